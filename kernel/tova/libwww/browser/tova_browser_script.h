@@ -85,11 +85,15 @@ void TPageDepot_ScriptsPageDone(TPageDepot* depot);
 // with its document first. The wait until the next step is needed (INT_MAX
 // when nothing of the queue is for the depot).
 int32_t TPageDepot_StepQueuedScripts(TPageDepot* depot);
-// The event-handler attributes of a dispatched event, before its default
-// action: the target element's, then (for an event that bubbles) its
-// ancestors', and for the page's load and unload the document's. 1 when a
-// handler asked to prevent the default action.
-int32_t TPageDepot_RunScriptHandlers(TPageDepot* depot, const TPageEventRecord* event);
+// The event-handler attributes of a dispatched event (the queue entry),
+// before its default action: the target element's, then (for an event that
+// bubbles) its ancestors', and for the page's load and unload the
+// document's. 1 when a handler asked to prevent the default action, else 0;
+// TOVA_E_WOULDBLOCK while a handler runs on past its slice: the next call
+// steps it, takes its answer and goes on with the handlers after it.
+int32_t TPageDepot_RunScriptHandlers(TPageDepot* depot, tova_pix entry);
+// The event of the queue entry goes: so does a handler thread that serves it.
+void TPageDepot_FreeEventThreads(TPageDepot* depot, tova_pix entry);
 
 // Stops the scripts of the pane: its document's queued scripts, and the
 // script items and timers of its page depot.

@@ -657,10 +657,19 @@ int32_t TPageDepot_RunEvent(TPageDepot* depot, tova_pix entry, int32_t* io_wake)
     event = TPageDepot_ReadEvent(depot, entry);
     event.fCurrentNode = 0;
     TTree_WriteItem(&depot->fTree, entry, event);
-    if (!(event.fFlags & TOVA_PAGEEVENT_STOPPED) && TPageDepot_RunScriptHandlers(depot, &event)) {
+    if (!(event.fFlags & TOVA_PAGEEVENT_STOPPED)) {
+        const int32_t handled = TPageDepot_RunScriptHandlers(depot, entry);
+        if (handled == TOVA_E_WOULDBLOCK) {
+            // A handler runs on: its answer may still cancel the default action.
+            depot->fRunningEvent = was_running;
+            if (io_wake) *io_wake = 0;
+            return 0;
+        }
         event = TPageDepot_ReadEvent(depot, entry);
-        event.fFlags |= TOVA_PAGEEVENT_PREVENTED;
-        TTree_WriteItem(&depot->fTree, entry, event);
+        if (handled == 1) {
+            event.fFlags |= TOVA_PAGEEVENT_PREVENTED;
+            TTree_WriteItem(&depot->fTree, entry, event);
+        }
     }
     int32_t result = 1;
     if (tree && tree->fDefaultAction) result = tree->fDefaultAction(tree->fUser, depot, &event);
@@ -670,6 +679,7 @@ int32_t TPageDepot_RunEvent(TPageDepot* depot, tova_pix entry, int32_t* io_wake)
 
 void TPageDepot_FreeEvent(TPageDepot* depot, tova_pix entry)
 {
+    TPageDepot_FreeEventThreads(depot, entry);
     ReleaseEvent(TPageDepot_ReadEvent(depot, entry));
     TTree_Remove(&depot->fTree, entry);
 }

@@ -73,8 +73,9 @@ struct TOVA_DEPOT_RECORD TPageEventRecord {
     int32_t fStateLock;     // non-zero: mouse-down and mouse-up leave element state alone
     int32_t fKey;
     int32_t fWords[2];
-    uint32_t fQueueFlags;   // 0x1 prepared
+    uint32_t fQueueFlags;   // 0x1 prepared, 0x4 to 0x10 its handler pass (tova_browser_script.h)
     tova_pix fCheckedBefore;  // a click on a radio button: the one of its group checked before, nil none
+    uintptr_t fScriptNode;    // the layout node whose event-handler attribute runs or runs next
 };
 
 // ---- Event targets --------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/browser/tova_browser.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/depot/tova_depot_listener.h"
 #include "tova/libwww/depot/tova_depot_scripthost.h"
 #include "tova/libwww/depot/tova_page_depot_inclusion.h"
 #include "tova/libtova/string/tova_fixedstring.h"
@@ -43,7 +44,7 @@ void TPageScriptContext_Initialize(TPageScriptContext* context)
 void TPageScriptContext_Finalize(TPageScriptContext* context)
 {
     while (context->fQueue)
-        TPageDepot_DeletePageThread(context, context->fQueue);
+        TPageDepot_FreePageThread(context, context->fQueue);
     while (TPageScript* script = context->fScripts) {
         context->fScripts = script->fNext;
         if (script->fText)
@@ -221,10 +222,9 @@ TPageScriptListener* TPageDepot_NewScriptListener(TPageScriptContext* context, u
 
 namespace {
 
-// A new thread of the kind queued before `before` (nil: at the end), with a
-// copy of the request origin (nil none); nil when memory runs out.
-TPageThread* Enqueue(TPageScriptContext* context, int32_t type, const TRequestOrigin* origin,
-                     TPageThread* before = nullptr)
+// A new thread of the kind, not queued yet, with a copy of the request
+// origin (nil none); nil when memory runs out.
+TPageThread* NewThread(int32_t type, const TRequestOrigin* origin)
 {
     TovaMemoryFromScope from(TOVA_MEMFROM_TPAGEDEPOT);
     auto* thread = static_cast<TPageThread*>(tova_std_memory_zeroalloc(sizeof(TPageThread)));
@@ -240,12 +240,41 @@ TPageThread* Enqueue(TPageScriptContext* context, int32_t type, const TRequestOr
     }
     thread->fType = type;
     thread->fState = TOVA_PAGETHREAD_TO_START;
+    return thread;
+}
+
+// Queues the thread before `before` (nil: at the end).
+void Link(TPageScriptContext* context, TPageThread* thread, TPageThread* before)
+{
     TPageThread** link = &context->fQueue;
     while (*link && *link != before)
         link = &(*link)->fNext;
     thread->fNext = *link;
     *link = thread;
+}
+
+TPageThread* Enqueue(TPageScriptContext* context, int32_t type, const TRequestOrigin* origin,
+                     TPageThread* before = nullptr)
+{
+    TPageThread* thread = NewThread(type, origin);
+    if (thread)
+        Link(context, thread, before);
     return thread;
+}
+
+void Finish(TPageScriptContext* context, TPageThread* thread, int32_t how);
+
+// What a thread holds besides its state (ended first), and the thread.
+void Release(TPageScriptContext* context, TPageThread* thread)
+{
+    Finish(context, thread, -1);
+    // The tank reports a free of nil as a caller's fault.
+    if (thread->fSource)
+        tova_std_memory_free(thread->fSource);
+    if (thread->fOrigin)
+        tova_std_memory_free(thread->fOrigin);
+    TPageDepot_ScriptReleaseEventObject(context, thread->fEventObject);
+    tova_std_memory_free(thread);
 }
 
 }  // namespace
@@ -351,20 +380,36 @@ int32_t TPageDepot_RunTimerScript(TPageScriptContext* context, TJSThread* state,
 }
 
 int32_t TPageDepot_RunScriptListener(TPageScriptContext* context, uint32_t target, TPageScriptListener* listener,
-                                     int32_t event_type)
+                                     const TPageEventRecord* event, uint32_t entry, uintptr_t node)
 {
-    if (context == nullptr || listener == nullptr || listener->fSource == nullptr)
+    if (context == nullptr || listener == nullptr || listener->fSource == nullptr || event == nullptr ||
+        event->fEventType == nullptr)
         return 0;
     // The engine starts with the first script that needs it; one that
     // cannot run passes the listener over.
-    if (TPageDepot_ScriptEngineState(context) != TOVA_PAGEDEPOT_ENGINE_READY)
+    if (TPageDepot_ScriptEngineState(context) != TOVA_PAGEDEPOT_ENGINE_READY ||
+        !TPageDepot_ScriptOpenEngine(context, listener->fCharset))
         return 0;
-    tovaDebugPrintfPeer("EVENT: script invoked: %.*s\n",
-                        int(listener->fSourceLength < 40 ? listener->fSourceLength : 40), listener->fSource);
-    TJSThread* state = TPageDepot_ScriptRunHandler(context, listener->fSource, listener->fSourceLength,
-                                                   listener->fCharset, target);
-    if (state == nullptr)
+    TPageThread* thread = NewThread(TOVA_PAGETHREAD_EVENT, nullptr);
+    if (thread == nullptr)
         return 0;
+    thread->fElement = reinterpret_cast<void*>(uintptr_t(target));
+    thread->fListenerType = listener->fType;
+    thread->fEventType = event->fEventType->fID;
+    thread->fEventEntry = entry;
+    thread->fEventNode = node;
+    thread->fEventObject = TPageDepot_ScriptNewEventObject(context, event);
+    if (thread->fEventObject) {
+        tovaDebugPrintfPeer("EVENT: script invoked: %.*s\n",
+                            int(listener->fSourceLength < 40 ? listener->fSourceLength : 40), listener->fSource);
+        thread->fInterp = TPageDepot_ScriptRunHandler(context, listener->fSource, listener->fSourceLength,
+                                                      listener->fCharset, thread);
+    }
+    if (thread->fInterp == nullptr) {
+        Release(context, thread);
+        return 0;
+    }
+    thread->fState = TOVA_PAGETHREAD_RUNNING;
     TBrowser* browser = context->fPane ? TBrowserPane_Browser(context->fPane) : nullptr;
     // A handler of an event that a script caused (a write that parses, a
     // call that dispatches) does not run a slice inside that script's.
@@ -372,20 +417,27 @@ int32_t TPageDepot_RunScriptListener(TPageScriptContext* context, uint32_t targe
     if (!nested) {
         if (browser)
             browser->fBrowserFlag |= TOVA_BROWSER_IN_SCRIPTPROGRESS;
-        (void)TPageDepot_ScriptRunSlice(context, state);
+        (void)TPageDepot_ScriptRunSlice(context, thread->fInterp);
         if (browser)
             browser->fBrowserFlag &= ~uint32_t(TOVA_BROWSER_IN_SCRIPTPROGRESS);
     }
-    if (!nested && !TPageDepot_ScriptIsRunning(context, state))
-        return TPageDepot_ScriptEndHandler(context, state, event_type);
-    TPageThread* thread = Enqueue(context, TOVA_PAGETHREAD_EVENT, nullptr);
-    if (thread == nullptr) {
-        TPageDepot_ScriptDisposeThread(context, state);
-        return 0;
+    if (!nested && !TPageDepot_ScriptIsRunning(context, thread->fInterp)) {
+        Finish(context, thread, 0);
+        const int32_t prevent = thread->fPrevent;
+        Release(context, thread);
+        return prevent;
     }
-    thread->fInterp = state;
-    thread->fState = TOVA_PAGETHREAD_RUNNING;
-    return 0;
+    // It runs on in the queue; its event waits for its answer.
+    Link(context, thread, nullptr);
+    return TOVA_E_WOULDBLOCK;
+}
+
+TPageThread* TPageDepot_FindEventThread(TPageScriptContext* context, uint32_t entry)
+{
+    for (TPageThread* thread = context && entry ? context->fQueue : nullptr; thread; thread = thread->fNext)
+        if (thread->fType == TOVA_PAGETHREAD_EVENT && thread->fEventEntry == entry)
+            return thread;
+    return nullptr;
 }
 
 namespace {
@@ -400,7 +452,10 @@ void Finish(TPageScriptContext* context, TPageThread* thread, int32_t how)
     thread->fDone = tova_true;
     if (thread->fType == TOVA_PAGETHREAD_TIMER && thread->fTimerDone)
         thread->fTimerDone(context, thread->fInterp, thread->fTimerData, thread, how);
-    TPageDepot_ScriptDisposeThread(context, thread->fInterp);
+    if (thread->fType == TOVA_PAGETHREAD_EVENT && how == 0)
+        TPageDepot_ScriptEndHandler(context, thread->fInterp, thread);
+    else
+        TPageDepot_ScriptDisposeThread(context, thread->fInterp);
     thread->fInterp = nullptr;
 }
 
@@ -485,18 +540,12 @@ tova_bool TPageDepot_IsPageThreadDone(TPageScriptContext*, TPageThread* thread) 
 
 void TPageDepot_FinalizePageThread(TPageScriptContext* context, TPageThread* thread) { Finish(context, thread, -1); }
 
-void TPageDepot_DeletePageThread(TPageScriptContext* context, TPageThread* thread)
+void TPageDepot_FreePageThread(TPageScriptContext* context, TPageThread* thread)
 {
     for (TPageThread** link = &context->fQueue; *link; link = &(*link)->fNext) {
         if (*link == thread) {
             *link = thread->fNext;
-            // The tank reports a free of nil as a caller's fault.
-            if (thread->fSource)
-                tova_std_memory_free(thread->fSource);
-            if (thread->fOrigin)
-                tova_std_memory_free(thread->fOrigin);
-            Finish(context, thread, -1);
-            tova_std_memory_free(thread);
+            Release(context, thread);
             return;
         }
     }

@@ -21,6 +21,7 @@ struct TRequestOrigin;
 struct TJSThread;
 struct TJSClass;
 struct TJSContext;
+struct TPageEventRecord;
 
 // One step of a thread: the procedure runs the script as far as it can and sets
 // the thread's done word when it has finished.
@@ -61,6 +62,17 @@ struct TPageThread {
     // A timer's caller data and completion procedure.
     void* fTimerData;
     TPageTimerDoneProc fTimerDone;
+    // An event handler's: the kind of its listener (7 an attribute's, 8 a
+    // DOM listener), its event's type and queue entry (the depot's pix), the
+    // layout node whose handler it runs, the script event object (held with
+    // one lock, nil none) and the answer it left: 1 prevent the default
+    // action.
+    int32_t fListenerType;
+    int32_t fEventType;
+    uint32_t fEventEntry;
+    uintptr_t fEventNode;
+    uintptr_t fEventObject;
+    int32_t fPrevent;
 };
 
 // How long a thread waits before it asks again for an external script.
@@ -171,7 +183,9 @@ tova_bool TPageDepot_IsPageThreadDone(TPageScriptContext* context, TPageThread* 
 // it counts as finished, staying queued for whoever owns it (a document's
 // script stack pops it as it pops a thread that ran to its end).
 void TPageDepot_FinalizePageThread(TPageScriptContext* context, TPageThread* thread);
-void TPageDepot_DeletePageThread(TPageScriptContext* context, TPageThread* thread);
+// Ends the thread, takes it out of the queue and frees it with what it holds
+// (an event thread's event object too).
+void TPageDepot_FreePageThread(TPageScriptContext* context, TPageThread* thread);
 
 // -8 with no script engine or scripts off, 0 ready, -2 being started, -6 start failed.
 int32_t TPageDepot_ScriptEngineState(TPageScriptContext* context);
@@ -204,13 +218,17 @@ TPageScriptListener* TPageDepot_NewScriptListener(TPageScriptContext* context, u
                                                   int32_t position, const char* source = nullptr,
                                                   int32_t length = 0, int32_t charset = 0);
 
-// Runs an event-handler listener for an event at `target` (an outline
-// element, the element node of "this"): the handler runs for one slice at
-// once, so that its answer can still cancel the event; one that runs on
-// stays queued as an event thread and answers nothing. 1 when the handler
-// asked to prevent the event's default action, else 0.
+// Runs an event-handler listener for the event (the depot's queue entry
+// `entry`, dispatched at the layout node `node`) at `target` (an outline
+// element, the element node of "this"), with a new event object: the
+// handler runs for one slice at once, so that its answer can still cancel
+// the event. 1 when it asked to prevent the event's default action, else 0;
+// TOVA_E_WOULDBLOCK when it runs on as a queued event thread, whose answer
+// its event waits for (TPageDepot_FindEventThread).
 int32_t TPageDepot_RunScriptListener(TPageScriptContext* context, uint32_t target, TPageScriptListener* listener,
-                                     int32_t event_type);
+                                     const TPageEventRecord* event, uint32_t entry, uintptr_t node);
+// The queued handler thread of the event's entry; nil when none.
+TPageThread* TPageDepot_FindEventThread(TPageScriptContext* context, uint32_t entry);
 // A timer's interpreter state (made by the caller) queued to run as a page
 // thread; its completion procedure hears how it ended. -1 when the
 // context's scripts are off, -8 without a state, -6 on lack of memory.

@@ -750,7 +750,7 @@ tova_bool TNetDoc_PopScript(TNetDoc* doc)
     TOVA_ASSERT(entry->fPageThread != nullptr);
     if (entry->fPageThread) {
         if (TPageScriptContext* context = ScriptContext(doc))
-            TPageDepot_DeletePageThread(context, entry->fPageThread);
+            TPageDepot_FreePageThread(context, entry->fPageThread);
         entry->fPageThread = nullptr;
     }
     tova_bool ok = tova_true;
@@ -787,7 +787,7 @@ void TNetDoc_ClearScripts(TNetDoc* doc)
     while (doc->fScriptDepth > 0) {
         TNetDocScriptEntry* entry = &doc->fScriptStack[--doc->fScriptDepth];
         if (entry->fPageThread && context)
-            TPageDepot_DeletePageThread(context, entry->fPageThread);
+            TPageDepot_FreePageThread(context, entry->fPageThread);
         entry->fPageThread = nullptr;
         FreeString(&entry->fWriteBuffer);
     }

@@ -13,6 +13,7 @@
 #include "tova/libtova/tova_charset_ids.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_panetree.h"
+#include "tova/libwww/depot/tova_depot_listener.h"
 #include "tova/libwww/depot/tova_depot_script.h"
 #include "tova/libwww/depot/tova_depot_scripthost.h"
 
@@ -39,6 +40,17 @@ protected:
         return TPageDepot_NewScriptListener(&fContext, kElement, event, 0, source, int32_t(strlen(source)),
                                             TOVA_CHARSET_UTF_8);
     }
+    // Runs the listener for an event of its type with the type's flags.
+    int32_t Run(TPageScriptListener* listener, uint32_t entry = 0)
+    {
+        TPageEventRecord event{};
+        event.fEventType = TPageEventType_Of(listener->fEvent);
+        event.fFlags = event.fEventType->fFlags;
+        event.fPhase = TOVA_PAGEEVENT_AT_TARGET;
+        event.fPositions[0] = 12;
+        event.fPositions[1] = 34;
+        return TPageDepot_RunScriptListener(&fContext, kElement, listener, &event, entry, 0);
+    }
     TPageScriptContext fContext;
 };
 
@@ -56,7 +68,16 @@ TEST_F(PageHandlerTest, AHandlersAnswerPreventsTheDefaultActionAsItsEventAsks)
         {"false lets a mouseover act", "return false", kMouseOver, 0},
         {"no answer", "var x = 1", kClick, 0},
         {"an answer that is no boolean", "return 0", kClick, 0},
-        {"the event is the handler's parameter", "return event === undefined ? false : true", kClick, 1},
+        {"the event is the handler's parameter and the window's",
+         "return event.type == 'click' && window.event === event && event.eventPhase == 2 ? false : true", kClick,
+         1},
+        {"a click's event bubbles, can be cancelled and has its place",
+         "return event.bubbles && event.cancelable && event.clientX == 12 && event.clientY == 34 ? false : true",
+         kClick, 1},
+        {"preventDefault cancels whatever the handler answers", "event.preventDefault(); return true", kClick, 1},
+        {"preventDefault cancels a mouseover too", "event.preventDefault(); return false", kMouseOver, 1},
+        {"preventDefault of another object is no event's",
+         "var o = {}; o.f = event.preventDefault; o.f(); return true", kClick, 0},
         {"this is the element's node", "return typeof this == 'object' && this !== window ? false : true", kClick,
          1},
         {"a handler that throws answers nothing", "throw 1; return false", kClick, 0},
@@ -66,39 +87,58 @@ TEST_F(PageHandlerTest, AHandlersAnswerPreventsTheDefaultActionAsItsEventAsks)
         SCOPED_TRACE(row.fName);
         TPageScriptListener* listener = Listen(row.fSource, row.fEvent);
         ASSERT_NE(listener, nullptr);
-        EXPECT_EQ(TPageDepot_RunScriptListener(&fContext, kElement, listener, row.fEvent), row.fPrevented);
+        EXPECT_EQ(Run(listener), row.fPrevented);
         EXPECT_EQ(fContext.fQueue, nullptr);
     }
     EXPECT_EQ(fContext.fErrors, 2);
 }
 
-TEST_F(PageHandlerTest, AHandlerThatRunsOnStaysQueuedAndAnswersNothing)
+TEST_F(PageHandlerTest, AHandlerThatRunsOnAnswersWhenItEnds)
 {
     // Every read of the clock takes a millisecond: the slice ends soon.
     TovaTestClock::Set(1);
     fContext.fSliceMs = 5;
     TPageScriptListener* listener =
-        Listen("var i = 0; while (i < 900000) i++; done = i; return false", kClick);
+        Listen("var i = 0; while (i < 900000) i++; done = i; event.preventDefault(); return true", kClick);
     ASSERT_NE(listener, nullptr);
-    EXPECT_EQ(TPageDepot_RunScriptListener(&fContext, kElement, listener, kClick), 0);
-    TPageThread* thread = fContext.fQueue;
+    EXPECT_EQ(Run(listener, 0x77), TOVA_E_WOULDBLOCK);
+    TPageThread* thread = TPageDepot_FindEventThread(&fContext, 0x77);
     ASSERT_NE(thread, nullptr);
+    EXPECT_EQ(thread, fContext.fQueue);
     EXPECT_EQ(thread->fType, TOVA_PAGETHREAD_EVENT);
     EXPECT_EQ(thread->fState, TOVA_PAGETHREAD_RUNNING);
+    EXPECT_EQ(TPageDepot_FindEventThread(&fContext, 0x78), nullptr);
     TovaTestClock::Set(0);
     TPageDepot_StepPageThread(&fContext, thread, nullptr);
     EXPECT_TRUE(TPageDepot_IsPageThreadDone(&fContext, thread));
-    TPageDepot_DeletePageThread(&fContext, thread);
-    // The rest of the handler ran: the global it set is there.
-    TPageScriptListener* check = Listen("return done == 900000 ? false : true", kClick);
-    EXPECT_EQ(TPageDepot_RunScriptListener(&fContext, kElement, check, kClick), 1);
+    EXPECT_EQ(thread->fPrevent, 1) << "its event object kept what it asked for";
+    TPageDepot_FreePageThread(&fContext, thread);
+    // The rest of the handler ran, and the window's event is gone with it.
+    TJSThread* state = TPageDepot_ScriptCompile(&fContext, "seen = typeof event", 19, TOVA_CHARSET_UTF_8, 1);
+    ASSERT_NE(state, nullptr);
+    (void)TPageDepot_ScriptRunSlice(&fContext, state);
+    TPageDepot_ScriptDisposeThread(&fContext, state);
+    TPageScriptListener* check =
+        Listen("return done == 900000 && seen == 'undefined' ? false : true", kClick);
+    EXPECT_EQ(Run(check), 1);
+}
+
+TEST_F(PageHandlerTest, ADOMListenersAnswerLeavesItsEventAlone)
+{
+    for (const char* source : {"return false", "event.preventDefault()"}) {
+        SCOPED_TRACE(source);
+        TPageScriptListener* listener = Listen(source, kClick);
+        ASSERT_NE(listener, nullptr);
+        listener->fType = 8;
+        EXPECT_EQ(Run(listener), 0);
+    }
 }
 
 TEST_F(PageHandlerTest, ScriptsOffRunNoHandler)
 {
     TPageScriptListener* listener = Listen("return false", kClick);
     fContext.fScriptsOff = tova_true;
-    EXPECT_EQ(TPageDepot_RunScriptListener(&fContext, kElement, listener, kClick), 0);
+    EXPECT_EQ(Run(listener), 0);
     EXPECT_EQ(fContext.fEngine, nullptr);
 }
 
@@ -135,7 +175,7 @@ TEST_F(PageHandlerTest, ATimersOwnerHearsOnceHowItEnded)
         else
             TPageDepot_StepPageThread(&fContext, thread, nullptr);
         EXPECT_TRUE(TPageDepot_IsPageThreadDone(&fContext, thread));
-        TPageDepot_DeletePageThread(&fContext, thread);
+        TPageDepot_FreePageThread(&fContext, thread);
         EXPECT_EQ(heard.fCalls, 1);
         EXPECT_EQ(heard.fHow, row.fHow);
     }
