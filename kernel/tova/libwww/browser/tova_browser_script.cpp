@@ -10,6 +10,7 @@
 #include "tova/libwww/browser/tova_browser_cmd.h"
 #include "tova/libtova/tova_charset_ids.h"
 #include "tova/libwww/browser/tova_browser_cmdmake.h"
+#include "tova/libwww/browser/tova_browser_page.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_panetree.h"
 #include "tova/libwww/browser/tova_browser_panequery.h"
@@ -266,6 +267,8 @@ void TPageDepot_ScriptsPageDone(TPageDepot* depot)
     if (context == nullptr || context->fPageComplete)
         return;
     context->fPageComplete = tova_true;
+    // The deferred scripts run now, before the page's load.
+    (void)TPageDepot_RunDeferredScripts(context, pane->fParts ? pane->fParts->fNetDocs.fCurrent : nullptr);
     if (TDOMBind* window = pane->fScriptWindow; window && window->fPageDoneProc)
         window->fPageDoneProc(window);
 }
@@ -274,9 +277,9 @@ int32_t TPageDepot_StepQueuedScripts(TPageDepot* depot)
 {
     TPageScriptContext* context = depot->fPane ? depot->fPane->fScriptContext : nullptr;
     while (TPageThread* head = context ? context->fQueue : nullptr) {
-        // A script element's thread is its document's to step, a handler's
-        // its event's.
-        if (head->fType == TOVA_PAGETHREAD_ELEMENT || (head->fType == TOVA_PAGETHREAD_EVENT && head->fEventEntry))
+        // A script element's thread is its document's to step, one under a
+        // queue entry its entry's.
+        if (head->fType == TOVA_PAGETHREAD_ELEMENT || head->fEventEntry)
             return INT_MAX;
         // What the script asks for carries its request's origin, not the page's.
         const TRequestOrigin kept = depot->fRequestOrigin;
@@ -385,30 +388,82 @@ int32_t TPageDepot_RunScriptHandlers(TPageDepot* depot, tova_pix entry)
     return (event.fQueueFlags & kHandlersPrevent) ? 1 : 0;
 }
 
+int32_t TPageDepot_RunScriptEntry(TPageDepot* depot, tova_pix entry, int32_t* io_wake)
+{
+    TPageScriptContext* context = ContextOf(depot);
+    while (TPageThread* thread = TPageDepot_FindEntryThread(context, uint32_t(entry))) {
+        if (thread->fThreadFlag & TOVA_PAGETHREAD_FLAG_MANUAL)
+            return 0;
+        if (context->fQueue != thread) {
+            // A script element of the parse runs first: look again soon.
+            if (io_wake && TOVA_PAGESCRIPT_WAIT_MS < *io_wake)
+                *io_wake = TOVA_PAGESCRIPT_WAIT_MS;
+            return 0;
+        }
+        // What the script asks for carries its request's origin, not the page's.
+        const TRequestOrigin kept = depot->fRequestOrigin;
+        TPageDepot_SetRequestOrigin(depot, thread->fOrigin);
+        int32_t wake = INT_MAX;
+        TPageDepot_StepPageThread(context, thread, &wake);
+        depot->fRequestOrigin = kept;
+        if (!TPageDepot_IsPageThreadDone(context, thread)) {
+            if (io_wake && wake < *io_wake)
+                *io_wake = wake;
+            return 0;
+        }
+        TPageDepot_FreePageThread(context, thread);
+    }
+    return 1;
+}
+
 void TPageDepot_FreeEventThreads(TPageDepot* depot, tova_pix entry)
 {
     TPageScriptContext* context = ContextOf(depot);
-    while (TPageThread* thread = TPageDepot_FindEventThread(context, uint32_t(entry)))
+    while (TPageThread* thread = TPageDepot_FindEntryThread(context, uint32_t(entry)))
         TPageDepot_FreePageThread(context, thread);
+}
+
+namespace {
+
+// Every queued script ends: a script element's thread on its document's
+// script stack is the document's to pop, so it only ends here; the others
+// go at once.
+void StopThreads(TPageScriptContext* context)
+{
+    TPageThread* next = nullptr;
+    for (TPageThread* thread = context ? context->fQueue : nullptr; thread; thread = next) {
+        next = thread->fNext;
+        if ((thread->fThreadFlag & TOVA_PAGETHREAD_FLAG_MANUAL) && thread->fNetDoc)
+            TPageDepot_FinalizePageThread(context, thread);
+        else
+            TPageDepot_FreePageThread(context, thread);
+    }
+}
+
+}  // namespace
+
+void TPageDepot_StopScripts(TPageDepot* depot)
+{
+    if (!depot || !(depot->fFlag & TOVA_DEPOT_STARTED))
+        return;
+    TPageScriptContext* context = ContextOf(depot);
+    StopThreads(context);
+    // Deferred scripts not run yet never run.
+    for (TPageScript* script = context ? context->fScripts : nullptr; script; script = script->fNext)
+        if (script->fDeferred)
+            script->fState |= TOVA_PAGESCRIPT_DEFERRED | TOVA_PAGESCRIPT_RELEASED;
 }
 
 void TBrowserPane_StopScripts(TBrowserPane* pane)
 {
     if (!pane)
         return;
-    if (TPageScriptContext* context = pane->fScriptContext) {
-        // A script element's thread belongs to its document's script stack,
-        // which pops it: it only ends here. Requests go at once.
-        TPageThread* next = nullptr;
-        for (TPageThread* thread = context->fQueue; thread; thread = next) {
-            next = thread->fNext;
-            if (thread->fNetDoc)
-                TPageDepot_FinalizePageThread(context, thread);
-            else
-                TPageDepot_FreePageThread(context, thread);
-        }
-    }
-    if (TPageDepot* depot = TBrowserPane_PageDepot(pane)) {
+    TPageDepot* depot = TBrowserPane_PageDepot(pane);
+    if (depot && (depot->fFlag & TOVA_DEPOT_STARTED))
+        TPageDepot_StopScripts(depot);
+    else
+        StopThreads(pane->fScriptContext);
+    if (depot) {
         RemoveChildren(depot, depot->fScriptRoot);
         RemoveScriptTimers(depot);
     }

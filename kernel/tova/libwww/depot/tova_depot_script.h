@@ -40,6 +40,14 @@ enum : int32_t {
 using TPageTimerDoneProc = void (*)(TPageScriptContext* context, TJSThread* state, void* data, TPageThread* thread,
                                     int32_t how);
 
+// A user script's start: its interpreter state (0), would-block to be asked
+// again, another failure to end the thread unrun.
+using TPageUserScriptStartProc = int32_t (*)(TPageScriptContext* context, TPageThread* thread, TJSThread** out_state);
+
+// Thread flags: a manual thread is stepped by its owner, never by the queue
+// entry it hangs under (which waits for it).
+enum : uint32_t { TOVA_PAGETHREAD_FLAG_MANUAL = 0x1 };
+
 struct TPageThread {
     TPageThread* fNext;   // the context's queue, in running order
     void* fElement;       // the script element (a document-tree pix in a word)
@@ -62,14 +70,18 @@ struct TPageThread {
     // A timer's caller data and completion procedure.
     void* fTimerData;
     TPageTimerDoneProc fTimerDone;
+    TPageUserScriptStartProc fUserStart;  // a user script's start, its data in fTimerData
+    // The depot's queue entry it hangs under (the event a handler serves, or
+    // an entry of type 29 for the other kinds; 0 none: the context's queue
+    // alone orders it).
+    uint32_t fEventEntry;
+    uint32_t fThreadFlag;  // TOVA_PAGETHREAD_FLAG_*
     // An event handler's: the kind of its listener (7 an attribute's, 8 a
-    // DOM listener), its event's type and queue entry (the depot's pix), the
-    // layout node whose handler it runs, the script event object (held with
-    // one lock, nil none) and the answer it left: 1 prevent the default
-    // action.
+    // DOM listener), its event's type, the layout node whose handler it
+    // runs, the script event object (held with one lock, nil none) and the
+    // answer it left: 1 prevent the default action.
     int32_t fListenerType;
     int32_t fEventType;
-    uint32_t fEventEntry;
     uintptr_t fEventNode;
     uintptr_t fEventObject;
     int32_t fPrevent;
@@ -85,7 +97,15 @@ enum : int32_t {
     TOVA_PAGETHREAD_RUNNING = 2,
 };
 
-// A script element's record: bits 0-1 of fState are 1 inline, 2 external.
+// A script element's record: bits 0-1 of fState are 1 inline, 2 external;
+// the bits above say how far it is.
+enum : uint32_t {
+    TOVA_PAGESCRIPT_DEFERRED = 0x4,
+    TOVA_PAGESCRIPT_RELEASED = 0x8,   // released for running
+    TOVA_PAGESCRIPT_NORUN = 0x10,     // must not run
+    TOVA_PAGESCRIPT_REQUESTED = 0x20, // a thread was asked for
+    TOVA_PAGESCRIPT_ENDED = 0x40,     // released by a finished thread
+};
 struct TPageScript {
     TPageScript* fNext;
     uint32_t fElement;  // the element's pix
@@ -123,6 +143,10 @@ enum : int32_t {
     TOVA_PAGEDEPOT_ENGINE_FAILED = TOVA_E_NOMEM,
 };
 
+// The procedure that queues a page's user scripts (TPageDepot_RunUserScript);
+// 0 when it queued them, non-zero when there are none.
+using TPageUserScriptsProc = int32_t (*)(TPageScriptContext* context);
+
 struct TPageScriptContext {
     TPageThread* fQueue;
     tova_bool fScriptsOff;
@@ -154,7 +178,12 @@ struct TPageScriptContext {
     char* fLastError;
     int32_t fLastErrorLine;
     int32_t fErrors;
+    // The page's user scripts: the procedure that queues them (nil none) and
+    // how far they are (0x10 started, 0x20 finished).
+    TPageUserScriptsProc fUserScriptsProc;
+    uint32_t fUserScriptState;
 };
+enum : uint32_t { TOVA_PAGESCRIPT_USER_STARTED = 0x10, TOVA_PAGESCRIPT_USER_FINISHED = 0x20 };
 
 void TPageScriptContext_Initialize(TPageScriptContext* context);
 // Deletes every thread still queued.
@@ -179,6 +208,36 @@ int32_t TPageDepot_RunSchemeScript(TPageScriptContext* context, const char* url,
 // request's thread without a step procedure hands its text to the engine.
 void TPageDepot_StepPageThread(TPageScriptContext* context, TPageThread* thread, int32_t* io_wake);
 tova_bool TPageDepot_IsPageThreadDone(TPageScriptContext* context, TPageThread* thread);
+// The first thread of the queue entry (0 finds none); nil when none.
+TPageThread* TPageDepot_FindEntryThread(TPageScriptContext* context, uint32_t entry);
+
+// A script element's thread for the page script, marked requested: before
+// `before` in its queue entry, else in a new one. TOVA_E_INVAL for a missing
+// script, one without a kind or one that must not run; TOVA_E_NOMEM with
+// nothing queued; 0 with the thread.
+int32_t TPageDepot_RunScriptElement(TPageScriptContext* context, uint32_t flags, TPageScript* script,
+                                    TPageThread* before, TPageThread** out_thread);
+// Each deferred script not yet released is released and gets a thread of
+// the document's, until memory runs out (TOVA_E_NOMEM); 0 otherwise.
+int32_t TPageDepot_RunDeferredScripts(TPageScriptContext* context, TNetDoc* doc);
+// An owner's step of its element or timer thread, only at the head of the
+// queue: TOVA_E_OK with the wake-up at the largest integer when it finished
+// (a timer thread then goes, with its entry), TOVA_E_WOULDBLOCK when it runs
+// on (the wake-up 0, or the wait for an external script's text),
+// TOVA_E_IOSLEEP with 0 when it has to wait its turn.
+int32_t TPageDepot_StepScriptElement(TPageScriptContext* context, TPageThread* thread, int32_t* out_wake);
+int32_t TPageDepot_StepTimerScript(TPageScriptContext* context, TPageThread* thread, int32_t* out_wake);
+tova_bool TPageDepot_IsScriptElementDone(TPageScriptContext* context, TPageThread* thread);
+// Ends and frees an element thread.
+void TPageDepot_RemoveScriptElement(TPageScriptContext* context, TPageThread* thread);
+// A user script's thread, after `after` in its queue entry or in a new one;
+// the start procedure makes its state when it first runs. TOVA_E_NOMEM
+// with nothing queued, 0 with the thread.
+int32_t TPageDepot_RunUserScript(TPageScriptContext* context, void* data, TPageUserScriptStartProc start,
+                                 const TRequestOrigin* origin, TPageThread* after, TPageThread** out_thread);
+// Once a page: asks the user-scripts procedure to queue them; without one,
+// or when it has none, they count as finished.
+void TPageDepot_StartUserScripts(TPageScriptContext* context);
 // Ends a thread without running it further: its interpreter state goes and
 // it counts as finished, staying queued for whoever owns it (a document's
 // script stack pops it as it pops a thread that ran to its end).
@@ -189,6 +248,9 @@ void TPageDepot_FreePageThread(TPageScriptContext* context, TPageThread* thread)
 
 // -8 with no script engine or scripts off, 0 ready, -2 being started, -6 start failed.
 int32_t TPageDepot_ScriptEngineState(TPageScriptContext* context);
+// The same for a caller that must not wait for an engine: one still being
+// started counts as none (-8).
+int32_t TPageDepot_ScriptEngineStateNoLoad(TPageScriptContext* context);
 // 0 when scripts can run, -8 otherwise.
 int32_t TPageDepot_ScriptsUsable(TPageScriptContext* context);
 // A new script record for the element; nil when memory runs out.

@@ -12,6 +12,7 @@
 #include "tova/libwww/depot/tova_depot_listener.h"
 #include "tova/libwww/depot/tova_depot_loadevent.h"
 #include "tova/libwww/depot/tova_depot_script.h"
+#include "tova/libtova/tova_charset_ids.h"
 #include "tova/libwww/dom/tova_dom_bind.h"
 
 namespace {
@@ -108,6 +109,42 @@ TEST_F(PageHandlerEventTest, AClickWaitsForAHandlerThatRunsOn)
     EXPECT_TRUE(flags & TOVA_PAGEEVENT_PREVENTED);
     EXPECT_EQ(Scripts()->fQueue, nullptr);
     TPageDepot_SetEventTree(depot, layout);
+}
+
+// Deferred scripts run in their order once the page is parsed, before its
+// load; a script's request waits in the page's event queue, under an entry
+// of its own, and goes with it.
+TEST_F(PageHandlerEventTest, DeferredScriptsAndRequestsTakeTheirTurnInThePagesQueue)
+{
+    ASSERT_TRUE(Load("<html><head><script defer>order += ' d1'</script><script>var order = 'i'</script>"
+                     "<script defer>order += ' d2'</script></head>"
+                     "<body onload=\"order += ' load'\"><p>p</p></body></html>"));
+    RunWindow();
+    EXPECT_EQ(Text("order"), "i d1 d2 load");
+
+    TPageDepot* depot = TBrowserPane_PageDepot(fRoot);
+    const char url[] = "javascript:order += ' request'";
+    TPageThread* thread = nullptr;
+    ASSERT_EQ(TPageDepot_RunSchemeScript(Scripts(), url, int32_t(sizeof url - 1), 0, TOVA_CHARSET_UTF_8, nullptr,
+                                         &thread),
+              TOVA_E_OK);
+    const tova_pix entry = TTree_LastChild(&depot->fTree, depot->fEventQueueRoot);
+    ASSERT_NE(entry, tova_pix_nil);
+    EXPECT_EQ(TPageDepot_ReadEvent(depot, entry).fEventType->fID, TOVA_PAGEEVENT_TYPEID_SCRIPT_SCHEME);
+    EXPECT_EQ(thread->fEventEntry, uint32_t(entry));
+    RunWindow();
+    EXPECT_EQ(Text("order"), "i d1 d2 load request");
+    EXPECT_EQ(Scripts()->fQueue, nullptr);
+    EXPECT_EQ(TTree_FirstChild(&depot->fTree, depot->fEventQueueRoot), tova_pix_nil);
+
+    // An entry dropped before it ran takes its thread with it.
+    ASSERT_EQ(TPageDepot_RunSchemeScript(Scripts(), url, int32_t(sizeof url - 1), 0, TOVA_CHARSET_UTF_8, nullptr,
+                                         &thread),
+              TOVA_E_OK);
+    TPageDepot_FreeEvent(depot, tova_pix(thread->fEventEntry));
+    EXPECT_EQ(Scripts()->fQueue, nullptr);
+    RunWindow();
+    EXPECT_EQ(Text("order"), "i d1 d2 load request");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
-// Event-handler attributes and timers as page threads: what a handler's
-// answer does to its event, a handler that runs on past its slice, and what
-// a timer's owner hears.
+// Event-handler attributes, timers and user scripts as page threads: what a
+// handler's answer does to its event, a handler that runs on past its slice,
+// what a timer's owner hears, and threads that wait for the engine or for
+// their turn.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -223,6 +224,116 @@ TEST_F(PageHandlerTest, APaneWhoseScriptsWereAbortedRunsNoSlice)
     EXPECT_EQ(TPageDepot_ScriptRunSlice(&fContext, state), INT_MAX);
     EXPECT_EQ(TPageDepot_ScriptIsRunning(&fContext, state), 0);
     TPageDepot_ScriptDisposeThread(&fContext, state);
+}
+
+TEST_F(PageHandlerTest, AThreadWaitsWhileTheEngineStartsAndRunsOnceItIsThere)
+{
+    struct Row {
+        int32_t fState;
+        int32_t fNoLoad;
+    } const rows[] = {
+        {TOVA_PAGEDEPOT_ENGINE_READY, 0},
+        {TOVA_PAGEDEPOT_ENGINE_STARTING, TOVA_E_INVAL},
+        {TOVA_PAGEDEPOT_ENGINE_FAILED, TOVA_E_INVAL},
+    };
+    for (const Row& row : rows) {
+        fContext.fEngineState = row.fState;
+        EXPECT_EQ(TPageDepot_ScriptEngineStateNoLoad(&fContext), row.fNoLoad) << row.fState;
+    }
+    fContext.fEngineState = TOVA_PAGEDEPOT_ENGINE_STARTING;
+    TPageThread* thread = nullptr;
+    ASSERT_EQ(TPageDepot_QueueScriptSource(&fContext, "ran = 1", 7, 0, TOVA_CHARSET_UTF_8, nullptr, &thread), 0);
+    int32_t wake = INT_MAX;
+    TPageDepot_StepPageThread(&fContext, thread, &wake);
+    EXPECT_FALSE(TPageDepot_IsPageThreadDone(&fContext, thread));
+    EXPECT_EQ(wake, 0);
+    EXPECT_EQ(fContext.fSourcesRun, 0);
+    fContext.fEngineState = TOVA_PAGEDEPOT_ENGINE_READY;
+    TPageDepot_StepPageThread(&fContext, thread, &wake);
+    EXPECT_TRUE(TPageDepot_IsPageThreadDone(&fContext, thread));
+    EXPECT_EQ(fContext.fSourcesRun, 1);
+    TPageDepot_FreePageThread(&fContext, thread);
+}
+
+TEST_F(PageHandlerTest, AnOwnersThreadRunsOnlyInItsTurn)
+{
+    TPageThread* first = nullptr;
+    ASSERT_EQ(TPageDepot_QueueScriptSource(&fContext, "a = 1", 5, 0, TOVA_CHARSET_UTF_8, nullptr, &first), 0);
+    TJSThread* state = TPageDepot_ScriptCompile(&fContext, "t = 1", 5, TOVA_CHARSET_UTF_8, 1);
+    ASSERT_NE(state, nullptr);
+    Heard heard;
+    TPageThread* timer = nullptr;
+    ASSERT_EQ(TPageDepot_RunTimerScript(&fContext, state, &heard, TimerDone, nullptr, &timer), TOVA_E_OK);
+    int32_t wake = -1;
+    EXPECT_EQ(TPageDepot_StepTimerScript(&fContext, timer, &wake), TOVA_E_IOSLEEP);
+    EXPECT_EQ(wake, 0);
+    EXPECT_EQ(heard.fCalls, 0);
+    TPageDepot_StepPageThread(&fContext, first, nullptr);
+    TPageDepot_FreePageThread(&fContext, first);
+    EXPECT_EQ(TPageDepot_StepTimerScript(&fContext, timer, &wake), TOVA_E_OK);
+    EXPECT_EQ(wake, INT_MAX);
+    EXPECT_EQ(heard.fCalls, 1);
+    EXPECT_EQ(heard.fHow, 0);
+    EXPECT_EQ(fContext.fQueue, nullptr) << "a finished timer goes";
+}
+
+// The page's user scripts: the context's procedure queues them once; each
+// compiles its text when it first runs.
+int32_t StartUserScript(TPageScriptContext* context, TPageThread* thread, TJSThread** out_state)
+{
+    const char* text = static_cast<const char*>(thread->fTimerData);
+    *out_state = TPageDepot_ScriptCompile(context, text, int32_t(strlen(text)), TOVA_CHARSET_UTF_8, 1);
+    return *out_state ? TOVA_E_OK : TOVA_E_INVAL;
+}
+
+int32_t gUserScriptAsks;
+
+int32_t QueueTwoUserScripts(TPageScriptContext* context)
+{
+    ++gUserScriptAsks;
+    TPageThread* first = nullptr;
+    TPageThread* second = nullptr;
+    if (TPageDepot_RunUserScript(context, const_cast<char*>("user = 'b'"), StartUserScript, nullptr, nullptr,
+                                 &first) != 0 ||
+        TPageDepot_RunUserScript(context, const_cast<char*>("user = 'a'"), StartUserScript, nullptr, first,
+                                 &second) != 0)
+        return 1;
+    return 0;
+}
+
+int32_t NoUserScripts(TPageScriptContext*)
+{
+    ++gUserScriptAsks;
+    return 1;
+}
+
+TEST_F(PageHandlerTest, UserScriptsStartOnceAPageAndRunInTheQueue)
+{
+    gUserScriptAsks = 0;
+    fContext.fUserScriptsProc = NoUserScripts;
+    TPageDepot_StartUserScripts(&fContext);
+    TPageDepot_StartUserScripts(&fContext);
+    EXPECT_EQ(gUserScriptAsks, 1);
+    EXPECT_EQ(fContext.fUserScriptState, TOVA_PAGESCRIPT_USER_STARTED | TOVA_PAGESCRIPT_USER_FINISHED);
+
+    fContext.fUserScriptState = 0;
+    fContext.fUserScriptsProc = QueueTwoUserScripts;
+    TPageDepot_StartUserScripts(&fContext);
+    EXPECT_EQ(fContext.fUserScriptState, TOVA_PAGESCRIPT_USER_STARTED);
+    TPageThread* head = fContext.fQueue;
+    ASSERT_NE(head, nullptr);
+    EXPECT_EQ(head->fType, TOVA_PAGETHREAD_USERSCRIPT);
+    TPageDepot_StepPageThread(&fContext, head, nullptr);
+    EXPECT_TRUE(TPageDepot_IsPageThreadDone(&fContext, head));
+    TPageDepot_FreePageThread(&fContext, head);
+    // Cut short, the last one ends the user scripts.
+    TPageThread* last = fContext.fQueue;
+    ASSERT_NE(last, nullptr);
+    TPageDepot_FinalizePageThread(&fContext, last);
+    EXPECT_TRUE(fContext.fUserScriptState & TOVA_PAGESCRIPT_USER_FINISHED);
+    TPageDepot_FreePageThread(&fContext, last);
+    TPageScriptListener* check = Listen("return user == 'b' ? false : true", kClick);
+    EXPECT_EQ(Run(check), 1) << "only the first ran";
 }
 
 }  // namespace
