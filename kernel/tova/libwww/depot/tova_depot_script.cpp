@@ -102,6 +102,7 @@ TPageScript* TPageDepot_NewScript(TPageScriptContext* context, uint32_t element)
         return nullptr;
     script->fElement = element;
     script->fLine = 1;
+    script->fSourceCharset = -1;
     script->fNext = context->fScripts;
     context->fScripts = script;
     return script;

@@ -120,6 +120,9 @@ struct TPageScript {
     int32_t fTextLength;
     int32_t fTextCharset;
     int32_t fTextState;
+    // The character set an external script's text comes in (its element's
+    // charset attribute), -1: the page's.
+    int32_t fSourceCharset;
 };
 
 // A listener of an event-handler attribute (type 7, the event id as its value).
