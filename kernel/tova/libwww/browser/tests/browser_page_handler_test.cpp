@@ -1,5 +1,6 @@
 // Event-handler attributes of a made page: what "this" and the event object
 // of a handler are, and an event whose handler runs on past its slice.
+#include <climits>
 #include <string>
 
 #include "script/tjs_engine.h"
@@ -73,8 +74,8 @@ TEST_F(PageHandlerEventTest, ALoadHandlerRunsOnTheDocumentOrOnTheBody)
 // slice, so that its answer still keeps the link from being followed.
 TEST_F(PageHandlerEventTest, AClickWaitsForAHandlerThatRunsOn)
 {
-    ASSERT_TRUE(Load("<html><body><p><a href=\"next.html\" onclick=\"var i = 0; while (i < 300000) i++;"
-                     " done = 'yes'; return false\">next</a></p></body></html>"));
+    ASSERT_TRUE(Load("<html><body><p><a href=\"next.html\" onclick=\"runs = (window.runs || 0) + 1;"
+                     " var i = 0; while (i < 300000) i++; done = 'yes'; return false\">next</a></p></body></html>"));
     RunWindow();
     TPageDepot* depot = TBrowserPane_PageDepot(fRoot);
     ASSERT_NE(depot, nullptr);
@@ -105,6 +106,10 @@ TEST_F(PageHandlerEventTest, AClickWaitsForAHandlerThatRunsOn)
     for (int32_t i = 0; i < 400 && acted == 0; ++i)
         (void)TPageDepot_StepEvents(depot);
     EXPECT_EQ(Text("done"), "yes");
+    TJSValue runs;
+    ASSERT_TRUE(Global("runs", &runs));
+    EXPECT_EQ(runs.fKind, JS_PRM_INT);
+    EXPECT_EQ(int32_t(runs.fWord1), 1) << "the handler ran once";
     EXPECT_EQ(acted, 1);
     EXPECT_TRUE(flags & TOVA_PAGEEVENT_PREVENTED);
     EXPECT_EQ(Scripts()->fQueue, nullptr);
@@ -145,6 +150,25 @@ TEST_F(PageHandlerEventTest, DeferredScriptsAndRequestsTakeTheirTurnInThePagesQu
     EXPECT_EQ(Scripts()->fQueue, nullptr);
     RunWindow();
     EXPECT_EQ(Text("order"), "i d1 d2 load request");
+}
+
+// A script element's thread is its document's to step: the page's own
+// step of its queue leaves it alone.
+TEST_F(PageHandlerEventTest, ThePagesStepLeavesAScriptElementsThreadToItsDocument)
+{
+    TovaTestClock::Set(1);
+    ASSERT_TRUE(Load("<html><body><p>a</p><script>for (;;) {}</script><p>b</p></body></html>"));
+    for (int32_t i = 0; i < 3; ++i)
+        (void)TBrowser_WindowProgress(&fBrowser, fWindow);
+    TPageThread* thread = Scripts()->fQueue;
+    ASSERT_NE(thread, nullptr);
+    ASSERT_EQ(thread->fType, TOVA_PAGETHREAD_ELEMENT);
+    const int32_t steps = thread->fSteps;
+    EXPECT_EQ(TPageDepot_StepQueuedScripts(TBrowserPane_PageDepot(fRoot)), INT_MAX);
+    EXPECT_EQ(thread->fSteps, steps);
+    TBrowserPane_StopScripts(fRoot);
+    RunWindow();
+    TovaTestClock::Set(0);
 }
 
 }  // namespace

@@ -279,8 +279,14 @@ TEST_F(PageHandlerTest, AnOwnersThreadRunsOnlyInItsTurn)
 
 // The page's user scripts: the context's procedure queues them once; each
 // compiles its text when it first runs.
+int32_t gUserScriptStarts;
+
+// The first start would block: the thread waits and is asked again.
 int32_t StartUserScript(TPageScriptContext* context, TPageThread* thread, TJSThread** out_state)
 {
+    *out_state = nullptr;
+    if (gUserScriptStarts++ == 0)
+        return TOVA_E_WOULDBLOCK;
     const char* text = static_cast<const char*>(thread->fTimerData);
     *out_state = TPageDepot_ScriptCompile(context, text, int32_t(strlen(text)), TOVA_CHARSET_UTF_8, 1);
     return *out_state ? TOVA_E_OK : TOVA_E_INVAL;
@@ -293,8 +299,11 @@ int32_t QueueTwoUserScripts(TPageScriptContext* context)
     ++gUserScriptAsks;
     TPageThread* first = nullptr;
     TPageThread* second = nullptr;
+    TPageThread* third = nullptr;
     if (TPageDepot_RunUserScript(context, const_cast<char*>("user = 'b'"), StartUserScript, nullptr, nullptr,
                                  &first) != 0 ||
+        TPageDepot_RunUserScript(context, const_cast<char*>("user = 'c'"), StartUserScript, nullptr, first,
+                                 &third) != 0 ||
         TPageDepot_RunUserScript(context, const_cast<char*>("user = 'a'"), StartUserScript, nullptr, first,
                                  &second) != 0)
         return 1;
@@ -310,6 +319,7 @@ int32_t NoUserScripts(TPageScriptContext*)
 TEST_F(PageHandlerTest, UserScriptsStartOnceAPageAndRunInTheQueue)
 {
     gUserScriptAsks = 0;
+    gUserScriptStarts = 0;
     fContext.fUserScriptsProc = NoUserScripts;
     TPageDepot_StartUserScripts(&fContext);
     TPageDepot_StartUserScripts(&fContext);
@@ -324,14 +334,19 @@ TEST_F(PageHandlerTest, UserScriptsStartOnceAPageAndRunInTheQueue)
     ASSERT_NE(head, nullptr);
     EXPECT_EQ(head->fType, TOVA_PAGETHREAD_USERSCRIPT);
     TPageDepot_StepPageThread(&fContext, head, nullptr);
+    EXPECT_FALSE(TPageDepot_IsPageThreadDone(&fContext, head)) << "its start would block";
+    TPageDepot_StepPageThread(&fContext, head, nullptr);
     EXPECT_TRUE(TPageDepot_IsPageThreadDone(&fContext, head));
     TPageDepot_FreePageThread(&fContext, head);
-    // Cut short, the last one ends the user scripts.
-    TPageThread* last = fContext.fQueue;
-    ASSERT_NE(last, nullptr);
-    TPageDepot_FinalizePageThread(&fContext, last);
-    EXPECT_TRUE(fContext.fUserScriptState & TOVA_PAGESCRIPT_USER_FINISHED);
-    TPageDepot_FreePageThread(&fContext, last);
+    // Cut short, the last one ends the user scripts, and only the last.
+    for (const bool last : {false, true}) {
+        TPageThread* next = fContext.fQueue;
+        ASSERT_NE(next, nullptr);
+        ASSERT_EQ(next->fNext == nullptr, last);
+        TPageDepot_FinalizePageThread(&fContext, next);
+        EXPECT_EQ((fContext.fUserScriptState & TOVA_PAGESCRIPT_USER_FINISHED) != 0, last);
+        TPageDepot_FreePageThread(&fContext, next);
+    }
     TPageScriptListener* check = Listen("return user == 'b' ? false : true", kClick);
     EXPECT_EQ(Run(check), 1) << "only the first ran";
 }
