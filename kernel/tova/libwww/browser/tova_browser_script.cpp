@@ -359,8 +359,10 @@ int32_t TPageDepot_RunScriptHandlers(TPageDepot* depot, tova_pix entry)
             if (tree->fKind(tree->fUser, node) == TOVA_EVENTNODE_ELEMENT)
                 if (const tova_pix target = tree->fEventTarget(tree->fUser, node))
                     element = uint32_t(TPageDepot_ReadEventTarget(depot, target).fOutlineElement);
-        } else if ((type == TOVA_PAGEEVENT_TYPEID_LOAD || type == TOVA_PAGEEVENT_TYPEID_UNLOAD) &&
+        } else if ((type == TOVA_PAGEEVENT_TYPEID_LOAD || type == TOVA_PAGEEVENT_TYPEID_UNLOAD ||
+                    (event.fFlags & TOVA_PAGEEVENT_BUBBLES)) &&
                    !(event.fQueueFlags & kHandlersAtDocument)) {
+            // The body's handlers are the document's.
             event.fQueueFlags |= kHandlersAtDocument;
             TTree_WriteItem(&depot->fTree, entry, event);
             if (TPageOutline* outline = TBrowserPane_Outline(depot->fPane))

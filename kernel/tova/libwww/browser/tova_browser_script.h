@@ -87,8 +87,8 @@ void TPageDepot_ScriptsPageDone(TPageDepot* depot);
 int32_t TPageDepot_StepQueuedScripts(TPageDepot* depot);
 // The event-handler attributes of a dispatched event (the queue entry),
 // before its default action: the target element's, then (for an event that
-// bubbles) its ancestors', and for the page's load and unload the
-// document's. 1 when a handler asked to prevent the default action, else 0;
+// bubbles) its ancestors', then the document's (a body's handlers are the
+// document's) for load, unload and an event that bubbles. 1 when a handler asked to prevent the default action, else 0;
 // TOVA_E_WOULDBLOCK while a handler runs on past its slice: the next call
 // steps it, takes its answer and goes on with the handlers after it.
 int32_t TPageDepot_RunScriptHandlers(TPageDepot* depot, tova_pix entry);

@@ -171,4 +171,20 @@ TEST_F(PageHandlerEventTest, ThePagesStepLeavesAScriptElementsThreadToItsDocumen
     TovaTestClock::Set(0);
 }
 
+// A click bubbles from the link up to the body, whose handlers are the
+// document's.
+TEST_F(PageHandlerEventTest, AClickReachesTheBodysHandler)
+{
+    ASSERT_TRUE(Load("<html><body onclick=\"seen = (window.seen || '') + ' body'\"><p><a href=\"next.html\""
+                     " onclick=\"seen = 'link'; return false\">next</a></p></body></html>"));
+    RunWindow();
+    TPageDepot* depot = TBrowserPane_PageDepot(fRoot);
+    const tova_pix link = TPageDepot_FocusTargetAt(depot, 0);
+    ASSERT_NE(link, tova_pix_nil);
+    ASSERT_TRUE(TPageDepot_SendElementEvent(depot, TPageDepot_ReadEventTarget(depot, link).fLayoutElement,
+                                            TOVA_PAGEEVENT_TYPEID_CLICK));
+    RunWindow();
+    EXPECT_EQ(Text("seen"), "link body");
+}
+
 }  // namespace
