@@ -152,6 +152,10 @@ int32_t TPageDepotClass_RegisterEngine(TPageDepotClass*, TPageScriptEngineClass*
 void TPageDepotClass_UnregisterEngine(TPageDepotClass*) {}
 TPageInput TPageDepot_ReadInput(TPageDepot*, tova_pix) { return TPageInput{}; }
 TPageEventTarget TPageDepot_ReadEventTarget(TPageDepot*, tova_pix) { return TPageEventTarget{}; }
+// No page starts, so no event is queued: script threads keep to the page's own queue.
+TPageEventRecord TPageDepot_ReadEvent(TPageDepot*, tova_pix) { return TPageEventRecord{}; }
+tova_pix TPageDepot_NewScriptQueueEntry(TPageDepot*, tova_bool) { return tova_pix_nil; }
+const char* TPageEventType_Name(int32_t) { return ""; }
 // Nor inputs whose values the history keeps, nor inclusions to wake.
 int32_t TPageDepot_GetInputValue(TPageDepot*, tova_pix, TPageInputValue*, tova_bool) { return 0; }
 void TPageInputValue_Reset(TPageInputValue*, tova_bool) {}

@@ -24,8 +24,10 @@ inline constexpr int32_t kTJSThread_MaxBackJumps = 1000000;
 TJSThread* TJSThread_Create(TJSClass* cls, TJSContext* ctx);
 // EMPTY to END: the value container and the bottom frame; false with the memory error.
 bool TJSThread_Start(TJSThread* thr);
-// In an END state: calls fobj with `self` as this (nil: the global object).
-bool TJSThread_Invoke(TJSThread* thr, TJSObject self, TJSObject fobj);
+// In an END state: calls fobj with `self` as this (nil: the global object)
+// and the `argc` values of `args` as its arguments (copied).
+bool TJSThread_Invoke(TJSThread* thr, TJSObject self, TJSObject fobj, const TJSValue* args = nullptr,
+                      int32_t argc = 0);
 // Creates, compiles (into a function object with scope), starts and invokes;
 // this is the car of scope when thisFromScope, else the global object. Nil
 // with nothing left when any step fails.

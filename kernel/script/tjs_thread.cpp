@@ -56,12 +56,15 @@ bool TJSThread_Start(TJSThread* thr)
     return true;
 }
 
-bool TJSThread_Invoke(TJSThread* thr, TJSObject self, TJSObject fobj)
+bool TJSThread_Invoke(TJSThread* thr, TJSObject self, TJSObject fobj, const TJSValue* args, int32_t argc)
 {
     TJS_ASSERT(TJSThread_IsEnd(thr));
     TJSRegArray* reg = Regs(thr);
     TJSRegArray_SetLength(thr, reg, 0);
-    reg->fArgc = 0;
+    for (int32_t i = 0; i < argc; ++i)
+        if (!TJSRegArray_Push(thr, reg, &args[i]))
+            return false;
+    reg->fArgc = argc;
     reg->fRefSize = 1;
     reg->fRet = 0;
     TJSValue_Dispose(&thr->fCValue);

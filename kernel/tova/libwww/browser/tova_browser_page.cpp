@@ -752,6 +752,8 @@ int32_t TBrowserPane_StartPage(TBrowserPane* pane)
     }
     parts->fState |= kBrowserPage_NetDocStarted;
     parts->fLayout.fEditor.fNetDoc = parts->fNetDocs.fCurrent;
+    parts->fScripts.fUserScriptsProc = classes->fDepotClass.fUserScriptsProc;
+    TPageDepot_StartUserScripts(&parts->fScripts);
     return 1;
 }
 

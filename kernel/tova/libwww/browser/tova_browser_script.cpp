@@ -10,6 +10,7 @@
 #include "tova/libwww/browser/tova_browser_cmd.h"
 #include "tova/libtova/tova_charset_ids.h"
 #include "tova/libwww/browser/tova_browser_cmdmake.h"
+#include "tova/libwww/browser/tova_browser_page.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_panetree.h"
 #include "tova/libwww/browser/tova_browser_panequery.h"
@@ -266,6 +267,8 @@ void TPageDepot_ScriptsPageDone(TPageDepot* depot)
     if (context == nullptr || context->fPageComplete)
         return;
     context->fPageComplete = tova_true;
+    // The deferred scripts run now, before the page's load.
+    (void)TPageDepot_RunDeferredScripts(context, pane->fParts ? pane->fParts->fNetDocs.fCurrent : nullptr);
     if (TDOMBind* window = pane->fScriptWindow; window && window->fPageDoneProc)
         window->fPageDoneProc(window);
 }
@@ -274,8 +277,9 @@ int32_t TPageDepot_StepQueuedScripts(TPageDepot* depot)
 {
     TPageScriptContext* context = depot->fPane ? depot->fPane->fScriptContext : nullptr;
     while (TPageThread* head = context ? context->fQueue : nullptr) {
-        // A script element's thread is its document's to step.
-        if (head->fType == TOVA_PAGETHREAD_ELEMENT)
+        // A script element's thread is its document's to step, one under a
+        // queue entry its entry's.
+        if (head->fType == TOVA_PAGETHREAD_ELEMENT || head->fEventEntry)
             return INT_MAX;
         // What the script asks for carries its request's origin, not the page's.
         const TRequestOrigin kept = depot->fRequestOrigin;
@@ -285,56 +289,183 @@ int32_t TPageDepot_StepQueuedScripts(TPageDepot* depot)
         depot->fRequestOrigin = kept;
         if (!TPageDepot_IsPageThreadDone(context, head))
             return 0;
-        TPageDepot_DeletePageThread(context, head);
+        TPageDepot_FreePageThread(context, head);
     }
     return INT_MAX;
 }
 
-int32_t TPageDepot_RunScriptHandlers(TPageDepot* depot, const TPageEventRecord* event)
+namespace {
+
+// Queue flags of an event's handler pass: begun, a handler asked to prevent
+// the default action, the document's handler of load or unload had its turn,
+// a handler runs on (its thread may be stopped before it answers).
+constexpr uint32_t kHandlersBegun = 0x4;
+constexpr uint32_t kHandlersPrevent = 0x8;
+constexpr uint32_t kHandlersAtDocument = 0x10;
+constexpr uint32_t kHandlerRunsOn = 0x20;
+
+TPageScriptContext* ContextOf(TPageDepot* depot)
 {
-    TBrowserPane* pane = depot ? depot->fPane : nullptr;
-    TPageScriptContext* context = pane ? pane->fScriptContext : nullptr;
+    return depot && depot->fPane ? depot->fPane->fScriptContext : nullptr;
+}
+
+// Where the pass goes after the node's handler: its parent when the event bubbles.
+uintptr_t NextNode(const TPageEventTree* tree, const TPageEventRecord& event, uintptr_t node)
+{
+    return (event.fFlags & TOVA_PAGEEVENT_BUBBLES) ? tree->fParent(tree->fUser, node) : 0;
+}
+
+}  // namespace
+
+int32_t TPageDepot_RunScriptHandlers(TPageDepot* depot, tova_pix entry)
+{
+    TPageScriptContext* context = ContextOf(depot);
     const TPageEventTree* tree = depot ? depot->fEventTree : nullptr;
-    if (context == nullptr || context->fListeners == nullptr || tree == nullptr || !event->fEventType)
+    if (context == nullptr || tree == nullptr)
         return 0;
-    const int32_t type = event->fEventType->fID;
-    int32_t prevent = 0;
-    auto run = [&](uint32_t element) {
-        // A handler may change the page: the context is looked up again.
-        TPageScriptContext* now = depot->fPane ? depot->fPane->fScriptContext : nullptr;
-        if (TPageScriptListener* listener = now ? TPageDepot_FindListener(now, element, 7, type) : nullptr)
-            prevent |= TPageDepot_RunScriptListener(now, element, listener, type);
-    };
-    for (uintptr_t node = event->fTarget; node; node = tree->fParent(tree->fUser, node)) {
-        if (tree->fKind(tree->fUser, node) == TOVA_EVENTNODE_ELEMENT)
-            if (const tova_pix target = tree->fEventTarget(tree->fUser, node))
-                run(uint32_t(TPageDepot_ReadEventTarget(depot, target).fOutlineElement));
-        if (!(event->fFlags & TOVA_PAGEEVENT_BUBBLES))
-            break;
+    TPageEventRecord event = TPageDepot_ReadEvent(depot, entry);
+    if (!event.fEventType)
+        return 0;
+    const int32_t type = event.fEventType->fID;
+    if (!(event.fQueueFlags & kHandlersBegun)) {
+        event.fQueueFlags |= kHandlersBegun;
+        event.fScriptNode = event.fTarget;
+        TTree_WriteItem(&depot->fTree, entry, event);
     }
-    if (type == TOVA_PAGEEVENT_TYPEID_LOAD || type == TOVA_PAGEEVENT_TYPEID_UNLOAD)
-        if (TPageOutline* outline = TBrowserPane_Outline(pane))
-            run(uint32_t(TPageOutline_Root(outline)));
-    return prevent;
+    // A handler that ran on from an earlier step answers first; one stopped
+    // meanwhile answers nothing.
+    if (event.fQueueFlags & kHandlerRunsOn) {
+        int32_t prevent = 0;
+        if (TPageThread* thread = TPageDepot_FindEventThread(context, uint32_t(entry))) {
+            TPageDepot_StepPageThread(context, thread, nullptr);
+            if (!TPageDepot_IsPageThreadDone(context, thread))
+                return TOVA_E_WOULDBLOCK;
+            prevent = thread->fPrevent;
+            TPageDepot_FreePageThread(context, thread);
+        }
+        event = TPageDepot_ReadEvent(depot, entry);
+        event.fQueueFlags &= ~kHandlerRunsOn;
+        if (prevent)
+            event.fQueueFlags |= kHandlersPrevent;
+        if (event.fScriptNode)
+            event.fScriptNode = NextNode(tree, event, event.fScriptNode);
+        TTree_WriteItem(&depot->fTree, entry, event);
+    }
+    for (;;) {
+        event = TPageDepot_ReadEvent(depot, entry);
+        const uintptr_t node = event.fScriptNode;
+        uint32_t element = 0;
+        if (node) {
+            if (tree->fKind(tree->fUser, node) == TOVA_EVENTNODE_ELEMENT)
+                if (const tova_pix target = tree->fEventTarget(tree->fUser, node))
+                    element = uint32_t(TPageDepot_ReadEventTarget(depot, target).fOutlineElement);
+        } else if ((type == TOVA_PAGEEVENT_TYPEID_LOAD || type == TOVA_PAGEEVENT_TYPEID_UNLOAD ||
+                    (event.fFlags & TOVA_PAGEEVENT_BUBBLES)) &&
+                   !(event.fQueueFlags & kHandlersAtDocument)) {
+            // The body's handlers are the document's.
+            event.fQueueFlags |= kHandlersAtDocument;
+            TTree_WriteItem(&depot->fTree, entry, event);
+            if (TPageOutline* outline = TBrowserPane_Outline(depot->fPane))
+                element = uint32_t(TPageOutline_Root(outline));
+        } else {
+            break;
+        }
+        // A handler may change the page: the context is looked up again.
+        TPageScriptContext* now = ContextOf(depot);
+        TPageScriptListener* listener = now && element ? TPageDepot_FindListener(now, element, 7, type) : nullptr;
+        const int32_t answer =
+            listener ? TPageDepot_RunScriptListener(now, element, listener, &event, uint32_t(entry), node) : 0;
+        event = TPageDepot_ReadEvent(depot, entry);
+        if (answer == TOVA_E_WOULDBLOCK) {
+            event.fQueueFlags |= kHandlerRunsOn;
+            TTree_WriteItem(&depot->fTree, entry, event);
+            return TOVA_E_WOULDBLOCK;
+        }
+        if (answer == 1)
+            event.fQueueFlags |= kHandlersPrevent;
+        if (node)
+            event.fScriptNode = NextNode(tree, event, node);
+        TTree_WriteItem(&depot->fTree, entry, event);
+    }
+    return (event.fQueueFlags & kHandlersPrevent) ? 1 : 0;
+}
+
+int32_t TPageDepot_RunScriptEntry(TPageDepot* depot, tova_pix entry, int32_t* io_wake)
+{
+    TPageScriptContext* context = ContextOf(depot);
+    while (TPageThread* thread = TPageDepot_FindEntryThread(context, uint32_t(entry))) {
+        if (thread->fThreadFlag & TOVA_PAGETHREAD_FLAG_MANUAL)
+            return 0;
+        if (context->fQueue != thread) {
+            // A script element of the parse runs first: look again soon.
+            if (io_wake && TOVA_PAGESCRIPT_WAIT_MS < *io_wake)
+                *io_wake = TOVA_PAGESCRIPT_WAIT_MS;
+            return 0;
+        }
+        // What the script asks for carries its request's origin, not the page's.
+        const TRequestOrigin kept = depot->fRequestOrigin;
+        TPageDepot_SetRequestOrigin(depot, thread->fOrigin);
+        int32_t wake = INT_MAX;
+        TPageDepot_StepPageThread(context, thread, &wake);
+        depot->fRequestOrigin = kept;
+        if (!TPageDepot_IsPageThreadDone(context, thread)) {
+            if (io_wake && wake < *io_wake)
+                *io_wake = wake;
+            return 0;
+        }
+        TPageDepot_FreePageThread(context, thread);
+    }
+    return 1;
+}
+
+void TPageDepot_FreeEventThreads(TPageDepot* depot, tova_pix entry)
+{
+    TPageScriptContext* context = ContextOf(depot);
+    while (TPageThread* thread = TPageDepot_FindEntryThread(context, uint32_t(entry)))
+        TPageDepot_FreePageThread(context, thread);
+}
+
+namespace {
+
+// Every queued script ends: a script element's thread on its document's
+// script stack is the document's to pop, so it only ends here; the others
+// go at once.
+void StopThreads(TPageScriptContext* context)
+{
+    TPageThread* next = nullptr;
+    for (TPageThread* thread = context ? context->fQueue : nullptr; thread; thread = next) {
+        next = thread->fNext;
+        if ((thread->fThreadFlag & TOVA_PAGETHREAD_FLAG_MANUAL) && thread->fNetDoc)
+            TPageDepot_FinalizePageThread(context, thread);
+        else
+            TPageDepot_FreePageThread(context, thread);
+    }
+}
+
+}  // namespace
+
+void TPageDepot_StopScripts(TPageDepot* depot)
+{
+    if (!depot || !(depot->fFlag & TOVA_DEPOT_STARTED))
+        return;
+    TPageScriptContext* context = ContextOf(depot);
+    StopThreads(context);
+    // Deferred scripts not run yet never run.
+    for (TPageScript* script = context ? context->fScripts : nullptr; script; script = script->fNext)
+        if (script->fDeferred)
+            script->fState |= TOVA_PAGESCRIPT_DEFERRED | TOVA_PAGESCRIPT_RELEASED;
 }
 
 void TBrowserPane_StopScripts(TBrowserPane* pane)
 {
     if (!pane)
         return;
-    if (TPageScriptContext* context = pane->fScriptContext) {
-        // A script element's thread belongs to its document's script stack,
-        // which pops it: it only ends here. Requests go at once.
-        TPageThread* next = nullptr;
-        for (TPageThread* thread = context->fQueue; thread; thread = next) {
-            next = thread->fNext;
-            if (thread->fNetDoc)
-                TPageDepot_FinalizePageThread(context, thread);
-            else
-                TPageDepot_DeletePageThread(context, thread);
-        }
-    }
-    if (TPageDepot* depot = TBrowserPane_PageDepot(pane)) {
+    TPageDepot* depot = TBrowserPane_PageDepot(pane);
+    if (depot && (depot->fFlag & TOVA_DEPOT_STARTED))
+        TPageDepot_StopScripts(depot);
+    else
+        StopThreads(pane->fScriptContext);
+    if (depot) {
         RemoveChildren(depot, depot->fScriptRoot);
         RemoveScriptTimers(depot);
     }

@@ -85,12 +85,24 @@ void TPageDepot_ScriptsPageDone(TPageDepot* depot);
 // with its document first. The wait until the next step is needed (INT_MAX
 // when nothing of the queue is for the depot).
 int32_t TPageDepot_StepQueuedScripts(TPageDepot* depot);
-// The event-handler attributes of a dispatched event, before its default
-// action: the target element's, then (for an event that bubbles) its
-// ancestors', and for the page's load and unload the document's. 1 when a
-// handler asked to prevent the default action.
-int32_t TPageDepot_RunScriptHandlers(TPageDepot* depot, const TPageEventRecord* event);
+// The event-handler attributes of a dispatched event (the queue entry),
+// before its default action: the target element's, then (for an event that
+// bubbles) its ancestors', then the document's (a body's handlers are the
+// document's) for load, unload and an event that bubbles. 1 when a handler asked to prevent the default action, else 0;
+// TOVA_E_WOULDBLOCK while a handler runs on past its slice: the next call
+// steps it, takes its answer and goes on with the handlers after it.
+int32_t TPageDepot_RunScriptHandlers(TPageDepot* depot, tova_pix entry);
+// Steps the script threads of a queue entry of type 29 in order, each with
+// its request origin: 1 when none is left, 0 while one runs on or waits (a
+// thread its owner steps waits for it).
+int32_t TPageDepot_RunScriptEntry(TPageDepot* depot, tova_pix entry, int32_t* io_wake);
+// The event of the queue entry goes: so do the threads that hang under it.
+void TPageDepot_FreeEventThreads(TPageDepot* depot, tova_pix entry);
 
+// Ends every queued script of a started depot's page (a script element's
+// thread stays for its document to pop); deferred scripts not run yet never
+// run.
+void TPageDepot_StopScripts(TPageDepot* depot);
 // Stops the scripts of the pane: its document's queued scripts, and the
 // script items and timers of its page depot.
 void TBrowserPane_StopScripts(TBrowserPane* pane);

@@ -552,6 +552,21 @@ int32_t TPageDepot_PostEvent(TPageDepot* depot, const TPageEventRecord* event, t
     return 1;
 }
 
+tova_pix TPageDepot_NewScriptQueueEntry(TPageDepot* depot, tova_bool has_origin)
+{
+    if (!(depot->fFlag & TOVA_DEPOT_STARTED) || !depot->fEventQueueRoot) return tova_pix_nil;
+    const tova_pix pix = TTree_NewZeroItem(&depot->fTree, int32_t(sizeof(TPageEventRecord)));
+    if (!pix) return tova_pix_nil;
+    TPageEventRecord r{};
+    r.fEventType = TPageEventType_Of(TOVA_PAGEEVENT_TYPEID_SCRIPT_SCHEME);
+    r.fFlags = r.fEventType->fFlags;
+    r.fQueueFlags = 0x1 | (has_origin ? 0x200 : 0);
+    TTree_WriteItem(&depot->fTree, pix, r);
+    TTree_ChainChildAfter(&depot->fTree, depot->fEventQueueRoot, TTree_LastChild(&depot->fTree, depot->fEventQueueRoot),
+                          pix);
+    return pix;
+}
+
 int32_t TPageDepot_SendElementEvent(TPageDepot* depot, uintptr_t element, int32_t type)
 {
     const TPageEventType* t = TPageEventType_Of(type);
@@ -569,9 +584,14 @@ int32_t TPageDepot_RunEvent(TPageDepot* depot, tova_pix entry, int32_t* io_wake)
     const TPageEventTree* tree = Tree(depot);
     TPageEventRecord event = TPageDepot_ReadEvent(depot, entry);
     const int32_t type = event.fEventType->fID;
-    if (type == TOVA_PAGEEVENT_TYPEID_SCRIPT_SCHEME) return 1;  // no listeners; its threads are the scripts'
     const tova_pix was_running = depot->fRunningEvent;
     depot->fRunningEvent = entry;
+    if (type == TOVA_PAGEEVENT_TYPEID_SCRIPT_SCHEME) {
+        // No listeners: its threads are the scripts'.
+        const int32_t ran = TPageDepot_RunScriptEntry(depot, entry, io_wake);
+        depot->fRunningEvent = was_running;
+        return ran;
+    }
     if (!(event.fQueueFlags & 0x1)) {
         if (tree && tree->fPrepare) tree->fPrepare(tree->fUser, depot, &event);
         event.fQueueFlags |= 0x1;
@@ -657,10 +677,19 @@ int32_t TPageDepot_RunEvent(TPageDepot* depot, tova_pix entry, int32_t* io_wake)
     event = TPageDepot_ReadEvent(depot, entry);
     event.fCurrentNode = 0;
     TTree_WriteItem(&depot->fTree, entry, event);
-    if (!(event.fFlags & TOVA_PAGEEVENT_STOPPED) && TPageDepot_RunScriptHandlers(depot, &event)) {
+    if (!(event.fFlags & TOVA_PAGEEVENT_STOPPED)) {
+        const int32_t handled = TPageDepot_RunScriptHandlers(depot, entry);
+        if (handled == TOVA_E_WOULDBLOCK) {
+            // A handler runs on: its answer may still cancel the default action.
+            depot->fRunningEvent = was_running;
+            if (io_wake) *io_wake = 0;
+            return 0;
+        }
         event = TPageDepot_ReadEvent(depot, entry);
-        event.fFlags |= TOVA_PAGEEVENT_PREVENTED;
-        TTree_WriteItem(&depot->fTree, entry, event);
+        if (handled == 1) {
+            event.fFlags |= TOVA_PAGEEVENT_PREVENTED;
+            TTree_WriteItem(&depot->fTree, entry, event);
+        }
     }
     int32_t result = 1;
     if (tree && tree->fDefaultAction) result = tree->fDefaultAction(tree->fUser, depot, &event);
@@ -670,6 +699,7 @@ int32_t TPageDepot_RunEvent(TPageDepot* depot, tova_pix entry, int32_t* io_wake)
 
 void TPageDepot_FreeEvent(TPageDepot* depot, tova_pix entry)
 {
+    TPageDepot_FreeEventThreads(depot, entry);
     ReleaseEvent(TPageDepot_ReadEvent(depot, entry));
     TTree_Remove(&depot->fTree, entry);
 }
@@ -692,6 +722,7 @@ void TPageDepot_TidyEvents(TPageDepot* depot)
 {
     if (!depot->fEventQueueRoot) return;
     for (tova_pix e = TTree_FirstChild(&depot->fTree, depot->fEventQueueRoot); e; e = TTree_Next(&depot->fTree, e)) {
+        TPageDepot_FreeEventThreads(depot, e);
         TPageEventRecord r = TPageDepot_ReadEvent(depot, e);
         ReleaseEvent(r);
         r.fEventTypeName = TFixedString{};

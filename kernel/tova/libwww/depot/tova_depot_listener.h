@@ -73,8 +73,9 @@ struct TOVA_DEPOT_RECORD TPageEventRecord {
     int32_t fStateLock;     // non-zero: mouse-down and mouse-up leave element state alone
     int32_t fKey;
     int32_t fWords[2];
-    uint32_t fQueueFlags;   // 0x1 prepared
+    uint32_t fQueueFlags;   // 0x1 prepared, 0x4 to 0x10 its handler pass (tova_browser_script.h)
     tova_pix fCheckedBefore;  // a click on a radio button: the one of its group checked before, nil none
+    uintptr_t fScriptNode;    // the layout node whose event-handler attribute runs or runs next
 };
 
 // ---- Event targets --------------------------------------------------------------------------
@@ -260,6 +261,10 @@ void TPageDepot_SetEventTree(TPageDepot* depot, const TPageEventTree* tree);
 // Queues a copy of the event before the entry (nil: last); dispatched at once
 // when it is the head. 1 queued, 0 not started or out of memory.
 int32_t TPageDepot_PostEvent(TPageDepot* depot, const TPageEventRecord* event, tova_pix before);
+// A queue entry of type 29 for script threads, last in the queue and not
+// dispatched yet: prepared, with 0x200 when the threads come with a request
+// origin. Nil when the depot is not started or memory runs out.
+tova_pix TPageDepot_NewScriptQueueEntry(TPageDepot* depot, tova_bool has_origin);
 // An event of the type with its default flags aimed at the element.
 int32_t TPageDepot_SendElementEvent(TPageDepot* depot, uintptr_t element, int32_t type);
 // Dispatches or resumes one queued event: 1 finished, 0 suspended.

@@ -1,6 +1,8 @@
 // Page scripts: the queue of element page threads and the item-release question.
 #include "tova/libwww/depot/tova_depot_script.h"
 
+#include <climits>
+
 #include "tova/libtova/clib/tova_clib_memory.h"
 #include "tova/libinet/tova_urlops.h"
 #include "tova/libtova/clib/tova_clib_slice.h"
@@ -9,7 +11,9 @@
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/browser/tova_browser.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/depot/tova_depot_listener.h"
 #include "tova/libwww/depot/tova_depot_scripthost.h"
+#include "tova/libwww/depot/tova_page_depot.h"
 #include "tova/libwww/depot/tova_page_depot_inclusion.h"
 #include "tova/libtova/string/tova_fixedstring.h"
 #include "tova/libwww/netdoc/tova_netdoc.h"
@@ -38,12 +42,14 @@ void TPageScriptContext_Initialize(TPageScriptContext* context)
     context->fLastError = nullptr;
     context->fLastErrorLine = 0;
     context->fErrors = 0;
+    context->fUserScriptsProc = nullptr;
+    context->fUserScriptState = 0;
 }
 
 void TPageScriptContext_Finalize(TPageScriptContext* context)
 {
     while (context->fQueue)
-        TPageDepot_DeletePageThread(context, context->fQueue);
+        TPageDepot_FreePageThread(context, context->fQueue);
     while (TPageScript* script = context->fScripts) {
         context->fScripts = script->fNext;
         if (script->fText)
@@ -73,6 +79,14 @@ int32_t TPageDepot_ScriptEngineState(TPageScriptContext* context)
     return context->fEngineState;
 }
 
+int32_t TPageDepot_ScriptEngineStateNoLoad(TPageScriptContext* context)
+{
+    const int32_t state = TPageDepot_ScriptEngineState(context);
+    return state == TOVA_PAGEDEPOT_ENGINE_STARTING || state == TOVA_PAGEDEPOT_ENGINE_FAILED
+               ? TOVA_PAGEDEPOT_ENGINE_NONE
+               : state;
+}
+
 int32_t TPageDepot_ScriptsUsable(TPageScriptContext* context)
 {
     return TPageDepot_ScriptEngineState(context) == TOVA_PAGEDEPOT_ENGINE_READY ? 0 : TOVA_E_INVAL;
@@ -88,6 +102,7 @@ TPageScript* TPageDepot_NewScript(TPageScriptContext* context, uint32_t element)
         return nullptr;
     script->fElement = element;
     script->fLine = 1;
+    script->fSourceCharset = -1;
     script->fNext = context->fScripts;
     context->fScripts = script;
     return script;
@@ -97,7 +112,8 @@ void TPageDepot_SetScriptLine(TPageScriptContext*, TPageScript* script, int32_t 
 
 void TPageDepot_SetScriptSource(TPageScriptContext*, TPageScript* script, uint32_t state, void* inclusion)
 {
-    script->fState = (script->fState & ~3u) | (state & 3u);
+    // A new source is asked for again: what a thread did with the old one goes.
+    script->fState = (script->fState & ~(3u | TOVA_PAGESCRIPT_REQUESTED | TOVA_PAGESCRIPT_ENDED)) | (state & 3u);
     script->fInclusion = inclusion;
 }
 
@@ -221,10 +237,9 @@ TPageScriptListener* TPageDepot_NewScriptListener(TPageScriptContext* context, u
 
 namespace {
 
-// A new thread of the kind queued before `before` (nil: at the end), with a
-// copy of the request origin (nil none); nil when memory runs out.
-TPageThread* Enqueue(TPageScriptContext* context, int32_t type, const TRequestOrigin* origin,
-                     TPageThread* before = nullptr)
+// A new thread of the kind, not queued yet, with a copy of the request
+// origin (nil none); nil when memory runs out.
+TPageThread* NewThread(int32_t type, const TRequestOrigin* origin)
 {
     TovaMemoryFromScope from(TOVA_MEMFROM_TPAGEDEPOT);
     auto* thread = static_cast<TPageThread*>(tova_std_memory_zeroalloc(sizeof(TPageThread)));
@@ -240,12 +255,68 @@ TPageThread* Enqueue(TPageScriptContext* context, int32_t type, const TRequestOr
     }
     thread->fType = type;
     thread->fState = TOVA_PAGETHREAD_TO_START;
+    return thread;
+}
+
+// Queues the thread before `before` (nil: at the end).
+void Link(TPageScriptContext* context, TPageThread* thread, TPageThread* before)
+{
     TPageThread** link = &context->fQueue;
     while (*link && *link != before)
         link = &(*link)->fNext;
     thread->fNext = *link;
     *link = thread;
+}
+
+TPageDepot* DepotOf(const TPageScriptContext* context)
+{
+    return context->fPane ? TBrowserPane_PageDepot(context->fPane) : nullptr;
+}
+
+// A new thread queued before `before` (nil: at the end). Unless it is
+// manual, it hangs under the queue entry of `beside` (by default `before`),
+// or under a new entry of type 29 at the end of the depot's queue when the
+// depot has one; nil when memory runs out, with nothing queued.
+TPageThread* Enqueue(TPageScriptContext* context, int32_t type, const TRequestOrigin* origin,
+                     TPageThread* before = nullptr, uint32_t flags = 0, const TPageThread* beside = nullptr)
+{
+    if (beside == nullptr)
+        beside = before;
+    TPageThread* thread = NewThread(type, origin);
+    if (thread == nullptr)
+        return nullptr;
+    thread->fThreadFlag = flags;
+    TPageDepot* depot = DepotOf(context);
+    if (!(flags & TOVA_PAGETHREAD_FLAG_MANUAL)) {
+        if (beside && beside->fEventEntry) {
+            thread->fEventEntry = beside->fEventEntry;
+        } else if (depot && (depot->fFlag & TOVA_DEPOT_STARTED) && depot->fEventQueueRoot) {
+            thread->fEventEntry = uint32_t(TPageDepot_NewScriptQueueEntry(depot, origin != nullptr));
+            if (!thread->fEventEntry) {
+                if (thread->fOrigin)
+                    tova_std_memory_free(thread->fOrigin);
+                tova_std_memory_free(thread);
+                return nullptr;
+            }
+        }
+    }
+    Link(context, thread, before);
     return thread;
+}
+
+void Finish(TPageScriptContext* context, TPageThread* thread, int32_t how);
+
+// What a thread holds besides its state (ended first), and the thread.
+void Release(TPageScriptContext* context, TPageThread* thread)
+{
+    Finish(context, thread, -1);
+    // The tank reports a free of nil as a caller's fault.
+    if (thread->fSource)
+        tova_std_memory_free(thread->fSource);
+    if (thread->fOrigin)
+        tova_std_memory_free(thread->fOrigin);
+    TPageDepot_ScriptReleaseEventObject(context, thread->fEventObject);
+    tova_std_memory_free(thread);
 }
 
 }  // namespace
@@ -258,7 +329,8 @@ int32_t TPageDepot_QueueScript(TPageScriptContext* context, int32_t value, void*
         return TOVA_E_GENERIC;
     if (element == nullptr)
         return TOVA_E_INVAL;
-    TPageThread* thread = Enqueue(context, TOVA_PAGETHREAD_ELEMENT, nullptr, before);
+    // The document's script stack steps it.
+    TPageThread* thread = Enqueue(context, TOVA_PAGETHREAD_ELEMENT, nullptr, before, TOVA_PAGETHREAD_FLAG_MANUAL);
     if (thread == nullptr)
         return TOVA_E_NOMEM;
     thread->fElement = element;
@@ -351,20 +423,36 @@ int32_t TPageDepot_RunTimerScript(TPageScriptContext* context, TJSThread* state,
 }
 
 int32_t TPageDepot_RunScriptListener(TPageScriptContext* context, uint32_t target, TPageScriptListener* listener,
-                                     int32_t event_type)
+                                     const TPageEventRecord* event, uint32_t entry, uintptr_t node)
 {
-    if (context == nullptr || listener == nullptr || listener->fSource == nullptr)
+    if (context == nullptr || listener == nullptr || listener->fSource == nullptr || event == nullptr ||
+        event->fEventType == nullptr)
         return 0;
     // The engine starts with the first script that needs it; one that
     // cannot run passes the listener over.
-    if (TPageDepot_ScriptEngineState(context) != TOVA_PAGEDEPOT_ENGINE_READY)
+    if (TPageDepot_ScriptEngineState(context) != TOVA_PAGEDEPOT_ENGINE_READY ||
+        !TPageDepot_ScriptOpenEngine(context, listener->fCharset))
         return 0;
-    tovaDebugPrintfPeer("EVENT: script invoked: %.*s\n",
-                        int(listener->fSourceLength < 40 ? listener->fSourceLength : 40), listener->fSource);
-    TJSThread* state = TPageDepot_ScriptRunHandler(context, listener->fSource, listener->fSourceLength,
-                                                   listener->fCharset, target);
-    if (state == nullptr)
+    TPageThread* thread = NewThread(TOVA_PAGETHREAD_EVENT, nullptr);
+    if (thread == nullptr)
         return 0;
+    thread->fElement = reinterpret_cast<void*>(uintptr_t(target));
+    thread->fListenerType = listener->fType;
+    thread->fEventType = event->fEventType->fID;
+    thread->fEventEntry = entry;
+    thread->fEventNode = node;
+    thread->fEventObject = TPageDepot_ScriptNewEventObject(context, event);
+    if (thread->fEventObject) {
+        tovaDebugPrintfPeer("EVENT: script invoked: %.*s\n",
+                            int(listener->fSourceLength < 40 ? listener->fSourceLength : 40), listener->fSource);
+        thread->fInterp = TPageDepot_ScriptRunHandler(context, listener->fSource, listener->fSourceLength,
+                                                      listener->fCharset, thread);
+    }
+    if (thread->fInterp == nullptr) {
+        Release(context, thread);
+        return 0;
+    }
+    thread->fState = TOVA_PAGETHREAD_RUNNING;
     TBrowser* browser = context->fPane ? TBrowserPane_Browser(context->fPane) : nullptr;
     // A handler of an event that a script caused (a write that parses, a
     // call that dispatches) does not run a slice inside that script's.
@@ -372,20 +460,27 @@ int32_t TPageDepot_RunScriptListener(TPageScriptContext* context, uint32_t targe
     if (!nested) {
         if (browser)
             browser->fBrowserFlag |= TOVA_BROWSER_IN_SCRIPTPROGRESS;
-        (void)TPageDepot_ScriptRunSlice(context, state);
+        (void)TPageDepot_ScriptRunSlice(context, thread->fInterp);
         if (browser)
             browser->fBrowserFlag &= ~uint32_t(TOVA_BROWSER_IN_SCRIPTPROGRESS);
     }
-    if (!nested && !TPageDepot_ScriptIsRunning(context, state))
-        return TPageDepot_ScriptEndHandler(context, state, event_type);
-    TPageThread* thread = Enqueue(context, TOVA_PAGETHREAD_EVENT, nullptr);
-    if (thread == nullptr) {
-        TPageDepot_ScriptDisposeThread(context, state);
-        return 0;
+    if (!nested && !TPageDepot_ScriptIsRunning(context, thread->fInterp)) {
+        Finish(context, thread, 0);
+        const int32_t prevent = thread->fPrevent;
+        Release(context, thread);
+        return prevent;
     }
-    thread->fInterp = state;
-    thread->fState = TOVA_PAGETHREAD_RUNNING;
-    return 0;
+    // It runs on in the queue; its event waits for its answer.
+    Link(context, thread, nullptr);
+    return TOVA_E_WOULDBLOCK;
+}
+
+TPageThread* TPageDepot_FindEventThread(TPageScriptContext* context, uint32_t entry)
+{
+    for (TPageThread* thread = context && entry ? context->fQueue : nullptr; thread; thread = thread->fNext)
+        if (thread->fType == TOVA_PAGETHREAD_EVENT && thread->fEventEntry == entry)
+            return thread;
+    return nullptr;
 }
 
 namespace {
@@ -400,8 +495,21 @@ void Finish(TPageScriptContext* context, TPageThread* thread, int32_t how)
     thread->fDone = tova_true;
     if (thread->fType == TOVA_PAGETHREAD_TIMER && thread->fTimerDone)
         thread->fTimerDone(context, thread->fInterp, thread->fTimerData, thread, how);
-    TPageDepot_ScriptDisposeThread(context, thread->fInterp);
+    if (thread->fType == TOVA_PAGETHREAD_EVENT && how == 0)
+        TPageDepot_ScriptEndHandler(context, thread->fInterp, thread);
+    else
+        TPageDepot_ScriptDisposeThread(context, thread->fInterp);
     thread->fInterp = nullptr;
+    if (thread->fType == TOVA_PAGETHREAD_ELEMENT && thread->fScriptThread && !(thread->fThreadFlag & TOVA_PAGETHREAD_FLAG_MANUAL))
+        static_cast<TPageScript*>(thread->fScriptThread)->fState |= TOVA_PAGESCRIPT_ENDED;
+    if (thread->fType == TOVA_PAGETHREAD_USERSCRIPT && how != 0) {
+        // Cut short: when none of its kind is left, the user scripts are over.
+        bool last = true;
+        for (TPageThread* t = context->fQueue; t; t = t->fNext)
+            last = last && (t == thread || t->fType != TOVA_PAGETHREAD_USERSCRIPT || t->fDone);
+        if (last)
+            context->fUserScriptState |= TOVA_PAGESCRIPT_USER_FINISHED;
+    }
 }
 
 // The interpreter state of a thread to be started: a request's text
@@ -411,6 +519,14 @@ int32_t StartPageThread(TPageScriptContext* context, TPageThread* thread)
 {
     if (thread->fType == TOVA_PAGETHREAD_TIMER || thread->fType == TOVA_PAGETHREAD_EVENT)
         return thread->fInterp ? TOVA_E_OK : TOVA_E_INVAL;
+    if (thread->fType == TOVA_PAGETHREAD_USERSCRIPT) {
+        TJSThread* state = nullptr;
+        const int32_t started = thread->fUserStart ? thread->fUserStart(context, thread, &state) : TOVA_E_INVAL;
+        if (started == TOVA_E_OK && state == nullptr)
+            return TOVA_E_INVAL;
+        thread->fInterp = state;
+        return started;
+    }
     if (thread->fSource) {
         TJSThread* state = nullptr;
         if (TPageDepot_RunScriptSource(context, thread->fSource, thread->fSourceLength, uint32_t(thread->fValue),
@@ -445,7 +561,13 @@ void TPageDepot_StepPageThread(TPageScriptContext* context, TPageThread* thread,
             *io_wake = wake;
     };
     if (thread->fState == TOVA_PAGETHREAD_TO_START) {
-        if (TPageDepot_ScriptEngineState(context) != TOVA_PAGEDEPOT_ENGINE_READY) {
+        const int32_t engine = TPageDepot_ScriptEngineState(context);
+        if (engine == TOVA_PAGEDEPOT_ENGINE_STARTING) {
+            // It starts once the engine is there.
+            lower(0);
+            return;
+        }
+        if (engine != TOVA_PAGEDEPOT_ENGINE_READY) {
             Finish(context, thread, -1);
             return;
         }
@@ -483,20 +605,132 @@ void TPageDepot_StepPageThread(TPageScriptContext* context, TPageThread* thread,
 
 tova_bool TPageDepot_IsPageThreadDone(TPageScriptContext*, TPageThread* thread) { return thread->fDone; }
 
+TPageThread* TPageDepot_FindEntryThread(TPageScriptContext* context, uint32_t entry)
+{
+    for (TPageThread* thread = context && entry ? context->fQueue : nullptr; thread; thread = thread->fNext)
+        if (thread->fEventEntry == entry)
+            return thread;
+    return nullptr;
+}
+
+int32_t TPageDepot_RunScriptElement(TPageScriptContext* context, uint32_t flags, TPageScript* script,
+                                    TPageThread* before, TPageThread** out_thread)
+{
+    *out_thread = nullptr;
+    if (context == nullptr || context->fScriptsOff)
+        return TOVA_E_GENERIC;
+    if (script == nullptr)
+        return TOVA_E_INVAL;
+    script->fState |= TOVA_PAGESCRIPT_REQUESTED;
+    if (!(script->fState & 3u) || (script->fState & TOVA_PAGESCRIPT_NORUN))
+        return TOVA_E_INVAL;
+    TPageThread* thread = Enqueue(context, TOVA_PAGETHREAD_ELEMENT, nullptr, before, flags);
+    if (thread == nullptr)
+        return TOVA_E_NOMEM;
+    thread->fElement = reinterpret_cast<void*>(uintptr_t(script->fElement));
+    thread->fScriptThread = script;
+    *out_thread = thread;
+    return TOVA_E_OK;
+}
+
+int32_t TPageDepot_RunDeferredScripts(TPageScriptContext* context, TNetDoc* doc)
+{
+    for (;;) {
+        // The list holds the newest first: the oldest waiting runs first.
+        TPageScript* next = nullptr;
+        for (TPageScript* script = context ? context->fScripts : nullptr; script; script = script->fNext)
+            if (script->fDeferred && !(script->fState & TOVA_PAGESCRIPT_RELEASED))
+                next = script;
+        if (next == nullptr)
+            return TOVA_E_OK;
+        next->fState |= TOVA_PAGESCRIPT_DEFERRED | TOVA_PAGESCRIPT_RELEASED;
+        TPageThread* thread = nullptr;
+        if (TPageDepot_RunScriptElement(context, 0, next, nullptr, &thread) == TOVA_E_NOMEM)
+            return TOVA_E_NOMEM;
+        if (thread)
+            thread->fNetDoc = doc;
+    }
+}
+
+namespace {
+
+// An owner's step: only the head of the queue runs.
+int32_t StepOwned(TPageScriptContext* context, TPageThread* thread, int32_t* out_wake)
+{
+    *out_wake = 0;
+    if (context->fQueue != thread)
+        return TOVA_E_IOSLEEP;
+    int32_t wake = INT_MAX;
+    TPageDepot_StepPageThread(context, thread, &wake);
+    if (!thread->fDone) {
+        // One that waits for its text looks again after a while, not at once.
+        *out_wake = wake;
+        return TOVA_E_WOULDBLOCK;
+    }
+    *out_wake = INT_MAX;
+    return TOVA_E_OK;
+}
+
+}  // namespace
+
+int32_t TPageDepot_StepScriptElement(TPageScriptContext* context, TPageThread* thread, int32_t* out_wake)
+{
+    TOVA_ASSERT(thread->fType == TOVA_PAGETHREAD_ELEMENT);
+    return StepOwned(context, thread, out_wake);
+}
+
+int32_t TPageDepot_StepTimerScript(TPageScriptContext* context, TPageThread* thread, int32_t* out_wake)
+{
+    TOVA_ASSERT(thread->fType == TOVA_PAGETHREAD_TIMER);
+    const int32_t stepped = StepOwned(context, thread, out_wake);
+    if (stepped == TOVA_E_OK)
+        TPageDepot_FreePageThread(context, thread);
+    return stepped;
+}
+
+tova_bool TPageDepot_IsScriptElementDone(TPageScriptContext*, TPageThread* thread)
+{
+    return thread->fType == TOVA_PAGETHREAD_ELEMENT && thread->fDone;
+}
+
+void TPageDepot_RemoveScriptElement(TPageScriptContext* context, TPageThread* thread)
+{
+    TPageDepot_FreePageThread(context, thread);
+}
+
+int32_t TPageDepot_RunUserScript(TPageScriptContext* context, void* data, TPageUserScriptStartProc start,
+                                 const TRequestOrigin* origin, TPageThread* after, TPageThread** out_thread)
+{
+    *out_thread = nullptr;
+    if (context == nullptr || context->fScriptsOff)
+        return TOVA_E_GENERIC;
+    TPageThread* thread = Enqueue(context, TOVA_PAGETHREAD_USERSCRIPT, origin, after ? after->fNext : nullptr, 0,
+                                  after);
+    if (thread == nullptr)
+        return TOVA_E_NOMEM;
+    thread->fTimerData = data;
+    thread->fUserStart = start;
+    *out_thread = thread;
+    return TOVA_E_OK;
+}
+
+void TPageDepot_StartUserScripts(TPageScriptContext* context)
+{
+    if (context == nullptr || (context->fUserScriptState & TOVA_PAGESCRIPT_USER_STARTED))
+        return;
+    context->fUserScriptState |= TOVA_PAGESCRIPT_USER_STARTED;
+    if (!context->fUserScriptsProc || context->fUserScriptsProc(context) != 0)
+        context->fUserScriptState |= TOVA_PAGESCRIPT_USER_FINISHED;
+}
+
 void TPageDepot_FinalizePageThread(TPageScriptContext* context, TPageThread* thread) { Finish(context, thread, -1); }
 
-void TPageDepot_DeletePageThread(TPageScriptContext* context, TPageThread* thread)
+void TPageDepot_FreePageThread(TPageScriptContext* context, TPageThread* thread)
 {
     for (TPageThread** link = &context->fQueue; *link; link = &(*link)->fNext) {
         if (*link == thread) {
             *link = thread->fNext;
-            // The tank reports a free of nil as a caller's fault.
-            if (thread->fSource)
-                tova_std_memory_free(thread->fSource);
-            if (thread->fOrigin)
-                tova_std_memory_free(thread->fOrigin);
-            Finish(context, thread, -1);
-            tova_std_memory_free(thread);
+            Release(context, thread);
             return;
         }
     }

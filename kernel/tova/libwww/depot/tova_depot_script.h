@@ -21,6 +21,7 @@ struct TRequestOrigin;
 struct TJSThread;
 struct TJSClass;
 struct TJSContext;
+struct TPageEventRecord;
 
 // One step of a thread: the procedure runs the script as far as it can and sets
 // the thread's done word when it has finished.
@@ -38,6 +39,14 @@ enum : int32_t {
 // A timer thread's completion: 0 when it ran to its end, -1 when cancelled.
 using TPageTimerDoneProc = void (*)(TPageScriptContext* context, TJSThread* state, void* data, TPageThread* thread,
                                     int32_t how);
+
+// A user script's start: its interpreter state (0), would-block to be asked
+// again, another failure to end the thread unrun.
+using TPageUserScriptStartProc = int32_t (*)(TPageScriptContext* context, TPageThread* thread, TJSThread** out_state);
+
+// Thread flags: a manual thread is stepped by its owner, never by the queue
+// entry it hangs under (which waits for it).
+enum : uint32_t { TOVA_PAGETHREAD_FLAG_MANUAL = 0x1 };
 
 struct TPageThread {
     TPageThread* fNext;   // the context's queue, in running order
@@ -61,6 +70,21 @@ struct TPageThread {
     // A timer's caller data and completion procedure.
     void* fTimerData;
     TPageTimerDoneProc fTimerDone;
+    TPageUserScriptStartProc fUserStart;  // a user script's start, its data in fTimerData
+    // The depot's queue entry it hangs under (the event a handler serves, or
+    // an entry of type 29 for the other kinds; 0 none: the context's queue
+    // alone orders it).
+    uint32_t fEventEntry;
+    uint32_t fThreadFlag;  // TOVA_PAGETHREAD_FLAG_*
+    // An event handler's: the kind of its listener (7 an attribute's, 8 a
+    // DOM listener), its event's type, the layout node whose handler it
+    // runs, the script event object (held with one lock, nil none) and the
+    // answer it left: 1 prevent the default action.
+    int32_t fListenerType;
+    int32_t fEventType;
+    uintptr_t fEventNode;
+    uintptr_t fEventObject;
+    int32_t fPrevent;
 };
 
 // How long a thread waits before it asks again for an external script.
@@ -73,7 +97,15 @@ enum : int32_t {
     TOVA_PAGETHREAD_RUNNING = 2,
 };
 
-// A script element's record: bits 0-1 of fState are 1 inline, 2 external.
+// A script element's record: bits 0-1 of fState are 1 inline, 2 external;
+// the bits above say how far it is.
+enum : uint32_t {
+    TOVA_PAGESCRIPT_DEFERRED = 0x4,
+    TOVA_PAGESCRIPT_RELEASED = 0x8,   // released for running
+    TOVA_PAGESCRIPT_NORUN = 0x10,     // must not run
+    TOVA_PAGESCRIPT_REQUESTED = 0x20, // a thread was asked for
+    TOVA_PAGESCRIPT_ENDED = 0x40,     // released by a finished thread
+};
 struct TPageScript {
     TPageScript* fNext;
     uint32_t fElement;  // the element's pix
@@ -88,6 +120,9 @@ struct TPageScript {
     int32_t fTextLength;
     int32_t fTextCharset;
     int32_t fTextState;
+    // The character set an external script's text comes in (its element's
+    // charset attribute), -1: the page's.
+    int32_t fSourceCharset;
 };
 
 // A listener of an event-handler attribute (type 7, the event id as its value).
@@ -110,6 +145,10 @@ enum : int32_t {
     TOVA_PAGEDEPOT_ENGINE_NONE = TOVA_E_INVAL,
     TOVA_PAGEDEPOT_ENGINE_FAILED = TOVA_E_NOMEM,
 };
+
+// The procedure that queues a page's user scripts (TPageDepot_RunUserScript);
+// 0 when it queued them, non-zero when there are none.
+using TPageUserScriptsProc = int32_t (*)(TPageScriptContext* context);
 
 struct TPageScriptContext {
     TPageThread* fQueue;
@@ -142,7 +181,12 @@ struct TPageScriptContext {
     char* fLastError;
     int32_t fLastErrorLine;
     int32_t fErrors;
+    // The page's user scripts: the procedure that queues them (nil none) and
+    // how far they are (0x10 started, 0x20 finished).
+    TPageUserScriptsProc fUserScriptsProc;
+    uint32_t fUserScriptState;
 };
+enum : uint32_t { TOVA_PAGESCRIPT_USER_STARTED = 0x10, TOVA_PAGESCRIPT_USER_FINISHED = 0x20 };
 
 void TPageScriptContext_Initialize(TPageScriptContext* context);
 // Deletes every thread still queued.
@@ -167,14 +211,49 @@ int32_t TPageDepot_RunSchemeScript(TPageScriptContext* context, const char* url,
 // request's thread without a step procedure hands its text to the engine.
 void TPageDepot_StepPageThread(TPageScriptContext* context, TPageThread* thread, int32_t* io_wake);
 tova_bool TPageDepot_IsPageThreadDone(TPageScriptContext* context, TPageThread* thread);
+// The first thread of the queue entry (0 finds none); nil when none.
+TPageThread* TPageDepot_FindEntryThread(TPageScriptContext* context, uint32_t entry);
+
+// A script element's thread for the page script, marked requested: before
+// `before` in its queue entry, else in a new one. TOVA_E_INVAL for a missing
+// script, one without a kind or one that must not run; TOVA_E_NOMEM with
+// nothing queued; 0 with the thread.
+int32_t TPageDepot_RunScriptElement(TPageScriptContext* context, uint32_t flags, TPageScript* script,
+                                    TPageThread* before, TPageThread** out_thread);
+// Each deferred script not yet released is released and gets a thread of
+// the document's, until memory runs out (TOVA_E_NOMEM); 0 otherwise.
+int32_t TPageDepot_RunDeferredScripts(TPageScriptContext* context, TNetDoc* doc);
+// An owner's step of its element or timer thread, only at the head of the
+// queue: TOVA_E_OK with the wake-up at the largest integer when it finished
+// (a timer thread then goes, with its entry), TOVA_E_WOULDBLOCK when it runs
+// on (the wake-up 0, or the wait for an external script's text),
+// TOVA_E_IOSLEEP with 0 when it has to wait its turn.
+int32_t TPageDepot_StepScriptElement(TPageScriptContext* context, TPageThread* thread, int32_t* out_wake);
+int32_t TPageDepot_StepTimerScript(TPageScriptContext* context, TPageThread* thread, int32_t* out_wake);
+tova_bool TPageDepot_IsScriptElementDone(TPageScriptContext* context, TPageThread* thread);
+// Ends and frees an element thread.
+void TPageDepot_RemoveScriptElement(TPageScriptContext* context, TPageThread* thread);
+// A user script's thread, after `after` in its queue entry or in a new one;
+// the start procedure makes its state when it first runs. TOVA_E_NOMEM
+// with nothing queued, 0 with the thread.
+int32_t TPageDepot_RunUserScript(TPageScriptContext* context, void* data, TPageUserScriptStartProc start,
+                                 const TRequestOrigin* origin, TPageThread* after, TPageThread** out_thread);
+// Once a page: asks the user-scripts procedure to queue them; without one,
+// or when it has none, they count as finished.
+void TPageDepot_StartUserScripts(TPageScriptContext* context);
 // Ends a thread without running it further: its interpreter state goes and
 // it counts as finished, staying queued for whoever owns it (a document's
 // script stack pops it as it pops a thread that ran to its end).
 void TPageDepot_FinalizePageThread(TPageScriptContext* context, TPageThread* thread);
-void TPageDepot_DeletePageThread(TPageScriptContext* context, TPageThread* thread);
+// Ends the thread, takes it out of the queue and frees it with what it holds
+// (an event thread's event object too).
+void TPageDepot_FreePageThread(TPageScriptContext* context, TPageThread* thread);
 
 // -8 with no script engine or scripts off, 0 ready, -2 being started, -6 start failed.
 int32_t TPageDepot_ScriptEngineState(TPageScriptContext* context);
+// The same for a caller that must not wait for an engine: one still being
+// started counts as none (-8).
+int32_t TPageDepot_ScriptEngineStateNoLoad(TPageScriptContext* context);
 // 0 when scripts can run, -8 otherwise.
 int32_t TPageDepot_ScriptsUsable(TPageScriptContext* context);
 // A new script record for the element; nil when memory runs out.
@@ -204,13 +283,17 @@ TPageScriptListener* TPageDepot_NewScriptListener(TPageScriptContext* context, u
                                                   int32_t position, const char* source = nullptr,
                                                   int32_t length = 0, int32_t charset = 0);
 
-// Runs an event-handler listener for an event at `target` (an outline
-// element, the element node of "this"): the handler runs for one slice at
-// once, so that its answer can still cancel the event; one that runs on
-// stays queued as an event thread and answers nothing. 1 when the handler
-// asked to prevent the event's default action, else 0.
+// Runs an event-handler listener for the event (the depot's queue entry
+// `entry`, dispatched at the layout node `node`) at `target` (an outline
+// element, the element node of "this"), with a new event object: the
+// handler runs for one slice at once, so that its answer can still cancel
+// the event. 1 when it asked to prevent the event's default action, else 0;
+// TOVA_E_WOULDBLOCK when it runs on as a queued event thread, whose answer
+// its event waits for (TPageDepot_FindEventThread).
 int32_t TPageDepot_RunScriptListener(TPageScriptContext* context, uint32_t target, TPageScriptListener* listener,
-                                     int32_t event_type);
+                                     const TPageEventRecord* event, uint32_t entry, uintptr_t node);
+// The queued handler thread of the event's entry; nil when none.
+TPageThread* TPageDepot_FindEventThread(TPageScriptContext* context, uint32_t entry);
 // A timer's interpreter state (made by the caller) queued to run as a page
 // thread; its completion procedure hears how it ended. -1 when the
 // context's scripts are off, -8 without a state, -6 on lack of memory.

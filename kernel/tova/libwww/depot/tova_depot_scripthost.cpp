@@ -13,7 +13,12 @@
 #include "tova/libtova/clib/tova_clib_cstring.h"
 #include "tova/libtova/clib/tova_clib_memory.h"
 #include "tova/libtova/tank/tova_memory.h"
+#include "tova/libwww/depot/tova_depot_listener.h"
 #include "tova/libwww/depot/tova_depot_script.h"
+#include "tova/libwww/depot/tova_page_depot.h"
+#include "tova/libwww/netdoc/tova_html_tables.h"
+#include "script/tjs_builtin.h"
+#include "script/tjs_gc.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_panequery.h"
 #include "tova/libwww/browser/tova_browser_panetree.h"
@@ -140,11 +145,10 @@ TJSThread* NewState(TPageScriptContext* context, int32_t charset)
     return state;
 }
 
-// The state calling the function (whose lock goes) with `self` as this; nil,
+// The state once its call of the function (whose lock goes) started; nil,
 // the state gone, when the call could not start.
-TJSThread* Call(TPageScriptContext* context, TJSThread* state, TJSObject self, TJSObject function, bool ok)
+TJSThread* Call(TPageScriptContext* context, TJSThread* state, TJSObject function, bool ok)
 {
-    ok = ok && TJSThread_Invoke(state, self, function);
     TJSObject_AdjustGCLock(context->fEngine, function, -1);
     if (!ok && !TJSThread_IsProgress(state)) {
         TJSThread_Destroy(state);
@@ -168,7 +172,7 @@ TJSThread* TPageDepot_ScriptCompile(TPageScriptContext* context, const char* tex
         TJSThread_Destroy(state);
         return nullptr;
     }
-    return Call(context, state, 0, function, true);
+    return Call(context, state, function, TJSThread_Invoke(state, 0, function));
 }
 
 namespace {
@@ -178,13 +182,184 @@ constexpr int32_t kElementNode = 276;
 constexpr int32_t kRootNode = 275;
 // The one event whose handler cancels it by answering true.
 constexpr int32_t kMouseOver = 7;
+constexpr int32_t kMouseOut = 9;
+constexpr int32_t kDOMListener = 8;
+
+// The script event objects: plain objects of their own class, so that
+// preventDefault knows one.
+const TJSClassOps kEventClass = [] {
+    TJSClassOps ops = kTJSPlainObjectClass;
+    ops.fClassName = "Event";
+    ops.fClassId = 20;
+    return ops;
+}();
+
+bool IsEventObject(TJSClass* engine, const TJSValue* v)
+{
+    return v && v->fKind == JS_PRM_OBJECT && TJSObject_Class(engine, TJSObject(v->fWord1)) == &kEventClass;
+}
+
+int32_t PreventDefault(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
+{
+    if (IsEventObject(thr->fClass, self)) {
+        TJSNativeData data = TJSObject_NativeData(thr->fClass, TJSObject(self->fWord1));
+        data.fFlags |= TOVA_SCRIPTEVENT_PREVENT;
+        TJSObject_SetNativeData(thr->fClass, TJSObject(self->fWord1), &data);
+    }
+    return TJSThread_ReturnUndefined(thr) ? 0 : -1;
+}
+
+bool PutValue(TJSThread* thr, TJSObject object, const char* name, TJSValue* v)
+{
+    const bool ok = TJSBuiltin_PutMember(thr, object, name, v, 0);
+    TJSValue_Dispose(v);
+    return ok;
+}
+
+bool PutInt(TJSThread* thr, TJSObject object, const char* name, int32_t n)
+{
+    TJSValue v;
+    TJSValue_SetInt(&v, n);
+    return PutValue(thr, object, name, &v);
+}
+
+bool PutBool(TJSThread* thr, TJSObject object, const char* name, bool b)
+{
+    TJSValue v;
+    TJSValue_SetBool(&v, b);
+    return PutValue(thr, object, name, &v);
+}
+
+// The script node of a document element, null for none.
+bool PutNode(TPageScriptContext* context, TJSThread* thr, TJSObject object, const char* name, uint32_t element,
+             int32_t kind)
+{
+    TJSValue v;
+    TJSValue_SetNull(&v);
+    if (element && !TDOMBind_NodeObject(context->fDOMBind, thr, tova_pix(element), 0, kind, &v))
+        return false;
+    return PutValue(thr, object, name, &v);
+}
+
+bool IsMouseEvent(int32_t type) { return type >= 3 && type <= 10; }
+
+}  // namespace
+
+tova_bool TPageDepot_ScriptOpenEngine(TPageScriptContext* context, int32_t charset)
+{
+    return OpenEngine(context, charset);
+}
+
+uint32_t TPageDepot_ScriptFindElement(TPageScriptContext* context, uintptr_t element)
+{
+    TPageDepot* depot = context && context->fPane ? TBrowserPane_PageDepot(context->fPane) : nullptr;
+    const TPageEventTree* tree = depot ? depot->fEventTree : nullptr;
+    const tova_pix target = tree && element ? tree->fEventTarget(tree->fUser, element) : tova_pix_nil;
+    return target ? uint32_t(TPageDepot_ReadEventTarget(depot, target).fOutlineElement) : 0;
+}
+
+uint32_t TPageDepot_ScriptNewEventObject(TPageScriptContext* context, const TPageEventRecord* event)
+{
+    TJSThread* thr = context->fSetupThread;
+    if (!thr || !context->fDOMBind || !event || !event->fEventType)
+        return 0;
+    const TJSObject object = TJSObject_NewPlain(thr, TOVA_JSGC_GEN_TEMPORARY);
+    if (!object)
+        return 0;
+    TJSObject_SetClass(thr->fClass, object, &kEventClass);
+    TJSObject_AdjustGCLock(thr->fClass, object, 1);
+    const int32_t type = event->fEventType->fID;
+    TJSNativeData data{};
+    uint32_t target = TPageDepot_ScriptFindElement(context, event->fTarget);
+    int32_t kind = kElementNode;
+    TPageOutline* outline = context->fPane ? TBrowserPane_Outline(context->fPane) : nullptr;
+    if (!target && outline && (type == TOVA_PAGEEVENT_TYPEID_LOAD || type == TOVA_PAGEEVENT_TYPEID_UNLOAD)) {
+        // Pages written for the extended mode look for the body there.
+        if (context->fJSContext->fOptions & kTJSOption_Extended) {
+            target = uint32_t(TPageOutline_BodyElement(outline));
+            data.fFlags |= TOVA_SCRIPTEVENT_AT_BODY;
+        } else {
+            target = uint32_t(TPageOutline_Root(outline));
+            kind = kRootNode;
+        }
+    }
+    TJSObject_SetNativeData(thr->fClass, object, &data);
+    const char* name = TPageEventType_Name(type);
+    const TJSString s = TJSString_CreateCS(name ? name : "");
+    TJSValue text;
+    if (s)
+        TJSValue_SetString(&text, s, TJSString_Length(s));
+    bool ok = s && PutValue(thr, object, "type", &text) && PutNode(context, thr, object, "target", target, kind) &&
+              PutBool(thr, object, "bubbles", event->fFlags & TOVA_PAGEEVENT_BUBBLES) &&
+              PutBool(thr, object, "cancelable", event->fFlags & TOVA_PAGEEVENT_CANCELABLE) &&
+              PutInt(thr, object, "eventPhase", event->fPhase);
+    if (ok && IsMouseEvent(type))
+        ok = PutInt(thr, object, "clientX", event->fPositions[0]) &&
+             PutInt(thr, object, "clientY", event->fPositions[1]) &&
+             PutInt(thr, object, "screenX", event->fPositions[6]) &&
+             PutInt(thr, object, "screenY", event->fPositions[7]);
+    if (ok && (type == kMouseOver || type == kMouseOut)) {
+        const uintptr_t related = uintptr_t(uint32_t(event->fWords[TOVA_PAGEEVENT_WORD_RELATED]));
+        ok = PutNode(context, thr, object, "relatedTarget", TPageDepot_ScriptFindElement(context, related),
+                     kElementNode);
+    }
+    if (ok) {
+        const TJSFixed fixed = TJSCore_FixedNew("preventDefault", 14, kTJSCategory_JS);
+        const TJSObject method = fixed ? TJSObject_NewNativeFunction(thr, TOVA_JSGC_GEN_TEMPORARY,
+                                                                     &kTJSNativeFunctionClass, PreventDefault, 0, fixed)
+                                       : 0;
+        if (fixed)
+            TJSCore_FixedRelease(fixed);
+        TJSValue v;
+        if (method)
+            TJSValue_SetObject(&v, thr->fClass, method);
+        ok = method && TJSBuiltin_PutMember(thr, object, "preventDefault", &v, JS_ATTR_DONTENUM);
+        if (method)
+            TJSObject_AdjustGCLock(thr->fClass, method, -1);
+    }
+    if (!ok) {
+        TPageDepot_ScriptReleaseEventObject(context, object);
+        return 0;
+    }
+    return object;
+}
+
+void TPageDepot_ScriptReleaseEventObject(TPageScriptContext* context, uint32_t object)
+{
+    if (!object || !context->fEngine)
+        return;
+    TJSObject_Dispose(context->fEngine, object);
+    TPageDepot_ScriptUnlockObject(context, object);
+}
+
+void TPageDepot_ScriptUnlockObject(TPageScriptContext* context, uint32_t object)
+{
+    if (object && context->fEngine)
+        TJSObject_AdjustGCLock(context->fEngine, object, -1);
+}
+
+namespace {
+
+// The global "event" of the context's window: the handler's event object
+// while it runs, undefined before and after.
+void SetGlobalEvent(TJSThread* thr, uint32_t object)
+{
+    TJSValue v;
+    if (object)
+        TJSValue_SetObject(&v, thr->fClass, object);
+    else
+        TJSValue_SetUndefined(&v);
+    const TJSObject global = TJSContext_GObj(thr->fContext);
+    if (global)
+        (void)TJSBuiltin_PutMember(thr, global, "event", &v, 0);
+}
 
 }  // namespace
 
 TJSThread* TPageDepot_ScriptRunHandler(TPageScriptContext* context, const char* text, int32_t length, int32_t charset,
-                                       uint32_t target)
+                                       TPageThread* thread)
 {
-    TJSThread* state = text ? NewState(context, charset) : nullptr;
+    TJSThread* state = text && thread ? NewState(context, charset) : nullptr;
     if (!state)
         return nullptr;
     const TJSObject function =
@@ -199,32 +374,57 @@ TJSThread* TPageDepot_ScriptRunHandler(TPageScriptContext* context, const char* 
     TJSObject self = 0;
     if (ok) {
         TPageOutline* outline = context->fPane ? TBrowserPane_Outline(context->fPane) : nullptr;
-        const bool root = outline && tova_pix(target) == TPageOutline_Root(outline);
+        tova_pix target = tova_pix(uintptr_t(thread->fElement));
+        int32_t kind = kElementNode;
+        if (outline && target == TPageOutline_Root(outline)) {
+            kind = kRootNode;
+            const uint32_t flags =
+                thread->fEventObject ? TJSObject_NativeData(context->fEngine, thread->fEventObject).fFlags : 0;
+            if ((flags & TOVA_SCRIPTEVENT_AT_BODY) && (context->fJSContext->fOptions & kTJSOption_Extended))
+                if (const tova_pix body = TPageOutline_BodyElement(outline)) {
+                    target = body;
+                    kind = kElementNode;
+                }
+        }
         TJSValue node;
         TJSValue_SetUndefined(&node);
-        self = TDOMBind_NodeObject(context->fDOMBind, state, tova_pix(target), 0, root ? kRootNode : kElementNode,
-                                   &node);
+        self = TDOMBind_NodeObject(context->fDOMBind, state, target, 0, kind, &node);
         ok = self != 0;
     }
+    TJSValue argument;
+    if (thread->fEventObject)
+        TJSValue_SetObject(&argument, context->fEngine, thread->fEventObject);
+    else
+        TJSValue_SetUndefined(&argument);
+    if (ok)
+        SetGlobalEvent(state, thread->fEventObject);
+    ok = ok && TJSThread_Invoke(state, self, function, &argument, 1);
     // The call's frame keeps "this" alive from here.
-    return Call(context, state, self, function, ok);
+    return Call(context, state, function, ok);
 }
 
-int32_t TPageDepot_ScriptEndHandler(TPageScriptContext* context, TJSThread* state, int32_t event_type)
+void TPageDepot_ScriptEndHandler(TPageScriptContext* context, TJSThread* state, TPageThread* thread)
 {
     if (state == nullptr)
-        return 0;
+        return;
     int32_t prevent = 0;
-    if (state->fCType == JS_C_NORMAL || state->fCType == JS_C_RETURN) {
+    const uint32_t flags =
+        thread->fEventObject ? TJSObject_NativeData(context->fEngine, thread->fEventObject).fFlags : 0;
+    if (thread->fListenerType == kDOMListener) {
+        // A DOM listener's answer means nothing to its event.
+    } else if (flags & TOVA_SCRIPTEVENT_PREVENT) {
+        prevent = 1;
+    } else if (state->fCType == JS_C_NORMAL || state->fCType == JS_C_RETURN) {
         TJSValue answer;
         TJSThread_CompletionValue(state, &answer);
         if (answer.fKind == JS_PRM_BOOL) {
             const bool value = answer.fWord1 != 0;
-            prevent = event_type == kMouseOver ? value : !value;
+            prevent = thread->fEventType == kMouseOver ? value : !value;
         }
     }
+    thread->fPrevent = prevent;
+    SetGlobalEvent(state, 0);
     TPageDepot_ScriptDisposeThread(context, state);
-    return prevent;
 }
 
 namespace {

@@ -225,6 +225,9 @@ struct TPageDepotClass {
     TPageDepotContentRequestProc fContentRequestProc;
     uintptr_t fAfterEventProcs[2];
     TPageDepotClassProc fScriptProc;
+    // Queues a page's user scripts when its page starts (TPageDepot_RunUserScript):
+    // 0 when it queued them, non-zero when it has none; nil: pages have none.
+    int32_t (*fUserScriptsProc)(struct TPageScriptContext* context);
     int32_t fExtensionCount;
     TPageDepotClassExtension fExtension;
     TPageDepotClassProc fStyleCompareProc;

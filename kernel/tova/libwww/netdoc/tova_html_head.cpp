@@ -9,6 +9,9 @@
 #include "tova/libtova/clib/tova_clib_ctype.h"
 #include "tova/libtova/clib/tova_clib_memory.h"
 #include "tova/libtova/clib/tova_clib_slice.h"
+#include "tova/libtova/i18n/tova_charset.h"
+#include "tova/libtova/i18n/tova_i18n_convert.h"
+#include "tova/libtova/tank/tova_memory.h"
 #include "tova/libtova/util/tova_www_url.h"
 #include "tova/libtova/util/tova_www_util.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
@@ -573,6 +576,13 @@ tova_bool HTMLHead_ScriptSetUp(TTextHTMLParser* parser, tova_pix element, int32_
         if (requested != 0)
             return tova_true;
         TPageDepot_SetScriptSource(scripts, script, 2, inclusion);
+        if (!Read(parser, element, TOVA_HTML_ATTR_CHARSET, &values.fCharset))
+            return tova_false;
+        if (values.fCharset) {
+            StringText name(values.fCharset);
+            if (const TCharSetInfo* info = CharSetInfo_FindByName(name.Text(), name.Length()))
+                script->fSourceCharset = TCharSetInfo_ID(info);
+        }
     } else {
         TPageDepot_SetScriptLine(scripts, script, TextHTMLParser_LineNumber(parser, parser->fTokenAt));
         TPageDepot_SetScriptSource(scripts, script, 1, nullptr);
@@ -642,6 +652,36 @@ int32_t HTMLHead_TrimComment(const char* text, int32_t length)
     return 0;
 }
 
+namespace {
+
+// An external script's text turned from its own character set into the
+// page's and handed to the engine.
+int32_t RunConverted(TPageScriptContext* scripts, const char* text, int32_t length, int32_t from, int32_t to,
+                     TJSThread** out_state)
+{
+    TTextSlice span{text, length};
+    const int32_t need = CharSet_ConvertSS(nullptr, &span, to, from);
+    if (need < 0)
+        return TOVA_E_NOMEM;
+    char* converted = nullptr;
+    if (need > 0) {
+        TovaMemoryFromScope from_scope(TOVA_MEMFROM_TPAGEDEPOT);
+        converted = static_cast<char*>(tova_std_memory_alloc(need));
+        if (converted == nullptr)
+            return TOVA_E_NOMEM;
+    }
+    span = TTextSlice{text, length};
+    const int32_t made = converted ? CharSet_ConvertSS(converted, &span, to, from) : 0;
+    const int32_t result = made < 0 ? TOVA_E_NOMEM
+                                    : TPageDepot_RunScriptSource(scripts, converted ? converted : "", made, 2, to, 1,
+                                                                 out_state);
+    if (converted)
+        tova_std_memory_free(converted);
+    return result;
+}
+
+}  // namespace
+
 int32_t HTMLHead_ScriptSource(TContentParser* base, void* script_record, TString* out_text, void** out_thread)
 {
     TTextHTMLParser* parser = TextHTMLParser_From(base);
@@ -668,9 +708,15 @@ int32_t HTMLHead_ScriptSource(TContentParser* base, void* script_record, TString
         const TContentCoreSpec* core = spec ? spec->fCoreSpec : nullptr;
         if (core == nullptr || !core->fContent)
             return TOVA_E_NOTFOUND;
+        const int32_t charset = TextHTMLParser_CharSet(parser);
         const char* text = static_cast<const char*>(tova_std_vhandle_lock(core->fContent));
-        const int32_t result = TPageDepot_RunScriptSource(scripts, text, core->fCurrentLength, 2,
-                                                          TextHTMLParser_CharSet(parser), 1, state);
+        int32_t result;
+        if (script->fSourceCharset >= 0 && script->fSourceCharset != charset && core->fCurrentLength > 0) {
+            // The script's own character set, as its element names it.
+            result = RunConverted(scripts, text, core->fCurrentLength, script->fSourceCharset, charset, state);
+        } else {
+            result = TPageDepot_RunScriptSource(scripts, text, core->fCurrentLength, 2, charset, 1, state);
+        }
         tova_std_vhandle_unlock(core->fContent);
         return result;
     }

@@ -671,13 +671,17 @@ uint32_t TNetDoc_Progress(TNetDoc* doc, int32_t* io_wake)
                 break;
             TPageScriptContext* context = ScriptContext(doc);
             TPageThread* thread = top->fPageThread;
-            if (context)
-                TPageDepot_StepPageThread(context, thread, io_wake);
+            if (context) {
+                int32_t wake = INT_MAX;
+                (void)TPageDepot_StepScriptElement(context, thread, &wake);
+                if (io_wake && wake < *io_wake)
+                    *io_wake = wake;
+            }
             if (doc->fFlag & TOVA_NETDOC_REWIND) {
                 go_on = true;
             } else {
                 if (Top(doc) && Top(doc)->fPageThread == thread && context &&
-                    TPageDepot_IsPageThreadDone(context, thread)) {
+                    TPageDepot_IsScriptElementDone(context, thread)) {
                     if (!TNetDoc_PopScript(doc)) {
                         SetState(doc, TOVA_NETDOC_STATE_FAILED);
                         break;
@@ -750,7 +754,7 @@ tova_bool TNetDoc_PopScript(TNetDoc* doc)
     TOVA_ASSERT(entry->fPageThread != nullptr);
     if (entry->fPageThread) {
         if (TPageScriptContext* context = ScriptContext(doc))
-            TPageDepot_DeletePageThread(context, entry->fPageThread);
+            TPageDepot_FreePageThread(context, entry->fPageThread);
         entry->fPageThread = nullptr;
     }
     tova_bool ok = tova_true;
@@ -787,7 +791,7 @@ void TNetDoc_ClearScripts(TNetDoc* doc)
     while (doc->fScriptDepth > 0) {
         TNetDocScriptEntry* entry = &doc->fScriptStack[--doc->fScriptDepth];
         if (entry->fPageThread && context)
-            TPageDepot_DeletePageThread(context, entry->fPageThread);
+            TPageDepot_FreePageThread(context, entry->fPageThread);
         entry->fPageThread = nullptr;
         FreeString(&entry->fWriteBuffer);
     }

@@ -77,7 +77,7 @@ TEST_F(SchemeScriptTest, AQueuedScriptRunsAtItsStepAndLeavesTheQueue)
     EXPECT_TRUE(TPageDepot_IsPageThreadDone(&context, thread));
     EXPECT_EQ(context.fErrors, 0) << (context.fLastError ? context.fLastError : "");
     EXPECT_EQ(context.fSourcesRun, 1);
-    TPageDepot_DeletePageThread(&context, thread);
+    TPageDepot_FreePageThread(&context, thread);
     EXPECT_EQ(context.fQueue, nullptr);
     TPageScriptContext_Finalize(&context);
 }
@@ -102,7 +102,7 @@ TEST_F(SchemeScriptTest, OutOfMemoryQueuesNothing)
                 return false;
             }
             EXPECT_EQ(thread->fOrigin->fKind, 3);
-            TPageDepot_DeletePageThread(&context, thread);
+            TPageDepot_FreePageThread(&context, thread);
             return true;
         },
         [&] { EXPECT_EQ(context.fQueue, nullptr); });

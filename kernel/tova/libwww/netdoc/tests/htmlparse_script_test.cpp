@@ -93,7 +93,7 @@ TEST_F(EndlessScriptTest, ALoopRunsInSlicesUntilTheGuardCutsIt)
     EXPECT_EQ(context.fErrors, 1);
     ASSERT_NE(context.fLastError, nullptr);
     EXPECT_NE(std::string(context.fLastError).find("did not end"), std::string::npos) << context.fLastError;
-    TPageDepot_DeletePageThread(&context, thread);
+    TPageDepot_FreePageThread(&context, thread);
     TPageScriptContext_Finalize(&context);
     TovaTestClock::Set(0);
 }

@@ -1,0 +1,40 @@
+// An external script's text in the character set its element names.
+#include <string>
+
+#include "tova/libwww/browser/tests/served_page_support.h"
+#include "tova/libwww/depot/tova_depot_script.h"
+
+namespace {
+
+using ExternalScriptTest = ServedPageTest;
+
+// A Shift_JIS page runs a script that comes in UTF-8 as its charset
+// attribute says, and one without the attribute in the page's own.
+TEST_F(ExternalScriptTest, AnExternalScriptIsReadInTheCharacterSetItsElementNames)
+{
+    struct Row {
+        const char* fName;
+        const char* fAttribute;
+        const char* fBody;
+        const char* fRun;
+    } const rows[] = {
+        {"named UTF-8", " charset=\"UTF-8\"", "var t = '\xE3\x81\x82';", "var t = '\x82\xA0';"},
+        {"the page's own", "", "var t = '\x82\xA0';", "var t = '\x82\xA0';"},
+        {"a name nobody knows", " charset=\"no-such-set\"", "var t = '\x82\xA0';", "var t = '\x82\xA0';"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fName);
+        const std::string page = std::string("<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; "
+                                             "charset=Shift_JIS\"><script src=\"/s.js\"") +
+                                 row.fAttribute + "></script></head><body><p>p</p></body></html>";
+        TovaTestPageServer server(TovaTestPageServer::Pages{{"/p", page}, {"/s.js", row.fBody}});
+        ASSERT_TRUE(Show(server, "/p"));
+        const TPageScriptContext* scripts = fRoot->fScriptContext;
+        ASSERT_NE(scripts, nullptr);
+        ASSERT_NE(scripts->fLastSource, nullptr);
+        EXPECT_EQ(std::string(scripts->fLastSource, size_t(scripts->fLastSourceLength)), row.fRun);
+        EXPECT_EQ(scripts->fErrors, 0);
+    }
+}
+
+}  // namespace

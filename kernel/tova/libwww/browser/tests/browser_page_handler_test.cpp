@@ -1,0 +1,190 @@
+// Event-handler attributes of a made page: what "this" and the event object
+// of a handler are, and an event whose handler runs on past its slice.
+#include <climits>
+#include <string>
+
+#include "script/tjs_engine.h"
+#include "script/tjs_interp.h"
+#include "script/tjs_object.h"
+#include "script/tjs_string.h"
+#include "tova/libtova/testing/tova_test_clock.h"
+#include "tova/libwww/browser/tests/browser_page_support.h"
+#include "tova/libwww/depot/tova_depot_event.h"
+#include "tova/libwww/depot/tova_depot_listener.h"
+#include "tova/libwww/depot/tova_depot_loadevent.h"
+#include "tova/libwww/depot/tova_depot_script.h"
+#include "tova/libtova/tova_charset_ids.h"
+#include "tova/libwww/dom/tova_dom_bind.h"
+
+namespace {
+
+class PageHandlerEventTest : public BrowserPageTest {
+protected:
+    TPageScriptContext* Scripts() { return fRoot->fScriptContext; }
+    // A global of the page's window: its text, or "" when it is no string.
+    std::string Text(const char* name)
+    {
+        TJSValue v;
+        if (!Global(name, &v) || v.fKind != JS_PRM_STRING)
+            return "";
+        const TJSString s = TJSString(v.fWord1);
+        std::string text(TJSString_Text(s), size_t(TJSString_Length(s)));
+        TJSString_Unlock(s);
+        TJSValue_Dispose(&v);
+        return text;
+    }
+    // The DOM interface of the object a global holds; -1 for none.
+    int32_t Interface(const char* name)
+    {
+        TJSValue v;
+        if (!Global(name, &v) || v.fKind != JS_PRM_OBJECT)
+            return -1;
+        return TDOMObj_GetInterface(Scripts()->fEngine, TJSObject(v.fWord1));
+    }
+    bool Global(const char* name, TJSValue* out)
+    {
+        TPageScriptContext* c = Scripts();
+        return c && c->fSetupThread && TJSObject_GetCS(c->fSetupThread, TJSContext_GObj(c->fJSContext), name, out);
+    }
+};
+
+// A body's load handler is the document's: "this" is the document's root
+// node and the event's target the same; when the engine runs in its extended
+// mode, the load is aimed at the body, and the body's node is both.
+TEST_F(PageHandlerEventTest, ALoadHandlerRunsOnTheDocumentOrOnTheBody)
+{
+    ASSERT_TRUE(Load("<html><body onload=\"kept = this; same = String(this === event.target); type = event.type;"
+                     " count = (window.count || '') + 'x';\"><p>p</p></body></html>"));
+    RunWindow();
+    ASSERT_NE(Scripts(), nullptr);
+    ASSERT_EQ(Text("type"), "load");
+    EXPECT_EQ(Text("same"), "true");
+    EXPECT_EQ(Interface("kept"), 275) << "the root's own node";
+
+    Scripts()->fJSContext->fOptions |= kTJSOption_Extended;
+    ASSERT_TRUE(TPageDepot_SendRootEvent(TBrowserPane_PageDepot(fRoot), TOVA_PAGEEVENT_TYPEID_LOAD));
+    RunWindow();
+    EXPECT_EQ(Text("same"), "true");
+    EXPECT_EQ(Interface("kept"), 276) << "the body's node";
+    EXPECT_EQ(Text("count"), "xx");
+    EXPECT_EQ(Text("type"), "load");
+}
+
+// The default action of a click waits for a handler that runs on past its
+// slice, so that its answer still keeps the link from being followed.
+TEST_F(PageHandlerEventTest, AClickWaitsForAHandlerThatRunsOn)
+{
+    ASSERT_TRUE(Load("<html><body><p><a href=\"next.html\" onclick=\"runs = (window.runs || 0) + 1;"
+                     " var i = 0; while (i < 300000) i++; done = 'yes'; return false\">next</a></p></body></html>"));
+    RunWindow();
+    TPageDepot* depot = TBrowserPane_PageDepot(fRoot);
+    ASSERT_NE(depot, nullptr);
+    const tova_pix link = TPageDepot_FocusTargetAt(depot, 0);
+    ASSERT_NE(link, tova_pix_nil);
+    // The layout's own default action, seen first.
+    static int32_t acted;
+    static uint32_t flags;
+    static const TPageEventTree* layout;
+    acted = 0;
+    flags = 0;
+    layout = depot->fEventTree;
+    TPageEventTree watched = *layout;
+    watched.fDefaultAction = [](void* user, TPageDepot* d, TPageEventRecord* event) {
+        ++acted;
+        flags = event->fFlags;
+        return layout->fDefaultAction(user, d, event);
+    };
+    TPageDepot_SetEventTree(depot, &watched);
+    // Each read of the clock is a millisecond later: the loop takes many slices.
+    TovaTestClock::Set(1);
+    Scripts()->fSliceMs = 5;
+    const uintptr_t element = TPageDepot_ReadEventTarget(depot, link).fLayoutElement;
+    ASSERT_TRUE(TPageDepot_SendElementEvent(depot, element, TOVA_PAGEEVENT_TYPEID_CLICK));
+    EXPECT_EQ(acted, 0) << "the handler runs on: the click waits";
+    EXPECT_NE(Scripts()->fQueue, nullptr);
+    TovaTestClock::Set(0);
+    for (int32_t i = 0; i < 400 && acted == 0; ++i)
+        (void)TPageDepot_StepEvents(depot);
+    EXPECT_EQ(Text("done"), "yes");
+    TJSValue runs;
+    ASSERT_TRUE(Global("runs", &runs));
+    EXPECT_EQ(runs.fKind, JS_PRM_INT);
+    EXPECT_EQ(int32_t(runs.fWord1), 1) << "the handler ran once";
+    EXPECT_EQ(acted, 1);
+    EXPECT_TRUE(flags & TOVA_PAGEEVENT_PREVENTED);
+    EXPECT_EQ(Scripts()->fQueue, nullptr);
+    TPageDepot_SetEventTree(depot, layout);
+}
+
+// Deferred scripts run in their order once the page is parsed, before its
+// load; a script's request waits in the page's event queue, under an entry
+// of its own, and goes with it.
+TEST_F(PageHandlerEventTest, DeferredScriptsAndRequestsTakeTheirTurnInThePagesQueue)
+{
+    ASSERT_TRUE(Load("<html><head><script defer>order += ' d1'</script><script>var order = 'i'</script>"
+                     "<script defer>order += ' d2'</script></head>"
+                     "<body onload=\"order += ' load'\"><p>p</p></body></html>"));
+    RunWindow();
+    EXPECT_EQ(Text("order"), "i d1 d2 load");
+
+    TPageDepot* depot = TBrowserPane_PageDepot(fRoot);
+    const char url[] = "javascript:order += ' request'";
+    TPageThread* thread = nullptr;
+    ASSERT_EQ(TPageDepot_RunSchemeScript(Scripts(), url, int32_t(sizeof url - 1), 0, TOVA_CHARSET_UTF_8, nullptr,
+                                         &thread),
+              TOVA_E_OK);
+    const tova_pix entry = TTree_LastChild(&depot->fTree, depot->fEventQueueRoot);
+    ASSERT_NE(entry, tova_pix_nil);
+    EXPECT_EQ(TPageDepot_ReadEvent(depot, entry).fEventType->fID, TOVA_PAGEEVENT_TYPEID_SCRIPT_SCHEME);
+    EXPECT_EQ(thread->fEventEntry, uint32_t(entry));
+    RunWindow();
+    EXPECT_EQ(Text("order"), "i d1 d2 load request");
+    EXPECT_EQ(Scripts()->fQueue, nullptr);
+    EXPECT_EQ(TTree_FirstChild(&depot->fTree, depot->fEventQueueRoot), tova_pix_nil);
+
+    // An entry dropped before it ran takes its thread with it.
+    ASSERT_EQ(TPageDepot_RunSchemeScript(Scripts(), url, int32_t(sizeof url - 1), 0, TOVA_CHARSET_UTF_8, nullptr,
+                                         &thread),
+              TOVA_E_OK);
+    TPageDepot_FreeEvent(depot, tova_pix(thread->fEventEntry));
+    EXPECT_EQ(Scripts()->fQueue, nullptr);
+    RunWindow();
+    EXPECT_EQ(Text("order"), "i d1 d2 load request");
+}
+
+// A script element's thread is its document's to step: the page's own
+// step of its queue leaves it alone.
+TEST_F(PageHandlerEventTest, ThePagesStepLeavesAScriptElementsThreadToItsDocument)
+{
+    TovaTestClock::Set(1);
+    ASSERT_TRUE(Load("<html><body><p>a</p><script>for (;;) {}</script><p>b</p></body></html>"));
+    for (int32_t i = 0; i < 3; ++i)
+        (void)TBrowser_WindowProgress(&fBrowser, fWindow);
+    TPageThread* thread = Scripts()->fQueue;
+    ASSERT_NE(thread, nullptr);
+    ASSERT_EQ(thread->fType, TOVA_PAGETHREAD_ELEMENT);
+    const int32_t steps = thread->fSteps;
+    EXPECT_EQ(TPageDepot_StepQueuedScripts(TBrowserPane_PageDepot(fRoot)), INT_MAX);
+    EXPECT_EQ(thread->fSteps, steps);
+    TBrowserPane_StopScripts(fRoot);
+    RunWindow();
+    TovaTestClock::Set(0);
+}
+
+// A click bubbles from the link up to the body, whose handlers are the
+// document's.
+TEST_F(PageHandlerEventTest, AClickReachesTheBodysHandler)
+{
+    ASSERT_TRUE(Load("<html><body onclick=\"seen = (window.seen || '') + ' body'\"><p><a href=\"next.html\""
+                     " onclick=\"seen = 'link'; return false\">next</a></p></body></html>"));
+    RunWindow();
+    TPageDepot* depot = TBrowserPane_PageDepot(fRoot);
+    const tova_pix link = TPageDepot_FocusTargetAt(depot, 0);
+    ASSERT_NE(link, tova_pix_nil);
+    ASSERT_TRUE(TPageDepot_SendElementEvent(depot, TPageDepot_ReadEventTarget(depot, link).fLayoutElement,
+                                            TOVA_PAGEEVENT_TYPEID_CLICK));
+    RunWindow();
+    EXPECT_EQ(Text("seen"), "link body");
+}
+
+}  // namespace
