@@ -333,12 +333,30 @@ TEST_F(ControlsTest, TheBuiltInStyleDrawsChecksFromTheirSkinsAndEmptyClientsDraw
     std::vector<std::vector<int32_t>> rects;
     for (const HostCall* c : gRecorder.Slot(kAWSSlot_DrawPixelMap))
         rects.push_back({c->fRect.fX, c->fRect.fY, c->fRect.fWidth, c->fRect.fHeight});
-    EXPECT_EQ(rects, (std::vector<std::vector<int32_t>>{{4, 4, 20, 14}, {9, 6, 10, 10}}));
+    // The mark's skin keeps its rim at any size: its corners, edges and
+    // centre are drawn apart, each inside the client, together covering it.
+    ASSERT_GE(rects.size(), 2u);
+    EXPECT_EQ(rects.front(), (std::vector<int32_t>{4, 4, 20, 14}));
+    const auto covers = [](const std::vector<std::vector<int32_t>>& parts, size_t first, std::vector<int32_t> client) {
+        int64_t area = 0;
+        for (size_t i = first; i < parts.size(); ++i) {
+            const auto& r = parts[i];
+            if (r[0] < client[0] || r[1] < client[1] || r[0] + r[2] > client[0] + client[2] ||
+                r[1] + r[3] > client[1] + client[3])
+                return false;
+            area += int64_t(r[2]) * r[3];
+        }
+        return area == int64_t(client[2]) * client[3];
+    };
+    EXPECT_TRUE(covers(rects, 1, {9, 6, 10, 10}));
 
     const TPLPlate radio = Make(3, {40, 4, 14, 14}, 1);
     gRecorder.Clear();
     TPLPlate_DrawChild(fRoot, DC(), radio);
-    EXPECT_EQ(gRecorder.Slot(kAWSSlot_DrawPixelMap).size(), 1u);  // the radio's part of the resource
+    std::vector<std::vector<int32_t>> radioRects;
+    for (const HostCall* c : gRecorder.Slot(kAWSSlot_DrawPixelMap))
+        radioRects.push_back({c->fRect.fX, c->fRect.fY, c->fRect.fWidth, c->fRect.fHeight});
+    EXPECT_TRUE(covers(radioRects, 0, {40, 4, 14, 14}));  // the radio's part of the resource
 
     const TPLPlate empty = Make(3, {0, 40, 0, 9});
     gRecorder.Clear();
