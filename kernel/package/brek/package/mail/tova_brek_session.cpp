@@ -499,9 +499,12 @@ int32_t TBREKMailSession_Continue(TMailSession self, int32_t choice)
             result = TOVA_E_OK;
         }
     } else if ((b->fState & TOVA_MAILSESSION_RECEIVE) && (b->fState & TOVA_MAILSESSION_ERROR)) {
+        // The failed batch is asked for again with the range it was asked
+        // for: the next range of a half-read answer would skip its mail.
         TMailSession_SetState(b, b->fState & ~TOVA_MAILSESSION_ERROR);
         Rewind(b);
-        TMailSession_SetPhase(b, PhaseOfChoice(choice));
+        TMailError_Initialize(&b->fError);
+        TMailSession_SetPhase(b, choice == BREK_MAIL_CONTINUE_END ? 7 : 0);
         result = TOVA_E_OK;
     }
     r->fNotifyArgument = argument;

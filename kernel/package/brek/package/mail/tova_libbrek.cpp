@@ -212,8 +212,9 @@ int32_t TBREKMailPackage_InitHTTPStreamClass(TBREKMailPackage*, HTTPStreamClass*
     klass->fTimeout[2] = 60000;
     klass->fFlags = (klass->fFlags | 0x04u) & ~0x10u;
     const TString headers = String_NewSS(nullptr, 0);
-    if (!headers || !HTTPStream_SetDefaultHeaders(klass, headers)) {
-        if (headers) tova_std_vhandle_free(headers);
+    const tova_bool set = headers && HTTPStream_SetDefaultHeaders(klass, headers);
+    if (headers) tova_std_vhandle_free(headers);
+    if (!set) {
         HTTPStream_Finalize(klass);
         return TOVA_E_NOMEM;
     }

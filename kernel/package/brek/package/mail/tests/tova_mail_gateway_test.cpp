@@ -1,0 +1,243 @@
+// The mail package against a gateway of our own on the loopback: a mail sent
+// arrives as the serializer wrote it, the mail box is read batch by batch
+// into mails, and an answer the gateway cuts off fails the job with the net
+// stream's error and resumes without losing the mail.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "package/brek/package/mail/tests/mail_test_util.h"
+#include "package/brek/package/mail/tova_libbrek.h"
+#include "tova/libinet/http/tests/tova_fake_dns.h"
+#include "tova/libtova/testing/tova_test_tcp.h"
+#include "tova/libtova/testing/tova_testing.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const kParams[9] = {"ATT=NO", "ATT=ALL", "ATT=GIF&ATT=JPEG&ATT=SWF", "ATT=MIDI&ATT=QTO", "ATT=MP4",
+                                "ATT=CLP", "ATT=PDF", "ATT=VCARD&ATT=VCALENDAR&ATT=VBOOKMARK", "ATT=ETC"};
+
+std::string ReadFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The gateway script in a child process, stopped when its input closes.
+class Gateway {
+public:
+    explicit Gateway(const fs::path& spool)
+    {
+        int in[2], out[2];
+        if (pipe(in) != 0 || pipe(out) != 0) return;
+        fPid = fork();
+        if (fPid == 0) {
+            dup2(in[0], 0);
+            dup2(out[1], 1);
+            close(in[1]);
+            close(out[0]);
+            execl("/usr/bin/python3", "python3", MAIL_TESTS_DIR "/mail_gateway.py", spool.c_str(), nullptr);
+            _exit(127);
+        }
+        close(in[0]);
+        close(out[1]);
+        fInput = in[1];
+        FILE* f = fdopen(out[0], "r");
+        if (f && fscanf(f, "%d", &fPort) != 1) fPort = 0;
+        if (f) fclose(f);
+    }
+    ~Gateway()
+    {
+        if (fInput >= 0) close(fInput);
+        if (fPid > 0) waitpid(fPid, nullptr, 0);
+    }
+    int fPort = 0;
+
+private:
+    pid_t fPid = -1;
+    int fInput = -1;
+};
+
+class MailGatewayTest : public TovaTankTest {
+protected:
+    void SetUp() override
+    {
+        TovaTankTest::SetUp();
+        FixedString_Initialize();
+        FakeDNS::Reset();
+        if (access("/usr/bin/python3", X_OK) != 0) GTEST_SKIP() << "no python3 for the gateway";
+        fSpool = fs::temp_directory_path() / ("mailgate-" + std::to_string(getpid()) + "-" +
+                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(fSpool);
+        fs::create_directories(fSpool);
+        ASSERT_EQ(TBREKMailPackage_InitHTTPStreamClass(nullptr, &fHTTP), 0);
+        ASSERT_EQ(TBREKMailPackage_Initialize(&fPackage), 1);
+        TBREKMailPackage_SetHTTPStreamClass(&fPackage, &fHTTP);
+        TBREKMailPackage_SetNotify(&fPackage, [](void* self, int32_t code) {
+            static_cast<MailGatewayTest*>(self)->fCodes.push_back(code);
+        }, this);
+        ASSERT_EQ(TBREKMailPackage_SetCharset(&fPackage, "Shift_JIS", 9), 0);
+        ASSERT_EQ(TBREKMailPackage_SetParams(&fPackage, 9, kParams), 0);
+    }
+    void TearDown() override
+    {
+        if (fPackage.fSession) {
+            TBREKMailPackage_Close(&fPackage);
+            for (TMail m : fMails)
+                TBREKMail_Delete(m);
+            TBREKMailPackage_Finalize(&fPackage);
+            HTTPStream_CloseAllKeepAlive(&fHTTP);
+            HTTPStream_Finalize(&fHTTP);
+            EXPECT_EQ(TovaTestTCP::OpenSockets(), 0);
+        }
+        fGateway.reset();
+        fs::remove_all(fSpool);
+        TovaTankTest::TearDown();
+    }
+    void StartJob()
+    {
+        fGateway = std::make_unique<Gateway>(fSpool);
+        ASSERT_GT(fGateway->fPort, 0);
+        const std::string host = "127.0.0.1:" + std::to_string(fGateway->fPort);
+        TBREKMailPackage_Close(&fPackage);
+        ASSERT_EQ(TBREKMailPackage_SetServer(&fPackage, host.data(), int32_t(host.size())), 0);
+        ASSERT_EQ(TBREKMailPackage_SetUserAgent(&fPackage, "Handset/1.0", 11), 0);
+        ASSERT_EQ(TBREKMailPackage_SetVersion(&fPackage, "2.1", 3), 0);
+    }
+    // Runs the package until its progress code is one of `ends` (or 10 s pass).
+    int32_t RunUntil(std::initializer_list<int32_t> ends)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < deadline) {
+            int32_t wait = 0;
+            TBREKMailPackage_Run(&fPackage, 100, &wait);
+            const int32_t code = TBREKMailPackage_ProgressCode(&fPackage);
+            for (int32_t end : ends)
+                if (code == end) return code;
+            std::this_thread::sleep_for(std::chrono::milliseconds(wait > 0 ? 1 : 0));
+        }
+        return TBREKMailPackage_ProgressCode(&fPackage);
+    }
+    TMail NewMail()
+    {
+        fMails.push_back(TBREKMailPackage_NewMail(&fPackage.fMailClass));
+        return fMails.back();
+    }
+    void Set(TMail mail, int32_t id, const std::string& value)
+    {
+        ASSERT_TRUE(TBREKMail_SetHeader(mail, id, value.data(), int32_t(value.size()), tova_true));
+    }
+    void Box(int n, const std::string& text)
+    {
+        std::ofstream(fSpool / ("box-" + std::to_string(n)), std::ios::binary) << text;
+    }
+    // Takes the waiting batch's mail (kept for the teardown) and its MIME text.
+    std::string Take(int32_t* out_code = nullptr)
+    {
+        TMail mail = tova_handle_nil;
+        int32_t r1 = -1, r2 = -1;
+        EXPECT_EQ(TBREKMailPackage_TakeMail(&fPackage, &mail, &r1, &r2), 0);
+        if (out_code) {
+            EXPECT_EQ(TBREKMailPackage_ResultCode(&fPackage, out_code), 0);
+        }
+        if (!mail) return "<none>";
+        fMails.push_back(mail);
+        return mailtest::Value(mail, BREK_MAIL_X_AID) + "|" + mailtest::Body(mail);
+    }
+
+    HTTPStreamClass fHTTP{};
+    TBREKMailPackage fPackage{};
+    fs::path fSpool;
+    std::unique_ptr<Gateway> fGateway;
+    std::vector<TMail> fMails;
+    std::vector<int32_t> fCodes;
+};
+
+TEST_F(MailGatewayTest, SentMailArrivesAsTheSerializerWroteIt)
+{
+    StartJob();
+    TMail mail = NewMail();
+    Set(mail, BREK_MAIL_X_KEYWORDS, "T1/TO");
+    Set(mail, BREK_MAIL_X_S, "Lunch at 12?");
+    Set(mail, BREK_MAIL_X_T1, "someone@example.jp");
+    const std::string body = "Line one\r\nLine two \xC3\xA9\nend & 100%";
+    tova_vhandle data = tova_std_vhandle_alloc(int32_t(body.size()));
+    std::memcpy(tova_std_vhandle_lock(data), body.data(), body.size());
+    tova_std_vhandle_unlock(data);
+    ASSERT_TRUE(TBREKMail_SetBody(mail, data, int32_t(body.size())));
+
+    ASSERT_EQ(TBREKMailPackage_Send(&fPackage, mail), 0);
+    EXPECT_EQ(RunUntil({3, 7}), 3);
+    EXPECT_EQ(fCodes, (std::vector<int32_t>{1, 2, 3}));
+
+    const std::string form = "X-S=Lunch+at+12%3F&X-T1=someone%40example.jp&BODY=Line+one%0D%0ALine+two+%C3%A9%0D%0Aend+%26+100%25";
+    EXPECT_EQ(ReadFile(fSpool / "sent-0"), form);
+    const std::string head = ReadFile(fSpool / "requests");
+    const std::string host = "127.0.0.1:" + std::to_string(fGateway->fPort);
+    EXPECT_EQ(head, "POST http://" + host + "/send.cgi HTTP/1.1\r\nX-UE-AppType: mail\r\nX-UE-Version: 2.1\r\n"
+                    "Host: 127.0.0.1\r\nUser-Agent: Handset/1.0\r\n"
+                    "Content-Type: application/x-www-form-urlencoded;charset=Shift_JIS\r\n"
+                    "Content-Length: " + std::to_string(form.size()) + "\r\nX-Keywords: T1/TO\r\n\r\n");
+    EXPECT_EQ(TBREKMailPackage_Close(&fPackage), 0);
+    EXPECT_EQ(TBREKMailPackage_ProgressCode(&fPackage), 0);
+}
+
+TEST_F(MailGatewayTest, MailBoxIsReadBatchByBatch)
+{
+    Box(1, "Content-Type: text/plain\r\n\r\nfirst mail\r\n");
+    Box(2, "Content-Type: text/plain\r\n\r\nsecond mail\r\n");
+    StartJob();
+    ASSERT_EQ(TBREKMailPackage_Receive(&fPackage, 1), 0);
+    ASSERT_EQ(RunUntil({10, 15}), 10);
+    int32_t code = 0;
+    EXPECT_EQ(Take(&code), "00001/00001|Content-Type: text/plain\r\n\r\nfirst mail\r\n");
+    EXPECT_EQ(code, 200);
+    // Outside the pause nothing is handed out.
+    ASSERT_EQ(TBREKMailPackage_Continue(&fPackage, 1), 0);
+    TMail none = tova_handle_nil;
+    EXPECT_EQ(TBREKMailPackage_TakeMail(&fPackage, &none, nullptr, nullptr), TOVA_MAIL_E_STATE);
+    ASSERT_EQ(RunUntil({10, 15}), 10);
+    EXPECT_EQ(Take(), "00002/AIEOF|Content-Type: text/plain\r\n\r\nsecond mail\r\n");
+    ASSERT_EQ(TBREKMailPackage_Continue(&fPackage, 1), 0);
+    EXPECT_EQ(RunUntil({11, 15}), 11);
+    const std::string requests = ReadFile(fSpool / "requests");
+    EXPECT_NE(requests.find("/a_mes.cgi?ATT=ALL HTTP/1.1\r\n"), std::string::npos);
+    EXPECT_NE(requests.find("X-AID: 00000\r\n\r\n"), std::string::npos);
+    EXPECT_NE(requests.find("X-AID: 00001/00001\r\n\r\n"), std::string::npos);
+    EXPECT_NE(requests.find("X-AID: 00002/AIEOF\r\n\r\n"), std::string::npos);
+}
+
+TEST_F(MailGatewayTest, CutOffAnswerFailsThenResumesWithoutLoss)
+{
+    Box(1, "Content-Type: text/plain\r\n\r\n" + std::string(4000, 'x') + "\r\n");
+    std::ofstream(fSpool / "drop-1") << "";
+    StartJob();
+    ASSERT_EQ(TBREKMailPackage_Receive(&fPackage, 1), 0);
+    ASSERT_EQ(RunUntil({10, 15}), 15);
+    TMailError error{};
+    ASSERT_EQ(TBREKMailPackage_GetError(&fPackage, &error), 0);
+    EXPECT_EQ(error.fKind, TOVA_MAIL_ERROR_NETSTREAM);
+    EXPECT_LT(error.fCode, 0);
+    // Resumed, the same batch is asked for again and read whole.
+    ASSERT_EQ(TBREKMailPackage_Continue(&fPackage, 0), 0);
+    ASSERT_EQ(RunUntil({10, 15}), 10);
+    EXPECT_EQ(Take(), "00001/AIEOF|Content-Type: text/plain\r\n\r\n" + std::string(4000, 'x') + "\r\n");
+    ASSERT_EQ(TBREKMailPackage_Continue(&fPackage, 1), 0);
+    EXPECT_EQ(RunUntil({11, 15}), 11);
+}
+
+}  // namespace
