@@ -37,17 +37,8 @@ enum : uint32_t {
     kIdleFailed = 0x1001000,
 };
 
-void Release(TString* text)
-{
-    if (*text) tova_std_vhandle_free(*text);
-    *text = tova_vhandle_nil;
-}
-
-void ReleaseFixed(TFixedString* text)
-{
-    if (*text) TFixedString_Delete(*text);
-    *text = tova_handle_nil;
-}
+void Release(TString* text) { MailUtil_ReleaseText(text); }
+void ReleaseFixed(TFixedString* text) { MailUtil_ReleaseFixed(text); }
 
 TString* Text(Record* r, TString Record::*field) { return &(r->*field); }
 

@@ -18,6 +18,18 @@ struct TBREKMailSessionRecord {
     int32_t fLastProgressCode;
 };
 
+// Progress codes of the session, as notified.
+enum : int32_t {
+    BREK_MAIL_PROGRESS_IDLE = 0,
+    BREK_MAIL_PROGRESS_SENT = 3,
+    BREK_MAIL_PROGRESS_SEND_ABORTED = 6,
+    BREK_MAIL_PROGRESS_SEND_FAILED = 7,
+    BREK_MAIL_PROGRESS_BATCH = 10,
+    BREK_MAIL_PROGRESS_RECEIVED = 11,
+    BREK_MAIL_PROGRESS_RECEIVE_ABORTED = 14,
+    BREK_MAIL_PROGRESS_RECEIVE_FAILED = 15,
+};
+
 // The user's decisions after a batch.
 enum : int32_t {
     BREK_MAIL_CONTINUE_NEXT = 0,

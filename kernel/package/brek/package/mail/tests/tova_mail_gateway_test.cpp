@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "package/brek/package/mail/tests/mail_gateway.h"
 #include "package/brek/package/mail/tests/mail_test_util.h"
 #include "package/brek/package/mail/tova_libbrek.h"
 #include "tova/libinet/http/tests/tova_fake_dns.h"
@@ -25,52 +26,11 @@
 namespace {
 
 namespace fs = std::filesystem;
+using mailtest::Gateway;
+using mailtest::ReadFile;
 
 const char* const kParams[9] = {"ATT=NO", "ATT=ALL", "ATT=GIF&ATT=JPEG&ATT=SWF", "ATT=MIDI&ATT=QTO", "ATT=MP4",
                                 "ATT=CLP", "ATT=PDF", "ATT=VCARD&ATT=VCALENDAR&ATT=VBOOKMARK", "ATT=ETC"};
-
-std::string ReadFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// The gateway script in a child process, stopped when its input closes.
-class Gateway {
-public:
-    explicit Gateway(const fs::path& spool)
-    {
-        int in[2], out[2];
-        if (pipe(in) != 0 || pipe(out) != 0) return;
-        fPid = fork();
-        if (fPid == 0) {
-            dup2(in[0], 0);
-            dup2(out[1], 1);
-            close(in[1]);
-            close(out[0]);
-            execl("/usr/bin/python3", "python3", MAIL_TESTS_DIR "/mail_gateway.py", spool.c_str(), nullptr);
-            _exit(127);
-        }
-        close(in[0]);
-        close(out[1]);
-        fInput = in[1];
-        FILE* f = fdopen(out[0], "r");
-        if (f && fscanf(f, "%d", &fPort) != 1) fPort = 0;
-        if (f) fclose(f);
-    }
-    ~Gateway()
-    {
-        if (fInput >= 0) close(fInput);
-        if (fPid > 0) waitpid(fPid, nullptr, 0);
-    }
-    int fPort = 0;
-
-private:
-    pid_t fPid = -1;
-    int fInput = -1;
-};
 
 class MailGatewayTest : public TovaTankTest {
 protected:
