@@ -708,8 +708,10 @@ int32_t TBREKMailDeserialize_Progress(TMailDeserialize self)
                 THStream_UnlockReadBuffer(b.fStream);
                 return result;
             }
+        } else if (complete && buffered == 0) {
+            b.fLocalState = 2;  // an empty answer: a mail without body text
         } else if (complete) {
-            // The answer ended inside its header lines: it is incomplete.
+            // The answer ended inside a header line: it is incomplete.
             result = TOVA_E_GENERIC;
         }
     } else if (AppendBody(r.get(), bytes, buffered)) {
