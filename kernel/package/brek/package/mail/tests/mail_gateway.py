@@ -9,7 +9,8 @@ body (the form the client wrote) byte for byte as SPOOL/sent-N and answers
 SPOOL/box-N in order, one per batch, with the range header of the request's
 kind ("X-AID: next/count", the last one "xIEOF") so that the client asks for
 the next. A file SPOOL/drop-N makes the N-th answer (counting from 1) stop
-after half its body and close the connection. Every request head is appended
+after half its body and close the connection; a file SPOOL/answer is sent
+as it stands in answer to every request. Every request head is appended
 to SPOOL/requests. The port is printed on the first line of output.
 """
 import os
@@ -51,6 +52,9 @@ def box():
 
 
 def answer(head, body):
+    canned = os.path.join(SPOOL, "answer")
+    if os.path.exists(canned):
+        return open(canned, "rb").read()
     line = head.split(b"\r\n")[0].decode()
     method, target = line.split(" ")[:2]
     path = target.split("//", 1)[-1]

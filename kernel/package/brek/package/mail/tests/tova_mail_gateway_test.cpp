@@ -18,6 +18,7 @@
 
 #include "package/brek/package/mail/tests/mail_gateway.h"
 #include "package/brek/package/mail/tests/mail_test_util.h"
+#include "package/brek/package/mail/tova_http_netstrm.h"
 #include "package/brek/package/mail/tova_libbrek.h"
 #include "tova/libinet/http/tests/tova_fake_dns.h"
 #include "tova/libtova/testing/tova_test_tcp.h"
@@ -106,7 +107,7 @@ protected:
         std::ofstream(fSpool / ("box-" + std::to_string(n)), std::ios::binary) << text;
     }
     // Takes the waiting batch's mail (kept for the teardown) and its MIME text.
-    std::string Take(int32_t* out_code = nullptr)
+    std::string Take(int32_t* out_code = nullptr, int32_t range_id = BREK_MAIL_X_AID)
     {
         TMail mail = tova_handle_nil;
         int32_t r1 = -1, r2 = -1;
@@ -116,7 +117,7 @@ protected:
         }
         if (!mail) return "<none>";
         fMails.push_back(mail);
-        return mailtest::Value(mail, BREK_MAIL_X_AID) + "|" + mailtest::Body(mail);
+        return mailtest::Value(mail, range_id) + "|" + mailtest::Body(mail);
     }
 
     HTTPStreamClass fHTTP{};
@@ -198,6 +199,131 @@ TEST_F(MailGatewayTest, CutOffAnswerFailsThenResumesWithoutLoss)
     EXPECT_EQ(Take(), "00001/AIEOF|Content-Type: text/plain\r\n\r\n" + std::string(4000, 'x') + "\r\n");
     ASSERT_EQ(TBREKMailPackage_Continue(&fPackage, 1), 0);
     EXPECT_EQ(RunUntil({11, 15}), 11);
+}
+
+TEST_F(MailGatewayTest, RefusedSendFailsWithTheGatewaysAnswer)
+{
+    std::ofstream(fSpool / "answer", std::ios::binary) << "HTTP/1.1 200 OK\r\nContent-Length: 12\r\n\r\nnot accepted";
+    StartJob();
+    TMail mail = NewMail();
+    Set(mail, BREK_MAIL_X_KEYWORDS, "T1/TO");
+    ASSERT_EQ(TBREKMailPackage_Send(&fPackage, mail), 0);
+    EXPECT_EQ(RunUntil({3, 7}), 7);
+    EXPECT_EQ(fCodes, (std::vector<int32_t>{1, 2, 7}));
+    TMailError error{};
+    ASSERT_EQ(TBREKMailPackage_GetError(&fPackage, &error), 0);
+    EXPECT_EQ(error.fKind, TOVA_MAIL_ERROR_PROTOCOL);
+    EXPECT_EQ(error.fCode, 200);
+    // The answer as it came, its header block and its body.
+    EXPECT_TRUE(TString_IsEqualCS(TString{uint32_t(error.fDetail)},
+                                  "HTTP/1.1 200 OK\r\nContent-Length: 12\r\n\r\nnot accepted"));
+}
+
+TEST_F(MailGatewayTest, ReceiveAnswersByStatus)
+{
+    const struct {
+        int32_t kind;
+        const char* answer;
+        int32_t end, code;
+        const char* text;
+    } cases[] = {
+        {1, "HTTP/1.1 302 Found\r\nLocation: /x\r\nContent-Length: 4\r\n\r\nmove", 15, 302, ""},
+        {0, "HTTP/1.1 554 Busy\r\nContent-Length: 4\r\n\r\nbusy", 15, 554,
+         "HTTP/1.1 554 Busy\r\nContent-Length: 4\r\n\r\nbusy"},
+        {1, "HTTP/1.1 261 Odd\r\nContent-Length: 10\r\n\r\nhead\n\ntail", 15, 261,
+         "HTTP/1.1 261 Odd\r\nContent-Length: 10\r\n\r\nhead\n\ntail"},
+        {3, "HTTP/1.1 554 Busy\r\nX-CID: 00001/CIEOF\r\nContent-Length: 4\r\n\r\nbusy", 10, 0, nullptr},
+    };
+    for (const auto& c : cases) {
+        std::ofstream(fSpool / "answer", std::ios::binary) << c.answer;
+        StartJob();
+        ASSERT_EQ(TBREKMailPackage_Receive(&fPackage, c.kind), 0);
+        EXPECT_EQ(RunUntil({10, 15}), c.end) << c.answer;
+        TMailError error{};
+        if (c.text) {
+            ASSERT_EQ(TBREKMailPackage_GetError(&fPackage, &error), 0);
+            EXPECT_EQ(error.fKind, TOVA_MAIL_ERROR_PROTOCOL);
+            EXPECT_EQ(error.fCode, c.code);
+            EXPECT_TRUE(TString_IsEqualCS(TString{uint32_t(error.fDetail)}, c.text)) << c.answer;
+        } else {
+            int32_t code = 0;
+            EXPECT_EQ(Take(&code, BREK_MAIL_X_AID + 2), "00001/CIEOF|Content-Length: 4\r\n\r\nbusy");
+            EXPECT_EQ(code, 554);
+            EXPECT_EQ(TBREKMailPackage_CloseConnections(&fPackage), TOVA_MAIL_E_STATE);
+            EXPECT_EQ(TBREKMailPackage_NetStreamConnection(&fPackage), TOVA_NETSTREAM_CONNECTED);
+        }
+        if (!c.text) {
+            EXPECT_EQ(TBREKMailPackage_Abort(&fPackage), 0);
+            EXPECT_EQ(RunUntil({14}), 14);
+        }
+        EXPECT_EQ(TBREKMailPackage_Close(&fPackage), 0);
+        fGateway.reset();
+    }
+}
+
+TEST_F(MailGatewayTest, AbortedSendEndsWithoutItsSerializer)
+{
+    StartJob();
+    TMail mail = NewMail();
+    Set(mail, BREK_MAIL_X_KEYWORDS, "T1/TO");
+    ASSERT_EQ(TBREKMailPackage_Send(&fPackage, mail), 0);
+    int32_t wait = 0;
+    for (int i = 0; i < 3; ++i) TBREKMailPackage_Run(&fPackage, 100, &wait);
+    EXPECT_EQ(TBREKMailPackage_Continue(&fPackage, 4), TOVA_E_INVAL);
+    ASSERT_EQ(TBREKMailPackage_Abort(&fPackage), 0);
+    EXPECT_EQ(RunUntil({6}), 6);
+    EXPECT_EQ(fCodes, (std::vector<int32_t>{1, 2, 4, 5, 6}));
+    {
+        TovaLocked<TBREKMailSessionRecord, tova_handle> r(fPackage.fSession);
+        EXPECT_FALSE(r->fSerializer);
+    }
+    EXPECT_EQ(TBREKMailPackage_Close(&fPackage), 0);
+    EXPECT_EQ(TBREKMailPackage_CloseConnections(&fPackage), 0);
+    EXPECT_EQ(TBREKMailPackage_NetStreamConnection(&fPackage), TOVA_NETSTREAM_UNCONNECTED);
+}
+
+// The write side reads the request's body length from the head the protocol wrote.
+TEST_F(MailGatewayTest, WriteSideReadsTheHeadsBodyLength)
+{
+    StartJob();
+    const std::string where = "http://127.0.0.1:" + std::to_string(fGateway->fPort) + "/x";
+    const struct {
+        std::string head;
+        int32_t length;
+    } cases[] = {{"POST " + where + " HTTP/1.1\r\ncontent-length: +17\r\n\r\n", 17},
+                 {"GET " + where + " HTTP/1.1\r\nHost: a\r\n\r\n", 0}};
+    for (const auto& c : cases) {
+        TNetStream net = TNetStream_New(&fPackage.fNetStreamClass);
+        TStreamClass pipes{};
+        PipeStreamClass_Initialize(&pipes);
+        THStream out = THStream_NewPipe(&pipes, 256);
+        TNetStream_SetWriteStream(net, out);
+        ASSERT_EQ(TNetStream_Connect(net), 0);
+        ASSERT_EQ(TNetStream_StartWrite(net), 0);
+        TFixedString url = FixedString_NewSS(where.data(), int32_t(where.size()));
+        THTTPNetStream_SetURL(net, url);
+        THTTPNetStream_SetVersion(net, TOVA_HTTP_VERSION_1_1);
+        THTTPNetStream_SetMethod(net, TOVA_HTTP_METHOD_POST);
+        TFixedString_Delete(url);
+        int32_t taken = 0;
+        // Half a head: the write side waits for the rest, again and again.
+        const std::string head = c.head;
+        THStream_Write(out, head.data(), int32_t(head.size() / 2), tova_false, &taken);
+        int32_t wait = -1;
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(TNetStream_Progress(net, &wait), TOVA_MAIL_CONTINUE);
+            EXPECT_EQ(wait, 0);
+        }
+        THStream_Write(out, head.data() + taken, int32_t(head.size()) - taken, tova_false, &taken);
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(TNetStream_Progress(net, &wait), TOVA_MAIL_CONTINUE);
+        int32_t done = -1, request = -1, response = -1;
+        THTTPNetStream_Transfer(net, &done, &request, &response);
+        EXPECT_EQ(request, c.length) << c.head;
+        EXPECT_EQ(THStream_Available(out), 0);  // the head went to the HTTP stream
+        TNetStream_Close(net);
+        TNetStream_Delete(net);
+        THStream_Delete(out);
+    }
 }
 
 }  // namespace
