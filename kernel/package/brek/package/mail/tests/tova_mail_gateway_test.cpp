@@ -18,6 +18,7 @@
 
 #include "package/brek/package/mail/tests/mail_gateway.h"
 #include "package/brek/package/mail/tests/mail_test_util.h"
+#include "package/brek/package/mail/tova_brek_protocol.h"
 #include "package/brek/package/mail/tova_http_netstrm.h"
 #include "package/brek/package/mail/tova_libbrek.h"
 #include "tova/libinet/http/tests/tova_fake_dns.h"
@@ -250,6 +251,22 @@ TEST_F(MailGatewayTest, ReceiveAnswersByStatus)
             EXPECT_EQ(Take(&code, BREK_MAIL_X_AID + 2), "00001/CIEOF|Content-Length: 4\r\n\r\nbusy");
             EXPECT_EQ(code, 554);
             EXPECT_EQ(TBREKMailPackage_CloseConnections(&fPackage), TOVA_MAIL_E_STATE);
+            TNetStream net{};
+            {
+                TovaLocked<TMailSessionRecord, tova_handle> r(fPackage.fSession);
+                net = r->fNetStream;
+            }
+            char value[8];
+            int32_t length = int32_t(sizeof value);
+            EXPECT_TRUE(THTTPNetStream_FindHeaderValue(net, "x-cid", value, &length));
+            EXPECT_EQ(length, 11);  // the whole value's length, its copy cut at the capacity
+            EXPECT_EQ(std::string(value, sizeof value), "00001/CI");
+            length = int32_t(sizeof value);
+            EXPECT_TRUE(THTTPNetStream_GetHeaderValue(net, TOVA_HPHDR_CONTENT_LENGTH, value, &length));
+            EXPECT_EQ(std::string(value, size_t(length)), "4");
+            length = int32_t(sizeof value);
+            EXPECT_FALSE(THTTPNetStream_FindHeaderValue(net, "HTTP/1.1", value, &length));
+            EXPECT_EQ(length, -1);
             EXPECT_EQ(TBREKMailPackage_NetStreamConnection(&fPackage), TOVA_NETSTREAM_CONNECTED);
         }
         if (!c.text) {
@@ -324,6 +341,75 @@ TEST_F(MailGatewayTest, WriteSideReadsTheHeadsBodyLength)
         TNetStream_Delete(net);
         THStream_Delete(out);
     }
+}
+
+TEST_F(MailGatewayTest, EndingAfterABatchSendsTheEndWord)
+{
+    Box(1, "Content-Type: text/plain\r\n\r\none\r\n");
+    Box(2, "Content-Type: text/plain\r\n\r\ntwo\r\n");
+    StartJob();
+    ASSERT_EQ(TBREKMailPackage_Receive(&fPackage, 1), 0);
+    ASSERT_EQ(RunUntil({10, 15}), 10);
+    EXPECT_EQ(Take(), "00001/00001|Content-Type: text/plain\r\n\r\none\r\n");
+    ASSERT_EQ(TBREKMailPackage_Continue(&fPackage, BREK_MAIL_CONTINUE_END), 0);
+    EXPECT_EQ(RunUntil({11, 15}), 11);
+    EXPECT_EQ(fCodes, (std::vector<int32_t>{8, 9, 10, 9, 11}));
+    const std::string requests = ReadFile(fSpool / "requests");
+    EXPECT_NE(requests.find("X-AID: 00001/AIEND\r\n\r\n"), std::string::npos);
+    EXPECT_EQ(requests.find("X-AID: 00001/00001"), std::string::npos);  // the second batch was not asked for
+}
+
+TEST_F(MailGatewayTest, FetchCopiesTheBodyAfterItsFirstBlock)
+{
+    std::ofstream(fSpool / "answer", std::ios::binary)
+        << "HTTP/1.1 200 OK\r\nContent-Length: 14\r\n\r\nfirst\r\n\r\nrest!";
+    StartJob();
+    TMailProtocol protocol{};
+    TNetStream net{};
+    THStream data{};
+    {
+        TovaLocked<TMailSessionRecord, tova_handle> r(fPackage.fSession);
+        protocol = r->fProtocol;
+        net = r->fNetStream;
+        data = r->fDataStream;
+    }
+    TMailProtocol_SetNetStream(protocol, net);
+    const std::string where = "http://127.0.0.1:" + std::to_string(fGateway->fPort) + "/doc";
+    TFixedString url = FixedString_NewSS(where.data(), int32_t(where.size()));
+    ASSERT_EQ(TBREKMailProtocol_Fetch(protocol, url), 0);
+    TFixedString_Delete(url);
+    EXPECT_EQ(TMailProtocol_State(protocol), 0x1001u);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    // The base steps no exchange past its done bit: the fetch ends there.
+    while (TMailProtocol_State(protocol) != 0x1004u && std::chrono::steady_clock::now() < deadline) {
+        int32_t wait = 0;
+        TNetStream_Progress(net, &wait);
+        TMailProtocol_Progress(protocol, &wait, 100);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(TMailProtocol_State(protocol), 0x1004u);
+    EXPECT_EQ(TMailProtocol_ResultCode(protocol), 200);
+    char buffer[64];
+    int32_t n = 0;
+    THStream_Read(data, buffer, int32_t(sizeof buffer), &n);
+    EXPECT_EQ(std::string(buffer, size_t(n)), "first\r\n\r\nrest!");
+    EXPECT_TRUE(THStream_IsComplete(data));
+    EXPECT_EQ(TMailProtocol_Close(protocol), 0);
+}
+
+TEST(DDFWriters, CountingAndCopyingAgree)
+{
+    const char* pieces[] = {"<media>", "", "<extension/>", "</media>"};
+    int32_t counted = 0, written = -1;
+    for (const char* p : pieces) DDF_CountWriter(&counted, p, int32_t(std::strlen(p)), &written);
+    std::string out(size_t(counted), '?');
+    TDDFBuffer buffer{out.data(), 0};
+    for (const char* p : pieces) {
+        EXPECT_EQ(DDF_BufferWriter(&buffer, p, int32_t(std::strlen(p)), &written), 0);
+        EXPECT_EQ(written, int32_t(std::strlen(p)));
+    }
+    EXPECT_EQ(buffer.fOffset, counted);
+    EXPECT_EQ(out, "<media><extension/></media>");
 }
 
 }  // namespace
