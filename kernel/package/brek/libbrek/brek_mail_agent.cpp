@@ -193,9 +193,11 @@ int32_t ReceiveAnswer(TBREKMailAgent* self, TBREKMailJob* job, int32_t choice, T
         if (choice == 1) TBREKMailAgent_ClearQueue(self);
         break;
     case BREK_MAIL_EVENT_FINISHED:
+        // The texts are the job's result block's: they go once, here.
         FreeText(event->fData[1]);
         FreeText(event->fData[2]);
         event->fData[1] = event->fData[2] = 0;
+        job->fResult[1] = job->fResult[2] = 0;
         break;
     case BREK_MAIL_EVENT_RECEIVED: {
         const TMail mail{uint32_t(event->fData[0])};

@@ -96,10 +96,25 @@ protected:
         fs::remove_all(fSpool);
         TovaTankTest::TearDown();
     }
+    static std::string Text(int32_t id)
+    {
+        if (!id) return "<none>";
+        const TString text{uint32_t(id)};
+        TovaLocked<const char, tova_vhandle> locked(text);
+        return std::string(locked.get(), size_t(TString_Length(text)));
+    }
     virtual void OnEvent(TBREKMailJob* job, TBREKMailEvent* event)
     {
         fEvents.push_back(event->fCode);
-        if (event->fCode == BREK_MAIL_EVENT_FAILED) fFailure = event->fData[0];
+        if (event->fCode == BREK_MAIL_EVENT_FAILED) {
+            fFailure = event->fData[0];
+            fDetail = event->fData[2];
+            fFailureTexts = Text(event->fData[3]) + "|" + Text(event->fData[4]);
+        }
+        if (event->fCode == BREK_MAIL_EVENT_FINISHED && job) {
+            fFinished = event->fData[0];
+            fTexts = Text(event->fData[1]) + "|" + Text(event->fData[2]);
+        }
         if (event->fCode == BREK_MAIL_EVENT_RECEIVED) {
             const TMail mail{uint32_t(event->fData[0])};
             TBREKParsedMail parsed{};
@@ -162,6 +177,10 @@ protected:
     std::vector<int32_t> fEvents;
     std::vector<std::string> fRead;
     int32_t fFailure = 0;
+    int32_t fDetail = 0;
+    int32_t fFinished = 0;
+    std::string fTexts;
+    std::string fFailureTexts;
     TBREKMailJob* fJob = nullptr;
     TBREKMailEvent* fPending = nullptr;
 };
@@ -225,6 +244,34 @@ TEST_F(MailAgentTest, CutOffAnswerIsAnEventAndTheMailStaysInTheBox)
     EXPECT_EQ(fEvents, (std::vector<int32_t>{3, 3, 6, 4, 4}));
     ASSERT_EQ(fRead.size(), 1u);
     EXPECT_EQ(fRead[0], std::string(3000, 'z') + "\r\n");
+}
+
+TEST_F(MailAgentTest, GatewayAnswersReachTheHost)
+{
+    if (access("/usr/bin/python3", X_OK) != 0) GTEST_SKIP() << "no python3 for the gateway";
+    // A refused send: event 2 with the gateway's code and its answer split at the empty line.
+    std::ofstream(fSpool / "answer", std::ios::binary) << "HTTP/1.1 491 Full\r\nContent-Length: 4\r\n\r\nfull";
+    TMail mail{};
+    ASSERT_EQ(TBREKMailAgent_NewMail(&fAgent, &mail), 0);
+    ASSERT_TRUE(TBREKMail_SetHeader(mail, BREK_MAIL_X_KEYWORDS, "T1/TO", 5, tova_true));
+    TBREKMailJob* job = Job(BREK_MAIL_JOB_SEND);
+    ASSERT_EQ(TBREKMailJob_SetMail(job, mail), 0);
+    ASSERT_EQ(TBREKMailAgent_AddJob(&fAgent, job), 0);
+    ASSERT_EQ(TBREKMailAgent_Start(&fAgent), 0);
+    RunQueue();
+    EXPECT_EQ(fEvents, (std::vector<int32_t>{3, 3, 2, 4, 4}));
+    EXPECT_EQ(fFailure, BREK_MAIL_AGENT_REFUSED);
+    EXPECT_EQ(fDetail, 491);
+    EXPECT_EQ(fFailureTexts, "HTTP/1.1 491 Full\r\nContent-Length: 4\r\n|full");
+    // An empty mail box (251) ends the receive as a plain finish with the answer.
+    std::ofstream(fSpool / "answer", std::ios::binary) << "HTTP/1.1 251 Empty\r\nContent-Length: 4\r\n\r\nnone";
+    fEvents.clear();
+    ASSERT_EQ(TBREKMailAgent_AddJob(&fAgent, Job(3)), 0);
+    ASSERT_EQ(TBREKMailAgent_Start(&fAgent), 0);
+    RunQueue();
+    EXPECT_EQ(fEvents, (std::vector<int32_t>{3, 3, 4, 4}));
+    EXPECT_EQ(fFinished, 251);
+    EXPECT_EQ(fTexts, "HTTP/1.1 251 Empty\r\nContent-Length: 4\r\n|none");
 }
 
 TEST_F(MailAgentTest, QueueRules)

@@ -10,7 +10,8 @@ SPOOL/box-N in order, one per batch, with the range header of the request's
 kind ("X-AID: next/count", the last one "xIEOF") so that the client asks for
 the next. A file SPOOL/drop-N makes the N-th answer (counting from 1) stop
 after half its body and close the connection; a file SPOOL/answer is sent
-as it stands in answer to every request. Every request head is appended
+as it stands in answer to every request; with a file SPOOL/hang no request
+is answered. Every request head is appended
 to SPOOL/requests. The port is printed on the first line of output.
 """
 import os
@@ -100,6 +101,9 @@ def serve(conn):
                 f.write(head + b"\r\n\r\n")
             answers[0] += 1
             number = answers[0]
+        if os.path.exists(os.path.join(SPOOL, "hang")):
+            time.sleep(60)
+            return
         reply = answer(head, body)
         if os.path.exists(os.path.join(SPOOL, "drop-%d" % number)):
             split = reply.index(b"\r\n\r\n") + 4

@@ -154,8 +154,13 @@ TEST_F(MailGatewayTest, SentMailArrivesAsTheSerializerWroteIt)
                     "Host: 127.0.0.1\r\nUser-Agent: Handset/1.0\r\n"
                     "Content-Type: application/x-www-form-urlencoded;charset=Shift_JIS\r\n"
                     "Content-Length: " + std::to_string(form.size()) + "\r\nX-Keywords: T1/TO\r\n\r\n");
+    int32_t done = -1, total = -1;
+    EXPECT_EQ(TBREKMailPackage_Progress(&fPackage, &done, &total), 0);
+    EXPECT_EQ(done, int32_t(form.size()));
+    EXPECT_EQ(total, int32_t(form.size()));
     EXPECT_EQ(TBREKMailPackage_Close(&fPackage), 0);
     EXPECT_EQ(TBREKMailPackage_ProgressCode(&fPackage), 0);
+    EXPECT_EQ(fCodes, (std::vector<int32_t>{1, 2, 3, 0}));
 }
 
 TEST_F(MailGatewayTest, MailBoxIsReadBatchByBatch)
@@ -163,6 +168,7 @@ TEST_F(MailGatewayTest, MailBoxIsReadBatchByBatch)
     Box(1, "Content-Type: text/plain\r\n\r\nfirst mail\r\n");
     Box(2, "Content-Type: text/plain\r\n\r\nsecond mail\r\n");
     StartJob();
+    ASSERT_EQ(TBREKMailPackage_SetLocation(&fPackage, "box/7", 5, "t-1", 3), 0);
     ASSERT_EQ(TBREKMailPackage_Receive(&fPackage, 1), 0);
     ASSERT_EQ(RunUntil({10, 15}), 10);
     int32_t code = 0;
@@ -178,9 +184,9 @@ TEST_F(MailGatewayTest, MailBoxIsReadBatchByBatch)
     EXPECT_EQ(RunUntil({11, 15}), 11);
     const std::string requests = ReadFile(fSpool / "requests");
     EXPECT_NE(requests.find("/a_mes.cgi?ATT=ALL HTTP/1.1\r\n"), std::string::npos);
-    EXPECT_NE(requests.find("X-AID: 00000\r\n\r\n"), std::string::npos);
-    EXPECT_NE(requests.find("X-AID: 00001/00001\r\n\r\n"), std::string::npos);
-    EXPECT_NE(requests.find("X-AID: 00002/AIEOF\r\n\r\n"), std::string::npos);
+    EXPECT_NE(requests.find("X-AID: 00000\r\nX-Content-Location: box/7\r\n\r\n"), std::string::npos);
+    EXPECT_NE(requests.find("X-AID: 00001/00001\r\nX-Content-Location: box/7\r\n\r\n"), std::string::npos);
+    EXPECT_NE(requests.find("X-AID: 00002/AIEOF\r\nX-Transaction-ID: t-1\r\n\r\n"), std::string::npos);
 }
 
 TEST_F(MailGatewayTest, CutOffAnswerFailsThenResumesWithoutLoss)
@@ -410,6 +416,107 @@ TEST(DDFWriters, CountingAndCopyingAgree)
     }
     EXPECT_EQ(buffer.fOffset, counted);
     EXPECT_EQ(out, "<media><extension/></media>");
+}
+
+TEST_F(MailGatewayTest, AbortWhileTheAnswerIsAwaitedClosesTheConnection)
+{
+    std::ofstream(fSpool / "hang") << "";
+    StartJob();
+    ASSERT_EQ(TBREKMailPackage_Receive(&fPackage, 1), 0);
+    // Run until the gateway holds the request and the answer is awaited.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!fs::exists(fSpool / "requests") && std::chrono::steady_clock::now() < deadline) {
+        int32_t wait = 0;
+        TBREKMailPackage_Run(&fPackage, 100, &wait);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(fs::exists(fSpool / "requests"));
+    for (int i = 0; i < 20; ++i) {
+        int32_t wait = 0;
+        TBREKMailPackage_Run(&fPackage, 100, &wait);
+    }
+    ASSERT_EQ(TBREKMailPackage_Abort(&fPackage), 0);
+    EXPECT_EQ(RunUntil({14}), 14);
+    EXPECT_EQ(TBREKMailPackage_NetStreamConnection(&fPackage), TOVA_NETSTREAM_UNCONNECTED);
+    EXPECT_EQ(TBREKMailPackage_Close(&fPackage), 0);
+}
+
+// A send whose body comes only after its head has gone out waits for it.
+TEST_F(MailGatewayTest, BodyWrittenAfterTheHeadStillGoesOut)
+{
+    StartJob();
+    const std::string where = "http://127.0.0.1:" + std::to_string(fGateway->fPort) + "/send.cgi";
+    const std::string body = "X-S=late&BODY=after";
+    const std::string head = "POST " + where + " HTTP/1.1\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n";
+    TNetStream net = TNetStream_New(&fPackage.fNetStreamClass);
+    TStreamClass pipes{};
+    PipeStreamClass_Initialize(&pipes);
+    THStream out = THStream_NewPipe(&pipes, 256);
+    THStream in = THStream_NewPipe(&pipes, 256);
+    TNetStream_SetWriteStream(net, out);
+    TNetStream_SetReadStream(net, in);
+    TFixedString url = FixedString_NewSS(where.data(), int32_t(where.size()));
+    THTTPNetStream_SetURL(net, url);
+    TFixedString_Delete(url);
+    THTTPNetStream_SetVersion(net, TOVA_HTTP_VERSION_1_1);
+    THTTPNetStream_SetMethod(net, TOVA_HTTP_METHOD_POST);
+    ASSERT_EQ(TNetStream_Connect(net), 0);
+    ASSERT_EQ(TNetStream_StartWrite(net), 0);
+    int32_t taken = 0, wait = 0;
+    THStream_Write(out, head.data(), int32_t(head.size()), tova_false, &taken);
+    for (int i = 0; i < 200; ++i) {
+        EXPECT_NE(TNetStream_Progress(net, &wait), TOVA_MAIL_E_FAILED);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    THStream_Write(out, body.data(), int32_t(body.size()), tova_true, &taken);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (TNetStream_WriteState(net) != TOVA_NETSTREAM_SIDE_DONE && std::chrono::steady_clock::now() < deadline) {
+        ASSERT_NE(TNetStream_Progress(net, &wait), TOVA_MAIL_E_FAILED);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(TNetStream_StartRead(net), 0);
+    while (TNetStream_ReadState(net) != TOVA_NETSTREAM_SIDE_DONE && std::chrono::steady_clock::now() < deadline) {
+        ASSERT_NE(TNetStream_Progress(net, &wait), TOVA_MAIL_E_FAILED);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(THTTPNetStream_StatusCode(net), 252);
+    EXPECT_EQ(ReadFile(fSpool / "sent-0"), body);
+    TNetStream_Close(net);
+    TNetStream_Delete(net);
+    THStream_Delete(out);
+    THStream_Delete(in);
+}
+
+TEST_F(MailGatewayTest, FetchRefusedAtOnceKeepsNoText)
+{
+    std::ofstream(fSpool / "answer", std::ios::binary) << "HTTP/1.1 554 No\r\nContent-Length: 2\r\n\r\nno";
+    StartJob();
+    TMailProtocol protocol{};
+    TNetStream net{};
+    {
+        TovaLocked<TMailSessionRecord, tova_handle> r(fPackage.fSession);
+        protocol = r->fProtocol;
+        net = r->fNetStream;
+    }
+    TMailProtocol_SetNetStream(protocol, net);
+    const std::string where = "http://127.0.0.1:" + std::to_string(fGateway->fPort) + "/doc";
+    TFixedString url = FixedString_NewSS(where.data(), int32_t(where.size()));
+    ASSERT_EQ(TBREKMailProtocol_Fetch(protocol, url), 0);
+    EXPECT_EQ(TBREKMailProtocol_Fetch(protocol, url), TOVA_MAIL_E_BUSY);
+    TFixedString_Delete(url);
+    int32_t r = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (r != TOVA_MAIL_E_FAILED && std::chrono::steady_clock::now() < deadline) {
+        int32_t wait = 0;
+        TNetStream_Progress(net, &wait);
+        r = TMailProtocol_Progress(protocol, &wait, 100);
+    }
+    ASSERT_EQ(r, TOVA_MAIL_E_FAILED);
+    TMailError error{};
+    ASSERT_EQ(TMailProtocol_GetError(protocol, &error), 0);
+    EXPECT_EQ(error.fCode, 554);
+    EXPECT_TRUE(TString_IsEqualCS(TString{uint32_t(error.fDetail)}, ""));
+    EXPECT_EQ(TMailProtocol_Close(protocol), 0);
 }
 
 }  // namespace

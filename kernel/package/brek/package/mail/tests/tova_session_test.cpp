@@ -293,4 +293,28 @@ TEST_F(SessionTest, BudgetStopsTheRunAndTheCursorResumesIt)
     EXPECT_EQ(fClass.fCursor, TTree_FirstChild(&fClass.fArena, fClass.fRoot));
 }
 
+TEST_F(SessionTest, IdleSessionsLeaveTheRunIdle)
+{
+    Session();
+    Session();
+    TovaTestClock::Set(200);  // the budget is gone after the first
+    EXPECT_EQ(Run(100), TOVA_MAIL_IDLE);
+    EXPECT_NE(fClass.fCursor, tova_pix_nil);
+    EXPECT_EQ(Run(100), TOVA_MAIL_IDLE);
+}
+
+TEST_F(ProtocolTest, KindsWithoutAResetCloseToo)
+{
+    static constexpr TMailProtocolHook kBare = {int32_t(sizeof(TMailProtocolRecord)), nullptr, nullptr, nullptr,
+                                                FakeProgress};
+    TMailProtocolClass bare{nullptr, &kBare, nullptr};
+    TMailProtocol p = TMailProtocol_New(&bare);
+    ASSERT_EQ(TMailProtocol_Start(p, 1), 0);
+    gProgress = TOVA_E_OK;
+    int32_t wait = 0;
+    EXPECT_EQ(TMailProtocol_Progress(p, &wait, 1), 0);
+    EXPECT_EQ(TMailProtocol_Close(p), 0);
+    TMailProtocol_Delete(p);
+}
+
 }  // namespace
