@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "package/brek/package/mail/tova_brek_protocol.h"
 #include "package/brek/package/mail/tova_session.h"
 #include "tova/libtova/testing/tova_test_clock.h"
 #include "tova/libtova/testing/tova_testing.h"
@@ -313,6 +314,31 @@ TEST_F(ProtocolTest, KindsWithoutAResetCloseToo)
     gProgress = TOVA_E_OK;
     int32_t wait = 0;
     EXPECT_EQ(TMailProtocol_Progress(p, &wait, 1), 0);
+    EXPECT_EQ(TMailProtocol_Close(p), 0);
+    TMailProtocol_Delete(p);
+}
+
+TEST_F(ProtocolTest, OperatorSettingsAndTheirRefusals)
+{
+    TMailProtocolClass klass{};
+    ASSERT_EQ(TBREKMailProtocolClass_Initialize(&klass), 1);
+    TMailProtocol p = TMailProtocol_New(&klass);
+    ASSERT_TRUE(p);
+    EXPECT_EQ(TBREKMailProtocol_SetReceiveKind(p, 4), 0);
+    EXPECT_EQ(TBREKMailProtocol_SetReceiveKind(p, 6), TOVA_MAIL_E_BUSY);
+    EXPECT_EQ(TBREKMailProtocol_SetReceiveKind(p, -1), TOVA_MAIL_E_BUSY);
+    EXPECT_EQ(TBREKMailProtocol_ReceiveKind(p), 4);
+    EXPECT_EQ(TBREKMailProtocol_SetRange(p, -1, 0), TOVA_E_INVAL);
+    EXPECT_EQ(TBREKMailProtocol_SetRange(p, 0, -4), TOVA_E_INVAL);
+    EXPECT_EQ(TBREKMailProtocol_SetRange(p, 0, -3), 0);
+    ASSERT_EQ(TMailProtocol_Start(p, 2), 0);
+    EXPECT_EQ(TBREKMailProtocol_SetUserAgent(p, "UA", 2), TOVA_MAIL_E_BUSY);
+    EXPECT_EQ(TBREKMailProtocol_SetOptions(p, 0, 1), TOVA_MAIL_E_BUSY);
+    // A range of (0, 0) ends the running exchange as done at once.
+    EXPECT_EQ(TBREKMailProtocol_SetRange(p, 0, 0), 0);
+    EXPECT_EQ(TMailProtocol_State(p), 0x204u);
+    int32_t wait = 0;
+    EXPECT_EQ(TMailProtocol_Progress(p, &wait, 100), 0);
     EXPECT_EQ(TMailProtocol_Close(p), 0);
     TMailProtocol_Delete(p);
 }
