@@ -286,9 +286,12 @@ TEST_F(MailAgentTest, QueueRules)
     EXPECT_EQ(TBREKMailAgent_AddJob(&fAgent, TBREKMailAgent_NewJob(&fAgent, 2, 0)), 0);
     EXPECT_EQ(TBREKMailAgent_AddJob(&fAgent, TBREKMailAgent_NewJob(&fAgent, 0, 0)), 0);
     EXPECT_EQ(TBREKMailAgent_AddJob(&fAgent, TBREKMailAgent_NewJob(&fAgent, 0, 0)), 0);
+    // Type 6 has no receive kind: it is not one of the kinds kept once.
+    EXPECT_EQ(TBREKMailAgent_AddJob(&fAgent, TBREKMailAgent_NewJob(&fAgent, 6, 0)), 0);
+    EXPECT_EQ(TBREKMailAgent_AddJob(&fAgent, TBREKMailAgent_NewJob(&fAgent, 6, 0)), 0);
     int32_t queued = 0;
     for (TBREKMailJob* j = fAgent.fQueue; j; j = j->fNext) ++queued;
-    EXPECT_EQ(queued, 3);
+    EXPECT_EQ(queued, 5);
     EXPECT_EQ(TBREKMailJob_SetMail(first, tova_handle_nil), -1);
     EXPECT_EQ(TBREKMailAgent_Start(&fAgent), 0);
     ASSERT_TRUE(fTimer.Fire());  // the queue starts: the first job becomes current
@@ -303,6 +306,20 @@ TEST_F(MailAgentTest, QueueRules)
     EXPECT_EQ(first->fState, 12);
     EXPECT_EQ(fAgent.fQueue, first);
     EXPECT_EQ(first->fNext, nullptr);
+}
+
+TEST(MailAgentSetUp, APackageThatCannotBeMadeFailsTheAgent)
+{
+    ScopedTovaTank tank;
+    FixedString_Initialize();
+    HTTPStreamClass http{};
+    ASSERT_TRUE(HTTPStream_Initialize(&http));
+    TBREKMailAgent agent{};
+    TovaFailAllocationAt(1);
+    EXPECT_EQ(TBREKMailAgent_Initialize(&agent, &http, nullptr), -1);
+    TovaFailAllocationAt(0);
+    EXPECT_EQ(agent.fHTTP, nullptr);
+    HTTPStream_Finalize(&http);
 }
 
 TEST(MailAgentCodes, NetStreamCodesAsTheHostSeesThem)
