@@ -20,6 +20,18 @@ inline constexpr int32_t TOVA_MAIL_WAIT_FOREVER = 0x7FFFFFFF;
 inline constexpr uint32_t TOVA_NETSTREAM_FAILED = 0x1000000u;
 inline constexpr int32_t TOVA_NETSTREAM_DEFAULT_PORT = 8080;
 
+// Releases a held text and leaves none.
+inline void MailUtil_ReleaseFixed(TFixedString* text)
+{
+    if (*text) TFixedString_Delete(*text);
+    *text = tova_handle_nil;
+}
+inline void MailUtil_ReleaseText(tova_vhandle* text)
+{
+    if (*text) tova_std_vhandle_free(*text);
+    *text = tova_vhandle_nil;
+}
+
 // The server and error records of a mail session.
 struct TMailServer {
     TFixedString fHost;

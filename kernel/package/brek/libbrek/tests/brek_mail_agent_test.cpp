@@ -1,0 +1,334 @@
+// Mail agent: queued jobs run by a timer of the test's own against the
+// loopback gateway: a composed mail sent, the mail box received and read
+// back through the mail-box parser, and a cut-off answer reported as event 2
+// with the mail still in the box for the next job.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "package/brek/libbrek/brek_mail_agent.h"
+#include "package/brek/libbrek/brek_mail_parser.h"
+#include "package/brek/package/mail/tests/mail_gateway.h"
+#include "package/brek/package/mail/tests/mail_test_util.h"
+#include "tova/libinet/http/tests/tova_fake_dns.h"
+#include "tova/libtova/testing/tova_test_tcp.h"
+#include "tova/libtova/testing/tova_testing.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// One timer at a time, fired by the test's loop.
+struct FakeTimer : TBREKMailTimerServices {
+    FakeTimer()
+    {
+        fSetTimer = [](TBREKMailTimerServices* s, int32_t delay, void (*proc)(void*), void* arg) -> int32_t {
+            auto* self = static_cast<FakeTimer*>(s);
+            self->fProc = proc;
+            self->fArg = arg;
+            self->fDelay = delay;
+            return ++self->fNextID;
+        };
+        fCancelTimer = [](TBREKMailTimerServices* s, int32_t) { static_cast<FakeTimer*>(s)->fProc = nullptr; };
+    }
+    bool Fire()
+    {
+        if (!fProc) return false;
+        auto* proc = fProc;
+        fProc = nullptr;
+        if (fDelay > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        proc(fArg);
+        return true;
+    }
+    void (*fProc)(void*) = nullptr;
+    void* fArg = nullptr;
+    int32_t fDelay = 0;
+    int32_t fNextID = 0;
+};
+
+std::string FormDecode(const std::string& text)
+{
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '+') {
+            out += ' ';
+        } else if (text[i] == '%' && i + 2 < text.size()) {
+            out += char(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+class MailAgentTest : public TovaTankTest {
+protected:
+    void SetUp() override
+    {
+        TovaTankTest::SetUp();
+        FixedString_Initialize();
+        FakeDNS::Reset();
+        ASSERT_EQ(TBREKMailAgent_Initialize(&fAgent, nullptr, &fTimer), 0);
+        fReady = true;
+        TBREKMailAgent_SetUserWord(&fAgent, reinterpret_cast<intptr_t>(this));
+        TBREKMailAgent_SetEventHandler(&fAgent, [](TBREKMailAgent* agent, TBREKMailJob* job, TBREKMailEvent* event) {
+            auto* self = reinterpret_cast<MailAgentTest*>(TBREKMailAgent_UserWord(agent));
+            self->OnEvent(job, event);
+        });
+        ASSERT_EQ(TBREKMailAgent_SetVersion(&fAgent, "2.1", 3), 0);
+        fSpool = fs::temp_directory_path() / ("mailagent-" + std::to_string(getpid()) + "-" +
+                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(fSpool);
+        fs::create_directories(fSpool);
+    }
+    void TearDown() override
+    {
+        if (fReady) {
+            TBREKMailAgent_Finalize(&fAgent);
+            EXPECT_EQ(TovaTestTCP::OpenSockets(), 0);
+        }
+        fGateway.reset();
+        fs::remove_all(fSpool);
+        TovaTankTest::TearDown();
+    }
+    static std::string Text(int32_t id)
+    {
+        if (!id) return "<none>";
+        const TString text{uint32_t(id)};
+        TovaLocked<const char, tova_vhandle> locked(text);
+        return std::string(locked.get(), size_t(TString_Length(text)));
+    }
+    virtual void OnEvent(TBREKMailJob* job, TBREKMailEvent* event)
+    {
+        fEvents.push_back(event->fCode);
+        if (event->fCode == BREK_MAIL_EVENT_FAILED) {
+            fFailure = event->fData[0];
+            fDetail = event->fData[2];
+            fFailureTexts = Text(event->fData[3]) + "|" + Text(event->fData[4]);
+        }
+        if (event->fCode == BREK_MAIL_EVENT_FINISHED && job) {
+            fFinished = event->fData[0];
+            fTexts = Text(event->fData[1]) + "|" + Text(event->fData[2]);
+        }
+        if (event->fCode == BREK_MAIL_EVENT_RECEIVED) {
+            const TMail mail{uint32_t(event->fData[0])};
+            TBREKParsedMail parsed{};
+            BREKMailUtil_InitParsed(&parsed);
+            int32_t kind = -1, length = 0, trailer_length = 0;
+            const char* text = nullptr;
+            const char* trailer = nullptr;
+            if (BREKMailUtil_ParseMail(&parsed, mail) == 0 &&
+                BREKMailUtil_GetBodyText(&parsed, &kind, &text, &length, &trailer, &trailer_length) == 0)
+                fRead.emplace_back(text, size_t(length));
+            BREKMailUtil_FinalizeParsed(&parsed);
+        }
+        fJob = job;
+        fPending = event;
+    }
+    // Fires the timer and answers each event with choice 0 until the queue's
+    // end is reported (event 4 without a job) or 10 s pass.
+    void RunQueue()
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (fPending) {
+                TBREKMailEvent* event = fPending;
+                TBREKMailJob* job = fJob;
+                const bool end = event->fCode == BREK_MAIL_EVENT_FINISHED && job == nullptr;
+                fPending = nullptr;
+                TBREKMailAgent_Answer(&fAgent, job, 0, event);
+                if (end) return;
+            } else if (!fTimer.Fire()) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                // The HTTP streams' wake-up goes through the agent's schedule.
+                TBREKMailAgent_Schedule(&fAgent);
+            }
+        }
+        ADD_FAILURE() << "the queue did not end";
+    }
+    std::string Server()
+    {
+        if (!fGateway) fGateway = std::make_unique<mailtest::Gateway>(fSpool);
+        return "http://127.0.0.1:" + std::to_string(fGateway->fPort) + "/";
+    }
+    TBREKMailJob* Job(int32_t type)
+    {
+        TBREKMailJob* job = TBREKMailAgent_NewJob(&fAgent, type, 0);
+        const std::string server = Server();
+        EXPECT_EQ(TBREKMailJob_SetServer(job, server.data(), int32_t(server.size())), 0);
+        EXPECT_EQ(TBREKMailJob_SetUserAgent(job, "Handset/1.0", 11), 0);
+        return job;
+    }
+    void Box(int n, const std::string& text)
+    {
+        std::ofstream(fSpool / ("box-" + std::to_string(n)), std::ios::binary) << text;
+    }
+
+    FakeTimer fTimer;
+    TBREKMailAgent fAgent{};
+    bool fReady = false;
+    fs::path fSpool;
+    std::unique_ptr<mailtest::Gateway> fGateway;
+    std::vector<int32_t> fEvents;
+    std::vector<std::string> fRead;
+    int32_t fFailure = 0;
+    int32_t fDetail = 0;
+    int32_t fFinished = 0;
+    std::string fTexts;
+    std::string fFailureTexts;
+    TBREKMailJob* fJob = nullptr;
+    TBREKMailEvent* fPending = nullptr;
+};
+
+TEST_F(MailAgentTest, ComposedMailIsSentByteExact)
+{
+    if (access("/usr/bin/python3", X_OK) != 0) GTEST_SKIP() << "no python3 for the gateway";
+    TMail mail{};
+    ASSERT_EQ(TBREKMailAgent_NewMail(&fAgent, &mail), 0);
+    TBREKMailComposition c{};
+    ASSERT_EQ(BREKMailUtil_InitComposition(&c), 0);
+    ASSERT_EQ(BREKMailUtil_SetBodyText(&c, "See you at 7.\r\nBring the map!", 29, 0), 0);
+    BREKMailUtil_SetSubject(&c, "Dinner", 6);
+    ASSERT_EQ(BREKMailUtil_AddRecipient(&c, BREK_MAIL_RECIPIENT_TO, "friend@example.jp", 17), 0);
+    ASSERT_EQ(BREKMailUtil_ComposeMail(&c, mail), 0);
+    EXPECT_EQ(BREKMailUtil_FinalizeComposition(&c), 0);
+    const std::string composed = mailtest::Body(mail);
+
+    TBREKMailJob* job = Job(BREK_MAIL_JOB_SEND);
+    ASSERT_EQ(TBREKMailJob_SetMail(job, mail), 0);
+    ASSERT_EQ(TBREKMailAgent_AddJob(&fAgent, job), 0);
+    ASSERT_EQ(TBREKMailAgent_Start(&fAgent), 0);
+    RunQueue();
+    EXPECT_EQ(fEvents, (std::vector<int32_t>{3, 3, 5, 4, 4}));
+
+    const std::string form = mailtest::ReadFile(fSpool / "sent-0");
+    const std::string prefix = "X-S=Dinner&X-T1=friend%40example.jp&BODY=";
+    ASSERT_EQ(form.substr(0, prefix.size()), prefix);
+    EXPECT_EQ(FormDecode(form.substr(prefix.size())), composed);
+    EXPECT_NE(mailtest::ReadFile(fSpool / "requests").find("\r\nX-Keywords: T1/TO\r\n\r\n"), std::string::npos);
+}
+
+TEST_F(MailAgentTest, MailBoxIsReceivedAndReadBack)
+{
+    if (access("/usr/bin/python3", X_OK) != 0) GTEST_SKIP() << "no python3 for the gateway";
+    Box(1, "MIME-Version: 1.0\r\nContent-Type: text/plain; charset=Shift_JIS\r\n\r\nFirst note\r\n");
+    Box(2, "MIME-Version: 1.0\r\nContent-Type: text/plain; charset=Shift_JIS\r\n\r\nSecond note\r\n");
+    ASSERT_EQ(TBREKMailAgent_AddJob(&fAgent, Job(2)), 0);
+    ASSERT_EQ(TBREKMailAgent_Start(&fAgent), 0);
+    RunQueue();
+    EXPECT_EQ(fEvents, (std::vector<int32_t>{3, 3, 6, 6, 4, 4}));
+    EXPECT_EQ(fRead, (std::vector<std::string>{"First note\r\n", "Second note\r\n"}));
+}
+
+TEST_F(MailAgentTest, CutOffAnswerIsAnEventAndTheMailStaysInTheBox)
+{
+    if (access("/usr/bin/python3", X_OK) != 0) GTEST_SKIP() << "no python3 for the gateway";
+    Box(1, "MIME-Version: 1.0\r\nContent-Type: text/plain\r\n\r\n" + std::string(3000, 'z') + "\r\n");
+    std::ofstream(fSpool / "drop-1") << "";
+    ASSERT_EQ(TBREKMailAgent_AddJob(&fAgent, Job(2)), 0);
+    ASSERT_EQ(TBREKMailAgent_Start(&fAgent), 0);
+    RunQueue();
+    EXPECT_EQ(fEvents, (std::vector<int32_t>{3, 3, 2, 4, 4}));
+    // The connection's failure, translated for the host.
+    EXPECT_GE(fFailure, -999);
+    EXPECT_LE(fFailure, BREK_MAIL_AGENT_OTHER);
+    fEvents.clear();
+    ASSERT_EQ(TBREKMailAgent_AddJob(&fAgent, Job(2)), 0);
+    ASSERT_EQ(TBREKMailAgent_Start(&fAgent), 0);
+    RunQueue();
+    EXPECT_EQ(fEvents, (std::vector<int32_t>{3, 3, 6, 4, 4}));
+    ASSERT_EQ(fRead.size(), 1u);
+    EXPECT_EQ(fRead[0], std::string(3000, 'z') + "\r\n");
+}
+
+TEST_F(MailAgentTest, GatewayAnswersReachTheHost)
+{
+    if (access("/usr/bin/python3", X_OK) != 0) GTEST_SKIP() << "no python3 for the gateway";
+    // A refused send: event 2 with the gateway's code and its answer split at the empty line.
+    std::ofstream(fSpool / "answer", std::ios::binary) << "HTTP/1.1 491 Full\r\nContent-Length: 4\r\n\r\nfull";
+    TMail mail{};
+    ASSERT_EQ(TBREKMailAgent_NewMail(&fAgent, &mail), 0);
+    ASSERT_TRUE(TBREKMail_SetHeader(mail, BREK_MAIL_X_KEYWORDS, "T1/TO", 5, tova_true));
+    TBREKMailJob* job = Job(BREK_MAIL_JOB_SEND);
+    ASSERT_EQ(TBREKMailJob_SetMail(job, mail), 0);
+    ASSERT_EQ(TBREKMailAgent_AddJob(&fAgent, job), 0);
+    ASSERT_EQ(TBREKMailAgent_Start(&fAgent), 0);
+    RunQueue();
+    EXPECT_EQ(fEvents, (std::vector<int32_t>{3, 3, 2, 4, 4}));
+    EXPECT_EQ(fFailure, BREK_MAIL_AGENT_REFUSED);
+    EXPECT_EQ(fDetail, 491);
+    EXPECT_EQ(fFailureTexts, "HTTP/1.1 491 Full\r\nContent-Length: 4\r\n|full");
+    // An empty mail box (251) ends the receive as a plain finish with the answer.
+    std::ofstream(fSpool / "answer", std::ios::binary) << "HTTP/1.1 251 Empty\r\nContent-Length: 4\r\n\r\nnone";
+    fEvents.clear();
+    ASSERT_EQ(TBREKMailAgent_AddJob(&fAgent, Job(3)), 0);
+    ASSERT_EQ(TBREKMailAgent_Start(&fAgent), 0);
+    RunQueue();
+    EXPECT_EQ(fEvents, (std::vector<int32_t>{3, 3, 4, 4}));
+    EXPECT_EQ(fFinished, 251);
+    EXPECT_EQ(fTexts, "HTTP/1.1 251 Empty\r\nContent-Length: 4\r\n|none");
+}
+
+TEST_F(MailAgentTest, QueueRules)
+{
+    TBREKMailAgent_SetEventHandler(&fAgent, nullptr);
+    EXPECT_EQ(TBREKMailAgent_Start(&fAgent), -1);
+    TBREKMailAgent_SetEventHandler(&fAgent, [](TBREKMailAgent*, TBREKMailJob*, TBREKMailEvent*) {});
+    EXPECT_EQ(TBREKMailAgent_Start(&fAgent), -1);  // an empty queue
+    // A second receive of a queued kind is dropped; a second send is kept.
+    TBREKMailJob* first = TBREKMailAgent_NewJob(&fAgent, 2, 0);
+    EXPECT_EQ(TBREKMailAgent_AddJob(&fAgent, first), 0);
+    EXPECT_EQ(TBREKMailAgent_AddJob(&fAgent, TBREKMailAgent_NewJob(&fAgent, 2, 0)), 0);
+    EXPECT_EQ(TBREKMailAgent_AddJob(&fAgent, TBREKMailAgent_NewJob(&fAgent, 0, 0)), 0);
+    EXPECT_EQ(TBREKMailAgent_AddJob(&fAgent, TBREKMailAgent_NewJob(&fAgent, 0, 0)), 0);
+    // Type 6 has no receive kind: it is not one of the kinds kept once.
+    EXPECT_EQ(TBREKMailAgent_AddJob(&fAgent, TBREKMailAgent_NewJob(&fAgent, 6, 0)), 0);
+    EXPECT_EQ(TBREKMailAgent_AddJob(&fAgent, TBREKMailAgent_NewJob(&fAgent, 6, 0)), 0);
+    int32_t queued = 0;
+    for (TBREKMailJob* j = fAgent.fQueue; j; j = j->fNext) ++queued;
+    EXPECT_EQ(queued, 5);
+    EXPECT_EQ(TBREKMailJob_SetMail(first, tova_handle_nil), -1);
+    EXPECT_EQ(TBREKMailAgent_Start(&fAgent), 0);
+    ASSERT_TRUE(fTimer.Fire());  // the queue starts: the first job becomes current
+    EXPECT_EQ(fAgent.fCurrent, first);
+    EXPECT_EQ(TBREKMailAgent_RemoveJob(&fAgent, first), -1);
+    const int32_t armed = fTimer.fNextID;
+    EXPECT_EQ(TBREKMailAgent_Start(&fAgent), 0);
+    EXPECT_EQ(fTimer.fNextID, armed);
+    // Cancelling a job that has not started finishes it without events and
+    // empties the queue behind it.
+    EXPECT_EQ(TBREKMailAgent_Cancel(&fAgent), 0);
+    EXPECT_EQ(first->fState, 12);
+    EXPECT_EQ(fAgent.fQueue, first);
+    EXPECT_EQ(first->fNext, nullptr);
+}
+
+TEST(MailAgentSetUp, APackageThatCannotBeMadeFailsTheAgent)
+{
+    ScopedTovaTank tank;
+    FixedString_Initialize();
+    HTTPStreamClass http{};
+    ASSERT_TRUE(HTTPStream_Initialize(&http));
+    TBREKMailAgent agent{};
+    TovaFailAllocationAt(1);
+    EXPECT_EQ(TBREKMailAgent_Initialize(&agent, &http, nullptr), -1);
+    TovaFailAllocationAt(0);
+    EXPECT_EQ(agent.fHTTP, nullptr);
+    HTTPStream_Finalize(&http);
+}
+
+TEST(MailAgentCodes, NetStreamCodesAsTheHostSeesThem)
+{
+    const int32_t table[][2] = {{-200, -999}, {-199, -998}, {-198, -997}, {-197, -996}, {-196, -995},
+                                {-195, -994}, {-194, -993}, {-193, -992}, {-188, -991}, {-187, -990},
+                                {-192, -988}, {-186, -988}, {-201, -988}, {-1, -988}};
+    for (const auto& row : table)
+        EXPECT_EQ(TBREKMailAgent_MapNetStreamCode(row[0]), row[1]) << row[0];
+}
+
+}  // namespace

@@ -1,0 +1,362 @@
+// The gateway's request texts, the form serializer and the answer
+// deserializer, over pipes of the test's own.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "package/brek/package/mail/tests/mail_test_util.h"
+#include "package/brek/package/mail/tova_brek_proc.h"
+#include "tova/libinet/http/tova_httpstream.h"
+#include "tova/libtova/testing/tova_testing.h"
+
+namespace {
+
+std::string Taken(TString text)
+{
+    if (!text) return "<none>";
+    std::string s;
+    {
+        TovaLocked<const char, tova_vhandle> locked(text);
+        s.assign(locked.get(), size_t(TString_Length(text)));
+    }
+    tova_std_vhandle_free(text);
+    return s;
+}
+
+std::string FixedText(TFixedString fixed)
+{
+    if (!fixed) return "<none>";
+    std::string s;
+    {
+        HTTPFixedText text(fixed);
+        s.assign(text.text(), size_t(text.length()));
+    }
+    TFixedString_Delete(fixed);
+    return s;
+}
+
+class BrekProcTest : public TovaTankTest {
+protected:
+    void SetUp() override
+    {
+        TovaTankTest::SetUp();
+        FixedString_Initialize();
+        PipeStreamClass_Initialize(&fPipeClass);
+        ASSERT_TRUE(TBREKMailClass_Initialize(&fClass));
+        fMail = TMail_New(&fClass);
+        fHost = FixedString_NewCS("gw.example.jp");
+        fVersion = FixedString_NewCS("3.0");
+    }
+    void TearDown() override
+    {
+        TFixedString_Delete(fHost);
+        TFixedString_Delete(fVersion);
+        TBREKMail_Delete(fMail);
+        TBREKMailClass_Finalize(&fClass);
+        TovaTankTest::TearDown();
+    }
+    void Set(int32_t id, const std::string& value)
+    {
+        ASSERT_TRUE(TBREKMail_SetHeader(fMail, id, value.data(), int32_t(value.size()), tova_true));
+    }
+    void Body(const std::string& body)
+    {
+        tova_vhandle data = tova_std_vhandle_alloc(int32_t(body.size()));
+        if (!body.empty()) std::memcpy(tova_std_vhandle_lock(data), body.data(), body.size()), tova_std_vhandle_unlock(data);
+        ASSERT_TRUE(TBREKMail_SetBody(fMail, data, int32_t(body.size())));
+    }
+    std::string URL(int32_t type, int32_t kind, int32_t req, int32_t flags)
+    {
+        return FixedText(BREKMailUtil_CreateURL(fHost, type, kind, req, flags, 0, nullptr));
+    }
+    std::string Trailer(int32_t kind, int32_t position, int32_t count, const char* location, const char* id)
+    {
+        TString l = location ? String_NewCS(location) : tova_vhandle_nil;
+        TString t = id ? String_NewCS(id) : tova_vhandle_nil;
+        TString out = tova_vhandle_nil;
+        EXPECT_EQ(BREKMailUtil_MakeRangeTrailer(kind, position, count, l, t, &out), 0);
+        if (l) tova_std_vhandle_free(l);
+        if (t) tova_std_vhandle_free(t);
+        return Taken(out);
+    }
+    // The serializer's whole output through a pipe of `room` usable bytes.
+    std::string Serialized(int32_t room, int32_t* out_steps = nullptr)
+    {
+        THStream pipe = THStream_NewPipe(&fPipeClass, room + 1);
+        TMailSerialize s = TBREKMailSerialize_New();
+        TMailSerialize_SetMail(s, fMail);
+        TMailSerialize_SetStream(s, pipe);
+        std::string out;
+        int32_t r = TOVA_E_WOULDBLOCK, steps = 0;
+        for (; steps < 10000 && r != TOVA_E_OK && (r == TOVA_E_WOULDBLOCK || r == TOVA_E_IOSLEEP); ++steps) {
+            r = TMailSerialize_Progress(s);
+            char buffer[64];
+            int32_t n = 0;
+            do {
+                THStream_Read(pipe, buffer, int32_t(sizeof buffer), &n);
+                out.append(buffer, size_t(n));
+            } while (n > 0);
+        }
+        EXPECT_EQ(r, TOVA_E_OK);
+        EXPECT_TRUE(THStream_IsComplete(pipe));
+        // Set while it runs or after: refused.
+        EXPECT_EQ(TMailSerialize_SetMail(s, tova_handle_nil), -1);
+        TMailSerialize_Delete(s);
+        THStream_Delete(pipe);
+        if (out_steps) *out_steps = steps;
+        return out;
+    }
+
+    TStreamClass fPipeClass{};
+    TMailClass fClass{};
+    TMail fMail{};
+    TFixedString fHost{};
+    TFixedString fVersion{};
+};
+
+TEST_F(BrekProcTest, RequestURLs)
+{
+    const struct {
+        int32_t type, kind, req, flags;
+        const char* url;
+    } cases[] = {
+        {1, 0, 0, 0x7F00, "http://gw.example.jp/send.cgi"},
+        {2, 0, 0, 0x7F00, "http://gw.example.jp/e_mes.cgi?REQ=AUTO&ATT=ALL"},
+        {2, 0, 1, 0, "http://gw.example.jp/e_mes.cgi?REQ=WEB&ATT=NO"},
+        {2, 1, 0, 0x300, "http://gw.example.jp/a_mes.cgi?ATT=GIF&ATT=JPEG&ATT=WBMP&ATT=PNG&ATT=MIDI&ATT=AMR"},
+        // Bit 0x1000 selects a string the built-in six lack: its ampersand stays.
+        {2, 2, 0, 0x1100, "http://gw.example.jp/b_mes.cgi?ATT=GIF&ATT=JPEG&ATT=WBMP&ATT=PNG&"},
+        {2, 3, 0, 0x7F00, "http://gw.example.jp/c_mes.cgi?msn=NULLPELLAGW&REQ=AUTO&ATT=ALL"},
+        {2, 4, 2, 0x400, "http://gw.example.jp/d_mes.cgi?msn=NULLPELLAGW&REQ=RELD&ATT=MP4"},
+        {2, 5, 0, 0x7F00, "http://gw.example.jp/f_mes.cgi"},
+        {2, 0, 2, 0x7F00, "<none>"},
+        {2, 3, 1, 0x7F00, "<none>"},
+        {2, 6, 0, 0x7F00, "<none>"},
+        {3, 0, 0, 0x7F00, "<none>"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(URL(c.type, c.kind, c.req, c.flags), c.url) << c.type << "/" << c.kind;
+}
+
+TEST_F(BrekProcTest, RequestHeads)
+{
+    TString head = tova_vhandle_nil;
+    {
+        TovaExpectAsserts asserts;  // a send without a charset is reported
+        ASSERT_EQ(BREKMailUtil_MakeSendHead(fHost, fVersion, tova_vhandle_nil, tova_vhandle_nil, &head), 0);
+        EXPECT_TRUE(asserts.Saw("charset"));
+    }
+    EXPECT_EQ(Taken(head), "POST http://gw.example.jp/send.cgi HTTP/1.1\r\nX-UE-AppType: mail\r\nX-UE-Version: 3.0\r\n"
+                           "Host: gw.example.jp\r\nUser-Agent: \r\n"
+                           "Content-Type: application/x-www-form-urlencoded;charset=utf-8\r\nContent-Length: ");
+    TString agent = String_NewCS("UA");
+    ASSERT_EQ(BREKMailUtil_MakeReceiveHead(fHost, 3, 0x7F00, 0, agent, fVersion, 0, nullptr, &head), 0);
+    EXPECT_EQ(Taken(head), "GET http://gw.example.jp/c_mes.cgi?msn=NULLPELLAGW&REQ=AUTO&ATT=ALL HTTP/1.1\r\n"
+                           "Host: gw.example.jp\r\nUser-Agent: UA\r\nX-CID: ");
+    ASSERT_EQ(BREKMailUtil_MakeReceiveHead(fHost, 1, 0x7F00, 0, agent, fVersion, 0, nullptr, &head), 0);
+    EXPECT_EQ(Taken(head), "GET http://gw.example.jp/a_mes.cgi?ATT=ALL HTTP/1.1\r\nX-UE-AppType: mail\r\n"
+                           "X-UE-Version: 3.0\r\nHost: gw.example.jp\r\nUser-Agent: UA\r\nX-AID: ");
+    TovaClearDebugText();
+    EXPECT_EQ(BREKMailUtil_MakeReceiveHead(fHost, 0, 0x7F00, 2, agent, fVersion, 0, nullptr, &head), TOVA_E_NOMEM);
+    EXPECT_NE(TovaDebugText().find("BREKMailUtil_CreateURL : unknown req 2"), std::string::npos);
+    tova_std_vhandle_free(agent);
+}
+
+TEST_F(BrekProcTest, RangeTrailers)
+{
+    EXPECT_EQ(Trailer(1, 2, 10, nullptr, nullptr), "00002/00010\r\n\r\n");
+    EXPECT_EQ(Trailer(1, 0, -1, nullptr, nullptr), "00000\r\n\r\n");
+    EXPECT_EQ(Trailer(1, 7, -3, nullptr, nullptr), "00007/AIEOF\r\n\r\n");
+    EXPECT_EQ(Trailer(4, 1, -2, nullptr, nullptr), "00001/DIEND\r\n\r\n");
+    EXPECT_EQ(Trailer(0, 123456, 5, nullptr, nullptr), "123456/00005\r\n\r\n");
+    EXPECT_EQ(Trailer(0, 7, -3, "loc", "tid"), "00007/EIEOF\r\nX-Transaction-ID: tid\r\n\r\n");
+    EXPECT_EQ(Trailer(0, 7, 3, "loc", "tid"), "00007/00003\r\nX-Content-Location: loc\r\n\r\n");
+}
+
+TEST_F(BrekProcTest, FormEncoding)
+{
+    const std::string in = "a b\r\n\xE9";
+    char out[32];
+    int32_t consumed = 0;
+    const int32_t n = MailUtil_FormEncode(out, int32_t(sizeof out), in.data(), int32_t(in.size()), 0, tova_true, &consumed);
+    EXPECT_EQ(std::string(out, size_t(n)), "a+b%0D%0A%E9");
+    EXPECT_EQ(consumed, 6);
+    EXPECT_EQ(MailUtil_FormEncode(nullptr, 100, "x\n\ry", 4, 0, tova_true, nullptr), 14);
+    EXPECT_EQ(MailUtil_FormEncode(nullptr, 100, "a b", 3, 0, tova_false, nullptr), 5);
+    // A unit that does not fit is not begun.
+    EXPECT_EQ(MailUtil_FormEncode(out, 4, "ab\r", 3, 0, tova_true, &consumed), 2);
+    EXPECT_EQ(consumed, 2);
+}
+
+TEST_F(BrekProcTest, SerializerWritesLengthHeadAndBody)
+{
+    Set(BREK_MAIL_X_KEYWORDS, "T1/TO");
+    Body("x y");
+    EXPECT_EQ(Serialized(4096), "8\r\nX-Keywords: T1/TO\r\n\r\nBODY=x+y");
+
+    Set(BREK_MAIL_X_S, std::string("A\nB"));
+    Set(BREK_MAIL_X_T1 + 1, "second@x");  // X-T2 without X-T1: no X-T field at all
+    Body("l1\nl2\r\nl3");
+    const std::string form = "X-S=A%0D%0AB&BODY=l1%0D%0Al2%0D%0Al3";
+    EXPECT_EQ(Serialized(4096), std::to_string(form.size()) + "\r\nX-Keywords: T1/TO\r\n\r\n" + form);
+}
+
+TEST_F(BrekProcTest, SerializerKeepsLongValuesWhole)
+{
+    // Line ends grow sixfold: a subject or recipient of many is not cut.
+    const std::string subject(40, '\n');
+    const std::string recipient(60, '@');
+    Set(BREK_MAIL_X_KEYWORDS, "T1/TO");
+    Set(BREK_MAIL_X_S, subject);
+    Set(BREK_MAIL_X_T1, recipient);
+    Body(std::string(3000, '~'));
+    std::string expected = "X-S=";
+    for (int i = 0; i < 40; ++i) expected += "%0D%0A";
+    expected += "&X-T1=";
+    for (int i = 0; i < 60; ++i) expected += "%40";
+    expected += "&BODY=";
+    for (int i = 0; i < 3000; ++i) expected += "%7E";
+    int32_t steps = 0;
+    // A small pipe makes the serializer stop and go on where it stopped.
+    EXPECT_EQ(Serialized(10, &steps), std::to_string(expected.size()) + "\r\nX-Keywords: T1/TO\r\n\r\n" + expected);
+    EXPECT_GT(steps, 100);
+}
+
+TEST_F(BrekProcTest, SerializerWithoutKeywordsFails)
+{
+    Body("x");
+    THStream pipe = THStream_NewPipe(&fPipeClass, 64);
+    TMailSerialize s = TBREKMailSerialize_New();
+    EXPECT_EQ(TMailSerialize_Progress(s), TOVA_E_WOULDBLOCK);  // no mail or stream yet
+    TMailSerialize_SetMail(s, fMail);
+    TMailSerialize_SetStream(s, pipe);
+    EXPECT_EQ(TMailSerialize_Progress(s), TOVA_E_GENERIC);
+    EXPECT_EQ(TMailSerialize_Progress(s), TOVA_E_GENERIC);
+    TMailSerialize_Delete(s);
+    THStream_Delete(pipe);
+}
+
+TEST_F(BrekProcTest, BlankLines)
+{
+    const struct {
+        const char* text;
+        int32_t found, before;
+    } cases[] = {{"ab\r\n\r\ncd", 1, 2}, {"ab\n\ncd\r\n\r\n", 1, 2}, {"a\r\rb", 1, 1}, {"a\r\nb\r\n", 0, 6}, {"", 0, 0}};
+    for (const auto& c : cases) {
+        TBREKMailSpan span{c.text, int32_t(std::strlen(c.text))};
+        TBREKMailSpan rest{};
+        EXPECT_EQ(BREKMailUtil_FindBlankLine(&span, &rest), c.found) << c.text;
+        EXPECT_EQ(span.fLength, c.before) << c.text;
+    }
+}
+
+class DeserializeTest : public BrekProcTest {
+protected:
+    // The mail read from `data` given in pieces of `piece` bytes; the last
+    // result in `out_result`.
+    TMail Read(const std::string& data, int32_t* out_result, size_t piece = 7)
+    {
+        THStream pipe = THStream_NewPipe(&fPipeClass, 4096);
+        fDeserializer = TBREKMailDeserialize_New();
+        TMailDeserialize_SetMailClass(fDeserializer, &fClass);
+        TMailDeserialize_SetStream(fDeserializer, pipe);
+        size_t given = 0;
+        int32_t r = TOVA_E_WOULDBLOCK;
+        for (int i = 0; i < 10000 && (r == TOVA_E_WOULDBLOCK || r == TOVA_E_IOSLEEP); ++i) {
+            if (given < data.size() || !THStream_IsComplete(pipe)) {
+                const size_t n = std::min(piece, data.size() - given);
+                int32_t taken = 0;
+                THStream_Write(pipe, data.data() + given, int32_t(n), given + n == data.size(), &taken);
+                given += size_t(taken);
+            }
+            r = TMailDeserialize_Progress(fDeserializer);
+        }
+        *out_result = r;
+        THStream_Delete(pipe);
+        TMail mail = tova_handle_nil;
+        if (TMailDeserialize_TakeMail(fDeserializer, &mail) == 0) fTaken = mail;
+        return mail;
+    }
+    void TearDown() override
+    {
+        if (fTaken) TMail_Delete(fTaken);
+        if (fDeserializer) TMailDeserialize_Delete(fDeserializer);
+        BrekProcTest::TearDown();
+    }
+    TMailDeserialize fDeserializer{};
+    TMail fTaken{};
+};
+
+TEST_F(DeserializeTest, AnswerBecomesAMail)
+{
+    int32_t r = 0;
+    TMail mail = Read("HTTP/1.1 200 OK\r\nX-Keywords: FR0/UN\r\nX-S: first\r\nX-S: second\r\nX-Odd: skipped\r\n"
+                      "X-AID: 3/10\r\nContent-Type: text/plain;\r\n charset=us-ascii\r\n\r\nbody line\r\n",
+                      &r);
+    ASSERT_EQ(r, TOVA_E_OK);
+    ASSERT_TRUE(mail);
+    EXPECT_EQ(mailtest::Value(mail, BREK_MAIL_X_KEYWORDS), "FR0/UN");
+    EXPECT_EQ(mailtest::Value(mail, BREK_MAIL_X_S), "first");
+    EXPECT_EQ(mailtest::Value(mail, BREK_MAIL_X_AID), "3/10");
+    EXPECT_EQ(mailtest::Body(mail), "Content-Type: text/plain;\r\n charset=us-ascii\r\n\r\nbody line\r\n");
+    int32_t position = 0, count = 0;
+    EXPECT_EQ(TBREKMailDeserialize_GetRange(fDeserializer, &position, &count), 0);
+    EXPECT_EQ(position, 3);
+    EXPECT_EQ(count, 10);
+}
+
+TEST_F(DeserializeTest, RangeWords)
+{
+    const struct {
+        const char* value;
+        int32_t position, count;
+    } cases[] = {{"00002/AIEOF", 2, -3}, {"00002/AIEND", 2, 0}, {" +5/ 7", 5, 7}};
+    for (const auto& c : cases) {
+        int32_t r = 0;
+        Read(std::string("X-AID: ") + c.value + "\r\n\r\n", &r);
+        EXPECT_EQ(r, TOVA_E_OK) << c.value;
+        int32_t position = -9, count = -9;
+        TBREKMailDeserialize_GetRange(fDeserializer, &position, &count);
+        EXPECT_EQ(position, c.position) << c.value;
+        EXPECT_EQ(count, c.count) << c.value;
+        TMailDeserialize_Delete(fDeserializer);
+        TMail_Delete(fTaken);
+        fDeserializer = tova_handle_nil;
+        fTaken = tova_handle_nil;
+    }
+}
+
+TEST_F(DeserializeTest, BadAnswersAreRefused)
+{
+    int32_t r = 0;
+    EXPECT_FALSE(Read("no colon here\r\n\r\n", &r));
+    EXPECT_EQ(r, TOVA_E_GENERIC);
+    TMailDeserialize_Delete(fDeserializer);
+    EXPECT_FALSE(Read("X-AID: 12\r\n\r\n", &r));  // a range without its slash
+    EXPECT_EQ(r, TOVA_E_GENERIC);
+    TMailDeserialize_Delete(fDeserializer);
+    // An answer that ends inside its header lines is incomplete, not awaited forever.
+    EXPECT_FALSE(Read("X-Keywords: FR0/UN\r\nX-S: cut", &r));
+    EXPECT_EQ(r, TOVA_E_GENERIC);
+}
+
+TEST_F(DeserializeTest, EmptyAnswerGivesAnEmptyMail)
+{
+    int32_t r = 0;
+    TMail mail = Read("", &r);
+    EXPECT_EQ(r, TOVA_E_OK);
+    ASSERT_TRUE(mail);
+    EXPECT_EQ(mailtest::Body(mail), "");
+    // Reset for the next batch: a fresh mail from the same deserializer.
+    EXPECT_EQ(TBREKMailDeserialize_Reset(fDeserializer), 1);
+    EXPECT_EQ(TMailDeserialize_SetMailClass(fDeserializer, &fClass), 0);
+}
+
+TEST_F(DeserializeTest, BareLineFeedsKeepTheirOwnLineEnds)
+{
+    int32_t r = 0;
+    TMail mail = Read("X-Keywords: FR0/UN\nContent-Type: text/plain\n\nhi\n", &r, 1);
+    ASSERT_EQ(r, TOVA_E_OK);
+    EXPECT_EQ(mailtest::Body(mail), "Content-Type: text/plain\n\nhi\n");
+}
+
+}  // namespace

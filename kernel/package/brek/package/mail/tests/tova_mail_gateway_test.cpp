@@ -1,0 +1,522 @@
+// The mail package against a gateway of our own on the loopback: a mail sent
+// arrives as the serializer wrote it, the mail box is read batch by batch
+// into mails, and an answer the gateway cuts off fails the job with the net
+// stream's error and resumes without losing the mail.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "package/brek/package/mail/tests/mail_gateway.h"
+#include "package/brek/package/mail/tests/mail_test_util.h"
+#include "package/brek/package/mail/tova_brek_protocol.h"
+#include "package/brek/package/mail/tova_http_netstrm.h"
+#include "package/brek/package/mail/tova_libbrek.h"
+#include "tova/libinet/http/tests/tova_fake_dns.h"
+#include "tova/libtova/testing/tova_test_tcp.h"
+#include "tova/libtova/testing/tova_testing.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using mailtest::Gateway;
+using mailtest::ReadFile;
+
+const char* const kParams[9] = {"ATT=NO", "ATT=ALL", "ATT=GIF&ATT=JPEG&ATT=SWF", "ATT=MIDI&ATT=QTO", "ATT=MP4",
+                                "ATT=CLP", "ATT=PDF", "ATT=VCARD&ATT=VCALENDAR&ATT=VBOOKMARK", "ATT=ETC"};
+
+class MailGatewayTest : public TovaTankTest {
+protected:
+    void SetUp() override
+    {
+        TovaTankTest::SetUp();
+        FixedString_Initialize();
+        FakeDNS::Reset();
+        if (access("/usr/bin/python3", X_OK) != 0) GTEST_SKIP() << "no python3 for the gateway";
+        fSpool = fs::temp_directory_path() / ("mailgate-" + std::to_string(getpid()) + "-" +
+                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(fSpool);
+        fs::create_directories(fSpool);
+        ASSERT_EQ(TBREKMailPackage_InitHTTPStreamClass(nullptr, &fHTTP), 0);
+        ASSERT_EQ(TBREKMailPackage_Initialize(&fPackage), 1);
+        TBREKMailPackage_SetHTTPStreamClass(&fPackage, &fHTTP);
+        TBREKMailPackage_SetNotify(&fPackage, [](void* self, int32_t code) {
+            static_cast<MailGatewayTest*>(self)->fCodes.push_back(code);
+        }, this);
+        ASSERT_EQ(TBREKMailPackage_SetCharset(&fPackage, "Shift_JIS", 9), 0);
+        ASSERT_EQ(TBREKMailPackage_SetParams(&fPackage, 9, kParams), 0);
+    }
+    void TearDown() override
+    {
+        if (fPackage.fSession) {
+            TBREKMailPackage_Close(&fPackage);
+            for (TMail m : fMails)
+                TBREKMail_Delete(m);
+            TBREKMailPackage_Finalize(&fPackage);
+            HTTPStream_CloseAllKeepAlive(&fHTTP);
+            HTTPStream_Finalize(&fHTTP);
+            EXPECT_EQ(TovaTestTCP::OpenSockets(), 0);
+        }
+        fGateway.reset();
+        fs::remove_all(fSpool);
+        TovaTankTest::TearDown();
+    }
+    void StartJob()
+    {
+        fGateway = std::make_unique<Gateway>(fSpool);
+        ASSERT_GT(fGateway->fPort, 0);
+        const std::string host = "127.0.0.1:" + std::to_string(fGateway->fPort);
+        TBREKMailPackage_Close(&fPackage);
+        ASSERT_EQ(TBREKMailPackage_SetServer(&fPackage, host.data(), int32_t(host.size())), 0);
+        ASSERT_EQ(TBREKMailPackage_SetUserAgent(&fPackage, "Handset/1.0", 11), 0);
+        ASSERT_EQ(TBREKMailPackage_SetVersion(&fPackage, "2.1", 3), 0);
+    }
+    // Runs the package until its progress code is one of `ends` (or 10 s pass).
+    int32_t RunUntil(std::initializer_list<int32_t> ends)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < deadline) {
+            int32_t wait = 0;
+            TBREKMailPackage_Run(&fPackage, 100, &wait);
+            const int32_t code = TBREKMailPackage_ProgressCode(&fPackage);
+            for (int32_t end : ends)
+                if (code == end) return code;
+            std::this_thread::sleep_for(std::chrono::milliseconds(wait > 0 ? 1 : 0));
+        }
+        return TBREKMailPackage_ProgressCode(&fPackage);
+    }
+    TMail NewMail()
+    {
+        fMails.push_back(TBREKMailPackage_NewMail(&fPackage.fMailClass));
+        return fMails.back();
+    }
+    void Set(TMail mail, int32_t id, const std::string& value)
+    {
+        ASSERT_TRUE(TBREKMail_SetHeader(mail, id, value.data(), int32_t(value.size()), tova_true));
+    }
+    void Box(int n, const std::string& text)
+    {
+        std::ofstream(fSpool / ("box-" + std::to_string(n)), std::ios::binary) << text;
+    }
+    // Takes the waiting batch's mail (kept for the teardown) and its MIME text.
+    std::string Take(int32_t* out_code = nullptr, int32_t range_id = BREK_MAIL_X_AID)
+    {
+        TMail mail = tova_handle_nil;
+        int32_t r1 = -1, r2 = -1;
+        EXPECT_EQ(TBREKMailPackage_TakeMail(&fPackage, &mail, &r1, &r2), 0);
+        if (out_code) {
+            EXPECT_EQ(TBREKMailPackage_ResultCode(&fPackage, out_code), 0);
+        }
+        if (!mail) return "<none>";
+        fMails.push_back(mail);
+        return mailtest::Value(mail, range_id) + "|" + mailtest::Body(mail);
+    }
+
+    HTTPStreamClass fHTTP{};
+    TBREKMailPackage fPackage{};
+    fs::path fSpool;
+    std::unique_ptr<Gateway> fGateway;
+    std::vector<TMail> fMails;
+    std::vector<int32_t> fCodes;
+};
+
+TEST_F(MailGatewayTest, SentMailArrivesAsTheSerializerWroteIt)
+{
+    StartJob();
+    TMail mail = NewMail();
+    Set(mail, BREK_MAIL_X_KEYWORDS, "T1/TO");
+    Set(mail, BREK_MAIL_X_S, "Lunch at 12?");
+    Set(mail, BREK_MAIL_X_T1, "someone@example.jp");
+    const std::string body = "Line one\r\nLine two \xC3\xA9\nend & 100%";
+    tova_vhandle data = tova_std_vhandle_alloc(int32_t(body.size()));
+    std::memcpy(tova_std_vhandle_lock(data), body.data(), body.size());
+    tova_std_vhandle_unlock(data);
+    ASSERT_TRUE(TBREKMail_SetBody(mail, data, int32_t(body.size())));
+
+    ASSERT_EQ(TBREKMailPackage_Send(&fPackage, mail), 0);
+    EXPECT_EQ(RunUntil({3, 7}), 3);
+    EXPECT_EQ(fCodes, (std::vector<int32_t>{1, 2, 3}));
+
+    const std::string form = "X-S=Lunch+at+12%3F&X-T1=someone%40example.jp&BODY=Line+one%0D%0ALine+two+%C3%A9%0D%0Aend+%26+100%25";
+    EXPECT_EQ(ReadFile(fSpool / "sent-0"), form);
+    const std::string head = ReadFile(fSpool / "requests");
+    const std::string host = "127.0.0.1:" + std::to_string(fGateway->fPort);
+    EXPECT_EQ(head, "POST http://" + host + "/send.cgi HTTP/1.1\r\nX-UE-AppType: mail\r\nX-UE-Version: 2.1\r\n"
+                    "Host: 127.0.0.1\r\nUser-Agent: Handset/1.0\r\n"
+                    "Content-Type: application/x-www-form-urlencoded;charset=Shift_JIS\r\n"
+                    "Content-Length: " + std::to_string(form.size()) + "\r\nX-Keywords: T1/TO\r\n\r\n");
+    int32_t done = -1, total = -1;
+    EXPECT_EQ(TBREKMailPackage_Progress(&fPackage, &done, &total), 0);
+    EXPECT_EQ(done, int32_t(form.size()));
+    EXPECT_EQ(total, int32_t(form.size()));
+    EXPECT_EQ(TBREKMailPackage_Close(&fPackage), 0);
+    EXPECT_EQ(TBREKMailPackage_ProgressCode(&fPackage), 0);
+    EXPECT_EQ(fCodes, (std::vector<int32_t>{1, 2, 3, 0}));
+}
+
+TEST_F(MailGatewayTest, MailBoxIsReadBatchByBatch)
+{
+    Box(1, "Content-Type: text/plain\r\n\r\nfirst mail\r\n");
+    Box(2, "Content-Type: text/plain\r\n\r\nsecond mail\r\n");
+    StartJob();
+    ASSERT_EQ(TBREKMailPackage_SetLocation(&fPackage, "box/7", 5, "t-1", 3), 0);
+    ASSERT_EQ(TBREKMailPackage_Receive(&fPackage, 1), 0);
+    ASSERT_EQ(RunUntil({10, 15}), 10);
+    int32_t code = 0;
+    EXPECT_EQ(Take(&code), "00001/00001|Content-Type: text/plain\r\n\r\nfirst mail\r\n");
+    EXPECT_EQ(code, 200);
+    // Outside the pause nothing is handed out.
+    ASSERT_EQ(TBREKMailPackage_Continue(&fPackage, 1), 0);
+    TMail none = tova_handle_nil;
+    EXPECT_EQ(TBREKMailPackage_TakeMail(&fPackage, &none, nullptr, nullptr), TOVA_MAIL_E_STATE);
+    ASSERT_EQ(RunUntil({10, 15}), 10);
+    EXPECT_EQ(Take(), "00002/AIEOF|Content-Type: text/plain\r\n\r\nsecond mail\r\n");
+    ASSERT_EQ(TBREKMailPackage_Continue(&fPackage, 1), 0);
+    EXPECT_EQ(RunUntil({11, 15}), 11);
+    const std::string requests = ReadFile(fSpool / "requests");
+    EXPECT_NE(requests.find("/a_mes.cgi?ATT=ALL HTTP/1.1\r\n"), std::string::npos);
+    EXPECT_NE(requests.find("X-AID: 00000\r\nX-Content-Location: box/7\r\n\r\n"), std::string::npos);
+    EXPECT_NE(requests.find("X-AID: 00001/00001\r\nX-Content-Location: box/7\r\n\r\n"), std::string::npos);
+    EXPECT_NE(requests.find("X-AID: 00002/AIEOF\r\nX-Transaction-ID: t-1\r\n\r\n"), std::string::npos);
+}
+
+TEST_F(MailGatewayTest, CutOffAnswerFailsThenResumesWithoutLoss)
+{
+    Box(1, "Content-Type: text/plain\r\n\r\n" + std::string(4000, 'x') + "\r\n");
+    std::ofstream(fSpool / "drop-1") << "";
+    StartJob();
+    ASSERT_EQ(TBREKMailPackage_Receive(&fPackage, 1), 0);
+    ASSERT_EQ(RunUntil({10, 15}), 15);
+    TMailError error{};
+    ASSERT_EQ(TBREKMailPackage_GetError(&fPackage, &error), 0);
+    EXPECT_EQ(error.fKind, TOVA_MAIL_ERROR_NETSTREAM);
+    EXPECT_LT(error.fCode, 0);
+    // Resumed, the same batch is asked for again and read whole.
+    ASSERT_EQ(TBREKMailPackage_Continue(&fPackage, 0), 0);
+    ASSERT_EQ(RunUntil({10, 15}), 10);
+    EXPECT_EQ(Take(), "00001/AIEOF|Content-Type: text/plain\r\n\r\n" + std::string(4000, 'x') + "\r\n");
+    ASSERT_EQ(TBREKMailPackage_Continue(&fPackage, 1), 0);
+    EXPECT_EQ(RunUntil({11, 15}), 11);
+}
+
+TEST_F(MailGatewayTest, RefusedSendFailsWithTheGatewaysAnswer)
+{
+    std::ofstream(fSpool / "answer", std::ios::binary) << "HTTP/1.1 200 OK\r\nContent-Length: 12\r\n\r\nnot accepted";
+    StartJob();
+    TMail mail = NewMail();
+    Set(mail, BREK_MAIL_X_KEYWORDS, "T1/TO");
+    ASSERT_EQ(TBREKMailPackage_Send(&fPackage, mail), 0);
+    EXPECT_EQ(RunUntil({3, 7}), 7);
+    EXPECT_EQ(fCodes, (std::vector<int32_t>{1, 2, 7}));
+    TMailError error{};
+    ASSERT_EQ(TBREKMailPackage_GetError(&fPackage, &error), 0);
+    EXPECT_EQ(error.fKind, TOVA_MAIL_ERROR_PROTOCOL);
+    EXPECT_EQ(error.fCode, 200);
+    // The answer as it came, its header block and its body.
+    EXPECT_TRUE(TString_IsEqualCS(TString{uint32_t(error.fDetail)},
+                                  "HTTP/1.1 200 OK\r\nContent-Length: 12\r\n\r\nnot accepted"));
+}
+
+TEST_F(MailGatewayTest, ReceiveAnswersByStatus)
+{
+    const struct {
+        int32_t kind;
+        const char* answer;
+        int32_t end, code;
+        const char* text;
+    } cases[] = {
+        {1, "HTTP/1.1 302 Found\r\nLocation: /x\r\nContent-Length: 4\r\n\r\nmove", 15, 302, ""},
+        {0, "HTTP/1.1 554 Busy\r\nContent-Length: 4\r\n\r\nbusy", 15, 554,
+         "HTTP/1.1 554 Busy\r\nContent-Length: 4\r\n\r\nbusy"},
+        {1, "HTTP/1.1 261 Odd\r\nContent-Length: 10\r\n\r\nhead\n\ntail", 15, 261,
+         "HTTP/1.1 261 Odd\r\nContent-Length: 10\r\n\r\nhead\n\ntail"},
+        {3, "HTTP/1.1 554 Busy\r\nX-CID: 00001/CIEOF\r\nContent-Length: 4\r\n\r\nbusy", 10, 0, nullptr},
+    };
+    for (const auto& c : cases) {
+        std::ofstream(fSpool / "answer", std::ios::binary) << c.answer;
+        StartJob();
+        ASSERT_EQ(TBREKMailPackage_Receive(&fPackage, c.kind), 0);
+        EXPECT_EQ(RunUntil({10, 15}), c.end) << c.answer;
+        TMailError error{};
+        if (c.text) {
+            ASSERT_EQ(TBREKMailPackage_GetError(&fPackage, &error), 0);
+            EXPECT_EQ(error.fKind, TOVA_MAIL_ERROR_PROTOCOL);
+            EXPECT_EQ(error.fCode, c.code);
+            EXPECT_TRUE(TString_IsEqualCS(TString{uint32_t(error.fDetail)}, c.text)) << c.answer;
+        } else {
+            int32_t code = 0;
+            EXPECT_EQ(Take(&code, BREK_MAIL_X_AID + 2), "00001/CIEOF|Content-Length: 4\r\n\r\nbusy");
+            EXPECT_EQ(code, 554);
+            EXPECT_EQ(TBREKMailPackage_CloseConnections(&fPackage), TOVA_MAIL_E_STATE);
+            TNetStream net{};
+            {
+                TovaLocked<TMailSessionRecord, tova_handle> r(fPackage.fSession);
+                net = r->fNetStream;
+            }
+            char value[8];
+            int32_t length = int32_t(sizeof value);
+            EXPECT_TRUE(THTTPNetStream_FindHeaderValue(net, "x-cid", value, &length));
+            EXPECT_EQ(length, 11);  // the whole value's length, its copy cut at the capacity
+            EXPECT_EQ(std::string(value, sizeof value), "00001/CI");
+            length = int32_t(sizeof value);
+            EXPECT_TRUE(THTTPNetStream_GetHeaderValue(net, TOVA_HPHDR_CONTENT_LENGTH, value, &length));
+            EXPECT_EQ(std::string(value, size_t(length)), "4");
+            length = int32_t(sizeof value);
+            EXPECT_FALSE(THTTPNetStream_FindHeaderValue(net, "HTTP/1.1", value, &length));
+            EXPECT_EQ(length, -1);
+            EXPECT_EQ(TBREKMailPackage_NetStreamConnection(&fPackage), TOVA_NETSTREAM_CONNECTED);
+        }
+        if (!c.text) {
+            EXPECT_EQ(TBREKMailPackage_Abort(&fPackage), 0);
+            EXPECT_EQ(RunUntil({14}), 14);
+        }
+        EXPECT_EQ(TBREKMailPackage_Close(&fPackage), 0);
+        fGateway.reset();
+    }
+}
+
+TEST_F(MailGatewayTest, AbortedSendEndsWithoutItsSerializer)
+{
+    StartJob();
+    TMail mail = NewMail();
+    Set(mail, BREK_MAIL_X_KEYWORDS, "T1/TO");
+    ASSERT_EQ(TBREKMailPackage_Send(&fPackage, mail), 0);
+    int32_t wait = 0;
+    for (int i = 0; i < 3; ++i) TBREKMailPackage_Run(&fPackage, 100, &wait);
+    EXPECT_EQ(TBREKMailPackage_Continue(&fPackage, 4), TOVA_E_INVAL);
+    ASSERT_EQ(TBREKMailPackage_Abort(&fPackage), 0);
+    EXPECT_EQ(RunUntil({6}), 6);
+    EXPECT_EQ(fCodes, (std::vector<int32_t>{1, 2, 4, 5, 6}));
+    {
+        TovaLocked<TBREKMailSessionRecord, tova_handle> r(fPackage.fSession);
+        EXPECT_FALSE(r->fSerializer);
+    }
+    EXPECT_EQ(TBREKMailPackage_Close(&fPackage), 0);
+    EXPECT_EQ(TBREKMailPackage_CloseConnections(&fPackage), 0);
+    EXPECT_EQ(TBREKMailPackage_NetStreamConnection(&fPackage), TOVA_NETSTREAM_UNCONNECTED);
+}
+
+// The write side reads the request's body length from the head the protocol wrote.
+TEST_F(MailGatewayTest, WriteSideReadsTheHeadsBodyLength)
+{
+    StartJob();
+    const std::string where = "http://127.0.0.1:" + std::to_string(fGateway->fPort) + "/x";
+    const struct {
+        std::string head;
+        int32_t length;
+    } cases[] = {{"POST " + where + " HTTP/1.1\r\ncontent-length: +17\r\n\r\n", 17},
+                 {"GET " + where + " HTTP/1.1\r\nHost: a\r\n\r\n", 0}};
+    for (const auto& c : cases) {
+        TNetStream net = TNetStream_New(&fPackage.fNetStreamClass);
+        TStreamClass pipes{};
+        PipeStreamClass_Initialize(&pipes);
+        THStream out = THStream_NewPipe(&pipes, 256);
+        TNetStream_SetWriteStream(net, out);
+        ASSERT_EQ(TNetStream_Connect(net), 0);
+        ASSERT_EQ(TNetStream_StartWrite(net), 0);
+        TFixedString url = FixedString_NewSS(where.data(), int32_t(where.size()));
+        THTTPNetStream_SetURL(net, url);
+        THTTPNetStream_SetVersion(net, TOVA_HTTP_VERSION_1_1);
+        THTTPNetStream_SetMethod(net, TOVA_HTTP_METHOD_POST);
+        TFixedString_Delete(url);
+        int32_t taken = 0;
+        // Half a head: the write side waits for the rest, again and again.
+        const std::string head = c.head;
+        THStream_Write(out, head.data(), int32_t(head.size() / 2), tova_false, &taken);
+        int32_t wait = -1;
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(TNetStream_Progress(net, &wait), TOVA_MAIL_CONTINUE);
+            EXPECT_EQ(wait, 0);
+        }
+        THStream_Write(out, head.data() + taken, int32_t(head.size()) - taken, tova_false, &taken);
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(TNetStream_Progress(net, &wait), TOVA_MAIL_CONTINUE);
+        int32_t done = -1, request = -1, response = -1;
+        THTTPNetStream_Transfer(net, &done, &request, &response);
+        EXPECT_EQ(request, c.length) << c.head;
+        EXPECT_EQ(THStream_Available(out), 0);  // the head went to the HTTP stream
+        TNetStream_Close(net);
+        TNetStream_Delete(net);
+        THStream_Delete(out);
+    }
+}
+
+TEST_F(MailGatewayTest, EndingAfterABatchSendsTheEndWord)
+{
+    Box(1, "Content-Type: text/plain\r\n\r\none\r\n");
+    Box(2, "Content-Type: text/plain\r\n\r\ntwo\r\n");
+    StartJob();
+    ASSERT_EQ(TBREKMailPackage_Receive(&fPackage, 1), 0);
+    ASSERT_EQ(RunUntil({10, 15}), 10);
+    EXPECT_EQ(Take(), "00001/00001|Content-Type: text/plain\r\n\r\none\r\n");
+    ASSERT_EQ(TBREKMailPackage_Continue(&fPackage, BREK_MAIL_CONTINUE_END), 0);
+    EXPECT_EQ(RunUntil({11, 15}), 11);
+    EXPECT_EQ(fCodes, (std::vector<int32_t>{8, 9, 10, 9, 11}));
+    const std::string requests = ReadFile(fSpool / "requests");
+    EXPECT_NE(requests.find("X-AID: 00001/AIEND\r\n\r\n"), std::string::npos);
+    EXPECT_EQ(requests.find("X-AID: 00001/00001"), std::string::npos);  // the second batch was not asked for
+}
+
+TEST_F(MailGatewayTest, FetchCopiesTheBodyAfterItsFirstBlock)
+{
+    std::ofstream(fSpool / "answer", std::ios::binary)
+        << "HTTP/1.1 200 OK\r\nContent-Length: 14\r\n\r\nfirst\r\n\r\nrest!";
+    StartJob();
+    TMailProtocol protocol{};
+    TNetStream net{};
+    THStream data{};
+    {
+        TovaLocked<TMailSessionRecord, tova_handle> r(fPackage.fSession);
+        protocol = r->fProtocol;
+        net = r->fNetStream;
+        data = r->fDataStream;
+    }
+    TMailProtocol_SetNetStream(protocol, net);
+    const std::string where = "http://127.0.0.1:" + std::to_string(fGateway->fPort) + "/doc";
+    TFixedString url = FixedString_NewSS(where.data(), int32_t(where.size()));
+    ASSERT_EQ(TBREKMailProtocol_Fetch(protocol, url), 0);
+    TFixedString_Delete(url);
+    EXPECT_EQ(TMailProtocol_State(protocol), 0x1001u);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    // The base steps no exchange past its done bit: the fetch ends there.
+    while (TMailProtocol_State(protocol) != 0x1004u && std::chrono::steady_clock::now() < deadline) {
+        int32_t wait = 0;
+        TNetStream_Progress(net, &wait);
+        TMailProtocol_Progress(protocol, &wait, 100);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(TMailProtocol_State(protocol), 0x1004u);
+    EXPECT_EQ(TMailProtocol_ResultCode(protocol), 200);
+    char buffer[64];
+    int32_t n = 0;
+    THStream_Read(data, buffer, int32_t(sizeof buffer), &n);
+    EXPECT_EQ(std::string(buffer, size_t(n)), "first\r\n\r\nrest!");
+    EXPECT_TRUE(THStream_IsComplete(data));
+    EXPECT_EQ(TMailProtocol_Close(protocol), 0);
+}
+
+TEST(DDFWriters, CountingAndCopyingAgree)
+{
+    const char* pieces[] = {"<media>", "", "<extension/>", "</media>"};
+    int32_t counted = 0, written = -1;
+    for (const char* p : pieces) DDF_CountWriter(&counted, p, int32_t(std::strlen(p)), &written);
+    std::string out(size_t(counted), '?');
+    TDDFBuffer buffer{out.data(), 0};
+    for (const char* p : pieces) {
+        EXPECT_EQ(DDF_BufferWriter(&buffer, p, int32_t(std::strlen(p)), &written), 0);
+        EXPECT_EQ(written, int32_t(std::strlen(p)));
+    }
+    EXPECT_EQ(buffer.fOffset, counted);
+    EXPECT_EQ(out, "<media><extension/></media>");
+}
+
+TEST_F(MailGatewayTest, AbortWhileTheAnswerIsAwaitedClosesTheConnection)
+{
+    std::ofstream(fSpool / "hang") << "";
+    StartJob();
+    ASSERT_EQ(TBREKMailPackage_Receive(&fPackage, 1), 0);
+    // Run until the gateway holds the request and the answer is awaited.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!fs::exists(fSpool / "requests") && std::chrono::steady_clock::now() < deadline) {
+        int32_t wait = 0;
+        TBREKMailPackage_Run(&fPackage, 100, &wait);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(fs::exists(fSpool / "requests"));
+    for (int i = 0; i < 20; ++i) {
+        int32_t wait = 0;
+        TBREKMailPackage_Run(&fPackage, 100, &wait);
+    }
+    ASSERT_EQ(TBREKMailPackage_Abort(&fPackage), 0);
+    EXPECT_EQ(RunUntil({14}), 14);
+    EXPECT_EQ(TBREKMailPackage_NetStreamConnection(&fPackage), TOVA_NETSTREAM_UNCONNECTED);
+    EXPECT_EQ(TBREKMailPackage_Close(&fPackage), 0);
+}
+
+// A send whose body comes only after its head has gone out waits for it.
+TEST_F(MailGatewayTest, BodyWrittenAfterTheHeadStillGoesOut)
+{
+    StartJob();
+    const std::string where = "http://127.0.0.1:" + std::to_string(fGateway->fPort) + "/send.cgi";
+    const std::string body = "X-S=late&BODY=after";
+    const std::string head = "POST " + where + " HTTP/1.1\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n";
+    TNetStream net = TNetStream_New(&fPackage.fNetStreamClass);
+    TStreamClass pipes{};
+    PipeStreamClass_Initialize(&pipes);
+    THStream out = THStream_NewPipe(&pipes, 256);
+    THStream in = THStream_NewPipe(&pipes, 256);
+    TNetStream_SetWriteStream(net, out);
+    TNetStream_SetReadStream(net, in);
+    TFixedString url = FixedString_NewSS(where.data(), int32_t(where.size()));
+    THTTPNetStream_SetURL(net, url);
+    TFixedString_Delete(url);
+    THTTPNetStream_SetVersion(net, TOVA_HTTP_VERSION_1_1);
+    THTTPNetStream_SetMethod(net, TOVA_HTTP_METHOD_POST);
+    ASSERT_EQ(TNetStream_Connect(net), 0);
+    ASSERT_EQ(TNetStream_StartWrite(net), 0);
+    int32_t taken = 0, wait = 0;
+    THStream_Write(out, head.data(), int32_t(head.size()), tova_false, &taken);
+    for (int i = 0; i < 200; ++i) {
+        EXPECT_NE(TNetStream_Progress(net, &wait), TOVA_MAIL_E_FAILED);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    THStream_Write(out, body.data(), int32_t(body.size()), tova_true, &taken);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (TNetStream_WriteState(net) != TOVA_NETSTREAM_SIDE_DONE && std::chrono::steady_clock::now() < deadline) {
+        ASSERT_NE(TNetStream_Progress(net, &wait), TOVA_MAIL_E_FAILED);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(TNetStream_StartRead(net), 0);
+    while (TNetStream_ReadState(net) != TOVA_NETSTREAM_SIDE_DONE && std::chrono::steady_clock::now() < deadline) {
+        ASSERT_NE(TNetStream_Progress(net, &wait), TOVA_MAIL_E_FAILED);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(THTTPNetStream_StatusCode(net), 252);
+    EXPECT_EQ(ReadFile(fSpool / "sent-0"), body);
+    TNetStream_Close(net);
+    TNetStream_Delete(net);
+    THStream_Delete(out);
+    THStream_Delete(in);
+}
+
+TEST_F(MailGatewayTest, FetchRefusedAtOnceKeepsNoText)
+{
+    std::ofstream(fSpool / "answer", std::ios::binary) << "HTTP/1.1 554 No\r\nContent-Length: 2\r\n\r\nno";
+    StartJob();
+    TMailProtocol protocol{};
+    TNetStream net{};
+    {
+        TovaLocked<TMailSessionRecord, tova_handle> r(fPackage.fSession);
+        protocol = r->fProtocol;
+        net = r->fNetStream;
+    }
+    TMailProtocol_SetNetStream(protocol, net);
+    const std::string where = "http://127.0.0.1:" + std::to_string(fGateway->fPort) + "/doc";
+    TFixedString url = FixedString_NewSS(where.data(), int32_t(where.size()));
+    ASSERT_EQ(TBREKMailProtocol_Fetch(protocol, url), 0);
+    EXPECT_EQ(TBREKMailProtocol_Fetch(protocol, url), TOVA_MAIL_E_BUSY);
+    TFixedString_Delete(url);
+    int32_t r = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (r != TOVA_MAIL_E_FAILED && std::chrono::steady_clock::now() < deadline) {
+        int32_t wait = 0;
+        TNetStream_Progress(net, &wait);
+        r = TMailProtocol_Progress(protocol, &wait, 100);
+    }
+    ASSERT_EQ(r, TOVA_MAIL_E_FAILED);
+    TMailError error{};
+    ASSERT_EQ(TMailProtocol_GetError(protocol, &error), 0);
+    EXPECT_EQ(error.fCode, 554);
+    EXPECT_TRUE(TString_IsEqualCS(TString{uint32_t(error.fDetail)}, ""));
+    EXPECT_EQ(TMailProtocol_Close(protocol), 0);
+}
+
+}  // namespace

@@ -1,0 +1,73 @@
+// The operator gateway's request texts (URLs, request heads, the range
+// trailer, the form head), the serializer that writes a mail as the send
+// request's form body, and the deserializer that reads a gateway answer back
+// into a mail.
+#pragma once
+
+#include "package/brek/package/mail/tova_brek_mail.h"
+#include "package/brek/package/mail/tova_mail_proc.h"
+#include "tova/libtova/string/tova_string.h"
+
+inline constexpr int32_t BREK_MAIL_RECEIVE_KINDS = 6;
+inline constexpr int32_t BREK_MAIL_BUILTIN_PARAMS = 6;
+enum : int32_t { BREK_MAIL_REQUEST_SEND = 1, BREK_MAIL_REQUEST_RECEIVE = 2 };
+enum : int32_t { BREK_MAIL_REQ_AUTO = 0, BREK_MAIL_REQ_WEB = 1, BREK_MAIL_REQ_RELD = 2 };
+enum : int32_t { BREK_MAIL_RANGE_NONE = -1, BREK_MAIL_RANGE_END = -2, BREK_MAIL_RANGE_EOF = -3 };
+inline constexpr int32_t BREK_MAIL_ATTACH_ALL = 0x7F00;
+
+// The receive kinds' tables.
+struct TBREKMailReceiveKind {
+    const char* fPath;
+    tova_bool fUEHeaders;
+    const char* fRangeHeader;
+    const char* fEndOfData;
+    const char* fEnd;
+};
+const TBREKMailReceiveKind* BREKMail_ReceiveKind(int32_t kind);
+extern const char* const kBREKMailBuiltinParams[BREK_MAIL_BUILTIN_PARAMS];
+
+// Each gives 0 and a new text the caller owns, or a failure code and nothing.
+int32_t BREKMailUtil_MakeSendHead(TFixedString host, TFixedString version, TString user_agent, TString charset,
+                                  TString* out_head);
+int32_t BREKMailUtil_MakeReceiveHead(TFixedString host, int32_t kind, int32_t flags, int32_t req,
+                                     TString user_agent, TFixedString version, int32_t count,
+                                     const char* const* params, TString* out_head);
+int32_t BREKMailUtil_MakeRangeTrailer(int32_t kind, int32_t position, int32_t count, TString location,
+                                      TString transaction, TString* out_trailer);
+int32_t BREKMailUtil_MakeFormHead(TMail mail, TString* out_head, int32_t* out_length);
+[[nodiscard]] TFixedString BREKMailUtil_CreateURL(TFixedString host, int32_t type, int32_t kind, int32_t req,
+                                                  int32_t flags, int32_t count, const char* const* params);
+
+// A span of text split at its earliest empty line.
+struct TBREKMailSpan {
+    const char* fText;
+    int32_t fLength;
+};
+int32_t BREKMailUtil_FindBlankLine(TBREKMailSpan* inout_span, TBREKMailSpan* out_rest);
+
+struct TBREKMailSerializeRecord {
+    TMailSerializeRecord fBase;
+    int32_t fLength;
+    TString fHead;
+};
+[[nodiscard]] TMailSerialize TBREKMailSerialize_New();
+int32_t TBREKMailSerialize_SetLength(TMailSerialize self, int32_t length);
+int32_t TBREKMailSerialize_SetHeader(TMailSerialize self, TString head);
+int32_t TBREKMailSerialize_Progress(TMailSerialize self);
+
+struct TBREKMailDeserializeRecord {
+    TMailDeserializeRecord fBase;
+    int32_t fReserved[4];
+    tova_vhandle fBody;
+    int32_t fBodyLength;
+    int32_t fRangePosition;
+    int32_t fRangeCount;
+    int32_t fResultCode;
+};
+[[nodiscard]] TMailDeserialize TBREKMailDeserialize_New();
+int32_t TBREKMailDeserialize_Reset(TMailDeserialize self);
+int32_t TBREKMailDeserialize_Progress(TMailDeserialize self);
+int32_t TBREKMailDeserialize_GetRange(TMailDeserialize self, int32_t* out_position, int32_t* out_count);
+int32_t TBREKMailDeserialize_LastLineID(TMailDeserialize self);
+void TBREKMailDeserialize_SetResultCode(TMailDeserialize self, int32_t code);
+int32_t TBREKMailDeserialize_ResultCode(TMailDeserialize self);

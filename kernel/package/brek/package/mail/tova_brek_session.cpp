@@ -1,0 +1,519 @@
+// Operator mail sessions: initialisation, the send and receive commands and
+// their abort steps, the user's decision and the progress codes.
+#include "package/brek/package/mail/tova_brek_session.h"
+
+#include <initializer_list>
+
+#include "package/brek/package/mail/tova_brek_protocol.h"
+#include "package/brek/package/mail/tova_http_netstrm.h"
+
+namespace {
+
+using Record = TBREKMailSessionRecord;
+using LockedRecord = TovaLocked<Record, tova_handle>;
+
+constexpr int32_t kStreamBuffer = 16384;
+constexpr uint32_t kSendReady = 0x101, kSendRunning = 0x102, kSendDone = 0x104, kSendAbortRequested = 0x110,
+                   kSendAborting = 0x120, kSendAborted = 0x140;
+constexpr uint32_t kReceiveReady = 0x201, kReceiveRunning = 0x202, kReceiveDone = 0x204, kReceivePaused = 0x208,
+                   kReceiveAbortRequested = 0x210, kReceiveAborting = 0x220, kReceiveAborted = 0x240;
+
+TStreamClass gPipeClass;
+tova_bool gPipeClassReady = tova_false;
+
+int32_t ProgressCodeOf(uint32_t state, int32_t phase)
+{
+    switch (state) {
+    case 0: return 0;
+    case kSendReady: return 1;
+    case kSendRunning: return 2;
+    case kSendDone: return 3;
+    case kSendAbortRequested: return 4;
+    case kSendAborting: return 5;
+    case kSendAborted: return 6;
+    case kReceiveReady: return 8;
+    case kReceiveRunning:
+        if (phase == 0) return 8;
+        return phase >= 4 && phase <= 6 ? -1 : 9;
+    case kReceivePaused: return phase == 3 ? 10 : -1;
+    case kReceiveDone: return 11;
+    case kReceiveAbortRequested: return 12;
+    case kReceiveAborting: return 13;
+    case kReceiveAborted: return 14;
+    default: break;
+    }
+    if ((state & TOVA_MAILSESSION_ERROR) && (state & TOVA_MAILSESSION_SEND)) return 7;
+    if ((state & TOVA_MAILSESSION_ERROR) && (state & TOVA_MAILSESSION_RECEIVE)) return 15;
+    return -1;
+}
+
+void Notify(Record* r)
+{
+    if (!r->fNotify || !r->fNotifyArgument) return;
+    const int32_t code = ProgressCodeOf(r->fBase.fState, r->fBase.fPhase);
+    if (code < 0 || code == r->fLastProgressCode) return;
+    r->fLastProgressCode = code;
+    r->fNotify(r->fNotifyArgument, code);
+}
+
+// The session's state and phase hook, whose argument is the session's
+// handle; the hooks run inside an operation that holds it locked already.
+void TBREKMailSession_Notify(void* argument)
+{
+    const TMailSession session{uint32_t(reinterpret_cast<uintptr_t>(argument))};
+    LockedRecord r(session);
+    if (r.get()) Notify(r.get());
+}
+void TBREKMailSession_NotifyState(void* argument, uint32_t) { TBREKMailSession_Notify(argument); }
+void TBREKMailSession_NotifyPhase(void* argument, int32_t) { TBREKMailSession_Notify(argument); }
+
+int32_t TBREKMailSession_Init(TMailSessionRecord* base)
+{
+    Record* r = reinterpret_cast<Record*>(base);
+    if (!gPipeClassReady) {
+        PipeStreamClass_Initialize(&gPipeClass);
+        gPipeClassReady = tova_true;
+    }
+    THStream streams[3] = {};
+    tova_bool ok = base->fProtocol && base->fNetStream;
+    for (THStream& s : streams)
+        if (ok) ok = (s = THStream_NewPipe(&gPipeClass, kStreamBuffer)) ? tova_true : tova_false;
+    if (!ok) {
+        for (THStream s : streams)
+            if (s) THStream_Delete(s);
+        return 0;
+    }
+    TBREKMailProtocol_SetOptions(base->fProtocol, BREK_MAIL_ATTACH_ALL, 0);
+    THTTPNetStream_SetVersion(base->fNetStream, TOVA_HTTP_VERSION_1_1);
+    THTTPNetStream_SetCacheMode(base->fNetStream, 1);
+    THTTPNetStream_SetPipelining(base->fNetStream, 0);
+    THTTPNetStream_SetRequestOption(base->fNetStream, 0);
+    base->fWriteStream = streams[0];
+    base->fReadStream = streams[1];
+    base->fDataStream = streams[2];
+    TMailProtocol_SetWriteStream(base->fProtocol, base->fWriteStream);
+    TNetStream_SetWriteStream(base->fNetStream, base->fWriteStream);
+    TMailProtocol_SetReadStream(base->fProtocol, base->fReadStream);
+    TNetStream_SetReadStream(base->fNetStream, base->fReadStream);
+    TMailProtocol_SetDataStream(base->fProtocol, base->fDataStream);
+    r->fLastProgressCode = 0;
+    return 1;
+}
+
+void TBREKMailSession_Reset(TMailSessionRecord* base)
+{
+    Record* r = reinterpret_cast<Record*>(base);
+    if (r->fSerializer) TMailSerialize_Delete(r->fSerializer);
+    r->fSerializer = tova_handle_nil;
+    if (r->fDeserializer) TMailDeserialize_Delete(r->fDeserializer);
+    r->fDeserializer = tova_handle_nil;
+}
+
+int32_t TBREKMailSession_GetProgress(TMailSessionRecord* base, int32_t* out_done, int32_t* out_total)
+{
+    Record* r = reinterpret_cast<Record*>(base);
+    if (!base->fNetStream) return -1;
+    const int32_t code = ProgressCodeOf(base->fState, base->fPhase);
+    int32_t done = 0, request = 0, response = 0;
+    THTTPNetStream_Transfer(base->fNetStream, &done, &request, &response);
+    const int32_t write = TNetStream_WriteState(base->fNetStream);
+    const int32_t read = TNetStream_ReadState(base->fNetStream);
+    switch (code) {
+    case 2: case 3:
+        if (write == TOVA_NETSTREAM_SIDE_RUNNING) {
+            *out_done = done;
+            *out_total = request;
+        } else if (write == TOVA_NETSTREAM_SIDE_DONE) {
+            *out_done = *out_total = request;
+        } else {
+            return TOVA_MAIL_E_STATE;
+        }
+        return TOVA_E_OK;
+    case 9: {
+        if (read != TOVA_NETSTREAM_SIDE_RUNNING && read != TOVA_NETSTREAM_SIDE_DONE) return TOVA_MAIL_E_STATE;
+        *out_done = done;
+        *out_total = response;
+        if (r->fDeserializer) {
+            const int32_t line = TBREKMailDeserialize_LastLineID(r->fDeserializer);
+            *out_done = line > 0 ? line : 0;
+        }
+        return TOVA_E_OK;
+    }
+    case 10:
+        if (write != TOVA_NETSTREAM_SIDE_RUNNING && write != TOVA_NETSTREAM_SIDE_DONE) return TOVA_MAIL_E_STATE;
+        *out_done = done;
+        *out_total = response;
+        return TOVA_E_OK;
+    default:
+        return TOVA_MAIL_E_STATE;
+    }
+}
+
+// ---- Send ---------------------------------------------------------------------------
+
+int32_t SendPhase(Record* r, int32_t* out_wait)
+{
+    TMailSessionRecord* b = &r->fBase;
+    int32_t result = TOVA_E_OK;
+    switch (b->fPhase) {
+    case 0:
+        TOVA_ASSERT(!r->fSerializer);
+        r->fSerializer = TBREKMailSerialize_New();
+        if (!r->fSerializer) return TOVA_E_NOMEM;
+        TMailSerialize_SetMail(r->fSerializer, b->fMail);
+        TMailSerialize_SetStream(r->fSerializer, b->fDataStream);
+        break;
+    case 1:
+        TMailProtocol_SetNetStream(b->fProtocol, b->fNetStream);
+        result = TMailProtocol_Start(b->fProtocol, 1);
+        break;
+    case 2:
+        if (!r->fSerializer) return TOVA_E_GENERIC;
+        result = TMailSerialize_Progress(r->fSerializer);
+        if (result != TOVA_E_OK && result != TOVA_E_WOULDBLOCK) {
+            *out_wait = TOVA_MAIL_WAIT_FOREVER;
+            return result;
+        }
+        if (result == TOVA_E_OK) {
+            TMailSerialize_Delete(r->fSerializer);
+            r->fSerializer = tova_handle_nil;
+        }
+        break;
+    case 3:
+        *out_wait = TOVA_MAIL_WAIT_FOREVER;
+        if (TMailProtocol_ResultCode(b->fProtocol) == 252) {
+            tovaDebugPrintfPeer("Send Succeeded.\n");
+            return TOVA_E_OK;
+        }
+        return TOVA_E_WOULDBLOCK;
+    default:
+        return TOVA_MAIL_E_FAILED;
+    }
+    if (result == TOVA_E_OK) TMailSession_SetPhase(b, b->fPhase + 1);
+    if (result == TOVA_E_OK || result == TOVA_E_WOULDBLOCK) {
+        *out_wait = 0;
+        return TOVA_MAIL_CONTINUE;
+    }
+    return result;
+}
+
+int32_t brek_SendOne(TMailSessionRecord* base, int32_t, int32_t* out_wait)
+{
+    Record* r = reinterpret_cast<Record*>(base);
+    switch (base->fState) {
+    case kSendReady:
+        if (!base->fNetStream || !base->fProtocol || !base->fMail) {
+            *out_wait = TOVA_MAIL_WAIT_FOREVER;
+            return TOVA_E_GENERIC;
+        }
+        base->fPhase = 0;
+        TMailSession_SetState(base, kSendRunning);
+        *out_wait = 0;
+        return TOVA_MAIL_CONTINUE;
+    case kSendRunning: {
+        const int32_t result = SendPhase(r, out_wait);
+        if (result == TOVA_E_OK) TMailSession_SetState(base, kSendDone);
+        return result;
+    }
+    case kSendDone: case kSendAborted:
+        return TOVA_E_OK;
+    case kSendAbortRequested: case kSendAborting:
+        return TOVA_MAIL_IDLE;
+    default:
+        tovaDebugPrintfPeer("brek_SendOne : illegal state %d\n", int(base->fState));
+        return TOVA_MAIL_IDLE;
+    }
+}
+
+uint32_t AbortStep(Record* r, int32_t* out_wait, uint32_t requested, uint32_t aborting, uint32_t aborted)
+{
+    TMailSessionRecord* b = &r->fBase;
+    uint32_t state = b->fState;
+    if (state == requested) {
+        if (TMailProtocol_State(b->fProtocol) != 0) {
+            TMailProtocol_Abort(b->fProtocol);
+            b->fPhase = 0;
+        } else {
+            b->fPhase = 2;
+        }
+        state = aborting;
+    }
+    if (state != aborting) return state;
+    switch (b->fPhase) {
+    case 0:
+        *out_wait = TOVA_MAIL_WAIT_FOREVER;
+        if (TMailProtocol_State(b->fProtocol) & TOVA_MAILPROTO_ABORTED) TMailSession_SetPhase(b, 2);
+        return aborting;
+    case 2: case 3: case 4: case 5:
+        TMailSession_SetPhase(b, b->fPhase + 1);
+        return aborting;
+    case 6:
+        TBREKMailSession_Reset(b);
+        return aborted;
+    default:
+        return aborting;
+    }
+}
+
+uint32_t brek_SendAbort(TMailSessionRecord* base, int32_t* out_wait)
+{
+    return AbortStep(reinterpret_cast<Record*>(base), out_wait, kSendAbortRequested, kSendAborting, kSendAborted);
+}
+
+uint32_t brek_RecvAbort(TMailSessionRecord* base, int32_t* out_wait)
+{
+    return AbortStep(reinterpret_cast<Record*>(base), out_wait, kReceiveAbortRequested, kReceiveAborting,
+                     kReceiveAborted);
+}
+
+// ---- Receive -----------------------------------------------------------------------
+
+int32_t StartReceiveRequest(TMailSessionRecord* b, int32_t next, int32_t* out_wait)
+{
+    TMailProtocol_SetNetStream(b->fProtocol, b->fNetStream);
+    const int32_t result = TMailProtocol_Start(b->fProtocol, 2);
+    if (result != TOVA_E_OK) {
+        *out_wait = TOVA_MAIL_WAIT_FOREVER;
+        return result;
+    }
+    TMailSession_SetPhase(b, next);
+    return TOVA_MAIL_CONTINUE;
+}
+
+int32_t RecvPhase(Record* r, int32_t* out_wait)
+{
+    TMailSessionRecord* b = &r->fBase;
+    *out_wait = 0;
+    switch (b->fPhase) {
+    case 0:
+        return StartReceiveRequest(b, 1, out_wait);
+    case 1:
+        *out_wait = TOVA_MAIL_WAIT_FOREVER;
+        if (!THTTPNetStream_URL(b->fNetStream)) return TOVA_E_WOULDBLOCK;
+        if (!r->fDeserializer) {
+            r->fDeserializer = TBREKMailDeserialize_New();
+            if (!r->fDeserializer) return TOVA_E_NOMEM;
+        } else if (!TBREKMailDeserialize_Reset(r->fDeserializer)) {
+            return TOVA_E_NOMEM;
+        }
+        TMailDeserialize_SetMailClass(r->fDeserializer, b->fClass->fMailClass);
+        TMailDeserialize_SetStream(r->fDeserializer, b->fDataStream);
+        *out_wait = 0;
+        TMailSession_SetPhase(b, 2);
+        return TOVA_MAIL_CONTINUE;
+    case 2: {
+        if (!r->fDeserializer) return TOVA_E_GENERIC;
+        const int32_t result = TMailDeserialize_Progress(r->fDeserializer);
+        if (result == TOVA_E_WOULDBLOCK) return TOVA_MAIL_CONTINUE;
+        if (result == TOVA_E_IOSLEEP) {
+            *out_wait = TOVA_MAIL_WAIT_FOREVER;
+            return TOVA_MAIL_CONTINUE;
+        }
+        if (result == TOVA_E_OK)
+            TBREKMailDeserialize_SetResultCode(r->fDeserializer, TMailProtocol_ResultCode(b->fProtocol));
+        if (result == TOVA_E_OK || result == TOVA_E_INVAL) {
+            r->fBatchWord = 0;
+            b->fPhase = 3;
+            TMailSession_SetState(b, kReceivePaused);
+            return TOVA_MAIL_CONTINUE;
+        }
+        return result;
+    }
+    case 3:
+        *out_wait = TOVA_MAIL_WAIT_FOREVER;
+        return TOVA_E_WOULDBLOCK;
+    case 4: case 5: case 7: {
+        int32_t position = 0, count = 0;
+        const int32_t got = r->fDeserializer ? TBREKMailDeserialize_GetRange(r->fDeserializer, &position, &count)
+                                             : TOVA_E_GENERIC;
+        if (got != TOVA_E_OK) {
+            *out_wait = TOVA_MAIL_WAIT_FOREVER;
+            return got;
+        }
+        if (b->fPhase == 7) count = BREK_MAIL_RANGE_END;
+        const int32_t set = TBREKMailProtocol_SetRange(b->fProtocol, position, count);
+        if (set != TOVA_E_OK) return set;
+        TMailSession_SetPhase(b, b->fPhase == 7 || (position == 0 && count == 0) || count < 0 ? 8 : 0);
+        return TOVA_MAIL_CONTINUE;
+    }
+    case 8:
+        return StartReceiveRequest(b, 9, out_wait);
+    case 9:
+        *out_wait = TOVA_MAIL_WAIT_FOREVER;
+        if (TMailProtocol_State(b->fProtocol) & TOVA_MAILPROTO_DONE) {
+            tovaDebugPrintfPeer("Protocol finished successfully.\n");
+            return TOVA_E_OK;
+        }
+        return TOVA_MAIL_CONTINUE;
+    default:
+        return TOVA_MAIL_E_FAILED;
+    }
+}
+
+int32_t brek_Recv(TMailSessionRecord* base, int32_t, int32_t* out_wait)
+{
+    Record* r = reinterpret_cast<Record*>(base);
+    switch (base->fState) {
+    case kReceiveReady:
+        if (!base->fNetStream || !base->fProtocol) {
+            *out_wait = TOVA_MAIL_WAIT_FOREVER;
+            return TOVA_E_GENERIC;
+        }
+        base->fPhase = 0;
+        TMailSession_SetState(base, kReceiveRunning);
+        *out_wait = 0;
+        return TOVA_MAIL_CONTINUE;
+    case kReceiveRunning: {
+        const int32_t result = RecvPhase(r, out_wait);
+        if (result == TOVA_E_OK) TMailSession_SetState(base, kReceiveDone);
+        return result == TOVA_E_WOULDBLOCK ? TOVA_MAIL_CONTINUE : result;
+    }
+    case kReceiveDone: case kReceiveAborted:
+        return TOVA_E_OK;
+    case kReceivePaused:
+        *out_wait = TOVA_MAIL_WAIT_FOREVER;
+        return TOVA_E_WOULDBLOCK;
+    case kReceiveAbortRequested: case kReceiveAborting:
+        return TOVA_MAIL_IDLE;
+    default:
+        tovaDebugPrintfPeer("brek_Recv : illegal state 0x%08x\n", unsigned(base->fState));
+        return TOVA_MAIL_IDLE;
+    }
+}
+
+constexpr TMailSessionHook kBREKMailSessionHook = {
+    .fInstanceSize = int32_t(sizeof(Record)),
+    .fInitialize = TBREKMailSession_Init,
+    .fFinalize = TBREKMailSession_Reset,
+    .fReset = TBREKMailSession_Reset,
+    .fProgress = TBREKMailSession_GetProgress,
+    .fSend = {brek_SendOne, brek_SendAbort},
+    .fReceive = {brek_Recv, brek_RecvAbort},
+};
+
+int32_t PhaseOfChoice(int32_t choice) { return choice <= 1 ? 4 : choice == 2 ? 5 : 7; }
+
+// A fresh exchange for the next request of the job.
+void Rewind(TMailSessionRecord* b)
+{
+    TNetStream_Reset(b->fNetStream);
+    TMailProtocol_Close(b->fProtocol);
+    for (THStream s : {b->fDataStream, b->fWriteStream, b->fReadStream})
+        THStream_PipeReset(s);
+}
+
+}  // namespace
+
+int32_t TBREKMailSessionClass_Initialize(TMailSessionClass* klass)
+{
+    klass->fHook = &kBREKMailSessionHook;
+    return TMailSessionClass_Initialize(klass);
+}
+
+void TBREKMailSessionClass_Finalize(TMailSessionClass* klass) { TMailSessionClass_Finalize(klass); }
+
+int32_t TBREKMailSession_Send(TMailSession self, TMail mail) { return TMailSession_StartSend(self, mail); }
+
+int32_t TBREKMailSession_Receive(TMailSession self, int32_t kind)
+{
+    TMailProtocol protocol = tova_handle_nil;
+    {
+        LockedRecord r(self);
+        if (r.get()) protocol = r->fBase.fProtocol;
+    }
+    TBREKMailProtocol_SetReceiveKind(protocol, kind);
+    TBREKMailProtocol_SetRange(protocol, 0, BREK_MAIL_RANGE_NONE);
+    return TMailSession_StartReceive(self);
+}
+
+int32_t TBREKMailSession_SetOptions(TMailSession self, int32_t flags, int32_t req)
+{
+    LockedRecord r(self);
+    if (!r.get()) return TOVA_E_GENERIC;
+    if (r->fBase.fState != 0) return TOVA_MAIL_E_BUSY;
+    return TBREKMailProtocol_SetOptions(r->fBase.fProtocol, flags, req);
+}
+
+int32_t TBREKMailSession_SetLocation(TMailSession self, const char* location, int32_t location_length,
+                                     const char* transaction, int32_t transaction_length)
+{
+    LockedRecord r(self);
+    if (!r.get()) return TOVA_E_GENERIC;
+    const TMailProtocol p = r->fBase.fProtocol;
+    if (TBREKMailProtocol_SetContentLocation(p, location, location_length) != TOVA_E_OK ||
+        TBREKMailProtocol_SetTransactionID(p, transaction, transaction_length) != TOVA_E_OK) {
+        TBREKMailProtocol_SetContentLocation(p, nullptr, 0);
+        TBREKMailProtocol_SetTransactionID(p, nullptr, 0);
+        return TOVA_E_NOMEM;
+    }
+    return TOVA_E_OK;
+}
+
+void TBREKMailSession_SetNotify(TMailSession self, TBREKMailNotifyProc callback, void* argument)
+{
+    LockedRecord r(self);
+    if (!r.get()) return;
+    r->fNotify = callback;
+    r->fNotifyArgument = argument;
+    r->fBase.fStateHook = TBREKMailSession_NotifyState;
+    r->fBase.fPhaseHook = TBREKMailSession_NotifyPhase;
+    r->fBase.fHookArgument = reinterpret_cast<void*>(uintptr_t(self.fId));
+}
+
+int32_t TBREKMailSession_TakeMail(TMailSession self, TMail* out_mail, int32_t* out_reserved1, int32_t* out_reserved2,
+                                  int32_t* out_result_code)
+{
+    LockedRecord r(self);
+    if (!r.get() || (r->fBase.fState & TOVA_MAILSESSION_PAUSED) == 0 || r->fBase.fPhase != 3)
+        return TOVA_MAIL_E_STATE;
+    if (out_mail) {
+        const int32_t taken = r->fDeserializer ? TMailDeserialize_TakeMail(r->fDeserializer, out_mail) : -1;
+        if (taken != 0) return taken;
+    }
+    if (out_reserved1) *out_reserved1 = 0;
+    if (out_reserved2) *out_reserved2 = 0;
+    if (out_result_code) *out_result_code = r->fDeserializer ? TBREKMailDeserialize_ResultCode(r->fDeserializer) : 0;
+    return TOVA_E_OK;
+}
+
+int32_t TBREKMailSession_Continue(TMailSession self, int32_t choice)
+{
+    if (choice < 0 || choice > 3) return TOVA_E_INVAL;
+    LockedRecord r(self);
+    if (!r.get()) return TOVA_E_GENERIC;
+    TMailSessionRecord* b = &r->fBase;
+    int32_t result = TOVA_MAIL_E_STATE;
+    void* argument = r->fNotifyArgument;
+    r->fNotifyArgument = nullptr;
+    int32_t position = 0, count = 0;
+    if (b->fState == kReceiveRunning && b->fPhase >= 2) {
+        if (r->fDeserializer && TBREKMailDeserialize_GetRange(r->fDeserializer, &position, &count) == TOVA_E_OK) {
+            TMailSession_SetPhase(b, 4);
+            result = TOVA_E_OK;
+        }
+    } else if (b->fState == kReceivePaused) {
+        TMailSession_SetState(b, kReceiveRunning);
+        if (b->fPhase == 3) {
+            Rewind(b);
+            TMailSession_SetPhase(b, PhaseOfChoice(choice));
+            result = TOVA_E_OK;
+        }
+    } else if ((b->fState & TOVA_MAILSESSION_RECEIVE) && (b->fState & TOVA_MAILSESSION_ERROR)) {
+        // The failed batch is asked for again with the range it was asked
+        // for: the next range of a half-read answer would skip its mail.
+        TMailSession_SetState(b, b->fState & ~TOVA_MAILSESSION_ERROR);
+        Rewind(b);
+        TMailError_Initialize(&b->fError);
+        TMailSession_SetPhase(b, choice == BREK_MAIL_CONTINUE_END ? 7 : 0);
+        result = TOVA_E_OK;
+    }
+    r->fNotifyArgument = argument;
+    Notify(r.get());
+    return result;
+}
+
+int32_t TBREKMailSession_ProgressCode(TMailSession self)
+{
+    LockedRecord r(self);
+    return r.get() ? ProgressCodeOf(r->fBase.fState, r->fBase.fPhase) : -1;
+}

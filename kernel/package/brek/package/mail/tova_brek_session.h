@@ -1,0 +1,53 @@
+// Operator mail sessions: the send command that serialises one mail and posts
+// it to the gateway, and the receive command that reads the gateway's
+// batches into mails and pauses after each for the user's decision.
+#pragma once
+
+#include "package/brek/package/mail/tova_brek_proc.h"
+#include "package/brek/package/mail/tova_session.h"
+
+using TBREKMailNotifyProc = void (*)(void* argument, int32_t code);
+
+struct TBREKMailSessionRecord {
+    TMailSessionRecord fBase;
+    TMailSerialize fSerializer;
+    TMailDeserialize fDeserializer;
+    int32_t fBatchWord;
+    TBREKMailNotifyProc fNotify;
+    void* fNotifyArgument;
+    int32_t fLastProgressCode;
+};
+
+// Progress codes of the session, as notified.
+enum : int32_t {
+    BREK_MAIL_PROGRESS_IDLE = 0,
+    BREK_MAIL_PROGRESS_SENT = 3,
+    BREK_MAIL_PROGRESS_SEND_ABORTED = 6,
+    BREK_MAIL_PROGRESS_SEND_FAILED = 7,
+    BREK_MAIL_PROGRESS_BATCH = 10,
+    BREK_MAIL_PROGRESS_RECEIVED = 11,
+    BREK_MAIL_PROGRESS_RECEIVE_ABORTED = 14,
+    BREK_MAIL_PROGRESS_RECEIVE_FAILED = 15,
+};
+
+// The user's decisions after a batch.
+enum : int32_t {
+    BREK_MAIL_CONTINUE_NEXT = 0,
+    BREK_MAIL_CONTINUE_NEXT_TOO = 1,
+    BREK_MAIL_CONTINUE_RANGE = 2,
+    BREK_MAIL_CONTINUE_END = 3,
+};
+
+int32_t TBREKMailSessionClass_Initialize(TMailSessionClass* klass);
+void TBREKMailSessionClass_Finalize(TMailSessionClass* klass);
+
+int32_t TBREKMailSession_Send(TMailSession self, TMail mail);
+int32_t TBREKMailSession_Receive(TMailSession self, int32_t kind);
+int32_t TBREKMailSession_SetOptions(TMailSession self, int32_t flags, int32_t req);
+int32_t TBREKMailSession_SetLocation(TMailSession self, const char* location, int32_t location_length,
+                                     const char* transaction, int32_t transaction_length);
+void TBREKMailSession_SetNotify(TMailSession self, TBREKMailNotifyProc callback, void* argument);
+int32_t TBREKMailSession_TakeMail(TMailSession self, TMail* out_mail, int32_t* out_reserved1, int32_t* out_reserved2,
+                                  int32_t* out_result_code);
+int32_t TBREKMailSession_Continue(TMailSession self, int32_t choice);
+int32_t TBREKMailSession_ProgressCode(TMailSession self);
