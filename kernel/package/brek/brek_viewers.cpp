@@ -31,7 +31,6 @@ void ShowCardButton(CClipaViewer* viewer, plat::gfx::Surface* button, bool shown
 void ClipaViewer_Start(CClipaViewer* viewer)
 {
     *viewer = CClipaViewer{};
-    ClipaRecord_Initialize(&viewer->fRecord);
     // A start shows no card, whatever an earlier start of the library showed.
     ShowCardButton(viewer, nullptr, false);
     viewer->fStarted = 1;
@@ -41,7 +40,7 @@ void ClipaViewer_End(CClipaViewer* viewer)
 {
     ShowCardButton(viewer, nullptr, false);
     // The record's texts are tank memory: released while the tank lives.
-    ClipaRecord_Clear(&viewer->fRecord);
+    ClipaRecord_Delete(viewer->fRecord);
     *viewer = CClipaViewer{};
 }
 
@@ -104,22 +103,22 @@ int32_t ClipaViewer_CheckDownload(CClipaViewer* viewer, const TStreamContent* co
 void ClipaViewer_OpenFile(CClipaViewer* viewer, const char* path, const char* url)
 {
     const std::optional<std::string> text = path && path[0] ? plat::ReadWholeFile(path) : std::nullopt;
-    TClipaRecord read;
-    ClipaRecord_Initialize(&read);
-    if (!text || text->size() > 0x7FFFFFFF ||
-        ClipaRecord_Parse(&read, text->data(), static_cast<int32_t>(text->size())) != 0)
+    TClipaRecord* read = text && text->size() <= 0x7FFFFFFF ? ClipaHost_NewRecord() : nullptr;
+    if (!read || ClipaRecord_Parse(read, text->data(), static_cast<int32_t>(text->size())) != 0) {
+        ClipaRecord_Delete(read);
         return;  // not a card: the viewer keeps what it held
-    ClipaRecord_Clear(&viewer->fRecord);
+    }
+    ClipaRecord_Delete(viewer->fRecord);
     viewer->fRecord = read;
     std::snprintf(viewer->fCardPath, sizeof viewer->fCardPath, "%s", path);
     std::snprintf(viewer->fLocation, sizeof viewer->fLocation, "%s", url ? url : "");
     viewer->fHoldsCard = 1;
     // Without memory for the bitmap the card shows without snippet buttons.
-    ShowCardButton(viewer, ClipaButton_NewSurface(ClipaRecord_Colour(&viewer->fRecord)), true);
+    ShowCardButton(viewer, ClipaButton_NewSurface(ClipaViewer_Colour(viewer->fRecord)), true);
 }
 
 const char* ClipaViewer_CardPath(const CClipaViewer* viewer) { return viewer->fCardPath; }
-const TClipaRecord* ClipaViewer_Record(const CClipaViewer* viewer) { return &viewer->fRecord; }
+const TClipaRecord* ClipaViewer_Record(const CClipaViewer* viewer) { return viewer->fRecord; }
 const plat::gfx::Surface* ClipaViewer_CardButton(const CClipaViewer* viewer) { return viewer->fCardButton; }
 
 TPDFViewer* OperatorGlue_PDFViewer() { return OperatorGlue_Get()->fState.fPDFViewer; }
