@@ -2,7 +2,10 @@
 #include "package/brek/brek_viewers.h"
 
 #include "application/win32/sk3atx/controls/sk3atx_SnippetButtonPlate.h"
+#include "application/win32/sk3atx/startup/sk3atx_BrowserGlue.h"
+#include "application/win32/sk3atx/startup/sk3atx_BrowserWnd.h"
 #include "package/brek/brek_clipaimages.h"
+#include "tova/libinet/content/tova_streamcontent.h"
 #include "package/brek/brek_operator_glue.h"
 #include "package/brek/brek_pdf.h"
 #include "platform/gfx/gfx.h"
@@ -94,10 +97,43 @@ int32_t NuvoViewer_GetInclusionItem(TBrowser* browser, const TBrowserCommand* co
     return -1;
 }
 
+namespace {
+
+constexpr int32_t kText_PageTooLarge = 73;
+constexpr int32_t kText_DownloadFailed = 136;
+constexpr int32_t kCard_SmallSize = 1024;
+constexpr int32_t kCard_MaxSize = 102400;
+
+int32_t Refuse(int32_t text)
+{
+    TKernelText message{};
+    GetGlueText(text, &message);
+    (void)CBrowserWnd_NotifyShowMessageBox(KernelText_Get(&message), "", 1);
+    KernelText_Free(&message);
+    return 0;
+}
+
+}  // namespace
+
 int32_t ClipaViewer_CheckDownload(CClipaViewer* viewer, const TStreamContent* content)
 {
     (void)viewer;
-    return content ? 1 : 0;
+    if (!content)
+        return 0;
+    const int32_t status = TStreamContent_StatusCode(content);
+    if (status > 0 && status != 200 && status != 301 && status != 302 && status != 304)
+        return Refuse(kText_DownloadFailed);
+    const int32_t announced = TStreamContent_EntityLength(content);
+    const int32_t arrived = TStreamContent_CurrentLength(content);
+    const int32_t size = announced > arrived ? announced : arrived;
+    if (size <= kCard_SmallSize)
+        return 1;
+    // A snip never needs more than the small size; a card may carry pictures.
+    const char* data = TStreamContent_LockData(content);
+    const int32_t available = data ? TStreamContent_AvailLength(content) : 0;
+    const bool snip = data && ClipaText_SniffType(data, available) == kClipaType_Snip;
+    TStreamContent_UnlockData(content);
+    return snip || size > kCard_MaxSize ? Refuse(kText_PageTooLarge) : 1;
 }
 
 void ClipaViewer_OpenFile(CClipaViewer* viewer, const char* path, const char* url)
