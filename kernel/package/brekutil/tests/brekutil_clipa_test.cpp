@@ -100,6 +100,7 @@ TEST_F(ClipaTest, ReadingRefusesBadHeadersAndLeavesTheRecordEmpty)
         {"a third type", "Clipa\r\nVersion: 1.0\r\nType: MEMO\r\n", kClipa_BadType},
         {"a short Cat", card("1.0", "URL: u\r\nCat: 0A\r\n"), kClipa_CatLength},
         {"a long IP-ID", card("1.1", "IP-ID: " + std::string(31, 'i') + "\r\n"), kClipa_IPIDLength},
+        {"the longest IP-ID", card("1.1", "IP-ID: " + std::string(30, 'i') + "\r\n"), 0},
         {"magic with a value", "Clipa: anything\r\nVersion: 1.0\r\nType: SNIP\r\n", 0},
         {"a last line without its end", "Clipa\r\nVersion: 1.0\r\nType: SNIP", kClipa_Format},
     };
@@ -135,6 +136,10 @@ TEST_F(ClipaTest, EachVersionCarriesItsOwnFields)
         EXPECT_EQ(Field(row.index), row.kept ? "v" : "(absent)") << row.version << " " << row.type << " " << row.line;
         EXPECT_EQ(Field(kClipaField_URL), "u") << "the first line of a field wins";
     }
+    // A line without a value does not end the block; an empty value is a value.
+    ASSERT_EQ(Parse("Clipa\r\nVersion: 1.0\r\nType: SNIP\r\n\r\njunk\r\nURL: \r\nCat: 000A\r\n\r\n"), 0);
+    EXPECT_EQ(Field(kClipaField_Cat), "000A");
+    EXPECT_EQ(Field(kClipaField_URL), "");
     // No empty line after Type: only Version and Type are read.
     ASSERT_EQ(Parse("Clipa\r\nVersion: 1.0\r\nType: SNIP\r\nURL: u\r\n"), 0);
     EXPECT_EQ(Field(kClipaField_URL), "(absent)");
@@ -157,8 +162,10 @@ TEST_F(ClipaTest, SettingFieldsChecksThemAndDropsTheCaches)
 {
     ASSERT_EQ(Parse("Clipa\r\nVersion: 1.0\r\nType: SNIP\r\n\r\nURL: u\r\n\r\n"), 0);
     const std::string before = Written();
+    const char* cached = fRecord->fCardText.fText;
     EXPECT_EQ(ClipaRecord_SetField(fRecord, "ip", 2, kClipaField_IPID), 0);
     EXPECT_EQ(Field(kClipaField_IPID), "(absent)") << "1.0 carries no IP-ID";
+    EXPECT_EQ(fRecord->fCardText.fText, cached) << "nothing stored, nothing dropped";
     struct Row {
         const char* value;
         int32_t index;
@@ -187,6 +194,21 @@ TEST_F(ClipaTest, SettingFieldsChecksThemAndDropsTheCaches)
     EXPECT_EQ(header, 10);
     EXPECT_EQ(ClipaText_SniffType("x\r\nType:   CARD", 15), kClipaType_Card);
     EXPECT_EQ(ClipaText_SniffType("Type: card", 10), 2);
+
+    // Procedures without a free procedure can read but not change a record.
+    TClipaProcs half{};
+    EXPECT_EQ(ClipaProcs_Set(&half, fProcs.fAllocate, nullptr), 0);
+    ASSERT_EQ(ClipaProcs_Set(&half, fProcs.fAllocate, fProcs.fFree), 1);
+    ClipaProcs_Clear(&half);
+    EXPECT_EQ(half.fAllocate, nullptr);
+    EXPECT_EQ(ClipaRecord_New(&half), nullptr);
+    TClipaProcs* own = fRecord->fProcs;
+    TClipaProcs noFree{fProcs.fAllocate, nullptr, nullptr};
+    fRecord->fProcs = &noFree;
+    EXPECT_EQ(ClipaRecord_SetField(fRecord, "u", 1, kClipaField_URL), kClipa_BadArgument);
+    const char* unused = nullptr;
+    EXPECT_EQ(ClipaRecord_WriteSnipText(fRecord, &unused), kClipa_Generic);
+    fRecord->fProcs = own;
 }
 
 // ---- The binary form ------------------------------------------------------------------
