@@ -282,6 +282,18 @@ TEST_F(ClipaTest, TheBinaryFormBecomesASnipText)
         EXPECT_EQ(text, head + row.tail) << row.name;
         EXPECT_EQ(Parse(text), 0) << row.name << ": reads back";
     }
+    // The largest form, with a URL longer than one length byte holds.
+    std::vector<uint8_t> large = Card('1', '0', {});
+    const std::string url(300, 'u');
+    large[3] = uint8_t(url.size());
+    large[4] = uint8_t(url.size() >> 8);
+    large.erase(large.begin() + 5);
+    large.insert(large.begin() + 5, url.begin(), url.end());
+    std::vector<uint8_t> padded = Form({Item(5, std::vector<uint8_t>(448 - 1 - 3 - 3 - large.size(), 0)), Item(0x20, large)});
+    ASSERT_EQ(padded.size(), 448u);
+    int32_t result = 0;
+    EXPECT_NE(ToText(padded, &result).find("\r\nURL: " + url + "\r\n"), std::string::npos);
+    EXPECT_EQ(result, 0);
     // No room for the NUL: the length is given all the same.
     const std::vector<uint8_t> form = Form({Item(0x20, first)});
     int32_t length = 0;
@@ -315,7 +327,11 @@ TEST_F(ClipaTest, TheCardItemIsWrittenFromARecord)
     ASSERT_EQ(ClipaRecord_ToBinary(fRecord, out, &length), 0);
     EXPECT_EQ(out[length - 2], 0x00);
     EXPECT_EQ(out[length - 1], 0x1A);
+    fRecord->fFields[kClipaField_Cat] = TClipaText{const_cast<char*>("0001A"), 5};
+    ASSERT_EQ(ClipaRecord_ToBinary(fRecord, out, &length), 0);
+    EXPECT_EQ(out[length - 1], 0x00) << "five characters are no Cat";
     fRecord->fFields[kClipaField_Cat] = TClipaText{};
+    EXPECT_EQ(ClipaRecord_ToBinary(nullptr, out, &length), kClipa_BadArgument);
     ASSERT_EQ(ClipaRecord_SetField(fRecord, std::string(300, 'A').c_str(), 300, kClipaField_URL), 0);
     EXPECT_EQ(ClipaRecord_ToBinary(fRecord, out, &length), kClipa_TooLarge);
     EXPECT_GT(length, kClipaBinary_MaxCardLength) << "measured all the same, nothing written past the item";
@@ -343,6 +359,8 @@ TEST_F(ClipaTest, ItemListsWriteAndReadTheirForms)
     EXPECT_EQ(ClipaItemList_AppendValue(list, 10, "v", 1), kClipa_BadArgument);
     ClipaItemList_SetListKind(list, 2);
     ASSERT_EQ(ClipaItemList_WriteValues(list, nullptr, &length), 0);
+    EXPECT_EQ(length, 2 + 10 * (2 + 2 + 2) + 2 * (2 + 2)) << "ten items, two values on the fourth";
+    EXPECT_EQ(ClipaItemList_GetListKind(nullptr), -1);
     std::vector<uint8_t> values(static_cast<size_t>(length));
     ASSERT_EQ(ClipaItemList_WriteValues(list, values.data(), &length), 0);
     ClipaItemList_Delete(list);
@@ -354,6 +372,7 @@ TEST_F(ClipaTest, ItemListsWriteAndReadTheirForms)
     ASSERT_EQ(ClipaItemList_GetSecond(list, 9, &text), 0);
     EXPECT_EQ(text.fText, nullptr);
     EXPECT_EQ(ClipaItemList_GetItem(list, 10, &text), kClipa_BadArgument);
+    EXPECT_EQ(ClipaItemList_ReadItems(list, items.data(), int32_t(items.size())), kClipa_ListFull) << "no eleventh";
     ASSERT_EQ(ClipaItemList_ReadValues(list, values.data(), int32_t(values.size())), 0);
     EXPECT_EQ(ClipaItemList_ReadValueCount(list, 2), 0);
     ASSERT_EQ(ClipaItemList_ReadValueCount(list, 3), 2);
