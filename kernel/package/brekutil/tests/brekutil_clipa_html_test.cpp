@@ -32,6 +32,14 @@ int32_t NoPictures(const TClipaRecord*, TClipaImageResult* result)
     return 0;
 }
 
+int32_t FacePictures(const TClipaRecord*, TClipaImageResult* result)
+{
+    *result = TClipaImageResult{};
+    result->fFirstColour = Copy("#000080");
+    result->fFirstImage = Copy("clipa-image:card_body.bmp");
+    return 0;
+}
+
 std::string Between(const std::string& page, const std::string& open, const std::string& close)
 {
     const size_t from = page.find(open);
@@ -145,6 +153,11 @@ TEST_F(ClipaHTMLTest, PagesAreCachedUntilAFieldChanges)
     fProcs.fImageProc = NoPictures;
     ASSERT_EQ(ClipaRecord_MakeHTML(fRecord, &again, &n, nullptr, nullptr), 0);
     EXPECT_EQ(Between(std::string(again, size_t(n)), "<img src=\"", "\">"), "");
+    fProcs.fImageProc = FacePictures;
+    ASSERT_EQ(ClipaRecord_SetField(fRecord, "y", 1, kClipaField_URL), 0);
+    ASSERT_EQ(ClipaRecord_MakeHTML(fRecord, &again, &n, nullptr, nullptr), 0);
+    EXPECT_NE(std::string(again, size_t(n)).find("<body bgcolor=\"#000080\" background=\"clipa-image:card_body.bmp\">"),
+              std::string::npos);
 }
 
 TEST_F(ClipaHTMLTest, LinksInTheTextAreMarked)
