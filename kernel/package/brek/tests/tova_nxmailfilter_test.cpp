@@ -18,12 +18,16 @@ Filtered Filter(const std::string& body, bool labels = false)
 {
     TNxMailFilter filter;
     Filtered out;
-    if (!TNxMailFilter_Initialize(&filter))
+    if (TNxMailFilter_Initialize(&filter) != 1)
         return out;
     if (labels)
         TNxMailFilter_SetLabelImages(&filter);
     EXPECT_EQ(TNxMailFilter_Run(&filter), -2) << "nothing given yet";
     EXPECT_EQ(TNxMailFilter_CIDCount(&filter), -1);
+    const char* early = nullptr;
+    EXPECT_EQ(TNxMailFilter_GetBackground(&filter, &early), -2);
+    EXPECT_EQ(TNxMailFilter_GetTitle(&filter, &early), -1);
+    EXPECT_EQ(TNxMailFilter_GetText(&filter), nullptr);
     (void)TNxMailFilter_Put(&filter, body.data(), int32_t(body.size()));
     do
         out.run = TNxMailFilter_Run(&filter);
