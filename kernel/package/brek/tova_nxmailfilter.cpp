@@ -111,8 +111,11 @@ bool Verbatim(TNxMailFilter* filter, const char* bytes, int32_t length)
     return added;
 }
 
-bool AddCID(TNxMailFilter* filter, const TTextSlice& value)
+bool AddCID(TNxMailFilter* filter, TTextSlice value)
 {
+    // The list holds texts: a reference ends at a NUL byte in it.
+    if (const void* nul = value.s ? std::memchr(value.s, 0, size_t(value.len)) : nullptr)
+        value.len = int32_t(static_cast<const char*>(nul) - value.s);
     if (value.len < 4 || strncasecmp(value.s, "cid:", 4) != 0)
         return true;
     for (int32_t i = 0; i < filter->fCIDCount; ++i) {

@@ -62,6 +62,9 @@ TEST_F(MailFilterTest, TheBodyGivesItsTextTitleBackgroundAndParts)
     EXPECT_EQ(a.text, "word other\r\nline" "in\r\n" "\r\n\r\n\r\n\r\nend");
     EXPECT_EQ(a.cids, (std::vector<std::string>{"CID:a", "cid:o"})) << "listed once, any case";
 
+    const Filtered cut = Filter(std::string("<img src=\"cid:a\0x\"><img src=\"cid:a\0y\">", 38));
+    EXPECT_EQ(cut.cids, (std::vector<std::string>{"cid:a"})) << "a reference ends at a NUL byte";
+
     const Filtered labelled = Filter("a<img src=x>b<object>c", true);
     EXPECT_EQ(labelled.text, "a\x89\xe6\x91\x9c" "b\x89\xe6\x91\x9c" "c");
     const Filtered none = Filter("");
