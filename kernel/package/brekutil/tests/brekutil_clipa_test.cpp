@@ -211,6 +211,23 @@ TEST_F(ClipaTest, SettingFieldsChecksThemAndDropsTheCaches)
     fRecord->fProcs = own;
 }
 
+TEST_F(ClipaTest, TheColourSetFollowsTheColorIDFromVersion11)
+{
+    EXPECT_EQ(ClipaViewer_Colour(fRecord), 1) << "no version";
+    struct Row {
+        const char* version;
+        const char* colour;  // nil: no Color-ID line
+        int32_t set;
+    } rows[] = {{"1.1", "7", 7}, {"2.0", "0", 0}, {"1.0", "7", 1}, {"1.1", "77", 1}, {"1.1", "", 1},
+                {"1.1", "x", 1}, {"2.1", nullptr, 1}};
+    for (const Row& row : rows) {
+        ASSERT_EQ(Parse(std::string("Clipa\r\nVersion: ") + row.version + "\r\nType: CARD\r\n\r\nURL: u\r\n" +
+                        (row.colour ? std::string("Color-ID: ") + row.colour + "\r\n" : "") + "\r\n"),
+                  0);
+        EXPECT_EQ(ClipaViewer_Colour(fRecord), row.set) << row.version << " " << (row.colour ? row.colour : "none");
+    }
+}
+
 // ---- The binary form ------------------------------------------------------------------
 
 std::vector<uint8_t> Item(uint8_t tag, const std::vector<uint8_t>& content)

@@ -177,7 +177,10 @@ TEST_F(DownloadTest, TheCardViewerRefusesWhatCannotBeACard)
         {"a 2000-byte snip", "SNIP", 2000, true},
         {"a 2000-byte card", "CARD", 2000, false},
         {"a 200000-byte card", "CARD", 200000, true},
-        {"a 1000-byte snip", "SNIP", 1000, false},
+        {"a 1024-byte snip", "SNIP", 1024, false},
+        {"a 1025-byte snip", "SNIP", 1025, true},
+        {"a 102400-byte card", "CARD", 102400, false},
+        {"a 102401-byte card", "CARD", 102401, true},
     };
     for (const Row& row : rows) {
         host.Clear();
