@@ -2,7 +2,10 @@
 #include "package/brek/brek_viewers.h"
 
 #include "application/win32/sk3atx/controls/sk3atx_SnippetButtonPlate.h"
+#include "application/win32/sk3atx/startup/sk3atx_BrowserGlue.h"
+#include "application/win32/sk3atx/startup/sk3atx_BrowserWnd.h"
 #include "package/brek/brek_clipaimages.h"
+#include "tova/libinet/content/tova_streamcontent.h"
 #include "package/brek/brek_operator_glue.h"
 #include "package/brek/brek_pdf.h"
 #include "platform/gfx/gfx.h"
@@ -31,7 +34,6 @@ void ShowCardButton(CClipaViewer* viewer, plat::gfx::Surface* button, bool shown
 void ClipaViewer_Start(CClipaViewer* viewer)
 {
     *viewer = CClipaViewer{};
-    ClipaRecord_Initialize(&viewer->fRecord);
     // A start shows no card, whatever an earlier start of the library showed.
     ShowCardButton(viewer, nullptr, false);
     viewer->fStarted = 1;
@@ -41,7 +43,7 @@ void ClipaViewer_End(CClipaViewer* viewer)
 {
     ShowCardButton(viewer, nullptr, false);
     // The record's texts are tank memory: released while the tank lives.
-    ClipaRecord_Clear(&viewer->fRecord);
+    ClipaRecord_Delete(viewer->fRecord);
     *viewer = CClipaViewer{};
 }
 
@@ -95,31 +97,64 @@ int32_t NuvoViewer_GetInclusionItem(TBrowser* browser, const TBrowserCommand* co
     return -1;
 }
 
+namespace {
+
+constexpr int32_t kText_PageTooLarge = 73;
+constexpr int32_t kText_DownloadFailed = 136;
+constexpr int32_t kCard_SmallSize = 1024;
+constexpr int32_t kCard_MaxSize = 102400;
+
+int32_t Refuse(int32_t text)
+{
+    TKernelText message{};
+    GetGlueText(text, &message);
+    (void)CBrowserWnd_NotifyShowMessageBox(KernelText_Get(&message), "", 1);
+    KernelText_Free(&message);
+    return 0;
+}
+
+}  // namespace
+
 int32_t ClipaViewer_CheckDownload(CClipaViewer* viewer, const TStreamContent* content)
 {
     (void)viewer;
-    return content ? 1 : 0;
+    if (!content)
+        return 0;
+    const int32_t status = TStreamContent_StatusCode(content);
+    if (status > 0 && status != 200 && status != 301 && status != 302 && status != 304)
+        return Refuse(kText_DownloadFailed);
+    const int32_t announced = TStreamContent_EntityLength(content);
+    const int32_t arrived = TStreamContent_CurrentLength(content);
+    const int32_t size = announced > arrived ? announced : arrived;
+    if (size <= kCard_SmallSize)
+        return 1;
+    // A snip never needs more than the small size; a card may carry pictures.
+    const char* data = TStreamContent_LockData(content);
+    const int32_t available = data ? TStreamContent_AvailLength(content) : 0;
+    const bool snip = data && ClipaText_SniffType(data, available) == kClipaType_Snip;
+    TStreamContent_UnlockData(content);
+    return snip || size > kCard_MaxSize ? Refuse(kText_PageTooLarge) : 1;
 }
 
 void ClipaViewer_OpenFile(CClipaViewer* viewer, const char* path, const char* url)
 {
     const std::optional<std::string> text = path && path[0] ? plat::ReadWholeFile(path) : std::nullopt;
-    TClipaRecord read;
-    ClipaRecord_Initialize(&read);
-    if (!text || text->size() > 0x7FFFFFFF ||
-        ClipaRecord_Parse(&read, text->data(), static_cast<int32_t>(text->size())) != 0)
+    TClipaRecord* read = text && text->size() <= 0x7FFFFFFF ? ClipaHost_NewRecord() : nullptr;
+    if (!read || ClipaRecord_Parse(read, text->data(), static_cast<int32_t>(text->size())) != 0) {
+        ClipaRecord_Delete(read);
         return;  // not a card: the viewer keeps what it held
-    ClipaRecord_Clear(&viewer->fRecord);
+    }
+    ClipaRecord_Delete(viewer->fRecord);
     viewer->fRecord = read;
     std::snprintf(viewer->fCardPath, sizeof viewer->fCardPath, "%s", path);
     std::snprintf(viewer->fLocation, sizeof viewer->fLocation, "%s", url ? url : "");
     viewer->fHoldsCard = 1;
     // Without memory for the bitmap the card shows without snippet buttons.
-    ShowCardButton(viewer, ClipaButton_NewSurface(ClipaRecord_Colour(&viewer->fRecord)), true);
+    ShowCardButton(viewer, ClipaButton_NewSurface(ClipaViewer_Colour(viewer->fRecord)), true);
 }
 
 const char* ClipaViewer_CardPath(const CClipaViewer* viewer) { return viewer->fCardPath; }
-const TClipaRecord* ClipaViewer_Record(const CClipaViewer* viewer) { return &viewer->fRecord; }
+const TClipaRecord* ClipaViewer_Record(const CClipaViewer* viewer) { return viewer->fRecord; }
 const plat::gfx::Surface* ClipaViewer_CardButton(const CClipaViewer* viewer) { return viewer->fCardButton; }
 
 TPDFViewer* OperatorGlue_PDFViewer() { return OperatorGlue_Get()->fState.fPDFViewer; }

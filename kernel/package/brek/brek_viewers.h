@@ -21,7 +21,7 @@ struct CClipaViewer {
     // The card held: its file, where it came from and its record.
     char fCardPath[1024];
     char fLocation[1024];
-    TClipaRecord fRecord;
+    TClipaRecord* fRecord;  // nil: none
     // The card's button while its view lasts; the snippet buttons borrow it.
     plat::gfx::Surface* fCardButton;
 };

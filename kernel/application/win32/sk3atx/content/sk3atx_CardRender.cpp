@@ -31,7 +31,7 @@ constexpr char kEmptyCardPage[] = "<html><head><title></title></head><body><hr><
 
 bool SetCardField(int32_t index, const char* text)
 {
-    return ClipaRecord_SetField(&Area().fCardRecord, text, static_cast<int32_t>(std::strlen(text)), index) == 0;
+    return ClipaRecord_SetField(Area().fCardRecord, text, static_cast<int32_t>(std::strlen(text)), index) == 0;
 }
 
 // A card's MIME data, parsed into the mail object for the time of the
@@ -127,13 +127,13 @@ void ChooseIcon(const TCardMail& card)
         Area().fCardIcon.fLength = own->fLength;
         return;
     }
-    const char* cat = nullptr;
-    int32_t catLength = 0;
+    TClipaText cat;
     const char* name = nullptr;
-    const int32_t index = ClipaRecord_GetField(&Area().fCardRecord, 16, &cat, &catLength) == 0 && ClipaCat_Index(cat, catLength) > 0
-                              ? ClipaCat_Index(cat, catLength)
-                          : ClipaRecord_GetField(&Area().fCardRecord, 6, &cat, &catLength) == 0 ? ClipaCat_Index(cat, catLength)
-                                                                                         : -1;
+    const int32_t index =
+        ClipaRecord_GetField(Area().fCardRecord, &cat, kClipaField_IconSource) == 0 && ClipaCat_Index(cat.fText, cat.fLength) > 0
+            ? ClipaCat_Index(cat.fText, cat.fLength)
+        : ClipaRecord_GetField(Area().fCardRecord, &cat, kClipaField_Cat) == 0 ? ClipaCat_Index(cat.fText, cat.fLength)
+                                                                              : -1;
     if (ClipaImageTable_GetName(&Area().fIconTable, index, &name) &&
         ClipaImageTable_GetData(&Area().fIconTable, index, &Area().fCardIcon.fData, &Area().fCardIcon.fLength)) {
         std::snprintf(Area().fCardIcon.fName, sizeof Area().fCardIcon.fName, "%s", name);
@@ -165,20 +165,20 @@ int32_t CardImageProc(const TClipaRecord* record, TClipaImageResult* result)
     if (!record || !result)
         return TOVA_E_INVAL;
     *result = TClipaImageResult{};
-    result->fViewerWord = 1;
+    result->fOwnerWord = 1;
     const bool card = ClipaRecord_GetType(record) == kClipaType_Card;
     bool ok = true;
     if (Area().fCardIcon.fName[0])
-        ok = (result->fURL[1] = ImageURL(Area().fCardIcon.fName)) != nullptr;
-    ok = ok && (result->fURL[3] = ImageURL(card ? "card_body.bmp" : "snip_header.bmp")) != nullptr;
+        ok = (result->fIconSource = ImageURL(Area().fCardIcon.fName)) != nullptr;
+    ok = ok && (result->fFirstImage = ImageURL(card ? "card_body.bmp" : "snip_header.bmp")) != nullptr;
     if (ok && !card)
-        ok = (result->fURL[5] = ImageURL("snip_body.bmp")) != nullptr;
+        ok = (result->fSecondImage = ImageURL("snip_body.bmp")) != nullptr;
     if (!ok) {
-        for (char*& url : result->fURL) {
+        for (char* url : {result->fIconSource, result->fFirstImage, result->fSecondImage}) {
             if (url)
                 tova_std_memory_free(url);
-            url = nullptr;
         }
+        *result = TClipaImageResult{};
         return TOVA_E_NOMEM;
     }
     return TOVA_E_OK;
@@ -265,13 +265,14 @@ int32_t CardRender_Load(CBrowserGlue* glue, TMailViewer* viewer)
     }
     if (!text)
         return 20;
-    ClipaRecord_Initialize(&Area().fCardRecord);
-    ClipaRecord_SetImageProc(&Area().fCardRecord, CardImageProc);
-    if (!Area().fIconTable.fBlock && !ClipaImageTable_Build(&Area().fIconTable)) {
+    (void)ClipaProcs_SetImageProc(ClipaHost_Procs(), CardImageProc);
+    if (!Area().fCardRecord)
+        Area().fCardRecord = ClipaHost_NewRecord();
+    if (!Area().fCardRecord || (!Area().fIconTable.fBlock && !ClipaImageTable_Build(&Area().fIconTable))) {
         tova_std_memory_free(text);
         return 19;
     }
-    const int32_t parsed = ClipaRecord_Parse(&Area().fCardRecord, text, length);
+    const int32_t parsed = ClipaRecord_Parse(Area().fCardRecord, text, length);
     tova_std_memory_free(text);
     if (parsed != 0)
         return parsed == kClipa_NoMemory ? 19 : 20;
@@ -282,33 +283,30 @@ int32_t CardRender_Load(CBrowserGlue* glue, TMailViewer* viewer)
     (void)localtime_r(&now, &local);
     std::snprintf(date, sizeof date, "%02d/%02d/%02d %02d:%02d", local.tm_year % 100, local.tm_mon + 1, local.tm_mday,
                   local.tm_hour, local.tm_min);
-    const char* unused = nullptr;
-    int32_t unusedLength = 0;
-    if (!SetCardField(14, date) ||
-        (ClipaRecord_GetField(&Area().fCardRecord, 3, &unused, &unusedLength) != 0 && !SetCardField(3, "")))
+    TClipaText field;
+    if (ClipaRecord_SetDateText(Area().fCardRecord, date, static_cast<int32_t>(std::strlen(date))) != 0 ||
+        (ClipaRecord_GetField(Area().fCardRecord, &field, kClipaField_Data1) != 0 && !SetCardField(kClipaField_Data1, "")))
         return 19;
-    const bool card = ClipaRecord_GetType(&Area().fCardRecord) == kClipaType_Card;
-    const char* field = nullptr;
-    int32_t fieldLength = 0;
+    const bool card = ClipaRecord_GetType(Area().fCardRecord) == kClipaType_Card;
     if (!card) {
         // A snip's text fills its five lines of 20 columns.
         // The record takes its text fields as base64.
         char padded[512];
         char encoded[700];
-        const bool has = ClipaRecord_GetField(&Area().fCardRecord, 4, &field, &fieldLength) == 0;
-        if (!CardRender_PadSnipText(has ? field : "", padded, sizeof padded))
+        const bool has = ClipaRecord_GetField(Area().fCardRecord, &field, kClipaField_Data2) == 0;
+        if (!CardRender_PadSnipText(has ? field.fText : "", padded, sizeof padded))
             return 19;
         const int32_t plain = static_cast<int32_t>(std::strlen(padded));
         if (tova_format_base64(nullptr, padded, plain, nullptr, 0, nullptr) >= static_cast<int32_t>(sizeof encoded))
             return 19;
         const int32_t n = tova_format_base64(encoded, padded, plain, nullptr, 0, nullptr);
-        if (ClipaRecord_SetField(&Area().fCardRecord, encoded, n, 4) != 0)
+        if (ClipaRecord_SetField(Area().fCardRecord, encoded, n, kClipaField_Data2) != 0)
             return 19;
     }
     // A card's own pictures come with its MIME data.
     TCardMail mail;
-    if (card && ClipaRecord_GetField(&Area().fCardRecord, 13, &field, &fieldLength) == 0 && fieldLength > 0 &&
-        !mail.Parse(field, fieldLength))
+    if (card && ClipaRecord_GetField(Area().fCardRecord, &field, kClipaField_Body) == 0 && field.fLength > 0 &&
+        !mail.Parse(field.fText, field.fLength))
         return 20;
     ChooseIcon(mail);
     // The card's own picture lives in `mail`: the icon must not point into it
@@ -323,9 +321,15 @@ int32_t CardRender_Load(CBrowserGlue* glue, TMailViewer* viewer)
             }
         }
     } forgetOwnIcon;
-    char page[4096];
-    const int32_t html = ClipaRecord_RenderHTML(&Area().fCardRecord, page, sizeof page);
-    const bool rendered = html > 0;
+    // A snip's second page is its text rendered; a card's is its own text.
+    const char* page = nullptr;
+    int32_t html = 0;
+    const char* second = nullptr;
+    int32_t secondLength = 0;
+    const bool rendered = ClipaRecord_MakeHTML(Area().fCardRecord, &page, &html, card ? nullptr : &second,
+                                               card ? nullptr : &secondLength) == 0;
+    if (!rendered && !card)
+        return 20;
     if (MailViewer_AddBody(viewer, 0, 10, rendered ? page : kEmptyCardPage,
                            rendered ? html : static_cast<int32_t>(sizeof kEmptyCardPage - 1)) != 0)
         return 19;
@@ -337,11 +341,12 @@ int32_t CardRender_Load(CBrowserGlue* glue, TMailViewer* viewer)
             return 19;
         viewer->fParts[viewer->fPartCount - 1].fIndex = copy == 0 ? 0 : 2;
     }
-    const bool hasText = ClipaRecord_GetField(&Area().fCardRecord, 4, &field, &fieldLength) == 0;
-    const int32_t shown = hasText && fieldLength > kCardTextLimit ? kCardTextLimit : fieldLength;
-    if (MailViewer_AddBody(viewer, 2, hasText ? 10 : 12, hasText ? field : "", hasText ? shown : 0) != 0)
+    const bool hasText = card ? ClipaRecord_GetField(Area().fCardRecord, &field, kClipaField_Data2) == 0
+                              : (field = TClipaText{const_cast<char*>(second), secondLength}).fText != nullptr;
+    const int32_t shown = hasText && field.fLength > kCardTextLimit ? kCardTextLimit : field.fLength;
+    if (MailViewer_AddBody(viewer, 2, hasText ? 10 : 12, hasText ? field.fText : "", hasText ? shown : 0) != 0)
         return 19;
-    const int32_t colour = ClipaRecord_Colour(&Area().fCardRecord);
+    const int32_t colour = ClipaViewer_Colour(Area().fCardRecord);
     const bool decorated = card ? AddDecoration(viewer, kClipaDecoration_CardBody, colour, "card_body.bmp")
                                 : AddDecoration(viewer, kClipaDecoration_SnipHeader, colour, "snip_header.bmp") &&
                                       AddDecoration(viewer, kClipaDecoration_SnipBody, colour, "snip_body.bmp") &&
@@ -352,16 +357,18 @@ int32_t CardRender_Load(CBrowserGlue* glue, TMailViewer* viewer)
     if (card)
         return mail.fParsed ? AddCardAttachments(viewer, mail) : 0;
     // A snip's footer page, with the details button for a page on the web.
-    const bool hasURL = ClipaRecord_GetField(&Area().fCardRecord, 2, &field, &fieldLength) == 0;
+    const bool details = ClipaRecord_GetField(Area().fCardRecord, &field, kClipaField_URL) == 0 &&
+                         CardRender_HasDetailsButton(field.fText);
     TKernelText label{};
     GetGlueText(133, &label);
     char footer[1024];
     const int n = std::snprintf(
         footer, sizeof footer,
-        "<html><body background=\"clipa-image:snip_footer.bmp\"><table width=\"240\"><tr><td>%s%s%s</td></tr></table></body></html>",
-        hasURL && CardRender_HasDetailsButton(field) ? "<form method=\"GET\" action=\"substantiate:\"><input type=\"submit\" value=\"" : "",
-        hasURL && CardRender_HasDetailsButton(field) ? KernelText_Get(&label) : "",
-        hasURL && CardRender_HasDetailsButton(field) ? "\"></form>" : "");
+        "<html><head><title></title></head><body background=\"clipa-image:snip_footer.bmp\">"
+        "<table border=\"0\" width=\"240\"><tr><td width=\"80\"></td><td height=\"34\">%s%s%s</td></tr></table>"
+        "</body></html>",
+        details ? "<form method=\"GET\" action=\"substantiate:\"><input type=\"submit\" value=\"" : "",
+        details ? KernelText_Get(&label) : "", details ? "\"></form>" : "");
     KernelText_Free(&label);
     if (n < 0 || static_cast<size_t>(n) >= sizeof footer || MailViewer_AddBody(viewer, 1, 10, footer, n) != 0)
         return 19;
@@ -370,12 +377,13 @@ int32_t CardRender_Load(CBrowserGlue* glue, TMailViewer* viewer)
 
 void CardRender_Clear()
 {
-    ClipaRecord_Clear(&Area().fCardRecord);
+    ClipaRecord_Delete(Area().fCardRecord);
+    Area().fCardRecord = nullptr;
     ClipaImageTable_Clear(&Area().fIconTable);
     Area().fCardIcon = TCardIcon{};
 }
 
-const TClipaRecord* CardRender_Record() { return &Area().fCardRecord; }
+const TClipaRecord* CardRender_Record() { return Area().fCardRecord; }
 
 bool CardRender_PadSnipText(const char* text, char* out, int32_t size)
 {

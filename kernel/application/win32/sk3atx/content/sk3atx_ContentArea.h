@@ -63,7 +63,7 @@ struct TContentArea {
     int32_t fStepping;      // a step runs (a host callback may re-enter)
     TCaptureState fCapture;  // the capture inside the host's window
     TMailViewer fMailViewer;  // the mail viewer (kind 4) or the card's viewer (kind 2)
-    TClipaRecord fCardRecord;
+    TClipaRecord* fCardRecord;  // the tank's, nil until a card is shown
     TClipaImageTable fIconTable;
     TCardIcon fCardIcon;
 };

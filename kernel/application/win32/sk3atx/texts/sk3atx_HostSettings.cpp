@@ -155,10 +155,9 @@ int32_t HostSettings_CardField(CBrowserGlue* glue, int32_t index, TKernelText* o
     constexpr int32_t kNoCard = 28;
     if (!ClipaViewer_HoldsCard(&glue->fClipaViewer))
         return kNoCard;
-    const char* text = nullptr;
-    int32_t length = 0;
-    if (ClipaRecord_GetField(ClipaViewer_Record(&glue->fClipaViewer), index, &text, &length) != 0)
+    TClipaText field;
+    if (ClipaRecord_GetField(ClipaViewer_Record(&glue->fClipaViewer), &field, index) != 0)
         return kNoCard;
     KernelText_Free(out);
-    return KernelText_Set(out, text, length) ? kHostSettings_OK : kNoCard;
+    return KernelText_Set(out, field.fText, field.fLength) ? kHostSettings_OK : kNoCard;
 }

@@ -127,8 +127,9 @@ std::string SnipFooter(bool details)
                KernelText_Get(&label) + "\"></form>";
         KernelText_Free(&label);
     }
-    return "<html><body background=\"clipa-image:snip_footer.bmp\"><table width=\"240\"><tr><td>" + form +
-           "</td></tr></table></body></html>";
+    return "<html><head><title></title></head><body background=\"clipa-image:snip_footer.bmp\">"
+           "<table border=\"0\" width=\"240\"><tr><td width=\"80\"></td><td height=\"34\">" +
+           form + "</td></tr></table></body></html>";
 }
 
 TEST_F(CardTest, ASnipIsRenderedWithItsPaddedTextAndDetailsButton)
@@ -153,7 +154,10 @@ TEST_F(CardTest, ASnipIsRenderedWithItsPaddedTextAndDetailsButton)
     EXPECT_EQ(viewer->fParts[2].fIndex, 2);
     EXPECT_EQ(viewer->fParts[3].fIndex, 2);
     // Three short lines padded to 100 columns: each break fills its line.
-    EXPECT_EQ(viewer->fParts[3].fLength, 66);
+    TClipaText padded;
+    ASSERT_EQ(ClipaRecord_GetField(CardRender_Record(), &padded, kClipaField_Data2), 0);
+    EXPECT_EQ(padded.fLength, 66);
+    EXPECT_EQ(viewer->fParts[3].fLength, CardRender_Record()->fSecondPage.fLength) << "the text's rendered page";
     const char* decorations[] = {"clipa-image:snip_header.bmp", "clipa-image:snip_body.bmp",
                                  "clipa-image:snip_footer.bmp", "clipa-image:snip_button.bmp"};
     for (int32_t i = 0; i < 4; ++i)
@@ -173,7 +177,10 @@ TEST_F(CardTest, ASnipIsRenderedWithItsPaddedTextAndDetailsButton)
     // The record's date is the moment it was shown, "YY/MM/DD hh:mm".
     const char* date = nullptr;
     int32_t dateLength = 0;
-    ASSERT_EQ(ClipaRecord_GetField(CardRender_Record(), 14, &date, &dateLength), 0);
+    TClipaText dateField;
+    ASSERT_EQ(ClipaRecord_GetField(CardRender_Record(), &dateField, kClipaField_Date), 0);
+    date = dateField.fText;
+    dateLength = dateField.fLength;
     const std::string shown(date, size_t(dateLength));
     EXPECT_TRUE(shown == shownAt.first || shown == shownAt.second) << shown;
     TAbiVariant none{};

@@ -160,3 +160,46 @@ TEST_F(DownloadTest, WaitsForTheCommandQueue)
 }
 
 }  // namespace
+
+namespace {
+
+// The card viewer's own check of what comes as a card: a snip is small, a
+// card may carry pictures up to its limit, and an error answer is no card.
+TEST_F(DownloadTest, TheCardViewerRefusesWhatCannotBeACard)
+{
+    struct Row {
+        const char* name;
+        std::string type;
+        int32_t total;
+        bool refused;
+    };
+    const Row rows[] = {
+        {"a 2000-byte snip", "SNIP", 2000, true},
+        {"a 2000-byte card", "CARD", 2000, false},
+        {"a 200000-byte card", "CARD", 200000, true},
+        {"a 1024-byte snip", "SNIP", 1024, false},
+        {"a 1025-byte snip", "SNIP", 1025, true},
+        {"a 102400-byte card", "CARD", 102400, false},
+        {"a 102401-byte card", "CARD", 102401, true},
+    };
+    for (const Row& row : rows) {
+        host.Clear();
+        const std::string path = (fDir / "c.bin").string();
+        host.texts[19] = std::u16string(path.begin(), path.end());
+        const std::string first = "Clipa\r\nVersion: 1.0\r\nType: " + row.type + "\r\n\r\n";
+        const int32_t stream = Start("http://cards.test/c.bin", row.total, first.c_str());
+        Step();
+        EXPECT_EQ(host.Of(0).size(), row.refused ? 1u : 0u) << row.name << ": the message";
+        TKernelText text{};
+        GetGlueText(73, &text);
+        for (const HostCall& call : host.Of(0))
+            EXPECT_EQ(call.args.at(0), KernelText_Get(&text)) << row.name << ": text 73";
+        KernelText_Free(&text);
+        EXPECT_EQ(Args(21), row.refused ? (Calls{{"", "1"}}) : Calls{}) << row.name;
+        EXPECT_EQ(THelperApp_StreamContent(GetGlueBrowser(), stream) == nullptr, row.refused) << row.name;
+        AbortDownload();
+        Step();
+    }
+}
+
+}  // namespace

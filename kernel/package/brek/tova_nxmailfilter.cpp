@@ -1,0 +1,327 @@
+// Operator content services: the HTML-mail filter.
+#include "package/brek/tova_nxmailfilter.h"
+
+#include "tova/libtova/tank/tova_memory.h"
+
+#include <cstring>
+
+#include <strings.h>
+
+namespace {
+
+// The label an image or object leaves in the text ("image" in Shift_JIS).
+constexpr char kImageLabel[] = "\x89\xe6\x91\x9c";
+
+bool Append(TNxMailText* text, const char* bytes, int32_t length)
+{
+    if (text->fLength + length + 1 > text->fRoom) {
+        int32_t room = text->fRoom > 0 ? text->fRoom * 2 : 64;
+        while (room < text->fLength + length + 1)
+            room *= 2;
+        TovaMemoryFromScope from(TOVA_MEMFROM_ANONYMOUS);
+        char* grown = static_cast<char*>(tova_std_memory_alloc(room));
+        if (!grown)
+            return false;
+        if (text->fText) {
+            std::memcpy(grown, text->fText, size_t(text->fLength));
+            tova_std_memory_free(text->fText);
+        }
+        text->fText = grown;
+        text->fRoom = room;
+    }
+    if (length > 0)
+        std::memcpy(text->fText + text->fLength, bytes, size_t(length));
+    text->fLength += length;
+    text->fText[text->fLength] = 0;
+    return true;
+}
+
+void Release(TNxMailText* text)
+{
+    if (text->fText)
+        tova_std_memory_free(text->fText);
+    *text = TNxMailText{};
+}
+
+bool NameIs(const TTextSlice& name, const char* word)
+{
+    const size_t n = std::strlen(word);
+    return name.s && size_t(name.len) == n && strncasecmp(name.s, word, n) == 0;
+}
+
+// The value of an attribute of a start tag, nil when it has none.
+bool FindAttribute(const TXXMLToken* token, const char* name, TTextSlice* value)
+{
+    TXXMLAttrScan scan{};
+    scan.fCursor = token->fData;
+    while (scan.fCursor.len > 0) {
+        const int32_t before = scan.fCursor.len;
+        if (XXMLTokenizer_ScanAttribute(&scan, tova_true, TOVA_XXML_F_HTML, nullptr, nullptr) != TOVA_XXML_ATTR_OK)
+            return false;
+        if (NameIs(scan.fName, name) && scan.fValue.s) {
+            *value = scan.fValue;
+            return true;
+        }
+        if (scan.fCursor.len >= before)
+            return false;
+    }
+    return false;
+}
+
+bool IsBlank(uint8_t c) { return c <= 0x20 || c == 0x7F; }
+
+// Character data: into the title while one is open, else into the plain
+// text, where a run of blanks and controls is one blank unless a line break
+// or label is being written.
+bool AddCharacters(TNxMailFilter* filter, const char* bytes, int32_t length)
+{
+    if (filter->fOptions & kNxMailFilter_InTitle) {
+        for (int32_t i = 0; i < length; ++i) {
+            const char c = bytes[i] ? bytes[i] : ' ';
+            if (!Append(&filter->fTitle, &c, 1))
+                return false;
+        }
+        return true;
+    }
+    if (filter->fVerbatim)
+        return Append(&filter->fText, bytes, length);
+    for (int32_t i = 0; i < length;) {
+        if (IsBlank(uint8_t(bytes[i]))) {
+            while (i < length && IsBlank(uint8_t(bytes[i])))
+                ++i;
+            if (!Append(&filter->fText, " ", 1))
+                return false;
+            continue;
+        }
+        int32_t run = i;
+        while (run < length && !IsBlank(uint8_t(bytes[run])))
+            ++run;
+        if (!Append(&filter->fText, bytes + i, run - i))
+            return false;
+        i = run;
+    }
+    return true;
+}
+
+bool Verbatim(TNxMailFilter* filter, const char* bytes, int32_t length)
+{
+    filter->fVerbatim = true;
+    const bool added = AddCharacters(filter, bytes, length);
+    filter->fVerbatim = false;
+    return added;
+}
+
+bool AddCID(TNxMailFilter* filter, TTextSlice value)
+{
+    // The list holds texts: a reference ends at a NUL byte in it.
+    if (const void* nul = value.s ? std::memchr(value.s, 0, size_t(value.len)) : nullptr)
+        value.len = int32_t(static_cast<const char*>(nul) - value.s);
+    if (value.len < 4 || strncasecmp(value.s, "cid:", 4) != 0)
+        return true;
+    for (int32_t i = 0; i < filter->fCIDCount; ++i) {
+        if (int32_t(std::strlen(filter->fCIDs[i])) == value.len && std::memcmp(filter->fCIDs[i], value.s, size_t(value.len)) == 0)
+            return true;
+    }
+    if (filter->fCIDCount >= kNxMailFilter_CIDCapacity)
+        return true;  // a mail that names more parts keeps the first ones
+    TovaMemoryFromScope from(TOVA_MEMFROM_ANONYMOUS);
+    char* copy = static_cast<char*>(tova_std_memory_alloc(value.len + 1));
+    if (!copy)
+        return false;
+    std::memcpy(copy, value.s, size_t(value.len));
+    copy[value.len] = 0;
+    filter->fCIDs[filter->fCIDCount++] = copy;
+    return true;
+}
+
+bool StartTag(TNxMailFilter* filter, const TXXMLToken* token)
+{
+    const TTextSlice& name = token->fName;
+    if (NameIs(name, "title")) {
+        if (filter->fOptions & kNxMailFilter_InTitle)
+            return true;
+        if (filter->fTitle.fText) {
+            filter->fSkipping = true;
+            return true;
+        }
+        filter->fOptions |= kNxMailFilter_InTitle;
+        return Append(&filter->fTitle, "", 0);
+    }
+    if (filter->fSkipping)
+        return true;
+    TTextSlice value{};
+    if (NameIs(name, "body")) {
+        if (filter->fBackground || !FindAttribute(token, "background", &value))
+            return true;
+        TovaMemoryFromScope from(TOVA_MEMFROM_ANONYMOUS);
+        filter->fBackground = static_cast<char*>(tova_std_memory_alloc(value.len + 1));
+        if (!filter->fBackground)
+            return false;
+        std::memcpy(filter->fBackground, value.s, size_t(value.len));
+        filter->fBackground[value.len] = 0;
+        return true;
+    }
+    if (NameIs(name, "br") || NameIs(name, "hr"))
+        return Verbatim(filter, "\r\n", 2);
+    const bool img = NameIs(name, "img");
+    if (img || NameIs(name, "object")) {
+        const bool label = filter->fOptions & kNxMailFilter_LabelImages;
+        if (!Verbatim(filter, label ? kImageLabel : "\r\n", label ? 4 : 2))
+            return false;
+        return !FindAttribute(token, img ? "src" : "data", &value) || AddCID(filter, value);
+    }
+    return true;
+}
+
+bool EndTag(TNxMailFilter* filter, const TXXMLToken* token)
+{
+    if (NameIs(token->fName, "title")) {
+        if (filter->fSkipping)
+            filter->fSkipping = false;
+        else
+            filter->fOptions &= ~kNxMailFilter_InTitle;
+        return true;
+    }
+    if (filter->fSkipping)
+        return true;
+    if (NameIs(token->fName, "div") || NameIs(token->fName, "marquee"))
+        return Verbatim(filter, "\r\n", 2);
+    return true;
+}
+
+bool Reference(TNxMailFilter* filter, const TXXMLToken* token)
+{
+    uint32_t value = 0;
+    if (XXMLTokenizer_ResolveReference(token->fName.s, token->fName.len, tova_false, &value) && value > 0 && value < 0x80) {
+        const char c = char(value);
+        return AddCharacters(filter, &c, 1);
+    }
+    // A character this text cannot hold stays as it was written.
+    return AddCharacters(filter, token->fBase.fWhole.s, token->fBase.fWhole.len);
+}
+
+int32_t HandleToken(TReaderHandler* handler, TReaderToken* base, void*)
+{
+    TNxMailFilter* filter = reinterpret_cast<TNxMailFilterHandler*>(handler)->fFilter;
+    const auto* token = reinterpret_cast<const TXXMLToken*>(base);
+    bool ok = true;
+    switch (base->fType) {
+    case TOVA_XXML_TOKEN_START_TAG:
+    case TOVA_XXML_TOKEN_EMPTY_TAG:
+        ok = StartTag(filter, token);
+        break;
+    case TOVA_XXML_TOKEN_END_TAG:
+        ok = EndTag(filter, token);
+        break;
+    case TOVA_XXML_TOKEN_TEXT: {
+        // Scripts and styles are no text of the mail.
+        const char* raw = filter->fTokenizer.fRawName;
+        if (!filter->fSkipping && !(raw && (std::strcmp(raw, "script") == 0 || std::strcmp(raw, "style") == 0)))
+            ok = AddCharacters(filter, token->fName.s, token->fName.len);
+        break;
+    }
+    case TOVA_XXML_TOKEN_REFERENCE:
+        ok = filter->fSkipping || Reference(filter, token);
+        break;
+    default:
+        break;
+    }
+    if (!ok)
+        filter->fFailed = true;
+    return ok ? TOVA_HANDLER_OK : TOVA_HANDLER_NOMEM;
+}
+
+bool Finished(const TNxMailFilter* filter) { return filter->fState == kNxMailFilter_Finished; }
+
+}  // namespace
+
+int32_t TNxMailFilter_Initialize(TNxMailFilter* filter)
+{
+    std::memset(static_cast<void*>(filter), 0, sizeof *filter);
+    HTMLTokenizer_Initialize(&filter->fTokenizerClass);
+    if (!TTokenizer_Init(&filter->fTokenizer.fBase, &filter->fTokenizerClass.fBase)) {
+        HTMLTokenizer_Finalize(&filter->fTokenizerClass);
+        return 0;
+    }
+    filter->fTokenizer.fRawDetect = 1;
+    TReaderHandlerClass_Init(&filter->fHandlerClass, HandleToken);
+    TReaderHandler_Init(&filter->fHandler.fBase, &filter->fHandlerClass);
+    filter->fHandler.fFilter = filter;
+    TReader_Init(&filter->fReader, &filter->fTokenizer.fBase, &filter->fHandler.fBase, nullptr);
+    return 1;
+}
+
+void TNxMailFilter_Finalize(TNxMailFilter* filter)
+{
+    for (int32_t i = 0; i < filter->fCIDCount; ++i)
+        tova_std_memory_free(filter->fCIDs[i]);
+    if (filter->fBackground)
+        tova_std_memory_free(filter->fBackground);
+    Release(&filter->fTitle);
+    Release(&filter->fText);
+    if (filter->fInputSet)
+        TReaderInput_Finalize(&filter->fInput);
+    TReader_Tidy(&filter->fReader);
+    TTokenizer_Tidy(&filter->fTokenizer.fBase);
+    HTMLTokenizer_Finalize(&filter->fTokenizerClass);
+    std::memset(static_cast<void*>(filter), 0, sizeof *filter);
+}
+
+void TNxMailFilter_SetLabelImages(TNxMailFilter* filter) { filter->fOptions |= kNxMailFilter_LabelImages; }
+
+int32_t TNxMailFilter_Put(TNxMailFilter* filter, const char* body, int32_t length)
+{
+    if (filter->fInputSet)
+        TReaderInput_Finalize(&filter->fInput);
+    TReaderInput_Initialize(&filter->fInput, body ? body : "", body && length > 0 ? length : 0, -1, tova_true);
+    filter->fInputSet = tova_true;
+    filter->fVerbatim = false;
+    filter->fState = kNxMailFilter_DataGiven;
+    return 1;
+}
+
+int32_t TNxMailFilter_Run(TNxMailFilter* filter)
+{
+    switch (filter->fState) {
+    case kNxMailFilter_NotStarted: return -2;
+    case kNxMailFilter_Finished: return 0;
+    case kNxMailFilter_Failed: return -1;
+    default: break;
+    }
+    const int32_t result = TReader_Parse(&filter->fReader, &filter->fInput, 20);
+    if (result == TOVA_READER_CONTINUE && !filter->fFailed)
+        return -2;
+    filter->fState = result == TOVA_READER_DONE && !filter->fFailed ? kNxMailFilter_Finished : kNxMailFilter_Failed;
+    return filter->fState == kNxMailFilter_Finished ? 0 : -1;
+}
+
+int32_t TNxMailFilter_GetTitle(TNxMailFilter* filter, const char** text)
+{
+    if (!Finished(filter))
+        return -1;
+    if (!filter->fTitle.fText)
+        return -5;
+    *text = filter->fTitle.fText;
+    return 0;
+}
+
+const char* TNxMailFilter_GetText(const TNxMailFilter* filter) { return Finished(filter) ? filter->fText.fText : nullptr; }
+
+int32_t TNxMailFilter_CIDCount(const TNxMailFilter* filter) { return Finished(filter) ? filter->fCIDCount : -1; }
+
+const char* TNxMailFilter_NthCID(const TNxMailFilter* filter, int32_t n)
+{
+    return Finished(filter) && n >= 0 && n < filter->fCIDCount ? filter->fCIDs[n] : nullptr;
+}
+
+int32_t TNxMailFilter_GetBackground(TNxMailFilter* filter, const char** text)
+{
+    if (filter->fState == kNxMailFilter_Failed)
+        return -1;
+    if (!Finished(filter))
+        return -2;
+    if (!filter->fBackground)
+        return -5;
+    *text = filter->fBackground;
+    return 0;
+}
