@@ -160,17 +160,24 @@ TEST_F(PageSaveMakeTest, ARedirectedResourceIsSavedUnderTheURLThePageAskedFor)
     const std::string picture = Picture();
     TovaTestPageServer server({{"/p", "<html><body><img src=/i.gif width=20 height=10></body></html>"},
                                {"/i.gif", picture}});
-    // The page's first inclusion that holds bytes.
+    // The page's first inclusion whose bytes have all come.
     auto loadedInclusion = [&]() -> TContent* {
         TPageDepot* depot = Depot();
         for (tova_pix pix = depot ? TTree_FirstChild(&depot->fTree, depot->fInclusionRoot) : tova_pix_nil; pix;
              pix = TTree_Next(&depot->fTree, pix))
-            if (TContent* content = TPageDepot_InclusionContent(depot, pix); content && TContent_CurrentLength(content) > 0)
+            if (TContent* content = TPageDepot_InclusionContent(depot, pix);
+                content && TContent_CurrentLength(content) > 0 && TContent_IsComplete(content))
                 return content;
         return nullptr;
     };
     ASSERT_TRUE(Show(server, "/p"));
+    // The page can be done before its picture has come on a loaded machine.
     TContent* image = loadedInclusion();
+    for (int i = 0; i < 500 && !image; ++i) {
+        Run();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        image = loadedInclusion();
+    }
     ASSERT_NE(image, nullptr);
     // As if each had been sent from elsewhere: the page was asked for as /start,
     // the picture as /asked.gif.
