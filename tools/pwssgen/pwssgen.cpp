@@ -131,8 +131,10 @@ constexpr uint32_t kDisabledRim = 0xBDBDBB, kFaceTop = 0xFDFDFC, kFace = 0xECECE
 Picture ButtonPicture(int state)
 {
     switch (state) {
-    case 2: return Box(26, 26, {kFocus, kFocusRing, kFaceTop, kFace, kFaceBottom, 4, 4});
-    case 8: return Box(26, 26, {kPressedRim, kTransparent, 0xC4C4C0, 0xD8D8D4, 0xE2E2DE, 4, 4});
+    // Focused and pressed, the label is the style's light text, as a focused
+    // choice's is: the face takes the focus colour, darker when pressed.
+    case 2: return Box(26, 26, {kFocus, kFocusRing, 0x5A96DC, kFocus, 0x3470BE, 4, 4});
+    case 8: return Box(26, 26, {kPressedRim, kTransparent, 0x2A5C9E, 0x3268B0, 0x3C7FD0, 4, 4});
     case 1: return Box(26, 26, {kDisabledRim, kTransparent, 0xF6F6F6, 0xF0F0EF, 0xE8E8E7, 4, 4});
     default: return Box(26, 26, {kRim, kTransparent, kFaceTop, kFace, kFaceBottom, 4, 4});
     }

@@ -487,9 +487,14 @@ int32_t TPLPlate_Focus(TPLPlate self)
         return 0;
     if (TPLPlate_IsCompo(self)) {
         TPL* pl = TPLPlate_GetPL(self);
+        // The component the focus leaves draws unfocused again whatever its
+        // class's blur answers: a button's default blur answers nothing, and
+        // its focused look stayed on screen.
         const TPLPlate other = pl->fFocusedCompo;
-        if (other && other != self && TPLPlate_Unfocus(other))
+        if (other && other != self) {
+            (void)TPLPlate_Unfocus(other);
             TPLPlate_Invalidate(other);
+        }
         pl->fFocusedCompo = self;
     }
     const TPLClassProcs* procs = ProcsOf(self);
