@@ -220,6 +220,35 @@ bool CaughtWait(fz_context* ctx, bool* later, const char** domain, int32_t* code
     return *later;
 }
 
+// MuPDF's progressive reader looks objects up through its hint tables by
+// reading forward from a hinted offset and noting each object number it meets
+// in a table as long as the cross-reference, without checking the number: a
+// damaged file that holds a larger number makes it write past the table.
+// The glue therefore keeps MuPDF from loading the hints during its own calls,
+// where any object lookup could take that path, loads them in a call of its
+// own and then takes the object table away (objects are found by reading on,
+// as without hints); the page offsets stay for the byte ranges of pages.
+void HideHints(CDocJoinDoc* doc) {
+    pdf_document* pdf = doc->fPdf;
+    doc->fHintsReady = 0;
+    doc->fHintOffset = 0;
+    if (pdf->file_reading_linearly && !pdf->hints_loaded && pdf->hint_object_offset > 0) {
+        doc->fHintOffset = pdf->hint_object_offset;
+        pdf->hint_object_offset = 0;
+    }
+}
+
+void DisarmHints(CDocJoinDoc* doc) {
+    pdf_document* pdf = doc->fPdf;
+    doc->fHintsReady = pdf->hints_loaded && pdf->hint_page != nullptr ? 1 : 0;
+    fz_free(doc->fContext->fFz, pdf->hint_obj_offsets);
+    pdf->hint_obj_offsets = nullptr;
+    pdf->hint_obj_offsets_max = 0;
+    pdf->hints_loaded = 0;
+    pdf->hint_object_offset = 0;
+    doc->fHintOffset = 0;
+}
+
 void StopOpen(CDocJoinDoc* doc) {
     Kit_TaskStop(doc->fContext, &doc->fOpenTask);
     doc->fPasswordAsked = 0;
@@ -263,6 +292,7 @@ KitStatus RunOpen(KitContext* kit, CDocJoinDoc* doc, int32_t* stage) {
         }
         doc->fPdf = pdf;
         doc->fDocument = &pdf->super;
+        HideHints(doc);
         if (!doc->fLinearisationSent) {
             doc->fLinearisationSent = 1;
             LinearisationFound(doc);
@@ -402,7 +432,7 @@ int32_t StartOpen(CDocJoinDoc* doc, void* content, const char* path, int32_t lim
 
 int32_t PageOfOffset(CDocJoinDoc* doc, int32_t offset) {
     pdf_document* pdf = doc->fPdf;
-    if (pdf != nullptr && pdf->hints_loaded && pdf->hint_page != nullptr) {
+    if (pdf != nullptr && doc->fHintsReady && pdf->hint_page != nullptr) {
         for (int32_t p = 0; p < pdf->linear_page_count; p++) {
             if (offset >= pdf->hint_page[p].offset && offset < pdf->hint_page[p + 1].offset) {
                 return p;
@@ -416,6 +446,32 @@ int32_t PageOfOffset(CDocJoinDoc* doc, int32_t offset) {
 }
 
 }  // namespace
+
+void CDocJoinDoc_LoadPageHints(CDocJoinDoc* doc) {
+    pdf_document* pdf = doc->fPdf;
+    if (pdf == nullptr || doc->fHintOffset <= 0) {
+        return;
+    }
+    // MuPDF loads the hints on the way to a page past the first, once it has
+    // read up to them; nothing after that in this call looks an object up.
+    if (pdf->file_reading_linearly && pdf->linear_page_count > 1 && pdf->linear_pos >= doc->fHintOffset) {
+        fz_context* ctx = doc->fContext->fFz;
+        pdf->hint_object_offset = doc->fHintOffset;
+        fz_try(ctx) {
+            (void)pdf_progressive_advance(ctx, pdf, 1);
+        }
+        fz_catch(ctx) {
+            // Bytes still missing: the reader asked for them.
+        }
+        pdf->hint_object_offset = 0;
+        if (pdf->hints_loaded || pdf->hint_obj_offsets != nullptr) {
+            DisarmHints(doc);
+        }
+    }
+    if (!pdf->file_reading_linearly) {
+        doc->fHintOffset = 0;
+    }
+}
 
 CDocJoinDoc* CDocJoinDoc_New(TDocJoin* h) {
     auto* doc = static_cast<CDocJoinDoc*>(TPDFStub_MemoryAllocate(sizeof(CDocJoinDoc)));
@@ -498,7 +554,7 @@ int32_t CDocJoinDoc_LookUpXRefOffset(CDocJoinDoc* doc) {
 bool CDocJoinDoc_AddPageRanges(CDocJoinDoc* doc, int32_t page, TScatterRangeList* list) {
     pdf_document* pdf = doc->fPdf;
     TScatterRange range = {0, doc->fFileLength > 0 ? doc->fFileLength : TPDFStub_ScatterContentLength(doc->fOpenContent)};
-    if (pdf != nullptr && pdf->hints_loaded && pdf->hint_page != nullptr && page >= 0 && page < pdf->linear_page_count) {
+    if (pdf != nullptr && doc->fHintsReady && pdf->hint_page != nullptr && page >= 0 && page < pdf->linear_page_count) {
         range.off = static_cast<int32_t>(pdf->hint_page[page].offset);
         range.len = static_cast<int32_t>(pdf->hint_page[page + 1].offset - pdf->hint_page[page].offset);
     } else if (doc->fLinearised && page == doc->fFirstPage && doc->fFirstPageEnd > 0) {

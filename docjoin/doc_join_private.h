@@ -135,6 +135,10 @@ struct CDocJoinDoc {
     int32_t fXRefOffset;
     int32_t fFileLength;
     int32_t fMainXRef;
+    // Where the engine's hint stream starts, kept from the engine until the
+    // glue loads the hints itself (0: loaded or none); fHintsReady once loaded.
+    int32_t fHintOffset;
+    int32_t fHintsReady;
     uint8_t fHasOutlines;
     KitDataStore* fStore;
     CPDFHttpDataStore* fHttpStore;
@@ -162,6 +166,8 @@ void CDocJoinDoc_Delete(CDocJoinDoc* doc);
 void CDocJoinDoc_Close(CDocJoinDoc* doc);
 void CDocJoinDoc_Reopen(CDocJoinDoc* doc);
 int32_t CDocJoinDoc_LookUpXRefOffset(CDocJoinDoc* doc);
+// Loads the page hints of a document read progressively, between engine calls.
+void CDocJoinDoc_LoadPageHints(CDocJoinDoc* doc);
 int32_t CDocJoinDoc_RefreshVisibleRanges(CDocJoinDoc* doc);
 bool CDocJoinDoc_PageHeld(CDocJoinDoc* doc, int32_t page);
 bool CDocJoinDoc_MayFetchOffset(CDocJoinDoc* doc, int32_t offset);

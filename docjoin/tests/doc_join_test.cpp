@@ -263,8 +263,11 @@ TEST(DocJoinDocument, ProgressiveReadsOfDamagedLinearisedFilesEndAndGiveAllMemor
     // retried (the kit's context frees them when it ends), and goes back to a
     // damaged object for ever (the stream then reads as ended); an outline
     // whose entries lead back into themselves ends its walks; a hint table of
-    // a size near the top of the range is refused by the budget.
-    for (const char* name : {"retried-links.pdf", "stuck-object.pdf", "outline-cycle.pdf", "huge-hint-table.pdf"}) {
+    // a size near the top of the range is refused by the budget; a linearised
+    // file whose second page lies among objects numbered past its
+    // cross-reference is read on without the engine's hinted object search.
+    for (const char* name : {"retried-links.pdf", "stuck-object.pdf", "outline-cycle.pdf", "huge-hint-table.pdf",
+                             "hinted-object-number.pdf"}) {
         SCOPED_TRACE(name);
         FakeHost host;
         host.Install();
@@ -277,6 +280,8 @@ TEST(DocJoinDocument, ProgressiveReadsOfDamagedLinearisedFilesEndAndGiveAllMemor
         ASSERT_EQ(TDocJoin_NewDocScatterContent(h, &content), 0);
         host.Pump(&content, 40);
         EXPECT_EQ(TDocJoin_Flag(h) & 4, 0u);
+        TDocJoin_GotoNextPage(h);
+        host.Pump(&content, 40);
         TDocJoin_MakeReadyForOutlines(h);
         TDocJoin_ActivateOutline(h, 1 << 30);
         host.Pump(&content, 40);
