@@ -261,13 +261,14 @@ TEST(DocJoinDocument, DamagedFilesOpenRepairedOrFailWithAState) {
 TEST(DocJoinDocument, ProgressiveReadsOfDamagedLinearisedFilesEndAndGiveAllMemoryBack) {
     // MuPDF's progressive reader drops part of a page's links when a read is
     // retried (the kit's context frees them when it ends), and goes back to a
-    // damaged object for ever (the stream then reads as ended); an outline
+    // damaged object for ever, or between two places around it (the stream
+    // then reads as ended); an outline
     // whose entries lead back into themselves ends its walks; a hint table of
     // a size near the top of the range is refused by the budget; a linearised
     // file whose second page lies among objects numbered past its
     // cross-reference is read on without the engine's hinted object search.
     for (const char* name : {"retried-links.pdf", "stuck-object.pdf", "outline-cycle.pdf", "huge-hint-table.pdf",
-                             "hinted-object-number.pdf"}) {
+                             "hinted-object-number.pdf", "swinging-object.pdf"}) {
         SCOPED_TRACE(name);
         FakeHost host;
         host.Install();
