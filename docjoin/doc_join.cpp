@@ -36,7 +36,7 @@ CDocJoinContext* NewContextHolder(TDocJoin* h) {
     }
     holder->m_context = nullptr;
     holder->fHandle = nullptr;
-    KitHost host = {h, HostAlloc, HostFree, HostTick, HostPending};
+    KitHost host = {h, HostAlloc, HostFree, HostTick, HostPending, DocJoinFont_DrawDevice};
     holder->m_context = Kit_NewContext(&host);
     if (holder->m_context == nullptr) {
         TPDFStub_Print("!!!");

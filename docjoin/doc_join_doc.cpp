@@ -507,6 +507,7 @@ void CDocJoinDoc_Close(CDocJoinDoc* doc) {
     }
     StopOpen(doc);
     CDocJoinOutline_Clear(&doc->fOutline);
+    DocJoinFont_ReleaseAll(ctx, &doc->fFonts);
     fz_try(ctx) {
         pdf_drop_document(ctx, doc->fPdf);
     }

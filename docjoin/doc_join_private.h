@@ -86,6 +86,43 @@ bool DocJoinFont_IsHostCIDFont(const char* registry, const char* ordering, int32
                                int32_t* font, int32_t* outline);
 bool DocJoinFont_HasResource(bool font_kind, const char* name);
 const char* DocJoinFont_SubstituteName(int32_t ordering, bool serif, int32_t which);
+// The bytes of a font file ("name.otf") or CMap ("name") the host offers, from
+// its resource table or else opened as a file; raises ("tetraphilia_runtime", 1)
+// when the host has neither.
+fz_buffer* DocJoinFont_OpenResource(fz_context* ctx, bool font_kind, const char* name);
+
+// A CID font whose glyphs the host draws.
+struct CDocJoinFont {
+    pdf_font_desc* fDesc;  // kept: its glyph ids are character ids
+    int32_t fHostFont;
+    int32_t fOutline;
+    TDocJoinRect fHostBox, fAdvanceBox, fCellBox, fDeviceBox;
+};
+
+// A glyph's coverage over its device box, one byte a pixel, stride the box width.
+struct CDocJoinGlyph {
+    int32_t fGlyph;
+    TDocJoinRect fBox;
+    uint8_t fPixels[1];
+};
+
+// Every font of a document the glue looked at, host-drawn (fFont) or not.
+struct CDocJoinFontEntry {
+    int32_t fObject;
+    CDocJoinFont* fFont;
+    CDocJoinFontEntry* fNext;
+};
+
+void CDocJoinFont_Init(CDocJoinFont* font, pdf_font_desc* desc, int32_t host_font, int32_t outline);
+// The device box of a glyph drawn by a glyph matrix of 16.16 values (a, b, c, d, tx, ty).
+TDocJoinRect CDocJoinFont_GlyphBox(fz_context* ctx, CDocJoinFont* font, int32_t glyph, const int32_t matrix[6]);
+// A new glyph record from the context's heap; an empty box when clip misses it.
+CDocJoinGlyph* CDocJoinFont_MakeGlyph(fz_context* ctx, CDocJoinFont* font, int32_t glyph, const int32_t matrix[6],
+                                      const TDocJoinRect* clip);
+// The device the kit draws a page through: the host's CID fonts are drawn by the host.
+fz_device* DocJoinFont_DrawDevice(void* user, fz_context* ctx, fz_page* page, fz_device* target);
+// Forgets a document's fonts, releasing the host's.
+void DocJoinFont_ReleaseAll(fz_context* ctx, CDocJoinFontEntry** fonts);
 
 // ---- Outline (doc_join_outline) ----------------------------------------------------------------
 struct CDocJoinOutlineItem {
@@ -159,6 +196,7 @@ struct CDocJoinDoc {
     void* fInfo[DOCJOIN_INFO_COUNT];
     int32_t fHasInfo;
     CDocJoinOutlineList fOutline;
+    CDocJoinFontEntry* fFonts;
 };
 
 CDocJoinDoc* CDocJoinDoc_New(TDocJoin* h);

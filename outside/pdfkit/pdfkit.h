@@ -26,6 +26,10 @@ struct KitHost {
     uint32_t (*fTick)(void* user);
     // Engine work became runnable (1) or nothing is runnable any more (0).
     void (*fPending)(void* user, int32_t pending);
+    // The device a page is drawn through, over the kit's drawing device: the
+    // host draws some text itself. Null, or a new reference to target, leaves
+    // the drawing to the engine.
+    fz_device* (*fDrawDevice)(void* user, fz_context* ctx, fz_page* page, fz_device* target);
 };
 
 // ---- Memory budget -----------------------------------------------------------------------------

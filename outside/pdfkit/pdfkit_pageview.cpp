@@ -384,18 +384,26 @@ void Draw(KitPageView* v) {
                    static_cast<size_t>(area.x1 - area.x0) * 3);
         }
         fz_page* p = nullptr;
+        fz_device* draw = nullptr;
         fz_device* dev = nullptr;
         fz_var(p);
+        fz_var(draw);
         fz_var(dev);
         fz_try(ctx) {
             p = fz_load_page(ctx, v->fDoc, page);
-            dev = fz_new_draw_device(ctx, fz_identity, v->fBuffer);
+            draw = fz_new_draw_device(ctx, fz_identity, v->fBuffer);
+            const KitHost& host = v->fKit->fHost;
+            dev = host.fDrawDevice != nullptr ? host.fDrawDevice(host.fUser, ctx, p, draw) : fz_keep_device(ctx, draw);
             fz_run_page(ctx, p, dev, m, nullptr);
             fz_close_device(ctx, dev);
+            if (dev != draw) {
+                fz_close_device(ctx, draw);
+            }
             DrawSelection(v, page, m);
         }
         fz_always(ctx) {
             fz_drop_device(ctx, dev);
+            fz_drop_device(ctx, draw);
             fz_drop_page(ctx, p);
         }
         fz_catch(ctx) {
