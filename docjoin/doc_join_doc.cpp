@@ -254,6 +254,37 @@ void StopOpen(CDocJoinDoc* doc) {
     doc->fPasswordAsked = 0;
 }
 
+// MuPDF's progressive reader takes a linearisation dictionary whose page count
+// is not positive and then writes the first page's reference through an empty
+// table. Such a file is read whole instead, as its bytes arrive.
+bool LinearisationReadable(fz_context* ctx, fz_stream* stm) {
+    bool readable = true;
+    pdf_document* probe = nullptr;
+    pdf_obj* dict = nullptr;
+    fz_var(probe);
+    fz_var(dict);
+    fz_try(ctx) {
+        probe = pdf_create_document(ctx);
+        char line[256];
+        fz_seek(ctx, stm, 0, SEEK_SET);
+        (void)fz_read_line(ctx, stm, line, sizeof(line));
+        int num = 0, gen = 0;
+        int64_t offset = 0;
+        dict = pdf_parse_ind_obj(ctx, probe, stm, &num, &gen, &offset, nullptr);
+        readable = pdf_dict_get(ctx, dict, PDF_NAME(Linearized)) == nullptr || pdf_dict_get_int(ctx, dict, PDF_NAME(N)) > 0;
+    }
+    fz_always(ctx) {
+        pdf_drop_obj(ctx, dict);
+        pdf_drop_document(ctx, probe);
+    }
+    fz_catch(ctx) {
+        // Bytes still missing wait; a first object MuPDF cannot read either makes it read the file whole.
+        fz_rethrow_if(ctx, FZ_ERROR_TRYLATER);
+        readable = true;
+    }
+    return readable;
+}
+
 // Opens, or takes up an open after a wait. The stage lives in the task's user word.
 KitStatus RunOpen(KitContext* kit, CDocJoinDoc* doc, int32_t* stage) {
     fz_context* ctx = kit->fFz;
@@ -267,6 +298,10 @@ KitStatus RunOpen(KitContext* kit, CDocJoinDoc* doc, int32_t* stage) {
         fz_var(pdf);
         fz_try(ctx) {
             stm = Kit_OpenStoreStream(kit, doc->fStore);
+            if (stm->progressive && !LinearisationReadable(ctx, stm)) {
+                doc->fStore->fProgressive = 0;
+                stm->progressive = 0;
+            }
             pdf = pdf_open_document_with_stream(ctx, stm);
             // A progressive document opened on its first page: its page count must be known too.
             (void)pdf_count_pages(ctx, pdf);

@@ -266,9 +266,10 @@ TEST(DocJoinDocument, ProgressiveReadsOfDamagedLinearisedFilesEndAndGiveAllMemor
     // whose entries lead back into themselves ends its walks; a hint table of
     // a size near the top of the range is refused by the budget; a linearised
     // file whose second page lies among objects numbered past its
-    // cross-reference is read on without the engine's hinted object search.
+    // cross-reference is read on without the engine's hinted object search; a
+    // linearisation dictionary whose page count reads as none is read whole.
     for (const char* name : {"retried-links.pdf", "stuck-object.pdf", "outline-cycle.pdf", "huge-hint-table.pdf",
-                             "hinted-object-number.pdf", "swinging-object.pdf"}) {
+                             "hinted-object-number.pdf", "swinging-object.pdf", "linearised-no-pages.pdf"}) {
         SCOPED_TRACE(name);
         FakeHost host;
         host.Install();
