@@ -298,6 +298,8 @@ void CopyCoverage(const GlyphScale& g, const int32_t m[6], const uint8_t* buffer
 }  // namespace
 
 void CDocJoinFont_Init(CDocJoinFont* font, pdf_font_desc* desc, int32_t host_font, int32_t outline) {
+    font->fCache = nullptr;
+    font->fCacheNext = 0;
     font->fDesc = desc;
     font->fHostFont = host_font;
     font->fOutline = outline;
@@ -389,6 +391,54 @@ CDocJoinGlyph* CDocJoinFont_MakeGlyph(fz_context* ctx, CDocJoinFont* font, int32
     return record;
 }
 
+const CDocJoinGlyph* CDocJoinFont_CachedGlyph(fz_context* ctx, CDocJoinFont* font, int32_t glyph, const int32_t matrix[6],
+                                             const TDocJoinRect* clip, TDocJoinRect* box, CDocJoinGlyph** owned) {
+    *owned = nullptr;
+    *box = CDocJoinFont_GlyphBox(ctx, font, glyph, matrix);
+    TDocJoinRect meet;
+    if (box->width <= 0 || box->height <= 0 || (clip != nullptr && TPDFStub_RectIntersectRect(clip, box, &meet) == 0)) {
+        return nullptr;
+    }
+    // Only small glyphs are kept: every matrix value below 200 pixels.
+    bool small = true;
+    for (int32_t i = 0; i < 4; i++) {
+        small = small && std::fabs(Fixed(matrix[i])) < 200.0;
+    }
+    if (!small) {
+        *owned = CDocJoinFont_MakeGlyph(ctx, font, glyph, matrix, nullptr);
+        return *owned;
+    }
+    if (font->fCache == nullptr) {
+        font->fCache = static_cast<CDocJoinCachedGlyph*>(fz_calloc(ctx, DOCJOIN_GLYPH_CACHE, sizeof(CDocJoinCachedGlyph)));
+    }
+    for (int32_t i = 0; i < DOCJOIN_GLYPH_CACHE; i++) {
+        const CDocJoinCachedGlyph& e = font->fCache[i];
+        if (e.fRecord != nullptr && e.fRecord->fGlyph == glyph && memcmp(e.fMatrix, matrix, sizeof(e.fMatrix)) == 0) {
+            return e.fRecord;
+        }
+    }
+    // Made at the origin: the record is the same at every whole-pixel translation.
+    int32_t tx = static_cast<int32_t>(Fixed(matrix[4])), ty = static_cast<int32_t>(Fixed(matrix[5]));
+    const int32_t at_origin[6] = {matrix[0], matrix[1], matrix[2], matrix[3], matrix[4] - tx * 65536, matrix[5] - ty * 65536};
+    CDocJoinGlyph* record = CDocJoinFont_MakeGlyph(ctx, font, glyph, at_origin, nullptr);
+    CDocJoinCachedGlyph& slot = font->fCache[font->fCacheNext];
+    fz_free(ctx, slot.fRecord);
+    memcpy(slot.fMatrix, matrix, sizeof(slot.fMatrix));
+    slot.fRecord = record;
+    font->fCacheNext = (font->fCacheNext + 1) % DOCJOIN_GLYPH_CACHE;
+    return record;
+}
+
+void CDocJoinFont_Finalize(fz_context* ctx, CDocJoinFont* font) {
+    if (font->fCache != nullptr) {
+        for (int32_t i = 0; i < DOCJOIN_GLYPH_CACHE; i++) {
+            fz_free(ctx, font->fCache[i].fRecord);
+        }
+        fz_free(ctx, font->fCache);
+        font->fCache = nullptr;
+    }
+}
+
 namespace {
 
 struct HostTextDevice {
@@ -442,10 +492,9 @@ fz_text* EngineSpans(fz_context* ctx, HostTextDevice* dev, const fz_text* text, 
     return rest;
 }
 
-void PaintGlyph(fz_context* ctx, fz_device* target, CDocJoinGlyph* glyph, fz_colorspace* cs, const float* color,
-                float alpha, fz_color_params params) {
-    const TDocJoinRect& b = glyph->fBox;
-    if (b.width <= 0 || b.height <= 0) {
+void PaintGlyph(fz_context* ctx, fz_device* target, const CDocJoinGlyph* glyph, const TDocJoinRect& b, fz_colorspace* cs,
+                const float* color, float alpha, fz_color_params params) {
+    if (glyph == nullptr || b.width <= 0 || b.height <= 0 || b.width != glyph->fBox.width || b.height != glyph->fBox.height) {
         return;
     }
     fz_pixmap* mask = nullptr;
@@ -453,7 +502,7 @@ void PaintGlyph(fz_context* ctx, fz_device* target, CDocJoinGlyph* glyph, fz_col
     fz_var(mask);
     fz_var(image);
     fz_try(ctx) {
-        mask = fz_new_pixmap_with_data(ctx, nullptr, b.width, b.height, nullptr, 1, b.width, glyph->fPixels);
+        mask = fz_new_pixmap_with_data(ctx, nullptr, b.width, b.height, nullptr, 1, b.width, const_cast<uint8_t*>(glyph->fPixels));
         image = fz_new_image_from_pixmap(ctx, mask, nullptr);
         fz_fill_image_mask(ctx, target, image,
                            fz_make_matrix(static_cast<float>(b.width), 0, 0, static_cast<float>(b.height),
@@ -489,12 +538,14 @@ void DrawHostSpans(fz_context* ctx, HostTextDevice* dev, const fz_text* text, fz
             trm.f = span->items[i].y;
             trm = fz_concat(trm, ctm);
             int32_t m[6] = {ToFixed(trm.a), ToFixed(trm.b), ToFixed(trm.c), ToFixed(trm.d), ToFixed(trm.e), ToFixed(trm.f)};
-            CDocJoinGlyph* glyph = CDocJoinFont_MakeGlyph(ctx, font, span->items[i].gid, m, &clip);
+            TDocJoinRect box;
+            CDocJoinGlyph* owned = nullptr;
+            const CDocJoinGlyph* glyph = CDocJoinFont_CachedGlyph(ctx, font, span->items[i].gid, m, &clip, &box, &owned);
             fz_try(ctx) {
-                PaintGlyph(ctx, dev->fTarget, glyph, cs, color, alpha, params);
+                PaintGlyph(ctx, dev->fTarget, glyph, box, cs, color, alpha, params);
             }
             fz_always(ctx) {
-                fz_free(ctx, glyph);
+                fz_free(ctx, owned);
             }
             fz_catch(ctx) {
                 fz_rethrow(ctx);
@@ -801,6 +852,7 @@ void DocJoinFont_ReleaseAll(fz_context* ctx, CDocJoinFontEntry** fonts) {
         *fonts = e->fNext;
         if (e->fFont != nullptr) {
             TPDFStub_FontRelease(e->fFont->fHostFont);
+            CDocJoinFont_Finalize(ctx, e->fFont);
             pdf_drop_font(ctx, e->fFont->fDesc);
             fz_free(ctx, e->fFont);
         }

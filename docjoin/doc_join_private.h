@@ -91,19 +91,29 @@ const char* DocJoinFont_SubstituteName(int32_t ordering, bool serif, int32_t whi
 // when the host has neither.
 fz_buffer* DocJoinFont_OpenResource(fz_context* ctx, bool font_kind, const char* name);
 
+// A glyph's coverage over its device box, one byte a pixel, stride the box width.
+struct CDocJoinGlyph {
+    int32_t fGlyph;
+    TDocJoinRect fBox;
+    uint8_t fPixels[1];
+};
+
+// Glyphs drawn at a translation of 0, by glyph and matrix: the same glyph at
+// the same size is asked of the host once.
+enum : int32_t { DOCJOIN_GLYPH_CACHE = 512 };
+struct CDocJoinCachedGlyph {
+    int32_t fMatrix[4];
+    CDocJoinGlyph* fRecord;
+};
+
 // A CID font whose glyphs the host draws.
 struct CDocJoinFont {
     pdf_font_desc* fDesc;  // kept: its glyph ids are character ids
     int32_t fHostFont;
     int32_t fOutline;
     TDocJoinRect fHostBox, fAdvanceBox, fCellBox, fDeviceBox;
-};
-
-// A glyph's coverage over its device box, one byte a pixel, stride the box width.
-struct CDocJoinGlyph {
-    int32_t fGlyph;
-    TDocJoinRect fBox;
-    uint8_t fPixels[1];
+    CDocJoinCachedGlyph* fCache;  // DOCJOIN_GLYPH_CACHE entries, filled in turn
+    int32_t fCacheNext;
 };
 
 // Every font of a document the glue looked at, host-drawn (fFont) or not.
@@ -119,6 +129,12 @@ TDocJoinRect CDocJoinFont_GlyphBox(fz_context* ctx, CDocJoinFont* font, int32_t 
 // A new glyph record from the context's heap; an empty box when clip misses it.
 CDocJoinGlyph* CDocJoinFont_MakeGlyph(fz_context* ctx, CDocJoinFont* font, int32_t glyph, const int32_t matrix[6],
                                       const TDocJoinRect* clip);
+// The glyph record at the matrix, from the font's cache for small glyphs
+// (made when missing), else new in *owned for the caller to free; null when
+// clip misses the glyph. *box is where it goes on the device.
+const CDocJoinGlyph* CDocJoinFont_CachedGlyph(fz_context* ctx, CDocJoinFont* font, int32_t glyph, const int32_t matrix[6],
+                                             const TDocJoinRect* clip, TDocJoinRect* box, CDocJoinGlyph** owned);
+void CDocJoinFont_Finalize(fz_context* ctx, CDocJoinFont* font);
 // The device the kit draws a page through: the host's CID fonts are drawn by the host.
 fz_device* DocJoinFont_DrawDevice(void* user, fz_context* ctx, fz_page* page, fz_device* target);
 // Forgets a document's fonts, releasing the host's.

@@ -156,6 +156,12 @@ TEST(DocJoinFont, TheHostDrawsAJapaneseFontTheDocumentDoesNotEmbed) {
         changed += view.host.fPixels[i] != engine[i] ? 1 : 0;
     }
     EXPECT_GT(changed, 100);
+    // Drawn again, the glyphs come from the font's cache: boxes are asked, bitmaps not.
+    int32_t boxes = view.host.fCalls[71], bitmaps = view.host.fCalls[72];
+    CDocJoinView_ResetMissingData(view.h->fView);
+    view.Pump();
+    EXPECT_GT(view.host.fCalls[71], boxes);
+    EXPECT_EQ(view.host.fCalls[72], bitmaps);
     // The Latin line in its embedded-free standard font stays the engine's: the text is still found.
     EXPECT_EQ(view.Search(u"テスト"), 0);
     TDocJoin_Delete(view.h);
