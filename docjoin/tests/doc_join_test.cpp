@@ -267,9 +267,11 @@ TEST(DocJoinDocument, ProgressiveReadsOfDamagedLinearisedFilesEndAndGiveAllMemor
     // a size near the top of the range is refused by the budget; a linearised
     // file whose second page lies among objects numbered past its
     // cross-reference is read on without the engine's hinted object search; a
-    // linearisation dictionary whose page count reads as none is read whole.
+    // linearisation dictionary whose page count reads as none is read whole; a
+    // cross-reference chain ending in an empty section loses that section.
     for (const char* name : {"retried-links.pdf", "stuck-object.pdf", "outline-cycle.pdf", "huge-hint-table.pdf",
-                             "hinted-object-number.pdf", "swinging-object.pdf", "linearised-no-pages.pdf"}) {
+                             "hinted-object-number.pdf", "swinging-object.pdf", "linearised-no-pages.pdf",
+                             "empty-oldest-xref.pdf"}) {
         SCOPED_TRACE(name);
         FakeHost host;
         host.Install();

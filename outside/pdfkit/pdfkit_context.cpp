@@ -389,3 +389,32 @@ fz_stream* Kit_OpenStoreStream(KitContext* kit, KitDataStore* store) {
     stm->progressive = store->fProgressive;
     return stm;
 }
+
+void Kit_MendXRef(fz_context* ctx, fz_document* doc) {
+    pdf_document* pdf = pdf_document_from_fz_document(ctx, doc);
+    while (pdf != nullptr && pdf->num_xref_sections > 1 && pdf->xref_base < pdf->num_xref_sections - 1) {
+        pdf_xref* oldest = &pdf->xref_sections[pdf->num_xref_sections - 1];
+        if (oldest->subsec != nullptr || oldest->num_objects != 0 || oldest->unsaved_sigs != nullptr) {
+            break;
+        }
+        pdf_drop_obj(ctx, oldest->trailer);
+        pdf_drop_obj(ctx, oldest->pre_repair_trailer);
+        oldest->trailer = nullptr;
+        oldest->pre_repair_trailer = nullptr;
+        pdf->num_xref_sections--;
+    }
+}
+
+fz_page* Kit_LoadPage(fz_context* ctx, fz_document* doc, int32_t page) {
+    fz_page* p = nullptr;
+    fz_try(ctx) {
+        p = fz_load_page(ctx, doc, page);
+    }
+    fz_always(ctx) {
+        Kit_MendXRef(ctx, doc);
+    }
+    fz_catch(ctx) {
+        fz_rethrow(ctx);
+    }
+    return p;
+}
