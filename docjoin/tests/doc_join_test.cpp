@@ -155,6 +155,26 @@ TEST(DocJoinDocument, LinearisedOverRangesReportsItsStatesAndValues) {
     EXPECT_EQ(t, std::stoi(m[1]));
     EXPECT_EQ(TDocJoin_FirstPageSize(h), e);
     EXPECT_EQ(TDocJoin_NumPages(h), 3);
+    // On the way to a later page the glue loads the engine's page hints
+    // itself: the page's bytes come from them, and the engine's object search
+    // by hints is gone.
+    TDocJoin_GotoNextPage(h);
+    host.Pump(&content);
+    TDocJoin_GotoNextPage(h);
+    host.Pump(&content);
+    pdf_document* pdf = h->fDoc->fPdf;
+    ASSERT_NE(pdf, nullptr);
+    EXPECT_EQ(h->fDoc->fHintsReady, 1);
+    EXPECT_EQ(pdf->hint_obj_offsets, nullptr);
+    EXPECT_EQ(pdf->hints_loaded, 0);
+    TScatterRangeList* list = FakeRangeList_New();
+    ASSERT_TRUE(CDocJoinDoc_AddPageRanges(h->fDoc, 2, list));
+    std::vector<TScatterRange> ranges = FakeRangeList_Items(list);
+    ASSERT_EQ(ranges.size(), 1u);
+    // Widened to whole 4096-byte pages around the hinted offsets.
+    EXPECT_EQ(ranges[0].off, static_cast<int32_t>(pdf->hint_page[2].offset) & ~4095);
+    EXPECT_GE(ranges[0].off + ranges[0].len, static_cast<int32_t>(pdf->hint_page[3].offset));
+    FakeRangeList_Delete(list);
     TDocJoin_Delete(h);
     EXPECT_TRUE(host.fLive83.empty());
 }
