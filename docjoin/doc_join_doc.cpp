@@ -249,6 +249,46 @@ void DisarmHints(CDocJoinDoc* doc) {
     doc->fHintOffset = 0;
 }
 
+// MuPDF's hint loader trusts its shared-object table: a damaged hint stream
+// that reads short, or names no shared object, makes it write through an
+// empty table. The glue reads that table's head first; hints that fail it are
+// not loaded (pages then come as the file is read on). Raises try-later while
+// the stream's bytes are missing.
+bool HintStreamSound(fz_context* ctx, pdf_document* pdf, int64_t offset) {
+    bool sound = false;
+    pdf_obj* dict = nullptr;
+    fz_stream* stm = nullptr;
+    fz_var(dict);
+    fz_var(stm);
+    fz_try(ctx) {
+        int num = 0, gen = 0;
+        int64_t data = 0;
+        fz_seek(ctx, pdf->file, offset, SEEK_SET);
+        dict = pdf_parse_ind_obj(ctx, pdf, pdf->file, &num, &gen, &data, nullptr);
+        int64_t shared = pdf_dict_get_int(ctx, dict, PDF_NAME(S));
+        stm = pdf_open_stream_with_offset(ctx, pdf, num, dict, data);
+        unsigned char head[22];
+        if (shared > 0 && fz_skip(ctx, stm, static_cast<size_t>(shared)) == static_cast<size_t>(shared) &&
+            fz_read(ctx, stm, head, sizeof(head)) == sizeof(head)) {
+            auto word = [&head](int32_t at) {
+                return static_cast<uint32_t>(head[at]) << 24 | static_cast<uint32_t>(head[at + 1]) << 16 |
+                       static_cast<uint32_t>(head[at + 2]) << 8 | head[at + 3];
+            };
+            uint32_t first_page = word(8), total = word(12);
+            sound = total >= 1 && first_page <= total;
+        }
+    }
+    fz_always(ctx) {
+        fz_drop_stream(ctx, stm);
+        pdf_drop_obj(ctx, dict);
+    }
+    fz_catch(ctx) {
+        fz_rethrow_if(ctx, FZ_ERROR_TRYLATER);
+        sound = false;
+    }
+    return sound;
+}
+
 void StopOpen(CDocJoinDoc* doc) {
     Kit_TaskStop(doc->fContext, &doc->fOpenTask);
     doc->fPasswordAsked = 0;
@@ -491,6 +531,19 @@ void CDocJoinDoc_LoadPageHints(CDocJoinDoc* doc) {
     // read up to them; nothing after that in this call looks an object up.
     if (pdf->file_reading_linearly && pdf->linear_page_count > 1 && pdf->linear_pos >= doc->fHintOffset) {
         fz_context* ctx = doc->fContext->fFz;
+        bool sound = false, later = false;
+        fz_try(ctx) {
+            sound = HintStreamSound(ctx, pdf, doc->fHintOffset);
+        }
+        fz_catch(ctx) {
+            later = true;
+        }
+        if (!sound) {
+            if (!later) {
+                doc->fHintOffset = 0;
+            }
+            return;
+        }
         pdf->hint_object_offset = doc->fHintOffset;
         fz_try(ctx) {
             (void)pdf_progressive_advance(ctx, pdf, 1);

@@ -288,10 +288,11 @@ TEST(DocJoinDocument, ProgressiveReadsOfDamagedLinearisedFilesEndAndGiveAllMemor
     // file whose second page lies among objects numbered past its
     // cross-reference is read on without the engine's hinted object search; a
     // linearisation dictionary whose page count reads as none is read whole; a
-    // cross-reference chain ending in an empty section loses that section.
+    // cross-reference chain ending in an empty section loses that section; a
+    // hint stream that reads short is not handed to the engine's hint loader.
     for (const char* name : {"retried-links.pdf", "stuck-object.pdf", "outline-cycle.pdf", "huge-hint-table.pdf",
                              "hinted-object-number.pdf", "swinging-object.pdf", "linearised-no-pages.pdf",
-                             "empty-oldest-xref.pdf"}) {
+                             "empty-oldest-xref.pdf", "short-hint-stream.pdf"}) {
         SCOPED_TRACE(name);
         FakeHost host;
         host.Install();
