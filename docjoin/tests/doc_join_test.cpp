@@ -281,7 +281,7 @@ TEST(DocJoinDocument, DamagedFilesOpenRepairedOrFailWithAState) {
 TEST(DocJoinDocument, ProgressiveReadsOfDamagedLinearisedFilesEndAndGiveAllMemoryBack) {
     // MuPDF's progressive reader drops part of a page's links when a read is
     // retried (the kit's context frees them when it ends), and goes back to a
-    // damaged object for ever, or between two places around it (the stream
+    // damaged object for ever, or circle among a few places around it (the stream
     // then reads as ended); an outline
     // whose entries lead back into themselves ends its walks; a hint table of
     // a size near the top of the range is refused by the budget; a linearised
@@ -291,7 +291,8 @@ TEST(DocJoinDocument, ProgressiveReadsOfDamagedLinearisedFilesEndAndGiveAllMemor
     // cross-reference chain ending in an empty section loses that section; a
     // hint stream that reads short is not handed to the engine's hint loader.
     for (const char* name : {"retried-links.pdf", "stuck-object.pdf", "outline-cycle.pdf", "huge-hint-table.pdf",
-                             "hinted-object-number.pdf", "swinging-object.pdf", "linearised-no-pages.pdf",
+                             "hinted-object-number.pdf", "swinging-object.pdf", "circling-object.pdf",
+                             "linearised-no-pages.pdf",
                              "empty-oldest-xref.pdf", "short-hint-stream.pdf"}) {
         SCOPED_TRACE(name);
         FakeHost host;
