@@ -230,6 +230,9 @@ bool CaughtWait(fz_context* ctx, bool* later, const char** domain, int32_t* code
 // as without hints); the page offsets stay for the byte ranges of pages.
 void HideHints(CDocJoinDoc* doc) {
     pdf_document* pdf = doc->fPdf;
+    for (TScatterRange& set : doc->fHintSets) {
+        set = {0, 0};
+    }
     doc->fHintsReady = 0;
     doc->fHintOffset = 0;
     if (pdf->file_reading_linearly && !pdf->hints_loaded && pdf->hint_object_offset > 0) {
@@ -249,13 +252,15 @@ void DisarmHints(CDocJoinDoc* doc) {
     doc->fHintOffset = 0;
 }
 
-// MuPDF's hint loader trusts its shared-object table: a damaged hint stream
-// that reads short, or names no shared object, makes it write through an
-// empty table. The glue reads that table's head first; hints that fail it are
-// not loaded (pages then come as the file is read on). Raises try-later while
-// the stream's bytes are missing.
-bool HintStreamSound(fz_context* ctx, pdf_document* pdf, int64_t offset) {
-    bool sound = false;
+uint32_t BigEndian32(const unsigned char* at) {
+    return static_cast<uint32_t>(at[0]) << 24 | static_cast<uint32_t>(at[1]) << 16 | static_cast<uint32_t>(at[2]) << 8 | at[3];
+}
+
+// Reads size bytes of the hint stream at offset from where its dictionary's
+// key says a table starts; false when there is no such table or it reads
+// short. Raises try-later while the stream's bytes are missing.
+bool ReadHintTable(fz_context* ctx, pdf_document* pdf, int64_t offset, pdf_obj* key, unsigned char* out, size_t size) {
+    bool read = false;
     pdf_obj* dict = nullptr;
     fz_stream* stm = nullptr;
     fz_var(dict);
@@ -265,18 +270,10 @@ bool HintStreamSound(fz_context* ctx, pdf_document* pdf, int64_t offset) {
         int64_t data = 0;
         fz_seek(ctx, pdf->file, offset, SEEK_SET);
         dict = pdf_parse_ind_obj(ctx, pdf, pdf->file, &num, &gen, &data, nullptr);
-        int64_t shared = pdf_dict_get_int(ctx, dict, PDF_NAME(S));
+        int64_t at = pdf_dict_get_int(ctx, dict, key);
         stm = pdf_open_stream_with_offset(ctx, pdf, num, dict, data);
-        unsigned char head[22];
-        if (shared > 0 && fz_skip(ctx, stm, static_cast<size_t>(shared)) == static_cast<size_t>(shared) &&
-            fz_read(ctx, stm, head, sizeof(head)) == sizeof(head)) {
-            auto word = [&head](int32_t at) {
-                return static_cast<uint32_t>(head[at]) << 24 | static_cast<uint32_t>(head[at + 1]) << 16 |
-                       static_cast<uint32_t>(head[at + 2]) << 8 | head[at + 3];
-            };
-            uint32_t first_page = word(8), total = word(12);
-            sound = total >= 1 && first_page <= total;
-        }
+        read = at > 0 && fz_skip(ctx, stm, static_cast<size_t>(at)) == static_cast<size_t>(at) &&
+               fz_read(ctx, stm, out, size) == size;
     }
     fz_always(ctx) {
         fz_drop_stream(ctx, stm);
@@ -284,9 +281,39 @@ bool HintStreamSound(fz_context* ctx, pdf_document* pdf, int64_t offset) {
     }
     fz_catch(ctx) {
         fz_rethrow_if(ctx, FZ_ERROR_TRYLATER);
-        sound = false;
+        read = false;
     }
-    return sound;
+    return read;
+}
+
+// MuPDF's hint loader trusts its shared-object table: a damaged hint stream
+// that reads short, or names no shared object, makes it write through an
+// empty table. The glue reads that table's head first; hints that fail it are
+// not loaded (pages then come as the file is read on).
+bool HintStreamSound(fz_context* ctx, pdf_document* pdf, int64_t offset) {
+    unsigned char head[22];
+    if (!ReadHintTable(ctx, pdf, offset, PDF_NAME(S), head, sizeof(head))) {
+        return false;
+    }
+    uint32_t first_page = BigEndian32(head + 8), total = BigEndian32(head + 12);
+    return total >= 1 && first_page <= total;
+}
+
+// The byte range of one generic table of the hint stream; offsets past the
+// hint stream count as if it were not there.
+TScatterRange HintTableRange(fz_context* ctx, pdf_document* pdf, int64_t offset, pdf_obj* key) {
+    unsigned char table[16];
+    if (!ReadHintTable(ctx, pdf, offset, key, table, sizeof(table))) {
+        return {0, 0};
+    }
+    int64_t start = BigEndian32(table + 4), length = BigEndian32(table + 12);
+    if (start >= offset) {
+        start += pdf->hint_object_length;
+    }
+    if (length <= 0 || start + length > pdf->file_length) {
+        return {0, 0};
+    }
+    return {static_cast<int32_t>(start), static_cast<int32_t>(length)};
 }
 
 void StopOpen(CDocJoinDoc* doc) {
@@ -544,6 +571,16 @@ void CDocJoinDoc_LoadPageHints(CDocJoinDoc* doc) {
             }
             return;
         }
+        // The stream's bytes are all here now: its other tables read without waiting.
+        pdf_obj* const keys[4] = {PDF_NAME(O), PDF_NAME(E), PDF_NAME(C), PDF_NAME(I)};
+        for (int32_t i = 0; i < 4; i++) {
+            fz_try(ctx) {
+                doc->fHintSets[i] = HintTableRange(ctx, pdf, doc->fHintOffset, keys[i]);
+            }
+            fz_catch(ctx) {
+                doc->fHintSets[i] = {0, 0};
+            }
+        }
         pdf->hint_object_offset = doc->fHintOffset;
         fz_try(ctx) {
             (void)pdf_progressive_advance(ctx, pdf, 1);
@@ -640,6 +677,26 @@ int32_t CDocJoinDoc_LookUpXRefOffset(CDocJoinDoc* doc) {
     return doc->fXRefOffset;
 }
 
+// Adds a range widened to whole pages, but never past the end: bytes beyond
+// the file are never held. False when the host's list cannot take it.
+static bool AddWidened(CDocJoinDoc* doc, TScatterRange range, TScatterRangeList* list) {
+    int32_t start = range.off & ~4095;
+    int32_t end = (range.off + range.len + 4095) & ~4095;
+    int32_t length = TPDFStub_ScatterContentLength(doc->fOpenContent);
+    end = length > 0 && end > length ? length : end;
+    TScatterRange widened = {start, end - start};
+    return TPDFStub_RangeListAdd(list, &widened) != 0;
+}
+
+// One of the hint stream's range sets for the host: 0 (nothing added) before
+// the document opened or when the set is empty, -6 when the list is full.
+static int32_t AddHintSet(CDocJoinDoc* doc, int32_t which, TScatterRangeList* list) {
+    if (doc == nullptr || doc->fHints == nullptr || doc->fHintSets[which].len <= 0) {
+        return 0;
+    }
+    return AddWidened(doc, doc->fHintSets[which], list) ? 0 : -6;
+}
+
 bool CDocJoinDoc_AddPageRanges(CDocJoinDoc* doc, int32_t page, TScatterRangeList* list) {
     pdf_document* pdf = doc->fPdf;
     TScatterRange range = {0, doc->fFileLength > 0 ? doc->fFileLength : TPDFStub_ScatterContentLength(doc->fOpenContent)};
@@ -652,13 +709,7 @@ bool CDocJoinDoc_AddPageRanges(CDocJoinDoc* doc, int32_t page, TScatterRangeList
     if (range.len <= 0) {
         return true;
     }
-    // Widened to whole pages, but never past the end: bytes beyond the file are never held.
-    int32_t start = range.off & ~4095;
-    int32_t end = (range.off + range.len + 4095) & ~4095;
-    int32_t length = TPDFStub_ScatterContentLength(doc->fOpenContent);
-    end = length > 0 && end > length ? length : end;
-    TScatterRange widened = {start, end - start};
-    return TPDFStub_RangeListAdd(list, &widened) != 0;
+    return AddWidened(doc, range, list);
 }
 
 bool CDocJoinDoc_PageHeld(CDocJoinDoc* doc, int32_t page) {
@@ -931,20 +982,20 @@ int32_t TDocJoin_ByteRangeForPage(TDocJoin* h, int32_t page, TScatterRangeList* 
 
 // The outline, named-destination, structure and information sets come from
 // hint streams that MuPDF does not read: they are empty.
-int32_t TDocJoin_ByteRangeForOutlines(TDocJoin*, TScatterRangeList*) {
-    return 0;
+int32_t TDocJoin_ByteRangeForOutlines(TDocJoin* h, TScatterRangeList* list) {
+    return AddHintSet(h->fDoc, 0, list);
 }
 
-int32_t TDocJoin_ByteRangeForNamedDests(TDocJoin*, TScatterRangeList*) {
-    return 0;
+int32_t TDocJoin_ByteRangeForNamedDests(TDocJoin* h, TScatterRangeList* list) {
+    return AddHintSet(h->fDoc, 1, list);
 }
 
-int32_t TDocJoin_ByteRangeForLogicalStructure(TDocJoin*, TScatterRangeList*) {
-    return 0;
+int32_t TDocJoin_ByteRangeForLogicalStructure(TDocJoin* h, TScatterRangeList* list) {
+    return AddHintSet(h->fDoc, 2, list);
 }
 
-int32_t TDocJoin_ByteRangeForInfoDict(TDocJoin*, TScatterRangeList*) {
-    return 0;
+int32_t TDocJoin_ByteRangeForInfoDict(TDocJoin* h, TScatterRangeList* list) {
+    return AddHintSet(h->fDoc, 3, list);
 }
 
 int32_t TDocJoin_ByteRangeForEncryption(TDocJoin*, int32_t, TScatterRangeList*) {

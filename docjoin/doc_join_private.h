@@ -192,6 +192,9 @@ struct CDocJoinDoc {
     // glue loads the hints itself (0: loaded or none); fHintsReady once loaded.
     int32_t fHintOffset;
     int32_t fHintsReady;
+    // The bytes of the outlines, named destinations, logical structure and
+    // information dictionary, from the hint stream's tables (length 0: none).
+    TScatterRange fHintSets[4];
     uint8_t fHasOutlines;
     KitDataStore* fStore;
     CPDFHttpDataStore* fHttpStore;

@@ -175,6 +175,20 @@ TEST(DocJoinDocument, LinearisedOverRangesReportsItsStatesAndValues) {
     EXPECT_EQ(ranges[0].off, static_cast<int32_t>(pdf->hint_page[2].offset) & ~4095);
     EXPECT_GE(ranges[0].off + ranges[0].len, static_cast<int32_t>(pdf->hint_page[3].offset));
     FakeRangeList_Delete(list);
+    // The hint stream's outline table gives the outline's bytes; the fixture has no named destinations.
+    list = FakeRangeList_New();
+    EXPECT_EQ(TDocJoin_ByteRangeForOutlines(h, list), 0);
+    ranges = FakeRangeList_Items(list);
+    ASSERT_EQ(ranges.size(), 1u);
+    EXPECT_EQ(ranges[0].off, h->fDoc->fHintSets[0].off & ~4095);
+    EXPECT_GT(h->fDoc->fHintSets[0].len, 0);
+    std::string outline(content.fSource.begin() + h->fDoc->fHintSets[0].off, content.fSource.begin() + h->fDoc->fHintSets[0].off + 40);
+    EXPECT_NE(outline.find(" obj"), std::string::npos) << outline;
+    FakeRangeList_Delete(list);
+    list = FakeRangeList_New();
+    EXPECT_EQ(TDocJoin_ByteRangeForNamedDests(h, list), 0);
+    EXPECT_TRUE(FakeRangeList_Items(list).empty());
+    FakeRangeList_Delete(list);
     TDocJoin_Delete(h);
     EXPECT_TRUE(host.fLive83.empty());
 }
