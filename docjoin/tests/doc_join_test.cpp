@@ -305,7 +305,7 @@ TEST(DocJoinDocument, ProgressiveReadsOfDamagedLinearisedFilesEndAndGiveAllMemor
     // cross-reference chain ending in an empty section loses that section; a
     // hint stream that reads short is not handed to the engine's hint loader.
     for (const char* name : {"retried-links.pdf", "stuck-object.pdf", "outline-cycle.pdf", "huge-hint-table.pdf",
-                             "hinted-object-number.pdf", "swinging-object.pdf", "circling-object.pdf",
+                             "hinted-object-number.pdf", "swinging-object.pdf", "circling-object.pdf", "circling-far-object.pdf",
                              "linearised-no-pages.pdf",
                              "empty-oldest-xref.pdf", "short-hint-stream.pdf"}) {
         SCOPED_TRACE(name);

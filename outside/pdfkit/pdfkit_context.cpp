@@ -292,9 +292,9 @@ namespace {
 enum : int32_t { KIT_STREAM_BUFFER = 4096 };
 
 // MuPDF's progressive reader can go back to one damaged object for ever, or
-// circle among a few places around it: when this many seeks in a row go to
-// the few places sought last, the data reads as ended.
-enum : int32_t { KIT_STREAM_STUCK = 1000, KIT_STREAM_RECENT = 32 };
+// circle among many places around it: when this many seeks in a row go to
+// one of the places sought last, the data reads as ended.
+enum : int32_t { KIT_STREAM_STUCK = 1000, KIT_STREAM_RECENT = 256 };
 
 struct KitStoreStream {
     KitContext* fKit;
