@@ -36,7 +36,7 @@ CDocJoinContext* NewContextHolder(TDocJoin* h) {
     }
     holder->m_context = nullptr;
     holder->fHandle = nullptr;
-    KitHost host = {h, HostAlloc, HostFree, HostTick, HostPending};
+    KitHost host = {h, HostAlloc, HostFree, HostTick, HostPending, DocJoinFont_DrawDevice};
     holder->m_context = Kit_NewContext(&host);
     if (holder->m_context == nullptr) {
         TPDFStub_Print("!!!");
@@ -74,6 +74,9 @@ int32_t DocJoin_SendSideEffect(TDocJoin* h, TDocJoinWord* record) {
 void DocJoin_RunFor(TDocJoin* h, uint32_t ms) {
     KitContext* kit = DocJoin_Context(h);
     if (kit != nullptr) {
+        if (h->fDoc != nullptr) {
+            CDocJoinDoc_LoadPageHints(h->fDoc);
+        }
         Kit_Run(kit, ms);
     }
 }
@@ -184,6 +187,9 @@ int32_t TDocJoin_SideEffectSetPosition(TDocJoin* h, int32_t a, int32_t b, int32_
 
 int32_t TDocJoin_Progress(TDocJoin* h, int32_t ms) {
     if (h->fContext != nullptr && h->fContext->m_context != nullptr) {
+        if (h->fDoc != nullptr) {
+            CDocJoinDoc_LoadPageHints(h->fDoc);
+        }
         Kit_Run(h->fContext->m_context, static_cast<uint32_t>(ms < 0 ? 0 : ms));
     }
     return ms;

@@ -220,9 +220,136 @@ bool CaughtWait(fz_context* ctx, bool* later, const char** domain, int32_t* code
     return *later;
 }
 
+// MuPDF's progressive reader looks objects up through its hint tables by
+// reading forward from a hinted offset and noting each object number it meets
+// in a table as long as the cross-reference, without checking the number: a
+// damaged file that holds a larger number makes it write past the table.
+// The glue therefore keeps MuPDF from loading the hints during its own calls,
+// where any object lookup could take that path, loads them in a call of its
+// own and then takes the object table away (objects are found by reading on,
+// as without hints); the page offsets stay for the byte ranges of pages.
+void HideHints(CDocJoinDoc* doc) {
+    pdf_document* pdf = doc->fPdf;
+    for (TScatterRange& set : doc->fHintSets) {
+        set = {0, 0};
+    }
+    doc->fHintsReady = 0;
+    doc->fHintOffset = 0;
+    if (pdf->file_reading_linearly && !pdf->hints_loaded && pdf->hint_object_offset > 0) {
+        doc->fHintOffset = pdf->hint_object_offset;
+        pdf->hint_object_offset = 0;
+    }
+}
+
+void DisarmHints(CDocJoinDoc* doc) {
+    pdf_document* pdf = doc->fPdf;
+    doc->fHintsReady = pdf->hints_loaded && pdf->hint_page != nullptr ? 1 : 0;
+    fz_free(doc->fContext->fFz, pdf->hint_obj_offsets);
+    pdf->hint_obj_offsets = nullptr;
+    pdf->hint_obj_offsets_max = 0;
+    pdf->hints_loaded = 0;
+    pdf->hint_object_offset = 0;
+    doc->fHintOffset = 0;
+}
+
+uint32_t BigEndian32(const unsigned char* at) {
+    return static_cast<uint32_t>(at[0]) << 24 | static_cast<uint32_t>(at[1]) << 16 | static_cast<uint32_t>(at[2]) << 8 | at[3];
+}
+
+// Reads size bytes of the hint stream at offset from where its dictionary's
+// key says a table starts; false when there is no such table or it reads
+// short. Raises try-later while the stream's bytes are missing.
+bool ReadHintTable(fz_context* ctx, pdf_document* pdf, int64_t offset, pdf_obj* key, unsigned char* out, size_t size) {
+    bool read = false;
+    pdf_obj* dict = nullptr;
+    fz_stream* stm = nullptr;
+    fz_var(dict);
+    fz_var(stm);
+    fz_try(ctx) {
+        int num = 0, gen = 0;
+        int64_t data = 0;
+        fz_seek(ctx, pdf->file, offset, SEEK_SET);
+        dict = pdf_parse_ind_obj(ctx, pdf, pdf->file, &num, &gen, &data, nullptr);
+        int64_t at = pdf_dict_get_int(ctx, dict, key);
+        stm = pdf_open_stream_with_offset(ctx, pdf, num, dict, data);
+        read = at > 0 && fz_skip(ctx, stm, static_cast<size_t>(at)) == static_cast<size_t>(at) &&
+               fz_read(ctx, stm, out, size) == size;
+    }
+    fz_always(ctx) {
+        fz_drop_stream(ctx, stm);
+        pdf_drop_obj(ctx, dict);
+    }
+    fz_catch(ctx) {
+        fz_rethrow_if(ctx, FZ_ERROR_TRYLATER);
+        read = false;
+    }
+    return read;
+}
+
+// MuPDF's hint loader trusts its shared-object table: a damaged hint stream
+// that reads short, or names no shared object, makes it write through an
+// empty table. The glue reads that table's head first; hints that fail it are
+// not loaded (pages then come as the file is read on).
+bool HintStreamSound(fz_context* ctx, pdf_document* pdf, int64_t offset) {
+    unsigned char head[22];
+    if (!ReadHintTable(ctx, pdf, offset, PDF_NAME(S), head, sizeof(head))) {
+        return false;
+    }
+    uint32_t first_page = BigEndian32(head + 8), total = BigEndian32(head + 12);
+    return total >= 1 && first_page <= total;
+}
+
+// The byte range of one generic table of the hint stream; offsets past the
+// hint stream count as if it were not there.
+TScatterRange HintTableRange(fz_context* ctx, pdf_document* pdf, int64_t offset, pdf_obj* key) {
+    unsigned char table[16];
+    if (!ReadHintTable(ctx, pdf, offset, key, table, sizeof(table))) {
+        return {0, 0};
+    }
+    int64_t start = BigEndian32(table + 4), length = BigEndian32(table + 12);
+    if (start >= offset) {
+        start += pdf->hint_object_length;
+    }
+    if (length <= 0 || start + length > pdf->file_length) {
+        return {0, 0};
+    }
+    return {static_cast<int32_t>(start), static_cast<int32_t>(length)};
+}
+
 void StopOpen(CDocJoinDoc* doc) {
     Kit_TaskStop(doc->fContext, &doc->fOpenTask);
     doc->fPasswordAsked = 0;
+}
+
+// MuPDF's progressive reader takes a linearisation dictionary whose page count
+// is not positive and then writes the first page's reference through an empty
+// table. Such a file is read whole instead, as its bytes arrive.
+bool LinearisationReadable(fz_context* ctx, fz_stream* stm) {
+    bool readable = true;
+    pdf_document* probe = nullptr;
+    pdf_obj* dict = nullptr;
+    fz_var(probe);
+    fz_var(dict);
+    fz_try(ctx) {
+        probe = pdf_create_document(ctx);
+        char line[256];
+        fz_seek(ctx, stm, 0, SEEK_SET);
+        (void)fz_read_line(ctx, stm, line, sizeof(line));
+        int num = 0, gen = 0;
+        int64_t offset = 0;
+        dict = pdf_parse_ind_obj(ctx, probe, stm, &num, &gen, &offset, nullptr);
+        readable = pdf_dict_get(ctx, dict, PDF_NAME(Linearized)) == nullptr || pdf_dict_get_int(ctx, dict, PDF_NAME(N)) > 0;
+    }
+    fz_always(ctx) {
+        pdf_drop_obj(ctx, dict);
+        pdf_drop_document(ctx, probe);
+    }
+    fz_catch(ctx) {
+        // Bytes still missing wait; a first object MuPDF cannot read either makes it read the file whole.
+        fz_rethrow_if(ctx, FZ_ERROR_TRYLATER);
+        readable = true;
+    }
+    return readable;
 }
 
 // Opens, or takes up an open after a wait. The stage lives in the task's user word.
@@ -238,6 +365,10 @@ KitStatus RunOpen(KitContext* kit, CDocJoinDoc* doc, int32_t* stage) {
         fz_var(pdf);
         fz_try(ctx) {
             stm = Kit_OpenStoreStream(kit, doc->fStore);
+            if (stm->progressive && !LinearisationReadable(ctx, stm)) {
+                doc->fStore->fProgressive = 0;
+                stm->progressive = 0;
+            }
             pdf = pdf_open_document_with_stream(ctx, stm);
             // A progressive document opened on its first page: its page count must be known too.
             (void)pdf_count_pages(ctx, pdf);
@@ -263,6 +394,7 @@ KitStatus RunOpen(KitContext* kit, CDocJoinDoc* doc, int32_t* stage) {
         }
         doc->fPdf = pdf;
         doc->fDocument = &pdf->super;
+        HideHints(doc);
         if (!doc->fLinearisationSent) {
             doc->fLinearisationSent = 1;
             LinearisationFound(doc);
@@ -402,7 +534,7 @@ int32_t StartOpen(CDocJoinDoc* doc, void* content, const char* path, int32_t lim
 
 int32_t PageOfOffset(CDocJoinDoc* doc, int32_t offset) {
     pdf_document* pdf = doc->fPdf;
-    if (pdf != nullptr && pdf->hints_loaded && pdf->hint_page != nullptr) {
+    if (pdf != nullptr && doc->fHintsReady && pdf->hint_page != nullptr) {
         for (int32_t p = 0; p < pdf->linear_page_count; p++) {
             if (offset >= pdf->hint_page[p].offset && offset < pdf->hint_page[p + 1].offset) {
                 return p;
@@ -416,6 +548,55 @@ int32_t PageOfOffset(CDocJoinDoc* doc, int32_t offset) {
 }
 
 }  // namespace
+
+void CDocJoinDoc_LoadPageHints(CDocJoinDoc* doc) {
+    pdf_document* pdf = doc->fPdf;
+    if (pdf == nullptr || doc->fHintOffset <= 0) {
+        return;
+    }
+    // MuPDF loads the hints on the way to a page past the first, once it has
+    // read up to them; nothing after that in this call looks an object up.
+    if (pdf->file_reading_linearly && pdf->linear_page_count > 1 && pdf->linear_pos >= doc->fHintOffset) {
+        fz_context* ctx = doc->fContext->fFz;
+        bool sound = false, later = false;
+        fz_try(ctx) {
+            sound = HintStreamSound(ctx, pdf, doc->fHintOffset);
+        }
+        fz_catch(ctx) {
+            later = true;
+        }
+        if (!sound) {
+            if (!later) {
+                doc->fHintOffset = 0;
+            }
+            return;
+        }
+        // The stream's bytes are all here now: its other tables read without waiting.
+        pdf_obj* const keys[4] = {PDF_NAME(O), PDF_NAME(E), PDF_NAME(C), PDF_NAME(I)};
+        for (int32_t i = 0; i < 4; i++) {
+            fz_try(ctx) {
+                doc->fHintSets[i] = HintTableRange(ctx, pdf, doc->fHintOffset, keys[i]);
+            }
+            fz_catch(ctx) {
+                doc->fHintSets[i] = {0, 0};
+            }
+        }
+        pdf->hint_object_offset = doc->fHintOffset;
+        fz_try(ctx) {
+            (void)pdf_progressive_advance(ctx, pdf, 1);
+        }
+        fz_catch(ctx) {
+            // Bytes still missing: the reader asked for them.
+        }
+        pdf->hint_object_offset = 0;
+        if (pdf->hints_loaded || pdf->hint_obj_offsets != nullptr) {
+            DisarmHints(doc);
+        }
+    }
+    if (!pdf->file_reading_linearly) {
+        doc->fHintOffset = 0;
+    }
+}
 
 CDocJoinDoc* CDocJoinDoc_New(TDocJoin* h) {
     auto* doc = static_cast<CDocJoinDoc*>(TPDFStub_MemoryAllocate(sizeof(CDocJoinDoc)));
@@ -451,6 +632,7 @@ void CDocJoinDoc_Close(CDocJoinDoc* doc) {
     }
     StopOpen(doc);
     CDocJoinOutline_Clear(&doc->fOutline);
+    DocJoinFont_ReleaseAll(ctx, &doc->fFonts);
     fz_try(ctx) {
         pdf_drop_document(ctx, doc->fPdf);
     }
@@ -495,10 +677,30 @@ int32_t CDocJoinDoc_LookUpXRefOffset(CDocJoinDoc* doc) {
     return doc->fXRefOffset;
 }
 
+// Adds a range widened to whole pages, but never past the end: bytes beyond
+// the file are never held. False when the host's list cannot take it.
+static bool AddWidened(CDocJoinDoc* doc, TScatterRange range, TScatterRangeList* list) {
+    int32_t start = range.off & ~4095;
+    int32_t end = (range.off + range.len + 4095) & ~4095;
+    int32_t length = TPDFStub_ScatterContentLength(doc->fOpenContent);
+    end = length > 0 && end > length ? length : end;
+    TScatterRange widened = {start, end - start};
+    return TPDFStub_RangeListAdd(list, &widened) != 0;
+}
+
+// One of the hint stream's range sets for the host: 0 (nothing added) before
+// the document opened or when the set is empty, -6 when the list is full.
+static int32_t AddHintSet(CDocJoinDoc* doc, int32_t which, TScatterRangeList* list) {
+    if (doc == nullptr || doc->fHints == nullptr || doc->fHintSets[which].len <= 0) {
+        return 0;
+    }
+    return AddWidened(doc, doc->fHintSets[which], list) ? 0 : -6;
+}
+
 bool CDocJoinDoc_AddPageRanges(CDocJoinDoc* doc, int32_t page, TScatterRangeList* list) {
     pdf_document* pdf = doc->fPdf;
     TScatterRange range = {0, doc->fFileLength > 0 ? doc->fFileLength : TPDFStub_ScatterContentLength(doc->fOpenContent)};
-    if (pdf != nullptr && pdf->hints_loaded && pdf->hint_page != nullptr && page >= 0 && page < pdf->linear_page_count) {
+    if (pdf != nullptr && doc->fHintsReady && pdf->hint_page != nullptr && page >= 0 && page < pdf->linear_page_count) {
         range.off = static_cast<int32_t>(pdf->hint_page[page].offset);
         range.len = static_cast<int32_t>(pdf->hint_page[page + 1].offset - pdf->hint_page[page].offset);
     } else if (doc->fLinearised && page == doc->fFirstPage && doc->fFirstPageEnd > 0) {
@@ -507,13 +709,7 @@ bool CDocJoinDoc_AddPageRanges(CDocJoinDoc* doc, int32_t page, TScatterRangeList
     if (range.len <= 0) {
         return true;
     }
-    // Widened to whole pages, but never past the end: bytes beyond the file are never held.
-    int32_t start = range.off & ~4095;
-    int32_t end = (range.off + range.len + 4095) & ~4095;
-    int32_t length = TPDFStub_ScatterContentLength(doc->fOpenContent);
-    end = length > 0 && end > length ? length : end;
-    TScatterRange widened = {start, end - start};
-    return TPDFStub_RangeListAdd(list, &widened) != 0;
+    return AddWidened(doc, range, list);
 }
 
 bool CDocJoinDoc_PageHeld(CDocJoinDoc* doc, int32_t page) {
@@ -786,20 +982,20 @@ int32_t TDocJoin_ByteRangeForPage(TDocJoin* h, int32_t page, TScatterRangeList* 
 
 // The outline, named-destination, structure and information sets come from
 // hint streams that MuPDF does not read: they are empty.
-int32_t TDocJoin_ByteRangeForOutlines(TDocJoin*, TScatterRangeList*) {
-    return 0;
+int32_t TDocJoin_ByteRangeForOutlines(TDocJoin* h, TScatterRangeList* list) {
+    return AddHintSet(h->fDoc, 0, list);
 }
 
-int32_t TDocJoin_ByteRangeForNamedDests(TDocJoin*, TScatterRangeList*) {
-    return 0;
+int32_t TDocJoin_ByteRangeForNamedDests(TDocJoin* h, TScatterRangeList* list) {
+    return AddHintSet(h->fDoc, 1, list);
 }
 
-int32_t TDocJoin_ByteRangeForLogicalStructure(TDocJoin*, TScatterRangeList*) {
-    return 0;
+int32_t TDocJoin_ByteRangeForLogicalStructure(TDocJoin* h, TScatterRangeList* list) {
+    return AddHintSet(h->fDoc, 2, list);
 }
 
-int32_t TDocJoin_ByteRangeForInfoDict(TDocJoin*, TScatterRangeList*) {
-    return 0;
+int32_t TDocJoin_ByteRangeForInfoDict(TDocJoin* h, TScatterRangeList* list) {
+    return AddHintSet(h->fDoc, 3, list);
 }
 
 int32_t TDocJoin_ByteRangeForEncryption(TDocJoin*, int32_t, TScatterRangeList*) {

@@ -86,6 +86,59 @@ bool DocJoinFont_IsHostCIDFont(const char* registry, const char* ordering, int32
                                int32_t* font, int32_t* outline);
 bool DocJoinFont_HasResource(bool font_kind, const char* name);
 const char* DocJoinFont_SubstituteName(int32_t ordering, bool serif, int32_t which);
+// The bytes of a font file ("name.otf") or CMap ("name") the host offers, from
+// its resource table or else opened as a file; raises ("tetraphilia_runtime", 1)
+// when the host has neither.
+fz_buffer* DocJoinFont_OpenResource(fz_context* ctx, bool font_kind, const char* name);
+
+// A glyph's coverage over its device box, one byte a pixel, stride the box width.
+struct CDocJoinGlyph {
+    int32_t fGlyph;
+    TDocJoinRect fBox;
+    uint8_t fPixels[1];
+};
+
+// Glyphs drawn at a translation of 0, by glyph and matrix: the same glyph at
+// the same size is asked of the host once.
+enum : int32_t { DOCJOIN_GLYPH_CACHE = 512 };
+struct CDocJoinCachedGlyph {
+    int32_t fMatrix[4];
+    CDocJoinGlyph* fRecord;
+};
+
+// A CID font whose glyphs the host draws.
+struct CDocJoinFont {
+    pdf_font_desc* fDesc;  // kept: its glyph ids are character ids
+    int32_t fHostFont;
+    int32_t fOutline;
+    TDocJoinRect fHostBox, fAdvanceBox, fCellBox, fDeviceBox;
+    CDocJoinCachedGlyph* fCache;  // DOCJOIN_GLYPH_CACHE entries, filled in turn
+    int32_t fCacheNext;
+};
+
+// Every font of a document the glue looked at, host-drawn (fFont) or not.
+struct CDocJoinFontEntry {
+    int32_t fObject;
+    CDocJoinFont* fFont;
+    CDocJoinFontEntry* fNext;
+};
+
+void CDocJoinFont_Init(CDocJoinFont* font, pdf_font_desc* desc, int32_t host_font, int32_t outline);
+// The device box of a glyph drawn by a glyph matrix of 16.16 values (a, b, c, d, tx, ty).
+TDocJoinRect CDocJoinFont_GlyphBox(fz_context* ctx, CDocJoinFont* font, int32_t glyph, const int32_t matrix[6]);
+// A new glyph record from the context's heap; an empty box when clip misses it.
+CDocJoinGlyph* CDocJoinFont_MakeGlyph(fz_context* ctx, CDocJoinFont* font, int32_t glyph, const int32_t matrix[6],
+                                      const TDocJoinRect* clip);
+// The glyph record at the matrix, from the font's cache for small glyphs
+// (made when missing), else new in *owned for the caller to free; null when
+// clip misses the glyph. *box is where it goes on the device.
+const CDocJoinGlyph* CDocJoinFont_CachedGlyph(fz_context* ctx, CDocJoinFont* font, int32_t glyph, const int32_t matrix[6],
+                                             const TDocJoinRect* clip, TDocJoinRect* box, CDocJoinGlyph** owned);
+void CDocJoinFont_Finalize(fz_context* ctx, CDocJoinFont* font);
+// The device the kit draws a page through: the host's CID fonts are drawn by the host.
+fz_device* DocJoinFont_DrawDevice(void* user, fz_context* ctx, fz_page* page, fz_device* target);
+// Forgets a document's fonts, releasing the host's.
+void DocJoinFont_ReleaseAll(fz_context* ctx, CDocJoinFontEntry** fonts);
 
 // ---- Outline (doc_join_outline) ----------------------------------------------------------------
 struct CDocJoinOutlineItem {
@@ -135,6 +188,13 @@ struct CDocJoinDoc {
     int32_t fXRefOffset;
     int32_t fFileLength;
     int32_t fMainXRef;
+    // Where the engine's hint stream starts, kept from the engine until the
+    // glue loads the hints itself (0: loaded or none); fHintsReady once loaded.
+    int32_t fHintOffset;
+    int32_t fHintsReady;
+    // The bytes of the outlines, named destinations, logical structure and
+    // information dictionary, from the hint stream's tables (length 0: none).
+    TScatterRange fHintSets[4];
     uint8_t fHasOutlines;
     KitDataStore* fStore;
     CPDFHttpDataStore* fHttpStore;
@@ -155,6 +215,7 @@ struct CDocJoinDoc {
     void* fInfo[DOCJOIN_INFO_COUNT];
     int32_t fHasInfo;
     CDocJoinOutlineList fOutline;
+    CDocJoinFontEntry* fFonts;
 };
 
 CDocJoinDoc* CDocJoinDoc_New(TDocJoin* h);
@@ -162,6 +223,8 @@ void CDocJoinDoc_Delete(CDocJoinDoc* doc);
 void CDocJoinDoc_Close(CDocJoinDoc* doc);
 void CDocJoinDoc_Reopen(CDocJoinDoc* doc);
 int32_t CDocJoinDoc_LookUpXRefOffset(CDocJoinDoc* doc);
+// Loads the page hints of a document read progressively, between engine calls.
+void CDocJoinDoc_LoadPageHints(CDocJoinDoc* doc);
 int32_t CDocJoinDoc_RefreshVisibleRanges(CDocJoinDoc* doc);
 bool CDocJoinDoc_PageHeld(CDocJoinDoc* doc, int32_t page);
 bool CDocJoinDoc_MayFetchOffset(CDocJoinDoc* doc, int32_t offset);

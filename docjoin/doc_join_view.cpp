@@ -968,7 +968,7 @@ int32_t TDocJoin_DocPageCroppedBox(TDocJoin* h, int32_t page, int32_t* x0, int32
     VIEW_GUARD(-2)
     int32_t result = 0;
     fz_try(ctx) {
-        pdf_page* p = pdf_load_page(ctx, pdf_document_from_fz_document(ctx, v->m_document), page);
+        pdf_page* p = pdf_page_from_fz_page(ctx, Kit_LoadPage(ctx, v->m_document, page));
         fz_rect box = fz_make_rect(0, 0, 612, 792);
         fz_try(ctx) {
             box = pdf_dict_get_rect(ctx, p->obj, PDF_NAME(CropBox));
@@ -997,7 +997,7 @@ int32_t TDocJoin_PageOriginalRotation(TDocJoin* h, int32_t page, int32_t* rotati
     VIEW_GUARD(-2)
     int32_t result = 0;
     fz_try(ctx) {
-        pdf_page* p = pdf_load_page(ctx, pdf_document_from_fz_document(ctx, v->m_document), page);
+        pdf_page* p = pdf_page_from_fz_page(ctx, Kit_LoadPage(ctx, v->m_document, page));
         int32_t r = pdf_to_int(ctx, pdf_dict_get_inheritable(ctx, p->obj, PDF_NAME(Rotate)));
         fz_drop_page(ctx, &p->super);
         r %= 360;

@@ -1,8 +1,9 @@
 // Fuzz target: the PDF glue library opening, drawing, searching and walking damaged PDF documents.
 //
-// The document arrives through the sparse content store of a small host that
-// holds every byte, so the progressive reader and the engine see the input as
-// a download would deliver it.
+// The document arrives through the sparse content store of a small host. Each
+// input is read twice: once with every byte held (the whole-file reader), once
+// as a download that holds the first block and receives each other block only
+// when the progressive reader asks for it.
 #include "common/docjoin_interface.h"
 
 #include <cstddef>
@@ -17,6 +18,9 @@ struct Content {
     const uint8_t* fData;
     int32_t fLength;
     std::vector<TScatterBlock> fBlocks;
+    std::vector<uint8_t> fHeld;
+    int32_t fHeldBytes;
+    std::vector<int32_t> fAsked;
 };
 
 Content* gContent = nullptr;
@@ -35,10 +39,13 @@ void* CountedDup(const void* s) {
     return c;
 }
 int32_t ScLength(void*) { return gContent->fLength; }
-int32_t ScCurrent(void*) { return gContent->fLength; }
-int32_t ScNoBlock(void*, int32_t) { return 0; }
+int32_t ScCurrent(void*) { return gContent->fHeldBytes; }
+int32_t ScNoBlock(void*, int32_t offset) {
+    gContent->fAsked.push_back(offset);
+    return 0;
+}
 void* ScFind(void*, int32_t offset) {
-    if (offset < 0 || offset >= gContent->fLength) return nullptr;
+    if (offset < 0 || offset >= gContent->fLength || gContent->fHeld[static_cast<size_t>(offset / 4096)] == 0) return nullptr;
     return &gContent->fBlocks[static_cast<size_t>(offset / 4096)];
 }
 TScatterBlock* ScLock(void*, void* b, uint8_t** data) {
@@ -135,36 +142,53 @@ TPDFStubProcs MakeProcs() {
 
 const TPDFStubProcs kProcs = MakeProcs();
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size == 0 || size > (1 << 20)) {
-        return 0;
+// Receives the blocks the reader asked for and tells the glue.
+void Deliver(TDocJoin* h) {
+    if (gContent->fAsked.empty()) {
+        return;
     }
-    Content content{data, static_cast<int32_t>(size), {}};
+    for (int32_t offset : gContent->fAsked) {
+        size_t index = static_cast<size_t>(offset / 4096);
+        if (offset >= 0 && offset < gContent->fLength && gContent->fHeld[index] == 0) {
+            gContent->fHeld[index] = 1;
+            gContent->fHeldBytes += gContent->fBlocks[index].fRange.len;
+        }
+    }
+    gContent->fAsked.clear();
+    TDocJoin_NotifyContent(h);
+}
+
+void Settle(TDocJoin* h) {
+    for (int32_t i = 0; i < 20 && (TDocJoin_Flag(h) & 4) != 0; i++) {
+        TDocJoin_Progress(h, 50);
+        Deliver(h);
+    }
+}
+
+void Exercise(const uint8_t* data, size_t size, bool whole) {
+    Content content{data, static_cast<int32_t>(size), {}, {}, 0, {}};
     for (int32_t off = 0; off < content.fLength; off += 4096) {
         TScatterBlock block{};
         block.fRange = {off, content.fLength - off < 4096 ? content.fLength - off : 4096};
-        block.fBlockPix = &block;
         content.fBlocks.push_back(block);
+        content.fHeld.push_back(whole || off == 0 ? 1 : 0);
+        content.fHeldBytes += whole || off == 0 ? block.fRange.len : 0;
     }
     for (TScatterBlock& block : content.fBlocks) {
         block.fBlockPix = &block;
     }
     gContent = &content;
-    TPDFStub_Initialize(&kProcs);
     TDocJoin* h = DocJoin_New();
     if (h == nullptr) {
-        return 0;
+        return;
     }
     TDocJoin_SetSideEffectProc(h, nullptr, SideEffect);
     TDocJoin_SetDeviceSize(h, 120, 160);
     if (TDocJoin_NewDocScatterContent(h, &content) == 0) {
-        for (int32_t i = 0; i < 20 && (TDocJoin_Flag(h) & 4) != 0; i++) {
-            TDocJoin_Progress(h, 50);
-        }
+        Settle(h);
         TDocJoin_GiveUpPassword(h);
         TDocJoin_Progress(h, 50);
+        Deliver(h);
         if (TDocJoin_DocIsValid(h)) {
             TDocJoin_MakeReadyForOutlines(h);
             TDocJoin_SetRotation(h, 90);
@@ -174,9 +198,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             TDocJoin_FollowSelectedLink(h);
             const uint16_t text[] = {'e', 'a'};
             TDocJoin_StartSearch(h, text, 2, 0, 0, 3);
-            for (int32_t i = 0; i < 20 && (TDocJoin_Flag(h) & 4) != 0; i++) {
-                TDocJoin_Progress(h, 50);
-            }
+            Settle(h);
             TPDFOutlineTraverseX t;
             TPDFOutlineTraverseX_Initialize(&t, h);
             for (int32_t more = TPDFOutlineTraverseX_First(&t), n = 0; more && n < 100; more = TPDFOutlineTraverseX_Next(&t), n++) {
@@ -187,9 +209,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             TPDFOutlineTraverseX_Finalize(&t);
             TDocJoin_ActivateOutline(h, 1);
             TDocJoin_Progress(h, 50);
+            Deliver(h);
         }
     }
     TDocJoin_Delete(h);
     gContent = nullptr;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size == 0 || size > (1 << 20)) {
+        return 0;
+    }
+    TPDFStub_Initialize(&kProcs);
+    Exercise(data, size, true);
+    Exercise(data, size, false);
     return 0;
 }

@@ -155,6 +155,40 @@ TEST(DocJoinDocument, LinearisedOverRangesReportsItsStatesAndValues) {
     EXPECT_EQ(t, std::stoi(m[1]));
     EXPECT_EQ(TDocJoin_FirstPageSize(h), e);
     EXPECT_EQ(TDocJoin_NumPages(h), 3);
+    // On the way to a later page the glue loads the engine's page hints
+    // itself: the page's bytes come from them, and the engine's object search
+    // by hints is gone.
+    TDocJoin_GotoNextPage(h);
+    host.Pump(&content);
+    TDocJoin_GotoNextPage(h);
+    host.Pump(&content);
+    pdf_document* pdf = h->fDoc->fPdf;
+    ASSERT_NE(pdf, nullptr);
+    EXPECT_EQ(h->fDoc->fHintsReady, 1);
+    EXPECT_EQ(pdf->hint_obj_offsets, nullptr);
+    EXPECT_EQ(pdf->hints_loaded, 0);
+    TScatterRangeList* list = FakeRangeList_New();
+    ASSERT_TRUE(CDocJoinDoc_AddPageRanges(h->fDoc, 2, list));
+    std::vector<TScatterRange> ranges = FakeRangeList_Items(list);
+    ASSERT_EQ(ranges.size(), 1u);
+    // Widened to whole 4096-byte pages around the hinted offsets.
+    EXPECT_EQ(ranges[0].off, static_cast<int32_t>(pdf->hint_page[2].offset) & ~4095);
+    EXPECT_GE(ranges[0].off + ranges[0].len, static_cast<int32_t>(pdf->hint_page[3].offset));
+    FakeRangeList_Delete(list);
+    // The hint stream's outline table gives the outline's bytes; the fixture has no named destinations.
+    list = FakeRangeList_New();
+    EXPECT_EQ(TDocJoin_ByteRangeForOutlines(h, list), 0);
+    ranges = FakeRangeList_Items(list);
+    ASSERT_EQ(ranges.size(), 1u);
+    EXPECT_EQ(ranges[0].off, h->fDoc->fHintSets[0].off & ~4095);
+    EXPECT_GT(h->fDoc->fHintSets[0].len, 0);
+    std::string outline(content.fSource.begin() + h->fDoc->fHintSets[0].off, content.fSource.begin() + h->fDoc->fHintSets[0].off + 40);
+    EXPECT_NE(outline.find(" obj"), std::string::npos) << outline;
+    FakeRangeList_Delete(list);
+    list = FakeRangeList_New();
+    EXPECT_EQ(TDocJoin_ByteRangeForNamedDests(h, list), 0);
+    EXPECT_TRUE(FakeRangeList_Items(list).empty());
+    FakeRangeList_Delete(list);
     TDocJoin_Delete(h);
     EXPECT_TRUE(host.fLive83.empty());
 }
@@ -261,10 +295,19 @@ TEST(DocJoinDocument, DamagedFilesOpenRepairedOrFailWithAState) {
 TEST(DocJoinDocument, ProgressiveReadsOfDamagedLinearisedFilesEndAndGiveAllMemoryBack) {
     // MuPDF's progressive reader drops part of a page's links when a read is
     // retried (the kit's context frees them when it ends), and goes back to a
-    // damaged object for ever (the stream then reads as ended); an outline
+    // damaged object for ever, or circle among a few places around it (the stream
+    // then reads as ended); an outline
     // whose entries lead back into themselves ends its walks; a hint table of
-    // a size near the top of the range is refused by the budget.
-    for (const char* name : {"retried-links.pdf", "stuck-object.pdf", "outline-cycle.pdf", "huge-hint-table.pdf"}) {
+    // a size near the top of the range is refused by the budget; a linearised
+    // file whose second page lies among objects numbered past its
+    // cross-reference is read on without the engine's hinted object search; a
+    // linearisation dictionary whose page count reads as none is read whole; a
+    // cross-reference chain ending in an empty section loses that section; a
+    // hint stream that reads short is not handed to the engine's hint loader.
+    for (const char* name : {"retried-links.pdf", "stuck-object.pdf", "outline-cycle.pdf", "huge-hint-table.pdf",
+                             "hinted-object-number.pdf", "swinging-object.pdf", "circling-object.pdf", "circling-far-object.pdf",
+                             "linearised-no-pages.pdf",
+                             "empty-oldest-xref.pdf", "short-hint-stream.pdf"}) {
         SCOPED_TRACE(name);
         FakeHost host;
         host.Install();
@@ -277,6 +320,8 @@ TEST(DocJoinDocument, ProgressiveReadsOfDamagedLinearisedFilesEndAndGiveAllMemor
         ASSERT_EQ(TDocJoin_NewDocScatterContent(h, &content), 0);
         host.Pump(&content, 40);
         EXPECT_EQ(TDocJoin_Flag(h) & 4, 0u);
+        TDocJoin_GotoNextPage(h);
+        host.Pump(&content, 40);
         TDocJoin_MakeReadyForOutlines(h);
         TDocJoin_ActivateOutline(h, 1 << 30);
         host.Pump(&content, 40);

@@ -325,8 +325,11 @@ TEST(DocJoinView, SearchReportsHitsThenTheEnd) {
 
 TEST(DocJoinView, JapaneseTextIsFoundAndCopied) {
     FakeDocument view("japanese.pdf");
-    // The font is not embedded: the host is asked for it by name, then for the serif and the sans substitute.
-    EXPECT_EQ(view.host.fFontNames, (std::vector<std::string>{"KozMinPro-Regular.otf", "KozMinPro-Regular.otf", "KozGoPro-Medium.otf"}));
+    // The font is not embedded: the host is asked for it by name before it is
+    // asked to draw it; the engine, which lays the text out, asks by name
+    // again, then for the serif and the sans substitute; then the CMap is asked for.
+    EXPECT_EQ(view.host.fFontNames, (std::vector<std::string>{"KozMinPro-Regular.otf", "KozMinPro-Regular.otf", "KozMinPro-Regular.otf",
+                                                              "KozGoPro-Medium.otf", "UniJIS-UCS2-H"}));
     EXPECT_EQ(view.Search(u"テスト"), 0);
     EXPECT_EQ(view.Searches(), (std::vector<TDocJoinWord>{0}));
     void* s = nullptr;
@@ -485,6 +488,11 @@ TEST(DocJoinDrawing, PageAtDeviceWidthMatchesTheReferenceDrawing) {
     if (std::system("command -v mutool >/dev/null 2>&1") != 0) {
         FAIL() << "mutool (mupdf-tools, which scripts/setup.sh installs) is not installed: no reference drawing";
     }
+    // The engine draws every font here, as the reference tool does.
+    struct EngineFontsOnly {
+        EngineFontsOnly() { FakeHost::sRendersCID = false; }
+        ~EngineFontsOnly() { FakeHost::sRendersCID = true; }
+    } only;
     for (const char* name : {"basic.pdf", "japanese.pdf"}) {
         SCOPED_TRACE(name);
         FakeDocument view(name, 240, 320);

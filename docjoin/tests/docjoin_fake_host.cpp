@@ -294,21 +294,83 @@ int32_t FileSeek(TPDFFile f, int32_t o, int32_t w) {
 
 int32_t FontCIDCheck(const char* registry, const char* ordering, int32_t supplement, int32_t style, int32_t* a, int32_t* b) {
     Count(67);
-    if (a != nullptr) *a = 0;
-    if (b != nullptr) *b = 0;
-    return strncmp(registry, "Adobe", 5) == 0 && strncmp(ordering, "Japan1", 6) == 0 && supplement >= 0 && (style == 0 || style == 1) ? 0 : -5;
+    if (a != nullptr) *a = 7;
+    if (b != nullptr) *b = gHost->fOutlineMode;
+    return FakeHost::sRendersCID && strncmp(registry, "Adobe", 5) == 0 && strncmp(ordering, "Japan1", 6) == 0 &&
+                   supplement >= 0 && (style == 0 || style == 1)
+               ? 0
+               : -5;
+}
+
+int32_t FontRelease(int32_t font) {
+    Count(68);
+    gHost->fReleasedFonts.push_back(font);
+    return 0;
+}
+
+// Outline mode: a square glyph of the matrix's scale standing on the baseline.
+int32_t FontOutlineBox(int32_t, int32_t, const int32_t* m, TDocJoinRect* box) {
+    Count(69);
+    int32_t size = std::abs(m[0]) / 256;
+    *box = {0, -size, size, size};
+    return 0;
+}
+
+int32_t FontOutlineDraw(int32_t, int32_t, const int32_t*, const TDocJoinRect* clip, uint8_t* pixels, int32_t stride, int32_t, int32_t) {
+    Count(70);
+    for (int32_t y = 0; y < clip->height; y++) {
+        memset(pixels + static_cast<ptrdiff_t>(y) * stride, 255, static_cast<size_t>(clip->width));
+    }
+    return 0;
+}
+
+int32_t FontGlyphBox(int32_t, int32_t glyph, int32_t w, int32_t h, TDocJoinRect* box) {
+    Count(71);
+    gHost->fGlyphIds.insert(glyph);
+    gHost->fGlyphSizes.emplace_back(w, h);
+    int32_t width = gHost->fGlyphBoxWidth > 0 ? gHost->fGlyphBoxWidth : w;
+    *box = {0, -(8 * h) / 9, width, h};
+    return 0;
+}
+
+int32_t FontGlyphBitmap(int32_t, int32_t, int32_t, int32_t, int32_t w, int32_t h, uint8_t* buffer, int32_t stride, int32_t, int32_t) {
+    Count(72);
+    for (int32_t y = 0; y < h; y++) {
+        for (int32_t x = 0; x < w; x++) {
+            buffer[static_cast<ptrdiff_t>(y) * stride + x] = FakeHost::Coverage(x, y);
+        }
+    }
+    return 0;
 }
 
 const uint8_t* FontData(const char* name, int32_t* length) {
     Count(74);
     gHost->fFontNames.emplace_back(name);
-    *length = 0;
-    return nullptr;
+    auto it = gHost->fResources.find(name);
+    *length = it != gHost->fResources.end() ? static_cast<int32_t>(it->second.size()) : 0;
+    return it != gHost->fResources.end() ? reinterpret_cast<const uint8_t*>(it->second.data()) : nullptr;
 }
 
-int32_t MemQuery(const char*) {
+int32_t MemQuery(const char* name) {
     Count(80);
-    return 0;
+    return gHost->fResourceFiles.count(name) != 0 ? 1 : 0;
+}
+
+// Slot 62: the host's resource files by their resource names, other paths as they are.
+TPDFFile FileOpenPeer(const char* path, int32_t mode) {
+    Count(62);
+    gHost->fFileModes.push_back(mode);
+    auto it = gHost->fResourceFiles.find(path);
+    FILE* f = fopen(it != gHost->fResourceFiles.end() ? it->second.c_str() : path, "rb");
+    return f != nullptr ? reinterpret_cast<TPDFFile>(f) : -1;
+}
+
+int32_t FileSeekPeer(TPDFFile f, int32_t o, int32_t w) {
+    Count(66);
+    if (fseek(reinterpret_cast<FILE*>(f), o, w) != 0) {
+        return -1;
+    }
+    return static_cast<int32_t>(ftell(reinterpret_cast<FILE*>(f)));
 }
 
 int32_t MemInit() {
@@ -430,6 +492,8 @@ int32_t FakeScatter::Held() const {
     return held;
 }
 
+bool FakeHost::sRendersCID = true;
+
 FakeHost::FakeHost() {
     gHost = this;
     fProcs.fCountedStringNew = CountedNew;
@@ -460,11 +524,16 @@ FakeHost::FakeHost() {
     fProcs.fStrICmp = StrICmp;
     fProcs.fMemSet = MemSet;
     fProcs.fGetTickCount = Tick;
-    fProcs.fFileOpen = FileOpen;
+    fProcs.fFileOpen = FileOpenPeer;
     fProcs.fFileRead = FileRead;
     fProcs.fFileClose = FileClose;
-    fProcs.fFileSeek = FileSeek;
+    fProcs.fFileSeek = FileSeekPeer;
     fProcs.fFontCIDCheck = FontCIDCheck;
+    fProcs.fFontRelease = FontRelease;
+    fProcs.fFontOutlineBox = FontOutlineBox;
+    fProcs.fFontOutlineDraw = FontOutlineDraw;
+    fProcs.fFontGlyphBox = FontGlyphBox;
+    fProcs.fFontGlyphBitmap = FontGlyphBitmap;
     fProcs.fFontResourceData = FontData;
     fProcs.fFileOpenForward = FileOpen;
     fProcs.fFileCloseForward = FileClose;

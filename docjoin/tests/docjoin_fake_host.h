@@ -45,6 +45,21 @@ struct FakeHost {
     std::vector<std::vector<TDocJoinWord>> fSideEffects;
     std::vector<std::string> fURIs;
     std::vector<std::string> fFontNames;  // the resources asked for, in order
+    // The host's CID glyphs: whether it draws "Adobe"-"Japan1" (for every
+    // host made while set), its outline mode, the sizes asked of it, a box
+    // width other than the size, the fonts released.
+    static bool sRendersCID;
+    int32_t fOutlineMode = 0;
+    std::vector<std::pair<int32_t, int32_t>> fGlyphSizes;
+    int32_t fGlyphBoxWidth = 0;
+    std::vector<int32_t> fReleasedFonts;
+    std::set<int32_t> fGlyphIds;
+    // Resources the host holds in memory (slot 74) and as files (slots 80, 62).
+    std::map<std::string, std::string> fResources;
+    std::map<std::string, std::string> fResourceFiles;
+    std::vector<int32_t> fFileModes;
+    // The coverage the fake host draws at a cell position: distinct per place.
+    static uint8_t Coverage(int32_t x, int32_t y) { return static_cast<uint8_t>(1 + (x * 3 + y * 17) % 250); }
     TDocJoinPageViewState* fViewStateAnswer = nullptr;
     uint32_t fClock = 0;
     // What the host does on a password request: 0 nothing, else called.

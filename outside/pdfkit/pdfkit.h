@@ -26,6 +26,10 @@ struct KitHost {
     uint32_t (*fTick)(void* user);
     // Engine work became runnable (1) or nothing is runnable any more (0).
     void (*fPending)(void* user, int32_t pending);
+    // The device a page is drawn through, over the kit's drawing device: the
+    // host draws some text itself. Null, or a new reference to target, leaves
+    // the drawing to the engine.
+    fz_device* (*fDrawDevice)(void* user, fz_context* ctx, fz_page* page, fz_device* target);
 };
 
 // ---- Memory budget -----------------------------------------------------------------------------
@@ -111,6 +115,15 @@ extern const char kKitTooLargeOffset[];
 void Kit_CaughtError(fz_context* ctx, const char** domain, int32_t* code);
 // True when the caught error says the bytes are not here yet.
 bool Kit_CaughtTryLater(fz_context* ctx);
+
+// ---- Pages -------------------------------------------------------------------------------------
+// MuPDF's reader of a linearised file, once at its end, takes in the main
+// cross-reference and every older one its trailers name; a damaged chain
+// leaves an oldest section without entries, which MuPDF's own look-ups then
+// read through. Such a section adds nothing, so it is taken away.
+void Kit_MendXRef(fz_context* ctx, fz_document* doc);
+// A page, with the document mended after the reading it took.
+fz_page* Kit_LoadPage(fz_context* ctx, fz_document* doc, int32_t page);
 
 // ---- Data stores and blocks ----------------------------------------------------------------------
 struct KitDataBlock;

@@ -291,14 +291,16 @@ namespace {
 
 enum : int32_t { KIT_STREAM_BUFFER = 4096 };
 
-// MuPDF's progressive reader can go back to one damaged object for ever: a
-// position sought this many times in a row reads as the end of the data.
-enum : int32_t { KIT_STREAM_STUCK = 1000 };
+// MuPDF's progressive reader can go back to one damaged object for ever, or
+// circle among many places around it: when this many seeks in a row go to
+// one of the places sought last, the data reads as ended.
+enum : int32_t { KIT_STREAM_STUCK = 1000, KIT_STREAM_RECENT = 256 };
 
 struct KitStoreStream {
     KitContext* fKit;
     KitDataStore* fStore;
-    int64_t fLastSeek;
+    int64_t fRecentSeeks[KIT_STREAM_RECENT];
+    int32_t fNextRecent;
     int32_t fSameSeeks;
     uint8_t fBuffer[KIT_STREAM_BUFFER];
 };
@@ -351,8 +353,17 @@ void KitStreamSeek(fz_context* ctx, fz_stream* stm, int64_t offset, int whence) 
     if (target < 0) {
         target = 0;
     }
-    state->fSameSeeks = target == state->fLastSeek ? state->fSameSeeks + 1 : 0;
-    state->fLastSeek = target;
+    bool again = false;
+    for (int64_t recent : state->fRecentSeeks) {
+        again = again || recent == target;
+    }
+    if (again) {
+        state->fSameSeeks++;
+    } else {
+        state->fSameSeeks = 0;
+        state->fRecentSeeks[state->fNextRecent] = target;
+        state->fNextRecent = (state->fNextRecent + 1) % KIT_STREAM_RECENT;
+    }
     stm->pos = target;
     stm->rp = stm->wp = state->fBuffer;
 }
@@ -368,10 +379,42 @@ fz_stream* Kit_OpenStoreStream(KitContext* kit, KitDataStore* store) {
     auto* state = static_cast<KitStoreStream*>(fz_malloc(ctx, sizeof(KitStoreStream)));
     state->fKit = kit;
     state->fStore = store;
-    state->fLastSeek = -1;
+    for (int64_t& recent : state->fRecentSeeks) {
+        recent = -1;
+    }
+    state->fNextRecent = 0;
     state->fSameSeeks = 0;
     fz_stream* stm = fz_new_stream(ctx, state, KitStreamNext, KitStreamDrop);
     stm->seek = KitStreamSeek;
     stm->progressive = store->fProgressive;
     return stm;
+}
+
+void Kit_MendXRef(fz_context* ctx, fz_document* doc) {
+    pdf_document* pdf = pdf_document_from_fz_document(ctx, doc);
+    while (pdf != nullptr && pdf->num_xref_sections > 1 && pdf->xref_base < pdf->num_xref_sections - 1) {
+        pdf_xref* oldest = &pdf->xref_sections[pdf->num_xref_sections - 1];
+        if (oldest->subsec != nullptr || oldest->num_objects != 0 || oldest->unsaved_sigs != nullptr) {
+            break;
+        }
+        pdf_drop_obj(ctx, oldest->trailer);
+        pdf_drop_obj(ctx, oldest->pre_repair_trailer);
+        oldest->trailer = nullptr;
+        oldest->pre_repair_trailer = nullptr;
+        pdf->num_xref_sections--;
+    }
+}
+
+fz_page* Kit_LoadPage(fz_context* ctx, fz_document* doc, int32_t page) {
+    fz_page* p = nullptr;
+    fz_try(ctx) {
+        p = fz_load_page(ctx, doc, page);
+    }
+    fz_always(ctx) {
+        Kit_MendXRef(ctx, doc);
+    }
+    fz_catch(ctx) {
+        fz_rethrow(ctx);
+    }
+    return p;
 }

@@ -104,7 +104,7 @@ fz_rect PageBox(KitPageView* v, int32_t page) {
         fz_page* p = nullptr;
         fz_var(p);
         fz_try(ctx) {
-            p = fz_load_page(ctx, v->fDoc, page);
+            p = Kit_LoadPage(ctx, v->fDoc, page);
             fz_rect box = fz_bound_page(ctx, p);
             if (!fz_is_empty_rect(box)) {
                 v->fBoxes[page] = box;
@@ -242,7 +242,7 @@ void LoadLinks(KitPageView* v) {
         fz_var(p);
         fz_var(links);
         fz_try(ctx) {
-            p = fz_load_page(ctx, v->fDoc, page);
+            p = Kit_LoadPage(ctx, v->fDoc, page);
             links = fz_load_links(ctx, p);
             fz_matrix m = PageMatrix(v, page, v->fScale);
             fz_irect bbox = PagePixels(v, page, v->fScale);
@@ -384,18 +384,26 @@ void Draw(KitPageView* v) {
                    static_cast<size_t>(area.x1 - area.x0) * 3);
         }
         fz_page* p = nullptr;
+        fz_device* draw = nullptr;
         fz_device* dev = nullptr;
         fz_var(p);
+        fz_var(draw);
         fz_var(dev);
         fz_try(ctx) {
-            p = fz_load_page(ctx, v->fDoc, page);
-            dev = fz_new_draw_device(ctx, fz_identity, v->fBuffer);
+            p = Kit_LoadPage(ctx, v->fDoc, page);
+            draw = fz_new_draw_device(ctx, fz_identity, v->fBuffer);
+            const KitHost& host = v->fKit->fHost;
+            dev = host.fDrawDevice != nullptr ? host.fDrawDevice(host.fUser, ctx, p, draw) : fz_keep_device(ctx, draw);
             fz_run_page(ctx, p, dev, m, nullptr);
             fz_close_device(ctx, dev);
+            if (dev != draw) {
+                fz_close_device(ctx, draw);
+            }
             DrawSelection(v, page, m);
         }
         fz_always(ctx) {
             fz_drop_device(ctx, dev);
+            fz_drop_device(ctx, draw);
             fz_drop_page(ctx, p);
         }
         fz_catch(ctx) {
@@ -632,7 +640,16 @@ bool LoadText(KitPageView* v, int32_t page) {
     fz_var(text);
     bool ok = true;
     fz_try(ctx) {
-        text = fz_new_stext_page_from_page_number(ctx, v->fDoc, page, nullptr);
+        fz_page* p = Kit_LoadPage(ctx, v->fDoc, page);
+        fz_try(ctx) {
+            text = fz_new_stext_page_from_page(ctx, p, nullptr);
+        }
+        fz_always(ctx) {
+            fz_drop_page(ctx, p);
+        }
+        fz_catch(ctx) {
+            fz_rethrow(ctx);
+        }
         int32_t count = 0;
         for (fz_stext_block* b = text->first_block; b != nullptr; b = b->next) {
             if (b->type != FZ_STEXT_BLOCK_TEXT) {
@@ -999,6 +1016,7 @@ fz_matrix KitPageView_PdfMatrix(KitPageView* v, int32_t page) {
     fz_var(p);
     fz_try(ctx) {
         p = pdf_load_page(ctx, pdf, page);
+        Kit_MendXRef(ctx, v->fDoc);
         pdf_page_transform(ctx, p, nullptr, &ctm);
     }
     fz_always(ctx) {
