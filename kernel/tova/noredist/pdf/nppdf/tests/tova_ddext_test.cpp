@@ -1,0 +1,241 @@
+// Extension files: what is refused, what is repaired or dropped, how
+// bookmarks and marks are renumbered, merged and written back.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "tova/libtova/testing/tova_testing.h"
+#include "tova/noredist/pdf/nppdf/tova_ddext.h"
+
+namespace {
+
+// Size 10 and Name "a.pdf" with the byte sum of the object URI.
+int32_t Checksum(const std::string& uri)
+{
+    int32_t sum = 10;
+    for (unsigned char c : "a.pdf" + uri) sum += c;
+    return sum;
+}
+const int32_t kChecksum = Checksum("http://h/a.pdf");
+
+std::string File(const std::string& extension_extra = "", const std::string& after = "",
+                 int32_t checksum = kChecksum, const std::string& size = "10",
+                 const std::string& uri = "http://h/a.pdf", const std::string& media_extra = "")
+{
+    return "<media><Name>a.pdf</Name><size>" + size + "</size><objectURI>" + uri +
+           "</objectURI><type>application/pdf</type>" + media_extra + "<extension><checksum>" +
+           std::to_string(checksum) + "</checksum>" + extension_extra + "</extension>" + after + "</media>";
+}
+
+std::string Mark(const std::string& number, const std::string& page = "1", const std::string& extra = "")
+{
+    return "<mark><number>" + number + "</number><page>" + page + "</page><x>5</x><y>6</y>" + extra + "</mark>";
+}
+
+class DDExtTest : public TovaTankTest {
+protected:
+    void SetUp() override
+    {
+        TovaTankTest::SetUp();
+        ASSERT_TRUE(TDDExtTree_Initialize(&tree));
+    }
+    void TearDown() override
+    {
+        TDDExtTree_Finalize(&tree);
+        TovaTankTest::TearDown();
+    }
+    int32_t Parse(const std::string& text, tova_bool ext_allowed = false)
+    {
+        TDDExtTree_Clear(&tree);
+        invalid = false;
+        return TDDExtTree_ParseFile(&tree, text.data(), int32_t(text.size()), ext_allowed, &invalid);
+    }
+    std::string Written()
+    {
+        const std::string path = TempPath();
+        EXPECT_EQ(TDDExtTree_Write(&tree, path.c_str(), true), 0);
+        std::ifstream in(path, std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(TDDExtTree_Write(&tree, nullptr, false), int32_t(text.size()));
+        unlink(path.c_str());
+        return text;
+    }
+    std::string TempPath()
+    {
+        char name[] = "/tmp/ddext_XXXXXX";
+        const int fd = mkstemp(name);
+        close(fd);
+        return name;
+    }
+    std::string MarkNumbers()
+    {
+        std::string out;
+        for (int32_t n = 1; n <= TDDExtTree_MarksElementLength(&tree); ++n) {
+            TDDExtMark mark;
+            if (TDDExtTree_MakeMarkElementInfo(&tree, n, &mark) == 0)
+                out += std::to_string(mark.fNumber) + ":p" + std::to_string(mark.fPage) + " ";
+        }
+        return out;
+    }
+    TDDExtTree tree;
+    tova_bool invalid = false;
+};
+
+TEST_F(DDExtTest, RefusesFilesThatDoNotDescribeADocument)
+{
+    struct Case {
+        const char* fName;
+        std::string fText;
+        tova_bool fExtAllowed;
+    } cases[] = {
+        {"checksum off by one", File("", "", kChecksum + 1), false},
+        {"checksum off by one the other way", File("", "", kChecksum - 1), false},
+        {"extension without checksum", "<media><Name>a.pdf</Name><size>10</size><objectURI>http://h/a.pdf"
+                                       "</objectURI><type>application/pdf</type><extension></extension></media>",
+         false},
+        {"media without size", "<media><Name>a.pdf</Name><objectURI>http://h/a.pdf</objectURI>"
+                               "<type>application/pdf</type><extension><checksum>1</checksum></extension></media>",
+         false},
+        {"another type", "<media><Name>a.pdf</Name><size>10</size><objectURI>http://h/a.pdf</objectURI>"
+                         "<type>text/html</type><extension><checksum>" + std::to_string(kChecksum) +
+                             "</checksum></extension></media>", false},
+        {"size with trailing white space", File("", "", kChecksum, "10 "), false},
+        {"size 0", File("", "", kChecksum - 10, "0"), false},
+        {"an ftp object URI", File("", "", Checksum("ftp://h/a.pdf"), "10", "ftp://h/a.pdf"), false},
+        {"an ext: object URI from the network", File("", "", Checksum("ext:/a.pdf"), "10", "ext:/a.pdf"), false},
+        {"an unknown close tag out of a skipped element", "<media><Name>a.pdf</Name></bogus></media>", false},
+        {"not XML", "<media><Name>", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fName);
+        EXPECT_EQ(Parse(c.fText, c.fExtAllowed), -1);
+    }
+    // The same ext: file is taken from a local file.
+    EXPECT_EQ(Parse(File("", "", Checksum("ext:/a.pdf"), "10", "ext:/a.pdf"), true), 0);
+}
+
+TEST_F(DDExtTest, ReadsAndRepairsTheMediaInformation)
+{
+    ASSERT_EQ(Parse(File("<lastrate>2000</lastrate><lastrotation>45</lastrotation><lastdisp>facing</lastdisp>"
+                         "<complete>maybe</complete><lastpage>3</lastpage><lastx>-7</lastx><lasty>8</lasty>",
+                         "<vendor>v</vendor><unknown><Name>b.pdf</Name></unknown>", kChecksum, " 10", "http://h/a.pdf",
+                         "<Name>second.pdf</Name>")),
+              0);
+    EXPECT_FALSE(invalid);
+    TDDExtFile file;
+    TDDExtFile_Clear(&file);
+    ASSERT_EQ(TDDExtFile_RunHandlers(&file, &tree, TDDExtTree_Media(&tree), &invalid), 0);
+    EXPECT_TRUE(TString_IsEqualCS(file.fName, "a.pdf"));  // the second Name is dropped, the skipped one never seen
+    EXPECT_EQ(file.fSize, 10);
+    EXPECT_EQ(file.fLastRate, 100);
+    EXPECT_EQ(file.fLastRotation, 0);
+    EXPECT_EQ(file.fLastDisp, TOVA_DDEXT_DISP_FACING);
+    EXPECT_EQ(file.fComplete, 1);
+    EXPECT_EQ(file.fLastPage, 3);
+    EXPECT_EQ(file.fLastX, -7);
+    EXPECT_EQ(file.fLastModified, tova_vhandle_nil);
+    TDDExtFile_Tidy(&file);
+    const std::string text = Written();
+    EXPECT_NE(text.find("<lastrate>100</lastrate>"), std::string::npos) << text;
+    EXPECT_NE(text.find("<lastrotation>0</lastrotation>"), std::string::npos) << text;
+    EXPECT_NE(text.find("<complete>true</complete>"), std::string::npos) << text;
+    EXPECT_EQ(text.find("second.pdf"), std::string::npos) << text;
+    EXPECT_EQ(text.find("b.pdf"), std::string::npos) << text;
+    EXPECT_NE(TovaDebugText().find("unknown open tag: unknown"), std::string::npos);
+
+    // A missing or invalid last position is only flagged.
+    ASSERT_EQ(Parse(File("<lastpage>0</lastpage>")), 0);
+    EXPECT_TRUE(invalid);
+}
+
+TEST_F(DDExtTest, DropsAndRenumbersBookmarksAndMarks)
+{
+    const std::string bookmarks = "<bookmarks><bookmark><number>1</number><title>no page</title></bookmark>"
+                                  "<bookmark><number>2</number><page>4</page><x>1</x></bookmark>"
+                                  "<bookmark><number>3</number><page>9</page><rate>9999</rate></bookmark></bookmarks>";
+    const std::string marks = "<marks>" + Mark("5", "50") + Mark("2", "20") + Mark("5", "51") + Mark("11") +
+                              "<mark><number>7</number><page>1</page></mark></marks>";
+    ASSERT_EQ(Parse(File("", bookmarks + marks)), 0);
+    EXPECT_EQ(MarkNumbers(), "1:p20 2:p50 ");
+    EXPECT_EQ(tree.fDroppedMarks, 1u << 7);
+    EXPECT_EQ(tree.fDroppedBookmarks, 1u << 1);
+    EXPECT_EQ(TDDExtTree_BookmarksElementLength(&tree), 1);
+    TDDExtBookmark bookmark;
+    ASSERT_EQ(TDDExtTree_MakeBookmarkElementInfo(&tree, 1, &bookmark), 0);
+    EXPECT_EQ(bookmark.fPage, 9);
+    EXPECT_EQ(bookmark.fRate, 100);
+    EXPECT_EQ(bookmark.fOrigin, TOVA_DDEXT_ORIGIN_LEFTTOP);
+    EXPECT_EQ(bookmark.fHasPosition, 0);
+    TDDExtBookmark_Tidy(&bookmark);
+    // What is written reads back the same.
+    const std::string text = Written();
+    ASSERT_EQ(Parse(text), 0);
+    EXPECT_EQ(Written(), text);
+}
+
+TEST_F(DDExtTest, AppendsRemovesAndMergesNumberedElements)
+{
+    ASSERT_EQ(Parse(File()), 0);
+    TDDExtBookmark bookmark;
+    TDDExtBookmark_Clear(&bookmark);
+    for (int32_t n = 1; n <= 3; ++n) {
+        bookmark.fPage = n * 10;
+        EXPECT_EQ(TDDExtTree_AppendBookmarkElement(&tree, n, &bookmark), 0);
+    }
+    EXPECT_EQ(TDDExtTree_AppendBookmarkElement(&tree, 2, &bookmark), -8);
+    bookmark.fRotation = 45;
+    EXPECT_EQ(TDDExtTree_AppendBookmarkElement(&tree, 4, &bookmark), -8);
+    EXPECT_EQ(TDDExtTree_BookmarksElementLength(&tree), 3);
+    TDDExtTree_RemoveBookmarkElement(&tree, 2);
+    EXPECT_EQ(TDDExtTree_BookmarksElementLength(&tree), 2);
+    ASSERT_EQ(TDDExtTree_MakeBookmarkElementInfo(&tree, 2, &bookmark), 0);
+    EXPECT_EQ(bookmark.fPage, 30);
+    TDDExtBookmark_Tidy(&bookmark);
+    EXPECT_EQ(TDDExtTree_MakeBookmarkElementInfo(&tree, 3, &bookmark), -5);
+
+    TDDExtMark mark{};
+    mark = {0, 2, 5, 6, 1};
+    ASSERT_EQ(TDDExtTree_AppendMarkElement(&tree, 1, &mark), 0);
+    const std::string before = Written();
+    EXPECT_EQ(TDDExtTree_AppendMarkElement(&tree, 1, &mark), -8);
+    EXPECT_EQ(Written(), before);
+
+    // Merging: an equal mark adds nothing, a new one takes the next number.
+    TDDExtTree other;
+    ASSERT_TRUE(TDDExtTree_Initialize(&other));
+    const std::string text = File("", "<marks>" + Mark("1", "2") + Mark("2", "8") + "</marks>");
+    ASSERT_EQ(TDDExtTree_ParseFile(&other, text.data(), int32_t(text.size()), false, nullptr), 0);
+    EXPECT_EQ(TDDExtTree_CopyMarkFromTree(&tree, &other), 0);
+    EXPECT_EQ(MarkNumbers(), "1:p2 2:p8 ");
+    EXPECT_EQ(TDDExtTree_CopyMarkFromTree(&tree, &other), 0);
+    EXPECT_EQ(MarkNumbers(), "1:p2 2:p8 ");
+    EXPECT_EQ(TDDExtTree_CopyBookmarkFromTree(&other, &tree), 0);
+    EXPECT_EQ(TDDExtTree_BookmarksElementLength(&other), 2);
+    TDDExtTree_Finalize(&other);
+}
+
+TEST_F(DDExtTest, WritesPlainTagsAndEscapedTexts)
+{
+    ASSERT_EQ(Parse(File()), 0);
+    TDDExtBookmark bookmark;
+    TDDExtBookmark_Clear(&bookmark);
+    bookmark.fTitle = String_NewCS("a<b&'\">");
+    bookmark.fPage = 1;
+    ASSERT_EQ(TDDExtTree_AppendBookmarkElement(&tree, 1, &bookmark), 0);
+    TDDExtBookmark_Tidy(&bookmark);
+    const std::string text = Written();
+    EXPECT_EQ(text, File("", "<bookmarks><bookmark><number>1</number><title>a&lt;b&amp;&apos;&quot;&gt;</title>"
+                             "<page>1</page><x>0</x><y>0</y><rate>100</rate><rotation>0</rotation>"
+                             "<origin>lefttop</origin></bookmark></bookmarks>"));
+    // A text longer than a write piece goes out whole.
+    std::string long_file = File("", "", kChecksum, "10", "http://h/a.pdf", "<description>" +
+                                 std::string(3000, 'd') + "</description>");
+    ASSERT_EQ(Parse(long_file), 0);
+    EXPECT_EQ(Written(), long_file);
+    EXPECT_EQ(TDDExtTree_Write(&tree, "/nonexistent-dir/x.ddf", true), -1);
+}
+
+}  // namespace
