@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 
@@ -156,7 +157,8 @@ TEST_F(DDExtTest, DropsAndRenumbersBookmarksAndMarks)
     const std::string bookmarks = "<bookmarks><bookmark><number>1</number><title>no page</title></bookmark>"
                                   "<bookmark><number>2</number><page>4</page><x>1</x></bookmark>"
                                   "<bookmark><number>3</number><page>9</page><rate>9999</rate></bookmark></bookmarks>";
-    const std::string marks = "<marks>" + Mark("5", "50") + Mark("2", "20") + Mark("5", "51") + Mark("11") +
+    const std::string marks = "<marks>" + Mark("5", "50", "<class>0</class>") + Mark("2", "20") + Mark("5", "51") +
+                              Mark("11") +
                               "<mark><number>7</number><page>1</page></mark></marks>";
     ASSERT_EQ(Parse(File("", bookmarks + marks)), 0);
     EXPECT_EQ(MarkNumbers(), "1:p20 2:p50 ");
@@ -170,8 +172,9 @@ TEST_F(DDExtTest, DropsAndRenumbersBookmarksAndMarks)
     EXPECT_EQ(bookmark.fOrigin, TOVA_DDEXT_ORIGIN_LEFTTOP);
     EXPECT_EQ(bookmark.fHasPosition, 0);
     TDDExtBookmark_Tidy(&bookmark);
-    // What is written reads back the same.
+    // What is written reads back the same, the class repaired.
     const std::string text = Written();
+    EXPECT_NE(text.find("<page>50</page><x>5</x><y>6</y><class>1</class>"), std::string::npos) << text;
     ASSERT_EQ(Parse(text), 0);
     EXPECT_EQ(Written(), text);
 }
@@ -214,6 +217,34 @@ TEST_F(DDExtTest, AppendsRemovesAndMergesNumberedElements)
     EXPECT_EQ(MarkNumbers(), "1:p2 2:p8 ");
     EXPECT_EQ(TDDExtTree_CopyBookmarkFromTree(&other, &tree), 0);
     EXPECT_EQ(TDDExtTree_BookmarksElementLength(&other), 2);
+    EXPECT_EQ(TDDExtTree_CopyBookmarkFromTree(&other, &tree), 0);
+    EXPECT_EQ(TDDExtTree_BookmarksElementLength(&other), 2);
+    // A bookmark that differs in any one value is another bookmark.
+    TDDExtTree_RemoveBookmarkElement(&tree, 2);
+    ASSERT_EQ(TDDExtTree_MakeBookmarkElementInfo(&tree, 1, &bookmark), 0);
+    const TDDExtBookmark same = bookmark;
+    const std::function<void(TDDExtBookmark&)> changes[] = {
+        [](TDDExtBookmark& b) { b.fPage++; },     [](TDDExtBookmark& b) { b.fX++; },
+        [](TDDExtBookmark& b) { b.fY++; },        [](TDDExtBookmark& b) { b.fRate++; },
+        [](TDDExtBookmark& b) { b.fRotation = 90; }, [](TDDExtBookmark& b) { b.fOrigin = 0; },
+    };
+    for (const auto& change : changes) {
+        bookmark = same;
+        change(bookmark);
+        ASSERT_EQ(TDDExtTree_AppendBookmarkElement(&tree, 2, &bookmark), 0);
+        const int32_t before_copy = TDDExtTree_BookmarksElementLength(&other);
+        EXPECT_EQ(TDDExtTree_CopyBookmarkFromTree(&other, &tree), 0);
+        EXPECT_EQ(TDDExtTree_BookmarksElementLength(&other), before_copy + 1);
+        TDDExtTree_RemoveBookmarkElement(&tree, 2);
+    }
+    TDDExtBookmark_Tidy(&bookmark);
+    // Ten marks are all a document keeps.
+    for (int32_t n = 3; n <= 12; ++n) {
+        mark = {0, n + 100, 5, 6, 1};
+        EXPECT_EQ(TDDExtTree_AppendMarkElement(&other, n, &mark), 0);
+    }
+    EXPECT_EQ(TDDExtTree_CopyMarkFromTree(&tree, &other), 0);
+    EXPECT_EQ(TDDExtTree_MarksElementLength(&tree), 10);
     TDDExtTree_Finalize(&other);
 }
 
