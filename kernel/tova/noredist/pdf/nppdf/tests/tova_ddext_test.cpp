@@ -122,8 +122,8 @@ TEST_F(DDExtTest, ReadsAndRepairsTheMediaInformation)
 {
     ASSERT_EQ(Parse(File("<lastrate>2000</lastrate><lastrotation>45</lastrotation><lastdisp>facing</lastdisp>"
                          "<complete>maybe</complete><lastpage>3</lastpage><lastx>-7</lastx><lasty>8</lasty>",
-                         "<vendor>v</vendor><unknown><Name>b.pdf</Name></unknown>", kChecksum, " 10", "http://h/a.pdf",
-                         "<Name>second.pdf</Name>")),
+                         "<vendor>v</vendor>", kChecksum, " 10", "http://h/a.pdf",
+                         "<Name>second.pdf</Name><unknown><Name>b.pdf</Name></unknown>")),
               0);
     EXPECT_FALSE(invalid);
     TDDExtFile file;
@@ -146,6 +146,18 @@ TEST_F(DDExtTest, ReadsAndRepairsTheMediaInformation)
     EXPECT_EQ(text.find("second.pdf"), std::string::npos) << text;
     EXPECT_EQ(text.find("b.pdf"), std::string::npos) << text;
     EXPECT_NE(TovaDebugText().find("unknown open tag: unknown"), std::string::npos);
+
+    // The rates and rotations at their bounds.
+    struct Bound {
+        const char* fText;
+        int32_t fRate;
+    } bounds[] = {{"8", 8}, {"7", 100}, {"1000", 1000}, {"1001", 100}};
+    for (const Bound& b : bounds) {
+        ASSERT_EQ(Parse(File(std::string("<lastrate>") + b.fText + "</lastrate>")), 0);
+        ASSERT_EQ(TDDExtFile_RunHandlers(&file, &tree, TDDExtTree_Media(&tree), &invalid), 0);
+        EXPECT_EQ(file.fLastRate, b.fRate) << b.fText;
+        TDDExtFile_Tidy(&file);
+    }
 
     // A missing or invalid last position is only flagged.
     ASSERT_EQ(Parse(File("<lastpage>0</lastpage>")), 0);
@@ -200,8 +212,11 @@ TEST_F(DDExtTest, AppendsRemovesAndMergesNumberedElements)
     EXPECT_EQ(TDDExtTree_MakeBookmarkElementInfo(&tree, 3, &bookmark), -5);
 
     TDDExtMark mark{};
-    mark = {0, 2, 5, 6, 1};
+    mark = {0, 2, 5, 6, 3};
     ASSERT_EQ(TDDExtTree_AppendMarkElement(&tree, 1, &mark), 0);
+    TDDExtMark read{};
+    ASSERT_EQ(TDDExtTree_MakeMarkElementInfo(&tree, 1, &read), 0);
+    EXPECT_EQ(read.fClass, 3);
     const std::string before = Written();
     EXPECT_EQ(TDDExtTree_AppendMarkElement(&tree, 1, &mark), -8);
     EXPECT_EQ(Written(), before);
@@ -209,7 +224,8 @@ TEST_F(DDExtTest, AppendsRemovesAndMergesNumberedElements)
     // Merging: an equal mark adds nothing, a new one takes the next number.
     TDDExtTree other;
     ASSERT_TRUE(TDDExtTree_Initialize(&other));
-    const std::string text = File("", "<marks>" + Mark("1", "2") + Mark("2", "8") + "</marks>");
+    const std::string text =
+        File("", "<marks>" + Mark("1", "2", "<class>3</class>") + Mark("2", "8") + "</marks>");
     ASSERT_EQ(TDDExtTree_ParseFile(&other, text.data(), int32_t(text.size()), false, nullptr), 0);
     EXPECT_EQ(TDDExtTree_CopyMarkFromTree(&tree, &other), 0);
     EXPECT_EQ(MarkNumbers(), "1:p2 2:p8 ");
