@@ -65,6 +65,7 @@ enum : int32_t {
 };
 
 enum : int32_t {
+    TOVA_PDFMES_CREATED = 0,
     TOVA_PDFMES_DISPLAY_BEGIN = 17,
     TOVA_PDFMES_DISPLAY_END = 18,
     TOVA_PDFMES_CONFIRM_PURGE = 15,
