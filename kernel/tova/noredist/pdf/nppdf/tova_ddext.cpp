@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <tuple>
 
+#include "tova/libtova/tank/tova_memory.h"
 #include "tova/libtova/tova_charset_ids.h"
 #include "tova/libxml/sax/tova_sax.h"
 
@@ -460,6 +461,7 @@ void WriteItem(TDDExtTree* tree, Writer* w, tova_pix pix)
 }
 
 constexpr int32_t kModeCreate = 14;  // write, created or truncated
+constexpr int32_t kModeRead = 1;
 
 }  // namespace
 
@@ -545,6 +547,89 @@ int32_t TDDExtTree_ParseFile(TDDExtTree* self, const char* text, int32_t length,
         return -6;
     Dump(self, TTree_Root(&self->fTree), 0);
     return 0;
+}
+
+int32_t TDDExtTree_LoadFile(TDDExtTree* self, const char* file_name, tova_bool ext_allowed,
+                            tova_bool* io_last_position_invalid)
+{
+    const tova_file file = tovaFileOpenPeer(file_name, kModeRead);
+    if (file == tova_file_nil) return -1;
+    const int32_t size = tovaFileSeekPeer(file, 0, 2);
+    char* text = size >= 0 ? static_cast<char*>(tova_std_memory_alloc(size > 0 ? size : 1)) : nullptr;
+    tova_bool whole = false;
+    if (text && tovaFileSeekPeer(file, 0, 0) == 0) {
+        int32_t got = 0;
+        for (int32_t n = 1; got < size && n > 0; got += n > 0 ? n : 0) n = tovaFileReadPeer(file, text + got, size - got);
+        whole = got == size;
+    }
+    tovaFileClosePeer(file);
+    if (size >= 0 && !text) return -6;
+    const int32_t parsed = whole ? TDDExtTree_ParseFile(self, text, size, ext_allowed, io_last_position_invalid) : -1;
+    if (text) tova_std_memory_free(text);
+    return parsed;
+}
+
+namespace {
+
+// Puts a value into the extension element, replacing the one there.
+int32_t Replace(TDDExtTree* tree, tova_pix extension, int32_t element, const char* text, int32_t length)
+{
+    if (const tova_pix old = TDDExtTree_FindChild(tree, extension, element))
+        return TDDExtTree_SetText(tree, old, text, length);
+    return TDDExtTree_AddText(tree, extension, element, text, length);
+}
+
+int32_t ReplaceInt(TDDExtTree* tree, tova_pix extension, int32_t element, int32_t value)
+{
+    char digits[12];
+    return Replace(tree, extension, element, digits, WriteDecimal(value, digits));
+}
+
+int32_t MergeMediaInfo(TDDExtTree* self, const TDDExtFile& theirs, tova_bool position_invalid)
+{
+    const tova_pix extension = TDDExtTree_FindChild(self, TDDExtTree_Media(self), TOVA_PDEELEM_EXTENSION);
+    static constexpr const char* kDispWords[] = {"single", "facing", "continuous"};
+    const char* complete = theirs.fComplete ? "true" : "false";
+    int32_t merged = Replace(self, extension, TOVA_PDEELEM_COMPLETE, complete, int32_t(strlen(complete)));
+    // A position the other file does not hold well opens the document at its start.
+    if (merged == 0) merged = ReplaceInt(self, extension, TOVA_PDEELEM_LASTPAGE, position_invalid ? 1 : theirs.fLastPage);
+    if (merged == 0) merged = ReplaceInt(self, extension, TOVA_PDEELEM_LASTX, position_invalid ? 0 : theirs.fLastX);
+    if (merged == 0) merged = ReplaceInt(self, extension, TOVA_PDEELEM_LASTY, position_invalid ? 0 : theirs.fLastY);
+    if (merged == 0) merged = ReplaceInt(self, extension, TOVA_PDEELEM_LASTRATE, theirs.fLastRate);
+    if (merged == 0) merged = ReplaceInt(self, extension, TOVA_PDEELEM_LASTROTATION, theirs.fLastRotation);
+    if (merged == 0) {
+        const char* disp = kDispWords[theirs.fLastDisp];
+        merged = Replace(self, extension, TOVA_PDEELEM_LASTDISP, disp, int32_t(strlen(disp)));
+    }
+    if (merged == 0 && theirs.fLastModified) {
+        const StringText t(theirs.fLastModified);
+        merged = Replace(self, extension, TOVA_PDEELEM_LASTMODIFIED, t.fText, t.fLength);
+    }
+    return merged;
+}
+
+}  // namespace
+
+int32_t TDDExtTree_MergeFile(TDDExtTree* self, const char* file_name)
+{
+    TDDExtTree other;
+    if (!TDDExtTree_Initialize(&other)) return -6;
+    tova_bool position_invalid = false;
+    int32_t merged = TDDExtTree_LoadFile(&other, file_name, true, &position_invalid);
+    TDDExtFile ours, theirs;
+    TDDExtFile_Clear(&ours);
+    TDDExtFile_Clear(&theirs);
+    if (merged == 0) merged = TDDExtFile_RunHandlers(&ours, self, TDDExtTree_Media(self), nullptr);
+    if (merged == 0) merged = TDDExtFile_RunHandlers(&theirs, &other, TDDExtTree_Media(&other), nullptr);
+    if (merged == 0 && (!TString_IsEqualTS(ours.fObjectURI, theirs.fObjectURI) || ours.fChecksum != theirs.fChecksum))
+        merged = -1;
+    if (merged == 0) merged = MergeMediaInfo(self, theirs, position_invalid);
+    if (merged == 0) merged = TDDExtTree_CopyMarkFromTree(self, &other);
+    if (merged == 0) merged = TDDExtTree_CopyBookmarkFromTree(self, &other);
+    TDDExtFile_Tidy(&ours);
+    TDDExtFile_Tidy(&theirs);
+    TDDExtTree_Finalize(&other);
+    return merged;
 }
 
 int32_t TDDExtTree_Write(TDDExtTree* self, const char* file_name, tova_bool to_file)

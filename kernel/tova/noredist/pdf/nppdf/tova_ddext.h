@@ -124,6 +124,15 @@ int32_t TDDExtTree_ElementId(const char* name, int32_t length);
 int32_t TDDExtTree_ParseFile(TDDExtTree* self, const char* text, int32_t length, tova_bool ext_allowed,
                              tova_bool* io_last_position_invalid);
 
+// Reads a file whole and parses it: as TDDExtTree_ParseFile, or -1 when the
+// file cannot be sized or read.
+int32_t TDDExtTree_LoadFile(TDDExtTree* self, const char* file_name, tova_bool ext_allowed,
+                            tova_bool* io_last_position_invalid);
+// Takes in another file of the same document (equal object URI and
+// checksum): its last display state, then the marks and bookmarks we lack.
+// 0, -1 (another document, or a file that cannot be read), -5, -8, -6.
+int32_t TDDExtTree_MergeFile(TDDExtTree* self, const char* file_name);
+
 // Serialises the tree: with `to_file` 0 or -1; without it the byte count the
 // text would have, and nothing is written.
 int32_t TDDExtTree_Write(TDDExtTree* self, const char* file_name, tova_bool to_file);

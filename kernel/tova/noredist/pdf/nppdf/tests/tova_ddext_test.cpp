@@ -264,6 +264,39 @@ TEST_F(DDExtTest, AppendsRemovesAndMergesNumberedElements)
     TDDExtTree_Finalize(&other);
 }
 
+TEST_F(DDExtTest, MergesAnotherFileOfTheSameDocument)
+{
+    const auto file_of = [&](const std::string& text) {
+        const std::string path = TempPath();
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    };
+    ASSERT_EQ(Parse(File("<lastpage>2</lastpage><lastx>1</lastx><lasty>1</lasty>", "<marks>" + Mark("1") + "</marks>")),
+              0);
+    const std::string same = file_of(File("<lastpage>7</lastpage><lastx>3</lastx><lasty>4</lasty><lastdisp>continuous"
+                                          "</lastdisp><last-modified>Mon</last-modified>",
+                                          "<marks>" + Mark("1") + Mark("2", "9") + "</marks>"));
+    const std::string other = file_of(File("", "", Checksum("http://h/b.pdf"), "10", "http://h/b.pdf"));
+    const std::string no_position = file_of(File("<lastpage>x</lastpage>"));
+    EXPECT_EQ(TDDExtTree_MergeFile(&tree, other.c_str()), -1);
+    EXPECT_EQ(TDDExtTree_MergeFile(&tree, "/nonexistent-dir/x.ddf"), -1);
+    ASSERT_EQ(TDDExtTree_MergeFile(&tree, same.c_str()), 0);
+    TDDExtFile file;
+    TDDExtFile_Clear(&file);
+    ASSERT_EQ(TDDExtFile_RunHandlers(&file, &tree, TDDExtTree_Media(&tree), &invalid), 0);
+    EXPECT_EQ(file.fLastPage, 7);
+    EXPECT_EQ(file.fLastY, 4);
+    EXPECT_EQ(file.fLastDisp, TOVA_DDEXT_DISP_CONTINUOUS);
+    EXPECT_TRUE(TString_IsEqualCS(file.fLastModified, "Mon"));
+    EXPECT_EQ(MarkNumbers(), "1:p1 2:p9 ");
+    ASSERT_EQ(TDDExtTree_MergeFile(&tree, no_position.c_str()), 0);
+    ASSERT_EQ(TDDExtFile_RunHandlers(&file, &tree, TDDExtTree_Media(&tree), &invalid), 0);
+    EXPECT_EQ(file.fLastPage, 1);
+    EXPECT_EQ(file.fLastX, 0);
+    TDDExtFile_Tidy(&file);
+    for (const std::string& path : {same, other, no_position}) unlink(path.c_str());
+}
+
 TEST_F(DDExtTest, WritesPlainTagsAndEscapedTexts)
 {
     ASSERT_EQ(Parse(File()), 0);
