@@ -335,6 +335,9 @@ int32_t TPDFUtil_SideEffectProc(void* viewer, TDocJoinWord* record)
         if (record[1] == 2) DisplayBegin(self);
         if (record[1] == 3) DisplayEnd(self);
         break;
+    case TOVA_PDF_SIDEEFFECT_SEARCH:
+        TPDFUtil_SearchEnded(self, int32_t(record[1]));
+        break;
     case TOVA_PDF_SIDEEFFECT_DOCSTATE:
         if (record[1] == 0) DocumentOpened(self);
         break;
