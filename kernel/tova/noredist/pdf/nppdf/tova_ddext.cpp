@@ -571,6 +571,11 @@ int32_t TDDExtTree_LoadFile(TDDExtTree* self, const char* file_name, tova_bool e
 
 namespace {
 
+tova_bool ValidPage(int32_t v) { return v >= 1 && v <= 9999; }
+tova_bool ValidCoordinate(int32_t v) { return v >= -99999 && v <= 99999; }
+tova_bool ValidRate(int32_t v) { return v >= 8 && v <= 1000; }
+tova_bool ValidRotation(int32_t v) { return v == 0 || v == 90 || v == 180 || v == 270; }
+
 // Puts a value into the extension element, replacing the one there.
 int32_t Replace(TDDExtTree* tree, tova_pix extension, int32_t element, const char* text, int32_t length)
 {
@@ -609,6 +614,28 @@ int32_t MergeMediaInfo(TDDExtTree* self, const TDDExtFile& theirs, tova_bool pos
 }
 
 }  // namespace
+
+int32_t TDDExtTree_SaveLastVisible(TDDExtTree* self, int32_t page, int32_t x, int32_t y, int32_t rate,
+                                   int32_t rotation, int32_t disp, tova_bool position_invalid)
+{
+    const tova_pix extension = TDDExtTree_FindChild(self, TDDExtTree_Media(self), TOVA_PDEELEM_EXTENSION);
+    if (!extension) return -5;
+    static constexpr const char* kDispWords[] = {"single", "facing", "continuous"};
+    const auto coordinate = [](int32_t v) { return ValidCoordinate(v) ? v : 0; };
+    int32_t saved = ReplaceInt(self, extension, TOVA_PDEELEM_LASTPAGE, page + 1 < 9999 ? page + 1 : 9999);
+    if (saved == 0) saved = ReplaceInt(self, extension, TOVA_PDEELEM_LASTX, coordinate(x));
+    if (saved == 0) saved = ReplaceInt(self, extension, TOVA_PDEELEM_LASTY, coordinate(y));
+    if (saved == 0) saved = ReplaceInt(self, extension, TOVA_PDEELEM_LASTRATE, ValidRate(rate) ? rate : 100);
+    if (saved == 0) saved = ReplaceInt(self, extension, TOVA_PDEELEM_LASTROTATION, ValidRotation(rotation) ? rotation : 0);
+    if (saved == 0) {
+        const char* word = kDispWords[disp >= 0 && disp <= TOVA_DDEXT_DISP_CONTINUOUS ? disp : 0];
+        saved = Replace(self, extension, TOVA_PDEELEM_LASTDISP, word, int32_t(strlen(word)));
+    }
+    if (saved == 0 && position_invalid)
+        for (const int32_t element : {TOVA_PDEELEM_LASTPAGE, TOVA_PDEELEM_LASTX, TOVA_PDEELEM_LASTY})
+            TDDExtTree_RemoveElement(self, TDDExtTree_FindChild(self, extension, element));
+    return saved;
+}
 
 int32_t TDDExtTree_MergeFile(TDDExtTree* self, const char* file_name)
 {
@@ -855,10 +882,6 @@ int32_t RepairedWord(TDDExtTree* tree, tova_pix parent, int32_t element, const c
     return TDDExtTree_SetText(tree, TDDExtTree_FindChild(tree, parent, element), word, int32_t(strlen(word)));
 }
 
-tova_bool ValidPage(int32_t v) { return v >= 1 && v <= 9999; }
-tova_bool ValidCoordinate(int32_t v) { return v >= -99999 && v <= 99999; }
-tova_bool ValidRate(int32_t v) { return v >= 8 && v <= 1000; }
-tova_bool ValidRotation(int32_t v) { return v == 0 || v == 90 || v == 180 || v == 270; }
 tova_bool ValidClass(int32_t v) { return v >= 1; }
 
 // A number that must be read and lie in its range: 0, -5, -8, -6.

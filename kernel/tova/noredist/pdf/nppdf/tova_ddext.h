@@ -133,6 +133,13 @@ int32_t TDDExtTree_LoadFile(TDDExtTree* self, const char* file_name, tova_bool e
 // 0, -1 (another document, or a file that cannot be read), -5, -8, -6.
 int32_t TDDExtTree_MergeFile(TDDExtTree* self, const char* file_name);
 
+// Writes the display shown into the extension element: the page from 0,
+// the view position, the zoom, rotation and layout (TOVA_DDEXT_DISP_*), each
+// kept within what a file may hold. With `position_invalid` the last page
+// and position are taken out instead. 0, -5 (no extension element), -6.
+int32_t TDDExtTree_SaveLastVisible(TDDExtTree* self, int32_t page, int32_t x, int32_t y, int32_t rate,
+                                   int32_t rotation, int32_t disp, tova_bool position_invalid);
+
 // Serialises the tree: with `to_file` 0 or -1; without it the byte count the
 // text would have, and nothing is written.
 int32_t TDDExtTree_Write(TDDExtTree* self, const char* file_name, tova_bool to_file);

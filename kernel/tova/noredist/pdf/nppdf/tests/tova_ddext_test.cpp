@@ -297,6 +297,34 @@ TEST_F(DDExtTest, MergesAnotherFileOfTheSameDocument)
     for (const std::string& path : {same, other, no_position}) unlink(path.c_str());
 }
 
+TEST_F(DDExtTest, SavesTheLastDisplayWithinWhatAFileHolds)
+{
+    struct Case {
+        int32_t fPage, fX, fY, fRate, fRotation, fDisp;
+        const char* fWritten;
+    } cases[] = {
+        {2, -5, 99999, 1000, 270, TOVA_DDEXT_DISP_FACING,
+         "<lastpage>3</lastpage><lastx>-5</lastx><lasty>99999</lasty><lastrate>1000</lastrate>"
+         "<lastrotation>270</lastrotation><lastdisp>facing</lastdisp>"},
+        {20000, -100000, 100000, 7, 45, 9,
+         "<lastpage>9999</lastpage><lastx>0</lastx><lasty>0</lasty><lastrate>100</lastrate>"
+         "<lastrotation>0</lastrotation><lastdisp>single</lastdisp>"},
+        {0, 0, 0, 1001, 90, TOVA_DDEXT_DISP_CONTINUOUS,
+         "<lastpage>1</lastpage><lastx>0</lastx><lasty>0</lasty><lastrate>100</lastrate>"
+         "<lastrotation>90</lastrotation><lastdisp>continuous</lastdisp>"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(Parse(File("<lastpage>4</lastpage>")), 0);
+        ASSERT_EQ(TDDExtTree_SaveLastVisible(&tree, c.fPage, c.fX, c.fY, c.fRate, c.fRotation, c.fDisp, false), 0);
+        EXPECT_EQ(Written(), File(c.fWritten)) << c.fWritten;
+    }
+    ASSERT_EQ(Parse(File()), 0);
+    ASSERT_EQ(TDDExtTree_SaveLastVisible(&tree, 1, 2, 3, 100, 0, 0, true), 0);
+    EXPECT_EQ(Written(), File("<lastrate>100</lastrate><lastrotation>0</lastrotation><lastdisp>single</lastdisp>"));
+    TDDExtTree_Clear(&tree);
+    EXPECT_EQ(TDDExtTree_SaveLastVisible(&tree, 1, 2, 3, 100, 0, 0, false), -5);
+}
+
 TEST_F(DDExtTest, WritesPlainTagsAndEscapedTexts)
 {
     ASSERT_EQ(Parse(File()), 0);
