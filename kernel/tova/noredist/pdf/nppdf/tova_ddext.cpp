@@ -212,6 +212,8 @@ int32_t Characters(TXMLContentHandler* h, const char* text, int32_t start, int32
         tovaDebugPrintfPeer("skip chracters: %.*s\n", length, text + start);
         return TOVA_SAX_OK;
     }
+    // Line breaks around the document element belong to no element.
+    if (p.fCurrent == TTree_Root(&p.fTree->fTree)) return TOVA_SAX_OK;
     const TString s = String_NewSS(text + start, length);
     const tova_pix pix = s ? NewItem(p.fTree, {TOVA_DDEXT_ITEM_TEXT, 0, s}) : tova_pix_nil;
     if (!pix) {

@@ -159,6 +159,10 @@ TEST_F(DDExtTest, ReadsAndRepairsTheMediaInformation)
         TDDExtFile_Tidy(&file);
     }
 
+    // A declaration and line breaks around the document element.
+    EXPECT_EQ(Parse("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + File() + "\n"), 0);
+    EXPECT_EQ(Written(), File());
+
     // A missing or invalid last position is only flagged.
     ASSERT_EQ(Parse(File("<lastpage>0</lastpage>")), 0);
     EXPECT_TRUE(invalid);
