@@ -4,6 +4,7 @@
 
 #include "tova/libwww/browser/tova_browser.h"
 #include "tova/libwww/nsplugin/tova_nsplugin_funcs.h"
+#include "tova/noredist/pdf/nppdf/tova_pdf_brek.h"
 
 namespace {
 
@@ -69,8 +70,8 @@ NPError TPDFPlugin_New(NPMIMEType, NPP npp, uint16_t, int16_t, char*[], char*[],
     const auto* instance = npp ? static_cast<const TNSPlugin_Instance*>(npp->ndata) : nullptr;
     if (instance && instance->fPane && (instance->fPane->fPage.fFlags & kPaneRefusesViewer)) return NPERR_GENERIC_ERROR;
     const auto* host = reinterpret_cast<const TPDFPluginHostRecord*>(TNPNFunc_ClassData(npp));
-    TPDFUtil* viewer = TPDFUtil_New(host ? reinterpret_cast<void*>(host->fHostData) : nullptr,
-                                    host ? host->fMessageProc : nullptr);
+    TPDFUtil* viewer = TPDFUtil_BREK_New(host ? reinterpret_cast<void*>(host->fHostData) : nullptr,
+                                         host ? host->fMessageProc : nullptr);
     if (!viewer) return NPERR_OUT_OF_MEMORY_ERROR;
     npp->pdata = viewer;
     // The host may refuse a viewer it cannot show (one document at a time).

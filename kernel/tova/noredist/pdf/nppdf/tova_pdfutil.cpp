@@ -168,6 +168,7 @@ TPDFUtil* TPDFUtil_New(void* host, TPDFUtilMessageProc message_proc)
 void TPDFUtil_Delete(TPDFUtil* self)
 {
     if (!self) return;
+    if (self->fUserDataDeleteProc) self->fUserDataDeleteProc(self->fUserData);
     // The glue drops its side-effect procedure before its view when deleted,
     // so the pixel map it holds of ours is given back with the document first.
     TDocJoin_DeleteDoc(self->fHandle);

@@ -106,6 +106,10 @@ struct TPDFUtil {
     int32_t fTickCount;
     void* fHost;
     TPDFUtilMessageProc fMessageProc;
+    // A layer's record kept with the viewer, freed by its procedure when the
+    // viewer goes.
+    void* fUserData;
+    void (*fUserDataDeleteProc)(void* user_data);
 };
 
 // The glue and its host services: 0, or 5 when they cannot be brought up.
