@@ -88,6 +88,14 @@ TEST_F(BrekViewerTest, AViewerWithoutARecordRefusesTheOperations)
     TPDFUtil* viewer = TPDFUtil_New(nullptr, nullptr);
     ASSERT_NE(viewer, nullptr);
     EXPECT_EQ(TPDFUtil_BREK_MarksElementLength(viewer), -1);
+    EXPECT_EQ(TPDFUtil_BREK_BookmarksElementLength(viewer), -1);
+    TDDExtMark mark{};
+    TDDExtBookmark bookmark{};
+    EXPECT_EQ(TPDFUtil_BREK_AppendMarkElement(viewer, 1, &mark), -1);
+    EXPECT_EQ(TPDFUtil_BREK_MakeMarkElementInfo(viewer, 1, &mark), -1);
+    EXPECT_EQ(TPDFUtil_BREK_AppendBookmarkElement(viewer, 1, &bookmark), -1);
+    EXPECT_EQ(TPDFUtil_BREK_MakeBookmarkElementInfo(viewer, 1, &bookmark), -1);
+    EXPECT_EQ(TPDFUtil_BREK_MergeDDExtFile(viewer, "/nonexistent"), -1);
     EXPECT_EQ(TPDFUtil_BREK_LoadDDExtFile(viewer, "/nonexistent"), -1);
     EXPECT_NE(TovaDebugText().find("!aux:TPDFUtil_BREK_LoadDDExtFile"), std::string::npos);
     TPDFUtil_Delete(viewer);
