@@ -617,6 +617,77 @@ int32_t MergeMediaInfo(TDDExtTree* self, const TDDExtFile& theirs, tova_bool pos
 
 }  // namespace
 
+int32_t TDDExtTree_Supplement(TDDExtTree* self, const char* file_name, const char* url,
+                              tova_bool opened_by_file_name, int32_t content_length, tova_bool complete)
+{
+    tova_pix media = TDDExtTree_Media(self);
+    if (!media) {
+        media = NewItem(self, {TOVA_DDEXT_ITEM_ELEMENT, TOVA_PDEELEM_MEDIA, tova_vhandle_nil});
+        if (!media) return -6;
+        TTree_ChainChildAfter(&self->fTree, TTree_Root(&self->fTree), tova_pix_nil, media);
+    }
+    int32_t made = 0;
+    if (!TDDExtTree_FindChild(self, media, TOVA_PDEELEM_NAME)) {
+        const char* name = file_name && *file_name ? file_name : nullptr;
+        if (!name && url) {
+            const char* slash = strrchr(url, '/');
+            name = slash && slash[1] ? slash + 1 : nullptr;
+        }
+        if (!name) name = "PDFDC.PDF";
+        const int32_t length = int32_t(strlen(name));
+        made = TDDExtTree_AddText(self, media, TOVA_PDEELEM_NAME, name, length < 128 ? length : 128);
+    }
+    tova_bool uri_added = false;
+    if (made == 0 && !TDDExtTree_FindChild(self, media, TOVA_PDEELEM_OBJECTURI)) {
+        if (!opened_by_file_name && !url) return -1;
+        uri_added = true;
+        if (opened_by_file_name) {
+            const TString name = TDDExtTree_ElementText(self, TDDExtTree_FindChild(self, media, TOVA_PDEELEM_NAME));
+            if (!name) return -6;
+            const tova_bool ok = TString_InsertSS(name, 0, "ext:", 4);
+            {
+                const StringText t(name);
+                made = ok ? TDDExtTree_AddText(self, media, TOVA_PDEELEM_OBJECTURI, t.fText, t.fLength) : -6;
+            }
+            tova_std_vhandle_free(name);
+        } else {
+            made = TDDExtTree_AddText(self, media, TOVA_PDEELEM_OBJECTURI, url, int32_t(strlen(url)));
+        }
+    }
+    if (made == 0 && !TDDExtTree_FindChild(self, media, TOVA_PDEELEM_SIZE))
+        made = TDDExtTree_AddInt(self, media, TOVA_PDEELEM_SIZE, content_length > 0 ? content_length : 1);
+    tova_pix extension = TDDExtTree_FindChild(self, media, TOVA_PDEELEM_EXTENSION);
+    if (made == 0 && !extension) {
+        extension = TDDExtTree_AddElement(self, media, TOVA_PDEELEM_EXTENSION);
+        if (!extension) made = -6;
+    }
+    const tova_pix checksum = TDDExtTree_FindChild(self, extension, TOVA_PDEELEM_CHECKSUM);
+    if (made == 0 && (!checksum || uri_added)) {
+        int32_t size = 1;
+        (void)TDDExtTree_ChildInt(self, media, TOVA_PDEELEM_SIZE, &size);
+        int64_t sum = size;
+        for (const int32_t element : {TOVA_PDEELEM_NAME, TOVA_PDEELEM_OBJECTURI}) {
+            const TString text = TDDExtTree_ElementText(self, TDDExtTree_FindChild(self, media, element));
+            if (!text) return -6;
+            sum += ByteSum(text);
+            tova_std_vhandle_free(text);
+        }
+        made = checksum ? TDDExtTree_SetInt(self, checksum, int32_t(sum))
+                        : TDDExtTree_AddInt(self, extension, TOVA_PDEELEM_CHECKSUM, int32_t(sum));
+    }
+    if (made == 0 && !TDDExtTree_FindChild(self, media, TOVA_PDEELEM_TYPE))
+        made = TDDExtTree_AddText(self, media, TOVA_PDEELEM_TYPE, "application/pdf", 15);
+    if (made == 0) {
+        const char* word = complete ? "true" : "false";
+        const tova_pix held = TDDExtTree_FindChild(self, extension, TOVA_PDEELEM_COMPLETE);
+        const TString text = held ? TDDExtTree_ElementText(self, held) : tova_vhandle_nil;
+        if (!held || !TString_IsEqualCS(text, word)) made = Replace(self, extension, TOVA_PDEELEM_COMPLETE, word,
+                                                                     int32_t(strlen(word)));
+        if (text) tova_std_vhandle_free(text);
+    }
+    return made;
+}
+
 int32_t TDDExtTree_SaveLastVisible(TDDExtTree* self, int32_t page, int32_t x, int32_t y, int32_t rate,
                                    int32_t rotation, int32_t disp, tova_bool position_invalid)
 {

@@ -133,6 +133,15 @@ int32_t TDDExtTree_LoadFile(TDDExtTree* self, const char* file_name, tova_bool e
 // 0, -1 (another document, or a file that cannot be read), -5, -8, -6.
 int32_t TDDExtTree_MergeFile(TDDExtTree* self, const char* file_name);
 
+// Makes the tree describe the document shown, adding what it lacks: the
+// media and extension elements, Name (the response's file name, else the
+// URL's last segment, else "PDFDC.PDF"), objectURI ("ext:" and the Name for a
+// document opened by file name, else the URL), size (the content length, 1
+// when not known), checksum, type, and `complete` as the document is.
+// 0, -1 (no URL known and none in the tree), -6.
+int32_t TDDExtTree_Supplement(TDDExtTree* self, const char* file_name, const char* url,
+                              tova_bool opened_by_file_name, int32_t content_length, tova_bool complete);
+
 // Writes the display shown into the extension element: the page from 0,
 // the view position, the zoom, rotation and layout (TOVA_DDEXT_DISP_*), each
 // kept within what a file may hold. With `position_invalid` the last page

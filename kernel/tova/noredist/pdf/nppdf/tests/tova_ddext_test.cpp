@@ -301,6 +301,34 @@ TEST_F(DDExtTest, MergesAnotherFileOfTheSameDocument)
     for (const std::string& path : {same, other, no_position}) unlink(path.c_str());
 }
 
+TEST_F(DDExtTest, SupplementsAFileForTheDocumentShown)
+{
+    TDDExtTree_Clear(&tree);
+    ASSERT_EQ(TDDExtTree_Supplement(&tree, nullptr, "http://h/dir/a.pdf", false, 10, false), 0);
+    std::string text = Written();
+    EXPECT_NE(text.find("<Name>a.pdf</Name><objectURI>http://h/dir/a.pdf</objectURI><size>10</size>"),
+              std::string::npos) << text;
+    EXPECT_NE(text.find("<complete>false</complete>"), std::string::npos) << text;
+    ASSERT_EQ(Parse(text), 0) << "a file that reads back, its checksum right";
+    ASSERT_EQ(TDDExtTree_Supplement(&tree, nullptr, "http://h/dir/a.pdf", false, 10, true), 0);
+    text = Written();
+    EXPECT_NE(text.find("<complete>true</complete>"), std::string::npos) << text;
+    EXPECT_EQ(text.find("false"), std::string::npos) << text;
+
+    // Opened by file name: the response's name, an ext: object URI; no size known.
+    TDDExtTree_Clear(&tree);
+    ASSERT_EQ(TDDExtTree_Supplement(&tree, "b.pdf", nullptr, true, -1, true), 0);
+    text = Written();
+    EXPECT_NE(text.find("<Name>b.pdf</Name><objectURI>ext:b.pdf</objectURI><size>1</size>"), std::string::npos)
+        << text;
+    EXPECT_EQ(Parse(text, true), 0);
+    TDDExtTree_Clear(&tree);
+    ASSERT_EQ(TDDExtTree_Supplement(&tree, nullptr, "http://h/", true, -1, true), 0);
+    EXPECT_NE(Written().find("<Name>PDFDC.PDF</Name>"), std::string::npos);
+    TDDExtTree_Clear(&tree);
+    EXPECT_EQ(TDDExtTree_Supplement(&tree, nullptr, nullptr, false, 10, true), -1);
+}
+
 TEST_F(DDExtTest, SavesTheLastDisplayWithinWhatAFileHolds)
 {
     struct Case {
