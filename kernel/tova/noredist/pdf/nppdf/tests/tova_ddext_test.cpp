@@ -304,7 +304,7 @@ TEST_F(DDExtTest, MergesAnotherFileOfTheSameDocument)
 TEST_F(DDExtTest, SupplementsAFileForTheDocumentShown)
 {
     TDDExtTree_Clear(&tree);
-    ASSERT_EQ(TDDExtTree_Supplement(&tree, nullptr, "http://h/dir/a.pdf", false, 10, false), 0);
+    ASSERT_EQ(TDDExtTree_Supplement(&tree, "", "http://h/dir/a.pdf", false, 10, false), 0);
     std::string text = Written();
     EXPECT_NE(text.find("<Name>a.pdf</Name><objectURI>http://h/dir/a.pdf</objectURI><size>10</size>"),
               std::string::npos) << text;
