@@ -1,6 +1,7 @@
 #include "tova/noredist/pdf/nppdf/tova_pdf_brek.h"
 
 #include "tova/libtova/tank/tova_memory.h"
+#include "tova/noredist/pdf/nppdf/tova_scatter_content.h"
 
 namespace {
 
@@ -51,6 +52,42 @@ int32_t TPDFUtil_BREK_MergeDDExtFile(TPDFUtil* self, const char* file_name)
 {
     BREKPDFAux* aux = TPDFUtil_BREK_Aux(self, "TPDFUtil_BREK_MergeDDExtFile");
     return aux ? TDDExtTree_MergeFile(&aux->fTree, file_name) : -1;
+}
+
+int32_t TPDFUtil_BREK_SaveDDExtFileX(TPDFUtil* self, const char* file_name, tova_bool to_file)
+{
+    BREKPDFAux* aux = TPDFUtil_BREK_Aux(self, "TPDFUtil_BREK_SaveDDExtFileX");
+    if (!aux) return -1;
+    TScatterContent* store = self->fScatterContent;
+    const TURLString url = store ? TScatterContent_URL(store) : TURLString{};
+    TString url_text = tova_vhandle_nil;
+    if (url) {
+        const auto* block = static_cast<const char*>(tova_std_handle_lock(url));
+        url_text = String_NewSS(block + TOVA_FIXEDSTRING_TEXT, TFixedString_Length(url));
+        tova_std_handle_unlock(url);
+        if (!url_text) return -1;
+    }
+    int32_t saved;
+    {
+        TovaLocked<const char, TString> text(url_text);
+        saved = TDDExtTree_Supplement(&aux->fTree, nullptr, text.get(), aux->fFlags & TOVA_BREKPDF_OPENED_BY_FILE_NAME,
+                                      store ? TScatterContent_ContentLength(store) : -1,
+                                      store && TScatterContent_IsComplete(store));
+    }
+    if (url_text) tova_std_vhandle_free(url_text);
+    const tova_bool position_invalid = (aux->fFlags & TOVA_BREKPDF_LAST_POSITION_INVALID) != 0;
+    if (saved == 0 && TDocJoin_DocIsValid(self->fHandle)) {
+        int32_t x = 0, y = 0;
+        TDocJoin_GetPosition(self->fHandle, &x, &y);
+        const int32_t layout = TDocJoin_LayoutMode(self->fHandle);
+        const int32_t disp = layout == 2 ? TOVA_DDEXT_DISP_FACING : layout == 3 ? TOVA_DDEXT_DISP_CONTINUOUS
+                                                                                : TOVA_DDEXT_DISP_SINGLE;
+        saved = TDDExtTree_SaveLastVisible(&aux->fTree, TDocJoin_CurrentPage(self->fHandle), x, y,
+                                           TDocJoin_Scale(self->fHandle), TDocJoin_Rotation(self->fHandle), disp,
+                                           position_invalid);
+    }
+    if (saved != 0) return -1;
+    return TDDExtTree_Write(&aux->fTree, file_name, to_file);
 }
 
 int32_t TPDFUtil_BREK_AppendBookmarkElement(TPDFUtil* self, int32_t number, const TDDExtBookmark* bookmark)

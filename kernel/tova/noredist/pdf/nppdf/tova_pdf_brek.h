@@ -30,6 +30,9 @@ BREKPDFAux* TPDFUtil_BREK_Aux(TPDFUtil* self, const char* operation);
 // may name an "ext:" document) and TDDExtTree_MergeFile; -1 without a record.
 int32_t TPDFUtil_BREK_LoadDDExtFile(TPDFUtil* self, const char* file_name);
 int32_t TPDFUtil_BREK_MergeDDExtFile(TPDFUtil* self, const char* file_name);
+// Brings the file up to the document and display shown, then writes it (0
+// or -1) or, without `to_file`, answers the bytes it would take.
+int32_t TPDFUtil_BREK_SaveDDExtFileX(TPDFUtil* self, const char* file_name, tova_bool to_file);
 
 // Bookmarks and marks of the shown document (TDDExtTree_*); adding or
 // removing a mark redraws the view. -1 without a record.

@@ -1,6 +1,8 @@
 // The viewer over the real glue library: the byte ranges it asks for within
 // rmax and dmax, the refusals, and a document opened and drawn from the store
 // through the kernel's host services.
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -10,6 +12,7 @@
 #include "tova/libcodec/tova_wwwpixmap.h"
 #include "tova/libtova/tova_charset_ids.h"
 #include "tova/libinet/content/tests/tova_content_test_support.h"
+#include "tova/noredist/pdf/nppdf/tova_pdf_brek.h"
 #include "tova/noredist/pdf/nppdf/tova_pdfutil.h"
 #include "tova/noredist/pdf/nppdf/tova_scatter_content_private.h"
 
@@ -21,7 +24,7 @@ protected:
     {
         ContentTest::SetUp();
         ASSERT_TRUE(TPDFPlugin_ClassInit());
-        viewer = TPDFUtil_New(this, [](void* host, TPDFUtil*, int32_t code, int32_t value) {
+        viewer = TPDFUtil_BREK_New(this, [](void* host, TPDFUtil*, int32_t code, int32_t value) {
             static_cast<PDFUtilTest*>(host)->messages.push_back(code);
             static_cast<PDFUtilTest*>(host)->values.push_back(value);
             return 0;
@@ -339,6 +342,38 @@ TEST_F(PDFUtilTest, ASearchRunsThroughTheGlueAndReportsItsEnd)
     EXPECT_EQ(values, std::vector<int32_t>{-1});
     TPDFUtil_EndSearch(viewer);
     EXPECT_EQ(messages.size(), 1u) << "only a running search ends";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PDFUtilTest, TheSavedExtensionFileDescribesTheDocumentAndItsDisplay)
+{
+    const std::string pdf = TwoPageDocument();
+    OpenServed(viewer, pdf);
+    ASSERT_EQ(TPDFUtil_GoPage(viewer, 1), 1);
+    const int32_t length = TPDFUtil_BREK_SaveDDExtFileX(viewer, nullptr, false);
+    char path[] = "/tmp/pdfutil_ddf_XXXXXX";
+    close(mkstemp(path));
+    ASSERT_EQ(TPDFUtil_BREK_SaveDDExtFileX(viewer, path, true), 0);
+    TDDExtTree tree;
+    ASSERT_TRUE(TDDExtTree_Initialize(&tree));
+    tova_bool invalid = false;
+    EXPECT_EQ(TDDExtTree_LoadFile(&tree, path, false, &invalid), 0);
+    EXPECT_FALSE(invalid);
+    TDDExtFile file;
+    TDDExtFile_Clear(&file);
+    ASSERT_EQ(TDDExtFile_RunHandlers(&file, &tree, TDDExtTree_Media(&tree), &invalid), 0);
+    EXPECT_TRUE(TString_IsEqualCS(file.fObjectURI, "http://pdf.test/doc.pdf"));
+    EXPECT_TRUE(TString_IsEqualCS(file.fName, "doc.pdf"));
+    EXPECT_EQ(file.fSize, int32_t(pdf.size()));
+    EXPECT_EQ(file.fLastPage, 2);
+    EXPECT_EQ(file.fLastRate, TDocJoin_Scale(viewer->fHandle));
+    EXPECT_EQ(TDDExtTree_Write(&tree, nullptr, false), length);
+    TDDExtFile_Tidy(&file);
+    TDDExtTree_Finalize(&tree);
+    unlink(path);
 }
 
 }  // namespace
