@@ -506,6 +506,8 @@ int32_t TDDExtTree_ElementId(const char* name, int32_t length)
 int32_t TDDExtTree_ParseFile(TDDExtTree* self, const char* text, int32_t length, tova_bool ext_allowed,
                              tova_bool* io_last_position_invalid)
 {
+    // A tree holds one file: a second media element would never be read.
+    TDDExtTree_Clear(self);
     TXMLContentHandlerProcs procs;
     XMLContentHandler_Initialize(&procs);
     procs.fStartElement = OpenTag;

@@ -118,7 +118,7 @@ void TDDExtTree_Clear(TDDExtTree* self);
 // The element's id for a tag name matched exactly, -1 for none.
 int32_t TDDExtTree_ElementId(const char* name, int32_t length);
 
-// Reads a whole file: 0, -1 (not a valid extension file), -2 (the reader
+// Reads a whole file into the emptied tree: 0, -1 (not a valid extension file), -2 (the reader
 // would block), -6 (no memory). `ext_allowed` admits an "ext:" object URI.
 // A missing or invalid last position sets *io_last_position_invalid.
 int32_t TDDExtTree_ParseFile(TDDExtTree* self, const char* text, int32_t length, tova_bool ext_allowed,

@@ -360,7 +360,7 @@ TEST_F(PDFUtilTest, TheSavedExtensionFileDescribesTheDocumentAndItsDisplay)
     TDDExtTree tree;
     ASSERT_TRUE(TDDExtTree_Initialize(&tree));
     tova_bool invalid = false;
-    EXPECT_EQ(TDDExtTree_LoadFile(&tree, path, false, &invalid), 0);
+    ASSERT_EQ(TDDExtTree_LoadFile(&tree, path, false, &invalid), 0);
     EXPECT_FALSE(invalid);
     TDDExtFile file;
     TDDExtFile_Clear(&file);
@@ -371,6 +371,15 @@ TEST_F(PDFUtilTest, TheSavedExtensionFileDescribesTheDocumentAndItsDisplay)
     EXPECT_EQ(file.fLastPage, 2);
     EXPECT_EQ(file.fLastRate, TDocJoin_Scale(viewer->fHandle));
     EXPECT_EQ(TDDExtTree_Write(&tree, nullptr, false), length);
+    EXPECT_EQ(file.fLastDisp, TOVA_DDEXT_DISP_SINGLE);
+    // The layout shown is saved as the display kind.
+    for (const auto& [layout, disp] : {std::pair{2, TOVA_DDEXT_DISP_FACING}, std::pair{3, TOVA_DDEXT_DISP_CONTINUOUS}}) {
+        TDocJoin_SetLayoutMode(viewer->fHandle, layout);
+        ASSERT_EQ(TPDFUtil_BREK_SaveDDExtFileX(viewer, path, true), 0);
+        ASSERT_EQ(TDDExtTree_LoadFile(&tree, path, false, &invalid), 0);
+        ASSERT_EQ(TDDExtFile_RunHandlers(&file, &tree, TDDExtTree_Media(&tree), &invalid), 0);
+        EXPECT_EQ(file.fLastDisp, disp) << layout;
+    }
     TDDExtFile_Tidy(&file);
     TDDExtTree_Finalize(&tree);
     unlink(path);
