@@ -706,10 +706,15 @@ int32_t TDDExtTree_SaveLastVisible(TDDExtTree* self, int32_t page, int32_t x, in
         const char* word = kDispWords[disp >= 0 && disp <= TOVA_DDEXT_DISP_CONTINUOUS ? disp : 0];
         saved = Replace(self, extension, TOVA_PDEELEM_LASTDISP, word, int32_t(strlen(word)));
     }
-    if (saved == 0 && position_invalid)
-        for (const int32_t element : {TOVA_PDEELEM_LASTPAGE, TOVA_PDEELEM_LASTX, TOVA_PDEELEM_LASTY})
-            TDDExtTree_RemoveElement(self, TDDExtTree_FindChild(self, extension, element));
+    if (saved == 0 && position_invalid) TDDExtTree_RemoveLastPosition(self);
     return saved;
+}
+
+void TDDExtTree_RemoveLastPosition(TDDExtTree* self)
+{
+    const tova_pix extension = TDDExtTree_FindChild(self, TDDExtTree_Media(self), TOVA_PDEELEM_EXTENSION);
+    for (const int32_t element : {TOVA_PDEELEM_LASTPAGE, TOVA_PDEELEM_LASTX, TOVA_PDEELEM_LASTY})
+        TDDExtTree_RemoveElement(self, TDDExtTree_FindChild(self, extension, element));
 }
 
 int32_t TDDExtTree_MergeFile(TDDExtTree* self, const char* file_name)

@@ -149,6 +149,9 @@ int32_t TDDExtTree_Supplement(TDDExtTree* self, const char* file_name, const cha
 int32_t TDDExtTree_SaveLastVisible(TDDExtTree* self, int32_t page, int32_t x, int32_t y, int32_t rate,
                                    int32_t rotation, int32_t disp, tova_bool position_invalid);
 
+// Takes lastpage, lastx and lasty out of the extension element.
+void TDDExtTree_RemoveLastPosition(TDDExtTree* self);
+
 // Serialises the tree: with `to_file` 0 or -1; without it the byte count the
 // text would have, and nothing is written.
 int32_t TDDExtTree_Write(TDDExtTree* self, const char* file_name, tova_bool to_file);

@@ -86,6 +86,8 @@ int32_t TPDFUtil_BREK_SaveDDExtFileX(TPDFUtil* self, const char* file_name, tova
                                            TDocJoin_Scale(self->fHandle), TDocJoin_Rotation(self->fHandle), disp,
                                            position_invalid);
     }
+    else if (saved == 0 && position_invalid)
+        TDDExtTree_RemoveLastPosition(&aux->fTree);
     if (saved != 0) return -1;
     return TDDExtTree_Write(&aux->fTree, file_name, to_file);
 }

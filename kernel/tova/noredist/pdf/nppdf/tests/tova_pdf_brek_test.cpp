@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,14 @@ TEST_F(BrekViewerTest, TheViewerKeepsTheDocumentsExtensionFile)
     EXPECT_EQ(TPDFUtil_BREK_BookmarksElementLength(viewer), 1);
     TPDFUtil_BREK_RemoveBookmarkElement(viewer, 1);
     EXPECT_EQ(TPDFUtil_BREK_BookmarksElementLength(viewer), 0);
+    // Without a document shown a last position the file did not hold well is left out.
+    EXPECT_EQ(TPDFUtil_BREK_LoadDDExtFile(viewer, FileOf(ExtensionFile("<lastx>5</lastx>", "")).c_str()), 0);
+    const std::string saved = FileOf("");
+    ASSERT_EQ(TPDFUtil_BREK_SaveDDExtFileX(viewer, saved.c_str(), true), 0);
+    std::ifstream in(saved, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text.find("lastx"), std::string::npos) << text;
+    EXPECT_NE(text.find("<complete>false</complete>"), std::string::npos) << text;
     TPDFUtil_BREK_SetPaintMark(viewer, false);
     EXPECT_EQ(aux->fFlags & TOVA_BREKPDF_PAINT_MARKS, 0u);
     TPDFUtil_Delete(viewer);  // the record and its tree go with it
