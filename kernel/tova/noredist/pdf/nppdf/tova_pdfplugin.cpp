@@ -2,13 +2,16 @@
 
 #include <strings.h>
 
+#include "tova/libwww/browser/tova_browser.h"
 #include "tova/libwww/nsplugin/tova_nsplugin_funcs.h"
+#include "tova/noredist/pdf/nppdf/tova_pdf_brek.h"
 
 namespace {
 
 constexpr char kName[] = "pdf plugin name";
 constexpr char kDescription[] = "pdf plugin description";
 constexpr uint16_t kNormalStream = 1;
+constexpr uint32_t kPaneRefusesViewer = 0x1;
 constexpr int32_t kExtensionTypeLength = int32_t(sizeof(kPDFPlugin_ExtensionType) - 1);
 
 tova_bool ClassInitProc(TNSPlugin*, tova_pix, TNSPlugin_Class*) { return TPDFPlugin_ClassInit(); }
@@ -64,11 +67,21 @@ tova_bool TPDFPlugin_RegisterPDFClass(TNSPlugin* registry, const TPDFPluginHostR
 
 NPError TPDFPlugin_New(NPMIMEType, NPP npp, uint16_t, int16_t, char*[], char*[], NPSavedData*)
 {
+    const auto* instance = npp ? static_cast<const TNSPlugin_Instance*>(npp->ndata) : nullptr;
+    if (instance && instance->fPane && (instance->fPane->fPage.fFlags & kPaneRefusesViewer)) return NPERR_GENERIC_ERROR;
     const auto* host = reinterpret_cast<const TPDFPluginHostRecord*>(TNPNFunc_ClassData(npp));
-    TPDFUtil* viewer = TPDFUtil_New(host ? reinterpret_cast<void*>(host->fHostData) : nullptr,
-                                    host ? host->fMessageProc : nullptr);
+    TPDFUtil* viewer = TPDFUtil_BREK_New(host ? reinterpret_cast<void*>(host->fHostData) : nullptr,
+                                         host ? host->fMessageProc : nullptr);
     if (!viewer) return NPERR_OUT_OF_MEMORY_ERROR;
     npp->pdata = viewer;
+    // The host may refuse a viewer it cannot show (one document at a time).
+    if (TPDFUtil_NotifyCode(viewer, TOVA_PDFMES_CREATED) != 0) {
+        TPDFUtil_Delete(viewer);
+        npp->pdata = nullptr;
+        return NPERR_GENERIC_ERROR;
+    }
+    // The viewer draws into the page's own port, over what lies below it.
+    if (instance) TNSPlugin_BrowserFuncs()->setvalue(npp, NPPVpluginWindowBool, reinterpret_cast<void*>(1));
     return NPERR_NO_ERROR;
 }
 

@@ -168,6 +168,7 @@ TPDFUtil* TPDFUtil_New(void* host, TPDFUtilMessageProc message_proc)
 void TPDFUtil_Delete(TPDFUtil* self)
 {
     if (!self) return;
+    if (self->fUserDataDeleteProc) self->fUserDataDeleteProc(self->fUserData);
     // The glue drops its side-effect procedure before its view when deleted,
     // so the pixel map it holds of ours is given back with the document first.
     TDocJoin_DeleteDoc(self->fHandle);
@@ -334,6 +335,9 @@ int32_t TPDFUtil_SideEffectProc(void* viewer, TDocJoinWord* record)
         if (record[1] == 0) TPDFUtil_Schedule(self);
         if (record[1] == 2) DisplayBegin(self);
         if (record[1] == 3) DisplayEnd(self);
+        break;
+    case TOVA_PDF_SIDEEFFECT_SEARCH:
+        TPDFUtil_SearchEnded(self, int32_t(record[1]));
         break;
     case TOVA_PDF_SIDEEFFECT_DOCSTATE:
         if (record[1] == 0) DocumentOpened(self);

@@ -65,9 +65,11 @@ enum : int32_t {
 };
 
 enum : int32_t {
+    TOVA_PDFMES_CREATED = 0,
     TOVA_PDFMES_DISPLAY_BEGIN = 17,
     TOVA_PDFMES_DISPLAY_END = 18,
     TOVA_PDFMES_CONFIRM_PURGE = 15,
+    TOVA_PDFMES_SEARCH_RESULT = 22,
     TOVA_PDFMES_ERROR_MEMORY_FULL = 29,
 };
 
@@ -104,6 +106,10 @@ struct TPDFUtil {
     int32_t fTickCount;
     void* fHost;
     TPDFUtilMessageProc fMessageProc;
+    // A layer's record kept with the viewer, freed by its procedure when the
+    // viewer goes.
+    void* fUserData;
+    void (*fUserDataDeleteProc)(void* user_data);
 };
 
 // The glue and its host services: 0, or 5 when they cannot be brought up.
@@ -148,3 +154,14 @@ void TPDFUtil_RotateBy(TPDFUtil* self, int32_t delta);
 int32_t TPDFUtil_NumPages(TPDFUtil* self);
 int32_t TPDFUtil_MostVisiblePage(TPDFUtil* self);
 tova_bool TPDFUtil_IsWhollyAvailable(TPDFUtil* self);
+// Whether the bytes of a page are all held: 0 (with the answer), -1 without
+// a document, -6.
+int32_t TPDFUtil_CheckHintTable(TPDFUtil* self, int32_t page, tova_bool* out_ready);
+int32_t TPDFUtil_IsPageReady(TPDFUtil* self, int32_t page, tova_bool* out_ready);
+// Starts or goes on with a search for the text (in `charset`), over the
+// visible pages only with flag 0x10: 0, -8 (nothing to search for), -1, -6.
+// Its end comes back as message 22 with the glue's result.
+int32_t TPDFUtil_Search(TPDFUtil* self, const char* text, int32_t length, int32_t charset, int32_t flags);
+void TPDFUtil_EndSearch(TPDFUtil* self);
+void TPDFUtil_ClearSearch(TPDFUtil* self);
+void TPDFUtil_SearchEnded(TPDFUtil* self, int32_t result);

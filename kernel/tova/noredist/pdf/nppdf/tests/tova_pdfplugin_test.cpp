@@ -1,9 +1,13 @@
 // The PDF class in the browser's plug-in host: what it registers for, its
 // class record with the host's words, and the entry procedures' fixed answers.
 #include <string>
+#include <vector>
 
 #include "tova/libwww/browser/tests/browser_test_support.h"
+#include "tova/libwww/browser/tova_browser_cmd.h"
+#include "tova/libwww/browser/tova_browser_cmdmake.h"
 #include "tova/libwww/nsplugin/tova_nsplugin.h"
+#include "tova/libwww/nsplugin/tova_nsplugin_instance.h"
 #include "tova/noredist/pdf/nppdf/tova_pdfplugin.h"
 
 namespace {
@@ -85,6 +89,65 @@ TEST_F(PDFPluginTest, StreamsAreTakenWholeAndExtensionFilesMarked)
     EXPECT_EQ(TPDFPlugin_Destroy(&npp, nullptr), NPERR_NO_ERROR);
     EXPECT_EQ(npp.pdata, nullptr);
     TPDFPlugin_ClassFin();
+}
+
+struct Told {
+    std::vector<int32_t> fCodes;
+    int32_t fAnswer = 0;
+};
+Told gTold;
+int32_t Recorded(void*, TPDFUtil*, int32_t code, int32_t)
+{
+    gTold.fCodes.push_back(code);
+    return gTold.fAnswer;
+}
+
+TEST_F(PDFPluginTest, ANewViewerAsksTheHostAndDrawsWithoutAWindow)
+{
+    TPDFPluginHostRecord recording{7, Recorded, nullptr};
+    ASSERT_TRUE(TPDFPlugin_RegisterPDFClass(Registry(), &recording));
+    const auto embed = [&](tova_pix* out) {
+        TNSPlugin_EmbedDescription description{};
+        description.fURL = "http://h/a.pdf";
+        description.fURLLength = -1;
+        description.fMIMEType = "application/pdf";
+        description.fMIMETypeLength = -1;
+        description.fWidth = 40;
+        description.fHeight = 30;
+        ASSERT_EQ(TNSPlugin_NewInstance(Registry(), fRoot, 7, &description, out), TOVA_E_OK);
+        TBrowserCommand command;
+        while (TBrowser_CommandTake(&fBrowser, nullptr, &command)) {
+            if (command.fType == TOVA_BROWSER_CMD_PLUGINREQUEST) {
+                TBrowserReply reply{};
+                reply.fAnswer = 1;
+                (void)TBrowser_AnswerPluginRequest(&fBrowser, &command, &reply);
+            }
+            TBrowserCommand_Tidy(&command);
+        }
+    };
+    struct Case {
+        const char* fName;
+        uint32_t fPaneFlags;
+        int32_t fAnswer;
+        std::vector<int32_t> fCodes;
+        bool fWindowless;
+    } cases[] = {
+        {"the host accepts", 0, 0, {TOVA_PDFMES_CREATED}, true},
+        {"the host refuses", 0, 1, {TOVA_PDFMES_CREATED}, false},
+        {"the pane takes no viewer", 1, 0, {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fName);
+        gTold = Told{{}, c.fAnswer};
+        const uint32_t flags = fRoot->fPage.fFlags;
+        fRoot->fPage.fFlags |= c.fPaneFlags;
+        tova_pix instance = tova_pix_nil;
+        embed(&instance);
+        fRoot->fPage.fFlags = flags;
+        EXPECT_EQ(gTold.fCodes, c.fCodes);
+        EXPECT_EQ((TNSPlugin_ReadInstance(Registry(), instance).fFlags & TOVA_NSPI_WINDOWLESS) != 0, c.fWindowless);
+        TNSPlugin_DestroyEmbed(Registry(), fRoot, 7);
+    }
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The viewer over the real glue library: the byte ranges it asks for within
 // rmax and dmax, the refusals, and a document opened and drawn from the store
 // through the kernel's host services.
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -8,7 +10,9 @@
 #include <vector>
 
 #include "tova/libcodec/tova_wwwpixmap.h"
+#include "tova/libtova/tova_charset_ids.h"
 #include "tova/libinet/content/tests/tova_content_test_support.h"
+#include "tova/noredist/pdf/nppdf/tova_pdf_brek.h"
 #include "tova/noredist/pdf/nppdf/tova_pdfutil.h"
 #include "tova/noredist/pdf/nppdf/tova_scatter_content_private.h"
 
@@ -20,8 +24,9 @@ protected:
     {
         ContentTest::SetUp();
         ASSERT_TRUE(TPDFPlugin_ClassInit());
-        viewer = TPDFUtil_New(this, [](void* host, TPDFUtil*, int32_t code, int32_t) {
+        viewer = TPDFUtil_BREK_New(this, [](void* host, TPDFUtil*, int32_t code, int32_t value) {
             static_cast<PDFUtilTest*>(host)->messages.push_back(code);
+            static_cast<PDFUtilTest*>(host)->values.push_back(value);
             return 0;
         });
         ASSERT_NE(viewer, nullptr);
@@ -69,6 +74,7 @@ protected:
     TPDFUtil* viewer = nullptr;
     TScatterRangeListK list{};
     std::vector<int32_t> messages;
+    std::vector<int32_t> values;
 };
 
 TEST_F(PDFUtilTest, APassAsksForAtMostRmaxInWholeBlocks)
@@ -161,7 +167,7 @@ TEST_F(PDFUtilTest, RequestsAreRefusedWhileTheNetworkIsInhibitedOrASearchRuns)
 
 // A document of `pages` pages whose cross-reference offsets are right; each
 // page has its own content stream, padded to `padding` bytes.
-std::string Document(int32_t pages, size_t padding = 0)
+std::string Document(int32_t pages, size_t padding = 0, const std::string& text = "")
 {
     std::string kids;
     for (int32_t i = 0; i < pages; i++) kids += std::to_string(3 + 2 * i) + " 0 R ";
@@ -171,8 +177,10 @@ std::string Document(int32_t pages, size_t padding = 0)
     };
     for (int32_t i = 0; i < pages; i++) {
         objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents " + std::to_string(4 + 2 * i) +
-                          " 0 R >>");
+                          " 0 R /Resources << /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >>"
+                          " >>");
         std::string stream = "0 0 1 rg 20 20 160 160 re f\n";
+        if (!text.empty()) stream += "BT /F1 12 Tf 30 100 Td (" + text + ") Tj ET\n";
         while (stream.size() < padding) stream += "% padding of the page's content stream\n";
         objects.push_back("<< /Length " + std::to_string(stream.size()) + " >>\nstream\n" + stream + "\nendstream");
     }
@@ -297,6 +305,84 @@ TEST_F(PDFUtilTest, TheScaleIsKeptWithinItsLimits)
     TPDFUtil_RotateBy(viewer, 90);
     TPDFUtil_RotateBy(viewer, 90);
     EXPECT_EQ(TDocJoin_Rotation(viewer->fHandle), 180);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PDFUtilTest, ASearchRunsThroughTheGlueAndReportsItsEnd)
+{
+    OpenServed(viewer, Document(2, 0, "hello world"));
+    ASSERT_EQ(TPDFUtil_NumPages(viewer), 2);
+    EXPECT_EQ(TPDFUtil_Search(viewer, "x", 0, TOVA_CHARSET_UTF_8, 0), TOVA_E_INVAL);
+    tova_bool ready = false;
+    EXPECT_EQ(TPDFUtil_IsPageReady(viewer, 0, &ready), TOVA_E_OK);
+    EXPECT_TRUE(ready);
+    messages.clear();
+    values.clear();
+    ASSERT_EQ(TPDFUtil_Search(viewer, "world", 5, TOVA_CHARSET_UTF_8, 0), TOVA_E_OK);
+    EXPECT_NE(viewer->fModeFlag & TOVA_PDFUTIL_MODEFLAG_SEARCH, 0u);
+    for (int32_t round = 0; round < 100 && (viewer->fModeFlag & TOVA_PDFUTIL_MODEFLAG_SEARCH); round++)
+        TPDFUtil_Step(viewer);
+    EXPECT_EQ(viewer->fModeFlag & TOVA_PDFUTIL_MODEFLAG_SEARCH, 0u);
+    const auto told = std::find(messages.begin(), messages.end(), TOVA_PDFMES_SEARCH_RESULT);
+    ASSERT_NE(told, messages.end());
+    EXPECT_GE(values[size_t(told - messages.begin())], 0) << "found";
+    EXPECT_TRUE(TDocJoin_IsTextSelectionValid(viewer->fHandle));
+    TPDFUtil_ClearSearch(viewer);
+    EXPECT_FALSE(TDocJoin_IsTextSelectionValid(viewer->fHandle));
+
+    // A search given up on is told as ended.
+    ASSERT_EQ(TPDFUtil_Search(viewer, "hello", 5, TOVA_CHARSET_UTF_8, 0x10), TOVA_E_OK);
+    messages.clear();
+    values.clear();
+    TPDFUtil_EndSearch(viewer);
+    EXPECT_EQ(messages, std::vector<int32_t>{TOVA_PDFMES_SEARCH_RESULT});
+    EXPECT_EQ(values, std::vector<int32_t>{-1});
+    TPDFUtil_EndSearch(viewer);
+    EXPECT_EQ(messages.size(), 1u) << "only a running search ends";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PDFUtilTest, TheSavedExtensionFileDescribesTheDocumentAndItsDisplay)
+{
+    const std::string pdf = TwoPageDocument();
+    OpenServed(viewer, pdf);
+    ASSERT_EQ(TPDFUtil_GoPage(viewer, 1), 1);
+    const int32_t length = TPDFUtil_BREK_SaveDDExtFileX(viewer, nullptr, false);
+    char path[] = "/tmp/pdfutil_ddf_XXXXXX";
+    close(mkstemp(path));
+    ASSERT_EQ(TPDFUtil_BREK_SaveDDExtFileX(viewer, path, true), 0);
+    TDDExtTree tree;
+    ASSERT_TRUE(TDDExtTree_Initialize(&tree));
+    tova_bool invalid = false;
+    ASSERT_EQ(TDDExtTree_LoadFile(&tree, path, false, &invalid), 0);
+    EXPECT_FALSE(invalid);
+    TDDExtFile file;
+    TDDExtFile_Clear(&file);
+    ASSERT_EQ(TDDExtFile_RunHandlers(&file, &tree, TDDExtTree_Media(&tree), &invalid), 0);
+    EXPECT_TRUE(TString_IsEqualCS(file.fObjectURI, "http://pdf.test/doc.pdf"));
+    EXPECT_TRUE(TString_IsEqualCS(file.fName, "doc.pdf"));
+    EXPECT_EQ(file.fSize, int32_t(pdf.size()));
+    EXPECT_EQ(file.fLastPage, 2);
+    EXPECT_EQ(file.fLastRate, TDocJoin_Scale(viewer->fHandle));
+    EXPECT_EQ(TDDExtTree_Write(&tree, nullptr, false), length);
+    EXPECT_EQ(file.fLastDisp, TOVA_DDEXT_DISP_SINGLE);
+    // The layout shown is saved as the display kind.
+    for (const auto& [layout, disp] : {std::pair{2, TOVA_DDEXT_DISP_FACING}, std::pair{3, TOVA_DDEXT_DISP_CONTINUOUS}}) {
+        TDocJoin_SetLayoutMode(viewer->fHandle, layout);
+        ASSERT_EQ(TPDFUtil_BREK_SaveDDExtFileX(viewer, path, true), 0);
+        ASSERT_EQ(TDDExtTree_LoadFile(&tree, path, false, &invalid), 0);
+        ASSERT_EQ(TDDExtFile_RunHandlers(&file, &tree, TDDExtTree_Media(&tree), &invalid), 0);
+        EXPECT_EQ(file.fLastDisp, disp) << layout;
+    }
+    TDDExtFile_Tidy(&file);
+    TDDExtTree_Finalize(&tree);
+    unlink(path);
 }
 
 }  // namespace

@@ -1,0 +1,381 @@
+// Extension files: what is refused, what is repaired or dropped, how
+// bookmarks and marks are renumbered, merged and written back.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+
+#include "tova/libtova/testing/tova_testing.h"
+#include "tova/noredist/pdf/nppdf/tova_ddext.h"
+
+namespace {
+
+// Size 10 and Name "a.pdf" with the byte sum of the object URI.
+int32_t Checksum(const std::string& uri)
+{
+    int32_t sum = 10;
+    for (unsigned char c : "a.pdf" + uri) sum += c;
+    return sum;
+}
+const int32_t kChecksum = Checksum("http://h/a.pdf");
+
+std::string File(const std::string& extension_extra = "", const std::string& after = "",
+                 int32_t checksum = kChecksum, const std::string& size = "10",
+                 const std::string& uri = "http://h/a.pdf", const std::string& media_extra = "")
+{
+    return "<media><Name>a.pdf</Name><size>" + size + "</size><objectURI>" + uri +
+           "</objectURI><type>application/pdf</type>" + media_extra + "<extension><checksum>" +
+           std::to_string(checksum) + "</checksum>" + extension_extra + "</extension>" + after + "</media>";
+}
+
+std::string Mark(const std::string& number, const std::string& page = "1", const std::string& extra = "")
+{
+    return "<mark><number>" + number + "</number><page>" + page + "</page><x>5</x><y>6</y>" + extra + "</mark>";
+}
+
+class DDExtTest : public TovaTankTest {
+protected:
+    void SetUp() override
+    {
+        TovaTankTest::SetUp();
+        ASSERT_TRUE(TDDExtTree_Initialize(&tree));
+    }
+    void TearDown() override
+    {
+        TDDExtTree_Finalize(&tree);
+        TovaTankTest::TearDown();
+    }
+    int32_t Parse(const std::string& text, tova_bool ext_allowed = false)
+    {
+        TDDExtTree_Clear(&tree);
+        invalid = false;
+        return TDDExtTree_ParseFile(&tree, text.data(), int32_t(text.size()), ext_allowed, &invalid);
+    }
+    std::string Written()
+    {
+        const std::string path = TempPath();
+        EXPECT_EQ(TDDExtTree_Write(&tree, path.c_str(), true), 0);
+        std::ifstream in(path, std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(TDDExtTree_Write(&tree, nullptr, false), int32_t(text.size()));
+        unlink(path.c_str());
+        return text;
+    }
+    std::string TempPath()
+    {
+        char name[] = "/tmp/ddext_XXXXXX";
+        const int fd = mkstemp(name);
+        close(fd);
+        return name;
+    }
+    std::string MarkNumbers()
+    {
+        std::string out;
+        for (int32_t n = 1; n <= TDDExtTree_MarksElementLength(&tree); ++n) {
+            TDDExtMark mark;
+            if (TDDExtTree_MakeMarkElementInfo(&tree, n, &mark) == 0)
+                out += std::to_string(mark.fNumber) + ":p" + std::to_string(mark.fPage) + " ";
+        }
+        return out;
+    }
+    TDDExtTree tree;
+    tova_bool invalid = false;
+};
+
+TEST_F(DDExtTest, RefusesFilesThatDoNotDescribeADocument)
+{
+    struct Case {
+        const char* fName;
+        std::string fText;
+        tova_bool fExtAllowed;
+    } cases[] = {
+        {"checksum off by one", File("", "", kChecksum + 1), false},
+        {"checksum off by one the other way", File("", "", kChecksum - 1), false},
+        {"extension without checksum", "<media><Name>a.pdf</Name><size>10</size><objectURI>http://h/a.pdf"
+                                       "</objectURI><type>application/pdf</type><extension></extension></media>",
+         false},
+        {"media without size", "<media><Name>a.pdf</Name><objectURI>http://h/a.pdf</objectURI>"
+                               "<type>application/pdf</type><extension><checksum>1</checksum></extension></media>",
+         false},
+        {"another type", "<media><Name>a.pdf</Name><size>10</size><objectURI>http://h/a.pdf</objectURI>"
+                         "<type>text/html</type><extension><checksum>" + std::to_string(kChecksum) +
+                             "</checksum></extension></media>", false},
+        {"size with trailing white space", File("", "", kChecksum, "10 "), false},
+        {"size 0", File("", "", kChecksum - 10, "0"), false},
+        {"an ftp object URI", File("", "", Checksum("ftp://h/a.pdf"), "10", "ftp://h/a.pdf"), false},
+        {"an ext: object URI from the network", File("", "", Checksum("ext:/a.pdf"), "10", "ext:/a.pdf"), false},
+        {"an unknown close tag out of a skipped element", "<media><Name>a.pdf</Name></bogus></media>", false},
+        {"not XML", "<media><Name>", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fName);
+        EXPECT_EQ(Parse(c.fText, c.fExtAllowed), -1);
+    }
+    // The same ext: file is taken from a local file.
+    EXPECT_EQ(Parse(File("", "", Checksum("ext:/a.pdf"), "10", "ext:/a.pdf"), true), 0);
+}
+
+TEST_F(DDExtTest, ReadsAndRepairsTheMediaInformation)
+{
+    ASSERT_EQ(Parse(File("<lastrate>2000</lastrate><lastrotation>45</lastrotation><lastdisp>facing</lastdisp>"
+                         "<complete>maybe</complete><lastpage>3</lastpage><lastx>-7</lastx><lasty>8</lasty>",
+                         "<vendor>v</vendor>", kChecksum, " 10", "http://h/a.pdf",
+                         "<Name>second.pdf</Name><unknown><Name>b.pdf</Name></unknown>")),
+              0);
+    EXPECT_FALSE(invalid);
+    TDDExtFile file;
+    TDDExtFile_Clear(&file);
+    ASSERT_EQ(TDDExtFile_RunHandlers(&file, &tree, TDDExtTree_Media(&tree), &invalid), 0);
+    EXPECT_TRUE(TString_IsEqualCS(file.fName, "a.pdf"));  // the second Name is dropped, the skipped one never seen
+    EXPECT_EQ(file.fSize, 10);
+    EXPECT_EQ(file.fLastRate, 100);
+    EXPECT_EQ(file.fLastRotation, 0);
+    EXPECT_EQ(file.fLastDisp, TOVA_DDEXT_DISP_FACING);
+    EXPECT_EQ(file.fComplete, 1);
+    EXPECT_EQ(file.fLastPage, 3);
+    EXPECT_EQ(file.fLastX, -7);
+    EXPECT_EQ(file.fLastModified, tova_vhandle_nil);
+    TDDExtFile_Tidy(&file);
+    const std::string text = Written();
+    EXPECT_NE(text.find("<lastrate>100</lastrate>"), std::string::npos) << text;
+    EXPECT_NE(text.find("<lastrotation>0</lastrotation>"), std::string::npos) << text;
+    EXPECT_NE(text.find("<complete>true</complete>"), std::string::npos) << text;
+    EXPECT_EQ(text.find("second.pdf"), std::string::npos) << text;
+    EXPECT_EQ(text.find("b.pdf"), std::string::npos) << text;
+    EXPECT_NE(TovaDebugText().find("unknown open tag: unknown"), std::string::npos);
+
+    // The rates and rotations at their bounds.
+    struct Bound {
+        const char* fText;
+        int32_t fRate;
+    } bounds[] = {{"8", 8}, {"7", 100}, {"1000", 1000}, {"1001", 100}};
+    for (const Bound& b : bounds) {
+        ASSERT_EQ(Parse(File(std::string("<lastrate>") + b.fText + "</lastrate>")), 0);
+        ASSERT_EQ(TDDExtFile_RunHandlers(&file, &tree, TDDExtTree_Media(&tree), &invalid), 0);
+        EXPECT_EQ(file.fLastRate, b.fRate) << b.fText;
+        TDDExtFile_Tidy(&file);
+    }
+
+    // A declaration and line breaks around the document element.
+    EXPECT_EQ(Parse("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + File() + "\n"), 0);
+    EXPECT_EQ(Written(), File());
+
+    // A missing or invalid last position is only flagged.
+    ASSERT_EQ(Parse(File("<lastpage>0</lastpage>")), 0);
+    EXPECT_TRUE(invalid);
+}
+
+TEST_F(DDExtTest, DropsAndRenumbersBookmarksAndMarks)
+{
+    const std::string bookmarks = "<bookmarks><bookmark><number>1</number><title>no page</title></bookmark>"
+                                  "<bookmark><number>2</number><page>4</page><x>1</x></bookmark>"
+                                  "<bookmark><number>3</number><page>9</page><rate>9999</rate></bookmark></bookmarks>";
+    const std::string marks = "<marks>" + Mark("5", "50", "<class>0</class>") + Mark("2", "20") + Mark("5", "51") +
+                              Mark("11") +
+                              "<mark><number>7</number><page>1</page></mark></marks>";
+    ASSERT_EQ(Parse(File("", bookmarks + marks)), 0);
+    EXPECT_EQ(MarkNumbers(), "1:p20 2:p50 ");
+    EXPECT_EQ(tree.fDroppedMarks, 1u << 7);
+    EXPECT_EQ(tree.fDroppedBookmarks, 1u << 1);
+    EXPECT_EQ(TDDExtTree_BookmarksElementLength(&tree), 1);
+    TDDExtBookmark bookmark;
+    ASSERT_EQ(TDDExtTree_MakeBookmarkElementInfo(&tree, 1, &bookmark), 0);
+    EXPECT_EQ(bookmark.fPage, 9);
+    EXPECT_EQ(bookmark.fRate, 100);
+    EXPECT_EQ(bookmark.fOrigin, TOVA_DDEXT_ORIGIN_LEFTTOP);
+    EXPECT_EQ(bookmark.fHasPosition, 0);
+    TDDExtBookmark_Tidy(&bookmark);
+    // What is written reads back the same, the class repaired.
+    const std::string text = Written();
+    EXPECT_NE(text.find("<page>50</page><x>5</x><y>6</y><class>1</class>"), std::string::npos) << text;
+    ASSERT_EQ(Parse(text), 0);
+    EXPECT_EQ(Written(), text);
+}
+
+TEST_F(DDExtTest, AppendsRemovesAndMergesNumberedElements)
+{
+    ASSERT_EQ(Parse(File()), 0);
+    TDDExtBookmark bookmark;
+    TDDExtBookmark_Clear(&bookmark);
+    for (int32_t n = 1; n <= 3; ++n) {
+        bookmark.fPage = n * 10;
+        EXPECT_EQ(TDDExtTree_AppendBookmarkElement(&tree, n, &bookmark), 0);
+    }
+    EXPECT_EQ(TDDExtTree_AppendBookmarkElement(&tree, 2, &bookmark), -8);
+    bookmark.fRotation = 45;
+    EXPECT_EQ(TDDExtTree_AppendBookmarkElement(&tree, 4, &bookmark), -8);
+    EXPECT_EQ(TDDExtTree_BookmarksElementLength(&tree), 3);
+    TDDExtTree_RemoveBookmarkElement(&tree, 2);
+    EXPECT_EQ(TDDExtTree_BookmarksElementLength(&tree), 2);
+    ASSERT_EQ(TDDExtTree_MakeBookmarkElementInfo(&tree, 2, &bookmark), 0);
+    EXPECT_EQ(bookmark.fPage, 30);
+    TDDExtBookmark_Tidy(&bookmark);
+    EXPECT_EQ(TDDExtTree_MakeBookmarkElementInfo(&tree, 3, &bookmark), -5);
+
+    TDDExtMark mark{};
+    mark = {0, 2, 5, 6, 3};
+    ASSERT_EQ(TDDExtTree_AppendMarkElement(&tree, 1, &mark), 0);
+    TDDExtMark read{};
+    ASSERT_EQ(TDDExtTree_MakeMarkElementInfo(&tree, 1, &read), 0);
+    EXPECT_EQ(read.fClass, 3);
+    const std::string before = Written();
+    EXPECT_EQ(TDDExtTree_AppendMarkElement(&tree, 1, &mark), -8);
+    EXPECT_EQ(Written(), before);
+
+    // Merging: an equal mark adds nothing, a new one takes the next number.
+    TDDExtTree other;
+    ASSERT_TRUE(TDDExtTree_Initialize(&other));
+    const std::string text =
+        File("", "<marks>" + Mark("1", "2", "<class>3</class>") + Mark("2", "8") + "</marks>");
+    ASSERT_EQ(TDDExtTree_ParseFile(&other, text.data(), int32_t(text.size()), false, nullptr), 0);
+    EXPECT_EQ(TDDExtTree_CopyMarkFromTree(&tree, &other), 0);
+    EXPECT_EQ(MarkNumbers(), "1:p2 2:p8 ");
+    EXPECT_EQ(TDDExtTree_CopyMarkFromTree(&tree, &other), 0);
+    EXPECT_EQ(MarkNumbers(), "1:p2 2:p8 ");
+    EXPECT_EQ(TDDExtTree_CopyBookmarkFromTree(&other, &tree), 0);
+    EXPECT_EQ(TDDExtTree_BookmarksElementLength(&other), 2);
+    EXPECT_EQ(TDDExtTree_CopyBookmarkFromTree(&other, &tree), 0);
+    EXPECT_EQ(TDDExtTree_BookmarksElementLength(&other), 2);
+    // A bookmark that differs in any one value is another bookmark.
+    TDDExtTree_RemoveBookmarkElement(&tree, 2);
+    ASSERT_EQ(TDDExtTree_MakeBookmarkElementInfo(&tree, 1, &bookmark), 0);
+    const TDDExtBookmark same = bookmark;
+    const std::function<void(TDDExtBookmark&)> changes[] = {
+        [](TDDExtBookmark& b) { b.fPage++; },     [](TDDExtBookmark& b) { b.fX++; },
+        [](TDDExtBookmark& b) { b.fY++; },        [](TDDExtBookmark& b) { b.fRate++; },
+        [](TDDExtBookmark& b) { b.fRotation = 90; }, [](TDDExtBookmark& b) { b.fOrigin = 0; },
+    };
+    for (const auto& change : changes) {
+        bookmark = same;
+        change(bookmark);
+        ASSERT_EQ(TDDExtTree_AppendBookmarkElement(&tree, 2, &bookmark), 0);
+        const int32_t before_copy = TDDExtTree_BookmarksElementLength(&other);
+        EXPECT_EQ(TDDExtTree_CopyBookmarkFromTree(&other, &tree), 0);
+        EXPECT_EQ(TDDExtTree_BookmarksElementLength(&other), before_copy + 1);
+        TDDExtTree_RemoveBookmarkElement(&tree, 2);
+    }
+    TDDExtBookmark_Tidy(&bookmark);
+    // Ten marks are all a document keeps.
+    for (int32_t n = 3; n <= 12; ++n) {
+        mark = {0, n + 100, 5, 6, 1};
+        EXPECT_EQ(TDDExtTree_AppendMarkElement(&other, n, &mark), 0);
+    }
+    EXPECT_EQ(TDDExtTree_CopyMarkFromTree(&tree, &other), 0);
+    EXPECT_EQ(TDDExtTree_MarksElementLength(&tree), 10);
+    TDDExtTree_Finalize(&other);
+}
+
+TEST_F(DDExtTest, MergesAnotherFileOfTheSameDocument)
+{
+    const auto file_of = [&](const std::string& text) {
+        const std::string path = TempPath();
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    };
+    ASSERT_EQ(Parse(File("<lastpage>2</lastpage><lastx>1</lastx><lasty>1</lasty>", "<marks>" + Mark("1") + "</marks>")),
+              0);
+    const std::string same = file_of(File("<lastpage>7</lastpage><lastx>3</lastx><lasty>4</lasty><lastdisp>continuous"
+                                          "</lastdisp><last-modified>Mon</last-modified>",
+                                          "<marks>" + Mark("1") + Mark("2", "9") + "</marks>"));
+    const std::string other = file_of(File("", "", Checksum("http://h/b.pdf"), "10", "http://h/b.pdf"));
+    const std::string no_position = file_of(File("<lastpage>x</lastpage>"));
+    EXPECT_EQ(TDDExtTree_MergeFile(&tree, other.c_str()), -1);
+    EXPECT_EQ(TDDExtTree_MergeFile(&tree, "/nonexistent-dir/x.ddf"), -1);
+    ASSERT_EQ(TDDExtTree_MergeFile(&tree, same.c_str()), 0);
+    TDDExtFile file;
+    TDDExtFile_Clear(&file);
+    ASSERT_EQ(TDDExtFile_RunHandlers(&file, &tree, TDDExtTree_Media(&tree), &invalid), 0);
+    EXPECT_EQ(file.fLastPage, 7);
+    EXPECT_EQ(file.fLastY, 4);
+    EXPECT_EQ(file.fLastDisp, TOVA_DDEXT_DISP_CONTINUOUS);
+    EXPECT_TRUE(TString_IsEqualCS(file.fLastModified, "Mon"));
+    EXPECT_EQ(MarkNumbers(), "1:p1 2:p9 ");
+    ASSERT_EQ(TDDExtTree_MergeFile(&tree, no_position.c_str()), 0);
+    ASSERT_EQ(TDDExtFile_RunHandlers(&file, &tree, TDDExtTree_Media(&tree), &invalid), 0);
+    EXPECT_EQ(file.fLastPage, 1);
+    EXPECT_EQ(file.fLastX, 0);
+    TDDExtFile_Tidy(&file);
+    for (const std::string& path : {same, other, no_position}) unlink(path.c_str());
+}
+
+TEST_F(DDExtTest, SupplementsAFileForTheDocumentShown)
+{
+    TDDExtTree_Clear(&tree);
+    ASSERT_EQ(TDDExtTree_Supplement(&tree, "", "http://h/dir/a.pdf", false, 10, false), 0);
+    std::string text = Written();
+    EXPECT_NE(text.find("<Name>a.pdf</Name><objectURI>http://h/dir/a.pdf</objectURI><size>10</size>"),
+              std::string::npos) << text;
+    EXPECT_NE(text.find("<complete>false</complete>"), std::string::npos) << text;
+    ASSERT_EQ(Parse(text), 0) << "a file that reads back, its checksum right";
+    ASSERT_EQ(TDDExtTree_Supplement(&tree, nullptr, "http://h/dir/a.pdf", false, 10, true), 0);
+    text = Written();
+    EXPECT_NE(text.find("<complete>true</complete>"), std::string::npos) << text;
+    EXPECT_EQ(text.find("false"), std::string::npos) << text;
+
+    // Opened by file name: the response's name, an ext: object URI; no size known.
+    TDDExtTree_Clear(&tree);
+    ASSERT_EQ(TDDExtTree_Supplement(&tree, "b.pdf", nullptr, true, -1, true), 0);
+    text = Written();
+    EXPECT_NE(text.find("<Name>b.pdf</Name><objectURI>ext:b.pdf</objectURI><size>1</size>"), std::string::npos)
+        << text;
+    EXPECT_EQ(Parse(text, true), 0);
+    TDDExtTree_Clear(&tree);
+    ASSERT_EQ(TDDExtTree_Supplement(&tree, nullptr, "http://h/", true, -1, true), 0);
+    EXPECT_NE(Written().find("<Name>PDFDC.PDF</Name>"), std::string::npos);
+    TDDExtTree_Clear(&tree);
+    EXPECT_EQ(TDDExtTree_Supplement(&tree, nullptr, nullptr, false, 10, true), -1);
+}
+
+TEST_F(DDExtTest, SavesTheLastDisplayWithinWhatAFileHolds)
+{
+    struct Case {
+        int32_t fPage, fX, fY, fRate, fRotation, fDisp;
+        const char* fWritten;
+    } cases[] = {
+        {2, -5, 99999, 1000, 270, TOVA_DDEXT_DISP_FACING,
+         "<lastpage>3</lastpage><lastx>-5</lastx><lasty>99999</lasty><lastrate>1000</lastrate>"
+         "<lastrotation>270</lastrotation><lastdisp>facing</lastdisp>"},
+        {20000, -100000, 100000, 7, 45, 9,
+         "<lastpage>9999</lastpage><lastx>0</lastx><lasty>0</lasty><lastrate>100</lastrate>"
+         "<lastrotation>0</lastrotation><lastdisp>single</lastdisp>"},
+        {0, 0, 0, 1001, 90, TOVA_DDEXT_DISP_CONTINUOUS,
+         "<lastpage>1</lastpage><lastx>0</lastx><lasty>0</lasty><lastrate>100</lastrate>"
+         "<lastrotation>90</lastrotation><lastdisp>continuous</lastdisp>"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(Parse(File("<lastpage>4</lastpage>")), 0);
+        ASSERT_EQ(TDDExtTree_SaveLastVisible(&tree, c.fPage, c.fX, c.fY, c.fRate, c.fRotation, c.fDisp, false), 0);
+        EXPECT_EQ(Written(), File(c.fWritten)) << c.fWritten;
+    }
+    ASSERT_EQ(Parse(File()), 0);
+    ASSERT_EQ(TDDExtTree_SaveLastVisible(&tree, 1, 2, 3, 100, 0, 0, true), 0);
+    EXPECT_EQ(Written(), File("<lastrate>100</lastrate><lastrotation>0</lastrotation><lastdisp>single</lastdisp>"));
+    TDDExtTree_Clear(&tree);
+    EXPECT_EQ(TDDExtTree_SaveLastVisible(&tree, 1, 2, 3, 100, 0, 0, false), -5);
+}
+
+TEST_F(DDExtTest, WritesPlainTagsAndEscapedTexts)
+{
+    ASSERT_EQ(Parse(File()), 0);
+    TDDExtBookmark bookmark;
+    TDDExtBookmark_Clear(&bookmark);
+    bookmark.fTitle = String_NewCS("a<b&'\">");
+    bookmark.fPage = 1;
+    ASSERT_EQ(TDDExtTree_AppendBookmarkElement(&tree, 1, &bookmark), 0);
+    TDDExtBookmark_Tidy(&bookmark);
+    const std::string text = Written();
+    EXPECT_EQ(text, File("", "<bookmarks><bookmark><number>1</number><title>a&lt;b&amp;&apos;&quot;&gt;</title>"
+                             "<page>1</page><x>0</x><y>0</y><rate>100</rate><rotation>0</rotation>"
+                             "<origin>lefttop</origin></bookmark></bookmarks>"));
+    // A text longer than a write piece goes out whole.
+    std::string long_file = File("", "", kChecksum, "10", "http://h/a.pdf", "<description>" +
+                                 std::string(3000, 'd') + "</description>");
+    ASSERT_EQ(Parse(long_file), 0);
+    EXPECT_EQ(Written(), long_file);
+    EXPECT_EQ(TDDExtTree_Write(&tree, "/nonexistent-dir/x.ddf", true), -1);
+}
+
+}  // namespace

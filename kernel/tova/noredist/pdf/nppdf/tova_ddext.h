@@ -1,0 +1,246 @@
+// Extension files of a downloaded document: the XML download descriptor that
+// names the document and keeps its last display state, bookmarks and marks.
+//
+// The file is held as a tree of elements and texts in document order. Reading
+// validates the structure and the checksum, repairs values that have a
+// default and renumbers bookmarks and marks without gaps; writing gives the
+// tree back as plain tags and escaped texts.
+#pragma once
+
+#include "tova/libtova/coll/tova_coll_tree.h"
+#include "tova/libtova/string/tova_string.h"
+
+#define TOVA_TOKEN_PDEELEM_ENUMS(E)                                                                               \
+    E(MEDIA, "media")                                                                                             \
+    E(TYPE, "type")                                                                                               \
+    E(SIZE, "size")                                                                                               \
+    E(OBJECTURI, "objectURI")                                                                                     \
+    E(DDVERSION, "DDVersion")                                                                                     \
+    E(NAME, "Name")                                                                                               \
+    E(DESCRIPTION, "description")                                                                                 \
+    E(VENDOR, "vendor")                                                                                           \
+    E(INFOURL, "infoURL")                                                                                         \
+    E(ICONURL, "iconURL")                                                                                         \
+    E(EXTENSION, "extension")                                                                                     \
+    E(COMPLETE, "complete")                                                                                       \
+    E(CHECKSUM, "checksum")                                                                                       \
+    E(LASTPAGE, "lastpage")                                                                                       \
+    E(LASTMODIFIED, "last-modified")                                                                              \
+    E(BOOKMARKS, "bookmarks")                                                                                     \
+    E(BOOKMARK, "bookmark")                                                                                       \
+    E(NUMBER, "number")                                                                                           \
+    E(TITLE, "title")                                                                                             \
+    E(PAGE, "page")                                                                                               \
+    E(X, "x")                                                                                                     \
+    E(Y, "y")                                                                                                     \
+    E(RATE, "rate")                                                                                               \
+    E(ROTATION, "rotation")                                                                                       \
+    E(ORIGIN, "origin")                                                                                           \
+    E(MARKS, "marks")                                                                                             \
+    E(MARK, "mark")                                                                                               \
+    E(CLASS, "class")                                                                                             \
+    E(LASTX, "lastx")                                                                                             \
+    E(LASTY, "lasty")                                                                                             \
+    E(LASTRATE, "lastrate")                                                                                       \
+    E(LASTROTATION, "lastrotation")                                                                               \
+    E(LASTDISP, "lastdisp")                                                                                       \
+    E(ETAG, "etag")                                                                                               \
+    E(OFFSET, "offset")                                                                                           \
+    E(OBJECTPARAMINFOS, "objectparaminfos")                                                                       \
+    E(OBJECTPARAMINFO, "objectparaminfo")                                                                         \
+    E(PARAMNAME, "paramname")                                                                                     \
+    E(VALUE, "value")                                                                                             \
+    E(VALUETYPE, "valuetype")                                                                                     \
+    E(XHEADERS, "xheaders")                                                                                       \
+    E(XHEADER, "xheader")                                                                                         \
+    E(DATE, "date")                                                                                               \
+    E(RESPONSEMIMETYPE, "responsemimetype")                                                                       \
+    E(IF_UNMODIFIED_SINCE, "if_unmodified_since")
+
+enum : int32_t {
+#define TOVA_PDEELEM_ENUM(id, name) TOVA_PDEELEM_##id,
+    TOVA_TOKEN_PDEELEM_ENUMS(TOVA_PDEELEM_ENUM)
+#undef TOVA_PDEELEM_ENUM
+    TOVA_PDEELEM_COUNT
+};
+
+inline constexpr int32_t TOVA_DDEXT_NUMBER_MAXVALUE = 10;
+
+enum : int32_t {
+    TOVA_DDEXT_ITEM_ELEMENT = 1,
+    TOVA_DDEXT_ITEM_TEXT = 2,
+    TOVA_DDEXT_ITEM_ROOT = 4,
+};
+
+// One item of the tree; a text item owns its string.
+struct TDDExtItem {
+    int32_t fKind;
+    int32_t fElement;  // element items
+    TString fText;     // text items
+};
+
+struct TDDExtTree {
+    TTree fTree;
+    // Numbers 1 to 10 of bookmarks and marks dropped as invalid while reading,
+    // one bit per number (bit n for number n).
+    uint32_t fDroppedMarks;
+    uint32_t fDroppedBookmarks;
+};
+
+enum : int32_t {
+    TOVA_DDEXT_DISP_SINGLE = 0,
+    TOVA_DDEXT_DISP_FACING = 1,
+    TOVA_DDEXT_DISP_CONTINUOUS = 2,
+};
+
+// The media information of a file.
+struct TDDExtFile {
+    TString fName;
+    TString fObjectURI;
+    int32_t fSize;
+    TString fType;
+    int32_t fComplete;
+    int32_t fChecksum;
+    int32_t fLastPage;
+    int32_t fLastX;
+    int32_t fLastY;
+    int32_t fLastRate;
+    int32_t fLastRotation;
+    int32_t fLastDisp;
+    TString fLastModified;  // nil when absent or empty
+};
+
+[[nodiscard]] tova_bool TDDExtTree_Initialize(TDDExtTree* self);
+void TDDExtTree_Finalize(TDDExtTree* self);
+// Empties the tree to a bare root.
+void TDDExtTree_Clear(TDDExtTree* self);
+
+// The element's id for a tag name matched exactly, -1 for none.
+int32_t TDDExtTree_ElementId(const char* name, int32_t length);
+
+// Reads a whole file into the emptied tree: 0, -1 (not a valid extension file), -2 (the reader
+// would block), -6 (no memory). `ext_allowed` admits an "ext:" object URI.
+// A missing or invalid last position sets *io_last_position_invalid.
+int32_t TDDExtTree_ParseFile(TDDExtTree* self, const char* text, int32_t length, tova_bool ext_allowed,
+                             tova_bool* io_last_position_invalid);
+
+// Reads a file whole and parses it: as TDDExtTree_ParseFile, or -1 when the
+// file cannot be sized or read.
+int32_t TDDExtTree_LoadFile(TDDExtTree* self, const char* file_name, tova_bool ext_allowed,
+                            tova_bool* io_last_position_invalid);
+// Takes in another file of the same document (equal object URI and
+// checksum): its last display state, then the marks and bookmarks we lack.
+// 0, -1 (another document, or a file that cannot be read), -5, -8, -6.
+int32_t TDDExtTree_MergeFile(TDDExtTree* self, const char* file_name);
+
+// Makes the tree describe the document shown, adding what it lacks: the
+// media and extension elements, Name (the response's file name, else the
+// URL's last segment, else "PDFDC.PDF"), objectURI ("ext:" and the Name for a
+// document opened by file name, else the URL), size (the content length, 1
+// when not known), checksum, type, and `complete` as the document is.
+// 0, -1 (no URL known and none in the tree), -6.
+int32_t TDDExtTree_Supplement(TDDExtTree* self, const char* file_name, const char* url,
+                              tova_bool opened_by_file_name, int32_t content_length, tova_bool complete);
+
+// Writes the display shown into the extension element: the page from 0,
+// the view position, the zoom, rotation and layout (TOVA_DDEXT_DISP_*), each
+// kept within what a file may hold. With `position_invalid` the last page
+// and position are taken out instead. 0, -5 (no extension element), -6.
+int32_t TDDExtTree_SaveLastVisible(TDDExtTree* self, int32_t page, int32_t x, int32_t y, int32_t rate,
+                                   int32_t rotation, int32_t disp, tova_bool position_invalid);
+
+// Takes lastpage, lastx and lasty out of the extension element.
+void TDDExtTree_RemoveLastPosition(TDDExtTree* self);
+
+// Serialises the tree: with `to_file` 0 or -1; without it the byte count the
+// text would have, and nothing is written.
+int32_t TDDExtTree_Write(TDDExtTree* self, const char* file_name, tova_bool to_file);
+
+// ---- Primitives ----
+tova_pix TDDExtTree_Media(TDDExtTree* self);
+// The first child element of that id, nil for none.
+tova_pix TDDExtTree_FindChild(TDDExtTree* self, tova_pix parent, int32_t element);
+// The element's joined texts in a new string (nil when memory runs out).
+[[nodiscard]] TString TDDExtTree_ElementText(TDDExtTree* self, tova_pix element);
+// The text of the first child of that id: 0, -5 (missing), -8 (over the
+// element's limit), -6. The string is the caller's.
+int32_t TDDExtTree_ChildText(TDDExtTree* self, tova_pix parent, int32_t element, TString* out_text);
+// Whether a text fits the element's limit (and its 7-bit rule when `strict`).
+tova_bool TDDExtTree_CheckText(int32_t element, const char* text, int32_t length, tova_bool strict);
+// The child read as a decimal: 0, -5 (missing), -8 (not a decimal within
+// the limit), -6.
+int32_t TDDExtTree_ChildInt(TDDExtTree* self, tova_pix parent, int32_t element, int32_t* out_value);
+// A new element appended to the parent: its pix, nil when memory runs out.
+tova_pix TDDExtTree_AddElement(TDDExtTree* self, tova_pix parent, int32_t element);
+// A new element holding a text or a number: 0, -8 (refused), -6.
+int32_t TDDExtTree_AddText(TDDExtTree* self, tova_pix parent, int32_t element, const char* text, int32_t length);
+int32_t TDDExtTree_AddInt(TDDExtTree* self, tova_pix parent, int32_t element, int32_t value);
+// Replaces the element's texts by one: 0 or -6.
+int32_t TDDExtTree_SetText(TDDExtTree* self, tova_pix element, const char* text, int32_t length);
+int32_t TDDExtTree_SetInt(TDDExtTree* self, tova_pix element, int32_t value);
+void TDDExtTree_RemoveElement(TDDExtTree* self, tova_pix element);
+
+// ---- Media information ----
+void TDDExtFile_Clear(TDDExtFile* self);
+void TDDExtFile_Tidy(TDDExtFile* self);
+// Reads the media element with its repairs: 0, -5 (a required element is
+// missing), -8 (one is invalid), -6.
+int32_t TDDExtFile_RunHandlers(TDDExtFile* self, TDDExtTree* tree, tova_pix media,
+                               tova_bool* io_last_position_invalid);
+
+// ---- Bookmarks and marks ----
+enum : int32_t {
+    TOVA_DDEXT_ORIGIN_CENTER = 0,
+    TOVA_DDEXT_ORIGIN_LEFTTOP = 1,
+    TOVA_DDEXT_ORIGIN_RIGHTTOP = 2,
+    TOVA_DDEXT_ORIGIN_LEFTBOTTOM = 3,
+    TOVA_DDEXT_ORIGIN_RIGHTBOTTOM = 4,
+};
+
+struct TDDExtBookmark {
+    int32_t fNumber;
+    TString fTitle;  // nil for none
+    int32_t fPage;   // from 1
+    int32_t fX;
+    int32_t fY;
+    int32_t fRate;
+    int32_t fRotation;
+    int32_t fOrigin;
+    int32_t fHasPosition;
+};
+
+struct TDDExtMark {
+    int32_t fNumber;
+    int32_t fPage;  // from 1
+    int32_t fX;
+    int32_t fY;
+    int32_t fClass;
+};
+
+void TDDExtBookmark_Clear(TDDExtBookmark* self);
+void TDDExtBookmark_Tidy(TDDExtBookmark* self);
+void TDDExtMark_Clear(TDDExtMark* self);
+void TDDExtMark_Tidy(TDDExtMark* self);
+
+// Reads one `bookmark` or `mark` element, repairing what has a default:
+// 0, -5 (a required child is missing), -8 (one is invalid), -6.
+int32_t TDDExtTree_ReadBookmark(TDDExtTree* self, tova_pix element, TDDExtBookmark* out);
+int32_t TDDExtTree_ReadMark(TDDExtTree* self, tova_pix element, TDDExtMark* out);
+
+// The operations on the numbered elements: append (0, -8 when the number
+// exists or a value is refused, -6), read by number (0, -5, -8), remove (the
+// higher numbers move down by one) and the highest number present.
+int32_t TDDExtTree_AppendBookmarkElement(TDDExtTree* self, int32_t number, const TDDExtBookmark* bookmark);
+int32_t TDDExtTree_MakeBookmarkElementInfo(TDDExtTree* self, int32_t number, TDDExtBookmark* out);
+void TDDExtTree_RemoveBookmarkElement(TDDExtTree* self, int32_t number);
+int32_t TDDExtTree_BookmarksElementLength(TDDExtTree* self);
+int32_t TDDExtTree_AppendMarkElement(TDDExtTree* self, int32_t number, const TDDExtMark* mark);
+int32_t TDDExtTree_MakeMarkElementInfo(TDDExtTree* self, int32_t number, TDDExtMark* out);
+void TDDExtTree_RemoveMarkElement(TDDExtTree* self, int32_t number);
+int32_t TDDExtTree_MarksElementLength(TDDExtTree* self);
+
+// Merging another file's: each of its marks (bookmarks) equal to none of
+// ours is appended with our next number. 0, -1 (a number missing in the
+// other tree), -6.
+int32_t TDDExtTree_CopyMarkFromTree(TDDExtTree* self, TDDExtTree* other);
+int32_t TDDExtTree_CopyBookmarkFromTree(TDDExtTree* self, TDDExtTree* other);

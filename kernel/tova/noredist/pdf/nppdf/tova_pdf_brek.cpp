@@ -1,0 +1,158 @@
+#include "tova/noredist/pdf/nppdf/tova_pdf_brek.h"
+
+#include "tova/libtova/tank/tova_memory.h"
+#include "tova/noredist/pdf/nppdf/tova_scatter_content.h"
+
+namespace {
+
+void DeleteProc(void* user_data)
+{
+    auto* aux = static_cast<BREKPDFAux*>(user_data);
+    TDDExtTree_Finalize(&aux->fTree);
+    tova_std_memory_free(aux);
+}
+
+}  // namespace
+
+TPDFUtil* TPDFUtil_BREK_New(void* host, TPDFUtilMessageProc message_proc)
+{
+    TPDFUtil* viewer = TPDFUtil_New(host, message_proc);
+    if (!viewer) return nullptr;
+    auto* aux = static_cast<BREKPDFAux*>(tova_std_memory_zeroalloc(int32_t(sizeof(BREKPDFAux))));
+    if (!aux || !TDDExtTree_Initialize(&aux->fTree)) {
+        if (aux) tova_std_memory_free(aux);
+        TPDFUtil_Delete(viewer);
+        return nullptr;
+    }
+    aux->fFlags = TOVA_BREKPDF_PAINT_MARKS;
+    viewer->fUserData = aux;
+    viewer->fUserDataDeleteProc = DeleteProc;
+    return viewer;
+}
+
+BREKPDFAux* TPDFUtil_BREK_Aux(TPDFUtil* self, const char* operation)
+{
+    if (self && self->fUserDataDeleteProc == DeleteProc) return static_cast<BREKPDFAux*>(self->fUserData);
+    tovaDebugPrintfPeer("!aux:%s\n", operation);
+    return nullptr;
+}
+
+int32_t TPDFUtil_BREK_LoadDDExtFile(TPDFUtil* self, const char* file_name)
+{
+    BREKPDFAux* aux = TPDFUtil_BREK_Aux(self, "TPDFUtil_BREK_LoadDDExtFile");
+    if (!aux) return -1;
+    TDDExtTree_Clear(&aux->fTree);
+    tova_bool position_invalid = false;
+    const int32_t loaded = TDDExtTree_LoadFile(&aux->fTree, file_name, true, &position_invalid);
+    if (position_invalid) aux->fFlags |= TOVA_BREKPDF_LAST_POSITION_INVALID;
+    return loaded;
+}
+
+int32_t TPDFUtil_BREK_MergeDDExtFile(TPDFUtil* self, const char* file_name)
+{
+    BREKPDFAux* aux = TPDFUtil_BREK_Aux(self, "TPDFUtil_BREK_MergeDDExtFile");
+    return aux ? TDDExtTree_MergeFile(&aux->fTree, file_name) : -1;
+}
+
+int32_t TPDFUtil_BREK_SaveDDExtFileX(TPDFUtil* self, const char* file_name, tova_bool to_file)
+{
+    BREKPDFAux* aux = TPDFUtil_BREK_Aux(self, "TPDFUtil_BREK_SaveDDExtFileX");
+    if (!aux) return -1;
+    TScatterContent* store = self->fScatterContent;
+    const TURLString url = store ? TScatterContent_URL(store) : TURLString{};
+    TString url_text = tova_vhandle_nil;
+    if (url) {
+        const auto* block = static_cast<const char*>(tova_std_handle_lock(url));
+        url_text = String_NewSS(block + TOVA_FIXEDSTRING_TEXT, TFixedString_Length(url));
+        tova_std_handle_unlock(url);
+        if (!url_text) return -1;
+    }
+    int32_t saved;
+    {
+        TovaLocked<const char, TString> text(url_text);
+        saved = TDDExtTree_Supplement(&aux->fTree, nullptr, text.get(), aux->fFlags & TOVA_BREKPDF_OPENED_BY_FILE_NAME,
+                                      store ? TScatterContent_ContentLength(store) : -1,
+                                      store && TScatterContent_IsComplete(store));
+    }
+    if (url_text) tova_std_vhandle_free(url_text);
+    const tova_bool position_invalid = (aux->fFlags & TOVA_BREKPDF_LAST_POSITION_INVALID) != 0;
+    if (saved == 0 && TDocJoin_DocIsValid(self->fHandle)) {
+        int32_t x = 0, y = 0;
+        TDocJoin_GetPosition(self->fHandle, &x, &y);
+        const int32_t layout = TDocJoin_LayoutMode(self->fHandle);
+        const int32_t disp = layout == 2 ? TOVA_DDEXT_DISP_FACING : layout == 3 ? TOVA_DDEXT_DISP_CONTINUOUS
+                                                                                : TOVA_DDEXT_DISP_SINGLE;
+        saved = TDDExtTree_SaveLastVisible(&aux->fTree, TDocJoin_CurrentPage(self->fHandle), x, y,
+                                           TDocJoin_Scale(self->fHandle), TDocJoin_Rotation(self->fHandle), disp,
+                                           position_invalid);
+    }
+    else if (saved == 0 && position_invalid)
+        TDDExtTree_RemoveLastPosition(&aux->fTree);
+    if (saved != 0) return -1;
+    return TDDExtTree_Write(&aux->fTree, file_name, to_file);
+}
+
+int32_t TPDFUtil_BREK_AppendBookmarkElement(TPDFUtil* self, int32_t number, const TDDExtBookmark* bookmark)
+{
+    BREKPDFAux* aux = TPDFUtil_BREK_Aux(self, "TPDFUtil_BREK_AppendBookmarkElement");
+    return aux ? TDDExtTree_AppendBookmarkElement(&aux->fTree, number, bookmark) : -1;
+}
+
+int32_t TPDFUtil_BREK_MakeBookmarkElementInfo(TPDFUtil* self, int32_t number, TDDExtBookmark* out)
+{
+    BREKPDFAux* aux = TPDFUtil_BREK_Aux(self, "TPDFUtil_BREK_MakeBookmarkElementInfo");
+    return aux ? TDDExtTree_MakeBookmarkElementInfo(&aux->fTree, number, out) : -1;
+}
+
+void TPDFUtil_BREK_RemoveBookmarkElement(TPDFUtil* self, int32_t number)
+{
+    if (BREKPDFAux* aux = TPDFUtil_BREK_Aux(self, "TPDFUtil_BREK_RemoveBookmarkElement"))
+        TDDExtTree_RemoveBookmarkElement(&aux->fTree, number);
+}
+
+int32_t TPDFUtil_BREK_BookmarksElementLength(TPDFUtil* self)
+{
+    BREKPDFAux* aux = TPDFUtil_BREK_Aux(self, "TPDFUtil_BREK_BookmarksElementLength");
+    return aux ? TDDExtTree_BookmarksElementLength(&aux->fTree) : -1;
+}
+
+int32_t TPDFUtil_BREK_AppendMarkElement(TPDFUtil* self, int32_t number, const TDDExtMark* mark)
+{
+    BREKPDFAux* aux = TPDFUtil_BREK_Aux(self, "TPDFUtil_BREK_AppendMarkElement");
+    if (!aux) return -1;
+    const int32_t added = TDDExtTree_AppendMarkElement(&aux->fTree, number, mark);
+    // The marks are drawn over the document.
+    if (added == 0) TPDFUtil_RequestRedraw(self);
+    return added;
+}
+
+int32_t TPDFUtil_BREK_MakeMarkElementInfo(TPDFUtil* self, int32_t number, TDDExtMark* out)
+{
+    BREKPDFAux* aux = TPDFUtil_BREK_Aux(self, "TPDFUtil_BREK_MakeMarkElementInfo");
+    return aux ? TDDExtTree_MakeMarkElementInfo(&aux->fTree, number, out) : -1;
+}
+
+void TPDFUtil_BREK_RemoveMarkElement(TPDFUtil* self, int32_t number)
+{
+    BREKPDFAux* aux = TPDFUtil_BREK_Aux(self, "TPDFUtil_BREK_RemoveMarkElement");
+    if (!aux) return;
+    TDDExtTree_RemoveMarkElement(&aux->fTree, number);
+    TPDFUtil_RequestRedraw(self);
+}
+
+int32_t TPDFUtil_BREK_MarksElementLength(TPDFUtil* self)
+{
+    BREKPDFAux* aux = TPDFUtil_BREK_Aux(self, "TPDFUtil_BREK_MarksElementLength");
+    return aux ? TDDExtTree_MarksElementLength(&aux->fTree) : -1;
+}
+
+void TPDFUtil_BREK_SetPaintMark(TPDFUtil* self, tova_bool on)
+{
+    BREKPDFAux* aux = TPDFUtil_BREK_Aux(self, "TPDFUtil_BREK_SetPaintMark");
+    if (!aux) return;
+    if (on)
+        aux->fFlags |= TOVA_BREKPDF_PAINT_MARKS;
+    else
+        aux->fFlags &= ~uint32_t(TOVA_BREKPDF_PAINT_MARKS);
+    TPDFUtil_RequestRedraw(self);
+}

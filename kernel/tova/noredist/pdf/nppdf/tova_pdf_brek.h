@@ -1,0 +1,47 @@
+// The operator's handset viewer: the generic viewer with a record of its own
+// holding the document's extension file, its bookmarks and marks.
+#pragma once
+
+#include "tova/noredist/pdf/nppdf/tova_ddext.h"
+#include "tova/noredist/pdf/nppdf/tova_pdfutil.h"
+
+enum : uint32_t {
+    TOVA_BREKPDF_OPENED_BY_FILE_NAME = 0x1,
+    TOVA_BREKPDF_FILE_NAME_CHANGED = 0x2,
+    TOVA_BREKPDF_PAINT_MARKS = 0x4,
+    TOVA_BREKPDF_LAST_DISPLAY_RESTORED = 0x20,
+    TOVA_BREKPDF_LAST_POSITION_INVALID = 0x40,
+};
+
+struct BREKPDFAux {
+    uint32_t fFlags;
+    TDDExtTree fTree;
+    int32_t fPendingBookmark;  // 0 none
+    int32_t fPendingMark;
+    int32_t fSelectedMark;     // 0 none
+};
+
+// The viewer with its record, nil when either cannot be made.
+TPDFUtil* TPDFUtil_BREK_New(void* host, TPDFUtilMessageProc message_proc);
+// The viewer's record; nil (logged) for a viewer made without one.
+BREKPDFAux* TPDFUtil_BREK_Aux(TPDFUtil* self, const char* operation);
+
+// Extension files of the shown document: as TDDExtTree_LoadFile (a local file
+// may name an "ext:" document) and TDDExtTree_MergeFile; -1 without a record.
+int32_t TPDFUtil_BREK_LoadDDExtFile(TPDFUtil* self, const char* file_name);
+int32_t TPDFUtil_BREK_MergeDDExtFile(TPDFUtil* self, const char* file_name);
+// Brings the file up to the document and display shown, then writes it (0
+// or -1) or, without `to_file`, answers the bytes it would take.
+int32_t TPDFUtil_BREK_SaveDDExtFileX(TPDFUtil* self, const char* file_name, tova_bool to_file);
+
+// Bookmarks and marks of the shown document (TDDExtTree_*); adding or
+// removing a mark redraws the view. -1 without a record.
+int32_t TPDFUtil_BREK_AppendBookmarkElement(TPDFUtil* self, int32_t number, const TDDExtBookmark* bookmark);
+int32_t TPDFUtil_BREK_MakeBookmarkElementInfo(TPDFUtil* self, int32_t number, TDDExtBookmark* out);
+void TPDFUtil_BREK_RemoveBookmarkElement(TPDFUtil* self, int32_t number);
+int32_t TPDFUtil_BREK_BookmarksElementLength(TPDFUtil* self);
+int32_t TPDFUtil_BREK_AppendMarkElement(TPDFUtil* self, int32_t number, const TDDExtMark* mark);
+int32_t TPDFUtil_BREK_MakeMarkElementInfo(TPDFUtil* self, int32_t number, TDDExtMark* out);
+void TPDFUtil_BREK_RemoveMarkElement(TPDFUtil* self, int32_t number);
+int32_t TPDFUtil_BREK_MarksElementLength(TPDFUtil* self);
+void TPDFUtil_BREK_SetPaintMark(TPDFUtil* self, tova_bool on);
