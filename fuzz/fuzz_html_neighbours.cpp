@@ -122,6 +122,10 @@ int32_t TNSPlugin_HandleEvent(TPageDepot*, tova_pix, const TAWSEvent*) { return 
 TNSPluginRegistry* TBrowser_PluginRegistry(TBrowser*) { return nullptr; }
 void TNSPlugin_SetMIMEHandler(TNSPluginRegistry*, int32_t, tova_bool, tova_bool) {}
 void TNSPlugin_EnableClassID(TNSPluginRegistry*, const char*, int32_t, tova_bool) {}
+// Nor plug-in instances waiting for the host's confirmation.
+int32_t TNSPlugin_AttachInstance(TNSPlugin*, tova_pix, tova_pix, const char*, tova_pix) { return TOVA_E_INVAL; }
+void TNSPlugin_SetInstanceFlags(TNSPlugin*, tova_pix, uint32_t) {}
+void TNSPlugin_InvalidateInstance(TNSPlugin*, tova_pix) {}
 tova_bool TNSPlugin_Initialize(TNSPlugin*, TBrowser*) { return tova_true; }
 void TNSPlugin_Finalize(TNSPlugin*) {}
 tova_bool TNSPlugin_SetUserAgent(TNSPlugin*, const char*) { return tova_true; }
