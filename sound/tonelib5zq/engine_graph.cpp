@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+#include "sound/tonelib5zq/engine.h"
+
 namespace {
 
 struct AllowedLink {
@@ -103,7 +105,23 @@ int32_t DeactivateVisit(SoundGraph& g, GraphNode& node, GraphNode* linked)
     return 0;
 }
 
+int32_t GraphOpen(void* data, void*)
+{
+    Graph_Open(*static_cast<SoundGraph*>(data), Component_InstanceCount(2));
+    return 1;
+}
+
+constexpr KindDescriptor kGraphDescriptor = {
+    .kind = 17,
+    .handler = [](void*, int32_t, void*) { return 0; },
+    .dataSize = sizeof(SoundGraph),
+    .eventMap = "\x04\x00\x07\x00\x0B\x01\x1B\x00  ",
+    .open = GraphOpen,
+};
+
 }  // namespace
+
+const KindDescriptor* Graph_Descriptor() { return &kGraphDescriptor; }
 
 void Graph_Open(SoundGraph& g, int32_t players)
 {

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 struct ComponentInstance;
+struct KindDescriptor;
 
 inline constexpr int32_t kGraphNodes = 128;
 inline constexpr int32_t kGraphLinks = 128;
@@ -74,3 +75,6 @@ int32_t Graph_ValidateRouting(const SoundGraph& graph);
 void Graph_Activate(SoundGraph& graph, GraphNode* node);
 void Graph_Deactivate(SoundGraph& graph, GraphNode* node);
 int32_t Graph_NodeMessage(GraphNode* node, const void* payload);
+
+// Kind 17: its one instance's data is the graph, opened for the players.
+const KindDescriptor* Graph_Descriptor();

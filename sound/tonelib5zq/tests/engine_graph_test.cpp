@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "sound/tonelib5zq/engine.h"
 #include "sound/tonelib5zq/engine_graph.h"
 
 namespace {
@@ -131,6 +132,17 @@ TEST_F(GraphTest, SavedLinksComeBack)
     EXPECT_EQ(Graph_CountLinks(graph, player), 0);
     Graph_RestoreLinks(graph);
     EXPECT_NE(Graph_FindLink(graph, player, graph.root, 1), nullptr);
+}
+
+TEST(GraphKindTest, TheEnginesGraphIsOpenWithItsRoot)
+{
+    ASSERT_EQ(Engine_Start(2, 0), 1);
+    auto* graph = static_cast<SoundGraph*>(Component_DataOfKind(17));
+    ASSERT_NE(graph, nullptr);
+    EXPECT_EQ(graph->players, 2);
+    ASSERT_NE(graph->root, nullptr);
+    EXPECT_EQ(graph->root->id, kGraphRootId);
+    Engine_Stop();
 }
 
 }  // namespace
