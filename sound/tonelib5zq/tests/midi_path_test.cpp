@@ -35,6 +35,10 @@ TEST(MidiEncodingTest, RecordsBecomeTheirCommandBytes)
         {"a channel-bank switch comes before the delta",
          {{kMidiProgram, 0x05, 3, 7}, {kMidiProgram, 0x15, 4, 9}},
          {3, 0x25, 7, 0x00, 0x07, 0x15, 4, 0x25, 9}},
+        {"keys 21 and 120 sound",
+         {{kMidiNoteOn, 0, 0, 21 << 8 | 90}, {kMidiNoteOn, 0, 0, 120 << 8 | 90}},
+         {0, 0x90, 21, 90, 0, 0x90, 120, 90}},
+        {"a delta of 128 takes two groups", {{kMidiProgram, 0, 128, 1}}, {0x81, 0x00, 0x20, 1}},
         {"keys outside 21..120 write a no-operation",
          {{kMidiNoteOn, 0, 0, 20 << 8 | 90}, {kMidiNoteOn, 0, 0, 121 << 8 | 90}, {kMidiNoteOff, 0, 0, 20 << 8}},
          {0, 0xD0, 0, 0xD0, 0, 0xD0}},
@@ -97,7 +101,19 @@ TEST(MidiEncodingTest, HeldKeysAreReleasedWhenTheDeviceDoesNotHold)
                                    {kMidiHold, 1, 5, 0}});
     EXPECT_EQ(bytes, (Bytes{0, 0x91, 60, 100, 0, 0xD0, 5, 0xD0, 5, 0x81, 60, 0, 0, 0xD0}));
 
+    // Notes off under hold keep their keys held until the controllers reset.
     MidiEnc_Init(e);
+    EXPECT_EQ(Encode(e, {{kMidiNoteOn, 2, 0, 62 << 8 | 100},
+                         {kMidiHold, 2, 0, 127},
+                         {kMidiChannelNotesOff, 2, 0, 0},
+                         {kMidiResetControllers, 2, 0, 0}}),
+              (Bytes{0, 0x92, 62, 100, 0, 0xD0, 0, 0xD0, 0, 0x82, 62, 0, 0, 0x52, 127, 0, 0x72, 0, 0, 0xF2, 0, 2, 0,
+                     0xE2, 64, 0, 0, 0x62, 0}));
+    EXPECT_FALSE(e.hold[2]);
+
+    MidiEnc_Init(e);
+    e.deviceHolds = true;
+    EXPECT_EQ(Encode(e, {{kMidiChannelNotesOff, 2, 0, 0}}), (Bytes{0, 0xF2, 9, 0}));
     e.deviceHolds = true;
     EXPECT_EQ(Encode(e, {{kMidiHold, 1, 0, 127}, {kMidiNoteOff, 1, 0, 60 << 8 | 64}}),
               (Bytes{0, 0x61, 1, 0, 0x81, 60, 64}));
@@ -278,6 +294,20 @@ TEST(SmfSequencerTest, ZeroLengthContentEndsOnceAndPlayToStopsAtTheTarget)
         << "the cut delta's remainder is still waited";
 }
 
+TEST(SmfSequencerTest, MasterVolumeAndBalanceMessages)
+{
+    const Bytes volume = {0xF0, 6, 0x7F, 0x7F, 0x04, 0x01, 90, 0xF7};
+    const Bytes balance = {0xF0, 6, 0x7F, 0x7F, 0x04, 0x02, 30, 0xF7};
+    const Bytes other = {0xF0, 6, 0x7F, 0x7F, 0x04, 0x03, 50, 0xF7};
+    SmfRun run;
+    ASSERT_TRUE(run.Load(Smf(0, 96, {Cat({{0}, volume, {0}, balance, {0}, other, {5, 0x90, 60, 1}, kEnd})})));
+    std::vector<Bytes> seen;
+    for (const StreamCommand& c : run.Play())
+        if (c.code == 0x01 || c.code == 0x02)
+            seen.push_back({c.code, c.args[0]});
+    EXPECT_EQ(seen, (std::vector<Bytes>{{0x01, 90}, {0x02, 30}}));
+}
+
 TEST(SmfSequencerTest, MipMessagesAreRecognised)
 {
     const Bytes mip = {0x7F, 0x7F, 0x0B, 0x01, 0x00, 0x01, 0x09, 0x02, 0xF7};
@@ -359,6 +389,13 @@ TEST(QtoSequencerTest, LoopCountTwoPlaysTheSectionThreeTimes)
     // The loop start of a rewound melody re-arms it.
     Qto_Rewind(run.context);
     EXPECT_EQ(NoteOns(run.Run(Qto_Fill)).size(), 4u);
+
+    // Loop 1 with count 1 keeps its own counter.
+    ASSERT_TRUE(run.Load(Qto({Cat({Control(0, 0xDD, 0x44), Note(10, 9, 3), Control(10, 0xDD, 0x45),
+                                   Control(0, 0xDF, 0)})})));
+    EXPECT_EQ(NoteOns(run.Run(Qto_Fill)).size(), 2u);
+    EXPECT_EQ(run.context.tracks[0].counters[1], 254);
+    EXPECT_EQ(run.context.tracks[0].counters[0], 255);
 }
 
 TEST(QtoSequencerTest, AnEmptyLoopEndsTheMelody)
@@ -402,6 +439,7 @@ TEST(QtoSequencerTest, SetupScanRunsTheEventsOfTickZero)
     for (const StreamCommand& c : commands)
         programs += (c.code & 0xF0) == 0x20;
     EXPECT_EQ(programs, 2) << "programs 3 and 4, not the one 10 ticks on";
+    EXPECT_EQ(run.state.block.tickLength, 10000u) << "time base 48 at tempo 125";
     EXPECT_EQ(run.context.channels[0].volume, 40);
 }
 
