@@ -2,6 +2,7 @@
 // packed voice-block fields and the records sent to the MIDI handler.
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "sound/tonelib5zq/dls_handler.h"
@@ -50,6 +51,7 @@ TEST_F(DlsTest, PiecesCompleteAWaveWhichIsSentInWholeSamples)
         data[i] = uint8_t(i);
     ASSERT_EQ(Dls_DefineWave(dls, {7, 16, 0, 1, 600, 0, 100, data.data()}), 1);
     EXPECT_EQ(Dls_WaveData(dls, 7, 0, 100, 200), 0) << "out of order";
+    EXPECT_EQ(Dls_WaveData(dls, 7, 0, 0, 0), 0) << "empty";
     ASSERT_EQ(Dls_WaveData(dls, 7, 0, 0, 300), 1);
     EXPECT_EQ(Dls_Pending(dls), 0);
     ASSERT_EQ(Dls_WaveData(dls, 7, 1, 300, 600), 1);
@@ -64,6 +66,31 @@ TEST_F(DlsTest, PiecesCompleteAWaveWhichIsSentInWholeSamples)
         if (c.code == 0xA2)
             lengths.push_back(c.args[2]);
     EXPECT_EQ(lengths, (std::vector<uint32_t>{248, 248, 104})) << "pieces of whole 2-byte samples";
+}
+
+TEST(DlsBlockTest, FieldsTileTheEightWordsExactly)
+{
+    // Fields 0-27 cover every bit of the 24 bytes once; 28 and 29 are the
+    // bits of fields 2 and 1 again.
+    DlsVoiceBlock covered{};
+    for (int32_t field = 0; field < 28; ++field) {
+        DlsVoiceBlock alone{};
+        Dls_SetField(alone, field, 0xFFFFFF);
+        for (int i = 0; i < 24; ++i) {
+            EXPECT_EQ(covered.bytes[i] & alone.bytes[i], 0) << "field " << field << " overlaps at byte " << i;
+            covered.bytes[i] |= alone.bytes[i];
+        }
+        EXPECT_NE(Dls_Field(alone, field), 0u);
+        EXPECT_EQ(alone.bytes[24] | alone.bytes[30], 0);
+    }
+    for (int i = 0; i < 24; ++i)
+        EXPECT_EQ(covered.bytes[i], 0xFF) << "byte " << i;
+    for (const auto& [copy, of] : {std::pair{28, 2}, std::pair{29, 1}}) {
+        DlsVoiceBlock a{}, b{};
+        Dls_SetField(a, copy, 0xFFFFFF);
+        Dls_SetField(b, of, 0xFFFFFF);
+        EXPECT_EQ(std::vector<uint8_t>(a.bytes, a.bytes + 32), std::vector<uint8_t>(b.bytes, b.bytes + 32)) << copy;
+    }
 }
 
 TEST_F(DlsTest, VoiceBlockFieldsPackIntoTheirBits)

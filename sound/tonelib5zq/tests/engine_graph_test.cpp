@@ -87,12 +87,14 @@ int32_t FailOnce(GraphNode&, GraphNode*, int32_t on)
     return 0;
 }
 constexpr GraphNodeType kFailOnce = {FailOnce, nullptr};
+constexpr GraphNodeType kAlwaysFail = {[](GraphNode&, GraphNode*, int32_t) { return 1; }, nullptr};
 
 TEST_F(GraphTest, ActivationCountsReferencesAndReportsEachChange)
 {
     GraphNode* player = Node(2);
     GraphNode* threeD = Node(5);
     threeD->ops = &kFailOnce;
+    player->ops = &kAlwaysFail;  // a source is not connectable: never called
     activations = 0;
     Graph_Link(graph, player, threeD, 0xFFFF);
     Graph_Link(graph, threeD, graph.root, 0xFFFF);
