@@ -160,8 +160,8 @@ GraphNode* Graph_CreateNode(SoundGraph& g, uint8_t type, uint8_t id)
         if (!(n.flags & kNodeInUse)) {
             const bool source = type == 2;
             const bool connectable = type == 5 || type == 6 || type == 7;
-            n = GraphNode{type, id, uint8_t(kNodeInUse | (source ? kNodeSource : 0) | (connectable ? kNodeConnectable : 0)),
-                          0, nullptr, nullptr, 0};
+            const uint8_t flags = uint8_t(kNodeInUse | (source ? kNodeSource : 0) | (connectable ? kNodeConnectable : 0));
+            n = GraphNode{type, id, flags, 0, nullptr, nullptr, 0};
             if (id < 254)
                 TakeId(g, id);
             return &n;

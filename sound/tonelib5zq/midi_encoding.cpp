@@ -148,7 +148,9 @@ void WriteBytes(MidiEncoder& e, uint32_t type, int32_t ch, uint32_t d)
                 uint8_t(0x20 + ch), uint8_t(d >> 16)});
         e.enable[ch] = d >> 24;
         break;
-    case kMidiBank: Put(e, {uint8_t(0x10 + ch), hi, lo, 0, uint8_t(kExtension + ch), 7, DrumOfBank(hi & 0x7F, ch)}); break;
+    case kMidiBank:
+        Put(e, {uint8_t(0x10 + ch), hi, lo, 0, uint8_t(kExtension + ch), 7, DrumOfBank(hi & 0x7F, ch)});
+        break;
     case kMidiProgram: Put(e, {uint8_t(0x20 + ch), lo}); break;
     case kMidiChannelVolume: Put(e, {uint8_t(0x30 + ch), lo}); break;
     case kMidiPanpot: Put(e, {uint8_t(0x40 + ch), lo}); break;

@@ -75,7 +75,10 @@ void ClearRpn(SmfPlayContext& c)
     std::memset(c.rpnLsb, kNoRpn, sizeof c.rpnLsb);
 }
 
-void SendTempo(SmfPlayContext& c, uint32_t delta) { MidiState_Tempo(*c.channelState, delta, kUsPerMinute, c.division, c.tempo); }
+void SendTempo(SmfPlayContext& c, uint32_t delta)
+{
+    MidiState_Tempo(*c.channelState, delta, kUsPerMinute, c.division, c.tempo);
+}
 
 bool Full(const SmfPlayContext& c) { return c.output && MidiRing_State(*c.output) >= 2; }
 

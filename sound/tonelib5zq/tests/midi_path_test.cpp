@@ -193,6 +193,7 @@ struct SmfRun : MidiPath<SmfPlayContext> {
 TEST(SmfSequencerTest, AcceptsOnlyPlayableFormat0And1Files)
 {
     const Bytes track = Cat({{0, 0x90, 60, 100, 10, 0x80, 60, 0}, kEnd});
+    const Bytes whole = Smf(0, 96, {track});
     struct Row {
         const char* name;
         Bytes file;
@@ -203,7 +204,7 @@ TEST(SmfSequencerTest, AcceptsOnlyPlayableFormat0And1Files)
         {"format 2", Smf(2, 96, {track}), 0},
         {"49 tracks declared", Smf(1, 96, {track}, 49), 0},
         {"only an empty track", Smf(0, 96, {{}}), 0},
-        {"a track running past the data", [&] { Bytes f = Smf(0, 96, {track}); f.resize(f.size() - 3); return f; }(), 0},
+        {"a track running past the data", Bytes(whole.begin(), whole.end() - 3), 0},
         {"no header", Bytes{'M', 'T', 'r', 'k', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 0},
     };
     for (const Row& row : rows)
@@ -253,7 +254,8 @@ TEST(SmfSequencerTest, CueScanFindsTheRestartPointAfterTheMarkers)
     const Bytes gmOn = {0xF0, 5, 0x7E, 0x7F, 0x09, 0x01, 0xF7};
     const Bytes t0 = Cat({{0}, gmOn, {0, 0xFF, 0x58, 4, 1, 2, 24, 8}, {0, 0xFF, 0x51, 3, 0x03, 0xD0, 0x90},
                           {0x83, 0x60, 0xFF, 0x51, 3, 0x07, 0xA1, 0x20}, kEnd});
-    const Bytes t1 = Cat({{0, 0x90, 60, 100, 0x81, 0x48, 0x80, 60, 0, 0x82, 0x18, 0x90, 67, 100, 100, 0x80, 67, 0}, kEnd});
+    const Bytes t1 =
+        Cat({{0, 0x90, 60, 100, 0x81, 0x48, 0x80, 60, 0, 0x82, 0x18, 0x90, 67, 100, 100, 0x80, 67, 0}, kEnd});
     SmfRun run;
     ASSERT_TRUE(run.Load(Smf(1, 480, {t0, t1}), 1));
     int32_t status = -1;
