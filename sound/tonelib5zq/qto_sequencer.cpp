@@ -92,6 +92,18 @@ void ChannelDefaults(QtoPlayContext& c)
     MidiState_ResetChannels(*c.channelState);
 }
 
+void ResetSampleChannels(QtoPlayContext& c)
+{
+    if (c.samples)
+        SampleMgr_SetAll(*c.samples, 127, 64, c.masterVolume, 64);
+}
+
+void SampleMasterVolume(QtoPlayContext& c)
+{
+    if (c.samples)
+        SampleMgr_SetMasterVolume(*c.samples, c.masterVolume);
+}
+
 void ClearLoops(QtoPlayContext& c)
 {
     for (QtoSeqTrack& t : c.tracks)
@@ -204,11 +216,20 @@ Report Control(QtoPlayContext& c, int32_t index, Mode mode, uint32_t delta, bool
     const int32_t v = e.y & 0x3F;
     QtoToneChannel& tone = c.channels[ch];
     switch (Qto_ControlOf(e.x, e.y, major, index)) {
-    case QtoControl::MasterVolume: c.masterVolume = e.y, MidiState_MasterVolume(s, delta, e.y); break;
-    case QtoControl::MasterBalance: MidiState_MasterBalance(s, delta, e.y); break;
+    case QtoControl::MasterVolume:
+        c.masterVolume = e.y;
+        MidiState_MasterVolume(s, delta, e.y);
+        SampleMasterVolume(c);
+        break;
+    case QtoControl::MasterBalance:
+        MidiState_MasterBalance(s, delta, e.y);
+        if (c.samples)
+            SampleMgr_SetMasterBalance(*c.samples, e.y);
+        break;
     case QtoControl::RelativeMasterVolume:
         c.masterVolume = uint8_t(Clamp(c.masterVolume + e.y - 64, 0, 127));
         MidiState_MasterVolume(s, delta, c.masterVolume);
+        SampleMasterVolume(c);
         break;
     case QtoControl::ChannelMode: {
         const int32_t target = (e.y >> 3) & 15;
@@ -230,6 +251,8 @@ Report Control(QtoPlayContext& c, int32_t index, Mode mode, uint32_t delta, bool
     case QtoControl::AllSoundOff:
         for (int32_t i = 0; i < 16; ++i)
             MidiState_AllSoundOff(s, i == 0 ? delta : 0, i);
+        if (c.samples)
+            SampleMgr_StopAll(*c.samples);
         break;
     case QtoControl::Reset:
         MidiState_Reset(s, delta);
@@ -381,9 +404,28 @@ void Qto_Prepare(QtoPlayContext& c, int32_t cueMode)
     c.flags = 0;
     ChannelDefaults(c);
     ClearLoops(c);
+    ResetSampleChannels(c);
 }
 
-int32_t Qto_Fill(QtoPlayContext& c) { return Play(c, Run::Fill); }
+// A melody of samples only plays slot 0 and waits out its duration.
+int32_t Qto_Fill(QtoPlayContext& c)
+{
+    if (!c.melody->sampleOnly)
+        return Play(c, Run::Fill);
+    c.timeBase = 12;
+    c.tempo = 50;
+    SendTempo(c, 0);
+    const QtoSampleSlot& slot = c.melody->samples[0];
+    if (c.samples && slot.used) {
+        const uint8_t options = uint8_t(kSampleValid | (slot.stereo ? kSampleStereo : 0));
+        const SampleDescription description{slot.data,          nullptr, slot.length, options, false,
+                                            slot.bitsPerSample, uint8_t(slot.rateKhz), slot.length};
+        if (SampleMgr_Register(*c.samples, description, slot.data))
+            SampleMgr_Play(*c.samples, slot.data, -1, 0, 127);
+    }
+    MidiState_EndOfTrack(*c.channelState, c.melody->contentDurationUs / 100000 + 2);
+    return kQtoEnded;
+}
 int32_t Qto_PlayTo(QtoPlayContext& c) { return Play(c, Run::PlayTo); }
 
 int32_t Qto_SetupScan(QtoPlayContext& c)
@@ -450,5 +492,6 @@ int32_t Qto_Rewind(QtoPlayContext& c)
     }
     c.flags &= uint8_t(~2);
     ClearLoops(c);
+    ResetSampleChannels(c);
     return 0;
 }

@@ -6,6 +6,7 @@
 
 #include "sound/tonelib5zq/midi_state.h"
 #include "sound/tonelib5zq/qto_format.h"
+#include "sound/tonelib5zq/sample_manager.h"
 
 // Fill statuses.
 enum : int32_t { kQtoFull = 0, kQtoEnded = 1, kQtoEndedOnce = 5, kQtoDone = 6 };
@@ -50,7 +51,8 @@ struct QtoPlayContext {
     uint8_t masterVolume;
     uint8_t flags;  // bit 0 restart point set, bit 1 zero-length end
     MidiState* channelState;
-    const MidiRing* output;  // full while its handler has no room
+    const MidiRing* output;   // full while its handler has no room
+    SampleManager* samples;   // none: sample events only advance time
 };
 
 // Tracks from the parsed melody, which must outlive the context, then the

@@ -8,6 +8,7 @@
 #include "sound/tonelib5zq/midi_encoding.h"
 #include "sound/tonelib5zq/midi_state.h"
 #include "sound/tonelib5zq/qto_sequencer.h"
+#include "sound/tonelib5zq/sample_manager.h"
 #include "sound/tonelib5zq/smf_sequencer.h"
 #include "sound/tonelib5zq/tests/midi_stream.h"
 
@@ -443,6 +444,43 @@ TEST(QtoSequencerTest, SetupScanRunsTheEventsOfTickZero)
     EXPECT_EQ(programs, 2) << "programs 3 and 4, not the one 10 ticks on";
     EXPECT_EQ(run.state.block.tickLength, 10000u) << "time base 48 at tempo 125";
     EXPECT_EQ(run.context.channels[0].volume, 40);
+}
+
+void CountStarts(void* user, int32_t message, const void*)
+{
+    if (message == kStreamStart)
+        ++*static_cast<int*>(user);
+}
+
+TEST(QtoSequencerTest, ASampleOnlyMelodyWaitsOutItsSample)
+{
+    // 8000 bytes at 4 bits and 8 kHz: 2 s, so 20 + 2 ticks of 100 ms.
+    static QtoMelody melody;
+    melody = {};
+    melody.sampleOnly = true;
+    static const uint8_t data[8000] = {};
+    melody.samples[0] = {true, false, data, 8000, 8, 4, false, 0, 2000000};
+    melody.contentDurationUs = 2000000;
+    MidiEncoder encoder;
+    MidiEnc_Init(encoder);
+    MidiState state;
+    MidiState_Init(state, kMidiTypeMelody, &encoder);
+    int starts = 0;
+    SampleManager samples;
+    SampleMgr_Init(samples, CountStarts, &starts);
+    static QtoPlayContext context;
+    context = {};
+    context.channelState = &state;
+    context.samples = &samples;
+    Qto_Load(context, melody);
+    Qto_Prepare(context, 0);
+    EXPECT_EQ(Qto_Fill(context), kQtoEnded);
+    EXPECT_EQ(state.block.tickLength, 100000u);
+    EXPECT_EQ(state.elapsedUs, 2200000u);
+    EXPECT_EQ(starts, 1);
+    const std::vector<StreamCommand> commands = ParseStream(DrainRing(encoder.ring), 2);
+    ASSERT_FALSE(commands.empty());
+    EXPECT_EQ(commands.back().tick, 22u) << "the wait reaches the device";
 }
 
 TEST(QtoSequencerTest, ZeroLengthMelodyEndsOnce)
