@@ -58,6 +58,19 @@ TEST(DelayVoiceTest, SourceEventsAreEchoedOnTheOutputChannelAfterTheDelay)
     EXPECT_EQ(echoed[1].tick, 205u);
     EXPECT_EQ(echoed[2].code, 0xE3);
     EXPECT_EQ(echoed[2].args[0] << 7 | echoed[2].args[1], 8874);
+
+    // Without a program of its own the voice takes the source's.
+    Delay_Filter(voice, {kMidiBankProgram, 2, 0, 1u << 24 | 33 << 16 | 121 << 8});
+    DrainRing(encoder.ring);
+    Delay_Set(voice, record);
+    const std::vector<StreamCommand> again = ParseStream(DrainRing(encoder.ring), 0);
+    bool program33 = false, bank121 = false;
+    for (const StreamCommand& c : again) {
+        program33 = program33 || (c.code == 0x23 && c.args[0] == 33);
+        bank121 = bank121 || (c.code == 0x13 && c.args[0] == 121);
+    }
+    EXPECT_TRUE(program33);
+    EXPECT_TRUE(bank121);
 }
 
 bool refuse = false;

@@ -90,6 +90,8 @@ TEST_F(SampleManagerTest, LevelsAreStoredSentAndRestored)
     ASSERT_EQ(sent.size(), 4u);
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(sent[size_t(i)].level.operation, i);
+    EXPECT_EQ(sent[0].level.channel, 2);
+    EXPECT_EQ(sent[1].level.channel, 3);
     sent.clear();
     SampleMgr_Restore(manager);
     ASSERT_EQ(sent.size(), 3u) << "the master balance is at its default";
