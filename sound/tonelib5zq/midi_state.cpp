@@ -223,6 +223,40 @@ bool MidiState_TimeLimit(MidiState& s, uint32_t* delta)
     return true;
 }
 
+void MidiState_Restore(MidiState& s)
+{
+    MidiState defaults;
+    MidiState_Init(defaults, s.type, nullptr);
+    const MidiChannelBlock& d = defaults.block;
+    const MidiChannelBlock& b = s.block;
+    if (b.tickLength != d.tickLength)
+        Send(s, kMidiTickLength, 0, 0, b.tickLength);
+    if (b.masterVolume != d.masterVolume)
+        Send(s, kMidiMasterVolume, 0, 0, b.masterVolume);
+    if (b.masterBalance != d.masterBalance)
+        Send(s, kMidiMasterBalance, 0, 0, b.masterBalance);
+    for (int32_t c = 0; c < 16; ++c) {
+        const MidiChannelShadow& ch = b.channels[c];
+        const MidiChannelShadow& dc = d.channels[c];
+        if (ch.bank != dc.bank || ch.program != dc.program)
+            Send(s, kMidiBankProgram, c, 0, 1u << 24 | uint32_t(ch.program & 0x7F) << 16 | uint32_t(ch.bank) << 8);
+        const struct {
+            uint32_t type;
+            uint32_t value;
+            uint32_t fallback;
+        } settings[] = {
+            {kMidiChannelVolume, ch.volume, dc.volume}, {kMidiExpression, ch.expression, dc.expression},
+            {kMidiPanpot, ch.pan, dc.pan},              {kMidiHold, ch.hold, dc.hold},
+            {kMidiBendRange, ch.bendRange, dc.bendRange}, {kMidiModulation, ch.modulation, dc.modulation},
+        };
+        for (const auto& setting : settings)
+            if (setting.value != setting.fallback)
+                Send(s, setting.type, c, 0, setting.value);
+        if (ch.bend != dc.bend)
+            Send(s, kMidiPitchBend, c, 0, uint32_t(ch.bend >> 7 & 0x7F) << 8 | uint32_t(ch.bend & 0x7F));
+    }
+}
+
 void MidiState_SaveRestart(MidiState& s)
 {
     s.saved = s.block;

@@ -93,6 +93,9 @@ void MidiState_EndOfTrack(MidiState& state, uint32_t delta);
 // False when `delta` keeps the clock below the target; otherwise cuts it to
 // the ticks that fit, advances the clock by them and answers true.
 bool MidiState_TimeLimit(MidiState& state, uint32_t* delta);
+// After a load or a seek: every setting that differs from its default is
+// sent again, at no time.
+void MidiState_Restore(MidiState& state);
 // The channel table and the clock of the restart point.
 void MidiState_SaveRestart(MidiState& state);
 void MidiState_Rewind(MidiState& state);

@@ -142,6 +142,71 @@ TEST(MidiEncodingTest, RingKeepsOneByteFreeAndReportsItsState)
     EXPECT_EQ(Bytes(out, out + 4), (Bytes{5, 6, 7, 8}));
 }
 
+TEST(MidiStateTest, DefaultsPerTypeAndVelocityScaling)
+{
+    MidiEncoder e;
+    MidiEnc_Init(e);
+    MidiState melody;
+    MidiState_Init(melody, kMidiTypeMelody, &e);
+    MidiState file;
+    MidiState_Init(file, 2, &e);
+    EXPECT_EQ(melody.block.tickLength, 10000u);
+    EXPECT_EQ(melody.block.channels[0].bank, 125);
+    EXPECT_EQ(file.block.channels[0].bank, 121);
+    EXPECT_EQ(file.block.channels[9].bank, 120);
+    EXPECT_EQ(melody.block.masterVolume, 100);
+    EXPECT_EQ(file.block.channels[0].volume, 100);
+
+    // c = (centre - key) x amount >> 6, clamped to 1..127.
+    MidiChannelShadow& ch = file.block.channels[1];
+    ch.scale = {true, 60, 64, false};
+    struct Row {
+        int32_t key;
+        int32_t velocity;
+        uint8_t sent;
+    } rows[] = {{50, 100, 110}, {70, 100, 90}, {30, 100, 127}, {60, 127, 127}, {90, 20, 1}, {90, 31, 1}, {90, 32, 2}};
+    for (const Row& row : rows) {
+        MidiState_NoteOn(file, 0, 1, row.key, row.velocity);
+        const Bytes bytes = DrainRing(e.ring);
+        ASSERT_EQ(bytes.size(), 4u);
+        EXPECT_EQ(bytes[3], row.sent) << "key " << row.key << " velocity " << row.velocity;
+    }
+    ch.scale.downward = true;
+    MidiState_NoteOn(file, 0, 1, 50, 100);
+    EXPECT_EQ(DrainRing(e.ring)[3], 90);
+
+    // A program goes with the stored bank and its flag as the enable word.
+    MidiState_Program(file, 0, 3, 7, 0);
+    MidiState_NoteOn(file, 0, 3, 60, 100);
+    EXPECT_EQ(DrainRing(e.ring), (Bytes{0, 0x13, 121, 0, 0, 0xF3, 7, 0, 0, 0x23, 7, 0, 0xD0}));
+}
+
+TEST(MidiStateTest, RestoreResendsOnlyWhatDiffersFromTheDefaults)
+{
+    MidiEncoder e;
+    MidiEnc_Init(e);
+    MidiState s;
+    MidiState_Init(s, 2, &e);
+    MidiState_Restore(s);
+    EXPECT_TRUE(DrainRing(e.ring).empty());
+    s.forwarding = false;
+    MidiState_ChannelVolume(s, 0, 4, 90);
+    MidiState_PitchBend(s, 0, 4, 0x2000);
+    MidiState_Bank(s, 5, 0);
+    MidiState_Program(s, 0, 5, 12);
+    MidiState_MasterVolume(s, 0, 100);
+    EXPECT_TRUE(DrainRing(e.ring).empty()) << "forwarding was off";
+    s.forwarding = true;
+    const uint64_t clock = s.elapsedUs;
+    MidiState_Restore(s);
+    EXPECT_EQ(s.elapsedUs, clock);
+    std::vector<uint8_t> codes;
+    for (const StreamCommand& c : ParseStream(DrainRing(e.ring), 0))
+        if (c.code != 0xF5)
+            codes.push_back(c.code);
+    EXPECT_EQ(codes, (std::vector<uint8_t>{0x01, 0x34, 0xE4, 0x15, 0x25}));
+}
+
 Bytes Smf(uint16_t format, uint16_t division, const std::vector<Bytes>& tracks, uint16_t declared = 0)
 {
     return SmfFile(format, division, tracks, declared);
