@@ -205,6 +205,13 @@ void MidiState_EndOfData(MidiState& s, uint32_t delta)
 
 // The delta below the target is left for the event to add, so the clock
 // counts it once.
+void MidiState_ChannelPriorities(MidiState& s, uint32_t delta, const uint8_t* pairs, int32_t count)
+{
+    for (int32_t i = 0; i < count && i < 16; ++i)
+        s.block.priority[pairs[2 * i] & 15] = pairs[2 * i + 1];
+    MidiState_TimeAdvance(s, delta);
+}
+
 void MidiState_EndOfTrack(MidiState& s, uint32_t delta)
 {
     MidiState_TimeAdvance(s, delta);

@@ -39,6 +39,7 @@ struct MidiChannelBlock {
     uint8_t masterVolume;
     uint8_t masterBalance;
     MidiChannelShadow channels[16];
+    uint8_t priority[16];  // from a scalable-polyphony message, 0 none
 };
 
 struct MidiState {
@@ -87,6 +88,8 @@ void MidiState_ResetControllers(MidiState& state, uint32_t delta, int32_t channe
 void MidiState_AllNotesOff(MidiState& state, uint32_t delta, int32_t channel);
 void MidiState_Reset(MidiState& state, uint32_t delta);
 void MidiState_EndOfData(MidiState& state, uint32_t delta);
+// The (channel, priority) pairs of a scalable-polyphony message.
+void MidiState_ChannelPriorities(MidiState& state, uint32_t delta, const uint8_t* pairs, int32_t count);
 // The melody's last track has ended: its trailing time reaches the device.
 void MidiState_EndOfTrack(MidiState& state, uint32_t delta);
 

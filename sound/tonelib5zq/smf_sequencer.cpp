@@ -199,8 +199,10 @@ Report Exclusive(SmfPlayContext& c, const SmfTrack& t, Mode mode, uint32_t delta
             MidiState_MasterBalance(s, delta, m[4]);
         return Report::None;
     }
-    // A scalable-polyphony message only advances time here: the channel
-    // state keeps no channel priorities.
+    if (n >= 3 && m[0] == 0x7F && m[2] == 0x0B && Smf_MatchExclusive(m, n) == 2) {
+        MidiState_ChannelPriorities(s, delta, m + 4, int32_t(n - 5) / 2);
+        return Report::None;
+    }
     MidiState_TimeAdvance(s, delta);
     return Report::None;
 }

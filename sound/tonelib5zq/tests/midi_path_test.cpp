@@ -374,6 +374,17 @@ TEST(SmfSequencerTest, MasterVolumeAndBalanceMessages)
         if (c.code == 0x01 || c.code == 0x02)
             seen.push_back({c.code, c.args[0]});
     EXPECT_EQ(seen, (std::vector<Bytes>{{0x01, 90}, {0x02, 30}}));
+
+    // A scalable-polyphony message gives the channels their priorities.
+    const Bytes mip = {0xF0, 9, 0x7F, 0x7F, 0x0B, 0x01, 0x00, 0x01, 0x09, 0x02, 0xF7};
+    Bytes broken = mip;
+    broken[6] = 0x10;  // no such channel
+    broken[7] = 5;
+    ASSERT_TRUE(run.Load(Smf(0, 96, {Cat({{0}, mip, {0}, broken, {5, 0x90, 60, 1}, kEnd})})));
+    run.Play();
+    EXPECT_EQ(run.state.block.priority[0], 1);
+    EXPECT_EQ(run.state.block.priority[9], 2);
+    EXPECT_EQ(run.state.block.priority[1], 0);
 }
 
 TEST(SmfSequencerTest, MipMessagesAreRecognised)
