@@ -1,10 +1,13 @@
 // Media data kinds: the kinds table, the base implementation's defaults and
-// what each of the four kinds does in each operation. The sequencing of the
-// two music kinds (fill, rewind and the scans) is the melody and MIDI
-// sequencers'; until they are here those slots answer the defaults.
+// what each of the four kinds does in each operation. A MIDI file is
+// accepted by its sequencer's rules; the sequencing slots of the two music
+// kinds (fill, rewind and the scans) answer the defaults until the
+// sequencers are bound to the player's channel state.
 #include "sound/tonelib5zq/media_kinds.h"
 
 #include <cstring>
+
+#include "sound/tonelib5zq/smf_sequencer.h"
 
 namespace {
 
@@ -73,14 +76,7 @@ struct SmfContext {
 
 uint32_t SmfSize() { return sizeof(SmfContext); }
 int32_t SmfDetect(const MediaData& data) { return data.size > 7 && StartsWith(data, "MThd") ? 1 : 0; }
-int32_t SmfValidate(const MediaData& data)
-{
-    if (!SmfDetect(data))
-        return 0;
-    const uint32_t header = uint32_t(data.data[4]) << 24 | uint32_t(data.data[5]) << 16 | uint32_t(data.data[6]) << 8 |
-                            data.data[7];
-    return header >= 6 && uint64_t(header) + 8 <= data.size ? 1 : 0;
-}
+int32_t SmfValidate(const MediaData& data) { return SmfDetect(data) ? Smf_Validate(data.data, data.size) : 0; }
 int32_t SmfLoad(void* context, const MediaData& data, int32_t)
 {
     if (!SmfValidate(data))

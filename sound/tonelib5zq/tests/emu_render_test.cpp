@@ -1,6 +1,6 @@
-// The emulated tone generator renders a melody of our own, as notes and as
-// a melody file, through the synthesizer module: each note at its pitch and
-// at its time.
+// The emulated tone generator renders a melody of our own, as notes, as a
+// melody file and as standard MIDI files played by the sequencers, through
+// the synthesizer module: each note at its pitch and at its time.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,7 +12,10 @@
 #include <vector>
 
 #include "sound/tonelib5zq/qto_format.h"
+#include "sound/tonelib5zq/qto_sequencer.h"
+#include "sound/tonelib5zq/smf_sequencer.h"
 #include "sound/tonelib5zq/tests/melody_render.h"
+#include "sound/tonelib5zq/tests/midi_stream.h"
 #include "sound/tonelib5zq/zap_driver.h"
 
 namespace {
@@ -118,48 +121,123 @@ TEST_F(EmuRenderTest, MelodySoundsEachNoteAtItsPitchAndTime)
     ExpectNotes(RenderMelody(MelodyStream(kLine), 2500), kLine, 2400);
 }
 
-// The notes of a melody file's first track, timed by its time base and
-// tempo events as the sequencer times them: 60,000,000 / (time base x
-// tempo) microseconds a tick.
-std::vector<MelodyNote> NotesOfFile(const std::vector<uint8_t>& file)
+std::vector<uint8_t> ReadFile(const char* path)
+{
+    std::vector<uint8_t> file;
+    if (std::FILE* f = std::fopen(path, "rb")) {
+        file.resize(65536);
+        file.resize(std::fread(file.data(), 1, file.size(), f));
+        std::fclose(f);
+    }
+    return file;
+}
+
+// A melody file played by the Qto sequencer through the channel state into
+// the MIDI handler's ring: the command stream the device receives.
+std::vector<uint8_t> QtoFileStream(const std::vector<uint8_t>& file)
 {
     static QtoMelody melody;
+    static QtoPlayContext context;
+    static MidiEncoder encoder;
+    static MidiState state;
     melody = {};
-    std::vector<MelodyNote> notes;
-    if (Qto_Parse(file.data(), uint32_t(file.size()), &melody, nullptr) != 1 || melody.trackCount < 1)
-        return notes;
-    QtoTrack track;
-    Qto_TrackInit(track, melody.tracks[0], 0);
-    int64_t timeUs = 0;
-    int64_t usPerTick = 60000000 / (48 * 125);
-    QtoEvent event;
-    while (Qto_NextEvent(track, melody, event)) {
-        timeUs += int64_t(event.delta) * usPerTick;
-        if (event.type == QtoEventType::Control &&
-            Qto_ControlOf(event.x, event.y, melody.majorVersion, 0) == QtoControl::TimeBaseTempo)
-            usPerTick = std::max<int64_t>(1, 60000000 / (int64_t(Qto_TimeBase(event.x)) * Qto_Tempo(event.y)));
-        if (event.type == QtoEventType::Note && Qto_NoteSounds(event.gate, false))
-            notes.push_back({event.channel, Qto_NoteKey(event.noteIndex, event.octaveShift, false),
-                             int32_t(timeUs / 1000), int32_t(event.gate * usPerTick / 1000)});
-    }
-    return notes;
+    if (Qto_Parse(file.data(), uint32_t(file.size()), &melody, nullptr) != 1)
+        return {};
+    MidiEnc_Init(encoder);
+    MidiState_Init(state, kMidiTypeMelody, &encoder);
+    context = {};
+    context.channelState = &state;
+    context.output = &encoder.ring;
+    Qto_Load(context, melody);
+    Qto_Prepare(context, 0);
+    int32_t status = 0;
+    std::vector<uint8_t> stream = RunToEnd(encoder, [] { return Qto_Fill(context); }, &status);
+    return status == kQtoEnded ? stream : std::vector<uint8_t>{};
+}
+
+std::vector<uint8_t> SmfStream(const std::vector<uint8_t>& file)
+{
+    static SmfPlayContext context;
+    static MidiEncoder encoder;
+    static MidiState state;
+    MidiEnc_Init(encoder);
+    MidiState_Init(state, 2, &encoder);
+    context = {};
+    context.channelState = &state;
+    context.output = &encoder.ring;
+    if (!Smf_Load(context, file.data(), uint32_t(file.size())))
+        return {};
+    Smf_Prepare(context, 0);
+    int32_t status = 0;
+    std::vector<uint8_t> stream = RunToEnd(encoder, [] { return Smf_Fill(context); }, &status);
+    return status == kSmfEnded ? stream : std::vector<uint8_t>{};
 }
 
 TEST_F(EmuRenderTest, AMelodyFileOfOurOwnSoundsItsNotes)
 {
-    std::FILE* f = std::fopen(NX_TONELIB_TEST_DATA "/line.qto", "rb");
-    ASSERT_NE(f, nullptr) << "the melody file is missing";
-    std::vector<uint8_t> file(4096);
-    file.resize(std::fread(file.data(), 1, file.size(), f));
-    std::fclose(f);
-    const std::vector<MelodyNote> notes = NotesOfFile(file);
-    ASSERT_EQ(notes.size(), kLine.size()) << "the file holds the line's seven notes";
-    for (size_t i = 0; i < notes.size(); ++i) {
-        EXPECT_EQ(notes[i].key, kLine[i].key);
-        EXPECT_EQ(notes[i].onsetMs, kLine[i].onsetMs);
-        EXPECT_EQ(notes[i].lengthMs, kLine[i].lengthMs);
+    const std::vector<uint8_t> file = ReadFile(NX_TONELIB_TEST_DATA "/line.qto");
+    ASSERT_FALSE(file.empty()) << "the melody file is missing";
+    const std::vector<uint8_t> stream = QtoFileStream(file);
+    ASSERT_FALSE(stream.empty()) << "the sequencer played the file to its end";
+    ExpectNotes(RenderMelody(stream, 2500, 0x90), kLine, 2400);
+}
+
+// Note on and off events of `notes` on their channels, at one tick a
+// millisecond, ended by an end-of-track event.
+std::vector<uint8_t> SmfTrackOf(const std::vector<MelodyNote>& notes, std::vector<uint8_t> head = {})
+{
+    struct Event {
+        int32_t time;
+        uint8_t status;
+        uint8_t key;
+        uint8_t velocity;
+    };
+    std::vector<Event> events;
+    for (const MelodyNote& n : notes) {
+        events.push_back({n.onsetMs, uint8_t(0x90 | n.channel), uint8_t(n.key), 100});
+        events.push_back({n.onsetMs + n.lengthMs, uint8_t(0x90 | n.channel), uint8_t(n.key), 0});
     }
-    ExpectNotes(RenderMelody(MelodyStream(notes), 2500), kLine, 2400);
+    std::stable_sort(events.begin(), events.end(), [](const Event& a, const Event& b) { return a.time < b.time; });
+    std::vector<uint8_t> track = head;
+    int32_t now = 0;
+    uint8_t running = 0;
+    for (const Event& e : events) {
+        PutDelta(track, uint32_t(e.time - now));
+        now = e.time;
+        if (e.status != running)
+            track.push_back(e.status);
+        running = e.status;
+        track.insert(track.end(), {e.key, e.velocity});
+    }
+    track.insert(track.end(), {0, 0xFF, 0x2F, 0});
+    return track;
+}
+
+TEST_F(EmuRenderTest, StandardMidiFilesOfBothFormatsSoundTheirNotes)
+{
+    // Format 0 at 25 frames of 40 ticks (500 ticks a quarter note at 120
+    // beats a minute: a millisecond a tick); format 1 with a tempo track
+    // (600000 us a quarter note over 600 ticks) and the line split over two
+    // tracks and channels, with a program change on the second.
+    const std::vector<uint8_t> tempo = {0, 0xFF, 0x51, 3, 0x09, 0x27, 0xC0, 0, 0xFF, 0x2F, 0};
+    std::vector<MelodyNote> low, high;
+    for (const MelodyNote& n : kLine)
+        (n.key < 64 ? low : high).push_back(n.key < 64 ? n : MelodyNote{1, n.key, n.onsetMs, n.lengthMs});
+    struct Row {
+        const char* name;
+        std::vector<uint8_t> file;
+    } rows[] = {
+        {"format 0", SmfFile(0, 0xE728, {SmfTrackOf(kLine)})},
+        {"format 1", SmfFile(1, 600, {tempo, SmfTrackOf(low), SmfTrackOf(high, {0, 0xC1, 0})})},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_EQ(Smf_Validate(row.file.data(), uint32_t(row.file.size())), 1);
+        const std::vector<uint8_t> stream = SmfStream(row.file);
+        ASSERT_FALSE(stream.empty()) << "the sequencer played the file to its end";
+        ExpectNotes(RenderMelody(stream, 2500), kLine, 2400);
+        Emu_WriteRegister(16 + 1, 0);
+    }
 }
 
 TEST_F(EmuRenderTest, TimeScaleRegisterStretchesTheWait)

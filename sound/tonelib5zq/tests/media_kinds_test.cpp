@@ -29,6 +29,17 @@ TEST(MediaKindsTest, DetectionWalksTheTableAndNeverReadsPastTheData)
     MediaKind_Fill(kMediaKindQto, qto);
     EXPECT_EQ(qto.kind, kMediaKindQto);
     EXPECT_EQ(qto.Validate(Of("melo")), 0) << "detected, then refused by the parser";
+    MediaKindDescriptor smf{};
+    MediaKind_Fill(kMediaKindSmf, smf);
+    const std::string header("MThd\0\0\0\6\0\0\0\1\0\x60", 14);
+    const std::string track("MTrk\0\0\0\4\0\xFF\x2F\0", 12);
+    const std::string file = header + track + std::string(1, '\0');
+    const MediaData good{reinterpret_cast<const uint8_t*>(file.data()), uint32_t(file.size())};
+    EXPECT_EQ(smf.Validate(good), 1);
+    std::string format2 = file;
+    format2[9] = 2;
+    EXPECT_EQ(smf.Validate({reinterpret_cast<const uint8_t*>(format2.data()), uint32_t(format2.size())}), 0)
+        << "the sequencer's acceptance rules";
     // Resource needs: the melody's effect voices take three MIDI handler voices.
     ASSERT_NE(qto.needs, nullptr);
     int32_t needs = 0;

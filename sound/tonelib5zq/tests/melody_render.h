@@ -56,14 +56,15 @@ inline std::vector<uint8_t> MelodyStream(const std::vector<MelodyNote>& notes)
     return stream;
 }
 
-// Powers the chip on, starts sequencer 0 at time scale 100 and renders
-// `ms` milliseconds, topping up the FIFO before every block. Returns the
-// left channel of bus 0 as 16-bit values.
-inline std::vector<int16_t> RenderMelody(const std::vector<uint8_t>& stream, int32_t ms)
+// Powers the chip on, starts sequencer 0 at time scale 100 with `control`
+// (0x10 starts it in mode 0, 0x90 in the mode whose notes carry a gate) and
+// renders `ms` milliseconds, topping up the FIFO before every block.
+// Returns the left channel of bus 0 as 16-bit values.
+inline std::vector<int16_t> RenderMelody(const std::vector<uint8_t>& stream, int32_t ms, uint8_t control = 0x10)
 {
     Emu_WriteRegister(1, 0x80);
     Emu_WriteRegister(16 + 11, 100);
-    Emu_WriteRegister(16 + 1, 0x10);
+    Emu_WriteRegister(16 + 1, control);
     static int32_t buffers[kEmuBuffers][kEmuBufferSamples];
     int32_t* pointers[kEmuBuffers];
     for (int b = 0; b < kEmuBuffers; ++b)

@@ -1,0 +1,210 @@
+// DLS instrument handler: wave definitions and their memory, the data
+// pieces as they arrive, the voice blocks' packed fields, and the records
+// that carry both to the device.
+#include "sound/tonelib5zq/dls_handler.h"
+
+#include <cstring>
+
+namespace {
+
+struct FieldPlace {
+    uint8_t word;
+    uint8_t high;
+    uint8_t low;
+};
+
+constexpr FieldPlace kFields[kDlsFields] = {
+    {0, 23, 17}, {0, 16, 7},  {0, 6, 0},   {1, 23, 17}, {1, 16, 0},  {2, 23, 19}, {2, 18, 18}, {2, 17, 0},
+    {3, 23, 18}, {3, 17, 0},  {4, 23, 22}, {4, 21, 17}, {4, 16, 10}, {4, 9, 5},   {4, 4, 0},   {5, 23, 18},
+    {5, 17, 11}, {5, 10, 5},  {5, 4, 0},   {6, 23, 17}, {6, 16, 10}, {6, 9, 5},   {6, 4, 0},   {7, 23, 22},
+    {7, 21, 17}, {7, 16, 10}, {7, 9, 6},   {7, 5, 0},   {0, 6, 0},   {0, 16, 7},
+};
+
+constexpr uint32_t kFlagsByte = 30;
+
+uint32_t Word(const DlsVoiceBlock& b, int32_t w)
+{
+    return uint32_t(b.bytes[3 * w]) << 16 | uint32_t(b.bytes[3 * w + 1]) << 8 | b.bytes[3 * w + 2];
+}
+void SetWord(DlsVoiceBlock& b, int32_t w, uint32_t v)
+{
+    b.bytes[3 * w] = uint8_t(v >> 16);
+    b.bytes[3 * w + 1] = uint8_t(v >> 8);
+    b.bytes[3 * w + 2] = uint8_t(v);
+}
+
+uint32_t BytesPerSample(const DlsWave& w) { return uint32_t(w.channels) * ((w.bits + 7u) / 8u); }
+
+void SendBlock(DlsHandler& h, int32_t channel, const DlsVoiceBlock& block)
+{
+    if (!h.parent)
+        return;
+    const uint32_t length = (block.bytes[kFlagsByte] & kBlockLong) ? 32 : 24;
+    MidiEnc_Dls(*h.parent, {1, 0, length, uint32_t(channel), 0, block.bytes});
+}
+
+}  // namespace
+
+void Dls_Open(DlsHandler& h, MidiEncoder* parent, uint32_t base)
+{
+    std::memset(&h, 0, sizeof h);
+    h.parent = parent;
+    h.base = base;
+    Dls_ResetEdit(h);
+    for (int32_t c = 0; c < 16; ++c)
+        h.current[c] = h.saved[c] = h.defaults;
+}
+
+DlsWave* Dls_FindWave(DlsHandler& h, uint16_t number)
+{
+    for (DlsWave& w : h.waves)
+        if ((w.flags & kWaveDefined) && w.number == number)
+            return &w;
+    return nullptr;
+}
+
+int32_t Dls_DefineWave(DlsHandler& h, const DlsWaveDefinition& d)
+{
+    if (d.loopMode >= 3 || d.bytes <= 1 || d.loopStart >= d.loopEnd || d.channels == 0 || d.bits == 0)
+        return 0;
+    if (Dls_FindWave(h, d.number))
+        return 0;
+    for (DlsWave& w : h.waves) {
+        if (w.flags & kWaveDefined)
+            continue;
+        w = DlsWave{};
+        w.number = d.number;
+        w.bits = d.bits;
+        w.channels = d.channels;
+        w.loopMode = d.loopMode;
+        w.bytes = d.bytes;
+        w.data = d.data;
+        w.samples = d.bytes / BytesPerSample(w);
+        w.loopStart = d.loopStart;
+        w.loopEnd = d.loopEnd;
+        w.address = h.allocated;
+        h.allocated += (w.samples + 6) & ~3u;
+        for (int32_t& p : w.pieces)
+            p = -1;
+        w.flags = kWaveDefined;
+        return 1;
+    }
+    return 0;
+}
+
+int32_t Dls_WaveData(DlsHandler& h, uint16_t number, uint16_t piece, uint32_t start, uint32_t end)
+{
+    DlsWave* w = Dls_FindWave(h, number);
+    if (!w || (w->flags & kWaveComplete) || end <= start || end > w->bytes || start != w->received ||
+        w->pieceCount >= kDlsPieces)
+        return 0;
+    for (int32_t i = 0; i < kDlsPieces; ++i) {
+        DlsPiece& p = h.pieces[i];
+        if (p.used)
+            continue;
+        p = DlsPiece{piece, start, end, end - start, true};
+        w->pieces[w->pieceCount++] = i;
+        w->received = end;
+        if (w->received == w->bytes)
+            w->flags |= kWaveComplete;
+        return 1;
+    }
+    return 0;
+}
+
+int32_t Dls_Pending(const DlsHandler& h)
+{
+    for (const DlsWave& w : h.waves)
+        if ((w.flags & (kWaveDefined | kWaveComplete | kWaveSent)) == (kWaveDefined | kWaveComplete))
+            return 1;
+    return 0;
+}
+
+int32_t Dls_SendWaves(DlsHandler& h)
+{
+    if (!h.parent)
+        return 0;
+    for (DlsWave& w : h.waves) {
+        if ((w.flags & (kWaveDefined | kWaveComplete | kWaveSent)) != (kWaveDefined | kWaveComplete) || !w.data)
+            continue;
+        const uint32_t unit = BytesPerSample(w);
+        const uint32_t most = kDlsPieceBytes / unit * unit;
+        while (w.sendPosition < w.bytes) {
+            // A busy handler gets the rest on a later call.
+            if (MidiRing_State(h.parent->ring) >= 2)
+                return 0;
+            const uint32_t left = w.bytes - w.sendPosition;
+            const uint32_t length = left < most ? left : most;
+            const uint32_t address = h.base + w.address + w.sendPosition / unit;
+            MidiEnc_Dls(*h.parent, {0, 0, length, address, w.bits, w.data + w.sendPosition});
+            w.sendPosition += length;
+        }
+        w.flags |= kWaveSent;
+    }
+    return 1;
+}
+
+void Dls_SetField(DlsVoiceBlock& b, int32_t field, uint32_t value)
+{
+    if (field < 0 || field >= kDlsFields)
+        return;
+    const FieldPlace& f = kFields[field];
+    const uint32_t mask = ((1u << (f.high - f.low + 1)) - 1) << f.low;
+    SetWord(b, f.word, (Word(b, f.word) & ~mask) | ((value << f.low) & mask));
+}
+
+uint32_t Dls_Field(const DlsVoiceBlock& b, int32_t field)
+{
+    if (field < 0 || field >= kDlsFields)
+        return 0;
+    const FieldPlace& f = kFields[field];
+    return (Word(b, f.word) >> f.low) & ((1u << (f.high - f.low + 1)) - 1);
+}
+
+void Dls_ResetEdit(DlsHandler& h)
+{
+    std::memset(&h.defaults, 0, sizeof h.defaults);
+    h.defaults.bytes[kFlagsByte] = kBlockLong;
+    h.defaults.bytes[kFlagsByte] &= uint8_t(~0x1E);
+    h.defaults.bytes[kFlagsByte] |= kBlockMelodyWave;
+    h.edit = h.defaults;
+}
+
+void Dls_EditChannel(DlsHandler& h, int32_t channel) { h.edit = h.saved[channel & 15]; }
+
+void Dls_CommitChannel(DlsHandler& h, int32_t channel, bool send)
+{
+    h.edit.bytes[kFlagsByte] |= kBlockValid;
+    h.saved[channel & 15] = h.edit;
+    if (send)
+        SendBlock(h, channel & 15, h.edit);
+}
+
+int32_t Dls_SelectWave(DlsHandler& h, uint16_t number)
+{
+    const DlsWave* w = Dls_FindWave(h, number);
+    if (!w)
+        return 0;
+    const uint32_t at = w->address + h.base;
+    Dls_SetField(h.edit, 6, 1);
+    Dls_SetField(h.edit, 4, at);
+    Dls_SetField(h.edit, 7, at + w->loopStart);
+    Dls_SetField(h.edit, 9, at + w->loopEnd + (w->loopMode != 1 ? 1 : 0));
+    h.edit.bytes[kFlagsByte] |= kBlockMelodyWave;
+    return 1;
+}
+
+// Without the device's fine-pitch table a fine tuning leaves the pitch
+// factor at its centre, 1024.
+void Dls_SetPitch(DlsHandler& h, int32_t key, int32_t fine)
+{
+    Dls_SetField(h.edit, 0, uint32_t(fine != 0 ? key - 1 : key));
+    Dls_SetField(h.edit, 3, 1024);
+}
+
+void Dls_SendBlocks(DlsHandler& h)
+{
+    for (int32_t c = 0; c < 16; ++c)
+        if (h.saved[c].bytes[kFlagsByte] & kBlockValid)
+            SendBlock(h, c, h.saved[c]);
+}

@@ -1,0 +1,92 @@
+// DLS instrument handler: the waves a melody brings, their places in the
+// device's wave memory, and the channel voice blocks that play them, sent
+// to the MIDI handler as DLS records.
+#pragma once
+
+#include <cstdint>
+
+#include "sound/tonelib5zq/midi_encoding.h"
+
+inline constexpr int32_t kDlsWaves = 64;
+inline constexpr int32_t kDlsPieces = 64;
+inline constexpr int32_t kDlsFields = 30;
+inline constexpr uint32_t kDlsPieceBytes = 249;
+
+enum : uint8_t { kWaveDefined = 1, kWaveComplete = 2, kWaveSent = 4, kWaveInUse = 8 };
+enum : uint8_t { kBlockMelodyWave = 1, kBlockValid = 4, kBlockProgram = 8, kBlockLong = 16 };
+
+struct DlsPiece {
+    uint16_t piece;
+    uint32_t start;
+    uint32_t end;
+    uint32_t length;
+    bool used;
+};
+
+struct DlsWave {
+    uint16_t number;
+    uint32_t samples;
+    uint32_t loopStart;
+    uint32_t loopEnd;
+    uint32_t address;
+    uint8_t bits;
+    uint8_t channels;
+    uint8_t loopMode;
+    uint32_t bytes;
+    const uint8_t* data;
+    int32_t pieces[kDlsPieces];  // indexes into the handler's pieces, -1 none
+    int32_t pieceCount;
+    uint32_t received;
+    uint32_t sendPosition;
+    uint8_t flags;
+};
+
+struct DlsVoiceBlock {
+    uint8_t bytes[32];  // eight 24-bit big-endian words, a 16-bit word, flags at 30
+};
+
+struct DlsWaveDefinition {
+    uint16_t number;
+    uint8_t bits;
+    uint8_t loopMode;
+    uint8_t channels;
+    uint32_t bytes;
+    uint32_t loopStart;
+    uint32_t loopEnd;
+    const uint8_t* data;
+};
+
+struct DlsHandler {
+    DlsWave waves[kDlsWaves];
+    DlsPiece pieces[kDlsPieces];
+    DlsVoiceBlock current[16];
+    DlsVoiceBlock saved[16];
+    DlsVoiceBlock edit;
+    DlsVoiceBlock defaults;
+    uint32_t allocated;  // wave memory handed out
+    uint32_t base;
+    MidiEncoder* parent;
+    bool stopped;
+};
+
+void Dls_Open(DlsHandler& handler, MidiEncoder* parent, uint32_t base);
+// 1 when the wave is defined; 0 for a number already defined, no free
+// entry, or a definition that does not describe a wave.
+int32_t Dls_DefineWave(DlsHandler& handler, const DlsWaveDefinition& definition);
+// Adds the bytes [start, end) of the wave's data; pieces come in order.
+int32_t Dls_WaveData(DlsHandler& handler, uint16_t number, uint16_t piece, uint32_t start, uint32_t end);
+DlsWave* Dls_FindWave(DlsHandler& handler, uint16_t number);
+// 1 while a complete wave waits to be sent.
+int32_t Dls_Pending(const DlsHandler& handler);
+// Sends pieces of waiting waves while the parent has room; 1 when all are sent.
+int32_t Dls_SendWaves(DlsHandler& handler);
+
+void Dls_SetField(DlsVoiceBlock& block, int32_t field, uint32_t value);
+uint32_t Dls_Field(const DlsVoiceBlock& block, int32_t field);
+void Dls_ResetEdit(DlsHandler& handler);
+void Dls_EditChannel(DlsHandler& handler, int32_t channel);
+void Dls_CommitChannel(DlsHandler& handler, int32_t channel, bool send);
+int32_t Dls_SelectWave(DlsHandler& handler, uint16_t number);
+void Dls_SetPitch(DlsHandler& handler, int32_t key, int32_t fine);
+// Every valid channel block as a DLS parameter record.
+void Dls_SendBlocks(DlsHandler& handler);

@@ -1,0 +1,273 @@
+// Melody engine: the routing graph. Links run from a sound's source toward
+// the master output; activation walks them back from a node to everything
+// that feeds it.
+#include "sound/tonelib5zq/engine_graph.h"
+
+#include <cstring>
+
+#include "sound/tonelib5zq/engine.h"
+
+namespace {
+
+struct AllowedLink {
+    uint8_t from;
+    uint8_t to;
+    bool several;
+};
+
+constexpr AllowedLink kAllowedLinks[] = {
+    {1, 3, false}, {1, 7, false}, {1, 6, false}, {2, 5, true}, {2, 3, true}, {2, 1, true}, {5, 4, false},
+    {5, 3, true},  {5, 1, true},  {4, 3, true},  {4, 1, true}, {3, 1, true}, {7, 1, true}, {6, 1, true},
+};
+
+bool Creatable(uint8_t type) { return type == 1 || type == 2 || type == 5 || type == 6 || type == 7; }
+
+void TakeId(SoundGraph& g, uint8_t id) { g.ids[id >> 5] |= 1u << (id & 31); }
+void FreeId(SoundGraph& g, uint8_t id) { g.ids[id >> 5] &= ~(1u << (id & 31)); }
+bool IdTaken(const SoundGraph& g, uint8_t id) { return (g.ids[id >> 5] >> (id & 31)) & 1; }
+
+const AllowedLink* Allowed(uint8_t from, uint8_t to)
+{
+    for (const AllowedLink& a : kAllowedLinks)
+        if (a.from == from && a.to == to)
+            return &a;
+    return nullptr;
+}
+
+void Report(const SoundGraph& g, int32_t code, int32_t id)
+{
+    if (g.sink)
+        g.sink(code, id);
+}
+
+// True when a walk along the links out of `node` comes back to a node on
+// its own path.
+bool Cycles(const SoundGraph& g, const GraphNode* node, const GraphNode** path, int32_t depth)
+{
+    for (int32_t i = 0; i < depth; ++i)
+        if (path[i] == node)
+            return true;
+    if (depth >= kGraphNodes)
+        return true;
+    path[depth] = node;
+    for (const GraphLink& l : g.links)
+        if (l.used && l.from == node && Cycles(g, l.to, path, depth + 1))
+            return true;
+    return false;
+}
+
+using Visitor = int32_t (*)(SoundGraph& g, GraphNode& node, GraphNode* linked);
+
+// Visits every node feeding `node` through links whose masks still add
+// channels; stops at the first visitor that answers 1.
+int32_t Walk(SoundGraph& g, GraphNode* node, uint32_t seen, Visitor visit, int32_t depth)
+{
+    if (depth > kGraphNodes)
+        return 0;
+    for (GraphLink& l : g.links) {
+        if (!l.used || l.to != node)
+            continue;
+        if (visit(g, *l.from, node) == 1)
+            return 1;
+        const uint32_t mask = seen | l.mask;
+        if (mask != 0xFFFFFFFF && Walk(g, l.from, mask, visit, depth + 1) == 1)
+            return 1;
+    }
+    return 0;
+}
+
+int32_t ActivateVisit(SoundGraph& g, GraphNode& node, GraphNode* linked)
+{
+    if (node.references++ != 0) {
+        Report(g, kGraphAlreadyActive, node.id);
+        return 0;
+    }
+    if ((node.flags & kNodeConnectable) && node.ops && node.ops->activate &&
+        node.ops->activate(node, linked, 1) != 0) {
+        node.flags |= kNodeFailed;
+        Report(g, kGraphActivateFailed, node.id);
+        return 0;
+    }
+    Report(g, kGraphActivated, node.id);
+    return 0;
+}
+
+int32_t DeactivateVisit(SoundGraph& g, GraphNode& node, GraphNode* linked)
+{
+    if (node.references == 0 || --node.references != 0)
+        return 0;
+    if ((node.flags & kNodeConnectable) && node.ops && node.ops->activate)
+        node.ops->activate(node, linked, 0);
+    node.instance = nullptr;
+    node.flags &= uint8_t(~kNodeFailed);
+    node.handle = 0;
+    Report(g, kGraphDeactivated, node.id);
+    return 0;
+}
+
+int32_t GraphOpen(void* data, void*)
+{
+    Graph_Open(*static_cast<SoundGraph*>(data), Component_InstanceCount(2));
+    return 1;
+}
+
+constexpr KindDescriptor kGraphDescriptor = {
+    .kind = 17,
+    .handler = [](void*, int32_t, void*) { return 0; },
+    .dataSize = sizeof(SoundGraph),
+    .eventMap = "\x04\x00\x07\x00\x0B\x01\x1B\x00  ",
+    .open = GraphOpen,
+};
+
+}  // namespace
+
+const KindDescriptor* Graph_Descriptor() { return &kGraphDescriptor; }
+
+void Graph_Open(SoundGraph& g, int32_t players)
+{
+    void (*sink)(int32_t, int32_t) = g.sink;
+    std::memset(&g, 0, sizeof g);
+    g.sink = sink;
+    g.players = players;
+    TakeId(g, 0);
+    for (GraphNode& n : g.nodes)
+        n.id = kGraphRootId;
+    g.root = Graph_CreateNode(g, 1, kGraphRootId);
+    g.output = nullptr;
+    for (GraphNode& n : g.nodes)
+        if (!(n.flags & kNodeInUse)) {
+            n = GraphNode{8, kGraphOutputId, uint8_t(kNodeInUse | kNodeConnectable), 0, nullptr, nullptr, 0};
+            g.output = &n;
+            break;
+        }
+}
+
+uint8_t Graph_NewId(SoundGraph& g)
+{
+    for (int32_t id = 1; id < 254; ++id)
+        if (!IdTaken(g, uint8_t(id))) {
+            TakeId(g, uint8_t(id));
+            return uint8_t(id);
+        }
+    return 0;
+}
+
+GraphNode* Graph_CreateNode(SoundGraph& g, uint8_t type, uint8_t id)
+{
+    if (!Creatable(type))
+        return nullptr;
+    for (GraphNode& n : g.nodes)
+        if (!(n.flags & kNodeInUse)) {
+            const bool source = type == 2;
+            const bool connectable = type == 5 || type == 6 || type == 7;
+            const uint8_t flags = uint8_t(kNodeInUse | (source ? kNodeSource : 0) | (connectable ? kNodeConnectable : 0));
+            n = GraphNode{type, id, flags, 0, nullptr, nullptr, 0};
+            if (id < 254)
+                TakeId(g, id);
+            return &n;
+        }
+    return nullptr;
+}
+
+GraphNode* Graph_FindNode(SoundGraph& g, uint8_t id)
+{
+    for (GraphNode& n : g.nodes)
+        if ((n.flags & kNodeInUse) && n.id == id)
+            return &n;
+    return nullptr;
+}
+
+void Graph_DeleteNode(SoundGraph& g, uint8_t id)
+{
+    GraphNode* n = Graph_FindNode(g, id);
+    if (!n)
+        return;
+    // A link may not outlive the node it names.
+    for (GraphLink& l : g.links)
+        if (l.used && (l.from == n || l.to == n))
+            l = GraphLink{};
+    if (id != 0 && id < 254)
+        FreeId(g, id);
+    *n = GraphNode{};
+    n->id = kGraphRootId;
+}
+
+GraphLink* Graph_Link(SoundGraph& g, GraphNode* from, GraphNode* to, uint32_t mask)
+{
+    if (!from || !to)
+        return nullptr;
+    for (GraphLink& l : g.links)
+        if (!l.used) {
+            l = GraphLink{from, to, mask, true};
+            return &l;
+        }
+    return nullptr;
+}
+
+void Graph_Unlink(SoundGraph&, GraphLink* link)
+{
+    if (link)
+        *link = GraphLink{};
+}
+
+GraphLink* Graph_FindLink(SoundGraph& g, const GraphNode* from, const GraphNode* to, uint32_t mask)
+{
+    for (GraphLink& l : g.links)
+        if (l.used && l.from == from && l.to == to && (l.mask & mask) == mask)
+            return &l;
+    return nullptr;
+}
+
+int32_t Graph_CountLinks(const SoundGraph& g, const GraphNode* from)
+{
+    int32_t count = 0;
+    for (const GraphLink& l : g.links)
+        count += l.used && l.from == from;
+    return count;
+}
+
+void Graph_SaveLinks(SoundGraph& g) { std::memcpy(g.saved, g.links, sizeof g.links); }
+void Graph_RestoreLinks(SoundGraph& g) { std::memcpy(g.links, g.saved, sizeof g.links); }
+
+int32_t Graph_ValidateRouting(const SoundGraph& g)
+{
+    const GraphNode* path[kGraphNodes + 1];
+    for (const GraphNode& n : g.nodes)
+        if ((n.flags & kNodeInUse) && n.type == 2 && Cycles(g, &n, path, 0))
+            return kGraphLoop;
+    for (int32_t i = 0; i < kGraphLinks; ++i) {
+        const GraphLink& l = g.links[i];
+        if (!l.used)
+            continue;
+        const AllowedLink* allowed = Allowed(l.from->type, l.to->type);
+        if (!allowed)
+            return kGraphRefused;
+        if (allowed->several)
+            continue;
+        for (int32_t j = 0; j < i; ++j) {
+            const GraphLink& other = g.links[j];
+            if (other.used && other.from == l.from && other.to->type == l.to->type)
+                return kGraphRefused;
+        }
+    }
+    return kGraphValid;
+}
+
+void Graph_Activate(SoundGraph& g, GraphNode* node)
+{
+    if (node)
+        Walk(g, node, 0, ActivateVisit, 0);
+}
+
+void Graph_Deactivate(SoundGraph& g, GraphNode* node)
+{
+    if (node)
+        Walk(g, node, 0, DeactivateVisit, 0);
+}
+
+int32_t Graph_NodeMessage(GraphNode* node, const void* payload)
+{
+    if (!node || !node->ops || !node->ops->message)
+        return 0;
+    return node->ops->message(*node, payload);
+}

@@ -1,0 +1,282 @@
+// A player's MIDI channel state: every forwarder updates the shadow, sends
+// its record to the MIDI handler while forwarding is on, and adds the
+// event's delta to the clock, so the clock is the melody's played time.
+#include "sound/tonelib5zq/midi_state.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr uint32_t kUsPerMinute = 60000000;
+
+void Add(MidiState& s, uint32_t delta) { s.elapsedUs += uint64_t(s.block.tickLength) * delta; }
+
+void Send(MidiState& s, uint32_t type, int32_t channel, uint32_t delta, uint32_t data)
+{
+    Add(s, delta);
+    if (s.forwarding && s.handler)
+        MidiEnc_Event(*s.handler, {type, uint8_t(channel), delta, data});
+}
+
+// A one-byte channel setting: kept in the shadow, then forwarded.
+void SetChannel(MidiState& s, uint8_t MidiChannelShadow::*field, uint32_t type, uint32_t delta, int32_t c, int32_t v)
+{
+    s.block.channels[c & 15].*field = uint8_t(v);
+    Send(s, type, c, delta, uint32_t(v));
+}
+
+bool Enabled(const MidiState& s, int32_t channel) { return (s.enableMask >> (channel & 15)) & 1; }
+
+int32_t Scaled(const MidiVelocityScale& scale, int32_t key, int32_t velocity)
+{
+    const int32_t c = (int32_t(scale.centreKey) - key) * scale.amount >> 6;
+    const int32_t v = scale.downward ? velocity - c : velocity + c;
+    return v < 1 ? 1 : v > 127 ? 127 : v;
+}
+
+void Defaults(MidiState& s)
+{
+    const bool melody = s.type == kMidiTypeMelody;
+    MidiChannelBlock& b = s.block;
+    b.ticksPerBeat = 48;
+    b.tempo = 125;
+    b.usPerMinute = kUsPerMinute;
+    b.tickLength = kUsPerMinute / (48 * 125);
+    b.masterVolume = melody ? 100 : 127;
+    b.masterBalance = 64;
+    for (int32_t c = 0; c < 16; ++c) {
+        MidiChannelShadow& ch = b.channels[c];
+        ch = {};
+        ch.bank = ch.bankAtLoad = c == 9 ? 120 : melody ? 125 : 121;
+        ch.volume = melody ? 127 : 100;
+        ch.expression = 127;
+        ch.pan = 64;
+        ch.bend = 0x4000;
+        ch.bendRange = 2;
+        ch.mode = 1;
+        ch.scale = {false, 60, 64, false};
+    }
+}
+
+}  // namespace
+
+void MidiState_Init(MidiState& s, int32_t type, MidiEncoder* handler)
+{
+    std::memset(&s, 0, sizeof s);
+    s.forwarding = true;
+    s.type = type;
+    s.handler = handler;
+    s.enableMask = 0xFFFF;
+    s.loopsEnabled = true;
+    Defaults(s);
+    s.saved = s.block;
+}
+
+void MidiState_ResetChannels(MidiState& s)
+{
+    const uint32_t tickLength = s.block.tickLength;
+    Defaults(s);
+    s.block.tickLength = tickLength;
+}
+
+bool MidiState_OutputFull(const MidiState& s) { return s.handler && MidiRing_State(s.handler->ring) >= 2; }
+
+void MidiState_Tempo(MidiState& s, uint32_t delta, uint32_t usPerMinute, uint32_t ticksPerBeat, uint32_t tempo)
+{
+    // The delta was counted at the old tick length.
+    Add(s, delta);
+    const uint64_t ticks = uint64_t(ticksPerBeat) * tempo;
+    const uint64_t length = ticks ? usPerMinute / ticks : usPerMinute;
+    s.block.ticksPerBeat = ticksPerBeat;
+    s.block.tempo = tempo;
+    s.block.usPerMinute = usPerMinute;
+    s.block.tickLength = length < 1 ? 1 : uint32_t(length);
+    if (s.forwarding && s.handler)
+        MidiEnc_Event(*s.handler, {kMidiTickLength, 0, delta, s.block.tickLength});
+}
+
+uint32_t MidiState_TickLength(const MidiState& s) { return s.block.tickLength; }
+
+void MidiState_TimeAdvance(MidiState& s, uint32_t delta) { Send(s, kMidiNoOperation, 0, delta, 0); }
+
+namespace {
+
+// A note of a disabled channel only passes its time on.
+void SendNote(MidiState& s, uint32_t type, uint32_t delta, int32_t c, int32_t key, int32_t velocity, uint32_t gate)
+{
+    if (!Enabled(s, c)) {
+        MidiState_TimeAdvance(s, delta);
+        return;
+    }
+    const MidiVelocityScale& scale = s.block.channels[c & 15].scale;
+    if (scale.on)
+        velocity = Scaled(scale, key, velocity);
+    Send(s, type, c, delta, gate << 16 | uint32_t(key) << 8 | uint32_t(velocity));
+}
+
+}  // namespace
+
+void MidiState_NoteOn(MidiState& s, uint32_t delta, int32_t c, int32_t key, int32_t velocity)
+{
+    SendNote(s, kMidiNoteOn, delta, c, key, velocity, 0);
+}
+
+void MidiState_NoteOnGate(MidiState& s, uint32_t delta, int32_t c, int32_t key, int32_t velocity, uint32_t gate)
+{
+    SendNote(s, kMidiNoteOnGate, delta, c, key, velocity, gate > 255 ? 255 : gate);
+}
+
+void MidiState_NoteOff(MidiState& s, uint32_t delta, int32_t c, int32_t key, int32_t velocity)
+{
+    SendNote(s, kMidiNoteOff, delta, c, key, velocity, 0);
+}
+
+void MidiState_Bank(MidiState& s, int32_t c, int32_t bank) { s.block.channels[c & 15].bank = uint8_t(bank); }
+
+void MidiState_Program(MidiState& s, uint32_t delta, int32_t c, int32_t program, int32_t flag)
+{
+    MidiChannelShadow& ch = s.block.channels[c & 15];
+    ch.program = uint8_t(program);
+    Send(s, kMidiBankProgram, c, delta,
+         uint32_t(flag & 0xFF) << 24 | uint32_t(program & 0x7F) << 16 | uint32_t(ch.bank) << 8);
+}
+
+void MidiState_MasterVolume(MidiState& s, uint32_t delta, int32_t v)
+{
+    s.block.masterVolume = uint8_t(v);
+    Send(s, kMidiMasterVolume, 0, delta, uint32_t(v));
+}
+void MidiState_MasterBalance(MidiState& s, uint32_t delta, int32_t v)
+{
+    s.block.masterBalance = uint8_t(v);
+    Send(s, kMidiMasterBalance, 0, delta, uint32_t(v));
+}
+void MidiState_ChannelVolume(MidiState& s, uint32_t delta, int32_t c, int32_t v)
+{
+    SetChannel(s, &MidiChannelShadow::volume, kMidiChannelVolume, delta, c, v);
+}
+void MidiState_Expression(MidiState& s, uint32_t delta, int32_t c, int32_t v)
+{
+    SetChannel(s, &MidiChannelShadow::expression, kMidiExpression, delta, c, v);
+}
+void MidiState_Panpot(MidiState& s, uint32_t delta, int32_t c, int32_t v)
+{
+    SetChannel(s, &MidiChannelShadow::pan, kMidiPanpot, delta, c, v);
+}
+void MidiState_Hold(MidiState& s, uint32_t delta, int32_t c, int32_t v)
+{
+    SetChannel(s, &MidiChannelShadow::hold, kMidiHold, delta, c, v);
+}
+void MidiState_Modulation(MidiState& s, uint32_t delta, int32_t c, int32_t v)
+{
+    SetChannel(s, &MidiChannelShadow::modulation, kMidiModulation, delta, c, v);
+}
+void MidiState_PitchBend(MidiState& s, uint32_t delta, int32_t c, int32_t bend14)
+{
+    s.block.channels[c & 15].bend = uint16_t(bend14);
+    Send(s, kMidiPitchBend, c, delta, uint32_t(bend14 >> 7 & 0x7F) << 8 | uint32_t(bend14 & 0x7F));
+}
+void MidiState_BendRange(MidiState& s, uint32_t delta, int32_t c, int32_t range)
+{
+    SetChannel(s, &MidiChannelShadow::bendRange, kMidiBendRange, delta, c, range);
+}
+void MidiState_AllSoundOff(MidiState& s, uint32_t delta, int32_t c) { Send(s, kMidiChannelSoundOff, c, delta, 0); }
+void MidiState_ResetControllers(MidiState& s, uint32_t delta, int32_t c)
+{
+    MidiChannelShadow& ch = s.block.channels[c & 15];
+    ch.expression = 127;
+    ch.modulation = 0;
+    ch.bendRange = 2;
+    ch.bend = 0x4000;
+    ch.hold = 0;
+    Send(s, kMidiResetControllers, c, delta, 0);
+}
+void MidiState_AllNotesOff(MidiState& s, uint32_t delta, int32_t c) { Send(s, kMidiChannelNotesOff, c, delta, 0); }
+void MidiState_Reset(MidiState& s, uint32_t delta)
+{
+    MidiState_ResetChannels(s);
+    Send(s, kMidiReset, 0, delta, 0);
+}
+void MidiState_EndOfData(MidiState& s, uint32_t delta)
+{
+    s.ended = true;
+    MidiState_TimeAdvance(s, delta);
+}
+
+// The delta below the target is left for the event to add, so the clock
+// counts it once.
+void MidiState_ChannelPriorities(MidiState& s, uint32_t delta, const uint8_t* pairs, int32_t count)
+{
+    for (int32_t i = 0; i < count && i < 16; ++i)
+        s.block.priority[pairs[2 * i] & 15] = pairs[2 * i + 1];
+    MidiState_TimeAdvance(s, delta);
+}
+
+void MidiState_EndOfTrack(MidiState& s, uint32_t delta)
+{
+    MidiState_TimeAdvance(s, delta);
+    if (s.forwarding && s.handler)
+        MidiEnc_Flush(*s.handler);
+}
+
+bool MidiState_TimeLimit(MidiState& s, uint32_t* delta)
+{
+    const uint64_t step = uint64_t(s.block.tickLength) * *delta;
+    if (s.targetUs == 0 || s.elapsedUs + step < s.targetUs)
+        return false;
+    const uint64_t fit = s.targetUs > s.elapsedUs ? (s.targetUs - s.elapsedUs) / s.block.tickLength : 0;
+    *delta = uint32_t(fit);
+    MidiState_TimeAdvance(s, *delta);
+    return true;
+}
+
+void MidiState_Restore(MidiState& s)
+{
+    MidiState defaults;
+    MidiState_Init(defaults, s.type, nullptr);
+    const MidiChannelBlock& d = defaults.block;
+    const MidiChannelBlock& b = s.block;
+    if (b.tickLength != d.tickLength)
+        Send(s, kMidiTickLength, 0, 0, b.tickLength);
+    if (b.masterVolume != d.masterVolume)
+        Send(s, kMidiMasterVolume, 0, 0, b.masterVolume);
+    if (b.masterBalance != d.masterBalance)
+        Send(s, kMidiMasterBalance, 0, 0, b.masterBalance);
+    for (int32_t c = 0; c < 16; ++c) {
+        const MidiChannelShadow& ch = b.channels[c];
+        const MidiChannelShadow& dc = d.channels[c];
+        if (ch.bank != dc.bank || ch.program != dc.program)
+            Send(s, kMidiBankProgram, c, 0, 1u << 24 | uint32_t(ch.program & 0x7F) << 16 | uint32_t(ch.bank) << 8);
+        const struct {
+            uint32_t type;
+            uint32_t value;
+            uint32_t fallback;
+        } settings[] = {
+            {kMidiChannelVolume, ch.volume, dc.volume}, {kMidiExpression, ch.expression, dc.expression},
+            {kMidiPanpot, ch.pan, dc.pan},              {kMidiHold, ch.hold, dc.hold},
+            {kMidiBendRange, ch.bendRange, dc.bendRange}, {kMidiModulation, ch.modulation, dc.modulation},
+        };
+        for (const auto& setting : settings)
+            if (setting.value != setting.fallback)
+                Send(s, setting.type, c, 0, setting.value);
+        if (ch.bend != dc.bend)
+            Send(s, kMidiPitchBend, c, 0, uint32_t(ch.bend >> 7 & 0x7F) << 8 | uint32_t(ch.bend & 0x7F));
+    }
+}
+
+void MidiState_SaveRestart(MidiState& s)
+{
+    s.saved = s.block;
+    s.savedElapsedUs = s.elapsedUs;
+    s.savedPresent = true;
+}
+
+void MidiState_Rewind(MidiState& s)
+{
+    s.block = s.saved;
+    s.elapsedUs = s.savedPresent ? s.savedElapsedUs : 0;
+    s.ended = false;
+    // Time the scans passed over is not to be waited when playing resumes.
+    if (s.handler)
+        MidiEnc_TakePending(*s.handler);
+}

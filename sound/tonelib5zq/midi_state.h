@@ -1,0 +1,104 @@
+// A player's MIDI channel state: the shadow of its 16 channels, the tempo
+// and the elapsed time between the track decoders and the MIDI handler,
+// which receives every event as a record.
+#pragma once
+
+#include <cstdint>
+
+#include "sound/tonelib5zq/midi_encoding.h"
+
+inline constexpr int32_t kMidiTypeMelody = 1;  // the Qto format; others are standard MIDI files
+
+struct MidiVelocityScale {
+    bool on;
+    uint8_t centreKey;
+    uint8_t amount;
+    bool downward;
+};
+
+struct MidiChannelShadow {
+    uint8_t bank;
+    uint8_t bankAtLoad;
+    uint8_t program;
+    uint8_t volume;
+    uint8_t expression;
+    uint8_t pan;
+    uint16_t bend;
+    uint8_t bendRange;
+    uint8_t modulation;
+    uint8_t hold;
+    uint16_t mode;
+    MidiVelocityScale scale;
+};
+
+struct MidiChannelBlock {
+    uint32_t ticksPerBeat;
+    uint32_t tempo;
+    uint32_t usPerMinute;
+    uint32_t tickLength;  // microseconds
+    uint8_t masterVolume;
+    uint8_t masterBalance;
+    MidiChannelShadow channels[16];
+    uint8_t priority[16];  // from a scalable-polyphony message, 0 none
+};
+
+struct MidiState {
+    bool forwarding;
+    int32_t type;
+    MidiChannelBlock block;
+    MidiChannelBlock saved;
+    bool savedPresent;
+    uint64_t elapsedUs;
+    uint64_t targetUs;  // 0: no target
+    uint64_t savedElapsedUs;
+    uint16_t enableMask;
+    bool loopsEnabled;
+    bool ended;
+    MidiEncoder* handler;
+};
+
+void MidiState_Init(MidiState& state, int32_t type, MidiEncoder* handler);
+// Puts the channel table back to the defaults of the state's type.
+void MidiState_ResetChannels(MidiState& state);
+// True while the handler has no room for more events.
+bool MidiState_OutputFull(const MidiState& state);
+
+void MidiState_Tempo(MidiState& state, uint32_t delta, uint32_t usPerMinute, uint32_t ticksPerBeat, uint32_t tempo);
+uint32_t MidiState_TickLength(const MidiState& state);
+void MidiState_TimeAdvance(MidiState& state, uint32_t delta);
+void MidiState_NoteOn(MidiState& state, uint32_t delta, int32_t channel, int32_t key, int32_t velocity);
+void MidiState_NoteOnGate(MidiState& state, uint32_t delta, int32_t channel, int32_t key, int32_t velocity,
+                          uint32_t gate);
+void MidiState_NoteOff(MidiState& state, uint32_t delta, int32_t channel, int32_t key, int32_t velocity);
+void MidiState_Bank(MidiState& state, int32_t channel, int32_t bank);
+// Sent with the stored bank select; `flag` becomes the channel's enable
+// word in the handler.
+void MidiState_Program(MidiState& state, uint32_t delta, int32_t channel, int32_t program, int32_t flag = 1);
+void MidiState_MasterVolume(MidiState& state, uint32_t delta, int32_t volume);
+void MidiState_MasterBalance(MidiState& state, uint32_t delta, int32_t balance);
+void MidiState_ChannelVolume(MidiState& state, uint32_t delta, int32_t channel, int32_t volume);
+void MidiState_Expression(MidiState& state, uint32_t delta, int32_t channel, int32_t value);
+void MidiState_Panpot(MidiState& state, uint32_t delta, int32_t channel, int32_t pan);
+void MidiState_Hold(MidiState& state, uint32_t delta, int32_t channel, int32_t value);
+void MidiState_Modulation(MidiState& state, uint32_t delta, int32_t channel, int32_t value);
+void MidiState_PitchBend(MidiState& state, uint32_t delta, int32_t channel, int32_t bend14);
+void MidiState_BendRange(MidiState& state, uint32_t delta, int32_t channel, int32_t range);
+void MidiState_AllSoundOff(MidiState& state, uint32_t delta, int32_t channel);
+void MidiState_ResetControllers(MidiState& state, uint32_t delta, int32_t channel);
+void MidiState_AllNotesOff(MidiState& state, uint32_t delta, int32_t channel);
+void MidiState_Reset(MidiState& state, uint32_t delta);
+void MidiState_EndOfData(MidiState& state, uint32_t delta);
+// The (channel, priority) pairs of a scalable-polyphony message.
+void MidiState_ChannelPriorities(MidiState& state, uint32_t delta, const uint8_t* pairs, int32_t count);
+// The melody's last track has ended: its trailing time reaches the device.
+void MidiState_EndOfTrack(MidiState& state, uint32_t delta);
+
+// False when `delta` keeps the clock below the target; otherwise cuts it to
+// the ticks that fit, advances the clock by them and answers true.
+bool MidiState_TimeLimit(MidiState& state, uint32_t* delta);
+// After a load or a seek: every setting that differs from its default is
+// sent again, at no time.
+void MidiState_Restore(MidiState& state);
+// The channel table and the clock of the restart point.
+void MidiState_SaveRestart(MidiState& state);
+void MidiState_Rewind(MidiState& state);

@@ -1,0 +1,497 @@
+// Qto melody sequencer: each track keeps the next event decoded ahead, so
+// its pending delta is known; the track nearest in time plays next. Loops
+// and cue points return tracks to saved points of their data.
+#include "sound/tonelib5zq/qto_sequencer.h"
+
+namespace {
+
+constexpr uint32_t kUsPerMinute = 60000000;
+
+enum class Mode { Normal = 0, CueScan = 2, SetupScan = 3 };
+enum class Report { None, StartCue, EndCue };
+
+bool Full(const QtoPlayContext& c) { return c.output && MidiRing_State(*c.output) >= 2; }
+
+int32_t Tracks(const QtoPlayContext& c) { return c.melody->trackCount; }
+
+// Decodes the event after the cursor; false when the track has no more.
+bool ReadNext(const QtoPlayContext& c, QtoSeqTrack& t)
+{
+    t.nextStart = t.reader.position;
+    if (!Qto_NextEvent(t.reader, *c.melody, t.next))
+        return false;
+    t.delta = t.next.delta;
+    t.time += t.delta;
+    return true;
+}
+
+// Puts the track back at a saved point: the event there follows after the
+// saved delta, not after its own.
+void Restore(const QtoPlayContext& c, QtoSeqTrack& t, const QtoPoint& point)
+{
+    t.reader.position = point.position;
+    t.reader.ended = false;
+    t.nextStart = point.position;
+    t.ended = !Qto_NextEvent(t.reader, *c.melody, t.next);
+    t.time = point.time;
+    t.delta = point.delta;
+}
+
+void StartTrack(QtoPlayContext& c, int32_t index)
+{
+    QtoSeqTrack& t = c.tracks[index];
+    const QtoTrackSource& source = c.melody->tracks[index];
+    Qto_TrackInit(t.reader, source, index);
+    t.time = t.delta = 0;
+    t.ended = index >= Tracks(c) || !source.data || source.length == 0 || !ReadNext(c, t);
+    t.restart = {!t.ended, 0, t.time, t.delta};
+}
+
+bool AllEnded(const QtoPlayContext& c)
+{
+    for (int32_t i = 0; i < Tracks(c); ++i)
+        if (!c.tracks[i].ended)
+            return false;
+    return true;
+}
+
+int32_t NextTrack(const QtoPlayContext& c)
+{
+    int32_t best = -1;
+    for (int32_t i = 0; i < Tracks(c); ++i)
+        if (!c.tracks[i].ended && (best < 0 || c.tracks[i].delta < c.tracks[best].delta))
+            best = i;
+    return best;
+}
+
+void Subtract(QtoPlayContext& c, uint32_t delta)
+{
+    for (int32_t i = 0; i < Tracks(c); ++i)
+        if (!c.tracks[i].ended)
+            c.tracks[i].delta -= delta;
+}
+
+void SendTempo(QtoPlayContext& c, uint32_t delta)
+{
+    MidiState_Tempo(*c.channelState, delta, kUsPerMinute, c.timeBase, c.tempo);
+}
+
+void ChannelDefaults(QtoPlayContext& c)
+{
+    c.timeBase = 48;
+    c.tempo = 125;
+    SendTempo(c, 0);
+    c.masterVolume = 100;
+    for (int32_t i = 0; i < kQtoMaxTracks; ++i)
+        for (int32_t part = 0; part < 4; ++part)
+            c.tracks[i].reader.channelMap[part] = uint8_t(4 * i + part);
+    for (int32_t ch = 0; ch < 16; ++ch) {
+        const bool drum = ch == 9;
+        c.channels[ch] = {63, 0, uint8_t(drum), drum, 0, 32, 32};
+    }
+    MidiState_ResetChannels(*c.channelState);
+}
+
+void ResetSampleChannels(QtoPlayContext& c)
+{
+    if (c.samples)
+        SampleMgr_SetAll(*c.samples, 127, 64, c.masterVolume, 64);
+}
+
+void SampleMasterVolume(QtoPlayContext& c)
+{
+    if (c.samples)
+        SampleMgr_SetMasterVolume(*c.samples, c.masterVolume);
+}
+
+void ClearLoops(QtoPlayContext& c)
+{
+    for (QtoSeqTrack& t : c.tracks)
+        for (int32_t n = 0; n < 4; ++n) {
+            t.loops[n] = QtoPoint{};
+            t.counters[n] = 255;
+            t.endSeen[n] = false;
+        }
+}
+
+void TrackEnd(QtoPlayContext& c, int32_t index, Mode mode)
+{
+    MidiState& s = *c.channelState;
+    c.tracks[index].ended = true;
+    bool ended;
+    bool empty;
+    if (c.flags & 1) {
+        ended = index == 0;
+        if (ended)
+            for (int32_t i = 0; i < Tracks(c); ++i)
+                c.tracks[i].ended = true;
+        empty = c.tracks[0].time == c.tracks[0].restart.time;
+    } else {
+        ended = AllEnded(c);
+        empty = true;
+        for (int32_t i = 0; i < Tracks(c); ++i)
+            empty = empty && c.tracks[i].time == 0;
+    }
+    // Content of zero length must not be repeated: it would spin the player.
+    if (ended && empty && mode == Mode::Normal) {
+        MidiState_EndOfData(s, 0);
+        c.flags |= 2;
+    } else if (ended && mode == Mode::Normal) {
+        MidiState_EndOfTrack(s, 0);
+    } else {
+        MidiState_TimeAdvance(s, 0);
+    }
+}
+
+void SendProgram(QtoPlayContext& c, uint32_t delta, int32_t ch)
+{
+    const QtoToneChannel& tone = c.channels[ch];
+    const int32_t major = c.melody->majorVersion;
+    MidiState_Program(*c.channelState, delta, ch, Qto_ProgramNumber(tone.bank, tone.program),
+                      Qto_BankFlag(tone.mode, tone.bank, major));
+}
+
+void SendBend(QtoPlayContext& c, uint32_t delta, int32_t ch)
+{
+    MidiState_PitchBend(*c.channelState, delta, ch, Qto_PitchBend(c.channels[ch].bendCoarse, c.channels[ch].bendFine));
+}
+
+int32_t Clamp(int32_t v, int32_t low, int32_t high) { return v < low ? low : v > high ? high : v; }
+
+// A loop point of track 0. Answers true when the tracks went back to the
+// loop start, so no delta is read after the event.
+bool Loop(QtoPlayContext& c, uint32_t delta, uint8_t y, bool* endsTrack)
+{
+    MidiState& s = *c.channelState;
+    QtoSeqTrack& t0 = c.tracks[0];
+    const int32_t n = y >> 6;
+    const uint8_t count = (y >> 2) & 15;
+    const int32_t type = y & 3;
+    if (type == 0 && (!t0.endSeen[n] || t0.loops[n].position == t0.nextStart)) {
+        t0.loops[n] = {true, t0.nextStart, t0.time, 0};
+        for (int32_t i = 1; i < kQtoMaxTracks; ++i) {
+            QtoSeqTrack& t = c.tracks[i];
+            t.loops[n] = i < Tracks(c) && !t.ended ? QtoPoint{true, t.nextStart, t.time, t.delta} : QtoPoint{};
+        }
+        if (t0.counters[n] == 0)
+            t0.counters[n] = 254;
+        else if (t0.counters[n] == 254)
+            t0.counters[n] = 255;
+        MidiState_TimeAdvance(s, delta);
+        return false;
+    }
+    if (type == 1 && t0.loops[n].set) {
+        t0.endSeen[n] = true;
+        if (t0.counters[n] == 255)
+            t0.counters[n] = count ? count : 16;
+        if (t0.counters[n] >= 1 && t0.counters[n] <= 253) {
+            if (t0.loops[n].time == t0.time) {
+                // An empty loop would repeat without end in no time.
+                for (int32_t i = 0; i < Tracks(c); ++i)
+                    c.tracks[i].ended = true;
+                *endsTrack = true;
+                MidiState_TimeAdvance(s, delta);
+                return false;
+            }
+            MidiState_TimeAdvance(s, delta);
+            if (t0.counters[n] < 16)
+                --t0.counters[n];
+            for (int32_t i = 0; i < Tracks(c); ++i)
+                if (c.tracks[i].loops[n].set)
+                    Restore(c, c.tracks[i], c.tracks[i].loops[n]);
+            return true;
+        }
+    }
+    MidiState_TimeAdvance(s, delta);
+    return false;
+}
+
+Report Control(QtoPlayContext& c, int32_t index, Mode mode, uint32_t delta, bool* endsTrack, bool* jumped)
+{
+    MidiState& s = *c.channelState;
+    QtoSeqTrack& t = c.tracks[index];
+    const QtoEvent& e = t.next;
+    const int32_t major = c.melody->majorVersion;
+    const int32_t ch = t.reader.channelMap[e.y >> 6] & 15;
+    const int32_t v = e.y & 0x3F;
+    QtoToneChannel& tone = c.channels[ch];
+    switch (Qto_ControlOf(e.x, e.y, major, index)) {
+    case QtoControl::MasterVolume:
+        c.masterVolume = e.y;
+        MidiState_MasterVolume(s, delta, e.y);
+        SampleMasterVolume(c);
+        break;
+    case QtoControl::MasterBalance:
+        MidiState_MasterBalance(s, delta, e.y);
+        if (c.samples)
+            SampleMgr_SetMasterBalance(*c.samples, e.y);
+        break;
+    case QtoControl::RelativeMasterVolume:
+        c.masterVolume = uint8_t(Clamp(c.masterVolume + e.y - 64, 0, 127));
+        MidiState_MasterVolume(s, delta, c.masterVolume);
+        SampleMasterVolume(c);
+        break;
+    case QtoControl::ChannelMode: {
+        const int32_t target = (e.y >> 3) & 15;
+        const int32_t code = e.y & 7;
+        QtoToneChannel& other = c.channels[target];
+        other.mode = uint8_t(code == 0 ? 0 : code == 1 ? 1 : 2);
+        other.drum = other.mode != 0;
+        MidiState_Bank(s, target, Qto_BankSelect(other.bank, other.mode, major));
+        if (other.mode == 1)
+            SendProgram(c, delta, target);
+        else
+            MidiState_TimeAdvance(s, delta);
+        break;
+    }
+    case QtoControl::RelativeTempo:
+        c.tempo = uint32_t(Clamp(int32_t(c.tempo) + e.y - 64, 20, 255));
+        SendTempo(c, delta);
+        break;
+    case QtoControl::AllSoundOff:
+        for (int32_t i = 0; i < 16; ++i)
+            MidiState_AllSoundOff(s, i == 0 ? delta : 0, i);
+        if (c.samples)
+            SampleMgr_StopAll(*c.samples);
+        break;
+    case QtoControl::Reset:
+        MidiState_Reset(s, delta);
+        ChannelDefaults(c);
+        break;
+    case QtoControl::TimeBaseTempo:
+        if (Qto_TimeBase(e.x) == 0) {
+            MidiState_TimeAdvance(s, delta);
+            break;
+        }
+        c.timeBase = uint32_t(Qto_TimeBase(e.x));
+        c.tempo = uint32_t(Qto_Tempo(e.y));
+        SendTempo(c, delta);
+        break;
+    case QtoControl::CuePoint:
+        MidiState_TimeAdvance(s, delta);
+        if (e.y == 0)
+            return Report::StartCue;
+        if (e.y == 1 && c.cueMode == 1) {
+            *endsTrack = mode == Mode::Normal;
+            return Report::EndCue;
+        }
+        break;
+    case QtoControl::LoopPoint:
+        if (mode == Mode::Normal && index == 0 && c.channelState->loopsEnabled)
+            *jumped = Loop(c, delta, e.y, endsTrack);
+        else
+            MidiState_TimeAdvance(s, delta);
+        break;
+    case QtoControl::EndOfTrack:
+        *endsTrack = true;
+        MidiState_TimeAdvance(s, delta);
+        break;
+    case QtoControl::Program:
+        tone.program = uint8_t(v);
+        tone.drum = tone.mode != 0;
+        SendProgram(c, delta, ch);
+        break;
+    case QtoControl::Bank:
+        tone.bank = uint8_t(v);
+        MidiState_Bank(s, ch, Qto_BankSelect(v, tone.mode, major));
+        if (tone.mode == 1)
+            SendProgram(c, delta, ch);
+        else
+            MidiState_TimeAdvance(s, delta);
+        break;
+    case QtoControl::ChannelVolume: tone.volume = uint8_t(v), MidiState_ChannelVolume(s, delta, ch, 2 * v); break;
+    case QtoControl::RelativeVolume:
+        tone.volume = uint8_t(Clamp(tone.volume + v - 32, 0, 63));
+        MidiState_ChannelVolume(s, delta, ch, 2 * tone.volume);
+        break;
+    case QtoControl::Panpot: MidiState_Panpot(s, delta, ch, 2 * v); break;
+    case QtoControl::BendCoarse: tone.bendCoarse = uint8_t(v), SendBend(c, delta, ch); break;
+    case QtoControl::BendFine: tone.bendFine = uint8_t(v), SendBend(c, delta, ch); break;
+    case QtoControl::BendFineStored: tone.bendFine = uint8_t(v), MidiState_TimeAdvance(s, delta); break;
+    case QtoControl::BendRange: MidiState_BendRange(s, delta, ch, v); break;
+    case QtoControl::Modulation: MidiState_Modulation(s, delta, ch, 2 * v); break;
+    default: MidiState_TimeAdvance(s, delta); break;
+    }
+    return Report::None;
+}
+
+Report DecodeEvent(QtoPlayContext& c, int32_t index, Mode mode, uint32_t delta)
+{
+    MidiState& s = *c.channelState;
+    QtoSeqTrack& t = c.tracks[index];
+    const QtoEvent& e = t.next;
+    bool endsTrack = false;
+    bool jumped = false;
+    Report report = Report::None;
+    switch (e.type) {
+    case QtoEventType::Note: {
+        const int32_t ch = t.reader.channelMap[e.part] & 15;
+        const bool drum = c.channels[ch].drum;
+        if (mode == Mode::Normal && Qto_NoteSounds(e.gate, drum))
+            MidiState_NoteOnGate(s, delta, ch, Qto_NoteKey(e.noteIndex, e.octaveShift, drum),
+                                 Qto_NoteVelocity(e.velocity), e.gate);
+        else
+            MidiState_TimeAdvance(s, delta);
+        break;
+    }
+    case QtoEventType::Control: report = Control(c, index, mode, delta, &endsTrack, &jumped); break;
+    case QtoEventType::End:
+        endsTrack = true;
+        MidiState_TimeAdvance(s, delta);
+        break;
+    default: MidiState_TimeAdvance(s, delta); break;
+    }
+    if (jumped)
+        return report;
+    if (endsTrack || t.ended || !ReadNext(c, t))
+        TrackEnd(c, index, mode);
+    return report;
+}
+
+enum class Run { Fill, PlayTo };
+
+int32_t Play(QtoPlayContext& c, Run run)
+{
+    for (;;) {
+        if ((c.flags & 2) || AllEnded(c))
+            return (c.flags & 2) ? kQtoEndedOnce : kQtoEnded;
+        if (Full(c))
+            return kQtoFull;
+        const int32_t index = NextTrack(c);
+        if (index < 0)
+            return kQtoEnded;
+        uint32_t delta = c.tracks[index].delta;
+        if (run == Run::PlayTo && MidiState_TimeLimit(*c.channelState, &delta)) {
+            Subtract(c, delta);
+            return kQtoDone;
+        }
+        Subtract(c, delta);
+        DecodeEvent(c, index, Mode::Normal, delta);
+    }
+}
+
+// Decodes a track's events up to the cue time of track 0.
+void BringToCue(QtoPlayContext& c, int32_t index)
+{
+    QtoSeqTrack& t = c.tracks[index];
+    const uint32_t cue = c.tracks[0].restart.time;
+    while (!t.ended && t.time < cue) {
+        const uint32_t delta = t.delta;
+        t.delta = 0;
+        if (DecodeEvent(c, index, Mode::CueScan, delta) == Report::EndCue)
+            break;
+    }
+    if (t.ended) {
+        t.restart = QtoPoint{};
+        return;
+    }
+    t.delta = t.time - cue;
+    t.restart = {true, t.nextStart, t.time, t.delta};
+}
+
+}  // namespace
+
+void Qto_Load(QtoPlayContext& c, const QtoMelody& melody)
+{
+    c.melody = &melody;
+    for (int32_t i = 0; i < kQtoMaxTracks; ++i)
+        StartTrack(c, i);
+}
+
+void Qto_Prepare(QtoPlayContext& c, int32_t cueMode)
+{
+    c.cueMode = cueMode;
+    c.flags = 0;
+    ChannelDefaults(c);
+    ClearLoops(c);
+    ResetSampleChannels(c);
+}
+
+// A melody of samples only plays slot 0 and waits out its duration.
+int32_t Qto_Fill(QtoPlayContext& c)
+{
+    if (!c.melody->sampleOnly)
+        return Play(c, Run::Fill);
+    c.timeBase = 12;
+    c.tempo = 50;
+    SendTempo(c, 0);
+    const QtoSampleSlot& slot = c.melody->samples[0];
+    if (c.samples && slot.used) {
+        const uint8_t options = uint8_t(kSampleValid | (slot.stereo ? kSampleStereo : 0));
+        const SampleDescription description{slot.data,          nullptr, slot.length, options, false,
+                                            slot.bitsPerSample, uint8_t(slot.rateKhz), slot.length};
+        if (SampleMgr_Register(*c.samples, description, slot.data))
+            SampleMgr_Play(*c.samples, slot.data, -1, 0, 127);
+    }
+    MidiState_EndOfTrack(*c.channelState, c.melody->contentDurationUs / 100000 + 2);
+    return kQtoEnded;
+}
+int32_t Qto_PlayTo(QtoPlayContext& c) { return Play(c, Run::PlayTo); }
+
+int32_t Qto_SetupScan(QtoPlayContext& c)
+{
+    QtoSeqTrack& t0 = c.tracks[0];
+    while (!t0.ended) {
+        if (Full(c))
+            return kQtoFull;
+        if (t0.delta != 0)
+            break;
+        DecodeEvent(c, 0, Mode::SetupScan, 0);
+    }
+    return kQtoDone;
+}
+
+int32_t Qto_CueScan(QtoPlayContext& c)
+{
+    if (c.cueMode == 0)
+        return kQtoDone;
+    QtoSeqTrack& t0 = c.tracks[0];
+    for (;;) {
+        if (Full(c))
+            return kQtoFull;
+        const QtoPoint here = {true, t0.nextStart, t0.time, 0};
+        const uint32_t delta = t0.delta;
+        t0.delta = 0;
+        const Report report = t0.ended ? Report::None : DecodeEvent(c, 0, Mode::CueScan, delta);
+        if (report == Report::StartCue) {
+            c.flags |= 1;
+            t0.restart = here;
+        }
+        if ((report == Report::EndCue && (c.flags & 1)) || t0.ended) {
+            Qto_Rewind(c);
+            if (c.flags & 1) {
+                for (int32_t i = 1; i < Tracks(c); ++i)
+                    BringToCue(c, i);
+                for (int32_t i = 1; i < Tracks(c); ++i)
+                    if (c.tracks[i].restart.set)
+                        Restore(c, c.tracks[i], c.tracks[i].restart);
+                // The settings of the skipped part stay; its time goes.
+                MidiState_SaveRestart(*c.channelState);
+                MidiState_Rewind(*c.channelState);
+            }
+            return kQtoDone;
+        }
+    }
+}
+
+int32_t Qto_Rewind(QtoPlayContext& c)
+{
+    MidiState_Rewind(*c.channelState);
+    ChannelDefaults(c);
+    for (int32_t i = 0; i < kQtoMaxTracks; ++i) {
+        QtoSeqTrack& t = c.tracks[i];
+        const QtoTrackSource& source = c.melody->tracks[i];
+        if (i >= Tracks(c) || !source.data || source.length == 0)
+            t.ended = true;
+        else if (c.cueMode == 0)
+            StartTrack(c, i);
+        else if (t.restart.set)
+            Restore(c, t, t.restart);
+        else
+            t.ended = true;
+    }
+    c.flags &= uint8_t(~2);
+    ClearLoops(c);
+    ResetSampleChannels(c);
+    return 0;
+}

@@ -1,0 +1,66 @@
+// Qto melody sequencer: a loaded melody's tracks merged by time and played
+// through a MIDI channel state, with tempo, loops and cue points.
+#pragma once
+
+#include <cstdint>
+
+#include "sound/tonelib5zq/midi_state.h"
+#include "sound/tonelib5zq/qto_format.h"
+#include "sound/tonelib5zq/sample_manager.h"
+
+// Fill statuses.
+enum : int32_t { kQtoFull = 0, kQtoEnded = 1, kQtoEndedOnce = 5, kQtoDone = 6 };
+
+struct QtoPoint {
+    bool set;
+    uint32_t position;  // of the event's delta byte
+    uint32_t time;
+    uint32_t delta;
+};
+
+struct QtoSeqTrack {
+    QtoTrack reader;
+    QtoEvent next;        // the event the pending delta leads to
+    uint32_t nextStart;   // where it begins
+    uint32_t time;        // absolute tick of the next event
+    uint32_t delta;       // ticks still to wait
+    QtoPoint restart;
+    QtoPoint loops[4];
+    uint8_t counters[4];
+    bool endSeen[4];
+    bool ended;
+};
+
+struct QtoToneChannel {
+    uint8_t volume;  // 0..63
+    uint8_t bank;
+    uint8_t mode;
+    bool drum;
+    uint8_t program;
+    uint8_t bendCoarse;
+    uint8_t bendFine;
+};
+
+struct QtoPlayContext {
+    const QtoMelody* melody;
+    int32_t cueMode;
+    QtoSeqTrack tracks[kQtoMaxTracks];
+    uint32_t timeBase;
+    uint32_t tempo;
+    QtoToneChannel channels[16];
+    uint8_t masterVolume;
+    uint8_t flags;  // bit 0 restart point set, bit 1 zero-length end
+    MidiState* channelState;
+    const MidiRing* output;   // full while its handler has no room
+    SampleManager* samples;   // none: sample events only advance time
+};
+
+// Tracks from the parsed melody, which must outlive the context, then the
+// defaults for `cueMode`.
+void Qto_Load(QtoPlayContext& context, const QtoMelody& melody);
+void Qto_Prepare(QtoPlayContext& context, int32_t cueMode);
+int32_t Qto_Fill(QtoPlayContext& context);
+int32_t Qto_SetupScan(QtoPlayContext& context);
+int32_t Qto_CueScan(QtoPlayContext& context);
+int32_t Qto_PlayTo(QtoPlayContext& context);
+int32_t Qto_Rewind(QtoPlayContext& context);

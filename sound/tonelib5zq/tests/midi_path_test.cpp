@@ -1,0 +1,571 @@
+// The MIDI path: event records encoded into the handler's ring, and the two
+// sequencers driving the channel state, read back from the command stream.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "sound/tonelib5zq/midi_encoding.h"
+#include "sound/tonelib5zq/midi_state.h"
+#include "sound/tonelib5zq/qto_sequencer.h"
+#include "sound/tonelib5zq/sample_manager.h"
+#include "sound/tonelib5zq/smf_sequencer.h"
+#include "sound/tonelib5zq/tests/midi_stream.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes Encode(MidiEncoder& e, std::initializer_list<MidiEventRecord> records)
+{
+    for (const MidiEventRecord& r : records)
+        MidiEnc_Event(e, r);
+    return DrainRing(e.ring);
+}
+
+TEST(MidiEncodingTest, RecordsBecomeTheirCommandBytes)
+{
+    struct Row {
+        const char* name;
+        std::vector<MidiEventRecord> records;
+        Bytes bytes;
+    } rows[] = {
+        {"no-operations merge into the next delta",
+         {{kMidiNoOperation, 0, 30000, 0}, {kMidiNoOperation, 0, 30000, 0}, {kMidiNoteOn, 0, 10, 60 << 8 | 100}},
+         {0x83, 0xD4, 0x6A, 0x90, 60, 100}},
+        {"a channel-bank switch comes before the delta",
+         {{kMidiProgram, 0x05, 3, 7}, {kMidiProgram, 0x15, 4, 9}},
+         {3, 0x25, 7, 0x00, 0x07, 0x15, 4, 0x25, 9}},
+        {"keys 21 and 120 sound",
+         {{kMidiNoteOn, 0, 0, 21 << 8 | 90}, {kMidiNoteOn, 0, 0, 120 << 8 | 90}},
+         {0, 0x90, 21, 90, 0, 0x90, 120, 90}},
+        {"a delta of 128 takes two groups", {{kMidiProgram, 0, 128, 1}}, {0x81, 0x00, 0x20, 1}},
+        {"keys outside 21..120 write a no-operation",
+         {{kMidiNoteOn, 0, 0, 20 << 8 | 90}, {kMidiNoteOn, 0, 0, 121 << 8 | 90}, {kMidiNoteOff, 0, 0, 20 << 8}},
+         {0, 0xD0, 0, 0xD0, 0, 0xD0}},
+        {"a gate of 0 becomes 1 only in the first gated form",
+         {{kMidiNoteOnGate, 2, 0, 0 << 16 | 64 << 8 | 80}, {kMidiNoteOnGateRaw, 2, 0, 0 << 16 | 64 << 8 | 80}},
+         {0, 0x92, 64, 80, 1, 0, 0x92, 64, 80, 0}},
+        {"bank and program with the drum flag and the enable word",
+         {{kMidiBankProgram, 3, 0, 0u << 24 | 5 << 16 | 120 << 8}, {kMidiNoteOn, 3, 0, 60 << 8 | 1}},
+         {0, 0x13, 120, 0, 0, 0xF3, 7, 1, 0, 0x23, 5, 0, 0xD0}},
+        {"a bank of 16 is drum, 17 is not, on any channel",
+         {{kMidiBank, 1, 0, 16 << 8}, {kMidiBank, 9, 0, 17 << 8}},
+         {0, 0x11, 16, 0, 0, 0xF1, 7, 1, 0, 0x19, 17, 0, 0, 0xF9, 7, 0}},
+        {"a bend range above 24 is dropped",
+         {{kMidiBendRange, 0, 0, 25}, {kMidiBendRange, 0, 0, 24}},
+         {0, 0xD0, 0, 0xF0, 0, 24}},
+        {"a long delta takes four groups",
+         {{kMidiCallBack, 0, 0x200000, 0x85}},
+         {0x81, 0x80, 0x80, 0x00, 0xC1, 0x05}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        MidiEncoder e;
+        MidiEnc_Init(e);
+        for (const MidiEventRecord& r : row.records)
+            MidiEnc_Event(e, r);
+        EXPECT_EQ(DrainRing(e.ring), row.bytes);
+    }
+}
+
+TEST(MidiEncodingTest, TempoRatioScalesDeltasAndCarriesTheRemainder)
+{
+    MidiEncoder e;
+    MidiEnc_Init(e);
+    e.ratio = 0x8000;
+    EXPECT_EQ(Encode(e, {{kMidiProgram, 0, 3, 1}, {kMidiProgram, 0, 3, 2}}), (Bytes{1, 0x20, 1, 2, 0x20, 2}));
+
+    struct Row {
+        uint32_t us;
+        uint32_t written;
+        uint32_t ratio;
+    } rows[] = {{50, 2000, 3276}, {1000, 2000, 32768}, {2000, 2000, 0x10000}, {600000, 500000, 0x10000}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.us);
+        MidiEnc_Init(e);
+        e.remainder = 7;
+        EXPECT_EQ(Encode(e, {{kMidiTickLength, 0, 0, row.us}}),
+                  (Bytes{0, 0xB0, uint8_t(row.written >> 16), uint8_t(row.written >> 8), uint8_t(row.written)}));
+        EXPECT_EQ(e.ratio, row.ratio);
+        EXPECT_EQ(e.remainder, 0u);
+    }
+}
+
+TEST(MidiEncodingTest, HeldKeysAreReleasedWhenTheDeviceDoesNotHold)
+{
+    MidiEncoder e;
+    MidiEnc_Init(e);
+    const Bytes bytes = Encode(e, {{kMidiNoteOn, 1, 0, 60 << 8 | 100},
+                                   {kMidiHold, 1, 0, 127},
+                                   {kMidiNoteOff, 1, 5, 60 << 8 | 64},
+                                   {kMidiHold, 1, 5, 0}});
+    EXPECT_EQ(bytes, (Bytes{0, 0x91, 60, 100, 0, 0xD0, 5, 0xD0, 5, 0x81, 60, 0, 0, 0xD0}));
+
+    // Notes off under hold keep their keys held until the controllers reset.
+    MidiEnc_Init(e);
+    EXPECT_EQ(Encode(e, {{kMidiNoteOn, 2, 0, 62 << 8 | 100},
+                         {kMidiHold, 2, 0, 127},
+                         {kMidiChannelNotesOff, 2, 0, 0},
+                         {kMidiResetControllers, 2, 0, 0}}),
+              (Bytes{0, 0x92, 62, 100, 0, 0xD0, 0, 0xD0, 0, 0x82, 62, 0, 0, 0x52, 127, 0, 0x72, 0, 0, 0xF2, 0, 2, 0,
+                     0xE2, 64, 0, 0, 0x62, 0}));
+    EXPECT_FALSE(e.hold[2]);
+
+    MidiEnc_Init(e);
+    e.deviceHolds = true;
+    EXPECT_EQ(Encode(e, {{kMidiChannelNotesOff, 2, 0, 0}}), (Bytes{0, 0xF2, 9, 0}));
+    e.deviceHolds = true;
+    EXPECT_EQ(Encode(e, {{kMidiHold, 1, 0, 127}, {kMidiNoteOff, 1, 0, 60 << 8 | 64}}),
+              (Bytes{0, 0x61, 1, 0, 0x81, 60, 64}));
+}
+
+TEST(MidiEncodingTest, RingKeepsOneByteFreeAndReportsItsState)
+{
+    MidiRing ring;
+    MidiRing_Init(ring, 8, 4);
+    EXPECT_EQ(MidiRing_State(ring), 0);
+    const uint8_t bytes[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    MidiRing_Put(ring, bytes, 3);
+    EXPECT_EQ(MidiRing_State(ring), 1);
+    MidiRing_Put(ring, bytes, 3);
+    EXPECT_EQ(MidiRing_State(ring), 2);
+    MidiRing_Put(ring, bytes, 2);  // would leave no byte free
+    EXPECT_EQ(MidiRing_Free(ring), 2u);
+    MidiRing_Put(ring, bytes, 1);
+    EXPECT_EQ(MidiRing_State(ring), 3);
+    uint8_t out[8];
+    ASSERT_EQ(MidiRing_Take(ring, out, 8), 7u);
+    EXPECT_EQ(out[6], 1);
+    MidiRing_Put(ring, bytes + 4, 4);  // wraps at the end
+    ASSERT_EQ(MidiRing_Take(ring, out, 8), 4u);
+    EXPECT_EQ(Bytes(out, out + 4), (Bytes{5, 6, 7, 8}));
+}
+
+TEST(MidiStateTest, DefaultsPerTypeAndVelocityScaling)
+{
+    MidiEncoder e;
+    MidiEnc_Init(e);
+    MidiState melody;
+    MidiState_Init(melody, kMidiTypeMelody, &e);
+    MidiState file;
+    MidiState_Init(file, 2, &e);
+    EXPECT_EQ(melody.block.tickLength, 10000u);
+    EXPECT_EQ(melody.block.channels[0].bank, 125);
+    EXPECT_EQ(file.block.channels[0].bank, 121);
+    EXPECT_EQ(file.block.channels[9].bank, 120);
+    EXPECT_EQ(melody.block.masterVolume, 100);
+    EXPECT_EQ(file.block.channels[0].volume, 100);
+
+    // c = (centre - key) x amount >> 6, clamped to 1..127.
+    MidiChannelShadow& ch = file.block.channels[1];
+    ch.scale = {true, 60, 64, false};
+    struct Row {
+        int32_t key;
+        int32_t velocity;
+        uint8_t sent;
+    } rows[] = {{50, 100, 110}, {70, 100, 90}, {30, 100, 127}, {60, 127, 127}, {90, 20, 1}, {90, 31, 1}, {90, 32, 2}};
+    for (const Row& row : rows) {
+        MidiState_NoteOn(file, 0, 1, row.key, row.velocity);
+        const Bytes bytes = DrainRing(e.ring);
+        ASSERT_EQ(bytes.size(), 4u);
+        EXPECT_EQ(bytes[3], row.sent) << "key " << row.key << " velocity " << row.velocity;
+    }
+    ch.scale.downward = true;
+    MidiState_NoteOn(file, 0, 1, 50, 100);
+    EXPECT_EQ(DrainRing(e.ring)[3], 90);
+
+    // A program goes with the stored bank and its flag as the enable word.
+    MidiState_Program(file, 0, 3, 7, 0);
+    MidiState_NoteOn(file, 0, 3, 60, 100);
+    EXPECT_EQ(DrainRing(e.ring), (Bytes{0, 0x13, 121, 0, 0, 0xF3, 7, 0, 0, 0x23, 7, 0, 0xD0}));
+}
+
+TEST(MidiStateTest, RestoreResendsOnlyWhatDiffersFromTheDefaults)
+{
+    MidiEncoder e;
+    MidiEnc_Init(e);
+    MidiState s;
+    MidiState_Init(s, 2, &e);
+    MidiState_Restore(s);
+    EXPECT_TRUE(DrainRing(e.ring).empty());
+    s.forwarding = false;
+    MidiState_ChannelVolume(s, 0, 4, 90);
+    MidiState_PitchBend(s, 0, 4, 0x2000);
+    MidiState_Bank(s, 5, 0);
+    MidiState_Program(s, 0, 5, 12);
+    MidiState_MasterVolume(s, 0, 100);
+    EXPECT_TRUE(DrainRing(e.ring).empty()) << "forwarding was off";
+    s.forwarding = true;
+    const uint64_t clock = s.elapsedUs;
+    MidiState_Restore(s);
+    EXPECT_EQ(s.elapsedUs, clock);
+    std::vector<uint8_t> codes;
+    for (const StreamCommand& c : ParseStream(DrainRing(e.ring), 0))
+        if (c.code != 0xF5)
+            codes.push_back(c.code);
+    EXPECT_EQ(codes, (std::vector<uint8_t>{0x01, 0x34, 0xE4, 0x15, 0x25}));
+}
+
+Bytes Smf(uint16_t format, uint16_t division, const std::vector<Bytes>& tracks, uint16_t declared = 0)
+{
+    return SmfFile(format, division, tracks, declared);
+}
+
+const Bytes kEnd = {0, 0xFF, 0x2F, 0};
+
+Bytes Cat(std::initializer_list<Bytes> parts)
+{
+    Bytes out;
+    for (const Bytes& p : parts)
+        out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+// A channel state forwarding into an encoder, and a sequencer's context
+// bound to both.
+template <typename Context>
+struct MidiPath {
+    MidiEncoder encoder;
+    MidiState state;
+    Context context;
+    Bytes file;
+    void Start(const Bytes& data, int32_t type)
+    {
+        file = data;
+        MidiEnc_Init(encoder);
+        MidiState_Init(state, type, &encoder);
+        std::memset(&context, 0, sizeof context);
+        context.channelState = &state;
+        context.output = &encoder.ring;
+    }
+};
+
+struct SmfRun : MidiPath<SmfPlayContext> {
+    bool Load(const Bytes& data, int32_t cueMode = 0)
+    {
+        Start(data, 2);
+        if (!Smf_Load(context, file.data(), uint32_t(file.size())))
+            return false;
+        Smf_Prepare(context, cueMode);
+        return true;
+    }
+    std::vector<StreamCommand> Play(int32_t* status = nullptr)
+    {
+        return ParseStream(RunToEnd(encoder, [&] { return Smf_Fill(context); }, status), 0);
+    }
+};
+
+TEST(SmfSequencerTest, AcceptsOnlyPlayableFormat0And1Files)
+{
+    const Bytes track = Cat({{0, 0x90, 60, 100, 10, 0x80, 60, 0}, kEnd});
+    const Bytes whole = Smf(0, 96, {track});
+    struct Row {
+        const char* name;
+        Bytes file;
+        int32_t valid;
+    } rows[] = {
+        {"format 0", Smf(0, 96, {track}), 1},
+        {"format 1", Smf(1, 96, {track, track}), 1},
+        {"format 2", Smf(2, 96, {track}), 0},
+        {"49 tracks declared", Smf(1, 96, {track}, 49), 0},
+        {"only an empty track", Smf(0, 96, {{}}), 0},
+        {"a track running past the data", Bytes(whole.begin(), whole.end() - 3), 0},
+        {"no header", Bytes{'M', 'T', 'r', 'k', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 0},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(Smf_Validate(row.file.data(), uint32_t(row.file.size())), row.valid) << row.name;
+}
+
+TEST(SmfSequencerTest, DivisionOfFramesGivesTicksPerQuarterNote)
+{
+    EXPECT_EQ(Smf_Division(0xE728), 500u);
+    EXPECT_EQ(Smf_Division(480), 480u);
+    SmfRun run;
+    ASSERT_TRUE(run.Load(Smf(0, 0xE728, {Cat({{0, 0x90, 60, 100}, kEnd})})));
+    EXPECT_EQ(run.state.block.tickLength, 1000u) << "500 ticks a beat at 120 beats a minute";
+}
+
+TEST(SmfSequencerTest, ChannelMessagesWithRunningStatusAndControllers)
+{
+    // Two tracks merged by time; running status on track 1; velocity 0 is a
+    // note off; bank 16 on channel 9 is stored as 120; RPN 0/0 gates the
+    // bend range.
+    const Bytes t0 = Cat({{0, 0xB9, 0, 16, 0, 0xC9, 3}, {0, 0xB0, 101, 0, 0, 0xB0, 100, 0, 0, 0xB0, 6, 12},
+                          {0, 0xB0, 99, 1, 0, 0xB0, 6, 5}, {20, 0x90, 62, 90}, kEnd});
+    const Bytes t1 = Cat({{10, 0x91, 64, 100, 5, 66, 100, 5, 64, 0}, kEnd});
+    SmfRun run;
+    ASSERT_TRUE(run.Load(Smf(1, 96, {t0, t1})));
+    int32_t status = -1;
+    const std::vector<StreamCommand> commands = run.Play(&status);
+    EXPECT_EQ(status, kSmfEnded);
+    EXPECT_EQ(NoteOns(commands), (std::vector<std::pair<uint32_t, int>>{{10, 64}, {15, 66}, {20, 62}}));
+    bool bank120 = false, range12 = false, range5 = false, off64 = false;
+    for (const StreamCommand& c : commands) {
+        bank120 = bank120 || (c.code == 0x19 && c.args[0] == 120);
+        range12 = range12 || (c.code == 0xF0 && c.args == Bytes{0, 12});
+        range5 = range5 || (c.code == 0xF0 && c.args == Bytes{0, 5});
+        off64 = off64 || (c.code == 0x81 && c.args[0] == 64 && c.tick == 20);
+    }
+    EXPECT_TRUE(bank120);
+    EXPECT_TRUE(range12);
+    EXPECT_FALSE(range5) << "data entry after an NRPN selection";
+    EXPECT_TRUE(off64);
+}
+
+TEST(SmfSequencerTest, CueScanFindsTheRestartPointAfterTheMarkers)
+{
+    // General MIDI on, a 1/4 time signature and a tempo of 240 at tick 0,
+    // a tempo one quarter note later; notes before and after it.
+    const Bytes gmOn = {0xF0, 5, 0x7E, 0x7F, 0x09, 0x01, 0xF7};
+    const Bytes t0 = Cat({{0}, gmOn, {0, 0xFF, 0x58, 4, 1, 2, 24, 8}, {0, 0xFF, 0x51, 3, 0x03, 0xD0, 0x90},
+                          {0x83, 0x60, 0xFF, 0x51, 3, 0x07, 0xA1, 0x20}, kEnd});
+    const Bytes t1 =
+        Cat({{0, 0x90, 60, 100, 0x81, 0x48, 0x80, 60, 0, 0x82, 0x18, 0x90, 67, 100, 100, 0x80, 67, 0}, kEnd});
+    SmfRun run;
+    ASSERT_TRUE(run.Load(Smf(1, 480, {t0, t1}), 1));
+    int32_t status = -1;
+    RunToEnd(run.encoder, [&] { return Smf_CueScan(run.context); }, &status);
+    EXPECT_EQ(status, kSmfDone);
+    EXPECT_EQ(run.context.tracks[1].restart.time, 480u);
+    EXPECT_EQ(run.context.savedTempo, 120u);
+
+    Smf_Rewind(run.context);
+    const std::vector<StreamCommand> again = run.Play(&status);
+    EXPECT_EQ(status, kSmfEnded);
+    EXPECT_EQ(NoteOns(again), (std::vector<std::pair<uint32_t, int>>{{0, 67}})) << "only the note after tick 480";
+
+    // Without the cue the melody plays from its start.
+    ASSERT_TRUE(run.Load(Smf(1, 480, {t0, t1}), 0));
+    const auto all = NoteOns(run.Play());
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[0].second, 60);
+    EXPECT_EQ(all[1].second, 67);
+}
+
+TEST(SmfSequencerTest, ZeroLengthContentEndsOnceAndPlayToStopsAtTheTarget)
+{
+    SmfRun run;
+    ASSERT_TRUE(run.Load(Smf(0, 96, {Cat({{0, 0x90, 60, 100}, kEnd})})));
+    int32_t status = -1;
+    run.Play(&status);
+    EXPECT_EQ(status, kSmfEndedOnce);
+
+    ASSERT_TRUE(run.Load(Smf(0, 0xE728, {Cat({{0, 0x90, 60, 100, 100, 0x80, 60, 0, 100, 0x90, 62, 100}, kEnd})})));
+    run.state.targetUs = 150000;
+    EXPECT_EQ(Smf_PlayTo(run.context), kSmfDone);
+    EXPECT_EQ(run.state.elapsedUs, 150000u);
+    EXPECT_EQ(NoteOns(ParseStream(DrainRing(run.encoder.ring), 0)).size(), 1u);
+    run.state.targetUs = 0;
+    // 100 ticks after the note off, in device ticks of 2000 us.
+    EXPECT_EQ(NoteOns(run.Play()).back(), (std::pair<uint32_t, int>{50, 62}))
+        << "the cut delta's remainder is still waited";
+}
+
+TEST(SmfSequencerTest, MasterVolumeAndBalanceMessages)
+{
+    const Bytes volume = {0xF0, 6, 0x7F, 0x7F, 0x04, 0x01, 90, 0xF7};
+    const Bytes balance = {0xF0, 6, 0x7F, 0x7F, 0x04, 0x02, 30, 0xF7};
+    const Bytes other = {0xF0, 6, 0x7F, 0x7F, 0x04, 0x03, 50, 0xF7};
+    SmfRun run;
+    ASSERT_TRUE(run.Load(Smf(0, 96, {Cat({{0}, volume, {0}, balance, {0}, other, {5, 0x90, 60, 1}, kEnd})})));
+    std::vector<Bytes> seen;
+    for (const StreamCommand& c : run.Play())
+        if (c.code == 0x01 || c.code == 0x02)
+            seen.push_back({c.code, c.args[0]});
+    EXPECT_EQ(seen, (std::vector<Bytes>{{0x01, 90}, {0x02, 30}}));
+
+    // A scalable-polyphony message gives the channels their priorities.
+    const Bytes mip = {0xF0, 9, 0x7F, 0x7F, 0x0B, 0x01, 0x00, 0x01, 0x09, 0x02, 0xF7};
+    Bytes broken = mip;
+    broken[6] = 0x10;  // no such channel
+    broken[7] = 5;
+    ASSERT_TRUE(run.Load(Smf(0, 96, {Cat({{0}, mip, {0}, broken, {5, 0x90, 60, 1}, kEnd})})));
+    run.Play();
+    EXPECT_EQ(run.state.block.priority[0], 1);
+    EXPECT_EQ(run.state.block.priority[9], 2);
+    EXPECT_EQ(run.state.block.priority[1], 0);
+}
+
+TEST(SmfSequencerTest, MipMessagesAreRecognised)
+{
+    const Bytes mip = {0x7F, 0x7F, 0x0B, 0x01, 0x00, 0x01, 0x09, 0x02, 0xF7};
+    EXPECT_EQ(Smf_MatchExclusive(mip.data(), uint32_t(mip.size())), 2);
+    Bytes odd = mip;
+    odd[4] = 0x10;  // no such channel
+    EXPECT_EQ(Smf_MatchExclusive(odd.data(), uint32_t(odd.size())), 0);
+    EXPECT_EQ(Smf_MatchExclusive(mip.data(), uint32_t(mip.size() - 1)), 0);
+}
+
+// A Qto melody of version 3 with the given tracks of raw event bytes.
+Bytes Qto(const std::vector<Bytes>& tracks)
+{
+    Bytes info = {0, 0, uint8_t(tracks.size()), 'v', 'e', 'r', 's', 0, 4, '0', '3', '0', '0'};
+    Bytes body = {uint8_t(info.size() >> 8), uint8_t(info.size())};
+    body.insert(body.end(), info.begin(), info.end());
+    for (const Bytes& t : tracks)
+        PutChunk(body, "trac", t);
+    Bytes f;
+    PutChunk(f, "melo", body);
+    return f;
+}
+
+struct QtoRun : MidiPath<QtoPlayContext> {
+    QtoMelody melody;
+    bool Load(const Bytes& data, int32_t cueMode = 0)
+    {
+        Start(data, kMidiTypeMelody);
+        melody = {};
+        if (Qto_Parse(file.data(), uint32_t(file.size()), &melody, nullptr) != 1)
+            return false;
+        Qto_Load(context, melody);
+        Qto_Prepare(context, cueMode);
+        return true;
+    }
+    std::vector<StreamCommand> Run(int32_t (*step)(QtoPlayContext&), int32_t* status = nullptr)
+    {
+        return ParseStream(RunToEnd(encoder, [&] { return step(context); }, status), 2);
+    }
+};
+
+// A note of part 0: note index, gate.
+Bytes Note(uint8_t delta, uint8_t index, uint8_t gate) { return {delta, index, gate}; }
+Bytes Control(uint8_t delta, uint8_t x, uint8_t y) { return {delta, 0xFF, x, y}; }
+
+TEST(QtoSequencerTest, TracksMergeByTimeWithTrackZeroFirstOnATie)
+{
+    QtoRun run;
+    ASSERT_TRUE(run.Load(Qto({Cat({Note(5, 9, 3), Note(5, 11, 3), Control(0, 0xDF, 0)}),
+                               Cat({Note(5, 12, 3), Note(2, 14, 3), Control(0, 0xDF, 0)})})));
+    int32_t status = -1;
+    const auto notes = NoteOns(run.Run(Qto_Fill, &status));
+    EXPECT_EQ(status, kQtoEnded);
+    ASSERT_EQ(notes.size(), 4u);
+    EXPECT_EQ(notes[0].first, 5u);
+    EXPECT_EQ(notes[1].first, 5u);
+    EXPECT_LT(notes[0].second, notes[1].second - 1) << "track 0's note first";
+    EXPECT_EQ(notes[2].first, 7u);
+    EXPECT_EQ(notes[3].first, 10u);
+}
+
+TEST(QtoSequencerTest, LoopCountTwoPlaysTheSectionThreeTimes)
+{
+    // Loop 0 with count 2 (Y = 0b00'0010'00 start, 0b00'0010'01 end).
+    const Bytes track = Cat({Control(0, 0xDD, 0x08), Note(10, 9, 3), Control(10, 0xDD, 0x09), Note(4, 11, 3),
+                             Control(0, 0xDF, 0)});
+    QtoRun run;
+    ASSERT_TRUE(run.Load(Qto({track})));
+    int32_t status = -1;
+    const auto notes = NoteOns(run.Run(Qto_Fill, &status));
+    EXPECT_EQ(status, kQtoEnded);
+    ASSERT_EQ(notes.size(), 4u);
+    EXPECT_EQ(notes[0].first, 10u);
+    EXPECT_EQ(notes[1].first, 30u);
+    EXPECT_EQ(notes[2].first, 50u);
+    EXPECT_EQ(notes[3].first, 64u) << "after the third pass the loop end no longer jumps";
+    EXPECT_EQ(run.context.tracks[0].counters[0], 254);
+
+    // The loop start of a rewound melody re-arms it.
+    Qto_Rewind(run.context);
+    EXPECT_EQ(NoteOns(run.Run(Qto_Fill)).size(), 4u);
+
+    // Loop 1 with count 1 keeps its own counter.
+    ASSERT_TRUE(run.Load(Qto({Cat({Control(0, 0xDD, 0x44), Note(10, 9, 3), Control(10, 0xDD, 0x45),
+                                   Control(0, 0xDF, 0)})})));
+    EXPECT_EQ(NoteOns(run.Run(Qto_Fill)).size(), 2u);
+    EXPECT_EQ(run.context.tracks[0].counters[1], 254);
+    EXPECT_EQ(run.context.tracks[0].counters[0], 255);
+}
+
+TEST(QtoSequencerTest, AnEmptyLoopEndsTheMelody)
+{
+    QtoRun run;
+    ASSERT_TRUE(run.Load(Qto({Cat({Note(0, 9, 3), Control(5, 0xDD, 0x00), Control(0, 0xDD, 0x01),
+                                   Note(5, 11, 3), Control(0, 0xDF, 0)})})));
+    int32_t status = -1;
+    EXPECT_EQ(NoteOns(run.Run(Qto_Fill, &status)).size(), 1u);
+    EXPECT_EQ(status, kQtoEnded);
+}
+
+TEST(QtoSequencerTest, CueModeOnePlaysFromTheStartCueToTheEndCue)
+{
+    const Bytes track = Cat({Note(0, 9, 3), Control(96, 0xD0, 0), Note(0, 11, 3), Note(48, 12, 3),
+                             Control(48, 0xD0, 1), Note(10, 14, 3), Control(0, 0xDF, 0)});
+    const Bytes second = Cat({Note(50, 16, 3), Note(60, 17, 3), Control(0, 0xDF, 0)});
+    QtoRun run;
+    ASSERT_TRUE(run.Load(Qto({track, second}), 1));
+    int32_t status = -1;
+    run.Run(Qto_CueScan, &status);
+    EXPECT_EQ(status, kQtoDone);
+    EXPECT_EQ(run.context.tracks[0].restart.time, 96u);
+    const auto notes = NoteOns(run.Run(Qto_Fill, &status));
+    EXPECT_EQ(status, kQtoEnded);
+    ASSERT_EQ(notes.size(), 3u) << "the cue's two notes and track 1's note at 110";
+    EXPECT_EQ(notes[0].first, 0u);
+    EXPECT_EQ(notes[1].first, 14u);
+    EXPECT_EQ(notes[2].first, 48u);
+    Qto_Rewind(run.context);
+    EXPECT_EQ(NoteOns(run.Run(Qto_Fill)).size(), 3u) << "a rewind returns to the start cue";
+}
+
+TEST(QtoSequencerTest, SetupScanRunsTheEventsOfTickZero)
+{
+    QtoRun run;
+    ASSERT_TRUE(run.Load(Qto({Cat({Control(0, 0xE0, 3), Control(0, 0xE2, 40), Control(0, 0xE3, 20),
+                                   Control(0, 0xE0, 4), Control(10, 0xE0, 5), Control(0, 0xDF, 0)})})));
+    const std::vector<StreamCommand> commands = run.Run(Qto_SetupScan);
+    int programs = 0;
+    for (const StreamCommand& c : commands)
+        programs += (c.code & 0xF0) == 0x20;
+    EXPECT_EQ(programs, 2) << "programs 3 and 4, not the one 10 ticks on";
+    EXPECT_EQ(run.state.block.tickLength, 10000u) << "time base 48 at tempo 125";
+    EXPECT_EQ(run.context.channels[0].volume, 40);
+}
+
+void CountStarts(void* user, int32_t message, const void*)
+{
+    if (message == kStreamStart)
+        ++*static_cast<int*>(user);
+}
+
+TEST(QtoSequencerTest, ASampleOnlyMelodyWaitsOutItsSample)
+{
+    // 8000 bytes at 4 bits and 8 kHz: 2 s, so 20 + 2 ticks of 100 ms.
+    static QtoMelody melody;
+    melody = {};
+    melody.sampleOnly = true;
+    static const uint8_t data[8000] = {};
+    melody.samples[0] = {true, false, data, 8000, 8, 4, false, 0, 2000000};
+    melody.contentDurationUs = 2000000;
+    MidiEncoder encoder;
+    MidiEnc_Init(encoder);
+    MidiState state;
+    MidiState_Init(state, kMidiTypeMelody, &encoder);
+    int starts = 0;
+    SampleManager samples;
+    SampleMgr_Init(samples, CountStarts, &starts);
+    static QtoPlayContext context;
+    context = {};
+    context.channelState = &state;
+    context.samples = &samples;
+    Qto_Load(context, melody);
+    Qto_Prepare(context, 0);
+    EXPECT_EQ(Qto_Fill(context), kQtoEnded);
+    EXPECT_EQ(state.block.tickLength, 100000u);
+    EXPECT_EQ(state.elapsedUs, 2200000u);
+    EXPECT_EQ(starts, 1);
+    const std::vector<StreamCommand> commands = ParseStream(DrainRing(encoder.ring), 2);
+    ASSERT_FALSE(commands.empty());
+    EXPECT_EQ(commands.back().tick, 22u) << "the wait reaches the device";
+}
+
+TEST(QtoSequencerTest, ZeroLengthMelodyEndsOnce)
+{
+    QtoRun run;
+    ASSERT_TRUE(run.Load(Qto({Cat({Control(0, 0xE0, 3), Control(0, 0xDF, 0)})})));
+    int32_t status = -1;
+    run.Run(Qto_Fill, &status);
+    EXPECT_EQ(status, kQtoEndedOnce);
+}
+
+}  // namespace
