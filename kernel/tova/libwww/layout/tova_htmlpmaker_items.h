@@ -154,6 +154,25 @@ tova_pix FrameRecordOf(THTMLPageMaker* self, tova_pix item);
 // An object or applet shown otherwise than by its content: a kind, or a plug-in.
 bool ShownOtherwise(THTMLPageMaker* self, tova_pix item, int32_t token);
 
+bool CloseBox(THTMLPageMaker* self, tova_pix element);
+
+// Embeds, objects, applets and frames (tova_htmlpmaker_replaced.cpp), with the
+// parameters each element's kind reads.
+inline constexpr THTMLParamsRecipe kEmbedParams = {"src", nullptr, false, false, false};
+inline constexpr THTMLParamsRecipe kObjectParams = {"src", nullptr, true, true, true};
+inline constexpr THTMLParamsRecipe kAppletParams = {"src", "application/x-java", false, true, false};
+bool AppendEmbed(THTMLPageMaker* self, tova_pix element, tova_pix parent_layout, TElementStyleRef style,
+                 tova_pix embed, const THTMLParamsRecipe* recipe);
+bool CloseEmbed(THTMLPageMaker* self, tova_pix element, tova_pix embed, const THTMLParamsRecipe* recipe);
+bool AppendObject(THTMLPageMaker* self, tova_pix element, tova_pix parent_layout, TElementStyleRef style);
+bool AppendApplet(THTMLPageMaker* self, tova_pix element, tova_pix parent_layout, TElementStyleRef style);
+bool THTMLPageMaker_BeginInlineFrame(THTMLPageMaker* self, tova_pix element, tova_pix parent_layout,
+                                     TElementStyleRef style, tova_pix frame);
+bool THTMLPageMaker_BeginFrameSet(THTMLPageMaker* self, tova_pix element, tova_pix parent_layout,
+                                  TElementStyleRef style);
+bool THTMLPageMaker_BeginFrame(THTMLPageMaker* self, tova_pix element, tova_pix parent_layout, TElementStyleRef style);
+bool THTMLPageMaker_EndFrameSet(THTMLPageMaker* self, tova_pix element);
+
 }  // namespace htmlitems
 
 // A frame's or inline frame's source changed: its record reads the
