@@ -74,6 +74,8 @@ NPError TPDFPlugin_New(NPMIMEType, NPP npp, uint16_t, int16_t, char*[], char*[],
                                          host ? host->fMessageProc : nullptr);
     if (!viewer) return NPERR_OUT_OF_MEMORY_ERROR;
     npp->pdata = viewer;
+    viewer->fNPP = npp;
+    if (host) viewer->fWakeProc = host->fWakeProc;
     // The host may refuse a viewer it cannot show (one document at a time).
     if (TPDFUtil_NotifyCode(viewer, TOVA_PDFMES_CREATED) != 0) {
         TPDFUtil_Delete(viewer);
@@ -113,6 +115,10 @@ NPError TPDFPlugin_NewStream(NPP npp, NPMIMEType type, NPStream* stream, NPBool,
     const bool extension = type && strncasecmp(type, kPDFPlugin_ExtensionType, size_t(kExtensionTypeLength)) == 0;
     // An extension file is read once it has arrived; the operator layer is not there to read it yet.
     stream->pdata = reinterpret_cast<void*>(uintptr_t(extension ? 1 : 0));
+    if (extension) return NPERR_NO_ERROR;
+    // Failures reach the user as the viewer's messages.
+    const int32_t started = TPDFUtil_Start(viewer, stream);
+    if (started == TOVA_E_WOULDBLOCK || started == TOVA_E_IOSLEEP) TPDFUtil_Schedule(viewer);
     return NPERR_NO_ERROR;
 }
 
