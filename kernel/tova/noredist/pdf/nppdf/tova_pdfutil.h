@@ -4,6 +4,7 @@
 #pragma once
 
 #include "common/docjoin_interface.h"
+#include "tova/libtova/guibase/tova_rect.h"
 #include "tova/libwww/nsplugin/tova_npapi.h"
 #include "tova/noredist/pdf/nppdf/tova_pdf_transfer.h"
 
@@ -157,6 +158,10 @@ void TPDFUtil_IdleProc(NPP npp);
 void TPDFUtil_Abort(TPDFUtil* self);
 void TPDFUtil_ReleaseStream(TPDFUtil* self);
 void TPDFUtil_GlueResult(TPDFUtil* self, int32_t result);
+// Paints the part of the update rectangle the view covers into the port: 0
+// drawn, -1 without a window.
+int32_t TPDFUtil_Paint(TPDFUtil* self, void* port, const TRect* rect);
+int32_t TPDFUtil_DrawView(TPDFUtil* self, void* port, const TRect* origin, const TRect* rect);
 int32_t TPDFUtil_RequestRedraw(TPDFUtil* self);
 // The glue's progress, in the synchronous slice of the page and zoom
 // commands: whether display activity began.

@@ -195,3 +195,37 @@ void TPDFUtil_IdleProc(NPP npp)
     else
         TNPNFunc_SetTimer(npp, delay, TPDFUtil_IdleProc);
 }
+
+namespace {
+
+constexpr uint32_t kGrey = 0x808080;
+
+}  // namespace
+
+// The view is drawn at the origin the page host gives with the paint: the
+// glue's buffer where it has one, grey where it has none yet.
+int32_t TPDFUtil_DrawView(TPDFUtil* self, void* port, const TRect* origin, const TRect* rect)
+{
+    int32_t width = 0, height = 0;
+    TDocJoin_DeviceSize(self->fHandle, &width, &height);
+    const TRect device{origin->fX, origin->fY, width, height};
+    TDocJoinRect buffer{};
+    void* map = TDocJoin_GetBufferPtr(self->fHandle, &buffer);
+    TRect part{};
+    if (!TRect_IntersectRect(&device, rect, &part)) return 0;
+    if (map)
+        TNPNFunc_DrawPixelMap(self->fNPP, self->fWindow->window, port, map, &part, part.fX - device.fX,
+                              part.fY - device.fY);
+    else
+        TNPNFunc_FillRect(self->fNPP, self->fWindow->window, port, &part, kGrey);
+    return 0;
+}
+
+int32_t TPDFUtil_Paint(TPDFUtil* self, void* port, const TRect* rect)
+{
+    if (!self->fWindow || !self->fWindow->window || !rect) return TOVA_E_GENERIC;
+    const TRect view{rect->fX, rect->fY, int32_t(self->fWindow->width), int32_t(self->fWindow->height)};
+    TRect part{};
+    if (!TRect_IntersectRect(&view, rect, &part)) return 0;
+    return TPDFUtil_DrawView(self, port, &view, &part);
+}
