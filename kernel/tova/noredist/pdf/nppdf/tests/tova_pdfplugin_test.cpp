@@ -214,3 +214,36 @@ TEST_F(PDFPluginTest, APaintFillsTheViewGreyUntilThePageIsDrawnAndNeedsAWindow)
     TPDFUtil_Delete(viewer);
     TPDFPlugin_ClassFin();
 }
+
+namespace {
+int32_t gWakes = 0;
+void Wake(uintptr_t) { gWakes++; }
+}  // namespace
+
+TEST_F(PDFPluginTest, TheViewerKeepsItsTimerArmedOnlyWhileWorkIsPending)
+{
+    ASSERT_TRUE(TPDFPlugin_ClassInit());
+    TNSPlugin_Instance instance{};
+    TPDFUtil* viewer = TPDFUtil_New(nullptr, nullptr);
+    ASSERT_NE(viewer, nullptr);
+    NPP_t npp{viewer, &instance};
+    viewer->fNPP = &npp;
+    viewer->fWakeProc = Wake;
+    gWakes = 0;
+    TPDFUtil_Schedule(viewer);
+    EXPECT_EQ(instance.fTimerProc, TPDFUtil_IdleProc);
+    EXPECT_EQ(instance.fTimerInterval, 0);
+    EXPECT_EQ(gWakes, 1);
+    // Nothing to do: the step ends idle and the timer goes.
+    TPDFUtil_IdleProc(&npp);
+    EXPECT_EQ(instance.fTimerProc, nullptr);
+    // A document still moving through its states keeps it armed at once.
+    viewer->fState = TOVA_PDFSTATE_DISPLAY;
+    viewer->fPendingPage = 0;
+    TPDFUtil_Schedule(viewer);
+    TPDFUtil_IdleProc(&npp);
+    EXPECT_EQ(instance.fTimerProc, TPDFUtil_IdleProc);
+    EXPECT_EQ(instance.fTimerInterval, 0);
+    TPDFUtil_Delete(viewer);
+    TPDFPlugin_ClassFin();
+}
