@@ -11,6 +11,7 @@
 #include "tova/libwww/nsplugin/tova_nsplugin.h"
 #include "tova/libwww/nsplugin/tova_nsplugin_instance.h"
 #include "tova/noredist/pdf/nppdf/tova_pdfplugin.h"
+#include "tova/noredist/pdf/nppdf/tova_scatter_content.h"
 
 namespace {
 
@@ -244,6 +245,16 @@ TEST_F(PDFPluginTest, TheViewerKeepsItsTimerArmedOnlyWhileWorkIsPending)
     TPDFUtil_IdleProc(&npp);
     EXPECT_EQ(instance.fTimerProc, TPDFUtil_IdleProc);
     EXPECT_EQ(instance.fTimerInterval, 0);
+    // A whole body that stopped short fails the step: loading ends and the
+    // timer goes.
+    TScatterContent* store = TScatterContent_New(nullptr, nullptr);
+    ASSERT_NE(store, nullptr);
+    TScatterContent_SetContentLength(store, 100);
+    viewer->fScatterContent = store;
+    viewer->fState = TOVA_PDFSTATE_WHOLE_CONTENT;
+    TPDFUtil_IdleProc(&npp);
+    EXPECT_EQ(viewer->fState, TOVA_PDFSTATE_DONE);
+    EXPECT_EQ(instance.fTimerProc, nullptr);
     TPDFUtil_Delete(viewer);
     TPDFPlugin_ClassFin();
 }

@@ -265,8 +265,13 @@ TEST_F(PDFUtilTest, AStreamReadWholeOpensOnItsFirstPageOrStopsWithTheGluesAnswer
         std::string body;
         int32_t message;  // -1 none
         int32_t pages;
+        int32_t asked;  // the page asked for before the document opened
+        int32_t shown;
     };
-    const Case cases[] = {{TwoPageDocument(), -1, 2}, {std::string(3000, 'x'), TOVA_PDFMES_ERROR_NEWDOC, -1}};
+    const Case cases[] = {{TwoPageDocument(), -1, 2, -1, 0},
+                          {TwoPageDocument(), -1, 2, 1, 1},
+                          {TwoPageDocument(), -1, 2, 2, 0},
+                          {std::string(3000, 'x'), TOVA_PDFMES_ERROR_NEWDOC, -1, -1, 0}};
     for (const Case& c : cases) {
         std::vector<int32_t> seen;
         TPDFUtil* reader = TPDFUtil_BREK_New(&seen, [](void* host, TPDFUtil*, int32_t code, int32_t) {
@@ -279,6 +284,7 @@ TEST_F(PDFUtilTest, AStreamReadWholeOpensOnItsFirstPageOrStopsWithTheGluesAnswer
         TContent* content = Open("http://pdf.test/whole.pdf");
         ASSERT_NE(content, nullptr);
         TDocJoin_SetDeviceSize(reader->fHandle, 100, 100);
+        reader->fPendingPage = c.asked;
         int32_t result = TPDFUtil_StartContent(reader, content);
         EXPECT_EQ(result, TOVA_E_IOSLEEP);
         EXPECT_EQ(reader->fState, TOVA_PDFSTATE_WHOLE_CONTENT);
@@ -294,7 +300,7 @@ TEST_F(PDFUtilTest, AStreamReadWholeOpensOnItsFirstPageOrStopsWithTheGluesAnswer
         EXPECT_EQ((reader->fFlag & TOVA_PDFUTIL_STOP_PROGRESS) != 0, stopped);
         EXPECT_EQ(result, TOVA_E_OK);
         if (c.pages > 0) {
-            EXPECT_EQ(TDocJoin_CurrentPage(reader->fHandle), 0);
+            EXPECT_EQ(TDocJoin_CurrentPage(reader->fHandle), c.shown) << c.asked;
             EXPECT_NE(reader->fDisplayBits & TOVA_PDFUTIL_DISPLAY_DOCUMENT_SHOWN, 0u);
         }
         TContent_Delete(content);
