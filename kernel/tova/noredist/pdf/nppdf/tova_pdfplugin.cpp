@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include "tova/libtova/guibase/tova_awsevent.h"
 #include "tova/libwww/browser/tova_browser.h"
 #include "tova/libwww/nsplugin/tova_nsplugin_funcs.h"
 #include "tova/noredist/pdf/nppdf/tova_pdf_brek.h"
@@ -74,6 +75,8 @@ NPError TPDFPlugin_New(NPMIMEType, NPP npp, uint16_t, int16_t, char*[], char*[],
                                          host ? host->fMessageProc : nullptr);
     if (!viewer) return NPERR_OUT_OF_MEMORY_ERROR;
     npp->pdata = viewer;
+    viewer->fNPP = npp;
+    if (host) viewer->fWakeProc = host->fWakeProc;
     // The host may refuse a viewer it cannot show (one document at a time).
     if (TPDFUtil_NotifyCode(viewer, TOVA_PDFMES_CREATED) != 0) {
         TPDFUtil_Delete(viewer);
@@ -97,6 +100,8 @@ NPError TPDFPlugin_SetWindow(NPP npp, NPWindow* window)
     if (TPDFUtil* viewer = Viewer(npp)) {
         viewer->fWindow = window;
         if (window && window->window) {
+            // No components are laid out: the page takes the whole window.
+            TDocJoin_SetDeviceSize(viewer->fHandle, int32_t(window->width), int32_t(window->height));
             TPDFUtil_Schedule(viewer);
             TPDFUtil_RequestRedraw(viewer);
         }
@@ -113,6 +118,10 @@ NPError TPDFPlugin_NewStream(NPP npp, NPMIMEType type, NPStream* stream, NPBool,
     const bool extension = type && strncasecmp(type, kPDFPlugin_ExtensionType, size_t(kExtensionTypeLength)) == 0;
     // An extension file is read once it has arrived; the operator layer is not there to read it yet.
     stream->pdata = reinterpret_cast<void*>(uintptr_t(extension ? 1 : 0));
+    if (extension) return NPERR_NO_ERROR;
+    // Failures reach the user as the viewer's messages.
+    const int32_t started = TPDFUtil_Start(viewer, stream);
+    if (started == TOVA_E_WOULDBLOCK || started == TOVA_E_IOSLEEP) TPDFUtil_Schedule(viewer);
     return NPERR_NO_ERROR;
 }
 
@@ -130,6 +139,12 @@ int32_t TPDFPlugin_WriteReady(NPP, NPStream*) { return kPDFPlugin_WriteReady; }
 // The body is read from the stream's content, not from these calls.
 int32_t TPDFPlugin_Write(NPP, NPStream*, int32_t, int32_t length, void*) { return length; }
 
-int16_t TPDFPlugin_HandleEvent(NPP, void*) { return 1; }
+int16_t TPDFPlugin_HandleEvent(NPP npp, void* event)
+{
+    TPDFUtil* viewer = Viewer(npp);
+    const auto* aws = static_cast<const TAWSEvent*>(event);
+    if (viewer && aws && aws->fType == TOVA_AWSEVENT_PAINT) TPDFUtil_Paint(viewer, aws->fUserData, &aws->fRect);
+    return 1;
+}
 
 NPError TPDFPlugin_GetValue(NPP, int32_t, void*) { return NPERR_NO_ERROR; }

@@ -356,5 +356,9 @@ int32_t TPDFUtil_Step(TPDFUtil* self)
         const int32_t written = TScatterContent_WriteReceivedData(self->fScatterContent);
         if (written != TOVA_E_OK && written != TOVA_E_WOULDBLOCK && written != TOVA_E_IOSLEEP) return written;
     }
-    return TDocJoin_Progress(self->fHandle, self->fTimeSlice);
+    TDocJoin_Progress(self->fHandle, self->fTimeSlice);
+    const int32_t advanced = TPDFUtil_Advance(self);
+    if (advanced != TOVA_E_OK) return advanced;
+    // The glue's value-4 bit: its engine has work left for the next slice.
+    return (TDocJoin_Flag(self->fHandle) & 0x4) ? TOVA_E_WOULDBLOCK : TOVA_E_OK;
 }

@@ -4,6 +4,8 @@
 #pragma once
 
 #include "common/docjoin_interface.h"
+#include "tova/libtova/guibase/tova_rect.h"
+#include "tova/libwww/nsplugin/tova_npapi.h"
 #include "tova/noredist/pdf/nppdf/tova_pdf_transfer.h"
 
 enum : uint32_t {
@@ -54,6 +56,7 @@ enum : uint32_t {
 };
 
 enum : int32_t {
+    TOVA_PDFSTATE_WHOLE_CONTENT = 12,
     TOVA_PDFSTATE_OPEN_FILE_PAGE = 14,
     TOVA_PDFSTATE_OPENED = 15,
     TOVA_PDFSTATE_DISPLAY = 16,
@@ -69,6 +72,9 @@ enum : int32_t {
     TOVA_PDFMES_DISPLAY_BEGIN = 17,
     TOVA_PDFMES_DISPLAY_END = 18,
     TOVA_PDFMES_CONFIRM_PURGE = 15,
+    TOVA_PDFMES_CONFIRM_DOWNLOAD = 6,
+    TOVA_PDFMES_ERROR_PASSWORD = 11,
+    TOVA_PDFMES_ERROR_NEWDOC = 16,
     TOVA_PDFMES_SEARCH_RESULT = 22,
     TOVA_PDFMES_ERROR_MEMORY_FULL = 29,
 };
@@ -77,12 +83,12 @@ inline constexpr int32_t TOVA_PDFUTIL_REQUEST_CHARGE = 256;
 inline constexpr int32_t TOVA_PDFUTIL_BLOCK = 4096;
 
 struct TPDFUtil;
-struct NPWindow;
-struct NPStream;
+struct TContent;
 // The host's message procedure: the answer to a message (0 accepts).
 using TPDFUtilMessageProc = int32_t (*)(void* host, TPDFUtil* viewer, int32_t code, int32_t value);
 
 struct TPDFUtil {
+    NPP fNPP;
     NPWindow* fWindow;
     NPStream* fNPStream;
     TDocJoin* fHandle;
@@ -106,6 +112,8 @@ struct TPDFUtil {
     int32_t fTickCount;
     void* fHost;
     TPDFUtilMessageProc fMessageProc;
+    // Wakes the browser's idle processing once the instance timer is armed.
+    void (*fWakeProc)(uintptr_t host_data);
     // A layer's record kept with the viewer, freed by its procedure when the
     // viewer goes.
     void* fUserData;
@@ -135,9 +143,25 @@ int32_t TPDFUtil_SideEffectProc(void* viewer, TDocJoinWord* record);
 int32_t TPDFUtil_Step(TPDFUtil* self);
 void TPDFUtil_RecordState(TPDFUtil* self, int32_t state);
 void TPDFUtil_Resume(TPDFUtil* self);
-// The host's instance timer is not reached from here: the work-pending bit
-// makes the host's next idle call run the step at once.
+// Arms the instance timer at once; without a host instance the work-pending
+// bit alone tells the caller's loop to step again.
 void TPDFUtil_Schedule(TPDFUtil* self);
+// Begins a document on the stream's content, read whole: 0, -2/-3 pending,
+// or an error (-6 no memory, -1 no content behind the stream).
+int32_t TPDFUtil_Start(TPDFUtil* self, NPStream* stream);
+int32_t TPDFUtil_StartContent(TPDFUtil* self, TContent* content);
+// Moves the document through its states as far as the data allows.
+int32_t TPDFUtil_Advance(TPDFUtil* self);
+// The instance timer's procedure: one step, then the timer re-armed at once
+// while anything is pending, disarmed when idle.
+void TPDFUtil_IdleProc(NPP npp);
+void TPDFUtil_Abort(TPDFUtil* self);
+void TPDFUtil_ReleaseStream(TPDFUtil* self);
+void TPDFUtil_GlueResult(TPDFUtil* self, int32_t result);
+// Paints the part of the update rectangle the view covers into the port: 0
+// drawn, -1 without a window.
+int32_t TPDFUtil_Paint(TPDFUtil* self, void* port, const TRect* rect);
+int32_t TPDFUtil_DrawView(TPDFUtil* self, void* port, const TRect* origin, const TRect* rect);
 int32_t TPDFUtil_RequestRedraw(TPDFUtil* self);
 // The glue's progress, in the synchronous slice of the page and zoom
 // commands: whether display activity began.

@@ -46,8 +46,6 @@ void TPDFUtil_Resume(TPDFUtil* self)
     }
 }
 
-void TPDFUtil_Schedule(TPDFUtil* self) { self->fFlag |= TOVA_PDFUTIL_WORK_PENDING; }
-
 int32_t TPDFUtil_RequestRedraw(TPDFUtil* self)
 {
     if (!(self->fDisplayBits & TOVA_PDFUTIL_DISPLAY_REDRAW_REQUESTED)) {

@@ -4,11 +4,14 @@
 #include <vector>
 
 #include "tova/libwww/browser/tests/browser_test_support.h"
+#include "tova/libtova/guibase/tova_awsevent.h"
+#include "tova/libwww/browser/tova_browser_aws.h"
 #include "tova/libwww/browser/tova_browser_cmd.h"
 #include "tova/libwww/browser/tova_browser_cmdmake.h"
 #include "tova/libwww/nsplugin/tova_nsplugin.h"
 #include "tova/libwww/nsplugin/tova_nsplugin_instance.h"
 #include "tova/noredist/pdf/nppdf/tova_pdfplugin.h"
+#include "tova/noredist/pdf/nppdf/tova_scatter_content.h"
 
 namespace {
 
@@ -151,3 +154,107 @@ TEST_F(PDFPluginTest, ANewViewerAsksTheHostAndDrawsWithoutAWindow)
 }
 
 }  // namespace
+
+namespace {
+
+struct Drawn {
+    void* fWindow;
+    void* fPort;
+    TRect fRect;
+    uint32_t fColor;
+};
+std::vector<Drawn> gFills;
+void RecordFill(void* window, void* port, const TRect* rect, uint32_t color)
+{
+    gFills.push_back(Drawn{window, port, *rect, color});
+}
+
+}  // namespace
+
+TEST_F(PDFPluginTest, APaintFillsTheViewGreyUntilThePageIsDrawnAndNeedsAWindow)
+{
+    ASSERT_TRUE(TPDFPlugin_ClassInit());
+    TAWSEmbedInterface table{};
+    table.fWords[kAWSEmbed_FillRect] = reinterpret_cast<void*>(RecordFill);
+    fBrowser.fAWSEmbed[fWindow->fDisplayDevice] = &table;
+    TNSPlugin_Instance instance{};
+    instance.fPane = fRoot;
+    int32_t embed_window = 0;
+    instance.fAWSEmbedWindow = &embed_window;
+    TPDFUtil* viewer = TPDFUtil_New(nullptr, nullptr);
+    ASSERT_NE(viewer, nullptr);
+    NPP_t npp{viewer, &instance};
+    viewer->fNPP = &npp;
+    int32_t port = 0;
+    TAWSEvent paint{};
+    paint.fType = TOVA_AWSEVENT_PAINT;
+    paint.fUserData = &port;
+    paint.fRect = TRect{30, 40, 60, 50};
+    gFills.clear();
+    EXPECT_EQ(TPDFUtil_Paint(viewer, &port, &paint.fRect), -1);  // no window yet
+    EXPECT_TRUE(gFills.empty());
+
+    int32_t platform = 0;
+    NPWindow window{&platform, 0, 0, 80, 20, {}, 0};
+    ASSERT_EQ(TPDFPlugin_SetWindow(&npp, &window), NPERR_NO_ERROR);
+    int32_t width = 0, height = 0;
+    TDocJoin_DeviceSize(viewer->fHandle, &width, &height);
+    EXPECT_EQ(width, 80);
+    EXPECT_EQ(height, 20);
+    EXPECT_EQ(TPDFPlugin_HandleEvent(&npp, &paint), 1);
+    ASSERT_EQ(gFills.size(), 1u);
+    // The view lies at the paint's origin, cut to what the update asks for.
+    EXPECT_EQ(gFills[0].fWindow, &platform);
+    EXPECT_EQ(gFills[0].fPort, &port);
+    EXPECT_EQ(gFills[0].fColor, 0x808080u);
+    EXPECT_EQ(gFills[0].fRect.fX, 30);
+    EXPECT_EQ(gFills[0].fRect.fY, 40);
+    EXPECT_EQ(gFills[0].fRect.fWidth, 60);
+    EXPECT_EQ(gFills[0].fRect.fHeight, 20);
+    fBrowser.fAWSEmbed[fWindow->fDisplayDevice] = nullptr;
+    TPDFUtil_Delete(viewer);
+    TPDFPlugin_ClassFin();
+}
+
+namespace {
+int32_t gWakes = 0;
+void Wake(uintptr_t) { gWakes++; }
+}  // namespace
+
+TEST_F(PDFPluginTest, TheViewerKeepsItsTimerArmedOnlyWhileWorkIsPending)
+{
+    ASSERT_TRUE(TPDFPlugin_ClassInit());
+    TNSPlugin_Instance instance{};
+    TPDFUtil* viewer = TPDFUtil_New(nullptr, nullptr);
+    ASSERT_NE(viewer, nullptr);
+    NPP_t npp{viewer, &instance};
+    viewer->fNPP = &npp;
+    viewer->fWakeProc = Wake;
+    gWakes = 0;
+    TPDFUtil_Schedule(viewer);
+    EXPECT_EQ(instance.fTimerProc, TPDFUtil_IdleProc);
+    EXPECT_EQ(instance.fTimerInterval, 0);
+    EXPECT_EQ(gWakes, 1);
+    // Nothing to do: the step ends idle and the timer goes.
+    TPDFUtil_IdleProc(&npp);
+    EXPECT_EQ(instance.fTimerProc, nullptr);
+    // A document still moving through its states keeps it armed at once.
+    viewer->fState = TOVA_PDFSTATE_DISPLAY;
+    viewer->fPendingPage = 0;
+    TPDFUtil_Schedule(viewer);
+    TPDFUtil_IdleProc(&npp);
+    EXPECT_EQ(instance.fTimerProc, TPDFUtil_IdleProc);
+    EXPECT_EQ(instance.fTimerInterval, 0);
+    // A whole body that stopped short fails the step: loading ends and the
+    // timer goes.
+    TScatterContent* store = TScatterContent_New(nullptr, nullptr);
+    ASSERT_NE(store, nullptr);
+    TScatterContent_SetContentLength(store, 100);
+    viewer->fScatterContent = store;
+    viewer->fState = TOVA_PDFSTATE_WHOLE_CONTENT;
+    TPDFUtil_IdleProc(&npp);
+    EXPECT_EQ(viewer->fState, TOVA_PDFSTATE_DONE);
+    EXPECT_EQ(instance.fTimerProc, nullptr);
+    TPDFUtil_Delete(viewer);
+    TPDFPlugin_ClassFin();
+}

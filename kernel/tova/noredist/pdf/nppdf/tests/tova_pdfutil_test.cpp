@@ -232,7 +232,7 @@ TEST_F(PDFUtilTest, TheGlueOpensAndDrawsADocumentOutOfTheStore)
     OpenServed(viewer, TwoPageDocument());
     EXPECT_EQ(TPDFUtil_NumPages(viewer), 2);
     EXPECT_EQ(TDocJoin_CurrentPage(viewer->fHandle), 0);
-    EXPECT_EQ(viewer->fState, TOVA_PDFSTATE_OPENED);
+    EXPECT_EQ(viewer->fState, TOVA_PDFSTATE_DONE);
     EXPECT_NE(viewer->fDisplayBits & TOVA_PDFUTIL_DISPLAY_DOCUMENT_SHOWN, 0u);
     TDocJoinRect rect{};
     EXPECT_NE(TDocJoin_GetBufferPtr(viewer->fHandle, &rect), nullptr);
@@ -257,6 +257,55 @@ TEST_F(PDFUtilTest, TheGlueOpensAndDrawsADocumentOutOfTheStore)
     EXPECT_EQ(viewer->fDisplayNesting, 0);
     EXPECT_NE(viewer->fDisplayBits & TOVA_PDFUTIL_DISPLAY_WAIT_NAMEDDESTS, 0u);
     EXPECT_EQ(std::find(messages.begin(), messages.end(), TOVA_PDFMES_DISPLAY_END), messages.end());
+}
+
+TEST_F(PDFUtilTest, AStreamReadWholeOpensOnItsFirstPageOrStopsWithTheGluesAnswer)
+{
+    struct Case {
+        std::string body;
+        int32_t message;  // -1 none
+        int32_t pages;
+        int32_t asked;  // the page asked for before the document opened
+        int32_t shown;
+    };
+    const Case cases[] = {{TwoPageDocument(), -1, 2, -1, 0},
+                          {TwoPageDocument(), -1, 2, 1, 1},
+                          {TwoPageDocument(), -1, 2, 2, 0},
+                          {std::string(3000, 'x'), TOVA_PDFMES_ERROR_NEWDOC, -1, -1, 0}};
+    for (const Case& c : cases) {
+        std::vector<int32_t> seen;
+        TPDFUtil* reader = TPDFUtil_BREK_New(&seen, [](void* host, TPDFUtil*, int32_t code, int32_t) {
+            static_cast<std::vector<int32_t>*>(host)->push_back(code);
+            return 0;
+        });
+        ASSERT_NE(reader, nullptr);
+        fScripted.fRounds = 3;  // the body is still arriving when the viewer starts
+        fScripted.fBody = c.body;
+        TContent* content = Open("http://pdf.test/whole.pdf");
+        ASSERT_NE(content, nullptr);
+        TDocJoin_SetDeviceSize(reader->fHandle, 100, 100);
+        reader->fPendingPage = c.asked;
+        int32_t result = TPDFUtil_StartContent(reader, content);
+        EXPECT_EQ(result, TOVA_E_IOSLEEP);
+        EXPECT_EQ(reader->fState, TOVA_PDFSTATE_WHOLE_CONTENT);
+        for (int32_t round = 0; round < 100 && (result == TOVA_E_WOULDBLOCK || result == TOVA_E_IOSLEEP); round++) {
+            RunUntilIdle(1);
+            result = TPDFUtil_Step(reader);
+        }
+        EXPECT_EQ(reader->fState, TOVA_PDFSTATE_DONE);
+        EXPECT_EQ(TPDFUtil_NumPages(reader), c.pages);
+        EXPECT_EQ(TScatterContent_CurrentLength(reader->fScatterContent), int32_t(c.body.size()));
+        const bool stopped = std::find(seen.begin(), seen.end(), TOVA_PDFMES_ERROR_NEWDOC) != seen.end();
+        EXPECT_EQ(stopped, c.message == TOVA_PDFMES_ERROR_NEWDOC);
+        EXPECT_EQ((reader->fFlag & TOVA_PDFUTIL_STOP_PROGRESS) != 0, stopped);
+        EXPECT_EQ(result, TOVA_E_OK);
+        if (c.pages > 0) {
+            EXPECT_EQ(TDocJoin_CurrentPage(reader->fHandle), c.shown) << c.asked;
+            EXPECT_NE(reader->fDisplayBits & TOVA_PDFUTIL_DISPLAY_DOCUMENT_SHOWN, 0u);
+        }
+        TContent_Delete(content);
+        TPDFUtil_Delete(reader);
+    }
 }
 
 TEST_F(PDFUtilTest, TheFirstPageShowsBeforeTheWholeDocumentIsHeld)
