@@ -187,7 +187,8 @@ protected:
 
 TEST_F(MailAgentTest, ComposedMailIsSentByteExact)
 {
-    if (access("/usr/bin/python3", X_OK) != 0) GTEST_SKIP() << "no python3 for the gateway";
+    ASSERT_EQ(access("/usr/bin/python3", X_OK), 0)
+        << "the mail gateway needs /usr/bin/python3 (scripts/setup.sh installs it)";
     TMail mail{};
     ASSERT_EQ(TBREKMailAgent_NewMail(&fAgent, &mail), 0);
     TBREKMailComposition c{};
@@ -215,7 +216,8 @@ TEST_F(MailAgentTest, ComposedMailIsSentByteExact)
 
 TEST_F(MailAgentTest, MailBoxIsReceivedAndReadBack)
 {
-    if (access("/usr/bin/python3", X_OK) != 0) GTEST_SKIP() << "no python3 for the gateway";
+    ASSERT_EQ(access("/usr/bin/python3", X_OK), 0)
+        << "the mail gateway needs /usr/bin/python3 (scripts/setup.sh installs it)";
     Box(1, "MIME-Version: 1.0\r\nContent-Type: text/plain; charset=Shift_JIS\r\n\r\nFirst note\r\n");
     Box(2, "MIME-Version: 1.0\r\nContent-Type: text/plain; charset=Shift_JIS\r\n\r\nSecond note\r\n");
     ASSERT_EQ(TBREKMailAgent_AddJob(&fAgent, Job(2)), 0);
@@ -227,7 +229,8 @@ TEST_F(MailAgentTest, MailBoxIsReceivedAndReadBack)
 
 TEST_F(MailAgentTest, CutOffAnswerIsAnEventAndTheMailStaysInTheBox)
 {
-    if (access("/usr/bin/python3", X_OK) != 0) GTEST_SKIP() << "no python3 for the gateway";
+    ASSERT_EQ(access("/usr/bin/python3", X_OK), 0)
+        << "the mail gateway needs /usr/bin/python3 (scripts/setup.sh installs it)";
     Box(1, "MIME-Version: 1.0\r\nContent-Type: text/plain\r\n\r\n" + std::string(3000, 'z') + "\r\n");
     std::ofstream(fSpool / "drop-1") << "";
     ASSERT_EQ(TBREKMailAgent_AddJob(&fAgent, Job(2)), 0);
@@ -248,7 +251,8 @@ TEST_F(MailAgentTest, CutOffAnswerIsAnEventAndTheMailStaysInTheBox)
 
 TEST_F(MailAgentTest, GatewayAnswersReachTheHost)
 {
-    if (access("/usr/bin/python3", X_OK) != 0) GTEST_SKIP() << "no python3 for the gateway";
+    ASSERT_EQ(access("/usr/bin/python3", X_OK), 0)
+        << "the mail gateway needs /usr/bin/python3 (scripts/setup.sh installs it)";
     // A refused send: event 2 with the gateway's code and its answer split at the empty line.
     std::ofstream(fSpool / "answer", std::ios::binary) << "HTTP/1.1 491 Full\r\nContent-Length: 4\r\n\r\nfull";
     TMail mail{};

@@ -41,7 +41,8 @@ protected:
         TovaTankTest::SetUp();
         FixedString_Initialize();
         FakeDNS::Reset();
-        if (access("/usr/bin/python3", X_OK) != 0) GTEST_SKIP() << "no python3 for the gateway";
+        ASSERT_EQ(access("/usr/bin/python3", X_OK), 0)
+            << "the mail gateway needs /usr/bin/python3 (scripts/setup.sh installs it)";
         fSpool = fs::temp_directory_path() / ("mailgate-" + std::to_string(getpid()) + "-" +
                                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(fSpool);
