@@ -2,6 +2,7 @@
 """End-to-end: a page of tests/pages loaded by a kernel and drawn into its window, as its reference shows it.
 
     pages_e2e.py kernelhost KERNELHOST KERNEL PAGE.html REFERENCE_DIR OUT.png [KEYS] [--max-page-size N]
+                 [--hold X,Y]
     pages_e2e.py nexasim NEXASIM HANDSET PAGE.html REFERENCE_DIR OUT.png [KEYS]
 
 kernelhost loads the kernel directly, opens the page as a file: URL, waits
@@ -13,7 +14,10 @@ REFERENCE_DIR/PAGE.keys-KEYS.png, the commas turned into dashes. The font sizes 
 those of the kernel's own handset, which kernelhost takes from the installed
 handsets as the simulator does. With --max-page-size the kernel gets that
 page-size limit: the page must be over it, kernelhost must say it was cut
-there and exit with 1, and the picture is of what arrived.
+there and exit with 1, and the picture is of what arrived. With --hold the
+pointer is pressed at X,Y of the window after the keys and kept down while the
+picture is taken (a control drawn pressed); the reference is
+REFERENCE_DIR/PAGE[.keys-KEYS].hold-X-Y.png.
 
 nexasim opens the page in the handset's screen without a display and writes
 the whole window, skin and URL bar included, once the page is done; the
@@ -72,10 +76,13 @@ def check_callbacks(output, page):
 CUT_LINE = "kernelhost: the page is larger than the page-size limit and was cut there"
 
 
-def run_kernelhost(kernelhost, kernel, page, references, out, keys=None, max_page_size=None, tables=None):
+def run_kernelhost(kernelhost, kernel, page, references, out, keys=None, max_page_size=None, tables=None,
+                   hold=None):
     name = os.path.splitext(os.path.basename(page))[0]
     if keys:
         name += ".keys-" + keys.replace(",", "-")
+    if hold:
+        name += ".hold-" + hold.replace(",", "-")
     if tables:
         name += ".tables-" + tables
     own = os.path.join(references, "%s.%s.png" % (name, kernel))
@@ -84,6 +91,8 @@ def run_kernelhost(kernelhost, kernel, page, references, out, keys=None, max_pag
                "--dump-layout", layout_of(out)]
     if keys:
         command += ["--keys", keys]
+    if hold:
+        command += ["--hold", hold]
     if max_page_size:
         command += ["--pref", "MaxPageSize=" + max_page_size]
     if tables:
@@ -245,9 +254,14 @@ def main():
         at = rest.index("--tables")
         tables = rest[at + 1]
         del rest[at:at + 2]
+    hold = None
+    if "--hold" in rest:
+        at = rest.index("--hold")
+        hold = rest[at + 1]
+        del rest[at:at + 2]
     keys = rest[0] if rest else None
     if mode == "kernelhost":
-        reference = run_kernelhost(program, target, page, references, out, keys, max_page_size, tables)
+        reference = run_kernelhost(program, target, page, references, out, keys, max_page_size, tables, hold)
     elif mode == "nexasim":
         reference = run_nexasim(program, target, page, references, out, keys)
     else:

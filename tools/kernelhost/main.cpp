@@ -70,6 +70,8 @@ struct Options {
     int answer = 0;
     // --drag: the pointer pressed at the first point, moved to the second, released there.
     std::vector<int32_t> drag;
+    // --hold: a pointer press at X,Y never released before the capture.
+    std::vector<int32_t> hold;
     // --open-saved: a saved page shown before the URLs; --save-page: the shown page saved at the end.
     std::string openSaved;
     std::string savePage;
@@ -107,6 +109,8 @@ constexpr char kHelp[] =
     "                      line, where --capture writes its picture (--direct only)\n"
     "  --drag X1,Y1,X2,Y2  after the keys, press the pointer at X1,Y1 of the window, move it to\n"
     "                      X2,Y2 and release it there, as the user's pointer would (--direct only)\n"
+    "  --hold X,Y          after the keys (and --drag), press the pointer at X,Y of the window and\n"
+    "                      keep it down through the capture, to show a pressed look (--direct only)\n"
     "  --frames-inline     show a frameset's frames as inline frames in a table of the page (the\n"
     "                      preference EnableFrameSet=2)\n"
     "  --handset NAME      the font sizes of this installed handset (default: the handset whose\n"
@@ -242,6 +246,10 @@ std::string Parse(int argc, char** argv, Options& o)
             o.drag.clear();
             if (!value(v) || !ParseKeys(v, o.drag) || o.drag.size() != 4)
                 return "--drag takes X1,Y1,X2,Y2, four numbers";
+        } else if (a == "--hold") {
+            o.hold.clear();
+            if (!value(v) || !ParseKeys(v, o.hold) || o.hold.size() != 2)
+                return "--hold takes X,Y, two numbers";
         } else if (a == "--frames-inline") {
             o.prefs.emplace_back("EnableFrameSet=2");
         } else if (a == "--tables") {
@@ -278,6 +286,8 @@ std::string Parse(int argc, char** argv, Options& o)
         return "several --url, --cycles, --capture and --dump-layout need --direct";
     if (!o.direct && !o.hostsFile.empty())
         return "--hosts-file needs --direct";
+    if (!o.direct && !o.hold.empty())
+        return "--hold needs --direct";
     if (!o.direct && !o.drag.empty())
         return "--drag needs --direct";
     if (!o.direct && !o.laterKeys.empty())
@@ -599,6 +609,16 @@ void Drag(const std::vector<int32_t>& points)
     std::fflush(stdout);
 }
 
+void Hold(const std::vector<int32_t>& point)
+{
+    const plat::WindowHandle host = plat::WindowFind("KernelHostWindow", "");
+    constexpr plat::WParam kButtonHeld = 0x01;
+    plat::DisplayPostPointer(host, point[0], point[1], plat::msg::LButtonDown, kButtonHeld);
+    (void)plat::LoopRunFor(20);
+    std::printf("result Hold %d,%d\n", int(point[0]), int(point[1]));
+    std::fflush(stdout);
+}
+
 bool RunUntilDone(const Options& options, uint32_t start, bool requested)
 {
     for (;;) {
@@ -786,8 +806,11 @@ int RunDirect(const Options& options, const plat::Library& library, const Kernel
             else if (g + 1 < options.laterKeys.size())
                 RunLoop(options);
         }
-        if (!options.drag.empty()) {
-            Drag(options.drag);
+        if (!options.drag.empty() || !options.hold.empty()) {
+            if (!options.drag.empty())
+                Drag(options.drag);
+            if (!options.hold.empty())
+                Hold(options.hold);
             gPage.changedAt = plat::TickCount();
             if (untilDone)
                 done = RunUntilDone(options, start, false) && done;

@@ -206,8 +206,11 @@ int32_t TPWS_DeliverPointerMove(TAWSEventListener* listener, int32_t x, int32_t 
                                 intptr_t holder)
 {
     TPL* pl = TPWS_ContextOfListener(listener);
-    if (!pl)
+    if (!pl) {
+        // No plates to hit: the page under the pointer still hears it, as it hears keys.
+        TAWSEventListener_OnMouseMove(listener, x, y, modifiers, reinterpret_cast<void*>(holder));
         return 0;
+    }
     TPWSHit hit;
     TPWS_HitTest(listener, x, y, &hit);
     if (pl->fPointerCursor && pl->fCursor && hit.fTargetPane) {
@@ -289,8 +292,10 @@ void PassToListener(TAWSEventListener* l, const Pointer& p, int32_t x, int32_t y
 
 int32_t DeliverPointer(TAWSEventListener* listener, const Pointer& p)
 {
-    if (!TPWS_ContextOfListener(listener))
+    if (!TPWS_ContextOfListener(listener)) {
+        PassToListener(listener, p, p.fX, p.fY);
         return 0;
+    }
     TPWSHit hit;
     TPWS_HitTest(listener, p.fX, p.fY, &hit);
     TPLEvent e;

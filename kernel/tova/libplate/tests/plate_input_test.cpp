@@ -97,6 +97,30 @@ TEST_F(PlateInputTest, KeysWithoutAnEditingComponentGoToTheGivenListener)
     EXPECT_EQ(gRecorder.fCore[0].fWhat, "window");
 }
 
+TEST_F(PlateInputTest, AWindowWithoutPlatesStillHearsThePointer)
+{
+    // The host draws this window: nothing of the toolkit can take the
+    // pointer, and the page under it must hear every kind, as it hears keys.
+    TBrowserWindow bare{};
+    bare.fBrowser = &fBrowser;
+    bare.fRootPane.fWindow = &bare;
+    TAWSEventListener listener{};
+    ASSERT_TRUE(TAWSPaneEventListener_Initialize(&listener, &bare.fRootPane));
+    (void)TPWS_DeliverPointerDown(&listener, 5, 6, 0, 16, 1, 0);
+    (void)TPWS_DeliverPointerMove(&listener, 7, 8, 0, 0);
+    (void)TPWS_DeliverPointerUp(&listener, 7, 8, 0, 0, 1, 0);
+    (void)TPWS_DeliverClick(&listener, 7, 8, 0, 0, 1, 0);
+    ASSERT_EQ(gRecorder.fCore.size(), 4u);
+    const int32_t kinds[] = {TOVA_AWSEVENT_MOUSE_DOWN, TOVA_AWSEVENT_MOUSE_MOVE, TOVA_AWSEVENT_MOUSE_UP,
+                             TOVA_AWSEVENT_MOUSE_TYPE7};
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(gRecorder.fCore[i].fWhat, "pane");
+        EXPECT_EQ(gRecorder.fCore[i].fEvent, kinds[i]);
+        EXPECT_EQ(gRecorder.fCore[i].fX, i == 0 ? 5 : 7);
+    }
+    EXPECT_TRUE(gEvents.empty());
+}
+
 TEST_F(PlateInputTest, APressOnADisabledControlReachesThePaneAndTheBrowser)
 {
     const TPLPlate button = NewControl(4, {0, 0, 40, 20});

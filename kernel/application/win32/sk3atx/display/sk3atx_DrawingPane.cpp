@@ -10,6 +10,7 @@
 #include "platform/loop/cursor.h"
 #include "platform/loop/loop.h"
 #include "platform/loop/window.h"
+#include "application/win32/sk3atx/startup/sk3atx_BrowserGlue.h"
 #include "application/win32/sk3atx/startup/sk3atx_BrowserWnd.h"
 #include "application/win32/sk3atx/net/sk3atx_CommLog.h"
 #include "application/win32/sk3atx/input/sk3atx_KeyInput.h"
@@ -131,6 +132,20 @@ void CorePaneEvent(CPane* pane, int32_t kind, int32_t x, int32_t y, int32_t butt
     TAWSEventListener* l = &pane->fListener;
     if (!TAWSEventListener_Pane(l))
         return;  // no page window attached yet
+    // The glue's dispatcher hands the pointer to the toolkit first, so a
+    // control under it takes the press (a button drawn pressed while held)
+    // before the page hears it; without a started glue the page hears it.
+    if (CBrowserGlue* glue = GetBrowserGlue(); glue && glue->fBrowser) {
+        TUIEventHandler* router = &glue->fUIEventHandler;
+        switch (kind) {
+        case kPaneEvent_MouseDown: (void)TUIEventHandler_PointerDown(router, l, x, y, button, modifiers, clicks); break;
+        case kPaneEvent_MouseUp: (void)TUIEventHandler_PointerUp(router, l, x, y, button, modifiers, clicks); break;
+        case kPaneEvent_MouseMove: (void)TUIEventHandler_PointerMove(router, l, x, y, modifiers); break;
+        case kPaneEvent_Click: (void)TUIEventHandler_Click(router, l, x, y, button, modifiers, clicks); break;
+        default: break;
+        }
+        return;
+    }
     switch (kind) {
     case kPaneEvent_MouseDown: TAWSEventListener_OnMouseDown(l, x, y, button, modifiers, clicks, nullptr); break;
     case kPaneEvent_MouseUp: TAWSEventListener_OnMouseUp(l, x, y, button, modifiers, clicks, nullptr); break;
