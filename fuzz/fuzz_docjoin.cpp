@@ -222,6 +222,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0 || size > (1 << 20)) {
         return 0;
     }
+    // The glue slices its work by the clock: each input starts it at 0, so
+    // that an input replays as it ran.
+    gClock = 0;
     TPDFStub_Initialize(&kProcs);
     Exercise(data, size, true);
     Exercise(data, size, false);
