@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """End-to-end: kernelhost's picture of each page is the same, run after run.
 
-    repeat_e2e.py KERNELHOST KERNEL RUNS OUT_FOLDER PAGE.html[:KEYS]...
+    repeat_e2e.py KERNELHOST KERNEL RUNS OUT_FOLDER PAGE.html[:KEYS | :hold:X,Y]...
 
 Each page is captured RUNS times with kernelhost's defaults (it waits until the
 page is done); every picture's pixels must equal the first one's. A picture
@@ -17,7 +17,9 @@ from PIL import Image
 
 def picture(kernelhost, kernel, page, keys, out):
     command = [kernelhost, kernel, "--direct", "--url", "file:///C:" + os.path.abspath(page), "--capture", out]
-    if keys:
+    if keys.startswith("hold:"):
+        command += ["--hold", keys[len("hold:"):]]
+    elif keys:
         command += ["--keys", keys]
     proc = subprocess.run(command, env=dict(os.environ, NEXASIM_DISPLAY="headless"), timeout=60,
                           stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True, errors="replace")
@@ -32,7 +34,8 @@ def main():
     failures = []
     for entry in sys.argv[5:]:
         page, _, keys = entry.partition(":")
-        name = os.path.splitext(os.path.basename(page))[0] + ("-keys-" + keys.replace(",", "-") if keys else "")
+        shown = keys.replace("hold:", "hold-", 1) if keys.startswith("hold:") else "keys-" + keys
+        name = os.path.splitext(os.path.basename(page))[0] + ("-" + shown.replace(",", "-") if keys else "")
         out = os.path.join(folder, "repeat-%s-%s.png" % (name, kernel))
         seen = [picture(kernelhost, kernel, page, keys, out) for _ in range(runs)]
         kinds = {s: seen.count(s) for s in seen}

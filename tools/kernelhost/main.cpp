@@ -83,7 +83,7 @@ constexpr char kUsage[] =
     "                  [--keys CODES] [--size WxH] [--zoom INDEX] [--capture FILE.png]\n"
     "                  [--capture-timeout MS] [--dump-layout FILE] [--handset NAME] [--pref NAME=VALUE]...\n"
     "                  [--tables on|off|fold] [--cycles N] [--hosts-file PATH] [--then CODES]...\n"
-    "                  [--answer yes|no] [--drag X1,Y1,X2,Y2] [--frames-inline]\n"
+    "                  [--answer yes|no] [--drag X1,Y1,X2,Y2] [--hold X,Y] [--frames-inline]\n"
     "                  [--open-saved FILE] [--save-page FILE]\n";
 
 constexpr char kHelp[] =
