@@ -292,6 +292,30 @@ TEST_F(OperatorPackageTest, AMoviesPageKindIsThatOfThePageThatShowsIt)
     wnd->fTerminal.fFlashDispMode = mode;
 }
 
+TEST_F(OperatorPackageTest, TheDisplayModeBoundsTheSizeOfAnAnimation)
+{
+    const TContentClass& contents = Browser()->fContentClass;
+    auto limit = [&]() {
+        int32_t found = -1;
+        for (int32_t i = 0; i < contents.fSizeLimitCount; ++i)
+            if (contents.fSizeLimitList[i].fType == TOVA_MIME_FLASH) {
+                EXPECT_EQ(found, -1) << "one limit of the type";
+                found = contents.fSizeLimitList[i].fMax;
+            }
+        return found;
+    };
+    EXPECT_EQ(limit(), 512000) << "from the start";
+    CBrowserWnd* wnd = GetBrowserWnd();
+    const int32_t mode = wnd->fTerminal.fFlashDispMode;
+    for (const auto& [shown, bytes] : {std::pair{4, 92160}, {2, 512000}, {4, 92160}, {1, 512000}, {3, 512000}}) {
+        wnd->fTerminal.fFlashDispMode = shown;
+        EXPECT_EQ(OperatorGlue_ApplyFlashDispMode(GetBrowserGlue()), 0);
+        EXPECT_EQ(limit(), bytes) << "mode " << shown;
+    }
+    wnd->fTerminal.fFlashDispMode = mode;
+    (void)OperatorGlue_ApplyFlashDispMode(GetBrowserGlue());
+}
+
 TEST_F(OperatorPackageTest, TheBrowserModesSwitchTheTextFieldsAndTheLayoutClass)
 {
     TBrowser* browser = Browser();
