@@ -73,6 +73,7 @@ int32_t OperatorGlue_Start(CBrowserGlue* glue)
     // was; the pages then show without it.
     (void)TBrowser_BREK_Initialize(glue->fBrowser);
     TBrowser_BREK_SetFlashNum(glue->fBrowser, glue->fSettings.fFlashNum);
+    (void)OperatorGlue_ApplyFlashDispMode(glue);
     CorePeer_BackgroundThreadStart();
     self->fBackgroundThread = 1;
     // The players register in the plug-in library's table as pages start them.
@@ -454,8 +455,14 @@ int32_t TBrowserCommand_IsAutoOpen(const TBrowserCommand* command)
 
 int32_t OperatorGlue_ApplyFlashDispMode(CBrowserGlue* glue)
 {
-    // No player plays yet: the mode is stored in the terminal record only.
-    (void)glue;
+    // A mail's animation is held to the smaller size the handset allows it.
+    constexpr int32_t kMode_MailAnimation = 4;
+    constexpr int32_t kLimit_MailAnimation = 92160;
+    constexpr int32_t kLimit_Animation = 512000;
+    const CBrowserWnd* wnd = GetBrowserWnd();
+    const int32_t mode = wnd ? wnd->fTerminal.fFlashDispMode : 1;
+    TBrowser_SetContentSizeLimit(glue->fBrowser, TOVA_MIME_FLASH,
+                                 mode == kMode_MailAnimation ? kLimit_MailAnimation : kLimit_Animation);
     return 0;
 }
 

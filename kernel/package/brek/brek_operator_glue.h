@@ -50,6 +50,8 @@ CBrowserGlue* OperatorGlue_Create();
 COperatorGlue* OperatorGlue_Get();
 // The services' state back to none; a timed message window shown goes.
 void OperatorGlue_ResetState(COperatorGlue* glue);
+// Gives the animations the content size the terminal's display mode allows
+// them (at the start and on every change of mode); 0.
 int32_t OperatorGlue_ApplyFlashDispMode(CBrowserGlue* glue);
 // Whether a window opening (command 15) counts as automatic; 0 for other codes.
 int32_t TBrowserCommand_IsAutoOpen(const TBrowserCommand* command);

@@ -4,6 +4,9 @@
 #include <cstring>
 
 #include "package/brek/tova_browser_brek.h"
+#include "application/win32/sk3atx/startup/sk3atx_BrowserWnd.h"
+#include "package/tova/package/libfl3/flash_plugin.h"
+#include "tova/libwww/browser/tova_browser_mimebuiltin.h"
 #include "tova/libinet/content/tova_content.h"
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/browser/tova_browser_app.h"
@@ -325,6 +328,26 @@ void BREK2Glue_FreePlayerMemory(const void*, void* block)
 int32_t BREK2Glue_PlayerMemoryTotal() { return gGlue.fPlayerMemory; }
 
 BREK2GlueSharedObjectStore* BREK2Glue_SharedObjectStore() { return &gGlue.fSharedObjects; }
+
+int32_t BREK2Glue_PageKindOf(int32_t pageType, int32_t displayMode)
+{
+    constexpr int32_t kMIME_HTML = 10;
+    constexpr int32_t kMIME_XHTML = 11;
+    constexpr int32_t kDisplayMode_MailAnimation = 4;
+    if (pageType == kMIME_Flash)
+        return displayMode == kDisplayMode_MailAnimation ? 2 : 1;
+    if (pageType == kMIME_HTML || pageType == kMIME_XHTML)
+        return 1;
+    return pageType == TOVA_MIME_VIEWERROOT ? 3 : 4;
+}
+
+int32_t BREK2Glue_PageKind(const TFlashLitePlugin* instance)
+{
+    TBrowserPane* pane = instance && instance->fDepot ? instance->fDepot->fPane : nullptr;
+    const TContent* page = pane ? TBrowser_PaneContent(TBrowserPane_Browser(pane), pane) : nullptr;
+    const CBrowserWnd* wnd = GetBrowserWnd();
+    return BREK2Glue_PageKindOf(page ? TContent_ContentType(page) : -1, wnd ? wnd->fTerminal.fFlashDispMode : 0);
+}
 
 tova_bool BREK2Glue_AppendSharedObject(const void*, const BREK2GlueSharedObject* record)
 {

@@ -134,12 +134,59 @@ const void* MailElementLookup(const char* name, int32_t length)
 {
     const auto* element = static_cast<const THTMLElementInfo*>(
         name ? HTMLElementInfo_GetAny(name, length) : HTMLSchema_ElementLookup(nullptr, length));
-    if (element && MailRefusesElement(element->fToken.fID)) {
-        tovaDebugPrintfPeer("operator mail: the %.*s element is not shown\n", name ? int(length) : 0,
-                            name ? name : "");
-        return nullptr;
+    return element && MailRefusesElement(element->fToken.fID) ? nullptr : element;
+}
+
+bool IsMailParser(const TTextHTMLParser* parser) { return IsMailType(parser->fBase.fContentMIMEType); }
+
+// A mail's script is refused, but its text is still the script's: the
+// tokenizer reads it as raw text, and it goes nowhere until its end tag.
+bool InRefusedScript(const TTextHTMLParser* parser)
+{
+    return IsMailParser(parser) && TextHTMLParser_RawKind(parser) == TOVA_HTML_RAW_SCRIPT &&
+           parser->fRawTextToken == TOVA_HTML_TAG_SCRIPT;
+}
+
+bool IsScriptName(const TTextSlice& name)
+{
+    const THTMLElementInfo* element = name.s ? HTMLElementInfo_GetAny(name.s, name.len) : nullptr;
+    return element && element->fToken.fID == TOVA_HTML_TAG_SCRIPT;
+}
+
+// The dialect's start tag: a tag it refuses or does not know goes to the
+// log, then the core handles it (and ignores a refused one).
+tova_bool DialectStartTag(TTextHTMLParser* parser, TXXMLToken* token)
+{
+    const TxxMLInfo* info = parser->fCurrentMLInfo;
+    if (info && (info->fFlag & TOVA_xxMLINFO_FLAG_TOKENS) && token->fName.s) {
+        const THTMLElementInfo* element = HTMLElementInfo_GetAny(token->fName.s, token->fName.len);
+        if (IsMailParser(parser) && element && MailRefusesElement(element->fToken.fID)) {
+            tovaDebugPrintfPeer("operator mail: the %.*s element is not shown\n", int(token->fName.len),
+                                token->fName.s);
+            if (element->fToken.fID == TOVA_HTML_TAG_SCRIPT)
+                TextHTMLParser_SetRawKind(parser, TOVA_HTML_RAW_SCRIPT, TOVA_HTML_TAG_SCRIPT);
+        } else if (!element || element->fToken.fID < 0) {
+            tovaDebugPrintfPeer("operator page: element %.*s is not supported\n", int(token->fName.len),
+                                token->fName.s);
+        }
     }
-    return element;
+    return TextHTMLParser_DefaultStartTag(parser, token);
+}
+
+tova_bool DialectText(TTextHTMLParser* parser, TXXMLToken* token)
+{
+    return InRefusedScript(parser) ? tova_true : TextHTMLParser_DefaultText(parser, token);
+}
+
+// Only a refused script's own end tag ends it; any other end tag inside it
+// is part of the script.
+tova_bool DialectEndTag(TTextHTMLParser* parser, TXXMLToken* token)
+{
+    if (!InRefusedScript(parser))
+        return TextHTMLParser_DefaultEndTag(parser, token);
+    if (IsScriptName(token->fName))
+        TextHTMLParser_SetRawKind(parser, TOVA_HTML_RAW_NONE, -1);
+    return tova_true;
 }
 
 const void* MailAttrLookup(void* context, int32_t element, const char* name, int32_t length)
@@ -312,6 +359,9 @@ void TBrowser_BREK_SetUpParser(THTMLParserClass* parser)
 {
     if (!parser)
         return;
+    parser->fText = DialectText;
+    parser->fStartTag = DialectStartTag;
+    parser->fEndTag = DialectEndTag;
     parser->fCDATA = SkipMailCDATA;
     parser->fAttrFilter = ReportUnknownAttributes;
     if (parser->fBase.fMLInfo != TBrowser_BREK_MLInfo) {

@@ -266,6 +266,14 @@ struct BREK2GlueSharedObjectStore {
     BREK2GlueSharedObject fObjects[kBrek2Glue_SharedObjectCapacity];
 };
 BREK2GlueSharedObjectStore* BREK2Glue_SharedObjectStore();
+// The kind of page a movie's shared objects are kept for: 1 an HTML page
+// (types 10 and 11) or a movie page (type 45) outside display mode 4, 2 a
+// movie page in display mode 4, 3 a viewer's page (type 108), 4 any other.
+int32_t BREK2Glue_PageKindOf(int32_t pageType, int32_t displayMode);
+// The kind of the page that shows the instance, in the host's display mode;
+// 4 for an instance shown on no page.
+struct TFlashLitePlugin;
+int32_t BREK2Glue_PageKind(const TFlashLitePlugin* instance);
 // Appends a record: kind 4 is not kept; while more than two of kind 1
 // remain, the one accessed longest ago goes. False when the store is full.
 tova_bool BREK2Glue_AppendSharedObject(const void* instance, const BREK2GlueSharedObject* record);

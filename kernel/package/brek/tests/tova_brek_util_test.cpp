@@ -295,6 +295,21 @@ TEST_F(Brek2GlueTest, SharedObjectsKeepTwoRecentOnesAndNoTransientOne)
     EXPECT_EQ(keys, "abf") << "c went first (the oldest), then e";
 }
 
+TEST_F(Brek2GlueTest, APagesKindFollowsItsTypeAndForAMoviePageTheDisplayMode)
+{
+    const struct {
+        int32_t type;
+        int32_t mode;
+        int32_t kind;
+    } rows[] = {
+        {10, 1, 1}, {11, 4, 1}, {45, 1, 1}, {45, 3, 1}, {45, 0, 1}, {45, 4, 2},
+        {108, 4, 3}, {108, 1, 3}, {12, 1, 4}, {44, 4, 4}, {-1, 1, 4}, {10008, 1, 4},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(BREK2Glue_PageKindOf(row.type, row.mode), row.kind) << row.type << " in mode " << row.mode;
+    EXPECT_EQ(BREK2Glue_PageKind(nullptr), 4) << "no page";
+}
+
 TEST_F(Brek2GlueTest, EachInstanceHasOneSlot)
 {
     int instances[kBrek2Glue_SlotCount + 1] = {};

@@ -12,6 +12,9 @@
 #include "package/brek/brek_operator_glue.h"
 #include "application/win32/sk3atx/texts/sk3atx_UIText.h"
 #include "package/brek/tova_browser_brek.h"
+#include "package/tova/package/libfl3/flash_plugin.h"
+#include "application/win32/sk3atx/startup/sk3atx_BrowserWnd.h"
+#include "tova/libwww/depot/tova_page_depot.h"
 #include "tova/libinet/content/tova_mime.h"
 #include "tova/libinet/content/tova_viruschecker.h"
 #include "tova/libwww/browser/tova_browser_cmd.h"
@@ -256,6 +259,61 @@ TEST_F(OperatorPackageTest, ClearingSharedObjectsEmptiesTheStore)
     ASSERT_EQ(BREK2Glue_SharedObjectStore()->fCount, 1);
     EXPECT_EQ(OperatorGlue_ClearSharedObjects(GetBrowserGlue()), 1);
     EXPECT_EQ(BREK2Glue_SharedObjectStore()->fCount, 0);
+}
+
+TEST_F(OperatorPackageTest, AMoviesPageKindIsThatOfThePageThatShowsIt)
+{
+    TovaTestPageServer server(TovaTestPageServer::Pages{{"/page", "<html><body>movie</body></html>"}});
+    ASSERT_NO_FATAL_FAILURE(Load(server.URL("/page")));
+    auto depot = std::make_unique<TPageDepot>();
+    std::memset(static_cast<void*>(depot.get()), 0, sizeof(TPageDepot));
+    TFlashLitePlugin instance;
+    instance.fDepot = depot.get();
+    EXPECT_EQ(BREK2Glue_PageKind(&instance), 4) << "a depot of no pane";
+    depot->fPane = &Window()->fRootPane;
+    CBrowserWnd* wnd = GetBrowserWnd();
+    ASSERT_NE(wnd, nullptr);
+    const int32_t mode = wnd->fTerminal.fFlashDispMode;
+    // The same page taken for the movie itself: the display mode decides.
+    TContent* page = TBrowser_PaneContent(Browser(), depot->fPane);
+    ASSERT_NE(page, nullptr);
+    const int32_t type = TContent_ContentType(page);
+    const struct {
+        int32_t type;
+        int32_t mode;
+        int32_t kind;
+    } rows[] = {{type, 1, 1}, {type, 4, 1}, {45, 1, 1}, {45, 4, 2}};
+    for (const auto& row : rows) {
+        TContent_SetContentType(page, row.type, tova_true);
+        wnd->fTerminal.fFlashDispMode = row.mode;
+        EXPECT_EQ(BREK2Glue_PageKind(&instance), row.kind) << row.type << " in mode " << row.mode;
+    }
+    TContent_SetContentType(page, type, tova_true);
+    wnd->fTerminal.fFlashDispMode = mode;
+}
+
+TEST_F(OperatorPackageTest, TheDisplayModeBoundsTheSizeOfAnAnimation)
+{
+    const TContentClass& contents = Browser()->fContentClass;
+    auto limit = [&]() {
+        int32_t found = -1;
+        for (int32_t i = 0; i < contents.fSizeLimitCount; ++i)
+            if (contents.fSizeLimitList[i].fType == TOVA_MIME_FLASH) {
+                EXPECT_EQ(found, -1) << "one limit of the type";
+                found = contents.fSizeLimitList[i].fMax;
+            }
+        return found;
+    };
+    EXPECT_EQ(limit(), 512000) << "from the start";
+    CBrowserWnd* wnd = GetBrowserWnd();
+    const int32_t mode = wnd->fTerminal.fFlashDispMode;
+    for (const auto& [shown, bytes] : {std::pair{4, 92160}, {2, 512000}, {4, 92160}, {1, 512000}, {3, 512000}}) {
+        wnd->fTerminal.fFlashDispMode = shown;
+        EXPECT_EQ(OperatorGlue_ApplyFlashDispMode(GetBrowserGlue()), 0);
+        EXPECT_EQ(limit(), bytes) << "mode " << shown;
+    }
+    wnd->fTerminal.fFlashDispMode = mode;
+    (void)OperatorGlue_ApplyFlashDispMode(GetBrowserGlue());
 }
 
 TEST_F(OperatorPackageTest, TheBrowserModesSwitchTheTextFieldsAndTheLayoutClass)

@@ -237,6 +237,23 @@ tova_bool TextHTMLParser_DefaultCDATA(TTextHTMLParser* parser, TXXMLToken* token
     return HandleCDATA(parser, token, TextHTMLParser_Offset(parser, token->fBase.fWhole.s)) ? tova_true : tova_false;
 }
 
+tova_bool TextHTMLParser_DefaultText(TTextHTMLParser* parser, TXXMLToken* token)
+{
+    return HandleText(parser, token->fName.s, token->fName.len, TextHTMLParser_Offset(parser, token->fBase.fWhole.s))
+               ? tova_true
+               : tova_false;
+}
+
+tova_bool TextHTMLParser_DefaultStartTag(TTextHTMLParser* parser, TXXMLToken* token)
+{
+    return DefaultStartTag(parser, token) ? tova_true : tova_false;
+}
+
+tova_bool TextHTMLParser_DefaultEndTag(TTextHTMLParser* parser, TXXMLToken* token)
+{
+    return DefaultEndTag(parser, token) ? tova_true : tova_false;
+}
+
 namespace {
 
 bool Dispatch(TTextHTMLParser* parser, TXXMLToken* token)

@@ -260,9 +260,12 @@ int32_t TextHTMLParser_CharSet(const TTextHTMLParser* parser);
 int32_t TextHTMLParser_LineNumber(TTextHTMLParser* parser, const char* at);
 // The content offset of a byte of the current input, -1 for text from outside the content.
 int32_t TextHTMLParser_Offset(TTextHTMLParser* parser, const char* at);
-// The parser's own handling of a CDATA section, for a class procedure that
-// takes some sections and leaves the others to it.
+// The parser's own handling of a token kind, for a class procedure that
+// takes some tokens and leaves the others to it.
 tova_bool TextHTMLParser_DefaultCDATA(TTextHTMLParser* parser, TXXMLToken* token);
+tova_bool TextHTMLParser_DefaultText(TTextHTMLParser* parser, TXXMLToken* token);
+tova_bool TextHTMLParser_DefaultStartTag(TTextHTMLParser* parser, TXXMLToken* token);
+tova_bool TextHTMLParser_DefaultEndTag(TTextHTMLParser* parser, TXXMLToken* token);
 uint32_t TextHTMLParser_RawKind(const TTextHTMLParser* parser);
 void TextHTMLParser_SetRawKind(TTextHTMLParser* parser, uint32_t kind, int32_t token);
 

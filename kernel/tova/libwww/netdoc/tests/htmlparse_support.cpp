@@ -87,11 +87,17 @@ bool HTMLParseHarness::Parse(const std::string& bytes, const HTMLParseOptions& o
         TFixedString_Delete(url);
     if (made != TOVA_E_OK)
         return false;
-    // The response's header, as the network would have read it.
-    std::string header = std::string("Content-Type: ") + MIMEInfo_IDToCS(nullptr, options.fType);
-    if (options.fHeaderCharSet >= 0)
-        header += std::string("; charset=") + TCharSetInfo_Name(CharSetInfo_IDToInfo(options.fHeaderCharSet));
-    header += "\r\n" + options.fHeaderFields + "\r\n";
+    // The response's header, as the network would have read it. A type of
+    // no built-in name (a package's own) is the content's without one.
+    const char* type_name = MIMEInfo_IDToCS(nullptr, options.fType);
+    std::string header;
+    if (type_name) {
+        header = std::string("Content-Type: ") + type_name;
+        if (options.fHeaderCharSet >= 0)
+            header += std::string("; charset=") + TCharSetInfo_Name(CharSetInfo_IDToInfo(options.fHeaderCharSet));
+        header += "\r\n";
+    }
+    header += options.fHeaderFields + "\r\n";
     const TString header_text = String_NewSS(header.data(), int32_t(header.size()));
     if (!header_text)
         return false;
