@@ -194,6 +194,7 @@ TEST(PlainTextTokenizers, MailWaitsForTheEndOfTheWord)
         {"header value complete", "mailto:a@b.c?subject=x ", false, 0, "mailto:a@b.c?subject=x"},
         {"scheme cut", "mailto:", false, 1, ""},
         {"double-byte character cut", "\x82", false, 1, ""},
+        {"double-byte character cut at the end", "\x82", true, 2, "\x82"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.fName);
