@@ -159,7 +159,7 @@ bool IsVoid(const TTextSlice& name)
 // Whether the innermost open element keeps its own white space.
 bool InWhiteSpaceElement(const TNxMailFilter* filter)
 {
-    return filter->fOpenCount > 0 && KeepsWhiteSpace(filter->fOpen[filter->fOpenCount - 1]);
+    return filter->fOpenCount > 0 && KeepsWhiteSpace(filter->fOpen[filter->fOpenCount - 1].fName);
 }
 
 void Open(TNxMailFilter* filter, const TXXMLToken* token)
@@ -167,21 +167,27 @@ void Open(TNxMailFilter* filter, const TXXMLToken* token)
     if (token->fBase.fType == TOVA_XXML_TOKEN_EMPTY_TAG || IsVoid(token->fName))
         return;
     // Deeper elements than the filter follows count as none of its kinds.
-    char name[kNxMailFilter_NameRoom] = {};
-    const int32_t n = token->fName.len;
-    for (int32_t i = 0; i < n && i < kNxMailFilter_NameRoom - 1; ++i)
-        name[i] = char(std::tolower(uint8_t(token->fName.s[i])));
-    if (n >= kNxMailFilter_NameRoom)
-        name[0] = '*';
-    if (filter->fOpenCount < kNxMailFilter_OpenDepth)
-        std::memcpy(filter->fOpen[filter->fOpenCount++], name, sizeof name);
+    if (filter->fOpenCount >= kNxMailFilter_OpenDepth)
+        return;
+    TNxMailOpenElement& open = filter->fOpen[filter->fOpenCount++];
+    open = TNxMailOpenElement{};
+    open.fLength = token->fName.len;
+    for (int32_t i = 0; i < open.fLength && i < kNxMailFilter_NameRoom - 1; ++i)
+        open.fName[i] = char(std::tolower(uint8_t(token->fName.s[i])));
+}
+
+// A name longer than the room matches on the part kept and its length.
+bool Matches(const TNxMailOpenElement& open, const TTextSlice& name)
+{
+    const int32_t kept = open.fLength < kNxMailFilter_NameRoom - 1 ? open.fLength : kNxMailFilter_NameRoom - 1;
+    return name.s && name.len == open.fLength && strncasecmp(name.s, open.fName, size_t(kept)) == 0;
 }
 
 // An end tag closes the nearest open element of its name and those inside it.
 void Close(TNxMailFilter* filter, const TTextSlice& name)
 {
     for (int32_t i = filter->fOpenCount - 1; i >= 0; --i) {
-        if (NameIs(name, filter->fOpen[i])) {
+        if (Matches(filter->fOpen[i], name)) {
             filter->fOpenCount = i;
             return;
         }

@@ -22,6 +22,10 @@ inline constexpr int32_t kNxMailFilter_CIDCapacity = 64;
 // one keeps its own white space.
 inline constexpr int32_t kNxMailFilter_OpenDepth = 32;
 inline constexpr int32_t kNxMailFilter_NameRoom = 12;
+struct TNxMailOpenElement {
+    char fName[kNxMailFilter_NameRoom];  // lower case, cut to the room
+    int32_t fLength;                     // of the whole name
+};
 // The parser's time slice for one run step, in milliseconds.
 inline constexpr int32_t kNxMailFilter_ParseLimit = 100;
 
@@ -52,7 +56,7 @@ struct TNxMailFilter {
     int32_t fCIDCount;
     int32_t fState;
     uint32_t fOptions;
-    char fOpen[kNxMailFilter_OpenDepth][kNxMailFilter_NameRoom];  // lower-case names, innermost last
+    TNxMailOpenElement fOpen[kNxMailFilter_OpenDepth];  // innermost last
     int32_t fOpenCount;
     tova_bool fSkipping;     // inside a second title
     tova_bool fVerbatim;     // a line break or label is being written

@@ -76,6 +76,8 @@ TEST_F(MailFilterTest, TheBodyGivesItsTextTitleBackgroundAndParts)
         {"single break", "<PRE>x\n</PRE><listing>y\r</listing>", "xy"},
         {"inside an element in pre", "<pre><b>x  y</b>\n<br></pre>", "x y"},
         {"unclosed inside pre", "<pre><p>x<br></pre>y  z", "x\r\ny z"},
+        {"long names closed", "<pre><abcdefghijk></ABCDEFGHIJK><abcdefghijkl></abcdefghijkl>a  b</pre>", "a  b"},
+        {"long names kept apart", "<pre><abcdefghijkl></abcdefghijk>a  b</pre>", "a b"},
     };
     for (const auto& row : spaces)
         EXPECT_EQ(Filter(row.body).text, row.text) << row.name;

@@ -7,6 +7,7 @@
 
 #include "package/brekutil/brekutil_ptextlink.h"
 #include "sk3atx_host_test.h"
+#include "tova/libtova/tank/tova_memory.h"
 #include "tova/libtova/tova_charset_ids.h"
 
 namespace {
@@ -54,6 +55,8 @@ const std::string kText = "see http://a.test/x or 0312345678, a@b.jp; media:ch1 
 
 TEST_F(PTextLinkTest, TokensComeInTextOrderForTheKindsAsked)
 {
+    TTankUsage before;
+    tova_std_memory_debug_usage(&before);
     TPTextLinkReader* reader = PTextLinkReader_New(&fGroup);
     ASSERT_NE(reader, nullptr);
     int32_t last = 0;
@@ -76,6 +79,11 @@ TEST_F(PTextLinkTest, TokensComeInTextOrderForTheKindsAsked)
     EXPECT_EQ(PTextLinkReader_Next(reader, &token), TOVA_E_INVAL);
     EXPECT_EQ(PTextLinkReader_Start(reader, nullptr, 3, TOVA_CHARSET_SHIFT_JIS, TOVA_PTEXTLINK_ALL), TOVA_E_INVAL);
     PTextLinkReader_Delete(reader);
+    TTankUsage after;
+    tova_std_memory_debug_usage(&after);
+    EXPECT_EQ(after.fRunBlocks, before.fRunBlocks) << "the reader and its token list are freed";
+    EXPECT_EQ(after.fFragments, before.fFragments);
+    EXPECT_EQ(after.fHandles, before.fHandles);
 }
 
 }  // namespace
