@@ -132,7 +132,10 @@ TEST_F(CardButtonTest, TheButtonFileIsWrittenInTheWorkingFolder)
     const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(written, std::string(reinterpret_cast<const char*>(bmp), static_cast<size_t>(length)));
     tova_std_memory_free(bmp);
-    EXPECT_EQ(ClipaViewer_WriteButtonFile(Viewer(), path, 8), 0) << "no room for the path";
+    // The path and its NUL must fit.
+    const int32_t used = static_cast<int32_t>(std::strlen(path));
+    EXPECT_EQ(ClipaViewer_WriteButtonFile(Viewer(), path, used), 0) << "no room for the path";
+    EXPECT_EQ(ClipaViewer_WriteButtonFile(Viewer(), path, used + 1), 1);
     host.texts.erase(42);
     EXPECT_EQ(ClipaViewer_WriteButtonFile(Viewer(), path, sizeof path), 0) << "no working folder";
     int32_t width = 0, height = 0;
