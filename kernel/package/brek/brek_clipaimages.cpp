@@ -293,10 +293,16 @@ void ClipaDecoration_Size(int32_t kind, int32_t* width, int32_t* height)
     *height = known ? kDecorations[kind].fHeight : 0;
 }
 
-int32_t ClipaDecoration_Render(int32_t kind, int32_t colour, uint8_t** data, int32_t* length)
+void ClipaViewer_ButtonSize(int32_t* width, int32_t* height)
+{
+    *width = kClipaButton_Width;
+    *height = kClipaButton_Height;
+}
+
+int32_t ClipaBitmaps_Get(int32_t kind, uint8_t** data, int32_t* size, int32_t colour)
 {
     if (kind < 0 || kind > kClipaDecoration_Button)
-        return TOVA_E_INVAL;
+        return 0;
     const TDecoration& d = kDecorations[kind];
     const uint32_t face = kind == kClipaDecoration_SnipHeader || kind == kClipaDecoration_SnipFooter
                               ? 0x808080
@@ -305,7 +311,7 @@ int32_t ClipaDecoration_Render(int32_t kind, int32_t colour, uint8_t** data, int
     const int32_t pixels = stride * d.fHeight;
     uint8_t* bmp = Alloc(d.fFileSize, true);
     if (!bmp)
-        return TOVA_E_NOMEM;
+        return 0;
     TByteWriter w{bmp};
     w.U16(0x4D42);  // "BM"
     w.U32(static_cast<uint32_t>(d.fFileSize));
@@ -334,13 +340,8 @@ int32_t ClipaDecoration_Render(int32_t kind, int32_t colour, uint8_t** data, int
         }
     }
     *data = bmp;
-    *length = d.fFileSize;
-    return TOVA_E_OK;
-}
-
-int32_t ClipaBitmaps_Get(int32_t kind, uint8_t** data, int32_t* size, int32_t colour)
-{
-    return ClipaDecoration_Render(kind, colour, data, size) == TOVA_E_OK ? 1 : 0;
+    *size = d.fFileSize;
+    return 1;
 }
 
 int32_t ClipaImageTable_Build(TClipaImageTable* table)
@@ -409,11 +410,9 @@ int32_t ClipaCat_Index(const char* cat, int32_t length)
     return value;
 }
 
-plat::gfx::Surface* ClipaButton_NewSurface(int32_t colour)
+plat::gfx::Surface* ClipaButton_NewSurface(const void* bmp, int32_t length)
 {
-    uint8_t* bmp = nullptr;
-    int32_t length = 0;
-    if (ClipaDecoration_Render(kClipaDecoration_Button, colour, &bmp, &length) != 0)
+    if (!bmp || length <= 0)
         return nullptr;
     TWWWPixelMapModule pixmaps{};
     TWWWImageModule images{};
@@ -424,7 +423,7 @@ plat::gfx::Surface* ClipaButton_NewSurface(int32_t colour)
     const TWWWImage image = WWWImage_New(&images);
     const TImageDecoder decoder = image ? ImageDecoder_New(&bmpClass) : TImageDecoder{};
     // The whole file is at hand, so one call decodes it or fails.
-    const int32_t code = decoder ? TImageDecoder_Progress(decoder, image, bmp, length, length, -1, -1) : TOVA_POLL_ERROR;
+    const int32_t code = decoder ? TImageDecoder_Progress(decoder, image, static_cast<const uint8_t*>(bmp), length, length, -1, -1) : TOVA_POLL_ERROR;
     plat::gfx::Surface* surface = nullptr;
     if ((code & TOVA_POLL_DONE) && !(code & TOVA_POLL_ERROR) && TWWWImage_Frames(image) > 0) {
         TWWWPixelMap* map = TWWWImage_LockPixelMap(image, 0);
@@ -455,7 +454,6 @@ plat::gfx::Surface* ClipaButton_NewSurface(int32_t colour)
     BMPDecoder_Finalize(&bmpClass);
     WWWImage_Finalize(&images);
     WWWPixelMap_Finalize(&pixmaps);
-    tova_std_memory_free(bmp);
     return surface;
 }
 

@@ -20,20 +20,19 @@ enum : int32_t {
 // The size the host shows the details button at (the picture is half of it).
 inline constexpr int32_t kClipaButton_Width = 140;
 inline constexpr int32_t kClipaButton_Height = 44;
+void ClipaViewer_ButtonSize(int32_t* width, int32_t* height);
 
 // The bitmap file of a decoration (kind above) in a colour set (0 to 9;
-// others are set 1): tank memory in `*data`, its length in `*length`. 0, or
-// -8 for an unknown kind, -6 without memory.
-int32_t ClipaDecoration_Render(int32_t kind, int32_t colour, uint8_t** data, int32_t* length);
+// others are set 1): tank memory in `*data`, its length in `*size`. 1 with
+// it, 0 for a kind outside 0-4 or without memory.
+int32_t ClipaBitmaps_Get(int32_t kind, uint8_t** data, int32_t* size, int32_t colour);
 // The size of a decoration's picture.
 void ClipaDecoration_Size(int32_t kind, int32_t* width, int32_t* height);
-// The same picture by the operator package's name: 1 with it, 0 for a kind
-// outside 0-4 or without memory.
-int32_t ClipaBitmaps_Get(int32_t kind, uint8_t** data, int32_t* size, int32_t colour);
-// The details button in a colour set, decoded from its bitmap file and
-// doubled to the size the host shows it at: a new 32-bit surface that the
-// caller frees with plat::gfx::SurfaceDelete; nil without memory.
-plat::gfx::Surface* ClipaButton_NewSurface(int32_t colour);
+// A details button's bitmap file decoded and doubled to the size the host
+// shows it at: a new 32-bit surface that the caller frees with
+// plat::gfx::SurfaceDelete; nil when it is no button's picture or memory
+// runs out.
+plat::gfx::Surface* ClipaButton_NewSurface(const void* bmp, int32_t length);
 
 // ---- Category icons ---------------------------------------------------------------------
 // 253 entries: entry 0 is empty, entries 1-252 are "0001.gif" to

@@ -17,6 +17,8 @@
 
 namespace {
 
+constexpr int32_t kButtonPathRoom = 1024;
+
 // Hands the glue's snippet-card data a new button (nil: none) and frees the
 // old one only once the glue and its buttons have let go of it.
 void ShowCardButton(CClipaViewer* viewer, plat::gfx::Surface* button, bool shown)
@@ -149,13 +151,46 @@ void ClipaViewer_OpenFile(CClipaViewer* viewer, const char* path, const char* ur
     std::snprintf(viewer->fCardPath, sizeof viewer->fCardPath, "%s", path);
     std::snprintf(viewer->fLocation, sizeof viewer->fLocation, "%s", url ? url : "");
     viewer->fHoldsCard = 1;
-    // Without memory for the bitmap the card shows without snippet buttons.
-    ShowCardButton(viewer, ClipaButton_NewSurface(ClipaViewer_Colour(viewer->fRecord)), true);
+    // The button is loaded from the file the host's pages show too; without
+    // it the card shows without snippet buttons.
+    char button[kButtonPathRoom];
+    const std::optional<std::string> bmp = ClipaViewer_WriteButtonFile(viewer, button, sizeof button)
+                                               ? plat::ReadWholeFile(button)
+                                               : std::nullopt;
+    ShowCardButton(viewer,
+                   bmp && bmp->size() <= 0x7FFFFFFF
+                       ? ClipaButton_NewSurface(bmp->data(), static_cast<int32_t>(bmp->size()))
+                       : nullptr,
+                   true);
+}
+
+int32_t ClipaViewer_WriteButtonFile(const CClipaViewer* viewer, char* path, int32_t room)
+{
+    if (!viewer || !path || room <= 0)
+        return 0;
+    TKernelText folder{};
+    CBrowserWnd_NotifyPDFGetTemporaryPath(&folder);
+    const int n = folder.fLength > 0 ? std::snprintf(path, static_cast<size_t>(room), "%s/%s", KernelText_Get(&folder),
+                                                     "snip_button.bmp")
+                                     : -1;
+    KernelText_Free(&folder);
+    if (n < 0 || n >= room)
+        return 0;
+    uint8_t* bmp = nullptr;
+    int32_t size = 0;
+    if (!ClipaBitmaps_Get(kClipaDecoration_Button, &bmp, &size, ClipaViewer_Colour(viewer->fRecord)))
+        return 0;
+    const plat::FileHandle out = plat::FileOpen(path, plat::FileAccess::Write, plat::FileCreation::CreateAlways);
+    bool written = out != plat::kNoFile && plat::FileWrite(out, bmp, static_cast<size_t>(size)) == size;
+    if (out != plat::kNoFile)
+        written = plat::FileClose(out) && written;
+    tova_std_memory_free(bmp);
+    return written ? 1 : 0;
 }
 
 const char* ClipaViewer_CardPath(const CClipaViewer* viewer) { return viewer->fCardPath; }
 const TClipaRecord* ClipaViewer_Record(const CClipaViewer* viewer) { return viewer->fRecord; }
-const plat::gfx::Surface* ClipaViewer_CardButton(const CClipaViewer* viewer) { return viewer->fCardButton; }
+const plat::gfx::Surface* ClipaViewer_ButtonBitmap(const CClipaViewer* viewer) { return viewer->fCardButton; }
 
 TPDFViewer* OperatorGlue_PDFViewer() { return OperatorGlue_Get()->fState.fPDFViewer; }
 void OperatorGlue_SetPDFViewer(TPDFViewer* viewer) { OperatorGlue_Get()->fState.fPDFViewer = viewer; }

@@ -42,7 +42,11 @@ void ClipaViewer_OpenFile(CClipaViewer* viewer, const char* path, const char* ur
 const char* ClipaViewer_CardPath(const CClipaViewer* viewer);
 const TClipaRecord* ClipaViewer_Record(const CClipaViewer* viewer);
 // The button bitmap of the card shown, nil for none.
-const plat::gfx::Surface* ClipaViewer_CardButton(const CClipaViewer* viewer);
+const plat::gfx::Surface* ClipaViewer_ButtonBitmap(const CClipaViewer* viewer);
+// Writes the details button in the card's colour to "snip_button.bmp" of the
+// host's working folder, over any earlier file: 1 with its path in `path`,
+// 0 without a folder, room or memory, or when the file cannot be written.
+int32_t ClipaViewer_WriteButtonFile(const CClipaViewer* viewer, char* path, int32_t room);
 
 struct CHTMLMailBox {
     int32_t fDefaultsSet;

@@ -3,6 +3,7 @@
 
 #include "tova/libtova/tank/tova_memory.h"
 
+#include <cctype>
 #include <cstring>
 
 #include <strings.h>
@@ -113,9 +114,10 @@ bool Verbatim(TNxMailFilter* filter, const char* bytes, int32_t length)
 
 bool AddCID(TNxMailFilter* filter, TTextSlice value)
 {
-    // The list holds texts: a reference ends at a NUL byte in it.
-    if (const void* nul = value.s ? std::memchr(value.s, 0, size_t(value.len)) : nullptr)
-        value.len = int32_t(static_cast<const char*>(nul) - value.s);
+    // No part's content id holds a NUL byte; cut there, two different
+    // references would read as one.
+    if (!value.s || std::memchr(value.s, 0, size_t(value.len)))
+        return true;
     if (value.len < 4 || strncasecmp(value.s, "cid:", 4) != 0)
         return true;
     for (int32_t i = 0; i < filter->fCIDCount; ++i) {
@@ -134,8 +136,80 @@ bool AddCID(TNxMailFilter* filter, TTextSlice value)
     return true;
 }
 
+// Elements whose content keeps its own white space and line breaks.
+bool KeepsWhiteSpace(const char* name)
+{
+    static constexpr const char* kNames[] = {"pre", "xmp", "listing", "plaintext", "textarea"};
+    for (const char* keeps : kNames)
+        if (std::strcmp(name, keeps) == 0)
+            return true;
+    return false;
+}
+
+bool IsVoid(const TTextSlice& name)
+{
+    static constexpr const char* kNames[] = {"br", "hr", "img", "input", "meta", "link", "area", "base",
+                                             "col", "param", "wbr", "embed", "source", "basefont", "isindex"};
+    for (const char* empty : kNames)
+        if (NameIs(name, empty))
+            return true;
+    return false;
+}
+
+// Whether the innermost open element keeps its own white space.
+bool InWhiteSpaceElement(const TNxMailFilter* filter)
+{
+    return filter->fOpenCount > 0 && KeepsWhiteSpace(filter->fOpen[filter->fOpenCount - 1].fName);
+}
+
+void Open(TNxMailFilter* filter, const TXXMLToken* token)
+{
+    if (token->fBase.fType == TOVA_XXML_TOKEN_EMPTY_TAG || IsVoid(token->fName))
+        return;
+    // Deeper elements than the filter follows count as none of its kinds.
+    if (filter->fOpenCount >= kNxMailFilter_OpenDepth)
+        return;
+    TNxMailOpenElement& open = filter->fOpen[filter->fOpenCount++];
+    open = TNxMailOpenElement{};
+    open.fLength = token->fName.len;
+    for (int32_t i = 0; i < open.fLength && i < kNxMailFilter_NameRoom - 1; ++i)
+        open.fName[i] = char(std::tolower(uint8_t(token->fName.s[i])));
+}
+
+// A name longer than the room matches on the part kept and its length.
+bool Matches(const TNxMailOpenElement& open, const TTextSlice& name)
+{
+    const int32_t kept = open.fLength < kNxMailFilter_NameRoom - 1 ? open.fLength : kNxMailFilter_NameRoom - 1;
+    return name.s && name.len == open.fLength && strncasecmp(name.s, open.fName, size_t(kept)) == 0;
+}
+
+// An end tag closes the nearest open element of its name and those inside it.
+void Close(TNxMailFilter* filter, const TTextSlice& name)
+{
+    for (int32_t i = filter->fOpenCount - 1; i >= 0; --i) {
+        if (Matches(filter->fOpen[i], name)) {
+            filter->fOpenCount = i;
+            return;
+        }
+    }
+}
+
+// Text inside an element that keeps its white space goes in as written, but
+// the line break that ends it belongs to the end tag's line.
+bool AddText(TNxMailFilter* filter, const char* bytes, int32_t length)
+{
+    if ((filter->fOptions & kNxMailFilter_InTitle) || !InWhiteSpaceElement(filter))
+        return AddCharacters(filter, bytes, length);
+    if (length >= 2 && bytes[length - 2] == '\r' && bytes[length - 1] == '\n')
+        length -= 2;
+    else if (length >= 1 && (bytes[length - 1] == '\r' || bytes[length - 1] == '\n'))
+        length -= 1;
+    return Verbatim(filter, bytes, length);
+}
+
 bool StartTag(TNxMailFilter* filter, const TXXMLToken* token)
 {
+    Open(filter, token);
     const TTextSlice& name = token->fName;
     if (NameIs(name, "title")) {
         if (filter->fOptions & kNxMailFilter_InTitle)
@@ -162,7 +236,7 @@ bool StartTag(TNxMailFilter* filter, const TXXMLToken* token)
         return true;
     }
     if (NameIs(name, "br") || NameIs(name, "hr"))
-        return Verbatim(filter, "\r\n", 2);
+        return InWhiteSpaceElement(filter) || Verbatim(filter, "\r\n", 2);
     const bool img = NameIs(name, "img");
     if (img || NameIs(name, "object")) {
         const bool label = filter->fOptions & kNxMailFilter_LabelImages;
@@ -175,6 +249,7 @@ bool StartTag(TNxMailFilter* filter, const TXXMLToken* token)
 
 bool EndTag(TNxMailFilter* filter, const TXXMLToken* token)
 {
+    Close(filter, token->fName);
     if (NameIs(token->fName, "title")) {
         if (filter->fSkipping)
             filter->fSkipping = false;
@@ -217,7 +292,7 @@ int32_t HandleToken(TReaderHandler* handler, TReaderToken* base, void*)
         // Scripts and styles are no text of the mail.
         const char* raw = filter->fTokenizer.fRawName;
         if (!filter->fSkipping && !(raw && (std::strcmp(raw, "script") == 0 || std::strcmp(raw, "style") == 0)))
-            ok = AddCharacters(filter, token->fName.s, token->fName.len);
+            ok = AddText(filter, token->fName.s, token->fName.len);
         break;
     }
     case TOVA_XXML_TOKEN_REFERENCE:
@@ -276,6 +351,7 @@ int32_t TNxMailFilter_Put(TNxMailFilter* filter, const char* body, int32_t lengt
     TReaderInput_Initialize(&filter->fInput, body ? body : "", body && length > 0 ? length : 0, -1, tova_true);
     filter->fInputSet = tova_true;
     filter->fVerbatim = false;
+    filter->fOpenCount = 0;
     filter->fState = kNxMailFilter_DataGiven;
     return 1;
 }
@@ -288,7 +364,7 @@ int32_t TNxMailFilter_Run(TNxMailFilter* filter)
     case kNxMailFilter_Failed: return -1;
     default: break;
     }
-    const int32_t result = TReader_Parse(&filter->fReader, &filter->fInput, 20);
+    const int32_t result = TReader_Parse(&filter->fReader, &filter->fInput, kNxMailFilter_ParseLimit);
     if (result == TOVA_READER_CONTINUE && !filter->fFailed)
         return -2;
     filter->fState = result == TOVA_READER_DONE && !filter->fFailed ? kNxMailFilter_Finished : kNxMailFilter_Failed;

@@ -18,6 +18,16 @@ enum : uint32_t {
     kNxMailFilter_InTitle = 0x200,
 };
 inline constexpr int32_t kNxMailFilter_CIDCapacity = 64;
+// The open elements the filter follows: enough to know whether the innermost
+// one keeps its own white space.
+inline constexpr int32_t kNxMailFilter_OpenDepth = 32;
+inline constexpr int32_t kNxMailFilter_NameRoom = 12;
+struct TNxMailOpenElement {
+    char fName[kNxMailFilter_NameRoom];  // lower case, cut to the room
+    int32_t fLength;                     // of the whole name
+};
+// The parser's time slice for one run step, in milliseconds.
+inline constexpr int32_t kNxMailFilter_ParseLimit = 100;
 
 // A text of the tank that grows as the filter appends to it.
 struct TNxMailText {
@@ -46,6 +56,8 @@ struct TNxMailFilter {
     int32_t fCIDCount;
     int32_t fState;
     uint32_t fOptions;
+    TNxMailOpenElement fOpen[kNxMailFilter_OpenDepth];  // innermost last
+    int32_t fOpenCount;
     tova_bool fSkipping;     // inside a second title
     tova_bool fVerbatim;     // a line break or label is being written
     tova_bool fFailed;       // memory ran out inside a procedure

@@ -4,7 +4,7 @@
 
 #include "package/brek/tova_browser_brek.h"
 #include "tova/libtova/tova_charset_ids.h"
-#include "tova/libwww/browser/tova_linkfinder.h"
+#include "package/brekutil/brekutil_ptextlink.h"
 
 #include <cstring>
 
@@ -137,23 +137,6 @@ char WideDialChar(const uint8_t* at, const uint8_t* end)
     }
 }
 
-TLinkScanProc gAsciiPhoneScanner = nullptr;
-
-// Telephone numbers written in full-width digits as well: a number of 10
-// to 15 digits that starts with a zero or a plus sign.
-int32_t ScanWidePhone(const TLinkReader* reader, const char* at, const char* end)
-{
-    const auto* p = reinterpret_cast<const uint8_t*>(at);
-    const auto* e = reinterpret_cast<const uint8_t*>(end);
-    const char first = WideDialChar(p, e);
-    if (first != '0' && first != '+')
-        return gAsciiPhoneScanner ? gAsciiPhoneScanner(reader, at, end) : 0;
-    int32_t digits = 0, n = 0;
-    for (char c; (c = WideDialChar(p + n, e)) != 0 && c != ' ' && c != '.'; n += 2)
-        digits += c >= '0' && c <= '9';
-    return digits >= 10 && digits <= 15 ? n : 0;
-}
-
 bool StartsWithNoCase(const char* text, int32_t length, const char* prefix)
 {
     const int32_t n = int32_t(std::strlen(prefix));
@@ -181,13 +164,13 @@ struct TMarked {
     }
 };
 
-void PutLink(TMarked* marked, const TLinkSpan& span)
+void PutLink(TMarked* marked, const TPTextLinkToken& span)
 {
-    const char* s = span.fStart;
+    const char* s = span.fSpan;
     const int32_t n = span.fLength;
-    if (span.fKind == kLinkKind_Phone)
+    if (span.fKind == TOVA_PTEXTLINK_PHONE)
         marked->Put(StartsWithNoCase(s, n, "tel:") || StartsWithNoCase(s, n, "tel-av:") ? "<A HREF=\"" : "<A HREF=\"tel:");
-    else if (span.fKind == kLinkKind_Mail)
+    else if (span.fKind == TOVA_PTEXTLINK_MAIL)
         marked->Put(StartsWithNoCase(s, n, "mailto:") ? "<A HREF=\"" : "<A HREF=\"mailto:");
     else
         marked->Put("<A HREF=\"");
@@ -197,7 +180,7 @@ void PutLink(TMarked* marked, const TLinkSpan& span)
     int32_t t = 0;
     const auto* p = reinterpret_cast<const uint8_t*>(s);
     for (int32_t i = 0; i < n;) {
-        const char wide = span.fKind == kLinkKind_Phone ? WideDialChar(p + i, p + n) : 0;
+        const char wide = span.fKind == TOVA_PTEXTLINK_PHONE ? WideDialChar(p + i, p + n) : 0;
         target[t++] = wide ? wide : s[i];
         i += wide ? 2 : 1;
     }
@@ -261,51 +244,53 @@ int32_t ClipaText_MarkLinks(TClipaAllocateProc allocate, const char* text, int32
 {
     if (!allocate || !text || length < 0 || length > kEscapeInputLimit || !result)
         return kClipa_BadArgument;
-    TLinkFinder finder;
-    TLinkFinder_Setup(&finder);
-    if (!TLinkFinder_AddPhoneScheme(&finder, "tel-av:")) {
-        TLinkFinder_Tidy(&finder);
+    TPTextLinkGroup group;
+    if (!PTextLinkGroup_Init(&group))
+        return kClipa_Generic;
+    if (!PTextLinkGroup_AddPhoneScheme(&group, "tel-av:")) {
+        PTextLinkGroup_Finalize(&group);
         return kClipa_Generic;
     }
-    gAsciiPhoneScanner = finder.fScanners[1];
-    finder.fScanners[1] = ScanWidePhone;
-    TLinkReader* reader = nullptr;
-    if (!TLinkFinder_NewReader(&reader, &finder) || !reader) {
-        TLinkFinder_Tidy(&finder);
+    TPTextLinkReader* reader = PTextLinkReader_New(&group);
+    if (!reader) {
+        PTextLinkGroup_Finalize(&group);
         return kClipa_NoMemory;
     }
-    TMarked area;
-    TMarked* marked = &area;
-    int32_t status = 0;
-    {
-        if (TLinkFinder_ResetReader(reader, text, length, TOVA_CHARSET_SHIFT_JIS,
-                                    kLinkKind_URL | kLinkKind_Phone | kLinkKind_Mail) != 0)
-            status = kClipa_Generic;
+    // Media addresses and positions stay text on a card.
+    int32_t status = PTextLinkReader_Start(reader, text, length, TOVA_CHARSET_SHIFT_JIS,
+                                           TOVA_PTEXTLINK_URL | TOVA_PTEXTLINK_PHONE | TOVA_PTEXTLINK_MAIL);
+    if (status == TOVA_E_NOMEM) {
+        status = kClipa_NoMemory;
+    } else if (status != 0) {
+        status = kClipa_Generic;
+    } else {
+        TMarked area;
+        TMarked* marked = &area;
         int32_t at = 0;
-        TLinkSpan span;
-        while (status == 0 && TLinkFinder_ReadSpan(reader, &span) == 1) {
-            if (span.fOffset < at || span.fOffset + span.fLength > length || span.fLength > kEscapeInputLimit)
+        TPTextLinkToken span;
+        // A reader that fails ends the links, not the text: the rest is
+        // shown unmarked.
+        while (PTextLinkReader_Next(reader, &span) == 0) {
+            if (span.fOffset < at || span.fOffset + span.fLength > length)
                 break;
             marked->Escaped(text + at, span.fOffset - at);
             PutLink(marked, span);
             at = span.fOffset + span.fLength;
         }
-        if (status == 0) {
-            marked->Escaped(text + at, length - at);
-            if (marked->fLength == length && !marked->fChanged) {
-                status = kClipa_Unchanged;
-            } else {
-                *result = static_cast<char*>(allocate(marked->fLength + 1));
-                status = *result ? 0 : kClipa_NoMemory;
-                if (*result) {
-                    std::memcpy(*result, marked->fText, size_t(marked->fLength));
-                    (*result)[marked->fLength] = 0;
-                }
+        marked->Escaped(text + at, length - at);
+        if (marked->fLength == length && !marked->fChanged) {
+            status = kClipa_Unchanged;
+        } else {
+            *result = static_cast<char*>(allocate(marked->fLength + 1));
+            status = *result ? 0 : kClipa_NoMemory;
+            if (*result) {
+                std::memcpy(*result, marked->fText, size_t(marked->fLength));
+                (*result)[marked->fLength] = 0;
             }
         }
     }
-    TLinkFinder_DeleteReader(reader);
-    TLinkFinder_Tidy(&finder);
+    PTextLinkReader_Delete(reader);
+    PTextLinkGroup_Finalize(&group);
     return status;
 }
 

@@ -62,8 +62,25 @@ TEST_F(MailFilterTest, TheBodyGivesItsTextTitleBackgroundAndParts)
     EXPECT_EQ(a.text, "word other\r\nline" "in\r\n" "\r\n\r\n\r\n\r\nend");
     EXPECT_EQ(a.cids, (std::vector<std::string>{"CID:a", "cid:o"})) << "listed once, any case";
 
-    const Filtered cut = Filter(std::string("<img src=\"cid:a\0x\"><img src=\"cid:a\0y\">", 38));
-    EXPECT_EQ(cut.cids, (std::vector<std::string>{"cid:a"})) << "a reference ends at a NUL byte";
+    const char nul[] = "<img src=\"cid:a\0x\"><img src=\"cid:a\0y\"><img src=cid:a>";
+    const Filtered cut = Filter(std::string(nul, sizeof nul - 1));
+    EXPECT_EQ(cut.cids, (std::vector<std::string>{"cid:a"})) << "a reference with a NUL byte is none";
+
+    // An element that keeps its white space keeps its line breaks but the last.
+    const struct {
+        const char* name;
+        const char* body;
+        const char* text;
+    } spaces[] = {
+        {"pre", "a  b<pre>x  y\r\n z<br>\r\n</pre>c<br>d", "a b" "x  y\r\n z" "c\r\nd"},
+        {"single break", "<PRE>x\n</PRE><listing>y\r</listing>", "xy"},
+        {"inside an element in pre", "<pre><b>x  y</b>\n<br></pre>", "x y"},
+        {"unclosed inside pre", "<pre><p>x<br></pre>y  z", "x\r\ny z"},
+        {"long names closed", "<pre><abcdefghijk></ABCDEFGHIJK><abcdefghijkl></abcdefghijkl>a  b</pre>", "a  b"},
+        {"long names kept apart", "<pre><abcdefghijkl></abcdefghijk>a  b</pre>", "a b"},
+    };
+    for (const auto& row : spaces)
+        EXPECT_EQ(Filter(row.body).text, row.text) << row.name;
 
     const Filtered labelled = Filter("a<img src=x>b<object>c", true);
     EXPECT_EQ(labelled.text, "a\x89\xe6\x91\x9c" "b\x89\xe6\x91\x9c" "c");

@@ -35,6 +35,7 @@ enum : uint32_t {
     TOVA_INETMSG_F_HIGH_ENDS = 0x2,  // bytes 0x80 and above end words, names and unstructured text
     TOVA_INETMSG_F_NO_CFWS = 0x4,    // no comment or white-space skipping; "?", "&", "=" end atoms
     TOVA_INETMSG_F_NEED_AT = 0x8,    // a mailbox without "@" is invalid
+    TOVA_INETMSG_F_URL_ENDS = 0x10,  // "?", "&", "=" end atoms (a mailbox inside a URL)
 };
 
 // What a word may be (the `what` argument of the word scanners).

@@ -33,7 +33,7 @@ bool IsAtomByte(uint8_t c, uint32_t flags, bool dotted)
     if (c >= 0x80) return (flags & TOVA_INETMSG_F_HIGH_ENDS) == 0;
     if (dotted && c == '.') return true;
     if (IsSpecial(c)) return false;
-    if ((flags & TOVA_INETMSG_F_NO_CFWS) && (c == '?' || c == '&' || c == '=')) return false;
+    if ((flags & (TOVA_INETMSG_F_NO_CFWS | TOVA_INETMSG_F_URL_ENDS)) && (c == '?' || c == '&' || c == '=')) return false;
     if (dotted && (c == '/' || c == '?' || c == '=')) return false;
     return true;
 }

@@ -339,12 +339,7 @@ tova_bool TPlainTextParserClass_Initialize(TPlainTextParserClass* cls, void* url
     cls->fBase.fProgress = ClassProgress;
     cls->fBase.fStop = ClassStop;
     cls->fMaxLinks = INT32_MAX;
-    TParallelTokenizerClass* tokenizer = &cls->fTokenizerClass.fBase;
-    ParallelTokenizerClass_Initialize(tokenizer, TOVA_PLAINTEXT_TEXT);
-    tokenizer->fBase.fObjectSize = int32_t(sizeof(TPlainTextTokenizer));
-    tokenizer->fBase.fCurrentToken = TokenizerToken;
-    tokenizer->fBase.fReset = TokenizerReset;
-    tokenizer->fBase.fInitialize = TokenizerInit;
+    TPlainTextTokenizerClass_Initialize(&cls->fTokenizerClass, TOVA_PLAINTEXT_TEXT);
     return TPlainTextParser_SetHandler(&cls->fHandlers, TOVA_PLAINTEXT_TEXT, TextToken) &&
            TPlainTextParser_SetHandler(&cls->fHandlers, TOVA_PLAINTEXT_URL, URLToken) &&
            TPlainTextParser_SetHandler(&cls->fHandlers, TOVA_PLAINTEXT_PHONE, PhoneToken) &&
@@ -356,6 +351,17 @@ void TPlainTextParserClass_Finalize(TPlainTextParserClass* cls)
     ParallelTokenizerClass_Finalize(&cls->fTokenizerClass.fBase);
     cls->fTokenizerClass.fCount = 0;
     cls->fHandlers.fCount = 0;
+}
+
+void TPlainTextTokenizerClass_Initialize(TPlainTextTokenizerClass* cls, int32_t default_id)
+{
+    TParallelTokenizerClass* tokenizer = &cls->fBase;
+    ParallelTokenizerClass_Initialize(tokenizer, default_id);
+    tokenizer->fBase.fObjectSize = int32_t(sizeof(TPlainTextTokenizer));
+    tokenizer->fBase.fCurrentToken = TokenizerToken;
+    tokenizer->fBase.fReset = TokenizerReset;
+    tokenizer->fBase.fInitialize = TokenizerInit;
+    cls->fCount = 0;
 }
 
 tova_bool TPlainTextTokenizerClass_SetRecognizer(TPlainTextTokenizerClass* cls, int32_t id,

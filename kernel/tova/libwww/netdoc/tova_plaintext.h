@@ -68,6 +68,9 @@ struct TPlainTextParser {
 };
 static_assert(offsetof(TPlainTextParser, fBase) == 0);
 
+// The parallel tokenizer over the recognisers of the table, with no recogniser
+// yet; text no recogniser claims comes out under `default_id`.
+void TPlainTextTokenizerClass_Initialize(TPlainTextTokenizerClass* cls, int32_t default_id);
 // The class with no recogniser and the handlers of the four ids.
 [[nodiscard]] tova_bool TPlainTextParserClass_Initialize(TPlainTextParserClass* cls, void* url_module,
                                                          const TCDataFormatterClass* formatter_class,

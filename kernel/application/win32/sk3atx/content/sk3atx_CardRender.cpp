@@ -16,6 +16,8 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <optional>
+#include <string>
 
 #include <strings.h>
 
@@ -188,7 +190,7 @@ bool AddDecoration(TMailViewer* viewer, int32_t kind, int32_t colour, const char
 {
     uint8_t* bmp = nullptr;
     int32_t length = 0;
-    if (ClipaDecoration_Render(kind, colour, &bmp, &length) != 0)
+    if (!ClipaBitmaps_Get(kind, &bmp, &length, colour))
         return false;
     int32_t w = 0, h = 0;
     ClipaDecoration_Size(kind, &w, &h);
@@ -197,46 +199,18 @@ bool AddDecoration(TMailViewer* viewer, int32_t kind, int32_t colour, const char
     return added;
 }
 
-// The details button is drawn into "snip_button.bmp" of the host's
-// temporary folder and loaded from there; without a folder there is none.
-bool AddButton(TMailViewer* viewer, int32_t colour)
+// The details button is written to its file in the host's working folder
+// and shown from there; without the file the card has no button.
+bool AddButton(TMailViewer* viewer, const CClipaViewer* card)
 {
-    TKernelText folder{};
-    CBrowserWnd_NotifyPDFGetTemporaryPath(&folder);
     char path[kPathCapacity];
-    const bool named = folder.fLength > 0 &&
-                       std::snprintf(path, sizeof path, "%s/%s", KernelText_Get(&folder), "snip_button.bmp") < kPathCapacity;
-    KernelText_Free(&folder);
-    if (!named)
+    const std::optional<std::string> data =
+        ClipaViewer_WriteButtonFile(card, path, kPathCapacity) ? plat::ReadWholeFile(path) : std::nullopt;
+    if (!data || data->empty() || data->size() >= 0x7FFFFFFF)
         return true;
-    uint8_t* bmp = nullptr;
-    int32_t length = 0;
-    if (ClipaDecoration_Render(kClipaDecoration_Button, colour, &bmp, &length) != 0)
-        return false;
-    const plat::FileHandle out = plat::FileOpen(path, plat::FileAccess::Write, plat::FileCreation::CreateAlways);
-    bool written = out != plat::kNoFile && plat::FileWrite(out, bmp, static_cast<size_t>(length)) == length;
-    if (out != plat::kNoFile)
-        written = plat::FileClose(out) && written;
-    tova_std_memory_free(bmp);
-    if (!written)
-        return true;  // the card is shown without its button
-    const plat::FileHandle in =
-        plat::FileOpen(path, plat::FileAccess::Read, plat::FileCreation::OpenExisting, plat::FileShare::Read);
-    if (in == plat::kNoFile)
-        return true;
-    const int64_t size = plat::FileSize(in);
-    char* data = nullptr;
-    if (size > 0 && size < 0x7FFFFFFF) {
-        TovaMemoryFromScope from(kMemoryFrom_Card);
-        data = static_cast<char*>(tova_std_memory_alloc(static_cast<int32_t>(size)));
-    }
-    const bool read = data && plat::FileRead(in, data, static_cast<size_t>(size)) == size;
-    (void)plat::FileClose(in);
-    const bool added = !read || AddImageNamed(viewer, "snip_button.bmp", 18, data, static_cast<int32_t>(size),
-                                              kClipaButton_Width, kClipaButton_Height);
-    if (data)
-        tova_std_memory_free(data);
-    return added;
+    int32_t width = 0, height = 0;
+    ClipaViewer_ButtonSize(&width, &height);
+    return AddImageNamed(viewer, "snip_button.bmp", 18, data->data(), static_cast<int32_t>(data->size()), width, height);
 }
 
 }  // namespace
@@ -351,7 +325,7 @@ int32_t CardRender_Load(CBrowserGlue* glue, TMailViewer* viewer)
                                 : AddDecoration(viewer, kClipaDecoration_SnipHeader, colour, "snip_header.bmp") &&
                                       AddDecoration(viewer, kClipaDecoration_SnipBody, colour, "snip_body.bmp") &&
                                       AddDecoration(viewer, kClipaDecoration_SnipFooter, colour, "snip_footer.bmp") &&
-                                      AddButton(viewer, colour);
+                                      AddButton(viewer, &glue->fClipaViewer);
     if (!decorated)
         return 19;
     if (card)

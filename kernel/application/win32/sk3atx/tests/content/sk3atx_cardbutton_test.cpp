@@ -17,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -43,7 +44,7 @@ std::vector<uint32_t> ExpectedButton(int32_t colour)
     uint8_t* bmp = nullptr;
     int32_t length = 0;
     std::vector<uint32_t> pixels;
-    if (ClipaDecoration_Render(kClipaDecoration_Button, colour, &bmp, &length) != 0)
+    if (!ClipaBitmaps_Get(kClipaDecoration_Button, &bmp, &length, colour))
         return pixels;
     int32_t w = 0, h = 0;
     ClipaDecoration_Size(kClipaDecoration_Button, &w, &h);
@@ -75,9 +76,12 @@ protected:
         std::snprintf(name, sizeof name, "sk3atx_cardbutton_%d", static_cast<int>(::getpid()));
         fDir = fs::temp_directory_path() / name;
         fs::create_directories(fDir);
+        // The host's working folder, where the button's file is written.
+        host.texts[42] = fDir.u16string();
     }
     void TearDown() override
     {
+        host.texts.erase(42);
         TBrowserPane_SetContentType(GetGlueBrowserRootPane(), 0);
         std::error_code ignored;
         fs::remove_all(fDir, ignored);
@@ -114,6 +118,32 @@ protected:
 
 enum class Ending { None, View, Viewer };
 
+TEST_F(CardButtonTest, TheButtonFileIsWrittenInTheWorkingFolder)
+{
+    ASSERT_TRUE(fStarted);
+    Show(kSnipColour3);
+    char path[1024];
+    ASSERT_EQ(ClipaViewer_WriteButtonFile(Viewer(), path, sizeof path), 1);
+    EXPECT_EQ(fs::path(path), fDir / "snip_button.bmp");
+    uint8_t* bmp = nullptr;
+    int32_t length = 0;
+    ASSERT_EQ(ClipaBitmaps_Get(kClipaDecoration_Button, &bmp, &length, 3), 1);
+    std::ifstream in(path, std::ios::binary);
+    const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(written, std::string(reinterpret_cast<const char*>(bmp), static_cast<size_t>(length)));
+    tova_std_memory_free(bmp);
+    // The path and its NUL must fit.
+    const int32_t used = static_cast<int32_t>(std::strlen(path));
+    EXPECT_EQ(ClipaViewer_WriteButtonFile(Viewer(), path, used), 0) << "no room for the path";
+    EXPECT_EQ(ClipaViewer_WriteButtonFile(Viewer(), path, used + 1), 1);
+    host.texts.erase(42);
+    EXPECT_EQ(ClipaViewer_WriteButtonFile(Viewer(), path, sizeof path), 0) << "no working folder";
+    int32_t width = 0, height = 0;
+    ClipaViewer_ButtonSize(&width, &height);
+    EXPECT_EQ(width, 140);
+    EXPECT_EQ(height, 44);
+}
+
 TEST_F(CardButtonTest, AShownCardGivesItsComponentsAButtonInTheCardColour)
 {
     ASSERT_TRUE(fStarted);
@@ -147,7 +177,7 @@ TEST_F(CardButtonTest, AShownCardGivesItsComponentsAButtonInTheCardColour)
             ClipaViewer_End(Viewer());
             ClipaViewer_Start(Viewer());
         }
-        EXPECT_EQ(ClipaViewer_CardButton(Viewer()) != nullptr, row.bitmap) << row.name;
+        EXPECT_EQ(ClipaViewer_ButtonBitmap(Viewer()) != nullptr, row.bitmap) << row.name;
         EXPECT_EQ(SnipButton_Switch() != 0, row.bitmap) << row.name << ": the switch goes with the view";
         TBrowserPane_SetContentType(GetGlueBrowserRootPane(), row.content);
         TPLComponent* c = MakeComponent();
@@ -160,7 +190,7 @@ TEST_F(CardButtonTest, AShownCardGivesItsComponentsAButtonInTheCardColour)
             EXPECT_EQ(r.bottom - r.top, kClipaButton_Height) << row.name;
             const auto* image = reinterpret_cast<const plat::gfx::Surface*>(
                 plat::MessageSend(entry->button, plat::ui::msg::BmGetImage, 0, 0));
-            EXPECT_EQ(image, ClipaViewer_CardButton(Viewer())) << row.name;
+            EXPECT_EQ(image, ClipaViewer_ButtonBitmap(Viewer())) << row.name;
             EXPECT_EQ(PixelsOf(image), ExpectedButton(row.colour)) << row.name;
         }
         Dispose(c);
@@ -183,7 +213,7 @@ TEST_F(CardButtonTest, AButtonLetsGoOfTheBitmapWhenTheViewEnds)
     const THostWindow button = entry->button;
     EXPECT_NE(plat::MessageSend(button, plat::ui::msg::BmGetImage, 0, 0), 0);
     HostSettings_CloseViewers(GetBrowserGlue());
-    EXPECT_EQ(ClipaViewer_CardButton(Viewer()), nullptr);
+    EXPECT_EQ(ClipaViewer_ButtonBitmap(Viewer()), nullptr);
     EXPECT_EQ(plat::MessageSend(button, plat::ui::msg::BmGetImage, 0, 0), 0);
     Dispose(c);
     EXPECT_FALSE(plat::WindowExists(button));
