@@ -17,6 +17,10 @@
 #include "tova/libwww/netdoc/tova_netdoc.h"
 #include "tova/libwww/nsplugin/tova_nsplugin.h"
 #include "tova/libwww/nsplugin/tova_nsplugin_npstream.h"
+#include "tova/libwww/nsplugin/tova_nsplugin_window.h"
+#include "tova/libwww/css/tova_style.h"
+#include "tova/libwww/layout/tova_editor_item.h"
+#include "tova/libwww/layout/tova_editor_style.h"
 #include "tova/libwww/browser/tova_browser_target.h"
 #include "tova/libinet/content/tova_contentrequest.h"
 #include "tova/libinet/tova_urlstring.h"
@@ -461,6 +465,89 @@ TContent* TNPNFunc_StreamContent(NPP, NPStream* stream)
     TPageDepot* depot = nullptr;
     TPageInclusion_NPStream record{};
     return StreamRecord(stream, &depot, &record) ? record.fBase.fContent : nullptr;
+}
+
+void* TNPNFunc_StreamStreamContent(NPP, NPStream* stream)
+{
+    TPageDepot* depot = nullptr;
+    TPageInclusion_NPStream record{};
+    TOVA_ASSERT(!StreamRecord(stream, &depot, &record) || !record.fBase.fContent);
+    return nullptr;
+}
+
+tova_bool TNPNFunc_InstanceDocRect(NPP npp, TRect* outRect)
+{
+    const TNSPlugin_Instance* instance = InstanceOf(npp);
+    TOVA_ASSERT(outRect && instance && instance->fNSPlugin && instance->fNPInstancePix);
+    if (!outRect || !instance || !instance->fNSPlugin || !instance->fNPInstancePix)
+        return tova_false;
+    return TNSPlugin_InstanceDocRect(instance->fNSPlugin, instance->fNPInstancePix, outRect, nullptr);
+}
+
+namespace {
+
+// Where a CSS side came from, by the top three bits of its value's flag byte.
+int32_t StyleOrigin(uint8_t flag)
+{
+    switch (flag >> 5) {
+    case 1:
+    case 6:
+        return 3;
+    case 2:
+        return 2;
+    case 3:
+    case 4:
+    case 5:
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+void StyleSide(TStyleReader* reader, int32_t name, int32_t* outKind, int32_t* outValue, int32_t* outOrigin)
+{
+    *outKind = 1;
+    *outValue = 0;
+    *outOrigin = 3;
+    const TStyleTuple* t = reader ? TStyleReader_FindTuple(reader, name) : nullptr;
+    if (!t)
+        return;
+    *outOrigin = StyleOrigin(t->fFlag);
+    if (t->fEnum == TOVA_STYLE_ENUM_AUTO)
+        return;
+    const int32_t v = TStyleTuple_Word(t, 0);
+    if (t->fType == TOVA_STYLE_TUPLE_INTEGER) {
+        *outKind = 2;
+        *outValue = v;
+    } else if (t->fType == TOVA_STYLE_TUPLE_FLOAT && (t->fFlag & TOVA_STYLE_UNITMASK) == TOVA_STYLE_UNIT_PERCENT) {
+        *outKind = 3;
+        *outValue = v / 1000;
+    } else {
+        *outKind = 0;
+    }
+}
+
+}  // namespace
+
+void TNPNFunc_GetEmbedStyleSize(NPP npp, int32_t* outWidthKind, int32_t* outWidth, int32_t* outWidthOrigin,
+                                int32_t* outHeightKind, int32_t* outHeight, int32_t* outHeightOrigin)
+{
+    const TNSPlugin_Instance* instance = InstanceOf(npp);
+    TPageEditor* editor = nullptr;
+    const tova_pix element =
+        instance ? TNSPlugin_InstanceElement(instance->fNSPlugin, instance->fNPInstancePix, &editor) : tova_pix_nil;
+    TElementStyleStore* store = element ? TPageEditor_StyleStore(editor) : nullptr;
+    if (!store) {
+        StyleSide(nullptr, TOVA_STYLE_NAME_WIDTH, outWidthKind, outWidth, outWidthOrigin);
+        StyleSide(nullptr, TOVA_STYLE_NAME_HEIGHT, outHeightKind, outHeight, outHeightOrigin);
+        return;
+    }
+    const TElementStyleRef computed = TPageEditor_Read(editor, element, &TEditorElement::fComputedStyle);
+    TStyleReader reader;
+    TStyleReader_Open(&reader, &computed, store);
+    StyleSide(&reader, TOVA_STYLE_NAME_WIDTH, outWidthKind, outWidth, outWidthOrigin);
+    StyleSide(&reader, TOVA_STYLE_NAME_HEIGHT, outHeightKind, outHeight, outHeightOrigin);
+    TStyleReader_Close(&reader);
 }
 
 int32_t TNPNFunc_SourceURL(NPP npp, TFixedString* outURL, uint32_t* outWord)

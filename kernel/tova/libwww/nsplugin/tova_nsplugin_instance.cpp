@@ -20,6 +20,7 @@
 #include "tova/libwww/depot/tova_page_depot_inclusion.h"
 #include "tova/libwww/nsplugin/tova_nsplugin.h"
 #include "tova/libwww/nsplugin/tova_nsplugin_npstream.h"
+#include "tova/libwww/nsplugin/tova_nsplugin_window.h"
 
 namespace {
 
@@ -453,8 +454,13 @@ void TNSPlugin_DestroyEmbed(TNSPlugin* registry, TBrowserPane* pane, tova_pix pa
 void TNSPlugin_InvalidateInstance(TNSPlugin* registry, tova_pix instance)
 {
     const TNSPlugin_Instance record = TNSPlugin_ReadInstance(registry, instance);
+    if (!record.fPane)
+        return;
     // Until an instance knows its place in the view, the whole view is drawn again.
-    if (record.fPane)
+    TRect rect{};
+    if (TNSPlugin_InstanceViewRect(registry, instance, &rect))
+        TBrowserPane_InvalidateRect(record.fPane, &rect);
+    else
         TBrowserPane_InvalidateRect(record.fPane, &record.fPane->fViewRect);
 }
 

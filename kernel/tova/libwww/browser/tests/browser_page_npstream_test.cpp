@@ -1,9 +1,12 @@
-// Streams of a registry plug-in class on a page: the embed's own data and
-// the URLs its instance asks for, with and without notification, and a
-// stream the plug-in ends itself.
+// A registry plug-in class on a page: the embed's own data and the URLs
+// its instance asks for, with and without notification, a stream the
+// plug-in ends itself, and where the instance lies on its page.
 #include "tova/libwww/browser/tests/browser_page_support.h"
 #include "tova/libwww/nsplugin/tova_nsplugin_funcs.h"
 #include "tova/libwww/nsplugin/tova_nsplugin_instance.h"
+#include "tova/libwww/nsplugin/tova_nsplugin_window.h"
+#include "tova/libwww/depot/tova_depot_event.h"
+#include "tova/libwww/depot/tova_page_depot_frame.h"
 
 namespace {
 
@@ -99,11 +102,12 @@ protected:
         (void)RunBrowser();
         BrowserPageTest::TearDown();
     }
-    void Show()
+    void Show(const char* before = "")
     {
         const std::string url = "file://" + WriteTempFile("streams.html",
-                                                         "<html><body><embed type=application/x-director "
-                                                         "src=own.dcr width=20 height=10></body></html>");
+                                                         std::string("<html><body>") + before +
+                                                             "<embed type=application/x-director "
+                                                             "src=own.dcr width=20 height=10></body></html>");
         ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, url.c_str(), nullptr, TOVA_CONTENT_BY_LOCATION, -1), 1);
         (void)RunBrowser();
     }
@@ -176,6 +180,87 @@ TEST_F(BrowserNPStreamTest, AStreamThePlugInEndsGetsNothingMore)
     Show();
     EXPECT_EQ(Of("own.dcr"), (Lines{"newstream own.dcr", "write own.dcr 5"}))
         << "no more data and no destroystream after the plug-in ended it";
+}
+
+TEST_F(BrowserNPStreamTest, TheInstanceKnowsItsEmbedAndItsPlaceOnThePage)
+{
+    Show("<div style=\"height:30px\">above</div>");
+    TPageDepot* depot = TBrowserPane_PageDepot(fRoot);
+    ASSERT_NE(depot, nullptr);
+    const tova_pix embed = TTree_FirstChild(&depot->fTree, depot->fEmbedRoot);
+    ASSERT_NE(embed, tova_pix_nil);
+    const TPageEmbed record = TPageDepot_ReadEmbed(depot, embed);
+    const tova_pix instance = record.fPluginPix;
+    ASSERT_NE(instance, tova_pix_nil) << "the embed names its instance";
+    EXPECT_EQ(TNSPlugin_ReadInstance(&fBrowser.fPlugins, instance).fPageEmbedPix, embed) << "and it its embed";
+    EXPECT_FALSE(record.fEmbedFlag & TOVA_PAGEEMBED_FLAG_PENDING) << "confirmed";
+
+    TRect rect{};
+    ASSERT_TRUE(TNSPlugin_InstanceDocRect(&fBrowser.fPlugins, instance, &rect, nullptr));
+    EXPECT_EQ(rect.fWidth, 20);
+    EXPECT_EQ(rect.fHeight, 10);
+    EXPECT_GE(rect.fY, 30) << "below the block above it";
+    const struct {
+        const char* fName;
+        TRect fRect;
+        bool fVisible;
+    } rows[] = {
+        {"the whole view", TRect{}, true},
+        {"a rectangle over it", TRect{rect.fX + 5, rect.fY + 5, 2, 2}, true},
+        {"a rectangle beside it", TRect{rect.fX + rect.fWidth, rect.fY, 5, 5}, false},
+        {"a rectangle above it", TRect{rect.fX, 0, 20, rect.fY}, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fName);
+        const bool whole = row.fRect.fWidth == 0;
+        EXPECT_EQ(bool(TNSPlugin_VisibleRect(depot, 0, instance, whole ? nullptr : &row.fRect)), row.fVisible);
+    }
+    EXPECT_FALSE(TNSPlugin_VisibleRect(depot, 0, tova_pix_nil, nullptr));
+
+    // What the plug-in asks through its NPP while the host holds it.
+    TNSPlugin_LockView view{};
+    ASSERT_TRUE(TNSPlugin_LockInstance(&fBrowser.fPlugins, instance, tova_pix_nil, &view));
+    TRect asked{};
+    EXPECT_TRUE(TNPNFunc_InstanceDocRect(view.fNPP, &asked));
+    EXPECT_TRUE(TRect_IsEqual(&asked, &rect));
+    int32_t kind[2] = {}, value[2] = {}, origin[2] = {};
+    TNPNFunc_GetEmbedStyleSize(view.fNPP, &kind[0], &value[0], &origin[0], &kind[1], &value[1], &origin[1]);
+    EXPECT_EQ(kind[0], 2);
+    EXPECT_EQ(value[0], 20);
+    EXPECT_EQ(kind[1], 2);
+    EXPECT_EQ(value[1], 10);
+    TNSPlugin_RequestFocus(view.fNPP, 7, 9);
+    TNSPlugin_UnlockInstance(&fBrowser.fPlugins, instance, tova_pix_nil, &view);
+    const TNSPlugin_Instance focused = TNSPlugin_ReadInstance(&fBrowser.fPlugins, instance);
+    EXPECT_TRUE(focused.fFlags & TOVA_NSPI_WANTS_FOCUS);
+    EXPECT_EQ(focused.fFocusItem, 7u);
+    EXPECT_EQ(focused.fFocusData, 9u);
+}
+
+TEST(NSPluginKeys, AKeyRecordAsThePlugInReadsIt)
+{
+    const struct {
+        const char* fName;
+        int32_t fType, fKeyCode, fChar;
+        int32_t fKey, fCharacter;
+    } rows[] = {
+        {"a character", 26, 0x10026, 'a', 'a', 'a'},
+        {"a key", 1, 0x10026, 'x', 0x26, 0},
+        {"enter", 1, 0x1000A, 0, 13, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fName);
+        TPageEvent event{};
+        event.fType = row.fType;
+        event.fKeyCode = row.fKeyCode;
+        event.fChar = row.fChar;
+        event.fModifiers = 4;
+        int32_t key = -1, character = -1, modifiers = -1;
+        TNSPlugin_TranslateKeyEvent(0, &event, &key, &character, &modifiers);
+        EXPECT_EQ(key, row.fKey);
+        EXPECT_EQ(character, row.fCharacter);
+        EXPECT_EQ(modifiers, 4);
+    }
 }
 
 }  // namespace
