@@ -15,6 +15,7 @@
 #include "tova/libinet/content/tova_mime.h"
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/browser/tova_browser.h"
+#include "tova/libwww/browser/tova_browser_aws.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/depot/tova_page_depot.h"
 #include "tova/libwww/depot/tova_page_depot_frame.h"
@@ -115,6 +116,111 @@ void FreeNPStream(TPageDepot* depot, tova_pix pix)
         tova_std_memory_free(stream);
 }
 
+// The file an NP_ASFILE stream is written to, named by the host.
+struct TOVA_NSPLUGIN_RECORD TmpFile {
+    tova_file fFD;
+    TString fPath;      // the host's name in the kernel's path form
+    char* fNPFilename;  // the host's name as it gave it, handed to `asfile`
+};
+using TempNameProc = char* (*)(void* hostData);
+using FreeNameProc = void (*)(void* hostData, char* name);
+
+void* HostDataOf(TPageDepot* depot) { return depot->fPane ? depot->fPane->fHostPane : nullptr; }
+const TAWSEmbedInterface* EmbedInterfaceOf(TPageDepot* depot)
+{
+    return depot->fPane ? TBrowserWindow_EmbedInterface(TBrowserPane_Window(depot->fPane)) : nullptr;
+}
+
+void GiveNameBack(TPageDepot* depot, char* name)
+{
+    if (const auto free = TAWSEmbedInterface_Slot<FreeNameProc>(EmbedInterfaceOf(depot), kAWSEmbed_Word16))
+        free(HostDataOf(depot), name);
+}
+
+int32_t CreateTmpFile(TPageDepot* depot, tova_pix pix)
+{
+    TOVA_ASSERT(!Read(depot, pix).fTmpFile);
+    tova_pix item;
+    {
+        TovaMemoryFromScope from(TOVA_NSPLUGIN_MEMORY_BROWSER);
+        item = TTree_NewZeroItem(&depot->fTree, int32_t(sizeof(TmpFile)));
+    }
+    if (!item)
+        return TOVA_E_NOMEM;
+    const auto name_proc = TAWSEmbedInterface_Slot<TempNameProc>(EmbedInterfaceOf(depot), kAWSEmbed_Word15);
+    char* name = name_proc ? name_proc(HostDataOf(depot)) : nullptr;
+    TString path = name ? String_NewCS(name) : tova_vhandle(0);
+    int32_t result = name && path ? TOVA_E_OK : TOVA_E_NOMEM;
+    tova_file fd = tova_file_nil;
+    if (result == TOVA_E_OK) {
+        auto* text = static_cast<char*>(tova_std_vhandle_lock(path));
+        for (char* c = text; *c; ++c)
+            *c = *c == '\\' ? '/' : *c == ':' ? '|' : *c;
+        fd = tovaFileOpenPeer(text, TOVA_FILE_MODE_WRITE | TOVA_FILE_MODE_CREATE | TOVA_FILE_MODE_EXCLUSIVE);
+        tova_std_vhandle_unlock(path);
+        result = fd == tova_file_nil ? TOVA_E_GENERIC : TOVA_E_OK;
+    }
+    if (result != TOVA_E_OK) {
+        if (path)
+            tova_std_vhandle_free(path);
+        if (name)
+            GiveNameBack(depot, name);
+        TTree_Remove(&depot->fTree, item);
+        return result;
+    }
+    TTree_WriteItem(&depot->fTree, item, TmpFile{fd, path, name});
+    Update(depot, pix, [&](Record& r) { r.fTmpFile = item; });
+    return TOVA_E_OK;
+}
+
+// Bytes for the file; -1 without one or for a short write.
+int32_t WriteTmpFile(TPageDepot* depot, tova_pix pix, const char* data, int32_t count)
+{
+    const tova_pix item = Read(depot, pix).fTmpFile;
+    if (!item)
+        return -1;
+    const TmpFile file = TTree_ReadItem<TmpFile>(&depot->fTree, item);
+    const int32_t written = file.fFD == tova_file_nil ? -1 : tovaFileWritePeer(file.fFD, data, count);
+    TOVA_ASSERT(written == count || written == -1);
+    return written == count ? count : -1;
+}
+
+// The name `asfile` hands over once the file is whole.
+char* CloseTmpFile(TPageDepot* depot, tova_pix pix)
+{
+    const tova_pix item = Read(depot, pix).fTmpFile;
+    if (!item)
+        return nullptr;
+    TmpFile file = TTree_ReadItem<TmpFile>(&depot->fTree, item);
+    TOVA_ASSERT(file.fFD != tova_file_nil && file.fNPFilename);
+    if (file.fFD != tova_file_nil)
+        (void)tovaFileClosePeer(file.fFD);
+    file.fFD = tova_file_nil;
+    TTree_WriteItem(&depot->fTree, item, file);
+    return file.fNPFilename;
+}
+
+void DeleteTmpFile(TPageDepot* depot, tova_pix pix)
+{
+    const tova_pix item = Read(depot, pix).fTmpFile;
+    if (!item)
+        return;
+    const TmpFile file = TTree_ReadItem<TmpFile>(&depot->fTree, item);
+    if (file.fFD != tova_file_nil)
+        (void)tovaFileClosePeer(file.fFD);
+    if (file.fPath) {
+        (void)tovaFileDeletePeer(static_cast<const char*>(tova_std_vhandle_lock(file.fPath)));
+        tova_std_vhandle_unlock(file.fPath);
+        tova_std_vhandle_free(file.fPath);
+    }
+    if (file.fNPFilename)
+        GiveNameBack(depot, file.fNPFilename);
+    TTree_Remove(&depot->fTree, item);
+    Update(depot, pix, [](Record& r) { r.fTmpFile = tova_pix_nil; });
+}
+
+bool ToFile(uint16_t type) { return type == NP_ASFILE || type == NP_ASFILEONLY; }
+
 // The view of the stream's instance, with its NPStream; false when the
 // instance is not one a plug-in runs for.
 bool Lock(TNSPlugin* registry, TPageDepot* depot, tova_pix pix, TNSPlugin_LockView* view)
@@ -131,6 +237,18 @@ bool Lock(TNSPlugin* registry, TPageDepot* depot, tova_pix pix, TNSPlugin_LockVi
 void Unlock(TNSPlugin* registry, TPageDepot* depot, tova_pix pix, TNSPlugin_LockView* view)
 {
     TNSPlugin_UnlockInstance(registry, Read(depot, pix).fNPInstancePix, pix, view);
+}
+
+// State 3 of a file stream: the file is whole, the plug-in reads it.
+void HandFile(TNSPlugin* registry, TPageDepot* depot, tova_pix pix)
+{
+    char* name = CloseTmpFile(depot, pix);
+    TNSPlugin_LockView view{};
+    if (!name || !Lock(registry, depot, pix, &view))
+        return;
+    if (view.fClass->fNPPFuncs.asfile)
+        view.fClass->fNPPFuncs.asfile(view.fNPP, view.fNPStream, name);
+    Unlock(registry, depot, pix, &view);
 }
 
 // State 4: the plug-in is told the stream is over.
@@ -243,7 +361,7 @@ int32_t Deliver(TNSPlugin* registry, TPageDepot* depot, tova_pix pix)
     }
     int32_t count = available;
     const NPPluginFuncs& funcs = view.fClass->fNPPFuncs;
-    if (funcs.writeready) {
+    if (r.fStreamType != NP_ASFILEONLY && funcs.writeready) {
         const int32_t ready = funcs.writeready(view.fNPP, view.fNPStream);
         count = ready < count ? ready : count;
     }
@@ -252,8 +370,12 @@ int32_t Deliver(TNSPlugin* registry, TPageDepot* depot, tova_pix pix)
         const tova_vhandle body = TContent_Content(content);
         auto* data = body ? static_cast<char*>(tova_std_vhandle_lock(body)) : nullptr;
         if (data) {
-            taken = funcs.write ? funcs.write(view.fNPP, view.fNPStream, r.fDelivered, count, data + r.fDelivered)
-                                : count;
+            const char* from = data + r.fDelivered;
+            taken = r.fStreamType == NP_ASFILEONLY || !funcs.write
+                        ? count
+                        : funcs.write(view.fNPP, view.fNPStream, r.fDelivered, count, const_cast<char*>(from));
+            if (ToFile(r.fStreamType) && taken >= 0)
+                taken = WriteTmpFile(depot, pix, from, taken < count ? taken : count);
             tova_std_vhandle_unlock(body);
         }
     }
@@ -301,13 +423,11 @@ int32_t TNSPlugin_RegistryStreamStep(TPageDepot* depot, tova_pix pix)
             if (!Open(registry, depot, pix))
                 return INT32_MAX;
             break;
-        case TOVA_NPSTREAMINC_OPENED: {
-            const uint16_t type = Read(depot, pix).fStreamType;
-            // Files for the plug-in to read are a host service this host lacks: such a stream closes at once.
-            SetState(depot, pix,
-                     type == NP_ASFILE || type == NP_ASFILEONLY ? TOVA_NPSTREAMINC_CLOSING : TOVA_NPSTREAMINC_DELIVERING);
+        case TOVA_NPSTREAMINC_OPENED:
+            SetState(depot, pix, TOVA_NPSTREAMINC_DELIVERING);
+            if (ToFile(Read(depot, pix).fStreamType) && CreateTmpFile(depot, pix) != TOVA_E_OK)
+                SetState(depot, pix, TOVA_NPSTREAMINC_CLOSING);
             break;
-        }
         case TOVA_NPSTREAMINC_DELIVERING: {
             const int32_t wait = Deliver(registry, depot, pix);
             if (wait >= 0)
@@ -316,6 +436,8 @@ int32_t TNSPlugin_RegistryStreamStep(TPageDepot* depot, tova_pix pix)
         }
         case TOVA_NPSTREAMINC_COMPLETE:
             SetState(depot, pix, TOVA_NPSTREAMINC_CLOSING);
+            if (ToFile(Read(depot, pix).fStreamType))
+                HandFile(registry, depot, pix);
             break;
         case TOVA_NPSTREAMINC_CLOSING:
             Close(registry, depot, pix);
@@ -393,6 +515,7 @@ int32_t TNSPlugin_EndStream(TPageDepot* depot, tova_pix stream)
         Close(registry, depot, stream);
     if (Read(depot, stream).fState <= TOVA_NPSTREAMINC_ENDING)
         Finish(depot, stream);
+    DeleteTmpFile(depot, stream);
     const Record r = Read(depot, stream);
     TOVA_ASSERT(r.fState == TOVA_NPSTREAMINC_END || !r.fBase.fContent);
     return 0;

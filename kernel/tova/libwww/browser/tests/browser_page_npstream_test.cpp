@@ -7,6 +7,8 @@
 #include "tova/libwww/nsplugin/tova_nsplugin_window.h"
 #include "tova/libwww/depot/tova_depot_event.h"
 #include "tova/libwww/depot/tova_page_depot_frame.h"
+#include "tova/libwww/browser/tova_browser_aws.h"
+#include <cstdio>
 
 namespace {
 
@@ -18,6 +20,7 @@ struct Log {
     const char* requestTarget = nullptr;
     bool destroyInWrite = false;
     bool twice = false;
+    uint16_t streamType = 1;  // what `newstream` chooses
 };
 Log gLog;
 int gNotifyData = 0;
@@ -41,8 +44,9 @@ NPError New(NPMIMEType, NPP npp, uint16_t, int16_t, char*[], char*[], NPSavedDat
     return NPERR_NO_ERROR;
 }
 NPError Destroy(NPP, NPSavedData**) { return NPERR_NO_ERROR; }
-NPError NewStream(NPP, NPMIMEType, NPStream* stream, NPBool, uint16_t*)
+NPError NewStream(NPP, NPMIMEType, NPStream* stream, NPBool, uint16_t* type)
 {
+    *type = gLog.streamType;
     gLog.lines.push_back("newstream " + Tail(stream->url) + (stream->notifyData == &gNotifyData ? " +data" : ""));
     return NPERR_NO_ERROR;
 }
@@ -65,7 +69,17 @@ void URLNotify(NPP, const char* url, NPError reason, void* data)
 }
 
 NPError SetWindow(NPP, NPWindow*) { return NPERR_NO_ERROR; }
-void AsFile(NPP, NPStream*, const char*) {}
+void AsFile(NPP, NPStream* stream, const char* name)
+{
+    std::string bytes;
+    if (FILE* file = name ? std::fopen(name, "rb") : nullptr) {
+        char buffer[64];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+            bytes.append(buffer, n);
+        std::fclose(file);
+    }
+    gLog.lines.push_back("asfile " + Tail(stream->url) + " " + Tail(name) + " " + bytes);
+}
 tova_bool Init(TNSPlugin*, tova_pix, TNSPlugin_Class*) { return tova_true; }
 void Fin(TNSPlugin*, tova_pix, TNSPlugin_Class*) {}
 
@@ -235,6 +249,55 @@ TEST_F(BrowserNPStreamTest, TheInstanceKnowsItsEmbedAndItsPlaceOnThePage)
     EXPECT_TRUE(focused.fFlags & TOVA_NSPI_WANTS_FOCUS);
     EXPECT_EQ(focused.fFocusItem, 7u);
     EXPECT_EQ(focused.fFocusData, 9u);
+}
+
+// The host's temporary files for streams a plug-in reads as files.
+std::vector<std::string> gTempNames;
+int gNamesBack = 0;
+char* TempName(void*)
+{
+    gTempNames.push_back(BrowserTestDir() + "stream" + std::to_string(gTempNames.size()) + ".tmp");
+    std::remove(gTempNames.back().c_str());
+    return const_cast<char*>(gTempNames.back().c_str());
+}
+void NameBack(void*, char*) { ++gNamesBack; }
+
+TEST_F(BrowserNPStreamTest, AStreamReadAsAFileIsWrittenWholeAndDeletedWithItsPage)
+{
+    TAWSEmbedInterface embed;
+    TAWSEmbedInterface_Init(&embed);
+    embed.fWords[kAWSEmbed_Word15] = reinterpret_cast<void*>(TempName);
+    embed.fWords[kAWSEmbed_Word16] = reinterpret_cast<void*>(NameBack);
+    ASSERT_TRUE(TBrowser_SetAWSInterfaceX(&fBrowser, 0, TBrowser_DisplayInterfaceOf(&fBrowser, 0), &embed));
+    const struct {
+        const char* fName;
+        uint16_t fType;
+        Lines fLines;
+    } rows[] = {
+        {"as a file and in pieces", 3,
+         {"newstream own.dcr", "write own.dcr 5", "write own.dcr 5", "write own.dcr 2",
+          "asfile own.dcr stream0.tmp 0123456789AB", "destroystream own.dcr 0"}},
+        {"as a file only", 4, {"newstream own.dcr", "asfile own.dcr stream0.tmp 0123456789AB", "destroystream own.dcr 0"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fName);
+        gLog = Log{};
+        gLog.streamType = row.fType;
+        gTempNames.clear();
+        gNamesBack = 0;
+        Show();
+        EXPECT_EQ(Of("own.dcr"), row.fLines);
+        ASSERT_EQ(gTempNames.size(), 1u);
+        const std::string plain = "file://" + WriteTempFile("plain.html", "<html><body>plain</body></html>");
+        ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, plain.c_str(), nullptr, TOVA_CONTENT_BY_LOCATION, -1), 1);
+        (void)RunBrowser();
+        EXPECT_EQ(gNamesBack, 1) << "the name is given back";
+        FILE* left = std::fopen(gTempNames[0].c_str(), "rb");
+        EXPECT_EQ(left, nullptr) << "and the file is gone";
+        if (left)
+            std::fclose(left);
+    }
+    ASSERT_TRUE(TBrowser_SetAWSInterfaceX(&fBrowser, 0, TBrowser_DisplayInterfaceOf(&fBrowser, 0), nullptr));
 }
 
 TEST(NSPluginKeys, AKeyRecordAsThePlugInReadsIt)
