@@ -19,6 +19,8 @@
 #include "tova/libwww/nsplugin/tova_nsplugin_npstream.h"
 #include "tova/libwww/nsplugin/tova_nsplugin_window.h"
 #include "tova/libwww/css/tova_style.h"
+#include "tova/libwww/layout/tova_htmlpmaker.h"
+#include <cstdio>
 #include "tova/libwww/layout/tova_editor_item.h"
 #include "tova/libwww/layout/tova_editor_style.h"
 #include "tova/libwww/browser/tova_browser_target.h"
@@ -548,6 +550,34 @@ void TNPNFunc_GetEmbedStyleSize(NPP npp, int32_t* outWidthKind, int32_t* outWidt
     StyleSide(&reader, TOVA_STYLE_NAME_WIDTH, outWidthKind, outWidth, outWidthOrigin);
     StyleSide(&reader, TOVA_STYLE_NAME_HEIGHT, outHeightKind, outHeight, outHeightOrigin);
     TStyleReader_Close(&reader);
+}
+
+int32_t TNPNFunc_SetEmbedStyleSize(NPP npp, int32_t widthKind, int32_t width, int32_t heightKind, int32_t height)
+{
+    const TNSPlugin_Instance* instance = InstanceOf(npp);
+    TPageEditor* editor = nullptr;
+    const tova_pix element =
+        instance ? TNSPlugin_InstanceElement(instance->fNSPlugin, instance->fNPInstancePix, &editor) : tova_pix_nil;
+    const tova_pix node = element ? TPageEditor_Read(editor, element, &TEditorElement::fDocNode) : tova_pix_nil;
+    TBrowserPageParts* parts = node ? TBrowserPane_PageParts(instance->fPane) : nullptr;
+    if (!parts)
+        return TOVA_E_NOTFOUND;
+    const struct {
+        const char* fName;
+        int32_t fKind, fValue;
+    } sides[] = {{"width", widthKind, width}, {"height", heightKind, height}};
+    int32_t result = TOVA_E_OK;
+    for (const auto& side : sides) {
+        if (side.fKind == 0 || result != TOVA_E_OK)
+            continue;
+        char text[24];
+        const int32_t length = side.fKind == 1   ? std::snprintf(text, sizeof text, "auto")
+                               : side.fKind == 2 ? std::snprintf(text, sizeof text, "%dpx", side.fValue)
+                                                 : std::snprintf(text, sizeof text, "%d%%", side.fValue);
+        result = THTMLPageMaker_SetStyleProperty(&parts->fPageMaker, node, side.fName, int32_t(std::strlen(side.fName)),
+                                                 text, length, tova_false, 0);
+    }
+    return result;
 }
 
 int32_t TNPNFunc_SourceURL(NPP npp, TFixedString* outURL, uint32_t* outWord)

@@ -624,7 +624,7 @@ void TNSPlugin_SetPageEmbed(TNSPlugin* registry, tova_pix instance, tova_pix pag
     Write(registry, instance, record);
 }
 
-tova_bool TNSPlugin_LockInstance(TNSPlugin* registry, tova_pix instance, tova_pix, TNSPlugin_LockView* view)
+tova_bool TNSPlugin_LockInstance(TNSPlugin* registry, tova_pix instance, tova_pix stream, TNSPlugin_LockView* view)
 {
     const tova_pix classPix = TNSPlugin_InstanceClass(registry, instance);
     TOVA_ASSERT(classPix && classPix != TNSPlugin_UncertainClass(registry));
@@ -634,7 +634,12 @@ tova_bool TNSPlugin_LockInstance(TNSPlugin* registry, tova_pix instance, tova_pi
     view->fInstance = static_cast<TNSPlugin_Instance*>(TTree_LockItem(Tree(registry), instance));
     view->fNPP = view->fInstance->fNPInstance;
     view->fNPP->ndata = view->fInstance;
-    view->fStream = view->fNPStream = nullptr;
+    // A stream's NPStream carries its own copy of the URL, valid as long as it.
+    TPageDepot* depot = view->fInstance->fPageDepot;
+    view->fStream = view->fNPStream =
+        stream && TNSPlugin_IsStream(depot, stream)
+            ? static_cast<NPStream*>(TTree_ReadItem<TPageInclusion_NPStream>(&depot->fTree, stream).fNPStream)
+            : nullptr;
     return tova_true;
 }
 

@@ -228,10 +228,7 @@ bool Lock(TNSPlugin* registry, TPageDepot* depot, tova_pix pix, TNSPlugin_LockVi
     const Record r = Read(depot, pix);
     if (!r.fNPInstancePix || !Started(registry, r.fNPInstancePix))
         return false;
-    if (!TNSPlugin_LockInstance(registry, r.fNPInstancePix, pix, view))
-        return false;
-    view->fStream = view->fNPStream = static_cast<NPStream*>(r.fNPStream);
-    return true;
+    return TNSPlugin_LockInstance(registry, r.fNPInstancePix, pix, view) ? true : false;
 }
 
 void Unlock(TNSPlugin* registry, TPageDepot* depot, tova_pix pix, TNSPlugin_LockView* view)

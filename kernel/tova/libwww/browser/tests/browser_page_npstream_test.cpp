@@ -244,7 +244,12 @@ TEST_F(BrowserNPStreamTest, TheInstanceKnowsItsEmbedAndItsPlaceOnThePage)
     EXPECT_EQ(kind[1], 2);
     EXPECT_EQ(value[1], 10);
     TNSPlugin_RequestFocus(view.fNPP, 7, 9);
+    EXPECT_EQ(TNPNFunc_SetEmbedStyleSize(view.fNPP, 2, 33, 0, 99), TOVA_E_OK);
     TNSPlugin_UnlockInstance(&fBrowser.fPlugins, instance, tova_pix_nil, &view);
+    (void)RunBrowser();
+    ASSERT_TRUE(TNSPlugin_InstanceDocRect(&fBrowser.fPlugins, instance, &rect, nullptr));
+    EXPECT_EQ(rect.fWidth, 33) << "the width the plug-in wrote";
+    EXPECT_EQ(rect.fHeight, 10) << "the height left alone";
     const TNSPlugin_Instance focused = TNSPlugin_ReadInstance(&fBrowser.fPlugins, instance);
     EXPECT_TRUE(focused.fFlags & TOVA_NSPI_WANTS_FOCUS);
     EXPECT_EQ(focused.fFocusItem, 7u);
