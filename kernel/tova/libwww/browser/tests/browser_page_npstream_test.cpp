@@ -305,6 +305,42 @@ TEST_F(BrowserNPStreamTest, AStreamReadAsAFileIsWrittenWholeAndDeletedWithItsPag
     ASSERT_TRUE(TBrowser_SetAWSInterfaceX(&fBrowser, 0, TBrowser_DisplayInterfaceOf(&fBrowser, 0), nullptr));
 }
 
+TEST_F(BrowserNPStreamTest, TheEmbedIsMarkedPendingUntilTheHostAnswers)
+{
+    const std::string url = "file://" + WriteTempFile("pending.html",
+                                                     "<html><body><embed type=application/x-director "
+                                                     "src=own.dcr width=20 height=10></body></html>");
+    ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, url.c_str(), nullptr, TOVA_CONTENT_BY_LOCATION, -1), 1);
+    // The host answers every command but the plug-in's question at once.
+    TBrowserCommand* question = nullptr;
+    for (int32_t step = 0; step < 400 && !question; ++step) {
+        (void)TBrowser_AllProgress(&fBrowser);
+        while (TBrowserCommand* command = TBrowser_CommandFetch(&fBrowser, nullptr)) {
+            if (command->fType == TOVA_BROWSER_CMD_PLUGINREQUEST) {
+                question = command;
+                break;
+            }
+            TBrowserReply reply{};
+            TBrowserReply_Initialize(&reply, command);
+            (void)TBrowser_ReplyToCommand(&fBrowser, command, &reply);
+            TBrowser_CommandDrop(&fBrowser, command);
+        }
+    }
+    ASSERT_NE(question, nullptr);
+    TPageDepot* depot = TBrowserPane_PageDepot(fRoot);
+    const tova_pix embed = TTree_FirstChild(&depot->fTree, depot->fEmbedRoot);
+    EXPECT_TRUE(TPageDepot_ReadEmbed(depot, embed).fEmbedFlag & TOVA_PAGEEMBED_FLAG_PENDING) << "while it is asked";
+    EXPECT_TRUE(gLog.lines.empty()) << "no plug-in call before the answer";
+    TBrowserReply reply{};
+    TBrowserReply_Initialize(&reply, question);
+    reply.fAnswer = 1;
+    EXPECT_EQ(TBrowser_ReplyToCommand(&fBrowser, question, &reply), 1);
+    TBrowser_CommandDrop(&fBrowser, question);
+    EXPECT_FALSE(TPageDepot_ReadEmbed(depot, embed).fEmbedFlag & TOVA_PAGEEMBED_FLAG_PENDING) << "once granted";
+    (void)RunBrowser();
+    EXPECT_EQ(Of("own.dcr").back(), "destroystream own.dcr 0") << "the stream waited for the answer";
+}
+
 TEST(NSPluginKeys, AKeyRecordAsThePlugInReadsIt)
 {
     const struct {
