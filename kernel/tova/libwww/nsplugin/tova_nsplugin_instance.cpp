@@ -133,7 +133,7 @@ void Detach(const TNSPlugin_Instance& record, tova_pix instance)
          pix = TTree_Next(&depot->fTree, pix))
         if (TNSPlugin_IsStream(depot, pix) &&
             TTree_ReadItem<TPageInclusion_NPStream>(&depot->fTree, pix).fNPInstancePix == instance)
-            TNSPlugin_BindStream(depot, pix, tova_pix_nil);
+            TNSPlugin_OrphanStream(depot, pix);
 }
 
 // The host's embed-window procedures: the host layer installs its own.

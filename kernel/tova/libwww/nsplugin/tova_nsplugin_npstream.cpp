@@ -408,6 +408,19 @@ void TNSPlugin_BindStream(TPageDepot* depot, tova_pix stream, tova_pix instance)
         Update(depot, stream, [&](Record& r) { r.fNPInstancePix = instance; });
 }
 
+void TNSPlugin_OrphanStream(TPageDepot* depot, tova_pix stream)
+{
+    if (!IsStream(depot, stream))
+        return;
+    FreeNPStream(depot, stream);
+    DeleteTmpFile(depot, stream);
+    Update(depot, stream, [](Record& r) {
+        r.fNPInstancePix = tova_pix_nil;
+        r.fState = TOVA_NPSTREAMINC_END;
+        r.fFlags &= ~uint32_t(TOVA_NPSTREAMINC_NOTIFY);
+    });
+}
+
 int32_t TNSPlugin_RegistryStreamStep(TPageDepot* depot, tova_pix pix)
 {
     TNSPlugin* registry = RegistryOf(depot);

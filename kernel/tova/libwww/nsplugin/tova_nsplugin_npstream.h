@@ -33,6 +33,9 @@ enum : int32_t { TOVA_NPREASON_DONE = 0, TOVA_NPREASON_NETWORK = 1, TOVA_NPREASO
 tova_bool TNSPlugin_IsRegistryStream(TPageDepot* depot, tova_pix stream);
 // The stream feeds the instance from now on.
 void TNSPlugin_BindStream(TPageDepot* depot, tova_pix stream, tova_pix instance);
+// The stream's instance is freed without plug-in calls: the stream ends
+// with nothing left of its delivery (NPStream, file).
+void TNSPlugin_OrphanStream(TPageDepot* depot, tova_pix stream);
 // One step of a registry stream: 0 to be called again soon, INT32_MAX while
 // it waits or once it is done.
 int32_t TNSPlugin_RegistryStreamStep(TPageDepot* depot, tova_pix stream);

@@ -341,6 +341,19 @@ TEST_F(BrowserNPStreamTest, TheEmbedIsMarkedPendingUntilTheHostAnswers)
     EXPECT_EQ(Of("own.dcr").back(), "destroystream own.dcr 0") << "the stream waited for the answer";
 }
 
+TEST_F(BrowserNPStreamTest, AClassThatLeavesTakesItsInstancesWithIt)
+{
+    Show();
+    TPageDepot* depot = TBrowserPane_PageDepot(fRoot);
+    const tova_pix embed = TTree_FirstChild(&depot->fTree, depot->fEmbedRoot);
+    ASSERT_NE(TPageDepot_ReadEmbed(depot, embed).fPluginPix, tova_pix_nil);
+    const tova_pix cls = TNSPlugin_FindClassByName(&fBrowser.fPlugins, "Streams", -1);
+    ASSERT_NE(cls, tova_pix_nil);
+    TNSPlugin_ForgetClass(&fBrowser.fPlugins, cls);
+    EXPECT_EQ(TPageDepot_ReadEmbed(depot, embed).fPluginPix, tova_pix_nil) << "the embed names no freed item";
+    // The page then goes with nothing of the class left to end (the leak check holds).
+}
+
 TEST(NSPluginKeys, AKeyRecordAsThePlugInReadsIt)
 {
     const struct {
