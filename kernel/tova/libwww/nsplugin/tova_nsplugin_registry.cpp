@@ -1,6 +1,7 @@
 // Plug-in registry: the classes, their MIME and class-identifier entries and
 // the lookups and views over them.
 #include "tova/libwww/nsplugin/tova_nsplugin_registry.h"
+#include "tova/libwww/nsplugin/tova_nsplugin_instance.h"
 
 #include <cstring>
 #include <initializer_list>
@@ -632,6 +633,14 @@ void TNSPlugin_ForgetClass(TNSPlugin* registry, tova_pix classPix)
     if (!registry || !classPix || classPix == TNSPlugin_UncertainClass(registry))
         return;
     const TNSPlugin_Class cls = TTree_ReadItem<TNSPlugin_Class>(Tree(registry), classPix);
+    // Its instances go first, without calls into a class that is leaving:
+    // their records would leak and their embeds would name freed items.
+    for (tova_pix child = TTree_FirstChild(Tree(registry), classPix); child;) {
+        const tova_pix next = TTree_Next(Tree(registry), child);
+        if (child != cls.fMIMEListPix && child != cls.fClassIDListPix)
+            TNSPlugin_FreeInstance(registry, child);
+        child = next;
+    }
     FreeClassStrings(cls);
     FreeList(registry, cls.fMIMEListPix, false);
     FreeList(registry, cls.fClassIDListPix, true);
