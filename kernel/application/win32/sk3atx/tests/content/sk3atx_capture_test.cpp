@@ -364,8 +364,9 @@ TEST(CapturePieces, SnipTextIsPaddedToAHundredColumns)
         // Each line break fills its line of 20 columns.
         {"three short lines", "ab\ncd\nef", "ab\ncd\nef" + std::string(58, ' ')},
         {"empty", "", std::string(100, ' ')},
+        // A text past its five lines is left as it is.
         {"longer than the card", "0123456789012345678901234567890123456789012345678901234567890123456789012345678901234567890123456789XYZ",
-         "0123456789012345678901234567890123456789012345678901234567890123456789012345678901234567890123456789"},
+         "0123456789012345678901234567890123456789012345678901234567890123456789012345678901234567890123456789XYZ"},
     };
     char out[256];
     for (const Row& row : rows) {

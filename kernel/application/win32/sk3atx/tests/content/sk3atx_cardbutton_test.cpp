@@ -75,12 +75,16 @@ protected:
         std::snprintf(name, sizeof name, "sk3atx_cardbutton_%d", static_cast<int>(::getpid()));
         fDir = fs::temp_directory_path() / name;
         fs::create_directories(fDir);
+        // The button is loaded from its file in the host's working folder.
+        const std::string folder = fDir.string();
+        host.texts[42] = std::u16string(folder.begin(), folder.end());
     }
     void TearDown() override
     {
         TBrowserPane_SetContentType(GetGlueBrowserRootPane(), 0);
         std::error_code ignored;
         fs::remove_all(fDir, ignored);
+        host.texts.erase(42);
         BrowserTest::TearDown();
     }
     CClipaViewer* Viewer() { return &GetBrowserGlue()->fClipaViewer; }
