@@ -496,15 +496,8 @@ bool CreateViewerWindow(CClipaViewer* viewer, CGlueWindow* previous)
         return false;
     TNuvoViewer_SetOptionA(viewer->fViewer, 0);
     TBrowserWindow* core = nullptr;
-    CGlueWindow* window = CBrowserGlue_CreateViewerWindow(glue, &core);
+    CGlueWindow* window = CBrowserGlue_CreateListedWindow(glue, true, &core);
     if (!window) {
-        TNuvoViewer_Finalize(viewer->fViewer);
-        return false;
-    }
-    if (CBrowserGlue_AddWindow(glue, window) < 0) {
-        TBrowser_WindowDelete(glue->fBrowser, core);
-        window->fCoreWindow = nullptr;
-        CGlueWindow_Delete(glue, window);
         TNuvoViewer_Finalize(viewer->fViewer);
         return false;
     }
@@ -915,14 +908,7 @@ int32_t ClipaViewer_HandleRequest(CClipaViewer* viewer, const char* url)
     if (strncasecmp(url, kDetailsScheme, sizeof kDetailsScheme - 1) == 0) {
         if (Show(kClipaText_Connect, kBox_Question) == kIDNO)
             return 1;
-        TBrowserWindow* core = nullptr;
-        viewer->fDetails = CBrowserGlue_CreatePageWindow(glue, &core);
-        if (viewer->fDetails && CBrowserGlue_AddWindow(glue, viewer->fDetails) < 0) {
-            TBrowser_WindowDelete(glue->fBrowser, core);
-            viewer->fDetails->fCoreWindow = nullptr;
-            CGlueWindow_Delete(glue, viewer->fDetails);
-            viewer->fDetails = nullptr;
-        }
+        viewer->fDetails = CBrowserGlue_CreateListedWindow(glue, false, nullptr);
         TClipaText field;
         if (viewer->fDetails && viewer->fRecord &&
             ClipaRecord_GetField(viewer->fRecord, &field, kClipaField_URL) == 0 && field.fLength > 0) {

@@ -97,6 +97,7 @@ tova_bool HTMLMailBox_IsShowing(const CHTMLMailBox* box)
 void HTMLMailBox_CloseView(CHTMLMailBox* box)
 {
     box->fShowsMail = 0;
+    HTMLMailBox_CloseViewer(box);
 }
 
 const char* HTMLMailBox_Location(const CHTMLMailBox* box)

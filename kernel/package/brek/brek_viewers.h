@@ -68,9 +68,14 @@ void ClipaViewer_SetCardButton(CClipaViewer* viewer, plat::gfx::Surface* button)
 // The button bitmap of the card shown, nil for none.
 const plat::gfx::Surface* ClipaViewer_CardButton(const CClipaViewer* viewer);
 
+struct TNxMailViewer;
+
 struct CHTMLMailBox {
     int32_t fDefaultsSet;
     int32_t fShowsMail;
+    // The mail viewer and its window while a mail is shown.
+    TNxMailViewer* fViewer;  // tank memory
+    CGlueWindow* fWindow;
     // The current mail: its folder name inside the mail folder, its index
     // and where it came from (brek_mailbox.h).
     char fFolderName[64];
@@ -79,7 +84,9 @@ struct CHTMLMailBox {
 };
 void HTMLMailBox_SetDefaults(CHTMLMailBox* box);
 tova_bool HTMLMailBox_IsShowing(const CHTMLMailBox* box);
+// Ends the mail's view and closes its viewer window.
 void HTMLMailBox_CloseView(CHTMLMailBox* box);
+void HTMLMailBox_CloseViewer(CHTMLMailBox* box);
 const char* HTMLMailBox_Location(const CHTMLMailBox* box);
 
 // An item of the message-service viewer that an inclusion (command 1) would

@@ -12,23 +12,6 @@ namespace {
 
 TContentArea& Area() { return HostAreas().fContent; }
 
-// The card's pages and pictures as the mail viewer records them, each
-// under the kind of page it belongs to.
-int32_t RecordText(void* target, int32_t kind, int32_t mime, const char* text, int32_t length)
-{
-    return MailViewer_AddBody(static_cast<TMailViewer*>(target), kind, mime, text, length) == 0 ? 1 : 0;
-}
-
-int32_t RecordPicture(void* target, int32_t kind, const char* url, int32_t urlLength, int32_t mime, const void* data,
-                      int32_t length, int32_t width, int32_t height)
-{
-    auto* viewer = static_cast<TMailViewer*>(target);
-    if (MailViewer_AddImage(viewer, url, urlLength, mime, data, length, width, height) != 0)
-        return -1;
-    viewer->fParts[viewer->fPartCount - 1].fIndex = kind;
-    return viewer->fPartCount - 1;
-}
-
 }  // namespace
 
 int32_t CardRender_Load(CBrowserGlue* glue, TMailViewer* viewer)
@@ -40,7 +23,7 @@ int32_t CardRender_Load(CBrowserGlue* glue, TMailViewer* viewer)
         Area().fCardRecord = ClipaHost_NewRecord();
     if (!Area().fCardRecord)
         return 19;
-    const TClipaViewerSink sink{viewer, RecordText, RecordPicture};
+    const TClipaViewerSink sink = MailViewer_Sink(viewer);
     const int32_t loaded = ClipaViewer_LoadFile(cards, Area().fCardRecord, ClipaViewer_CardPath(cards), &sink);
     return loaded == 1 ? 0 : loaded == 0 ? 20 : 19;
 }
