@@ -1,19 +1,20 @@
 #!/usr/bin/python3
-"""End-to-end: a snippet card downloaded from a loopback server and shown in the card viewer.
+"""End-to-end: a snippet card or an HTML mail downloaded from a loopback server and shown in its viewer.
 
-    viewers_e2e.py KERNELHOST KERNEL CARD.clipa REFERENCE_DIR OUT.png
+    viewers_e2e.py KERNELHOST KERNEL FILE.clipa|FILE.eml REFERENCE_DIR OUT.png
 
-The server sends the card as "application/x-clipa"; kernelhost saves the
-download (--download-to) and the kernel opens the saved card in a viewer
-window of its own, which kernelhost writes once it is done. The host must
-hear of the saved file and of the viewer window showing it, and nothing may
-report an assertion or a bad free.
+The server sends a card as "application/x-clipa", a mail as the operator's
+HTML-mail type; kernelhost saves the download (--download-to) and the kernel
+opens the saved file in a viewer window of its own (the card viewer, the
+HTML-mail viewer), which kernelhost writes once it is done. The host must
+hear of the saved file (and of the card viewer's window showing it), and
+nothing may report an assertion or a bad free.
 
-The card shows the minute it was opened: the date's box (found in the
-layout beside the picture) is painted white in both pictures before they are
-compared pixel for pixel with REFERENCE_DIR/CARD.KERNEL.png. With
-NEXASIM_UPDATE_REFERENCE=1 the picture (date painted out) becomes the
-reference.
+A card shows the minute it was opened: the date's box (found in the layout
+beside the picture) is painted white in both pictures before they are
+compared pixel for pixel with REFERENCE_DIR/FILE.KERNEL.png. With
+NEXASIM_UPDATE_REFERENCE=1 the picture (a card's date painted out) becomes
+the reference.
 """
 import http.server
 import os
@@ -33,12 +34,15 @@ def fail(text):
     sys.exit(1)
 
 
+TYPES = {".clipa": "application/x-clipa", ".eml": "application/x-gildnote-template"}
+
+
 def make_handler(name, body):
     class Handler(http.server.BaseHTTPRequestHandler):
         def do_GET(self):
             found = self.path == "/" + name
             self.send_response(200 if found else 404)
-            self.send_header("Content-Type", "application/x-clipa" if found else "text/plain")
+            self.send_header("Content-Type", TYPES[os.path.splitext(name)[1]] if found else "text/plain")
             data = body if found else b"none"
             self.send_header("Content-Length", str(len(data)))
             self.end_headers()
@@ -112,11 +116,16 @@ def main():
         if 'NotifyFileDownloadEnd "%s" 0' % name not in output or not os.path.exists(saved):
             print(output)
             fail("the card was not saved")
-        if not re.search(r'NXHTMLExt_NotifyWindowURL \d+ "" "%s"' % re.escape(saved), output):
+        card = name.endswith(".clipa")
+        if card and not re.search(r'NXHTMLExt_NotifyWindowURL \d+ "" "%s"' % re.escape(saved), output):
             print(output)
             fail("no viewer window shows the saved card")
+        if not re.search(r"NXHTMLExt_NotifyAddNewWindow 2 ", output):
+            print(output)
+            fail("no viewer window was opened")
     server.shutdown()
-    paint_out(out, date_box(layout))
+    if card:
+        paint_out(out, date_box(layout))
     reference = os.path.join(references, "%s.%s.png" % (os.path.splitext(name)[0], kernel.split(".")[0]))
     if os.environ.get("NEXASIM_UPDATE_REFERENCE") == "1":
         os.makedirs(os.path.dirname(reference), exist_ok=True)
