@@ -514,13 +514,14 @@ bool CreateViewerWindow(CClipaViewer* viewer, CGlueWindow* previous)
 
 void CloseWindows(CClipaViewer* viewer, bool back)
 {
+    // The window's page reads the viewer's content: the windows go first.
     CBrowserGlue* glue = GetBrowserGlue();
+    CloseGlueWindow(glue, &viewer->fDetails);
+    CloseGlueWindow(glue, &viewer->fWindow);
     if (viewer->fViewer && viewer->fViewer->fItems.fBrowser) {
         TNuvoViewer_Reset(viewer->fViewer);
         TNuvoViewer_Finalize(viewer->fViewer);
     }
-    CloseGlueWindow(glue, &viewer->fDetails);
-    CloseGlueWindow(glue, &viewer->fWindow);
     if (back && WindowListed(glue, viewer->fPrevious))
         (void)CBrowserGlue_ActivateWindow(glue, viewer->fPrevious);
     viewer->fPrevious = nullptr;

@@ -79,7 +79,11 @@ int32_t MailData(void* target, int32_t kind, const char* url, int32_t urlLength,
 
 void CloseViewer(CHTMLMailBox* box)
 {
+    // The window's page reads the viewer's content: the window goes first.
     CBrowserGlue* glue = GetBrowserGlue();
+    if (box->fWindow && CBrowserGlue_ListIndexOf(glue, box->fWindow) >= 0)
+        CBrowserGlue_CloseWindow(glue, box->fWindow);
+    box->fWindow = nullptr;
     if (box->fViewer) {
         if (box->fViewer->fItems.fBrowser) {
             TNxMailViewer_Reset(box->fViewer);
@@ -88,9 +92,6 @@ void CloseViewer(CHTMLMailBox* box)
         tova_std_memory_free(box->fViewer);
         box->fViewer = nullptr;
     }
-    if (box->fWindow && CBrowserGlue_ListIndexOf(glue, box->fWindow) >= 0)
-        CBrowserGlue_CloseWindow(glue, box->fWindow);
-    box->fWindow = nullptr;
 }
 
 // The current mail in a viewer window of its own; false when it cannot be

@@ -32,13 +32,14 @@ protected:
     }
     void TearDown() override
     {
-        TNuvoViewer_Finalize(&fNuvo);
-        TNxMailViewer_Finalize(&fMail);
+        // The window's page reads the viewers' contents: it goes first.
         if (fWindow) {
             TBrowser_WindowDelete(fBrowser, fCore);
             fWindow->fCoreWindow = nullptr;
             CGlueWindow_Delete(GetBrowserGlue(), fWindow);
         }
+        TNuvoViewer_Finalize(&fNuvo);
+        TNxMailViewer_Finalize(&fMail);
         BrowserTest::TearDown();
     }
     // The viewer content's text items in the order the window shows them, as
