@@ -168,6 +168,10 @@ TEST_F(CardTest, ASnipIsRenderedWithItsPaddedTextAndDetailsButton)
     EXPECT_EQ(padded.fLength, 66);
     EXPECT_EQ(viewer->fParts[6].fIndex, 2);
     EXPECT_EQ(viewer->fParts[6].fLength, CardRender_Record()->fSecondPage.fLength) << "the text's rendered page";
+    // The pages name the pictures by the URLs they are registered under.
+    const std::string face(CardRender_Record()->fFirstPage.fText, size_t(CardRender_Record()->fFirstPage.fLength));
+    EXPECT_NE(face.find("\"clipa-image:0001.gif\""), std::string::npos) << face;
+    EXPECT_NE(face.find("\"clipa-image:snip_header.bmp\""), std::string::npos) << face;
     // The button file is a 70 x 22 picture, shown at twice its size.
     std::ifstream button(fDir / "snip_button.bmp", std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(button)), {});
@@ -276,6 +280,9 @@ TEST(ClipaCells, LinesAreTwentyCellsWide)
         {"a Shift_JIS character at the line's end", std::string(19, 'x') + "\x82\xA0", 22},
         {"a single byte at the line's end", std::string(19, 'x') + "yz", 21},
         {"an F9 lead with a bad trail is two bytes", std::string(19, 'x') + "\xF9\x7F", 21},
+        {"the last trail of the F9 pictographs' first run", std::string(19, 'x') + "\xF9\x7E", 22},
+        {"the last trail of the F9 pictographs", std::string(19, 'x') + "\xF9\xFC", 22},
+        {"the last trail of the F8 pictographs", std::string(19, 'x') + "\xF8\xFC", 22},
     };
     for (const auto& row : rows)
         EXPECT_EQ(ClipaViewer_DisplayCells(row.text.data(), int32_t(row.text.size())), row.cells) << row.name;
@@ -318,6 +325,9 @@ TEST_F(CardTest, ACardThatCannotBeReadIsRefusedWithItsText)
         {"a picture without its id", CardWith("Content-ID: <two>\r\n", ""), false, 139},
         {"a picture as quoted-printable",
          CardWith("base64\r\nContent-ID: <two>", "quoted-printable\r\nContent-ID: <two>"), false, 139},
+        {"a part of a type the mail package does not know",
+         CardWith("image/gif\r\nContent-Transfer-Encoding: base64\r\nContent-ID: <two>",
+                  "application/x-unknown\r\nContent-Transfer-Encoding: base64\r\nContent-ID: <two>"), false, 139},
         {"an attached text", CardWith("image/gif\r\nContent-Transfer-Encoding: base64\r\nContent-ID: <two>",
                                       "text/plain\r\nContent-Transfer-Encoding: base64\r\nContent-ID: <two>"), false, 139},
     };
