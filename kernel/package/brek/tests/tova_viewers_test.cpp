@@ -3,6 +3,9 @@
 // the pictures the message viewer waits for and the stored request record.
 #include "sk3atx_host_test.h"
 
+#include "package/brek/libbrek/brek_mail_agent.h"
+#include "package/brek/libbrek/brek_mail_parser.h"
+#include "package/brek/package/mail/tests/mail_gateway.h"
 #include "package/brek/package/tova_nuvoviewer.h"
 #include "package/brek/package/tova_nxmailviewer.h"
 #include "package/brek/tova_browser_brek.h"
@@ -10,8 +13,11 @@
 #include "tova/libinet/content/tova_postdata.h"
 #include "tova/libinet/tova_urlstring.h"
 #include "tova/libwww/browser/tova_browser_cmd.h"
+#include "tova/libwww/browser/tova_browser_viewer.h"
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 #include <string>
 #include <vector>
@@ -339,6 +345,127 @@ TEST_F(ViewersTest, AnOpenedRequestGoesToTheHostAsTheViewersCommand)
     EXPECT_EQ(TBrowser_CommandNum(fBrowser), queued + 1);
     EXPECT_NE(request.fURL, tova_handle_nil) << "the record stays its creator's";
     TViewerRequest_Delete(&request);
+}
+
+}  // namespace
+
+namespace {
+
+// A mail box of the loopback gateway read by the mail agent, its first mail
+// shown in the HTML-mail viewer.
+class GatewayMailTest : public ViewersTest {
+protected:
+    static int32_t SetTimer(TBREKMailTimerServices* s, int32_t, void (*proc)(void*), void* arg)
+    {
+        auto* self = static_cast<Timer*>(s);
+        self->fProc = proc;
+        self->fArg = arg;
+        return 1;
+    }
+    static void CancelTimer(TBREKMailTimerServices* s, int32_t) { static_cast<Timer*>(s)->fProc = nullptr; }
+    struct Timer : TBREKMailTimerServices {
+        void (*fProc)(void*) = nullptr;
+        void* fArg = nullptr;
+    };
+    // The received mail's body and inline parts become the viewer's.
+    static void OnEvent(TBREKMailAgent* agent, TBREKMailJob* job, TBREKMailEvent* event)
+    {
+        auto* self = reinterpret_cast<GatewayMailTest*>(TBREKMailAgent_UserWord(agent));
+        if (event->fCode == BREK_MAIL_EVENT_RECEIVED && !self->fShown) {
+            TBREKParsedMail parsed{};
+            BREKMailUtil_InitParsed(&parsed);
+            int32_t kind = -1, length = 0, trailerLength = 0;
+            const char* text = nullptr;
+            const char* trailer = nullptr;
+            if (BREKMailUtil_ParseMail(&parsed, TMail{uint32_t(event->fData[0])}) == 0 &&
+                BREKMailUtil_GetBodyText(&parsed, &kind, &text, &length, &trailer, &trailerLength) == 0) {
+                self->fShown = TNxMailViewer_SetText(&self->fMail, 2, kind == BREK_MAIL_KIND_TEXT_HTML ? 10 : 12, text,
+                                                     length) == 1;
+                for (int32_t i = 0; i < BREKMailUtil_InlineCount(&parsed); ++i) {
+                    std::vector<char> data(256);
+                    int32_t size = int32_t(data.size()), partKind = 0;
+                    char id[64] = {};
+                    int32_t idLength = int32_t(sizeof id);
+                    if (BREKMailUtil_InlineData(&parsed, i, data.data(), &size, &partKind) == 0 &&
+                        BREKMailUtil_PartHeaderValue(&parsed, 3, i, "Content-ID", 10, id, &idLength, tova_true) == 0) {
+                        const std::string url = "cid:" + std::string(id + 1, size_t(idLength - 2));
+                        self->fParts += TNxMailViewer_OpenPart(&self->fMail, 2, url.data(), int32_t(url.size()), 14,
+                                                               data.data(), size, tova_false) >= 0;
+                    }
+                }
+            }
+            BREKMailUtil_FinalizeParsed(&parsed);
+        }
+        self->fJob = job;
+        self->fPending = event;
+    }
+    void RunQueue()
+    {
+        for (int32_t round = 0; round < 20000; ++round) {
+            if (fPending) {
+                TBREKMailEvent* event = fPending;
+                const bool end = event->fCode == BREK_MAIL_EVENT_FINISHED && fJob == nullptr;
+                fPending = nullptr;
+                TBREKMailAgent_Answer(&fAgent, fJob, 0, event);
+                if (end)
+                    return;
+            } else if (fTimer.fProc) {
+                auto* proc = fTimer.fProc;
+                fTimer.fProc = nullptr;
+                proc(fTimer.fArg);
+            } else {
+                BrowserTest_RunUntilIdle();
+                TBREKMailAgent_Schedule(&fAgent);
+            }
+        }
+        ADD_FAILURE() << "the queue did not end";
+    }
+    Timer fTimer{};
+    TBREKMailAgent fAgent{};
+    TBREKMailJob* fJob = nullptr;
+    TBREKMailEvent* fPending = nullptr;
+    bool fShown = false;
+    int32_t fParts = 0;
+};
+
+TEST_F(GatewayMailTest, AReadMessageShowsInTheMailViewer)
+{
+    ASSERT_EQ(access("/usr/bin/python3", X_OK), 0) << "the mail gateway needs /usr/bin/python3";
+    const std::filesystem::path spool =
+        std::filesystem::temp_directory_path() / ("viewer-mail-" + std::to_string(getpid()));
+    std::filesystem::create_directories(spool);
+    std::ofstream(spool / "box-1", std::ios::binary)
+        << "MIME-Version: 1.0\r\nContent-Type: multipart/related; boundary=R\r\n\r\n--R\r\n"
+           "Content-Type: text/html; charset=Shift_JIS\r\n\r\n<p>Meet at <b>7</b></p><img src=\"cid:map\">\r\n--R\r\n"
+           "Content-Type: image/gif\r\nContent-Transfer-Encoding: base64\r\nContent-ID: <map>\r\n\r\n"
+           "R0lGODlhAQABAIAAAP8AAAAAACwAAAAAAQABAAACAkQBADs=\r\n--R--\r\n";
+    {
+        mailtest::Gateway gateway(spool);
+        fTimer.fSetTimer = SetTimer;
+        fTimer.fCancelTimer = CancelTimer;
+        ASSERT_EQ(TBREKMailAgent_Initialize(&fAgent, nullptr, &fTimer), 0);
+        TBREKMailAgent_SetUserWord(&fAgent, reinterpret_cast<intptr_t>(this));
+        TBREKMailAgent_SetEventHandler(&fAgent, OnEvent);
+        ASSERT_EQ(TBREKMailAgent_SetVersion(&fAgent, "2.1", 3), 0);
+        TBREKMailJob* job = TBREKMailAgent_NewJob(&fAgent, 2, 0);
+        const std::string server = "http://127.0.0.1:" + std::to_string(gateway.fPort) + "/";
+        ASSERT_EQ(TBREKMailJob_SetServer(job, server.data(), int32_t(server.size())), 0);
+        ASSERT_EQ(TBREKMailAgent_AddJob(&fAgent, job), 0);
+        ASSERT_EQ(TBREKMailAgent_Start(&fAgent), 0);
+        RunQueue();
+        TBREKMailAgent_Finalize(&fAgent);
+    }
+    std::filesystem::remove_all(spool);
+    ASSERT_TRUE(fShown) << "the gateway's mail was read";
+    EXPECT_EQ(fParts, 1) << "its picture";
+    fMail.fItems.fWindow = fCore;
+    ASSERT_TRUE(TNxMailViewer_Show(&fMail));
+    int32_t y = -1;
+    for (int32_t round = 0; round < 200 && !TViewerWindow_GetViewerContentY(fCore, 0, &y); ++round)
+        BrowserTest_RunUntilIdle();
+    EXPECT_TRUE(TViewerWindow_GetViewerContentY(fCore, 0, &y)) << "the mail's body is laid out in the window";
+    EXPECT_EQ(TViewerContent_GetSetMIMEType(fMail.fItems.fContent, fMail.fItems.fText[2], 0, tova_false),
+              kBrekMIME_MailHTMLPart);
 }
 
 }  // namespace
