@@ -4,7 +4,7 @@
 //              [--until-slot K] [--keys CODES] [--size WxH] [--zoom INDEX]
 //              [--capture FILE.png [--capture-timeout MS]] [--dump-layout FILE] [--handset NAME]
 //              [--pref NAME=VALUE]... [--tables on|off|fold] [--cycles N] [--hosts-file PATH]
-//              [--open-saved FILE] [--save-page FILE]
+//              [--open-saved FILE] [--save-page FILE] [--download-to DIR]
 //
 // Every line it prints on stdout is one fact a test can match: "version N"
 // after loading, "slot K NAME ARGS..." for each callback of the kernel,
@@ -20,6 +20,7 @@
 #include "app/shell/skin.h"
 #include "common/handset_defaults.h"
 #include "common/operator_style_sheet.h"
+#include "platform/com/bstr.h"
 #include "platform/loop/display.h"
 #include "platform/loop/loop.h"
 #include "platform/loop/window.h"
@@ -75,6 +76,8 @@ struct Options {
     // --open-saved: a saved page shown before the URLs; --save-page: the shown page saved at the end.
     std::string openSaved;
     std::string savePage;
+    // --download-to: the folder a download is saved in, under the name the kernel proposes.
+    std::string downloadTo;
     bool help = false;
 };
 
@@ -84,7 +87,7 @@ constexpr char kUsage[] =
     "                  [--capture-timeout MS] [--dump-layout FILE] [--handset NAME] [--pref NAME=VALUE]...\n"
     "                  [--tables on|off|fold] [--cycles N] [--hosts-file PATH] [--then CODES]...\n"
     "                  [--answer yes|no] [--drag X1,Y1,X2,Y2] [--hold X,Y] [--frames-inline]\n"
-    "                  [--open-saved FILE] [--save-page FILE]\n";
+    "                  [--open-saved FILE] [--save-page FILE] [--download-to DIR]\n";
 
 constexpr char kHelp[] =
     "Loads a browser kernel (a name such as nexasim_0901.dll, or a path), starts a browser in a\n"
@@ -129,6 +132,8 @@ constexpr char kHelp[] =
     "                      asking the network for it or its pictures (--direct only)\n"
     "  --save-page FILE    save the shown page with its pictures and sheets to FILE before the\n"
     "                      end, after the keys and before --capture (--direct only)\n"
+    "  --download-to DIR   save every download the kernel offers in DIR under the name it proposes\n"
+    "                      (by default a download is declined)\n"
     "  --help              print this text\n";
 
 int Usage(const char* why)
@@ -235,6 +240,9 @@ std::string Parse(int argc, char** argv, Options& o)
         } else if (a == "--handset") {
             if (!value(o.handset) || o.handset.empty())
                 return "--handset takes the name of an installed handset";
+        } else if (a == "--download-to") {
+            if (!value(o.downloadTo) || o.downloadTo.empty())
+                return "--download-to takes a folder";
         } else if (a == "--hosts-file") {
             if (!value(o.hostsFile) || o.hostsFile.empty())
                 return "--hosts-file takes a file name";
@@ -371,9 +379,20 @@ void NoteProgress(int slot, int32_t state)
 // --answer: the answer a message box asking yes or no gets; 0 the first (OK).
 int gBoxAnswer = 0;
 
+// --download-to: the folder downloads go to; empty declines them.
+std::string gDownloadTo;
+
 template <typename... Args>
 int32_t Answer(int, Args...)
 {
+    return 0;
+}
+int32_t Answer(int slot, const char* name, TAbiBstr* path)
+{
+    if (slot != 19 || gDownloadTo.empty() || !path)
+        return 0;
+    const std::string full = gDownloadTo + "/" + (name && name[0] ? name : "download");
+    *path = plat::BstrAlloc(std::u16string(full.begin(), full.end()));
     return 0;
 }
 int32_t Answer(int slot, const char*, const char*, int32_t flags)
@@ -906,5 +925,6 @@ int main(int argc, char** argv)
         return 1;
     gUntilSlot = options.untilSlot;
     gBoxAnswer = options.answer;
+    gDownloadTo = options.downloadTo;
     return RunDirect(options, kernel, k);
 }

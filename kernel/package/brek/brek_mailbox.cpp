@@ -1,7 +1,12 @@
 // Operator extensions: the HTML-mail box's current mail and the mail viewer.
 #include "package/brek/brek_mailbox.h"
 
+#include "application/win32/sk3atx/content/sk3atx_MailRender.h"
 #include "application/win32/sk3atx/services/sk3atx_MailTemplate.h"
+#include "application/win32/sk3atx/startup/sk3atx_BrowserWnd.h"
+#include "package/brek/brek_clipaviewer.h"
+#include "package/brek/package/tova_nxmailviewer.h"
+#include "tova/libinet/tova_inet_scheme.h"
 #include "platform/sys/files.h"
 #include "tova/libtova/tank/tova_memory.h"
 #include "platform/sys/path.h"
@@ -57,6 +62,74 @@ void UnpackMail(const char* file, const char* folderName)
         tova_std_memory_free(data);
 }
 
+int32_t MailText(void* target, int32_t kind, int32_t mime, const char* text, int32_t length)
+{
+    return TNxMailViewer_SetText(static_cast<TNxMailViewer*>(target), kind, mime, text, length);
+}
+
+// An animation keeps the size it is shown at beside its item.
+int32_t MailData(void* target, int32_t kind, const char* url, int32_t urlLength, int32_t mime, const void* data,
+                 int32_t length, int32_t width, int32_t height)
+{
+    auto* viewer = static_cast<TNxMailViewer*>(target);
+    if (mime == TOVA_MIME_FLASH)
+        return TNxMailViewer_AddAnimation(viewer, url, urlLength, mime, data, length, width, height);
+    return TNxMailViewer_OpenPart(viewer, kind, url, urlLength, mime, data, length, tova_false);
+}
+
+void CloseViewer(CHTMLMailBox* box)
+{
+    // The window's page reads the viewer's content: the window goes first.
+    CBrowserGlue* glue = GetBrowserGlue();
+    if (box->fWindow && CBrowserGlue_ListIndexOf(glue, box->fWindow) >= 0)
+        CBrowserGlue_CloseWindow(glue, box->fWindow);
+    box->fWindow = nullptr;
+    if (box->fViewer) {
+        if (box->fViewer->fItems.fBrowser) {
+            TNxMailViewer_Reset(box->fViewer);
+            TNxMailViewer_Finalize(box->fViewer);
+        }
+        tova_std_memory_free(box->fViewer);
+        box->fViewer = nullptr;
+    }
+}
+
+// The current mail in a viewer window of its own; false when it cannot be
+// shown (the box then shows it no more).
+bool OpenViewer(CHTMLMailBox* box)
+{
+    CloseViewer(box);
+    CBrowserGlue* glue = GetBrowserGlue();
+    if (!glue->fBrowser)
+        return false;
+    {
+        TovaMemoryFromScope from(TOVA_MEMFROM_ANONYMOUS);
+        box->fViewer = static_cast<TNxMailViewer*>(tova_std_memory_zeroalloc(int32_t(sizeof(TNxMailViewer))));
+    }
+    if (!box->fViewer || !TNxMailViewer_Initialize(box->fViewer, glue->fBrowser)) {
+        CloseViewer(box);
+        return false;
+    }
+    TBrowserWindow* core = nullptr;
+    box->fWindow = CBrowserGlue_CreateListedWindow(glue, true, &core);
+    if (!box->fWindow) {
+        CloseViewer(box);
+        return false;
+    }
+    box->fWindow->fPaneKind = 2;
+    (void)CBrowserGlue_ActivateWindow(glue, box->fWindow);
+    TBrowser_WindowSetProgressiveDisplayMode(glue->fBrowser, core, 0);
+    box->fViewer->fItems.fWindow = core;
+    const TClipaViewerSink sink{box->fViewer, MailText, MailData};
+    const THostRect r = HostWnd_ClientRect(box->fWindow->fFrame);
+    if (MailRender_LoadInto(glue, &sink, r.fRight - r.fLeft) != 0 || !TNxMailViewer_Show(box->fViewer)) {
+        CloseViewer(box);
+        return false;
+    }
+    TNxMailViewer_SetLocalParam(box->fViewer);
+    return true;
+}
+
 }  // namespace
 
 bool HTMLMailBox_ShowMail(CHTMLMailBox* box, const char* url, const char* file, CGlueWindow* window)
@@ -71,8 +144,12 @@ bool HTMLMailBox_ShowMail(CHTMLMailBox* box, const char* url, const char* file, 
     std::snprintf(box->fLocation, sizeof box->fLocation, "%s", url ? url : "");
     box->fShowsMail = 1;
     UnpackMail(file, box->fFolderName);
+    // A mail that cannot be shown leaves the box as the window left it.
+    (void)OpenViewer(box);
     return true;
 }
+
+void HTMLMailBox_CloseViewer(CHTMLMailBox* box) { CloseViewer(box); }
 
 const char* HTMLMailBox_CurrentFolder(const CHTMLMailBox* box) { return box->fFolderName; }
 int32_t HTMLMailBox_CurrentIndex(const CHTMLMailBox* box) { return box->fIndex; }
@@ -132,3 +209,24 @@ void MailViewer_SetSize(TMailViewer* viewer, int32_t width, int32_t height)
 }
 
 void MailViewer_End(TMailViewer* viewer) { *viewer = TMailViewer{}; }
+
+namespace {
+
+int32_t RecordText(void* target, int32_t kind, int32_t mime, const char* text, int32_t length)
+{
+    return MailViewer_AddBody(static_cast<TMailViewer*>(target), kind, mime, text, length) == 0 ? 1 : 0;
+}
+
+int32_t RecordPicture(void* target, int32_t kind, const char* url, int32_t urlLength, int32_t mime, const void* data,
+                      int32_t length, int32_t width, int32_t height)
+{
+    auto* viewer = static_cast<TMailViewer*>(target);
+    if (MailViewer_AddImage(viewer, url, urlLength, mime, data, length, width, height) != 0)
+        return -1;
+    viewer->fParts[viewer->fPartCount - 1].fIndex = kind;
+    return viewer->fPartCount - 1;
+}
+
+}  // namespace
+
+TClipaViewerSink MailViewer_Sink(TMailViewer* viewer) { return TClipaViewerSink{viewer, RecordText, RecordPicture}; }

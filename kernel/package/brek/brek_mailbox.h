@@ -48,3 +48,7 @@ int32_t MailViewer_AddImage(TMailViewer* viewer, const char* name, int32_t nameL
 void MailViewer_Layout(TMailViewer* viewer);
 void MailViewer_SetSize(TMailViewer* viewer, int32_t width, int32_t height);
 void MailViewer_End(TMailViewer* viewer);
+// The recording viewer as the card and mail loaders' target: each part
+// keeps the kind of page it was given for.
+struct TClipaViewerSink;
+TClipaViewerSink MailViewer_Sink(TMailViewer* viewer);

@@ -1,6 +1,8 @@
 // Operator extensions: the snippet-card viewer and the HTML-mail box.
 #include "package/brek/brek_viewers.h"
 
+#include "package/brek/brek_clipaviewer.h"
+
 #include "application/win32/sk3atx/controls/sk3atx_SnippetButtonPlate.h"
 #include "application/win32/sk3atx/startup/sk3atx_BrowserGlue.h"
 #include "application/win32/sk3atx/startup/sk3atx_BrowserWnd.h"
@@ -33,17 +35,26 @@ void ShowCardButton(CClipaViewer* viewer, plat::gfx::Surface* button, bool shown
 
 }  // namespace
 
+void ClipaViewer_SetCardButton(CClipaViewer* viewer, plat::gfx::Surface* button)
+{
+    ShowCardButton(viewer, button, button != nullptr);
+}
+
 void ClipaViewer_Start(CClipaViewer* viewer)
 {
     *viewer = CClipaViewer{};
     // A start shows no card, whatever an earlier start of the library showed.
     ShowCardButton(viewer, nullptr, false);
+    // Without its parts the viewer shows no card: every opening fails.
+    (void)ClipaViewer_Init(viewer);
     viewer->fStarted = 1;
 }
 
 void ClipaViewer_End(CClipaViewer* viewer)
 {
-    ShowCardButton(viewer, nullptr, false);
+    if (viewer->fShown)
+        ClipaViewer_CloseAndDiscard(viewer);
+    ClipaViewer_Teardown(viewer);
     // The record's texts are tank memory: released while the tank lives.
     ClipaRecord_Delete(viewer->fRecord);
     *viewer = CClipaViewer{};
@@ -61,6 +72,10 @@ tova_bool ClipaViewer_HoldsCard(const CClipaViewer* viewer)
 
 void ClipaViewer_CloseView(CClipaViewer* viewer)
 {
+    if (viewer->fShown) {
+        ClipaViewer_Close(viewer);
+        return;
+    }
     viewer->fActive = 0;
     ShowCardButton(viewer, nullptr, false);
 }
@@ -84,6 +99,7 @@ tova_bool HTMLMailBox_IsShowing(const CHTMLMailBox* box)
 void HTMLMailBox_CloseView(CHTMLMailBox* box)
 {
     box->fShowsMail = 0;
+    HTMLMailBox_CloseViewer(box);
 }
 
 const char* HTMLMailBox_Location(const CHTMLMailBox* box)
@@ -136,32 +152,6 @@ int32_t ClipaViewer_CheckDownload(CClipaViewer* viewer, const TStreamContent* co
     const bool snip = data && ClipaText_SniffType(data, available) == kClipaType_Snip;
     TStreamContent_UnlockData(content);
     return snip || size > kCard_MaxSize ? Refuse(kText_PageTooLarge) : 1;
-}
-
-void ClipaViewer_OpenFile(CClipaViewer* viewer, const char* path, const char* url)
-{
-    const std::optional<std::string> text = path && path[0] ? plat::ReadWholeFile(path) : std::nullopt;
-    TClipaRecord* read = text && text->size() <= 0x7FFFFFFF ? ClipaHost_NewRecord() : nullptr;
-    if (!read || ClipaRecord_Parse(read, text->data(), static_cast<int32_t>(text->size())) != 0) {
-        ClipaRecord_Delete(read);
-        return;  // not a card: the viewer keeps what it held
-    }
-    ClipaRecord_Delete(viewer->fRecord);
-    viewer->fRecord = read;
-    std::snprintf(viewer->fCardPath, sizeof viewer->fCardPath, "%s", path);
-    std::snprintf(viewer->fLocation, sizeof viewer->fLocation, "%s", url ? url : "");
-    viewer->fHoldsCard = 1;
-    // The button is loaded from the file the host's pages show too; without
-    // it the card shows without snippet buttons.
-    char button[kButtonPathRoom];
-    const std::optional<std::string> bmp = ClipaViewer_WriteButtonFile(viewer, button, sizeof button)
-                                               ? plat::ReadWholeFile(button)
-                                               : std::nullopt;
-    ShowCardButton(viewer,
-                   bmp && bmp->size() <= 0x7FFFFFFF
-                       ? ClipaButton_NewSurface(bmp->data(), static_cast<int32_t>(bmp->size()))
-                       : nullptr,
-                   true);
 }
 
 int32_t ClipaViewer_WriteButtonFile(const CClipaViewer* viewer, char* path, int32_t room)

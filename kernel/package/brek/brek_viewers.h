@@ -9,10 +9,15 @@
 #include "tova/libtova/tova_base.h"
 
 #include "package/brek/brek_clipa.h"
+#include "package/brek/brek_clipaimages.h"
+#include "package/brek/tova_browser_brek.h"
 
 namespace plat::gfx {
 class Surface;
 }
+
+struct TNuvoViewer;
+struct CGlueWindow;
 
 struct CClipaViewer {
     int32_t fStarted;
@@ -24,6 +29,26 @@ struct CClipaViewer {
     TClipaRecord* fRecord;  // nil: none
     // The card's button while its view lasts; the snippet buttons borrow it.
     plat::gfx::Surface* fCardButton;
+    // The viewer window and what it shows.
+    int32_t fShown;
+    int32_t fSnip;
+    TClipaProcs* fProcs;
+    TNuvoViewer* fViewer;  // tank memory, from the start
+    CGlueWindow* fWindow;
+    CGlueWindow* fPrevious;  // current before the viewer's
+    CGlueWindow* fDetails;   // opened by a details request
+    // The pages of the card loaded last and its attachments: copies of the
+    // viewer's (tank memory), the icon one of its own.
+    char* fPages[2];
+    int32_t fPageLengths[2];
+    TAttachmentList fAttachments;
+    TAttachment fIcon;  // no data: none
+    char fReopenPath[1024];
+    char fReopenURL[1024];
+    char fFooterURL[1024];
+    TClipaImageTable fIconTable;
+    int32_t fDetailsRequested;
+    intptr_t fOwnerWord;
 };
 void ClipaViewer_Start(CClipaViewer* viewer);
 void ClipaViewer_End(CClipaViewer* viewer);
@@ -36,11 +61,10 @@ const char* ClipaViewer_Location(const CClipaViewer* viewer);
 // the opening of a saved card.
 struct TStreamContent;
 int32_t ClipaViewer_CheckDownload(CClipaViewer* viewer, const TStreamContent* content);
-// The viewer holds and shows the card only when the file is a card's text
-// form; the card's button is made in its colour and the switch goes on.
-void ClipaViewer_OpenFile(CClipaViewer* viewer, const char* path, const char* url);
 const char* ClipaViewer_CardPath(const CClipaViewer* viewer);
 const TClipaRecord* ClipaViewer_Record(const CClipaViewer* viewer);
+// The card's button (nil: none) with the snippet-button switch.
+void ClipaViewer_SetCardButton(CClipaViewer* viewer, plat::gfx::Surface* button);
 // The button bitmap of the card shown, nil for none.
 const plat::gfx::Surface* ClipaViewer_ButtonBitmap(const CClipaViewer* viewer);
 // Writes the details button in the card's colour to "snip_button.bmp" of the
@@ -48,9 +72,14 @@ const plat::gfx::Surface* ClipaViewer_ButtonBitmap(const CClipaViewer* viewer);
 // 0 without a folder, room or memory, or when the file cannot be written.
 int32_t ClipaViewer_WriteButtonFile(const CClipaViewer* viewer, char* path, int32_t room);
 
+struct TNxMailViewer;
+
 struct CHTMLMailBox {
     int32_t fDefaultsSet;
     int32_t fShowsMail;
+    // The mail viewer and its window while a mail is shown.
+    TNxMailViewer* fViewer;  // tank memory
+    CGlueWindow* fWindow;
     // The current mail: its folder name inside the mail folder, its index
     // and where it came from (brek_mailbox.h).
     char fFolderName[64];
@@ -59,7 +88,9 @@ struct CHTMLMailBox {
 };
 void HTMLMailBox_SetDefaults(CHTMLMailBox* box);
 tova_bool HTMLMailBox_IsShowing(const CHTMLMailBox* box);
+// Ends the mail's view and closes its viewer window.
 void HTMLMailBox_CloseView(CHTMLMailBox* box);
+void HTMLMailBox_CloseViewer(CHTMLMailBox* box);
 const char* HTMLMailBox_Location(const CHTMLMailBox* box);
 
 // An item of the message-service viewer that an inclusion (command 1) would

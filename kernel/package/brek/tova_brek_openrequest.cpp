@@ -30,11 +30,15 @@ void FreeRecord(TBrekOpenRequest* record)
         TContentRequest_Tidy(record->fRequest);
         tova_std_memory_free(record->fRequest);
     }
+    // Absent texts are none: the tank refuses to free a nil block.
     for (char* text : record->fTexts)
-        tova_std_memory_free(text);
+        if (text)
+            tova_std_memory_free(text);
     for (int32_t i = 0; record->fList && i < record->fListCount * 3; ++i)
-        tova_std_memory_free(record->fList[i]);
-    tova_std_memory_free(record->fList);
+        if (record->fList[i])
+            tova_std_memory_free(record->fList[i]);
+    if (record->fList)
+        tova_std_memory_free(record->fList);
     tova_std_memory_free(record);
 }
 

@@ -9,6 +9,7 @@
 #include "tova/libinet/content/tova_contentrequest.h"
 #include "tova/libinet/content/tova_mime.h"
 #include "tova/libwww/browser/tova_browser_page.h"
+#include "tova/libwww/netdoc/tova_viewerparser.h"
 
 namespace {
 
@@ -427,6 +428,15 @@ int32_t TBrowser_BREK_Initialize(TBrowser* browser)
         ok = 0;
     }
     TBrowser_BREK_SetUpParser(&classes->fHTMLParser);
+    // The mail viewer shows a mail's HTML and text parts under the mail's own types.
+    if (!TViewerContentParser_AddSubParser(&classes->fViewerParser, kBrekMIME_MailHTMLPart,
+                                           &classes->fHTMLParser.fBase, int32_t(sizeof(TTextHTMLParser)), nullptr) ||
+        !TViewerContentParser_AddSubParser(&classes->fViewerParser, kBrekMIME_MailTextPart,
+                                           &classes->fPlainTextParser.fBase, int32_t(sizeof(TPlainTextParser)),
+                                           nullptr)) {
+        tovaDebugPrintfPeer("operator set-up: the viewer cannot read mail parts\n");
+        ok = 0;
+    }
     return ok;
 }
 

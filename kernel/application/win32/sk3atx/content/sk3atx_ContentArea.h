@@ -49,14 +49,6 @@ struct TCaptureState {
     int32_t fPDFScale;
 };
 
-// The icon of the card the renderer shows last.
-struct TCardIcon {
-    char fName[32];  // "" when the card shows no icon
-    const uint8_t* fData;
-    int32_t fLength;
-    uint8_t fPlaceholder[kClipaPlaceholder_Size];
-};
-
 struct TContentArea {
     TCaptureTask* fTasks;  // the background captures, newest first
     int32_t fNextTaskId;
@@ -64,6 +56,4 @@ struct TContentArea {
     TCaptureState fCapture;  // the capture inside the host's window
     TMailViewer fMailViewer;  // the mail viewer (kind 4) or the card's viewer (kind 2)
     TClipaRecord* fCardRecord;  // the tank's, nil until a card is shown
-    TClipaImageTable fIconTable;
-    TCardIcon fCardIcon;
 };

@@ -1,6 +1,7 @@
 // Host layer: the HTML-mail renderer, which hands a mail of the mail box to the mail viewer.
 #include "application/win32/sk3atx/content/sk3atx_MailRender.h"
 
+#include "package/brek/brek_clipaviewer.h"
 #include "package/brek/brek_mailbox.h"
 #include "platform/sys/files.h"
 #include "platform/sys/library.h"
@@ -71,6 +72,12 @@ char* ReadMailFile(const char* folder, const char* name, int32_t* length)
 
 int32_t MailRender_Load(CBrowserGlue* glue, TMailViewer* viewer, int32_t windowWidth)
 {
+    const TClipaViewerSink sink = MailViewer_Sink(viewer);
+    return MailRender_LoadInto(glue, &sink, windowWidth);
+}
+
+int32_t MailRender_LoadInto(CBrowserGlue* glue, const TClipaViewerSink* sink, int32_t windowWidth)
+{
     char folder[kPathCapacity];
     if (!HTMLMailBox_FolderPath(HTMLMailBox_CurrentFolder(&glue->fMailBox), folder, sizeof folder))
         return 20;
@@ -98,9 +105,9 @@ int32_t MailRender_Load(CBrowserGlue* glue, TMailViewer* viewer, int32_t windowW
                     break;
                 }
                 const int32_t type = HasExtension(value, kTextTypes, 4) ? 10 : 12;
-                const int32_t added = MailViewer_AddBody(viewer, 2, type, body, length);
+                const int32_t added = sink->fText(sink->fTarget, 2, type, body, length);
                 tova_std_memory_free(body);
-                if (added != 0) {
+                if (added != 1) {
                     result = 19;
                     break;
                 }
@@ -113,9 +120,10 @@ int32_t MailRender_Load(CBrowserGlue* glue, TMailViewer* viewer, int32_t windowW
                 char* rest = std::strchr(value, ' ');
                 if (rest)
                     *rest++ = 0;
-                const char* partName = name;
+                // The part goes by its content id ("cid:" and the id) or its file name.
+                char partName[300];
+                std::snprintf(partName, sizeof partName, "%s", name);
                 if (std::strncmp(name, "cid:", 4) == 0 && rest) {
-                    partName = name + 4;
                     name = rest;
                     rest = std::strchr(rest, ' ');
                     if (rest)
@@ -144,8 +152,8 @@ int32_t MailRender_Load(CBrowserGlue* glue, TMailViewer* viewer, int32_t windowW
                     if (type == TOVA_MIME_FLASH && movies < kMaxMailMovies)
                         MailRender_MovieSize(data + offset, run, windowWidth, &w, &h);
                     if ((type != TOVA_MIME_FLASH || movies < kMaxMailMovies) &&
-                        MailViewer_AddImage(viewer, partName, static_cast<int32_t>(std::strlen(partName)), type,
-                                            data + offset, run, w, h) == 0 &&
+                        sink->fData(sink->fTarget, 2, partName, static_cast<int32_t>(std::strlen(partName)), type,
+                                    data + offset, run, w, h) >= 0 &&
                         type == TOVA_MIME_FLASH)
                         ++movies;
                     tova_std_memory_free(data);

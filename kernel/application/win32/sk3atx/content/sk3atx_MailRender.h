@@ -10,6 +10,10 @@ struct TMailViewer;
 // Hands the current mail's body and images to `viewer`: 0, 20 when the mail
 // cannot be loaded, 19 for other failures.
 int32_t MailRender_Load(CBrowserGlue* glue, TMailViewer* viewer, int32_t windowWidth);
+// The same into another viewer: the body as the text of kind 2, every part
+// under "cid:" and its id, or its file name.
+struct TClipaViewerSink;
+int32_t MailRender_LoadInto(CBrowserGlue* glue, const TClipaViewerSink* sink, int32_t windowWidth);
 // Image type of a file extension: gif 14, png 17, ifm 10010, bmp 18, else 15.
 int32_t MailRender_ImageType(const char* extension);
 // The frame of a vector animation in pixels (-1 when the player library

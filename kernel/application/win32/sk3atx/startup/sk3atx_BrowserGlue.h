@@ -72,6 +72,9 @@ CGlueWindow* CBrowserGlue_WindowFromId(CBrowserGlue* glue, int32_t id);
 
 CGlueWindow* CBrowserGlue_CreatePageWindow(CBrowserGlue* glue, TBrowserWindow** opener);
 CGlueWindow* CBrowserGlue_CreateViewerWindow(CBrowserGlue* glue, TBrowserWindow** out);
+// A viewer or page window, also in the glue's list of windows; nil when
+// either fails (nothing is left behind).
+CGlueWindow* CBrowserGlue_CreateListedWindow(CBrowserGlue* glue, bool viewer, TBrowserWindow** out);
 void CGlueWindow_Delete(CBrowserGlue* glue, CGlueWindow* window);
 int32_t CBrowserGlue_AddWindow(CBrowserGlue* glue, CGlueWindow* window);
 bool CBrowserGlue_RemoveWindow(CBrowserGlue* glue, CGlueWindow* window);

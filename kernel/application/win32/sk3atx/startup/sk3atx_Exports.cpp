@@ -7,6 +7,7 @@
 // after EndBrowser, instead of reaching a core that is not there.
 #include "common/kernel_exports.h"
 #include "generation.h"
+#include "package/brek/brek_clipaviewer.h"
 #include "package/brek/brek_operator_glue.h"
 #include "platform/loop/keys.h"
 #include "application/win32/sk3atx/startup/sk3atx_BrowserWnd.h"
@@ -722,18 +723,15 @@ SK3ATX_EXPORT void ClearCache()
 // Without a card held the host gets 28 and an empty text rather than a
 // success with its VARIANT untouched, which it would read as a field.
 
-#define SK3ATX_CARD_FIELD(name, index)                                           \
-    SK3ATX_EXPORT int32_t name(TAbiVariant* text)                                \
-    {                                                                            \
-        ModuleStateScope state;                                                  \
-        TKernelText field{};                                                     \
-        const int32_t result = Running() ? HostSettings_CardField(Glue(), index, &field) : kResult_NoCard; \
-        if (result == kResult_OK)                                                \
-            KernelVariant_SetText(text, KernelText_Get(&field));                 \
-        else if (!ClipaViewer_HoldsCard(&Glue()->fClipaViewer))                  \
-            KernelVariant_SetText(text, "");                                     \
-        KernelText_Free(&field);                                                 \
-        return result;                                                           \
+#define SK3ATX_CARD_FIELD(name, index)                                                              \
+    SK3ATX_EXPORT int32_t name(TAbiVariant* text)                                                   \
+    {                                                                                               \
+        ModuleStateScope state;                                                                     \
+        const bool held = Running() && ClipaViewer_HoldsCard(&Glue()->fClipaViewer);                \
+        const int32_t result = held ? ClipaViewer_GetField(&Glue()->fClipaViewer, text, index) : kResult_NoCard; \
+        if (result != kResult_OK && !held)                                                          \
+            KernelVariant_SetText(text, "");                                                        \
+        return result;                                                                              \
     }
 SK3ATX_CARD_FIELD(GetClipaSnipURL, 2)
 SK3ATX_CARD_FIELD(GetClipaSnipLM, 12)

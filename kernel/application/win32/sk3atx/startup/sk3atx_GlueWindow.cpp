@@ -179,6 +179,22 @@ CGlueWindow* CBrowserGlue_CreateViewerWindow(CBrowserGlue* glue, TBrowserWindow*
     return window;
 }
 
+CGlueWindow* CBrowserGlue_CreateListedWindow(CBrowserGlue* glue, bool viewer, TBrowserWindow** out)
+{
+    TBrowserWindow* core = nullptr;
+    CGlueWindow* window =
+        viewer ? CBrowserGlue_CreateViewerWindow(glue, &core) : CBrowserGlue_CreatePageWindow(glue, &core);
+    if (window && CBrowserGlue_AddWindow(glue, window) < 0) {
+        TBrowser_WindowDelete(glue->fBrowser, core);
+        window->fCoreWindow = nullptr;
+        CGlueWindow_Delete(glue, window);
+        window = nullptr;
+    }
+    if (out)
+        *out = window ? core : nullptr;
+    return window;
+}
+
 void CGlueWindow_Delete(CBrowserGlue* glue, CGlueWindow* window)
 {
     if (!window)

@@ -1,6 +1,7 @@
 // Host layer: host settings and the scrolling of an enlarged page.
 #include "application/win32/sk3atx/texts/sk3atx_HostSettings.h"
 
+#include "package/brek/brek_clipaviewer.h"
 #include "package/brek/brek_mailbox.h"
 #include "application/win32/sk3atx/startup/sk3atx_BrowserWnd.h"
 #include "tova/libinet/tova_inet_scheme.h"
@@ -115,9 +116,8 @@ int32_t HostSettings_ShowDownloadedContent(CBrowserGlue* glue, const char* url, 
             RefuseSecond(165);
             return 1;
         }
-        ClipaViewer_OpenFile(viewer, file, url);
-        if (!ClipaViewer_HoldsCard(viewer))
-            return 1;  // the file is no card: there is nothing to show
+        if (!ClipaViewer_Open(viewer, file, url, from, nullptr))
+            return 1;  // the viewer told why there is nothing to show
         CBrowserWnd* wnd = GetBrowserWnd();
         const THostRect r = HostWnd_ClientRect(wnd->fWindow);
         const int32_t width = r.fRight - r.fLeft;
@@ -150,14 +150,3 @@ void HostSettings_CloseViewers(CBrowserGlue* glue)
         HTMLMailBox_CloseView(&glue->fMailBox);
 }
 
-int32_t HostSettings_CardField(CBrowserGlue* glue, int32_t index, TKernelText* out)
-{
-    constexpr int32_t kNoCard = 28;
-    if (!ClipaViewer_HoldsCard(&glue->fClipaViewer))
-        return kNoCard;
-    TClipaText field;
-    if (ClipaRecord_GetField(ClipaViewer_Record(&glue->fClipaViewer), &field, index) != 0)
-        return kNoCard;
-    KernelText_Free(out);
-    return KernelText_Set(out, field.fText, field.fLength) ? kHostSettings_OK : kNoCard;
-}

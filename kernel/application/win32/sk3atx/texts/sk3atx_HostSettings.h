@@ -26,6 +26,3 @@ int32_t HostSettings_ShowDownloadedContent(CBrowserGlue* glue, const char* url, 
 // Closes the card viewer's view while it holds a card and the mail box's
 // view while it shows a mail (the first step of EndBrowser).
 void HostSettings_CloseViewers(CBrowserGlue* glue);
-// Field `index` of the card the snippet-card viewer holds: 0 with its text,
-// 28 when no card is held or the card lacks the field.
-int32_t HostSettings_CardField(CBrowserGlue* glue, int32_t index, TKernelText* out);

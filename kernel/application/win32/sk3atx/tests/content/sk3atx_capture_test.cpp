@@ -7,6 +7,7 @@
 #include "application/win32/sk3atx/content/sk3atx_CardRender.h"
 #include "application/win32/sk3atx/content/sk3atx_MailRender.h"
 #include "package/brek/brek_mailbox.h"
+#include "package/brek/package/tova_nxmailviewer.h"
 #include "package/brek/brek_pdf.h"
 #include "platform/gfx/gfx.h"
 #include "platform/loop/window.h"
@@ -274,7 +275,7 @@ TEST_F(CaptureTest, AnHTMLMailIsLoadedFromItsFolder)
     const Row rows[] = {
         {"body and image", "body=body.html\r\nbody_img=a.gif\r\n", 0, "a.gif", 11},
         {"a run of an image", "body=body.html\r\nbody_img=a.gif 3 4\r\n", 0, "a.gif", 4},
-        {"the mail box's own index", "body=body.html\r\nbody_img=cid:part1 a.gif\r\n", 0, "part1", 11},
+        {"the mail box's own index", "body=body.html\r\nbody_img=cid:part1 a.gif\r\n", 0, "cid:part1", 11},
         {"image outside the folder", "body=body.html\r\nbody_img=../a.gif\r\n", 0, nullptr, 0},
         {"no index", nullptr, 20, nullptr, 0},
         {"no body file", "body=none.html\r\n", 20, nullptr, 0},
@@ -327,14 +328,22 @@ TEST_F(CaptureTest, ADownloadedMailIsUnpackedForItsCapture)
     EXPECT_TRUE(fs::exists(folder / "body.html"));
     EXPECT_TRUE(fs::exists(folder / "up.gif"));
     EXPECT_FALSE(fs::exists(documents / "up.gif")) << "the name keeps only its last part";
-    GetGlueBrowserWindow()->fPaneKind = 2;
+    // The mail is shown in a viewer window of its own, the active one.
+    ASSERT_NE(box->fWindow, nullptr);
+    EXPECT_EQ(GetGlueBrowserWindow(), box->fWindow);
+    EXPECT_EQ(box->fWindow->fPaneKind, 2);
+    const TNxMailViewer* shown = box->fViewer;
+    EXPECT_EQ(TViewerContent_TextDataItems(shown->fItems.fContent), 1);
+    EXPECT_EQ(TViewerContent_GetSetMIMEType(shown->fItems.fContent, shown->fItems.fText[2], 0, tova_false), 10005)
+        << "the body as the mail's HTML";
+    EXPECT_GE(TViewerContent_GetIndex(shown->fItems.fContent, "cid:p", 5), 0);
     TAbiVariant request = Window(HostWindow());
     ASSERT_EQ(StartCapture(&request), 0);
     const TMailViewer* viewer = Capture_MailViewer();
     ASSERT_EQ(viewer->fPartCount, 2);
     EXPECT_EQ(viewer->fParts[0].fType, 10);
     EXPECT_EQ(viewer->fParts[0].fLength, 30);
-    EXPECT_STREQ(viewer->fParts[1].fName, "p");
+    EXPECT_STREQ(viewer->fParts[1].fName, "cid:p");
     EXPECT_EQ(viewer->fParts[1].fLength, 11);
     TAbiVariant none{};
     (void)StartCapture(&none);
@@ -345,6 +354,9 @@ TEST_F(CaptureTest, ADownloadedMailIsUnpackedForItsCapture)
     box->fIndex = 0;
     ASSERT_TRUE(HTMLMailBox_ShowMail(box, "http://mail.test/n.eml", saved.c_str(), nullptr));
     EXPECT_FALSE(fs::exists(folder / "MailInfo.txt"));
+    EXPECT_EQ(box->fWindow, nullptr) << "no viewer window for it";
+    EXPECT_NE(GetGlueBrowserWindow()->fPaneKind, 2);
+    GetGlueBrowserWindow()->fPaneKind = 2;
     EXPECT_EQ(StartCapture(&request), 20);
     GetGlueBrowserWindow()->fPaneKind = 0;
     HTMLMailBox_CloseView(box);
@@ -364,8 +376,9 @@ TEST(CapturePieces, SnipTextIsPaddedToAHundredColumns)
         // Each line break fills its line of 20 columns.
         {"three short lines", "ab\ncd\nef", "ab\ncd\nef" + std::string(58, ' ')},
         {"empty", "", std::string(100, ' ')},
+        // A text past its five lines is left as it is.
         {"longer than the card", "0123456789012345678901234567890123456789012345678901234567890123456789012345678901234567890123456789XYZ",
-         "0123456789012345678901234567890123456789012345678901234567890123456789012345678901234567890123456789"},
+         "0123456789012345678901234567890123456789012345678901234567890123456789012345678901234567890123456789XYZ"},
     };
     char out[256];
     for (const Row& row : rows) {

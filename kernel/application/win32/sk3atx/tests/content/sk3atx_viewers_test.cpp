@@ -102,6 +102,8 @@ TEST_F(ViewersTest, ADownloadedMailIsShownAndASecondRefused)
 TEST_F(ViewersTest, ASecondCardIsRefusedAndViewersClose)
 {
     CBrowserGlue* glue = GetBrowserGlue();
+    // The card gets a window of its own; the page's stays.
+    CGlueWindow* page = GetGlueBrowserWindow();
     // Every started browser shows its first card again, whatever an earlier
     // browser of the library showed.
     EXPECT_EQ(GetBrowserWnd()->fCardShownFlag, 0);
@@ -115,7 +117,8 @@ TEST_F(ViewersTest, ASecondCardIsRefusedAndViewersClose)
     EXPECT_STREQ(ClipaViewer_Location(&glue->fClipaViewer), "http://c.test/a");
     EXPECT_EQ(host.Of(45).size(), 1u) << "the host hears of the default window once";
     host.Clear();
-    EXPECT_EQ(HostSettings_ShowDownloadedContent(glue, "http://c.test/b", "/x/b", 10015, GetGlueBrowserWindow()), 1);
+    EXPECT_EQ(GetGlueBrowserWindow()->fPaneKind, 1) << "the card's window is the active one";
+    EXPECT_EQ(HostSettings_ShowDownloadedContent(glue, "http://c.test/b", "/x/b", 10015, page), 1);
     ASSERT_EQ(host.Of(0).size(), 1u);
     EXPECT_EQ(host.Of(0)[0].args.at(0), UIText_Get(165, GetGlueLanguage()));
     EXPECT_TRUE(host.Of(45).empty());

@@ -1,0 +1,139 @@
+#!/usr/bin/python3
+"""End-to-end: a snippet card or an HTML mail downloaded from a loopback server and shown in its viewer.
+
+    viewers_e2e.py KERNELHOST KERNEL FILE.clipa|FILE.eml REFERENCE_DIR OUT.png
+
+The server sends a card as "application/x-clipa", a mail as the operator's
+HTML-mail type; kernelhost saves the download (--download-to) and the kernel
+opens the saved file in a viewer window of its own (the card viewer, the
+HTML-mail viewer), which kernelhost writes once it is done. The host must
+hear of the saved file (and of the card viewer's window showing it), and
+nothing may report an assertion or a bad free.
+
+A card shows the minute it was opened: the date's box (found in the layout
+beside the picture) is painted white in both pictures before they are
+compared pixel for pixel with REFERENCE_DIR/FILE.KERNEL.png. With
+NEXASIM_UPDATE_REFERENCE=1 the picture (a card's date painted out) becomes
+the reference.
+"""
+import http.server
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import threading
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from scratch_user import scratch_env  # noqa: E402
+
+
+def fail(text):
+    print("FAIL: " + text)
+    sys.exit(1)
+
+
+TYPES = {".clipa": "application/x-clipa", ".eml": "application/x-gildnote-template"}
+
+
+def make_handler(name, body):
+    class Handler(http.server.BaseHTTPRequestHandler):
+        def do_GET(self):
+            found = self.path == "/" + name
+            self.send_response(200 if found else 404)
+            self.send_header("Content-Type", TYPES[os.path.splitext(name)[1]] if found else "text/plain")
+            data = body if found else b"none"
+            self.send_header("Content-Length", str(len(data)))
+            self.end_headers()
+            self.wfile.write(data)
+
+        def log_message(self, *args):
+            pass
+    return Handler
+
+
+def date_box(layout):
+    """The face's second block, where the card's date stands: x, y, width, height."""
+    lines = open(layout, encoding="utf-8").read().splitlines()
+    start = next((i for i, l in enumerate(lines) if l.strip().startswith("ELEMENT <ViewerSystem>")), None)
+    if start is None:
+        fail("the layout has no viewer item:\n" + "\n".join(lines))
+    face = re.match(r"( *)", lines[start + 1]).group(1)
+    blocks = [l for l in lines[start + 2:] if re.match(face + r"  ELEMENT <div> ", l)]
+    if len(blocks) < 2:
+        fail("the card's face has no date block:\n" + "\n".join(lines))
+    x, y, w, h = map(int, re.search(r"(\d+),(\d+) (\d+)x(\d+)", blocks[1]).groups())
+    return x, y, w, h
+
+
+def paint_out(picture, box):
+    from PIL import Image, ImageDraw
+
+    image = Image.open(picture).convert("RGB")
+    x, y, w, h = box
+    ImageDraw.Draw(image).rectangle([x, y, x + w - 1, y + h - 1], fill=(255, 255, 255))
+    image.save(picture)
+
+
+def compare(out, reference):
+    from PIL import Image, ImageChops
+
+    picture = Image.open(out).convert("RGB")
+    expected = Image.open(reference).convert("RGB")
+    if picture.size != expected.size:
+        fail("the picture is %dx%d, the reference %dx%d" % (picture.size + expected.size))
+    box = ImageChops.difference(picture, expected).getbbox()
+    if box:
+        fail("the picture %s differs from %s within %s" % (out, reference, box))
+    print("%s matches %s" % (out, reference))
+
+
+def main():
+    kernelhost, kernel, card, references, out = sys.argv[1:6]
+    name = os.path.basename(card)
+    with open(card, "rb") as f:
+        body = f.read()
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), make_handler(name, body))
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    url = "http://127.0.0.1:%d/%s" % (server.server_address[1], name)
+    layout = os.path.splitext(out)[0] + ".layout"
+    with tempfile.TemporaryDirectory() as home:
+        downloads = os.path.join(home, "downloads")
+        os.makedirs(downloads)
+        proc = subprocess.run([kernelhost, kernel, "--direct", "--size", "240x320", "--url", url, "--download-to",
+                               downloads, "--capture", out, "--dump-layout", layout],
+                              env=scratch_env(home), stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=120)
+        output = proc.stdout.decode("utf-8", "replace")
+        saved = os.path.join(downloads, name)
+        if proc.returncode != 0:
+            print(output)
+            fail("kernelhost exit code %d" % proc.returncode)
+        for bad in ("Try to free invalid memory", "ASSERT"):
+            if bad in output:
+                print(output)
+                fail("kernelhost reported: " + bad)
+        if 'NotifyFileDownloadEnd "%s" 0' % name not in output or not os.path.exists(saved):
+            print(output)
+            fail("the card was not saved")
+        card = name.endswith(".clipa")
+        if card and not re.search(r'NXHTMLExt_NotifyWindowURL \d+ "" "%s"' % re.escape(saved), output):
+            print(output)
+            fail("no viewer window shows the saved card")
+        if not re.search(r"NXHTMLExt_NotifyAddNewWindow 2 ", output):
+            print(output)
+            fail("no viewer window was opened")
+    server.shutdown()
+    if card:
+        paint_out(out, date_box(layout))
+    reference = os.path.join(references, "%s.%s.png" % (os.path.splitext(name)[0], kernel.split(".")[0]))
+    if os.environ.get("NEXASIM_UPDATE_REFERENCE") == "1":
+        os.makedirs(os.path.dirname(reference), exist_ok=True)
+        shutil.copyfile(out, reference)
+        print("reference written: " + reference)
+        return
+    compare(out, reference)
+
+
+if __name__ == "__main__":
+    main()
