@@ -4,6 +4,7 @@
 #include <string>
 
 #include "script/tjs_engine.h"
+#include "script/tjs_gc.h"
 #include "script/tjs_interp.h"
 #include "script/tjs_object.h"
 #include "script/tjs_string.h"
@@ -185,6 +186,73 @@ TEST_F(PageHandlerEventTest, AClickReachesTheBodysHandler)
                                             TOVA_PAGEEVENT_TYPEID_CLICK));
     RunWindow();
     EXPECT_EQ(Text("seen"), "link body");
+}
+
+// The handlers an event reaches share its one event object: what the
+// link's handler leaves on it the body's reads. While the engine is still
+// starting the event waits at its handler and runs it once the engine is
+// there.
+TEST_F(PageHandlerEventTest, AnEventsHandlersShareItsObjectAndWaitForTheEngine)
+{
+    ASSERT_TRUE(Load("<html><body onclick=\"seen = (window.seen || '') + ' ' + event.mark + (event === kept)\">"
+                     "<p><a href=\"next.html\" onclick=\"event.mark = 'link'; kept = event; return false\">next</a>"
+                     "</p></body></html>"));
+    RunWindow();
+    TPageDepot* depot = TBrowserPane_PageDepot(fRoot);
+    const tova_pix link = TPageDepot_FocusTargetAt(depot, 0);
+    ASSERT_NE(link, tova_pix_nil);
+    Scripts()->fEngineState = TOVA_PAGEDEPOT_ENGINE_STARTING;
+    ASSERT_TRUE(TPageDepot_SendElementEvent(depot, TPageDepot_ReadEventTarget(depot, link).fLayoutElement,
+                                            TOVA_PAGEEVENT_TYPEID_CLICK));
+    for (int32_t i = 0; i < 5; ++i)
+        (void)TPageDepot_StepEvents(depot);
+    EXPECT_EQ(Text("seen"), "") << "no handler runs while the engine starts";
+    EXPECT_NE(TTree_FirstChild(&depot->fTree, depot->fEventQueueRoot), tova_pix_nil) << "the click waits";
+    Scripts()->fEngineState = TOVA_PAGEDEPOT_ENGINE_READY;
+    RunWindow();
+    EXPECT_EQ(Text("seen"), " linktrue");
+    EXPECT_EQ(Scripts()->fQueue, nullptr) << "the thread went with its event";
+}
+
+// The panes of one browser run their scripts in one engine, each in a
+// context of its own: closing one pane leaves the other's globals, functions
+// and objects working, through collections, until the browser ends.
+TEST_F(PageHandlerEventTest, APaneThatClosesLeavesTheOtherPanesScriptsWorking)
+{
+    TBrowserWindow* second = TBrowser_WindowNewWithInherit(&fBrowser, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(second, nullptr);
+    TBrowserPane* other = TBrowser_WindowRootPane(&fBrowser, second);
+    TBrowserPane_AttachHostPane(&fBrowser, other, this);
+    ASSERT_TRUE(Load("<html><body><script>var who = {name: 'first'}; function greet(to) { return who.name + ' to ' + to; }"
+                     "</script><p>p</p></body></html>"));
+    ASSERT_TRUE(Load("<html><body><script>var who = {name: 'second'}; var kept = [1, 2, 3];</script><p>q</p></body></html>",
+                     other));
+    RunWindow();
+    for (int32_t i = 0; i < 200 && TBrowser_WindowProgress(&fBrowser, second) == 0; ++i) {
+    }
+    TPageScriptContext* theirs = other->fScriptContext;
+    ASSERT_NE(Scripts(), nullptr);
+    ASSERT_NE(theirs, nullptr);
+    ASSERT_NE(Scripts()->fEngine, nullptr);
+    EXPECT_EQ(Scripts()->fEngine, theirs->fEngine) << "one engine for the browser";
+    EXPECT_NE(Scripts()->fJSContext, theirs->fJSContext);
+    EXPECT_EQ(Scripts()->fEngine, fBrowser.fScriptEngineClass.fScriptClass);
+    TJSClass* engine = Scripts()->fEngine;
+    EXPECT_EQ(engine->fUsedContext, 2);
+
+    TBrowserPane_ForgetHostPane(other, this);
+    TBrowser_WindowDelete(&fBrowser, second);
+    EXPECT_EQ(engine->fUsedContext, 1);
+    TJSGC_Collect(engine, TOVA_JSGC_GEN_PERMANENT);
+    TJSGC_Collect(engine, TOVA_JSGC_GEN_TEMPORARY);
+
+    const char url[] = "javascript:said = greet('you') + ', ' + typeof kept";
+    TPageThread* thread = nullptr;
+    ASSERT_EQ(TPageDepot_RunSchemeScript(Scripts(), url, int32_t(sizeof url - 1), 0, TOVA_CHARSET_UTF_8, nullptr,
+                                         &thread),
+              TOVA_E_OK);
+    RunWindow();
+    EXPECT_EQ(Text("said"), "first to you, undefined");
 }
 
 }  // namespace
