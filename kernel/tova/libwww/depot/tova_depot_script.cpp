@@ -552,7 +552,7 @@ void Finish(TPageScriptContext* context, TPageThread* thread, int32_t how)
     else
         TPageDepot_ScriptHostOf(context)->fDisposeThread(context, thread->fInterp);
     thread->fInterp = nullptr;
-    if (thread->fType == TOVA_PAGETHREAD_ELEMENT && thread->fHoldsScript) {
+    if (thread->fHoldsScript) {
         thread->fHoldsScript = tova_false;
         TPageDepot_ReleasePageScript(context, static_cast<TPageScript*>(thread->fScriptThread), TOVA_PAGESCRIPT_ENDED);
         thread->fScriptThread = nullptr;

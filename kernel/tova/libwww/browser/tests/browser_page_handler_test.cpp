@@ -1,6 +1,7 @@
 // Event-handler attributes of a made page: what "this" and the event object
 // of a handler are, and an event whose handler runs on past its slice.
 #include <climits>
+#include <cstring>
 #include <string>
 
 #include "script/tjs_engine.h"
@@ -212,6 +213,28 @@ TEST_F(PageHandlerEventTest, AnEventsHandlersShareItsObjectAndWaitForTheEngine)
     RunWindow();
     EXPECT_EQ(Text("seen"), " linktrue");
     EXPECT_EQ(Scripts()->fQueue, nullptr) << "the thread went with its event";
+}
+
+// Stopping the page's scripts ends the threads of the event being served
+// only: a request queued behind it still runs in its turn.
+TEST_F(PageHandlerEventTest, StoppingScriptsEndsTheHeadEventsThreadsOnly)
+{
+    ASSERT_TRUE(Load("<html><body><p>p</p></body></html>"));
+    RunWindow();
+    TPageDepot* depot = TBrowserPane_PageDepot(fRoot);
+    TPageThread* threads[2] = {};
+    const char* urls[] = {"javascript:first = 'ran'", "javascript:second = 'ran'"};
+    for (int32_t i = 0; i < 2; ++i)
+        ASSERT_EQ(TPageDepot_RunSchemeScript(Scripts(), urls[i], int32_t(std::strlen(urls[i])), 0,
+                                             TOVA_CHARSET_UTF_8, nullptr, &threads[i]),
+                  TOVA_E_OK);
+    ASSERT_EQ(threads[0]->fEventEntry, uint32_t(TTree_FirstChild(&depot->fTree, depot->fEventQueueRoot)));
+    TPageDepot_StopScripts(depot);
+    EXPECT_TRUE(threads[0]->fDone);
+    EXPECT_FALSE(threads[1]->fDone);
+    RunWindow();
+    EXPECT_EQ(Text("first"), "");
+    EXPECT_EQ(Text("second"), "ran");
 }
 
 // The panes of one browser run their scripts in one engine, each in a

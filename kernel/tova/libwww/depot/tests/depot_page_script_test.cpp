@@ -173,6 +173,11 @@ TEST_F(SchemeScriptTest, ACompileHandsTheEngineItsKindAndOptionValue)
         EXPECT_EQ(state->fOptionValue, row.fOption);
         TPageDepot_ScriptDisposeThread(&context, state);
     }
+    // Tidying ends the binding's work; the context and its engine stay.
+    ASSERT_NE(context.fDOMBind, nullptr);
+    TPageDepot_ScriptTidyBinding(&context);
+    EXPECT_EQ(context.fDOMBind, nullptr);
+    EXPECT_NE(context.fJSContext, nullptr);
     TJSThread* state = nullptr;
     EXPECT_EQ(TPageDepot_ScriptCompileWithOptions(&context, "(", 1, &rows[0].fOptions, &state), TOVA_E_INVAL);
     EXPECT_EQ(state, nullptr);
