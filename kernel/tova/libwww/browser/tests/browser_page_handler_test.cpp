@@ -235,6 +235,12 @@ TEST_F(PageHandlerEventTest, StoppingScriptsEndsTheHeadEventsThreadsOnly)
     RunWindow();
     EXPECT_EQ(Text("first"), "");
     EXPECT_EQ(Text("second"), "ran");
+    // With no event queued, a document's own script thread (under no entry) is left alone.
+    TPageThread* parse = nullptr;
+    ASSERT_EQ(TPageDepot_QueueScript(Scripts(), 0, reinterpret_cast<void*>(uintptr_t(1)), nullptr, &parse), TOVA_E_OK);
+    TPageDepot_StopScripts(depot);
+    EXPECT_FALSE(parse->fDone);
+    TPageDepot_FreePageThread(Scripts(), parse);
 }
 
 // The panes of one browser run their scripts in one engine, each in a
