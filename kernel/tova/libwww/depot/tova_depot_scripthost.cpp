@@ -515,6 +515,8 @@ void TPageDepot_ScriptDisposeThread(TPageScriptContext* context, TJSThread* stat
         KeepErrorCS(context, "the script was stopped: it ran out of memory or did not end", state->fFrame.fLine);
     else if (state->fCType == JS_C_THROW)
         KeepThrown(context, state);
+    // What the state made is garbage now: the engine's next wait collects it.
+    state->fClass->fFlags |= kTJSClass_CollectionWanted;
     TJSThread_Destroy(state);
 }
 

@@ -156,7 +156,9 @@ TEST_F(SchemeScriptTest, ACompileHandsTheEngineItsKindAndOptionValue)
     TJSThread* page = TPageDepot_ScriptCompile(&context, "1", 1, TOVA_CHARSET_UTF_8, 1);
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->fOptionValue, TOVA_SCRIPT_OPTION_PAGE);
+    context.fEngine->fFlags &= ~kTJSClass_CollectionWanted;
     TPageDepot_ScriptDisposeThread(&context, page);
+    EXPECT_TRUE(context.fEngine->fFlags & kTJSClass_CollectionWanted) << "a collection is asked for";
     struct Row {
         TPageScriptOptions fOptions;
         int32_t fKind;
