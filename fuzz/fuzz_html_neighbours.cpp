@@ -159,7 +159,12 @@ TPageInput TPageDepot_ReadInput(TPageDepot*, tova_pix) { return TPageInput{}; }
 TPageEventTarget TPageDepot_ReadEventTarget(TPageDepot*, tova_pix) { return TPageEventTarget{}; }
 // No page starts, so no event is queued: script threads keep to the page's own queue.
 TPageEventRecord TPageDepot_ReadEvent(TPageDepot*, tova_pix) { return TPageEventRecord{}; }
-tova_pix TPageDepot_NewScriptQueueEntry(TPageDepot*, tova_bool) { return tova_pix_nil; }
+tova_pix TPageDepot_NewScriptQueueEntry(TPageDepot*, const TRequestOrigin*) { return tova_pix_nil; }
+tova_bool TPageDepot_ScriptEntryOrigin(TPageDepot*, tova_pix, TRequestOrigin* out_origin)
+{
+    TRequestOrigin_Clear(out_origin);
+    return tova_false;
+}
 const char* TPageEventType_Name(int32_t) { return ""; }
 // Nor inputs whose values the history keeps, nor inclusions to wake.
 int32_t TPageDepot_GetInputValue(TPageDepot*, tova_pix, TPageInputValue*, tova_bool) { return 0; }

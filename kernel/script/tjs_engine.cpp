@@ -186,6 +186,16 @@ TJSClass* TJSClass_Reset(TJSClass* cls)
     return cls;
 }
 
+void TJSClass_Release(TJSClass* cls)
+{
+    if (!cls)
+        return;
+    if (cls->fUsedContext <= 0)
+        TJSClass_Delete(cls);
+    else
+        cls->fFlags |= kTJSClass_Released;
+}
+
 int32_t TJSClass_Run(TJSClass* cls, int32_t budget, int32_t slice)
 {
     if (!cls->fInProgress || !cls->fProgress)
@@ -284,6 +294,8 @@ void TJSContext_Destroy(TJSContext* ctx)
     Unlink(ctx);
     if (cls->fContextFirst)
         TJSGC_Collect(cls, TOVA_JSGC_GEN_PERMANENT);
+    else if (cls->fFlags & kTJSClass_Released)
+        TJSClass_Delete(cls);
     else
         TJSClass_ReleaseAll(cls);
 }

@@ -97,6 +97,11 @@ struct TJSThread {
     const char* fName;                // "Script", or what the creator named it
     TJSThread* fNext;                 // next state of the engine instance
     uint32_t fDeadline;               // tick count at which the running slice ends
+    // What the embedder compiled the state's code with: the kind of code it
+    // asked for and its option value (the engine's to read; none reads
+    // them yet).
+    int32_t fCompileKind;
+    int32_t fOptionValue;
 };
 
 void TJSThread_SetMemoryError(TJSThread* thr);
@@ -163,6 +168,9 @@ enum : uint32_t {
     kTJSClass_FullCollectionWanted = 0x40,  // a context let go of its global: a permanent collection
     // Some object has had an accessor: until then reads and writes skip looking for one.
     kTJSClass_HasAccessors = 0x100,
+    // The embedder let go of the instance while contexts still lived: the
+    // last context to go deletes it.
+    kTJSClass_Released = 0x200,
 };
 
 struct TJSClassOps;
@@ -221,6 +229,10 @@ struct TJSClass {
     bool fCollecting;
     bool fMarkOverflow;  // a push was refused: marked objects wait for a rescan
     TJSCoreArray* fMarkStack;
+    // What the embedder shares with every context of the instance: the
+    // milliseconds of one slice and its binding class (nil none).
+    int32_t fTimeSlice;
+    void* fBindClass;
 };
 
 // Creates an engine instance (its property index and caches in the tank, the
@@ -256,6 +268,10 @@ int32_t TJSClass_ObjectCount(const TJSClass* cls);
 void TJSClass_ReleaseAll(TJSClass* cls);
 // With no context and no state left: frees every object; the instance.
 TJSClass* TJSClass_Reset(TJSClass* cls);
+// The embedder's end of the instance: deleted at once when no context is
+// left, else by TJSContext_Destroy of the last one (so that a context that
+// outlives its embedder never points at a freed instance).
+void TJSClass_Release(TJSClass* cls);
 // The scheduler: runs the states in progress for `budget` ms in all, each a
 // slice of `slice` ms (negative: the budget shared out); 0 when a state wants
 // to go on at once, kTJSClass_NothingToRun when nothing waits.
@@ -266,7 +282,8 @@ int32_t TJSClass_Run(TJSClass* cls, int32_t budget, int32_t slice);
 // asks for extended contexts); nil when short.
 TJSContext* TJSContext_New(TJSClass* cls, int32_t charset);
 // Frees a context after detaching its global object; a permanent collection
-// follows while other contexts remain, else everything is released.
+// follows while other contexts remain, else everything is released (and a
+// released instance deleted).
 void TJSContext_Destroy(TJSContext* ctx);
 // Frees a context that no state uses any more; its global object, detached,
 // goes with the next permanent collection, which the instance then wants

@@ -1137,6 +1137,9 @@ void Teardown(TBrowser* browser)
     BrowserHistoryClass_Finalize(&browser->fHistoryClass);
     if (built >= kBuilt_Queue)
         TBrowserCommandQueue_Finalize(&browser->fCommandQueue);
+    // The panes went with their windows, and with them the contexts that
+    // the engine's objects served.
+    (void)TPageScriptEngineClass_Reset(&browser->fScriptEngineClass);
     TPageDepotClass_UnregisterEngine(TBrowser_PageDepotClass(browser));
     TPageScriptEngineClass_Finalize(&browser->fScriptEngineClass);
     TNSPlugin_Finalize(&browser->fPlugins);
@@ -1238,6 +1241,7 @@ tova_bool TBrowser_StandardInitialize(TBrowser* browser)
     (void)TNSPlugin_Initialize(&browser->fPlugins, browser);
     if (!THelperApp_Initialize(&browser->fHelperApp, browser) || !TBrowser_InitMIMEHandlerTable(browser))
         return Fail(browser);
+    TPageDepot_InitScriptHost(&browser->fScriptHost, browser);
     TPageScriptEngineClass_Install(&browser->fScriptEngineClass, browser);
     (void)TPageDepotClass_RegisterEngine(TBrowser_PageDepotClass(browser), &browser->fScriptEngineClass,
                                          &browser->fPlugins);

@@ -29,6 +29,7 @@
 #include "tova/libtova/tova_base.h"
 #include "tova/libwww/nsplugin/tova_nsplugin.h"
 #include "tova/libwww/browser/tova_dombind.h"
+#include "tova/libwww/depot/tova_depot_scripthost.h"
 #include "tova/libwww/browser/tova_browser_data.h"
 #include "tova/libwww/browser/tova_helperapp.h"
 #include "tova/libwww/browser/tova_browser_mimetable.h"
@@ -1019,6 +1020,7 @@ struct TBrowser {
     TMIMEHandlerTable fMIMEHandlerTable;  // what opens a content by its type (tova_browser_mimebuiltin.h)
     TNSPlugin fPlugins;  // the plug-in host (tova_nsplugin.h): no classes unless one is registered
     TPageScriptEngineClass fScriptEngineClass;  // the pages' script side: what their scripts read
+    TPageScriptHost fScriptHost;                // how the pages' threads reach the script engine
 };
 
 enum : uint32_t {

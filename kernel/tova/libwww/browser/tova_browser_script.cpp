@@ -281,12 +281,8 @@ int32_t TPageDepot_StepQueuedScripts(TPageDepot* depot)
         // queue entry its entry's.
         if (head->fType == TOVA_PAGETHREAD_ELEMENT || head->fEventEntry)
             return INT_MAX;
-        // What the script asks for carries its request's origin, not the page's.
-        const TRequestOrigin kept = depot->fRequestOrigin;
-        TPageDepot_SetRequestOrigin(depot, head->fOrigin);
         int32_t wake = 0;
         TPageDepot_StepPageThread(context, head, &wake);
-        depot->fRequestOrigin = kept;
         if (!TPageDepot_IsPageThreadDone(context, head))
             return 0;
         TPageDepot_FreePageThread(context, head);
@@ -340,8 +336,8 @@ int32_t TPageDepot_RunScriptHandlers(TPageDepot* depot, tova_pix entry)
             TPageDepot_StepPageThread(context, thread, nullptr);
             if (!TPageDepot_IsPageThreadDone(context, thread))
                 return TOVA_E_WOULDBLOCK;
+            // It stays, with its event object, for the event's next handler.
             prevent = thread->fPrevent;
-            TPageDepot_FreePageThread(context, thread);
         }
         event = TPageDepot_ReadEvent(depot, entry);
         event.fQueueFlags &= ~kHandlerRunsOn;
@@ -376,6 +372,9 @@ int32_t TPageDepot_RunScriptHandlers(TPageDepot* depot, tova_pix entry)
         const int32_t answer =
             listener ? TPageDepot_RunScriptListener(now, element, listener, &event, uint32_t(entry), node) : 0;
         event = TPageDepot_ReadEvent(depot, entry);
+        // The engine is still starting: the same handler is asked again.
+        if (answer == TOVA_E_IOSLEEP)
+            return TOVA_E_WOULDBLOCK;
         if (answer == TOVA_E_WOULDBLOCK) {
             event.fQueueFlags |= kHandlerRunsOn;
             TTree_WriteItem(&depot->fTree, entry, event);
@@ -404,7 +403,8 @@ int32_t TPageDepot_RunScriptEntry(TPageDepot* depot, tova_pix entry, int32_t* io
         }
         // What the script asks for carries its request's origin, not the page's.
         const TRequestOrigin kept = depot->fRequestOrigin;
-        TPageDepot_SetRequestOrigin(depot, thread->fOrigin);
+        TRequestOrigin origin;
+        TPageDepot_SetRequestOrigin(depot, TPageDepot_ScriptEntryOrigin(depot, entry, &origin) ? &origin : nullptr);
         int32_t wake = INT_MAX;
         TPageDepot_StepPageThread(context, thread, &wake);
         depot->fRequestOrigin = kept;
@@ -449,7 +449,12 @@ void TPageDepot_StopScripts(TPageDepot* depot)
     if (!depot || !(depot->fFlag & TOVA_DEPOT_STARTED))
         return;
     TPageScriptContext* context = ContextOf(depot);
-    StopThreads(context);
+    // The event being served stops; what waits behind it keeps its turn, and
+    // the head's threads stay with it until it is freed.
+    const tova_pix head = TTree_FirstChild(&depot->fTree, depot->fEventQueueRoot);
+    for (TPageThread* thread = context && head ? context->fQueue : nullptr; thread; thread = thread->fNext)
+        if (thread->fEventEntry == uint32_t(head))
+            TPageDepot_FinalizePageThread(context, thread);
     // Deferred scripts not run yet never run.
     for (TPageScript* script = context ? context->fScripts : nullptr; script; script = script->fNext)
         if (script->fDeferred)
@@ -461,10 +466,9 @@ void TBrowserPane_StopScripts(TBrowserPane* pane)
     if (!pane)
         return;
     TPageDepot* depot = TBrowserPane_PageDepot(pane);
-    if (depot && (depot->fFlag & TOVA_DEPOT_STARTED))
-        TPageDepot_StopScripts(depot);
-    else
-        StopThreads(pane->fScriptContext);
+    TPageDepot_StopScripts(depot);
+    // A stopped pane runs none of its scripts, queued or not.
+    StopThreads(pane->fScriptContext);
     if (depot) {
         RemoveChildren(depot, depot->fScriptRoot);
         RemoveScriptTimers(depot);

@@ -99,8 +99,8 @@ int32_t TPageDepot_RunScriptEntry(TPageDepot* depot, tova_pix entry, int32_t* io
 // The event of the queue entry goes: so do the threads that hang under it.
 void TPageDepot_FreeEventThreads(TPageDepot* depot, tova_pix entry);
 
-// Ends every queued script of a started depot's page (a script element's
-// thread stays for its document to pop); deferred scripts not run yet never
+// Ends the threads of the event at the head of a started depot's queue
+// (they stay under it until it goes); deferred scripts not run yet never
 // run.
 void TPageDepot_StopScripts(TPageDepot* depot);
 // Stops the scripts of the pane: its document's queued scripts, and the

@@ -6,6 +6,7 @@
 #include "tova/libtova/string/tova_fixedstring.h"
 #include "tova/libtova/string/tova_string.h"
 #include "tova/libtova/tank/tova_memory.h"
+#include "script/tjs_engine.h"
 
 namespace {
 
@@ -111,13 +112,33 @@ tova_bool TPageScriptEngineClass_Initialize(TPageScriptEngineClass* klass, TNSPl
     if (!klass)
         return tova_false;
     klass->fKind = TOVA_SCRIPT_KIND_JAVASCRIPT;
+    if (!klass->fScriptClass)
+        klass->fScriptClass = TJSClass_New();
+    if (!klass->fScriptClass)
+        return tova_false;
+    klass->fScriptClass->fTimeSlice = klass->fTimeSlice;
+    klass->fScriptClass->fBindClass = &klass->fBind;
     return TDOMBindClass_Initialize(&klass->fBind, klass->fBrowser, plugins);
+}
+
+TJSClass* TPageScriptEngineClass_Reset(TPageScriptEngineClass* klass)
+{
+    TJSClass* engine = klass ? klass->fScriptClass : nullptr;
+    // Objects that a live context still reaches must stay.
+    if (engine && engine->fUsedContext == 0 && engine->fThreadFirst == nullptr)
+        (void)TJSClass_Reset(engine);
+    return engine;
 }
 
 void TPageScriptEngineClass_Finalize(TPageScriptEngineClass* klass)
 {
-    if (klass)
-        TDOMBindClass_Finalize(&klass->fBind);
+    if (!klass)
+        return;
+    if (klass->fScriptClass)
+        klass->fScriptClass->fBindClass = nullptr;
+    TJSClass_Release(klass->fScriptClass);
+    klass->fScriptClass = nullptr;
+    TDOMBindClass_Finalize(&klass->fBind);
 }
 
 tova_bool TPageScriptEngineClass_SetNavigatorValue(TPageScriptEngineClass* klass, int32_t attribute, uint32_t value)

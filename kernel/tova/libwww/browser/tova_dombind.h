@@ -63,11 +63,19 @@ struct TPageScriptEngineClass {
     TBrowser* fBrowser;
     int32_t fTimeSlice;  // ms a page's script runs in one step
     TPageScriptEngineSetUpProc fSetUp;
+    // The script engine of every pane of the browser: each pane's scripts
+    // run in a context of their own in it. Made by the set-up.
+    struct TJSClass* fScriptClass;
 };
 
 // Fills the record with its procedures and the browser; no failure.
 void TPageScriptEngineClass_Install(TPageScriptEngineClass* klass, TBrowser* browser);
 // The set-up the depot class's registration runs.
 tova_bool TPageScriptEngineClass_Initialize(TPageScriptEngineClass* klass, TNSPlugin* plugins);
+// Frees every script object once no pane holds a context; the engine
+// itself stays. The script engine, which the caller may ignore.
+struct TJSClass* TPageScriptEngineClass_Reset(TPageScriptEngineClass* klass);
+// Lets go of the engine (a context that some pane still holds keeps it
+// until that pane lets go too) and of the binding class.
 void TPageScriptEngineClass_Finalize(TPageScriptEngineClass* klass);
 tova_bool TPageScriptEngineClass_SetNavigatorValue(TPageScriptEngineClass* klass, int32_t attribute, uint32_t value);

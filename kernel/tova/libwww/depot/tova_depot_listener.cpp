@@ -552,19 +552,41 @@ int32_t TPageDepot_PostEvent(TPageDepot* depot, const TPageEventRecord* event, t
     return 1;
 }
 
-tova_pix TPageDepot_NewScriptQueueEntry(TPageDepot* depot, tova_bool has_origin)
+tova_pix TPageDepot_NewScriptQueueEntry(TPageDepot* depot, const TRequestOrigin* origin)
 {
     if (!(depot->fFlag & TOVA_DEPOT_STARTED) || !depot->fEventQueueRoot) return tova_pix_nil;
-    const tova_pix pix = TTree_NewZeroItem(&depot->fTree, int32_t(sizeof(TPageEventRecord)));
+    // The origin follows the record in the item, copied in and out (the
+    // item is aligned to 4 bytes only).
+    constexpr int32_t kRecord = int32_t(sizeof(TPageEventRecord));
+    const tova_pix pix = TTree_NewZeroItem(&depot->fTree, kRecord + (origin ? int32_t(sizeof(TRequestOrigin)) : 0));
     if (!pix) return tova_pix_nil;
     TPageEventRecord r{};
     r.fEventType = TPageEventType_Of(TOVA_PAGEEVENT_TYPEID_SCRIPT_SCHEME);
     r.fFlags = r.fEventType->fFlags;
-    r.fQueueFlags = 0x1 | (has_origin ? 0x200 : 0);
+    r.fQueueFlags = 0x1 | (origin ? 0x200 : 0);
     TTree_WriteItem(&depot->fTree, pix, r);
+    if (origin) {
+        if (auto* data = static_cast<uint8_t*>(TTree_LockItem(&depot->fTree, pix))) {
+            std::memcpy(data + kRecord, origin, sizeof(TRequestOrigin));
+            TTree_UnlockItem(&depot->fTree, pix);
+        }
+    }
     TTree_ChainChildAfter(&depot->fTree, depot->fEventQueueRoot, TTree_LastChild(&depot->fTree, depot->fEventQueueRoot),
                           pix);
     return pix;
+}
+
+tova_bool TPageDepot_ScriptEntryOrigin(TPageDepot* depot, tova_pix entry, TRequestOrigin* out_origin)
+{
+    TRequestOrigin_Clear(out_origin);
+    const TPageEventRecord r = TPageDepot_ReadEvent(depot, entry);
+    if (!r.fEventType || r.fEventType->fID != TOVA_PAGEEVENT_TYPEID_SCRIPT_SCHEME || !(r.fQueueFlags & 0x200))
+        return tova_false;
+    auto* data = static_cast<const uint8_t*>(TTree_LockItem(&depot->fTree, entry));
+    if (!data) return tova_false;
+    std::memcpy(out_origin, data + sizeof(TPageEventRecord), sizeof(TRequestOrigin));
+    TTree_UnlockItem(&depot->fTree, entry);
+    return tova_true;
 }
 
 int32_t TPageDepot_SendElementEvent(TPageDepot* depot, uintptr_t element, int32_t type)

@@ -262,9 +262,13 @@ void TPageDepot_SetEventTree(TPageDepot* depot, const TPageEventTree* tree);
 // when it is the head. 1 queued, 0 not started or out of memory.
 int32_t TPageDepot_PostEvent(TPageDepot* depot, const TPageEventRecord* event, tova_pix before);
 // A queue entry of type 29 for script threads, last in the queue and not
-// dispatched yet: prepared, with 0x200 when the threads come with a request
-// origin. Nil when the depot is not started or memory runs out.
-tova_pix TPageDepot_NewScriptQueueEntry(TPageDepot* depot, tova_bool has_origin);
+// dispatched yet: prepared, with 0x200 and a copy of the request origin
+// when the threads come with one (nil none). Nil when the depot is not
+// started or memory runs out.
+tova_pix TPageDepot_NewScriptQueueEntry(TPageDepot* depot, const struct TRequestOrigin* origin);
+// The request origin a script entry keeps; false (the origin cleared) when
+// it keeps none.
+tova_bool TPageDepot_ScriptEntryOrigin(TPageDepot* depot, tova_pix entry, struct TRequestOrigin* out_origin);
 // An event of the type with its default flags aimed at the element.
 int32_t TPageDepot_SendElementEvent(TPageDepot* depot, uintptr_t element, int32_t type);
 // Dispatches or resumes one queued event: 1 finished, 0 suspended.

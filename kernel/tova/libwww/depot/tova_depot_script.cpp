@@ -18,6 +18,17 @@
 #include "tova/libtova/string/tova_fixedstring.h"
 #include "tova/libwww/netdoc/tova_netdoc.h"
 
+namespace {
+
+void FreeScript(TPageScript* script)
+{
+    if (script->fText)
+        tova_std_memory_free(script->fText);
+    tova_std_memory_free(script);
+}
+
+}  // namespace
+
 void TPageScriptContext_Initialize(TPageScriptContext* context)
 {
     context->fQueue = nullptr;
@@ -36,6 +47,7 @@ void TPageScriptContext_Initialize(TPageScriptContext* context)
     context->fPane = nullptr;
     context->fEngine = nullptr;
     context->fJSContext = nullptr;
+    context->fOwnsEngine = tova_false;
     context->fSetupThread = nullptr;
     context->fDOMBind = nullptr;
     context->fSliceMs = TOVA_PAGESCRIPT_SLICE_MS;
@@ -50,11 +62,11 @@ void TPageScriptContext_Finalize(TPageScriptContext* context)
 {
     while (context->fQueue)
         TPageDepot_FreePageThread(context, context->fQueue);
+    // The threads went first: what is left is the parser's, whose document
+    // is gone by now.
     while (TPageScript* script = context->fScripts) {
         context->fScripts = script->fNext;
-        if (script->fText)
-            tova_std_memory_free(script->fText);
-        tova_std_memory_free(script);
+        FreeScript(script);
     }
     while (TPageScriptListener* listener = context->fListeners) {
         context->fListeners = listener->fNext;
@@ -69,12 +81,13 @@ void TPageScriptContext_Finalize(TPageScriptContext* context)
     if (context->fLastError)
         tova_std_memory_free(context->fLastError);
     context->fLastError = nullptr;
-    TPageDepot_ScriptCloseContext(context);
+    TPageDepot_ScriptHostOf(context)->fCloseContext(context);
 }
 
 int32_t TPageDepot_ScriptEngineState(TPageScriptContext* context)
 {
-    if (context == nullptr || context->fScriptsOff)
+    if (context == nullptr || context->fScriptsOff ||
+        (context->fPane && (context->fPane->fPage.fOptions & TOVA_PANE_OPTION_SCRIPTS_OFF)))
         return TOVA_PAGEDEPOT_ENGINE_NONE;
     return context->fEngineState;
 }
@@ -102,10 +115,40 @@ TPageScript* TPageDepot_NewScript(TPageScriptContext* context, uint32_t element)
         return nullptr;
     script->fElement = element;
     script->fLine = 1;
+    script->fUseCount = 1;
     script->fSourceCharset = -1;
     script->fNext = context->fScripts;
     context->fScripts = script;
     return script;
+}
+
+namespace {
+
+void VisitPageScript(TPageScriptContext*, TPageScript*) {}
+
+}  // namespace
+
+void TPageDepot_ReleasePageScript(TPageScriptContext* context, TPageScript* script, uint32_t flags)
+{
+    if (script == nullptr)
+        return;
+    script->fState |= flags & (TOVA_PAGESCRIPT_NORUN | TOVA_PAGESCRIPT_ENDED);
+    TOVA_ASSERT_MSG(script->fUseCount > 0, "page script released more often than used");
+    if (script->fUseCount <= 0 || --script->fUseCount > 0)
+        return;
+    for (TPageScript** link = &context->fScripts; *link; link = &(*link)->fNext) {
+        if (*link == script) {
+            *link = script->fNext;
+            FreeScript(script);
+            return;
+        }
+    }
+}
+
+void TPageDepot_VisitPageScripts(TPageScriptContext* context)
+{
+    for (TPageScript* script = context ? context->fScripts : nullptr; script; script = script->fNext)
+        VisitPageScript(context, script);
 }
 
 void TPageDepot_SetScriptLine(TPageScriptContext*, TPageScript* script, int32_t line) { script->fLine = line; }
@@ -188,7 +231,7 @@ int32_t TPageDepot_RunScriptSource(TPageScriptContext* context, const char* text
     context->fLastSourceLine = line;
     ++context->fSourcesRun;
     if (out_state)
-        *out_state = TPageDepot_ScriptCompile(context, text, length, charset, line);
+        *out_state = TPageDepot_ScriptHostOf(context)->fCompile(context, text, length, charset, line);
     return 0;
 }
 
@@ -237,22 +280,13 @@ TPageScriptListener* TPageDepot_NewScriptListener(TPageScriptContext* context, u
 
 namespace {
 
-// A new thread of the kind, not queued yet, with a copy of the request
-// origin (nil none); nil when memory runs out.
-TPageThread* NewThread(int32_t type, const TRequestOrigin* origin)
+// A new thread of the kind, not queued yet; nil when memory runs out.
+TPageThread* NewThread(int32_t type)
 {
     TovaMemoryFromScope from(TOVA_MEMFROM_TPAGEDEPOT);
     auto* thread = static_cast<TPageThread*>(tova_std_memory_zeroalloc(sizeof(TPageThread)));
     if (thread == nullptr)
         return nullptr;
-    if (origin) {
-        thread->fOrigin = static_cast<TRequestOrigin*>(tova_std_memory_alloc(sizeof(TRequestOrigin)));
-        if (thread->fOrigin == nullptr) {
-            tova_std_memory_free(thread);
-            return nullptr;
-        }
-        *thread->fOrigin = *origin;
-    }
     thread->fType = type;
     thread->fState = TOVA_PAGETHREAD_TO_START;
     return thread;
@@ -276,13 +310,14 @@ TPageDepot* DepotOf(const TPageScriptContext* context)
 // A new thread queued before `before` (nil: at the end). Unless it is
 // manual, it hangs under the queue entry of `beside` (by default `before`),
 // or under a new entry of type 29 at the end of the depot's queue when the
-// depot has one; nil when memory runs out, with nothing queued.
+// depot has one, which keeps the request origin; nil when memory runs out,
+// with nothing queued.
 TPageThread* Enqueue(TPageScriptContext* context, int32_t type, const TRequestOrigin* origin,
                      TPageThread* before = nullptr, uint32_t flags = 0, const TPageThread* beside = nullptr)
 {
     if (beside == nullptr)
         beside = before;
-    TPageThread* thread = NewThread(type, origin);
+    TPageThread* thread = NewThread(type);
     if (thread == nullptr)
         return nullptr;
     thread->fThreadFlag = flags;
@@ -291,10 +326,8 @@ TPageThread* Enqueue(TPageScriptContext* context, int32_t type, const TRequestOr
         if (beside && beside->fEventEntry) {
             thread->fEventEntry = beside->fEventEntry;
         } else if (depot && (depot->fFlag & TOVA_DEPOT_STARTED) && depot->fEventQueueRoot) {
-            thread->fEventEntry = uint32_t(TPageDepot_NewScriptQueueEntry(depot, origin != nullptr));
+            thread->fEventEntry = uint32_t(TPageDepot_NewScriptQueueEntry(depot, origin));
             if (!thread->fEventEntry) {
-                if (thread->fOrigin)
-                    tova_std_memory_free(thread->fOrigin);
                 tova_std_memory_free(thread);
                 return nullptr;
             }
@@ -313,9 +346,7 @@ void Release(TPageScriptContext* context, TPageThread* thread)
     // The tank reports a free of nil as a caller's fault.
     if (thread->fSource)
         tova_std_memory_free(thread->fSource);
-    if (thread->fOrigin)
-        tova_std_memory_free(thread->fOrigin);
-    TPageDepot_ScriptReleaseEventObject(context, thread->fEventObject);
+    TPageDepot_ScriptHostOf(context)->fReleaseEventObject(context, thread->fEventObject);
     tova_std_memory_free(thread);
 }
 
@@ -428,28 +459,47 @@ int32_t TPageDepot_RunScriptListener(TPageScriptContext* context, uint32_t targe
     if (context == nullptr || listener == nullptr || listener->fSource == nullptr || event == nullptr ||
         event->fEventType == nullptr)
         return 0;
-    // The engine starts with the first script that needs it; one that
-    // cannot run passes the listener over.
-    if (TPageDepot_ScriptEngineState(context) != TOVA_PAGEDEPOT_ENGINE_READY ||
-        !TPageDepot_ScriptOpenEngine(context, listener->fCharset))
+    // The engine starts with the first script that needs it: while it
+    // starts the listener waits its turn, one that cannot run is passed over.
+    const int32_t engine = TPageDepot_ScriptEngineState(context);
+    if (engine == TOVA_PAGEDEPOT_ENGINE_STARTING)
+        return TOVA_E_IOSLEEP;
+    if (engine != TOVA_PAGEDEPOT_ENGINE_READY || !TPageDepot_ScriptOpenEngine(context, listener->fCharset))
         return 0;
-    TPageThread* thread = NewThread(TOVA_PAGETHREAD_EVENT, nullptr);
-    if (thread == nullptr)
-        return 0;
+    // Every handler of one event runs in its thread, on its one event
+    // object, so that what one handler leaves there the next one sees.
+    TPageThread* thread = entry ? TPageDepot_FindEventThread(context, entry) : nullptr;
+    if (thread && !thread->fDone)
+        return TOVA_E_WOULDBLOCK;
+    if (thread == nullptr) {
+        thread = NewThread(TOVA_PAGETHREAD_EVENT);
+        if (thread == nullptr)
+            return 0;
+        thread->fEventEntry = entry;
+        thread->fEventObject = TPageDepot_ScriptHostOf(context)->fNewEventObject(context, event);
+        if (!thread->fEventObject) {
+            Release(context, thread);
+            return 0;
+        }
+        // Kept under its entry, with the object, until the event goes.
+        if (entry)
+            Link(context, thread, nullptr);
+    }
+    thread->fDone = tova_false;
+    thread->fPrevent = 0;
     thread->fElement = reinterpret_cast<void*>(uintptr_t(target));
     thread->fListenerType = listener->fType;
     thread->fEventType = event->fEventType->fID;
-    thread->fEventEntry = entry;
     thread->fEventNode = node;
-    thread->fEventObject = TPageDepot_ScriptNewEventObject(context, event);
-    if (thread->fEventObject) {
-        tovaDebugPrintfPeer("EVENT: script invoked: %.*s\n",
-                            int(listener->fSourceLength < 40 ? listener->fSourceLength : 40), listener->fSource);
-        thread->fInterp = TPageDepot_ScriptRunHandler(context, listener->fSource, listener->fSourceLength,
-                                                      listener->fCharset, thread);
-    }
+    tovaDebugPrintfPeer("EVENT: script invoked: %.*s\n",
+                        int(listener->fSourceLength < 40 ? listener->fSourceLength : 40), listener->fSource);
+    thread->fInterp = TPageDepot_ScriptHostOf(context)->fRunHandler(context, listener->fSource, listener->fSourceLength,
+                                                  listener->fCharset, thread);
     if (thread->fInterp == nullptr) {
-        Release(context, thread);
+        thread->fDone = tova_true;
+        thread->fState = TOVA_PAGETHREAD_FINISHED;
+        if (!entry)
+            Release(context, thread);
         return 0;
     }
     thread->fState = TOVA_PAGETHREAD_RUNNING;
@@ -460,18 +510,20 @@ int32_t TPageDepot_RunScriptListener(TPageScriptContext* context, uint32_t targe
     if (!nested) {
         if (browser)
             browser->fBrowserFlag |= TOVA_BROWSER_IN_SCRIPTPROGRESS;
-        (void)TPageDepot_ScriptRunSlice(context, thread->fInterp);
+        (void)TPageDepot_ScriptHostOf(context)->fRunSlice(context, thread->fInterp);
         if (browser)
             browser->fBrowserFlag &= ~uint32_t(TOVA_BROWSER_IN_SCRIPTPROGRESS);
     }
-    if (!nested && !TPageDepot_ScriptIsRunning(context, thread->fInterp)) {
+    if (!nested && !TPageDepot_ScriptHostOf(context)->fIsRunning(context, thread->fInterp)) {
         Finish(context, thread, 0);
         const int32_t prevent = thread->fPrevent;
-        Release(context, thread);
+        if (!entry)
+            Release(context, thread);
         return prevent;
     }
     // It runs on in the queue; its event waits for its answer.
-    Link(context, thread, nullptr);
+    if (!entry)
+        Link(context, thread, nullptr);
     return TOVA_E_WOULDBLOCK;
 }
 
@@ -496,12 +548,15 @@ void Finish(TPageScriptContext* context, TPageThread* thread, int32_t how)
     if (thread->fType == TOVA_PAGETHREAD_TIMER && thread->fTimerDone)
         thread->fTimerDone(context, thread->fInterp, thread->fTimerData, thread, how);
     if (thread->fType == TOVA_PAGETHREAD_EVENT && how == 0)
-        TPageDepot_ScriptEndHandler(context, thread->fInterp, thread);
+        TPageDepot_ScriptHostOf(context)->fEndHandler(context, thread->fInterp, thread);
     else
-        TPageDepot_ScriptDisposeThread(context, thread->fInterp);
+        TPageDepot_ScriptHostOf(context)->fDisposeThread(context, thread->fInterp);
     thread->fInterp = nullptr;
-    if (thread->fType == TOVA_PAGETHREAD_ELEMENT && thread->fScriptThread && !(thread->fThreadFlag & TOVA_PAGETHREAD_FLAG_MANUAL))
-        static_cast<TPageScript*>(thread->fScriptThread)->fState |= TOVA_PAGESCRIPT_ENDED;
+    if (thread->fHoldsScript) {
+        thread->fHoldsScript = tova_false;
+        TPageDepot_ReleasePageScript(context, static_cast<TPageScript*>(thread->fScriptThread), TOVA_PAGESCRIPT_ENDED);
+        thread->fScriptThread = nullptr;
+    }
     if (thread->fType == TOVA_PAGETHREAD_USERSCRIPT && how != 0) {
         // Cut short: when none of its kind is left, the user scripts are over.
         bool last = true;
@@ -593,10 +648,10 @@ void TPageDepot_StepPageThread(TPageScriptContext* context, TPageThread* thread,
     }
     if (browser)
         browser->fBrowserFlag |= TOVA_BROWSER_IN_SCRIPTPROGRESS;
-    const int32_t wake = TPageDepot_ScriptRunSlice(context, thread->fInterp);
+    const int32_t wake = TPageDepot_ScriptHostOf(context)->fRunSlice(context, thread->fInterp);
     if (browser)
         browser->fBrowserFlag &= ~uint32_t(TOVA_BROWSER_IN_SCRIPTPROGRESS);
-    if (TPageDepot_ScriptIsRunning(context, thread->fInterp)) {
+    if (TPageDepot_ScriptHostOf(context)->fIsRunning(context, thread->fInterp)) {
         lower(wake);
         return;
     }
@@ -629,6 +684,8 @@ int32_t TPageDepot_RunScriptElement(TPageScriptContext* context, uint32_t flags,
         return TOVA_E_NOMEM;
     thread->fElement = reinterpret_cast<void*>(uintptr_t(script->fElement));
     thread->fScriptThread = script;
+    thread->fHoldsScript = tova_true;
+    ++script->fUseCount;
     *out_thread = thread;
     return TOVA_E_OK;
 }

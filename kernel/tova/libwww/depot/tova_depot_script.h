@@ -56,12 +56,11 @@ struct TPageThread {
     tova_bool fDone;
     int32_t fSteps;
     // A queued script request instead of an element: its text (a tank block,
-    // nil for an element's thread), the text's character set and the origin
-    // the request came with (a tank block, nil none).
+    // nil for an element's thread) and the text's character set. The origin
+    // the request came with is its queue entry's.
     char* fSource;
     int32_t fSourceLength;
     int32_t fSourceCharset;
-    TRequestOrigin* fOrigin;
     // 1 to be started, 2 running, 0 finished (then fDone is set too).
     int32_t fState;
     TNetDoc* fNetDoc;  // the document whose script element it runs, nil for a request
@@ -85,6 +84,7 @@ struct TPageThread {
     uintptr_t fEventNode;
     uintptr_t fEventObject;
     int32_t fPrevent;
+    tova_bool fHoldsScript;  // an element thread's use of its page script (fScriptThread)
 };
 
 // How long a thread waits before it asks again for an external script.
@@ -123,6 +123,10 @@ struct TPageScript {
     // The character set an external script's text comes in (its element's
     // charset attribute), -1: the page's.
     int32_t fSourceCharset;
+    // Its users: the parser that made it (whose element keeps a pointer to
+    // it, so its use lasts as long as the context) and each element thread
+    // run for it. The record goes when the last lets go.
+    int32_t fUseCount;
 };
 
 // A listener of an event-handler attribute (type 7, the event id as its value).
@@ -173,6 +177,7 @@ struct TPageScriptContext {
     // global object of the pane's window, and the state that set them up.
     TJSClass* fEngine;
     TJSContext* fJSContext;
+    tova_bool fOwnsEngine;  // the engine is the context's own, not its browser's
     TJSThread* fSetupThread;
     struct TDOMBind* fDOMBind;  // the page script engine's binding (a tank block)
     int32_t fSliceMs;  // the engine's time for one slice of a page thread
@@ -249,15 +254,26 @@ void TPageDepot_FinalizePageThread(TPageScriptContext* context, TPageThread* thr
 // (an event thread's event object too).
 void TPageDepot_FreePageThread(TPageScriptContext* context, TPageThread* thread);
 
-// -8 with no script engine or scripts off, 0 ready, -2 being started, -6 start failed.
+// The pane's option that turns its scripts off (its page options word).
+enum : uint32_t { TOVA_PANE_OPTION_SCRIPTS_OFF = 0x800 };
+// -8 with no script engine or scripts off (the context's or the pane's), 0
+// ready, -2 being started, -6 start failed.
 int32_t TPageDepot_ScriptEngineState(TPageScriptContext* context);
 // The same for a caller that must not wait for an engine: one still being
 // started counts as none (-8).
 int32_t TPageDepot_ScriptEngineStateNoLoad(TPageScriptContext* context);
 // 0 when scripts can run, -8 otherwise.
 int32_t TPageDepot_ScriptsUsable(TPageScriptContext* context);
-// A new script record for the element; nil when memory runs out.
+// A new script record for the element, with the one use of its maker; nil
+// when memory runs out.
 TPageScript* TPageDepot_NewScript(TPageScriptContext* context, uint32_t element);
+// Drops one use of the script, marking it with the flags' bits
+// TOVA_PAGESCRIPT_NORUN and TOVA_PAGESCRIPT_ENDED; the record goes with its
+// last use.
+void TPageDepot_ReleasePageScript(TPageScriptContext* context, TPageScript* script, uint32_t flags);
+// Shows each page script to the context's visit hook, which has nothing to
+// do with them yet.
+void TPageDepot_VisitPageScripts(TPageScriptContext* context);
 void TPageDepot_SetScriptLine(TPageScriptContext* context, TPageScript* script, int32_t line);
 void TPageDepot_SetScriptSource(TPageScriptContext* context, TPageScript* script, uint32_t state, void* inclusion);
 // Stores the inline text of a script (copied); mode 1 makes its text state 3,

@@ -11,6 +11,7 @@
 #include "script/tjs_parse.h"
 #include "script/tjs_string.h"
 #include "tova/libtova/clib/tova_clib_cstring.h"
+#include "tova/libtova/tova_charset_ids.h"
 #include "tova/libtova/clib/tova_clib_memory.h"
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/depot/tova_depot_listener.h"
@@ -19,22 +20,38 @@
 #include "tova/libwww/netdoc/tova_html_tables.h"
 #include "script/tjs_builtin.h"
 #include "script/tjs_gc.h"
+#include "tova/libwww/browser/tova_browser.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_panequery.h"
 #include "tova/libwww/browser/tova_browser_panetree.h"
 #include "tova/libwww/dom/tova_dom_bind.h"
 #include "tova/libwww/dom/tova_dom_window.h"
 #include "tova/libwww/netdoc/tova_outline.h"
+#include "tova/libwww/browser/tova_dombind.h"
 #include "script/tjs_func.h"
 
 namespace {
 
-// The engine of the context, made in the first script's character set.
+// The browser's engine, which all its panes share; nil for a pane of no
+// browser (or one whose browser has no engine), whose scripts get an engine
+// of their own.
+TJSClass* SharedEngine(const TPageScriptContext* context)
+{
+    const TPageDepot* depot = context->fPane ? TBrowserPane_PageDepot(context->fPane) : nullptr;
+    const TPageDepotClass* klass = depot ? depot->fClass : nullptr;
+    const TPageScriptEngineClass* engines = klass && klass->fEngineEnabled ? klass->fEngineClass : nullptr;
+    return engines ? engines->fScriptClass : nullptr;
+}
+
+// The pane's context in the engine, made in the first script's character set.
 bool OpenEngine(TPageScriptContext* context, int32_t charset)
 {
     if (context->fEngine)
         return true;
-    TJSClass* engine = TJSClass_New();
+    TJSClass* engine = SharedEngine(context);
+    context->fOwnsEngine = engine == nullptr;
+    if (!engine)
+        engine = TJSClass_New();
     TJSContext* ctx = engine ? TJSContext_New(engine, charset) : nullptr;
     TJSThread* setup = ctx ? TJSThread_Create(engine, ctx) : nullptr;
     context->fEngine = engine;
@@ -159,12 +176,18 @@ TJSThread* Call(TPageScriptContext* context, TJSThread* state, TJSObject functio
 
 }  // namespace
 
-TJSThread* TPageDepot_ScriptCompile(TPageScriptContext* context, const char* text, int32_t length, int32_t charset,
-                                    int32_t line)
+namespace {
+
+// A state that runs the text as global code of the pane's window, compiled
+// with the kind and option value asked for; nil when it does not compile.
+TJSThread* CompileState(TPageScriptContext* context, const char* text, int32_t length, int32_t charset,
+                        int32_t line, int32_t kind, int32_t option)
 {
     TJSThread* state = NewState(context, charset);
     if (!state)
         return nullptr;
+    state->fCompileKind = kind;
+    state->fOptionValue = option;
     const TJSObject function = TJSFunction_Compile(state, TOVA_JSGC_GEN_TEMPORARY, 0, text, length,
                                                    line > 0 ? line : 1, JS_CODETYPE_GLOBAL);
     if (!function) {
@@ -173,6 +196,36 @@ TJSThread* TPageDepot_ScriptCompile(TPageScriptContext* context, const char* tex
         return nullptr;
     }
     return Call(context, state, function, TJSThread_Invoke(state, 0, function));
+}
+
+constexpr int32_t kOptionsWord87 = 87;
+
+}  // namespace
+
+int32_t TPageDepot_ScriptCharset(const TPageScriptContext* context)
+{
+    if (context->fJSContext)
+        return context->fJSContext->fCharSet;
+    const TPageDepot* depot = context->fPane ? TBrowserPane_PageDepot(context->fPane) : nullptr;
+    return depot ? TPageDepot_DocumentCharset(depot, 1) : TOVA_CHARSET_UTF_8;
+}
+
+TJSThread* TPageDepot_ScriptCompile(TPageScriptContext* context, const char* text, int32_t length, int32_t charset,
+                                    int32_t line)
+{
+    return CompileState(context, text, length, charset, line, 1, TOVA_SCRIPT_OPTION_PAGE);
+}
+
+int32_t TPageDepot_ScriptCompileWithOptions(TPageScriptContext* context, const char* text, int32_t length,
+                                            const TPageScriptOptions* options, TJSThread** out_state)
+{
+    *out_state = nullptr;
+    if (!context || !options)
+        return TOVA_E_INVAL;
+    const bool word87 = options->fWord == kOptionsWord87;
+    *out_state = CompileState(context, text, length, TPageDepot_ScriptCharset(context), 1, word87 ? 1 : options->fKind,
+                              word87 ? TOVA_SCRIPT_OPTION_WORD87 : TOVA_SCRIPT_OPTION_OPTIONS);
+    return *out_state ? TOVA_E_OK : TOVA_E_INVAL;
 }
 
 namespace {
@@ -462,7 +515,55 @@ void TPageDepot_ScriptDisposeThread(TPageScriptContext* context, TJSThread* stat
         KeepErrorCS(context, "the script was stopped: it ran out of memory or did not end", state->fFrame.fLine);
     else if (state->fCType == JS_C_THROW)
         KeepThrown(context, state);
+    // What the state made is garbage now: the engine's next wait collects it.
+    state->fClass->fFlags |= kTJSClass_CollectionWanted;
     TJSThread_Destroy(state);
+}
+
+int32_t TPageDepot_ScriptRunTimers(TPageScriptContext* context)
+{
+    // The DOM bindings keep no timers yet: nothing is ever due.
+    (void)context;
+    return INT_MAX;
+}
+
+void TPageDepot_ScriptTidyBinding(TPageScriptContext* context)
+{
+    if (context)
+        TDOMBind_CloseScriptContext(context);
+}
+
+void TPageDepot_InitScriptHost(TPageScriptHost* table, TBrowser* browser)
+{
+    *table = TPageScriptHost{};
+    table->fBrowser = browser;
+    table->fSliceMs = TOVA_PAGESCRIPT_SLICE_MS;
+    table->fCompile = TPageDepot_ScriptCompile;
+    table->fCompileWithOptions = TPageDepot_ScriptCompileWithOptions;
+    table->fRunTimers = TPageDepot_ScriptRunTimers;
+    table->fRunSlice = TPageDepot_ScriptRunSlice;
+    table->fDisposeThread = TPageDepot_ScriptDisposeThread;
+    table->fCloseContext = TPageDepot_ScriptCloseContext;
+    table->fNewEventObject = TPageDepot_ScriptNewEventObject;
+    table->fReleaseEventObject = TPageDepot_ScriptReleaseEventObject;
+    table->fRunHandler = TPageDepot_ScriptRunHandler;
+    table->fEndHandler = TPageDepot_ScriptEndHandler;
+    table->fIsRunning = TPageDepot_ScriptIsRunning;
+    table->fUnlockObject = TPageDepot_ScriptUnlockObject;
+    table->fTidyBinding = TPageDepot_ScriptTidyBinding;
+}
+
+const TPageScriptHost* TPageDepot_ScriptHostOf(const TPageScriptContext* context)
+{
+    const TBrowser* browser = context && context->fPane ? TBrowserPane_Browser(context->fPane) : nullptr;
+    if (browser && browser->fScriptHost.fCompile)
+        return &browser->fScriptHost;
+    static const TPageScriptHost own = [] {
+        TPageScriptHost table;
+        TPageDepot_InitScriptHost(&table, nullptr);
+        return table;
+    }();
+    return &own;
 }
 
 void TPageDepot_ScriptCloseContext(TPageScriptContext* context)
@@ -471,9 +572,45 @@ void TPageDepot_ScriptCloseContext(TPageScriptContext* context)
     if (context->fSetupThread)
         TJSThread_Destroy(context->fSetupThread);
     context->fSetupThread = nullptr;
-    // The instance frees its contexts and every state still made in it.
-    if (context->fEngine)
+    // Other panes' contexts may live on in a shared engine: only this one
+    // goes, with every state still made in it.
+    if (context->fJSContext)
+        TJSContext_Destroy(context->fJSContext);
+    if (context->fEngine && context->fOwnsEngine)
         TJSClass_Delete(context->fEngine);
     context->fEngine = nullptr;
     context->fJSContext = nullptr;
+    context->fOwnsEngine = tova_false;
+}
+
+const TPageScriptHost* TPageDepot_FindScriptExtension(const TPageScriptContext* context, int32_t id)
+{
+    return id == TOVA_SCRIPT_EXTENSION_ID ? TPageDepot_ScriptHostOf(context) : nullptr;
+}
+
+int32_t TPageDepot_ScriptExtensionCompile(TPageScriptContext* context, const char* text, int32_t length, int32_t kind,
+                                          int32_t id, const TPageScriptHost** out_host, TJSThread** out_state)
+{
+    // The engine takes its kind from the compile itself: every text here is
+    // a page's global code.
+    (void)kind;
+    *out_host = TPageDepot_FindScriptExtension(context, id);
+    *out_state = *out_host ? (*out_host)->fCompile(context, text, length, TPageDepot_ScriptCharset(context), 1)
+                           : nullptr;
+    return *out_state ? TOVA_E_OK : TOVA_E_INVAL;
+}
+
+int32_t TPageDepot_ScriptExtensionCompileWithOptions(TPageScriptContext* context, const char* text, int32_t length,
+                                                     int32_t kind, int32_t id, const TPageScriptHost** out_host,
+                                                     TJSThread** out_state)
+{
+    *out_state = nullptr;
+    *out_host = TPageDepot_FindScriptExtension(context, id);
+    if (!*out_host)
+        return TOVA_E_INVAL;
+    const TPageScriptOptions options{kind, 0};
+    const int32_t made = (*out_host)->fCompileWithOptions(context, text, length, &options, out_state);
+    TOVA_ASSERT_MSG(made == TOVA_E_OK || made == TOVA_E_INVAL || made == TOVA_E_NOMEM,
+                    "script extension failed to compile in an unknown way");
+    return made == TOVA_E_OK && *out_state ? TOVA_E_OK : TOVA_E_INVAL;
 }

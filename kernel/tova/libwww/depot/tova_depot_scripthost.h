@@ -9,6 +9,7 @@ struct TPageScriptContext;
 struct TJSThread;
 struct TPageThread;
 struct TPageEventRecord;
+struct TBrowser;
 
 // The time a page thread's slice may take.
 inline constexpr int32_t TOVA_PAGESCRIPT_SLICE_MS = 200;
@@ -71,3 +72,78 @@ TJSThread* TPageDepot_ScriptRunHandler(TPageScriptContext* context, const char* 
 void TPageDepot_ScriptEndHandler(TPageScriptContext* context, TJSThread* state, TPageThread* thread);
 // Frees the pane's engine (with every state still made in it).
 void TPageDepot_ScriptCloseContext(TPageScriptContext* context);
+
+// The character set the context's scripts run in: its engine's, else the
+// pane's document's (UTF-8 without one).
+int32_t TPageDepot_ScriptCharset(const TPageScriptContext* context);
+
+// Options of a compile (TPageDepot_ScriptCompileWithOptions): the engine's
+// kind of code and a word that, as 87, asks for the other option value.
+struct TPageScriptOptions {
+    int32_t fKind;
+    int32_t fWord;
+};
+// What the engine is handed with each text it compiles; what they mean is
+// the engine's.
+enum : int32_t {
+    TOVA_SCRIPT_OPTION_PAGE = 128,
+    TOVA_SCRIPT_OPTION_OPTIONS = 160,
+    TOVA_SCRIPT_OPTION_WORD87 = 256,
+};
+// A state for the text with the options (option value 160 with their kind,
+// 256 with kind 1 when their word is 87): TOVA_E_INVAL when nothing was
+// made, else 0 with the state.
+int32_t TPageDepot_ScriptCompileWithOptions(TPageScriptContext* context, const char* text, int32_t length,
+                                            const TPageScriptOptions* options, TJSThread** out_state);
+// The wait until the next of the pane's script timers: the largest integer
+// when the pane has no script context or is busy; its timers are the DOM
+// bindings', which have none yet.
+int32_t TPageDepot_ScriptRunTimers(TPageScriptContext* context);
+// Ends the DOM binding's work on the pane, its script context kept.
+void TPageDepot_ScriptTidyBinding(TPageScriptContext* context);
+
+// The browser's script-host table: the page threads call the engine only
+// through it, by position. The DOM bindings' ten places stay empty until
+// they are built.
+struct TPageScriptHost {
+    uintptr_t fWords[2];
+    TBrowser* fBrowser;
+    int32_t fSliceMs;
+    void* fBindProcs[10];
+    TJSThread* (*fCompile)(TPageScriptContext* context, const char* text, int32_t length, int32_t charset,
+                           int32_t line);
+    int32_t (*fCompileWithOptions)(TPageScriptContext* context, const char* text, int32_t length,
+                                   const TPageScriptOptions* options, TJSThread** out_state);
+    int32_t (*fRunTimers)(TPageScriptContext* context);
+    int32_t (*fRunSlice)(TPageScriptContext* context, TJSThread* state);
+    void (*fDisposeThread)(TPageScriptContext* context, TJSThread* state);
+    void (*fCloseContext)(TPageScriptContext* context);
+    uint32_t (*fNewEventObject)(TPageScriptContext* context, const TPageEventRecord* event);
+    void (*fReleaseEventObject)(TPageScriptContext* context, uint32_t object);
+    TJSThread* (*fRunHandler)(TPageScriptContext* context, const char* text, int32_t length, int32_t charset,
+                              TPageThread* thread);
+    void (*fEndHandler)(TPageScriptContext* context, TJSThread* state, TPageThread* thread);
+    int32_t (*fIsRunning)(TPageScriptContext* context, TJSThread* state);
+    void (*fUnlockObject)(TPageScriptContext* context, uint32_t object);
+    void (*fTidyBinding)(TPageScriptContext* context);
+};
+
+// Fills the table with the browser (nil for a table of no browser) and the
+// procedures above.
+void TPageDepot_InitScriptHost(TPageScriptHost* table, TBrowser* browser);
+// The table the context's threads call: its browser's, else one of the
+// depot's own for a context of no browser.
+const TPageScriptHost* TPageDepot_ScriptHostOf(const TPageScriptContext* context);
+
+// The id of the one script extension, the engine's host table.
+inline constexpr int32_t TOVA_SCRIPT_EXTENSION_ID = 21;
+// The script extension of that id; nil for any other.
+const TPageScriptHost* TPageDepot_FindScriptExtension(const TPageScriptContext* context, int32_t id);
+// The extension of that id compiles the text (as code of the kind for the
+// second, through a fresh options record): TOVA_E_INVAL when there is no
+// such extension or nothing was made, else 0 with the extension and state.
+int32_t TPageDepot_ScriptExtensionCompile(TPageScriptContext* context, const char* text, int32_t length, int32_t kind,
+                                          int32_t id, const TPageScriptHost** out_host, TJSThread** out_state);
+int32_t TPageDepot_ScriptExtensionCompileWithOptions(TPageScriptContext* context, const char* text, int32_t length,
+                                                     int32_t kind, int32_t id, const TPageScriptHost** out_host,
+                                                     TJSThread** out_state);

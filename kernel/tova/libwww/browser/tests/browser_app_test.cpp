@@ -13,6 +13,8 @@
 #include "tova/libwww/browser/tova_browser_panetree.h"
 #include "tova/libwww/browser/tova_browser_window.h"
 #include "tova/libwww/browser/tova_dombind.h"
+#include "script/tjs_engine.h"
+#include "script/tjs_object.h"
 #include "tova/libwww/depot/tova_page_save.h"
 #include "tova/libwww/browser/tova_browser_app.h"
 #include "tova/libwww/depot/tova_page_depot.h"
@@ -263,6 +265,41 @@ tova_bool CountedSetUp(TPageScriptEngineClass*, TNSPlugin* plugins)
 }
 
 }  // namespace
+
+// The engine class's engine outlives a reset while a context still lives
+// (its objects stay), and its end while one lives: the last context then
+// takes it along, no longer pointing at the class's binding.
+TEST_F(BrowserAppTest, TheScriptEngineStaysForTheContextsThatLiveOn)
+{
+    TPageScriptEngineClass klass{};
+    TPageScriptEngineClass_Install(&klass, &fBrowser);
+    ASSERT_TRUE(TPageScriptEngineClass_Initialize(&klass, &fBrowser.fPlugins));
+    TJSClass* engine = klass.fScriptClass;
+    ASSERT_NE(engine, nullptr);
+    EXPECT_EQ(engine->fTimeSlice, 200);
+    EXPECT_EQ(engine->fBindClass, &klass.fBind);
+    TJSContext* context = TJSContext_New(engine, 0);
+    ASSERT_NE(context, nullptr);
+    const TJSObject kept = TJSObject_New(engine, context, TOVA_JSGC_GEN_PERMANENT);
+    ASSERT_NE(kept, 0u);
+    const int32_t objects = TJSClass_ObjectCount(engine);
+    EXPECT_EQ(TPageScriptEngineClass_Reset(&klass), engine);
+    EXPECT_EQ(TJSClass_ObjectCount(engine), objects) << "a live context's objects stay";
+    TPageScriptEngineClass_Finalize(&klass);
+    EXPECT_EQ(klass.fScriptClass, nullptr);
+    EXPECT_EQ(engine->fBindClass, nullptr);
+    EXPECT_TRUE(engine->fFlags & kTJSClass_Released);
+    TJSObject_AdjustGCLock(engine, kept, -1);
+    TJSContext_Destroy(context);  // the engine goes with it
+
+    TPageScriptEngineClass alone{};
+    TPageScriptEngineClass_Install(&alone, &fBrowser);
+    ASSERT_TRUE(TPageScriptEngineClass_Initialize(&alone, &fBrowser.fPlugins));
+    ASSERT_NE(TJSObject_New(alone.fScriptClass, nullptr, TOVA_JSGC_GEN_PERMANENT), 0u);
+    (void)TPageScriptEngineClass_Reset(&alone);
+    EXPECT_EQ(TJSClass_ObjectCount(alone.fScriptClass), 0) << "no context: every object goes";
+    TPageScriptEngineClass_Finalize(&alone);
+}
 
 // The browser's engine class sits in its depot class's one engine place, set
 // up once with the plug-in host, and its page maker has the binding

@@ -1,9 +1,11 @@
 // Event-handler attributes of a made page: what "this" and the event object
 // of a handler are, and an event whose handler runs on past its slice.
 #include <climits>
+#include <cstring>
 #include <string>
 
 #include "script/tjs_engine.h"
+#include "script/tjs_gc.h"
 #include "script/tjs_interp.h"
 #include "script/tjs_object.h"
 #include "script/tjs_string.h"
@@ -185,6 +187,101 @@ TEST_F(PageHandlerEventTest, AClickReachesTheBodysHandler)
                                             TOVA_PAGEEVENT_TYPEID_CLICK));
     RunWindow();
     EXPECT_EQ(Text("seen"), "link body");
+}
+
+// The handlers an event reaches share its one event object: what the
+// link's handler leaves on it the body's reads. While the engine is still
+// starting the event waits at its handler and runs it once the engine is
+// there.
+TEST_F(PageHandlerEventTest, AnEventsHandlersShareItsObjectAndWaitForTheEngine)
+{
+    ASSERT_TRUE(Load("<html><body onclick=\"seen = (window.seen || '') + ' ' + event.mark + (event === kept)\">"
+                     "<p><a href=\"next.html\" onclick=\"event.mark = 'link'; kept = event; return false\">next</a>"
+                     "</p></body></html>"));
+    RunWindow();
+    TPageDepot* depot = TBrowserPane_PageDepot(fRoot);
+    const tova_pix link = TPageDepot_FocusTargetAt(depot, 0);
+    ASSERT_NE(link, tova_pix_nil);
+    Scripts()->fEngineState = TOVA_PAGEDEPOT_ENGINE_STARTING;
+    ASSERT_TRUE(TPageDepot_SendElementEvent(depot, TPageDepot_ReadEventTarget(depot, link).fLayoutElement,
+                                            TOVA_PAGEEVENT_TYPEID_CLICK));
+    for (int32_t i = 0; i < 5; ++i)
+        (void)TPageDepot_StepEvents(depot);
+    EXPECT_EQ(Text("seen"), "") << "no handler runs while the engine starts";
+    EXPECT_NE(TTree_FirstChild(&depot->fTree, depot->fEventQueueRoot), tova_pix_nil) << "the click waits";
+    Scripts()->fEngineState = TOVA_PAGEDEPOT_ENGINE_READY;
+    RunWindow();
+    EXPECT_EQ(Text("seen"), " linktrue");
+    EXPECT_EQ(Scripts()->fQueue, nullptr) << "the thread went with its event";
+}
+
+// Stopping the page's scripts ends the threads of the event being served
+// only: a request queued behind it still runs in its turn.
+TEST_F(PageHandlerEventTest, StoppingScriptsEndsTheHeadEventsThreadsOnly)
+{
+    ASSERT_TRUE(Load("<html><body><p>p</p></body></html>"));
+    RunWindow();
+    TPageDepot* depot = TBrowserPane_PageDepot(fRoot);
+    TPageThread* threads[2] = {};
+    const char* urls[] = {"javascript:first = 'ran'", "javascript:second = 'ran'"};
+    for (int32_t i = 0; i < 2; ++i)
+        ASSERT_EQ(TPageDepot_RunSchemeScript(Scripts(), urls[i], int32_t(std::strlen(urls[i])), 0,
+                                             TOVA_CHARSET_UTF_8, nullptr, &threads[i]),
+                  TOVA_E_OK);
+    ASSERT_EQ(threads[0]->fEventEntry, uint32_t(TTree_FirstChild(&depot->fTree, depot->fEventQueueRoot)));
+    TPageDepot_StopScripts(depot);
+    EXPECT_TRUE(threads[0]->fDone);
+    EXPECT_FALSE(threads[1]->fDone);
+    RunWindow();
+    EXPECT_EQ(Text("first"), "");
+    EXPECT_EQ(Text("second"), "ran");
+    // With no event queued, a document's own script thread (under no entry) is left alone.
+    TPageThread* parse = nullptr;
+    ASSERT_EQ(TPageDepot_QueueScript(Scripts(), 0, reinterpret_cast<void*>(uintptr_t(1)), nullptr, &parse), TOVA_E_OK);
+    TPageDepot_StopScripts(depot);
+    EXPECT_FALSE(parse->fDone);
+    TPageDepot_FreePageThread(Scripts(), parse);
+}
+
+// The panes of one browser run their scripts in one engine, each in a
+// context of its own: closing one pane leaves the other's globals, functions
+// and objects working, through collections, until the browser ends.
+TEST_F(PageHandlerEventTest, APaneThatClosesLeavesTheOtherPanesScriptsWorking)
+{
+    TBrowserWindow* second = TBrowser_WindowNewWithInherit(&fBrowser, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(second, nullptr);
+    TBrowserPane* other = TBrowser_WindowRootPane(&fBrowser, second);
+    TBrowserPane_AttachHostPane(&fBrowser, other, this);
+    ASSERT_TRUE(Load("<html><body><script>var who = {name: 'first'}; function greet(to) { return who.name + ' to ' + to; }"
+                     "</script><p>p</p></body></html>"));
+    ASSERT_TRUE(Load("<html><body><script>var who = {name: 'second'}; var kept = [1, 2, 3];</script><p>q</p></body></html>",
+                     other));
+    RunWindow();
+    for (int32_t i = 0; i < 200 && TBrowser_WindowProgress(&fBrowser, second) == 0; ++i) {
+    }
+    TPageScriptContext* theirs = other->fScriptContext;
+    ASSERT_NE(Scripts(), nullptr);
+    ASSERT_NE(theirs, nullptr);
+    ASSERT_NE(Scripts()->fEngine, nullptr);
+    EXPECT_EQ(Scripts()->fEngine, theirs->fEngine) << "one engine for the browser";
+    EXPECT_NE(Scripts()->fJSContext, theirs->fJSContext);
+    EXPECT_EQ(Scripts()->fEngine, fBrowser.fScriptEngineClass.fScriptClass);
+    TJSClass* engine = Scripts()->fEngine;
+    EXPECT_EQ(engine->fUsedContext, 2);
+
+    TBrowserPane_ForgetHostPane(other, this);
+    TBrowser_WindowDelete(&fBrowser, second);
+    EXPECT_EQ(engine->fUsedContext, 1);
+    TJSGC_Collect(engine, TOVA_JSGC_GEN_PERMANENT);
+    TJSGC_Collect(engine, TOVA_JSGC_GEN_TEMPORARY);
+
+    const char url[] = "javascript:said = greet('you') + ', ' + typeof kept";
+    TPageThread* thread = nullptr;
+    ASSERT_EQ(TPageDepot_RunSchemeScript(Scripts(), url, int32_t(sizeof url - 1), 0, TOVA_CHARSET_UTF_8, nullptr,
+                                         &thread),
+              TOVA_E_OK);
+    RunWindow();
+    EXPECT_EQ(Text("said"), "first to you, undefined");
 }
 
 }  // namespace

@@ -8,6 +8,9 @@
 #include "tova/libtova/tova_charset_ids.h"
 #include "tova/libwww/browser/tova_browser.h"
 #include "tova/libwww/depot/tova_depot_script.h"
+#include "tova/libwww/depot/tova_depot_scripthost.h"
+#include "script/tjs_engine.h"
+#include "script/tjs_interp.h"
 
 namespace {
 
@@ -82,8 +85,7 @@ TEST_F(SchemeScriptTest, AQueuedScriptRunsAtItsStepAndLeavesTheQueue)
     TPageScriptContext_Finalize(&context);
 }
 
-// Short of memory for the text or the copy of its origin, a request queues
-// nothing and keeps nothing.
+// Short of memory for the text, a request queues nothing and keeps nothing.
 TEST_F(SchemeScriptTest, OutOfMemoryQueuesNothing)
 {
     TPageScriptContext context;
@@ -101,11 +103,98 @@ TEST_F(SchemeScriptTest, OutOfMemoryQueuesNothing)
                 EXPECT_EQ(thread, nullptr);
                 return false;
             }
-            EXPECT_EQ(thread->fOrigin->fKind, 3);
             TPageDepot_FreePageThread(&context, thread);
             return true;
         },
         [&] { EXPECT_EQ(context.fQueue, nullptr); });
+    TPageScriptContext_Finalize(&context);
+}
+
+// A page script lives while its maker or one of its element threads uses it:
+// two threads and the maker, released in any order, free it only at the
+// last; each finished thread marks it ended.
+TEST_F(SchemeScriptTest, APageScriptGoesWithItsLastUse)
+{
+    const int orders[][3] = {{0, 1, 2}, {2, 0, 1}, {1, 2, 0}};  // 2: the maker
+    for (const auto& order : orders) {
+        TPageScriptContext context;
+        TPageScriptContext_Initialize(&context);
+        TPageScript* script = TPageDepot_NewScript(&context, 7);
+        ASSERT_NE(script, nullptr);
+        EXPECT_EQ(script->fUseCount, 1);
+        TPageDepot_SetScriptSource(&context, script, 1, nullptr);
+        TPageThread* threads[2] = {};
+        for (TPageThread*& thread : threads)
+            ASSERT_EQ(TPageDepot_RunScriptElement(&context, 0, script, nullptr, &thread), TOVA_E_OK);
+        EXPECT_EQ(script->fUseCount, 3);
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_EQ(context.fScripts, script) << "released too early, at " << i;
+            if (order[i] == 2) {
+                TPageDepot_ReleasePageScript(&context, script, 0);
+            } else {
+                TPageDepot_FinalizePageThread(&context, threads[order[i]]);
+                if (i < 2) {
+                    EXPECT_TRUE(script->fState & TOVA_PAGESCRIPT_ENDED);
+                }
+            }
+        }
+        EXPECT_EQ(context.fScripts, nullptr);
+        // Freeing a finished thread does not reach its script again.
+        TPageDepot_FreePageThread(&context, threads[0]);
+        TPageDepot_VisitPageScripts(&context);
+        TPageScriptContext_Finalize(&context);
+    }
+}
+
+// What a compile hands the engine: the page's option value for a page's
+// script, the options' for a compile with options (the other value, and
+// kind 1, for their word 87); only the extension of id 21 compiles.
+TEST_F(SchemeScriptTest, ACompileHandsTheEngineItsKindAndOptionValue)
+{
+    TPageScriptContext context;
+    TPageScriptContext_Initialize(&context);
+    TJSThread* page = TPageDepot_ScriptCompile(&context, "1", 1, TOVA_CHARSET_UTF_8, 1);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->fOptionValue, TOVA_SCRIPT_OPTION_PAGE);
+    context.fEngine->fFlags &= ~kTJSClass_CollectionWanted;
+    TPageDepot_ScriptDisposeThread(&context, page);
+    EXPECT_TRUE(context.fEngine->fFlags & kTJSClass_CollectionWanted) << "a collection is asked for";
+    struct Row {
+        TPageScriptOptions fOptions;
+        int32_t fKind;
+        int32_t fOption;
+    } const rows[] = {
+        {{0, 0}, 0, TOVA_SCRIPT_OPTION_OPTIONS},
+        {{3, 86}, 3, TOVA_SCRIPT_OPTION_OPTIONS},
+        {{3, 87}, 1, TOVA_SCRIPT_OPTION_WORD87},
+    };
+    for (const Row& row : rows) {
+        TJSThread* state = nullptr;
+        ASSERT_EQ(TPageDepot_ScriptCompileWithOptions(&context, "2", 1, &row.fOptions, &state), TOVA_E_OK);
+        EXPECT_EQ(state->fCompileKind, row.fKind);
+        EXPECT_EQ(state->fOptionValue, row.fOption);
+        TPageDepot_ScriptDisposeThread(&context, state);
+    }
+    // Tidying ends the binding's work; the context and its engine stay.
+    ASSERT_NE(context.fDOMBind, nullptr);
+    TPageDepot_ScriptTidyBinding(&context);
+    EXPECT_EQ(context.fDOMBind, nullptr);
+    EXPECT_NE(context.fJSContext, nullptr);
+    TJSThread* state = nullptr;
+    EXPECT_EQ(TPageDepot_ScriptCompileWithOptions(&context, "(", 1, &rows[0].fOptions, &state), TOVA_E_INVAL);
+    EXPECT_EQ(state, nullptr);
+
+    const TPageScriptHost* host = nullptr;
+    EXPECT_EQ(TPageDepot_ScriptExtensionCompile(&context, "3", 1, 0, 20, &host, &state), TOVA_E_INVAL);
+    EXPECT_EQ(host, nullptr);
+    EXPECT_EQ(TPageDepot_ScriptExtensionCompileWithOptions(&context, "3", 1, 0, 20, &host, &state), TOVA_E_INVAL);
+    for (auto compile : {TPageDepot_ScriptExtensionCompile, TPageDepot_ScriptExtensionCompileWithOptions}) {
+        ASSERT_EQ(compile(&context, "4", 1, 0, TOVA_SCRIPT_EXTENSION_ID, &host, &state), TOVA_E_OK);
+        EXPECT_EQ(host, TPageDepot_ScriptHostOf(&context));
+        ASSERT_NE(state, nullptr);
+        host->fDisposeThread(&context, state);
+        EXPECT_EQ(compile(&context, ")", 1, 0, TOVA_SCRIPT_EXTENSION_ID, &host, &state), TOVA_E_INVAL);
+    }
     TPageScriptContext_Finalize(&context);
 }
 
