@@ -575,4 +575,171 @@ TEST_F(DOMDispatchTest, AWindowStoredInAnotherWindowIsSeenAsThatWindowsRedirect)
     TJSValue_Dispose(&held);
 }
 
+TEST_F(DOMDispatchTest, InterfacesAreKindsOfTheirParents)
+{
+    struct Row {
+        const char* fName;
+        int32_t fB, fA;
+        tova_bool fKind;
+    };
+    const Row rows[] = {
+        {"an element is a node", kElement, kNode, tova_true},
+        {"a node is no element", kNode, kElement, tova_false},
+        {"itself", kWindow, kWindow, tova_true},
+        {"another module", 256 + kElement, kNode, tova_false},
+        {"none", -1, kNode, tova_false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fName);
+        EXPECT_EQ(DOMIF_IsKindOf(&fClass, row.fB, row.fA), row.fKind);
+    }
+    EXPECT_EQ(DOMBind_GetNodeType(&fClass, kElement), 1);
+    EXPECT_STREQ(DOMIF_Name(&fClass, kWindow), "Window");
+    EXPECT_EQ(DOMIF_Name(&fClass, 256), nullptr) << "no module 1 here";
+}
+
+TEST_F(DOMDispatchTest, ListAndStringKeysCompareWhatTheirTypesKey)
+{
+    const TJSString value = TJSString_Create("v", 1);
+    const TJSString same = TJSString_Create("v", 1);
+    const TJSString other = TJSString_Create("w", 1);
+    const TJSFixed local = TJSCore_FixedNew("id", 2, kTJSCategory_JS);
+    ASSERT_TRUE(value && same && other && local);
+    const auto key = [&](int16_t type, uintptr_t parent, uintptr_t token) {
+        TDOMBindKey k{};
+        k.fType = type;
+        k.fWords[0] = parent;
+        k.fWords[1] = token;
+        return k;
+    };
+    TDOMBindKey list = key(TOVA_DOM_BIND_TYPE_SIMPLE_LIST, 1, 2);
+    TDOMBindKey list_arg = list;
+    list_arg.fArgument = 7;
+    TDOMBindKey complex = key(TOVA_DOM_BIND_TYPE_COMPLEX_LIST, 1, 2);
+    complex.fValue = value;
+    TDOMBindKey complex_same = complex;
+    complex_same.fValue = same;
+    TDOMBindKey complex_other = complex;
+    complex_other.fValue = other;
+    TDOMBindKey tagname = key(TOVA_DOM_BIND_TYPE_TAGNAME_LIST, 1, 2);
+    tagname.fLocalName = local;
+    TDOMBindKey tagname_any = key(TOVA_DOM_BIND_TYPE_TAGNAME_LIST, 1, 2);
+    TDOMBindKey attr = key(TOVA_DOM_BIND_TYPE_ATTR_NODE, 5, 9);
+    attr.fLocalName = local;
+    attr.fValue = value;
+    TDOMBindKey attr_same = attr;
+    attr_same.fValue = same;
+    TDOMBindKey attr_free = attr;
+    attr_free.fWords[1] = 0;
+    TDOMBindKey indexed = key(TOVA_DOM_BIND_TYPE_INDEXED_OBJECT, 1, 3);
+    TDOMBindKey indexed_other = key(TOVA_DOM_BIND_TYPE_INDEXED_OBJECT, 1, 4);
+    struct Row {
+        const char* fName;
+        const TDOMBindKey* fA;
+        const TDOMBindKey* fB;
+        tova_bool fSame;
+    };
+    const Row rows[] = {
+        {"a simple list with another argument", &list, &list_arg, tova_false},
+        {"a complex list's argument as text", &complex, &complex_same, tova_true},
+        {"a complex list with another argument", &complex, &complex_other, tova_false},
+        {"a tag-name list of another name", &tagname, &tagname_any, tova_false},
+        {"an attribute node's value as text", &attr, &attr_same, tova_true},
+        {"a free attribute node is never found again", &attr_free, &attr_free, tova_false},
+        {"an indexed object's index", &indexed, &indexed_other, tova_false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fName);
+        EXPECT_EQ(TDOMBind_SameKey(row.fA, row.fB), row.fSame);
+    }
+    {
+        TovaExpectAsserts asserts;
+        TDOMBindKey no_value = attr;
+        no_value.fValue = 0;
+        EXPECT_FALSE(TDOMBind_SameKey(&no_value, &attr));
+        EXPECT_TRUE(asserts.Saw("local name and value"));
+    }
+    for (TJSString s : {value, same, other})
+        TJSString_AddRef(s, -1);
+    TJSCore_FixedRelease(local);
+}
+
+TEST_F(DOMDispatchTest, TheRunningScriptsOriginDecidesSameOrigin)
+{
+    struct Row {
+        const char* fURL;
+        int32_t fSame;
+    };
+    const Row rows[] = {{"http://a.example/other.html", 1}, {"http://b.example/", 0}, {"https://a.example/", 0}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fURL);
+        EXPECT_EQ(TDOMAccess_SameOrigin(fA.fSetup, row.fURL, int32_t(std::strlen(row.fURL))), row.fSame);
+    }
+    const TFixedString origin = fA.fBind.fOrigin;
+    fA.fBind.fOrigin = tova_handle_nil;
+    EXPECT_EQ(TDOMAccess_SameOrigin(fA.fSetup, "http://b.example/", 17), 1) << "a binding without origin";
+    fA.fBind.fOrigin = origin;
+    EXPECT_EQ(TDOMAccess_JavascriptURLAllowed(nullptr, 0, "http://b.example/", 17), 1);
+    EXPECT_EQ(TDOMAccess_JavascriptURLAllowed("http://a.example/", 17, "http://b.example/", 17), 0);
+    EXPECT_EQ(TDOMAccess_Check(fA.fSetup, GlobalOf(fA), "name", TOVA_DOM_MODE_READ), 1) << "its own window";
+}
+
+TEST_F(DOMDispatchTest, AnInstanceTakesItsConstructorsPrototype)
+{
+    const TJSObject klass = TDOMClass_ClassObject(&fClass, fA.fSetup, fA.fBind.fSelfWindowPix, kElement);
+    ASSERT_NE(klass, 0u);
+    const TJSObject instance = TDOMClass_InstanceOf(fA.fSetup, klass);
+    ASSERT_NE(instance, 0u);
+    EXPECT_TRUE(TDOMObj_IsDOMObjX(fEngine, instance));
+    EXPECT_EQ(TDOMObj_GetInterface(fEngine, instance), kElement);
+    EXPECT_EQ(TJSObject_Prototype(fEngine, instance),
+              TDOMClass_PrototypeObject(&fClass, fA.fSetup, fA.fBind.fSelfWindowPix, kElement));
+    TJSObject_AdjustGCLock(fEngine, instance, -1);
+    const TJSObject plain = TJSObject_NewPlain(fA.fSetup, TOVA_JSGC_GEN_TEMPORARY);
+    EXPECT_EQ(TDOMClass_InstanceOf(fA.fSetup, plain), 0u);
+    EXPECT_TRUE(TJSThread_HasError(fA.fSetup)) << "no prototype object: internal error";
+    TJSThread_ClearError(fA.fSetup);
+    TJSObject_AdjustGCLock(fEngine, plain, -1);
+}
+
+TEST_F(DOMDispatchTest, ARedirectNobodyHoldsGoesWithItsEntry)
+{
+    const int32_t entries = fA.fBind.fEntryCount;
+    TJSValue v;
+    ASSERT_EQ(TDOMBind_WindowObjectOfPane(&fA.fBind, fA.fSetup, fC.fPane, &v), 1);
+    EXPECT_EQ(fA.fBind.fEntryCount, entries + 1);
+    TJSGC_Collect(fEngine, TOVA_JSGC_GEN_PERMANENT);
+    EXPECT_EQ(fA.fBind.fEntryCount, entries);
+    Put(fA, "frame", fC, kWindow, 0);
+    EXPECT_EQ(Run(fC, "x = 1"), "1");
+    EXPECT_EQ(Run(fA, "delete frame.x; typeof frame.x"), "undefined") << "the delete reached the frame";
+    TDOMBindClass_WindowClosed(&fClass, fC.fPane, tova_true);
+    EXPECT_EQ(Run(fA, "delete frame.y"), "true");
+}
+
+TEST_F(DOMDispatchTest, WritingToAClosedWindowsObjectIsAnInternalError)
+{
+    Put(fB, "theirs", fA, kElement, 0x70);
+    TDOMBindClass_WindowClosed(&fClass, fA.fPane, tova_false);
+    EXPECT_EQ(Run(fB, "theirs.title = 1"), "throw: DOM internal error 5");
+}
+
+TEST_F(DOMDispatchTest, LocalParametersAreFoundByIdAndTakeANewValue)
+{
+    EXPECT_EQ(TDOMBind_FindLocalParam(&fA.fBind, 7), nullptr);
+    ASSERT_TRUE(TDOMBind_SetLocalParam(&fA.fBind, 7, 70));
+    ASSERT_TRUE(TDOMBind_SetLocalParam(&fA.fBind, 8, 80));
+    ASSERT_TRUE(TDOMBind_SetLocalParam(&fA.fBind, 7, 71));
+    ASSERT_NE(TDOMBind_FindLocalParam(&fA.fBind, 7), nullptr);
+    EXPECT_EQ(TDOMBind_FindLocalParam(&fA.fBind, 7)->fValue, 71u);
+    EXPECT_EQ(TDOMBind_FindLocalParam(&fA.fBind, 8)->fValue, 80u);
+    TDOMBind_StopPageEngine(&fA.fBind);
+    EXPECT_EQ(TDOMBind_FindLocalParam(&fA.fBind, 8), nullptr);
+    ASSERT_TRUE(TDOMBind_SetLocalParam(&fA.fBind, TOVA_DBLCPRM_DIALOG, 1));
+    TovaExpectAsserts asserts;
+    (void)TDOMBind_Finalize(&fA.fBind);
+    fA.fContext = nullptr;
+    EXPECT_TRUE(asserts.Saw("dialog is still awaited"));
+}
+
 }  // namespace
