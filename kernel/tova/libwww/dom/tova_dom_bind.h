@@ -250,8 +250,15 @@ struct TDOMBindEntry {
     TDOMBindKey fKey;
     TJSObject fObj;
     TDOMBindEntry* fLink;  // the next entry of its bucket
+    // A live list's (tova_dom_list.h): its cached items, their count, its
+    // traverse mode and the cursor of its walk of the document.
     struct TDOMListItem* fFirstItem;
     struct TDOMListItem* fLastItem;
+    int16_t fCount;
+    int16_t fMode;
+    tova_pix fCursor;     // the last item the walk gave, nil before the first
+    int16_t fDirection;   // the walk's direction there
+    tova_bool fWalkDone;  // the walk has run to its end
 };
 
 // The bucket of a key: its type and flags read as one unsigned word, plus its

@@ -12,6 +12,7 @@
 #include "tova/libtova/clib/tova_clib_memory.h"
 #include "tova/libwww/dom/tova_dom_access.h"
 #include "tova/libwww/dom/tova_dom_error.h"
+#include "tova/libwww/dom/tova_dom_list.h"
 #include "tova/libwww/dom/tova_dom_redirect.h"
 
 namespace {
@@ -324,6 +325,29 @@ TJSFixed DOMEnumNext(TJSThread* thr, TJSObject obj, TJSEnumCursor* cursor)
 // one sweep: this one touches only its own entry and its window.
 void DOMFinalize(TJSClass* engine, TJSObject obj) { TDOMBind_FreeEntryOfObject(engine, obj); }
 
+// What a live DOM object keeps alive: a list its owner and its cached items,
+// an object made for a parent that parent, a style its node, an attribute
+// node its owner. Marking only: the collector may be sweeping other dead
+// objects, and nothing here may touch one.
+void DOMMark(TJSClass* engine, TJSObject obj)
+{
+    const auto* entry =
+        reinterpret_cast<const TDOMBindEntry*>(TJSObject_UserWord(engine, obj, TOVA_DOMOBJ_WORD_BIND_PIX));
+    if (!entry || !TJSObject_UserWord(engine, obj, TOVA_DOMOBJ_WORD_BIND))
+        return;
+    switch (entry->fKey.fType) {
+    case TOVA_DOM_BIND_TYPE_SIMPLE_LIST:
+    case TOVA_DOM_BIND_TYPE_TAGNAME_LIST:
+    case TOVA_DOM_BIND_TYPE_COMPLEX_LIST: TDOMList_MarkChildren(engine, entry); break;
+    case TOVA_DOM_BIND_TYPE_STYLE:
+    case TOVA_DOM_BIND_TYPE_SIMPLE_OBJECT:
+    case TOVA_DOM_BIND_TYPE_COMPLEX_OBJECT:
+    case TOVA_DOM_BIND_TYPE_INDEXED_OBJECT: TJSObject_Mark(engine, TJSObject(entry->fKey.fWords[0])); break;
+    case TOVA_DOM_BIND_TYPE_ATTR_NODE: TJSObject_Mark(engine, TJSObject(entry->fKey.fWords[1])); break;
+    default: break;
+    }
+}
+
 // ---- Class objects ----------------------------------------------------------------------
 bool ClassGet(TJSThread* thr, TJSObject obj, TJSFixed name, TJSValue* out)
 {
@@ -466,6 +490,7 @@ constexpr TJSClassOps MakeDOMObjectClass(bool instance)
     ops.fEnumNextOwn = DOMEnumNext;
     ops.fGetAttributes = DOMGetAttributes;
     ops.fFinalize = instance ? nullptr : DOMFinalize;
+    ops.fMarkChildren = instance ? nullptr : DOMMark;
     ops.fClassId = TOVA_DOM_CLASS_OBJECT;
     return ops;
 }
@@ -577,7 +602,14 @@ void TDOMClass_Detach(TJSClass* engine, TJSObject object)
 
 void TDOMClass_ReleaseListItems(TDOMBindEntry* entry)
 {
-    entry->fFirstItem = entry->fLastItem = nullptr;
+    while (TDOMListItem* item = entry->fFirstItem) {
+        entry->fFirstItem = item->fNext;
+        tova_std_memory_free(item);
+    }
+    entry->fLastItem = nullptr;
+    entry->fCount = 0;
+    entry->fCursor = tova_pix_nil;
+    entry->fWalkDone = tova_false;
 }
 
 void DOM_ThrowInternalError(TJSThread* thread, int32_t code)

@@ -6,7 +6,12 @@
 #include "script/tjs_engine.h"
 #include "script/tjs_object.h"
 #include "tova/libwww/depot/tova_depot_script.h"
+#include "script/tjs_builtin.h"
+#include "script/tjs_gc.h"
 #include "tova/libwww/dom/tova_dom_bind.h"
+#include "tova/libwww/dom/tova_dom_list.h"
+#include "tova/libwww/netdoc/tova_html_tables.h"
+#include "tova/libwww/netdoc/tova_netdoc.h"
 
 namespace {
 
@@ -43,6 +48,105 @@ TEST_F(BrowserPageTest, APagesGlobalIsItsPanesWindowWithTheDocumentsOrigin)
         EXPECT_TRUE(TFixedString_IsEqualSS(bind->fOrigin, origin.c_str(), int32_t(origin.size())));
         EXPECT_EQ(WindowEntries(klass), 1) << "the last page's window went with its engine";
     }
+}
+
+// The lists of a page's outline: a list fills only as far as a read needs,
+// keeps its items while it lives and forgets them when its owner changes.
+TEST_F(BrowserPageTest, ALiveListFillsOnceAndAnswersFromItsItems)
+{
+    ASSERT_TRUE(Load("<html><body><script>var n = 1;</script>"
+                     "<div><p id=a>1</p><p name=n>2</p><p>3</p></div></body></html>",
+                     nullptr, "http://a.example/list.html"));
+    RunWindow();
+    TPageScriptContext* scripts = fRoot->fScriptContext;
+    ASSERT_NE(scripts, nullptr);
+    TDOMBind* bind = scripts->fDOMBind;
+    TJSThread* thr = scripts->fSetupThread;
+    TDOMWindowEntry* window = bind->fSelfWindowPix;
+    ASSERT_NE(window->fDocument, nullptr);
+    TPageOutline* outline = &window->fDocument->fOutline;
+    TDOMBindClass* klass = bind->fClass;
+    TJSValue v;
+    const TJSObject document =
+        TDOMBind_CreateNodeObj(klass, thr, window, TPageOutline_Root(outline), tova_false, -1, &v);
+    ASSERT_NE(document, 0u);
+    EXPECT_EQ(TDOMObj_GetInterface(scripts->fEngine, document), TOVA_DOM1_IF_HTMLDOCUMENT);
+    ASSERT_TRUE(TJSBuiltin_PutMember(thr, TJSContext_GObj(scripts->fJSContext), "doc", &v, 0));
+    const TJSObject divs = TDOMBind_SimpleList(klass, thr, document, 1, HTMLElement_Find("div", 3),
+                                               TOVA_DOM_TRAVERSE_MODE_TAG, TOVA_DOM1_IF_HTMLCOLLECTION, &v);
+    ASSERT_NE(divs, 0u);
+    ASSERT_TRUE(TJSBuiltin_PutMember(thr, TJSContext_GObj(scripts->fJSContext), "divs", &v, 0));
+    int32_t n = 0;
+    TJSObject div = 0;
+    ASSERT_EQ(TDOMList_Search(thr, divs, TOVA_DOM_SEARCH_MODE_NTH, &n, nullptr, 0, 0, &div), 0);
+    ASSERT_NE(div, 0u);
+    // What the test holds, as a script's variables would.
+    TJSValue held;
+    TJSValue_SetObject(&held, scripts->fEngine, div);
+    ASSERT_TRUE(TJSBuiltin_PutMember(thr, TJSContext_GObj(scripts->fJSContext), "div", &held, 0));
+    TJSObject none = 0;
+    EXPECT_EQ(TDOMList_Search(thr, divs, TOVA_DOM_SEARCH_MODE_LENGTH, &n, nullptr, 0, 0, &none), 0);
+    EXPECT_EQ(n, 1) << "one div";
+
+    const TJSObject children =
+        TDOMBind_SimpleList(klass, thr, div, 2, nullptr, TOVA_DOM_TRAVERSE_MODE_CHILD, TOVA_DOM1_IF_NODELIST, &v);
+    ASSERT_NE(children, 0u);
+    ASSERT_TRUE(TJSBuiltin_PutMember(thr, TJSContext_GObj(scripts->fJSContext), "kids", &v, 0));
+    TDOMBindEntry* list = TDOMObj_GetBindPix(scripts->fEngine, children);
+    TJSObject item = 0;
+    n = 5;
+    ASSERT_EQ(TDOMList_Search(thr, children, TOVA_DOM_SEARCH_MODE_NTH, &n, nullptr, 0, 0, &item), 0);
+    EXPECT_EQ(item, 0u) << "item 5 of 3";
+    EXPECT_EQ(list->fCount, 3);
+    EXPECT_TRUE(list->fWalkDone) << "the whole list was filled by the one read";
+    n = 0;
+    ASSERT_EQ(TDOMList_Search(thr, children, TOVA_DOM_SEARCH_MODE_NTH, &n, nullptr, 0, 0, &item), 0);
+    const TJSObject first = item;
+    ASSERT_NE(first, 0u);
+
+    struct Row {
+        const char* fName;
+        int32_t fMode;
+        const char* fText;
+        int32_t fIndex;  // -1 none
+    };
+    const Row rows[] = {
+        {"the length", TOVA_DOM_SEARCH_MODE_LENGTH, nullptr, 3},
+        {"by id", TOVA_DOM_SEARCH_MODE_ID, "a", 0},
+        {"by id in another case", TOVA_DOM_SEARCH_MODE_ID, "A", -1},
+        {"by name", TOVA_DOM_SEARCH_MODE_NAME, "n", 1},
+        {"an id is no name", TOVA_DOM_SEARCH_MODE_NAME, "a", -1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fName);
+        n = -1;
+        item = 0;
+        ASSERT_EQ(TDOMList_Search(thr, children, row.fMode, &n, row.fText, row.fText ? int32_t(std::strlen(row.fText)) : 0,
+                                  0, &item),
+                  0);
+        if (row.fMode == TOVA_DOM_SEARCH_MODE_LENGTH)
+            EXPECT_EQ(n, row.fIndex);
+        else
+            EXPECT_EQ(item != 0 ? n : -1, row.fIndex);
+    }
+    n = -1;
+    ASSERT_EQ(TDOMList_Search(thr, children, TOVA_DOM_SEARCH_MODE_OBJ, &n, nullptr, 0, first, &item), 0);
+    EXPECT_EQ(n, 0);
+
+    // The list keeps its items alive: a collection leaves the first one.
+    TJSGC_Collect(scripts->fEngine, TOVA_JSGC_GEN_PERMANENT);
+    n = 0;
+    ASSERT_EQ(TDOMList_Search(thr, children, TOVA_DOM_SEARCH_MODE_NTH, &n, nullptr, 0, 0, &item), 0);
+    EXPECT_EQ(item, first);
+    EXPECT_TRUE(TDOMObj_IsDOMObjX(scripts->fEngine, first));
+
+    // A change under another item leaves the list; one under the div empties it.
+    TDOMList_InvalidateLists(bind, outline, TPageOutline_Root(outline), tova_pix_nil);
+    EXPECT_EQ(list->fCount, 3) << "the document root is not under the div";
+    TDOMList_InvalidateLists(bind, outline, TDOMObj_GetItem(scripts->fEngine, div), tova_pix_nil);
+    EXPECT_EQ(list->fCount, 0);
+    ASSERT_EQ(TDOMList_Search(thr, children, TOVA_DOM_SEARCH_MODE_LENGTH, &n, nullptr, 0, 0, &item), 0);
+    EXPECT_EQ(n, 3) << "refilled on the next read";
 }
 
 }  // namespace
