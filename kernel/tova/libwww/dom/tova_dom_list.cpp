@@ -211,6 +211,31 @@ TJSObject TDOMBind_SimpleList(TDOMBindClass*, TJSThread* thread, TJSObject owner
     return list;
 }
 
+TJSObject TDOMBind_TagNameList(TDOMBindClass*, TJSThread* thread, TJSObject owner, int32_t token,
+                               const char* local_name, int32_t interface_id, TJSValue* out)
+{
+    TJSClass* engine = thread->fClass;
+    TDOMBind* bind = TDOMObj_GetBind(engine, owner);
+    TDOMBindKey key{};
+    key.fType = TOVA_DOM_BIND_TYPE_TAGNAME_LIST;
+    key.fWords[0] = uintptr_t(owner);
+    key.fWords[1] = uintptr_t(token);
+    if (local_name)
+        key.fLocalName = TJSCore_FixedNew(local_name, int32_t(std::strlen(local_name)), kTJSCategory_JS);
+    if (!bind || (local_name && !key.fLocalName)) {
+        TDOMBind_ReleaseKey(&key);
+        TJSThread_SetMemoryError(thread);
+        TJSValue_SetUndefined(out);
+        return 0;
+    }
+    const bool fresh = !TDOMBind_FindEntry(bind, &key);
+    const TJSObject list =
+        TDOMClass_FindOrCreateObject(bind, thread, &key, TDOMObj_GetWindowPix(engine, owner), interface_id, out);
+    if (list && fresh)
+        TDOMObj_GetBindPix(engine, list)->fMode = TOVA_DOM_TRAVERSE_MODE_TAGNAME;
+    return list;
+}
+
 tova_bool TDOMList_AppendItem(TDOMBindEntry* list, TJSThread* thread, TJSObject item)
 {
     TDOMListItem* record;

@@ -48,6 +48,11 @@ TJSObject TDOMBind_CreateNodeObj(TDOMBindClass* klass, TJSThread* thread, TDOMWi
 TJSObject TDOMBind_SimpleList(TDOMBindClass* klass, TJSThread* thread, TJSObject owner, int32_t token,
                               const void* name, int16_t mode, int32_t interface_id, TJSValue* out);
 
+// The element list of the owner by local name (nil: any), walked in mode
+// TAGNAME; the name is matched as the element's markup class says.
+TJSObject TDOMBind_TagNameList(TDOMBindClass* klass, TJSThread* thread, TJSObject owner, int32_t token,
+                               const char* local_name, int32_t interface_id, TJSValue* out);
+
 tova_bool TDOMList_AppendItem(TDOMBindEntry* list, TJSThread* thread, TJSObject item);
 void TDOMList_UnlinkItem(TDOMBindEntry* list, TDOMListItem* item, TDOMListItem* before);
 // Collects items until the count passes `wanted` (negative: all): 0, -6

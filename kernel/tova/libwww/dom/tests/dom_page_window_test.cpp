@@ -133,6 +133,30 @@ TEST_F(BrowserPageTest, ALiveListFillsOnceAndAnswersFromItsItems)
     ASSERT_EQ(TDOMList_Search(thr, children, TOVA_DOM_SEARCH_MODE_OBJ, &n, nullptr, 0, first, &item), 0);
     EXPECT_EQ(n, 0);
 
+    // The first paragraph's text, and the paragraphs by tag name in any case.
+    TJSValue w;
+    const TJSObject text =
+        TDOMBind_SimpleList(klass, thr, first, 2, nullptr, TOVA_DOM_TRAVERSE_MODE_CHILD, TOVA_DOM1_IF_NODELIST, &w);
+    ASSERT_NE(text, 0u);
+    ASSERT_TRUE(TJSBuiltin_PutMember(thr, TJSContext_GObj(scripts->fJSContext), "text", &w, 0));
+    n = 0;
+    ASSERT_EQ(TDOMList_Search(thr, text, TOVA_DOM_SEARCH_MODE_NTH, &n, nullptr, 0, 0, &item), 0);
+    ASSERT_NE(item, 0u);
+    EXPECT_EQ(TDOMObj_GetInterface(scripts->fEngine, item), 265) << "a text node";
+    for (const char* name : {"P", "p"}) {
+        SCOPED_TRACE(name);
+        const TJSObject paragraphs = TDOMBind_TagNameList(klass, thr, document, 3, name, TOVA_DOM1_IF_NODELIST, &w);
+        ASSERT_NE(paragraphs, 0u);
+        ASSERT_TRUE(TJSBuiltin_PutMember(thr, TJSContext_GObj(scripts->fJSContext), name, &w, 0));
+        ASSERT_EQ(TDOMList_Search(thr, paragraphs, TOVA_DOM_SEARCH_MODE_LENGTH, &n, nullptr, 0, 0, &item), 0);
+        EXPECT_EQ(n, 3);
+    }
+    const TJSObject any = TDOMBind_TagNameList(klass, thr, div, 3, nullptr, TOVA_DOM1_IF_NODELIST, &w);
+    ASSERT_NE(any, 0u);
+    ASSERT_TRUE(TJSBuiltin_PutMember(thr, TJSContext_GObj(scripts->fJSContext), "any", &w, 0));
+    ASSERT_EQ(TDOMList_Search(thr, any, TOVA_DOM_SEARCH_MODE_LENGTH, &n, nullptr, 0, 0, &item), 0);
+    EXPECT_EQ(n, 3) << "every element under the div, not the div";
+
     // The list keeps its items alive: a collection leaves the first one.
     TJSGC_Collect(scripts->fEngine, TOVA_JSGC_GEN_PERMANENT);
     n = 0;
