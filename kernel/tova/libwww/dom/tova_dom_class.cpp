@@ -13,6 +13,7 @@
 #include "tova/libwww/dom/tova_dom_access.h"
 #include "tova/libwww/dom/tova_dom_error.h"
 #include "tova/libwww/dom/tova_dom_list.h"
+#include "tova/libwww/dom/tova_dom_node.h"
 #include "tova/libwww/dom/tova_dom_redirect.h"
 
 namespace {
@@ -323,7 +324,11 @@ TJSFixed DOMEnumNext(TJSThread* thr, TJSObject obj, TJSEnumCursor* cursor)
 // A DOM object going away takes its entry with it, so that the item's next
 // object is a new one. Collection runs finalisers of several dead objects in
 // one sweep: this one touches only its own entry and its window.
-void DOMFinalize(TJSClass* engine, TJSObject obj) { TDOMBind_FreeEntryOfObject(engine, obj); }
+void DOMFinalize(TJSClass* engine, TJSObject obj)
+{
+    if (!TDOMNode_CollectDetachedSubtree(engine, obj))
+        TDOMBind_FreeEntryOfObject(engine, obj);
+}
 
 // What a live DOM object keeps alive: a list its owner and its cached items,
 // an object made for a parent that parent, a style its node, an attribute
@@ -344,6 +349,7 @@ void DOMMark(TJSClass* engine, TJSObject obj)
     case TOVA_DOM_BIND_TYPE_COMPLEX_OBJECT:
     case TOVA_DOM_BIND_TYPE_INDEXED_OBJECT: TJSObject_Mark(engine, TJSObject(entry->fKey.fWords[0])); break;
     case TOVA_DOM_BIND_TYPE_ATTR_NODE: TJSObject_Mark(engine, TJSObject(entry->fKey.fWords[1])); break;
+    case TOVA_DOM_BIND_TYPE_NODE: TDOMNode_MarkDetachedNeighbour(engine, entry); break;
     default: break;
     }
 }
@@ -491,6 +497,7 @@ constexpr TJSClassOps MakeDOMObjectClass(bool instance)
     ops.fGetAttributes = DOMGetAttributes;
     ops.fFinalize = instance ? nullptr : DOMFinalize;
     ops.fMarkChildren = instance ? nullptr : DOMMark;
+    ops.fKeepAlive = instance ? nullptr : TDOMNode_KeepAlive;
     ops.fClassId = TOVA_DOM_CLASS_OBJECT;
     return ops;
 }

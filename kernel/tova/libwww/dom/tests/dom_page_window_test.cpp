@@ -173,4 +173,82 @@ TEST_F(BrowserPageTest, ALiveListFillsOnceAndAnswersFromItsItems)
     EXPECT_EQ(n, 3) << "refilled on the next read";
 }
 
+// A subtree a script took out of the document lives as a whole while one of
+// its node objects is held, and goes as a whole once none is.
+TEST_F(BrowserPageTest, ARemovedSubtreeLivesWhileOneOfItsObjectsIsHeld)
+{
+    ASSERT_TRUE(Load("<html><body><script>var n = 1;</script>"
+                     "<div><p>1</p><p>2</p><p>3</p></div><p>after</p></body></html>",
+                     nullptr, "http://a.example/removed.html"));
+    RunWindow();
+    TPageScriptContext* scripts = fRoot->fScriptContext;
+    ASSERT_NE(scripts, nullptr);
+    TDOMBind* bind = scripts->fDOMBind;
+    TJSThread* thr = scripts->fSetupThread;
+    TJSClass* engine = scripts->fEngine;
+    TDOMWindowEntry* window = bind->fSelfWindowPix;
+    TNetDoc* doc = window->fDocument;
+    ASSERT_NE(doc, nullptr);
+    const TJSObject global = TJSContext_GObj(scripts->fJSContext);
+    const auto hold = [&](const char* name, TJSObject object) {
+        TJSValue v;
+        if (object)
+            TJSValue_SetObject(&v, engine, object);
+        else
+            TJSValue_SetUndefined(&v);
+        ASSERT_TRUE(TJSBuiltin_PutMember(thr, global, name, &v, 0));
+    };
+    TJSValue v;
+    const TJSObject document =
+        TDOMBind_CreateNodeObj(bind->fClass, thr, window, TPageOutline_Root(&doc->fOutline), tova_false, -1, &v);
+    hold("doc", document);
+    const TJSObject divs = TDOMBind_SimpleList(bind->fClass, thr, document, 1, HTMLElement_Find("div", 3),
+                                               TOVA_DOM_TRAVERSE_MODE_TAG, TOVA_DOM1_IF_HTMLCOLLECTION, &v);
+    hold("divs", divs);
+    int32_t n = 0;
+    TJSObject div = 0;
+    ASSERT_EQ(TDOMList_Search(thr, divs, TOVA_DOM_SEARCH_MODE_NTH, &n, nullptr, 0, 0, &div), 0);
+    ASSERT_NE(div, 0u);
+    hold("div", div);
+    const TJSObject children =
+        TDOMBind_SimpleList(bind->fClass, thr, div, 2, nullptr, TOVA_DOM_TRAVERSE_MODE_CHILD, TOVA_DOM1_IF_NODELIST, &v);
+    hold("kids", children);
+    TJSObject second = 0;
+    n = 1;
+    ASSERT_EQ(TDOMList_Search(thr, children, TOVA_DOM_SEARCH_MODE_LENGTH, &n, nullptr, 0, 0, &second), 0);
+    n = 1;
+    ASSERT_EQ(TDOMList_Search(thr, children, TOVA_DOM_SEARCH_MODE_NTH, &n, nullptr, 0, 0, &second), 0);
+    ASSERT_NE(second, 0u);
+    hold("held", second);
+    TJSValue mark;
+    TJSValue_SetInt(&mark, 7);
+    ASSERT_TRUE(TJSBuiltin_PutMember(thr, second, "mark", &mark, 0));
+
+    // Nothing holds the objects of the live tree but the document: they stay.
+    hold("divs", 0);
+    hold("kids", 0);
+    TJSGC_Collect(engine, TOVA_JSGC_GEN_PERMANENT);
+    const int32_t live = bind->fEntryCount;
+    EXPECT_TRUE(TDOMObj_IsDOMObjX(engine, second));
+
+    const tova_pix div_item = TDOMObj_GetItem(engine, div);
+    const tova_pix body = TTree_Parent(&doc->fOutline.fTree, div_item);
+    ASSERT_EQ(TNetDoc_DetachNode(doc, nullptr, div_item), 0);
+    // The lists of what changed forget their items, as after every change.
+    TDOMList_InvalidateLists(bind, &doc->fOutline, body, tova_pix_nil);
+    hold("div", 0);
+    TJSGC_Collect(engine, TOVA_JSGC_GEN_PERMANENT);
+    EXPECT_TRUE(TDOMObj_IsDOMObjX(engine, second)) << "the held paragraph";
+    TJSValue kept;
+    TJSObject_GetCS(thr, second, "mark", &kept);
+    EXPECT_EQ(kept.fKind, JS_PRM_INT);
+    EXPECT_EQ(TDOMBind_FindNodeEntry(bind, TDOMObj_GetItem(engine, div), window, tova_false) != 0, true)
+        << "the removed div's object lives through its paragraph";
+    EXPECT_EQ(bind->fEntryCount, live - 1) << "only the div's own list, no longer kept by its owner's place";
+
+    hold("held", 0);
+    TJSGC_Collect(engine, TOVA_JSGC_GEN_PERMANENT);
+    EXPECT_EQ(bind->fEntryCount, live - 5) << "the div and its three paragraphs went together";
+}
+
 }  // namespace
