@@ -68,21 +68,6 @@ int32_t InterfaceOf(TPageOutline* outline, tova_pix item)
     }
 }
 
-// The next item in document order under `root` after `at` (nil: the
-// root's first child); nil past the root's subtree.
-tova_pix NextInSubtree(TPageOutline* outline, tova_pix root, tova_pix at)
-{
-    TTree* tree = &outline->fTree;
-    if (!at)
-        return TTree_FirstChild(tree, root);
-    if (const tova_pix child = TTree_FirstChild(tree, at))
-        return child;
-    for (tova_pix up = at; up && up != root; up = TTree_Parent(tree, up))
-        if (const tova_pix next = TTree_Next(tree, up))
-            return next;
-    return tova_pix_nil;
-}
-
 bool NameIs(TPageOutline* outline, tova_pix item, const char* name)
 {
     const TOutlineItem copy = TPageOutline_CopyItem(outline, item);
@@ -110,7 +95,7 @@ tova_pix Step(TPageOutline* outline, TDOMBindEntry* list, tova_pix root)
     case TOVA_DOM_TRAVERSE_MODE_TAG:
     case TOVA_DOM_TRAVERSE_MODE_TAGNAME:
         for (tova_pix at = list->fCursor;;) {
-            at = NextInSubtree(outline, root, at);
+            at = TDOMList_NextInSubtree(outline, root, at);
             if (!at)
                 return tova_pix_nil;
             list->fCursor = at;
@@ -234,6 +219,19 @@ TJSObject TDOMBind_TagNameList(TDOMBindClass*, TJSThread* thread, TJSObject owne
     if (list && fresh)
         TDOMObj_GetBindPix(engine, list)->fMode = TOVA_DOM_TRAVERSE_MODE_TAGNAME;
     return list;
+}
+
+tova_pix TDOMList_NextInSubtree(TPageOutline* outline, tova_pix root, tova_pix at)
+{
+    TTree* tree = &outline->fTree;
+    if (!at)
+        return TTree_FirstChild(tree, root);
+    if (const tova_pix child = TTree_FirstChild(tree, at))
+        return child;
+    for (tova_pix up = at; up && up != root; up = TTree_Parent(tree, up))
+        if (const tova_pix next = TTree_Next(tree, up))
+            return next;
+    return tova_pix_nil;
 }
 
 tova_bool TDOMList_AppendItem(TDOMBindEntry* list, TJSThread* thread, TJSObject item)

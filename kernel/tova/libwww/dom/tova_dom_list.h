@@ -53,6 +53,10 @@ TJSObject TDOMBind_SimpleList(TDOMBindClass* klass, TJSThread* thread, TJSObject
 TJSObject TDOMBind_TagNameList(TDOMBindClass* klass, TJSThread* thread, TJSObject owner, int32_t token,
                                const char* local_name, int32_t interface_id, TJSValue* out);
 
+// The item after `at` in document order within the subtree of `root` (at
+// nil: the root's first child); nil past the subtree's end.
+tova_pix TDOMList_NextInSubtree(TPageOutline* outline, tova_pix root, tova_pix at);
+
 tova_bool TDOMList_AppendItem(TDOMBindEntry* list, TJSThread* thread, TJSObject item);
 void TDOMList_UnlinkItem(TDOMBindEntry* list, TDOMListItem* item, TDOMListItem* before);
 // Collects items until the count passes `wanted` (negative: all): 0, -6

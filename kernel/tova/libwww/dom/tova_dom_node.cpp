@@ -5,6 +5,7 @@
 #include "script/tjs_gc.h"
 #include "script/tjs_object.h"
 #include "tova/libtova/clib/tova_clib_memory.h"
+#include "tova/libwww/dom/tova_dom_list.h"
 #include "tova/libwww/netdoc/tova_netdoc.h"
 #include "tova/libwww/netdoc/tova_outline.h"
 
@@ -44,19 +45,6 @@ tova_pix DetachedTop(TPageOutline* outline, tova_pix item)
             return at;
         at = parent;
     }
-    return tova_pix_nil;
-}
-
-// The item after `at` in document order within the subtree of `top`; nil
-// past its end.
-tova_pix NextIn(TPageOutline* outline, tova_pix top, tova_pix at)
-{
-    TTree* tree = &outline->fTree;
-    if (const tova_pix child = TTree_FirstChild(tree, at))
-        return child;
-    for (tova_pix up = at; up && up != top; up = TTree_Parent(tree, up))
-        if (const tova_pix next = TTree_Next(tree, up))
-            return next;
     return tova_pix_nil;
 }
 
@@ -103,13 +91,13 @@ void TDOMNode_MarkDetachedNeighbour(TJSClass* engine, const TDOMBindEntry* entry
     if (!top || (item == top && !TTree_FirstChild(&outline->fTree, top)))
         return;
     const auto object_of = [&](tova_pix at) { return TDOMBind_FindNodeEntry(bind, at, window, tova_false); };
-    for (tova_pix at = NextIn(outline, top, item); at; at = NextIn(outline, top, at)) {
+    for (tova_pix at = TDOMList_NextInSubtree(outline, top, item); at; at = TDOMList_NextInSubtree(outline, top, at)) {
         if (const TJSObject next = object_of(at)) {
             TJSObject_Mark(engine, next);
             return;
         }
     }
-    for (tova_pix at = top; at && at != item; at = NextIn(outline, top, at)) {
+    for (tova_pix at = top; at && at != item; at = TDOMList_NextInSubtree(outline, top, at)) {
         if (const TJSObject next = object_of(at)) {
             TJSObject_Mark(engine, next);
             return;
@@ -133,7 +121,7 @@ bool TDOMNode_CollectDetachedSubtree(TJSClass* engine, TJSObject object)
     // the object is disposed, so that its own finalisation finds nothing
     // left to release and touches no freed entry.
     int32_t removed = 0;
-    for (tova_pix at = top; at; at = NextIn(outline, top, at)) {
+    for (tova_pix at = top; at; at = TDOMList_NextInSubtree(outline, top, at)) {
         const TJSObject other = TDOMBind_FindNodeEntry(bind, at, window, tova_false);
         if (!other)
             continue;
