@@ -246,9 +246,16 @@ TEST_F(BrowserPageTest, ARemovedSubtreeLivesWhileOneOfItsObjectsIsHeld)
         << "the removed div's object lives through its paragraph";
     EXPECT_EQ(bind->fEntryCount, live - 1) << "only the div's own list, no longer kept by its owner's place";
 
+    static int32_t removed;
+    removed = 0;
+    bind->fClass->fEventHook = [](TDOMBind*, int32_t code, uintptr_t, uintptr_t) {
+        removed += code == TOVA_DOM_EVENT_ENTRY_REMOVED ? 1 : 0;
+    };
     hold("held", 0);
     TJSGC_Collect(engine, TOVA_JSGC_GEN_PERMANENT);
+    bind->fClass->fEventHook = nullptr;
     EXPECT_EQ(bind->fEntryCount, live - 5) << "the div and its three paragraphs went together";
+    EXPECT_EQ(removed, 4) << "the event hook heard of each";
 }
 
 }  // namespace
