@@ -68,6 +68,16 @@ int32_t InterfaceOf(TPageOutline* outline, tova_pix item)
     }
 }
 
+// The item after the subtree of `at` in document order within `root`.
+tova_pix NextPastSubtree(TPageOutline* outline, tova_pix root, tova_pix at)
+{
+    TTree* tree = &outline->fTree;
+    for (tova_pix up = at; up && up != root; up = TTree_Parent(tree, up))
+        if (const tova_pix next = TTree_Next(tree, up))
+            return next;
+    return tova_pix_nil;
+}
+
 bool NameIs(TPageOutline* outline, tova_pix item, const char* name)
 {
     const TOutlineItem copy = TPageOutline_CopyItem(outline, item);
@@ -92,6 +102,24 @@ tova_pix Step(TPageOutline* outline, TDOMBindEntry* list, tova_pix root)
             if (list->fMode == TOVA_DOM_TRAVERSE_MODE_CHILD || IsElement(outline, at))
                 return at;
         }
+    case TOVA_DOM_TRAVERSE_MODE_ROWS:
+    case TOVA_DOM_TRAVERSE_MODE_CELLS: {
+        // A row or cell found is not entered: those of a nested table are its own.
+        const bool rows = list->fMode == TOVA_DOM_TRAVERSE_MODE_ROWS;
+        for (tova_pix at = list->fCursor ? NextPastSubtree(outline, root, list->fCursor)
+                                         : TDOMList_NextInSubtree(outline, root, tova_pix_nil);
+             at; at = TDOMList_NextInSubtree(outline, root, at)) {
+            if (!TPageOutline_IsDOMReadableNode(outline, at))
+                continue;
+            const THTMLElementInfo* info = HTMLInfo(outline, at);
+            if (info && (rows ? info == HTMLElement_Find("tr", 2)
+                              : info == HTMLElement_Find("td", 2) || info == HTMLElement_Find("th", 2))) {
+                list->fCursor = at;
+                return at;
+            }
+        }
+        return tova_pix_nil;
+    }
     case TOVA_DOM_TRAVERSE_MODE_TAG:
     case TOVA_DOM_TRAVERSE_MODE_TAGNAME:
         for (tova_pix at = list->fCursor;;) {
@@ -228,10 +256,7 @@ tova_pix TDOMList_NextInSubtree(TPageOutline* outline, tova_pix root, tova_pix a
         return TTree_FirstChild(tree, root);
     if (const tova_pix child = TTree_FirstChild(tree, at))
         return child;
-    for (tova_pix up = at; up && up != root; up = TTree_Parent(tree, up))
-        if (const tova_pix next = TTree_Next(tree, up))
-            return next;
-    return tova_pix_nil;
+    return NextPastSubtree(outline, root, at);
 }
 
 tova_bool TDOMList_AppendItem(TDOMBindEntry* list, TJSThread* thread, TJSObject item)

@@ -50,25 +50,58 @@ TEST_F(BrowserPageTest, APagesGlobalIsItsPanesWindowWithTheDocumentsOrigin)
     }
 }
 
+// A page with a script loaded in the root pane, and what its engine's
+// binding reaches.
+class DOMPageTest : public BrowserPageTest {
+protected:
+    void Open(const char* body, const char* address)
+    {
+        const std::string html = std::string("<html><body><script>var n = 1;</script>") + body + "</body></html>";
+        ASSERT_TRUE(Load(html.c_str(), nullptr, address));
+        RunWindow();
+        fScripts = fRoot->fScriptContext;
+        ASSERT_NE(fScripts, nullptr);
+        fBind = fScripts->fDOMBind;
+        fThr = fScripts->fSetupThread;
+        fWindow = fBind->fSelfWindowPix;
+        ASSERT_NE(fWindow->fDocument, nullptr);
+        fOutline = &fWindow->fDocument->fOutline;
+    }
+    // Held as a script's variable would hold it (nil: let go).
+    TJSObject Hold(const char* name, TJSObject object)
+    {
+        TJSValue v;
+        if (object)
+            TJSValue_SetObject(&v, fScripts->fEngine, object);
+        else
+            TJSValue_SetUndefined(&v);
+        EXPECT_TRUE(TJSBuiltin_PutMember(fThr, TJSContext_GObj(fScripts->fJSContext), name, &v, 0));
+        return object;
+    }
+    TJSObject Document()
+    {
+        TJSValue v;
+        return TDOMBind_CreateNodeObj(fBind->fClass, fThr, fWindow, TPageOutline_Root(fOutline), tova_false, -1, &v);
+    }
+    TPageScriptContext* fScripts = nullptr;
+    TDOMBind* fBind = nullptr;
+    TJSThread* fThr = nullptr;
+    TDOMWindowEntry* fWindow = nullptr;
+    TPageOutline* fOutline = nullptr;
+};
+
 // The lists of a page's outline: a list fills only as far as a read needs,
 // keeps its items while it lives and forgets them when its owner changes.
-TEST_F(BrowserPageTest, ALiveListFillsOnceAndAnswersFromItsItems)
+TEST_F(DOMPageTest, ALiveListFillsOnceAndAnswersFromItsItems)
 {
-    ASSERT_TRUE(Load("<html><body><script>var n = 1;</script>"
-                     "<div><p id=a>1</p><p name=n>2</p><p>3</p></div></body></html>",
-                     nullptr, "http://a.example/list.html"));
-    RunWindow();
-    TPageScriptContext* scripts = fRoot->fScriptContext;
-    ASSERT_NE(scripts, nullptr);
-    TDOMBind* bind = scripts->fDOMBind;
-    TJSThread* thr = scripts->fSetupThread;
-    TDOMWindowEntry* window = bind->fSelfWindowPix;
-    ASSERT_NE(window->fDocument, nullptr);
-    TPageOutline* outline = &window->fDocument->fOutline;
+    Open("<div><p id=a>1</p><p name=n>2</p><p>3</p></div>", "http://a.example/list.html");
+    TPageScriptContext* scripts = fScripts;
+    TDOMBind* bind = fBind;
+    TJSThread* thr = fThr;
+    TPageOutline* outline = fOutline;
     TDOMBindClass* klass = bind->fClass;
     TJSValue v;
-    const TJSObject document =
-        TDOMBind_CreateNodeObj(klass, thr, window, TPageOutline_Root(outline), tova_false, -1, &v);
+    const TJSObject document = Document();
     ASSERT_NE(document, 0u);
     EXPECT_EQ(TDOMObj_GetInterface(scripts->fEngine, document), TOVA_DOM1_IF_HTMLDOCUMENT);
     ASSERT_TRUE(TJSBuiltin_PutMember(thr, TJSContext_GObj(scripts->fJSContext), "doc", &v, 0));
@@ -175,33 +208,17 @@ TEST_F(BrowserPageTest, ALiveListFillsOnceAndAnswersFromItsItems)
 
 // A subtree a script took out of the document lives as a whole while one of
 // its node objects is held, and goes as a whole once none is.
-TEST_F(BrowserPageTest, ARemovedSubtreeLivesWhileOneOfItsObjectsIsHeld)
+TEST_F(DOMPageTest, ARemovedSubtreeLivesWhileOneOfItsObjectsIsHeld)
 {
-    ASSERT_TRUE(Load("<html><body><script>var n = 1;</script>"
-                     "<div><p>1</p><p>2</p><p>3</p></div><p>after</p></body></html>",
-                     nullptr, "http://a.example/removed.html"));
-    RunWindow();
-    TPageScriptContext* scripts = fRoot->fScriptContext;
-    ASSERT_NE(scripts, nullptr);
-    TDOMBind* bind = scripts->fDOMBind;
-    TJSThread* thr = scripts->fSetupThread;
-    TJSClass* engine = scripts->fEngine;
-    TDOMWindowEntry* window = bind->fSelfWindowPix;
-    TNetDoc* doc = window->fDocument;
-    ASSERT_NE(doc, nullptr);
-    const TJSObject global = TJSContext_GObj(scripts->fJSContext);
-    const auto hold = [&](const char* name, TJSObject object) {
-        TJSValue v;
-        if (object)
-            TJSValue_SetObject(&v, engine, object);
-        else
-            TJSValue_SetUndefined(&v);
-        ASSERT_TRUE(TJSBuiltin_PutMember(thr, global, name, &v, 0));
-    };
+    Open("<div><p>1</p><p>2</p><p>3</p></div><p>after</p>", "http://a.example/removed.html");
+    TDOMBind* bind = fBind;
+    TJSThread* thr = fThr;
+    TJSClass* engine = fScripts->fEngine;
+    TDOMWindowEntry* window = fWindow;
+    TNetDoc* doc = fWindow->fDocument;
+    const auto hold = [&](const char* name, TJSObject object) { Hold(name, object); };
     TJSValue v;
-    const TJSObject document =
-        TDOMBind_CreateNodeObj(bind->fClass, thr, window, TPageOutline_Root(&doc->fOutline), tova_false, -1, &v);
-    hold("doc", document);
+    const TJSObject document = Hold("doc", Document());
     const TJSObject divs = TDOMBind_SimpleList(bind->fClass, thr, document, 1, HTMLElement_Find("div", 3),
                                                TOVA_DOM_TRAVERSE_MODE_TAG, TOVA_DOM1_IF_HTMLCOLLECTION, &v);
     hold("divs", divs);
@@ -256,6 +273,49 @@ TEST_F(BrowserPageTest, ARemovedSubtreeLivesWhileOneOfItsObjectsIsHeld)
     bind->fClass->fEventHook = nullptr;
     EXPECT_EQ(bind->fEntryCount, live - 5) << "the div and its three paragraphs went together";
     EXPECT_EQ(removed, 4) << "the event hook heard of each";
+}
+
+// A table's rows and a row's cells leave out those of a table nested in a cell.
+TEST_F(DOMPageTest, RowsAndCellsAreThoseOfTheirOwnTable)
+{
+    Open("<table><tr><td>a</td><td><table><tr><td>x</td><td>y</td></tr></table></td><th>h</th></tr>"
+         "<tr><td>b</td></tr></table>",
+         "http://a.example/table.html");
+    TDOMBind* bind = fBind;
+    TJSThread* thr = fThr;
+    TJSValue v;
+    const auto kept = [&](const char* name, TJSObject object) {
+        EXPECT_NE(object, 0u);
+        return Hold(name, object);
+    };
+    const TJSObject document = kept("doc", Document());
+    const TJSObject tables =
+        kept("tables", TDOMBind_SimpleList(bind->fClass, thr, document, 1, HTMLElement_Find("table", 5),
+                                           TOVA_DOM_TRAVERSE_MODE_TAG, TOVA_DOM1_IF_HTMLCOLLECTION, &v));
+    const auto nth = [&](TJSObject list, int32_t index) {
+        TJSObject item = 0;
+        EXPECT_EQ(TDOMList_Search(thr, list, TOVA_DOM_SEARCH_MODE_NTH, &index, nullptr, 0, 0, &item), 0);
+        return item;
+    };
+    const auto length = [&](TJSObject list) {
+        int32_t n = -1;
+        TJSObject item = 0;
+        EXPECT_EQ(TDOMList_Search(thr, list, TOVA_DOM_SEARCH_MODE_LENGTH, &n, nullptr, 0, 0, &item), 0);
+        return n;
+    };
+    const TJSObject outer = kept("outer", nth(tables, 0));
+    const TJSObject inner = kept("inner", nth(tables, 1));
+    const TJSObject rows = kept("rows", TDOMBind_SimpleList(bind->fClass, thr, outer, 4, nullptr,
+                                                            TOVA_DOM_TRAVERSE_MODE_ROWS, TOVA_DOM1_IF_HTMLCOLLECTION, &v));
+    EXPECT_EQ(length(rows), 2);
+    const TJSObject row = kept("row", nth(rows, 0));
+    const TJSObject cells = kept("cells", TDOMBind_SimpleList(bind->fClass, thr, row, 5, nullptr,
+                                                              TOVA_DOM_TRAVERSE_MODE_CELLS, TOVA_DOM1_IF_HTMLCOLLECTION, &v));
+    EXPECT_EQ(length(cells), 3) << "two data cells and a header cell";
+    const TJSObject inner_rows = kept("inner_rows", TDOMBind_SimpleList(bind->fClass, thr, inner, 4, nullptr,
+                                                                        TOVA_DOM_TRAVERSE_MODE_ROWS,
+                                                                        TOVA_DOM1_IF_HTMLCOLLECTION, &v));
+    EXPECT_EQ(length(inner_rows), 1);
 }
 
 }  // namespace
