@@ -399,7 +399,7 @@ bool ReadMember(TJSThread* thr, const TJSValue* base, TJSFixed name, TJSValue* o
 {
     if (base->fKind == JS_PRM_OBJECT) {
         TJSObject_GetOrPair(thr, TJSObject(base->fWord1), name, out);
-        return !TJSThread_HasError(thr);
+        return !TJSThread_HasError(thr) && !Waiting(thr);
     }
     if (TJSStrProto_ReadLength(thr, base, name, out))
         return true;
@@ -455,7 +455,7 @@ bool PutMember(TJSThread* thr, TJSObject base, TJSFixed name, const TJSValue* v)
     const TJSObject target = base ? base : Global(thr);
     if (!target)
         return Memory(thr);
-    return TJSObject_Put(thr, target, name, v) && !TJSThread_HasError(thr);
+    return TJSObject_Put(thr, target, name, v) && !TJSThread_HasError(thr) && !Waiting(thr);
 }
 
 // ---- Accessors -----------------------------------------------------------------------------
@@ -753,7 +753,7 @@ int32_t ReadReference(TJSThread* thr, int32_t i)
     }
     TJSValue v;
     TJSObject_GetOrPair(thr, base, name, &v);
-    if (TJSThread_HasError(thr)) {
+    if (TJSThread_HasError(thr) || Waiting(thr)) {
         TJSValue_Dispose(&v);
         return -1;
     }

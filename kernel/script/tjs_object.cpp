@@ -936,11 +936,13 @@ bool TJSObject_Put(TJSThread* thr, TJSObject obj, TJSFixed name, const TJSValue*
     const TJSClassOps* ops = OpsOf(thr->fClass, obj);
     if (!ops->fPutOwn)
         return true;
+    // A class that answers get-attributes hears its answer back, found bit
+    // and all: its put tells a property it serves from one it does not.
     uint32_t attrs = 0;
     if (ops->fGetAttributes) {
         const uint32_t got = ops->fGetAttributes(thr, obj, name);
         if (got & JS_ATTR_FOUND)
-            attrs = got & ~JS_ATTR_FOUND;
+            attrs = got;
     }
     return ops->fPutOwn(thr, obj, name, v, attrs);
 }

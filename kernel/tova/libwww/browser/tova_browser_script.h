@@ -46,14 +46,28 @@ struct TDOMBind {
     void* fUser;
     // Optional: the pane's page is complete (its document's load), once a page.
     void (*fPageDoneProc)(TDOMBind* self);
-    // The binding core (tova/libwww/dom/tova_dom_bind.h): the page script
-    // engine's class and context, and the bind entries that tie each DOM
-    // item to its one script object, hashed into 33 buckets.
+    // The binding core (tova/libwww/dom/tova_dom_bind.h): its flags (bit 0
+    // the document is "about:blank"), its binding class, the page script
+    // engine's class and context and its owner, the pane and window entry it
+    // serves once the window is bound, the document's origin and URL (fixed
+    // strings, nil none), the bind entries that tie each DOM item to its one
+    // script object, hashed into 33 buckets, its local parameters and the
+    // two script objects it keeps (one lock each, nil until made).
     uint32_t fFlags;
+    struct TDOMBindClass* fClass;
     TJSClass* fScriptEngineClass;
     TJSContext* fScriptContext;
+    void* fOwner;
+    TBrowserPane* fSelfPane;
+    struct TDOMWindowEntry* fSelfWindowPix;
+    uint32_t fEmptyString;
+    TFixedString fOrigin;
+    TFixedString fURL;
+    struct TDOMLocalParam* fLocalParams;
     TDOMBindEntry* fBuckets[TOVA_DOM_BIND_BUCKETS];
     int32_t fEntryCount;
+    uint32_t fXMLHttpRequestPrototype;
+    uint32_t fDebugPrintObject;
 };
 
 void TDOMBind_SwapWindowParam(TDOMBind* binding, int32_t code, const void* value);

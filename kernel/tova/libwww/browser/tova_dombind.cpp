@@ -24,6 +24,15 @@ void Release(int32_t attribute, uint32_t value)
         tova_std_vhandle_free(TString{value});
 }
 
+// The navigator's texts before the host sets its own.
+struct NavigatorDefault {
+    int32_t fAttribute;
+    const char* fText;
+};
+constexpr NavigatorDefault kNavigatorDefaults[] = {
+    {1, "Mozilla"}, {3, "5.0"}, {4, "undefined"}, {7, "BREK"}, {8, "ja-JP"},
+};
+
 }  // namespace
 
 tova_bool TDOMBindClass_Initialize(TDOMBindClass* klass, TBrowser* browser, TNSPlugin* plugins)
@@ -33,6 +42,15 @@ tova_bool TDOMBindClass_Initialize(TDOMBindClass* klass, TBrowser* browser, TNSP
     std::memset(klass, 0, sizeof(*klass));
     klass->fBrowser = browser;
     klass->fPlugins = plugins;
+    TovaMemoryFromScope from(TOVA_MEMFROM_TDOMBIND);
+    for (const NavigatorDefault& row : kNavigatorDefaults) {
+        const TString text = String_NewSS(row.fText, int32_t(std::strlen(row.fText)));
+        if (!text) {
+            TDOMBindClass_Finalize(klass);
+            return tova_false;
+        }
+        klass->fNavigatorValues[row.fAttribute] = text.fId;
+    }
     return tova_true;
 }
 
@@ -47,7 +65,7 @@ void TDOMBindClass_Finalize(TDOMBindClass* klass)
 
 tova_bool TDOMBindClass_SetNavigatorValue(TDOMBindClass* klass, int32_t attribute, uint32_t value)
 {
-    if (!klass || !InRange(attribute))
+    if (!klass || !InRange(attribute) || (attribute == TOVA_DOM0_NAVIGATOR_USER_AGENT && !value))
         return tova_false;
     uint32_t kept = 0;
     if (value && attribute == TOVA_DOM0_NAVIGATOR_USER_AGENT) {

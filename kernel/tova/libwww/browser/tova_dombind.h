@@ -19,6 +19,22 @@ enum : int32_t {
     TOVA_DOM0_NAVIGATOR_LAST = 15,
 };
 
+struct TDOMBind;
+struct TDOMIfModule;
+struct TDOMWindowEntry;
+struct TJSClass;
+struct TJSThread;
+
+// The binding class's hooks for its host (none is installed in this system):
+// a binding's life (1 initialised, 0 finalised; the answer is the
+// finalisation's result) and the events bindings report (codes
+// TOVA_DOM_EVENT_*, with two values whose meaning goes with the code).
+using TDOMBindLifeHook = TDOMBind* (*)(TDOMBind* bind, int32_t alive, uintptr_t user);
+using TDOMBindEventHook = void (*)(TDOMBind* bind, int32_t code, uintptr_t first, uintptr_t second);
+using TDOMBindDebugPrint = void (*)(const char* format, ...);
+// A host's own answer to a cross-window access (1 allowed, 0 denied).
+using TDOMBindAccessHook = int32_t (*)(TJSThread* thread, uint32_t object, const void* record, int32_t mode);
+
 struct TDOMBindClass {
     TBrowser* fBrowser;
     TNSPlugin* fPlugins;
@@ -27,15 +43,32 @@ struct TDOMBindClass {
     uint32_t fNavigatorValues[TOVA_DOM0_NAVIGATOR_LAST + 1];
     void (*fTraceProc)(const char* text);
     void* fMethodHook;
+    // The binding core's (tova/libwww/dom/tova_dom_bind.h): the flag word the
+    // host may set, the window entries scripts can see (a chain, in the order
+    // they were made), the interface modules, the host values, the engine
+    // instance of the page scripts and the host hooks, all clear at first.
+    uint32_t fFlags;
+    TDOMWindowEntry* fWindowList;
+    int32_t fModules;
+    const TDOMIfModule* fModule[4];
+    uint32_t fHostValue;
+    uint32_t fHostValue2;
+    TJSClass* fScriptEngineClass;
+    TDOMBindLifeHook fLifeHook;
+    uintptr_t fLifeUser;
+    TDOMBindAccessHook fAccessHook;
+    TDOMBindDebugPrint fDebugPrint;
+    TDOMBindEventHook fEventHook;
 };
 
-// No navigator value is set at first; never fails in this form.
+// The navigator's defaults are set (1 "Mozilla", 3 "5.0", 4 "undefined", 7
+// "BREK", 8 "ja-JP"); false with nothing kept when memory is short.
 tova_bool TDOMBindClass_Initialize(TDOMBindClass* klass, TBrowser* browser, TNSPlugin* plugins);
 void TDOMBindClass_Finalize(TDOMBindClass* klass);
-// Attribute 0 takes a new reference to the fixed string `value`; 1 to 15 keep
-// a copy of the string `value` (0: none). The previous value is released.
-// False, keeping the previous value, when the copy cannot be made or the
-// attribute is out of range.
+// Attribute 0 takes a new reference to the fixed string `value` and refuses
+// none; 1 to 15 keep a copy of the string `value` (0: none). The previous
+// value is released. False, keeping the previous value, when the copy cannot
+// be made or the attribute is out of range.
 tova_bool TDOMBindClass_SetNavigatorValue(TDOMBindClass* klass, int32_t attribute, uint32_t value);
 // The value's text into `out` (cut to `size` - 1 bytes and ended with a 0):
 // its whole length, -1 when it is not set.

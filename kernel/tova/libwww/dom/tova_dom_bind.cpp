@@ -1,87 +1,441 @@
-// DOM bindings: the binding core and the entry table.
+// DOM bindings: the binding core: binding class, window entries, bindings and the entry table.
 #include "tova/libwww/dom/tova_dom_bind.h"
 
+#include <cstring>
+#include <initializer_list>
+
+#include "script/tjs_engine.h"
 #include "script/tjs_gc.h"
 #include "script/tjs_interp.h"
 #include "script/tjs_object.h"
+#include "script/tjs_string.h"
+#include "tova/libinet/tova_urlscheme.h"
 #include "tova/libtova/clib/tova_clib_memory.h"
+#include "tova/libtova/string/tova_fixedstring.h"
+#include "tova/libtova/string/tova_string.h"
 #include "tova/libtova/tank/tova_memory.h"
+#include "tova/libwww/depot/tova_depot_script.h"
+#include "tova/libwww/dom/tova_dom_class.h"
 
 namespace {
 
-// A DOM object going away takes its entry with it, so that the item's next
-// object is a new one.
-void FinalizeDOMObject(TJSClass* engine, TJSObject object)
+void* NewBlock(int32_t size)
 {
-    auto* bind = reinterpret_cast<TDOMBind*>(TJSObject_UserWord(engine, object, TOVA_DOMOBJ_WORD_BIND));
-    auto* entry = reinterpret_cast<TDOMBindEntry*>(TJSObject_UserWord(engine, object, TOVA_DOMOBJ_WORD_BIND_PIX));
-    if (bind == nullptr || entry == nullptr)
-        return;
-    for (TDOMBindEntry** link = &bind->fBuckets[TDOMBind_Bucket(&entry->fKey)]; *link; link = &(*link)->fLink) {
-        if (*link == entry) {
-            *link = entry->fLink;
-            --bind->fEntryCount;
-            tova_std_memory_free(entry);
-            return;
-        }
+    TovaMemoryFromScope from(TOVA_MEMFROM_TDOMBIND);
+    return tova_std_memory_zeroalloc(size);
+}
+
+void Event(TDOMBind* bind, int32_t code, uintptr_t first = 0, uintptr_t second = 0)
+{
+    if (bind->fClass && bind->fClass->fEventHook)
+        bind->fClass->fEventHook(bind, code, first, second);
+}
+
+void Print(TDOMBind* bind, const char* text)
+{
+    if (bind->fClass && bind->fClass->fDebugPrint) {
+        bind->fClass->fDebugPrint("%s", text);
+        bind->fClass->fDebugPrint("\r\n");
     }
-    TOVA_ASSERT_MSG(tova_false, "a DOM object's entry is not in its binding");
 }
 
-constexpr TJSClassOps MakeDOMObjectClass()
-{
-    TJSClassOps ops = kTJSPlainObjectClass;
-    ops.fFinalize = FinalizeDOMObject;
-    ops.fClassId = TOVA_DOM_CLASS_OBJECT;
-    return ops;
-}
-
-constexpr TJSClassOps MakeDetachedClass()
-{
-    TJSClassOps ops = kTJSPlainObjectClass;
-    ops.fClassId = TOVA_DOM_CLASS_DETACHED;
-    return ops;
-}
-
-bool IsDOMClass(TJSClass* engine, TJSObject object)
+bool IsDOMClass(TJSClass* engine, TJSObject object, int32_t first, int32_t last)
 {
     const TJSClassOps* ops = object ? TJSObject_Class(engine, object) : nullptr;
-    return ops && ops->fClassId >= TOVA_DOM_CLASS_OBJECT && ops->fClassId <= TOVA_DOM_CLASS_DETACHED;
+    return ops && ops->fClassId >= first && ops->fClassId <= last;
+}
+
+int32_t ClassId(TJSClass* engine, TJSObject object)
+{
+    const TJSClassOps* ops = object ? TJSObject_Class(engine, object) : nullptr;
+    return ops ? ops->fClassId : -1;
+}
+
+bool WindowValid(const TDOMWindowEntry* window)
+{
+    return window && !(window->fFlags & TOVA_DOM_WINDOW_INVALID);
+}
+
+// The origin text of a document URL: scheme, "//", host and ":" port; for a
+// URL without authority the URL up to the end of its path. Nil (and true)
+// when it has neither scheme nor host; false when memory is short.
+bool MakeOrigin(const URLSchemeInfo* schemes, const char* text, int32_t length, TFixedString* out)
+{
+    *out = tova_handle_nil;
+    TURLStringParts p;
+    URLSchemeInfo_ParseURL(schemes, text, length, &p, nullptr, nullptr, nullptr, nullptr);
+    const TURLRange* r = p.fPart;
+    if (r[TOVA_URLPART_SCHEME].fLength == 0 && r[TOVA_URLPART_HOST].fLength == 0)
+        return true;
+    TovaMemoryFromScope from(TOVA_MEMFROM_TDOMBIND);
+    if (r[TOVA_URLPART_AUTHORITY].fLength == 0 && r[TOVA_URLPART_HOST].fLength == 0) {
+        const TURLRange& path = r[TOVA_URLPART_PATH];
+        const char* end = path.fText + path.fLength;
+        *out = FixedString_NewSS(r[TOVA_URLPART_SCHEME].fText, int32_t(end - r[TOVA_URLPART_SCHEME].fText));
+        return bool(*out);
+    }
+    char buffer[512];
+    int32_t n = 0;
+    const auto append = [&](const char* s, int32_t k) {
+        if (n + k > int32_t(sizeof buffer))
+            return false;
+        std::memcpy(buffer + n, s, size_t(k));
+        n += k;
+        return true;
+    };
+    bool fits = append(r[TOVA_URLPART_SCHEME].fText, r[TOVA_URLPART_SCHEME].fLength) && append("//", 2) &&
+                append(r[TOVA_URLPART_HOST].fText, r[TOVA_URLPART_HOST].fLength);
+    if (fits && r[TOVA_URLPART_PORT].fLength > 0)
+        fits = append(":", 1) && append(r[TOVA_URLPART_PORT].fText, r[TOVA_URLPART_PORT].fLength);
+    if (!fits)
+        return true;  // a host past any real one's length has no origin to share
+    *out = FixedString_NewSS(buffer, n);
+    return bool(*out);
+}
+
+void ReleaseFixed(TJSFixed* name)
+{
+    if (*name)
+        TJSCore_FixedRelease(*name);
+    *name = 0;
+}
+
+void ReleaseString(TJSString* s)
+{
+    if (*s)
+        TJSString_AddRef(*s, -1);
+    *s = 0;
 }
 
 }  // namespace
 
-const TJSClassOps kTDOMObjectClass = MakeDOMObjectClass();
-const TJSClassOps kTDOMDetachedClass = MakeDetachedClass();
+// ---- Interface modules ------------------------------------------------------------------
+tova_bool DOMIF_IsMemberOfBits(const uint32_t* set, int32_t index)
+{
+    return set && index >= 0 && (set[index / 32] >> (index % 32)) & 1u ? tova_true : tova_false;
+}
 
-void TDOMBind_Initialize(TDOMBind* bind, TJSClass* engine, TJSContext* context)
+const TDOMIfModule* DOMIF_Module(const TDOMBindClass* klass, int32_t interface_id)
+{
+    const int32_t number = DOMIF_GetModuleNum(interface_id);
+    if (!klass || interface_id < 0 || number >= klass->fModules)
+        return nullptr;
+    return klass->fModule[number];
+}
+
+const TDOMIfInfo* DOMIF_Info(const TDOMBindClass* klass, int32_t interface_id)
+{
+    const TDOMIfModule* module = DOMIF_Module(klass, interface_id);
+    const int32_t index = DOMIF_GetIndex(interface_id);
+    return module && index < module->fInterfaceCount ? &module->fInfo[index] : nullptr;
+}
+
+const char* DOMIF_Name(const TDOMBindClass* klass, int32_t interface_id)
+{
+    const TDOMIfModule* module = DOMIF_Module(klass, interface_id);
+    const int32_t index = DOMIF_GetIndex(interface_id);
+    return module && index < module->fInterfaceCount ? module->fNames[index] : nullptr;
+}
+
+tova_bool DOMIF_IsKindOf(const TDOMBindClass* klass, int32_t b, int32_t a)
+{
+    if (a < 0 || b < 0 || DOMIF_GetModuleNum(a) != DOMIF_GetModuleNum(b))
+        return tova_false;
+    if (a == b)
+        return tova_true;
+    const TDOMIfModule* module = DOMIF_Module(klass, a);
+    const TDOMIfInfo* info = DOMIF_Info(klass, a);
+    return module && info && module->fIsMember(info->fDerived, DOMIF_GetIndex(b));
+}
+
+int32_t DOMBind_GetNodeType(const TDOMBindClass* klass, int32_t interface_id)
+{
+    const TDOMIfInfo* info = DOMIF_Info(klass, interface_id);
+    return info ? info->fNodeType : 0;
+}
+
+// ---- The binding class ------------------------------------------------------------------
+int32_t TDOMBindClass_Create(TDOMBindClass* klass, TBrowser* browser, int32_t modules,
+                             const TDOMIfModule* const* module_records, uint32_t host_value, uint32_t host_value2,
+                             TJSClass* engine)
+{
+    if (!TDOMBindClass_Initialize(klass, browser, nullptr))
+        return 0;
+    klass->fModules = modules < 0 ? 0 : modules > 4 ? 4 : modules;
+    for (int32_t i = 0; i < klass->fModules; ++i)
+        klass->fModule[i] = module_records[i];
+    klass->fHostValue = host_value;
+    klass->fHostValue2 = host_value2;
+    klass->fScriptEngineClass = engine;
+    if (engine)
+        engine->fHostData = reinterpret_cast<uintptr_t>(klass);
+    return 1;
+}
+
+void TDOMBindClass_Destroy(TDOMBindClass* klass)
+{
+    TOVA_ASSERT_MSG(klass->fWindowList == nullptr, "the window list is empty");
+    if (klass->fScriptEngineClass && klass->fScriptEngineClass->fHostData == reinterpret_cast<uintptr_t>(klass))
+        klass->fScriptEngineClass->fHostData = 0;
+    TDOMBindClass_Finalize(klass);
+}
+
+TDOMBindClass* TDOMBindClass_OfEngine(TJSClass* engine)
+{
+    return engine ? reinterpret_cast<TDOMBindClass*>(engine->fHostData) : nullptr;
+}
+
+int32_t TDOMBindClass_SetNavigatorString(TDOMBindClass* klass, int32_t slot, const char* text)
+{
+    if (slot < 0 || slot > TOVA_DOM0_NAVIGATOR_LAST) {
+        TOVA_ASSERT_MSG(tova_false, "a navigator slot");
+        return 1;
+    }
+    if (slot == TOVA_DOM0_NAVIGATOR_USER_AGENT) {
+        if (!text)
+            return 0;
+        TovaMemoryFromScope from(TOVA_MEMFROM_TDOMBIND);
+        const TFixedString fixed = FixedString_NewCS(text);
+        if (!fixed)
+            return 0;
+        const tova_bool kept = TDOMBindClass_SetNavigatorValue(klass, slot, fixed.fId);
+        (void)TFixedString_Delete(fixed);
+        return kept ? 1 : 0;
+    }
+    TString copy{};
+    if (text) {
+        TovaMemoryFromScope from(TOVA_MEMFROM_TDOMBIND);
+        copy = String_NewSS(text, int32_t(std::strlen(text)));
+        if (!copy)
+            return 0;
+    }
+    const tova_bool kept = TDOMBindClass_SetNavigatorValue(klass, slot, copy.fId);
+    if (copy)
+        tova_std_vhandle_free(copy);
+    return kept ? 1 : 0;
+}
+
+void TDOMBindClass_InstallDebugHooks(TDOMBindClass* klass, TDOMBindDebugPrint print, TDOMBindEventHook hook)
+{
+    klass->fDebugPrint = print;
+    klass->fEventHook = hook;
+}
+
+void TDOMBindClass_WindowClosed(TDOMBindClass* klass, TBrowserPane* pane, tova_bool gone)
+{
+    for (TDOMWindowEntry* window = klass->fWindowList; window; window = window->fNext) {
+        if (window->fPane != pane)
+            continue;
+        window->fFlags |= TOVA_DOM_WINDOW_INVALID;
+        if (gone)
+            window->fFlags |= TOVA_DOM_WINDOW_GONE;
+    }
+}
+
+// ---- Window entries ---------------------------------------------------------------------
+TDOMWindowEntry* TDOMBind_FindOrCreateWindowEntry(TDOMBindClass* klass, TBrowserPane* pane)
+{
+    for (TDOMWindowEntry* window = klass->fWindowList; window; window = window->fNext) {
+        if (window->fPane == pane && !(window->fFlags & (TOVA_DOM_WINDOW_INVALID | TOVA_DOM_WINDOW_DISCARDED))) {
+            ++window->fRefCount;
+            return window;
+        }
+    }
+    return TDOMBind_CreateWindowEntry(klass, pane);
+}
+
+TDOMWindowEntry* TDOMBind_CreateWindowEntry(TDOMBindClass* klass, TBrowserPane* pane)
+{
+    auto* window = static_cast<TDOMWindowEntry*>(NewBlock(int32_t(sizeof(TDOMWindowEntry))));
+    if (!window)
+        return nullptr;
+    window->fPane = pane;
+    window->fRefCount = 1;
+    TDOMWindowEntry** link = &klass->fWindowList;
+    while (*link)
+        link = &(*link)->fNext;
+    *link = window;
+    return window;
+}
+
+void TDOMBind_WindowEntryReference(TDOMBindClass* klass, TDOMWindowEntry* window, int32_t delta)
+{
+    if (!window)
+        return;
+    window->fRefCount += delta;
+    TOVA_ASSERT_MSG(window->fRefCount >= 0, "a window entry's count below zero");
+    if (window->fRefCount != 0)
+        return;
+    if (window->fRelease)
+        window->fRelease(window);
+    for (TDOMWindowEntry** link = &klass->fWindowList; *link; link = &(*link)->fNext) {
+        if (*link == window) {
+            *link = window->fNext;
+            break;
+        }
+    }
+    tova_std_memory_free(window);
+}
+
+TDOMBind* TDOMBind_BindingOfWindow(TDOMBindClass*, TDOMWindowEntry* window)
+{
+    return window ? window->fBind : nullptr;
+}
+
+TNetDoc* TDOMBind_DocumentOfWindow(TDOMBindClass*, TDOMWindowEntry* window)
+{
+    return WindowValid(window) ? window->fDocument : nullptr;
+}
+
+// ---- Bindings ---------------------------------------------------------------------------
+int32_t TDOMBind_Initialize(TDOMBind* bind, TDOMBindClass* klass, TJSClass* engine, TJSContext* context,
+                            TFixedString url, void* owner)
 {
     bind->fFlags = 0;
+    bind->fClass = klass;
     bind->fScriptEngineClass = engine;
     bind->fScriptContext = context;
+    bind->fOwner = owner;
     for (TDOMBindEntry*& head : bind->fBuckets)
         head = nullptr;
     bind->fEntryCount = 0;
+    bind->fOrigin = tova_handle_nil;
+    bind->fURL = tova_handle_nil;
+    if (url) {
+        const char* text = static_cast<const char*>(tova_std_handle_lock(url)) + TOVA_FIXEDSTRING_TEXT;
+        const int32_t length = TFixedString_Length(url);
+        if (length == 11 && std::memcmp(text, "about:blank", 11) == 0)
+            bind->fFlags |= TOVA_DOM_BIND_ABOUT_BLANK;
+        TFixedString origin;
+        const bool made = MakeOrigin(nullptr, text, length, &origin);
+        tova_std_handle_unlock(url);
+        if (!made)
+            return 0;
+        if (origin) {
+            bind->fOrigin = origin;
+            bind->fURL = url;
+            (void)TFixedString_AddRefCount(url, 1);
+        }
+    }
+    bind->fEmptyString = TJSString_Create("", 0);
+    if (!bind->fEmptyString) {
+        if (bind->fOrigin)
+            (void)TFixedString_Delete(bind->fOrigin);
+        if (bind->fURL)
+            (void)TFixedString_Delete(bind->fURL);
+        bind->fOrigin = bind->fURL = tova_handle_nil;
+        return 0;
+    }
+    bind->fLocalParams = nullptr;
+    bind->fSelfWindowPix = nullptr;
+    bind->fSelfPane = nullptr;
+    bind->fXMLHttpRequestPrototype = 0;
+    bind->fDebugPrintObject = 0;
+    Print(bind, "==== DOM binding Initialize ====");
+    Event(bind, TOVA_DOM_EVENT_INITIALIZED);
+    if (klass && klass->fLifeHook)
+        (void)klass->fLifeHook(bind, 1, klass->fLifeUser);
+    return 1;
 }
 
-void TDOMBind_Finalize(TDOMBind* bind)
+TDOMBind* TDOMBind_Finalize(TDOMBind* bind)
 {
+    Print(bind, "==== DOM binding Finalize ====");
+    TOVA_ASSERT_MSG(TDOMBind_FindLocalParam(bind, TOVA_DBLCPRM_DIALOG) == nullptr, "a script dialog is still awaited");
     TJSClass* engine = bind->fScriptEngineClass;
     for (TDOMBindEntry*& head : bind->fBuckets) {
         while (TDOMBindEntry* entry = head) {
             head = entry->fLink;
-            if (entry->fKey.fType != TOVA_DOM_BIND_TYPE_METHOD && entry->fObj) {
-                TJSObject_SetClass(engine, entry->fObj, &kTDOMDetachedClass);
-                TJSObject_SetUserWord(engine, entry->fObj, TOVA_DOMOBJ_WORD_BIND, 0);
-                TJSObject_SetUserWord(engine, entry->fObj, TOVA_DOMOBJ_WORD_BIND_PIX, 0);
-                TJSObject_SetPrototype(engine, entry->fObj, 0);
-            }
+            if (entry->fKey.fType != TOVA_DOM_BIND_TYPE_METHOD && entry->fObj)
+                TDOMClass_Detach(engine, entry->fObj);
+            TDOMBind_ReleaseEntry(entry, bind);
             tova_std_memory_free(entry);
+            --bind->fEntryCount;
         }
     }
-    bind->fEntryCount = 0;
+    while (TDOMLocalParam* param = bind->fLocalParams) {
+        bind->fLocalParams = param->fNext;
+        tova_std_memory_free(param);
+    }
+    for (TJSObject* kept : {&bind->fXMLHttpRequestPrototype, &bind->fDebugPrintObject}) {
+        if (*kept)
+            TJSObject_AdjustGCLock(engine, *kept, -1);
+        *kept = 0;
+    }
+    TOVA_ASSERT_MSG(bind->fEntryCount == 0, "the entry store is empty");
+    if (bind->fEmptyString)
+        TJSString_AddRef(bind->fEmptyString, -1);
+    bind->fEmptyString = 0;
+    if (bind->fOrigin)
+        (void)TFixedString_Delete(bind->fOrigin);
+    if (bind->fURL)
+        (void)TFixedString_Delete(bind->fURL);
+    bind->fOrigin = bind->fURL = tova_handle_nil;
+    Event(bind, TOVA_DOM_EVENT_FINALIZED);
+    if (bind->fSelfWindowPix) {
+        if (bind->fSelfWindowPix->fBind == bind)
+            bind->fSelfWindowPix->fBind = nullptr;
+        TDOMBind_WindowEntryReference(bind->fClass, bind->fSelfWindowPix, -1);
+    }
+    bind->fSelfWindowPix = nullptr;
+    TDOMBind* result = bind;
+    if (bind->fClass && bind->fClass->fLifeHook)
+        result = bind->fClass->fLifeHook(bind, 0, bind->fClass->fLifeUser);
+    bind->fSelfPane = nullptr;
+    return result;
 }
 
+tova_bool TDOMBind_AttachWindow(TDOMBind* bind, TBrowserPane* pane, TNetDoc* document)
+{
+    if (!bind->fClass)
+        return tova_false;
+    TDOMWindowEntry* window = TDOMBind_FindOrCreateWindowEntry(bind->fClass, pane);
+    if (!window)
+        return tova_false;
+    if (bind->fSelfWindowPix)
+        TDOMBind_WindowEntryReference(bind->fClass, bind->fSelfWindowPix, -1);
+    window->fBind = bind;
+    window->fDocument = document;
+    bind->fSelfWindowPix = window;
+    bind->fSelfPane = pane;
+    return tova_true;
+}
+
+TJSContext* TDOMBind_ScriptContext(const TDOMBind* bind) { return bind->fScriptContext; }
+
+TJSObject TDOMBind_GlobalObject(const TDOMBind* bind) { return TJSContext_GObj(bind->fScriptContext); }
+
+TDOMBind* TDOMBind_OfThread(const TJSThread* thread)
+{
+    const TJSContext* ctx = thread ? thread->fContext : nullptr;
+    auto* context = ctx ? reinterpret_cast<TPageScriptContext*>(ctx->fHostData) : nullptr;
+    return context && context->fJSContext == ctx ? context->fDOMBind : nullptr;
+}
+
+TDOMLocalParam* TDOMBind_FindLocalParam(TDOMBind* bind, int32_t id)
+{
+    for (TDOMLocalParam* param = bind->fLocalParams; param; param = param->fNext)
+        if (param->fId == id)
+            return param;
+    return nullptr;
+}
+
+tova_bool TDOMBind_SetLocalParam(TDOMBind* bind, int32_t id, uintptr_t value)
+{
+    TDOMLocalParam* param = TDOMBind_FindLocalParam(bind, id);
+    if (!param) {
+        param = static_cast<TDOMLocalParam*>(NewBlock(int32_t(sizeof(TDOMLocalParam))));
+        if (!param)
+            return tova_false;
+        param->fId = id;
+        param->fNext = bind->fLocalParams;
+        bind->fLocalParams = param;
+    }
+    param->fValue = value;
+    return tova_true;
+}
+
+// ---- Bind entries -----------------------------------------------------------------------
 int32_t TDOMBind_Bucket(const TDOMBindKey* key)
 {
     const uint32_t head = uint32_t(uint16_t(key->fType)) | (uint32_t(key->fFlags) << 16);
@@ -92,22 +446,31 @@ tova_bool TDOMBind_SameKey(const TDOMBindKey* a, const TDOMBindKey* b)
 {
     if (a->fType != b->fType || a->fFlags != b->fFlags || a->fType < 0 || a->fType > 13)
         return tova_false;
+    const bool first = a->fWords[0] == b->fWords[0];
+    const bool both = first && a->fWords[1] == b->fWords[1];
     switch (a->fType) {
     case TOVA_DOM_BIND_TYPE_METHOD:
     case TOVA_DOM_BIND_TYPE_CLASS:
     case TOVA_DOM_BIND_TYPE_PROTOTYPE:
     case TOVA_DOM_BIND_TYPE_STYLE:
-        return a->fWords[0] == b->fWords[0];
-    case TOVA_DOM_BIND_TYPE_REDIRECT_OBJECT:
-    case TOVA_DOM_BIND_TYPE_NODE:
-    case TOVA_DOM_BIND_TYPE_WINDOW_OBJECT:
-    case TOVA_DOM_BIND_TYPE_SIMPLE_OBJECT:
-    case TOVA_DOM_BIND_TYPE_INDEXED_OBJECT:
-        return a->fWords[0] == b->fWords[0] && a->fWords[1] == b->fWords[1];
-    default:
-        // The kinds whose keys hold strings and lists come with their Parts.
-        TOVA_ASSERT_MSG(tova_false, "a bind entry kind that has no key comparison yet");
-        return tova_false;
+        return first;
+    case TOVA_DOM_BIND_TYPE_ATTR_NODE:
+        if (!a->fLocalName || !b->fLocalName || !a->fValue || !b->fValue) {
+            TOVA_ASSERT_MSG(tova_false, "an attribute node's key has its local name and value");
+            return tova_false;
+        }
+        // Word 1 is the owner node object, which must be there.
+        return a->fWords[1] && both && a->fURI == b->fURI && a->fPrefix == b->fPrefix &&
+               a->fLocalName == b->fLocalName && TJSString_Equals(a->fValue, b->fValue);
+    case TOVA_DOM_BIND_TYPE_TAGNAME_LIST:
+        return both && a->fURI == b->fURI && a->fLocalName == b->fLocalName;
+    case TOVA_DOM_BIND_TYPE_SIMPLE_LIST:
+        return both && a->fArgument == b->fArgument;
+    case TOVA_DOM_BIND_TYPE_COMPLEX_OBJECT:
+    case TOVA_DOM_BIND_TYPE_COMPLEX_LIST:
+        return both && (a->fValue == b->fValue || (a->fValue && b->fValue && TJSString_Equals(a->fValue, b->fValue)));
+    default:  // 1, 4, 7, 8, 13
+        return both;
     }
 }
 
@@ -119,91 +482,231 @@ TJSObject TDOMBind_FindEntry(TDOMBind* bind, const TDOMBindKey* key)
     return 0;
 }
 
-tova_bool TDOMBind_AddEntry(TDOMBind* bind, const TDOMBindKey* key, TJSObject object, uintptr_t window_pix)
+TJSObject TDOMBind_FindNodeEntry(TDOMBind* bind, tova_pix item, TDOMWindowEntry* window, tova_bool readonly)
 {
-    TOVA_ASSERT(TDOMBind_FindEntry(bind, key) == 0);
-    TDOMBindEntry* entry;
-    {
-        TovaMemoryFromScope from(TOVA_MEMFROM_TDOMBIND);
-        entry = static_cast<TDOMBindEntry*>(tova_std_memory_zeroalloc(int32_t(sizeof(TDOMBindEntry))));
-    }
+    TDOMBindKey key{};
+    key.fType = TOVA_DOM_BIND_TYPE_NODE;
+    key.fFlags = readonly ? TOVA_DOM_BIND_FLAG_READONLY : 0;
+    key.fWords[0] = uintptr_t(item);
+    key.fWords[1] = reinterpret_cast<uintptr_t>(window);
+    return TDOMBind_FindEntry(bind, &key);
+}
+
+tova_bool TDOMBind_AddEntry(TDOMBind* bind, TDOMBindKey* key, TJSObject object, TDOMWindowEntry* window)
+{
+    TOVA_ASSERT_MSG(TDOMBind_FindEntry(bind, key) == 0, "the key is not in the table yet");
+    auto* entry = static_cast<TDOMBindEntry*>(NewBlock(int32_t(sizeof(TDOMBindEntry))));
     if (entry == nullptr)
         return tova_false;
     entry->fKey = *key;
+    // The strings are the entry's now.
+    key->fURI = key->fPrefix = key->fLocalName = 0;
+    key->fValue = 0;
     entry->fObj = object;
-    TDOMBindEntry*& head = bind->fBuckets[TDOMBind_Bucket(key)];
+    TDOMBindEntry*& head = bind->fBuckets[TDOMBind_Bucket(&entry->fKey)];
     entry->fLink = head;
     head = entry;
     ++bind->fEntryCount;
-    if (key->fType != TOVA_DOM_BIND_TYPE_METHOD) {
+    if (entry->fKey.fType != TOVA_DOM_BIND_TYPE_METHOD) {
         TJSClass* engine = bind->fScriptEngineClass;
-        TJSObject_SetUserWord(engine, object, TOVA_DOMOBJ_WORD_WINDOW_PIX, window_pix);
-        TJSObject_SetUserWord(engine, object, TOVA_DOMOBJ_WORD_BIND_PIX, reinterpret_cast<uintptr_t>(entry));
+        TDOMObj_SetWindowPix(engine, object, window);
+        TDOMObj_SetBindPix(engine, object, entry);
+        if (window)
+            TDOMBind_WindowEntryReference(bind->fClass, window, 1);
     }
+    Event(bind, TOVA_DOM_EVENT_ENTRY_ADDED, reinterpret_cast<uintptr_t>(entry));
     return tova_true;
 }
 
-TJSObject TDOMBind_FindOrCreateObject(TDOMBind* bind, TJSThread* thread, const TDOMBindKey* key,
-                                      uintptr_t window_pix, int32_t interface_id, TJSValue* out)
+void TDOMBind_ReleaseKey(TDOMBindKey* key)
 {
-    TJSClass* engine = bind->fScriptEngineClass;
-    TJSObject object = TDOMBind_FindEntry(bind, key);
-    if (!object) {
-        object = TJSObject_New(engine, bind->fScriptContext, TOVA_JSGC_GEN_TEMPORARY);
-        if (object) {
-            TJSObject_SetClass(engine, object, &kTDOMObjectClass);
-            if (bind->fScriptContext && bind->fScriptContext->fObjectPrototype)
-                TJSObject_SetPrototype(engine, object, bind->fScriptContext->fObjectPrototype);
-            TJSObject_SetUserField(engine, object, uint16_t(interface_id));
-            TJSObject_SetUserWord(engine, object, TOVA_DOMOBJ_WORD_BIND, reinterpret_cast<uintptr_t>(bind));
-        }
-        if (!object || !TDOMBind_AddEntry(bind, key, object, window_pix)) {
-            if (object) {
-                // Not yet in the table: its finalisation has no entry to release.
-                TJSObject_SetUserWord(engine, object, TOVA_DOMOBJ_WORD_BIND, 0);
-                TJSObject_Dispose(engine, object);
-                TJSObject_AdjustGCLock(engine, object, -1);
-            }
-            TJSThread_SetMemoryError(thread);
-            TJSValue_SetUndefined(out);
-            return 0;
-        }
-        // Only the scripts that reach the object keep it.
-        TJSObject_AdjustGCLock(engine, object, -1);
+    ReleaseFixed(&key->fURI);
+    ReleaseFixed(&key->fPrefix);
+    ReleaseFixed(&key->fLocalName);
+    ReleaseString(&key->fValue);
+}
+
+void TDOMBind_ReleaseEntry(TDOMBindEntry* entry, TDOMBind* bind)
+{
+    switch (entry->fKey.fType) {
+    case TOVA_DOM_BIND_TYPE_METHOD:
+    case TOVA_DOM_BIND_TYPE_CLASS:
+    case TOVA_DOM_BIND_TYPE_PROTOTYPE:
+        if (entry->fObj)
+            TJSObject_AdjustGCLock(bind->fScriptEngineClass, entry->fObj, -1);
+        break;
+    case TOVA_DOM_BIND_TYPE_ATTR_NODE:
+        TDOMBind_ReleaseKey(&entry->fKey);
+        entry->fKey.fWords[0] = entry->fKey.fWords[1] = 0;
+        break;
+    case TOVA_DOM_BIND_TYPE_COMPLEX_OBJECT:
+    case TOVA_DOM_BIND_TYPE_SIMPLE_LIST:
+    case TOVA_DOM_BIND_TYPE_TAGNAME_LIST:
+    case TOVA_DOM_BIND_TYPE_COMPLEX_LIST:
+        TDOMClass_ReleaseListItems(entry);
+        TDOMBind_ReleaseKey(&entry->fKey);
+        break;
+    default:
+        break;
     }
-    TJSValue_SetObject(out, engine, object);
-    return object;
+    entry->fObj = 0;
 }
 
-TJSObject TDOMBind_NodeObject(TDOMBind* bind, TJSThread* thread, tova_pix item, uintptr_t window_pix,
-                              int32_t interface_id, TJSValue* out)
+void TDOMBind_RemoveEntryFromHash(TDOMBind* bind, TDOMBindEntry* entry)
 {
-    const TDOMBindKey key{TOVA_DOM_BIND_TYPE_NODE, 0, {uintptr_t(item), window_pix}};
-    return TDOMBind_FindOrCreateObject(bind, thread, &key, window_pix, interface_id, out);
+    for (TDOMBindEntry** link = &bind->fBuckets[TDOMBind_Bucket(&entry->fKey)]; *link; link = &(*link)->fLink) {
+        if (*link == entry) {
+            *link = entry->fLink;
+            return;
+        }
+    }
+    TOVA_ASSERT_MSG(tova_false, "a DOM object's entry is not in its binding");
 }
 
+void TDOMBind_FreeEntryOfObject(TJSClass* engine, TJSObject object)
+{
+    auto* bind = reinterpret_cast<TDOMBind*>(TJSObject_UserWord(engine, object, TOVA_DOMOBJ_WORD_BIND));
+    auto* entry = reinterpret_cast<TDOMBindEntry*>(TJSObject_UserWord(engine, object, TOVA_DOMOBJ_WORD_BIND_PIX));
+    if (!bind || !entry)
+        return;
+    Event(bind, TOVA_DOM_EVENT_ENTRY_REMOVED, reinterpret_cast<uintptr_t>(entry));
+    const bool drops_window = entry->fKey.fType != TOVA_DOM_BIND_TYPE_METHOD;
+    TDOMBind_ReleaseEntry(entry, bind);
+    TDOMBind_RemoveEntryFromHash(bind, entry);
+    tova_std_memory_free(entry);
+    --bind->fEntryCount;
+    TJSObject_SetUserWord(engine, object, TOVA_DOMOBJ_WORD_BIND_PIX, 0);
+    auto* window = reinterpret_cast<TDOMWindowEntry*>(TJSObject_UserWord(engine, object, TOVA_DOMOBJ_WORD_WINDOW_PIX));
+    if (drops_window && window) {
+        TJSObject_SetUserWord(engine, object, TOVA_DOMOBJ_WORD_WINDOW_PIX, 0);
+        TDOMBind_WindowEntryReference(bind->fClass, window, -1);
+    }
+}
+
+// ---- DOM objects ------------------------------------------------------------------------
 tova_bool TDOMObj_IsDOMObjX(TJSClass* engine, TJSObject object)
 {
-    const TJSClassOps* ops = object ? TJSObject_Class(engine, object) : nullptr;
-    return ops && ops->fClassId == TOVA_DOM_CLASS_OBJECT;
+    return ClassId(engine, object) == TOVA_DOM_CLASS_OBJECT;
+}
+
+tova_bool TDOMObj_IsRedirectObj(TJSClass* engine, TJSObject object)
+{
+    return ClassId(engine, object) == TOVA_DOM_CLASS_REDIRECT;
+}
+
+tova_bool TDOMObj_IsAnyClassObj(TJSClass* engine, TJSObject object)
+{
+    return ClassId(engine, object) == TOVA_DOM_CLASS_CLASS;
+}
+
+tova_bool TDOMObj_IsValidDOMObj(TJSClass* engine, TJSObject object)
+{
+    if (ClassId(engine, object) != TOVA_DOM_CLASS_OBJECT)
+        return tova_false;
+    if (WindowValid(TDOMObj_GetWindowPix(engine, object)))
+        return tova_true;
+    if (TDOMBind* bind = TDOMObj_GetBind(engine, object))
+        Event(bind, TOVA_DOM_EVENT_WINDOW_INVALID, object);
+    return tova_false;
+}
+
+tova_bool TDOMObj_IsValidClassObj(TJSClass* engine, TJSObject object)
+{
+    return ClassId(engine, object) == TOVA_DOM_CLASS_CLASS && WindowValid(TDOMObj_GetWindowPix(engine, object));
+}
+
+tova_bool TDOMObj_IsValidPrototypeObj(TJSClass* engine, TJSObject object)
+{
+    return ClassId(engine, object) == TOVA_DOM_CLASS_PROTOTYPE && WindowValid(TDOMObj_GetWindowPix(engine, object));
+}
+
+tova_bool TDOMObj_IsValidRedirectObj(TJSClass* engine, TJSObject object)
+{
+    const TDOMWindowEntry* window =
+        ClassId(engine, object) == TOVA_DOM_CLASS_REDIRECT ? TDOMObj_GetWindowPix(engine, object) : nullptr;
+    return window && !(window->fFlags & TOVA_DOM_WINDOW_GONE);
 }
 
 TDOMBind* TDOMObj_GetBind(TJSClass* engine, TJSObject object)
 {
-    TOVA_ASSERT_MSG(IsDOMClass(engine, object), "self");
-    return IsDOMClass(engine, object)
-               ? reinterpret_cast<TDOMBind*>(TJSObject_UserWord(engine, object, TOVA_DOMOBJ_WORD_BIND))
-               : nullptr;
+    const bool ok = IsDOMClass(engine, object, TOVA_DOM_CLASS_OBJECT, TOVA_DOM_CLASS_PROTOTYPE);
+    TOVA_ASSERT_MSG(ok, "self");
+    return ok ? reinterpret_cast<TDOMBind*>(TJSObject_UserWord(engine, object, TOVA_DOMOBJ_WORD_BIND)) : nullptr;
+}
+
+TDOMBindEntry* TDOMObj_GetBindPix(TJSClass* engine, TJSObject object)
+{
+    const bool ok = IsDOMClass(engine, object, TOVA_DOM_CLASS_OBJECT, TOVA_DOM_CLASS_PROTOTYPE);
+    TOVA_ASSERT_MSG(ok, "self");
+    return ok ? reinterpret_cast<TDOMBindEntry*>(TJSObject_UserWord(engine, object, TOVA_DOMOBJ_WORD_BIND_PIX))
+              : nullptr;
 }
 
 int32_t TDOMObj_GetInterface(TJSClass* engine, TJSObject object)
 {
-    TOVA_ASSERT_MSG(IsDOMClass(engine, object), "self");
-    return IsDOMClass(engine, object) ? int32_t(int16_t(TJSObject_UserField(engine, object))) : -1;
+    const bool ok = IsDOMClass(engine, object, TOVA_DOM_CLASS_OBJECT, TOVA_DOM_CLASS_DETACHED);
+    TOVA_ASSERT_MSG(ok, "self");
+    return ok ? int32_t(int16_t(TJSObject_UserField(engine, object))) : -1;
 }
 
-uintptr_t TDOMObj_GetWindowPix(TJSClass* engine, TJSObject object)
+TDOMWindowEntry* TDOMObj_GetWindowPix(TJSClass* engine, TJSObject object)
 {
-    TOVA_ASSERT_MSG(IsDOMClass(engine, object), "self");
-    return IsDOMClass(engine, object) ? TJSObject_UserWord(engine, object, TOVA_DOMOBJ_WORD_WINDOW_PIX) : 0;
+    const bool ok = IsDOMClass(engine, object, TOVA_DOM_CLASS_OBJECT, TOVA_DOM_CLASS_DETACHED);
+    TOVA_ASSERT_MSG(ok, "self");
+    return ok ? reinterpret_cast<TDOMWindowEntry*>(TJSObject_UserWord(engine, object, TOVA_DOMOBJ_WORD_WINDOW_PIX))
+              : nullptr;
+}
+
+void TDOMObj_SetInterface(TJSClass* engine, TJSObject object, int32_t interface_id)
+{
+    TJSObject_SetUserField(engine, object, uint16_t(interface_id));
+}
+
+void TDOMObj_SetBind(TJSClass* engine, TJSObject object, TDOMBind* bind)
+{
+    TJSObject_SetUserWord(engine, object, TOVA_DOMOBJ_WORD_BIND, reinterpret_cast<uintptr_t>(bind));
+}
+
+void TDOMObj_SetBindPix(TJSClass* engine, TJSObject object, TDOMBindEntry* entry)
+{
+    TJSObject_SetUserWord(engine, object, TOVA_DOMOBJ_WORD_BIND_PIX, reinterpret_cast<uintptr_t>(entry));
+}
+
+void TDOMObj_SetWindowPix(TJSClass* engine, TJSObject object, TDOMWindowEntry* window)
+{
+    TJSObject_SetUserWord(engine, object, TOVA_DOMOBJ_WORD_WINDOW_PIX, reinterpret_cast<uintptr_t>(window));
+}
+
+tova_pix TDOMObj_GetItem(TJSClass* engine, TJSObject object)
+{
+    if (!IsDOMClass(engine, object, TOVA_DOM_CLASS_OBJECT, TOVA_DOM_CLASS_OBJECT))
+        return 0;
+    const TDOMBindEntry* entry = TDOMObj_GetBindPix(engine, object);
+    if (!entry)
+        return 0;
+    switch (entry->fKey.fType) {
+    case TOVA_DOM_BIND_TYPE_NODE: return tova_pix(entry->fKey.fWords[0]);
+    case TOVA_DOM_BIND_TYPE_STYLE: return TDOMObj_GetItem(engine, TJSObject(entry->fKey.fWords[0]));
+    case TOVA_DOM_BIND_TYPE_ATTR_NODE:
+        return entry->fKey.fWords[1] ? TDOMObj_GetItem(engine, TJSObject(entry->fKey.fWords[1])) : 0;
+    default: return 0;
+    }
+}
+
+TBrowserPane* TDOMObj_GetPane(TJSClass* engine, TJSObject object)
+{
+    if (!IsDOMClass(engine, object, TOVA_DOM_CLASS_OBJECT, TOVA_DOM_CLASS_REDIRECT))
+        return nullptr;
+    const TDOMWindowEntry* window = TDOMObj_GetWindowPix(engine, object);
+    return window && !(window->fFlags & TOVA_DOM_WINDOW_GONE) ? window->fPane : nullptr;
+}
+
+TJSObject TDOMBind_NodeObject(TDOMBind* bind, TJSThread* thread, tova_pix item, TDOMWindowEntry* window,
+                              int32_t interface_id, TJSValue* out)
+{
+    TDOMBindKey key{};
+    key.fType = TOVA_DOM_BIND_TYPE_NODE;
+    key.fWords[0] = uintptr_t(item);
+    key.fWords[1] = reinterpret_cast<uintptr_t>(window);
+    return TDOMClass_FindOrCreateObject(bind, thread, &key, window, interface_id, out);
 }

@@ -1,18 +1,18 @@
-// DOM bindings: the binding core: the binding of a page script engine, its
-// table of bind entries, which gives each DOM item one script object, and
-// the DOM object classes whose objects carry their binding and entry.
-//
-// The interface modules, the window entries and the access rules join the
-// core here: a DOM object reads and writes only the engine's own properties
-// until its interface's attributes and methods are served.
+// DOM bindings: the binding core: the binding class's window entries and
+// interface modules, the binding of a page script engine with its origin and
+// its table of bind entries, which gives each DOM item one script object, and
+// the accessors of the DOM objects that carry their binding and entry.
 #pragma once
 
+#include "script/tjs_interp_state.h"
 #include "script/tjs_value.h"
 #include "tova/libtova/tova_base.h"
 #include "tova/libwww/browser/tova_browser_script.h"
+#include "tova/libwww/browser/tova_dombind.h"
 
 struct TJSThread;
 struct TJSClassOps;
+struct TNetDoc;
 
 // Bind entry types.
 enum : int16_t {
@@ -35,6 +35,7 @@ enum : int16_t {
 // Entry flag bits.
 enum : uint16_t {
     TOVA_DOM_BIND_FLAG_READONLY = 0x1,
+    TOVA_DOM_BIND_FLAG_SECOND = 0x2,
 };
 
 // Class ids of the DOM script classes.
@@ -53,30 +54,212 @@ enum : int32_t {
     TOVA_DOMOBJ_WORD_WINDOW_PIX = 2,
 };
 
-// What an entry describes: its type, flags and the key words the type
-// compares (a node: its outline item and window).
+// Binding flag bits.
+enum : uint32_t { TOVA_DOM_BIND_ABOUT_BLANK = 0x1 };
+
+// What the binding event hook hears.
+enum : int32_t {
+    TOVA_DOM_EVENT_INITIALIZED = 0,
+    TOVA_DOM_EVENT_ENTRY_ADDED = 1,
+    TOVA_DOM_EVENT_ENTRY_REMOVED = 2,
+    TOVA_DOM_EVENT_NO_ATTRIBUTE = 3,
+    TOVA_DOM_EVENT_NO_METHOD = 4,
+    TOVA_DOM_EVENT_TOO_FEW_ARGUMENTS = 5,
+    TOVA_DOM_EVENT_WINDOW_INVALID = 6,
+    TOVA_DOM_EVENT_FINALIZED = 7,
+};
+
+// Interface ids: the module number in the high byte, the index in the low.
+enum : int32_t {
+    TOVA_DOM0_IF_LOCATION = 2,
+    TOVA_DOM0_IF_WINDOW = 13,
+    TOVA_DOM1_IF_NODE = 259,
+    TOVA_DOM1_IF_NODELIST = 260,
+    TOVA_DOM1_IF_NAMEDNODEMAP = 261,
+    TOVA_DOM1_IF_ATTR = 263,
+    TOVA_DOM1_IF_HTMLCOLLECTION = 273,
+    TOVA_DOM1_IF_HTMLDOCUMENT = 275,
+    TOVA_DOM1_IF_HTMLFORMELEMENT = 286,
+    TOVA_DOM1_IF_HTMLSELECTELEMENT = 287,
+    TOVA_DOM1_IF_HTMLOPTIONELEMENT = 289,
+    TOVA_DOM1_IF_HTMLINPUTELEMENT = 290,
+    TOVA_DOM1_IF_HTMLTEXTAREAELEMENT = 291,
+    TOVA_DOM1_IF_HTMLIMAGEELEMENT = 314,
+    TOVA_DOM1_IF_HTMLOBJECTELEMENT = 315,
+    TOVA_DOM1_IF_HTMLEMBEDELEMENT = 318,
+};
+inline int32_t DOMIF_GetModuleNum(int32_t id) { return id >> 8; }
+inline int32_t DOMIF_GetIndex(int32_t id) { return id & 0xFF; }
+
+// ---- Interface modules ------------------------------------------------------------------
+// Attribute record flags.
+enum : uint32_t {
+    TOVA_DOM_ATTR_READONLY = 0x2,
+    TOVA_DOM_ATTR_PROBE = 0x4,  // writable only when its handler's probe says so
+    TOVA_DOM_ATTR_FLAG8 = 0x8,
+    TOVA_DOM_ATTR_FLAG10 = 0x10,
+    TOVA_DOM_ATTR_NOENUM = 0x20,
+};
+// An attribute or method record: its name, its flags or token, and the bit
+// set of the interfaces of its module that carry it.
+struct TDOMAttrRecord {
+    const char* fName;
+    uint32_t fFlags;
+    const uint32_t* fInterfaces;
+    int32_t fToken;
+};
+struct TDOMMethodRecord {
+    const char* fName;
+    int32_t fToken;
+    const uint32_t* fInterfaces;
+    int32_t fArgCount;
+};
+// Modes of an attribute handler and of an access.
+enum : int32_t { TOVA_DOM_MODE_WRITE = 0, TOVA_DOM_MODE_READ = 1, TOVA_DOM_MODE_CALL = 2 };
+// An attribute's handler: mode 1 reads into the value (1 when it made one);
+// mode 0 writes it, and with no value is a probe that answers 0 when the
+// attribute cannot be written now.
+using TDOMAttrHandler = int32_t (*)(TJSThread* thread, TDOMBind* bind, TJSObject object, int32_t interface_id,
+                                    const TDOMAttrRecord* record, TJSValue* value, int32_t mode);
+// One info record per interface: its node type, its parent interface (negative
+// for none) and the bit set of the interfaces derived from it (itself too).
+struct TDOMIfInfo {
+    int32_t fNodeType;
+    int32_t fParent;
+    const uint32_t* fDerived;
+};
+struct TDOMIfModule {
+    // By name, or with a nil name the record of that index (nil past the last).
+    const TDOMMethodRecord* (*fMethodLookup)(const TDOMIfModule* module, const char* name, int32_t length,
+                                             TJSNative* out_routine);
+    const TDOMAttrRecord* (*fAttrLookup)(const TDOMIfModule* module, const char* name, int32_t length,
+                                         TDOMAttrHandler* out_handler);
+    tova_bool (*fIsMember)(const uint32_t* set, int32_t index);
+    const TDOMIfInfo* fInfo;
+    int32_t fInterfaceCount;
+    const char* const* fNames;
+};
+// The membership test of a plain bit set (bit i of word i / 32).
+tova_bool DOMIF_IsMemberOfBits(const uint32_t* set, int32_t index);
+// The module of an interface id; nil when the class has none of that number.
+const TDOMIfModule* DOMIF_Module(const TDOMBindClass* klass, int32_t interface_id);
+// The info record of an interface; nil when unknown.
+const TDOMIfInfo* DOMIF_Info(const TDOMBindClass* klass, int32_t interface_id);
+const char* DOMIF_Name(const TDOMBindClass* klass, int32_t interface_id);
+// B is a kind of A: one module, and A's derived set holds B.
+tova_bool DOMIF_IsKindOf(const TDOMBindClass* klass, int32_t b, int32_t a);
+int32_t DOMBind_GetNodeType(const TDOMBindClass* klass, int32_t interface_id);
+
+// ---- The binding class ------------------------------------------------------------------
+// The page depot's set-up of the class: its navigator defaults, the module
+// block (a count, at most 4, and the records), the host values and the
+// engine instance, whose host data then names the class. 1, or 0 with
+// nothing left made.
+int32_t TDOMBindClass_Create(TDOMBindClass* klass, TBrowser* browser, int32_t modules,
+                             const TDOMIfModule* const* module_records, uint32_t host_value, uint32_t host_value2,
+                             TJSClass* engine);
+// The window entries must all be gone by now.
+void TDOMBindClass_Destroy(TDOMBindClass* klass);
+// The class that the engine instance's hooks reach; nil for an engine the
+// bindings did not set up.
+TDOMBindClass* TDOMBindClass_OfEngine(TJSClass* engine);
+// Slot 0 keeps a counted copy of the text and refuses none; 1 to 15 a plain
+// copy, none clearing the slot. 1, or 0 when memory is short.
+int32_t TDOMBindClass_SetNavigatorString(TDOMBindClass* klass, int32_t slot, const char* text);
+void TDOMBindClass_InstallDebugHooks(TDOMBindClass* klass, TDOMBindDebugPrint print, TDOMBindEventHook hook);
+// Every window entry of the pane becomes invalid (its binding's table is
+// dumped first); with `gone` its pane is marked gone too.
+void TDOMBindClass_WindowClosed(TDOMBindClass* klass, TBrowserPane* pane, tova_bool gone);
+
+// ---- Window entries ---------------------------------------------------------------------
+enum : uint32_t {
+    TOVA_DOM_WINDOW_INVALID = 0x1,    // closed or navigated away
+    TOVA_DOM_WINDOW_GONE = 0x2,       // the pane itself is gone
+    TOVA_DOM_WINDOW_DISCARDED = 0x4,  // the whole document is discarded
+};
+struct TDOMWindowEntry {
+    TDOMWindowEntry* fNext;
+    TBrowserPane* fPane;
+    TNetDoc* fDocument;  // set when a binding attaches, nil before
+    TDOMBind* fBind;     // nil while none serves the pane
+    uint32_t fFlags;
+    int32_t fRefCount;
+    void (*fRelease)(TDOMWindowEntry* entry);
+};
+// The pane's valid entry with one more reference, or a new one (count 1)
+// chained last; nil when memory is short.
+TDOMWindowEntry* TDOMBind_FindOrCreateWindowEntry(TDOMBindClass* klass, TBrowserPane* pane);
+TDOMWindowEntry* TDOMBind_CreateWindowEntry(TDOMBindClass* klass, TBrowserPane* pane);
+// +1 or -1 on the count; at zero the entry is released and unchained.
+void TDOMBind_WindowEntryReference(TDOMBindClass* klass, TDOMWindowEntry* window, int32_t delta);
+// The binding serving the window; nil when none does.
+TDOMBind* TDOMBind_BindingOfWindow(TDOMBindClass* klass, TDOMWindowEntry* window);
+// The window's document; nil when the window is invalid or has none ready.
+TNetDoc* TDOMBind_DocumentOfWindow(TDOMBindClass* klass, TDOMWindowEntry* window);
+
+// ---- Bindings ---------------------------------------------------------------------------
+// The binding of a page script engine's context, with the URL of its document
+// (nil none) and its owner. 1, or 0 with nothing left made.
+int32_t TDOMBind_Initialize(TDOMBind* bind, TDOMBindClass* klass, TJSClass* engine, TJSContext* context,
+                            TFixedString url, void* owner);
+// Every entry's object but the methods' is detached (class 19, no binding,
+// no prototype), so that what scripts still hold is inert; the entries are
+// freed and the window is let go. The life hook's answer, or the binding.
+TDOMBind* TDOMBind_Finalize(TDOMBind* bind);
+// The binding serves the pane's window: it takes a reference to the pane's
+// window entry and names it; the entry shows the document. False when
+// memory is short.
+tova_bool TDOMBind_AttachWindow(TDOMBind* bind, TBrowserPane* pane, TNetDoc* document);
+TJSContext* TDOMBind_ScriptContext(const TDOMBind* bind);
+TJSObject TDOMBind_GlobalObject(const TDOMBind* bind);
+// The binding of the running thread's context; nil outside page scripts.
+TDOMBind* TDOMBind_OfThread(const TJSThread* thread);
+
+// The binding's local parameters, by id (TOVA_DBLCPRM_*): a word each.
+enum : int32_t { TOVA_DBLCPRM_DIALOG = 30000 };
+struct TDOMLocalParam {
+    TDOMLocalParam* fNext;
+    int32_t fId;
+    uintptr_t fValue;
+};
+TDOMLocalParam* TDOMBind_FindLocalParam(TDOMBind* bind, int32_t id);
+// False when memory is short.
+tova_bool TDOMBind_SetLocalParam(TDOMBind* bind, int32_t id, uintptr_t value);
+
+// ---- Bind entries -----------------------------------------------------------------------
+// What an entry describes: its type and flags and the key fields of the type.
+// The first key word is the hash's; strings are the entry's once added (a
+// fixed name for a namespace URI, prefix and local name, a script string for
+// an attribute node's value and an argument string).
 struct TDOMBindKey {
     int16_t fType;
     uint16_t fFlags;
-    uintptr_t fWords[2];
+    uintptr_t fWords[2];  // the first two key words of every type
+    // Attribute nodes: the local name's hash is word 0, the owner word 1.
+    // Lists and objects: the parent word 0, the token word 1.
+    uintptr_t fArgument;  // a list's argument, an indexed object's index
+    TJSFixed fURI;
+    TJSFixed fPrefix;
+    TJSFixed fLocalName;
+    TJSString fValue;     // an attribute node's value; a complex kind's argument string
 };
 
 // An entry of the binding's table (a tank block); the object is nil while
-// it is being made.
+// it is being made. Lists keep a chain of cached item records.
 struct TDOMBindEntry {
     TDOMBindKey fKey;
     TJSObject fObj;
     TDOMBindEntry* fLink;  // the next entry of its bucket
+    // A live list's (tova_dom_list.h): its cached items, their count, its
+    // traverse mode and the cursor of its walk of the document.
+    struct TDOMListItem* fFirstItem;
+    struct TDOMListItem* fLastItem;
+    int16_t fCount;
+    int16_t fMode;
+    tova_pix fCursor;     // the last item the walk gave, nil before the first
+    int16_t fDirection;   // the walk's direction there
+    tova_bool fWalkDone;  // the walk has run to its end
 };
-
-extern const TJSClassOps kTDOMObjectClass;
-extern const TJSClassOps kTDOMDetachedClass;
-
-// A binding for the page script engine's class and context, with no entry.
-void TDOMBind_Initialize(TDOMBind* bind, TJSClass* engine, TJSContext* context);
-// Every entry's object is detached (class 19, no binding, no prototype),
-// so that what scripts still hold is inert; the entries are freed.
-void TDOMBind_Finalize(TDOMBind* bind);
 
 // The bucket of a key: its type and flags read as one unsigned word, plus its
 // first key word, modulo 33.
@@ -84,21 +267,45 @@ int32_t TDOMBind_Bucket(const TDOMBindKey* key);
 tova_bool TDOMBind_SameKey(const TDOMBindKey* a, const TDOMBindKey* b);
 // The object of the entry with an equal key; nil when none.
 TJSObject TDOMBind_FindEntry(TDOMBind* bind, const TDOMBindKey* key);
-// A new entry for the key and the object (the key must not be there yet):
-// the object's words name the binding and the entry. False without memory.
-tova_bool TDOMBind_AddEntry(TDOMBind* bind, const TDOMBindKey* key, TJSObject object, uintptr_t window_pix);
+TJSObject TDOMBind_FindNodeEntry(TDOMBind* bind, tova_pix item, TDOMWindowEntry* window, tova_bool readonly);
+// A new entry for the key and the object (the key must not be there yet),
+// which then owns the key's strings: the object's words name the entry and
+// the window, which gains a reference. False without memory (the key keeps
+// its strings).
+tova_bool TDOMBind_AddEntry(TDOMBind* bind, TDOMBindKey* key, TJSObject object, TDOMWindowEntry* window);
+// What the key owns (its strings), released and cleared.
+void TDOMBind_ReleaseKey(TDOMBindKey* key);
+// The entry's own part released (a lock of the cached kinds, the strings,
+// cached items); its object is cleared.
+void TDOMBind_ReleaseEntry(TDOMBindEntry* entry, TDOMBind* bind);
+void TDOMBind_RemoveEntryFromHash(TDOMBind* bind, TDOMBindEntry* entry);
+// A dying object's entry: the event hook hears of it (code 2), the entry is
+// released, unhashed and freed, and the object lets its window go.
+void TDOMBind_FreeEntryOfObject(TJSClass* engine, TJSObject object);
 
-// The one DOM object of the key: the entry's, or a new object of class 15
-// with the interface, whose only holders are then the scripts (and `out`).
-// Nil with the thread's memory error and `out` undefined when short.
-TJSObject TDOMBind_FindOrCreateObject(TDOMBind* bind, TJSThread* thread, const TDOMBindKey* key,
-                                      uintptr_t window_pix, int32_t interface_id, TJSValue* out);
-// The DOM object of an outline item in the window.
-TJSObject TDOMBind_NodeObject(TDOMBind* bind, TJSThread* thread, tova_pix item, uintptr_t window_pix,
-                              int32_t interface_id, TJSValue* out);
-
-// Accessors of DOM objects.
+// ---- DOM objects ------------------------------------------------------------------------
 tova_bool TDOMObj_IsDOMObjX(TJSClass* engine, TJSObject object);
+tova_bool TDOMObj_IsRedirectObj(TJSClass* engine, TJSObject object);
+tova_bool TDOMObj_IsAnyClassObj(TJSClass* engine, TJSObject object);
+// Valid: of the class, and its window still valid (a DOM object whose window
+// is not tells the event hook, code 6).
+tova_bool TDOMObj_IsValidDOMObj(TJSClass* engine, TJSObject object);
+tova_bool TDOMObj_IsValidClassObj(TJSClass* engine, TJSObject object);
+tova_bool TDOMObj_IsValidPrototypeObj(TJSClass* engine, TJSObject object);
+tova_bool TDOMObj_IsValidRedirectObj(TJSClass* engine, TJSObject object);
 TDOMBind* TDOMObj_GetBind(TJSClass* engine, TJSObject object);
+TDOMBindEntry* TDOMObj_GetBindPix(TJSClass* engine, TJSObject object);
 int32_t TDOMObj_GetInterface(TJSClass* engine, TJSObject object);
-uintptr_t TDOMObj_GetWindowPix(TJSClass* engine, TJSObject object);
+TDOMWindowEntry* TDOMObj_GetWindowPix(TJSClass* engine, TJSObject object);
+void TDOMObj_SetInterface(TJSClass* engine, TJSObject object, int32_t interface_id);
+void TDOMObj_SetBind(TJSClass* engine, TJSObject object, TDOMBind* bind);
+void TDOMObj_SetBindPix(TJSClass* engine, TJSObject object, TDOMBindEntry* entry);
+void TDOMObj_SetWindowPix(TJSClass* engine, TJSObject object, TDOMWindowEntry* window);
+// The outline item of a node, style or attribute-node object; nil for others.
+tova_pix TDOMObj_GetItem(TJSClass* engine, TJSObject object);
+// The pane of the object's window (classes 15 and 16); nil when it is gone.
+TBrowserPane* TDOMObj_GetPane(TJSClass* engine, TJSObject object);
+
+// The DOM object of an outline item in the window.
+TJSObject TDOMBind_NodeObject(TDOMBind* bind, TJSThread* thread, tova_pix item, TDOMWindowEntry* window,
+                              int32_t interface_id, TJSValue* out);

@@ -10,9 +10,12 @@
 #include "tova/libtova/string/tova_string.h"
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/browser/tova_browser_page.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libinet/content/tova_content.h"
 #include "tova/libwww/depot/tova_depot_script.h"
 #include "tova/libwww/dom/tova_dom_bind.h"
 #include "tova/libwww/dom/tova_dom_error.h"
+#include "tova/libwww/dom/tova_dom_redirect.h"
 #include "tova/libwww/netdoc/tova_netdoc.h"
 
 namespace {
@@ -196,10 +199,24 @@ tova_bool TDOMBind_OpenScriptContext(TPageScriptContext* context, TJSThread* set
     }
     if (!context->fDOMBind)
         return tova_false;
-    TDOMBind_Initialize(context->fDOMBind, setup->fClass, ctx);
-    context->fDOMBind->fPane = context->fPane;
+    TBrowserPane* pane = context->fPane;
+    TBrowser* browser = pane ? TBrowserPane_Browser(pane) : nullptr;
+    TDOMBindClass* klass = browser ? &browser->fScriptEngineClass.fBind : nullptr;
+    if (klass)
+        setup->fClass->fHostData = reinterpret_cast<uintptr_t>(klass);
+    const TContent* content = pane ? pane->fPageContent : nullptr;
+    const TFixedString url = content ? TContent_URL(content) : tova_handle_nil;
+    if (!TDOMBind_Initialize(context->fDOMBind, klass, setup->fClass, ctx, url, context)) {
+        tova_std_memory_free(context->fDOMBind);
+        context->fDOMBind = nullptr;
+        return tova_false;
+    }
+    context->fDOMBind->fPane = pane;
     const TJSObject window = TJSGlobal_Create(ctx, setup);
     if (!window)
+        return tova_false;
+    if (pane && klass &&
+        !TDOMBind_BindGlobalObject(context->fDOMBind, setup, window, pane, WrittenDocument(context, nullptr)))
         return tova_false;
     TJSValue self;
     TJSValue_SetObject(&self, setup->fClass, window);
@@ -212,7 +229,7 @@ void TDOMBind_CloseScriptContext(TPageScriptContext* context)
 {
     if (!context->fDOMBind)
         return;
-    TDOMBind_Finalize(context->fDOMBind);
+    (void)TDOMBind_Finalize(context->fDOMBind);
     tova_std_memory_free(context->fDOMBind);
     context->fDOMBind = nullptr;
 }

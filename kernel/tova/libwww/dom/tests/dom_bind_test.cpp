@@ -48,7 +48,7 @@ protected:
     TJSObject Node(tova_pix item)
     {
         TJSValue v;
-        return TDOMBind_NodeObject(fBind, fThread, item, 0, kHTMLElement, &v);
+        return TDOMBind_NodeObject(fBind, fThread, item, nullptr, kHTMLElement, &v);
     }
 
     TPageScriptContext fContext;
@@ -101,7 +101,7 @@ TEST_F(DOMBindTest, AnObjectOfAnotherClassIsNoDOMObject)
         TovaExpectAsserts asserts;
         EXPECT_EQ(TDOMObj_GetInterface(fEngine, plain), -1);
         EXPECT_EQ(TDOMObj_GetBind(fEngine, plain), nullptr);
-        EXPECT_EQ(TDOMObj_GetWindowPix(fEngine, plain), 0u);
+        EXPECT_EQ(TDOMObj_GetWindowPix(fEngine, plain), nullptr);
         EXPECT_TRUE(asserts.Saw("self"));
     }
     TJSObject_AdjustGCLock(fEngine, plain, -1);
@@ -140,7 +140,7 @@ TEST_F(DOMBindTest, AnObjectThatCannotBeMadeLeavesNoEntry)
     TovaFailEachAllocation(
         [&] {
             TJSValue v;
-            const TJSObject made = TDOMBind_NodeObject(fBind, fThread, 0x300, 0, kHTMLElement, &v);
+            const TJSObject made = TDOMBind_NodeObject(fBind, fThread, 0x300, nullptr, kHTMLElement, &v);
             if (!made) {
                 EXPECT_EQ(v.fKind, JS_PRM_UNDEFINED);
                 EXPECT_EQ(fBind->fEntryCount, 0);

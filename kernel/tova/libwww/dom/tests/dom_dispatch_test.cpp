@@ -1,0 +1,745 @@
+// Property dispatch of DOM objects and the cross-window rules, over one
+// engine with two windows of their own origins and a small interface module:
+// interface 0 "Node" with its method "ping" and attributes, 1 "Element"
+// derived from it, 13 "Window" with "name" and "top".
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "script/tjs_builtin.h"
+#include "script/tjs_engine.h"
+#include "script/tjs_engine_global.h"
+#include "script/tjs_gc.h"
+#include "script/tjs_interp.h"
+#include "script/tjs_object.h"
+#include "script/tjs_parse.h"
+#include "script/tjs_string.h"
+#include "tova/libtova/string/tova_fixedstring.h"
+#include "tova/libtova/testing/tova_testing.h"
+#include "tova/libtova/tova_charset_ids.h"
+#include "tova/libwww/browser/tova_browser.h"
+#include "tova/libwww/depot/tova_depot_script.h"
+#include "tova/libwww/dom/tova_dom_access.h"
+#include "tova/libwww/dom/tova_dom_bind.h"
+#include "tova/libwww/dom/tova_dom_class.h"
+#include "tova/libwww/dom/tova_dom_redirect.h"
+
+namespace {
+
+constexpr int32_t kNode = 0;
+constexpr int32_t kElement = 1;
+constexpr int32_t kWindow = TOVA_DOM0_IF_WINDOW;
+
+constexpr uint32_t kNodeAndElement[] = {0x3};
+constexpr uint32_t kElementOnly[] = {0x2};
+constexpr uint32_t kWindowOnly[] = {1u << 13};
+constexpr uint32_t kOnlySelf[14][1] = {{0x1},     {0x2},     {0x4},     {0x8},      {0x10},     {0x20},     {0x40},
+                                       {0x80},    {0x100},   {0x200},   {0x400},    {0x800},    {0x1000},   {0x2000}};
+
+// What the handlers saw.
+struct Seen {
+    int32_t fSlowReads = 0;
+    int32_t fSlowWrites = 0;
+    int32_t fTitleWrites = 0;
+    int32_t fPings = 0;
+};
+Seen gSeen;
+
+int32_t Text(TJSThread* thr, TJSValue* value, const char* text)
+{
+    return TJSBuiltin_TextValue(thr, text, int32_t(std::strlen(text)), value) ? 1 : 0;
+}
+
+int32_t NameAttr(TJSThread* thr, TDOMBind*, TJSObject, int32_t, const TDOMAttrRecord*, TJSValue* v, int32_t mode)
+{
+    return mode == TOVA_DOM_MODE_READ ? Text(thr, v, "w") : 1;
+}
+
+// The window as the running script sees it (this test has no frame tree).
+int32_t TopAttr(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t, const TDOMAttrRecord*, TJSValue* v, int32_t mode)
+{
+    if (mode != TOVA_DOM_MODE_READ)
+        return 1;
+    return TDOMBind_WindowObjectOfPane(TDOMBind_OfThread(thr), thr, TDOMObj_GetPane(thr->fClass, obj), v);
+}
+
+// Waits once on each read and write before it answers.
+int32_t SlowAttr(TJSThread* thr, TDOMBind*, TJSObject, int32_t, const TDOMAttrRecord*, TJSValue* v, int32_t mode)
+{
+    if (!v)
+        return 1;
+    int32_t& count = mode == TOVA_DOM_MODE_READ ? gSeen.fSlowReads : gSeen.fSlowWrites;
+    if (++count % 2 == 1) {
+        TJSThread_WouldBlock(thr);
+        return 0;
+    }
+    if (mode == TOVA_DOM_MODE_READ)
+        TJSValue_SetInt(v, 42);
+    return 1;
+}
+
+// Writable only while no write has been made: its probe says so.
+int32_t TitleAttr(TJSThread* thr, TDOMBind*, TJSObject, int32_t, const TDOMAttrRecord*, TJSValue* v, int32_t mode)
+{
+    if (mode == TOVA_DOM_MODE_READ)
+        return Text(thr, v, "title");
+    if (!v)
+        return gSeen.fTitleWrites == 0 ? 1 : 0;
+    ++gSeen.fTitleWrites;
+    return 1;
+}
+
+// A window is closed once its entry is no longer valid.
+int32_t ClosedAttr(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t, const TDOMAttrRecord*, TJSValue* v,
+                   int32_t mode)
+{
+    if (mode == TOVA_DOM_MODE_READ)
+        TJSValue_SetBool(v, (TDOMObj_GetWindowPix(thr->fClass, obj)->fFlags & TOVA_DOM_WINDOW_INVALID) != 0);
+    return 1;
+}
+
+constexpr TDOMAttrRecord kAttrs[] = {
+    {"closed", TOVA_DOM_ATTR_READONLY, kWindowOnly, 5},
+    {"hidden", TOVA_DOM_ATTR_NOENUM, kNodeAndElement, 0},
+    {"name", 0x0C, kWindowOnly, 1},
+    {"slow", 0, kElementOnly, 2},
+    {"title", TOVA_DOM_ATTR_PROBE, kNodeAndElement, 3},
+    {"top", TOVA_DOM_ATTR_READONLY, kWindowOnly, 4},
+};
+constexpr TDOMAttrHandler kHandlers[] = {ClosedAttr, NameAttr, NameAttr, SlowAttr, TitleAttr, TopAttr};
+
+int32_t Ping(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray*)
+{
+    ++gSeen.fPings;
+    return TJSThread_ReturnInt(thr, 7) ? 0 : -1;
+}
+
+constexpr TDOMMethodRecord kMethods[] = {
+    {"focus", 0, kWindowOnly, 0},
+    {"ping", 1, kNodeAndElement, 0},
+};
+
+const TDOMAttrRecord* AttrLookup(const TDOMIfModule*, const char* name, int32_t length, TDOMAttrHandler* handler)
+{
+    for (size_t i = 0; i < std::size(kAttrs); ++i) {
+        const bool hit = name ? std::strlen(kAttrs[i].fName) == size_t(length) &&
+                                    std::memcmp(kAttrs[i].fName, name, size_t(length)) == 0
+                              : int32_t(i) == length;
+        if (hit) {
+            *handler = kHandlers[i];
+            return &kAttrs[i];
+        }
+    }
+    return nullptr;
+}
+
+const TDOMMethodRecord* MethodLookup(const TDOMIfModule*, const char* name, int32_t length, TJSNative* routine)
+{
+    for (size_t i = 0; i < std::size(kMethods); ++i) {
+        const bool hit = name ? std::strlen(kMethods[i].fName) == size_t(length) &&
+                                    std::memcmp(kMethods[i].fName, name, size_t(length)) == 0
+                              : int32_t(i) == length;
+        if (hit) {
+            *routine = Ping;
+            return &kMethods[i];
+        }
+    }
+    return nullptr;
+}
+
+const TDOMIfInfo kInfo[14] = {
+    {0, -1, kNodeAndElement}, {1, kNode, kOnlySelf[1]},  {0, -1, kOnlySelf[2]},  {0, -1, kOnlySelf[3]},
+    {0, -1, kOnlySelf[4]},    {0, -1, kOnlySelf[5]},     {0, -1, kOnlySelf[6]},  {0, -1, kOnlySelf[7]},
+    {0, -1, kOnlySelf[8]},    {0, -1, kOnlySelf[9]},     {0, -1, kOnlySelf[10]}, {0, -1, kOnlySelf[11]},
+    {0, -1, kOnlySelf[12]},   {0, -1, kOnlySelf[13]},
+};
+const char* const kNames[14] = {"Node", "Element", "Location", "", "", "", "", "", "", "", "", "", "", "Window"};
+const TDOMIfModule kModule = {MethodLookup, AttrLookup, DOMIF_IsMemberOfBits, kInfo, 14, kNames};
+
+// One window: its pane, context, binding and the context's record that
+// names the binding.
+struct Window {
+    TBrowserPane fOwnPane{};
+    TBrowserPane* fPane = &fOwnPane;
+    TJSContext* fContext = nullptr;
+    TPageScriptContext fRecord{};
+    TDOMBind fBind{};
+    TJSThread* fSetup = nullptr;
+};
+
+class DOMDispatchTest : public TovaTankTest {
+protected:
+    void SetUp() override
+    {
+        TovaTankTest::SetUp();
+        gSeen = Seen{};
+        fEngine = TJSClass_New();
+        ASSERT_NE(fEngine, nullptr);
+        const TDOMIfModule* modules[] = {&kModule};
+        ASSERT_EQ(TDOMBindClass_Create(&fClass, nullptr, 1, modules, 0, 0, fEngine), 1);
+        Open(fA, "http://a.example/page.html");
+        Open(fB, "http://b.example:8080/frame.html");
+        Open(fC, "http://a.example/frame.html");
+    }
+    void TearDown() override
+    {
+        for (Window* w : {&fA, &fB, &fC, &fNext})
+            if (w->fContext)
+                (void)TDOMBind_Finalize(&w->fBind);
+        TJSClass_Delete(fEngine);
+        EXPECT_EQ(fClass.fWindowList, nullptr) << "the detached objects let their windows go";
+        TDOMBindClass_Destroy(&fClass);
+        TovaTankTest::TearDown();
+    }
+    void Open(Window& w, const char* url, TBrowserPane* pane = nullptr)
+    {
+        if (pane)
+            w.fPane = pane;
+        w.fContext = TJSContext_New(fEngine, TOVA_CHARSET_UTF_8);
+        ASSERT_NE(w.fContext, nullptr);
+        w.fSetup = TJSThread_Create(fEngine, w.fContext);
+        ASSERT_NE(w.fSetup, nullptr);
+        ASSERT_NE(TJSGlobal_Create(w.fContext, w.fSetup), 0u);
+        w.fRecord.fJSContext = w.fContext;
+        w.fRecord.fDOMBind = &w.fBind;
+        w.fContext->fHostData = reinterpret_cast<uintptr_t>(&w.fRecord);
+        const TFixedString fixed = FixedString_NewCS(url);
+        ASSERT_TRUE(fixed);
+        ASSERT_EQ(TDOMBind_Initialize(&w.fBind, &fClass, fEngine, w.fContext, fixed, &w.fRecord), 1);
+        (void)TFixedString_Delete(fixed);
+        ASSERT_EQ(TDOMBind_BindGlobalObject(&w.fBind, w.fSetup, TJSContext_GObj(w.fContext), w.fPane, nullptr), 1);
+        w.fPane->fScriptContext = &w.fRecord;
+    }
+    TJSObject GlobalOf(Window& w) { return TJSContext_GObj(w.fContext); }
+    // A DOM object of the window's binding put on a global as `name`.
+    TJSObject Put(Window& into, const char* name, Window& of, int32_t interface_id, tova_pix item)
+    {
+        TJSValue v;
+        TJSObject obj;
+        if (interface_id == kWindow) {
+            EXPECT_EQ(TDOMBind_WindowObjectOfPane(&into.fBind, into.fSetup, of.fPane, &v), 1);
+            obj = TJSObject(v.fWord1);
+        } else {
+            obj = TDOMBind_NodeObject(&of.fBind, of.fSetup, item, of.fBind.fSelfWindowPix, interface_id, &v);
+        }
+        EXPECT_NE(obj, 0u);
+        EXPECT_TRUE(TJSBuiltin_PutMember(into.fSetup, TJSContext_GObj(into.fContext), name, &v, 0));
+        return obj;
+    }
+    // Runs the source to its end in the window: its completion value as
+    // text, or "throw: " and the message of what it threw. The slices it
+    // took come out in `slices`.
+    std::string Run(Window& w, const char* source, int32_t* slices = nullptr)
+    {
+        TJSThread* thr = TJSThread_NewFromSource(fEngine, w.fContext, source, int32_t(std::strlen(source)), 1,
+                                                 JS_CODETYPE_EVAL, 0, false);
+        if (!thr)
+            return "no thread";
+        int32_t n = 0;
+        while (TJSThread_IsProgress(thr) && n < 10) {
+            ++n;
+            if (TJSThread_Progress(thr, 100) == kTJSSlice_NoMemory)
+                break;
+        }
+        if (slices)
+            *slices = n;
+        TJSValue v;
+        TJSThread_CompletionValue(thr, &v);
+        std::string text = thr->fCType == JS_C_THROW ? "throw: " : "";
+        TJSValue message;
+        TJSValue_SetUndefined(&message);
+        if (thr->fCType == JS_C_THROW && v.fKind == JS_PRM_OBJECT)
+            TJSObject_GetCS(thr, TJSObject(v.fWord1), "message", &message);
+        const TJSString s = TJSValue_NewStringOf(message.fKind == JS_PRM_UNDEFINED ? &v : &message);
+        if (s) {
+            text += TJSString_Text(s);
+            TJSString_Unlock(s);
+            TJSString_AddRef(s, -1);
+        }
+        TJSValue_Dispose(&message);
+        TJSThread_Destroy(thr);
+        return text;
+    }
+
+    TJSClass* fEngine = nullptr;
+    TDOMBindClass fClass{};
+    Window fA, fB, fC, fNext;  // B of another origin, C of A's
+};
+
+TEST_F(DOMDispatchTest, AnotherOriginsWindowGivesItsTopButNotItsName)
+{
+    Put(fA, "other", fB, kWindow, 0);
+    Put(fA, "mine", fA, kWindow, 0);
+    struct Row {
+        const char* fSource;
+        const char* fResult;
+    };
+    const Row rows[] = {
+        {"mine.name", "w"},
+        {"other.top === other", "true"},
+        {"other.name", "throw: operation is inhibited"},
+        {"other.expando = 1", "throw: operation is inhibited"},
+        {"typeof other.focus", "function"},
+        {"other === window", "false"},
+        {"mine === window && mine === this", "true"},
+        {"other.ping", "undefined"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fSource);
+        EXPECT_EQ(Run(fA, row.fSource), row.fResult);
+    }
+    EXPECT_EQ(Run(fB, "var w = {}; w.name = 'b'; w.name"), "b") << "its own scripts are not touched";
+}
+
+TEST_F(DOMDispatchTest, CrossOriginAccessFollowsTheInterfaceAndTheOrigins)
+{
+    Put(fA, "other", fB, kWindow, 0);
+    const TJSObject window = GlobalOf(fB);
+    const TJSObject node = Put(fA, "node", fB, kElement, 0x10);
+    TJSThread* thr = fA.fSetup;
+    struct Row {
+        const char* fName;
+        TJSObject fObject;
+        const char* fRecord;
+        int32_t fMode;
+        int32_t fAllowed;
+    };
+    const Row rows[] = {
+        {"window read top", window, "top", TOVA_DOM_MODE_READ, 1},
+        {"window read name", window, "name", TOVA_DOM_MODE_READ, 0},
+        {"window as a whole", window, nullptr, TOVA_DOM_MODE_READ, 0},
+        {"window write location", window, "location", TOVA_DOM_MODE_WRITE, 1},
+        {"window write name", window, "name", TOVA_DOM_MODE_WRITE, 0},
+        {"window call focus", window, "focus", TOVA_DOM_MODE_CALL, 1},
+        {"window call alert", window, "alert", TOVA_DOM_MODE_CALL, 0},
+        {"another module's node", node, "title", TOVA_DOM_MODE_READ, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fName);
+        EXPECT_EQ(TDOMAccess_Check(thr, row.fObject, row.fRecord, row.fMode), row.fAllowed);
+    }
+    // A blank document is anybody's; so is a binding without origin.
+    fB.fBind.fFlags |= TOVA_DOM_BIND_ABOUT_BLANK;
+    EXPECT_EQ(TDOMAccess_Check(thr, window, "name", TOVA_DOM_MODE_READ), 1);
+    fB.fBind.fFlags &= ~TOVA_DOM_BIND_ABOUT_BLANK;
+    const TFixedString origin = fB.fBind.fOrigin;
+    fB.fBind.fOrigin = fA.fBind.fOrigin;
+    EXPECT_EQ(TDOMAccess_Check(thr, window, "name", TOVA_DOM_MODE_READ), 1) << "one origin, one shared string";
+    fB.fBind.fOrigin = origin;
+}
+
+TEST_F(DOMDispatchTest, OriginsAreSchemeHostAndPort)
+{
+    struct Row {
+        const char* fURL;
+        const char* fOrigin;
+        uint32_t fFlags;
+    };
+    const Row rows[] = {
+        {"http://a.example/page.html", "http://a.example", 0},
+        {"https://a.example:8443/x?y#z", "https://a.example:8443", 0},
+        {"about:blank", "about:blank", TOVA_DOM_BIND_ABOUT_BLANK},
+        {"page.html", nullptr, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fURL);
+        TDOMBind bind{};
+        const TFixedString url = FixedString_NewCS(row.fURL);
+        ASSERT_EQ(TDOMBind_Initialize(&bind, &fClass, fEngine, fA.fContext, url, nullptr), 1);
+        EXPECT_EQ(bind.fFlags, row.fFlags);
+        if (row.fOrigin) {
+            ASSERT_TRUE(bind.fOrigin);
+            EXPECT_TRUE(TFixedString_IsEqualSS(bind.fOrigin, row.fOrigin, int32_t(std::strlen(row.fOrigin))));
+            EXPECT_EQ(bind.fURL, url);
+        } else {
+            EXPECT_FALSE(bind.fOrigin);
+            EXPECT_FALSE(bind.fURL) << "no origin, no URL copy";
+        }
+        (void)TDOMBind_Finalize(&bind);
+        (void)TFixedString_Delete(url);
+    }
+}
+
+TEST_F(DOMDispatchTest, SameSiteComparesTheLeadingPartAndFileDirectories)
+{
+    struct Row {
+        const char* fA;
+        const char* fB;
+        int32_t fSame;
+    };
+    const Row rows[] = {
+        {"http://a.example/x", "http://a.example/y/z", 1},
+        {"http://a.example/x", "http://a.example:81/x", 0},
+        {"http://a.example/x", "https://a.example/x", 0},
+        {"about:blank", "http://b.example/", 1},
+        {"file:///pages/sub/b.html", "file:///pages/a.html", 1},
+        {"file:///pages/a.html", "file:///pages/sub/b.html", 0},
+        {"FILE:///pages/sub/b.html", "FILE:///pages/a.html", 1},
+        {"file:///pagesx/b.html", "file:///pages/a.html", 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.fA) + " from " + row.fB);
+        EXPECT_EQ(TDOMAccess_SameSite(nullptr, row.fA, int32_t(std::strlen(row.fA)), row.fB,
+                                      int32_t(std::strlen(row.fB))),
+                  row.fSame);
+    }
+}
+
+TEST_F(DOMDispatchTest, AttributesMethodsAndOwnPropertiesOfAnElement)
+{
+    Put(fA, "el", fA, kElement, 0x20);
+    Put(fA, "again", fA, kElement, 0x20);
+    struct Row {
+        const char* fSource;
+        const char* fResult;
+    };
+    const Row rows[] = {
+        {"el === again", "true"},
+        {"el.title", "title"},
+        {"el.ping === again.ping", "true"},
+        {"el.ping()", "7"},
+        {"el.name", "undefined"},
+        {"el.title = 'x'; el.title", "title"},
+        {"el.mine = 3; el.mine", "3"},
+        {"var names = ''; for (var k in el) names += k + ','; names", "mine,slow,title,ping,"},
+        {"'title' in el", "true"},
+        {"'name' in el", "false"},
+        {"'ping' in el", "true"},
+        {"el.slow", "42"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fSource);
+        EXPECT_EQ(Run(fA, row.fSource), row.fResult);
+    }
+    EXPECT_EQ(gSeen.fTitleWrites, 1) << "the write reached the handler";
+    EXPECT_EQ(gSeen.fPings, 1);
+}
+
+TEST_F(DOMDispatchTest, AWaitingHookRunsTheSameAccessAgainOnTheNextSlice)
+{
+    Put(fA, "el", fA, kElement, 0x30);
+    int32_t slices = 0;
+    EXPECT_EQ(Run(fA, "var x = el.slow; x + 1", &slices), "43");
+    EXPECT_EQ(slices, 2) << "the read waited once";
+    EXPECT_EQ(gSeen.fSlowReads, 2);
+    EXPECT_EQ(Run(fA, "var n = 0; el.slow = 5; n = n + 1; n", &slices), "1") << "the write is not made twice";
+    EXPECT_EQ(slices, 2);
+    EXPECT_EQ(gSeen.fSlowWrites, 2);
+}
+
+TEST_F(DOMDispatchTest, PrototypesFollowTheInterfacesAndAreMadeOnce)
+{
+    const TJSObject el = Put(fA, "el", fA, kElement, 0x40);
+    const TJSObject element = TJSObject_Prototype(fEngine, el);
+    ASSERT_NE(element, 0u);
+    EXPECT_EQ(TJSObject_Class(fEngine, element)->fClassId, TOVA_DOM_CLASS_PROTOTYPE);
+    const TJSObject node = TJSObject_Prototype(fEngine, element);
+    ASSERT_NE(node, 0u);
+    EXPECT_EQ(TDOMObj_GetInterface(fEngine, node), kNode);
+    EXPECT_EQ(TDOMClass_PrototypeObject(&fClass, fA.fSetup, fA.fBind.fSelfWindowPix, kNode), node);
+    const TJSObject klass = TDOMClass_ClassObject(&fClass, fA.fSetup, fA.fBind.fSelfWindowPix, kElement);
+    ASSERT_NE(klass, 0u);
+    TJSValue v;
+    TJSValue_SetObject(&v, fEngine, klass);
+    ASSERT_TRUE(TJSBuiltin_PutMember(fA.fSetup, TJSContext_GObj(fA.fContext), "Element", &v, 0));
+    EXPECT_EQ(Run(fA, "Element.prototype === el.__proto__ || Element.prototype.ping === el.ping"), "true");
+    EXPECT_EQ(Run(fA, "'prototype' in el"), "false") << "only the class object has one";
+}
+
+TEST_F(DOMDispatchTest, AFinalisedBindingLeavesItsObjectsInertButKeepsTheirWindow)
+{
+    const TJSObject el = Put(fA, "el", fA, kElement, 0x50);
+    TDOMWindowEntry* window = fA.fBind.fSelfWindowPix;
+    const int32_t before = window->fRefCount;
+    (void)TDOMBind_Finalize(&fA.fBind);
+    EXPECT_EQ(TJSObject_Class(fEngine, el)->fClassId, TOVA_DOM_CLASS_DETACHED);
+    EXPECT_EQ(TDOMObj_GetWindowPix(fEngine, el), window);
+    EXPECT_EQ(TDOMObj_GetInterface(fEngine, el), kElement);
+    EXPECT_EQ(window->fRefCount, before - 1) << "the binding's reference went, the object's stays";
+    EXPECT_EQ(Run(fA, "typeof el.title"), "undefined");
+    fA.fContext = nullptr;  // finalised already
+}
+
+TEST_F(DOMDispatchTest, AClosedWindowsObjectsAnswerNothing)
+{
+    Put(fA, "el", fA, kElement, 0x60);
+    std::string heard;
+    fClass.fEventHook = [](TDOMBind*, int32_t code, uintptr_t, uintptr_t) {
+        if (code == TOVA_DOM_EVENT_WINDOW_INVALID)
+            ++gSeen.fPings;
+    };
+    TDOMBindClass_WindowClosed(&fClass, fB.fPane, tova_false);
+    EXPECT_EQ(Run(fA, "el.title"), "title") << "another pane's closing";
+    // The element's own window is what the script runs in; seen from B it
+    // is another window's object.
+    Put(fB, "theirs", fA, kElement, 0x60);
+    TDOMBindClass_WindowClosed(&fClass, fA.fPane, tova_true);
+    EXPECT_EQ(Run(fB, "typeof theirs.title"), "undefined");
+    EXPECT_GE(gSeen.fPings, 1) << "the event hook heard of the invalid window";
+    EXPECT_TRUE(fA.fBind.fSelfWindowPix->fFlags & TOVA_DOM_WINDOW_GONE);
+}
+
+TEST_F(DOMDispatchTest, WindowEntriesAreCountedAndFoundByPane)
+{
+    const auto count = [&] {
+        int32_t entries = 0;
+        for (TDOMWindowEntry* w = fClass.fWindowList; w; w = w->fNext)
+            ++entries;
+        return entries;
+    };
+    const int32_t before = count();
+    TDOMWindowEntry* a = fA.fBind.fSelfWindowPix;
+    const int32_t held = a->fRefCount;  // the binding's and its objects'
+    EXPECT_EQ(TDOMBind_FindOrCreateWindowEntry(&fClass, fA.fPane), a);
+    EXPECT_EQ(a->fRefCount, held + 1);
+    TDOMBind_WindowEntryReference(&fClass, a, -1);
+    a->fFlags |= TOVA_DOM_WINDOW_INVALID;
+    TDOMWindowEntry* fresh = TDOMBind_FindOrCreateWindowEntry(&fClass, fA.fPane);
+    EXPECT_NE(fresh, a) << "an invalid window is not found again";
+    EXPECT_EQ(fresh->fRefCount, 1);
+    TDOMBind_WindowEntryReference(&fClass, fresh, -1);
+    EXPECT_EQ(count(), before) << "the count reaching zero removed it";
+    TovaExpectAsserts asserts;
+    TDOMWindowEntry* spare = TDOMBind_CreateWindowEntry(&fClass, fA.fPane);
+    TDOMBind_WindowEntryReference(&fClass, spare, -1);
+    EXPECT_FALSE(asserts.Saw("below zero"));
+}
+
+TEST_F(DOMDispatchTest, TheDomainIsTheOriginsHost)
+{
+    TJSValue v;
+    ASSERT_EQ(TDOMAccess_Domain(fA.fSetup, &fB.fBind, &v), 0);
+    EXPECT_TRUE(TJSString_EqualsCS(TJSString(v.fWord1), "b.example"));
+    TJSValue_Dispose(&v);
+}
+
+TEST_F(DOMDispatchTest, AFramesReferenceReachesItsNextPagesGlobals)
+{
+    Put(fA, "frame", fC, kWindow, 0);
+    EXPECT_EQ(Run(fC, "x = 1"), "1");
+    EXPECT_EQ(Run(fA, "frame.x"), "1");
+    // The frame goes to another page of its origin: a new engine context and
+    // binding on the same pane.
+    TDOMBindClass_WindowClosed(&fClass, fC.fPane, tova_false);
+    (void)TDOMBind_Finalize(&fC.fBind);
+    fC.fContext = nullptr;
+    Open(fNext, "http://a.example/next.html", fC.fPane);
+    EXPECT_EQ(Run(fNext, "x = 2"), "2");
+    EXPECT_EQ(Run(fA, "frame.x"), "2") << "the kept reference reaches the new page";
+    EXPECT_EQ(Run(fA, "frame.closed"), "false");
+    TJSValue again;
+    ASSERT_EQ(TDOMBind_WindowObjectOfPane(&fA.fBind, fA.fSetup, fC.fPane, &again), 1);
+    TJSValue kept;
+    TJSObject_GetCS(fA.fSetup, GlobalOf(fA), "frame", &kept);
+    EXPECT_EQ(again.fWord1, kept.fWord1) << "one redirect per pane";
+    TJSValue_Dispose(&kept);
+}
+
+TEST_F(DOMDispatchTest, AClosedWindowAnswersOnlyClosed)
+{
+    Put(fA, "frame", fC, kWindow, 0);
+    EXPECT_EQ(Run(fC, "x = 1"), "1");
+    TDOMBindClass_WindowClosed(&fClass, fC.fPane, tova_true);
+    struct Row {
+        const char* fSource;
+        const char* fResult;
+    };
+    const Row rows[] = {
+        {"frame.closed", "true"},
+        {"frame.x", "undefined"},
+        {"frame.x = 5; frame.x", "undefined"},
+        {"'x' in frame", "false"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fSource);
+        EXPECT_EQ(Run(fA, row.fSource), row.fResult);
+    }
+}
+
+TEST_F(DOMDispatchTest, ARedirectHasNoNamesToEnumerate)
+{
+    Put(fA, "frame", fC, kWindow, 0);
+    EXPECT_EQ(Run(fA, "var n = 0; for (var k in frame) ++n; n"), "throw: DOM internal error 5");
+}
+
+TEST_F(DOMDispatchTest, AWindowStoredInAnotherWindowIsSeenAsThatWindowsRedirect)
+{
+    Put(fA, "frame", fC, kWindow, 0);
+    EXPECT_EQ(Run(fC, "held = 0"), "0");
+    EXPECT_EQ(Run(fA, "frame.held = window; frame.held === window"), "false") << "B holds its redirect of A";
+    TJSValue held;
+    TJSObject_GetCS(fC.fSetup, GlobalOf(fC), "held", &held);
+    ASSERT_EQ(held.fKind, JS_PRM_OBJECT);
+    EXPECT_TRUE(TDOMObj_IsRedirectObj(fEngine, TJSObject(held.fWord1)));
+    TJSValue_Dispose(&held);
+}
+
+TEST_F(DOMDispatchTest, InterfacesAreKindsOfTheirParents)
+{
+    struct Row {
+        const char* fName;
+        int32_t fB, fA;
+        tova_bool fKind;
+    };
+    const Row rows[] = {
+        {"an element is a node", kElement, kNode, tova_true},
+        {"a node is no element", kNode, kElement, tova_false},
+        {"itself", kWindow, kWindow, tova_true},
+        {"another module", 256 + kElement, kNode, tova_false},
+        {"none", -1, kNode, tova_false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fName);
+        EXPECT_EQ(DOMIF_IsKindOf(&fClass, row.fB, row.fA), row.fKind);
+    }
+    EXPECT_EQ(DOMBind_GetNodeType(&fClass, kElement), 1);
+    EXPECT_STREQ(DOMIF_Name(&fClass, kWindow), "Window");
+    EXPECT_EQ(DOMIF_Name(&fClass, 256), nullptr) << "no module 1 here";
+}
+
+TEST_F(DOMDispatchTest, ListAndStringKeysCompareWhatTheirTypesKey)
+{
+    const TJSString value = TJSString_Create("v", 1);
+    const TJSString same = TJSString_Create("v", 1);
+    const TJSString other = TJSString_Create("w", 1);
+    const TJSFixed local = TJSCore_FixedNew("id", 2, kTJSCategory_JS);
+    ASSERT_TRUE(value && same && other && local);
+    const auto key = [&](int16_t type, uintptr_t parent, uintptr_t token) {
+        TDOMBindKey k{};
+        k.fType = type;
+        k.fWords[0] = parent;
+        k.fWords[1] = token;
+        return k;
+    };
+    TDOMBindKey list = key(TOVA_DOM_BIND_TYPE_SIMPLE_LIST, 1, 2);
+    TDOMBindKey list_arg = list;
+    list_arg.fArgument = 7;
+    TDOMBindKey complex = key(TOVA_DOM_BIND_TYPE_COMPLEX_LIST, 1, 2);
+    complex.fValue = value;
+    TDOMBindKey complex_same = complex;
+    complex_same.fValue = same;
+    TDOMBindKey complex_other = complex;
+    complex_other.fValue = other;
+    TDOMBindKey tagname = key(TOVA_DOM_BIND_TYPE_TAGNAME_LIST, 1, 2);
+    tagname.fLocalName = local;
+    TDOMBindKey tagname_any = key(TOVA_DOM_BIND_TYPE_TAGNAME_LIST, 1, 2);
+    TDOMBindKey attr = key(TOVA_DOM_BIND_TYPE_ATTR_NODE, 5, 9);
+    attr.fLocalName = local;
+    attr.fValue = value;
+    TDOMBindKey attr_same = attr;
+    attr_same.fValue = same;
+    TDOMBindKey attr_free = attr;
+    attr_free.fWords[1] = 0;
+    TDOMBindKey indexed = key(TOVA_DOM_BIND_TYPE_INDEXED_OBJECT, 1, 3);
+    TDOMBindKey indexed_other = key(TOVA_DOM_BIND_TYPE_INDEXED_OBJECT, 1, 4);
+    struct Row {
+        const char* fName;
+        const TDOMBindKey* fA;
+        const TDOMBindKey* fB;
+        tova_bool fSame;
+    };
+    const Row rows[] = {
+        {"a simple list with another argument", &list, &list_arg, tova_false},
+        {"a complex list's argument as text", &complex, &complex_same, tova_true},
+        {"a complex list with another argument", &complex, &complex_other, tova_false},
+        {"a tag-name list of another name", &tagname, &tagname_any, tova_false},
+        {"an attribute node's value as text", &attr, &attr_same, tova_true},
+        {"a free attribute node is never found again", &attr_free, &attr_free, tova_false},
+        {"an indexed object's index", &indexed, &indexed_other, tova_false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fName);
+        EXPECT_EQ(TDOMBind_SameKey(row.fA, row.fB), row.fSame);
+    }
+    {
+        TovaExpectAsserts asserts;
+        TDOMBindKey no_value = attr;
+        no_value.fValue = 0;
+        EXPECT_FALSE(TDOMBind_SameKey(&no_value, &attr));
+        EXPECT_TRUE(asserts.Saw("local name and value"));
+    }
+    for (TJSString s : {value, same, other})
+        TJSString_AddRef(s, -1);
+    TJSCore_FixedRelease(local);
+}
+
+TEST_F(DOMDispatchTest, TheRunningScriptsOriginDecidesSameOrigin)
+{
+    struct Row {
+        const char* fURL;
+        int32_t fSame;
+    };
+    const Row rows[] = {{"http://a.example/other.html", 1}, {"http://b.example/", 0}, {"https://a.example/", 0}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fURL);
+        EXPECT_EQ(TDOMAccess_SameOrigin(fA.fSetup, row.fURL, int32_t(std::strlen(row.fURL))), row.fSame);
+    }
+    const TFixedString origin = fA.fBind.fOrigin;
+    fA.fBind.fOrigin = tova_handle_nil;
+    EXPECT_EQ(TDOMAccess_SameOrigin(fA.fSetup, "http://b.example/", 17), 1) << "a binding without origin";
+    fA.fBind.fOrigin = origin;
+    EXPECT_EQ(TDOMAccess_JavascriptURLAllowed(nullptr, 0, "http://b.example/", 17), 1);
+    EXPECT_EQ(TDOMAccess_JavascriptURLAllowed("http://a.example/", 17, "http://b.example/", 17), 0);
+    EXPECT_EQ(TDOMAccess_Check(fA.fSetup, GlobalOf(fA), "name", TOVA_DOM_MODE_READ), 1) << "its own window";
+}
+
+TEST_F(DOMDispatchTest, AnInstanceTakesItsConstructorsPrototype)
+{
+    const TJSObject klass = TDOMClass_ClassObject(&fClass, fA.fSetup, fA.fBind.fSelfWindowPix, kElement);
+    ASSERT_NE(klass, 0u);
+    const TJSObject instance = TDOMClass_InstanceOf(fA.fSetup, klass);
+    ASSERT_NE(instance, 0u);
+    EXPECT_TRUE(TDOMObj_IsDOMObjX(fEngine, instance));
+    EXPECT_EQ(TDOMObj_GetInterface(fEngine, instance), kElement);
+    EXPECT_EQ(TJSObject_Prototype(fEngine, instance),
+              TDOMClass_PrototypeObject(&fClass, fA.fSetup, fA.fBind.fSelfWindowPix, kElement));
+    TJSObject_AdjustGCLock(fEngine, instance, -1);
+    const TJSObject plain = TJSObject_NewPlain(fA.fSetup, TOVA_JSGC_GEN_TEMPORARY);
+    EXPECT_EQ(TDOMClass_InstanceOf(fA.fSetup, plain), 0u);
+    EXPECT_TRUE(TJSThread_HasError(fA.fSetup)) << "no prototype object: internal error";
+    TJSThread_ClearError(fA.fSetup);
+    TJSObject_AdjustGCLock(fEngine, plain, -1);
+}
+
+TEST_F(DOMDispatchTest, ARedirectNobodyHoldsGoesWithItsEntry)
+{
+    const int32_t entries = fA.fBind.fEntryCount;
+    TJSValue v;
+    ASSERT_EQ(TDOMBind_WindowObjectOfPane(&fA.fBind, fA.fSetup, fC.fPane, &v), 1);
+    EXPECT_EQ(fA.fBind.fEntryCount, entries + 1);
+    TJSGC_Collect(fEngine, TOVA_JSGC_GEN_PERMANENT);
+    EXPECT_EQ(fA.fBind.fEntryCount, entries);
+    Put(fA, "frame", fC, kWindow, 0);
+    EXPECT_EQ(Run(fC, "x = 1"), "1");
+    EXPECT_EQ(Run(fA, "delete frame.x; typeof frame.x"), "undefined") << "the delete reached the frame";
+    TDOMBindClass_WindowClosed(&fClass, fC.fPane, tova_true);
+    EXPECT_EQ(Run(fA, "delete frame.y"), "true");
+}
+
+TEST_F(DOMDispatchTest, WritingToAClosedWindowsObjectIsAnInternalError)
+{
+    Put(fB, "theirs", fA, kElement, 0x70);
+    TDOMBindClass_WindowClosed(&fClass, fA.fPane, tova_false);
+    EXPECT_EQ(Run(fB, "theirs.title = 1"), "throw: DOM internal error 5");
+}
+
+TEST_F(DOMDispatchTest, LocalParametersAreFoundByIdAndTakeANewValue)
+{
+    EXPECT_EQ(TDOMBind_FindLocalParam(&fA.fBind, 7), nullptr);
+    ASSERT_TRUE(TDOMBind_SetLocalParam(&fA.fBind, 7, 70));
+    ASSERT_TRUE(TDOMBind_SetLocalParam(&fA.fBind, 8, 80));
+    ASSERT_TRUE(TDOMBind_SetLocalParam(&fA.fBind, 7, 71));
+    ASSERT_NE(TDOMBind_FindLocalParam(&fA.fBind, 7), nullptr);
+    EXPECT_EQ(TDOMBind_FindLocalParam(&fA.fBind, 7)->fValue, 71u);
+    EXPECT_EQ(TDOMBind_FindLocalParam(&fA.fBind, 8)->fValue, 80u);
+    TDOMBind_StopPageEngine(&fA.fBind);
+    EXPECT_EQ(TDOMBind_FindLocalParam(&fA.fBind, 8), nullptr);
+    ASSERT_TRUE(TDOMBind_SetLocalParam(&fA.fBind, TOVA_DBLCPRM_DIALOG, 1));
+    TovaExpectAsserts asserts;
+    (void)TDOMBind_Finalize(&fA.fBind);
+    fA.fContext = nullptr;
+    EXPECT_TRUE(asserts.Saw("dialog is still awaited"));
+}
+
+}  // namespace

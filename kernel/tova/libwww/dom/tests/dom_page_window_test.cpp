@@ -1,0 +1,321 @@
+// A real page's script engine: its global object is the pane's window, bound
+// to the browser's binding class with the document's origin, and the window
+// entry goes with the page.
+#include "tova/libwww/browser/tests/browser_page_support.h"
+
+#include "script/tjs_engine.h"
+#include "script/tjs_object.h"
+#include "tova/libwww/depot/tova_depot_script.h"
+#include "script/tjs_builtin.h"
+#include "script/tjs_gc.h"
+#include "tova/libwww/dom/tova_dom_bind.h"
+#include "tova/libwww/dom/tova_dom_list.h"
+#include "tova/libwww/netdoc/tova_html_tables.h"
+#include "tova/libwww/netdoc/tova_netdoc.h"
+
+namespace {
+
+int32_t WindowEntries(const TDOMBindClass* klass)
+{
+    int32_t n = 0;
+    for (const TDOMWindowEntry* w = klass->fWindowList; w; w = w->fNext)
+        ++n;
+    return n;
+}
+
+TEST_F(BrowserPageTest, APagesGlobalIsItsPanesWindowWithTheDocumentsOrigin)
+{
+    TDOMBindClass* klass = &fBrowser.fScriptEngineClass.fBind;
+    for (const char* address : {"http://a.example/page.html", "http://b.example:81/next.html"}) {
+        SCOPED_TRACE(address);
+        ASSERT_TRUE(Load("<html><body><script>var n = 1;</script><p>p</p></body></html>", nullptr, address));
+        RunWindow();
+        TPageScriptContext* scripts = fRoot->fScriptContext;
+        ASSERT_NE(scripts, nullptr);
+        TDOMBind* bind = scripts->fDOMBind;
+        ASSERT_NE(bind, nullptr);
+        EXPECT_EQ(bind->fClass, klass);
+        EXPECT_EQ(TDOMBindClass_OfEngine(scripts->fEngine), klass);
+        EXPECT_EQ(bind->fSelfPane, fRoot);
+        ASSERT_NE(bind->fSelfWindowPix, nullptr);
+        EXPECT_EQ(bind->fSelfWindowPix->fBind, bind);
+        const TJSObject global = TJSContext_GObj(scripts->fJSContext);
+        EXPECT_TRUE(TDOMObj_IsDOMObjX(scripts->fEngine, global));
+        EXPECT_EQ(TDOMObj_GetInterface(scripts->fEngine, global), TOVA_DOM0_IF_WINDOW);
+        const std::string url(address);
+        const std::string origin = url.substr(0, url.find('/', 7));
+        ASSERT_TRUE(bind->fOrigin);
+        EXPECT_TRUE(TFixedString_IsEqualSS(bind->fOrigin, origin.c_str(), int32_t(origin.size())));
+        EXPECT_EQ(WindowEntries(klass), 1) << "the last page's window went with its engine";
+    }
+}
+
+// A page with a script loaded in the root pane, and what its engine's
+// binding reaches.
+class DOMPageTest : public BrowserPageTest {
+protected:
+    void Open(const char* body, const char* address)
+    {
+        const std::string html = std::string("<html><body><script>var n = 1;</script>") + body + "</body></html>";
+        ASSERT_TRUE(Load(html.c_str(), nullptr, address));
+        RunWindow();
+        fScripts = fRoot->fScriptContext;
+        ASSERT_NE(fScripts, nullptr);
+        fBind = fScripts->fDOMBind;
+        fThr = fScripts->fSetupThread;
+        fWindow = fBind->fSelfWindowPix;
+        ASSERT_NE(fWindow->fDocument, nullptr);
+        fOutline = &fWindow->fDocument->fOutline;
+    }
+    // Held as a script's variable would hold it (nil: let go).
+    TJSObject Hold(const char* name, TJSObject object)
+    {
+        TJSValue v;
+        if (object)
+            TJSValue_SetObject(&v, fScripts->fEngine, object);
+        else
+            TJSValue_SetUndefined(&v);
+        EXPECT_TRUE(TJSBuiltin_PutMember(fThr, TJSContext_GObj(fScripts->fJSContext), name, &v, 0));
+        return object;
+    }
+    TJSObject Document()
+    {
+        TJSValue v;
+        return TDOMBind_CreateNodeObj(fBind->fClass, fThr, fWindow, TPageOutline_Root(fOutline), tova_false, -1, &v);
+    }
+    TPageScriptContext* fScripts = nullptr;
+    TDOMBind* fBind = nullptr;
+    TJSThread* fThr = nullptr;
+    TDOMWindowEntry* fWindow = nullptr;
+    TPageOutline* fOutline = nullptr;
+};
+
+// The lists of a page's outline: a list fills only as far as a read needs,
+// keeps its items while it lives and forgets them when its owner changes.
+TEST_F(DOMPageTest, ALiveListFillsOnceAndAnswersFromItsItems)
+{
+    Open("<div><p id=a>1</p><p name=n>2</p><p>3</p></div>", "http://a.example/list.html");
+    TPageScriptContext* scripts = fScripts;
+    TDOMBind* bind = fBind;
+    TJSThread* thr = fThr;
+    TPageOutline* outline = fOutline;
+    TDOMBindClass* klass = bind->fClass;
+    TJSValue v;
+    const TJSObject document = Document();
+    ASSERT_NE(document, 0u);
+    EXPECT_EQ(TDOMObj_GetInterface(scripts->fEngine, document), TOVA_DOM1_IF_HTMLDOCUMENT);
+    ASSERT_TRUE(TJSBuiltin_PutMember(thr, TJSContext_GObj(scripts->fJSContext), "doc", &v, 0));
+    const TJSObject divs = TDOMBind_SimpleList(klass, thr, document, 1, HTMLElement_Find("div", 3),
+                                               TOVA_DOM_TRAVERSE_MODE_TAG, TOVA_DOM1_IF_HTMLCOLLECTION, &v);
+    ASSERT_NE(divs, 0u);
+    ASSERT_TRUE(TJSBuiltin_PutMember(thr, TJSContext_GObj(scripts->fJSContext), "divs", &v, 0));
+    int32_t n = 0;
+    TJSObject div = 0;
+    ASSERT_EQ(TDOMList_Search(thr, divs, TOVA_DOM_SEARCH_MODE_NTH, &n, nullptr, 0, 0, &div), 0);
+    ASSERT_NE(div, 0u);
+    // What the test holds, as a script's variables would.
+    TJSValue held;
+    TJSValue_SetObject(&held, scripts->fEngine, div);
+    ASSERT_TRUE(TJSBuiltin_PutMember(thr, TJSContext_GObj(scripts->fJSContext), "div", &held, 0));
+    TJSObject none = 0;
+    EXPECT_EQ(TDOMList_Search(thr, divs, TOVA_DOM_SEARCH_MODE_LENGTH, &n, nullptr, 0, 0, &none), 0);
+    EXPECT_EQ(n, 1) << "one div";
+
+    const TJSObject children =
+        TDOMBind_SimpleList(klass, thr, div, 2, nullptr, TOVA_DOM_TRAVERSE_MODE_CHILD, TOVA_DOM1_IF_NODELIST, &v);
+    ASSERT_NE(children, 0u);
+    ASSERT_TRUE(TJSBuiltin_PutMember(thr, TJSContext_GObj(scripts->fJSContext), "kids", &v, 0));
+    TDOMBindEntry* list = TDOMObj_GetBindPix(scripts->fEngine, children);
+    TJSObject item = 0;
+    n = 5;
+    ASSERT_EQ(TDOMList_Search(thr, children, TOVA_DOM_SEARCH_MODE_NTH, &n, nullptr, 0, 0, &item), 0);
+    EXPECT_EQ(item, 0u) << "item 5 of 3";
+    EXPECT_EQ(list->fCount, 3);
+    EXPECT_TRUE(list->fWalkDone) << "the whole list was filled by the one read";
+    n = 0;
+    ASSERT_EQ(TDOMList_Search(thr, children, TOVA_DOM_SEARCH_MODE_NTH, &n, nullptr, 0, 0, &item), 0);
+    const TJSObject first = item;
+    ASSERT_NE(first, 0u);
+
+    struct Row {
+        const char* fName;
+        int32_t fMode;
+        const char* fText;
+        int32_t fIndex;  // -1 none
+    };
+    const Row rows[] = {
+        {"the length", TOVA_DOM_SEARCH_MODE_LENGTH, nullptr, 3},
+        {"by id", TOVA_DOM_SEARCH_MODE_ID, "a", 0},
+        {"by id in another case", TOVA_DOM_SEARCH_MODE_ID, "A", -1},
+        {"by name", TOVA_DOM_SEARCH_MODE_NAME, "n", 1},
+        {"an id is no name", TOVA_DOM_SEARCH_MODE_NAME, "a", -1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fName);
+        n = -1;
+        item = 0;
+        ASSERT_EQ(TDOMList_Search(thr, children, row.fMode, &n, row.fText, row.fText ? int32_t(std::strlen(row.fText)) : 0,
+                                  0, &item),
+                  0);
+        if (row.fMode == TOVA_DOM_SEARCH_MODE_LENGTH)
+            EXPECT_EQ(n, row.fIndex);
+        else
+            EXPECT_EQ(item != 0 ? n : -1, row.fIndex);
+    }
+    n = -1;
+    ASSERT_EQ(TDOMList_Search(thr, children, TOVA_DOM_SEARCH_MODE_OBJ, &n, nullptr, 0, first, &item), 0);
+    EXPECT_EQ(n, 0);
+
+    // The first paragraph's text, and the paragraphs by tag name in any case.
+    TJSValue w;
+    const TJSObject text =
+        TDOMBind_SimpleList(klass, thr, first, 2, nullptr, TOVA_DOM_TRAVERSE_MODE_CHILD, TOVA_DOM1_IF_NODELIST, &w);
+    ASSERT_NE(text, 0u);
+    ASSERT_TRUE(TJSBuiltin_PutMember(thr, TJSContext_GObj(scripts->fJSContext), "text", &w, 0));
+    n = 0;
+    ASSERT_EQ(TDOMList_Search(thr, text, TOVA_DOM_SEARCH_MODE_NTH, &n, nullptr, 0, 0, &item), 0);
+    ASSERT_NE(item, 0u);
+    EXPECT_EQ(TDOMObj_GetInterface(scripts->fEngine, item), 265) << "a text node";
+    for (const char* name : {"P", "p"}) {
+        SCOPED_TRACE(name);
+        const TJSObject paragraphs = TDOMBind_TagNameList(klass, thr, document, 3, name, TOVA_DOM1_IF_NODELIST, &w);
+        ASSERT_NE(paragraphs, 0u);
+        ASSERT_TRUE(TJSBuiltin_PutMember(thr, TJSContext_GObj(scripts->fJSContext), name, &w, 0));
+        ASSERT_EQ(TDOMList_Search(thr, paragraphs, TOVA_DOM_SEARCH_MODE_LENGTH, &n, nullptr, 0, 0, &item), 0);
+        EXPECT_EQ(n, 3);
+    }
+    const TJSObject any = TDOMBind_TagNameList(klass, thr, div, 3, nullptr, TOVA_DOM1_IF_NODELIST, &w);
+    ASSERT_NE(any, 0u);
+    ASSERT_TRUE(TJSBuiltin_PutMember(thr, TJSContext_GObj(scripts->fJSContext), "any", &w, 0));
+    ASSERT_EQ(TDOMList_Search(thr, any, TOVA_DOM_SEARCH_MODE_LENGTH, &n, nullptr, 0, 0, &item), 0);
+    EXPECT_EQ(n, 3) << "every element under the div, not the div";
+
+    // The list keeps its items alive: a collection leaves the first one.
+    TJSGC_Collect(scripts->fEngine, TOVA_JSGC_GEN_PERMANENT);
+    n = 0;
+    ASSERT_EQ(TDOMList_Search(thr, children, TOVA_DOM_SEARCH_MODE_NTH, &n, nullptr, 0, 0, &item), 0);
+    EXPECT_EQ(item, first);
+    EXPECT_TRUE(TDOMObj_IsDOMObjX(scripts->fEngine, first));
+
+    // A change under another item leaves the list; one under the div empties it.
+    TDOMList_InvalidateLists(bind, outline, TPageOutline_Root(outline), tova_pix_nil);
+    EXPECT_EQ(list->fCount, 3) << "the document root is not under the div";
+    TDOMList_InvalidateLists(bind, outline, TDOMObj_GetItem(scripts->fEngine, div), tova_pix_nil);
+    EXPECT_EQ(list->fCount, 0);
+    ASSERT_EQ(TDOMList_Search(thr, children, TOVA_DOM_SEARCH_MODE_LENGTH, &n, nullptr, 0, 0, &item), 0);
+    EXPECT_EQ(n, 3) << "refilled on the next read";
+}
+
+// A subtree a script took out of the document lives as a whole while one of
+// its node objects is held, and goes as a whole once none is.
+TEST_F(DOMPageTest, ARemovedSubtreeLivesWhileOneOfItsObjectsIsHeld)
+{
+    Open("<div><p>1</p><p>2</p><p>3</p></div><p>after</p>", "http://a.example/removed.html");
+    TDOMBind* bind = fBind;
+    TJSThread* thr = fThr;
+    TJSClass* engine = fScripts->fEngine;
+    TDOMWindowEntry* window = fWindow;
+    TNetDoc* doc = fWindow->fDocument;
+    const auto hold = [&](const char* name, TJSObject object) { Hold(name, object); };
+    TJSValue v;
+    const TJSObject document = Hold("doc", Document());
+    const TJSObject divs = TDOMBind_SimpleList(bind->fClass, thr, document, 1, HTMLElement_Find("div", 3),
+                                               TOVA_DOM_TRAVERSE_MODE_TAG, TOVA_DOM1_IF_HTMLCOLLECTION, &v);
+    hold("divs", divs);
+    int32_t n = 0;
+    TJSObject div = 0;
+    ASSERT_EQ(TDOMList_Search(thr, divs, TOVA_DOM_SEARCH_MODE_NTH, &n, nullptr, 0, 0, &div), 0);
+    ASSERT_NE(div, 0u);
+    hold("div", div);
+    const TJSObject children =
+        TDOMBind_SimpleList(bind->fClass, thr, div, 2, nullptr, TOVA_DOM_TRAVERSE_MODE_CHILD, TOVA_DOM1_IF_NODELIST, &v);
+    hold("kids", children);
+    TJSObject second = 0;
+    n = 1;
+    ASSERT_EQ(TDOMList_Search(thr, children, TOVA_DOM_SEARCH_MODE_LENGTH, &n, nullptr, 0, 0, &second), 0);
+    n = 1;
+    ASSERT_EQ(TDOMList_Search(thr, children, TOVA_DOM_SEARCH_MODE_NTH, &n, nullptr, 0, 0, &second), 0);
+    ASSERT_NE(second, 0u);
+    hold("held", second);
+    TJSValue mark;
+    TJSValue_SetInt(&mark, 7);
+    ASSERT_TRUE(TJSBuiltin_PutMember(thr, second, "mark", &mark, 0));
+
+    // Nothing holds the objects of the live tree but the document: they stay.
+    hold("divs", 0);
+    hold("kids", 0);
+    TJSGC_Collect(engine, TOVA_JSGC_GEN_PERMANENT);
+    const int32_t live = bind->fEntryCount;
+    EXPECT_TRUE(TDOMObj_IsDOMObjX(engine, second));
+
+    const tova_pix div_item = TDOMObj_GetItem(engine, div);
+    const tova_pix body = TTree_Parent(&doc->fOutline.fTree, div_item);
+    ASSERT_EQ(TNetDoc_DetachNode(doc, nullptr, div_item), 0);
+    // The lists of what changed forget their items, as after every change.
+    TDOMList_InvalidateLists(bind, &doc->fOutline, body, tova_pix_nil);
+    hold("div", 0);
+    TJSGC_Collect(engine, TOVA_JSGC_GEN_PERMANENT);
+    EXPECT_TRUE(TDOMObj_IsDOMObjX(engine, second)) << "the held paragraph";
+    TJSValue kept;
+    TJSObject_GetCS(thr, second, "mark", &kept);
+    EXPECT_EQ(kept.fKind, JS_PRM_INT);
+    EXPECT_EQ(TDOMBind_FindNodeEntry(bind, TDOMObj_GetItem(engine, div), window, tova_false) != 0, true)
+        << "the removed div's object lives through its paragraph";
+    EXPECT_EQ(bind->fEntryCount, live - 1) << "only the div's own list, no longer kept by its owner's place";
+
+    static int32_t removed;
+    removed = 0;
+    bind->fClass->fEventHook = [](TDOMBind*, int32_t code, uintptr_t, uintptr_t) {
+        removed += code == TOVA_DOM_EVENT_ENTRY_REMOVED ? 1 : 0;
+    };
+    hold("held", 0);
+    TJSGC_Collect(engine, TOVA_JSGC_GEN_PERMANENT);
+    bind->fClass->fEventHook = nullptr;
+    EXPECT_EQ(bind->fEntryCount, live - 5) << "the div and its three paragraphs went together";
+    EXPECT_EQ(removed, 4) << "the event hook heard of each";
+}
+
+// A table's rows and a row's cells leave out those of a table nested in a cell.
+TEST_F(DOMPageTest, RowsAndCellsAreThoseOfTheirOwnTable)
+{
+    Open("<table><tr><td>a</td><td><table><tr><td>x</td><td>y</td></tr></table></td><th>h</th></tr>"
+         "<tr><td>b</td></tr></table>",
+         "http://a.example/table.html");
+    TDOMBind* bind = fBind;
+    TJSThread* thr = fThr;
+    TJSValue v;
+    const auto kept = [&](const char* name, TJSObject object) {
+        EXPECT_NE(object, 0u);
+        return Hold(name, object);
+    };
+    const TJSObject document = kept("doc", Document());
+    const TJSObject tables =
+        kept("tables", TDOMBind_SimpleList(bind->fClass, thr, document, 1, HTMLElement_Find("table", 5),
+                                           TOVA_DOM_TRAVERSE_MODE_TAG, TOVA_DOM1_IF_HTMLCOLLECTION, &v));
+    const auto nth = [&](TJSObject list, int32_t index) {
+        TJSObject item = 0;
+        EXPECT_EQ(TDOMList_Search(thr, list, TOVA_DOM_SEARCH_MODE_NTH, &index, nullptr, 0, 0, &item), 0);
+        return item;
+    };
+    const auto length = [&](TJSObject list) {
+        int32_t n = -1;
+        TJSObject item = 0;
+        EXPECT_EQ(TDOMList_Search(thr, list, TOVA_DOM_SEARCH_MODE_LENGTH, &n, nullptr, 0, 0, &item), 0);
+        return n;
+    };
+    const TJSObject outer = kept("outer", nth(tables, 0));
+    const TJSObject inner = kept("inner", nth(tables, 1));
+    const TJSObject rows = kept("rows", TDOMBind_SimpleList(bind->fClass, thr, outer, 4, nullptr,
+                                                            TOVA_DOM_TRAVERSE_MODE_ROWS, TOVA_DOM1_IF_HTMLCOLLECTION, &v));
+    EXPECT_EQ(length(rows), 2);
+    const TJSObject row = kept("row", nth(rows, 0));
+    const TJSObject cells = kept("cells", TDOMBind_SimpleList(bind->fClass, thr, row, 5, nullptr,
+                                                              TOVA_DOM_TRAVERSE_MODE_CELLS, TOVA_DOM1_IF_HTMLCOLLECTION, &v));
+    EXPECT_EQ(length(cells), 3) << "two data cells and a header cell";
+    const TJSObject inner_rows = kept("inner_rows", TDOMBind_SimpleList(bind->fClass, thr, inner, 4, nullptr,
+                                                                        TOVA_DOM_TRAVERSE_MODE_ROWS,
+                                                                        TOVA_DOM1_IF_HTMLCOLLECTION, &v));
+    EXPECT_EQ(length(inner_rows), 1);
+}
+
+}  // namespace

@@ -1,0 +1,751 @@
+// DOM bindings: the DOM script classes and their property dispatch.
+#include "tova/libwww/dom/tova_dom_class.h"
+
+#include <cstring>
+
+#include "script/tjs_builtin.h"
+#include "script/tjs_engine.h"
+#include "script/tjs_gc.h"
+#include "script/tjs_interp.h"
+#include "script/tjs_object.h"
+#include "script/tjs_string.h"
+#include "tova/libtova/clib/tova_clib_memory.h"
+#include "tova/libwww/dom/tova_dom_access.h"
+#include "tova/libwww/dom/tova_dom_error.h"
+#include "tova/libwww/dom/tova_dom_list.h"
+#include "tova/libwww/dom/tova_dom_node.h"
+#include "tova/libwww/dom/tova_dom_redirect.h"
+
+namespace {
+
+// The engine's context options the DOM hooks read.
+enum : uint32_t {
+    kOptionCompatibility = 0x4,      // "version" is offered; hidden attributes enumerate
+    kOptionReadOnlyOverride = 0x10,  // some writable attributes report read-only
+    kOptionInputCheck = 0x20,        // negative sizes of text fields are ignored
+};
+
+// The engine's property flags a DOM attribute reports.
+constexpr uint32_t kFlagReadOnly = 1;
+constexpr uint32_t kFlagAttr8 = 32;
+constexpr uint32_t kFlagAttr10 = 64;
+
+// The user word of a method function object that names its record (word 0
+// is the engine's native argument).
+constexpr int32_t kMethodRecordWord = 1;
+
+// Enumeration past the own properties: the cursor's last-property word
+// counts the attribute names delivered, marked apart from a property block.
+constexpr uint32_t kEnumAttributes = 0x80000000u;
+
+constexpr int32_t kNameMax = 128;
+
+// A property name's text; false for a name longer than any attribute's.
+bool NameText(TJSFixed name, char (&buffer)[kNameMax], int32_t* length)
+{
+    *length = TJSCore_FixedCopy(name, buffer, kNameMax - 1);
+    if (*length >= kNameMax - 1)
+        return false;
+    buffer[*length] = 0;
+    return true;
+}
+
+bool NameIs(TJSFixed name, const char* text)
+{
+    char buffer[kNameMax];
+    int32_t length;
+    return NameText(name, buffer, &length) && std::strcmp(buffer, text) == 0;
+}
+
+TDOMBindClass* ClassOf(TJSThread* thr) { return TDOMBindClass_OfEngine(thr->fClass); }
+
+uint32_t Options(TJSThread* thr) { return thr->fContext ? thr->fContext->fOptions : 0; }
+
+// The attribute of that name on the object's interface, with its handler.
+const TDOMAttrRecord* FindAttribute(TJSThread* thr, int32_t interface_id, TJSFixed name, TDOMAttrHandler* handler)
+{
+    *handler = nullptr;
+    const TDOMIfModule* module = DOMIF_Module(ClassOf(thr), interface_id);
+    char buffer[kNameMax];
+    int32_t length;
+    if (!module || !module->fAttrLookup || !NameText(name, buffer, &length))
+        return nullptr;
+    const TDOMAttrRecord* record = module->fAttrLookup(module, buffer, length, handler);
+    if (record && module->fIsMember(record->fInterfaces, DOMIF_GetIndex(interface_id)))
+        return record;
+    *handler = nullptr;
+    return nullptr;
+}
+
+const TDOMMethodRecord* FindMethod(TJSThread* thr, int32_t interface_id, TJSFixed name, TJSNative* routine)
+{
+    *routine = nullptr;
+    const TDOMIfModule* module = DOMIF_Module(ClassOf(thr), interface_id);
+    char buffer[kNameMax];
+    int32_t length;
+    if (!module || !module->fMethodLookup || !NameText(name, buffer, &length))
+        return nullptr;
+    const TDOMMethodRecord* record = module->fMethodLookup(module, buffer, length, routine);
+    if (record && module->fIsMember(record->fInterfaces, DOMIF_GetIndex(interface_id)))
+        return record;
+    *routine = nullptr;
+    return nullptr;
+}
+
+// Valid-and-own test: own when the object's window is the running thread's
+// own; otherwise valid when of the class and its window still valid.
+enum class Standing { kInvalid, kValid, kOwn };
+Standing StandingOf(TJSThread* thr, TJSObject obj, int32_t class_id)
+{
+    TJSClass* engine = thr->fClass;
+    const TDOMBind* self = TDOMBind_OfThread(thr);
+    if (self && self->fSelfWindowPix && TDOMObj_GetWindowPix(engine, obj) == self->fSelfWindowPix)
+        return Standing::kOwn;
+    bool valid = false;
+    switch (class_id) {
+    case TOVA_DOM_CLASS_OBJECT: valid = TDOMObj_IsValidDOMObj(engine, obj); break;
+    case TOVA_DOM_CLASS_CLASS: valid = TDOMObj_IsValidClassObj(engine, obj); break;
+    default: valid = TDOMObj_IsValidPrototypeObj(engine, obj); break;
+    }
+    return valid ? Standing::kValid : Standing::kInvalid;
+}
+
+bool Allowed(TJSThread* thr, TJSObject obj, Standing standing, const char* record, int32_t mode)
+{
+    return standing == Standing::kOwn || TDOMAccess_Check(thr, obj, record, mode);
+}
+
+// The access is refused: the security error, and the hook answers 0.
+bool Refuse(TJSThread* thr)
+{
+    DOM_ThrowInhibitedError(thr);
+    return false;
+}
+
+bool ReadOnlyOverride(TJSThread* thr, int32_t interface_id, const char* name)
+{
+    struct Row {
+        int32_t fInterface;
+        const char* fName;
+    };
+    static constexpr Row kRows[] = {
+        {TOVA_DOM1_IF_HTMLDOCUMENT, "title"},
+        {TOVA_DOM1_IF_HTMLSELECTELEMENT, "length"},
+        {TOVA_DOM1_IF_HTMLOPTIONELEMENT, "defaultSelected"},
+        {TOVA_DOM1_IF_HTMLINPUTELEMENT, "defaultChecked"},
+        {TOVA_DOM1_IF_HTMLINPUTELEMENT, "defaultValue"},
+        {TOVA_DOM1_IF_HTMLIMAGEELEMENT, "border"},
+        {TOVA_DOM1_IF_HTMLIMAGEELEMENT, "height"},
+        {TOVA_DOM1_IF_HTMLIMAGEELEMENT, "hspace"},
+        {TOVA_DOM1_IF_HTMLIMAGEELEMENT, "name"},
+        {TOVA_DOM1_IF_HTMLIMAGEELEMENT, "vspace"},
+        {TOVA_DOM1_IF_HTMLIMAGEELEMENT, "width"},
+    };
+    if (!(Options(thr) & kOptionReadOnlyOverride))
+        return false;
+    for (const Row& row : kRows)
+        if (row.fInterface == interface_id && std::strcmp(row.fName, name) == 0)
+            return true;
+    return false;
+}
+
+// Another window's object is checked as a whole only for what scripts put on
+// it; its attributes and methods are checked each by its record, so that
+// the names a window lets other origins read stay readable.
+bool OwnProperty(TJSThread* thr, TJSObject obj, TJSFixed name)
+{
+    return TJSObject_HasOwn(thr, obj, name);
+}
+
+// ---- DOM object and instance ------------------------------------------------------------
+bool DOMGet(TJSThread* thr, TJSObject obj, TJSFixed name, TJSValue* out)
+{
+    TJSValue_SetUndefined(out);
+    const Standing standing = StandingOf(thr, obj, TOVA_DOM_CLASS_OBJECT);
+    if (standing == Standing::kInvalid)
+        return false;
+    if (OwnProperty(thr, obj, name)) {
+        if (!Allowed(thr, obj, standing, nullptr, TOVA_DOM_MODE_READ))
+            return Refuse(thr);
+        return TJSObject_GetOwn(thr, obj, name, out);
+    }
+    const int32_t interface_id = TDOMObj_GetInterface(thr->fClass, obj);
+    TDOMAttrHandler handler;
+    const TDOMAttrRecord* record = FindAttribute(thr, interface_id, name, &handler);
+    if (!record || !handler)
+        return false;
+    if (!Allowed(thr, obj, standing, record->fName, TOVA_DOM_MODE_READ))
+        return Refuse(thr);
+    TDOMBind* bind = TDOMObj_GetBind(thr->fClass, obj);
+    return handler(thr, bind, obj, interface_id, record, out, TOVA_DOM_MODE_READ) == 1;
+}
+
+uint32_t DOMGetAttributes(TJSThread* thr, TJSObject obj, TJSFixed name)
+{
+    const Standing standing = StandingOf(thr, obj, TOVA_DOM_CLASS_OBJECT);
+    if (standing == Standing::kInvalid)
+        return TOVA_DOM_ATTRS_NONE;
+    if (TJSObject_FindProperty(thr->fClass, obj, name))
+        return JS_ATTR_FOUND | (TJSObject_ReadOnlyOwn(thr, obj, name) & kFlagReadOnly);
+    const int32_t interface_id = TDOMObj_GetInterface(thr->fClass, obj);
+    TDOMAttrHandler handler;
+    const TDOMAttrRecord* record = FindAttribute(thr, interface_id, name, &handler);
+    if (!record) {
+        if ((Options(thr) & kOptionCompatibility) && NameIs(name, "version"))
+            return JS_ATTR_FOUND | kFlagReadOnly;
+        return TOVA_DOM_ATTRS_NONE;
+    }
+    if (!Allowed(thr, obj, standing, record->fName, TOVA_DOM_MODE_WRITE))
+        return TOVA_DOM_ATTRS_NONE;
+    if (ReadOnlyOverride(thr, interface_id, record->fName))
+        return JS_ATTR_FOUND | kFlagReadOnly;
+    uint32_t flags = JS_ATTR_FOUND;
+    if (record->fFlags & TOVA_DOM_ATTR_READONLY)
+        flags |= kFlagReadOnly;
+    if ((record->fFlags & TOVA_DOM_ATTR_PROBE) && handler &&
+        handler(thr, TDOMObj_GetBind(thr->fClass, obj), obj, interface_id, record, nullptr, TOVA_DOM_MODE_WRITE) == 0)
+        flags |= kFlagReadOnly;
+    if (record->fFlags & TOVA_DOM_ATTR_FLAG8)
+        flags |= kFlagAttr8;
+    if (record->fFlags & TOVA_DOM_ATTR_FLAG10)
+        flags |= kFlagAttr10;
+    return flags;
+}
+
+bool NegativeSizeIgnored(TJSThread* thr, int32_t interface_id, const char* name, const TJSValue* v)
+{
+    if (!(Options(thr) & kOptionInputCheck) || TJSValue_Double(v) >= 0)
+        return false;
+    if (interface_id == TOVA_DOM1_IF_HTMLINPUTELEMENT)
+        return std::strcmp(name, "maxLength") == 0 || std::strcmp(name, "size") == 0;
+    if (interface_id == TOVA_DOM1_IF_HTMLTEXTAREAELEMENT)
+        return std::strcmp(name, "cols") == 0 || std::strcmp(name, "rows") == 0;
+    return false;
+}
+
+bool WindowValue(TJSThread* thr, const TJSValue* v)
+{
+    if (v->fKind != JS_PRM_OBJECT)
+        return false;
+    const TJSObject value = TJSObject(v->fWord1);
+    return (TDOMObj_IsValidDOMObj(thr->fClass, value) || TDOMObj_IsValidRedirectObj(thr->fClass, value)) &&
+           TDOMObj_GetInterface(thr->fClass, value) == TOVA_DOM0_IF_WINDOW;
+}
+
+bool DOMPut(TJSThread* thr, TJSObject obj, TJSFixed name, const TJSValue* v, uint32_t flags)
+{
+    const Standing standing = StandingOf(thr, obj, TOVA_DOM_CLASS_OBJECT);
+    if (standing == Standing::kInvalid) {
+        DOM_ThrowInternalError(thr, 5);
+        return false;
+    }
+    // Another window stored here is kept as this window sees it: the global
+    // object of a pane is only its own, others reach it through a redirect.
+    TJSValue converted;
+    if (WindowValue(thr, v)) {
+        const int32_t made = TDOMBind_WindowValueForPane(thr, v, TDOMObj_GetPane(thr->fClass, obj), &converted);
+        if (made == TOVA_E_NOMEM)
+            return false;
+        if (made == TOVA_E_OK)
+            v = &converted;
+    }
+    if (flags & JS_ATTR_FOUND) {
+        const int32_t interface_id = TDOMObj_GetInterface(thr->fClass, obj);
+        TDOMAttrHandler handler;
+        const TDOMAttrRecord* record = FindAttribute(thr, interface_id, name, &handler);
+        if (record) {
+            if (!Allowed(thr, obj, standing, record->fName, TOVA_DOM_MODE_WRITE))
+                return Refuse(thr);
+            if (handler && !(v->fKind <= JS_PRM_DOUBLE && NegativeSizeIgnored(thr, interface_id, record->fName, v))) {
+                TJSValue value = *v;
+                (void)handler(thr, TDOMObj_GetBind(thr->fClass, obj), obj, interface_id, record, &value,
+                              TOVA_DOM_MODE_WRITE);
+            }
+            return !TJSThread_HasMemoryError(thr);
+        }
+    }
+    if (!Allowed(thr, obj, standing, nullptr, TOVA_DOM_MODE_WRITE))
+        return Refuse(thr);
+    // A declaration's attributes pass on; the DOM's own bits do not.
+    return TJSObject_PutOwn(thr, obj, name, v, flags & (JS_ATTR_READONLY | JS_ATTR_DONTENUM | JS_ATTR_DONTDELETE));
+}
+
+bool DOMHas(TJSThread* thr, TJSObject obj, TJSFixed name)
+{
+    if (StandingOf(thr, obj, TOVA_DOM_CLASS_OBJECT) == Standing::kInvalid)
+        return false;
+    if (TJSObject_HasOwn(thr, obj, name))
+        return true;
+    TDOMAttrHandler handler;
+    return FindAttribute(thr, TDOMObj_GetInterface(thr->fClass, obj), name, &handler) != nullptr;
+}
+
+bool DOMDelete(TJSThread* thr, TJSObject obj, TJSFixed name)
+{
+    const Standing standing = StandingOf(thr, obj, TOVA_DOM_CLASS_OBJECT);
+    if (standing == Standing::kInvalid)
+        return false;
+    if (!Allowed(thr, obj, standing, nullptr, TOVA_DOM_MODE_WRITE))
+        return Refuse(thr);
+    return TJSObject_DeleteOwn(thr, obj, name);
+}
+
+TJSFixed DOMEnumNext(TJSThread* thr, TJSObject obj, TJSEnumCursor* cursor)
+{
+    if (StandingOf(thr, obj, TOVA_DOM_CLASS_OBJECT) == Standing::kInvalid)
+        return 0;
+    if (!(cursor->fLast & kEnumAttributes)) {
+        if (const TJSFixed own = TJSObject_EnumNextOwn(thr, obj, cursor))
+            return own;
+        cursor->fLast = kEnumAttributes;
+    }
+    const int32_t interface_id = TDOMObj_GetInterface(thr->fClass, obj);
+    const TDOMIfModule* module = DOMIF_Module(ClassOf(thr), interface_id);
+    if (!module || !module->fAttrLookup)
+        return 0;
+    const bool hidden_too = (Options(thr) & kOptionCompatibility) != 0;
+    for (int32_t index = int32_t(cursor->fLast & ~kEnumAttributes);; ++index) {
+        TDOMAttrHandler handler;
+        const TDOMAttrRecord* record = module->fAttrLookup(module, nullptr, index, &handler);
+        if (!record)
+            return 0;
+        cursor->fLast = kEnumAttributes | uint32_t(index + 1);
+        if (!module->fIsMember(record->fInterfaces, DOMIF_GetIndex(interface_id)))
+            continue;
+        if ((record->fFlags & TOVA_DOM_ATTR_NOENUM) && !hidden_too)
+            continue;
+        const TJSFixed name = TJSCore_FixedNew(record->fName, int32_t(std::strlen(record->fName)), kTJSCategory_JS);
+        if (!name)
+            TJSThread_SetMemoryError(thr);
+        return name;
+    }
+}
+
+// A DOM object going away takes its entry with it, so that the item's next
+// object is a new one. Collection runs finalisers of several dead objects in
+// one sweep: this one touches only its own entry and its window.
+void DOMFinalize(TJSClass* engine, TJSObject obj)
+{
+    if (!TDOMNode_CollectDetachedSubtree(engine, obj))
+        TDOMBind_FreeEntryOfObject(engine, obj);
+}
+
+// What a live DOM object keeps alive: a list its owner and its cached items,
+// an object made for a parent that parent, a style its node, an attribute
+// node its owner. Marking only: the collector may be sweeping other dead
+// objects, and nothing here may touch one.
+void DOMMark(TJSClass* engine, TJSObject obj)
+{
+    const auto* entry =
+        reinterpret_cast<const TDOMBindEntry*>(TJSObject_UserWord(engine, obj, TOVA_DOMOBJ_WORD_BIND_PIX));
+    if (!entry || !TJSObject_UserWord(engine, obj, TOVA_DOMOBJ_WORD_BIND))
+        return;
+    switch (entry->fKey.fType) {
+    case TOVA_DOM_BIND_TYPE_SIMPLE_LIST:
+    case TOVA_DOM_BIND_TYPE_TAGNAME_LIST:
+    case TOVA_DOM_BIND_TYPE_COMPLEX_LIST: TDOMList_MarkChildren(engine, entry); break;
+    case TOVA_DOM_BIND_TYPE_STYLE:
+    case TOVA_DOM_BIND_TYPE_SIMPLE_OBJECT:
+    case TOVA_DOM_BIND_TYPE_COMPLEX_OBJECT:
+    case TOVA_DOM_BIND_TYPE_INDEXED_OBJECT: TJSObject_Mark(engine, TJSObject(entry->fKey.fWords[0])); break;
+    case TOVA_DOM_BIND_TYPE_ATTR_NODE: TJSObject_Mark(engine, TJSObject(entry->fKey.fWords[1])); break;
+    case TOVA_DOM_BIND_TYPE_NODE: TDOMNode_MarkDetachedNeighbour(engine, entry); break;
+    default: break;
+    }
+}
+
+// ---- Class objects ----------------------------------------------------------------------
+bool ClassGet(TJSThread* thr, TJSObject obj, TJSFixed name, TJSValue* out)
+{
+    TJSValue_SetUndefined(out);
+    const Standing standing = StandingOf(thr, obj, TOVA_DOM_CLASS_CLASS);
+    if (standing == Standing::kInvalid)
+        return false;
+    if (!Allowed(thr, obj, standing, nullptr, TOVA_DOM_MODE_READ))
+        return Refuse(thr);
+    if (TJSObject_GetOwn(thr, obj, name, out))
+        return true;
+    if (!NameIs(name, "prototype"))
+        return false;
+    const TJSObject prototype = TDOMClass_PrototypeObject(ClassOf(thr), thr, TDOMObj_GetWindowPix(thr->fClass, obj),
+                                                          TDOMObj_GetInterface(thr->fClass, obj));
+    if (!prototype)
+        return false;
+    TJSValue_SetObject(out, thr->fClass, prototype);
+    return true;
+}
+
+bool ClassPut(TJSThread* thr, TJSObject obj, TJSFixed name, const TJSValue* v, uint32_t)
+{
+    const Standing standing = StandingOf(thr, obj, TOVA_DOM_CLASS_CLASS);
+    if (standing == Standing::kInvalid) {
+        DOM_ThrowInternalError(thr, 5);
+        return false;
+    }
+    if (!Allowed(thr, obj, standing, nullptr, TOVA_DOM_MODE_WRITE))
+        return Refuse(thr);
+    return TJSObject_PutOwn(thr, obj, name, v, 0);
+}
+
+bool ClassHas(TJSThread* thr, TJSObject obj, TJSFixed name)
+{
+    return TJSObject_HasOwn(thr, obj, name) || NameIs(name, "prototype");
+}
+
+void ClassFinalize(TJSClass*, TJSObject)
+{
+    TOVA_ASSERT_MSG(tova_false, "a class or prototype object is kept for its binding's life");
+}
+
+// ---- Prototype objects ------------------------------------------------------------------
+bool PrototypeGet(TJSThread* thr, TJSObject obj, TJSFixed name, TJSValue* out)
+{
+    TJSValue_SetUndefined(out);
+    const Standing standing = StandingOf(thr, obj, TOVA_DOM_CLASS_PROTOTYPE);
+    if (standing == Standing::kInvalid)
+        return false;
+    if (OwnProperty(thr, obj, name)) {
+        if (!Allowed(thr, obj, standing, nullptr, TOVA_DOM_MODE_READ))
+            return Refuse(thr);
+        return TJSObject_GetOwn(thr, obj, name, out);
+    }
+    const int32_t interface_id = TDOMObj_GetInterface(thr->fClass, obj);
+    TJSNative routine;
+    const TDOMMethodRecord* record = FindMethod(thr, interface_id, name, &routine);
+    if (!record)
+        return false;
+    if (!Allowed(thr, obj, standing, record->fName, TOVA_DOM_MODE_CALL))
+        return Refuse(thr);
+    const TJSObject method = TDOMClass_MethodObject(thr, ClassOf(thr), TDOMObj_GetWindowPix(thr->fClass, obj),
+                                                    interface_id, record, routine);
+    if (!method)
+        return false;
+    TJSValue_SetObject(out, thr->fClass, method);
+    return true;
+}
+
+uint32_t PrototypeGetAttributes(TJSThread* thr, TJSObject obj, TJSFixed name)
+{
+    if (TJSObject_FindProperty(thr->fClass, obj, name))
+        return JS_ATTR_FOUND | (TJSObject_ReadOnlyOwn(thr, obj, name) & kFlagReadOnly);
+    TJSNative routine;
+    return FindMethod(thr, TDOMObj_GetInterface(thr->fClass, obj), name, &routine) ? JS_ATTR_FOUND
+                                                                                    : TOVA_DOM_ATTRS_NONE;
+}
+
+bool PrototypeHas(TJSThread* thr, TJSObject obj, TJSFixed name)
+{
+    if (TJSObject_HasOwn(thr, obj, name))
+        return true;
+    TJSNative routine;
+    return FindMethod(thr, TDOMObj_GetInterface(thr->fClass, obj), name, &routine) != nullptr;
+}
+
+TJSFixed PrototypeEnumNext(TJSThread* thr, TJSObject obj, TJSEnumCursor* cursor)
+{
+    if (!(cursor->fLast & kEnumAttributes)) {
+        if (const TJSFixed own = TJSObject_EnumNextOwn(thr, obj, cursor))
+            return own;
+        cursor->fLast = kEnumAttributes;
+    }
+    const int32_t interface_id = TDOMObj_GetInterface(thr->fClass, obj);
+    const TDOMIfModule* module = DOMIF_Module(ClassOf(thr), interface_id);
+    for (int32_t index = int32_t(cursor->fLast & ~kEnumAttributes);; ++index) {
+        TJSNative routine;
+        const TDOMMethodRecord* record =
+            module && module->fMethodLookup ? module->fMethodLookup(module, nullptr, index, &routine) : nullptr;
+        const char* text = record ? record->fName : nullptr;
+        if (!record) {
+            // One more name after the last method in compatibility mode.
+            const bool version_left = (Options(thr) & kOptionCompatibility) && !(cursor->fLast & 0x40000000u);
+            if (!version_left)
+                return 0;
+            cursor->fLast |= 0x40000000u;
+            text = "version";
+        } else {
+            cursor->fLast = kEnumAttributes | uint32_t(index + 1);
+            if (!module->fIsMember(record->fInterfaces, DOMIF_GetIndex(interface_id)))
+                continue;
+        }
+        const TJSFixed name = TJSCore_FixedNew(text, int32_t(std::strlen(text)), kTJSCategory_JS);
+        if (!name)
+            TJSThread_SetMemoryError(thr);
+        return name;
+    }
+}
+
+// ---- Detached objects -------------------------------------------------------------------
+void DetachedFinalize(TJSClass* engine, TJSObject obj)
+{
+    TDOMWindowEntry* window =
+        reinterpret_cast<TDOMWindowEntry*>(TJSObject_UserWord(engine, obj, TOVA_DOMOBJ_WORD_WINDOW_PIX));
+    if (!window)
+        return;
+    TJSObject_SetUserWord(engine, obj, TOVA_DOMOBJ_WORD_WINDOW_PIX, 0);
+    if (TDOMBindClass* klass = TDOMBindClass_OfEngine(engine))
+        TDOMBind_WindowEntryReference(klass, window, -1);
+}
+
+constexpr TJSClassOps MakeDOMObjectClass(bool instance)
+{
+    TJSClassOps ops = kTJSPlainObjectClass;
+    ops.fGetOwn = DOMGet;
+    ops.fPutOwn = DOMPut;
+    ops.fHasOwn = DOMHas;
+    ops.fDeleteOwn = DOMDelete;
+    ops.fEnumNextOwn = DOMEnumNext;
+    ops.fGetAttributes = DOMGetAttributes;
+    ops.fFinalize = instance ? nullptr : DOMFinalize;
+    ops.fMarkChildren = instance ? nullptr : DOMMark;
+    ops.fKeepAlive = instance ? nullptr : TDOMNode_KeepAlive;
+    ops.fClassId = TOVA_DOM_CLASS_OBJECT;
+    return ops;
+}
+
+constexpr TJSClassOps MakeClassObjectClass()
+{
+    TJSClassOps ops = kTJSPlainObjectClass;
+    ops.fClassName = "class";
+    ops.fGetOwn = ClassGet;
+    ops.fPutOwn = ClassPut;
+    ops.fHasOwn = ClassHas;
+    ops.fFinalize = ClassFinalize;
+    ops.fClassId = TOVA_DOM_CLASS_CLASS;
+    return ops;
+}
+
+constexpr TJSClassOps MakePrototypeClass()
+{
+    TJSClassOps ops = kTJSPlainObjectClass;
+    ops.fClassName = "prototype";
+    ops.fGetOwn = PrototypeGet;
+    ops.fPutOwn = ClassPut;
+    ops.fHasOwn = PrototypeHas;
+    ops.fEnumNextOwn = PrototypeEnumNext;
+    ops.fGetAttributes = PrototypeGetAttributes;
+    ops.fFinalize = ClassFinalize;
+    ops.fClassId = TOVA_DOM_CLASS_PROTOTYPE;
+    return ops;
+}
+
+constexpr TJSClassOps MakeDetachedClass()
+{
+    TJSClassOps ops = kTJSPlainObjectClass;
+    ops.fFinalize = DetachedFinalize;
+    ops.fClassId = TOVA_DOM_CLASS_DETACHED;
+    return ops;
+}
+
+// A new object of a DOM class with the binding, the interface and the
+// prototype, holding its maker's lock; nil when short.
+TJSObject NewDOMObject(TDOMBind* bind, const TJSClassOps* ops, int32_t interface_id, TJSObject prototype)
+{
+    TJSClass* engine = bind->fScriptEngineClass;
+    const TJSObject obj = TJSObject_New(engine, bind->fScriptContext, TOVA_JSGC_GEN_TEMPORARY);
+    if (!obj)
+        return 0;
+    TJSObject_SetClass(engine, obj, ops);
+    TJSObject_SetPrototype(engine, obj, prototype);
+    TDOMObj_SetInterface(engine, obj, interface_id);
+    TDOMObj_SetBind(engine, obj, bind);
+    return obj;
+}
+
+// An object made but not yet in the table: its finalisation has no entry
+// to release.
+void DisposeUnbound(TJSClass* engine, TJSObject obj)
+{
+    TJSObject_SetUserWord(engine, obj, TOVA_DOMOBJ_WORD_BIND, 0);
+    TJSObject_SetClass(engine, obj, &kTJSPlainObjectClass);
+    TJSObject_Dispose(engine, obj);
+    TJSObject_AdjustGCLock(engine, obj, -1);
+}
+
+// The find-or-create of the cached kinds (class and prototype objects): the
+// entry keeps the object's lock for the binding's life.
+TJSObject CachedObject(TDOMBind* bind, TJSThread* thread, int16_t type, int32_t interface_id, const TJSClassOps* ops,
+                       TDOMWindowEntry* window, bool* made)
+{
+    *made = false;
+    TDOMBindKey key{};
+    key.fType = type;
+    key.fFlags = TOVA_DOM_BIND_FLAG_READONLY;
+    key.fWords[0] = uintptr_t(interface_id);
+    if (const TJSObject found = TDOMBind_FindEntry(bind, &key))
+        return found;
+    const TJSObject standard = TJSContext_Prototype(bind->fScriptContext, JS_CONTEXT_OBJECT_PROTOTYPE);
+    const TJSObject obj = NewDOMObject(bind, ops, interface_id, standard);
+    if (!obj || !TDOMBind_AddEntry(bind, &key, obj, window)) {
+        if (obj)
+            DisposeUnbound(bind->fScriptEngineClass, obj);
+        TJSThread_SetMemoryError(thread);
+        return 0;
+    }
+    *made = true;
+    return obj;
+}
+
+TDOMBind* BindOfWindow(TDOMBindClass* klass, TJSThread* thread, TDOMWindowEntry* window)
+{
+    TDOMBind* bind = TDOMBind_BindingOfWindow(klass, window);
+    return bind ? bind : TDOMBind_OfThread(thread);
+}
+
+}  // namespace
+
+const TJSClassOps kTDOMObjectClass = MakeDOMObjectClass(false);
+const TJSClassOps kTDOMInstanceClass = MakeDOMObjectClass(true);
+const TJSClassOps kTDOMClassObjectClass = MakeClassObjectClass();
+const TJSClassOps kTDOMPrototypeClass = MakePrototypeClass();
+const TJSClassOps kTDOMDetachedClass = MakeDetachedClass();
+
+void TDOMClass_Detach(TJSClass* engine, TJSObject object)
+{
+    TJSObject_SetClass(engine, object, &kTDOMDetachedClass);
+    TJSObject_SetUserWord(engine, object, TOVA_DOMOBJ_WORD_BIND, 0);
+    TJSObject_SetUserWord(engine, object, TOVA_DOMOBJ_WORD_BIND_PIX, 0);
+    TJSObject_SetPrototype(engine, object, 0);
+}
+
+void TDOMClass_ReleaseListItems(TDOMBindEntry* entry)
+{
+    while (TDOMListItem* item = entry->fFirstItem) {
+        entry->fFirstItem = item->fNext;
+        tova_std_memory_free(item);
+    }
+    entry->fLastItem = nullptr;
+    entry->fCount = 0;
+    entry->fCursor = tova_pix_nil;
+    entry->fWalkDone = tova_false;
+}
+
+void DOM_ThrowInternalError(TJSThread* thread, int32_t code)
+{
+    TJSThread_RaiseErrorMessage(thread, kTJSError_Error, "DOM internal error %d", uintptr_t(code));
+}
+
+TJSObject TDOMClass_FindOrCreateObject(TDOMBind* bind, TJSThread* thread, TDOMBindKey* key, TDOMWindowEntry* window,
+                                       int32_t interface_id, TJSValue* out)
+{
+    TJSClass* engine = bind->fScriptEngineClass;
+    if (const TJSObject found = TDOMBind_FindEntry(bind, key)) {
+        TDOMBind_ReleaseKey(key);
+        TJSValue_SetObject(out, engine, found);
+        return found;
+    }
+    TJSObject prototype = 0;
+    if (DOMIF_Module(bind->fClass, interface_id)) {
+        prototype = TDOMClass_PrototypeObject(bind->fClass, thread, bind->fSelfWindowPix, interface_id);
+        if (!prototype) {
+            TDOMBind_ReleaseKey(key);
+            TJSValue_SetUndefined(out);
+            return 0;
+        }
+    } else {
+        // An interface of no module has no methods: the context's standard prototype.
+        prototype = TJSContext_Prototype(bind->fScriptContext, JS_CONTEXT_OBJECT_PROTOTYPE);
+    }
+    const TJSObject obj = NewDOMObject(bind, &kTDOMObjectClass, interface_id, prototype);
+    if (!obj || !TDOMBind_AddEntry(bind, key, obj, window)) {
+        if (obj)
+            DisposeUnbound(engine, obj);
+        TDOMBind_ReleaseKey(key);
+        TJSThread_SetMemoryError(thread);
+        TJSValue_SetUndefined(out);
+        return 0;
+    }
+    // Only the scripts that reach the object keep it.
+    TJSObject_AdjustGCLock(engine, obj, -1);
+    TJSValue_SetObject(out, engine, obj);
+    return obj;
+}
+
+TJSObject TDOMClass_PrototypeObject(TDOMBindClass* klass, TJSThread* thread, TDOMWindowEntry* window,
+                                    int32_t interface_id)
+{
+    TDOMBind* bind = BindOfWindow(klass, thread, window);
+    if (!bind)
+        return 0;
+    bool made;
+    const TJSObject first =
+        CachedObject(bind, thread, TOVA_DOM_BIND_TYPE_PROTOTYPE, interface_id, &kTDOMPrototypeClass, window, &made);
+    TJSObject child = first;
+    // The chain stops at the first parent whose prototype was there: its own
+    // chain was built when it was made.
+    for (const TDOMIfInfo* info = DOMIF_Info(klass, interface_id); made && child && info && info->fParent >= 0;
+         info = DOMIF_Info(klass, info->fParent)) {
+        const TJSObject parent = CachedObject(bind, thread, TOVA_DOM_BIND_TYPE_PROTOTYPE, info->fParent,
+                                              &kTDOMPrototypeClass, window, &made);
+        if (!parent)
+            return 0;
+        TJSObject_SetPrototype(bind->fScriptEngineClass, child, parent);
+        child = parent;
+    }
+    return first;
+}
+
+TJSObject TDOMClass_ClassObject(TDOMBindClass*, TJSThread* thread, TDOMWindowEntry* window, int32_t interface_id)
+{
+    TDOMBind* bind = BindOfWindow(nullptr, thread, window);
+    if (!bind)
+        return 0;
+    bool made;
+    return CachedObject(bind, thread, TOVA_DOM_BIND_TYPE_CLASS, interface_id, &kTDOMClassObjectClass, window, &made);
+}
+
+TJSObject TDOMClass_InstanceOf(TJSThread* thread, TJSObject constructor)
+{
+    TJSValue prototype;
+    if (!TJSObject_GetCS(thread, constructor, "prototype", &prototype) && TJSThread_HasError(thread))
+        return 0;
+    TJSClass* engine = thread->fClass;
+    const TJSObject proto = prototype.fKind == JS_PRM_OBJECT ? TJSObject(prototype.fWord1) : 0;
+    TJSValue_Dispose(&prototype);
+    if (!proto || !TDOMObj_IsValidPrototypeObj(engine, proto)) {
+        DOM_ThrowInternalError(thread, 5);
+        return 0;
+    }
+    TDOMBind* bind = TDOMObj_GetBind(engine, proto);
+    const TJSObject obj = NewDOMObject(bind, &kTDOMInstanceClass, TDOMObj_GetInterface(engine, proto), proto);
+    if (!obj) {
+        TJSThread_SetMemoryError(thread);
+        return 0;
+    }
+    TDOMObj_SetWindowPix(engine, obj, bind->fSelfWindowPix);
+    return obj;
+}
+
+TJSObject TDOMClass_MethodObject(TJSThread* thread, TDOMBindClass* klass, TDOMWindowEntry* window,
+                                 int32_t interface_id, const TDOMMethodRecord* record, TJSNative routine)
+{
+    TDOMBind* bind = BindOfWindow(klass, thread, window);
+    if (!bind)
+        return 0;
+    TDOMBindKey key{};
+    key.fType = TOVA_DOM_BIND_TYPE_METHOD;
+    key.fWords[0] = reinterpret_cast<uintptr_t>(record);
+    if (const TJSObject found = TDOMBind_FindEntry(bind, &key))
+        return found;
+    const TJSFixed name = TJSCore_FixedNew(record->fName, int32_t(std::strlen(record->fName)), kTJSCategory_JS);
+    const TJSObject method =
+        name ? TJSObject_NewNativeFunction(thread, TOVA_JSGC_GEN_PERMANENT, &kTJSNativeFunctionClass, routine,
+                                           record->fArgCount, name)
+             : 0;
+    if (name)
+        TJSCore_FixedRelease(name);
+    (void)interface_id;
+    if (method)
+        TJSObject_SetUserWord(thread->fClass, method, kMethodRecordWord, reinterpret_cast<uintptr_t>(record));
+    if (!method || !TDOMBind_AddEntry(bind, &key, method, nullptr)) {
+        if (method)
+            TJSObject_AdjustGCLock(thread->fClass, method, -1);
+        TJSThread_SetMemoryError(thread);
+        return 0;
+    }
+    return method;
+}
+
+const TDOMMethodRecord* TDOMClass_MethodRecord(TJSClass* engine, TJSObject function)
+{
+    return reinterpret_cast<const TDOMMethodRecord*>(TJSObject_UserWord(engine, function, kMethodRecordWord));
+}

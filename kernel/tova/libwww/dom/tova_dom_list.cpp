@@ -1,0 +1,398 @@
+// DOM bindings: live node lists, their walks of the document and their search modes.
+#include "tova/libwww/dom/tova_dom_list.h"
+
+#include <strings.h>
+
+#include <cstring>
+
+#include "script/tjs_engine.h"
+#include "script/tjs_gc.h"
+#include "script/tjs_interp.h"
+#include "script/tjs_object.h"
+#include "tova/libtova/clib/tova_clib_memory.h"
+#include "tova/libtova/tank/tova_memory.h"
+#include "tova/libwww/dom/tova_dom_class.h"
+#include "tova/libwww/netdoc/tova_html_tables.h"
+#include "tova/libwww/netdoc/tova_netdoc.h"
+#include "tova/libwww/netdoc/tova_outline.h"
+#include "tova/libwww/netdoc/tova_outline_item.h"
+
+namespace {
+
+constexpr int32_t kDocument = 258;
+constexpr int32_t kDocumentFragment = 257;
+constexpr int32_t kText = 265;
+constexpr int32_t kComment = 266;
+constexpr int32_t kCDATASection = 267;
+constexpr int32_t kProcessingInstruction = 272;
+constexpr int32_t kElement = 264;
+
+TPageOutline* OutlineOf(TDOMWindowEntry* window)
+{
+    TNetDoc* doc = TDOMBind_DocumentOfWindow(nullptr, window);
+    return doc ? &doc->fOutline : nullptr;
+}
+
+bool IsElement(TPageOutline* outline, tova_pix item)
+{
+    const int32_t type = TPageOutline_ItemTypeID(outline, item);
+    return type == TOVA_OUTLINE_TYPEID_ELEMENT || type == TOVA_OUTLINE_TYPEID_SIMPLE_ELEMENT;
+}
+
+// The HTML record of an element, nil for a foreign one.
+const THTMLElementInfo* HTMLInfo(TPageOutline* outline, tova_pix item)
+{
+    if (!IsElement(outline, item))
+        return nullptr;
+    const TOutlineItem copy = TPageOutline_CopyItem(outline, item);
+    return TOutlineItem_HTMLRecord(&copy);
+}
+
+int32_t InterfaceOf(TPageOutline* outline, tova_pix item)
+{
+    switch (TPageOutline_ItemTypeID(outline, item)) {
+    case TOVA_OUTLINE_TYPEID_ROOT:
+        return item == TPageOutline_Root(outline) ? TOVA_DOM1_IF_HTMLDOCUMENT : kDocumentFragment;
+    case TOVA_OUTLINE_TYPEID_TEXT: return kText;
+    case TOVA_OUTLINE_TYPEID_COMMENT: return kComment;
+    case TOVA_OUTLINE_TYPEID_CDATASECTION: return kCDATASection;
+    case TOVA_OUTLINE_TYPEID_PI: return kProcessingInstruction;
+    case TOVA_OUTLINE_TYPEID_ELEMENT:
+    case TOVA_OUTLINE_TYPEID_SIMPLE_ELEMENT: {
+        const THTMLElementInfo* info = HTMLInfo(outline, item);
+        return info && info->fIfType ? int32_t(info->fIfType) : kElement;
+    }
+    default:
+        TOVA_ASSERT_MSG(tova_false, "an outline item of no node kind");
+        return TOVA_DOM1_IF_NODE;
+    }
+}
+
+// The item after the subtree of `at` in document order within `root`.
+tova_pix NextPastSubtree(TPageOutline* outline, tova_pix root, tova_pix at)
+{
+    TTree* tree = &outline->fTree;
+    for (tova_pix up = at; up && up != root; up = TTree_Parent(tree, up))
+        if (const tova_pix next = TTree_Next(tree, up))
+            return next;
+    return tova_pix_nil;
+}
+
+bool NameIs(TPageOutline* outline, tova_pix item, const char* name)
+{
+    const TOutlineItem copy = TPageOutline_CopyItem(outline, item);
+    const char* own = nullptr;
+    int32_t length = 0;
+    (void)TOutlineItem_GetHTMLElementInfo(&copy, &own, &length);
+    return own && int32_t(std::strlen(name)) == length && strncasecmp(own, name, size_t(length)) == 0;
+}
+
+// One step of the list's walk: the next item that belongs to it, nil at the
+// end (the walk is then done).
+tova_pix Step(TPageOutline* outline, TDOMBindEntry* list, tova_pix root)
+{
+    switch (list->fMode) {
+    case TOVA_DOM_TRAVERSE_MODE_CHILD:
+    case TOVA_DOM_TRAVERSE_MODE_ELEMENT_CHILDREN:
+        for (tova_pix at = list->fCursor;;) {
+            at = at ? TPageOutline_DOMNextSibling(outline, at) : TPageOutline_DOMFirstChild(outline, root);
+            if (!at)
+                return tova_pix_nil;
+            list->fCursor = at;
+            if (list->fMode == TOVA_DOM_TRAVERSE_MODE_CHILD || IsElement(outline, at))
+                return at;
+        }
+    case TOVA_DOM_TRAVERSE_MODE_ROWS:
+    case TOVA_DOM_TRAVERSE_MODE_CELLS: {
+        // A row or cell found is not entered: those of a nested table are its own.
+        const bool rows = list->fMode == TOVA_DOM_TRAVERSE_MODE_ROWS;
+        for (tova_pix at = list->fCursor ? NextPastSubtree(outline, root, list->fCursor)
+                                         : TDOMList_NextInSubtree(outline, root, tova_pix_nil);
+             at; at = TDOMList_NextInSubtree(outline, root, at)) {
+            if (!TPageOutline_IsDOMReadableNode(outline, at))
+                continue;
+            const THTMLElementInfo* info = HTMLInfo(outline, at);
+            if (info && (rows ? info == HTMLElement_Find("tr", 2)
+                              : info == HTMLElement_Find("td", 2) || info == HTMLElement_Find("th", 2))) {
+                list->fCursor = at;
+                return at;
+            }
+        }
+        return tova_pix_nil;
+    }
+    case TOVA_DOM_TRAVERSE_MODE_TAG:
+    case TOVA_DOM_TRAVERSE_MODE_TAGNAME:
+        for (tova_pix at = list->fCursor;;) {
+            at = TDOMList_NextInSubtree(outline, root, at);
+            if (!at)
+                return tova_pix_nil;
+            list->fCursor = at;
+            if (!TPageOutline_IsDOMReadableNode(outline, at) || !IsElement(outline, at))
+                continue;
+            if (list->fMode == TOVA_DOM_TRAVERSE_MODE_TAG) {
+                const THTMLElementInfo* info = HTMLInfo(outline, at);
+                const void* wanted = reinterpret_cast<const void*>(list->fKey.fArgument);
+                if (info && (!wanted || wanted == info))
+                    return at;
+            } else if (!list->fKey.fLocalName) {
+                return at;
+            } else {
+                char name[64];
+                const int32_t n = TJSCore_FixedCopy(list->fKey.fLocalName, name, int32_t(sizeof name) - 1);
+                name[n < int32_t(sizeof name) - 1 ? n : int32_t(sizeof name) - 1] = 0;
+                if (NameIs(outline, at, name))
+                    return at;
+            }
+        }
+    default:
+        TOVA_ASSERT_MSG(tova_false, "a traverse mode of the lists here");
+        return tova_pix_nil;
+    }
+}
+
+TDOMBindEntry* ListEntry(TJSClass* engine, TJSObject object)
+{
+    if (!TDOMObj_IsDOMObjX(engine, object))
+        return nullptr;
+    TDOMBindEntry* entry = TDOMObj_GetBindPix(engine, object);
+    const bool list = entry && entry->fKey.fType >= TOVA_DOM_BIND_TYPE_SIMPLE_LIST &&
+                      entry->fKey.fType <= TOVA_DOM_BIND_TYPE_COMPLEX_LIST;
+    TOVA_ASSERT_MSG(list, "a list object");
+    return list ? entry : nullptr;
+}
+
+// An element's attribute value, compared byte for byte.
+bool AttributeIs(TPageOutline* outline, tova_pix item, const char* attr, const char* text, int32_t length)
+{
+    int32_t offset = 0, n = 0;
+    if (!IsElement(outline, item) ||
+        !TPageOutline_GetAttribute(outline, item, attr, int32_t(std::strlen(attr)), 0, &offset, &n) || n != length)
+        return false;
+    const char* content = TPageOutline_LockContent(outline);
+    const bool same = content && std::memcmp(content + offset, text, size_t(length)) == 0;
+    TPageOutline_UnlockContent(outline);
+    return same;
+}
+
+}  // namespace
+
+TJSObject TDOMBind_CreateNodeObj(TDOMBindClass* klass, TJSThread* thread, TDOMWindowEntry* window, tova_pix item,
+                                 tova_bool readonly, int32_t interface_id, TJSValue* out)
+{
+    TDOMBind* bind = TDOMBind_BindingOfWindow(klass, window);
+    if (!bind) {
+        TJSThread_SetMemoryError(thread);
+        TJSValue_SetUndefined(out);
+        return 0;
+    }
+    if (interface_id < 0) {
+        TPageOutline* outline = OutlineOf(window);
+        if (!outline) {
+            TJSValue_SetUndefined(out);
+            return 0;
+        }
+        interface_id = InterfaceOf(outline, item);
+    }
+    TDOMBindKey key{};
+    key.fType = TOVA_DOM_BIND_TYPE_NODE;
+    key.fFlags = readonly ? TOVA_DOM_BIND_FLAG_READONLY : 0;
+    key.fWords[0] = uintptr_t(item);
+    key.fWords[1] = reinterpret_cast<uintptr_t>(window);
+    return TDOMClass_FindOrCreateObject(bind, thread, &key, window, interface_id, out);
+}
+
+TJSObject TDOMBind_SimpleList(TDOMBindClass*, TJSThread* thread, TJSObject owner, int32_t token, const void* name,
+                              int16_t mode, int32_t interface_id, TJSValue* out)
+{
+    TJSClass* engine = thread->fClass;
+    TDOMBind* bind = TDOMObj_GetBind(engine, owner);
+    TDOMWindowEntry* window = TDOMObj_GetWindowPix(engine, owner);
+    if (!bind) {
+        TJSThread_SetMemoryError(thread);
+        TJSValue_SetUndefined(out);
+        return 0;
+    }
+    TDOMBindKey key{};
+    key.fType = TOVA_DOM_BIND_TYPE_SIMPLE_LIST;
+    key.fWords[0] = uintptr_t(owner);
+    key.fWords[1] = uintptr_t(token);
+    key.fArgument = reinterpret_cast<uintptr_t>(name);
+    const bool fresh = !TDOMBind_FindEntry(bind, &key);
+    const TJSObject list = TDOMClass_FindOrCreateObject(bind, thread, &key, window, interface_id, out);
+    if (list && fresh)
+        TDOMObj_GetBindPix(engine, list)->fMode = mode;
+    return list;
+}
+
+TJSObject TDOMBind_TagNameList(TDOMBindClass*, TJSThread* thread, TJSObject owner, int32_t token,
+                               const char* local_name, int32_t interface_id, TJSValue* out)
+{
+    TJSClass* engine = thread->fClass;
+    TDOMBind* bind = TDOMObj_GetBind(engine, owner);
+    TDOMBindKey key{};
+    key.fType = TOVA_DOM_BIND_TYPE_TAGNAME_LIST;
+    key.fWords[0] = uintptr_t(owner);
+    key.fWords[1] = uintptr_t(token);
+    if (local_name)
+        key.fLocalName = TJSCore_FixedNew(local_name, int32_t(std::strlen(local_name)), kTJSCategory_JS);
+    if (!bind || (local_name && !key.fLocalName)) {
+        TDOMBind_ReleaseKey(&key);
+        TJSThread_SetMemoryError(thread);
+        TJSValue_SetUndefined(out);
+        return 0;
+    }
+    const bool fresh = !TDOMBind_FindEntry(bind, &key);
+    const TJSObject list =
+        TDOMClass_FindOrCreateObject(bind, thread, &key, TDOMObj_GetWindowPix(engine, owner), interface_id, out);
+    if (list && fresh)
+        TDOMObj_GetBindPix(engine, list)->fMode = TOVA_DOM_TRAVERSE_MODE_TAGNAME;
+    return list;
+}
+
+tova_pix TDOMList_NextInSubtree(TPageOutline* outline, tova_pix root, tova_pix at)
+{
+    TTree* tree = &outline->fTree;
+    if (!at)
+        return TTree_FirstChild(tree, root);
+    if (const tova_pix child = TTree_FirstChild(tree, at))
+        return child;
+    return NextPastSubtree(outline, root, at);
+}
+
+tova_bool TDOMList_AppendItem(TDOMBindEntry* list, TJSThread* thread, TJSObject item)
+{
+    TDOMListItem* record;
+    {
+        TovaMemoryFromScope from(TOVA_MEMFROM_TDOMBIND);
+        record = static_cast<TDOMListItem*>(tova_std_memory_zeroalloc(int32_t(sizeof(TDOMListItem))));
+    }
+    if (!record) {
+        TJSThread_SetMemoryError(thread);
+        return tova_false;
+    }
+    record->fObj = item;
+    if (list->fLastItem)
+        list->fLastItem->fNext = record;
+    else
+        list->fFirstItem = record;
+    list->fLastItem = record;
+    ++list->fCount;
+    return tova_true;
+}
+
+void TDOMList_UnlinkItem(TDOMBindEntry* list, TDOMListItem* item, TDOMListItem* before)
+{
+    TOVA_ASSERT_MSG((before ? before->fNext : list->fFirstItem) == item, "the item follows its predecessor");
+    if (before)
+        before->fNext = item->fNext;
+    else
+        list->fFirstItem = item->fNext;
+    if (list->fLastItem == item)
+        list->fLastItem = before;
+    --list->fCount;
+    tova_std_memory_free(item);
+}
+
+int32_t TDOMList_Fill(TDOMBindEntry* list, TJSThread* thread, int32_t wanted)
+{
+    TJSClass* engine = thread->fClass;
+    const TJSObject owner = TJSObject(list->fKey.fWords[0]);
+    TDOMWindowEntry* window = TDOMObj_GetWindowPix(engine, owner);
+    TPageOutline* outline = OutlineOf(window);
+    const tova_pix root = TDOMObj_GetItem(engine, owner);
+    if (!outline || !root || list->fWalkDone)
+        return TOVA_E_OK;
+    while (wanted < 0 || wanted >= list->fCount) {
+        const tova_pix item = Step(outline, list, root);
+        if (!item) {
+            list->fWalkDone = tova_true;
+            break;
+        }
+        TJSValue v;
+        const TJSObject node = TDOMBind_CreateNodeObj(TDOMBindClass_OfEngine(engine), thread, window, item, tova_false,
+                                                      -1, &v);
+        if (!node || !TDOMList_AppendItem(list, thread, node)) {
+            TJSThread_SetMemoryError(thread);
+            return TOVA_E_NOMEM;
+        }
+    }
+    return TOVA_E_OK;
+}
+
+int32_t TDOMList_Search(TJSThread* thread, TJSObject list_object, int32_t mode, int32_t* io_number,
+                        const char* text, int32_t length, TJSObject object, TJSObject* out_item)
+{
+    *out_item = 0;
+    TJSClass* engine = thread->fClass;
+    TDOMBindEntry* list = ListEntry(engine, list_object);
+    if (!list)
+        return TOVA_E_OK;
+    TPageOutline* outline = OutlineOf(TDOMObj_GetWindowPix(engine, list_object));
+    if (!outline) {
+        if (mode == TOVA_DOM_SEARCH_MODE_LENGTH)
+            *io_number = 0;
+        return TOVA_E_OK;
+    }
+    // Node objects made by the walk may set off a collection: the list stays.
+    TJSObject_AdjustGCLock(engine, list_object, 1);
+    const int32_t filled = TDOMList_Fill(list, thread, mode == TOVA_DOM_SEARCH_MODE_NTH ? *io_number : -1);
+    TJSObject_AdjustGCLock(engine, list_object, -1);
+    if (filled != TOVA_E_OK)
+        return filled;
+    if (mode == TOVA_DOM_SEARCH_MODE_LENGTH) {
+        *io_number = list->fCount;
+        return TOVA_E_OK;
+    }
+    int32_t index = 0;
+    for (const TDOMListItem* item = list->fFirstItem; item; item = item->fNext, ++index) {
+        bool hit = false;
+        switch (mode) {
+        case TOVA_DOM_SEARCH_MODE_NTH: hit = index == *io_number; break;
+        case TOVA_DOM_SEARCH_MODE_OBJ: hit = item->fObj == object; break;
+        case TOVA_DOM_SEARCH_MODE_ID:
+        case TOVA_DOM_SEARCH_MODE_NAME: {
+            const tova_pix at = TDOMObj_GetItem(engine, item->fObj);
+            hit = at && HTMLInfo(outline, at) &&
+                  AttributeIs(outline, at, mode == TOVA_DOM_SEARCH_MODE_ID ? "id" : "name", text, length);
+            break;
+        }
+        default: TOVA_ASSERT_MSG(tova_false, "a search mode"); return TOVA_E_OK;
+        }
+        if (hit) {
+            *out_item = item->fObj;
+            *io_number = index;
+            return TOVA_E_OK;
+        }
+    }
+    return TOVA_E_OK;
+}
+
+void TDOMList_InvalidateLists(TDOMBind* bind, TPageOutline* outline, tova_pix changed, tova_pix second)
+{
+    TJSClass* engine = bind->fScriptEngineClass;
+    for (TDOMBindEntry* head : bind->fBuckets) {
+        for (TDOMBindEntry* entry = head; entry; entry = entry->fLink) {
+            if (entry->fKey.fType < TOVA_DOM_BIND_TYPE_SIMPLE_LIST || entry->fKey.fType > TOVA_DOM_BIND_TYPE_COMPLEX_LIST)
+                continue;
+            const TJSObject owner = TJSObject(entry->fKey.fWords[0]);
+            if (OutlineOf(TDOMObj_GetWindowPix(engine, owner)) != outline)
+                continue;
+            const tova_pix root = TDOMObj_GetItem(engine, owner);
+            const bool form_lists =
+                entry->fMode == TOVA_DOM_TRAVERSE_MODE_INPUT || entry->fMode == TOVA_DOM_TRAVERSE_MODE_FORM_IMAGE;
+            const auto holds = [&](tova_pix item) {
+                return item && (root == item || TPageOutline_IsAncestorOf(outline, root, item));
+            };
+            if (!form_lists && !holds(changed) && !(second && second != changed && holds(second)))
+                continue;
+            TDOMClass_ReleaseListItems(entry);
+        }
+    }
+}
+
+void TDOMList_MarkChildren(TJSClass* engine, const TDOMBindEntry* list)
+{
+    TJSObject_Mark(engine, TJSObject(list->fKey.fWords[0]));
+    for (const TDOMListItem* item = list->fFirstItem; item; item = item->fNext)
+        TJSObject_Mark(engine, item->fObj);
+}
