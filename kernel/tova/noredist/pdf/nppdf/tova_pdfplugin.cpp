@@ -27,6 +27,18 @@ constexpr NPPluginFuncs kFuncs = {
 
 TPDFUtil* Viewer(NPP npp) { return npp ? static_cast<TPDFUtil*>(npp->pdata) : nullptr; }
 
+constexpr int32_t kPointerDown = 3, kPointerUp = 4, kPointerMove = 5;
+
+void LogSelectedText(TPDFUtil* viewer)
+{
+    TString text{};
+    int32_t charset = 0;
+    if (TPDFUtil_MakeSelectedText(viewer, 1, &text, &charset) != TOVA_E_OK || !text) return;
+    tovaDebugPrintfPeer("selected string = %s\n", static_cast<const char*>(tova_std_vhandle_lock(text)));
+    tova_std_vhandle_unlock(text);
+    tova_std_vhandle_free(text);
+}
+
 }  // namespace
 
 const NPPluginFuncs* TPDFPlugin_NPPFuncs() { return &kFuncs; }
@@ -100,8 +112,7 @@ NPError TPDFPlugin_SetWindow(NPP npp, NPWindow* window)
     if (TPDFUtil* viewer = Viewer(npp)) {
         viewer->fWindow = window;
         if (window && window->window) {
-            // No components are laid out: the page takes the whole window.
-            TDocJoin_SetDeviceSize(viewer->fHandle, int32_t(window->width), int32_t(window->height));
+            TPDFUtil_LayoutComponents(viewer);
             TPDFUtil_Schedule(viewer);
             TPDFUtil_RequestRedraw(viewer);
         }
@@ -143,7 +154,24 @@ int16_t TPDFPlugin_HandleEvent(NPP npp, void* event)
 {
     TPDFUtil* viewer = Viewer(npp);
     const auto* aws = static_cast<const TAWSEvent*>(event);
-    if (viewer && aws && aws->fType == TOVA_AWSEVENT_PAINT) TPDFUtil_Paint(viewer, aws->fUserData, &aws->fRect);
+    if (!viewer || !aws) return 1;
+    switch (aws->fType) {
+    case kPointerDown:
+        TPDFUtil_PointerDown(viewer, aws->fX, aws->fY);
+        break;
+    case kPointerUp:
+        if (viewer->fLinkMode == TOVA_PDFLINKMODE_TEXT && viewer->fSelectionAnchor != -1) LogSelectedText(viewer);
+        TPDFUtil_PointerUp(viewer, aws->fX, aws->fY);
+        break;
+    case kPointerMove:
+        TPDFUtil_PointerMove(viewer, aws->fX, aws->fY);
+        break;
+    case TOVA_AWSEVENT_PAINT:
+        TPDFUtil_Paint(viewer, aws->fUserData, &aws->fRect);
+        break;
+    default:
+        break;
+    }
     return 1;
 }
 

@@ -116,7 +116,45 @@ void DocumentOpened(TPDFUtil* self)
     TPDFUtil_RecordState(self, from == TOVA_PDFSTATE_OPEN_FILE_PAGE ? TOVA_PDFSTATE_DISPLAY : TOVA_PDFSTATE_OPENED);
 }
 
+TRect RecordRect(const TDocJoinWord* words)
+{
+    return TRect{int32_t(words[0]), int32_t(words[1]), int32_t(words[2]), int32_t(words[3])};
+}
+
+void ViewReport(TPDFUtil* self, TDocJoinWord* record)
+{
+    if (record[1] == 0) {
+        const int32_t count = TDocJoin_NumPages(self->fHandle);
+        if ((count > 0 && self->fPendingPage >= count) || count < 0)
+            self->fPendingPage = TDocJoin_GetMostVisiblePage(self->fHandle);
+        return;
+    }
+    if (record[1] != 3) return;
+    self->fPendingPage = int32_t(record[2]);
+    if (self->fState > TOVA_PDFSTATE_OPENED && self->fPageRequest == -1) TPDFUtil_RequestPage(self, self->fPendingPage);
+    self->fVisibleRect = RecordRect(record + 4);
+    self->fExtentRect = RecordRect(record + 8);
+    self->fViewX = self->fVisibleRect.fX;
+    self->fViewY = self->fVisibleRect.fY;
+    self->fDisplayBits |= TOVA_PDFUTIL_DISPLAY_GEOMETRY_KNOWN;
+}
+
+void LinkResult(TPDFUtil* self, int32_t value)
+{
+    if (self->fFlag & TOVA_PDFUTIL_LINK_PENDING) {
+        self->fFlag &= ~uint32_t(TOVA_PDFUTIL_LINK_PENDING | TOVA_PDFUTIL_ABORT_ACTION);
+        TDocJoin_SetAbortAction(self->fHandle, 0);
+        TPDFUtil_NotifyLinkResult(self, value);
+    } else if (self->fFlag & TOVA_PDFUTIL_OUTLINE_PENDING) {
+        self->fFlag &= ~uint32_t(TOVA_PDFUTIL_OUTLINE_PENDING | TOVA_PDFUTIL_ABORT_ACTION);
+        TDocJoin_SetAbortAction(self->fHandle, 0);
+        if (value == -22) TPDFUtil_NotifyCode(self, 12);
+    }
+}
+
 }  // namespace
+
+TWWWPixelMapModule* TPDFUtil_PixelMapModule() { return &gPixelMaps; }
 
 int32_t TPDFPlugin_Initialize()
 {
@@ -155,6 +193,16 @@ TPDFUtil* TPDFUtil_New(void* host, TPDFUtilMessageProc message_proc)
     self->fMinScale = 8;
     self->fMaxScale = 1000;
     self->fPendingPage = -1;
+    self->fPageRequest = -1;
+    self->fSelectionAnchor = -1;
+    self->fScrollBarWidth = 20;
+    self->fPageNumberWidth = 100;
+    self->fScaleWidth = 50;
+    self->fComponentHeight = 20;
+    self->fPixelType = TDOCJOIN_PIXELTYPE_32;
+    self->fViewStateSwitch = 1;
+    self->fPendingView.fFlags = 0x10000000;
+    self->fSoftLimit = INT_MAX;
     for (int32_t i = 0; i < 8; i++) self->fGluePref.fWords[i] = kGluePref[i];
     self->fHost = host;
     self->fMessageProc = message_proc;
@@ -338,6 +386,12 @@ int32_t TPDFUtil_SideEffectProc(void* viewer, TDocJoinWord* record)
         break;
     case TOVA_PDF_SIDEEFFECT_SEARCH:
         TPDFUtil_SearchEnded(self, int32_t(record[1]));
+        break;
+    case TOVA_PDF_SIDEEFFECT_VIEW:
+        ViewReport(self, record);
+        break;
+    case TOVA_PDF_SIDEEFFECT_RESULT:
+        LinkResult(self, int32_t(record[1]));
         break;
     case TOVA_PDF_SIDEEFFECT_DOCSTATE:
         if (record[1] == 0) DocumentOpened(self);

@@ -39,6 +39,7 @@ enum : uint32_t {
 
 // Display bits.
 enum : uint32_t {
+    TOVA_PDFUTIL_DISPLAY_GEOMETRY_KNOWN = 0x1,
     TOVA_PDFUTIL_DISPLAY_REDRAW_REQUESTED = 0x10,
     TOVA_PDFUTIL_DISPLAY_IDLE_IN_REDRAW = 0x20,
     TOVA_PDFUTIL_DISPLAY_BEGUN = 0x100,
@@ -82,6 +83,44 @@ enum : int32_t {
 inline constexpr int32_t TOVA_PDFUTIL_REQUEST_CHARGE = 256;
 inline constexpr int32_t TOVA_PDFUTIL_BLOCK = 4096;
 
+// The viewer's own components around the page.
+enum : uint32_t {
+    TOVA_PDFUTIL_DISPLAYFLAG_RANGE = 0x1,
+    TOVA_PDFUTIL_COMPO_VSCROLL = 0x4,
+    TOVA_PDFUTIL_COMPO_HSCROLL = 0x8,
+    TOVA_PDFUTIL_COMPO_PROGRESS = 0x10,
+    TOVA_PDFUTIL_COMPO_PAGENUM = 0x20,
+    TOVA_PDFUTIL_COMPO_SCALE = 0x40,
+    TOVA_PDFUTIL_COMPO_DEBUGMAP = 0x80,
+    TOVA_PDFUTIL_COMPO_DEBUGKB = 0x100,
+    TOVA_PDFUTIL_COMPO_ALL = 0x1FC,
+};
+
+enum : uint32_t { TOVA_PDFSCROLL_VERTICAL = 0x1, TOVA_PDFSCROLL_HORIZONTAL = 0x2, TOVA_PDFSCROLL_DISABLED = 0x4 };
+
+struct TPDFScrollBar {
+    uint32_t fFlags;
+    int32_t fBarWidth;
+    TRect fTrack;
+    TRect fThumb;
+};
+
+struct TPDFStatusCompo {
+    TRect fRect;
+    int32_t fValue;  // percent, current page or document size; -1 when not known
+    int32_t fCount;  // page count
+    int32_t fFont;
+};
+
+// Link modes: what the pointer over the page does.
+enum : int32_t {
+    TOVA_PDFLINKMODE_NORMAL = 0,
+    TOVA_PDFLINKMODE_SELECT = 1,
+    TOVA_PDFLINKMODE_TEXT = 2,
+    TOVA_PDFLINKMODE_GLUE3 = 3,
+    TOVA_PDFLINKMODE_TRACK = 4,
+};
+
 struct TPDFUtil;
 struct TContent;
 // The host's message procedure: the answer to a message (0 accepts).
@@ -118,7 +157,30 @@ struct TPDFUtil {
     // viewer goes.
     void* fUserData;
     void (*fUserDataDeleteProc)(void* user_data);
+    int32_t fLinkMode;
+    int32_t fSelectionAnchor;
+    int32_t fViewX, fViewY;
+    int32_t fDeviceWidth, fDeviceHeight;
+    TRect fViewRect;
+    TRect fVisibleRect;
+    TRect fExtentRect;
+    TPDFScrollBar fVScroll, fHScroll;
+    TPDFStatusCompo fProgress, fSpacer, fPageNumber, fScaleCompo, fDebugMap, fDebugKB;
+    int32_t fScrollBarWidth;
+    int32_t fDebugBarWidth;
+    int32_t fPageNumberWidth, fScaleWidth, fComponentHeight, fComponentFont;
+    uint32_t fMessageFlags;  // bit 0 open error reported, bit 1 outline preparation running
+    int32_t fPageRequest;    // a page whose bytes are still on their way, -1 none
+    int32_t fPixelType;
+    TDocJoinPageViewState fPendingView;
+    int32_t fViewStateSwitch;
+    TString fPassword;
+    int32_t fSoftLimit;
 };
+
+struct TWWWPixelMap;
+struct TWWWPixelMapModule;
+TWWWPixelMapModule* TPDFUtil_PixelMapModule();
 
 // The glue and its host services: 0, or 5 when they cannot be brought up.
 int32_t TPDFPlugin_Initialize();
@@ -189,3 +251,127 @@ int32_t TPDFUtil_Search(TPDFUtil* self, const char* text, int32_t length, int32_
 void TPDFUtil_EndSearch(TPDFUtil* self);
 void TPDFUtil_ClearSearch(TPDFUtil* self);
 void TPDFUtil_SearchEnded(TPDFUtil* self, int32_t result);
+int32_t TPDFUtil_Scale(TPDFUtil* self);
+int32_t TPDFUtil_ScrollDown(TPDFUtil* self, int32_t amount);
+int32_t TPDFUtil_ScrollUp(TPDFUtil* self, int32_t amount);
+int32_t TPDFUtil_ScrollDownOnly(TPDFUtil* self, int32_t amount);
+int32_t TPDFUtil_ScrollRight(TPDFUtil* self, int32_t amount);
+int32_t TPDFUtil_ScrollLeft(TPDFUtil* self, int32_t amount);
+// The device size kept in the viewer and given to the glue.
+void TPDFUtil_SetDeviceSize(TPDFUtil* self, int32_t width, int32_t height);
+
+int32_t TPDFUtil_SetPosition(TPDFUtil* self, int32_t which, int32_t x, int32_t y);
+void TPDFUtil_ScrollToPagePoint(TPDFUtil* self, int32_t page, double x, double y, int32_t kind);
+int32_t TPDFUtil_SetZoomType(TPDFUtil* self, int32_t type);
+int32_t TPDFUtil_ZoomType(TPDFUtil* self);
+int32_t TPDFUtil_Rotation(TPDFUtil* self);
+int32_t TPDFUtil_SetSinglePageLayout(TPDFUtil* self);
+int32_t TPDFUtil_SetColumnLayout(TPDFUtil* self);
+int32_t TPDFUtil_SetFacingLayout(TPDFUtil* self);
+int32_t TPDFUtil_SavePendingPosition(TPDFUtil* self);
+int32_t TPDFUtil_RestorePendingPosition(TPDFUtil* self);
+int32_t TPDFUtil_ActivateOutline(TPDFUtil* self, int32_t item);
+// The page and page-space point under a view point: 0, or -5 outside the
+// view or the pages.
+int32_t TPDFUtil_MapViewPoint(TPDFUtil* self, int32_t x, int32_t y, int32_t* out_page, double* out_x, double* out_y);
+void TPDFUtil_ViewGeometry(TPDFUtil* self, TRect* out_view, TDocJoinRect* out_page_rect, int32_t* out_page_width,
+                           int32_t* out_page_height);
+int32_t TPDFUtil_ContentLength(TPDFUtil* self);
+int32_t TPDFUtil_HeldLength(TPDFUtil* self);
+int32_t TPDFUtil_TotalPageExtent(TPDFUtil* self);
+int32_t TPDFUtil_SavePageViewState(TPDFUtil* self, int32_t anchor, TDocJoinPageViewState* out_state);
+int32_t TPDFUtil_RestorePageViewState(TPDFUtil* self, const TDocJoinPageViewState* state, tova_bool now);
+void TPDFUtil_LoadPageViewState(TPDFUtil* self, const void* saved);
+void TPDFUtil_SetPendingPagePosition(TPDFUtil* self, int32_t page, int32_t anchor, double x, double y);
+void TPDFUtil_SetPendingPage(TPDFUtil* self, int32_t page);
+void TPDFUtil_SetPendingPosition(TPDFUtil* self, double x, double y);
+void TPDFUtil_SetPendingScale(TPDFUtil* self, int32_t scale);
+void TPDFUtil_SetPendingZoomType(TPDFUtil* self, int32_t type);
+void TPDFUtil_SetPendingRotation(TPDFUtil* self, int32_t degrees);
+// Layout 0 single page, 3 continuous, 2 facing.
+void TPDFUtil_SetPendingLayout(TPDFUtil* self, int32_t layout);
+void TPDFUtil_ClearSelection(TPDFUtil* self);
+int32_t TPDFUtil_StartSelection(TPDFUtil* self, int32_t x, int32_t y);
+int32_t TPDFUtil_ExtendSelection(TPDFUtil* self, int32_t x, int32_t y);
+int32_t TPDFUtil_SelectCurrentScreen(TPDFUtil* self);
+tova_bool TPDFUtil_HasSelectionAnchor(const TPDFUtil* self);
+// -1 without a valid document, -5 without a selection, else 0.
+int32_t TPDFUtil_TextSelectionState(TPDFUtil* self);
+// The selected text as a kernel string in `charset`: 0, -1, -5, -6 or the glue's error.
+int32_t TPDFUtil_MakeSelectedText(TPDFUtil* self, int32_t charset, TString* out_string, int32_t* out_charset);
+// The view as the glue drew it, into a pixel map set up here: 0, -2 (nothing
+// drawn yet), -6.
+int32_t TPDFUtil_CopyView(TPDFUtil* self, TWWWPixelMap* out_map);
+TPDFOutlineTraverseX* TPDFUtil_OutlineTraverseInit(TPDFOutlineTraverseX* traversal, TPDFUtil* self);
+int32_t TPDFUtil_OutlineTitle(TPDFUtil* self, TPDFOutlineTraverseX* traversal, int32_t charset, TString* out_string,
+                              int32_t* out_charset);
+int32_t TPDFUtil_DocInfoString(TPDFUtil* self, const char* key, int32_t charset, TString* out_string,
+                               int32_t* out_charset);
+
+// ---- Components, pointer and links ----
+void TPDFUtil_LayoutComponents(TPDFUtil* self);
+// `origin` is where the window's top-left lies in the port.
+void TPDFUtil_DrawComponents(TPDFUtil* self, void* port, const TRect* origin, const TRect* update);
+// -5 when the point lies in the view (the page's own), else 0.
+int32_t TPDFUtil_ComponentsHit(TPDFUtil* self, int32_t x, int32_t y);
+void TPDFUtil_SetDisplayFlags(TPDFUtil* self, uint32_t flags);
+uint32_t TPDFUtil_DisplayFlags(const TPDFUtil* self);
+void TPDFUtil_SetScrollBarWidth(TPDFUtil* self, int32_t width);
+void TPDFUtil_SetComponentSizes(TPDFUtil* self, int32_t page_number_width, int32_t scale_width, int32_t height,
+                                int32_t font);
+void TPDFUtil_SetDebugBar(TPDFUtil* self, int32_t width);
+// -1 without content; 100 with nothing open; 1..99 while loading.
+int32_t TPDFUtil_DownloadPercent(TPDFUtil* self);
+// 0, or -1 before the document is shown.
+int32_t TPDFUtil_SetLinkMode(TPDFUtil* self, int32_t mode);
+int32_t TPDFUtil_SetLinkSelectMode(TPDFUtil* self);
+int32_t TPDFUtil_SetLinkTrackMode(TPDFUtil* self);
+int32_t TPDFUtil_SetNormalMode(TPDFUtil* self);
+int32_t TPDFUtil_SetTextSelectMode(TPDFUtil* self);
+// The mode word alone, the glue not told.
+void TPDFUtil_StoreLinkSelectMode(TPDFUtil* self);
+void TPDFUtil_StoreNormalMode(TPDFUtil* self);
+void TPDFUtil_StoreTextSelectMode(TPDFUtil* self);
+tova_bool TPDFUtil_IsLinkSelectMode(const TPDFUtil* self);
+tova_bool TPDFUtil_IsNormalMode(const TPDFUtil* self);
+tova_bool TPDFUtil_IsTextSelectMode(const TPDFUtil* self);
+int32_t TPDFUtil_PointerDown(TPDFUtil* self, int32_t x, int32_t y);
+int32_t TPDFUtil_PointerMove(TPDFUtil* self, int32_t x, int32_t y);
+int32_t TPDFUtil_PointerUp(TPDFUtil* self, int32_t x, int32_t y);
+int32_t TPDFUtil_SelectLinkAt(TPDFUtil* self, int32_t x, int32_t y);
+int32_t TPDFUtil_LinkExistsInAperture(TPDFUtil* self);
+void TPDFUtil_SelectableLinksExist(TPDFUtil* self, int32_t* out_a, int32_t* out_b);
+int32_t TPDFUtil_SelectableLinksExistEx(TPDFUtil* self, int32_t* out_a, int32_t* out_b, int32_t* out_c,
+                                        int32_t* out_d);
+int32_t TPDFUtil_FollowSelectedLink(TPDFUtil* self);
+int32_t TPDFUtil_FollowLinkAt(TPDFUtil* self, int32_t x, int32_t y);
+// Directions: 0 up, 1 down (2 and 3 as 0 and 1).
+int32_t TPDFUtil_Navigate(TPDFUtil* self, int32_t direction);
+// Directions: 0 up, 1 down, 2 left, 3 right.
+int32_t TPDFUtil_NavigateBy(TPDFUtil* self, int32_t direction, int32_t amount);
+void TPDFUtil_NotifyLinkResult(TPDFUtil* self, int32_t value);
+int32_t TPDFUtil_NotifyValue(TPDFUtil* self, int32_t code, int32_t value);
+
+// ---- Structures the glue names ----
+// Whether a structure's bytes are all held: 0 (with the answer) or an error.
+int32_t TPDFUtil_CheckReceived(TPDFUtil* self, uint32_t bit, tova_bool* out_ready);
+int32_t TPDFUtil_CheckLogicalStructure(TPDFUtil* self, tova_bool* out_ready);
+int32_t TPDFUtil_CheckNamedDests(TPDFUtil* self, tova_bool* out_ready);
+// 0, or -1 without a valid document read by ranges.
+int32_t TPDFUtil_WantData(TPDFUtil* self, uint32_t bits);
+int32_t TPDFUtil_WantLogicalStructure(TPDFUtil* self);
+int32_t TPDFUtil_WantNamedDests(TPDFUtil* self);
+int32_t TPDFUtil_WantReadyForSearch(TPDFUtil* self);
+// 0 held (or asked for and held), -2/-3 pending, or an error.
+int32_t TPDFUtil_RequestReceived(TPDFUtil* self, uint32_t bit);
+int32_t TPDFUtil_RequestNamedDests(TPDFUtil* self);
+int32_t TPDFUtil_RequestHintTable(TPDFUtil* self, int32_t page);
+int32_t TPDFUtil_RequestPage(TPDFUtil* self, int32_t page);
+tova_bool TPDFUtil_HasWanted(const TPDFUtil* self);
+int32_t TPDFUtil_RequestWanted(TPDFUtil* self);
+// Answers every wanted structure with the result and forgets the wants.
+void TPDFUtil_NotifyWanted(TPDFUtil* self, int32_t result);
+void TPDFUtil_CancelWanted(TPDFUtil* self);
+void TPDFUtil_AbortContent(TPDFUtil* self);
+int32_t TPDFUtil_MakeReadyForOutlines(TPDFUtil* self);
+int32_t TPDFUtil_IsReadyForOutlines(TPDFUtil* self, tova_bool* out_ready);

@@ -202,17 +202,18 @@ constexpr uint32_t kGrey = 0x808080;
 
 }  // namespace
 
-// The view is drawn at the origin the page host gives with the paint: the
-// glue's buffer where it has one, grey where it has none yet.
+// The view is drawn where the page host puts the window's origin: the glue's
+// buffer where it has one, grey where it has none yet.
 int32_t TPDFUtil_DrawView(TPDFUtil* self, void* port, const TRect* origin, const TRect* rect)
 {
     int32_t width = 0, height = 0;
     TDocJoin_DeviceSize(self->fHandle, &width, &height);
-    const TRect device{origin->fX, origin->fY, width, height};
+    const TRect device{origin->fX + self->fViewRect.fX, origin->fY + self->fViewRect.fY, width, height};
     TDocJoinRect buffer{};
-    void* map = TDocJoin_GetBufferPtr(self->fHandle, &buffer);
+    void* map = (self->fDisplayBits & TOVA_PDFUTIL_DISPLAY_GEOMETRY_KNOWN) ? TDocJoin_GetBufferPtr(self->fHandle, &buffer)
+                                                                          : nullptr;
     TRect part{};
-    if (!TRect_IntersectRect(&device, rect, &part)) return 0;
+    if (width <= 0 || height <= 0 || !TRect_IntersectRect(&device, rect, &part)) return 0;
     if (map)
         TNPNFunc_DrawPixelMap(self->fNPP, self->fWindow->window, port, map, &part, part.fX - device.fX,
                               part.fY - device.fY);
@@ -224,8 +225,12 @@ int32_t TPDFUtil_DrawView(TPDFUtil* self, void* port, const TRect* origin, const
 int32_t TPDFUtil_Paint(TPDFUtil* self, void* port, const TRect* rect)
 {
     if (!self->fWindow || !self->fWindow->window || !rect) return TOVA_E_GENERIC;
-    const TRect view{rect->fX, rect->fY, int32_t(self->fWindow->width), int32_t(self->fWindow->height)};
+    const TRect window{rect->fX, rect->fY, int32_t(self->fWindow->width), int32_t(self->fWindow->height)};
+    const TRect view{window.fX + self->fViewRect.fX, window.fY + self->fViewRect.fY, self->fViewRect.fWidth,
+                     self->fViewRect.fHeight};
     TRect part{};
-    if (!TRect_IntersectRect(&view, rect, &part)) return 0;
-    return TPDFUtil_DrawView(self, port, &view, &part);
+    int32_t drawn = 0;
+    if (TRect_IntersectRect(&view, rect, &part)) drawn = TPDFUtil_DrawView(self, port, &window, &part);
+    TPDFUtil_DrawComponents(self, port, &window, rect);
+    return drawn;
 }

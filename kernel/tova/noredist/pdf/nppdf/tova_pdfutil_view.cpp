@@ -153,3 +153,47 @@ void TPDFUtil_SetRotation(TPDFUtil* self, int32_t degrees)
 }
 
 void TPDFUtil_RotateBy(TPDFUtil* self, int32_t delta) { TPDFUtil_SetRotation(self, TDocJoin_Rotation(self->fHandle) + delta); }
+
+int32_t TPDFUtil_Scale(TPDFUtil* self) { return TDocJoin_Scale(self->fHandle); }
+
+namespace {
+
+int32_t Scrolled(TPDFUtil* self)
+{
+    RefreshTail(self);
+    return 1;
+}
+
+}  // namespace
+
+int32_t TPDFUtil_ScrollDown(TPDFUtil* self, int32_t amount)
+{
+    ClearActions(self, false);
+    TDocJoin_VScroll(self->fHandle, amount);
+    return Scrolled(self);
+}
+
+int32_t TPDFUtil_ScrollUp(TPDFUtil* self, int32_t amount) { return TPDFUtil_ScrollDown(self, -amount); }
+
+int32_t TPDFUtil_ScrollDownOnly(TPDFUtil* self, int32_t amount)
+{
+    ClearActions(self, false);
+    TDocJoin_VScrollOnly(self->fHandle, amount);
+    return Scrolled(self);
+}
+
+int32_t TPDFUtil_ScrollRight(TPDFUtil* self, int32_t amount)
+{
+    ClearActions(self, false);
+    TDocJoin_HScroll(self->fHandle, amount);
+    return Scrolled(self);
+}
+
+int32_t TPDFUtil_ScrollLeft(TPDFUtil* self, int32_t amount) { return TPDFUtil_ScrollRight(self, -amount); }
+
+void TPDFUtil_SetDeviceSize(TPDFUtil* self, int32_t width, int32_t height)
+{
+    self->fDeviceWidth = width;
+    self->fDeviceHeight = height;
+    TDocJoin_SetDeviceSize(self->fHandle, width, height);
+}

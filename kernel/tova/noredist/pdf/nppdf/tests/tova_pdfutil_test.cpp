@@ -435,3 +435,56 @@ TEST_F(PDFUtilTest, TheSavedExtensionFileDescribesTheDocumentAndItsDisplay)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PDFUtilTest, TheVerticalBarsEndSquaresTurnPagesAndItsThumbDoesNothing)
+{
+    int32_t platform = 0;
+    NPWindow window{&platform, 0, 0, 120, 120, {}, 0};
+    viewer->fWindow = &window;
+    viewer->fDisplayFlag = TOVA_PDFUTIL_COMPO_VSCROLL;
+    TPDFUtil_LayoutComponents(viewer);
+    const std::string pdf = Document(3);
+    OpenServed(viewer, pdf, 3);
+    TPDFUtil_SetDeviceSize(viewer, 100, 120);
+    ASSERT_EQ(TPDFUtil_NumPages(viewer), 3);
+    // An extent taller than the view, seen from its top: the thumb starts
+    // below the top end square.
+    viewer->fExtentRect = TRect{0, 0, 100, 600};
+    viewer->fVisibleRect = TRect{0, 0, 100, 120};
+    EXPECT_EQ(TPDFUtil_ComponentsHit(viewer, 110, 110), 0);  // below the thumb, in the bottom end square
+    EXPECT_EQ(TDocJoin_CurrentPage(viewer->fHandle), 1);
+    EXPECT_EQ(TPDFUtil_ComponentsHit(viewer, 110, 5), 0);  // the top end square: the page before, not a line
+    EXPECT_EQ(TDocJoin_CurrentPage(viewer->fHandle), 0);
+    EXPECT_EQ(TPDFUtil_ComponentsHit(viewer, 110, 30), 0);  // the thumb: nothing
+    EXPECT_EQ(TDocJoin_CurrentPage(viewer->fHandle), 0);
+    EXPECT_EQ(TPDFUtil_ComponentsHit(viewer, 50, 50), -5);
+    // Disabled, the bar does nothing.
+    viewer->fExtentRect = TRect{0, 0, 1, 1};
+    EXPECT_EQ(TPDFUtil_ComponentsHit(viewer, 110, 110), 0);
+    EXPECT_EQ(TDocJoin_CurrentPage(viewer->fHandle), 0);
+}
+
+TEST_F(PDFUtilTest, TextSelectionWaitsForTheLogicalStructure)
+{
+    int32_t platform = 0;
+    NPWindow window{&platform, 0, 0, 100, 100, {}, 0};
+    viewer->fWindow = &window;
+    TPDFUtil_LayoutComponents(viewer);
+    OpenServed(viewer, TwoPageDocument());
+    viewer->fLinkMode = TOVA_PDFLINKMODE_TEXT;
+    // The glue names no ranges for it: once checked it is held and the press goes through.
+    viewer->fFlag &= ~uint32_t(TOVA_PDFUTIL_RECEIVED_LOGSTRUCT);
+    EXPECT_EQ(TPDFUtil_PointerDown(viewer, 10, 10), 0);
+    EXPECT_NE(viewer->fFlag & TOVA_PDFUTIL_RECEIVED_LOGSTRUCT, 0u);
+    EXPECT_EQ(viewer->fModeFlag & 0x1000, 0u);
+    // A percentage only once a request is open without its length announced.
+    EXPECT_EQ(TPDFUtil_DownloadPercent(viewer), 100);
+    TScatterContent_SetContentLength(Store(), 1000000);
+    Want({{900000, 100}});
+    ASSERT_EQ(TPDFUtil_RequestByteRange(viewer, 1, tova_false, &list), TOVA_E_IOSLEEP);
+    EXPECT_EQ(TPDFUtil_DownloadPercent(viewer), 1);
+}
+
+}  // namespace
