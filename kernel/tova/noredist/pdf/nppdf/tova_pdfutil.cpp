@@ -40,13 +40,6 @@ int32_t RoundUp(int32_t value)
     return up > INT_MAX ? INT_MAX & ~(TOVA_PDFUTIL_BLOCK - 1) : int32_t(up);
 }
 
-void ResponseProc(void* viewer, TContent* content)
-{
-    TPDFUtil* self = Viewer(viewer);
-    const TContentSpec* spec = TContent_ContentSpec(content);
-    if (TContent_ErrorCode(content) == 0 && spec->fStatusCode == 206) TDocJoin_NotifyContent(self->fHandle);
-}
-
 void DeleteRequestProc(void* viewer, void* block) { TDocJoin_NotifyDeleteRequest(Viewer(viewer)->fHandle, block); }
 
 int32_t NewPixelMap(TPDFUtil*, TDocJoinWord* record)
@@ -114,6 +107,37 @@ void DocumentOpened(TPDFUtil* self)
     TPDFUtil_RecordState(self, from);
     if (from == 5) TPDFUtil_RecordState(self, 6);
     TPDFUtil_RecordState(self, from == TOVA_PDFSTATE_OPEN_FILE_PAGE ? TOVA_PDFSTATE_DISPLAY : TOVA_PDFSTATE_OPENED);
+}
+
+constexpr uint32_t kLinearizationReported = 0x80000000;
+
+void DocumentState(TPDFUtil* self, const TDocJoinWord* record)
+{
+    switch (record[1]) {
+    case 0:
+        DocumentOpened(self);
+        return;
+    case 3:
+        // A document that is not linearised is still read in parts: this
+        // glue finds its pages without the hint table.
+        self->fDisplayBits |= kLinearizationReported;
+        TPDFUtil_RecordState(self, TOVA_PDFSTATE_LINEARIZATION_KNOWN);
+        return;
+    case 4: {
+        const int32_t result = int32_t(record[3]);
+        if (result == -23 || result == -14) {
+            TPDFUtil_GlueResult(self, -14);
+        } else if (result == -17) {
+            if (!(self->fDisplayBits & kLinearizationReported)) TPDFUtil_GlueResult(self, -17);
+            TPDFUtil_RecordState(self, TOVA_PDFSTATE_LINEARIZATION_KNOWN);
+        } else if (result == -15) {
+            TPDFUtil_GlueResult(self, -15);
+        }
+        return;
+    }
+    default:
+        return;
+    }
 }
 
 TRect RecordRect(const TDocJoinWord* words)
@@ -227,7 +251,7 @@ void TPDFUtil_Delete(TPDFUtil* self)
 
 int32_t TPDFUtil_NotifyCode(TPDFUtil* self, int32_t code)
 {
-    return self->fMessageProc ? self->fMessageProc(self->fHost, self, code, 0) : 0;
+    return TPDFUtil_NotifyValue(self, code, 0);
 }
 
 void TPDFUtil_StopWith(TPDFUtil* self, int32_t code)
@@ -240,7 +264,7 @@ void TPDFUtil_SetRangeMode(TPDFUtil* self, TScatterContent* store)
 {
     self->fScatterContent = store;
     self->fModeFlag |= TOVA_PDFUTIL_MODEFLAG_RANGE;
-    TScatterContent_SetClient(store, self, PDFUtil_NotifyNoBlockProc, ResponseProc);
+    TScatterContent_SetClient(store, self, PDFUtil_NotifyNoBlockProc, TPDFUtil_ResponseProc);
     TScatterContent_SetDeleteProc(store, DeleteRequestProc);
 }
 
@@ -394,7 +418,13 @@ int32_t TPDFUtil_SideEffectProc(void* viewer, TDocJoinWord* record)
         LinkResult(self, int32_t(record[1]));
         break;
     case TOVA_PDF_SIDEEFFECT_DOCSTATE:
-        if (record[1] == 0) DocumentOpened(self);
+        DocumentState(self, record);
+        break;
+    case TOVA_PDF_SIDEEFFECT_PASSWORD:
+        TPDFUtil_GlueResult(self, record[1] ? -20 : -18);
+        break;
+    case TOVA_PDF_SIDEEFFECT_GETVIEWSTATE:
+        record[1] = reinterpret_cast<TDocJoinWord>(&self->fPendingView);
         break;
     default:
         break;
@@ -411,6 +441,14 @@ int32_t TPDFUtil_Step(TPDFUtil* self)
         if (written != TOVA_E_OK && written != TOVA_E_WOULDBLOCK && written != TOVA_E_IOSLEEP) return written;
     }
     TDocJoin_Progress(self->fHandle, self->fTimeSlice);
+    if (TPDFUtil_HasWanted(self)) {
+        const int32_t wanted = TPDFUtil_RequestWanted(self);
+        if (wanted != TOVA_E_OK) return wanted;
+    }
+    if (self->fPageRequest != -1) {
+        const int32_t requested = TPDFUtil_RequestPage(self, self->fPageRequest);
+        if (requested != TOVA_E_OK) return requested;
+    }
     const int32_t advanced = TPDFUtil_Advance(self);
     if (advanced != TOVA_E_OK) return advanced;
     // The glue's value-4 bit: its engine has work left for the next slice.

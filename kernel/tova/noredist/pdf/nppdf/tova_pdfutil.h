@@ -57,6 +57,16 @@ enum : uint32_t {
 };
 
 enum : int32_t {
+    TOVA_PDFSTATE_CHECK_HTTPHEADER = 1,
+    TOVA_PDFSTATE_CHECK_CONTENT_LENGTH = 2,
+    TOVA_PDFSTATE_FIRSTPAGE_SIZE = 3,
+    TOVA_PDFSTATE_OPENING = 4,
+    TOVA_PDFSTATE_LINEARIZATION_KNOWN = 5,
+    TOVA_PDFSTATE_WAIT_OPEN = 6,
+    TOVA_PDFSTATE_NO_RANGE = 8,
+    TOVA_PDFSTATE_READ_ONLY_FIRSTPAGE = 10,
+    TOVA_PDFSTATE_OPEN_FIRSTPAGE = 11,
+    TOVA_PDFSTATE_OPEN_FILE = 13,
     TOVA_PDFSTATE_WHOLE_CONTENT = 12,
     TOVA_PDFSTATE_OPEN_FILE_PAGE = 14,
     TOVA_PDFSTATE_OPENED = 15,
@@ -70,6 +80,16 @@ enum : int32_t {
 
 enum : int32_t {
     TOVA_PDFMES_CREATED = 0,
+    TOVA_PDFMES_DESTROYED = 1,
+    TOVA_PDFMES_REQUEST_PASSWORD = 2,
+    TOVA_PDFMES_REQUEST_PASSWORD_AGAIN = 3,
+    TOVA_PDFMES_ERROR_NO_LENGTH = 4,
+    TOVA_PDFMES_CONFIRM_LARGE_CONTENT = 5,
+    TOVA_PDFMES_ERROR_NO_RANGE = 7,
+    TOVA_PDFMES_ERROR_TOO_LARGE = 9,
+    TOVA_PDFMES_NOTIFY_FIRSTPAGE_ONLY = 10,
+    TOVA_PDFMES_ERROR_HTTP = 13,
+    TOVA_PDFMES_WARN_FIRSTPAGE_TOO_LARGE = 14,
     TOVA_PDFMES_DISPLAY_BEGIN = 17,
     TOVA_PDFMES_DISPLAY_END = 18,
     TOVA_PDFMES_CONFIRM_PURGE = 15,
@@ -123,8 +143,14 @@ enum : int32_t {
 
 struct TPDFUtil;
 struct TContent;
+// What the viewer tells its host; the values are filled for the codes that carry them.
+struct TPDFUtilMessage {
+    int32_t fCode;
+    int32_t fValue;
+    int32_t fSecondValue;
+};
 // The host's message procedure: the answer to a message (0 accepts).
-using TPDFUtilMessageProc = int32_t (*)(void* host, TPDFUtil* viewer, int32_t code, int32_t value);
+using TPDFUtilMessageProc = int32_t (*)(void* host, TPDFUtil* viewer, const TPDFUtilMessage* message);
 
 struct TPDFUtil {
     NPP fNPP;
@@ -175,6 +201,7 @@ struct TPDFUtil {
     TDocJoinPageViewState fPendingView;
     int32_t fViewStateSwitch;
     TString fPassword;
+    TContent* fStreamContent;  // the document stream's content while its first response is examined
     int32_t fSoftLimit;
 };
 
@@ -212,6 +239,9 @@ void TPDFUtil_Schedule(TPDFUtil* self);
 // or an error (-6 no memory, -1 no content behind the stream).
 int32_t TPDFUtil_Start(TPDFUtil* self, NPStream* stream);
 int32_t TPDFUtil_StartContent(TPDFUtil* self, TContent* content);
+// The viewer's store for a document at the URL (none for a local one), of a
+// length when known: 0, -6, or -1 when it has one already.
+int32_t TPDFUtil_NewScatterContent(TPDFUtil* self, TURLString url, int32_t length);
 // Moves the document through its states as far as the data allows.
 int32_t TPDFUtil_Advance(TPDFUtil* self);
 // The instance timer's procedure: one step, then the timer re-armed at once
@@ -308,6 +338,32 @@ int32_t TPDFUtil_OutlineTitle(TPDFUtil* self, TPDFOutlineTraverseX* traversal, i
 int32_t TPDFUtil_DocInfoString(TPDFUtil* self, const char* key, int32_t charset, TString* out_string,
                                int32_t* out_charset);
 
+// ---- Reading a network document ----
+void TPDFUtil_SetLocalMode(TPDFUtil* self);
+void TPDFUtil_SetNoRangeMode(TPDFUtil* self);
+// Sends the code and ends the document's states.
+void TPDFUtil_Stop(TPDFUtil* self, int32_t code);
+void TPDFUtil_HTTPError(TPDFUtil* self, int32_t error, int32_t status);
+// The first response's headers: range requests, the whole body, or a stop.
+int32_t TPDFUtil_CheckHTTPHeader(TPDFUtil* self);
+void TPDFUtil_NoRangeNoBlockProc(void* viewer, int32_t offset);
+void TPDFUtil_ResponseProc(void* viewer, TContent* content);
+void TPDFUtil_DebugBarProc(TPDFUtil* self, int32_t off, int32_t len, int32_t content_length, int32_t amount);
+void TPDFUtil_ClearRedraw(TPDFUtil* self);
+void TPDFUtil_SetStopProgress(TPDFUtil* self);
+// Host answers to the viewer's questions.
+int32_t TPDFUtil_SetPassword(TPDFUtil* self, const char* text, int32_t length);
+void TPDFUtil_GiveUpPassword(TPDFUtil* self);
+void TPDFUtil_AnswerContentLength(TPDFUtil* self, tova_bool yes);
+void TPDFUtil_AllowPurge(TPDFUtil* self);
+void TPDFUtil_RefusePurge(TPDFUtil* self);
+void TPDFUtil_SetThresholds(TPDFUtil* self, int32_t nmax, int32_t rmax, int32_t pmax, int32_t dmax, int32_t cache,
+                            int32_t soft);
+void TPDFUtil_EnableRangeRequests(TPDFUtil* self);
+// Local files: 0 or an error; the size of a file, -1 when it cannot be opened.
+int32_t TPDFUtil_OpenLocalFile(TPDFUtil* self, const char* file_name);
+int32_t TPDFUtil_OpenFile(TPDFUtil* self, const char* file_name, int32_t size);
+
 // ---- Components, pointer and links ----
 void TPDFUtil_LayoutComponents(TPDFUtil* self);
 // `origin` is where the window's top-left lies in the port.
@@ -351,6 +407,7 @@ int32_t TPDFUtil_Navigate(TPDFUtil* self, int32_t direction);
 int32_t TPDFUtil_NavigateBy(TPDFUtil* self, int32_t direction, int32_t amount);
 void TPDFUtil_NotifyLinkResult(TPDFUtil* self, int32_t value);
 int32_t TPDFUtil_NotifyValue(TPDFUtil* self, int32_t code, int32_t value);
+int32_t TPDFUtil_NotifyValues(TPDFUtil* self, int32_t code, int32_t value, int32_t second);
 
 // ---- Structures the glue names ----
 // Whether a structure's bytes are all held: 0 (with the answer) or an error.

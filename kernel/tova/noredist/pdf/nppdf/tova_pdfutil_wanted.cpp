@@ -81,7 +81,13 @@ int32_t Notify(TPDFUtil* self, int32_t code, int32_t value) { return TPDFUtil_No
 
 int32_t TPDFUtil_NotifyValue(TPDFUtil* self, int32_t code, int32_t value)
 {
-    return self->fMessageProc ? self->fMessageProc(self->fHost, self, code, value) : 0;
+    return TPDFUtil_NotifyValues(self, code, value, 0);
+}
+
+int32_t TPDFUtil_NotifyValues(TPDFUtil* self, int32_t code, int32_t value, int32_t second)
+{
+    const TPDFUtilMessage message{code, value, second};
+    return self->fMessageProc ? self->fMessageProc(self->fHost, self, &message) : 0;
 }
 
 int32_t TPDFUtil_CheckReceived(TPDFUtil* self, uint32_t bit, tova_bool* out_ready)

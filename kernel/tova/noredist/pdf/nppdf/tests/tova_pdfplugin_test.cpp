@@ -15,7 +15,7 @@
 
 namespace {
 
-int32_t Message(void*, TPDFUtil*, int32_t, int32_t) { return 0; }
+int32_t Message(void*, TPDFUtil*, const TPDFUtilMessage*) { return 0; }
 
 class PDFPluginTest : public BrowserWithWindowTest {
 protected:
@@ -99,9 +99,9 @@ struct Told {
     int32_t fAnswer = 0;
 };
 Told gTold;
-int32_t Recorded(void*, TPDFUtil*, int32_t code, int32_t)
+int32_t Recorded(void*, TPDFUtil*, const TPDFUtilMessage* message)
 {
-    gTold.fCodes.push_back(code);
+    gTold.fCodes.push_back(message->fCode);
     return gTold.fAnswer;
 }
 

@@ -24,9 +24,9 @@ protected:
     {
         ContentTest::SetUp();
         ASSERT_TRUE(TPDFPlugin_ClassInit());
-        viewer = TPDFUtil_BREK_New(this, [](void* host, TPDFUtil*, int32_t code, int32_t value) {
-            static_cast<PDFUtilTest*>(host)->messages.push_back(code);
-            static_cast<PDFUtilTest*>(host)->values.push_back(value);
+        viewer = TPDFUtil_BREK_New(this, [](void* host, TPDFUtil*, const TPDFUtilMessage* message) {
+            static_cast<PDFUtilTest*>(host)->messages.push_back(message->fCode);
+            static_cast<PDFUtilTest*>(host)->values.push_back(message->fValue);
             return 0;
         });
         ASSERT_NE(viewer, nullptr);
@@ -274,8 +274,8 @@ TEST_F(PDFUtilTest, AStreamReadWholeOpensOnItsFirstPageOrStopsWithTheGluesAnswer
                           {std::string(3000, 'x'), TOVA_PDFMES_ERROR_NEWDOC, -1, -1, 0}};
     for (const Case& c : cases) {
         std::vector<int32_t> seen;
-        TPDFUtil* reader = TPDFUtil_BREK_New(&seen, [](void* host, TPDFUtil*, int32_t code, int32_t) {
-            static_cast<std::vector<int32_t>*>(host)->push_back(code);
+        TPDFUtil* reader = TPDFUtil_BREK_New(&seen, [](void* host, TPDFUtil*, const TPDFUtilMessage* message) {
+            static_cast<std::vector<int32_t>*>(host)->push_back(message->fCode);
             return 0;
         });
         ASSERT_NE(reader, nullptr);
