@@ -34,8 +34,8 @@ bool RangeCapable(TContent* content)
 {
     const TURLString url = TContent_ContentSpec(content)->fURL;
     if (!url) return false;
-    TovaLocked<const char, TFixedString> text(url);
-    const char* p = text.get();
+    TovaLocked<const char, TFixedString> block(url);
+    const char* p = block.get() ? block.get() + TOVA_FIXEDSTRING_TEXT : nullptr;
     return p && (strncasecmp(p, "http:", 5) == 0 || strncasecmp(p, "https:", 6) == 0);
 }
 
@@ -184,9 +184,9 @@ int32_t OpenFirstPage(TPDFUtil* self)
 
 int32_t OpenFile(TPDFUtil* self, int32_t next)
 {
-    TovaLocked<const char, TFixedString> name(TScatterContent_URL(self->fScatterContent));
-    const int32_t opened =
-        TDocJoin_NewDocFilename(self->fHandle, self->fScatterContent, name.get() ? name.get() : "", self->fDMax);
+    TovaLocked<const char, TFixedString> block(TScatterContent_URL(self->fScatterContent));
+    const char* name = block.get() ? block.get() + TOVA_FIXEDSTRING_TEXT : "";
+    const int32_t opened = TDocJoin_NewDocFilename(self->fHandle, self->fScatterContent, name, self->fDMax);
     if (opened != 0) {
         TPDFUtil_GlueResult(self, opened);
         return opened;

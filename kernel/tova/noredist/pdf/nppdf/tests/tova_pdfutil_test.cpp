@@ -18,6 +18,8 @@
 
 namespace {
 
+int32_t gLastSecond = 0;
+
 class PDFUtilTest : public ContentTest {
 protected:
     void SetUp() override
@@ -27,6 +29,7 @@ protected:
         viewer = TPDFUtil_BREK_New(this, [](void* host, TPDFUtil*, const TPDFUtilMessage* message) {
             static_cast<PDFUtilTest*>(host)->messages.push_back(message->fCode);
             static_cast<PDFUtilTest*>(host)->values.push_back(message->fValue);
+            gLastSecond = message->fSecondValue;
             return 0;
         });
         ASSERT_NE(viewer, nullptr);
@@ -485,6 +488,134 @@ TEST_F(PDFUtilTest, TextSelectionWaitsForTheLogicalStructure)
     Want({{900000, 100}});
     ASSERT_EQ(TPDFUtil_RequestByteRange(viewer, 1, tova_false, &list), TOVA_E_IOSLEEP);
     EXPECT_EQ(TPDFUtil_DownloadPercent(viewer), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PDFUtilTest, TheFirstResponseDecidesHowTheDocumentIsRead)
+{
+    const std::string pdf = TwoPageDocument();
+    const std::string length = "Content-Length: " + std::to_string(pdf.size()) + "\r\n";
+    const int32_t size = int32_t(pdf.size());
+    struct Case {
+        const char* fName;
+        std::string fHeader;
+        int32_t fDMax, fSoft;
+        int32_t fMessage;  // -1 none
+        int32_t fState;
+        uint32_t fMode;
+    } cases[] = {
+        {"no length", "", INT_MAX, INT_MAX, TOVA_PDFMES_ERROR_NO_LENGTH, TOVA_PDFSTATE_DONE, 0},
+        {"an encoded body", length + "Content-Encoding: GZip\r\n", INT_MAX, INT_MAX, TOVA_PDFMES_ERROR_NO_LENGTH,
+         TOVA_PDFSTATE_DONE, 0},
+        {"ranges refused", length + "Accept-Ranges: none\r\n", INT_MAX, INT_MAX, TOVA_PDFMES_ERROR_NO_RANGE,
+         TOVA_PDFSTATE_DONE, 0},  // the stop sets the local procedures back
+        {"one byte above dmax", length, size - 1, INT_MAX, TOVA_PDFMES_ERROR_TOO_LARGE,
+         TOVA_PDFSTATE_CHECK_CONTENT_LENGTH, TOVA_PDFUTIL_MODEFLAG_RANGE},
+        {"one byte above the soft limit", length + "Accept-Ranges: bytes\r\n", INT_MAX, size - 1,
+         TOVA_PDFMES_CONFIRM_LARGE_CONTENT, TOVA_PDFSTATE_CHECK_CONTENT_LENGTH, TOVA_PDFUTIL_MODEFLAG_RANGE},
+        {"exactly dmax", length, size, size, -1, TOVA_PDFSTATE_DONE, TOVA_PDFUTIL_MODEFLAG_RANGE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fName);
+        std::vector<int32_t> seen;
+        TPDFUtil* reader = TPDFUtil_BREK_New(&seen, [](void* host, TPDFUtil*, const TPDFUtilMessage* message) {
+            static_cast<std::vector<int32_t>*>(host)->push_back(message->fCode);
+            return 0;
+        });
+        ASSERT_NE(reader, nullptr);
+        TPDFUtil_EnableRangeRequests(reader);
+        reader->fDMax = c.fDMax;
+        reader->fSoftLimit = c.fSoft;
+        fScripted.fRounds = 0;
+        fScripted.fBody = pdf;
+        fScripted.fHeader = c.fHeader;
+        TContent* content = Open("http://pdf.test/ranged.pdf");
+        ASSERT_NE(content, nullptr);
+        RunUntilIdle(1);
+        TDocJoin_SetDeviceSize(reader->fHandle, 100, 100);
+        int32_t result = TPDFUtil_StartContent(reader, content);
+        for (int32_t round = 0; round < 100 && (result == TOVA_E_WOULDBLOCK || result == TOVA_E_IOSLEEP); round++) {
+            RunUntilIdle(1);
+            result = TPDFUtil_Step(reader);
+        }
+        if (c.fMessage < 0) {
+            EXPECT_TRUE(seen.empty() || std::find(seen.begin(), seen.end(), TOVA_PDFMES_ERROR_NO_LENGTH) == seen.end());
+            EXPECT_EQ(TPDFUtil_NumPages(reader), 2);
+        } else {
+            EXPECT_NE(std::find(seen.begin(), seen.end(), c.fMessage), seen.end());
+            EXPECT_NE(reader->fFlag & TOVA_PDFUTIL_STOP_PROGRESS, 0u);
+        }
+        EXPECT_EQ(reader->fState, c.fState);
+        EXPECT_EQ(reader->fModeFlag & (uint32_t(TOVA_PDFUTIL_MODEFLAG_RANGE) | TOVA_PDFUTIL_MODEFLAG_NO_RANGE), c.fMode);
+        TScatterContent_StopLoading(reader->fScatterContent);
+        TContent_Delete(content);
+        TPDFUtil_Delete(reader);
+    }
+    fScripted.fHeader.clear();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PDFUtilTest, ARangeAnswerOfTheWholeBodyFallsBackOrStops)
+{
+    struct Case {
+        int32_t fStatus;
+        int32_t fNMax;
+        int32_t fMessage;  // -1 none
+        int32_t fState;
+    } cases[] = {
+        {206, INT_MAX, -1, 0},
+        {200, INT_MAX, TOVA_PDFMES_ERROR_NO_RANGE, TOVA_PDFSTATE_DONE},
+        {416, INT_MAX, TOVA_PDFMES_ERROR_NO_RANGE, TOVA_PDFSTATE_DONE},
+        // Long enough for first-page reading: the state machine reads on.
+        {200, 1000, -1, TOVA_PDFSTATE_READ_ONLY_FIRSTPAGE},
+        {404, INT_MAX, TOVA_PDFMES_ERROR_HTTP, TOVA_PDFSTATE_DONE},
+        {302, INT_MAX, TOVA_PDFMES_ERROR_HTTP, TOVA_PDFSTATE_DONE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fStatus);
+        messages.clear();
+        values.clear();
+        viewer->fState = 0;
+        viewer->fFlag &= ~uint32_t(TOVA_PDFUTIL_STOP_PROGRESS);
+        viewer->fModeFlag = 0;
+        TScatterContent_Delete(Store());
+        TScatterContent* store = TScatterContent_New(&fClass, nullptr);
+        ASSERT_NE(store, nullptr);
+        TScatterContent_SetURL(store, URL("http://pdf.test/doc.pdf"));
+        TScatterContent_SetContentLength(store, 1000000);
+        TPDFUtil_SetRangeMode(viewer, store);
+        viewer->fNMax = c.fNMax;
+        fScripted.fRounds = 0;
+        fScripted.fStatus = c.fStatus;
+        fScripted.fBody = std::string(c.fStatus == 206 ? 100 : 5000, 'b');
+        fScripted.fHeader = c.fStatus == 206 ? "Content-Range: bytes 0-99/1000000\r\n" : "";
+        TScatterRangeList_Clear(&list);
+        Want({{0, 100}});
+        ASSERT_EQ(TPDFUtil_RequestByteRange(viewer, 1, tova_false, &list), TOVA_E_IOSLEEP);
+        for (int32_t round = 0; round < 20 && !TScatterContent_IsIdle(Store()); round++) {
+            RunUntilIdle(1);
+            TScatterContent_WriteReceivedData(Store());
+        }
+        if (c.fMessage < 0) {
+            EXPECT_TRUE(messages.empty());
+        } else {
+            ASSERT_EQ(messages, std::vector<int32_t>{c.fMessage});
+            EXPECT_NE(viewer->fFlag & TOVA_PDFUTIL_STOP_PROGRESS, 0u);
+        }
+        if (c.fMessage == TOVA_PDFMES_ERROR_HTTP) {
+            EXPECT_EQ(gLastSecond, c.fStatus);  // the HTTP status travels as the second value
+        }
+        EXPECT_EQ(viewer->fState, c.fState);
+        TScatterContent_StopLoading(Store());
+    }
+    fScripted.fStatus = 200;
+    fScripted.fHeader.clear();
 }
 
 }  // namespace
