@@ -4,6 +4,7 @@
 
 #include "tova/libtova/guibase/tova_awsevent.h"
 #include "tova/libwww/browser/tova_browser.h"
+#include "tova/libwww/browser/tova_browser_history.h"
 #include "tova/libwww/nsplugin/tova_nsplugin_funcs.h"
 #include "tova/noredist/pdf/nppdf/tova_pdf_brek.h"
 
@@ -13,6 +14,7 @@ constexpr char kName[] = "pdf plugin name";
 constexpr char kDescription[] = "pdf plugin description";
 constexpr uint16_t kNormalStream = 1;
 constexpr uint32_t kPaneRefusesViewer = 0x1;
+constexpr uint32_t kHistoryPDF = 0x08;
 constexpr int32_t kExtensionTypeLength = int32_t(sizeof(kPDFPlugin_ExtensionType) - 1);
 
 tova_bool ClassInitProc(TNSPlugin*, tova_pix, TNSPlugin_Class*) { return TPDFPlugin_ClassInit(); }
@@ -89,20 +91,33 @@ NPError TPDFPlugin_New(NPMIMEType, NPP npp, uint16_t, int16_t, char*[], char*[],
     npp->pdata = viewer;
     viewer->fNPP = npp;
     if (host) viewer->fWakeProc = host->fWakeProc;
+    TBrowser* browser = instance ? TNPNFunc_InstanceBrowser(npp) : nullptr;
+    if (browser) browser->fPDFViewer = viewer;
+    TDocJoin_SetNotifyProc(viewer->fHandle, viewer, nullptr);
     // The host may refuse a viewer it cannot show (one document at a time).
     if (TPDFUtil_NotifyCode(viewer, TOVA_PDFMES_CREATED) != 0) {
         TPDFUtil_Delete(viewer);
         npp->pdata = nullptr;
+        if (browser) browser->fPDFViewer = nullptr;
         return NPERR_GENERIC_ERROR;
     }
     // The viewer draws into the page's own port, over what lies below it.
     if (instance) TNSPlugin_BrowserFuncs()->setvalue(npp, NPPVpluginWindowBool, reinterpret_cast<void*>(1));
+    // The page's history entry remembers that it showed a PDF.
+    if (instance && instance->fPane && instance->fPane->fWindow)
+        (void)TBrowserHistory_SetPaneNodeFlags(&instance->fPane->fWindow->fHistory, instance->fPane, kHistoryPDF,
+                                               tova_true);
     return NPERR_NO_ERROR;
 }
 
 NPError TPDFPlugin_Destroy(NPP npp, NPSavedData**)
 {
-    TPDFUtil_Delete(Viewer(npp));
+    TPDFUtil* viewer = Viewer(npp);
+    if (viewer) TPDFUtil_NotifyCode(viewer, TOVA_PDFMES_DESTROYED);
+    const auto* instance = npp ? static_cast<const TNSPlugin_Instance*>(npp->ndata) : nullptr;
+    TBrowser* browser = instance && viewer ? TNPNFunc_InstanceBrowser(npp) : nullptr;
+    if (browser && browser->fPDFViewer == viewer) browser->fPDFViewer = nullptr;
+    TPDFUtil_Delete(viewer);
     if (npp) npp->pdata = nullptr;
     return NPERR_NO_ERROR;
 }

@@ -151,6 +151,7 @@ void ViewReport(TPDFUtil* self, TDocJoinWord* record)
         const int32_t count = TDocJoin_NumPages(self->fHandle);
         if ((count > 0 && self->fPendingPage >= count) || count < 0)
             self->fPendingPage = TDocJoin_GetMostVisiblePage(self->fHandle);
+        TDocJoin_RestorePageViewState(self->fHandle, &self->fPendingView, 1);
         return;
     }
     if (record[1] != 3) return;

@@ -204,7 +204,8 @@ int32_t TPDFUtil_SavePageViewState(TPDFUtil* self, int32_t anchor, TDocJoinPageV
 int32_t TPDFUtil_RestorePageViewState(TPDFUtil* self, const TDocJoinPageViewState* state, tova_bool now)
 {
     if (!state) return TOVA_E_GENERIC;
-    return TDocJoin_RestorePageViewState(self->fHandle, state, now ? 1 : 0);
+    // The glue keeps a state it is not to apply now for its next layout.
+    return TDocJoin_RestorePageViewState(self->fHandle, state, now ? 0 : 1);
 }
 
 void TPDFUtil_LoadPageViewState(TPDFUtil* self, const void* saved)

@@ -76,14 +76,17 @@ int32_t CheckPage(TPDFUtil* self)
 
 int32_t RequestFirstPage(TPDFUtil* self)
 {
-    int32_t page = self->fPendingPage;
+    const int32_t asked = self->fPendingPage;
+    int32_t page = asked;
     if (page < 0) page = TDocJoin_FirstPage(self->fHandle);
     if (page < 0) page = 0;
     const int32_t requested = TPDFUtil_RequestPage(self, page);
     if (requested != TOVA_E_OK) return requested;
     tova_bool ready = tova_false;
     if (TPDFUtil_IsPageReady(self, page, &ready) == 0 && !ready) return TOVA_E_IOSLEEP;
-    if (page != TDocJoin_CurrentPage(self->fHandle)) TDocJoin_SetCurrentPage(self->fHandle, page);
+    // A page asked for before the document opened is shown once its data is
+    // here; otherwise the page the view moved to stays.
+    if (asked >= 0 && page != TDocJoin_CurrentPage(self->fHandle)) TDocJoin_SetCurrentPage(self->fHandle, page);
     TPDFUtil_RecordState(self, TOVA_PDFSTATE_DONE);
     if ((self->fFlag & TOVA_PDFUTIL_RECEIVED_NAMEDDESTS) && (self->fDisplayBits & TOVA_PDFUTIL_DISPLAY_WAIT_NAMEDDESTS)) {
         if (self->fDisplayNesting == 0) {

@@ -230,6 +230,16 @@ void OpenServed(TPDFUtil* viewer, const std::string& pdf, int32_t pages = 2)
     }
 }
 
+// The same in a window of 100 x 100 with no components.
+void OpenInWindow(TPDFUtil* viewer, const std::string& pdf)
+{
+    static int32_t platform = 0;
+    static NPWindow window{&platform, 0, 0, 100, 100, {}, 0};
+    viewer->fWindow = &window;
+    TPDFUtil_LayoutComponents(viewer);
+    OpenServed(viewer, pdf);
+}
+
 TEST_F(PDFUtilTest, TheGlueOpensAndDrawsADocumentOutOfTheStore)
 {
     OpenServed(viewer, TwoPageDocument());
@@ -471,11 +481,7 @@ TEST_F(PDFUtilTest, TheVerticalBarsEndSquaresTurnPagesAndItsThumbDoesNothing)
 
 TEST_F(PDFUtilTest, TextSelectionWaitsForTheLogicalStructure)
 {
-    int32_t platform = 0;
-    NPWindow window{&platform, 0, 0, 100, 100, {}, 0};
-    viewer->fWindow = &window;
-    TPDFUtil_LayoutComponents(viewer);
-    OpenServed(viewer, TwoPageDocument());
+    OpenInWindow(viewer, TwoPageDocument());
     viewer->fLinkMode = TOVA_PDFLINKMODE_TEXT;
     // The glue names no ranges for it: once checked it is held and the press goes through.
     viewer->fFlag &= ~uint32_t(TOVA_PDFUTIL_RECEIVED_LOGSTRUCT);
@@ -616,6 +622,108 @@ TEST_F(PDFUtilTest, ARangeAnswerOfTheWholeBodyFallsBackOrStops)
     }
     fScripted.fStatus = 200;
     fScripted.fHeader.clear();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PDFUtilTest, ThePendingViewIsFilledPartByPartAndClamped)
+{
+    OpenServed(viewer, TwoPageDocument());
+    TPDFUtil_SetPendingPagePosition(viewer, 1, 2, 40000.0, -40000.0);
+    const TDocJoinPageViewState& v = viewer->fPendingView;
+    EXPECT_EQ(v.fFlags, 0x10000000 | 0x70);
+    EXPECT_EQ(v.fPage, 1);
+    EXPECT_EQ(v.fPlacement, 2);
+    EXPECT_EQ(v.fX, 32767.0);
+    EXPECT_EQ(v.fY, -32768.0);
+    TPDFUtil_SetPendingScale(viewer, 5000);
+    EXPECT_EQ(v.fScale, 1000);
+    viewer->fViewStateSwitch = 0;
+    TPDFUtil_SetPendingLayout(viewer, 3);
+    EXPECT_EQ(v.fFlags, 0x70 | 0x4 | 0x1);
+    EXPECT_NE(viewer->fFlag & TOVA_PDFUTIL_LAYOUT_COLUMN, 0u);
+    // A layout already set is not set again; single page clears both.
+    EXPECT_EQ(TPDFUtil_SetColumnLayout(viewer), 0);
+    TPDFUtil_SetFacingLayout(viewer);
+    EXPECT_EQ(viewer->fFlag & (TOVA_PDFUTIL_LAYOUT_COLUMN | TOVA_PDFUTIL_LAYOUT_FACING), uint32_t(TOVA_PDFUTIL_LAYOUT_FACING));
+    EXPECT_EQ(TDocJoin_LayoutMode(viewer->fHandle), 2);
+    TPDFUtil_SetSinglePageLayout(viewer);
+    EXPECT_EQ(viewer->fFlag & (TOVA_PDFUTIL_LAYOUT_COLUMN | TOVA_PDFUTIL_LAYOUT_FACING), 0u);
+    EXPECT_EQ(TDocJoin_LayoutMode(viewer->fHandle), 0);
+}
+
+TEST_F(PDFUtilTest, ViewPointsMapToThePageAndTheViewCopies)
+{
+    OpenInWindow(viewer, TwoPageDocument());
+    int32_t page = -1;
+    double x = 0, y = 0;
+    EXPECT_EQ(TPDFUtil_MapViewPoint(viewer, 150, 10, &page, &x, &y), -5);  // outside the view
+    ASSERT_EQ(TPDFUtil_MapViewPoint(viewer, 10, 10, &page, &x, &y), 0);
+    EXPECT_EQ(page, 0);
+    // The view as the glue drew it: the page's blue square at the same pixel.
+    TWWWPixelMap copy{};
+    ASSERT_EQ(TPDFUtil_CopyView(viewer, &copy), 0);
+    TDocJoinRect rect{};
+    const auto* buffer = static_cast<TWWWPixelMap*>(TDocJoin_GetBufferPtr(viewer->fHandle, &rect));
+    EXPECT_EQ(copy.fWidth, buffer->fWidth);
+    auto* pixels = static_cast<uint8_t*>(TWWWPixelMap_LockPixel(&copy, nullptr, nullptr));
+    uint32_t value = 0;
+    memcpy(&value, pixels + 40 * copy.fRowBytes + 40 * 4, 4);
+    EXPECT_EQ(value & 0xFFFFFF, 0x0000FFu);
+    TWWWPixelMap_UnlockPixel(&copy);
+    TWWWPixelMap_Finalize(&copy);
+    // Marks and bookmarks from what is shown: the view's centre on page 1.
+    TDDExtMark mark;
+    ASSERT_EQ(TPDFUtil_BREK_MakeMarkFromView(viewer, &mark), 0);
+    EXPECT_EQ(mark.fPage, 1);
+    EXPECT_EQ(mark.fClass, 1);
+    TDDExtBookmark bookmark;
+    ASSERT_EQ(TPDFUtil_BREK_MakeBookmarkFromView(viewer, &bookmark), 0);
+    EXPECT_EQ(bookmark.fX, mark.fX);
+    EXPECT_EQ(bookmark.fY, mark.fY);
+    EXPECT_EQ(bookmark.fRate, TDocJoin_Scale(viewer->fHandle));
+    EXPECT_EQ(bookmark.fOrigin, TOVA_DDEXT_ORIGIN_CENTER);
+    TDDExtBookmark_Tidy(&bookmark);
+}
+
+TEST_F(PDFUtilTest, GoingToABookmarkOrMarkShowsItsPage)
+{
+    OpenServed(viewer, TwoPageDocument());
+    ASSERT_GT(TPDFUtil_BREK_SaveDDExtFileX(viewer, nullptr, false), 0);  // the tree describes the document
+    TDDExtBookmark bookmark;
+    TDDExtBookmark_Clear(&bookmark);
+    bookmark.fPage = 2;
+    bookmark.fX = 50;
+    bookmark.fY = 100;
+    bookmark.fHasPosition = 1;
+    bookmark.fRate = 200;
+    bookmark.fOrigin = TOVA_DDEXT_ORIGIN_LEFTTOP;
+    ASSERT_EQ(TPDFUtil_BREK_AppendBookmarkElement(viewer, 1, &bookmark), 0);
+    bookmark.fPage = 9;  // beyond the document
+    ASSERT_EQ(TPDFUtil_BREK_AppendBookmarkElement(viewer, 2, &bookmark), 0);
+    EXPECT_EQ(TPDFUtil_BREK_GoBookmark(viewer, 3), -5);
+    EXPECT_EQ(TPDFUtil_BREK_GoBookmark(viewer, 2), -1);
+    ASSERT_EQ(TPDFUtil_BREK_GoBookmark(viewer, 1), 0);
+    for (int32_t round = 0; round < 20; round++) TPDFUtil_Step(viewer);
+    EXPECT_EQ(TDocJoin_CurrentPage(viewer->fHandle), 1);
+    EXPECT_EQ(TDocJoin_Scale(viewer->fHandle), 200);
+
+    TDDExtMark mark;
+    TDDExtMark_Clear(&mark);
+    mark.fPage = 1;
+    mark.fX = 30;
+    mark.fY = 40;
+    mark.fClass = 1;
+    ASSERT_EQ(TPDFUtil_BREK_AppendMarkElement(viewer, 1, &mark), 0);
+    mark.fX = 5000;  // outside the page
+    ASSERT_EQ(TPDFUtil_BREK_AppendMarkElement(viewer, 2, &mark), 0);
+    EXPECT_EQ(TPDFUtil_BREK_GoMark(viewer, 2), -1);
+    ASSERT_EQ(TPDFUtil_BREK_GoMark(viewer, 1), 0);
+    for (int32_t round = 0; round < 20; round++) TPDFUtil_Step(viewer);
+    EXPECT_EQ(TDocJoin_CurrentPage(viewer->fHandle), 0);
+    EXPECT_EQ(TDocJoin_Scale(viewer->fHandle), 200);  // the zoom stays as it is
 }
 
 }  // namespace
