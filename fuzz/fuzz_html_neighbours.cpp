@@ -119,6 +119,7 @@ void TNSPlugin_FinishStream(TNSPluginBag*, tova_pix) {}
 // Nor embeds that an event could reach, nor plug-in classes to switch.
 tova_pix TPageDepot_EmbedInstance(TPageDepot*, tova_pix) { return tova_pix_nil; }
 int32_t TNSPlugin_HandleEvent(TPageDepot*, tova_pix, const TAWSEvent*) { return 0; }
+int32_t TNSPlugin_HandleEmbedEvent(TPageDepot*, tova_pix, const TAWSEvent*) { return 0; }
 TNSPluginRegistry* TBrowser_PluginRegistry(TBrowser*) { return nullptr; }
 void TNSPlugin_SetMIMEHandler(TNSPluginRegistry*, int32_t, tova_bool, tova_bool) {}
 void TNSPlugin_EnableClassID(TNSPluginRegistry*, const char*, int32_t, tova_bool) {}

@@ -158,10 +158,10 @@ bool IsBrowsersPane(TBrowser* browser, const TBrowserPane* pane)
     return found;
 }
 
-// The instance showing the object, nil when the pane, its page or the
+// The page embed the object names, nil when the pane, its page or the
 // object is not one the browser knows. The object is looked up among the
 // page's embeds rather than trusted: it comes from the host's windows.
-tova_pix InstanceOf(TBrowser* browser, TBrowserPane* pane, uintptr_t object, TPageDepot** outDepot)
+tova_pix EmbedOf(TBrowser* browser, TBrowserPane* pane, uintptr_t object, TPageDepot** outDepot)
 {
     if (!browser || !pane || !object || !IsBrowsersPane(browser, pane))
         return tova_pix_nil;
@@ -173,7 +173,7 @@ tova_pix InstanceOf(TBrowser* browser, TBrowserPane* pane, uintptr_t object, TPa
         if (uintptr_t(embed) != object)
             continue;
         *outDepot = depot;
-        return TPageDepot_EmbedInstance(depot, embed);
+        return embed;
     }
     return tova_pix_nil;
 }
@@ -181,10 +181,10 @@ tova_pix InstanceOf(TBrowser* browser, TBrowserPane* pane, uintptr_t object, TPa
 void HandOver(TBrowser* browser, TBrowserPane* pane, uintptr_t object, const TAWSEvent* event, bool wake)
 {
     TPageDepot* depot = nullptr;
-    const tova_pix instance = InstanceOf(browser, pane, object, &depot);
-    if (!instance)
+    const tova_pix embed = EmbedOf(browser, pane, object, &depot);
+    if (!embed)
         return;
-    (void)TNSPlugin_HandleEvent(depot, instance, event);
+    (void)TNSPlugin_HandleEmbedEvent(depot, embed, event);
     if (wake)
         TBrowser_WakeUpApplication(browser);
 }

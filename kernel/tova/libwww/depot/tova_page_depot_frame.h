@@ -98,11 +98,15 @@ void TPageDepot_TidyFrames(TPageDepot* depot);
 enum : uint32_t {
     TOVA_PAGEEMBED_FLAG_INSTANCE = 0x1,
     TOVA_PAGEEMBED_FLAG_SHOWN = 0x2,  // drawn on the page since it was laid out
+    TOVA_PAGEEMBED_FLAG_PENDING = 0x8000,  // its registry instance waits for the host's confirmation
 };
 struct TPageEmbed {
     tova_pix fLayoutItem;
     uint32_t fEmbedFlag;
     tova_pix fInstance;  // the plug-in host's, valid with TOVA_PAGEEMBED_FLAG_INSTANCE
+    // The registry instance of the embed (an item of the plug-in host's own
+    // tree), nil while none is made; the instance names the embed back.
+    tova_pix fPluginPix;
 };
 tova_pix TPageDepot_NewEmbed(TPageDepot* depot, tova_pix layout_item);
 TPageEmbed TPageDepot_ReadEmbed(TPageDepot* depot, tova_pix embed);

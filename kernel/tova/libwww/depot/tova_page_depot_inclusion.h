@@ -110,6 +110,17 @@ struct TOVA_DEPOT_RECORD TPageInclusion_NPStream {
     TPageInclusion fBase;
     uintptr_t fStream;  // the plug-in host's stream, 0 none
     uint32_t fWords[6];
+    // The part a registry instance's stream is driven by (the plug-in
+    // host's TNSPlugin_StreamStep): nil instance for the kernel classes'.
+    uint32_t fFlags;
+    int32_t fState;
+    uint16_t fStreamType;
+    tova_pix fNPInstancePix;
+    void* fNPStream;  // the NPStream handed to the plug-in, owned while it is delivered
+    int32_t fDelivered;
+    void* fNotifyData;
+    tova_pix fTmpFile;
+    tova_pix fPageEmbedPix;
 };
 
 using TPageInclusionReleaseProc = void (*)(uintptr_t argument);

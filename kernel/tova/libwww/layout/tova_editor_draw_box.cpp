@@ -580,18 +580,16 @@ void TPageEditor_DrawEmbed(TPageEditor* editor, TEditorDrawCookie* cookie)
         TPageDepot* depot = e->fPageDepot;
         const tova_pix embed = TPageEditor_Read(e, cookie->fLineItemPix, &TEditorObject::fDepotObject);
         if (!depot || !e->fPane || content.fWidth <= 0 || content.fHeight <= 0) return;
-        tova_pix instance = tova_pix_nil;
         // An embed no plug-in takes is laid out without a depot record.
         if (embed) {
             TPageEmbed record = TPageDepot_ReadEmbed(depot, embed);
-            instance = (record.fEmbedFlag & TOVA_PAGEEMBED_FLAG_INSTANCE) ? record.fInstance : tova_pix_nil;
             record.fEmbedFlag |= TOVA_PAGEEMBED_FLAG_SHOWN;
             TPageDepot_WriteEmbed(depot, embed, record);
         }
         TAWSEvent paint;
         (void)TAWSEvent_InitMouseEvent(&paint, TOVA_AWSEVENT_PAINT, content.fX, content.fY, 0, 0, cookie->fDrawHandle);
         paint.fRect = content;
-        if (!instance || !TNSPlugin_HandleEvent(depot, instance, &paint))
+        if (!embed || !TNSPlugin_HandleEmbedEvent(depot, embed, &paint))
             TNSPlugin_DrawPlaceholder(e->fPane, cookie->fDrawHandle, &content, TBrowserPane_ClipRect(e->fPane),
                                       0xFFFFFF, kNoPluginIcon);
     });

@@ -85,6 +85,9 @@ tova_bool TNSPlugin_ShowsDocuments(TBrowser* browser, int32_t mimeTypeId);
 // delivered, 0 when the instance declined it or cannot take it (a mouse
 // press for an instance whose embed is not laid out on the page).
 int32_t TNSPlugin_HandleEvent(TPageDepot* depot, tova_pix instance, const TAWSEvent* event);
+// The same for the instance of a page embed, of a kernel class or of the
+// registry's: 0 when the embed has none that takes it.
+int32_t TNSPlugin_HandleEmbedEvent(TPageDepot* depot, tova_pix embed, const TAWSEvent* event);
 
 // Stores `userData` in the second word of the class data record of the
 // plug-in class registered for the MIME type id. 1 on success; 0 when the id

@@ -6,7 +6,10 @@
 #include "tova/libtova/guibase/tova_awsevent.h"
 #include "tova/libwww/depot/tova_page_depot.h"
 #include "tova/libwww/depot/tova_page_depot_frame.h"
+#include "tova/libwww/browser/tova_browser.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/nsplugin/tova_nsplugin.h"
+#include "tova/libwww/nsplugin/tova_nsplugin_instance.h"
 
 int32_t TNSPlugin_HandleEvent(TPageDepot* depot, tova_pix instance, const TAWSEvent* event)
 {
@@ -21,4 +24,15 @@ int32_t TNSPlugin_HandleEvent(TPageDepot* depot, tova_pix instance, const TAWSEv
     if (!record.fClass->fEventProc)
         return 1;
     return record.fClass->fEventProc(record.fClass, depot, instance, event) ? 1 : 0;
+}
+
+int32_t TNSPlugin_HandleEmbedEvent(TPageDepot* depot, tova_pix embed, const TAWSEvent* event)
+{
+    if (!depot || !embed || !event)
+        return 0;
+    const TPageEmbed record = TPageDepot_ReadEmbed(depot, embed);
+    if (record.fEmbedFlag & TOVA_PAGEEMBED_FLAG_INSTANCE)
+        return TNSPlugin_HandleEvent(depot, record.fInstance, event);
+    TBrowser* browser = depot->fPane ? TBrowserPane_Browser(depot->fPane) : nullptr;
+    return browser && record.fPluginPix ? TNSPlugin_HandleEvent(&browser->fPlugins, record.fPluginPix, event) : 0;
 }

@@ -16,6 +16,15 @@
 #include "tova/libwww/layout/tova_layout.h"
 #include "tova/libwww/netdoc/tova_netdoc.h"
 #include "tova/libwww/nsplugin/tova_nsplugin.h"
+#include "tova/libwww/nsplugin/tova_nsplugin_npstream.h"
+#include "tova/libwww/nsplugin/tova_nsplugin_window.h"
+#include "tova/libwww/css/tova_style.h"
+#include "tova/libwww/layout/tova_editor_item.h"
+#include "tova/libwww/layout/tova_editor_style.h"
+#include "tova/libwww/browser/tova_browser_target.h"
+#include "tova/libinet/content/tova_contentrequest.h"
+#include "tova/libinet/tova_urlstring.h"
+#include <strings.h>
 
 namespace {
 
@@ -25,7 +34,11 @@ TBrowserPane* PaneOf(NPP npp)
     const TNSPlugin_Instance* instance = InstanceOf(npp);
     return instance ? instance->fPane : nullptr;
 }
-TPageDepot* DepotOf(NPP npp) { return TBrowserPane_PageDepot(PaneOf(npp)); }
+TPageDepot* DepotOf(NPP npp)
+{
+    const TNSPlugin_Instance* instance = InstanceOf(npp);
+    return instance ? instance->fPageDepot : nullptr;
+}
 
 // Texts handed to a plug-in come from its own allocations: it frees them.
 char* PluginCopy(const char* text, int32_t length)
@@ -142,16 +155,136 @@ uintptr_t FindFont(NPP npp, const char* faces, const void* spec, uint32_t style)
     return make ? uintptr_t(make(instance->fAWSEmbedWindow, &record, record.fSize, faces, spec, intptr_t(style))) : 0;
 }
 
-// URL requests travel as plug-in streams, which registry instances do not
-// have yet: the plug-in is told the request failed.
-NPError GetURL(NPP, const char*, const char*) { return NPERR_GENERIC_ERROR; }
-NPError PostURL(NPP, const char*, const char*, uint32_t, const char*, NPBool) { return NPERR_GENERIC_ERROR; }
-NPError GetURLNotify(NPP, const char*, const char*, void*) { return NPERR_GENERIC_ERROR; }
-NPError PostURLNotify(NPP, const char*, const char*, uint32_t, const char*, NPBool, void*)
+NPError ErrorOf(int32_t result)
 {
-    return NPERR_GENERIC_ERROR;
+    return result == TOVA_E_OK      ? NPError(NPERR_NO_ERROR)
+           : result == TOVA_E_NOMEM ? NPError(NPERR_OUT_OF_MEMORY_ERROR)
+                                    : NPError(NPERR_GENERIC_ERROR);
 }
-NPError DestroyStream(NPP, NPStream*, NPError) { return NPERR_NO_ERROR; }
+
+bool IsScriptURL(const char* url) { return strncasecmp(url, "javascript:", 11) == 0; }
+
+// The body of a POST with header lines: "name: value" lines up to the
+// first empty line become request headers, the rest is the body; a buffer
+// without any line end is all body.
+int32_t AttachHeadersAndBody(TContentRequest* request, const char* buffer, uint32_t length)
+{
+    TOVA_ASSERT(!request->fPostData);
+    const char* end = buffer + length;
+    if (!std::memchr(buffer, '\n', length))
+        return TContentRequest_SetPostData(request, 0, buffer, int32_t(length)) ? TOVA_E_OK : TOVA_E_NOMEM;
+    const char* line = buffer;
+    while (line < end) {
+        const char* stop = static_cast<const char*>(std::memchr(line, '\n', size_t(end - line)));
+        const char* next = stop ? stop + 1 : end;
+        const char* last = stop ? stop : end;
+        if (last > line && last[-1] == '\r')
+            --last;
+        if (last == line) {
+            line = next;
+            break;
+        }
+        const char* colon = static_cast<const char*>(std::memchr(line, ':', size_t(last - line)));
+        if (!colon)
+            return TOVA_E_INVAL;
+        auto trim = [](const char*& from, const char*& to) {
+            while (from < to && (*from == ' ' || *from == '\t'))
+                ++from;
+            while (to > from && (to[-1] == ' ' || to[-1] == '\t'))
+                --to;
+        };
+        const char* name = line;
+        const char* nameEnd = colon;
+        const char* value = colon + 1;
+        const char* valueEnd = last;
+        trim(name, nameEnd);
+        trim(value, valueEnd);
+        if (!TContentRequest_AddHTTPHeaderX(request, name, 0, int32_t(nameEnd - name), value,
+                                            int32_t(valueEnd - value)))
+            return TOVA_E_NOMEM;
+        line = next;
+    }
+    return TContentRequest_SetPostData(request, 0, line, int32_t(end - line)) ? TOVA_E_OK : TOVA_E_NOMEM;
+}
+
+enum class Body { kNone, kRaw, kWithHeaders };
+
+// A plug-in's URL request: a navigation of a named pane with a target, else
+// a stream of the instance through the page depot.
+NPError URLRequest(NPP npp, const char* url, const char* target, Body body, uint32_t length, const char* buffer,
+                   bool notify, void* notifyData)
+{
+    TNSPlugin_Instance* instance = InstanceOf(npp);
+    TBrowserPane* pane = PaneOf(npp);
+    TBrowser* browser = TBrowserPane_Browser(pane);
+    TPageDepot* depot = DepotOf(npp);
+    if (!instance || !pane || !browser || !depot || !url)
+        return NPERR_GENERIC_ERROR;
+    const bool targeted = target && *target;
+    if (!targeted && IsScriptURL(url))
+        return NPERR_GENERIC_ERROR;
+    uint32_t flags = 0x80060;
+    if (!targeted && (instance->fFlags & TOVA_NSPI_STREAMCONTENT))
+        flags |= 0x10000000;
+    TContentRequest request;
+    const TURLString document{TBrowserPane_DocURL(pane)};
+    int32_t result = TContentRequest_InitWithRelativeURL(
+        &request, TBrowser_ContentClass(browser), flags, body == Body::kNone ? TOVA_CONTENT_METHOD_GET : TOVA_CONTENT_METHOD_POST,
+        document, document, url, int32_t(std::strlen(url)), TPageDepot_RequestCharset(depot),
+        TBrowser_PaneContent(browser, pane));
+    if (result != TOVA_E_OK)
+        return ErrorOf(result);
+    if (body == Body::kRaw)
+        result = TContentRequest_SetPostData(&request, 0, buffer ? buffer : "", buffer ? int32_t(length) : 0)
+                     ? TOVA_E_OK
+                     : TOVA_E_NOMEM;
+    else if (body == Body::kWithHeaders)
+        result = AttachHeadersAndBody(&request, buffer ? buffer : "", buffer ? length : 0);
+    const tova_pix self = instance->fNPInstancePix;
+    if (result == TOVA_E_OK && targeted) {
+        // A navigation has no stream: nothing is ever told of it.
+        TBrowserPane* named = TBrowserWindow_FindTargetPane(TBrowserPane_Window(pane), pane, target);
+        result = named ? TBrowserPane_RequestLocation(named, pane, &request, nullptr, nullptr)
+                       : TBrowserPane_RequestLocationInTarget(pane, target, 4, &request, nullptr);
+        if (result != TOVA_E_OK)
+            result = TOVA_E_GENERIC;
+    } else if (result == TOVA_E_OK) {
+        result = TNSPlugin_RequestStream(depot, self, &request, notify ? tova_true : tova_false, notifyData);
+    }
+    TContentRequest_Tidy(&request);
+    return ErrorOf(result);
+}
+
+NPError GetURL(NPP npp, const char* url, const char* target)
+{
+    tovaDebugPrintfPeer("NSPlugin_GetURL url = %s, target = %s, notify = %d\n", url ? url : "", target ? target : "", 0);
+    return URLRequest(npp, url, target, Body::kNone, 0, nullptr, false, nullptr);
+}
+NPError GetURLNotify(NPP npp, const char* url, const char* target, void* data)
+{
+    tovaDebugPrintfPeer("NSPlugin_GetURL url = %s, target = %s, notify = %d\n", url ? url : "", target ? target : "", 1);
+    return URLRequest(npp, url, target, Body::kNone, 0, nullptr, true, data);
+}
+NPError PostURL(NPP npp, const char* url, const char* target, uint32_t length, const char* buffer, NPBool file)
+{
+    tovaDebugPrintfPeer("NPN_PostURL url = %s, target = %s\n", url ? url : "", target ? target : "");
+    if (file) {
+        TOVA_ASSERT_MSG(tova_false, "tova_false");
+        return NPERR_GENERIC_ERROR;
+    }
+    return URLRequest(npp, url, target, Body::kRaw, length, buffer, false, nullptr);
+}
+NPError PostURLNotify(NPP npp, const char* url, const char* target, uint32_t length, const char* buffer, NPBool file,
+                      void* data)
+{
+    tovaDebugPrintfPeer("NPN_PostURLNotify url = %s, target = %s\n", url ? url : "", target ? target : "");
+    if (file) {
+        TOVA_ASSERT_MSG(tova_false, "tova_false");
+        return NPERR_GENERIC_ERROR;
+    }
+    return URLRequest(npp, url, target, Body::kWithHeaders, length, buffer, true, data);
+}
+NPError DestroyStream(NPP, NPStream* stream, NPError) { return TNSPlugin_DestroyNPStream(stream); }
 
 NPError RequestRead(NPStream*, void*)
 {
@@ -332,6 +465,89 @@ TContent* TNPNFunc_StreamContent(NPP, NPStream* stream)
     TPageDepot* depot = nullptr;
     TPageInclusion_NPStream record{};
     return StreamRecord(stream, &depot, &record) ? record.fBase.fContent : nullptr;
+}
+
+void* TNPNFunc_StreamStreamContent(NPP, NPStream* stream)
+{
+    TPageDepot* depot = nullptr;
+    TPageInclusion_NPStream record{};
+    TOVA_ASSERT(!StreamRecord(stream, &depot, &record) || !record.fBase.fContent);
+    return nullptr;
+}
+
+tova_bool TNPNFunc_InstanceDocRect(NPP npp, TRect* outRect)
+{
+    const TNSPlugin_Instance* instance = InstanceOf(npp);
+    TOVA_ASSERT(outRect && instance && instance->fNSPlugin && instance->fNPInstancePix);
+    if (!outRect || !instance || !instance->fNSPlugin || !instance->fNPInstancePix)
+        return tova_false;
+    return TNSPlugin_InstanceDocRect(instance->fNSPlugin, instance->fNPInstancePix, outRect, nullptr);
+}
+
+namespace {
+
+// Where a CSS side came from, by the top three bits of its value's flag byte.
+int32_t StyleOrigin(uint8_t flag)
+{
+    switch (flag >> 5) {
+    case 1:
+    case 6:
+        return 3;
+    case 2:
+        return 2;
+    case 3:
+    case 4:
+    case 5:
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+void StyleSide(TStyleReader* reader, int32_t name, int32_t* outKind, int32_t* outValue, int32_t* outOrigin)
+{
+    *outKind = 1;
+    *outValue = 0;
+    *outOrigin = 3;
+    const TStyleTuple* t = reader ? TStyleReader_FindTuple(reader, name) : nullptr;
+    if (!t)
+        return;
+    *outOrigin = StyleOrigin(t->fFlag);
+    if (t->fEnum == TOVA_STYLE_ENUM_AUTO)
+        return;
+    const int32_t v = TStyleTuple_Word(t, 0);
+    if (t->fType == TOVA_STYLE_TUPLE_INTEGER) {
+        *outKind = 2;
+        *outValue = v;
+    } else if (t->fType == TOVA_STYLE_TUPLE_FLOAT && (t->fFlag & TOVA_STYLE_UNITMASK) == TOVA_STYLE_UNIT_PERCENT) {
+        *outKind = 3;
+        *outValue = v / 1000;
+    } else {
+        *outKind = 0;
+    }
+}
+
+}  // namespace
+
+void TNPNFunc_GetEmbedStyleSize(NPP npp, int32_t* outWidthKind, int32_t* outWidth, int32_t* outWidthOrigin,
+                                int32_t* outHeightKind, int32_t* outHeight, int32_t* outHeightOrigin)
+{
+    const TNSPlugin_Instance* instance = InstanceOf(npp);
+    TPageEditor* editor = nullptr;
+    const tova_pix element =
+        instance ? TNSPlugin_InstanceElement(instance->fNSPlugin, instance->fNPInstancePix, &editor) : tova_pix_nil;
+    TElementStyleStore* store = element ? TPageEditor_StyleStore(editor) : nullptr;
+    if (!store) {
+        StyleSide(nullptr, TOVA_STYLE_NAME_WIDTH, outWidthKind, outWidth, outWidthOrigin);
+        StyleSide(nullptr, TOVA_STYLE_NAME_HEIGHT, outHeightKind, outHeight, outHeightOrigin);
+        return;
+    }
+    const TElementStyleRef computed = TPageEditor_Read(editor, element, &TEditorElement::fComputedStyle);
+    TStyleReader reader;
+    TStyleReader_Open(&reader, &computed, store);
+    StyleSide(&reader, TOVA_STYLE_NAME_WIDTH, outWidthKind, outWidth, outWidthOrigin);
+    StyleSide(&reader, TOVA_STYLE_NAME_HEIGHT, outHeightKind, outHeight, outHeightOrigin);
+    TStyleReader_Close(&reader);
 }
 
 int32_t TNPNFunc_SourceURL(NPP npp, TFixedString* outURL, uint32_t* outWord)

@@ -53,6 +53,15 @@ TNSPlugin_Class* TNPNFunc_LockClass(NPP instance);
 void TNPNFunc_UnlockClass(NPP instance);
 void* TNPNFunc_EmbedWindow(NPP instance);
 TContent* TNPNFunc_StreamContent(NPP instance, NPStream* stream);
+// A stream's stream content: this host makes none, so always nil.
+void* TNPNFunc_StreamStreamContent(NPP instance, NPStream* stream);
+// The instance's rectangle on its page, in document coordinates; 0 while it has no box.
+tova_bool TNPNFunc_InstanceDocRect(NPP instance, TRect* outRect);
+// The CSS width and height of the embed's element: kind (1 auto, 2 pixels,
+// 3 percent, 0 none readable), value, and where the value came from
+// (3 none given).
+void TNPNFunc_GetEmbedStyleSize(NPP instance, int32_t* outWidthKind, int32_t* outWidth, int32_t* outWidthOrigin,
+                                int32_t* outHeightKind, int32_t* outHeight, int32_t* outHeightOrigin);
 // A new fixed string with the URL of the embed's own data: its content's,
 // else the one asked for. TOVA_E_NOTFOUND without such a stream.
 int32_t TNPNFunc_SourceURL(NPP instance, TFixedString* outURL, uint32_t* outWord);

@@ -19,6 +19,8 @@
 #include "tova/libwww/depot/tova_page_depot_frame.h"
 #include "tova/libwww/depot/tova_page_depot_inclusion.h"
 #include "tova/libwww/nsplugin/tova_nsplugin.h"
+#include "tova/libwww/nsplugin/tova_nsplugin_npstream.h"
+#include "tova/libwww/nsplugin/tova_nsplugin_window.h"
 
 namespace {
 
@@ -85,6 +87,53 @@ void FreeRecordParts(TNSPlugin* registry, const TNSPlugin_Instance& record)
                         static_cast<void*>(record.fAttributeValues)})
         if (block)
             tova_std_memory_free(block);
+}
+
+TPageDepot* DepotOf(const TNSPlugin_Instance& record) { return record.fPageDepot; }
+
+// The page embed names its registry instance, and the instance its embed.
+void LinkPageEmbed(const TNSPlugin_Instance& record, tova_pix instance)
+{
+    TPageDepot* depot = DepotOf(record);
+    if (!depot || !record.fPageEmbedPix)
+        return;
+    TPageEmbed embed = TPageDepot_ReadEmbed(depot, record.fPageEmbedPix);
+    embed.fPluginPix = instance;
+    TPageDepot_WriteEmbed(depot, record.fPageEmbedPix, embed);
+}
+
+void SetEmbedFlag(const TNSPlugin_Instance& record, uint32_t set, uint32_t clear)
+{
+    TPageDepot* depot = DepotOf(record);
+    if (!depot || !record.fPageEmbedPix)
+        return;
+    TPageEmbed embed = TPageDepot_ReadEmbed(depot, record.fPageEmbedPix);
+    embed.fEmbedFlag = (embed.fEmbedFlag & ~clear) | set;
+    TPageDepot_WriteEmbed(depot, record.fPageEmbedPix, embed);
+}
+
+tova_pix SourceStreamOf(const TNSPlugin_Instance& record)
+{
+    TPageDepot* depot = DepotOf(record);
+    return depot && record.fPageEmbedPix ? TNSPlugin_FindSourceStream(depot, record.fPageEmbedPix) : tova_pix_nil;
+}
+
+// A freed instance leaves nothing that names it: its embed and the streams
+// that fed it forget it (its pix may be reused).
+void Detach(const TNSPlugin_Instance& record, tova_pix instance)
+{
+    TPageDepot* depot = DepotOf(record);
+    if (!depot)
+        return;
+    if (record.fPageEmbedPix && TPageDepot_ReadEmbed(depot, record.fPageEmbedPix).fPluginPix == instance)
+        LinkPageEmbed(record, tova_pix_nil);
+    if (!depot->fInclusionRoot)
+        return;
+    for (tova_pix pix = TTree_FirstChild(&depot->fTree, depot->fInclusionRoot); pix;
+         pix = TTree_Next(&depot->fTree, pix))
+        if (TNSPlugin_IsStream(depot, pix) &&
+            TTree_ReadItem<TPageInclusion_NPStream>(&depot->fTree, pix).fNPInstancePix == instance)
+            TNSPlugin_BindStream(depot, pix, tova_pix_nil);
 }
 
 // The host's embed-window procedures: the host layer installs its own.
@@ -156,7 +205,7 @@ int32_t MIMETypeIDOf(TNSPlugin* registry, tova_pix mimeEntry)
 // The URL of the embed's own data, nil while it has none.
 TFixedString SourceURLOf(const TNSPlugin_Instance& record)
 {
-    TPageDepot* depot = TBrowserPane_PageDepot(record.fPane);
+    TPageDepot* depot = record.fPageDepot;
     const tova_pix stream = depot ? TNSPlugin_FindSourceStream(depot, record.fPageEmbedPix) : tova_pix_nil;
     return stream ? TTree_ReadItem<TPageInclusion>(&depot->fTree, stream).fURL : TFixedString{tova_handle_nil};
 }
@@ -224,11 +273,13 @@ int32_t TNSPlugin_NewInstance(TNSPlugin* registry, TBrowserPane* pane, tova_pix 
     record.fAttributeNames = embed->fAttributeNames;
     record.fAttributeValues = embed->fAttributeValues;
     record.fPageEmbedPix = pageEmbed;
+    record.fPageDepot = TBrowserPane_PageDepot(pane);
     embed->fAttributeBuffer = nullptr;
     embed->fAttributeNames = embed->fAttributeValues = nullptr;
     embed->fAttributeCount = 0;
     Write(registry, instance, record);
     TTree_ChainChildBefore(Tree(registry), TNSPlugin_UncertainClass(registry), tova_pix_nil, instance);
+    LinkPageEmbed(record, instance);
     tova_pix entry = tova_pix_nil;
     const tova_pix cls = TNSPlugin_FindClass(registry, embed->fMIMEType, embed->fMIMETypeLength, embed->fClassID,
                                              embed->fClassIDLength, embed->fURL, embed->fURLLength, &entry);
@@ -258,7 +309,14 @@ int32_t TNSPlugin_NewInstance(TNSPlugin* registry, TBrowserPane* pane, tova_pix 
     } else {
         // No class yet: the type of the embed's own data picks one; with no
         // data to come the instance can never start.
-        SetFlags(registry, instance, TOVA_NSPI_DEAD);
+        TPageDepot* depot = DepotOf(record);
+        const tova_pix source = SourceStreamOf(record);
+        const uint32_t ended = source ? TTree_ReadItem<TPageInclusion_NPStream>(&depot->fTree, source).fFlags
+                                      : 0;
+        if (source)
+            TNSPlugin_BindStream(depot, source, instance);
+        if (!source || (ended & (TOVA_NPSTREAMINC_ENDED_NETWORK | TOVA_NPSTREAMINC_ENDED_BREAK)))
+            SetFlags(registry, instance, TOVA_NSPI_DEAD);
     }
     if (outInstance)
         *outInstance = instance;
@@ -277,6 +335,8 @@ int32_t TNSPlugin_AttachInstance(TNSPlugin* registry, tova_pix classPix, tova_pi
         flags |= AskHost(registry, classPix, mimeEntry, classId, instance) ? TOVA_NSPI_ASKED
                                                                           : TOVA_NSPI_ASKED | TOVA_NSPI_REFUSED;
         SetFlags(registry, instance, flags);
+        if (!(flags & TOVA_NSPI_REFUSED))
+            SetEmbedFlag(Read(registry, instance), TOVA_PAGEEMBED_FLAG_PENDING, 0);
     }
     if (flags & TOVA_NSPI_REFUSED) {
         SetFlags(registry, instance, TOVA_NSPI_DEAD);
@@ -284,13 +344,18 @@ int32_t TNSPlugin_AttachInstance(TNSPlugin* registry, tova_pix classPix, tova_pi
     }
     if (!(flags & TOVA_NSPI_GRANTED))
         return TOVA_E_WOULDBLOCK;
-    if (!Read(registry, instance).fPageEmbedPix) {
+    const TNSPlugin_Instance record = Read(registry, instance);
+    if (!record.fPageEmbedPix) {
         SetFlags(registry, instance, TOVA_NSPI_DEAD);
         return TOVA_E_GENERIC;
     }
+    SetEmbedFlag(record, 0, TOVA_PAGEEMBED_FLAG_PENDING);
     TTree_ChainChildBefore(Tree(registry), classPix, tova_pix_nil, instance);
-    if (Start(registry, classPix, instance))
+    if (Start(registry, classPix, instance)) {
+        if (const tova_pix source = SourceStreamOf(record))
+            TNSPlugin_BindStream(DepotOf(record), source, instance);
         return TOVA_E_OK;
+    }
     TTree_ChainChildBefore(Tree(registry), TNSPlugin_UncertainClass(registry), tova_pix_nil, instance);
     return TOVA_E_GENERIC;
 }
@@ -305,7 +370,9 @@ void TNSPlugin_FreeInstance(TNSPlugin* registry, tova_pix instance)
 {
     if (!registry || !instance)
         return;
-    FreeRecordParts(registry, Read(registry, instance));
+    const TNSPlugin_Instance record = Read(registry, instance);
+    Detach(record, instance);
+    FreeRecordParts(registry, record);
     TTree_Remove(Tree(registry), instance);
 }
 
@@ -357,6 +424,19 @@ void TNSPlugin_DestroyPaneInstances(TNSPlugin* registry, TBrowserPane* pane)
         }
 }
 
+void TNSPlugin_DestroyDepotInstances(TNSPlugin* registry, TPageDepot* depot)
+{
+    if (!registry || !registry->fRootPix || !depot)
+        return;
+    for (tova_pix cls = TTree_FirstChild(Tree(registry), registry->fRootPix); cls; cls = TTree_Next(Tree(registry), cls))
+        for (tova_pix pix = NextInstance(registry, cls, 0); pix;) {
+            const tova_pix next = NextInstance(registry, cls, pix);
+            if (Read(registry, pix).fPageDepot == depot)
+                TNSPlugin_DestroyInstance(registry, pix);
+            pix = next;
+        }
+}
+
 void TNSPlugin_DestroyEmbed(TNSPlugin* registry, TBrowserPane* pane, tova_pix pageEmbed)
 {
     if (!registry || !registry->fRootPix || !pageEmbed)
@@ -374,8 +454,13 @@ void TNSPlugin_DestroyEmbed(TNSPlugin* registry, TBrowserPane* pane, tova_pix pa
 void TNSPlugin_InvalidateInstance(TNSPlugin* registry, tova_pix instance)
 {
     const TNSPlugin_Instance record = TNSPlugin_ReadInstance(registry, instance);
+    if (!record.fPane)
+        return;
     // Until an instance knows its place in the view, the whole view is drawn again.
-    if (record.fPane)
+    TRect rect{};
+    if (TNSPlugin_InstanceViewRect(registry, instance, &rect))
+        TBrowserPane_InvalidateRect(record.fPane, &rect);
+    else
         TBrowserPane_InvalidateRect(record.fPane, &record.fPane->fViewRect);
 }
 
@@ -435,7 +520,7 @@ int32_t TNSPlugin_HandleEvent(TNSPlugin* registry, tova_pix instance, const TAWS
     if (record.fFlags & TOVA_NSPI_DEAD)
         return 0;
     // A press lands on what the page shows: an embed not laid out has no place to be pressed.
-    TPageDepot* depot = TBrowserPane_PageDepot(record.fPane);
+    TPageDepot* depot = record.fPageDepot;
     if (event->fType == TOVA_AWSEVENT_MOUSE_DOWN &&
         (!depot || !record.fPageEmbedPix || !TPageDepot_EmbedLayoutItem(depot, record.fPageEmbedPix)))
         return 0;

@@ -7,6 +7,7 @@
 #include "tova/libwww/nsplugin/tova_nsplugin_registry.h"
 
 struct TBrowserPane;
+struct TPageDepot;
 struct TAWSEvent;
 
 enum : uint32_t {
@@ -46,6 +47,9 @@ struct TOVA_NSPLUGIN_RECORD TNSPlugin_Instance {
     tova_pix fOwnedListPix;
     uintptr_t fFocusItem;
     uintptr_t fFocusData;
+    // The depot of the page the embed is on: the pane's depot changes before
+    // the page's instances end, and the embed and streams are that page's.
+    TPageDepot* fPageDepot;
 };
 
 // What the layout hands over for an embedded element; the attribute buffer
@@ -107,6 +111,8 @@ void TNSPlugin_SetPageEmbed(TNSPlugin* registry, tova_pix instance, tova_pix pag
 // Ends every instance shown in the pane: started ones through `destroy`,
 // the ones still under the uncertain class without a plug-in call.
 void TNSPlugin_DestroyPaneInstances(TNSPlugin* registry, TBrowserPane* pane);
+// Ends every instance of the depot's page (when the depot lets its page go).
+void TNSPlugin_DestroyDepotInstances(TNSPlugin* registry, TPageDepot* depot);
 // Ends the instance of one embed of the pane's page.
 void TNSPlugin_DestroyEmbed(TNSPlugin* registry, TBrowserPane* pane, tova_pix pageEmbed);
 // The instance's area is drawn again.

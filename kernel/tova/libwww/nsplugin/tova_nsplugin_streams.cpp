@@ -1,7 +1,9 @@
 // Plug-in host: the instances of a page's embeds and the plug-in streams
 // (the page depot's plug-in inclusions) that feed them.
 #include <climits>
+#include <cstdint>
 #include <cstring>
+#include <initializer_list>
 
 #include "tova/libinet/content/tova_content.h"
 #include "tova/libinet/content/tova_contentrequest.h"
@@ -16,6 +18,7 @@
 #include "tova/libwww/depot/tova_page_depot_inclusion.h"
 #include "tova/libwww/nsplugin/tova_nsplugin.h"
 #include "tova/libwww/nsplugin/tova_nsplugin_instance.h"
+#include "tova/libwww/nsplugin/tova_nsplugin_npstream.h"
 
 namespace {
 
@@ -119,6 +122,15 @@ void InitStream(TPageDepot* depot, tova_pix pix, tova_pix embed, uint32_t flags)
     r->fWords[TOVA_NPSTREAM_WORD_FLAGS] = flags;
     r->fWords[TOVA_NPSTREAM_WORD_EMBED] = uint32_t(embed);
     r->fStream = r->fBase.fContent ? uintptr_t(pix) : 0;
+    r->fFlags = flags & TOVA_NPSTREAM_SOURCE ? uint32_t(TOVA_NPSTREAMINC_SOURCE) : 0u;
+    r->fState = TOVA_NPSTREAMINC_WAITING;
+    r->fStreamType = NP_NORMAL;
+    r->fNPInstancePix = tova_pix_nil;
+    r->fNPStream = nullptr;
+    r->fDelivered = 0;
+    r->fNotifyData = nullptr;
+    r->fTmpFile = tova_pix_nil;
+    r->fPageEmbedPix = embed;
     TTree_UnlockItem(&depot->fTree, pix);
 }
 
@@ -190,6 +202,92 @@ TNSPluginClass* ClassForEmbed(TPageDepot* depot, tova_pix embed, const TPluginPa
     return reinterpret_cast<TNSPluginClass*>(found);
 }
 
+// A registry class of the plug-in API (not one of the kernel's own) for
+// the embed's type, class identifier or source: nil when none.
+tova_pix RegistryClassFor(TBrowser* browser, int32_t mimeTypeId, const char* classId, int32_t classIdLength,
+                          const char* url, int32_t urlLength, tova_pix* outEntry)
+{
+    const char* type = mimeTypeId >= 0 ? MIMEInfo_IDToCS(&browser->fMIMEInfo, mimeTypeId) : nullptr;
+    const tova_pix cls =
+        TNSPlugin_FindClass(&browser->fPlugins, type, -1, classId, classIdLength, url, urlLength, outEntry);
+    return cls && !TNSPlugin_KernelClass(&browser->fPlugins, cls) ? cls : tova_pix_nil;
+}
+
+// The tank copy of an embed's parameters a registry instance keeps: the
+// texts in one block, the names and values pointing into it.
+bool CopyAttributes(const TPluginParams* params, TNSPlugin_EmbedDescription* out)
+{
+    out->fAttributeBuffer = nullptr;
+    out->fAttributeNames = out->fAttributeValues = nullptr;
+    out->fAttributeCount = 0;
+    if (!params || params->fCount <= 0 || !params->fText || params->fCount > INT16_MAX)
+        return true;
+    TovaMemoryFromScope from(TOVA_NSPLUGIN_MEMORY_BROWSER);
+    const int32_t arrays = int32_t(sizeof(char*)) * params->fCount;
+    char* text = static_cast<char*>(tova_std_memory_alloc(params->fTextBytes > 0 ? params->fTextBytes : 1));
+    auto* names = static_cast<char**>(tova_std_memory_zeroalloc(arrays));
+    auto* values = static_cast<char**>(tova_std_memory_zeroalloc(arrays));
+    if (!text || !names || !values) {
+        for (void* block : {static_cast<void*>(text), static_cast<void*>(names), static_cast<void*>(values)})
+            if (block)
+                tova_std_memory_free(block);
+        return false;
+    }
+    std::memcpy(text, params->fText, size_t(params->fTextBytes > 0 ? params->fTextBytes : 0));
+    auto rebase = [&](const char* p) -> char* {
+        return p && p >= params->fText && p < params->fText + params->fTextBytes ? text + (p - params->fText)
+                                                                                  : nullptr;
+    };
+    for (int32_t i = 0; i < params->fCount; ++i) {
+        names[i] = rebase(params->fNames[i]);
+        values[i] = rebase(params->fValues[i]);
+    }
+    out->fAttributeBuffer = text;
+    out->fAttributeNames = names;
+    out->fAttributeValues = values;
+    out->fAttributeCount = int16_t(params->fCount);
+    return true;
+}
+
+void FreeAttributes(TNSPlugin_EmbedDescription* description)
+{
+    for (void* block : {static_cast<void*>(description->fAttributeBuffer),
+                        static_cast<void*>(description->fAttributeNames),
+                        static_cast<void*>(description->fAttributeValues)})
+        if (block)
+            tova_std_memory_free(block);
+}
+
+// An embed that no kernel class shows gets a registry instance when the
+// registry has a class for it, or when its own data may yet name one.
+tova_bool NewRegistryInstance(TPageDepot* depot, tova_pix embed, const TPluginParams* params)
+{
+    TBrowser* browser = BrowserOf(depot);
+    if (!browser || !params)
+        return tova_false;
+    const int32_t type = MIMETypeOfText(depot, params->fType, params->fTypeLength);
+    if (!RegistryClassFor(browser, type, params->fClassID, params->fClassIDLength, params->fSource,
+                          params->fSource ? params->fSourceLength : 0, nullptr) &&
+        !TNSPlugin_FindSourceStream(depot, embed))
+        return tova_false;
+    TNSPlugin_EmbedDescription description{};
+    description.fURL = params->fSource;
+    description.fURLLength = params->fSource ? params->fSourceLength : 0;
+    description.fMIMEType = params->fType;
+    description.fMIMETypeLength = params->fType ? params->fTypeLength : 0;
+    description.fClassID = params->fClassID;
+    description.fClassIDLength = params->fClassID ? params->fClassIDLength : 0;
+    description.fHidden = params->fHidden;
+    description.fWidth = params->fWidth;
+    description.fHeight = params->fHeight;
+    if (!CopyAttributes(params, &description))
+        return tova_false;
+    tova_pix instance = tova_pix_nil;
+    const int32_t made = TNSPlugin_NewInstance(&browser->fPlugins, depot->fPane, embed, &description, &instance);
+    FreeAttributes(&description);  // what the instance did not take
+    return made == TOVA_E_OK && instance ? tova_true : tova_false;
+}
+
 }  // namespace
 
 tova_pix TNSPlugin_FindSourceStream(TPageDepot* depot, tova_pix embed)
@@ -220,6 +318,10 @@ void TNSPlugin_InclusionAnswered(TPageDepot* depot, uint32_t inclusion, TContent
     const tova_pix pix = tova_pix(inclusion);
     if (!IsStream(depot, pix))
         return;
+    if (!content && TNSPlugin_IsRegistryStream(depot, pix)) {
+        TNSPlugin_StreamEnded(depot, pix, answer == 0 ? TOVA_NPREASON_BREAK : TOVA_NPREASON_NETWORK);
+        return;
+    }
     if (content) {
         SetHandle(depot, pix, TNSPlugin_StartStream(depot, inclusion, content));
         return;
@@ -232,6 +334,8 @@ int32_t TNSPlugin_StreamStep(TPageDepot* depot, uint32_t inclusion)
     const tova_pix pix = tova_pix(inclusion);
     if (!IsStream(depot, pix))
         return INT32_MAX;
+    if (TNSPlugin_IsRegistryStream(depot, pix))
+        return TNSPlugin_RegistryStreamStep(depot, pix);
     const uint32_t flags = Word(depot, pix, TOVA_NPSTREAM_WORD_FLAGS);
     if (flags & (TOVA_NPSTREAM_ENDED | TOVA_NPSTREAM_ASKING))
         return INT32_MAX;
@@ -276,6 +380,8 @@ int32_t TNSPlugin_StreamStep(TPageDepot* depot, uint32_t inclusion)
 tova_bool TNSPlugin_StreamFinished(TPageDepot* depot, uint32_t inclusion)
 {
     const tova_pix pix = tova_pix(inclusion);
+    if (TNSPlugin_IsRegistryStream(depot, pix))
+        return TNSPlugin_RegistryStreamFinished(depot, pix);
     if (!IsStream(depot, pix) || (Word(depot, pix, TOVA_NPSTREAM_WORD_FLAGS) & TOVA_NPSTREAM_ENDED))
         return tova_true;
     // Nothing would ever read a stream that no live instance is fed by.
@@ -288,6 +394,11 @@ void TNSPlugin_DropStreams(TPageDepot* depot, int32_t keep)
     (void)keep;
     // A kept stream no longer knows its instance: the instances go with the page.
     EachStream(depot, [&](tova_pix pix) {
+        if (TNSPlugin_IsRegistryStream(depot, pix)) {
+            (void)TNSPlugin_EndStream(depot, pix);
+            TNSPlugin_BindStream(depot, pix, tova_pix_nil);
+            return;
+        }
         EndStream(depot, pix, TOVA_NPSTREAM_BROKEN);
         SetWord(depot, pix, TOVA_NPSTREAM_WORD_INSTANCE, 0);
     });
@@ -296,6 +407,15 @@ void TNSPlugin_DropStreams(TPageDepot* depot, int32_t keep)
 void TNSPlugin_ReleasePageEmbeds(TPageDepot* depot, int32_t mode)
 {
     (void)mode;
+    // The registry's instances of the page go with it, their streams ended first.
+    EachStream(depot, [&](tova_pix pix) {
+        if (TNSPlugin_IsRegistryStream(depot, pix)) {
+            (void)TNSPlugin_EndStream(depot, pix);
+            TNSPlugin_BindStream(depot, pix, tova_pix_nil);
+        }
+    });
+    if (TBrowser* browser = BrowserOf(depot))
+        TNSPlugin_DestroyDepotInstances(&browser->fPlugins, depot);
     if (!depot->fEmbedRoot)
         return;
     for (tova_pix embed = TTree_FirstChild(&depot->fTree, depot->fEmbedRoot); embed;
@@ -333,7 +453,9 @@ int32_t TNSPlugin_OpenEmbedStream(TPageDepot* depot, uint32_t baseURL, const cha
     if (outInclusion)
         *outInclusion = 0;
     TBrowser* browser = depot ? BrowserOf(depot) : nullptr;
-    if (!browser || !text || !TNSPlugin_FindClass(browser, mimeTypeId, nullptr, 0, text, length))
+    if (!browser || !text ||
+        (!TNSPlugin_FindClass(browser, mimeTypeId, nullptr, 0, text, length) &&
+         !RegistryClassFor(browser, mimeTypeId, nullptr, 0, text, length, nullptr)))
         return TOVA_E_INVAL;
     TContentRequest request;
     const int32_t made = TContentRequest_InitWithRelativeURL(
@@ -379,11 +501,11 @@ tova_bool TNSPlugin_SetEmbedParams(TPageDepot* depot, uint32_t embed, const TPlu
     const tova_pix page_embed = tova_pix(embed);
     if (!depot || !page_embed)
         return tova_false;
-    if (TPageDepot_EmbedInstance(depot, page_embed))
+    if (TPageDepot_EmbedInstance(depot, page_embed) || TPageDepot_ReadEmbed(depot, page_embed).fPluginPix)
         return tova_true;  // handed over once, when the instance was made
     TNSPluginClass* cls = ClassForEmbed(depot, page_embed, params);
     if (!cls)
-        return tova_false;
+        return NewRegistryInstance(depot, page_embed, params);
     TovaMemoryFromScope from(TOVA_MEMFROM_TPAGEDEPOT);
     const tova_pix instance = TTree_NewZeroItem(&depot->fTree, int32_t(sizeof(TNSPluginInstance)));
     if (!instance)

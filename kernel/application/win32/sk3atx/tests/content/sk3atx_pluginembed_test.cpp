@@ -1,0 +1,167 @@
+// A page's embed shown by a plug-in class of the registry: the page comes
+// from a loopback server, the instance gets the embed's data as a stream in
+// pieces, byte for byte, and paints its box into the kernel window.
+#include "sk3atx_host_test.h"
+
+#include "application/win32/sk3atx/display/sk3atx_DrawingPane.h"
+#include "history/history_pages.h"
+#include "platform/gfx/gfx.h"
+#include "tova/libtova/guibase/tova_awsevent.h"
+#include "tova/libtova/testing/tova_test_page_server.h"
+#include "tova/libwww/browser/tova_browser_display.h"
+#include "tova/libwww/depot/tova_page_depot.h"
+#include "tova/libwww/depot/tova_page_depot_frame.h"
+#include "tova/libwww/nsplugin/tova_nsplugin.h"
+#include "tova/libwww/nsplugin/tova_nsplugin_funcs.h"
+#include "tova/libwww/nsplugin/tova_nsplugin_instance.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t kPaint = 0x00FF00;  // the same in either channel order
+constexpr int32_t kPiece = 700;         // what the plug-in is ready for at a time
+
+// What the test class's instances were handed.
+struct Seen {
+    int news = 0;
+    std::vector<std::string> names;
+    std::string type;
+    std::string data;
+    std::vector<int32_t> writes;
+    int32_t streamEnd = -1;
+    std::string streamURL;
+    std::vector<int> destroyReasons;
+    int paints = 0;
+    int destroys = 0;
+    TRect painted{};
+};
+Seen gSeen;
+
+NPError New(NPMIMEType type, NPP, uint16_t, int16_t argc, char* argn[], char*[], NPSavedData*)
+{
+    ++gSeen.news;
+    gSeen.type = type ? type : "";
+    for (int16_t i = 0; i < argc; ++i)
+        gSeen.names.emplace_back(argn[i] ? argn[i] : "");
+    return NPERR_NO_ERROR;
+}
+NPError Destroy(NPP, NPSavedData**)
+{
+    ++gSeen.destroys;
+    return NPERR_NO_ERROR;
+}
+NPError NewStream(NPP, NPMIMEType, NPStream* stream, NPBool, uint16_t*)
+{
+    gSeen.streamEnd = int32_t(stream->end);
+    gSeen.streamURL = stream->url ? stream->url : "";
+    return NPERR_NO_ERROR;
+}
+int32_t WriteReady(NPP, NPStream*) { return kPiece; }
+int32_t Write(NPP, NPStream*, int32_t offset, int32_t length, void* data)
+{
+    EXPECT_EQ(offset, int32_t(gSeen.data.size())) << "pieces come in order";
+    gSeen.data.append(static_cast<const char*>(data), size_t(length));
+    gSeen.writes.push_back(length);
+    return length;
+}
+NPError DestroyStream(NPP, NPStream*, NPError reason)
+{
+    gSeen.destroyReasons.push_back(reason);
+    return NPERR_NO_ERROR;
+}
+int16_t Event(NPP npp, void* event)
+{
+    const auto* aws = static_cast<const TAWSEvent*>(event);
+    if (aws->fType != TOVA_AWSEVENT_PAINT)
+        return 0;
+    ++gSeen.paints;
+    gSeen.painted = aws->fRect;
+    TBrowserPane_FillRect(TNPNFunc_InstancePane(npp), aws->fUserData, &aws->fRect, kPaint);
+    return 1;
+}
+
+NPError SetWindow(NPP, NPWindow*) { return NPERR_NO_ERROR; }
+void AsFile(NPP, NPStream*, const char*) {}
+tova_bool Init(TNSPlugin*, tova_pix, TNSPlugin_Class*) { return tova_true; }
+void Fin(TNSPlugin*, tova_pix, TNSPlugin_Class*) {}
+
+constexpr NPPluginFuncs kFuncs = {
+    uint16_t(sizeof(NPPluginFuncs)), 0, New, Destroy, SetWindow, NewStream, DestroyStream, AsFile, WriteReady,
+    Write, nullptr, Event, nullptr, nullptr, nullptr, nullptr,
+};
+
+class PluginEmbedTest : public BrowserTest {
+protected:
+    void SetUp() override
+    {
+        BrowserTest::SetUp();
+        gSeen = Seen{};
+        TNSPlugin_Class cls{};
+        cls.fSize = uint32_t(sizeof(cls));
+        cls.fName = String_NewCS("Test viewer");
+        cls.fDescription = String_NewCS("draws its box");
+        cls.fMIMEType = String_NewCS("application/x-director");
+        cls.fSuffixes = String_NewCS("dcr");
+        cls.fFileOpenName = String_NewCS("Test (*.dcr)");
+        cls.fNPPFuncs = kFuncs;
+        cls.fClassInitProc = Init;
+        cls.fClassFinProc = Fin;
+        ASSERT_TRUE(TNSPlugin_RegisterClass(Registry(), &cls));
+    }
+    static TNSPlugin* Registry() { return TBrowser_PluginRegistry(GetGlueBrowser()); }
+    static plat::gfx::Surface* PaneSurface()
+    {
+        CGlueWindow* window = GetGlueBrowserWindow();
+        CPane* pane = window ? CPane_FromWindow(window->fPane) : nullptr;
+        return pane ? pane->fDIB : nullptr;
+    }
+};
+
+TEST_F(PluginEmbedTest, AnEmbedsInstanceGetsItsDataInPiecesAndPaintsItsBox)
+{
+    std::string data;
+    for (int i = 0; i < 3000; ++i)
+        data += char(i * 7 + 3);
+    TovaTestPageServer server(
+        {{"/page", "<html><body bgcolor=white><p>before</p>"
+                   "<embed type=application/x-director src=movie.dcr width=60 height=40></body></html>"},
+         {"/movie.dcr", data}});
+    SetLocation(server.URL("/page").c_str());
+    ASSERT_TRUE(SettleBrowser());
+
+    EXPECT_EQ(gSeen.news, 1);
+    EXPECT_EQ(gSeen.type, "application/x-director") << "the class's first type";
+    EXPECT_EQ(gSeen.names, (std::vector<std::string>{"type", "src", "width", "height"}));
+    EXPECT_EQ(gSeen.streamURL, server.URL("/movie.dcr"));
+    EXPECT_EQ(gSeen.streamEnd, int32_t(data.size()));
+    EXPECT_TRUE(gSeen.data == data) << "the stream's bytes are the file's";
+    ASSERT_FALSE(gSeen.writes.empty());
+    for (int32_t length : gSeen.writes)
+        EXPECT_LE(length, kPiece) << "never more than the plug-in is ready for";
+    EXPECT_EQ(gSeen.destroyReasons, std::vector<int>{0}) << "ended once, as done";
+
+    // The page is drawn with the instance's box painted by the plug-in.
+    ASSERT_GT(gSeen.paints, 0);
+    EXPECT_EQ(gSeen.painted.fWidth, 60);
+    EXPECT_EQ(gSeen.painted.fHeight, 40);
+    const plat::gfx::Surface* surface = PaneSurface();
+    ASSERT_NE(surface, nullptr);
+    (void)plat::gfx::WritePng(*surface, {0, 0, surface->width(), surface->height()},
+                              ::testing::TempDir() + TempName("pluginembed") + ".png");
+    const TRect& box = gSeen.painted;
+    const TBrowserPane* root = GetGlueBrowserRootPane();
+    const int32_t x = box.fX + box.fWidth / 2 - root->fScrollX, y = box.fY + box.fHeight / 2 - root->fScrollY;
+    ASSERT_LT(y, surface->height());
+    EXPECT_EQ(surface->pixel(x, y) & 0xFFFFFF, kPaint) << "the box's middle";
+    EXPECT_EQ(surface->pixel(box.fX + box.fWidth + 2 - root->fScrollX, y) & 0xFFFFFF, 0xFFFFFFu)
+        << "beside the box the page's background";
+
+    // Another page ends the instance with its page.
+    SetLocation(server.URL("/none").c_str());
+    ASSERT_TRUE(SettleBrowser());
+    EXPECT_EQ(gSeen.destroys, 1);
+}
+
+}  // namespace

@@ -1,0 +1,454 @@
+// Plug-in streams of registry instances: each progress pass of the page
+// depot moves a stream from its content's header through `newstream`,
+// `writeready`/`write`, `destroystream` to the URL notification.
+//
+// Every call into the plug-in may re-enter the host (a plug-in ends its own
+// stream from `write`): the stream record is read again after each call and
+// only the fields the step owns are written back.
+#include "tova/libwww/nsplugin/tova_nsplugin_npstream.h"
+
+#include <climits>
+#include <cstring>
+
+#include "tova/libinet/content/tova_content.h"
+#include "tova/libinet/content/tova_contentrequest.h"
+#include "tova/libinet/content/tova_mime.h"
+#include "tova/libtova/tank/tova_memory.h"
+#include "tova/libwww/browser/tova_browser.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/depot/tova_page_depot.h"
+#include "tova/libwww/depot/tova_page_depot_frame.h"
+#include "tova/libwww/depot/tova_page_depot_inclusion.h"
+#include "tova/libwww/nsplugin/tova_nsplugin.h"
+
+namespace {
+
+using Record = TPageInclusion_NPStream;
+
+constexpr const char kUnknownType[] = "application/x-unknown-content-type";
+
+Record Read(TPageDepot* depot, tova_pix pix) { return TTree_ReadItem<Record>(&depot->fTree, pix); }
+
+template <typename Edit>
+void Update(TPageDepot* depot, tova_pix pix, Edit edit)
+{
+    Record r = Read(depot, pix);
+    edit(r);
+    TTree_WriteItem(&depot->fTree, pix, r);
+}
+
+void SetState(TPageDepot* depot, tova_pix pix, int32_t state)
+{
+    Update(depot, pix, [&](Record& r) { r.fState = state; });
+}
+
+bool IsStream(TPageDepot* depot, tova_pix pix)
+{
+    if (!depot || !pix)
+        return false;
+    const TPageInclusion r = TTree_ReadItem<TPageInclusion>(&depot->fTree, pix);
+    return r.fAllocKind == TOVA_PAGEINCL_TYPE_NPSTREAM && r.fInclusionType == TOVA_PAGEINCL_TYPE_NPSTREAM;
+}
+
+TNSPlugin* RegistryOf(TPageDepot* depot)
+{
+    TBrowser* browser = depot && depot->fPane ? TBrowserPane_Browser(depot->fPane) : nullptr;
+    return browser ? &browser->fPlugins : nullptr;
+}
+
+bool Started(TNSPlugin* registry, tova_pix instance)
+{
+    const tova_pix cls = TNSPlugin_InstanceClass(registry, instance);
+    return cls && cls != TNSPlugin_UncertainClass(registry) &&
+           !(TNSPlugin_ReadInstance(registry, instance).fFlags & TOVA_NSPI_DEAD);
+}
+
+// The reason a content ended with: 2 cancelled without an error, else 1.
+int32_t BrokenOrFailed(const TContent* content)
+{
+    return content && TContent_IsAbort(content) && !TContent_IsError(content) ? TOVA_NPREASON_BREAK
+                                                                               : TOVA_NPREASON_NETWORK;
+}
+
+// The reason `destroystream` is given.
+int32_t CloseReason(const TContent* content)
+{
+    if (!content)
+        return TOVA_NPREASON_NETWORK;
+    if (TContent_IsAbort(content) && !TContent_IsError(content))
+        return TOVA_NPREASON_BREAK;
+    const uint32_t done = TContent_CheckDone(content);
+    if (!(done & TOVA_CONTENT_DONE) || (done & TOVA_CONTENT_FAILED) || TContent_IsError(content))
+        return TOVA_NPREASON_NETWORK;
+    return TOVA_NPREASON_DONE;
+}
+
+// The NPStream the plug-in is handed, with a copy of the stream's URL that
+// lives as long as it: the plug-in may keep the text while it holds the stream.
+NPStream* NewNPStream(TPageDepot* depot, tova_pix pix, const Record& r)
+{
+    TovaLocked<const char, TFixedString> url(r.fBase.fURL);
+    const char* text = url.get() ? url.get() + TOVA_FIXEDSTRING_TEXT : "";
+    const int32_t length = url.get() ? TFixedString_Length(r.fBase.fURL) : 0;
+    TovaMemoryFromScope from(TOVA_NSPLUGIN_MEMORY_BROWSER);
+    auto* stream = static_cast<NPStream*>(tova_std_memory_zeroalloc(int32_t(sizeof(NPStream)) + length + 1));
+    if (!stream)
+        return nullptr;
+    char* copy = reinterpret_cast<char*>(stream + 1);
+    std::memcpy(copy, text, size_t(length));
+    copy[length] = 0;
+    stream->ndata = stream;
+    stream->url = copy;
+    const int32_t size = r.fBase.fContent ? TContent_ContentLength(r.fBase.fContent) : 0;
+    stream->end = size > 0 ? uint32_t(size) : 0;
+    stream->notifyData = r.fNotifyData;
+    stream->fDepot = depot;
+    stream->fStreamPix = uint32_t(pix);
+    return stream;
+}
+
+void FreeNPStream(TPageDepot* depot, tova_pix pix)
+{
+    void* stream = Read(depot, pix).fNPStream;
+    Update(depot, pix, [](Record& r) { r.fNPStream = nullptr; });
+    if (stream)
+        tova_std_memory_free(stream);
+}
+
+// The view of the stream's instance, with its NPStream; false when the
+// instance is not one a plug-in runs for.
+bool Lock(TNSPlugin* registry, TPageDepot* depot, tova_pix pix, TNSPlugin_LockView* view)
+{
+    const Record r = Read(depot, pix);
+    if (!r.fNPInstancePix || !Started(registry, r.fNPInstancePix))
+        return false;
+    if (!TNSPlugin_LockInstance(registry, r.fNPInstancePix, pix, view))
+        return false;
+    view->fStream = view->fNPStream = static_cast<NPStream*>(r.fNPStream);
+    return true;
+}
+
+void Unlock(TNSPlugin* registry, TPageDepot* depot, tova_pix pix, TNSPlugin_LockView* view)
+{
+    TNSPlugin_UnlockInstance(registry, Read(depot, pix).fNPInstancePix, pix, view);
+}
+
+// State 4: the plug-in is told the stream is over.
+void Close(TNSPlugin* registry, TPageDepot* depot, tova_pix pix)
+{
+    SetState(depot, pix, TOVA_NPSTREAMINC_DESTROYED);
+    const int32_t reason = CloseReason(Read(depot, pix).fBase.fContent);
+    TNSPlugin_LockView view{};
+    if (!Lock(registry, depot, pix, &view))
+        return;
+    if (view.fClass->fNPPFuncs.destroystream && view.fNPStream)
+        (void)view.fClass->fNPPFuncs.destroystream(view.fNPP, view.fNPStream, NPError(reason));
+    Unlock(registry, depot, pix, &view);
+}
+
+// State 6: the owed notification, then nothing is left of the delivery.
+void Finish(TPageDepot* depot, tova_pix pix)
+{
+    TNSPlugin_StreamEnded(depot, pix, BrokenOrFailed(Read(depot, pix).fBase.fContent));
+    SetState(depot, pix, TOVA_NPSTREAMINC_END);
+    FreeNPStream(depot, pix);
+}
+
+// State 0: the content's type picks the class of a classless instance and
+// opens the stream. False while it waits.
+bool Open(TNSPlugin* registry, TPageDepot* depot, tova_pix pix)
+{
+    const Record r = Read(depot, pix);
+    TContent* content = r.fBase.fContent;
+    const tova_pix instance = r.fNPInstancePix;
+    if (!instance)
+        return false;
+    if (TNSPlugin_ReadInstance(registry, instance).fFlags & (TOVA_NSPI_REFUSED | TOVA_NSPI_DEAD)) {
+        SetState(depot, pix, TOVA_NPSTREAMINC_ENDING);
+        return true;
+    }
+    const int32_t type = TContent_ContentType(content);
+    if (type < -1) {
+        // No header yet: a content that ended without one ends the stream.
+        if (!(TContent_CheckDone(content) & TOVA_CONTENT_DONE))
+            return false;
+        TNSPlugin_StreamEnded(depot, pix, BrokenOrFailed(content));
+        SetState(depot, pix, TOVA_NPSTREAMINC_END);
+        return true;
+    }
+    const char* named = type >= 0 && registry->fBrowser ? MIMEInfo_IDToCS(&registry->fBrowser->fMIMEInfo, type) : nullptr;
+    const char* text = named ? named : kUnknownType;
+    if (TNSPlugin_InstanceClass(registry, instance) == TNSPlugin_UncertainClass(registry)) {
+        tova_pix entry = tova_pix_nil;
+        const tova_pix cls = TNSPlugin_FindClass(registry, text, -1, nullptr, 0, nullptr, 0, &entry);
+        const int32_t attached = cls ? TNSPlugin_AttachInstance(registry, cls, entry, nullptr, instance) : TOVA_E_INVAL;
+        if (attached == TOVA_E_WOULDBLOCK)
+            return false;
+        if (attached != TOVA_E_OK) {
+            SetState(depot, pix, TOVA_NPSTREAMINC_ENDING);
+            return true;
+        }
+        TNSPlugin_InvalidateInstance(registry, instance);
+    }
+    NPStream* stream = NewNPStream(depot, pix, r);
+    if (!stream) {
+        SetState(depot, pix, TOVA_NPSTREAMINC_ENDING);
+        return true;
+    }
+    Update(depot, pix, [&](Record& w) {
+        w.fNPStream = stream;
+        w.fState = TOVA_NPSTREAMINC_OPENED;
+    });
+    // A request's notification comes as soon as it is answered, before its stream opens.
+    TNSPlugin_StreamEnded(depot, pix, TOVA_NPREASON_DONE);
+    TNSPlugin_LockView view{};
+    if (!Lock(registry, depot, pix, &view)) {
+        SetState(depot, pix, TOVA_NPSTREAMINC_ENDING);
+        return true;
+    }
+    uint16_t chosen = NP_NORMAL;
+    const auto newstream = view.fClass->fNPPFuncs.newstream;
+    const NPError made = newstream ? newstream(view.fNPP, const_cast<char*>(text), stream, 0, &chosen)
+                                   : NPError(NPERR_GENERIC_ERROR);
+    Unlock(registry, depot, pix, &view);
+    TOVA_ASSERT(made != NPERR_NO_ERROR || chosen == NP_NORMAL || chosen == NP_ASFILE || chosen == NP_ASFILEONLY);
+    Update(depot, pix, [&](Record& w) {
+        if (w.fState != TOVA_NPSTREAMINC_OPENED)
+            return;  // the plug-in ended the stream itself
+        if (made != NPERR_NO_ERROR) {
+            w.fState = TOVA_NPSTREAMINC_ENDING;
+            return;
+        }
+        w.fStreamType = chosen == NP_ASFILE || chosen == NP_ASFILEONLY ? chosen : uint16_t(NP_NORMAL);
+    });
+    return true;
+}
+
+// State 2: what has come and the plug-in is ready for. The step's answer.
+int32_t Deliver(TNSPlugin* registry, TPageDepot* depot, tova_pix pix)
+{
+    const Record r = Read(depot, pix);
+    TContent* content = r.fBase.fContent;
+    const int32_t available = TContent_CurrentLength(content) - r.fDelivered;
+    if (available <= 0) {
+        if (!(TContent_CheckDone(content) & TOVA_CONTENT_DONE))
+            return INT32_MAX;
+        SetState(depot, pix, TOVA_NPSTREAMINC_COMPLETE);
+        return -1;
+    }
+    TNSPlugin_LockView view{};
+    if (!Lock(registry, depot, pix, &view)) {
+        SetState(depot, pix, TOVA_NPSTREAMINC_CLOSING);
+        return -1;
+    }
+    int32_t count = available;
+    const NPPluginFuncs& funcs = view.fClass->fNPPFuncs;
+    if (funcs.writeready) {
+        const int32_t ready = funcs.writeready(view.fNPP, view.fNPStream);
+        count = ready < count ? ready : count;
+    }
+    int32_t taken = 0;
+    if (count > 0) {
+        const tova_vhandle body = TContent_Content(content);
+        auto* data = body ? static_cast<char*>(tova_std_vhandle_lock(body)) : nullptr;
+        if (data) {
+            taken = funcs.write ? funcs.write(view.fNPP, view.fNPStream, r.fDelivered, count, data + r.fDelivered)
+                                : count;
+            tova_std_vhandle_unlock(body);
+        }
+    }
+    Unlock(registry, depot, pix, &view);
+    Update(depot, pix, [&](Record& w) {
+        if (w.fState != TOVA_NPSTREAMINC_DELIVERING)
+            return;
+        if (taken < 0)
+            w.fState = TOVA_NPSTREAMINC_CLOSING;
+        else
+            w.fDelivered += taken < count ? taken : count;
+    });
+    return 0;
+}
+
+}  // namespace
+
+tova_bool TNSPlugin_IsRegistryStream(TPageDepot* depot, tova_pix stream)
+{
+    if (!IsStream(depot, stream))
+        return tova_false;
+    const Record r = Read(depot, stream);
+    if (r.fNPInstancePix)
+        return tova_true;
+    if (!(r.fFlags & TOVA_NPSTREAMINC_SOURCE) || !r.fPageEmbedPix)
+        return tova_false;
+    return TPageDepot_ReadEmbed(depot, r.fPageEmbedPix).fPluginPix ? tova_true : tova_false;
+}
+
+void TNSPlugin_BindStream(TPageDepot* depot, tova_pix stream, tova_pix instance)
+{
+    if (IsStream(depot, stream))
+        Update(depot, stream, [&](Record& r) { r.fNPInstancePix = instance; });
+}
+
+int32_t TNSPlugin_RegistryStreamStep(TPageDepot* depot, tova_pix pix)
+{
+    TNSPlugin* registry = RegistryOf(depot);
+    if (!registry || !IsStream(depot, pix) || !Read(depot, pix).fBase.fContent)
+        return INT32_MAX;
+    // Each state leads to a later one, so the loop ends within the states' count.
+    for (int32_t pass = 0; pass <= TOVA_NPSTREAMINC_END; ++pass) {
+        switch (Read(depot, pix).fState) {
+        case TOVA_NPSTREAMINC_WAITING:
+            if (!Open(registry, depot, pix))
+                return INT32_MAX;
+            break;
+        case TOVA_NPSTREAMINC_OPENED: {
+            const uint16_t type = Read(depot, pix).fStreamType;
+            // Files for the plug-in to read are a host service this host lacks: such a stream closes at once.
+            SetState(depot, pix,
+                     type == NP_ASFILE || type == NP_ASFILEONLY ? TOVA_NPSTREAMINC_CLOSING : TOVA_NPSTREAMINC_DELIVERING);
+            break;
+        }
+        case TOVA_NPSTREAMINC_DELIVERING: {
+            const int32_t wait = Deliver(registry, depot, pix);
+            if (wait >= 0)
+                return wait;
+            break;
+        }
+        case TOVA_NPSTREAMINC_COMPLETE:
+            SetState(depot, pix, TOVA_NPSTREAMINC_CLOSING);
+            break;
+        case TOVA_NPSTREAMINC_CLOSING:
+            Close(registry, depot, pix);
+            break;
+        case TOVA_NPSTREAMINC_ENDING:
+            Finish(depot, pix);
+            break;
+        default:
+            return INT32_MAX;
+        }
+    }
+    return INT32_MAX;
+}
+
+tova_bool TNSPlugin_RegistryStreamFinished(TPageDepot* depot, tova_pix stream)
+{
+    if (!IsStream(depot, stream))
+        return tova_true;
+    const Record r = Read(depot, stream);
+    const uint32_t ended = TOVA_NPSTREAMINC_ENDED_NETWORK | TOVA_NPSTREAMINC_ENDED_BREAK;
+    return r.fState >= TOVA_NPSTREAMINC_DESTROYED || (!r.fBase.fContent && (r.fFlags & ended)) ? tova_true
+                                                                                               : tova_false;
+}
+
+void TNSPlugin_StreamEnded(TPageDepot* depot, tova_pix stream, int32_t reason)
+{
+    if (!IsStream(depot, stream))
+        return;
+    TOVA_ASSERT(reason >= TOVA_NPREASON_DONE && reason <= TOVA_NPREASON_BREAK);
+    static constexpr uint32_t kEndBits[3] = {TOVA_NPSTREAMINC_ENDED_DONE, TOVA_NPSTREAMINC_ENDED_NETWORK,
+                                             TOVA_NPSTREAMINC_ENDED_BREAK};
+    if (reason < TOVA_NPREASON_DONE || reason > TOVA_NPREASON_BREAK)
+        return;
+    Update(depot, stream, [&](Record& r) { r.fFlags |= kEndBits[reason]; });
+    TNSPlugin* registry = RegistryOf(depot);
+    const Record r = Read(depot, stream);
+    if (!registry || !r.fNPInstancePix)
+        return;
+    // A source that fails before its instance was started or asked about leaves nothing to start.
+    const uint32_t flags = TNSPlugin_ReadInstance(registry, r.fNPInstancePix).fFlags;
+    if ((r.fFlags & TOVA_NPSTREAMINC_SOURCE) && reason != TOVA_NPREASON_DONE &&
+        !(flags & (TOVA_NSPI_NEWP_CALLED | TOVA_NSPI_ASKED)))
+        TNSPlugin_SetInstanceFlags(registry, r.fNPInstancePix, TOVA_NSPI_DEAD);
+    if (!(r.fFlags & TOVA_NPSTREAMINC_NOTIFY))
+        return;
+    Update(depot, stream, [](Record& w) { w.fFlags &= ~uint32_t(TOVA_NPSTREAMINC_NOTIFY); });
+    TNSPlugin_LockView view{};
+    if (!Lock(registry, depot, stream, &view))
+        return;
+    if (view.fClass->fNPPFuncs.urlnotify) {
+        TovaLocked<const char, TFixedString> url(r.fBase.fURL);
+        view.fClass->fNPPFuncs.urlnotify(view.fNPP, url.get() ? url.get() + TOVA_FIXEDSTRING_TEXT : "",
+                                         NPError(reason), r.fNotifyData);
+    }
+    Unlock(registry, depot, stream, &view);
+}
+
+void TNSPlugin_StreamUserBreak(TPageDepot* depot, tova_pix stream)
+{
+    TNSPlugin_StreamEnded(depot, stream, TOVA_NPREASON_BREAK);
+}
+
+void TNSPlugin_StreamNetworkError(TPageDepot* depot, tova_pix stream)
+{
+    TNSPlugin_StreamEnded(depot, stream, TOVA_NPREASON_NETWORK);
+}
+
+int32_t TNSPlugin_EndStream(TPageDepot* depot, tova_pix stream)
+{
+    TNSPlugin* registry = RegistryOf(depot);
+    if (!registry || !IsStream(depot, stream))
+        return 0;
+    const int32_t state = Read(depot, stream).fState;
+    if (state >= TOVA_NPSTREAMINC_OPENED && state <= TOVA_NPSTREAMINC_CLOSING)
+        Close(registry, depot, stream);
+    if (Read(depot, stream).fState <= TOVA_NPSTREAMINC_ENDING)
+        Finish(depot, stream);
+    const Record r = Read(depot, stream);
+    TOVA_ASSERT(r.fState == TOVA_NPSTREAMINC_END || !r.fBase.fContent);
+    return 0;
+}
+
+uint32_t TNSPlugin_StreamInstanceAnswered(TPageDepot* depot, tova_pix instance)
+{
+    TNSPlugin* registry = RegistryOf(depot);
+    return registry && instance
+               ? TNSPlugin_ReadInstance(registry, instance).fFlags & (TOVA_NSPI_GRANTED | TOVA_NSPI_REFUSED | TOVA_NSPI_DEAD)
+               : 0;
+}
+
+int32_t TNSPlugin_RequestStream(TPageDepot* depot, tova_pix instance, TContentRequest* request, tova_bool notify,
+                                void* notifyData)
+{
+    TNSPlugin* registry = RegistryOf(depot);
+    if (!registry || !instance || !request)
+        return TOVA_E_INVAL;
+    tova_pix pix = tova_pix_nil;
+    const int32_t asked = TPageDepot_RequestInclusion(depot, request, TOVA_PAGEINCL_TYPE_NPSTREAM, -1,
+                                                      TOVA_DEPOT_REQINCL_SHARE_NONE, &pix);
+    if (asked == -1)
+        return TOVA_E_NOMEM;
+    if (asked != 1 || !pix)
+        return TOVA_E_GENERIC;
+    (void)TPageDepot_SetInclusionType(depot, pix, TOVA_PAGEINCL_TYPE_NPSTREAM);
+    if (!IsStream(depot, pix))
+        return TOVA_E_GENERIC;
+    const tova_pix embed = TNSPlugin_ReadInstance(registry, instance).fPageEmbedPix;
+    Update(depot, pix, [&](Record& r) {
+        r.fFlags = notify ? uint32_t(TOVA_NPSTREAMINC_NOTIFY) : 0u;
+        r.fState = TOVA_NPSTREAMINC_WAITING;
+        r.fStreamType = NP_NORMAL;
+        r.fNPInstancePix = instance;
+        r.fNotifyData = notifyData;
+        r.fPageEmbedPix = embed;
+    });
+    return TOVA_E_OK;
+}
+
+NPError TNSPlugin_DestroyNPStream(NPStream* stream)
+{
+    auto* depot = stream ? static_cast<TPageDepot*>(stream->fDepot) : nullptr;
+    const tova_pix pix = depot ? tova_pix(stream->fStreamPix) : tova_pix_nil;
+    if (!IsStream(depot, pix))
+        return NPERR_NO_ERROR;
+    Update(depot, pix, [](Record& r) {
+        TOVA_ASSERT_MSG(r.fState != TOVA_NPSTREAMINC_WAITING, "tova_false");
+        if (r.fState == TOVA_NPSTREAMINC_WAITING)
+            r.fState = TOVA_NPSTREAMINC_END;
+        else if (r.fState <= TOVA_NPSTREAMINC_DESTROYED)
+            r.fState = TOVA_NPSTREAMINC_ENDING;
+        r.fFlags &= ~uint32_t(TOVA_NPSTREAMINC_NOTIFY);
+    });
+    if (TContent* content = Read(depot, pix).fBase.fContent)
+        TContent_Abort(content);
+    return NPERR_NO_ERROR;
+}

@@ -1,0 +1,200 @@
+// Plug-in windows of registry instances: where an instance lies on its
+// page in document and view coordinates, whether it is in view, the page
+// element and box it stands for, the host's key records as a plug-in reads
+// them, and the focus a plug-in asks for.
+#include "tova/libwww/nsplugin/tova_nsplugin_window.h"
+
+#include "tova/libwww/browser/tova_browser.h"
+#include "tova/libwww/browser/tova_browser_aws.h"
+#include "tova/libwww/browser/tova_browser_display.h"
+#include "tova/libwww/browser/tova_browser_page.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/depot/tova_depot_event.h"
+#include "tova/libwww/depot/tova_page_depot.h"
+#include "tova/libwww/depot/tova_page_depot_frame.h"
+#include "tova/libwww/depot/tova_page_depot_inclusion.h"
+#include "tova/libwww/layout/tova_editor_bounds.h"
+#include "tova/libwww/layout/tova_editor_item.h"
+#include "tova/libwww/layout/tova_layout.h"
+
+namespace {
+
+// The layout of the instance's page; nil once the pane shows another.
+TPageLayout* LayoutOf(const TNSPlugin_Instance& record)
+{
+    TPageLayout* layout = record.fPane ? TBrowserPane_PageLayout(record.fPane) : nullptr;
+    return layout && record.fPageDepot && layout->fEditor.fPageDepot == record.fPageDepot ? layout : nullptr;
+}
+
+bool Intersect(const TRect& a, const TRect& b)
+{
+    return a.fX < b.fX + b.fWidth && b.fX < a.fX + a.fWidth && a.fY < b.fY + b.fHeight && b.fY < a.fY + a.fHeight;
+}
+
+}  // namespace
+
+tova_pix TNSPlugin_InstanceElement(TNSPlugin* registry, tova_pix instance, TPageEditor** outEditor)
+{
+    if (outEditor)
+        *outEditor = nullptr;
+    const TNSPlugin_Instance record = TNSPlugin_ReadInstance(registry, instance);
+    TPageLayout* layout = instance ? LayoutOf(record) : nullptr;
+    if (!layout || !record.fPageEmbedPix)
+        return tova_pix_nil;
+    TPageEditor* editor = &layout->fEditor;
+    if (outEditor)
+        *outEditor = editor;
+    const tova_pix item = TPageDepot_EmbedLayoutItem(record.fPageDepot, record.fPageEmbedPix);
+    const tova_pix inline_item = item ? TPageEditor_Read(editor, item, &TEditorReplaced::fInline) : tova_pix_nil;
+    return inline_item ? TPageEditor_Read(editor, inline_item, &TEditorInline::fElement) : tova_pix_nil;
+}
+
+tova_pix TNSPlugin_InstanceBox(TNSPlugin* registry, tova_pix instance, TPageEditor** outEditor)
+{
+    TPageEditor* editor = nullptr;
+    const tova_pix element = TNSPlugin_InstanceElement(registry, instance, &editor);
+    if (outEditor)
+        *outEditor = editor;
+    return element && TPageEditor_ItemTypeID(editor, element) == TOVA_EDITOR_TYPEID_ELEMENT
+               ? TPageEditor_ElementBoxPix(editor, element)
+               : tova_pix_nil;
+}
+
+tova_bool TNSPlugin_InstanceDocRect(TNSPlugin* registry, tova_pix instance, TRect* outRect, TPageEditor** outEditor)
+{
+    TPageEditor* editor = nullptr;
+    if (outRect)
+        *outRect = TRect{};
+    if (outEditor)
+        *outEditor = nullptr;
+    if (!TNSPlugin_InstanceBox(registry, instance, &editor))
+        return tova_false;
+    if (outEditor)
+        *outEditor = editor;
+    TRect rect{};
+    const tova_pix element = TNSPlugin_InstanceElement(registry, instance, nullptr);
+    if (TPageEditor_ElementBoundsRect(editor, element, &rect, nullptr, nullptr, tova_true) != 1 || rect.fWidth <= 0 ||
+        rect.fHeight <= 0)
+        return tova_false;
+    if (outRect)
+        *outRect = rect;
+    return tova_true;
+}
+
+tova_bool TNSPlugin_InstanceViewRect(TNSPlugin* registry, tova_pix instance, TRect* outRect)
+{
+    TRect rect{};
+    if (!TNSPlugin_InstanceDocRect(registry, instance, &rect, nullptr))
+        return tova_false;
+    const TPageLayout* layout = LayoutOf(TNSPlugin_ReadInstance(registry, instance));
+    rect.fX -= layout->fScrollX;
+    rect.fY -= layout->fScrollY;
+    if (outRect)
+        *outRect = rect;
+    return tova_true;
+}
+
+tova_bool TNSPlugin_VisibleRect(TPageDepot* depot, uintptr_t, tova_pix instance, const TRect* rect)
+{
+    TBrowser* browser = depot && depot->fPane ? TBrowserPane_Browser(depot->fPane) : nullptr;
+    TRect view{};
+    if (!browser || !instance || !TNSPlugin_InstanceViewRect(&browser->fPlugins, instance, &view))
+        return tova_false;
+    TRect within{};
+    if (rect) {
+        within = *rect;
+    } else {
+        const TPageLayout* layout = LayoutOf(TNSPlugin_ReadInstance(&browser->fPlugins, instance));
+        within = TRect{0, 0, layout->fViewWidth, layout->fViewHeight};
+    }
+    return Intersect(view, within) ? tova_true : tova_false;
+}
+
+tova_bool TNSPlugin_StreamVisibleRect(TPageDepot* depot, uintptr_t word, tova_pix stream, const TRect* rect)
+{
+    if (!depot || !TNSPlugin_IsStream(depot, stream))
+        return tova_false;
+    const tova_pix instance = TTree_ReadItem<TPageInclusion_NPStream>(&depot->fTree, stream).fNPInstancePix;
+    return TNSPlugin_VisibleRect(depot, word, instance, rect);
+}
+
+void TNSPlugin_TranslateKeyEvent(uintptr_t, const TPageEvent* event, int32_t* outKey, int32_t* outCharacter,
+                                 int32_t* outModifiers)
+{
+    constexpr int32_t kCharacterEvent = 26;
+    constexpr int32_t kKeyBase = 0x10000;
+    constexpr int32_t kEnterCode = 0x1000A;
+    if (event->fType == kCharacterEvent) {
+        *outKey = *outCharacter = event->fChar;
+    } else {
+        *outKey = event->fKeyCode == kEnterCode ? 13 : event->fKeyCode - kKeyBase;
+        *outCharacter = 0;
+    }
+    *outModifiers = event->fModifiers;
+}
+
+void TNSPlugin_RequestFocus(NPP npp, uintptr_t focusItem, uintptr_t focusData)
+{
+    auto* instance = npp ? static_cast<TNSPlugin_Instance*>(npp->ndata) : nullptr;
+    if (!instance)
+        return;
+    instance->fFocusItem = focusItem;
+    instance->fFocusData = focusData;
+    instance->fFlags |= TOVA_NSPI_WANTS_FOCUS;
+}
+
+namespace {
+
+const TAWSEmbedInterface* EmbedInterfaceOf(const TNSPlugin_Instance& record)
+{
+    return record.fPane ? TBrowserWindow_EmbedInterface(TBrowserPane_Window(record.fPane)) : nullptr;
+}
+
+// The embed's instance of the registry, nil for none or a kernel class's.
+tova_pix RegistryInstanceOf(TPageDepot* depot, tova_pix embed)
+{
+    return depot && embed ? TPageDepot_ReadEmbed(depot, embed).fPluginPix : tova_pix_nil;
+}
+
+}  // namespace
+
+void TNSPlugin_DetachEmbedWindow(TNSPlugin* registry, tova_pix pageEmbed, TPageDepot* depot)
+{
+    if (!registry || !depot || !pageEmbed)
+        return;
+    const tova_pix instance = RegistryInstanceOf(depot, pageEmbed);
+    const TNSPlugin_Instance record = TNSPlugin_ReadInstance(registry, instance);
+    if (instance && record.fAWSEmbedWindow) {
+        using ShowProc = void (*)(void* hostData, void* dc, void* window, int32_t show);
+        if (const auto show = TAWSEmbedInterface_Slot<ShowProc>(EmbedInterfaceOf(record), kAWSEmbed_ShowWindow))
+            show(record.fPane->fHostPane, nullptr, record.fAWSEmbedWindow, 0);
+    }
+    TPageEmbed embed = TPageDepot_ReadEmbed(depot, pageEmbed);
+    embed.fEmbedFlag &= ~uint32_t(TOVA_PAGEEMBED_FLAG_SHOWN);
+    TPageDepot_WriteEmbed(depot, pageEmbed, embed);
+}
+
+void TNSPlugin_HideEmbedWindowsOutOfView(TPageDepot* depot)
+{
+    TBrowser* browser = depot && depot->fPane ? TBrowserPane_Browser(depot->fPane) : nullptr;
+    if (!browser || !depot->fEmbedRoot)
+        return;
+    for (tova_pix embed = TTree_FirstChild(&depot->fTree, depot->fEmbedRoot); embed;
+         embed = TTree_Next(&depot->fTree, embed)) {
+        const tova_pix instance = RegistryInstanceOf(depot, embed);
+        if (!instance || !(TPageDepot_ReadEmbed(depot, embed).fEmbedFlag & TOVA_PAGEEMBED_FLAG_SHOWN))
+            continue;
+        if (!TNSPlugin_VisibleRect(depot, 0, instance, nullptr))
+            TNSPlugin_DetachEmbedWindow(&browser->fPlugins, embed, depot);
+    }
+}
+
+void TNSPlugin_ActivateEmbedWindow(TNSPlugin* registry, tova_pix instance)
+{
+    const TNSPlugin_Instance record = TNSPlugin_ReadInstance(registry, instance);
+    if (!instance || !record.fAWSEmbedWindow)
+        return;
+    using FocusProc = int32_t (*)(void* hostData, void* window);
+    if (const auto focus = TAWSEmbedInterface_Slot<FocusProc>(EmbedInterfaceOf(record), kAWSEmbed_FocusWindow))
+        (void)focus(record.fPane->fHostPane, record.fAWSEmbedWindow);
+}
