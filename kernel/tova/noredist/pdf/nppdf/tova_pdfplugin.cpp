@@ -5,6 +5,7 @@
 #include "tova/libtova/guibase/tova_awsevent.h"
 #include "tova/libwww/browser/tova_browser.h"
 #include "tova/libwww/browser/tova_browser_history.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/nsplugin/tova_nsplugin_funcs.h"
 #include "tova/noredist/pdf/nppdf/tova_pdf_brek.h"
 
@@ -30,6 +31,21 @@ constexpr NPPluginFuncs kFuncs = {
 TPDFUtil* Viewer(NPP npp) { return npp ? static_cast<TPDFUtil*>(npp->pdata) : nullptr; }
 
 constexpr int32_t kPointerDown = 3, kPointerUp = 4, kPointerMove = 5;
+
+// A viewer that no host window was made for draws into the pane it is
+// painted in, at the size of its box there.
+void AdoptPaintWindow(TPDFUtil* viewer, const TRect* box)
+{
+    if (viewer->fWindow && viewer->fWindow->window && viewer->fWindow != &viewer->fPaintWindow) return;
+    TBrowserPane* pane = TNPNFunc_InstancePane(viewer->fNPP);
+    if (!pane || !pane->fHostPane || box->fWidth <= 0 || box->fHeight <= 0) return;
+    NPWindow& window = viewer->fPaintWindow;
+    const bool same = viewer->fWindow == &window && window.width == uint32_t(box->fWidth) &&
+                      window.height == uint32_t(box->fHeight);
+    window = NPWindow{pane->fHostPane, box->fX, box->fY, uint32_t(box->fWidth), uint32_t(box->fHeight), {}, 0};
+    if (same) return;
+    (void)TPDFPlugin_SetWindow(viewer->fNPP, &window);
+}
 
 void LogSelectedText(TPDFUtil* viewer)
 {
@@ -182,6 +198,7 @@ int16_t TPDFPlugin_HandleEvent(NPP npp, void* event)
         TPDFUtil_PointerMove(viewer, aws->fX, aws->fY);
         break;
     case TOVA_AWSEVENT_PAINT:
+        AdoptPaintWindow(viewer, &aws->fRect);
         TPDFUtil_Paint(viewer, aws->fUserData, &aws->fRect);
         break;
     default:

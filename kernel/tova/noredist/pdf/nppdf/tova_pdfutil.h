@@ -201,7 +201,8 @@ struct TPDFUtil {
     TDocJoinPageViewState fPendingView;
     int32_t fViewStateSwitch;
     TString fPassword;
-    TContent* fStreamContent;  // the document stream's content while its first response is examined
+    TContent* fStreamContent;
+    NPWindow fPaintWindow;  // a windowless viewer's window: the pane it is painted into  // the document stream's content while its first response is examined
     int32_t fSoftLimit;
 };
 
@@ -363,6 +364,15 @@ void TPDFUtil_EnableRangeRequests(TPDFUtil* self);
 // Local files: 0 or an error; the size of a file, -1 when it cannot be opened.
 int32_t TPDFUtil_OpenLocalFile(TPDFUtil* self, const char* file_name);
 int32_t TPDFUtil_OpenFile(TPDFUtil* self, const char* file_name, int32_t size);
+
+// ---- Drawing into the window ----
+void TPDFUtil_FillRect(TPDFUtil* self, void* port, const TRect* rect, uint32_t color);
+void TPDFUtil_DrawText(TPDFUtil* self, void* port, int32_t font, const char* text, int32_t length, const TRect* rect,
+                       uint32_t color);
+void TPDFUtil_DrawPixelMap(TPDFUtil* self, void* port, const void* map, const TRect* rect, int32_t source_x,
+                           int32_t source_y);
+// The whole window painted again at once.
+void TPDFUtil_InvalidateWindow(TPDFUtil* self);
 
 // ---- Components, pointer and links ----
 void TPDFUtil_LayoutComponents(TPDFUtil* self);

@@ -53,16 +53,14 @@ struct Painter {
         const TRect placed{r.fX + fOrigin.fX, r.fY + fOrigin.fY, r.fWidth, r.fHeight};
         TRect part{};
         if (r.fWidth <= 0 || r.fHeight <= 0 || !TRect_IntersectRect(&placed, &fUpdate, &part)) return;
-        TNPNFunc_FillRect(fViewer->fNPP, fViewer->fWindow->window, fPort, &part, color);
+        TPDFUtil_FillRect(fViewer, fPort, &part, color);
     }
     void Text(const TPDFStatusCompo& c, const char* text) const
     {
         const TRect placed{c.fRect.fX + fOrigin.fX, c.fRect.fY + fOrigin.fY, c.fRect.fWidth, c.fRect.fHeight};
         TRect part{};
         if (!TRect_IntersectRect(&placed, &fUpdate, &part)) return;
-        TNPNFunc_DrawText(fViewer->fNPP, fViewer->fWindow->window, fPort,
-                          reinterpret_cast<void*>(intptr_t(c.fFont)), text, int32_t(strlen(text)), 0, placed.fX,
-                          placed.fY, placed.fWidth, placed.fHeight, kText);
+        TPDFUtil_DrawText(fViewer, fPort, c.fFont, text, int32_t(strlen(text)), &placed, kText);
     }
     void Button(const TRect& r) const
     {

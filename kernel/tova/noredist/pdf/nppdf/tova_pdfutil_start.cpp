@@ -488,11 +488,7 @@ void TPDFUtil_IdleProc(NPP npp)
         delay = 0;
     else if (result != TOVA_E_OK && !Pending(result))
         TPDFUtil_Abort(self);
-    if (self->fWindow && self->fWindow->window) {
-        const TRect whole{0, 0, int32_t(self->fWindow->width), int32_t(self->fWindow->height)};
-        TNPNFunc_InvalidateRect(npp, self->fWindow->window, &whole);
-        TNPNFunc_UpdateWindow(npp, self->fWindow->window);
-    }
+    TPDFUtil_InvalidateWindow(self);
     if (delay == INT_MAX)
         TNPNFunc_ClearTimer(npp);
     else
@@ -513,15 +509,16 @@ int32_t TPDFUtil_DrawView(TPDFUtil* self, void* port, const TRect* origin, const
     TDocJoin_DeviceSize(self->fHandle, &width, &height);
     const TRect device{origin->fX + self->fViewRect.fX, origin->fY + self->fViewRect.fY, width, height};
     TDocJoinRect buffer{};
-    void* map = (self->fDisplayBits & TOVA_PDFUTIL_DISPLAY_GEOMETRY_KNOWN) ? TDocJoin_GetBufferPtr(self->fHandle, &buffer)
-                                                                          : nullptr;
+    // The glue reports its geometry only once the view moves: a document it
+    // has shown is drawn from its buffer before that.
+    const uint32_t drawable = TOVA_PDFUTIL_DISPLAY_GEOMETRY_KNOWN | TOVA_PDFUTIL_DISPLAY_DOCUMENT_SHOWN;
+    void* map = (self->fDisplayBits & drawable) ? TDocJoin_GetBufferPtr(self->fHandle, &buffer) : nullptr;
     TRect part{};
     if (width <= 0 || height <= 0 || !TRect_IntersectRect(&device, rect, &part)) return 0;
     if (map)
-        TNPNFunc_DrawPixelMap(self->fNPP, self->fWindow->window, port, map, &part, part.fX - device.fX,
-                              part.fY - device.fY);
+        TPDFUtil_DrawPixelMap(self, port, map, &part, part.fX - device.fX, part.fY - device.fY);
     else
-        TNPNFunc_FillRect(self->fNPP, self->fWindow->window, port, &part, kGrey);
+        TPDFUtil_FillRect(self, port, &part, kGrey);
     return 0;
 }
 
