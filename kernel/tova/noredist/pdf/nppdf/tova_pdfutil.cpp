@@ -247,6 +247,7 @@ void TPDFUtil_Delete(TPDFUtil* self)
     TDocJoin_DeleteDoc(self->fHandle);
     TDocJoin_Delete(self->fHandle);
     TScatterContent_Delete(self->fScatterContent);
+    if (self->fPassword) tova_std_vhandle_free(self->fPassword);
     tova_std_memory_free(self);
 }
 

@@ -727,3 +727,60 @@ TEST_F(PDFUtilTest, GoingToABookmarkOrMarkShowsItsPage)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PDFUtilTest, PasswordsAreAskedForKeptCutAndGivenUp)
+{
+    TPDFUtil_GlueResult(viewer, -18);
+    EXPECT_EQ(messages, std::vector<int32_t>{TOVA_PDFMES_REQUEST_PASSWORD});
+    EXPECT_NE(viewer->fFlag & TOVA_PDFUTIL_STOP_PROGRESS, 0u);
+    const std::string long_text(40, 'k');
+    ASSERT_EQ(TPDFUtil_SetPassword(viewer, long_text.data(), 40), 0);
+    EXPECT_EQ(TString_Length(viewer->fPassword), 32);
+    EXPECT_EQ(viewer->fFlag & TOVA_PDFUTIL_STOP_PROGRESS, 0u);
+    TPDFUtil_GlueResult(viewer, -20);
+    EXPECT_EQ(messages.back(), TOVA_PDFMES_REQUEST_PASSWORD_AGAIN);
+    TPDFUtil_GiveUpPassword(viewer);
+    EXPECT_NE(viewer->fFlag & TOVA_PDFUTIL_PASSWORD_GIVEN_UP, 0u);
+    viewer->fState = TOVA_PDFSTATE_DISPLAY;
+    EXPECT_EQ(TPDFUtil_Step(viewer), 0);
+    EXPECT_EQ(viewer->fState, TOVA_PDFSTATE_DISPLAY) << "a step does nothing once the password is given up";
+
+    // Once the document was refused in parts no password is asked for.
+    viewer->fFlag = 0;
+    messages.clear();
+    TPDFUtil_GlueResult(viewer, -17);
+    EXPECT_EQ(messages, std::vector<int32_t>{TOVA_PDFMES_CONFIRM_DOWNLOAD});
+    viewer->fFlag &= ~uint32_t(TOVA_PDFUTIL_STOP_PROGRESS);
+    TPDFUtil_GlueResult(viewer, -18);
+    EXPECT_EQ(messages.size(), 1u);
+    EXPECT_EQ(viewer->fState, TOVA_PDFSTATE_DONE);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PDFUtilTest, ALocalFileOpensByItsName)
+{
+    TPDFUtil* reader = TPDFUtil_BREK_New(nullptr, nullptr);
+    ASSERT_NE(reader, nullptr);
+    EXPECT_EQ(TPDFUtil_OpenLocalFile(reader, "/tmp/pdfutil_absent_file.pdf"), TOVA_E_GENERIC);
+    char path[] = "/tmp/pdfutil_local_XXXXXX";
+    const int fd = mkstemp(path);
+    const std::string pdf = TwoPageDocument();
+    ASSERT_EQ(write(fd, pdf.data(), pdf.size()), ssize_t(pdf.size()));
+    close(fd);
+    TDocJoin_SetDeviceSize(reader->fHandle, 100, 100);
+    ASSERT_EQ(TPDFUtil_OpenLocalFile(reader, path), 0);
+    EXPECT_EQ(reader->fState, TOVA_PDFSTATE_OPEN_FILE);
+    EXPECT_EQ(TPDFUtil_ContentLength(reader), int32_t(pdf.size()));
+    for (int32_t round = 0; round < 50 && reader->fState != TOVA_PDFSTATE_DONE; round++) TPDFUtil_Step(reader);
+    EXPECT_EQ(TPDFUtil_NumPages(reader), 2);
+    EXPECT_TRUE(TPDFUtil_IsWhollyAvailable(reader));
+    TPDFUtil_Delete(reader);
+    unlink(path);
+}
+
+}  // namespace
