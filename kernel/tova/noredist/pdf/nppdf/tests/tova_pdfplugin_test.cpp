@@ -333,6 +333,7 @@ TEST_F(PDFComponentsTest, ComponentsAreCarvedOffTheWindowInTheirOrder)
          {150, 130, 40, 20}, {190, 130, 0, 20}, {}, {190, 0, 10, 150}},
         // A strip without a progress bar ends in the spacer.
         {0x20, 0, {0, 0, 200, 130}, {}, {}, {0, 130, 100, 20}, {}, {}, {}, {100, 130, 100, 20}, {}},
+        {0x100, 0, {0, 0, 200, 130}, {}, {}, {}, {}, {0, 130, 100, 20}, {}, {100, 130, 100, 20}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fFlags);
@@ -353,6 +354,13 @@ TEST_F(PDFComponentsTest, ComponentsAreCarvedOffTheWindowInTheirOrder)
         EXPECT_EQ(width, c.fView.fWidth);
         EXPECT_EQ(height, c.fView.fHeight);
     }
+    // Setting the flags keeps the others and lays the window out again.
+    viewer->fDisplayFlag = TOVA_PDFUTIL_DISPLAYFLAG_RANGE;
+    viewer->fDebugBarWidth = 10;
+    TPDFUtil_SetDisplayFlags(viewer, 0xFFFF);
+    EXPECT_EQ(viewer->fDisplayFlag, uint32_t(TOVA_PDFUTIL_DISPLAYFLAG_RANGE | 0x1FC));
+    EXPECT_EQ(TPDFUtil_DisplayFlags(viewer), 0x1FCu);
+    EXPECT_EQ(viewer->fViewRect.fWidth, 200 - 10 - 20);
     // A window narrower than its components leaves them empty, never negative.
     window.width = 10;
     viewer->fDisplayFlag = 12;
@@ -383,7 +391,10 @@ TEST_F(PDFComponentsTest, ScrollBarsShowTheVisiblePartOrDrawDisabled)
     EXPECT_EQ(viewer->fVScroll.fThumb.fY, 20 + 130 * inner / 260);
     EXPECT_EQ(viewer->fVScroll.fThumb.fHeight, inner / 2);
     EXPECT_TRUE(Filled(TRect{190, 20 + 75, 20, 55}, 0xC0C0C0));  // the thumb, as a button
-    EXPECT_TRUE(Filled(TRect{190, 20 + 75 + 53, 20, 2}, 0x606060));
+    EXPECT_TRUE(Filled(TRect{190, 20 + 75 + 53, 20, 2}, 0x606060));  // its dark edges
+    EXPECT_TRUE(Filled(TRect{190 + 18, 20 + 75, 2, 55}, 0x606060));
+    EXPECT_TRUE(Filled(TRect{190, 20 + 75, 18, 2}, 0xE0E0E0));  // its light ones
+    EXPECT_TRUE(Filled(TRect{190, 20 + 75, 2, 53}, 0xE0E0E0));
     EXPECT_TRUE(Filled(TRect{190, 20, 20, 20}, 0xC0C0C0));        // the top end square
     EXPECT_TRUE(Filled(TRect{190, 20 + 130, 20, 20}, 0xC0C0C0));  // the bottom one
     // The whole width in view: the thumb fills the track between its ends.
