@@ -784,3 +784,59 @@ TEST_F(PDFUtilTest, ALocalFileOpensByItsName)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PDFUtilTest, WantedStructuresAreFetchedThenAnswered)
+{
+    EXPECT_EQ(TPDFUtil_WantReadyForSearch(viewer), TOVA_E_GENERIC);  // no document yet
+    OpenServed(viewer, TwoPageDocument());
+    messages.clear();
+    values.clear();
+    viewer->fFlag &= ~uint32_t(TOVA_PDFUTIL_RECEIVED_ALL);
+    // The glue names no ranges for them: each is held as soon as asked for.
+    ASSERT_EQ(TPDFUtil_RequestReceived(viewer, TOVA_PDFUTIL_RECEIVED_INFODICT), 0);
+    EXPECT_NE(viewer->fFlag & TOVA_PDFUTIL_RECEIVED_INFODICT, 0u);
+    ASSERT_EQ(TPDFUtil_WantReadyForSearch(viewer), 0);
+    ASSERT_EQ(TPDFUtil_WantData(viewer, 0x100), 0);
+    EXPECT_TRUE(TPDFUtil_HasWanted(viewer));
+    EXPECT_EQ(TPDFUtil_RequestWanted(viewer), 0);
+    EXPECT_EQ(messages, (std::vector<int32_t>{26, 27}));
+    EXPECT_EQ(values, (std::vector<int32_t>{0, 0}));
+    EXPECT_FALSE(TPDFUtil_HasWanted(viewer));
+    EXPECT_NE(viewer->fFlag & TOVA_PDFUTIL_RECEIVED_LOGSTRUCT, 0u);
+    // Cancelled wants are answered -1.
+    messages.clear();
+    values.clear();
+    ASSERT_EQ(TPDFUtil_WantLogicalStructure(viewer), 0);
+    TPDFUtil_AbortContent(viewer);
+    // The display that waited for the named destinations ends with them.
+    EXPECT_EQ(messages, (std::vector<int32_t>{TOVA_PDFMES_DISPLAY_END, 28}));
+    EXPECT_EQ(values.back(), -1);
+    EXPECT_EQ(viewer->fDisplayBits & TOVA_PDFUTIL_DISPLAY_WAIT_NAMEDDESTS, 0u);
+    // Outlines ready at once are told with 0; the named destinations are fetched first.
+    messages.clear();
+    values.clear();
+    viewer->fFlag &= ~uint32_t(TOVA_PDFUTIL_RECEIVED_NAMEDDESTS | TOVA_PDFUTIL_RECEIVED_OUTLINES);
+    const int32_t made = TPDFUtil_MakeReadyForOutlines(viewer);
+    EXPECT_EQ(made, 0);
+    EXPECT_NE(viewer->fFlag & TOVA_PDFUTIL_RECEIVED_NAMEDDESTS, 0u);
+    EXPECT_NE(viewer->fFlag & TOVA_PDFUTIL_RECEIVED_OUTLINES, 0u);
+}
+
+TEST_F(PDFUtilTest, AStopForAMissingLengthOrRangeKeepsTheStoresProceduresOnlyWithoutNmax)
+{
+    for (const int32_t nmax : {0, 100}) {
+        viewer->fNMax = nmax;
+        viewer->fModeFlag |= TOVA_PDFUTIL_MODEFLAG_RANGE;
+        TPDFUtil_Stop(viewer, TOVA_PDFMES_ERROR_NO_RANGE);
+        EXPECT_EQ((viewer->fModeFlag & TOVA_PDFUTIL_MODEFLAG_RANGE) != 0, nmax == 0) << nmax;
+        EXPECT_EQ(viewer->fState, TOVA_PDFSTATE_DONE);
+    }
+    viewer->fNMax = 0;
+    viewer->fModeFlag |= TOVA_PDFUTIL_MODEFLAG_RANGE;
+    TPDFUtil_Stop(viewer, TOVA_PDFMES_ERROR_TOO_LARGE);
+    EXPECT_EQ(viewer->fModeFlag & TOVA_PDFUTIL_MODEFLAG_RANGE, 0u);
+}
+
+}  // namespace
