@@ -6,6 +6,10 @@
 #include "tova/libcodec/tova_wwwpixmap.h"
 #include "tova/libinet/content/tova_content.h"
 #include "tova/libtova/tank/tova_memory.h"
+#include "tova/libtova/string/tova_fixedstring.h"
+#include "tova/libtova/util/tova_www_url.h"
+#include "tova/libwww/browser/tova_browser.h"
+#include "tova/libwww/nsplugin/tova_nsplugin_funcs.h"
 #include "tova/noredist/pdf/nppdf/tova_pdf_stubprocs.h"
 #include "tova/noredist/pdf/nppdf/tova_scatter_content_private.h"
 
@@ -175,6 +179,80 @@ void LinkResult(TPDFUtil* self, int32_t value)
         TDocJoin_SetAbortAction(self->fHandle, 0);
         if (value == -22) TPDFUtil_NotifyCode(self, 12);
     }
+}
+
+constexpr uint32_t kOutlinePreparing = 0x2;  // message flag
+
+void ClearLinkActions(TPDFUtil* self)
+{
+    self->fFlag &= ~uint32_t(TOVA_PDFUTIL_LINK_PENDING | TOVA_PDFUTIL_OUTLINE_PENDING | TOVA_PDFUTIL_ABORT_ACTION);
+    TDocJoin_SetAbortAction(self->fHandle, 0);
+}
+
+// A link's target, made absolute against the page's base and loaded in the
+// viewer's own frame.
+int32_t FollowLinkURI(TPDFUtil* self, const void* counted)
+{
+    int32_t result = TOVA_E_INVAL;
+    TBrowser* browser = self->fNPP ? TNPNFunc_InstanceBrowser(self->fNPP) : nullptr;
+    if (counted && browser) {
+        int32_t length = 0;
+        memcpy(&length, counted, sizeof length);
+        const char* text = static_cast<const char*>(counted) + sizeof length;
+        const int32_t charset = TNPNFunc_DocumentCharset(self->fNPP);
+        const TFixedString base = TNPNFunc_BaseURL(self->fNPP);
+        TURLString url{};
+        int32_t out_charset = 0;
+        result = WWWUtil_MakeURL(&url, text, length, charset, charset, base, &browser->fURLSchemeInfo, &out_charset);
+        if (result == TOVA_E_OK && url) {
+            TovaLocked<const char, TFixedString> block(url);
+            (void)TNSPlugin_BrowserFuncs()->geturl(self->fNPP, block.get() + TOVA_FIXEDSTRING_TEXT, "_self");
+            TPDFUtil_RequestRedraw(self);
+        }
+        if (url) TFixedString_AddRefCount(url, -1);
+    }
+    ClearLinkActions(self);
+    return result;
+}
+
+int32_t NeedNamedDests(TPDFUtil* self, TDocJoinWord* record)
+{
+    tova_bool ready = tova_false;
+    const int32_t checked = TPDFUtil_CheckNamedDests(self, &ready);
+    if (checked != TOVA_E_OK) return checked;
+    if (ready) return TOVA_E_OK;
+    if (ActionAbandoned(self)) {
+        AbandonAction(self);
+        record[1] = -1;
+        return TOVA_E_OK;
+    }
+    const int32_t wanted = TPDFUtil_WantNamedDests(self);
+    if (wanted != TOVA_E_OK) return wanted;
+    record[1] = -2;
+    return TOVA_E_OK;
+}
+
+// A scaled copy into a destination that must hold the whole rectangle.
+int32_t StretchBlt(TDocJoinWord* record)
+{
+    const auto* source = reinterpret_cast<const TWWWPixelMap*>(record[2]);
+    auto* destination = reinterpret_cast<TWWWPixelMap*>(record[3]);
+    const auto* from = reinterpret_cast<const TRect*>(record[4]);
+    const auto* to = reinterpret_cast<const TRect*>(record[5]);
+    if (!source || !destination || !from || !to) return -1;
+    if (to->fWidth == 0 || to->fHeight == 0) return 0;
+    if (to->fX + to->fWidth > destination->fWidth || to->fY + to->fHeight > destination->fHeight) {
+        tovaDebugPrintfPeer("TOVA_PDF_SIDEEFFECT_STRETCHBLTPIXELMAP out of clip rect\n");
+        return 0;
+    }
+    TWWWPixelMap part{};
+    if (!TWWWPixelMap_InitializePartialPixelMap(&part, source->fPixelMapType, from->fWidth, from->fHeight, from,
+                                                source))
+        return -1;
+    if (part.fPixelMapType == destination->fPixelMapType)
+        TWWWPixelMap_StretchBltToSameType(&part, destination, to, to);
+    TWWWPixelMap_Finalize(&part);
+    return 0;
 }
 
 }  // namespace
@@ -387,6 +465,46 @@ int32_t TPDFUtil_SideEffectProc(void* viewer, TDocJoinWord* record)
 {
     TPDFUtil* self = Viewer(viewer);
     switch (record[0]) {
+    case TOVA_PDF_SIDEEFFECT_SETPOSITION:
+    case 4:
+        break;
+    case TOVA_PDF_SIDEEFFECT_LINKURI:
+        return FollowLinkURI(self, reinterpret_cast<const void*>(record[1]));
+    case 2:
+        return NeedNamedDests(self, record);
+    case 3:
+        record[1] = TPDFUtil_RequestPage(self, int32_t(record[1]));
+        break;
+    case 8:
+        if (const auto* source = reinterpret_cast<const TWWWPixelMap*>(record[2])) {
+            TWWWPixelMap_BitBltToSameType(source, int32_t(record[4]), int32_t(record[5]),
+                                          reinterpret_cast<TWWWPixelMap*>(record[3]),
+                                          reinterpret_cast<const TRect*>(record[6]));
+            record[1] = 0;
+        } else {
+            record[1] = -1;
+        }
+        break;
+    case 9:
+        record[1] = record[3] ? 0 : -1;
+        break;
+    case TOVA_PDF_SIDEEFFECT_STRETCHBLTPIXELMAP:
+        record[1] = StretchBlt(record);
+        break;
+    case TOVA_PDF_SIDEEFFECT_OUTLINESREADY:
+        // A synchronous preparation has told the host already.
+        if (self->fMessageFlags & kOutlinePreparing)
+            self->fMessageFlags &= ~kOutlinePreparing;
+        else
+            TPDFUtil_NotifyValue(self, 25, 0);
+        break;
+    case TOVA_PDF_SIDEEFFECT_NOTIFY_UNAUTHORIZED:
+        if (!(self->fFlag & (TOVA_PDFUTIL_LINK_PENDING | TOVA_PDFUTIL_OUTLINE_PENDING)) &&
+            !(self->fFlag & 0x80000000u)) {
+            TDocJoin_SetAbortAction(self->fHandle, 0);
+            tovaDebugPrintfPeer("TOVA_PDF_SIDEEFFECT_NOTIFY_UNAUTHORIZED\n");
+        }
+        break;
     case TOVA_PDF_SIDEEFFECT_REQUESTBYTERANGE:
         TPDFUtil_RequestByteRange(self, 1, tova_false, reinterpret_cast<TScatterRangeListK*>(record[1]));
         break;
@@ -429,6 +547,10 @@ int32_t TPDFUtil_SideEffectProc(void* viewer, TDocJoinWord* record)
         record[1] = reinterpret_cast<TDocJoinWord>(&self->fPendingView);
         break;
     default:
+        if (record[0] < 0 || record[0] > TOVA_PDF_SIDEEFFECT_GETVIEWSTATE) {
+            tovaDebugPrintfPeer("side effect %d unknown\n", int32_t(record[0]));
+            record[1] = -1;
+        }
         break;
     }
     return 0;

@@ -840,3 +840,66 @@ TEST_F(PDFUtilTest, AStopForAMissingLengthOrRangeKeepsTheStoresProceduresOnlyWit
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PDFUtilTest, SideEffectsTheGlueMaySendAreAnswered)
+{
+    int32_t pixel_map = 0;
+    TDocJoinWord check[4] = {9, 7, 0, reinterpret_cast<TDocJoinWord>(&pixel_map)};
+    TPDFUtil_SideEffectProc(viewer, check);
+    EXPECT_EQ(check[1], 0);
+    check[3] = 0;
+    TPDFUtil_SideEffectProc(viewer, check);
+    EXPECT_EQ(check[1], -1);
+    TDocJoinWord unknown[2] = {30, 7};
+    TPDFUtil_SideEffectProc(viewer, unknown);
+    EXPECT_EQ(unknown[1], -1);
+
+    // The outlines' readiness is told once; after a synchronous preparation not at all.
+    TDocJoinWord ready[2] = {TOVA_PDF_SIDEEFFECT_OUTLINESREADY, 0};
+    viewer->fMessageFlags = 0x2;
+    TPDFUtil_SideEffectProc(viewer, ready);
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(viewer->fMessageFlags, 0u);
+    TPDFUtil_SideEffectProc(viewer, ready);
+    EXPECT_EQ(messages, std::vector<int32_t>{25});
+
+    // A stretched copy must fit its destination: one pixel more is skipped, as
+    // is an empty one. (The kernel's pixel maps have no stretching routine to
+    // run for one that fits.)
+    TWWWPixelMap source{}, destination{};
+    TWWWPixelMap_Initialize(&source, TPDFUtil_PixelMapModule());
+    TWWWPixelMap_SetType(&source, TDOCJOIN_PIXELTYPE_32);
+    TWWWPixelMap_SetSize(&source, 4, 4);
+    ASSERT_TRUE(TWWWPixelMap_AllocPixels(&source));
+    const TRect all{0, 0, 4, 4};
+    TWWWPixelMap_FillRect(&source, &all, 0xFF0000FF);
+    TWWWPixelMap_Initialize(&destination, TPDFUtil_PixelMapModule());
+    TWWWPixelMap_SetType(&destination, TDOCJOIN_PIXELTYPE_32);
+    TWWWPixelMap_SetSize(&destination, 10, 10);
+    ASSERT_TRUE(TWWWPixelMap_AllocPixels(&destination));
+    const TRect clear{0, 0, 10, 10};
+    TWWWPixelMap_FillRect(&destination, &clear, 0);
+    const auto blue_at = [&](int32_t x, int32_t y) {
+        auto* pixels = static_cast<uint8_t*>(TWWWPixelMap_LockPixel(&destination, nullptr, nullptr));
+        uint32_t value = 0;
+        memcpy(&value, pixels + y * destination.fRowBytes + x * 4, 4);
+        TWWWPixelMap_UnlockPixel(&destination);
+        return (value & 0xFFFFFF) == 0x0000FF;
+    };
+    for (const auto& [to, drawn] : {std::pair{TRect{5, 5, 6, 5}, false}, std::pair{TRect{0, 0, 0, 5}, false}}) {
+        TWWWPixelMap_FillRect(&destination, &clear, 0);
+        TDocJoinWord stretch[6] = {TOVA_PDF_SIDEEFFECT_STRETCHBLTPIXELMAP, 7,
+                                   reinterpret_cast<TDocJoinWord>(&source),
+                                   reinterpret_cast<TDocJoinWord>(&destination),
+                                   reinterpret_cast<TDocJoinWord>(&all), reinterpret_cast<TDocJoinWord>(&to)};
+        TPDFUtil_SideEffectProc(viewer, stretch);
+        EXPECT_EQ(stretch[1], 0);
+        EXPECT_EQ(blue_at(9, 9), drawn) << to.fWidth;
+    }
+    TWWWPixelMap_Finalize(&source);
+    TWWWPixelMap_Finalize(&destination);
+}
+
+}  // namespace
