@@ -365,6 +365,20 @@ void TPDFUtil_EnableRangeRequests(TPDFUtil* self);
 int32_t TPDFUtil_OpenLocalFile(TPDFUtil* self, const char* file_name);
 int32_t TPDFUtil_OpenFile(TPDFUtil* self, const char* file_name, int32_t size);
 
+// Both sizes of a page (the flag is not the glue's here).
+void TPDFUtil_PageSize(TPDFUtil* self, int32_t page, int32_t flag, int32_t* out_size);
+int32_t TPDFUtil_DisplayingValidPage(TPDFUtil* self);
+int32_t TPDFUtil_LinearizedInfo(TPDFUtil* self, int32_t* out_linearized, int32_t* out_first_page_end,
+                                int32_t* out_main_xref);
+// Every kernel PDF command asks these first; the viewer is always ready.
+int32_t TPDFUtil_IsReady(TPDFUtil* self, tova_bool* out_ready);
+int32_t TPDFUtil_MakeReady(TPDFUtil* self);
+struct TNSPlugin_Instance;
+// The host instance behind the viewer; for a URL, only while the viewer's
+// store has an open request for it.
+TNSPlugin_Instance* TPDFUtil_HostInstance(TPDFUtil* self);
+TNSPlugin_Instance* TPDFUtil_InstanceForURL(TPDFUtil* self, TURLString url);
+
 // ---- Drawing into the window ----
 void TPDFUtil_FillRect(TPDFUtil* self, void* port, const TRect* rect, uint32_t color);
 void TPDFUtil_DrawText(TPDFUtil* self, void* port, int32_t font, const char* text, int32_t length, const TRect* rect,

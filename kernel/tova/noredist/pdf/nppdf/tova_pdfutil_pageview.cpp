@@ -370,3 +370,36 @@ int32_t TPDFUtil_DocInfoString(TPDFUtil* self, const char* key, int32_t charset,
         self, [&](void** out) { return TDocJoin_MakeDocInfoString(self->fHandle, key, out); }, charset, out_string,
         out_charset);
 }
+
+void TPDFUtil_PageSize(TPDFUtil* self, int32_t page, int32_t, int32_t* out_size)
+{
+    // This glue's page size has no flag of its own: the two sizes go out.
+    TDocJoin_PageSize(self->fHandle, page, &out_size[0], &out_size[1]);
+}
+
+int32_t TPDFUtil_DisplayingValidPage(TPDFUtil* self) { return TDocJoin_DisplayingValidPage(self->fHandle); }
+
+int32_t TPDFUtil_LinearizedInfo(TPDFUtil* self, int32_t* out_linearized, int32_t* out_first_page_end,
+                                int32_t* out_main_xref)
+{
+    return TDocJoin_Proto_GetPDFLinearizedInfo(self->fHandle, out_linearized, out_first_page_end, out_main_xref);
+}
+
+int32_t TPDFUtil_IsReady(TPDFUtil*, tova_bool* out_ready)
+{
+    *out_ready = tova_true;
+    return TOVA_E_OK;
+}
+
+int32_t TPDFUtil_MakeReady(TPDFUtil*) { return TOVA_E_OK; }
+
+TNSPlugin_Instance* TPDFUtil_HostInstance(TPDFUtil* self)
+{
+    return self->fNPP ? static_cast<TNSPlugin_Instance*>(self->fNPP->ndata) : nullptr;
+}
+
+TNSPlugin_Instance* TPDFUtil_InstanceForURL(TPDFUtil* self, TURLString url)
+{
+    if (!self->fScatterContent || !self->fNPP) return nullptr;
+    return TScatterContent_FindRequestByURL(self->fScatterContent, url) ? TPDFUtil_HostInstance(self) : nullptr;
+}
