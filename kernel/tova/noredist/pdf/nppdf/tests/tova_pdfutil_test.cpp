@@ -903,3 +903,25 @@ TEST_F(PDFUtilTest, SideEffectsTheGlueMaySendAreAnswered)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PDFUtilTest, TheSelectedTextIsMadeOnlyWhenThereIsASelection)
+{
+    OpenServed(viewer, Document(2, 0, "hello world"));
+    TString text{};
+    int32_t charset = 0;
+    EXPECT_EQ(TPDFUtil_TextSelectionState(viewer), -5);
+    EXPECT_EQ(TPDFUtil_MakeSelectedText(viewer, TOVA_CHARSET_UTF_8, &text, &charset), -5);
+    EXPECT_FALSE(text);
+    EXPECT_EQ(TPDFUtil_ExtendSelection(viewer, 10, 10), -1);  // no anchor
+    ASSERT_EQ(TPDFUtil_Search(viewer, "world", 5, TOVA_CHARSET_UTF_8, 0), TOVA_E_OK);
+    for (int32_t round = 0; round < 100 && (viewer->fModeFlag & TOVA_PDFUTIL_MODEFLAG_SEARCH); round++)
+        TPDFUtil_Step(viewer);
+    ASSERT_EQ(TPDFUtil_TextSelectionState(viewer), 0);
+    ASSERT_EQ(TPDFUtil_MakeSelectedText(viewer, TOVA_CHARSET_UTF_8, &text, &charset), 0);
+    EXPECT_TRUE(TString_IsEqualCS(text, "world"));
+    tova_std_vhandle_free(text);
+}
+
+}  // namespace
