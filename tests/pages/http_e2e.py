@@ -87,6 +87,25 @@ def address_box(picture):
     return (row[0], top, row[-1], bottom)
 
 
+def compare_outside_address(out, reference):
+    """The picture must equal the reference pixel for pixel except in the address box."""
+    from PIL import Image, ImageChops, ImageDraw
+
+    picture = Image.open(out).convert("RGB")
+    expected = Image.open(reference).convert("RGB")
+    if picture.size != expected.size:
+        fail("the picture is %dx%d, the reference %dx%d" % (picture.size + expected.size))
+    box = address_box(expected)
+    if box is None:
+        fail("no address box in %s" % reference)
+    for image in (picture, expected):
+        ImageDraw.Draw(image).rectangle(box, fill=(0, 0, 0))
+    differs = ImageChops.difference(picture, expected).getbbox()
+    if differs:
+        fail("the picture differs from %s within %s (the address box %s left out)" % (reference, differs, box))
+    print("%dx%d matches %s outside the address box %s" % (picture.size + (reference, box)))
+
+
 def check_log(kernelhost, kernel, url):
     env = dict(os.environ, NEXASIM_DISPLAY="headless")
     for name in ("http_proxy", "HTTP_PROXY"):
@@ -177,21 +196,7 @@ def main():
         shutil.copyfile(out, reference)
         print("reference written: " + reference)
         return
-    from PIL import Image, ImageChops, ImageDraw
-
-    picture = Image.open(out).convert("RGB")
-    expected = Image.open(reference).convert("RGB")
-    if picture.size != expected.size:
-        fail("the picture is %dx%d, the reference %dx%d" % (picture.size + expected.size))
-    box = address_box(expected)
-    if box is None:
-        fail("no address box in %s" % reference)
-    for image in (picture, expected):
-        ImageDraw.Draw(image).rectangle(box, fill=(0, 0, 0))
-    differs = ImageChops.difference(picture, expected).getbbox()
-    if differs:
-        fail("the picture differs from %s within %s (the address box %s left out)" % (reference, differs, box))
-    print("%dx%d matches %s outside the address box %s" % (picture.size + (reference, box)))
+    compare_outside_address(out, reference)
 
 
 if __name__ == "__main__":

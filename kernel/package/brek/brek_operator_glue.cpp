@@ -11,6 +11,7 @@
 #include "package/brek/brek_upload.h"
 #include "package/brek/tova_browser_brek.h"
 #include "package/tova/package/libfl3/flash_host.h"
+#include "tova/noredist/pdf/nppdf/tova_pdfplugin.h"
 #include "tova/libinet/content/tova_content.h"
 #include "tova/libinet/content/tova_contentload.h"
 #include "tova/libinet/content/tova_contentrequest.h"
@@ -64,6 +65,18 @@ constexpr int16_t kOrigin_ItemEvent = 3;
 constexpr int32_t kOpenWindow_ByScript = 8;
 
 
+// The PDF viewer's messages: what the user must see goes to the log until the
+// host layer answers them; every viewer is accepted.
+int32_t PDFMessage(void*, TPDFUtil*, const TPDFUtilMessage* message)
+{
+    tovaDebugPrintfPeer("pdf viewer: message %d (%d, %d)\n", message->fCode, message->fValue, message->fSecondValue);
+    return 0;
+}
+
+void PDFWake(uintptr_t browser) { TBrowser_WakeUpHost(reinterpret_cast<TBrowser*>(browser)); }
+
+TPDFPluginHostRecord gPDFHost{};
+
 // ---- Glue operations -----------------------------------------------------------------------
 
 int32_t OperatorGlue_Start(CBrowserGlue* glue)
@@ -80,6 +93,12 @@ int32_t OperatorGlue_Start(CBrowserGlue* glue)
     glue->fFlashInstances = FlashHost_Instances();
     if (!FlashHost_RegisterAnimationClass(glue->fBrowser))
         tovaDebugPrintfPeer("operator start-up: the animation class could not be registered\n");
+    // A page's PDF embed, or a PDF opened by its URL, finds the viewer's class.
+    gPDFHost = TPDFPluginHostRecord{reinterpret_cast<uintptr_t>(glue->fBrowser), PDFMessage, PDFWake};
+    if (!TNSPlugin_FindClassByName(TBrowser_PluginRegistry(glue->fBrowser), "pdf plugin name", -1) &&
+        !TPDFPlugin_RegisterClass(TBrowser_PluginRegistry(glue->fBrowser), &gPDFHost, kPDFPlugin_MIMETypes,
+                                  kPDFPlugin_Suffixes, kPDFPlugin_FileOpenNames))
+        tovaDebugPrintfPeer("operator start-up: the PDF class could not be registered\n");
     // The core's embed record shows plug-in windows through the host's show
     // (nothing when the toolkit built no record).
     (void)Win32GUI_PatchEmbedShow(glue->fBrowser);

@@ -1019,6 +1019,7 @@ struct TBrowser {
     THelperApp fHelperApp;  // the helper applications (tova_helperapp.h)
     TMIMEHandlerTable fMIMEHandlerTable;  // what opens a content by its type (tova_browser_mimebuiltin.h)
     TNSPlugin fPlugins;  // the plug-in host (tova_nsplugin.h): no classes unless one is registered
+    void* fPDFViewer;    // the PDF viewer last made, none once it is gone
     TPageScriptEngineClass fScriptEngineClass;  // the pages' script side: what their scripts read
     TPageScriptHost fScriptHost;                // how the pages' threads reach the script engine
 };

@@ -45,3 +45,14 @@ int32_t TPDFUtil_BREK_MakeMarkElementInfo(TPDFUtil* self, int32_t number, TDDExt
 void TPDFUtil_BREK_RemoveMarkElement(TPDFUtil* self, int32_t number);
 int32_t TPDFUtil_BREK_MarksElementLength(TPDFUtil* self);
 void TPDFUtil_BREK_SetPaintMark(TPDFUtil* self, tova_bool on);
+
+// Shows a bookmark's or a mark's page and point: 0, -5 (none of that number),
+// -1 (its page or point is not in the document). Without a document yet the
+// jump waits for the first page.
+int32_t TPDFUtil_BREK_GoBookmark(TPDFUtil* self, int32_t number);
+int32_t TPDFUtil_BREK_GoMark(TPDFUtil* self, int32_t number);
+void TPDFUtil_BREK2_DisplayLeftTop(TPDFUtil* self, int32_t page);
+// What the view shows now, as a bookmark (zoom, rotation, centred) or a mark:
+// 0, or -5 when the glue gives no page there.
+int32_t TPDFUtil_BREK_MakeBookmarkFromView(TPDFUtil* self, TDDExtBookmark* out);
+int32_t TPDFUtil_BREK_MakeMarkFromView(TPDFUtil* self, TDDExtMark* out);

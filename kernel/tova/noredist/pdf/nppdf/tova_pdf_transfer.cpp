@@ -53,7 +53,9 @@ Flush FlushBuffer(TPDFTransfer* self, uint8_t* buffer)
     return Flush::Short;
 }
 
-int32_t FileSize(const char* name)
+}  // namespace
+
+int32_t TPDFUtil_FileSize(const char* name)
 {
     const tova_file file = tovaFileOpenPeer(name, kModeRead);
     if (file == tova_file_nil) return -1;
@@ -61,8 +63,6 @@ int32_t FileSize(const char* name)
     tovaFileClosePeer(file);
     return size;
 }
-
-}  // namespace
 
 void TPDFTransfer_Initialize(TPDFTransfer* self)
 {
@@ -289,7 +289,7 @@ int32_t TPDFDownload_Resume(TPDFTransfer* self, const char* name, const char* ur
                             int32_t content_length, const char* validator, int32_t validator_length)
 {
     if (self->fScatterContent || (self->fModeFlag & kBusyModes)) return TOVA_E_GENERIC;
-    const int32_t size = FileSize(name);
+    const int32_t size = TPDFUtil_FileSize(name);
     const int32_t have = size < 0 ? 0 : size;
     int32_t request = self->fMaxRequestLength;
     if (content_length >= 0 && content_length - have < request) request = content_length - have;
@@ -331,7 +331,7 @@ int32_t TPDFDownload_StartSave(TPDFTransfer* self, const char* name, tova_bool s
 
 int32_t TPDFDownload_StartLoad(TPDFTransfer* self, const char* name)
 {
-    const int32_t size = FileSize(name);
+    const int32_t size = TPDFUtil_FileSize(name);
     if (size < 0) return TOVA_E_GENERIC;
     const int32_t opened = TPDFDownload_OpenFile(self, name, kModeRead);
     if (opened != TOVA_E_OK) return opened;

@@ -15,6 +15,7 @@ enum : uint32_t {
     TOVA_PDFUTIL_MODEFLAG_FIRSTPAGE_ONLY = 0x4000,
     TOVA_PDFUTIL_MODEFLAG_DOWNLOAD_ENDED = 0x8000,
     TOVA_PDFUTIL_MODEFLAG_FILE_CONTENT = 0x10000,
+    TOVA_PDFUTIL_MODEFLAG_LOCAL_FILE = 0x20000,
     TOVA_PDFUTIL_MODEFLAG_FILLUP = 0x40000,
     TOVA_PDFUTIL_MODEFLAG_FILLUP_ERROR = 0x80000,
 };
@@ -126,3 +127,6 @@ tova_bool TPDFDownload_HasFailed(const TPDFTransfer* self);
 // their responses to the transfer.
 void TPDFDownload_AttachStore(TPDFTransfer* self, TScatterContent* store);
 void TPDFDownload_ResponseProc(void* client, TContent* content);
+
+// The size of a file, -1 when it cannot be opened.
+int32_t TPDFUtil_FileSize(const char* file_name);

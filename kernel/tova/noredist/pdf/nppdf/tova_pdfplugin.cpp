@@ -4,6 +4,8 @@
 
 #include "tova/libtova/guibase/tova_awsevent.h"
 #include "tova/libwww/browser/tova_browser.h"
+#include "tova/libwww/browser/tova_browser_history.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/nsplugin/tova_nsplugin_funcs.h"
 #include "tova/noredist/pdf/nppdf/tova_pdf_brek.h"
 
@@ -13,6 +15,7 @@ constexpr char kName[] = "pdf plugin name";
 constexpr char kDescription[] = "pdf plugin description";
 constexpr uint16_t kNormalStream = 1;
 constexpr uint32_t kPaneRefusesViewer = 0x1;
+constexpr uint32_t kHistoryPDF = 0x08;
 constexpr int32_t kExtensionTypeLength = int32_t(sizeof(kPDFPlugin_ExtensionType) - 1);
 
 tova_bool ClassInitProc(TNSPlugin*, tova_pix, TNSPlugin_Class*) { return TPDFPlugin_ClassInit(); }
@@ -26,6 +29,33 @@ constexpr NPPluginFuncs kFuncs = {
 };
 
 TPDFUtil* Viewer(NPP npp) { return npp ? static_cast<TPDFUtil*>(npp->pdata) : nullptr; }
+
+constexpr int32_t kPointerDown = 3, kPointerUp = 4, kPointerMove = 5;
+
+// A viewer that no host window was made for draws into the pane it is
+// painted in, at the size of its box there.
+void AdoptPaintWindow(TPDFUtil* viewer, const TRect* box)
+{
+    if (viewer->fWindow && viewer->fWindow->window && viewer->fWindow != &viewer->fPaintWindow) return;
+    TBrowserPane* pane = TNPNFunc_InstancePane(viewer->fNPP);
+    if (!pane || !pane->fHostPane || box->fWidth <= 0 || box->fHeight <= 0) return;
+    NPWindow& window = viewer->fPaintWindow;
+    const bool same = viewer->fWindow == &window && window.width == uint32_t(box->fWidth) &&
+                      window.height == uint32_t(box->fHeight);
+    window = NPWindow{pane->fHostPane, box->fX, box->fY, uint32_t(box->fWidth), uint32_t(box->fHeight), {}, 0};
+    if (same) return;
+    (void)TPDFPlugin_SetWindow(viewer->fNPP, &window);
+}
+
+void LogSelectedText(TPDFUtil* viewer)
+{
+    TString text{};
+    int32_t charset = 0;
+    if (TPDFUtil_MakeSelectedText(viewer, 1, &text, &charset) != TOVA_E_OK || !text) return;
+    tovaDebugPrintfPeer("selected string = %s\n", static_cast<const char*>(tova_std_vhandle_lock(text)));
+    tova_std_vhandle_unlock(text);
+    tova_std_vhandle_free(text);
+}
 
 }  // namespace
 
@@ -77,20 +107,33 @@ NPError TPDFPlugin_New(NPMIMEType, NPP npp, uint16_t, int16_t, char*[], char*[],
     npp->pdata = viewer;
     viewer->fNPP = npp;
     if (host) viewer->fWakeProc = host->fWakeProc;
+    TBrowser* browser = instance ? TNPNFunc_InstanceBrowser(npp) : nullptr;
+    if (browser) browser->fPDFViewer = viewer;
+    TDocJoin_SetNotifyProc(viewer->fHandle, viewer, nullptr);
     // The host may refuse a viewer it cannot show (one document at a time).
     if (TPDFUtil_NotifyCode(viewer, TOVA_PDFMES_CREATED) != 0) {
         TPDFUtil_Delete(viewer);
         npp->pdata = nullptr;
+        if (browser) browser->fPDFViewer = nullptr;
         return NPERR_GENERIC_ERROR;
     }
     // The viewer draws into the page's own port, over what lies below it.
     if (instance) TNSPlugin_BrowserFuncs()->setvalue(npp, NPPVpluginWindowBool, reinterpret_cast<void*>(1));
+    // The page's history entry remembers that it showed a PDF.
+    if (instance && instance->fPane && instance->fPane->fWindow)
+        (void)TBrowserHistory_SetPaneNodeFlags(&instance->fPane->fWindow->fHistory, instance->fPane, kHistoryPDF,
+                                               tova_true);
     return NPERR_NO_ERROR;
 }
 
 NPError TPDFPlugin_Destroy(NPP npp, NPSavedData**)
 {
-    TPDFUtil_Delete(Viewer(npp));
+    TPDFUtil* viewer = Viewer(npp);
+    if (viewer) TPDFUtil_NotifyCode(viewer, TOVA_PDFMES_DESTROYED);
+    const auto* instance = npp ? static_cast<const TNSPlugin_Instance*>(npp->ndata) : nullptr;
+    TBrowser* browser = instance && viewer ? TNPNFunc_InstanceBrowser(npp) : nullptr;
+    if (browser && browser->fPDFViewer == viewer) browser->fPDFViewer = nullptr;
+    TPDFUtil_Delete(viewer);
     if (npp) npp->pdata = nullptr;
     return NPERR_NO_ERROR;
 }
@@ -100,8 +143,7 @@ NPError TPDFPlugin_SetWindow(NPP npp, NPWindow* window)
     if (TPDFUtil* viewer = Viewer(npp)) {
         viewer->fWindow = window;
         if (window && window->window) {
-            // No components are laid out: the page takes the whole window.
-            TDocJoin_SetDeviceSize(viewer->fHandle, int32_t(window->width), int32_t(window->height));
+            TPDFUtil_LayoutComponents(viewer);
             TPDFUtil_Schedule(viewer);
             TPDFUtil_RequestRedraw(viewer);
         }
@@ -143,7 +185,25 @@ int16_t TPDFPlugin_HandleEvent(NPP npp, void* event)
 {
     TPDFUtil* viewer = Viewer(npp);
     const auto* aws = static_cast<const TAWSEvent*>(event);
-    if (viewer && aws && aws->fType == TOVA_AWSEVENT_PAINT) TPDFUtil_Paint(viewer, aws->fUserData, &aws->fRect);
+    if (!viewer || !aws) return 1;
+    switch (aws->fType) {
+    case kPointerDown:
+        TPDFUtil_PointerDown(viewer, aws->fX, aws->fY);
+        break;
+    case kPointerUp:
+        if (viewer->fLinkMode == TOVA_PDFLINKMODE_TEXT && viewer->fSelectionAnchor != -1) LogSelectedText(viewer);
+        TPDFUtil_PointerUp(viewer, aws->fX, aws->fY);
+        break;
+    case kPointerMove:
+        TPDFUtil_PointerMove(viewer, aws->fX, aws->fY);
+        break;
+    case TOVA_AWSEVENT_PAINT:
+        AdoptPaintWindow(viewer, &aws->fRect);
+        TPDFUtil_Paint(viewer, aws->fUserData, &aws->fRect);
+        break;
+    default:
+        break;
+    }
     return 1;
 }
 

@@ -6,6 +6,10 @@
 #include "tova/libcodec/tova_wwwpixmap.h"
 #include "tova/libinet/content/tova_content.h"
 #include "tova/libtova/tank/tova_memory.h"
+#include "tova/libtova/string/tova_fixedstring.h"
+#include "tova/libtova/util/tova_www_url.h"
+#include "tova/libwww/browser/tova_browser.h"
+#include "tova/libwww/nsplugin/tova_nsplugin_funcs.h"
 #include "tova/noredist/pdf/nppdf/tova_pdf_stubprocs.h"
 #include "tova/noredist/pdf/nppdf/tova_scatter_content_private.h"
 
@@ -38,13 +42,6 @@ int32_t RoundUp(int32_t value)
 {
     const int64_t up = (int64_t(value) + TOVA_PDFUTIL_BLOCK - 1) & ~int64_t(TOVA_PDFUTIL_BLOCK - 1);
     return up > INT_MAX ? INT_MAX & ~(TOVA_PDFUTIL_BLOCK - 1) : int32_t(up);
-}
-
-void ResponseProc(void* viewer, TContent* content)
-{
-    TPDFUtil* self = Viewer(viewer);
-    const TContentSpec* spec = TContent_ContentSpec(content);
-    if (TContent_ErrorCode(content) == 0 && spec->fStatusCode == 206) TDocJoin_NotifyContent(self->fHandle);
 }
 
 void DeleteRequestProc(void* viewer, void* block) { TDocJoin_NotifyDeleteRequest(Viewer(viewer)->fHandle, block); }
@@ -116,7 +113,151 @@ void DocumentOpened(TPDFUtil* self)
     TPDFUtil_RecordState(self, from == TOVA_PDFSTATE_OPEN_FILE_PAGE ? TOVA_PDFSTATE_DISPLAY : TOVA_PDFSTATE_OPENED);
 }
 
+constexpr uint32_t kLinearizationReported = 0x80000000;
+
+void DocumentState(TPDFUtil* self, const TDocJoinWord* record)
+{
+    switch (record[1]) {
+    case 0:
+        DocumentOpened(self);
+        return;
+    case 3:
+        // A document that is not linearised is still read in parts: this
+        // glue finds its pages without the hint table.
+        self->fDisplayBits |= kLinearizationReported;
+        TPDFUtil_RecordState(self, TOVA_PDFSTATE_LINEARIZATION_KNOWN);
+        return;
+    case 4: {
+        const int32_t result = int32_t(record[3]);
+        if (result == -23 || result == -14) {
+            TPDFUtil_GlueResult(self, -14);
+        } else if (result == -17) {
+            if (!(self->fDisplayBits & kLinearizationReported)) TPDFUtil_GlueResult(self, -17);
+            TPDFUtil_RecordState(self, TOVA_PDFSTATE_LINEARIZATION_KNOWN);
+        } else if (result == -15) {
+            TPDFUtil_GlueResult(self, -15);
+        }
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+TRect RecordRect(const TDocJoinWord* words)
+{
+    return TRect{int32_t(words[0]), int32_t(words[1]), int32_t(words[2]), int32_t(words[3])};
+}
+
+void ViewReport(TPDFUtil* self, TDocJoinWord* record)
+{
+    if (record[1] == 0) {
+        const int32_t count = TDocJoin_NumPages(self->fHandle);
+        if ((count > 0 && self->fPendingPage >= count) || count < 0)
+            self->fPendingPage = TDocJoin_GetMostVisiblePage(self->fHandle);
+        TDocJoin_RestorePageViewState(self->fHandle, &self->fPendingView, 1);
+        return;
+    }
+    if (record[1] != 3) return;
+    self->fPendingPage = int32_t(record[2]);
+    if (self->fState > TOVA_PDFSTATE_OPENED && self->fPageRequest == -1) TPDFUtil_RequestPage(self, self->fPendingPage);
+    self->fVisibleRect = RecordRect(record + 4);
+    self->fExtentRect = RecordRect(record + 8);
+    self->fViewX = self->fVisibleRect.fX;
+    self->fViewY = self->fVisibleRect.fY;
+    self->fDisplayBits |= TOVA_PDFUTIL_DISPLAY_GEOMETRY_KNOWN;
+}
+
+void LinkResult(TPDFUtil* self, int32_t value)
+{
+    if (self->fFlag & TOVA_PDFUTIL_LINK_PENDING) {
+        self->fFlag &= ~uint32_t(TOVA_PDFUTIL_LINK_PENDING | TOVA_PDFUTIL_ABORT_ACTION);
+        TDocJoin_SetAbortAction(self->fHandle, 0);
+        TPDFUtil_NotifyLinkResult(self, value);
+    } else if (self->fFlag & TOVA_PDFUTIL_OUTLINE_PENDING) {
+        self->fFlag &= ~uint32_t(TOVA_PDFUTIL_OUTLINE_PENDING | TOVA_PDFUTIL_ABORT_ACTION);
+        TDocJoin_SetAbortAction(self->fHandle, 0);
+        if (value == -22) TPDFUtil_NotifyCode(self, 12);
+    }
+}
+
+constexpr uint32_t kOutlinePreparing = 0x2;  // message flag
+
+void ClearLinkActions(TPDFUtil* self)
+{
+    self->fFlag &= ~uint32_t(TOVA_PDFUTIL_LINK_PENDING | TOVA_PDFUTIL_OUTLINE_PENDING | TOVA_PDFUTIL_ABORT_ACTION);
+    TDocJoin_SetAbortAction(self->fHandle, 0);
+}
+
+// A link's target, made absolute against the page's base and loaded in the
+// viewer's own frame.
+int32_t FollowLinkURI(TPDFUtil* self, const void* counted)
+{
+    int32_t result = TOVA_E_INVAL;
+    TBrowser* browser = self->fNPP ? TNPNFunc_InstanceBrowser(self->fNPP) : nullptr;
+    if (counted && browser) {
+        int32_t length = 0;
+        memcpy(&length, counted, sizeof length);
+        const char* text = static_cast<const char*>(counted) + sizeof length;
+        const int32_t charset = TNPNFunc_DocumentCharset(self->fNPP);
+        const TFixedString base = TNPNFunc_BaseURL(self->fNPP);
+        TURLString url{};
+        int32_t out_charset = 0;
+        result = WWWUtil_MakeURL(&url, text, length, charset, charset, base, &browser->fURLSchemeInfo, &out_charset);
+        if (result == TOVA_E_OK && url) {
+            TovaLocked<const char, TFixedString> block(url);
+            (void)TNSPlugin_BrowserFuncs()->geturl(self->fNPP, block.get() + TOVA_FIXEDSTRING_TEXT, "_self");
+            TPDFUtil_RequestRedraw(self);
+        }
+        if (url) TFixedString_AddRefCount(url, -1);
+    }
+    ClearLinkActions(self);
+    return result;
+}
+
+int32_t NeedNamedDests(TPDFUtil* self, TDocJoinWord* record)
+{
+    tova_bool ready = tova_false;
+    const int32_t checked = TPDFUtil_CheckNamedDests(self, &ready);
+    if (checked != TOVA_E_OK) return checked;
+    if (ready) return TOVA_E_OK;
+    if (ActionAbandoned(self)) {
+        AbandonAction(self);
+        record[1] = -1;
+        return TOVA_E_OK;
+    }
+    const int32_t wanted = TPDFUtil_WantNamedDests(self);
+    if (wanted != TOVA_E_OK) return wanted;
+    record[1] = -2;
+    return TOVA_E_OK;
+}
+
+// A scaled copy into a destination that must hold the whole rectangle.
+int32_t StretchBlt(TDocJoinWord* record)
+{
+    const auto* source = reinterpret_cast<const TWWWPixelMap*>(record[2]);
+    auto* destination = reinterpret_cast<TWWWPixelMap*>(record[3]);
+    const auto* from = reinterpret_cast<const TRect*>(record[4]);
+    const auto* to = reinterpret_cast<const TRect*>(record[5]);
+    if (!source || !destination || !from || !to) return -1;
+    if (to->fWidth == 0 || to->fHeight == 0) return 0;
+    if (to->fX + to->fWidth > destination->fWidth || to->fY + to->fHeight > destination->fHeight) {
+        tovaDebugPrintfPeer("TOVA_PDF_SIDEEFFECT_STRETCHBLTPIXELMAP out of clip rect\n");
+        return 0;
+    }
+    TWWWPixelMap part{};
+    if (!TWWWPixelMap_InitializePartialPixelMap(&part, source->fPixelMapType, from->fWidth, from->fHeight, from,
+                                                source))
+        return -1;
+    if (part.fPixelMapType == destination->fPixelMapType)
+        TWWWPixelMap_StretchBltToSameType(&part, destination, to, to);
+    TWWWPixelMap_Finalize(&part);
+    return 0;
+}
+
 }  // namespace
+
+TWWWPixelMapModule* TPDFUtil_PixelMapModule() { return &gPixelMaps; }
 
 int32_t TPDFPlugin_Initialize()
 {
@@ -155,6 +296,16 @@ TPDFUtil* TPDFUtil_New(void* host, TPDFUtilMessageProc message_proc)
     self->fMinScale = 8;
     self->fMaxScale = 1000;
     self->fPendingPage = -1;
+    self->fPageRequest = -1;
+    self->fSelectionAnchor = -1;
+    self->fScrollBarWidth = 20;
+    self->fPageNumberWidth = 100;
+    self->fScaleWidth = 50;
+    self->fComponentHeight = 20;
+    self->fPixelType = TDOCJOIN_PIXELTYPE_32;
+    self->fViewStateSwitch = 1;
+    self->fPendingView.fFlags = 0x10000000;
+    self->fSoftLimit = INT_MAX;
     for (int32_t i = 0; i < 8; i++) self->fGluePref.fWords[i] = kGluePref[i];
     self->fHost = host;
     self->fMessageProc = message_proc;
@@ -174,12 +325,13 @@ void TPDFUtil_Delete(TPDFUtil* self)
     TDocJoin_DeleteDoc(self->fHandle);
     TDocJoin_Delete(self->fHandle);
     TScatterContent_Delete(self->fScatterContent);
+    if (self->fPassword) tova_std_vhandle_free(self->fPassword);
     tova_std_memory_free(self);
 }
 
 int32_t TPDFUtil_NotifyCode(TPDFUtil* self, int32_t code)
 {
-    return self->fMessageProc ? self->fMessageProc(self->fHost, self, code, 0) : 0;
+    return TPDFUtil_NotifyValue(self, code, 0);
 }
 
 void TPDFUtil_StopWith(TPDFUtil* self, int32_t code)
@@ -192,7 +344,7 @@ void TPDFUtil_SetRangeMode(TPDFUtil* self, TScatterContent* store)
 {
     self->fScatterContent = store;
     self->fModeFlag |= TOVA_PDFUTIL_MODEFLAG_RANGE;
-    TScatterContent_SetClient(store, self, PDFUtil_NotifyNoBlockProc, ResponseProc);
+    TScatterContent_SetClient(store, self, PDFUtil_NotifyNoBlockProc, TPDFUtil_ResponseProc);
     TScatterContent_SetDeleteProc(store, DeleteRequestProc);
 }
 
@@ -313,6 +465,46 @@ int32_t TPDFUtil_SideEffectProc(void* viewer, TDocJoinWord* record)
 {
     TPDFUtil* self = Viewer(viewer);
     switch (record[0]) {
+    case TOVA_PDF_SIDEEFFECT_SETPOSITION:
+    case 4:
+        break;
+    case TOVA_PDF_SIDEEFFECT_LINKURI:
+        return FollowLinkURI(self, reinterpret_cast<const void*>(record[1]));
+    case 2:
+        return NeedNamedDests(self, record);
+    case 3:
+        record[1] = TPDFUtil_RequestPage(self, int32_t(record[1]));
+        break;
+    case 8:
+        if (const auto* source = reinterpret_cast<const TWWWPixelMap*>(record[2])) {
+            TWWWPixelMap_BitBltToSameType(source, int32_t(record[4]), int32_t(record[5]),
+                                          reinterpret_cast<TWWWPixelMap*>(record[3]),
+                                          reinterpret_cast<const TRect*>(record[6]));
+            record[1] = 0;
+        } else {
+            record[1] = -1;
+        }
+        break;
+    case 9:
+        record[1] = record[3] ? 0 : -1;
+        break;
+    case TOVA_PDF_SIDEEFFECT_STRETCHBLTPIXELMAP:
+        record[1] = StretchBlt(record);
+        break;
+    case TOVA_PDF_SIDEEFFECT_OUTLINESREADY:
+        // A synchronous preparation has told the host already.
+        if (self->fMessageFlags & kOutlinePreparing)
+            self->fMessageFlags &= ~kOutlinePreparing;
+        else
+            TPDFUtil_NotifyValue(self, 25, 0);
+        break;
+    case TOVA_PDF_SIDEEFFECT_NOTIFY_UNAUTHORIZED:
+        if (!(self->fFlag & (TOVA_PDFUTIL_LINK_PENDING | TOVA_PDFUTIL_OUTLINE_PENDING)) &&
+            !(self->fFlag & 0x80000000u)) {
+            TDocJoin_SetAbortAction(self->fHandle, 0);
+            tovaDebugPrintfPeer("TOVA_PDF_SIDEEFFECT_NOTIFY_UNAUTHORIZED\n");
+        }
+        break;
     case TOVA_PDF_SIDEEFFECT_REQUESTBYTERANGE:
         TPDFUtil_RequestByteRange(self, 1, tova_false, reinterpret_cast<TScatterRangeListK*>(record[1]));
         break;
@@ -339,10 +531,26 @@ int32_t TPDFUtil_SideEffectProc(void* viewer, TDocJoinWord* record)
     case TOVA_PDF_SIDEEFFECT_SEARCH:
         TPDFUtil_SearchEnded(self, int32_t(record[1]));
         break;
+    case TOVA_PDF_SIDEEFFECT_VIEW:
+        ViewReport(self, record);
+        break;
+    case TOVA_PDF_SIDEEFFECT_RESULT:
+        LinkResult(self, int32_t(record[1]));
+        break;
     case TOVA_PDF_SIDEEFFECT_DOCSTATE:
-        if (record[1] == 0) DocumentOpened(self);
+        DocumentState(self, record);
+        break;
+    case TOVA_PDF_SIDEEFFECT_PASSWORD:
+        TPDFUtil_GlueResult(self, record[1] ? -20 : -18);
+        break;
+    case TOVA_PDF_SIDEEFFECT_GETVIEWSTATE:
+        record[1] = reinterpret_cast<TDocJoinWord>(&self->fPendingView);
         break;
     default:
+        if (record[0] < 0 || record[0] > TOVA_PDF_SIDEEFFECT_GETVIEWSTATE) {
+            tovaDebugPrintfPeer("side effect %d unknown\n", int32_t(record[0]));
+            record[1] = -1;
+        }
         break;
     }
     return 0;
@@ -357,6 +565,14 @@ int32_t TPDFUtil_Step(TPDFUtil* self)
         if (written != TOVA_E_OK && written != TOVA_E_WOULDBLOCK && written != TOVA_E_IOSLEEP) return written;
     }
     TDocJoin_Progress(self->fHandle, self->fTimeSlice);
+    if (TPDFUtil_HasWanted(self)) {
+        const int32_t wanted = TPDFUtil_RequestWanted(self);
+        if (wanted != TOVA_E_OK) return wanted;
+    }
+    if (self->fPageRequest != -1) {
+        const int32_t requested = TPDFUtil_RequestPage(self, self->fPageRequest);
+        if (requested != TOVA_E_OK) return requested;
+    }
     const int32_t advanced = TPDFUtil_Advance(self);
     if (advanced != TOVA_E_OK) return advanced;
     // The glue's value-4 bit: its engine has work left for the next slice.

@@ -39,6 +39,7 @@ enum : uint32_t {
 
 // Display bits.
 enum : uint32_t {
+    TOVA_PDFUTIL_DISPLAY_GEOMETRY_KNOWN = 0x1,
     TOVA_PDFUTIL_DISPLAY_REDRAW_REQUESTED = 0x10,
     TOVA_PDFUTIL_DISPLAY_IDLE_IN_REDRAW = 0x20,
     TOVA_PDFUTIL_DISPLAY_BEGUN = 0x100,
@@ -56,6 +57,16 @@ enum : uint32_t {
 };
 
 enum : int32_t {
+    TOVA_PDFSTATE_CHECK_HTTPHEADER = 1,
+    TOVA_PDFSTATE_CHECK_CONTENT_LENGTH = 2,
+    TOVA_PDFSTATE_FIRSTPAGE_SIZE = 3,
+    TOVA_PDFSTATE_OPENING = 4,
+    TOVA_PDFSTATE_LINEARIZATION_KNOWN = 5,
+    TOVA_PDFSTATE_WAIT_OPEN = 6,
+    TOVA_PDFSTATE_NO_RANGE = 8,
+    TOVA_PDFSTATE_READ_ONLY_FIRSTPAGE = 10,
+    TOVA_PDFSTATE_OPEN_FIRSTPAGE = 11,
+    TOVA_PDFSTATE_OPEN_FILE = 13,
     TOVA_PDFSTATE_WHOLE_CONTENT = 12,
     TOVA_PDFSTATE_OPEN_FILE_PAGE = 14,
     TOVA_PDFSTATE_OPENED = 15,
@@ -69,6 +80,16 @@ enum : int32_t {
 
 enum : int32_t {
     TOVA_PDFMES_CREATED = 0,
+    TOVA_PDFMES_DESTROYED = 1,
+    TOVA_PDFMES_REQUEST_PASSWORD = 2,
+    TOVA_PDFMES_REQUEST_PASSWORD_AGAIN = 3,
+    TOVA_PDFMES_ERROR_NO_LENGTH = 4,
+    TOVA_PDFMES_CONFIRM_LARGE_CONTENT = 5,
+    TOVA_PDFMES_ERROR_NO_RANGE = 7,
+    TOVA_PDFMES_ERROR_TOO_LARGE = 9,
+    TOVA_PDFMES_NOTIFY_FIRSTPAGE_ONLY = 10,
+    TOVA_PDFMES_ERROR_HTTP = 13,
+    TOVA_PDFMES_WARN_FIRSTPAGE_TOO_LARGE = 14,
     TOVA_PDFMES_DISPLAY_BEGIN = 17,
     TOVA_PDFMES_DISPLAY_END = 18,
     TOVA_PDFMES_CONFIRM_PURGE = 15,
@@ -82,10 +103,54 @@ enum : int32_t {
 inline constexpr int32_t TOVA_PDFUTIL_REQUEST_CHARGE = 256;
 inline constexpr int32_t TOVA_PDFUTIL_BLOCK = 4096;
 
+// The viewer's own components around the page.
+enum : uint32_t {
+    TOVA_PDFUTIL_DISPLAYFLAG_RANGE = 0x1,
+    TOVA_PDFUTIL_COMPO_VSCROLL = 0x4,
+    TOVA_PDFUTIL_COMPO_HSCROLL = 0x8,
+    TOVA_PDFUTIL_COMPO_PROGRESS = 0x10,
+    TOVA_PDFUTIL_COMPO_PAGENUM = 0x20,
+    TOVA_PDFUTIL_COMPO_SCALE = 0x40,
+    TOVA_PDFUTIL_COMPO_DEBUGMAP = 0x80,
+    TOVA_PDFUTIL_COMPO_DEBUGKB = 0x100,
+    TOVA_PDFUTIL_COMPO_ALL = 0x1FC,
+};
+
+enum : uint32_t { TOVA_PDFSCROLL_VERTICAL = 0x1, TOVA_PDFSCROLL_HORIZONTAL = 0x2, TOVA_PDFSCROLL_DISABLED = 0x4 };
+
+struct TPDFScrollBar {
+    uint32_t fFlags;
+    int32_t fBarWidth;
+    TRect fTrack;
+    TRect fThumb;
+};
+
+struct TPDFStatusCompo {
+    TRect fRect;
+    int32_t fValue;  // percent, current page or document size; -1 when not known
+    int32_t fCount;  // page count
+    int32_t fFont;
+};
+
+// Link modes: what the pointer over the page does.
+enum : int32_t {
+    TOVA_PDFLINKMODE_NORMAL = 0,
+    TOVA_PDFLINKMODE_SELECT = 1,
+    TOVA_PDFLINKMODE_TEXT = 2,
+    TOVA_PDFLINKMODE_GLUE3 = 3,
+    TOVA_PDFLINKMODE_TRACK = 4,
+};
+
 struct TPDFUtil;
 struct TContent;
+// What the viewer tells its host; the values are filled for the codes that carry them.
+struct TPDFUtilMessage {
+    int32_t fCode;
+    int32_t fValue;
+    int32_t fSecondValue;
+};
 // The host's message procedure: the answer to a message (0 accepts).
-using TPDFUtilMessageProc = int32_t (*)(void* host, TPDFUtil* viewer, int32_t code, int32_t value);
+using TPDFUtilMessageProc = int32_t (*)(void* host, TPDFUtil* viewer, const TPDFUtilMessage* message);
 
 struct TPDFUtil {
     NPP fNPP;
@@ -118,7 +183,32 @@ struct TPDFUtil {
     // viewer goes.
     void* fUserData;
     void (*fUserDataDeleteProc)(void* user_data);
+    int32_t fLinkMode;
+    int32_t fSelectionAnchor;
+    int32_t fViewX, fViewY;
+    int32_t fDeviceWidth, fDeviceHeight;
+    TRect fViewRect;
+    TRect fVisibleRect;
+    TRect fExtentRect;
+    TPDFScrollBar fVScroll, fHScroll;
+    TPDFStatusCompo fProgress, fSpacer, fPageNumber, fScaleCompo, fDebugMap, fDebugKB;
+    int32_t fScrollBarWidth;
+    int32_t fDebugBarWidth;
+    int32_t fPageNumberWidth, fScaleWidth, fComponentHeight, fComponentFont;
+    uint32_t fMessageFlags;  // bit 0 open error reported, bit 1 outline preparation running
+    int32_t fPageRequest;    // a page whose bytes are still on their way, -1 none
+    int32_t fPixelType;
+    TDocJoinPageViewState fPendingView;
+    int32_t fViewStateSwitch;
+    TString fPassword;
+    TContent* fStreamContent;
+    NPWindow fPaintWindow;  // a windowless viewer's window: the pane it is painted into  // the document stream's content while its first response is examined
+    int32_t fSoftLimit;
 };
+
+struct TWWWPixelMap;
+struct TWWWPixelMapModule;
+TWWWPixelMapModule* TPDFUtil_PixelMapModule();
 
 // The glue and its host services: 0, or 5 when they cannot be brought up.
 int32_t TPDFPlugin_Initialize();
@@ -150,6 +240,9 @@ void TPDFUtil_Schedule(TPDFUtil* self);
 // or an error (-6 no memory, -1 no content behind the stream).
 int32_t TPDFUtil_Start(TPDFUtil* self, NPStream* stream);
 int32_t TPDFUtil_StartContent(TPDFUtil* self, TContent* content);
+// The viewer's store for a document at the URL (none for a local one), of a
+// length when known: 0, -6, or -1 when it has one already.
+int32_t TPDFUtil_NewScatterContent(TPDFUtil* self, TURLString url, int32_t length);
 // Moves the document through its states as far as the data allows.
 int32_t TPDFUtil_Advance(TPDFUtil* self);
 // The instance timer's procedure: one step, then the timer re-armed at once
@@ -189,3 +282,177 @@ int32_t TPDFUtil_Search(TPDFUtil* self, const char* text, int32_t length, int32_
 void TPDFUtil_EndSearch(TPDFUtil* self);
 void TPDFUtil_ClearSearch(TPDFUtil* self);
 void TPDFUtil_SearchEnded(TPDFUtil* self, int32_t result);
+int32_t TPDFUtil_Scale(TPDFUtil* self);
+int32_t TPDFUtil_ScrollDown(TPDFUtil* self, int32_t amount);
+int32_t TPDFUtil_ScrollUp(TPDFUtil* self, int32_t amount);
+int32_t TPDFUtil_ScrollDownOnly(TPDFUtil* self, int32_t amount);
+int32_t TPDFUtil_ScrollRight(TPDFUtil* self, int32_t amount);
+int32_t TPDFUtil_ScrollLeft(TPDFUtil* self, int32_t amount);
+// The device size kept in the viewer and given to the glue.
+void TPDFUtil_SetDeviceSize(TPDFUtil* self, int32_t width, int32_t height);
+
+int32_t TPDFUtil_SetPosition(TPDFUtil* self, int32_t which, int32_t x, int32_t y);
+void TPDFUtil_ScrollToPagePoint(TPDFUtil* self, int32_t page, double x, double y, int32_t kind);
+int32_t TPDFUtil_SetZoomType(TPDFUtil* self, int32_t type);
+int32_t TPDFUtil_ZoomType(TPDFUtil* self);
+int32_t TPDFUtil_Rotation(TPDFUtil* self);
+int32_t TPDFUtil_SetSinglePageLayout(TPDFUtil* self);
+int32_t TPDFUtil_SetColumnLayout(TPDFUtil* self);
+int32_t TPDFUtil_SetFacingLayout(TPDFUtil* self);
+int32_t TPDFUtil_SavePendingPosition(TPDFUtil* self);
+int32_t TPDFUtil_RestorePendingPosition(TPDFUtil* self);
+int32_t TPDFUtil_ActivateOutline(TPDFUtil* self, int32_t item);
+// The page and page-space point under a view point: 0, or -5 outside the
+// view or the pages.
+int32_t TPDFUtil_MapViewPoint(TPDFUtil* self, int32_t x, int32_t y, int32_t* out_page, double* out_x, double* out_y);
+void TPDFUtil_ViewGeometry(TPDFUtil* self, TRect* out_view, TDocJoinRect* out_page_rect, int32_t* out_page_width,
+                           int32_t* out_page_height);
+int32_t TPDFUtil_ContentLength(TPDFUtil* self);
+int32_t TPDFUtil_HeldLength(TPDFUtil* self);
+int32_t TPDFUtil_TotalPageExtent(TPDFUtil* self);
+int32_t TPDFUtil_SavePageViewState(TPDFUtil* self, int32_t anchor, TDocJoinPageViewState* out_state);
+int32_t TPDFUtil_RestorePageViewState(TPDFUtil* self, const TDocJoinPageViewState* state, tova_bool now);
+void TPDFUtil_LoadPageViewState(TPDFUtil* self, const void* saved);
+void TPDFUtil_SetPendingPagePosition(TPDFUtil* self, int32_t page, int32_t anchor, double x, double y);
+void TPDFUtil_SetPendingPage(TPDFUtil* self, int32_t page);
+void TPDFUtil_SetPendingPosition(TPDFUtil* self, double x, double y);
+void TPDFUtil_SetPendingScale(TPDFUtil* self, int32_t scale);
+void TPDFUtil_SetPendingZoomType(TPDFUtil* self, int32_t type);
+void TPDFUtil_SetPendingRotation(TPDFUtil* self, int32_t degrees);
+// Layout 0 single page, 3 continuous, 2 facing.
+void TPDFUtil_SetPendingLayout(TPDFUtil* self, int32_t layout);
+void TPDFUtil_ClearSelection(TPDFUtil* self);
+int32_t TPDFUtil_StartSelection(TPDFUtil* self, int32_t x, int32_t y);
+int32_t TPDFUtil_ExtendSelection(TPDFUtil* self, int32_t x, int32_t y);
+int32_t TPDFUtil_SelectCurrentScreen(TPDFUtil* self);
+tova_bool TPDFUtil_HasSelectionAnchor(const TPDFUtil* self);
+// -1 without a valid document, -5 without a selection, else 0.
+int32_t TPDFUtil_TextSelectionState(TPDFUtil* self);
+// The selected text as a kernel string in `charset`: 0, -1, -5, -6 or the glue's error.
+int32_t TPDFUtil_MakeSelectedText(TPDFUtil* self, int32_t charset, TString* out_string, int32_t* out_charset);
+// The view as the glue drew it, into a pixel map set up here: 0, -2 (nothing
+// drawn yet), -6.
+int32_t TPDFUtil_CopyView(TPDFUtil* self, TWWWPixelMap* out_map);
+TPDFOutlineTraverseX* TPDFUtil_OutlineTraverseInit(TPDFOutlineTraverseX* traversal, TPDFUtil* self);
+int32_t TPDFUtil_OutlineTitle(TPDFUtil* self, TPDFOutlineTraverseX* traversal, int32_t charset, TString* out_string,
+                              int32_t* out_charset);
+int32_t TPDFUtil_DocInfoString(TPDFUtil* self, const char* key, int32_t charset, TString* out_string,
+                               int32_t* out_charset);
+
+// ---- Reading a network document ----
+void TPDFUtil_SetLocalMode(TPDFUtil* self);
+void TPDFUtil_SetNoRangeMode(TPDFUtil* self);
+// Sends the code and ends the document's states.
+void TPDFUtil_Stop(TPDFUtil* self, int32_t code);
+void TPDFUtil_HTTPError(TPDFUtil* self, int32_t error, int32_t status);
+// The first response's headers: range requests, the whole body, or a stop.
+int32_t TPDFUtil_CheckHTTPHeader(TPDFUtil* self);
+void TPDFUtil_NoRangeNoBlockProc(void* viewer, int32_t offset);
+void TPDFUtil_ResponseProc(void* viewer, TContent* content);
+void TPDFUtil_DebugBarProc(TPDFUtil* self, int32_t off, int32_t len, int32_t content_length, int32_t amount);
+void TPDFUtil_ClearRedraw(TPDFUtil* self);
+void TPDFUtil_SetStopProgress(TPDFUtil* self);
+// Host answers to the viewer's questions.
+int32_t TPDFUtil_SetPassword(TPDFUtil* self, const char* text, int32_t length);
+void TPDFUtil_GiveUpPassword(TPDFUtil* self);
+void TPDFUtil_AnswerContentLength(TPDFUtil* self, tova_bool yes);
+void TPDFUtil_AllowPurge(TPDFUtil* self);
+void TPDFUtil_RefusePurge(TPDFUtil* self);
+void TPDFUtil_SetThresholds(TPDFUtil* self, int32_t nmax, int32_t rmax, int32_t pmax, int32_t dmax, int32_t cache,
+                            int32_t soft);
+void TPDFUtil_EnableRangeRequests(TPDFUtil* self);
+// Local files: 0 or an error; the size of a file, -1 when it cannot be opened.
+int32_t TPDFUtil_OpenLocalFile(TPDFUtil* self, const char* file_name);
+int32_t TPDFUtil_OpenFile(TPDFUtil* self, const char* file_name, int32_t size);
+
+// Both sizes of a page (the flag is not the glue's here).
+void TPDFUtil_PageSize(TPDFUtil* self, int32_t page, int32_t flag, int32_t* out_size);
+int32_t TPDFUtil_DisplayingValidPage(TPDFUtil* self);
+int32_t TPDFUtil_LinearizedInfo(TPDFUtil* self, int32_t* out_linearized, int32_t* out_first_page_end,
+                                int32_t* out_main_xref);
+// Every kernel PDF command asks these first; the viewer is always ready.
+int32_t TPDFUtil_IsReady(TPDFUtil* self, tova_bool* out_ready);
+int32_t TPDFUtil_MakeReady(TPDFUtil* self);
+struct TNSPlugin_Instance;
+// The host instance behind the viewer; for a URL, only while the viewer's
+// store has an open request for it.
+TNSPlugin_Instance* TPDFUtil_HostInstance(TPDFUtil* self);
+TNSPlugin_Instance* TPDFUtil_InstanceForURL(TPDFUtil* self, TURLString url);
+
+// ---- Drawing into the window ----
+void TPDFUtil_FillRect(TPDFUtil* self, void* port, const TRect* rect, uint32_t color);
+void TPDFUtil_DrawText(TPDFUtil* self, void* port, int32_t font, const char* text, int32_t length, const TRect* rect,
+                       uint32_t color);
+void TPDFUtil_DrawPixelMap(TPDFUtil* self, void* port, const void* map, const TRect* rect, int32_t source_x,
+                           int32_t source_y);
+// The whole window painted again at once.
+void TPDFUtil_InvalidateWindow(TPDFUtil* self);
+
+// ---- Components, pointer and links ----
+void TPDFUtil_LayoutComponents(TPDFUtil* self);
+// `origin` is where the window's top-left lies in the port.
+void TPDFUtil_DrawComponents(TPDFUtil* self, void* port, const TRect* origin, const TRect* update);
+// -5 when the point lies in the view (the page's own), else 0.
+int32_t TPDFUtil_ComponentsHit(TPDFUtil* self, int32_t x, int32_t y);
+void TPDFUtil_SetDisplayFlags(TPDFUtil* self, uint32_t flags);
+uint32_t TPDFUtil_DisplayFlags(const TPDFUtil* self);
+void TPDFUtil_SetScrollBarWidth(TPDFUtil* self, int32_t width);
+void TPDFUtil_SetComponentSizes(TPDFUtil* self, int32_t page_number_width, int32_t scale_width, int32_t height,
+                                int32_t font);
+void TPDFUtil_SetDebugBar(TPDFUtil* self, int32_t width);
+// -1 without content; 100 with nothing open; 1..99 while loading.
+int32_t TPDFUtil_DownloadPercent(TPDFUtil* self);
+// 0, or -1 before the document is shown.
+int32_t TPDFUtil_SetLinkMode(TPDFUtil* self, int32_t mode);
+int32_t TPDFUtil_SetLinkSelectMode(TPDFUtil* self);
+int32_t TPDFUtil_SetLinkTrackMode(TPDFUtil* self);
+int32_t TPDFUtil_SetNormalMode(TPDFUtil* self);
+int32_t TPDFUtil_SetTextSelectMode(TPDFUtil* self);
+// The mode word alone, the glue not told.
+void TPDFUtil_StoreLinkSelectMode(TPDFUtil* self);
+void TPDFUtil_StoreNormalMode(TPDFUtil* self);
+void TPDFUtil_StoreTextSelectMode(TPDFUtil* self);
+tova_bool TPDFUtil_IsLinkSelectMode(const TPDFUtil* self);
+tova_bool TPDFUtil_IsNormalMode(const TPDFUtil* self);
+tova_bool TPDFUtil_IsTextSelectMode(const TPDFUtil* self);
+int32_t TPDFUtil_PointerDown(TPDFUtil* self, int32_t x, int32_t y);
+int32_t TPDFUtil_PointerMove(TPDFUtil* self, int32_t x, int32_t y);
+int32_t TPDFUtil_PointerUp(TPDFUtil* self, int32_t x, int32_t y);
+int32_t TPDFUtil_SelectLinkAt(TPDFUtil* self, int32_t x, int32_t y);
+int32_t TPDFUtil_LinkExistsInAperture(TPDFUtil* self);
+void TPDFUtil_SelectableLinksExist(TPDFUtil* self, int32_t* out_a, int32_t* out_b);
+int32_t TPDFUtil_SelectableLinksExistEx(TPDFUtil* self, int32_t* out_a, int32_t* out_b, int32_t* out_c,
+                                        int32_t* out_d);
+int32_t TPDFUtil_FollowSelectedLink(TPDFUtil* self);
+int32_t TPDFUtil_FollowLinkAt(TPDFUtil* self, int32_t x, int32_t y);
+// Directions: 0 up, 1 down (2 and 3 as 0 and 1).
+int32_t TPDFUtil_Navigate(TPDFUtil* self, int32_t direction);
+// Directions: 0 up, 1 down, 2 left, 3 right.
+int32_t TPDFUtil_NavigateBy(TPDFUtil* self, int32_t direction, int32_t amount);
+void TPDFUtil_NotifyLinkResult(TPDFUtil* self, int32_t value);
+int32_t TPDFUtil_NotifyValue(TPDFUtil* self, int32_t code, int32_t value);
+int32_t TPDFUtil_NotifyValues(TPDFUtil* self, int32_t code, int32_t value, int32_t second);
+
+// ---- Structures the glue names ----
+// Whether a structure's bytes are all held: 0 (with the answer) or an error.
+int32_t TPDFUtil_CheckReceived(TPDFUtil* self, uint32_t bit, tova_bool* out_ready);
+int32_t TPDFUtil_CheckLogicalStructure(TPDFUtil* self, tova_bool* out_ready);
+int32_t TPDFUtil_CheckNamedDests(TPDFUtil* self, tova_bool* out_ready);
+// 0, or -1 without a valid document read by ranges.
+int32_t TPDFUtil_WantData(TPDFUtil* self, uint32_t bits);
+int32_t TPDFUtil_WantLogicalStructure(TPDFUtil* self);
+int32_t TPDFUtil_WantNamedDests(TPDFUtil* self);
+int32_t TPDFUtil_WantReadyForSearch(TPDFUtil* self);
+// 0 held (or asked for and held), -2/-3 pending, or an error.
+int32_t TPDFUtil_RequestReceived(TPDFUtil* self, uint32_t bit);
+int32_t TPDFUtil_RequestNamedDests(TPDFUtil* self);
+int32_t TPDFUtil_RequestHintTable(TPDFUtil* self, int32_t page);
+int32_t TPDFUtil_RequestPage(TPDFUtil* self, int32_t page);
+tova_bool TPDFUtil_HasWanted(const TPDFUtil* self);
+int32_t TPDFUtil_RequestWanted(TPDFUtil* self);
+// Answers every wanted structure with the result and forgets the wants.
+void TPDFUtil_NotifyWanted(TPDFUtil* self, int32_t result);
+void TPDFUtil_CancelWanted(TPDFUtil* self);
+void TPDFUtil_AbortContent(TPDFUtil* self);
+int32_t TPDFUtil_MakeReadyForOutlines(TPDFUtil* self);
+int32_t TPDFUtil_IsReadyForOutlines(TPDFUtil* self, tova_bool* out_ready);

@@ -14,7 +14,7 @@ constexpr int32_t kSearchFlagsChanged = 0x20;
 
 void Notify(TPDFUtil* self, int32_t code, int32_t value)
 {
-    if (self->fMessageProc) self->fMessageProc(self->fHost, self, code, value);
+    TPDFUtil_NotifyValue(self, code, value);
 }
 
 }  // namespace

@@ -1,10 +1,14 @@
 // A document from its first bytes to its first page: the viewer's states, and
 // the instance timer that gives the store and the glue their time slices.
+#include <strings.h>
+
 #include <climits>
 
 #include "tova/libinet/content/tova_content.h"
 #include "tova/libinet/content/tova_contentload.h"
 #include "tova/libtova/string/tova_fixedstring.h"
+#include "tova/libtova/string/tova_string.h"
+#include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/nsplugin/tova_nsplugin_funcs.h"
 #include "tova/noredist/pdf/nppdf/tova_pdfutil.h"
 #include "tova/noredist/pdf/nppdf/tova_scatter_content.h"
@@ -13,8 +17,6 @@ namespace {
 
 constexpr NPError kUserBreak = 2;
 
-bool Pending(int32_t result) { return result == TOVA_E_WOULDBLOCK || result == TOVA_E_IOSLEEP; }
-
 void StopAt(TPDFUtil* self, int32_t code)
 {
     self->fFlag |= TOVA_PDFUTIL_STOP_PROGRESS;
@@ -22,11 +24,32 @@ void StopAt(TPDFUtil* self, int32_t code)
     if (code >= 0) TPDFUtil_NotifyCode(self, code);
 }
 
+constexpr uint32_t kOpenErrorReported = 0x1;  // message flag
+constexpr uint32_t kNoPasswordRequests = 0x40000;  // display bit: an open error was reported
+constexpr int32_t kPasswordMax = 32;
+
+bool Pending(int32_t result) { return result == TOVA_E_WOULDBLOCK || result == TOVA_E_IOSLEEP; }
+
+bool RangeCapable(TContent* content)
+{
+    const TURLString url = TContent_ContentSpec(content)->fURL;
+    if (!url) return false;
+    TovaLocked<const char, TFixedString> block(url);
+    const char* p = block.get() ? block.get() + TOVA_FIXEDSTRING_TEXT : nullptr;
+    return p && (strncasecmp(p, "http:", 5) == 0 || strncasecmp(p, "https:", 6) == 0);
+}
+
+// The glue opens the document with the kept password held still.
+int32_t NewDocument(TPDFUtil* self)
+{
+    return TDocJoin_NewDocScatterContent(self->fHandle, self->fScatterContent);
+}
+
 int32_t OpenWholeContent(TPDFUtil* self)
 {
     if (!TScatterContent_IsComplete(self->fScatterContent))
         return TScatterContent_IsIdle(self->fScatterContent) ? TOVA_E_GENERIC : TOVA_E_IOSLEEP;
-    const int32_t result = TDocJoin_NewDocScatterContent(self->fHandle, self->fScatterContent);
+    const int32_t result = NewDocument(self);
     if (result != 0) {
         TPDFUtil_GlueResult(self, result);
         return result;
@@ -51,18 +74,136 @@ int32_t CheckPage(TPDFUtil* self)
     return TOVA_E_OK;
 }
 
-// The page's bytes are all held when read whole; without them the store's
-// answers are still on their way.
-int32_t RequestPage(TPDFUtil* self)
+int32_t RequestFirstPage(TPDFUtil* self)
 {
-    int32_t page = self->fPendingPage;
+    const int32_t asked = self->fPendingPage;
+    int32_t page = asked;
     if (page < 0) page = TDocJoin_FirstPage(self->fHandle);
     if (page < 0) page = 0;
+    const int32_t requested = TPDFUtil_RequestPage(self, page);
+    if (requested != TOVA_E_OK) return requested;
     tova_bool ready = tova_false;
     if (TPDFUtil_IsPageReady(self, page, &ready) == 0 && !ready) return TOVA_E_IOSLEEP;
-    if (page != TDocJoin_CurrentPage(self->fHandle)) TDocJoin_SetCurrentPage(self->fHandle, page);
+    // A page asked for before the document opened is shown once its data is
+    // here; otherwise the page the view moved to stays.
+    if (asked >= 0 && page != TDocJoin_CurrentPage(self->fHandle)) TDocJoin_SetCurrentPage(self->fHandle, page);
     TPDFUtil_RecordState(self, TOVA_PDFSTATE_DONE);
+    if ((self->fFlag & TOVA_PDFUTIL_RECEIVED_NAMEDDESTS) && (self->fDisplayBits & TOVA_PDFUTIL_DISPLAY_WAIT_NAMEDDESTS)) {
+        if (self->fDisplayNesting == 0) {
+            TPDFUtil_NotifyCode(self, TOVA_PDFMES_DISPLAY_END);
+            self->fFlag &= ~uint32_t(TOVA_PDFUTIL_DISPLAY_ACTIVITY);
+            self->fDisplayBits &= ~uint32_t(TOVA_PDFUTIL_DISPLAY_BEGIN_SENT);
+        }
+        self->fDisplayBits &= ~uint32_t(TOVA_PDFUTIL_DISPLAY_WAIT_NAMEDDESTS);
+    }
     return TOVA_E_WOULDBLOCK;
+}
+
+int32_t CheckContentLength(TPDFUtil* self)
+{
+    const int32_t length = TScatterContent_ContentLength(self->fScatterContent);
+    if (length > self->fDMax) {
+        TPDFUtil_StopWith(self, TOVA_PDFMES_ERROR_TOO_LARGE);
+        return TOVA_E_OK;
+    }
+    if (length > self->fSoftLimit) {
+        TPDFUtil_StopWith(self, TOVA_PDFMES_CONFIRM_LARGE_CONTENT);
+        return TOVA_E_OK;
+    }
+    TPDFUtil_RecordState(self, TOVA_PDFSTATE_FIRSTPAGE_SIZE);
+    return TOVA_E_WOULDBLOCK;
+}
+
+int32_t FirstPageSize(TPDFUtil* self)
+{
+    int32_t size = -1;
+    const int32_t sized = TDocJoin_FirstPageSize0(self->fHandle, self->fScatterContent, &size);
+    if (sized != 0) {
+        TPDFUtil_GlueResult(self, sized);
+        return sized;
+    }
+    TPDFUtil_RecordState(self, TOVA_PDFSTATE_OPENING);
+    if (size > self->fDMax) TPDFUtil_StopWith(self, TOVA_PDFMES_WARN_FIRSTPAGE_TOO_LARGE);
+    const int32_t opened = NewDocument(self);
+    if (opened == 0) return TOVA_E_WOULDBLOCK;
+    TPDFUtil_GlueResult(self, opened);
+    return opened;
+}
+
+// The server sends the whole body: read on only when first-page reading applies.
+int32_t NoRange(TPDFUtil* self)
+{
+    const int32_t length = TScatterContent_ContentLength(self->fScatterContent);
+    TOVA_ASSERT(length >= 0);
+    if (self->fNMax == 0 || length < self->fNMax) {
+        TPDFUtil_ReleaseStream(self);
+        TPDFUtil_AbortContent(self);
+        TPDFUtil_Stop(self, TOVA_PDFMES_ERROR_NO_RANGE);
+        return TOVA_E_OK;
+    }
+    TPDFUtil_RecordState(self, TOVA_PDFSTATE_READ_ONLY_FIRSTPAGE);
+    return TOVA_E_WOULDBLOCK;
+}
+
+int32_t ReadOnlyFirstPage(TPDFUtil* self)
+{
+    int32_t size = -1;
+    const int32_t sized = TDocJoin_FirstPageSize0(self->fHandle, self->fScatterContent, &size);
+    if (sized != 0 && sized != -17) {
+        TPDFUtil_GlueResult(self, sized);
+        return sized;
+    }
+    if (size < 0 || size > self->fDMax) {
+        TPDFUtil_ReleaseStream(self);
+        TPDFUtil_AbortContent(self);
+        TPDFUtil_StopWith(self, TOVA_PDFMES_ERROR_TOO_LARGE);
+        return TOVA_E_OK;
+    }
+    TDocJoin_FirstPageOnly(self->fHandle);
+    if (size > 0 && !TScatterContent_FindBlock(self->fScatterContent, size - 1))
+        return TScatterContent_FindRequested(self->fScatterContent, size - 1) ? TOVA_E_IOSLEEP : TOVA_E_GENERIC;
+    TPDFUtil_ReleaseStream(self);
+    TPDFUtil_AbortContent(self);
+    TPDFUtil_NotifyCode(self, TOVA_PDFMES_NOTIFY_FIRSTPAGE_ONLY);
+    self->fModeFlag |= TOVA_PDFUTIL_MODEFLAG_FIRSTPAGE_ONLY;
+    TPDFUtil_RecordState(self, TOVA_PDFSTATE_OPEN_FIRSTPAGE);
+    return TOVA_E_WOULDBLOCK;
+}
+
+int32_t OpenFirstPage(TPDFUtil* self)
+{
+    const int32_t opened = NewDocument(self);
+    if (opened != 0) {
+        TPDFUtil_GlueResult(self, opened);
+        return opened;
+    }
+    self->fPendingPage = -1;
+    const int32_t first = TDocJoin_FirstPage(self->fHandle);
+    TOVA_ASSERT(first >= 0);
+    TDocJoin_SetCurrentPage(self->fHandle, first < 0 ? 0 : first);
+    TPDFUtil_RecordState(self, TOVA_PDFSTATE_DISPLAY);
+    return TOVA_E_WOULDBLOCK;
+}
+
+int32_t OpenFile(TPDFUtil* self, int32_t next)
+{
+    TovaLocked<const char, TFixedString> block(TScatterContent_URL(self->fScatterContent));
+    const char* name = block.get() ? block.get() + TOVA_FIXEDSTRING_TEXT : "";
+    const int32_t opened = TDocJoin_NewDocFilename(self->fHandle, self->fScatterContent, name, self->fDMax);
+    if (opened != 0) {
+        TPDFUtil_GlueResult(self, opened);
+        return opened;
+    }
+    TPDFUtil_RecordState(self, next);
+    return TOVA_E_WOULDBLOCK;
+}
+
+void RequestPassword(TPDFUtil* self, int32_t result)
+{
+    TOVA_ASSERT(!(self->fFlag & TOVA_PDFUTIL_STOP_PROGRESS));
+    self->fFlag |= TOVA_PDFUTIL_STOP_PROGRESS;
+    const int32_t code = result == -20 ? TOVA_PDFMES_REQUEST_PASSWORD_AGAIN : TOVA_PDFMES_REQUEST_PASSWORD;
+    if (TPDFUtil_NotifyCode(self, code) != 0) TPDFUtil_GiveUpPassword(self);
 }
 
 }  // namespace
@@ -75,13 +216,12 @@ int32_t TPDFUtil_Start(TPDFUtil* self, NPStream* stream)
     return TPDFUtil_StartContent(self, content);
 }
 
-int32_t TPDFUtil_StartContent(TPDFUtil* self, TContent* content)
+int32_t TPDFUtil_NewScatterContent(TPDFUtil* self, TURLString url, int32_t length)
 {
     TOVA_ASSERT(!self->fScatterContent);
     if (self->fScatterContent) return TOVA_E_GENERIC;
     TScatterContent* store = TScatterContent_New(nullptr, nullptr);
     if (!store) return TOVA_E_NOMEM;
-    const TURLString url = TContent_ContentSpec(content)->fURL;
     if (url) {
         const TFixedString copy = FixedString_NewFS(url);
         if (!copy) {
@@ -90,10 +230,26 @@ int32_t TPDFUtil_StartContent(TPDFUtil* self, TContent* content)
         }
         TScatterContent_SetURL(store, copy);
     }
+    if (length >= 0) TScatterContent_SetContentLength(store, length);
     self->fScatterContent = store;
-    // Read by ranges only once the first response's headers are examined;
-    // until then every document is read whole.
-    const int32_t adopted = TScatterContent_AdoptContent(store, content);
+    TPDFUtil_SetLocalMode(self);
+    return TOVA_E_OK;
+}
+
+int32_t TPDFUtil_StartContent(TPDFUtil* self, TContent* content)
+{
+    const int32_t made = TPDFUtil_NewScatterContent(self, TContent_ContentSpec(content)->fURL, -1);
+    if (made != TOVA_E_OK) return made;
+    if ((self->fDisplayFlag & TOVA_PDFUTIL_DISPLAYFLAG_RANGE) && RangeCapable(content)) {
+        // The first response's headers decide how the rest is read.
+        self->fStreamContent = content;
+        TPDFUtil_RecordState(self, TOVA_PDFSTATE_CHECK_HTTPHEADER);
+        return TPDFUtil_Advance(self);
+    }
+    const TContentSpec* spec = TContent_ContentSpec(content);
+    TScatterContent_SetOwner(self->fScatterContent, spec ? spec->fClass : nullptr,
+                             self->fNPP ? TNPNFunc_InstancePane(self->fNPP) : nullptr);
+    const int32_t adopted = TScatterContent_AdoptContent(self->fScatterContent, content);
     if (adopted != TOVA_E_OK) return adopted;
     TPDFUtil_RecordState(self, TOVA_PDFSTATE_WHOLE_CONTENT);
     return TPDFUtil_Advance(self);
@@ -102,22 +258,53 @@ int32_t TPDFUtil_StartContent(TPDFUtil* self, TContent* content)
 int32_t TPDFUtil_Advance(TPDFUtil* self)
 {
     for (;;) {
+        int32_t result = TOVA_E_OK;
         switch (self->fState) {
-        case TOVA_PDFSTATE_WHOLE_CONTENT: {
-            const int32_t result = OpenWholeContent(self);
+        case TOVA_PDFSTATE_CHECK_HTTPHEADER:
+            result = TPDFUtil_CheckHTTPHeader(self);
+            if (result != TOVA_E_WOULDBLOCK || self->fState == TOVA_PDFSTATE_CHECK_HTTPHEADER) return result;
+            continue;
+        case TOVA_PDFSTATE_CHECK_CONTENT_LENGTH:
+            result = CheckContentLength(self);
+            break;
+        case TOVA_PDFSTATE_FIRSTPAGE_SIZE:
+            return FirstPageSize(self);
+        case TOVA_PDFSTATE_OPENING:
+        case TOVA_PDFSTATE_WAIT_OPEN:
+            return TOVA_E_WOULDBLOCK;
+        case TOVA_PDFSTATE_LINEARIZATION_KNOWN:
+            TPDFUtil_RecordState(self, TOVA_PDFSTATE_WAIT_OPEN);
+            return TOVA_E_WOULDBLOCK;
+        case TOVA_PDFSTATE_NO_RANGE:
+            result = NoRange(self);
+            break;
+        case TOVA_PDFSTATE_READ_ONLY_FIRSTPAGE:
+            result = ReadOnlyFirstPage(self);
+            break;
+        case TOVA_PDFSTATE_OPEN_FIRSTPAGE:
+            result = OpenFirstPage(self);
+            break;
+        case TOVA_PDFSTATE_WHOLE_CONTENT:
+            result = OpenWholeContent(self);
             if (result != TOVA_E_OK) return result;
+            continue;
+        case TOVA_PDFSTATE_OPEN_FILE:
+            result = OpenFile(self, TOVA_PDFSTATE_OPENED);
             break;
-        }
-        case TOVA_PDFSTATE_OPENED: {
-            const int32_t result = CheckPage(self);
+        case TOVA_PDFSTATE_OPEN_FILE_PAGE:
+            result = OpenFile(self, TOVA_PDFSTATE_DISPLAY);
+            break;
+        case TOVA_PDFSTATE_OPENED:
+            result = CheckPage(self);
             if (result != TOVA_E_OK || self->fState == TOVA_PDFSTATE_DONE) return result;
-            break;
-        }
+            continue;
         case TOVA_PDFSTATE_DISPLAY:
-            return RequestPage(self);
+            return RequestFirstPage(self);
         default:
             return TOVA_E_OK;
         }
+        // A step that moved on goes on at once; one that stayed answers.
+        if (result != TOVA_E_WOULDBLOCK) return result;
     }
 }
 
@@ -126,14 +313,22 @@ void TPDFUtil_GlueResult(TPDFUtil* self, int32_t result)
     switch (result) {
     case 0:
         return;
+    case -18:
+    case -20:
+        if (self->fDisplayBits & kNoPasswordRequests) return;
+        tovaDebugPrintfPeer("request password\n");
+        RequestPassword(self, result);
+        return;
     case -17:
-        TPDFUtil_NotifyCode(self, TOVA_PDFMES_CONFIRM_DOWNLOAD);
-        StopAt(self, -1);
+        self->fMessageFlags |= kOpenErrorReported;
+        self->fDisplayBits |= kNoPasswordRequests;
+        TPDFUtil_Stop(self, TOVA_PDFMES_CONFIRM_DOWNLOAD);
         return;
     case -15:
-        TDocJoin_GiveUpPassword(self->fHandle);
-        self->fFlag |= TOVA_PDFUTIL_PASSWORD_GIVEN_UP;
-        StopAt(self, TOVA_PDFMES_ERROR_PASSWORD);
+        TPDFUtil_GiveUpPassword(self);
+        TPDFUtil_SetStopProgress(self);
+        TPDFUtil_NotifyCode(self, TOVA_PDFMES_ERROR_PASSWORD);
+        TPDFUtil_RecordState(self, TOVA_PDFSTATE_DONE);
         return;
     case -14:
         break;
@@ -142,6 +337,114 @@ void TPDFUtil_GlueResult(TPDFUtil* self, int32_t result)
         break;
     }
     StopAt(self, TOVA_PDFMES_ERROR_NEWDOC);
+}
+
+void TPDFUtil_SetStopProgress(TPDFUtil* self) { self->fFlag |= TOVA_PDFUTIL_STOP_PROGRESS; }
+
+int32_t TPDFUtil_SetPassword(TPDFUtil* self, const char* text, int32_t length)
+{
+    self->fFlag &= ~uint32_t(TOVA_PDFUTIL_STOP_PROGRESS | TOVA_PDFUTIL_PASSWORD_GIVEN_UP);
+    if (length > kPasswordMax) length = kPasswordMax;
+    if (length < 0) length = 0;
+    if (self->fPassword) tova_std_vhandle_free(self->fPassword);
+    self->fPassword = String_NewSS(text, length);
+    if (!self->fPassword) {
+        TPDFUtil_GiveUpPassword(self);
+        return TOVA_E_NOMEM;
+    }
+    TDocJoin_SetPassword(self->fHandle, text, length);
+    TPDFUtil_Schedule(self);
+    return TOVA_E_OK;
+}
+
+void TPDFUtil_GiveUpPassword(TPDFUtil* self)
+{
+    TDocJoin_GiveUpPassword(self->fHandle);
+    self->fFlag &= ~uint32_t(TOVA_PDFUTIL_STOP_PROGRESS);
+    self->fFlag |= TOVA_PDFUTIL_PASSWORD_GIVEN_UP;
+    TPDFUtil_Schedule(self);
+}
+
+void TPDFUtil_AnswerContentLength(TPDFUtil* self, tova_bool yes)
+{
+    TOVA_ASSERT(self->fState == TOVA_PDFSTATE_CHECK_CONTENT_LENGTH);
+    TPDFUtil_RecordState(self, yes ? TOVA_PDFSTATE_FIRSTPAGE_SIZE : TOVA_PDFSTATE_DONE);
+    if (!yes) return;
+    TPDFUtil_Resume(self);
+    TPDFUtil_Schedule(self);
+}
+
+void TPDFUtil_AllowPurge(TPDFUtil* self)
+{
+    self->fFlag = (self->fFlag & ~uint32_t(TOVA_PDFUTIL_STOP_PROGRESS)) | TOVA_PDFUTIL_PURGE_ALLOWED |
+                  TOVA_PDFUTIL_WORK_PENDING;
+    TPDFUtil_Schedule(self);
+}
+
+void TPDFUtil_RefusePurge(TPDFUtil* self)
+{
+    self->fFlag = (self->fFlag & ~uint32_t(TOVA_PDFUTIL_STOP_PROGRESS)) | TOVA_PDFUTIL_PURGE_REFUSED;
+    TPDFUtil_Schedule(self);
+}
+
+void TPDFUtil_SetThresholds(TPDFUtil* self, int32_t nmax, int32_t rmax, int32_t pmax, int32_t dmax, int32_t cache,
+                            int32_t soft)
+{
+    if (pmax != dmax || !(rmax <= nmax && nmax <= dmax)) tovaDebugPrintfPeer("thresholds: %d %d %d %d\n", nmax, rmax, pmax, dmax);
+    self->fNMax = nmax;
+    self->fRMax = rmax;
+    self->fPMax = pmax;
+    self->fDMax = dmax;
+    self->fCacheLimit = cache;
+    self->fSoftLimit = soft;
+    DocJoin_SetCacheLimit(cache, cache / 4 * 3);
+}
+
+void TPDFUtil_EnableRangeRequests(TPDFUtil* self) { self->fDisplayFlag |= TOVA_PDFUTIL_DISPLAYFLAG_RANGE; }
+
+namespace {
+
+void ClearForFile(TPDFUtil* self)
+{
+    self->fDisplayBits &= ~uint32_t(kNoPasswordRequests | TOVA_PDFUTIL_DISPLAY_BEGIN_SENT);
+    self->fBusyCount = self->fTickCount = self->fDisplayNesting = 0;
+}
+
+int32_t NewFileContent(TPDFUtil* self, const char* file_name, int32_t size)
+{
+    const TURLString name = FixedString_NewCS(file_name);
+    if (!name) return TOVA_E_NOMEM;
+    const int32_t made = TPDFUtil_NewScatterContent(self, name, size);
+    TFixedString_AddRefCount(name, -1);
+    if (made != TOVA_E_OK) return made;
+    self->fModeFlag |= TOVA_PDFUTIL_MODEFLAG_FILE_CONTENT;
+    return TOVA_E_OK;
+}
+
+}  // namespace
+
+int32_t TPDFUtil_OpenLocalFile(TPDFUtil* self, const char* file_name)
+{
+    const int32_t size = TPDFUtil_FileSize(file_name);
+    if (size < 0) return TOVA_E_GENERIC;
+    const int32_t made = NewFileContent(self, file_name, size);
+    if (made != TOVA_E_OK) return made;
+    TPDFUtil_RecordState(self, TOVA_PDFSTATE_OPEN_FILE);
+    self->fModeFlag |= TOVA_PDFUTIL_MODEFLAG_LOCAL_FILE;
+    ClearForFile(self);
+    TPDFUtil_Schedule(self);
+    TPDFUtil_RequestRedraw(self);
+    return TOVA_E_OK;
+}
+
+int32_t TPDFUtil_OpenFile(TPDFUtil* self, const char* file_name, int32_t size)
+{
+    const int32_t made = NewFileContent(self, file_name, size);
+    if (made != TOVA_E_OK) return made;
+    TPDFUtil_RecordState(self, TOVA_PDFSTATE_OPEN_FILE_PAGE);
+    ClearForFile(self);
+    TPDFUtil_Schedule(self);
+    return TOVA_E_OK;
 }
 
 void TPDFUtil_ReleaseStream(TPDFUtil* self)
@@ -185,11 +488,7 @@ void TPDFUtil_IdleProc(NPP npp)
         delay = 0;
     else if (result != TOVA_E_OK && !Pending(result))
         TPDFUtil_Abort(self);
-    if (self->fWindow && self->fWindow->window) {
-        const TRect whole{0, 0, int32_t(self->fWindow->width), int32_t(self->fWindow->height)};
-        TNPNFunc_InvalidateRect(npp, self->fWindow->window, &whole);
-        TNPNFunc_UpdateWindow(npp, self->fWindow->window);
-    }
+    TPDFUtil_InvalidateWindow(self);
     if (delay == INT_MAX)
         TNPNFunc_ClearTimer(npp);
     else
@@ -202,30 +501,36 @@ constexpr uint32_t kGrey = 0x808080;
 
 }  // namespace
 
-// The view is drawn at the origin the page host gives with the paint: the
-// glue's buffer where it has one, grey where it has none yet.
+// The view is drawn where the page host puts the window's origin: the glue's
+// buffer where it has one, grey where it has none yet.
 int32_t TPDFUtil_DrawView(TPDFUtil* self, void* port, const TRect* origin, const TRect* rect)
 {
     int32_t width = 0, height = 0;
     TDocJoin_DeviceSize(self->fHandle, &width, &height);
-    const TRect device{origin->fX, origin->fY, width, height};
+    const TRect device{origin->fX + self->fViewRect.fX, origin->fY + self->fViewRect.fY, width, height};
     TDocJoinRect buffer{};
-    void* map = TDocJoin_GetBufferPtr(self->fHandle, &buffer);
+    // The glue reports its geometry only once the view moves: a document it
+    // has shown is drawn from its buffer before that.
+    const uint32_t drawable = TOVA_PDFUTIL_DISPLAY_GEOMETRY_KNOWN | TOVA_PDFUTIL_DISPLAY_DOCUMENT_SHOWN;
+    void* map = (self->fDisplayBits & drawable) ? TDocJoin_GetBufferPtr(self->fHandle, &buffer) : nullptr;
     TRect part{};
-    if (!TRect_IntersectRect(&device, rect, &part)) return 0;
+    if (width <= 0 || height <= 0 || !TRect_IntersectRect(&device, rect, &part)) return 0;
     if (map)
-        TNPNFunc_DrawPixelMap(self->fNPP, self->fWindow->window, port, map, &part, part.fX - device.fX,
-                              part.fY - device.fY);
+        TPDFUtil_DrawPixelMap(self, port, map, &part, part.fX - device.fX, part.fY - device.fY);
     else
-        TNPNFunc_FillRect(self->fNPP, self->fWindow->window, port, &part, kGrey);
+        TPDFUtil_FillRect(self, port, &part, kGrey);
     return 0;
 }
 
 int32_t TPDFUtil_Paint(TPDFUtil* self, void* port, const TRect* rect)
 {
     if (!self->fWindow || !self->fWindow->window || !rect) return TOVA_E_GENERIC;
-    const TRect view{rect->fX, rect->fY, int32_t(self->fWindow->width), int32_t(self->fWindow->height)};
+    const TRect window{rect->fX, rect->fY, int32_t(self->fWindow->width), int32_t(self->fWindow->height)};
+    const TRect view{window.fX + self->fViewRect.fX, window.fY + self->fViewRect.fY, self->fViewRect.fWidth,
+                     self->fViewRect.fHeight};
     TRect part{};
-    if (!TRect_IntersectRect(&view, rect, &part)) return 0;
-    return TPDFUtil_DrawView(self, port, &view, &part);
+    int32_t drawn = 0;
+    if (TRect_IntersectRect(&view, rect, &part)) drawn = TPDFUtil_DrawView(self, port, &window, &part);
+    TPDFUtil_DrawComponents(self, port, &window, rect);
+    return drawn;
 }

@@ -2,7 +2,6 @@
 
 namespace {
 
-constexpr uint32_t kLocalFileOpened = 0x20000;
 constexpr uint32_t kPointerHeld = 0x80;
 constexpr int32_t kProgressSlice = 50;
 
@@ -63,7 +62,7 @@ tova_bool TPDFUtil_ProgressSlice(TPDFUtil* self)
 
 tova_bool TPDFUtil_IsWhollyAvailable(TPDFUtil* self)
 {
-    if (self->fModeFlag & kLocalFileOpened) return tova_true;
+    if (self->fModeFlag & TOVA_PDFUTIL_MODEFLAG_LOCAL_FILE) return tova_true;
     if (self->fModeFlag & TOVA_PDFUTIL_MODEFLAG_DOWNLOAD_ENDED)
         return (self->fModeFlag & TOVA_PDFUTIL_MODEFLAG_DOWNLOAD_CONTENT_ERROR) ? tova_false : tova_true;
     return self->fScatterContent && TScatterContent_IsComplete(self->fScatterContent) ? tova_true : tova_false;
@@ -153,3 +152,53 @@ void TPDFUtil_SetRotation(TPDFUtil* self, int32_t degrees)
 }
 
 void TPDFUtil_RotateBy(TPDFUtil* self, int32_t delta) { TPDFUtil_SetRotation(self, TDocJoin_Rotation(self->fHandle) + delta); }
+
+int32_t TPDFUtil_Scale(TPDFUtil* self) { return TDocJoin_Scale(self->fHandle); }
+
+namespace {
+
+int32_t Scrolled(TPDFUtil* self)
+{
+    RefreshTail(self);
+    return 1;
+}
+
+}  // namespace
+
+int32_t TPDFUtil_ScrollDown(TPDFUtil* self, int32_t amount)
+{
+    ClearActions(self, false);
+    TDocJoin_VScroll(self->fHandle, amount);
+    return Scrolled(self);
+}
+
+int32_t TPDFUtil_ScrollUp(TPDFUtil* self, int32_t amount) { return TPDFUtil_ScrollDown(self, -amount); }
+
+int32_t TPDFUtil_ScrollDownOnly(TPDFUtil* self, int32_t amount)
+{
+    ClearActions(self, false);
+    TDocJoin_VScrollOnly(self->fHandle, amount);
+    return Scrolled(self);
+}
+
+int32_t TPDFUtil_ScrollRight(TPDFUtil* self, int32_t amount)
+{
+    ClearActions(self, false);
+    TDocJoin_HScroll(self->fHandle, amount);
+    return Scrolled(self);
+}
+
+int32_t TPDFUtil_ScrollLeft(TPDFUtil* self, int32_t amount) { return TPDFUtil_ScrollRight(self, -amount); }
+
+void TPDFUtil_SetDeviceSize(TPDFUtil* self, int32_t width, int32_t height)
+{
+    self->fDeviceWidth = width;
+    self->fDeviceHeight = height;
+    TDocJoin_SetDeviceSize(self->fHandle, width, height);
+}
+
+void TPDFUtil_ClearRedraw(TPDFUtil* self)
+{
+    self->fFlag &= ~uint32_t(TOVA_PDFUTIL_DISPLAY_ACTIVITY);
+    self->fDisplayBits &= ~uint32_t(TOVA_PDFUTIL_DISPLAY_BEGUN | TOVA_PDFUTIL_DISPLAY_ENDED_UNSHOWN);
+}

@@ -127,6 +127,8 @@ int32_t TScatterContent_WriteReceivedData(TScatterContent* self);
 int32_t TScatterContent_ReadContentRange(TContent* content, int32_t* out_first, int32_t* out_last, int32_t* out_total);
 int32_t TScatterContent_ReadContentLength(TContent* content);
 int32_t TScatterContent_ReadAcceptRanges(TContent* content, tova_bool* out_none);
+// Whether the body is sent gzip or deflate encoded, its length then not the document's.
+tova_bool TScatterContent_ReadContentEncoded(TContent* content);
 int32_t TScatterContent_ReadLastModified(TContent* content, TString* out_string);
 
 // ---- Range lists ----

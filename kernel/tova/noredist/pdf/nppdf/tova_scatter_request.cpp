@@ -692,6 +692,17 @@ int32_t TScatterContent_ReadContentLength(TContent* content)
     return length;
 }
 
+tova_bool TScatterContent_ReadContentEncoded(TContent* content)
+{
+    static constexpr char kName[] = "Content-Encoding";
+    std::string value;
+    if (!HeaderValue(content, kName, int32_t(sizeof kName - 1), &value)) return tova_false;
+    value = Trim(value);
+    if (value.empty() || value.size() > size_t(kValidatorMax)) return tova_false;
+    return strcasecmp(value.c_str(), "gzip") == 0 || strcasecmp(value.c_str(), "deflate") == 0 ? tova_true
+                                                                                                : tova_false;
+}
+
 int32_t TScatterContent_ReadAcceptRanges(TContent* content, tova_bool* out_none)
 {
     std::string value;

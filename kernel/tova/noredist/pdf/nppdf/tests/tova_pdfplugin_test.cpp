@@ -15,7 +15,7 @@
 
 namespace {
 
-int32_t Message(void*, TPDFUtil*, int32_t, int32_t) { return 0; }
+int32_t Message(void*, TPDFUtil*, const TPDFUtilMessage*) { return 0; }
 
 class PDFPluginTest : public BrowserWithWindowTest {
 protected:
@@ -99,9 +99,9 @@ struct Told {
     int32_t fAnswer = 0;
 };
 Told gTold;
-int32_t Recorded(void*, TPDFUtil*, int32_t code, int32_t)
+int32_t Recorded(void*, TPDFUtil*, const TPDFUtilMessage* message)
 {
-    gTold.fCodes.push_back(code);
+    gTold.fCodes.push_back(message->fCode);
     return gTold.fAnswer;
 }
 
@@ -258,3 +258,228 @@ TEST_F(PDFPluginTest, TheViewerKeepsItsTimerArmedOnlyWhileWorkIsPending)
     TPDFUtil_Delete(viewer);
     TPDFPlugin_ClassFin();
 }
+
+namespace {
+
+std::vector<std::string> gTexts;
+void RecordText(void*, void*, void*, const char* text, int32_t length, int32_t, int32_t, int32_t, int32_t, int32_t,
+                uint32_t)
+{
+    gTexts.emplace_back(text, size_t(length));
+}
+
+bool SameRect(const TRect& a, const TRect& b)
+{
+    return a.fX == b.fX && a.fY == b.fY && a.fWidth == b.fWidth && a.fHeight == b.fHeight;
+}
+
+// A viewer with a window and the page host's drawing procedures recorded.
+class PDFComponentsTest : public PDFPluginTest {
+protected:
+    void SetUp() override
+    {
+        PDFPluginTest::SetUp();
+        ASSERT_TRUE(TPDFPlugin_ClassInit());
+        table.fWords[kAWSEmbed_FillRect] = reinterpret_cast<void*>(RecordFill);
+        table.fWords[kAWSEmbed_DrawText] = reinterpret_cast<void*>(RecordText);
+        fBrowser.fAWSEmbed[fWindow->fDisplayDevice] = &table;
+        instance.fPane = fRoot;
+        instance.fAWSEmbedWindow = &embed_window;
+        viewer = TPDFUtil_New(nullptr, nullptr);
+        ASSERT_NE(viewer, nullptr);
+        npp = NPP_t{viewer, &instance};
+        viewer->fNPP = &npp;
+        viewer->fWindow = &window;
+        gFills.clear();
+        gTexts.clear();
+    }
+    void TearDown() override
+    {
+        fBrowser.fAWSEmbed[fWindow->fDisplayDevice] = nullptr;
+        TPDFUtil_Delete(viewer);
+        TPDFPlugin_ClassFin();
+        PDFPluginTest::TearDown();
+    }
+    bool Filled(const TRect& r, uint32_t color) const
+    {
+        for (const Drawn& d : gFills)
+            if (d.fColor == color && SameRect(d.fRect, r)) return true;
+        return false;
+    }
+
+    TAWSEmbedInterface table{};
+    TNSPlugin_Instance instance{};
+    int32_t embed_window = 0;
+    int32_t platform = 0;
+    NPWindow window{&platform, 0, 0, 200, 150, {}, 0};
+    TPDFUtil* viewer = nullptr;
+    NPP_t npp{};
+    int32_t port = 0;
+};
+
+TEST_F(PDFComponentsTest, ComponentsAreCarvedOffTheWindowInTheirOrder)
+{
+    struct Case {
+        uint32_t fFlags;
+        int32_t fDebugWidth;
+        TRect fView, fVTrack, fHTrack, fPageNumber, fScale, fKB, fProgress, fSpacer, fDebugMap;
+    } cases[] = {
+        // Both scroll bars only: no status strip, no debug map even with a debug
+        // width; the vertical bar, carved first, takes the corner.
+        {12, 10, {0, 0, 180, 130}, {180, 0, 20, 150}, {0, 130, 180, 20}, {}, {}, {}, {}, {}, {}},
+        // Everything: the debug map at the right edge first, then the status strip
+        // across what is left, then the bars.
+        {0x1FC, 10, {0, 0, 170, 110}, {170, 0, 20, 130}, {0, 110, 170, 20}, {0, 130, 100, 20}, {100, 130, 50, 20},
+         {150, 130, 40, 20}, {190, 130, 0, 20}, {}, {190, 0, 10, 150}},
+        // A strip without a progress bar ends in the spacer.
+        {0x20, 0, {0, 0, 200, 130}, {}, {}, {0, 130, 100, 20}, {}, {}, {}, {100, 130, 100, 20}, {}},
+        {0x100, 0, {0, 0, 200, 130}, {}, {}, {}, {}, {0, 130, 100, 20}, {}, {100, 130, 100, 20}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fFlags);
+        viewer->fDisplayFlag = c.fFlags;
+        viewer->fDebugBarWidth = c.fDebugWidth;
+        TPDFUtil_LayoutComponents(viewer);
+        EXPECT_TRUE(SameRect(viewer->fViewRect, c.fView));
+        EXPECT_TRUE(SameRect(viewer->fVScroll.fTrack, c.fVTrack));
+        EXPECT_TRUE(SameRect(viewer->fHScroll.fTrack, c.fHTrack));
+        EXPECT_TRUE(SameRect(viewer->fPageNumber.fRect, c.fPageNumber));
+        EXPECT_TRUE(SameRect(viewer->fScaleCompo.fRect, c.fScale));
+        EXPECT_TRUE(SameRect(viewer->fDebugKB.fRect, c.fKB));
+        EXPECT_TRUE(SameRect(viewer->fProgress.fRect, c.fProgress));
+        EXPECT_TRUE(SameRect(viewer->fSpacer.fRect, c.fSpacer));
+        EXPECT_TRUE(SameRect(viewer->fDebugMap.fRect, c.fDebugMap));
+        int32_t width = 0, height = 0;
+        TDocJoin_DeviceSize(viewer->fHandle, &width, &height);
+        EXPECT_EQ(width, c.fView.fWidth);
+        EXPECT_EQ(height, c.fView.fHeight);
+    }
+    // Setting the flags keeps the others and lays the window out again.
+    viewer->fDisplayFlag = TOVA_PDFUTIL_DISPLAYFLAG_RANGE;
+    viewer->fDebugBarWidth = 10;
+    TPDFUtil_SetDisplayFlags(viewer, 0xFFFF);
+    EXPECT_EQ(viewer->fDisplayFlag, uint32_t(TOVA_PDFUTIL_DISPLAYFLAG_RANGE | 0x1FC));
+    EXPECT_EQ(TPDFUtil_DisplayFlags(viewer), 0x1FCu);
+    EXPECT_EQ(viewer->fViewRect.fWidth, 200 - 10 - 20);
+    // A window narrower than its components leaves them empty, never negative.
+    window.width = 10;
+    viewer->fDisplayFlag = 12;
+    TPDFUtil_LayoutComponents(viewer);
+    EXPECT_EQ(viewer->fViewRect.fWidth, 0);
+    EXPECT_EQ(viewer->fVScroll.fTrack.fWidth, 10);
+}
+
+TEST_F(PDFComponentsTest, ScrollBarsShowTheVisiblePartOrDrawDisabled)
+{
+    viewer->fDisplayFlag = TOVA_PDFUTIL_COMPO_VSCROLL | TOVA_PDFUTIL_COMPO_HSCROLL;
+    TPDFUtil_LayoutComponents(viewer);
+    const TRect origin{10, 20, 200, 150};
+    const TRect update{0, 0, 400, 400};
+    // Before the glue reports its geometry the extent is 1: both bars disabled.
+    TPDFUtil_DrawComponents(viewer, &port, &origin, &update);
+    EXPECT_TRUE(Filled(TRect{190, 20, 20, 150}, 0xE0E0E0));
+    EXPECT_TRUE(Filled(TRect{10, 150, 180, 20}, 0xE0E0E0));
+
+    // Half of a 260-high extent seen from its middle: the thumb spans the lower
+    // half of the track between its end squares.
+    viewer->fExtentRect = TRect{0, 0, 180, 260};
+    viewer->fVisibleRect = TRect{0, 130, 180, 130};
+    gFills.clear();
+    TPDFUtil_DrawComponents(viewer, &port, &origin, &update);
+    EXPECT_TRUE(Filled(TRect{190, 20, 20, 150}, 0x808080));
+    const int32_t inner = 150 - 40;
+    EXPECT_EQ(viewer->fVScroll.fThumb.fY, 20 + 130 * inner / 260);
+    EXPECT_EQ(viewer->fVScroll.fThumb.fHeight, inner / 2);
+    EXPECT_TRUE(Filled(TRect{190, 20 + 75, 20, 55}, 0xC0C0C0));  // the thumb, as a button
+    EXPECT_TRUE(Filled(TRect{190, 20 + 75 + 53, 20, 2}, 0x606060));  // its dark edges
+    EXPECT_TRUE(Filled(TRect{190 + 18, 20 + 75, 2, 55}, 0x606060));
+    EXPECT_TRUE(Filled(TRect{190, 20 + 75, 18, 2}, 0xE0E0E0));  // its light ones
+    EXPECT_TRUE(Filled(TRect{190, 20 + 75, 2, 53}, 0xE0E0E0));
+    EXPECT_TRUE(Filled(TRect{190, 20, 20, 20}, 0xC0C0C0));        // the top end square
+    EXPECT_TRUE(Filled(TRect{190, 20 + 130, 20, 20}, 0xC0C0C0));  // the bottom one
+    // The whole width in view: the thumb fills the track between its ends.
+    EXPECT_EQ(viewer->fHScroll.fThumb.fX, 20);
+    EXPECT_EQ(viewer->fHScroll.fThumb.fWidth, 140);
+
+    // Link selection disables both bars; only the painted part is touched.
+    viewer->fLinkMode = TOVA_PDFLINKMODE_SELECT;
+    gFills.clear();
+    const TRect corner{190, 20, 20, 10};
+    TPDFUtil_DrawComponents(viewer, &port, &origin, &corner);
+    ASSERT_EQ(gFills.size(), 1u);
+    EXPECT_TRUE(Filled(corner, 0xE0E0E0));
+}
+
+TEST_F(PDFComponentsTest, TheStatusStripReadsPageScaleAndProgress)
+{
+    viewer->fDisplayFlag = TOVA_PDFUTIL_COMPO_PAGENUM | TOVA_PDFUTIL_COMPO_SCALE | TOVA_PDFUTIL_COMPO_PROGRESS;
+    TPDFUtil_LayoutComponents(viewer);
+    const TRect origin{0, 0, 200, 150};
+    TPDFUtil_DrawComponents(viewer, &port, &origin, &origin);
+    ASSERT_EQ(gTexts.size(), 2u);
+    EXPECT_EQ(gTexts[0], "-/-");  // no page count yet
+    EXPECT_EQ(gTexts[1], std::to_string(TDocJoin_Scale(viewer->fHandle)) + "%");
+    // No content: no progress, the strip stays grey.
+    EXPECT_EQ(TPDFUtil_DownloadPercent(viewer), -1);
+    EXPECT_TRUE(Filled(viewer->fProgress.fRect, 0x808080));
+    EXPECT_FALSE(Filled(TRect{155, 135, 40, 10}, 0xC0C0C0));
+
+    // Nothing open on a content: 100, the bar filled to its inner width.
+    viewer->fScatterContent = TScatterContent_New(nullptr, nullptr);
+    ASSERT_NE(viewer->fScatterContent, nullptr);
+    EXPECT_EQ(TPDFUtil_DownloadPercent(viewer), 100);
+    gFills.clear();
+    TPDFUtil_DrawComponents(viewer, &port, &origin, &origin);
+    EXPECT_TRUE(Filled(TRect{155, 135, 40, 10}, 0xC0C0C0));
+}
+
+TEST_F(PDFComponentsTest, TheDebugMapShowsHeldCellsAndEvery300Kilobytes)
+{
+    viewer->fDisplayFlag = TOVA_PDFUTIL_COMPO_DEBUGMAP | TOVA_PDFUTIL_COMPO_DEBUGKB;
+    viewer->fDebugBarWidth = 10;
+    TPDFUtil_LayoutComponents(viewer);
+    const TRect origin{0, 0, 200, 150};
+    // No document: its size is not known, the map is black and the counter blank.
+    TPDFUtil_DrawComponents(viewer, &port, &origin, &origin);
+    EXPECT_TRUE(Filled(TRect{190, 0, 10, 150}, 0));
+    EXPECT_TRUE(gTexts.empty());
+}
+
+TEST_F(PDFComponentsTest, LinkModesWaitForTheDocumentAndPointerDownsAnswerForTheView)
+{
+    viewer->fDisplayFlag = 12;
+    TPDFUtil_LayoutComponents(viewer);
+    EXPECT_EQ(TPDFUtil_SetLinkSelectMode(viewer), TOVA_E_GENERIC);  // nothing shown yet
+    EXPECT_EQ(viewer->fLinkMode, TOVA_PDFLINKMODE_NORMAL);
+    viewer->fDisplayBits |= TOVA_PDFUTIL_DISPLAY_DOCUMENT_SHOWN;
+    viewer->fFlag |= TOVA_PDFUTIL_OUTLINE_PENDING | TOVA_PDFUTIL_ABORT_ACTION;
+    EXPECT_EQ(TPDFUtil_SetLinkSelectMode(viewer), TOVA_E_OK);
+    EXPECT_TRUE(TPDFUtil_IsLinkSelectMode(viewer));
+    EXPECT_EQ(viewer->fFlag & (TOVA_PDFUTIL_OUTLINE_PENDING | TOVA_PDFUTIL_ABORT_ACTION), 0u);
+    struct Case {
+        int32_t fMode, fX, fY, fResult;
+    } cases[] = {
+        {TOVA_PDFLINKMODE_SELECT, 50, 50, -5}, {TOVA_PDFLINKMODE_TRACK, 50, 50, -5},
+        {TOVA_PDFLINKMODE_NORMAL, 50, 50, 0},  {TOVA_PDFLINKMODE_SELECT, 190, 50, 0},  // on the bar, not the view
+    };
+    for (const Case& c : cases) {
+        viewer->fLinkMode = c.fMode;
+        EXPECT_EQ(TPDFUtil_PointerDown(viewer, c.fX, c.fY), c.fResult) << c.fMode << " " << c.fX;
+        EXPECT_EQ(TPDFUtil_ComponentsHit(viewer, c.fX, c.fY), c.fX < 180 ? -5 : 0);
+    }
+    // A pointer let go in link selection arms a link to follow.
+    viewer->fLinkMode = TOVA_PDFLINKMODE_SELECT;
+    viewer->fFlag |= TOVA_PDFUTIL_ABORT_ACTION;
+    EXPECT_EQ(TPDFUtil_PointerUp(viewer, 50, 50), 0);
+    EXPECT_NE(viewer->fFlag & TOVA_PDFUTIL_LINK_PENDING, 0u);
+    EXPECT_EQ(viewer->fFlag & TOVA_PDFUTIL_ABORT_ACTION, 0u);
+    // Back to normal drops it.
+    EXPECT_EQ(TPDFUtil_SetNormalMode(viewer), TOVA_E_OK);
+    EXPECT_EQ(viewer->fFlag & TOVA_PDFUTIL_LINK_PENDING, 0u);
+    // The mode word alone.
+    TPDFUtil_StoreTextSelectMode(viewer);
+    EXPECT_TRUE(TPDFUtil_IsTextSelectMode(viewer));
+    EXPECT_FALSE(TPDFUtil_IsNormalMode(viewer));
+}
+
+}  // namespace

@@ -18,15 +18,18 @@
 
 namespace {
 
+int32_t gLastSecond = 0;
+
 class PDFUtilTest : public ContentTest {
 protected:
     void SetUp() override
     {
         ContentTest::SetUp();
         ASSERT_TRUE(TPDFPlugin_ClassInit());
-        viewer = TPDFUtil_BREK_New(this, [](void* host, TPDFUtil*, int32_t code, int32_t value) {
-            static_cast<PDFUtilTest*>(host)->messages.push_back(code);
-            static_cast<PDFUtilTest*>(host)->values.push_back(value);
+        viewer = TPDFUtil_BREK_New(this, [](void* host, TPDFUtil*, const TPDFUtilMessage* message) {
+            static_cast<PDFUtilTest*>(host)->messages.push_back(message->fCode);
+            static_cast<PDFUtilTest*>(host)->values.push_back(message->fValue);
+            gLastSecond = message->fSecondValue;
             return 0;
         });
         ASSERT_NE(viewer, nullptr);
@@ -227,6 +230,16 @@ void OpenServed(TPDFUtil* viewer, const std::string& pdf, int32_t pages = 2)
     }
 }
 
+// The same in a window of 100 x 100 with no components.
+void OpenInWindow(TPDFUtil* viewer, const std::string& pdf)
+{
+    static int32_t platform = 0;
+    static NPWindow window{&platform, 0, 0, 100, 100, {}, 0};
+    viewer->fWindow = &window;
+    TPDFUtil_LayoutComponents(viewer);
+    OpenServed(viewer, pdf);
+}
+
 TEST_F(PDFUtilTest, TheGlueOpensAndDrawsADocumentOutOfTheStore)
 {
     OpenServed(viewer, TwoPageDocument());
@@ -274,8 +287,8 @@ TEST_F(PDFUtilTest, AStreamReadWholeOpensOnItsFirstPageOrStopsWithTheGluesAnswer
                           {std::string(3000, 'x'), TOVA_PDFMES_ERROR_NEWDOC, -1, -1, 0}};
     for (const Case& c : cases) {
         std::vector<int32_t> seen;
-        TPDFUtil* reader = TPDFUtil_BREK_New(&seen, [](void* host, TPDFUtil*, int32_t code, int32_t) {
-            static_cast<std::vector<int32_t>*>(host)->push_back(code);
+        TPDFUtil* reader = TPDFUtil_BREK_New(&seen, [](void* host, TPDFUtil*, const TPDFUtilMessage* message) {
+            static_cast<std::vector<int32_t>*>(host)->push_back(message->fCode);
             return 0;
         });
         ASSERT_NE(reader, nullptr);
@@ -432,6 +445,483 @@ TEST_F(PDFUtilTest, TheSavedExtensionFileDescribesTheDocumentAndItsDisplay)
     TDDExtFile_Tidy(&file);
     TDDExtTree_Finalize(&tree);
     unlink(path);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PDFUtilTest, TheVerticalBarsEndSquaresTurnPagesAndItsThumbDoesNothing)
+{
+    int32_t platform = 0;
+    NPWindow window{&platform, 0, 0, 120, 120, {}, 0};
+    viewer->fWindow = &window;
+    viewer->fDisplayFlag = TOVA_PDFUTIL_COMPO_VSCROLL;
+    TPDFUtil_LayoutComponents(viewer);
+    const std::string pdf = Document(3);
+    OpenServed(viewer, pdf, 3);
+    TPDFUtil_SetDeviceSize(viewer, 100, 120);
+    ASSERT_EQ(TPDFUtil_NumPages(viewer), 3);
+    // An extent taller than the view, seen from its top: the thumb starts
+    // below the top end square.
+    viewer->fExtentRect = TRect{0, 0, 100, 600};
+    viewer->fVisibleRect = TRect{0, 0, 100, 120};
+    EXPECT_EQ(TPDFUtil_ComponentsHit(viewer, 110, 110), 0);  // below the thumb, in the bottom end square
+    EXPECT_EQ(TDocJoin_CurrentPage(viewer->fHandle), 1);
+    EXPECT_EQ(TPDFUtil_ComponentsHit(viewer, 110, 5), 0);  // the top end square: the page before, not a line
+    EXPECT_EQ(TDocJoin_CurrentPage(viewer->fHandle), 0);
+    EXPECT_EQ(TPDFUtil_ComponentsHit(viewer, 110, 30), 0);  // the thumb: nothing
+    EXPECT_EQ(TDocJoin_CurrentPage(viewer->fHandle), 0);
+    EXPECT_EQ(TPDFUtil_ComponentsHit(viewer, 50, 50), -5);
+    // Disabled, the bar does nothing.
+    viewer->fExtentRect = TRect{0, 0, 1, 1};
+    EXPECT_EQ(TPDFUtil_ComponentsHit(viewer, 110, 110), 0);
+    EXPECT_EQ(TDocJoin_CurrentPage(viewer->fHandle), 0);
+}
+
+TEST_F(PDFUtilTest, TextSelectionWaitsForTheLogicalStructure)
+{
+    OpenInWindow(viewer, TwoPageDocument());
+    viewer->fLinkMode = TOVA_PDFLINKMODE_TEXT;
+    // The glue names no ranges for it: once checked it is held and the press goes through.
+    viewer->fFlag &= ~uint32_t(TOVA_PDFUTIL_RECEIVED_LOGSTRUCT);
+    EXPECT_EQ(TPDFUtil_PointerDown(viewer, 10, 10), 0);
+    EXPECT_NE(viewer->fFlag & TOVA_PDFUTIL_RECEIVED_LOGSTRUCT, 0u);
+    EXPECT_EQ(viewer->fModeFlag & 0x1000, 0u);
+    // A percentage only once a request is open without its length announced.
+    EXPECT_EQ(TPDFUtil_DownloadPercent(viewer), 100);
+    TScatterContent_SetContentLength(Store(), 1000000);
+    Want({{900000, 100}});
+    ASSERT_EQ(TPDFUtil_RequestByteRange(viewer, 1, tova_false, &list), TOVA_E_IOSLEEP);
+    EXPECT_EQ(TPDFUtil_DownloadPercent(viewer), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PDFUtilTest, TheFirstResponseDecidesHowTheDocumentIsRead)
+{
+    const std::string pdf = TwoPageDocument();
+    const std::string length = "Content-Length: " + std::to_string(pdf.size()) + "\r\n";
+    const int32_t size = int32_t(pdf.size());
+    struct Case {
+        const char* fName;
+        std::string fHeader;
+        int32_t fDMax, fSoft;
+        int32_t fMessage;  // -1 none
+        int32_t fState;
+        uint32_t fMode;
+    } cases[] = {
+        {"no length", "", INT_MAX, INT_MAX, TOVA_PDFMES_ERROR_NO_LENGTH, TOVA_PDFSTATE_DONE, 0},
+        {"an encoded body", length + "Content-Encoding: GZip\r\n", INT_MAX, INT_MAX, TOVA_PDFMES_ERROR_NO_LENGTH,
+         TOVA_PDFSTATE_DONE, 0},
+        {"ranges refused", length + "Accept-Ranges: none\r\n", INT_MAX, INT_MAX, TOVA_PDFMES_ERROR_NO_RANGE,
+         TOVA_PDFSTATE_DONE, 0},  // the stop sets the local procedures back
+        {"one byte above dmax", length, size - 1, INT_MAX, TOVA_PDFMES_ERROR_TOO_LARGE,
+         TOVA_PDFSTATE_CHECK_CONTENT_LENGTH, TOVA_PDFUTIL_MODEFLAG_RANGE},
+        {"one byte above the soft limit", length + "Accept-Ranges: bytes\r\n", INT_MAX, size - 1,
+         TOVA_PDFMES_CONFIRM_LARGE_CONTENT, TOVA_PDFSTATE_CHECK_CONTENT_LENGTH, TOVA_PDFUTIL_MODEFLAG_RANGE},
+        {"exactly dmax", length, size, size, -1, TOVA_PDFSTATE_DONE, TOVA_PDFUTIL_MODEFLAG_RANGE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fName);
+        std::vector<int32_t> seen;
+        TPDFUtil* reader = TPDFUtil_BREK_New(&seen, [](void* host, TPDFUtil*, const TPDFUtilMessage* message) {
+            static_cast<std::vector<int32_t>*>(host)->push_back(message->fCode);
+            return 0;
+        });
+        ASSERT_NE(reader, nullptr);
+        TPDFUtil_EnableRangeRequests(reader);
+        reader->fDMax = c.fDMax;
+        reader->fSoftLimit = c.fSoft;
+        fScripted.fRounds = 0;
+        fScripted.fBody = pdf;
+        fScripted.fHeader = c.fHeader;
+        TContent* content = Open("http://pdf.test/ranged.pdf");
+        ASSERT_NE(content, nullptr);
+        RunUntilIdle(1);
+        TDocJoin_SetDeviceSize(reader->fHandle, 100, 100);
+        int32_t result = TPDFUtil_StartContent(reader, content);
+        for (int32_t round = 0; round < 100 && (result == TOVA_E_WOULDBLOCK || result == TOVA_E_IOSLEEP); round++) {
+            RunUntilIdle(1);
+            result = TPDFUtil_Step(reader);
+        }
+        if (c.fMessage < 0) {
+            EXPECT_TRUE(seen.empty() || std::find(seen.begin(), seen.end(), TOVA_PDFMES_ERROR_NO_LENGTH) == seen.end());
+            EXPECT_EQ(TPDFUtil_NumPages(reader), 2);
+        } else {
+            EXPECT_NE(std::find(seen.begin(), seen.end(), c.fMessage), seen.end());
+            EXPECT_NE(reader->fFlag & TOVA_PDFUTIL_STOP_PROGRESS, 0u);
+        }
+        EXPECT_EQ(reader->fState, c.fState);
+        EXPECT_EQ(reader->fModeFlag & (uint32_t(TOVA_PDFUTIL_MODEFLAG_RANGE) | TOVA_PDFUTIL_MODEFLAG_NO_RANGE), c.fMode);
+        TScatterContent_StopLoading(reader->fScatterContent);
+        TContent_Delete(content);
+        TPDFUtil_Delete(reader);
+    }
+    fScripted.fHeader.clear();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PDFUtilTest, ARangeAnswerOfTheWholeBodyFallsBackOrStops)
+{
+    struct Case {
+        int32_t fStatus;
+        int32_t fNMax;
+        int32_t fMessage;  // -1 none
+        int32_t fState;
+    } cases[] = {
+        {206, INT_MAX, -1, 0},
+        {200, INT_MAX, TOVA_PDFMES_ERROR_NO_RANGE, TOVA_PDFSTATE_DONE},
+        {416, INT_MAX, TOVA_PDFMES_ERROR_NO_RANGE, TOVA_PDFSTATE_DONE},
+        // Long enough for first-page reading: the state machine reads on.
+        {200, 1000, -1, TOVA_PDFSTATE_READ_ONLY_FIRSTPAGE},
+        {404, INT_MAX, TOVA_PDFMES_ERROR_HTTP, TOVA_PDFSTATE_DONE},
+        {302, INT_MAX, TOVA_PDFMES_ERROR_HTTP, TOVA_PDFSTATE_DONE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fStatus);
+        messages.clear();
+        values.clear();
+        viewer->fState = 0;
+        viewer->fFlag &= ~uint32_t(TOVA_PDFUTIL_STOP_PROGRESS);
+        viewer->fModeFlag = 0;
+        TScatterContent_Delete(Store());
+        TScatterContent* store = TScatterContent_New(&fClass, nullptr);
+        ASSERT_NE(store, nullptr);
+        TScatterContent_SetURL(store, URL("http://pdf.test/doc.pdf"));
+        TScatterContent_SetContentLength(store, 1000000);
+        TPDFUtil_SetRangeMode(viewer, store);
+        viewer->fNMax = c.fNMax;
+        fScripted.fRounds = 0;
+        fScripted.fStatus = c.fStatus;
+        fScripted.fBody = std::string(c.fStatus == 206 ? 100 : 5000, 'b');
+        fScripted.fHeader = c.fStatus == 206 ? "Content-Range: bytes 0-99/1000000\r\n" : "";
+        TScatterRangeList_Clear(&list);
+        Want({{0, 100}});
+        ASSERT_EQ(TPDFUtil_RequestByteRange(viewer, 1, tova_false, &list), TOVA_E_IOSLEEP);
+        for (int32_t round = 0; round < 20 && !TScatterContent_IsIdle(Store()); round++) {
+            RunUntilIdle(1);
+            TScatterContent_WriteReceivedData(Store());
+        }
+        if (c.fMessage < 0) {
+            EXPECT_TRUE(messages.empty());
+        } else {
+            ASSERT_EQ(messages, std::vector<int32_t>{c.fMessage});
+            EXPECT_NE(viewer->fFlag & TOVA_PDFUTIL_STOP_PROGRESS, 0u);
+        }
+        if (c.fMessage == TOVA_PDFMES_ERROR_HTTP) {
+            EXPECT_EQ(gLastSecond, c.fStatus);  // the HTTP status travels as the second value
+        }
+        EXPECT_EQ(viewer->fState, c.fState);
+        TScatterContent_StopLoading(Store());
+    }
+    fScripted.fStatus = 200;
+    fScripted.fHeader.clear();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PDFUtilTest, ThePendingViewIsFilledPartByPartAndClamped)
+{
+    OpenServed(viewer, TwoPageDocument());
+    TPDFUtil_SetPendingPagePosition(viewer, 1, 2, 40000.0, -40000.0);
+    const TDocJoinPageViewState& v = viewer->fPendingView;
+    EXPECT_EQ(v.fFlags, 0x10000000 | 0x70);
+    EXPECT_EQ(v.fPage, 1);
+    EXPECT_EQ(v.fPlacement, 2);
+    EXPECT_EQ(v.fX, 32767.0);
+    EXPECT_EQ(v.fY, -32768.0);
+    TPDFUtil_SetPendingScale(viewer, 5000);
+    EXPECT_EQ(v.fScale, 1000);
+    viewer->fViewStateSwitch = 0;
+    TPDFUtil_SetPendingLayout(viewer, 3);
+    EXPECT_EQ(v.fFlags, 0x70 | 0x4 | 0x1);
+    EXPECT_NE(viewer->fFlag & TOVA_PDFUTIL_LAYOUT_COLUMN, 0u);
+    // A layout already set is not set again; single page clears both.
+    EXPECT_EQ(TPDFUtil_SetColumnLayout(viewer), 0);
+    TPDFUtil_SetFacingLayout(viewer);
+    EXPECT_EQ(viewer->fFlag & (TOVA_PDFUTIL_LAYOUT_COLUMN | TOVA_PDFUTIL_LAYOUT_FACING), uint32_t(TOVA_PDFUTIL_LAYOUT_FACING));
+    EXPECT_EQ(TDocJoin_LayoutMode(viewer->fHandle), 2);
+    TPDFUtil_SetSinglePageLayout(viewer);
+    EXPECT_EQ(viewer->fFlag & (TOVA_PDFUTIL_LAYOUT_COLUMN | TOVA_PDFUTIL_LAYOUT_FACING), 0u);
+    EXPECT_EQ(TDocJoin_LayoutMode(viewer->fHandle), 0);
+}
+
+TEST_F(PDFUtilTest, ViewPointsMapToThePageAndTheViewCopies)
+{
+    OpenInWindow(viewer, TwoPageDocument());
+    int32_t page = -1;
+    double x = 0, y = 0;
+    EXPECT_EQ(TPDFUtil_MapViewPoint(viewer, 150, 10, &page, &x, &y), -5);  // outside the view
+    ASSERT_EQ(TPDFUtil_MapViewPoint(viewer, 10, 10, &page, &x, &y), 0);
+    EXPECT_EQ(page, 0);
+    // The view as the glue drew it: the page's blue square at the same pixel.
+    TWWWPixelMap copy{};
+    ASSERT_EQ(TPDFUtil_CopyView(viewer, &copy), 0);
+    TDocJoinRect rect{};
+    const auto* buffer = static_cast<TWWWPixelMap*>(TDocJoin_GetBufferPtr(viewer->fHandle, &rect));
+    EXPECT_EQ(copy.fWidth, buffer->fWidth);
+    auto* pixels = static_cast<uint8_t*>(TWWWPixelMap_LockPixel(&copy, nullptr, nullptr));
+    uint32_t value = 0;
+    memcpy(&value, pixels + 40 * copy.fRowBytes + 40 * 4, 4);
+    EXPECT_EQ(value & 0xFFFFFF, 0x0000FFu);
+    TWWWPixelMap_UnlockPixel(&copy);
+    TWWWPixelMap_Finalize(&copy);
+    // Marks and bookmarks from what is shown: the view's centre on page 1.
+    TDDExtMark mark;
+    ASSERT_EQ(TPDFUtil_BREK_MakeMarkFromView(viewer, &mark), 0);
+    EXPECT_EQ(mark.fPage, 1);
+    EXPECT_EQ(mark.fClass, 1);
+    TDDExtBookmark bookmark;
+    ASSERT_EQ(TPDFUtil_BREK_MakeBookmarkFromView(viewer, &bookmark), 0);
+    EXPECT_EQ(bookmark.fX, mark.fX);
+    EXPECT_EQ(bookmark.fY, mark.fY);
+    EXPECT_EQ(bookmark.fRate, TDocJoin_Scale(viewer->fHandle));
+    EXPECT_EQ(bookmark.fOrigin, TOVA_DDEXT_ORIGIN_CENTER);
+    TDDExtBookmark_Tidy(&bookmark);
+}
+
+TEST_F(PDFUtilTest, GoingToABookmarkOrMarkShowsItsPage)
+{
+    OpenServed(viewer, TwoPageDocument());
+    ASSERT_GT(TPDFUtil_BREK_SaveDDExtFileX(viewer, nullptr, false), 0);  // the tree describes the document
+    TDDExtBookmark bookmark;
+    TDDExtBookmark_Clear(&bookmark);
+    bookmark.fPage = 2;
+    bookmark.fX = 50;
+    bookmark.fY = 100;
+    bookmark.fHasPosition = 1;
+    bookmark.fRate = 200;
+    bookmark.fOrigin = TOVA_DDEXT_ORIGIN_LEFTTOP;
+    ASSERT_EQ(TPDFUtil_BREK_AppendBookmarkElement(viewer, 1, &bookmark), 0);
+    bookmark.fPage = 9;  // beyond the document
+    ASSERT_EQ(TPDFUtil_BREK_AppendBookmarkElement(viewer, 2, &bookmark), 0);
+    EXPECT_EQ(TPDFUtil_BREK_GoBookmark(viewer, 3), -5);
+    EXPECT_EQ(TPDFUtil_BREK_GoBookmark(viewer, 2), -1);
+    ASSERT_EQ(TPDFUtil_BREK_GoBookmark(viewer, 1), 0);
+    for (int32_t round = 0; round < 20; round++) TPDFUtil_Step(viewer);
+    EXPECT_EQ(TDocJoin_CurrentPage(viewer->fHandle), 1);
+    EXPECT_EQ(TDocJoin_Scale(viewer->fHandle), 200);
+
+    TDDExtMark mark;
+    TDDExtMark_Clear(&mark);
+    mark.fPage = 1;
+    mark.fX = 30;
+    mark.fY = 40;
+    mark.fClass = 1;
+    ASSERT_EQ(TPDFUtil_BREK_AppendMarkElement(viewer, 1, &mark), 0);
+    mark.fX = 5000;  // outside the page
+    ASSERT_EQ(TPDFUtil_BREK_AppendMarkElement(viewer, 2, &mark), 0);
+    EXPECT_EQ(TPDFUtil_BREK_GoMark(viewer, 2), -1);
+    ASSERT_EQ(TPDFUtil_BREK_GoMark(viewer, 1), 0);
+    for (int32_t round = 0; round < 20; round++) TPDFUtil_Step(viewer);
+    EXPECT_EQ(TDocJoin_CurrentPage(viewer->fHandle), 0);
+    EXPECT_EQ(TDocJoin_Scale(viewer->fHandle), 200);  // the zoom stays as it is
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PDFUtilTest, PasswordsAreAskedForKeptCutAndGivenUp)
+{
+    TPDFUtil_GlueResult(viewer, -18);
+    EXPECT_EQ(messages, std::vector<int32_t>{TOVA_PDFMES_REQUEST_PASSWORD});
+    EXPECT_NE(viewer->fFlag & TOVA_PDFUTIL_STOP_PROGRESS, 0u);
+    const std::string long_text(40, 'k');
+    ASSERT_EQ(TPDFUtil_SetPassword(viewer, long_text.data(), 40), 0);
+    EXPECT_EQ(TString_Length(viewer->fPassword), 32);
+    EXPECT_EQ(viewer->fFlag & TOVA_PDFUTIL_STOP_PROGRESS, 0u);
+    TPDFUtil_GlueResult(viewer, -20);
+    EXPECT_EQ(messages.back(), TOVA_PDFMES_REQUEST_PASSWORD_AGAIN);
+    TPDFUtil_GiveUpPassword(viewer);
+    EXPECT_NE(viewer->fFlag & TOVA_PDFUTIL_PASSWORD_GIVEN_UP, 0u);
+    viewer->fState = TOVA_PDFSTATE_DISPLAY;
+    EXPECT_EQ(TPDFUtil_Step(viewer), 0);
+    EXPECT_EQ(viewer->fState, TOVA_PDFSTATE_DISPLAY) << "a step does nothing once the password is given up";
+
+    // Once the document was refused in parts no password is asked for.
+    viewer->fFlag = 0;
+    messages.clear();
+    TPDFUtil_GlueResult(viewer, -17);
+    EXPECT_EQ(messages, std::vector<int32_t>{TOVA_PDFMES_CONFIRM_DOWNLOAD});
+    viewer->fFlag &= ~uint32_t(TOVA_PDFUTIL_STOP_PROGRESS);
+    TPDFUtil_GlueResult(viewer, -18);
+    EXPECT_EQ(messages.size(), 1u);
+    EXPECT_EQ(viewer->fState, TOVA_PDFSTATE_DONE);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PDFUtilTest, ALocalFileOpensByItsName)
+{
+    TPDFUtil* reader = TPDFUtil_BREK_New(nullptr, nullptr);
+    ASSERT_NE(reader, nullptr);
+    EXPECT_EQ(TPDFUtil_OpenLocalFile(reader, "/tmp/pdfutil_absent_file.pdf"), TOVA_E_GENERIC);
+    char path[] = "/tmp/pdfutil_local_XXXXXX";
+    const int fd = mkstemp(path);
+    const std::string pdf = TwoPageDocument();
+    ASSERT_EQ(write(fd, pdf.data(), pdf.size()), ssize_t(pdf.size()));
+    close(fd);
+    TDocJoin_SetDeviceSize(reader->fHandle, 100, 100);
+    ASSERT_EQ(TPDFUtil_OpenLocalFile(reader, path), 0);
+    EXPECT_EQ(reader->fState, TOVA_PDFSTATE_OPEN_FILE);
+    EXPECT_EQ(TPDFUtil_ContentLength(reader), int32_t(pdf.size()));
+    for (int32_t round = 0; round < 50 && reader->fState != TOVA_PDFSTATE_DONE; round++) TPDFUtil_Step(reader);
+    EXPECT_EQ(TPDFUtil_NumPages(reader), 2);
+    EXPECT_TRUE(TPDFUtil_IsWhollyAvailable(reader));
+    TPDFUtil_Delete(reader);
+    unlink(path);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PDFUtilTest, WantedStructuresAreFetchedThenAnswered)
+{
+    EXPECT_EQ(TPDFUtil_WantReadyForSearch(viewer), TOVA_E_GENERIC);  // no document yet
+    OpenServed(viewer, TwoPageDocument());
+    messages.clear();
+    values.clear();
+    viewer->fFlag &= ~uint32_t(TOVA_PDFUTIL_RECEIVED_ALL);
+    // The glue names no ranges for them: each is held as soon as asked for.
+    ASSERT_EQ(TPDFUtil_RequestReceived(viewer, TOVA_PDFUTIL_RECEIVED_INFODICT), 0);
+    EXPECT_NE(viewer->fFlag & TOVA_PDFUTIL_RECEIVED_INFODICT, 0u);
+    ASSERT_EQ(TPDFUtil_WantReadyForSearch(viewer), 0);
+    ASSERT_EQ(TPDFUtil_WantData(viewer, 0x100), 0);
+    EXPECT_TRUE(TPDFUtil_HasWanted(viewer));
+    EXPECT_EQ(TPDFUtil_RequestWanted(viewer), 0);
+    EXPECT_EQ(messages, (std::vector<int32_t>{26, 27}));
+    EXPECT_EQ(values, (std::vector<int32_t>{0, 0}));
+    EXPECT_FALSE(TPDFUtil_HasWanted(viewer));
+    EXPECT_NE(viewer->fFlag & TOVA_PDFUTIL_RECEIVED_LOGSTRUCT, 0u);
+    // Cancelled wants are answered -1.
+    messages.clear();
+    values.clear();
+    ASSERT_EQ(TPDFUtil_WantLogicalStructure(viewer), 0);
+    TPDFUtil_AbortContent(viewer);
+    // The display that waited for the named destinations ends with them.
+    EXPECT_EQ(messages, (std::vector<int32_t>{TOVA_PDFMES_DISPLAY_END, 28}));
+    EXPECT_EQ(values.back(), -1);
+    EXPECT_EQ(viewer->fDisplayBits & TOVA_PDFUTIL_DISPLAY_WAIT_NAMEDDESTS, 0u);
+    // Outlines ready at once are told with 0; the named destinations are fetched first.
+    messages.clear();
+    values.clear();
+    viewer->fFlag &= ~uint32_t(TOVA_PDFUTIL_RECEIVED_NAMEDDESTS | TOVA_PDFUTIL_RECEIVED_OUTLINES);
+    const int32_t made = TPDFUtil_MakeReadyForOutlines(viewer);
+    EXPECT_EQ(made, 0);
+    EXPECT_NE(viewer->fFlag & TOVA_PDFUTIL_RECEIVED_NAMEDDESTS, 0u);
+    EXPECT_NE(viewer->fFlag & TOVA_PDFUTIL_RECEIVED_OUTLINES, 0u);
+}
+
+TEST_F(PDFUtilTest, AStopForAMissingLengthOrRangeKeepsTheStoresProceduresOnlyWithoutNmax)
+{
+    for (const int32_t nmax : {0, 100}) {
+        viewer->fNMax = nmax;
+        viewer->fModeFlag |= TOVA_PDFUTIL_MODEFLAG_RANGE;
+        TPDFUtil_Stop(viewer, TOVA_PDFMES_ERROR_NO_RANGE);
+        EXPECT_EQ((viewer->fModeFlag & TOVA_PDFUTIL_MODEFLAG_RANGE) != 0, nmax == 0) << nmax;
+        EXPECT_EQ(viewer->fState, TOVA_PDFSTATE_DONE);
+    }
+    viewer->fNMax = 0;
+    viewer->fModeFlag |= TOVA_PDFUTIL_MODEFLAG_RANGE;
+    TPDFUtil_Stop(viewer, TOVA_PDFMES_ERROR_TOO_LARGE);
+    EXPECT_EQ(viewer->fModeFlag & TOVA_PDFUTIL_MODEFLAG_RANGE, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PDFUtilTest, SideEffectsTheGlueMaySendAreAnswered)
+{
+    int32_t pixel_map = 0;
+    TDocJoinWord check[4] = {9, 7, 0, reinterpret_cast<TDocJoinWord>(&pixel_map)};
+    TPDFUtil_SideEffectProc(viewer, check);
+    EXPECT_EQ(check[1], 0);
+    check[3] = 0;
+    TPDFUtil_SideEffectProc(viewer, check);
+    EXPECT_EQ(check[1], -1);
+    TDocJoinWord unknown[2] = {30, 7};
+    TPDFUtil_SideEffectProc(viewer, unknown);
+    EXPECT_EQ(unknown[1], -1);
+
+    // The outlines' readiness is told once; after a synchronous preparation not at all.
+    TDocJoinWord ready[2] = {TOVA_PDF_SIDEEFFECT_OUTLINESREADY, 0};
+    viewer->fMessageFlags = 0x2;
+    TPDFUtil_SideEffectProc(viewer, ready);
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(viewer->fMessageFlags, 0u);
+    TPDFUtil_SideEffectProc(viewer, ready);
+    EXPECT_EQ(messages, std::vector<int32_t>{25});
+
+    // A stretched copy must fit its destination: one pixel more is skipped, as
+    // is an empty one. (The kernel's pixel maps have no stretching routine to
+    // run for one that fits.)
+    TWWWPixelMap source{}, destination{};
+    TWWWPixelMap_Initialize(&source, TPDFUtil_PixelMapModule());
+    TWWWPixelMap_SetType(&source, TDOCJOIN_PIXELTYPE_32);
+    TWWWPixelMap_SetSize(&source, 4, 4);
+    ASSERT_TRUE(TWWWPixelMap_AllocPixels(&source));
+    const TRect all{0, 0, 4, 4};
+    TWWWPixelMap_FillRect(&source, &all, 0xFF0000FF);
+    TWWWPixelMap_Initialize(&destination, TPDFUtil_PixelMapModule());
+    TWWWPixelMap_SetType(&destination, TDOCJOIN_PIXELTYPE_32);
+    TWWWPixelMap_SetSize(&destination, 10, 10);
+    ASSERT_TRUE(TWWWPixelMap_AllocPixels(&destination));
+    const TRect clear{0, 0, 10, 10};
+    TWWWPixelMap_FillRect(&destination, &clear, 0);
+    const auto blue_at = [&](int32_t x, int32_t y) {
+        auto* pixels = static_cast<uint8_t*>(TWWWPixelMap_LockPixel(&destination, nullptr, nullptr));
+        uint32_t value = 0;
+        memcpy(&value, pixels + y * destination.fRowBytes + x * 4, 4);
+        TWWWPixelMap_UnlockPixel(&destination);
+        return (value & 0xFFFFFF) == 0x0000FF;
+    };
+    for (const auto& [to, drawn] : {std::pair{TRect{5, 5, 6, 5}, false}, std::pair{TRect{0, 0, 0, 5}, false}}) {
+        TWWWPixelMap_FillRect(&destination, &clear, 0);
+        TDocJoinWord stretch[6] = {TOVA_PDF_SIDEEFFECT_STRETCHBLTPIXELMAP, 7,
+                                   reinterpret_cast<TDocJoinWord>(&source),
+                                   reinterpret_cast<TDocJoinWord>(&destination),
+                                   reinterpret_cast<TDocJoinWord>(&all), reinterpret_cast<TDocJoinWord>(&to)};
+        TPDFUtil_SideEffectProc(viewer, stretch);
+        EXPECT_EQ(stretch[1], 0);
+        EXPECT_EQ(blue_at(9, 9), drawn) << to.fWidth;
+    }
+    TWWWPixelMap_Finalize(&source);
+    TWWWPixelMap_Finalize(&destination);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PDFUtilTest, TheSelectedTextIsMadeOnlyWhenThereIsASelection)
+{
+    OpenServed(viewer, Document(2, 0, "hello world"));
+    TString text{};
+    int32_t charset = 0;
+    EXPECT_EQ(TPDFUtil_TextSelectionState(viewer), -5);
+    EXPECT_EQ(TPDFUtil_MakeSelectedText(viewer, TOVA_CHARSET_UTF_8, &text, &charset), -5);
+    EXPECT_FALSE(text);
+    EXPECT_EQ(TPDFUtil_ExtendSelection(viewer, 10, 10), -1);  // no anchor
+    ASSERT_EQ(TPDFUtil_Search(viewer, "world", 5, TOVA_CHARSET_UTF_8, 0), TOVA_E_OK);
+    for (int32_t round = 0; round < 100 && (viewer->fModeFlag & TOVA_PDFUTIL_MODEFLAG_SEARCH); round++)
+        TPDFUtil_Step(viewer);
+    ASSERT_EQ(TPDFUtil_TextSelectionState(viewer), 0);
+    ASSERT_EQ(TPDFUtil_MakeSelectedText(viewer, TOVA_CHARSET_UTF_8, &text, &charset), 0);
+    EXPECT_TRUE(TString_IsEqualCS(text, "world"));
+    tova_std_vhandle_free(text);
 }
 
 }  // namespace

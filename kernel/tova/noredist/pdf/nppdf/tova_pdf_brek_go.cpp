@@ -1,0 +1,168 @@
+// Jumps to a bookmark or a mark, and the records that describe what is shown
+// now, for the operator's handset viewer.
+#include <cmath>
+
+#include "tova/noredist/pdf/nppdf/tova_pdf_brek.h"
+
+namespace {
+
+constexpr int32_t kNoPage = -5;
+constexpr int32_t kLayoutPart = 0x1, kRotationPart = 0x8;
+constexpr int32_t kAlignCenter = 2, kAlignLeftTop = 3;
+
+// The view alignment that shows a bookmark's point as its origin says.
+int32_t Alignment(int32_t origin)
+{
+    switch (origin) {
+    case TOVA_DDEXT_ORIGIN_CENTER:
+        return kAlignCenter;
+    case TOVA_DDEXT_ORIGIN_RIGHTTOP:
+        return 4;
+    case TOVA_DDEXT_ORIGIN_LEFTBOTTOM:
+        return 5;
+    case TOVA_DDEXT_ORIGIN_RIGHTBOTTOM:
+        return 6;
+    default:
+        return kAlignLeftTop;
+    }
+}
+
+struct Box {
+    int32_t x0, y0, x1, y1;
+};
+
+bool CroppedBox(TPDFUtil* self, int32_t page, Box* out)
+{
+    return TDocJoin_DocPageCroppedBox(self->fHandle, page, &out->x0, &out->y0, &out->x1, &out->y1) == 0;
+}
+
+bool Inside(const Box& box, int32_t x, int32_t y) { return x >= box.x0 && x <= box.x1 && y >= box.y0 && y <= box.y1; }
+
+// The glue restores the pending view at once; an answer still on its way counts as done.
+int32_t Show(TPDFUtil* self, int32_t parts_cleared)
+{
+    self->fPendingView.fFlags &= ~parts_cleared;
+    const int32_t restored = TPDFUtil_RestorePageViewState(self, &self->fPendingView, tova_true);
+    TPDFUtil_Resume(self);
+    TPDFUtil_Schedule(self);
+    TPDFUtil_RequestRedraw(self);
+    return restored >= 0 || restored == TOVA_E_WOULDBLOCK || restored == TOVA_E_IOSLEEP ? TOVA_E_OK : restored;
+}
+
+bool DocumentReady(TPDFUtil* self, int32_t page)
+{
+    return TDocJoin_DocIsValid(self->fHandle) && page >= 0 && page < TPDFUtil_NumPages(self);
+}
+
+}  // namespace
+
+void TPDFUtil_BREK2_DisplayLeftTop(TPDFUtil* self, int32_t page)
+{
+    Box box{};
+    if (!CroppedBox(self, page, &box)) box = Box{};
+    TPDFUtil_SetPendingPagePosition(self, page, kAlignLeftTop, box.x0, box.y1);
+}
+
+int32_t TPDFUtil_BREK_GoBookmark(TPDFUtil* self, int32_t number)
+{
+    BREKPDFAux* aux = TPDFUtil_BREK_Aux(self, "TPDFUtil_BREK_GoBookmark");
+    if (!aux) return TOVA_E_GENERIC;
+    TDDExtBookmark bookmark;
+    TDDExtBookmark_Clear(&bookmark);
+    const int32_t read = TDDExtTree_MakeBookmarkElementInfo(&aux->fTree, number, &bookmark);
+    if (read != 0) {
+        TDDExtBookmark_Tidy(&bookmark);
+        return read;
+    }
+    const int32_t page = bookmark.fPage - 1;
+    int32_t result = TOVA_E_OK;
+    if (!TDocJoin_DocIsValid(self->fHandle)) {
+        // Shown once the first page is.
+        aux->fPendingBookmark = number;
+    } else if (!DocumentReady(self, page)) {
+        result = TOVA_E_GENERIC;
+    } else {
+        Box box{};
+        if (bookmark.fHasPosition && CroppedBox(self, page, &box) && Inside(box, bookmark.fX, bookmark.fY))
+            TPDFUtil_SetPendingPagePosition(self, page, Alignment(bookmark.fOrigin), bookmark.fX, bookmark.fY);
+        else
+            TPDFUtil_BREK2_DisplayLeftTop(self, page);
+        TPDFUtil_SetPendingScale(self, bookmark.fRate);
+        TPDFUtil_SetPendingZoomType(self, 0);
+        TPDFUtil_SetPendingRotation(self, bookmark.fRotation);
+        result = Show(self, kLayoutPart);
+    }
+    TDDExtBookmark_Tidy(&bookmark);
+    return result;
+}
+
+int32_t TPDFUtil_BREK_GoMark(TPDFUtil* self, int32_t number)
+{
+    BREKPDFAux* aux = TPDFUtil_BREK_Aux(self, "TPDFUtil_BREK_GoMark");
+    if (!aux) return TOVA_E_GENERIC;
+    TDDExtMark mark;
+    TDDExtMark_Clear(&mark);
+    const int32_t read = TDDExtTree_MakeMarkElementInfo(&aux->fTree, number, &mark);
+    if (read != 0) return read;
+    const int32_t page = mark.fPage - 1;
+    if (!TDocJoin_DocIsValid(self->fHandle)) {
+        aux->fPendingMark = number;
+        return TOVA_E_OK;
+    }
+    Box box{};
+    if (!DocumentReady(self, page) || !CroppedBox(self, page, &box) || !Inside(box, mark.fX, mark.fY))
+        return TOVA_E_GENERIC;
+    TPDFUtil_SetPendingPagePosition(self, page, kAlignCenter, mark.fX, mark.fY);
+    TPDFUtil_SetPendingScale(self, TPDFUtil_Scale(self));
+    TPDFUtil_SetPendingZoomType(self, 0);
+    return Show(self, kLayoutPart | kRotationPart);
+}
+
+namespace {
+
+// The page point under the view's centre, moved inside the page when the
+// centre lies beyond it.
+int32_t CentrePoint(TPDFUtil* self, int32_t* out_page, int32_t* out_x, int32_t* out_y)
+{
+    const TRect& view = self->fViewRect;
+    int32_t x = view.fX + view.fWidth / 2, y = view.fY + view.fHeight / 2;
+    int32_t page = TPDFUtil_MostVisiblePage(self);
+    TDocJoinRect rect{};
+    if (page < 0 || !TDocJoin_GetPageViewRectangleForPage(self->fHandle, page, &rect)) return kNoPage;
+    // The page's rectangle is in page-view coordinates, the centre in the view's.
+    const int32_t left = rect.x + 1 - self->fViewX + view.fX, top = rect.y + 1 - self->fViewY + view.fY;
+    const int32_t right = left + rect.width - 3, bottom = top + rect.height - 3;
+    if (right >= left && bottom >= top) {
+        x = x < left ? left : (x > right ? right : x);
+        y = y < top ? top : (y > bottom ? bottom : y);
+    }
+    double px = 0, py = 0;
+    const int32_t mapped = TPDFUtil_MapViewPoint(self, x, y, &page, &px, &py);
+    if (mapped != TOVA_E_OK) return mapped;
+    *out_page = page + 1;
+    *out_x = int32_t(std::lround(px));
+    *out_y = int32_t(std::lround(py));
+    return TOVA_E_OK;
+}
+
+}  // namespace
+
+int32_t TPDFUtil_BREK_MakeBookmarkFromView(TPDFUtil* self, TDDExtBookmark* out)
+{
+    TDDExtBookmark_Clear(out);
+    const int32_t found = CentrePoint(self, &out->fPage, &out->fX, &out->fY);
+    if (found != TOVA_E_OK) return found;
+    out->fHasPosition = 1;
+    out->fRate = TPDFUtil_Scale(self);
+    out->fRotation = TPDFUtil_Rotation(self);
+    out->fOrigin = TOVA_DDEXT_ORIGIN_CENTER;
+    return TOVA_E_OK;
+}
+
+int32_t TPDFUtil_BREK_MakeMarkFromView(TPDFUtil* self, TDDExtMark* out)
+{
+    TDDExtMark_Clear(out);
+    const int32_t found = CentrePoint(self, &out->fPage, &out->fX, &out->fY);
+    out->fClass = 1;
+    return found;
+}

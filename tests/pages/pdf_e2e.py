@@ -1,0 +1,143 @@
+#!/usr/bin/python3
+"""End-to-end: the simulator shows PDF documents that a local HTTP server sends, through the built-in viewer.
+
+    pdf_e2e.py NEXASIM HANDSET REFERENCE_DIR OUT_DIR
+
+A server on the loopback answers / with a page embedding /doc.pdf, a three-page document of our own (each page a
+coloured square on white), and /plain.pdf with the same document, where it also refuses byte ranges
+("Accept-Ranges: none") and ignores any Range header. nexasim opens, without a display:
+
+- the page: the first page of the document must be drawn inside the page, the window equal to
+  REFERENCE_DIR/nexasim/pdfembed.HANDSET.png;
+- http://127.0.0.1:PORT/doc.pdf directly: the viewer takes the whole window, equal to pdfdirect.HANDSET.png;
+- /plain.pdf: a server that will not send parts still gets its document shown whole (pdfplain.HANDSET.png).
+
+Every picture must show the first page's red square, and the server must have been asked for each document.
+The address box, which shows the port the server happened to get, is left out of the comparison. With
+NEXASIM_UPDATE_REFERENCE=1 the pictures become the references.
+"""
+import http.server
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import threading
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from scratch_user import scratch_env  # noqa: E402
+from http_e2e import compare_outside_address  # noqa: E402
+
+PAGE = b"""<html><head><title>pdfembed</title></head><body bgcolor="#ffffe0">
+<p>A document:</p>
+<embed src="doc.pdf" type="application/pdf" width="120" height="150">
+<p>after</p>
+</body></html>
+"""
+COLOURS = ((1, 0, 0), (0, 0.6, 0), (0, 0, 1))
+
+
+def document():
+    """Three pages, each a coloured square on white: red, green, blue."""
+    objects = ["<< /Type /Catalog /Pages 2 0 R >>",
+               "<< /Type /Pages /Kids [%s] /Count %d >>" % (" ".join("%d 0 R" % (3 + 2 * i) for i in range(3)), 3)]
+    for i, (r, g, b) in enumerate(COLOURS):
+        objects.append("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 250] /Contents %d 0 R >>" % (4 + 2 * i))
+        stream = "%g %g %g rg 20 60 160 160 re f\n" % (r, g, b)
+        objects.append("<< /Length %d >>\nstream\n%s\nendstream" % (len(stream), stream))
+    pdf = "%PDF-1.4\n"
+    offsets = []
+    for i, body in enumerate(objects):
+        offsets.append(len(pdf))
+        pdf += "%d 0 obj\n%s\nendobj\n" % (i + 1, body)
+    xref = len(pdf)
+    pdf += "xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1)
+    pdf += "".join("%010d 00000 n \n" % at for at in offsets)
+    pdf += "trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objects) + 1, xref)
+    return pdf.encode("latin-1")
+
+
+def fail(text):
+    print("FAIL: " + text)
+    sys.exit(1)
+
+
+def make_handler(requests):
+    pdf = document()
+
+    class Handler(http.server.BaseHTTPRequestHandler):
+        def do_GET(self):
+            requests.append((self.path, self.headers.get("Range", "")))
+            if self.path == "/":
+                body, kind = PAGE, "text/html"
+            elif self.path in ("/doc.pdf", "/plain.pdf"):
+                body, kind = pdf, "application/pdf"
+            else:
+                self.send_error(404)
+                return
+            self.send_response(200)
+            self.send_header("Content-Type", kind)
+            self.send_header("Content-Length", str(len(body)))
+            if self.path == "/plain.pdf":
+                self.send_header("Accept-Ranges", "none")
+            self.end_headers()
+            self.wfile.write(body)
+
+        def log_message(self, *args):
+            pass
+
+    return Handler
+
+
+def capture(nexasim, handset, url, out):
+    with tempfile.TemporaryDirectory() as home:
+        env = scratch_env(home, own_registry=True, drop=("http_proxy", "HTTP_PROXY"))
+        proc = subprocess.run([nexasim, "--verbose", "--handset", handset, "--capture", out, url], env=env,
+                              timeout=120, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    if proc.returncode != 0:
+        print(proc.stdout)
+        fail("nexasim exit code %d for %s" % (proc.returncode, url))
+    return proc.stdout
+
+
+def compare(out, reference):
+    if os.environ.get("NEXASIM_UPDATE_REFERENCE") == "1":
+        shutil.copyfile(out, reference)
+        print("reference written: " + reference)
+        return
+    compare_outside_address(out, reference)
+
+
+def red_square(out):
+    from PIL import Image
+
+    picture = Image.open(out).convert("RGB")
+    reds = sum(1 for p in picture.getdata() if p[0] > 200 and p[1] < 60 and p[2] < 60)
+    if reds < 100:
+        fail("%s shows no red square of the document's first page (%d red pixels)" % (out, reds))
+
+
+def main():
+    nexasim, handset, references, outs = sys.argv[1:5]
+    os.makedirs(outs, exist_ok=True)
+    requests = []
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), make_handler(requests))
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    base = "http://127.0.0.1:%d/" % server.server_address[1]
+    try:
+        for name, path in (("pdfembed", ""), ("pdfdirect", "doc.pdf"), ("pdfplain", "plain.pdf")):
+            out = os.path.join(outs, "%s.%s.png" % (name, handset))
+            capture(nexasim, handset, base + path, out)
+            red_square(out)
+            compare(out, os.path.join(references, "nexasim", "%s.%s.png" % (name, handset)))
+    finally:
+        server.shutdown()
+    asked = [path for path, _ in requests]
+    for path in ("/", "/doc.pdf", "/plain.pdf"):
+        if path not in asked:
+            fail("the server was never asked for %s: %r" % (path, requests))
+    print("requests: %r" % requests)
+
+
+if __name__ == "__main__":
+    main()
