@@ -8,6 +8,7 @@
 #include "tova/libinet/content/tests/tova_content_test_support.h"
 #include "tova/libinet/content/tova_content.h"
 #include "tova/libinet/content/tova_contentrequest.h"
+#include "tova/libwww/browser/tova_browser_pkgutil.h"
 
 namespace {
 
@@ -142,6 +143,39 @@ TEST_F(MultiContentTest, AnOpenedPageStandsUnderTheFailedAddress)
     EXPECT_EQ(OpenWithin(multi, kImageURL, TOVA_CONTENT_BY_INCLUSION | 0x80000, &spec), TOVA_E_NOTFOUND);
     TContent_Delete(opened);
     TContent_Delete(failed);
+}
+
+TEST_F(MultiContentTest, AnEmptyPageOpensAndAnAssembledPageKeepsItsOwnRequests)
+{
+    // Page 0 is made empty at start: it opens as an empty document.
+    ASSERT_EQ(TBK2ErrorPages_Make(&fPages, &fMultiClass, 0, "", 0, nullptr, 0, nullptr, 0, 0), TOVA_E_OK);
+    TContent* failed = Failed("http://gone.test/");
+    ASSERT_NE(failed, nullptr);
+    const TBK2ErrorPageInfo info{nullptr, 0, {0, 0}};
+    TContent* opened = nullptr;
+    ASSERT_EQ(TBK2ErrorPages_Open(&fPages, &info, failed, &opened), TOVA_E_OK);
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(Body(opened), "");
+    TContent_Delete(opened);
+    TContent_Delete(failed);
+
+    // An assembled page answers what it lacks from the network unless the
+    // request wants only what the page holds.
+    TBK2MultiContent* multi = TBK2MultiContent_New(&fMultiClass, kBK2MultiContent_Assembled);
+    ASSERT_NE(multi, nullptr);
+    TContentSpec* spec = nullptr;
+    EXPECT_EQ(OpenWithin(multi, "http://own/x.gif", TOVA_CONTENT_BY_INCLUSION | 0x80000, &spec), TOVA_E_NOTFOUND);
+    ASSERT_EQ(OpenWithin(multi, "http://own/x.gif", TOVA_CONTENT_BY_INCLUSION, &spec), TOVA_E_OK);
+    EXPECT_TRUE(spec->fFlag & TOVA_CONTENTSPEC_FLAG_ERROR);
+    EXPECT_EQ(spec->fCoreSpec->fFlag & 0x200u, 0u) << "only an error page marks its loads";
+    TContentSpec_Unref(spec, tova_false);
+    TBK2MultiContent_Close(multi);
+    // Object parameters go with their multi-content: the tank's leak check sees them freed.
+    TBK2MultiContent* params = TBK2MultiContent_New(&fMultiClass, kBK2MultiContent_Params);
+    ASSERT_NE(params, nullptr);
+    TBK2MultiContent_SetData(params, tova_std_memory_zeroalloc(int32_t(sizeof(TObjectParams))));
+    EXPECT_EQ(OpenWithin(params, "http://own/x.gif", TOVA_CONTENT_BY_INCLUSION, &spec), TOVA_E_NOTFOUND);
+    TBK2MultiContent_Close(params);
 }
 
 TEST_F(MultiContentTest, OpenRefusesWhatItCannotServe)
