@@ -6,6 +6,7 @@
 #include "application/win32/sk3atx/display/sk3atx_EmbedWindowWnd.h"
 #include "application/win32/sk3atx/net/sk3atx_SSLLog.h"
 #include "package/brek/brek_comm_log.h"
+#include "package/brek/brek_errorpages.h"
 #include "package/brek/brek_focus_move.h"
 #include "package/brek/brek_timed_message.h"
 #include "package/brek/brek_upload.h"
@@ -103,6 +104,7 @@ int32_t OperatorGlue_Start(CBrowserGlue* glue)
     // (nothing when the toolkit built no record).
     (void)Win32GUI_PatchEmbedShow(glue->fBrowser);
     BrekCommLog_Observe(glue);
+    BrekErrorPages_Start(self);
     return 1;
 }
 
@@ -115,6 +117,7 @@ void OperatorGlue_Stop(CBrowserGlue* glue)
     glue->fFlashInstances = nullptr;
     FlashHost_UnregisterAnimationClass(glue->fBrowser);
     BREK2Glue_Reset();
+    BrekErrorPages_Stop(self);
     OperatorGlue_ResetState(self);
 }
 
@@ -241,6 +244,11 @@ int32_t OnLoadError(CBrowserClient* client, TBrowserCommand* command, TBrowserAn
             text = TBrowser_WindowRootPaneURL(client->fBrowser, command->fWindow);
         CBrowserWnd_NotifyBrowserError(0, BrekOperator_HostErrorId(command->fErrorCode), text);
     }
+    // The page that failed gives way to the error page that says why, once
+    // the host has heard of the failure.
+    TBrowserPane* pane = command->fPane;
+    if (pane && command->fWindow && pane == &command->fWindow->fRootPane)
+        (void)BrekErrorPages_Show(OperatorGlue_Get(), pane, command->fErrorCode, command->u.fLoadError.fStatus);
     return CBrowserClient_BaseReply(client, command, answer);
 }
 
@@ -264,7 +272,11 @@ int32_t BeforeDocumentState(CBrowserClient* client, TBrowserCommand* command, TB
 
 int32_t OnSecureState(CBrowserClient* client, TBrowserCommand* command, TBrowserAnswer* answer)
 {
-    if (command->fWindow && client->fGlue->fActiveWindow &&
+    // A content that goes (an error page taking a failed page's place among
+    // them) ends its reports: that is no secure state, and the next page's
+    // end tells the host what the window shows.
+    constexpr int32_t kSecure_Gone = 6;
+    if (command->fWindow && client->fGlue->fActiveWindow && command->fState < kSecure_Gone &&
         client->fGlue->fActiveWindow->fCoreWindow == command->fWindow)
         CBrowserWnd_NotifySSLState(command->fState ? 0 : 1);
     return CBrowserClient_BaseReply(client, command, answer);
@@ -277,12 +289,25 @@ int32_t OnDocumentState(CBrowserClient* client, TBrowserCommand* command, TBrows
     const bool active = window && window == glue->fActiveWindow;
     // The core tells a window's loads starting (0), its document being read
     // (1) and every load ended (2).
+    // An error page is the failed load's end, told to the host already: it
+    // starts no log and no load of its own there.
+    COperatorState& state = OperatorGlue_Get()->fState;
+    const TBrowserPane* root = window && window->fCoreWindow ? &window->fCoreWindow->fRootPane : nullptr;
+    if (command->fState == 0 && root)
+        state.fSilentLoad = TBK2MultiContent_KindOfContent(root->fNextContent ? root->fNextContent
+                                                                               : root->fPageContent) ==
+                                    kBK2MultiContent_ErrorPage
+                                ? window->fCoreWindow
+                                : nullptr;
+    const bool errorPage = root && state.fSilentLoad == window->fCoreWindow;
+    if (command->fState == 2 && errorPage)
+        state.fSilentLoad = nullptr;
     if (command->fState == 0) {
         glue->fLoading = 1;
-        if (window && window->fCoreWindow)
+        if (window && window->fCoreWindow && !errorPage)
             BrekCommLog_LoadStarted(glue, window->fCoreWindow,
                                     TBrowser_WindowRootPaneURL(client->fBrowser, window->fCoreWindow));
-        if (active)
+        if (active && !errorPage)
             CBrowserWnd_NotifyContentsProgressState(1);
     } else if (command->fState == 2) {
         glue->fLoading = TBrowser_NumOfProgressingWindows(client->fBrowser) > 0 ? 1 : 0;
@@ -292,14 +317,15 @@ int32_t OnDocumentState(CBrowserClient* client, TBrowserCommand* command, TBrows
             const char* title = TBrowser_WindowRootPaneTitle(client->fBrowser, window->fCoreWindow);
             (void)KernelText_Set(&window->fLocation, url, static_cast<int32_t>(std::strlen(url)));
             CBrowserWnd_NotifyWindowURL(CGlueWindow_Id(window), title, url);
-            BrekCommLog_LoadEnded(glue, window->fCoreWindow);
+            if (!errorPage)
+                BrekCommLog_LoadEnded(glue, window->fCoreWindow);
             // A page that is done takes the virtual pointer back to rest where the focus is.
             if (PlateVP_GetWindowMode(client->fBrowser, window->fCoreWindow) != 0) {
                 TVirtualPointer* pointer = VirtualPointer_Get(client->fBrowser);
                 VirtualPointer_Reset(pointer, window->fCoreWindow);
                 (void)VirtualPointer_MoveToFocus(pointer, window->fCoreWindow);
             }
-            if (active) {
+            if (active && !errorPage) {
                 CBrowserWnd_NotifyCurrentURL(url);
                 CBrowserWnd_NotifySSLState(ShowsSecurePage(window->fCoreWindow, url) ? 0 : 1);
                 CBrowserWnd_NotifyContentsProgressState(0);

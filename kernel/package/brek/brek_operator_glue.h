@@ -7,6 +7,7 @@
 
 #include "application/win32/sk3atx/startup/sk3atx_BrowserGlue.h"
 #include "application/win32/sk3atx/startup/sk3atx_TimedMessage.h"
+#include "package/brek/brek_multicontent.h"
 #include "package/brek/brek_pdf.h"
 
 struct COperatorKeyListener {
@@ -34,6 +35,9 @@ struct COperatorState {
         uint8_t fDer[4096];
     } fAcceptedCerts[4];
     int32_t fAcceptedNext;  // the record the next acceptance replaces
+    // The window whose error page loads without the host hearing of it
+    // (brek_errorpages): its failed load's end was told already.
+    TBrowserWindow* fSilentLoad;
 };
 
 struct COperatorGlue {
@@ -43,6 +47,10 @@ struct COperatorGlue {
     COperatorKeyListener fKeyListener;
     int32_t fBackgroundThread;
     COperatorState fState;
+    // Made at start while the browser lives; the pages end with the glue.
+    TBK2MultiContentClass fMultiContentClass;
+    TBK2ErrorPages fErrorPages;
+    bool fErrorPagesMade;
 };
 
 // The one operator glue, constructed on first use.

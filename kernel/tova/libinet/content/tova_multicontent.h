@@ -21,6 +21,8 @@ enum : int32_t {
     TOVA_MULTICONTENT_MULTIPART = 1,
     TOVA_MULTICONTENT_VIEWER = 2,
     TOVA_MULTICONTENT_USER = 3,
+    // The operator package's user contents (assembled pages, error pages).
+    TOVA_MULTICONTENT_OPERATOR = 1000,
 };
 
 // The MIME type id that marks the pending placeholder of a saved page's first part.
@@ -44,6 +46,9 @@ struct TMultiContentClass {
     void (*fAbortProc)(TMultiContent* self);
     int32_t (*fRootInfoProc)(TMultiContent* self, TMultiContentRootInfo* out_info);
     tova_bool (*fExcludeProc)(TMultiContent* self, const TContentRequest* request);
+    // A page of the kind stands for the address it shows: the history keeps
+    // the address and asks for it again, not the page.
+    tova_bool fHistoryByURL;
 };
 
 // The head of every kind's record; the kind's own fields follow it.

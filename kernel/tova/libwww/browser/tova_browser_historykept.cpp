@@ -89,7 +89,7 @@ void TBrowserHistory_ReleaseKeptMultiContents(TBrowserHistory* history)
 tova_bool iTBrowserHistory_RecordReviver(TBrowserHistory* history, TMultiContent* multi,
                                          TMultiContentReviver** inout_reviver, uint32_t* inout_marks)
 {
-    if (!multi || (*inout_marks & kBrowserHistoryNode_NotToKeep))
+    if (!multi || (*inout_marks & kBrowserHistoryNode_NotToKeep) || (multi->fClass && multi->fClass->fHistoryByURL))
         return tova_true;
     TMultiContentReviver_Delete(*inout_reviver);
     *inout_reviver = nullptr;

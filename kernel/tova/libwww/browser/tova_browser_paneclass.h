@@ -23,6 +23,9 @@ using TBrowserPaneCloseProc = void (*)(TBrowserPane* pane, int32_t mode);
 using TBrowserPaneSettingsProc = void (*)(TBrowserPane* pane);
 using TBrowserPaneRequestSetupProc = void (*)(TBrowserPane* pane, TContentRequest* request);
 using TBrowserPaneAbortNextProc = void (*)(TBrowserPane* pane, int32_t mode);
+// A next content that would show nothing (an error answer without a body)
+// may be replaced: the content to show in its place, none to keep the page.
+using TBrowserPaneReplaceEmptyProc = TContent* (*)(TBrowserPane* pane, TContent* answer);
 // Answers as the content module's open does (0 and the content, or an error).
 using TBrowserPaneOpenRequestProc = int32_t (*)(TBrowserPane* pane, TContentRequest* request, TContent** outContent);
 using TBrowserPaneRenovateFrameProc = int32_t (*)(TBrowserPane* holder, TBrowserPane* frame, uint32_t byFlags,
@@ -61,6 +64,7 @@ struct TBrowserPaneClass {
     TBrowserPaneSettingsProc fDefaultSettings;  // TBrowserPane_PlainSettings
     TBrowserPaneRequestSetupProc fRequestSetup;
     TBrowserPaneAbortNextProc fAbortNext;
+    TBrowserPaneReplaceEmptyProc fReplaceEmpty;
     TBrowserPaneOpenRequestProc fOpenRequest;
     TBrowserPaneRenovateFrameProc fRenovateFrame;  // TBrowserPane_RenovateFrame
     TBrowserPanePositionProc fPosition;

@@ -624,8 +624,17 @@ int32_t TBrowserPane_SwitchContent(TBrowserPane* pane)
         return -1;
     // An error answer without a body shows nothing: the old page stays, its unload handlers unasked.
     if (TContent_IsError(pane->fNextContent) && TContent_ErrorCode(pane->fNextContent) == TOVA_CONTENT_E_EMPTYSTATUS) {
-        TBrowserPane_AbortNextContent(pane, kAbortNext_EmptyAnswer);
-        return -1;
+        TBrowser* browser = TBrowserPane_Browser(pane);
+        TContent* replacement = browser && browser->fPaneClass.fReplaceEmpty
+                                    ? browser->fPaneClass.fReplaceEmpty(pane, pane->fNextContent)
+                                    : nullptr;
+        if (!replacement) {
+            TBrowserPane_AbortNextContent(pane, kAbortNext_EmptyAnswer);
+            return -1;
+        }
+        // The replacement is dispatched as any next content, at the next step.
+        TBrowserPane_ReplaceNextContent(pane, replacement, tova_true);
+        return -2;
     }
     if (!(Flags(pane) & (TOVA_PANE_UNLOAD_FIRED | TOVA_PANE_UNLOAD_DONE))) {
         const TPageUnloadEvent replaced{TOVA_PAGEEVENT_UNLOAD_BY_CHANGECONTENT, nullptr, 0, nullptr, nullptr, 0};

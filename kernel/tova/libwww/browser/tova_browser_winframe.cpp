@@ -147,7 +147,7 @@ int32_t TBrowser_WindowReadUserContent(TBrowser* browser, TBrowserWindow* window
 {
     // Viewer contents are user contents of their own kind.
     const int32_t kind = content ? content->fBase.fClass->fType : -1;
-    if (!window || (kind != TOVA_MULTICONTENT_USER && kind != TOVA_MULTICONTENT_VIEWER) ||
+    if (!window || (kind != TOVA_MULTICONTENT_USER && kind != TOVA_MULTICONTENT_VIEWER && kind != TOVA_MULTICONTENT_OPERATOR) ||
         TUserContent_ListLength(content) < 1)
         return 0;
     TContent* opened = nullptr;

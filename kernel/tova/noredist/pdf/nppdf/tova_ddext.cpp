@@ -10,12 +10,6 @@
 
 namespace {
 
-constexpr const char* kElementNames[TOVA_PDEELEM_COUNT] = {
-#define TOVA_PDEELEM_NAME(id, name) name,
-    TOVA_TOKEN_PDEELEM_ENUMS(TOVA_PDEELEM_NAME)
-#undef TOVA_PDEELEM_NAME
-};
-
 constexpr int32_t kNoLimit = -1;
 
 // The longest text each element may hold, in bytes.
@@ -62,31 +56,10 @@ constexpr Required kRequired[] = {
     {TOVA_PDEELEM_MARK, {TOVA_PDEELEM_NUMBER, TOVA_PDEELEM_PAGE, TOVA_PDEELEM_X, TOVA_PDEELEM_Y}, 4},
 };
 
-TDDExtItem ReadItem(TDDExtTree* tree, tova_pix pix) { return TTree_ReadItem<TDDExtItem>(&tree->fTree, pix); }
-
-tova_bool IsElement(TDDExtTree* tree, tova_pix pix, int32_t element)
-{
-    const TDDExtItem item = ReadItem(tree, pix);
-    return item.fKind == TOVA_DDEXT_ITEM_ELEMENT && item.fElement == element;
-}
-
-void TidyItem(TTree* tree, tova_pix pix, void*)
-{
-    const TDDExtItem item = TTree_ReadItem<TDDExtItem>(tree, pix);
-    if (item.fKind == TOVA_DDEXT_ITEM_TEXT && item.fText) tova_std_vhandle_free(item.fText);
-}
-
-tova_pix NewItem(TDDExtTree* tree, const TDDExtItem& item)
-{
-    const tova_pix pix = TTree_NewZeroItem(&tree->fTree, int32_t(sizeof(TDDExtItem)));
-    if (pix) TTree_WriteItem(&tree->fTree, pix, item);
-    return pix;
-}
-
-void AppendChild(TDDExtTree* tree, tova_pix parent, tova_pix pix)
-{
-    TTree_ChainChildAfter(&tree->fTree, parent, TTree_LastChild(&tree->fTree, parent), pix);
-}
+TDDExtItem ReadItem(TDDExtTree* tree, tova_pix pix) { return TDDFTree_ReadItem(tree, pix); }
+tova_bool IsElement(TDDExtTree* tree, tova_pix pix, int32_t element) { return TDDFTree_IsElement(tree, pix, element); }
+tova_pix NewItem(TDDExtTree* tree, const TDDExtItem& item) { return TDDFTree_NewItem(tree, item); }
+void AppendChild(TDDExtTree* tree, tova_pix parent, tova_pix pix) { TDDFTree_AppendChild(tree, parent, pix); }
 
 tova_bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
@@ -380,7 +353,7 @@ void Dump(TDDExtTree* tree, tova_pix pix, int32_t depth)
     if (item.fKind == TOVA_DDEXT_ITEM_ROOT) {
         tovaDebugPrintfPeer("%.*sROOT\n", indent, kHyphens);
     } else if (item.fKind == TOVA_DDEXT_ITEM_ELEMENT) {
-        tovaDebugPrintfPeer("%.*sELEM %s\n", indent, kHyphens, kElementNames[item.fElement]);
+        tovaDebugPrintfPeer("%.*sELEM %s\n", indent, kHyphens, kDDFElements[item.fElement].fName);
     } else {
         const StringText t(item.fText);
         tovaDebugPrintfPeer("%.*sTEXT %.*s\n", indent, kHyphens, t.fLength, t.fText);
@@ -420,46 +393,12 @@ void Put(Writer* w, const char* text, int32_t length)
     }
 }
 
-void PutEscaped(Writer* w, const char* text, int32_t length)
+// The writer as the descriptor tree's sink.
+int32_t PutPiece(void* user, const void* data, int32_t length, int32_t* out_written)
 {
-    int32_t from = 0;
-    for (int32_t i = 0; i < length; ++i) {
-        const char* entity = nullptr;
-        switch (text[i]) {
-        case '&': entity = "&amp;"; break;
-        case '<': entity = "&lt;"; break;
-        case '>': entity = "&gt;"; break;
-        case '"': entity = "&quot;"; break;
-        case '\'': entity = "&apos;"; break;
-        default: continue;
-        }
-        Put(w, text + from, i - from);
-        Put(w, entity, int32_t(strlen(entity)));
-        from = i + 1;
-    }
-    Put(w, text + from, length - from);
-}
-
-void WriteItem(TDDExtTree* tree, Writer* w, tova_pix pix)
-{
-    const TDDExtItem item = ReadItem(tree, pix);
-    if (item.fKind == TOVA_DDEXT_ITEM_TEXT) {
-        const StringText t(item.fText);
-        PutEscaped(w, t.fText, t.fLength);
-        return;
-    }
-    const char* name = item.fKind == TOVA_DDEXT_ITEM_ELEMENT ? kElementNames[item.fElement] : nullptr;
-    if (name) {
-        Put(w, "<", 1);
-        Put(w, name, int32_t(strlen(name)));
-        Put(w, ">", 1);
-    }
-    for (tova_pix c = TTree_FirstChild(&tree->fTree, pix); c; c = TTree_Next(&tree->fTree, c)) WriteItem(tree, w, c);
-    if (name) {
-        Put(w, "</", 2);
-        Put(w, name, int32_t(strlen(name)));
-        Put(w, ">", 1);
-    }
+    Put(static_cast<Writer*>(user), static_cast<const char*>(data), length);
+    *out_written = length;
+    return 0;
 }
 
 constexpr int32_t kModeCreate = 14;  // write, created or truncated
@@ -467,40 +406,12 @@ constexpr int32_t kModeRead = 1;
 
 }  // namespace
 
-tova_bool TDDExtTree_Initialize(TDDExtTree* self)
-{
-    *self = TDDExtTree{};
-    if (!TTree_Initialize(&self->fTree)) return false;
-    const tova_pix root = NewItem(self, {TOVA_DDEXT_ITEM_ROOT, 0, tova_vhandle_nil});
-    if (!root) {
-        TTree_Finalize(&self->fTree);
-        return false;
-    }
-    TTree_SetRoot(&self->fTree, root);
-    return true;
-}
-
-void TDDExtTree_Finalize(TDDExtTree* self)
-{
-    const tova_pix root = TTree_Root(&self->fTree);
-    if (root) TTree_TidyRemove(&self->fTree, root, TidyItem, nullptr);
-    TTree_Finalize(&self->fTree);
-}
-
 void TDDExtTree_Clear(TDDExtTree* self)
 {
     const tova_pix root = TTree_Root(&self->fTree);
     while (const tova_pix child = TTree_FirstChild(&self->fTree, root)) TDDExtTree_RemoveElement(self, child);
     self->fDroppedMarks = 0;
     self->fDroppedBookmarks = 0;
-}
-
-int32_t TDDExtTree_ElementId(const char* name, int32_t length)
-{
-    for (int32_t id = 0; id < TOVA_PDEELEM_COUNT; ++id)
-        if (int32_t(strlen(kElementNames[id])) == length && memcmp(kElementNames[id], name, size_t(length)) == 0)
-            return id;
-    return -1;
 }
 
 int32_t TDDExtTree_ParseFile(TDDExtTree* self, const char* text, int32_t length, tova_bool ext_allowed,
@@ -746,7 +657,7 @@ int32_t TDDExtTree_Write(TDDExtTree* self, const char* file_name, tova_bool to_f
         w.fFile = tovaFileOpenPeer(file_name, kModeCreate);
         if (w.fFile == tova_file_nil) return -1;
     }
-    WriteItem(self, &w, TTree_Root(&self->fTree));
+    (void)TDDFTree_Write(self, PutPiece, &w);
     if (!to_file) return w.fTotal;
     Flush(&w);
     if (tovaFileClosePeer(w.fFile) == 0) w.fFailed = true;
@@ -754,34 +665,6 @@ int32_t TDDExtTree_Write(TDDExtTree* self, const char* file_name, tova_bool to_f
 }
 
 // ---- Primitives ----
-
-tova_pix TDDExtTree_Media(TDDExtTree* self)
-{
-    const tova_pix first = TTree_FirstChild(&self->fTree, TTree_Root(&self->fTree));
-    return first && IsElement(self, first, TOVA_PDEELEM_MEDIA) ? first : tova_pix_nil;
-}
-
-tova_pix TDDExtTree_FindChild(TDDExtTree* self, tova_pix parent, int32_t element)
-{
-    if (!parent) return tova_pix_nil;
-    for (tova_pix c = TTree_FirstChild(&self->fTree, parent); c; c = TTree_Next(&self->fTree, c))
-        if (IsElement(self, c, element)) return c;
-    return tova_pix_nil;
-}
-
-TString TDDExtTree_ElementText(TDDExtTree* self, tova_pix element)
-{
-    TString joined = String_NewSS(nullptr, 0);
-    if (!joined || !element) return joined;
-    for (tova_pix c = TTree_FirstChild(&self->fTree, element); c; c = TTree_Next(&self->fTree, c)) {
-        const TDDExtItem item = ReadItem(self, c);
-        if (item.fKind == TOVA_DDEXT_ITEM_TEXT && !TString_AppendTS(joined, item.fText)) {
-            tova_std_vhandle_free(joined);
-            return tova_vhandle_nil;
-        }
-    }
-    return joined;
-}
 
 tova_bool TDDExtTree_CheckText(int32_t element, const char* text, int32_t length, tova_bool strict)
 {
@@ -825,13 +708,6 @@ int32_t TDDExtTree_ChildInt(TDDExtTree* self, tova_pix parent, int32_t element, 
     }
     tova_std_vhandle_free(text);
     return parsed ? 0 : -8;
-}
-
-tova_pix TDDExtTree_AddElement(TDDExtTree* self, tova_pix parent, int32_t element)
-{
-    const tova_pix pix = NewItem(self, {TOVA_DDEXT_ITEM_ELEMENT, element, tova_vhandle_nil});
-    if (pix) AppendChild(self, parent, pix);
-    return pix;
 }
 
 int32_t TDDExtTree_SetText(TDDExtTree* self, tova_pix element, const char* text, int32_t length)
@@ -885,11 +761,6 @@ int32_t TDDExtTree_AddInt(TDDExtTree* self, tova_pix parent, int32_t element, in
     if (!allowed) return -8;
     char digits[12];
     return TDDExtTree_AddText(self, parent, element, digits, WriteDecimal(value, digits));
-}
-
-void TDDExtTree_RemoveElement(TDDExtTree* self, tova_pix element)
-{
-    if (element) TTree_TidyRemove(&self->fTree, element, TidyItem, nullptr);
 }
 
 // ---- Media information ----

@@ -7,85 +7,10 @@
 // tree back as plain tags and escaped texts.
 #pragma once
 
-#include "tova/libtova/coll/tova_coll_tree.h"
-#include "tova/libtova/string/tova_string.h"
+#include "tova/libxml/ddf/tova_ddftree.h"
 
-#define TOVA_TOKEN_PDEELEM_ENUMS(E)                                                                               \
-    E(MEDIA, "media")                                                                                             \
-    E(TYPE, "type")                                                                                               \
-    E(SIZE, "size")                                                                                               \
-    E(OBJECTURI, "objectURI")                                                                                     \
-    E(DDVERSION, "DDVersion")                                                                                     \
-    E(NAME, "Name")                                                                                               \
-    E(DESCRIPTION, "description")                                                                                 \
-    E(VENDOR, "vendor")                                                                                           \
-    E(INFOURL, "infoURL")                                                                                         \
-    E(ICONURL, "iconURL")                                                                                         \
-    E(EXTENSION, "extension")                                                                                     \
-    E(COMPLETE, "complete")                                                                                       \
-    E(CHECKSUM, "checksum")                                                                                       \
-    E(LASTPAGE, "lastpage")                                                                                       \
-    E(LASTMODIFIED, "last-modified")                                                                              \
-    E(BOOKMARKS, "bookmarks")                                                                                     \
-    E(BOOKMARK, "bookmark")                                                                                       \
-    E(NUMBER, "number")                                                                                           \
-    E(TITLE, "title")                                                                                             \
-    E(PAGE, "page")                                                                                               \
-    E(X, "x")                                                                                                     \
-    E(Y, "y")                                                                                                     \
-    E(RATE, "rate")                                                                                               \
-    E(ROTATION, "rotation")                                                                                       \
-    E(ORIGIN, "origin")                                                                                           \
-    E(MARKS, "marks")                                                                                             \
-    E(MARK, "mark")                                                                                               \
-    E(CLASS, "class")                                                                                             \
-    E(LASTX, "lastx")                                                                                             \
-    E(LASTY, "lasty")                                                                                             \
-    E(LASTRATE, "lastrate")                                                                                       \
-    E(LASTROTATION, "lastrotation")                                                                               \
-    E(LASTDISP, "lastdisp")                                                                                       \
-    E(ETAG, "etag")                                                                                               \
-    E(OFFSET, "offset")                                                                                           \
-    E(OBJECTPARAMINFOS, "objectparaminfos")                                                                       \
-    E(OBJECTPARAMINFO, "objectparaminfo")                                                                         \
-    E(PARAMNAME, "paramname")                                                                                     \
-    E(VALUE, "value")                                                                                             \
-    E(VALUETYPE, "valuetype")                                                                                     \
-    E(XHEADERS, "xheaders")                                                                                       \
-    E(XHEADER, "xheader")                                                                                         \
-    E(DATE, "date")                                                                                               \
-    E(RESPONSEMIMETYPE, "responsemimetype")                                                                       \
-    E(IF_UNMODIFIED_SINCE, "if_unmodified_since")
-
-enum : int32_t {
-#define TOVA_PDEELEM_ENUM(id, name) TOVA_PDEELEM_##id,
-    TOVA_TOKEN_PDEELEM_ENUMS(TOVA_PDEELEM_ENUM)
-#undef TOVA_PDEELEM_ENUM
-    TOVA_PDEELEM_COUNT
-};
-
-inline constexpr int32_t TOVA_DDEXT_NUMBER_MAXVALUE = 10;
-
-enum : int32_t {
-    TOVA_DDEXT_ITEM_ELEMENT = 1,
-    TOVA_DDEXT_ITEM_TEXT = 2,
-    TOVA_DDEXT_ITEM_ROOT = 4,
-};
-
-// One item of the tree; a text item owns its string.
-struct TDDExtItem {
-    int32_t fKind;
-    int32_t fElement;  // element items
-    TString fText;     // text items
-};
-
-struct TDDExtTree {
-    TTree fTree;
-    // Numbers 1 to 10 of bookmarks and marks dropped as invalid while reading,
-    // one bit per number (bit n for number n).
-    uint32_t fDroppedMarks;
-    uint32_t fDroppedBookmarks;
-};
+using TDDExtItem = TDDFItem;
+using TDDExtTree = TDDFTree;
 
 enum : int32_t {
     TOVA_DDEXT_DISP_SINGLE = 0,
@@ -110,13 +35,13 @@ struct TDDExtFile {
     TString fLastModified;  // nil when absent or empty
 };
 
-[[nodiscard]] tova_bool TDDExtTree_Initialize(TDDExtTree* self);
-void TDDExtTree_Finalize(TDDExtTree* self);
+[[nodiscard]] inline tova_bool TDDExtTree_Initialize(TDDExtTree* self) { return TDDFTree_Initialize(self); }
+inline void TDDExtTree_Finalize(TDDExtTree* self) { TDDFTree_Finalize(self); }
 // Empties the tree to a bare root.
 void TDDExtTree_Clear(TDDExtTree* self);
 
 // The element's id for a tag name matched exactly, -1 for none.
-int32_t TDDExtTree_ElementId(const char* name, int32_t length);
+inline int32_t TDDExtTree_ElementId(const char* name, int32_t length) { return TDDFTree_ElementId(name, length); }
 
 // Reads a whole file into the emptied tree: 0, -1 (not a valid extension file), -2 (the reader
 // would block), -6 (no memory). `ext_allowed` admits an "ext:" object URI.
@@ -157,11 +82,17 @@ void TDDExtTree_RemoveLastPosition(TDDExtTree* self);
 int32_t TDDExtTree_Write(TDDExtTree* self, const char* file_name, tova_bool to_file);
 
 // ---- Primitives ----
-tova_pix TDDExtTree_Media(TDDExtTree* self);
+inline tova_pix TDDExtTree_Media(TDDExtTree* self) { return TDDFTree_FindMediaElement(self); }
 // The first child element of that id, nil for none.
-tova_pix TDDExtTree_FindChild(TDDExtTree* self, tova_pix parent, int32_t element);
+inline tova_pix TDDExtTree_FindChild(TDDExtTree* self, tova_pix parent, int32_t element)
+{
+    return TDDFTree_FindChildElement(self, parent, element);
+}
 // The element's joined texts in a new string (nil when memory runs out).
-[[nodiscard]] TString TDDExtTree_ElementText(TDDExtTree* self, tova_pix element);
+[[nodiscard]] inline TString TDDExtTree_ElementText(TDDExtTree* self, tova_pix element)
+{
+    return TDDFTree_ElementText(self, element);
+}
 // The text of the first child of that id: 0, -5 (missing), -8 (over the
 // element's limit), -6. The string is the caller's.
 int32_t TDDExtTree_ChildText(TDDExtTree* self, tova_pix parent, int32_t element, TString* out_text);
@@ -171,14 +102,17 @@ tova_bool TDDExtTree_CheckText(int32_t element, const char* text, int32_t length
 // the limit), -6.
 int32_t TDDExtTree_ChildInt(TDDExtTree* self, tova_pix parent, int32_t element, int32_t* out_value);
 // A new element appended to the parent: its pix, nil when memory runs out.
-tova_pix TDDExtTree_AddElement(TDDExtTree* self, tova_pix parent, int32_t element);
+inline tova_pix TDDExtTree_AddElement(TDDExtTree* self, tova_pix parent, int32_t element)
+{
+    return TDDFTree_NewElement(self, parent, &kDDFElements[element]);
+}
 // A new element holding a text or a number: 0, -8 (refused), -6.
 int32_t TDDExtTree_AddText(TDDExtTree* self, tova_pix parent, int32_t element, const char* text, int32_t length);
 int32_t TDDExtTree_AddInt(TDDExtTree* self, tova_pix parent, int32_t element, int32_t value);
 // Replaces the element's texts by one: 0 or -6.
 int32_t TDDExtTree_SetText(TDDExtTree* self, tova_pix element, const char* text, int32_t length);
 int32_t TDDExtTree_SetInt(TDDExtTree* self, tova_pix element, int32_t value);
-void TDDExtTree_RemoveElement(TDDExtTree* self, tova_pix element);
+inline void TDDExtTree_RemoveElement(TDDExtTree* self, tova_pix element) { TDDFTree_RemoveElement(self, element); }
 
 // ---- Media information ----
 void TDDExtFile_Clear(TDDExtFile* self);

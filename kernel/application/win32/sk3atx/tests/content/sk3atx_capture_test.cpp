@@ -6,7 +6,9 @@
 #include "application/win32/sk3atx/content/sk3atx_Capture.h"
 #include "application/win32/sk3atx/content/sk3atx_CardRender.h"
 #include "application/win32/sk3atx/content/sk3atx_MailRender.h"
+#include "package/brek/brek_errorpages.h"
 #include "package/brek/brek_mailbox.h"
+#include "package/brek/brek_operator_glue.h"
 #include "package/brek/package/tova_nxmailviewer.h"
 #include "package/brek/brek_pdf.h"
 #include "platform/gfx/gfx.h"
@@ -47,6 +49,9 @@ protected:
     void SetUp() override
     {
         BrowserTest::SetUp();
+        // The captured pages are loads that fail, drawn here by hand: no
+        // error page may take their place.
+        BrekErrorPages_Stop(OperatorGlue_Get());
         gTwoColourCore = *CPane_SetCoreProcs(nullptr);
         gTwoColourCore.fPaint = PaintTwoColours;
         gSavedCore = CPane_SetCoreProcs(&gTwoColourCore);

@@ -4,6 +4,8 @@
 #include "platform/loop/cursor.h"
 #include "platform/loop/window.h"
 #include "application/win32/sk3atx/display/sk3atx_DrawingPane.h"
+#include "package/brek/brek_errorpages.h"
+#include "package/brek/brek_operator_glue.h"
 #include "package/brek/brek_upload.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_panetree.h"
@@ -208,6 +210,9 @@ TEST_F(KeyInputTest, EscapeGoesToTheParentFrameUnlessRepeated)
 // going forward in the history.
 TEST_F(KeyInputTest, FramesAndHistoryKeys)
 {
+    // The frames are made by hand over loads that fail: no error page may
+    // take their place.
+    BrekErrorPages_Stop(OperatorGlue_Get());
     SetLocation("http://a.invalid/");
     BrowserTest_RunUntilIdle();
     SetLocation("http://b.invalid/");

@@ -419,6 +419,41 @@ TEST(DDFWriters, CountingAndCopyingAgree)
     EXPECT_EQ(out, "<media><extension/></media>");
 }
 
+using DDFTreeTest = TovaTankTest;
+
+// The getters make what the tree lacks, once, where a descriptor has it.
+TEST_F(DDFTreeTest, MediaAndExtensionAreMadeOnceWhereMissing)
+{
+    TDDFTree tree;
+    ASSERT_TRUE(TDDFTree_Initialize(&tree));
+    const tova_pix root = TTree_Root(&tree.fTree);
+    EXPECT_EQ(TDDFTree_FindMediaElement(&tree), tova_pix_nil);
+    const tova_pix extension = TDDFTree_ExtensionElement(&tree);
+    ASSERT_NE(extension, tova_pix_nil);
+    const tova_pix media = TDDFTree_FindMediaElement(&tree);
+    ASSERT_NE(media, tova_pix_nil);
+    EXPECT_EQ(TTree_FirstChild(&tree.fTree, root), media);
+    EXPECT_EQ(TTree_Next(&tree.fTree, media), tova_pix_nil) << "one media element";
+    EXPECT_EQ(TTree_FirstChild(&tree.fTree, media), extension);
+    EXPECT_TRUE(TDDFTree_IsElement(&tree, extension, TOVA_PDEELEM_EXTENSION));
+    EXPECT_EQ(TDDFTree_ExtensionElement(&tree), extension);
+    EXPECT_EQ(TDDFTree_MediaElement(&tree), media);
+    EXPECT_EQ(TTree_Next(&tree.fTree, extension), tova_pix_nil) << "no second extension";
+    // An extension that follows other children is found among them.
+    TDDFTree_RemoveElement(&tree, extension);
+    ASSERT_NE(TDDFTree_NewElement(&tree, media, &kDDFElements[TOVA_PDEELEM_NAME]), tova_pix_nil);
+    const tova_pix later = TDDFTree_NewElement(&tree, media, &kDDFElements[TOVA_PDEELEM_EXTENSION]);
+    EXPECT_EQ(TDDFTree_ExtensionElement(&tree), later);
+    // A root whose first child is not media gets a media element of its own.
+    TDDFTree_RemoveElement(&tree, media);
+    const tova_pix other = TDDFTree_NewElement(&tree, root, &kDDFElements[TOVA_PDEELEM_TYPE]);
+    EXPECT_EQ(TDDFTree_FindMediaElement(&tree), tova_pix_nil);
+    const tova_pix made = TDDFTree_MediaElement(&tree);
+    ASSERT_NE(made, tova_pix_nil);
+    EXPECT_EQ(TTree_Next(&tree.fTree, other), made) << "appended under the root";
+    TDDFTree_Finalize(&tree);
+}
+
 TEST_F(MailGatewayTest, AbortWhileTheAnswerIsAwaitedClosesTheConnection)
 {
     std::ofstream(fSpool / "hang") << "";
