@@ -10,6 +10,11 @@
 #include "tova/libinet/content/tova_contentrequest.h"
 #include "tova/libwww/browser/tova_browser_pkgutil.h"
 
+struct CBrowserWnd;
+// The operator checks read the host's window for a movie's display mode;
+// these tests run the content layer without the host.
+CBrowserWnd* GetBrowserWnd() { return nullptr; }
+
 namespace {
 
 constexpr char kPage[] = "<title>E</title><p>failed";
