@@ -45,7 +45,7 @@ constexpr KindDescriptor kChildKind = {
     .kind = 3,
     .handler = NoMessage,
     .dataSize = sizeof(Child),
-    .eventMap = "\x06\x00\x07\x01\x0A\x02\x0B\x03  ",
+    .eventMap = "\x06\x00\x07\x01\x0A\x02\x0B\x03\x08\x04\x1C\x05  ",
     .initialise = ChildInit,
     .open = ChildOpen,
     .close = ChildClose,
@@ -99,6 +99,10 @@ TEST_F(PlayerKindTest, BarriersCompleteWhenTheLastChildHasAndAtOnceWithoutChildr
 
     ComponentInstance* first = Open();
     ComponentInstance* second = Open();
+    ComponentInstance* other = nullptr;
+    ComponentInstance* elsewhere = nullptr;
+    ASSERT_EQ(Component_Open(nullptr, 2, nullptr, &other), 1);
+    ASSERT_EQ(Component_Open(other, 3, nullptr, &elsewhere), 1);
     ran.clear();
     Wait(10, 3);
     Send_PlayerOperation(player, 2, nullptr, nullptr);
@@ -109,7 +113,8 @@ TEST_F(PlayerKindTest, BarriersCompleteWhenTheLastChildHasAndAtOnceWithoutChildr
     EXPECT_TRUE(C(first->data).codes.empty());
     Component_Fire(second, 10, -2);
     EXPECT_EQ(ran, std::vector<intptr_t>{3});
-    EXPECT_EQ(C(first->data).codes, std::vector<int32_t>{25}) << "code 25 goes to every instance";
+    EXPECT_EQ(C(first->data).codes, std::vector<int32_t>{25});
+    EXPECT_EQ(C(elsewhere->data).codes, std::vector<int32_t>{25}) << "code 25 goes to every instance";
     // A later event of the child completes nothing twice.
     Wait(10, 4);
     Component_Fire(second, 10, -2);
@@ -122,6 +127,36 @@ TEST_F(PlayerKindTest, BarriersCompleteWhenTheLastChildHasAndAtOnceWithoutChildr
     Component_Fire(first, 7, -2);
     EXPECT_EQ(ran, (std::vector<intptr_t>{3, 5}));
     EXPECT_EQ(C(second->data).codes.back(), 32);
+    EXPECT_EQ(C(elsewhere->data).codes.back(), 25) << "code 32 stays in the subtree";
+
+    // Index 10 waits on the children's event 8 after slot 24.
+    Wait(8, 6);
+    Send_PlayerOperation(player, 10, nullptr, nullptr);
+    EXPECT_EQ(C(first->data).calls[24 - 15], 1);
+    Component_Fire(first, 8, -2);
+    Component_Fire(second, 8, -2);
+    EXPECT_EQ(ran.back(), 6);
+}
+
+TEST_F(PlayerKindTest, ChildEventsPassThroughAndBusyChildrenShow)
+{
+    ComponentInstance* child = Open();
+    Wait(16, 1);
+    Send_PlayerOperation(player, 7, nullptr, nullptr);
+    EXPECT_EQ(ran, std::vector<intptr_t>{1}) << "index 7 fires event 16";
+    SubscriptionPayload relayed{player, 2, 0, 28, 1, Record};
+    ASSERT_EQ(Component_Subscribe(player, relayed), 0) << "the player keeps no list of event 28";
+    Send_PlayerOperation(player, 8, nullptr, nullptr);
+    Send_PlayerOperation(player, 8, nullptr, nullptr);
+    EXPECT_EQ(Component_HasSubscribers(child, 28), 1);
+    Component_Fire(child, 28, -1);
+    EXPECT_EQ(Component_HasSubscribers(child, 28), 0) << "a second index 8 replaced the first relay";
+
+    EXPECT_EQ(Send_PlayerOperation(player, 15, nullptr, nullptr), 0);
+    EXPECT_EQ(Send_PlayerOperation(player, 16, nullptr, nullptr), 0);
+    child->busy = 1;
+    EXPECT_EQ(Send_PlayerOperation(player, 15, nullptr, nullptr), 1);
+    EXPECT_EQ(Send_PlayerOperation(player, 16, nullptr, nullptr), 1);
 }
 
 TEST_F(PlayerKindTest, OperationsReachEveryChildThroughTheirSlots)
