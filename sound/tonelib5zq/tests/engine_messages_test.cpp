@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "sound/tonelib5zq/engine.h"
@@ -102,6 +103,27 @@ TEST(EngineMessagesTest, SendersPackTheReceiversPayloads)
         EXPECT_EQ(Msg_DlsValue(dls, row.message, 0x1234), row.width ? (row.message & 0xFF) + 1 : 0) << row.message;
         EXPECT_EQ(seen.empty() ? std::vector<uint8_t>{} : seen[0].bytes, row.bytes) << row.message;
     }
+    std::string widths;
+    for (int32_t message = 1804; message <= 1827; ++message)
+        widths += char('0' + Msg_DlsValueWidth(message));
+    EXPECT_EQ(widths, "221122221222112221212221");
+
+    // Each sender's identifier, by the index its receiver sees.
+    copyBytes = 4;
+    seen.clear();
+    const uint8_t pairs[16][2] = {};
+    int32_t rate = 0;
+    Msg_MidiAssign(midi, pairs);
+    Msg_Midi1031(midi);
+    Msg_MidiBankFlag(midi, 1, 1);
+    Msg_StreamAllLevels(stream, 1, StreamAllLevels{1, 2, 3, 4});
+    Msg_Delay(midi, &rate);
+    Msg_OutputRate(midi, 8000);
+    std::vector<int32_t> indexes;
+    for (const Seen& s : seen)
+        indexes.push_back(s.index);
+    EXPECT_EQ(indexes, (std::vector<int32_t>{6, 7, 5, 4, 0, 0})) << "4096 and 3840 reach index 0";
+    EXPECT_EQ(As<int32_t>(seen[3]), 4) << "the all-levels operation";
     EXPECT_EQ(Msg_NoteOn(nullptr, 0, 0, 60, 1), 0);
     Engine_Stop();
     for (int32_t kind : {3, 4, 6})
