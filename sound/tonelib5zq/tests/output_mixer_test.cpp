@@ -33,6 +33,9 @@ TEST(OutputMixerTest, RoutesWriteTheirSourceTypesValues)
         {1, {100, 64, 0, 0, 0, 0, 0}},
         {5, {0, 0, 2, 0x22, 100, 64, 0}},
         {14, {0, 0, 0, 0x02, 0, 0, 100}},
+        {12, {0, 0, 0, 0x02, 0, 0, 100}},
+        {18, {0, 0, 0, 0x06, 0, 0, 100}},
+        {19, {0, 0, 0, 0, 0, 0, 0}},
         {11, {0, 0, 0, 0, 0, 0, 0}},
     };
     for (const Row& row : rows) {
@@ -54,6 +57,9 @@ TEST(OutputMixerTest, RoutesWriteTheirSourceTypesValues)
     Mixer_WriteMaster(MixerRoute{1, 90, 7, true}, Keep, &master);
     EXPECT_EQ(Values(master, 0), (std::vector<uint8_t>{90, 7, 0, 0, 0, 0, 0}));
     EXPECT_EQ(Values(master, 1), (std::vector<uint8_t>{90, 7, 0, 0, 0, 0, 0}));
+    Writes last;
+    Mixer_WriteRoute(3, MixerRoute{1, 90, 7, true}, Keep, &last);
+    EXPECT_EQ(last.size(), 14u) << "output 3 has no neighbour";
     Writes none;
     Mixer_WriteRoute(4, MixerRoute{1, 90, 7, false}, Keep, &none);
     EXPECT_TRUE(none.empty());
@@ -82,6 +88,17 @@ TEST(OutputMixerTest, ScaleClampAndScrambledMix)
         Mixer_MixScrambled(first.data(), second.data(), 1, 255, 255, key);
         EXPECT_EQ(first, scrambled(32767, key)) << "limited, key " << key;
     }
+    std::vector<uint8_t> pair = scrambled(100, 9);
+    std::vector<uint8_t> more = scrambled(300, 9);
+    pair.insert(pair.end(), more.begin(), more.end());
+    std::vector<uint8_t> other = scrambled(0, 9);
+    more = scrambled(-500, 9);
+    other.insert(other.end(), more.begin(), more.end());
+    Mixer_MixScrambled(pair.data(), other.data(), 2, 0, 256 - 1, 9);
+    std::vector<uint8_t> expected = scrambled(0, 9);
+    more = scrambled(int16_t(-500 * 255 >> 8), 9);
+    expected.insert(expected.end(), more.begin(), more.end());
+    EXPECT_EQ(pair, expected) << "each sample with its own partner";
     EXPECT_EQ(Mixer_ScrambleMask(0), 0);
     EXPECT_EQ(Mixer_ScrambleMask(64), 0);
     EXPECT_NE(Mixer_ScrambleMask(1), 0);
