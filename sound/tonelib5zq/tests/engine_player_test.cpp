@@ -12,11 +12,27 @@
 namespace {
 
 // A MIDI kind that counts its method calls and notices, and closes later
-// when asked to.
+// when asked to. Its data lives in the engine's arena, which runs no
+// destructors: the notices sit in a fixed array.
+struct Codes {
+    int32_t at[16];
+    size_t count;
+    void push_back(int32_t code)
+    {
+        if (count < 16)
+            at[count++] = code;
+    }
+    size_t size() const { return count; }
+    bool empty() const { return count == 0; }
+    int32_t front() const { return at[0]; }
+    int32_t back() const { return at[count - 1]; }
+    int32_t operator[](size_t i) const { return at[i]; }
+    bool operator==(const std::vector<int32_t>& v) const { return std::vector<int32_t>(at, at + count) == v; }
+};
 struct Child {
     ComponentInstance* own;
     int32_t calls[11];
-    std::vector<int32_t> codes;
+    Codes codes;
     bool defers;
 };
 Child& C(void* data) { return *static_cast<Child*>(data); }
@@ -27,9 +43,7 @@ void ChildInit(void* data, ComponentInstance* instance)
 }
 int32_t ChildOpen(void* data, void*)
 {
-    ComponentInstance* own = C(data).own;
-    C(data).~Child();
-    ChildInit(data, own);
+    ChildInit(data, C(data).own);
     return 1;
 }
 int32_t ChildClose(void* data) { return C(data).defers ? 0 : 1; }
