@@ -6,6 +6,7 @@
 #include "sound/tonelib5zq/engine.h"
 #include "sound/tonelib5zq/engine_3d.h"
 #include "sound/tonelib5zq/engine_services.h"
+#include "sound/tonelib5zq/output_mixer.h"
 
 namespace {
 
@@ -21,10 +22,7 @@ ThreeDHandler& Of(void* data) { return *static_cast<ThreeDHandler*>(data); }
 // Where the source sits as the listener hears it.
 void Place(ThreeDHandler& h)
 {
-    const auto relative = [](int16_t s, int16_t l) {
-        const int32_t d = int32_t(s) - l;
-        return int16_t(d < -32768 ? -32768 : d > 32767 ? 32767 : d);
-    };
+    const auto relative = [](int16_t s, int16_t l) { return int16_t(Mixer_Clamp16(int32_t(s) - l)); };
     h.polar = ThreeD_ToPolar(relative(h.source.x, h.listener.x), relative(h.source.y, h.listener.y),
                              relative(h.source.z, h.listener.z));
 }
