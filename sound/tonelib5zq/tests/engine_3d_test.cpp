@@ -82,6 +82,7 @@ TEST_F(ThreeDKindTest, InstancesHoldSlotsAndPlaceTheSourceAgainstTheListener)
     ComponentInstance* extra = nullptr;
     EXPECT_EQ(Component_Open(player, 8, nullptr, &extra), 0) << "no free slot refuses the open";
     EXPECT_EQ(Component_Close(sources[1]), 1);
+    EXPECT_EQ(sources[1]->state, kComponentFree) << "the close completes at once";
     EXPECT_EQ(Resource_3DSlotsInUse(), 3);
     ASSERT_EQ(Component_Open(player, 8, nullptr, &extra), 1);
     EXPECT_EQ(Send_3DOperation(extra, k3DQuerySlot, nullptr), 2);
