@@ -56,6 +56,37 @@ void Mixer_WriteMaster(const MixerRoute& route, MixerRegisterWrite write, void* 
     Mixer_WriteRoute(1, mono, write, user);
 }
 
+void Mixer_WriteChanged(MixerState& mixer, MixerRegisterWrite write, void* user)
+{
+    for (uint8_t output = 0; output < kMixerOutputs; ++output)
+        if (mixer.outputs[output].changed) {
+            Mixer_WriteRoute(output, mixer.outputs[output].route, write, user);
+            mixer.outputs[output].changed = false;
+        }
+    if (mixer.master.changed) {
+        Mixer_WriteMaster(mixer.master.route, write, user);
+        mixer.master.changed = false;
+    }
+}
+
+void Mixer_Start(MixerState& mixer, MixerRegisterWrite write, void* user)
+{
+    if (!write)
+        return;
+    write(user, 12, 32);
+    write(user, 14, 255);
+    write(user, 116, 15);
+    mixer = MixerState{};
+    for (auto& player : mixer.channels)
+        for (MixerChannel& channel : player)
+            channel = MixerChannel{true, 0, 127, true};
+    // Every output starts silent, so whatever fed it before is cut off.
+    for (MixerOutput& output : mixer.outputs)
+        output.changed = true;
+    mixer.master = MixerOutput{MixerRoute{1, 0, 0, false}, true};
+    Mixer_WriteChanged(mixer, write, user);
+}
+
 int32_t Mixer_Scale(int32_t level, int32_t outputMode)
 {
     const int32_t divisor = outputMode == 0 ? 4 : outputMode == 2 ? 1 : 2;

@@ -20,6 +20,34 @@ void Mixer_WriteRoute(uint8_t output, const MixerRoute& route, MixerRegisterWrit
 void Mixer_WriteMaster(const MixerRoute& route, MixerRegisterWrite write, void* user);
 int32_t Mixer_Scale(int32_t level, int32_t outputMode);
 
+inline constexpr int32_t kMixerPlayers = 4;
+inline constexpr int32_t kMixerChannels = 20;
+inline constexpr int32_t kMixerOutputs = 4;
+
+struct MixerChannel {
+    bool changed;
+    uint8_t type;
+    uint8_t level;
+    bool flag;
+};
+
+struct MixerOutput {
+    MixerRoute route;
+    bool changed;
+};
+
+struct MixerState {
+    MixerChannel channels[kMixerPlayers][kMixerChannels];
+    MixerOutput outputs[kMixerOutputs];
+    MixerOutput master;
+    bool active[kMixerPlayers];
+};
+
+// Sets the device's mixer up, resets every route and writes them.
+void Mixer_Start(MixerState& mixer, MixerRegisterWrite write, void* user);
+// Writes the routes marked changed and clears their marks.
+void Mixer_WriteChanged(MixerState& mixer, MixerRegisterWrite write, void* user);
+
 int32_t Mixer_Clamp16(int32_t value);
 // Mixes two blocks of big-endian samples held scrambled by mask `key`
 // (1-63; others leave the data as it stands): (a x first + b x second) >> 8.

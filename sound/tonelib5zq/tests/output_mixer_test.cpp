@@ -65,6 +65,30 @@ TEST(OutputMixerTest, RoutesWriteTheirSourceTypesValues)
     EXPECT_TRUE(none.empty());
 }
 
+TEST(OutputMixerTest, StartSetsTheMixerUpAndWritesEveryRouteOnce)
+{
+    MixerState mixer{};
+    mixer.channels[3][19].level = 5;
+    Writes w;
+    Mixer_Start(mixer, Keep, &w);
+    ASSERT_GE(w.size(), 3u);
+    EXPECT_EQ(w[0], (std::pair<uint32_t, uint8_t>{12, 32}));
+    EXPECT_EQ(w[1], (std::pair<uint32_t, uint8_t>{14, 255}));
+    EXPECT_EQ(w[2], (std::pair<uint32_t, uint8_t>{116, 15}));
+    EXPECT_EQ(w.size(), 3u + 4 * 14 + 2 * 14) << "four outputs, then the master on outputs 0 and 1";
+    EXPECT_EQ(Values(w, 0, 3), (std::vector<uint8_t>(7, 0)));
+    EXPECT_EQ(mixer.channels[3][19].level, 127);
+    EXPECT_TRUE(mixer.channels[0][0].changed);
+    EXPECT_EQ(mixer.master.route.type, 1);
+    w.clear();
+    Mixer_WriteChanged(mixer, Keep, &w);
+    EXPECT_TRUE(w.empty()) << "nothing changed since";
+    mixer.outputs[3].route = MixerRoute{14, 80, 0, false};
+    mixer.outputs[3].changed = true;
+    Mixer_WriteChanged(mixer, Keep, &w);
+    EXPECT_EQ(Values(w, 3), (std::vector<uint8_t>{0, 0, 0, 0x03 | 0x02, 0, 0, 80}));
+}
+
 TEST(OutputMixerTest, ScaleClampAndScrambledMix)
 {
     EXPECT_EQ(Mixer_Scale(32767, 0), 80);
