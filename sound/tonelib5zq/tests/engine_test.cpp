@@ -68,7 +68,7 @@ TEST_F(EngineTest, RootsAreOpenAndChildrenJoinTheirParentAndTheIndex)
     ASSERT_EQ(Component_Open(nullptr, 2, nullptr, &player), 1);
     ComponentInstance* midi = nullptr;
     ASSERT_EQ(Component_Open(player, 3, nullptr, &midi), 1);
-    EXPECT_EQ(player->firstChild, midi);
+    EXPECT_EQ(*Component_Children(player), midi);
     EXPECT_EQ(midi->parent, player);
     const GlobalIndexEntry& entry = Component_GlobalEntry(midi->globalIndex);
     EXPECT_EQ(entry.instance, midi);
@@ -80,7 +80,7 @@ TEST_F(EngineTest, RootsAreOpenAndChildrenJoinTheirParentAndTheIndex)
     ASSERT_EQ(Component_Open(player, 6, nullptr, &dls), 1);
     EXPECT_EQ(dls->parent, midi);
     EXPECT_EQ(Component_Close(midi), 1);
-    EXPECT_EQ(player->firstChild, nullptr);
+    EXPECT_EQ(*Component_Children(player), nullptr);
     EXPECT_EQ(Component_GlobalEntry(midi->globalIndex).kind, 255);
 }
 
@@ -307,12 +307,12 @@ TEST_F(EngineTest, VoiceSetsGoBackWhenTheirOwnerClosesAnd3DSlotsComeFromTheEnd)
     EXPECT_EQ(Send_ReleaseLease(lease), 1);
     EXPECT_EQ(Send_ReleaseLease(lease), 0);
 
-    EXPECT_EQ(Send_RunningPlayer(true), 1);
+    EXPECT_EQ(Send_RunningPlayer(true), 2) << "the open player is the first";
     EXPECT_EQ(Send_Reserve(44), 1);
     EXPECT_EQ(Send_Reserve(45), 0);
     EXPECT_EQ(Send_Reservation(), 44);
     EXPECT_EQ(Send_DropReservation(), 1);
-    EXPECT_EQ(Send_RunningPlayer(false), 0);
+    EXPECT_EQ(Send_RunningPlayer(false), 1);
 
     // Four 3D slots (as many as stream handlers): slot 0 is the only type 1.
     EXPECT_EQ(Resource_Take3DSlot(0, player), 3);
@@ -333,10 +333,10 @@ TEST_F(EngineTest, PlayerOperationsSubscribeTheirCompletionFirst)
     ASSERT_EQ(Component_Open(nullptr, 2, nullptr, &player), 1);
     Ran().clear();
     SubscriptionPayload done = Payload(player, 5, 0, 7);
+    // With no children the stop barrier completes inside the send.
     Send_PlayerOperation(player, 0, nullptr, &done);
-    EXPECT_EQ(Component_HasSubscribers(player, 7), 1);
-    Component_Fire(player, 7, -2);
     EXPECT_EQ(Ran(), std::vector<intptr_t>{5});
+    EXPECT_EQ(Component_HasSubscribers(player, 7), 0);
     SubscriptionPayload unmapped = Payload(player, 6, 0, 30);
     EXPECT_EQ(Send_PlayerOperation(player, 0, nullptr, &unmapped), 0) << "no completion, no operation";
     EXPECT_EQ(Send_PlayerOperation(nullptr, 0, nullptr, nullptr), 0);
