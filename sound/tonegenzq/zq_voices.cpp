@@ -27,6 +27,9 @@ struct Region {
     int32_t level1, level2;
     Source2 source2;
     int32_t ampAttack, ampDecay, ampRelease, ampSustain;
+    uint8_t filterMode;
+    int32_t filterAttack, filterDecay, filterRelease, filterSustain, filterDepth;
+    int32_t resonance, baseCutoff, keyTrackCentre, keyTrackSlope;
     uint8_t lfoWave;
     int32_t lfoRate, vibrato, tremolo, lfoDelay;
     int32_t fixedKey;
@@ -59,12 +62,17 @@ struct Module {
     int32_t phase = 120;
     int32_t engines = 0;
     std::mutex lock;
+    ~Module()
+    {
+        for (UserWaveSlot& w : waves)
+            delete[] w.buffer;
+    }
 };
 
 Module& M()
 {
-    static Module* module = new Module{};
-    return *module;
+    static Module module;
+    return module;
 }
 
 int32_t Saturate16(int64_t v) { return int32_t(std::clamp<int64_t>(v, -32768, 32767)); }
@@ -93,6 +101,14 @@ void BuildBank(Bank& b)
         r.ampDecay = 2030 + p % 16;
         r.ampRelease = 1024;
         r.ampSustain = 12 + p % 8;
+        r.filterAttack = 2047;
+        r.filterDecay = 2040;
+        r.filterRelease = 2040;
+        r.filterSustain = 16;
+        r.filterDepth = p / 32 == 2 ? 256 : 0;
+        r.resonance = -1200;
+        r.baseCutoff = 900;
+        r.keyTrackCentre = 60;
         r.lfoRate = 24;
         r.lfoDelay = 4;
         r.fixedKey = -1;
@@ -186,6 +202,24 @@ void DerivePitch(Voice& v)
     const int32_t pitch = v.pitch;
     v.soundKey = std::max(21, base + (pitch >> 16));
     v.fine = (pitch / 2048) & 31;
+}
+
+int32_t Shift10(int64_t v) { return int32_t((v + 512) >> 10); }
+
+// A state-variable filter step on 16-bit values.
+int32_t Filter(Voice& v, int32_t input, int32_t c)
+{
+    v.low = Saturate16(v.low + int64_t(Shift10(int64_t(c) * v.band)));
+    const int32_t high = Saturate16(int64_t(input) + Shift10(int64_t(v.resonance) * v.band) - v.low);
+    v.band = Saturate16(v.band + int64_t(Shift10(int64_t(c) * high)));
+    return v.filterMode == 1 ? high : v.filterMode == 2 ? v.band : v.low;
+}
+
+int32_t Cutoff(const Voice& v)
+{
+    const int64_t track = std::lround((v.keyTrackCentre - v.soundKey) * v.keyTrackSlope / 2.0);
+    const int64_t envelope = std::lround(double(v.filter.level) * v.filter.depth / 2048.0);
+    return Saturate16(v.baseCutoff + track + envelope) / 16;
 }
 
 // Envelope step at the frame whose block phase is `phase`.
@@ -328,7 +362,7 @@ void RenderVoice(Voice& v, int32_t* const* buffers)
             mix += int64_t(Sample(o)) * o.level / 512;
             Advance(o, OscillatorStep(o.baseStep, v.soundKey - o.keyOffset, v.fine, vibrato));
         }
-        const int32_t filtered = Saturate16(mix);
+        const int32_t filtered = Filter(v, Saturate16(mix), Cutoff(v));
         const int64_t envelope = Saturate16(int64_t(v.amp.output) * 2047 / 2048 +
                                             int64_t(v.amp.output) * v.lfo / 2048 * v.tremoloDepth / 2048);
         const int64_t a = int64_t(v.toneLevel) * 32 * envelope / 2048;
@@ -516,7 +550,14 @@ void Start(Pool& pool, int32_t voice, const StartArgs& s)
     v.source2 = region->source2;
     v.amp = Envelope{1, 0, 0, 0, region->ampAttack * 16, region->ampDecay, region->ampRelease,
                      region->ampSustain * 1024, 0};
-    v.filter = Envelope{1, 0, 0, 0, 0, 2048, 2048, 0, 0};
+    v.filter = Envelope{1, 0, 0, 0, region->filterAttack * 16, region->filterDecay, region->filterRelease,
+                        region->filterSustain * 1024, region->filterDepth};
+    v.filterMode = region->filterMode;
+    v.baseCutoff = region->baseCutoff * 16;
+    v.resonance = region->resonance;
+    v.keyTrackCentre = region->keyTrackCentre;
+    v.keyTrackSlope = region->keyTrackSlope * 16;
+    v.low = v.band = 0;
     v.lfoWave = region->lfoWave;
     v.lfo = region->lfoWave == 2 ? 511 : region->lfoWave == 3 ? -511 : 0;
     v.lfoDirection = 1;
@@ -688,6 +729,11 @@ void WaveMessage(Module& m, const uint8_t* b, int32_t n)
     s.sequence = uint8_t(sequence);
 }
 
+// Parameter values of the user-tone messages. Every value in range is
+// allowed, so snapping to the allowed values is the identity here.
+int32_t TwoByte(const uint8_t* d) { return (d[0] * 64 + d[1] / 4) - 2048; }
+int32_t TenBit(const uint8_t* d) { return (d[0] * 16 + d[1] / 16) - 512; }
+
 void ToneMessage(Module& m, const uint8_t* b, int32_t n)
 {
     if (n < 2 || b[0] > 15)
@@ -713,6 +759,49 @@ void ToneMessage(Module& m, const uint8_t* b, int32_t n)
     case 48:
         if (have >= 1)
             t.region.toneLevel = d[0] & 0x20 ? (d[0] & 63) * 2 - 64 : 0;
+        break;
+    case 17:
+        if (have >= 2 && d[0] >= 21 && d[0] <= 120 && d[1] >= 29 && d[1] <= 128) {
+            t.region.keyOffset = d[0];
+            // Tuning code 78 is the wave's own rate; each step is a cent.
+            t.region.baseStep = int32_t(std::lround(1024.0 * std::pow(2.0, (d[1] - 78) / 1200.0)));
+        }
+        break;
+    case 64:
+    case 80:
+        if (have >= 7 && d[0] < 64 && d[2] < 64 && d[4] < 64) {
+            const int32_t sustain = d[6] & 0x40 ? ((d[6] / 2) & 63) - 32 : 0;
+            const int32_t attack = TwoByte(d), decay = TwoByte(d + 2), release = TwoByte(d + 4);
+            if (b[1] == 64) {
+                t.region.ampAttack = attack, t.region.ampDecay = decay, t.region.ampRelease = release;
+                t.region.ampSustain = sustain;
+            } else {
+                t.region.filterAttack = attack, t.region.filterDecay = decay, t.region.filterRelease = release;
+                t.region.filterSustain = sustain;
+            }
+        }
+        break;
+    case 81:
+        if (have >= 1 && d[0] <= 2)
+            t.region.filterMode = d[0];
+        break;
+    case 82:
+    case 83:
+    case 84:
+        if (have >= 2 && d[0] < 64)
+            (b[1] == 82 ? t.region.baseCutoff : b[1] == 83 ? t.region.resonance : t.region.filterDepth) = TwoByte(d);
+        break;
+    case 85:
+        if (have >= 3 && d[0] >= 21 && d[0] <= 120) {
+            t.region.keyTrackCentre = d[0];
+            t.region.keyTrackSlope = (((d[1] * 2) & 127) + d[2] / 128) - 64;
+        }
+        break;
+    case 97:
+    case 98:
+    case 99:
+        if (have >= 2 && d[0] < 64)
+            (b[1] == 97 ? t.region.lfoRate : b[1] == 98 ? t.region.vibrato : t.region.tremolo) = TenBit(d);
         break;
     case 96:
         if (have >= 1 && d[0] <= 3)

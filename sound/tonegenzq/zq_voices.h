@@ -55,6 +55,9 @@ struct Voice {
     uint32_t noise;
     Oscillator osc[2];
     Envelope amp, filter;
+    uint8_t filterMode;  // 0 low-pass, 1 high-pass, 2 band-pass
+    int32_t baseCutoff, resonance, keyTrackCentre, keyTrackSlope;
+    int32_t low, band;
 };
 
 struct Pool {
