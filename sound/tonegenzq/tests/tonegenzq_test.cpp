@@ -316,6 +316,8 @@ TEST(TonegenzqUserWaves, ChunksMustArriveInSequence)
     ASSERT_NE(pool, nullptr);
     // Declare wave 3: 8 bytes, loop 0..7.
     const uint8_t declare[] = {16, 3, 1, 0, 0, 8, 0, 0, 0, 0, 0, 7};
+    zq::Message(0, declare + 1, sizeof declare - 2);
+    ASSERT_EQ(zq::UserWave(3).state, 0) << "a declaration needs eleven bytes";
     zq::Message(0, declare + 1, sizeof declare - 1);
     ASSERT_EQ(zq::UserWave(3).state, 1);
     const uint8_t first[] = {16, 3, 2, 0, 4, 40, 41, 0xF0, 3};
@@ -339,6 +341,100 @@ TEST_F(TonegenzqTest, ProgramSixteenOfTheUserBankIsSilent)
     Buses b;
     Render(b, 4);
     EXPECT_EQ(b.Energy(0), 0);
+    m.api->SynthProgram(h, 0, 1, 121, 0, 16, 1);
+    m.api->SynthNoteOn(h, 0, 1, 60, 100);
+    Render(b, 4);
+    EXPECT_GT(b.Energy(0), 0) << "program 16 of the general bank sounds";
+}
+
+}  // namespace
+
+namespace {
+
+void Send(const SynthModuleAPI& api, SynthInstance h, std::initializer_list<uint8_t> bytes, int32_t group = 0)
+{
+    const std::vector<uint8_t> b(bytes);
+    const SynthExtendedRecord record{3, group << 8, 0, b.data(), int32_t(b.size())};
+    api.SynthExtended(h, 0, &record);
+}
+
+TEST_F(TonegenzqTest, AssignedUserToneReplacesAnInstrumentAndADrumKey)
+{
+    // User wave 2 declared and user tone 4 pointed at it.
+    Send(*m.api, h, {16, 2, 1, 0, 0, 16, 0, 0, 0, 0, 0, 15});
+    Send(*m.api, h, {17, 4, 32, 2});
+    // Melodic: bank code 2 (bank 121), program 5; the smallest allowed length byte.
+    Send(*m.api, h, {18, 4, 0, 4, 128, 0, 2, 5});
+    // Drums: bank code 2 (bank 120), key 3 + 35.
+    Send(*m.api, h, {18, 4, 0, 4, 128, 1, 2, 3});
+    const zq::PartRecord& p = In().parts[0];
+    const uint8_t melodic[8] = {121, 0, 5, 255, 17, 0, 4, 255}, drum[8] = {120, 0, 0, 38, 17, 0, 4, 60};
+    EXPECT_EQ(std::memcmp(p.assignment[0], melodic, 8), 0);
+    EXPECT_EQ(std::memcmp(p.assignment[1], drum, 8), 0);
+    m.api->SynthProgram(h, 0, 0, 121, 0, 5, 1);
+    m.api->SynthNoteOn(h, 0, 0, 64, 100);
+    m.api->SynthNoteOn(h, 0, 9, 38, 100);
+    const zq::Pool& pool = *In().pool;
+    ASSERT_EQ(pool.count[0], 2);
+    const zq::Voice& tone = pool.voices[pool.list[0][0]];
+    const zq::Voice& kit = pool.voices[pool.list[0][1]];
+    EXPECT_EQ(tone.bank, 17);
+    EXPECT_EQ(tone.program, 4);
+    EXPECT_EQ(tone.playedKey, 64);
+    EXPECT_EQ(kit.bank, 17);
+    EXPECT_EQ(kit.playedKey, 60) << "the drum key is replaced too";
+    // Clearing frees the exact entry; a tone without data is not assigned.
+    Send(*m.api, h, {18, 4, 0, 4, 0, 0, 2, 5});
+    EXPECT_EQ(p.assignment[0][0], 255);
+    Send(*m.api, h, {18, 7, 0, 4, 128, 0, 2, 5});
+    EXPECT_EQ(p.assignment[0][0], 255);
+}
+
+TEST_F(TonegenzqTest, EchoSetUpDerivesTheEchoChannelFromItsSource)
+{
+    m.api->SynthVolume(h, 0, 5, 127);
+    m.api->SynthPan(h, 0, 5, 100);
+    // Group 1: source channel 4 + 1; scale 31 * 2 + 1; pan -20; detune -(64 + 5); modulation +10.
+    Send(*m.api, h, {64, 0x81, 0, 96, 0, 0, 0, 0x40 | 31, 0x40 | 10, 0x41, 5, 5}, 1);
+    const zq::PartRecord& p = In().parts[0];
+    const zq::EchoLine& line = p.lines[1];
+    EXPECT_EQ(line.source, 5);
+    EXPECT_EQ(line.delay, 96);
+    EXPECT_EQ(line.volumeScale, 63);
+    EXPECT_EQ(line.panOffset, -20);
+    EXPECT_EQ(line.detune, -69);
+    EXPECT_EQ(line.modulationOffset, 10);
+    const zq::Channel& echo = p.channels[17];
+    EXPECT_EQ(echo.volume, 127 * 63 / 127);
+    EXPECT_EQ(echo.pan, 100 - 20 - 64);
+    EXPECT_EQ(echo.modulation, 10);
+    EXPECT_EQ(echo.bendRange, 3072);
+    // The detune as a bend: (2 * 0 + trunc(-69 * 0.32) * 256) / 24.
+    EXPECT_EQ(echo.bend, (-22 * 256) / 24);
+    // A reserved bit makes the message invalid.
+    Send(*m.api, h, {64, 0x85, 0, 96, 0, 0, 0, 0, 0, 0, 0, 0}, 1);
+    EXPECT_EQ(p.lines[1].source, 5);
+}
+
+TEST_F(TonegenzqTest, KeyFollowRaisesVelocityBelowItsCentre)
+{
+    // Group 1, channel 4 + 1, on, centre 60, slope 64 / 64.
+    Send(*m.api, h, {65, 0x41, 60, 64}, 1);
+    const zq::PartRecord& p = In().parts[0];
+    ASSERT_EQ(p.channels[5].keyFollow, 1);
+    int32_t left, right, expectLeft, expectRight;
+    zq::Gains(p, 5, 50, 100, &left, &right);
+    zq::Gains(p, 0, 50, 110, &expectLeft, &expectRight);
+    EXPECT_EQ(left, expectLeft);
+    // Off stores a flat slope.
+    Send(*m.api, h, {65, 0x40, 60, 64}, 1);
+    EXPECT_EQ(p.channels[5].keyFollowSlope, 0.0);
+}
+
+TEST_F(TonegenzqTest, MissingRecordsAreRefused)
+{
+    EXPECT_EQ(m.api->SynthSetGlobal(h, nullptr), -1);
+    EXPECT_EQ(m.api->SynthExtended(h, 0, nullptr), 0);
 }
 
 }  // namespace
