@@ -61,6 +61,8 @@ struct Module {
     UserTone tones[16];
     int32_t phase = 120;
     int32_t engines = 0;
+    // Open engines, whose sounding user tones follow a changed tone at once.
+    Pool* open[16] = {};
     std::mutex lock;
     ~Module()
     {
@@ -407,6 +409,11 @@ Pool* OpenEngine(int32_t voices)
         m.phase = 120;
     }
     ResetUserStore(m);
+    for (Pool*& slot : m.open)
+        if (!slot) {
+            slot = pool;
+            break;
+        }
     for (int i = 0; i < kVoices; ++i) {
         pool->voices[i].part = -1;
         pool->free[i] = int16_t(i);
@@ -423,6 +430,9 @@ void FreeEngine(Pool* pool)
     {
         std::lock_guard guard(m.lock);
         --m.engines;
+        for (Pool*& slot : m.open)
+            if (slot == pool)
+                slot = nullptr;
     }
     delete pool;
 }
@@ -734,7 +744,41 @@ void WaveMessage(Module& m, const uint8_t* b, int32_t n)
 int32_t TwoByte(const uint8_t* d) { return (d[0] * 64 + d[1] / 4) - 2048; }
 int32_t TenBit(const uint8_t* d) { return (d[0] * 16 + d[1] / 16) - 512; }
 
+// A sounding voice of a changed user tone takes its new envelopes, filter
+// and LFO; where each envelope stands is kept.
+void RetuneVoices(Module& m, int32_t t)
+{
+    const Region& r = m.tones[t].region;
+    for (Pool* pool : m.open) {
+        if (!pool)
+            continue;
+        for (Voice& v : pool->voices) {
+            if (v.flags == 0 || v.bank != 17 || v.lsb != 0 || v.program != t)
+                continue;
+            v.amp.attack = r.ampAttack * 16, v.amp.decay = r.ampDecay, v.amp.release = r.ampRelease;
+            v.amp.sustain = r.ampSustain * 1024;
+            v.filter.attack = r.filterAttack * 16, v.filter.decay = r.filterDecay;
+            v.filter.release = r.filterRelease, v.filter.sustain = r.filterSustain * 1024;
+            v.filter.depth = r.filterDepth;
+            v.filterMode = r.filterMode;
+            v.baseCutoff = r.baseCutoff * 16, v.resonance = r.resonance;
+            v.keyTrackCentre = r.keyTrackCentre, v.keyTrackSlope = r.keyTrackSlope * 16;
+            v.lfoWave = r.lfoWave, v.lfoRate = r.lfoRate, v.lfoDelayBlocks = r.lfoDelay * 24;
+            v.vibratoDepth = r.vibrato + v.modulation / 4, v.tremoloDepth = r.tremolo;
+        }
+    }
+}
+
+void ToneParameter(Module& m, const uint8_t* b, int32_t n);
+
 void ToneMessage(Module& m, const uint8_t* b, int32_t n)
+{
+    ToneParameter(m, b, n);
+    if (n >= 2 && b[0] <= 15)
+        RetuneVoices(m, b[0]);
+}
+
+void ToneParameter(Module& m, const uint8_t* b, int32_t n)
 {
     if (n < 2 || b[0] > 15)
         return;

@@ -438,3 +438,27 @@ TEST_F(TonegenzqTest, MissingRecordsAreRefused)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TonegenzqTest, SoundingUserToneTakesAChangedEnvelopeAtOnce)
+{
+    Send(*m.api, h, {16, 1, 1, 0, 0, 16, 0, 0, 0, 0, 0, 15});
+    Send(*m.api, h, {17, 6, 32, 1});
+    m.api->SynthProgram(h, 0, 0, 17, 0, 6, 1);
+    m.api->SynthNoteOn(h, 0, 0, 60, 100);
+    const zq::Pool& pool = *In().pool;
+    ASSERT_EQ(pool.count[0], 1);
+    const zq::Voice& v = pool.voices[pool.list[0][0]];
+    // Amplitude attack 100, decay 200, release 300 as two-byte values.
+    auto two = [](int value) { return std::pair<uint8_t, uint8_t>((value + 2048) / 64, ((value + 2048) % 64) * 4); };
+    const auto [a0, a1] = two(100);
+    const auto [d0, d1] = two(200);
+    const auto [r0, r1] = two(300);
+    Send(*m.api, h, {17, 6, 64, a0, a1, d0, d1, r0, r1, 0});
+    EXPECT_EQ(v.amp.attack, 100 * 16);
+    EXPECT_EQ(v.amp.decay, 200);
+    EXPECT_EQ(v.amp.release, 300);
+}
+
+}  // namespace
