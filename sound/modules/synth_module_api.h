@@ -1,25 +1,28 @@
-// The synthesizer module's entry block: what the melody library calls.
+// The synthesizer module's entry block: what the melody library and the
+// sound-library plug-in call.
 #pragma once
 
 #include <cstdint>
 
 extern "C" {
 
-// Set-option record of slot 3: kind 0 sets option `a` to `b`; kind 1 sets a
-// global value `a` (the sequencer volume, 0..127) on every open part.
-struct SynthOption {
+// Argument of `SynthSetGlobal`. tonegenzq reads the low byte of `value`, and
+// for kind 0 (bus mode) also the byte behind it: bus in byte 4 of the
+// record, mode in byte 5.
+struct SynthGlobalRecord {
     int32_t kind;
-    uint8_t a;
-    uint8_t b;
+    int32_t value;
+    int32_t value2;
 };
 
-// Channel parameter record of slot 6: selector 0 sets the channel mode of
-// `channel` to `value`; selector 3 passes the parameter block at `block`.
-struct SynthChannelParam {
-    int32_t selector;
-    int32_t channel;
+// Argument of `SynthExtended`. On the handset word 2 holds either a value or
+// a pointer to message bytes; here the two have a field each.
+struct SynthExtendedRecord {
+    int32_t kind;
     int32_t value;
-    const void* block;
+    int32_t value2;
+    const uint8_t* bytes;
+    int32_t length;
 };
 
 // Samples per output buffer and block: 128 stereo frames.
@@ -27,41 +30,49 @@ inline constexpr int kSynthBlockFrames = 128;
 inline constexpr int kSynthBufferSamples = 256;
 inline constexpr int kSynthBufferCount = 10;
 
+// Bus modes: mono, and stereo with panning.
+inline constexpr uint8_t kSynthBusMono = 1;
+inline constexpr uint8_t kSynthBusStereo = 2;
+
 using SynthInstance = void*;
 
-// The block: the size word, then the slots in their order. The size word
+// The block: the size word, then the 31 slots in their order. The size word
 // keeps the module's own value (the slot count is (size - 4) / 4 on the
 // handset); the pointers themselves are of this machine's width.
 struct SynthModuleAPI {
     uint32_t size;  // 128
-    int32_t (*createInstance)(SynthInstance* out);                                        // 0
-    int32_t (*destroyInstance)(SynthInstance instance);                                   // 1
-    int32_t (*render)(SynthInstance instance, int32_t* const* buffers);                   // 2
-    int32_t (*setOption)(SynthInstance instance, const SynthOption* option);              // 3
-    int32_t (*openPart)(SynthInstance instance, int32_t part, int32_t value);             // 4
-    int32_t (*closePart)(SynthInstance instance, int32_t part);                           // 5
-    int32_t (*channelParam)(SynthInstance instance, int32_t part, const SynthChannelParam* record);  // 6
-    int32_t (*resetPart)(SynthInstance instance, int32_t part, int32_t value);            // 7
-    int32_t (*noteOn)(SynthInstance instance, int32_t part, int32_t channel, int32_t key, int32_t velocity);  // 8
-    int32_t (*noteOff)(SynthInstance instance, int32_t part, int32_t channel, int32_t key);  // 9
-    int32_t (*program)(SynthInstance instance, int32_t part, int32_t channel, int32_t bank, int32_t zero,
-                       int32_t program, int32_t flag);                                     // 10
-    int32_t (*channelVolume)(SynthInstance instance, int32_t part, int32_t channel, int32_t value);  // 11
-    int32_t (*pan)(SynthInstance instance, int32_t part, int32_t channel, int32_t value);            // 12
-    int32_t (*expression)(SynthInstance instance, int32_t part, int32_t channel, int32_t value);     // 13
-    int32_t (*channelValue14)(SynthInstance instance, int32_t part, int32_t channel, int32_t value); // 14
-    int32_t (*channelValue15)(SynthInstance instance, int32_t part, int32_t channel, int32_t value); // 15
-    int32_t (*keyValue16)(SynthInstance instance, int32_t part, int32_t channel, int32_t value);     // 16
-    int32_t (*hold)(SynthInstance instance, int32_t part, int32_t channel, int32_t value);           // 17
-    int32_t (*pitchBend)(SynthInstance instance, int32_t part, int32_t channel, int32_t value);      // 18
-    int32_t (*bendRange)(SynthInstance instance, int32_t part, int32_t channel, int32_t value);      // 19
-    int32_t (*modulation)(SynthInstance instance, int32_t part, int32_t channel, int32_t value);     // 20
-    int32_t (*allSoundOff)(SynthInstance instance, int32_t part, int32_t channel);                   // 21
-    int32_t (*resetControllers22)(SynthInstance instance, int32_t part, int32_t channel);            // 22
-    int32_t (*resetControllers23)(SynthInstance instance, int32_t part, int32_t channel);            // 23
-    int32_t (*masterVolume)(SynthInstance instance, int32_t part, int32_t value);                    // 24
-    int32_t (*masterBalance)(SynthInstance instance, int32_t part, int32_t value);                   // 25
-    void* reserved[5];                                                                               // 26-30
+    int32_t (*SynthCreate)(SynthInstance* out);                                                   // 1
+    int32_t (*SynthDestroy)(SynthInstance instance);                                              // 2
+    int32_t (*SynthRender)(SynthInstance instance, int32_t* const* buffers);                      // 3
+    int32_t (*SynthSetGlobal)(SynthInstance instance, const SynthGlobalRecord* record);           // 4
+    int32_t (*SynthOpenPart)(SynthInstance instance, int32_t part, int32_t voiceLimit);           // 5
+    int32_t (*SynthClosePart)(SynthInstance instance, int32_t part);                              // 6
+    int32_t (*SynthExtended)(SynthInstance instance, int32_t part, const SynthExtendedRecord* record);  // 7
+    int32_t (*SynthResetPart)(SynthInstance instance, int32_t part, int32_t value);               // 8
+    int32_t (*SynthNoteOn)(SynthInstance instance, int32_t part, int32_t channel, int32_t key, int32_t velocity);  // 9
+    int32_t (*SynthNoteOff)(SynthInstance instance, int32_t part, int32_t channel, int32_t key);  // 10
+    int32_t (*SynthProgram)(SynthInstance instance, int32_t part, int32_t channel, int32_t bankMsb, int32_t bankLsb,
+                            int32_t program, int32_t ignored);                                    // 11
+    int32_t (*SynthVolume)(SynthInstance instance, int32_t part, int32_t channel, int32_t value);      // 12
+    int32_t (*SynthPan)(SynthInstance instance, int32_t part, int32_t channel, int32_t value);         // 13
+    int32_t (*SynthExpression)(SynthInstance instance, int32_t part, int32_t channel, int32_t value);  // 14
+    int32_t (*SynthPressure)(SynthInstance instance, int32_t part, int32_t channel, int32_t value);    // 15
+    int32_t (*SynthFineTune)(SynthInstance instance, int32_t part, int32_t channel, int32_t value);    // 16
+    int32_t (*SynthCoarseTune)(SynthInstance instance, int32_t part, int32_t channel, int32_t value);  // 17
+    int32_t (*SynthSustain)(SynthInstance instance, int32_t part, int32_t channel, int32_t value);     // 18
+    int32_t (*SynthPitchBend)(SynthInstance instance, int32_t part, int32_t channel, int32_t value);   // 19
+    int32_t (*SynthBendRange)(SynthInstance instance, int32_t part, int32_t channel, int32_t value);   // 20
+    int32_t (*SynthModulation)(SynthInstance instance, int32_t part, int32_t channel, int32_t value);  // 21
+    int32_t (*SynthSoundOff)(SynthInstance instance, int32_t part, int32_t channel);                  // 22
+    int32_t (*SynthNotesOff)(SynthInstance instance, int32_t part, int32_t channel);                  // 23
+    int32_t (*SynthResetControllers)(SynthInstance instance, int32_t part, int32_t channel);          // 24
+    int32_t (*SynthMasterVolume)(SynthInstance instance, int32_t part, int32_t value);                // 25
+    int32_t (*SynthMasterPan)(SynthInstance instance, int32_t part, int32_t value);                   // 26
+    int32_t (*SynthPartBalance)(SynthInstance instance, int32_t part, int32_t value);                 // 27
+    int32_t (*SynthMasterCoarseTune)(SynthInstance instance, int32_t part, int32_t value);            // 28
+    int32_t (*SynthMasterFineTune)(SynthInstance instance, int32_t part, int32_t value);              // 29
+    int32_t (*SynthDrumMap)(SynthInstance instance, const void* table, int32_t count, const int32_t* channels);  // 30
+    int32_t (*SynthReserved)(SynthInstance instance);                                             // 31
 };
 
 inline constexpr uint32_t kSynthModuleApiSize = 128;

@@ -1,406 +1,214 @@
-// Synthesizer module tonegenzq, least form: a voice per sounding key with a
-// sine tone and a short envelope, a noise burst on drum banks. It keeps the
-// slot contract of its entry block (every call acts on the next rendered
-// block); the module's own sound banks replace the voices here.
-#include <cmath>
+// Synthesizer module tonegenzq: the entry block over the part and voice
+// layers. Handles are trusted as slot 1 gave them; part and channel indexes
+// are checked, since a wrong one would reach outside the instance.
 #include <cstdint>
-#include <cstring>
 
 #include "sound/modules/synth_module_api.h"
+#include "sound/tonegenzq/zq_parts.h"
 
 namespace {
 
-constexpr int kParts = 4;
-constexpr int kChannels = 16;
-constexpr int kVoices = 32;
-constexpr int kInstances = 8;
-constexpr int kRate = 32000;
-constexpr int kSineSize = 1024;
-// Bus samples are 16-bit samples scaled by 0x4000, as the library mixes them.
-constexpr int32_t kBusScale = 0x4000;
+using zq::Instance;
 
-struct Channel {
-    int32_t bank, program, volume, pan, expression, hold, bend, bendRange, modulation, mode;
-};
+Instance* I(SynthInstance handle) { return static_cast<Instance*>(handle); }
 
-struct Voice {
-    bool active;
-    bool released;
-    bool held;
-    bool drum;
-    int32_t channel;
-    int32_t key;
-    float amplitude;  // from the velocity
-    float level;      // envelope, 0..1
-    uint32_t phase;   // 32-bit phase of the sine table
-    uint32_t noise;
-    int32_t age;      // blocks since the start, for drum decay
-};
-
-struct Part {
-    bool open;
-    int32_t masterVolume, masterBalance, sequencerVolume;
-    Channel channels[kChannels];
-    Voice voices[kVoices];
-};
-
-struct Instance {
-    bool used;
-    Part parts[kParts];
-    int32_t options[256];
-};
-
-struct Module {
-    Instance instances[kInstances];
-    int16_t sine[kSineSize];
-    bool tableReady;
-};
-
-Module module;
-
-void BuildSine()
+// The part when it is open; calls on a closed part change nothing.
+Instance* Open(SynthInstance handle, int32_t part)
 {
-    if (module.tableReady)
-        return;
-    for (int i = 0; i < kSineSize; ++i)
-        module.sine[i] = int16_t(std::lround(32767.0 * std::sin(2.0 * M_PI * i / kSineSize)));
-    module.tableReady = true;
+    Instance* in = I(handle);
+    return in && part >= 0 && part < zq::kParts && in->open[part] ? in : nullptr;
 }
 
-Instance* InstanceOf(SynthInstance handle)
+bool MidiChannel(int32_t c) { return c >= 0 && c < zq::kMidiChannels; }
+
+int32_t Event(SynthInstance handle, int32_t part, int32_t channel, uint8_t kind, int32_t a = 0, int32_t b = 0,
+              int32_t d = 0)
 {
-    for (Instance& instance : module.instances)
-        if (&instance == handle && instance.used)
-            return &instance;
-    return nullptr;
+    Instance* in = Open(handle, part);
+    if (!in)
+        return 0;
+    if (!MidiChannel(channel))
+        return -1;
+    zq::ChannelEvent(*in, part, channel, kind, a, b, d);
+    return 0;
 }
 
-Part* PartOf(SynthInstance handle, int32_t part)
-{
-    Instance* instance = InstanceOf(handle);
-    if (!instance || part < 0 || part >= kParts || !instance->parts[part].open)
-        return nullptr;
-    return &instance->parts[part];
-}
-
-Channel* ChannelOf(SynthInstance handle, int32_t part, int32_t channel)
-{
-    Part* p = PartOf(handle, part);
-    if (!p || channel < 0 || channel >= kChannels)
-        return nullptr;
-    return &p->channels[channel];
-}
-
-void ResetPart(Part& part)
-{
-    std::memset(&part.voices, 0, sizeof part.voices);
-    part.masterVolume = 127;
-    part.masterBalance = 64;
-    part.sequencerVolume = 127;
-    for (int c = 0; c < kChannels; ++c)
-        part.channels[c] = Channel{c == 9 ? 120 : 121, 0, 100, 64, 127, 0, 8192, 2, 0, 0};
-}
-
-// Many loud voices must clip, not wrap around.
-int32_t MixAdd(int32_t sum, int64_t value)
-{
-    const int64_t total = int64_t(sum) + value;
-    return total > INT32_MAX ? INT32_MAX : total < INT32_MIN ? INT32_MIN : int32_t(total);
-}
-
-bool IsDrumBank(int32_t bank) { return bank == 120 || bank == 125 || bank == 127; }
-
-void Release(Voice& voice, const Channel& channel)
-{
-    if (channel.hold)
-        voice.held = true;
-    else
-        voice.released = true;
-}
-
-int32_t CreateInstance(SynthInstance* out)
+int32_t SynthCreate(SynthInstance* out)
 {
     if (!out)
         return -1;
-    BuildSine();
-    for (Instance& instance : module.instances)
-        if (!instance.used) {
-            std::memset(&instance, 0, sizeof instance);
-            instance.used = true;
-            *out = &instance;
-            return 0;
-        }
-    return -1;
-}
-
-int32_t DestroyInstance(SynthInstance handle)
-{
-    if (Instance* instance = InstanceOf(handle))
-        instance->used = false;
-    return 0;
-}
-
-int32_t RenderVoices(Part& part, int32_t* const* buffers)
-{
-    int32_t* out = buffers[0];
-    for (Voice& voice : part.voices) {
-        if (!voice.active)
-            continue;
-        const Channel& channel = part.channels[voice.channel];
-        const float gain = voice.amplitude * float(channel.volume) / 127.0f * float(channel.expression) / 127.0f *
-                           float(part.masterVolume) / 127.0f * float(part.sequencerVolume) / 127.0f * 0.25f;
-        const float right = float(channel.pan) / 127.0f;
-        const float left = 1.0f - right;
-        const double bend = double(channel.bend - 8192) / 8192.0 * channel.bendRange;
-        const double frequency = 440.0 * std::pow(2.0, (voice.key - 69 + bend) / 12.0);
-        const uint32_t step = uint32_t(frequency / kRate * 4294967296.0);
-        // Attack, decay to a sustain level, and release: per sample, linear.
-        const float attack = 1.0f / (0.005f * kRate);
-        const float release = 1.0f / (0.040f * kRate);
-        for (int i = 0; i < kSynthBlockFrames; ++i) {
-            float sample;
-            if (voice.drum) {
-                voice.noise = voice.noise * 1664525u + 1013904223u;
-                sample = float(int16_t(voice.noise >> 16));
-                voice.level *= 0.9993f;
-            } else {
-                sample = module.sine[voice.phase >> 22];
-                voice.phase += step;
-                if (voice.released)
-                    voice.level -= release;
-                else if (voice.level < 1.0f)
-                    voice.level = std::fmin(1.0f, voice.level + attack);
-            }
-            if (voice.level <= 0.0f) {
-                voice.active = false;
-                break;
-            }
-            const float value = sample * voice.level * gain;
-            out[2 * i] = MixAdd(out[2 * i], int64_t(value * left * 2.0f) * kBusScale);
-            out[2 * i + 1] = MixAdd(out[2 * i + 1], int64_t(value * right * 2.0f) * kBusScale);
-        }
-        if (voice.drum && voice.level < 0.001f)
-            voice.active = false;
-    }
-    return 0;
-}
-
-int32_t Render(SynthInstance handle, int32_t* const* buffers)
-{
-    Instance* instance = InstanceOf(handle);
-    if (!instance || !buffers)
-        return 0;
-    for (Part& part : instance->parts)
-        if (part.open)
-            RenderVoices(part, buffers);
-    return 0;
-}
-
-int32_t SetOption(SynthInstance handle, const SynthOption* option)
-{
-    Instance* instance = InstanceOf(handle);
-    if (!instance || !option)
-        return 0;
-    if (option->kind == 0)
-        instance->options[option->a] = option->b;
-    else if (option->kind == 1)
-        for (Part& part : instance->parts)
-            if (part.open)
-                part.sequencerVolume = option->a;
-    return 0;
-}
-
-int32_t OpenPart(SynthInstance handle, int32_t part, int32_t)
-{
-    Instance* instance = InstanceOf(handle);
-    if (!instance || part < 0 || part >= kParts)
+    Instance* in = zq::CreateInstance();
+    if (!in)
         return -1;
-    if (!instance->parts[part].open) {
-        ResetPart(instance->parts[part]);
-        instance->parts[part].open = true;
+    *out = in;
+    return 0;
+}
+
+int32_t SynthDestroy(SynthInstance handle)
+{
+    if (handle)
+        zq::DestroyInstance(I(handle));
+    return 0;
+}
+
+int32_t SynthRender(SynthInstance handle, int32_t* const* buffers)
+{
+    if (handle && buffers)
+        zq::RenderInstance(*I(handle), buffers);
+    return 0;
+}
+
+int32_t SynthSetGlobal(SynthInstance handle, const SynthGlobalRecord* record)
+{
+    Instance* in = I(handle);
+    if (!in || !record)
+        return -1;
+    if (record->kind == 0) {
+        const int32_t bus = record->value & 0xFF, mode = (record->value >> 8) & 0xFF;
+        if (bus >= zq::kBuses)
+            return -1;
+        zq::SetBusMode(*in, bus, mode);
+    } else if (record->kind == 1) {
+        zq::SetVoiceVolume(*in, record->value & 0xFF);
     }
     return 0;
 }
 
-int32_t ClosePart(SynthInstance handle, int32_t part)
+int32_t SynthOpenPart(SynthInstance handle, int32_t part, int32_t voiceLimit)
 {
-    if (Part* p = PartOf(handle, part))
-        p->open = false;
+    Instance* in = I(handle);
+    if (!in || part < 0 || part >= zq::kParts)
+        return -1;
+    zq::OpenPart(*in, part, voiceLimit);
     return 0;
 }
 
-int32_t ChannelParam(SynthInstance handle, int32_t part, const SynthChannelParam* record)
+int32_t SynthClosePart(SynthInstance handle, int32_t part)
 {
-    if (!record)
+    if (Instance* in = Open(handle, part))
+        zq::ClosePart(*in, part);
+    return 0;
+}
+
+int32_t SynthExtended(SynthInstance handle, int32_t part, const SynthExtendedRecord* record)
+{
+    Instance* in = Open(handle, part);
+    if (!in || !record)
         return 0;
-    if (record->selector == 0)
-        if (Channel* channel = ChannelOf(handle, part, record->channel))
-            channel->mode = record->value;
-    return 0;
-}
-
-int32_t ResetPartSlot(SynthInstance handle, int32_t part, int32_t)
-{
-    if (Part* p = PartOf(handle, part)) {
-        const int32_t volume = p->sequencerVolume;
-        ResetPart(*p);
-        p->sequencerVolume = volume;
+    zq::PartRecord& p = in->parts[part];
+    switch (record->kind) {
+    case 0: {
+        const int32_t bus = record->value2 & 0xFF;
+        if (bus >= zq::kBuses)
+            return -1;
+        p.channels[record->value & 15].bus = uint8_t(bus);
+        break;
+    }
+    case 1: p.partVolume = uint8_t(record->value & 0xFF); break;
+    case 3: zq::ExtendedMessage(*in, part, record->bytes, record->length, (record->value >> 8) & 0xFF); break;
+    default: break;
     }
     return 0;
 }
 
-int32_t NoteOn(SynthInstance handle, int32_t part, int32_t channel, int32_t key, int32_t velocity)
+int32_t SynthResetPart(SynthInstance handle, int32_t part, int32_t value)
 {
-    Part* p = PartOf(handle, part);
-    if (!p || channel < 0 || channel >= kChannels || key < 0 || key > 127)
-        return 0;
-    if (velocity == 0) {
-        for (Voice& voice : p->voices)
-            if (voice.active && voice.channel == channel && voice.key == key)
-                Release(voice, p->channels[channel]);
-        return 0;
-    }
-    // The oldest voice makes way when all are sounding.
-    Voice* chosen = nullptr;
-    for (Voice& voice : p->voices)
-        if (!voice.active) {
-            chosen = &voice;
-            break;
-        }
-    if (!chosen) {
-        chosen = &p->voices[0];
-        for (Voice& voice : p->voices)
-            if (voice.age > chosen->age)
-                chosen = &voice;
-    }
-    *chosen = Voice{};
-    chosen->active = true;
-    chosen->channel = channel;
-    chosen->key = key;
-    chosen->amplitude = float(velocity) / 127.0f;
-    chosen->drum = IsDrumBank(p->channels[channel].bank);
-    chosen->level = chosen->drum ? 1.0f : 0.0f;
-    chosen->noise = uint32_t(key) * 2654435761u + 1;
+    if (Instance* in = Open(handle, part))
+        zq::ResetPart(*in, part, value);
     return 0;
 }
 
-int32_t NoteOff(SynthInstance handle, int32_t part, int32_t channel, int32_t key)
+int32_t SynthNoteOn(SynthInstance h, int32_t part, int32_t c, int32_t key, int32_t velocity)
 {
-    Part* p = PartOf(handle, part);
-    if (!p || channel < 0 || channel >= kChannels)
-        return 0;
-    for (Voice& voice : p->voices)
-        if (voice.active && !voice.drum && voice.channel == channel && voice.key == key)
-            Release(voice, p->channels[channel]);
+    return Event(h, part, c, zq::kNoteOn, key & 127, velocity & 127);
+}
+int32_t SynthNoteOff(SynthInstance h, int32_t part, int32_t c, int32_t key)
+{
+    return Event(h, part, c, zq::kNoteOff, key & 127);
+}
+int32_t SynthProgram(SynthInstance h, int32_t part, int32_t c, int32_t msb, int32_t lsb, int32_t program, int32_t)
+{
+    return Event(h, part, c, zq::kProgram, msb & 127, lsb & 127, program & 127);
+}
+int32_t SynthVolume(SynthInstance h, int32_t part, int32_t c, int32_t v) { return Event(h, part, c, zq::kVolume, v); }
+int32_t SynthPan(SynthInstance h, int32_t part, int32_t c, int32_t v) { return Event(h, part, c, zq::kPan, v); }
+int32_t SynthExpression(SynthInstance h, int32_t part, int32_t c, int32_t v)
+{
+    return Event(h, part, c, zq::kExpression, v);
+}
+int32_t SynthPressure(SynthInstance h, int32_t part, int32_t c, int32_t v) { return Event(h, part, c, zq::kPressure, v); }
+int32_t SynthFineTune(SynthInstance h, int32_t part, int32_t c, int32_t v) { return Event(h, part, c, zq::kFineTune, v); }
+int32_t SynthCoarseTune(SynthInstance h, int32_t part, int32_t c, int32_t v)
+{
+    return Event(h, part, c, zq::kCoarseTune, v);
+}
+int32_t SynthSustain(SynthInstance h, int32_t part, int32_t c, int32_t v) { return Event(h, part, c, zq::kHold, v); }
+int32_t SynthPitchBend(SynthInstance h, int32_t part, int32_t c, int32_t v) { return Event(h, part, c, zq::kBend, v); }
+int32_t SynthBendRange(SynthInstance h, int32_t part, int32_t c, int32_t v)
+{
+    return Event(h, part, c, zq::kBendRange, v);
+}
+int32_t SynthModulation(SynthInstance h, int32_t part, int32_t c, int32_t v)
+{
+    return Event(h, part, c, zq::kModulation, v);
+}
+int32_t SynthSoundOff(SynthInstance h, int32_t part, int32_t c) { return Event(h, part, c, zq::kSoundOff); }
+int32_t SynthNotesOff(SynthInstance h, int32_t part, int32_t c) { return Event(h, part, c, zq::kNotesOff); }
+int32_t SynthResetControllers(SynthInstance h, int32_t part, int32_t c)
+{
+    return Event(h, part, c, zq::kResetControllers);
+}
+
+template <void (*Set)(Instance&, int32_t, int32_t)>
+int32_t Master(SynthInstance handle, int32_t part, int32_t value)
+{
+    if (Instance* in = Open(handle, part))
+        Set(*in, part, value);
     return 0;
 }
 
-int32_t Program(SynthInstance handle, int32_t part, int32_t channel, int32_t bank, int32_t, int32_t program, int32_t)
-{
-    if (Channel* c = ChannelOf(handle, part, channel)) {
-        c->bank = bank;
-        c->program = program;
-    }
-    return 0;
-}
-
-#define NX_CHANNEL_SETTER(name, field)                                                         \
-    int32_t name(SynthInstance handle, int32_t part, int32_t channel, int32_t value)           \
-    {                                                                                          \
-        if (Channel* c = ChannelOf(handle, part, channel))                                     \
-            c->field = value;                                                                  \
-        return 0;                                                                              \
-    }
-NX_CHANNEL_SETTER(ChannelVolume, volume)
-NX_CHANNEL_SETTER(Pan, pan)
-NX_CHANNEL_SETTER(Expression, expression)
-NX_CHANNEL_SETTER(PitchBend, bend)
-NX_CHANNEL_SETTER(BendRange, bendRange)
-NX_CHANNEL_SETTER(Modulation, modulation)
-#undef NX_CHANNEL_SETTER
-
-int32_t Ignored(SynthInstance, int32_t, int32_t, int32_t) { return 0; }
-
-int32_t Hold(SynthInstance handle, int32_t part, int32_t channel, int32_t value)
-{
-    Part* p = PartOf(handle, part);
-    if (!p || channel < 0 || channel >= kChannels)
-        return 0;
-    p->channels[channel].hold = value >= 64 || value == 1;
-    if (!p->channels[channel].hold)
-        for (Voice& voice : p->voices)
-            if (voice.active && voice.channel == channel && voice.held)
-                voice.released = true;
-    return 0;
-}
-
-int32_t AllSoundOff(SynthInstance handle, int32_t part, int32_t channel)
-{
-    Part* p = PartOf(handle, part);
-    if (!p)
-        return 0;
-    for (Voice& voice : p->voices)
-        if (voice.channel == channel)
-            voice.active = false;
-    return 0;
-}
-
-int32_t ResetControllers(SynthInstance handle, int32_t part, int32_t channel)
-{
-    if (Channel* c = ChannelOf(handle, part, channel)) {
-        c->expression = 127;
-        c->bend = 8192;
-        c->modulation = 0;
-        c->hold = 0;
-    }
-    return 0;
-}
-
-int32_t MasterVolume(SynthInstance handle, int32_t part, int32_t value)
-{
-    if (Part* p = PartOf(handle, part))
-        p->masterVolume = value;
-    return 0;
-}
-
-int32_t MasterBalance(SynthInstance handle, int32_t part, int32_t value)
-{
-    if (Part* p = PartOf(handle, part))
-        p->masterBalance = value;
-    return 0;
-}
+int32_t SynthPartBalance(SynthInstance, int32_t, int32_t) { return 0; }
+int32_t SynthDrumMap(SynthInstance, const void*, int32_t, const int32_t*) { return 0; }
+int32_t SynthReserved(SynthInstance) { return 0; }
 
 constexpr SynthModuleAPI kApi = {
     .size = kSynthModuleApiSize,
-    .createInstance = CreateInstance,
-    .destroyInstance = DestroyInstance,
-    .render = Render,
-    .setOption = SetOption,
-    .openPart = OpenPart,
-    .closePart = ClosePart,
-    .channelParam = ChannelParam,
-    .resetPart = ResetPartSlot,
-    .noteOn = NoteOn,
-    .noteOff = NoteOff,
-    .program = Program,
-    .channelVolume = ChannelVolume,
-    .pan = Pan,
-    .expression = Expression,
-    .channelValue14 = Ignored,
-    .channelValue15 = Ignored,
-    .keyValue16 = Ignored,
-    .hold = Hold,
-    .pitchBend = PitchBend,
-    .bendRange = BendRange,
-    .modulation = Modulation,
-    .allSoundOff = AllSoundOff,
-    .resetControllers22 = ResetControllers,
-    .resetControllers23 = ResetControllers,
-    .masterVolume = MasterVolume,
-    .masterBalance = MasterBalance,
-    .reserved = {},
+    .SynthCreate = SynthCreate,
+    .SynthDestroy = SynthDestroy,
+    .SynthRender = SynthRender,
+    .SynthSetGlobal = SynthSetGlobal,
+    .SynthOpenPart = SynthOpenPart,
+    .SynthClosePart = SynthClosePart,
+    .SynthExtended = SynthExtended,
+    .SynthResetPart = SynthResetPart,
+    .SynthNoteOn = SynthNoteOn,
+    .SynthNoteOff = SynthNoteOff,
+    .SynthProgram = SynthProgram,
+    .SynthVolume = SynthVolume,
+    .SynthPan = SynthPan,
+    .SynthExpression = SynthExpression,
+    .SynthPressure = SynthPressure,
+    .SynthFineTune = SynthFineTune,
+    .SynthCoarseTune = SynthCoarseTune,
+    .SynthSustain = SynthSustain,
+    .SynthPitchBend = SynthPitchBend,
+    .SynthBendRange = SynthBendRange,
+    .SynthModulation = SynthModulation,
+    .SynthSoundOff = SynthSoundOff,
+    .SynthNotesOff = SynthNotesOff,
+    .SynthResetControllers = SynthResetControllers,
+    .SynthMasterVolume = Master<zq::MasterVolume>,
+    .SynthMasterPan = Master<zq::MasterPan>,
+    .SynthPartBalance = SynthPartBalance,
+    .SynthMasterCoarseTune = Master<zq::MasterCoarseTune>,
+    .SynthMasterFineTune = Master<zq::MasterFineTune>,
+    .SynthDrumMap = SynthDrumMap,
+    .SynthReserved = SynthReserved,
 };
 
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) const SynthModuleAPI* SynthModuleEntry() { return &kApi; }
+
+// Opens the voice engine alone, as a caller without the part layer uses it.
+extern "C" __attribute__((visibility("default"))) void* zsynth_zq505_open(void*) { return zq::OpenEngine(zq::kVoices); }

@@ -527,8 +527,8 @@ int32_t Emu_Command(int32_t type, int32_t code, const uint8_t* data, int32_t val
     ZapNamedLock lock(kEmuMutex);
     if (type == 2 && code >= 0 && code <= 3) {
         if (emu.synth && emu.instances[code]) {
-            const SynthChannelParam record{3, 0, value, data};
-            emu.synth->channelParam(emu.instances[code], 0, &record);
+            const SynthExtendedRecord record{3, 0, 0, data, value};
+            emu.synth->SynthExtended(emu.instances[code], 0, &record);
         }
         return 1;
     }
@@ -540,9 +540,9 @@ int32_t Emu_Command(int32_t type, int32_t code, const uint8_t* data, int32_t val
             if (!emu.instances[n])
                 continue;
             for (int c = 0; c < kEmuChannels; ++c) {
-                const SynthChannelParam record{0, c, emu.channelModeSwitch ? emu.sequencers[n].channelMode[c] : 0,
-                                               nullptr};
-                emu.synth->channelParam(emu.instances[n], 0, &record);
+                const SynthExtendedRecord record{0, c, emu.channelModeSwitch ? emu.sequencers[n].channelMode[c] : 0,
+                                                 nullptr, 0};
+                emu.synth->SynthExtended(emu.instances[n], 0, &record);
             }
         }
         return 1;

@@ -90,17 +90,17 @@ bool SynthOn(int32_t n) { return E().synth && E().instances[n]; }
 void SendNoteOn(int32_t n, int32_t c, int32_t key, int32_t velocity)
 {
     if (SynthOn(n))
-        E().synth->noteOn(E().instances[n], 0, c, key, velocity);
+        E().synth->SynthNoteOn(E().instances[n], 0, c, key, velocity);
 }
 void SendNoteOff(int32_t n, int32_t c, int32_t key)
 {
     if (SynthOn(n))
-        E().synth->noteOff(E().instances[n], 0, c, key);
+        E().synth->SynthNoteOff(E().instances[n], 0, c, key);
 }
 void SendProgram(int32_t n, int32_t c, int32_t bank, int32_t program)
 {
     if (SynthOn(n))
-        E().synth->program(E().instances[n], 0, c, bank, 0, program, 1);
+        E().synth->SynthProgram(E().instances[n], 0, c, bank, 0, program, 1);
 }
 void SendChannelValue(int32_t n, int32_t (*SynthModuleAPI::*slot)(SynthInstance, int32_t, int32_t, int32_t), int32_t c,
                       int32_t value)
@@ -117,20 +117,20 @@ void SendLevel(int32_t n, int32_t percent)
 {
     if (!SynthOn(n))
         return;
-    const SynthOption option{1, uint8_t(percent * 127 / 100), 0};
-    E().synth->setOption(E().instances[n], &option);
+    const SynthGlobalRecord record{1, percent * 127 / 100, 0};
+    E().synth->SynthSetGlobal(E().instances[n], &record);
 }
 void SendChannelMode(int32_t n, int32_t c, int32_t mode)
 {
     if (!SynthOn(n))
         return;
-    const SynthChannelParam record{0, c, mode, nullptr};
-    E().synth->channelParam(E().instances[n], 0, &record);
+    const SynthExtendedRecord record{0, c, mode, nullptr, 0};
+    E().synth->SynthExtended(E().instances[n], 0, &record);
 }
 void AllSoundOff(int32_t n)
 {
     for (int c = 0; c < kEmuChannels; ++c)
-        SendChannel(n, &SynthModuleAPI::allSoundOff, c);
+        SendChannel(n, &SynthModuleAPI::SynthSoundOff, c);
 }
 
 uint32_t TimeScale(uint8_t v)
@@ -347,7 +347,7 @@ void Stop(int32_t n)
     if (e.synth) {
         AllSoundOff(n);
         if (SynthOn(n))
-            e.synth->resetPart(e.instances[n], 0, 0);
+            e.synth->SynthResetPart(e.instances[n], 0, 0);
         e.instanceActive[n] = false;
     }
 }
@@ -377,7 +377,7 @@ void ApplyExtension(int32_t n, int32_t c, uint8_t a0, uint8_t a1)
 {
     EmuSequencer& s = E().sequencers[n];
     switch (a0) {
-    case 0: SendChannelValue(n, &SynthModuleAPI::bendRange, c, a1); return;
+    case 0: SendChannelValue(n, &SynthModuleAPI::SynthBendRange, c, a1); return;
     case 7:
         s.rhythm[c] = a1 & 1;
         if (s.bank[c] != 17 && s.bank[c] != 20 && s.bank[c] != 125) {
@@ -385,9 +385,9 @@ void ApplyExtension(int32_t n, int32_t c, uint8_t a0, uint8_t a1)
             SendProgram(n, c, s.bank[c], 0);
         }
         return;
-    case 8: SendChannel(n, &SynthModuleAPI::resetControllers23, c); return;
-    case 9: SendChannel(n, &SynthModuleAPI::resetControllers22, c); return;
-    case 10: SendChannel(n, &SynthModuleAPI::allSoundOff, c); return;
+    case 8: SendChannel(n, &SynthModuleAPI::SynthResetControllers, c); return;
+    case 9: SendChannel(n, &SynthModuleAPI::SynthNotesOff, c); return;
+    case 10: SendChannel(n, &SynthModuleAPI::SynthSoundOff, c); return;
     default:
         if ((a0 & 0x0F) == 0x06 && E().channelModeSwitch) {
             s.channelMode[c] = uint8_t((a0 >> 4) + 3);
@@ -464,16 +464,16 @@ bool ExecuteCommand(int32_t n)
     switch (code) {
     case kCmdReset:
         if (SynthOn(n))
-            e.synth->resetPart(e.instances[n], 0, 0);
+            e.synth->SynthResetPart(e.instances[n], 0, 0);
         EmuSeq_ResetNotes(n);
         break;
     case kCmdMasterVolume:
         if (SynthOn(n))
-            e.synth->masterVolume(e.instances[n], 0, a[0]);
+            e.synth->SynthMasterVolume(e.instances[n], 0, a[0]);
         break;
     case kCmdMasterBalance:
         if (SynthOn(n))
-            e.synth->masterBalance(e.instances[n], 0, a[0]);
+            e.synth->SynthMasterPan(e.instances[n], 0, a[0]);
         break;
     case kCmdBankChange:
         s.bank[c] = a[0];
@@ -483,12 +483,12 @@ bool ExecuteCommand(int32_t n)
         s.noteEnable[c] = (s.bank[c] == 125 && a[0] > 5) ? 0 : 1;
         SendProgram(n, c, s.bank[c], a[0]);
         break;
-    case kCmdChannelVolume: SendChannelValue(n, &SynthModuleAPI::channelVolume, c, a[0]); break;
-    case kCmdPan: SendChannelValue(n, &SynthModuleAPI::pan, c, a[0]); break;
-    case kCmdExpression: SendChannelValue(n, &SynthModuleAPI::expression, c, a[0]); break;
-    case kCmdModulation: SendChannelValue(n, &SynthModuleAPI::modulation, c, a[0]); break;
+    case kCmdChannelVolume: SendChannelValue(n, &SynthModuleAPI::SynthVolume, c, a[0]); break;
+    case kCmdPan: SendChannelValue(n, &SynthModuleAPI::SynthPan, c, a[0]); break;
+    case kCmdExpression: SendChannelValue(n, &SynthModuleAPI::SynthExpression, c, a[0]); break;
+    case kCmdModulation: SendChannelValue(n, &SynthModuleAPI::SynthModulation, c, a[0]); break;
     case kCmdHold:
-        SendChannelValue(n, &SynthModuleAPI::hold, c, a[0]);
+        SendChannelValue(n, &SynthModuleAPI::SynthSustain, c, a[0]);
         EmuNote_SetHold(n, c, a[0] != 0);
         break;
     case kCmdNoteOff: EmuNote_Off(n, c, a[0], a[1]); break;
@@ -498,7 +498,7 @@ bool ExecuteCommand(int32_t n)
         else if (s.noteEnable[c])
             EmuNote_OnWithGate(n, c, a[0], a[1], gate);
         break;
-    case kCmdPitchBend: SendChannelValue(n, &SynthModuleAPI::pitchBend, c, a[0] * 128 + a[1]); break;
+    case kCmdPitchBend: SendChannelValue(n, &SynthModuleAPI::SynthPitchBend, c, a[0] * 128 + a[1]); break;
     case kCmdDeltaTime: s.tickLength = uint32_t(a[0]) << 16 | uint32_t(a[1]) << 8 | a[2]; break;
     case kCmdCallBack:
         e.registers[16 * (n + 1) + 10] = a[0];
@@ -664,8 +664,8 @@ void Emu_SetupSynthOutput(const SynthModuleAPI* synth)
     for (int n = 0; n < kEmuSequencers; ++n) {
         e.instanceActive[n] = false;
         e.instances[n] = nullptr;
-        if (synth && synth->createInstance(&e.instances[n]) == 0)
-            synth->openPart(e.instances[n], 0, 100);
+        if (synth && synth->SynthCreate(&e.instances[n]) == 0)
+            synth->SynthOpenPart(e.instances[n], 0, 100);
     }
     std::memset(e.mix, 0, sizeof e.mix);
     std::memset(e.work, 0, sizeof e.work);
@@ -680,8 +680,8 @@ void Emu_ReleaseSynthOutput()
     Emu& e = E();
     for (int n = 0; n < kEmuSequencers; ++n) {
         if (e.synth && e.instances[n]) {
-            e.synth->closePart(e.instances[n], 0);
-            e.synth->destroyInstance(e.instances[n]);
+            e.synth->SynthClosePart(e.instances[n], 0);
+            e.synth->SynthDestroy(e.instances[n]);
         }
         e.instances[n] = nullptr;
         e.instanceActive[n] = false;
@@ -722,7 +722,7 @@ void Emu_RenderBlock(int32_t* const* buffers, int32_t frames)
                 if (!e.immediateMode)
                     EmuSeq_Control(n, true);
                 if (e.instanceActive[n] && SynthOn(n)) {
-                    e.synth->render(e.instances[n], work);
+                    e.synth->SynthRender(e.instances[n], work);
                     AddWorkIntoMix(e);
                 }
             }

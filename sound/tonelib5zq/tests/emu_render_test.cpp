@@ -6,11 +6,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <complex>
 #include <cstdlib>
 #include <unistd.h>
 #include <vector>
 
+#include "sound/modules/tests/peak_frequency.h"
 #include "sound/tonelib5zq/qto_format.h"
 #include "sound/tonelib5zq/qto_sequencer.h"
 #include "sound/tonelib5zq/smf_sequencer.h"
@@ -32,43 +32,9 @@ protected:
     void TearDown() override { zap_EmuQuit(); }
 };
 
-void Fft(std::vector<std::complex<double>>& a)
-{
-    const size_t n = a.size();
-    for (size_t i = 1, j = 0; i < n; ++i) {
-        size_t bit = n >> 1;
-        for (; j & bit; bit >>= 1)
-            j ^= bit;
-        j ^= bit;
-        if (i < j)
-            std::swap(a[i], a[j]);
-    }
-    for (size_t len = 2; len <= n; len <<= 1) {
-        const std::complex<double> w = std::polar(1.0, -2 * M_PI / double(len));
-        for (size_t i = 0; i < n; i += len) {
-            std::complex<double> wn = 1;
-            for (size_t k = 0; k < len / 2; ++k, wn *= w) {
-                const auto u = a[i + k];
-                const auto v = a[i + k + len / 2] * wn;
-                a[i + k] = u + v;
-                a[i + k + len / 2] = u - v;
-            }
-        }
-    }
-}
-
-// The strongest frequency of a stretch, Hann-windowed and zero-padded.
 double PeakFrequency(const std::vector<int16_t>& pcm, size_t from, size_t count)
 {
-    std::vector<std::complex<double>> a(16384);
-    for (size_t i = 0; i < count && i < a.size(); ++i)
-        a[i] = pcm[from + i] * (0.5 - 0.5 * std::cos(2 * M_PI * double(i) / double(count)));
-    Fft(a);
-    size_t best = 1;
-    for (size_t i = 1; i < a.size() / 2; ++i)
-        if (std::abs(a[i]) > std::abs(a[best]))
-            best = i;
-    return double(best) * kRate / double(a.size());
+    return sound_test::PeakFrequency(pcm, from, count, kRate);
 }
 
 // The first sample after `from` whose level rises above a tenth of the

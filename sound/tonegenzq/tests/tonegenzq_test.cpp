@@ -1,0 +1,464 @@
+// The synthesizer module as its callers see it: loaded by file name, driven
+// through its entry block, rendering into bus buffers.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "platform/sys/library.h"
+#include "sound/modules/synth_module_api.h"
+#include "sound/modules/tests/peak_frequency.h"
+#include "sound/tonegenzq/zq_parts.h"
+#include "sound/tonegenzq/zq_tables.h"
+
+namespace {
+
+struct Module {
+    plat::Library library;
+    const SynthModuleAPI* api = nullptr;
+    Module()
+    {
+        if (library.load(NX_BIN_DIR "/Conf/tonegenzq.so"))
+            if (auto entry = library.function<SynthModuleEntryProc>("SynthModuleEntry"))
+                api = entry();
+    }
+};
+
+struct Buses {
+    int32_t data[kSynthBufferCount][kSynthBufferSamples + 8];
+    int32_t* pointers[kSynthBufferCount];
+    Buses()
+    {
+        Clear();
+        for (int b = 0; b < kSynthBufferCount; ++b)
+            pointers[b] = data[b];
+    }
+    Buses(const Buses&) = delete;
+    void Clear() { std::memset(data, 0, sizeof data); }
+    int64_t Energy(int bus, int from = 0, int to = kSynthBufferSamples) const
+    {
+        int64_t e = 0;
+        for (int i = from; i < to; ++i)
+            e += std::abs(int64_t(data[bus][i]));
+        return e;
+    }
+};
+
+class TonegenzqTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(m.api, nullptr) << m.library.error();
+        ASSERT_EQ(m.api->SynthCreate(&h), 0);
+        ASSERT_EQ(m.api->SynthOpenPart(h, 0, 100), 0);
+    }
+    void TearDown() override { m.api->SynthDestroy(h); }
+    // Renders `blocks` blocks into fresh buffers and returns the last.
+    void Render(Buses& b, int blocks = 1)
+    {
+        for (int i = 0; i < blocks; ++i) {
+            b.Clear();
+            m.api->SynthRender(h, b.pointers);
+        }
+    }
+    zq::Instance& In() { return *static_cast<zq::Instance*>(h); }
+    Module m;
+    SynthInstance h = nullptr;
+};
+
+TEST_F(TonegenzqTest, EntryBlockIsOneTableOf128BytesWhoseSpareSlotsDoNothing)
+{
+    auto entry = m.library.function<SynthModuleEntryProc>("SynthModuleEntry");
+    EXPECT_EQ(entry(), entry());
+    EXPECT_EQ(m.api->size, 128u);
+    EXPECT_NE(m.library.symbol("zsynth_zq505_open"), nullptr);
+    m.api->SynthNoteOn(h, 0, 0, 60, 100);
+    Buses after;
+    EXPECT_EQ(m.api->SynthPartBalance(h, 0, 0), 0);
+    EXPECT_EQ(m.api->SynthDrumMap(h, nullptr, 0, nullptr), 0);
+    EXPECT_EQ(m.api->SynthReserved(h), 0);
+    Render(after, 4);
+    EXPECT_GT(after.Energy(0), 0) << "the note still sounds";
+}
+
+TEST_F(TonegenzqTest, RenderAddsIntoTheCallersBuffersAndNeverClearsThem)
+{
+    Buses b;
+    for (int i = 0; i < kSynthBufferSamples; ++i)
+        b.data[3][i] = i;
+    m.api->SynthRender(h, b.pointers);
+    for (int i = 0; i < kSynthBufferSamples; ++i)
+        ASSERT_EQ(b.data[3][i], i);
+    EXPECT_EQ(b.Energy(0), 0);
+}
+
+TEST_F(TonegenzqTest, MonoBusTakes128ValuesStereoBus256)
+{
+    // Channel 1 on bus 4 in mono mode, channel 2 on bus 5 left stereo.
+    const SynthGlobalRecord mono{0, 4 | kSynthBusMono << 8, 0};
+    ASSERT_EQ(m.api->SynthSetGlobal(h, &mono), 0);
+    const SynthExtendedRecord toMono{0, 1, 4, nullptr, 0}, toStereo{0, 2, 5, nullptr, 0};
+    m.api->SynthExtended(h, 0, &toMono);
+    m.api->SynthExtended(h, 0, &toStereo);
+    m.api->SynthNoteOn(h, 0, 1, 60, 127);
+    m.api->SynthNoteOn(h, 0, 2, 60, 127);
+    Buses b;
+    Render(b, 8);
+    EXPECT_GT(b.Energy(4, 0, 128), 0);
+    EXPECT_EQ(b.Energy(4, 128, kSynthBufferSamples + 8), 0);
+    EXPECT_GT(b.Energy(5, 128, 256), 0);
+    EXPECT_EQ(b.Energy(5, 256, kSynthBufferSamples + 8), 0);
+    EXPECT_EQ(b.Energy(0), 0);
+    const SynthExtendedRecord outside{0, 1, 10, nullptr, 0};
+    EXPECT_EQ(m.api->SynthExtended(h, 0, &outside), -1) << "there are ten buses";
+}
+
+TEST_F(TonegenzqTest, ClosedPartIgnoresChannelCalls)
+{
+    m.api->SynthNoteOn(h, 1, 0, 60, 100);
+    Buses b;
+    Render(b, 4);
+    EXPECT_EQ(b.Energy(0), 0);
+    EXPECT_EQ(m.api->SynthNoteOn(h, 0, 16, 60, 100), -1) << "channels are 0..15";
+}
+
+double Peak(const std::vector<int32_t>& left) { return sound_test::PeakFrequency(left, 0, left.size(), 32000.0); }
+
+TEST_F(TonegenzqTest, NotesSoundAtTheirPitchAndBendMovesThem)
+{
+    auto play = [&](int bend) {
+        m.api->SynthPitchBend(h, 0, 0, bend);
+        m.api->SynthNoteOn(h, 0, 0, 69, 120);
+        std::vector<int32_t> left;
+        Buses b;
+        for (int block = 0; block < 60; ++block) {
+            Render(b);
+            if (block >= 10)
+                for (int i = 0; i < kSynthBlockFrames; ++i)
+                    left.push_back(b.data[0][2 * i]);
+        }
+        m.api->SynthSoundOff(h, 0, 0);
+        Render(b, 40);
+        return Peak(left);
+    };
+    EXPECT_NEAR(12 * std::log2(play(8192) / 440.0), 0.0, 0.3);
+    // Full bend at the default range of two semitones.
+    EXPECT_NEAR(12 * std::log2(play(16383) / 440.0), 2.0, 0.3);
+    m.api->SynthBendRange(h, 0, 0, 12);
+    EXPECT_NEAR(12 * std::log2(play(0) / 440.0), -12.0, 0.3);
+}
+
+TEST(TonegenzqTables, CurvesHoldTheirTellingValues)
+{
+    EXPECT_EQ(zq::V(64), 8321);
+    EXPECT_EQ(zq::V(100), 20316);
+    EXPECT_EQ(zq::V(127), 32767);
+    EXPECT_EQ(zq::P(-64), 0);
+    EXPECT_EQ(zq::P(0), 23170);
+    EXPECT_EQ(zq::P(-21), 16383);
+    EXPECT_EQ(zq::P(64), 32767);
+    const auto& t = zq::T();
+    EXPECT_EQ(t.kernel[0], 32767);
+    for (auto [i, value] : {std::pair{64, 31433}, {128, 27698}, {256, 16166}, {384, 5482}, {640, -1041}, {768, -493}})
+        EXPECT_NEAR(t.kernel[i], value, 33) << i;
+    EXPECT_EQ(t.kernel[512], 0);
+    EXPECT_EQ(t.kernel[1024], 0);
+    EXPECT_EQ(t.position[0], 0);
+    EXPECT_NEAR(t.position[64], 23313, 1);
+    EXPECT_EQ(t.position[127], 32768);
+}
+
+TEST(TonegenzqSteps, OctaveDoublesAndSemitoneBelowUsesTheLastRow)
+{
+    const int32_t root = zq::OscillatorStep(1024, 0, 0, 0);
+    EXPECT_EQ(root, 4096);
+    EXPECT_EQ(zq::OscillatorStep(1024, 12, 0, 0), 2 * root);
+    EXPECT_EQ(zq::OscillatorStep(1024, -12, 0, 0), root / 2);
+    EXPECT_EQ(zq::OscillatorStep(1024, -1, 0, 0), (1024 * 483 / 128) & ~7);
+    EXPECT_EQ(zq::OscillatorStep(1024, 13, 0, 0), ((1024 * 271 / 128) & ~7) << 2);
+}
+
+TEST_F(TonegenzqTest, GainsFollowTheVolumeAndPanCurves)
+{
+    const SynthGlobalRecord full{1, 127, 0};
+    m.api->SynthSetGlobal(h, &full);
+    const zq::PartRecord& p = In().parts[0];
+    int32_t left, right;
+    zq::Gains(p, 0, 60, 127, &left, &right);
+    // Volume 100, every other factor at 127, then the centre pan twice.
+    auto chain = [](int32_t voiceVolume) {
+        int32_t g = 20316 * 32767 >> 15;
+        g = 32767 * g >> 15;
+        g = g * 32767 >> 15;
+        g = 32767 * g >> 15;
+        g = g * voiceVolume >> 15;
+        return (23170 * (g * 23170 >> 15) >> 15) * 2;
+    };
+    EXPECT_EQ(left, chain(32767));
+    EXPECT_EQ(left, right);
+    m.api->SynthPan(h, 0, 0, 127);
+    zq::Gains(p, 0, 60, 127, &left, &right);
+    EXPECT_LT(left, right / 100);
+    // The default voice volume of 64 lowers every gain to V[64] / V[127].
+    const SynthGlobalRecord half{1, 64, 0};
+    m.api->SynthSetGlobal(h, &half);
+    m.api->SynthPan(h, 0, 0, 64);
+    zq::Gains(p, 0, 60, 127, &left, &right);
+    EXPECT_EQ(left, chain(8321));
+}
+
+TEST_F(TonegenzqTest, PitchAddsBendTuningsAndMasterTunings)
+{
+    const zq::PartRecord& p = In().parts[0];
+    EXPECT_EQ(zq::Pitch(p, 0), 0);
+    m.api->SynthPitchBend(h, 0, 0, 8192 + 4096);  // half of two semitones
+    EXPECT_EQ(zq::Pitch(p, 0), 65536);
+    m.api->SynthCoarseTune(h, 0, 0, 65);
+    m.api->SynthMasterCoarseTune(h, 0, 66);
+    EXPECT_EQ(zq::Pitch(p, 0), 65536 * 4);
+    m.api->SynthBendRange(h, 0, 0, 127);
+    m.api->SynthPitchBend(h, 0, 0, 16383);
+    EXPECT_EQ(zq::Pitch(p, 0), 0x180000 + 65536 * 3) << "bends are clamped at 24 semitones";
+}
+
+TEST_F(TonegenzqTest, SustainKeepsAReleasedNoteUntilThePedalGoesUp)
+{
+    m.api->SynthSustain(h, 0, 0, 127);
+    m.api->SynthNoteOn(h, 0, 0, 60, 100);
+    m.api->SynthNoteOff(h, 0, 0, 60);
+    m.api->SynthNoteOn(h, 0, 0, 60, 100);
+    Buses b;
+    Render(b, 2);
+    const zq::Pool& pool = *In().pool;
+    ASSERT_EQ(pool.count[0], 2);
+    const zq::Voice& older = pool.voices[pool.list[0][0]];
+    const zq::Voice& newer = pool.voices[pool.list[0][1]];
+    EXPECT_EQ(older.layer, zq::kHeld | zq::kReleased);
+    EXPECT_NE(older.amp.state, 6);
+    m.api->SynthSustain(h, 0, 0, 0);
+    EXPECT_EQ(older.amp.state, 6) << "released when the pedal goes up";
+    EXPECT_NE(newer.amp.state, 6);
+}
+
+TEST_F(TonegenzqTest, ProgramBankDecidesDrumsAndDrumKeysCutTheirGroup)
+{
+    m.api->SynthProgram(h, 0, 3, 0, 0, 0, 1);
+    EXPECT_EQ(In().parts[0].channels[3].drum, 1);
+    m.api->SynthProgram(h, 0, 3, 121, 0, 0, 1);
+    EXPECT_EQ(In().parts[0].channels[3].drum, 0);
+    // Bank 0 has no instruments: its notes sound from bank 120.
+    m.api->SynthProgram(h, 0, 3, 0, 0, 0, 1);
+    m.api->SynthNoteOn(h, 0, 3, 38, 100);
+    Buses b;
+    Render(b, 3);
+    EXPECT_GT(b.Energy(0), 0);
+    // An open hi-hat (46) is damped by a closed one (42) on channel 9.
+    m.api->SynthNoteOn(h, 0, 9, 46, 100);
+    Render(b);
+    m.api->SynthNoteOn(h, 0, 9, 42, 100);
+    const zq::Pool& pool = *In().pool;
+    bool damped = false;
+    for (int i = 0; i < pool.count[0]; ++i) {
+        const zq::Voice& v = pool.voices[pool.list[0][i]];
+        if (v.key == 46)
+            damped = v.amp.state == 7 && v.layer == zq::kBeingKilled;
+    }
+    EXPECT_TRUE(damped);
+}
+
+TEST_F(TonegenzqTest, FullPoolStealsTheReleasedVoiceOfLowestPriority)
+{
+    for (int k = 0; k < zq::kVoices; ++k)
+        m.api->SynthNoteOn(h, 0, k % 9, 30 + k % 60, 100);
+    Buses b;
+    Render(b, 10);
+    m.api->SynthNoteOff(h, 0, 2, 30 + 2);
+    Render(b);
+    const zq::Pool& pool = *In().pool;
+    int released = -1;
+    for (int i = 0; i < pool.count[0]; ++i)
+        if (pool.voices[pool.list[0][i]].layer == zq::kReleased)
+            released = pool.list[0][i];
+    ASSERT_GE(released, 0);
+    m.api->SynthNoteOn(h, 0, 0, 100, 100);
+    EXPECT_EQ(pool.voices[released].key, 100) << "the released voice was taken";
+    EXPECT_EQ(pool.count[0], zq::kVoices);
+}
+
+TEST_F(TonegenzqTest, EchoLineReplaysANoteOn125BlocksLater)
+{
+    // Line 0 on, source channel 0 (group 0), delay 48 ticks, full volume.
+    const uint8_t setUp[12] = {64, 0x80, 0, 48, 0, 0, 0, 63, 0, 0, 0, 0};
+    const SynthExtendedRecord record{3, 0, 0, setUp, 12};
+    m.api->SynthExtended(h, 0, &record);
+    ASSERT_EQ(In().parts[0].lines[0].source, 0);
+    m.api->SynthNoteOn(h, 0, 0, 60, 100);
+    const zq::Pool& pool = *In().pool;
+    auto echoVoices = [&] {
+        int n = 0;
+        for (int i = 0; i < pool.count[0]; ++i)
+            n += pool.voices[pool.list[0][i]].channel == 16;
+        return n;
+    };
+    Buses b;
+    Render(b, 125);
+    EXPECT_EQ(echoVoices(), 0);
+    Render(b);
+    EXPECT_EQ(echoVoices(), 1);
+}
+
+// The user-wave store is module-wide: checked through this test's own copy
+// of the engine, as the part layer hands the messages on.
+TEST(TonegenzqUserWaves, ChunksMustArriveInSequence)
+{
+    zq::Pool* pool = zq::OpenEngine(zq::kVoices);
+    ASSERT_NE(pool, nullptr);
+    // Declare wave 3: 8 bytes, loop 0..7.
+    const uint8_t declare[] = {16, 3, 1, 0, 0, 8, 0, 0, 0, 0, 0, 7};
+    zq::Message(0, declare + 1, sizeof declare - 2);
+    ASSERT_EQ(zq::UserWave(3).state, 0) << "a declaration needs eleven bytes";
+    zq::Message(0, declare + 1, sizeof declare - 1);
+    ASSERT_EQ(zq::UserWave(3).state, 1);
+    const uint8_t first[] = {16, 3, 2, 0, 4, 40, 41, 0xF0, 3};
+    zq::Message(0, first + 1, sizeof first - 1);
+    EXPECT_EQ(zq::UserWave(3).sequence, 0);
+    EXPECT_EQ(zq::UserWaveSample(3, 0), 10);
+    EXPECT_EQ(zq::UserWaveSample(3, 2), -4) << "divided toward zero";
+    const uint8_t skipped[] = {16, 3, 4, 0, 2, 1, 1};
+    zq::Message(0, skipped + 1, sizeof skipped - 1);
+    EXPECT_EQ(zq::UserWave(3).state, 255);
+    const uint8_t clear[] = {16, 0, 0};
+    zq::Message(0, clear + 1, sizeof clear - 1);
+    EXPECT_EQ(zq::UserWave(3).state, 0);
+    zq::FreeEngine(pool);
+}
+
+TEST_F(TonegenzqTest, ProgramSixteenOfTheUserBankIsSilent)
+{
+    m.api->SynthProgram(h, 0, 0, 17, 0, 16, 1);
+    m.api->SynthNoteOn(h, 0, 0, 60, 100);
+    Buses b;
+    Render(b, 4);
+    EXPECT_EQ(b.Energy(0), 0);
+    m.api->SynthProgram(h, 0, 1, 121, 0, 16, 1);
+    m.api->SynthNoteOn(h, 0, 1, 60, 100);
+    Render(b, 4);
+    EXPECT_GT(b.Energy(0), 0) << "program 16 of the general bank sounds";
+}
+
+}  // namespace
+
+namespace {
+
+void Send(const SynthModuleAPI& api, SynthInstance h, std::initializer_list<uint8_t> bytes, int32_t group = 0)
+{
+    const std::vector<uint8_t> b(bytes);
+    const SynthExtendedRecord record{3, group << 8, 0, b.data(), int32_t(b.size())};
+    api.SynthExtended(h, 0, &record);
+}
+
+TEST_F(TonegenzqTest, AssignedUserToneReplacesAnInstrumentAndADrumKey)
+{
+    // User wave 2 declared and user tone 4 pointed at it.
+    Send(*m.api, h, {16, 2, 1, 0, 0, 16, 0, 0, 0, 0, 0, 15});
+    Send(*m.api, h, {17, 4, 32, 2});
+    // Melodic: bank code 2 (bank 121), program 5; the smallest allowed length byte.
+    Send(*m.api, h, {18, 4, 0, 4, 128, 0, 2, 5});
+    // Drums: bank code 2 (bank 120), key 3 + 35.
+    Send(*m.api, h, {18, 4, 0, 4, 128, 1, 2, 3});
+    const zq::PartRecord& p = In().parts[0];
+    const uint8_t melodic[8] = {121, 0, 5, 255, 17, 0, 4, 255}, drum[8] = {120, 0, 0, 38, 17, 0, 4, 60};
+    EXPECT_EQ(std::memcmp(p.assignment[0], melodic, 8), 0);
+    EXPECT_EQ(std::memcmp(p.assignment[1], drum, 8), 0);
+    m.api->SynthProgram(h, 0, 0, 121, 0, 5, 1);
+    m.api->SynthNoteOn(h, 0, 0, 64, 100);
+    m.api->SynthNoteOn(h, 0, 9, 38, 100);
+    const zq::Pool& pool = *In().pool;
+    ASSERT_EQ(pool.count[0], 2);
+    const zq::Voice& tone = pool.voices[pool.list[0][0]];
+    const zq::Voice& kit = pool.voices[pool.list[0][1]];
+    EXPECT_EQ(tone.bank, 17);
+    EXPECT_EQ(tone.program, 4);
+    EXPECT_EQ(tone.playedKey, 64);
+    EXPECT_EQ(kit.bank, 17);
+    EXPECT_EQ(kit.playedKey, 60) << "the drum key is replaced too";
+    // Clearing frees the exact entry; a tone without data is not assigned.
+    Send(*m.api, h, {18, 4, 0, 4, 0, 0, 2, 5});
+    EXPECT_EQ(p.assignment[0][0], 255);
+    Send(*m.api, h, {18, 7, 0, 4, 128, 0, 2, 5});
+    EXPECT_EQ(p.assignment[0][0], 255);
+}
+
+TEST_F(TonegenzqTest, EchoSetUpDerivesTheEchoChannelFromItsSource)
+{
+    m.api->SynthVolume(h, 0, 5, 127);
+    m.api->SynthPan(h, 0, 5, 100);
+    // Group 1: source channel 4 + 1; scale 31 * 2 + 1; pan -20; detune -(64 + 5); modulation +10.
+    Send(*m.api, h, {64, 0x81, 0, 96, 0, 0, 0, 0x40 | 31, 0x40 | 10, 0x41, 5, 5}, 1);
+    const zq::PartRecord& p = In().parts[0];
+    const zq::EchoLine& line = p.lines[1];
+    EXPECT_EQ(line.source, 5);
+    EXPECT_EQ(line.delay, 96);
+    EXPECT_EQ(line.volumeScale, 63);
+    EXPECT_EQ(line.panOffset, -20);
+    EXPECT_EQ(line.detune, -69);
+    EXPECT_EQ(line.modulationOffset, 10);
+    const zq::Channel& echo = p.channels[17];
+    EXPECT_EQ(echo.volume, 127 * 63 / 127);
+    EXPECT_EQ(echo.pan, 100 - 20 - 64);
+    EXPECT_EQ(echo.modulation, 10);
+    EXPECT_EQ(echo.bendRange, 3072);
+    // The detune as a bend: (2 * 0 + trunc(-69 * 0.32) * 256) / 24.
+    EXPECT_EQ(echo.bend, (-22 * 256) / 24);
+    // A reserved bit makes the message invalid.
+    Send(*m.api, h, {64, 0x85, 0, 96, 0, 0, 0, 0, 0, 0, 0, 0}, 1);
+    EXPECT_EQ(p.lines[1].source, 5);
+}
+
+TEST_F(TonegenzqTest, KeyFollowRaisesVelocityBelowItsCentre)
+{
+    // Group 1, channel 4 + 1, on, centre 60, slope 64 / 64.
+    Send(*m.api, h, {65, 0x41, 60, 64}, 1);
+    const zq::PartRecord& p = In().parts[0];
+    ASSERT_EQ(p.channels[5].keyFollow, 1);
+    int32_t left, right, expectLeft, expectRight;
+    zq::Gains(p, 5, 50, 100, &left, &right);
+    zq::Gains(p, 0, 50, 110, &expectLeft, &expectRight);
+    EXPECT_EQ(left, expectLeft);
+    // Off stores a flat slope.
+    Send(*m.api, h, {65, 0x40, 60, 64}, 1);
+    EXPECT_EQ(p.channels[5].keyFollowSlope, 0.0);
+}
+
+TEST_F(TonegenzqTest, MissingRecordsAreRefused)
+{
+    EXPECT_EQ(m.api->SynthSetGlobal(h, nullptr), -1);
+    EXPECT_EQ(m.api->SynthExtended(h, 0, nullptr), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TonegenzqTest, SoundingUserToneTakesAChangedEnvelopeAtOnce)
+{
+    Send(*m.api, h, {16, 1, 1, 0, 0, 16, 0, 0, 0, 0, 0, 15});
+    Send(*m.api, h, {17, 6, 32, 1});
+    m.api->SynthProgram(h, 0, 0, 17, 0, 6, 1);
+    m.api->SynthNoteOn(h, 0, 0, 60, 100);
+    const zq::Pool& pool = *In().pool;
+    ASSERT_EQ(pool.count[0], 1);
+    const zq::Voice& v = pool.voices[pool.list[0][0]];
+    // Amplitude attack 100, decay 200, release 300 as two-byte values.
+    auto two = [](int value) { return std::pair<uint8_t, uint8_t>((value + 2048) / 64, ((value + 2048) % 64) * 4); };
+    const auto [a0, a1] = two(100);
+    const auto [d0, d1] = two(200);
+    const auto [r0, r1] = two(300);
+    Send(*m.api, h, {17, 6, 64, a0, a1, d0, d1, r0, r1, 0});
+    EXPECT_EQ(v.amp.attack, 100 * 16);
+    EXPECT_EQ(v.amp.decay, 200);
+    EXPECT_EQ(v.amp.release, 300);
+}
+
+}  // namespace
