@@ -10,6 +10,9 @@
 #include "script/tjs_gc.h"
 #include "tova/libwww/dom/tova_dom_bind.h"
 #include "tova/libwww/dom/tova_dom_list.h"
+#include "tova/libwww/dom/tova_dom_named.h"
+#include "tova/libwww/dom/tova_dom_class.h"
+#include "script/tjs_core.h"
 #include "tova/libwww/netdoc/tova_html_tables.h"
 #include "tova/libwww/netdoc/tova_netdoc.h"
 
@@ -316,6 +319,60 @@ TEST_F(DOMPageTest, RowsAndCellsAreThoseOfTheirOwnTable)
                                                                         TOVA_DOM_TRAVERSE_MODE_ROWS,
                                                                         TOVA_DOM1_IF_HTMLCOLLECTION, &v));
     EXPECT_EQ(length(inner_rows), 1);
+}
+
+// A name read on a select element or a collection that its interface has no
+// attribute for: a whole integer in any radix is an index, anything else an
+// option's id or name.
+TEST_F(DOMPageTest, ASelectAnswersOptionsByIndexInAnyRadixAndByName)
+{
+    std::string body = "<form><select id=s>";
+    for (int i = 0; i < 10; ++i)
+        body += "<option>" + std::to_string(i) + "</option>";
+    body += "<option name=x2>n</option><option name=both>by name</option><option id=both>by id</option>"
+            "</select></form>";
+    Open(body.c_str(), "http://a.example/select.html");
+    TJSThread* thr = fThr;
+    TJSValue v;
+    const TJSObject document = Hold("doc", Document());
+    const TJSObject selects = Hold("selects", TDOMBind_TagNameList(fBind->fClass, thr, document, 3, "select",
+                                                                   TOVA_DOM1_IF_NODELIST, &v));
+    ASSERT_NE(selects, 0u);
+    int32_t n = 0;
+    TJSObject select = 0;
+    ASSERT_EQ(TDOMList_Search(thr, selects, TOVA_DOM_SEARCH_MODE_NTH, &n, nullptr, 0, 0, &select), 0);
+    ASSERT_NE(select, 0u);
+    Hold("sel", select);
+    ASSERT_EQ(TDOMObj_GetInterface(fScripts->fEngine, select), TOVA_DOM1_IF_HTMLSELECTELEMENT);
+    const TJSObject options = Hold("options", TDOMNamed_OptionsList(thr, select, &v));
+    ASSERT_NE(options, 0u);
+    const auto option = [&](int32_t index) {
+        TJSObject item = 0;
+        EXPECT_EQ(TDOMList_Search(thr, options, TOVA_DOM_SEARCH_MODE_NTH, &index, nullptr, 0, 0, &item), 0);
+        return item;
+    };
+    const auto read = [&](TJSObject object, const char* name) -> TJSObject {
+        const TJSFixed fixed = TJSCore_FixedNew(name, int32_t(std::strlen(name)), kTJSCategory_JS);
+        TJSValue out;
+        const bool got = kTDOMObjectClass.fGetOwn(thr, object, fixed, &out);
+        TJSCore_FixedRelease(fixed);
+        return got && out.fKind == JS_PRM_OBJECT ? TJSObject(out.fWord1) : 0;
+    };
+    struct Row {
+        const char* fName;
+        int32_t fIndex;  // -1: nothing
+    };
+    const Row rows[] = {
+        {"2", 2}, {"02", 2}, {"0x2", 2}, {"0X2", 2}, {"+2", 2}, {"010", 8}, {"0", 0},
+        {"x2", 10}, {"-1", -1}, {"99", -1}, {"2a", -1}, {"08", -1}, {"0x", -1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fName);
+        EXPECT_EQ(read(select, row.fName), row.fIndex < 0 ? 0u : option(row.fIndex));
+        EXPECT_EQ(read(options, row.fName), row.fIndex < 0 ? 0u : option(row.fIndex)) << "the options list alike";
+    }
+    EXPECT_EQ(read(options, "both"), option(12)) << "an option's id wins over another's name";
+    EXPECT_EQ(read(select, "both"), option(11)) << "the select itself answers by name alone";
 }
 
 }  // namespace
