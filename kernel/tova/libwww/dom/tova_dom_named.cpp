@@ -2,6 +2,7 @@
 #include "tova/libwww/dom/tova_dom_named.h"
 
 #include <cstring>
+#include <initializer_list>
 
 #include "script/tjs_core.h"
 #include "script/tjs_engine.h"
@@ -27,7 +28,52 @@ int32_t Search(TJSThread* thread, TJSObject list, int32_t mode, int32_t index, c
     return TDOMList_Search(thread, list, mode, &n, text, length, 0, out);
 }
 
+// A form's controls (text nil: all of them) or, with `images`, its images of
+// that name or id.
+TJSObject FormList(TJSThread* thread, TJSObject form, const char* text, int32_t length, bool images, TJSValue* out)
+{
+    return TDOMBind_ComplexList(TDOMBindClass_OfEngine(thread->fClass), thread, form,
+                                images ? TOVA_TOKEN_DOM1A_action : TOVA_TOKEN_DOM1A_elements, text, length,
+                                images ? TOVA_DOM_TRAVERSE_MODE_FORM_IMAGE : TOVA_DOM_TRAVERSE_MODE_INPUT,
+                                TOVA_DOM1_IF_HTMLCOLLECTION, out);
+}
+
+// The form whose full list of controls the collection is; nil for any other.
+TJSObject FormOfControls(TJSClass* engine, TJSObject collection)
+{
+    const TDOMBindEntry* entry = TDOMObj_GetBindPix(engine, collection);
+    if (!entry || entry->fKey.fType != TOVA_DOM_BIND_TYPE_COMPLEX_LIST ||
+        entry->fKey.fWords[1] != uintptr_t(TOVA_TOKEN_DOM1A_elements) || entry->fKey.fValue)
+        return 0;
+    return TJSObject(entry->fKey.fWords[0]);
+}
+
 }  // namespace
+
+int32_t TDOMNamed_FormProperty(TDOMBindClass*, TJSThread* thread, TJSObject form, const char* text, int32_t length,
+                               TJSObject* out)
+{
+    *out = 0;
+    for (const bool images : {false, true}) {
+        TJSValue held;
+        const TJSObject list = FormList(thread, form, text, length, images, &held);
+        if (!list)
+            return TOVA_E_NOMEM;
+        TJSObject first = 0;
+        int32_t err = Search(thread, list, TOVA_DOM_SEARCH_MODE_NTH, 0, nullptr, 0, &first);
+        if (err != TOVA_E_OK)
+            return err;
+        if (!first)
+            continue;
+        TJSObject second = 0;
+        err = Search(thread, list, TOVA_DOM_SEARCH_MODE_NTH, 1, nullptr, 0, &second);
+        if (err != TOVA_E_OK)
+            return err;
+        *out = second ? list : first;
+        return TOVA_E_OK;
+    }
+    return TOVA_E_NOTFOUND;
+}
 
 tova_bool TDOMNamed_ScanIndex(const char* text, int32_t length, int32_t* out)
 {
@@ -85,14 +131,28 @@ int32_t TDOMBind_NamedItem(TJSThread* thread, TJSObject object, TJSFixed name, T
     switch (interface_id) {
     case TOVA_DOM1_IF_NODELIST:
     case TOVA_DOM1_IF_HTMLCOLLECTION:
-    case TOVA_DOM1_IF_HTMLOPTIONSCOLLECTION:
+    case TOVA_DOM1_IF_HTMLOPTIONSCOLLECTION: {
+        const TJSObject form = interface_id == TOVA_DOM1_IF_HTMLCOLLECTION ? FormOfControls(thread->fClass, object) : 0;
         if (indexed)
             err = Search(thread, object, TOVA_DOM_SEARCH_MODE_NTH, index, nullptr, 0, &found);
+        else if (form)
+            err = TDOMNamed_FormProperty(nullptr, thread, form, text, length, &found);
         else if (interface_id != TOVA_DOM1_IF_NODELIST) {
             // An option's id wins over another option's name.
             err = Search(thread, object, TOVA_DOM_SEARCH_MODE_ID, 0, text, length, &found);
             if (err == TOVA_E_OK && !found)
                 err = Search(thread, object, TOVA_DOM_SEARCH_MODE_NAME, 0, text, length, &found);
+        }
+        break;
+    }
+    case TOVA_DOM1_IF_HTMLFORMELEMENT:
+        if (indexed) {
+            const TJSObject controls = FormList(thread, object, nullptr, 0, false, &list_value);
+            if (!controls)
+                return 0;
+            err = Search(thread, controls, TOVA_DOM_SEARCH_MODE_NTH, index, nullptr, 0, &found);
+        } else {
+            err = TDOMNamed_FormProperty(nullptr, thread, object, text, length, &found);
         }
         break;
     case TOVA_DOM1_IF_HTMLSELECTELEMENT: {
@@ -107,7 +167,7 @@ int32_t TDOMBind_NamedItem(TJSThread* thread, TJSObject object, TJSFixed name, T
     }
     if (err == TOVA_E_WOULDBLOCK)
         return 1;
-    if (err != TOVA_E_OK)
+    if (err != TOVA_E_OK && err != TOVA_E_NOTFOUND)
         return 0;
     if (found) {
         TJSValue_SetObject(out, thread->fClass, found);

@@ -9,8 +9,13 @@
 // The interface of a select element's options list.
 enum : int32_t { TOVA_DOM1_IF_HTMLOPTIONSCOLLECTION = 274 };
 
-// The token under which a select element keeps its options list.
-enum : int32_t { TOVA_TOKEN_DOM1A_options = 0x0100 + 57 };
+// The tokens under which an element keeps the lists made here: a select's
+// options, a form's controls and a form's images.
+enum : int32_t {
+    TOVA_TOKEN_DOM1A_action = 0x0100 + 1,
+    TOVA_TOKEN_DOM1A_elements = 0x0100 + 31,
+    TOVA_TOKEN_DOM1A_options = 0x0100 + 57,
+};
 
 // The whole text read as an integer: an optional sign, then "0x" for
 // hexadecimal, a leading 0 for octal, decimal otherwise. False for an empty
@@ -20,6 +25,12 @@ tova_bool TDOMNamed_ScanIndex(const char* text, int32_t length, int32_t* out);
 // The select element's options list (a live list of its option elements);
 // nil with the memory error.
 TJSObject TDOMNamed_OptionsList(TJSThread* thread, TJSObject select, TJSValue* out);
+
+// A name read on a form: its one control of that name or id, a collection
+// when there are more, else its image of that name or id. 0 with the
+// object, -5 none, -6 memory short.
+int32_t TDOMNamed_FormProperty(TDOMBindClass* klass, TJSThread* thread, TJSObject form, const char* text,
+                               int32_t length, TJSObject* out);
 
 // The value of the name on the object: 1 when it was resolved (the value is
 // in `out`) or when the lookup must wait (the thread's break is set), 0 when

@@ -81,6 +81,15 @@ protected:
         EXPECT_TRUE(TJSBuiltin_PutMember(fThr, TJSContext_GObj(fScripts->fJSContext), name, &v, 0));
         return object;
     }
+    // The object a script reads as the property of that name; nil for none.
+    TJSObject Property(TJSObject object, const char* name)
+    {
+        const TJSFixed fixed = TJSCore_FixedNew(name, int32_t(std::strlen(name)), kTJSCategory_JS);
+        TJSValue out;
+        const bool got = kTDOMObjectClass.fGetOwn(fThr, object, fixed, &out);
+        TJSCore_FixedRelease(fixed);
+        return got && out.fKind == JS_PRM_OBJECT ? TJSObject(out.fWord1) : 0;
+    }
     TJSObject Document()
     {
         TJSValue v;
@@ -351,13 +360,6 @@ TEST_F(DOMPageTest, ASelectAnswersOptionsByIndexInAnyRadixAndByName)
         EXPECT_EQ(TDOMList_Search(thr, options, TOVA_DOM_SEARCH_MODE_NTH, &index, nullptr, 0, 0, &item), 0);
         return item;
     };
-    const auto read = [&](TJSObject object, const char* name) -> TJSObject {
-        const TJSFixed fixed = TJSCore_FixedNew(name, int32_t(std::strlen(name)), kTJSCategory_JS);
-        TJSValue out;
-        const bool got = kTDOMObjectClass.fGetOwn(thr, object, fixed, &out);
-        TJSCore_FixedRelease(fixed);
-        return got && out.fKind == JS_PRM_OBJECT ? TJSObject(out.fWord1) : 0;
-    };
     struct Row {
         const char* fName;
         int32_t fIndex;  // -1: nothing
@@ -368,11 +370,64 @@ TEST_F(DOMPageTest, ASelectAnswersOptionsByIndexInAnyRadixAndByName)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.fName);
-        EXPECT_EQ(read(select, row.fName), row.fIndex < 0 ? 0u : option(row.fIndex));
-        EXPECT_EQ(read(options, row.fName), row.fIndex < 0 ? 0u : option(row.fIndex)) << "the options list alike";
+        EXPECT_EQ(Property(select, row.fName), row.fIndex < 0 ? 0u : option(row.fIndex));
+        EXPECT_EQ(Property(options, row.fName), row.fIndex < 0 ? 0u : option(row.fIndex)) << "the options list alike";
     }
-    EXPECT_EQ(read(options, "both"), option(12)) << "an option's id wins over another's name";
-    EXPECT_EQ(read(select, "both"), option(11)) << "the select itself answers by name alone";
+    EXPECT_EQ(Property(options, "both"), option(12)) << "an option's id wins over another's name";
+    EXPECT_EQ(Property(select, "both"), option(11)) << "the select itself answers by name alone";
+}
+
+// A name read on a form: its control of that name or id, all of them when
+// there are more, else its image; nothing past the form's end.
+TEST_F(DOMPageTest, AFormAnswersItsControlsThenItsImagesByNameOrId)
+{
+    Open("<form><input name=one><input name=two><textarea id=two></textarea><img name=pic><img id=both>"
+         "<select name=both></select></form><input name=after><img name=later>",
+         "http://a.example/form.html");
+    TJSThread* thr = fThr;
+    TJSClass* engine = fScripts->fEngine;
+    TJSValue v;
+    const TJSObject document = Hold("doc", Document());
+    const auto first = [&](const char* tag, const char* name) {
+        const TJSObject list = Hold(name, TDOMBind_TagNameList(fBind->fClass, thr, document, 3, tag,
+                                                               TOVA_DOM1_IF_NODELIST, &v));
+        int32_t n = 0;
+        TJSObject item = 0;
+        EXPECT_EQ(TDOMList_Search(thr, list, TOVA_DOM_SEARCH_MODE_NTH, &n, nullptr, 0, 0, &item), 0);
+        return item;
+    };
+    const TJSObject form = Hold("form", first("form", "forms"));
+    ASSERT_NE(form, 0u);
+    const TJSObject input = Hold("input", first("input", "inputs"));
+    const TJSObject textarea = Hold("textarea", first("textarea", "textareas"));
+    const TJSObject image = Hold("image", first("img", "images"));
+    const TJSObject select = Hold("select", first("select", "selects"));
+    EXPECT_EQ(Property(form, "one"), input);
+    EXPECT_EQ(Property(form, "0"), input) << "by index among the controls";
+    EXPECT_EQ(Property(form, "pic"), image);
+    EXPECT_EQ(Property(form, "both"), select) << "a control wins over an image";
+    EXPECT_EQ(Property(form, "after"), 0u) << "a control past the form's end";
+    EXPECT_EQ(Property(form, "later"), 0u) << "an image past the form's end";
+    EXPECT_EQ(Property(form, "none"), 0u);
+
+    const TJSObject two = Hold("two", Property(form, "two"));
+    ASSERT_NE(two, 0u);
+    EXPECT_EQ(TDOMObj_GetInterface(engine, two), TOVA_DOM1_IF_HTMLCOLLECTION);
+    int32_t n = -1;
+    TJSObject item = 0;
+    ASSERT_EQ(TDOMList_Search(thr, two, TOVA_DOM_SEARCH_MODE_LENGTH, &n, nullptr, 0, 0, &item), 0);
+    EXPECT_EQ(n, 2);
+    EXPECT_EQ(Property(two, "1"), textarea) << "the one by id after the one by name";
+
+    // The form's list of all its controls answers names as the form does.
+    const TJSObject controls = Hold("controls", TDOMBind_ComplexList(fBind->fClass, thr, form,
+                                                                     TOVA_TOKEN_DOM1A_elements, nullptr, 0,
+                                                                     TOVA_DOM_TRAVERSE_MODE_INPUT,
+                                                                     TOVA_DOM1_IF_HTMLCOLLECTION, &v));
+    ASSERT_EQ(TDOMList_Search(thr, controls, TOVA_DOM_SEARCH_MODE_LENGTH, &n, nullptr, 0, 0, &item), 0);
+    EXPECT_EQ(n, 4) << "two inputs, the textarea and the select";
+    EXPECT_EQ(Property(controls, "pic"), image);
+    EXPECT_EQ(Property(controls, "two"), two) << "one collection for one name";
 }
 
 }  // namespace
