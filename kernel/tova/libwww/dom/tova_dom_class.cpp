@@ -280,7 +280,15 @@ bool DOMHas(TJSThread* thr, TJSObject obj, TJSFixed name)
     if (TJSObject_HasOwn(thr, obj, name))
         return true;
     TDOMAttrHandler handler;
-    return FindAttribute(thr, TDOMObj_GetInterface(thr->fClass, obj), name, &handler) != nullptr;
+    if (FindAttribute(thr, TDOMObj_GetInterface(thr->fClass, obj), name, &handler))
+        return true;
+    // Names resolve through scopes by this answer: a window's constructors
+    // and a list's items must be found here to be read at all.
+    TJSValue value;
+    TJSValue_SetUndefined(&value);
+    const bool named = TDOMBind_NamedItem(thr, obj, name, &value) == 1;
+    TJSValue_Dispose(&value);
+    return named;
 }
 
 bool DOMDelete(TJSThread* thr, TJSObject obj, TJSFixed name)

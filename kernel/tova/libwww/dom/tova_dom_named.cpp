@@ -9,6 +9,7 @@
 #include "script/tjs_interp.h"
 #include "script/tjs_number.h"
 #include "script/tjs_string.h"
+#include "tova/libwww/dom/tova_dom_factory.h"
 #include "tova/libwww/dom/tova_dom_list.h"
 #include "tova/libwww/netdoc/tova_html_tables.h"
 
@@ -161,6 +162,13 @@ int32_t TDOMBind_NamedItem(TJSThread* thread, TJSObject object, TJSFixed name, T
             return 0;
         err = indexed ? Search(thread, options, TOVA_DOM_SEARCH_MODE_NTH, index, nullptr, 0, &found)
                       : Search(thread, options, TOVA_DOM_SEARCH_MODE_NAME, 0, text, length, &found);
+        break;
+    }
+    case TOVA_DOM0_IF_WINDOW: {
+        const int32_t got = TDOMFactory_WindowProperty(thread, object, text, length, out);
+        if (got == TOVA_E_OK)
+            return 1;
+        err = got;
         break;
     }
     default: break;

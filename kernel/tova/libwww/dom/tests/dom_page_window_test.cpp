@@ -13,6 +13,14 @@
 #include "tova/libwww/dom/tova_dom_named.h"
 #include "tova/libwww/dom/tova_dom_class.h"
 #include "script/tjs_core.h"
+#include "script/tjs_interp.h"
+#include "script/tjs_string.h"
+#include "tova/libwww/browser/tova_browser_page.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/depot/tova_page_depot_input.h"
+#include "tova/libwww/layout/tova_htmlpmaker.h"
+#include "tova/libwww/netdoc/tova_html_words.h"
+#include "tova/libtova/string/tova_string.h"
 #include "tova/libwww/netdoc/tova_html_tables.h"
 #include "tova/libwww/netdoc/tova_netdoc.h"
 
@@ -89,6 +97,27 @@ protected:
         const bool got = kTDOMObjectClass.fGetOwn(fThr, object, fixed, &out);
         TJSCore_FixedRelease(fixed);
         return got && out.fKind == JS_PRM_OBJECT ? TJSObject(out.fWord1) : 0;
+    }
+    // The completion of a script run in the page's context, as text.
+    std::string Run(const char* source)
+    {
+        TJSThread* thr = TJSThread_NewFromSource(fScripts->fEngine, fScripts->fJSContext, source,
+                                                 int32_t(std::strlen(source)), 1, JS_CODETYPE_EVAL, 0, false);
+        if (!thr)
+            return "no thread";
+        for (int32_t n = 0; TJSThread_IsProgress(thr) && n < 10; ++n)
+            if (TJSThread_Progress(thr, 100) == kTJSSlice_NoMemory)
+                break;
+        TJSValue v;
+        TJSThread_CompletionValue(thr, &v);
+        std::string text = thr->fCType == JS_C_THROW ? "throw: " : "";
+        if (const TJSString s = TJSValue_NewStringOf(&v)) {
+            text += TJSString_Text(s);
+            TJSString_Unlock(s);
+            TJSString_AddRef(s, -1);
+        }
+        TJSThread_Destroy(thr);
+        return text;
     }
     TJSObject Document()
     {
@@ -428,6 +457,56 @@ TEST_F(DOMPageTest, AFormAnswersItsControlsThenItsImagesByNameOrId)
     EXPECT_EQ(n, 4) << "two inputs, the textarea and the select";
     EXPECT_EQ(Property(controls, "pic"), image);
     EXPECT_EQ(Property(controls, "two"), two) << "one collection for one name";
+}
+
+// new Option(...) makes an option element with its text and a control record
+// whose default and current selection are the two flags given.
+TEST_F(DOMPageTest, TheOptionConstructorKeepsDefaultAndCurrentSelectionApart)
+{
+    Open("<p>p</p>", "http://a.example/option.html");
+    TJSClass* engine = fScripts->fEngine;
+    EXPECT_EQ(Run("typeof XSLTProcessor + ' ' + XSLTProcessor"), "boolean true");
+    struct Row {
+        const char* fSource;
+        const char* fValue;  // nil: none
+        bool fDefaultSelected;
+        bool fSelected;
+    };
+    const Row rows[] = {
+        {"new Option('t', 'v', true, false)", "v", true, false},
+        {"new Option('t', 'v', false, true)", "v", false, true},
+        {"new Option('t')", nullptr, false, false},
+    };
+    int32_t n = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fSource);
+        const std::string name = "o" + std::to_string(n++);
+        ASSERT_EQ(Run(("var " + name + " = " + row.fSource + "; typeof " + name).c_str()), "object");
+        TJSObject option = Property(TJSContext_GObj(fScripts->fJSContext), name.c_str());
+        ASSERT_NE(option, 0u);
+        EXPECT_EQ(TDOMObj_GetInterface(engine, option), TOVA_DOM1_IF_HTMLOPTIONELEMENT);
+        const tova_pix element = TDOMObj_GetItem(engine, option);
+        const tova_pix text = TTree_FirstChild(&fOutline->fTree, element);
+        ASSERT_NE(text, tova_pix_nil);
+        EXPECT_EQ(TPageOutline_ItemTypeID(fOutline, text), TOVA_OUTLINE_TYPEID_TEXT);
+        TPageDepot* depot = TBrowserPane_PageDepot(fRoot);
+        const tova_pix input = tova_pix(THTMLPageMaker_ElementWord(&fRoot->fParts->fPageMaker, element,
+                                                                   TOVA_HTML_WORD(uControlElement.fPageInput)));
+        ASSERT_NE(input, tova_pix_nil);
+        const TPageInput record = TPageDepot_ReadInput(depot, input);
+        EXPECT_EQ(record.fInputType, TOVA_PAGEINPUT_OPTION);
+        EXPECT_EQ((record.fInputFlag & TOVA_PAGEINPUT_FLAG_DEFAULT_SELECTED) != 0, row.fDefaultSelected);
+        EXPECT_EQ((record.fInputFlag & TOVA_PAGEINPUT_FLAG_SELECTED) != 0, row.fSelected);
+        if (row.fValue) {
+            ASSERT_NE(record.fValue, tova_vhandle_nil);
+            EXPECT_EQ(std::string(static_cast<const char*>(tova_std_vhandle_lock(record.fValue)),
+                                  size_t(TString_Length(record.fValue))),
+                      row.fValue);
+            tova_std_vhandle_unlock(record.fValue);
+        } else {
+            EXPECT_EQ(record.fValue, tova_vhandle_nil);
+        }
+    }
 }
 
 }  // namespace
