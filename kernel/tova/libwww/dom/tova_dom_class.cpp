@@ -13,6 +13,7 @@
 #include "tova/libwww/dom/tova_dom_access.h"
 #include "tova/libwww/dom/tova_dom_error.h"
 #include "tova/libwww/dom/tova_dom_list.h"
+#include "tova/libwww/dom/tova_dom_named.h"
 #include "tova/libwww/dom/tova_dom_node.h"
 #include "tova/libwww/dom/tova_dom_redirect.h"
 
@@ -172,7 +173,9 @@ bool DOMGet(TJSThread* thr, TJSObject obj, TJSFixed name, TJSValue* out)
     const int32_t interface_id = TDOMObj_GetInterface(thr->fClass, obj);
     TDOMAttrHandler handler;
     const TDOMAttrRecord* record = FindAttribute(thr, interface_id, name, &handler);
-    if (!record || !handler)
+    if (!record)
+        return TDOMBind_NamedItem(thr, obj, name, out) == 1;
+    if (!handler)
         return false;
     if (!Allowed(thr, obj, standing, record->fName, TOVA_DOM_MODE_READ))
         return Refuse(thr);
@@ -277,7 +280,15 @@ bool DOMHas(TJSThread* thr, TJSObject obj, TJSFixed name)
     if (TJSObject_HasOwn(thr, obj, name))
         return true;
     TDOMAttrHandler handler;
-    return FindAttribute(thr, TDOMObj_GetInterface(thr->fClass, obj), name, &handler) != nullptr;
+    if (FindAttribute(thr, TDOMObj_GetInterface(thr->fClass, obj), name, &handler))
+        return true;
+    // Names resolve through scopes by this answer: a window's constructors
+    // and a list's items must be found here to be read at all.
+    TJSValue value;
+    TJSValue_SetUndefined(&value);
+    const bool named = TDOMBind_NamedItem(thr, obj, name, &value) == 1;
+    TJSValue_Dispose(&value);
+    return named;
 }
 
 bool DOMDelete(TJSThread* thr, TJSObject obj, TJSFixed name)

@@ -9,6 +9,7 @@
 #include "script/tjs_gc.h"
 #include "script/tjs_interp.h"
 #include "script/tjs_object.h"
+#include "script/tjs_string.h"
 #include "tova/libtova/clib/tova_clib_memory.h"
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/dom/tova_dom_class.h"
@@ -87,6 +88,29 @@ bool NameIs(TPageOutline* outline, tova_pix item, const char* name)
     return own && int32_t(std::strlen(name)) == length && strncasecmp(own, name, size_t(length)) == 0;
 }
 
+bool AttributeIs(TPageOutline* outline, tova_pix item, const char* attr, const char* text, int32_t length);
+
+// A form's control matches the sought text by its name, or else by its id.
+bool ControlMatches(TPageOutline* outline, const TDOMBindEntry* list, tova_pix item)
+{
+    const TJSString sought = list->fKey.fValue;
+    if (!sought)
+        return true;
+    const char* text = TJSString_Text(sought);
+    const int32_t length = TJSString_Length(sought);
+    const bool match = AttributeIs(outline, item, "name", text, length) || AttributeIs(outline, item, "id", text, length);
+    TJSString_Unlock(sought);
+    return match;
+}
+
+tova_pix TopOfTree(TPageOutline* outline, tova_pix item)
+{
+    TTree* tree = &outline->fTree;
+    while (const tova_pix up = TTree_Parent(tree, item))
+        item = up;
+    return item;
+}
+
 // One step of the list's walk: the next item that belongs to it, nil at the
 // end (the walk is then done).
 tova_pix Step(TPageOutline* outline, TDOMBindEntry* list, tova_pix root)
@@ -144,6 +168,28 @@ tova_pix Step(TPageOutline* outline, TDOMBindEntry* list, tova_pix root)
                     return at;
             }
         }
+    case TOVA_DOM_TRAVERSE_MODE_INPUT:
+    case TOVA_DOM_TRAVERSE_MODE_FORM_IMAGE: {
+        // A form's controls may lie past the form element itself, up to its
+        // end marker: the walk goes on to the end of the whole tree.
+        const tova_pix top = TopOfTree(outline, root);
+        const bool images = list->fMode == TOVA_DOM_TRAVERSE_MODE_FORM_IMAGE;
+        for (tova_pix at = TDOMList_NextInSubtree(outline, top, list->fCursor ? list->fCursor : root); at;
+             at = TDOMList_NextInSubtree(outline, top, at)) {
+            list->fCursor = at;
+            if (!TPageOutline_IsDOMReadableNode(outline, at) || !IsElement(outline, at))
+                continue;
+            const int32_t token = TPageOutline_HTMLToken(outline, at);
+            if (token == TOVA_HTML_TAG_END_FORM)
+                return tova_pix_nil;
+            const bool control = images ? token == TOVA_HTML_TAG_IMG
+                                        : token == TOVA_HTML_TAG_BUTTON || token == TOVA_HTML_TAG_INPUT ||
+                                              token == TOVA_HTML_TAG_SELECT || token == TOVA_HTML_TAG_TEXTAREA;
+            if (control && ControlMatches(outline, list, at))
+                return at;
+        }
+        return tova_pix_nil;
+    }
     default:
         TOVA_ASSERT_MSG(tova_false, "a traverse mode of the lists here");
         return tova_pix_nil;
@@ -172,6 +218,28 @@ bool AttributeIs(TPageOutline* outline, tova_pix item, const char* attr, const c
     const bool same = content && std::memcmp(content + offset, text, size_t(length)) == 0;
     TPageOutline_UnlockContent(outline);
     return same;
+}
+
+// The owner's list of the key (of the owner's binding; its strings made when
+// `made`), walked in `mode` from when it is made.
+TJSObject ListOfKey(TJSThread* thread, TJSObject owner, TDOMBindKey* key, bool made, int16_t mode,
+                    int32_t interface_id, TJSValue* out)
+{
+    TJSClass* engine = thread->fClass;
+    TDOMBind* bind = TDOMObj_GetBind(engine, owner);
+    if (!bind || !made) {
+        TDOMBind_ReleaseKey(key);
+        TJSThread_SetMemoryError(thread);
+        TJSValue_SetUndefined(out);
+        return 0;
+    }
+    key->fWords[0] = uintptr_t(owner);
+    const bool fresh = !TDOMBind_FindEntry(bind, key);
+    const TJSObject list =
+        TDOMClass_FindOrCreateObject(bind, thread, key, TDOMObj_GetWindowPix(engine, owner), interface_id, out);
+    if (list && fresh)
+        TDOMObj_GetBindPix(engine, list)->fMode = mode;
+    return list;
 }
 
 }  // namespace
@@ -204,49 +272,34 @@ TJSObject TDOMBind_CreateNodeObj(TDOMBindClass* klass, TJSThread* thread, TDOMWi
 TJSObject TDOMBind_SimpleList(TDOMBindClass*, TJSThread* thread, TJSObject owner, int32_t token, const void* name,
                               int16_t mode, int32_t interface_id, TJSValue* out)
 {
-    TJSClass* engine = thread->fClass;
-    TDOMBind* bind = TDOMObj_GetBind(engine, owner);
-    TDOMWindowEntry* window = TDOMObj_GetWindowPix(engine, owner);
-    if (!bind) {
-        TJSThread_SetMemoryError(thread);
-        TJSValue_SetUndefined(out);
-        return 0;
-    }
     TDOMBindKey key{};
     key.fType = TOVA_DOM_BIND_TYPE_SIMPLE_LIST;
-    key.fWords[0] = uintptr_t(owner);
     key.fWords[1] = uintptr_t(token);
     key.fArgument = reinterpret_cast<uintptr_t>(name);
-    const bool fresh = !TDOMBind_FindEntry(bind, &key);
-    const TJSObject list = TDOMClass_FindOrCreateObject(bind, thread, &key, window, interface_id, out);
-    if (list && fresh)
-        TDOMObj_GetBindPix(engine, list)->fMode = mode;
-    return list;
+    return ListOfKey(thread, owner, &key, true, mode, interface_id, out);
+}
+
+TJSObject TDOMBind_ComplexList(TDOMBindClass*, TJSThread* thread, TJSObject owner, int32_t token, const char* text,
+                               int32_t length, int16_t mode, int32_t interface_id, TJSValue* out)
+{
+    TDOMBindKey key{};
+    key.fType = TOVA_DOM_BIND_TYPE_COMPLEX_LIST;
+    key.fWords[1] = uintptr_t(token);
+    if (text)
+        key.fValue = TJSString_Create(text, length);
+    return ListOfKey(thread, owner, &key, !text || key.fValue, mode, interface_id, out);
 }
 
 TJSObject TDOMBind_TagNameList(TDOMBindClass*, TJSThread* thread, TJSObject owner, int32_t token,
                                const char* local_name, int32_t interface_id, TJSValue* out)
 {
-    TJSClass* engine = thread->fClass;
-    TDOMBind* bind = TDOMObj_GetBind(engine, owner);
     TDOMBindKey key{};
     key.fType = TOVA_DOM_BIND_TYPE_TAGNAME_LIST;
-    key.fWords[0] = uintptr_t(owner);
     key.fWords[1] = uintptr_t(token);
     if (local_name)
         key.fLocalName = TJSCore_FixedNew(local_name, int32_t(std::strlen(local_name)), kTJSCategory_JS);
-    if (!bind || (local_name && !key.fLocalName)) {
-        TDOMBind_ReleaseKey(&key);
-        TJSThread_SetMemoryError(thread);
-        TJSValue_SetUndefined(out);
-        return 0;
-    }
-    const bool fresh = !TDOMBind_FindEntry(bind, &key);
-    const TJSObject list =
-        TDOMClass_FindOrCreateObject(bind, thread, &key, TDOMObj_GetWindowPix(engine, owner), interface_id, out);
-    if (list && fresh)
-        TDOMObj_GetBindPix(engine, list)->fMode = TOVA_DOM_TRAVERSE_MODE_TAGNAME;
-    return list;
+    return ListOfKey(thread, owner, &key, !local_name || key.fLocalName, TOVA_DOM_TRAVERSE_MODE_TAGNAME, interface_id,
+                     out);
 }
 
 tova_pix TDOMList_NextInSubtree(TPageOutline* outline, tova_pix root, tova_pix at)

@@ -48,6 +48,11 @@ TJSObject TDOMBind_CreateNodeObj(TDOMBindClass* klass, TJSThread* thread, TDOMWi
 TJSObject TDOMBind_SimpleList(TDOMBindClass* klass, TJSThread* thread, TJSObject owner, int32_t token,
                               const void* name, int16_t mode, int32_t interface_id, TJSValue* out);
 
+// The list of the owner and token whose items match a text (nil: every one),
+// walked in `mode`; nil with the memory error.
+TJSObject TDOMBind_ComplexList(TDOMBindClass* klass, TJSThread* thread, TJSObject owner, int32_t token,
+                               const char* text, int32_t length, int16_t mode, int32_t interface_id, TJSValue* out);
+
 // The element list of the owner by local name (nil: any), walked in mode
 // TAGNAME; the name is matched as the element's markup class says.
 TJSObject TDOMBind_TagNameList(TDOMBindClass* klass, TJSThread* thread, TJSObject owner, int32_t token,

@@ -10,6 +10,17 @@
 #include "script/tjs_gc.h"
 #include "tova/libwww/dom/tova_dom_bind.h"
 #include "tova/libwww/dom/tova_dom_list.h"
+#include "tova/libwww/dom/tova_dom_named.h"
+#include "tova/libwww/dom/tova_dom_class.h"
+#include "script/tjs_core.h"
+#include "script/tjs_interp.h"
+#include "script/tjs_string.h"
+#include "tova/libwww/browser/tova_browser_page.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/depot/tova_page_depot_input.h"
+#include "tova/libwww/layout/tova_htmlpmaker.h"
+#include "tova/libwww/netdoc/tova_html_words.h"
+#include "tova/libtova/string/tova_string.h"
 #include "tova/libwww/netdoc/tova_html_tables.h"
 #include "tova/libwww/netdoc/tova_netdoc.h"
 
@@ -77,6 +88,36 @@ protected:
             TJSValue_SetUndefined(&v);
         EXPECT_TRUE(TJSBuiltin_PutMember(fThr, TJSContext_GObj(fScripts->fJSContext), name, &v, 0));
         return object;
+    }
+    // The object a script reads as the property of that name; nil for none.
+    TJSObject Property(TJSObject object, const char* name)
+    {
+        const TJSFixed fixed = TJSCore_FixedNew(name, int32_t(std::strlen(name)), kTJSCategory_JS);
+        TJSValue out;
+        const bool got = kTDOMObjectClass.fGetOwn(fThr, object, fixed, &out);
+        TJSCore_FixedRelease(fixed);
+        return got && out.fKind == JS_PRM_OBJECT ? TJSObject(out.fWord1) : 0;
+    }
+    // The completion of a script run in the page's context, as text.
+    std::string Run(const char* source)
+    {
+        TJSThread* thr = TJSThread_NewFromSource(fScripts->fEngine, fScripts->fJSContext, source,
+                                                 int32_t(std::strlen(source)), 1, JS_CODETYPE_EVAL, 0, false);
+        if (!thr)
+            return "no thread";
+        for (int32_t n = 0; TJSThread_IsProgress(thr) && n < 10; ++n)
+            if (TJSThread_Progress(thr, 100) == kTJSSlice_NoMemory)
+                break;
+        TJSValue v;
+        TJSThread_CompletionValue(thr, &v);
+        std::string text = thr->fCType == JS_C_THROW ? "throw: " : "";
+        if (const TJSString s = TJSValue_NewStringOf(&v)) {
+            text += TJSString_Text(s);
+            TJSString_Unlock(s);
+            TJSString_AddRef(s, -1);
+        }
+        TJSThread_Destroy(thr);
+        return text;
     }
     TJSObject Document()
     {
@@ -316,6 +357,156 @@ TEST_F(DOMPageTest, RowsAndCellsAreThoseOfTheirOwnTable)
                                                                         TOVA_DOM_TRAVERSE_MODE_ROWS,
                                                                         TOVA_DOM1_IF_HTMLCOLLECTION, &v));
     EXPECT_EQ(length(inner_rows), 1);
+}
+
+// A name read on a select element or a collection that its interface has no
+// attribute for: a whole integer in any radix is an index, anything else an
+// option's id or name.
+TEST_F(DOMPageTest, ASelectAnswersOptionsByIndexInAnyRadixAndByName)
+{
+    std::string body = "<form><select id=s>";
+    for (int i = 0; i < 10; ++i)
+        body += "<option>" + std::to_string(i) + "</option>";
+    body += "<option name=x2>n</option><option name=both>by name</option><option id=both>by id</option>"
+            "</select></form>";
+    Open(body.c_str(), "http://a.example/select.html");
+    TJSThread* thr = fThr;
+    TJSValue v;
+    const TJSObject document = Hold("doc", Document());
+    const TJSObject selects = Hold("selects", TDOMBind_TagNameList(fBind->fClass, thr, document, 3, "select",
+                                                                   TOVA_DOM1_IF_NODELIST, &v));
+    ASSERT_NE(selects, 0u);
+    int32_t n = 0;
+    TJSObject select = 0;
+    ASSERT_EQ(TDOMList_Search(thr, selects, TOVA_DOM_SEARCH_MODE_NTH, &n, nullptr, 0, 0, &select), 0);
+    ASSERT_NE(select, 0u);
+    Hold("sel", select);
+    ASSERT_EQ(TDOMObj_GetInterface(fScripts->fEngine, select), TOVA_DOM1_IF_HTMLSELECTELEMENT);
+    const TJSObject options = Hold("options", TDOMNamed_OptionsList(thr, select, &v));
+    ASSERT_NE(options, 0u);
+    const auto option = [&](int32_t index) {
+        TJSObject item = 0;
+        EXPECT_EQ(TDOMList_Search(thr, options, TOVA_DOM_SEARCH_MODE_NTH, &index, nullptr, 0, 0, &item), 0);
+        return item;
+    };
+    struct Row {
+        const char* fName;
+        int32_t fIndex;  // -1: nothing
+    };
+    const Row rows[] = {
+        {"2", 2}, {"02", 2}, {"0x2", 2}, {"0X2", 2}, {"+2", 2}, {"010", 8}, {"0", 0},
+        {"x2", 10}, {"-1", -1}, {"99", -1}, {"2a", -1}, {"08", -1}, {"0x", -1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fName);
+        EXPECT_EQ(Property(select, row.fName), row.fIndex < 0 ? 0u : option(row.fIndex));
+        EXPECT_EQ(Property(options, row.fName), row.fIndex < 0 ? 0u : option(row.fIndex)) << "the options list alike";
+    }
+    EXPECT_EQ(Property(options, "both"), option(12)) << "an option's id wins over another's name";
+    EXPECT_EQ(Property(select, "both"), option(11)) << "the select itself answers by name alone";
+}
+
+// A name read on a form: its control of that name or id, all of them when
+// there are more, else its image; nothing past the form's end.
+TEST_F(DOMPageTest, AFormAnswersItsControlsThenItsImagesByNameOrId)
+{
+    Open("<form><input name=one><input name=two><textarea id=two></textarea><img name=pic><img id=both>"
+         "<select name=both></select></form><input name=after><img name=later>",
+         "http://a.example/form.html");
+    TJSThread* thr = fThr;
+    TJSClass* engine = fScripts->fEngine;
+    TJSValue v;
+    const TJSObject document = Hold("doc", Document());
+    const auto first = [&](const char* tag, const char* name) {
+        const TJSObject list = Hold(name, TDOMBind_TagNameList(fBind->fClass, thr, document, 3, tag,
+                                                               TOVA_DOM1_IF_NODELIST, &v));
+        int32_t n = 0;
+        TJSObject item = 0;
+        EXPECT_EQ(TDOMList_Search(thr, list, TOVA_DOM_SEARCH_MODE_NTH, &n, nullptr, 0, 0, &item), 0);
+        return item;
+    };
+    const TJSObject form = Hold("form", first("form", "forms"));
+    ASSERT_NE(form, 0u);
+    const TJSObject input = Hold("input", first("input", "inputs"));
+    const TJSObject textarea = Hold("textarea", first("textarea", "textareas"));
+    const TJSObject image = Hold("image", first("img", "images"));
+    const TJSObject select = Hold("select", first("select", "selects"));
+    EXPECT_EQ(Property(form, "one"), input);
+    EXPECT_EQ(Property(form, "0"), input) << "by index among the controls";
+    EXPECT_EQ(Property(form, "pic"), image);
+    EXPECT_EQ(Property(form, "both"), select) << "a control wins over an image";
+    EXPECT_EQ(Property(form, "after"), 0u) << "a control past the form's end";
+    EXPECT_EQ(Property(form, "later"), 0u) << "an image past the form's end";
+    EXPECT_EQ(Property(form, "none"), 0u);
+
+    const TJSObject two = Hold("two", Property(form, "two"));
+    ASSERT_NE(two, 0u);
+    EXPECT_EQ(TDOMObj_GetInterface(engine, two), TOVA_DOM1_IF_HTMLCOLLECTION);
+    int32_t n = -1;
+    TJSObject item = 0;
+    ASSERT_EQ(TDOMList_Search(thr, two, TOVA_DOM_SEARCH_MODE_LENGTH, &n, nullptr, 0, 0, &item), 0);
+    EXPECT_EQ(n, 2);
+    EXPECT_EQ(Property(two, "1"), textarea) << "the one by id after the one by name";
+
+    // The form's list of all its controls answers names as the form does.
+    const TJSObject controls = Hold("controls", TDOMBind_ComplexList(fBind->fClass, thr, form,
+                                                                     TOVA_TOKEN_DOM1A_elements, nullptr, 0,
+                                                                     TOVA_DOM_TRAVERSE_MODE_INPUT,
+                                                                     TOVA_DOM1_IF_HTMLCOLLECTION, &v));
+    ASSERT_EQ(TDOMList_Search(thr, controls, TOVA_DOM_SEARCH_MODE_LENGTH, &n, nullptr, 0, 0, &item), 0);
+    EXPECT_EQ(n, 4) << "two inputs, the textarea and the select";
+    EXPECT_EQ(Property(controls, "pic"), image);
+    EXPECT_EQ(Property(controls, "two"), two) << "one collection for one name";
+}
+
+// new Option(...) makes an option element with its text and a control record
+// whose default and current selection are the two flags given.
+TEST_F(DOMPageTest, TheOptionConstructorKeepsDefaultAndCurrentSelectionApart)
+{
+    Open("<p>p</p>", "http://a.example/option.html");
+    TJSClass* engine = fScripts->fEngine;
+    EXPECT_EQ(Run("typeof XSLTProcessor + ' ' + XSLTProcessor"), "boolean true");
+    struct Row {
+        const char* fSource;
+        const char* fValue;  // nil: none
+        bool fDefaultSelected;
+        bool fSelected;
+    };
+    const Row rows[] = {
+        {"new Option('t', 'v', true, false)", "v", true, false},
+        {"new Option('t', 'v', false, true)", "v", false, true},
+        {"new Option('t')", nullptr, false, false},
+    };
+    int32_t n = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fSource);
+        const std::string name = "o" + std::to_string(n++);
+        ASSERT_EQ(Run(("var " + name + " = " + row.fSource + "; typeof " + name).c_str()), "object");
+        TJSObject option = Property(TJSContext_GObj(fScripts->fJSContext), name.c_str());
+        ASSERT_NE(option, 0u);
+        EXPECT_EQ(TDOMObj_GetInterface(engine, option), TOVA_DOM1_IF_HTMLOPTIONELEMENT);
+        const tova_pix element = TDOMObj_GetItem(engine, option);
+        const tova_pix text = TTree_FirstChild(&fOutline->fTree, element);
+        ASSERT_NE(text, tova_pix_nil);
+        EXPECT_EQ(TPageOutline_ItemTypeID(fOutline, text), TOVA_OUTLINE_TYPEID_TEXT);
+        TPageDepot* depot = TBrowserPane_PageDepot(fRoot);
+        const tova_pix input = tova_pix(THTMLPageMaker_ElementWord(&fRoot->fParts->fPageMaker, element,
+                                                                   TOVA_HTML_WORD(uControlElement.fPageInput)));
+        ASSERT_NE(input, tova_pix_nil);
+        const TPageInput record = TPageDepot_ReadInput(depot, input);
+        EXPECT_EQ(record.fInputType, TOVA_PAGEINPUT_OPTION);
+        EXPECT_EQ((record.fInputFlag & TOVA_PAGEINPUT_FLAG_DEFAULT_SELECTED) != 0, row.fDefaultSelected);
+        EXPECT_EQ((record.fInputFlag & TOVA_PAGEINPUT_FLAG_SELECTED) != 0, row.fSelected);
+        if (row.fValue) {
+            ASSERT_NE(record.fValue, tova_vhandle_nil);
+            EXPECT_EQ(std::string(static_cast<const char*>(tova_std_vhandle_lock(record.fValue)),
+                                  size_t(TString_Length(record.fValue))),
+                      row.fValue);
+            tova_std_vhandle_unlock(record.fValue);
+        } else {
+            EXPECT_EQ(record.fValue, tova_vhandle_nil);
+        }
+    }
 }
 
 }  // namespace

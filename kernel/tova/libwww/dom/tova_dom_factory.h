@@ -1,0 +1,15 @@
+// DOM bindings: what a window answers for names that are no attributes of
+// it: the element constructors scripts call as "new Option(...)", and the
+// marker that scripts test for a stylesheet processor.
+#pragma once
+
+#include "tova/libwww/dom/tova_dom_bind.h"
+
+// The window's property of that name: 0 with the value in `out`, -5 when the
+// window has none, -6 memory short.
+int32_t TDOMFactory_WindowProperty(TJSThread* thread, TJSObject window, const char* name, int32_t length,
+                                   TJSValue* out);
+
+// new Option(text, value, defaultSelected, selected): an option element of
+// the running script's document with its control record and its text.
+int32_t TDOMFactory_OptionConstructor(TJSThread* thread, TJSValue* self, TJSObject function, TJSRegArray* regs);

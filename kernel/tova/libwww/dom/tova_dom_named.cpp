@@ -1,0 +1,194 @@
+// DOM bindings: named and indexed properties of DOM objects.
+#include "tova/libwww/dom/tova_dom_named.h"
+
+#include <cstring>
+#include <initializer_list>
+
+#include "script/tjs_core.h"
+#include "script/tjs_engine.h"
+#include "script/tjs_interp.h"
+#include "script/tjs_number.h"
+#include "script/tjs_string.h"
+#include "tova/libwww/dom/tova_dom_factory.h"
+#include "tova/libwww/dom/tova_dom_list.h"
+#include "tova/libwww/netdoc/tova_html_tables.h"
+
+namespace {
+
+// Engine option under which "version" reads as a property of every DOM object.
+constexpr uint32_t kOptionCompatibility = 0x4;
+
+constexpr int32_t kNameMax = 128;
+
+// The list's item of the mode (an index for NTH, a text for ID and NAME).
+int32_t Search(TJSThread* thread, TJSObject list, int32_t mode, int32_t index, const char* text, int32_t length,
+               TJSObject* out)
+{
+    *out = 0;
+    int32_t n = index;
+    return TDOMList_Search(thread, list, mode, &n, text, length, 0, out);
+}
+
+// A form's controls (text nil: all of them) or, with `images`, its images of
+// that name or id.
+TJSObject FormList(TJSThread* thread, TJSObject form, const char* text, int32_t length, bool images, TJSValue* out)
+{
+    return TDOMBind_ComplexList(TDOMBindClass_OfEngine(thread->fClass), thread, form,
+                                images ? TOVA_TOKEN_DOM1A_action : TOVA_TOKEN_DOM1A_elements, text, length,
+                                images ? TOVA_DOM_TRAVERSE_MODE_FORM_IMAGE : TOVA_DOM_TRAVERSE_MODE_INPUT,
+                                TOVA_DOM1_IF_HTMLCOLLECTION, out);
+}
+
+// The form whose full list of controls the collection is; nil for any other.
+TJSObject FormOfControls(TJSClass* engine, TJSObject collection)
+{
+    const TDOMBindEntry* entry = TDOMObj_GetBindPix(engine, collection);
+    if (!entry || entry->fKey.fType != TOVA_DOM_BIND_TYPE_COMPLEX_LIST ||
+        entry->fKey.fWords[1] != uintptr_t(TOVA_TOKEN_DOM1A_elements) || entry->fKey.fValue)
+        return 0;
+    return TJSObject(entry->fKey.fWords[0]);
+}
+
+}  // namespace
+
+int32_t TDOMNamed_FormProperty(TDOMBindClass*, TJSThread* thread, TJSObject form, const char* text, int32_t length,
+                               TJSObject* out)
+{
+    *out = 0;
+    for (const bool images : {false, true}) {
+        TJSValue held;
+        const TJSObject list = FormList(thread, form, text, length, images, &held);
+        if (!list)
+            return TOVA_E_NOMEM;
+        TJSObject first = 0;
+        int32_t err = Search(thread, list, TOVA_DOM_SEARCH_MODE_NTH, 0, nullptr, 0, &first);
+        if (err != TOVA_E_OK)
+            return err;
+        if (!first)
+            continue;
+        TJSObject second = 0;
+        err = Search(thread, list, TOVA_DOM_SEARCH_MODE_NTH, 1, nullptr, 0, &second);
+        if (err != TOVA_E_OK)
+            return err;
+        *out = second ? list : first;
+        return TOVA_E_OK;
+    }
+    return TOVA_E_NOTFOUND;
+}
+
+tova_bool TDOMNamed_ScanIndex(const char* text, int32_t length, int32_t* out)
+{
+    int32_t at = 0;
+    bool negative = false;
+    if (at < length && (text[at] == '+' || text[at] == '-'))
+        negative = text[at++] == '-';
+    int32_t radix = 10;
+    if (at + 1 < length && text[at] == '0' && (text[at + 1] == 'x' || text[at + 1] == 'X')) {
+        radix = 16;
+        at += 2;
+    } else if (at + 1 < length && text[at] == '0') {
+        radix = 8;
+        ++at;
+    }
+    if (at >= length)
+        return tova_false;
+    int64_t value = 0;
+    for (; at < length; ++at) {
+        const int32_t digit = JSUtil_DigitValue(uint8_t(text[at]));
+        if (digit >= radix)
+            return tova_false;
+        value = value * radix + digit;
+        if (value > int64_t(INT32_MAX) + 1)
+            return tova_false;
+    }
+    value = negative ? -value : value;
+    if (value > INT32_MAX)
+        return tova_false;
+    *out = int32_t(value);
+    return tova_true;
+}
+
+TJSObject TDOMNamed_OptionsList(TJSThread* thread, TJSObject select, TJSValue* out)
+{
+    TDOMBindClass* klass = TDOMBindClass_OfEngine(thread->fClass);
+    return TDOMBind_SimpleList(klass, thread, select, TOVA_TOKEN_DOM1A_options, HTMLElement_Find("option", 6),
+                               TOVA_DOM_TRAVERSE_MODE_TAG, TOVA_DOM1_IF_HTMLOPTIONSCOLLECTION, out);
+}
+
+int32_t TDOMBind_NamedItem(TJSThread* thread, TJSObject object, TJSFixed name, TJSValue* out)
+{
+    char text[kNameMax];
+    const int32_t length = TJSCore_FixedCopy(name, text, kNameMax - 1);
+    if (length >= kNameMax - 1)
+        return 0;
+    text[length] = 0;
+    const int32_t interface_id = TDOMObj_GetInterface(thread->fClass, object);
+    int32_t index = 0;
+    const bool indexed = TDOMNamed_ScanIndex(text, length, &index);
+
+    TJSObject found = 0;
+    int32_t err = TOVA_E_OK;
+    TJSValue list_value;
+    switch (interface_id) {
+    case TOVA_DOM1_IF_NODELIST:
+    case TOVA_DOM1_IF_HTMLCOLLECTION:
+    case TOVA_DOM1_IF_HTMLOPTIONSCOLLECTION: {
+        const TJSObject form = interface_id == TOVA_DOM1_IF_HTMLCOLLECTION ? FormOfControls(thread->fClass, object) : 0;
+        if (indexed)
+            err = Search(thread, object, TOVA_DOM_SEARCH_MODE_NTH, index, nullptr, 0, &found);
+        else if (form)
+            err = TDOMNamed_FormProperty(nullptr, thread, form, text, length, &found);
+        else if (interface_id != TOVA_DOM1_IF_NODELIST) {
+            // An option's id wins over another option's name.
+            err = Search(thread, object, TOVA_DOM_SEARCH_MODE_ID, 0, text, length, &found);
+            if (err == TOVA_E_OK && !found)
+                err = Search(thread, object, TOVA_DOM_SEARCH_MODE_NAME, 0, text, length, &found);
+        }
+        break;
+    }
+    case TOVA_DOM1_IF_HTMLFORMELEMENT:
+        if (indexed) {
+            const TJSObject controls = FormList(thread, object, nullptr, 0, false, &list_value);
+            if (!controls)
+                return 0;
+            err = Search(thread, controls, TOVA_DOM_SEARCH_MODE_NTH, index, nullptr, 0, &found);
+        } else {
+            err = TDOMNamed_FormProperty(nullptr, thread, object, text, length, &found);
+        }
+        break;
+    case TOVA_DOM1_IF_HTMLSELECTELEMENT: {
+        const TJSObject options = TDOMNamed_OptionsList(thread, object, &list_value);
+        if (!options)
+            return 0;
+        err = indexed ? Search(thread, options, TOVA_DOM_SEARCH_MODE_NTH, index, nullptr, 0, &found)
+                      : Search(thread, options, TOVA_DOM_SEARCH_MODE_NAME, 0, text, length, &found);
+        break;
+    }
+    case TOVA_DOM0_IF_WINDOW: {
+        const int32_t got = TDOMFactory_WindowProperty(thread, object, text, length, out);
+        if (got == TOVA_E_OK)
+            return 1;
+        err = got;
+        break;
+    }
+    default: break;
+    }
+    if (err == TOVA_E_WOULDBLOCK)
+        return 1;
+    if (err != TOVA_E_OK && err != TOVA_E_NOTFOUND)
+        return 0;
+    if (found) {
+        TJSValue_SetObject(out, thread->fClass, found);
+        return 1;
+    }
+    if (thread->fContext && (thread->fContext->fOptions & kOptionCompatibility) && std::strcmp(text, "version") == 0) {
+        const TJSString version = TJSString_CreateCS("1.1.1.1");
+        if (!version) {
+            TJSThread_SetMemoryError(thread);
+            return 0;
+        }
+        TJSValue_SetString(out, version, 7);
+        return 1;
+    }
+    return 0;
+}

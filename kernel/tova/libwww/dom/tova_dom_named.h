@@ -1,0 +1,39 @@
+// DOM bindings: the names and indices that scripts read as properties of DOM
+// objects without their interface having such an attribute: list items by
+// index, a select element's options by index or name, a collection's items
+// by id or name.
+#pragma once
+
+#include "tova/libwww/dom/tova_dom_bind.h"
+
+// The interface of a select element's options list.
+enum : int32_t { TOVA_DOM1_IF_HTMLOPTIONSCOLLECTION = 274 };
+
+// The tokens under which an element keeps the lists made here: a select's
+// options, a form's controls and a form's images.
+enum : int32_t {
+    TOVA_TOKEN_DOM1A_action = 0x0100 + 1,
+    TOVA_TOKEN_DOM1A_elements = 0x0100 + 31,
+    TOVA_TOKEN_DOM1A_options = 0x0100 + 57,
+};
+
+// The whole text read as an integer: an optional sign, then "0x" for
+// hexadecimal, a leading 0 for octal, decimal otherwise. False for an empty
+// text, one with anything else in it, or one past the 32-bit range.
+tova_bool TDOMNamed_ScanIndex(const char* text, int32_t length, int32_t* out);
+
+// The select element's options list (a live list of its option elements);
+// nil with the memory error.
+TJSObject TDOMNamed_OptionsList(TJSThread* thread, TJSObject select, TJSValue* out);
+
+// A name read on a form: its one control of that name or id, a collection
+// when there are more, else its image of that name or id. 0 with the
+// object, -5 none, -6 memory short.
+int32_t TDOMNamed_FormProperty(TDOMBindClass* klass, TJSThread* thread, TJSObject form, const char* text,
+                               int32_t length, TJSObject* out);
+
+// The value of the name on the object: 1 when it was resolved (the value is
+// in `out`) or when the lookup must wait (the thread's break is set), 0 when
+// the name is not resolved here or memory was short. The name stays the
+// caller's.
+int32_t TDOMBind_NamedItem(TJSThread* thread, TJSObject object, TJSFixed name, TJSValue* out);
