@@ -27,6 +27,8 @@ namespace {
 using Record = TPageInclusion_NPStream;
 
 constexpr const char kUnknownType[] = "application/x-unknown-content-type";
+// The MIME registry's flag of a type whose stream is named by its data.
+constexpr uint32_t kGuessedFromData = 0x20;
 
 Record Read(TPageDepot* depot, tova_pix pix) { return TTree_ReadItem<Record>(&depot->fTree, pix); }
 
@@ -282,7 +284,19 @@ bool Open(TNSPlugin* registry, TPageDepot* depot, tova_pix pix)
         SetState(depot, pix, TOVA_NPSTREAMINC_ENDING);
         return true;
     }
-    const int32_t type = TContent_ContentType(content);
+    int32_t type = TContent_ContentType(content);
+    // A type the registry marks as named by its data is read from the data first.
+    if (type >= 0 && registry->fBrowser &&
+        MIMEInfo_IDTestFlags(&registry->fBrowser->fMIMEInfo, type, kGuessedFromData)) {
+        const int32_t guessed = TContent_GuessTypeFromData(content);
+        if (guessed == TOVA_E_WOULDBLOCK)
+            return false;
+        if (guessed != TOVA_E_OK) {
+            SetState(depot, pix, TOVA_NPSTREAMINC_ENDING);
+            return true;
+        }
+        type = TContent_ContentType(content);
+    }
     if (type < -1) {
         // No header yet: a content that ended without one ends the stream.
         if (!(TContent_CheckDone(content) & TOVA_CONTENT_DONE))

@@ -21,6 +21,7 @@ struct Log {
     bool destroyInWrite = false;
     bool twice = false;
     uint16_t streamType = 1;  // what `newstream` chooses
+    std::vector<std::string> types;  // the type each `newstream` was given
 };
 Log gLog;
 int gNotifyData = 0;
@@ -44,9 +45,10 @@ NPError New(NPMIMEType, NPP npp, uint16_t, int16_t, char*[], char*[], NPSavedDat
     return NPERR_NO_ERROR;
 }
 NPError Destroy(NPP, NPSavedData**) { return NPERR_NO_ERROR; }
-NPError NewStream(NPP, NPMIMEType, NPStream* stream, NPBool, uint16_t* type)
+NPError NewStream(NPP, NPMIMEType mime, NPStream* stream, NPBool, uint16_t* type)
 {
     *type = gLog.streamType;
+    gLog.types.emplace_back(mime ? mime : "");
     gLog.lines.push_back("newstream " + Tail(stream->url) + (stream->notifyData == &gNotifyData ? " +data" : ""));
     return NPERR_NO_ERROR;
 }
@@ -116,12 +118,12 @@ protected:
         (void)RunBrowser();
         BrowserPageTest::TearDown();
     }
-    void Show(const char* before = "")
+    void Show(const char* before = "", const char* source = "own.dcr")
     {
         const std::string url = "file://" + WriteTempFile("streams.html",
                                                          std::string("<html><body>") + before +
                                                              "<embed type=application/x-director "
-                                                             "src=own.dcr width=20 height=10></body></html>");
+                                                             "src=" + source + " width=20 height=10></body></html>");
         ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, url.c_str(), nullptr, TOVA_CONTENT_BY_LOCATION, -1), 1);
         (void)RunBrowser();
     }
@@ -185,6 +187,32 @@ TEST_F(BrowserNPStreamTest, RequestsThatMakeNoStream)
         EXPECT_EQ(gLog.asked[0].second, row.fAnswer);
         for (const std::string& line : gLog.lines)
             EXPECT_EQ(line.find("urlnotify"), std::string::npos) << "never told: " << line;
+    }
+}
+
+// A type the registry says its data names is read from the bytes before the
+// stream opens; data that names nothing opens no stream.
+TEST_F(BrowserNPStreamTest, AStreamOfATypeNamedByItsDataOpensWithTheGuessedType)
+{
+    static const char kSniffed[] = "application/x-sniffed";
+    static const char kSniffedExt[] = "snf";
+    ASSERT_GE(MIMEInfo_RegisterX(&fBrowser.fMIMEInfo, kSniffed, kSniffedExt, -1, 0x20, tova_false), 0);
+    const struct {
+        const char* fName;
+        const char* fData;
+        std::vector<std::string> fTypes;
+    } rows[] = {
+        {"a picture's signature", "GIF89a0123456789", {"image/gif"}},
+        {"data that ends too short to tell", "GIF89", {}},
+        {"bytes that name nothing", "nothing to tell by these bytes", {}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fName);
+        gLog = Log{};
+        WriteTempFile("own.snf", row.fData);
+        Show("", "own.snf");
+        EXPECT_EQ(gLog.types, row.fTypes);
+        EXPECT_EQ(TBrowserWindow_DocumentProgressCount(fWindow), 0) << "nothing is left waiting";
     }
 }
 
