@@ -22,8 +22,11 @@ struct Log {
     bool twice = false;
     uint16_t streamType = 1;  // what `newstream` chooses
     std::vector<std::string> types;  // the type each `newstream` was given
+    std::string written;             // the bytes of every write, in order
+    int fromStreamContent = 0;       // writes of a stream that had a stream content
 };
 Log gLog;
+uint32_t gClassFlags = 0;
 int gNotifyData = 0;
 
 std::string Tail(const char* url)
@@ -52,8 +55,11 @@ NPError NewStream(NPP, NPMIMEType mime, NPStream* stream, NPBool, uint16_t* type
     gLog.lines.push_back("newstream " + Tail(stream->url) + (stream->notifyData == &gNotifyData ? " +data" : ""));
     return NPERR_NO_ERROR;
 }
-int32_t Write(NPP npp, NPStream* stream, int32_t, int32_t length, void*)
+int32_t Write(NPP npp, NPStream* stream, int32_t, int32_t length, void* data)
 {
+    gLog.written.append(static_cast<const char*>(data), size_t(length));
+    if (TNPNFunc_StreamStreamContent(npp, stream))
+        ++gLog.fromStreamContent;
     gLog.lines.push_back("write " + Tail(stream->url) + " " + std::to_string(length));
     if (gLog.destroyInWrite)
         (void)TNSPlugin_BrowserFuncs()->destroystream(npp, stream, 2);
@@ -108,6 +114,7 @@ protected:
         cls.fNPPFuncs = kFuncs;
         cls.fClassInitProc = Init;
         cls.fClassFinProc = Fin;
+        cls.fFlags = gClassFlags;
         ASSERT_TRUE(TNSPlugin_RegisterClass(&fBrowser.fPlugins, &cls));
         WriteTempFile("own.dcr", "0123456789AB");
         WriteTempFile("more.dcr", "abcdefg");
@@ -147,6 +154,37 @@ TEST_F(BrowserNPStreamTest, TheEmbedsOwnDataComesInPiecesAndEndsOnce)
     EXPECT_EQ(Of("own.dcr"), (Lines{"newstream own.dcr", "write own.dcr 5", "write own.dcr 5", "write own.dcr 2",
                                     "destroystream own.dcr 0"}))
         << "no notification was asked for";
+    EXPECT_EQ(TBrowserWindow_DocumentProgressCount(fWindow), 0) << "nothing is left waiting";
+    EXPECT_EQ(gLog.fromStreamContent, 0) << "the class reads whole bodies";
+}
+
+// A class in stream-content mode reads each piece from the front of what is
+// left; the bytes come whole and in order all the same.
+class BrowserStreamContentTest : public BrowserNPStreamTest {
+protected:
+    void SetUp() override
+    {
+        gClassFlags = TOVA_NSPLUGINCLASS_STREAMCONTENT;
+        BrowserNPStreamTest::SetUp();
+    }
+    void TearDown() override
+    {
+        BrowserNPStreamTest::TearDown();
+        gClassFlags = 0;
+    }
+};
+
+TEST_F(BrowserStreamContentTest, TheDataIsConsumedAsItIsWritten)
+{
+    gLog.requestURL = "more.dcr";
+    Show();
+    EXPECT_EQ(Of("own.dcr"), (Lines{"newstream own.dcr", "write own.dcr 5", "write own.dcr 5", "write own.dcr 2",
+                                    "destroystream own.dcr 0"}));
+    EXPECT_EQ(Of("more.dcr").back(), "destroystream more.dcr 0");
+    EXPECT_EQ(gLog.written.size(), 19u);
+    EXPECT_NE(gLog.written.find("0123456789AB"), std::string::npos);
+    EXPECT_NE(gLog.written.find("abcdefg"), std::string::npos);
+    EXPECT_EQ(gLog.fromStreamContent, 5) << "every write of both streams";
     EXPECT_EQ(TBrowserWindow_DocumentProgressCount(fWindow), 0) << "nothing is left waiting";
 }
 
