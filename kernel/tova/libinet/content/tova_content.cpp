@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "tova/libinet/content/tova_content_refs.h"
+#include "tova/libinet/content/tova_mime.h"
 #include "tova/libinet/content/tova_multicontent.h"
 #include "tova/libinet/tova_urlops.h"
 #include "tova/libwww/netdoc/tova_sniffer.h"
@@ -257,6 +258,25 @@ void TContent_SetContentType(TContent* self, int32_t type, tova_bool only)
         self->fContentSpec->fCoreSpec->fContentType = type;
         self->fContentSpec->fFlag |= TOVA_CONTENTSPEC_FLAG_TYPE;
     }
+}
+
+int32_t TContent_GuessTypeFromData(TContent* self)
+{
+    if (!self)
+        return TOVA_E_GENERIC;
+    const tova_vhandle body = TContent_Content(self);
+    const int32_t length = TContent_CurrentLength(self);
+    const char* data = body && length > 0 ? static_cast<const char*>(tova_std_vhandle_lock(body)) : nullptr;
+    const int32_t guessed = data ? MIMEInfo_GuessIDByData(data, length) : -2;
+    if (data)
+        tova_std_vhandle_unlock(body);
+    // What has come whole and is still too short to tell will never tell.
+    if (guessed == -2 && !(TContent_CheckDone(self) & TOVA_CONTENT_DONE))
+        return TOVA_E_WOULDBLOCK;
+    if (guessed < 0)
+        return TOVA_E_GENERIC;
+    TContent_SetContentType(self, guessed, tova_true);
+    return TOVA_E_OK;
 }
 
 void TContent_SetCacheMode(TContent* self, uint32_t flag_word)

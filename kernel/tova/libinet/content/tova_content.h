@@ -56,6 +56,10 @@ tova_bool TContent_SetFragment(TContent* self, TString fragment, int32_t charset
 tova_bool TContent_SetFragmentSS(TContent* self, const char* text, int32_t length, int32_t charset);
 // `only` true: the type is this content's own; false: the spec's, now settled.
 void TContent_SetContentType(TContent* self, int32_t type, tova_bool only);
+// The type read from the data's signature becomes the content's own:
+// TOVA_E_WOULDBLOCK while too little has come to tell, TOVA_E_OK once
+// guessed, TOVA_E_GENERIC when the data names no type.
+int32_t TContent_GuessTypeFromData(TContent* self);
 void TContent_SetCacheMode(TContent* self, uint32_t flag_word);
 void TContent_SetMultiContent(TContent* self, TMultiContent* multi);
 void TContent_ChangeFlag(TContent* self, uint32_t bits, tova_bool clear);

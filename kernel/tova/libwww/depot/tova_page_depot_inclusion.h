@@ -11,6 +11,7 @@
 
 struct TContentRequest;
 struct TContent;
+struct TStreamContent;
 struct TVirusChecker;
 
 enum : int16_t {
@@ -120,6 +121,8 @@ struct TOVA_DEPOT_RECORD TPageInclusion_NPStream {
     int32_t fDelivered;
     void* fNotifyData;
     tova_pix fTmpFile;
+    // Read from in place of the content by an instance in stream-content mode, nil else.
+    TStreamContent* fStreamContent;
     tova_pix fPageEmbedPix;
 };
 

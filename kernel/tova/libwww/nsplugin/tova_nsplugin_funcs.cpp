@@ -473,8 +473,7 @@ void* TNPNFunc_StreamStreamContent(NPP, NPStream* stream)
 {
     TPageDepot* depot = nullptr;
     TPageInclusion_NPStream record{};
-    TOVA_ASSERT(!StreamRecord(stream, &depot, &record) || !record.fBase.fContent);
-    return nullptr;
+    return StreamRecord(stream, &depot, &record) ? record.fStreamContent : nullptr;
 }
 
 tova_bool TNPNFunc_InstanceDocRect(NPP npp, TRect* outRect)

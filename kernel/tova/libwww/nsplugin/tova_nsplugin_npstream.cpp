@@ -13,6 +13,7 @@
 #include "tova/libinet/content/tova_content.h"
 #include "tova/libinet/content/tova_contentrequest.h"
 #include "tova/libinet/content/tova_mime.h"
+#include "tova/libinet/content/tova_streamcontent.h"
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/browser/tova_browser.h"
 #include "tova/libwww/browser/tova_browser_aws.h"
@@ -27,6 +28,8 @@ namespace {
 using Record = TPageInclusion_NPStream;
 
 constexpr const char kUnknownType[] = "application/x-unknown-content-type";
+// The MIME registry's flag of a type whose stream is named by its data.
+constexpr uint32_t kGuessedFromData = 0x20;
 
 Record Read(TPageDepot* depot, tova_pix pix) { return TTree_ReadItem<Record>(&depot->fTree, pix); }
 
@@ -72,8 +75,19 @@ int32_t BrokenOrFailed(const TContent* content)
 }
 
 // The reason `destroystream` is given.
-int32_t CloseReason(const TContent* content)
+int32_t CloseReason(const TContent* content, TStreamContent* streamContent)
 {
+    if (streamContent) {
+        if (TStreamContent_IsAbort(streamContent))
+            return TOVA_NPREASON_BREAK;
+        if (TStreamContent_IsError(streamContent))
+            return TOVA_NPREASON_NETWORK;
+        if (!TStreamContent_IsComplete(streamContent)) {
+            TStreamContent_Abort(streamContent);
+            return TOVA_NPREASON_NETWORK;
+        }
+        return TOVA_NPREASON_DONE;
+    }
     if (!content)
         return TOVA_NPREASON_NETWORK;
     if (TContent_IsAbort(content) && !TContent_IsError(content))
@@ -236,6 +250,17 @@ void Unlock(TNSPlugin* registry, TPageDepot* depot, tova_pix pix, TNSPlugin_Lock
     TNSPlugin_UnlockInstance(registry, Read(depot, pix).fNPInstancePix, pix, view);
 }
 
+// Nothing reads the stream content once the plug-in no longer holds the stream.
+void DropStreamContent(TPageDepot* depot, tova_pix pix)
+{
+    TStreamContent* streamContent = Read(depot, pix).fStreamContent;
+    if (!streamContent)
+        return;
+    Update(depot, pix, [](Record& r) { r.fStreamContent = nullptr; });
+    TStreamContent_Abort(streamContent);
+    TStreamContent_Delete(streamContent);
+}
+
 // State 3 of a file stream: the file is whole, the plug-in reads it.
 void HandFile(TNSPlugin* registry, TPageDepot* depot, tova_pix pix)
 {
@@ -252,7 +277,8 @@ void HandFile(TNSPlugin* registry, TPageDepot* depot, tova_pix pix)
 void Close(TNSPlugin* registry, TPageDepot* depot, tova_pix pix)
 {
     SetState(depot, pix, TOVA_NPSTREAMINC_DESTROYED);
-    const int32_t reason = CloseReason(Read(depot, pix).fBase.fContent);
+    const Record r = Read(depot, pix);
+    const int32_t reason = CloseReason(r.fBase.fContent, r.fStreamContent);
     TNSPlugin_LockView view{};
     if (!Lock(registry, depot, pix, &view))
         return;
@@ -267,6 +293,7 @@ void Finish(TPageDepot* depot, tova_pix pix)
     TNSPlugin_StreamEnded(depot, pix, BrokenOrFailed(Read(depot, pix).fBase.fContent));
     SetState(depot, pix, TOVA_NPSTREAMINC_END);
     FreeNPStream(depot, pix);
+    DropStreamContent(depot, pix);
 }
 
 // State 0: the content's type picks the class of a classless instance and
@@ -282,7 +309,19 @@ bool Open(TNSPlugin* registry, TPageDepot* depot, tova_pix pix)
         SetState(depot, pix, TOVA_NPSTREAMINC_ENDING);
         return true;
     }
-    const int32_t type = TContent_ContentType(content);
+    int32_t type = TContent_ContentType(content);
+    // A type the registry marks as named by its data is read from the data first.
+    if (type >= 0 && registry->fBrowser &&
+        MIMEInfo_IDTestFlags(&registry->fBrowser->fMIMEInfo, type, kGuessedFromData)) {
+        const int32_t guessed = TContent_GuessTypeFromData(content);
+        if (guessed == TOVA_E_WOULDBLOCK)
+            return false;
+        if (guessed != TOVA_E_OK) {
+            SetState(depot, pix, TOVA_NPSTREAMINC_ENDING);
+            return true;
+        }
+        type = TContent_ContentType(content);
+    }
     if (type < -1) {
         // No header yet: a content that ended without one ends the stream.
         if (!(TContent_CheckDone(content) & TOVA_CONTENT_DONE))
@@ -336,6 +375,15 @@ bool Open(TNSPlugin* registry, TPageDepot* depot, tova_pix pix)
         }
         w.fStreamType = chosen == NP_ASFILE || chosen == NP_ASFILEONLY ? chosen : uint16_t(NP_NORMAL);
     });
+    // An instance in stream-content mode reads what is consumed as it goes, not the whole body.
+    if (Read(depot, pix).fState == TOVA_NPSTREAMINC_OPENED &&
+        (TNSPlugin_ReadInstance(registry, instance).fFlags & TOVA_NSPI_STREAMCONTENT)) {
+        TStreamContent* streamContent = nullptr;
+        if (TContent_NewStreamContent(nullptr, content, &streamContent) != TOVA_E_OK || !streamContent)
+            SetState(depot, pix, TOVA_NPSTREAMINC_CLOSING);
+        else
+            Update(depot, pix, [&](Record& w) { w.fStreamContent = streamContent; });
+    }
     return true;
 }
 
@@ -344,9 +392,13 @@ int32_t Deliver(TNSPlugin* registry, TPageDepot* depot, tova_pix pix)
 {
     const Record r = Read(depot, pix);
     TContent* content = r.fBase.fContent;
-    const int32_t available = TContent_CurrentLength(content) - r.fDelivered;
+    TStreamContent* streamContent = r.fStreamContent;
+    const int32_t available = streamContent ? TStreamContent_AvailLength(streamContent)
+                                            : TContent_CurrentLength(content) - r.fDelivered;
     if (available <= 0) {
-        if (!(TContent_CheckDone(content) & TOVA_CONTENT_DONE))
+        const bool done = streamContent ? TStreamContent_CheckDone(streamContent)
+                                        : (TContent_CheckDone(content) & TOVA_CONTENT_DONE) != 0;
+        if (!done)
             return INT32_MAX;
         SetState(depot, pix, TOVA_NPSTREAMINC_COMPLETE);
         return -1;
@@ -364,16 +416,21 @@ int32_t Deliver(TNSPlugin* registry, TPageDepot* depot, tova_pix pix)
     }
     int32_t taken = 0;
     if (count > 0) {
-        const tova_vhandle body = TContent_Content(content);
-        auto* data = body ? static_cast<char*>(tova_std_vhandle_lock(body)) : nullptr;
+        const tova_vhandle body = streamContent ? tova_vhandle(0) : TContent_Content(content);
+        auto* data = streamContent ? const_cast<char*>(TStreamContent_LockData(streamContent))
+                     : body        ? static_cast<char*>(tova_std_vhandle_lock(body))
+                                   : nullptr;
         if (data) {
-            const char* from = data + r.fDelivered;
+            const char* from = streamContent ? data : data + r.fDelivered;
             taken = r.fStreamType == NP_ASFILEONLY || !funcs.write
                         ? count
                         : funcs.write(view.fNPP, view.fNPStream, r.fDelivered, count, const_cast<char*>(from));
             if (ToFile(r.fStreamType) && taken >= 0)
                 taken = WriteTmpFile(depot, pix, from, taken < count ? taken : count);
-            tova_std_vhandle_unlock(body);
+            if (streamContent)
+                TStreamContent_UnlockData(streamContent);
+            else
+                tova_std_vhandle_unlock(body);
         }
     }
     Unlock(registry, depot, pix, &view);
@@ -385,6 +442,8 @@ int32_t Deliver(TNSPlugin* registry, TPageDepot* depot, tova_pix pix)
         else
             w.fDelivered += taken < count ? taken : count;
     });
+    if (streamContent && taken > 0 && Read(depot, pix).fStreamContent == streamContent)
+        (void)TStreamContent_Consume(streamContent, taken < count ? taken : count);
     return 0;
 }
 
@@ -414,6 +473,7 @@ void TNSPlugin_OrphanStream(TPageDepot* depot, tova_pix stream)
         return;
     FreeNPStream(depot, stream);
     DeleteTmpFile(depot, stream);
+    DropStreamContent(depot, stream);
     Update(depot, stream, [](Record& r) {
         r.fNPInstancePix = tova_pix_nil;
         r.fState = TOVA_NPSTREAMINC_END;
@@ -562,6 +622,7 @@ int32_t TNSPlugin_RequestStream(TPageDepot* depot, tova_pix instance, TContentRe
         r.fStreamType = NP_NORMAL;
         r.fNPInstancePix = instance;
         r.fNotifyData = notifyData;
+        r.fStreamContent = nullptr;
         r.fPageEmbedPix = embed;
     });
     return TOVA_E_OK;

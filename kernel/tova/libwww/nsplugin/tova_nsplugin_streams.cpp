@@ -130,6 +130,7 @@ void InitStream(TPageDepot* depot, tova_pix pix, tova_pix embed, uint32_t flags)
     r->fDelivered = 0;
     r->fNotifyData = nullptr;
     r->fTmpFile = tova_pix_nil;
+    r->fStreamContent = nullptr;
     r->fPageEmbedPix = embed;
     TTree_UnlockItem(&depot->fTree, pix);
 }

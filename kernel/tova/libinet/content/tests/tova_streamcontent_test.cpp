@@ -1,4 +1,5 @@
-// Stream contents, content inputs, multi-contents and user contents.
+// Stream contents, content inputs, multi-contents and user contents, and a
+// content's type read from its data.
 #include <gtest/gtest.h>
 
 #include "tova/libinet/content/tests/tova_content_test_support.h"
@@ -47,6 +48,32 @@ TEST_F(StreamContentTest, ConsumingFromTheFront)
     EXPECT_EQ(fScripted.fAborts, 0);
     TStreamContent_Delete(stream);
     EXPECT_EQ(fScripted.fAborts, 1);
+}
+
+TEST_F(StreamContentTest, TheTypeReadFromTheDataBecomesTheContentsOwn)
+{
+    const struct {
+        const char* fName;
+        const char* fBytes;
+        bool fDone;
+        int32_t fResult;
+        int32_t fType;
+    } rows[] = {
+        {"a signature, whole", "GIF89a0123", true, TOVA_E_OK, TOVA_MIMEID_GIF},
+        {"a signature, still loading", "GIF89a0123", false, TOVA_E_OK, TOVA_MIMEID_GIF},
+        {"too short yet", "GIF8", false, TOVA_E_WOULDBLOCK, 12},
+        {"nothing yet", "", false, TOVA_E_WOULDBLOCK, 12},
+        {"ended too short to tell", "GIF8", true, TOVA_E_GENERIC, 12},
+        {"bytes that name nothing", "plain words here", true, TOVA_E_GENERIC, 12},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fName);
+        TContent* content = Written(row.fBytes, row.fDone);
+        EXPECT_EQ(TContent_GuessTypeFromData(content), row.fResult);
+        EXPECT_EQ(TContent_ContentType(content), row.fType);
+        TContent_Delete(content);
+    }
+    EXPECT_EQ(TContent_GuessTypeFromData(nullptr), TOVA_E_GENERIC);
 }
 
 struct Collected {

@@ -21,8 +21,12 @@ struct Log {
     bool destroyInWrite = false;
     bool twice = false;
     uint16_t streamType = 1;  // what `newstream` chooses
+    std::vector<std::string> types;  // the type each `newstream` was given
+    std::string written;             // the bytes of every write, in order
+    int fromStreamContent = 0;       // writes of a stream that had a stream content
 };
 Log gLog;
+uint32_t gClassFlags = 0;
 int gNotifyData = 0;
 
 std::string Tail(const char* url)
@@ -44,14 +48,18 @@ NPError New(NPMIMEType, NPP npp, uint16_t, int16_t, char*[], char*[], NPSavedDat
     return NPERR_NO_ERROR;
 }
 NPError Destroy(NPP, NPSavedData**) { return NPERR_NO_ERROR; }
-NPError NewStream(NPP, NPMIMEType, NPStream* stream, NPBool, uint16_t* type)
+NPError NewStream(NPP, NPMIMEType mime, NPStream* stream, NPBool, uint16_t* type)
 {
     *type = gLog.streamType;
+    gLog.types.emplace_back(mime ? mime : "");
     gLog.lines.push_back("newstream " + Tail(stream->url) + (stream->notifyData == &gNotifyData ? " +data" : ""));
     return NPERR_NO_ERROR;
 }
-int32_t Write(NPP npp, NPStream* stream, int32_t, int32_t length, void*)
+int32_t Write(NPP npp, NPStream* stream, int32_t, int32_t length, void* data)
 {
+    gLog.written.append(static_cast<const char*>(data), size_t(length));
+    if (TNPNFunc_StreamStreamContent(npp, stream))
+        ++gLog.fromStreamContent;
     gLog.lines.push_back("write " + Tail(stream->url) + " " + std::to_string(length));
     if (gLog.destroyInWrite)
         (void)TNSPlugin_BrowserFuncs()->destroystream(npp, stream, 2);
@@ -106,6 +114,7 @@ protected:
         cls.fNPPFuncs = kFuncs;
         cls.fClassInitProc = Init;
         cls.fClassFinProc = Fin;
+        cls.fFlags = gClassFlags;
         ASSERT_TRUE(TNSPlugin_RegisterClass(&fBrowser.fPlugins, &cls));
         WriteTempFile("own.dcr", "0123456789AB");
         WriteTempFile("more.dcr", "abcdefg");
@@ -116,12 +125,12 @@ protected:
         (void)RunBrowser();
         BrowserPageTest::TearDown();
     }
-    void Show(const char* before = "")
+    void Show(const char* before = "", const char* source = "own.dcr")
     {
         const std::string url = "file://" + WriteTempFile("streams.html",
                                                          std::string("<html><body>") + before +
                                                              "<embed type=application/x-director "
-                                                             "src=own.dcr width=20 height=10></body></html>");
+                                                             "src=" + source + " width=20 height=10></body></html>");
         ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, url.c_str(), nullptr, TOVA_CONTENT_BY_LOCATION, -1), 1);
         (void)RunBrowser();
     }
@@ -145,6 +154,37 @@ TEST_F(BrowserNPStreamTest, TheEmbedsOwnDataComesInPiecesAndEndsOnce)
     EXPECT_EQ(Of("own.dcr"), (Lines{"newstream own.dcr", "write own.dcr 5", "write own.dcr 5", "write own.dcr 2",
                                     "destroystream own.dcr 0"}))
         << "no notification was asked for";
+    EXPECT_EQ(TBrowserWindow_DocumentProgressCount(fWindow), 0) << "nothing is left waiting";
+    EXPECT_EQ(gLog.fromStreamContent, 0) << "the class reads whole bodies";
+}
+
+// A class in stream-content mode reads each piece from the front of what is
+// left; the bytes come whole and in order all the same.
+class BrowserStreamContentTest : public BrowserNPStreamTest {
+protected:
+    void SetUp() override
+    {
+        gClassFlags = TOVA_NSPLUGINCLASS_STREAMCONTENT;
+        BrowserNPStreamTest::SetUp();
+    }
+    void TearDown() override
+    {
+        BrowserNPStreamTest::TearDown();
+        gClassFlags = 0;
+    }
+};
+
+TEST_F(BrowserStreamContentTest, TheDataIsConsumedAsItIsWritten)
+{
+    gLog.requestURL = "more.dcr";
+    Show();
+    EXPECT_EQ(Of("own.dcr"), (Lines{"newstream own.dcr", "write own.dcr 5", "write own.dcr 5", "write own.dcr 2",
+                                    "destroystream own.dcr 0"}));
+    EXPECT_EQ(Of("more.dcr").back(), "destroystream more.dcr 0");
+    EXPECT_EQ(gLog.written.size(), 19u);
+    EXPECT_NE(gLog.written.find("0123456789AB"), std::string::npos);
+    EXPECT_NE(gLog.written.find("abcdefg"), std::string::npos);
+    EXPECT_EQ(gLog.fromStreamContent, 5) << "every write of both streams";
     EXPECT_EQ(TBrowserWindow_DocumentProgressCount(fWindow), 0) << "nothing is left waiting";
 }
 
@@ -185,6 +225,32 @@ TEST_F(BrowserNPStreamTest, RequestsThatMakeNoStream)
         EXPECT_EQ(gLog.asked[0].second, row.fAnswer);
         for (const std::string& line : gLog.lines)
             EXPECT_EQ(line.find("urlnotify"), std::string::npos) << "never told: " << line;
+    }
+}
+
+// A type the registry says its data names is read from the bytes before the
+// stream opens; data that names nothing opens no stream.
+TEST_F(BrowserNPStreamTest, AStreamOfATypeNamedByItsDataOpensWithTheGuessedType)
+{
+    static const char kSniffed[] = "application/x-sniffed";
+    static const char kSniffedExt[] = "snf";
+    ASSERT_GE(MIMEInfo_RegisterX(&fBrowser.fMIMEInfo, kSniffed, kSniffedExt, -1, 0x20, tova_false), 0);
+    const struct {
+        const char* fName;
+        const char* fData;
+        std::vector<std::string> fTypes;
+    } rows[] = {
+        {"a picture's signature", "GIF89a0123456789", {"image/gif"}},
+        {"data that ends too short to tell", "GIF89", {}},
+        {"bytes that name nothing", "nothing to tell by these bytes", {}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fName);
+        gLog = Log{};
+        WriteTempFile("own.snf", row.fData);
+        Show("", "own.snf");
+        EXPECT_EQ(gLog.types, row.fTypes);
+        EXPECT_EQ(TBrowserWindow_DocumentProgressCount(fWindow), 0) << "nothing is left waiting";
     }
 }
 
