@@ -120,7 +120,15 @@ bool PressButton(CSK3StdView& view, int action)
         view.OnSkinButtonUp();
         return true;
     }
-    return false;
+    // A handset without the button still has the key (the page keys, the
+    // function keys), as the keyboard sends it; the kernel's answer to a key
+    // is no sign that it arrived.
+    constexpr int kFirstKeyAction = 14;  // the arrows, then the page keys, then F1-F12
+    constexpr int kLastKeyAction = 31;
+    if (action < kFirstKeyAction || action > kLastKeyAction)
+        return false;
+    (void)view.SendHandsetKey(action);
+    return true;
 }
 
 // What the user would read after the presses: the address and the history, newest first.
@@ -226,7 +234,8 @@ std::string UsageText()
            "                          screen to FILE.png and end (exit code 1 when anything failed)\n"
            "  --capture-timeout MS    how long --capture waits for the page (default 15000)\n"
            "  --press ACTIONS         with --capture: press the handset's buttons of these actions\n"
-           "                          (numbers separated by commas) once the page is done\n"
+           "                          (numbers separated by commas) once the page is done; an\n"
+           "                          action without a button is sent as the keyboard sends its key\n"
            "  --pointer               with --press: switch the handset's virtual pointer on first, so\n"
            "                          that the arrows move it and the select button clicks where it is\n"
            "                          (simulation mode 8 on, /mode:8)\n"

@@ -12,7 +12,11 @@ coloured square on white), and /plain.pdf with the same document, where it also 
 - http://127.0.0.1:PORT/doc.pdf directly: the viewer takes the whole window, equal to pdfdirect.HANDSET.png;
 - /plain.pdf: a server that will not send parts still gets its document shown whole (pdfplain.HANDSET.png).
 
-Every picture must show the first page's red square, and the server must have been asked for each document.
+- /doc.pdf again with the handset's Page Down button pressed once the document shows: the second page's green
+  square, and no red one, equal to pdfpaged.HANDSET.png.
+
+Every picture but the paged one must show the first page's red square, and the server must have been asked for
+each document.
 The address box, which shows the port the server happened to get, is left out of the comparison. With
 NEXASIM_UPDATE_REFERENCE=1 the pictures become the references.
 """
@@ -35,6 +39,7 @@ PAGE = b"""<html><head><title>pdfembed</title></head><body bgcolor="#ffffe0">
 </body></html>
 """
 COLOURS = ((1, 0, 0), (0, 0.6, 0), (0, 0, 1))
+PAGE_DOWN = 19  # the handset's button action of the page key
 
 
 def document():
@@ -89,10 +94,11 @@ def make_handler(requests):
     return Handler
 
 
-def capture(nexasim, handset, url, out):
+def capture(nexasim, handset, url, out, presses=()):
     with tempfile.TemporaryDirectory() as home:
         env = scratch_env(home, own_registry=True, drop=("http_proxy", "HTTP_PROXY"))
-        proc = subprocess.run([nexasim, "--verbose", "--handset", handset, "--capture", out, url], env=env,
+        press = ["--press", ",".join(str(p) for p in presses)] if presses else []
+        proc = subprocess.run([nexasim, "--verbose", "--handset", handset, "--capture", out] + press + [url], env=env,
                               timeout=120, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
     if proc.returncode != 0:
         print(proc.stdout)
@@ -108,13 +114,30 @@ def compare(out, reference):
     compare_outside_address(out, reference)
 
 
-def red_square(out):
+def count(out, test):
     from PIL import Image
 
-    picture = Image.open(out).convert("RGB")
-    reds = sum(1 for p in picture.getdata() if p[0] > 200 and p[1] < 60 and p[2] < 60)
+    return sum(1 for p in Image.open(out).convert("RGB").getdata() if test(p))
+
+
+def red(p):
+    return p[0] > 200 and p[1] < 60 and p[2] < 60
+
+
+def green(p):
+    return p[1] > 120 and p[0] < 60 and p[2] < 60
+
+
+def red_square(out):
+    reds = count(out, red)
     if reds < 100:
         fail("%s shows no red square of the document's first page (%d red pixels)" % (out, reds))
+
+
+def green_square_only(out):
+    reds, greens = count(out, red), count(out, green)
+    if greens < 100 or reds > 0:
+        fail("%s shows not the second page alone (%d green, %d red pixels)" % (out, greens, reds))
 
 
 def main():
@@ -130,6 +153,10 @@ def main():
             capture(nexasim, handset, base + path, out)
             red_square(out)
             compare(out, os.path.join(references, "nexasim", "%s.%s.png" % (name, handset)))
+        out = os.path.join(outs, "pdfpaged.%s.png" % handset)
+        capture(nexasim, handset, base + "doc.pdf", out, presses=(PAGE_DOWN,))
+        green_square_only(out)
+        compare(out, os.path.join(references, "nexasim", "pdfpaged.%s.png" % handset))
     finally:
         server.shutdown()
     asked = [path for path, _ in requests]
