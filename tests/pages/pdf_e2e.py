@@ -13,7 +13,9 @@ coloured square on white), and /plain.pdf with the same document, where it also 
 - /plain.pdf: a server that will not send parts still gets its document shown whole (pdfplain.HANDSET.png).
 
 - /doc.pdf again with the handset's Page Down button pressed once the document shows: the second page's green
-  square, and no red one, equal to pdfpaged.HANDSET.png.
+  square, and no red one, equal to pdfpaged.HANDSET.png;
+- /doc.pdf again, searched for the word on its second page as the "Search PDF" dialog does: the viewer goes to
+  that page (pdffound.HANDSET.png).
 
 Every picture but the paged one must show the first page's red square, and the server must have been asked for
 each document.
@@ -40,15 +42,20 @@ PAGE = b"""<html><head><title>pdfembed</title></head><body bgcolor="#ffffe0">
 """
 COLOURS = ((1, 0, 0), (0, 0.6, 0), (0, 0, 1))
 PAGE_DOWN = 19  # the handset's button action of the page key
+WORD = "kiwi"  # written on the second page only
+FONT = " /Resources << /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >>"
 
 
 def document():
-    """Three pages, each a coloured square on white: red, green, blue."""
+    """Three pages, each a coloured square on white: red, green, blue; the second has WORD below its square."""
     objects = ["<< /Type /Catalog /Pages 2 0 R >>",
                "<< /Type /Pages /Kids [%s] /Count %d >>" % (" ".join("%d 0 R" % (3 + 2 * i) for i in range(3)), 3)]
     for i, (r, g, b) in enumerate(COLOURS):
-        objects.append("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 250] /Contents %d 0 R >>" % (4 + 2 * i))
+        objects.append("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 250] /Contents %d 0 R%s >>"
+                       % (4 + 2 * i, FONT if i == 1 else ""))
         stream = "%g %g %g rg 20 60 160 160 re f\n" % (r, g, b)
+        if i == 1:
+            stream += "0 g BT /F1 12 Tf 20 30 Td (%s) Tj ET\n" % WORD
         objects.append("<< /Length %d >>\nstream\n%s\nendstream" % (len(stream), stream))
     pdf = "%PDF-1.4\n"
     offsets = []
@@ -94,10 +101,11 @@ def make_handler(requests):
     return Handler
 
 
-def capture(nexasim, handset, url, out, presses=()):
+def capture(nexasim, handset, url, out, presses=(), find=""):
     with tempfile.TemporaryDirectory() as home:
         env = scratch_env(home, own_registry=True, drop=("http_proxy", "HTTP_PROXY"))
         press = ["--press", ",".join(str(p) for p in presses)] if presses else []
+        press += ["--find", find] if find else []
         proc = subprocess.run([nexasim, "--verbose", "--handset", handset, "--capture", out] + press + [url], env=env,
                               timeout=120, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
     if proc.returncode != 0:
@@ -157,6 +165,10 @@ def main():
         capture(nexasim, handset, base + "doc.pdf", out, presses=(PAGE_DOWN,))
         green_square_only(out)
         compare(out, os.path.join(references, "nexasim", "pdfpaged.%s.png" % handset))
+        out = os.path.join(outs, "pdffound.%s.png" % handset)
+        capture(nexasim, handset, base + "doc.pdf", out, find=WORD)
+        green_square_only(out)
+        compare(out, os.path.join(references, "nexasim", "pdffound.%s.png" % handset))
     finally:
         server.shutdown()
     asked = [path for path, _ in requests]
