@@ -12,8 +12,9 @@ coloured square on white), and /plain.pdf with the same document, where it also 
 - http://127.0.0.1:PORT/doc.pdf directly: the viewer takes the whole window, equal to pdfdirect.HANDSET.png;
 - /plain.pdf: a server that will not send parts still gets its document shown whole (pdfplain.HANDSET.png).
 
-- /doc.pdf again with the handset's Page Down button pressed once the document shows: the second page's green
-  square, and no red one, equal to pdfpaged.HANDSET.png;
+- /doc.pdf again with the handset's page keys pressed once the document shows: Page Down twice and Page Up
+  once show the second page's green square alone, equal to pdfpaged.HANDSET.png; Page Down three times
+  stays on the third page (its blue square alone);
 - /doc.pdf again, searched for the word on its second page as the "Search PDF" dialog does: the viewer goes to
   that page (pdffound.HANDSET.png).
 
@@ -41,7 +42,7 @@ PAGE = b"""<html><head><title>pdfembed</title></head><body bgcolor="#ffffe0">
 </body></html>
 """
 COLOURS = ((1, 0, 0), (0, 0.6, 0), (0, 0, 1))
-PAGE_DOWN = 19  # the handset's button action of the page key
+PAGE_UP, PAGE_DOWN = 18, 19  # the handset's button actions of the page keys
 WORD = "kiwi"  # written on the second page only
 FONT = " /Resources << /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >>"
 
@@ -142,10 +143,17 @@ def red_square(out):
         fail("%s shows no red square of the document's first page (%d red pixels)" % (out, reds))
 
 
-def green_square_only(out):
-    reds, greens = count(out, red), count(out, green)
-    if greens < 100 or reds > 0:
-        fail("%s shows not the second page alone (%d green, %d red pixels)" % (out, greens, reds))
+def blue(p):
+    return p[2] > 200 and p[0] < 60 and p[1] < 60
+
+
+def only(out, colour, page):
+    """The page's square of this colour shows, and no other page's."""
+    shown = {test.__name__: count(out, test) for test in (red, green, blue)}
+    # The handset's own lamp is green, a few pixels; a square is thousands.
+    others = max(n for name, n in shown.items() if name != colour.__name__)
+    if shown[colour.__name__] < 100 or others >= 100:
+        fail("%s shows not %s alone: %r pixels" % (out, page, shown))
 
 
 def main():
@@ -162,12 +170,16 @@ def main():
             red_square(out)
             compare(out, os.path.join(references, "nexasim", "%s.%s.png" % (name, handset)))
         out = os.path.join(outs, "pdfpaged.%s.png" % handset)
-        capture(nexasim, handset, base + "doc.pdf", out, presses=(PAGE_DOWN,))
-        green_square_only(out)
+        capture(nexasim, handset, base + "doc.pdf", out, presses=(PAGE_DOWN, PAGE_DOWN, PAGE_UP))
+        only(out, green, "the second page")
         compare(out, os.path.join(references, "nexasim", "pdfpaged.%s.png" % handset))
+        # Past the last page the key keeps it.
+        out = os.path.join(outs, "pdflast.%s.png" % handset)
+        capture(nexasim, handset, base + "doc.pdf", out, presses=(PAGE_DOWN,) * 3)
+        only(out, blue, "the last page")
         out = os.path.join(outs, "pdffound.%s.png" % handset)
         capture(nexasim, handset, base + "doc.pdf", out, find=WORD)
-        green_square_only(out)
+        only(out, green, "the second page")
         compare(out, os.path.join(references, "nexasim", "pdffound.%s.png" % handset))
     finally:
         server.shutdown()
