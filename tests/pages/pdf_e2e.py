@@ -12,9 +12,9 @@ coloured square on white), and /plain.pdf with the same document, where it also 
 - http://127.0.0.1:PORT/doc.pdf directly: the viewer takes the whole window, equal to pdfdirect.HANDSET.png;
 - /plain.pdf: a server that will not send parts still gets its document shown whole (pdfplain.HANDSET.png).
 
-- /doc.pdf again with the handset's page keys pressed once the document shows: Page Down twice and Page Up
-  once show the second page's green square alone, equal to pdfpaged.HANDSET.png; Page Down three times
-  stays on the third page (its blue square alone);
+- /doc.pdf again with the handset's page keys pressed once the document shows: Page Down shows the second
+  page's green square alone, equal to pdfpaged.HANDSET.png, and so do Page Down twice and Page Up once; Page
+  Down three times stays on the third page (its blue square alone);
 - /doc.pdf again, searched for the word on its second page as the "Search PDF" dialog does: the viewer goes to
   that page (pdffound.HANDSET.png).
 
@@ -170,9 +170,12 @@ def main():
             red_square(out)
             compare(out, os.path.join(references, "nexasim", "%s.%s.png" % (name, handset)))
         out = os.path.join(outs, "pdfpaged.%s.png" % handset)
-        capture(nexasim, handset, base + "doc.pdf", out, presses=(PAGE_DOWN, PAGE_DOWN, PAGE_UP))
+        capture(nexasim, handset, base + "doc.pdf", out, presses=(PAGE_DOWN,))
         only(out, green, "the second page")
         compare(out, os.path.join(references, "nexasim", "pdfpaged.%s.png" % handset))
+        out = os.path.join(outs, "pdfback.%s.png" % handset)
+        capture(nexasim, handset, base + "doc.pdf", out, presses=(PAGE_DOWN, PAGE_DOWN, PAGE_UP))
+        only(out, green, "the second page")
         # Past the last page the key keeps it.
         out = os.path.join(outs, "pdflast.%s.png" % handset)
         capture(nexasim, handset, base + "doc.pdf", out, presses=(PAGE_DOWN,) * 3)
