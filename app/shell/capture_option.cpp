@@ -120,7 +120,15 @@ bool PressButton(CSK3StdView& view, int action)
         view.OnSkinButtonUp();
         return true;
     }
-    return false;
+    // A handset without the button still has the key (the page keys, the
+    // function keys), as the keyboard sends it; the kernel's answer to a key
+    // is no sign that it arrived.
+    constexpr int kFirstKeyAction = 14;  // the arrows, then the page keys, then F1-F12
+    constexpr int kLastKeyAction = 31;
+    if (action < kFirstKeyAction || action > kLastKeyAction)
+        return false;
+    (void)view.SendHandsetKey(action);
+    return true;
 }
 
 // What the user would read after the presses: the address and the history, newest first.
@@ -173,7 +181,8 @@ bool TakeCaptureOption(std::vector<std::string>& arguments, CaptureOption& optio
             option.pointer = true;
             continue;
         }
-        if (a != "--capture" && a != "--capture-timeout" && a != "--handset" && a != "--press") {
+        if (a != "--capture" && a != "--capture-timeout" && a != "--handset" && a != "--press" &&
+            a != "--find") {
             if (i > 0 && a.starts_with("--")) {
                 error = "unknown option " + a;
                 return false;
@@ -192,6 +201,10 @@ bool TakeCaptureOption(std::vector<std::string>& arguments, CaptureOption& optio
         }
         if (a == "--handset") {
             option.handset = value;
+            continue;
+        }
+        if (a == "--find") {
+            option.find = value;
             continue;
         }
         if (a == "--press") {
@@ -226,7 +239,10 @@ std::string UsageText()
            "                          screen to FILE.png and end (exit code 1 when anything failed)\n"
            "  --capture-timeout MS    how long --capture waits for the page (default 15000)\n"
            "  --press ACTIONS         with --capture: press the handset's buttons of these actions\n"
-           "                          (numbers separated by commas) once the page is done\n"
+           "                          (numbers separated by commas) once the page is done; an\n"
+           "                          action without a button is sent as the keyboard sends its key\n"
+           "  --find TEXT             with --capture: once the page is done and pressed, search the\n"
+           "                          shown PDF for TEXT as the \"Search PDF\" dialog does\n"
            "  --pointer               with --press: switch the handset's virtual pointer on first, so\n"
            "                          that the arrows move it and the select button clicks where it is\n"
            "                          (simulation mode 8 on, /mode:8)\n"
@@ -324,6 +340,17 @@ void CCaptureRun::OnIdle(plat::ui::Window& frame)
         if (!PressButton(*view, action))
             std::fprintf(stderr, "nexasim: --press: the handset has no button of action %d\n", action);
         m_bSettling = false;  // the next step waits for the page to settle again
+        return;
+    }
+    if (settled && !timedOut && !m_Option.find.empty() && !m_bFindAsked) {
+        m_bFindAsked = true;
+        // As the search dialog asks it; the viewer shows what it finds.
+        if (view->GetControl().PDF_Search(m_Option.find.c_str(), 0) != 0) {
+            std::fprintf(stderr, "nexasim: --find: no PDF is shown, or it refused to search for \"%s\"\n",
+                         m_Option.find.c_str());
+            m_bFailed = true;
+        }
+        m_bSettling = false;
         return;
     }
     if (!m_Option.presses.empty())

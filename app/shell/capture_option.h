@@ -32,12 +32,13 @@ struct CaptureOption {
     std::string handset;         // --handset NAME: the installed handset to start with
     std::vector<int> presses;    // --press ACTIONS
     bool pointer = false;        // --pointer: the presses drive the virtual pointer
+    std::string find;            // --find TEXT: searched in the shown PDF after the presses
     bool verbose = false;        // --verbose: the debug output also on the terminal
     bool help = false;           // --help or -h
 };
 
 // Takes "--capture FILE", "--capture-timeout MS", "--handset NAME", "--press ACTIONS",
-// "--pointer", "--verbose" and "--help" out of the arguments (the rest kept in order).
+// "--find TEXT", "--pointer", "--verbose" and "--help" out of the arguments (the rest kept in order).
 // False when a value is missing or bad or a "--" option is unknown (the
 // handset's own options begin with one "/" or "-"); `error` says which.
 bool TakeCaptureOption(std::vector<std::string>& arguments, CaptureOption& option, std::string& error);
@@ -74,6 +75,7 @@ private:
     uint32_t m_nSettleFrom = 0;
     size_t m_nPressed = 0;
     bool m_bPointerAsked = false;
+    bool m_bFindAsked = false;
     bool m_bSettling = false;
     bool m_bDone = false;
     bool m_bWritten = false;

@@ -12,7 +12,14 @@ coloured square on white), and /plain.pdf with the same document, where it also 
 - http://127.0.0.1:PORT/doc.pdf directly: the viewer takes the whole window, equal to pdfdirect.HANDSET.png;
 - /plain.pdf: a server that will not send parts still gets its document shown whole (pdfplain.HANDSET.png).
 
-Every picture must show the first page's red square, and the server must have been asked for each document.
+- /doc.pdf again with the handset's page keys pressed once the document shows: Page Down shows the second
+  page's green square alone, equal to pdfpaged.HANDSET.png, and so do Page Down twice and Page Up once; Page
+  Down three times stays on the third page (its blue square alone);
+- /doc.pdf again, searched for the word on its second page as the "Search PDF" dialog does: the viewer goes to
+  that page (pdffound.HANDSET.png).
+
+Every picture but the paged one must show the first page's red square, and the server must have been asked for
+each document.
 The address box, which shows the port the server happened to get, is left out of the comparison. With
 NEXASIM_UPDATE_REFERENCE=1 the pictures become the references.
 """
@@ -35,15 +42,21 @@ PAGE = b"""<html><head><title>pdfembed</title></head><body bgcolor="#ffffe0">
 </body></html>
 """
 COLOURS = ((1, 0, 0), (0, 0.6, 0), (0, 0, 1))
+PAGE_UP, PAGE_DOWN = 18, 19  # the handset's button actions of the page keys
+WORD = "kiwi"  # written on the second page only
+FONT = " /Resources << /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >>"
 
 
 def document():
-    """Three pages, each a coloured square on white: red, green, blue."""
+    """Three pages, each a coloured square on white: red, green, blue; the second has WORD below its square."""
     objects = ["<< /Type /Catalog /Pages 2 0 R >>",
                "<< /Type /Pages /Kids [%s] /Count %d >>" % (" ".join("%d 0 R" % (3 + 2 * i) for i in range(3)), 3)]
     for i, (r, g, b) in enumerate(COLOURS):
-        objects.append("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 250] /Contents %d 0 R >>" % (4 + 2 * i))
+        objects.append("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 250] /Contents %d 0 R%s >>"
+                       % (4 + 2 * i, FONT if i == 1 else ""))
         stream = "%g %g %g rg 20 60 160 160 re f\n" % (r, g, b)
+        if i == 1:
+            stream += "0 g BT /F1 12 Tf 20 30 Td (%s) Tj ET\n" % WORD
         objects.append("<< /Length %d >>\nstream\n%s\nendstream" % (len(stream), stream))
     pdf = "%PDF-1.4\n"
     offsets = []
@@ -89,10 +102,12 @@ def make_handler(requests):
     return Handler
 
 
-def capture(nexasim, handset, url, out):
+def capture(nexasim, handset, url, out, presses=(), find=""):
     with tempfile.TemporaryDirectory() as home:
         env = scratch_env(home, own_registry=True, drop=("http_proxy", "HTTP_PROXY"))
-        proc = subprocess.run([nexasim, "--verbose", "--handset", handset, "--capture", out, url], env=env,
+        press = ["--press", ",".join(str(p) for p in presses)] if presses else []
+        press += ["--find", find] if find else []
+        proc = subprocess.run([nexasim, "--verbose", "--handset", handset, "--capture", out] + press + [url], env=env,
                               timeout=120, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
     if proc.returncode != 0:
         print(proc.stdout)
@@ -108,13 +123,37 @@ def compare(out, reference):
     compare_outside_address(out, reference)
 
 
-def red_square(out):
+def count(out, test):
     from PIL import Image
 
-    picture = Image.open(out).convert("RGB")
-    reds = sum(1 for p in picture.getdata() if p[0] > 200 and p[1] < 60 and p[2] < 60)
+    return sum(1 for p in Image.open(out).convert("RGB").getdata() if test(p))
+
+
+def red(p):
+    return p[0] > 200 and p[1] < 60 and p[2] < 60
+
+
+def green(p):
+    return p[1] > 120 and p[0] < 60 and p[2] < 60
+
+
+def red_square(out):
+    reds = count(out, red)
     if reds < 100:
         fail("%s shows no red square of the document's first page (%d red pixels)" % (out, reds))
+
+
+def blue(p):
+    return p[2] > 200 and p[0] < 60 and p[1] < 60
+
+
+def only(out, colour, page):
+    """The page's square of this colour shows, and no other page's."""
+    shown = {test.__name__: count(out, test) for test in (red, green, blue)}
+    # The handset's own lamp is green, a few pixels; a square is thousands.
+    others = max(n for name, n in shown.items() if name != colour.__name__)
+    if shown[colour.__name__] < 100 or others >= 100:
+        fail("%s shows not %s alone: %r pixels" % (out, page, shown))
 
 
 def main():
@@ -130,6 +169,21 @@ def main():
             capture(nexasim, handset, base + path, out)
             red_square(out)
             compare(out, os.path.join(references, "nexasim", "%s.%s.png" % (name, handset)))
+        out = os.path.join(outs, "pdfpaged.%s.png" % handset)
+        capture(nexasim, handset, base + "doc.pdf", out, presses=(PAGE_DOWN,))
+        only(out, green, "the second page")
+        compare(out, os.path.join(references, "nexasim", "pdfpaged.%s.png" % handset))
+        out = os.path.join(outs, "pdfback.%s.png" % handset)
+        capture(nexasim, handset, base + "doc.pdf", out, presses=(PAGE_DOWN, PAGE_DOWN, PAGE_UP))
+        only(out, green, "the second page")
+        # Past the last page the key keeps it.
+        out = os.path.join(outs, "pdflast.%s.png" % handset)
+        capture(nexasim, handset, base + "doc.pdf", out, presses=(PAGE_DOWN,) * 3)
+        only(out, blue, "the last page")
+        out = os.path.join(outs, "pdffound.%s.png" % handset)
+        capture(nexasim, handset, base + "doc.pdf", out, find=WORD)
+        only(out, green, "the second page")
+        compare(out, os.path.join(references, "nexasim", "pdffound.%s.png" % handset))
     finally:
         server.shutdown()
     asked = [path for path, _ in requests]

@@ -3,6 +3,7 @@
 #include "package/brek/brek_operator_glue.h"
 
 #include "platform/loop/keys.h"
+#include "tova/noredist/pdf/nppdf/tova_pdfutil.h"
 
 namespace {
 
@@ -29,6 +30,20 @@ int32_t OperatorGlue_PDFViewerKey(TPDFViewer* viewer, int32_t key, int32_t repea
         if (viewer->fPage + 1 < viewer->fPageCount)
             ++viewer->fPage;
         return 1;
+    default: return 0;
+    }
+}
+
+int32_t OperatorGlue_BrowserPDFViewerKey(TBrowser* browser, int32_t key)
+{
+    auto* viewer = browser ? static_cast<TPDFUtil*>(browser->fPDFViewer) : nullptr;
+    if (!viewer)
+        return 0;
+    // On the first or last page the key is still the viewer's: the page
+    // below it must not scroll instead.
+    switch (key) {
+    case plat::vk::Prior: (void)TPDFUtil_GoPage(viewer, -1); return 1;
+    case plat::vk::Next: (void)TPDFUtil_GoPage(viewer, 1); return 1;
     default: return 0;
     }
 }

@@ -8,6 +8,9 @@
 // the start), Page Up and Page Down turn the page. 1 when the key was used.
 inline constexpr int32_t kPDFViewer_ScrollStep = 16;
 int32_t OperatorGlue_PDFViewerKey(TPDFViewer* viewer, int32_t key, int32_t repeat, int32_t keyFlags);
+// The browser's PDF viewer plug-in, when one shows a document, takes Page Up
+// and Page Down: one page back or on. 1 when the key was used.
+int32_t OperatorGlue_BrowserPDFViewerKey(TBrowser* browser, int32_t key);
 
 // The glue's notice that the focus moved to a pane of a page window.
 void OperatorGlue_NotifyFocusPane(TBrowser* browser, TBrowserPane* pane);

@@ -106,6 +106,17 @@ int32_t PDFMarking_Version(const char* path, char* version, int32_t size);
 TPDFViewer* OperatorGlue_PDFViewer();
 void OperatorGlue_SetPDFViewer(TPDFViewer* viewer);
 
+// ---- The browser's PDF viewer plug-in ------------------------------------------------------
+struct TBrowser;
+// Whether the browser's viewer shows a document.
+bool OperatorGlue_BrowserPDFShown(TBrowser* browser);
+// Searches the document for the handset's text from the view on; the viewer
+// goes to the text it finds. 0 started, -1 when no viewer shows a document,
+// else the viewer's error.
+int32_t OperatorGlue_BrowserPDFSearch(TBrowser* browser, const char* text, int32_t flags);
+// Ends a running search and drops what it found: 0, or -1 as above.
+int32_t OperatorGlue_BrowserPDFClearSearch(TBrowser* browser);
+
 // ---- The PDF class's host procedures -------------------------------------------------------
 // What the viewer is configured with when it asks (message 0).
 struct TBrekPDFConfig {

@@ -247,6 +247,9 @@ int32_t CBrowserGlue_KeyDown(CBrowserGlue* glue, int32_t key, int32_t repeat, in
 
     const int32_t type = ContentTypeOf(glue, KeyPane(glue, active));
     if (IsPdfType(type)) {
+        // The browser's viewer turns its pages itself.
+        if (OperatorGlue_BrowserPDFViewerKey(browser, key))
+            return kGlueKey_NoScroll;
         // The operator glue's PDF viewer takes the key first; it then goes on as on a page.
         if (TPDFViewer* viewer = OperatorGlue_PDFViewer())
             (void)OperatorGlue_PDFViewerKey(viewer, key, repeat, keyFlags);

@@ -351,6 +351,11 @@ int32_t PDFService_SetLayoutMode(CBrowserGlue* glue, int32_t mode)
 
 int32_t PDFService_Search(CBrowserGlue* glue, const char* text, int32_t flags)
 {
+    if (TBrowser* browser = glue ? CBrowserGlue_Browser(glue) : nullptr; OperatorGlue_BrowserPDFShown(browser)) {
+        if (std::strlen(text ? text : "") > static_cast<size_t>(kPDF_MaxSearchBytes))
+            return kPDF_SearchRefused;
+        return OperatorGlue_BrowserPDFSearch(browser, text, flags) == 0 ? kPDF_OK : kPDF_SearchRefused;
+    }
     PDF_REQUIRE(glue);
     (void)flags;
     if (viewer->fSearchState < 0)
@@ -373,6 +378,8 @@ int32_t PDFService_Search(CBrowserGlue* glue, const char* text, int32_t flags)
 
 int32_t PDFService_ClearSearch(CBrowserGlue* glue)
 {
+    if (glue && OperatorGlue_BrowserPDFClearSearch(CBrowserGlue_Browser(glue)) == 0)
+        return kPDF_OK;
     PDF_REQUIRE(glue);
     viewer->fSearching = 0;
     return kPDF_OK;
