@@ -18,6 +18,7 @@
 #include "tova/libwww/depot/tova_depot_loadevent.h"
 #include "tova/libwww/depot/tova_depot_style.h"
 #include "tova/libwww/depot/tova_page_depot.h"
+#include "tova/libwww/depot/tova_page_depot_form.h"
 #include "tova/libwww/depot/tova_page_depot_frame.h"
 #include "tova/libwww/depot/tova_page_depot_inclusion.h"
 #include "tova/libwww/depot/tova_page_depot_input.h"
@@ -234,3 +235,8 @@ tova_bool TPageEditor_ScrollBoxKey(TPageEditor*, int32_t) { return tova_false; }
 tova_bool TPageEditor_ScrollBoxPointer(TPageEditor*, int32_t, int32_t, int32_t, int32_t) { return tova_false; }
 void TPageEditor_TrackPointerElement(TPageEditor*, int32_t, int32_t) {}
 void TPageEditor_UpdatePointer(TPageEditor*, const TPageEvent*, uintptr_t) {}
+// No page maker makes controls: a script's new option has no form to join.
+void TPageInputInfo_Initialize(TPageInputInfo* info, tova_pix, int32_t) { *info = TPageInputInfo{}; }
+tova_pix TPageDepot_DefaultForm(TPageDepot*) { return tova_pix_nil; }
+tova_pix TPageDepot_NewPageOption(TPageDepot*, const TPageInputInfo*) { return tova_pix_nil; }
+void THTMLPageMaker_SetElementWord(THTMLPageMaker*, tova_pix, int32_t, uintptr_t) {}
