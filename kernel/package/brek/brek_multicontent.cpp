@@ -13,10 +13,10 @@ namespace {
 
 // A request within the multi-content that only the multi-content may answer.
 constexpr uint32_t kRequest_WithinOnly = 0x80000;
-// Marks a spec that an error page serves, so that the page's loads are not
-// taken for the network's.
+// Marks a content request record that an error page serves, so that the
+// page's loads are not taken for the network's.
 constexpr uint32_t kCoreSpec_ErrorPage = 0x200;
-// Spec flag bits of the failed content that the error page does not take.
+// Request record flag bits of the failed content that the error page does not take.
 constexpr uint32_t kSpec_StatusBits = 0x9F;
 constexpr char kRootURL[] = "http://";
 constexpr int32_t kTextHTML = TOVA_MIMEID_TEXT_HTML;
@@ -89,7 +89,7 @@ void Destroy(TMultiContent* multi)
 }
 
 // The item that already has the URL, else a new one holding one placeholder
-// byte until its spec is put in.
+// byte until its request record is put in.
 tova_pix ItemFor(TBK2MultiContent* self, const char* url, int32_t length)
 {
     const tova_pix found = TUserContent_FindItemByURL(&self->fBase, url, length);

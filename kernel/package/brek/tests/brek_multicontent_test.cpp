@@ -52,7 +52,7 @@ protected:
             TContentSpec_SetErrorCode(content->fContentSpec, -196);
         return content;
     }
-    // The spec the class's open hook gives for a request of the URL with the flags.
+    // The content request record the class's open hook gives for the URL with the flags.
     int32_t OpenWithin(TBK2MultiContent* multi, const char* url, uint32_t flags, TContentSpec** out)
     {
         TContentRequest request;

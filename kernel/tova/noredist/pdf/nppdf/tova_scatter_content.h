@@ -70,7 +70,7 @@ struct TScatterContent {
     int32_t fLastOffset;
 };
 
-// Items carry a TScatterRange as their spec.
+// Items carry a TScatterRange as their data.
 using TScatterRangeListK = TList;
 
 // ---- Life and settings ----
