@@ -295,8 +295,9 @@ TEST(DocJoinDocument, DamagedFilesOpenRepairedOrFailWithAState) {
 TEST(DocJoinDocument, ProgressiveReadsOfDamagedLinearisedFilesEndAndGiveAllMemoryBack) {
     // MuPDF's progressive reader drops part of a page's links when a read is
     // retried (the kit's context frees them when it ends), and goes back to a
-    // damaged object for ever, or circle among a few places around it (the stream
-    // then reads as ended); an outline
+    // damaged object for ever, or circle among a few places around it, or
+    // seek for ever to the end of the file in its hinted object search (the
+    // stream's reads then fail and the hints are dropped); an outline
     // whose entries lead back into themselves ends its walks; a hint table of
     // a size near the top of the range is refused by the budget; a linearised
     // file whose second page lies among objects numbered past its
@@ -306,7 +307,7 @@ TEST(DocJoinDocument, ProgressiveReadsOfDamagedLinearisedFilesEndAndGiveAllMemor
     // hint stream that reads short is not handed to the engine's hint loader.
     for (const char* name : {"retried-links.pdf", "stuck-object.pdf", "outline-cycle.pdf", "huge-hint-table.pdf",
                              "hinted-object-number.pdf", "swinging-object.pdf", "circling-object.pdf", "circling-far-object.pdf",
-                             "linearised-no-pages.pdf",
+                             "circling-end.pdf", "linearised-no-pages.pdf",
                              "empty-oldest-xref.pdf", "short-hint-stream.pdf"}) {
         SCOPED_TRACE(name);
         FakeHost host;

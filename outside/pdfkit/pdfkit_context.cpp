@@ -293,7 +293,7 @@ enum : int32_t { KIT_STREAM_BUFFER = 4096 };
 
 // MuPDF's progressive reader can go back to one damaged object for ever, or
 // circle among many places around it: when this many seeks in a row go to
-// one of the places sought last, the data reads as ended.
+// one of the places sought last, reading fails.
 enum : int32_t { KIT_STREAM_STUCK = 1000, KIT_STREAM_RECENT = 256 };
 
 struct KitStoreStream {
@@ -309,7 +309,12 @@ int KitStreamNext(fz_context* ctx, fz_stream* stm, size_t) {
     auto* state = static_cast<KitStoreStream*>(stm->state);
     KitDataStore* store = state->fStore;
     int64_t length = store->fClass->fGetLength(state->fKit, store);
-    if ((length >= 0 && stm->pos >= length) || state->fSameSeeks > KIT_STREAM_STUCK) {
+    if (state->fSameSeeks > KIT_STREAM_STUCK) {
+        // An end read here would not do: the hinted object search takes an
+        // object that is not there at the end for "read on" and seeks back.
+        fz_throw(ctx, FZ_ERROR_TRYLATER, "reads circle");
+    }
+    if (length >= 0 && stm->pos >= length) {
         return EOF;
     }
     KitDataBlock* block = nullptr;
