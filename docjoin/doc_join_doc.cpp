@@ -194,21 +194,30 @@ bool HasOutlines(CDocJoinDoc* doc) {
     return has;
 }
 
-// Applies the host's saved state as the initial view; the mode word of a
+// Takes the host's saved state as the initial view; the mode word of a
 // "Fit" view is read once and the host's flag for it cleared.
-void ApplyInitialView(TDocJoinPageViewState* state) {
-    if (state == nullptr || (state->fFlags & 0x10000000) != 0 || (state->fFlags & 0x10) == 0) {
-        return;
+CDocJoinInitialView InitialViewOf(TDocJoinPageViewState* state) {
+    if (state == nullptr) {
+        return {-1, 0, nullptr};
     }
+    if ((state->fFlags & 0x10000000) != 0) {
+        return {0, 0, nullptr};
+    }
+    if ((state->fFlags & 0x10) == 0) {
+        return {-1, 0, nullptr};
+    }
+    CDocJoinInitialView view = {3, 0, "Fit"};
     if ((state->fFlags & 1) != 0) {
+        view.fMode = state->fLayout >= 0 && state->fLayout <= 4 ? state->fLayout : state->fLayout == 5 ? 4 : 0;
         state->fFlags &= ~1;
     }
+    return view;
 }
 
 void Opened(CDocJoinDoc* doc) {
     TDocJoinWord record[2] = {TOVA_PDF_SIDEEFFECT_GETVIEWSTATE, 0};
     DocJoin_SendSideEffect(doc->fHandle, record);
-    ApplyInitialView(reinterpret_cast<TDocJoinPageViewState*>(record[1]));
+    doc->fInitialView = InitialViewOf(reinterpret_cast<TDocJoinPageViewState*>(record[1]));
 }
 
 // Sorts the caught error: true when the open must wait for bytes, else its pair.
@@ -609,6 +618,7 @@ CDocJoinDoc* CDocJoinDoc_New(TDocJoin* h) {
     doc->fXRefOffset = -1;
     doc->fOutline.fHandle = h;
     doc->fOutline.fContext = doc->fContext;
+    doc->fInitialView = {-1, 0, nullptr};
     return doc;
 }
 
@@ -641,6 +651,7 @@ void CDocJoinDoc_Close(CDocJoinDoc* doc) {
     doc->fPdf = nullptr;
     doc->fDocument = nullptr;
     doc->fOpened = 0;
+    doc->fInitialView = {-1, 0, nullptr};
     PDFDataStore_Delete(kit, doc->fStore);
     doc->fStore = nullptr;
     doc->fHttpStore = nullptr;

@@ -172,6 +172,14 @@ struct CDocJoinHintInfo {
 
 enum : int32_t { DOCJOIN_INFO_COUNT = 8 };
 
+// The view the engine shows when the document opens, from the host's saved
+// state: kind -1 none, 0 as saved, 3 "Fit" with its page mode.
+struct CDocJoinInitialView {
+    int32_t fKind;
+    int32_t fMode;
+    const char* fName;
+};
+
 struct CDocJoinDoc {
     KitContext* fContext;
     TDocJoin* fHandle;
@@ -196,6 +204,7 @@ struct CDocJoinDoc {
     // information dictionary, from the hint stream's tables (length 0: none).
     TScatterRange fHintSets[4];
     uint8_t fHasOutlines;
+    CDocJoinInitialView fInitialView;
     KitDataStore* fStore;
     CPDFHttpDataStore* fHttpStore;
     int32_t fPasswordAttempts;

@@ -238,16 +238,20 @@ TEST(DocJoinDocument, PasswordGivenUpThenGiven) {
     EXPECT_TRUE(host.fLive83.empty());
 }
 
-TEST(DocJoinDocument, SavedViewStateAnsweredAtOpenLosesItsModeFlag) {
+TEST(DocJoinDocument, SavedViewStateAnsweredAtOpenGivesTheInitialViewOnce) {
     struct Row {
-        int32_t flags, after;
+        int32_t flags, mode, after, kind, viewMode;
     };
-    for (Row row : {Row{0x11, 0x10}, Row{0x10000011, 0x10000011}, Row{0x01, 0x01}}) {
-        SCOPED_TRACE(row.flags);
+    // Kind 3 is the fitted view; modes past 4 fold to 4 (5) or 0; the mode is read only with flag 1.
+    for (Row row : {Row{0x11, 2, 0x10, 3, 2}, Row{0x11, 5, 0x10, 3, 4}, Row{0x11, 6, 0x10, 3, 0},
+                    Row{0x11, -1, 0x10, 3, 0}, Row{0x10, 3, 0x10, 3, 0}, Row{0x10000011, 2, 0x10000011, 0, 0},
+                    Row{0x01, 2, 0x01, -1, 0}}) {
+        SCOPED_TRACE(testing::Message() << row.flags << " " << row.mode);
         FakeHost host;
         host.Install();
         TDocJoinPageViewState state{};
         state.fFlags = row.flags;
+        state.fLayout = row.mode;
         host.fViewStateAnswer = &state;
         TDocJoin* h = host.NewHandle();
         FakeScatter content;
@@ -256,6 +260,9 @@ TEST(DocJoinDocument, SavedViewStateAnsweredAtOpenLosesItsModeFlag) {
         ASSERT_EQ(TDocJoin_NewDocFilename(h, &content, Fixture("basic.pdf").c_str(), 1 << 20), 0);
         host.Pump(&content);
         EXPECT_EQ(state.fFlags, row.after);
+        EXPECT_EQ(h->fDoc->fInitialView.fKind, row.kind);
+        EXPECT_EQ(h->fDoc->fInitialView.fMode, row.viewMode);
+        EXPECT_STREQ(h->fDoc->fInitialView.fName, row.kind == 3 ? "Fit" : nullptr);
         TDocJoin_Delete(h);
     }
 }
