@@ -265,6 +265,8 @@ TEST(DocJoinDocument, SavedViewStateAnsweredAtOpenGivesTheInitialViewOnce) {
         EXPECT_STREQ(h->fDoc->fInitialView.fName, row.kind == 3 ? "Fit" : nullptr);
         TDocJoin_Delete(h);
     }
+    FakeDocument without("basic.pdf");  // a host with no saved state
+    EXPECT_EQ(without.h->fDoc->fInitialView.fKind, -1);
 }
 
 TEST(DocJoinDocument, InformationStringsByKeyIgnoringCase) {
