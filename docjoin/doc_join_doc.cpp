@@ -7,6 +7,7 @@
 #include "docjoin/doc_join_private.h"
 
 #include <cstring>
+#include <initializer_list>
 
 namespace {
 
@@ -229,14 +230,13 @@ bool CaughtWait(fz_context* ctx, bool* later, const char** domain, int32_t* code
     return *later;
 }
 
-// MuPDF's progressive reader looks objects up through its hint tables by
-// reading forward from a hinted offset and noting each object number it meets
-// in a table as long as the cross-reference, without checking the number: a
-// damaged file that holds a larger number makes it write past the table.
-// The glue therefore keeps MuPDF from loading the hints during its own calls,
-// where any object lookup could take that path, loads them in a call of its
-// own and then takes the object table away (objects are found by reading on,
-// as without hints); the page offsets stay for the byte ranges of pages.
+// MuPDF's hint code trusts the hint stream: its loader writes through its
+// tables at object numbers read from the stream, and its object search by
+// hints notes each object number it meets, neither checked against the
+// cross-reference, so a damaged file makes them write past the tables; the
+// search can also seek for ever. The glue keeps MuPDF from ever loading the
+// hints (objects are found by reading on, as without hints) and reads the page
+// offsets, all it needs of them, itself (CDocJoinDoc_LoadPageHints).
 void HideHints(CDocJoinDoc* doc) {
     pdf_document* pdf = doc->fPdf;
     for (TScatterRange& set : doc->fHintSets) {
@@ -248,17 +248,6 @@ void HideHints(CDocJoinDoc* doc) {
         doc->fHintOffset = pdf->hint_object_offset;
         pdf->hint_object_offset = 0;
     }
-}
-
-void DisarmHints(CDocJoinDoc* doc) {
-    pdf_document* pdf = doc->fPdf;
-    doc->fHintsReady = pdf->hints_loaded && pdf->hint_page != nullptr ? 1 : 0;
-    fz_free(doc->fContext->fFz, pdf->hint_obj_offsets);
-    pdf->hint_obj_offsets = nullptr;
-    pdf->hint_obj_offsets_max = 0;
-    pdf->hints_loaded = 0;
-    pdf->hint_object_offset = 0;
-    doc->fHintOffset = 0;
 }
 
 uint32_t BigEndian32(const unsigned char* at) {
@@ -295,17 +284,56 @@ bool ReadHintTable(fz_context* ctx, pdf_document* pdf, int64_t offset, pdf_obj* 
     return read;
 }
 
-// MuPDF's hint loader trusts its shared-object table: a damaged hint stream
-// that reads short, or names no shared object, makes it write through an
-// empty table. The glue reads that table's head first; hints that fail it are
-// not loaded (pages then come as the file is read on).
-bool HintStreamSound(fz_context* ctx, pdf_document* pdf, int64_t offset) {
-    unsigned char head[22];
-    if (!ReadHintTable(ctx, pdf, offset, PDF_NAME(S), head, sizeof(head))) {
-        return false;
+// Where each page's bytes start, from the hint stream's page offset table
+// (its header, then a column of object counts and a column of page lengths);
+// out holds pages + 1 offsets, the last where the last page ends. False when
+// the table is damaged or reads short. Raises try-later while bytes are missing.
+bool ReadPageOffsets(fz_context* ctx, pdf_document* pdf, int64_t offset, int32_t pages, int64_t* out) {
+    bool read = false;
+    pdf_obj* dict = nullptr;
+    fz_stream* stm = nullptr;
+    fz_var(dict);
+    fz_var(stm);
+    fz_try(ctx) {
+        int num = 0, gen = 0;
+        int64_t data = 0;
+        fz_seek(ctx, pdf->file, offset, SEEK_SET);
+        dict = pdf_parse_ind_obj(ctx, pdf, pdf->file, &num, &gen, &data, nullptr);
+        stm = pdf_open_stream_with_offset(ctx, pdf, num, dict, data);
+        (void)fz_read_bits(ctx, stm, 32);  // the least object count of a page
+        int64_t first = fz_read_bits(ctx, stm, 32);
+        int count_bits = static_cast<int>(fz_read_bits(ctx, stm, 16));
+        int64_t least_length = fz_read_bits(ctx, stm, 32);
+        int length_bits = static_cast<int>(fz_read_bits(ctx, stm, 16));
+        // Content stream and shared object columns: not needed for page bytes.
+        for (int bits : {32, 16, 32, 16, 16, 16, 16, 16}) {
+            (void)fz_read_bits(ctx, stm, bits);
+        }
+        read = !fz_is_eof_bits(ctx, stm) && count_bits <= 32 && length_bits <= 32;
+        for (int32_t p = 0; p < pages && read; p++) {
+            (void)fz_read_bits(ctx, stm, count_bits);
+        }
+        fz_sync_bits(ctx, stm);
+        // The table counts offsets as if the hint stream were not there: one
+        // past where it stands moves by its length (the first page's start,
+        // where it stands, takes the stream into the first page's bytes).
+        int64_t at = first;
+        out[0] = first > offset ? first + pdf->hint_object_length : first;
+        for (int32_t p = 0; p < pages && read; p++) {
+            at += fz_read_bits(ctx, stm, length_bits) + least_length;
+            read = !fz_is_eof_bits(ctx, stm) || p == pages - 1;
+            out[p + 1] = at > offset ? at + pdf->hint_object_length : at;
+        }
     }
-    uint32_t first_page = BigEndian32(head + 8), total = BigEndian32(head + 12);
-    return total >= 1 && first_page <= total;
+    fz_always(ctx) {
+        fz_drop_stream(ctx, stm);
+        pdf_drop_obj(ctx, dict);
+    }
+    fz_catch(ctx) {
+        fz_rethrow_if(ctx, FZ_ERROR_TRYLATER);
+        read = false;
+    }
+    return read;
 }
 
 // The byte range of one generic table of the hint stream; offsets past the
@@ -543,9 +571,9 @@ int32_t StartOpen(CDocJoinDoc* doc, void* content, const char* path, int32_t lim
 
 int32_t PageOfOffset(CDocJoinDoc* doc, int32_t offset) {
     pdf_document* pdf = doc->fPdf;
-    if (pdf != nullptr && doc->fHintsReady && pdf->hint_page != nullptr) {
-        for (int32_t p = 0; p < pdf->linear_page_count; p++) {
-            if (offset >= pdf->hint_page[p].offset && offset < pdf->hint_page[p + 1].offset) {
+    if (pdf != nullptr && doc->fHintsReady) {
+        for (int32_t p = 0; p < doc->fPageOffsetCount; p++) {
+            if (offset >= doc->fPageOffsets[p] && offset < doc->fPageOffsets[p + 1]) {
                 return p;
             }
         }
@@ -563,26 +591,35 @@ void CDocJoinDoc_LoadPageHints(CDocJoinDoc* doc) {
     if (pdf == nullptr || doc->fHintOffset <= 0) {
         return;
     }
-    // MuPDF loads the hints on the way to a page past the first, once it has
-    // read up to them; nothing after that in this call looks an object up.
+    // The hints are read once the engine has read past them on its way to a
+    // later page. The engine's own hint loader is never let run: it writes
+    // through its tables at object numbers from the stream unchecked, and its
+    // object search by hints can seek for ever in a damaged file.
     if (pdf->file_reading_linearly && pdf->linear_page_count > 1 && pdf->linear_pos >= doc->fHintOffset) {
         fz_context* ctx = doc->fContext->fFz;
-        bool sound = false, later = false;
+        int64_t* offsets = nullptr;
+        bool read = false, later = false;
+        fz_var(offsets);
         fz_try(ctx) {
-            sound = HintStreamSound(ctx, pdf, doc->fHintOffset);
+            // A page takes at least a byte: a count past the file's length is damage.
+            if (pdf->linear_page_count < pdf->file_length) {
+                offsets = static_cast<int64_t*>(fz_malloc(ctx, (static_cast<size_t>(pdf->linear_page_count) + 1) * sizeof(int64_t)));
+                read = ReadPageOffsets(ctx, pdf, doc->fHintOffset, pdf->linear_page_count, offsets);
+            }
         }
         fz_catch(ctx) {
-            later = true;
+            later = fz_caught(ctx) == FZ_ERROR_TRYLATER;
         }
-        if (!sound) {
-            if (!later) {
-                doc->fHintOffset = 0;
-            }
+        if (!read) {
+            fz_free(ctx, offsets);
+            offsets = nullptr;
+        }
+        if (later) {
             return;
         }
         // The stream's bytes are all here now: its other tables read without waiting.
         pdf_obj* const keys[4] = {PDF_NAME(O), PDF_NAME(E), PDF_NAME(C), PDF_NAME(I)};
-        for (int32_t i = 0; i < 4; i++) {
+        for (int32_t i = 0; i < 4 && read; i++) {
             fz_try(ctx) {
                 doc->fHintSets[i] = HintTableRange(ctx, pdf, doc->fHintOffset, keys[i]);
             }
@@ -590,17 +627,10 @@ void CDocJoinDoc_LoadPageHints(CDocJoinDoc* doc) {
                 doc->fHintSets[i] = {0, 0};
             }
         }
-        pdf->hint_object_offset = doc->fHintOffset;
-        fz_try(ctx) {
-            (void)pdf_progressive_advance(ctx, pdf, 1);
-        }
-        fz_catch(ctx) {
-            // Bytes still missing: the reader asked for them.
-        }
-        pdf->hint_object_offset = 0;
-        if (pdf->hints_loaded || pdf->hint_obj_offsets != nullptr) {
-            DisarmHints(doc);
-        }
+        doc->fPageOffsets = offsets;
+        doc->fPageOffsetCount = read ? pdf->linear_page_count : 0;
+        doc->fHintsReady = read ? 1 : 0;
+        doc->fHintOffset = 0;
     }
     if (!pdf->file_reading_linearly) {
         doc->fHintOffset = 0;
@@ -651,6 +681,10 @@ void CDocJoinDoc_Close(CDocJoinDoc* doc) {
     doc->fPdf = nullptr;
     doc->fDocument = nullptr;
     doc->fOpened = 0;
+    fz_free(ctx, doc->fPageOffsets);
+    doc->fPageOffsets = nullptr;
+    doc->fPageOffsetCount = 0;
+    doc->fHintsReady = 0;
     doc->fInitialView = {-1, 0, nullptr};
     PDFDataStore_Delete(kit, doc->fStore);
     doc->fStore = nullptr;
@@ -711,9 +745,9 @@ static int32_t AddHintSet(CDocJoinDoc* doc, int32_t which, TScatterRangeList* li
 bool CDocJoinDoc_AddPageRanges(CDocJoinDoc* doc, int32_t page, TScatterRangeList* list) {
     pdf_document* pdf = doc->fPdf;
     TScatterRange range = {0, doc->fFileLength > 0 ? doc->fFileLength : TPDFStub_ScatterContentLength(doc->fOpenContent)};
-    if (pdf != nullptr && doc->fHintsReady && pdf->hint_page != nullptr && page >= 0 && page < pdf->linear_page_count) {
-        range.off = static_cast<int32_t>(pdf->hint_page[page].offset);
-        range.len = static_cast<int32_t>(pdf->hint_page[page + 1].offset - pdf->hint_page[page].offset);
+    if (pdf != nullptr && doc->fHintsReady && page >= 0 && page < doc->fPageOffsetCount) {
+        range.off = static_cast<int32_t>(doc->fPageOffsets[page]);
+        range.len = static_cast<int32_t>(doc->fPageOffsets[page + 1] - doc->fPageOffsets[page]);
     } else if (doc->fLinearised && page == doc->fFirstPage && doc->fFirstPageEnd > 0) {
         range.len = doc->fFirstPageEnd;
     }

@@ -197,9 +197,12 @@ struct CDocJoinDoc {
     int32_t fFileLength;
     int32_t fMainXRef;
     // Where the engine's hint stream starts, kept from the engine until the
-    // glue loads the hints itself (0: loaded or none); fHintsReady once loaded.
+    // glue reads the hints itself (0: read or none); fHintsReady once read,
+    // with where each page's bytes start (fPageOffsetCount + 1 offsets).
     int32_t fHintOffset;
     int32_t fHintsReady;
+    int64_t* fPageOffsets;
+    int32_t fPageOffsetCount;
     // The bytes of the outlines, named destinations, logical structure and
     // information dictionary, from the hint stream's tables (length 0: none).
     TScatterRange fHintSets[4];

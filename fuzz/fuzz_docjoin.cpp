@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -84,8 +85,32 @@ const uint8_t* FontData(const char*, int32_t* length) {
     return nullptr;
 }
 int32_t MemQuery(const char*) { return 0; }
-void* Alloc(size_t size) { return malloc(size); }
-void Free(void* block) { free(block); }
+// The PDF engine and the font library it calls are not instrumented, so the
+// sanitizer sees their writes past a block only later, if at all: every block
+// carries guard words before and after it, checked when it is given back.
+constexpr uint64_t kGuard = 0x9e3779b97f4a7c15ull;
+constexpr size_t kGuardAfter = 4;
+void* Alloc(size_t size) {
+    auto* raw = static_cast<uint8_t*>(malloc(16 + size + 8 * kGuardAfter));
+    if (raw == nullptr) return nullptr;
+    memcpy(raw, &size, 8);
+    memcpy(raw + 8, &kGuard, 8);
+    for (size_t i = 0; i < kGuardAfter; i++) memcpy(raw + 16 + size + 8 * i, &kGuard, 8);
+    return raw + 16;
+}
+void Free(void* block) {
+    if (block == nullptr) return;
+    auto* raw = static_cast<uint8_t*>(block) - 16;
+    size_t size = 0;
+    memcpy(&size, raw, 8);
+    bool whole = memcmp(raw + 8, &kGuard, 8) == 0;
+    for (size_t i = 0; i < kGuardAfter && whole; i++) whole = memcmp(raw + 16 + size + 8 * i, &kGuard, 8) == 0;
+    if (!whole) {
+        fprintf(stderr, "a block of %zu bytes was written outside its bounds\n", size);
+        abort();
+    }
+    free(raw);
+}
 int32_t Print(const char*, const char*) { return 0; }
 void AssertFail(const char*, const char*, int32_t, int32_t, int32_t) {}
 

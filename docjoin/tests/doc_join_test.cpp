@@ -155,9 +155,8 @@ TEST(DocJoinDocument, LinearisedOverRangesReportsItsStatesAndValues) {
     EXPECT_EQ(t, std::stoi(m[1]));
     EXPECT_EQ(TDocJoin_FirstPageSize(h), e);
     EXPECT_EQ(TDocJoin_NumPages(h), 3);
-    // On the way to a later page the glue loads the engine's page hints
-    // itself: the page's bytes come from them, and the engine's object search
-    // by hints is gone.
+    // On the way to a later page the glue reads the page hints itself: the
+    // page's bytes come from them, and the engine never loads its own.
     TDocJoin_GotoNextPage(h);
     host.Pump(&content);
     TDocJoin_GotoNextPage(h);
@@ -172,8 +171,16 @@ TEST(DocJoinDocument, LinearisedOverRangesReportsItsStatesAndValues) {
     std::vector<TScatterRange> ranges = FakeRangeList_Items(list);
     ASSERT_EQ(ranges.size(), 1u);
     // Widened to whole 4096-byte pages around the hinted offsets.
-    EXPECT_EQ(ranges[0].off, static_cast<int32_t>(pdf->hint_page[2].offset) & ~4095);
-    EXPECT_GE(ranges[0].off + ranges[0].len, static_cast<int32_t>(pdf->hint_page[3].offset));
+    // The first page's bytes start at the hint stream; page 1 is objects 1
+    // and 2, page 2 objects 3 and 4, the objects the pages share follow.
+    ASSERT_EQ(h->fDoc->fPageOffsetCount, 3);
+    std::string bytes(content.fSource.begin(), content.fSource.end());
+    EXPECT_EQ(h->fDoc->fPageOffsets[0], std::stoi(std::regex_search(text, m, std::regex(R"(/H \[ (\d+))")) ? m[1].str() : "-1"));
+    EXPECT_EQ(h->fDoc->fPageOffsets[1], static_cast<int64_t>(bytes.find("\n1 0 obj") + 1));
+    EXPECT_EQ(h->fDoc->fPageOffsets[2], static_cast<int64_t>(bytes.find("\n3 0 obj") + 1));
+    EXPECT_EQ(h->fDoc->fPageOffsets[3], static_cast<int64_t>(bytes.find("\n5 0 obj") + 1));
+    EXPECT_EQ(ranges[0].off, static_cast<int32_t>(h->fDoc->fPageOffsets[2]) & ~4095);
+    EXPECT_GE(ranges[0].off + ranges[0].len, static_cast<int32_t>(h->fDoc->fPageOffsets[3]));
     FakeRangeList_Delete(list);
     // The hint stream's outline table gives the outline's bytes; the fixture has no named destinations.
     list = FakeRangeList_New();
@@ -306,7 +313,9 @@ TEST(DocJoinDocument, ProgressiveReadsOfDamagedLinearisedFilesEndAndGiveAllMemor
     // retried (the kit's context frees them when it ends), and goes back to a
     // damaged object for ever, or circle among a few places around it, or
     // seek for ever to the end of the file in its hinted object search (the
-    // stream's reads then fail and the hints are dropped); an outline
+    // stream's reads then fail); a hint stream naming shared objects past
+    // the cross-reference (the engine's hint loader wrote past its table: the
+    // glue reads the page hints itself); an outline
     // whose entries lead back into themselves ends its walks; a hint table of
     // a size near the top of the range is refused by the budget; a linearised
     // file whose second page lies among objects numbered past its
@@ -316,7 +325,7 @@ TEST(DocJoinDocument, ProgressiveReadsOfDamagedLinearisedFilesEndAndGiveAllMemor
     // hint stream that reads short is not handed to the engine's hint loader.
     for (const char* name : {"retried-links.pdf", "stuck-object.pdf", "outline-cycle.pdf", "huge-hint-table.pdf",
                              "hinted-object-number.pdf", "swinging-object.pdf", "circling-object.pdf", "circling-far-object.pdf",
-                             "circling-end.pdf", "linearised-no-pages.pdf",
+                             "circling-end.pdf", "hint-shared-number.pdf", "linearised-no-pages.pdf",
                              "empty-oldest-xref.pdf", "short-hint-stream.pdf"}) {
         SCOPED_TRACE(name);
         FakeHost host;
