@@ -254,11 +254,12 @@ uint32_t BigEndian32(const unsigned char* at) {
     return static_cast<uint32_t>(at[0]) << 24 | static_cast<uint32_t>(at[1]) << 16 | static_cast<uint32_t>(at[2]) << 8 | at[3];
 }
 
-// Reads size bytes of the hint stream at offset from where its dictionary's
-// key says a table starts; false when there is no such table or it reads
-// short. Raises try-later while the stream's bytes are missing.
-bool ReadHintTable(fz_context* ctx, pdf_document* pdf, int64_t offset, pdf_obj* key, unsigned char* out, size_t size) {
-    bool read = false;
+// Opens the hint stream at offset and hands its dictionary and data to read;
+// false when read is, or when the stream is damaged. Raises try-later while
+// the stream's bytes are missing.
+template <class Read>
+bool ReadHintStream(fz_context* ctx, pdf_document* pdf, int64_t offset, Read read) {
+    bool done = false;
     pdf_obj* dict = nullptr;
     fz_stream* stm = nullptr;
     fz_var(dict);
@@ -268,10 +269,8 @@ bool ReadHintTable(fz_context* ctx, pdf_document* pdf, int64_t offset, pdf_obj* 
         int64_t data = 0;
         fz_seek(ctx, pdf->file, offset, SEEK_SET);
         dict = pdf_parse_ind_obj(ctx, pdf, pdf->file, &num, &gen, &data, nullptr);
-        int64_t at = pdf_dict_get_int(ctx, dict, key);
         stm = pdf_open_stream_with_offset(ctx, pdf, num, dict, data);
-        read = at > 0 && fz_skip(ctx, stm, static_cast<size_t>(at)) == static_cast<size_t>(at) &&
-               fz_read(ctx, stm, out, size) == size;
+        done = read(dict, stm);
     }
     fz_always(ctx) {
         fz_drop_stream(ctx, stm);
@@ -279,27 +278,27 @@ bool ReadHintTable(fz_context* ctx, pdf_document* pdf, int64_t offset, pdf_obj* 
     }
     fz_catch(ctx) {
         fz_rethrow_if(ctx, FZ_ERROR_TRYLATER);
-        read = false;
+        done = false;
     }
-    return read;
+    return done;
+}
+
+// Reads size bytes of the hint stream at offset from where its dictionary's
+// key says a table starts; false when there is no such table or it reads short.
+bool ReadHintTable(fz_context* ctx, pdf_document* pdf, int64_t offset, pdf_obj* key, unsigned char* out, size_t size) {
+    return ReadHintStream(ctx, pdf, offset, [&](pdf_obj* dict, fz_stream* stm) {
+        int64_t at = pdf_dict_get_int(ctx, dict, key);
+        return at > 0 && fz_skip(ctx, stm, static_cast<size_t>(at)) == static_cast<size_t>(at) &&
+               fz_read(ctx, stm, out, size) == size;
+    });
 }
 
 // Where each page's bytes start, from the hint stream's page offset table
 // (its header, then a column of object counts and a column of page lengths);
 // out holds pages + 1 offsets, the last where the last page ends. False when
-// the table is damaged or reads short. Raises try-later while bytes are missing.
+// the table is damaged or reads short.
 bool ReadPageOffsets(fz_context* ctx, pdf_document* pdf, int64_t offset, int32_t pages, int64_t* out) {
-    bool read = false;
-    pdf_obj* dict = nullptr;
-    fz_stream* stm = nullptr;
-    fz_var(dict);
-    fz_var(stm);
-    fz_try(ctx) {
-        int num = 0, gen = 0;
-        int64_t data = 0;
-        fz_seek(ctx, pdf->file, offset, SEEK_SET);
-        dict = pdf_parse_ind_obj(ctx, pdf, pdf->file, &num, &gen, &data, nullptr);
-        stm = pdf_open_stream_with_offset(ctx, pdf, num, dict, data);
+    return ReadHintStream(ctx, pdf, offset, [&](pdf_obj*, fz_stream* stm) {
         (void)fz_read_bits(ctx, stm, 32);  // the least object count of a page
         int64_t first = fz_read_bits(ctx, stm, 32);
         int count_bits = static_cast<int>(fz_read_bits(ctx, stm, 16));
@@ -309,8 +308,9 @@ bool ReadPageOffsets(fz_context* ctx, pdf_document* pdf, int64_t offset, int32_t
         for (int bits : {32, 16, 32, 16, 16, 16, 16, 16}) {
             (void)fz_read_bits(ctx, stm, bits);
         }
-        read = !fz_is_eof_bits(ctx, stm) && count_bits <= 32 && length_bits <= 32;
+        bool read = !fz_is_eof_bits(ctx, stm) && count_bits <= 32 && length_bits <= 32;
         for (int32_t p = 0; p < pages && read; p++) {
+            read = count_bits == 0 || !fz_is_eof_bits(ctx, stm);
             (void)fz_read_bits(ctx, stm, count_bits);
         }
         fz_sync_bits(ctx, stm);
@@ -320,20 +320,12 @@ bool ReadPageOffsets(fz_context* ctx, pdf_document* pdf, int64_t offset, int32_t
         int64_t at = first;
         out[0] = first > offset ? first + pdf->hint_object_length : first;
         for (int32_t p = 0; p < pages && read; p++) {
+            read = length_bits == 0 || !fz_is_eof_bits(ctx, stm);
             at += fz_read_bits(ctx, stm, length_bits) + least_length;
-            read = !fz_is_eof_bits(ctx, stm) || p == pages - 1;
             out[p + 1] = at > offset ? at + pdf->hint_object_length : at;
         }
-    }
-    fz_always(ctx) {
-        fz_drop_stream(ctx, stm);
-        pdf_drop_obj(ctx, dict);
-    }
-    fz_catch(ctx) {
-        fz_rethrow_if(ctx, FZ_ERROR_TRYLATER);
-        read = false;
-    }
-    return read;
+        return read;
+    });
 }
 
 // The byte range of one generic table of the hint stream; offsets past the
