@@ -561,7 +561,9 @@ int32_t StartOpen(CDocJoinDoc* doc, void* content, const char* path, int32_t lim
     return 0;
 }
 
-int32_t PageOfOffset(CDocJoinDoc* doc, int32_t offset) {
+}  // namespace
+
+int32_t CDocJoinDoc_PageOfOffset(CDocJoinDoc* doc, int32_t offset) {
     pdf_document* pdf = doc->fPdf;
     if (pdf != nullptr && doc->fHintsReady) {
         for (int32_t p = 0; p < doc->fPageOffsetCount; p++) {
@@ -575,8 +577,6 @@ int32_t PageOfOffset(CDocJoinDoc* doc, int32_t offset) {
     }
     return -1;
 }
-
-}  // namespace
 
 void CDocJoinDoc_LoadPageHints(CDocJoinDoc* doc) {
     pdf_document* pdf = doc->fPdf;
@@ -800,7 +800,7 @@ bool CDocJoinDoc_MayReadPages(CDocJoinDoc* doc, const KitRange* ranges, int32_t 
 
 // The HTTP store asks before it fetches bytes at an offset: the pages they belong to must be readable now.
 bool CDocJoinDoc_MayFetchOffset(CDocJoinDoc* doc, int32_t offset) {
-    int32_t page = PageOfOffset(doc, offset);
+    int32_t page = CDocJoinDoc_PageOfOffset(doc, offset);
     KitRange range = {page, page + 1};
     return CDocJoinDoc_MayReadPages(doc, &range, page >= 0 ? 1 : 0);
 }

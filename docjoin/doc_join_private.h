@@ -239,6 +239,8 @@ int32_t CDocJoinDoc_LookUpXRefOffset(CDocJoinDoc* doc);
 void CDocJoinDoc_LoadPageHints(CDocJoinDoc* doc);
 int32_t CDocJoinDoc_RefreshVisibleRanges(CDocJoinDoc* doc);
 bool CDocJoinDoc_PageHeld(CDocJoinDoc* doc, int32_t page);
+// The page whose bytes hold offset, by the page hints (-1: none known).
+int32_t CDocJoinDoc_PageOfOffset(CDocJoinDoc* doc, int32_t offset);
 bool CDocJoinDoc_MayFetchOffset(CDocJoinDoc* doc, int32_t offset);
 bool CDocJoinDoc_MayReadPages(CDocJoinDoc* doc, const KitRange* ranges, int32_t count);
 void CDocJoinDoc_FollowURI(CDocJoinDoc* doc, const char* uri);

@@ -200,6 +200,41 @@ TEST(DocJoinDocument, LinearisedOverRangesReportsItsStatesAndValues) {
     EXPECT_TRUE(host.fLive83.empty());
 }
 
+TEST(DocJoinDocument, PageHintsOfALongDocumentStartEachPageAtAnObject) {
+    if (!HaveFixture("long-linear.pdf")) {
+        FAIL() << "qpdf is not installed (scripts/setup.sh installs it): no linearised fixture";
+    }
+    FakeHost host;
+    host.Install();
+    TDocJoin* h = host.NewHandle();
+    FakeScatter content;
+    content.fSource = ReadFile(Fixture("long-linear.pdf"));
+    content.fLength = static_cast<int32_t>(content.fSource.size());
+    TDocJoin_SetDeviceSize(h, 240, 320);
+    ASSERT_EQ(TDocJoin_NewDocScatterContent(h, &content), 0);
+    host.Pump(&content);
+    TDocJoin_GotoNextPage(h);
+    host.Pump(&content);
+    ASSERT_EQ(h->fDoc->fHintsReady, 1);
+    ASSERT_EQ(h->fDoc->fPageOffsetCount, 40);
+    std::string bytes(content.fSource.begin(), content.fSource.end());
+    // Past the first page, every page's bytes start where one of its objects
+    // does, each after the one before; a column read a bit off lands elsewhere.
+    for (int32_t p = 1; p <= 40; p++) {
+        SCOPED_TRACE(p);
+        int64_t at = h->fDoc->fPageOffsets[p];
+        ASSERT_GT(at, h->fDoc->fPageOffsets[p - 1]);
+        ASSERT_LT(at, content.fLength);
+        EXPECT_EQ(bytes[static_cast<size_t>(at) - 1], '\n');
+        EXPECT_TRUE(std::regex_search(bytes.substr(static_cast<size_t>(at), 16), std::regex(R"(^\d+ 0 obj)")));
+        if (p < 40) {
+            EXPECT_EQ(CDocJoinDoc_PageOfOffset(h->fDoc, static_cast<int32_t>(at)), p);
+            EXPECT_EQ(CDocJoinDoc_PageOfOffset(h->fDoc, static_cast<int32_t>(at) - 1), p - 1);
+        }
+    }
+    TDocJoin_Delete(h);
+}
+
 void GiveUp(FakeHost* host, int32_t) {
     // An answer inside the request is not the awaited one: the glue asks again later.
     TDocJoin_SetPassword(host->fHandle, "user", 4);

@@ -7,7 +7,8 @@ basic.pdf: three pages of text with an image, links (to page 3, to a web
 address, to another file) and a two-level outline; japanese.pdf: text in a
 composite font of the Japanese collection that is not embedded; damaged.pdf:
 basic.pdf cut short with its cross-reference table gone. With qpdf present,
-also linear.pdf (basic.pdf linearised) and password.pdf (user password "user").
+also linear.pdf (basic.pdf linearised), long-linear.pdf (forty pages of
+different lengths, linearised) and password.pdf (user password "user").
 """
 import os
 import shutil
@@ -103,6 +104,29 @@ def japanese(path):
     write_pdf(path, objects)
 
 
+def long(path):
+    # 1 catalog, 2 pages, 3..42 pages, 43..82 contents, 83 font; the pages'
+    # lengths differ, so that the page length column of the hints is not empty.
+    count = 40
+    pages = []
+    contents = []
+    for n in range(count):
+        text = b"".join(b"BT /F1 12 Tf 72 %d Td (Line %d of page %d) Tj ET\n" % (700 - 14 * i, i, n + 1)
+                        for i in range(1 + n % 7))
+        contents.append(b"<< /Length %d >>\nstream\n" % len(text) + text + b"\nendstream")
+        pages.append(b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents %d 0 R"
+                     b" /Resources << /Font << /F1 %d 0 R >> >> >>" % (3 + count + n, 3 + 2 * count))
+    kids = b" ".join(b"%d 0 R" % (3 + n) for n in range(count))
+    objects = [
+        b"<< /Type /Catalog /Pages 2 0 R >>",
+        b"<< /Type /Pages /Kids [%s] /Count %d >>" % (kids, count),
+        *pages,
+        *contents,
+        b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+    ]
+    write_pdf(path, objects)
+
+
 def damaged(source, path):
     with open(source, "rb") as f:
         data = f.read()
@@ -122,6 +146,8 @@ def main():
     qpdf = shutil.which("qpdf")
     if qpdf:
         subprocess.run([qpdf, "--linearize", os.path.join(out, "basic.pdf"), os.path.join(out, "linear.pdf")], check=True)
+        long(os.path.join(out, "long.pdf"))
+        subprocess.run([qpdf, "--linearize", os.path.join(out, "long.pdf"), os.path.join(out, "long-linear.pdf")], check=True)
         subprocess.run([qpdf, "--encrypt", "user", "owner", "128", "--use-aes=y", "--",
                         os.path.join(out, "basic.pdf"), os.path.join(out, "password.pdf")], check=True)
 
