@@ -232,6 +232,14 @@ TEST(DocJoinDocument, PageHintsOfALongDocumentStartEachPageAtAnObject) {
             EXPECT_EQ(CDocJoinDoc_PageOfOffset(h->fDoc, static_cast<int32_t>(at) - 1), p - 1);
         }
     }
+    // A page number past the hints asks for the whole file.
+    TScatterRangeList* list = FakeRangeList_New();
+    ASSERT_TRUE(CDocJoinDoc_AddPageRanges(h->fDoc, 40, list));
+    std::vector<TScatterRange> ranges = FakeRangeList_Items(list);
+    ASSERT_EQ(ranges.size(), 1u);
+    EXPECT_EQ(ranges[0].off, 0);
+    EXPECT_GE(ranges[0].len, content.fLength);
+    FakeRangeList_Delete(list);
     TDocJoin_Delete(h);
 }
 
