@@ -4,7 +4,8 @@
 #include "sk3atx_host_test.h"
 
 #include "package/brek/libbrek/brek_mail_agent.h"
-#include "package/brek/libbrek/brek_mail_parser.h"
+#include "package/brek/brek_clipaviewer.h"
+#include "package/brek/brek_mailbox.h"
 #include "package/brek/package/mail/tests/mail_gateway.h"
 #include "package/brek/package/tova_nuvoviewer.h"
 #include "package/brek/package/tova_nxmailviewer.h"
@@ -372,32 +373,31 @@ protected:
     {
         auto* self = reinterpret_cast<GatewayMailTest*>(TBREKMailAgent_UserWord(agent));
         if (event->fCode == BREK_MAIL_EVENT_RECEIVED && !self->fShown) {
-            TBREKParsedMail parsed{};
-            BREKMailUtil_InitParsed(&parsed);
-            int32_t kind = -1, length = 0, trailerLength = 0;
-            const char* text = nullptr;
-            const char* trailer = nullptr;
-            if (BREKMailUtil_ParseMail(&parsed, TMail{uint32_t(event->fData[0])}) == 0 &&
-                BREKMailUtil_GetBodyText(&parsed, &kind, &text, &length, &trailer, &trailerLength) == 0) {
-                self->fShown = TNxMailViewer_SetText(&self->fMail, 2, kind == BREK_MAIL_KIND_TEXT_HTML ? 10 : 12, text,
-                                                     length) == 1;
-                for (int32_t i = 0; i < BREKMailUtil_InlineCount(&parsed); ++i) {
-                    std::vector<char> data(256);
-                    int32_t size = int32_t(data.size()), partKind = 0;
-                    char id[64] = {};
-                    int32_t idLength = int32_t(sizeof id);
-                    if (BREKMailUtil_InlineData(&parsed, i, data.data(), &size, &partKind) == 0 &&
-                        BREKMailUtil_PartHeaderValue(&parsed, 3, i, "Content-ID", 10, id, &idLength, tova_true) == 0) {
-                        const std::string url = "cid:" + std::string(id + 1, size_t(idLength - 2));
-                        self->fParts += TNxMailViewer_OpenPart(&self->fMail, 2, url.data(), int32_t(url.size()), 14,
-                                                               data.data(), size, tova_false) >= 0;
-                    }
-                }
-            }
-            BREKMailUtil_FinalizeParsed(&parsed);
+            const TClipaViewerSink viewer = HTMLMailBox_ViewerSink(&self->fMail);
+            self->fViewerSink = &viewer;
+            const TClipaViewerSink counting{self, PassText, CountPart};
+            self->fShown = HTMLMailBox_LoadReceivedMail(TMail{uint32_t(event->fData[0])}, &counting) == 0;
+            self->fViewerSink = nullptr;
         }
         self->fJob = job;
         self->fPending = event;
+    }
+    static int32_t PassText(void* target, int32_t kind, int32_t mime, const char* text, int32_t length)
+    {
+        const TClipaViewerSink* viewer = static_cast<GatewayMailTest*>(target)->fViewerSink;
+        return viewer->fText(viewer->fTarget, kind, mime, text, length);
+    }
+    // The viewer's own picture procedure, its parts counted.
+    static int32_t CountPart(void* target, int32_t kind, const char* url, int32_t urlLength, int32_t mime,
+                             const void* data, int32_t length, int32_t width, int32_t height)
+    {
+        auto* self = static_cast<GatewayMailTest*>(target);
+        EXPECT_EQ(std::string(url, size_t(urlLength)), "cid:map");
+        EXPECT_EQ(mime, 14) << "a GIF picture";
+        const int32_t item = self->fViewerSink->fData(self->fViewerSink->fTarget, kind, url, urlLength, mime, data,
+                                                      length, width, height);
+        self->fParts += item >= 0;
+        return item;
     }
     void RunQueue()
     {
@@ -426,6 +426,7 @@ protected:
     TBREKMailEvent* fPending = nullptr;
     bool fShown = false;
     int32_t fParts = 0;
+    const TClipaViewerSink* fViewerSink = nullptr;
 };
 
 TEST_F(GatewayMailTest, AReadMessageShowsInTheMailViewer)
