@@ -114,6 +114,45 @@ TEST_F(ViewersTest, TextsShowHeadBodyFootAndTheMailBodyTakesTheMailTypes)
     EXPECT_FALSE(TNxMailViewer_Show(&fMail)) << "no window after a reset";
 }
 
+// A link's text replaced takes the place of the old item with its type and
+// flags; the link stays inside the new text. Refused, the record is as it was.
+TEST_F(ViewersTest, AnUpdatedLinkKeepsItsItemWithItsPositionInTheNewText)
+{
+    TNuvoViewer_SetOptionA(&fNuvo, 1);
+    ASSERT_EQ(TNuvoViewer_SetText(&fNuvo, 2, 12, "call 0312345678 now", 19), 1);
+    const int32_t body = fNuvo.fItems.fText[2];
+    TNuvoLinkRecord link{&fNuvo, body, 16};
+    ASSERT_EQ(TNuvoViewer_UpdateLink(&link, "call 03", 7), 1);
+    EXPECT_EQ(link.fItem, body);
+    EXPECT_EQ(link.fPosition, 7) << "cut to the new text";
+    EXPECT_EQ(Length(&fNuvo.fItems, body), 7);
+    EXPECT_EQ(TViewerContent_GetSetMIMEType(fNuvo.fItems.fContent, body, 0, tova_false), 12);
+    EXPECT_EQ(Flags(&fNuvo.fItems, body), 0xE0u);
+    link.fPosition = 2;
+    ASSERT_EQ(TNuvoViewer_UpdateLink(&link, "see 03-1234", 11), 1);
+    EXPECT_EQ(link.fPosition, 2) << "a position inside the text stays";
+
+    const struct {
+        const char* name;
+        TNuvoLinkRecord link;
+        const char* text;
+        int32_t length;
+    } refused[] = {
+        {"no item", {&fNuvo, -1, 0}, "x", 1},
+        {"an item beyond the content", {&fNuvo, 9, 0}, "x", 1},
+        {"no text", {&fNuvo, body, 0}, nullptr, 1},
+        {"a negative length", {&fNuvo, body, 0}, "x", -1},
+        {"no viewer", {nullptr, body, 0}, "x", 1},
+    };
+    for (const auto& row : refused) {
+        SCOPED_TRACE(row.name);
+        TNuvoLinkRecord kept = row.link;
+        EXPECT_EQ(TNuvoViewer_UpdateLink(&kept, row.text, row.length), 0);
+        EXPECT_EQ(kept.fItem, row.link.fItem);
+    }
+    EXPECT_EQ(Length(&fNuvo.fItems, body), 11) << "a refused text leaves the item";
+}
+
 TEST_F(ViewersTest, APlainMailBodyLosesItsTrailingBlanks)
 {
     const struct {
