@@ -21,6 +21,7 @@
 #include <fstream>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -407,36 +408,35 @@ protected:
         void (*fProc)(void*) = nullptr;
         void* fArg = nullptr;
     };
-    // The received mail's body and inline parts become the viewer's.
+    // Every received mail is read as the viewer would get it; the first one's
+    // body and inline parts become the viewer's.
     static void OnEvent(TBREKMailAgent* agent, TBREKMailJob* job, TBREKMailEvent* event)
     {
         auto* self = reinterpret_cast<GatewayMailTest*>(TBREKMailAgent_UserWord(agent));
-        if (event->fCode == BREK_MAIL_EVENT_RECEIVED && !self->fShown) {
+        if (event->fCode == BREK_MAIL_EVENT_RECEIVED) {
             const TClipaViewerSink viewer = HTMLMailBox_ViewerSink(&self->fMail);
-            self->fViewerSink = &viewer;
-            const TClipaViewerSink counting{self, PassText, CountPart};
-            self->fShown = HTMLMailBox_LoadReceivedMail(TMail{uint32_t(event->fData[0])}, &counting) == 0;
+            self->fViewerSink = self->fBodies.empty() ? &viewer : nullptr;
+            const TClipaViewerSink recording{self, RecordText, RecordPart};
+            self->fLoaded.push_back(HTMLMailBox_LoadReceivedMail(TMail{uint32_t(event->fData[0])}, &recording));
             self->fViewerSink = nullptr;
         }
         self->fJob = job;
         self->fPending = event;
     }
-    static int32_t PassText(void* target, int32_t kind, int32_t mime, const char* text, int32_t length)
-    {
-        const TClipaViewerSink* viewer = static_cast<GatewayMailTest*>(target)->fViewerSink;
-        return viewer->fText(viewer->fTarget, kind, mime, text, length);
-    }
-    // The viewer's own picture procedure, its parts counted.
-    static int32_t CountPart(void* target, int32_t kind, const char* url, int32_t urlLength, int32_t mime,
-                             const void* data, int32_t length, int32_t width, int32_t height)
+    static int32_t RecordText(void* target, int32_t kind, int32_t mime, const char* text, int32_t length)
     {
         auto* self = static_cast<GatewayMailTest*>(target);
-        EXPECT_EQ(std::string(url, size_t(urlLength)), "cid:map");
-        EXPECT_EQ(mime, 14) << "a GIF picture";
-        const int32_t item = self->fViewerSink->fData(self->fViewerSink->fTarget, kind, url, urlLength, mime, data,
-                                                      length, width, height);
-        self->fParts += item >= 0;
-        return item;
+        self->fBodies.push_back(mime);
+        const TClipaViewerSink* viewer = self->fViewerSink;
+        return viewer ? viewer->fText(viewer->fTarget, kind, mime, text, length) : 1;
+    }
+    static int32_t RecordPart(void* target, int32_t kind, const char* url, int32_t urlLength, int32_t mime,
+                              const void* data, int32_t length, int32_t width, int32_t height)
+    {
+        auto* self = static_cast<GatewayMailTest*>(target);
+        self->fParts.emplace_back(std::string(url, size_t(urlLength)), mime);
+        const TClipaViewerSink* viewer = self->fViewerSink;
+        return viewer ? viewer->fData(viewer->fTarget, kind, url, urlLength, mime, data, length, width, height) : 0;
     }
     void RunQueue()
     {
@@ -463,8 +463,9 @@ protected:
     TBREKMailAgent fAgent{};
     TBREKMailJob* fJob = nullptr;
     TBREKMailEvent* fPending = nullptr;
-    bool fShown = false;
-    int32_t fParts = 0;
+    std::vector<int32_t> fLoaded;  // per mail
+    std::vector<int32_t> fBodies;  // the body's type per mail
+    std::vector<std::pair<std::string, int32_t>> fParts;
     const TClipaViewerSink* fViewerSink = nullptr;
 };
 
@@ -478,7 +479,11 @@ TEST_F(GatewayMailTest, AReadMessageShowsInTheMailViewer)
         << "MIME-Version: 1.0\r\nContent-Type: multipart/related; boundary=R\r\n\r\n--R\r\n"
            "Content-Type: text/html; charset=Shift_JIS\r\n\r\n<p>Meet at <b>7</b></p><img src=\"cid:map\">\r\n--R\r\n"
            "Content-Type: image/gif\r\nContent-Transfer-Encoding: base64\r\nContent-ID: <map>\r\n\r\n"
-           "R0lGODlhAQABAIAAAP8AAAAAACwAAAAAAQABAAACAkQBADs=\r\n--R--\r\n";
+           "R0lGODlhAQABAIAAAP8AAAAAACwAAAAAAQABAAACAkQBADs=\r\n--R\r\n"
+           "Content-Type: image/jpeg\r\nContent-ID: <photo>\r\n\r\n\xFF\xD8\xFF\xD9\r\n--R\r\n"
+           "Content-Type: image/gif\r\n\r\nno id, so nothing can show it\r\n--R--\r\n";
+    std::ofstream(spool / "box-2", std::ios::binary)
+        << "MIME-Version: 1.0\r\nContent-Type: text/plain; charset=Shift_JIS\r\n\r\nsee you\r\n";
     {
         mailtest::Gateway gateway(spool);
         fTimer.fSetTimer = SetTimer;
@@ -496,8 +501,11 @@ TEST_F(GatewayMailTest, AReadMessageShowsInTheMailViewer)
         TBREKMailAgent_Finalize(&fAgent);
     }
     std::filesystem::remove_all(spool);
-    ASSERT_TRUE(fShown) << "the gateway's mail was read";
-    EXPECT_EQ(fParts, 1) << "its picture";
+    EXPECT_EQ(fLoaded, (std::vector<int32_t>{0, 0})) << "both mails of the box were read";
+    EXPECT_EQ(fBodies, (std::vector<int32_t>{10, 12})) << "an HTML body, then a plain one";
+    const std::vector<std::pair<std::string, int32_t>> parts{{"cid:map", 14}, {"cid:photo", 15}};
+    EXPECT_EQ(fParts, parts) << "the pictures with a Content-ID, by their types";
+    ASSERT_EQ(fBodies.size(), 2u);
     fMail.fItems.fWindow = fCore;
     ASSERT_TRUE(TNxMailViewer_Show(&fMail));
     int32_t y = -1;
