@@ -204,7 +204,8 @@ TEST_F(CardImagesTest, FacesAreInTheCardsColour)
     for (int32_t kind = kClipaDecoration_CardBody; kind <= kClipaDecoration_SnipFooter; ++kind) {
         SCOPED_TRACE(kind);
         EXPECT_NE(FaceColour(kind, 7), FaceColour(kind, 3));
-        EXPECT_EQ(FaceColour(kind, 12), FaceColour(kind, 1));
+        for (const int32_t outside : {10, 12})
+            EXPECT_EQ(FaceColour(kind, outside), FaceColour(kind, 1)) << outside;
         EXPECT_EQ(FaceColour(kind, -1), FaceColour(kind, 1));
     }
     for (const int32_t colour : {1, 3, 7}) {
