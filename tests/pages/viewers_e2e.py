@@ -1,7 +1,8 @@
 #!/usr/bin/python3
-"""End-to-end: a snippet card or an HTML mail downloaded from a loopback server and shown in its viewer.
+"""End-to-end: a snippet card or an HTML mail downloaded from a loopback server and shown in its viewer,
+or a mail read from a mail box through the mail protocol and shown in the HTML-mail viewer.
 
-    viewers_e2e.py KERNELHOST KERNEL FILE.clipa|FILE.eml REFERENCE_DIR OUT.png
+    viewers_e2e.py KERNELHOST KERNEL FILE.clipa|FILE.eml|FILE.box REFERENCE_DIR OUT.png
 
 The server sends a card as "application/x-clipa", a mail as the operator's
 HTML-mail type; kernelhost saves the download (--download-to) and the kernel
@@ -9,6 +10,12 @@ opens the saved file in a viewer window of its own (the card viewer, the
 HTML-mail viewer), which kernelhost writes once it is done. The host must
 hear of the saved file (and of the card viewer's window showing it), and
 nothing may report an assertion or a bad free.
+
+A mail box (FILE.box, the one mail in it) is served by the loopback mail
+gateway of the mail transport's tests; kernelhost has the kernel's mail agent
+read it (--read-mail) and the kernel shows the mail in the HTML-mail viewer's
+window. A read the browser's end cuts short (the gateway never answers) must
+leave nothing behind in the kernel.
 
 A card shows the minute it was opened: the date's box (found in the layout
 beside the picture) is painted white in both pictures before they are
@@ -34,6 +41,8 @@ def fail(text):
     sys.exit(1)
 
 
+GATEWAY = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "kernel", "package", "brek", "package",
+                       "mail", "tests", "mail_gateway.py")
 TYPES = {".clipa": "application/x-clipa", ".eml": "application/x-gildnote-template"}
 
 
@@ -89,15 +98,59 @@ def compare(out, reference):
     print("%s matches %s" % (out, reference))
 
 
+def check_clean(output):
+    for bad in ("Try to free invalid memory", "ASSERT"):
+        if bad in output:
+            print(output)
+            fail("kernelhost reported: " + bad)
+
+
+def read_box(kernelhost, kernel, box, out, layout, hang=False):
+    """kernelhost reading the gateway's box of the one mail in `box`: its exit code and output."""
+    with tempfile.TemporaryDirectory() as home, tempfile.TemporaryDirectory() as spool:
+        shutil.copyfile(box, os.path.join(spool, "box-1"))
+        if hang:
+            open(os.path.join(spool, "hang"), "w").close()
+        gateway = subprocess.Popen(["/usr/bin/python3", GATEWAY, spool], stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+        try:
+            port = int(gateway.stdout.readline())
+            command = [kernelhost, kernel, "--direct", "--size", "240x320", "--read-mail", "http://127.0.0.1:%d/" % port,
+                       "--capture", out, "--dump-layout", layout]
+            if hang:
+                command += ["--capture-timeout", "2000"]
+            proc = subprocess.run(command, env=scratch_env(home), stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                                  timeout=120)
+        finally:
+            gateway.stdin.close()
+            gateway.wait(timeout=30)
+        return proc.returncode, proc.stdout.decode("utf-8", "replace")
+
+
 def main():
     kernelhost, kernel, card, references, out = sys.argv[1:6]
     name = os.path.basename(card)
+    layout = os.path.splitext(out)[0] + ".layout"
+    if name.endswith(".box"):
+        code, output = read_box(kernelhost, kernel, card, out + ".cut.png", layout, hang=True)
+        check_clean(output)
+        if code == 0 or "result sk3atxDebugMailBoxState 1" not in output:
+            print(output)
+            fail("a read the gateway never answers did not end as unfinished (exit code %d)" % code)
+        code, output = read_box(kernelhost, kernel, card, out, layout)
+        check_clean(output)
+        if code != 0 or "result sk3atxDebugMailBoxState 2" not in output:
+            print(output)
+            fail("the mail box was not read and shown (exit code %d)" % code)
+        if not re.search(r"NXHTMLExt_NotifyAddNewWindow 2 ", output):
+            print(output)
+            fail("no viewer window was opened")
+        update_or_compare(out, references, name, kernel)
+        return
     with open(card, "rb") as f:
         body = f.read()
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), make_handler(name, body))
     threading.Thread(target=server.serve_forever, daemon=True).start()
     url = "http://127.0.0.1:%d/%s" % (server.server_address[1], name)
-    layout = os.path.splitext(out)[0] + ".layout"
     with tempfile.TemporaryDirectory() as home:
         downloads = os.path.join(home, "downloads")
         os.makedirs(downloads)
@@ -109,10 +162,7 @@ def main():
         if proc.returncode != 0:
             print(output)
             fail("kernelhost exit code %d" % proc.returncode)
-        for bad in ("Try to free invalid memory", "ASSERT"):
-            if bad in output:
-                print(output)
-                fail("kernelhost reported: " + bad)
+        check_clean(output)
         if 'NotifyFileDownloadEnd "%s" 0' % name not in output or not os.path.exists(saved):
             print(output)
             fail("the card was not saved")
@@ -126,6 +176,10 @@ def main():
     server.shutdown()
     if card:
         paint_out(out, date_box(layout))
+    update_or_compare(out, references, name, kernel)
+
+
+def update_or_compare(out, references, name, kernel):
     reference = os.path.join(references, "%s.%s.png" % (os.path.splitext(name)[0], kernel.split(".")[0]))
     if os.environ.get("NEXASIM_UPDATE_REFERENCE") == "1":
         os.makedirs(os.path.dirname(reference), exist_ok=True)

@@ -4,7 +4,7 @@
 //              [--until-slot K] [--keys CODES] [--size WxH] [--zoom INDEX]
 //              [--capture FILE.png [--capture-timeout MS]] [--dump-layout FILE] [--handset NAME]
 //              [--pref NAME=VALUE]... [--tables on|off|fold] [--cycles N] [--hosts-file PATH]
-//              [--open-saved FILE] [--save-page FILE] [--download-to DIR]
+//              [--open-saved FILE] [--save-page FILE] [--download-to DIR] [--read-mail SERVER]
 //
 // Every line it prints on stdout is one fact a test can match: "version N"
 // after loading, "slot K NAME ARGS..." for each callback of the kernel,
@@ -78,6 +78,8 @@ struct Options {
     std::string savePage;
     // --download-to: the folder a download is saved in, under the name the kernel proposes.
     std::string downloadTo;
+    // --read-mail: the mail gateway whose box the kernel's mail agent reads.
+    std::string readMail;
     bool help = false;
 };
 
@@ -87,7 +89,8 @@ constexpr char kUsage[] =
     "                  [--capture-timeout MS] [--dump-layout FILE] [--handset NAME] [--pref NAME=VALUE]...\n"
     "                  [--tables on|off|fold] [--cycles N] [--hosts-file PATH] [--then CODES]...\n"
     "                  [--answer yes|no] [--drag X1,Y1,X2,Y2] [--hold X,Y] [--frames-inline]\n"
-    "                  [--open-saved FILE] [--save-page FILE] [--download-to DIR]\n";
+    "                  [--open-saved FILE] [--save-page FILE] [--download-to DIR]\n"
+    "                  [--read-mail SERVER]\n";
 
 constexpr char kHelp[] =
     "Loads a browser kernel (a name such as nexasim_0901.dll, or a path), starts a browser in a\n"
@@ -134,6 +137,9 @@ constexpr char kHelp[] =
     "                      end, after the keys and before --capture (--direct only)\n"
     "  --download-to DIR   save every download the kernel offers in DIR under the name it proposes\n"
     "                      (by default a download is declined)\n"
+    "  --read-mail SERVER  read the mail box of the mail gateway SERVER (http://HOST:PORT/) through\n"
+    "                      the kernel's mail agent after the pages, and show its first mail in the\n"
+    "                      HTML-mail viewer (--direct only); a capture waits for the viewer\n"
     "  --help              print this text\n";
 
 int Usage(const char* why)
@@ -243,6 +249,9 @@ std::string Parse(int argc, char** argv, Options& o)
         } else if (a == "--download-to") {
             if (!value(o.downloadTo) || o.downloadTo.empty())
                 return "--download-to takes a folder";
+        } else if (a == "--read-mail") {
+            if (!value(o.readMail) || o.readMail.empty())
+                return "--read-mail takes the mail gateway's address";
         } else if (a == "--hosts-file") {
             if (!value(o.hostsFile) || o.hostsFile.empty())
                 return "--hosts-file takes a file name";
@@ -300,6 +309,8 @@ std::string Parse(int argc, char** argv, Options& o)
         return "--drag needs --direct";
     if (!o.direct && !o.laterKeys.empty())
         return "--then needs --direct";
+    if (!o.direct && !o.readMail.empty())
+        return "--read-mail needs --direct";
     if (!o.direct && (!o.openSaved.empty() || !o.savePage.empty()))
         return "--open-saved and --save-page need --direct";
     return {};
@@ -593,6 +604,39 @@ void RunLoop(const Options& options)
     } while (static_cast<int>(plat::TickCount() - start) < options.runMs);
 }
 
+// --read-mail: the kernel's mail agent reads the gateway's box and shows its
+// first mail; false (said on stderr) when the kernel cannot, the read fails,
+// or it has not ended within the capture's time from `start`.
+bool ReadMail(const plat::Library& library, const Options& options, uint32_t start)
+{
+    using ReadProc = int32_t (*)(const char* server);
+    using StateProc = int32_t (*)();
+    const auto read = reinterpret_cast<ReadProc>(library.symbol("sk3atxDebugReadMailBox"));
+    const auto state = reinterpret_cast<StateProc>(library.symbol("sk3atxDebugMailBoxState"));
+    if (!read || !state) {
+        std::fprintf(stderr, "kernelhost: %s has no mail agent to read a mail box with\n", library.path().c_str());
+        return false;
+    }
+    const int32_t started = read(options.readMail.c_str());
+    std::printf("result sk3atxDebugReadMailBox %d\n", started);
+    std::fflush(stdout);
+    if (started != 0) {
+        std::fprintf(stderr, "kernelhost: the mail agent cannot read %s\n", options.readMail.c_str());
+        return false;
+    }
+    constexpr int32_t kReading = 1, kShown = 2;
+    int32_t now = kReading;
+    while ((now = state()) == kReading && plat::TickCount() - start < static_cast<uint32_t>(options.captureTimeoutMs))
+        (void)plat::LoopRunFor(10);
+    std::printf("result sk3atxDebugMailBoxState %d\n", now);
+    std::fflush(stdout);
+    if (now != kShown)
+        std::fprintf(stderr, "kernelhost: %s\n",
+                     now == kReading ? "the mail box was not read in time"
+                                     : "the mail box held no mail to show, or the gateway failed");
+    return now == kShown;
+}
+
 // How long the page stays done before the picture is taken, as the simulator waits.
 constexpr uint32_t kSettleMs = 400;
 
@@ -793,6 +837,15 @@ int RunDirect(const Options& options, const plat::Library& library, const Kernel
             if (untilDone)
                 done = RunUntilDone(options, start, true) && done;
             else if (u + 1 < options.urls.size() || !options.keys.empty())
+                RunLoop(options);
+        }
+        if (!options.readMail.empty()) {
+            ExpectLoad();
+            if (!ReadMail(library, options, start))
+                status = 1;
+            else if (untilDone)
+                done = RunUntilDone(options, start, true) && done;
+            else
                 RunLoop(options);
         }
         for (const int32_t code : options.keys) {

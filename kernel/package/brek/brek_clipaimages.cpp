@@ -304,9 +304,13 @@ int32_t ClipaBitmaps_Get(int32_t kind, uint8_t** data, int32_t* size, int32_t co
     if (kind < 0 || kind > kClipaDecoration_Button)
         return 0;
     const TDecoration& d = kDecorations[kind];
+    // A snip's header and footer take a deeper tone of its colour than its
+    // body, so that its face stands out from the text below it.
+    const uint32_t light = kColours[colour >= 0 && colour <= 9 ? colour : 1];
     const uint32_t face = kind == kClipaDecoration_SnipHeader || kind == kClipaDecoration_SnipFooter
-                              ? 0x808080
-                              : kColours[colour >= 0 && colour <= 9 ? colour : 1];
+                              ? ((light >> 16 & 0xFF) * 13 / 16) << 16 | ((light >> 8 & 0xFF) * 13 / 16) << 8 |
+                                    (light & 0xFF) * 13 / 16
+                              : light;
     const int32_t stride = Stride(d.fWidth);
     const int32_t pixels = stride * d.fHeight;
     uint8_t* bmp = Alloc(d.fFileSize, true);

@@ -5,6 +5,7 @@
 #include "application/win32/sk3atx/services/sk3atx_MailTemplate.h"
 #include "application/win32/sk3atx/startup/sk3atx_BrowserWnd.h"
 #include "package/brek/brek_clipaviewer.h"
+#include "package/brek/libbrek/brek_mail_parser.h"
 #include "package/brek/package/tova_nxmailviewer.h"
 #include "tova/libinet/tova_inet_scheme.h"
 #include "platform/sys/files.h"
@@ -94,9 +95,10 @@ void CloseViewer(CHTMLMailBox* box)
     }
 }
 
-// The current mail in a viewer window of its own; false when it cannot be
-// shown (the box then shows it no more).
-bool OpenViewer(CHTMLMailBox* box)
+// The current mail in a viewer window of its own (or, when `received` is
+// given, that mail of the mail agent); false when it cannot be shown (the box
+// then shows it no more).
+bool OpenViewer(CHTMLMailBox* box, TMail received = tova_handle_nil)
 {
     CloseViewer(box);
     CBrowserGlue* glue = GetBrowserGlue();
@@ -120,9 +122,11 @@ bool OpenViewer(CHTMLMailBox* box)
     (void)CBrowserGlue_ActivateWindow(glue, box->fWindow);
     TBrowser_WindowSetProgressiveDisplayMode(glue->fBrowser, core, 0);
     box->fViewer->fItems.fWindow = core;
-    const TClipaViewerSink sink{box->fViewer, MailText, MailData};
+    const TClipaViewerSink sink = HTMLMailBox_ViewerSink(box->fViewer);
     const THostRect r = HostWnd_ClientRect(box->fWindow->fFrame);
-    if (MailRender_LoadInto(glue, &sink, r.fRight - r.fLeft) != 0 || !TNxMailViewer_Show(box->fViewer)) {
+    const int32_t loaded =
+        received ? HTMLMailBox_LoadReceivedMail(received, &sink) : MailRender_LoadInto(glue, &sink, r.fRight - r.fLeft);
+    if (loaded != 0 || !TNxMailViewer_Show(box->fViewer)) {
         CloseViewer(box);
         return false;
     }
@@ -150,6 +154,78 @@ bool HTMLMailBox_ShowMail(CHTMLMailBox* box, const char* url, const char* file, 
 }
 
 void HTMLMailBox_CloseViewer(CHTMLMailBox* box) { CloseViewer(box); }
+
+TClipaViewerSink HTMLMailBox_ViewerSink(TNxMailViewer* viewer) { return TClipaViewerSink{viewer, MailText, MailData}; }
+
+namespace {
+
+// A picture part's type by its content kind, else by its name's extension.
+int32_t InlineType(TBREKParsedMail* parsed, int32_t index, int32_t kind)
+{
+    if (kind == BREK_MAIL_KIND_IMAGE_GIF || kind == BREK_MAIL_KIND_IMAGE_JPEG)
+        return MailRender_ImageType(kind == BREK_MAIL_KIND_IMAGE_GIF ? "gif" : "jpg");
+    char name[128];
+    TBREKMailInlineInfo info{};
+    info.fName = TBREKMailText{name, int32_t(sizeof name - 1)};
+    if (BREKMailUtil_InlineInfo(parsed, index, &info) != 0 || info.fName.fLength >= int32_t(sizeof name))
+        info.fName.fLength = 0;
+    name[info.fName.fLength] = 0;
+    const char* dot = std::strrchr(name, '.');
+    return MailRender_ImageType(dot ? dot + 1 : "");
+}
+
+// Each inline part that has a Content-ID, under "cid:" and that id without
+// its angle brackets; parts without one cannot be referred to and are left.
+void LoadInlines(TBREKParsedMail* parsed, const TClipaViewerSink* sink)
+{
+    for (int32_t i = 0; i < BREKMailUtil_InlineCount(parsed); ++i) {
+        char url[4 + 256] = "cid:";
+        int32_t idLength = int32_t(sizeof url) - 4;
+        int32_t size = 0, kind = 0;
+        if (BREKMailUtil_PartHeaderValue(parsed, 3, i, "Content-ID", 10, url + 4, &idLength, tova_true) != 0 ||
+            idLength <= 0 || idLength > int32_t(sizeof url) - 4 ||
+            BREKMailUtil_InlineData(parsed, i, nullptr, &size, &kind) != 0 || size <= 0)
+            continue;
+        const char* id = url + 4;
+        if (idLength >= 2 && id[0] == '<' && id[idLength - 1] == '>') {
+            std::memmove(url + 4, id + 1, size_t(idLength - 2));
+            idLength -= 2;
+        }
+        char* data = nullptr;
+        {
+            TovaMemoryFromScope from(TOVA_MEMFROM_ANONYMOUS);
+            data = static_cast<char*>(tova_std_memory_alloc(size));
+        }
+        if (!data)
+            continue;
+        int32_t got = size;
+        if (BREKMailUtil_InlineData(parsed, i, data, &got, &kind) == 0 && got == size)
+            (void)sink->fData(sink->fTarget, 2, url, 4 + idLength, InlineType(parsed, i, kind), data, size, -1, -1);
+        tova_std_memory_free(data);
+    }
+}
+
+}  // namespace
+
+int32_t HTMLMailBox_LoadReceivedMail(TMail mail, const TClipaViewerSink* sink)
+{
+    TBREKParsedMail parsed{};
+    BREKMailUtil_InitParsed(&parsed);
+    int32_t result = 20;
+    int32_t kind = -1, length = 0, trailerLength = 0;
+    const char* text = nullptr;
+    const char* trailer = nullptr;
+    if (BREKMailUtil_ParseMail(&parsed, mail) == 0 &&
+        BREKMailUtil_GetBodyText(&parsed, &kind, &text, &length, &trailer, &trailerLength) == 0) {
+        result = sink->fText(sink->fTarget, 2, kind == BREK_MAIL_KIND_TEXT_HTML ? 10 : 12, text, length) == 1 ? 0 : 19;
+        if (result == 0)
+            LoadInlines(&parsed, sink);
+    }
+    BREKMailUtil_FinalizeParsed(&parsed);
+    return result;
+}
+
+bool HTMLMailBox_ShowReceivedMail(CHTMLMailBox* box, TMail mail) { return mail && OpenViewer(box, mail); }
 
 const char* HTMLMailBox_CurrentFolder(const CHTMLMailBox* box) { return box->fFolderName; }
 int32_t HTMLMailBox_CurrentIndex(const CHTMLMailBox* box) { return box->fIndex; }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "package/brek/brek_viewers.h"
+#include "package/brek/package/mail/tova_mail.h"
 
 struct CGlueWindow;
 
@@ -16,6 +17,18 @@ bool HTMLMailBox_FolderPath(const char* name, char* out, int32_t size);
 // of its own): it becomes the current mail, kept in its own folder of the
 // mail folder. False when the file is missing.
 bool HTMLMailBox_ShowMail(CHTMLMailBox* box, const char* url, const char* file, CGlueWindow* window);
+// Shows a mail the mail agent received in the box's viewer window; it does
+// not become the current mail, which stays the last one saved. False when it
+// cannot be read or shown.
+bool HTMLMailBox_ShowReceivedMail(CHTMLMailBox* box, TMail mail);
+// A received mail handed to a viewer: its body as the text of kind 2, each
+// inline part with a Content-ID under "cid:" and that id. 0, 20 when the mail
+// cannot be read, 19 when the viewer takes no body.
+struct TClipaViewerSink;
+int32_t HTMLMailBox_LoadReceivedMail(TMail mail, const TClipaViewerSink* sink);
+// The HTML-mail viewer as such a loader's target.
+struct TNxMailViewer;
+TClipaViewerSink HTMLMailBox_ViewerSink(TNxMailViewer* viewer);
 const char* HTMLMailBox_CurrentFolder(const CHTMLMailBox* box);
 int32_t HTMLMailBox_CurrentIndex(const CHTMLMailBox* box);
 

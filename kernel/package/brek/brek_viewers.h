@@ -91,6 +91,9 @@ tova_bool HTMLMailBox_IsShowing(const CHTMLMailBox* box);
 // Ends the mail's view and closes its viewer window.
 void HTMLMailBox_CloseView(CHTMLMailBox* box);
 void HTMLMailBox_CloseViewer(CHTMLMailBox* box);
+// Ends a read of a gateway's mail box that a test host started and that has
+// not ended yet, its mail agent with it.
+void HTMLMailBox_StopReading();
 const char* HTMLMailBox_Location(const CHTMLMailBox* box);
 
 // An item of the message-service viewer that an inclusion (command 1) would

@@ -165,6 +165,24 @@ void TViewerItems_Reset(TViewerItems* items)
         text = -1;
 }
 
+namespace {
+
+// A text item in place of `replaced` (none: a new last item) with the
+// flags; its index, or -1 without memory.
+int32_t PutText(TViewerContent* content, tova_pix replaced, int32_t mime, const char* text, int32_t length,
+                uint32_t flags)
+{
+    const tova_pix item = TUserContent_AddDataX(&content->fBase, nullptr, 0, mime, text, length, replaced);
+    if (item == tova_pix_nil)
+        return -1;
+    const int32_t index = TMultiContent_ItemIndex(&content->fBase.fBase, item);
+    (void)TViewerContent_SetGetClearFlag(content, index, ~0u, TOVA_VIEWERFLAG_CLEAR);
+    (void)TViewerContent_SetGetClearFlag(content, index, flags, TOVA_VIEWERFLAG_SET);
+    return index;
+}
+
+}  // namespace
+
 int32_t TViewerItems_SetText(TViewerItems* items, int32_t kind, int32_t mime, const char* text, int32_t length,
                              uint32_t flags)
 {
@@ -172,12 +190,9 @@ int32_t TViewerItems_SetText(TViewerItems* items, int32_t kind, int32_t mime, co
         return 0;
     TMultiContent* multi = &items->fContent->fBase.fBase;
     const tova_pix replaced = items->fText[kind] >= 0 ? TMultiContent_NthItem(multi, items->fText[kind]) : tova_pix_nil;
-    const tova_pix item = TUserContent_AddDataX(&items->fContent->fBase, nullptr, 0, mime, text, length, replaced);
-    if (item == tova_pix_nil)
+    const int32_t index = PutText(items->fContent, replaced, mime, text, length, flags);
+    if (index < 0)
         return 0;
-    const int32_t index = TMultiContent_ItemIndex(multi, item);
-    (void)TViewerContent_SetGetClearFlag(items->fContent, index, ~0u, TOVA_VIEWERFLAG_CLEAR);
-    (void)TViewerContent_SetGetClearFlag(items->fContent, index, flags, TOVA_VIEWERFLAG_SET);
     items->fText[kind] = index;
     return 1;
 }
@@ -373,6 +388,25 @@ int32_t TNuvoViewer_WindowValue(TNuvoViewer* viewer, const TBrowserCommand* comm
     if (!browser || !window || window->fClass != &browser->fViewerWindowClass)
         return std::numeric_limits<int32_t>::min();
     return reinterpret_cast<TViewerWindow*>(window)->fViewerValue;
+}
+
+int32_t TNuvoViewer_UpdateLink(TNuvoLinkRecord* link, const char* text, int32_t length)
+{
+    TViewerContent* content = link && link->fViewer ? ItemsOf(link->fViewer)->fContent : nullptr;
+    if (!content || !text || length < 0 || link->fItem < 0)
+        return 0;
+    const tova_pix old = TMultiContent_NthItem(&content->fBase.fBase, link->fItem);
+    if (old == tova_pix_nil)
+        return 0;
+    const int32_t mime = TViewerContent_GetSetMIMEType(content, link->fItem, 0, tova_false);
+    const uint32_t flags = TViewerContent_SetGetClearFlag(content, link->fItem, 0, TOVA_VIEWERFLAG_GET);
+    const int32_t index = PutText(content, old, mime, text, length, flags);
+    if (index < 0)
+        return 0;
+    link->fItem = index;
+    if (link->fPosition > length)
+        link->fPosition = length;
+    return 1;
 }
 
 // ---- Viewer requests ---------------------------------------------------------------------

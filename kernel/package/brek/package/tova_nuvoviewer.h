@@ -74,6 +74,18 @@ uint32_t TNuvoViewer_Poll(TNuvoViewer* viewer);
 int32_t TNuvoViewer_CountDataItems(TNuvoViewer* viewer);
 // The viewer value of the command's window, INT32_MIN without a viewer window.
 int32_t TNuvoViewer_WindowValue(TNuvoViewer* viewer, const TBrowserCommand* command);
+// A link the operator package keeps into the message viewer's content: the
+// item that holds the link's text and where in that text the link stands.
+struct TNuvoLinkRecord {
+    TNuvoViewer* fViewer;
+    int32_t fItem;      // -1 none
+    int32_t fPosition;  // byte offset in the item's text
+};
+// The link's text replaced: 1 when the viewer's content takes the text in
+// place of the record's item (of the same type and flags); the record keeps
+// the item given back, its position cut to the new text. 0 without an item,
+// a text or memory, the record as it was.
+int32_t TNuvoViewer_UpdateLink(TNuvoLinkRecord* link, const char* text, int32_t length);
 
 // The command the message viewer posts once its pictures are done.
 inline constexpr int32_t kNuvoCommand_Loaded = 'h';

@@ -4,7 +4,8 @@
 #include "sk3atx_host_test.h"
 
 #include "package/brek/libbrek/brek_mail_agent.h"
-#include "package/brek/libbrek/brek_mail_parser.h"
+#include "package/brek/brek_clipaviewer.h"
+#include "package/brek/brek_mailbox.h"
 #include "package/brek/package/mail/tests/mail_gateway.h"
 #include "package/brek/package/tova_nuvoviewer.h"
 #include "package/brek/package/tova_nxmailviewer.h"
@@ -20,6 +21,7 @@
 #include <fstream>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -111,6 +113,45 @@ TEST_F(ViewersTest, TextsShowHeadBodyFootAndTheMailBodyTakesTheMailTypes)
     EXPECT_EQ(fMail.fItems.fWindow, nullptr);
     EXPECT_EQ(TUserContent_ListLength(&fMail.fItems.fContent->fBase), 0);
     EXPECT_FALSE(TNxMailViewer_Show(&fMail)) << "no window after a reset";
+}
+
+// A link's text replaced takes the place of the old item with its type and
+// flags; the link stays inside the new text. Refused, the record is as it was.
+TEST_F(ViewersTest, AnUpdatedLinkKeepsItsItemWithItsPositionInTheNewText)
+{
+    TNuvoViewer_SetOptionA(&fNuvo, 1);
+    ASSERT_EQ(TNuvoViewer_SetText(&fNuvo, 2, 12, "call 0312345678 now", 19), 1);
+    const int32_t body = fNuvo.fItems.fText[2];
+    TNuvoLinkRecord link{&fNuvo, body, 16};
+    ASSERT_EQ(TNuvoViewer_UpdateLink(&link, "call 03", 7), 1);
+    EXPECT_EQ(link.fItem, body);
+    EXPECT_EQ(link.fPosition, 7) << "cut to the new text";
+    EXPECT_EQ(Length(&fNuvo.fItems, body), 7);
+    EXPECT_EQ(TViewerContent_GetSetMIMEType(fNuvo.fItems.fContent, body, 0, tova_false), 12);
+    EXPECT_EQ(Flags(&fNuvo.fItems, body), 0xE0u);
+    link.fPosition = 2;
+    ASSERT_EQ(TNuvoViewer_UpdateLink(&link, "see 03-1234", 11), 1);
+    EXPECT_EQ(link.fPosition, 2) << "a position inside the text stays";
+
+    const struct {
+        const char* name;
+        TNuvoLinkRecord link;
+        const char* text;
+        int32_t length;
+    } refused[] = {
+        {"no item", {&fNuvo, -1, 0}, "x", 1},
+        {"an item beyond the content", {&fNuvo, 9, 0}, "x", 1},
+        {"no text", {&fNuvo, body, 0}, nullptr, 1},
+        {"a negative length", {&fNuvo, body, 0}, "x", -1},
+        {"no viewer", {nullptr, body, 0}, "x", 1},
+    };
+    for (const auto& row : refused) {
+        SCOPED_TRACE(row.name);
+        TNuvoLinkRecord kept = row.link;
+        EXPECT_EQ(TNuvoViewer_UpdateLink(&kept, row.text, row.length), 0);
+        EXPECT_EQ(kept.fItem, row.link.fItem);
+    }
+    EXPECT_EQ(Length(&fNuvo.fItems, body), 11) << "a refused text leaves the item";
 }
 
 TEST_F(ViewersTest, APlainMailBodyLosesItsTrailingBlanks)
@@ -367,37 +408,35 @@ protected:
         void (*fProc)(void*) = nullptr;
         void* fArg = nullptr;
     };
-    // The received mail's body and inline parts become the viewer's.
+    // Every received mail is read as the viewer would get it; the first one's
+    // body and inline parts become the viewer's.
     static void OnEvent(TBREKMailAgent* agent, TBREKMailJob* job, TBREKMailEvent* event)
     {
         auto* self = reinterpret_cast<GatewayMailTest*>(TBREKMailAgent_UserWord(agent));
-        if (event->fCode == BREK_MAIL_EVENT_RECEIVED && !self->fShown) {
-            TBREKParsedMail parsed{};
-            BREKMailUtil_InitParsed(&parsed);
-            int32_t kind = -1, length = 0, trailerLength = 0;
-            const char* text = nullptr;
-            const char* trailer = nullptr;
-            if (BREKMailUtil_ParseMail(&parsed, TMail{uint32_t(event->fData[0])}) == 0 &&
-                BREKMailUtil_GetBodyText(&parsed, &kind, &text, &length, &trailer, &trailerLength) == 0) {
-                self->fShown = TNxMailViewer_SetText(&self->fMail, 2, kind == BREK_MAIL_KIND_TEXT_HTML ? 10 : 12, text,
-                                                     length) == 1;
-                for (int32_t i = 0; i < BREKMailUtil_InlineCount(&parsed); ++i) {
-                    std::vector<char> data(256);
-                    int32_t size = int32_t(data.size()), partKind = 0;
-                    char id[64] = {};
-                    int32_t idLength = int32_t(sizeof id);
-                    if (BREKMailUtil_InlineData(&parsed, i, data.data(), &size, &partKind) == 0 &&
-                        BREKMailUtil_PartHeaderValue(&parsed, 3, i, "Content-ID", 10, id, &idLength, tova_true) == 0) {
-                        const std::string url = "cid:" + std::string(id + 1, size_t(idLength - 2));
-                        self->fParts += TNxMailViewer_OpenPart(&self->fMail, 2, url.data(), int32_t(url.size()), 14,
-                                                               data.data(), size, tova_false) >= 0;
-                    }
-                }
-            }
-            BREKMailUtil_FinalizeParsed(&parsed);
+        if (event->fCode == BREK_MAIL_EVENT_RECEIVED) {
+            const TClipaViewerSink viewer = HTMLMailBox_ViewerSink(&self->fMail);
+            self->fViewerSink = self->fBodies.empty() ? &viewer : nullptr;
+            const TClipaViewerSink recording{self, RecordText, RecordPart};
+            self->fLoaded.push_back(HTMLMailBox_LoadReceivedMail(TMail{uint32_t(event->fData[0])}, &recording));
+            self->fViewerSink = nullptr;
         }
         self->fJob = job;
         self->fPending = event;
+    }
+    static int32_t RecordText(void* target, int32_t kind, int32_t mime, const char* text, int32_t length)
+    {
+        auto* self = static_cast<GatewayMailTest*>(target);
+        self->fBodies.push_back(mime);
+        const TClipaViewerSink* viewer = self->fViewerSink;
+        return viewer ? viewer->fText(viewer->fTarget, kind, mime, text, length) : 1;
+    }
+    static int32_t RecordPart(void* target, int32_t kind, const char* url, int32_t urlLength, int32_t mime,
+                              const void* data, int32_t length, int32_t width, int32_t height)
+    {
+        auto* self = static_cast<GatewayMailTest*>(target);
+        self->fParts.emplace_back(std::string(url, size_t(urlLength)), mime);
+        const TClipaViewerSink* viewer = self->fViewerSink;
+        return viewer ? viewer->fData(viewer->fTarget, kind, url, urlLength, mime, data, length, width, height) : 0;
     }
     void RunQueue()
     {
@@ -424,8 +463,10 @@ protected:
     TBREKMailAgent fAgent{};
     TBREKMailJob* fJob = nullptr;
     TBREKMailEvent* fPending = nullptr;
-    bool fShown = false;
-    int32_t fParts = 0;
+    std::vector<int32_t> fLoaded;  // per mail
+    std::vector<int32_t> fBodies;  // the body's type per mail
+    std::vector<std::pair<std::string, int32_t>> fParts;
+    const TClipaViewerSink* fViewerSink = nullptr;
 };
 
 TEST_F(GatewayMailTest, AReadMessageShowsInTheMailViewer)
@@ -438,7 +479,11 @@ TEST_F(GatewayMailTest, AReadMessageShowsInTheMailViewer)
         << "MIME-Version: 1.0\r\nContent-Type: multipart/related; boundary=R\r\n\r\n--R\r\n"
            "Content-Type: text/html; charset=Shift_JIS\r\n\r\n<p>Meet at <b>7</b></p><img src=\"cid:map\">\r\n--R\r\n"
            "Content-Type: image/gif\r\nContent-Transfer-Encoding: base64\r\nContent-ID: <map>\r\n\r\n"
-           "R0lGODlhAQABAIAAAP8AAAAAACwAAAAAAQABAAACAkQBADs=\r\n--R--\r\n";
+           "R0lGODlhAQABAIAAAP8AAAAAACwAAAAAAQABAAACAkQBADs=\r\n--R\r\n"
+           "Content-Type: image/jpeg\r\nContent-ID: <photo>\r\n\r\n\xFF\xD8\xFF\xD9\r\n--R\r\n"
+           "Content-Type: image/gif\r\n\r\nno id, so nothing can show it\r\n--R--\r\n";
+    std::ofstream(spool / "box-2", std::ios::binary)
+        << "MIME-Version: 1.0\r\nContent-Type: text/plain; charset=Shift_JIS\r\n\r\nsee you\r\n";
     {
         mailtest::Gateway gateway(spool);
         fTimer.fSetTimer = SetTimer;
@@ -456,8 +501,11 @@ TEST_F(GatewayMailTest, AReadMessageShowsInTheMailViewer)
         TBREKMailAgent_Finalize(&fAgent);
     }
     std::filesystem::remove_all(spool);
-    ASSERT_TRUE(fShown) << "the gateway's mail was read";
-    EXPECT_EQ(fParts, 1) << "its picture";
+    EXPECT_EQ(fLoaded, (std::vector<int32_t>{0, 0})) << "both mails of the box were read";
+    EXPECT_EQ(fBodies, (std::vector<int32_t>{10, 12})) << "an HTML body, then a plain one";
+    const std::vector<std::pair<std::string, int32_t>> parts{{"cid:map", 14}, {"cid:photo", 15}};
+    EXPECT_EQ(fParts, parts) << "the pictures with a Content-ID, by their types";
+    ASSERT_EQ(fBodies.size(), 2u);
     fMail.fItems.fWindow = fCore;
     ASSERT_TRUE(TNxMailViewer_Show(&fMail));
     int32_t y = -1;

@@ -575,6 +575,12 @@ tova_bool HTMLPageMaker_BodyLinkRules(THTMLPageMaker* self, tova_pix body);
 // The link, vlink and alink colours of an element as rules of the page's a
 // elements; false without memory.
 tova_bool HTMLPageMaker_LinkColorRules(THTMLPageMaker* self, tova_pix element);
+// A background attribute's URL as the element's background image: resolved
+// against the document's base (its own URL when it has none) and kept in the
+// page's string pool, which holds the URL as long as the page's styles can
+// name it. False only when memory ran out; a URL that does not resolve is ignored.
+tova_bool HTMLPageMaker_BackgroundImageStyle(THTMLPageMaker* self, TStyleWriter* writer, const char* value,
+                                             int32_t length);
 // What the element's presentational attributes mean.
 tova_bool HTMLPageMaker_ApplyAttributeStyle(THTMLPageMaker* self, tova_pix element, TStyleWriter* writer);
 // A length constant (value, divisor, unit): a float of value × 1000 / divisor, or the integer value.

@@ -214,25 +214,9 @@ tova_bool FontAttrs(THTMLPageMaker* self, const Attrs& attrs, TStyleWriter* w)
     return tova_true;
 }
 
-// A background attribute: resolved against the document's base (its own URL
-// when it has none) and kept in the page's string pool, which holds the URL
-// as long as the page's styles can name it. False only when memory ran out;
-// a URL that does not resolve is ignored.
 tova_bool BackgroundAttr(THTMLPageMaker* self, TStyleWriter* w, const Attr& a)
 {
-    TPageDepot* depot = TBrowserPane_PageDepot(Pane(self));
-    const TNetDoc* doc = THTMLPageMaker_NetDoc(self);
-    if (depot == nullptr || doc == nullptr)
-        return tova_true;
-    const TURLString base = doc->fBaseURL ? doc->fBaseURL : (doc->fContent ? TContent_URL(doc->fContent)
-                                                                          : tova_handle_nil);
-    uint32_t url = 0;
-    const int32_t made = TPageDepot_KeepResolvedURL(depot, base.fId, a.fValue, a.fLength, &url);
-    if (made == TOVA_E_NOMEM)
-        return tova_false;
-    if (made == TOVA_E_OK)
-        TStyleWriter_SetURL(w, TOVA_STYLE_NAME_BACKGROUND_IMAGE, 0, TOVA_STYLE_ENUM_ANON, tova_handle{url});
-    return tova_true;
+    return HTMLPageMaker_BackgroundImageStyle(self, w, a.fValue, a.fLength);
 }
 
 tova_bool BlockAlignAttrs(THTMLPageMaker*, const Attrs& attrs, TStyleWriter* w)
@@ -809,6 +793,23 @@ constexpr auto kAttributeProcs =
     MakeTable<TAttrProc>(AttributeProc, std::make_index_sequence<TOVA_HTML_ELEMENT_COUNT>{});
 
 }  // namespace
+
+tova_bool HTMLPageMaker_BackgroundImageStyle(THTMLPageMaker* self, TStyleWriter* w, const char* value, int32_t length)
+{
+    TPageDepot* depot = TBrowserPane_PageDepot(Pane(self));
+    const TNetDoc* doc = THTMLPageMaker_NetDoc(self);
+    if (depot == nullptr || doc == nullptr)
+        return tova_true;
+    const TURLString base = doc->fBaseURL ? doc->fBaseURL : (doc->fContent ? TContent_URL(doc->fContent)
+                                                                          : tova_handle_nil);
+    uint32_t url = 0;
+    const int32_t made = TPageDepot_KeepResolvedURL(depot, base.fId, value, length, &url);
+    if (made == TOVA_E_NOMEM)
+        return tova_false;
+    if (made == TOVA_E_OK)
+        TStyleWriter_SetURL(w, TOVA_STYLE_NAME_BACKGROUND_IMAGE, 0, TOVA_STYLE_ENUM_ANON, tova_handle{url});
+    return tova_true;
+}
 
 tova_bool HTMLPageMaker_ApplyAttributeStyle(THTMLPageMaker* self, tova_pix element, TStyleWriter* writer)
 {

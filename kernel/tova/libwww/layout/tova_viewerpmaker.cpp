@@ -123,6 +123,10 @@ void ViewerContentPageMaker_TrackItem(THTMLPageMaker* self, tova_pix item, tova_
 tova_bool ViewerContentPageMaker_ItemStyle(THTMLPageMaker* self, tova_pix element, TStyleWriter* w)
 {
     ColorFrom(self, element, "bgcolor", TOVA_STYLE_NAME_BACKGROUND_COLOR, w);
+    // An item's page brings its body's picture (a card's face) to its block.
+    const AttrText background(self, element, "background");
+    if (background.fFound && !HTMLPageMaker_BackgroundImageStyle(self, w, background.fText, background.fLength))
+        return tova_false;
     ColorFrom(self, element, "text", TOVA_STYLE_NAME_COLOR, w);
     // Level 4, the medium size, is the store's size step -5.
     int32_t level = int32_t((ItemFlags(self, element) & TOVA_VIEWERITEM_FONT_LEVEL) >> 8);

@@ -495,6 +495,7 @@ void CBrowserGlue_Finalize(CBrowserGlue* glue)
     glue->fPlateVPStarted = 0;
     TUIEventHandler_Finalize(&glue->fUIEventHandler);
     ClipaViewer_End(&glue->fClipaViewer);
+    HTMLMailBox_StopReading();
     HTMLMailBox_CloseViewer(&glue->fMailBox);
     glue->fDownload = TDownloadRecord{};
     FlashHost_Stop();

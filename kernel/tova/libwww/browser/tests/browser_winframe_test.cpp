@@ -663,7 +663,8 @@ TEST_F(WinViewerPageTest, AnItemOfNoTextTypeEndsThePageWithTheItemsBefore)
 }
 
 // Each item is a block in its own font-size level (0 counting as 4, the
-// medium step -5); the canvas below the last item takes its background.
+// medium step -5) under its body's picture; the canvas below the last item
+// takes its background.
 TEST_F(WinViewerPageTest, ItemsAreBlocksInTheirFontLevelsOverTheLastItemsColour)
 {
     const struct {
@@ -672,8 +673,8 @@ TEST_F(WinViewerPageTest, ItemsAreBlocksInTheirFontLevelsOverTheLastItemsColour)
     } rows[] = {{0, -5}, {4, -5}, {1, -8}, {7, -2}};
     for (int32_t i = 0; i < 4; ++i) {
         const std::string url = "about:item" + std::to_string(i);
-        Item(url.c_str(), TOVA_MIMEID_TEXT_HTML, i == 3 ? "<body bgcolor=blue text=white>last" : "<span>text</span>",
-             0);
+        Item(url.c_str(), TOVA_MIMEID_TEXT_HTML,
+             i == 3 ? "<body bgcolor=blue text=white background=\"clipa-image:face.bmp\">last" : "<span>text</span>", 0);
         if (rows[i].level > 0)
             TViewerContent_SetFontSize(fContent, i, rows[i].level);
     }
@@ -699,8 +700,13 @@ TEST_F(WinViewerPageTest, ItemsAreBlocksInTheirFontLevelsOverTheLastItemsColour)
         TStyleFontKey key{};
         int32_t fraction = 0;
         TStyleReader_FontSpec(&reader, &family, &key, &fraction);
+        const TFixedString image = TStyleReader_BackgroundImage(&reader);
         TStyleReader_Close(&reader);
         EXPECT_EQ(key.fSize, row.size);
+        if (row.level == 7)
+            EXPECT_TRUE(image && TFixedString_IsEqualSS(image, "clipa-image:face.bmp", 20)) << "the body's picture";
+        else
+            EXPECT_FALSE(image);
         item = TTree_Next(&outline->fTree, item);
     }
     EXPECT_EQ(TPageMaker_ViewerItemIndex(&parts->fPageMaker, TPageOutline_BodyElement(outline)), -1);

@@ -181,4 +181,41 @@ TEST_F(CardImagesTest, DecorationFilesHaveTheirSizes)
     EXPECT_EQ(ClipaBitmaps_Get(5, &data, &size, 1), 0);
 }
 
+// The colour inside a picture's frame (the first pixel of its second row).
+uint32_t FaceColour(int32_t kind, int32_t colour)
+{
+    uint8_t* data = nullptr;
+    int32_t size = 0;
+    if (!ClipaBitmaps_Get(kind, &data, &size, colour))
+        return 0xFFFFFFFF;
+    int32_t w = 0, h = 0;
+    ClipaDecoration_Size(kind, &w, &h);
+    const uint8_t* p = data + 54 + (w * 3 + 3) / 4 * 4 + 3;
+    const uint32_t rgb = uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+    tova_std_memory_free(data);
+    return rgb;
+}
+
+// Every face picture of a snip or card is in its colour set; a colour
+// outside 0-9 is the default set 1; a snip's header and footer stand out
+// from its body in a deeper tone of the same colour.
+TEST_F(CardImagesTest, FacesAreInTheCardsColour)
+{
+    for (int32_t kind = kClipaDecoration_CardBody; kind <= kClipaDecoration_SnipFooter; ++kind) {
+        SCOPED_TRACE(kind);
+        EXPECT_NE(FaceColour(kind, 7), FaceColour(kind, 3));
+        for (const int32_t outside : {10, 12})
+            EXPECT_EQ(FaceColour(kind, outside), FaceColour(kind, 1)) << outside;
+        EXPECT_EQ(FaceColour(kind, -1), FaceColour(kind, 1));
+    }
+    for (const int32_t colour : {1, 3, 7}) {
+        const uint32_t body = FaceColour(kClipaDecoration_SnipBody, colour);
+        const uint32_t header = FaceColour(kClipaDecoration_SnipHeader, colour);
+        EXPECT_EQ(FaceColour(kClipaDecoration_SnipFooter, colour), header) << colour;
+        EXPECT_NE(header, body) << colour;
+        for (const int shift : {16, 8, 0})
+            EXPECT_LE(header >> shift & 0xFF, body >> shift & 0xFF) << colour;
+    }
+}
+
 }  // namespace
