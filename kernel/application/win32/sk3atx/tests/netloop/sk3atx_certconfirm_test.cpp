@@ -70,6 +70,9 @@ protected:
         };
         SetLocation(("https://127.0.0.1:" + std::to_string(from.Port()) + "/").c_str());
         EXPECT_TRUE(LoopRunUntil([&] { return Ended(); }, 10000)) << "the load never ended";
+        // A refusal's error page is made after the load ends, under the same
+        // address; the next load waits until it is shown.
+        BrowserTest_RunUntilIdle();
         host.onCall = nullptr;
         return shown;
     }
