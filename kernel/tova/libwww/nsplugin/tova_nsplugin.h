@@ -88,6 +88,10 @@ int32_t TNSPlugin_HandleEvent(TPageDepot* depot, tova_pix instance, const TAWSEv
 // The same for the instance of a page embed, of a kernel class or of the
 // registry's: 0 when the embed has none that takes it.
 int32_t TNSPlugin_HandleEmbedEvent(TPageDepot* depot, tova_pix embed, const TAWSEvent* event);
+// A registry instance's embed window, when the host made it one, is moved to
+// (x, y) of the pane and shown, drawing into the context; false when the
+// embed's instance has no such window (it is painted on the page instead).
+tova_bool TNSPlugin_ShowEmbedWindow(TPageDepot* depot, tova_pix embed, int32_t x, int32_t y, void* dc);
 
 // Stores `userData` in the second word of the class data record of the
 // plug-in class registered for the MIME type id. 1 on success; 0 when the id

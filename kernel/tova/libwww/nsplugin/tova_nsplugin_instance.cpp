@@ -136,9 +136,10 @@ void Detach(const TNSPlugin_Instance& record, tova_pix instance)
             TNSPlugin_OrphanStream(depot, pix);
 }
 
-// The host's embed-window procedures: the host layer installs its own.
-TNSPlugin_CreateEmbedWindowProc gCreateEmbedWindow = nullptr;
-TNSPlugin_DestroyEmbedWindowProc gDestroyEmbedWindow = nullptr;
+bool FullPage(const TNSPlugin_Instance& record)
+{
+    return record.fPageDepot && (record.fPageDepot->fFlag & TOVA_DEPOT_FULLPAGE_PLUGIN);
+}
 
 tova_bool Start(TNSPlugin* registry, tova_pix classPix, tova_pix instance)
 {
@@ -162,7 +163,8 @@ tova_bool Start(TNSPlugin* registry, tova_pix classPix, tova_pix instance)
         record->fFlags |= TOVA_NSPI_NEWP_CALLED;
         view.fNPP->pdata = nullptr;
         const NPError made = cls->fNPPFuncs.newp
-                                 ? cls->fNPPFuncs.newp(type.get() + TOVA_FIXEDSTRING_TEXT, view.fNPP, NP_EMBED,
+                                 ? cls->fNPPFuncs.newp(type.get() + TOVA_FIXEDSTRING_TEXT, view.fNPP,
+                                                       FullPage(*record) ? NP_FULL : NP_EMBED,
                                                        record->fAttributeCount, record->fAttributeNames,
                                                        record->fAttributeValues, nullptr)
                                  : NPError(NPERR_INVALID_FUNCTABLE_ERROR);
@@ -172,12 +174,16 @@ tova_bool Start(TNSPlugin* registry, tova_pix classPix, tova_pix instance)
         cls->fClassFinProc(registry, classPix, cls);
     if (!started)
         record->fFlags |= TOVA_NSPI_DEAD | TOVA_NSPI_REFUSED;
-    if (started && !record->fHidden && gCreateEmbedWindow) {
+    const auto create = TAWSEmbedInterface_Slot<TAWSEmbedCreateWindowProc>(TNSPlugin_HostEmbedInterface(*record),
+                                                                           kAWSEmbed_CreateWindow);
+    if (started && !record->fHidden && create) {
         const bool windowed = (record->fFlags & TOVA_NSPI_WINDOWED) ||
                               (!(record->fFlags & TOVA_NSPI_WINDOWLESS) && cls->fDLLName);
-        TNSPlugin_EmbedWindowParams params{0, windowed ? 1 : 0, nullptr};
-        void* host = record->fPane ? record->fPane->fHostPane : nullptr;
-        record->fAWSEmbedWindow = gCreateEmbedWindow(host, record->fWidth, record->fHeight, instance, &params);
+        TAWSEmbedWindowParams params{FullPage(*record) ? 1 : 0, windowed ? 1 : 0, nullptr};
+        // The window's notices name the page embed, which the browser finds
+        // among its page's embeds before it trusts it.
+        record->fAWSEmbedWindow = create(record->fPane, record->fWidth, record->fHeight, record->fPane->fHostPane,
+                                         uintptr_t(record->fPageEmbedPix), &params);
         if (record->fAWSEmbedWindow) {
             *record->fWindow = NPWindow{params.fNativeHandle, 0, 0, uint32_t(record->fWidth),
                                         uint32_t(record->fHeight), {}, 0};
@@ -225,10 +231,9 @@ bool AskHost(TNSPlugin* registry, tova_pix classPix, tova_pix mimeEntry, const c
 
 }  // namespace
 
-void TNSPlugin_SetEmbedWindowProcs(TNSPlugin_CreateEmbedWindowProc create, TNSPlugin_DestroyEmbedWindowProc destroy)
+const TAWSEmbedInterface* TNSPlugin_HostEmbedInterface(const TNSPlugin_Instance& record)
 {
-    gCreateEmbedWindow = create;
-    gDestroyEmbedWindow = destroy;
+    return record.fPane ? TBrowserWindow_EmbedInterface(TBrowserPane_Window(record.fPane)) : nullptr;
 }
 
 TNSPlugin_Instance TNSPlugin_ReadInstance(TNSPlugin* registry, tova_pix instance)
@@ -389,8 +394,10 @@ void TNSPlugin_DestroyInstance(TNSPlugin* registry, tova_pix instance)
         if (view.fClass->fNPPFuncs.destroy)
             (void)view.fClass->fNPPFuncs.destroy(view.fNPP, &saved);
         view.fInstance->fFlags |= TOVA_NSPI_DEAD;
-        if (view.fInstance->fAWSEmbedWindow && gDestroyEmbedWindow)
-            gDestroyEmbedWindow(view.fInstance->fAWSEmbedWindow);
+        const auto destroy = TAWSEmbedInterface_Slot<TAWSEmbedDestroyWindowProc>(
+            TNSPlugin_HostEmbedInterface(*view.fInstance), kAWSEmbed_DestroyWindow);
+        if (view.fInstance->fAWSEmbedWindow && destroy)
+            destroy(view.fInstance->fAWSEmbedWindow);
         view.fInstance->fAWSEmbedWindow = nullptr;
         TNSPlugin_UnlockInstance(registry, instance, tova_pix_nil, &view);
     }
@@ -489,11 +496,10 @@ void TNSPlugin_SetInstanceSize(TNSPlugin* registry, tova_pix instance, int32_t w
     if (!record.fAWSEmbedWindow || !(record.fFlags & TOVA_NSPI_NEWP_CALLED) || (record.fFlags & TOVA_NSPI_DEAD) ||
         !classPix || classPix == TNSPlugin_UncertainClass(registry))
         return;
-    using ResizeProc = void (*)(void* hostData, void* window, int32_t width, int32_t height);
-    const auto resize = TAWSEmbedInterface_Slot<ResizeProc>(
-        TBrowserWindow_EmbedInterface(TBrowserPane_Window(record.fPane)), kAWSEmbed_ResizeWindow);
+    const auto resize = TAWSEmbedInterface_Slot<TAWSEmbedResizeWindowProc>(TNSPlugin_HostEmbedInterface(record),
+                                                                           kAWSEmbed_ResizeWindow);
     if (resize)
-        resize(record.fPane->fHostPane, record.fAWSEmbedWindow, width, height);
+        resize(record.fPane, record.fAWSEmbedWindow, width, height);
     TNSPlugin_LockView view{};
     if (TNSPlugin_LockInstance(registry, instance, tova_pix_nil, &view)) {
         view.fInstance->fWindow->width = uint32_t(width);
