@@ -4,6 +4,7 @@
 #include "tova/libwww/browser/tests/browser_page_support.h"
 #include "tova/libwww/nsplugin/tova_nsplugin_funcs.h"
 #include "tova/libwww/nsplugin/tova_nsplugin_instance.h"
+#include "tova/libwww/nsplugin/tova_nsplugin_npstream.h"
 #include "tova/libwww/nsplugin/tova_nsplugin_window.h"
 #include "tova/libwww/depot/tova_depot_event.h"
 #include "tova/libwww/depot/tova_page_depot_frame.h"
@@ -228,6 +229,23 @@ TEST_F(BrowserNPStreamTest, RequestsThatMakeNoStream)
     }
 }
 
+// An embed of its own page would load the page into itself for ever: it gets
+// no stream; with plug-ins off for the pane nothing is asked for at all.
+TEST_F(BrowserNPStreamTest, AnEmbedOfItsOwnPageOrWithPlugInsOffAsksForNothing)
+{
+    Show("", "streams.html");
+    EXPECT_EQ(gLog.lines, Lines{"newp"}) << "started, never streamed";
+    TPageDepot* depot = TBrowserPane_PageDepot(fRoot);
+    ASSERT_NE(depot, nullptr);
+    depot->fFlag &= ~uint32_t(TOVA_DEPOT_HAS_PLUGINS);
+    fRoot->fOptionWords[2] |= 0x10;
+    uint32_t inclusion = 1;
+    EXPECT_EQ(TNSPlugin_LoadEmbedSource(depot, 0, "more.dcr", -1, -1, 0, &inclusion), TOVA_E_OK);
+    EXPECT_EQ(inclusion, 0u);
+    EXPECT_TRUE(depot->fFlag & TOVA_DEPOT_HAS_PLUGINS) << "the page still counts as holding plug-in content";
+    fRoot->fOptionWords[2] &= ~0x10u;
+}
+
 // A type the registry says its data names is read from the bytes before the
 // stream opens; data that names nothing opens no stream.
 TEST_F(BrowserNPStreamTest, AStreamOfATypeNamedByItsDataOpensWithTheGuessedType)
@@ -260,6 +278,29 @@ TEST_F(BrowserNPStreamTest, AStreamThePlugInEndsGetsNothingMore)
     Show();
     EXPECT_EQ(Of("own.dcr"), (Lines{"newstream own.dcr", "write own.dcr 5"}))
         << "no more data and no destroystream after the plug-in ended it";
+}
+
+// A stream is closed only once its instance lets go of it; closed, it leaves
+// nothing in the depot. An inclusion of another kind is not closed.
+TEST_F(BrowserNPStreamTest, AStreamClosesOnlyWithoutItsInstanceAndThenGoesWhole)
+{
+    Show();
+    TPageDepot* depot = TBrowserPane_PageDepot(fRoot);
+    ASSERT_NE(depot, nullptr);
+    const tova_pix embed = TTree_FirstChild(&depot->fTree, depot->fEmbedRoot);
+    const tova_pix stream = TNSPlugin_FindSourceStream(depot, embed);
+    ASSERT_NE(stream, tova_pix_nil);
+    tova_pix other = tova_pix_nil;
+    ASSERT_EQ(TPageDepot_NewInclusion(depot, TOVA_PAGEINCL_TYPE_SCRIPT, -1, tova_handle_nil, nullptr, 0, &other),
+              TOVA_E_OK);
+    EXPECT_EQ(TNSPlugin_CloseStream(depot, other, 0), TOVA_E_INVAL);
+    EXPECT_EQ(TNSPlugin_CloseStream(depot, stream, 0), TOVA_E_WOULDBLOCK) << "its instance still holds it";
+    EXPECT_EQ(TNSPlugin_FindSourceStream(depot, embed), stream);
+    TNSPlugin_BindStream(depot, stream, tova_pix_nil);
+    const size_t lines = gLog.lines.size();
+    EXPECT_EQ(TNSPlugin_CloseStream(depot, stream, 0), TOVA_E_OK);
+    EXPECT_EQ(TNSPlugin_FindSourceStream(depot, embed), tova_pix_nil) << "gone from the depot";
+    EXPECT_EQ(gLog.lines.size(), lines) << "an ended stream tells the plug-in nothing more";
 }
 
 TEST_F(BrowserNPStreamTest, TheInstanceKnowsItsEmbedAndItsPlaceOnThePage)
