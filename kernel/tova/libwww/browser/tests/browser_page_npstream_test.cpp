@@ -303,6 +303,60 @@ TEST_F(BrowserNPStreamTest, AStreamClosesOnlyWithoutItsInstanceAndThenGoesWhole)
     EXPECT_EQ(gLog.lines.size(), lines) << "an ended stream tells the plug-in nothing more";
 }
 
+// The host's window of an instance is placed on its box and shown as the
+// page draws it, and hidden once formatting finds the box out of view.
+std::vector<std::string> gHost;
+int gHostWindow = 0;
+
+TEST_F(BrowserNPStreamTest, AWindowFollowsItsBoxAndHidesOutOfView)
+{
+    gHost.clear();
+    TAWSEmbedInterface host{};
+    host.fWords[kAWSEmbed_CreateWindow] = reinterpret_cast<void*>(
+        +[](TBrowserPane*, int32_t width, int32_t height, void*, uintptr_t, TAWSEmbedWindowParams*) -> void* {
+            gHost.push_back("create " + std::to_string(width) + "x" + std::to_string(height));
+            return &gHostWindow;
+        });
+    host.fWords[kAWSEmbed_MoveWindow] =
+        reinterpret_cast<void*>(+[](TBrowserPane*, void* window, int32_t x, int32_t y) {
+            gHost.push_back(std::string(window == &gHostWindow ? "" : "other ") + "move " + std::to_string(x) + " " +
+                            std::to_string(y));
+        });
+    host.fWords[kAWSEmbed_ShowWindow] = reinterpret_cast<void*>(+[](TBrowserPane*, void*, void* window, int32_t show) {
+        gHost.push_back(std::string(window == &gHostWindow ? "" : "other ") + "show " + std::to_string(show));
+    });
+    const TAWSEmbedInterface* saved = fBrowser.fAWSEmbed[fWindow->fDisplayDevice];
+    fBrowser.fAWSEmbed[fWindow->fDisplayDevice] = &host;
+    Show("<div style=\"height:30px\">above</div>");
+    TPageLayout* layout = TBrowserPane_PageLayout(fRoot);
+    TPageDepot* depot = TBrowserPane_PageDepot(fRoot);
+    ASSERT_NE(layout, nullptr);
+    const tova_pix embed = TTree_FirstChild(&depot->fTree, depot->fEmbedRoot);
+    const tova_pix instance = TPageDepot_ReadEmbed(depot, embed).fPluginPix;
+    TRect box{};
+    ASSERT_TRUE(TNSPlugin_InstanceViewRect(&fBrowser.fPlugins, instance, &box));
+    EXPECT_EQ(gHost, Lines{"create 20x10"});
+
+    // As the page draws the embed: marked shown, its window placed and shown.
+    gHost.clear();
+    TPageEmbed shown = TPageDepot_ReadEmbed(depot, embed);
+    shown.fEmbedFlag |= TOVA_PAGEEMBED_FLAG_SHOWN;
+    TPageDepot_WriteEmbed(depot, embed, shown);
+    EXPECT_TRUE(TNSPlugin_ShowEmbedWindow(depot, embed, box.fX, box.fY, nullptr));
+    EXPECT_EQ(gHost, (Lines{"move " + std::to_string(box.fX) + " " + std::to_string(box.fY), "show 1"}));
+
+    gHost.clear();
+    TPageDepot_UpdateAfterFormat(depot);
+    EXPECT_TRUE(gHost.empty()) << "in view it stays";
+    const int32_t scrolled = layout->fScrollY;
+    layout->fScrollY = box.fY + box.fHeight + scrolled;
+    TPageDepot_UpdateAfterFormat(depot);
+    layout->fScrollY = scrolled;
+    EXPECT_EQ(gHost, Lines{"show 0"});
+    EXPECT_FALSE(TPageDepot_ReadEmbed(depot, embed).fEmbedFlag & TOVA_PAGEEMBED_FLAG_SHOWN);
+    fBrowser.fAWSEmbed[fWindow->fDisplayDevice] = saved;
+}
+
 TEST_F(BrowserNPStreamTest, TheInstanceKnowsItsEmbedAndItsPlaceOnThePage)
 {
     Show("<div style=\"height:30px\">above</div>");
