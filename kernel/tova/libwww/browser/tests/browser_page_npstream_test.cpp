@@ -301,6 +301,24 @@ TEST_F(BrowserNPStreamTest, AStreamClosesOnlyWithoutItsInstanceAndThenGoesWhole)
     EXPECT_EQ(TNSPlugin_CloseStream(depot, stream, 0), TOVA_E_OK);
     EXPECT_EQ(TNSPlugin_FindSourceStream(depot, embed), tova_pix_nil) << "gone from the depot";
     EXPECT_EQ(gLog.lines.size(), lines) << "an ended stream tells the plug-in nothing more";
+    TNSPlugin_TidyAllStreams(nullptr, 0);
+}
+
+// Tidied in mode 1 (the depot keeps its contents for the page made again) a
+// stream that holds its content stays as an untyped inclusion with it.
+TEST_F(BrowserNPStreamTest, AStreamTidiedToBeKeptStaysWithItsContent)
+{
+    Show();
+    TPageDepot* depot = TBrowserPane_PageDepot(fRoot);
+    ASSERT_NE(depot, nullptr);
+    const tova_pix stream = TNSPlugin_FindSourceStream(depot, TTree_FirstChild(&depot->fTree, depot->fEmbedRoot));
+    ASSERT_NE(stream, tova_pix_nil);
+    TNSPlugin_EndStreamIfPlugin(depot, stream);
+    TNSPlugin_BindStream(depot, stream, tova_pix_nil);
+    TNSPlugin_TidyAllStreams(depot, 1);
+    EXPECT_EQ(TPageDepot_InclusionType(depot, stream), TOVA_PAGEINCL_UNTYPED);
+    EXPECT_NE(TTree_ReadItem<TPageInclusion>(&depot->fTree, stream).fContent, nullptr) << "kept with its content";
+    EXPECT_EQ(TNSPlugin_CloseStream(depot, stream, 0), TOVA_E_INVAL) << "no longer a plug-in stream";
 }
 
 // The host's window of an instance is placed on its box and shown as the
@@ -344,6 +362,18 @@ TEST_F(BrowserNPStreamTest, AWindowFollowsItsBoxAndHidesOutOfView)
     TPageDepot_WriteEmbed(depot, embed, shown);
     EXPECT_TRUE(TNSPlugin_ShowEmbedWindow(depot, embed, box.fX, box.fY, nullptr));
     EXPECT_EQ(gHost, (Lines{"move " + std::to_string(box.fX) + " " + std::to_string(box.fY), "show 1"}));
+    // An instance the host gave no window is painted on the page instead.
+    TNSPlugin_LockView view{};
+    ASSERT_TRUE(TNSPlugin_LockInstance(&fBrowser.fPlugins, instance, tova_pix_nil, &view));
+    void* window = view.fInstance->fAWSEmbedWindow;
+    view.fInstance->fAWSEmbedWindow = nullptr;
+    TNSPlugin_UnlockInstance(&fBrowser.fPlugins, instance, tova_pix_nil, &view);
+    gHost.clear();
+    EXPECT_FALSE(TNSPlugin_ShowEmbedWindow(depot, embed, box.fX, box.fY, nullptr));
+    EXPECT_TRUE(gHost.empty());
+    ASSERT_TRUE(TNSPlugin_LockInstance(&fBrowser.fPlugins, instance, tova_pix_nil, &view));
+    view.fInstance->fAWSEmbedWindow = window;
+    TNSPlugin_UnlockInstance(&fBrowser.fPlugins, instance, tova_pix_nil, &view);
 
     gHost.clear();
     TPageDepot_UpdateAfterFormat(depot);
