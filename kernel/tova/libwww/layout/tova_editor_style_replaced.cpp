@@ -458,11 +458,6 @@ tova_bool SizeReplaced(TPageEditor* editor, tova_pix item, int32_t intrinsic_wid
     TPageEditor_ResolveReplacedSize(editor, &size);
     if (type == TOVA_EDITOR_TYPEID_IMAGE) TPageEditor_AdjustImageSize(editor, &size);
     int32_t width = size.fWidth.fValue, height = size.fHeight.fValue;
-    if (!measuring && type == TOVA_EDITOR_TYPEID_EMBED && editor->fPageDepot && editor->fPageLayout &&
-        (editor->fPageDepot->fFlag & TOVA_DEPOT_FULLPAGE_PLUGIN)) {
-        width = Max(editor->fPageLayout->fViewWidth, 0);
-        height = Max(editor->fPageLayout->fViewHeight, 0);
-    }
     const bool is_frame = type == TOVA_EDITOR_TYPEID_IFRAME && record;
     TPageFrame frame{};
     if (is_frame) {

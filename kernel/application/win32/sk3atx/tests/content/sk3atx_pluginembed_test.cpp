@@ -42,6 +42,7 @@ struct Seen {
     int paints = 0;
     int destroys = 0;
     TRect painted{};
+    int pagePaints = 0;  // paints in the page's coordinates rather than the window's
     void* window = nullptr;
 };
 Seen gSeen;
@@ -86,6 +87,8 @@ int16_t Event(NPP npp, void* event)
         return 0;
     ++gSeen.paints;
     gSeen.painted = aws->fRect;
+    if (aws->fRect.fX != 0 || aws->fRect.fY != 0)
+        ++gSeen.pagePaints;
     gSeen.window = TNPNFunc_EmbedWindow(npp);
     TBrowserPane_FillRect(TNPNFunc_InstancePane(npp), aws->fUserData, &aws->fRect, kPaint);
     return 1;
@@ -150,6 +153,7 @@ TEST_F(PluginEmbedTest, AnEmbedsInstanceGetsItsDataInPiecesAndPaintsItsBox)
     ASSERT_GT(gSeen.paints, 0);
     ASSERT_NE(gSeen.window, nullptr) << "the host made the instance a window";
     EXPECT_EQ(std::pair(gSeen.painted.fWidth, gSeen.painted.fHeight), std::pair(60, 40));
+    EXPECT_EQ(gSeen.pagePaints, 0) << "the window paints it, not the page under it";
     const THostWindow window = static_cast<TEmbedWindow*>(gSeen.window)->window;
     ASSERT_TRUE(plat::WindowIsVisible(window)) << "shown as the page was drawn";
     const plat::gfx::Surface* surface = plat::gfx::WindowSurface(window);
