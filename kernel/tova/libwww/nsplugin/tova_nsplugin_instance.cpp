@@ -141,6 +141,21 @@ bool FullPage(const TNSPlugin_Instance& record)
     return record.fPageDepot && (record.fPageDepot->fFlag & TOVA_DEPOT_FULLPAGE_PLUGIN);
 }
 
+// Visits the depot's plug-in streams of the embed; the visit may remove the one it is given.
+template <typename Visit>
+void EachEmbedStream(TPageDepot* depot, tova_pix pageEmbed, Visit visit)
+{
+    if (!depot || !depot->fInclusionRoot)
+        return;
+    tova_pix next = tova_pix_nil;
+    for (tova_pix pix = TTree_FirstChild(&depot->fTree, depot->fInclusionRoot); pix; pix = next) {
+        next = TTree_Next(&depot->fTree, pix);
+        if (TNSPlugin_IsStream(depot, pix) &&
+            TTree_ReadItem<TPageInclusion_NPStream>(&depot->fTree, pix).fPageEmbedPix == pageEmbed)
+            visit(pix);
+    }
+}
+
 tova_bool Start(TNSPlugin* registry, tova_pix classPix, tova_pix instance)
 {
     TNSPlugin_LockView view{};
@@ -448,6 +463,9 @@ void TNSPlugin_DestroyEmbed(TNSPlugin* registry, TBrowserPane* pane, tova_pix pa
 {
     if (!registry || !registry->fRootPix || !pageEmbed)
         return;
+    TPageDepot* depot = pane ? TBrowserPane_PageDepot(pane) : nullptr;
+    // The plug-in hears its streams end before it goes; the records go after it.
+    EachEmbedStream(depot, pageEmbed, [&](tova_pix stream) { (void)TNSPlugin_EndStream(depot, stream); });
     for (tova_pix cls = TTree_FirstChild(Tree(registry), registry->fRootPix); cls; cls = TTree_Next(Tree(registry), cls))
         for (tova_pix pix = NextInstance(registry, cls, 0); pix;) {
             const tova_pix next = NextInstance(registry, cls, pix);
@@ -456,6 +474,10 @@ void TNSPlugin_DestroyEmbed(TNSPlugin* registry, TBrowserPane* pane, tova_pix pa
                 TNSPlugin_DestroyInstance(registry, pix);
             pix = next;
         }
+    EachEmbedStream(depot, pageEmbed, [&](tova_pix stream) {
+        TNSPlugin_BindStream(depot, stream, tova_pix_nil);
+        TNSPlugin_TidyStream(depot, stream, 0);
+    });
 }
 
 void TNSPlugin_InvalidateInstance(TNSPlugin* registry, tova_pix instance)

@@ -304,6 +304,20 @@ TEST_F(BrowserNPStreamTest, AStreamClosesOnlyWithoutItsInstanceAndThenGoesWhole)
     TNSPlugin_TidyAllStreams(nullptr, 0);
 }
 
+// An embed taken off its page takes its instance and its streams with it.
+TEST_F(BrowserNPStreamTest, AnEmbedTakenOffItsPageTakesItsInstanceAndStreams)
+{
+    Show();
+    TPageDepot* depot = TBrowserPane_PageDepot(fRoot);
+    ASSERT_NE(depot, nullptr);
+    const tova_pix embed = TTree_FirstChild(&depot->fTree, depot->fEmbedRoot);
+    ASSERT_NE(TPageDepot_ReadEmbed(depot, embed).fPluginPix, tova_pix_nil);
+    ASSERT_NE(TNSPlugin_FindSourceStream(depot, embed), tova_pix_nil);
+    TNSPlugin_DestroyEmbed(&fBrowser.fPlugins, fRoot, embed);
+    EXPECT_EQ(TPageDepot_ReadEmbed(depot, embed).fPluginPix, tova_pix_nil) << "the instance is gone";
+    EXPECT_EQ(TNSPlugin_FindSourceStream(depot, embed), tova_pix_nil) << "and its stream";
+}
+
 // Tidied in mode 1 (the depot keeps its contents for the page made again) a
 // stream that holds its content stays as an untyped inclusion with it.
 TEST_F(BrowserNPStreamTest, AStreamTidiedToBeKeptStaysWithItsContent)
