@@ -375,8 +375,10 @@ bool Open(TNSPlugin* registry, TPageDepot* depot, tova_pix pix)
         }
         w.fStreamType = chosen == NP_ASFILE || chosen == NP_ASFILEONLY ? chosen : uint16_t(NP_NORMAL);
     });
-    // An instance in stream-content mode reads what is consumed as it goes, not the whole body.
-    if (Read(depot, pix).fState == TOVA_NPSTREAMINC_OPENED &&
+    // An instance in stream-content mode reads what is consumed as it goes, not the whole body;
+    // a full-page instance's own data is the pane's content and is read whole.
+    const bool fullPageSource = (r.fFlags & TOVA_NPSTREAMINC_SOURCE) && (depot->fFlag & TOVA_DEPOT_FULLPAGE_PLUGIN);
+    if (Read(depot, pix).fState == TOVA_NPSTREAMINC_OPENED && !fullPageSource &&
         (TNSPlugin_ReadInstance(registry, instance).fFlags & TOVA_NSPI_STREAMCONTENT)) {
         TStreamContent* streamContent = nullptr;
         if (TContent_NewStreamContent(nullptr, content, &streamContent) != TOVA_E_OK || !streamContent)

@@ -44,6 +44,7 @@ struct Seen {
     TRect painted{};
     int pagePaints = 0;  // paints in the page's coordinates rather than the window's
     void* window = nullptr;
+    int fromStreamContent = 0;  // writes of a stream read through a stream content
 };
 Seen gSeen;
 
@@ -68,8 +69,10 @@ NPError NewStream(NPP, NPMIMEType, NPStream* stream, NPBool, uint16_t*)
     return NPERR_NO_ERROR;
 }
 int32_t WriteReady(NPP, NPStream*) { return kPiece; }
-int32_t Write(NPP, NPStream*, int32_t offset, int32_t length, void* data)
+int32_t Write(NPP npp, NPStream* stream, int32_t offset, int32_t length, void* data)
 {
+    if (TNPNFunc_StreamStreamContent(npp, stream))
+        ++gSeen.fromStreamContent;
     EXPECT_EQ(offset, int32_t(gSeen.data.size())) << "pieces come in order";
     gSeen.data.append(static_cast<const char*>(data), size_t(length));
     gSeen.writes.push_back(length);
@@ -120,9 +123,11 @@ protected:
         cls.fNPPFuncs = kFuncs;
         cls.fClassInitProc = Init;
         cls.fClassFinProc = Fin;
+        cls.fFlags = fClassFlags;
         ASSERT_TRUE(TNSPlugin_RegisterClass(Registry(), &cls));
     }
     static TNSPlugin* Registry() { return TBrowser_PluginRegistry(GetGlueBrowser()); }
+    uint32_t fClassFlags = 0;
 };
 
 TEST_F(PluginEmbedTest, AnEmbedsInstanceGetsItsDataInPiecesAndPaintsItsBox)
@@ -172,6 +177,34 @@ TEST_F(PluginEmbedTest, AnEmbedsInstanceGetsItsDataInPiecesAndPaintsItsBox)
     SetLocation(server.URL("/none").c_str());
     ASSERT_TRUE(SettleBrowser());
     EXPECT_EQ(gSeen.destroys, 1);
+}
+
+// A class that reads its streams through stream contents reads a whole
+// page's own data as it stands: that content is the pane's.
+class PluginStreamContentTest : public PluginEmbedTest {
+protected:
+    void SetUp() override
+    {
+        fClassFlags = TOVA_NSPLUGINCLASS_STREAMCONTENT;
+        PluginEmbedTest::SetUp();
+    }
+};
+
+TEST_F(PluginStreamContentTest, OnlyAnEmbedsDataComesThroughAStreamContent)
+{
+    TovaTestPageServer server({{"/page", "<html><body><embed type=application/x-director src=a.dcr></body></html>"},
+                               {"/a.dcr", std::string(300, 'e')},
+                               {"/movie.dcr", std::string(500, 'm')}});
+    SetLocation(server.URL("/page").c_str());
+    ASSERT_TRUE(SettleBrowser());
+    EXPECT_EQ(gSeen.data, std::string(300, 'e'));
+    EXPECT_GT(gSeen.fromStreamContent, 0) << "an embed's data";
+    gSeen = Seen{};
+    SetLocation(server.URL("/movie.dcr").c_str());
+    ASSERT_TRUE(SettleBrowser());
+    EXPECT_EQ(gSeen.mode, NP_FULL);
+    EXPECT_EQ(gSeen.data, std::string(500, 'm'));
+    EXPECT_EQ(gSeen.fromStreamContent, 0) << "a whole page's data";
 }
 
 // Content a plug-in shows, opened by its own URL, is the whole page: the
