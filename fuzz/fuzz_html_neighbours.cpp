@@ -121,6 +121,7 @@ void TNSPlugin_FinishStream(TNSPluginBag*, tova_pix) {}
 tova_pix TPageDepot_EmbedInstance(TPageDepot*, tova_pix) { return tova_pix_nil; }
 int32_t TNSPlugin_HandleEvent(TPageDepot*, tova_pix, const TAWSEvent*) { return 0; }
 int32_t TNSPlugin_HandleEmbedEvent(TPageDepot*, tova_pix, const TAWSEvent*) { return 0; }
+tova_bool TNSPlugin_ShowEmbedWindow(TPageDepot*, tova_pix, int32_t, int32_t, void*) { return tova_false; }
 TNSPluginRegistry* TBrowser_PluginRegistry(TBrowser*) { return nullptr; }
 void TNSPlugin_SetMIMEHandler(TNSPluginRegistry*, int32_t, tova_bool, tova_bool) {}
 void TNSPlugin_EnableClassID(TNSPluginRegistry*, const char*, int32_t, tova_bool) {}

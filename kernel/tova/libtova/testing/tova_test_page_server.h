@@ -121,6 +121,7 @@ private:
                                : ends(".gif") ? "image/gif"
                                : ends(".png") ? "image/png"
                                : ends(".mht") ? "message/rfc822"
+                               : ends(".dcr") ? "application/x-director"
                                               : "text/html";
             const std::string reply = std::string("HTTP/1.1 200 OK\r\nContent-Type: ") + type +
                                       (fNoStore ? "\r\nCache-Control: no-store" : "") + "\r\nContent-Length: " +

@@ -9,6 +9,8 @@
 
 #include "tova/libtova/tova_base.h"
 
+struct TBrowserPane;
+
 struct TAWSInterface {
     void* fWords[69];
 };
@@ -102,6 +104,26 @@ enum : int32_t {
     kAWSEmbed_Word15 = 15,
     kAWSEmbed_Word16 = 16,
 };
+
+// The core's forms of the embed-window words, the first argument of each the
+// browser pane the window shows in (the host finds its own pane from it):
+// 2 makes a window (pane, width, height, the pane's host pane, the embedded
+// object the window's notices name, parameters) and answers it or nil;
+// 3 moves it (pane, window, x, y); 4 shows or hides it (pane, drawing
+// context or nil, window, show); 5 resizes it (pane, window, width,
+// height); 6 destroys it (window); 7 activates it (pane, window).
+struct TAWSEmbedWindowParams {
+    int32_t fFullPage;    // the window shows a whole page
+    int32_t fWindowed;    // the plug-in draws into a native window of its own
+    void* fNativeHandle;  // out: what the plug-in is given as its window
+};
+using TAWSEmbedCreateWindowProc = void* (*)(TBrowserPane* pane, int32_t width, int32_t height, void* hostPane,
+                                            uintptr_t object, TAWSEmbedWindowParams* params);
+using TAWSEmbedMoveWindowProc = void (*)(TBrowserPane* pane, void* window, int32_t x, int32_t y);
+using TAWSEmbedShowWindowProc = void (*)(TBrowserPane* pane, void* dc, void* window, int32_t show);
+using TAWSEmbedResizeWindowProc = void (*)(TBrowserPane* pane, void* window, int32_t width, int32_t height);
+using TAWSEmbedDestroyWindowProc = void (*)(void* window);
+using TAWSEmbedFocusWindowProc = void (*)(TBrowserPane* pane, void* window);
 
 // The core's cursor request: first word the shape (-1 none), second the
 // fallback, third to fifth the position (x, y) and a reserved word, sixth

@@ -737,6 +737,11 @@ int32_t TBrowserPane_StartPage(TBrowserPane* pane)
     parts->fPageMaker.fDocumentContent = media ? content : nullptr;
 
     const char* plugin_type = media && !IsPicture(classes, type) ? MIMEInfo_IDToCS(&browser->fMIMEInfo, type) : nullptr;
+    if (plugin_type) {
+        // The plug-in shows the content over the whole view, from its corner.
+        parts->fDepot.fFlag |= TOVA_DEPOT_FULLPAGE_PLUGIN;
+        parts->fLayout.fBodyMarginWidth = parts->fLayout.fBodyMarginHeight = 0;
+    }
     if (media && (parts->fMediaPage = MediaDocumentPage(content, plugin_type)) == nullptr) {
         TBrowserPane_EndPage(pane);
         return -1;

@@ -21,6 +21,7 @@
 #include "tova/libwww/depot/tova_page_depot_font.h"
 #include "tova/libwww/depot/tova_page_depot_inclusion.h"
 #include "tova/libwww/nsplugin/tova_nsplugin.h"
+#include "tova/libwww/nsplugin/tova_nsplugin_window.h"
 
 namespace {
 
@@ -470,9 +471,13 @@ void TPageDepot_SetRequestOrigin(TPageDepot* depot, const TRequestOrigin* origin
 
 void TPageDepot_NoOp(TPageDepot* depot) { (void)depot; }
 
-// A control whose box left the view (or that has none) is hidden; drawing
-// shows those in view.
-void TPageDepot_UpdateAfterFormat(TPageDepot* depot) { TPageDepot_HideControlsOutOfView(depot); }
+// A control or plug-in window whose box left the view (or that has none) is
+// hidden; drawing shows those in view.
+void TPageDepot_UpdateAfterFormat(TPageDepot* depot)
+{
+    TPageDepot_HideControlsOutOfView(depot);
+    TNSPlugin_HideEmbedWindowsOutOfView(depot);
+}
 
 // ---- Sub-panes ----------------------------------------------------------------------------------
 

@@ -63,6 +63,9 @@ enum : uint32_t {
     // The page wraps one content of the pane's (a picture shown on its own):
     // its picture is the pane's content, not fetched again.
     TOVA_DEPOT_MEDIA_DOCUMENT = 0x40000000,
+    // The page is one content a plug-in shows over the whole view: its
+    // instance runs full-page and its source may be the page's own URL.
+    TOVA_DEPOT_FULLPAGE_PLUGIN = 0x80000000,
 };
 
 // Style flags (fStyleFlag).

@@ -14,6 +14,7 @@
 #include "tova/libwww/browser/tova_browser_inclusion.h"
 #include "tova/libwww/depot/tova_depot_image.h"
 #include "tova/libwww/nsplugin/tova_nsplugin.h"
+#include "tova/libwww/nsplugin/tova_nsplugin_npstream.h"
 
 namespace {
 
@@ -609,7 +610,7 @@ void TPageDepot_TidyInclusions(TPageDepot* depot, int32_t keep)
             continue;
         }
         if (r.fInclusionType == TOVA_PAGEINCL_TYPE_NPSTREAM) {
-            if (!keep) TPageDepot_TidyInclusionPix(depot, pix);
+            if (!keep) TNSPlugin_TidyStream(depot, pix, 0);
             continue;
         }
         TPageDepot_UntypeInclusion(depot, pix);

@@ -574,8 +574,9 @@ void TPageEditor_DrawInlineFrame(TPageEditor* editor, TEditorDrawCookie* cookie)
 void TPageEditor_DrawEmbed(TPageEditor* editor, TEditorDrawCookie* cookie)
 {
     TPageEditor* e = editor;
-    // The instance draws itself into its content box, handed the box and the
-    // drawing context as a paint; an embed no plug-in shows gets the placeholder.
+    // An instance with a window of its own shows in it, placed on the content
+    // box; another draws itself into the box, handed the box and the drawing
+    // context as a paint; an embed no plug-in shows gets the placeholder.
     DrawHostedItem(e, cookie, [&](const TRect& content) {
         TPageDepot* depot = e->fPageDepot;
         const tova_pix embed = TPageEditor_Read(e, cookie->fLineItemPix, &TEditorObject::fDepotObject);
@@ -585,6 +586,7 @@ void TPageEditor_DrawEmbed(TPageEditor* editor, TEditorDrawCookie* cookie)
             TPageEmbed record = TPageDepot_ReadEmbed(depot, embed);
             record.fEmbedFlag |= TOVA_PAGEEMBED_FLAG_SHOWN;
             TPageDepot_WriteEmbed(depot, embed, record);
+            if (TNSPlugin_ShowEmbedWindow(depot, embed, content.fX, content.fY, cookie->fDrawHandle)) return;
         }
         TAWSEvent paint;
         (void)TAWSEvent_InitMouseEvent(&paint, TOVA_AWSEVENT_PAINT, content.fX, content.fY, 0, 0, cookie->fDrawHandle);

@@ -222,7 +222,7 @@ int32_t RequestPluginStream(THTMLPageMaker* self, TPageDepot* depot, tova_pix it
         return 0;
     const TNetDoc* doc = THTMLPageMaker_NetDoc(self);
     uint32_t inclusion = 0;
-    const int32_t answer = TNSPlugin_OpenEmbedStream(depot, doc ? BaseURL(doc).fId : 0, src.fText, src.fLength,
+    const int32_t answer = TNSPlugin_LoadEmbedSource(depot, doc ? BaseURL(doc).fId : 0, src.fText, src.fLength,
                                                      type_id, uint32_t(embed), &inclusion);
     return answer == TOVA_E_INVAL ? 0 : answer;
 }

@@ -88,6 +88,10 @@ int32_t TNSPlugin_HandleEvent(TPageDepot* depot, tova_pix instance, const TAWSEv
 // The same for the instance of a page embed, of a kernel class or of the
 // registry's: 0 when the embed has none that takes it.
 int32_t TNSPlugin_HandleEmbedEvent(TPageDepot* depot, tova_pix embed, const TAWSEvent* event);
+// A registry instance's embed window, when the host made it one, is moved to
+// (x, y) of the pane and shown, drawing into the context; false when the
+// embed's instance has no such window (it is painted on the page instead).
+tova_bool TNSPlugin_ShowEmbedWindow(TPageDepot* depot, tova_pix embed, int32_t x, int32_t y, void* dc);
 
 // Stores `userData` in the second word of the class data record of the
 // plug-in class registered for the MIME type id. 1 on success; 0 when the id
@@ -144,9 +148,11 @@ tova_pix TNSPlugin_FindSourceStream(TPageDepot* depot, tova_pix embed);
 uintptr_t TNSPlugin_FindClass(TBrowser* browser, int32_t mimeTypeId, const char* classId, int32_t classIdLength,
                               const char* url, int32_t urlLength);
 // Opens the plug-in stream inclusion of an embed for the URL text; answers
-// TOVA_E_INVAL (-8) when no plug-in takes it, so that the embed is laid
-// out without one, and -6 without memory.
-int32_t TNSPlugin_OpenEmbedStream(TPageDepot* depot, uint32_t baseURL, const char* text, int32_t length,
+// TOVA_E_INVAL (-8) when no plug-in takes it or the URL is the page's own
+// (a page would embed itself for ever; a full-page plug-in's page may), so
+// that the embed is laid out without one, and -6 without memory. With
+// plug-ins off for the pane nothing is asked for (TOVA_E_OK, no stream).
+int32_t TNSPlugin_LoadEmbedSource(TPageDepot* depot, uint32_t baseURL, const char* text, int32_t length,
                                   int32_t mimeTypeId, uint32_t embed, uint32_t* outInclusion);
 // A plug-in stream inclusion for a content that exists already (the content
 // is the inclusion's from then on); nil without memory.

@@ -7,6 +7,7 @@
 #include "tova/libwww/depot/tova_page_depot.h"
 #include "tova/libwww/depot/tova_page_depot_frame.h"
 #include "tova/libwww/browser/tova_browser.h"
+#include "tova/libwww/browser/tova_browser_aws.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/nsplugin/tova_nsplugin.h"
 #include "tova/libwww/nsplugin/tova_nsplugin_instance.h"
@@ -35,4 +36,22 @@ int32_t TNSPlugin_HandleEmbedEvent(TPageDepot* depot, tova_pix embed, const TAWS
         return TNSPlugin_HandleEvent(depot, record.fInstance, event);
     TBrowser* browser = depot->fPane ? TBrowserPane_Browser(depot->fPane) : nullptr;
     return browser && record.fPluginPix ? TNSPlugin_HandleEvent(&browser->fPlugins, record.fPluginPix, event) : 0;
+}
+
+tova_bool TNSPlugin_ShowEmbedWindow(TPageDepot* depot, tova_pix embed, int32_t x, int32_t y, void* dc)
+{
+    TBrowser* browser = depot && depot->fPane ? TBrowserPane_Browser(depot->fPane) : nullptr;
+    const TPageEmbed record = browser && embed ? TPageDepot_ReadEmbed(depot, embed) : TPageEmbed{};
+    if (!record.fPluginPix || (record.fEmbedFlag & TOVA_PAGEEMBED_FLAG_INSTANCE))
+        return tova_false;
+    const TNSPlugin_Instance instance = TNSPlugin_ReadInstance(&browser->fPlugins, record.fPluginPix);
+    const TAWSEmbedInterface* host = TNSPlugin_HostEmbedInterface(instance);
+    const auto move = TAWSEmbedInterface_Slot<TAWSEmbedMoveWindowProc>(host, kAWSEmbed_MoveWindow);
+    const auto show = TAWSEmbedInterface_Slot<TAWSEmbedShowWindowProc>(host, kAWSEmbed_ShowWindow);
+    if (!instance.fAWSEmbedWindow || !show)
+        return tova_false;
+    if (move)
+        move(instance.fPane, instance.fAWSEmbedWindow, x, y);
+    show(instance.fPane, dc, instance.fAWSEmbedWindow, 1);
+    return tova_true;
 }

@@ -136,9 +136,25 @@ void Detach(const TNSPlugin_Instance& record, tova_pix instance)
             TNSPlugin_OrphanStream(depot, pix);
 }
 
-// The host's embed-window procedures: the host layer installs its own.
-TNSPlugin_CreateEmbedWindowProc gCreateEmbedWindow = nullptr;
-TNSPlugin_DestroyEmbedWindowProc gDestroyEmbedWindow = nullptr;
+bool FullPage(const TNSPlugin_Instance& record)
+{
+    return record.fPageDepot && (record.fPageDepot->fFlag & TOVA_DEPOT_FULLPAGE_PLUGIN);
+}
+
+// Visits the depot's plug-in streams of the embed; the visit may remove the one it is given.
+template <typename Visit>
+void EachEmbedStream(TPageDepot* depot, tova_pix pageEmbed, Visit visit)
+{
+    if (!depot || !depot->fInclusionRoot)
+        return;
+    tova_pix next = tova_pix_nil;
+    for (tova_pix pix = TTree_FirstChild(&depot->fTree, depot->fInclusionRoot); pix; pix = next) {
+        next = TTree_Next(&depot->fTree, pix);
+        if (TNSPlugin_IsStream(depot, pix) &&
+            TTree_ReadItem<TPageInclusion_NPStream>(&depot->fTree, pix).fPageEmbedPix == pageEmbed)
+            visit(pix);
+    }
+}
 
 tova_bool Start(TNSPlugin* registry, tova_pix classPix, tova_pix instance)
 {
@@ -162,7 +178,8 @@ tova_bool Start(TNSPlugin* registry, tova_pix classPix, tova_pix instance)
         record->fFlags |= TOVA_NSPI_NEWP_CALLED;
         view.fNPP->pdata = nullptr;
         const NPError made = cls->fNPPFuncs.newp
-                                 ? cls->fNPPFuncs.newp(type.get() + TOVA_FIXEDSTRING_TEXT, view.fNPP, NP_EMBED,
+                                 ? cls->fNPPFuncs.newp(type.get() + TOVA_FIXEDSTRING_TEXT, view.fNPP,
+                                                       FullPage(*record) ? NP_FULL : NP_EMBED,
                                                        record->fAttributeCount, record->fAttributeNames,
                                                        record->fAttributeValues, nullptr)
                                  : NPError(NPERR_INVALID_FUNCTABLE_ERROR);
@@ -172,12 +189,16 @@ tova_bool Start(TNSPlugin* registry, tova_pix classPix, tova_pix instance)
         cls->fClassFinProc(registry, classPix, cls);
     if (!started)
         record->fFlags |= TOVA_NSPI_DEAD | TOVA_NSPI_REFUSED;
-    if (started && !record->fHidden && gCreateEmbedWindow) {
+    const auto create = TAWSEmbedInterface_Slot<TAWSEmbedCreateWindowProc>(TNSPlugin_HostEmbedInterface(*record),
+                                                                           kAWSEmbed_CreateWindow);
+    if (started && !record->fHidden && create) {
         const bool windowed = (record->fFlags & TOVA_NSPI_WINDOWED) ||
                               (!(record->fFlags & TOVA_NSPI_WINDOWLESS) && cls->fDLLName);
-        TNSPlugin_EmbedWindowParams params{0, windowed ? 1 : 0, nullptr};
-        void* host = record->fPane ? record->fPane->fHostPane : nullptr;
-        record->fAWSEmbedWindow = gCreateEmbedWindow(host, record->fWidth, record->fHeight, instance, &params);
+        TAWSEmbedWindowParams params{FullPage(*record) ? 1 : 0, windowed ? 1 : 0, nullptr};
+        // The window's notices name the page embed, which the browser finds
+        // among its page's embeds before it trusts it.
+        record->fAWSEmbedWindow = create(record->fPane, record->fWidth, record->fHeight, record->fPane->fHostPane,
+                                         uintptr_t(record->fPageEmbedPix), &params);
         if (record->fAWSEmbedWindow) {
             *record->fWindow = NPWindow{params.fNativeHandle, 0, 0, uint32_t(record->fWidth),
                                         uint32_t(record->fHeight), {}, 0};
@@ -225,10 +246,9 @@ bool AskHost(TNSPlugin* registry, tova_pix classPix, tova_pix mimeEntry, const c
 
 }  // namespace
 
-void TNSPlugin_SetEmbedWindowProcs(TNSPlugin_CreateEmbedWindowProc create, TNSPlugin_DestroyEmbedWindowProc destroy)
+const TAWSEmbedInterface* TNSPlugin_HostEmbedInterface(const TNSPlugin_Instance& record)
 {
-    gCreateEmbedWindow = create;
-    gDestroyEmbedWindow = destroy;
+    return record.fPane ? TBrowserWindow_EmbedInterface(TBrowserPane_Window(record.fPane)) : nullptr;
 }
 
 TNSPlugin_Instance TNSPlugin_ReadInstance(TNSPlugin* registry, tova_pix instance)
@@ -389,8 +409,10 @@ void TNSPlugin_DestroyInstance(TNSPlugin* registry, tova_pix instance)
         if (view.fClass->fNPPFuncs.destroy)
             (void)view.fClass->fNPPFuncs.destroy(view.fNPP, &saved);
         view.fInstance->fFlags |= TOVA_NSPI_DEAD;
-        if (view.fInstance->fAWSEmbedWindow && gDestroyEmbedWindow)
-            gDestroyEmbedWindow(view.fInstance->fAWSEmbedWindow);
+        const auto destroy = TAWSEmbedInterface_Slot<TAWSEmbedDestroyWindowProc>(
+            TNSPlugin_HostEmbedInterface(*view.fInstance), kAWSEmbed_DestroyWindow);
+        if (view.fInstance->fAWSEmbedWindow && destroy)
+            destroy(view.fInstance->fAWSEmbedWindow);
         view.fInstance->fAWSEmbedWindow = nullptr;
         TNSPlugin_UnlockInstance(registry, instance, tova_pix_nil, &view);
     }
@@ -441,6 +463,9 @@ void TNSPlugin_DestroyEmbed(TNSPlugin* registry, TBrowserPane* pane, tova_pix pa
 {
     if (!registry || !registry->fRootPix || !pageEmbed)
         return;
+    TPageDepot* depot = pane ? TBrowserPane_PageDepot(pane) : nullptr;
+    // The plug-in hears its streams end before it goes; the records go after it.
+    EachEmbedStream(depot, pageEmbed, [&](tova_pix stream) { (void)TNSPlugin_EndStream(depot, stream); });
     for (tova_pix cls = TTree_FirstChild(Tree(registry), registry->fRootPix); cls; cls = TTree_Next(Tree(registry), cls))
         for (tova_pix pix = NextInstance(registry, cls, 0); pix;) {
             const tova_pix next = NextInstance(registry, cls, pix);
@@ -449,6 +474,10 @@ void TNSPlugin_DestroyEmbed(TNSPlugin* registry, TBrowserPane* pane, tova_pix pa
                 TNSPlugin_DestroyInstance(registry, pix);
             pix = next;
         }
+    EachEmbedStream(depot, pageEmbed, [&](tova_pix stream) {
+        TNSPlugin_BindStream(depot, stream, tova_pix_nil);
+        TNSPlugin_TidyStream(depot, stream, 0);
+    });
 }
 
 void TNSPlugin_InvalidateInstance(TNSPlugin* registry, tova_pix instance)
@@ -489,11 +518,10 @@ void TNSPlugin_SetInstanceSize(TNSPlugin* registry, tova_pix instance, int32_t w
     if (!record.fAWSEmbedWindow || !(record.fFlags & TOVA_NSPI_NEWP_CALLED) || (record.fFlags & TOVA_NSPI_DEAD) ||
         !classPix || classPix == TNSPlugin_UncertainClass(registry))
         return;
-    using ResizeProc = void (*)(void* hostData, void* window, int32_t width, int32_t height);
-    const auto resize = TAWSEmbedInterface_Slot<ResizeProc>(
-        TBrowserWindow_EmbedInterface(TBrowserPane_Window(record.fPane)), kAWSEmbed_ResizeWindow);
+    const auto resize = TAWSEmbedInterface_Slot<TAWSEmbedResizeWindowProc>(TNSPlugin_HostEmbedInterface(record),
+                                                                           kAWSEmbed_ResizeWindow);
     if (resize)
-        resize(record.fPane->fHostPane, record.fAWSEmbedWindow, width, height);
+        resize(record.fPane, record.fAWSEmbedWindow, width, height);
     TNSPlugin_LockView view{};
     if (TNSPlugin_LockInstance(registry, instance, tova_pix_nil, &view)) {
         view.fInstance->fWindow->width = uint32_t(width);

@@ -6,6 +6,8 @@
 
 #include "tova/libwww/nsplugin/tova_nsplugin_registry.h"
 
+struct TAWSEmbedInterface;
+
 struct TBrowserPane;
 struct TPageDepot;
 struct TAWSEvent;
@@ -77,17 +79,9 @@ struct TOVA_NSPLUGIN_RECORD TNSPlugin_OwnedItem {
     void (*fRelease)(TNSPlugin* registry, tova_pix item);
 };
 
-// The embed window's parameters the host fills (procedure 2).
-struct TNSPlugin_EmbedWindowParams {
-    int32_t fFullPage;
-    int32_t fWindowed;
-    void* fNativeHandle;  // out
-};
-// The host's embed-window procedures as the registry calls them.
-using TNSPlugin_CreateEmbedWindowProc = void* (*)(void* hostData, int32_t width, int32_t height, tova_pix instance,
-                                                  TNSPlugin_EmbedWindowParams* params);
-using TNSPlugin_DestroyEmbedWindowProc = void (*)(void* window);
-void TNSPlugin_SetEmbedWindowProcs(TNSPlugin_CreateEmbedWindowProc create, TNSPlugin_DestroyEmbedWindowProc destroy);
+// The embed-interface record of the instance's window (the host's procedures
+// for its window), nil without a pane.
+const TAWSEmbedInterface* TNSPlugin_HostEmbedInterface(const TNSPlugin_Instance& record);
 
 // Held while the host calls a plug-in: the records stay put and the NPP
 // knows its instance.

@@ -375,8 +375,10 @@ bool Open(TNSPlugin* registry, TPageDepot* depot, tova_pix pix)
         }
         w.fStreamType = chosen == NP_ASFILE || chosen == NP_ASFILEONLY ? chosen : uint16_t(NP_NORMAL);
     });
-    // An instance in stream-content mode reads what is consumed as it goes, not the whole body.
-    if (Read(depot, pix).fState == TOVA_NPSTREAMINC_OPENED &&
+    // An instance in stream-content mode reads what is consumed as it goes, not the whole body;
+    // a full-page instance's own data is the pane's content and is read whole.
+    const bool fullPageSource = (r.fFlags & TOVA_NPSTREAMINC_SOURCE) && (depot->fFlag & TOVA_DEPOT_FULLPAGE_PLUGIN);
+    if (Read(depot, pix).fState == TOVA_NPSTREAMINC_OPENED && !fullPageSource &&
         (TNSPlugin_ReadInstance(registry, instance).fFlags & TOVA_NSPI_STREAMCONTENT)) {
         TStreamContent* streamContent = nullptr;
         if (TContent_NewStreamContent(nullptr, content, &streamContent) != TOVA_E_OK || !streamContent)
@@ -589,6 +591,51 @@ int32_t TNSPlugin_EndStream(TPageDepot* depot, tova_pix stream)
     const Record r = Read(depot, stream);
     TOVA_ASSERT(r.fState == TOVA_NPSTREAMINC_END || !r.fBase.fContent);
     return 0;
+}
+
+void TNSPlugin_EndStreamIfPlugin(TPageDepot* depot, tova_pix inclusion)
+{
+    if (IsStream(depot, inclusion))
+        (void)TNSPlugin_EndStream(depot, inclusion);
+}
+
+int32_t TNSPlugin_CloseStream(TPageDepot* depot, tova_pix stream, int32_t mode)
+{
+    if (!IsStream(depot, stream))
+        return TOVA_E_INVAL;
+    TNSPlugin_EndStreamIfPlugin(depot, stream);
+    if (Read(depot, stream).fNPInstancePix)
+        return TOVA_E_WOULDBLOCK;
+    TNSPlugin_TidyStream(depot, stream, mode);
+    return TOVA_E_OK;
+}
+
+void TNSPlugin_TidyStream(TPageDepot* depot, tova_pix stream, int32_t mode)
+{
+    if (!IsStream(depot, stream))
+        return;
+    DeleteTmpFile(depot, stream);
+    const Record r = Read(depot, stream);
+    TOVA_ASSERT(!r.fNPStream);
+    (void)TPageDepot_SetInclusionType(depot, stream, TOVA_PAGEINCL_UNTYPED);
+    // Outside mode 1 the inclusion always goes, and the depot's tidying
+    // aborts its content on the way.
+    if (r.fStreamContent || mode != 1 || (r.fBase.fURL && !r.fBase.fContent)) {
+        DropStreamContent(depot, stream);
+        TPageDepot_TidyInclusionPix(depot, stream);
+        TTree_Remove(&depot->fTree, stream);
+    }
+}
+
+void TNSPlugin_TidyAllStreams(TPageDepot* depot, int32_t mode)
+{
+    if (!depot || !depot->fInclusionRoot)
+        return;
+    tova_pix next = tova_pix_nil;
+    for (tova_pix pix = TTree_FirstChild(&depot->fTree, depot->fInclusionRoot); pix; pix = next) {
+        next = TTree_Next(&depot->fTree, pix);
+        TNSPlugin_TidyStream(depot, pix, mode);
+    }
 }
 
 uint32_t TNSPlugin_StreamInstanceAnswered(TPageDepot* depot, tova_pix instance)

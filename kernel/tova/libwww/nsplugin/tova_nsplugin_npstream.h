@@ -48,6 +48,17 @@ void TNSPlugin_StreamNetworkError(TPageDepot* depot, tova_pix stream);
 // Ends the stream from whatever state it is in: `destroystream` when it
 // was opened, the notification when one is owed.
 int32_t TNSPlugin_EndStream(TPageDepot* depot, tova_pix stream);
+// The same for any inclusion that is a plug-in stream; nothing for others.
+void TNSPlugin_EndStreamIfPlugin(TPageDepot* depot, tova_pix inclusion);
+// Ends the stream; one still bound to an instance stays for the instance to
+// let go of (TOVA_E_WOULDBLOCK), another is tidied (TOVA_E_OK).
+// TOVA_E_INVAL when the inclusion is no plug-in stream.
+int32_t TNSPlugin_CloseStream(TPageDepot* depot, tova_pix stream, int32_t mode);
+// What the stream holds goes: its file, its content (kept in mode 1, where
+// the depot keeps its contents for the next page) and, unless it is kept so,
+// the inclusion itself. The stream must have been ended first.
+void TNSPlugin_TidyStream(TPageDepot* depot, tova_pix stream, int32_t mode);
+void TNSPlugin_TidyAllStreams(TPageDepot* depot, int32_t mode);
 // The instance's flags that answer whether it was confirmed (granted,
 // refused, dead).
 uint32_t TNSPlugin_StreamInstanceAnswered(TPageDepot* depot, tova_pix instance);

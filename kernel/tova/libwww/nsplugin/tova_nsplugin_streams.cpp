@@ -7,6 +7,7 @@
 
 #include "tova/libinet/content/tova_content.h"
 #include "tova/libinet/content/tova_contentrequest.h"
+#include "tova/libinet/tova_urlops.h"
 #include "tova/libinet/tova_urlscheme.h"
 #include "tova/libinet/tova_urlstring.h"
 #include "tova/libtova/tank/tova_memory.h"
@@ -24,6 +25,7 @@ namespace {
 
 constexpr uint32_t kPluginRequestFlags = 0x160;  // as every sub-resource of the page is asked for
 constexpr uint32_t kEndUntold = 0x200;           // stream flag: ended before it had an instance to tell
+constexpr uint32_t kPanePluginsOff = 0x10;        // option word 2 of the pane
 
 TPageInclusion Base(TPageDepot* depot, tova_pix pix)
 {
@@ -448,12 +450,16 @@ void TNSPlugin_DestroyAllInstances(TPageDepot* depot)
         TNSPlugin_DestroyPaneInstances(&browser->fPlugins, depot->fPane);
 }
 
-int32_t TNSPlugin_OpenEmbedStream(TPageDepot* depot, uint32_t baseURL, const char* text, int32_t length,
+int32_t TNSPlugin_LoadEmbedSource(TPageDepot* depot, uint32_t baseURL, const char* text, int32_t length,
                                   int32_t mimeTypeId, uint32_t embed, uint32_t* outInclusion)
 {
     if (outInclusion)
         *outInclusion = 0;
     TBrowser* browser = depot ? BrowserOf(depot) : nullptr;
+    if (depot)
+        depot->fFlag |= TOVA_DEPOT_HAS_PLUGINS;
+    if (browser && (depot->fPane->fOptionWords[2] & kPanePluginsOff))
+        return TOVA_E_OK;
     if (!browser || !text ||
         (!TNSPlugin_FindClass(browser, mimeTypeId, nullptr, 0, text, length) &&
          !RegistryClassFor(browser, mimeTypeId, nullptr, 0, text, length, nullptr)))
@@ -465,6 +471,12 @@ int32_t TNSPlugin_OpenEmbedStream(TPageDepot* depot, uint32_t baseURL, const cha
         TPageDepot_RequestCharset(depot), TBrowser_PaneContent(browser, depot->fPane));
     if (made != TOVA_E_OK)
         return made == TOVA_E_NOMEM ? TOVA_E_NOMEM : TOVA_E_INVAL;
+    const uint32_t page = TBrowserPane_DocURL(depot->fPane);
+    if (!(depot->fFlag & TOVA_DEPOT_FULLPAGE_PLUGIN) && page &&
+        TURLString_CompareUU(TBrowser_URLSettings(browser), request.fURL, TURLString{page}, 127)) {
+        TContentRequest_Tidy(&request);
+        return TOVA_E_INVAL;
+    }
     tova_pix pix = tova_pix_nil;
     const int32_t requested = TPageDepot_RequestInclusion(depot, &request, TOVA_PAGEINCL_TYPE_NPSTREAM, -1,
                                                           TOVA_DEPOT_REQINCL_SHARE_CONT, &pix);

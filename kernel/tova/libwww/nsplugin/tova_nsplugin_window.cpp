@@ -145,11 +145,6 @@ void TNSPlugin_RequestFocus(NPP npp, uintptr_t focusItem, uintptr_t focusData)
 
 namespace {
 
-const TAWSEmbedInterface* EmbedInterfaceOf(const TNSPlugin_Instance& record)
-{
-    return record.fPane ? TBrowserWindow_EmbedInterface(TBrowserPane_Window(record.fPane)) : nullptr;
-}
-
 // The embed's instance of the registry, nil for none or a kernel class's.
 tova_pix RegistryInstanceOf(TPageDepot* depot, tova_pix embed)
 {
@@ -165,9 +160,9 @@ void TNSPlugin_DetachEmbedWindow(TNSPlugin* registry, tova_pix pageEmbed, TPageD
     const tova_pix instance = RegistryInstanceOf(depot, pageEmbed);
     const TNSPlugin_Instance record = TNSPlugin_ReadInstance(registry, instance);
     if (instance && record.fAWSEmbedWindow) {
-        using ShowProc = void (*)(void* hostData, void* dc, void* window, int32_t show);
-        if (const auto show = TAWSEmbedInterface_Slot<ShowProc>(EmbedInterfaceOf(record), kAWSEmbed_ShowWindow))
-            show(record.fPane->fHostPane, nullptr, record.fAWSEmbedWindow, 0);
+        if (const auto show = TAWSEmbedInterface_Slot<TAWSEmbedShowWindowProc>(TNSPlugin_HostEmbedInterface(record),
+                                                                               kAWSEmbed_ShowWindow))
+            show(record.fPane, nullptr, record.fAWSEmbedWindow, 0);
     }
     TPageEmbed embed = TPageDepot_ReadEmbed(depot, pageEmbed);
     embed.fEmbedFlag &= ~uint32_t(TOVA_PAGEEMBED_FLAG_SHOWN);
@@ -194,7 +189,7 @@ void TNSPlugin_ActivateEmbedWindow(TNSPlugin* registry, tova_pix instance)
     const TNSPlugin_Instance record = TNSPlugin_ReadInstance(registry, instance);
     if (!instance || !record.fAWSEmbedWindow)
         return;
-    using FocusProc = int32_t (*)(void* hostData, void* window);
-    if (const auto focus = TAWSEmbedInterface_Slot<FocusProc>(EmbedInterfaceOf(record), kAWSEmbed_FocusWindow))
-        (void)focus(record.fPane->fHostPane, record.fAWSEmbedWindow);
+    if (const auto focus = TAWSEmbedInterface_Slot<TAWSEmbedFocusWindowProc>(TNSPlugin_HostEmbedInterface(record),
+                                                                             kAWSEmbed_FocusWindow))
+        focus(record.fPane, record.fAWSEmbedWindow);
 }

@@ -248,7 +248,7 @@ void Win32GUI_InitAWSInterfaces(TAWSInterface* display, TAWSEmbedInterface* embe
     // The embed record: the display record and its font information first.
     embed->fWords[0] = display;
     embed->fWords[1] = w[kAWS_FontInfo];
-    embed->fWords[2] = Word(EmbedWnd_Create);
+    embed->fWords[2] = Word(Win32GUI_EmbedCreateWindow);
     embed->fWords[3] = Word(Win32GUI_EmbedMoveWindow);
     embed->fWords[4] = Word(Win32GUI_EmbedShowWindow);
     embed->fWords[5] = Word(Win32GUI_EmbedResizeWindow);
@@ -1019,6 +1019,22 @@ void Win32GUI_FocusControl(void*, TNativeControl* control)
 }
 
 // ---- Plug-in windows -----------------------------------------------------------------------------
+
+// The core names the pane and its embedded object; the window goes into the
+// pane's host window, hidden until the page shows it.
+TEmbedWindow* Win32GUI_EmbedCreateWindow(TBrowserPane* pane, int32_t width, int32_t height, CPane* hostPane,
+                                         uintptr_t object, TAWSEmbedWindowParams* params)
+{
+    if (!pane || !hostPane || !hostPane->fWindow || !params)
+        return nullptr;
+    TEmbedWindowRequest request{params->fWindowed, 0, 0, nullptr};
+    TEmbedWindow* window =
+        EmbedWnd_Create(hostPane->fWindow, width, height, pane, reinterpret_cast<void*>(object), &request);
+    if (window)
+        params->fNativeHandle =
+            request.fWantsHandle ? reinterpret_cast<void*>(uintptr_t(request.fHandle)) : static_cast<void*>(window);
+    return window;
+}
 
 void Win32GUI_EmbedMoveWindow(void*, TEmbedWindow* window, int32_t x, int32_t y) { EmbedWnd_Move(window, x, y); }
 

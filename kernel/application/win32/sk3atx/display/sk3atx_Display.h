@@ -208,7 +208,9 @@ void Win32GUI_MoveControl(void* ignored, TNativeControl* control, int32_t type, 
 void Win32GUI_DisposeControl(void* ignored, TNativeControl* control, int32_t type);
 void Win32GUI_FocusControl(void* pageWindow, TNativeControl* control);
 
-// The embed record's words 3-7 and 13 (word 2 is EmbedWnd_Create itself).
+// The embed record's words 2-7 and 13, in the core's forms.
+TEmbedWindow* Win32GUI_EmbedCreateWindow(TBrowserPane* pane, int32_t width, int32_t height, CPane* hostPane,
+                                         uintptr_t object, TAWSEmbedWindowParams* params);
 void Win32GUI_EmbedMoveWindow(void* ignored, TEmbedWindow* window, int32_t x, int32_t y);
 void Win32GUI_EmbedShowWindow(void* pane, plat::gfx::DrawContext* dc, TEmbedWindow* window, int32_t show);
 void Win32GUI_EmbedResizeWindow(THostWindow parent, TEmbedWindow* window, int32_t width, int32_t height);

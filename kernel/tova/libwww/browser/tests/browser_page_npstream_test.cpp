@@ -4,6 +4,7 @@
 #include "tova/libwww/browser/tests/browser_page_support.h"
 #include "tova/libwww/nsplugin/tova_nsplugin_funcs.h"
 #include "tova/libwww/nsplugin/tova_nsplugin_instance.h"
+#include "tova/libwww/nsplugin/tova_nsplugin_npstream.h"
 #include "tova/libwww/nsplugin/tova_nsplugin_window.h"
 #include "tova/libwww/depot/tova_depot_event.h"
 #include "tova/libwww/depot/tova_page_depot_frame.h"
@@ -228,6 +229,23 @@ TEST_F(BrowserNPStreamTest, RequestsThatMakeNoStream)
     }
 }
 
+// An embed of its own page would load the page into itself for ever: it gets
+// no stream; with plug-ins off for the pane nothing is asked for at all.
+TEST_F(BrowserNPStreamTest, AnEmbedOfItsOwnPageOrWithPlugInsOffAsksForNothing)
+{
+    Show("", "streams.html");
+    EXPECT_EQ(gLog.lines, Lines{"newp"}) << "started, never streamed";
+    TPageDepot* depot = TBrowserPane_PageDepot(fRoot);
+    ASSERT_NE(depot, nullptr);
+    depot->fFlag &= ~uint32_t(TOVA_DEPOT_HAS_PLUGINS);
+    fRoot->fOptionWords[2] |= 0x10;
+    uint32_t inclusion = 1;
+    EXPECT_EQ(TNSPlugin_LoadEmbedSource(depot, 0, "more.dcr", -1, -1, 0, &inclusion), TOVA_E_OK);
+    EXPECT_EQ(inclusion, 0u);
+    EXPECT_TRUE(depot->fFlag & TOVA_DEPOT_HAS_PLUGINS) << "the page still counts as holding plug-in content";
+    fRoot->fOptionWords[2] &= ~0x10u;
+}
+
 // A type the registry says its data names is read from the bytes before the
 // stream opens; data that names nothing opens no stream.
 TEST_F(BrowserNPStreamTest, AStreamOfATypeNamedByItsDataOpensWithTheGuessedType)
@@ -260,6 +278,127 @@ TEST_F(BrowserNPStreamTest, AStreamThePlugInEndsGetsNothingMore)
     Show();
     EXPECT_EQ(Of("own.dcr"), (Lines{"newstream own.dcr", "write own.dcr 5"}))
         << "no more data and no destroystream after the plug-in ended it";
+}
+
+// A stream is closed only once its instance lets go of it; closed, it leaves
+// nothing in the depot. An inclusion of another kind is not closed.
+TEST_F(BrowserNPStreamTest, AStreamClosesOnlyWithoutItsInstanceAndThenGoesWhole)
+{
+    Show();
+    TPageDepot* depot = TBrowserPane_PageDepot(fRoot);
+    ASSERT_NE(depot, nullptr);
+    const tova_pix embed = TTree_FirstChild(&depot->fTree, depot->fEmbedRoot);
+    const tova_pix stream = TNSPlugin_FindSourceStream(depot, embed);
+    ASSERT_NE(stream, tova_pix_nil);
+    tova_pix other = tova_pix_nil;
+    ASSERT_EQ(TPageDepot_NewInclusion(depot, TOVA_PAGEINCL_TYPE_SCRIPT, -1, tova_handle_nil, nullptr, 0, &other),
+              TOVA_E_OK);
+    EXPECT_EQ(TNSPlugin_CloseStream(depot, other, 0), TOVA_E_INVAL);
+    EXPECT_EQ(TNSPlugin_CloseStream(depot, stream, 0), TOVA_E_WOULDBLOCK) << "its instance still holds it";
+    EXPECT_EQ(TNSPlugin_FindSourceStream(depot, embed), stream);
+    TNSPlugin_BindStream(depot, stream, tova_pix_nil);
+    const size_t lines = gLog.lines.size();
+    EXPECT_EQ(TNSPlugin_CloseStream(depot, stream, 0), TOVA_E_OK);
+    EXPECT_EQ(TNSPlugin_FindSourceStream(depot, embed), tova_pix_nil) << "gone from the depot";
+    EXPECT_EQ(gLog.lines.size(), lines) << "an ended stream tells the plug-in nothing more";
+    TNSPlugin_TidyAllStreams(nullptr, 0);
+}
+
+// An embed taken off its page takes its instance and its streams with it.
+TEST_F(BrowserNPStreamTest, AnEmbedTakenOffItsPageTakesItsInstanceAndStreams)
+{
+    Show();
+    TPageDepot* depot = TBrowserPane_PageDepot(fRoot);
+    ASSERT_NE(depot, nullptr);
+    const tova_pix embed = TTree_FirstChild(&depot->fTree, depot->fEmbedRoot);
+    ASSERT_NE(TPageDepot_ReadEmbed(depot, embed).fPluginPix, tova_pix_nil);
+    ASSERT_NE(TNSPlugin_FindSourceStream(depot, embed), tova_pix_nil);
+    TNSPlugin_DestroyEmbed(&fBrowser.fPlugins, fRoot, embed);
+    EXPECT_EQ(TPageDepot_ReadEmbed(depot, embed).fPluginPix, tova_pix_nil) << "the instance is gone";
+    EXPECT_EQ(TNSPlugin_FindSourceStream(depot, embed), tova_pix_nil) << "and its stream";
+}
+
+// Tidied in mode 1 (the depot keeps its contents for the page made again) a
+// stream that holds its content stays as an untyped inclusion with it.
+TEST_F(BrowserNPStreamTest, AStreamTidiedToBeKeptStaysWithItsContent)
+{
+    Show();
+    TPageDepot* depot = TBrowserPane_PageDepot(fRoot);
+    ASSERT_NE(depot, nullptr);
+    const tova_pix stream = TNSPlugin_FindSourceStream(depot, TTree_FirstChild(&depot->fTree, depot->fEmbedRoot));
+    ASSERT_NE(stream, tova_pix_nil);
+    TNSPlugin_EndStreamIfPlugin(depot, stream);
+    TNSPlugin_BindStream(depot, stream, tova_pix_nil);
+    TNSPlugin_TidyAllStreams(depot, 1);
+    EXPECT_EQ(TPageDepot_InclusionType(depot, stream), TOVA_PAGEINCL_UNTYPED);
+    EXPECT_NE(TTree_ReadItem<TPageInclusion>(&depot->fTree, stream).fContent, nullptr) << "kept with its content";
+    EXPECT_EQ(TNSPlugin_CloseStream(depot, stream, 0), TOVA_E_INVAL) << "no longer a plug-in stream";
+}
+
+// The host's window of an instance is placed on its box and shown as the
+// page draws it, and hidden once formatting finds the box out of view.
+std::vector<std::string> gHost;
+int gHostWindow = 0;
+
+TEST_F(BrowserNPStreamTest, AWindowFollowsItsBoxAndHidesOutOfView)
+{
+    gHost.clear();
+    TAWSEmbedInterface host{};
+    host.fWords[kAWSEmbed_CreateWindow] = reinterpret_cast<void*>(
+        +[](TBrowserPane*, int32_t width, int32_t height, void*, uintptr_t, TAWSEmbedWindowParams*) -> void* {
+            gHost.push_back("create " + std::to_string(width) + "x" + std::to_string(height));
+            return &gHostWindow;
+        });
+    host.fWords[kAWSEmbed_MoveWindow] =
+        reinterpret_cast<void*>(+[](TBrowserPane*, void* window, int32_t x, int32_t y) {
+            gHost.push_back(std::string(window == &gHostWindow ? "" : "other ") + "move " + std::to_string(x) + " " +
+                            std::to_string(y));
+        });
+    host.fWords[kAWSEmbed_ShowWindow] = reinterpret_cast<void*>(+[](TBrowserPane*, void*, void* window, int32_t show) {
+        gHost.push_back(std::string(window == &gHostWindow ? "" : "other ") + "show " + std::to_string(show));
+    });
+    const TAWSEmbedInterface* saved = fBrowser.fAWSEmbed[fWindow->fDisplayDevice];
+    fBrowser.fAWSEmbed[fWindow->fDisplayDevice] = &host;
+    Show("<div style=\"height:30px\">above</div>");
+    TPageLayout* layout = TBrowserPane_PageLayout(fRoot);
+    TPageDepot* depot = TBrowserPane_PageDepot(fRoot);
+    ASSERT_NE(layout, nullptr);
+    const tova_pix embed = TTree_FirstChild(&depot->fTree, depot->fEmbedRoot);
+    const tova_pix instance = TPageDepot_ReadEmbed(depot, embed).fPluginPix;
+    TRect box{};
+    ASSERT_TRUE(TNSPlugin_InstanceViewRect(&fBrowser.fPlugins, instance, &box));
+    EXPECT_EQ(gHost, Lines{"create 20x10"});
+
+    // As the page draws the embed: marked shown, its window placed and shown.
+    gHost.clear();
+    TPageEmbed shown = TPageDepot_ReadEmbed(depot, embed);
+    shown.fEmbedFlag |= TOVA_PAGEEMBED_FLAG_SHOWN;
+    TPageDepot_WriteEmbed(depot, embed, shown);
+    EXPECT_TRUE(TNSPlugin_ShowEmbedWindow(depot, embed, box.fX, box.fY, nullptr));
+    EXPECT_EQ(gHost, (Lines{"move " + std::to_string(box.fX) + " " + std::to_string(box.fY), "show 1"}));
+    // An instance the host gave no window is painted on the page instead.
+    TNSPlugin_LockView view{};
+    ASSERT_TRUE(TNSPlugin_LockInstance(&fBrowser.fPlugins, instance, tova_pix_nil, &view));
+    void* window = view.fInstance->fAWSEmbedWindow;
+    view.fInstance->fAWSEmbedWindow = nullptr;
+    TNSPlugin_UnlockInstance(&fBrowser.fPlugins, instance, tova_pix_nil, &view);
+    gHost.clear();
+    EXPECT_FALSE(TNSPlugin_ShowEmbedWindow(depot, embed, box.fX, box.fY, nullptr));
+    EXPECT_TRUE(gHost.empty());
+    ASSERT_TRUE(TNSPlugin_LockInstance(&fBrowser.fPlugins, instance, tova_pix_nil, &view));
+    view.fInstance->fAWSEmbedWindow = window;
+    TNSPlugin_UnlockInstance(&fBrowser.fPlugins, instance, tova_pix_nil, &view);
+
+    gHost.clear();
+    TPageDepot_UpdateAfterFormat(depot);
+    EXPECT_TRUE(gHost.empty()) << "in view it stays";
+    const int32_t scrolled = layout->fScrollY;
+    layout->fScrollY = box.fY + box.fHeight + scrolled;
+    TPageDepot_UpdateAfterFormat(depot);
+    layout->fScrollY = scrolled;
+    EXPECT_EQ(gHost, Lines{"show 0"});
+    EXPECT_FALSE(TPageDepot_ReadEmbed(depot, embed).fEmbedFlag & TOVA_PAGEEMBED_FLAG_SHOWN);
+    fBrowser.fAWSEmbed[fWindow->fDisplayDevice] = saved;
 }
 
 TEST_F(BrowserNPStreamTest, TheInstanceKnowsItsEmbedAndItsPlaceOnThePage)

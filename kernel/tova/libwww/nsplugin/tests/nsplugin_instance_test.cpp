@@ -75,8 +75,12 @@ void Fin(TNSPlugin*, tova_pix, TNSPlugin_Class*) { Calls().push_back("fin"); }
 
 int gWindowed = -1;
 int gWindows = 0;
-void* CreateWindow(void*, int32_t, int32_t, tova_pix, TNSPlugin_EmbedWindowParams* params)
+TBrowserPane* gWindowPane = nullptr;
+uintptr_t gWindowObject = 0;
+void* CreateWindow(TBrowserPane* pane, int32_t, int32_t, void*, uintptr_t object, TAWSEmbedWindowParams* params)
 {
+    gWindowPane = pane;
+    gWindowObject = object;
     gWindowed = params->fWindowed;
     ++gWindows;
     params->fNativeHandle = &gWindows;
@@ -93,7 +97,12 @@ protected:
         gNewFails = gAskWindowless = gThroughTables = false;
         gWindowed = -1;
         gWindows = 0;
-        TNSPlugin_SetEmbedWindowProcs(CreateWindow, DestroyWindow);
+        gWindowPane = nullptr;
+        gWindowObject = 0;
+        fHostEmbed.fWords[kAWSEmbed_CreateWindow] = reinterpret_cast<void*>(CreateWindow);
+        fHostEmbed.fWords[kAWSEmbed_DestroyWindow] = reinterpret_cast<void*>(DestroyWindow);
+        fSavedEmbed = fBrowser.fAWSEmbed[fWindow->fDisplayDevice];
+        fBrowser.fAWSEmbed[fWindow->fDisplayDevice] = &fHostEmbed;
         TNSPlugin_Class cls{};
         cls.fSize = sizeof(cls);
         cls.fName = String_NewCS("Viewer");
@@ -112,7 +121,7 @@ protected:
     }
     void TearDown() override
     {
-        TNSPlugin_SetEmbedWindowProcs(nullptr, nullptr);
+        fBrowser.fAWSEmbed[fWindow->fDisplayDevice] = fSavedEmbed;
         BrowserWithWindowTest::TearDown();
     }
     TNSPlugin* Registry() { return TBrowser_PluginRegistry(&fBrowser); }
@@ -153,6 +162,8 @@ protected:
     uint32_t Flags(tova_pix instance) { return TNSPlugin_ReadInstance(Registry(), instance).fFlags; }
 
     tova_pix fClass = tova_pix_nil;
+    TAWSEmbedInterface fHostEmbed{};
+    const TAWSEmbedInterface* fSavedEmbed = nullptr;
 };
 
 TEST_F(InstanceTest, AGrantedConfirmationStartsTheInstanceUnderItsClassWithAWindow)
@@ -169,6 +180,8 @@ TEST_F(InstanceTest, AGrantedConfirmationStartsTheInstanceUnderItsClassWithAWind
     EXPECT_EQ(Calls(), (std::vector<std::string>{"init", "newp application/x-view 1 0 ndata", "setwindow 40x30"}));
     EXPECT_EQ(gWindowed, 0) << "a class with a procedure table and no answer draws without a window of its own";
     EXPECT_EQ(TNSPlugin_InstanceEmbedWindow(Registry(), instance), &gWindows);
+    EXPECT_EQ(gWindowPane, fRoot) << "the window is asked of the pane's host";
+    EXPECT_EQ(gWindowObject, 7u) << "its notices name the page embed";
     EXPECT_EQ(TNSPlugin_GetValue(Registry(), instance, 1, nullptr), TOVA_E_OK);
     EXPECT_EQ(TNSPlugin_GetValue(Registry(), instance, 2, nullptr), TOVA_E_GENERIC);
     EXPECT_EQ(TNSPlugin_SetValue(Registry(), instance, 1, nullptr), TOVA_E_NOTFOUND);
@@ -265,9 +278,8 @@ TEST_F(InstanceTest, APlugInThatAskedForWindowlessDrawingGetsTheFlagClear)
 
 TEST_F(InstanceTest, AnInstanceTheHostGivesNoWindowRunsWithoutOneAndTheUserIsTold)
 {
-    TNSPlugin_SetEmbedWindowProcs([](void*, int32_t, int32_t, tova_pix, TNSPlugin_EmbedWindowParams*) -> void* {
-        return nullptr;
-    }, DestroyWindow);
+    fHostEmbed.fWords[kAWSEmbed_CreateWindow] = reinterpret_cast<void*>(
+        +[](TBrowserPane*, int32_t, int32_t, void*, uintptr_t, TAWSEmbedWindowParams*) -> void* { return nullptr; });
     tova_pix instance = tova_pix_nil;
     ASSERT_EQ(Embed("application/x-view", &instance), TOVA_E_OK);
     std::vector<int32_t> notices;
@@ -470,11 +482,8 @@ void HostUpdate(void* window) { gDrawn.push_back("update " + std::to_string(wind
 
 TEST_F(InstanceTest, TheDrawingForwardsPassTheirArgumentsOnlyWithAnEmbedWindow)
 {
-    TAWSEmbedInterface host{};
-    host.fWords[kAWSEmbed_FillRect] = reinterpret_cast<void*>(HostFill);
-    host.fWords[kAWSEmbed_Update] = reinterpret_cast<void*>(HostUpdate);
-    const TAWSEmbedInterface* before = fBrowser.fAWSEmbed[fWindow->fDisplayDevice];
-    fBrowser.fAWSEmbed[fWindow->fDisplayDevice] = &host;
+    fHostEmbed.fWords[kAWSEmbed_FillRect] = reinterpret_cast<void*>(HostFill);
+    fHostEmbed.fWords[kAWSEmbed_Update] = reinterpret_cast<void*>(HostUpdate);
     gDrawn.clear();
     tova_pix instance = tova_pix_nil;
     ASSERT_EQ(Embed("application/x-view", &instance), TOVA_E_OK);
@@ -491,7 +500,6 @@ TEST_F(InstanceTest, TheDrawingForwardsPassTheirArgumentsOnlyWithAnEmbedWindow)
     TNSPlugin_UnlockInstance(Registry(), instance, tova_pix_nil, &view);
     EXPECT_EQ(gDrawn, (std::vector<std::string>{"fill 1 30 65280", "update 1"}));
     TNSPlugin_DestroyInstance(Registry(), instance);
-    fBrowser.fAWSEmbed[fWindow->fDisplayDevice] = before;
 }
 
 TEST_F(InstanceTest, AnInstanceFoundByClassIdentifierNamesItToTheHost)
