@@ -373,7 +373,7 @@ int32_t TPageEditor_PointerSelection(TPageEditor* editor, int32_t page_event_typ
         return 0;
     switch (page_event_type) {
     case TOVA_PAGEEVENT_MOUSEDOWN: {
-        editor->fDragged = tova_false;
+        editor->fEditorFlag &= ~uint32_t(TOVA_EDITOR_DRAGGED);
         editor->fDragSelecting = on_target ? 0 : 1;
         editor->fAnchorElement = ElementUnder(editor, x, y);
         editor->fPressX = x;
@@ -393,7 +393,7 @@ int32_t TPageEditor_PointerSelection(TPageEditor* editor, int32_t page_event_typ
         return Woken(editor, TPageEditor_DragSelect(editor, ElementUnder(editor, x, y), x, y));
     case TOVA_PAGEEVENT_MOUSEUP:
         editor->fDragSelecting = 0;
-        editor->fDragged = tova_false;
+        editor->fEditorFlag &= ~uint32_t(TOVA_EDITOR_DRAGGED);
         editor->fAnchorElement = tova_pix_nil;
         return 0;
     default:
@@ -414,11 +414,11 @@ int32_t TPageEditor_DragSelect(TPageEditor* editor, tova_pix element, int32_t x,
     const TPageEditorSelectionEnd before = editor->fSelection[1];
     TPageEditor_ExtendSelectionTo(editor, x, y);
     const TPageEditorSelectionEnd& after = editor->fSelection[1];
-    if (!editor->fDragged) {
+    if (!(editor->fEditorFlag & TOVA_EDITOR_DRAGGED)) {
         const int64_t mx = int64_t(x) - editor->fPressX, my = int64_t(y) - editor->fPressY;
         const int64_t distance = editor->fClass ? editor->fClass->fDistance : 0;
         if (scrolled || element != editor->fAnchorElement || mx * mx + my * my > distance * distance)
-            editor->fDragged = tova_true;
+            editor->fEditorFlag |= TOVA_EDITOR_DRAGGED;
     }
     const bool same = before.fItem == after.fItem && before.fOffsets[1] == after.fOffsets[1];
     return same && !scrolled ? 0 : 1;

@@ -213,17 +213,17 @@ TEST_F(PagePointerTest, AMoveOfThePressBecomesADragPastTheDistanceOrOffTheElemen
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         (void)TPageEditor_PointerSelection(Editor(), TOVA_PAGEEVENT_MOUSEDOWN, x, y, 0, tova_false);
-        EXPECT_FALSE(Editor()->fDragged);
+        EXPECT_FALSE(Editor()->fEditorFlag & TOVA_EDITOR_DRAGGED);
         (void)TPageEditor_PointerSelection(Editor(), TOVA_PAGEEVENT_MOUSEMOVE, row.x, row.y, kTovaAWSModifierDrag,
                                            tova_false);
-        EXPECT_EQ(Editor()->fDragged != tova_false, row.dragged);
+        EXPECT_EQ((Editor()->fEditorFlag & TOVA_EDITOR_DRAGGED) != 0, row.dragged);
         (void)TPageEditor_PointerSelection(Editor(), TOVA_PAGEEVENT_MOUSEUP, row.x, row.y, 0, tova_false);
-        EXPECT_FALSE(Editor()->fDragged);
+        EXPECT_FALSE(Editor()->fEditorFlag & TOVA_EDITOR_DRAGGED);
     }
     // Without the button down a move only points.
     (void)TPageEditor_PointerSelection(Editor(), TOVA_PAGEEVENT_MOUSEDOWN, x, y, 0, tova_false);
     (void)TPageEditor_PointerSelection(Editor(), TOVA_PAGEEVENT_MOUSEMOVE, ux, uy, 0, tova_false);
-    EXPECT_FALSE(Editor()->fDragged);
+    EXPECT_FALSE(Editor()->fEditorFlag & TOVA_EDITOR_DRAGGED);
     klass->fDistance = kept;
 }
 
@@ -264,7 +264,7 @@ TEST_F(PagePointerTest, ADragOutOfTheViewScrollsItAFifthOfItsSizePerMove)
             EXPECT_EQ(result, row.result);
         }
     }
-    EXPECT_TRUE(Editor()->fDragged) << "the view scrolled";
+    EXPECT_TRUE(Editor()->fEditorFlag & TOVA_EDITOR_DRAGGED) << "the view scrolled";
 }
 
 }  // namespace
