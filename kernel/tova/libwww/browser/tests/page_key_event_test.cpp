@@ -8,6 +8,7 @@
 #include "tova/libwww/browser/tests/focus_listen_support.h"
 #include "tova/libwww/browser/tests/page_events_support.h"
 #include "tova/libwww/browser/tova_browser_winops.h"
+#include "tova/libwww/layout/tova_editor_event.h"
 
 namespace {
 
@@ -63,6 +64,62 @@ TEST_F(PageKeyEventTest, EnterInAFormsTextFieldSubmitsItUnlessPrevented)
         EXPECT_EQ(TakeLoadsAsked(), c.sends ? std::vector<std::string>{"http://road.test/sent?b=B"}
                                             : std::vector<std::string>{});
     }
+}
+
+}  // namespace
+
+namespace {
+
+constexpr int32_t kDOMActivate = 2, kClickEvent = 3;
+
+// What activating an element does follows its kind: a link is clicked (and
+// its click activates it) and followed, a form control is clicked as its
+// host would (a check box toggles), anything else hears "DOMActivate".
+TEST_F(PageKeyEventTest, ActivatingAnElementDoesWhatItsKindDoes)
+{
+    const struct {
+        const char* fId;
+        std::vector<int32_t> fHeard;
+        std::vector<std::string> fLoads;
+        bool fChecked;
+    } rows[] = {
+        {"l", {kClickEvent, kDOMActivate}, {"http://road.test/next"}, false},
+        {"c", {kClickEvent}, {}, true},
+        {"s", {kDOMActivate}, {}, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fId);
+        ASSERT_TRUE(Load("<html><body><p><a id=l href=\"http://road.test/next\">link</a> <span id=s>plain</span>"
+                         " <input id=c type=checkbox></p></body></html>"));
+        Settle();
+        const tova_pix target = TargetOf(row.fId);
+        ASSERT_NE(target, tova_pix_nil);
+        for (const int32_t type : {kDOMActivate, kClickEvent})
+            ASSERT_TRUE(ListenFor(Depot(), target, type, false));
+        (void)TakeFocusEvents();
+        (void)TakeLoadsAsked();
+        TPageEditor_Activate(Editor(), LayoutOf(row.fId), tova_pix_nil, nullptr);
+        Proceed();
+        std::vector<std::pair<tova_pix, int32_t>> heard;
+        for (const int32_t type : row.fHeard)
+            heard.emplace_back(target, type);
+        EXPECT_EQ(TakeFocusEvents(), heard);
+        EXPECT_EQ(TakeLoadsAsked(), row.fLoads);
+        EXPECT_EQ(Checked(InputOf("c")), row.fChecked);
+    }
+}
+
+// A frame's element activated hands the window's focus into the frame.
+TEST_F(PageKeyEventTest, ActivatingAFramesElementFocusesTheFrame)
+{
+    ASSERT_TRUE(Load("<html><body><p>A frame:</p><iframe id=f width=100 height=50></iframe></body></html>"));
+    Settle();
+    Proceed();
+    TBrowserPane* frame = fRoot->fFirstChild;
+    ASSERT_NE(frame, nullptr);
+    ASSERT_EQ(TBrowserWindow_FocusedPane(fWindow), fRoot);
+    TPageEditor_Activate(Editor(), LayoutOf("f"), tova_pix_nil, nullptr);
+    EXPECT_EQ(TBrowserWindow_FocusedPane(fWindow), frame);
 }
 
 }  // namespace
