@@ -427,8 +427,10 @@ void TPageEditor_UpdatePointer(TPageEditor* editor, const TPageEvent* event, uin
                         : editor->fClass && editor->fClass->fPointerProc
                             ? editor->fClass->fPointerProc(editor, item, element, native)
                             : TPageEditor_PointerKind(editor, item, element, native);
-    // The display's words carry no host handle; the option the pointer is over goes as its index.
+    // The option the pointer is over goes as its index, its control and group as themselves.
     request.fPosition[1] = event->fOptionIndex;
+    request.fControl = item && control ? TPageDepot_ReadInput(depot, control).fHostWidget : nullptr;
+    request.fOptionGroup = event->fOptionGroup;
     (void)TBrowserPane_SetCursor(pane, &request);
 }
 

@@ -166,11 +166,19 @@ TEST_F(PagePointerTest, AMoveOverANativeControlTellsItsElementsCursor)
     ASSERT_EQ(gCursors.size(), 1u);
     EXPECT_EQ(gCursors[0].fShape, 13);
     EXPECT_EQ(gCursors[0].fFallback, TOVA_POINTERKIND_CONTROL);
+    const void* host = TPageDepot_ReadInput(Depot(), InputOf("c")).fHostWidget;
+    ASSERT_NE(host, nullptr);
+    EXPECT_EQ(gCursors[0].fControl, host) << "the display hears which control the pointer is over";
     TBrowser_OptionNotifyMouseMove(&fBrowser, fRoot, uintptr_t(InputOf("c")), 2, 3, 4, 0, nullptr);
     ASSERT_EQ(gCursors.size(), 2u);
     EXPECT_EQ(gCursors[1].fPosition[1], 2) << "the option under the pointer";
+    TBrowser_OptGroupNotifyMouseMove(&fBrowser, fRoot, uintptr_t(InputOf("c")), uintptr_t(0x5150), 3, 4, 0, nullptr);
+    ASSERT_EQ(gCursors.size(), 3u);
+    EXPECT_EQ(gCursors[2].fOptionGroup, uintptr_t(0x5150)) << "the group under the pointer";
+    gCursors.pop_back();
     TBrowser_PageInputNotifyMouseMove(&fBrowser, fRoot, uintptr_t(0x7FFFFFF0u), 3, 4, 0, nullptr);
     ASSERT_EQ(gCursors.size(), 3u);
+    EXPECT_EQ(gCursors[2].fControl, nullptr);
     EXPECT_EQ(gCursors[2].fShape, -1);
     EXPECT_EQ(gCursors[2].fFallback, TOVA_POINTERKIND_ORDINARY);
 }
