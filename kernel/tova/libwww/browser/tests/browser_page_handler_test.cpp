@@ -307,8 +307,8 @@ TEST_F(PageHandlerEventTest, AHandlerAttributeSetAfterTheLoadRunsItsNewText)
         const char* fHandler;
         const char* fSeen;
     } steps[] = {
-        {"seen = 'first'; return false", "first"},
-        {"seen = 'second'; return false", "second"},
+        {"seen = 'first'; kept = this; return false", "first"},
+        {"seen = 'second'; kept = this; return false", "second"},
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.fHandler);
@@ -316,6 +316,8 @@ TEST_F(PageHandlerEventTest, AHandlerAttributeSetAfterTheLoadRunsItsNewText)
         ASSERT_TRUE(TPageDepot_SendElementEvent(depot, target.fLayoutElement, TOVA_PAGEEVENT_TYPEID_CLICK));
         RunWindow();
         EXPECT_EQ(Text("seen"), step.fSeen);
+        EXPECT_GE(Interface("kept"), 0);
+        EXPECT_NE(Interface("kept"), 275) << "the link's handler, not the document's";
     }
 }
 
