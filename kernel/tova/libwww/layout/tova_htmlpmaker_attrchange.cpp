@@ -513,7 +513,10 @@ int32_t AttrChanged(TPageMaker* base, tova_pix element, const TMarkupName* attri
         (token == TOVA_HTML_TAG_IMG || (token == TOVA_HTML_TAG_INPUT && IsImageInput(self, element))))
         return ChangeAltText(self, depot, element, token == TOVA_HTML_TAG_IMG ? 1 : 2, value != nullptr);
     if (depot && name.Is("usemap") &&
-        (token == TOVA_HTML_TAG_IMG || (token == TOVA_HTML_TAG_INPUT && IsImageInput(self, element))))
+        (token == TOVA_HTML_TAG_IMG || (token == TOVA_HTML_TAG_INPUT && IsImageInput(self, element)) ||
+         (token == TOVA_HTML_TAG_OBJECT &&
+          THTMLPageMaker_ElementWord(self, element, TOVA_HTML_WORD(uObjectElement.fShownAs)) ==
+              uintptr_t(TOVA_HTMLOBJECT_IMAGE))))
         return ChangeUseMap(self, depot, element, value != nullptr);
     if (name.IsOneOf({"href", "target"}) && (token == TOVA_HTML_TAG_A || token == TOVA_HTML_TAG_AREA)) {
         if (!THTMLPageMaker_UpdateHref(self, element))
