@@ -127,12 +127,16 @@ using TAWSEmbedFocusWindowProc = void (*)(TBrowserPane* pane, void* window);
 
 // The core's cursor request: first word the shape (-1 none), second the
 // fallback, third to fifth the position (x, y) and a reserved word, sixth
-// non-zero: use the fallback.
+// non-zero: use the fallback. Then, for a pointer over a native form
+// control, the host control (nil none) and the option group of the event
+// (0 none), kept at their own width: a handle does not fit a 32-bit word.
 struct TAWSCursorRequest {
     int32_t fShape;
     int32_t fFallback;
     int32_t fPosition[3];
     int32_t fUseFallback;
+    void* fControl;
+    uintptr_t fOptionGroup;
 };
 
 void TAWSInterface_Init(TAWSInterface* self);

@@ -278,6 +278,14 @@ TPageScriptListener* TPageDepot_NewScriptListener(TPageScriptContext* context, u
     return listener;
 }
 
+tova_bool TPageDepot_SetScriptListenerSource(TPageScriptListener* listener, const char* source, int32_t length)
+{
+    if (listener == nullptr || !KeepCopy(&listener->fSource, source, length))
+        return tova_false;
+    listener->fSourceLength = length > 0 ? length : 0;
+    return tova_true;
+}
+
 namespace {
 
 // A new thread of the kind, not queued yet; nil when memory runs out.

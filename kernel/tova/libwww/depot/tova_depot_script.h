@@ -298,6 +298,9 @@ TPageScriptListener* TPageDepot_FindListener(TPageScriptContext* context, uint32
 TPageScriptListener* TPageDepot_NewScriptListener(TPageScriptContext* context, uint32_t target, int32_t event,
                                                   int32_t position, const char* source = nullptr,
                                                   int32_t length = 0, int32_t charset = 0);
+// The listener's source replaced by a copy of the text; false when memory
+// runs out (the old source stays).
+tova_bool TPageDepot_SetScriptListenerSource(TPageScriptListener* listener, const char* source, int32_t length);
 
 // Runs an event-handler listener for the event (the depot's queue entry
 // `entry`, dispatched at the layout node `node`) at `target` (an outline

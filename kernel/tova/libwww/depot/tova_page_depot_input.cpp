@@ -1171,16 +1171,6 @@ tova_pix TPageDepot_FormSubmitInput(TPageDepot* depot, tova_pix input)
     return tova_pix_nil;
 }
 
-void TPageDepot_KeyPressDefaultAction(TPageDepot* depot, const TPageEventRecord* event)
-{
-    const uint32_t cancelled = TOVA_PAGEEVENT_PREVENTED | TOVA_PAGEEVENT_CANCELABLE;
-    if ((event->fFlags & cancelled) == cancelled || !event->fTarget) return;
-    const int32_t character = event->fPositions[1];
-    if (character != '\r' && character != '\n') return;
-    if (const tova_pix button = TPageDepot_FormSubmitInput(depot, tova_pix(uint32_t(event->fWords[0]))))
-        TPageDepot_ClickInput(depot, button);
-}
-
 // Pressed without a pointer, an image button is pressed at its corner.
 void TPageDepot_ClickInput(TPageDepot* depot, tova_pix input) { TPageDepot_ClickInputAt(depot, input, 0, 0); }
 

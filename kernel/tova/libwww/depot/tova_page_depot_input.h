@@ -188,9 +188,6 @@ tova_pix TPageDepot_InputEventTarget(TPageDepot* depot, tova_pix input);
 // form, the form's first submit or image button that is not disabled; nil
 // for any other control, outside a form or without such a button.
 tova_pix TPageDepot_FormSubmitInput(TPageDepot* depot, tova_pix input);
-// The default action of a key press the page's listeners did not prevent:
-// Enter in a form's text field presses the form's submit button.
-void TPageDepot_KeyPressDefaultAction(TPageDepot* depot, const TPageEventRecord* event);
 // The user clicked the input's control (the handle is the host's and is
 // checked): the page hears a click on its element, whose listeners check a
 // radio button in its group or toggle a check box; once they have heard it,

@@ -99,7 +99,7 @@ void ResetPageState(TPageEditor* editor)
     editor->fPointerElement = tova_pix_nil;
     editor->fPointerPress = 0;
     editor->fDragSelecting = 0;
-    editor->fDragged = tova_false;
+    editor->fEditorFlag &= ~uint32_t(TOVA_EDITOR_DRAGGED);
     editor->fAnchorElement = tova_pix_nil;
     editor->fPressX = editor->fPressY = 0;
     editor->fActiveScroll = tova_pix_nil;

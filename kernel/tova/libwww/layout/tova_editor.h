@@ -139,6 +139,8 @@ struct TPageEditorFormatCtx {
 enum : uint32_t {
     TOVA_EDITOR_PAGEMAKING = 0x1,  // a step of the page maker runs
     TOVA_EDITOR_CONTEXTINSERTED = 0x2,
+    // Since the press the pointer moved far enough to count as a drag.
+    TOVA_EDITOR_DRAGGED = 0x8,
     TOVA_EDITOR_PAGEFINISHED = 0x20,
     TOVA_EDITOR_FORMATAPPENDEDDONE = 0x40,
     // The page's frames or framesets changed since the frame layout last
@@ -192,9 +194,7 @@ struct TPageEditor {
     int32_t fPointerPress;
     TPageEditorSelectionEnd fSelection[2];  // anchor, focus
     int32_t fDragSelecting;                 // 1 while the pointer is down for a text-selecting drag
-    // Since the press: whether the pointer moved far enough to count as a
-    // drag, the element pressed on and the view point of the press.
-    tova_bool fDragged;
+    // Since the press: the element pressed on and the view point of the press.
     tova_pix fAnchorElement;
     int32_t fPressX, fPressY;
     tova_pix fActiveScroll;                 // the SCROLL item of the scroll box the keys scroll, nil none

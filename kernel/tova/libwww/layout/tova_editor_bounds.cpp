@@ -449,7 +449,7 @@ namespace {
 // handling), an "unload" tells the pane its handlers are through, a click
 // goes to what it presses or activates, a submit or reset to its form;
 // every other event is finished here.
-int32_t TreeDefaultAction(void*, TPageDepot* depot, TPageEventRecord* event)
+int32_t TreeDefaultAction(void* user, TPageDepot* depot, TPageEventRecord* event)
 {
     const int32_t type = event->fEventType ? event->fEventType->fID : TOVA_PAGEEVENT_TYPEID_NONE;
     if (type == TOVA_PAGEEVENT_TYPEID_LOAD) {
@@ -462,7 +462,7 @@ int32_t TreeDefaultAction(void*, TPageDepot* depot, TPageEventRecord* event)
     } else if (type == TOVA_PAGEEVENT_TYPEID_SUBMIT || type == TOVA_PAGEEVENT_TYPEID_RESET) {
         TPageDepot_FormDefaultAction(depot, event);
     } else if (type == TOVA_PAGEEVENT_KEYPRESS || type == TOVA_PAGEEVENT_KEYDOWN || type == TOVA_PAGEEVENT_KEYUP) {
-        if (type == TOVA_PAGEEVENT_KEYPRESS) TPageDepot_KeyPressDefaultAction(depot, event);
+        if (type == TOVA_PAGEEVENT_KEYPRESS) TPageEditor_KeyPressDefaultAction(EditorOf(user), event);
         TPageEditor_BrowserKeyAction(depot, event);
     }
     return 1;

@@ -31,6 +31,9 @@
 #include "tova/libwww/layout/tova_editor_item.h"
 #include "tova/libwww/layout/tova_editor_selection.h"
 #include "tova/libwww/layout/tova_layout.h"
+#include "tova/libwww/nsplugin/tova_nsplugin_window.h"
+#include "tova/libwww/browser/tova_browser_panetree.h"
+#include "tova/libwww/depot/tova_page_depot_frame.h"
 
 tova_pix TPageEditor_LabelControl(TPageEditor* editor, TPageDepot* depot, tova_pix label)
 {
@@ -112,6 +115,97 @@ void TPageEditor_BrowserKeyAction(TPageDepot* depot, const TPageEventRecord* eve
     if ((event->fFlags & cancelled) == cancelled) key.fFlags |= kPageEvent_PreventedA | kPageEvent_PreventedB;
     TPageEventBag bag{depot->fPane};
     (void)TPageDepot_CallDefaultAction(&bag, &key, input, 0);
+}
+
+namespace {
+
+// The pane a frame's element shows, down through nested framesets to the
+// frame chosen there.
+TBrowserPane* FramePaneOf(TPageEditor* editor, tova_pix element)
+{
+    TPageDepot* depot = editor->fPageDepot;
+    const tova_pix node = TPageEditor_Read(editor, element, &TEditorElement::fDocNode);
+    const tova_pix frame = node ? TPageDepot_FindFrameOfElement(depot, node) : tova_pix_nil;
+    TBrowserPane* pane = frame ? TPageDepot_ReadFrame(depot, frame).fFramePane : nullptr;
+    while (pane && !pane->fPageContent && (TBrowserPane_Flags(pane) & (TOVA_PANE_FRAMESET | TOVA_PANE_FRAMESET_NEST))) {
+        TBrowserPane* chosen = pane->fFirstChild;
+        TBrowserPane* selected = TBrowserWindow_SelectedPane(TBrowserPane_Window(pane));
+        for (TBrowserPane* child = pane->fFirstChild; child; child = child->fNextSibling)
+            if (child == selected)
+                chosen = child;
+        if (!chosen)
+            break;
+        pane = chosen;
+    }
+    return pane;
+}
+
+void ActivateFrame(TPageEditor* editor, tova_pix element)
+{
+    TBrowserPane* pane = FramePaneOf(editor, element);
+    TBrowserWindow* window = pane ? TBrowserPane_Window(pane) : nullptr;
+    if (!window)
+        return;
+    // A focus the frame's view no longer shows is not handed back.
+    TPageFocusTarget* focused = TBrowserPane_FocusedTarget(pane);
+    if (focused && (focused->fRect.fWidth <= 0 || focused->fRect.fHeight <= 0))
+        focused = nullptr;
+    (void)TBrowserWindow_ChangeFocus(window, pane, focused, 0, 0, 0);
+}
+
+void ActivatePlugin(TPageEditor* editor, tova_pix element)
+{
+    TBrowser* browser = editor->fPane ? TBrowserPane_Browser(editor->fPane) : nullptr;
+    const tova_pix box = TPageEditor_Read(editor, element, &TEditorElement::fBox);
+    if (!browser || !box || TPageEditor_ItemTypeID(editor, box) != TOVA_EDITOR_TYPEID_INLINE)
+        return;
+    const tova_pix object = TPageEditor_Read(editor, box, &TEditorInline::fContent);
+    if (!object || TPageEditor_ItemTypeID(editor, object) != TOVA_EDITOR_TYPEID_EMBED)
+        return;
+    const tova_pix embed = TPageEditor_Read(editor, object, &TEditorObject::fDepotObject);
+    if (const tova_pix instance = embed ? TPageDepot_EmbedInstance(editor->fPageDepot, embed) : tova_pix_nil)
+        TNSPlugin_ActivateEmbedWindow(&browser->fPlugins, instance);
+}
+
+}  // namespace
+
+void TPageEditor_Activate(TPageEditor* editor, tova_pix element, tova_pix, const TPageEventRecord* event)
+{
+    TPageDepot* depot = editor ? editor->fPageDepot : nullptr;
+    const tova_pix target = depot && element ? TPageEditor_Read(editor, element, &TEditorElement::fEventTarget)
+                                             : tova_pix_nil;
+    if (!target)
+        return;
+    const uint32_t flags = TPageDepot_ReadEventTarget(depot, target).fFlag;
+    // A key typed in a list control carries the option it picks: its click chooses it.
+    const bool option = event && event->fWords[0] != 0 && event->fPositions[3] >= 0;
+    if ((flags & (TOVA_EVENTTARGET_LINK | TOVA_EVENTTARGET_VISITED)) || option)
+        (void)TPageDepot_SendElementEvent(depot, element, TOVA_PAGEEVENT_TYPEID_CLICK);
+    else if (flags & (TOVA_EVENTTARGET_CONTROL | TOVA_EVENTTARGET_BUTTON))
+        TPageEditor_NotifyElementInput(editor, uintptr_t(target), nullptr, tova_true);
+    else if (flags & TOVA_EVENTTARGET_FRAME)
+        ActivateFrame(editor, element);
+    else if (flags & TOVA_EVENTTARGET_EMBED)
+        ActivatePlugin(editor, element);
+    else
+        (void)TPageDepot_SendElementEvent(depot, element, TOVA_PAGEEVENT_TYPEID_DOMACTIVATE);
+}
+
+void TPageEditor_KeyPressDefaultAction(TPageEditor* editor, const TPageEventRecord* event)
+{
+    TPageDepot* depot = editor ? editor->fPageDepot : nullptr;
+    const uint32_t cancelled = TOVA_PAGEEVENT_PREVENTED | TOVA_PAGEEVENT_CANCELABLE;
+    if (!depot || (event->fFlags & cancelled) == cancelled || !event->fTarget)
+        return;
+    const int32_t character = event->fPositions[1];
+    if (character != '\r' && character != '\n')
+        return;
+    // The host's select key activates a focused link or control itself: only
+    // a text field's end of line is the page's to act on.
+    const tova_pix button = TPageDepot_FormSubmitInput(depot, tova_pix(uint32_t(event->fWords[0])));
+    const tova_pix target = button ? TPageDepot_InputEventTarget(depot, button) : tova_pix_nil;
+    if (const uintptr_t element = target ? TPageDepot_ReadEventTarget(depot, target).fLayoutElement : 0)
+        TPageEditor_Activate(editor, tova_pix(element), button, nullptr);
 }
 
 namespace {
@@ -333,8 +427,10 @@ void TPageEditor_UpdatePointer(TPageEditor* editor, const TPageEvent* event, uin
                         : editor->fClass && editor->fClass->fPointerProc
                             ? editor->fClass->fPointerProc(editor, item, element, native)
                             : TPageEditor_PointerKind(editor, item, element, native);
-    // The display's words carry no host handle; the option the pointer is over goes as its index.
+    // The option the pointer is over goes as its index, its control and group as themselves.
     request.fPosition[1] = event->fOptionIndex;
+    request.fControl = item && control ? TPageDepot_ReadInput(depot, control).fHostWidget : nullptr;
+    request.fOptionGroup = event->fOptionGroup;
     (void)TBrowserPane_SetCursor(pane, &request);
 }
 
@@ -373,7 +469,7 @@ int32_t TPageEditor_PointerSelection(TPageEditor* editor, int32_t page_event_typ
         return 0;
     switch (page_event_type) {
     case TOVA_PAGEEVENT_MOUSEDOWN: {
-        editor->fDragged = tova_false;
+        editor->fEditorFlag &= ~uint32_t(TOVA_EDITOR_DRAGGED);
         editor->fDragSelecting = on_target ? 0 : 1;
         editor->fAnchorElement = ElementUnder(editor, x, y);
         editor->fPressX = x;
@@ -393,7 +489,7 @@ int32_t TPageEditor_PointerSelection(TPageEditor* editor, int32_t page_event_typ
         return Woken(editor, TPageEditor_DragSelect(editor, ElementUnder(editor, x, y), x, y));
     case TOVA_PAGEEVENT_MOUSEUP:
         editor->fDragSelecting = 0;
-        editor->fDragged = tova_false;
+        editor->fEditorFlag &= ~uint32_t(TOVA_EDITOR_DRAGGED);
         editor->fAnchorElement = tova_pix_nil;
         return 0;
     default:
@@ -414,11 +510,11 @@ int32_t TPageEditor_DragSelect(TPageEditor* editor, tova_pix element, int32_t x,
     const TPageEditorSelectionEnd before = editor->fSelection[1];
     TPageEditor_ExtendSelectionTo(editor, x, y);
     const TPageEditorSelectionEnd& after = editor->fSelection[1];
-    if (!editor->fDragged) {
+    if (!(editor->fEditorFlag & TOVA_EDITOR_DRAGGED)) {
         const int64_t mx = int64_t(x) - editor->fPressX, my = int64_t(y) - editor->fPressY;
         const int64_t distance = editor->fClass ? editor->fClass->fDistance : 0;
         if (scrolled || element != editor->fAnchorElement || mx * mx + my * my > distance * distance)
-            editor->fDragged = tova_true;
+            editor->fEditorFlag |= TOVA_EDITOR_DRAGGED;
     }
     const bool same = before.fItem == after.fItem && before.fOffsets[1] == after.fOffsets[1];
     return same && !scrolled ? 0 : 1;

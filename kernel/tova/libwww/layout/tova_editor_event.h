@@ -72,6 +72,19 @@ inline constexpr int32_t TOVA_KEYEVENT_BROWSER_ACTS = 0x1;
 // handling once the listeners had it: prevented when a listener prevented it.
 void TPageEditor_BrowserKeyAction(TPageDepot* depot, const TPageEventRecord* event);
 
+// What activating a layout element does, by its event target: a link (or a
+// list option the event picked) is clicked; a form control is activated as
+// the host's; a frame's element hands the window focus into the frame's
+// pane (a frameset's selected frame, else its first) with the focus that
+// pane had, unless that one shows nothing; a plug-in's element has the
+// plug-in host take its window; anything else hears "DOMActivate". Nothing
+// for an element without an event target.
+void TPageEditor_Activate(TPageEditor* editor, tova_pix element, tova_pix input, const TPageEventRecord* event);
+// The default action of a dispatched "keypress" no listener prevented: an
+// end-of-line key typed in a text or password input of a form activates
+// the form's first enabled submit or image button.
+void TPageEditor_KeyPressDefaultAction(TPageEditor* editor, const TPageEventRecord* event);
+
 // Text selection by the pointer, given each pointer event of the page that
 // no form control took: a press away from links and controls begins a drag
 // there (the selection before it goes), each move of the drag selects from

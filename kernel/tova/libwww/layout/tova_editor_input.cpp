@@ -32,10 +32,12 @@ void TPageEditor_NotifyElementInput(TPageEditor* editor, uintptr_t element, cons
     (void)event;
     TBrowserPane* pane = editor ? editor->fPane : nullptr;
     TPageFocusTarget* target = pane ? TargetOf(pane, element) : nullptr;
-    if (!target || target->fInputType < 0 || !target->fControl)
+    if (!target || target->fInputType < 0)
         return;
     const bool click = activate && !IsTyped(target->fInputType) && !(target->fInputFlags & kPageInputFlag_Disabled);
-    TBrowserPane_AWSFocusControl(pane, target->fControl);
+    // A control the host draws without a window of its own is activated all the same.
+    if (target->fControl)
+        TBrowserPane_AWSFocusControl(pane, target->fControl);
     // The focus handler may end an edit that re-enters the page and remakes
     // its targets: the element's target is looked up again.
     if (click)

@@ -144,7 +144,7 @@ void TPageEditor_TakeDownLayout(TPageEditor* editor, const tova_pix* kept, int32
         TPageDepot_RemoveAllBackgroundImages(editor->fPageDepot);
     editor->fPointerElement = tova_pix_nil;
     editor->fPointerPress = 0;
-    editor->fDragged = tova_false;
+    editor->fEditorFlag &= ~uint32_t(TOVA_EDITOR_DRAGGED);
     editor->fAnchorElement = tova_pix_nil;
     editor->fSelection[0] = TPageEditorSelectionEnd{tova_pix_nil, {0, 0}};
     editor->fSelection[1] = TPageEditorSelectionEnd{tova_pix_nil, {0, 0}};

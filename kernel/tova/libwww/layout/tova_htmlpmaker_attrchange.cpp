@@ -23,6 +23,9 @@
 #include "tova/libwww/layout/tova_editor_dynamic.h"
 #include "tova/libwww/layout/tova_editor_item.h"
 #include "tova/libwww/depot/tova_depot_listener.h"
+#include "tova/libwww/depot/tova_depot_script.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/netdoc/tova_xml_names.h"
 #include "tova/libwww/depot/tova_page_depot_map.h"
 #include "tova/libwww/layout/tova_editor_bounds.h"
 #include "tova/libwww/layout/tova_htmlpmaker.h"
@@ -438,6 +441,36 @@ int32_t ControlAttribute(THTMLPageMaker* self, TPageDepot* depot, tova_pix eleme
     return TOVA_E_OK;
 }
 
+// An event-handler attribute set by a script is its element's handler from
+// then on (the document's, for an element whose events are the
+// document's); one taken away leaves a handler that does nothing. 0, -6
+// without memory, or 1 when the attribute is no event handler of the element.
+int32_t SetEventAttribute(THTMLPageMaker* self, tova_pix element, int32_t token, const NameText& name,
+                          const char* value, int32_t length)
+{
+    const THTMLAttrInfo* attr = name.Text() ? HTMLAttribute_Find(name.Text(), name.Length()) : nullptr;
+    const int32_t event = attr ? TOutlineAttr_HTMLEventType(token, attr->fToken.fID) : -1;
+    if (event < 0)
+        return 1;
+    const TBrowserPane* pane = static_cast<const TBrowserPane*>(self->fBase.fPane);
+    TPageScriptContext* scripts = pane ? pane->fScriptContext : nullptr;
+    if (scripts == nullptr)
+        return TOVA_E_OK;
+    const THTMLElementInfo* info = HTMLElement_Find(nullptr, token);
+    const tova_pix target = info && (info->fFlag & TOVA_HTELEM_PARSER_DOCEVENTS)
+                                ? TPageOutline_Root(THTMLPageMaker_Outline(self))
+                                : element;
+    if (value == nullptr)
+        length = 0;
+    if (TPageScriptListener* listener = TPageDepot_FindListener(scripts, uint32_t(target), 7, event))
+        return TPageDepot_SetScriptListenerSource(listener, value ? value : "", length) ? TOVA_E_OK : TOVA_E_NOMEM;
+    const TPageDepot* depot = self->fLayout ? nullptr : THTMLPageMaker_Depot(self);
+    const int32_t charset = depot ? TPageDepot_DocumentCharset(depot, 0) : 0;
+    return TPageDepot_NewScriptListener(scripts, uint32_t(target), event, -1, value ? value : "", length, charset)
+               ? TOVA_E_OK
+               : TOVA_E_NOMEM;
+}
+
 int32_t AttrChanged(TPageMaker* base, tova_pix element, const TMarkupName* attribute, const char* value,
                     int32_t length, int32_t)
 {
@@ -459,6 +492,8 @@ int32_t AttrChanged(TPageMaker* base, tova_pix element, const TMarkupName* attri
                 return THTMLPageMaker_ChangeAttributeStyle(self, element, tova_false);
             return done;
         }
+    if (const int32_t done = SetEventAttribute(self, element, token, name, value, length); done != 1)
+        return done;
     if (token == TOVA_HTML_TAG_LINK && name.IsOneOf({"rel", "media", "type", "href"}))
         return THTMLPageMaker_UpdateLinkStyleSheet(self, element);
     if (depot && token == TOVA_HTML_TAG_MAP && name.IsOneOf({"name", "id"})) {
@@ -478,7 +513,10 @@ int32_t AttrChanged(TPageMaker* base, tova_pix element, const TMarkupName* attri
         (token == TOVA_HTML_TAG_IMG || (token == TOVA_HTML_TAG_INPUT && IsImageInput(self, element))))
         return ChangeAltText(self, depot, element, token == TOVA_HTML_TAG_IMG ? 1 : 2, value != nullptr);
     if (depot && name.Is("usemap") &&
-        (token == TOVA_HTML_TAG_IMG || (token == TOVA_HTML_TAG_INPUT && IsImageInput(self, element))))
+        (token == TOVA_HTML_TAG_IMG || (token == TOVA_HTML_TAG_INPUT && IsImageInput(self, element)) ||
+         (token == TOVA_HTML_TAG_OBJECT &&
+          THTMLPageMaker_ElementWord(self, element, TOVA_HTML_WORD(uObjectElement.fShownAs)) ==
+              uintptr_t(TOVA_HTMLOBJECT_IMAGE))))
         return ChangeUseMap(self, depot, element, value != nullptr);
     if (name.IsOneOf({"href", "target"}) && (token == TOVA_HTML_TAG_A || token == TOVA_HTML_TAG_AREA)) {
         if (!THTMLPageMaker_UpdateHref(self, element))

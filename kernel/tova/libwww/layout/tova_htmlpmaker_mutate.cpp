@@ -386,6 +386,15 @@ tova_bool IsLayoutPending(TPageMaker* base, tova_pix item)
     if ((pane && (TBrowserPane_Flags(pane) & TOVA_PANE_PAGEMAKER_DONE)) || !(outline->fFlag & TOVA_OUTLINE_DOCTREEREADY) ||
         !TPageOutline_IsAncestorOf(outline, TPageOutline_Root(outline), item))
         return tova_false;
+    // What the parser has yet to reach is not laid out before it is parsed.
+    if (!(outline->fFlag & TOVA_OUTLINE_CLOSEDOCUMENT)) {
+        tova_pix parsing = tova_pix_nil;
+        int32_t parsing_side = TOVA_UP;
+        TPageOutline_FirstUnreadable(outline, &parsing, &parsing_side);
+        if (parsing != tova_pix_nil &&
+            TTree_CompareOrder(tree, parsing, parsing_side, item, TOVA_DOWN) == TOVA_TREE_ORDER_FIRST)
+            return tova_false;
+    }
     tova_pix laid = tova_pix_nil;
     int32_t side = TOVA_DOWN;
     TTreeTraverse_LastVisited(&state->fLayoutWalk, &laid, &side);

@@ -226,6 +226,10 @@ void THTMLPageMaker_UnformatElementContent(THTMLPageMaker* self, tova_pix elemen
     if (layout == tova_pix_nil)
         return;
     TPageEditor_ReopenElementBox(editor, layout);
+    // An applet a plug-in shows holds only fallback: its box is the plug-in's, not its content's.
+    if (TPageOutline_HTMLToken(THTMLPageMaker_Outline(self), element) == TOVA_HTML_TAG_APPLET &&
+        THTMLPageMaker_ElementWord(self, element, TOVA_HTML_WORD(uAppletElement.fHasPlugin)))
+        TPageEditor_RemoveElementBox(editor, layout);
     THTMLPageMaker_RemoveGeneratedContent(self, layout, tova_false);
 }
 

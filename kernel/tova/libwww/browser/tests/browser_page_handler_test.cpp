@@ -17,6 +17,7 @@
 #include "tova/libwww/depot/tova_depot_script.h"
 #include "tova/libtova/tova_charset_ids.h"
 #include "tova/libwww/dom/tova_dom_bind.h"
+#include "tova/libwww/netdoc/tova_netdoc.h"
 
 namespace {
 
@@ -284,4 +285,41 @@ TEST_F(PageHandlerEventTest, APaneThatClosesLeavesTheOtherPanesScriptsWorking)
     EXPECT_EQ(Text("said"), "first to you, undefined");
 }
 
+// A handler attribute a script sets on a made page is the element's handler
+// from then on; set again, its new text runs in place of the old, and taken
+// away it leaves a handler that does nothing.
+TEST_F(PageHandlerEventTest, AHandlerAttributeSetAfterTheLoadRunsItsNewText)
+{
+    ASSERT_TRUE(Load("<html><body><p><a href=\"next.html\">next</a></p><script>seen = 'none'</script></body></html>"));
+    RunWindow();
+    TPageDepot* depot = TBrowserPane_PageDepot(fRoot);
+    ASSERT_NE(depot, nullptr);
+    const tova_pix link = TPageDepot_FocusTargetAt(depot, 0);
+    ASSERT_NE(link, tova_pix_nil);
+    const TPageEventTarget target = TPageDepot_ReadEventTarget(depot, link);
+    TNetDoc* doc = fRoot->fParts ? fRoot->fParts->fNetDocs.fCurrent : nullptr;
+    ASSERT_NE(doc, nullptr);
+    auto set = [&](const char* value) {
+        return TNetDoc_SetAttribute(doc, tova_pix(target.fOutlineElement), nullptr, 0, nullptr, 0, "onclick", 7, value,
+                                    value ? int32_t(strlen(value)) : 0, 0);
+    };
+    const struct {
+        const char* fHandler;
+        const char* fSeen;
+    } steps[] = {
+        {"seen = 'first'; kept = this; return false", "first"},
+        {"seen = 'second'; kept = this; return false", "second"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.fHandler);
+        ASSERT_EQ(set(step.fHandler), 0);
+        ASSERT_TRUE(TPageDepot_SendElementEvent(depot, target.fLayoutElement, TOVA_PAGEEVENT_TYPEID_CLICK));
+        RunWindow();
+        EXPECT_EQ(Text("seen"), step.fSeen);
+        EXPECT_GE(Interface("kept"), 0);
+        EXPECT_NE(Interface("kept"), 275) << "the link's handler, not the document's";
+    }
+}
+
 }  // namespace
+

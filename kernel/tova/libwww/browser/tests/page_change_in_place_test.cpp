@@ -370,6 +370,26 @@ namespace {
 // The queries of the document bindings tell what is still changing: what
 // a running unformat takes down and what a queued change touches; a page
 // made and at rest, and what it lays out in no box, changes no more.
+// The content of an applet a plug-in shows is fallback: taking it down
+// takes the applet's box too; an applet shown by its content keeps its box
+// until the applet itself goes.
+TEST_F(PageChangeInPlaceTest, AnAppletAPluginShowsLosesItsBoxWithItsContent)
+{
+    for (const bool plugin : {false, true}) {
+        SCOPED_TRACE(plugin ? "shown by a plug-in" : "shown by its content");
+        ASSERT_TRUE(Load("<html><body><div id=k>kept</div><applet id=a code=A.class width=8 height=8>"
+                         "fallback</applet></body></html>"));
+        Settle();
+        const tova_pix applet = ById("a");
+        ASSERT_NE(BoxOf("a"), tova_pix_nil);
+        THTMLPageMaker_SetElementWord(Maker(fRoot), applet, TOVA_HTML_WORD(uAppletElement.fHasPlugin), plugin ? 1 : 0);
+        THTMLPageMaker_UnformatElementContent(Maker(fRoot), applet);
+        EXPECT_EQ(BoxOf("a") == tova_pix_nil, plugin);
+        EXPECT_NE(BoxOf("k"), tova_pix_nil);
+        THTMLPageMaker_SetElementWord(Maker(fRoot), applet, TOVA_HTML_WORD(uAppletElement.fHasPlugin), 0);
+    }
+}
+
 TEST_F(PageChangeInPlaceTest, TheQueriesTellWhatIsStillChanging)
 {
     ASSERT_TRUE(Load("<html><head><title id=t>title</title></head><body><div id=k>kept</div>"
@@ -406,6 +426,25 @@ TEST_F(PageChangeInPlaceTest, TheQueriesTellWhatIsStillChanging)
     maker->fPrimaryState.fStateFlag &= ~uint32_t(TOVA_HTMLSTATE_DONE);
     TBrowserPane_ChangeFlags(fRoot, 0, TOVA_PANE_PAGEMAKER_DONE);
     EXPECT_EQ(answers("n"), "01") << "after the walk";
+    {
+        // While the document is still read, what the parser has not reached waits for it, not for the walk.
+        TPageOutline* outline = Outline();
+        const uint32_t kept_flags = outline->fFlag;
+        const tova_pix kept_pix = outline->fUnreadablePix;
+        const int32_t kept_dir = outline->fUnreadableDir;
+        outline->fFlag = (kept_flags & ~uint32_t(TOVA_OUTLINE_CLOSEDOCUMENT)) | TOVA_OUTLINE_HOLD_UNREADABLE;
+        outline->fUnreadablePix = ById("k");
+        outline->fUnreadableDir = TOVA_UP;
+        EXPECT_EQ(answers("n"), "00") << "past the parser";
+        outline->fUnreadablePix = ById("n");
+        EXPECT_EQ(answers("n"), "01") << "parsed, not laid out";
+        outline->fFlag = kept_flags | TOVA_OUTLINE_HOLD_UNREADABLE;
+        outline->fUnreadablePix = ById("k");
+        EXPECT_EQ(answers("n"), "01") << "the document read whole";
+        outline->fFlag = kept_flags;
+        outline->fUnreadablePix = kept_pix;
+        outline->fUnreadableDir = kept_dir;
+    }
     EXPECT_EQ(answers("k"), "00") << "before it";
     EXPECT_FALSE(TPageMaker_IsInPendingChange(base, TTree_FirstChild(&Outline()->fTree, ById("k")))) << "a text before it";
     EXPECT_EQ(answers("t"), "00") << "in the head";

@@ -8,6 +8,9 @@
 #include "tova/libwww/browser/tests/focus_listen_support.h"
 #include "tova/libwww/browser/tests/page_events_support.h"
 #include "tova/libwww/browser/tova_browser_winops.h"
+#include "tova/libwww/browser/tova_browser_aws.h"
+#include "tova/libwww/depot/tova_depot_listener.h"
+#include "tova/libwww/layout/tova_editor_event.h"
 
 namespace {
 
@@ -63,6 +66,79 @@ TEST_F(PageKeyEventTest, EnterInAFormsTextFieldSubmitsItUnlessPrevented)
         EXPECT_EQ(TakeLoadsAsked(), c.sends ? std::vector<std::string>{"http://road.test/sent?b=B"}
                                             : std::vector<std::string>{});
     }
+}
+
+}  // namespace
+
+namespace {
+
+constexpr int32_t kDOMActivate = 2, kClickEvent = 3;
+
+std::vector<void*> gFocusedControls;
+
+// What activating an element does follows its kind: a link is clicked (and
+// its click activates it) and followed, a form control is clicked as its
+// host would (a check box toggles) and its host control told, an element
+// the event picked as a list's option is clicked, anything else hears
+// "DOMActivate".
+TEST_F(PageKeyEventTest, ActivatingAnElementDoesWhatItsKindDoes)
+{
+    constexpr int32_t kNoEvent = -2;
+    const struct {
+        const char* fId;
+        int32_t fOption;  // of a control's event: the option it picked, -1 none
+        std::vector<int32_t> fHeard;
+        std::vector<std::string> fLoads;
+        bool fChecked, fHostTold;
+    } rows[] = {
+        {"l", kNoEvent, {kClickEvent, kDOMActivate}, {"http://road.test/next"}, false, false},
+        {"c", kNoEvent, {kClickEvent}, {}, true, true},
+        {"s", kNoEvent, {kDOMActivate}, {}, false, false},
+        {"s", -1, {kDOMActivate}, {}, false, false},
+        {"s", 2, {kClickEvent, kDOMActivate}, {}, false, false},
+    };
+    fDisplay.fWords[kAWSSlot_FocusControl] =
+        reinterpret_cast<void*>(+[](void*, void* control) { gFocusedControls.push_back(control); });
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.fId) + " " + std::to_string(row.fOption));
+        ASSERT_TRUE(Load("<html><body><p><a id=l href=\"http://road.test/next\">link</a> <span id=s>plain</span>"
+                         " <input id=c type=checkbox></p></body></html>"));
+        Settle();
+        const tova_pix target = TargetOf(row.fId);
+        ASSERT_NE(target, tova_pix_nil);
+        for (const int32_t type : {kDOMActivate, kClickEvent})
+            ASSERT_TRUE(ListenFor(Depot(), target, type, false));
+        (void)TakeFocusEvents();
+        (void)TakeLoadsAsked();
+        gFocusedControls.clear();
+        TPageEventRecord event{};
+        event.fWords[0] = int32_t(InputOf("c"));
+        event.fPositions[3] = row.fOption;
+        event.fPositions[4] = 0;
+        TPageEditor_Activate(Editor(), LayoutOf(row.fId), tova_pix_nil, row.fOption == kNoEvent ? nullptr : &event);
+        Proceed();
+        std::vector<std::pair<tova_pix, int32_t>> heard;
+        for (const int32_t type : row.fHeard)
+            heard.emplace_back(target, type);
+        EXPECT_EQ(TakeFocusEvents(), heard);
+        EXPECT_EQ(TakeLoadsAsked(), row.fLoads);
+        EXPECT_EQ(Checked(InputOf("c")), row.fChecked);
+        const std::vector<void*> told = {TPageDepot_ReadInput(Depot(), InputOf("c")).fHostWidget};
+        EXPECT_EQ(gFocusedControls, row.fHostTold ? told : std::vector<void*>{});
+    }
+}
+
+// A frame's element activated hands the window's focus into the frame.
+TEST_F(PageKeyEventTest, ActivatingAFramesElementFocusesTheFrame)
+{
+    ASSERT_TRUE(Load("<html><body><p>A frame:</p><iframe id=f width=100 height=50></iframe></body></html>"));
+    Settle();
+    Proceed();
+    TBrowserPane* frame = fRoot->fFirstChild;
+    ASSERT_NE(frame, nullptr);
+    ASSERT_EQ(TBrowserWindow_FocusedPane(fWindow), fRoot);
+    TPageEditor_Activate(Editor(), LayoutOf("f"), tova_pix_nil, nullptr);
+    EXPECT_EQ(TBrowserWindow_FocusedPane(fWindow), frame);
 }
 
 }  // namespace

@@ -72,11 +72,15 @@ TEST_F(PageMapChangeTest, APictureUsesTheMapItsNameNowGives)
          [](PageMapChangeTest* t) { return t->SetAttr(t->ById("i"), "usemap", "#b"); }, "b", {}},
         {"a map found by its id once its name goes", "usemap=\"#mb\"", maps,
          [](PageMapChangeTest* t) { return t->Remove("mb", "name"); }, "mb", {"b1", "b2"}},
+        {"an object's picture's map", "type=image/gif usemap=\"#a\"", maps,
+         [](PageMapChangeTest* t) { return t->SetAttr(t->ById("i"), "usemap", "#b"); }, "b", {"b1", "b2"}},
     };
     for (const MapCase& c : cases) {
         SCOPED_TRACE(c.fName);
-        const std::string tag = strstr(c.fImage, "type=image") ? "input" : "img";
-        ASSERT_TRUE(Load("<html><body><p><" + tag + " id=i src=\"x.gif\" width=40 height=20 " + c.fImage + "></p>" +
+        const bool object = strstr(c.fImage, "type=image/") != nullptr;
+        const std::string tag = object ? "object" : strstr(c.fImage, "type=image") ? "input" : "img";
+        ASSERT_TRUE(Load("<html><body><p><" + tag + " id=i " + (object ? "data" : "src") +
+                         "=\"x.gif\" width=40 height=20 " + c.fImage + ">" + (object ? "</object>" : "") + "</p>" +
                          c.fMaps + "</body></html>"));
         Settle();
         ASSERT_EQ(c.fChange(this), 0);

@@ -166,11 +166,19 @@ TEST_F(PagePointerTest, AMoveOverANativeControlTellsItsElementsCursor)
     ASSERT_EQ(gCursors.size(), 1u);
     EXPECT_EQ(gCursors[0].fShape, 13);
     EXPECT_EQ(gCursors[0].fFallback, TOVA_POINTERKIND_CONTROL);
+    const void* host = TPageDepot_ReadInput(Depot(), InputOf("c")).fHostWidget;
+    ASSERT_NE(host, nullptr);
+    EXPECT_EQ(gCursors[0].fControl, host) << "the display hears which control the pointer is over";
     TBrowser_OptionNotifyMouseMove(&fBrowser, fRoot, uintptr_t(InputOf("c")), 2, 3, 4, 0, nullptr);
     ASSERT_EQ(gCursors.size(), 2u);
     EXPECT_EQ(gCursors[1].fPosition[1], 2) << "the option under the pointer";
+    TBrowser_OptGroupNotifyMouseMove(&fBrowser, fRoot, uintptr_t(InputOf("c")), uintptr_t(0x5150), 3, 4, 0, nullptr);
+    ASSERT_EQ(gCursors.size(), 3u);
+    EXPECT_EQ(gCursors[2].fOptionGroup, uintptr_t(0x5150)) << "the group under the pointer";
+    gCursors.pop_back();
     TBrowser_PageInputNotifyMouseMove(&fBrowser, fRoot, uintptr_t(0x7FFFFFF0u), 3, 4, 0, nullptr);
     ASSERT_EQ(gCursors.size(), 3u);
+    EXPECT_EQ(gCursors[2].fControl, nullptr);
     EXPECT_EQ(gCursors[2].fShape, -1);
     EXPECT_EQ(gCursors[2].fFallback, TOVA_POINTERKIND_ORDINARY);
 }
@@ -213,17 +221,17 @@ TEST_F(PagePointerTest, AMoveOfThePressBecomesADragPastTheDistanceOrOffTheElemen
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         (void)TPageEditor_PointerSelection(Editor(), TOVA_PAGEEVENT_MOUSEDOWN, x, y, 0, tova_false);
-        EXPECT_FALSE(Editor()->fDragged);
+        EXPECT_FALSE(Editor()->fEditorFlag & TOVA_EDITOR_DRAGGED);
         (void)TPageEditor_PointerSelection(Editor(), TOVA_PAGEEVENT_MOUSEMOVE, row.x, row.y, kTovaAWSModifierDrag,
                                            tova_false);
-        EXPECT_EQ(Editor()->fDragged != tova_false, row.dragged);
+        EXPECT_EQ((Editor()->fEditorFlag & TOVA_EDITOR_DRAGGED) != 0, row.dragged);
         (void)TPageEditor_PointerSelection(Editor(), TOVA_PAGEEVENT_MOUSEUP, row.x, row.y, 0, tova_false);
-        EXPECT_FALSE(Editor()->fDragged);
+        EXPECT_FALSE(Editor()->fEditorFlag & TOVA_EDITOR_DRAGGED);
     }
     // Without the button down a move only points.
     (void)TPageEditor_PointerSelection(Editor(), TOVA_PAGEEVENT_MOUSEDOWN, x, y, 0, tova_false);
     (void)TPageEditor_PointerSelection(Editor(), TOVA_PAGEEVENT_MOUSEMOVE, ux, uy, 0, tova_false);
-    EXPECT_FALSE(Editor()->fDragged);
+    EXPECT_FALSE(Editor()->fEditorFlag & TOVA_EDITOR_DRAGGED);
     klass->fDistance = kept;
 }
 
@@ -264,7 +272,7 @@ TEST_F(PagePointerTest, ADragOutOfTheViewScrollsItAFifthOfItsSizePerMove)
             EXPECT_EQ(result, row.result);
         }
     }
-    EXPECT_TRUE(Editor()->fDragged) << "the view scrolled";
+    EXPECT_TRUE(Editor()->fEditorFlag & TOVA_EDITOR_DRAGGED) << "the view scrolled";
 }
 
 }  // namespace
