@@ -8,6 +8,7 @@
 #include "tova/libinet/tova_urlstring.h"
 #include "tova/libtova/clib/tova_clib_ctype.h"
 #include "tova/libtova/clib/tova_clib_format.h"
+#include "tova/libtova/clib/tova_clib_slice.h"
 #include "tova/libtova/reader/tova_xxmltokenizer.h"
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libtova/tova_charset_ids.h"
@@ -371,12 +372,7 @@ int32_t RunXMLReader(Reading* reading, const char* text, int32_t length)
 
 bool SchemeIs(const TURLRange& scheme, const char* name)
 {
-    if (scheme.fLength != int32_t(strlen(name)))
-        return false;
-    for (int32_t i = 0; i < scheme.fLength; ++i)
-        if (tova_tolower(uint8_t(scheme.fText[i])) != uint8_t(name[i]))
-            return false;
-    return true;
+    return tova_ss_istreq_ss(scheme.fText, scheme.fLength, name, int32_t(strlen(name)));
 }
 
 bool ObjectURIAllowed(TString uri, tova_bool allow_ext)
