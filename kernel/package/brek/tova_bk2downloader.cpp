@@ -229,10 +229,28 @@ void Step(TBK2DLCont* c)
         Report(c, TOVA_BK2DL_EVENT_COMPLETED, nullptr);
 }
 
+// The body's Content-Length. It is read from the header: the content's own
+// length ends at what arrived once a transfer is cut off, and a resumption
+// needs the announced one.
+int32_t AnnouncedBody(const TBK2DLCont* c)
+{
+    if (const TString header = HeaderOf(c)) {
+        TovaLocked<const char, TString> text(header);
+        TTextSlice value{};
+        int32_t announced = -1;
+        if (FindNamedHeader(text.get(), TString_Length(header), "Content-Length", &value) &&
+            ReadDecimal(value, &announced) && announced >= 0)
+            return announced;
+    }
+    return TBK2DLCont_IsStream(c) ? TStreamContent_ContentLength(c->fStreamContent)
+           : c->fContent          ? TContent_ContentLength(c->fContent)
+                                  : -1;
+}
+
 // The length announced for the body; the bytes received when none was.
 int32_t AnnouncedOrReceived(const TBK2DLCont* c)
 {
-    const int32_t announced = TBK2DLCont_ContentLength(c);
+    const int32_t announced = AnnouncedBody(c);
     return announced >= 0 ? announced : CurrentLength(c);
 }
 
@@ -597,10 +615,17 @@ int32_t TBK2DLCont_ContentType(const TBK2DLCont* self)
 
 int32_t TBK2DLCont_ContentLength(const TBK2DLCont* self)
 {
-    return TBK2DLCont_IsStream(self) ? TStreamContent_ContentLength(self->fStreamContent)
-                                     : TContent_ContentLength(self->fContent);
+    // A partial answer announces the whole entity in its Content-Range.
+    if (const TString header = HeaderOf(self)) {
+        TovaLocked<const char, TString> text(header);
+        TTextSlice value{};
+        int32_t first = -1, last = -1, total = -1;
+        if (FindHeader(text.get(), TString_Length(header), TOVA_HPHDR_CONTENT_RANGE, &value) &&
+            tova_inet_read_content_range(value.s, value.len, &first, &last, &total) && total >= 0)
+            return total;
+    }
+    return AnnouncedBody(self);
 }
-
 tova_bool TBK2DLCont_IsStream(const TBK2DLCont* self)
 {
     return (self->fFlags & TOVA_BK2DLCONT_FLAG_STREAM) && self->fStreamContent;

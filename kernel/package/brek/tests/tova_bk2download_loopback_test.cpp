@@ -1,0 +1,266 @@
+// Downloads through the operator downloader from a server on the loopback: a
+// descriptor read and followed, and a transfer that the server cuts off at
+// half, stored as a range record and resumed from it.
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "package/brek/tova_bk2downloader.h"
+#include "package/brek/tova_rangerecord.h"
+#include "tova/libtova/testing/tova_test_date.h"
+#include "tova/libtova/testing/tova_test_tcp.h"
+#include "tova/libtova/testing/tova_testing.h"
+#include "tova/libwww/browser/tova_browser.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
+
+namespace {
+
+constexpr char kLastModified[] = "Mon, 01 Jun 2009 10:00:00 GMT";
+
+// Serves /movie.dd (a descriptor naming /movie), and /movie: whole but cut
+// off after half its bytes the first time, then the range asked for when
+// the validator matches.
+class Server {
+public:
+    explicit Server(std::string movie) : fMovie(std::move(movie))
+    {
+        uint16_t port = 0;
+        fListener = TovaTestTCP::Listen(&port);
+        fPort = port;
+        fThread = std::thread([this] { Serve(); });
+    }
+    ~Server()
+    {
+        fStop = true;
+        fThread.join();
+        close(fListener);
+    }
+    std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(fPort) + path; }
+    std::string Descriptor() const
+    {
+        const std::string name = "movie.3gp", uri = Url("/movie");
+        const int32_t sum = TDDF_Checksum(name.data(), int32_t(name.size()), uri.data(), int32_t(uri.size()),
+                                          int32_t(fMovie.size()));
+        return "<?xml version=\"1.0\"?>\n<media>\n <Name>" + name + "</Name>\n <size>" +
+               std::to_string(fMovie.size()) + "</size>\n <objectURI>" + uri +
+               "</objectURI>\n <type>video/3gpp</type>\n <extension><checksum>" + std::to_string(sum) +
+               "</checksum></extension>\n</media>\n";
+    }
+    std::string fRangeAsked;
+    std::string fValidatorAsked;
+
+private:
+    void Serve()
+    {
+        while (!fStop) {
+            const int fd = TovaTestTCP::Accept(fListener, 50);
+            if (fd < 0)
+                continue;
+            Answer(fd);
+            close(fd);
+        }
+    }
+    static std::string Header(const std::string& head, const char* name)
+    {
+        const std::string key = std::string("\r\n") + name + ": ";
+        const size_t at = head.find(key);
+        return at == std::string::npos ? "" : head.substr(at + key.size(), head.find("\r\n", at + 2) - at - key.size());
+    }
+    void Answer(int fd)
+    {
+        std::string head;
+        char buffer[4096];
+        for (int waited = 0; head.find("\r\n\r\n") == std::string::npos && waited < 5000; ++waited) {
+            const ssize_t n = recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+            if (n > 0)
+                head.append(buffer, size_t(n));
+            else if (n == 0)
+                return;
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        const std::string path = head.substr(head.find(' ') + 1, head.find(' ', head.find(' ') + 1) - head.find(' ') - 1);
+        std::string answer;
+        if (path == "/movie.dd") {
+            const std::string body = Descriptor();
+            answer = "HTTP/1.1 200 OK\r\nContent-Type: application/vnd.oma.dd+xml\r\nContent-Length: " +
+                     std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+        } else if (path == "/movie" && Header(head, "Range").empty()) {
+            answer = "HTTP/1.1 200 OK\r\nContent-Type: video/3gpp\r\nLast-Modified: " + std::string(kLastModified) +
+                     "\r\nContent-Length: " + std::to_string(fMovie.size()) + "\r\nConnection: close\r\n\r\n" +
+                     fMovie.substr(0, fMovie.size() / 2);
+        } else if (path == "/movie") {
+            fRangeAsked = Header(head, "Range");
+            fValidatorAsked = Header(head, "If-Unmodified-Since");
+            const size_t first = std::stoul(fRangeAsked.substr(6));
+            const std::string part = fMovie.substr(first);
+            answer = fValidatorAsked != kLastModified
+                         ? "HTTP/1.1 412 Precondition Failed\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"
+                         : "HTTP/1.1 206 Partial Content\r\nContent-Type: video/3gpp\r\nContent-Range: bytes " +
+                               std::to_string(first) + "-" + std::to_string(fMovie.size() - 1) + "/" +
+                               std::to_string(fMovie.size()) + "\r\nContent-Length: " + std::to_string(part.size()) +
+                               "\r\nConnection: close\r\n\r\n" + part;
+        } else {
+            answer = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+        }
+        for (size_t sent = 0; sent < answer.size();) {
+            const ssize_t n = send(fd, answer.data() + sent, answer.size() - sent, MSG_NOSIGNAL);
+            if (n <= 0)
+                return;
+            sent += size_t(n);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+
+    std::string fMovie;
+    int fListener = -1;
+    int fPort = 0;
+    std::atomic<bool> fStop{false};
+    std::thread fThread;
+};
+
+struct Heard {
+    int32_t fLast = 0;
+};
+
+void Listen(void* user, TBK2DLCont*, int32_t event, void*) { static_cast<Heard*>(user)->fLast = event; }
+
+class LoopbackDownloadTest : public TovaTankTest {
+protected:
+    void SetUp() override
+    {
+        TovaTankTest::SetUp();
+        TovaTestDate::Set(2009, 5, 2, 12, 0, 0);
+        FixedString_Initialize();
+        ASSERT_TRUE(TBrowser_StandardInitialize(&fBrowser));
+        // The HTTP channel as the operator glue registers it at start.
+        ASSERT_EQ(TBrowser_RegisterChannel(&fBrowser, 0, TBrowser_HTTPChannel(&fBrowser)), 1);
+        ASSERT_TRUE(TBK2Downloader_Initialize(&fDownloader, &fBrowser));
+    }
+    void TearDown() override
+    {
+        TBK2Downloader_Finalize(&fDownloader);
+        TBrowser_StandardFinalize(&fBrowser);
+        TovaTankTest::TearDown();
+    }
+    // Opens the request (taken over) and runs the loads until the container ends.
+    TBK2DLCont* Fetch(TContentRequest* request, const TRangeInfo* range, Heard* heard)
+    {
+        TBK2DLRequest dl;
+        const TBK2DLListener listener{heard, Listen};
+        EXPECT_EQ(TBK2DLRequest_InitByMove(&dl, request, &listener), TOVA_E_OK);
+        TBK2DLCont* container = nullptr;
+        const int32_t opened = TBK2Downloader_Open(&fDownloader, &dl, range, &container);
+        TBK2DLRequest_Tidy(&dl);
+        EXPECT_EQ(opened, TOVA_E_OK);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (container && !(container->fFlags & TOVA_BK2DLCONT_FLAG_DONE) &&
+               std::chrono::steady_clock::now() < deadline) {
+            int32_t count = 0;
+            TContentClass_Progress(TBrowser_ContentClass(&fBrowser), &count);
+            (void)TBK2Downloader_Progress(&fDownloader);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return container;
+    }
+    TBK2DLCont* FetchURL(const std::string& url, Heard* heard)
+    {
+        TContentRequest request;
+        const TURLString text = FixedString_NewSS(url.data(), int32_t(url.size()));
+        EXPECT_EQ(TContentRequest_InitWithURL(&request, TBrowser_ContentClass(&fBrowser), 0, TOVA_CONTENT_METHOD_GET,
+                                              tova_handle_nil, text, 0, nullptr),
+                  TOVA_E_OK);
+        TFixedString_Delete(text);
+        return Fetch(&request, nullptr, heard);
+    }
+    static std::string Body(TBK2DLCont* container)
+    {
+        const int32_t length = TContent_CurrentLength(TBK2DLCont_Content(container));
+        const char* data = length > 0 ? TBK2DLCont_LockData(container) : nullptr;
+        std::string body = data ? std::string(data, size_t(length)) : std::string();
+        if (data)
+            TBK2DLCont_UnlockData(container);
+        return body;
+    }
+
+    TBrowser fBrowser{};
+    TBK2Downloader fDownloader{};
+};
+
+TEST_F(LoopbackDownloadTest, ADescriptorLeadsToATransferThatResumesFromItsStoredRecord)
+{
+    std::string movie;
+    for (int i = 0; i < 4000; ++i)
+        movie += char('A' + (i * 7) % 26);
+    Server server(movie);
+
+    // The descriptor, read as the downloaders read one.
+    Heard heard;
+    TBK2DLCont* dd = FetchURL(server.Url("/movie.dd"), &heard);
+    ASSERT_NE(dd, nullptr);
+    ASSERT_EQ(heard.fLast, TOVA_BK2DL_EVENT_COMPLETED);
+    const std::string descriptor = Body(dd);
+    TBK2DLCont_Delete(dd);
+    TDDFTree tree;
+    ASSERT_TRUE(TDDFTree_Initialize(&tree));
+    ASSERT_EQ(TDDFTree_ReadDescriptor(&tree, descriptor.data(), int32_t(descriptor.size()), false), TOVA_E_OK);
+    TDDFRecord record;
+    ASSERT_EQ(TDDFTree_ExtractRecord(&tree, &record), TOVA_E_OK);
+    TDDFTree_Finalize(&tree);
+    std::string uri;
+    {
+        TovaLocked<const char, TString> text(record.fObjectURI);
+        uri.assign(text.get(), size_t(TString_Length(record.fObjectURI)));
+    }
+    EXPECT_EQ(record.fSize, int32_t(movie.size()));
+    TDDFRecord_Tidy(&record);
+
+    // Its object, cut off by the server at half.
+    TBK2DLCont* first = FetchURL(uri, &heard);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(heard.fLast, 0);
+    const std::string half = Body(first);
+    ASSERT_EQ(half, movie.substr(0, movie.size() / 2));
+    TRangeRecord stored;
+    TRangeRecord_Initialize(&stored);
+    ASSERT_EQ(TBK2DLCont_GetRangeInfo(first, &stored.fRangeInfo), TOVA_E_OK);
+    TBK2DLCont_Delete(first);
+    EXPECT_EQ(stored.fRangeInfo.fOffset, int32_t(half.size()));
+    EXPECT_EQ(stored.fRangeInfo.fSize, int32_t(movie.size()));
+    stored.fRangeInfo.fType = String_NewCS("video/3gpp");
+    int32_t length = 0;
+    ASSERT_EQ(TRangeRecord_Write(&stored, nullptr, 0, &length), TOVA_E_OK);
+    std::string text(size_t(length), '\0');
+    ASSERT_EQ(TRangeRecord_Write(&stored, text.data(), length, &length), TOVA_E_OK);
+    TRangeRecord_Finalize(&stored);
+
+    // A later run reads the record back and asks for the rest.
+    TRangeRecord resumed;
+    TRangeRecord_Initialize(&resumed);
+    ASSERT_EQ(TRangeRecord_Read(&resumed, text.data(), int32_t(text.size())), TOVA_E_OK);
+    TContentRequest request;
+    ASSERT_EQ(TRangeInfo_AddRequestHeaders(&resumed.fRangeInfo, &request, TBrowser_ContentClass(&fBrowser), 0),
+              TOVA_E_OK);
+    TBK2DLCont* rest = Fetch(&request, &resumed.fRangeInfo, &heard);
+    ASSERT_NE(rest, nullptr);
+    EXPECT_EQ(heard.fLast, TOVA_BK2DL_EVENT_COMPLETED);
+    EXPECT_EQ(server.fRangeAsked, "bytes=2000-3999");
+    EXPECT_EQ(server.fValidatorAsked, kLastModified);
+    const TString header = TContent_HTTPHeader(TBK2DLCont_Content(rest));
+    ASSERT_NE(header, tova_vhandle_nil);
+    {
+        TovaLocked<const char, TString> bytes(header);
+        EXPECT_EQ(TBK2DLCont_CheckPartial(rest, bytes.get(), TString_Length(header), true), TOVA_E_OK);
+    }
+    EXPECT_EQ(half + Body(rest), movie) << "the resumed file is the source, byte for byte";
+    TBK2DLCont_Delete(rest);
+    TRangeRecord_Finalize(&resumed);
+}
+
+}  // namespace
