@@ -310,6 +310,25 @@ TEST_F(DDFReaderTest, BuildingRefusesValuesTheReaderWouldDrop)
                   row.result);
     }
     EXPECT_EQ(TDDFTree_AddTextElement(&tree, media, TOVA_PDEELEM_COUNT, "x", 1), TOVA_E_INVAL);
+    // Every length rule holds at its limit and breaks one byte past it.
+    const struct {
+        int32_t element;
+        int32_t limit;
+    } limits[] = {{TOVA_PDEELEM_TYPE, 64},      {TOVA_PDEELEM_SIZE, 16},     {TOVA_PDEELEM_OFFSET, 16},
+                  {TOVA_PDEELEM_OBJECTURI, 1024}, {TOVA_PDEELEM_NAME, 128},  {TOVA_PDEELEM_CHECKSUM, 20},
+                  {TOVA_PDEELEM_COMPLETE, 5},   {TOVA_PDEELEM_RATE, 5},      {TOVA_PDEELEM_LASTPAGE, 4},
+                  {TOVA_PDEELEM_PAGE, 4},       {TOVA_PDEELEM_ROTATION, 3},  {TOVA_PDEELEM_NUMBER, 2},
+                  {TOVA_PDEELEM_CLASS, 2},      {TOVA_PDEELEM_X, 10},        {TOVA_PDEELEM_Y, 10},
+                  {TOVA_PDEELEM_ORIGIN, 11},    {TOVA_PDEELEM_LASTMODIFIED, 128}, {TOVA_PDEELEM_ETAG, 128},
+                  {TOVA_PDEELEM_TITLE, 128},    {TOVA_PDEELEM_PARAMNAME, 128}, {TOVA_PDEELEM_VALUE, 128},
+                  {TOVA_PDEELEM_VALUETYPE, 128}, {TOVA_PDEELEM_DATE, 128},   {TOVA_PDEELEM_RESPONSEMIMETYPE, 128},
+                  {TOVA_PDEELEM_IF_UNMODIFIED_SINCE, 128}};
+    for (const auto& row : limits) {
+        SCOPED_TRACE(kDDFElements[row.element].fName);
+        const std::string text(size_t(row.limit + 1), 'z');
+        EXPECT_EQ(TDDFTree_AddTextElement(&tree, media, row.element, text.data(), row.limit), TOVA_E_OK);
+        EXPECT_EQ(TDDFTree_AddTextElement(&tree, media, row.element, text.data(), row.limit + 1), TOVA_E_INVAL);
+    }
     struct Number {
         int32_t element;
         int32_t value;
