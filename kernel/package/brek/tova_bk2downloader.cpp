@@ -626,6 +626,26 @@ int32_t TBK2DLCont_ContentLength(const TBK2DLCont* self)
     }
     return AnnouncedBody(self);
 }
+int32_t TBK2DLCont_ExpectedLength(const TBK2DLCont* self) { return AnnouncedOrReceived(self); }
+
+TString TBK2DLCont_HTTPHeader(const TBK2DLCont* self) { return HeaderOf(self); }
+
+int32_t TBK2DLCont_StatusCode(const TBK2DLCont* self) { return StatusOf(self); }
+
+int32_t TBK2DLCont_ErrorCode(const TBK2DLCont* self)
+{
+    const TContentSpec* spec = SpecOf(self);
+    return spec ? spec->fErrorCode : 0;
+}
+
+tova_bool TBK2DLCont_IsError(const TBK2DLCont* self)
+{
+    const TContentSpec* spec = SpecOf(self);
+    return spec && (spec->fFlag & TOVA_CONTENTSPEC_FLAG_ERROR);
+}
+
+TContentSpec* TBK2DLCont_ContentSpec(const TBK2DLCont* self) { return SpecOf(self); }
+
 tova_bool TBK2DLCont_IsStream(const TBK2DLCont* self)
 {
     return (self->fFlags & TOVA_BK2DLCONT_FLAG_STREAM) && self->fStreamContent;

@@ -122,6 +122,14 @@ TContent* TBK2DLCont_Content(const TBK2DLCont* self);
 TStreamContent* TBK2DLCont_StreamContent(const TBK2DLCont* self);
 int32_t TBK2DLCont_ContentType(const TBK2DLCont* self);
 int32_t TBK2DLCont_ContentLength(const TBK2DLCont* self);
+// The response as the content or stream content has it.
+TString TBK2DLCont_HTTPHeader(const TBK2DLCont* self);
+int32_t TBK2DLCont_StatusCode(const TBK2DLCont* self);
+int32_t TBK2DLCont_ErrorCode(const TBK2DLCont* self);
+tova_bool TBK2DLCont_IsError(const TBK2DLCont* self);
+TContentSpec* TBK2DLCont_ContentSpec(const TBK2DLCont* self);
+// The body's announced length; the bytes received when none was announced.
+int32_t TBK2DLCont_ExpectedLength(const TBK2DLCont* self);
 tova_bool TBK2DLCont_IsStream(const TBK2DLCont* self);
 tova_bool TBK2DLCont_IsResumed(const TBK2DLCont* self);
 tova_bool TBK2DLCont_HasRangeInfo(const TBK2DLCont* self);

@@ -12,7 +12,9 @@
 #include <thread>
 
 #include "package/brek/tova_bk2downloader.h"
+#include "package/brek/tova_rangedownloader.h"
 #include "package/brek/tova_rangerecord.h"
+#include "tova/libwww/browser/tova_browser_cmd.h"
 #include "tova/libtova/testing/tova_test_date.h"
 #include "tova/libtova/testing/tova_test_tcp.h"
 #include "tova/libtova/testing/tova_testing.h"
@@ -54,6 +56,9 @@ public:
     }
     std::string fRangeAsked;
     std::string fValidatorAsked;
+    // How a ranged request is answered: the range asked, another first
+    // byte, or the whole entity with 200.
+    enum { kRight, kWrongFirstByte, kWhole } fRangeMode = kRight;
 
 private:
     void Serve()
@@ -98,9 +103,14 @@ private:
         } else if (path == "/movie") {
             fRangeAsked = Header(head, "Range");
             fValidatorAsked = Header(head, "If-Unmodified-Since");
-            const size_t first = std::stoul(fRangeAsked.substr(6));
+            size_t first = std::stoul(fRangeAsked.substr(6));
+            if (fRangeMode == kWrongFirstByte)
+                first -= 1;
             const std::string part = fMovie.substr(first);
-            answer = fValidatorAsked != kLastModified
+            answer = fRangeMode == kWhole
+                         ? "HTTP/1.1 200 OK\r\nContent-Type: video/3gpp\r\nContent-Length: " +
+                               std::to_string(fMovie.size()) + "\r\nConnection: close\r\n\r\n" + fMovie
+                     : fValidatorAsked != kLastModified
                          ? "HTTP/1.1 412 Precondition Failed\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"
                          : "HTTP/1.1 206 Partial Content\r\nContent-Type: video/3gpp\r\nContent-Range: bytes " +
                                std::to_string(first) + "-" + std::to_string(fMovie.size() - 1) + "/" +
@@ -261,6 +271,143 @@ TEST_F(LoopbackDownloadTest, ADescriptorLeadsToATransferThatResumesFromItsStored
     EXPECT_EQ(half + Body(rest), movie) << "the resumed file is the source, byte for byte";
     TBK2DLCont_Delete(rest);
     TRangeRecord_Finalize(&resumed);
+}
+
+// A ranged session for the second half of the movie, and what the host heard.
+struct Notices {
+    int32_t fStarted = 0;
+    int32_t fData = 0;
+    int32_t fEnded = 0;
+    int32_t fResult = 1;
+    int32_t fLastOffset = -1;
+};
+
+class RangeSessionTest : public LoopbackDownloadTest {
+protected:
+    void SetUp() override
+    {
+        LoopbackDownloadTest::SetUp();
+        ASSERT_EQ(TRangeDownloader_Initialize(&fRanged, &fBrowser, &fDownloader), TOVA_E_OK);
+        for (int i = 0; i < 4000; ++i)
+            fMovie += char('a' + (i * 11) % 26);
+        // Transfers of any type up to a megabyte.
+        ASSERT_TRUE(TContentClass_SetSizeLimit(TBrowser_ContentClass(&fBrowser), 68, 1 << 20));
+    }
+    void TearDown() override
+    {
+        TRangeDownloader_Finalize(&fRanged);
+        DrainNotices();
+        LoopbackDownloadTest::TearDown();
+    }
+    void DrainNotices()
+    {
+        TBrowserCommand command;
+        while (TBrowser_CommandTake(&fBrowser, nullptr, &command)) {
+            if (command.fType == TOVA_RANGESESSION_CMD_STATE) {
+                const auto* notice = static_cast<const TRangeStateNotice*>(command.u.fUser.fData);
+                (notice->fKind == 0 ? fNotices.fStarted : fNotices.fEnded) += 1;
+                if (notice->fKind == 1)
+                    fNotices.fResult = notice->fResult;
+            } else if (command.fType == TOVA_RANGESESSION_CMD_DATA) {
+                fNotices.fData += 1;
+                fNotices.fLastOffset = static_cast<const TRangeDataNotice*>(command.u.fUser.fData)->fOffset;
+            }
+            TBrowserCommand_Tidy(&command);
+        }
+    }
+    // Starts the session for bytes 2000 on and runs it to its end.
+    TRangeSession* Run(Server* server)
+    {
+        const std::string url = server->Url("/movie");
+        TRangeStartInfo start;
+        TRangeStartInfo_Initialize(&start);
+        EXPECT_EQ(TRangeStartInfo_InitWithURL(7, url.data(), int32_t(url.size()), kLastModified,
+                                              int32_t(strlen(kLastModified)), 4000, nullptr, &start),
+                  TOVA_E_OK);
+        EXPECT_EQ(TRangeDownloader_AddHeader(&fRanged, &start, nullptr, "Range", 5, "bytes=2000-3999", 15), TOVA_E_OK);
+        EXPECT_EQ(start.fRangeInfo.fOffset, 2000);
+        TRangeSession* session = nullptr;
+        EXPECT_EQ(TRangeDownloader_Start(&fRanged, &start, &session), TOVA_E_OK);
+        TRangeStartInfo_Finalize(&start);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (session && session->fState != TOVA_RANGESESSION_ST_DOWNLOADED &&
+               std::chrono::steady_clock::now() < deadline) {
+            int32_t count = 0;
+            TContentClass_Progress(TBrowser_ContentClass(&fBrowser), &count);
+            (void)TBK2Downloader_Progress(&fDownloader);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        DrainNotices();
+        return session;
+    }
+
+    TRangeDownloader fRanged{};
+    std::string fMovie;
+    Notices fNotices;
+};
+
+TEST_F(RangeSessionTest, TheRangeAskedForEndsWell)
+{
+    Server server(fMovie);
+    TRangeSession* session = Run(&server);
+    ASSERT_NE(session, nullptr);
+    EXPECT_EQ(session->fState, TOVA_RANGESESSION_ST_DOWNLOADED);
+    EXPECT_EQ(server.fRangeAsked, "bytes=2000-3999");
+    EXPECT_EQ(server.fValidatorAsked, kLastModified);
+    EXPECT_EQ(fNotices.fStarted, 1);
+    EXPECT_EQ(fNotices.fEnded, 1);
+    EXPECT_EQ(fNotices.fResult, 0);
+    EXPECT_GE(fNotices.fData, 1);
+    EXPECT_EQ(fNotices.fLastOffset, 4000);
+
+    TRangeSession* second = nullptr;
+    TRangeStartInfo start;
+    TRangeStartInfo_Initialize(&start);
+    const std::string url = server.Url("/movie");
+    ASSERT_EQ(TRangeStartInfo_InitWithURL(1, url.data(), int32_t(url.size()), "v", 1, 0, nullptr, &start), TOVA_E_OK);
+    EXPECT_EQ(TRangeDownloader_Start(&fRanged, &start, &second), TOVA_E_GENERIC) << "one session at a time";
+    EXPECT_EQ(fRanged.fSession, session);
+    TRangeStartInfo_Finalize(&start);
+
+    TRangeSessionInfo info;
+    ASSERT_EQ(TRangeDownloader_SessionInfo(&fRanged, session, &info), TOVA_E_OK);
+    EXPECT_EQ(info.fRangeInfo.fOffset, 4000);
+    TRangeSessionInfo_Finalize(&info);
+    TRangeDownloader_End(&fRanged, session);
+    EXPECT_EQ(fRanged.fSession, nullptr);
+}
+
+TEST_F(RangeSessionTest, AnswersThatAreNotTheContinuationFail)
+{
+    struct Row {
+        const char* name;
+        decltype(Server::kRight) mode;
+        int32_t result;
+    } rows[] = {{"another first byte", Server::kWrongFirstByte, TOVA_RANGESESSION_E_RANGE},
+                {"the whole entity", Server::kWhole, TOVA_RANGESESSION_E_STATUS}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        fNotices = Notices{};
+        Server server(fMovie);
+        server.fRangeMode = row.mode;
+        TRangeSession* session = Run(&server);
+        ASSERT_NE(session, nullptr);
+        EXPECT_EQ(session->fResult, row.result);
+        EXPECT_EQ(fNotices.fResult, row.result);
+        TRangeDownloader_End(&fRanged, session);
+    }
+}
+
+TEST(RangeStartInfo, AValidatorIsRequired)
+{
+    TRangeStartInfo start;
+    TRangeStartInfo_Initialize(&start);
+    EXPECT_EQ(TRangeStartInfo_InitWithURL(0, "http://h/a", 10, "", 0, 0, nullptr, &start), TOVA_E_INVAL);
+    EXPECT_EQ(TRangeStartInfo_InitWithURL(0, "", 0, "v", 1, 0, nullptr, &start), TOVA_E_INVAL);
+    TRangeInfo range{};
+    range.fOffset = 100;
+    EXPECT_EQ(TRangeStartInfo_SetSize(nullptr, &range, 100), TOVA_E_INVAL);
+    EXPECT_EQ(TRangeStartInfo_SetSize(nullptr, &range, 101), TOVA_E_OK);
 }
 
 }  // namespace

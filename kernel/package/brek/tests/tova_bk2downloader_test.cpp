@@ -205,6 +205,16 @@ TEST_F(DownloaderTest, TheRangeReachedCountsTheStoredOffsetAndStopsAtTheSize)
     EXPECT_EQ(info.fOffset, 5);
     EXPECT_EQ(info.fSize, 5);
     TRangeInfo_Finalize(&info);
+    // The same from the content itself, over a record that held a URL already.
+    TRangeInfo from;
+    TRangeInfo_Clear(&from);
+    from.fURL = URL("http://h/old");
+    ASSERT_EQ(TRangeInfo_FromContent(&from, TBK2DLCont_Content(plain)), TOVA_E_OK);
+    EXPECT_EQ(Text(from.fURL), "http://h/f");
+    EXPECT_EQ(from.fSize, 5);
+    EXPECT_EQ(from.fOffset, 5);
+    EXPECT_EQ(Text(from.fLastModified), "Mon, 01 Jun 2009 10:00:00 GMT");
+    TRangeInfo_Finalize(&from);
     int32_t offset = 0;
     EXPECT_EQ(TBK2DLCont_RangeOffset(plain, &offset), TOVA_E_INVAL);
     EXPECT_EQ(TBK2DLCont_SetRangeType(plain, "t", 1), TOVA_E_INVAL);

@@ -81,6 +81,13 @@ TEST_F(RangeRecordTest, IsWrittenAsADescriptorAndReadBack)
     EXPECT_EQ(Text(read.fParams.fValues[0]), "a&b");
     EXPECT_EQ(Text(read.fParams.fTypes[1]), "int");
     EXPECT_EQ(Written(&read), text);
+    TObjectParams copy;
+    ASSERT_EQ(TObjectParams_Copy(&read.fParams, &copy), TOVA_E_OK);
+    ASSERT_EQ(copy.fCount, 2);
+    EXPECT_EQ(Text(copy.fNames[0]), "title");
+    EXPECT_NE(copy.fNames[0], read.fParams.fNames[0]);
+    EXPECT_EQ(Text(copy.fTypes[1]), "int");
+    TObjectParams_Release(&copy);
     TRangeRecord_Finalize(&read);
 
     // A short buffer gets nothing past its end.
