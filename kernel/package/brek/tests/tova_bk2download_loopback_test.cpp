@@ -398,6 +398,43 @@ TEST_F(RangeSessionTest, AnswersThatAreNotTheContinuationFail)
     }
 }
 
+TEST_F(RangeSessionTest, HeadersTheCallerAddsSetTheRange)
+{
+    struct Row {
+        const char* name;
+        const char* value;
+        int32_t offset, size;
+        uint32_t flags;
+    } rows[] = {
+        {"Range", "bytes=200-299", 200, 300, TOVA_RANGEINFO_REQUEST_RANGE},
+        {"Range:", "BYTES=5-9", 5, 10, TOVA_RANGEINFO_REQUEST_RANGE},
+        {"Range", "bytes=*", 0, 4000, 0},
+        {"Range", "items=1-2", 0, 4000, 0},
+        {"Range", "bytes=7-", 0, 4000, TOVA_RANGEINFO_REQUEST_RANGE},
+        {"range", "bytes=1-2", 0, 4000, 0},
+        {"If-Unmodified-Since", "Tue, 02 Jun 2009 10:00:00 GMT", 0, 4000, TOVA_RANGEINFO_REQUEST_VALIDATOR},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.name) + " " + row.value);
+        TRangeStartInfo start;
+        TRangeStartInfo_Initialize(&start);
+        ASSERT_EQ(TRangeStartInfo_InitWithURL(1, "http://h/a", 10, "v", 1, 4000, nullptr, &start), TOVA_E_OK);
+        EXPECT_EQ(TRangeDownloader_AddHeader(&fRanged, &start, nullptr, row.name, int32_t(strlen(row.name)), row.value,
+                                             int32_t(strlen(row.value))),
+                  TOVA_E_OK);
+        EXPECT_EQ(start.fRangeInfo.fOffset, row.offset);
+        EXPECT_EQ(start.fRangeInfo.fSize, row.size);
+        EXPECT_EQ(start.fRequestFlags, TOVA_RANGEINFO_REQUEST_INITIALIZED | row.flags);
+        {
+            TovaLocked<const char, TString> validator(start.fRangeInfo.fIfUnmodifiedSince);
+            EXPECT_EQ(std::string(validator.get(), size_t(TString_Length(start.fRangeInfo.fIfUnmodifiedSince))),
+                      row.flags == TOVA_RANGEINFO_REQUEST_VALIDATOR ? row.value : "v");
+        }
+        TRangeStartInfo_Finalize(&start);
+    }
+    EXPECT_EQ(TRangeDownloader_AddHeader(&fRanged, nullptr, nullptr, "Range", 5, "bytes=1-2", 9), TOVA_E_INVAL);
+}
+
 TEST(RangeStartInfo, AValidatorIsRequired)
 {
     TRangeStartInfo start;
