@@ -239,10 +239,8 @@ int32_t TRangeRecord_Write(const TRangeRecord* self, char* buffer, int32_t size,
     TDDFTree descriptor;
     if (!TDDFTree_Initialize(&descriptor))
         return TOVA_E_NOMEM;
-    int32_t result = TRangeRecord_WriteHeader(&descriptor, &self->fRangeInfo, kRecordName,
-                                              int32_t(sizeof kRecordName - 1));
-    if (result == TOVA_E_OK)
-        result = TRangeRecord_WriteParams(&descriptor, &self->fParams);
+    int32_t result = TRangeRecord_WriteDescriptor(&descriptor, &self->fRangeInfo, &self->fParams, kRecordName,
+                                                  int32_t(sizeof kRecordName - 1));
     if (result == TOVA_E_OK)
         result = TRangeRecord_Serialize(&descriptor, buffer, size, out_length);
     TDDFTree_Finalize(&descriptor);
@@ -298,6 +296,27 @@ int32_t TRangeRecord_ReadParams(TDDFTree* descriptor, TObjectParams* out_list)
     return TOVA_E_OK;
 }
 
+int32_t TRangeRecord_ReadDescriptor(TDDFTree* descriptor, const char* text, int32_t length, TRangeInfo* out_info,
+                                    TObjectParams* out_list)
+{
+    // A stored record may name an ext: object, which SetURL allows.
+    int32_t result = TDDFTree_ReadDescriptor(descriptor, text, length, true);
+    if (result == -1)
+        result = TOVA_E_INVAL;
+    if (result == TOVA_E_OK)
+        result = TRangeRecord_ReadHeader(descriptor, out_info);
+    if (result == TOVA_E_OK)
+        result = TRangeRecord_ReadParams(descriptor, out_list);
+    return result;
+}
+
+int32_t TRangeRecord_WriteDescriptor(TDDFTree* descriptor, const TRangeInfo* info, const TObjectParams* list,
+                                     const char* name, int32_t length)
+{
+    const int32_t result = TRangeRecord_WriteHeader(descriptor, info, name, length);
+    return result == TOVA_E_OK ? TRangeRecord_WriteParams(descriptor, list) : result;
+}
+
 int32_t TRangeRecord_Read(TRangeRecord* self, const char* text, int32_t length)
 {
     TRangeRecord_Finalize(self);
@@ -305,14 +324,7 @@ int32_t TRangeRecord_Read(TRangeRecord* self, const char* text, int32_t length)
     TDDFTree descriptor;
     if (!TDDFTree_Initialize(&descriptor))
         return TOVA_E_NOMEM;
-    // A stored record may name an ext: object, which SetURL allows.
-    int32_t result = TDDFTree_ReadDescriptor(&descriptor, text, length, true);
-    if (result == -1)
-        result = TOVA_E_INVAL;
-    if (result == TOVA_E_OK)
-        result = TRangeRecord_ReadHeader(&descriptor, &self->fRangeInfo);
-    if (result == TOVA_E_OK)
-        result = TRangeRecord_ReadParams(&descriptor, &self->fParams);
+    const int32_t result = TRangeRecord_ReadDescriptor(&descriptor, text, length, &self->fRangeInfo, &self->fParams);
     TDDFTree_Finalize(&descriptor);
     return result;
 }

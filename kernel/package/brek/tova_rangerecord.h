@@ -37,5 +37,11 @@ int32_t TRangeRecord_Read(TRangeRecord* self, const char* text, int32_t length);
 int32_t TRangeRecord_WriteHeader(TDDFTree* descriptor, const TRangeInfo* info, const char* name, int32_t length);
 int32_t TRangeRecord_WriteParams(TDDFTree* descriptor, const TObjectParams* list);
 int32_t TRangeRecord_Serialize(TDDFTree* descriptor, char* buffer, int32_t size, int32_t* out_length);
+// Writing steps 2 and 3, and reading steps 2 to 4, over the caller's
+// descriptor, which may hold more than the record.
+int32_t TRangeRecord_WriteDescriptor(TDDFTree* descriptor, const TRangeInfo* info, const TObjectParams* list,
+                                     const char* name, int32_t length);
+int32_t TRangeRecord_ReadDescriptor(TDDFTree* descriptor, const char* text, int32_t length, TRangeInfo* out_info,
+                                    TObjectParams* out_list);
 int32_t TRangeRecord_ReadHeader(TDDFTree* descriptor, TRangeInfo* out_info);
 int32_t TRangeRecord_ReadParams(TDDFTree* descriptor, TObjectParams* out_list);

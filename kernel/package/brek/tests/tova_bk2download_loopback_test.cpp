@@ -372,7 +372,38 @@ TEST_F(RangeSessionTest, TheRangeAskedForEndsWell)
     TRangeSessionInfo info;
     ASSERT_EQ(TRangeDownloader_SessionInfo(&fRanged, session, &info), TOVA_E_OK);
     EXPECT_EQ(info.fRangeInfo.fOffset, 4000);
+    ASSERT_NE(info.fRangeInfo.fType, tova_vhandle_nil) << "the content's type when the record had none";
+    {
+        TovaLocked<const char, TString> type(info.fRangeInfo.fType);
+        EXPECT_STREQ(type.get(), "video/3gpp");
+    }
     TRangeSessionInfo_Finalize(&info);
+    TRangeDownloader_End(&fRanged, session);
+    EXPECT_EQ(fRanged.fSession, nullptr);
+}
+
+TEST_F(RangeSessionTest, ASessionEndsOnlyOnceItsTransferHas)
+{
+    Server server(fMovie);
+    const std::string url = server.Url("/movie");
+    TRangeStartInfo start;
+    TRangeStartInfo_Initialize(&start);
+    ASSERT_EQ(TRangeStartInfo_InitWithURL(7, url.data(), int32_t(url.size()), kLastModified,
+                                          int32_t(strlen(kLastModified)), 4000, nullptr, &start),
+              TOVA_E_OK);
+    TRangeSession* session = nullptr;
+    ASSERT_EQ(TRangeDownloader_Start(&fRanged, &start, &session), TOVA_E_OK);
+    TRangeStartInfo_Finalize(&start);
+    EXPECT_EQ(session->fState, TOVA_RANGESESSION_ST_DOWNLOADING);
+    TRangeSessionInfo info;
+    EXPECT_EQ(TRangeDownloader_SessionInfo(&fRanged, session, &info), TOVA_E_INVAL);
+    TRangeDownloader_End(&fRanged, session);
+    EXPECT_EQ(fRanged.fSession, session) << "a running session is not ended";
+    EXPECT_EQ(TRangeDownloader_Cancel(&fRanged, session), 1);
+    EXPECT_EQ(session->fState, TOVA_RANGESESSION_ST_DOWNLOADED) << "stopping ends the transfer";
+    DrainNotices();
+    EXPECT_EQ(fNotices.fEnded, 1);
+    EXPECT_EQ(fNotices.fResult, TOVA_RANGESESSION_E_STOPPED);
     TRangeDownloader_End(&fRanged, session);
     EXPECT_EQ(fRanged.fSession, nullptr);
 }
