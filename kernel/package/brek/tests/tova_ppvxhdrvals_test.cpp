@@ -44,6 +44,12 @@ protected:
 
 TEST_F(PPVValuesTest, TheResultFlagAndTheParsedValues)
 {
+    EXPECT_STREQ(TPPVXHdr_Name(0), "X-ETRESULT");
+    EXPECT_STREQ(TPPVXHdr_Name(8), "X-ETKIND");
+    EXPECT_EQ(TPPVXHdr_Name(9), nullptr);
+    EXPECT_EQ(TPPVXHdr_Name(-1), nullptr);
+    EXPECT_EQ(TPPVXHdr_Index("x-etkind", 8), 8);
+    EXPECT_EQ(TPPVXHdr_Index("X-ETKINDS", 9), -1);
     struct Row {
         const char* name;
         const char* header;
@@ -78,7 +84,9 @@ TEST_F(PPVValuesTest, TheBlockNeverOverflowsItsBuffer)
     const std::string hundred(100, 'a'), seventy(70, 'b');
     ASSERT_TRUE(TPPVXHdrVals_Set(&fBlock, 0, hundred.data(), 100));
     EXPECT_FALSE(TPPVXHdrVals_Set(&fBlock, 8, seventy.data(), 70)) << "100 + 70 is not below 160";
+    EXPECT_FALSE(TPPVXHdrVals_Set(&fBlock, 8, seventy.data(), 60)) << "100 + 60 reaches 160";
     EXPECT_TRUE(TPPVXHdrVals_Set(&fBlock, 8, seventy.data(), 59));
+    EXPECT_TRUE(TPPVXHdrVals_Set(&fBlock, 0, hundred.data(), 100)) << "a value that fits its slot needs no room";
     EXPECT_EQ(Value(8), std::string(59, 'b'));
     EXPECT_EQ(Value(0), hundred);
     EXPECT_FALSE(TPPVXHdrVals_Set(&fBlock, 9, "x", 1));
@@ -98,6 +106,10 @@ TEST_F(PPVValuesTest, TheBlockNeverOverflowsItsBuffer)
     EXPECT_EQ(fBlock.fSlots[8][0], 6);
     EXPECT_EQ(Value(8), std::string(59, 'b'));
     EXPECT_EQ(TPPVXHdrVals_Replace(&fBlock, 3, nullptr, 2), TOVA_E_INVAL);
+    EXPECT_EQ(TPPVXHdrVals_Replace(&fBlock, 9, "x", 1), TOVA_E_INVAL);
+    ASSERT_EQ(TPPVXHdrVals_Replace(&fBlock, 8, "last", 4), TOVA_E_OK);
+    EXPECT_EQ(Value(8), "last");
+    EXPECT_EQ(Value(3), "dddd");
     TBK2PPVXHdrVals copy;
     TPPVXHdrVals_Copy(&copy, &fBlock);
     EXPECT_EQ(memcmp(&copy, &fBlock, sizeof copy), 0);
