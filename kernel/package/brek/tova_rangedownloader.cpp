@@ -5,6 +5,9 @@
 
 #include "tova/libinet/content/tova_contentclass.h"
 #include "tova/libinet/content/tova_mime.h"
+#include "tova/libinet/http/tova_httpchannel.h"
+#include "tova/libinet/util/tova_inet_util.h"
+#include "tova/libwww/browser/tova_helperapp.h"
 #include "tova/libtova/clib/tova_clib_format.h"
 #include "tova/libtova/clib/tova_clib_slice.h"
 #include "tova/libtova/tank/tova_memory.h"
@@ -629,4 +632,129 @@ int32_t TRangeDownloader_AddHeader(TRangeDownloader* self, TRangeStartInfo* star
         }
     }
     return TOVA_E_OK;
+}
+
+// ---- Helper applications ----
+
+namespace {
+
+constexpr int32_t kMaxUnknown3GPP = 512001;
+
+TStreamContent* HelperStreamOf(const TBrowserCommand* command, THelperApp* helpers)
+{
+    if (!command || !helpers ||
+        (command->fType != TOVA_BROWSER_CMD_HELPERSTART && command->fType != TOVA_BROWSER_CMD_HELPERDONE))
+        return nullptr;
+    return THelperApp_StreamContent(helpers, tova_pix(command->fHelperStream));
+}
+
+bool TypeIs(const char* name, const char* const* types, int32_t count)
+{
+    for (int32_t i = 0; i < count; ++i)
+        if (strcmp(name, types[i]) == 0)
+            return true;
+    return false;
+}
+
+}  // namespace
+
+int32_t TRangeStartInfo_InitFromHelperApp(TBrowser* browser, const TBrowserCommand* command, void*,
+                                          const TObjectParams* params, TRangeStartInfo* out_start)
+{
+    if (!command || command->fType != TOVA_BROWSER_CMD_HELPERSTART)
+        return TOVA_E_INVAL;
+    TStreamContent* stream = HelperStreamOf(command, &browser->fHelperApp);
+    if (!stream)
+        return TOVA_E_INVAL;
+    TRangeInfo range;
+    TRangeInfo_Clear(&range);
+    TObjectParams copy;
+    TObjectParams_Clear(&copy);
+    int32_t result = TRangeInfo_FromStreamContent(&range, stream);
+    if (result == TOVA_E_OK) {
+        const char* name = MIMEInfo_IDToCS(&browser->fMIMEInfo, TStreamContent_ContentType(stream));
+        range.fType = String_NewCS(name);
+        if (!range.fType || (params && TObjectParams_Copy(params, &copy) != TOVA_E_OK))
+            result = TOVA_E_NOMEM;
+    }
+    if (result != TOVA_E_OK) {
+        TRangeInfo_Finalize(&range);
+        return result;
+    }
+    Replace(out_start, out_start->fOwner, &range, &copy);
+    return TOVA_E_OK;
+}
+
+TBK2DLCont* TRangeDownloader_FindContainer(TRangeDownloader* self, const THTTPStream* stream)
+{
+    if (!self->fSession || !stream || !self->fBrowser->fHTTPChannel)
+        return nullptr;
+    const TBK2DLListener listener = ListenerOf(self->fSession);
+    for (int32_t n = 0; TBK2DLCont* c = TBK2Downloader_NthContainer(self->fDownloader, &listener, n); ++n) {
+        const TContentSpec* spec = TBK2DLCont_ContentSpec(c);
+        if (spec && spec->fChannel && spec->fChannelClass == &self->fBrowser->fHTTPChannel->fBase &&
+            static_cast<const THTTPChannel*>(spec->fChannel)->fStream == stream)
+            return c;
+    }
+    return nullptr;
+}
+
+int32_t TRangeDownloader_CheckDownload(const TBrowserCommand* command, THelperApp* helpers)
+{
+    TStreamContent* stream = HelperStreamOf(command, helpers);
+    if (!stream)
+        return -1;
+    // The HTTP stream's count of bytes still expected is known only as the
+    // announced length less what arrived.
+    const int32_t entity = TStreamContent_EntityLength(stream);
+    const int32_t announced = TStreamContent_ContentLength(stream);
+    const int32_t received = TStreamContent_CurrentLength(stream);
+    const int32_t expected = announced >= 0 && announced >= received ? announced - received : -1;
+    const int32_t length = entity;
+    const int32_t held = length < 0 && expected >= 0 ? received + expected : received;
+    if (length == 0)
+        return -1;
+    if (command->fType == TOVA_BROWSER_CMD_HELPERSTART) {
+        const TBrowser* browser = helpers->fBrowser;
+        const int32_t type = TStreamContent_ContentType(stream);
+        const char* name = MIMEInfo_IDToCS(&browser->fMIMEInfo, type);
+        static const char* const k3GPP[] = {"video/3gpp", "audio/3gpp"};
+        static const char* const kFree[] = {"application/x-jam", "application/x-ucf-package"};
+        static const char* const kKnownOnly[] = {"application/x-tvx-fullmusic", "application/x-character-overlay"};
+        if (TypeIs(name, k3GPP, 2)) {
+            if (length < 0 && expected < 0)
+                return 1;
+            if ((length > 0 && length < kMaxUnknown3GPP) || (length < 0 && expected >= 0))
+                return 3;
+        } else if (TypeIs(name, kKnownOnly, 2)) {
+            if (length < 0)
+                return -1;
+        } else if (!TypeIs(name, kFree, 2)) {
+            if (length < 0 && expected >= 0)
+                return 3;
+            if (length < 0)
+                return -1;
+        }
+        const TContentClass* klass = &browser->fContentClass;
+        if (klass->fSizeLimitCount == 0)
+            return -1;
+        for (int32_t i = 0; i < klass->fSizeLimitCount; ++i) {
+            if (klass->fSizeLimitList[i].fType == type) {
+                if (klass->fSizeLimitList[i].fMax < length)
+                    return 2;
+                break;
+            }
+        }
+        if (length > 0 && length == held)
+            return 3;
+    }
+    const TString header = TStreamContent_HTTPHeader(stream);
+    if (!header)
+        return -1;
+    TovaLocked<const char, TString> text(header);
+    TInetHeaderScan scan{{text.get(), TString_Length(header)}, {}, {}};
+    if (tova_inet_find_header_field(&scan, "Accept-Ranges", 13) &&
+        tova_ss_istreq_ss(scan.fValue.s, scan.fValue.len, "none", 4))
+        return -1;
+    return 0;
 }

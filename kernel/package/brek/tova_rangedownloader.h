@@ -90,6 +90,13 @@ void TRangeStartInfo_Finalize(TRangeStartInfo* self);
 int32_t TRangeStartInfo_InitWithURL(uint32_t owner, const char* url, int32_t url_length, const char* validator,
                                     int32_t validator_length, int32_t size, const TObjectParams* params,
                                     TRangeStartInfo* out_start);
+struct TBrowserCommand;
+struct THelperApp;
+struct THTTPStream;
+// From the stream of a download-to-file command (code 19): its range
+// record, with the stream type's MIME text as the type.
+int32_t TRangeStartInfo_InitFromHelperApp(TBrowser* browser, const TBrowserCommand* command, void* unused,
+                                          const TObjectParams* params, TRangeStartInfo* out_start);
 int32_t TRangeStartInfo_InitFromSessionInfo(uint32_t owner, const TRangeSessionInfo* info, TRangeStartInfo* out_start);
 int32_t TRangeStartInfo_SetSize(void* unused, TRangeInfo* range, int32_t size);
 
@@ -104,4 +111,10 @@ void TRangeDownloader_End(TRangeDownloader* self, TRangeSession* session);
 void TRangeDownloader_CancelAndEnd(TRangeDownloader* self, TRangeSession* session);
 int32_t TRangeDownloader_Restart(TRangeDownloader* self, TRangeSession* session, int32_t offset);
 int32_t TRangeDownloader_SessionInfo(TRangeDownloader* self, TRangeSession* session, TRangeSessionInfo* out_info);
+// The session's container whose content that HTTP stream carries, or nil.
+TBK2DLCont* TRangeDownloader_FindContainer(TRangeDownloader* self, const THTTPStream* stream);
+// How a helper application's download may go: 0 with ranges, -1 not at all,
+// 1 a 3GPP file of unknown length, 2 larger than its type allows, 3 no
+// ranged download needed.
+int32_t TRangeDownloader_CheckDownload(const TBrowserCommand* command, THelperApp* helpers);
 int32_t TRangeDownloader_SetContentType(TRangeDownloader* self, TRangeSession* session, int32_t id);

@@ -15,6 +15,7 @@
 #include "package/brek/tova_rangedownloader.h"
 #include "package/brek/tova_rangerecord.h"
 #include "tova/libwww/browser/tova_browser_cmd.h"
+#include "tova/libwww/browser/tova_helperapp.h"
 #include "tova/libtova/testing/tova_test_date.h"
 #include "tova/libtova/testing/tova_test_tcp.h"
 #include "tova/libtova/testing/tova_testing.h"
@@ -59,6 +60,7 @@ public:
     // How a ranged request is answered: the range asked, another first
     // byte, or the whole entity with 200.
     enum { kRight, kWrongFirstByte, kWhole } fRangeMode = kRight;
+    bool fRefuseRanges = false;
 
 private:
     void Serve()
@@ -92,6 +94,16 @@ private:
         }
         const std::string path = head.substr(head.find(' ') + 1, head.find(' ', head.find(' ') + 1) - head.find(' ') - 1);
         std::string answer;
+        if (path.rfind("/hold", 0) == 0) {
+            // A header and the first kilobyte, then nothing until the server stops.
+            const std::string size = path.substr(6);
+            answer = "HTTP/1.1 200 OK\r\nContent-Type: video/3gpp\r\nContent-Length: " + size +
+                     (fRefuseRanges ? "\r\nAccept-Ranges: none" : "") + "\r\n\r\n" + std::string(1000, 'h');
+            (void)send(fd, answer.data(), answer.size(), MSG_NOSIGNAL);
+            while (!fStop)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            return;
+        }
         if (path == "/movie.dd") {
             const std::string body = Descriptor();
             answer = "HTTP/1.1 200 OK\r\nContent-Type: application/vnd.oma.dd+xml\r\nContent-Length: " +
@@ -464,6 +476,74 @@ TEST_F(RangeSessionTest, HeadersTheCallerAddsSetTheRange)
         TRangeStartInfo_Finalize(&start);
     }
     EXPECT_EQ(TRangeDownloader_AddHeader(&fRanged, nullptr, nullptr, "Range", 5, "bytes=1-2", 9), TOVA_E_INVAL);
+}
+
+// A helper application's stream of a 3GPP file: whether it is to be fetched by ranges.
+TEST_F(RangeSessionTest, TheDownloadDecisionForAHelperStream)
+{
+    struct Row {
+        const char* name;
+        int32_t size;
+        bool refuse;
+        int32_t decision;
+    } rows[] = {{"small enough to fetch whole", 400000, false, 3},
+                {"large, ranges allowed", 600000, false, 0},
+                {"large, ranges refused", 600000, true, -1}};
+    THelperEntry entry{};
+    entry.fSize = sizeof entry;
+    entry.fMIMEType = 68;
+    entry.fExecuteProc = [](THelperEntry*, THelperApp*, tova_pix) { return int32_t(0); };
+    ASSERT_TRUE(THelperApp_Register(&fBrowser.fHelperApp, &entry));
+    const tova_pix registered = THelperApp_LastEntry(&fBrowser.fHelperApp);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Server server(fMovie);
+        server.fRefuseRanges = row.refuse;
+        const std::string url = server.Url("/hold/" + std::to_string(row.size));
+        TContentRequest request;
+        const TURLString text = FixedString_NewSS(url.data(), int32_t(url.size()));
+        ASSERT_EQ(TContentRequest_InitWithURL(&request, TBrowser_ContentClass(&fBrowser), 0, TOVA_CONTENT_METHOD_GET,
+                                              tova_handle_nil, text, 0, nullptr),
+                  TOVA_E_OK);
+        TFixedString_Delete(text);
+        TContent* content = nullptr;
+        ASSERT_EQ(TContent_OpenRequest(TBrowser_ContentClass(&fBrowser), &request, &content), TOVA_E_OK);
+        TContentRequest_Tidy(&request);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (TContent_CurrentLength(content) < 1000 && std::chrono::steady_clock::now() < deadline) {
+            int32_t count = 0;
+            TContentClass_Progress(TBrowser_ContentClass(&fBrowser), &count);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_EQ(TContent_CurrentLength(content), 1000);
+        const tova_pix stream = THelperApp_NewStream(&fBrowser.fHelperApp, registered, content);
+        ASSERT_NE(stream, tova_pix_nil);
+        TBrowserCommand command;
+        TBrowserCommand_Initialize(&command);
+        command.fType = TOVA_BROWSER_CMD_HELPERSTART;
+        command.fHelperStream = int32_t(stream);
+        EXPECT_EQ(TRangeDownloader_CheckDownload(&command, &fBrowser.fHelperApp), row.decision);
+        command.fType = TOVA_BROWSER_CMD_HELPERDONE;
+        EXPECT_EQ(TRangeDownloader_CheckDownload(&command, &fBrowser.fHelperApp), row.refuse ? -1 : 0)
+            << "only the header test for a finished one";
+        command.fType = 21;
+        EXPECT_EQ(TRangeDownloader_CheckDownload(&command, &fBrowser.fHelperApp), -1);
+        if (row.size == 600000 && !row.refuse) {
+            TRangeStartInfo start;
+            TRangeStartInfo_Initialize(&start);
+            command.fType = TOVA_BROWSER_CMD_HELPERSTART;
+            ASSERT_EQ(TRangeStartInfo_InitFromHelperApp(&fBrowser, &command, nullptr, nullptr, &start), TOVA_E_OK);
+            EXPECT_EQ(start.fRangeInfo.fOffset, 1000);
+            EXPECT_EQ(start.fRangeInfo.fSize, 600000);
+            {
+                TovaLocked<const char, TString> type(start.fRangeInfo.fType);
+                EXPECT_STREQ(type.get(), "video/3gpp");
+            }
+            TRangeStartInfo_Finalize(&start);
+        }
+        THelperApp_DeleteStream(&fBrowser.fHelperApp, stream);
+        TContent_Delete(content);
+    }
 }
 
 TEST(RangeStartInfo, AValidatorIsRequired)
