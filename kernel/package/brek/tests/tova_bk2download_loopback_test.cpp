@@ -16,6 +16,7 @@
 #include "package/brek/tova_rangerecord.h"
 #include "tova/libwww/browser/tova_browser_cmd.h"
 #include "tova/libwww/browser/tova_helperapp.h"
+#include "tova/libinet/content/tova_mime.h"
 #include "tova/libtova/testing/tova_test_date.h"
 #include "tova/libtova/testing/tova_test_tcp.h"
 #include "tova/libtova/testing/tova_testing.h"
@@ -94,10 +95,13 @@ private:
         }
         const std::string path = head.substr(head.find(' ') + 1, head.find(' ', head.find(' ') + 1) - head.find(' ') - 1);
         std::string answer;
-        if (path.rfind("/hold", 0) == 0) {
-            // A header and the first kilobyte, then nothing until the server stops.
-            const std::string size = path.substr(6);
-            answer = "HTTP/1.1 200 OK\r\nContent-Type: video/3gpp\r\nContent-Length: " + size +
+        if (path.rfind("/hold/", 0) == 0) {
+            // /hold/<size or 0 for none>/<type>: a header and the first
+            // kilobyte, then nothing until the server stops.
+            const size_t slash = path.find('/', 6);
+            const std::string size = path.substr(6, slash - 6), type = path.substr(slash + 1);
+            answer = "HTTP/1.1 200 OK\r\nContent-Type: " + type +
+                     (size != "0" ? "\r\nContent-Length: " + size : std::string()) +
                      (fRefuseRanges ? "\r\nAccept-Ranges: none" : "") + "\r\n\r\n" + std::string(1000, 'h');
             (void)send(fd, answer.data(), answer.size(), MSG_NOSIGNAL);
             while (!fStop)
@@ -483,12 +487,24 @@ TEST_F(RangeSessionTest, TheDownloadDecisionForAHelperStream)
 {
     struct Row {
         const char* name;
-        int32_t size;
+        int32_t size;  // 0: no length announced
+        const char* type;
         bool refuse;
         int32_t decision;
-    } rows[] = {{"small enough to fetch whole", 400000, false, 3},
-                {"large, ranges allowed", 600000, false, 0},
-                {"large, ranges refused", 600000, true, -1}};
+    } rows[] = {{"small enough to fetch whole", 400000, "video/3gpp", false, 3},
+                {"large, ranges allowed", 600000, "video/3gpp", false, 0},
+                {"large, ranges refused", 600000, "video/3gpp", true, -1},
+                {"at the type's limit", 700000, "video/3gpp", false, 0},
+                {"past the type's limit", 700001, "video/3gpp", false, 2},
+                {"3GPP of unknown length", 0, "audio/3gpp", false, 1},
+                {"music of unknown length", 0, "application/x-tvx-fullmusic", false, -1},
+                {"music of known length", 600000, "application/x-tvx-fullmusic", false, 0},
+                {"a game, whatever its length", 0, "application/x-jam", false, 0},
+                {"any other of unknown length", 0, "text/plain", false, -1}};
+    ASSERT_TRUE(TContentClass_SetSizeLimit(TBrowser_ContentClass(&fBrowser), 68, 700000));
+    // The operator's own types, as its start-up registers them.
+    for (const char* type : {"application/x-tvx-fullmusic", "application/x-jam"})
+        ASSERT_GE(MIMEInfo_RegisterX(&fBrowser.fMIMEInfo, type, "", -1, 0, false), 0);
     THelperEntry entry{};
     entry.fSize = sizeof entry;
     entry.fMIMEType = 68;
@@ -499,7 +515,7 @@ TEST_F(RangeSessionTest, TheDownloadDecisionForAHelperStream)
         SCOPED_TRACE(row.name);
         Server server(fMovie);
         server.fRefuseRanges = row.refuse;
-        const std::string url = server.Url("/hold/" + std::to_string(row.size));
+        const std::string url = server.Url("/hold/" + std::to_string(row.size) + "/" + row.type);
         TContentRequest request;
         const TURLString text = FixedString_NewSS(url.data(), int32_t(url.size()));
         ASSERT_EQ(TContentRequest_InitWithURL(&request, TBrowser_ContentClass(&fBrowser), 0, TOVA_CONTENT_METHOD_GET,
@@ -528,7 +544,7 @@ TEST_F(RangeSessionTest, TheDownloadDecisionForAHelperStream)
             << "only the header test for a finished one";
         command.fType = 21;
         EXPECT_EQ(TRangeDownloader_CheckDownload(&command, &fBrowser.fHelperApp), -1);
-        if (row.size == 600000 && !row.refuse) {
+        if (row.size == 600000 && !row.refuse && row.decision == 0 && std::string(row.type) == "video/3gpp") {
             TRangeStartInfo start;
             TRangeStartInfo_Initialize(&start);
             command.fType = TOVA_BROWSER_CMD_HELPERSTART;
