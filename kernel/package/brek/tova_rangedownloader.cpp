@@ -656,28 +656,6 @@ bool TypeIs(const char* name, const char* const* types, int32_t count)
     return false;
 }
 
-// The media type of the stream's Content-Type, or the registry's name.
-void TypeText(TStreamContent* stream, const char* registered, char* out, int32_t size)
-{
-    const TString header = TStreamContent_HTTPHeader(stream);
-    int32_t length = 0;
-    if (header) {
-        TovaLocked<const char, TString> text(header);
-        TInetHeaderScan scan{{text.get(), TString_Length(header)}, {}, {}};
-        if (tova_inet_find_header_field(&scan, "Content-Type", 12)) {
-            while (length < scan.fValue.len && scan.fValue.s[length] != ';' && scan.fValue.s[length] != ' ' &&
-                   length < size - 1) {
-                out[length] = scan.fValue.s[length];
-                ++length;
-            }
-        }
-    }
-    if (length == 0) {
-        length = int32_t(strlen(registered)) < size - 1 ? int32_t(strlen(registered)) : size - 1;
-        memcpy(out, registered, size_t(length));
-    }
-    out[length] = '\0';
-}
 
 }  // namespace
 
@@ -740,10 +718,8 @@ int32_t TRangeDownloader_CheckDownload(const TBrowserCommand* command, THelperAp
     if (command->fType == TOVA_BROWSER_CMD_HELPERSTART) {
         const TBrowser* browser = helpers->fBrowser;
         const int32_t type = TStreamContent_ContentType(stream);
-        // The type as the response names it: the operator's own types are
-        // not in the registry, which would give them all one id.
-        char name[64];
-        TypeText(stream, MIMEInfo_IDToCS(&browser->fMIMEInfo, type), name, int32_t(sizeof name));
+        // The operator's own types are in the registry from the start-up on.
+        const char* name = MIMEInfo_IDToCS(&browser->fMIMEInfo, type);
         static const char* const k3GPP[] = {"video/3gpp", "audio/3gpp"};
         static const char* const kFree[] = {"application/x-jam", "application/x-ucf-package"};
         static const char* const kKnownOnly[] = {"application/x-tvx-fullmusic", "application/x-character-overlay"};

@@ -17,6 +17,7 @@
 #include "tova/libwww/browser/tova_browser_cmd.h"
 #include "tova/libwww/browser/tova_helperapp.h"
 #include "tova/libinet/content/tova_mime.h"
+#include "tova/libinet/http/tova_httpchannel.h"
 #include "tova/libtova/testing/tova_test_date.h"
 #include "tova/libtova/testing/tova_test_tcp.h"
 #include "tova/libtova/testing/tova_testing.h"
@@ -415,6 +416,23 @@ TEST_F(RangeSessionTest, ASessionEndsOnlyOnceItsTransferHas)
     EXPECT_EQ(TRangeDownloader_SessionInfo(&fRanged, session, &info), TOVA_E_INVAL);
     TRangeDownloader_End(&fRanged, session);
     EXPECT_EQ(fRanged.fSession, session) << "a running session is not ended";
+    // The glue asks which container an HTTP stream carries.
+    const tova_pix node = TTree_FirstChild(&fDownloader.fTree, fDownloader.fContainerRoot);
+    ASSERT_NE(node, tova_pix_nil);
+    TBK2DLCont* container = TTree_ReadItem<TBK2DLCont*>(&fDownloader.fTree, node);
+    const THTTPStream* stream = nullptr;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!stream && std::chrono::steady_clock::now() < deadline) {
+        const TContentSpec* spec = TBK2DLCont_ContentSpec(container);
+        if (spec && spec->fChannel)
+            stream = static_cast<const THTTPChannel*>(spec->fChannel)->fStream;
+        int32_t count = 0;
+        if (!stream)
+            TContentClass_Progress(TBrowser_ContentClass(&fBrowser), &count);
+    }
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(TRangeDownloader_FindContainer(&fRanged, stream), container);
+    EXPECT_EQ(TRangeDownloader_FindContainer(&fRanged, nullptr), nullptr);
     EXPECT_EQ(TRangeDownloader_Cancel(&fRanged, session), 1);
     EXPECT_EQ(session->fState, TOVA_RANGESESSION_ST_DOWNLOADED) << "stopping ends the transfer";
     DrainNotices();
@@ -492,6 +510,9 @@ TEST_F(RangeSessionTest, TheDownloadDecisionForAHelperStream)
         bool refuse;
         int32_t decision;
     } rows[] = {{"small enough to fetch whole", 400000, "video/3gpp", false, 3},
+                {"the largest 3GPP fetched whole", 512000, "video/3gpp", false, 3},
+                {"the smallest fetched by ranges", 512001, "video/3gpp", false, 0},
+                {"a game already received", 1000, "application/x-jam", false, 3},
                 {"large, ranges allowed", 600000, "video/3gpp", false, 0},
                 {"large, ranges refused", 600000, "video/3gpp", true, -1},
                 {"at the type's limit", 700000, "video/3gpp", false, 0},
