@@ -363,6 +363,53 @@ protected:
     Notices fNotices;
 };
 
+TEST_F(RangeSessionTest, ADescriptorsObjectIsFetchedAndItsEndPosted)
+{
+    Server server(fMovie);
+    Heard heard;
+    TBK2DLCont* dd = FetchURL(server.Url("/movie.dd"), &heard);
+    ASSERT_NE(dd, nullptr);
+    const std::string descriptor = Body(dd);
+    TBK2DLCont_Delete(dd);
+    TDDFTree tree;
+    ASSERT_TRUE(TDDFTree_Initialize(&tree));
+    ASSERT_EQ(TDDFTree_ReadDescriptor(&tree, descriptor.data(), int32_t(descriptor.size()), false), TOVA_E_OK);
+    TDDFRecord record;
+    ASSERT_EQ(TDDFTree_ExtractRecord(&tree, &record), TOVA_E_OK);
+    TDDFTree_Finalize(&tree);
+    std::string uri;
+    {
+        TovaLocked<const char, TString> text(record.fObjectURI);
+        uri.assign(text.get(), size_t(TString_Length(record.fObjectURI)));
+    }
+    const int32_t size = record.fSize;
+    TDDFRecord_Tidy(&record);
+
+    // The second half, by a ranged session, as a resumption asks for it.
+    TRangeStartInfo start;
+    TRangeStartInfo_Initialize(&start);
+    ASSERT_EQ(TRangeStartInfo_InitWithURL(3, uri.data(), int32_t(uri.size()), kLastModified,
+                                          int32_t(strlen(kLastModified)), size, nullptr, &start),
+              TOVA_E_OK);
+    ASSERT_EQ(TRangeInfo_SetOffset(&start.fRangeInfo, size / 2), TOVA_E_OK);
+    TRangeSession* session = nullptr;
+    ASSERT_EQ(TRangeDownloader_Start(&fRanged, &start, &session), TOVA_E_OK);
+    TRangeStartInfo_Finalize(&start);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (session->fState != TOVA_RANGESESSION_ST_DOWNLOADED && std::chrono::steady_clock::now() < deadline) {
+        int32_t count = 0;
+        TContentClass_Progress(TBrowser_ContentClass(&fBrowser), &count);
+        (void)TBK2Downloader_Progress(&fDownloader);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    DrainNotices();
+    EXPECT_EQ(server.fRangeAsked, "bytes=" + std::to_string(size / 2) + "-" + std::to_string(size - 1));
+    EXPECT_EQ(fNotices.fStarted, 1);
+    EXPECT_EQ(fNotices.fEnded, 1);
+    EXPECT_EQ(fNotices.fResult, 0) << "the end of the transfer is posted with its result";
+    TRangeDownloader_End(&fRanged, session);
+}
+
 TEST_F(RangeSessionTest, TheRangeAskedForEndsWell)
 {
     Server server(fMovie);
