@@ -442,6 +442,22 @@ TEST_F(RangeSessionTest, TheRangeAskedForEndsWell)
         EXPECT_STREQ(type.get(), "video/3gpp");
     }
     TRangeSessionInfo_Finalize(&info);
+    // A restart asks again from the offset given, over the session's own request.
+    EXPECT_EQ(TRangeDownloader_Restart(&fRanged, session, 4000), TOVA_E_INVAL) << "past the last byte";
+    fNotices = Notices{};
+    ASSERT_EQ(TRangeDownloader_Restart(&fRanged, session, 3000), TOVA_E_OK);
+    EXPECT_EQ(session->fState, TOVA_RANGESESSION_ST_DOWNLOADING);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (session->fState != TOVA_RANGESESSION_ST_DOWNLOADED && std::chrono::steady_clock::now() < deadline) {
+        int32_t count = 0;
+        TContentClass_Progress(TBrowser_ContentClass(&fBrowser), &count);
+        (void)TBK2Downloader_Progress(&fDownloader);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    DrainNotices();
+    EXPECT_EQ(server.fRangeAsked, "bytes=3000-3999");
+    EXPECT_EQ(fNotices.fEnded, 1);
+    EXPECT_EQ(fNotices.fResult, 0);
     TRangeDownloader_End(&fRanged, session);
     EXPECT_EQ(fRanged.fSession, nullptr);
 }
