@@ -164,7 +164,7 @@ int32_t CurrentLength(const TBK2DLCont* c)
                              : 0;
 }
 
-// The spec has a status once the response's header has been read.
+// The content request record has a status once the response's header has been read.
 bool HeaderReceived(const TBK2DLCont* c) { return HeaderOf(c) || StatusOf(c) != -1; }
 
 bool BodyBegun(const TBK2DLCont* c)
@@ -351,7 +351,8 @@ int32_t TRangeInfo_FromHeader(TRangeInfo* self, const char* header, int32_t leng
 namespace {
 
 // The record's URL, header fields, size and offset from a content or stream
-// content of that spec, header, entity length and bytes received.
+// content: its content request record, header, entity length and bytes
+// received.
 int32_t FromTransfer(TRangeInfo* self, TContentSpec* spec, TString header, int32_t entity, int32_t received)
 {
     if (!header)
