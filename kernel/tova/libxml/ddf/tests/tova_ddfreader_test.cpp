@@ -199,7 +199,7 @@ TEST_F(DDFReaderTest, RecordsAndTheirDefaults)
             Bookmark("1") + "</bookmarks><objectparaminfos><objectparaminfo><number>2</number>"
             "</objectparaminfo><objectparaminfo><number>1</number><value>v</value></objectparaminfo>"
             "</objectparaminfos>",
-        "<complete>yes</complete><etag>\"e\"</etag><lastpage>x</lastpage>");
+        "<complete>yes</complete><etag>\"e\"</etag><lastpage>x</lastpage><last-modified>lm</last-modified>");
     TDDFTree tree;
     ASSERT_TRUE(TDDFTree_Initialize(&tree));
     ASSERT_EQ(TDDFTree_ReadDescriptor(&tree, text.data(), int32_t(text.size()), false), TOVA_E_OK);
@@ -215,7 +215,7 @@ TEST_F(DDFReaderTest, RecordsAndTheirDefaults)
     EXPECT_EQ(record.fLastPage, 1);
     EXPECT_EQ(record.fOffset, 0);
     EXPECT_EQ(Text(record.fETag), "\"e\"");
-    EXPECT_EQ(record.fLastModified, tova_vhandle_nil);
+    EXPECT_EQ(Text(record.fLastModified), "lm") << "only an empty one is dropped";
     EXPECT_EQ(record.fDate, tova_vhandle_nil);
     TDDFRecord_Tidy(&record);
 
@@ -341,6 +341,7 @@ TEST_F(DDFReaderTest, BuildingRefusesValuesTheReaderWouldDrop)
         {TOVA_PDEELEM_RATE, 0, TOVA_E_INVAL},       {TOVA_PDEELEM_RATE, 1000, TOVA_E_OK},
         {TOVA_PDEELEM_CLASS, 0, TOVA_E_INVAL},      {TOVA_PDEELEM_ROTATION, 90, TOVA_E_OK},
         {TOVA_PDEELEM_ROTATION, 45, TOVA_E_INVAL},  {TOVA_PDEELEM_X, -3, TOVA_E_OK},
+        {TOVA_PDEELEM_ROTATION, 180, TOVA_E_OK},    {TOVA_PDEELEM_ROTATION, 270, TOVA_E_OK},
         {TOVA_PDEELEM_SIZE, INT32_MAX, TOVA_E_OK},  {TOVA_PDEELEM_LASTPAGE, 10000, TOVA_E_INVAL},
     };
     for (const Number& row : numbers) {
