@@ -6,6 +6,7 @@
 #include "package/brek/tova_browser_brek.h"
 #include "tova/libinet/content/tova_content.h"
 #include "tova/libwww/browser/tova_browser.h"
+#include "tova/libwww/depot/tova_page_depot.h"
 #include "tova/libwww/browser/tova_browser_pkgutil.h"
 #include "tova/libwww/browser/tova_browser_winframe.h"
 
@@ -168,6 +169,13 @@ int32_t TBK2MultiContent_KindOfContent(const TContent* content)
     if (!multi || !multi->fClass || multi->fClass->fType != kBK2MultiContent_ClassID)
         return 0;
     return reinterpret_cast<const TBK2MultiContent*>(multi)->fKind;
+}
+
+int32_t TBK2MultiContent_KindOfPluginPage(void*, const TPageDepot* page, tova_pix instance)
+{
+    if (!page || !instance || !page->fPane)
+        return 0;
+    return TBK2MultiContent_KindOfContent(page->fPane->fPageContent);
 }
 
 int32_t TBK2MultiContent_AddData(TBK2MultiContent* self, const char* url, int32_t url_length, int32_t mime,

@@ -52,7 +52,11 @@ inline int32_t TBK2MultiContent_Kind(const TBK2MultiContent* self) { return self
 inline void* TBK2MultiContent_Data(const TBK2MultiContent* self) { return self->fData; }
 inline void TBK2MultiContent_SetData(TBK2MultiContent* self, void* data) { self->fData = data; }
 // 0 for nil and for a content outside such a multi-content.
+struct TPageDepot;
 int32_t TBK2MultiContent_KindOfContent(const TContent* content);
+// The same for the page that shows the plug-in instance (the page's depot
+// and the instance's item): 0 when the page has no content.
+int32_t TBK2MultiContent_KindOfPluginPage(void* unused, const TPageDepot* page, tova_pix instance);
 int32_t TBK2MultiContent_AddData(TBK2MultiContent* self, const char* url, int32_t url_length, int32_t mime,
                                  const void* data, int32_t length);
 int32_t TBK2MultiContent_TakeContent(TBK2MultiContent* self, TContent* content);

@@ -105,6 +105,12 @@ int32_t OperatorGlue_Start(CBrowserGlue* glue)
     (void)Win32GUI_PatchEmbedShow(glue->fBrowser);
     BrekCommLog_Observe(glue);
     BrekErrorPages_Start(self);
+    if (!self->fDownloaderMade && TBK2Downloader_Initialize(&self->fDownloader, glue->fBrowser)) {
+        (void)TRangeDownloader_Initialize(&self->fRangeDownloader, glue->fBrowser, &self->fDownloader);
+        self->fDownloaderMade = true;
+    } else if (!self->fDownloaderMade) {
+        tovaDebugPrintfPeer("operator start-up: the operator downloader could not be made\n");
+    }
     return 1;
 }
 
@@ -118,12 +124,20 @@ void OperatorGlue_Stop(CBrowserGlue* glue)
     FlashHost_UnregisterAnimationClass(glue->fBrowser);
     BREK2Glue_Reset();
     BrekErrorPages_Stop(self);
+    if (self->fDownloaderMade) {
+        TRangeDownloader_Finalize(&self->fRangeDownloader);
+        TBK2Downloader_Finalize(&self->fDownloader);
+        self->fDownloaderMade = false;
+    }
     OperatorGlue_ResetState(self);
 }
 
 void OperatorGlue_OnCoreTimer(CBrowserGlue* glue)
 {
-    (void)glue;
+    // The operator's transfers step with the browser's loads.
+    auto* self = reinterpret_cast<COperatorGlue*>(glue);
+    if (self->fDownloaderMade)
+        (void)TBK2Downloader_Progress(&self->fDownloader);
 }
 
 void OperatorGlue_WindowShown(CBrowserGlue* glue, TBrowserWindow* window)

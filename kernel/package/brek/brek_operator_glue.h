@@ -9,6 +9,7 @@
 #include "application/win32/sk3atx/startup/sk3atx_TimedMessage.h"
 #include "package/brek/brek_multicontent.h"
 #include "package/brek/brek_pdf.h"
+#include "package/brek/tova_rangedownloader.h"
 
 struct COperatorKeyListener {
     CGlueKeyListener fBase;
@@ -51,6 +52,11 @@ struct COperatorGlue {
     TBK2MultiContentClass fMultiContentClass;
     TBK2ErrorPages fErrorPages;
     bool fErrorPagesMade;
+    // The browser's operator downloader and its ranged downloader, made at
+    // start with the browser and ended with it.
+    TBK2Downloader fDownloader;
+    TRangeDownloader fRangeDownloader;
+    bool fDownloaderMade;
 };
 
 // The one operator glue, constructed on first use.

@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 
 #include "package/brek/brek_multicontent.h"
 #include "tova/libinet/content/tests/tova_content_test_support.h"
 #include "tova/libinet/content/tova_content.h"
 #include "tova/libinet/content/tova_contentrequest.h"
 #include "tova/libwww/browser/tova_browser_pkgutil.h"
+#include "tova/libwww/browser/tova_browser.h"
+#include "tova/libwww/depot/tova_page_depot.h"
 
 struct CBrowserWnd;
 // The operator checks read the host's window for a movie's display mode;
@@ -119,6 +122,17 @@ TEST_F(MultiContentTest, AnOpenedPageStandsUnderTheFailedAddress)
     EXPECT_EQ(TBK2MultiContent_KindOfContent(opened), kBK2MultiContent_ErrorPage);
     EXPECT_EQ(TBK2MultiContent_KindOfContent(failed), 0);
     EXPECT_EQ(TBK2MultiContent_KindOfContent(nullptr), 0);
+    // A plug-in shown on that page asks the same of the page's content.
+    auto pane = std::make_unique<TBrowserPane>();
+    auto depot = std::make_unique<TPageDepot>();
+    depot->fPane = pane.get();
+    pane->fPageContent = opened;
+    EXPECT_EQ(TBK2MultiContent_KindOfPluginPage(nullptr, depot.get(), tova_pix(1)), kBK2MultiContent_ErrorPage);
+    pane->fPageContent = failed;
+    EXPECT_EQ(TBK2MultiContent_KindOfPluginPage(nullptr, depot.get(), tova_pix(1)), 0);
+    depot->fPane = nullptr;
+    EXPECT_EQ(TBK2MultiContent_KindOfPluginPage(nullptr, depot.get(), tova_pix(1)), 0);
+    EXPECT_EQ(TBK2MultiContent_KindOfPluginPage(nullptr, nullptr, tova_pix(1)), 0);
     // The opened page keeps its own copy: the table's page is not touched.
     TBK2MultiContent* page = fPages.fErrorPageContent[1];
     EXPECT_EQ(Text(TMultiContent_ItemSpec(&page->fBase.fBase, page->fBase.fRootItem)->fURL), "http://");

@@ -82,6 +82,13 @@ tova_bool TDDFTree_Initialize(TDDFTree* self)
         return false;
     }
     TTree_SetRoot(&self->fTree, root);
+    for (TString& dropped : self->fDropped) {
+        dropped = String_NewSS(nullptr, 0);
+        if (!dropped) {
+            TDDFTree_Finalize(self);
+            return false;
+        }
+    }
     return true;
 }
 
@@ -91,6 +98,11 @@ void TDDFTree_Finalize(TDDFTree* self)
     if (root)
         TTree_TidyRemove(&self->fTree, root, TidyItem, nullptr);
     TTree_Finalize(&self->fTree);
+    for (TString& dropped : self->fDropped) {
+        if (dropped)
+            tova_std_vhandle_free(dropped);
+        dropped = tova_vhandle_nil;
+    }
 }
 
 TDDFItem TDDFTree_ReadItem(TDDFTree* self, tova_pix pix) { return TTree_ReadItem<TDDFItem>(&self->fTree, pix); }
@@ -120,6 +132,19 @@ tova_pix TDDFTree_NewElement(TDDFTree* self, tova_pix parent, const TDDFElement*
     if (pix)
         TDDFTree_AppendChild(self, parent, pix);
     return pix;
+}
+
+tova_pix TDDFTree_AppendText(TDDFTree* self, tova_pix parent, const char* text, int32_t length)
+{
+    const TString bytes = String_NewSS(text, length);
+    const tova_pix item = bytes ? TDDFTree_NewItem(self, {TOVA_DDEXT_ITEM_TEXT, 0, bytes}) : tova_pix_nil;
+    if (!item) {
+        if (bytes)
+            tova_std_vhandle_free(bytes);
+        return tova_pix_nil;
+    }
+    TDDFTree_AppendChild(self, parent, item);
+    return item;
 }
 
 tova_pix TDDFTree_FindChildElement(TDDFTree* self, tova_pix parent, int32_t element)
@@ -157,6 +182,21 @@ void TDDFTree_RemoveElement(TDDFTree* self, tova_pix element)
 {
     if (element)
         TTree_TidyRemove(&self->fTree, element, TidyItem, nullptr);
+}
+
+tova_pix TDDFTree_MediaElement(TDDFTree* tree)
+{
+    const tova_pix media = TDDFTree_FindMediaElement(tree);
+    return media ? media : TDDFTree_NewElement(tree, TTree_Root(&tree->fTree), &kDDFElements[TOVA_PDEELEM_MEDIA]);
+}
+
+tova_pix TDDFTree_ExtensionElement(TDDFTree* tree)
+{
+    const tova_pix media = TDDFTree_MediaElement(tree);
+    if (!media)
+        return tova_pix_nil;
+    const tova_pix extension = TDDFTree_FindChildElement(tree, media, TOVA_PDEELEM_EXTENSION);
+    return extension ? extension : TDDFTree_NewElement(tree, media, &kDDFElements[TOVA_PDEELEM_EXTENSION]);
 }
 
 int32_t TDDFTree_Write(TDDFTree* self, TDDFSink sink, void* user)

@@ -75,12 +75,24 @@ struct TDDFItem {
     TString fText;     // text items
 };
 
+// The four numbered record lists.
+enum : int32_t {
+    TOVA_DDF_LIST_MARKS = 0,
+    TOVA_DDF_LIST_BOOKMARKS = 1,
+    TOVA_DDF_LIST_PARAMS = 2,
+    TOVA_DDF_LIST_XHEADERS = 3,
+    TOVA_DDF_LIST_COUNT = 4,
+};
+
 struct TDDFTree {
     TTree fTree;
     // Numbers 1 to 10 of bookmarks and marks dropped as invalid while reading,
     // one bit per number (bit n for number n).
     uint32_t fDroppedMarks;
     uint32_t fDroppedBookmarks;
+    // Per record list, the numbers of records dropped while reading, one byte
+    // each in reading order; they grow with the text read, never past it.
+    TString fDropped[TOVA_DDF_LIST_COUNT];
 };
 
 // An entry of the vocabulary: the name and its token.
@@ -93,7 +105,7 @@ extern const TDDFElement kDDFElements[TOVA_PDEELEM_COUNT];
 // The token of a tag name matched exactly, -1 for none.
 int32_t TDDFTree_ElementId(const char* name, int32_t length);
 
-// A bare root; false when memory runs out.
+// A bare root and four empty dropped-number lists; false when memory runs out.
 [[nodiscard]] tova_bool TDDFTree_Initialize(TDDFTree* self);
 // Frees every item and its text.
 void TDDFTree_Finalize(TDDFTree* self);
@@ -107,6 +119,9 @@ void TDDFTree_AppendChild(TDDFTree* self, tova_pix parent, tova_pix pix);
 // An element item of the entry, made the parent's last child; nil when
 // memory runs out.
 tova_pix TDDFTree_NewElement(TDDFTree* self, tova_pix parent, const TDDFElement* entry);
+// A text item of the bytes made the parent's last child; nil when memory
+// runs out.
+tova_pix TDDFTree_AppendText(TDDFTree* self, tova_pix parent, const char* text, int32_t length);
 // The parent's first child element of that token, nil for none.
 tova_pix TDDFTree_FindChildElement(TDDFTree* self, tova_pix parent, int32_t element);
 // The root's first child when it is the media element, else nil.
@@ -115,6 +130,10 @@ tova_pix TDDFTree_FindMediaElement(TDDFTree* self);
 [[nodiscard]] TString TDDFTree_ElementText(TDDFTree* self, tova_pix element);
 // Removes the item with its subtree and their texts.
 void TDDFTree_RemoveElement(TDDFTree* self, tova_pix element);
+// The descriptor's media element, and the extension element under it, each
+// made when the tree lacks it; nil when memory runs out.
+tova_pix TDDFTree_MediaElement(TDDFTree* tree);
+tova_pix TDDFTree_ExtensionElement(TDDFTree* tree);
 
 // Where a written descriptor goes: each piece as it is made; nonzero stops
 // the writing with that result.

@@ -247,18 +247,3 @@ int32_t DDF_BufferWriter(void* buffer, const void* data, int32_t length, int32_t
     *out_written = length;
     return 0;
 }
-
-tova_pix TDDFTree_MediaElement(TDDFTree* tree)
-{
-    const tova_pix media = TDDFTree_FindMediaElement(tree);
-    return media ? media : TDDFTree_NewElement(tree, TTree_Root(&tree->fTree), &kDDFElements[TOVA_PDEELEM_MEDIA]);
-}
-
-tova_pix TDDFTree_ExtensionElement(TDDFTree* tree)
-{
-    const tova_pix media = TDDFTree_MediaElement(tree);
-    if (!media)
-        return tova_pix_nil;
-    const tova_pix extension = TDDFTree_FindChildElement(tree, media, TOVA_PDEELEM_EXTENSION);
-    return extension ? extension : TDDFTree_NewElement(tree, media, &kDDFElements[TOVA_PDEELEM_EXTENSION]);
-}

@@ -53,7 +53,3 @@ struct TDDFBuffer {
 };
 int32_t DDF_CountWriter(void* counter, const void* data, int32_t length, int32_t* out_written);
 int32_t DDF_BufferWriter(void* buffer, const void* data, int32_t length, int32_t* out_written);
-// The descriptor's media element, and the extension element under it, each
-// made when the tree lacks it; nil when memory runs out.
-tova_pix TDDFTree_MediaElement(TDDFTree* tree);
-tova_pix TDDFTree_ExtensionElement(TDDFTree* tree);

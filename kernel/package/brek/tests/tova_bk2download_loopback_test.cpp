@@ -1,0 +1,661 @@
+// Downloads through the operator downloader from a server on the loopback: a
+// descriptor read and followed, and a transfer that the server cuts off at
+// half, stored as a range record and resumed from it.
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "package/brek/tova_bk2downloader.h"
+#include "package/brek/tova_rangedownloader.h"
+#include "package/brek/tova_rangerecord.h"
+#include "tova/libwww/browser/tova_browser_cmd.h"
+#include "tova/libwww/browser/tova_helperapp.h"
+#include "tova/libinet/content/tova_mime.h"
+#include "tova/libinet/http/tova_httpchannel.h"
+#include "tova/libtova/testing/tova_test_date.h"
+#include "tova/libtova/testing/tova_test_tcp.h"
+#include "tova/libtova/testing/tova_testing.h"
+#include "tova/libwww/browser/tova_browser.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
+
+namespace {
+
+constexpr char kLastModified[] = "Mon, 01 Jun 2009 10:00:00 GMT";
+
+// Serves /movie.dd (a descriptor naming /movie), and /movie: whole but cut
+// off after half its bytes the first time, then the range asked for when
+// the validator matches.
+class Server {
+public:
+    explicit Server(std::string movie) : fMovie(std::move(movie))
+    {
+        uint16_t port = 0;
+        fListener = TovaTestTCP::Listen(&port);
+        fPort = port;
+        fThread = std::thread([this] { Serve(); });
+    }
+    ~Server()
+    {
+        fStop = true;
+        fThread.join();
+        close(fListener);
+    }
+    std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(fPort) + path; }
+    std::string Descriptor() const
+    {
+        const std::string name = "movie.3gp", uri = Url("/movie");
+        const int32_t sum = TDDF_Checksum(name.data(), int32_t(name.size()), uri.data(), int32_t(uri.size()),
+                                          int32_t(fMovie.size()));
+        return "<?xml version=\"1.0\"?>\n<media>\n <Name>" + name + "</Name>\n <size>" +
+               std::to_string(fMovie.size()) + "</size>\n <objectURI>" + uri +
+               "</objectURI>\n <type>video/3gpp</type>\n <extension><checksum>" + std::to_string(sum) +
+               "</checksum></extension>\n</media>\n";
+    }
+    std::string fRangeAsked;
+    std::string fValidatorAsked;
+    // How a ranged request is answered: the range asked, another first
+    // byte, or the whole entity with 200.
+    enum { kRight, kWrongFirstByte, kWhole } fRangeMode = kRight;
+    bool fRefuseRanges = false;
+
+private:
+    void Serve()
+    {
+        while (!fStop) {
+            const int fd = TovaTestTCP::Accept(fListener, 50);
+            if (fd < 0)
+                continue;
+            Answer(fd);
+            close(fd);
+        }
+    }
+    static std::string Header(const std::string& head, const char* name)
+    {
+        const std::string key = std::string("\r\n") + name + ": ";
+        const size_t at = head.find(key);
+        return at == std::string::npos ? "" : head.substr(at + key.size(), head.find("\r\n", at + 2) - at - key.size());
+    }
+    void Answer(int fd)
+    {
+        std::string head;
+        char buffer[4096];
+        for (int waited = 0; head.find("\r\n\r\n") == std::string::npos && waited < 5000; ++waited) {
+            const ssize_t n = recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+            if (n > 0)
+                head.append(buffer, size_t(n));
+            else if (n == 0)
+                return;
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        const std::string path = head.substr(head.find(' ') + 1, head.find(' ', head.find(' ') + 1) - head.find(' ') - 1);
+        std::string answer;
+        if (path.rfind("/hold/", 0) == 0) {
+            // /hold/<size or 0 for none>/<type>: a header and the first
+            // kilobyte, then nothing until the server stops.
+            const size_t slash = path.find('/', 6);
+            const std::string size = path.substr(6, slash - 6), type = path.substr(slash + 1);
+            answer = "HTTP/1.1 200 OK\r\nContent-Type: " + type +
+                     (size != "0" ? "\r\nContent-Length: " + size : std::string()) +
+                     (fRefuseRanges ? "\r\nAccept-Ranges: none" : "") + "\r\n\r\n" + std::string(1000, 'h');
+            (void)send(fd, answer.data(), answer.size(), MSG_NOSIGNAL);
+            while (!fStop)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            return;
+        }
+        if (path == "/movie.dd") {
+            const std::string body = Descriptor();
+            answer = "HTTP/1.1 200 OK\r\nContent-Type: application/vnd.oma.dd+xml\r\nContent-Length: " +
+                     std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+        } else if (path == "/movie" && Header(head, "Range").empty()) {
+            answer = "HTTP/1.1 200 OK\r\nContent-Type: video/3gpp\r\nLast-Modified: " + std::string(kLastModified) +
+                     "\r\nContent-Length: " + std::to_string(fMovie.size()) + "\r\nConnection: close\r\n\r\n" +
+                     fMovie.substr(0, fMovie.size() / 2);
+        } else if (path == "/movie") {
+            fRangeAsked = Header(head, "Range");
+            fValidatorAsked = Header(head, "If-Unmodified-Since");
+            size_t first = std::stoul(fRangeAsked.substr(6));
+            if (fRangeMode == kWrongFirstByte)
+                first -= 1;
+            const std::string part = fMovie.substr(first);
+            answer = fRangeMode == kWhole
+                         ? "HTTP/1.1 200 OK\r\nContent-Type: video/3gpp\r\nContent-Length: " +
+                               std::to_string(fMovie.size()) + "\r\nConnection: close\r\n\r\n" + fMovie
+                     : fValidatorAsked != kLastModified
+                         ? "HTTP/1.1 412 Precondition Failed\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"
+                         : "HTTP/1.1 206 Partial Content\r\nContent-Type: video/3gpp\r\nContent-Range: bytes " +
+                               std::to_string(first) + "-" + std::to_string(fMovie.size() - 1) + "/" +
+                               std::to_string(fMovie.size()) + "\r\nContent-Length: " + std::to_string(part.size()) +
+                               "\r\nConnection: close\r\n\r\n" + part;
+        } else {
+            answer = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+        }
+        for (size_t sent = 0; sent < answer.size();) {
+            const ssize_t n = send(fd, answer.data() + sent, answer.size() - sent, MSG_NOSIGNAL);
+            if (n <= 0)
+                return;
+            sent += size_t(n);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+
+    std::string fMovie;
+    int fListener = -1;
+    int fPort = 0;
+    std::atomic<bool> fStop{false};
+    std::thread fThread;
+};
+
+struct Heard {
+    int32_t fLast = 0;
+};
+
+void Listen(void* user, TBK2DLCont*, int32_t event, void*) { static_cast<Heard*>(user)->fLast = event; }
+
+class LoopbackDownloadTest : public TovaTankTest {
+protected:
+    void SetUp() override
+    {
+        TovaTankTest::SetUp();
+        TovaTestDate::Set(2009, 5, 2, 12, 0, 0);
+        FixedString_Initialize();
+        ASSERT_TRUE(TBrowser_StandardInitialize(&fBrowser));
+        // The HTTP channel as the operator glue registers it at start.
+        ASSERT_EQ(TBrowser_RegisterChannel(&fBrowser, 0, TBrowser_HTTPChannel(&fBrowser)), 1);
+        ASSERT_TRUE(TBK2Downloader_Initialize(&fDownloader, &fBrowser));
+    }
+    void TearDown() override
+    {
+        TBK2Downloader_Finalize(&fDownloader);
+        TBrowser_StandardFinalize(&fBrowser);
+        TovaTankTest::TearDown();
+    }
+    // Opens the request (taken over) and runs the loads until the container ends.
+    TBK2DLCont* Fetch(TContentRequest* request, const TRangeInfo* range, Heard* heard)
+    {
+        TBK2DLRequest dl;
+        const TBK2DLListener listener{heard, Listen};
+        EXPECT_EQ(TBK2DLRequest_InitByMove(&dl, request, &listener), TOVA_E_OK);
+        TBK2DLCont* container = nullptr;
+        const int32_t opened = TBK2Downloader_Open(&fDownloader, &dl, range, &container);
+        TBK2DLRequest_Tidy(&dl);
+        EXPECT_EQ(opened, TOVA_E_OK);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (container && !(container->fFlags & TOVA_BK2DLCONT_FLAG_DONE) &&
+               std::chrono::steady_clock::now() < deadline) {
+            int32_t count = 0;
+            TContentClass_Progress(TBrowser_ContentClass(&fBrowser), &count);
+            (void)TBK2Downloader_Progress(&fDownloader);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return container;
+    }
+    TBK2DLCont* FetchURL(const std::string& url, Heard* heard)
+    {
+        TContentRequest request;
+        const TURLString text = FixedString_NewSS(url.data(), int32_t(url.size()));
+        EXPECT_EQ(TContentRequest_InitWithURL(&request, TBrowser_ContentClass(&fBrowser), 0, TOVA_CONTENT_METHOD_GET,
+                                              tova_handle_nil, text, 0, nullptr),
+                  TOVA_E_OK);
+        TFixedString_Delete(text);
+        return Fetch(&request, nullptr, heard);
+    }
+    static std::string Body(TBK2DLCont* container)
+    {
+        const int32_t length = TContent_CurrentLength(TBK2DLCont_Content(container));
+        const char* data = length > 0 ? TBK2DLCont_LockData(container) : nullptr;
+        std::string body = data ? std::string(data, size_t(length)) : std::string();
+        if (data)
+            TBK2DLCont_UnlockData(container);
+        return body;
+    }
+
+    TBrowser fBrowser{};
+    TBK2Downloader fDownloader{};
+};
+
+TEST_F(LoopbackDownloadTest, ADescriptorLeadsToATransferThatResumesFromItsStoredRecord)
+{
+    std::string movie;
+    for (int i = 0; i < 4000; ++i)
+        movie += char('A' + (i * 7) % 26);
+    Server server(movie);
+
+    // The descriptor, read as the downloaders read one.
+    Heard heard;
+    TBK2DLCont* dd = FetchURL(server.Url("/movie.dd"), &heard);
+    ASSERT_NE(dd, nullptr);
+    ASSERT_EQ(heard.fLast, TOVA_BK2DL_EVENT_COMPLETED);
+    const std::string descriptor = Body(dd);
+    TBK2DLCont_Delete(dd);
+    TDDFTree tree;
+    ASSERT_TRUE(TDDFTree_Initialize(&tree));
+    ASSERT_EQ(TDDFTree_ReadDescriptor(&tree, descriptor.data(), int32_t(descriptor.size()), false), TOVA_E_OK);
+    TDDFRecord record;
+    ASSERT_EQ(TDDFTree_ExtractRecord(&tree, &record), TOVA_E_OK);
+    TDDFTree_Finalize(&tree);
+    std::string uri;
+    {
+        TovaLocked<const char, TString> text(record.fObjectURI);
+        uri.assign(text.get(), size_t(TString_Length(record.fObjectURI)));
+    }
+    EXPECT_EQ(record.fSize, int32_t(movie.size()));
+    TDDFRecord_Tidy(&record);
+
+    // Its object, cut off by the server at half.
+    TBK2DLCont* first = FetchURL(uri, &heard);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(heard.fLast, 0);
+    const std::string half = Body(first);
+    ASSERT_EQ(half, movie.substr(0, movie.size() / 2));
+    TRangeRecord stored;
+    TRangeRecord_Initialize(&stored);
+    ASSERT_EQ(TBK2DLCont_GetRangeInfo(first, &stored.fRangeInfo), TOVA_E_OK);
+    TBK2DLCont_Delete(first);
+    EXPECT_EQ(stored.fRangeInfo.fOffset, int32_t(half.size()));
+    EXPECT_EQ(stored.fRangeInfo.fSize, int32_t(movie.size()));
+    stored.fRangeInfo.fType = String_NewCS("video/3gpp");
+    int32_t length = 0;
+    ASSERT_EQ(TRangeRecord_Write(&stored, nullptr, 0, &length), TOVA_E_OK);
+    std::string text(size_t(length), '\0');
+    ASSERT_EQ(TRangeRecord_Write(&stored, text.data(), length, &length), TOVA_E_OK);
+    TRangeRecord_Finalize(&stored);
+
+    // A later run reads the record back and asks for the rest.
+    TRangeRecord resumed;
+    TRangeRecord_Initialize(&resumed);
+    ASSERT_EQ(TRangeRecord_Read(&resumed, text.data(), int32_t(text.size())), TOVA_E_OK);
+    TContentRequest request;
+    ASSERT_EQ(TRangeInfo_AddRequestHeaders(&resumed.fRangeInfo, &request, TBrowser_ContentClass(&fBrowser), 0),
+              TOVA_E_OK);
+    TBK2DLCont* rest = Fetch(&request, &resumed.fRangeInfo, &heard);
+    ASSERT_NE(rest, nullptr);
+    EXPECT_EQ(heard.fLast, TOVA_BK2DL_EVENT_COMPLETED);
+    EXPECT_EQ(server.fRangeAsked, "bytes=2000-3999");
+    EXPECT_EQ(server.fValidatorAsked, kLastModified);
+    const TString header = TContent_HTTPHeader(TBK2DLCont_Content(rest));
+    ASSERT_NE(header, tova_vhandle_nil);
+    {
+        TovaLocked<const char, TString> bytes(header);
+        EXPECT_EQ(TBK2DLCont_CheckPartial(rest, bytes.get(), TString_Length(header), true), TOVA_E_OK);
+    }
+    EXPECT_EQ(half + Body(rest), movie) << "the resumed file is the source, byte for byte";
+    TBK2DLCont_Delete(rest);
+    TRangeRecord_Finalize(&resumed);
+}
+
+// A ranged session for the second half of the movie, and what the host heard.
+struct Notices {
+    int32_t fStarted = 0;
+    int32_t fData = 0;
+    int32_t fEnded = 0;
+    int32_t fResult = 1;
+    int32_t fLastOffset = -1;
+};
+
+class RangeSessionTest : public LoopbackDownloadTest {
+protected:
+    void SetUp() override
+    {
+        LoopbackDownloadTest::SetUp();
+        ASSERT_EQ(TRangeDownloader_Initialize(&fRanged, &fBrowser, &fDownloader), TOVA_E_OK);
+        for (int i = 0; i < 4000; ++i)
+            fMovie += char('a' + (i * 11) % 26);
+        // Transfers of any type up to a megabyte.
+        ASSERT_TRUE(TContentClass_SetSizeLimit(TBrowser_ContentClass(&fBrowser), 68, 1 << 20));
+    }
+    void TearDown() override
+    {
+        TRangeDownloader_Finalize(&fRanged);
+        DrainNotices();
+        LoopbackDownloadTest::TearDown();
+    }
+    void DrainNotices()
+    {
+        TBrowserCommand command;
+        while (TBrowser_CommandTake(&fBrowser, nullptr, &command)) {
+            if (command.fType == TOVA_RANGESESSION_CMD_STATE) {
+                const auto* notice = static_cast<const TRangeStateNotice*>(command.u.fUser.fData);
+                (notice->fKind == 0 ? fNotices.fStarted : fNotices.fEnded) += 1;
+                if (notice->fKind == 1)
+                    fNotices.fResult = notice->fResult;
+            } else if (command.fType == TOVA_RANGESESSION_CMD_DATA) {
+                fNotices.fData += 1;
+                fNotices.fLastOffset = static_cast<const TRangeDataNotice*>(command.u.fUser.fData)->fOffset;
+            }
+            TBrowserCommand_Tidy(&command);
+        }
+    }
+    // Starts the session for bytes 2000 on and runs it to its end.
+    TRangeSession* Run(Server* server)
+    {
+        const std::string url = server->Url("/movie");
+        TRangeStartInfo start;
+        TRangeStartInfo_Initialize(&start);
+        EXPECT_EQ(TRangeStartInfo_InitWithURL(7, url.data(), int32_t(url.size()), kLastModified,
+                                              int32_t(strlen(kLastModified)), 4000, nullptr, &start),
+                  TOVA_E_OK);
+        EXPECT_EQ(TRangeDownloader_AddHeader(&fRanged, &start, nullptr, "Range", 5, "bytes=2000-3999", 15), TOVA_E_OK);
+        EXPECT_EQ(start.fRangeInfo.fOffset, 2000);
+        TRangeSession* session = nullptr;
+        EXPECT_EQ(TRangeDownloader_Start(&fRanged, &start, &session), TOVA_E_OK);
+        TRangeStartInfo_Finalize(&start);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (session && session->fState != TOVA_RANGESESSION_ST_DOWNLOADED &&
+               std::chrono::steady_clock::now() < deadline) {
+            int32_t count = 0;
+            TContentClass_Progress(TBrowser_ContentClass(&fBrowser), &count);
+            (void)TBK2Downloader_Progress(&fDownloader);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        DrainNotices();
+        return session;
+    }
+
+    TRangeDownloader fRanged{};
+    std::string fMovie;
+    Notices fNotices;
+};
+
+TEST_F(RangeSessionTest, ADescriptorsObjectIsFetchedAndItsEndPosted)
+{
+    Server server(fMovie);
+    Heard heard;
+    TBK2DLCont* dd = FetchURL(server.Url("/movie.dd"), &heard);
+    ASSERT_NE(dd, nullptr);
+    const std::string descriptor = Body(dd);
+    TBK2DLCont_Delete(dd);
+    TDDFTree tree;
+    ASSERT_TRUE(TDDFTree_Initialize(&tree));
+    ASSERT_EQ(TDDFTree_ReadDescriptor(&tree, descriptor.data(), int32_t(descriptor.size()), false), TOVA_E_OK);
+    TDDFRecord record;
+    ASSERT_EQ(TDDFTree_ExtractRecord(&tree, &record), TOVA_E_OK);
+    TDDFTree_Finalize(&tree);
+    std::string uri;
+    {
+        TovaLocked<const char, TString> text(record.fObjectURI);
+        uri.assign(text.get(), size_t(TString_Length(record.fObjectURI)));
+    }
+    const int32_t size = record.fSize;
+    TDDFRecord_Tidy(&record);
+
+    // The second half, by a ranged session, as a resumption asks for it.
+    TRangeStartInfo start;
+    TRangeStartInfo_Initialize(&start);
+    ASSERT_EQ(TRangeStartInfo_InitWithURL(3, uri.data(), int32_t(uri.size()), kLastModified,
+                                          int32_t(strlen(kLastModified)), size, nullptr, &start),
+              TOVA_E_OK);
+    ASSERT_EQ(TRangeInfo_SetOffset(&start.fRangeInfo, size / 2), TOVA_E_OK);
+    TRangeSession* session = nullptr;
+    ASSERT_EQ(TRangeDownloader_Start(&fRanged, &start, &session), TOVA_E_OK);
+    TRangeStartInfo_Finalize(&start);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (session->fState != TOVA_RANGESESSION_ST_DOWNLOADED && std::chrono::steady_clock::now() < deadline) {
+        int32_t count = 0;
+        TContentClass_Progress(TBrowser_ContentClass(&fBrowser), &count);
+        (void)TBK2Downloader_Progress(&fDownloader);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    DrainNotices();
+    EXPECT_EQ(server.fRangeAsked, "bytes=" + std::to_string(size / 2) + "-" + std::to_string(size - 1));
+    EXPECT_EQ(fNotices.fStarted, 1);
+    EXPECT_EQ(fNotices.fEnded, 1);
+    EXPECT_EQ(fNotices.fResult, 0) << "the end of the transfer is posted with its result";
+    TRangeDownloader_End(&fRanged, session);
+}
+
+TEST_F(RangeSessionTest, TheRangeAskedForEndsWell)
+{
+    Server server(fMovie);
+    TRangeSession* session = Run(&server);
+    ASSERT_NE(session, nullptr);
+    EXPECT_EQ(session->fState, TOVA_RANGESESSION_ST_DOWNLOADED);
+    EXPECT_EQ(server.fRangeAsked, "bytes=2000-3999");
+    EXPECT_EQ(server.fValidatorAsked, kLastModified);
+    EXPECT_EQ(fNotices.fStarted, 1);
+    EXPECT_EQ(fNotices.fEnded, 1);
+    EXPECT_EQ(fNotices.fResult, 0);
+    EXPECT_GE(fNotices.fData, 1);
+    EXPECT_EQ(fNotices.fLastOffset, 4000);
+
+    TRangeSession* second = nullptr;
+    TRangeStartInfo start;
+    TRangeStartInfo_Initialize(&start);
+    const std::string url = server.Url("/movie");
+    ASSERT_EQ(TRangeStartInfo_InitWithURL(1, url.data(), int32_t(url.size()), "v", 1, 0, nullptr, &start), TOVA_E_OK);
+    EXPECT_EQ(TRangeDownloader_Start(&fRanged, &start, &second), TOVA_E_GENERIC) << "one session at a time";
+    EXPECT_EQ(fRanged.fSession, session);
+    TRangeStartInfo_Finalize(&start);
+
+    TRangeSessionInfo info;
+    ASSERT_EQ(TRangeDownloader_SessionInfo(&fRanged, session, &info), TOVA_E_OK);
+    EXPECT_EQ(info.fRangeInfo.fOffset, 4000);
+    ASSERT_NE(info.fRangeInfo.fType, tova_vhandle_nil) << "the content's type when the record had none";
+    {
+        TovaLocked<const char, TString> type(info.fRangeInfo.fType);
+        EXPECT_STREQ(type.get(), "video/3gpp");
+    }
+    TRangeSessionInfo_Finalize(&info);
+    // A restart asks again from the offset given, over the session's own request.
+    EXPECT_EQ(TRangeDownloader_Restart(&fRanged, session, 4000), TOVA_E_INVAL) << "past the last byte";
+    fNotices = Notices{};
+    ASSERT_EQ(TRangeDownloader_Restart(&fRanged, session, 3000), TOVA_E_OK);
+    EXPECT_EQ(session->fState, TOVA_RANGESESSION_ST_DOWNLOADING);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (session->fState != TOVA_RANGESESSION_ST_DOWNLOADED && std::chrono::steady_clock::now() < deadline) {
+        int32_t count = 0;
+        TContentClass_Progress(TBrowser_ContentClass(&fBrowser), &count);
+        (void)TBK2Downloader_Progress(&fDownloader);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    DrainNotices();
+    EXPECT_EQ(server.fRangeAsked, "bytes=3000-3999");
+    EXPECT_EQ(fNotices.fEnded, 1);
+    EXPECT_EQ(fNotices.fResult, 0);
+    TRangeDownloader_End(&fRanged, session);
+    EXPECT_EQ(fRanged.fSession, nullptr);
+}
+
+TEST_F(RangeSessionTest, ASessionEndsOnlyOnceItsTransferHas)
+{
+    Server server(fMovie);
+    const std::string url = server.Url("/movie");
+    TRangeStartInfo start;
+    TRangeStartInfo_Initialize(&start);
+    ASSERT_EQ(TRangeStartInfo_InitWithURL(7, url.data(), int32_t(url.size()), kLastModified,
+                                          int32_t(strlen(kLastModified)), 4000, nullptr, &start),
+              TOVA_E_OK);
+    TRangeSession* session = nullptr;
+    ASSERT_EQ(TRangeDownloader_Start(&fRanged, &start, &session), TOVA_E_OK);
+    TRangeStartInfo_Finalize(&start);
+    EXPECT_EQ(session->fState, TOVA_RANGESESSION_ST_DOWNLOADING);
+    TRangeSessionInfo info;
+    EXPECT_EQ(TRangeDownloader_SessionInfo(&fRanged, session, &info), TOVA_E_INVAL);
+    TRangeDownloader_End(&fRanged, session);
+    EXPECT_EQ(fRanged.fSession, session) << "a running session is not ended";
+    // The glue asks which container an HTTP stream carries.
+    const tova_pix node = TTree_FirstChild(&fDownloader.fTree, fDownloader.fContainerRoot);
+    ASSERT_NE(node, tova_pix_nil);
+    TBK2DLCont* container = TTree_ReadItem<TBK2DLCont*>(&fDownloader.fTree, node);
+    const THTTPStream* stream = nullptr;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!stream && std::chrono::steady_clock::now() < deadline) {
+        const TContentSpec* spec = TBK2DLCont_ContentSpec(container);
+        if (spec && spec->fChannel)
+            stream = static_cast<const THTTPChannel*>(spec->fChannel)->fStream;
+        int32_t count = 0;
+        if (!stream)
+            TContentClass_Progress(TBrowser_ContentClass(&fBrowser), &count);
+    }
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(TRangeDownloader_FindContainer(&fRanged, stream), container);
+    EXPECT_EQ(TRangeDownloader_FindContainer(&fRanged, nullptr), nullptr);
+    EXPECT_EQ(TRangeDownloader_Cancel(&fRanged, session), 1);
+    EXPECT_EQ(session->fState, TOVA_RANGESESSION_ST_DOWNLOADED) << "stopping ends the transfer";
+    DrainNotices();
+    EXPECT_EQ(fNotices.fEnded, 1);
+    EXPECT_EQ(fNotices.fResult, TOVA_RANGESESSION_E_STOPPED);
+    TRangeDownloader_End(&fRanged, session);
+    EXPECT_EQ(fRanged.fSession, nullptr);
+}
+
+TEST_F(RangeSessionTest, AnswersThatAreNotTheContinuationFail)
+{
+    struct Row {
+        const char* name;
+        decltype(Server::kRight) mode;
+        int32_t result;
+    } rows[] = {{"another first byte", Server::kWrongFirstByte, TOVA_RANGESESSION_E_RANGE},
+                {"the whole entity", Server::kWhole, TOVA_RANGESESSION_E_STATUS}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        fNotices = Notices{};
+        Server server(fMovie);
+        server.fRangeMode = row.mode;
+        TRangeSession* session = Run(&server);
+        ASSERT_NE(session, nullptr);
+        EXPECT_EQ(session->fResult, row.result);
+        EXPECT_EQ(fNotices.fResult, row.result);
+        TRangeDownloader_End(&fRanged, session);
+    }
+}
+
+TEST_F(RangeSessionTest, HeadersTheCallerAddsSetTheRange)
+{
+    struct Row {
+        const char* name;
+        const char* value;
+        int32_t offset, size;
+        uint32_t flags;
+    } rows[] = {
+        {"Range", "bytes=200-299", 200, 300, TOVA_RANGEINFO_REQUEST_RANGE},
+        {"Range:", "BYTES=5-9", 5, 10, TOVA_RANGEINFO_REQUEST_RANGE},
+        {"Range", "bytes=*", 0, 4000, 0},
+        {"Range", "items=1-2", 0, 4000, 0},
+        {"Range", "bytes=7-", 0, 4000, TOVA_RANGEINFO_REQUEST_RANGE},
+        {"range", "bytes=1-2", 0, 4000, 0},
+        {"If-Unmodified-Since", "Tue, 02 Jun 2009 10:00:00 GMT", 0, 4000, TOVA_RANGEINFO_REQUEST_VALIDATOR},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.name) + " " + row.value);
+        TRangeStartInfo start;
+        TRangeStartInfo_Initialize(&start);
+        ASSERT_EQ(TRangeStartInfo_InitWithURL(1, "http://h/a", 10, "v", 1, 4000, nullptr, &start), TOVA_E_OK);
+        EXPECT_EQ(TRangeDownloader_AddHeader(&fRanged, &start, nullptr, row.name, int32_t(strlen(row.name)), row.value,
+                                             int32_t(strlen(row.value))),
+                  TOVA_E_OK);
+        EXPECT_EQ(start.fRangeInfo.fOffset, row.offset);
+        EXPECT_EQ(start.fRangeInfo.fSize, row.size);
+        EXPECT_EQ(start.fRequestFlags, TOVA_RANGEINFO_REQUEST_INITIALIZED | row.flags);
+        {
+            TovaLocked<const char, TString> validator(start.fRangeInfo.fIfUnmodifiedSince);
+            EXPECT_EQ(std::string(validator.get(), size_t(TString_Length(start.fRangeInfo.fIfUnmodifiedSince))),
+                      row.flags == TOVA_RANGEINFO_REQUEST_VALIDATOR ? row.value : "v");
+        }
+        TRangeStartInfo_Finalize(&start);
+    }
+    EXPECT_EQ(TRangeDownloader_AddHeader(&fRanged, nullptr, nullptr, "Range", 5, "bytes=1-2", 9), TOVA_E_INVAL);
+}
+
+// A helper application's stream of a 3GPP file: whether it is to be fetched by ranges.
+TEST_F(RangeSessionTest, TheDownloadDecisionForAHelperStream)
+{
+    struct Row {
+        const char* name;
+        int32_t size;  // 0: no length announced
+        const char* type;
+        bool refuse;
+        int32_t decision;
+    } rows[] = {{"small enough to fetch whole", 400000, "video/3gpp", false, 3},
+                {"the largest 3GPP fetched whole", 512000, "video/3gpp", false, 3},
+                {"the smallest fetched by ranges", 512001, "video/3gpp", false, 0},
+                {"a game already received", 1000, "application/x-jam", false, 3},
+                {"large, ranges allowed", 600000, "video/3gpp", false, 0},
+                {"large, ranges refused", 600000, "video/3gpp", true, -1},
+                {"at the type's limit", 700000, "video/3gpp", false, 0},
+                {"past the type's limit", 700001, "video/3gpp", false, 2},
+                {"3GPP of unknown length", 0, "audio/3gpp", false, 1},
+                {"music of unknown length", 0, "application/x-tvx-fullmusic", false, -1},
+                {"music of known length", 600000, "application/x-tvx-fullmusic", false, 0},
+                {"a game, whatever its length", 0, "application/x-jam", false, 0},
+                {"any other of unknown length", 0, "text/plain", false, -1}};
+    ASSERT_TRUE(TContentClass_SetSizeLimit(TBrowser_ContentClass(&fBrowser), 68, 700000));
+    // The operator's own types, as its start-up registers them.
+    for (const char* type : {"application/x-tvx-fullmusic", "application/x-jam"})
+        ASSERT_GE(MIMEInfo_RegisterX(&fBrowser.fMIMEInfo, type, "", -1, 0, false), 0);
+    THelperEntry entry{};
+    entry.fSize = sizeof entry;
+    entry.fMIMEType = 68;
+    entry.fExecuteProc = [](THelperEntry*, THelperApp*, tova_pix) { return int32_t(0); };
+    ASSERT_TRUE(THelperApp_Register(&fBrowser.fHelperApp, &entry));
+    const tova_pix registered = THelperApp_LastEntry(&fBrowser.fHelperApp);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Server server(fMovie);
+        server.fRefuseRanges = row.refuse;
+        const std::string url = server.Url("/hold/" + std::to_string(row.size) + "/" + row.type);
+        TContentRequest request;
+        const TURLString text = FixedString_NewSS(url.data(), int32_t(url.size()));
+        ASSERT_EQ(TContentRequest_InitWithURL(&request, TBrowser_ContentClass(&fBrowser), 0, TOVA_CONTENT_METHOD_GET,
+                                              tova_handle_nil, text, 0, nullptr),
+                  TOVA_E_OK);
+        TFixedString_Delete(text);
+        TContent* content = nullptr;
+        ASSERT_EQ(TContent_OpenRequest(TBrowser_ContentClass(&fBrowser), &request, &content), TOVA_E_OK);
+        TContentRequest_Tidy(&request);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (TContent_CurrentLength(content) < 1000 && std::chrono::steady_clock::now() < deadline) {
+            int32_t count = 0;
+            TContentClass_Progress(TBrowser_ContentClass(&fBrowser), &count);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_EQ(TContent_CurrentLength(content), 1000);
+        const tova_pix stream = THelperApp_NewStream(&fBrowser.fHelperApp, registered, content);
+        ASSERT_NE(stream, tova_pix_nil);
+        TBrowserCommand command;
+        TBrowserCommand_Initialize(&command);
+        command.fType = TOVA_BROWSER_CMD_HELPERSTART;
+        command.fHelperStream = int32_t(stream);
+        EXPECT_EQ(TRangeDownloader_CheckDownload(&command, &fBrowser.fHelperApp), row.decision);
+        command.fType = TOVA_BROWSER_CMD_HELPERDONE;
+        EXPECT_EQ(TRangeDownloader_CheckDownload(&command, &fBrowser.fHelperApp), row.refuse ? -1 : 0)
+            << "only the header test for a finished one";
+        command.fType = 21;
+        EXPECT_EQ(TRangeDownloader_CheckDownload(&command, &fBrowser.fHelperApp), -1);
+        if (row.size == 600000 && !row.refuse && row.decision == 0 && std::string(row.type) == "video/3gpp") {
+            TRangeStartInfo start;
+            TRangeStartInfo_Initialize(&start);
+            command.fType = TOVA_BROWSER_CMD_HELPERSTART;
+            ASSERT_EQ(TRangeStartInfo_InitFromHelperApp(&fBrowser, &command, nullptr, nullptr, &start), TOVA_E_OK);
+            EXPECT_EQ(start.fRangeInfo.fOffset, 1000);
+            EXPECT_EQ(start.fRangeInfo.fSize, 600000);
+            {
+                TovaLocked<const char, TString> type(start.fRangeInfo.fType);
+                EXPECT_STREQ(type.get(), "video/3gpp");
+            }
+            TRangeStartInfo_Finalize(&start);
+        }
+        THelperApp_DeleteStream(&fBrowser.fHelperApp, stream);
+        TContent_Delete(content);
+    }
+}
+
+TEST(RangeStartInfo, AValidatorIsRequired)
+{
+    TRangeStartInfo start;
+    TRangeStartInfo_Initialize(&start);
+    EXPECT_EQ(TRangeStartInfo_InitWithURL(0, "http://h/a", 10, "", 0, 0, nullptr, &start), TOVA_E_INVAL);
+    EXPECT_EQ(TRangeStartInfo_InitWithURL(0, "", 0, "v", 1, 0, nullptr, &start), TOVA_E_INVAL);
+    TRangeInfo range{};
+    range.fOffset = 100;
+    EXPECT_EQ(TRangeStartInfo_SetSize(nullptr, &range, 100), TOVA_E_INVAL);
+    EXPECT_EQ(TRangeStartInfo_SetSize(nullptr, &range, 101), TOVA_E_OK);
+}
+
+}  // namespace

@@ -1,0 +1,242 @@
+// Pay-per-view header values: the block, parsing, echoing and the stored resume record.
+#include "package/brek/tova_ppvxhdrvals.h"
+
+#include <cstring>
+
+#include "tova/libinet/content/tova_mime.h"
+#include "tova/libinet/util/tova_inet_util.h"
+#include "tova/libtova/clib/tova_clib_slice.h"
+
+namespace {
+
+constexpr const char* kNames[TOVA_BK2PPVXHDR_COUNT] = {"X-ETRESULT", "X-ETCID",  "X-ETPID",   "X-ETDATE", "X-ETCRYPT",
+                                                       "X-ETLD",     "X-ETPTH",  "X-ETRETRY", "X-ETKIND"};
+constexpr char kRecordName[] = "PPVRange_Downlord";
+
+int32_t& OffsetOf(TBK2PPVXHdrVals* self, int32_t index) { return self->fSlots[index][0]; }
+int32_t& LengthOf(TBK2PPVXHdrVals* self, int32_t index) { return self->fSlots[index][1]; }
+
+int32_t Used(const TBK2PPVXHdrVals* self)
+{
+    return self->fSlots[TOVA_BK2PPVXHDR_COUNT - 1][0] + self->fSlots[TOVA_BK2PPVXHDR_COUNT - 1][1];
+}
+
+// Moves the values after the slot by `delta` bytes, with their offsets.
+void ShiftAfter(TBK2PPVXHdrVals* self, int32_t index, int32_t from, int32_t delta)
+{
+    const int32_t used = Used(self);
+    if (used > from)
+        memmove(self->fBuffer + from + delta, self->fBuffer + from, size_t(used - from));
+    for (int32_t i = index + 1; i < TOVA_BK2PPVXHDR_COUNT; ++i)
+        OffsetOf(self, i) += delta;
+}
+
+}  // namespace
+
+const char* TPPVXHdr_Name(int32_t index)
+{
+    return index >= 0 && index < TOVA_BK2PPVXHDR_COUNT ? kNames[index] : nullptr;
+}
+
+int32_t TPPVXHdr_Index(const char* name, int32_t length)
+{
+    for (int32_t i = 0; i < TOVA_BK2PPVXHDR_COUNT; ++i)
+        if (tova_ss_istreq_ss(name, length, kNames[i], int32_t(strlen(kNames[i]))))
+            return i;
+    return -1;
+}
+
+void TPPVXHdrVals_Initialize(TBK2PPVXHdrVals* self) { memset(self, 0, sizeof *self); }
+
+void TPPVXHdrVals_Finalize(TBK2PPVXHdrVals*) {}
+
+void TPPVXHdrVals_Copy(TBK2PPVXHdrVals* destination, const TBK2PPVXHdrVals* source)
+{
+    memcpy(destination, source, sizeof *destination);
+}
+
+void TPPVXHdrVals_Parse(const char* header, int32_t length, TPPVXHdrList* out_list, tova_bool* out_result)
+{
+    *out_list = TPPVXHdrList{};
+    TInetHeaderScan scan{{header, header ? length : 0}, {}, {}};
+    while (scan.fRest.len > 0) {
+        if (!tova_inet_next_header_field(&scan)) {
+            // A line that is no field (the status line) is passed over; an
+            // empty line ends the header.
+            if (scan.fRest.len <= 0 || *scan.fRest.s == '\r' || *scan.fRest.s == '\n')
+                break;
+            continue;
+        }
+        const int32_t index = TPPVXHdr_Index(scan.fName.s, scan.fName.len);
+        if (index >= 0) {
+            out_list->fValue[index] = scan.fValue.s;
+            out_list->fLength[index] = scan.fValue.len;
+        }
+    }
+    if (out_result)
+        *out_result = tova_ss_istreq_ss(out_list->fValue[0], out_list->fLength[0], "OK", 2);
+}
+
+tova_bool TPPVXHdrVals_Set(TBK2PPVXHdrVals* self, int32_t index, const char* value, int32_t length)
+{
+    if (index < 0 || index >= TOVA_BK2PPVXHDR_COUNT || length < 0 || (length > 0 && !value))
+        return false;
+    const int32_t offset = OffsetOf(self, index);
+    const int32_t next = index + 1 < TOVA_BK2PPVXHDR_COUNT ? OffsetOf(self, index + 1) : Used(self);
+    if (offset + length > next) {
+        if (Used(self) + length >= TOVA_BK2PPVXHDRVALS_BUFLEN)
+            return false;
+        if (index + 1 < TOVA_BK2PPVXHDR_COUNT)
+            ShiftAfter(self, index, next, offset + length - next);
+    }
+    if (length > 0)
+        memmove(self->fBuffer + offset, value, size_t(length));
+    LengthOf(self, index) = length;
+    return true;
+}
+
+tova_bool TPPVXHdrVals_SetAll(TBK2PPVXHdrVals* self, const TPPVXHdrList* list)
+{
+    for (int32_t i = 0; i < TOVA_BK2PPVXHDR_COUNT; ++i)
+        if (!TPPVXHdrVals_Set(self, i, list->fValue[i], list->fLength[i]))
+            return false;
+    return true;
+}
+
+tova_bool TPPVXHdrVals_Get(const TBK2PPVXHdrVals* self, int32_t index, const char** out_value, int32_t* out_length)
+{
+    if (index < 0 || index >= TOVA_BK2PPVXHDR_COUNT)
+        return false;
+    *out_value = self->fBuffer + self->fSlots[index][0];
+    *out_length = self->fSlots[index][1];
+    return true;
+}
+
+tova_bool TPPVXHdrVals_AppendHeaders(const TBK2PPVXHdrVals* self, TString text, TStringCookie* cookie)
+{
+    for (int32_t i = 0; i < TOVA_BK2PPVXHDR_COUNT; ++i) {
+        const char* value = nullptr;
+        int32_t length = 0;
+        (void)TPPVXHdrVals_Get(self, i, &value, &length);
+        if (length <= 0)
+            continue;
+        if (!TStringCookie_AppendSS(text, cookie, kNames[i], int32_t(strlen(kNames[i]))) ||
+            !TStringCookie_AppendSS(text, cookie, ": ", 2) || !TStringCookie_AppendSS(text, cookie, value, length) ||
+            !TStringCookie_AppendSS(text, cookie, "\r\n", 2))
+            return false;
+    }
+    return true;
+}
+
+int32_t TPPVXHdrVals_Replace(TBK2PPVXHdrVals* self, int32_t index, const char* value, int32_t length)
+{
+    if (index < 0 || index >= TOVA_BK2PPVXHDR_COUNT || length < 0 || (length > 0 && !value))
+        return TOVA_E_INVAL;
+    const int32_t old_length = LengthOf(self, index);
+    if (Used(self) + length - old_length >= TOVA_BK2PPVXHDRVALS_BUFLEN)
+        return TOVA_E_NOMEM;
+    const int32_t offset = OffsetOf(self, index);
+    const int32_t next = index + 1 < TOVA_BK2PPVXHDR_COUNT ? OffsetOf(self, index + 1) : offset + old_length;
+    // The later values come to follow the new one directly, closing any gap.
+    const int32_t delta = offset + length - next;
+    if (index + 1 < TOVA_BK2PPVXHDR_COUNT && delta != 0)
+        ShiftAfter(self, index, next, delta);
+    if (length > 0)
+        memmove(self->fBuffer + offset, value, size_t(length));
+    LengthOf(self, index) = length;
+    return TOVA_E_OK;
+}
+
+// ---- The resume record ----
+
+void TPPVResumeInfo_Initialize(TPPVResumeInfo* self)
+{
+    TObjectParams_Clear(&self->fParams);
+    TRangeInfo_Clear(&self->fRangeInfo);
+    TPPVXHdrVals_Initialize(&self->fValues);
+}
+
+void TPPVResumeInfo_Finalize(TPPVResumeInfo* self)
+{
+    TObjectParams_Release(&self->fParams);
+    TRangeInfo_Finalize(&self->fRangeInfo);
+    TPPVXHdrVals_Initialize(&self->fValues);
+}
+
+int32_t TPPVResumeInfo_Save(const TPPVResumeInfo* self, char* buffer, int32_t size, int32_t* out_length)
+{
+    *out_length = 0;
+    TDDFTree descriptor;
+    if (!TDDFTree_Initialize(&descriptor))
+        return TOVA_E_NOMEM;
+    int32_t result = TRangeRecord_WriteDescriptor(&descriptor, &self->fRangeInfo, &self->fParams, kRecordName,
+                                                  int32_t(sizeof kRecordName - 1));
+    // Items are numbered 1 to n in slot order: the reader drops the items
+    // after a gap, and the load goes by the names.
+    int32_t number = 0;
+    for (int32_t i = 0; i < TOVA_BK2PPVXHDR_COUNT && result == TOVA_E_OK; ++i) {
+        const char* value = nullptr;
+        int32_t length = 0;
+        (void)TPPVXHdrVals_Get(&self->fValues, i, &value, &length);
+        if (length <= 0)
+            continue;
+        const TDDFParam item{++number, kNames[i], int32_t(strlen(kNames[i])), value, length, nullptr, 0};
+        tova_pix made = tova_pix_nil;
+        result = TDDFTree_AddXHeaderRecord(&descriptor, &item, &made);
+    }
+    if (result == TOVA_E_OK)
+        result = TRangeRecord_Serialize(&descriptor, buffer, size, out_length);
+    TDDFTree_Finalize(&descriptor);
+    return result;
+}
+
+int32_t TPPVResumeInfo_Load(TPPVResumeInfo* self, const char* text, int32_t length)
+{
+    TPPVResumeInfo_Finalize(self);
+    TPPVResumeInfo_Initialize(self);
+    TDDFTree descriptor;
+    if (!TDDFTree_Initialize(&descriptor))
+        return TOVA_E_NOMEM;
+    int32_t result = TRangeRecord_ReadDescriptor(&descriptor, text, length, &self->fRangeInfo, &self->fParams);
+    const int32_t count = result == TOVA_E_OK ? TDDFTree_HighestXHeaderNumber(&descriptor) : 0;
+    for (int32_t n = 1; n <= count && result == TOVA_E_OK; ++n) {
+        const tova_pix item = TDDFTree_FindXHeaderRecord(&descriptor, n);
+        if (!item)
+            continue;
+        TString name = TDDFTree_ElementText(&descriptor, TDDFTree_FindChildElement(&descriptor, item,
+                                                                                  TOVA_PDEELEM_PARAMNAME));
+        TString value = TDDFTree_ElementText(&descriptor, TDDFTree_FindChildElement(&descriptor, item,
+                                                                                   TOVA_PDEELEM_VALUE));
+        if (!name || !value) {
+            result = TOVA_E_NOMEM;
+        } else {
+            TovaLocked<const char, TString> name_text(name);
+            TovaLocked<const char, TString> value_text(value);
+            const int32_t index = TPPVXHdr_Index(name_text.get(), TString_Length(name));
+            // An unknown name, or a value that no longer fits, is passed over.
+            if (index >= 0)
+                (void)TPPVXHdrVals_Set(&self->fValues, index, value_text.get(), TString_Length(value));
+        }
+        if (name)
+            tova_std_vhandle_free(name);
+        if (value)
+            tova_std_vhandle_free(value);
+    }
+    TDDFTree_Finalize(&descriptor);
+    return result;
+}
+
+int32_t TPPVResumeInfo_SetRangeValue(TPPVResumeInfo* self, int32_t value)
+{
+    return TRangeInfo_SetOffset(&self->fRangeInfo, value);
+}
+
+int32_t TPPVResumeInfo_ContentTypeId(const TMIMEInfo* mime, const TPPVResumeInfo* self, int32_t* out_id)
+{
+    *out_id = -1;
+    if (self->fRangeInfo.fType) {
+        TovaLocked<const char, TString> text(self->fRangeInfo.fType);
+        *out_id = MIMEInfo_IDFindByX(mime, text.get(), TString_Length(self->fRangeInfo.fType), TOVA_MIMEFIND_NAME);
+    }
+    return TOVA_E_OK;
+}
