@@ -17,6 +17,7 @@
 #include "tova/libwww/depot/tova_depot_script.h"
 #include "tova/libtova/tova_charset_ids.h"
 #include "tova/libwww/dom/tova_dom_bind.h"
+#include "tova/libwww/netdoc/tova_outline_item.h"
 
 namespace {
 
@@ -213,6 +214,94 @@ TEST_F(PageHandlerEventTest, AnEventsHandlersShareItsObjectAndWaitForTheEngine)
     RunWindow();
     EXPECT_EQ(Text("seen"), " linktrue");
     EXPECT_EQ(Scripts()->fQueue, nullptr) << "the thread went with its event";
+}
+
+// A pane that loads its engine on demand asks the host once, when its
+// first script needs it; the script waits for the answer and runs when
+// the host lets it, never when it refuses.
+TEST_F(PageHandlerEventTest, AnEngineLoadedOnDemandWaitsForTheHostsAnswer)
+{
+    for (const int32_t answer : {1, 0}) {
+        SCOPED_TRACE(answer);
+        fRoot->fPage.fOptions |= TOVA_PANE_OPTION_ENGINE_ON_DEMAND;
+        ASSERT_TRUE(Load("<html><body><script>var ran = 'yes'</script><p>p</p></body></html>"));
+        RunWindow();
+        TPageDepot* depot = TBrowserPane_PageDepot(fRoot);
+        EXPECT_EQ(depot->fScriptPermission, uint32_t(TOVA_DEPOT_SCRIPTS_ASKED));
+        EXPECT_EQ(TPageDepot_ScriptEngineState(Scripts()), TOVA_PAGEDEPOT_ENGINE_STARTING);
+        EXPECT_EQ(Text("ran"), "");
+        int32_t asked = 0;
+        while (TBrowserCommand* command = TBrowser_CommandFetch(&fBrowser, nullptr)) {
+            TBrowserReply reply{};
+            TBrowserReply_Initialize(&reply, command);
+            if (command->fType == TOVA_BROWSER_CMD_SCRIPTDIALOG) {
+                ++asked;
+                EXPECT_EQ(command->fPane, fRoot);
+                reply.fAnswer = answer;
+            }
+            TBrowser_ReplyToCommand(&fBrowser, command, &reply);
+            TBrowser_CommandDrop(&fBrowser, command);
+        }
+        EXPECT_EQ(asked, 1);
+        RunWindow();
+        EXPECT_TRUE(fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE);
+        EXPECT_EQ(Text("ran"), answer ? "yes" : "");
+        EXPECT_EQ(TPageDepot_ScriptEngineStateNoLoad(Scripts()),
+                  answer ? TOVA_PAGEDEPOT_ENGINE_READY : TOVA_PAGEDEPOT_ENGINE_NONE);
+        fRoot->fPage.fOptions &= ~uint32_t(TOVA_PANE_OPTION_ENGINE_ON_DEMAND);
+    }
+}
+
+// A question that cannot be queued fails the engine: that call hears of
+// the lack, later ones find no engine.
+TEST_F(PageHandlerEventTest, AnEngineWhoseLoadCannotBeAskedForFails)
+{
+    ASSERT_TRUE(Load("<html><body><p>p</p></body></html>"));
+    RunWindow();
+    TPageDepot* depot = TBrowserPane_PageDepot(fRoot);
+    depot->fScriptPermission = 0;
+    fRoot->fPage.fOptions |= TOVA_PANE_OPTION_ENGINE_ON_DEMAND;
+    // A pane whose window has no browser cannot ask.
+    fWindow->fBrowser = nullptr;
+    EXPECT_EQ(TPageDepot_ScriptEngineState(Scripts()), TOVA_PAGEDEPOT_ENGINE_FAILED);
+    fWindow->fBrowser = &fBrowser;
+    EXPECT_EQ(TPageDepot_ScriptEngineState(Scripts()), TOVA_PAGEDEPOT_ENGINE_NONE);
+    while (TBrowserCommand* command = TBrowser_CommandFetch(&fBrowser, nullptr)) {
+        EXPECT_NE(command->fType, TOVA_BROWSER_CMD_SCRIPTDIALOG);
+        TBrowser_CommandDrop(&fBrowser, command);
+    }
+    fRoot->fPage.fOptions &= ~uint32_t(TOVA_PANE_OPTION_ENGINE_ON_DEMAND);
+}
+
+// A handler of an element the parse has not yet let scripts see is passed
+// over, and prevents nothing; once the element is theirs it runs.
+TEST_F(PageHandlerEventTest, AHandlerPastTheReadableLimitIsPassedOver)
+{
+    ASSERT_TRUE(Load("<html><body><p><a href=\"next.html\" onclick=\"clicks = (window.clicks || '') + 'c'\">n</a>"
+                     "</p></body></html>"));
+    RunWindow();
+    TPageDepot* depot = TBrowserPane_PageDepot(fRoot);
+    const tova_pix link = TPageDepot_FocusTargetAt(depot, 0);
+    ASSERT_NE(link, tova_pix_nil);
+    TPageOutline* outline = TBrowserPane_Outline(fRoot);
+    const tova_pix element = tova_pix(TPageDepot_ReadEventTarget(depot, link).fOutlineElement);
+    ASSERT_TRUE(outline && element);
+    outline->fDOMReadableLimit = TPageOutline_CopyItem(outline, element).uObject.fSerial;
+    EXPECT_TRUE(TPageOutline_IsBeyondLimit(outline, element));
+    const TPageScriptListener* listener = TPageDepot_FindListener(Scripts(), uint32_t(element), 7,
+                                                                  TOVA_PAGEEVENT_TYPEID_CLICK);
+    ASSERT_NE(listener, nullptr);
+    TPageEventRecord event{};
+    event.fEventType = TPageEventType_Of(TOVA_PAGEEVENT_TYPEID_CLICK);
+    ASSERT_NE(event.fEventType, nullptr);
+    EXPECT_EQ(TPageDepot_RunScriptListener(Scripts(), uint32_t(element), const_cast<TPageScriptListener*>(listener),
+                                           &event, 0, 0),
+              0);
+    EXPECT_EQ(Text("clicks"), "");
+    outline->fDOMReadableLimit = INT_MAX;
+    (void)TPageDepot_RunScriptListener(Scripts(), uint32_t(element), const_cast<TPageScriptListener*>(listener),
+                                       &event, 0, 0);
+    EXPECT_EQ(Text("clicks"), "c");
 }
 
 // Stopping the page's scripts ends the threads of the event being served
