@@ -181,24 +181,17 @@ tova_bool TPageScriptEngineClass_SetNavigatorValue(TPageScriptEngineClass* klass
 
 void TPageScriptEngineClass_ClosePaneWindows(TPageScriptEngineClass* klass, TBrowserPane* pane, tova_bool deleting)
 {
-    if (klass)
-        TDOMBindClass_ClosePaneWindows(&klass->fBind, pane, deleting);
+    TDOMBindClass_ClosePaneWindows(&klass->fBind, pane, deleting);
 }
 
 uint32_t TPageScriptEngineClass_FindNodeObject(TPageScriptEngineClass* klass, TNetDoc* document, tova_pix item,
                                                int32_t* out_flag)
 {
-    if (!klass) {
-        if (out_flag)
-            *out_flag = 1;
-        return 0;
-    }
     return TDOMBindClass_FindNodeObject(&klass->fBind, document, item, out_flag);
 }
 
 void TPageScriptEngineClass_OutlineWillChange(TPageScriptEngineClass* klass, TNetDoc* document, tova_pix item,
                                               tova_pix second)
 {
-    if (klass)
-        TDOMBindClass_OutlineWillChange(&klass->fBind, document, item, second);
+    TDOMBindClass_OutlineWillChange(&klass->fBind, document, item, second);
 }

@@ -273,6 +273,46 @@ TEST_F(PageHandlerEventTest, AnEngineWhoseLoadCannotBeAskedForFails)
     fRoot->fPage.fOptions &= ~uint32_t(TOVA_PANE_OPTION_ENGINE_ON_DEMAND);
 }
 
+// A window no script has run in yet gets its pane's engine when something
+// needs its binding; a pane whose scripts are off gives none.
+TEST_F(PageHandlerEventTest, AWindowsBindingOpensItsPanesEngine)
+{
+    ASSERT_TRUE(Load("<html><body><p>p</p></body></html>"));
+    RunWindow();
+    ASSERT_NE(Scripts(), nullptr);
+    ASSERT_EQ(Scripts()->fDOMBind, nullptr) << "no script ran";
+    TDOMBindClass* klass = &fBrowser.fScriptEngineClass.fBind;
+    TDOMWindowEntry* window = TDOMBind_CreateWindowEntry(klass, fRoot);
+    ASSERT_NE(window, nullptr);
+    Scripts()->fScriptsOff = tova_true;
+    EXPECT_EQ(TDOMBind_BindingOfWindow(klass, window), nullptr);
+    Scripts()->fScriptsOff = tova_false;
+    TDOMBind* bind = TDOMBind_BindingOfWindow(klass, window);
+    ASSERT_NE(bind, nullptr);
+    EXPECT_EQ(bind, Scripts()->fDOMBind);
+    EXPECT_EQ(window->fBind, bind);
+    EXPECT_EQ(bind->fSelfWindowPix, window) << "the engine's window is this entry";
+    TDOMBind_WindowEntryReference(klass, window, -1);
+}
+
+// The page that goes takes its window with it: objects of it that scripts
+// elsewhere still hold find it no longer valid, while the pane stays.
+TEST_F(PageHandlerEventTest, ALeftPagesWindowIsNoLongerValid)
+{
+    ASSERT_TRUE(Load("<html><body><script>var x = 1</script><p>p</p></body></html>"));
+    RunWindow();
+    ASSERT_TRUE(Scripts() && Scripts()->fDOMBind);
+    TDOMBindClass* klass = &fBrowser.fScriptEngineClass.fBind;
+    TDOMWindowEntry* window = Scripts()->fDOMBind->fSelfWindowPix;
+    ASSERT_NE(window, nullptr);
+    TDOMBind_WindowEntryReference(klass, window, 1);
+    EXPECT_EQ(window->fFlags, 0u);
+    ASSERT_TRUE(Load("<html><body><p>q</p></body></html>"));
+    RunWindow();
+    EXPECT_EQ(window->fFlags, uint32_t(TOVA_DOM_WINDOW_INVALID));
+    TDOMBind_WindowEntryReference(klass, window, -1);
+}
+
 // A handler of an element the parse has not yet let scripts see is passed
 // over, and prevents nothing; once the element is theirs it runs.
 TEST_F(PageHandlerEventTest, AHandlerPastTheReadableLimitIsPassedOver)
