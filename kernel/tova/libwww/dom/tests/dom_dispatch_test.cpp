@@ -23,6 +23,8 @@
 #include "tova/libwww/dom/tova_dom_access.h"
 #include "tova/libwww/dom/tova_dom_bind.h"
 #include "tova/libwww/dom/tova_dom_list.h"
+#include "tova/libwww/dom/tova_dom_objinfo.h"
+#include "tova/libwww/netdoc/tova_netdoc.h"
 #include "tova/libwww/dom/tova_dom_class.h"
 #include "tova/libwww/dom/tova_dom_redirect.h"
 
@@ -503,6 +505,42 @@ TEST_F(DOMDispatchTest, ANodeObjectIsFoundOnlyInOpenWindowsOfItsDocument)
     EXPECT_EQ(TDOMBindClass_FindNodeObject(&fClass, doc, 0x60, &none), 0u);
     EXPECT_EQ(none, 1);
     EXPECT_EQ(fA.fBind.fSelfWindowPix->fFlags, uint32_t(TOVA_DOM_WINDOW_INVALID)) << "not deleting: not gone";
+}
+
+// An object gives its binding with its entry or interface at once, its
+// document once that is ready for scripts, and moves to another item.
+TEST_F(DOMDispatchTest, AnObjectsWordsDocumentAndItemAreReadTogether)
+{
+    const TJSObject el = Put(fA, "el", fA, kElement, 0x60);
+    TDOMBind* bind = nullptr;
+    TDOMBindEntry* entry = nullptr;
+    int32_t interface_id = 0;
+    ASSERT_TRUE(TDOMObj_GetBindAndBindPix(fEngine, el, &bind, &entry));
+    EXPECT_EQ(bind, &fA.fBind);
+    EXPECT_EQ(entry, TDOMObj_GetBindPix(fEngine, el));
+    ASSERT_TRUE(TDOMObj_GetBindAndInterface(fEngine, el, &bind, &interface_id));
+    EXPECT_EQ(interface_id, kElement);
+    const TJSObject plain = TJSObject_NewPlain(fA.fSetup, TOVA_JSGC_GEN_TEMPORARY);
+    EXPECT_FALSE(TDOMObj_GetBindAndInterface(fEngine, plain, &bind, &interface_id));
+    EXPECT_EQ(bind, nullptr);
+    EXPECT_EQ(interface_id, -1);
+
+    auto doc = std::make_unique<TNetDoc>();
+    fA.fBind.fSelfWindowPix->fDocument = doc.get();
+    TNetDoc* seen = nullptr;
+    tova_pix item = 0;
+    EXPECT_FALSE(TDOMObj_GetDocumentAndItem(fEngine, el, &seen, &item)) << "its tree is not ready yet";
+    doc->fOutline.fFlag |= TOVA_OUTLINE_DOCTREEREADY;
+    ASSERT_TRUE(TDOMObj_GetDocumentAndItem(fEngine, el, &seen, &item));
+    EXPECT_EQ(seen, doc.get());
+    EXPECT_EQ(item, tova_pix(0x60));
+
+    TDOMObj_SetNodePix(fEngine, el, 0x64);
+    TDOMWindowEntry* window = fA.fBind.fSelfWindowPix;
+    EXPECT_EQ(TDOMBind_FindNodeEntry(&fA.fBind, 0x64, window, tova_false), el);
+    EXPECT_EQ(TDOMBind_FindNodeEntry(&fA.fBind, 0x60, window, tova_false), 0u);
+    EXPECT_EQ(TDOMObj_GetItem(fEngine, el), tova_pix(0x64));
+    fA.fBind.fSelfWindowPix->fDocument = nullptr;
 }
 
 // The membership test answers the bit's own value.
