@@ -214,6 +214,9 @@ TEST_F(PageHandlerEventTest, AnEventsHandlersShareItsObjectAndWaitForTheEngine)
     RunWindow();
     EXPECT_EQ(Text("seen"), " linktrue");
     EXPECT_EQ(Scripts()->fQueue, nullptr) << "the thread went with its event";
+    TJSValue event;
+    ASSERT_TRUE(Global("event", &event));
+    EXPECT_EQ(event.fKind, JS_PRM_UNDEFINED) << "the handlers' event went with them";
 }
 
 // A pane that loads its engine on demand asks the host once, when its
@@ -292,6 +295,9 @@ TEST_F(PageHandlerEventTest, AWindowsBindingOpensItsPanesEngine)
     EXPECT_EQ(bind, Scripts()->fDOMBind);
     EXPECT_EQ(window->fBind, bind);
     EXPECT_EQ(bind->fSelfWindowPix, window) << "the engine's window is this entry";
+    TJSValue event;
+    ASSERT_TRUE(Global("event", &event));
+    EXPECT_EQ(event.fKind, JS_PRM_NULL) << "before any event";
     TDOMBind_WindowEntryReference(klass, window, -1);
 }
 
