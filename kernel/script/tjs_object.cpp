@@ -620,12 +620,20 @@ uint16_t TJSObject_YoungestReferenced(TJSClass* cls, TJSObject obj)
     return LockedObject(obj)->fYoungest;
 }
 
-const char* TJSObject_ClassName(TJSClass* cls, TJSObject obj) { return OpsOf(cls, obj)->fClassName; }
+const char* TJSObject_ClassName(TJSClass* cls, TJSObject obj)
+{
+    const TJSClassOps* ops = OpsOf(cls, obj);
+    const char* own = ops->fClassNameOf ? ops->fClassNameOf(cls, obj) : nullptr;
+    return own ? own : ops->fClassName;
+}
 
 const char* TJSObject_TypeOfText(TJSClass* cls, TJSObject obj)
 {
     const TJSClassOps* ops = OpsOf(cls, obj);
-    return ops->fUndetectable ? "undefined" : ops->fTypeOf;
+    if (const char* own = ops->fTypeOfOf ? ops->fTypeOfOf(cls, obj) : nullptr)
+        return own;
+    const bool undetectable = ops->fUndetectable || (ops->fIsUndetectable && ops->fIsUndetectable(cls, obj));
+    return undetectable ? "undefined" : ops->fTypeOf;
 }
 
 bool TJSObject_IsCallable(TJSClass* cls, TJSObject obj) { return obj && OpsOf(cls, obj)->fCall != nullptr; }

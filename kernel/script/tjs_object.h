@@ -60,6 +60,12 @@ struct TJSClassOps {
     void (*fOwnPropertyUpdate)(TJSThread* thr, TJSObject obj, TJSFixed name, const TJSValue* v);  // 18
     bool fUndetectable;                                                                       // 19: typeof "undefined"
     TJSNative fCallHook;                                                                      // 20: replaces a call
+    // Classes whose objects differ in these: the class name and the typeof
+    // text of one object (nil: the class's own), and whether it is
+    // undetectable (besides a class that is so as a whole).
+    const char* (*fClassNameOf)(TJSClass* cls, TJSObject obj);                                // 21
+    const char* (*fTypeOfOf)(TJSClass* cls, TJSObject obj);                                   // 22
+    bool (*fIsUndetectable)(TJSClass* cls, TJSObject obj);                                    // 23
 };
 
 extern const TJSClassOps kTJSPlainObjectClass;

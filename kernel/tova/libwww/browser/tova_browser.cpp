@@ -1243,6 +1243,8 @@ tova_bool TBrowser_StandardInitialize(TBrowser* browser)
         return Fail(browser);
     TPageDepot_InitScriptHost(&browser->fScriptHost, browser);
     TPageScriptEngineClass_Install(&browser->fScriptEngineClass, browser);
+    if (!browser->fItemReleaseListeners)
+        browser->fItemReleaseListeners = &browser->fScriptEngineClass.fItemRelease;
     (void)TPageDepotClass_RegisterEngine(TBrowser_PageDepotClass(browser), &browser->fScriptEngineClass,
                                          &browser->fPlugins);
     if (browser->fPageClasses)

@@ -372,6 +372,11 @@ int32_t TBrowser_PostScriptDialog(TBrowser* browser, TBrowserPane* pane)
     return TBrowserCommand_Post(browser, &command);
 }
 
+int32_t TBrowser_RequestScriptEngine(TBrowser* browser, TBrowserPane* pane)
+{
+    return pane ? TBrowser_PostScriptDialog(browser, pane) : 0;
+}
+
 int32_t TBrowser_PostOpenWindow(TBrowser* browser, TBrowserPane* pane, const char* target, TFixedString referrer,
                                 int32_t kind, TContentRequest* request, void* item, TDOMBind* scriptWindow,
                                 const TRequestOrigin* origin, TBrowserCommandCancelProc cancel)

@@ -67,6 +67,9 @@ int32_t TBrowser_PostStreamState(TBrowser* browser, uint32_t bit, TFixedString u
 // May the pane's scripts run (code 10)? The answer goes into the script
 // word of the pane's depot; an unanswered one is refused.
 int32_t TBrowser_PostScriptDialog(TBrowser* browser, TBrowserPane* pane);
+// A pane that loads its script engine on demand asks for it this way: 1
+// when the host was asked, 0 when the question could not be queued.
+int32_t TBrowser_RequestScriptEngine(TBrowser* browser, TBrowserPane* pane);
 // Open (or find) the target window: "_blank" and no name carry no target.
 // Both carry a copy of what caused them (none: nothing known). A request,
 // when given, is moved into the command (the caller's is left empty) with

@@ -1,5 +1,6 @@
 // Browser pane: tree links, closing and resetting panes, framesets and inline frames.
 #include "tova/libwww/browser/tova_browser_panelife.h"
+#include "tova/libwww/browser/tova_dombind.h"
 
 #include "tova/libinet/content/tova_content.h"
 #include "tova/libtova/util/tova_www_frameset.h"
@@ -144,6 +145,9 @@ void TBrowserPane_Close(TBrowserPane* pane, int32_t mode)
         TBrowserPane_PageDone(pane);
     if (paneClass && paneClass->fCloseHook)
         paneClass->fCloseHook(pane, mode);
+    if (browser)
+        TPageScriptEngineClass_ClosePaneWindows(&browser->fScriptEngineClass, pane,
+                                                mode == kBrowserPaneClose_Delete ? tova_true : tova_false);
     Flags(pane) &= ~kPane_ClearedOnClose;
     // The page machinery stops: the layout, the network documents and the
     // depot. A pane left waiting keeps their record, its alternative string

@@ -7,6 +7,7 @@
 #include "tova/libtova/string/tova_string.h"
 #include "tova/libtova/tank/tova_memory.h"
 #include "script/tjs_engine.h"
+#include "tova/libwww/dom/tova_dom_bind.h"
 
 namespace {
 
@@ -116,9 +117,23 @@ void TDOMBindClass_BindElement(THTMLPageMaker* maker, tova_pix element)
     (void)element;
 }
 
+namespace {
+
+tova_bool ItemReleasable(void* user, TNetDoc* document, uint32_t item)
+{
+    int32_t none = 1;
+    (void)TPageScriptEngineClass_FindNodeObject(static_cast<TPageScriptEngineClass*>(user), document,
+                                                tova_pix(item), &none);
+    return none ? tova_true : tova_false;
+}
+
+}  // namespace
+
 void TPageScriptEngineClass_Install(TPageScriptEngineClass* klass, TBrowser* browser)
 {
     klass->fBrowser = browser;
+    klass->fItemRelease = TPageItemReleaseTable{};
+    (void)TPageItemReleaseTable_Add(&klass->fItemRelease, ItemReleasable, klass);
     klass->fTimeSlice = kTimeSlice;
     klass->fBind.fTraceProc = nullptr;
     klass->fBind.fMethodHook = nullptr;
@@ -162,4 +177,21 @@ void TPageScriptEngineClass_Finalize(TPageScriptEngineClass* klass)
 tova_bool TPageScriptEngineClass_SetNavigatorValue(TPageScriptEngineClass* klass, int32_t attribute, uint32_t value)
 {
     return klass ? TDOMBindClass_SetNavigatorValue(&klass->fBind, attribute, value) : tova_false;
+}
+
+void TPageScriptEngineClass_ClosePaneWindows(TPageScriptEngineClass* klass, TBrowserPane* pane, tova_bool deleting)
+{
+    TDOMBindClass_ClosePaneWindows(&klass->fBind, pane, deleting);
+}
+
+uint32_t TPageScriptEngineClass_FindNodeObject(TPageScriptEngineClass* klass, TNetDoc* document, tova_pix item,
+                                               int32_t* out_flag)
+{
+    return TDOMBindClass_FindNodeObject(&klass->fBind, document, item, out_flag);
+}
+
+void TPageScriptEngineClass_OutlineWillChange(TPageScriptEngineClass* klass, TNetDoc* document, tova_pix item,
+                                              tova_pix second)
+{
+    TDOMBindClass_OutlineWillChange(&klass->fBind, document, item, second);
 }

@@ -9,8 +9,11 @@
 #pragma once
 
 #include "tova/libtova/tova_base.h"
+#include "tova/libwww/depot/tova_depot_script.h"
 
 struct TBrowser;
+struct TBrowserPane;
+struct TNetDoc;
 struct TNSPlugin;
 struct THTMLPageMaker;
 
@@ -34,6 +37,24 @@ using TDOMBindEventHook = void (*)(TDOMBind* bind, int32_t code, uintptr_t first
 using TDOMBindDebugPrint = void (*)(const char* format, ...);
 // A host's own answer to a cross-window access (1 allowed, 0 denied).
 using TDOMBindAccessHook = int32_t (*)(TJSThread* thread, uint32_t object, const void* record, int32_t mode);
+// The host's class name or typeof text of a DOM object; nil leaves it to
+// the binding.
+using TDOMBindNameHook = const char* (*)(TJSClass* engine, uint32_t object);
+// The host's answer whether a URL is of the running script's origin, and
+// whether a javascript: URL from the origin URL may run in the document
+// (1 yes, 0 no).
+using TDOMBindOriginHook = int32_t (*)(TJSThread* thread, const char* url, int32_t length);
+using TDOMBindJavascriptURLHook = int32_t (*)(const char* document_url, int32_t document_length,
+                                              const char* origin_url, int32_t origin_length);
+// The host's own named property of an object (a result code, the value in
+// `out`), its answer whether the handset is on line (1 yes), and its cookie
+// and referrer of a document (a result code; the text in `out`, a string).
+using TDOMBindNamedPropertyHook = int32_t (*)(TJSThread* thread, TDOMBind* bind, uint32_t object, const char* name,
+                                              int32_t length, struct TJSValue* out);
+using TDOMBindOnLineHook = int32_t (*)(TDOMBind* bind);
+using TDOMBindCookieHook = int32_t (*)(TJSThread* thread, TDOMBind* bind, uint32_t object, uint32_t* out);
+using TDOMBindReferrerHook = int32_t (*)(TJSThread* thread, TDOMBind* bind, uint32_t object, const char* referrer,
+                                         uint32_t* out, uintptr_t user);
 
 struct TDOMBindClass {
     TBrowser* fBrowser;
@@ -56,7 +77,16 @@ struct TDOMBindClass {
     TJSClass* fScriptEngineClass;
     TDOMBindLifeHook fLifeHook;
     uintptr_t fLifeUser;
+    TDOMBindNameHook fClassNameHook;
+    TDOMBindNameHook fTypeOfHook;
     TDOMBindAccessHook fAccessHook;
+    TDOMBindOriginHook fOriginHook;
+    TDOMBindJavascriptURLHook fJavascriptURLHook;
+    TDOMBindNamedPropertyHook fNamedPropertyHook;
+    TDOMBindOnLineHook fOnLineHook;
+    TDOMBindCookieHook fCookieHook;
+    TDOMBindReferrerHook fReferrerHook;
+    uintptr_t fReferrerUser;
     TDOMBindDebugPrint fDebugPrint;
     TDOMBindEventHook fEventHook;
 };
@@ -99,6 +129,9 @@ struct TPageScriptEngineClass {
     // The script engine of every pane of the browser: each pane's scripts
     // run in a context of their own in it. Made by the set-up.
     struct TJSClass* fScriptClass;
+    // Whom a network document asks before it frees a removed subtree: the
+    // bindings, which keep it while a script may still reach an item of it.
+    TPageItemReleaseTable fItemRelease;
 };
 
 // Fills the record with its procedures and the browser; no failure.
@@ -112,3 +145,14 @@ struct TJSClass* TPageScriptEngineClass_Reset(TPageScriptEngineClass* klass);
 // until that pane lets go too) and of the binding class.
 void TPageScriptEngineClass_Finalize(TPageScriptEngineClass* klass);
 tova_bool TPageScriptEngineClass_SetNavigatorValue(TPageScriptEngineClass* klass, int32_t attribute, uint32_t value);
+// A pane closes (deleting: it goes for good): the windows scripts saw in it
+// are no longer valid, and with deleting their pane is gone too.
+void TPageScriptEngineClass_ClosePaneWindows(TPageScriptEngineClass* klass, TBrowserPane* pane, tova_bool deleting);
+// The script object of an item of the document in a window still open (0
+// none); the flag is 0 when there is one, else 1.
+uint32_t TPageScriptEngineClass_FindNodeObject(TPageScriptEngineClass* klass, TNetDoc* document, tova_pix item,
+                                               int32_t* out_flag);
+// Just before the document's outline changes at the item (and the second,
+// nil for none): the live lists it touches forget what they found.
+void TPageScriptEngineClass_OutlineWillChange(TPageScriptEngineClass* klass, TNetDoc* document, tova_pix item,
+                                              tova_pix second);

@@ -10,13 +10,16 @@
 #include "tova/libtova/tova_charset_ids.h"
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/browser/tova_browser.h"
+#include "tova/libwww/browser/tova_browser_cmdmake.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_browser_panequery.h"
 #include "tova/libwww/depot/tova_depot_listener.h"
 #include "tova/libwww/depot/tova_depot_scripthost.h"
 #include "tova/libwww/depot/tova_page_depot.h"
 #include "tova/libwww/depot/tova_page_depot_inclusion.h"
 #include "tova/libtova/string/tova_fixedstring.h"
 #include "tova/libwww/netdoc/tova_netdoc.h"
+#include "tova/libwww/netdoc/tova_outline.h"
 
 namespace {
 
@@ -84,20 +87,61 @@ void TPageScriptContext_Finalize(TPageScriptContext* context)
     TPageDepot_ScriptHostOf(context)->fCloseContext(context);
 }
 
+namespace {
+
+bool ScriptsOff(const TPageScriptContext* context)
+{
+    return context == nullptr || context->fScriptsOff ||
+           (context->fPane && (context->fPane->fPage.fOptions & TOVA_PANE_OPTION_SCRIPTS_OFF));
+}
+
+// The depot of a pane that loads its engine on demand keeps how far that
+// load is; nil for a pane whose engine is always there.
+TPageDepot* OnDemandDepot(const TPageScriptContext* context)
+{
+    if (!context->fPane || !(context->fPane->fPage.fOptions & TOVA_PANE_OPTION_ENGINE_ON_DEMAND))
+        return nullptr;
+    return TBrowserPane_PageDepot(context->fPane);
+}
+
+}  // namespace
+
 int32_t TPageDepot_ScriptEngineState(TPageScriptContext* context)
 {
-    if (context == nullptr || context->fScriptsOff ||
-        (context->fPane && (context->fPane->fPage.fOptions & TOVA_PANE_OPTION_SCRIPTS_OFF)))
+    if (ScriptsOff(context))
         return TOVA_PAGEDEPOT_ENGINE_NONE;
-    return context->fEngineState;
+    TPageDepot* depot = OnDemandDepot(context);
+    if (depot == nullptr)
+        return context->fEngineState;
+    uint32_t& word = depot->fScriptPermission;
+    if (word & TOVA_DEPOT_SCRIPTS_REFUSED)
+        return TOVA_PAGEDEPOT_ENGINE_NONE;
+    if (word & TOVA_DEPOT_SCRIPTS_ALLOWED)
+        return TOVA_PAGEDEPOT_ENGINE_READY;
+    if (word & TOVA_DEPOT_SCRIPTS_ASKED)
+        return TOVA_PAGEDEPOT_ENGINE_STARTING;
+    // Asked once a page: the answer makes it ready or failed.
+    if (TBrowser_RequestScriptEngine(TBrowserPane_Browser(context->fPane), context->fPane)) {
+        word |= TOVA_DEPOT_SCRIPTS_ASKED;
+        return TOVA_PAGEDEPOT_ENGINE_STARTING;
+    }
+    word |= TOVA_DEPOT_SCRIPTS_REFUSED;
+    return TOVA_PAGEDEPOT_ENGINE_FAILED;
 }
 
 int32_t TPageDepot_ScriptEngineStateNoLoad(TPageScriptContext* context)
 {
-    const int32_t state = TPageDepot_ScriptEngineState(context);
-    return state == TOVA_PAGEDEPOT_ENGINE_STARTING || state == TOVA_PAGEDEPOT_ENGINE_FAILED
-               ? TOVA_PAGEDEPOT_ENGINE_NONE
-               : state;
+    if (ScriptsOff(context))
+        return TOVA_PAGEDEPOT_ENGINE_NONE;
+    const TPageDepot* depot = OnDemandDepot(context);
+    if (depot == nullptr)
+        return context->fEngineState == TOVA_PAGEDEPOT_ENGINE_READY ? TOVA_PAGEDEPOT_ENGINE_READY
+                                                                     : TOVA_PAGEDEPOT_ENGINE_NONE;
+    const uint32_t word = depot->fScriptPermission;
+    TOVA_ASSERT_MSG(word & (TOVA_DEPOT_SCRIPTS_ALLOWED | TOVA_DEPOT_SCRIPTS_REFUSED),
+                    "an on-demand script engine asked for before its load was answered");
+    return (word & TOVA_DEPOT_SCRIPTS_ALLOWED) && !(word & TOVA_DEPOT_SCRIPTS_REFUSED) ? TOVA_PAGEDEPOT_ENGINE_READY
+                                                                                      : TOVA_PAGEDEPOT_ENGINE_NONE;
 }
 
 int32_t TPageDepot_ScriptsUsable(TPageScriptContext* context)
@@ -105,7 +149,7 @@ int32_t TPageDepot_ScriptsUsable(TPageScriptContext* context)
     return TPageDepot_ScriptEngineState(context) == TOVA_PAGEDEPOT_ENGINE_READY ? 0 : TOVA_E_INVAL;
 }
 
-TPageScript* TPageDepot_NewScript(TPageScriptContext* context, uint32_t element)
+TPageScript* TPageDepot_NewPageScript(TPageScriptContext* context, uint32_t element)
 {
     if (context == nullptr)
         return nullptr;
@@ -117,8 +161,10 @@ TPageScript* TPageDepot_NewScript(TPageScriptContext* context, uint32_t element)
     script->fLine = 1;
     script->fUseCount = 1;
     script->fSourceCharset = -1;
-    script->fNext = context->fScripts;
-    context->fScripts = script;
+    TPageScript** link = &context->fScripts;
+    while (*link)
+        link = &(*link)->fNext;
+    *link = script;
     return script;
 }
 
@@ -151,12 +197,12 @@ void TPageDepot_VisitPageScripts(TPageScriptContext* context)
         VisitPageScript(context, script);
 }
 
-void TPageDepot_SetScriptLine(TPageScriptContext*, TPageScript* script, int32_t line) { script->fLine = line; }
+void TPageDepot_SetPageScriptLine(TPageScriptContext*, TPageScript* script, int32_t line) { script->fLine = line; }
 
-void TPageDepot_SetScriptSource(TPageScriptContext*, TPageScript* script, uint32_t state, void* inclusion)
+void TPageDepot_SetPageScriptKind(TPageScriptContext*, TPageScript* script, uint32_t kind, void* inclusion)
 {
     // A new source is asked for again: what a thread did with the old one goes.
-    script->fState = (script->fState & ~(3u | TOVA_PAGESCRIPT_REQUESTED | TOVA_PAGESCRIPT_ENDED)) | (state & 3u);
+    script->fState = (script->fState & ~(3u | TOVA_PAGESCRIPT_REQUESTED | TOVA_PAGESCRIPT_ENDED)) | (kind & 3u);
     script->fInclusion = inclusion;
 }
 
@@ -467,6 +513,13 @@ int32_t TPageDepot_RunScriptListener(TPageScriptContext* context, uint32_t targe
     if (context == nullptr || listener == nullptr || listener->fSource == nullptr || event == nullptr ||
         event->fEventType == nullptr)
         return 0;
+    // An element the parse has not yet let scripts see has no handlers to
+    // run; passing it over prevents nothing.
+    TPageOutline* outline = context->fPane ? TBrowserPane_Outline(context->fPane) : nullptr;
+    if (outline && target && TPageOutline_IsBeyondLimit(outline, tova_pix(target))) {
+        tovaDebugPrintfPeer("EVENT: handler of an element past the readable limit passed over\n");
+        return 0;
+    }
     // The engine starts with the first script that needs it: while it
     // starts the listener waits its turn, one that cannot run is passed over.
     const int32_t engine = TPageDepot_ScriptEngineState(context);
@@ -700,21 +753,18 @@ int32_t TPageDepot_RunScriptElement(TPageScriptContext* context, uint32_t flags,
 
 int32_t TPageDepot_RunDeferredScripts(TPageScriptContext* context, TNetDoc* doc)
 {
-    for (;;) {
-        // The list holds the newest first: the oldest waiting runs first.
-        TPageScript* next = nullptr;
-        for (TPageScript* script = context ? context->fScripts : nullptr; script; script = script->fNext)
-            if (script->fDeferred && !(script->fState & TOVA_PAGESCRIPT_RELEASED))
-                next = script;
-        if (next == nullptr)
-            return TOVA_E_OK;
-        next->fState |= TOVA_PAGESCRIPT_DEFERRED | TOVA_PAGESCRIPT_RELEASED;
+    // The list is in document order, and so are the threads.
+    for (TPageScript* script = context ? context->fScripts : nullptr; script; script = script->fNext) {
+        if (!script->fDeferred || (script->fState & TOVA_PAGESCRIPT_RELEASED))
+            continue;
+        script->fState |= TOVA_PAGESCRIPT_DEFERRED | TOVA_PAGESCRIPT_RELEASED;
         TPageThread* thread = nullptr;
-        if (TPageDepot_RunScriptElement(context, 0, next, nullptr, &thread) == TOVA_E_NOMEM)
+        if (TPageDepot_RunScriptElement(context, 0, script, nullptr, &thread) == TOVA_E_NOMEM)
             return TOVA_E_NOMEM;
         if (thread)
             thread->fNetDoc = doc;
     }
+    return TOVA_E_OK;
 }
 
 namespace {

@@ -254,19 +254,24 @@ void TPageDepot_FinalizePageThread(TPageScriptContext* context, TPageThread* thr
 // (an event thread's event object too).
 void TPageDepot_FreePageThread(TPageScriptContext* context, TPageThread* thread);
 
-// The pane's option that turns its scripts off (its page options word).
-enum : uint32_t { TOVA_PANE_OPTION_SCRIPTS_OFF = 0x800 };
+// The pane's options (its page options word) that turn its scripts off and
+// that have its script engine loaded when its page first needs it.
+enum : uint32_t { TOVA_PANE_OPTION_SCRIPTS_OFF = 0x800, TOVA_PANE_OPTION_ENGINE_ON_DEMAND = 0x20000 };
 // -8 with no script engine or scripts off (the context's or the pane's), 0
-// ready, -2 being started, -6 start failed.
+// ready, -2 being started, -6 start failed. A pane that loads its engine on
+// demand keeps the load in its depot's script word: the first call asks the
+// host (TBrowser_RequestScriptEngine), whose answer makes it ready or none;
+// a question that cannot be queued fails it (-6 that once, -8 after).
 int32_t TPageDepot_ScriptEngineState(TPageScriptContext* context);
 // The same for a caller that must not wait for an engine: one still being
-// started counts as none (-8).
+// started counts as none (-8); for an on-demand engine that is a caller's
+// fault, since its load has to be asked for first.
 int32_t TPageDepot_ScriptEngineStateNoLoad(TPageScriptContext* context);
 // 0 when scripts can run, -8 otherwise.
 int32_t TPageDepot_ScriptsUsable(TPageScriptContext* context);
-// A new script record for the element, with the one use of its maker; nil
-// when memory runs out.
-TPageScript* TPageDepot_NewScript(TPageScriptContext* context, uint32_t element);
+// A new script record for the element, last in the list, with the one use
+// of its maker; nil when memory runs out.
+TPageScript* TPageDepot_NewPageScript(TPageScriptContext* context, uint32_t element);
 // Drops one use of the script, marking it with the flags' bits
 // TOVA_PAGESCRIPT_NORUN and TOVA_PAGESCRIPT_ENDED; the record goes with its
 // last use.
@@ -274,8 +279,11 @@ void TPageDepot_ReleasePageScript(TPageScriptContext* context, TPageScript* scri
 // Shows each page script to the context's visit hook, which has nothing to
 // do with them yet.
 void TPageDepot_VisitPageScripts(TPageScriptContext* context);
-void TPageDepot_SetScriptLine(TPageScriptContext* context, TPageScript* script, int32_t line);
-void TPageDepot_SetScriptSource(TPageScriptContext* context, TPageScript* script, uint32_t state, void* inclusion);
+void TPageDepot_SetPageScriptLine(TPageScriptContext* context, TPageScript* script, int32_t line);
+// The script's kind (1 inline, 2 external, in bits 0-1 of `kind`) and its
+// inclusion replaced; whether it was deferred, released or barred stays,
+// what a thread did with the old source goes.
+void TPageDepot_SetPageScriptKind(TPageScriptContext* context, TPageScript* script, uint32_t kind, void* inclusion);
 // Stores the inline text of a script (copied); mode 1 makes its text state 3,
 // any other 4. 0, or -6 without memory (the script keeps its old text).
 int32_t TPageDepot_SetScriptText(TPageScriptContext* context, TPageScript* script, const char* text, int32_t length,

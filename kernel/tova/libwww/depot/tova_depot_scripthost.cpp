@@ -44,6 +44,31 @@ TJSClass* SharedEngine(const TPageScriptContext* context)
 }
 
 // The pane's context in the engine, made in the first script's character set.
+// The global "event" of the context's window: null until a handler runs,
+// then the handler's event object while it runs and undefined after.
+bool PutGlobalEvent(TJSThread* thr, TJSValue v)
+{
+    const TJSObject global = TJSContext_GObj(thr->fContext);
+    return global && TJSBuiltin_PutMember(thr, global, "event", &v, 0);
+}
+
+void SetGlobalEvent(TJSThread* thr, uint32_t object)
+{
+    TJSValue v;
+    if (object)
+        TJSValue_SetObject(&v, thr->fClass, object);
+    else
+        TJSValue_SetUndefined(&v);
+    (void)PutGlobalEvent(thr, v);
+}
+
+bool SetNoEventYet(TJSThread* thr)
+{
+    TJSValue v;
+    TJSValue_SetNull(&v);
+    return PutGlobalEvent(thr, v);
+}
+
 bool OpenEngine(TPageScriptContext* context, int32_t charset)
 {
     if (context->fEngine)
@@ -57,7 +82,7 @@ bool OpenEngine(TPageScriptContext* context, int32_t charset)
     context->fEngine = engine;
     context->fJSContext = ctx;
     context->fSetupThread = setup;
-    if (setup && TDOMBind_OpenScriptContext(context, setup))
+    if (setup && TDOMBind_OpenScriptContext(context, setup) && SetNoEventYet(setup))
         return true;
     TPageDepot_ScriptCloseContext(context);
     return false;
@@ -390,24 +415,6 @@ void TPageDepot_ScriptUnlockObject(TPageScriptContext* context, uint32_t object)
     if (object && context->fEngine)
         TJSObject_AdjustGCLock(context->fEngine, object, -1);
 }
-
-namespace {
-
-// The global "event" of the context's window: the handler's event object
-// while it runs, undefined before and after.
-void SetGlobalEvent(TJSThread* thr, uint32_t object)
-{
-    TJSValue v;
-    if (object)
-        TJSValue_SetObject(&v, thr->fClass, object);
-    else
-        TJSValue_SetUndefined(&v);
-    const TJSObject global = TJSContext_GObj(thr->fContext);
-    if (global)
-        (void)TJSBuiltin_PutMember(thr, global, "event", &v, 0);
-}
-
-}  // namespace
 
 TJSThread* TPageDepot_ScriptRunHandler(TPageScriptContext* context, const char* text, int32_t length, int32_t charset,
                                        TPageThread* thread)

@@ -177,6 +177,8 @@ int32_t TDOMAccess_SameSite(const URLSchemeInfo* schemes, const char* a, int32_t
 
 int32_t TDOMAccess_SameOrigin(TJSThread* thread, const char* url, int32_t length)
 {
+    if (const TDOMBindClass* klass = TDOMBindClass_OfEngine(thread->fClass); klass && klass->fOriginHook)
+        return klass->fOriginHook(thread, url, length);
     const TDOMBind* bind = TDOMBind_OfThread(thread);
     if (!bind || !bind->fOrigin || !bind->fURL)
         return 1;
@@ -184,9 +186,11 @@ int32_t TDOMAccess_SameOrigin(TJSThread* thread, const char* url, int32_t length
     return TDOMAccess_SameSite(nullptr, url, length, document.Text(), document.Length());
 }
 
-int32_t TDOMAccess_JavascriptURLAllowed(const char* document_url, int32_t document_length, const char* origin_url,
-                                        int32_t origin_length)
+int32_t TDOMAccess_JavascriptURLAllowed(const TDOMBindClass* klass, const char* document_url, int32_t document_length,
+                                        const char* origin_url, int32_t origin_length)
 {
+    if (klass && klass->fJavascriptURLHook)
+        return klass->fJavascriptURLHook(document_url, document_length, origin_url, origin_length);
     if (!document_url || !origin_url)
         return 1;
     return TDOMAccess_SameSite(nullptr, document_url, document_length, origin_url, origin_length);

@@ -20,8 +20,10 @@ int32_t TDOMAccess_SameSite(const URLSchemeInfo* schemes, const char* a, int32_t
 int32_t TDOMAccess_SameOrigin(TJSThread* thread, const char* url, int32_t length);
 // A javascript: URL asked for in a window showing `document_url` by a
 // request from `origin_url` (each nil when not known): 1 allowed, 0 not.
-int32_t TDOMAccess_JavascriptURLAllowed(const char* document_url, int32_t document_length, const char* origin_url,
-                                        int32_t origin_length);
+// The class's host hook, when there is one, decides alone (as the origin
+// hook does for the test above).
+int32_t TDOMAccess_JavascriptURLAllowed(const TDOMBindClass* klass, const char* document_url, int32_t document_length,
+                                        const char* origin_url, int32_t origin_length);
 // The host of the binding's origin as a new script string (empty without an
 // origin): 0, or -6 with the memory error.
 int32_t TDOMAccess_Domain(TJSThread* thread, TDOMBind* bind, TJSValue* out);

@@ -15,7 +15,12 @@
 #include "tova/libtova/string/tova_string.h"
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/depot/tova_depot_script.h"
+#include "tova/libtova/tova_charset_ids.h"
+#include "tova/libwww/depot/tova_depot_scripthost.h"
+#include "tova/libwww/browser/tova_browser_panequery.h"
 #include "tova/libwww/dom/tova_dom_class.h"
+#include "tova/libwww/dom/tova_dom_list.h"
+#include "tova/libwww/netdoc/tova_netdoc.h"
 
 namespace {
 
@@ -110,9 +115,11 @@ void ReleaseString(TJSString* s)
 }  // namespace
 
 // ---- Interface modules ------------------------------------------------------------------
-tova_bool DOMIF_IsMemberOfBits(const uint32_t* set, int32_t index)
+tova_bool DOMNameTable_TestBit(const uint32_t* set, int32_t index)
 {
-    return set && index >= 0 && (set[index / 32] >> (index % 32)) & 1u ? tova_true : tova_false;
+    if (!set || index < 0)
+        return tova_false;
+    return tova_bool(set[index >> 5] & (1u << (index & 31)));
 }
 
 const TDOMIfModule* DOMIF_Module(const TDOMBindClass* klass, int32_t interface_id)
@@ -221,7 +228,7 @@ void TDOMBindClass_InstallDebugHooks(TDOMBindClass* klass, TDOMBindDebugPrint pr
     klass->fEventHook = hook;
 }
 
-void TDOMBindClass_WindowClosed(TDOMBindClass* klass, TBrowserPane* pane, tova_bool gone)
+void TDOMBindClass_ClosePaneWindows(TDOMBindClass* klass, TBrowserPane* pane, tova_bool gone)
 {
     for (TDOMWindowEntry* window = klass->fWindowList; window; window = window->fNext) {
         if (window->fPane != pane)
@@ -230,6 +237,41 @@ void TDOMBindClass_WindowClosed(TDOMBindClass* klass, TBrowserPane* pane, tova_b
         if (gone)
             window->fFlags |= TOVA_DOM_WINDOW_GONE;
     }
+}
+
+namespace {
+
+// A window still open that a binding serves for the document.
+TDOMBind* OpenBindingOf(const TDOMWindowEntry* window, const TNetDoc* document)
+{
+    if (window->fDocument != document || (window->fFlags & (TOVA_DOM_WINDOW_INVALID | TOVA_DOM_WINDOW_DISCARDED)))
+        return nullptr;
+    return window->fBind;
+}
+
+}  // namespace
+
+TJSObject TDOMBindClass_FindNodeObject(TDOMBindClass* klass, TNetDoc* document, tova_pix item, int32_t* out_flag)
+{
+    TJSObject found = 0;
+    for (TDOMWindowEntry* window = klass->fWindowList; window && !found; window = window->fNext) {
+        if (TDOMBind* bind = OpenBindingOf(window, document))
+            for (const tova_bool readonly : {tova_false, tova_true})
+                if (!found)
+                    found = TDOMBind_FindNodeEntry(bind, item, window, readonly);
+    }
+    if (out_flag)
+        *out_flag = found ? 0 : 1;
+    return found;
+}
+
+void TDOMBindClass_OutlineWillChange(TDOMBindClass* klass, TNetDoc* document, tova_pix item, tova_pix second)
+{
+    if (second == item)
+        second = tova_pix_nil;
+    for (TDOMWindowEntry* window = klass->fWindowList; window; window = window->fNext)
+        if (TDOMBind* bind = OpenBindingOf(window, document))
+            TDOMList_InvalidateLists(bind, &document->fOutline, item, second);
 }
 
 // ---- Window entries ---------------------------------------------------------------------
@@ -279,12 +321,25 @@ void TDOMBind_WindowEntryReference(TDOMBindClass* klass, TDOMWindowEntry* window
 
 TDOMBind* TDOMBind_BindingOfWindow(TDOMBindClass*, TDOMWindowEntry* window)
 {
-    return window ? window->fBind : nullptr;
+    if (!window)
+        return nullptr;
+    if (window->fBind || !WindowValid(window) || !window->fPane)
+        return window->fBind;
+    // A window that no script has run in yet gets its engine now: opening it
+    // binds the pane's window, and with it this entry.
+    TPageScriptContext* context = window->fPane->fScriptContext;
+    const TPageOutline* outline = TBrowserPane_Outline(window->fPane);
+    if (!context || TPageDepot_ScriptEngineState(context) != TOVA_PAGEDEPOT_ENGINE_READY ||
+        !TPageDepot_ScriptOpenEngine(context, outline ? outline->fCharSet : TOVA_CHARSET_UTF_8))
+        return nullptr;
+    TOVA_ASSERT_MSG(window->fBind == context->fDOMBind, "the opened engine's binding serves the window");
+    return window->fBind;
 }
 
 TNetDoc* TDOMBind_DocumentOfWindow(TDOMBindClass*, TDOMWindowEntry* window)
 {
-    return WindowValid(window) ? window->fDocument : nullptr;
+    TNetDoc* document = WindowValid(window) ? window->fDocument : nullptr;
+    return document && (document->fOutline.fFlag & TOVA_OUTLINE_DOCTREEREADY) ? document : nullptr;
 }
 
 // ---- Bindings ---------------------------------------------------------------------------

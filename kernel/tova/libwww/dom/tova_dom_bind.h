@@ -88,6 +88,9 @@ enum : int32_t {
     TOVA_DOM1_IF_HTMLOBJECTELEMENT = 315,
     TOVA_DOM1_IF_HTMLEMBEDELEMENT = 318,
 };
+// The token of the document's whole collection: its attribute's index in
+// the level-1 attribute vocabulary.
+inline constexpr int32_t TOVA_DOM1_ATTR_TOKEN_ALL = 10;
 inline int32_t DOMIF_GetModuleNum(int32_t id) { return id >> 8; }
 inline int32_t DOMIF_GetIndex(int32_t id) { return id & 0xFF; }
 
@@ -139,8 +142,9 @@ struct TDOMIfModule {
     int32_t fInterfaceCount;
     const char* const* fNames;
 };
-// The membership test of a plain bit set (bit i of word i / 32).
-tova_bool DOMIF_IsMemberOfBits(const uint32_t* set, int32_t index);
+// The membership test of a plain bit set: bit n of word n >> 5, answered
+// as that bit's own value (0x2 for bit 1), 0 when it is clear.
+tova_bool DOMNameTable_TestBit(const uint32_t* set, int32_t index);
 // The module of an interface id; nil when the class has none of that number.
 const TDOMIfModule* DOMIF_Module(const TDOMBindClass* klass, int32_t interface_id);
 // The info record of an interface; nil when unknown.
@@ -169,7 +173,15 @@ int32_t TDOMBindClass_SetNavigatorString(TDOMBindClass* klass, int32_t slot, con
 void TDOMBindClass_InstallDebugHooks(TDOMBindClass* klass, TDOMBindDebugPrint print, TDOMBindEventHook hook);
 // Every window entry of the pane becomes invalid (its binding's table is
 // dumped first); with `gone` its pane is marked gone too.
-void TDOMBindClass_WindowClosed(TDOMBindClass* klass, TBrowserPane* pane, tova_bool gone);
+void TDOMBindClass_ClosePaneWindows(TDOMBindClass* klass, TBrowserPane* pane, tova_bool gone);
+// The object of the item in a window still open on the document (nil
+// none); the flag is 0 when there is one, else 1, so that the document
+// keeps a removed subtree while scripts may still reach it.
+TJSObject TDOMBindClass_FindNodeObject(TDOMBindClass* klass, TNetDoc* document, tova_pix item, int32_t* out_flag);
+// Before the document's outline changes at the item (and the second, nil
+// or the same for none): the lists of its open windows that the change
+// touches forget their items.
+void TDOMBindClass_OutlineWillChange(TDOMBindClass* klass, TNetDoc* document, tova_pix item, tova_pix second);
 
 // ---- Window entries ---------------------------------------------------------------------
 enum : uint32_t {
@@ -192,9 +204,12 @@ TDOMWindowEntry* TDOMBind_FindOrCreateWindowEntry(TDOMBindClass* klass, TBrowser
 TDOMWindowEntry* TDOMBind_CreateWindowEntry(TDOMBindClass* klass, TBrowserPane* pane);
 // +1 or -1 on the count; at zero the entry is released and unchained.
 void TDOMBind_WindowEntryReference(TDOMBindClass* klass, TDOMWindowEntry* window, int32_t delta);
-// The binding serving the window; nil when none does.
+// The binding serving the window; for a valid window that none serves yet,
+// its pane's engine is opened (when the pane's scripts may run) and its
+// binding then serves it. Nil when no engine can be had.
 TDOMBind* TDOMBind_BindingOfWindow(TDOMBindClass* klass, TDOMWindowEntry* window);
-// The window's document; nil when the window is invalid or has none ready.
+// The window's document; nil when the window is invalid or has none whose
+// tree is ready for scripts.
 TNetDoc* TDOMBind_DocumentOfWindow(TDOMBindClass* klass, TDOMWindowEntry* window);
 
 // ---- Bindings ---------------------------------------------------------------------------

@@ -249,6 +249,11 @@ bool DOMPut(TJSThread* thr, TJSObject obj, TJSFixed name, const TJSValue* v, uin
         const int32_t made = TDOMBind_WindowValueForPane(thr, v, TDOMObj_GetPane(thr->fClass, obj), &converted);
         if (made == TOVA_E_NOMEM)
             return false;
+        if (made == TOVA_E_WOULDBLOCK) {
+            tovaDebugPrintfPeer("Window DOM binding is not ready\n");
+            TJSThread_WouldBlock(thr);
+            return true;
+        }
         if (made == TOVA_E_OK)
             v = &converted;
     }
@@ -497,6 +502,31 @@ void DetachedFinalize(TJSClass* engine, TJSObject obj)
         TDOMBind_WindowEntryReference(klass, window, -1);
 }
 
+// The host's name for the object when it gives one, else its interface's.
+const char* DOMClassName(TJSClass* engine, TJSObject obj)
+{
+    const TDOMBindClass* klass = TDOMBindClass_OfEngine(engine);
+    if (!klass)
+        return nullptr;
+    if (const char* host = klass->fClassNameHook ? klass->fClassNameHook(engine, obj) : nullptr)
+        return host;
+    return DOMIF_Name(klass, TDOMObj_GetInterface(engine, obj));
+}
+
+// The document's whole collection is there for the scripts that use it,
+// but a test for it finds nothing, so that such scripts take the standard
+// path.
+bool DOMUndetectable(TJSClass* engine, TJSObject obj)
+{
+    if (TDOMObj_GetInterface(engine, obj) != TOVA_DOM1_IF_HTMLCOLLECTION)
+        return false;
+    const TDOMBindEntry* entry = TDOMObj_GetBindPix(engine, obj);
+    const TDOMWindowEntry* window = TDOMObj_GetWindowPix(engine, obj);
+    return entry && entry->fKey.fType == TOVA_DOM_BIND_TYPE_SIMPLE_LIST &&
+           entry->fKey.fWords[1] == uintptr_t(TOVA_DOM1_ATTR_TOKEN_ALL) && window &&
+           !(window->fFlags & TOVA_DOM_WINDOW_INVALID);
+}
+
 constexpr TJSClassOps MakeDOMObjectClass(bool instance)
 {
     TJSClassOps ops = kTJSPlainObjectClass;
@@ -509,6 +539,9 @@ constexpr TJSClassOps MakeDOMObjectClass(bool instance)
     ops.fFinalize = instance ? nullptr : DOMFinalize;
     ops.fMarkChildren = instance ? nullptr : DOMMark;
     ops.fKeepAlive = instance ? nullptr : TDOMNode_KeepAlive;
+    ops.fClassNameOf = DOMClassName;
+    ops.fTypeOfOf = TDOMClass_HostTypeOf;
+    ops.fIsUndetectable = instance ? nullptr : DOMUndetectable;
     ops.fClassId = TOVA_DOM_CLASS_OBJECT;
     return ops;
 }
@@ -521,6 +554,7 @@ constexpr TJSClassOps MakeClassObjectClass()
     ops.fPutOwn = ClassPut;
     ops.fHasOwn = ClassHas;
     ops.fFinalize = ClassFinalize;
+    ops.fTypeOfOf = TDOMClass_HostTypeOf;
     ops.fClassId = TOVA_DOM_CLASS_CLASS;
     return ops;
 }
@@ -759,4 +793,10 @@ TJSObject TDOMClass_MethodObject(TJSThread* thread, TDOMBindClass* klass, TDOMWi
 const TDOMMethodRecord* TDOMClass_MethodRecord(TJSClass* engine, TJSObject function)
 {
     return reinterpret_cast<const TDOMMethodRecord*>(TJSObject_UserWord(engine, function, kMethodRecordWord));
+}
+
+const char* TDOMClass_HostTypeOf(TJSClass* engine, TJSObject object)
+{
+    const TDOMBindClass* klass = TDOMBindClass_OfEngine(engine);
+    return klass && klass->fTypeOfHook ? klass->fTypeOfHook(engine, object) : nullptr;
 }

@@ -19,6 +19,10 @@ extern const TJSClassOps kTDOMClassObjectClass;
 extern const TJSClassOps kTDOMPrototypeClass;
 extern const TJSClassOps kTDOMDetachedClass;
 
+// The host's typeof text of a DOM, redirect or class object; nil when it
+// gives none (the engine's own then stands).
+const char* TDOMClass_HostTypeOf(TJSClass* engine, TJSObject object);
+
 // What get attributes answers when nothing knows the name.
 inline constexpr uint32_t TOVA_DOM_ATTRS_NONE = 0;
 

@@ -122,6 +122,7 @@ constexpr TJSClassOps MakeRedirectClass()
     ops.fEnumNextOwn = RedirectEnumNext;
     ops.fGetAttributes = RedirectGetAttributes;
     ops.fFinalize = RedirectFinalize;
+    ops.fTypeOfOf = TDOMClass_HostTypeOf;
     ops.fClassId = TOVA_DOM_CLASS_REDIRECT;
     return ops;
 }
@@ -244,6 +245,9 @@ int32_t TDOMBind_ResolveRedirect(TJSThread* thread, TJSObject object, TJSObject*
 
 int32_t TDOMBind_WindowValueForPane(TJSThread* thread, const TJSValue* value, TBrowserPane* target, TJSValue* out)
 {
+    // A pane whose first page has not come yet has no window to see others from.
+    if (target && !target->fPageContent)
+        return TOVA_E_WOULDBLOCK;
     TDOMBind* bind = CurrentBinding(thread, target);
     if (!bind || value->fKind != JS_PRM_OBJECT)
         return TOVA_E_GENERIC;

@@ -543,7 +543,7 @@ tova_bool HTMLHead_ScriptSetUp(TTextHTMLParser* parser, tova_pix element, int32_
     TPageScriptContext* scripts = TextHTMLParser_Scripts(parser);
     if (scripts == nullptr)
         return tova_true;
-    TPageScript* script = TPageDepot_NewScript(scripts, element);
+    TPageScript* script = TPageDepot_NewPageScript(scripts, element);
     if (script == nullptr)
         return tova_false;
     THTMLElementWords words;
@@ -575,7 +575,7 @@ tova_bool HTMLHead_ScriptSetUp(TTextHTMLParser* parser, tova_pix element, int32_
             return tova_false;
         if (requested != 0)
             return tova_true;
-        TPageDepot_SetScriptSource(scripts, script, 2, inclusion);
+        TPageDepot_SetPageScriptKind(scripts, script, 2, inclusion);
         if (!Read(parser, element, TOVA_HTML_ATTR_CHARSET, &values.fCharset))
             return tova_false;
         if (values.fCharset) {
@@ -584,8 +584,8 @@ tova_bool HTMLHead_ScriptSetUp(TTextHTMLParser* parser, tova_pix element, int32_
                 script->fSourceCharset = TCharSetInfo_ID(info);
         }
     } else {
-        TPageDepot_SetScriptLine(scripts, script, TextHTMLParser_LineNumber(parser, parser->fTokenAt));
-        TPageDepot_SetScriptSource(scripts, script, 1, nullptr);
+        TPageDepot_SetPageScriptLine(scripts, script, TextHTMLParser_LineNumber(parser, parser->fTokenAt));
+        TPageDepot_SetPageScriptKind(scripts, script, 1, nullptr);
     }
     if ((parser->fFlag & TOVA_HTML_PARSER_FLAG_SPECULATIVE) && offset >= 0) {
         TextHTMLParser_ReadWords(parser, element, &words);

@@ -361,7 +361,9 @@ tova_pix TPageOutline_FindEditorAncestor(TPageOutline* self, tova_pix item, tova
 void TPageOutline_FirstUnreadable(TPageOutline* self, tova_pix* out_item, int32_t* out_direction);
 void TPageOutline_LastReadable(TPageOutline* self, tova_pix* out_item, int32_t* out_direction);
 tova_bool TPageOutline_IsDOMReadableNode(TPageOutline* self, tova_pix item);
-tova_bool TPageOutline_IsDOMUnreadableNode(TPageOutline* self, tova_pix item);
+// At or past the position the parse lets scripts see: such an item is not
+// theirs yet (its handlers wait too).
+tova_bool TPageOutline_IsBeyondLimit(TPageOutline* self, tova_pix item);
 tova_bool TPageOutline_IsDOMReadableItem(TPageOutline* self, const TOutlineItem* item);
 tova_pix TPageOutline_DOMFirstChild(TPageOutline* self, tova_pix item);
 tova_pix TPageOutline_DOMLastChild(TPageOutline* self, tova_pix item);

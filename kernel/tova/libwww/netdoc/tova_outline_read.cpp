@@ -159,7 +159,7 @@ tova_bool TPageOutline_IsDOMReadableNode(TPageOutline* self, tova_pix item)
     return TPageOutline_IsDOMReadableItem(self, &data);
 }
 
-tova_bool TPageOutline_IsDOMUnreadableNode(TPageOutline* self, tova_pix item)
+tova_bool TPageOutline_IsBeyondLimit(TPageOutline* self, tova_pix item)
 {
     return TPageOutline_IsDOMReadableNode(self, item) ? tova_false : tova_true;
 }

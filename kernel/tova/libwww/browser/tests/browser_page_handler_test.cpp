@@ -18,6 +18,7 @@
 #include "tova/libtova/tova_charset_ids.h"
 #include "tova/libwww/dom/tova_dom_bind.h"
 #include "tova/libwww/netdoc/tova_netdoc.h"
+#include "tova/libwww/netdoc/tova_outline_item.h"
 
 namespace {
 
@@ -214,6 +215,140 @@ TEST_F(PageHandlerEventTest, AnEventsHandlersShareItsObjectAndWaitForTheEngine)
     RunWindow();
     EXPECT_EQ(Text("seen"), " linktrue");
     EXPECT_EQ(Scripts()->fQueue, nullptr) << "the thread went with its event";
+    TJSValue event;
+    ASSERT_TRUE(Global("event", &event));
+    EXPECT_EQ(event.fKind, JS_PRM_UNDEFINED) << "the handlers' event went with them";
+}
+
+// A pane that loads its engine on demand asks the host once, when its
+// first script needs it; the script waits for the answer and runs when
+// the host lets it, never when it refuses.
+TEST_F(PageHandlerEventTest, AnEngineLoadedOnDemandWaitsForTheHostsAnswer)
+{
+    for (const int32_t answer : {1, 0}) {
+        SCOPED_TRACE(answer);
+        fRoot->fPage.fOptions |= TOVA_PANE_OPTION_ENGINE_ON_DEMAND;
+        ASSERT_TRUE(Load("<html><body><script>var ran = 'yes'</script><p>p</p></body></html>"));
+        RunWindow();
+        TPageDepot* depot = TBrowserPane_PageDepot(fRoot);
+        EXPECT_EQ(depot->fScriptPermission, uint32_t(TOVA_DEPOT_SCRIPTS_ASKED));
+        EXPECT_EQ(TPageDepot_ScriptEngineState(Scripts()), TOVA_PAGEDEPOT_ENGINE_STARTING);
+        EXPECT_EQ(Text("ran"), "");
+        int32_t asked = 0;
+        while (TBrowserCommand* command = TBrowser_CommandFetch(&fBrowser, nullptr)) {
+            TBrowserReply reply{};
+            TBrowserReply_Initialize(&reply, command);
+            if (command->fType == TOVA_BROWSER_CMD_SCRIPTDIALOG) {
+                ++asked;
+                EXPECT_EQ(command->fPane, fRoot);
+                reply.fAnswer = answer;
+            }
+            TBrowser_ReplyToCommand(&fBrowser, command, &reply);
+            TBrowser_CommandDrop(&fBrowser, command);
+        }
+        EXPECT_EQ(asked, 1);
+        RunWindow();
+        EXPECT_TRUE(fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE);
+        EXPECT_EQ(Text("ran"), answer ? "yes" : "");
+        EXPECT_EQ(TPageDepot_ScriptEngineStateNoLoad(Scripts()),
+                  answer ? TOVA_PAGEDEPOT_ENGINE_READY : TOVA_PAGEDEPOT_ENGINE_NONE);
+        fRoot->fPage.fOptions &= ~uint32_t(TOVA_PANE_OPTION_ENGINE_ON_DEMAND);
+    }
+}
+
+// A question that cannot be queued fails the engine: that call hears of
+// the lack, later ones find no engine.
+TEST_F(PageHandlerEventTest, AnEngineWhoseLoadCannotBeAskedForFails)
+{
+    ASSERT_TRUE(Load("<html><body><p>p</p></body></html>"));
+    RunWindow();
+    TPageDepot* depot = TBrowserPane_PageDepot(fRoot);
+    depot->fScriptPermission = 0;
+    fRoot->fPage.fOptions |= TOVA_PANE_OPTION_ENGINE_ON_DEMAND;
+    // A pane whose window has no browser cannot ask.
+    fWindow->fBrowser = nullptr;
+    EXPECT_EQ(TPageDepot_ScriptEngineState(Scripts()), TOVA_PAGEDEPOT_ENGINE_FAILED);
+    fWindow->fBrowser = &fBrowser;
+    EXPECT_EQ(TPageDepot_ScriptEngineState(Scripts()), TOVA_PAGEDEPOT_ENGINE_NONE);
+    while (TBrowserCommand* command = TBrowser_CommandFetch(&fBrowser, nullptr)) {
+        EXPECT_NE(command->fType, TOVA_BROWSER_CMD_SCRIPTDIALOG);
+        TBrowser_CommandDrop(&fBrowser, command);
+    }
+    fRoot->fPage.fOptions &= ~uint32_t(TOVA_PANE_OPTION_ENGINE_ON_DEMAND);
+}
+
+// A window no script has run in yet gets its pane's engine when something
+// needs its binding; a pane whose scripts are off gives none.
+TEST_F(PageHandlerEventTest, AWindowsBindingOpensItsPanesEngine)
+{
+    ASSERT_TRUE(Load("<html><body><p>p</p></body></html>"));
+    RunWindow();
+    ASSERT_NE(Scripts(), nullptr);
+    ASSERT_EQ(Scripts()->fDOMBind, nullptr) << "no script ran";
+    TDOMBindClass* klass = &fBrowser.fScriptEngineClass.fBind;
+    TDOMWindowEntry* window = TDOMBind_CreateWindowEntry(klass, fRoot);
+    ASSERT_NE(window, nullptr);
+    Scripts()->fScriptsOff = tova_true;
+    EXPECT_EQ(TDOMBind_BindingOfWindow(klass, window), nullptr);
+    Scripts()->fScriptsOff = tova_false;
+    TDOMBind* bind = TDOMBind_BindingOfWindow(klass, window);
+    ASSERT_NE(bind, nullptr);
+    EXPECT_EQ(bind, Scripts()->fDOMBind);
+    EXPECT_EQ(window->fBind, bind);
+    EXPECT_EQ(bind->fSelfWindowPix, window) << "the engine's window is this entry";
+    TJSValue event;
+    ASSERT_TRUE(Global("event", &event));
+    EXPECT_EQ(event.fKind, JS_PRM_NULL) << "before any event";
+    TDOMBind_WindowEntryReference(klass, window, -1);
+}
+
+// The page that goes takes its window with it: objects of it that scripts
+// elsewhere still hold find it no longer valid, while the pane stays.
+TEST_F(PageHandlerEventTest, ALeftPagesWindowIsNoLongerValid)
+{
+    ASSERT_TRUE(Load("<html><body><script>var x = 1</script><p>p</p></body></html>"));
+    RunWindow();
+    ASSERT_TRUE(Scripts() && Scripts()->fDOMBind);
+    TDOMBindClass* klass = &fBrowser.fScriptEngineClass.fBind;
+    TDOMWindowEntry* window = Scripts()->fDOMBind->fSelfWindowPix;
+    ASSERT_NE(window, nullptr);
+    TDOMBind_WindowEntryReference(klass, window, 1);
+    EXPECT_EQ(window->fFlags, 0u);
+    ASSERT_TRUE(Load("<html><body><p>q</p></body></html>"));
+    RunWindow();
+    EXPECT_EQ(window->fFlags, uint32_t(TOVA_DOM_WINDOW_INVALID));
+    TDOMBind_WindowEntryReference(klass, window, -1);
+}
+
+// A handler of an element the parse has not yet let scripts see is passed
+// over, and prevents nothing; once the element is theirs it runs.
+TEST_F(PageHandlerEventTest, AHandlerPastTheReadableLimitIsPassedOver)
+{
+    ASSERT_TRUE(Load("<html><body><p><a href=\"next.html\" onclick=\"clicks = (window.clicks || '') + 'c'\">n</a>"
+                     "</p></body></html>"));
+    RunWindow();
+    TPageDepot* depot = TBrowserPane_PageDepot(fRoot);
+    const tova_pix link = TPageDepot_FocusTargetAt(depot, 0);
+    ASSERT_NE(link, tova_pix_nil);
+    TPageOutline* outline = TBrowserPane_Outline(fRoot);
+    const tova_pix element = tova_pix(TPageDepot_ReadEventTarget(depot, link).fOutlineElement);
+    ASSERT_TRUE(outline && element);
+    outline->fDOMReadableLimit = TPageOutline_CopyItem(outline, element).uObject.fSerial;
+    EXPECT_TRUE(TPageOutline_IsBeyondLimit(outline, element));
+    const TPageScriptListener* listener = TPageDepot_FindListener(Scripts(), uint32_t(element), 7,
+                                                                  TOVA_PAGEEVENT_TYPEID_CLICK);
+    ASSERT_NE(listener, nullptr);
+    TPageEventRecord event{};
+    event.fEventType = TPageEventType_Of(TOVA_PAGEEVENT_TYPEID_CLICK);
+    ASSERT_NE(event.fEventType, nullptr);
+    EXPECT_EQ(TPageDepot_RunScriptListener(Scripts(), uint32_t(element), const_cast<TPageScriptListener*>(listener),
+                                           &event, 0, 0),
+              0);
+    EXPECT_EQ(Text("clicks"), "");
+    outline->fDOMReadableLimit = INT_MAX;
+    (void)TPageDepot_RunScriptListener(Scripts(), uint32_t(element), const_cast<TPageScriptListener*>(listener),
+                                       &event, 0, 0);
+    EXPECT_EQ(Text("clicks"), "c");
 }
 
 // Stopping the page's scripts ends the threads of the event being served

@@ -98,7 +98,7 @@ TEST_F(BrowserPageTest, TheScriptTextSlotHandsAScriptsTextToItsRecord)
     ASSERT_EQ(TPageOutline_HTMLToken(outline, empty), TOVA_HTML_TAG_SCRIPT);
     const auto slot = THTMLPageMaker_Class(maker)->fScriptText;
     ASSERT_NE(slot, nullptr);
-    TPageScript* script = TPageDepot_NewScript(fRoot->fScriptContext, uint32_t(with_text));
+    TPageScript* script = TPageDepot_NewPageScript(fRoot->fScriptContext, uint32_t(with_text));
     ASSERT_NE(script, nullptr);
     struct Row {
         const char* fName;

@@ -119,10 +119,10 @@ TEST_F(SchemeScriptTest, APageScriptGoesWithItsLastUse)
     for (const auto& order : orders) {
         TPageScriptContext context;
         TPageScriptContext_Initialize(&context);
-        TPageScript* script = TPageDepot_NewScript(&context, 7);
+        TPageScript* script = TPageDepot_NewPageScript(&context, 7);
         ASSERT_NE(script, nullptr);
         EXPECT_EQ(script->fUseCount, 1);
-        TPageDepot_SetScriptSource(&context, script, 1, nullptr);
+        TPageDepot_SetPageScriptKind(&context, script, 1, nullptr);
         TPageThread* threads[2] = {};
         for (TPageThread*& thread : threads)
             ASSERT_EQ(TPageDepot_RunScriptElement(&context, 0, script, nullptr, &thread), TOVA_E_OK);

@@ -22,6 +22,9 @@
 #include "tova/libwww/depot/tova_depot_script.h"
 #include "tova/libwww/dom/tova_dom_access.h"
 #include "tova/libwww/dom/tova_dom_bind.h"
+#include "tova/libwww/dom/tova_dom_list.h"
+#include "tova/libwww/dom/tova_dom_objinfo.h"
+#include "tova/libwww/netdoc/tova_netdoc.h"
 #include "tova/libwww/dom/tova_dom_class.h"
 #include "tova/libwww/dom/tova_dom_redirect.h"
 
@@ -155,7 +158,7 @@ const TDOMIfInfo kInfo[14] = {
     {0, -1, kOnlySelf[12]},   {0, -1, kOnlySelf[13]},
 };
 const char* const kNames[14] = {"Node", "Element", "Location", "", "", "", "", "", "", "", "", "", "", "Window"};
-const TDOMIfModule kModule = {MethodLookup, AttrLookup, DOMIF_IsMemberOfBits, kInfo, 14, kNames};
+const TDOMIfModule kModule = {MethodLookup, AttrLookup, DOMNameTable_TestBit, kInfo, 14, kNames};
 
 // One window: its pane, context, binding and the context's record that
 // names the binding.
@@ -184,9 +187,11 @@ protected:
     }
     void TearDown() override
     {
-        for (Window* w : {&fA, &fB, &fC, &fNext})
+        for (Window* w : {&fA, &fB, &fC, &fNext}) {
             if (w->fContext)
                 (void)TDOMBind_Finalize(&w->fBind);
+            w->fOwnPane.fPageContent = nullptr;
+        }
         TJSClass_Delete(fEngine);
         EXPECT_EQ(fClass.fWindowList, nullptr) << "the detached objects let their windows go";
         TDOMBindClass_Destroy(&fClass);
@@ -210,6 +215,8 @@ protected:
         (void)TFixedString_Delete(fixed);
         ASSERT_EQ(TDOMBind_BindGlobalObject(&w.fBind, w.fSetup, TJSContext_GObj(w.fContext), w.fPane, nullptr), 1);
         w.fPane->fScriptContext = &w.fRecord;
+        // A pane showing a page; what it shows is never read here.
+        w.fPane->fPageContent = reinterpret_cast<TContent*>(&w.fRecord);
     }
     TJSObject GlobalOf(Window& w) { return TJSContext_GObj(w.fContext); }
     // A DOM object of the window's binding put on a global as `name`.
@@ -469,15 +476,116 @@ TEST_F(DOMDispatchTest, AClosedWindowsObjectsAnswerNothing)
         if (code == TOVA_DOM_EVENT_WINDOW_INVALID)
             ++gSeen.fPings;
     };
-    TDOMBindClass_WindowClosed(&fClass, fB.fPane, tova_false);
+    TDOMBindClass_ClosePaneWindows(&fClass, fB.fPane, tova_false);
     EXPECT_EQ(Run(fA, "el.title"), "title") << "another pane's closing";
     // The element's own window is what the script runs in; seen from B it
     // is another window's object.
     Put(fB, "theirs", fA, kElement, 0x60);
-    TDOMBindClass_WindowClosed(&fClass, fA.fPane, tova_true);
+    TDOMBindClass_ClosePaneWindows(&fClass, fA.fPane, tova_true);
     EXPECT_EQ(Run(fB, "typeof theirs.title"), "undefined");
     EXPECT_GE(gSeen.fPings, 1) << "the event hook heard of the invalid window";
     EXPECT_TRUE(fA.fBind.fSelfWindowPix->fFlags & TOVA_DOM_WINDOW_GONE);
+}
+
+// A removed item stays while an open window of its document has its
+// object; a closed window keeps nothing.
+TEST_F(DOMDispatchTest, ANodeObjectIsFoundOnlyInOpenWindowsOfItsDocument)
+{
+    const TJSObject el = Put(fA, "el", fA, kElement, 0x60);
+    TNetDoc* doc = reinterpret_cast<TNetDoc*>(&fA.fRecord);  // compared, never read
+    fA.fBind.fSelfWindowPix->fDocument = doc;
+    int32_t none = -1;
+    EXPECT_EQ(TDOMBindClass_FindNodeObject(&fClass, doc, 0x60, &none), el);
+    EXPECT_EQ(none, 0);
+    EXPECT_EQ(TDOMBindClass_FindNodeObject(&fClass, doc, 0x64, &none), 0u);
+    EXPECT_EQ(none, 1);
+    EXPECT_EQ(TDOMBindClass_FindNodeObject(&fClass, reinterpret_cast<TNetDoc*>(&fB.fRecord), 0x60, &none), 0u)
+        << "another document";
+    TDOMBindClass_ClosePaneWindows(&fClass, fA.fPane, tova_false);
+    EXPECT_EQ(TDOMBindClass_FindNodeObject(&fClass, doc, 0x60, &none), 0u);
+    EXPECT_EQ(none, 1);
+    EXPECT_EQ(fA.fBind.fSelfWindowPix->fFlags, uint32_t(TOVA_DOM_WINDOW_INVALID)) << "not deleting: not gone";
+}
+
+// An object gives its binding with its entry or interface at once, its
+// document once that is ready for scripts, and moves to another item.
+TEST_F(DOMDispatchTest, AnObjectsWordsDocumentAndItemAreReadTogether)
+{
+    const TJSObject el = Put(fA, "el", fA, kElement, 0x60);
+    TDOMBind* bind = nullptr;
+    TDOMBindEntry* entry = nullptr;
+    int32_t interface_id = 0;
+    ASSERT_TRUE(TDOMObj_GetBindAndBindPix(fEngine, el, &bind, &entry));
+    EXPECT_EQ(bind, &fA.fBind);
+    EXPECT_EQ(entry, TDOMObj_GetBindPix(fEngine, el));
+    ASSERT_TRUE(TDOMObj_GetBindAndInterface(fEngine, el, &bind, &interface_id));
+    EXPECT_EQ(interface_id, kElement);
+    const TJSObject plain = TJSObject_NewPlain(fA.fSetup, TOVA_JSGC_GEN_TEMPORARY);
+    EXPECT_FALSE(TDOMObj_GetBindAndInterface(fEngine, plain, &bind, &interface_id));
+    EXPECT_EQ(bind, nullptr);
+    EXPECT_EQ(interface_id, -1);
+
+    auto doc = std::make_unique<TNetDoc>();
+    fA.fBind.fSelfWindowPix->fDocument = doc.get();
+    TNetDoc* seen = nullptr;
+    tova_pix item = 0;
+    EXPECT_FALSE(TDOMObj_GetDocumentAndItem(fEngine, el, &seen, &item)) << "its tree is not ready yet";
+    doc->fOutline.fFlag |= TOVA_OUTLINE_DOCTREEREADY;
+    ASSERT_TRUE(TDOMObj_GetDocumentAndItem(fEngine, el, &seen, &item));
+    EXPECT_EQ(seen, doc.get());
+    EXPECT_EQ(item, tova_pix(0x60));
+
+    TDOMObj_SetNodePix(fEngine, el, 0x64);
+    TDOMWindowEntry* window = fA.fBind.fSelfWindowPix;
+    EXPECT_EQ(TDOMBind_FindNodeEntry(&fA.fBind, 0x64, window, tova_false), el);
+    EXPECT_EQ(TDOMBind_FindNodeEntry(&fA.fBind, 0x60, window, tova_false), 0u);
+    EXPECT_EQ(TDOMObj_GetItem(fEngine, el), tova_pix(0x64));
+    fA.fBind.fSelfWindowPix->fDocument = nullptr;
+}
+
+// The membership test answers the bit's own value.
+TEST(DOMNameTableTest, TestBitAnswersTheBitsOwnValue)
+{
+    const uint32_t words[] = {0x1u, 0x2u | 0x80000000u};
+    struct Row {
+        int32_t fBit;
+        tova_bool fAnswer;
+    } const rows[] = {{0, 0x1}, {1, 0}, {32, 0}, {33, 0x2}, {63, tova_bool(0x80000000u)}, {-1, 0}};
+    for (const Row& row : rows)
+        EXPECT_EQ(DOMNameTable_TestBit(words, row.fBit), row.fAnswer) << row.fBit;
+    EXPECT_EQ(DOMNameTable_TestBit(nullptr, 0), 0);
+}
+
+// Without host hooks an object is named by its interface and the whole
+// collection alone is undetectable; installed hooks decide alone.
+TEST_F(DOMDispatchTest, NamesTypeofAndOriginsFollowTheHostsHooksWhenInstalled)
+{
+    Put(fA, "el", fA, kElement, 0x60);
+    TJSValue v;
+    const auto list = [&](const char* name, int32_t token) {
+        ASSERT_NE(TDOMBind_SimpleList(&fClass, fA.fSetup, GlobalOf(fA), token, nullptr, TOVA_DOM_TRAVERSE_MODE_TAG,
+                                      TOVA_DOM1_IF_HTMLCOLLECTION, &v),
+                  0u);
+        ASSERT_TRUE(TJSBuiltin_PutMember(fA.fSetup, GlobalOf(fA), name, &v, 0));
+    };
+    list("all", TOVA_DOM1_ATTR_TOKEN_ALL);
+    list("images", TOVA_DOM1_ATTR_TOKEN_ALL + 1);
+    EXPECT_EQ(Run(fA, "Object.prototype.toString.call(el)"), "[object Element]");
+    EXPECT_EQ(Run(fA, "typeof el + ' ' + typeof all + ' ' + typeof images"), "object undefined object");
+    EXPECT_EQ(TDOMAccess_JavascriptURLAllowed(&fClass, "http://a.example/", 17, "http://b.example/", 17), 0);
+
+    fClass.fClassNameHook = [](TJSClass*, uint32_t) -> const char* { return "Hosted"; };
+    fClass.fTypeOfHook = [](TJSClass*, uint32_t) -> const char* { return "hosted"; };
+    fClass.fOriginHook = [](TJSThread*, const char*, int32_t) { return 0; };
+    fClass.fJavascriptURLHook = [](const char*, int32_t, const char*, int32_t) { return 1; };
+    EXPECT_EQ(Run(fA, "Object.prototype.toString.call(el)"), "[object Hosted]");
+    EXPECT_EQ(Run(fA, "typeof el + ' ' + typeof all"), "hosted hosted");
+    EXPECT_EQ(TDOMAccess_SameOrigin(fA.fSetup, "http://a.example/other.html", 27), 0);
+    EXPECT_EQ(TDOMAccess_JavascriptURLAllowed(&fClass, "http://a.example/", 17, "http://b.example/", 17), 1);
+    fClass.fClassNameHook = nullptr;
+    fClass.fTypeOfHook = nullptr;
+    fClass.fOriginHook = nullptr;
+    fClass.fJavascriptURLHook = nullptr;
 }
 
 TEST_F(DOMDispatchTest, WindowEntriesAreCountedAndFoundByPane)
@@ -521,7 +629,7 @@ TEST_F(DOMDispatchTest, AFramesReferenceReachesItsNextPagesGlobals)
     EXPECT_EQ(Run(fA, "frame.x"), "1");
     // The frame goes to another page of its origin: a new engine context and
     // binding on the same pane.
-    TDOMBindClass_WindowClosed(&fClass, fC.fPane, tova_false);
+    TDOMBindClass_ClosePaneWindows(&fClass, fC.fPane, tova_false);
     (void)TDOMBind_Finalize(&fC.fBind);
     fC.fContext = nullptr;
     Open(fNext, "http://a.example/next.html", fC.fPane);
@@ -540,7 +648,7 @@ TEST_F(DOMDispatchTest, AClosedWindowAnswersOnlyClosed)
 {
     Put(fA, "frame", fC, kWindow, 0);
     EXPECT_EQ(Run(fC, "x = 1"), "1");
-    TDOMBindClass_WindowClosed(&fClass, fC.fPane, tova_true);
+    TDOMBindClass_ClosePaneWindows(&fClass, fC.fPane, tova_true);
     struct Row {
         const char* fSource;
         const char* fResult;
@@ -567,6 +675,14 @@ TEST_F(DOMDispatchTest, AWindowStoredInAnotherWindowIsSeenAsThatWindowsRedirect)
 {
     Put(fA, "frame", fC, kWindow, 0);
     EXPECT_EQ(Run(fC, "held = 0"), "0");
+    // Until the frame shows a page its window cannot take another's: the
+    // store waits and is made again on each slice.
+    fC.fOwnPane.fPageContent = nullptr;
+    int32_t slices = 0;
+    (void)Run(fA, "frame.held = window", &slices);
+    EXPECT_EQ(slices, 10) << "still waiting";
+    EXPECT_EQ(Run(fC, "held"), "0");
+    fC.fOwnPane.fPageContent = reinterpret_cast<TContent*>(&fC.fRecord);
     EXPECT_EQ(Run(fA, "frame.held = window; frame.held === window"), "false") << "B holds its redirect of A";
     TJSValue held;
     TJSObject_GetCS(fC.fSetup, GlobalOf(fC), "held", &held);
@@ -679,8 +795,8 @@ TEST_F(DOMDispatchTest, TheRunningScriptsOriginDecidesSameOrigin)
     fA.fBind.fOrigin = tova_handle_nil;
     EXPECT_EQ(TDOMAccess_SameOrigin(fA.fSetup, "http://b.example/", 17), 1) << "a binding without origin";
     fA.fBind.fOrigin = origin;
-    EXPECT_EQ(TDOMAccess_JavascriptURLAllowed(nullptr, 0, "http://b.example/", 17), 1);
-    EXPECT_EQ(TDOMAccess_JavascriptURLAllowed("http://a.example/", 17, "http://b.example/", 17), 0);
+    EXPECT_EQ(TDOMAccess_JavascriptURLAllowed(&fClass, nullptr, 0, "http://b.example/", 17), 1);
+    EXPECT_EQ(TDOMAccess_JavascriptURLAllowed(&fClass, "http://a.example/", 17, "http://b.example/", 17), 0);
     EXPECT_EQ(TDOMAccess_Check(fA.fSetup, GlobalOf(fA), "name", TOVA_DOM_MODE_READ), 1) << "its own window";
 }
 
@@ -713,14 +829,14 @@ TEST_F(DOMDispatchTest, ARedirectNobodyHoldsGoesWithItsEntry)
     Put(fA, "frame", fC, kWindow, 0);
     EXPECT_EQ(Run(fC, "x = 1"), "1");
     EXPECT_EQ(Run(fA, "delete frame.x; typeof frame.x"), "undefined") << "the delete reached the frame";
-    TDOMBindClass_WindowClosed(&fClass, fC.fPane, tova_true);
+    TDOMBindClass_ClosePaneWindows(&fClass, fC.fPane, tova_true);
     EXPECT_EQ(Run(fA, "delete frame.y"), "true");
 }
 
 TEST_F(DOMDispatchTest, WritingToAClosedWindowsObjectIsAnInternalError)
 {
     Put(fB, "theirs", fA, kElement, 0x70);
-    TDOMBindClass_WindowClosed(&fClass, fA.fPane, tova_false);
+    TDOMBindClass_ClosePaneWindows(&fClass, fA.fPane, tova_false);
     EXPECT_EQ(Run(fB, "theirs.title = 1"), "throw: DOM internal error 5");
 }
 
