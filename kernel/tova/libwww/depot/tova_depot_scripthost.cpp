@@ -25,6 +25,7 @@
 #include "tova/libwww/browser/tova_browser_panequery.h"
 #include "tova/libwww/browser/tova_browser_panetree.h"
 #include "tova/libwww/dom/tova_dom_bind.h"
+#include "tova/libwww/dom/tova_dom_timer.h"
 #include "tova/libwww/dom/tova_dom_window.h"
 #include "tova/libwww/netdoc/tova_outline.h"
 #include "tova/libwww/browser/tova_dombind.h"
@@ -522,9 +523,11 @@ void TPageDepot_ScriptDisposeThread(TPageScriptContext* context, TJSThread* stat
 
 int32_t TPageDepot_ScriptRunTimers(TPageScriptContext* context)
 {
-    // The DOM bindings keep no timers yet: nothing is ever due.
-    (void)context;
-    return INT_MAX;
+    TDOMBind* bind = context ? context->fDOMBind : nullptr;
+    if (!bind || PaneBusy(context))
+        return INT_MAX;
+    (void)TDOMBindClass_FireTimers(bind->fClass);
+    return TDOMBindClass_TimerWait(bind->fClass);
 }
 
 void TPageDepot_ScriptTidyBinding(TPageScriptContext* context)

@@ -95,9 +95,9 @@ enum : int32_t {
 // made, else 0 with the state.
 int32_t TPageDepot_ScriptCompileWithOptions(TPageScriptContext* context, const char* text, int32_t length,
                                             const TPageScriptOptions* options, TJSThread** out_state);
-// The wait until the next of the pane's script timers: the largest integer
-// when the pane has no script context or is busy; its timers are the DOM
-// bindings', which have none yet.
+// A due script timer started and the wait until the next (the DOM
+// bindings' timers of every window): the largest integer when the pane has
+// no script context or is busy.
 int32_t TPageDepot_ScriptRunTimers(TPageScriptContext* context);
 // Ends the DOM binding's work on the pane, its script context kept.
 void TPageDepot_ScriptTidyBinding(TPageScriptContext* context);
