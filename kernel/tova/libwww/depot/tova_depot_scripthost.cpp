@@ -497,8 +497,11 @@ int32_t TPageDepot_ScriptRunSlice(TPageScriptContext* context, TJSThread* state)
         return INT_MAX;
     const int32_t slice = context->fSliceMs > 0 ? context->fSliceMs : TOVA_PAGESCRIPT_SLICE_MS;
     const int32_t answer = TJSThread_Progress(state, slice);
-    if (answer == kTJSSlice_WouldBlock || answer == kTJSSlice_IOSleep)
+    if (answer == kTJSSlice_WouldBlock)
         return 0;
+    // Waiting for the host (a dialog's answer): asked again a little later.
+    if (answer == kTJSSlice_IOSleep)
+        return TOVA_PAGESCRIPT_WAIT_MS;
     return INT_MAX;
 }
 

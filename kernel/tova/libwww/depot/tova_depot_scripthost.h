@@ -20,8 +20,9 @@ inline constexpr int32_t TOVA_PAGESCRIPT_SLICE_MS = 200;
 // (the error is kept as the context's last) or memory runs out.
 TJSThread* TPageDepot_ScriptCompile(TPageScriptContext* context, const char* text, int32_t length, int32_t charset,
                                     int32_t line);
-// Runs the state for one slice: 0 when it asks to go on at once, the largest
-// integer when it ended (or is not active, or the pane's scripts were
+// Runs the state for one slice: 0 when it asks to go on at once, the wait
+// TOVA_PAGESCRIPT_WAIT_MS when it waits for the host, the largest integer
+// when it ended (or is not active, or the pane's scripts were
 // aborted: then nothing runs).
 int32_t TPageDepot_ScriptRunSlice(TPageScriptContext* context, TJSThread* state);
 // 1 while the state has work left, 0 once it ended or its pane's scripts

@@ -157,7 +157,7 @@ int32_t Post(TJSThread* thr, TDOMBind* bind, int32_t kind, Texts* texts)
         TJSThread_SetMemoryError(thr);
         return -1;
     }
-    TJSThread_WouldBlock(thr);
+    TJSThread_IOSleep(thr);
     return 0;
 }
 
@@ -173,8 +173,9 @@ int32_t Dialog(TJSThread* thr, TJSValue* self, TJSRegArray* regs, int32_t kind)
     }
     if (!bind || !bind->fClass || !bind->fPane || (bind->fClass->fFlags & TOVA_DOM_CLASS_NO_DIALOGS))
         return Undefined(thr);
+    // The host may take long: the thread sleeps between its looks.
     if (TDOMBind_IsWaitForDialog(bind) || TDOMBind_IsDialogOfOtherThread(bind, thr)) {
-        TJSThread_WouldBlock(thr);
+        TJSThread_IOSleep(thr);
         return 0;
     }
     if (TDOMBind_DialogKindIfFlagged(bind, TOVA_DOM_DIALOG_ANSWERED) >= 0)
