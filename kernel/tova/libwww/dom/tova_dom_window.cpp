@@ -225,7 +225,7 @@ tova_bool TDOMBind_OpenScriptContext(TPageScriptContext* context, TJSThread* set
     TJSValue self;
     TJSValue_SetObject(&self, setup->fClass, window);
     if (!MakeDocument(setup, window) || !TJSBuiltin_PutMember(setup, window, "self", &self, 0) ||
-        !TDOMBind_PutWindowMethods(setup, window))
+        !TDOMBind_PutWindowMethods(setup, window) || !TDOMBind_PutNavigator(setup, window, klass))
         return tova_false;
     TDOMBind_InstallDialogProcs(context->fDOMBind);
     return tova_true;

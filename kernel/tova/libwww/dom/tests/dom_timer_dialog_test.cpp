@@ -227,3 +227,30 @@ TEST_F(DOMTimerDialogTest, APageThatGoesTakesItsDialogAndTimersWithIt)
 }
 
 }  // namespace
+
+namespace {
+
+// The navigator's texts before the host sets any.
+TEST_F(DOMTimerDialogTest, TheNavigatorShowsTheDefaultTexts)
+{
+    Open("var n = 1;");
+    struct Row {
+        const char* read;
+        const char* answer;
+    } rows[] = {
+        {"navigator.appCodeName", "Mozilla"},
+        {"navigator.appVersion", "5.0"},
+        {"navigator.appMinorVersion", "undefined"},
+        {"navigator.platform", "BREK"},
+        {"navigator.language", "ja-JP"},
+        {"typeof navigator.appName", "undefined"},
+        {"typeof navigator.userAgent + ':' + navigator.userAgent", "string:"},
+        {"navigator.platform = 'x'; navigator.platform", "BREK"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.read);
+        EXPECT_EQ(Eval(row.read), row.answer);
+    }
+}
+
+}  // namespace
