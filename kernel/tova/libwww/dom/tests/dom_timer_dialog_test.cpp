@@ -7,6 +7,7 @@
 
 #include "script/tjs_engine.h"
 #include "script/tjs_interp.h"
+#include "script/tjs_object.h"
 #include "script/tjs_string.h"
 #include "tova/libtova/testing/tova_test_clock.h"
 #include "tova/libwww/browser/tova_browser_cmd.h"
@@ -188,6 +189,7 @@ TEST_F(DOMTimerDialogTest, TheAnswersOfConfirmAndPromptReachTheScript)
     } rows[] = {
         {"var r = confirm('sure?')", 1, nullptr, "sure?", "true"},
         {"var r = confirm('sure?', 'yes', 'no')", 0, nullptr, "sure?", "false"},
+        {"var r = confirm('sure?', 'yes', 'no', 'more')", 1, nullptr, "sure?", "true"},
         {"var r = prompt('name?', 'bob')", 1, "ann", "name?", "ann"},
         {"var r = prompt('name?', 'bob')", 1, "", "name?", ""},
         {"var r = String(prompt('name?', 'bob'))", 0, "ann", "name?", "null"},
@@ -251,6 +253,46 @@ TEST_F(DOMTimerDialogTest, TheNavigatorShowsTheDefaultTexts)
         SCOPED_TRACE(row.read);
         EXPECT_EQ(Eval(row.read), row.answer);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// What a timer holds of its call: an object argument stays locked until the
+// timer goes.
+TEST_F(DOMTimerDialogTest, ATimersObjectArgumentIsHeldUntilTheTimerIsCleared)
+{
+    Open("var o = {}; var id;");
+    TPageScriptContext* scripts = fRoot->fScriptContext;
+    TJSValue v;
+    ASSERT_TRUE(TJSObject_GetCS(scripts->fSetupThread, TJSContext_GObj(scripts->fJSContext), "o", &v));
+    ASSERT_EQ(v.fKind, JS_PRM_OBJECT);
+    const TJSObject o = TJSObject(v.fWord1);
+    const int32_t locks = TJSObject_AdjustGCLock(scripts->fEngine, o, 0);
+    EXPECT_EQ(Eval("id = setTimeout(function (x) {}, 100000, o)"), "1");
+    EXPECT_EQ(TJSObject_AdjustGCLock(scripts->fEngine, o, 0), locks + 1);
+    EXPECT_EQ(Eval("clearTimeout(id)"), "undefined");
+    EXPECT_EQ(Timers(), 0);
+    EXPECT_EQ(TJSObject_AdjustGCLock(scripts->fEngine, o, 0), locks);
+}
+
+// A timer whose code waits in a dialog keeps nobody awake: the wait is the
+// next timer's that is not running.
+TEST_F(DOMTimerDialogTest, ARunningTimerLeavesTheWaitToTheNextOne)
+{
+    Open("setTimeout(\"alert('x')\", 0); setTimeout('1', 100000);");
+    for (int32_t i = 0; i < 20 && QueuedDialogs() == 0; ++i)
+        Turn();
+    ASSERT_EQ(QueuedDialogs(), 1);
+    ASSERT_EQ(Timers(), 2);
+    EXPECT_TRUE(fKlass->fTimerList->fRunning);
+    const int32_t wait = TDOMBindClass_TimerWait(fKlass);
+    EXPECT_GT(wait, 90000);
+    EXPECT_LE(wait, 100000);
+    for (int32_t i = 0; i < 20 && Timers() > 1; ++i)
+        Turn(Ok);
+    EXPECT_EQ(Timers(), 1);
 }
 
 }  // namespace
