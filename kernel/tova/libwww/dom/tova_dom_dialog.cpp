@@ -106,8 +106,10 @@ int32_t Answer(TJSThread* thr, TDOMBind* bind)
     return result;
 }
 
+// A confirm's message and its two further texts at most.
+constexpr int32_t kDialogTexts = 3;
 struct Texts {
-    TJSValue fValue[3];
+    TJSValue fValue[kDialogTexts];
     int32_t fCount = 0;
     ~Texts()
     {
@@ -120,7 +122,7 @@ struct Texts {
 // while a conversion runs.
 bool ArgTexts(TJSThread* thr, TJSRegArray* regs, int32_t count, Texts* texts)
 {
-    for (int32_t i = 0; i < count; ++i) {
+    for (int32_t i = 0; i < count && i < kDialogTexts; ++i) {
         if (!TJSBuiltin_ArgString(thr, regs, i, &texts->fValue[i]))
             return false;
         ++texts->fCount;
@@ -136,8 +138,8 @@ int32_t Post(TJSThread* thr, TDOMBind* bind, int32_t kind, Texts* texts)
         TJSThread_SetMemoryError(thr);
         return -1;
     }
-    const char* text[3] = {nullptr, nullptr, nullptr};
-    int32_t length[3] = {0, 0, 0};
+    const char* text[kDialogTexts] = {nullptr, nullptr, nullptr};
+    int32_t length[kDialogTexts] = {0, 0, 0};
     for (int32_t i = 0; i < texts->fCount; ++i) {
         text[i] = TJSString_Text(TJSString(texts->fValue[i].fWord1));
         length[i] = texts->fValue[i].fWords.fWord2;
@@ -181,7 +183,7 @@ int32_t Dialog(TJSThread* thr, TJSValue* self, TJSRegArray* regs, int32_t kind)
     if (TDOMBind_DialogKindIfFlagged(bind, TOVA_DOM_DIALOG_ANSWERED) >= 0)
         return Answer(thr, bind);
     Texts texts;
-    const int32_t wanted = kind == TOVA_DOM_DIALOG_ALERT ? 1 : kind == TOVA_DOM_DIALOG_PROMPT ? 2 : (argc < 3 ? argc : 3);
+    const int32_t wanted = kind == TOVA_DOM_DIALOG_ALERT ? 1 : kind == TOVA_DOM_DIALOG_PROMPT ? 2 : argc;
     if (!ArgTexts(thr, regs, wanted, &texts))
         return TJSBuiltin_Pending(thr);
     return Post(thr, bind, kind, &texts);
