@@ -14,6 +14,8 @@
 #include "platform/loop/cursor.h"
 #include "platform/sys/codepage.h"
 #include "platform/sys/time.h"
+#include "platform/loop/loop.h"
+#include "platform/ui/dialog.h"
 #include "platform/ui/message_box.h"
 
 namespace sk3 {
@@ -236,7 +238,9 @@ std::string UsageText()
            "  --handset NAME          start with this installed handset (NX401 ... NX901; the newest\n"
            "                          one on a first run) and keep it as the one in use\n"
            "  --capture FILE.png      no window: once the page is done, write the handset with its\n"
-           "                          screen to FILE.png and end (exit code 1 when anything failed)\n"
+           "                          screen to FILE.png and end (exit code 1 when anything failed);\n"
+           "                          a dialog the page opens is named on standard error and its\n"
+           "                          OK button pressed\n"
            "  --capture-timeout MS    how long --capture waits for the page (default 15000)\n"
            "  --press ACTIONS         with --capture: press the handset's buttons of these actions\n"
            "                          (numbers separated by commas) once the page is done; an\n"
@@ -288,6 +292,28 @@ bool BoxSaysSomethingFailed(uint32_t style)
     return icon == plat::ui::mb::IconStop || icon == plat::ui::mb::IconExclamation;
 }
 
+namespace {
+
+// A modal dialog of a run without a user: its texts go to the terminal and
+// its OK button is pressed, as Enter would press it (a prompt keeps the text
+// it shows).
+void PressOkOnTerminal(plat::ui::Dialog& dialog)
+{
+    std::string shown = dialog.Template().caption;
+    for (const plat::ui::DialogControl& control : dialog.Template().controls) {
+        if (control.className == plat::ui::kStaticClass)
+            shown += ": " + control.text;
+        else if (control.className == plat::ui::kEditClass)
+            shown += " [" + dialog.GetItemText(control.id) + "]";
+    }
+    std::string text = plat::AnsiToUtf8Lossy(shown);
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    std::fprintf(stderr, "nexasim: dialog: %s\n", text.c_str());
+    (void)plat::MessagePost(dialog.GetSafeHandle(), plat::msg::Command, plat::ui::IDOK, 0);
+}
+
+}  // namespace
+
 void AnswerMessageBoxesOnTerminal() { plat::ui::MessageBoxSetHook(AnswerOnTerminal); }
 
 CCaptureRun::CCaptureRun(CaptureOption option) : m_Option(std::move(option))
@@ -300,9 +326,14 @@ CCaptureRun::CCaptureRun(CaptureOption option) : m_Option(std::move(option))
             m_bWarned = true;
         return AnswerOnTerminal(r);
     });
+    plat::ui::DialogSetShownHook(PressOkOnTerminal);
 }
 
-CCaptureRun::~CCaptureRun() { plat::ui::MessageBoxSetHook(nullptr); }
+CCaptureRun::~CCaptureRun()
+{
+    plat::ui::MessageBoxSetHook(nullptr);
+    plat::ui::DialogSetShownHook(nullptr);
+}
 
 void CCaptureRun::Start(plat::ui::Window& frame) { frame.SetTimer(kCaptureTimer, kCheckPeriodMs); }
 

@@ -1371,7 +1371,9 @@ void RunNative(TJSThread* thr)
         thr->fFrame.fCCode(thr, &self, thr->fFrame.fFObj, Regs(thr));
         if (Saved(thr) != depth)
             return;
-        if (++thr->fFrame.fBackJumps > kTJSThread_MaxBackJumps) {
+        // A routine that waits for the host (a dialog's answer) is entered
+        // again for as long as the user takes: that is no endless loop.
+        if (!Waiting(thr) && ++thr->fFrame.fBackJumps > kTJSThread_MaxBackJumps) {
             thr->fFrame.fBackJumps = 0;
             TJSThread_SetMemoryError(thr);
             return;

@@ -71,6 +71,12 @@ bool Dialog::CreateDialogWindow(bool visible)
     return GetSafeHandle() != kNoWindow;
 }
 
+namespace {
+DialogShownHook gShownHook;
+}  // namespace
+
+DialogShownHook DialogSetShownHook(DialogShownHook hook) { return std::exchange(gShownHook, std::move(hook)); }
+
 int Dialog::DoModal()
 {
     // The owner is the parent's top-level window; it takes no input meanwhile.
@@ -95,6 +101,8 @@ int Dialog::DoModal()
         loop_ = nullptr;
         return -1;
     }
+    if (gShownHook)
+        gShownHook(*this);
     const int quit = loop.run([this] { return GetSafeHandle() == kNoWindow; });
     if (loop.quitSeen())
         result_ = quit;

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,6 +41,13 @@ struct DialogTemplate {
     std::vector<DialogControl> controls;
     bool child = false;  // a child window of the parent (property pages, bars)
 };
+
+class Dialog;
+// Called with each modal dialog once it is shown, before its loop runs (a
+// program without a user, such as a capture run, answers it there). The
+// previous hook comes back; an empty one removes it.
+using DialogShownHook = std::function<void(Dialog& dialog)>;
+DialogShownHook DialogSetShownHook(DialogShownHook hook);
 
 class Dialog : public Window {
 public:

@@ -11,6 +11,8 @@
 #include "app/views/event_sink.h"
 #include "app/views/tests/view_fixture.h"
 #include "platform/com/address_table.h"
+#include "platform/loop/loop.h"
+#include "platform/ui/dialog.h"
 #include "platform/com/ansi.h"
 #include "platform/com/bstr.h"
 
@@ -382,8 +384,16 @@ TEST_F(EventRoutingTest, ARealKernelsPageEventsReachTheView)
 TEST_F(EventRoutingTest, ARealKernelsWindowIsATabWithItsPage)
 {
     const std::string page = AddRealHandset();
+    // The page's alert is the simulator's dialog; its user presses OK.
+    std::vector<std::string> shown;
+    (void)plat::ui::DialogSetShownHook([&shown](plat::ui::Dialog& dialog) {
+        shown.push_back(dialog.Template().caption + ": " + dialog.Template().controls.at(0).text);
+        (void)plat::MessagePost(dialog.GetSafeHandle(), plat::msg::Command, plat::ui::IDOK, 0);
+    });
     Start({"file://" + page}, "REAL");
     RunUntilPageDone();
+    (void)plat::ui::DialogSetShownHook(nullptr);
+    EXPECT_EQ(shown, std::vector<std::string>{"JavaScript Alert: from the page"});
     auto& view = dynamic_cast<sk3::CSK3CNTView&>(View());
     ASSERT_EQ(view.GetTabs().GetTabCount(), 1);
     sk3::CBrowserTabItem item;

@@ -497,3 +497,31 @@ TEST(FocusTest, TheControlsFocusIsTheLoopsFocus)
 }
 
 }  // namespace
+
+TEST(ModalTest, TheShownHookSeesTheDialogAfterItsSetUpAndMayAnswerIt)
+{
+    class Asking : public ui::Dialog {
+    public:
+        Asking() : Dialog({0, "Ask", 200, 100, {{ui::kEditClass, "", 7, {10, 10, 150, 30}, 0}}}) {}
+        bool OnInitDialog() override
+        {
+            SetItemText(7, "default");
+            return true;
+        }
+        void OnOK() override
+        {
+            text = GetItemText(7);
+            Dialog::OnOK();
+        }
+        std::string text;
+    } dialog;
+    std::string seen;
+    (void)ui::DialogSetShownHook([&seen](ui::Dialog& shown) {
+        seen = shown.Template().caption + ":" + shown.GetItemText(7);
+        (void)plat::MessagePost(shown.GetSafeHandle(), msg::Command, ui::IDOK, 0);
+    });
+    EXPECT_EQ(dialog.DoModal(), static_cast<int>(ui::IDOK));
+    (void)ui::DialogSetShownHook(nullptr);
+    EXPECT_EQ(seen, "Ask:default");
+    EXPECT_EQ(dialog.text, "default") << "the press reached OnOK, which read what the dialog showed";
+}

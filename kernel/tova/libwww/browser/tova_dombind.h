@@ -89,6 +89,13 @@ struct TDOMBindClass {
     uintptr_t fReferrerUser;
     TDOMBindDebugPrint fDebugPrint;
     TDOMBindEventHook fEventHook;
+    // The script timers of every window (tova/libwww/dom/tova_dom_timer.h):
+    // sorted by the time left, the tick they were last advanced at and the
+    // last timer id given.
+    struct TDOMTimer* fTimerList;
+    int32_t fTimerCount;
+    int32_t fLastTick;
+    int32_t fTimerCounter;
 };
 
 // The navigator's defaults are set (1 "Mozilla", 3 "5.0", 4 "undefined", 7

@@ -25,6 +25,7 @@
 #include "tova/libwww/browser/tova_browser_panequery.h"
 #include "tova/libwww/browser/tova_browser_panetree.h"
 #include "tova/libwww/dom/tova_dom_bind.h"
+#include "tova/libwww/dom/tova_dom_timer.h"
 #include "tova/libwww/dom/tova_dom_window.h"
 #include "tova/libwww/netdoc/tova_outline.h"
 #include "tova/libwww/browser/tova_dombind.h"
@@ -503,8 +504,11 @@ int32_t TPageDepot_ScriptRunSlice(TPageScriptContext* context, TJSThread* state)
         return INT_MAX;
     const int32_t slice = context->fSliceMs > 0 ? context->fSliceMs : TOVA_PAGESCRIPT_SLICE_MS;
     const int32_t answer = TJSThread_Progress(state, slice);
-    if (answer == kTJSSlice_WouldBlock || answer == kTJSSlice_IOSleep)
+    if (answer == kTJSSlice_WouldBlock)
         return 0;
+    // Waiting for the host (a dialog's answer): asked again a little later.
+    if (answer == kTJSSlice_IOSleep)
+        return TOVA_PAGESCRIPT_WAIT_MS;
     return INT_MAX;
 }
 
@@ -529,9 +533,11 @@ void TPageDepot_ScriptDisposeThread(TPageScriptContext* context, TJSThread* stat
 
 int32_t TPageDepot_ScriptRunTimers(TPageScriptContext* context)
 {
-    // The DOM bindings keep no timers yet: nothing is ever due.
-    (void)context;
-    return INT_MAX;
+    TDOMBind* bind = context ? context->fDOMBind : nullptr;
+    if (!bind || PaneBusy(context))
+        return INT_MAX;
+    (void)TDOMBindClass_FireTimers(bind->fClass);
+    return TDOMBindClass_TimerWait(bind->fClass);
 }
 
 void TPageDepot_ScriptTidyBinding(TPageScriptContext* context)

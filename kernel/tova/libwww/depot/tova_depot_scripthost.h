@@ -20,8 +20,9 @@ inline constexpr int32_t TOVA_PAGESCRIPT_SLICE_MS = 200;
 // (the error is kept as the context's last) or memory runs out.
 TJSThread* TPageDepot_ScriptCompile(TPageScriptContext* context, const char* text, int32_t length, int32_t charset,
                                     int32_t line);
-// Runs the state for one slice: 0 when it asks to go on at once, the largest
-// integer when it ended (or is not active, or the pane's scripts were
+// Runs the state for one slice: 0 when it asks to go on at once, the wait
+// TOVA_PAGESCRIPT_WAIT_MS when it waits for the host, the largest integer
+// when it ended (or is not active, or the pane's scripts were
 // aborted: then nothing runs).
 int32_t TPageDepot_ScriptRunSlice(TPageScriptContext* context, TJSThread* state);
 // 1 while the state has work left, 0 once it ended or its pane's scripts
@@ -95,9 +96,9 @@ enum : int32_t {
 // made, else 0 with the state.
 int32_t TPageDepot_ScriptCompileWithOptions(TPageScriptContext* context, const char* text, int32_t length,
                                             const TPageScriptOptions* options, TJSThread** out_state);
-// The wait until the next of the pane's script timers: the largest integer
-// when the pane has no script context or is busy; its timers are the DOM
-// bindings', which have none yet.
+// A due script timer started and the wait until the next (the DOM
+// bindings' timers of every window): the largest integer when the pane has
+// no script context or is busy.
 int32_t TPageDepot_ScriptRunTimers(TPageScriptContext* context);
 // Ends the DOM binding's work on the pane, its script context kept.
 void TPageDepot_ScriptTidyBinding(TPageScriptContext* context);

@@ -7,6 +7,7 @@
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_dombind.h"
 #include "tova/libwww/depot/tova_page_depot_timer.h"
+#include "tova/libwww/dom/tova_dom_timer.h"
 #include "tova/libwww/netdoc/tova_netdoc.h"
 
 namespace {
@@ -195,9 +196,30 @@ int32_t TPageDepotClass_NextIdleWake(TPageDepotClass* klass)
                                                                      : INT_MAX;
 }
 
-int32_t TPageDepot_Progress(TPageDepotClass* klass) { return klass ? TPageDepotClass_NextWake(klass) : INT_MAX; }
+namespace {
+
+// The script timers of the registered engine's windows; nil without one.
+TDOMBindClass* ScriptTimers(TPageDepotClass* klass)
+{
+    return klass->fEngineClass && klass->fEngineEnabled ? &klass->fEngineClass->fBind : nullptr;
+}
+
+}  // namespace
+
+int32_t TPageDepot_Progress(TPageDepotClass* klass)
+{
+    if (!klass)
+        return INT_MAX;
+    // A due script timer's code starts; when the next is due is the idle step's to say.
+    (void)TDOMBindClass_FireTimers(ScriptTimers(klass));
+    return TPageDepotClass_NextWake(klass);
+}
 
 int32_t TPageDepot_SecondProgress(TPageDepotClass* klass)
 {
-    return klass ? TPageDepotClass_NextIdleWake(klass) : INT_MAX;
+    if (!klass)
+        return INT_MAX;
+    const int32_t idle = TPageDepotClass_NextIdleWake(klass);
+    const int32_t timers = TDOMBindClass_TimerWait(ScriptTimers(klass));
+    return timers < idle ? timers : idle;
 }

@@ -182,6 +182,7 @@ int32_t TDOMBindClass_Create(TDOMBindClass* klass, TBrowser* browser, int32_t mo
 void TDOMBindClass_Destroy(TDOMBindClass* klass)
 {
     TOVA_ASSERT_MSG(klass->fWindowList == nullptr, "the window list is empty");
+    TOVA_ASSERT_MSG(klass->fTimerList == nullptr, "the timer list is empty");
     if (klass->fScriptEngineClass && klass->fScriptEngineClass->fHostData == reinterpret_cast<uintptr_t>(klass))
         klass->fScriptEngineClass->fHostData = 0;
     TDOMBindClass_Finalize(klass);
@@ -473,6 +474,18 @@ TDOMLocalParam* TDOMBind_FindLocalParam(TDOMBind* bind, int32_t id)
         if (param->fId == id)
             return param;
     return nullptr;
+}
+
+void TDOMBind_RemoveLocalParam(TDOMBind* bind, int32_t id)
+{
+    for (TDOMLocalParam** link = &bind->fLocalParams; *link; link = &(*link)->fNext) {
+        if ((*link)->fId == id) {
+            TDOMLocalParam* param = *link;
+            *link = param->fNext;
+            tova_std_memory_free(param);
+            return;
+        }
+    }
 }
 
 tova_bool TDOMBind_SetLocalParam(TDOMBind* bind, int32_t id, uintptr_t value)

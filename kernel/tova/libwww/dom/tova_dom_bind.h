@@ -240,6 +240,7 @@ struct TDOMLocalParam {
 TDOMLocalParam* TDOMBind_FindLocalParam(TDOMBind* bind, int32_t id);
 // False when memory is short.
 tova_bool TDOMBind_SetLocalParam(TDOMBind* bind, int32_t id, uintptr_t value);
+void TDOMBind_RemoveLocalParam(TDOMBind* bind, int32_t id);
 
 // ---- Bind entries -----------------------------------------------------------------------
 // What an entry describes: its type and flags and the key fields of the type.

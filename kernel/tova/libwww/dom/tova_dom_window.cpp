@@ -13,9 +13,12 @@
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libinet/content/tova_content.h"
 #include "tova/libwww/depot/tova_depot_script.h"
+#include "tova/libwww/dom/tova_dom0_method.h"
 #include "tova/libwww/dom/tova_dom_bind.h"
+#include "tova/libwww/dom/tova_dom_dialog.h"
 #include "tova/libwww/dom/tova_dom_error.h"
 #include "tova/libwww/dom/tova_dom_redirect.h"
+#include "tova/libwww/dom/tova_dom_timer.h"
 #include "tova/libwww/netdoc/tova_netdoc.h"
 
 namespace {
@@ -143,21 +146,6 @@ bool PutObject(TJSThread* thr, TJSObject owner, const char* name, TJSObject obje
     return TJSBuiltin_PutMember(thr, owner, name, &v, JS_ATTR_DONTDELETE);
 }
 
-bool PutMethod(TJSThread* thr, TJSObject owner, const char* name, TJSNative routine)
-{
-    const TJSFixed fixed = TJSCore_FixedNew(name, int32_t(strlen(name)), kTJSCategory_JS);
-    if (!fixed)
-        return false;
-    const TJSObject method =
-        TJSObject_NewNativeFunction(thr, TOVA_JSGC_GEN_PERMANENT, &kTJSNativeFunctionClass, routine, 1, fixed);
-    TJSCore_FixedRelease(fixed);
-    if (!method)
-        return false;
-    const bool ok = PutObject(thr, owner, name, method);
-    TJSObject_AdjustGCLock(thr->fClass, method, -1);
-    return ok;
-}
-
 // A plain object of the context, in the permanent generation, with one lock.
 TJSObject NewObject(TJSThread* thr, const TJSClassOps* ops)
 {
@@ -174,8 +162,9 @@ bool MakeDocument(TJSThread* thr, TJSObject window)
     const TJSObject document = NewObject(thr, nullptr);
     if (!document)
         return false;
-    bool ok = PutMethod(thr, document, "write", DocumentWrite) && PutMethod(thr, document, "writeln", DocumentWriteln) &&
-              PutMethod(thr, document, "close", DocumentClose);
+    bool ok = TDOMBind_PutNativeMethod(thr, document, "write", DocumentWrite) &&
+              TDOMBind_PutNativeMethod(thr, document, "writeln", DocumentWriteln) &&
+              TDOMBind_PutNativeMethod(thr, document, "close", DocumentClose);
     if (ok) {
         const TJSObject all = NewObject(thr, &kAllClass);
         ok = all && PutObject(thr, document, "all", all);
@@ -188,6 +177,21 @@ bool MakeDocument(TJSThread* thr, TJSObject window)
 }
 
 }  // namespace
+
+tova_bool TDOMBind_PutNativeMethod(TJSThread* thr, TJSObject owner, const char* name, TJSNative routine, int32_t length)
+{
+    const TJSFixed fixed = TJSCore_FixedNew(name, int32_t(strlen(name)), kTJSCategory_JS);
+    if (!fixed)
+        return false;
+    const TJSObject method =
+        TJSObject_NewNativeFunction(thr, TOVA_JSGC_GEN_PERMANENT, &kTJSNativeFunctionClass, routine, length, fixed);
+    TJSCore_FixedRelease(fixed);
+    if (!method)
+        return false;
+    const bool ok = PutObject(thr, owner, name, method);
+    TJSObject_AdjustGCLock(thr->fClass, method, -1);
+    return ok ? tova_true : tova_false;
+}
 
 tova_bool TDOMBind_OpenScriptContext(TPageScriptContext* context, TJSThread* setup)
 {
@@ -220,8 +224,10 @@ tova_bool TDOMBind_OpenScriptContext(TPageScriptContext* context, TJSThread* set
         return tova_false;
     TJSValue self;
     TJSValue_SetObject(&self, setup->fClass, window);
-    if (!MakeDocument(setup, window) || !TJSBuiltin_PutMember(setup, window, "self", &self, 0))
+    if (!MakeDocument(setup, window) || !TJSBuiltin_PutMember(setup, window, "self", &self, 0) ||
+        !TDOMBind_PutWindowMethods(setup, window) || !TDOMBind_PutNavigator(setup, window, klass))
         return tova_false;
+    TDOMBind_InstallDialogProcs(context->fDOMBind);
     return tova_true;
 }
 
@@ -229,6 +235,8 @@ void TDOMBind_CloseScriptContext(TPageScriptContext* context)
 {
     if (!context->fDOMBind)
         return;
+    TDOMBindClass_RemoveTimers(context->fDOMBind->fClass, context->fDOMBind);
+    TDOMBind_EndDialogs(context->fDOMBind);
     (void)TDOMBind_Finalize(context->fDOMBind);
     tova_std_memory_free(context->fDOMBind);
     context->fDOMBind = nullptr;

@@ -6,6 +6,7 @@
 // binding class, the entry table and the node objects join it here.
 #pragma once
 
+#include "script/tjs_interp_state.h"
 #include "tova/libtova/tova_base.h"
 
 struct TPageScriptContext;
@@ -21,3 +22,7 @@ void TDOMBind_CloseScriptContext(TPageScriptContext* context);
 // The page-script context whose engine runs the state; nil for a state of
 // another engine.
 TPageScriptContext* TDOMBind_PageScriptContext(const TJSThread* thread);
+// A native function of that name and length as a property of the owner
+// (not deletable); false when memory runs out.
+tova_bool TDOMBind_PutNativeMethod(TJSThread* thread, TJSObject owner, const char* name, TJSNative routine,
+                                   int32_t length = 1);

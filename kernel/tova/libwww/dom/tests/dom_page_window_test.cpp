@@ -2,6 +2,7 @@
 // to the browser's binding class with the document's origin, and the window
 // entry goes with the page.
 #include "tova/libwww/browser/tests/browser_page_support.h"
+#include "tova/libwww/dom/tests/dom_page_support.h"
 
 #include "script/tjs_engine.h"
 #include "script/tjs_object.h"
@@ -99,26 +100,7 @@ protected:
         return got && out.fKind == JS_PRM_OBJECT ? TJSObject(out.fWord1) : 0;
     }
     // The completion of a script run in the page's context, as text.
-    std::string Run(const char* source)
-    {
-        TJSThread* thr = TJSThread_NewFromSource(fScripts->fEngine, fScripts->fJSContext, source,
-                                                 int32_t(std::strlen(source)), 1, JS_CODETYPE_EVAL, 0, false);
-        if (!thr)
-            return "no thread";
-        for (int32_t n = 0; TJSThread_IsProgress(thr) && n < 10; ++n)
-            if (TJSThread_Progress(thr, 100) == kTJSSlice_NoMemory)
-                break;
-        TJSValue v;
-        TJSThread_CompletionValue(thr, &v);
-        std::string text = thr->fCType == JS_C_THROW ? "throw: " : "";
-        if (const TJSString s = TJSValue_NewStringOf(&v)) {
-            text += TJSString_Text(s);
-            TJSString_Unlock(s);
-            TJSString_AddRef(s, -1);
-        }
-        TJSThread_Destroy(thr);
-        return text;
-    }
+    std::string Run(const char* source) { return DOMPageRun(fScripts, source); }
     TJSObject Document()
     {
         TJSValue v;

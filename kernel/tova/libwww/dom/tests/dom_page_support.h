@@ -1,0 +1,33 @@
+// What the tests of a real page's scripts share: a script run in the page's
+// context to its end, its completion as text.
+#pragma once
+
+#include <cstring>
+#include <string>
+
+#include "script/tjs_engine.h"
+#include "script/tjs_interp.h"
+#include "script/tjs_string.h"
+#include "tova/libwww/depot/tova_depot_script.h"
+
+// "throw: " before the text of a thrown value; "no thread" when none starts.
+inline std::string DOMPageRun(TPageScriptContext* scripts, const char* source)
+{
+    TJSThread* thr = TJSThread_NewFromSource(scripts->fEngine, scripts->fJSContext, source,
+                                             int32_t(std::strlen(source)), 1, JS_CODETYPE_EVAL, 0, false);
+    if (!thr)
+        return "no thread";
+    for (int32_t n = 0; TJSThread_IsProgress(thr) && n < 10; ++n)
+        if (TJSThread_Progress(thr, 100) == kTJSSlice_NoMemory)
+            break;
+    TJSValue v;
+    TJSThread_CompletionValue(thr, &v);
+    std::string text = thr->fCType == JS_C_THROW ? "throw: " : "";
+    if (const TJSString s = TJSValue_NewStringOf(&v)) {
+        text += TJSString_Text(s);
+        TJSString_Unlock(s);
+        TJSString_AddRef(s, -1);
+    }
+    TJSThread_Destroy(thr);
+    return text;
+}

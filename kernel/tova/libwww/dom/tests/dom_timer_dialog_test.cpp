@@ -1,0 +1,298 @@
+// A real page's timers and dialogs: timers fire through the browser loop in
+// the order they were set and stop in a suspended pane; a dialog waits for
+// the host's answer, which reaches the script, and a second one waits for
+// the first.
+#include "tova/libwww/browser/tests/browser_page_support.h"
+#include "tova/libwww/dom/tests/dom_page_support.h"
+
+#include "script/tjs_engine.h"
+#include "script/tjs_interp.h"
+#include "script/tjs_object.h"
+#include "script/tjs_string.h"
+#include "tova/libtova/testing/tova_test_clock.h"
+#include "tova/libwww/browser/tova_browser_cmd.h"
+#include "tova/libwww/browser/tova_browser_panetree.h"
+#include "tova/libwww/depot/tova_depot_script.h"
+#include "tova/libwww/dom/tova_dom_dialog.h"
+#include "tova/libwww/dom/tova_dom_timer.h"
+
+namespace {
+
+struct Heard {
+    int32_t fCode;
+    std::string fText;
+};
+std::vector<Heard> gHeard;
+void HearEvent(TDOMBind*, int32_t code, uintptr_t, uintptr_t second)
+{
+    if (code == TOVA_DOM_EVENT_TOO_FEW_ARGUMENTS)
+        gHeard.push_back({code, reinterpret_cast<const char*>(second)});
+}
+
+class DOMTimerDialogTest : public BrowserPageTest {
+protected:
+    void SetUp() override
+    {
+        BrowserPageTest::SetUp();
+        gHeard.clear();
+        TovaTestClock::Set(1);
+    }
+    void TearDown() override
+    {
+        TovaTestClock::Set(1);
+        BrowserPageTest::TearDown();
+    }
+    void Open(const char* script)
+    {
+        const std::string html = std::string("<html><body><p>p</p><script>") + script + "</script></body></html>";
+        ASSERT_TRUE(Load(html.c_str(), nullptr, "http://a.example/page.html"));
+        RunWindow();
+        ASSERT_NE(fRoot->fScriptContext, nullptr);
+        fKlass = &fBrowser.fScriptEngineClass.fBind;
+    }
+    // The value of the expression in the page's context, as text.
+    std::string Eval(const char* source) { return DOMPageRun(fRoot->fScriptContext, source); }
+    // One turn of the browser loop; the dialogs it posted, answered by
+    // `answer` (nil: left waiting in the queue), with their messages.
+    std::vector<std::string> Turn(const std::function<void(TBrowserCommand*, TBrowserReply*)>& answer = nullptr)
+    {
+        (void)TBrowser_AllProgress(&fBrowser);
+        std::vector<std::string> shown;
+        if (!answer)
+            return shown;
+        while (TBrowserCommand* command = TBrowser_CommandFetch(&fBrowser, nullptr)) {
+            if (IsDialog(command->fType))
+                shown.push_back(command->fMessage);
+            TBrowserReply reply{};
+            TBrowserReply_Initialize(&reply, command);
+            answer(command, &reply);
+            (void)TBrowser_ReplyToCommand(&fBrowser, command, &reply);
+            TBrowser_CommandDrop(&fBrowser, command);
+        }
+        return shown;
+    }
+    static bool IsDialog(int32_t code) { return code >= TOVA_BROWSER_CMD_ALERT && code <= TOVA_BROWSER_CMD_PROMPT; }
+    int32_t QueuedDialogs()
+    {
+        int32_t n = 0;
+        for (int32_t i = 0; i < TBrowserCommandQueue_Count(&fBrowser.fCommandQueue); ++i) {
+            TBrowserCommand command;
+            if (TBrowser_CommandPeek(&fBrowser, TBrowserCommandQueue_ItemAt(&fBrowser.fCommandQueue, i), &command))
+                n += IsDialog(command.fType);
+        }
+        return n;
+    }
+    int32_t Timers() const { return fKlass->fTimerCount; }
+    TDOMBindClass* fKlass = nullptr;
+};
+
+void Ok(TBrowserCommand*, TBrowserReply* reply) { reply->fAnswer = 1; }
+
+TEST_F(DOMTimerDialogTest, TimersFireInTheOrderTheyWereSetAndAnIntervalEndsItself)
+{
+    Open("var log = '';"
+         "setTimeout(function (a, b) { log += 'f' + a + b; }, 30, 1, 2);"
+         "setTimeout(\"log += 's'\", 30);"
+         "setTimeout(\"log += 'early'\", 5);"
+         "var n = 0, id = setInterval(function () { log += 'i'; if (++n == 3) clearInterval(id); }, 10);"
+         "var none = setTimeout('log += 1');");
+    EXPECT_EQ(Eval("typeof none"), "undefined");
+    ASSERT_EQ(gHeard.size(), 0u) << "no hook installed yet";
+    EXPECT_EQ(Timers(), 4);
+    EXPECT_EQ(Eval("id"), "4") << "ids count from 1 in the order timers are set";
+    for (int32_t i = 0; i < 400 && Timers() > 0; ++i)
+        Turn(Ok);
+    const std::string log = Eval("log");
+    EXPECT_EQ(Timers(), 0) << log;
+    EXPECT_NE(log.find("earlyi"), std::string::npos) << log;
+    EXPECT_NE(log.find("f12s"), std::string::npos) << "same delay, set order: " << log;
+    EXPECT_EQ(std::count(log.begin(), log.end(), 'i'), 3) << "cleared in its own third run: " << log;
+}
+
+TEST_F(DOMTimerDialogTest, TooFewArgumentsAreReportedAndGiveUndefined)
+{
+    Open("var t;");
+    TDOMBindClass_InstallDebugHooks(fKlass, nullptr, HearEvent);
+    struct Row {
+        const char* call;
+        const char* answer;
+        const char* heard;
+    } rows[] = {
+        {"setTimeout('t = 1')", "undefined", "setInterval(), setTimeout()"},
+        {"setInterval(function () {})", "undefined", "setInterval(), setTimeout()"},
+        {"clearTimeout()", "undefined", "clearInterval(), clearTimeout()"},
+        {"alert()", "undefined", "alert()"},
+        {"confirm()", "true", "confirm()"},
+        {"prompt()", "undefined", "prompt()"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.call);
+        gHeard.clear();
+        EXPECT_EQ(Eval(row.call), row.answer);
+        ASSERT_EQ(gHeard.size(), 1u);
+        EXPECT_EQ(gHeard[0].fText, row.heard);
+    }
+    EXPECT_EQ(Timers(), 0);
+    TDOMBindClass_InstallDebugHooks(fKlass, nullptr, nullptr);
+}
+
+TEST_F(DOMTimerDialogTest, TimersOfASuspendedPaneDoNotCountDown)
+{
+    Open("var ran = 0; setTimeout('ran = 1', 50);");
+    fRoot->fPage.fFlags |= TOVA_PANE_SCRIPTS_ABORTED;
+    TovaTestClock::Set(20);
+    for (int32_t i = 0; i < 20; ++i) {
+        (void)TDOMBindClass_FireTimers(fKlass);
+        EXPECT_EQ(TDOMBindClass_TimerWait(fKlass), INT_MAX) << "a held pane's timer keeps nobody awake";
+    }
+    ASSERT_EQ(Timers(), 1);
+    EXPECT_EQ(fKlass->fTimerList->fTimeLeft, 50);
+    fRoot->fPage.fFlags &= ~uint32_t(TOVA_PANE_SCRIPTS_ABORTED);
+    for (int32_t i = 0; i < 40 && Timers() > 0; ++i)
+        Turn(Ok);
+    EXPECT_EQ(Eval("ran"), "1");
+}
+
+// A second alert waits for the first answer; a timer due meanwhile waits
+// behind the script that waits for the host.
+TEST_F(DOMTimerDialogTest, ASecondAlertAndATimerWaitForTheFirstAnswer)
+{
+    Open("var t = 0; setTimeout('t = 1', 0); alert('one'); alert('two'); var after = 1;");
+    std::vector<std::string> shown;
+    for (int32_t i = 0; i < 20; ++i) {
+        auto s = Turn();
+        shown.insert(shown.end(), s.begin(), s.end());
+    }
+    ASSERT_EQ(QueuedDialogs(), 1) << "only the first alert is asked";
+    EXPECT_EQ(Eval("t"), "0") << "the timer waits behind the alert";
+    EXPECT_TRUE(TDOMBind_IsWaitForDialog(fRoot->fScriptContext->fDOMBind));
+    std::vector<std::string> messages;
+    for (int32_t i = 0; i < 60 && Eval("typeof after") != "number"; ++i) {
+        auto s = Turn(Ok);
+        messages.insert(messages.end(), s.begin(), s.end());
+    }
+    EXPECT_EQ(messages, (std::vector<std::string>{"one", "two"}));
+    for (int32_t i = 0; i < 20 && Timers() > 0; ++i)
+        Turn(Ok);
+    EXPECT_EQ(Eval("t"), "1");
+    EXPECT_EQ(TDOMBind_DialogRecord(fRoot->fScriptContext->fDOMBind), nullptr);
+}
+
+TEST_F(DOMTimerDialogTest, TheAnswersOfConfirmAndPromptReachTheScript)
+{
+    struct Row {
+        const char* script;
+        int32_t answer;
+        const char* entered;
+        const char* shown;
+        const char* result;
+    } rows[] = {
+        {"var r = confirm('sure?')", 1, nullptr, "sure?", "true"},
+        {"var r = confirm('sure?', 'yes', 'no')", 0, nullptr, "sure?", "false"},
+        {"var r = confirm('sure?', 'yes', 'no', 'more')", 1, nullptr, "sure?", "true"},
+        {"var r = prompt('name?', 'bob')", 1, "ann", "name?", "ann"},
+        {"var r = prompt('name?', 'bob')", 1, "", "name?", ""},
+        {"var r = String(prompt('name?', 'bob'))", 0, "ann", "name?", "null"},
+        {"alert('hi'); var r = 'went on'", 0, nullptr, "hi", "went on"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.script);
+        Open(row.script);
+        std::vector<std::string> shown;
+        for (int32_t i = 0; i < 40 && Eval("typeof r") == "undefined"; ++i) {
+            auto s = Turn([&](TBrowserCommand*, TBrowserReply* reply) {
+                reply->fAnswer = row.answer;
+                reply->fWord2 = row.entered;
+            });
+            shown.insert(shown.end(), s.begin(), s.end());
+        }
+        EXPECT_EQ(shown, std::vector<std::string>{row.shown});
+        EXPECT_EQ(Eval("r"), row.result);
+    }
+}
+
+// A page that goes while its dialog is asked cancels it: the queued command
+// must not outlive the binding it names.
+TEST_F(DOMTimerDialogTest, APageThatGoesTakesItsDialogAndTimersWithIt)
+{
+    Open("setInterval('1', 5); alert('one');");
+    for (int32_t i = 0; i < 10; ++i)
+        Turn();
+    ASSERT_EQ(QueuedDialogs(), 1);
+    ASSERT_EQ(Timers(), 1);
+    ASSERT_TRUE(Load("<html><body><p>next</p></body></html>", nullptr, "http://a.example/next.html"));
+    RunWindow();
+    for (int32_t i = 0; i < 10; ++i)
+        Turn(Ok);
+    EXPECT_EQ(Timers(), 0);
+    EXPECT_EQ(QueuedDialogs(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The navigator's texts before the host sets any.
+TEST_F(DOMTimerDialogTest, TheNavigatorShowsTheDefaultTexts)
+{
+    Open("var n = 1;");
+    struct Row {
+        const char* read;
+        const char* answer;
+    } rows[] = {
+        {"navigator.appCodeName", "Mozilla"},
+        {"navigator.appVersion", "5.0"},
+        {"navigator.appMinorVersion", "undefined"},
+        {"navigator.platform", "BREK"},
+        {"navigator.language", "ja-JP"},
+        {"typeof navigator.appName", "undefined"},
+        {"typeof navigator.userAgent + ':' + navigator.userAgent", "string:"},
+        {"navigator.platform = 'x'; navigator.platform", "BREK"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.read);
+        EXPECT_EQ(Eval(row.read), row.answer);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// What a timer holds of its call: an object argument stays locked until the
+// timer goes.
+TEST_F(DOMTimerDialogTest, ATimersObjectArgumentIsHeldUntilTheTimerIsCleared)
+{
+    Open("var o = {}; var id;");
+    TPageScriptContext* scripts = fRoot->fScriptContext;
+    TJSValue v;
+    ASSERT_TRUE(TJSObject_GetCS(scripts->fSetupThread, TJSContext_GObj(scripts->fJSContext), "o", &v));
+    ASSERT_EQ(v.fKind, JS_PRM_OBJECT);
+    const TJSObject o = TJSObject(v.fWord1);
+    const int32_t locks = TJSObject_AdjustGCLock(scripts->fEngine, o, 0);
+    EXPECT_EQ(Eval("id = setTimeout(function (x) {}, 100000, o)"), "1");
+    EXPECT_EQ(TJSObject_AdjustGCLock(scripts->fEngine, o, 0), locks + 1);
+    EXPECT_EQ(Eval("clearTimeout(id)"), "undefined");
+    EXPECT_EQ(Timers(), 0);
+    EXPECT_EQ(TJSObject_AdjustGCLock(scripts->fEngine, o, 0), locks);
+}
+
+// A timer whose code waits in a dialog keeps nobody awake: the wait is the
+// next timer's that is not running.
+TEST_F(DOMTimerDialogTest, ARunningTimerLeavesTheWaitToTheNextOne)
+{
+    Open("setTimeout(\"alert('x')\", 0); setTimeout('1', 100000);");
+    for (int32_t i = 0; i < 20 && QueuedDialogs() == 0; ++i)
+        Turn();
+    ASSERT_EQ(QueuedDialogs(), 1);
+    ASSERT_EQ(Timers(), 2);
+    EXPECT_TRUE(fKlass->fTimerList->fRunning);
+    const int32_t wait = TDOMBindClass_TimerWait(fKlass);
+    EXPECT_GT(wait, 90000);
+    EXPECT_LE(wait, 100000);
+    for (int32_t i = 0; i < 20 && Timers() > 1; ++i)
+        Turn(Ok);
+    EXPECT_EQ(Timers(), 1);
+}
+
+}  // namespace

@@ -1,0 +1,86 @@
+#!/usr/bin/python3
+"""End-to-end: page scripts' dialogs, timers and event handlers in the simulator.
+
+    scripts_e2e.py NEXASIM HANDSET PAGES_DIR REFERENCE_DIR OUT_DIR
+
+Each case opens a page with nexasim --capture (headless, a scratch user),
+pressing the handset's buttons where the case says (with the virtual
+pointer, so that select clicks where it points). A capture run answers
+every dialog the simulator shows by its OK button and names it on standard
+error ("nexasim: dialog: CAPTION: TEXT [FIELD]"): the dialogs must come in
+the order the page asks for them, each only once the one before was answered,
+and what the page then draws from the answers (confirm true, the prompt's
+default text) must equal REFERENCE_DIR/scripts-CASE.png (with
+NEXASIM_UPDATE_REFERENCE=1 it becomes the reference).
+"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+from PIL import Image, ImageChops
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from scratch_user import scratch_env  # noqa: E402
+
+DOWN, SELECT = 15, 12
+
+CASES = [
+    # name, page, buttons, dialogs in order
+    ("dialogs", "script_dialogs.html", [],
+     ["JavaScript Alert: first", "JavaScript Alert: second", "JavaScript Confirm: Go on?",
+      "JavaScript Prompt: Your name? [taro]"]),
+    # The timers' page writes what they did once the last one ran.
+    ("timers", "script_timers.html", [], []),
+    # With the virtual pointer the select button clicks the link: its click
+    # handler runs after the load handler and keeps the link from being
+    # followed (a followed link would load the missing page: an error).
+    ("events", "script_events.html", [DOWN, SELECT], ["JavaScript Alert: click after load yes"]),
+]
+
+
+def run_case(nexasim, handset, pages, reference_dir, out_dir, home, case):
+    name, page, buttons, dialogs = case
+    out = os.path.join(out_dir, "scripts-%s-%s.png" % (name, handset))
+    command = [nexasim, "--handset", handset, "--capture", out]
+    if buttons:
+        command += ["--pointer", "--press", ",".join(str(b) for b in buttons), "/mode:8"]
+    command.append("file://" + os.path.join(pages, page))
+    proc = subprocess.run(command, env=scratch_env(home), timeout=120, stdout=subprocess.PIPE,
+                          stderr=subprocess.STDOUT)
+    text = proc.stdout.decode("utf-8", "replace")
+    if proc.returncode != 0:
+        return "%s: nexasim exit code %d\n%s" % (name, proc.returncode, text[-2000:])
+    for bad in ("nexasim: box:", "script error", "ASSERT", "could not be loaded"):
+        if bad in text:
+            return "%s: nexasim reported %r\n%s" % (name, bad, text[-2000:])
+    shown = [line[len("nexasim: dialog: "):] for line in text.splitlines() if line.startswith("nexasim: dialog: ")]
+    if shown != dialogs:
+        return "%s: dialogs %r, expected %r" % (name, shown, dialogs)
+    reference = os.path.join(reference_dir, "scripts-%s.png" % name)
+    if os.environ.get("NEXASIM_UPDATE_REFERENCE") == "1":
+        shutil.copyfile(out, reference)
+        print("reference written: " + reference)
+        return None
+    if ImageChops.difference(Image.open(out).convert("RGB"), Image.open(reference).convert("RGB")).getbbox():
+        return "%s: %s differs from %s" % (name, out, reference)
+    return None
+
+
+def main():
+    nexasim, handset, pages, reference_dir, out_dir = sys.argv[1:6]
+    failures = []
+    for case in CASES:
+        with tempfile.TemporaryDirectory() as home:
+            found = run_case(nexasim, handset, pages, reference_dir, out_dir, home, case)
+        if found:
+            failures.append(found)
+    for f in failures:
+        print("FAIL: " + f)
+    print("%d passed, %d failed" % (len(CASES) - len(failures), len(failures)))
+    sys.exit(1 if failures else 0)
+
+
+if __name__ == "__main__":
+    main()
