@@ -17,6 +17,7 @@
 #include "tova/libwww/dom/tova_dom_access.h"
 #include "tova/libwww/dom/tova_dom_error.h"
 #include "tova/libwww/dom/tova_dom_list.h"
+#include "tova/libwww/dom/tova_dom_nav.h"
 #include "tova/libwww/layout/tova_htmlpmaker.h"
 #include "tova/libwww/netdoc/tova_html_words.h"
 #include "tova/libwww/netdoc/tova_netdoc.h"
@@ -29,28 +30,6 @@ bool Named(const char* name, int32_t length, const char* text)
 {
     return int32_t(std::strlen(text)) == length && std::memcmp(name, text, size_t(length)) == 0;
 }
-
-// The argument as a string, kept by the caller until Dispose.
-struct ArgText {
-    TJSValue fValue{};
-    const char* fText = nullptr;
-    int32_t fLength = 0;
-    bool Read(TJSThread* thread, TJSRegArray* regs, int32_t i)
-    {
-        if (!TJSBuiltin_ArgString(thread, regs, i, &fValue))
-            return false;
-        fLength = fValue.fWords.fWord2;
-        fText = TJSString_Text(TJSString(fValue.fWord1));
-        return true;
-    }
-    ~ArgText()
-    {
-        if (fText)
-            TJSString_Unlock(TJSString(fValue.fWord1));
-        if (fValue.fKind == JS_PRM_STRING)
-            TJSValue_Dispose(&fValue);
-    }
-};
 
 bool ArgBool(const TJSThread* thread, const TJSRegArray* regs, int32_t i)
 {
@@ -109,9 +88,9 @@ int32_t TDOMFactory_WindowProperty(TJSThread* thread, TJSObject window, const ch
 
 int32_t TDOMFactory_OptionConstructor(TJSThread* thread, TJSValue*, TJSObject, TJSRegArray* regs)
 {
-    ArgText text, value;
+    TDOMArgText text, value;
     const bool has_value = TJSBuiltin_Argc(thread) >= 2;
-    if (!text.Read(thread, regs, 0) || (has_value && !value.Read(thread, regs, 1)))
+    if (!text.Read(thread, regs, 0, false) || (has_value && !value.Read(thread, regs, 1, false)))
         return TJSBuiltin_Pending(thread);
     const bool default_selected = ArgBool(thread, regs, 2);
     const bool selected = ArgBool(thread, regs, 3);

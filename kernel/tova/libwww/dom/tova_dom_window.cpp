@@ -15,6 +15,8 @@
 #include "tova/libwww/depot/tova_depot_script.h"
 #include "tova/libwww/dom/tova_dom_bind.h"
 #include "tova/libwww/dom/tova_dom_error.h"
+#include "tova/libwww/dom/tova_dom_location.h"
+#include "tova/libwww/dom/tova_dom_nav.h"
 #include "tova/libwww/dom/tova_dom_redirect.h"
 #include "tova/libwww/netdoc/tova_netdoc.h"
 
@@ -43,10 +45,6 @@ bool StreamOf(TJSThread* thr, TPageThread** out_page, TNetDoc** out_doc)
     return false;
 }
 
-// User word 0 of the call: set once the text went to the document, so that
-// an entry after a nested script only continues the parse.
-constexpr int32_t kWrittenWord = 0;
-
 // document.write and writeln: the texts of the arguments, one after the
 // other, go to the parser at the script's place. A script written there runs
 // before this call returns, so the call waits for it.
@@ -56,57 +54,7 @@ int32_t Write(TJSThread* thr, TJSRegArray* regs, bool newline)
     TNetDoc* doc;
     if (!StreamOf(thr, &page, &doc))
         return TJSBuiltin_Fail(thr);
-    void* script = page ? page->fScriptThread : nullptr;
-    int32_t result;
-    if (TJSThread_FrameUserData(thr, kWrittenWord)) {
-        result = TNetDoc_ContinueWrite(doc, script);
-    } else {
-        if (!TJSBuiltin_PrimitiveArgs(thr, regs, 0, 1))
-            return TJSBuiltin_Pending(thr);
-        // The texts are gathered in a kernel string first: converting an
-        // argument may move the engine's own blocks.
-        TString text = String_NewSS(nullptr, 0);
-        if (!text) {
-            TJSThread_SetMemoryError(thr);
-            return -1;
-        }
-        const int32_t count = TJSBuiltin_Argc(thr);
-        bool ok = true;
-        for (int32_t i = 0; ok && i < count; ++i) {
-            TJSValue part;
-            if (!TJSBuiltin_ArgString(thr, regs, i, &part)) {
-                tova_std_vhandle_free(text);
-                return TJSBuiltin_Pending(thr);
-            }
-            const TJSString s = TJSString(part.fWord1);
-            const char* chars = TJSString_Text(s);
-            ok = part.fWords.fWord2 <= 0 || TString_AppendSS(text, chars, part.fWords.fWord2);
-            TJSString_Unlock(s);
-            TJSValue_Dispose(&part);
-        }
-        if (ok && newline)
-            ok = TString_AppendSS(text, "\n", 1);
-        if (!ok) {
-            tova_std_vhandle_free(text);
-            TJSThread_SetMemoryError(thr);
-            return -1;
-        }
-        const int32_t length = TString_Length(text);
-        const char* chars = static_cast<const char*>(tova_std_vhandle_lock(text));
-        result = TNetDoc_DocumentWrite(doc, chars, length, thr->fContext->fCharSet, script, tova_handle_nil);
-        tova_std_vhandle_unlock(text);
-        tova_std_vhandle_free(text);
-    }
-    if (result == TOVA_E_WOULDBLOCK || result == TOVA_E_IOSLEEP) {
-        TJSThread_SetFrameUserData(thr, kWrittenWord, 1);
-        TJSThread_WouldBlock(thr);
-        return 0;
-    }
-    if (result == TOVA_E_NOMEM) {
-        TJSThread_SetMemoryError(thr);
-        return -1;
-    }
-    return TJSThread_ReturnUndefined(thr) ? 0 : -1;
+    return TDOMBind_WriteToDocument(thr, doc, page ? page->fScriptThread : nullptr, regs, newline);
 }
 
 // document.close: what a script wrote after the page was parsed becomes the
@@ -117,10 +65,9 @@ int32_t DocumentClose(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray*)
     TNetDoc* doc;
     if (!StreamOf(thr, &page, &doc))
         return TJSBuiltin_Fail(thr);
-    if (TNetDoc_DocumentClose(doc, page ? page->fScriptThread : nullptr, nullptr) == TOVA_E_NOMEM) {
-        TJSThread_SetMemoryError(thr);
+    const int32_t err = TDOMBind_CloseDocument(thr, doc, page ? page->fScriptThread : nullptr, nullptr);
+    if (err == TOVA_E_NOMEM || err == TOVA_E_NOTSUPPORTED)
         return -1;
-    }
     return TJSThread_ReturnUndefined(thr) ? 0 : -1;
 }
 
@@ -136,14 +83,34 @@ const TJSClassOps kAllClass = [] {
     return ops;
 }();
 
-bool PutObject(TJSThread* thr, TJSObject owner, const char* name, TJSObject object)
+bool MakeDocument(TJSThread* thr, TJSObject window)
+{
+    const TJSObject document = TDOMBind_NewPermanentObject(thr, nullptr);
+    if (!document)
+        return false;
+    bool ok = TDOMBind_PutMethod(thr, document, "write", DocumentWrite) && TDOMBind_PutMethod(thr, document, "writeln", DocumentWriteln) &&
+              TDOMBind_PutMethod(thr, document, "close", DocumentClose);
+    if (ok) {
+        const TJSObject all = TDOMBind_NewPermanentObject(thr, &kAllClass);
+        ok = all && TDOMBind_PutMemberObject(thr, document, "all", all);
+        if (all)
+            TJSObject_AdjustGCLock(thr->fClass, all, -1);
+    }
+    ok = ok && TDOMBind_PutMemberObject(thr, window, "document", document);
+    TJSObject_AdjustGCLock(thr->fClass, document, -1);
+    return ok;
+}
+
+}  // namespace
+
+bool TDOMBind_PutMemberObject(TJSThread* thr, TJSObject owner, const char* name, TJSObject object)
 {
     TJSValue v;
     TJSValue_SetObject(&v, thr->fClass, object);
     return TJSBuiltin_PutMember(thr, owner, name, &v, JS_ATTR_DONTDELETE);
 }
 
-bool PutMethod(TJSThread* thr, TJSObject owner, const char* name, TJSNative routine)
+bool TDOMBind_PutMethod(TJSThread* thr, TJSObject owner, const char* name, TJSNative routine)
 {
     const TJSFixed fixed = TJSCore_FixedNew(name, int32_t(strlen(name)), kTJSCategory_JS);
     if (!fixed)
@@ -153,13 +120,13 @@ bool PutMethod(TJSThread* thr, TJSObject owner, const char* name, TJSNative rout
     TJSCore_FixedRelease(fixed);
     if (!method)
         return false;
-    const bool ok = PutObject(thr, owner, name, method);
+    const bool ok = TDOMBind_PutMemberObject(thr, owner, name, method);
     TJSObject_AdjustGCLock(thr->fClass, method, -1);
     return ok;
 }
 
 // A plain object of the context, in the permanent generation, with one lock.
-TJSObject NewObject(TJSThread* thr, const TJSClassOps* ops)
+TJSObject TDOMBind_NewPermanentObject(TJSThread* thr, const TJSClassOps* ops)
 {
     const TJSObject object = TJSObject_NewPlain(thr, TOVA_JSGC_GEN_PERMANENT);
     if (object && ops)
@@ -168,26 +135,6 @@ TJSObject NewObject(TJSThread* thr, const TJSClassOps* ops)
         TJSObject_AdjustGCLock(thr->fClass, object, 1);
     return object;
 }
-
-bool MakeDocument(TJSThread* thr, TJSObject window)
-{
-    const TJSObject document = NewObject(thr, nullptr);
-    if (!document)
-        return false;
-    bool ok = PutMethod(thr, document, "write", DocumentWrite) && PutMethod(thr, document, "writeln", DocumentWriteln) &&
-              PutMethod(thr, document, "close", DocumentClose);
-    if (ok) {
-        const TJSObject all = NewObject(thr, &kAllClass);
-        ok = all && PutObject(thr, document, "all", all);
-        if (all)
-            TJSObject_AdjustGCLock(thr->fClass, all, -1);
-    }
-    ok = ok && PutObject(thr, window, "document", document);
-    TJSObject_AdjustGCLock(thr->fClass, document, -1);
-    return ok;
-}
-
-}  // namespace
 
 tova_bool TDOMBind_OpenScriptContext(TPageScriptContext* context, TJSThread* setup)
 {
@@ -220,7 +167,8 @@ tova_bool TDOMBind_OpenScriptContext(TPageScriptContext* context, TJSThread* set
         return tova_false;
     TJSValue self;
     TJSValue_SetObject(&self, setup->fClass, window);
-    if (!MakeDocument(setup, window) || !TJSBuiltin_PutMember(setup, window, "self", &self, 0))
+    if (!MakeDocument(setup, window) || !TDOMBind_PutLocationAndHistory(setup, window) ||
+        !TJSBuiltin_PutMember(setup, window, "self", &self, 0))
         return tova_false;
     return tova_true;
 }

@@ -6,10 +6,12 @@
 // binding class, the entry table and the node objects join it here.
 #pragma once
 
+#include "script/tjs_interp_state.h"
 #include "tova/libtova/tova_base.h"
 
 struct TPageScriptContext;
 struct TJSThread;
+struct TJSClassOps;
 
 // Makes the context's global object (the engine's built-ins and the window's
 // members) with `setup`, the state that runs no script; false when memory
@@ -21,3 +23,10 @@ void TDOMBind_CloseScriptContext(TPageScriptContext* context);
 // The page-script context whose engine runs the state; nil for a state of
 // another engine.
 TPageScriptContext* TDOMBind_PageScriptContext(const TJSThread* thread);
+
+// Members of the window's plain objects: an object (don't-delete), a native
+// method, and a new object of the class (plain for none) in the permanent
+// generation with one lock for the caller. False or nil when memory is short.
+bool TDOMBind_PutMemberObject(TJSThread* thread, TJSObject owner, const char* name, TJSObject object);
+bool TDOMBind_PutMethod(TJSThread* thread, TJSObject owner, const char* name, TJSNative routine);
+TJSObject TDOMBind_NewPermanentObject(TJSThread* thread, const TJSClassOps* ops);
