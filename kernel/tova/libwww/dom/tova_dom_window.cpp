@@ -13,6 +13,7 @@
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libinet/content/tova_content.h"
 #include "tova/libwww/depot/tova_depot_script.h"
+#include "tova/libwww/dom/tova_dom1_method.h"
 #include "tova/libwww/dom/tova_dom_bind.h"
 #include "tova/libwww/dom/tova_dom_error.h"
 #include "tova/libwww/dom/tova_dom_location.h"
@@ -88,8 +89,12 @@ bool MakeDocument(TJSThread* thr, TJSObject window)
     const TJSObject document = TDOMBind_NewPermanentObject(thr, nullptr);
     if (!document)
         return false;
-    bool ok = TDOMBind_PutMethod(thr, document, "write", DocumentWrite) && TDOMBind_PutMethod(thr, document, "writeln", DocumentWriteln) &&
-              TDOMBind_PutMethod(thr, document, "close", DocumentClose);
+    bool ok = TDOMBind_PutMethod(thr, document, "write", DocumentWrite) &&
+              TDOMBind_PutMethod(thr, document, "writeln", DocumentWriteln) &&
+              TDOMBind_PutMethod(thr, document, "close", DocumentClose) &&
+              TDOMBind_PutMethod(thr, document, "createElement", TDOM1_DocumentCreateElement) &&
+              TDOMBind_PutMethod(thr, document, "createTextNode", TDOM1_DocumentCreateTextNode) &&
+              TDOMBind_PutMethod(thr, document, "getElementsByTagName", TDOM1_DocumentGetElementsByTagName);
     if (ok) {
         const TJSObject all = TDOMBind_NewPermanentObject(thr, &kAllClass);
         ok = all && TDOMBind_PutMemberObject(thr, document, "all", all);
@@ -151,6 +156,7 @@ tova_bool TDOMBind_OpenScriptContext(TPageScriptContext* context, TJSThread* set
     TDOMBindClass* klass = browser ? &browser->fScriptEngineClass.fBind : nullptr;
     if (klass)
         setup->fClass->fHostData = reinterpret_cast<uintptr_t>(klass);
+    TDOM1_InstallModules(klass);
     const TContent* content = pane ? pane->fPageContent : nullptr;
     const TFixedString url = content ? TContent_URL(content) : tova_handle_nil;
     if (!TDOMBind_Initialize(context->fDOMBind, klass, setup->fClass, ctx, url, context)) {
