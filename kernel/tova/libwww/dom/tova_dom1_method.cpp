@@ -7,6 +7,8 @@
 #include "script/tjs_builtin.h"
 #include "script/tjs_interp.h"
 #include "script/tjs_string.h"
+#include "tova/libwww/dom/tova_dom_attr.h"
+#include "tova/libwww/dom/tova_dom_attrval.h"
 #include "tova/libwww/dom/tova_dom_class.h"
 #include "tova/libwww/dom/tova_dom_error.h"
 #include "tova/libwww/dom/tova_dom_list.h"
@@ -121,7 +123,11 @@ bool TargetOf(TJSThread* thr, const TJSValue* self, Target* out)
 tova_pix NodeArg(TJSThread* thr, TJSRegArray* regs, int32_t i, const Target& target, TJSObject* out_obj)
 {
     TJSObject obj = 0;
-    if (TDOMBind_ArgAsDOMObject(thr, regs, i, &obj) == 0 && obj &&
+    // An attribute node is no child of anything.
+    const TDOMBindEntry* entry = TDOMBind_ArgAsDOMObject(thr, regs, i, &obj) == 0 && obj
+                                     ? TDOMObj_GetBindPix(thr->fClass, obj)
+                                     : nullptr;
+    if (entry && entry->fKey.fType == TOVA_DOM_BIND_TYPE_NODE &&
         TDOMObj_GetWindowPix(thr->fClass, obj) == target.fWindow)
         if (const tova_pix item = TDOMObj_GetItem(thr->fClass, obj)) {
             *out_obj = obj;
@@ -224,6 +230,8 @@ int32_t RemoveChild(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs
 }
 
 // ---- Element attributes -------------------------------------------------------------------
+// The outline takes the value, and so does the element's map when it has
+// one (or alone when the outline refuses the attribute).
 int32_t SetAttribute(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 {
     Target target;
@@ -232,9 +240,56 @@ int32_t SetAttribute(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* reg
     TDOMArgText name, value;
     if (!name.Read(thr, regs, 0, false) || !value.Read(thr, regs, 1, false))
         return TJSBuiltin_Pending(thr);
-    const int32_t err = TNetDoc_SetAttribute(target.fDoc, target.fItem, nullptr, 0, nullptr, 0, name.fText,
-                                             name.fLength, value.fText, value.fLength, 0);
+    const TJSObject element = TJSObject(self->fWord1);
+    int32_t err = TNetDoc_SetAttribute(target.fDoc, target.fItem, nullptr, 0, nullptr, 0, name.fText, name.fLength,
+                                       value.fText, value.fLength, 0);
+    const TJSObject map = TDOMAttr_ExistingMap(thr, element);
+    if ((err == TOVA_E_OK && map) || err == TOVA_E_NOTSUPPORTED) {
+        TJSValue v;
+        const TJSObject into = map ? map : TDOMAttr_ElementMap(thr, element, &v);
+        const TJSString s = into ? TJSString_Retain(TJSString(value.fValue.fWord1)) : 0;
+        err = s ? TDOMAttr_SetByName(thr, into, name.fText, name.fLength, s) : TOVA_E_NOMEM;
+    }
     return Changed(thr, err, 0);
+}
+
+// Absent attributes read null.
+int32_t GetAttribute(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
+{
+    Target target;
+    if (!TargetOf(thr, self, &target))
+        return -1;
+    TDOMArgText name;
+    if (!name.Read(thr, regs, 0, false))
+        return TJSBuiltin_Pending(thr);
+    TJSString s = 0;
+    const int32_t err = TDOMAttr_ReadByName(thr, TJSObject(self->fWord1), name.fText, name.fLength, &s);
+    if (err == TOVA_E_NOMEM)
+        return -1;
+    if (!s)
+        return TJSThread_ReturnNull(thr) ? 0 : -1;
+    const bool ok = TJSThread_ReturnString(thr, s);
+    TJSString_AddRef(s, -1);
+    return ok ? 0 : -1;
+}
+
+int32_t GetAttributeNode(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
+{
+    Target target;
+    if (!TargetOf(thr, self, &target))
+        return -1;
+    TDOMArgText name;
+    if (!name.Read(thr, regs, 0, false))
+        return TJSBuiltin_Pending(thr);
+    char text[128];
+    if (name.fLength >= int32_t(sizeof text))
+        return TJSThread_ReturnNull(thr) ? 0 : -1;
+    std::memcpy(text, name.fText, size_t(name.fLength));
+    text[name.fLength] = 0;
+    const TJSObject node = TDOMAttr_NodeByName(thr, TJSObject(self->fWord1), text);
+    if (!node)
+        return TJSThread_HasMemoryError(thr) ? -1 : (TJSThread_ReturnNull(thr) ? 0 : -1);
+    return TJSThread_ReturnObject(thr, node) ? 0 : -1;
 }
 
 // ---- Document factories and search ----------------------------------------------------------
@@ -303,27 +358,116 @@ const TDOMMethodRecord kMethods[] = {
     {"appendChild", 0, kOfNode.data(), 1},
     {"createElement", 1, kOfDocument.data(), 1},
     {"createTextNode", 2, kOfDocument.data(), 1},
-    {"getElementsByTagName", 3, kOfDocumentAndElement.data(), 1},
-    {"insertBefore", 4, kOfNode.data(), 2},
-    {"removeChild", 5, kOfNode.data(), 1},
-    {"setAttribute", 6, kOfElement.data(), 2},
+    {"getAttribute", 3, kOfElement.data(), 1},
+    {"getAttributeNode", 4, kOfElement.data(), 1},
+    {"getElementsByTagName", 5, kOfDocumentAndElement.data(), 1},
+    {"insertBefore", 6, kOfNode.data(), 2},
+    {"removeChild", 7, kOfNode.data(), 1},
+    {"setAttribute", 8, kOfElement.data(), 2},
+    {"setAttributeNode", 9, kOfElement.data(), 1},
 };
-const TJSNative kRoutines[] = {AppendChild, CreateElement, CreateTextNode, GetElementsByTagName,
-                               InsertBefore,  RemoveChild,  SetAttribute};
-constexpr int32_t kMethodCount = int32_t(sizeof kMethods / sizeof kMethods[0]);
+const TJSNative kRoutines[] = {AppendChild, CreateElement,        CreateTextNode, GetAttribute,
+                               GetAttributeNode, GetElementsByTagName, InsertBefore,  RemoveChild,
+                               SetAttribute,     TDOMAttr_SetAttributeNode};
 
-const TDOMMethodRecord* MethodLookup(const TDOMIfModule*, const char* name, int32_t length, TJSNative* out_routine)
+// The record of the name, or with no name the record of that index, and
+// its routine; nil past the table.
+template <typename Record, typename Routine, int32_t N>
+const Record* Lookup(const Record (&records)[N], const Routine (&routines)[N], const char* name, int32_t length,
+                     Routine* out_routine)
 {
-    for (int32_t i = 0; i < kMethodCount; ++i) {
-        const bool hit = name ? int32_t(std::strlen(kMethods[i].fName)) == length &&
-                                    std::memcmp(kMethods[i].fName, name, size_t(length)) == 0
+    for (int32_t i = 0; i < N; ++i) {
+        const bool hit = name ? int32_t(std::strlen(records[i].fName)) == length &&
+                                    std::memcmp(records[i].fName, name, size_t(length)) == 0
                               : i == length;
         if (hit) {
-            *out_routine = kRoutines[i];
-            return &kMethods[i];
+            *out_routine = routines[i];
+            return &records[i];
         }
     }
     return nullptr;
+}
+
+const TDOMMethodRecord* MethodLookup(const TDOMIfModule*, const char* name, int32_t length, TJSNative* out_routine)
+{
+    return Lookup(kMethods, kRoutines, name, length, out_routine);
+}
+
+// ---- The attributes this module serves so far ---------------------------------------------------
+// element.attributes: its map.
+int32_t AttributesAttr(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t, const TDOMAttrRecord*, TJSValue* v,
+                       int32_t mode)
+{
+    if (mode != TOVA_DOM_MODE_READ)
+        return 1;
+    return TDOMAttr_ElementMap(thr, obj, v) ? 1 : 0;
+}
+
+// The count of a list or an attribute map.
+int32_t LengthAttr(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t, const TDOMAttrRecord*, TJSValue* v,
+                   int32_t mode)
+{
+    if (mode != TOVA_DOM_MODE_READ)
+        return 1;
+    TDOMBindEntry* entry = TDOMObj_GetBindPix(thr->fClass, obj);
+    if (entry && entry->fKey.fType == TOVA_DOM_BIND_TYPE_SIMPLE_LIST &&
+        entry->fKey.fWords[1] == uintptr_t(TOVA_TOKEN_DOM1A_attributes)) {
+        if (TDOMAttr_BuildMap(thr, entry) != TOVA_E_OK)
+            return 0;
+        TJSValue_SetInt(v, entry->fCount);
+        return 1;
+    }
+    int32_t n = 0;
+    TJSObject none = 0;
+    if (TDOMList_Search(thr, obj, TOVA_DOM_SEARCH_MODE_LENGTH, &n, nullptr, 0, 0, &none) != TOVA_E_OK)
+        return 0;
+    TJSValue_SetInt(v, n);
+    return 1;
+}
+
+int32_t NameAttr(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t, const TDOMAttrRecord*, TJSValue* v, int32_t mode)
+{
+    if (mode != TOVA_DOM_MODE_READ)
+        return 1;
+    const TJSString s = TDOMAttr_Name(thr, obj);
+    if (!s)
+        return 0;
+    TJSValue_SetString(v, s, TJSString_Length(s));
+    return 1;
+}
+
+// An attribute node's value; a write reaches its owner's outline attribute.
+int32_t ValueAttr(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t, const TDOMAttrRecord*, TJSValue* v, int32_t mode)
+{
+    if (!v)
+        return 1;
+    if (mode == TOVA_DOM_MODE_READ)
+        return TDOMAttr_GetOrSetValue(thr, obj, v, tova_true, tova_false) ? 1 : 0;
+    if (!TDOMAttr_GetOrSetValue(thr, obj, v, tova_false, tova_false))
+        return 0;
+    return TDOMAttr_WriteBack(thr, obj) == TOVA_E_NOMEM ? 0 : 1;
+}
+
+constexpr const Bits& kOfAttr = kDerived[size_t(263 - 256)];
+constexpr Bits kOfLists = [] {
+    Bits b{};
+    for (int32_t i : {260 - 256, 261 - 256, 273 - 256, 274 - 256})
+        b[size_t(i / 32)] |= 1u << (i % 32);
+    return b;
+}();
+
+// In name order.
+const TDOMAttrRecord kAttrs[] = {
+    {"attributes", TOVA_DOM_ATTR_READONLY, kOfElement.data(), 16},
+    {"length", TOVA_DOM_ATTR_READONLY, kOfLists.data(), 102},
+    {"name", TOVA_DOM_ATTR_READONLY, kOfAttr.data(), 114},
+    {"value", 0x9, kOfAttr.data(), 210},
+};
+const TDOMAttrHandler kHandlers[] = {AttributesAttr, LengthAttr, NameAttr, ValueAttr};
+
+const TDOMAttrRecord* AttrLookup(const TDOMIfModule*, const char* name, int32_t length, TDOMAttrHandler* out_handler)
+{
+    return Lookup(kAttrs, kHandlers, name, length, out_handler);
 }
 
 // The document node of the running script's own window as `this`.
@@ -342,7 +486,7 @@ bool OwnDocument(TJSThread* thr, TJSValue* out)
 
 }  // namespace
 
-const TDOMIfModule kTDOM1Module = {MethodLookup, nullptr, DOMIF_IsMemberOfBits, kInfo.data(), kInterfaces, kNames};
+const TDOMIfModule kTDOM1Module = {MethodLookup, AttrLookup, DOMIF_IsMemberOfBits, kInfo.data(), kInterfaces, kNames};
 
 void TDOM1_InstallModules(TDOMBindClass* klass)
 {

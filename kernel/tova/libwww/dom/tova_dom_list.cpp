@@ -425,7 +425,9 @@ void TDOMList_InvalidateLists(TDOMBind* bind, TPageOutline* outline, tova_pix ch
     TJSClass* engine = bind->fScriptEngineClass;
     for (TDOMBindEntry* head : bind->fBuckets) {
         for (TDOMBindEntry* entry = head; entry; entry = entry->fLink) {
-            if (entry->fKey.fType < TOVA_DOM_BIND_TYPE_SIMPLE_LIST || entry->fKey.fType > TOVA_DOM_BIND_TYPE_COMPLEX_LIST)
+            // An attribute map's nodes are the authority, not a cache.
+            if (entry->fKey.fType < TOVA_DOM_BIND_TYPE_SIMPLE_LIST || entry->fKey.fType > TOVA_DOM_BIND_TYPE_COMPLEX_LIST ||
+                entry->fMode == TOVA_DOM_TRAVERSE_MODE_ATTR)
                 continue;
             const TJSObject owner = TJSObject(entry->fKey.fWords[0]);
             if (OutlineOf(TDOMObj_GetWindowPix(engine, owner)) != outline)

@@ -1,15 +1,13 @@
 // What a page's script asks of its window: the location's parts, a move
 // to another URL with or without a history entry, a reload, a history move
 // and a document write, each seen as the request the browser gets.
-#include "tova/libwww/browser/tests/browser_page_support.h"
+#include "tova/libwww/dom/tests/dom_script_page_support.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include "script/tjs_interp.h"
-#include "script/tjs_string.h"
 #include "tova/libinet/content/tova_contentrequest.h"
 #include "tova/libinet/tova_urlstring.h"
 #include "tova/libwww/browser/tova_browser_cmd.h"
@@ -37,37 +35,8 @@ struct Asked {
     int32_t fValue = 0;
 };
 
-class DOMNavTest : public BrowserPageTest {
+class DOMNavTest : public DOMScriptPageTest {
 protected:
-    void Open(const char* address)
-    {
-        ASSERT_TRUE(Load("<html><body><script>var n = 1;</script><p>p</p></body></html>", nullptr, address));
-        RunWindow();
-        fScripts = fRoot->fScriptContext;
-        ASSERT_NE(fScripts, nullptr);
-        while (TBrowserCommand* command = TBrowser_CommandFetch(&fBrowser, nullptr))
-            TBrowser_CommandDrop(&fBrowser, command);
-    }
-    std::string Run(const char* source)
-    {
-        TJSThread* thr = TJSThread_NewFromSource(fScripts->fEngine, fScripts->fJSContext, source,
-                                                 int32_t(std::strlen(source)), 1, JS_CODETYPE_EVAL, 0, false);
-        if (!thr)
-            return "no thread";
-        for (int32_t n = 0; TJSThread_IsProgress(thr) && n < 10; ++n)
-            if (TJSThread_Progress(thr, 100) == kTJSSlice_NoMemory)
-                break;
-        TJSValue v;
-        TJSThread_CompletionValue(thr, &v);
-        std::string text = thr->fCType == JS_C_THROW ? "throw: " : "";
-        if (const TJSString s = TJSValue_NewStringOf(&v)) {
-            text += TJSString_Text(s);
-            TJSString_Unlock(s);
-            TJSString_AddRef(s, -1);
-        }
-        TJSThread_Destroy(thr);
-        return text;
-    }
     // The commands the browser got since the last call: a load's URL and
     // request flags, a history move's steps.
     std::vector<Asked> Commands()
@@ -97,7 +66,6 @@ protected:
         }
         return asked;
     }
-    TPageScriptContext* fScripts = nullptr;
 };
 
 TEST_F(DOMNavTest, TheLocationReadsTheDocumentsURLPartByPart)

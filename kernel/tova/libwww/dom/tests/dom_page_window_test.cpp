@@ -1,7 +1,7 @@
 // A real page's script engine: its global object is the pane's window, bound
 // to the browser's binding class with the document's origin, and the window
 // entry goes with the page.
-#include "tova/libwww/browser/tests/browser_page_support.h"
+#include "tova/libwww/dom/tests/dom_script_page_support.h"
 
 #include "script/tjs_engine.h"
 #include "script/tjs_object.h"
@@ -63,7 +63,7 @@ TEST_F(BrowserPageTest, APagesGlobalIsItsPanesWindowWithTheDocumentsOrigin)
 
 // A page with a script loaded in the root pane, and what its engine's
 // binding reaches.
-class DOMPageTest : public BrowserPageTest {
+class DOMPageTest : public DOMScriptPageTest {
 protected:
     void Open(const char* body, const char* address)
     {
@@ -98,33 +98,11 @@ protected:
         TJSCore_FixedRelease(fixed);
         return got && out.fKind == JS_PRM_OBJECT ? TJSObject(out.fWord1) : 0;
     }
-    // The completion of a script run in the page's context, as text.
-    std::string Run(const char* source)
-    {
-        TJSThread* thr = TJSThread_NewFromSource(fScripts->fEngine, fScripts->fJSContext, source,
-                                                 int32_t(std::strlen(source)), 1, JS_CODETYPE_EVAL, 0, false);
-        if (!thr)
-            return "no thread";
-        for (int32_t n = 0; TJSThread_IsProgress(thr) && n < 10; ++n)
-            if (TJSThread_Progress(thr, 100) == kTJSSlice_NoMemory)
-                break;
-        TJSValue v;
-        TJSThread_CompletionValue(thr, &v);
-        std::string text = thr->fCType == JS_C_THROW ? "throw: " : "";
-        if (const TJSString s = TJSValue_NewStringOf(&v)) {
-            text += TJSString_Text(s);
-            TJSString_Unlock(s);
-            TJSString_AddRef(s, -1);
-        }
-        TJSThread_Destroy(thr);
-        return text;
-    }
     TJSObject Document()
     {
         TJSValue v;
         return TDOMBind_CreateNodeObj(fBind->fClass, fThr, fWindow, TPageOutline_Root(fOutline), tova_false, -1, &v);
     }
-    TPageScriptContext* fScripts = nullptr;
     TDOMBind* fBind = nullptr;
     TJSThread* fThr = nullptr;
     TDOMWindowEntry* fWindow = nullptr;
