@@ -175,6 +175,21 @@ int32_t NodeAnswer(TJSThread* thr, const Target& target, tova_pix item)
     return node && TJSThread_ReturnObject(thr, node) ? 0 : -1;
 }
 
+// `this` and argument 0's text; false with the routine's answer.
+bool TargetAndText(TJSThread* thr, TJSValue* self, TJSRegArray* regs, Target* target, TDOMArgText* text,
+                   int32_t* out_answer)
+{
+    if (!TargetOf(thr, self, target)) {
+        *out_answer = -1;
+        return false;
+    }
+    if (!text->Read(thr, regs, 0, false)) {
+        *out_answer = TJSBuiltin_Pending(thr);
+        return false;
+    }
+    return true;
+}
+
 // ---- Node tree mutation ----------------------------------------------------------------------
 int32_t AppendChild(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 {
@@ -257,11 +272,10 @@ int32_t SetAttribute(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* reg
 int32_t GetAttribute(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 {
     Target target;
-    if (!TargetOf(thr, self, &target))
-        return -1;
     TDOMArgText name;
-    if (!name.Read(thr, regs, 0, false))
-        return TJSBuiltin_Pending(thr);
+    int32_t answer;
+    if (!TargetAndText(thr, self, regs, &target, &name, &answer))
+        return answer;
     TJSString s = 0;
     const int32_t err = TDOMAttr_ReadByName(thr, TJSObject(self->fWord1), name.fText, name.fLength, &s);
     if (err == TOVA_E_NOMEM)
@@ -276,11 +290,10 @@ int32_t GetAttribute(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* reg
 int32_t GetAttributeNode(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 {
     Target target;
-    if (!TargetOf(thr, self, &target))
-        return -1;
     TDOMArgText name;
-    if (!name.Read(thr, regs, 0, false))
-        return TJSBuiltin_Pending(thr);
+    int32_t answer;
+    if (!TargetAndText(thr, self, regs, &target, &name, &answer))
+        return answer;
     char text[128];
     if (name.fLength >= int32_t(sizeof text))
         return TJSThread_ReturnNull(thr) ? 0 : -1;
@@ -296,11 +309,10 @@ int32_t GetAttributeNode(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*
 int32_t CreateElement(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 {
     Target target;
-    if (!TargetOf(thr, self, &target))
-        return -1;
     TDOMArgText name;
-    if (!name.Read(thr, regs, 0, false))
-        return TJSBuiltin_Pending(thr);
+    int32_t answer;
+    if (!TargetAndText(thr, self, regs, &target, &name, &answer))
+        return answer;
     tova_pix item = tova_pix_nil;
     const int32_t err = TNetDoc_CreateElement(target.fDoc, name.fText, name.fLength, 0, &item);
     if (err != TOVA_E_OK && err != TOVA_E_NOMEM) {
@@ -313,22 +325,20 @@ int32_t CreateElement(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* re
 int32_t CreateTextNode(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 {
     Target target;
-    if (!TargetOf(thr, self, &target))
-        return -1;
     TDOMArgText text;
-    if (!text.Read(thr, regs, 0, false))
-        return TJSBuiltin_Pending(thr);
+    int32_t answer;
+    if (!TargetAndText(thr, self, regs, &target, &text, &answer))
+        return answer;
     return NodeAnswer(thr, target, TNetDoc_CreateText(target.fDoc, text.fText, text.fLength, 0));
 }
 
 int32_t GetElementsByTagName(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 {
     Target target;
-    if (!TargetOf(thr, self, &target))
-        return -1;
     TDOMArgText name;
-    if (!name.Read(thr, regs, 0, false))
-        return TJSBuiltin_Pending(thr);
+    int32_t answer;
+    if (!TargetAndText(thr, self, regs, &target, &name, &answer))
+        return answer;
     char local[64];
     if (name.fLength >= int32_t(sizeof local))
         return TJSThread_ReturnNull(thr) ? 0 : -1;

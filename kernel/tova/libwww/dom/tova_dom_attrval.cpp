@@ -125,6 +125,20 @@ int32_t SetFromSlot(TJSThread* thread, TJSObject element, int32_t token, const T
     return err;
 }
 
+// A set done, or a get's value (nil when absent) read: false with the
+// result to answer.
+bool Got(TJSThread* thread, TJSObject element, int32_t token, TJSValue* slot, tova_bool get, TJSString* out,
+         int32_t* out_err)
+{
+    *out = 0;
+    if (!get) {
+        *out_err = SetFromSlot(thread, element, token, slot);
+        return false;
+    }
+    *out_err = ReadToken(thread, element, token, out);
+    return *out_err != TOVA_E_NOMEM;
+}
+
 }  // namespace
 
 int32_t TDOMAttr_ReadByName(TJSThread* thread, TJSObject element, const char* name, int32_t length, TJSString* out)
@@ -190,11 +204,9 @@ int32_t TDOMAttr_SetOutlineByNS(TJSThread* thread, TJSObject element, const char
 // ---- Typed accessors -------------------------------------------------------------------------
 int32_t TDOMAttr_String(TJSThread* thread, TJSObject element, int32_t token, TJSValue* slot, tova_bool get)
 {
-    if (!get)
-        return SetFromSlot(thread, element, token, slot);
     TJSString s;
-    const int32_t err = ReadToken(thread, element, token, &s);
-    if (err == TOVA_E_NOMEM)
+    int32_t err;
+    if (!Got(thread, element, token, slot, get, &s, &err))
         return err;
     if (!s)
         return Answer(thread, slot, "", 0);
@@ -224,11 +236,9 @@ int32_t TDOMAttr_StringByName(TJSThread* thread, TJSObject element, const char* 
 
 int32_t TDOMAttr_Integer(TJSThread* thread, TJSObject element, int32_t token, TJSValue* slot, tova_bool get)
 {
-    if (!get)
-        return SetFromSlot(thread, element, token, slot);
     TJSString s;
-    const int32_t err = ReadToken(thread, element, token, &s);
-    if (err == TOVA_E_NOMEM)
+    int32_t err;
+    if (!Got(thread, element, token, slot, get, &s, &err))
         return err;
     int32_t value = 0;
     if (s) {
@@ -302,11 +312,9 @@ int32_t TDOMAttr_Boolean(TJSThread* thread, TJSObject element, int32_t token, TJ
 
 int32_t TDOMAttr_Colour(TJSThread* thread, TJSObject element, int32_t token, TJSValue* slot, tova_bool get)
 {
-    if (!get)
-        return SetFromSlot(thread, element, token, slot);
     TJSString s;
-    const int32_t err = ReadToken(thread, element, token, &s);
-    if (err == TOVA_E_NOMEM)
+    int32_t err;
+    if (!Got(thread, element, token, slot, get, &s, &err))
         return err;
     uint32_t colour = 0;
     if (s) {
@@ -325,11 +333,9 @@ int32_t TDOMAttr_Colour(TJSThread* thread, TJSObject element, int32_t token, TJS
 int32_t TDOMAttr_URI(TJSThread* thread, TJSObject element, int32_t token, TJSValue* slot, tova_bool get,
                      tova_bool document_url)
 {
-    if (!get)
-        return SetFromSlot(thread, element, token, slot);
     TJSString s;
-    const int32_t err = ReadToken(thread, element, token, &s);
-    if (err == TOVA_E_NOMEM)
+    int32_t err;
+    if (!Got(thread, element, token, slot, get, &s, &err))
         return err;
     const Place p = PlaceOf(thread, element);
     TBrowserPane* pane = p.fDoc ? TNetDoc_Pane(p.fDoc) : nullptr;
