@@ -147,4 +147,31 @@ TEST_F(DOMAttrTest, TypedAccessorsReadColoursURLsAndPresence)
     EXPECT_EQ(Run("a.getAttribute('title')"), "null");
 }
 
+// A relative URL resolves against the document's base element, or against
+// the document's own URL when asked; an absent one is empty.
+TEST_F(DOMAttrTest, AURIAttributeResolvesAgainstTheBaseElement)
+{
+    Open("http://a.example/d/p.html", "<base href=http://b.example/x/><a href=y.html>a</a>");
+    TJSThread* thr = fScripts->fSetupThread;
+    const TJSObject anchor = Element("a", "a");
+    ASSERT_NE(anchor, 0u);
+    struct Row {
+        int32_t fToken;
+        tova_bool fDocumentURL;
+        const char* fURL;
+    };
+    const Row rows[] = {
+        {TOVA_HTML_ATTR_HREF, tova_false, "http://b.example/x/y.html"},
+        {TOVA_HTML_ATTR_HREF, tova_true, "http://a.example/d/y.html"},
+        {TOVA_HTML_ATTR_SRC, tova_false, ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fURL);
+        TJSValue v;
+        ASSERT_EQ(TDOMAttr_URI(thr, anchor, row.fToken, &v, tova_true, row.fDocumentURL), 0);
+        EXPECT_EQ(Text(v), row.fURL);
+        TJSValue_Dispose(&v);
+    }
+}
+
 }  // namespace
