@@ -19,6 +19,9 @@ TEST_F(DOMTreeTest, BuildingMethodsChangeTheTreeAndRefuseWhatTheyMayNot)
     };
     const Row rows[] = {
         {"div.appendChild(null)", "undefined"},
+        // A text is a node, not a document or an element.
+        {"var t = document.createTextNode('x'); typeof t.appendChild + typeof t.createElement + typeof t.setAttribute",
+         "functionundefinedundefined"},
         {"try { div.removeChild(span) } catch (e) { e.code }", "3"},
         {"try { div.insertBefore(span, span) } catch (e) { e.code }", "8"},
         {"try { div.appendChild({}) } catch (e) { e.code }", "3"},
