@@ -14,9 +14,13 @@
 #include "tova/libtova/util/tova_www_util.h"
 #include "tova/libwww/browser/tova_browser.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_browser_winops.h"
 #include "tova/libwww/dom/tova_dom_attr.h"
 #include "tova/libwww/dom/tova_dom_error.h"
 #include "tova/libwww/dom/tova_dom_list.h"
+#include "tova/libwww/layout/tova_editor_item.h"
+#include "tova/libwww/layout/tova_editor_style.h"
+#include "tova/libwww/layout/tova_layout.h"
 #include "tova/libwww/netdoc/tova_html_tables.h"
 #include "tova/libwww/netdoc/tova_netdoc.h"
 #include "tova/libwww/netdoc/tova_outline.h"
@@ -416,4 +420,72 @@ int32_t TDOMAttr_FirstText(TJSThread* thread, TJSObject node, TJSValue* slot)
     if (answer != TOVA_E_OK)
         TJSValue_SetNull(slot);
     return answer;
+}
+
+int32_t TDOMAttr_WidthOrHeight(TJSThread* thread, TJSObject element, const char* name, tova_bool width,
+                               TJSValue* slot)
+{
+    TJSString s = 0;
+    const int32_t err = TDOMAttr_ReadByName(thread, element, name, int32_t(std::strlen(name)), &s);
+    if (err == TOVA_E_NOMEM)
+        return err;
+    int32_t value = 0, kind = 0;
+    bool given = false;
+    if (s) {
+        given = WWWUtil_ParseLength(TJSString_Text(s), TJSString_Length(s), tova_false, &value, &kind);
+        TJSString_Unlock(s);
+        TJSString_AddRef(s, -1);
+    }
+    if (given) {
+        TJSValue_SetInt(slot, kind == TOVA_LENGTH_PERCENT ? 0 : value);
+        return TOVA_E_OK;
+    }
+    // The size the page maker gave the element's box.
+    const Place p = PlaceOf(thread, element);
+    TBrowserPane* pane = p.fDoc ? TNetDoc_Pane(p.fDoc) : nullptr;
+    TPageLayout* layout = pane ? TBrowserPane_PageLayout(pane) : nullptr;
+    const tova_pix box = layout ? TPageEditor_ElementBoxPix(&layout->fEditor, p.fItem) : tova_pix_nil;
+    int32_t laid_out = 0;
+    if (box) {
+        if (const TEditorInlineStyle* style = TPageEditor_LocateInlineStyle(&layout->fEditor, box)) {
+            laid_out = width ? style->fAtomicWidth : style->fAtomicHeight;
+            TPageEditor_UnlocateInlineStyle(&layout->fEditor, box);
+        }
+    }
+    TJSValue_SetInt(slot, laid_out > 0 ? laid_out : 0);
+    return TOVA_E_OK;
+}
+
+int32_t TDOMAttr_DocumentTitle(TDOMBind*, TJSThread* thread, TBrowserPane* pane, TJSValue* slot, tova_bool get)
+{
+    if (get) {
+        const char* title = pane && pane->fTitle ? pane->fTitle : "";
+        return Answer(thread, slot, title, int32_t(std::strlen(title)));
+    }
+    if (!pane)
+        return TOVA_E_GENERIC;
+    int32_t length = 0;
+    const TJSString s = TJSBuiltin_ToString(thread, slot, &length);
+    if (!s)
+        return Marked(thread, TOVA_E_NOMEM);
+    const int32_t charset = TBrowser_PaneOriginalCharset(TBrowserPane_Browser(pane), pane);
+    TBrowserPane_SetTitle(pane, TJSString_Text(s), length, charset >= 0 ? charset : int32_t(thread->fContext->fCharSet));
+    TJSString_Unlock(s);
+    TJSString_AddRef(s, -1);
+    return TOVA_E_OK;
+}
+
+int32_t TDOMAttr_LinkURL(TJSThread* thread, TJSObject element, TFixedString* out)
+{
+    TJSValue v;
+    const int32_t err = TDOMAttr_URI(thread, element, TOVA_HTML_ATTR_HREF, &v, tova_true, tova_false);
+    if (err != TOVA_E_OK) {
+        *out = tova_handle_nil;
+        return err;
+    }
+    const TJSString s = TJSString(v.fWord1);
+    *out = FixedString_NewSS(TJSString_Text(s), TJSString_Length(s));
+    TJSString_Unlock(s);
+    TJSValue_Dispose(&v);
+    return *out ? TOVA_E_OK : Marked(thread, TOVA_E_NOMEM);
 }

@@ -55,3 +55,17 @@ TJSObject TDOMAttr_NearestAncestor(TJSThread* thread, TJSObject element, int32_t
 // The text of the node's first child (a text item); the empty string without
 // children; null with the memory error.
 int32_t TDOMAttr_FirstText(TJSThread* thread, TJSObject node, TJSValue* slot);
+
+// The named attribute as a plain number of pixels (a percentage is 0);
+// absent or no length: the laid-out width (`width` set) or height of the
+// element's box, 0 without one. An integer into the slot.
+int32_t TDOMAttr_WidthOrHeight(TJSThread* thread, TJSObject element, const char* name, tova_bool width,
+                               TJSValue* slot);
+// document.title: get the pane's title (empty without one); set it from the
+// slot's text, in the character set of the pane's content.
+int32_t TDOMAttr_DocumentTitle(TDOMBind* bind, TJSThread* thread, TBrowserPane* pane, TJSValue* slot,
+                               tova_bool get);
+// The URL a link element leads to: its href resolved against the
+// document's base (an empty fixed string for none), a new reference into
+// `out`. 0 or -6.
+int32_t TDOMAttr_LinkURL(TJSThread* thread, TJSObject element, TFixedString* out);

@@ -7,6 +7,7 @@
 #include "script/tjs_gc.h"
 #include "tova/libwww/dom/tova_dom_attr.h"
 #include "tova/libwww/dom/tova_dom_attrval.h"
+#include "tova/libwww/dom/tova_dom_error.h"
 #include "tova/libwww/dom/tova_dom_list.h"
 #include "tova/libwww/netdoc/tova_html_tables.h"
 
@@ -172,6 +173,29 @@ TEST_F(DOMAttrTest, AURIAttributeResolvesAgainstTheBaseElement)
         EXPECT_EQ(Text(v), row.fURL);
         TJSValue_Dispose(&v);
     }
+}
+
+// A width or height attribute in pixels is its number and a percentage 0;
+// the title is the pane's.
+TEST_F(DOMAttrTest, SizesAndTheTitle)
+{
+    Open("http://a.example/d/p.html", "<img width=40 height='50%'>");
+    TJSThread* thr = fScripts->fSetupThread;
+    const TJSObject image = Element("img", "i");
+    ASSERT_NE(image, 0u);
+    TJSValue v;
+    ASSERT_EQ(TDOMAttr_WidthOrHeight(thr, image, "width", tova_true, &v), 0);
+    EXPECT_EQ(v.fKind, JS_PRM_INT);
+    EXPECT_EQ(v.fWord1, 40u);
+    ASSERT_EQ(TDOMAttr_WidthOrHeight(thr, image, "height", tova_false, &v), 0);
+    EXPECT_EQ(v.fWord1, 0u) << "a percentage";
+
+    ASSERT_TRUE(DOM_SetStringResult(thr, &v, "Shown", 5));
+    ASSERT_EQ(TDOMAttr_DocumentTitle(fScripts->fDOMBind, thr, fRoot, &v, tova_false), 0);
+    TJSValue_Dispose(&v);
+    ASSERT_EQ(TDOMAttr_DocumentTitle(fScripts->fDOMBind, thr, fRoot, &v, tova_true), 0);
+    EXPECT_EQ(Text(v), "Shown");
+    TJSValue_Dispose(&v);
 }
 
 }  // namespace
