@@ -26,6 +26,9 @@ namespace {
 
 constexpr int32_t kDOMNotSupported = 9;
 
+// The key of the window's Option constructor among its binding's entries.
+const char kOptionConstructor[] = "Option";
+
 bool Named(const char* name, int32_t length, const char* text)
 {
     return int32_t(std::strlen(text)) == length && std::memcmp(name, text, size_t(length)) == 0;
@@ -70,19 +73,31 @@ int32_t TDOMFactory_WindowProperty(TJSThread* thread, TJSObject window, const ch
         return TOVA_E_NOTFOUND;
     if (!TDOMBind_DocumentOfWindow(nullptr, TDOMObj_GetWindowPix(thread->fClass, window)))
         return TOVA_E_NOTFOUND;
-    const TJSFixed fixed = TJSCore_FixedNew(name, length, kTJSCategory_JS);
-    const TJSObject constructor =
-        fixed ? TJSObject_NewNativeFunction(thread, TOVA_JSGC_GEN_TEMPORARY, &kTJSNativeConstructorClass,
-                                            TDOMFactory_OptionConstructor, 4, fixed)
-              : 0;
-    if (fixed)
-        TJSCore_FixedRelease(fixed);
+    // One constructor per binding, kept as its methods are: Option is Option.
+    TDOMBind* bind = TDOMObj_GetBind(thread->fClass, window);
+    if (!bind)
+        return TOVA_E_NOTFOUND;
+    TDOMBindKey key{};
+    key.fType = TOVA_DOM_BIND_TYPE_METHOD;
+    key.fWords[0] = reinterpret_cast<uintptr_t>(&kOptionConstructor);
+    TJSObject constructor = TDOMBind_FindEntry(bind, &key);
     if (!constructor) {
-        TJSThread_SetMemoryError(thread);
-        return TOVA_E_NOMEM;
+        const TJSFixed fixed = TJSCore_FixedNew(name, length, kTJSCategory_JS);
+        constructor = fixed ? TJSObject_NewNativeFunction(thread, TOVA_JSGC_GEN_PERMANENT, &kTJSNativeConstructorClass,
+                                                          TDOMFactory_OptionConstructor, 4, fixed)
+                            : 0;
+        if (fixed)
+            TJSCore_FixedRelease(fixed);
+        if (constructor && !TDOMBind_AddEntry(bind, &key, constructor, nullptr)) {
+            TJSObject_AdjustGCLock(thread->fClass, constructor, -1);
+            constructor = 0;
+        }
+        if (!constructor) {
+            TJSThread_SetMemoryError(thread);
+            return TOVA_E_NOMEM;
+        }
     }
     TJSValue_SetObject(out, thread->fClass, constructor);
-    TJSObject_AdjustGCLock(thread->fClass, constructor, -1);
     return TOVA_E_OK;
 }
 

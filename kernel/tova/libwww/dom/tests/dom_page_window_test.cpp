@@ -444,6 +444,7 @@ TEST_F(DOMPageTest, TheOptionConstructorKeepsDefaultAndCurrentSelectionApart)
     Open("<p>p</p>", "http://a.example/option.html");
     TJSClass* engine = fScripts->fEngine;
     EXPECT_EQ(Run("typeof XSLTProcessor + ' ' + XSLTProcessor"), "boolean true");
+    EXPECT_EQ(Run("Option === Option"), "true") << "one constructor for the window";
     struct Row {
         const char* fSource;
         const char* fValue;  // nil: none
