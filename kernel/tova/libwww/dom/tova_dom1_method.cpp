@@ -352,6 +352,24 @@ int32_t GetElementsByTagName(TJSThread* thr, TJSValue* self, TJSObject, TJSRegAr
     return list && TJSThread_ReturnObject(thr, list) ? 0 : -1;
 }
 
+// Null when no element has the id.
+int32_t GetElementById(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
+{
+    Target target;
+    TDOMArgText id;
+    int32_t answer;
+    if (!TargetAndText(thr, self, regs, &target, &id, &answer))
+        return answer;
+    TJSValue v;
+    const int32_t err =
+        TDOMList_GetElementById(target.fBind, thr, TJSObject(self->fWord1), id.fText, id.fLength, &v);
+    if (err == TOVA_E_NOMEM)
+        return -1;
+    if (err != TOVA_E_OK)
+        return TJSThread_ReturnNull(thr) ? 0 : -1;
+    return TJSThread_ReturnObject(thr, TJSObject(v.fWord1)) ? 0 : -1;
+}
+
 // ---- The method records ----------------------------------------------------------------------
 constexpr const Bits& kOfNode = kDerived[size_t(kNode)];
 constexpr const Bits& kOfElement = kDerived[size_t(kElement)];
@@ -370,15 +388,16 @@ const TDOMMethodRecord kMethods[] = {
     {"createTextNode", 2, kOfDocument.data(), 1},
     {"getAttribute", 3, kOfElement.data(), 1},
     {"getAttributeNode", 4, kOfElement.data(), 1},
-    {"getElementsByTagName", 5, kOfDocumentAndElement.data(), 1},
-    {"insertBefore", 6, kOfNode.data(), 2},
-    {"removeChild", 7, kOfNode.data(), 1},
-    {"setAttribute", 8, kOfElement.data(), 2},
-    {"setAttributeNode", 9, kOfElement.data(), 1},
+    {"getElementById", 5, kOfDocument.data(), 1},
+    {"getElementsByTagName", 6, kOfDocumentAndElement.data(), 1},
+    {"insertBefore", 7, kOfNode.data(), 2},
+    {"removeChild", 8, kOfNode.data(), 1},
+    {"setAttribute", 9, kOfElement.data(), 2},
+    {"setAttributeNode", 10, kOfElement.data(), 1},
 };
-const TJSNative kRoutines[] = {AppendChild, CreateElement,        CreateTextNode, GetAttribute,
-                               GetAttributeNode, GetElementsByTagName, InsertBefore,  RemoveChild,
-                               SetAttribute,     TDOMAttr_SetAttributeNode};
+const TJSNative kRoutines[] = {AppendChild,    CreateElement,        CreateTextNode, GetAttribute,
+                               GetAttributeNode, GetElementById,     GetElementsByTagName, InsertBefore,
+                               RemoveChild,    SetAttribute,         TDOMAttr_SetAttributeNode};
 
 // The record of the name, or with no name the record of that index, and
 // its routine; nil past the table.
@@ -517,6 +536,12 @@ int32_t TDOM1_DocumentCreateTextNode(TJSThread* thread, TJSValue*, TJSObject fun
 {
     TJSValue document;
     return OwnDocument(thread, &document) ? CreateTextNode(thread, &document, function, regs) : -1;
+}
+
+int32_t TDOM1_DocumentGetElementById(TJSThread* thread, TJSValue*, TJSObject function, TJSRegArray* regs)
+{
+    TJSValue document;
+    return OwnDocument(thread, &document) ? GetElementById(thread, &document, function, regs) : -1;
 }
 
 int32_t TDOM1_DocumentGetElementsByTagName(TJSThread* thread, TJSValue*, TJSObject function, TJSRegArray* regs)

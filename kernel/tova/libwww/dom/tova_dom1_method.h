@@ -18,5 +18,6 @@ void TDOM1_InstallModules(TDOMBindClass* klass);
 // them: `this` is its binding's document node.
 int32_t TDOM1_DocumentCreateElement(TJSThread* thread, TJSValue* self, TJSObject function, TJSRegArray* regs);
 int32_t TDOM1_DocumentCreateTextNode(TJSThread* thread, TJSValue* self, TJSObject function, TJSRegArray* regs);
+int32_t TDOM1_DocumentGetElementById(TJSThread* thread, TJSValue* self, TJSObject function, TJSRegArray* regs);
 int32_t TDOM1_DocumentGetElementsByTagName(TJSThread* thread, TJSValue* self, TJSObject function,
                                            TJSRegArray* regs);

@@ -451,3 +451,23 @@ void TDOMList_MarkChildren(TJSClass* engine, const TDOMBindEntry* list)
     for (const TDOMListItem* item = list->fFirstItem; item; item = item->fNext)
         TJSObject_Mark(engine, item->fObj);
 }
+
+int32_t TDOMList_GetElementById(TDOMBind*, TJSThread* thread, TJSObject document, const char* id, int32_t length,
+                                TJSValue* out)
+{
+    TDOMWindowEntry* window = TDOMObj_GetWindowPix(thread->fClass, document);
+    TPageOutline* outline = OutlineOf(window);
+    if (!outline || !outline->fIdList || length <= 0)
+        return TOVA_E_NOTFOUND;
+    const tova_pix list = TPageOutline_FindIdClassList(outline, &outline->fIdTable, id, length);
+    tova_pix element = tova_pix_nil;
+    if (list)
+        (void)TPageOutline_NextIdClassElement(outline, list, tova_true, tova_pix_nil, tova_pix_nil, -1,
+                                              TOVA_OUTLINE_ATTRKIND_ID, 0, &element);
+    if (!element)
+        return TOVA_E_NOTFOUND;
+    return TDOMBind_CreateNodeObj(TDOMBindClass_OfEngine(thread->fClass), thread, window, element, tova_false, -1,
+                                  out)
+               ? TOVA_E_OK
+               : TOVA_E_NOMEM;
+}

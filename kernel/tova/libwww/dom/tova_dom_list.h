@@ -77,3 +77,9 @@ int32_t TDOMList_Search(TJSThread* thread, TJSObject list_object, int32_t mode, 
 void TDOMList_InvalidateLists(TDOMBind* bind, TPageOutline* outline, tova_pix changed, tova_pix second);
 // The objects a list keeps alive for as long as it lives: its owner and its items.
 void TDOMList_MarkChildren(TJSClass* engine, const TDOMBindEntry* list);
+
+// The node object of the first present element of the document with the
+// id (exact case), through the outline's id index: 0 with it, -5 none or
+// no document, -6 short of memory.
+int32_t TDOMList_GetElementById(TDOMBind* bind, TJSThread* thread, TJSObject document, const char* id,
+                                int32_t length, TJSValue* out);

@@ -94,6 +94,7 @@ bool MakeDocument(TJSThread* thr, TJSObject window)
               TDOMBind_PutMethod(thr, document, "close", DocumentClose) &&
               TDOMBind_PutMethod(thr, document, "createElement", TDOM1_DocumentCreateElement) &&
               TDOMBind_PutMethod(thr, document, "createTextNode", TDOM1_DocumentCreateTextNode) &&
+              TDOMBind_PutMethod(thr, document, "getElementById", TDOM1_DocumentGetElementById) &&
               TDOMBind_PutMethod(thr, document, "getElementsByTagName", TDOM1_DocumentGetElementsByTagName);
     if (ok) {
         const TJSObject all = TDOMBind_NewPermanentObject(thr, &kAllClass);

@@ -9,7 +9,7 @@ using DOMTreeTest = DOMScriptPageTest;
 
 TEST_F(DOMTreeTest, BuildingMethodsChangeTheTreeAndRefuseWhatTheyMayNot)
 {
-    Open("http://a.example/t.html", "<div><p>a</p><p>b</p></div><span>s</span>");
+    Open("http://a.example/t.html", "<div><p>a</p><p>b</p></div><span id=s>s</span>");
     Run("var div = document.getElementsByTagName('div')[0];"
         "var ps = div.getElementsByTagName('p'); var a = ps[0], b = ps[1];"
         "var span = document.getElementsByTagName('span')[0];");
@@ -32,6 +32,9 @@ TEST_F(DOMTreeTest, BuildingMethodsChangeTheTreeAndRefuseWhatTheyMayNot)
         {"document.getElementsByTagName('em')[0] === c", "true"},
         {"c.setAttribute('title', 't'); c.getAttribute('title')", "t"},
         {"typeof document.getElementsByTagName('p')[1]", "undefined"},
+        {"document.getElementById('s') === span", "true"},
+        {"document.getElementById('S')", "null"},
+        {"document.getElementById('none')", "null"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.fSource);
