@@ -90,6 +90,25 @@ bool NameIs(TPageOutline* outline, tova_pix item, const char* name)
 
 bool AttributeIs(TPageOutline* outline, tova_pix item, const char* attr, const char* text, int32_t length);
 
+// An element of a TAG list: the document's links (an a or area with an
+// href), anchors (an a with a name) and applets (an applet or object) by
+// their token, any other list by its element name (nil: any element).
+bool TagListHolds(TPageOutline* outline, tova_pix at, int32_t token, const void* wanted,
+                  const THTMLElementInfo* info)
+{
+    int32_t offset = 0, n = 0;
+    switch (token) {
+    case TOVA_TOKEN_DOM1A_links:
+        return (NameIs(outline, at, "a") || NameIs(outline, at, "area")) &&
+               TPageOutline_GetAttribute(outline, at, "href", 4, 0, &offset, &n);
+    case TOVA_TOKEN_DOM1A_anchors:
+        return NameIs(outline, at, "a") && TPageOutline_GetAttribute(outline, at, "name", 4, 0, &offset, &n);
+    case TOVA_TOKEN_DOM1A_applets: return NameIs(outline, at, "applet") || NameIs(outline, at, "object");
+    default: return !wanted || wanted == info;
+    }
+}
+
+
 // A form's control matches the sought text by its name, or else by its id.
 bool ControlMatches(TPageOutline* outline, const TDOMBindEntry* list, tova_pix item)
 {
@@ -156,7 +175,7 @@ tova_pix Step(TPageOutline* outline, TDOMBindEntry* list, tova_pix root)
             if (list->fMode == TOVA_DOM_TRAVERSE_MODE_TAG) {
                 const THTMLElementInfo* info = HTMLInfo(outline, at);
                 const void* wanted = reinterpret_cast<const void*>(list->fKey.fArgument);
-                if (info && (!wanted || wanted == info))
+                if (info && TagListHolds(outline, at, int32_t(list->fKey.fWords[1]), wanted, info))
                     return at;
             } else if (!list->fKey.fLocalName) {
                 return at;

@@ -32,6 +32,14 @@ enum : int32_t {
     TOVA_DOM_SEARCH_MODE_OBJ = 4,
 };
 
+// The tokens of the document's lists that pick their elements by more than
+// their name.
+enum : int32_t {
+    TOVA_TOKEN_DOM1A_anchors = 0x0100 + 12,
+    TOVA_TOKEN_DOM1A_applets = 0x0100 + 13,
+    TOVA_TOKEN_DOM1A_links = 0x0100 + 106,
+};
+
 // One cached item of a list.
 struct TDOMListItem {
     TJSObject fObj;

@@ -437,6 +437,33 @@ TEST_F(DOMPageTest, AFormAnswersItsControlsThenItsImagesByNameOrId)
     EXPECT_EQ(Property(controls, "two"), two) << "one collection for one name";
 }
 
+// The document's links, anchors and applets are its elements of a kind
+// and an attribute, not of one name.
+TEST_F(DOMPageTest, TheDocumentsLinksAnchorsAndAppletsPickTheirElements)
+{
+    Open("<a href=x.html>x</a><a name=n>n</a><a>plain</a><map><area href=y.html></map><object></object>",
+         "http://a.example/kinds.html");
+    const TJSObject document = Hold("doc", Document());
+    ASSERT_NE(document, 0u);
+    struct Row {
+        int32_t fToken;
+        int32_t fCount;
+    };
+    const Row rows[] = {{TOVA_TOKEN_DOM1A_links, 2}, {TOVA_TOKEN_DOM1A_anchors, 1}, {TOVA_TOKEN_DOM1A_applets, 1}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fToken);
+        TJSValue v;
+        const TJSObject list = Hold("list", TDOMBind_SimpleList(fBind->fClass, fThr, document, row.fToken, nullptr,
+                                                                TOVA_DOM_TRAVERSE_MODE_TAG,
+                                                                TOVA_DOM1_IF_HTMLCOLLECTION, &v));
+        ASSERT_NE(list, 0u);
+        int32_t n = 0;
+        TJSObject none = 0;
+        ASSERT_EQ(TDOMList_Search(fThr, list, TOVA_DOM_SEARCH_MODE_LENGTH, &n, nullptr, 0, 0, &none), 0);
+        EXPECT_EQ(n, row.fCount);
+    }
+}
+
 // new Option(...) makes an option element with its text and a control record
 // whose default and current selection are the two flags given.
 TEST_F(DOMPageTest, TheOptionConstructorKeepsDefaultAndCurrentSelectionApart)
