@@ -490,3 +490,10 @@ int32_t TDOMList_GetElementById(TDOMBind*, TJSThread* thread, TJSObject document
                ? TOVA_E_OK
                : TOVA_E_NOMEM;
 }
+
+bool TDOMList_IsElementNamed(TPageOutline* outline, tova_pix item, const char* name) { return NameIs(outline, item, name); }
+
+bool TDOMList_AttributeIs(TPageOutline* outline, tova_pix item, const char* attr, const char* text, int32_t length)
+{
+    return AttributeIs(outline, item, attr, text, length);
+}

@@ -91,3 +91,8 @@ void TDOMList_MarkChildren(TJSClass* engine, const TDOMBindEntry* list);
 // no document, -6 short of memory.
 int32_t TDOMList_GetElementById(TDOMBind* bind, TJSThread* thread, TJSObject document, const char* id,
                                 int32_t length, TJSValue* out);
+
+// Whether the item is an element of that HTML name (any case).
+bool TDOMList_IsElementNamed(TPageOutline* outline, tova_pix item, const char* name);
+// Whether the element's attribute of that name has exactly the text.
+bool TDOMList_AttributeIs(TPageOutline* outline, tova_pix item, const char* attr, const char* text, int32_t length);

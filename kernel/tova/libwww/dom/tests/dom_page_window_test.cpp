@@ -12,6 +12,7 @@
 #include "tova/libwww/dom/tova_dom_list.h"
 #include "tova/libwww/dom/tova_dom_named.h"
 #include "tova/libwww/dom/tova_dom_class.h"
+#include "tova/libwww/dom/tova_dom_factory.h"
 #include "script/tjs_core.h"
 #include "script/tjs_interp.h"
 #include "script/tjs_string.h"
@@ -461,6 +462,69 @@ TEST_F(DOMPageTest, TheDocumentsLinksAnchorsAndAppletsPickTheirElements)
         TJSObject none = 0;
         ASSERT_EQ(TDOMList_Search(fThr, list, TOVA_DOM_SEARCH_MODE_LENGTH, &n, nullptr, 0, 0, &none), 0);
         EXPECT_EQ(n, row.fCount);
+    }
+}
+
+// A window answers for its elements' ids, and for the names of elements of
+// the kinds named so; new Image gives an img element with the sizes given.
+TEST_F(DOMPageTest, AWindowNamesItsElementsAndMakesImages)
+{
+    Open("<form name=f></form><p name=para id=pid>p</p><img name=pic>", "http://a.example/names.html");
+    struct Row {
+        const char* fSource;
+        const char* fResult;
+    };
+    const Row rows[] = {
+        {"f === document.getElementsByTagName('form')[0]", "true"},
+        {"pid === document.getElementsByTagName('p')[0]", "true"},
+        {"typeof para", "undefined"},
+        {"pic === document.getElementsByTagName('img')[0]", "true"},
+        {"Image === Image", "true"},
+        {"var i = new Image(30, 20); i.getAttribute('width') + 'x' + i.getAttribute('height')", "30x20"},
+        {"new Image().getAttribute('width')", "null"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fSource);
+        EXPECT_EQ(Run(row.fSource), row.fResult);
+    }
+}
+
+TEST(DOMQualifiedNameTest, APrefixNeedsItsNamespace)
+{
+    constexpr const char* kXML = "http://www.w3.org/XML/1998/namespace";
+    constexpr const char* kXMLNS = "http://www.w3.org/2000/xmlns/";
+    struct Row {
+        const char* fURI;
+        const char* fName;
+        int32_t fWellFormed;
+        const char* fPrefix;  // nil: none
+        const char* fLocal;
+    };
+    const Row rows[] = {
+        {"urn:a", "p:x", 1, "p", "x"},
+        {nullptr, "x", 1, nullptr, "x"},
+        {nullptr, "p:x", 0, nullptr, nullptr},
+        {"urn:a", ":x", 0, nullptr, nullptr},
+        {"urn:a", "p:", 0, nullptr, nullptr},
+        {"urn:a", "p:x:y", 0, nullptr, nullptr},
+        {"urn:a", "xml:x", 0, nullptr, nullptr},
+        {kXML, "xml:x", 1, "xml", "x"},
+        {"urn:a", "xmlns", 0, nullptr, nullptr},
+        {kXMLNS, "xmlns:x", 1, "xmlns", "x"},
+        {kXMLNS, "p:x", 0, nullptr, nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fName);
+        const char *prefix = nullptr, *local = nullptr;
+        int32_t prefix_length = -1, local_length = -1;
+        const int32_t ok = TDOMFactory_CheckQualifiedName(
+            row.fURI, row.fURI ? int32_t(std::strlen(row.fURI)) : 0, row.fName, int32_t(std::strlen(row.fName)),
+            &prefix, &prefix_length, &local, &local_length);
+        EXPECT_EQ(ok, row.fWellFormed);
+        if (!ok)
+            continue;
+        EXPECT_EQ(row.fPrefix ? std::string(prefix, size_t(prefix_length)) : "", row.fPrefix ? row.fPrefix : "");
+        EXPECT_EQ(std::string(local, size_t(local_length)), row.fLocal);
     }
 }
 
