@@ -4,6 +4,7 @@
 #include "tova/libwww/dom/tests/dom_script_page_support.h"
 
 #include "script/tjs_core.h"
+#include "tova/libinet/tova_urlstring.h"
 #include "script/tjs_gc.h"
 #include "tova/libwww/dom/tova_dom_attr.h"
 #include "tova/libwww/dom/tova_dom_attrval.h"
@@ -173,6 +174,13 @@ TEST_F(DOMAttrTest, AURIAttributeResolvesAgainstTheBaseElement)
         EXPECT_EQ(Text(v), row.fURL);
         TJSValue_Dispose(&v);
     }
+    TFixedString link = tova_handle_nil;
+    ASSERT_EQ(TDOMAttr_LinkURL(thr, anchor, &link), 0);
+    {
+        TURLStringText text(link);
+        EXPECT_EQ(std::string(text.Text(), size_t(text.Length())), "http://b.example/x/y.html");
+    }
+    (void)TFixedString_Delete(link);
 }
 
 // A width or height attribute in pixels is its number and a percentage 0;
