@@ -1,4 +1,4 @@
-// DOM bindings: the window's location and history.
+// DOM bindings: the window's location and history, and its scrolling.
 #include "tova/libwww/dom/tova_dom_location.h"
 
 #include <cstring>
@@ -130,6 +130,15 @@ int32_t Go(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* regs)
 int32_t Back(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray*) { return Move(thr, -1); }
 int32_t Forward(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray*) { return Move(thr, 1); }
 
+int32_t ScrollTo(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* regs)
+{
+    return TDOMBind_Scroll(thr, WindowOf(thr), regs, tova_false);
+}
+int32_t ScrollBy(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* regs)
+{
+    return TDOMBind_Scroll(thr, WindowOf(thr), regs, tova_true);
+}
+
 const TJSClassOps kLocationClass = [] {
     TJSClassOps ops = kTJSPlainObjectClass;
     ops.fClassName = "Location";
@@ -162,5 +171,7 @@ bool TDOMBind_PutLocationAndHistory(TJSThread* thread, TJSObject window)
     static const char* const kHistoryNames[] = {"go", "back", "forward"};
     static const TJSNative kHistoryRoutines[] = {Go, Back, Forward};
     return PutObjectWithMethods(thread, window, "location", &kLocationClass, kLocationNames, kLocationRoutines, 4) &&
-           PutObjectWithMethods(thread, window, "history", nullptr, kHistoryNames, kHistoryRoutines, 3);
+           PutObjectWithMethods(thread, window, "history", nullptr, kHistoryNames, kHistoryRoutines, 3) &&
+           TDOMBind_PutMethod(thread, window, "scrollTo", ScrollTo) &&
+           TDOMBind_PutMethod(thread, window, "scrollBy", ScrollBy);
 }

@@ -7,5 +7,6 @@
 #include "script/tjs_interp_state.h"
 #include "tova/libtova/tova_base.h"
 
-// Puts `location` and `history` on the window; false when memory is short.
+// Puts `location`, `history`, scrollTo and scrollBy on the window; false
+// when memory is short.
 bool TDOMBind_PutLocationAndHistory(TJSThread* thread, TJSObject window);

@@ -14,6 +14,7 @@
 #include "tova/libwww/depot/tova_depot_script.h"
 #include "tova/libwww/dom/tova_dom_bind.h"
 #include "tova/libwww/dom/tova_dom_nav.h"
+#include "tova/libwww/layout/tova_layout.h"
 
 namespace {
 
@@ -160,6 +161,24 @@ TEST_F(DOMNavTest, AReloadAsksForThePageAgainInItsCacheMode)
         EXPECT_EQ(asked[0].fURL, "http://a.example/dir/p.html");
         EXPECT_EQ(asked[0].fFlags & TOVA_CONTENT_CACHEMODE_MASK, row.fMode);
     }
+}
+
+TEST_F(DOMNavTest, ScrollToAndScrollByMoveTheView)
+{
+    std::string tall;
+    for (int32_t i = 0; i < 80; ++i)
+        tall += "<p>line</p>";
+    Open("http://a.example/tall.html", tall.c_str());
+    RunWindow();
+    TPageLayout* layout = TBrowserPane_PageLayout(fRoot);
+    ASSERT_NE(layout, nullptr);
+    ASSERT_GT(layout->fCanvasHeight, layout->fViewHeight + 150);
+    EXPECT_EQ(Run("scrollTo(0, 100)"), "undefined");
+    EXPECT_EQ(layout->fScrollY, 100);
+    EXPECT_EQ(Run("scrollBy(0, 20)"), "undefined");
+    EXPECT_EQ(layout->fScrollY, 120);
+    Run("scrollTo(0, 0)");
+    EXPECT_EQ(layout->fScrollY, 0);
 }
 
 TEST_F(DOMNavTest, DocumentWritelnWritesItsArgumentsAndALineBreak)
