@@ -104,6 +104,18 @@ TEST_F(DOMAttrTest, SetNamedItemKeepsThePlaceAndFreesTheOldNode)
     for (TJSObject held : {replaced, removed, old_title, fresh})
         TJSObject_AdjustGCLock(thr->fClass, held, -1);
 
+    // A node set by namespace takes the prefix given last; its name is
+    // prefix, colon and local name.
+    ASSERT_EQ(TDOMAttr_SetByNS(thr, map, "urn:x", 5, "p", 1, "k", 1, TJSString_Create("1", 1)), 0);
+    ASSERT_EQ(TDOMAttr_SetByNS(thr, map, "urn:x", 5, "q", 1, "k", 1, TJSString_Create("2", 1)), 0);
+    const TJSObject k = TDOMAttr_GetNamedItemNS(thr, map, TJSString_Create("urn:x", 5), TJSString_Create("k", 1));
+    ASSERT_NE(k, 0u);
+    const TJSString name = TDOMAttr_Name(thr, k);
+    EXPECT_TRUE(TJSString_EqualsCS(name, "q:k"));
+    TJSString_AddRef(name, -1);
+    EXPECT_TRUE(TJSString_EqualsCS(TDOMAttr_Entry(thr, k)->fKey.fValue, "2"));
+    EXPECT_EQ(list->fCount, 2) << "set twice, one node";
+
     // By namespace the local name's case counts.
     TDOMListItem *item, *before;
     EXPECT_NE(TDOMAttr_FindByNS(thr, map, nullptr, 0, "title", 5, &item, &before), 0u);
