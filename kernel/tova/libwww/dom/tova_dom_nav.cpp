@@ -322,8 +322,9 @@ int32_t TDOMBind_LocationURLPart(TJSThread* thread, const char* part, TFixedStri
 }
 
 // ---- javascript: URLs -------------------------------------------------------------------
-int32_t TDOMBind_JavascriptURLFilter(TPageScriptContext* scripts, TBrowserPane* pane, TContentRequest* request,
-                                     const TRequestOrigin* origin, tova_bool* out_not_handled)
+int32_t TDOMBind_JavascriptURLFilter(TPageScriptContext* scripts, TBrowserPane* pane, TBrowserPane* requester,
+                                     TContentRequest* request, const TRequestOrigin* origin,
+                                     tova_bool* out_not_handled)
 {
     *out_not_handled = tova_true;
     const TURLString url = request ? TContentRequest_URL(request) : tova_handle_nil;
@@ -342,7 +343,7 @@ int32_t TDOMBind_JavascriptURLFilter(TPageScriptContext* scripts, TBrowserPane* 
     }
     // Another site's document does not run a script it was not given.
     const TFixedString doc_url{TBrowserPane_DocURL(pane)};
-    const TFixedString from = request->fReferer;
+    const TFixedString from = requester ? TFixedString{TBrowserPane_DocURL(requester)} : request->fReferer;
     TURLStringText doc_text(doc_url);
     TURLStringText from_text(from);
     if (!TDOMAccess_JavascriptURLAllowed(doc_url ? doc_text.Text() : nullptr, doc_text.Length(),

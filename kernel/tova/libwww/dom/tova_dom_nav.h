@@ -54,12 +54,14 @@ int32_t TDOMBind_HistoryMove(TJSThread* thread, TJSObject window, int32_t n);
 int32_t TDOMBind_LocationURLPart(TJSThread* thread, const char* part, TFixedString url, const char* extra,
                                  TJSValue* value, tova_bool get, TFixedString* out_url);
 
-// A navigation request of the pane: a javascript: URL runs as a script of
-// the pane's page (when the access rules let the origin run one there)
-// instead of loading. `out_not_handled` is set when the request is left to
-// load. 0, or -6.
-int32_t TDOMBind_JavascriptURLFilter(TPageScriptContext* scripts, TBrowserPane* pane, TContentRequest* request,
-                                     const TRequestOrigin* origin, tova_bool* out_not_handled);
+// A navigation request of the pane (asked by the requester's page, nil
+// none): a javascript: URL runs as a script of the pane's page when the
+// access rules let the requester's document run one there, waits for the
+// page when it has no script engine yet, and is dropped otherwise.
+// `out_not_handled` is set when the request is no javascript: URL. 0, or -6.
+int32_t TDOMBind_JavascriptURLFilter(TPageScriptContext* scripts, TBrowserPane* pane, TBrowserPane* requester,
+                                     TContentRequest* request, const TRequestOrigin* origin,
+                                     tova_bool* out_not_handled);
 
 // document.write (newline clear) and writeln into the document: the
 // arguments' texts go to its parser at the running script's place.

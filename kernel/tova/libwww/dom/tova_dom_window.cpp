@@ -157,6 +157,9 @@ tova_bool TDOMBind_OpenScriptContext(TPageScriptContext* context, TJSThread* set
     TDOMBindClass* klass = browser ? &browser->fScriptEngineClass.fBind : nullptr;
     if (klass)
         setup->fClass->fHostData = reinterpret_cast<uintptr_t>(klass);
+    // The browser asks the bindings before it runs a javascript: URL.
+    if (browser)
+        browser->fPaneClass.fScriptURL = TDOMBind_JavascriptURLFilter;
     TDOM1_InstallModules(klass);
     const TContent* content = pane ? pane->fPageContent : nullptr;
     const TFixedString url = content ? TContent_URL(content) : tova_handle_nil;

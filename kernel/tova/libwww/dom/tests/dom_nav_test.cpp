@@ -10,6 +10,8 @@
 
 #include "tova/libinet/content/tova_contentrequest.h"
 #include "tova/libinet/tova_urlstring.h"
+#include "tova/libtova/tova_charset_ids.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_cmd.h"
 #include "tova/libwww/depot/tova_depot_script.h"
 #include "tova/libwww/dom/tova_dom_bind.h"
@@ -179,6 +181,41 @@ TEST_F(DOMNavTest, ScrollToAndScrollByMoveTheView)
     EXPECT_EQ(layout->fScrollY, 120);
     Run("scrollTo(0, 0)");
     EXPECT_EQ(layout->fScrollY, 0);
+}
+
+// A javascript: URL runs in the page only when the page that asked for it
+// is of the page's own site; another site's is dropped.
+TEST_F(DOMNavTest, AJavascriptURLRunsOnlyForItsOwnSite)
+{
+    Open("http://a.example/d/p.html");
+    struct Row {
+        const char* fFrom;
+        const char* fScript;
+        const char* fRan;
+    };
+    const Row rows[] = {
+        {"http://b.example/x.html", "javascript:ranB=1", "typeof ranB"},
+        {"http://a.example/other.html", "javascript:ranA=1", "typeof ranA"},
+    };
+    const char* const kExpected[] = {"undefined", "number"};
+    for (int32_t i = 0; i < 2; ++i) {
+        const Row& row = rows[i];
+        SCOPED_TRACE(row.fFrom);
+        const TFixedString from = FixedString_NewCS(row.fFrom);
+        const TFixedString url = FixedString_NewCS(row.fScript);
+        TContentRequest request;
+        ASSERT_EQ(TContentRequest_InitWithURL(&request, TBrowser_ContentClass(&fBrowser), 0, TOVA_CONTENT_METHOD_GET,
+                                              from, url, TOVA_CHARSET_UTF_8, nullptr),
+                  0);
+        tova_bool not_handled = tova_true;
+        EXPECT_EQ(TDOMBind_JavascriptURLFilter(fScripts, fRoot, nullptr, &request, nullptr, &not_handled), 0);
+        EXPECT_FALSE(not_handled);
+        TContentRequest_Tidy(&request);
+        (void)TFixedString_Delete(from);
+        (void)TFixedString_Delete(url);
+        RunWindow();
+        EXPECT_EQ(Run(row.fRan), kExpected[i]);
+    }
 }
 
 TEST_F(DOMNavTest, DocumentWritelnWritesItsArgumentsAndALineBreak)
