@@ -22,6 +22,7 @@
 #include "tova/libwww/depot/tova_page_depot_frame.h"
 #include "tova/libwww/depot/tova_page_depot_inclusion.h"
 #include "tova/libwww/depot/tova_page_depot_input.h"
+#include "tova/libwww/depot/tova_page_depot_submit.h"
 #include "tova/libwww/layout/tova_editor_bounds.h"
 #include "tova/libwww/layout/tova_editor_draw.h"
 #include "tova/libwww/layout/tova_editor_elementinfo.h"
@@ -32,6 +33,7 @@
 #include "tova/libwww/layout/tova_editor_scrollbox.h"
 #include "tova/libwww/layout/tova_editor_selection.h"
 #include "tova/libwww/layout/tova_htmlpmaker.h"
+#include "tova/libwww/layout/tova_layout.h"
 #include "tova/libwww/layout/tova_viewerpmaker.h"
 #include "tova/libwww/nsplugin/tova_nsplugin.h"
 
@@ -241,3 +243,12 @@ void TPageInputInfo_Initialize(TPageInputInfo* info, tova_pix, int32_t) { *info 
 tova_pix TPageDepot_DefaultForm(TPageDepot*) { return tova_pix_nil; }
 tova_pix TPageDepot_NewPageOption(TPageDepot*, const TPageInputInfo*) { return tova_pix_nil; }
 void THTMLPageMaker_SetElementWord(THTMLPageMaker*, tova_pix, int32_t, uintptr_t) {}
+// Nor are there forms to send, boxes laid out or views to scroll for a
+// script's requests.
+uintptr_t THTMLPageMaker_ElementWord(THTMLPageMaker*, tova_pix, int32_t) { return 0; }
+int32_t TPageDepot_RequestCharset(const TPageDepot*) { return TOVA_CHARSET_UTF_8; }
+void TPageDepot_SubmitFormToPane(TPageDepot*, tova_pix, tova_pix, tova_bool, int32_t, int32_t, tova_bool, void*) {}
+const TEditorInlineStyle* TPageEditor_LocateInlineStyle(TPageEditor*, tova_pix) { return nullptr; }
+void TPageEditor_UnlocateInlineStyle(TPageEditor*, tova_pix) {}
+int32_t TPageLayout_ViewWidth(const TPageLayout*) { return 0; }
+int32_t TPageLayout_ViewHeight(const TPageLayout*) { return 0; }

@@ -33,6 +33,12 @@ using TBrowserPaneRenovateFrameProc = int32_t (*)(TBrowserPane* holder, TBrowser
                                                   int32_t marginHeight, int32_t scrolling);
 // Moves the rectangle from the pane's coordinates into its parent's; true when it could.
 using TBrowserPanePositionProc = tova_bool (*)(TBrowserPane* pane, TRect* inOut);
+// A javascript: URL asked of the pane (by the requester's page, nil none):
+// `out_not_handled` set leaves it to the pane's own script run; else the
+// answer is the load's (0, or -6).
+using TBrowserPaneScriptURLProc = int32_t (*)(struct TPageScriptContext* scripts, TBrowserPane* pane,
+                                              TBrowserPane* requester, TContentRequest* request,
+                                              const struct TRequestOrigin* origin, tova_bool* out_not_handled);
 // True when the pane shows the multi-part content itself.
 using TBrowserPaneMultiContentProc = tova_bool (*)(TBrowserPane* pane, TContent* content);
 
@@ -78,6 +84,7 @@ struct TBrowserPaneClass {
     int32_t fDefaultImageValue;
     TBrowserPaneMultiContentProc fMultiContent;
     const TBrowserDisplayPaneHooks* fDisplayPanes;  // none: frames share their window's display pane
+    TBrowserPaneScriptURLProc fScriptURL;  // none: every javascript: URL runs in the pane
 };
 
 // Zeroes the class, sets the limit of 10 panes, marks the pool's records

@@ -100,6 +100,15 @@ int32_t TBrowserPane_RequestLocation(TBrowserPane* pane, TBrowserPane* requester
     if (const TURLString url = TContentRequest_URL(request); url) {
         const TURLStringText text(url);
         if (tova_ss_iprefix_cs(text.Text(), text.Length(), "javascript:")) {
+            TBrowser* browser = TBrowserPane_Browser(pane);
+            tova_bool not_handled = tova_true;
+            const int32_t filtered =
+                browser && browser->fPaneClass.fScriptURL
+                    ? browser->fPaneClass.fScriptURL(pane->fScriptContext, pane, requester, request, origin,
+                                                     &not_handled)
+                    : 0;
+            if (!not_handled)
+                return filtered;
             TPageDepot* depot = TBrowserPane_PageDepot(pane);
             TPageThread* thread = nullptr;
             const int32_t queued = TPageDepot_RunSchemeScript(

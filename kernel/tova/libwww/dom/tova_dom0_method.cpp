@@ -92,7 +92,7 @@ tova_bool TDOMBind_PutNavigator(TJSThread* thr, TJSObject window, const TDOMBind
 tova_bool TDOMBind_PutWindowMethods(TJSThread* thr, TJSObject window)
 {
     for (const WindowMethod& method : kWindowMethods)
-        if (!TDOMBind_PutNativeMethod(thr, window, method.fName, method.fRoutine, method.fLength))
+        if (!TDOMBind_PutMethod(thr, window, method.fName, method.fRoutine, method.fLength))
             return tova_false;
     return tova_true;
 }

@@ -2,8 +2,10 @@
 #include "tova/libwww/dom/tova_dom_factory.h"
 
 #include <cstring>
+#include <initializer_list>
 
 #include "script/tjs_builtin.h"
+#include "tova/libtova/clib/tova_clib_format.h"
 #include "script/tjs_core.h"
 #include "script/tjs_gc.h"
 #include "script/tjs_interp.h"
@@ -17,40 +19,110 @@
 #include "tova/libwww/dom/tova_dom_access.h"
 #include "tova/libwww/dom/tova_dom_error.h"
 #include "tova/libwww/dom/tova_dom_list.h"
+#include "tova/libwww/dom/tova_dom_nav.h"
 #include "tova/libwww/layout/tova_htmlpmaker.h"
 #include "tova/libwww/netdoc/tova_html_words.h"
 #include "tova/libwww/netdoc/tova_netdoc.h"
+#include "tova/libwww/netdoc/tova_outline.h"
 
 namespace {
 
 constexpr int32_t kDOMNotSupported = 9;
 
+// The window's element constructors; each record is its constructor's key
+// among the binding's entries, so that a window has one of each.
+struct Constructor {
+    const char* fName;
+    TJSNative fRoutine;
+    int32_t fArgs;
+};
+const Constructor kConstructors[] = {
+    {"Image", TDOMFactory_ImageConstructor, 2},
+    {"Option", TDOMFactory_OptionConstructor, 4},
+};
+
+int32_t ConstructorObject(TJSThread* thread, TJSObject window, const Constructor& c, TJSValue* out)
+{
+    TDOMBind* bind = TDOMObj_GetBind(thread->fClass, window);
+    if (!bind)
+        return TOVA_E_NOTFOUND;
+    TDOMBindKey key{};
+    key.fType = TOVA_DOM_BIND_TYPE_METHOD;
+    key.fWords[0] = reinterpret_cast<uintptr_t>(&c);
+    TJSObject constructor = TDOMBind_FindEntry(bind, &key);
+    if (!constructor) {
+        const TJSFixed fixed = TJSCore_FixedNew(c.fName, int32_t(std::strlen(c.fName)), kTJSCategory_JS);
+        constructor = fixed ? TJSObject_NewNativeFunction(thread, TOVA_JSGC_GEN_PERMANENT, &kTJSNativeConstructorClass,
+                                                          c.fRoutine, c.fArgs, fixed)
+                            : 0;
+        if (fixed)
+            TJSCore_FixedRelease(fixed);
+        if (constructor && !TDOMBind_AddEntry(bind, &key, constructor, nullptr)) {
+            TJSObject_AdjustGCLock(thread->fClass, constructor, -1);
+            constructor = 0;
+        }
+        if (!constructor) {
+            TJSThread_SetMemoryError(thread);
+            return TOVA_E_NOMEM;
+        }
+    }
+    TJSValue_SetObject(out, thread->fClass, constructor);
+    return TOVA_E_OK;
+}
+
+// The elements a window is named after by their name: those that the
+// page's scripts address as window properties.
+bool NamedByName(TPageOutline* outline, tova_pix element)
+{
+    static const char* const kKinds[] = {"a",     "applet", "button", "embed",  "form",   "image",  "img",
+                                         "input", "map",    "meta",   "object", "param",  "select", "textarea"};
+    for (const char* kind : kKinds)
+        if (TDOMList_IsElementNamed(outline, element, kind))
+            return true;
+    return false;
+}
+
+// The element the window answers for the name: the first registered by id,
+// or by name when of a kind named so; -5 none.
+int32_t ElementOfName(TJSThread* thread, TDOMWindowEntry* window, const char* name, int32_t length, TJSValue* out)
+{
+    TNetDoc* doc = TDOMBind_DocumentOfWindow(nullptr, window);
+    TPageOutline* outline = &doc->fOutline;
+    if (length <= 0)
+        return TOVA_E_NOTFOUND;
+    // By id any element, through the outline's index.
+    tova_pix found = tova_pix_nil;
+    const tova_pix list = outline->fIdList ? TPageOutline_FindIdClassList(outline, &outline->fIdTable, name, length)
+                                           : tova_pix_nil;
+    for (tova_pix cursor = tova_pix_nil; list && !found;) {
+        tova_pix element = tova_pix_nil;
+        cursor = TPageOutline_NextIdClassElement(outline, list, tova_true, cursor, tova_pix_nil, -1,
+                                                 TOVA_OUTLINE_ATTRKIND_ID, 0, &element);
+        if (!cursor || !element)
+            break;
+        if (TPageOutline_IsDOMReadableNode(outline, element))
+            found = element;
+    }
+    // By name only the elements of the kinds named so.
+    const tova_pix root = TPageOutline_Root(outline);
+    for (tova_pix at = TDOMList_NextInSubtree(outline, root, tova_pix_nil); at && !found;
+         at = TDOMList_NextInSubtree(outline, root, at)) {
+        if (TPageOutline_IsDOMReadableNode(outline, at) && NamedByName(outline, at) &&
+            TDOMList_AttributeIs(outline, at, "name", name, length))
+            found = at;
+    }
+    if (!found)
+        return TOVA_E_NOTFOUND;
+    return TDOMBind_CreateNodeObj(TDOMBindClass_OfEngine(thread->fClass), thread, window, found, tova_false, -1,
+                                  out)
+               ? TOVA_E_OK
+               : TOVA_E_NOMEM;
+}
+
 bool Named(const char* name, int32_t length, const char* text)
 {
     return int32_t(std::strlen(text)) == length && std::memcmp(name, text, size_t(length)) == 0;
 }
-
-// The argument as a string, kept by the caller until Dispose.
-struct ArgText {
-    TJSValue fValue{};
-    const char* fText = nullptr;
-    int32_t fLength = 0;
-    bool Read(TJSThread* thread, TJSRegArray* regs, int32_t i)
-    {
-        if (!TJSBuiltin_ArgString(thread, regs, i, &fValue))
-            return false;
-        fLength = fValue.fWords.fWord2;
-        fText = TJSString_Text(TJSString(fValue.fWord1));
-        return true;
-    }
-    ~ArgText()
-    {
-        if (fText)
-            TJSString_Unlock(TJSString(fValue.fWord1));
-        if (fValue.fKind == JS_PRM_STRING)
-            TJSValue_Dispose(&fValue);
-    }
-};
 
 bool ArgBool(const TJSThread* thread, const TJSRegArray* regs, int32_t i)
 {
@@ -87,31 +159,20 @@ int32_t TDOMFactory_WindowProperty(TJSThread* thread, TJSObject window, const ch
         TJSValue_SetBool(out, true);
         return TOVA_E_OK;
     }
-    if (!Named(name, length, "Option"))
+    TDOMWindowEntry* window_entry = TDOMObj_GetWindowPix(thread->fClass, window);
+    if (!TDOMBind_DocumentOfWindow(nullptr, window_entry))
         return TOVA_E_NOTFOUND;
-    if (!TDOMBind_DocumentOfWindow(nullptr, TDOMObj_GetWindowPix(thread->fClass, window)))
-        return TOVA_E_NOTFOUND;
-    const TJSFixed fixed = TJSCore_FixedNew(name, length, kTJSCategory_JS);
-    const TJSObject constructor =
-        fixed ? TJSObject_NewNativeFunction(thread, TOVA_JSGC_GEN_TEMPORARY, &kTJSNativeConstructorClass,
-                                            TDOMFactory_OptionConstructor, 4, fixed)
-              : 0;
-    if (fixed)
-        TJSCore_FixedRelease(fixed);
-    if (!constructor) {
-        TJSThread_SetMemoryError(thread);
-        return TOVA_E_NOMEM;
-    }
-    TJSValue_SetObject(out, thread->fClass, constructor);
-    TJSObject_AdjustGCLock(thread->fClass, constructor, -1);
-    return TOVA_E_OK;
+    for (const Constructor& c : kConstructors)
+        if (Named(name, length, c.fName))
+            return ConstructorObject(thread, window, c, out);
+    return ElementOfName(thread, window_entry, name, length, out);
 }
 
 int32_t TDOMFactory_OptionConstructor(TJSThread* thread, TJSValue*, TJSObject, TJSRegArray* regs)
 {
-    ArgText text, value;
+    TDOMArgText text, value;
     const bool has_value = TJSBuiltin_Argc(thread) >= 2;
-    if (!text.Read(thread, regs, 0) || (has_value && !value.Read(thread, regs, 1)))
+    if (!text.Read(thread, regs, 0, false) || (has_value && !value.Read(thread, regs, 1, false)))
         return TJSBuiltin_Pending(thread);
     const bool default_selected = ArgBool(thread, regs, 2);
     const bool selected = ArgBool(thread, regs, 3);
@@ -170,4 +231,76 @@ int32_t TDOMFactory_OptionConstructor(TJSThread* thread, TJSValue*, TJSObject, T
     if (!node)
         return -1;
     return TJSThread_ReturnObject(thread, node) ? 0 : -1;
+}
+
+int32_t TDOMFactory_ImageConstructor(TJSThread* thread, TJSValue*, TJSObject, TJSRegArray* regs)
+{
+    const int32_t count = TJSBuiltin_Argc(thread);
+    int32_t sizes[2] = {0, 0};
+    for (int32_t i = 0; i < count && i < 2; ++i)
+        if (!TJSBuiltin_IntegerArg(thread, regs, i, &sizes[i]))
+            return TJSBuiltin_Pending(thread);
+    TDOMBind* bind = TDOMBind_OfThread(thread);
+    TDOMWindowEntry* window = bind ? bind->fSelfWindowPix : nullptr;
+    TNetDoc* doc = TDOMBind_DocumentOfWindow(nullptr, window);
+    if (!doc) {
+        DOM_ThrowDOMException(thread, kDOMNotSupported);
+        return -1;
+    }
+    tova_pix element = tova_pix_nil;
+    if (TNetDoc_CreateElement(doc, "img", 3, 0, &element) != TOVA_E_OK || !element) {
+        TJSThread_SetMemoryError(thread);
+        return -1;
+    }
+    static const char* const kNames[2] = {"width", "height"};
+    for (int32_t i = 0; i < count && i < 2; ++i) {
+        char text[16];
+        const int32_t n = tova_format_int(text, sizes[i]);
+        if (TNetDoc_SetAttribute(doc, element, nullptr, 0, nullptr, 0, kNames[i], int32_t(std::strlen(kNames[i])),
+                                 text, n, 0) == TOVA_E_NOMEM) {
+            TJSThread_SetMemoryError(thread);
+            return -1;
+        }
+    }
+    TJSValue result;
+    const TJSObject node = TDOMBind_CreateNodeObj(bind->fClass, thread, window, element, tova_false, -1, &result);
+    if (!node)
+        return -1;
+    return TJSThread_ReturnObject(thread, node) ? 0 : -1;
+}
+
+int32_t TDOMFactory_CheckQualifiedName(const char* uri, int32_t uri_length, const char* name, int32_t length,
+                                       const char** out_prefix, int32_t* out_prefix_length, const char** out_local,
+                                       int32_t* out_local_length)
+{
+    static const char kXML[] = "http://www.w3.org/XML/1998/namespace";
+    static const char kXMLNS[] = "http://www.w3.org/2000/xmlns/";
+    const auto is = [](const char* text, int32_t n, const char* what) {
+        return text && int32_t(std::strlen(what)) == n && std::memcmp(text, what, size_t(n)) == 0;
+    };
+    const char* colon = static_cast<const char*>(std::memchr(name, ':', size_t(length)));
+    const char* prefix = nullptr;
+    int32_t prefix_length = 0;
+    const char* local = name;
+    int32_t local_length = length;
+    if (colon) {
+        prefix = name;
+        prefix_length = int32_t(colon - name);
+        local = colon + 1;
+        local_length = length - prefix_length - 1;
+        if (prefix_length == 0 || local_length == 0 || std::memchr(local, ':', size_t(local_length)))
+            return 0;
+        if (!uri)
+            return 0;
+        if (is(prefix, prefix_length, "xml") && !is(uri, uri_length, kXML))
+            return 0;
+    }
+    const bool xmlns = colon ? is(prefix, prefix_length, "xmlns") : is(local, local_length, "xmlns");
+    if (xmlns != is(uri, uri_length, kXMLNS))
+        return 0;
+    *out_prefix = prefix;
+    *out_prefix_length = prefix_length;
+    *out_local = local;
+    *out_local_length = local_length;
+    return 1;
 }

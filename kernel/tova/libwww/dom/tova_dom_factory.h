@@ -13,3 +13,13 @@ int32_t TDOMFactory_WindowProperty(TJSThread* thread, TJSObject window, const ch
 // new Option(text, value, defaultSelected, selected): an option element of
 // the running script's document with its control record and its text.
 int32_t TDOMFactory_OptionConstructor(TJSThread* thread, TJSValue* self, TJSObject function, TJSRegArray* regs);
+
+// new Image(width, height): an img element of the running script's document
+// with the sizes given as its attributes.
+int32_t TDOMFactory_ImageConstructor(TJSThread* thread, TJSValue* self, TJSObject function, TJSRegArray* regs);
+
+// A qualified name against its namespace: 1 when well formed, with its
+// prefix (nil length 0 for none) and local part; 0 otherwise.
+int32_t TDOMFactory_CheckQualifiedName(const char* uri, int32_t uri_length, const char* name, int32_t length,
+                                       const char** out_prefix, int32_t* out_prefix_length, const char** out_local,
+                                       int32_t* out_local_length);

@@ -90,6 +90,25 @@ bool NameIs(TPageOutline* outline, tova_pix item, const char* name)
 
 bool AttributeIs(TPageOutline* outline, tova_pix item, const char* attr, const char* text, int32_t length);
 
+// An element of a TAG list: the document's links (an a or area with an
+// href), anchors (an a with a name) and applets (an applet or object) by
+// their token, any other list by its element name (nil: any element).
+bool TagListHolds(TPageOutline* outline, tova_pix at, int32_t token, const void* wanted,
+                  const THTMLElementInfo* info)
+{
+    int32_t offset = 0, n = 0;
+    switch (token) {
+    case TOVA_TOKEN_DOM1A_links:
+        return (NameIs(outline, at, "a") || NameIs(outline, at, "area")) &&
+               TPageOutline_GetAttribute(outline, at, "href", 4, 0, &offset, &n);
+    case TOVA_TOKEN_DOM1A_anchors:
+        return NameIs(outline, at, "a") && TPageOutline_GetAttribute(outline, at, "name", 4, 0, &offset, &n);
+    case TOVA_TOKEN_DOM1A_applets: return NameIs(outline, at, "applet") || NameIs(outline, at, "object");
+    default: return !wanted || wanted == info;
+    }
+}
+
+
 // A form's control matches the sought text by its name, or else by its id.
 bool ControlMatches(TPageOutline* outline, const TDOMBindEntry* list, tova_pix item)
 {
@@ -156,7 +175,7 @@ tova_pix Step(TPageOutline* outline, TDOMBindEntry* list, tova_pix root)
             if (list->fMode == TOVA_DOM_TRAVERSE_MODE_TAG) {
                 const THTMLElementInfo* info = HTMLInfo(outline, at);
                 const void* wanted = reinterpret_cast<const void*>(list->fKey.fArgument);
-                if (info && (!wanted || wanted == info))
+                if (info && TagListHolds(outline, at, int32_t(list->fKey.fWords[1]), wanted, info))
                     return at;
             } else if (!list->fKey.fLocalName) {
                 return at;
@@ -425,7 +444,9 @@ void TDOMList_InvalidateLists(TDOMBind* bind, TPageOutline* outline, tova_pix ch
     TJSClass* engine = bind->fScriptEngineClass;
     for (TDOMBindEntry* head : bind->fBuckets) {
         for (TDOMBindEntry* entry = head; entry; entry = entry->fLink) {
-            if (entry->fKey.fType < TOVA_DOM_BIND_TYPE_SIMPLE_LIST || entry->fKey.fType > TOVA_DOM_BIND_TYPE_COMPLEX_LIST)
+            // An attribute map's nodes are the authority, not a cache.
+            if (entry->fKey.fType < TOVA_DOM_BIND_TYPE_SIMPLE_LIST || entry->fKey.fType > TOVA_DOM_BIND_TYPE_COMPLEX_LIST ||
+                entry->fMode == TOVA_DOM_TRAVERSE_MODE_ATTR)
                 continue;
             const TJSObject owner = TJSObject(entry->fKey.fWords[0]);
             if (OutlineOf(TDOMObj_GetWindowPix(engine, owner)) != outline)
@@ -448,4 +469,31 @@ void TDOMList_MarkChildren(TJSClass* engine, const TDOMBindEntry* list)
     TJSObject_Mark(engine, TJSObject(list->fKey.fWords[0]));
     for (const TDOMListItem* item = list->fFirstItem; item; item = item->fNext)
         TJSObject_Mark(engine, item->fObj);
+}
+
+int32_t TDOMList_GetElementById(TDOMBind*, TJSThread* thread, TJSObject document, const char* id, int32_t length,
+                                TJSValue* out)
+{
+    TDOMWindowEntry* window = TDOMObj_GetWindowPix(thread->fClass, document);
+    TPageOutline* outline = OutlineOf(window);
+    if (!outline || !outline->fIdList || length <= 0)
+        return TOVA_E_NOTFOUND;
+    const tova_pix list = TPageOutline_FindIdClassList(outline, &outline->fIdTable, id, length);
+    tova_pix element = tova_pix_nil;
+    if (list)
+        (void)TPageOutline_NextIdClassElement(outline, list, tova_true, tova_pix_nil, tova_pix_nil, -1,
+                                              TOVA_OUTLINE_ATTRKIND_ID, 0, &element);
+    if (!element)
+        return TOVA_E_NOTFOUND;
+    return TDOMBind_CreateNodeObj(TDOMBindClass_OfEngine(thread->fClass), thread, window, element, tova_false, -1,
+                                  out)
+               ? TOVA_E_OK
+               : TOVA_E_NOMEM;
+}
+
+bool TDOMList_IsElementNamed(TPageOutline* outline, tova_pix item, const char* name) { return NameIs(outline, item, name); }
+
+bool TDOMList_AttributeIs(TPageOutline* outline, tova_pix item, const char* attr, const char* text, int32_t length)
+{
+    return AttributeIs(outline, item, attr, text, length);
 }

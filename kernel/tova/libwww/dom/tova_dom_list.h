@@ -32,6 +32,14 @@ enum : int32_t {
     TOVA_DOM_SEARCH_MODE_OBJ = 4,
 };
 
+// The tokens of the document's lists that pick their elements by more than
+// their name.
+enum : int32_t {
+    TOVA_TOKEN_DOM1A_anchors = 0x0100 + 12,
+    TOVA_TOKEN_DOM1A_applets = 0x0100 + 13,
+    TOVA_TOKEN_DOM1A_links = 0x0100 + 106,
+};
+
 // One cached item of a list.
 struct TDOMListItem {
     TJSObject fObj;
@@ -77,3 +85,14 @@ int32_t TDOMList_Search(TJSThread* thread, TJSObject list_object, int32_t mode, 
 void TDOMList_InvalidateLists(TDOMBind* bind, TPageOutline* outline, tova_pix changed, tova_pix second);
 // The objects a list keeps alive for as long as it lives: its owner and its items.
 void TDOMList_MarkChildren(TJSClass* engine, const TDOMBindEntry* list);
+
+// The node object of the first present element of the document with the
+// id (exact case), through the outline's id index: 0 with it, -5 none or
+// no document, -6 short of memory.
+int32_t TDOMList_GetElementById(TDOMBind* bind, TJSThread* thread, TJSObject document, const char* id,
+                                int32_t length, TJSValue* out);
+
+// Whether the item is an element of that HTML name (any case).
+bool TDOMList_IsElementNamed(TPageOutline* outline, tova_pix item, const char* name);
+// Whether the element's attribute of that name has exactly the text.
+bool TDOMList_AttributeIs(TPageOutline* outline, tova_pix item, const char* attr, const char* text, int32_t length);

@@ -146,6 +146,11 @@ int32_t TDOMBind_NamedItem(TJSThread* thread, TJSObject object, TJSFixed name, T
         }
         break;
     }
+    case TOVA_DOM1_IF_NAMEDNODEMAP:
+        // A map is built when it is made: its items stand as they are.
+        if (indexed)
+            err = Search(thread, object, TOVA_DOM_SEARCH_MODE_NTH, index, nullptr, 0, &found);
+        break;
     case TOVA_DOM1_IF_HTMLFORMELEMENT:
         if (indexed) {
             const TJSObject controls = FormList(thread, object, nullptr, 0, false, &list_value);

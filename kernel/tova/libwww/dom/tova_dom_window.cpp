@@ -14,9 +14,12 @@
 #include "tova/libinet/content/tova_content.h"
 #include "tova/libwww/depot/tova_depot_script.h"
 #include "tova/libwww/dom/tova_dom0_method.h"
+#include "tova/libwww/dom/tova_dom1_method.h"
 #include "tova/libwww/dom/tova_dom_bind.h"
 #include "tova/libwww/dom/tova_dom_dialog.h"
 #include "tova/libwww/dom/tova_dom_error.h"
+#include "tova/libwww/dom/tova_dom_location.h"
+#include "tova/libwww/dom/tova_dom_nav.h"
 #include "tova/libwww/dom/tova_dom_redirect.h"
 #include "tova/libwww/dom/tova_dom_timer.h"
 #include "tova/libwww/netdoc/tova_netdoc.h"
@@ -46,10 +49,6 @@ bool StreamOf(TJSThread* thr, TPageThread** out_page, TNetDoc** out_doc)
     return false;
 }
 
-// User word 0 of the call: set once the text went to the document, so that
-// an entry after a nested script only continues the parse.
-constexpr int32_t kWrittenWord = 0;
-
 // document.write and writeln: the texts of the arguments, one after the
 // other, go to the parser at the script's place. A script written there runs
 // before this call returns, so the call waits for it.
@@ -59,57 +58,7 @@ int32_t Write(TJSThread* thr, TJSRegArray* regs, bool newline)
     TNetDoc* doc;
     if (!StreamOf(thr, &page, &doc))
         return TJSBuiltin_Fail(thr);
-    void* script = page ? page->fScriptThread : nullptr;
-    int32_t result;
-    if (TJSThread_FrameUserData(thr, kWrittenWord)) {
-        result = TNetDoc_ContinueWrite(doc, script);
-    } else {
-        if (!TJSBuiltin_PrimitiveArgs(thr, regs, 0, 1))
-            return TJSBuiltin_Pending(thr);
-        // The texts are gathered in a kernel string first: converting an
-        // argument may move the engine's own blocks.
-        TString text = String_NewSS(nullptr, 0);
-        if (!text) {
-            TJSThread_SetMemoryError(thr);
-            return -1;
-        }
-        const int32_t count = TJSBuiltin_Argc(thr);
-        bool ok = true;
-        for (int32_t i = 0; ok && i < count; ++i) {
-            TJSValue part;
-            if (!TJSBuiltin_ArgString(thr, regs, i, &part)) {
-                tova_std_vhandle_free(text);
-                return TJSBuiltin_Pending(thr);
-            }
-            const TJSString s = TJSString(part.fWord1);
-            const char* chars = TJSString_Text(s);
-            ok = part.fWords.fWord2 <= 0 || TString_AppendSS(text, chars, part.fWords.fWord2);
-            TJSString_Unlock(s);
-            TJSValue_Dispose(&part);
-        }
-        if (ok && newline)
-            ok = TString_AppendSS(text, "\n", 1);
-        if (!ok) {
-            tova_std_vhandle_free(text);
-            TJSThread_SetMemoryError(thr);
-            return -1;
-        }
-        const int32_t length = TString_Length(text);
-        const char* chars = static_cast<const char*>(tova_std_vhandle_lock(text));
-        result = TNetDoc_DocumentWrite(doc, chars, length, thr->fContext->fCharSet, script, tova_handle_nil);
-        tova_std_vhandle_unlock(text);
-        tova_std_vhandle_free(text);
-    }
-    if (result == TOVA_E_WOULDBLOCK || result == TOVA_E_IOSLEEP) {
-        TJSThread_SetFrameUserData(thr, kWrittenWord, 1);
-        TJSThread_WouldBlock(thr);
-        return 0;
-    }
-    if (result == TOVA_E_NOMEM) {
-        TJSThread_SetMemoryError(thr);
-        return -1;
-    }
-    return TJSThread_ReturnUndefined(thr) ? 0 : -1;
+    return TDOMBind_WriteToDocument(thr, doc, page ? page->fScriptThread : nullptr, regs, newline);
 }
 
 // document.close: what a script wrote after the page was parsed becomes the
@@ -120,10 +69,9 @@ int32_t DocumentClose(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray*)
     TNetDoc* doc;
     if (!StreamOf(thr, &page, &doc))
         return TJSBuiltin_Fail(thr);
-    if (TNetDoc_DocumentClose(doc, page ? page->fScriptThread : nullptr, nullptr) == TOVA_E_NOMEM) {
-        TJSThread_SetMemoryError(thr);
+    const int32_t err = TDOMBind_CloseDocument(thr, doc, page ? page->fScriptThread : nullptr, nullptr);
+    if (err == TOVA_E_NOMEM || err == TOVA_E_NOTSUPPORTED)
         return -1;
-    }
     return TJSThread_ReturnUndefined(thr) ? 0 : -1;
 }
 
@@ -139,46 +87,39 @@ const TJSClassOps kAllClass = [] {
     return ops;
 }();
 
-bool PutObject(TJSThread* thr, TJSObject owner, const char* name, TJSObject object)
-{
-    TJSValue v;
-    TJSValue_SetObject(&v, thr->fClass, object);
-    return TJSBuiltin_PutMember(thr, owner, name, &v, JS_ATTR_DONTDELETE);
-}
-
-// A plain object of the context, in the permanent generation, with one lock.
-TJSObject NewObject(TJSThread* thr, const TJSClassOps* ops)
-{
-    const TJSObject object = TJSObject_NewPlain(thr, TOVA_JSGC_GEN_PERMANENT);
-    if (object && ops)
-        TJSObject_SetClass(thr->fClass, object, ops);
-    if (object)
-        TJSObject_AdjustGCLock(thr->fClass, object, 1);
-    return object;
-}
-
 bool MakeDocument(TJSThread* thr, TJSObject window)
 {
-    const TJSObject document = NewObject(thr, nullptr);
+    const TJSObject document = TDOMBind_NewPermanentObject(thr, nullptr);
     if (!document)
         return false;
-    bool ok = TDOMBind_PutNativeMethod(thr, document, "write", DocumentWrite) &&
-              TDOMBind_PutNativeMethod(thr, document, "writeln", DocumentWriteln) &&
-              TDOMBind_PutNativeMethod(thr, document, "close", DocumentClose);
+    bool ok = TDOMBind_PutMethod(thr, document, "write", DocumentWrite) &&
+              TDOMBind_PutMethod(thr, document, "writeln", DocumentWriteln) &&
+              TDOMBind_PutMethod(thr, document, "close", DocumentClose) &&
+              TDOMBind_PutMethod(thr, document, "createElement", TDOM1_DocumentCreateElement) &&
+              TDOMBind_PutMethod(thr, document, "createTextNode", TDOM1_DocumentCreateTextNode) &&
+              TDOMBind_PutMethod(thr, document, "getElementById", TDOM1_DocumentGetElementById) &&
+              TDOMBind_PutMethod(thr, document, "getElementsByTagName", TDOM1_DocumentGetElementsByTagName);
     if (ok) {
-        const TJSObject all = NewObject(thr, &kAllClass);
-        ok = all && PutObject(thr, document, "all", all);
+        const TJSObject all = TDOMBind_NewPermanentObject(thr, &kAllClass);
+        ok = all && TDOMBind_PutMemberObject(thr, document, "all", all);
         if (all)
             TJSObject_AdjustGCLock(thr->fClass, all, -1);
     }
-    ok = ok && PutObject(thr, window, "document", document);
+    ok = ok && TDOMBind_PutMemberObject(thr, window, "document", document);
     TJSObject_AdjustGCLock(thr->fClass, document, -1);
     return ok;
 }
 
 }  // namespace
 
-tova_bool TDOMBind_PutNativeMethod(TJSThread* thr, TJSObject owner, const char* name, TJSNative routine, int32_t length)
+bool TDOMBind_PutMemberObject(TJSThread* thr, TJSObject owner, const char* name, TJSObject object)
+{
+    TJSValue v;
+    TJSValue_SetObject(&v, thr->fClass, object);
+    return TJSBuiltin_PutMember(thr, owner, name, &v, JS_ATTR_DONTDELETE);
+}
+
+bool TDOMBind_PutMethod(TJSThread* thr, TJSObject owner, const char* name, TJSNative routine, int32_t length)
 {
     const TJSFixed fixed = TJSCore_FixedNew(name, int32_t(strlen(name)), kTJSCategory_JS);
     if (!fixed)
@@ -188,9 +129,20 @@ tova_bool TDOMBind_PutNativeMethod(TJSThread* thr, TJSObject owner, const char* 
     TJSCore_FixedRelease(fixed);
     if (!method)
         return false;
-    const bool ok = PutObject(thr, owner, name, method);
+    const bool ok = TDOMBind_PutMemberObject(thr, owner, name, method);
     TJSObject_AdjustGCLock(thr->fClass, method, -1);
-    return ok ? tova_true : tova_false;
+    return ok;
+}
+
+// A plain object of the context, in the permanent generation, with one lock.
+TJSObject TDOMBind_NewPermanentObject(TJSThread* thr, const TJSClassOps* ops)
+{
+    const TJSObject object = TJSObject_NewPlain(thr, TOVA_JSGC_GEN_PERMANENT);
+    if (object && ops)
+        TJSObject_SetClass(thr->fClass, object, ops);
+    if (object)
+        TJSObject_AdjustGCLock(thr->fClass, object, 1);
+    return object;
 }
 
 tova_bool TDOMBind_OpenScriptContext(TPageScriptContext* context, TJSThread* setup)
@@ -208,6 +160,10 @@ tova_bool TDOMBind_OpenScriptContext(TPageScriptContext* context, TJSThread* set
     TDOMBindClass* klass = browser ? &browser->fScriptEngineClass.fBind : nullptr;
     if (klass)
         setup->fClass->fHostData = reinterpret_cast<uintptr_t>(klass);
+    // The browser asks the bindings before it runs a javascript: URL.
+    if (browser)
+        browser->fPaneClass.fScriptURL = TDOMBind_JavascriptURLFilter;
+    TDOM1_InstallModules(klass);
     const TContent* content = pane ? pane->fPageContent : nullptr;
     const TFixedString url = content ? TContent_URL(content) : tova_handle_nil;
     if (!TDOMBind_Initialize(context->fDOMBind, klass, setup->fClass, ctx, url, context)) {
@@ -224,8 +180,9 @@ tova_bool TDOMBind_OpenScriptContext(TPageScriptContext* context, TJSThread* set
         return tova_false;
     TJSValue self;
     TJSValue_SetObject(&self, setup->fClass, window);
-    if (!MakeDocument(setup, window) || !TJSBuiltin_PutMember(setup, window, "self", &self, 0) ||
-        !TDOMBind_PutWindowMethods(setup, window) || !TDOMBind_PutNavigator(setup, window, klass))
+    if (!MakeDocument(setup, window) || !TDOMBind_PutLocationAndHistory(setup, window) ||
+        !TJSBuiltin_PutMember(setup, window, "self", &self, 0) || !TDOMBind_PutWindowMethods(setup, window) ||
+        !TDOMBind_PutNavigator(setup, window, klass))
         return tova_false;
     TDOMBind_InstallDialogProcs(context->fDOMBind);
     return tova_true;

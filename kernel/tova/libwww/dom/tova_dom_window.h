@@ -11,6 +11,7 @@
 
 struct TPageScriptContext;
 struct TJSThread;
+struct TJSClassOps;
 
 // Makes the context's global object (the engine's built-ins and the window's
 // members) with `setup`, the state that runs no script; false when memory
@@ -22,7 +23,11 @@ void TDOMBind_CloseScriptContext(TPageScriptContext* context);
 // The page-script context whose engine runs the state; nil for a state of
 // another engine.
 TPageScriptContext* TDOMBind_PageScriptContext(const TJSThread* thread);
-// A native function of that name and length as a property of the owner
-// (not deletable); false when memory runs out.
-tova_bool TDOMBind_PutNativeMethod(TJSThread* thread, TJSObject owner, const char* name, TJSNative routine,
-                                   int32_t length = 1);
+
+// Members of the window's plain objects: an object (don't-delete), a native
+// method, and a new object of the class (plain for none) in the permanent
+// generation with one lock for the caller. False or nil when memory is short.
+bool TDOMBind_PutMemberObject(TJSThread* thread, TJSObject owner, const char* name, TJSObject object);
+bool TDOMBind_PutMethod(TJSThread* thread, TJSObject owner, const char* name, TJSNative routine,
+                        int32_t length = 1);
+TJSObject TDOMBind_NewPermanentObject(TJSThread* thread, const TJSClassOps* ops);

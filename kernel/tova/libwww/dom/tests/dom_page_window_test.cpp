@@ -1,8 +1,7 @@
 // A real page's script engine: its global object is the pane's window, bound
 // to the browser's binding class with the document's origin, and the window
 // entry goes with the page.
-#include "tova/libwww/browser/tests/browser_page_support.h"
-#include "tova/libwww/dom/tests/dom_page_support.h"
+#include "tova/libwww/dom/tests/dom_script_page_support.h"
 
 #include "script/tjs_engine.h"
 #include "script/tjs_object.h"
@@ -13,6 +12,7 @@
 #include "tova/libwww/dom/tova_dom_list.h"
 #include "tova/libwww/dom/tova_dom_named.h"
 #include "tova/libwww/dom/tova_dom_class.h"
+#include "tova/libwww/dom/tova_dom_factory.h"
 #include "script/tjs_core.h"
 #include "script/tjs_interp.h"
 #include "script/tjs_string.h"
@@ -64,7 +64,7 @@ TEST_F(BrowserPageTest, APagesGlobalIsItsPanesWindowWithTheDocumentsOrigin)
 
 // A page with a script loaded in the root pane, and what its engine's
 // binding reaches.
-class DOMPageTest : public BrowserPageTest {
+class DOMPageTest : public DOMScriptPageTest {
 protected:
     void Open(const char* body, const char* address)
     {
@@ -99,14 +99,11 @@ protected:
         TJSCore_FixedRelease(fixed);
         return got && out.fKind == JS_PRM_OBJECT ? TJSObject(out.fWord1) : 0;
     }
-    // The completion of a script run in the page's context, as text.
-    std::string Run(const char* source) { return DOMPageRun(fScripts, source); }
     TJSObject Document()
     {
         TJSValue v;
         return TDOMBind_CreateNodeObj(fBind->fClass, fThr, fWindow, TPageOutline_Root(fOutline), tova_false, -1, &v);
     }
-    TPageScriptContext* fScripts = nullptr;
     TDOMBind* fBind = nullptr;
     TJSThread* fThr = nullptr;
     TDOMWindowEntry* fWindow = nullptr;
@@ -441,6 +438,96 @@ TEST_F(DOMPageTest, AFormAnswersItsControlsThenItsImagesByNameOrId)
     EXPECT_EQ(Property(controls, "two"), two) << "one collection for one name";
 }
 
+// The document's links, anchors and applets are its elements of a kind
+// and an attribute, not of one name.
+TEST_F(DOMPageTest, TheDocumentsLinksAnchorsAndAppletsPickTheirElements)
+{
+    Open("<a href=x.html>x</a><a name=n>n</a><a>plain</a><map><area href=y.html></map><object></object>",
+         "http://a.example/kinds.html");
+    const TJSObject document = Hold("doc", Document());
+    ASSERT_NE(document, 0u);
+    struct Row {
+        int32_t fToken;
+        int32_t fCount;
+    };
+    const Row rows[] = {{TOVA_TOKEN_DOM1A_links, 2}, {TOVA_TOKEN_DOM1A_anchors, 1}, {TOVA_TOKEN_DOM1A_applets, 1}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fToken);
+        TJSValue v;
+        const TJSObject list = Hold("list", TDOMBind_SimpleList(fBind->fClass, fThr, document, row.fToken, nullptr,
+                                                                TOVA_DOM_TRAVERSE_MODE_TAG,
+                                                                TOVA_DOM1_IF_HTMLCOLLECTION, &v));
+        ASSERT_NE(list, 0u);
+        int32_t n = 0;
+        TJSObject none = 0;
+        ASSERT_EQ(TDOMList_Search(fThr, list, TOVA_DOM_SEARCH_MODE_LENGTH, &n, nullptr, 0, 0, &none), 0);
+        EXPECT_EQ(n, row.fCount);
+    }
+}
+
+// A window answers for its elements' ids, and for the names of elements of
+// the kinds named so; new Image gives an img element with the sizes given.
+TEST_F(DOMPageTest, AWindowNamesItsElementsAndMakesImages)
+{
+    Open("<form name=f></form><p name=para id=pid>p</p><img name=pic>", "http://a.example/names.html");
+    struct Row {
+        const char* fSource;
+        const char* fResult;
+    };
+    const Row rows[] = {
+        {"f === document.getElementsByTagName('form')[0]", "true"},
+        {"pid === document.getElementsByTagName('p')[0]", "true"},
+        {"typeof para", "undefined"},
+        {"pic === document.getElementsByTagName('img')[0]", "true"},
+        {"Image === Image", "true"},
+        {"var i = new Image(30, 20); i.getAttribute('width') + 'x' + i.getAttribute('height')", "30x20"},
+        {"new Image().getAttribute('width')", "null"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fSource);
+        EXPECT_EQ(Run(row.fSource), row.fResult);
+    }
+}
+
+TEST(DOMQualifiedNameTest, APrefixNeedsItsNamespace)
+{
+    constexpr const char* kXML = "http://www.w3.org/XML/1998/namespace";
+    constexpr const char* kXMLNS = "http://www.w3.org/2000/xmlns/";
+    struct Row {
+        const char* fURI;
+        const char* fName;
+        int32_t fWellFormed;
+        const char* fPrefix;  // nil: none
+        const char* fLocal;
+    };
+    const Row rows[] = {
+        {"urn:a", "p:x", 1, "p", "x"},
+        {nullptr, "x", 1, nullptr, "x"},
+        {nullptr, "p:x", 0, nullptr, nullptr},
+        {"urn:a", ":x", 0, nullptr, nullptr},
+        {"urn:a", "p:", 0, nullptr, nullptr},
+        {"urn:a", "p:x:y", 0, nullptr, nullptr},
+        {"urn:a", "xml:x", 0, nullptr, nullptr},
+        {kXML, "xml:x", 1, "xml", "x"},
+        {"urn:a", "xmlns", 0, nullptr, nullptr},
+        {kXMLNS, "xmlns:x", 1, "xmlns", "x"},
+        {kXMLNS, "p:x", 0, nullptr, nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fName);
+        const char *prefix = nullptr, *local = nullptr;
+        int32_t prefix_length = -1, local_length = -1;
+        const int32_t ok = TDOMFactory_CheckQualifiedName(
+            row.fURI, row.fURI ? int32_t(std::strlen(row.fURI)) : 0, row.fName, int32_t(std::strlen(row.fName)),
+            &prefix, &prefix_length, &local, &local_length);
+        EXPECT_EQ(ok, row.fWellFormed);
+        if (!ok)
+            continue;
+        EXPECT_EQ(row.fPrefix ? std::string(prefix, size_t(prefix_length)) : "", row.fPrefix ? row.fPrefix : "");
+        EXPECT_EQ(std::string(local, size_t(local_length)), row.fLocal);
+    }
+}
+
 // new Option(...) makes an option element with its text and a control record
 // whose default and current selection are the two flags given.
 TEST_F(DOMPageTest, TheOptionConstructorKeepsDefaultAndCurrentSelectionApart)
@@ -448,6 +535,7 @@ TEST_F(DOMPageTest, TheOptionConstructorKeepsDefaultAndCurrentSelectionApart)
     Open("<p>p</p>", "http://a.example/option.html");
     TJSClass* engine = fScripts->fEngine;
     EXPECT_EQ(Run("typeof XSLTProcessor + ' ' + XSLTProcessor"), "boolean true");
+    EXPECT_EQ(Run("Option === Option"), "true") << "one constructor for the window";
     struct Row {
         const char* fSource;
         const char* fValue;  // nil: none

@@ -1,0 +1,551 @@
+// DOM bindings: the level-1 module's interfaces and its tree-building methods.
+#include "tova/libwww/dom/tova_dom1_method.h"
+
+#include <array>
+#include <cstring>
+
+#include "script/tjs_builtin.h"
+#include "script/tjs_interp.h"
+#include "script/tjs_string.h"
+#include "tova/libwww/dom/tova_dom_attr.h"
+#include "tova/libwww/dom/tova_dom_attrval.h"
+#include "tova/libwww/dom/tova_dom_class.h"
+#include "tova/libwww/dom/tova_dom_error.h"
+#include "tova/libwww/dom/tova_dom_list.h"
+#include "tova/libwww/dom/tova_dom_nav.h"
+#include "tova/libwww/netdoc/tova_netdoc.h"
+#include "tova/libwww/netdoc/tova_outline.h"
+
+namespace {
+
+constexpr int32_t kInterfaces = 76;
+constexpr int32_t kNode = 259 - 256;
+constexpr int32_t kElement = 264 - 256;
+constexpr int32_t kDocument = 258 - 256;
+constexpr int32_t kHTMLElement = 276 - 256;
+constexpr int32_t kDOMHierarchyRequest = 3;
+constexpr int32_t kDOMNotFound = 8;
+constexpr int32_t kDOMNotSupported = 9;
+// The key word of the element lists getElementsByTagName makes.
+constexpr int32_t kTagNameListToken = 0x0300;
+
+const char* const kNames[kInterfaces] = {
+    "DOMImplementation", "DocumentFragment", "Document", "Node", "NodeList", "NamedNodeMap", "CharacterData", "Attr",
+    "Element", "Text", "Comment", "CDATASection", "DocumentType", "Notation", "Entity", "EntityReference",
+    "ProcessingInstruction", "HTMLCollection", "HTMLOptionsCollection", "HTMLDocument", "HTMLElement",
+    "HTMLHtmlElement", "HTMLHeadElement", "HTMLLinkElement", "HTMLTitleElement", "HTMLMetaElement",
+    "HTMLBaseElement", "HTMLIsIndexElement", "HTMLStyleElement", "HTMLBodyElement", "HTMLFormElement",
+    "HTMLSelectElement", "HTMLOptGroupElement", "HTMLOptionElement", "HTMLInputElement", "HTMLTextAreaElement",
+    "HTMLButtonElement", "HTMLLabelElement", "HTMLFieldSetElement", "HTMLLegendElement", "HTMLUListElement",
+    "HTMLOListElement", "HTMLDListElement", "HTMLDirectoryElement", "HTMLMenuElement", "HTMLLIElement",
+    "HTMLBlockquoteElement", "HTMLDivElement", "HTMLParagraphElement", "HTMLHeadingElement", "HTMLQuoteElement",
+    "HTMLPreElement", "HTMLBRElement", "HTMLBaseFontElement", "HTMLFontElement", "HTMLHRElement", "HTMLModElement",
+    "HTMLAnchorElement", "HTMLImageElement", "HTMLObjectElement", "HTMLParamElement", "HTMLAppletElement",
+    "HTMLEmbedElement", "HTMLMapElement", "HTMLAreaElement", "HTMLScriptElement", "HTMLTableElement",
+    "HTMLTableCaptionElement", "HTMLTableColElement", "HTMLTableSectionElement", "HTMLTableRowElement",
+    "HTMLTableCellElement", "HTMLFrameSetElement", "HTMLFrameElement", "HTMLIFrameElement", "XMLDocument",
+};
+
+struct Shape {
+    int32_t fNodeType;
+    int32_t fParent;  // index, -1 none
+};
+constexpr std::array<Shape, kInterfaces> kShapes = [] {
+    std::array<Shape, kInterfaces> s{};
+    for (int32_t i = 0; i < kInterfaces; ++i)
+        s[size_t(i)] = i >= 21 && i <= 74 ? Shape{1, kHTMLElement} : Shape{-1, -1};
+    s[1] = {11, kNode};
+    s[2] = {9, kNode};
+    s[6] = {-1, kNode};
+    s[7] = {2, kNode};
+    s[8] = {1, kNode};
+    s[9] = {3, 6};
+    s[10] = {8, 6};
+    s[11] = {4, 9};
+    s[12] = {10, kNode};
+    s[13] = {12, kNode};
+    s[14] = {6, kNode};
+    s[15] = {5, kNode};
+    s[16] = {7, kNode};
+    s[19] = {9, kDocument};
+    s[20] = {1, kElement};
+    s[75] = {9, kDocument};
+    return s;
+}();
+
+// Three words of interface bits each: the interfaces that are a kind of
+// each interface, itself included.
+using Bits = std::array<uint32_t, 3>;
+constexpr std::array<Bits, kInterfaces> kDerived = [] {
+    std::array<Bits, kInterfaces> d{};
+    for (int32_t i = 0; i < kInterfaces; ++i)
+        for (int32_t up = i; up >= 0; up = kShapes[size_t(up)].fParent)
+            d[size_t(up)][size_t(i / 32)] |= 1u << (i % 32);
+    return d;
+}();
+
+const std::array<TDOMIfInfo, kInterfaces> kInfo = [] {
+    std::array<TDOMIfInfo, kInterfaces> info{};
+    for (int32_t i = 0; i < kInterfaces; ++i)
+        info[size_t(i)] = {kShapes[size_t(i)].fNodeType,
+                           kShapes[size_t(i)].fParent < 0 ? -1 : 256 + kShapes[size_t(i)].fParent,
+                           kDerived[size_t(i)].data()};
+    return info;
+}();
+
+// ---- What the methods share ---------------------------------------------------------------
+struct Target {
+    TDOMBind* fBind = nullptr;
+    TDOMWindowEntry* fWindow = nullptr;
+    TNetDoc* fDoc = nullptr;
+    tova_pix fItem = tova_pix_nil;
+};
+
+// The node `this` names, in a window with its document; false with DOM
+// exception 9 raised.
+bool TargetOf(TJSThread* thr, const TJSValue* self, Target* out)
+{
+    const TJSObject obj = self && self->fKind == JS_PRM_OBJECT ? TJSObject(self->fWord1) : 0;
+    if (obj && TDOMObj_IsValidDOMObj(thr->fClass, obj)) {
+        out->fBind = TDOMObj_GetBind(thr->fClass, obj);
+        out->fWindow = TDOMObj_GetWindowPix(thr->fClass, obj);
+        out->fDoc = TDOMBind_DocumentOfWindow(nullptr, out->fWindow);
+        out->fItem = TDOMObj_GetItem(thr->fClass, obj);
+    }
+    if (out->fDoc && out->fItem && out->fBind)
+        return true;
+    DOM_ThrowDOMException(thr, kDOMNotSupported);
+    return false;
+}
+
+// Argument i as a node of the same document: its item; nil with the
+// hierarchy error raised for anything else.
+tova_pix NodeArg(TJSThread* thr, TJSRegArray* regs, int32_t i, const Target& target, TJSObject* out_obj)
+{
+    TJSObject obj = 0;
+    // An attribute node is no child of anything.
+    const TDOMBindEntry* entry = TDOMBind_ArgAsDOMObject(thr, regs, i, &obj) == 0 && obj
+                                     ? TDOMObj_GetBindPix(thr->fClass, obj)
+                                     : nullptr;
+    if (entry && entry->fKey.fType == TOVA_DOM_BIND_TYPE_NODE &&
+        TDOMObj_GetWindowPix(thr->fClass, obj) == target.fWindow)
+        if (const tova_pix item = TDOMObj_GetItem(thr->fClass, obj)) {
+            *out_obj = obj;
+            return item;
+        }
+    DOM_ThrowDOMException(thr, kDOMHierarchyRequest);
+    return tova_pix_nil;
+}
+
+// `this` and argument 0 as a node of its document: the node's item, nil
+// with the error raised.
+tova_pix TargetAndChild(TJSThread* thr, TJSValue* self, TJSRegArray* regs, Target* target, TJSObject* out_child)
+{
+    return TargetOf(thr, self, target) ? NodeArg(thr, regs, 0, *target, out_child) : tova_pix_nil;
+}
+
+// The answer of a change through the page maker: a wait runs the call
+// again; a refusal is the hierarchy error.
+int32_t Changed(TJSThread* thr, int32_t err, TJSObject result)
+{
+    if (err == TOVA_E_WOULDBLOCK || err == TOVA_E_IOSLEEP) {
+        TJSThread_WouldBlock(thr);
+        return 0;
+    }
+    if (err == TOVA_E_NOMEM) {
+        TJSThread_SetMemoryError(thr);
+        return -1;
+    }
+    if (err != TOVA_E_OK) {
+        DOM_ThrowDOMException(thr, kDOMHierarchyRequest);
+        return -1;
+    }
+    return (result ? TJSThread_ReturnObject(thr, result) : TJSThread_ReturnUndefined(thr)) ? 0 : -1;
+}
+
+int32_t NodeAnswer(TJSThread* thr, const Target& target, tova_pix item)
+{
+    if (!item) {
+        TJSThread_SetMemoryError(thr);
+        return -1;
+    }
+    TJSValue v;
+    const TJSObject node =
+        TDOMBind_CreateNodeObj(target.fBind->fClass, thr, target.fWindow, item, tova_false, -1, &v);
+    return node && TJSThread_ReturnObject(thr, node) ? 0 : -1;
+}
+
+// `this` and argument 0's text; false with the routine's answer.
+bool TargetAndText(TJSThread* thr, TJSValue* self, TJSRegArray* regs, Target* target, TDOMArgText* text,
+                   int32_t* out_answer)
+{
+    if (!TargetOf(thr, self, target)) {
+        *out_answer = -1;
+        return false;
+    }
+    if (!text->Read(thr, regs, 0, false)) {
+        *out_answer = TJSBuiltin_Pending(thr);
+        return false;
+    }
+    return true;
+}
+
+// ---- Node tree mutation ----------------------------------------------------------------------
+int32_t AppendChild(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
+{
+    Target target;
+    if (!TargetOf(thr, self, &target))
+        return -1;
+    TJSValue arg;
+    TJSBuiltin_Arg(thr, regs, 0, &arg);
+    if (arg.fKind == JS_PRM_NULL || arg.fKind == JS_PRM_UNDEFINED)
+        return TJSThread_ReturnUndefined(thr) ? 0 : -1;
+    TJSObject child = 0;
+    const tova_pix item = NodeArg(thr, regs, 0, target, &child);
+    if (!item)
+        return -1;
+    return Changed(thr, TNetDoc_InsertNodes(target.fDoc, target.fItem, tova_pix_nil, item, item, 0), child);
+}
+
+int32_t InsertBefore(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
+{
+    Target target;
+    TJSObject child = 0, ref = 0;
+    const tova_pix item = TargetAndChild(thr, self, regs, &target, &child);
+    if (!item)
+        return -1;
+    TJSValue second;
+    TJSBuiltin_Arg(thr, regs, 1, &second);
+    tova_pix before = tova_pix_nil;
+    if (second.fKind != JS_PRM_NULL && second.fKind != JS_PRM_UNDEFINED) {
+        before = NodeArg(thr, regs, 1, target, &ref);
+        if (!before)
+            return -1;
+        if (TTree_Parent(&target.fDoc->fOutline.fTree, before) != target.fItem) {
+            DOM_ThrowDOMException(thr, kDOMNotFound);
+            return -1;
+        }
+    }
+    return Changed(thr, TNetDoc_InsertNodes(target.fDoc, target.fItem, before, item, item, 0), child);
+}
+
+int32_t RemoveChild(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
+{
+    Target target;
+    TJSObject child = 0;
+    const tova_pix item = TargetAndChild(thr, self, regs, &target, &child);
+    if (!item)
+        return -1;
+    // Only a child can be removed.
+    if (TTree_Parent(&target.fDoc->fOutline.fTree, item) != target.fItem) {
+        DOM_ThrowDOMException(thr, kDOMHierarchyRequest);
+        return -1;
+    }
+    return Changed(thr, TNetDoc_RemoveNodes(target.fDoc, target.fItem, item, item, 0), child);
+}
+
+// ---- Element attributes -------------------------------------------------------------------
+// The outline takes the value, and so does the element's map when it has
+// one (or alone when the outline refuses the attribute).
+int32_t SetAttribute(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
+{
+    Target target;
+    if (!TargetOf(thr, self, &target))
+        return -1;
+    TDOMArgText name, value;
+    if (!name.Read(thr, regs, 0, false) || !value.Read(thr, regs, 1, false))
+        return TJSBuiltin_Pending(thr);
+    const TJSObject element = TJSObject(self->fWord1);
+    int32_t err = TNetDoc_SetAttribute(target.fDoc, target.fItem, nullptr, 0, nullptr, 0, name.fText, name.fLength,
+                                       value.fText, value.fLength, 0);
+    const TJSObject map = TDOMAttr_ExistingMap(thr, element);
+    if ((err == TOVA_E_OK && map) || err == TOVA_E_NOTSUPPORTED) {
+        TJSValue v;
+        const TJSObject into = map ? map : TDOMAttr_ElementMap(thr, element, &v);
+        const TJSString s = into ? TJSString_Retain(TJSString(value.fValue.fWord1)) : 0;
+        err = s ? TDOMAttr_SetByName(thr, into, name.fText, name.fLength, s) : TOVA_E_NOMEM;
+    }
+    return Changed(thr, err, 0);
+}
+
+// Absent attributes read null.
+int32_t GetAttribute(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
+{
+    Target target;
+    TDOMArgText name;
+    int32_t answer;
+    if (!TargetAndText(thr, self, regs, &target, &name, &answer))
+        return answer;
+    TJSString s = 0;
+    const int32_t err = TDOMAttr_ReadByName(thr, TJSObject(self->fWord1), name.fText, name.fLength, &s);
+    if (err == TOVA_E_NOMEM)
+        return -1;
+    if (!s)
+        return TJSThread_ReturnNull(thr) ? 0 : -1;
+    const bool ok = TJSThread_ReturnString(thr, s);
+    TJSString_AddRef(s, -1);
+    return ok ? 0 : -1;
+}
+
+int32_t GetAttributeNode(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
+{
+    Target target;
+    TDOMArgText name;
+    int32_t answer;
+    if (!TargetAndText(thr, self, regs, &target, &name, &answer))
+        return answer;
+    char text[128];
+    if (name.fLength >= int32_t(sizeof text))
+        return TJSThread_ReturnNull(thr) ? 0 : -1;
+    std::memcpy(text, name.fText, size_t(name.fLength));
+    text[name.fLength] = 0;
+    const TJSObject node = TDOMAttr_NodeByName(thr, TJSObject(self->fWord1), text);
+    if (!node)
+        return TJSThread_HasMemoryError(thr) ? -1 : (TJSThread_ReturnNull(thr) ? 0 : -1);
+    return TJSThread_ReturnObject(thr, node) ? 0 : -1;
+}
+
+// ---- Document factories and search ----------------------------------------------------------
+int32_t CreateElement(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
+{
+    Target target;
+    TDOMArgText name;
+    int32_t answer;
+    if (!TargetAndText(thr, self, regs, &target, &name, &answer))
+        return answer;
+    tova_pix item = tova_pix_nil;
+    const int32_t err = TNetDoc_CreateElement(target.fDoc, name.fText, name.fLength, 0, &item);
+    if (err != TOVA_E_OK && err != TOVA_E_NOMEM) {
+        DOM_ThrowDOMException(thr, kDOMNotSupported);
+        return -1;
+    }
+    return NodeAnswer(thr, target, item);
+}
+
+int32_t CreateTextNode(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
+{
+    Target target;
+    TDOMArgText text;
+    int32_t answer;
+    if (!TargetAndText(thr, self, regs, &target, &text, &answer))
+        return answer;
+    return NodeAnswer(thr, target, TNetDoc_CreateText(target.fDoc, text.fText, text.fLength, 0));
+}
+
+int32_t GetElementsByTagName(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
+{
+    Target target;
+    TDOMArgText name;
+    int32_t answer;
+    if (!TargetAndText(thr, self, regs, &target, &name, &answer))
+        return answer;
+    char local[64];
+    if (name.fLength >= int32_t(sizeof local))
+        return TJSThread_ReturnNull(thr) ? 0 : -1;
+    std::memcpy(local, name.fText, size_t(name.fLength));
+    local[name.fLength] = 0;
+    const bool any = std::strcmp(local, "*") == 0;
+    TJSValue v;
+    const TJSObject list = TDOMBind_TagNameList(target.fBind->fClass, thr, TJSObject(self->fWord1),
+                                                kTagNameListToken, any ? nullptr : local,
+                                                TOVA_DOM1_IF_NODELIST, &v);
+    return list && TJSThread_ReturnObject(thr, list) ? 0 : -1;
+}
+
+// Null when no element has the id.
+int32_t GetElementById(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
+{
+    Target target;
+    TDOMArgText id;
+    int32_t answer;
+    if (!TargetAndText(thr, self, regs, &target, &id, &answer))
+        return answer;
+    TJSValue v;
+    const int32_t err =
+        TDOMList_GetElementById(target.fBind, thr, TJSObject(self->fWord1), id.fText, id.fLength, &v);
+    if (err == TOVA_E_NOMEM)
+        return -1;
+    if (err != TOVA_E_OK)
+        return TJSThread_ReturnNull(thr) ? 0 : -1;
+    return TJSThread_ReturnObject(thr, TJSObject(v.fWord1)) ? 0 : -1;
+}
+
+// ---- The method records ----------------------------------------------------------------------
+constexpr const Bits& kOfNode = kDerived[size_t(kNode)];
+constexpr const Bits& kOfElement = kDerived[size_t(kElement)];
+constexpr Bits kOfDocumentAndElement = [] {
+    Bits b = kDerived[size_t(kElement)];
+    for (size_t i = 0; i < 3; ++i)
+        b[i] |= kDerived[size_t(kDocument)][i];
+    return b;
+}();
+constexpr const Bits& kOfDocument = kDerived[size_t(kDocument)];
+
+// In name order.
+const TDOMMethodRecord kMethods[] = {
+    {"appendChild", 0, kOfNode.data(), 1},
+    {"createElement", 1, kOfDocument.data(), 1},
+    {"createTextNode", 2, kOfDocument.data(), 1},
+    {"getAttribute", 3, kOfElement.data(), 1},
+    {"getAttributeNode", 4, kOfElement.data(), 1},
+    {"getElementById", 5, kOfDocument.data(), 1},
+    {"getElementsByTagName", 6, kOfDocumentAndElement.data(), 1},
+    {"insertBefore", 7, kOfNode.data(), 2},
+    {"removeChild", 8, kOfNode.data(), 1},
+    {"setAttribute", 9, kOfElement.data(), 2},
+    {"setAttributeNode", 10, kOfElement.data(), 1},
+};
+const TJSNative kRoutines[] = {AppendChild,    CreateElement,        CreateTextNode, GetAttribute,
+                               GetAttributeNode, GetElementById,     GetElementsByTagName, InsertBefore,
+                               RemoveChild,    SetAttribute,         TDOMAttr_SetAttributeNode};
+
+// The record of the name, or with no name the record of that index, and
+// its routine; nil past the table.
+template <typename Record, typename Routine, int32_t N>
+const Record* Lookup(const Record (&records)[N], const Routine (&routines)[N], const char* name, int32_t length,
+                     Routine* out_routine)
+{
+    for (int32_t i = 0; i < N; ++i) {
+        const bool hit = name ? int32_t(std::strlen(records[i].fName)) == length &&
+                                    std::memcmp(records[i].fName, name, size_t(length)) == 0
+                              : i == length;
+        if (hit) {
+            *out_routine = routines[i];
+            return &records[i];
+        }
+    }
+    return nullptr;
+}
+
+const TDOMMethodRecord* MethodLookup(const TDOMIfModule*, const char* name, int32_t length, TJSNative* out_routine)
+{
+    return Lookup(kMethods, kRoutines, name, length, out_routine);
+}
+
+// ---- The attributes this module serves so far ---------------------------------------------------
+// element.attributes: its map.
+int32_t AttributesAttr(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t, const TDOMAttrRecord*, TJSValue* v,
+                       int32_t mode)
+{
+    if (mode != TOVA_DOM_MODE_READ)
+        return 1;
+    return TDOMAttr_ElementMap(thr, obj, v) ? 1 : 0;
+}
+
+// The count of a list or an attribute map.
+int32_t LengthAttr(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t, const TDOMAttrRecord*, TJSValue* v,
+                   int32_t mode)
+{
+    if (mode != TOVA_DOM_MODE_READ)
+        return 1;
+    TDOMBindEntry* entry = TDOMObj_GetBindPix(thr->fClass, obj);
+    if (entry && entry->fKey.fType == TOVA_DOM_BIND_TYPE_SIMPLE_LIST &&
+        entry->fKey.fWords[1] == uintptr_t(TOVA_TOKEN_DOM1A_attributes)) {
+        if (TDOMAttr_BuildMap(thr, entry) != TOVA_E_OK)
+            return 0;
+        TJSValue_SetInt(v, entry->fCount);
+        return 1;
+    }
+    int32_t n = 0;
+    TJSObject none = 0;
+    if (TDOMList_Search(thr, obj, TOVA_DOM_SEARCH_MODE_LENGTH, &n, nullptr, 0, 0, &none) != TOVA_E_OK)
+        return 0;
+    TJSValue_SetInt(v, n);
+    return 1;
+}
+
+int32_t NameAttr(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t, const TDOMAttrRecord*, TJSValue* v, int32_t mode)
+{
+    if (mode != TOVA_DOM_MODE_READ)
+        return 1;
+    const TJSString s = TDOMAttr_Name(thr, obj);
+    if (!s)
+        return 0;
+    TJSValue_SetString(v, s, TJSString_Length(s));
+    return 1;
+}
+
+// An attribute node's value; a write reaches its owner's outline attribute.
+int32_t ValueAttr(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t, const TDOMAttrRecord*, TJSValue* v, int32_t mode)
+{
+    if (!v)
+        return 1;
+    if (mode == TOVA_DOM_MODE_READ)
+        return TDOMAttr_GetOrSetValue(thr, obj, v, tova_true, tova_false) ? 1 : 0;
+    if (!TDOMAttr_GetOrSetValue(thr, obj, v, tova_false, tova_false))
+        return 0;
+    return TDOMAttr_WriteBack(thr, obj) == TOVA_E_NOMEM ? 0 : 1;
+}
+
+constexpr const Bits& kOfAttr = kDerived[size_t(263 - 256)];
+constexpr Bits kOfLists = [] {
+    Bits b{};
+    for (int32_t i : {260 - 256, 261 - 256, 273 - 256, 274 - 256})
+        b[size_t(i / 32)] |= 1u << (i % 32);
+    return b;
+}();
+
+// In name order.
+const TDOMAttrRecord kAttrs[] = {
+    {"attributes", TOVA_DOM_ATTR_READONLY, kOfElement.data(), 16},
+    {"length", TOVA_DOM_ATTR_READONLY, kOfLists.data(), 102},
+    {"name", TOVA_DOM_ATTR_READONLY, kOfAttr.data(), 114},
+    {"value", 0x9, kOfAttr.data(), 210},
+};
+const TDOMAttrHandler kHandlers[] = {AttributesAttr, LengthAttr, NameAttr, ValueAttr};
+
+const TDOMAttrRecord* AttrLookup(const TDOMIfModule*, const char* name, int32_t length, TDOMAttrHandler* out_handler)
+{
+    return Lookup(kAttrs, kHandlers, name, length, out_handler);
+}
+
+// The document node of the running script's own window as `this`.
+bool OwnDocument(TJSThread* thr, TJSValue* out)
+{
+    TDOMBind* bind = TDOMBind_OfThread(thr);
+    TDOMWindowEntry* window = bind ? bind->fSelfWindowPix : nullptr;
+    TNetDoc* doc = TDOMBind_DocumentOfWindow(nullptr, window);
+    if (!doc) {
+        DOM_ThrowDOMException(thr, kDOMNotSupported);
+        return false;
+    }
+    return TDOMBind_CreateNodeObj(bind->fClass, thr, window, TPageOutline_Root(&doc->fOutline), tova_false, -1,
+                                  out) != 0;
+}
+
+}  // namespace
+
+const TDOMIfModule kTDOM1Module = {MethodLookup, AttrLookup, DOMNameTable_TestBit, kInfo.data(), kInterfaces, kNames};
+
+void TDOM1_InstallModules(TDOMBindClass* klass)
+{
+    if (!klass || klass->fModules > 0)
+        return;
+    klass->fModules = 2;
+    klass->fModule[0] = nullptr;
+    klass->fModule[1] = &kTDOM1Module;
+}
+
+int32_t TDOM1_DocumentCreateElement(TJSThread* thread, TJSValue*, TJSObject function, TJSRegArray* regs)
+{
+    TJSValue document;
+    return OwnDocument(thread, &document) ? CreateElement(thread, &document, function, regs) : -1;
+}
+
+int32_t TDOM1_DocumentCreateTextNode(TJSThread* thread, TJSValue*, TJSObject function, TJSRegArray* regs)
+{
+    TJSValue document;
+    return OwnDocument(thread, &document) ? CreateTextNode(thread, &document, function, regs) : -1;
+}
+
+int32_t TDOM1_DocumentGetElementById(TJSThread* thread, TJSValue*, TJSObject function, TJSRegArray* regs)
+{
+    TJSValue document;
+    return OwnDocument(thread, &document) ? GetElementById(thread, &document, function, regs) : -1;
+}
+
+int32_t TDOM1_DocumentGetElementsByTagName(TJSThread* thread, TJSValue*, TJSObject function, TJSRegArray* regs)
+{
+    TJSValue document;
+    return OwnDocument(thread, &document) ? GetElementsByTagName(thread, &document, function, regs) : -1;
+}

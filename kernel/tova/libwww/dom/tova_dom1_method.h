@@ -1,0 +1,23 @@
+// DOM bindings: the level-1 module: its 76 interfaces (ids 256 to 331)
+// with their node types and parents, and the methods with which a page's
+// script builds its own tree: element and text factories, the element list
+// by tag name, appending, inserting and removing children, and setting an
+// attribute. Every change goes through the page maker's mutation path, so
+// that the page is laid out again.
+#pragma once
+
+#include "tova/libwww/dom/tova_dom_bind.h"
+
+extern const TDOMIfModule kTDOM1Module;
+
+// The binding class serves the built-in modules from now on (a class set up
+// with modules of its own keeps them).
+void TDOM1_InstallModules(TDOMBindClass* klass);
+
+// The document's factories and search as the plain document object offers
+// them: `this` is its binding's document node.
+int32_t TDOM1_DocumentCreateElement(TJSThread* thread, TJSValue* self, TJSObject function, TJSRegArray* regs);
+int32_t TDOM1_DocumentCreateTextNode(TJSThread* thread, TJSValue* self, TJSObject function, TJSRegArray* regs);
+int32_t TDOM1_DocumentGetElementById(TJSThread* thread, TJSValue* self, TJSObject function, TJSRegArray* regs);
+int32_t TDOM1_DocumentGetElementsByTagName(TJSThread* thread, TJSValue* self, TJSObject function,
+                                           TJSRegArray* regs);

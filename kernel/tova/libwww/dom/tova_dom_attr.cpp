@@ -1,0 +1,566 @@
+// DOM bindings: attribute maps and attribute nodes.
+#include "tova/libwww/dom/tova_dom_attr.h"
+
+#include <strings.h>
+
+#include <cstring>
+#include <initializer_list>
+
+#include "script/tjs_builtin.h"
+#include "script/tjs_core.h"
+#include "script/tjs_gc.h"
+#include "script/tjs_interp.h"
+#include "script/tjs_object.h"
+#include "script/tjs_string.h"
+#include "tova/libinet/tova_urlstring.h"
+#include "tova/libtova/string/tova_fixedstring.h"
+#include "tova/libwww/dom/tova_dom_class.h"
+#include "tova/libwww/dom/tova_dom_error.h"
+#include "tova/libwww/dom/tova_dom_list.h"
+#include "tova/libwww/netdoc/tova_netdoc.h"
+#include "tova/libwww/netdoc/tova_outline.h"
+
+namespace {
+
+constexpr int32_t kDOMWrongDocument = 4;
+constexpr int32_t kDOMInUseAttribute = 10;
+
+TJSFixed FixedOf(const char* text, int32_t length)
+{
+    return text ? TJSCore_FixedNew(text, length, kTJSCategory_JS) : 0;
+}
+
+// The text of an engine name into a buffer the caller gives (cut to its size).
+int32_t TextOf(TJSFixed name, char* buffer, int32_t capacity)
+{
+    const int32_t n = name ? TJSCore_FixedCopy(name, buffer, capacity - 1) : 0;
+    buffer[n > 0 ? n : 0] = 0;
+    return n > 0 ? n : 0;
+}
+
+TDOMBindEntry* MapEntry(TJSThread* thread, TJSObject map)
+{
+    TDOMBindEntry* entry = map ? TDOMObj_GetBindPix(thread->fClass, map) : nullptr;
+    if (!entry || entry->fKey.fType != TOVA_DOM_BIND_TYPE_SIMPLE_LIST ||
+        entry->fKey.fWords[1] != uintptr_t(TOVA_TOKEN_DOM1A_attributes)) {
+        TOVA_ASSERT_MSG(tova_false, "an attribute map");
+        return nullptr;
+    }
+    return entry;
+}
+
+TJSObject OwnerOf(const TDOMBindEntry* map) { return TJSObject(map->fKey.fWords[0]); }
+
+// A node loses its owner: it lives on as a free node of the document.
+void Disown(TDOMBindEntry* node) { node->fKey.fWords[1] = 0; }
+
+void Replace(TJSString* slot, TJSString value)
+{
+    TJSString_AddRef(value, 1);
+    if (*slot)
+        TJSString_AddRef(*slot, -1);
+    *slot = value;
+}
+
+int32_t NoMemory(TJSThread* thread)
+{
+    TJSThread_SetMemoryError(thread);
+    return TOVA_E_NOMEM;
+}
+
+bool SameURI(const TDOMBindEntry* node, const char* uri, int32_t uri_length)
+{
+    if (!node->fKey.fURI)
+        return !uri || uri_length == 0;
+    char own[256];
+    const int32_t n = TextOf(node->fKey.fURI, own, int32_t(sizeof own));
+    return uri && n == uri_length && std::memcmp(own, uri, size_t(n)) == 0;
+}
+
+TJSObject Find(TJSThread* thread, TJSObject map, const char* uri, int32_t uri_length, bool by_ns, const char* local,
+               int32_t local_length, TDOMListItem** out_item, TDOMListItem** out_before)
+{
+    *out_item = *out_before = nullptr;
+    TDOMBindEntry* entry = MapEntry(thread, map);
+    if (!entry || TDOMAttr_BuildMap(thread, entry) != TOVA_E_OK)
+        return 0;
+    TDOMListItem* before = nullptr;
+    for (TDOMListItem* item = entry->fFirstItem; item; before = item, item = item->fNext) {
+        const TDOMBindEntry* node = TDOMAttr_Entry(thread, item->fObj);
+        if (!node)
+            continue;
+        char name[256];
+        const int32_t n = TextOf(node->fKey.fLocalName, name, int32_t(sizeof name));
+        const bool hit = by_ns ? SameURI(node, uri, uri_length) && n == local_length &&
+                                     std::memcmp(name, local, size_t(n)) == 0
+                               : n == local_length && strncasecmp(name, local, size_t(n)) == 0;
+        if (hit) {
+            *out_item = item;
+            *out_before = before;
+            return item->fObj;
+        }
+    }
+    return 0;
+}
+
+// The map's element's binding and window, as a new node's.
+TJSObject NewOwnedNode(TJSThread* thread, TDOMBindEntry* map, const char* uri, int32_t uri_length, const char* prefix,
+                       int32_t prefix_length, const char* local, int32_t local_length, TJSString value)
+{
+    const TJSFixed f_uri = uri && uri_length > 0 ? FixedOf(uri, uri_length) : 0;
+    const TJSFixed f_prefix = prefix && prefix_length > 0 ? FixedOf(prefix, prefix_length) : 0;
+    const TJSFixed f_local = FixedOf(local, local_length);
+    TJSValue out;
+    TJSString_AddRef(value, 1);
+    if ((uri && uri_length > 0 && !f_uri) || (prefix && prefix_length > 0 && !f_prefix) || !f_local) {
+        for (TJSFixed f : {f_uri, f_prefix, f_local})
+            if (f)
+                TJSCore_FixedRelease(f);
+        TJSString_AddRef(value, -1);
+        TJSThread_SetMemoryError(thread);
+        return 0;
+    }
+    return TDOMAttr_NewNode(thread, OwnerOf(map), f_uri, f_prefix, f_local, value, 0, &out);
+}
+
+bool Append(TJSThread* thread, TDOMBindEntry* map, TJSObject node)
+{
+    return node && TDOMList_AppendItem(map, thread, node);
+}
+
+// One more lock for the caller: the node leaves the map.
+TJSObject HandOver(TJSThread* thread, TJSObject node)
+{
+    TJSObject_AdjustGCLock(thread->fClass, node, 1);
+    return node;
+}
+
+int32_t RemoveItem(TJSThread* thread, TDOMBindEntry* map, TDOMListItem* item, TDOMListItem* before,
+                   TJSObject* out_removed)
+{
+    *out_removed = 0;
+    if (!item)
+        return TOVA_E_OK;
+    const TJSObject node = item->fObj;
+    if (TDOMBindEntry* entry = TDOMAttr_Entry(thread, node))
+        Disown(entry);
+    *out_removed = HandOver(thread, node);
+    TDOMList_UnlinkItem(map, item, before);
+    return TOVA_E_OK;
+}
+
+TNetDoc* DocOf(TJSThread* thread, TJSObject element)
+{
+    return TDOMBind_DocumentOfWindow(nullptr, TDOMObj_GetWindowPix(thread->fClass, element));
+}
+
+}  // namespace
+
+// ---- Attribute nodes -------------------------------------------------------------------------
+TJSObject TDOMAttr_NewNode(TJSThread* thread, TJSObject owner, TJSFixed uri, TJSFixed prefix, TJSFixed local,
+                           TJSString value, uint16_t flags, TJSValue* out)
+{
+    TDOMBindKey key{};
+    key.fType = TOVA_DOM_BIND_TYPE_ATTR_NODE;
+    key.fFlags = flags;
+    key.fWords[0] = uintptr_t(local);
+    key.fWords[1] = uintptr_t(owner);
+    key.fURI = uri;
+    key.fPrefix = prefix;
+    key.fLocalName = local;
+    key.fValue = value;
+    TDOMBind* bind = owner ? TDOMObj_GetBind(thread->fClass, owner) : TDOMBind_OfThread(thread);
+    TDOMWindowEntry* window = owner ? TDOMObj_GetWindowPix(thread->fClass, owner)
+                                    : (bind ? bind->fSelfWindowPix : nullptr);
+    if (!bind || !local || !value) {
+        TDOMBind_ReleaseKey(&key);
+        TJSThread_SetMemoryError(thread);
+        TJSValue_SetUndefined(out);
+        return 0;
+    }
+    return TDOMClass_FindOrCreateObject(bind, thread, &key, window, TOVA_DOM1_IF_ATTR, out);
+}
+
+TDOMBindEntry* TDOMAttr_Entry(TJSThread* thread, TJSObject node)
+{
+    TDOMBindEntry* entry = node && TDOMObj_IsDOMObjX(thread->fClass, node) ? TDOMObj_GetBindPix(thread->fClass, node)
+                                                                           : nullptr;
+    return entry && entry->fKey.fType == TOVA_DOM_BIND_TYPE_ATTR_NODE ? entry : nullptr;
+}
+
+TJSString TDOMAttr_Name(TJSThread* thread, TJSObject node)
+{
+    const TDOMBindEntry* entry = TDOMAttr_Entry(thread, node);
+    if (!entry)
+        return 0;
+    char text[512];
+    int32_t n = 0;
+    if (entry->fKey.fPrefix) {
+        n = TextOf(entry->fKey.fPrefix, text, 255);
+        text[n++] = ':';
+    }
+    n += TextOf(entry->fKey.fLocalName, text + n, int32_t(sizeof text) - n);
+    const TJSString s = TJSString_Create(text, n);
+    if (!s)
+        TJSThread_SetMemoryError(thread);
+    return s;
+}
+
+int32_t TDOMAttr_SetValue(TJSThread* thread, TJSObject node, TJSString value)
+{
+    TDOMBindEntry* entry = TDOMAttr_Entry(thread, node);
+    if (!entry || !value)
+        return TOVA_E_INVAL;
+    Replace(&entry->fKey.fValue, value);
+    return TOVA_E_OK;
+}
+
+TJSString TDOMAttr_GetOrSetValue(TJSThread* thread, TJSObject node, TJSValue* slot, tova_bool get,
+                                 tova_bool capitalise)
+{
+    TDOMBindEntry* entry = TDOMAttr_Entry(thread, node);
+    if (!entry)
+        return 0;
+    if (!get) {
+        int32_t length = 0;
+        const TJSString s = TJSBuiltin_ToString(thread, slot, &length);
+        if (!s) {
+            TJSThread_SetMemoryError(thread);
+            return 0;
+        }
+        Replace(&entry->fKey.fValue, s);
+        TJSString_AddRef(s, -1);
+        return entry->fKey.fValue;
+    }
+    const TJSString copy = TJSString_Clone(entry->fKey.fValue);
+    if (!copy) {
+        TJSThread_SetMemoryError(thread);
+        return 0;
+    }
+    if (capitalise && TJSString_Length(copy) > 0) {
+        char* text = const_cast<char*>(TJSString_Text(copy));
+        if (text[0] >= 'a' && text[0] <= 'z')
+            text[0] = char(text[0] - 'a' + 'A');
+        TJSString_Unlock(copy);
+    }
+    TJSValue_SetString(slot, copy, TJSString_Length(copy));
+    return copy;
+}
+
+int32_t TDOMAttr_WriteBack(TJSThread* thread, TJSObject node)
+{
+    const TDOMBindEntry* entry = TDOMAttr_Entry(thread, node);
+    const TJSObject owner = entry ? TJSObject(entry->fKey.fWords[1]) : 0;
+    TNetDoc* doc = owner ? DocOf(thread, owner) : nullptr;
+    if (!owner)
+        return TOVA_E_OK;
+    if (!doc)
+        return TOVA_E_GENERIC;
+    char uri[256], prefix[128], local[256];
+    const int32_t uri_length = TextOf(entry->fKey.fURI, uri, int32_t(sizeof uri));
+    const int32_t prefix_length = TextOf(entry->fKey.fPrefix, prefix, int32_t(sizeof prefix));
+    const int32_t local_length = TextOf(entry->fKey.fLocalName, local, int32_t(sizeof local));
+    const TJSString value = entry->fKey.fValue;
+    const int32_t err = TNetDoc_SetAttribute(doc, TDOMObj_GetItem(thread->fClass, owner),
+                                             entry->fKey.fURI ? uri : nullptr, uri_length,
+                                             entry->fKey.fPrefix ? prefix : nullptr, prefix_length, local,
+                                             local_length, TJSString_Text(value), TJSString_Length(value), 0);
+    TJSString_Unlock(value);
+    return err == TOVA_E_NOMEM ? NoMemory(thread) : err;
+}
+
+// ---- Maps --------------------------------------------------------------------------------------
+TJSObject TDOMAttr_ExistingMap(TJSThread* thread, TJSObject element)
+{
+    TDOMBind* bind = element ? TDOMObj_GetBind(thread->fClass, element) : nullptr;
+    if (!bind)
+        return 0;
+    TDOMBindKey key{};
+    key.fType = TOVA_DOM_BIND_TYPE_SIMPLE_LIST;
+    key.fWords[0] = uintptr_t(element);
+    key.fWords[1] = uintptr_t(TOVA_TOKEN_DOM1A_attributes);
+    return TDOMBind_FindEntry(bind, &key);
+}
+
+TJSObject TDOMAttr_ElementMap(TJSThread* thread, TJSObject element, TJSValue* out)
+{
+    const bool fresh = !TDOMAttr_ExistingMap(thread, element);
+    const TJSObject map =
+        TDOMBind_SimpleList(TDOMBindClass_OfEngine(thread->fClass), thread, element, TOVA_TOKEN_DOM1A_attributes,
+                            nullptr, TOVA_DOM_TRAVERSE_MODE_ATTR, TOVA_DOM1_IF_NAMEDNODEMAP, out);
+    if (!map)
+        return 0;
+    TDOMBindEntry* entry = TDOMObj_GetBindPix(thread->fClass, map);
+    if (fresh) {
+        // A map is never walked: its nodes are made from the outline once.
+        entry->fDirection = 1;
+        entry->fWalkDone = tova_true;
+    }
+    return TDOMAttr_BuildMap(thread, entry) == TOVA_E_OK ? map : 0;
+}
+
+int32_t TDOMAttr_BuildMap(TJSThread* thread, TDOMBindEntry* map)
+{
+    if (map->fDirection != 1)
+        return TOVA_E_OK;
+    map->fDirection = 0;
+    const TJSObject element = OwnerOf(map);
+    TNetDoc* doc = DocOf(thread, element);
+    const tova_pix item = TDOMObj_GetItem(thread->fClass, element);
+    if (!doc || !item)
+        return TOVA_E_OK;
+    TPageOutline* outline = &doc->fOutline;
+    const int32_t type = TPageOutline_ItemTypeID(outline, item);
+    if (type != TOVA_OUTLINE_TYPEID_ELEMENT && type != TOVA_OUTLINE_TYPEID_SIMPLE_ELEMENT)
+        return TOVA_E_OK;
+    TOutlineAttrIter iter;
+    if (!TOutlineAttrIter_Begin(&iter, outline, TPageOutline_AttrListPix(outline, item)))
+        return TOVA_E_OK;
+    int32_t err = TOVA_E_OK;
+    TOutlineAttr* attr;
+    const char* value;
+    int32_t value_length;
+    // The list and the document text stay pinned while the iterator runs.
+    while (err == TOVA_E_OK && TOutlineAttrIter_Next(&iter, &attr, &value, &value_length)) {
+        const char* name;
+        int32_t name_length;
+        TMarkupName markup;
+        std::memcpy(&markup, &attr->fName, sizeof markup);
+        if (!TMarkupName_LockString(&markup, TOVA_MARKUPNAME_ATTR, &name, &name_length))
+            continue;
+        TFixedString uri, prefix;
+        TOutlineAttrIter_Namespace(&iter, &uri, &prefix);
+        const TJSString text = TJSString_Create(value ? value : "", value ? value_length : 0);
+        TJSObject node = 0;
+        if (text) {
+            const TURLStringText uri_text(uri), prefix_text(prefix);
+            node = NewOwnedNode(thread, map, uri ? uri_text.Text() : nullptr, uri_text.Length(),
+                                prefix ? prefix_text.Text() : nullptr, prefix_text.Length(), name, name_length, text);
+            TJSString_AddRef(text, -1);
+        }
+        TMarkupName_UnlockString(&markup, TOVA_MARKUPNAME_ATTR);
+        if (!Append(thread, map, node))
+            err = NoMemory(thread);
+    }
+    TOutlineAttrIter_End(&iter);
+    return err;
+}
+
+TJSObject TDOMAttr_FindByName(TJSThread* thread, TJSObject map, const char* name, int32_t length,
+                              TDOMListItem** out_item, TDOMListItem** out_before)
+{
+    return Find(thread, map, nullptr, 0, false, name, length, out_item, out_before);
+}
+
+TJSObject TDOMAttr_FindByNS(TJSThread* thread, TJSObject map, const char* uri, int32_t uri_length,
+                            const char* local, int32_t local_length, TDOMListItem** out_item,
+                            TDOMListItem** out_before)
+{
+    return Find(thread, map, uri, uri_length, true, local, local_length, out_item, out_before);
+}
+
+TJSObject TDOMAttr_GetNamedItem(TJSThread* thread, TJSObject map, const char* name, int32_t length)
+{
+    TDOMListItem *item, *before;
+    return TDOMAttr_FindByName(thread, map, name, length, &item, &before);
+}
+
+TJSObject TDOMAttr_GetNamedItemNS(TJSThread* thread, TJSObject map, TJSString uri, TJSString local)
+{
+    TDOMListItem *item, *before;
+    const char* u = uri ? TJSString_Text(uri) : nullptr;
+    const char* l = local ? TJSString_Text(local) : "";
+    const TJSObject found = TDOMAttr_FindByNS(thread, map, u, uri ? TJSString_Length(uri) : 0, l,
+                                              local ? TJSString_Length(local) : 0, &item, &before);
+    if (uri) {
+        TJSString_Unlock(uri);
+        TJSString_AddRef(uri, -1);
+    }
+    if (local) {
+        TJSString_Unlock(local);
+        TJSString_AddRef(local, -1);
+    }
+    return found;
+}
+
+int32_t TDOMAttr_SetByName(TJSThread* thread, TJSObject map, const char* name, int32_t length, TJSString value)
+{
+    TDOMListItem *item, *before;
+    TDOMBindEntry* entry = MapEntry(thread, map);
+    int32_t err = TOVA_E_OK;
+    if (!entry) {
+        err = TOVA_E_INVAL;
+    } else if (const TJSObject found = TDOMAttr_FindByName(thread, map, name, length, &item, &before)) {
+        err = TDOMAttr_SetValue(thread, found, value);
+    } else if (!Append(thread, entry, NewOwnedNode(thread, entry, nullptr, 0, nullptr, 0, name, length, value))) {
+        err = NoMemory(thread);
+    }
+    TJSString_AddRef(value, -1);
+    return err;
+}
+
+int32_t TDOMAttr_SetByNS(TJSThread* thread, TJSObject map, const char* uri, int32_t uri_length, const char* prefix,
+                         int32_t prefix_length, const char* local, int32_t local_length, TJSString value)
+{
+    TDOMListItem *item, *before;
+    TDOMBindEntry* entry = MapEntry(thread, map);
+    int32_t err = TOVA_E_OK;
+    if (!entry) {
+        err = TOVA_E_INVAL;
+    } else if (const TJSObject found =
+                   TDOMAttr_FindByNS(thread, map, uri, uri_length, local, local_length, &item, &before)) {
+        TDOMBindEntry* node = TDOMAttr_Entry(thread, found);
+        const TJSFixed next = prefix && prefix_length > 0 ? FixedOf(prefix, prefix_length) : 0;
+        if (prefix && prefix_length > 0 && !next) {
+            err = NoMemory(thread);
+        } else {
+            if (node->fKey.fPrefix)
+                TJSCore_FixedRelease(node->fKey.fPrefix);
+            node->fKey.fPrefix = next;
+            err = TDOMAttr_SetValue(thread, found, value);
+        }
+    } else if (!Append(thread, entry,
+                       NewOwnedNode(thread, entry, uri, uri_length, prefix, prefix_length, local, local_length,
+                                    value))) {
+        err = NoMemory(thread);
+    }
+    TJSString_AddRef(value, -1);
+    return err;
+}
+
+int32_t TDOMAttr_SetNamedItem(TJSThread* thread, TJSObject map, TJSObject node, TJSObject* out_replaced)
+{
+    *out_replaced = 0;
+    TDOMBindEntry* entry = MapEntry(thread, map);
+    TDOMBindEntry* incoming = TDOMAttr_Entry(thread, node);
+    if (!entry || !incoming)
+        return TOVA_E_INVAL;
+    if (incoming->fKey.fWords[1]) {
+        TOVA_ASSERT_MSG(tova_false, "a free attribute node");
+        return TOVA_E_INVAL;
+    }
+    const TJSObject element = OwnerOf(entry);
+    if (!DOMIF_IsKindOf(TDOMBindClass_OfEngine(thread->fClass), TDOMObj_GetInterface(thread->fClass, element),
+                        TOVA_DOM1_IF_ELEMENT))
+        return TOVA_E_INVAL;
+    char uri[256], local[256];
+    const int32_t uri_length = TextOf(incoming->fKey.fURI, uri, int32_t(sizeof uri));
+    const int32_t local_length = TextOf(incoming->fKey.fLocalName, local, int32_t(sizeof local));
+    TDOMListItem *item, *before;
+    const TJSObject old = TDOMAttr_FindByNS(thread, map, incoming->fKey.fURI ? uri : nullptr, uri_length, local,
+                                            local_length, &item, &before);
+    incoming->fKey.fWords[1] = uintptr_t(element);
+    if (old) {
+        // The new node keeps the old one's place.
+        Disown(TDOMAttr_Entry(thread, old));
+        item->fObj = node;
+        *out_replaced = HandOver(thread, old);
+        return TOVA_E_OK;
+    }
+    if (!TDOMList_AppendItem(entry, thread, node)) {
+        incoming->fKey.fWords[1] = 0;
+        return NoMemory(thread);
+    }
+    return TOVA_E_OK;
+}
+
+int32_t TDOMAttr_RemoveNamedItemByNode(TJSThread* thread, TJSObject map, TJSObject node, TJSObject* out_removed)
+{
+    *out_removed = 0;
+    TDOMBindEntry* entry = MapEntry(thread, map);
+    if (!entry || TDOMAttr_BuildMap(thread, entry) != TOVA_E_OK)
+        return entry ? TOVA_E_NOMEM : TOVA_E_INVAL;
+    TDOMListItem* before = nullptr;
+    for (TDOMListItem* item = entry->fFirstItem; item; before = item, item = item->fNext)
+        if (item->fObj == node)
+            return RemoveItem(thread, entry, item, before, out_removed);
+    return TOVA_E_OK;
+}
+
+int32_t TDOMAttr_RemoveNamedItem(TJSThread* thread, TJSObject map, const char* name, int32_t length,
+                                 TJSObject* out_removed)
+{
+    TDOMListItem *item, *before;
+    TDOMBindEntry* entry = MapEntry(thread, map);
+    if (!entry)
+        return TOVA_E_INVAL;
+    (void)TDOMAttr_FindByName(thread, map, name, length, &item, &before);
+    return RemoveItem(thread, entry, item, before, out_removed);
+}
+
+int32_t TDOMAttr_RemoveNamedItemNS(TJSThread* thread, TJSObject map, const char* uri, int32_t uri_length,
+                                   const char* local, int32_t local_length, TJSObject* out_removed)
+{
+    TDOMListItem *item, *before;
+    TDOMBindEntry* entry = MapEntry(thread, map);
+    if (!entry)
+        return TOVA_E_INVAL;
+    (void)TDOMAttr_FindByNS(thread, map, uri, uri_length, local, local_length, &item, &before);
+    return RemoveItem(thread, entry, item, before, out_removed);
+}
+
+TJSObject TDOMAttr_NodeByName(TJSThread* thread, TJSObject element, const char* name)
+{
+    TJSValue v;
+    const TJSObject map = TDOMAttr_ElementMap(thread, element, &v);
+    return map ? TDOMAttr_GetNamedItem(thread, map, name, int32_t(std::strlen(name))) : 0;
+}
+
+TJSObject TDOMAttr_NodeByNS(TJSThread* thread, TJSObject element, TJSString uri, TJSString local)
+{
+    TJSValue v;
+    const TJSObject map = TDOMAttr_ElementMap(thread, element, &v);
+    if (map)
+        return TDOMAttr_GetNamedItemNS(thread, map, uri, local);
+    if (uri)
+        TJSString_AddRef(uri, -1);
+    if (local)
+        TJSString_AddRef(local, -1);
+    return 0;
+}
+
+int32_t TDOMAttr_SetAttributeNode(TJSThread* thread, TJSValue* self, TJSObject, TJSRegArray* regs)
+{
+    TJSValue arg;
+    TJSBuiltin_Arg(thread, regs, 0, &arg);
+    if (arg.fKind != JS_PRM_OBJECT)
+        return TJSThread_ReturnNull(thread) ? 0 : -1;
+    TJSClass* engine = thread->fClass;
+    TDOMBindClass* klass = TDOMBindClass_OfEngine(engine);
+    const TJSObject element = self && self->fKind == JS_PRM_OBJECT ? TJSObject(self->fWord1) : 0;
+    const TJSObject node = TJSObject(arg.fWord1);
+    const bool element_ok = element && TDOMObj_IsValidDOMObj(engine, element) &&
+                            DOMIF_IsKindOf(klass, TDOMObj_GetInterface(engine, element), TOVA_DOM1_IF_ELEMENT);
+    TDOMBindEntry* entry = TDOMAttr_Entry(thread, node);
+    if (!element_ok || !entry ||
+        !DOMIF_IsKindOf(klass, TDOMObj_GetInterface(engine, node), TOVA_DOM1_IF_ATTR)) {
+        TJSBuiltin_RaiseNotGeneric(thread, self);
+        return -1;
+    }
+    const TJSObject owner = TJSObject(entry->fKey.fWords[1]);
+    if (owner && owner != element) {
+        DOM_ThrowDOMException(thread, kDOMInUseAttribute);
+        return -1;
+    }
+    if (TDOMObj_GetWindowPix(engine, node) != TDOMObj_GetWindowPix(engine, element)) {
+        DOM_ThrowDOMException(thread, kDOMWrongDocument);
+        return -1;
+    }
+    TJSValue v;
+    const TJSObject map = TDOMAttr_ElementMap(thread, element, &v);
+    TJSObject replaced = 0;
+    // Set again on its own element it stays where it is.
+    int32_t err = !map ? TOVA_E_NOMEM : owner ? TOVA_E_OK : TDOMAttr_SetNamedItem(thread, map, node, &replaced);
+    if (err == TOVA_E_OK)
+        err = TDOMAttr_WriteBack(thread, node);
+    if (err == TOVA_E_NOMEM) {
+        if (replaced)
+            TJSObject_AdjustGCLock(engine, replaced, -1);
+        return -1;
+    }
+    if (!replaced)
+        return TJSThread_ReturnNull(thread) ? 0 : -1;
+    const bool ok = TJSThread_ReturnObject(thread, replaced);
+    TJSObject_AdjustGCLock(engine, replaced, -1);
+    return ok ? 0 : -1;
+}

@@ -1,0 +1,177 @@
+// DOM bindings: the window's location and history, and its scrolling.
+#include "tova/libwww/dom/tova_dom_location.h"
+
+#include <cstring>
+
+#include "script/tjs_builtin.h"
+#include "script/tjs_core.h"
+#include "script/tjs_interp.h"
+#include "script/tjs_object.h"
+#include "tova/libinet/content/tova_content.h"
+#include "tova/libinet/tova_urlstring.h"
+#include "tova/libtova/string/tova_string.h"
+#include "tova/libtova/tank/tova_memory.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/dom/tova_dom_bind.h"
+#include "tova/libwww/dom/tova_dom_nav.h"
+#include "tova/libwww/dom/tova_dom_window.h"
+
+namespace {
+
+constexpr const char* kParts[] = {"hash", "host", "hostname", "href", "pathname", "port", "protocol", "search"};
+
+// The location part the name stands for; nil for any other name.
+const char* PartOf(TJSFixed name)
+{
+    char text[12];
+    const int32_t n = TJSCore_FixedCopy(name, text, int32_t(sizeof text));
+    if (n <= 0 || n >= int32_t(sizeof text))
+        return nullptr;
+    text[n] = 0;
+    for (const char* part : kParts)
+        if (std::strcmp(part, text) == 0)
+            return part;
+    return nullptr;
+}
+
+// The window the running script's location and history move: its own.
+TJSObject WindowOf(TJSThread* thr)
+{
+    const TDOMBind* bind = TDOMBind_OfThread(thr);
+    return bind ? TDOMBind_GlobalObject(bind) : 0;
+}
+
+TFixedString URLOf(TJSThread* thr)
+{
+    const TDOMBind* bind = TDOMBind_OfThread(thr);
+    return bind && bind->fSelfPane ? TFixedString{TBrowserPane_DocURL(bind->fSelfPane)} : tova_handle_nil;
+}
+
+bool LocationGet(TJSThread* thr, TJSObject obj, TJSFixed name, TJSValue* out)
+{
+    const char* part = PartOf(name);
+    const TFixedString url = part ? URLOf(thr) : tova_handle_nil;
+    if (!url)
+        return TJSObject_GetOwn(thr, obj, name, out);
+    // The document's URL keeps no fragment: its content does.
+    const TDOMBind* bind = TDOMBind_OfThread(thr);
+    const TContent* content = bind->fSelfPane->fPageContent;
+    const TString fragment = content ? TContent_Fragment(content) : tova_vhandle_nil;
+    char extra[256] = "";
+    if (fragment && TString_Length(fragment) < int32_t(sizeof extra)) {
+        std::memcpy(extra, tova_std_vhandle_lock(fragment), size_t(TString_Length(fragment)));
+        tova_std_vhandle_unlock(fragment);
+    }
+    return TDOMBind_LocationURLPart(thr, part, url, extra, out, tova_true, nullptr) == TOVA_E_OK;
+}
+
+// Writing a part moves the window to the URL with that part changed.
+bool LocationPut(TJSThread* thr, TJSObject obj, TJSFixed name, const TJSValue* v, uint32_t attrs)
+{
+    const char* part = PartOf(name);
+    const TFixedString url = part ? URLOf(thr) : tova_handle_nil;
+    if (!url)
+        return TJSObject_PutOwn(thr, obj, name, v, attrs);
+    TJSValue value = *v;
+    TFixedString next = tova_handle_nil;
+    if (TDOMBind_LocationURLPart(thr, part, url, "", &value, tova_false, &next) != TOVA_E_OK)
+        return false;
+    const TDOMBind* bind = TDOMBind_OfThread(thr);
+    int32_t err;
+    {
+        TURLStringText text(next);
+        err = TDOMBind_Navigate(thr, WindowOf(thr), TBrowserPane_Browser(bind->fSelfPane), bind->fSelfPane, url, 0,
+                                text.Text(), text.Length());
+    }
+    (void)TFixedString_Delete(next);
+    return err != TOVA_E_NOMEM;
+}
+
+int32_t Answer(TJSThread* thr, int32_t err)
+{
+    if (err == TOVA_E_WOULDBLOCK)
+        return TJSBuiltin_Pending(thr);
+    if (err == TOVA_E_NOMEM)
+        return -1;
+    return TJSThread_ReturnUndefined(thr) ? 0 : -1;
+}
+
+int32_t Assign(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* regs)
+{
+    return Answer(thr, TDOMBind_AssignLocation(thr, WindowOf(thr), regs, tova_true));
+}
+int32_t Replace(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* regs)
+{
+    return Answer(thr, TDOMBind_AssignLocation(thr, WindowOf(thr), regs, tova_false));
+}
+int32_t Reload(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* regs)
+{
+    return Answer(thr, TDOMBind_Reload(thr, WindowOf(thr), regs));
+}
+int32_t LocationText(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray*)
+{
+    TJSValue v;
+    const TFixedString url = URLOf(thr);
+    if (!url)
+        return TJSThread_ReturnText(thr, "", 0) ? 0 : -1;
+    if (TDOMBind_LocationURLPart(thr, "href", url, "", &v, tova_true, nullptr) != TOVA_E_OK)
+        return -1;
+    return TJSBuiltin_Answer(thr, &v);
+}
+
+int32_t Move(TJSThread* thr, int32_t n) { return Answer(thr, TDOMBind_HistoryMove(thr, WindowOf(thr), n)); }
+int32_t Go(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* regs)
+{
+    int32_t n = 0;
+    if (TJSBuiltin_Argc(thr) >= 1 && !TJSBuiltin_IntegerArg(thr, regs, 0, &n))
+        return TJSBuiltin_Pending(thr);
+    return Move(thr, n);
+}
+int32_t Back(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray*) { return Move(thr, -1); }
+int32_t Forward(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray*) { return Move(thr, 1); }
+
+int32_t ScrollTo(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* regs)
+{
+    return TDOMBind_Scroll(thr, WindowOf(thr), regs, tova_false);
+}
+int32_t ScrollBy(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* regs)
+{
+    return TDOMBind_Scroll(thr, WindowOf(thr), regs, tova_true);
+}
+
+const TJSClassOps kLocationClass = [] {
+    TJSClassOps ops = kTJSPlainObjectClass;
+    ops.fClassName = "Location";
+    ops.fGetOwn = LocationGet;
+    ops.fPutOwn = LocationPut;
+    return ops;
+}();
+
+// The object with its methods put on the window under the name.
+bool PutObjectWithMethods(TJSThread* thr, TJSObject window, const char* name, const TJSClassOps* ops,
+                          const char* const* names, const TJSNative* routines, int32_t count)
+{
+    const TJSObject object = TDOMBind_NewPermanentObject(thr, ops);
+    if (!object)
+        return false;
+    bool ok = true;
+    for (int32_t i = 0; ok && i < count; ++i)
+        ok = TDOMBind_PutMethod(thr, object, names[i], routines[i]);
+    ok = ok && TDOMBind_PutMemberObject(thr, window, name, object);
+    TJSObject_AdjustGCLock(thr->fClass, object, -1);
+    return ok;
+}
+
+}  // namespace
+
+bool TDOMBind_PutLocationAndHistory(TJSThread* thread, TJSObject window)
+{
+    static const char* const kLocationNames[] = {"assign", "replace", "reload", "toString"};
+    static const TJSNative kLocationRoutines[] = {Assign, Replace, Reload, LocationText};
+    static const char* const kHistoryNames[] = {"go", "back", "forward"};
+    static const TJSNative kHistoryRoutines[] = {Go, Back, Forward};
+    return PutObjectWithMethods(thread, window, "location", &kLocationClass, kLocationNames, kLocationRoutines, 4) &&
+           PutObjectWithMethods(thread, window, "history", nullptr, kHistoryNames, kHistoryRoutines, 3) &&
+           TDOMBind_PutMethod(thread, window, "scrollTo", ScrollTo) &&
+           TDOMBind_PutMethod(thread, window, "scrollBy", ScrollBy);
+}

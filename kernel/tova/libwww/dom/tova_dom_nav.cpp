@@ -1,0 +1,596 @@
+// DOM bindings: navigation, document writing and scrolling services.
+#include "tova/libwww/dom/tova_dom_nav.h"
+
+#include <cstring>
+
+#include "script/tjs_builtin.h"
+#include "script/tjs_interp.h"
+#include "script/tjs_string.h"
+#include "tova/libinet/content/tova_contentrequest.h"
+#include "tova/libinet/tova_urlstring.h"
+#include "tova/libtova/string/tova_string.h"
+#include "tova/libtova/tank/tova_memory.h"
+#include "tova/libwww/browser/tova_browser.h"
+#include "tova/libwww/browser/tova_browser_historymove.h"
+#include "tova/libwww/browser/tova_browser_page.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_browser_panegeom.h"
+#include "tova/libwww/browser/tova_browser_renovate.h"
+#include "tova/libwww/browser/tova_browser_scriptrequest.h"
+#include "tova/libwww/depot/tova_depot_listener.h"
+#include "tova/libwww/depot/tova_depot_script.h"
+#include "tova/libwww/depot/tova_page_depot.h"
+#include "tova/libwww/depot/tova_page_depot_input.h"
+#include "tova/libwww/depot/tova_page_depot_submit.h"
+#include "tova/libwww/dom/tova_dom_access.h"
+#include "tova/libwww/dom/tova_dom_error.h"
+#include "tova/libwww/dom/tova_dom_window.h"
+#include "tova/libwww/layout/tova_htmlpmaker.h"
+#include "tova/libwww/layout/tova_layout.h"
+#include "tova/libwww/netdoc/tova_html_words.h"
+#include "tova/libwww/netdoc/tova_netdoc.h"
+
+namespace {
+
+constexpr int32_t kDOMNotSupported = 9;
+// Pane flags: a pane in a restricted mode loads nothing its own script asks
+// for itself; an ancestor with either frame bit lends an about:blank
+// document its URL.
+constexpr uint32_t kPane_Restricted = 0xC00;
+constexpr uint32_t kPane_LendsURL = 0x24;
+// The layout still has to format what a scroll may reach.
+constexpr uint32_t kLayout_WantsFormat = 0x8000;
+
+TBrowserPane* PaneOf(TJSThread* thread, TJSObject window)
+{
+    return window ? TDOMObj_GetPane(thread->fClass, window) : nullptr;
+}
+
+// A kernel status of a DOM call: memory short marks the thread.
+int32_t Marked(TJSThread* thread, int32_t err)
+{
+    if (err == TOVA_E_NOMEM)
+        TJSThread_SetMemoryError(thread);
+    return err;
+}
+
+// The URL an about:blank document resolves against: its pane's, else the
+// nearest framing ancestor's.
+TFixedString BaseURLOf(TBrowserPane* pane)
+{
+    TFixedString url{TBrowserPane_DocURL(pane)};
+    if (!url || !TFixedString_IsEqualSS(url, "about:blank", 11))
+        return url;
+    for (TBrowserPane* up = TBrowserPane_ParentPane(pane); up; up = TBrowserPane_ParentPane(up))
+        if (TBrowserPane_Flags(up) & kPane_LendsURL)
+            return TFixedString{TBrowserPane_DocURL(up)};
+    return url;
+}
+
+}  // namespace
+
+void TDOMBind_RequestOrigin(TJSThread* thread, TRequestOrigin* out)
+{
+    TRequestOrigin_Clear(out);
+    TPageScriptContext* scripts = TDOMBind_PageScriptContext(thread);
+    TPageThread* page = scripts ? TPageDepot_FindPageThread(scripts, thread) : nullptr;
+    if (!page)
+        return;
+    TPageDepot* depot = scripts->fPane ? TBrowserPane_PageDepot(scripts->fPane) : nullptr;
+    if (depot && page->fEventEntry)
+        (void)TPageDepot_ScriptEntryOrigin(depot, page->fEventEntry, out);
+    int32_t kind;
+    int32_t value = 0;
+    switch (page->fType) {
+    case TOVA_PAGETHREAD_EVENT:
+        kind = TOVA_DOM_ORIGIN_EVENT;
+        value = int32_t((uint32_t(page->fEventType) << 12) & 0xFFF000u);
+        break;
+    case TOVA_PAGETHREAD_ELEMENT: {
+        const TPageScript* script = static_cast<const TPageScript*>(page->fScriptThread);
+        kind = script && script->fDeferred ? TOVA_DOM_ORIGIN_DEFERRED_SCRIPT : TOVA_DOM_ORIGIN_SCRIPT;
+        break;
+    }
+    case TOVA_PAGETHREAD_TIMER: kind = TOVA_DOM_ORIGIN_TIMER; break;
+    case TOVA_PAGETHREAD_USERSCRIPT: kind = TOVA_DOM_ORIGIN_USER_SCRIPT; break;
+    default:
+        kind = TOVA_DOM_ORIGIN_SOURCE_KIND;
+        value = page->fType;
+        break;
+    }
+    TRequestOrigin_Set(out, kind, value, tova_pix(reinterpret_cast<uintptr_t>(thread)));
+}
+
+int32_t TDOMBind_Navigate(TJSThread* thread, TJSObject, TBrowser* browser, TBrowserPane* pane, TFixedString base,
+                          uint32_t flags, const char* text, int32_t length)
+{
+    TPageDepot* depot = TBrowserPane_PageDepot(pane);
+    TContentRequest request;
+    const int32_t made = TContentRequest_InitWithRelativeURL(
+        &request, TBrowser_ContentClass(browser), flags | TOVA_DOM_NAV_BY_SCRIPT, TOVA_CONTENT_METHOD_GET,
+        TFixedString{TBrowserPane_DocURL(pane)}, base, text, length,
+        depot ? TPageDepot_RequestCharset(depot) : thread->fContext->fCharSet, TBrowser_PaneContent(browser, pane));
+    if (made != TOVA_E_OK)
+        return Marked(thread, made);
+    TRequestOrigin origin;
+    TDOMBind_RequestOrigin(thread, &origin);
+    const int32_t err = TBrowserPane_RequestLocation(pane, pane, &request, nullptr, &origin);
+    TContentRequest_Tidy(&request);
+    return Marked(thread, err);
+}
+
+int32_t TDOMBind_AssignLocation(TJSThread* thread, TJSObject window, TJSRegArray* regs, tova_bool assign)
+{
+    TBrowserPane* pane = PaneOf(thread, window);
+    if (TJSBuiltin_Argc(thread) < 1 || !pane)
+        return 0;
+    TDOMArgText url;
+    if (!url.Read(thread, regs, 0))
+        return TOVA_E_WOULDBLOCK;
+    const TDOMBind* self = TDOMBind_OfThread(thread);
+    TBrowserPane* own = self ? self->fSelfPane : nullptr;
+    if (!own)
+        return 0;
+    if ((TBrowserPane_Flags(own) & kPane_Restricted) && own == pane)
+        return 0;
+    const int32_t err = TDOMBind_Navigate(thread, window, TBrowserPane_Browser(pane), pane, BaseURLOf(own),
+                                          assign ? 0u : uint32_t(TOVA_DOM_NAV_REPLACE), url.fText ? url.fText : "null",
+                                          url.fText ? url.fLength : 4);
+    if (err == TOVA_E_NOMEM)
+        return err;
+    TOVA_ASSERT_MSG(err == TOVA_E_OK || err == TOVA_E_INVAL, "err == TOVA_E_OK || err == TOVA_E_INVAL");
+    return 0;
+}
+
+int32_t TDOMBind_Reload(TJSThread* thread, TJSObject window, TJSRegArray* regs)
+{
+    TBrowserPane* pane = PaneOf(thread, window);
+    if (!pane)
+        return 0;
+    uint32_t flags = 0;
+    if (regs && TJSBuiltin_Argc(thread) >= 1) {
+        TJSValue v;
+        TJSBuiltin_Arg(thread, regs, 0, &v);
+        flags = TJSValue_ToBoolean(&v) ? TOVA_DOM_NAV_RELOAD_FROM_SERVER : TOVA_DOM_NAV_RELOAD_REVALIDATE;
+    }
+    TRequestOrigin origin;
+    TDOMBind_RequestOrigin(thread, &origin);
+    TBrowserPane* holder = pane->fPage.fParent ? pane->fPage.fParent : pane;
+    return Marked(thread, TBrowserPane_ReloadTree(pane, holder, flags | TOVA_DOM_NAV_BY_SCRIPT, nullptr, 0));
+}
+
+int32_t TDOMBind_HistoryMove(TJSThread* thread, TJSObject window, int32_t n)
+{
+    TBrowserPane* pane = PaneOf(thread, window);
+    if (!pane || !pane->fWindow)
+        return 0;
+    if (n == 0)
+        return TDOMBind_Reload(thread, window, nullptr);
+    TRequestOrigin origin;
+    TDOMBind_RequestOrigin(thread, &origin);
+    (void)TBrowserHistory_BackForw(&pane->fWindow->fHistory, n, 0, &origin);
+    return 0;
+}
+
+// ---- Location URL parts ---------------------------------------------------------------
+namespace {
+
+enum Part { kHash, kHost, kHostname, kHref, kPathname, kPort, kProtocol, kSearch, kNone };
+
+Part PartNamed(const char* name)
+{
+    static const char* const kNames[] = {"hash", "host", "hostname", "href", "pathname", "port", "protocol", "search"};
+    for (int32_t i = 0; i < kNone; ++i)
+        if (std::strcmp(kNames[i], name) == 0)
+            return Part(i);
+    return kNone;
+}
+
+struct Range {
+    const char* fText;
+    int32_t fLength;
+};
+
+bool Append(TString s, Range r) { return r.fLength <= 0 || TString_AppendSS(s, r.fText, r.fLength); }
+bool Append(TString s, const char* text) { return TString_AppendCS(s, text); }
+
+bool StartsWith(Range r, char c) { return r.fLength > 0 && r.fText[0] == c; }
+bool EndsWith(Range r, char c) { return r.fLength > 0 && r.fText[r.fLength - 1] == c; }
+
+// The URL again from its parts, with the set part's own punctuation
+// supplied where its value lacks it.
+TString Rebuild(Range (&p)[TOVA_URLPART_COUNT], Part set)
+{
+    TString s = String_NewSS(nullptr, 0);
+    if (!s)
+        return s;
+    Range scheme = p[TOVA_URLPART_SCHEME];
+    bool ok = Append(s, scheme);
+    if (set == kProtocol && !EndsWith(scheme, ':'))
+        ok = ok && Append(s, ":");
+    if (p[TOVA_URLPART_HOST].fLength > 0) {
+        ok = ok && Append(s, "//");
+        if (p[TOVA_URLPART_USER].fLength > 0)
+            ok = ok && Append(s, p[TOVA_URLPART_USER]) && Append(s, "@");
+        ok = ok && Append(s, p[TOVA_URLPART_HOST]);
+        if (p[TOVA_URLPART_PORT].fLength > 0)
+            ok = ok && Append(s, ":") && Append(s, p[TOVA_URLPART_PORT]);
+    }
+    if (set == kPathname && !StartsWith(p[TOVA_URLPART_PATH], '/'))
+        ok = ok && Append(s, "/");
+    ok = ok && Append(s, p[TOVA_URLPART_PATH]);
+    if (p[TOVA_URLPART_QUERY].fLength > 0) {
+        if (!StartsWith(p[TOVA_URLPART_QUERY], '?'))
+            ok = ok && Append(s, "?");
+        ok = ok && Append(s, p[TOVA_URLPART_QUERY]);
+    }
+    if (p[TOVA_URLPART_FRAGMENT].fLength > 0) {
+        if (!StartsWith(p[TOVA_URLPART_FRAGMENT], '#'))
+            ok = ok && Append(s, "#");
+        ok = ok && Append(s, p[TOVA_URLPART_FRAGMENT]);
+    }
+    if (!ok) {
+        tova_std_vhandle_free(s);
+        return tova_vhandle_nil;
+    }
+    return s;
+}
+
+}  // namespace
+
+int32_t TDOMBind_LocationURLPart(TJSThread* thread, const char* part, TFixedString url, const char* extra,
+                                 TJSValue* value, tova_bool get, TFixedString* out_url)
+{
+    const Part which = PartNamed(part);
+    if (which == kNone) {
+        TOVA_ASSERT_MSG(tova_false, "a location part");
+        return TOVA_E_INVAL;
+    }
+    TURLStringText text(url);
+    TURLStringParts parts;
+    URLString_Parse(text.Text(), text.Length(), &parts);
+    Range p[TOVA_URLPART_COUNT];
+    for (int32_t i = 0; i < TOVA_URLPART_COUNT; ++i)
+        p[i] = Range{parts.fPart[i].fText, parts.fPart[i].fLength};
+    if (get) {
+        TString made = String_NewSS(nullptr, 0);
+        bool ok = made != tova_vhandle_nil;
+        switch (which) {
+        case kHash:
+            ok = ok && (p[TOVA_URLPART_FRAGMENT].fLength > 0 ? Append(made, p[TOVA_URLPART_FRAGMENT])
+                                                              : !extra || Append(made, extra));
+            break;
+        case kHost:
+            ok = ok && Append(made, p[TOVA_URLPART_HOST]);
+            if (p[TOVA_URLPART_PORT].fLength > 0)
+                ok = ok && Append(made, ":") && Append(made, p[TOVA_URLPART_PORT]);
+            break;
+        case kHostname: ok = ok && Append(made, p[TOVA_URLPART_HOST]); break;
+        case kHref: ok = ok && Append(made, Range{text.Text(), text.Length()}); break;
+        case kPathname: ok = ok && Append(made, p[TOVA_URLPART_PATH]); break;
+        case kPort: ok = ok && Append(made, p[TOVA_URLPART_PORT]); break;
+        case kProtocol: ok = ok && Append(made, p[TOVA_URLPART_SCHEME]); break;
+        default: ok = ok && Append(made, p[TOVA_URLPART_QUERY]); break;
+        }
+        int32_t err = ok ? TOVA_E_OK : TOVA_E_NOMEM;
+        if (ok) {
+            const char* chars = static_cast<const char*>(tova_std_vhandle_lock(made));
+            err = DOM_SetStringResult(thread, value, chars, TString_Length(made)) ? TOVA_E_OK : TOVA_E_NOMEM;
+            tova_std_vhandle_unlock(made);
+        } else {
+            TJSThread_SetMemoryError(thread);
+        }
+        if (made)
+            tova_std_vhandle_free(made);
+        return err;
+    }
+    *out_url = tova_handle_nil;
+    int32_t length = 0;
+    const TJSString given = value ? TJSBuiltin_ToString(thread, value, &length) : TJSString(0);
+    if (!given)
+        return Marked(thread, TOVA_E_NOMEM);
+    const Range v{TJSString_Text(given), length};
+    switch (which) {
+    case kHash: p[TOVA_URLPART_FRAGMENT] = v; break;
+    case kHost:
+        p[TOVA_URLPART_HOST] = v;
+        p[TOVA_URLPART_PORT] = Range{v.fText, 0};
+        break;
+    case kHostname: p[TOVA_URLPART_HOST] = v; break;
+    case kPathname: p[TOVA_URLPART_PATH] = v; break;
+    case kPort: p[TOVA_URLPART_PORT] = v; break;
+    case kProtocol: p[TOVA_URLPART_SCHEME] = v; break;
+    case kSearch: p[TOVA_URLPART_QUERY] = v; break;
+    default: break;
+    }
+    TString made = tova_vhandle_nil;
+    if (which == kHref) {
+        made = String_NewSS(v.fText, v.fLength);
+    } else {
+        made = Rebuild(p, which);
+    }
+    TJSString_Unlock(given);
+    TJSString_AddRef(given, -1);
+    if (made) {
+        const char* chars = static_cast<const char*>(tova_std_vhandle_lock(made));
+        TovaMemoryFromScope from(TOVA_MEMFROM_TDOMBIND);
+        *out_url = FixedString_NewSS(chars, TString_Length(made));
+        tova_std_vhandle_unlock(made);
+        tova_std_vhandle_free(made);
+    }
+    return *out_url ? TOVA_E_OK : Marked(thread, TOVA_E_NOMEM);
+}
+
+// ---- javascript: URLs -------------------------------------------------------------------
+int32_t TDOMBind_JavascriptURLFilter(TPageScriptContext* scripts, TBrowserPane* pane, TBrowserPane* requester,
+                                     TContentRequest* request, const TRequestOrigin* origin,
+                                     tova_bool* out_not_handled)
+{
+    *out_not_handled = tova_true;
+    const TURLString url = request ? TContentRequest_URL(request) : tova_handle_nil;
+    if (!url)
+        return 0;
+    TURLStringText text(url);
+    if (!tova_ss_iprefix_cs(text.Text(), text.Length(), "javascript:"))
+        return 0;
+    *out_not_handled = tova_false;
+    TBrowser* browser = TBrowserPane_Browser(pane);
+    if (!scripts || !scripts->fDOMBind) {
+        // The page has no script engine yet: the script waits for the page.
+        return browser && TBrowser_SetPendingScript(browser, pane, text.Text(), text.Length(), 0, origin)
+                   ? 0
+                   : TOVA_E_NOMEM;
+    }
+    // Another site's document does not run a script it was not given.
+    const TFixedString doc_url{TBrowserPane_DocURL(pane)};
+    const TFixedString from = requester ? TFixedString{TBrowserPane_DocURL(requester)} : request->fReferer;
+    TURLStringText doc_text(doc_url);
+    TURLStringText from_text(from);
+    if (!TDOMAccess_JavascriptURLAllowed(scripts->fDOMBind->fClass, doc_url ? doc_text.Text() : nullptr,
+                                         doc_text.Length(), from ? from_text.Text() : nullptr, from_text.Length()))
+        return 0;
+    TPageDepot* depot = TBrowserPane_PageDepot(pane);
+    TPageThread* thread = nullptr;
+    const int32_t queued = TPageDepot_RunSchemeScript(scripts, text.Text(), text.Length(), 0,
+                                                      depot ? TPageDepot_DocumentCharset(depot, 1)
+                                                            : int32_t(scripts->fJSContext->fCharSet),
+                                                      origin, &thread);
+    return queued == TOVA_E_NOMEM ? TOVA_E_NOMEM : 0;
+}
+
+// ---- Document writing ---------------------------------------------------------------------
+namespace {
+
+// User word 0 of the call: set once the text went to the document, so that
+// an entry after a nested script only continues the parse.
+constexpr int32_t kWrittenWord = 0;
+
+// A text of the net document's answer: a wait breaks the thread to run the
+// call again, -10 is DOM exception 9.
+int32_t WriteResult(TJSThread* thread, int32_t result)
+{
+    if (result == TOVA_E_WOULDBLOCK || result == TOVA_E_IOSLEEP) {
+        TJSThread_SetFrameUserData(thread, kWrittenWord, 1);
+        TJSThread_WouldBlock(thread);
+        return 0;
+    }
+    if (result == TOVA_E_NOTSUPPORTED) {
+        DOM_ThrowDOMException(thread, kDOMNotSupported);
+        return -1;
+    }
+    if (result == TOVA_E_NOMEM) {
+        TJSThread_SetMemoryError(thread);
+        return -1;
+    }
+    return TJSThread_ReturnUndefined(thread) ? 0 : -1;
+}
+
+void PrintWrite(TJSThread* thread, const char* text, int32_t length)
+{
+    TDOMBindClass* klass = TDOMBindClass_OfEngine(thread->fClass);
+    if (!klass || !klass->fDebugPrint)
+        return;
+    klass->fDebugPrint("DOMBind::docuementWrite ===========");
+    klass->fDebugPrint("\r\n");
+    klass->fDebugPrint("    %.*s", int(length), text);
+    klass->fDebugPrint("\r\n");
+}
+
+}  // namespace
+
+int32_t TDOMBind_WriteToDocument(TJSThread* thread, TNetDoc* doc, void* script, TJSRegArray* regs,
+                                 tova_bool newline)
+{
+    if (!doc)
+        return TJSThread_ReturnUndefined(thread) ? 0 : -1;
+    if (TJSThread_FrameUserData(thread, kWrittenWord))
+        return WriteResult(thread, TNetDoc_ContinueWrite(doc, script));
+    if (!TJSBuiltin_PrimitiveArgs(thread, regs, 0, 1))
+        return TJSBuiltin_Pending(thread);
+    // The texts are gathered in a kernel string first: converting an
+    // argument may move the engine's own blocks.
+    TString text = String_NewSS(nullptr, 0);
+    if (!text) {
+        TJSThread_SetMemoryError(thread);
+        return -1;
+    }
+    const int32_t count = TJSBuiltin_Argc(thread);
+    bool ok = true;
+    for (int32_t i = 0; ok && i < count; ++i) {
+        TJSValue part;
+        if (!TJSBuiltin_ArgString(thread, regs, i, &part)) {
+            tova_std_vhandle_free(text);
+            return TJSBuiltin_Pending(thread);
+        }
+        const TJSString s = TJSString(part.fWord1);
+        const char* chars = TJSString_Text(s);
+        ok = part.fWords.fWord2 <= 0 || TString_AppendSS(text, chars, part.fWords.fWord2);
+        TJSString_Unlock(s);
+        TJSValue_Dispose(&part);
+    }
+    if (ok && newline)
+        ok = TString_AppendSS(text, "\n", 1);
+    if (!ok) {
+        tova_std_vhandle_free(text);
+        TJSThread_SetMemoryError(thread);
+        return -1;
+    }
+    const int32_t length = TString_Length(text);
+    const char* chars = static_cast<const char*>(tova_std_vhandle_lock(text));
+    PrintWrite(thread, chars, length);
+    TBrowserPane* pane = TNetDoc_Pane(doc);
+    const int32_t result = TNetDoc_DocumentWrite(doc, chars, length, thread->fContext->fCharSet, script,
+                                                 pane ? TFixedString{TBrowserPane_DocURL(pane)} : tova_handle_nil);
+    tova_std_vhandle_unlock(text);
+    tova_std_vhandle_free(text);
+    return WriteResult(thread, result);
+}
+
+int32_t TDOMBind_OpenDocument(TJSThread* thread, TNetDoc* doc, void* script, int32_t mode)
+{
+    const int32_t err = doc ? TNetDoc_DocumentOpen(doc, script, mode) : TOVA_E_OK;
+    if (err == TOVA_E_NOTSUPPORTED) {
+        DOM_ThrowDOMException(thread, kDOMNotSupported);
+        return err;
+    }
+    if (err == TOVA_E_NOMEM)
+        return Marked(thread, err);
+    TOVA_ASSERT_MSG(err == TOVA_E_OK, "err == TOVA_E_OK");
+    return TOVA_E_OK;
+}
+
+int32_t TDOMBind_CloseDocument(TJSThread* thread, TNetDoc* doc, void* script, TContent** out)
+{
+    if (out)
+        *out = nullptr;
+    const int32_t err = doc ? TNetDoc_DocumentClose(doc, script, out) : TOVA_E_OK;
+    if (err == TOVA_E_NOTSUPPORTED) {
+        DOM_ThrowDOMException(thread, kDOMNotSupported);
+        return err;
+    }
+    if (err == TOVA_E_NOMEM)
+        return Marked(thread, err);
+    TOVA_ASSERT_MSG(err == TOVA_E_OK || err == TOVA_E_WOULDBLOCK, "err == TOVA_E_OK");
+    return err;
+}
+
+int32_t TDOMBind_WaitForPaneLoad(TJSThread* thread, TJSObject document, const TContent* content)
+{
+    TBrowserPane* pane = TDOMObj_GetPane(thread->fClass, document);
+    if (!pane || !content)
+        return 0;
+    TNetDoc* doc = pane->fParts ? pane->fParts->fNetDocs.fCurrent : nullptr;
+    const bool incomplete = doc && TNetDoc_State(doc) != TOVA_NETDOC_STATE_DONE;
+    const bool loading = pane->fNextContent == content || (pane->fPageContent == content && incomplete);
+    if (!loading)
+        return 0;
+    // A frame of the running script's own pane loads only once that script
+    // lets the parser go on.
+    const TDOMBind* self = TDOMBind_OfThread(thread);
+    for (TBrowserPane* up = pane; up; up = TBrowserPane_ParentPane(up))
+        if (self && up == self->fSelfPane)
+            return 0;
+    TJSThread_WouldBlock(thread);
+    return TOVA_E_WOULDBLOCK;
+}
+
+// ---- Scrolling -----------------------------------------------------------------------------
+int32_t TDOMBind_Scroll(TJSThread* thread, TJSObject window, TJSRegArray* regs, tova_bool by)
+{
+    int32_t x = 0, y = 0;
+    if (!TJSBuiltin_IntegerArg(thread, regs, 0, &x))
+        return TJSBuiltin_Pending(thread);
+    if (TJSBuiltin_Argc(thread) >= 2 && !TJSBuiltin_IntegerArg(thread, regs, 1, &y))
+        return TJSBuiltin_Pending(thread);
+    TBrowserPane* pane = PaneOf(thread, window);
+    TPageLayout* layout = pane ? TBrowserPane_PageLayout(pane) : nullptr;
+    if (layout) {
+        const int32_t scale = TBrowser_WindowMagnification(TBrowserPane_Browser(pane), pane->fWindow);
+        if (scale != 256) {
+            x = int32_t(int64_t(x) * scale / 256);
+            y = int32_t(int64_t(y) * scale / 256);
+        }
+        const int32_t right = (by ? layout->fScrollX + x : x) + TPageLayout_ViewWidth(layout);
+        const int32_t bottom = (by ? layout->fScrollY + y : y) + TPageLayout_ViewHeight(layout);
+        const bool beyond = right > layout->fCanvasWidth || bottom > layout->fCanvasHeight;
+        TNetDoc* doc = pane->fParts ? pane->fParts->fNetDocs.fCurrent : nullptr;
+        // What is not formatted yet cannot be scrolled to: the layout goes
+        // on first and the call runs again.
+        if (beyond && doc && TNetDoc_State(doc) == TOVA_NETDOC_STATE_MORE) {
+            layout->fFlags |= kLayout_WantsFormat;
+            TJSThread_WouldBlock(thread);
+            return 0;
+        }
+        if (by)
+            (void)TBrowserPane_ScrollBy(pane, x, y);
+        else
+            (void)TBrowserPane_ScrollTo(pane, x, y);
+    }
+    return TJSThread_ReturnUndefined(thread) ? 0 : -1;
+}
+
+// ---- Forms ---------------------------------------------------------------------------------
+int32_t TDOMBind_SubmitOrResetForm(TJSThread* thread, TJSObject form, tova_bool submit)
+{
+    TBrowserPane* pane = TDOMObj_GetPane(thread->fClass, form);
+    const tova_pix item = TDOMObj_GetItem(thread->fClass, form);
+    TNetDoc* doc = pane && pane->fParts ? pane->fParts->fNetDocs.fCurrent : nullptr;
+    TPageDepot* depot = pane ? TBrowserPane_PageDepot(pane) : nullptr;
+    if (doc && item && depot) {
+        if (TNetDoc_State(doc) == TOVA_NETDOC_STATE_MORE) {
+            TJSThread_WouldBlock(thread);
+            return 0;
+        }
+        const tova_pix record = tova_pix(THTMLPageMaker_ElementWord(&pane->fParts->fPageMaker, item,
+                                                                    TOVA_HTML_WORD(uFormElement.fPageForm)));
+        if (record && submit)
+            TPageDepot_SubmitFormToPane(depot, record, tova_pix_nil, tova_false, 0, 0, tova_true, nullptr);
+        else if (record)
+            TPageDepot_ResetForm(depot, record);
+    }
+    return TJSThread_ReturnUndefined(thread) ? 0 : -1;
+}
+
+// ---- Arguments -----------------------------------------------------------------------------
+int32_t TDOMBind_ArgAsDOMObject(TJSThread* thread, TJSRegArray* regs, int32_t i, TJSObject* out)
+{
+    *out = 0;
+    TJSValue v;
+    TJSBuiltin_Arg(thread, regs, i, &v);
+    if (v.fKind == JS_PRM_NULL)
+        return 0;
+    if (v.fKind == JS_PRM_OBJECT && TDOMObj_IsValidDOMObj(thread->fClass, TJSObject(v.fWord1))) {
+        *out = TJSObject(v.fWord1);
+        return 0;
+    }
+    return -1;
+}
+
+bool TDOMArgText::Read(TJSThread* thread, TJSRegArray* regs, int32_t i, bool null_is_none)
+{
+    if (!(null_is_none ? TDOMBind_ArgAsStringOrNull(thread, regs, i, &fValue) != 0
+                       : TJSBuiltin_ArgString(thread, regs, i, &fValue)))
+        return false;
+    if (fValue.fKind == JS_PRM_STRING) {
+        fLength = fValue.fWords.fWord2;
+        fText = TJSString_Text(TJSString(fValue.fWord1));
+    }
+    return true;
+}
+
+TDOMArgText::~TDOMArgText()
+{
+    if (fText)
+        TJSString_Unlock(TJSString(fValue.fWord1));
+    TJSValue_Dispose(&fValue);
+}
+
+int32_t TDOMBind_ArgAsStringOrNull(TJSThread* thread, TJSRegArray* regs, int32_t i, TJSValue* out)
+{
+    TJSValue_SetUndefined(out);
+    TJSValue v;
+    TJSBuiltin_Arg(thread, regs, i, &v);
+    if (v.fKind == JS_PRM_NULL)
+        return 1;
+    return TJSBuiltin_ArgString(thread, regs, i, out) ? 1 : 0;
+}
