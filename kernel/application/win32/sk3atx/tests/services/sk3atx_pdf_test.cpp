@@ -5,6 +5,8 @@
 #include "application/win32/sk3atx/services/sk3atx_PDF.h"
 #include "package/brek/brek_pdf.h"
 #include "tova/libinet/tova_inet_scheme.h"
+#include "tova/libwww/browser/tova_browser.h"
+#include "tova/noredist/pdf/nppdf/tova_pdfutil.h"
 
 #include <cstring>
 #include <string>
@@ -163,6 +165,50 @@ TEST_F(PDFTest, ErrorKindsAreReportedOncePerDocument)
     EXPECT_TRUE(PDF_NoteErrorKindReported(glue, 999)) << "no room: never silenced";
     EXPECT_FALSE(PDF_NoteErrorKindReported(glue, 3));
     PDF_ClearReportedErrorKinds(glue);
+}
+
+// The shown viewer's search end reaches the host once the user-interface
+// thread handles the queue: found 0, nothing found 1, the end reached 2;
+// an abandoned search, another viewer's message and one a going viewer
+// left behind reach no one.
+TEST_F(PDFTest, TheShownViewersSearchEndReachesTheHostFromTheQueue)
+{
+    TBrowser* browser = CBrowserGlue_Browser(GetBrowserGlue());
+    int shownStandIn = 0, otherStandIn = 0;
+    auto* shown = reinterpret_cast<TPDFUtil*>(&shownStandIn);
+    auto* other = reinterpret_cast<TPDFUtil*>(&otherStandIn);
+    void* const kept = browser->fPDFViewer;
+    browser->fPDFViewer = shown;
+    (void)OperatorGlue_HandlePDFMessages();
+    struct Row {
+        int32_t glueResult;
+        TPDFUtil* viewer;
+        std::vector<std::string> told;
+    };
+    const Row rows[] = {
+        {0, shown, {"0"}}, {-5, shown, {"1"}}, {-9, shown, {"2"}}, {-1, shown, {}}, {-5, other, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.glueResult);
+        host.Clear();
+        const TPDFUtilMessage message{TOVA_PDFMES_SEARCH_RESULT, row.glueResult, 0};
+        EXPECT_EQ(OperatorGlue_PDFMessage(browser, row.viewer, &message), 0);
+        EXPECT_TRUE(host.Of(36).empty()) << "not from inside the viewer's own work";
+        EXPECT_EQ(OperatorGlue_HandlePDFMessages(), 1);
+        std::vector<std::string> told;
+        for (const auto& call : host.Of(36))
+            told.push_back(call.args.at(0));
+        EXPECT_EQ(told, row.told);
+    }
+    host.Clear();
+    const TPDFUtilMessage found{TOVA_PDFMES_SEARCH_RESULT, 0, 0};
+    const TPDFUtilMessage going{TOVA_PDFMES_DESTROYED, 0, 0};
+    (void)OperatorGlue_PDFMessage(browser, shown, &found);
+    (void)OperatorGlue_PDFMessage(browser, other, &found);
+    EXPECT_EQ(OperatorGlue_PDFMessage(browser, shown, &going), 0);
+    EXPECT_EQ(OperatorGlue_HandlePDFMessages(), 1) << "only the other viewer's message was left";
+    EXPECT_TRUE(host.Of(36).empty());
+    browser->fPDFViewer = kept;
 }
 
 }  // namespace
