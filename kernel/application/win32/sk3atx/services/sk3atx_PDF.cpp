@@ -8,6 +8,7 @@
 #include "application/win32/sk3atx/startup/sk3atx_BrowserWnd.h"
 #include "application/win32/sk3atx/texts/sk3atx_Utilities.h"
 #include "tova/libinet/tova_inet_scheme.h"
+#include "tova/noredist/pdf/nppdf/tova_pdfutil.h"
 
 #include <cstdio>
 #include <cctype>
@@ -18,6 +19,17 @@
 namespace {
 
 TPDFViewer* Viewer() { return OperatorGlue_PDFViewer(); }
+// The viewer the browser shows; the services it takes no longer look at the
+// operator glue's record.
+TPDFUtil* Live(CBrowserGlue* glue) { return glue ? OperatorGlue_BrowserPDFViewer(CBrowserGlue_Browser(glue)) : nullptr; }
+
+// A viewer that keeps its page (the third layout) goes back to the page it
+// showed before a change of scale, rotation or layout moved it.
+void RestoreLivePage(TPDFUtil* live, int32_t page)
+{
+    if ((live->fFlag & TOVA_PDFUTIL_LAYOUT_COLUMN) && TPDFUtil_MostVisiblePage(live) != page)
+        (void)TPDFUtil_GoToPage(live, page);
+}
 bool Editing(const CBrowserGlue* glue) { return glue->fPDF.fMode == 1; }
 
 void CopyText(char* out, size_t size, const char* text) { std::snprintf(out, size, "%s", text ? text : ""); }
@@ -60,7 +72,14 @@ bool PDF_Check(CBrowserGlue* glue)
     const int32_t kind = CBrowserGlue_ActiveContentKind(glue);
     bool shown = kind == TOVA_MIME_PDF || kind == TOVA_MIME_PDF_VIEWER_1 || kind == TOVA_MIME_PDF_VIEWER_2;
     TPDFViewer* viewer = Viewer();
-    if (shown && (!viewer || !viewer->fReady)) {
+    if (TPDFUtil* live = Live(glue)) {
+        tova_bool ready = tova_false;
+        if (shown && (TPDFUtil_IsReady(live, &ready) != TOVA_E_OK || !ready)) {
+            if (!ready)
+                (void)TPDFUtil_MakeReady(live);
+            shown = false;
+        }
+    } else if (shown && (!viewer || !viewer->fReady)) {
         // A viewer that is not ready is asked to get ready; not yet shown.
         if (viewer)
             viewer->fReady = 1;
@@ -78,9 +97,27 @@ bool PDF_Check(CBrowserGlue* glue)
         return kPDF_NoPDF;       \
     TPDFViewer* viewer = Viewer()
 
+// The services the shown viewer takes: its branch comes first.
+#define PDF_REQUIRE_LIVE(glue)   \
+    if (!PDF_Check(glue))        \
+        return kPDF_NoPDF;       \
+    TPDFUtil* live = Live(glue); \
+    TPDFViewer* viewer = Viewer()
+
 int32_t PDFService_Scroll(CBrowserGlue* glue, int32_t dx, int32_t dy)
 {
-    PDF_REQUIRE(glue);
+    PDF_REQUIRE_LIVE(glue);
+    if (live) {
+        if (dy > 0)
+            (void)TPDFUtil_ScrollDown(live, dy);
+        else if (dy < 0)
+            (void)TPDFUtil_ScrollUp(live, -dy);
+        if (dx > 0)
+            (void)TPDFUtil_ScrollRight(live, dx);
+        else if (dx < 0)
+            (void)TPDFUtil_ScrollLeft(live, -dx);
+        return kPDF_OK;
+    }
     viewer->fX += dx;
     viewer->fY += dy;
     return kPDF_OK;
@@ -88,25 +125,39 @@ int32_t PDFService_Scroll(CBrowserGlue* glue, int32_t dx, int32_t dy)
 
 int32_t PDFService_PagesNum(CBrowserGlue* glue, int32_t* count)
 {
-    PDF_REQUIRE(glue);
-    if (viewer->fPageCount < 0)
+    PDF_REQUIRE_LIVE(glue);
+    const int32_t pages = live ? TPDFUtil_NumPages(live) : viewer->fPageCount;
+    if (pages < 0)
         return kPDF_NoPDF;
-    *count = viewer->fPageCount;
+    *count = pages;
     return kPDF_OK;
 }
 
 int32_t PDFService_CurrentPage(CBrowserGlue* glue, int32_t* page)
 {
-    PDF_REQUIRE(glue);
-    if (viewer->fPage < 0)
+    PDF_REQUIRE_LIVE(glue);
+    const int32_t shown = live ? TPDFUtil_MostVisiblePage(live) : viewer->fPage;
+    if (shown < 0)
         return kPDF_NoPDF;
-    *page = viewer->fPage + 1;
+    *page = shown + 1;
     return kPDF_OK;
 }
 
 int32_t PDFService_StepPage(CBrowserGlue* glue, int32_t step)
 {
-    PDF_REQUIRE(glue);
+    PDF_REQUIRE_LIVE(glue);
+    if (live) {
+        const int32_t before = TPDFUtil_MostVisiblePage(live);
+        (void)TPDFUtil_GoPage(live, step);
+        if (step == 1 && TPDFUtil_MostVisiblePage(live) == before && (live->fFlag & TOVA_PDFUTIL_LAYOUT_FACING)) {
+            // The continuous view did not reach the next page: step in the
+            // single-page layout, then go back.
+            (void)TPDFUtil_SetSinglePageLayout(live);
+            (void)TPDFUtil_GoPage(live, step);
+            (void)TPDFUtil_SetFacingLayout(live);
+        }
+        return kPDF_OK;
+    }
     const int32_t page = viewer->fPage;
     TPDFViewer_PageStep(viewer, step);
     if (viewer->fPage == page && (viewer->fLayoutFlags & kPDFLayout_Continuous)) {
@@ -121,9 +172,13 @@ int32_t PDFService_StepPage(CBrowserGlue* glue, int32_t step)
 
 int32_t PDFService_SetCurrentPage(CBrowserGlue* glue, int32_t page)
 {
-    PDF_REQUIRE(glue);
-    if (page < 1 || page > viewer->fPageCount)
+    PDF_REQUIRE_LIVE(glue);
+    if (page < 1 || page > (live ? TPDFUtil_NumPages(live) : viewer->fPageCount))
         return kPDF_OutOfRange;
+    if (live) {
+        (void)TPDFUtil_GoToPage(live, page - 1);
+        return kPDF_OK;
+    }
     GoToPage(viewer, page - 1);
     return kPDF_OK;
 }
@@ -273,28 +328,40 @@ int32_t PDFService_SetScrollbarSize(CBrowserGlue* glue, int32_t size)
 {
     // Kept also while no PDF is shown, for the next one.
     glue->fPDF.fScrollbarSize = size;
-    PDF_REQUIRE(glue);
+    PDF_REQUIRE_LIVE(glue);
+    if (live) {
+        TPDFUtil_SetScrollBarWidth(live, size);
+        TPDFUtil_LayoutComponents(live);
+        TPDFUtil_InvalidateWindow(live);
+        return kPDF_OK;
+    }
     viewer->fScrollbarSize = size;
     return kPDF_OK;
 }
 
 int32_t PDFService_GetScrollbarSize(CBrowserGlue* glue, int32_t* size)
 {
-    PDF_REQUIRE(glue);
-    *size = viewer->fScrollbarSize;
+    PDF_REQUIRE_LIVE(glue);
+    *size = live ? live->fScrollBarWidth : viewer->fScrollbarSize;
     return kPDF_OK;
 }
 
 int32_t PDFService_GetScale(CBrowserGlue* glue, int32_t* scale)
 {
-    PDF_REQUIRE(glue);
-    *scale = viewer->fScale;
+    PDF_REQUIRE_LIVE(glue);
+    *scale = live ? TPDFUtil_Scale(live) : viewer->fScale;
     return kPDF_OK;
 }
 
 int32_t PDFService_SetScale(CBrowserGlue* glue, int32_t scale)
 {
-    PDF_REQUIRE(glue);
+    PDF_REQUIRE_LIVE(glue);
+    if (live) {
+        const int32_t page = TPDFUtil_MostVisiblePage(live);
+        (void)TPDFUtil_SetScale(live, scale);
+        RestoreLivePage(live, page);
+        return kPDF_OK;
+    }
     const int32_t page = viewer->fPage;
     viewer->fScale = scale;
     RestorePage(viewer, page);
@@ -303,9 +370,18 @@ int32_t PDFService_SetScale(CBrowserGlue* glue, int32_t scale)
 
 int32_t PDFService_SetScaleByState(CBrowserGlue* glue, int32_t state)
 {
-    PDF_REQUIRE(glue);
+    PDF_REQUIRE_LIVE(glue);
     if (state != 0 && state != 1)
         return kPDF_OutOfRange;
+    if (live) {
+        const int32_t page = TPDFUtil_MostVisiblePage(live);
+        (void)TPDFUtil_SetZoomType(live, state == 0 ? 3 : 1);
+        const int32_t scale = TPDFUtil_Scale(live);
+        if (scale < 10 || scale > 999)
+            (void)TPDFUtil_SetScale(live, scale < 10 ? 10 : 999);
+        RestoreLivePage(live, page);
+        return kPDF_OK;
+    }
     const int32_t page = viewer->fPage;
     // Zoom type 3 fits the page, type 1 its width: the stand-in has no
     // page size, so both keep the scale, held in range.
@@ -316,9 +392,15 @@ int32_t PDFService_SetScaleByState(CBrowserGlue* glue, int32_t state)
 
 int32_t PDFService_Rotate(CBrowserGlue* glue, int32_t direction)
 {
-    PDF_REQUIRE(glue);
+    PDF_REQUIRE_LIVE(glue);
     if (direction != 0 && direction != 1)
         return kPDF_OutOfRange;
+    if (live) {
+        const int32_t page = TPDFUtil_MostVisiblePage(live);
+        TPDFUtil_SetRotation(live, (TPDFUtil_Rotation(live) + (direction == 0 ? 90 : 270)) % 360);
+        RestoreLivePage(live, page);
+        return kPDF_OK;
+    }
     const int32_t page = viewer->fPage;
     viewer->fRotation = (viewer->fRotation + (direction == 0 ? 90 : 270)) % 360;
     RestorePage(viewer, page);
@@ -327,24 +409,37 @@ int32_t PDFService_Rotate(CBrowserGlue* glue, int32_t direction)
 
 int32_t PDFService_GetRotation(CBrowserGlue* glue, int32_t* rotation)
 {
-    PDF_REQUIRE(glue);
-    *rotation = viewer->fRotation;
+    PDF_REQUIRE_LIVE(glue);
+    *rotation = live ? TPDFUtil_Rotation(live) : viewer->fRotation;
     return kPDF_OK;
 }
 
 int32_t PDFService_GetLayoutMode(CBrowserGlue* glue, int32_t* mode)
 {
-    PDF_REQUIRE(glue);
+    PDF_REQUIRE_LIVE(glue);
+    if (live) {
+        *mode = (live->fFlag & TOVA_PDFUTIL_LAYOUT_FACING) ? 2 : (live->fFlag & TOVA_PDFUTIL_LAYOUT_COLUMN) ? 1 : 0;
+        return kPDF_OK;
+    }
     *mode = (viewer->fLayoutFlags & kPDFLayout_Continuous) ? 2 : (viewer->fLayoutFlags & kPDFLayout_Third) ? 1 : 0;
     return kPDF_OK;
 }
 
 int32_t PDFService_SetLayoutMode(CBrowserGlue* glue, int32_t mode)
 {
-    PDF_REQUIRE(glue);
+    PDF_REQUIRE_LIVE(glue);
     static constexpr uint32_t kFlags[] = {0, kPDFLayout_Third, kPDFLayout_Continuous};
     if (mode < 0 || mode > 2)
         return kPDF_OutOfRange;
+    if (live) {
+        static constexpr int32_t (*kLayouts[])(TPDFUtil*) = {TPDFUtil_SetSinglePageLayout, TPDFUtil_SetColumnLayout,
+                                                             TPDFUtil_SetFacingLayout};
+        const int32_t page = TPDFUtil_MostVisiblePage(live);
+        (void)kLayouts[mode](live);
+        if (TPDFUtil_MostVisiblePage(live) != page)
+            (void)TPDFUtil_GoToPage(live, page);
+        return kPDF_OK;
+    }
     viewer->fLayoutFlags = (viewer->fLayoutFlags & ~(kPDFLayout_Third | kPDFLayout_Continuous)) | kFlags[mode];
     return kPDF_OK;
 }

@@ -6,10 +6,16 @@
 #include "package/brek/brek_pdf.h"
 #include "tova/libinet/tova_inet_scheme.h"
 #include "tova/libwww/browser/tova_browser.h"
+#include "tova/noredist/pdf/nppdf/tova_pdf_brek.h"
 #include "tova/noredist/pdf/nppdf/tova_pdfutil.h"
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -209,6 +215,132 @@ TEST_F(PDFTest, TheShownViewersSearchEndReachesTheHostFromTheQueue)
     EXPECT_EQ(OperatorGlue_HandlePDFMessages(), 1) << "only the other viewer's message was left";
     EXPECT_TRUE(host.Of(36).empty());
     browser->fPDFViewer = kept;
+}
+
+// A document of three pages, each a square, read from a file whole.
+std::string ThreePages()
+{
+    std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>",
+                                        "<< /Type /Pages /Kids [3 0 R 5 0 R 7 0 R] /Count 3 >>"};
+    for (int i = 0; i < 3; ++i) {
+        objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents " + std::to_string(4 + 2 * i) +
+                          " 0 R >>");
+        const std::string stream = "0 0 1 rg 20 20 160 160 re f\n";
+        objects.push_back("<< /Length " + std::to_string(stream.size()) + " >>\nstream\n" + stream + "\nendstream");
+    }
+    std::string pdf = "%PDF-1.4\n";
+    std::vector<size_t> offsets;
+    for (size_t i = 0; i < objects.size(); ++i) {
+        offsets.push_back(pdf.size());
+        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const size_t xref = pdf.size();
+    pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (const size_t at : offsets) {
+        char line[32];
+        std::snprintf(line, sizeof line, "%010zu 00000 n \n", at);
+        pdf += line;
+    }
+    pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+           std::to_string(xref) + "\n%%EOF\n";
+    return pdf;
+}
+
+// The browser shows a viewer of its own: the services take it, and the
+// operator glue's record is left as it was.
+class LivePDFTest : public PDFTest {
+protected:
+    void SetUp() override
+    {
+        PDFTest::SetUp();
+        const int fd = mkstemp(fPath);
+        ASSERT_GE(fd, 0);
+        const std::string pdf = ThreePages();
+        ASSERT_EQ(write(fd, pdf.data(), pdf.size()), static_cast<ssize_t>(pdf.size()));
+        close(fd);
+        ASSERT_TRUE(TPDFPlugin_ClassInit());
+        fGlueUp = true;
+        fLive = TPDFUtil_BREK_New(nullptr, nullptr);
+        ASSERT_NE(fLive, nullptr);
+        TDocJoin_SetDeviceSize(fLive->fHandle, 100, 100);
+        ASSERT_EQ(TPDFUtil_OpenLocalFile(fLive, fPath), 0);
+        for (int round = 0; round < 50 && fLive->fState != TOVA_PDFSTATE_DONE; ++round)
+            (void)TPDFUtil_Step(fLive);
+        ASSERT_EQ(TPDFUtil_NumPages(fLive), 3);
+        fBrowser = CBrowserGlue_Browser(GetBrowserGlue());
+        fKept = fBrowser->fPDFViewer;
+        fBrowser->fPDFViewer = fLive;
+        // The record differs from the document everywhere it is read.
+        fViewer.fPageCount = 7;
+        fViewer.fPage = 5;
+        fViewer.fScale = 42;
+    }
+    void TearDown() override
+    {
+        if (fBrowser)
+            fBrowser->fPDFViewer = fKept;
+        TPDFUtil_Delete(fLive);
+        if (fGlueUp)
+            TPDFPlugin_ClassFin();
+        unlink(fPath);
+        PDFTest::TearDown();
+    }
+    char fPath[32] = "/tmp/sk3atx_live_XXXXXX";
+    TPDFUtil* fLive = nullptr;
+    TBrowser* fBrowser = nullptr;
+    void* fKept = nullptr;
+    bool fGlueUp = false;
+};
+
+TEST_F(LivePDFTest, PagesScaleRotationLayoutAndScrollBarsAreTheShownViewers)
+{
+    int32_t value = -1;
+    EXPECT_EQ(PDF_IsLoaded(), 0);
+    EXPECT_EQ(PDF_GetPagesNum(&value), 0);
+    EXPECT_EQ(value, 3);
+    EXPECT_EQ(PDF_GetCurrentPage(&value), 0);
+    EXPECT_EQ(value, 1);
+    EXPECT_EQ(PDF_GoNextPage(), 0);
+    EXPECT_EQ(TPDFUtil_MostVisiblePage(fLive), 1);
+    EXPECT_EQ(PDF_SetCurrentPage(4), 36) << "the document's count, not the record's";
+    EXPECT_EQ(PDF_SetCurrentPage(3), 0);
+    EXPECT_EQ(PDF_GetCurrentPage(&value), 0);
+    EXPECT_EQ(value, 3);
+    EXPECT_EQ(PDF_GoPrevPage(), 0);
+    EXPECT_EQ(TPDFUtil_MostVisiblePage(fLive), 1);
+
+    EXPECT_EQ(PDF_SetScale(150), 0);
+    EXPECT_EQ(TPDFUtil_Scale(fLive), 150);
+    EXPECT_EQ(PDF_GetScale(&value), 0);
+    EXPECT_EQ(value, 150);
+    EXPECT_EQ(PDF_Rotate(0), 0);
+    EXPECT_EQ(PDF_GetRotation(&value), 0);
+    EXPECT_EQ(value, 90);
+    EXPECT_EQ(PDF_Rotate(1), 0);
+    EXPECT_EQ(PDF_Rotate(1), 0);
+    EXPECT_EQ(PDF_GetRotation(&value), 0);
+    EXPECT_EQ(value, 270) << "a turn back from 0 is 270, not -90";
+    for (const int32_t mode : {2, 1, 0}) {
+        EXPECT_EQ(PDF_SetLayoutMode(mode), 0);
+        EXPECT_EQ(PDF_GetLayoutMode(&value), 0);
+        EXPECT_EQ(value, mode);
+    }
+    EXPECT_EQ(PDF_SetScrollbarSize(13), 0);
+    EXPECT_EQ(fLive->fScrollBarWidth, 13);
+    EXPECT_EQ(PDF_GetScrollbarSize(&value), 0);
+    EXPECT_EQ(value, 13);
+
+    EXPECT_EQ(fViewer.fPage, 5);
+    EXPECT_EQ(fViewer.fScale, 42);
+    EXPECT_EQ(fViewer.fRotation, 0);
+    EXPECT_EQ(fViewer.fLayoutFlags, 0u);
+    EXPECT_EQ(fViewer.fScrollbarSize, 0);
+
+    // The menu's state follows the shown viewer alone.
+    OperatorGlue_SetPDFViewer(nullptr);
+    EXPECT_EQ(PDF_IsLoaded(), 0);
+    TBrowserPane_SetContentType(GetGlueBrowserRootPane(), 0);
+    EXPECT_EQ(PDF_IsLoaded(), 30) << "a viewer inside another content is no PDF shown";
 }
 
 }  // namespace
