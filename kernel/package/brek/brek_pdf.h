@@ -63,6 +63,11 @@ struct TOperatorPDFState {
     int32_t fShowSplash;
     int32_t fOpenAfterBlank;
     char fOpenPath[1024];
+    // The shown viewer's search: the last text asked for, its flags, and
+    // whether a search runs (until it is cleared).
+    char fSearchText[kPDFViewer_TextCapacity];
+    int32_t fSearchFlags;
+    int32_t fSearching;
 };
 TOperatorPDFState* OperatorGlue_PDFState();
 

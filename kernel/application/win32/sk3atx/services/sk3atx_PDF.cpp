@@ -23,6 +23,8 @@ TPDFViewer* Viewer() { return OperatorGlue_PDFViewer(); }
 // operator glue's record.
 TPDFUtil* Live(CBrowserGlue* glue) { return glue ? OperatorGlue_BrowserPDFViewer(CBrowserGlue_Browser(glue)) : nullptr; }
 
+constexpr int32_t kPDFSearch_CurrentPageOnly = 0x10;
+
 // A viewer that keeps its page (the third layout) goes back to the page it
 // showed before a change of scale, rotation or layout moved it.
 void RestoreLivePage(TPDFUtil* live, int32_t page)
@@ -446,36 +448,51 @@ int32_t PDFService_SetLayoutMode(CBrowserGlue* glue, int32_t mode)
 
 int32_t PDFService_Search(CBrowserGlue* glue, const char* text, int32_t flags)
 {
-    if (TBrowser* browser = glue ? CBrowserGlue_Browser(glue) : nullptr; OperatorGlue_BrowserPDFShown(browser)) {
-        if (std::strlen(text ? text : "") > static_cast<size_t>(kPDF_MaxSearchBytes))
+    PDF_REQUIRE_LIVE(glue);
+    TOperatorPDFState* op = OperatorGlue_PDFState();
+    bool whole = true;
+    int32_t* searching = &op->fSearching;
+    char* last = op->fSearchText;
+    size_t lastSize = sizeof op->fSearchText;
+    if (live) {
+        whole = TPDFUtil_IsWhollyAvailable(live);
+    } else {
+        if (viewer->fSearchState < 0)
             return kPDF_SearchRefused;
-        return OperatorGlue_BrowserPDFSearch(browser, text, flags) == 0 ? kPDF_OK : kPDF_SearchRefused;
+        if (viewer->fSearchState == 0)
+            viewer->fSearchState = 1;
+        whole = viewer->fFullyLoaded != 0;
+        searching = &viewer->fSearching;
+        last = viewer->fSearchText;
+        lastSize = sizeof viewer->fSearchText;
     }
-    PDF_REQUIRE(glue);
-    (void)flags;
-    if (viewer->fSearchState < 0)
-        return kPDF_SearchRefused;
-    if (viewer->fSearchState == 0)
-        viewer->fSearchState = 1;
     const char* t = text ? text : "";
-    if (!viewer->fFullyLoaded && !viewer->fSearching && std::strcmp(t, viewer->fSearchText) != 0) {
+    if (!whole && !*searching && std::strcmp(t, last) != 0) {
         TKernelText notice{};
         GetGlueText(110, &notice);
         (void)CBrowserWnd_ShowMessage(KernelText_Get(&notice), 0x101);
         KernelText_Free(&notice);
     }
-    viewer->fSearching = 1;
+    *searching = 1;
     if (std::strlen(t) > static_cast<size_t>(kPDF_MaxSearchBytes))
         return kPDF_SearchRefused;
-    CopyText(viewer->fSearchText, sizeof viewer->fSearchText, t);
-    return kPDF_OK;
+    CopyText(last, lastSize, t);
+    if (!live)
+        return kPDF_OK;
+    op->fSearchFlags = flags;
+    // A document still arriving is searched on the page shown only.
+    const int32_t asked = (flags & 0xF) | (whole ? 0 : kPDFSearch_CurrentPageOnly);
+    return OperatorGlue_BrowserPDFSearch(CBrowserGlue_Browser(glue), t, asked) == 0 ? kPDF_OK : kPDF_SearchRefused;
 }
 
 int32_t PDFService_ClearSearch(CBrowserGlue* glue)
 {
-    if (glue && OperatorGlue_BrowserPDFClearSearch(CBrowserGlue_Browser(glue)) == 0)
+    PDF_REQUIRE_LIVE(glue);
+    if (live) {
+        (void)OperatorGlue_BrowserPDFClearSearch(CBrowserGlue_Browser(glue));
+        OperatorGlue_PDFState()->fSearching = 0;
         return kPDF_OK;
-    PDF_REQUIRE(glue);
+    }
     viewer->fSearching = 0;
     return kPDF_OK;
 }

@@ -336,11 +336,23 @@ TEST_F(LivePDFTest, PagesScaleRotationLayoutAndScrollBarsAreTheShownViewers)
     EXPECT_EQ(fViewer.fLayoutFlags, 0u);
     EXPECT_EQ(fViewer.fScrollbarSize, 0);
 
+    // A document held whole is searched all through without a word to the user.
+    host.Clear();
+    EXPECT_EQ(PDF_Search("0123456789abcdefg", 0), 35);
+    EXPECT_EQ(PDF_Search("square", 0), 0);
+    EXPECT_STREQ(OperatorGlue_PDFState()->fSearchText, "square");
+    EXPECT_EQ(OperatorGlue_PDFState()->fSearching, 1);
+    EXPECT_STREQ(fViewer.fSearchText, "");
+    EXPECT_TRUE(host.Of(0).empty()) << "no box";
+    EXPECT_EQ(PDF_ClearSearch(), 0);
+    EXPECT_EQ(OperatorGlue_PDFState()->fSearching, 0);
+
     // The menu's state follows the shown viewer alone.
     OperatorGlue_SetPDFViewer(nullptr);
     EXPECT_EQ(PDF_IsLoaded(), 0);
     TBrowserPane_SetContentType(GetGlueBrowserRootPane(), 0);
     EXPECT_EQ(PDF_IsLoaded(), 30) << "a viewer inside another content is no PDF shown";
+    EXPECT_EQ(PDF_Search("square", 0), 30);
 }
 
 }  // namespace
