@@ -8,11 +8,14 @@
 #include "application/win32/sk3atx/startup/sk3atx_BrowserWnd.h"
 #include "application/win32/sk3atx/texts/sk3atx_Utilities.h"
 #include "tova/libinet/tova_inet_scheme.h"
+#include "tova/libtova/string/tova_string.h"
+#include "tova/noredist/pdf/nppdf/tova_pdf_brek.h"
 #include "tova/noredist/pdf/nppdf/tova_pdfutil.h"
 
 #include <cstdio>
 #include <cctype>
 #include <cstring>
+#include <utility>
 
 #include <strings.h>
 
@@ -64,6 +67,84 @@ void RestorePage(TPDFViewer* viewer, int32_t page)
     if ((viewer->fLayoutFlags & kPDFLayout_Third) && viewer->fPage != page)
         viewer->fPage = page;
 }
+
+
+// The shown viewer's bookmarks and marks are its extension file's numbered
+// entries, from 1; the services count them from 0.
+template <class Entry>
+struct TLiveList {
+    int32_t (*fLength)(TPDFUtil*);
+    int32_t (*fRead)(TPDFUtil*, int32_t, Entry*);
+    void (*fRemove)(TPDFUtil*, int32_t);
+    int32_t (*fAppend)(TPDFUtil*, int32_t, const Entry*);
+    void (*fClear)(Entry*);
+    void (*fTidy)(Entry*);
+};
+constexpr TLiveList<TDDExtBookmark> kLiveBookmarks{
+    TPDFUtil_BREK_BookmarksElementLength, TPDFUtil_BREK_MakeBookmarkElementInfo, TPDFUtil_BREK_RemoveBookmarkElement,
+    TPDFUtil_BREK_AppendBookmarkElement,  TDDExtBookmark_Clear,                  TDDExtBookmark_Tidy};
+constexpr TLiveList<TDDExtMark> kLiveMarks{TPDFUtil_BREK_MarksElementLength, TPDFUtil_BREK_MakeMarkElementInfo,
+                                           TPDFUtil_BREK_RemoveMarkElement,  TPDFUtil_BREK_AppendMarkElement,
+                                           TDDExtMark_Clear,                 TDDExtMark_Tidy};
+
+template <class Entry>
+int32_t LiveCount(const TLiveList<Entry>& list, TPDFUtil* live)
+{
+    const int32_t count = list.fLength(live);
+    return count < 0 ? 0 : count;
+}
+
+// Entry `index` (from 0) read into `out`: false for a bad index or an
+// entry that cannot be read (out is then clear).
+template <class Entry>
+bool LiveRead(const TLiveList<Entry>& list, TPDFUtil* live, int32_t index, Entry* out)
+{
+    list.fClear(out);
+    if (index < 0 || index >= LiveCount(list, live))
+        return false;
+    if (list.fRead(live, index + 1, out) == 0)
+        return true;
+    list.fTidy(out);
+    return false;
+}
+
+// Puts the entry in place of entry `index`, the others in their order: the
+// later ones are taken out and put back after it. Takes the entry's title.
+template <class Entry>
+bool LiveReplace(const TLiveList<Entry>& list, TPDFUtil* live, int32_t index, Entry* entry)
+{
+    const int32_t count = LiveCount(list, live);
+    Entry later[kPDFViewer_ListCapacity];
+    int32_t kept = 0;
+    for (int32_t number = index + 2; number <= count && kept < kPDFViewer_ListCapacity; ++number)
+        if (LiveRead(list, live, number - 1, &later[kept]))
+            ++kept;
+    for (int32_t number = count; number > index; --number)
+        list.fRemove(live, number);
+    bool put = list.fAppend(live, index + 1, entry) == 0;
+    list.fTidy(entry);
+    for (int32_t i = 0; i < kept; ++i) {
+        put = list.fAppend(live, index + 2 + i, &later[i]) == 0 && put;
+        list.fTidy(&later[i]);
+    }
+    return put;
+}
+
+template <class Entry>
+int32_t LiveDelete(const TLiveList<Entry>& list, CBrowserGlue* glue, TPDFUtil* live, int32_t index)
+{
+    if (index < 0 || index >= LiveCount(list, live))
+        return kPDF_BadIndex;
+    list.fRemove(live, index + 1);
+    glue->fPDF.fMarksDirty = 1;
+    return kPDF_OK;
+}
+
+TString NewTitle(const char* title) { return String_NewCS(title ? title : ""); }
+
+// A document shown without an extension file has its record made up to it
+// (what a save would write) before a bookmark or mark goes in.
+void ReadyExtension(TPDFUtil* live) { (void)TPDFUtil_BREK_SaveDDExtFileX(live, nullptr, tova_false); }
 
 }  // namespace
 
@@ -187,14 +268,28 @@ int32_t PDFService_SetCurrentPage(CBrowserGlue* glue, int32_t page)
 
 int32_t PDFService_BookmarksNum(CBrowserGlue* glue, int32_t* count)
 {
-    PDF_REQUIRE(glue);
-    *count = viewer->fBookmarkCount;
+    PDF_REQUIRE_LIVE(glue);
+    *count = live ? LiveCount(kLiveBookmarks, live) : viewer->fBookmarkCount;
     return kPDF_OK;
 }
 
 int32_t PDFService_BookmarkData(CBrowserGlue* glue, int32_t index, TKernelText* title, int32_t* values)
 {
-    PDF_REQUIRE(glue);
+    PDF_REQUIRE_LIVE(glue);
+    if (live) {
+        TDDExtBookmark b;
+        if (!LiveRead(kLiveBookmarks, live, index, &b))
+            return kPDF_BadIndex;
+        KernelText_Free(title);
+        {
+            TovaLocked<const char, TString> text(b.fTitle);
+            (void)KernelText_Set(title, text.get() ? text.get() : "", b.fTitle ? TString_Length(b.fTitle) : 0);
+        }
+        const int32_t out[6] = {b.fPage, b.fX, b.fY, b.fRate, b.fRotation, b.fOrigin};
+        std::memcpy(values, out, sizeof out);
+        TDDExtBookmark_Tidy(&b);
+        return kPDF_OK;
+    }
     if (index < 0 || index >= viewer->fBookmarkCount)
         return kPDF_BadIndex;
     const TPDFBookmark& b = viewer->fBookmarks[index];
@@ -207,9 +302,25 @@ int32_t PDFService_BookmarkData(CBrowserGlue* glue, int32_t index, TKernelText* 
 
 int32_t PDFService_AppendBookmark(CBrowserGlue* glue, const char* title)
 {
-    PDF_REQUIRE(glue);
+    PDF_REQUIRE_LIVE(glue);
     if (!Editing(glue))
         return kPDF_NotEditing;
+    if (live) {
+        const int32_t count = LiveCount(kLiveBookmarks, live);
+        if (count >= kPDFViewer_ListCapacity)
+            return kPDF_ListFull;
+        TDDExtBookmark b;
+        if (TPDFUtil_BREK_MakeBookmarkFromView(live, &b) != TOVA_E_OK)
+            return kPDF_NoPDF;
+        ReadyExtension(live);
+        b.fTitle = NewTitle(title);
+        const bool added = b.fTitle && TPDFUtil_BREK_AppendBookmarkElement(live, count + 1, &b) == 0;
+        TDDExtBookmark_Tidy(&b);
+        if (!added)
+            return kPDF_NoPDF;
+        glue->fPDF.fMarksDirty = 1;
+        return kPDF_OK;
+    }
     if (viewer->fBookmarkCount >= kPDFViewer_ListCapacity)
         return kPDF_ListFull;
     viewer->fBookmarks[viewer->fBookmarkCount++] = CurrentView(viewer, title);
@@ -219,9 +330,11 @@ int32_t PDFService_AppendBookmark(CBrowserGlue* glue, const char* title)
 
 int32_t PDFService_DeleteBookmark(CBrowserGlue* glue, int32_t index)
 {
-    PDF_REQUIRE(glue);
+    PDF_REQUIRE_LIVE(glue);
     if (!Editing(glue))
         return kPDF_NotEditing;
+    if (live)
+        return LiveDelete(kLiveBookmarks, glue, live, index);
     if (index < 0 || index >= viewer->fBookmarkCount)
         return kPDF_BadIndex;
     for (int32_t i = index; i + 1 < viewer->fBookmarkCount; ++i)
@@ -233,9 +346,22 @@ int32_t PDFService_DeleteBookmark(CBrowserGlue* glue, int32_t index)
 
 int32_t PDFService_ReplaceBookmark(CBrowserGlue* glue, int32_t index)
 {
-    PDF_REQUIRE(glue);
+    PDF_REQUIRE_LIVE(glue);
     if (!Editing(glue))
         return kPDF_NotEditing;
+    if (live) {
+        TDDExtBookmark old;
+        if (!LiveRead(kLiveBookmarks, live, index, &old))
+            return kPDF_BadIndex;
+        TDDExtBookmark b;
+        const bool made = TPDFUtil_BREK_MakeBookmarkFromView(live, &b) == TOVA_E_OK;
+        b.fTitle = std::exchange(old.fTitle, TString{});
+        TDDExtBookmark_Tidy(&old);
+        if (!made || !LiveReplace(kLiveBookmarks, live, index, &b))
+            return kPDF_NoPDF;
+        glue->fPDF.fMarksDirty = 1;
+        return kPDF_OK;
+    }
     if (index < 0 || index >= viewer->fBookmarkCount)
         return kPDF_BadIndex;
     TPDFBookmark& b = viewer->fBookmarks[index];
@@ -246,9 +372,21 @@ int32_t PDFService_ReplaceBookmark(CBrowserGlue* glue, int32_t index)
 
 int32_t PDFService_SetBookmarkTitle(CBrowserGlue* glue, int32_t index, const char* title)
 {
-    PDF_REQUIRE(glue);
+    PDF_REQUIRE_LIVE(glue);
     if (!Editing(glue))
         return kPDF_NotEditing;
+    if (live) {
+        TDDExtBookmark b;
+        if (!LiveRead(kLiveBookmarks, live, index, &b))
+            return kPDF_BadIndex;
+        if (b.fTitle)
+            tova_std_vhandle_free(b.fTitle);
+        b.fTitle = NewTitle(title);
+        if (!b.fTitle || !LiveReplace(kLiveBookmarks, live, index, &b))
+            return kPDF_NoPDF;
+        glue->fPDF.fMarksDirty = 1;
+        return kPDF_OK;
+    }
     if (index < 0 || index >= viewer->fBookmarkCount)
         return kPDF_BadIndex;
     CopyText(viewer->fBookmarks[index].fTitle, sizeof viewer->fBookmarks[index].fTitle, title);
@@ -258,7 +396,17 @@ int32_t PDFService_SetBookmarkTitle(CBrowserGlue* glue, int32_t index, const cha
 
 int32_t PDFService_JumpBookmark(CBrowserGlue* glue, int32_t index)
 {
-    PDF_REQUIRE(glue);
+    PDF_REQUIRE_LIVE(glue);
+    if (live) {
+        TDDExtBookmark b;
+        if (!LiveRead(kLiveBookmarks, live, index, &b))
+            return kPDF_BadIndex;
+        const int32_t page = b.fPage;
+        TDDExtBookmark_Tidy(&b);
+        if (page < 1 || page > TPDFUtil_NumPages(live))
+            return kPDF_OutOfRange;
+        return TPDFUtil_BREK_GoBookmark(live, index + 1) == TOVA_E_OK ? kPDF_OK : kPDF_BadIndex;
+    }
     if (index < 0 || index >= viewer->fBookmarkCount)
         return kPDF_BadIndex;
     const TPDFBookmark& b = viewer->fBookmarks[index];
@@ -272,14 +420,22 @@ int32_t PDFService_JumpBookmark(CBrowserGlue* glue, int32_t index)
 
 int32_t PDFService_MarksNum(CBrowserGlue* glue, int32_t* count)
 {
-    PDF_REQUIRE(glue);
-    *count = viewer->fMarkCount;
+    PDF_REQUIRE_LIVE(glue);
+    *count = live ? LiveCount(kLiveMarks, live) : viewer->fMarkCount;
     return kPDF_OK;
 }
 
 int32_t PDFService_MarkData(CBrowserGlue* glue, int32_t index, int32_t* values)
 {
-    PDF_REQUIRE(glue);
+    PDF_REQUIRE_LIVE(glue);
+    if (live) {
+        TDDExtMark m;
+        if (!LiveRead(kLiveMarks, live, index, &m))
+            return kPDF_BadIndex;
+        const int32_t out[4] = {m.fPage, m.fX, m.fY, m.fClass};
+        std::memcpy(values, out, sizeof out);
+        return kPDF_OK;
+    }
     if (index < 0 || index >= viewer->fMarkCount)
         return kPDF_BadIndex;
     const TPDFMark& m = viewer->fMarks[index];
@@ -290,9 +446,22 @@ int32_t PDFService_MarkData(CBrowserGlue* glue, int32_t index, int32_t* values)
 
 int32_t PDFService_AppendMark(CBrowserGlue* glue)
 {
-    PDF_REQUIRE(glue);
+    PDF_REQUIRE_LIVE(glue);
     if (!Editing(glue))
         return kPDF_NotEditing;
+    if (live) {
+        const int32_t count = LiveCount(kLiveMarks, live);
+        if (count >= kPDFViewer_ListCapacity)
+            return kPDF_ListFull;
+        TDDExtMark m;
+        if (TPDFUtil_BREK_MakeMarkFromView(live, &m) != TOVA_E_OK)
+            return kPDF_NoPDF;
+        ReadyExtension(live);
+        if (TPDFUtil_BREK_AppendMarkElement(live, count + 1, &m) != 0)
+            return kPDF_NoPDF;
+        glue->fPDF.fMarksDirty = 1;
+        return kPDF_OK;
+    }
     if (viewer->fMarkCount >= kPDFViewer_ListCapacity)
         return kPDF_ListFull;
     viewer->fMarks[viewer->fMarkCount++] = CurrentMark(viewer);
@@ -302,9 +471,11 @@ int32_t PDFService_AppendMark(CBrowserGlue* glue)
 
 int32_t PDFService_DeleteMark(CBrowserGlue* glue, int32_t index)
 {
-    PDF_REQUIRE(glue);
+    PDF_REQUIRE_LIVE(glue);
     if (!Editing(glue))
         return kPDF_NotEditing;
+    if (live)
+        return LiveDelete(kLiveMarks, glue, live, index);
     if (index < 0 || index >= viewer->fMarkCount)
         return kPDF_BadIndex;
     for (int32_t i = index; i + 1 < viewer->fMarkCount; ++i)
@@ -316,9 +487,18 @@ int32_t PDFService_DeleteMark(CBrowserGlue* glue, int32_t index)
 
 int32_t PDFService_ReplaceMark(CBrowserGlue* glue, int32_t index)
 {
-    PDF_REQUIRE(glue);
+    PDF_REQUIRE_LIVE(glue);
     if (!Editing(glue))
         return kPDF_NotEditing;
+    if (live) {
+        TDDExtMark m;
+        if (!LiveRead(kLiveMarks, live, index, &m))
+            return kPDF_BadIndex;
+        if (TPDFUtil_BREK_MakeMarkFromView(live, &m) != TOVA_E_OK || !LiveReplace(kLiveMarks, live, index, &m))
+            return kPDF_NoPDF;
+        glue->fPDF.fMarksDirty = 1;
+        return kPDF_OK;
+    }
     if (index < 0 || index >= viewer->fMarkCount)
         return kPDF_BadIndex;
     viewer->fMarks[index] = CurrentMark(viewer);

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -262,6 +263,10 @@ protected:
         fGlueUp = true;
         fLive = TPDFUtil_BREK_New(nullptr, nullptr);
         ASSERT_NE(fLive, nullptr);
+        // A window of its own: what it shows is what a bookmark keeps.
+        fLive->fWindow = &fWindow;
+        TPDFUtil_SetDisplayFlags(fLive, 0);
+        TPDFUtil_LayoutComponents(fLive);
         TDocJoin_SetDeviceSize(fLive->fHandle, 100, 100);
         ASSERT_EQ(TPDFUtil_OpenLocalFile(fLive, fPath), 0);
         for (int round = 0; round < 50 && fLive->fState != TOVA_PDFSTATE_DONE; ++round)
@@ -290,6 +295,8 @@ protected:
     TBrowser* fBrowser = nullptr;
     void* fKept = nullptr;
     bool fGlueUp = false;
+    int32_t fPlatformWindow = 0;
+    NPWindow fWindow{&fPlatformWindow, 0, 0, 100, 100, {}, 0};
 };
 
 TEST_F(LivePDFTest, PagesScaleRotationLayoutAndScrollBarsAreTheShownViewers)
@@ -353,6 +360,79 @@ TEST_F(LivePDFTest, PagesScaleRotationLayoutAndScrollBarsAreTheShownViewers)
     TBrowserPane_SetContentType(GetGlueBrowserRootPane(), 0);
     EXPECT_EQ(PDF_IsLoaded(), 30) << "a viewer inside another content is no PDF shown";
     EXPECT_EQ(PDF_Search("square", 0), 30);
+}
+
+// The title and page of bookmark `index` ("" and 0 when it cannot be read).
+std::pair<std::string, int32_t> BookmarkAt(int32_t index)
+{
+    TAbiVariant title{};
+    int32_t v[6] = {};
+    if (PDF_GetBookmarkData(index, &title, &v[0], &v[1], &v[2], &v[3], &v[4], &v[5]) != 0)
+        return {"", 0};
+    std::string text;
+    for (int32_t i = 0; i < KernelBstr_Length(title.fBstr); ++i)
+        text += static_cast<char>(title.fBstr[i]);
+    KernelBstr_Free(title.fBstr);
+    return {text, v[0]};
+}
+
+// The shown viewer's own lists: a bookmark or mark is of the view shown
+// when it is made; a replaced or renamed one keeps its place in the list.
+TEST_F(LivePDFTest, BookmarksAndMarksAreTheShownViewersOwn)
+{
+    using Entry = std::pair<std::string, int32_t>;
+    int32_t count = -1;
+    EXPECT_EQ(PDF_GetBookmarksNum(&count), 0);
+    EXPECT_EQ(count, 0);
+    ASSERT_EQ(PDF_AppendBookmarkWithTitle("first"), 0);
+    ASSERT_EQ(PDF_SetCurrentPage(3), 0);
+    ASSERT_EQ(PDF_AppendBookmarkWithTitle("third"), 0);
+    ASSERT_EQ(PDF_AppendBookmarkWithTitle("extra"), 0);
+    EXPECT_EQ(PDF_GetBookmarksNum(&count), 0);
+    EXPECT_EQ(count, 3);
+    EXPECT_EQ(BookmarkAt(0), (Entry{"first", 1}));
+    EXPECT_EQ(BookmarkAt(1), (Entry{"third", 3}));
+    EXPECT_EQ(PDF_ReplaceBookmark(0), 0);
+    EXPECT_EQ(BookmarkAt(0), (Entry{"first", 3})) << "the view now, the title kept";
+    EXPECT_EQ(BookmarkAt(1), (Entry{"third", 3}));
+    EXPECT_EQ(BookmarkAt(2), (Entry{"extra", 3}));
+    EXPECT_EQ(PDF_SetBookmarkTitle(1, "last"), 0);
+    EXPECT_EQ(BookmarkAt(1), (Entry{"last", 3}));
+    EXPECT_EQ(BookmarkAt(2), (Entry{"extra", 3}));
+    ASSERT_EQ(PDF_SetCurrentPage(1), 0);
+    EXPECT_EQ(PDF_JumpBookmark(1), 0);
+    EXPECT_EQ(TPDFUtil_MostVisiblePage(fLive), 2);
+    EXPECT_EQ(PDF_JumpBookmark(3), 33);
+    EXPECT_EQ(PDF_DeleteBookmark(3), 33);
+    EXPECT_EQ(PDF_DeleteBookmark(0), 0);
+    EXPECT_EQ(BookmarkAt(0), (Entry{"last", 3}));
+    EXPECT_EQ(BookmarkAt(1), (Entry{"extra", 3}));
+    for (int32_t i = 2; i < 10; ++i)
+        ASSERT_EQ(PDF_AppendBookmark(), 0) << i;
+    EXPECT_EQ(PDF_AppendBookmark(), 34);
+
+    EXPECT_EQ(PDF_GetMarksNum(&count), 0);
+    EXPECT_EQ(count, 0);
+    ASSERT_EQ(PDF_AppendMark(), 0);
+    ASSERT_EQ(PDF_SetCurrentPage(2), 0);
+    ASSERT_EQ(PDF_AppendMark(), 0);
+    int32_t m[4] = {};
+    ASSERT_EQ(PDF_GetMarkData(1, &m[0], &m[1], &m[2], &m[3]), 0);
+    EXPECT_EQ(m[0], 2);
+    EXPECT_EQ(PDF_ReplaceMark(0), 0);
+    ASSERT_EQ(PDF_GetMarkData(0, &m[0], &m[1], &m[2], &m[3]), 0);
+    EXPECT_EQ(m[0], 2);
+    EXPECT_EQ(PDF_DeleteMark(2), 33);
+    EXPECT_EQ(PDF_DeleteMark(0), 0);
+    EXPECT_EQ(PDF_GetMarksNum(&count), 0);
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(PDF_GetMarkData(1, &m[0], &m[1], &m[2], &m[3]), 33);
+
+    EXPECT_EQ(fViewer.fBookmarkCount, 0);
+    EXPECT_EQ(fViewer.fMarkCount, 0);
+    (void)PDF_SetPDFMode(0);
+    EXPECT_EQ(PDF_AppendMark(), 31);
+    EXPECT_EQ(PDF_SetBookmarkTitle(0, "x"), 31);
 }
 
 }  // namespace
