@@ -387,18 +387,19 @@ TEST_F(LivePDFTest, BookmarksAndMarksAreTheShownViewersOwn)
     ASSERT_EQ(PDF_AppendBookmarkWithTitle("first"), 0);
     ASSERT_EQ(PDF_SetCurrentPage(3), 0);
     ASSERT_EQ(PDF_AppendBookmarkWithTitle("third"), 0);
+    ASSERT_EQ(PDF_SetCurrentPage(2), 0);
     ASSERT_EQ(PDF_AppendBookmarkWithTitle("extra"), 0);
     EXPECT_EQ(PDF_GetBookmarksNum(&count), 0);
     EXPECT_EQ(count, 3);
     EXPECT_EQ(BookmarkAt(0), (Entry{"first", 1}));
     EXPECT_EQ(BookmarkAt(1), (Entry{"third", 3}));
     EXPECT_EQ(PDF_ReplaceBookmark(0), 0);
-    EXPECT_EQ(BookmarkAt(0), (Entry{"first", 3})) << "the view now, the title kept";
+    EXPECT_EQ(BookmarkAt(0), (Entry{"first", 2})) << "the view now, the title kept";
     EXPECT_EQ(BookmarkAt(1), (Entry{"third", 3}));
-    EXPECT_EQ(BookmarkAt(2), (Entry{"extra", 3}));
+    EXPECT_EQ(BookmarkAt(2), (Entry{"extra", 2}));
     EXPECT_EQ(PDF_SetBookmarkTitle(1, "last"), 0);
     EXPECT_EQ(BookmarkAt(1), (Entry{"last", 3}));
-    EXPECT_EQ(BookmarkAt(2), (Entry{"extra", 3}));
+    EXPECT_EQ(BookmarkAt(2), (Entry{"extra", 2}));
     ASSERT_EQ(PDF_SetCurrentPage(1), 0);
     EXPECT_EQ(PDF_JumpBookmark(1), 0);
     EXPECT_EQ(TPDFUtil_MostVisiblePage(fLive), 2);
@@ -406,7 +407,7 @@ TEST_F(LivePDFTest, BookmarksAndMarksAreTheShownViewersOwn)
     EXPECT_EQ(PDF_DeleteBookmark(3), 33);
     EXPECT_EQ(PDF_DeleteBookmark(0), 0);
     EXPECT_EQ(BookmarkAt(0), (Entry{"last", 3}));
-    EXPECT_EQ(BookmarkAt(1), (Entry{"extra", 3}));
+    EXPECT_EQ(BookmarkAt(1), (Entry{"extra", 2}));
     for (int32_t i = 2; i < 10; ++i)
         ASSERT_EQ(PDF_AppendBookmark(), 0) << i;
     EXPECT_EQ(PDF_AppendBookmark(), 34);
@@ -427,6 +428,9 @@ TEST_F(LivePDFTest, BookmarksAndMarksAreTheShownViewersOwn)
     EXPECT_EQ(PDF_GetMarksNum(&count), 0);
     EXPECT_EQ(count, 1);
     EXPECT_EQ(PDF_GetMarkData(1, &m[0], &m[1], &m[2], &m[3]), 33);
+    for (int32_t i = 1; i < 10; ++i)
+        ASSERT_EQ(PDF_AppendMark(), 0) << i;
+    EXPECT_EQ(PDF_AppendMark(), 34);
 
     EXPECT_EQ(fViewer.fBookmarkCount, 0);
     EXPECT_EQ(fViewer.fMarkCount, 0);
