@@ -770,8 +770,13 @@ int32_t PDFService_CalcChecksum(CBrowserGlue* glue, int32_t flags)
 
 int32_t PDFService_Reset(CBrowserGlue* glue)
 {
-    PDF_REQUIRE(glue);
-    (void)TPDFUtil_CallRedrawProc(viewer);
+    PDF_REQUIRE_LIVE(glue);
+    if (live) {
+        (void)TPDFUtil_RequestRedraw(live);
+        TPDFUtil_InvalidateWindow(live);
+    } else {
+        (void)TPDFUtil_CallRedrawProc(viewer);
+    }
     glue->fPDF.fActive = 0;
     glue->fPDF.fDataDirty = 0;
     glue->fPDF.fMarksDirty = 0;
@@ -924,6 +929,8 @@ int32_t PDFService_SetUIMode(CBrowserGlue* glue, int32_t mode)
     glue->fPDF.fUIMode = mode == 1 || mode == 2 ? mode : 0;
     if (!PDF_Check(glue))
         return 0;
+    if (TPDFUtil* live = Live(glue))
+        return TPDFUtil_SetLinkMode(live, glue->fPDF.fUIMode);
     return TPDFUtil_SetLinkMode(Viewer(), glue->fPDF.fUIMode);
 }
 

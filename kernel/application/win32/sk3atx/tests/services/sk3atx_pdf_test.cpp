@@ -354,6 +354,15 @@ TEST_F(LivePDFTest, PagesScaleRotationLayoutAndScrollBarsAreTheShownViewers)
     EXPECT_EQ(PDF_ClearSearch(), 0);
     EXPECT_EQ(OperatorGlue_PDFState()->fSearching, 0);
 
+    // The link mode is the shown viewer's; a reset keeps the document.
+    EXPECT_EQ(PDF_SetPDFUIMode(1), 0);
+    EXPECT_EQ(fLive->fLinkMode, TOVA_PDFLINKMODE_SELECT);
+    EXPECT_EQ(fViewer.fLinkMode, 0);
+    EXPECT_EQ(PDF_SetPDFUIMode(0), 0);
+    EXPECT_EQ(fLive->fLinkMode, TOVA_PDFLINKMODE_NORMAL);
+    EXPECT_EQ(PDF_Reset(), 0);
+    EXPECT_EQ(PDF_IsLoaded(), 0);
+
     // The menu's state follows the shown viewer alone.
     OperatorGlue_SetPDFViewer(nullptr);
     EXPECT_EQ(PDF_IsLoaded(), 0);
