@@ -17,6 +17,7 @@ namespace {
 
 constexpr int32_t kCacheLimit = 500000;
 constexpr int32_t kTimeSlice = 300;
+constexpr int32_t kRedrawDelay = 3000;
 constexpr int32_t kGluePref[8] = {60, 3, 1, 10000, 800, INT_MAX, 20, 800000};
 
 TPDFStubProcs gProcs;
@@ -303,6 +304,8 @@ TPDFUtil* TPDFUtil_New(void* host, TPDFUtilMessageProc message_proc)
     self->fScaleWidth = 50;
     self->fComponentHeight = 20;
     self->fPixelType = TDOCJOIN_PIXELTYPE_32;
+    self->fBackgroundColor = 0x808080;
+    self->fRedrawDelay = kRedrawDelay;
     self->fViewStateSwitch = 1;
     self->fPendingView.fFlags = 0x10000000;
     self->fSoftLimit = INT_MAX;

@@ -204,6 +204,8 @@ struct TPDFUtil {
     TContent* fStreamContent;
     NPWindow fPaintWindow;  // a windowless viewer's window: the pane it is painted into  // the document stream's content while its first response is examined
     int32_t fSoftLimit;
+    uint32_t fBackgroundColor;  // the grey of the pixel type
+    int32_t fRedrawDelay;
 };
 
 struct TWWWPixelMap;
@@ -361,6 +363,23 @@ void TPDFUtil_RefusePurge(TPDFUtil* self);
 void TPDFUtil_SetThresholds(TPDFUtil* self, int32_t nmax, int32_t rmax, int32_t pmax, int32_t dmax, int32_t cache,
                             int32_t soft);
 void TPDFUtil_EnableRangeRequests(TPDFUtil* self);
+// Link and outline actions whose data is missing may be abandoned.
+void TPDFUtil_EnableAbortAction(TPDFUtil* self);
+// 1 (32-bit), 4 (565) or 6 (555), each with its grey; any other is 1.
+void TPDFUtil_SetPixelType(TPDFUtil* self, int32_t type);
+void TPDFUtil_SetTimeSlice(TPDFUtil* self, int32_t milliseconds);
+// Kept for the host; nothing waits on it.
+void TPDFUtil_SetRedrawDelay(TPDFUtil* self, int32_t milliseconds);
+// The glue's second preference word.
+void TPDFUtil_SetPrefWord2(TPDFUtil* self, int32_t value);
+void TPDFUtil_SetMemoryThresholds(TPDFUtil* self, int32_t soft, int32_t quantum, int32_t hard);
+// The network is shut to the viewer (its requests refused, progress
+// stopped) or opened again; either stops what is loading.
+void TPDFUtil_InhibitNetworkConnection(TPDFUtil* self);
+void TPDFUtil_PermitNetworkConnection(TPDFUtil* self);
+// Whether the glue takes the file as a PDF: 0 with the answer, or an error
+// (-1 when the file cannot be opened, -6).
+int32_t TPDFUtil_IsValidPDFFile(const char* file_name, tova_bool* out_valid);
 // Local files: 0 or an error; the size of a file, -1 when it cannot be opened.
 int32_t TPDFUtil_OpenLocalFile(TPDFUtil* self, const char* file_name);
 int32_t TPDFUtil_OpenFile(TPDFUtil* self, const char* file_name, int32_t size);

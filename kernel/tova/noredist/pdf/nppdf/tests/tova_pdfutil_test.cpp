@@ -925,3 +925,56 @@ TEST_F(PDFUtilTest, TheSelectedTextIsMadeOnlyWhenThereIsASelection)
 }
 
 }  // namespace
+
+namespace {
+
+// Each pixel type has its own grey; one the viewer cannot draw falls back
+// to 32-bit pixels. The redraw delay starts at three seconds.
+TEST_F(PDFUtilTest, PixelTypesCarryTheirGrey)
+{
+    EXPECT_EQ(viewer->fPixelType, TDOCJOIN_PIXELTYPE_32);
+    EXPECT_EQ(viewer->fBackgroundColor, 0x808080u);
+    EXPECT_EQ(viewer->fRedrawDelay, 3000);
+    const struct {
+        int32_t type;
+        int32_t kept;
+        uint32_t grey;
+    } rows[] = {{TDOCJOIN_PIXELTYPE_565, 4, 0x8410}, {TDOCJOIN_PIXELTYPE_555, 6, 0x4210}, {2, 1, 0x808080},
+                {TDOCJOIN_PIXELTYPE_32, 1, 0x808080}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.type);
+        TPDFUtil_SetPixelType(viewer, row.type);
+        EXPECT_EQ(viewer->fPixelType, row.kept);
+        EXPECT_EQ(viewer->fBackgroundColor, row.grey);
+    }
+    TPDFUtil_SetPrefWord2(viewer, 7);
+    EXPECT_EQ(viewer->fGluePref.fWords[1], 7) << "the glue reads the words where they are";
+    EXPECT_EQ(viewer->fGluePref.fWords[0], 60);
+    TPDFUtil_EnableAbortAction(viewer);
+    EXPECT_NE(viewer->fDisplayFlag & TOVA_PDFUTIL_DISPLAYFLAG_ABORT_ACTION, 0u);
+}
+
+// While the network is shut nothing is asked for and progress stops; opened
+// again, the next pass asks.
+TEST_F(PDFUtilTest, AShutNetworkRefusesRequestsUntilOpened)
+{
+    TPDFUtil_InhibitNetworkConnection(viewer);
+    EXPECT_NE(viewer->fFlag & TOVA_PDFUTIL_INHIBIT_NETWORK_CONNECTION, 0u);
+    Want({{0, 4096}});
+    EXPECT_EQ(TPDFUtil_RequestByteRange(viewer, 1, tova_false, &list), TOVA_E_GENERIC);
+    EXPECT_NE(viewer->fFlag & TOVA_PDFUTIL_STOP_PROGRESS, 0u);
+    EXPECT_TRUE(RangesSent().empty());
+    TPDFUtil_PermitNetworkConnection(viewer);
+    EXPECT_EQ(viewer->fFlag & (TOVA_PDFUTIL_INHIBIT_NETWORK_CONNECTION | TOVA_PDFUTIL_STOP_PROGRESS), 0u);
+    EXPECT_EQ(TPDFUtil_RequestByteRange(viewer, 1, tova_false, &list), TOVA_E_IOSLEEP);
+    EXPECT_EQ(RangesSent(), std::vector<std::string>{"bytes=0-4095"});
+}
+
+TEST_F(PDFUtilTest, AFileThatCannotBeOpenedIsNoValidPDF)
+{
+    tova_bool valid = tova_true;
+    EXPECT_EQ(TPDFUtil_IsValidPDFFile("/tmp/pdfutil_absent_file.pdf", &valid), TOVA_E_GENERIC);
+    EXPECT_FALSE(valid);
+}
+
+}  // namespace
