@@ -677,9 +677,40 @@ int32_t PDFService_ClearSearch(CBrowserGlue* glue)
     return kPDF_OK;
 }
 
+namespace {
+
+// The media information's elements: the title (its Name), the content type
+// and the object URI.
+constexpr int32_t kMediaElements[] = {TOVA_PDEELEM_NAME, TOVA_PDEELEM_TYPE, TOVA_PDEELEM_OBJECTURI};
+
+TDDExtTree* LiveExtension(TPDFUtil* live, const char* operation)
+{
+    BREKPDFAux* aux = TPDFUtil_BREK_Aux(live, operation);
+    return aux ? &aux->fTree : nullptr;
+}
+
+}  // namespace
+
 int32_t PDFService_MediaText(CBrowserGlue* glue, int32_t which, TKernelText* out)
 {
-    PDF_REQUIRE(glue);
+    PDF_REQUIRE_LIVE(glue);
+    if (live) {
+        TDDExtTree* tree = which >= 0 && which <= 2 ? LiveExtension(live, "PDFService_MediaText") : nullptr;
+        if (!tree)
+            return kPDF_NoPDF;
+        ReadyExtension(live);
+        TString text = tova_vhandle_nil;
+        if (TDDExtTree_ChildText(tree, TDDExtTree_Media(tree), kMediaElements[which], &text) != 0)
+            return kPDF_NoPDF;
+        bool set = false;
+        {
+            TovaLocked<const char, TString> chars(text);
+            KernelText_Free(out);
+            set = KernelText_Set(out, chars.get() ? chars.get() : "", TString_Length(text));
+        }
+        tova_std_vhandle_free(text);
+        return set ? kPDF_OK : kPDF_NoPDF;
+    }
     const char* texts[] = {viewer->fMediaTitle, viewer->fContentType, viewer->fObjectURI};
     if (which < 0 || which > 2)
         return kPDF_NoPDF;
@@ -691,9 +722,24 @@ int32_t PDFService_MediaText(CBrowserGlue* glue, int32_t which, TKernelText* out
 // next save), so that a success really changed it.
 int32_t PDFService_SetMediaText(CBrowserGlue* glue, int32_t which, const char* text)
 {
-    PDF_REQUIRE(glue);
+    PDF_REQUIRE_LIVE(glue);
     if (!Editing(glue))
         return kPDF_NotEditing;
+    if (live) {
+        TDDExtTree* tree = which == 0 || which == 2 ? LiveExtension(live, "PDFService_SetMediaText") : nullptr;
+        if (!tree)
+            return kPDF_NoPDF;
+        ReadyExtension(live);
+        const tova_pix media = TDDExtTree_Media(tree);
+        const tova_pix element = media ? TDDExtTree_FindChild(tree, media, kMediaElements[which]) : tova_pix_nil;
+        const char* t = text ? text : "";
+        const int32_t length = static_cast<int32_t>(std::strlen(t));
+        if (!media || (element ? TDDExtTree_SetText(tree, element, t, length)
+                               : TDDExtTree_AddText(tree, media, kMediaElements[which], t, length)) != 0)
+            return kPDF_NoPDF;
+        glue->fPDF.fMarksDirty = 1;
+        return kPDF_OK;
+    }
     if (which == 0)
         CopyText(viewer->fMediaTitle, sizeof viewer->fMediaTitle, text);
     else if (which == 2)

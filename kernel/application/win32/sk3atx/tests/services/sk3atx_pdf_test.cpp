@@ -354,6 +354,25 @@ TEST_F(LivePDFTest, PagesScaleRotationLayoutAndScrollBarsAreTheShownViewers)
     EXPECT_EQ(PDF_ClearSearch(), 0);
     EXPECT_EQ(OperatorGlue_PDFState()->fSearching, 0);
 
+    // The media information is the shown document's extension record.
+    ASSERT_EQ(PDF_SetMediaTitle("Atlas"), 0);
+    ASSERT_EQ(PDF_SetObjectURI("ext:atlas.pdf"), 0);
+    ASSERT_EQ(PDF_SetMediaTitle("Atlas 2"), 0);
+    TAbiVariant text{};
+    const auto read = [&text](int32_t (*get)(TAbiVariant*)) {
+        std::string out;
+        if (get(&text) != 0)
+            return std::string("(none)");
+        for (int32_t i = 0; i < KernelBstr_Length(text.fBstr); ++i)
+            out += static_cast<char>(text.fBstr[i]);
+        KernelBstr_Free(text.fBstr);
+        return out;
+    };
+    EXPECT_EQ(read(PDF_GetMediaTitle), "Atlas 2");
+    EXPECT_EQ(read(PDF_GetObjectURI), "ext:atlas.pdf");
+    EXPECT_STREQ(fViewer.fMediaTitle, "");
+    EXPECT_EQ(read(PDF_GetContentType), "application/pdf");
+
     // The link mode is the shown viewer's; a reset keeps the document.
     EXPECT_EQ(PDF_SetPDFUIMode(1), 0);
     EXPECT_EQ(fLive->fLinkMode, TOVA_PDFLINKMODE_SELECT);
