@@ -567,6 +567,13 @@ int32_t TPDFUtil_Step(TPDFUtil* self)
         const int32_t written = TScatterContent_WriteReceivedData(self->fScatterContent);
         if (written != TOVA_E_OK && written != TOVA_E_WOULDBLOCK && written != TOVA_E_IOSLEEP) return written;
     }
+    // A search that reached bytes not held gives way, so that they may be
+    // asked for; until then every request is refused.
+    if (self->fSearchFlag & TOVA_PDFSEARCH_FLAG_ABORTSEARCH) {
+        TPDFUtil_EndSearch(self);
+        self->fSearchFlag &= ~TOVA_PDFSEARCH_FLAG_ABORTSEARCH;
+        self->fBusyCount = self->fTickCount = self->fDisplayNesting = 0;
+    }
     TDocJoin_Progress(self->fHandle, self->fTimeSlice);
     if (TPDFUtil_HasWanted(self)) {
         const int32_t wanted = TPDFUtil_RequestWanted(self);

@@ -978,3 +978,27 @@ TEST_F(PDFUtilTest, AFileThatCannotBeOpenedIsNoValidPDF)
 }
 
 }  // namespace
+
+namespace {
+
+// A search that ran into bytes not held is ended at the next step (the host
+// hears it abandoned) and the bytes are asked for again.
+TEST_F(PDFUtilTest, ASearchStoppedForMissingBytesEndsAndTheBytesAreAskedFor)
+{
+    viewer->fModeFlag |= TOVA_PDFUTIL_MODEFLAG_SEARCH;
+    Want({{0, 4096}});
+    EXPECT_EQ(TPDFUtil_RequestByteRange(viewer, 1, tova_false, &list), TOVA_E_GENERIC);
+    ASSERT_NE(viewer->fSearchFlag & TOVA_PDFSEARCH_FLAG_ABORTSEARCH, 0);
+    messages.clear();
+    values.clear();
+    (void)TPDFUtil_Step(viewer);
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages.front(), TOVA_PDFMES_SEARCH_RESULT);
+    EXPECT_EQ(values.front(), -1);
+    EXPECT_EQ(viewer->fSearchFlag & TOVA_PDFSEARCH_FLAG_ABORTSEARCH, 0);
+    EXPECT_EQ(viewer->fModeFlag & TOVA_PDFUTIL_MODEFLAG_SEARCH, 0u);
+    EXPECT_EQ(TPDFUtil_RequestByteRange(viewer, 1, tova_false, &list), TOVA_E_IOSLEEP);
+    EXPECT_EQ(RangesSent(), std::vector<std::string>{"bytes=0-4095"});
+}
+
+}  // namespace
