@@ -378,8 +378,15 @@ void CCaptureRun::OnIdle(plat::ui::Window& frame)
         }
         m_bSettling = false;
         if (m_nFound < m_Option.finds.size()) {
-            search->SetItemText(IDC_PDF_SEARCH_TEXT, m_Option.finds[m_nFound++]);
+            const std::string& text = m_Option.finds[m_nFound++];
+            search->SetItemText(IDC_PDF_SEARCH_TEXT, text);
             plat::MessageSend(search->GetItem(plat::ui::IDOK), plat::ui::msg::BmClick, 0, 0);
+            // The viewer answers an accepted search later, through the dialog.
+            if (!search->IsSearching()) {
+                std::fprintf(stderr, "nexasim: --find: no PDF is shown, or it refused to search for \"%s\"\n",
+                             text.c_str());
+                m_bFailed = true;
+            }
         } else {
             plat::MessageSend(search->GetItem(plat::ui::IDCANCEL), plat::ui::msg::BmClick, 0, 0);
         }
