@@ -221,6 +221,9 @@ void TPDFPlugin_ClassFin();
 
 TPDFUtil* TPDFUtil_New(void* host, TPDFUtilMessageProc message_proc);
 void TPDFUtil_Delete(TPDFUtil* self);
+// A fresh glue handle (the document gone) under the same settings, host
+// links, window and layer record: 1, or 0 when no handle can be made.
+int32_t TPDFUtil_DefaultRestart(TPDFUtil* self);
 int32_t TPDFUtil_NotifyCode(TPDFUtil* self, int32_t code);
 void TPDFUtil_StopWith(TPDFUtil* self, int32_t code);
 // The store's procedures for reading by ranges; the viewer takes the store over.

@@ -44,7 +44,7 @@ protected:
     void TearDown() override
     {
         TList_Finalize(&list);
-        if (viewer) TScatterContent_StopLoading(viewer->fScatterContent);
+        if (viewer && viewer->fScatterContent) TScatterContent_StopLoading(viewer->fScatterContent);
         TPDFUtil_Delete(viewer);
         TPDFPlugin_ClassFin();
         ContentTest::TearDown();
@@ -999,6 +999,43 @@ TEST_F(PDFUtilTest, ASearchStoppedForMissingBytesEndsAndTheBytesAreAskedFor)
     EXPECT_EQ(viewer->fModeFlag & TOVA_PDFUTIL_MODEFLAG_SEARCH, 0u);
     EXPECT_EQ(TPDFUtil_RequestByteRange(viewer, 1, tova_false, &list), TOVA_E_IOSLEEP);
     EXPECT_EQ(RangesSent(), std::vector<std::string>{"bytes=0-4095"});
+}
+
+}  // namespace
+
+namespace {
+
+// A restart drops the document for a new glue handle; the settings, the
+// host's procedures and the layer's record stay.
+TEST_F(PDFUtilTest, ARestartKeepsTheSettingsAndTheLayersRecord)
+{
+    OpenServed(viewer, TwoPageDocument());
+    ASSERT_EQ(TPDFUtil_NumPages(viewer), 2);
+    TPDFUtil_SetThresholds(viewer, 0, 204800, 716800, 2097152, 262144, 512000);
+    TPDFUtil_SetPixelType(viewer, TDOCJOIN_PIXELTYPE_565);
+    TPDFUtil_SetTimeSlice(viewer, 123);
+    TPDFUtil_SetPrefWord2(viewer, 3);
+    BREKPDFAux* aux = TPDFUtil_BREK_Aux(viewer, "test");
+    ASSERT_NE(aux, nullptr);
+    aux->fPendingBookmark = 4;
+    TDocJoin* before = viewer->fHandle;
+
+    ASSERT_EQ(TPDFUtil_DefaultRestart(viewer), 1);
+    EXPECT_NE(viewer->fHandle, before);
+    EXPECT_EQ(viewer->fScatterContent, nullptr);
+    EXPECT_EQ(viewer->fState, 0);
+    EXPECT_LT(TPDFUtil_NumPages(viewer), 1) << "the document went with the old handle";
+    EXPECT_EQ(viewer->fRMax, 204800);
+    EXPECT_EQ(viewer->fDMax, 2097152);
+    EXPECT_EQ(viewer->fSoftLimit, 512000);
+    EXPECT_EQ(viewer->fPixelType, TDOCJOIN_PIXELTYPE_565);
+    EXPECT_EQ(viewer->fTimeSlice, 123);
+    EXPECT_EQ(viewer->fGluePref.fWords[1], 3);
+    EXPECT_EQ(TPDFUtil_BREK_Aux(viewer, "test"), aux);
+    EXPECT_EQ(aux->fPendingBookmark, 4) << "the record lives on";
+    messages.clear();
+    TPDFUtil_NotifyCode(viewer, TOVA_PDFMES_DISPLAY_BEGIN);
+    EXPECT_EQ(messages, std::vector<int32_t>{TOVA_PDFMES_DISPLAY_BEGIN}) << "the host still hears it";
 }
 
 }  // namespace
