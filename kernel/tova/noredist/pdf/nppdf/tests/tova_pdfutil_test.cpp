@@ -1019,8 +1019,17 @@ TEST_F(PDFUtilTest, ARestartKeepsTheSettingsAndTheLayersRecord)
     ASSERT_NE(aux, nullptr);
     aux->fPendingBookmark = 4;
     TDocJoin* before = viewer->fHandle;
+    int32_t platform = 0;
+    NPWindow window{&platform, 0, 0, 100, 100, {}, 0};
+    NPP_t instance{};
+    viewer->fWindow = &window;
+    viewer->fNPP = &instance;
 
     ASSERT_EQ(TPDFUtil_DefaultRestart(viewer), 1);
+    EXPECT_EQ(viewer->fWindow, &window);
+    EXPECT_GT(viewer->fViewRect.fWidth, 0) << "the components laid out again in the kept window";
+    viewer->fWindow = nullptr;
+    viewer->fNPP = nullptr;
     EXPECT_NE(viewer->fHandle, before);
     EXPECT_EQ(viewer->fScatterContent, nullptr);
     EXPECT_EQ(viewer->fState, 0);
