@@ -355,6 +355,17 @@ int32_t TPDFUtil_CheckHTTPHeader(TPDFUtil* self);
 void TPDFUtil_NoRangeNoBlockProc(void* viewer, int32_t offset);
 void TPDFUtil_ResponseProc(void* viewer, TContent* content);
 void TPDFUtil_DebugBarProc(TPDFUtil* self, int32_t off, int32_t len, int32_t content_length, int32_t amount);
+// Where the document comes from: the store's redirected URL, else its URL;
+// none without a store.
+TURLString TPDFUtil_ContentURL(TPDFUtil* self);
+// A store for the URL read by ranges from its first block on, fetched as
+// the viewer's present store is: 0, -1 without one to fetch with, -6.
+int32_t TPDFUtil_OpenRangeContent(TPDFUtil* self, TURLString url);
+void TPDFUtil_ReloadResponseProc(void* viewer, TContent* content);
+// A document read from the network (or a download that failed) may be
+// read again from its URL, under a new glue handle: 0, -1 when it cannot, -6.
+tova_bool TPDFUtil_CanReload(TPDFUtil* self);
+int32_t TPDFUtil_Reload(TPDFUtil* self);
 void TPDFUtil_ClearRedraw(TPDFUtil* self);
 void TPDFUtil_SetStopProgress(TPDFUtil* self);
 // Host answers to the viewer's questions.

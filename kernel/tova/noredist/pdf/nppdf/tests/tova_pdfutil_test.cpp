@@ -1048,3 +1048,25 @@ TEST_F(PDFUtilTest, ARestartKeepsTheSettingsAndTheLayersRecord)
 }
 
 }  // namespace
+
+namespace {
+
+// A document read by ranges is read again from its URL under a new handle,
+// its first block asked for first; a viewer without a network document
+// cannot be.
+TEST_F(PDFUtilTest, AReloadAsksForTheFirstBlockOfTheSameURL)
+{
+    ASSERT_TRUE(TPDFUtil_CanReload(viewer));
+    TDocJoin* before = viewer->fHandle;
+    ASSERT_EQ(TPDFUtil_Reload(viewer), 0);
+    EXPECT_NE(viewer->fHandle, before);
+    ASSERT_NE(viewer->fScatterContent, nullptr);
+    EXPECT_TRUE(TFixedString_IsEqualSS(TPDFUtil_ContentURL(viewer), "http://pdf.test/doc.pdf", 23));
+    EXPECT_NE(viewer->fModeFlag & TOVA_PDFUTIL_MODEFLAG_RANGE, 0u);
+    EXPECT_EQ(RangesSent(), std::vector<std::string>{"bytes=0-4095"});
+    viewer->fModeFlag &= ~uint32_t(TOVA_PDFUTIL_MODEFLAG_RANGE);
+    EXPECT_FALSE(TPDFUtil_CanReload(viewer));
+    EXPECT_EQ(TPDFUtil_Reload(viewer), TOVA_E_GENERIC);
+}
+
+}  // namespace
