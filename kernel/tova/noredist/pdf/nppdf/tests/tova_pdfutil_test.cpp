@@ -1070,3 +1070,54 @@ TEST_F(PDFUtilTest, AReloadAsksForTheFirstBlockOfTheSameURL)
 }
 
 }  // namespace
+
+namespace {
+
+// The first answer of a reload: a part names the size and ranges go on; a
+// whole body without a size stops for it, one with a size is read as the
+// first read would be; an error stops.
+TEST_F(PDFUtilTest, AReloadsFirstAnswerSetsTheSizeOrStops)
+{
+    constexpr int32_t kAnyLength = -2;
+    const struct {
+        int32_t fStatus;
+        const char* fHeader;
+        int32_t fMessage;  // -1 none
+        int32_t fState;
+        int32_t fLength;
+    } cases[] = {
+        {206, "Content-Range: bytes 0-4095/9000\r\n", -1, TOVA_PDFSTATE_CHECK_CONTENT_LENGTH, 9000},
+        // The store learns the body's own length as it arrives, after the stop.
+        {200, "", TOVA_PDFMES_ERROR_NO_LENGTH, TOVA_PDFSTATE_DONE, kAnyLength},
+        {200, "Content-Length: 5000\r\n", TOVA_PDFMES_ERROR_NO_RANGE, TOVA_PDFSTATE_DONE, 5000},
+        {404, "", TOVA_PDFMES_ERROR_HTTP, TOVA_PDFSTATE_DONE, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fStatus);
+        SCOPED_TRACE(c.fHeader);
+        fScripted.fRounds = 0;
+        fScripted.fStatus = c.fStatus;
+        fScripted.fHeader = c.fHeader;
+        fScripted.fBody = std::string(c.fStatus == 206 ? 4096 : 5000, 'b');
+        viewer->fModeFlag |= TOVA_PDFUTIL_MODEFLAG_RANGE;
+        ASSERT_EQ(TPDFUtil_Reload(viewer), 0);
+        messages.clear();
+        for (int32_t round = 0; round < 20 && !TScatterContent_IsIdle(Store()); round++) {
+            RunUntilIdle(1);
+            TScatterContent_WriteReceivedData(Store());
+        }
+        if (c.fMessage < 0)
+            EXPECT_TRUE(messages.empty());
+        else
+            EXPECT_EQ(messages, std::vector<int32_t>{c.fMessage});
+        EXPECT_EQ(viewer->fState, c.fState);
+        if (c.fLength != kAnyLength) {
+            EXPECT_EQ(TScatterContent_ContentLength(Store()), c.fLength);
+        }
+        TScatterContent_StopLoading(Store());
+    }
+    fScripted.fStatus = 200;
+    fScripted.fHeader.clear();
+}
+
+}  // namespace
