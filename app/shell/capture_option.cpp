@@ -9,9 +9,11 @@
 #include "app/shell/bars.h"
 #include "app/shell/debug_log.h"
 #include "app/shell/main_frame.h"
+#include "app/dialogs/window_dialogs.h"
 #include "app/views/view.h"
 #include "platform/gfx/gfx.h"
 #include "platform/loop/cursor.h"
+#include "platform/loop/loop.h"
 #include "platform/sys/codepage.h"
 #include "platform/sys/time.h"
 #include "platform/loop/loop.h"
@@ -206,7 +208,7 @@ bool TakeCaptureOption(std::vector<std::string>& arguments, CaptureOption& optio
             continue;
         }
         if (a == "--find") {
-            option.find = value;
+            option.finds.push_back(value);
             continue;
         }
         if (a == "--press") {
@@ -246,7 +248,8 @@ std::string UsageText()
            "                          (numbers separated by commas) once the page is done; an\n"
            "                          action without a button is sent as the keyboard sends its key\n"
            "  --find TEXT             with --capture: once the page is done and pressed, search the\n"
-           "                          shown PDF for TEXT as the \"Search PDF\" dialog does\n"
+           "                          shown PDF for TEXT in the \"Search PDF\" dialog; each further\n"
+           "                          --find is the dialog's next \"Find Next\"\n"
            "  --pointer               with --press: switch the handset's virtual pointer on first, so\n"
            "                          that the arrows move it and the select button clicks where it is\n"
            "                          (simulation mode 8 on, /mode:8)\n"
@@ -373,15 +376,51 @@ void CCaptureRun::OnIdle(plat::ui::Window& frame)
         m_bSettling = false;  // the next step waits for the page to settle again
         return;
     }
-    if (settled && !timedOut && !m_Option.find.empty() && !m_bFindAsked) {
+    auto* cnt = dynamic_cast<CSK3CNTView*>(view);
+    if (settled && !timedOut && !m_Option.finds.empty() && !m_bFindAsked) {
         m_bFindAsked = true;
-        // As the search dialog asks it; the viewer shows what it finds.
-        if (view->GetControl().PDF_Search(m_Option.find.c_str(), 0) != 0) {
-            std::fprintf(stderr, "nexasim: --find: no PDF is shown, or it refused to search for \"%s\"\n",
-                         m_Option.find.c_str());
+        m_bSettling = false;
+        if (!cnt) {
+            std::fprintf(stderr, "nexasim: --find: this view has no PDF search\n");
+            m_bFailed = true;
+            return;
+        }
+        // The dialog is modal: the finds are typed into it from the idle
+        // calls of its own loop, and this returns once it is closed.
+        plat::IdleHandler outer = plat::IdleHandlerSet([this, &frame](uint32_t) {
+            OnIdle(frame);
+            return false;
+        });
+        cnt->SendCommand(ID_PDF_SEARCH);
+        (void)plat::IdleHandlerSet(std::move(outer));
+        if (m_nFound < m_Option.finds.size()) {
+            std::fprintf(stderr, "nexasim: --find: the search dialog closed after %zu of %zu searches\n", m_nFound,
+                         m_Option.finds.size());
             m_bFailed = true;
         }
         m_bSettling = false;
+        return;
+    }
+    if (CDlgSearchPDF* search = cnt ? cnt->GetSearchDialog() : nullptr; search && m_bFindAsked) {
+        if (!settled || timedOut) {
+            if (timedOut)
+                plat::MessageSend(search->GetItem(plat::ui::IDCANCEL), plat::ui::msg::BmClick, 0, 0);
+            return;
+        }
+        m_bSettling = false;
+        if (m_nFound < m_Option.finds.size()) {
+            const std::string& text = m_Option.finds[m_nFound++];
+            search->SetItemText(IDC_PDF_SEARCH_TEXT, text);
+            plat::MessageSend(search->GetItem(plat::ui::IDOK), plat::ui::msg::BmClick, 0, 0);
+            // The viewer answers an accepted search later, through the dialog.
+            if (!search->IsSearching()) {
+                std::fprintf(stderr, "nexasim: --find: no PDF is shown, or it refused to search for \"%s\"\n",
+                             text.c_str());
+                m_bFailed = true;
+            }
+        } else {
+            plat::MessageSend(search->GetItem(plat::ui::IDCANCEL), plat::ui::msg::BmClick, 0, 0);
+        }
         return;
     }
     if (!m_Option.presses.empty())

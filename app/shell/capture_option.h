@@ -10,6 +10,11 @@
 // own is written as the user sees it stacked: the screen window above the
 // main window.
 //
+// "--find TEXT" opens the "Search PDF" dialog once the presses are done and
+// asks it for each text given, in order, each when the page has settled;
+// the dialog's boxes are answered as every box is, and the dialog is closed
+// before the picture, unless an answer ended it.
+//
 // "--press ACTIONS" (handset button actions, comma-separated) presses the
 // skin's buttons of those actions one after the other once the page is
 // done, each when the page has settled again; before the picture the run
@@ -32,7 +37,8 @@ struct CaptureOption {
     std::string handset;         // --handset NAME: the installed handset to start with
     std::vector<int> presses;    // --press ACTIONS
     bool pointer = false;        // --pointer: the presses drive the virtual pointer
-    std::string find;            // --find TEXT: searched in the shown PDF after the presses
+    // --find TEXT, each one more "Find Next" of the "Search PDF" dialog after the presses.
+    std::vector<std::string> finds;
     bool verbose = false;        // --verbose: the debug output also on the terminal
     bool help = false;           // --help or -h
 };
@@ -76,6 +82,7 @@ private:
     size_t m_nPressed = 0;
     bool m_bPointerAsked = false;
     bool m_bFindAsked = false;
+    size_t m_nFound = 0;  // the finds typed into the search dialog
     bool m_bSettling = false;
     bool m_bDone = false;
     bool m_bWritten = false;

@@ -15,8 +15,10 @@ coloured square on white), and /plain.pdf with the same document, where it also 
 - /doc.pdf again with the handset's page keys pressed once the document shows: Page Down shows the second
   page's green square alone, equal to pdfpaged.HANDSET.png, and so do Page Down twice and Page Up once; Page
   Down three times stays on the third page (its blue square alone);
-- /doc.pdf again, searched for the word on its second page as the "Search PDF" dialog does: the viewer goes to
-  that page (pdffound.HANDSET.png).
+- /doc.pdf again, searched in the "Search PDF" dialog for the word on its second page: the viewer goes to that
+  page (pdffound.HANDSET.png); for a word the document lacks, the dialog says nothing was found and the first
+  page stays; Find Next past the word's one place says the end was reached (the box's default, No, ends the
+  dialog) and the second page stays.
 
 Every picture but the paged one must show the first page's red square, and the server must have been asked for
 each document.
@@ -44,6 +46,8 @@ PAGE = b"""<html><head><title>pdfembed</title></head><body bgcolor="#ffffe0">
 COLOURS = ((1, 0, 0), (0, 0.6, 0), (0, 0, 1))
 PAGE_UP, PAGE_DOWN = 18, 19  # the handset's button actions of the page keys
 WORD = "kiwi"  # written on the second page only
+NOTHING_FOUND = "nexasim: box: No matching text could be found."
+END_REACHED = "nexasim: box: Search has reached the end of the file."
 FONT = " /Resources << /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >>"
 
 
@@ -102,11 +106,12 @@ def make_handler(requests):
     return Handler
 
 
-def capture(nexasim, handset, url, out, presses=(), find=""):
+def capture(nexasim, handset, url, out, presses=(), finds=()):
     with tempfile.TemporaryDirectory() as home:
         env = scratch_env(home, own_registry=True, drop=("http_proxy", "HTTP_PROXY"))
         press = ["--press", ",".join(str(p) for p in presses)] if presses else []
-        press += ["--find", find] if find else []
+        for find in finds:
+            press += ["--find", find]
         proc = subprocess.run([nexasim, "--verbose", "--handset", handset, "--capture", out] + press + [url], env=env,
                               timeout=120, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
     if proc.returncode != 0:
@@ -181,9 +186,21 @@ def main():
         capture(nexasim, handset, base + "doc.pdf", out, presses=(PAGE_DOWN,) * 3)
         only(out, blue, "the last page")
         out = os.path.join(outs, "pdffound.%s.png" % handset)
-        capture(nexasim, handset, base + "doc.pdf", out, find=WORD)
+        said = capture(nexasim, handset, base + "doc.pdf", out, finds=(WORD,))
         only(out, green, "the second page")
         compare(out, os.path.join(references, "nexasim", "pdffound.%s.png" % handset))
+        if NOTHING_FOUND in said or END_REACHED in said:
+            fail("a search that found its word told otherwise:\n" + said)
+        out = os.path.join(outs, "pdfnotfound.%s.png" % handset)
+        said = capture(nexasim, handset, base + "doc.pdf", out, finds=("plum",))
+        only(out, red, "the first page")
+        if said.count(NOTHING_FOUND) != 1 or END_REACHED in said:
+            fail("a search for a word the document lacks did not say so once:\n" + said)
+        out = os.path.join(outs, "pdfend.%s.png" % handset)
+        said = capture(nexasim, handset, base + "doc.pdf", out, finds=(WORD, WORD))
+        only(out, green, "the second page")
+        if said.count(END_REACHED) != 1 or NOTHING_FOUND in said:
+            fail("Find Next past the word's one place did not say the end was reached once:\n" + said)
     finally:
         server.shutdown()
     asked = [path for path, _ in requests]

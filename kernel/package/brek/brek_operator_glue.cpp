@@ -66,14 +66,6 @@ constexpr int16_t kOrigin_ItemEvent = 3;
 constexpr int32_t kOpenWindow_ByScript = 8;
 
 
-// The PDF viewer's messages: what the user must see goes to the log until the
-// host layer answers them; every viewer is accepted.
-int32_t PDFMessage(void*, TPDFUtil*, const TPDFUtilMessage* message)
-{
-    tovaDebugPrintfPeer("pdf viewer: message %d (%d, %d)\n", message->fCode, message->fValue, message->fSecondValue);
-    return 0;
-}
-
 void PDFWake(uintptr_t browser) { TBrowser_WakeUpHost(reinterpret_cast<TBrowser*>(browser)); }
 
 TPDFPluginHostRecord gPDFHost{};
@@ -95,7 +87,7 @@ int32_t OperatorGlue_Start(CBrowserGlue* glue)
     if (!FlashHost_RegisterAnimationClass(glue->fBrowser))
         tovaDebugPrintfPeer("operator start-up: the animation class could not be registered\n");
     // A page's PDF embed, or a PDF opened by its URL, finds the viewer's class.
-    gPDFHost = TPDFPluginHostRecord{reinterpret_cast<uintptr_t>(glue->fBrowser), PDFMessage, PDFWake};
+    gPDFHost = TPDFPluginHostRecord{reinterpret_cast<uintptr_t>(glue->fBrowser), OperatorGlue_PDFMessage, PDFWake};
     if (!TNSPlugin_FindClassByName(TBrowser_PluginRegistry(glue->fBrowser), "pdf plugin name", -1) &&
         !TPDFPlugin_RegisterClass(TBrowser_PluginRegistry(glue->fBrowser), &gPDFHost, kPDFPlugin_MIMETypes,
                                   kPDFPlugin_Suffixes, kPDFPlugin_FileOpenNames))
@@ -123,6 +115,7 @@ void OperatorGlue_Stop(CBrowserGlue* glue)
     glue->fFlashInstances = nullptr;
     FlashHost_UnregisterAnimationClass(glue->fBrowser);
     BREK2Glue_Reset();
+    TBrowser_BREK_PDFDropQueued(nullptr);
     BrekErrorPages_Stop(self);
     if (self->fDownloaderMade) {
         TRangeDownloader_Finalize(&self->fRangeDownloader);
@@ -138,6 +131,8 @@ void OperatorGlue_OnCoreTimer(CBrowserGlue* glue)
     auto* self = reinterpret_cast<COperatorGlue*>(glue);
     if (self->fDownloaderMade)
         (void)TBK2Downloader_Progress(&self->fDownloader);
+    // The viewers' questions and notices, queued from their own work.
+    (void)OperatorGlue_HandlePDFMessages();
 }
 
 void OperatorGlue_WindowShown(CBrowserGlue* glue, TBrowserWindow* window)

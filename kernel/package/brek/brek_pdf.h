@@ -63,6 +63,11 @@ struct TOperatorPDFState {
     int32_t fShowSplash;
     int32_t fOpenAfterBlank;
     char fOpenPath[1024];
+    // The shown viewer's search: the last text asked for, its flags, and
+    // whether a search runs (until it is cleared).
+    char fSearchText[kPDFViewer_TextCapacity];
+    int32_t fSearchFlags;
+    int32_t fSearching;
 };
 TOperatorPDFState* OperatorGlue_PDFState();
 
@@ -110,12 +115,26 @@ void OperatorGlue_SetPDFViewer(TPDFViewer* viewer);
 struct TBrowser;
 // Whether the browser's viewer shows a document.
 bool OperatorGlue_BrowserPDFShown(TBrowser* browser);
+struct TPDFUtil;
+// The viewer the browser shows, none while its pages show no PDF.
+TPDFUtil* OperatorGlue_BrowserPDFViewer(TBrowser* browser);
 // Searches the document for the handset's text from the view on; the viewer
 // goes to the text it finds. 0 started, -1 when no viewer shows a document,
 // else the viewer's error.
 int32_t OperatorGlue_BrowserPDFSearch(TBrowser* browser, const char* text, int32_t flags);
 // Ends a running search and drops what it found: 0, or -1 as above.
 int32_t OperatorGlue_BrowserPDFClearSearch(TBrowser* browser);
+
+struct TPDFUtil;
+struct TPDFUtilMessage;
+// The class's message procedure for the browser's viewers (host: the
+// browser): a viewer's going drops what it left queued.
+int32_t OperatorGlue_PDFMessage(void* host, TPDFUtil* viewer, const TPDFUtilMessage* message);
+// The user-interface thread's answer to one queued viewer message; only the
+// viewer the browser shows is answered.
+void PDFUI_HandleCommand(void* viewer, int32_t code, const void* data, int32_t length);
+// Answers what the viewers queued: the messages handled.
+int32_t OperatorGlue_HandlePDFMessages();
 
 // ---- The PDF class's host procedures -------------------------------------------------------
 // What the viewer is configured with when it asks (message 0).

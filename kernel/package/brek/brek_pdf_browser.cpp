@@ -2,6 +2,8 @@
 // commands reach it.
 #include <cstring>
 
+#include "application/win32/sk3atx/startup/sk3atx_BrowserWnd.h"
+#include "package/brek/brek_operator_glue.h"
 #include "package/brek/brek_pdf.h"
 #include "tova/libtova/tova_charset_ids.h"
 #include "tova/libwww/browser/tova_browser.h"
@@ -11,9 +13,61 @@ namespace {
 
 TPDFUtil* LiveViewer(TBrowser* browser) { return browser ? static_cast<TPDFUtil*>(browser->fPDFViewer) : nullptr; }
 
+// The glue's end of a search as the host hears it: 1 nothing found
+// anywhere, 2 the end reached after a find; -1 (abandoned, failed) is not told.
+int32_t SearchResultForHost(int32_t glueResult)
+{
+    switch (glueResult) {
+    case 0:
+        return 0;
+    case -5:
+        return 1;
+    case -9:
+        return 2;
+    default:
+        return -1;
+    }
+}
+
 }  // namespace
 
+int32_t OperatorGlue_PDFMessage(void* host, TPDFUtil* viewer, const TPDFUtilMessage* message)
+{
+    if (!message)
+        return 0;
+    // What a going viewer left queued names it no more.
+    if (message->fCode == TOVA_PDFMES_DESTROYED)
+        TBrowser_BREK_PDFDropQueued(viewer);
+    return TBrowser_BREK_PDFMessageProc(static_cast<TBrowser*>(host), viewer, message->fCode, message,
+                                        static_cast<int32_t>(sizeof *message));
+}
+
+void PDFUI_HandleCommand(void* viewer, int32_t code, const void* data, int32_t length)
+{
+    TPDFUtilMessage message{code, 0, 0};
+    if (data && length >= static_cast<int32_t>(sizeof message))
+        std::memcpy(&message, data, sizeof message);
+    COperatorGlue* glue = OperatorGlue_Get();
+    // A viewer no longer shown has no one left to answer.
+    if (!viewer || !glue || LiveViewer(glue->fBase.fBrowser) != viewer)
+        return;
+    switch (code) {
+    case TOVA_PDFMES_SEARCH_RESULT:
+        if (const int32_t result = SearchResultForHost(message.fValue); result >= 0)
+            CBrowserWnd_NotifyPDFSearchResult(result);
+        break;
+    default:
+        tovaDebugPrintfPeer("pdf viewer: message %d (%d, %d)\n", message.fCode, message.fValue,
+                            message.fSecondValue);
+        break;
+    }
+}
+
+int32_t OperatorGlue_HandlePDFMessages() { return TBrowser_BREK_PDFHandleQueued(PDFUI_HandleCommand); }
+
 bool OperatorGlue_BrowserPDFShown(TBrowser* browser) { return LiveViewer(browser) != nullptr; }
+
+TPDFUtil* OperatorGlue_BrowserPDFViewer(TBrowser* browser) { return LiveViewer(browser); }
 
 int32_t OperatorGlue_BrowserPDFSearch(TBrowser* browser, const char* text, int32_t flags)
 {

@@ -8,16 +8,33 @@
 #include "application/win32/sk3atx/startup/sk3atx_BrowserWnd.h"
 #include "application/win32/sk3atx/texts/sk3atx_Utilities.h"
 #include "tova/libinet/tova_inet_scheme.h"
+#include "tova/libtova/string/tova_string.h"
+#include "tova/noredist/pdf/nppdf/tova_pdf_brek.h"
+#include "tova/noredist/pdf/nppdf/tova_pdfutil.h"
 
 #include <cstdio>
 #include <cctype>
 #include <cstring>
+#include <utility>
 
 #include <strings.h>
 
 namespace {
 
 TPDFViewer* Viewer() { return OperatorGlue_PDFViewer(); }
+// The viewer the browser shows; the services it takes no longer look at the
+// operator glue's record.
+TPDFUtil* Live(CBrowserGlue* glue) { return glue ? OperatorGlue_BrowserPDFViewer(CBrowserGlue_Browser(glue)) : nullptr; }
+
+constexpr int32_t kPDFSearch_CurrentPageOnly = 0x10;
+
+// A viewer that keeps its page (the third layout) goes back to the page it
+// showed before a change of scale, rotation or layout moved it.
+void RestoreLivePage(TPDFUtil* live, int32_t page)
+{
+    if ((live->fFlag & TOVA_PDFUTIL_LAYOUT_COLUMN) && TPDFUtil_MostVisiblePage(live) != page)
+        (void)TPDFUtil_GoToPage(live, page);
+}
 bool Editing(const CBrowserGlue* glue) { return glue->fPDF.fMode == 1; }
 
 void CopyText(char* out, size_t size, const char* text) { std::snprintf(out, size, "%s", text ? text : ""); }
@@ -51,6 +68,84 @@ void RestorePage(TPDFViewer* viewer, int32_t page)
         viewer->fPage = page;
 }
 
+
+// The shown viewer's bookmarks and marks are its extension file's numbered
+// entries, from 1; the services count them from 0.
+template <class Entry>
+struct TLiveList {
+    int32_t (*fLength)(TPDFUtil*);
+    int32_t (*fRead)(TPDFUtil*, int32_t, Entry*);
+    void (*fRemove)(TPDFUtil*, int32_t);
+    int32_t (*fAppend)(TPDFUtil*, int32_t, const Entry*);
+    void (*fClear)(Entry*);
+    void (*fTidy)(Entry*);
+};
+constexpr TLiveList<TDDExtBookmark> kLiveBookmarks{
+    TPDFUtil_BREK_BookmarksElementLength, TPDFUtil_BREK_MakeBookmarkElementInfo, TPDFUtil_BREK_RemoveBookmarkElement,
+    TPDFUtil_BREK_AppendBookmarkElement,  TDDExtBookmark_Clear,                  TDDExtBookmark_Tidy};
+constexpr TLiveList<TDDExtMark> kLiveMarks{TPDFUtil_BREK_MarksElementLength, TPDFUtil_BREK_MakeMarkElementInfo,
+                                           TPDFUtil_BREK_RemoveMarkElement,  TPDFUtil_BREK_AppendMarkElement,
+                                           TDDExtMark_Clear,                 TDDExtMark_Tidy};
+
+template <class Entry>
+int32_t LiveCount(const TLiveList<Entry>& list, TPDFUtil* live)
+{
+    const int32_t count = list.fLength(live);
+    return count < 0 ? 0 : count;
+}
+
+// Entry `index` (from 0) read into `out`: false for a bad index or an
+// entry that cannot be read (out is then clear).
+template <class Entry>
+bool LiveRead(const TLiveList<Entry>& list, TPDFUtil* live, int32_t index, Entry* out)
+{
+    list.fClear(out);
+    if (index < 0 || index >= LiveCount(list, live))
+        return false;
+    if (list.fRead(live, index + 1, out) == 0)
+        return true;
+    list.fTidy(out);
+    return false;
+}
+
+// Puts the entry in place of entry `index`, the others in their order: the
+// later ones are taken out and put back after it. Takes the entry's title.
+template <class Entry>
+bool LiveReplace(const TLiveList<Entry>& list, TPDFUtil* live, int32_t index, Entry* entry)
+{
+    const int32_t count = LiveCount(list, live);
+    Entry later[kPDFViewer_ListCapacity];
+    int32_t kept = 0;
+    for (int32_t number = index + 2; number <= count && kept < kPDFViewer_ListCapacity; ++number)
+        if (LiveRead(list, live, number - 1, &later[kept]))
+            ++kept;
+    for (int32_t number = count; number > index; --number)
+        list.fRemove(live, number);
+    bool put = list.fAppend(live, index + 1, entry) == 0;
+    list.fTidy(entry);
+    for (int32_t i = 0; i < kept; ++i) {
+        put = list.fAppend(live, index + 2 + i, &later[i]) == 0 && put;
+        list.fTidy(&later[i]);
+    }
+    return put;
+}
+
+template <class Entry>
+int32_t LiveDelete(const TLiveList<Entry>& list, CBrowserGlue* glue, TPDFUtil* live, int32_t index)
+{
+    if (index < 0 || index >= LiveCount(list, live))
+        return kPDF_BadIndex;
+    list.fRemove(live, index + 1);
+    glue->fPDF.fMarksDirty = 1;
+    return kPDF_OK;
+}
+
+TString NewTitle(const char* title) { return String_NewCS(title ? title : ""); }
+
+// A document shown without an extension file has its record made up to it
+// (what a save would write) before a bookmark or mark goes in.
+void ReadyExtension(TPDFUtil* live) { (void)TPDFUtil_BREK_SaveDDExtFileX(live, nullptr, tova_false); }
+
 }  // namespace
 
 bool PDF_Check(CBrowserGlue* glue)
@@ -60,7 +155,14 @@ bool PDF_Check(CBrowserGlue* glue)
     const int32_t kind = CBrowserGlue_ActiveContentKind(glue);
     bool shown = kind == TOVA_MIME_PDF || kind == TOVA_MIME_PDF_VIEWER_1 || kind == TOVA_MIME_PDF_VIEWER_2;
     TPDFViewer* viewer = Viewer();
-    if (shown && (!viewer || !viewer->fReady)) {
+    if (TPDFUtil* live = Live(glue)) {
+        tova_bool ready = tova_false;
+        if (shown && (TPDFUtil_IsReady(live, &ready) != TOVA_E_OK || !ready)) {
+            if (!ready)
+                (void)TPDFUtil_MakeReady(live);
+            shown = false;
+        }
+    } else if (shown && (!viewer || !viewer->fReady)) {
         // A viewer that is not ready is asked to get ready; not yet shown.
         if (viewer)
             viewer->fReady = 1;
@@ -78,9 +180,27 @@ bool PDF_Check(CBrowserGlue* glue)
         return kPDF_NoPDF;       \
     TPDFViewer* viewer = Viewer()
 
+// The services the shown viewer takes: its branch comes first.
+#define PDF_REQUIRE_LIVE(glue)   \
+    if (!PDF_Check(glue))        \
+        return kPDF_NoPDF;       \
+    TPDFUtil* live = Live(glue); \
+    TPDFViewer* viewer = Viewer()
+
 int32_t PDFService_Scroll(CBrowserGlue* glue, int32_t dx, int32_t dy)
 {
-    PDF_REQUIRE(glue);
+    PDF_REQUIRE_LIVE(glue);
+    if (live) {
+        if (dy > 0)
+            (void)TPDFUtil_ScrollDown(live, dy);
+        else if (dy < 0)
+            (void)TPDFUtil_ScrollUp(live, -dy);
+        if (dx > 0)
+            (void)TPDFUtil_ScrollRight(live, dx);
+        else if (dx < 0)
+            (void)TPDFUtil_ScrollLeft(live, -dx);
+        return kPDF_OK;
+    }
     viewer->fX += dx;
     viewer->fY += dy;
     return kPDF_OK;
@@ -88,25 +208,39 @@ int32_t PDFService_Scroll(CBrowserGlue* glue, int32_t dx, int32_t dy)
 
 int32_t PDFService_PagesNum(CBrowserGlue* glue, int32_t* count)
 {
-    PDF_REQUIRE(glue);
-    if (viewer->fPageCount < 0)
+    PDF_REQUIRE_LIVE(glue);
+    const int32_t pages = live ? TPDFUtil_NumPages(live) : viewer->fPageCount;
+    if (pages < 0)
         return kPDF_NoPDF;
-    *count = viewer->fPageCount;
+    *count = pages;
     return kPDF_OK;
 }
 
 int32_t PDFService_CurrentPage(CBrowserGlue* glue, int32_t* page)
 {
-    PDF_REQUIRE(glue);
-    if (viewer->fPage < 0)
+    PDF_REQUIRE_LIVE(glue);
+    const int32_t shown = live ? TPDFUtil_MostVisiblePage(live) : viewer->fPage;
+    if (shown < 0)
         return kPDF_NoPDF;
-    *page = viewer->fPage + 1;
+    *page = shown + 1;
     return kPDF_OK;
 }
 
 int32_t PDFService_StepPage(CBrowserGlue* glue, int32_t step)
 {
-    PDF_REQUIRE(glue);
+    PDF_REQUIRE_LIVE(glue);
+    if (live) {
+        const int32_t before = TPDFUtil_MostVisiblePage(live);
+        (void)TPDFUtil_GoPage(live, step);
+        if (step == 1 && TPDFUtil_MostVisiblePage(live) == before && (live->fFlag & TOVA_PDFUTIL_LAYOUT_FACING)) {
+            // The continuous view did not reach the next page: step in the
+            // single-page layout, then go back.
+            (void)TPDFUtil_SetSinglePageLayout(live);
+            (void)TPDFUtil_GoPage(live, step);
+            (void)TPDFUtil_SetFacingLayout(live);
+        }
+        return kPDF_OK;
+    }
     const int32_t page = viewer->fPage;
     TPDFViewer_PageStep(viewer, step);
     if (viewer->fPage == page && (viewer->fLayoutFlags & kPDFLayout_Continuous)) {
@@ -121,23 +255,41 @@ int32_t PDFService_StepPage(CBrowserGlue* glue, int32_t step)
 
 int32_t PDFService_SetCurrentPage(CBrowserGlue* glue, int32_t page)
 {
-    PDF_REQUIRE(glue);
-    if (page < 1 || page > viewer->fPageCount)
+    PDF_REQUIRE_LIVE(glue);
+    if (page < 1 || page > (live ? TPDFUtil_NumPages(live) : viewer->fPageCount))
         return kPDF_OutOfRange;
+    if (live) {
+        (void)TPDFUtil_GoToPage(live, page - 1);
+        return kPDF_OK;
+    }
     GoToPage(viewer, page - 1);
     return kPDF_OK;
 }
 
 int32_t PDFService_BookmarksNum(CBrowserGlue* glue, int32_t* count)
 {
-    PDF_REQUIRE(glue);
-    *count = viewer->fBookmarkCount;
+    PDF_REQUIRE_LIVE(glue);
+    *count = live ? LiveCount(kLiveBookmarks, live) : viewer->fBookmarkCount;
     return kPDF_OK;
 }
 
 int32_t PDFService_BookmarkData(CBrowserGlue* glue, int32_t index, TKernelText* title, int32_t* values)
 {
-    PDF_REQUIRE(glue);
+    PDF_REQUIRE_LIVE(glue);
+    if (live) {
+        TDDExtBookmark b;
+        if (!LiveRead(kLiveBookmarks, live, index, &b))
+            return kPDF_BadIndex;
+        KernelText_Free(title);
+        {
+            TovaLocked<const char, TString> text(b.fTitle);
+            (void)KernelText_Set(title, text.get() ? text.get() : "", b.fTitle ? TString_Length(b.fTitle) : 0);
+        }
+        const int32_t out[6] = {b.fPage, b.fX, b.fY, b.fRate, b.fRotation, b.fOrigin};
+        std::memcpy(values, out, sizeof out);
+        TDDExtBookmark_Tidy(&b);
+        return kPDF_OK;
+    }
     if (index < 0 || index >= viewer->fBookmarkCount)
         return kPDF_BadIndex;
     const TPDFBookmark& b = viewer->fBookmarks[index];
@@ -150,9 +302,25 @@ int32_t PDFService_BookmarkData(CBrowserGlue* glue, int32_t index, TKernelText* 
 
 int32_t PDFService_AppendBookmark(CBrowserGlue* glue, const char* title)
 {
-    PDF_REQUIRE(glue);
+    PDF_REQUIRE_LIVE(glue);
     if (!Editing(glue))
         return kPDF_NotEditing;
+    if (live) {
+        const int32_t count = LiveCount(kLiveBookmarks, live);
+        if (count >= kPDFViewer_ListCapacity)
+            return kPDF_ListFull;
+        TDDExtBookmark b;
+        if (TPDFUtil_BREK_MakeBookmarkFromView(live, &b) != TOVA_E_OK)
+            return kPDF_NoPDF;
+        ReadyExtension(live);
+        b.fTitle = NewTitle(title);
+        const bool added = b.fTitle && TPDFUtil_BREK_AppendBookmarkElement(live, count + 1, &b) == 0;
+        TDDExtBookmark_Tidy(&b);
+        if (!added)
+            return kPDF_NoPDF;
+        glue->fPDF.fMarksDirty = 1;
+        return kPDF_OK;
+    }
     if (viewer->fBookmarkCount >= kPDFViewer_ListCapacity)
         return kPDF_ListFull;
     viewer->fBookmarks[viewer->fBookmarkCount++] = CurrentView(viewer, title);
@@ -162,9 +330,11 @@ int32_t PDFService_AppendBookmark(CBrowserGlue* glue, const char* title)
 
 int32_t PDFService_DeleteBookmark(CBrowserGlue* glue, int32_t index)
 {
-    PDF_REQUIRE(glue);
+    PDF_REQUIRE_LIVE(glue);
     if (!Editing(glue))
         return kPDF_NotEditing;
+    if (live)
+        return LiveDelete(kLiveBookmarks, glue, live, index);
     if (index < 0 || index >= viewer->fBookmarkCount)
         return kPDF_BadIndex;
     for (int32_t i = index; i + 1 < viewer->fBookmarkCount; ++i)
@@ -176,9 +346,22 @@ int32_t PDFService_DeleteBookmark(CBrowserGlue* glue, int32_t index)
 
 int32_t PDFService_ReplaceBookmark(CBrowserGlue* glue, int32_t index)
 {
-    PDF_REQUIRE(glue);
+    PDF_REQUIRE_LIVE(glue);
     if (!Editing(glue))
         return kPDF_NotEditing;
+    if (live) {
+        TDDExtBookmark old;
+        if (!LiveRead(kLiveBookmarks, live, index, &old))
+            return kPDF_BadIndex;
+        TDDExtBookmark b;
+        const bool made = TPDFUtil_BREK_MakeBookmarkFromView(live, &b) == TOVA_E_OK;
+        b.fTitle = std::exchange(old.fTitle, TString{});
+        TDDExtBookmark_Tidy(&old);
+        if (!made || !LiveReplace(kLiveBookmarks, live, index, &b))
+            return kPDF_NoPDF;
+        glue->fPDF.fMarksDirty = 1;
+        return kPDF_OK;
+    }
     if (index < 0 || index >= viewer->fBookmarkCount)
         return kPDF_BadIndex;
     TPDFBookmark& b = viewer->fBookmarks[index];
@@ -189,9 +372,21 @@ int32_t PDFService_ReplaceBookmark(CBrowserGlue* glue, int32_t index)
 
 int32_t PDFService_SetBookmarkTitle(CBrowserGlue* glue, int32_t index, const char* title)
 {
-    PDF_REQUIRE(glue);
+    PDF_REQUIRE_LIVE(glue);
     if (!Editing(glue))
         return kPDF_NotEditing;
+    if (live) {
+        TDDExtBookmark b;
+        if (!LiveRead(kLiveBookmarks, live, index, &b))
+            return kPDF_BadIndex;
+        if (b.fTitle)
+            tova_std_vhandle_free(b.fTitle);
+        b.fTitle = NewTitle(title);
+        if (!b.fTitle || !LiveReplace(kLiveBookmarks, live, index, &b))
+            return kPDF_NoPDF;
+        glue->fPDF.fMarksDirty = 1;
+        return kPDF_OK;
+    }
     if (index < 0 || index >= viewer->fBookmarkCount)
         return kPDF_BadIndex;
     CopyText(viewer->fBookmarks[index].fTitle, sizeof viewer->fBookmarks[index].fTitle, title);
@@ -201,7 +396,17 @@ int32_t PDFService_SetBookmarkTitle(CBrowserGlue* glue, int32_t index, const cha
 
 int32_t PDFService_JumpBookmark(CBrowserGlue* glue, int32_t index)
 {
-    PDF_REQUIRE(glue);
+    PDF_REQUIRE_LIVE(glue);
+    if (live) {
+        TDDExtBookmark b;
+        if (!LiveRead(kLiveBookmarks, live, index, &b))
+            return kPDF_BadIndex;
+        const int32_t page = b.fPage;
+        TDDExtBookmark_Tidy(&b);
+        if (page < 1 || page > TPDFUtil_NumPages(live))
+            return kPDF_OutOfRange;
+        return TPDFUtil_BREK_GoBookmark(live, index + 1) == TOVA_E_OK ? kPDF_OK : kPDF_BadIndex;
+    }
     if (index < 0 || index >= viewer->fBookmarkCount)
         return kPDF_BadIndex;
     const TPDFBookmark& b = viewer->fBookmarks[index];
@@ -215,14 +420,22 @@ int32_t PDFService_JumpBookmark(CBrowserGlue* glue, int32_t index)
 
 int32_t PDFService_MarksNum(CBrowserGlue* glue, int32_t* count)
 {
-    PDF_REQUIRE(glue);
-    *count = viewer->fMarkCount;
+    PDF_REQUIRE_LIVE(glue);
+    *count = live ? LiveCount(kLiveMarks, live) : viewer->fMarkCount;
     return kPDF_OK;
 }
 
 int32_t PDFService_MarkData(CBrowserGlue* glue, int32_t index, int32_t* values)
 {
-    PDF_REQUIRE(glue);
+    PDF_REQUIRE_LIVE(glue);
+    if (live) {
+        TDDExtMark m;
+        if (!LiveRead(kLiveMarks, live, index, &m))
+            return kPDF_BadIndex;
+        const int32_t out[4] = {m.fPage, m.fX, m.fY, m.fClass};
+        std::memcpy(values, out, sizeof out);
+        return kPDF_OK;
+    }
     if (index < 0 || index >= viewer->fMarkCount)
         return kPDF_BadIndex;
     const TPDFMark& m = viewer->fMarks[index];
@@ -233,9 +446,22 @@ int32_t PDFService_MarkData(CBrowserGlue* glue, int32_t index, int32_t* values)
 
 int32_t PDFService_AppendMark(CBrowserGlue* glue)
 {
-    PDF_REQUIRE(glue);
+    PDF_REQUIRE_LIVE(glue);
     if (!Editing(glue))
         return kPDF_NotEditing;
+    if (live) {
+        const int32_t count = LiveCount(kLiveMarks, live);
+        if (count >= kPDFViewer_ListCapacity)
+            return kPDF_ListFull;
+        TDDExtMark m;
+        if (TPDFUtil_BREK_MakeMarkFromView(live, &m) != TOVA_E_OK)
+            return kPDF_NoPDF;
+        ReadyExtension(live);
+        if (TPDFUtil_BREK_AppendMarkElement(live, count + 1, &m) != 0)
+            return kPDF_NoPDF;
+        glue->fPDF.fMarksDirty = 1;
+        return kPDF_OK;
+    }
     if (viewer->fMarkCount >= kPDFViewer_ListCapacity)
         return kPDF_ListFull;
     viewer->fMarks[viewer->fMarkCount++] = CurrentMark(viewer);
@@ -245,9 +471,11 @@ int32_t PDFService_AppendMark(CBrowserGlue* glue)
 
 int32_t PDFService_DeleteMark(CBrowserGlue* glue, int32_t index)
 {
-    PDF_REQUIRE(glue);
+    PDF_REQUIRE_LIVE(glue);
     if (!Editing(glue))
         return kPDF_NotEditing;
+    if (live)
+        return LiveDelete(kLiveMarks, glue, live, index);
     if (index < 0 || index >= viewer->fMarkCount)
         return kPDF_BadIndex;
     for (int32_t i = index; i + 1 < viewer->fMarkCount; ++i)
@@ -259,9 +487,18 @@ int32_t PDFService_DeleteMark(CBrowserGlue* glue, int32_t index)
 
 int32_t PDFService_ReplaceMark(CBrowserGlue* glue, int32_t index)
 {
-    PDF_REQUIRE(glue);
+    PDF_REQUIRE_LIVE(glue);
     if (!Editing(glue))
         return kPDF_NotEditing;
+    if (live) {
+        TDDExtMark m;
+        if (!LiveRead(kLiveMarks, live, index, &m))
+            return kPDF_BadIndex;
+        if (TPDFUtil_BREK_MakeMarkFromView(live, &m) != TOVA_E_OK || !LiveReplace(kLiveMarks, live, index, &m))
+            return kPDF_NoPDF;
+        glue->fPDF.fMarksDirty = 1;
+        return kPDF_OK;
+    }
     if (index < 0 || index >= viewer->fMarkCount)
         return kPDF_BadIndex;
     viewer->fMarks[index] = CurrentMark(viewer);
@@ -273,28 +510,40 @@ int32_t PDFService_SetScrollbarSize(CBrowserGlue* glue, int32_t size)
 {
     // Kept also while no PDF is shown, for the next one.
     glue->fPDF.fScrollbarSize = size;
-    PDF_REQUIRE(glue);
+    PDF_REQUIRE_LIVE(glue);
+    if (live) {
+        TPDFUtil_SetScrollBarWidth(live, size);
+        TPDFUtil_LayoutComponents(live);
+        TPDFUtil_InvalidateWindow(live);
+        return kPDF_OK;
+    }
     viewer->fScrollbarSize = size;
     return kPDF_OK;
 }
 
 int32_t PDFService_GetScrollbarSize(CBrowserGlue* glue, int32_t* size)
 {
-    PDF_REQUIRE(glue);
-    *size = viewer->fScrollbarSize;
+    PDF_REQUIRE_LIVE(glue);
+    *size = live ? live->fScrollBarWidth : viewer->fScrollbarSize;
     return kPDF_OK;
 }
 
 int32_t PDFService_GetScale(CBrowserGlue* glue, int32_t* scale)
 {
-    PDF_REQUIRE(glue);
-    *scale = viewer->fScale;
+    PDF_REQUIRE_LIVE(glue);
+    *scale = live ? TPDFUtil_Scale(live) : viewer->fScale;
     return kPDF_OK;
 }
 
 int32_t PDFService_SetScale(CBrowserGlue* glue, int32_t scale)
 {
-    PDF_REQUIRE(glue);
+    PDF_REQUIRE_LIVE(glue);
+    if (live) {
+        const int32_t page = TPDFUtil_MostVisiblePage(live);
+        (void)TPDFUtil_SetScale(live, scale);
+        RestoreLivePage(live, page);
+        return kPDF_OK;
+    }
     const int32_t page = viewer->fPage;
     viewer->fScale = scale;
     RestorePage(viewer, page);
@@ -303,9 +552,18 @@ int32_t PDFService_SetScale(CBrowserGlue* glue, int32_t scale)
 
 int32_t PDFService_SetScaleByState(CBrowserGlue* glue, int32_t state)
 {
-    PDF_REQUIRE(glue);
+    PDF_REQUIRE_LIVE(glue);
     if (state != 0 && state != 1)
         return kPDF_OutOfRange;
+    if (live) {
+        const int32_t page = TPDFUtil_MostVisiblePage(live);
+        (void)TPDFUtil_SetZoomType(live, state == 0 ? 3 : 1);
+        const int32_t scale = TPDFUtil_Scale(live);
+        if (scale < 10 || scale > 999)
+            (void)TPDFUtil_SetScale(live, scale < 10 ? 10 : 999);
+        RestoreLivePage(live, page);
+        return kPDF_OK;
+    }
     const int32_t page = viewer->fPage;
     // Zoom type 3 fits the page, type 1 its width: the stand-in has no
     // page size, so both keep the scale, held in range.
@@ -316,9 +574,15 @@ int32_t PDFService_SetScaleByState(CBrowserGlue* glue, int32_t state)
 
 int32_t PDFService_Rotate(CBrowserGlue* glue, int32_t direction)
 {
-    PDF_REQUIRE(glue);
+    PDF_REQUIRE_LIVE(glue);
     if (direction != 0 && direction != 1)
         return kPDF_OutOfRange;
+    if (live) {
+        const int32_t page = TPDFUtil_MostVisiblePage(live);
+        TPDFUtil_SetRotation(live, (TPDFUtil_Rotation(live) + (direction == 0 ? 90 : 270)) % 360);
+        RestoreLivePage(live, page);
+        return kPDF_OK;
+    }
     const int32_t page = viewer->fPage;
     viewer->fRotation = (viewer->fRotation + (direction == 0 ? 90 : 270)) % 360;
     RestorePage(viewer, page);
@@ -327,67 +591,126 @@ int32_t PDFService_Rotate(CBrowserGlue* glue, int32_t direction)
 
 int32_t PDFService_GetRotation(CBrowserGlue* glue, int32_t* rotation)
 {
-    PDF_REQUIRE(glue);
-    *rotation = viewer->fRotation;
+    PDF_REQUIRE_LIVE(glue);
+    *rotation = live ? TPDFUtil_Rotation(live) : viewer->fRotation;
     return kPDF_OK;
 }
 
 int32_t PDFService_GetLayoutMode(CBrowserGlue* glue, int32_t* mode)
 {
-    PDF_REQUIRE(glue);
+    PDF_REQUIRE_LIVE(glue);
+    if (live) {
+        *mode = (live->fFlag & TOVA_PDFUTIL_LAYOUT_FACING) ? 2 : (live->fFlag & TOVA_PDFUTIL_LAYOUT_COLUMN) ? 1 : 0;
+        return kPDF_OK;
+    }
     *mode = (viewer->fLayoutFlags & kPDFLayout_Continuous) ? 2 : (viewer->fLayoutFlags & kPDFLayout_Third) ? 1 : 0;
     return kPDF_OK;
 }
 
 int32_t PDFService_SetLayoutMode(CBrowserGlue* glue, int32_t mode)
 {
-    PDF_REQUIRE(glue);
+    PDF_REQUIRE_LIVE(glue);
     static constexpr uint32_t kFlags[] = {0, kPDFLayout_Third, kPDFLayout_Continuous};
     if (mode < 0 || mode > 2)
         return kPDF_OutOfRange;
+    if (live) {
+        static constexpr int32_t (*kLayouts[])(TPDFUtil*) = {TPDFUtil_SetSinglePageLayout, TPDFUtil_SetColumnLayout,
+                                                             TPDFUtil_SetFacingLayout};
+        const int32_t page = TPDFUtil_MostVisiblePage(live);
+        (void)kLayouts[mode](live);
+        if (TPDFUtil_MostVisiblePage(live) != page)
+            (void)TPDFUtil_GoToPage(live, page);
+        return kPDF_OK;
+    }
     viewer->fLayoutFlags = (viewer->fLayoutFlags & ~(kPDFLayout_Third | kPDFLayout_Continuous)) | kFlags[mode];
     return kPDF_OK;
 }
 
 int32_t PDFService_Search(CBrowserGlue* glue, const char* text, int32_t flags)
 {
-    if (TBrowser* browser = glue ? CBrowserGlue_Browser(glue) : nullptr; OperatorGlue_BrowserPDFShown(browser)) {
-        if (std::strlen(text ? text : "") > static_cast<size_t>(kPDF_MaxSearchBytes))
+    PDF_REQUIRE_LIVE(glue);
+    TOperatorPDFState* op = OperatorGlue_PDFState();
+    bool whole = true;
+    int32_t* searching = &op->fSearching;
+    char* last = op->fSearchText;
+    size_t lastSize = sizeof op->fSearchText;
+    if (live) {
+        whole = TPDFUtil_IsWhollyAvailable(live);
+    } else {
+        if (viewer->fSearchState < 0)
             return kPDF_SearchRefused;
-        return OperatorGlue_BrowserPDFSearch(browser, text, flags) == 0 ? kPDF_OK : kPDF_SearchRefused;
+        if (viewer->fSearchState == 0)
+            viewer->fSearchState = 1;
+        whole = viewer->fFullyLoaded != 0;
+        searching = &viewer->fSearching;
+        last = viewer->fSearchText;
+        lastSize = sizeof viewer->fSearchText;
     }
-    PDF_REQUIRE(glue);
-    (void)flags;
-    if (viewer->fSearchState < 0)
-        return kPDF_SearchRefused;
-    if (viewer->fSearchState == 0)
-        viewer->fSearchState = 1;
     const char* t = text ? text : "";
-    if (!viewer->fFullyLoaded && !viewer->fSearching && std::strcmp(t, viewer->fSearchText) != 0) {
+    if (!whole && !*searching && std::strcmp(t, last) != 0) {
         TKernelText notice{};
         GetGlueText(110, &notice);
         (void)CBrowserWnd_ShowMessage(KernelText_Get(&notice), 0x101);
         KernelText_Free(&notice);
     }
-    viewer->fSearching = 1;
+    *searching = 1;
     if (std::strlen(t) > static_cast<size_t>(kPDF_MaxSearchBytes))
         return kPDF_SearchRefused;
-    CopyText(viewer->fSearchText, sizeof viewer->fSearchText, t);
-    return kPDF_OK;
+    CopyText(last, lastSize, t);
+    if (!live)
+        return kPDF_OK;
+    op->fSearchFlags = flags;
+    // A document still arriving is searched on the page shown only.
+    const int32_t asked = (flags & 0xF) | (whole ? 0 : kPDFSearch_CurrentPageOnly);
+    return OperatorGlue_BrowserPDFSearch(CBrowserGlue_Browser(glue), t, asked) == 0 ? kPDF_OK : kPDF_SearchRefused;
 }
 
 int32_t PDFService_ClearSearch(CBrowserGlue* glue)
 {
-    if (glue && OperatorGlue_BrowserPDFClearSearch(CBrowserGlue_Browser(glue)) == 0)
+    PDF_REQUIRE_LIVE(glue);
+    if (live) {
+        (void)OperatorGlue_BrowserPDFClearSearch(CBrowserGlue_Browser(glue));
+        OperatorGlue_PDFState()->fSearching = 0;
         return kPDF_OK;
-    PDF_REQUIRE(glue);
+    }
     viewer->fSearching = 0;
     return kPDF_OK;
 }
 
+namespace {
+
+// The media information's elements: the title (its Name), the content type
+// and the object URI.
+constexpr int32_t kMediaElements[] = {TOVA_PDEELEM_NAME, TOVA_PDEELEM_TYPE, TOVA_PDEELEM_OBJECTURI};
+
+TDDExtTree* LiveExtension(TPDFUtil* live, const char* operation)
+{
+    BREKPDFAux* aux = TPDFUtil_BREK_Aux(live, operation);
+    return aux ? &aux->fTree : nullptr;
+}
+
+}  // namespace
+
 int32_t PDFService_MediaText(CBrowserGlue* glue, int32_t which, TKernelText* out)
 {
-    PDF_REQUIRE(glue);
+    PDF_REQUIRE_LIVE(glue);
+    if (live) {
+        TDDExtTree* tree = which >= 0 && which <= 2 ? LiveExtension(live, "PDFService_MediaText") : nullptr;
+        if (!tree)
+            return kPDF_NoPDF;
+        ReadyExtension(live);
+        TString text = tova_vhandle_nil;
+        if (TDDExtTree_ChildText(tree, TDDExtTree_Media(tree), kMediaElements[which], &text) != 0)
+            return kPDF_NoPDF;
+        bool set = false;
+        {
+            TovaLocked<const char, TString> chars(text);
+            KernelText_Free(out);
+            set = KernelText_Set(out, chars.get() ? chars.get() : "", TString_Length(text));
+        }
+        tova_std_vhandle_free(text);
+        return set ? kPDF_OK : kPDF_NoPDF;
+    }
     const char* texts[] = {viewer->fMediaTitle, viewer->fContentType, viewer->fObjectURI};
     if (which < 0 || which > 2)
         return kPDF_NoPDF;
@@ -399,9 +722,24 @@ int32_t PDFService_MediaText(CBrowserGlue* glue, int32_t which, TKernelText* out
 // next save), so that a success really changed it.
 int32_t PDFService_SetMediaText(CBrowserGlue* glue, int32_t which, const char* text)
 {
-    PDF_REQUIRE(glue);
+    PDF_REQUIRE_LIVE(glue);
     if (!Editing(glue))
         return kPDF_NotEditing;
+    if (live) {
+        TDDExtTree* tree = which == 0 || which == 2 ? LiveExtension(live, "PDFService_SetMediaText") : nullptr;
+        if (!tree)
+            return kPDF_NoPDF;
+        ReadyExtension(live);
+        const tova_pix media = TDDExtTree_Media(tree);
+        const tova_pix element = media ? TDDExtTree_FindChild(tree, media, kMediaElements[which]) : tova_pix_nil;
+        const char* t = text ? text : "";
+        const int32_t length = static_cast<int32_t>(std::strlen(t));
+        if (!media || (element ? TDDExtTree_SetText(tree, element, t, length)
+                               : TDDExtTree_AddText(tree, media, kMediaElements[which], t, length)) != 0)
+            return kPDF_NoPDF;
+        glue->fPDF.fMarksDirty = 1;
+        return kPDF_OK;
+    }
     if (which == 0)
         CopyText(viewer->fMediaTitle, sizeof viewer->fMediaTitle, text);
     else if (which == 2)
@@ -478,8 +816,13 @@ int32_t PDFService_CalcChecksum(CBrowserGlue* glue, int32_t flags)
 
 int32_t PDFService_Reset(CBrowserGlue* glue)
 {
-    PDF_REQUIRE(glue);
-    (void)TPDFUtil_CallRedrawProc(viewer);
+    PDF_REQUIRE_LIVE(glue);
+    if (live) {
+        (void)TPDFUtil_RequestRedraw(live);
+        TPDFUtil_InvalidateWindow(live);
+    } else {
+        (void)TPDFUtil_CallRedrawProc(viewer);
+    }
     glue->fPDF.fActive = 0;
     glue->fPDF.fDataDirty = 0;
     glue->fPDF.fMarksDirty = 0;
@@ -632,6 +975,8 @@ int32_t PDFService_SetUIMode(CBrowserGlue* glue, int32_t mode)
     glue->fPDF.fUIMode = mode == 1 || mode == 2 ? mode : 0;
     if (!PDF_Check(glue))
         return 0;
+    if (TPDFUtil* live = Live(glue))
+        return TPDFUtil_SetLinkMode(live, glue->fPDF.fUIMode);
     return TPDFUtil_SetLinkMode(Viewer(), glue->fPDF.fUIMode);
 }
 

@@ -17,6 +17,7 @@ namespace {
 
 constexpr int32_t kCacheLimit = 500000;
 constexpr int32_t kTimeSlice = 300;
+constexpr int32_t kRedrawDelay = 3000;
 constexpr int32_t kGluePref[8] = {60, 3, 1, 10000, 800, INT_MAX, 20, 800000};
 
 TPDFStubProcs gProcs;
@@ -281,15 +282,15 @@ void TPDFPlugin_ClassFin()
     gProcsLive = false;
 }
 
-TPDFUtil* TPDFUtil_New(void* host, TPDFUtilMessageProc message_proc)
+namespace {
+
+// The record cleared and its defaults set, with the glue handle given (a
+// new one without): false without one.
+bool Initialize(TPDFUtil* self, void* host, TPDFUtilMessageProc message_proc, TDocJoin* handle = nullptr)
 {
-    auto* self = static_cast<TPDFUtil*>(tova_std_memory_zeroalloc(int32_t(sizeof(TPDFUtil))));
-    if (!self) return nullptr;
-    self->fHandle = DocJoin_New();
-    if (!self->fHandle) {
-        tova_std_memory_free(self);
-        return nullptr;
-    }
+    *self = TPDFUtil{};
+    self->fHandle = handle ? handle : DocJoin_New();
+    if (!self->fHandle) return false;
     self->fNMax = self->fRMax = self->fPMax = self->fDMax = INT_MAX;
     self->fCacheLimit = kCacheLimit;
     self->fTimeSlice = kTimeSlice;
@@ -303,6 +304,8 @@ TPDFUtil* TPDFUtil_New(void* host, TPDFUtilMessageProc message_proc)
     self->fScaleWidth = 50;
     self->fComponentHeight = 20;
     self->fPixelType = TDOCJOIN_PIXELTYPE_32;
+    self->fBackgroundColor = 0x808080;
+    self->fRedrawDelay = kRedrawDelay;
     self->fViewStateSwitch = 1;
     self->fPendingView.fFlags = 0x10000000;
     self->fSoftLimit = INT_MAX;
@@ -313,20 +316,98 @@ TPDFUtil* TPDFUtil_New(void* host, TPDFUtilMessageProc message_proc)
     DocJoin_SetCacheLimit(kCacheLimit, kCacheLimit / 4 * 3);
     TDocJoin_SetGluePref(self->fHandle, &self->fGluePref);
     TDocJoin_SetNotifyProc(self->fHandle, nullptr, nullptr);
+    return true;
+}
+
+void Finalize(TPDFUtil* self)
+{
+    if (self->fUserDataDeleteProc) self->fUserDataDeleteProc(self->fUserData);
+    self->fUserData = nullptr;
+    self->fUserDataDeleteProc = nullptr;
+    // The glue drops its side-effect procedure before its view when deleted,
+    // so the pixel map it holds of ours is given back with the document first.
+    TDocJoin_DeleteDoc(self->fHandle);
+    TDocJoin_Delete(self->fHandle);
+    self->fHandle = nullptr;
+    TScatterContent_Delete(self->fScatterContent);
+    self->fScatterContent = nullptr;
+    if (self->fPassword) tova_std_vhandle_free(self->fPassword);
+    self->fPassword = tova_vhandle_nil;
+}
+
+}  // namespace
+
+TPDFUtil* TPDFUtil_New(void* host, TPDFUtilMessageProc message_proc)
+{
+    auto* self = static_cast<TPDFUtil*>(tova_std_memory_zeroalloc(int32_t(sizeof(TPDFUtil))));
+    if (!self) return nullptr;
+    if (!Initialize(self, host, message_proc)) {
+        tova_std_memory_free(self);
+        return nullptr;
+    }
     return self;
 }
 
 void TPDFUtil_Delete(TPDFUtil* self)
 {
     if (!self) return;
-    if (self->fUserDataDeleteProc) self->fUserDataDeleteProc(self->fUserData);
-    // The glue drops its side-effect procedure before its view when deleted,
-    // so the pixel map it holds of ours is given back with the document first.
-    TDocJoin_DeleteDoc(self->fHandle);
-    TDocJoin_Delete(self->fHandle);
-    TScatterContent_Delete(self->fScatterContent);
-    if (self->fPassword) tova_std_vhandle_free(self->fPassword);
+    Finalize(self);
     tova_std_memory_free(self);
+}
+
+int32_t TPDFUtil_DefaultRestart(TPDFUtil* self)
+{
+    int32_t width = 0, height = 0;
+    TDocJoin_DeviceSize(self->fHandle, &width, &height);
+    void* notify_user = nullptr;
+    TDocJoinNotifyProc notify = nullptr;
+    TDocJoin_NotifyProc(self->fHandle, &notify_user, &notify);
+    // The settings, the host's links and the layer's record outlive the
+    // handle; finalising must not delete the record.
+    // The new handle is made first: without one the viewer keeps its
+    // document rather than be left with none.
+    TDocJoin* handle = DocJoin_New();
+    if (!handle) {
+        tovaDebugPrintfPeer("TPDFUtil_DefaultRestart: no glue handle\n");
+        return 0;
+    }
+    const TPDFUtil kept = *self;
+    self->fUserData = nullptr;
+    self->fUserDataDeleteProc = nullptr;
+    Finalize(self);
+    (void)Initialize(self, kept.fHost, kept.fMessageProc, handle);
+    self->fUserData = kept.fUserData;
+    self->fUserDataDeleteProc = kept.fUserDataDeleteProc;
+    TDocJoin_SetNotifyProc(self->fHandle, notify_user, notify);
+    self->fNPP = kept.fNPP;
+    self->fWindow = kept.fWindow;
+    self->fWakeProc = kept.fWakeProc;
+    self->fPaintWindow = kept.fPaintWindow;
+    self->fDisplayFlag = kept.fDisplayFlag;
+    self->fNMax = kept.fNMax;
+    self->fRMax = kept.fRMax;
+    self->fPMax = kept.fPMax;
+    self->fDMax = kept.fDMax;
+    self->fCacheLimit = kept.fCacheLimit;
+    self->fSoftLimit = kept.fSoftLimit;
+    self->fPixelType = kept.fPixelType;
+    self->fBackgroundColor = kept.fBackgroundColor;
+    self->fTimeSlice = kept.fTimeSlice;
+    self->fRedrawDelay = kept.fRedrawDelay;
+    self->fScrollBarWidth = kept.fScrollBarWidth;
+    self->fDebugBarWidth = kept.fDebugBarWidth;
+    self->fPageNumberWidth = kept.fPageNumberWidth;
+    self->fScaleWidth = kept.fScaleWidth;
+    self->fComponentHeight = kept.fComponentHeight;
+    self->fComponentFont = kept.fComponentFont;
+    self->fGluePref = kept.fGluePref;
+    self->fMinScale = kept.fMinScale;
+    self->fMaxScale = kept.fMaxScale;
+    self->fViewStateSwitch = kept.fViewStateSwitch;
+    DocJoin_SetCacheLimit(self->fCacheLimit, self->fCacheLimit / 4 * 3);
+    TPDFUtil_SetDeviceSize(self, width, height);
+    if (self->fNPP && self->fWindow) TPDFUtil_LayoutComponents(self);
+    return 1;
 }
 
 int32_t TPDFUtil_NotifyCode(TPDFUtil* self, int32_t code)
@@ -563,6 +644,13 @@ int32_t TPDFUtil_Step(TPDFUtil* self)
     if (self->fScatterContent) {
         const int32_t written = TScatterContent_WriteReceivedData(self->fScatterContent);
         if (written != TOVA_E_OK && written != TOVA_E_WOULDBLOCK && written != TOVA_E_IOSLEEP) return written;
+    }
+    // A search that reached bytes not held gives way, so that they may be
+    // asked for; until then every request is refused.
+    if (self->fSearchFlag & TOVA_PDFSEARCH_FLAG_ABORTSEARCH) {
+        TPDFUtil_EndSearch(self);
+        self->fSearchFlag &= ~TOVA_PDFSEARCH_FLAG_ABORTSEARCH;
+        self->fBusyCount = self->fTickCount = self->fDisplayNesting = 0;
     }
     TDocJoin_Progress(self->fHandle, self->fTimeSlice);
     if (TPDFUtil_HasWanted(self)) {

@@ -204,6 +204,8 @@ struct TPDFUtil {
     TContent* fStreamContent;
     NPWindow fPaintWindow;  // a windowless viewer's window: the pane it is painted into  // the document stream's content while its first response is examined
     int32_t fSoftLimit;
+    uint32_t fBackgroundColor;  // the grey of the pixel type
+    int32_t fRedrawDelay;
 };
 
 struct TWWWPixelMap;
@@ -219,6 +221,9 @@ void TPDFPlugin_ClassFin();
 
 TPDFUtil* TPDFUtil_New(void* host, TPDFUtilMessageProc message_proc);
 void TPDFUtil_Delete(TPDFUtil* self);
+// A fresh glue handle (the document gone) under the same settings, host
+// links, window and layer record: 1, or 0 when no handle can be made.
+int32_t TPDFUtil_DefaultRestart(TPDFUtil* self);
 int32_t TPDFUtil_NotifyCode(TPDFUtil* self, int32_t code);
 void TPDFUtil_StopWith(TPDFUtil* self, int32_t code);
 // The store's procedures for reading by ranges; the viewer takes the store over.
@@ -350,6 +355,17 @@ int32_t TPDFUtil_CheckHTTPHeader(TPDFUtil* self);
 void TPDFUtil_NoRangeNoBlockProc(void* viewer, int32_t offset);
 void TPDFUtil_ResponseProc(void* viewer, TContent* content);
 void TPDFUtil_DebugBarProc(TPDFUtil* self, int32_t off, int32_t len, int32_t content_length, int32_t amount);
+// Where the document comes from: the store's redirected URL, else its URL;
+// none without a store.
+TURLString TPDFUtil_ContentURL(TPDFUtil* self);
+// A store for the URL read by ranges from its first block on, fetched as
+// the viewer's present store is: 0, -1 without one to fetch with, -6.
+int32_t TPDFUtil_OpenRangeContent(TPDFUtil* self, TURLString url);
+void TPDFUtil_ReloadResponseProc(void* viewer, TContent* content);
+// A document read from the network (or a download that failed) may be
+// read again from its URL, under a new glue handle: 0, -1 when it cannot, -6.
+tova_bool TPDFUtil_CanReload(TPDFUtil* self);
+int32_t TPDFUtil_Reload(TPDFUtil* self);
 void TPDFUtil_ClearRedraw(TPDFUtil* self);
 void TPDFUtil_SetStopProgress(TPDFUtil* self);
 // Host answers to the viewer's questions.
@@ -361,6 +377,23 @@ void TPDFUtil_RefusePurge(TPDFUtil* self);
 void TPDFUtil_SetThresholds(TPDFUtil* self, int32_t nmax, int32_t rmax, int32_t pmax, int32_t dmax, int32_t cache,
                             int32_t soft);
 void TPDFUtil_EnableRangeRequests(TPDFUtil* self);
+// Link and outline actions whose data is missing may be abandoned.
+void TPDFUtil_EnableAbortAction(TPDFUtil* self);
+// 1 (32-bit), 4 (565) or 6 (555), each with its grey; any other is 1.
+void TPDFUtil_SetPixelType(TPDFUtil* self, int32_t type);
+void TPDFUtil_SetTimeSlice(TPDFUtil* self, int32_t milliseconds);
+// Kept for the host; nothing waits on it.
+void TPDFUtil_SetRedrawDelay(TPDFUtil* self, int32_t milliseconds);
+// The glue's second preference word.
+void TPDFUtil_SetPrefWord2(TPDFUtil* self, int32_t value);
+void TPDFUtil_SetMemoryThresholds(TPDFUtil* self, int32_t soft, int32_t quantum, int32_t hard);
+// The network is shut to the viewer (its requests refused, progress
+// stopped) or opened again; either stops what is loading.
+void TPDFUtil_InhibitNetworkConnection(TPDFUtil* self);
+void TPDFUtil_PermitNetworkConnection(TPDFUtil* self);
+// Whether the glue takes the file as a PDF: 0 with the answer, or an error
+// (-1 when the file cannot be opened, -6).
+int32_t TPDFUtil_IsValidPDFFile(const char* file_name, tova_bool* out_valid);
 // Local files: 0 or an error; the size of a file, -1 when it cannot be opened.
 int32_t TPDFUtil_OpenLocalFile(TPDFUtil* self, const char* file_name);
 int32_t TPDFUtil_OpenFile(TPDFUtil* self, const char* file_name, int32_t size);

@@ -3,6 +3,8 @@
 // answers to range requests, and the fall-back when a server ignores ranges.
 #include <cstring>
 
+#include "tova/libtova/string/tova_fixedstring.h"
+
 #include "tova/libinet/content/tova_content.h"
 #include "tova/libinet/content/tova_contentload.h"
 #include "tova/libwww/nsplugin/tova_nsplugin_funcs.h"
@@ -203,6 +205,98 @@ void TPDFUtil_ResponseProc(void* viewer, TContent* content)
     TPDFUtil_ReleaseStream(self);
     TPDFUtil_AbortContent(self);
     TPDFUtil_Stop(self, TOVA_PDFMES_ERROR_NO_RANGE);
+}
+
+TURLString TPDFUtil_ContentURL(TPDFUtil* self)
+{
+    const TScatterContent* store = self->fScatterContent;
+    if (!store) return TURLString{};
+    return TScatterContent_RedirectURL(store) ? TScatterContent_RedirectURL(store) : TScatterContent_URL(store);
+}
+
+void TPDFUtil_ReloadResponseProc(void* viewer, TContent* content)
+{
+    TPDFUtil* self = Viewer(viewer);
+    TScatterContent* store = self->fScatterContent;
+    const int32_t status = TContent_ContentSpec(content)->fStatusCode;
+    if (TContent_ErrorCode(content) == 0 && (status == 200 || status == 416)) {
+        const int32_t length = TScatterContent_ReadContentLength(content);
+        if (length >= 0) TScatterContent_SetContentLength(store, length);
+        if (TScatterContent_ContentLength(store) < 0) {
+            TPDFUtil_Stop(self, TOVA_PDFMES_ERROR_NO_LENGTH);
+            return;
+        }
+    } else if (TContent_ErrorCode(content) == 0 && status == 206) {
+        int32_t first = 0, last = 0, total = -1;
+        if (TScatterContent_ReadContentRange(content, &first, &last, &total) != 0) return;
+        TScatterContent_SetContentLength(store, total);
+        TString modified = tova_vhandle_nil;
+        const int32_t read = TScatterContent_ReadLastModified(content, &modified);
+        if (read == 0)
+            TScatterContent_SetLastModified(store, modified);
+        else if (read != TOVA_E_NOTFOUND)
+            return;
+        if (TScatterContent_ContentLength(store) < 0) {
+            TPDFUtil_Stop(self, TOVA_PDFMES_ERROR_NO_LENGTH);
+            return;
+        }
+        // The document is read by ranges from here, its size known.
+        TPDFUtil_SetRangeMode(self, store);
+        TPDFUtil_RecordState(self, TOVA_PDFSTATE_CHECK_CONTENT_LENGTH);
+        return;
+    }
+    TPDFUtil_ResponseProc(viewer, content);
+}
+
+namespace {
+
+// The store fetches through its owner's content class: without one there
+// is nothing to ask with.
+int32_t OpenRangeContentOwned(TPDFUtil* self, TURLString url, TContentClass* content_class, void* pane)
+{
+    if (!content_class) return TOVA_E_GENERIC;
+    const int32_t made = TPDFUtil_NewScatterContent(self, url, -1);
+    if (made != TOVA_E_OK) return made;
+    TScatterContent* store = self->fScatterContent;
+    TScatterContent_SetOwner(store, content_class, pane);
+    TPDFUtil_SetRangeMode(self, store);
+    // The first block tells the size, the date and whether ranges are served.
+    TScatterContent_SetClient(store, self, nullptr, TPDFUtil_ReloadResponseProc);
+    if (!TScatterContent_AddRange(store, 0, TOVA_PDFUTIL_BLOCK, tova_true) || !TScatterContent_OpenRequests(store))
+        return TOVA_E_NOMEM;
+    return TOVA_E_OK;
+}
+
+}  // namespace
+
+int32_t TPDFUtil_OpenRangeContent(TPDFUtil* self, TURLString url)
+{
+    const TScatterContent* store = self->fScatterContent;
+    return OpenRangeContentOwned(self, url, store ? store->fContentClass : nullptr, store ? store->fPane : nullptr);
+}
+
+tova_bool TPDFUtil_CanReload(TPDFUtil* self)
+{
+    const uint32_t ended_in_error =
+        uint32_t(TOVA_PDFUTIL_MODEFLAG_DOWNLOAD_ENDED) | uint32_t(TOVA_PDFUTIL_MODEFLAG_DOWNLOAD_CONTENT_ERROR);
+    const bool reloadable = (self->fModeFlag & ended_in_error) == ended_in_error ||
+                            (self->fModeFlag & (uint32_t(TOVA_PDFUTIL_MODEFLAG_NO_RANGE) | TOVA_PDFUTIL_MODEFLAG_RANGE));
+    return reloadable && TPDFUtil_ContentURL(self) ? tova_true : tova_false;
+}
+
+int32_t TPDFUtil_Reload(TPDFUtil* self)
+{
+    if (!TPDFUtil_CanReload(self)) return TOVA_E_GENERIC;
+    // The store goes with the restart; its URL is kept apart.
+    const TURLString url = FixedString_NewFS(TPDFUtil_ContentURL(self));
+    if (!url) return TOVA_E_NOMEM;
+    TContentClass* content_class = self->fScatterContent->fContentClass;
+    void* pane = self->fScatterContent->fPane;
+    int32_t result =
+        TPDFUtil_DefaultRestart(self) ? OpenRangeContentOwned(self, url, content_class, pane) : TOVA_E_NOMEM;
+    TFixedString_AddRefCount(url, -1);
+    if (result == TOVA_E_OK) TPDFUtil_Schedule(self);
+    return result;
 }
 
 void TPDFUtil_DebugBarProc(TPDFUtil* self, int32_t off, int32_t len, int32_t content_length, int32_t amount)

@@ -402,6 +402,71 @@ void TPDFUtil_SetThresholds(TPDFUtil* self, int32_t nmax, int32_t rmax, int32_t 
 
 void TPDFUtil_EnableRangeRequests(TPDFUtil* self) { self->fDisplayFlag |= TOVA_PDFUTIL_DISPLAYFLAG_RANGE; }
 
+void TPDFUtil_EnableAbortAction(TPDFUtil* self) { self->fDisplayFlag |= TOVA_PDFUTIL_DISPLAYFLAG_ABORT_ACTION; }
+
+void TPDFUtil_SetPixelType(TPDFUtil* self, int32_t type)
+{
+    uint32_t background = 0x808080;
+    if (type == TDOCJOIN_PIXELTYPE_565) {
+        background = 0x8410;
+    } else if (type == TDOCJOIN_PIXELTYPE_555) {
+        background = 0x4210;
+    } else if (type != TDOCJOIN_PIXELTYPE_32) {
+        tovaDebugPrintfPeer("pixel type %d is not supported; 32-bit pixels are used\n", type);
+        type = TDOCJOIN_PIXELTYPE_32;
+    }
+    self->fPixelType = type;
+    self->fBackgroundColor = background;
+}
+
+void TPDFUtil_SetTimeSlice(TPDFUtil* self, int32_t milliseconds) { self->fTimeSlice = milliseconds; }
+
+void TPDFUtil_SetRedrawDelay(TPDFUtil* self, int32_t milliseconds) { self->fRedrawDelay = milliseconds; }
+
+void TPDFUtil_SetPrefWord2(TPDFUtil* self, int32_t value) { self->fGluePref.fWords[1] = value; }
+
+void TPDFUtil_SetMemoryThresholds(TPDFUtil* self, int32_t soft, int32_t quantum, int32_t hard)
+{
+    TDocJoin_SetMemoryThresholds(self->fHandle, soft, quantum, hard);
+}
+
+void TPDFUtil_InhibitNetworkConnection(TPDFUtil* self)
+{
+    (void)TDocJoin_InhibitNetworkConnection(self->fHandle);
+    TPDFUtil_Resume(self);
+    self->fFlag |= TOVA_PDFUTIL_INHIBIT_NETWORK_CONNECTION;
+    TPDFUtil_Abort(self);
+}
+
+void TPDFUtil_PermitNetworkConnection(TPDFUtil* self)
+{
+    (void)TDocJoin_PermitNetworkConnection(self->fHandle);
+    TPDFUtil_Resume(self);
+    self->fFlag &= ~uint32_t(TOVA_PDFUTIL_INHIBIT_NETWORK_CONNECTION);
+    TPDFUtil_Abort(self);
+}
+
+int32_t TPDFUtil_IsValidPDFFile(const char* file_name, tova_bool* out_valid)
+{
+    *out_valid = tova_false;
+    const int32_t size = TPDFUtil_FileSize(file_name);
+    if (size < 0) return TOVA_E_GENERIC;
+    TScatterContent* store = TScatterContent_New(nullptr, nullptr);
+    if (!store) return TOVA_E_NOMEM;
+    TScatterContent_SetContentLength(store, size);
+    constexpr int32_t kExamined = 0x200000;
+    int32_t valid = 0;
+    int32_t result = DocJoin_IsValidPDF(store, file_name, kExamined, &valid);
+    // The glue's "not a PDF" is an answer, not a failure.
+    if (result == -14) {
+        valid = 0;
+        result = TOVA_E_OK;
+    }
+    *out_valid = result == TOVA_E_OK && valid != 0;
+    TScatterContent_Delete(store);
+    return result;
+}
+
 namespace {
 
 void ClearForFile(TPDFUtil* self)

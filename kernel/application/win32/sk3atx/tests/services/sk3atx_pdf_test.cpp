@@ -5,9 +5,18 @@
 #include "application/win32/sk3atx/services/sk3atx_PDF.h"
 #include "package/brek/brek_pdf.h"
 #include "tova/libinet/tova_inet_scheme.h"
+#include "tova/libwww/browser/tova_browser.h"
+#include "tova/noredist/pdf/nppdf/tova_pdf_brek.h"
+#include "tova/noredist/pdf/nppdf/tova_pdfutil.h"
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -163,6 +172,299 @@ TEST_F(PDFTest, ErrorKindsAreReportedOncePerDocument)
     EXPECT_TRUE(PDF_NoteErrorKindReported(glue, 999)) << "no room: never silenced";
     EXPECT_FALSE(PDF_NoteErrorKindReported(glue, 3));
     PDF_ClearReportedErrorKinds(glue);
+}
+
+// The shown viewer's search end reaches the host once the user-interface
+// thread handles the queue: found 0, nothing found 1, the end reached 2;
+// an abandoned search, another viewer's message and one a going viewer
+// left behind reach no one.
+TEST_F(PDFTest, TheShownViewersSearchEndReachesTheHostFromTheQueue)
+{
+    TBrowser* browser = CBrowserGlue_Browser(GetBrowserGlue());
+    int shownStandIn = 0, otherStandIn = 0;
+    auto* shown = reinterpret_cast<TPDFUtil*>(&shownStandIn);
+    auto* other = reinterpret_cast<TPDFUtil*>(&otherStandIn);
+    void* const kept = browser->fPDFViewer;
+    browser->fPDFViewer = shown;
+    (void)OperatorGlue_HandlePDFMessages();
+    struct Row {
+        int32_t glueResult;
+        TPDFUtil* viewer;
+        std::vector<std::string> told;
+    };
+    const Row rows[] = {
+        {0, shown, {"0"}}, {-5, shown, {"1"}}, {-9, shown, {"2"}}, {-1, shown, {}}, {-5, other, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.glueResult);
+        host.Clear();
+        const TPDFUtilMessage message{TOVA_PDFMES_SEARCH_RESULT, row.glueResult, 0};
+        EXPECT_EQ(OperatorGlue_PDFMessage(browser, row.viewer, &message), 0);
+        EXPECT_TRUE(host.Of(36).empty()) << "not from inside the viewer's own work";
+        EXPECT_EQ(OperatorGlue_HandlePDFMessages(), 1);
+        std::vector<std::string> told;
+        for (const auto& call : host.Of(36))
+            told.push_back(call.args.at(0));
+        EXPECT_EQ(told, row.told);
+    }
+    host.Clear();
+    const TPDFUtilMessage found{TOVA_PDFMES_SEARCH_RESULT, 0, 0};
+    const TPDFUtilMessage going{TOVA_PDFMES_DESTROYED, 0, 0};
+    (void)OperatorGlue_PDFMessage(browser, shown, &found);
+    (void)OperatorGlue_PDFMessage(browser, other, &found);
+    EXPECT_EQ(OperatorGlue_PDFMessage(browser, shown, &going), 0);
+    EXPECT_EQ(OperatorGlue_HandlePDFMessages(), 1) << "only the other viewer's message was left";
+    EXPECT_TRUE(host.Of(36).empty());
+    browser->fPDFViewer = kept;
+}
+
+// A document of three pages, each a square, read from a file whole.
+std::string ThreePages()
+{
+    std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>",
+                                        "<< /Type /Pages /Kids [3 0 R 5 0 R 7 0 R] /Count 3 >>"};
+    for (int i = 0; i < 3; ++i) {
+        objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents " + std::to_string(4 + 2 * i) +
+                          " 0 R >>");
+        const std::string stream = "0 0 1 rg 20 20 160 160 re f\n";
+        objects.push_back("<< /Length " + std::to_string(stream.size()) + " >>\nstream\n" + stream + "\nendstream");
+    }
+    std::string pdf = "%PDF-1.4\n";
+    std::vector<size_t> offsets;
+    for (size_t i = 0; i < objects.size(); ++i) {
+        offsets.push_back(pdf.size());
+        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const size_t xref = pdf.size();
+    pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (const size_t at : offsets) {
+        char line[32];
+        std::snprintf(line, sizeof line, "%010zu 00000 n \n", at);
+        pdf += line;
+    }
+    pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+           std::to_string(xref) + "\n%%EOF\n";
+    return pdf;
+}
+
+// The browser shows a viewer of its own: the services take it, and the
+// operator glue's record is left as it was.
+class LivePDFTest : public PDFTest {
+protected:
+    void SetUp() override
+    {
+        PDFTest::SetUp();
+        const int fd = mkstemp(fPath);
+        ASSERT_GE(fd, 0);
+        const std::string pdf = ThreePages();
+        ASSERT_EQ(write(fd, pdf.data(), pdf.size()), static_cast<ssize_t>(pdf.size()));
+        close(fd);
+        ASSERT_TRUE(TPDFPlugin_ClassInit());
+        fGlueUp = true;
+        fLive = TPDFUtil_BREK_New(nullptr, nullptr);
+        ASSERT_NE(fLive, nullptr);
+        // A window of its own: what it shows is what a bookmark keeps.
+        fLive->fWindow = &fWindow;
+        TPDFUtil_SetDisplayFlags(fLive, 0);
+        TPDFUtil_LayoutComponents(fLive);
+        TDocJoin_SetDeviceSize(fLive->fHandle, 100, 100);
+        ASSERT_EQ(TPDFUtil_OpenLocalFile(fLive, fPath), 0);
+        for (int round = 0; round < 50 && fLive->fState != TOVA_PDFSTATE_DONE; ++round)
+            (void)TPDFUtil_Step(fLive);
+        ASSERT_EQ(TPDFUtil_NumPages(fLive), 3);
+        fBrowser = CBrowserGlue_Browser(GetBrowserGlue());
+        fKept = fBrowser->fPDFViewer;
+        fBrowser->fPDFViewer = fLive;
+        // The record differs from the document everywhere it is read.
+        fViewer.fPageCount = 7;
+        fViewer.fPage = 5;
+        fViewer.fScale = 42;
+    }
+    void TearDown() override
+    {
+        if (fBrowser)
+            fBrowser->fPDFViewer = fKept;
+        TPDFUtil_Delete(fLive);
+        if (fGlueUp)
+            TPDFPlugin_ClassFin();
+        unlink(fPath);
+        PDFTest::TearDown();
+    }
+    char fPath[32] = "/tmp/sk3atx_live_XXXXXX";
+    TPDFUtil* fLive = nullptr;
+    TBrowser* fBrowser = nullptr;
+    void* fKept = nullptr;
+    bool fGlueUp = false;
+    int32_t fPlatformWindow = 0;
+    NPWindow fWindow{&fPlatformWindow, 0, 0, 100, 100, {}, 0};
+};
+
+TEST_F(LivePDFTest, PagesScaleRotationLayoutAndScrollBarsAreTheShownViewers)
+{
+    int32_t value = -1;
+    EXPECT_EQ(PDF_IsLoaded(), 0);
+    EXPECT_EQ(PDF_GetPagesNum(&value), 0);
+    EXPECT_EQ(value, 3);
+    EXPECT_EQ(PDF_GetCurrentPage(&value), 0);
+    EXPECT_EQ(value, 1);
+    EXPECT_EQ(PDF_GoNextPage(), 0);
+    EXPECT_EQ(TPDFUtil_MostVisiblePage(fLive), 1);
+    EXPECT_EQ(PDF_SetCurrentPage(4), 36) << "the document's count, not the record's";
+    EXPECT_EQ(PDF_SetCurrentPage(3), 0);
+    EXPECT_EQ(PDF_GetCurrentPage(&value), 0);
+    EXPECT_EQ(value, 3);
+    EXPECT_EQ(PDF_GoPrevPage(), 0);
+    EXPECT_EQ(TPDFUtil_MostVisiblePage(fLive), 1);
+
+    EXPECT_EQ(PDF_SetScale(150), 0);
+    EXPECT_EQ(TPDFUtil_Scale(fLive), 150);
+    EXPECT_EQ(PDF_GetScale(&value), 0);
+    EXPECT_EQ(value, 150);
+    EXPECT_EQ(PDF_Rotate(0), 0);
+    EXPECT_EQ(PDF_GetRotation(&value), 0);
+    EXPECT_EQ(value, 90);
+    EXPECT_EQ(PDF_Rotate(1), 0);
+    EXPECT_EQ(PDF_Rotate(1), 0);
+    EXPECT_EQ(PDF_GetRotation(&value), 0);
+    EXPECT_EQ(value, 270) << "a turn back from 0 is 270, not -90";
+    for (const int32_t mode : {2, 1, 0}) {
+        EXPECT_EQ(PDF_SetLayoutMode(mode), 0);
+        EXPECT_EQ(PDF_GetLayoutMode(&value), 0);
+        EXPECT_EQ(value, mode);
+    }
+    EXPECT_EQ(PDF_SetScrollbarSize(13), 0);
+    EXPECT_EQ(fLive->fScrollBarWidth, 13);
+    EXPECT_EQ(PDF_GetScrollbarSize(&value), 0);
+    EXPECT_EQ(value, 13);
+
+    EXPECT_EQ(fViewer.fPage, 5);
+    EXPECT_EQ(fViewer.fScale, 42);
+    EXPECT_EQ(fViewer.fRotation, 0);
+    EXPECT_EQ(fViewer.fLayoutFlags, 0u);
+    EXPECT_EQ(fViewer.fScrollbarSize, 0);
+
+    // A document held whole is searched all through without a word to the user.
+    host.Clear();
+    EXPECT_EQ(PDF_Search("0123456789abcdefg", 0), 35);
+    EXPECT_EQ(PDF_Search("square", 0), 0);
+    EXPECT_STREQ(OperatorGlue_PDFState()->fSearchText, "square");
+    EXPECT_EQ(OperatorGlue_PDFState()->fSearching, 1);
+    EXPECT_STREQ(fViewer.fSearchText, "");
+    EXPECT_TRUE(host.Of(0).empty()) << "no box";
+    EXPECT_EQ(PDF_ClearSearch(), 0);
+    EXPECT_EQ(OperatorGlue_PDFState()->fSearching, 0);
+
+    // The media information is the shown document's extension record.
+    ASSERT_EQ(PDF_SetMediaTitle("Atlas"), 0);
+    ASSERT_EQ(PDF_SetObjectURI("ext:atlas.pdf"), 0);
+    ASSERT_EQ(PDF_SetMediaTitle("Atlas 2"), 0);
+    TAbiVariant text{};
+    const auto read = [&text](int32_t (*get)(TAbiVariant*)) {
+        std::string out;
+        if (get(&text) != 0)
+            return std::string("(none)");
+        for (int32_t i = 0; i < KernelBstr_Length(text.fBstr); ++i)
+            out += static_cast<char>(text.fBstr[i]);
+        KernelBstr_Free(text.fBstr);
+        return out;
+    };
+    EXPECT_EQ(read(PDF_GetMediaTitle), "Atlas 2");
+    EXPECT_EQ(read(PDF_GetObjectURI), "ext:atlas.pdf");
+    EXPECT_STREQ(fViewer.fMediaTitle, "");
+    EXPECT_EQ(read(PDF_GetContentType), "application/pdf");
+
+    // The link mode is the shown viewer's; a reset keeps the document.
+    EXPECT_EQ(PDF_SetPDFUIMode(1), 0);
+    EXPECT_EQ(fLive->fLinkMode, TOVA_PDFLINKMODE_SELECT);
+    EXPECT_EQ(fViewer.fLinkMode, 0);
+    EXPECT_EQ(PDF_SetPDFUIMode(0), 0);
+    EXPECT_EQ(fLive->fLinkMode, TOVA_PDFLINKMODE_NORMAL);
+    EXPECT_EQ(PDF_Reset(), 0);
+    EXPECT_EQ(PDF_IsLoaded(), 0);
+
+    // The menu's state follows the shown viewer alone.
+    OperatorGlue_SetPDFViewer(nullptr);
+    EXPECT_EQ(PDF_IsLoaded(), 0);
+    TBrowserPane_SetContentType(GetGlueBrowserRootPane(), 0);
+    EXPECT_EQ(PDF_IsLoaded(), 30) << "a viewer inside another content is no PDF shown";
+    EXPECT_EQ(PDF_Search("square", 0), 30);
+}
+
+// The title and page of bookmark `index` ("" and 0 when it cannot be read).
+std::pair<std::string, int32_t> BookmarkAt(int32_t index)
+{
+    TAbiVariant title{};
+    int32_t v[6] = {};
+    if (PDF_GetBookmarkData(index, &title, &v[0], &v[1], &v[2], &v[3], &v[4], &v[5]) != 0)
+        return {"", 0};
+    std::string text;
+    for (int32_t i = 0; i < KernelBstr_Length(title.fBstr); ++i)
+        text += static_cast<char>(title.fBstr[i]);
+    KernelBstr_Free(title.fBstr);
+    return {text, v[0]};
+}
+
+// The shown viewer's own lists: a bookmark or mark is of the view shown
+// when it is made; a replaced or renamed one keeps its place in the list.
+TEST_F(LivePDFTest, BookmarksAndMarksAreTheShownViewersOwn)
+{
+    using Entry = std::pair<std::string, int32_t>;
+    int32_t count = -1;
+    EXPECT_EQ(PDF_GetBookmarksNum(&count), 0);
+    EXPECT_EQ(count, 0);
+    ASSERT_EQ(PDF_AppendBookmarkWithTitle("first"), 0);
+    ASSERT_EQ(PDF_SetCurrentPage(3), 0);
+    ASSERT_EQ(PDF_AppendBookmarkWithTitle("third"), 0);
+    ASSERT_EQ(PDF_SetCurrentPage(2), 0);
+    ASSERT_EQ(PDF_AppendBookmarkWithTitle("extra"), 0);
+    EXPECT_EQ(PDF_GetBookmarksNum(&count), 0);
+    EXPECT_EQ(count, 3);
+    EXPECT_EQ(BookmarkAt(0), (Entry{"first", 1}));
+    EXPECT_EQ(BookmarkAt(1), (Entry{"third", 3}));
+    EXPECT_EQ(PDF_ReplaceBookmark(0), 0);
+    EXPECT_EQ(BookmarkAt(0), (Entry{"first", 2})) << "the view now, the title kept";
+    EXPECT_EQ(BookmarkAt(1), (Entry{"third", 3}));
+    EXPECT_EQ(BookmarkAt(2), (Entry{"extra", 2}));
+    EXPECT_EQ(PDF_SetBookmarkTitle(1, "last"), 0);
+    EXPECT_EQ(BookmarkAt(1), (Entry{"last", 3}));
+    EXPECT_EQ(BookmarkAt(2), (Entry{"extra", 2}));
+    ASSERT_EQ(PDF_SetCurrentPage(1), 0);
+    EXPECT_EQ(PDF_JumpBookmark(1), 0);
+    EXPECT_EQ(TPDFUtil_MostVisiblePage(fLive), 2);
+    EXPECT_EQ(PDF_JumpBookmark(3), 33);
+    EXPECT_EQ(PDF_DeleteBookmark(3), 33);
+    EXPECT_EQ(PDF_DeleteBookmark(0), 0);
+    EXPECT_EQ(BookmarkAt(0), (Entry{"last", 3}));
+    EXPECT_EQ(BookmarkAt(1), (Entry{"extra", 2}));
+    for (int32_t i = 2; i < 10; ++i)
+        ASSERT_EQ(PDF_AppendBookmark(), 0) << i;
+    EXPECT_EQ(PDF_AppendBookmark(), 34);
+
+    EXPECT_EQ(PDF_GetMarksNum(&count), 0);
+    EXPECT_EQ(count, 0);
+    ASSERT_EQ(PDF_AppendMark(), 0);
+    ASSERT_EQ(PDF_SetCurrentPage(2), 0);
+    ASSERT_EQ(PDF_AppendMark(), 0);
+    int32_t m[4] = {};
+    ASSERT_EQ(PDF_GetMarkData(1, &m[0], &m[1], &m[2], &m[3]), 0);
+    EXPECT_EQ(m[0], 2);
+    EXPECT_EQ(PDF_ReplaceMark(0), 0);
+    ASSERT_EQ(PDF_GetMarkData(0, &m[0], &m[1], &m[2], &m[3]), 0);
+    EXPECT_EQ(m[0], 2);
+    EXPECT_EQ(PDF_DeleteMark(2), 33);
+    EXPECT_EQ(PDF_DeleteMark(0), 0);
+    EXPECT_EQ(PDF_GetMarksNum(&count), 0);
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(PDF_GetMarkData(1, &m[0], &m[1], &m[2], &m[3]), 33);
+    for (int32_t i = 1; i < 10; ++i)
+        ASSERT_EQ(PDF_AppendMark(), 0) << i;
+    EXPECT_EQ(PDF_AppendMark(), 34);
+
+    EXPECT_EQ(fViewer.fBookmarkCount, 0);
+    EXPECT_EQ(fViewer.fMarkCount, 0);
+    (void)PDF_SetPDFMode(0);
+    EXPECT_EQ(PDF_AppendMark(), 31);
+    EXPECT_EQ(PDF_SetBookmarkTitle(0, "x"), 31);
 }
 
 }  // namespace

@@ -44,7 +44,7 @@ protected:
     void TearDown() override
     {
         TList_Finalize(&list);
-        if (viewer) TScatterContent_StopLoading(viewer->fScatterContent);
+        if (viewer && viewer->fScatterContent) TScatterContent_StopLoading(viewer->fScatterContent);
         TPDFUtil_Delete(viewer);
         TPDFPlugin_ClassFin();
         ContentTest::TearDown();
@@ -922,6 +922,202 @@ TEST_F(PDFUtilTest, TheSelectedTextIsMadeOnlyWhenThereIsASelection)
     ASSERT_EQ(TPDFUtil_MakeSelectedText(viewer, TOVA_CHARSET_UTF_8, &text, &charset), 0);
     EXPECT_TRUE(TString_IsEqualCS(text, "world"));
     tova_std_vhandle_free(text);
+}
+
+}  // namespace
+
+namespace {
+
+// Each pixel type has its own grey; one the viewer cannot draw falls back
+// to 32-bit pixels. The redraw delay starts at three seconds.
+TEST_F(PDFUtilTest, PixelTypesCarryTheirGrey)
+{
+    EXPECT_EQ(viewer->fPixelType, TDOCJOIN_PIXELTYPE_32);
+    EXPECT_EQ(viewer->fBackgroundColor, 0x808080u);
+    EXPECT_EQ(viewer->fRedrawDelay, 3000);
+    const struct {
+        int32_t type;
+        int32_t kept;
+        uint32_t grey;
+    } rows[] = {{TDOCJOIN_PIXELTYPE_565, 4, 0x8410}, {TDOCJOIN_PIXELTYPE_555, 6, 0x4210}, {2, 1, 0x808080},
+                {TDOCJOIN_PIXELTYPE_32, 1, 0x808080}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.type);
+        TPDFUtil_SetPixelType(viewer, row.type);
+        EXPECT_EQ(viewer->fPixelType, row.kept);
+        EXPECT_EQ(viewer->fBackgroundColor, row.grey);
+    }
+    TPDFUtil_SetPrefWord2(viewer, 7);
+    EXPECT_EQ(viewer->fGluePref.fWords[1], 7) << "the glue reads the words where they are";
+    EXPECT_EQ(viewer->fGluePref.fWords[0], 60);
+    TPDFUtil_EnableAbortAction(viewer);
+    EXPECT_NE(viewer->fDisplayFlag & TOVA_PDFUTIL_DISPLAYFLAG_ABORT_ACTION, 0u);
+}
+
+// While the network is shut nothing is asked for and progress stops; opened
+// again, the next pass asks.
+TEST_F(PDFUtilTest, AShutNetworkRefusesRequestsUntilOpened)
+{
+    TPDFUtil_InhibitNetworkConnection(viewer);
+    EXPECT_NE(viewer->fFlag & TOVA_PDFUTIL_INHIBIT_NETWORK_CONNECTION, 0u);
+    Want({{0, 4096}});
+    EXPECT_EQ(TPDFUtil_RequestByteRange(viewer, 1, tova_false, &list), TOVA_E_GENERIC);
+    EXPECT_NE(viewer->fFlag & TOVA_PDFUTIL_STOP_PROGRESS, 0u);
+    EXPECT_TRUE(RangesSent().empty());
+    TPDFUtil_PermitNetworkConnection(viewer);
+    EXPECT_EQ(viewer->fFlag & (TOVA_PDFUTIL_INHIBIT_NETWORK_CONNECTION | TOVA_PDFUTIL_STOP_PROGRESS), 0u);
+    EXPECT_EQ(TPDFUtil_RequestByteRange(viewer, 1, tova_false, &list), TOVA_E_IOSLEEP);
+    EXPECT_EQ(RangesSent(), std::vector<std::string>{"bytes=0-4095"});
+}
+
+TEST_F(PDFUtilTest, AFileThatCannotBeOpenedIsNoValidPDF)
+{
+    tova_bool valid = tova_true;
+    EXPECT_EQ(TPDFUtil_IsValidPDFFile("/tmp/pdfutil_absent_file.pdf", &valid), TOVA_E_GENERIC);
+    EXPECT_FALSE(valid);
+}
+
+}  // namespace
+
+namespace {
+
+// A search that ran into bytes not held is ended at the next step (the host
+// hears it abandoned) and the bytes are asked for again.
+TEST_F(PDFUtilTest, ASearchStoppedForMissingBytesEndsAndTheBytesAreAskedFor)
+{
+    viewer->fModeFlag |= TOVA_PDFUTIL_MODEFLAG_SEARCH;
+    Want({{0, 4096}});
+    EXPECT_EQ(TPDFUtil_RequestByteRange(viewer, 1, tova_false, &list), TOVA_E_GENERIC);
+    ASSERT_NE(viewer->fSearchFlag & TOVA_PDFSEARCH_FLAG_ABORTSEARCH, 0);
+    messages.clear();
+    values.clear();
+    (void)TPDFUtil_Step(viewer);
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages.front(), TOVA_PDFMES_SEARCH_RESULT);
+    EXPECT_EQ(values.front(), -1);
+    EXPECT_EQ(viewer->fSearchFlag & TOVA_PDFSEARCH_FLAG_ABORTSEARCH, 0);
+    EXPECT_EQ(viewer->fModeFlag & TOVA_PDFUTIL_MODEFLAG_SEARCH, 0u);
+    EXPECT_EQ(TPDFUtil_RequestByteRange(viewer, 1, tova_false, &list), TOVA_E_IOSLEEP);
+    EXPECT_EQ(RangesSent(), std::vector<std::string>{"bytes=0-4095"});
+}
+
+}  // namespace
+
+namespace {
+
+// A restart drops the document for a new glue handle; the settings, the
+// host's procedures and the layer's record stay.
+TEST_F(PDFUtilTest, ARestartKeepsTheSettingsAndTheLayersRecord)
+{
+    OpenServed(viewer, TwoPageDocument());
+    ASSERT_EQ(TPDFUtil_NumPages(viewer), 2);
+    TPDFUtil_SetThresholds(viewer, 0, 204800, 716800, 2097152, 262144, 512000);
+    TPDFUtil_SetPixelType(viewer, TDOCJOIN_PIXELTYPE_565);
+    TPDFUtil_SetTimeSlice(viewer, 123);
+    TPDFUtil_SetPrefWord2(viewer, 3);
+    BREKPDFAux* aux = TPDFUtil_BREK_Aux(viewer, "test");
+    ASSERT_NE(aux, nullptr);
+    aux->fPendingBookmark = 4;
+    TDocJoin* before = viewer->fHandle;
+    int32_t platform = 0;
+    NPWindow window{&platform, 0, 0, 100, 100, {}, 0};
+    NPP_t instance{};
+    viewer->fWindow = &window;
+    viewer->fNPP = &instance;
+
+    ASSERT_EQ(TPDFUtil_DefaultRestart(viewer), 1);
+    EXPECT_EQ(viewer->fWindow, &window);
+    EXPECT_GT(viewer->fViewRect.fWidth, 0) << "the components laid out again in the kept window";
+    viewer->fWindow = nullptr;
+    viewer->fNPP = nullptr;
+    EXPECT_NE(viewer->fHandle, before);
+    EXPECT_EQ(viewer->fScatterContent, nullptr);
+    EXPECT_EQ(viewer->fState, 0);
+    EXPECT_LT(TPDFUtil_NumPages(viewer), 1) << "the document went with the old handle";
+    EXPECT_EQ(viewer->fRMax, 204800);
+    EXPECT_EQ(viewer->fDMax, 2097152);
+    EXPECT_EQ(viewer->fSoftLimit, 512000);
+    EXPECT_EQ(viewer->fPixelType, TDOCJOIN_PIXELTYPE_565);
+    EXPECT_EQ(viewer->fTimeSlice, 123);
+    EXPECT_EQ(viewer->fGluePref.fWords[1], 3);
+    EXPECT_EQ(TPDFUtil_BREK_Aux(viewer, "test"), aux);
+    EXPECT_EQ(aux->fPendingBookmark, 4) << "the record lives on";
+    messages.clear();
+    TPDFUtil_NotifyCode(viewer, TOVA_PDFMES_DISPLAY_BEGIN);
+    EXPECT_EQ(messages, std::vector<int32_t>{TOVA_PDFMES_DISPLAY_BEGIN}) << "the host still hears it";
+}
+
+}  // namespace
+
+namespace {
+
+// A document read by ranges is read again from its URL under a new handle,
+// its first block asked for first; a viewer without a network document
+// cannot be.
+TEST_F(PDFUtilTest, AReloadAsksForTheFirstBlockOfTheSameURL)
+{
+    ASSERT_TRUE(TPDFUtil_CanReload(viewer));
+    TDocJoin* before = viewer->fHandle;
+    ASSERT_EQ(TPDFUtil_Reload(viewer), 0);
+    EXPECT_NE(viewer->fHandle, before);
+    ASSERT_NE(viewer->fScatterContent, nullptr);
+    EXPECT_TRUE(TFixedString_IsEqualSS(TPDFUtil_ContentURL(viewer), "http://pdf.test/doc.pdf", 23));
+    EXPECT_NE(viewer->fModeFlag & TOVA_PDFUTIL_MODEFLAG_RANGE, 0u);
+    EXPECT_EQ(RangesSent(), std::vector<std::string>{"bytes=0-4095"});
+    viewer->fModeFlag &= ~uint32_t(TOVA_PDFUTIL_MODEFLAG_RANGE);
+    EXPECT_FALSE(TPDFUtil_CanReload(viewer));
+    EXPECT_EQ(TPDFUtil_Reload(viewer), TOVA_E_GENERIC);
+}
+
+}  // namespace
+
+namespace {
+
+// The first answer of a reload: a part names the size and ranges go on; a
+// whole body without a size stops for it, one with a size is read as the
+// first read would be; an error stops.
+TEST_F(PDFUtilTest, AReloadsFirstAnswerSetsTheSizeOrStops)
+{
+    constexpr int32_t kAnyLength = -2;
+    const struct {
+        int32_t fStatus;
+        const char* fHeader;
+        int32_t fMessage;  // -1 none
+        int32_t fState;
+        int32_t fLength;
+    } cases[] = {
+        {206, "Content-Range: bytes 0-4095/9000\r\n", -1, TOVA_PDFSTATE_CHECK_CONTENT_LENGTH, 9000},
+        // The store learns the body's own length as it arrives, after the stop.
+        {200, "", TOVA_PDFMES_ERROR_NO_LENGTH, TOVA_PDFSTATE_DONE, kAnyLength},
+        {200, "Content-Length: 5000\r\n", TOVA_PDFMES_ERROR_NO_RANGE, TOVA_PDFSTATE_DONE, 5000},
+        {404, "", TOVA_PDFMES_ERROR_HTTP, TOVA_PDFSTATE_DONE, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fStatus);
+        SCOPED_TRACE(c.fHeader);
+        fScripted.fRounds = 0;
+        fScripted.fStatus = c.fStatus;
+        fScripted.fHeader = c.fHeader;
+        fScripted.fBody = std::string(c.fStatus == 206 ? 4096 : 5000, 'b');
+        viewer->fModeFlag |= TOVA_PDFUTIL_MODEFLAG_RANGE;
+        ASSERT_EQ(TPDFUtil_Reload(viewer), 0);
+        messages.clear();
+        for (int32_t round = 0; round < 20 && !TScatterContent_IsIdle(Store()); round++) {
+            RunUntilIdle(1);
+            TScatterContent_WriteReceivedData(Store());
+        }
+        if (c.fMessage < 0)
+            EXPECT_TRUE(messages.empty());
+        else
+            EXPECT_EQ(messages, std::vector<int32_t>{c.fMessage});
+        EXPECT_EQ(viewer->fState, c.fState);
+        if (c.fLength != kAnyLength) {
+            EXPECT_EQ(TScatterContent_ContentLength(Store()), c.fLength);
+        }
+        TScatterContent_StopLoading(Store());
+    }
+    fScripted.fStatus = 200;
+    fScripted.fHeader.clear();
 }
 
 }  // namespace
