@@ -22,7 +22,9 @@ import tempfile
 from PIL import Image, ImageChops
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from scratch_user import scratch_env  # noqa: E402
+from pages_e2e import SHARED_PAGES, share_pages  # noqa: E402
 
 DOWN, SELECT = 15, 12
 
@@ -70,12 +72,17 @@ def run_case(nexasim, handset, pages, reference_dir, out_dir, home, case):
 
 def main():
     nexasim, handset, pages, reference_dir, out_dir = sys.argv[1:6]
+    # The pages are shown from one path in every checkout, so that the address
+    # bar and the tab read the same in every picture.
+    lock = share_pages(pages)
+    pages = SHARED_PAGES
     failures = []
     for case in CASES:
         with tempfile.TemporaryDirectory() as home:
             found = run_case(nexasim, handset, pages, reference_dir, out_dir, home, case)
         if found:
             failures.append(found)
+    lock.close()
     for f in failures:
         print("FAIL: " + f)
     print("%d passed, %d failed" % (len(CASES) - len(failures), len(failures)))
