@@ -319,10 +319,12 @@ bool ReadPageOffsets(fz_context* ctx, pdf_document* pdf, int64_t offset, int32_t
         // where it stands, takes the stream into the first page's bytes).
         int64_t at = first;
         out[0] = first > offset ? first + pdf->hint_object_length : first;
+        // A page that would end past the file is damage (and the sums stay small).
         for (int32_t p = 0; p < pages && read; p++) {
             read = length_bits == 0 || !fz_is_eof_bits(ctx, stm);
             at += fz_read_bits(ctx, stm, length_bits) + least_length;
             out[p + 1] = at > offset ? at + pdf->hint_object_length : at;
+            read = read && out[p + 1] <= pdf->file_length;
         }
         return read;
     });
