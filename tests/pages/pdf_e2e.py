@@ -10,7 +10,8 @@ coloured square on white), and /plain.pdf with the same document, where it also 
 - the page: the first page of the document must be drawn inside the page, the window equal to
   REFERENCE_DIR/nexasim/pdfembed.HANDSET.png;
 - http://127.0.0.1:PORT/doc.pdf directly: the viewer takes the whole window, equal to pdfdirect.HANDSET.png;
-- /plain.pdf: a server that will not send parts still gets its document shown whole (pdfplain.HANDSET.png).
+- /plain.pdf: from a server that will not send parts the viewer takes nothing; the user is told "Server does not
+  support PDF file." once and no page of the document shows.
 
 - /doc.pdf again with the handset's page keys pressed once the document shows: Page Down shows the second
   page's green square alone, equal to pdfpaged.HANDSET.png, and so do Page Down twice and Page Up once; Page
@@ -48,6 +49,7 @@ PAGE_UP, PAGE_DOWN = 18, 19  # the handset's button actions of the page keys
 WORD = "kiwi"  # written on the second page only
 NOTHING_FOUND = "nexasim: box: No matching text could be found."
 END_REACHED = "nexasim: box: Search has reached the end of the file."
+NO_RANGE = "nexasim: box: Server does not support PDF file."
 FONT = " /Resources << /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >>"
 
 
@@ -169,11 +171,16 @@ def main():
     threading.Thread(target=server.serve_forever, daemon=True).start()
     base = "http://127.0.0.1:%d/" % server.server_address[1]
     try:
-        for name, path in (("pdfembed", ""), ("pdfdirect", "doc.pdf"), ("pdfplain", "plain.pdf")):
+        for name, path in (("pdfembed", ""), ("pdfdirect", "doc.pdf")):
             out = os.path.join(outs, "%s.%s.png" % (name, handset))
             capture(nexasim, handset, base + path, out)
             red_square(out)
             compare(out, os.path.join(references, "nexasim", "%s.%s.png" % (name, handset)))
+        # A server that will not send parts: the viewer gives up and says so, as the handset does.
+        out = os.path.join(outs, "pdfplain.%s.png" % handset)
+        said = capture(nexasim, handset, base + "plain.pdf", out)
+        if said.count(NO_RANGE) != 1 or count(out, red) >= 100:
+            fail("a document from a server without parts was not refused once:\n" + said)
         out = os.path.join(outs, "pdfpaged.%s.png" % handset)
         capture(nexasim, handset, base + "doc.pdf", out, presses=(PAGE_DOWN,))
         only(out, green, "the second page")
