@@ -4,13 +4,15 @@
     pdf_e2e.py NEXASIM HANDSET REFERENCE_DIR OUT_DIR
 
 A server on the loopback answers / with a page embedding /doc.pdf, a three-page document of our own (each page a
-coloured square on white), and /plain.pdf with the same document, where it also refuses byte ranges
+coloured square on white), /lead.html linking /plain.pdf, and /plain.pdf with the same document, where it also refuses byte ranges
 ("Accept-Ranges: none") and ignores any Range header. nexasim opens, without a display:
 
 - the page: the first page of the document must be drawn inside the page, the window equal to
   REFERENCE_DIR/nexasim/pdfembed.HANDSET.png;
 - http://127.0.0.1:PORT/doc.pdf directly: the viewer takes the whole window, equal to pdfdirect.HANDSET.png;
-- /plain.pdf: a server that will not send parts still gets its document shown whole (pdfplain.HANDSET.png).
+- /lead.html, whose link is followed to /plain.pdf: from a server that will not send parts the viewer takes
+  nothing; the user is told "Server does not support PDF file." once and the linking page is back
+  (pdfplain.HANDSET.png, its link focused).
 
 - /doc.pdf again with the handset's page keys pressed once the document shows: Page Down shows the second
   page's green square alone, equal to pdfpaged.HANDSET.png, and so do Page Down twice and Page Up once; Page
@@ -43,11 +45,18 @@ PAGE = b"""<html><head><title>pdfembed</title></head><body bgcolor="#ffffe0">
 <p>after</p>
 </body></html>
 """
+# A page that goes on to the document a server will not send by parts: refused, the viewer comes back here.
+LEADS = b"""<html><head><title>pdflead</title></head><body bgcolor="#e0ffe0">
+<p><a href="plain.pdf">The document</a></p>
+</body></html>
+"""
 COLOURS = ((1, 0, 0), (0, 0.6, 0), (0, 0, 1))
 PAGE_UP, PAGE_DOWN = 18, 19  # the handset's button actions of the page keys
+DOWN, SELECT = 15, 12
 WORD = "kiwi"  # written on the second page only
 NOTHING_FOUND = "nexasim: box: No matching text could be found."
 END_REACHED = "nexasim: box: Search has reached the end of the file."
+NO_RANGE = "nexasim: box: Server does not support PDF file."
 FONT = " /Resources << /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >>"
 
 
@@ -85,8 +94,8 @@ def make_handler(requests):
     class Handler(http.server.BaseHTTPRequestHandler):
         def do_GET(self):
             requests.append((self.path, self.headers.get("Range", "")))
-            if self.path == "/":
-                body, kind = PAGE, "text/html"
+            if self.path in ("/", "/lead.html"):
+                body, kind = PAGE if self.path == "/" else LEADS, "text/html"
             elif self.path in ("/doc.pdf", "/plain.pdf"):
                 body, kind = pdf, "application/pdf"
             else:
@@ -169,11 +178,20 @@ def main():
     threading.Thread(target=server.serve_forever, daemon=True).start()
     base = "http://127.0.0.1:%d/" % server.server_address[1]
     try:
-        for name, path in (("pdfembed", ""), ("pdfdirect", "doc.pdf"), ("pdfplain", "plain.pdf")):
+        for name, path in (("pdfembed", ""), ("pdfdirect", "doc.pdf")):
             out = os.path.join(outs, "%s.%s.png" % (name, handset))
             capture(nexasim, handset, base + path, out)
             red_square(out)
             compare(out, os.path.join(references, "nexasim", "%s.%s.png" % (name, handset)))
+        # A server that will not send parts: the viewer gives up and says so, and the page that led there is back.
+        out = os.path.join(outs, "pdfplain.%s.png" % handset)
+        del requests[:]
+        said = capture(nexasim, handset, base + "lead.html", out, presses=(DOWN, SELECT))
+        if said.count(NO_RANGE) != 1 or count(out, red) >= 100:
+            fail("a document from a server without parts was not refused once:\n" + said)
+        if [path for path, _ in requests] != ["/lead.html", "/plain.pdf", "/lead.html"]:
+            fail("the refused document did not lead back to its page: %r" % requests)
+        compare(out, os.path.join(references, "nexasim", "pdfplain.%s.png" % handset))
         out = os.path.join(outs, "pdfpaged.%s.png" % handset)
         capture(nexasim, handset, base + "doc.pdf", out, presses=(PAGE_DOWN,))
         only(out, green, "the second page")
@@ -203,11 +221,8 @@ def main():
             fail("Find Next past the word's one place did not say the end was reached once:\n" + said)
     finally:
         server.shutdown()
-    asked = [path for path, _ in requests]
-    for path in ("/", "/doc.pdf", "/plain.pdf"):
-        if path not in asked:
-            fail("the server was never asked for %s: %r" % (path, requests))
-    print("requests: %r" % requests)
+    if "/doc.pdf" not in [path for path, _ in requests]:
+        fail("the server was never asked for /doc.pdf: %r" % requests)
 
 
 if __name__ == "__main__":

@@ -7,6 +7,8 @@
 #include "package/brek/brek_pdf.h"
 #include "tova/libtova/tova_charset_ids.h"
 #include "tova/libwww/browser/tova_browser.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/nsplugin/tova_nsplugin_instance.h"
 #include "tova/noredist/pdf/nppdf/tova_pdfutil.h"
 
 namespace {
@@ -29,12 +31,49 @@ int32_t SearchResultForHost(int32_t glueResult)
     }
 }
 
+// A new viewer reads as the host's configuration says: by ranges where the
+// server allows them, within its memory limits.
+void Configure(TPDFUtil* viewer, const TBrekPDFConfig& config)
+{
+    TPDFUtil_SetThresholds(viewer, config.fNMax, config.fRMax, config.fPMax, config.fDMax, config.fCache,
+                           config.fSoftLimit);
+    if (config.fAbortAction)
+        TPDFUtil_EnableAbortAction(viewer);
+    if (config.fRangeRequest)
+        TPDFUtil_EnableRangeRequests(viewer);
+    TPDFUtil_SetPixelType(viewer, config.fPixelType);
+    TPDFUtil_SetTimeSlice(viewer, config.fTimeSlice);
+    TPDFUtil_SetRedrawDelay(viewer, config.fRedrawDelay);
+    TPDFUtil_SetPrefWord2(viewer, config.fPreference2);
+}
+
+// The viewer gave up on a server that sends no parts: the user is told, and
+// the page that led there comes back.
+void NoRange(TPDFUtil* viewer)
+{
+    TKernelText text{};
+    GetGlueText(111, &text);
+    (void)CBrowserWnd_ShowMessage(KernelText_Get(&text), 0x1);
+    KernelText_Free(&text);
+    const auto* instance = viewer->fNPP ? static_cast<const TNSPlugin_Instance*>(viewer->fNPP->ndata) : nullptr;
+    if (instance && instance->fPane && instance->fPane->fWindow)
+        TBrowser_WindowHistoryBackForw(TBrowserWindow_Browser(instance->fPane->fWindow), instance->fPane->fWindow, -1);
+}
+
 }  // namespace
 
 int32_t OperatorGlue_PDFMessage(void* host, TPDFUtil* viewer, const TPDFUtilMessage* message)
 {
     if (!message)
         return 0;
+    if (message->fCode == TOVA_PDFMES_CREATED) {
+        TBrekPDFConfig config{};
+        const int32_t answer = TBrowser_BREK_PDFMessageProc(static_cast<TBrowser*>(host), viewer,
+                                                            kBrekPDFMessage_Configure, &config, sizeof config);
+        if (viewer && answer == 0)
+            Configure(viewer, config);
+        return answer;
+    }
     // What a going viewer left queued names it no more.
     if (message->fCode == TOVA_PDFMES_DESTROYED)
         TBrowser_BREK_PDFDropQueued(viewer);
@@ -55,6 +94,9 @@ void PDFUI_HandleCommand(void* viewer, int32_t code, const void* data, int32_t l
     case TOVA_PDFMES_SEARCH_RESULT:
         if (const int32_t result = SearchResultForHost(message.fValue); result >= 0)
             CBrowserWnd_NotifyPDFSearchResult(result);
+        break;
+    case TOVA_PDFMES_ERROR_NO_RANGE:
+        NoRange(static_cast<TPDFUtil*>(viewer));
         break;
     default:
         tovaDebugPrintfPeer("pdf viewer: message %d (%d, %d)\n", message.fCode, message.fValue,

@@ -468,3 +468,21 @@ TEST_F(LivePDFTest, BookmarksAndMarksAreTheShownViewersOwn)
 }
 
 }  // namespace
+
+TEST_F(LivePDFTest, ANewViewerReadsByRangesWithinTheHostsLimits)
+{
+    TPDFUtil* viewer = TPDFUtil_BREK_New(nullptr, nullptr);
+    ASSERT_NE(viewer, nullptr);
+    const TPDFUtilMessage created{TOVA_PDFMES_CREATED, 0, 0};
+    EXPECT_EQ(OperatorGlue_PDFMessage(CBrowserGlue_Browser(GetBrowserGlue()), viewer, &created), 0);
+    EXPECT_NE(viewer->fDisplayFlag & TOVA_PDFUTIL_DISPLAYFLAG_RANGE, 0u);
+    EXPECT_NE(viewer->fDisplayFlag & uint32_t(TOVA_PDFUTIL_DISPLAYFLAG_ABORT_ACTION), 0u);
+    // nmax 0: a server that sends no parts is not read for its first page alone.
+    EXPECT_EQ(viewer->fNMax, 0);
+    EXPECT_EQ(viewer->fRMax, 204800);
+    EXPECT_EQ(viewer->fDMax, 2097152);
+    EXPECT_EQ(viewer->fSoftLimit, 512000);
+    EXPECT_EQ(viewer->fTimeSlice, 300);
+    EXPECT_EQ(OperatorGlue_HandlePDFMessages(), 0) << "answered at once, nothing queued";
+    TPDFUtil_Delete(viewer);
+}
