@@ -31,18 +31,6 @@ TBK2DLListener ListenerOf(TRangeSession* session) { return {session, Listen}; }
 
 TContentClass* ClassOf(const TRangeDownloader* d) { return d->fDownloader->fContentClass; }
 
-int32_t CheckPartial(TBK2DLCont* c, TString header, tova_bool final)
-{
-    TovaLocked<const char, TString> text(header);
-    return TBK2DLCont_CheckPartial(c, text.get(), TString_Length(header), final);
-}
-
-bool HasContentRange(TString header)
-{
-    TovaLocked<const char, TString> text(header);
-    return TBK2DLCont_HasContentRange(text.get(), TString_Length(header)) == TOVA_E_OK &&
-           TString_Length(header) > 0;
-}
 
 // ---- Checks ----
 
@@ -53,7 +41,7 @@ int32_t HeaderCheck(TBK2DLCont* c, tova_bool final)
         return TOVA_RANGESESSION_E_NOHEADER;
     const int32_t status = TBK2DLCont_StatusCode(c);
     if (status == 100)
-        return HasContentRange(header) ? int32_t(TOVA_E_OK) : int32_t(TOVA_RANGESESSION_E_NORANGE);
+        return TBK2DLCont_HeaderHasContentRange(header) ? int32_t(TOVA_E_OK) : int32_t(TOVA_RANGESESSION_E_NORANGE);
     if (status != 206) {
         if (status != 401)
             return TOVA_RANGESESSION_E_STATUS;
@@ -63,13 +51,13 @@ int32_t HeaderCheck(TBK2DLCont* c, tova_bool final)
         TBK2DLCont_RewindHeader(c);
         return TOVA_E_OK;
     }
-    if (CheckPartial(c, header, false) != TOVA_E_OK)
+    if (TBK2DLCont_CheckPartialHeader(c, header, false) != TOVA_E_OK)
         return TOVA_RANGESESSION_E_RANGE;
-    if (!HasContentRange(header))
+    if (!TBK2DLCont_HeaderHasContentRange(header))
         return TOVA_RANGESESSION_E_NORANGE;
     if (!final)
         return TOVA_E_OK;
-    const int32_t checked = CheckPartial(c, header, true);
+    const int32_t checked = TBK2DLCont_CheckPartialHeader(c, header, true);
     if (checked == TOVA_E_OK)
         return TOVA_E_OK;
     if (checked == TOVA_E_INVAL)

@@ -10,8 +10,10 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "package/brek/tova_bk2downloader.h"
+#include "package/brek/tova_ppvdownloader.h"
 #include "package/brek/tova_rangedownloader.h"
 #include "package/brek/tova_rangerecord.h"
 #include "tova/libwww/browser/tova_browser_cmd.h"
@@ -63,6 +65,7 @@ public:
     // byte, or the whole entity with 200.
     enum { kRight, kWrongFirstByte, kWhole } fRangeMode = kRight;
     bool fRefuseRanges = false;
+    std::string fPaidHead;  // the last request for /paid/, as it came
 
 private:
     void Serve()
@@ -109,7 +112,14 @@ private:
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             return;
         }
-        if (path == "/movie.dd") {
+        if (path.rfind("/paid/", 0) == 0) {
+            // /paid/ok answers as a charged content, /paid/bare without its result.
+            fPaidHead = head;
+            const std::string body = "paid:" + path.substr(6);
+            answer = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " + std::to_string(body.size()) +
+                     (path == "/paid/ok" ? "\r\nX-ETRESULT: OK\r\nX-ETCID: 12" : "") +
+                     "\r\nConnection: close\r\n\r\n" + body;
+        } else if (path == "/movie.dd") {
             const std::string body = Descriptor();
             answer = "HTTP/1.1 200 OK\r\nContent-Type: application/vnd.oma.dd+xml\r\nContent-Length: " +
                      std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
@@ -656,6 +666,177 @@ TEST(RangeStartInfo, AValidatorIsRequired)
     range.fOffset = 100;
     EXPECT_EQ(TRangeStartInfo_SetSize(nullptr, &range, 100), TOVA_E_INVAL);
     EXPECT_EQ(TRangeStartInfo_SetSize(nullptr, &range, 101), TOVA_E_OK);
+}
+
+}  // namespace
+
+namespace {
+
+// A paid download and the notices the host heard, in order.
+class PaidDownloadTest : public LoopbackDownloadTest {
+protected:
+    void SetUp() override
+    {
+        LoopbackDownloadTest::SetUp();
+        ASSERT_EQ(TPPVDownloader_Initialize(&fPaid, &fBrowser, &fDownloader), TOVA_E_OK);
+        ASSERT_TRUE(TContentClass_SetSizeLimit(TBrowser_ContentClass(&fBrowser), TOVA_MIMEID_TEXT_PLAIN, 1 << 20));
+    }
+    void TearDown() override
+    {
+        TPPVDownloader_Finalize(&fPaid);
+        Drain();
+        LoopbackDownloadTest::TearDown();
+    }
+    void Drain()
+    {
+        TBrowserCommand command;
+        while (TBrowser_CommandTake(&fBrowser, nullptr, &command)) {
+            if (command.fType == TOVA_PPV_CMD_NOTIFY) {
+                const auto* notice = static_cast<const TPPVNotice*>(command.u.fUser.fData);
+                fKinds.push_back(notice->fKind);
+                fResults.push_back(notice->fResult);
+                fFirst = notice->fFirst;
+            } else if (command.fType == TOVA_PPV_CMD_PROGRESS) {
+                fLastExpected = static_cast<const TPPVProgress*>(command.u.fUser.fData)->fExpected;
+            }
+            TBrowserCommand_Tidy(&command);
+        }
+    }
+    TPPVSession* Start(const std::string& url, bool charged)
+    {
+        TPPVStartInfo start;
+        TPPVStartInfo_Initialize(&start, &fBrowser);
+        const TURLString text = FixedString_NewSS(url.data(), int32_t(url.size()));
+        EXPECT_EQ(TContentRequest_InitWithURL(&start.fRequest, TBrowser_ContentClass(&fBrowser), 0,
+                                              TOVA_CONTENT_METHOD_GET, tova_handle_nil, text, 0, nullptr),
+                  TOVA_E_OK);
+        TFixedString_Delete(text);
+        start.fRequestInitialized = true;
+        if (charged) {
+            start.fValues = static_cast<TBK2PPVXHdrVals*>(tova_std_memory_alloc(int32_t(sizeof(TBK2PPVXHdrVals))));
+            TPPVXHdrVals_Initialize(start.fValues);
+            EXPECT_EQ(TPPVDownloader_SetXHeaderValue(&fPaid, &start, nullptr, TOVA_BK2PPVXHDR_ETRESULT, "OK", 2),
+                      TOVA_E_OK);
+            EXPECT_EQ(TPPVDownloader_SetXHeaderValue(&fPaid, &start, nullptr, TOVA_BK2PPVXHDR_ETCID, "12", 2),
+                      TOVA_E_OK);
+        }
+        TPPVSession* session = nullptr;
+        fStarted = TPPVDownloader_Start(&fPaid, &start, &session);
+        TPPVStartInfo_Finalize(&start);
+        return session;
+    }
+    // Runs the loads until the session reaches the state or the wait ends.
+    void RunUntil(TPPVSession* session, int32_t state, int32_t expected_kinds = 0)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (session->fState != state && std::chrono::steady_clock::now() < deadline) {
+            int32_t count = 0;
+            TContentClass_Progress(TBrowser_ContentClass(&fBrowser), &count);
+            (void)TBK2Downloader_Progress(&fDownloader);
+            Drain();
+            if (expected_kinds && int32_t(fKinds.size()) >= expected_kinds && fLastExpected >= 0)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        Drain();
+    }
+
+    TPPVDownloader fPaid{};
+    int32_t fStarted = 1;
+    std::vector<int32_t> fKinds;
+    std::vector<int32_t> fResults;
+    int32_t fLastExpected = -1;
+    TBK2DLCont* fFirst = nullptr;
+};
+
+TEST_F(PaidDownloadTest, TheLastStepEchoesTheValuesAndAnEndWithoutAResultIsRefused)
+{
+    Server server("");
+    TPPVSession* session = Start(server.Url("/paid/ok"), true);
+    ASSERT_EQ(fStarted, TOVA_E_OK);
+    ASSERT_NE(session, nullptr);
+    EXPECT_EQ(Start(server.Url("/paid/ok"), true), nullptr);
+    EXPECT_EQ(fStarted, TOVA_E_GENERIC) << "one session at a time";
+    EXPECT_EQ(fPaid.fSession, session);
+
+    RunUntil(session, TOVA_PPVSESSION_ST_DOWNLOADED);
+    ASSERT_EQ(session->fState, TOVA_PPVSESSION_ST_DOWNLOADED);
+    EXPECT_NE(server.fPaidHead.find("\r\nX-ETRESULT: OK\r\n"), std::string::npos);
+    EXPECT_TRUE(TPPVDownloader_IsCharged(nullptr, session));
+
+    // The host confirms the last step; the answer lacks its result.
+    const std::string next = server.Url("/paid/bare");
+    TPPVNextRequest request{FixedString_NewSS(next.data(), int32_t(next.size())), true};
+    ASSERT_EQ(TPPVDownloader_Continue(&fPaid, session, &request), TOVA_E_OK);
+    TFixedString_Delete(request.fURL);
+    RunUntil(session, TOVA_PPVSESSION_ST_DONE);
+    ASSERT_EQ(session->fState, TOVA_PPVSESSION_ST_DONE);
+    EXPECT_NE(server.fPaidHead.find("\r\nX-ETRESULT: ER\r\n"), std::string::npos);
+    EXPECT_NE(server.fPaidHead.find("\r\nX-ETCID: 12\r\n"), std::string::npos);
+    EXPECT_EQ(fKinds, (std::vector<int32_t>{0, 1, 6, 7}));
+    ASSERT_EQ(fResults.size(), 4u);
+    EXPECT_EQ(fResults[1], TOVA_E_OK);
+    EXPECT_EQ(fResults[3], TOVA_PPV_E_CHARGE);
+    EXPECT_EQ(session->fFinalResult, TOVA_PPV_E_CHARGE);
+    TPPVDownloader_EndSession(&fPaid, session);
+    EXPECT_EQ(fPaid.fSession, nullptr);
+}
+
+TEST_F(PaidDownloadTest, AnAnswerWithoutAResultMarksTheSessionUncharged)
+{
+    Server server("");
+    TPPVSession* session = Start(server.Url("/paid/bare"), true);
+    ASSERT_NE(session, nullptr);
+    RunUntil(session, TOVA_PPVSESSION_ST_DOWNLOADED);
+    ASSERT_EQ(session->fState, TOVA_PPVSESSION_ST_DOWNLOADED);
+    EXPECT_FALSE(TPPVDownloader_IsCharged(nullptr, session));
+    EXPECT_EQ(fResults.back(), TOVA_E_OK);
+    // Nothing more is charged: the host's confirmation ends the session at once.
+    const std::string next = server.Url("/paid/ok");
+    server.fPaidHead.clear();
+    TPPVNextRequest request{FixedString_NewSS(next.data(), int32_t(next.size())), true};
+    ASSERT_EQ(TPPVDownloader_Continue(&fPaid, session, &request), TOVA_E_OK);
+    TFixedString_Delete(request.fURL);
+    Drain();
+    EXPECT_EQ(session->fState, TOVA_PPVSESSION_ST_DONE);
+    EXPECT_EQ(fKinds, (std::vector<int32_t>{0, 1, 6, 7}));
+    EXPECT_TRUE(server.fPaidHead.empty()) << "nothing is sent";
+    TPPVDownloader_EndSession(&fPaid, session);
+}
+
+// A document of that type is held to a size of its own.
+TEST_F(PaidDownloadTest, ADocumentOfTheLimitedTypeIsRefusedOneByteOverItsSize)
+{
+    const struct {
+        int32_t fSize;
+        bool fRefused;
+    } cases[] = {{TOVA_PPV_PDF_MAX, false}, {TOVA_PPV_PDF_MAX + 1, true}};
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.fSize);
+        Server server("");
+        fKinds.clear();
+        fLastExpected = -1;
+        TPPVSession* session = Start(server.Url("/hold/" + std::to_string(row.fSize) + "/application/pdf"), false);
+        ASSERT_NE(session, nullptr);
+        RunUntil(session, TOVA_PPVSESSION_ST_DOWNLOADED, 1);
+        if (row.fRefused) {
+            ASSERT_EQ(session->fState, TOVA_PPVSESSION_ST_DOWNLOADED);
+            EXPECT_EQ(fResults.back(), TOVA_PPV_E_FAILED);
+            EXPECT_EQ(fLastExpected, -1) << "no progress for a refused content";
+            ASSERT_NE(fFirst, nullptr);
+            EXPECT_EQ(TBK2DLCont_ErrorCode(fFirst), TOVA_PPV_E_TOOLARGE);
+        } else {
+            EXPECT_EQ(session->fState, TOVA_PPVSESSION_ST_SENDING);
+            EXPECT_EQ(fLastExpected, row.fSize);
+        }
+        TPPVDownloader_CancelAndEnd(&fPaid, session);
+        if (fPaid.fSession) {
+            RunUntil(session, TOVA_PPVSESSION_ST_DOWNLOADED);
+            TPPVDownloader_EndSession(&fPaid, session);
+        }
+        EXPECT_EQ(fPaid.fSession, nullptr);
+        fResults.clear();
+    }
 }
 
 }  // namespace
