@@ -507,8 +507,10 @@ int32_t TPPVDownloader_Continue(TPPVDownloader* self, TPPVSession* session, cons
         session->fResult = next->fLast ? 1 : 0;
         if (!TPPVDownloader_IsCharged(nullptr, session)) {
             Notify(session, 6, nullptr, nullptr, session->fResult);
-            session->fState = TOVA_PPVSESSION_ST_DONE;
-            Notify(session, 7, nullptr, nullptr, session->fResult);
+            if (session->fState != TOVA_PPVSESSION_ST_NOTIFYFAILED) {
+                session->fState = TOVA_PPVSESSION_ST_DONE;
+                Notify(session, 7, nullptr, nullptr, session->fResult);
+            }
             TBrowser_WakeUpApplication(self->fBrowser);
             return TOVA_E_OK;
         }

@@ -804,6 +804,33 @@ TEST_F(PaidDownloadTest, AnAnswerWithoutAResultMarksTheSessionUncharged)
     TPPVDownloader_EndSession(&fPaid, session);
 }
 
+TEST_F(PaidDownloadTest, ANoticeThatCannotBePostedStillReachesTheHostAsAStop)
+{
+    Server server("");
+    TPPVSession* session = Start(server.Url("/paid/bare"), false);
+    ASSERT_NE(session, nullptr);
+    RunUntil(session, TOVA_PPVSESSION_ST_DOWNLOADED);
+    ASSERT_EQ(session->fState, TOVA_PPVSESSION_ST_DOWNLOADED);
+    const std::string next = server.Url("/paid/ok");
+    TPPVNextRequest request{FixedString_NewSS(next.data(), int32_t(next.size())), false};
+    TovaFailAllocationAt(1);
+    ASSERT_EQ(TPPVDownloader_Continue(&fPaid, session, &request), TOVA_E_OK);
+    TovaFailAllocationAt(0);
+    TFixedString_Delete(request.fURL);
+    EXPECT_EQ(session->fState, TOVA_PPVSESSION_ST_NOTIFYFAILED);
+    EXPECT_EQ(fPaid.fReservedMemory, nullptr);
+    std::vector<int32_t> types;
+    for (TBrowserCommand command; TBrowser_CommandTake(&fBrowser, nullptr, &command);) {
+        if (command.fType == TOVA_PPV_CMD_STOP || command.fType == TOVA_PPV_CMD_NOTIFY)
+            types.push_back(command.fType);
+        TBrowserCommand_Tidy(&command);
+    }
+    EXPECT_EQ(types, std::vector<int32_t>{TOVA_PPV_CMD_STOP}) << "the stop alone, no later notice";
+    TPPVDownloader_EndSession(&fPaid, session);
+    EXPECT_EQ(fPaid.fSession, nullptr);
+    EXPECT_NE(fPaid.fReservedMemory, nullptr) << "the reserve is made again";
+}
+
 // A document of that type is held to a size of its own.
 TEST_F(PaidDownloadTest, ADocumentOfTheLimitedTypeIsRefusedOneByteOverItsSize)
 {
@@ -837,6 +864,41 @@ TEST_F(PaidDownloadTest, ADocumentOfTheLimitedTypeIsRefusedOneByteOverItsSize)
         EXPECT_EQ(fPaid.fSession, nullptr);
         fResults.clear();
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PaidDownloadTest, AValueIsSetInTheSessionsBlockElseTheStartRecords)
+{
+    TPPVStartInfo start;
+    TPPVStartInfo_Initialize(&start, &fBrowser);
+    EXPECT_EQ(TPPVDownloader_SetXHeaderValue(&fPaid, &start, nullptr, 0, "OK", 2), TOVA_E_INVAL) << "no block";
+    start.fValues = static_cast<TBK2PPVXHdrVals*>(tova_std_memory_alloc(int32_t(sizeof(TBK2PPVXHdrVals))));
+    TPPVXHdrVals_Initialize(start.fValues);
+    const std::string big(150, 'v');
+    const struct {
+        int32_t fIndex;
+        const char* fValue;
+        int32_t fLength;
+        int32_t fResult;
+    } rows[] = {
+        {9, "x", 1, TOVA_E_INVAL},    {-1, "x", 1, TOVA_E_INVAL},   {0, nullptr, 1, TOVA_E_INVAL},
+        {0, "x", -1, TOVA_E_INVAL},   {0, big.data(), 150, TOVA_E_OK}, {8, "0123456789", 10, TOVA_E_NOMEM},
+        {0, "OK", 2, TOVA_E_OK},      {8, "0123456789", 10, TOVA_E_OK},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(TPPVDownloader_SetXHeaderValue(&fPaid, &start, nullptr, row.fIndex, row.fValue, row.fLength),
+                  row.fResult)
+            << row.fIndex << " " << row.fLength;
+    // Shrinking slot 0 from 150 bytes closed the gap: slot 8 follows it.
+    EXPECT_EQ(start.fValues->fSlots[8][0], 2);
+    const char* value = nullptr;
+    int32_t length = 0;
+    ASSERT_TRUE(TPPVXHdrVals_Get(start.fValues, 8, &value, &length));
+    EXPECT_EQ(std::string(value, size_t(length)), "0123456789");
+    TPPVStartInfo_Finalize(&start);
 }
 
 }  // namespace
