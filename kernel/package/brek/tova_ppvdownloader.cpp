@@ -571,3 +571,19 @@ int32_t TPPVDownloader_SetXHeaderValue(TPPVDownloader*, TPPVStartInfo* start, TP
         return TOVA_E_INVAL;
     return TPPVXHdrVals_Replace(block, index, value, length);
 }
+
+int32_t TPPVDownloader_ResumeCheck(TBK2DLCont* container)
+{
+    const TString header = TBK2DLCont_HTTPHeader(container);
+    if (!header || !container->fDownloader->fBrowser)
+        return -1;
+    const int32_t received = TContent_CurrentLength(TBK2DLCont_Content(container));
+    int32_t counted = -1;
+    if (TStreamContent* stream = TBK2DLCont_StreamContent(container)) {
+        const int32_t announced = TStreamContent_ContentLength(stream);
+        counted = announced >= received ? announced - received : -1;
+    }
+    return TRangeDownloader_ResumeDecision(container->fDownloader->fBrowser, TBK2DLCont_ContentType(container),
+                                           TBK2DLCont_ContentLength(container), counted, received,
+                                           !TBK2DLCont_IsDone(container), header);
+}

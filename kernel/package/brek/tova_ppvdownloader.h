@@ -5,6 +5,7 @@
 
 #include "package/brek/tova_bk2downloader.h"
 #include "package/brek/tova_ppvxhdrvals.h"
+#include "package/brek/tova_rangedownloader.h"
 
 enum : int32_t {
     TOVA_PPVSESSION_ST_NONE = 0,
@@ -131,3 +132,8 @@ int32_t TPPVDownloader_Idle();
 tova_bool TPPVDownloader_HasCleanSession(const TPPVSession* session);
 int32_t TPPVDownloader_SetXHeaderValue(TPPVDownloader* self, TPPVStartInfo* start, TPPVSession* session,
                                        int32_t index, const char* value, int32_t length);
+
+// How the container's transfer may be resumed, as a helper application's
+// download is decided: -1 not at all, 0 by ranges, 1 of unknown length, 2
+// larger than its type allows, 3 not needed.
+int32_t TPPVDownloader_ResumeCheck(TBK2DLCont* container);

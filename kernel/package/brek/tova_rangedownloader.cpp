@@ -688,24 +688,13 @@ TBK2DLCont* TRangeDownloader_FindContainer(TRangeDownloader* self, const THTTPSt
     return nullptr;
 }
 
-int32_t TRangeDownloader_CheckDownload(const TBrowserCommand* command, THelperApp* helpers)
+int32_t TRangeDownloader_ResumeDecision(const TBrowser* browser, int32_t type, int32_t length, int32_t expected,
+                                        int32_t received, tova_bool unfinished, TString header)
 {
-    TStreamContent* stream = HelperStreamOf(command, helpers);
-    if (!stream)
-        return -1;
-    // The HTTP stream's count of bytes still expected is known only as the
-    // announced length less what arrived.
-    const int32_t entity = TStreamContent_EntityLength(stream);
-    const int32_t announced = TStreamContent_ContentLength(stream);
-    const int32_t received = TStreamContent_CurrentLength(stream);
-    const int32_t expected = announced >= 0 && announced >= received ? announced - received : -1;
-    const int32_t length = entity;
     const int32_t held = length < 0 && expected >= 0 ? received + expected : received;
     if (length == 0)
         return -1;
-    if (command->fType == TOVA_BROWSER_CMD_HELPERSTART) {
-        const TBrowser* browser = helpers->fBrowser;
-        const int32_t type = TStreamContent_ContentType(stream);
+    if (unfinished) {
         // The operator's own types are in the registry from the start-up on.
         const char* name = MIMEInfo_IDToCS(&browser->fMIMEInfo, type);
         static const char* const k3GPP[] = {"video/3gpp", "audio/3gpp"};
@@ -738,7 +727,6 @@ int32_t TRangeDownloader_CheckDownload(const TBrowserCommand* command, THelperAp
         if (length > 0 && length == held)
             return 3;
     }
-    const TString header = TStreamContent_HTTPHeader(stream);
     if (!header)
         return -1;
     TovaLocked<const char, TString> text(header);
@@ -747,4 +735,20 @@ int32_t TRangeDownloader_CheckDownload(const TBrowserCommand* command, THelperAp
         tova_ss_istreq_ss(scan.fValue.s, scan.fValue.len, "none", 4))
         return -1;
     return 0;
+}
+
+int32_t TRangeDownloader_CheckDownload(const TBrowserCommand* command, THelperApp* helpers)
+{
+    TStreamContent* stream = HelperStreamOf(command, helpers);
+    if (!stream)
+        return -1;
+    // The HTTP stream's count of bytes still expected is known only as the
+    // announced length less what arrived.
+    const int32_t entity = TStreamContent_EntityLength(stream);
+    const int32_t announced = TStreamContent_ContentLength(stream);
+    const int32_t received = TStreamContent_CurrentLength(stream);
+    const int32_t expected = announced >= 0 && announced >= received ? announced - received : -1;
+    return TRangeDownloader_ResumeDecision(helpers->fBrowser, TStreamContent_ContentType(stream), entity, expected,
+                                           received, command->fType == TOVA_BROWSER_CMD_HELPERSTART,
+                                           TStreamContent_HTTPHeader(stream));
 }

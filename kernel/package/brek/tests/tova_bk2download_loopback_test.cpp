@@ -112,7 +112,12 @@ private:
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             return;
         }
-        if (path.rfind("/paid/", 0) == 0) {
+        if (path.rfind("/status/", 0) == 0) {
+            // /status/<code>: that status on a charged answer.
+            answer = "HTTP/1.1 " + path.substr(8) + " Whatever\r\nContent-Type: text/plain\r\nContent-Length: 4" +
+                     "\r\nX-ETRESULT: OK" + (fRefuseRanges ? "\r\nAccept-Ranges: none" : "") +
+                     "\r\nConnection: close\r\n\r\nbody";
+        } else if (path.rfind("/paid/", 0) == 0) {
             // /paid/ok answers as a charged content, /paid/bare without its result.
             fPaidHead = head;
             const std::string body = "paid:" + path.substr(6);
@@ -829,6 +834,73 @@ TEST_F(PaidDownloadTest, ANoticeThatCannotBePostedStillReachesTheHostAsAStop)
     TPPVDownloader_EndSession(&fPaid, session);
     EXPECT_EQ(fPaid.fSession, nullptr);
     EXPECT_NE(fPaid.fReservedMemory, nullptr) << "the reserve is made again";
+}
+
+TEST_F(PaidDownloadTest, APlainContentIsAcceptedOnlyWithItsOwnStatus)
+{
+    const struct {
+        int32_t fStatus;
+        int32_t fDownloaded;  // the result of the first step
+        int32_t fDone;        // of the last step over the same status
+    } rows[] = {
+        {200, TOVA_E_OK, TOVA_E_OK},
+        {201, TOVA_PPV_E_STATUS, TOVA_PPV_E_STATUS},
+        {206, TOVA_PPV_E_STATUS, TOVA_PPV_E_STATUS},
+        {404, TOVA_PPV_E_STATUS, TOVA_PPV_E_STATUS},
+        {503, TOVA_PPV_E_STATUS, TOVA_PPV_E_UNAVAILABLE},
+    };
+    Server server("");
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fStatus);
+        fResults.clear();
+        const std::string url = server.Url("/status/" + std::to_string(row.fStatus));
+        TPPVSession* session = Start(url, true);
+        ASSERT_NE(session, nullptr);
+        RunUntil(session, TOVA_PPVSESSION_ST_DOWNLOADED);
+        ASSERT_EQ(session->fState, TOVA_PPVSESSION_ST_DOWNLOADED);
+        EXPECT_EQ(fResults.back(), row.fDownloaded);
+        TPPVNextRequest request{FixedString_NewSS(url.data(), int32_t(url.size())), true};
+        ASSERT_EQ(TPPVDownloader_Continue(&fPaid, session, &request), TOVA_E_OK);
+        TFixedString_Delete(request.fURL);
+        RunUntil(session, TOVA_PPVSESSION_ST_DONE);
+        ASSERT_EQ(session->fState, TOVA_PPVSESSION_ST_DONE);
+        EXPECT_EQ(fResults.back(), row.fDone);
+        TPPVDownloader_EndSession(&fPaid, session);
+        ASSERT_EQ(fPaid.fSession, nullptr);
+    }
+}
+
+TEST_F(PaidDownloadTest, AServerThatRefusesRangesIsNeverResumed)
+{
+    const struct {
+        const char* fPath;
+        bool fRefuse;
+        int32_t fCheck;
+    } rows[] = {
+        {"/hold/4000/video/3gpp", true, 3},  // small enough to fetch again whole
+        {"/hold/4000/text/plain", false, 0},
+        {"/hold/4000/text/plain", true, -1},
+        {"/status/200", false, 0},
+        {"/status/200", true, -1},  // even when complete
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.fPath) + (row.fRefuse ? " none" : ""));
+        Server server("");
+        server.fRefuseRanges = row.fRefuse;
+        fFirst = nullptr;
+        fLastExpected = -1;
+        TPPVSession* session = Start(server.Url(row.fPath), false);
+        ASSERT_NE(session, nullptr);
+        RunUntil(session, TOVA_PPVSESSION_ST_DOWNLOADED, 1);
+        ASSERT_NE(fFirst, nullptr);
+        EXPECT_EQ(TPPVDownloader_ResumeCheck(fFirst), row.fCheck);
+        TPPVDownloader_CancelAndEnd(&fPaid, session);
+        if (fPaid.fSession) {
+            RunUntil(session, TOVA_PPVSESSION_ST_DOWNLOADED);
+            TPPVDownloader_EndSession(&fPaid, session);
+        }
+        ASSERT_EQ(fPaid.fSession, nullptr);
+    }
 }
 
 // A document of that type is held to a size of its own.
