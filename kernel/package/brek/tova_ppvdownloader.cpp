@@ -79,6 +79,12 @@ tova_bool IsSessionCommand(const TBrowserCommand* command, uintptr_t session)
     return false;
 }
 
+void CancelCommands(TPPVSession* s)
+{
+    const TBrowserCommandMatcher matcher{6, uintptr_t(s), uintptr_t(&IsSessionCommand), 0};
+    TBrowser_CommandCancel(s->fBrowser, &matcher);
+}
+
 void PostProgress(TPPVSession* s, TBK2DLCont* c, int32_t received, int32_t expected)
 {
     TURLString url = tova_handle_nil;
@@ -455,8 +461,7 @@ void TPPVDownloader_EndSession(TPPVDownloader* self, TPPVSession* session)
         state != TOVA_PPVSESSION_ST_SENDING_RANGEDL && state != TOVA_PPVSESSION_ST_COLLECTED &&
         state != TOVA_PPVSESSION_ST_NOTIFYFAILED)
         return;
-    const TBrowserCommandMatcher matcher{6, uintptr_t(session), uintptr_t(&IsSessionCommand), 0};
-    TBrowser_CommandCancel(self->fBrowser, &matcher);
+    CancelCommands(session);
     self->fSession = nullptr;
     if (session->fPaymentContent)
         TBK2DLCont_Delete(session->fPaymentContent);
@@ -586,4 +591,102 @@ int32_t TPPVDownloader_ResumeCheck(TBK2DLCont* container)
     return TRangeDownloader_ResumeDecision(container->fDownloader->fBrowser, TBK2DLCont_ContentType(container),
                                            TBK2DLCont_ContentLength(container), counted, received,
                                            !TBK2DLCont_IsDone(container), header);
+}
+
+namespace {
+
+bool ResumableState(int32_t state)
+{
+    return state == TOVA_PPVSESSION_ST_SENDING_RANGEDL || state == TOVA_PPVSESSION_ST_SENDING ||
+           state == TOVA_PPVSESSION_ST_DONE || state == TOVA_PPVSESSION_ST_DOWNLOADED;
+}
+
+TBK2DLCont* LastOf(TPPVSession* s)
+{
+    const int32_t count = CountOf(s);
+    return count > 0 ? NthOf(s, count - 1) : nullptr;
+}
+
+// The range request of the last content, with the values its answer gave.
+int32_t PrepareResume(TPPVSession* s, TBK2DLCont* c, int32_t value, bool confirm, TRangeInfo* range,
+                      TContentRequest* request)
+{
+    int32_t result = TBK2DLCont_GetRangeInfo(c, range);
+    if (result != TOVA_E_OK)
+        return result;
+    (void)TRangeInfo_SetOffset(range, value);
+    if (s->fRangeStart > 0) {
+        (void)TRangeInfo_SetOffset(range, s->fRangeStart);
+        s->fRangeStart = 0;
+    }
+    if (!range->fType) {
+        const char* name = MIMEInfo_IDToCS(&s->fBrowser->fMIMEInfo, TBK2DLCont_ContentType(c));
+        if (name && !(range->fType = String_NewCS(name)))
+            return TOVA_E_NOMEM;
+    }
+    // Values are taken over only when the host confirmed.
+    if (const TString header = TBK2DLCont_HTTPHeader(c))
+        (void)ParseValues(s, header, confirm);
+    TContentClass* klass = s->fDownloader->fDownloader->fContentClass;
+    result = TContentRequest_InitWithURL(request, klass, 0, TOVA_CONTENT_METHOD_GET, tova_handle_nil, range->fURL, 0,
+                                         nullptr);
+    if (result != TOVA_E_OK)
+        return result;
+    result = TRangeInfo_AddRequestHeaders(range, request, klass, TOVA_RANGEINFO_REQUEST_INITIALIZED);
+    if (result != TOVA_E_OK)
+        TContentRequest_Tidy(request);
+    return result;
+}
+
+}  // namespace
+
+int32_t TPPVDownloader_Resume(TPPVDownloader* self, TPPVSession* session, int32_t value, tova_bool confirm)
+{
+    if (!session || session != self->fSession || !ResumableState(session->fState))
+        return TOVA_E_INVAL;
+    TBK2DLCont* c = LastOf(session);
+    if (!c)
+        return TOVA_E_INVAL;
+    TRangeInfo range;
+    TRangeInfo_Clear(&range);
+    TContentRequest request;
+    int32_t result = PrepareResume(session, c, value, confirm, &range, &request);
+    if (result != TOVA_E_OK) {
+        TRangeInfo_Finalize(&range);
+        if (session->fState == TOVA_PPVSESSION_ST_SENDING) {
+            session->fFlags |= TOVA_PPVSESSION_FLAG_FAILED;
+            (void)TBK2DLCont_Stop(c);
+        }
+        return result;
+    }
+    CancelCommands(session);
+    session->fState = confirm ? TOVA_PPVSESSION_ST_SENDING_RANGEDL : TOVA_PPVSESSION_ST_NONE;
+    session->fResult = TOVA_E_OK;
+    session->fFlags &= TOVA_PPVSESSION_FLAG_UNCHARGED;
+    const TBK2DLListener listener = ListenerOf(session);
+    TBK2Downloader_DeleteContainers(self->fDownloader, &listener);
+    result = Send(session, &request, &range, true);
+    TRangeInfo_Finalize(&range);
+    if (result != TOVA_E_OK) {
+        session->fState = TOVA_PPVSESSION_ST_DONE;
+        TPPVDownloader_EndSession(self, session);
+        return result;
+    }
+    TBrowser_WakeUpApplication(self->fBrowser);
+    return TOVA_E_OK;
+}
+
+int32_t TPPVDownloader_SetRangeStart(TPPVDownloader*, TPPVSession* session, int32_t position)
+{
+    if (!session || !ResumableState(session->fState))
+        return TOVA_E_INVAL;
+    TBK2DLCont* c = LastOf(session);
+    if (!c)
+        return TOVA_E_INVAL;
+    TRangeInfo range;
+    const int32_t result = TBK2DLCont_GetRangeInfo(c, &range);
+    if (result == TOVA_E_OK && position > range.fOffset)
+        session->fRangeStart = position;
+    TRangeInfo_Finalize(&range);
+    return result;
 }

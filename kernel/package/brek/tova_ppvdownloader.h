@@ -137,3 +137,9 @@ int32_t TPPVDownloader_SetXHeaderValue(TPPVDownloader* self, TPPVStartInfo* star
 // download is decided: -1 not at all, 0 by ranges, 1 of unknown length, 2
 // larger than its type allows, 3 not needed.
 int32_t TPPVDownloader_ResumeCheck(TBK2DLCont* container);
+
+// A session at rest asks again for the rest of its last content, from the
+// offset given (a range start handed in before wins); with the confirmation
+// flag the session says nothing until the new transfer opens.
+int32_t TPPVDownloader_Resume(TPPVDownloader* self, TPPVSession* session, int32_t value, tova_bool confirm);
+int32_t TPPVDownloader_SetRangeStart(TPPVDownloader* self, TPPVSession* session, int32_t position);

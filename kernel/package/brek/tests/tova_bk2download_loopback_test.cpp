@@ -903,6 +903,39 @@ TEST_F(PaidDownloadTest, AServerThatRefusesRangesIsNeverResumed)
     }
 }
 
+TEST_F(PaidDownloadTest, AContentCutOffAtHalfIsResumedByItsRange)
+{
+    std::string movie;
+    for (int i = 0; i < 4000; ++i)
+        movie += char('A' + (i * 5) % 26);
+    for (const bool confirm : {false, true}) {
+        SCOPED_TRACE(confirm);
+        Server server(movie);
+        fKinds.clear();
+        TPPVSession* session = Start(server.Url("/movie"), false);
+        ASSERT_NE(session, nullptr);
+        RunUntil(session, TOVA_PPVSESSION_ST_DOWNLOADED);
+        ASSERT_EQ(session->fState, TOVA_PPVSESSION_ST_DOWNLOADED);
+        ASSERT_NE(fFirst, nullptr);
+        const std::string half = Body(fFirst);
+        ASSERT_EQ(half.size(), 2000u);
+        EXPECT_EQ(TPPVDownloader_Resume(&fPaid, session, int32_t(half.size()), confirm), TOVA_E_OK);
+        EXPECT_EQ(session->fState, TOVA_PPVSESSION_ST_SENDING) << "the new transfer opened at once";
+        RunUntil(session, TOVA_PPVSESSION_ST_DOWNLOADED);
+        ASSERT_EQ(session->fState, TOVA_PPVSESSION_ST_DOWNLOADED);
+        EXPECT_EQ(server.fRangeAsked, "bytes=2000-3999");
+        EXPECT_EQ(server.fValidatorAsked, kLastModified);
+        EXPECT_EQ(fResults.back(), TOVA_E_OK);
+        // The resumed session opens silently when the host confirmed it.
+        EXPECT_EQ(fKinds, confirm ? (std::vector<int32_t>{0, 1, 1}) : (std::vector<int32_t>{0, 1, 0, 1}));
+        ASSERT_NE(fFirst, nullptr);
+        EXPECT_EQ(half + Body(fFirst), movie);
+        EXPECT_EQ(TPPVDownloader_NumOfContents(&fPaid, session), 1);
+        TPPVDownloader_EndSession(&fPaid, session);
+        ASSERT_EQ(fPaid.fSession, nullptr);
+    }
+}
+
 // A document of that type is held to a size of its own.
 TEST_F(PaidDownloadTest, ADocumentOfTheLimitedTypeIsRefusedOneByteOverItsSize)
 {
