@@ -824,6 +824,8 @@ TEST_F(PaidDownloadTest, ANoticeThatCannotBePostedStillReachesTheHostAsAStop)
     TFixedString_Delete(request.fURL);
     EXPECT_EQ(session->fState, TOVA_PPVSESSION_ST_NOTIFYFAILED);
     EXPECT_EQ(fPaid.fReservedMemory, nullptr);
+    EXPECT_EQ(TPPVDownloader_Resume(&fPaid, session, 0, false), TOVA_E_INVAL) << "not at rest";
+    EXPECT_EQ(TPPVDownloader_SetRangeStart(&fPaid, session, 10), TOVA_E_INVAL);
     std::vector<int32_t> types;
     for (TBrowserCommand command; TBrowser_CommandTake(&fBrowser, nullptr, &command);) {
         if (command.fType == TOVA_PPV_CMD_STOP || command.fType == TOVA_PPV_CMD_NOTIFY)
@@ -908,8 +910,14 @@ TEST_F(PaidDownloadTest, AContentCutOffAtHalfIsResumedByItsRange)
     std::string movie;
     for (int i = 0; i < 4000; ++i)
         movie += char('A' + (i * 5) % 26);
-    for (const bool confirm : {false, true}) {
-        SCOPED_TRACE(confirm);
+    const struct {
+        bool fConfirm;
+        int32_t fRangeStart;  // handed in before the resumption, 0 for none
+        size_t fFrom;
+    } rows[] = {{false, 0, 2000}, {true, 1000, 2000}, {false, 3000, 3000}};
+    for (const auto& row : rows) {
+        const bool confirm = row.fConfirm;
+        SCOPED_TRACE(std::to_string(confirm) + " " + std::to_string(row.fRangeStart));
         Server server(movie);
         fKinds.clear();
         TPPVSession* session = Start(server.Url("/movie"), false);
@@ -919,17 +927,20 @@ TEST_F(PaidDownloadTest, AContentCutOffAtHalfIsResumedByItsRange)
         ASSERT_NE(fFirst, nullptr);
         const std::string half = Body(fFirst);
         ASSERT_EQ(half.size(), 2000u);
+        if (row.fRangeStart) {
+            EXPECT_EQ(TPPVDownloader_SetRangeStart(&fPaid, session, row.fRangeStart), TOVA_E_OK);
+        }
         EXPECT_EQ(TPPVDownloader_Resume(&fPaid, session, int32_t(half.size()), confirm), TOVA_E_OK);
         EXPECT_EQ(session->fState, TOVA_PPVSESSION_ST_SENDING) << "the new transfer opened at once";
         RunUntil(session, TOVA_PPVSESSION_ST_DOWNLOADED);
         ASSERT_EQ(session->fState, TOVA_PPVSESSION_ST_DOWNLOADED);
-        EXPECT_EQ(server.fRangeAsked, "bytes=2000-3999");
+        EXPECT_EQ(server.fRangeAsked, "bytes=" + std::to_string(row.fFrom) + "-3999");
         EXPECT_EQ(server.fValidatorAsked, kLastModified);
         EXPECT_EQ(fResults.back(), TOVA_E_OK);
         // The resumed session opens silently when the host confirmed it.
         EXPECT_EQ(fKinds, confirm ? (std::vector<int32_t>{0, 1, 1}) : (std::vector<int32_t>{0, 1, 0, 1}));
         ASSERT_NE(fFirst, nullptr);
-        EXPECT_EQ(half + Body(fFirst), movie);
+        EXPECT_EQ(movie.substr(0, row.fFrom) + Body(fFirst), movie);
         EXPECT_EQ(TPPVDownloader_NumOfContents(&fPaid, session), 1);
         TPPVDownloader_EndSession(&fPaid, session);
         ASSERT_EQ(fPaid.fSession, nullptr);
