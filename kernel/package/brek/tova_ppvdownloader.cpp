@@ -11,6 +11,7 @@
 #include "tova/libwww/browser/tova_browser.h"
 #include "tova/libwww/browser/tova_browser_cmd.h"
 #include "tova/libwww/browser/tova_browser_cmdmake.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
 
 namespace {
 
@@ -689,4 +690,76 @@ int32_t TPPVDownloader_SetRangeStart(TPPVDownloader*, TPPVSession* session, int3
         session->fRangeStart = position;
     TRangeInfo_Finalize(&range);
     return result;
+}
+
+int32_t TPPVDownloader_SetContentType(TPPVDownloader*, TPPVSession* session, int32_t id)
+{
+    if (id == -1 || !session)
+        return TOVA_E_INVAL;
+    TBK2DLCont* c = LastOf(session);
+    if (!c)
+        return TOVA_E_INVAL;
+    if (TBK2DLCont_IsStream(c))
+        return TOVA_E_GENERIC;
+    TContent_SetContentType(TBK2DLCont_Content(c), id, tova_true);
+    const char* name = MIMEInfo_IDToCS(&session->fBrowser->fMIMEInfo, id);
+    if (c->fRangeInfo && name)
+        return TBK2DLCont_SetRangeType(c, name, int32_t(strlen(name)));
+    return TOVA_E_OK;
+}
+
+int32_t TPPVDownloader_GetResumeInfo(TPPVDownloader*, TPPVSession* session, TPPVResumeInfo* out_record)
+{
+    if (!session || !out_record)
+        return TOVA_E_INVAL;
+    TBK2DLCont* c = LastOf(session);
+    if (!c)
+        return TOVA_E_INVAL;
+    TPPVResumeInfo record;
+    TPPVResumeInfo_Initialize(&record);
+    TPPVXHdrVals_Copy(&record.fValues, &session->fValues);
+    int32_t result = TBK2DLCont_GetRangeInfo(c, &record.fRangeInfo);
+    if (result == TOVA_E_OK && TObjectParams_Copy(&session->fParams, &record.fParams) != TOVA_E_OK)
+        result = TOVA_E_NOMEM;
+    if (result == TOVA_E_OK && !record.fRangeInfo.fType) {
+        const char* name = MIMEInfo_IDToCS(&session->fBrowser->fMIMEInfo, TBK2DLCont_ContentType(c));
+        if (name && !(record.fRangeInfo.fType = String_NewCS(name)))
+            result = TOVA_E_NOMEM;
+    }
+    if (result != TOVA_E_OK) {
+        TPPVResumeInfo_Finalize(&record);
+        return result;
+    }
+    TPPVResumeInfo_Finalize(out_record);
+    *out_record = record;
+    return TOVA_E_OK;
+}
+
+int32_t TPPVStartInfo_FromResumeInfo(TBrowser* browser, const TPPVResumeInfo* record, TPPVStartInfo* out_start)
+{
+    if (!record->fRangeInfo.fURL)
+        return TOVA_E_INVAL;
+    TPPVStartInfo start;
+    TPPVStartInfo_Initialize(&start, browser);
+    (void)TPPVResumeInfo_ContentTypeId(&browser->fMIMEInfo, record, &start.fContentTypeId);
+    start.fValues = static_cast<TBK2PPVXHdrVals*>(tova_std_memory_alloc(int32_t(sizeof(TBK2PPVXHdrVals))));
+    int32_t result = start.fValues ? int32_t(TOVA_E_OK) : int32_t(TOVA_E_NOMEM);
+    if (result == TOVA_E_OK) {
+        TPPVXHdrVals_Copy(start.fValues, &record->fValues);
+        if (TObjectParams_Copy(&record->fParams, &start.fParams) != TOVA_E_OK ||
+            TRangeInfo_Copy(&record->fRangeInfo, &start.fRangeInfo) != TOVA_E_OK)
+            result = TOVA_E_NOMEM;
+    }
+    if (result == TOVA_E_OK)
+        result = TContentRequest_InitWithURL(&start.fRequest, TBrowser_ContentClass(browser), 0,
+                                             TOVA_CONTENT_METHOD_GET, tova_handle_nil, record->fRangeInfo.fURL, 0,
+                                             nullptr);
+    start.fRequestInitialized = result == TOVA_E_OK;
+    if (result != TOVA_E_OK) {
+        TPPVStartInfo_Finalize(&start);
+        return result;
+    }
+    TPPVStartInfo_Finalize(out_start);
+    *out_start = start;
+    return TOVA_E_OK;
 }

@@ -143,3 +143,8 @@ int32_t TPPVDownloader_ResumeCheck(TBK2DLCont* container);
 // flag the session says nothing until the new transfer opens.
 int32_t TPPVDownloader_Resume(TPPVDownloader* self, TPPVSession* session, int32_t value, tova_bool confirm);
 int32_t TPPVDownloader_SetRangeStart(TPPVDownloader* self, TPPVSession* session, int32_t position);
+int32_t TPPVDownloader_SetContentType(TPPVDownloader* self, TPPVSession* session, int32_t id);
+// What a later run needs to resume the session's last content, and the
+// start record made again from it (its request asks for the record's URL).
+int32_t TPPVDownloader_GetResumeInfo(TPPVDownloader* self, TPPVSession* session, TPPVResumeInfo* out_record);
+int32_t TPPVStartInfo_FromResumeInfo(TBrowser* browser, const TPPVResumeInfo* record, TPPVStartInfo* out_start);
