@@ -608,22 +608,27 @@ TBK2DLCont* LastOf(TPPVSession* s)
     return count > 0 ? NthOf(s, count - 1) : nullptr;
 }
 
+// A plain content's range information names its type as the registry does.
+int32_t RangeOfLast(TPPVSession* s, TBK2DLCont* c, TRangeInfo* range)
+{
+    const int32_t result = TBK2DLCont_GetRangeInfo(c, range);
+    if (result != TOVA_E_OK || range->fType)
+        return result;
+    const char* name = MIMEInfo_IDToCS(&s->fBrowser->fMIMEInfo, TBK2DLCont_ContentType(c));
+    return name && !(range->fType = String_NewCS(name)) ? int32_t(TOVA_E_NOMEM) : int32_t(TOVA_E_OK);
+}
+
 // The range request of the last content, with the values its answer gave.
 int32_t PrepareResume(TPPVSession* s, TBK2DLCont* c, int32_t value, bool confirm, TRangeInfo* range,
                       TContentRequest* request)
 {
-    int32_t result = TBK2DLCont_GetRangeInfo(c, range);
+    int32_t result = RangeOfLast(s, c, range);
     if (result != TOVA_E_OK)
         return result;
     (void)TRangeInfo_SetOffset(range, value);
     if (s->fRangeStart > 0) {
         (void)TRangeInfo_SetOffset(range, s->fRangeStart);
         s->fRangeStart = 0;
-    }
-    if (!range->fType) {
-        const char* name = MIMEInfo_IDToCS(&s->fBrowser->fMIMEInfo, TBK2DLCont_ContentType(c));
-        if (name && !(range->fType = String_NewCS(name)))
-            return TOVA_E_NOMEM;
     }
     // Values are taken over only when the host confirmed.
     if (const TString header = TBK2DLCont_HTTPHeader(c))
@@ -718,14 +723,9 @@ int32_t TPPVDownloader_GetResumeInfo(TPPVDownloader*, TPPVSession* session, TPPV
     TPPVResumeInfo record;
     TPPVResumeInfo_Initialize(&record);
     TPPVXHdrVals_Copy(&record.fValues, &session->fValues);
-    int32_t result = TBK2DLCont_GetRangeInfo(c, &record.fRangeInfo);
+    int32_t result = RangeOfLast(session, c, &record.fRangeInfo);
     if (result == TOVA_E_OK && TObjectParams_Copy(&session->fParams, &record.fParams) != TOVA_E_OK)
         result = TOVA_E_NOMEM;
-    if (result == TOVA_E_OK && !record.fRangeInfo.fType) {
-        const char* name = MIMEInfo_IDToCS(&session->fBrowser->fMIMEInfo, TBK2DLCont_ContentType(c));
-        if (name && !(record.fRangeInfo.fType = String_NewCS(name)))
-            result = TOVA_E_NOMEM;
-    }
     if (result != TOVA_E_OK) {
         TPPVResumeInfo_Finalize(&record);
         return result;
