@@ -877,3 +877,15 @@ void TBK2DLCont_Delete(TBK2DLCont* self)
     }
     tova_std_memory_free(self);
 }
+
+int32_t TBK2DLCont_CheckPartialHeader(TBK2DLCont* self, TString header, tova_bool final)
+{
+    TovaLocked<const char, TString> text(header);
+    return TBK2DLCont_CheckPartial(self, text.get(), TString_Length(header), final);
+}
+
+bool TBK2DLCont_HeaderHasContentRange(TString header)
+{
+    TovaLocked<const char, TString> text(header);
+    return TString_Length(header) > 0 && TBK2DLCont_HasContentRange(text.get(), TString_Length(header)) == TOVA_E_OK;
+}

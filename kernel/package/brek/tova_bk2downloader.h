@@ -149,5 +149,8 @@ void TBK2DLCont_RewindHeader(TBK2DLCont* self);
 int32_t TBK2DLCont_HasContentRange(const char* header, int32_t length);
 int32_t TBK2DLCont_GetRangeInfo(TBK2DLCont* self, TRangeInfo* out_info);
 int32_t TBK2DLCont_CheckPartial(TBK2DLCont* self, const char* header, int32_t length, tova_bool final);
+// The same two over a header string; an empty header has no range.
+int32_t TBK2DLCont_CheckPartialHeader(TBK2DLCont* self, TString header, tova_bool final);
+bool TBK2DLCont_HeaderHasContentRange(TString header);
 int32_t TBK2DLCont_Stop(TBK2DLCont* self);
 void TBK2DLCont_Delete(TBK2DLCont* self);

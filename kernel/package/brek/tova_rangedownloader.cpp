@@ -31,18 +31,6 @@ TBK2DLListener ListenerOf(TRangeSession* session) { return {session, Listen}; }
 
 TContentClass* ClassOf(const TRangeDownloader* d) { return d->fDownloader->fContentClass; }
 
-int32_t CheckPartial(TBK2DLCont* c, TString header, tova_bool final)
-{
-    TovaLocked<const char, TString> text(header);
-    return TBK2DLCont_CheckPartial(c, text.get(), TString_Length(header), final);
-}
-
-bool HasContentRange(TString header)
-{
-    TovaLocked<const char, TString> text(header);
-    return TBK2DLCont_HasContentRange(text.get(), TString_Length(header)) == TOVA_E_OK &&
-           TString_Length(header) > 0;
-}
 
 // ---- Checks ----
 
@@ -53,7 +41,7 @@ int32_t HeaderCheck(TBK2DLCont* c, tova_bool final)
         return TOVA_RANGESESSION_E_NOHEADER;
     const int32_t status = TBK2DLCont_StatusCode(c);
     if (status == 100)
-        return HasContentRange(header) ? int32_t(TOVA_E_OK) : int32_t(TOVA_RANGESESSION_E_NORANGE);
+        return TBK2DLCont_HeaderHasContentRange(header) ? int32_t(TOVA_E_OK) : int32_t(TOVA_RANGESESSION_E_NORANGE);
     if (status != 206) {
         if (status != 401)
             return TOVA_RANGESESSION_E_STATUS;
@@ -63,13 +51,13 @@ int32_t HeaderCheck(TBK2DLCont* c, tova_bool final)
         TBK2DLCont_RewindHeader(c);
         return TOVA_E_OK;
     }
-    if (CheckPartial(c, header, false) != TOVA_E_OK)
+    if (TBK2DLCont_CheckPartialHeader(c, header, false) != TOVA_E_OK)
         return TOVA_RANGESESSION_E_RANGE;
-    if (!HasContentRange(header))
+    if (!TBK2DLCont_HeaderHasContentRange(header))
         return TOVA_RANGESESSION_E_NORANGE;
     if (!final)
         return TOVA_E_OK;
-    const int32_t checked = CheckPartial(c, header, true);
+    const int32_t checked = TBK2DLCont_CheckPartialHeader(c, header, true);
     if (checked == TOVA_E_OK)
         return TOVA_E_OK;
     if (checked == TOVA_E_INVAL)
@@ -700,24 +688,13 @@ TBK2DLCont* TRangeDownloader_FindContainer(TRangeDownloader* self, const THTTPSt
     return nullptr;
 }
 
-int32_t TRangeDownloader_CheckDownload(const TBrowserCommand* command, THelperApp* helpers)
+int32_t TRangeDownloader_ResumeDecision(const TBrowser* browser, int32_t type, int32_t length, int32_t expected,
+                                        int32_t received, tova_bool unfinished, TString header)
 {
-    TStreamContent* stream = HelperStreamOf(command, helpers);
-    if (!stream)
-        return -1;
-    // The HTTP stream's count of bytes still expected is known only as the
-    // announced length less what arrived.
-    const int32_t entity = TStreamContent_EntityLength(stream);
-    const int32_t announced = TStreamContent_ContentLength(stream);
-    const int32_t received = TStreamContent_CurrentLength(stream);
-    const int32_t expected = announced >= 0 && announced >= received ? announced - received : -1;
-    const int32_t length = entity;
     const int32_t held = length < 0 && expected >= 0 ? received + expected : received;
     if (length == 0)
         return -1;
-    if (command->fType == TOVA_BROWSER_CMD_HELPERSTART) {
-        const TBrowser* browser = helpers->fBrowser;
-        const int32_t type = TStreamContent_ContentType(stream);
+    if (unfinished) {
         // The operator's own types are in the registry from the start-up on.
         const char* name = MIMEInfo_IDToCS(&browser->fMIMEInfo, type);
         static const char* const k3GPP[] = {"video/3gpp", "audio/3gpp"};
@@ -750,7 +727,6 @@ int32_t TRangeDownloader_CheckDownload(const TBrowserCommand* command, THelperAp
         if (length > 0 && length == held)
             return 3;
     }
-    const TString header = TStreamContent_HTTPHeader(stream);
     if (!header)
         return -1;
     TovaLocked<const char, TString> text(header);
@@ -759,4 +735,20 @@ int32_t TRangeDownloader_CheckDownload(const TBrowserCommand* command, THelperAp
         tova_ss_istreq_ss(scan.fValue.s, scan.fValue.len, "none", 4))
         return -1;
     return 0;
+}
+
+int32_t TRangeDownloader_CheckDownload(const TBrowserCommand* command, THelperApp* helpers)
+{
+    TStreamContent* stream = HelperStreamOf(command, helpers);
+    if (!stream)
+        return -1;
+    // The HTTP stream's count of bytes still expected is known only as the
+    // announced length less what arrived.
+    const int32_t entity = TStreamContent_EntityLength(stream);
+    const int32_t announced = TStreamContent_ContentLength(stream);
+    const int32_t received = TStreamContent_CurrentLength(stream);
+    const int32_t expected = announced >= 0 && announced >= received ? announced - received : -1;
+    return TRangeDownloader_ResumeDecision(helpers->fBrowser, TStreamContent_ContentType(stream), entity, expected,
+                                           received, command->fType == TOVA_BROWSER_CMD_HELPERSTART,
+                                           TStreamContent_HTTPHeader(stream));
 }

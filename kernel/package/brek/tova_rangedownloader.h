@@ -117,4 +117,9 @@ TBK2DLCont* TRangeDownloader_FindContainer(TRangeDownloader* self, const THTTPSt
 // 1 a 3GPP file of unknown length, 2 larger than its type allows, 3 no
 // ranged download needed.
 int32_t TRangeDownloader_CheckDownload(const TBrowserCommand* command, THelperApp* helpers);
+// The same decision over a transfer's figures: its type, declared length
+// (-1 none), the bytes still counted on (-1 none) and received; the size
+// rules apply only to an unfinished transfer.
+int32_t TRangeDownloader_ResumeDecision(const TBrowser* browser, int32_t type, int32_t length, int32_t expected,
+                                        int32_t received, tova_bool unfinished, TString header);
 int32_t TRangeDownloader_SetContentType(TRangeDownloader* self, TRangeSession* session, int32_t id);

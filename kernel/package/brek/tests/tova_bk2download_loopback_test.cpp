@@ -10,8 +10,10 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "package/brek/tova_bk2downloader.h"
+#include "package/brek/tova_ppvdownloader.h"
 #include "package/brek/tova_rangedownloader.h"
 #include "package/brek/tova_rangerecord.h"
 #include "tova/libwww/browser/tova_browser_cmd.h"
@@ -63,6 +65,7 @@ public:
     // byte, or the whole entity with 200.
     enum { kRight, kWrongFirstByte, kWhole } fRangeMode = kRight;
     bool fRefuseRanges = false;
+    std::string fPaidHead;  // the last request for /paid/, as it came
 
 private:
     void Serve()
@@ -109,7 +112,19 @@ private:
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             return;
         }
-        if (path == "/movie.dd") {
+        if (path.rfind("/status/", 0) == 0) {
+            // /status/<code>: that status on a charged answer.
+            answer = "HTTP/1.1 " + path.substr(8) + " Whatever\r\nContent-Type: text/plain\r\nContent-Length: 4" +
+                     "\r\nX-ETRESULT: OK" + (fRefuseRanges ? "\r\nAccept-Ranges: none" : "") +
+                     "\r\nConnection: close\r\n\r\nbody";
+        } else if (path.rfind("/paid/", 0) == 0) {
+            // /paid/ok answers as a charged content, /paid/bare without its result.
+            fPaidHead = head;
+            const std::string body = "paid:" + path.substr(6);
+            answer = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " + std::to_string(body.size()) +
+                     (path == "/paid/ok" ? "\r\nX-ETRESULT: OK\r\nX-ETCID: 12" : "") +
+                     "\r\nConnection: close\r\n\r\n" + body;
+        } else if (path == "/movie.dd") {
             const std::string body = Descriptor();
             answer = "HTTP/1.1 200 OK\r\nContent-Type: application/vnd.oma.dd+xml\r\nContent-Length: " +
                      std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
@@ -656,6 +671,400 @@ TEST(RangeStartInfo, AValidatorIsRequired)
     range.fOffset = 100;
     EXPECT_EQ(TRangeStartInfo_SetSize(nullptr, &range, 100), TOVA_E_INVAL);
     EXPECT_EQ(TRangeStartInfo_SetSize(nullptr, &range, 101), TOVA_E_OK);
+}
+
+}  // namespace
+
+namespace {
+
+// A paid download and the notices the host heard, in order.
+class PaidDownloadTest : public LoopbackDownloadTest {
+protected:
+    void SetUp() override
+    {
+        LoopbackDownloadTest::SetUp();
+        ASSERT_EQ(TPPVDownloader_Initialize(&fPaid, &fBrowser, &fDownloader), TOVA_E_OK);
+        ASSERT_TRUE(TContentClass_SetSizeLimit(TBrowser_ContentClass(&fBrowser), TOVA_MIMEID_TEXT_PLAIN, 1 << 20));
+    }
+    void TearDown() override
+    {
+        TPPVDownloader_Finalize(&fPaid);
+        Drain();
+        LoopbackDownloadTest::TearDown();
+    }
+    void Drain()
+    {
+        TBrowserCommand command;
+        while (TBrowser_CommandTake(&fBrowser, nullptr, &command)) {
+            if (command.fType == TOVA_PPV_CMD_NOTIFY) {
+                const auto* notice = static_cast<const TPPVNotice*>(command.u.fUser.fData);
+                fKinds.push_back(notice->fKind);
+                fResults.push_back(notice->fResult);
+                fFirst = notice->fFirst;
+            } else if (command.fType == TOVA_PPV_CMD_PROGRESS) {
+                fLastExpected = static_cast<const TPPVProgress*>(command.u.fUser.fData)->fExpected;
+            }
+            TBrowserCommand_Tidy(&command);
+        }
+    }
+    TPPVSession* Start(const std::string& url, bool charged)
+    {
+        TPPVStartInfo start;
+        TPPVStartInfo_Initialize(&start, &fBrowser);
+        const TURLString text = FixedString_NewSS(url.data(), int32_t(url.size()));
+        EXPECT_EQ(TContentRequest_InitWithURL(&start.fRequest, TBrowser_ContentClass(&fBrowser), 0,
+                                              TOVA_CONTENT_METHOD_GET, tova_handle_nil, text, 0, nullptr),
+                  TOVA_E_OK);
+        TFixedString_Delete(text);
+        start.fRequestInitialized = true;
+        if (charged) {
+            start.fValues = static_cast<TBK2PPVXHdrVals*>(tova_std_memory_alloc(int32_t(sizeof(TBK2PPVXHdrVals))));
+            TPPVXHdrVals_Initialize(start.fValues);
+            EXPECT_EQ(TPPVDownloader_SetXHeaderValue(&fPaid, &start, nullptr, TOVA_BK2PPVXHDR_ETRESULT, "OK", 2),
+                      TOVA_E_OK);
+            EXPECT_EQ(TPPVDownloader_SetXHeaderValue(&fPaid, &start, nullptr, TOVA_BK2PPVXHDR_ETCID, "12", 2),
+                      TOVA_E_OK);
+        }
+        TPPVSession* session = nullptr;
+        fStarted = TPPVDownloader_Start(&fPaid, &start, &session);
+        TPPVStartInfo_Finalize(&start);
+        return session;
+    }
+    // Runs the loads until the session reaches the state or the wait ends.
+    void RunUntil(TPPVSession* session, int32_t state, int32_t expected_kinds = 0)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (session->fState != state && std::chrono::steady_clock::now() < deadline) {
+            int32_t count = 0;
+            TContentClass_Progress(TBrowser_ContentClass(&fBrowser), &count);
+            (void)TBK2Downloader_Progress(&fDownloader);
+            Drain();
+            if (expected_kinds && int32_t(fKinds.size()) >= expected_kinds && fLastExpected >= 0)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        Drain();
+    }
+
+    TPPVDownloader fPaid{};
+    int32_t fStarted = 1;
+    std::vector<int32_t> fKinds;
+    std::vector<int32_t> fResults;
+    int32_t fLastExpected = -1;
+    TBK2DLCont* fFirst = nullptr;
+};
+
+TEST_F(PaidDownloadTest, TheLastStepEchoesTheValuesAndAnEndWithoutAResultIsRefused)
+{
+    Server server("");
+    TPPVSession* session = Start(server.Url("/paid/ok"), true);
+    ASSERT_EQ(fStarted, TOVA_E_OK);
+    ASSERT_NE(session, nullptr);
+    EXPECT_EQ(Start(server.Url("/paid/ok"), true), nullptr);
+    EXPECT_EQ(fStarted, TOVA_E_GENERIC) << "one session at a time";
+    EXPECT_EQ(fPaid.fSession, session);
+
+    RunUntil(session, TOVA_PPVSESSION_ST_DOWNLOADED);
+    ASSERT_EQ(session->fState, TOVA_PPVSESSION_ST_DOWNLOADED);
+    EXPECT_NE(server.fPaidHead.find("\r\nX-ETRESULT: OK\r\n"), std::string::npos);
+    EXPECT_TRUE(TPPVDownloader_IsCharged(nullptr, session));
+
+    // The host confirms the last step; the answer lacks its result.
+    const std::string next = server.Url("/paid/bare");
+    TPPVNextRequest request{FixedString_NewSS(next.data(), int32_t(next.size())), true};
+    ASSERT_EQ(TPPVDownloader_Continue(&fPaid, session, &request), TOVA_E_OK);
+    TFixedString_Delete(request.fURL);
+    RunUntil(session, TOVA_PPVSESSION_ST_DONE);
+    ASSERT_EQ(session->fState, TOVA_PPVSESSION_ST_DONE);
+    EXPECT_NE(server.fPaidHead.find("\r\nX-ETRESULT: ER\r\n"), std::string::npos);
+    EXPECT_NE(server.fPaidHead.find("\r\nX-ETCID: 12\r\n"), std::string::npos);
+    EXPECT_EQ(fKinds, (std::vector<int32_t>{0, 1, 6, 7}));
+    ASSERT_EQ(fResults.size(), 4u);
+    EXPECT_EQ(fResults[1], TOVA_E_OK);
+    EXPECT_EQ(fResults[3], TOVA_PPV_E_CHARGE);
+    EXPECT_EQ(session->fFinalResult, TOVA_PPV_E_CHARGE);
+    TPPVDownloader_EndSession(&fPaid, session);
+    EXPECT_EQ(fPaid.fSession, nullptr);
+}
+
+TEST_F(PaidDownloadTest, AnAnswerWithoutAResultMarksTheSessionUncharged)
+{
+    Server server("");
+    TPPVSession* session = Start(server.Url("/paid/bare"), true);
+    ASSERT_NE(session, nullptr);
+    RunUntil(session, TOVA_PPVSESSION_ST_DOWNLOADED);
+    ASSERT_EQ(session->fState, TOVA_PPVSESSION_ST_DOWNLOADED);
+    EXPECT_FALSE(TPPVDownloader_IsCharged(nullptr, session));
+    EXPECT_EQ(fResults.back(), TOVA_E_OK);
+    // Nothing more is charged: the host's confirmation ends the session at once.
+    const std::string next = server.Url("/paid/ok");
+    server.fPaidHead.clear();
+    TPPVNextRequest request{FixedString_NewSS(next.data(), int32_t(next.size())), true};
+    ASSERT_EQ(TPPVDownloader_Continue(&fPaid, session, &request), TOVA_E_OK);
+    TFixedString_Delete(request.fURL);
+    Drain();
+    EXPECT_EQ(session->fState, TOVA_PPVSESSION_ST_DONE);
+    EXPECT_EQ(fKinds, (std::vector<int32_t>{0, 1, 6, 7}));
+    EXPECT_TRUE(server.fPaidHead.empty()) << "nothing is sent";
+    TPPVDownloader_EndSession(&fPaid, session);
+}
+
+TEST_F(PaidDownloadTest, ANoticeThatCannotBePostedStillReachesTheHostAsAStop)
+{
+    Server server("");
+    TPPVSession* session = Start(server.Url("/paid/bare"), false);
+    ASSERT_NE(session, nullptr);
+    RunUntil(session, TOVA_PPVSESSION_ST_DOWNLOADED);
+    ASSERT_EQ(session->fState, TOVA_PPVSESSION_ST_DOWNLOADED);
+    const std::string next = server.Url("/paid/ok");
+    TPPVNextRequest request{FixedString_NewSS(next.data(), int32_t(next.size())), false};
+    TovaFailAllocationAt(1);
+    ASSERT_EQ(TPPVDownloader_Continue(&fPaid, session, &request), TOVA_E_OK);
+    TovaFailAllocationAt(0);
+    TFixedString_Delete(request.fURL);
+    EXPECT_EQ(session->fState, TOVA_PPVSESSION_ST_NOTIFYFAILED);
+    EXPECT_EQ(fPaid.fReservedMemory, nullptr);
+    EXPECT_EQ(TPPVDownloader_Resume(&fPaid, session, 0, false), TOVA_E_INVAL) << "not at rest";
+    EXPECT_EQ(TPPVDownloader_SetRangeStart(&fPaid, session, 10), TOVA_E_INVAL);
+    std::vector<int32_t> types;
+    for (TBrowserCommand command; TBrowser_CommandTake(&fBrowser, nullptr, &command);) {
+        if (command.fType == TOVA_PPV_CMD_STOP || command.fType == TOVA_PPV_CMD_NOTIFY)
+            types.push_back(command.fType);
+        TBrowserCommand_Tidy(&command);
+    }
+    EXPECT_EQ(types, std::vector<int32_t>{TOVA_PPV_CMD_STOP}) << "the stop alone, no later notice";
+    TPPVDownloader_EndSession(&fPaid, session);
+    EXPECT_EQ(fPaid.fSession, nullptr);
+    EXPECT_NE(fPaid.fReservedMemory, nullptr) << "the reserve is made again";
+}
+
+TEST_F(PaidDownloadTest, APlainContentIsAcceptedOnlyWithItsOwnStatus)
+{
+    const struct {
+        int32_t fStatus;
+        int32_t fDownloaded;  // the result of the first step
+        int32_t fDone;        // of the last step over the same status
+    } rows[] = {
+        {200, TOVA_E_OK, TOVA_E_OK},
+        {201, TOVA_PPV_E_STATUS, TOVA_PPV_E_STATUS},
+        {206, TOVA_PPV_E_STATUS, TOVA_PPV_E_STATUS},
+        {404, TOVA_PPV_E_STATUS, TOVA_PPV_E_STATUS},
+        {503, TOVA_PPV_E_STATUS, TOVA_PPV_E_UNAVAILABLE},
+    };
+    Server server("");
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fStatus);
+        fResults.clear();
+        const std::string url = server.Url("/status/" + std::to_string(row.fStatus));
+        TPPVSession* session = Start(url, true);
+        ASSERT_NE(session, nullptr);
+        RunUntil(session, TOVA_PPVSESSION_ST_DOWNLOADED);
+        ASSERT_EQ(session->fState, TOVA_PPVSESSION_ST_DOWNLOADED);
+        EXPECT_EQ(fResults.back(), row.fDownloaded);
+        TPPVNextRequest request{FixedString_NewSS(url.data(), int32_t(url.size())), true};
+        ASSERT_EQ(TPPVDownloader_Continue(&fPaid, session, &request), TOVA_E_OK);
+        TFixedString_Delete(request.fURL);
+        RunUntil(session, TOVA_PPVSESSION_ST_DONE);
+        ASSERT_EQ(session->fState, TOVA_PPVSESSION_ST_DONE);
+        EXPECT_EQ(fResults.back(), row.fDone);
+        TPPVDownloader_EndSession(&fPaid, session);
+        ASSERT_EQ(fPaid.fSession, nullptr);
+    }
+}
+
+TEST_F(PaidDownloadTest, AServerThatRefusesRangesIsNeverResumed)
+{
+    const struct {
+        const char* fPath;
+        bool fRefuse;
+        int32_t fCheck;
+    } rows[] = {
+        {"/hold/4000/video/3gpp", true, 3},  // small enough to fetch again whole
+        {"/hold/4000/text/plain", false, 0},
+        {"/hold/4000/text/plain", true, -1},
+        {"/status/200", false, 0},
+        {"/status/200", true, -1},  // even when complete
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.fPath) + (row.fRefuse ? " none" : ""));
+        Server server("");
+        server.fRefuseRanges = row.fRefuse;
+        fFirst = nullptr;
+        fLastExpected = -1;
+        TPPVSession* session = Start(server.Url(row.fPath), false);
+        ASSERT_NE(session, nullptr);
+        RunUntil(session, TOVA_PPVSESSION_ST_DOWNLOADED, 1);
+        ASSERT_NE(fFirst, nullptr);
+        EXPECT_EQ(TPPVDownloader_ResumeCheck(fFirst), row.fCheck);
+        TPPVDownloader_CancelAndEnd(&fPaid, session);
+        if (fPaid.fSession) {
+            RunUntil(session, TOVA_PPVSESSION_ST_DOWNLOADED);
+            TPPVDownloader_EndSession(&fPaid, session);
+        }
+        ASSERT_EQ(fPaid.fSession, nullptr);
+    }
+}
+
+TEST_F(PaidDownloadTest, AContentCutOffAtHalfIsResumedByItsRange)
+{
+    std::string movie;
+    for (int i = 0; i < 4000; ++i)
+        movie += char('A' + (i * 5) % 26);
+    const struct {
+        bool fConfirm;
+        int32_t fRangeStart;  // handed in before the resumption, 0 for none
+        size_t fFrom;
+    } rows[] = {{false, 0, 2000}, {true, 1000, 2000}, {false, 3000, 3000}};
+    for (const auto& row : rows) {
+        const bool confirm = row.fConfirm;
+        SCOPED_TRACE(std::to_string(confirm) + " " + std::to_string(row.fRangeStart));
+        Server server(movie);
+        fKinds.clear();
+        TPPVSession* session = Start(server.Url("/movie"), false);
+        ASSERT_NE(session, nullptr);
+        RunUntil(session, TOVA_PPVSESSION_ST_DOWNLOADED);
+        ASSERT_EQ(session->fState, TOVA_PPVSESSION_ST_DOWNLOADED);
+        ASSERT_NE(fFirst, nullptr);
+        const std::string half = Body(fFirst);
+        ASSERT_EQ(half.size(), 2000u);
+        if (row.fRangeStart) {
+            EXPECT_EQ(TPPVDownloader_SetRangeStart(&fPaid, session, row.fRangeStart), TOVA_E_OK);
+        }
+        EXPECT_EQ(TPPVDownloader_Resume(&fPaid, session, int32_t(half.size()), confirm), TOVA_E_OK);
+        EXPECT_EQ(session->fState, TOVA_PPVSESSION_ST_SENDING) << "the new transfer opened at once";
+        RunUntil(session, TOVA_PPVSESSION_ST_DOWNLOADED);
+        ASSERT_EQ(session->fState, TOVA_PPVSESSION_ST_DOWNLOADED);
+        EXPECT_EQ(server.fRangeAsked, "bytes=" + std::to_string(row.fFrom) + "-3999");
+        EXPECT_EQ(server.fValidatorAsked, kLastModified);
+        EXPECT_EQ(fResults.back(), TOVA_E_OK);
+        // The resumed session opens silently when the host confirmed it.
+        EXPECT_EQ(fKinds, confirm ? (std::vector<int32_t>{0, 1, 1}) : (std::vector<int32_t>{0, 1, 0, 1}));
+        ASSERT_NE(fFirst, nullptr);
+        EXPECT_EQ(movie.substr(0, row.fFrom) + Body(fFirst), movie);
+        EXPECT_EQ(TPPVDownloader_NumOfContents(&fPaid, session), 1);
+        TPPVDownloader_EndSession(&fPaid, session);
+        ASSERT_EQ(fPaid.fSession, nullptr);
+    }
+}
+
+TEST_F(PaidDownloadTest, AStoredResumeRecordStartsTheRestInALaterRun)
+{
+    std::string movie;
+    for (int i = 0; i < 4000; ++i)
+        movie += char('a' + (i * 3) % 26);
+    Server server(movie);
+    TPPVSession* session = Start(server.Url("/movie"), true);
+    ASSERT_NE(session, nullptr);
+    RunUntil(session, TOVA_PPVSESSION_ST_DOWNLOADED);
+    ASSERT_NE(fFirst, nullptr);
+    const std::string half = Body(fFirst);
+    EXPECT_EQ(TPPVDownloader_SetContentType(&fPaid, session, -1), TOVA_E_INVAL);
+    TPPVResumeInfo record;
+    TPPVResumeInfo_Initialize(&record);
+    ASSERT_EQ(TPPVDownloader_GetResumeInfo(&fPaid, session, &record), TOVA_E_OK);
+    TPPVDownloader_EndSession(&fPaid, session);
+    EXPECT_EQ(record.fRangeInfo.fOffset, 2000);
+    EXPECT_EQ(record.fRangeInfo.fSize, 4000);
+    ASSERT_NE(record.fRangeInfo.fType, tova_vhandle_nil) << "the type named from the content's";
+    int32_t length = 0;
+    ASSERT_EQ(TPPVResumeInfo_Save(&record, nullptr, 0, &length), TOVA_E_OK);
+    std::string text(size_t(length), '\0');
+    ASSERT_EQ(TPPVResumeInfo_Save(&record, text.data(), length, &length), TOVA_E_OK);
+    TPPVResumeInfo_Finalize(&record);
+
+    TPPVResumeInfo loaded;
+    TPPVResumeInfo_Initialize(&loaded);
+    ASSERT_EQ(TPPVResumeInfo_Load(&loaded, text.data(), int32_t(text.size())), TOVA_E_OK);
+    TPPVStartInfo start;
+    TPPVStartInfo_Initialize(&start, &fBrowser);
+    ASSERT_EQ(TPPVStartInfo_FromResumeInfo(&fBrowser, &loaded, &start), TOVA_E_OK);
+    TPPVResumeInfo_Finalize(&loaded);
+    EXPECT_EQ(start.fContentTypeId, MIMEInfo_IDFindByX(&fBrowser.fMIMEInfo, "video/3gpp", 10, TOVA_MIMEFIND_NAME));
+    const char* value = nullptr;
+    ASSERT_TRUE(TPPVXHdrVals_Get(start.fValues, TOVA_BK2PPVXHDR_ETCID, &value, &length));
+    EXPECT_EQ(std::string(value, size_t(length)), "12");
+    fFirst = nullptr;
+    session = nullptr;
+    ASSERT_EQ(TPPVDownloader_Start(&fPaid, &start, &session), TOVA_E_OK);
+    TPPVStartInfo_Finalize(&start);
+    RunUntil(session, TOVA_PPVSESSION_ST_DOWNLOADED);
+    ASSERT_EQ(session->fState, TOVA_PPVSESSION_ST_DOWNLOADED);
+    EXPECT_EQ(server.fRangeAsked, "bytes=2000-3999");
+    EXPECT_EQ(server.fValidatorAsked, kLastModified);
+    EXPECT_EQ(fResults.back(), TOVA_E_OK);
+    ASSERT_NE(fFirst, nullptr);
+    EXPECT_EQ(half + Body(fFirst), movie) << "the resumed file is the source, byte for byte";
+    TPPVDownloader_EndSession(&fPaid, session);
+}
+
+// A document of that type is held to a size of its own.
+TEST_F(PaidDownloadTest, ADocumentOfTheLimitedTypeIsRefusedOneByteOverItsSize)
+{
+    const struct {
+        int32_t fSize;
+        bool fRefused;
+    } cases[] = {{TOVA_PPV_PDF_MAX, false}, {TOVA_PPV_PDF_MAX + 1, true}};
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.fSize);
+        Server server("");
+        fKinds.clear();
+        fLastExpected = -1;
+        TPPVSession* session = Start(server.Url("/hold/" + std::to_string(row.fSize) + "/application/pdf"), false);
+        ASSERT_NE(session, nullptr);
+        RunUntil(session, TOVA_PPVSESSION_ST_DOWNLOADED, 1);
+        if (row.fRefused) {
+            ASSERT_EQ(session->fState, TOVA_PPVSESSION_ST_DOWNLOADED);
+            EXPECT_EQ(fResults.back(), TOVA_PPV_E_FAILED);
+            EXPECT_EQ(fLastExpected, -1) << "no progress for a refused content";
+            ASSERT_NE(fFirst, nullptr);
+            EXPECT_EQ(TBK2DLCont_ErrorCode(fFirst), TOVA_PPV_E_TOOLARGE);
+        } else {
+            EXPECT_EQ(session->fState, TOVA_PPVSESSION_ST_SENDING);
+            EXPECT_EQ(fLastExpected, row.fSize);
+        }
+        TPPVDownloader_CancelAndEnd(&fPaid, session);
+        if (fPaid.fSession) {
+            RunUntil(session, TOVA_PPVSESSION_ST_DOWNLOADED);
+            TPPVDownloader_EndSession(&fPaid, session);
+        }
+        EXPECT_EQ(fPaid.fSession, nullptr);
+        fResults.clear();
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PaidDownloadTest, AValueIsSetInTheSessionsBlockElseTheStartRecords)
+{
+    TPPVStartInfo start;
+    TPPVStartInfo_Initialize(&start, &fBrowser);
+    EXPECT_EQ(TPPVDownloader_SetXHeaderValue(&fPaid, &start, nullptr, 0, "OK", 2), TOVA_E_INVAL) << "no block";
+    start.fValues = static_cast<TBK2PPVXHdrVals*>(tova_std_memory_alloc(int32_t(sizeof(TBK2PPVXHdrVals))));
+    TPPVXHdrVals_Initialize(start.fValues);
+    const std::string big(150, 'v');
+    const struct {
+        int32_t fIndex;
+        const char* fValue;
+        int32_t fLength;
+        int32_t fResult;
+    } rows[] = {
+        {9, "x", 1, TOVA_E_INVAL},    {-1, "x", 1, TOVA_E_INVAL},   {0, nullptr, 1, TOVA_E_INVAL},
+        {0, "x", -1, TOVA_E_INVAL},   {0, big.data(), 150, TOVA_E_OK}, {8, "0123456789", 10, TOVA_E_NOMEM},
+        {0, "OK", 2, TOVA_E_OK},      {8, "0123456789", 10, TOVA_E_OK},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(TPPVDownloader_SetXHeaderValue(&fPaid, &start, nullptr, row.fIndex, row.fValue, row.fLength),
+                  row.fResult)
+            << row.fIndex << " " << row.fLength;
+    // Shrinking slot 0 from 150 bytes closed the gap: slot 8 follows it.
+    EXPECT_EQ(start.fValues->fSlots[8][0], 2);
+    const char* value = nullptr;
+    int32_t length = 0;
+    ASSERT_TRUE(TPPVXHdrVals_Get(start.fValues, 8, &value, &length));
+    EXPECT_EQ(std::string(value, size_t(length)), "0123456789");
+    TPPVStartInfo_Finalize(&start);
 }
 
 }  // namespace

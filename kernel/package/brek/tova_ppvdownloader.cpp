@@ -1,0 +1,765 @@
+// The pay-per-view downloader: its one session, the checks of every answer,
+// the size rules and the host's notices.
+#include "package/brek/tova_ppvdownloader.h"
+
+#include <cstring>
+
+#include "tova/libinet/content/tova_contentclass.h"
+#include "tova/libinet/content/tova_contentload.h"
+#include "tova/libinet/content/tova_mime.h"
+#include "tova/libtova/tank/tova_memory.h"
+#include "tova/libwww/browser/tova_browser.h"
+#include "tova/libwww/browser/tova_browser_cmd.h"
+#include "tova/libwww/browser/tova_browser_cmdmake.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
+
+namespace {
+
+constexpr int32_t kReserveSize = 424;
+constexpr int32_t kStatusNone = -1;
+constexpr int32_t kNetworkFailure = -187;
+constexpr int32_t kRangeFailure = -194;
+constexpr int32_t kEmptyStatus = -599;
+
+void Listen(void* user, TBK2DLCont* container, int32_t event, void*);
+
+TBK2DLListener ListenerOf(TPPVSession* session) { return {session, Listen}; }
+
+int32_t CountOf(TPPVSession* s)
+{
+    const TBK2DLListener listener = ListenerOf(s);
+    return TBK2Downloader_CountContainers(s->fDownloader->fDownloader, &listener);
+}
+
+TBK2DLCont* NthOf(TPPVSession* s, int32_t n)
+{
+    const TBK2DLListener listener = ListenerOf(s);
+    return TBK2Downloader_NthContainer(s->fDownloader->fDownloader, &listener, n);
+}
+
+// Without a download window the page is the only content.
+int32_t TotalOf(const TPPVSession*) { return 1; }
+
+bool IsRanged(const TBK2DLCont* c) { return TBK2DLCont_HasRangeInfo(c); }
+
+// ---- Notices ----
+
+void ReleaseReserve(TPPVDownloader* d)
+{
+    if (d->fReservedMemory) {
+        tova_std_memory_free(d->fReservedMemory);
+        d->fReservedMemory = nullptr;
+    }
+}
+
+void Notify(TPPVSession* s, int32_t kind, TBK2DLCont* last, TBK2DLCont* payment, int32_t result)
+{
+    const TPPVNotice notice{kind, s, NthOf(s, 0), 0, last, payment, result, 0};
+    if (TBrowser_PostDataCommand(s->fBrowser, TOVA_PPV_CMD_NOTIFY, 0, nullptr, nullptr, nullptr, nullptr, &notice,
+                                 int32_t(sizeof notice)))
+        return;
+    // The reserve makes room for the stop that tells the host to end the session.
+    s->fState = TOVA_PPVSESSION_ST_NOTIFYFAILED;
+    ReleaseReserve(s->fDownloader);
+    (void)TBrowser_PostUserCommand(s->fBrowser, TOVA_PPV_CMD_STOP, 0, nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
+void TidyProgress(TBrowserCommand* command)
+{
+    auto* progress = static_cast<TPPVProgress*>(command->u.fUser.fData);
+    if (progress && progress->fURL)
+        TFixedString_Delete(progress->fURL);
+}
+
+tova_bool IsSessionCommand(const TBrowserCommand* command, uintptr_t session)
+{
+    if (command->fType == TOVA_PPV_CMD_NOTIFY)
+        return uintptr_t(static_cast<const TPPVNotice*>(command->u.fUser.fData)->fSession) == session;
+    if (command->fType == TOVA_PPV_CMD_PROGRESS)
+        return uintptr_t(static_cast<const TPPVProgress*>(command->u.fUser.fData)->fSession) == session;
+    return false;
+}
+
+void CancelCommands(TPPVSession* s)
+{
+    const TBrowserCommandMatcher matcher{6, uintptr_t(s), uintptr_t(&IsSessionCommand), 0};
+    TBrowser_CommandCancel(s->fBrowser, &matcher);
+}
+
+void PostProgress(TPPVSession* s, TBK2DLCont* c, int32_t received, int32_t expected)
+{
+    TURLString url = tova_handle_nil;
+    if (const TContentSpec* spec = TBK2DLCont_ContentSpec(c); spec && spec->fURL)
+        (void)TBrowserCommand_CopyURL(spec->fURL, &url);
+    TPPVProgress progress{s, url, received, expected, c, CountOf(s), TotalOf(s)};
+    if (!TBrowser_PostDataCommand(s->fBrowser, TOVA_PPV_CMD_PROGRESS, 0, nullptr, nullptr, TidyProgress, nullptr,
+                                  &progress, int32_t(sizeof progress)) &&
+        url)
+        TFixedString_Delete(url);
+}
+
+// ---- Checks ----
+
+int32_t ParseValues(TPPVSession* s, TString header, bool store)
+{
+    TovaLocked<const char, TString> text(header);
+    TPPVXHdrList list;
+    TPPVXHdrVals_Parse(text.get(), TString_Length(header), &list, nullptr);
+    const char* result = list.fValue[TOVA_BK2PPVXHDR_ETRESULT];
+    const int32_t length = list.fLength[TOVA_BK2PPVXHDR_ETRESULT];
+    if (length == 0) {
+        if (s->fState == TOVA_PPVSESSION_ST_DONE)
+            return TOVA_PPV_E_CHARGE;
+        s->fFlags |= TOVA_PPVSESSION_FLAG_UNCHARGED;
+        return TOVA_E_OK;
+    }
+    const bool ok = length == 2 && strncasecmp(result, "OK", 2) == 0;
+    const bool ng = length == 2 && strncasecmp(result, "NG", 2) == 0;
+    int32_t checked = TOVA_E_OK;
+    if (!ok && TPPVDownloader_IsCharged(nullptr, s))
+        checked = TOVA_PPV_E_CHARGE;
+    if (!ok && !ng && store)
+        s->fFlags |= TOVA_PPVSESSION_FLAG_UNCHARGED;
+    if (store) {
+        TBK2PPVXHdrVals values;
+        TPPVXHdrVals_Initialize(&values);
+        if (TPPVXHdrVals_SetAll(&values, &list))
+            TPPVXHdrVals_Copy(&s->fValues, &values);
+    }
+    return checked;
+}
+
+
+int32_t StatusCheck(TPPVSession* s, TBK2DLCont* c, bool store)
+{
+    const TString header = TBK2DLCont_HTTPHeader(c);
+    if (!header)
+        return TOVA_PPV_E_NOHEADER;
+    const int32_t status = TBK2DLCont_StatusCode(c);
+    const bool ranged = IsRanged(c);
+    if (status > 206) {
+        if (status == 503 && s->fState == TOVA_PPVSESSION_ST_DONE)
+            return TOVA_PPV_E_UNAVAILABLE;
+        if (status != 304 || ranged)
+            return TOVA_PPV_E_STATUS;
+    } else if (status == 206) {
+        if (!ranged)
+            return TOVA_PPV_E_STATUS;
+        if (TBK2DLCont_CheckPartialHeader(c, header, false) != TOVA_E_OK)
+            return TOVA_PPV_E_RANGE;
+        if (!TBK2DLCont_HeaderHasContentRange(header))
+            return TOVA_PPV_E_RANGECHECK;
+        if (s->fState == TOVA_PPVSESSION_ST_CONFIRMING) {
+            const int32_t position = TBK2DLCont_CheckPartialHeader(c, header, true);
+            if (position == TOVA_E_INVAL)
+                return TOVA_PPV_E_RANGECHECK;
+            if (position != TOVA_E_OK) {
+                if (!TBK2DLCont_IsError(c))
+                    TContentSpec_SetErrorCode(TBK2DLCont_ContentSpec(c), kRangeFailure);
+                return TOVA_PPV_E_FAILED;
+            }
+        }
+    } else if ((status == 100 && !ranged) || (status == 200 && ranged) || (status != 100 && status != 200)) {
+        return TOVA_PPV_E_STATUS;
+    }
+    if (CountOf(s) >= 3)
+        return TOVA_E_OK;
+    return ParseValues(s, header, store);
+}
+
+int32_t FinalCheck(const TPPVSession* s, const TBK2DLCont* c)
+{
+    const int32_t status = TBK2DLCont_StatusCode(c);
+    const bool ranged = IsRanged(c);
+    int32_t result;
+    if (status == 100 || status == 206)
+        result = ranged ? int32_t(TOVA_E_OK) : TOVA_PPV_E_STATUS;
+    else if (status == 200 || status == 304)
+        result = ranged ? TOVA_PPV_E_STATUS : int32_t(TOVA_E_OK);
+    else if (status == kStatusNone)
+        result = TOVA_E_OK;
+    else if (status == 503 && s->fState == TOVA_PPVSESSION_ST_DONE)
+        result = TOVA_PPV_E_UNAVAILABLE;
+    else
+        result = TOVA_PPV_E_STATUS;
+    if (s->fFlags & TOVA_PPVSESSION_FLAG_FAILED)
+        result = TOVA_PPV_E_FAILED;
+    if (s->fFlags & TOVA_PPVSESSION_FLAG_CANCELLED)
+        result = TOVA_PPV_E_CANCELLED;
+    const int32_t error = TBK2DLCont_ErrorCode(c);
+    if (TBK2DLCont_IsError(c) && error != 0 && error != kEmptyStatus)
+        result = TOVA_PPV_E_FAILED;
+    return result;
+}
+
+bool IsContainerFailure(int32_t error)
+{
+    return error == 10016 || error == 10020 || error == 10028 || error == 18 || error == 17;
+}
+
+int32_t DownloadedResult(TPPVSession* s, TBK2DLCont* c)
+{
+    const int32_t final = FinalCheck(s, c);
+    const int32_t status = StatusCheck(s, c, true);
+    int32_t result = final == TOVA_E_OK ? status : final;
+    if (IsRanged(c)) {
+        const bool network = TBK2DLCont_ErrorCode(c) == kNetworkFailure;
+        if (final == TOVA_PPV_E_FAILED && network && (status == TOVA_E_OK || status == TOVA_PPV_E_RANGECHECK))
+            result = status;
+        else if (final == TOVA_PPV_E_CANCELLED && status == TOVA_E_OK)
+            result = TOVA_E_OK;
+    }
+    if (IsContainerFailure(TBK2DLCont_ErrorCode(c)))
+        result = TOVA_PPV_E_FAILED;
+    return result;
+}
+
+// The size rules; false when the content is refused.
+bool SizeAccepted(TPPVSession* s, TBK2DLCont* c, int32_t* out_received, int32_t* out_expected)
+{
+    const int32_t received = TContent_CurrentLength(TBK2DLCont_Content(c));
+    int32_t size = TBK2DLCont_ExpectedLength(c);
+    *out_received = received;
+    *out_expected = size;
+    int32_t offset = 0, remaining = 0;
+    const bool ranged = IsRanged(c) && TBK2DLCont_RangeOffset(c, &offset) == TOVA_E_OK &&
+                        TBK2DLCont_RangeRemaining(c, &remaining) == TOVA_E_OK;
+    if (ranged) {
+        if (remaining < size)
+            return false;
+        *out_received = offset;
+        *out_expected = remaining;
+        size = remaining + offset;
+    }
+    const int32_t type = TBK2DLCont_ContentType(c);
+    if (type == -1 && TotalOf(s) == 1) {
+        (void)TBK2DLCont_Stop(c);
+        return false;
+    }
+    bool accepted;
+    const TContentClass* klass = s->fDownloader->fDownloader->fContentClass;
+    if (ranged && TBK2DLCont_IsResumed(c)) {
+        accepted = true;
+    } else if (type == TOVA_MIMEID_PDF) {
+        accepted = size <= TOVA_PPV_PDF_MAX;
+    } else if (klass->fSizeLimitCount == 0) {
+        accepted = false;
+    } else {
+        accepted = true;
+        for (int32_t i = 0; i < klass->fSizeLimitCount; ++i)
+            if (klass->fSizeLimitList[i].fType == type)
+                accepted = klass->fSizeLimitList[i].fMax >= size;
+    }
+    if (!accepted) {
+        TContentSpec_SetErrorCode(TBK2DLCont_ContentSpec(c), TOVA_PPV_E_TOOLARGE);
+        (void)TBK2DLCont_Stop(c);
+    }
+    return accepted;
+}
+
+bool StopsOn(int32_t result, bool header)
+{
+    return result == TOVA_PPV_E_NOHEADER || result == TOVA_PPV_E_STATUS || result == TOVA_PPV_E_CHARGE ||
+           result == TOVA_PPV_E_RANGECHECK || (header && result == TOVA_PPV_E_RANGE);
+}
+
+void DataEvent(TPPVSession* s, TBK2DLCont* c)
+{
+    if (StopsOn(FinalCheck(s, c), false)) {
+        (void)TBK2DLCont_Stop(c);
+        return;
+    }
+    if (s->fState != TOVA_PPVSESSION_ST_SENDING)
+        return;
+    int32_t received = 0, expected = 0;
+    if (SizeAccepted(s, c, &received, &expected))
+        PostProgress(s, c, received, expected);
+}
+
+void Ended(TPPVSession* s, TBK2DLCont* c)
+{
+    switch (s->fState) {
+    case TOVA_PPVSESSION_ST_SENDING:
+        s->fTotal += TContent_CurrentLength(TBK2DLCont_Content(c));
+        s->fState = TOVA_PPVSESSION_ST_DOWNLOADED;
+        s->fResult = DownloadedResult(s, c);
+        Notify(s, 1, nullptr, nullptr, s->fResult);
+        return;
+    case TOVA_PPVSESSION_ST_CONFIRMING:
+        s->fState = TOVA_PPVSESSION_ST_DONE;
+        s->fFinalResult = DownloadedResult(s, c);
+        s->fResult = s->fFinalResult;
+        Notify(s, 7, nullptr, s->fPaymentContent, s->fResult);
+        return;
+    default: return;
+    }
+}
+
+void Opened(TPPVSession* s, TBK2DLCont* c)
+{
+    switch (s->fState) {
+    case TOVA_PPVSESSION_ST_NONE:
+        s->fState = TOVA_PPVSESSION_ST_SENDING;
+        Notify(s, 0, nullptr, nullptr, TOVA_E_OK);
+        return;
+    case TOVA_PPVSESSION_ST_DOWNLOADED:
+    case TOVA_PPVSESSION_ST_DONE:
+        if (s->fPaymentContent && s->fPaymentContent != c)
+            TBK2DLCont_Delete(s->fPaymentContent);
+        s->fPaymentContent = c;
+        s->fState = TOVA_PPVSESSION_ST_CONFIRMING;
+        Notify(s, 6, nullptr, c, s->fResult);
+        return;
+    case TOVA_PPVSESSION_ST_COLLECTED:
+        s->fState = TOVA_PPVSESSION_ST_SENDING;
+        Notify(s, 4, c, nullptr, TOVA_E_OK);
+        return;
+    case TOVA_PPVSESSION_ST_SENDING_RANGEDL: s->fState = TOVA_PPVSESSION_ST_SENDING; return;
+    default: return;
+    }
+}
+
+void Listen(void* user, TBK2DLCont* c, int32_t event, void*)
+{
+    auto* s = static_cast<TPPVSession*>(user);
+    switch (event) {
+    case TOVA_BK2DL_EVENT_OPENED: Opened(s, c); return;
+    case TOVA_BK2DL_EVENT_HEADER:
+        if (StopsOn(StatusCheck(s, c, false), true))
+            (void)TBK2DLCont_Stop(c);
+        else
+            DataEvent(s, c);
+        return;
+    case TOVA_BK2DL_EVENT_DATA:
+    case TOVA_BK2DL_EVENT_PROGRESS: DataEvent(s, c); return;
+    case TOVA_BK2DL_EVENT_ABORTED:
+    case TOVA_BK2DL_EVENT_FAILED:
+    case TOVA_BK2DL_EVENT_COMPLETED: Ended(s, c); return;
+    default: return;
+    }
+}
+
+// Sends the request, taken over; the values go with it while the session is charged.
+int32_t Send(TPPVSession* s, TContentRequest* request, const TRangeInfo* range, bool values)
+{
+    if (values && TPPVDownloader_IsCharged(nullptr, s)) {
+        if (!request->fHeaders && !(request->fHeaders = String_NewSS(nullptr, 0))) {
+            TContentRequest_Tidy(request);
+            return TOVA_E_NOMEM;
+        }
+        TStringCookie cookie;
+        TStringCookie_Open(request->fHeaders, &cookie);
+        const bool appended = TPPVXHdrVals_AppendHeaders(&s->fValues, request->fHeaders, &cookie);
+        (void)TStringCookie_Close(request->fHeaders, &cookie);
+        if (!appended) {
+            TContentRequest_Tidy(request);
+            return TOVA_E_NOMEM;
+        }
+    }
+    TBK2DLRequest dl;
+    const TBK2DLListener listener = ListenerOf(s);
+    (void)TBK2DLRequest_InitByMove(&dl, request, &listener);
+    TBK2DLCont* c = nullptr;
+    const int32_t opened = TBK2Downloader_Open(s->fDownloader->fDownloader, &dl, range, &c);
+    TBK2DLRequest_Tidy(&dl);
+    return opened;
+}
+
+void DeleteSession(TPPVSession* s)
+{
+    TObjectParams_Release(&s->fParams);
+    tova_std_memory_free(s);
+}
+
+TBK2PPVXHdrVals* BlockOf(TPPVStartInfo* start, TPPVSession* session)
+{
+    return session ? &session->fValues : start ? start->fValues : nullptr;
+}
+
+}  // namespace
+
+int32_t TPPVDownloader_Initialize(TPPVDownloader* self, TBrowser* browser, TBK2Downloader* downloader)
+{
+    *self = TPPVDownloader{browser, downloader, nullptr, tova_std_memory_alloc(kReserveSize)};
+    return TOVA_E_OK;
+}
+
+void TPPVDownloader_Finalize(TPPVDownloader* self)
+{
+    if (self->fSession)
+        TPPVDownloader_CancelAndEnd(self, self->fSession);
+    // A session not in a state that ends is let go with its containers all the same.
+    if (TPPVSession* s = self->fSession) {
+        s->fState = TOVA_PPVSESSION_ST_DONE;
+        TPPVDownloader_EndSession(self, s);
+    }
+    ReleaseReserve(self);
+}
+
+void TPPVStartInfo_Initialize(TPPVStartInfo* self, TBrowser* browser)
+{
+    *self = TPPVStartInfo{};
+    self->fBrowser = browser;
+    self->fContentTypeId = -1;
+}
+
+void TPPVStartInfo_Finalize(TPPVStartInfo* self)
+{
+    if (self->fRequestInitialized)
+        TContentRequest_Tidy(&self->fRequest);
+    self->fRequestInitialized = false;
+    TRangeInfo_Finalize(&self->fRangeInfo);
+    TObjectParams_Release(&self->fParams);
+    if (self->fValues)
+        tova_std_memory_free(self->fValues);
+    self->fValues = nullptr;
+}
+
+int32_t TPPVDownloader_Start(TPPVDownloader* self, TPPVStartInfo* start, TPPVSession** out_session)
+{
+    *out_session = nullptr;
+    if (!start->fRequestInitialized)
+        return TOVA_E_INVAL;
+    if (self->fSession)
+        return TOVA_E_GENERIC;
+    auto* s = static_cast<TPPVSession*>(tova_std_memory_zeroalloc(int32_t(sizeof(TPPVSession))));
+    if (!s)
+        return TOVA_E_NOMEM;
+    s->fBrowser = self->fBrowser;
+    s->fDownloader = self;
+    s->fFinalResult = -1;
+    s->fWindow = start->fWindow;
+    if (start->fValues)
+        TPPVXHdrVals_Copy(&s->fValues, start->fValues);
+    s->fParams = start->fParams;
+    TObjectParams_Clear(&start->fParams);
+    self->fSession = s;
+    const bool ranged = start->fRangeInfo.fURL != tova_handle_nil;
+    int32_t result = ranged ? TRangeInfo_AddRequestHeaders(&start->fRangeInfo, &start->fRequest,
+                                                           self->fDownloader->fContentClass,
+                                                           TOVA_RANGEINFO_REQUEST_INITIALIZED)
+                            : int32_t(TOVA_E_OK);
+    if (result == TOVA_E_OK) {
+        start->fRequestInitialized = false;
+        result = Send(s, &start->fRequest, ranged ? &start->fRangeInfo : nullptr, true);
+    }
+    if (result != TOVA_E_OK) {
+        s->fState = TOVA_PPVSESSION_ST_DONE;
+        TPPVDownloader_EndSession(self, s);
+        return result;
+    }
+    *out_session = s;
+    TBrowser_WakeUpApplication(self->fBrowser);
+    return TOVA_E_OK;
+}
+
+void TPPVDownloader_EndSession(TPPVDownloader* self, TPPVSession* session)
+{
+    if (!session || session != self->fSession)
+        return;
+    const int32_t state = session->fState;
+    if (state != TOVA_PPVSESSION_ST_DONE && state != TOVA_PPVSESSION_ST_DOWNLOADED &&
+        state != TOVA_PPVSESSION_ST_SENDING_RANGEDL && state != TOVA_PPVSESSION_ST_COLLECTED &&
+        state != TOVA_PPVSESSION_ST_NOTIFYFAILED)
+        return;
+    CancelCommands(session);
+    self->fSession = nullptr;
+    if (session->fPaymentContent)
+        TBK2DLCont_Delete(session->fPaymentContent);
+    const TBK2DLListener listener = ListenerOf(session);
+    TBK2Downloader_DeleteContainers(self->fDownloader, &listener);
+    DeleteSession(session);
+    if (!self->fReservedMemory)
+        self->fReservedMemory = tova_std_memory_alloc(kReserveSize);
+}
+
+tova_bool TPPVDownloader_Cancel(TPPVDownloader* self, TPPVSession* session)
+{
+    if (!session)
+        return false;
+    session->fFlags |= TOVA_PPVSESSION_FLAG_CANCELLED;
+    const TBK2DLListener listener = ListenerOf(session);
+    if (session->fState == TOVA_PPVSESSION_ST_SENDING)
+        TBK2Downloader_StopContainers(self->fDownloader, &listener);
+    else if ((session->fState == TOVA_PPVSESSION_ST_CONFIRMING ||
+              session->fState == TOVA_PPVSESSION_ST_NOTIFYFAILED) &&
+             session->fPaymentContent)
+        (void)TBK2DLCont_Stop(session->fPaymentContent);
+    return true;
+}
+
+void TPPVDownloader_Abort(TPPVDownloader* self, TPPVSession* session)
+{
+    (void)TPPVDownloader_Cancel(self, session);
+    TBrowser_WakeUpApplication(self->fBrowser);
+}
+
+void TPPVDownloader_CancelAndEnd(TPPVDownloader* self, TPPVSession* session)
+{
+    TPPVDownloader_Abort(self, session);
+    TPPVDownloader_EndSession(self, session);
+}
+
+int32_t TPPVDownloader_Continue(TPPVDownloader* self, TPPVSession* session, const TPPVNextRequest* next)
+{
+    if (!session || session != self->fSession)
+        return TOVA_E_INVAL;
+    TURLString url = tova_handle_nil;
+    if (next) {
+        if (session->fState == TOVA_PPVSESSION_ST_COLLECTED)
+            session->fState = TOVA_PPVSESSION_ST_DOWNLOADED;
+        if (session->fState != TOVA_PPVSESSION_ST_DOWNLOADED || !next->fURL)
+            return TOVA_E_INVAL;
+        session->fResult = next->fLast ? 1 : 0;
+        if (!TPPVDownloader_IsCharged(nullptr, session)) {
+            Notify(session, 6, nullptr, nullptr, session->fResult);
+            if (session->fState != TOVA_PPVSESSION_ST_NOTIFYFAILED) {
+                session->fState = TOVA_PPVSESSION_ST_DONE;
+                Notify(session, 7, nullptr, nullptr, session->fResult);
+            }
+            TBrowser_WakeUpApplication(self->fBrowser);
+            return TOVA_E_OK;
+        }
+        url = next->fURL;
+        if (next->fLast &&
+            TPPVDownloader_SetXHeaderValue(self, nullptr, session, TOVA_BK2PPVXHDR_ETRESULT, "ER", 2) != TOVA_E_OK)
+            return TOVA_E_NOMEM;
+    } else {
+        if (session->fState != TOVA_PPVSESSION_ST_DONE || !session->fPaymentContent)
+            return TOVA_E_INVAL;
+        url = TBK2DLCont_ContentSpec(session->fPaymentContent)->fURL;
+        if (TPPVDownloader_SetXHeaderValue(self, nullptr, session, TOVA_BK2PPVXHDR_ETRETRY, "ON", 2) != TOVA_E_OK)
+            return TOVA_E_NOMEM;
+    }
+    TContentRequest request;
+    if (TContentRequest_InitWithURL(&request, self->fDownloader->fContentClass, TOVA_PPV_REQUEST_CONTINUED,
+                                    TOVA_CONTENT_METHOD_GET, tova_handle_nil, url, 0, nullptr) != TOVA_E_OK)
+        return TOVA_E_NOMEM;
+    const int32_t result = Send(session, &request, nullptr, true);
+    TBrowser_WakeUpApplication(self->fBrowser);
+    return result;
+}
+
+TBK2DLCont* TPPVDownloader_FindContent(TPPVDownloader* self, const TContentSpec* item)
+{
+    TPPVSession* s = self->fSession;
+    if (!s || !item)
+        return nullptr;
+    for (int32_t i = 0, n = CountOf(s); i < n; ++i)
+        if (TBK2DLCont* c = NthOf(s, i); c && TBK2DLCont_ContentSpec(c) == item)
+            return c;
+    return nullptr;
+}
+
+int32_t TPPVDownloader_NumOfContents(TPPVDownloader*, TPPVSession* session)
+{
+    const int32_t count = session ? CountOf(session) : 0;
+    return count < 0 ? 0 : count;
+}
+
+tova_bool TPPVDownloader_IsCharged(const void*, const TPPVSession* session)
+{
+    return !(session->fFlags & TOVA_PPVSESSION_FLAG_UNCHARGED);
+}
+
+int32_t TPPVDownloader_Idle() { return 0; }
+
+tova_bool TPPVDownloader_HasCleanSession(const TPPVSession* session)
+{
+    return session && session->fLastWord == 0;
+}
+
+int32_t TPPVDownloader_SetXHeaderValue(TPPVDownloader*, TPPVStartInfo* start, TPPVSession* session, int32_t index,
+                                       const char* value, int32_t length)
+{
+    TBK2PPVXHdrVals* block = BlockOf(start, session);
+    if (!block)
+        return TOVA_E_INVAL;
+    return TPPVXHdrVals_Replace(block, index, value, length);
+}
+
+int32_t TPPVDownloader_ResumeCheck(TBK2DLCont* container)
+{
+    const TString header = TBK2DLCont_HTTPHeader(container);
+    if (!header || !container->fDownloader->fBrowser)
+        return -1;
+    const int32_t received = TContent_CurrentLength(TBK2DLCont_Content(container));
+    int32_t counted = -1;
+    if (TStreamContent* stream = TBK2DLCont_StreamContent(container)) {
+        const int32_t announced = TStreamContent_ContentLength(stream);
+        counted = announced >= received ? announced - received : -1;
+    }
+    return TRangeDownloader_ResumeDecision(container->fDownloader->fBrowser, TBK2DLCont_ContentType(container),
+                                           TBK2DLCont_ContentLength(container), counted, received,
+                                           !TBK2DLCont_IsDone(container), header);
+}
+
+namespace {
+
+bool ResumableState(int32_t state)
+{
+    return state == TOVA_PPVSESSION_ST_SENDING_RANGEDL || state == TOVA_PPVSESSION_ST_SENDING ||
+           state == TOVA_PPVSESSION_ST_DONE || state == TOVA_PPVSESSION_ST_DOWNLOADED;
+}
+
+TBK2DLCont* LastOf(TPPVSession* s)
+{
+    const int32_t count = CountOf(s);
+    return count > 0 ? NthOf(s, count - 1) : nullptr;
+}
+
+// A plain content's range information names its type as the registry does.
+int32_t RangeOfLast(TPPVSession* s, TBK2DLCont* c, TRangeInfo* range)
+{
+    const int32_t result = TBK2DLCont_GetRangeInfo(c, range);
+    if (result != TOVA_E_OK || range->fType)
+        return result;
+    const char* name = MIMEInfo_IDToCS(&s->fBrowser->fMIMEInfo, TBK2DLCont_ContentType(c));
+    return name && !(range->fType = String_NewCS(name)) ? int32_t(TOVA_E_NOMEM) : int32_t(TOVA_E_OK);
+}
+
+// The range request of the last content, with the values its answer gave.
+int32_t PrepareResume(TPPVSession* s, TBK2DLCont* c, int32_t value, bool confirm, TRangeInfo* range,
+                      TContentRequest* request)
+{
+    int32_t result = RangeOfLast(s, c, range);
+    if (result != TOVA_E_OK)
+        return result;
+    (void)TRangeInfo_SetOffset(range, value);
+    if (s->fRangeStart > 0) {
+        (void)TRangeInfo_SetOffset(range, s->fRangeStart);
+        s->fRangeStart = 0;
+    }
+    // Values are taken over only when the host confirmed.
+    if (const TString header = TBK2DLCont_HTTPHeader(c))
+        (void)ParseValues(s, header, confirm);
+    TContentClass* klass = s->fDownloader->fDownloader->fContentClass;
+    result = TContentRequest_InitWithURL(request, klass, 0, TOVA_CONTENT_METHOD_GET, tova_handle_nil, range->fURL, 0,
+                                         nullptr);
+    if (result != TOVA_E_OK)
+        return result;
+    result = TRangeInfo_AddRequestHeaders(range, request, klass, TOVA_RANGEINFO_REQUEST_INITIALIZED);
+    if (result != TOVA_E_OK)
+        TContentRequest_Tidy(request);
+    return result;
+}
+
+}  // namespace
+
+int32_t TPPVDownloader_Resume(TPPVDownloader* self, TPPVSession* session, int32_t value, tova_bool confirm)
+{
+    if (!session || session != self->fSession || !ResumableState(session->fState))
+        return TOVA_E_INVAL;
+    TBK2DLCont* c = LastOf(session);
+    if (!c)
+        return TOVA_E_INVAL;
+    TRangeInfo range;
+    TRangeInfo_Clear(&range);
+    TContentRequest request;
+    int32_t result = PrepareResume(session, c, value, confirm, &range, &request);
+    if (result != TOVA_E_OK) {
+        TRangeInfo_Finalize(&range);
+        if (session->fState == TOVA_PPVSESSION_ST_SENDING) {
+            session->fFlags |= TOVA_PPVSESSION_FLAG_FAILED;
+            (void)TBK2DLCont_Stop(c);
+        }
+        return result;
+    }
+    CancelCommands(session);
+    session->fState = confirm ? TOVA_PPVSESSION_ST_SENDING_RANGEDL : TOVA_PPVSESSION_ST_NONE;
+    session->fResult = TOVA_E_OK;
+    session->fFlags &= TOVA_PPVSESSION_FLAG_UNCHARGED;
+    const TBK2DLListener listener = ListenerOf(session);
+    TBK2Downloader_DeleteContainers(self->fDownloader, &listener);
+    result = Send(session, &request, &range, true);
+    TRangeInfo_Finalize(&range);
+    if (result != TOVA_E_OK) {
+        session->fState = TOVA_PPVSESSION_ST_DONE;
+        TPPVDownloader_EndSession(self, session);
+        return result;
+    }
+    TBrowser_WakeUpApplication(self->fBrowser);
+    return TOVA_E_OK;
+}
+
+int32_t TPPVDownloader_SetRangeStart(TPPVDownloader*, TPPVSession* session, int32_t position)
+{
+    if (!session || !ResumableState(session->fState))
+        return TOVA_E_INVAL;
+    TBK2DLCont* c = LastOf(session);
+    if (!c)
+        return TOVA_E_INVAL;
+    TRangeInfo range;
+    const int32_t result = TBK2DLCont_GetRangeInfo(c, &range);
+    if (result == TOVA_E_OK && position > range.fOffset)
+        session->fRangeStart = position;
+    TRangeInfo_Finalize(&range);
+    return result;
+}
+
+int32_t TPPVDownloader_SetContentType(TPPVDownloader*, TPPVSession* session, int32_t id)
+{
+    if (id == -1 || !session)
+        return TOVA_E_INVAL;
+    TBK2DLCont* c = LastOf(session);
+    if (!c)
+        return TOVA_E_INVAL;
+    if (TBK2DLCont_IsStream(c))
+        return TOVA_E_GENERIC;
+    TContent_SetContentType(TBK2DLCont_Content(c), id, tova_true);
+    const char* name = MIMEInfo_IDToCS(&session->fBrowser->fMIMEInfo, id);
+    if (c->fRangeInfo && name)
+        return TBK2DLCont_SetRangeType(c, name, int32_t(strlen(name)));
+    return TOVA_E_OK;
+}
+
+int32_t TPPVDownloader_GetResumeInfo(TPPVDownloader*, TPPVSession* session, TPPVResumeInfo* out_record)
+{
+    if (!session || !out_record)
+        return TOVA_E_INVAL;
+    TBK2DLCont* c = LastOf(session);
+    if (!c)
+        return TOVA_E_INVAL;
+    TPPVResumeInfo record;
+    TPPVResumeInfo_Initialize(&record);
+    TPPVXHdrVals_Copy(&record.fValues, &session->fValues);
+    int32_t result = RangeOfLast(session, c, &record.fRangeInfo);
+    if (result == TOVA_E_OK && TObjectParams_Copy(&session->fParams, &record.fParams) != TOVA_E_OK)
+        result = TOVA_E_NOMEM;
+    if (result != TOVA_E_OK) {
+        TPPVResumeInfo_Finalize(&record);
+        return result;
+    }
+    TPPVResumeInfo_Finalize(out_record);
+    *out_record = record;
+    return TOVA_E_OK;
+}
+
+int32_t TPPVStartInfo_FromResumeInfo(TBrowser* browser, const TPPVResumeInfo* record, TPPVStartInfo* out_start)
+{
+    if (!record->fRangeInfo.fURL)
+        return TOVA_E_INVAL;
+    TPPVStartInfo start;
+    TPPVStartInfo_Initialize(&start, browser);
+    (void)TPPVResumeInfo_ContentTypeId(&browser->fMIMEInfo, record, &start.fContentTypeId);
+    start.fValues = static_cast<TBK2PPVXHdrVals*>(tova_std_memory_alloc(int32_t(sizeof(TBK2PPVXHdrVals))));
+    int32_t result = start.fValues ? int32_t(TOVA_E_OK) : int32_t(TOVA_E_NOMEM);
+    if (result == TOVA_E_OK) {
+        TPPVXHdrVals_Copy(start.fValues, &record->fValues);
+        if (TObjectParams_Copy(&record->fParams, &start.fParams) != TOVA_E_OK ||
+            TRangeInfo_Copy(&record->fRangeInfo, &start.fRangeInfo) != TOVA_E_OK)
+            result = TOVA_E_NOMEM;
+    }
+    if (result == TOVA_E_OK)
+        result = TContentRequest_InitWithURL(&start.fRequest, TBrowser_ContentClass(browser), 0,
+                                             TOVA_CONTENT_METHOD_GET, tova_handle_nil, record->fRangeInfo.fURL, 0,
+                                             nullptr);
+    start.fRequestInitialized = result == TOVA_E_OK;
+    if (result != TOVA_E_OK) {
+        TPPVStartInfo_Finalize(&start);
+        return result;
+    }
+    TPPVStartInfo_Finalize(out_start);
+    *out_start = start;
+    return TOVA_E_OK;
+}
