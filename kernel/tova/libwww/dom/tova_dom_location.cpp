@@ -172,21 +172,20 @@ bool HistoryPut(TJSThread* thr, TJSObject obj, TJSFixed name, const TJSValue* v,
     return NameIs(name, "length") || TJSObject_PutOwn(thr, obj, name, v, attrs);
 }
 
-const TJSClassOps kHistoryClass = [] {
+// A plain object's class whose own properties are read and written through the two.
+TJSClassOps ObjectClass(const char* name, decltype(TJSClassOps::fGetOwn) get,
+                        decltype(TJSClassOps::fPutOwn) put)
+{
     TJSClassOps ops = kTJSPlainObjectClass;
-    ops.fClassName = "History";
-    ops.fGetOwn = HistoryGet;
-    ops.fPutOwn = HistoryPut;
+    ops.fClassName = name;
+    ops.fGetOwn = get;
+    ops.fPutOwn = put;
     return ops;
-}();
+}
 
-const TJSClassOps kLocationClass = [] {
-    TJSClassOps ops = kTJSPlainObjectClass;
-    ops.fClassName = "Location";
-    ops.fGetOwn = LocationGet;
-    ops.fPutOwn = LocationPut;
-    return ops;
-}();
+const TJSClassOps kHistoryClass = ObjectClass("History", HistoryGet, HistoryPut);
+
+const TJSClassOps kLocationClass = ObjectClass("Location", LocationGet, LocationPut);
 
 // The object with its methods put on the window under the name.
 bool PutObjectWithMethods(TJSThread* thr, TJSObject window, const char* name, const TJSClassOps* ops,
