@@ -4,6 +4,7 @@
 #include <climits>
 #include <initializer_list>
 
+#include "script/tjs_core.h"
 #include "script/tjs_engine.h"
 #include "script/tjs_error.h"
 #include "script/tjs_interp.h"
@@ -264,12 +265,33 @@ constexpr int32_t kMouseOver = 7;
 constexpr int32_t kMouseOut = 9;
 constexpr int32_t kDOMListener = 8;
 
+// Pages written for another browser cancel through returnValue rather than
+// preventDefault; what it was last set to is kept for the handler's end,
+// and the value is stored as any property is.
+bool PutEventProperty(TJSThread* thr, TJSObject obj, TJSFixed name, const TJSValue* v, uint32_t attrs)
+{
+    const TJSFixed return_value = TJSCore_FixedNew("returnValue", 11, kTJSCategory_JS);
+    if (return_value && return_value == name) {
+        TJSNativeData data = TJSObject_NativeData(thr->fClass, obj);
+        data.fFlags &= ~uint32_t(TOVA_SCRIPTEVENT_RETURNED_TRUE | TOVA_SCRIPTEVENT_RETURNED_FALSE);
+        if (v->fKind == JS_PRM_BOOL && v->fWord1 != 0)
+            data.fFlags |= TOVA_SCRIPTEVENT_RETURNED_TRUE;
+        else if (!TJSValue_ToBoolean(v))
+            data.fFlags |= TOVA_SCRIPTEVENT_RETURNED_FALSE;
+        TJSObject_SetNativeData(thr->fClass, obj, &data);
+    }
+    if (return_value)
+        TJSCore_FixedRelease(return_value);
+    return TJSObject_PutOwn(thr, obj, name, v, attrs);
+}
+
 // The script event objects: plain objects of their own class, so that
 // preventDefault knows one.
 const TJSClassOps kEventClass = [] {
     TJSClassOps ops = kTJSPlainObjectClass;
     ops.fClassName = "Event";
     ops.fClassId = 20;
+    ops.fPutOwn = PutEventProperty;
     return ops;
 }();
 
@@ -474,6 +496,9 @@ void TPageDepot_ScriptEndHandler(TPageScriptContext* context, TJSThread* state, 
     if (thread->fListenerType == kDOMListener) {
         // A DOM listener's answer means nothing to its event.
     } else if (flags & TOVA_SCRIPTEVENT_PREVENT) {
+        prevent = 1;
+    } else if (flags & (thread->fEventType == kMouseOver ? TOVA_SCRIPTEVENT_RETURNED_TRUE
+                                                          : TOVA_SCRIPTEVENT_RETURNED_FALSE)) {
         prevent = 1;
     } else if (state->fCType == JS_C_NORMAL || state->fCType == JS_C_RETURN) {
         TJSValue answer;

@@ -36,6 +36,10 @@ enum : uint32_t {
     TOVA_SCRIPTEVENT_AT_BODY = 0x1,
     // The handler asked to prevent the event's default action.
     TOVA_SCRIPTEVENT_PREVENT = 0x10,
+    // The handler set returnValue: to the boolean true, to a value that
+    // converts to false. Which of the two cancels depends on the event.
+    TOVA_SCRIPTEVENT_RETURNED_TRUE = 0x20,
+    TOVA_SCRIPTEVENT_RETURNED_FALSE = 0x40,
 };
 
 // The engine of the context, made in `charset` when it is not there yet;
