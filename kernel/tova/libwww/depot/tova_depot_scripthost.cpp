@@ -4,6 +4,7 @@
 #include <climits>
 #include <initializer_list>
 
+#include "script/tjs_core.h"
 #include "script/tjs_engine.h"
 #include "script/tjs_error.h"
 #include "script/tjs_interp.h"
@@ -25,6 +26,7 @@
 #include "tova/libwww/browser/tova_browser_panequery.h"
 #include "tova/libwww/browser/tova_browser_panetree.h"
 #include "tova/libwww/dom/tova_dom_bind.h"
+#include "tova/libwww/dom/tova_dom_nav.h"
 #include "tova/libwww/dom/tova_dom_timer.h"
 #include "tova/libwww/dom/tova_dom_window.h"
 #include "tova/libwww/netdoc/tova_outline.h"
@@ -264,12 +266,33 @@ constexpr int32_t kMouseOver = 7;
 constexpr int32_t kMouseOut = 9;
 constexpr int32_t kDOMListener = 8;
 
+// Pages written for another browser cancel through returnValue rather than
+// preventDefault; what it was last set to is kept for the handler's end,
+// and the value is stored as any property is.
+bool PutEventProperty(TJSThread* thr, TJSObject obj, TJSFixed name, const TJSValue* v, uint32_t attrs)
+{
+    const TJSFixed return_value = TJSCore_FixedNew("returnValue", 11, kTJSCategory_JS);
+    if (return_value && return_value == name) {
+        TJSNativeData data = TJSObject_NativeData(thr->fClass, obj);
+        data.fFlags &= ~uint32_t(TOVA_SCRIPTEVENT_RETURNED_TRUE | TOVA_SCRIPTEVENT_RETURNED_FALSE);
+        if (v->fKind == JS_PRM_BOOL && v->fWord1 != 0)
+            data.fFlags |= TOVA_SCRIPTEVENT_RETURNED_TRUE;
+        else if (!TJSValue_ToBoolean(v))
+            data.fFlags |= TOVA_SCRIPTEVENT_RETURNED_FALSE;
+        TJSObject_SetNativeData(thr->fClass, obj, &data);
+    }
+    if (return_value)
+        TJSCore_FixedRelease(return_value);
+    return TJSObject_PutOwn(thr, obj, name, v, attrs);
+}
+
 // The script event objects: plain objects of their own class, so that
 // preventDefault knows one.
 const TJSClassOps kEventClass = [] {
     TJSClassOps ops = kTJSPlainObjectClass;
     ops.fClassName = "Event";
     ops.fClassId = 20;
+    ops.fPutOwn = PutEventProperty;
     return ops;
 }();
 
@@ -293,6 +316,62 @@ bool PutValue(TJSThread* thr, TJSObject object, const char* name, TJSValue* v)
     const bool ok = TJSBuiltin_PutMember(thr, object, name, v, 0);
     TJSValue_Dispose(v);
     return ok;
+}
+
+bool PutMethod(TJSThread* thr, TJSObject object, const char* name, TJSNative routine, int32_t length)
+{
+    const TJSFixed fixed = TJSCore_FixedNew(name, int32_t(strlen(name)), kTJSCategory_JS);
+    const TJSObject method = fixed ? TJSObject_NewNativeFunction(thr, TOVA_JSGC_GEN_TEMPORARY,
+                                                                 &kTJSNativeFunctionClass, routine, length, fixed)
+                                   : 0;
+    if (fixed)
+        TJSCore_FixedRelease(fixed);
+    TJSValue v;
+    if (method)
+        TJSValue_SetObject(&v, thr->fClass, method);
+    const bool ok = method && TJSBuiltin_PutMember(thr, object, name, &v, JS_ATTR_DONTENUM);
+    if (method)
+        TJSObject_AdjustGCLock(thr->fClass, method, -1);
+    return ok;
+}
+
+bool PutText(TJSThread* thr, TJSObject object, const char* name, const char* text, int32_t length)
+{
+    TJSValue v;
+    return TJSBuiltin_TextValue(thr, text, length, &v) && PutValue(thr, object, name, &v);
+}
+
+bool PutBool(TJSThread* thr, TJSObject object, const char* name, bool b);
+
+// initEvent gives the event its type: one of another interface kind than
+// the event's own, or one the table lacks, is a user event keeping the
+// script's name.
+int32_t InitEvent(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
+{
+    if (!IsEventObject(thr->fClass, self))
+        return TJSThread_ReturnUndefined(thr) ? 0 : -1;
+    const TJSObject object = TJSObject(self->fWord1);
+    TDOMArgText name;
+    if (!name.Read(thr, regs, 0, false))
+        return -1;
+    int32_t bubbles = 0, cancelable = 0;
+    if (TJSBuiltin_HasArg(thr, 1) && !TJSBuiltin_IntegerArg(thr, regs, 1, &bubbles))
+        return -1;
+    if (TJSBuiltin_HasArg(thr, 2) && !TJSBuiltin_IntegerArg(thr, regs, 2, &cancelable))
+        return -1;
+    TJSNativeData data = TJSObject_NativeData(thr->fClass, object);
+    int32_t type = TPageEventType_Find(name.fText, name.fLength);
+    if (type < 0 || TPageDepot_EventKindOfType(type) != int32_t(data.fWord1))
+        type = TOVA_PAGEEVENT_TYPEID_USER;
+    const char* type_name = type == TOVA_PAGEEVENT_TYPEID_USER ? name.fText : TPageEventType_Name(type);
+    const int32_t type_length =
+        type == TOVA_PAGEEVENT_TYPEID_USER ? name.fLength : int32_t(strlen(TPageEventType_Name(type)));
+    if (!PutText(thr, object, "type", type_name, type_length) || !PutBool(thr, object, "bubbles", bubbles != 0) ||
+        !PutBool(thr, object, "cancelable", cancelable != 0))
+        return -1;
+    data.fWord2 = uintptr_t(type + 1);
+    TJSObject_SetNativeData(thr->fClass, object, &data);
+    return TJSThread_ReturnUndefined(thr) ? 0 : -1;
 }
 
 bool PutInt(TJSThread* thr, TJSObject object, const char* name, int32_t n)
@@ -337,6 +416,51 @@ uint32_t TPageDepot_ScriptFindElement(TPageScriptContext* context, uintptr_t ele
     return target ? uint32_t(TPageDepot_ReadEventTarget(depot, target).fOutlineElement) : 0;
 }
 
+int32_t TPageDepot_EventKindOfType(int32_t type)
+{
+    // By type id, in the order of the event-name table.
+    static constexpr int8_t kKinds[TOVA_PAGEEVENT_TYPES] = {3, 3, 3, 1, 1, 1, 1, 1, 1, 1, 1, 1, 4, 4, 4, 4, 4,
+                                                            4, 4, 4, 4, 4, 4, 4, 0, 0, 2, 2, 2, 0, 0, 0, 1, 5};
+    return type >= 0 && type < TOVA_PAGEEVENT_TYPES ? int32_t(kKinds[type]) : int32_t(TOVA_SCRIPTEVENT_KIND_NONE);
+}
+
+int32_t TPageDepot_EventKindOfModule(const char* name, int32_t length)
+{
+    static constexpr struct {
+        const char* fName;
+        int32_t fKind;
+    } kModules[] = {{"UIEvents", 3}, {"UIEvent", 3}, {"MouseEvents", 1}, {"MouseEvent", 1},
+                    {"KeyEvents", 2}, {"KeyEvent", 2}, {"Events", 5},     {"Event", 5}};
+    for (const auto& module : kModules)
+        if (name && int32_t(strlen(module.fName)) == length && memcmp(module.fName, name, size_t(length)) == 0)
+            return module.fKind;
+    return TOVA_SCRIPTEVENT_KIND_NONE;
+}
+
+uint32_t TPageDepot_ScriptMakeEventObject(TJSThread* thr, int32_t kind)
+{
+    const TJSObject object = TJSObject_NewPlain(thr, TOVA_JSGC_GEN_TEMPORARY);
+    if (!object)
+        return 0;
+    TJSObject_SetClass(thr->fClass, object, &kEventClass);
+    TJSObject_AdjustGCLock(thr->fClass, object, 1);
+    TJSNativeData data{};
+    data.fWord1 = uintptr_t(kind);
+    TJSObject_SetNativeData(thr->fClass, object, &data);
+    if (!PutMethod(thr, object, "preventDefault", PreventDefault, 0) || !PutMethod(thr, object, "initEvent", InitEvent, 3)) {
+        TJSObject_AdjustGCLock(thr->fClass, object, -1);
+        return 0;
+    }
+    return object;
+}
+
+int32_t TPageDepot_ScriptEventType(TJSClass* engine, uint32_t object)
+{
+    TJSValue v;
+    TJSValue_SetObject(&v, engine, TJSObject(object));
+    return IsEventObject(engine, &v) ? int32_t(TJSObject_NativeData(engine, TJSObject(object)).fWord2) - 1 : -1;
+}
+
 uint32_t TPageDepot_ScriptNewEventObject(TPageScriptContext* context, const TPageEventRecord* event)
 {
     TJSThread* thr = context->fSetupThread;
@@ -362,6 +486,8 @@ uint32_t TPageDepot_ScriptNewEventObject(TPageScriptContext* context, const TPag
             kind = kRootNode;
         }
     }
+    data.fWord1 = uintptr_t(TPageDepot_EventKindOfType(type));
+    data.fWord2 = uintptr_t(type + 1);
     TJSObject_SetNativeData(thr->fClass, object, &data);
     const char* name = TPageEventType_Name(type);
     const TJSString s = TJSString_CreateCS(name ? name : "");
@@ -382,20 +508,8 @@ uint32_t TPageDepot_ScriptNewEventObject(TPageScriptContext* context, const TPag
         ok = PutNode(context, thr, object, "relatedTarget", TPageDepot_ScriptFindElement(context, related),
                      kElementNode);
     }
-    if (ok) {
-        const TJSFixed fixed = TJSCore_FixedNew("preventDefault", 14, kTJSCategory_JS);
-        const TJSObject method = fixed ? TJSObject_NewNativeFunction(thr, TOVA_JSGC_GEN_TEMPORARY,
-                                                                     &kTJSNativeFunctionClass, PreventDefault, 0, fixed)
-                                       : 0;
-        if (fixed)
-            TJSCore_FixedRelease(fixed);
-        TJSValue v;
-        if (method)
-            TJSValue_SetObject(&v, thr->fClass, method);
-        ok = method && TJSBuiltin_PutMember(thr, object, "preventDefault", &v, JS_ATTR_DONTENUM);
-        if (method)
-            TJSObject_AdjustGCLock(thr->fClass, method, -1);
-    }
+    ok = ok && PutMethod(thr, object, "preventDefault", PreventDefault, 0) &&
+         PutMethod(thr, object, "initEvent", InitEvent, 3);
     if (!ok) {
         TPageDepot_ScriptReleaseEventObject(context, object);
         return 0;
@@ -474,6 +588,9 @@ void TPageDepot_ScriptEndHandler(TPageScriptContext* context, TJSThread* state, 
     if (thread->fListenerType == kDOMListener) {
         // A DOM listener's answer means nothing to its event.
     } else if (flags & TOVA_SCRIPTEVENT_PREVENT) {
+        prevent = 1;
+    } else if (flags & (thread->fEventType == kMouseOver ? TOVA_SCRIPTEVENT_RETURNED_TRUE
+                                                          : TOVA_SCRIPTEVENT_RETURNED_FALSE)) {
         prevent = 1;
     } else if (state->fCType == JS_C_NORMAL || state->fCType == JS_C_RETURN) {
         TJSValue answer;

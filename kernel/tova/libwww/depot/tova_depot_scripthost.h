@@ -7,6 +7,7 @@
 
 struct TPageScriptContext;
 struct TJSThread;
+struct TJSClass;
 struct TPageThread;
 struct TPageEventRecord;
 struct TBrowser;
@@ -36,7 +37,32 @@ enum : uint32_t {
     TOVA_SCRIPTEVENT_AT_BODY = 0x1,
     // The handler asked to prevent the event's default action.
     TOVA_SCRIPTEVENT_PREVENT = 0x10,
+    // The handler set returnValue: to the boolean true, to a value that
+    // converts to false. Which of the two cancels depends on the event.
+    TOVA_SCRIPTEVENT_RETURNED_TRUE = 0x20,
+    TOVA_SCRIPTEVENT_RETURNED_FALSE = 0x40,
 };
+
+// Interface kinds of an event object: none (scripts cannot see the type),
+// mouse, key, UI, HTML, generic.
+enum : int32_t {
+    TOVA_SCRIPTEVENT_KIND_NONE = 0,
+    TOVA_SCRIPTEVENT_KIND_MOUSE = 1,
+    TOVA_SCRIPTEVENT_KIND_KEY = 2,
+    TOVA_SCRIPTEVENT_KIND_UI = 3,
+    TOVA_SCRIPTEVENT_KIND_HTML = 4,
+    TOVA_SCRIPTEVENT_KIND_GENERIC = 5,
+};
+// The interface kind of an event type id (none outside the table).
+int32_t TPageDepot_EventKindOfType(int32_t type);
+// The kind an event module name stands for (exact); none for another name.
+int32_t TPageDepot_EventKindOfModule(const char* name, int32_t length);
+// A script's own event object of the kind, with no type until its
+// initEvent; nil when memory runs out. The caller holds one lock on it.
+uint32_t TPageDepot_ScriptMakeEventObject(TJSThread* thread, int32_t kind);
+// The type id an event object was given (its initEvent's, else its
+// event's); -1 for no event object or none given yet.
+int32_t TPageDepot_ScriptEventType(TJSClass* engine, uint32_t object);
 
 // The engine of the context, made in `charset` when it is not there yet;
 // false when memory runs out.

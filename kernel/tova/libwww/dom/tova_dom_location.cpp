@@ -11,6 +11,7 @@
 #include "tova/libinet/tova_urlstring.h"
 #include "tova/libtova/string/tova_string.h"
 #include "tova/libtova/tank/tova_memory.h"
+#include "tova/libwww/browser/tova_browser_historymove.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/dom/tova_dom_bind.h"
 #include "tova/libwww/dom/tova_dom_nav.h"
@@ -20,16 +21,19 @@ namespace {
 
 constexpr const char* kParts[] = {"hash", "host", "hostname", "href", "pathname", "port", "protocol", "search"};
 
+// Whether the own property's name is the text.
+bool NameIs(TJSFixed name, const char* text)
+{
+    char copy[16];
+    const int32_t n = TJSCore_FixedCopy(name, copy, int32_t(sizeof copy));
+    return n > 0 && n < int32_t(sizeof copy) && std::strlen(text) == size_t(n) && std::memcmp(copy, text, size_t(n)) == 0;
+}
+
 // The location part the name stands for; nil for any other name.
 const char* PartOf(TJSFixed name)
 {
-    char text[12];
-    const int32_t n = TJSCore_FixedCopy(name, text, int32_t(sizeof text));
-    if (n <= 0 || n >= int32_t(sizeof text))
-        return nullptr;
-    text[n] = 0;
     for (const char* part : kParts)
-        if (std::strcmp(part, text) == 0)
+        if (NameIs(name, part))
             return part;
     return nullptr;
 }
@@ -139,13 +143,49 @@ int32_t ScrollBy(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* regs)
     return TDOMBind_Scroll(thr, WindowOf(thr), regs, tova_true);
 }
 
-const TJSClassOps kLocationClass = [] {
+// The history's length counts the moves the window could make: back while
+// one is possible, then the current page and forward likewise, so a history
+// the browser holds busy has none.
+int32_t DOM0_ROAttr_unsignedlong_history(TJSThread* thr)
+{
+    const TDOMBind* bind = TDOMBind_OfThread(thr);
+    TBrowserWindow* window = bind && bind->fSelfPane ? bind->fSelfPane->fWindow : nullptr;
+    int32_t count = 0;
+    for (int32_t n = -1; TBrowserHistory_CanBackForw(window, n); --n)
+        ++count;
+    for (int32_t n = 0; TBrowserHistory_CanBackForw(window, n); ++n)
+        ++count;
+    return count;
+}
+
+bool HistoryGet(TJSThread* thr, TJSObject obj, TJSFixed name, TJSValue* out)
+{
+    if (!NameIs(name, "length"))
+        return TJSObject_GetOwn(thr, obj, name, out);
+    TJSValue_SetInt(out, DOM0_ROAttr_unsignedlong_history(thr));
+    return true;
+}
+
+// The length is read only: a write leaves it as the history gives it.
+bool HistoryPut(TJSThread* thr, TJSObject obj, TJSFixed name, const TJSValue* v, uint32_t attrs)
+{
+    return NameIs(name, "length") || TJSObject_PutOwn(thr, obj, name, v, attrs);
+}
+
+// A plain object's class whose own properties are read and written through the two.
+TJSClassOps ObjectClass(const char* name, decltype(TJSClassOps::fGetOwn) get,
+                        decltype(TJSClassOps::fPutOwn) put)
+{
     TJSClassOps ops = kTJSPlainObjectClass;
-    ops.fClassName = "Location";
-    ops.fGetOwn = LocationGet;
-    ops.fPutOwn = LocationPut;
+    ops.fClassName = name;
+    ops.fGetOwn = get;
+    ops.fPutOwn = put;
     return ops;
-}();
+}
+
+const TJSClassOps kHistoryClass = ObjectClass("History", HistoryGet, HistoryPut);
+
+const TJSClassOps kLocationClass = ObjectClass("Location", LocationGet, LocationPut);
 
 // The object with its methods put on the window under the name.
 bool PutObjectWithMethods(TJSThread* thr, TJSObject window, const char* name, const TJSClassOps* ops,
@@ -171,7 +211,7 @@ bool TDOMBind_PutLocationAndHistory(TJSThread* thread, TJSObject window)
     static const char* const kHistoryNames[] = {"go", "back", "forward"};
     static const TJSNative kHistoryRoutines[] = {Go, Back, Forward};
     return PutObjectWithMethods(thread, window, "location", &kLocationClass, kLocationNames, kLocationRoutines, 4) &&
-           PutObjectWithMethods(thread, window, "history", nullptr, kHistoryNames, kHistoryRoutines, 3) &&
+           PutObjectWithMethods(thread, window, "history", &kHistoryClass, kHistoryNames, kHistoryRoutines, 3) &&
            TDOMBind_PutMethod(thread, window, "scrollTo", ScrollTo) &&
            TDOMBind_PutMethod(thread, window, "scrollBy", ScrollBy);
 }

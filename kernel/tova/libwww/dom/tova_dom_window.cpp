@@ -13,6 +13,7 @@
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libinet/content/tova_content.h"
 #include "tova/libwww/depot/tova_depot_script.h"
+#include "tova/libwww/depot/tova_depot_scripthost.h"
 #include "tova/libwww/dom/tova_dom0_method.h"
 #include "tova/libwww/dom/tova_dom1_method.h"
 #include "tova/libwww/dom/tova_dom_bind.h"
@@ -75,6 +76,26 @@ int32_t DocumentClose(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray*)
     return TJSThread_ReturnUndefined(thr) ? 0 : -1;
 }
 
+constexpr int32_t kDOMNotSupported = 9;
+
+// document.createEvent: an event of the module's kind for the script to
+// give a type with initEvent.
+int32_t CreateEvent(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* regs)
+{
+    TDOMArgText module;
+    if (!module.Read(thr, regs, 0, false))
+        return -1;
+    const int32_t kind = TPageDepot_EventKindOfModule(module.fText, module.fLength);
+    if (kind == TOVA_SCRIPTEVENT_KIND_NONE) {
+        DOM_ThrowDOMException(thr, kDOMNotSupported);
+        return -1;
+    }
+    const TJSObject event = TPageDepot_ScriptMakeEventObject(thr, kind);
+    if (!event)
+        return TJSBuiltin_Fail(thr);
+    return TJSBuiltin_AnswerObject(thr, event);
+}
+
 int32_t DocumentWrite(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* regs) { return Write(thr, regs, false); }
 int32_t DocumentWriteln(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* regs) { return Write(thr, regs, true); }
 
@@ -95,6 +116,7 @@ bool MakeDocument(TJSThread* thr, TJSObject window)
     bool ok = TDOMBind_PutMethod(thr, document, "write", DocumentWrite) &&
               TDOMBind_PutMethod(thr, document, "writeln", DocumentWriteln) &&
               TDOMBind_PutMethod(thr, document, "close", DocumentClose) &&
+              TDOMBind_PutMethod(thr, document, "createEvent", CreateEvent, 1) &&
               TDOMBind_PutMethod(thr, document, "createElement", TDOM1_DocumentCreateElement) &&
               TDOMBind_PutMethod(thr, document, "createTextNode", TDOM1_DocumentCreateTextNode) &&
               TDOMBind_PutMethod(thr, document, "getElementById", TDOM1_DocumentGetElementById) &&

@@ -13,6 +13,8 @@
 #include "tova/libtova/tova_charset_ids.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_cmd.h"
+#include "tova/libwww/browser/tova_browser_history.h"
+#include "tova/libwww/browser/tova_browser_historysave.h"
 #include "tova/libwww/depot/tova_depot_script.h"
 #include "tova/libwww/dom/tova_dom_bind.h"
 #include "tova/libwww/dom/tova_dom_nav.h"
@@ -229,6 +231,34 @@ TEST_F(DOMNavTest, DocumentWritelnWritesItsArgumentsAndALineBreak)
     ASSERT_EQ(gPrinted.size(), 4u);
     EXPECT_EQ(gPrinted[0], "DOMBind::docuementWrite ===========");
     EXPECT_EQ(gPrinted[2], "    a1c\n");
+}
+
+// The history's length is what lies behind, the current page and what lies
+// ahead; a history the browser holds busy offers no move and counts none.
+TEST_F(DOMNavTest, TheHistoryLengthCountsTheEntriesAroundTheCurrentOne)
+{
+    Open("http://a.example/h.html");
+    TBrowserHistory& history = fRoot->fWindow->fHistory;
+    TBrowserHistory_Clear(&history, tova_true, tova_true);
+    for (const char* url : {"http://a.example/1", "http://a.example/2", "http://a.example/3", "http://a.example/4"})
+        ASSERT_TRUE(PushHistoryURL(fRoot->fWindow, url));
+    struct Row {
+        int32_t fCurrent;
+        const char* fLength;
+    };
+    const Row rows[] = {{2, "4"}, {0, "4"}, {3, "4"}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fCurrent);
+        ASSERT_TRUE(TBrowserHistory_MoveTo(&history, row.fCurrent));
+        EXPECT_EQ(Run("history.length"), row.fLength);
+    }
+    EXPECT_EQ(Run("history.length = 9; history.length"), "4") << "the length is read only";
+    TBrowserHistory_Clear(&history, tova_true, tova_true);
+    EXPECT_EQ(Run("history.length"), "1") << "the current page alone";
+    const uint32_t flags = history.fFlag;
+    history.fFlag |= TOVA_BRHISTORY_SERIALIZING;
+    EXPECT_EQ(Run("history.length"), "0") << "a history being written offers no move";
+    history.fFlag = flags;
 }
 
 }  // namespace
