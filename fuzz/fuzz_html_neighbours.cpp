@@ -170,6 +170,7 @@ tova_bool TPageDepot_ScriptEntryOrigin(TPageDepot*, tova_pix, TRequestOrigin* ou
     return tova_false;
 }
 const char* TPageEventType_Name(int32_t) { return ""; }
+int32_t TPageEventType_Find(const char*, int32_t) { return -1; }
 // Nor inputs whose values the history keeps, nor inclusions to wake.
 int32_t TPageDepot_GetInputValue(TPageDepot*, tova_pix, TPageInputValue*, tova_bool) { return 0; }
 void TPageInputValue_Reset(TPageInputValue*, tova_bool) {}
