@@ -17,9 +17,9 @@ ui::DialogControl Message(const std::string& text, int32_t height)
 {
     return {ui::kStaticClass, text, IDC_DIALOG_MESSAGE, {10, 10, 290, 10 + height}, ui::ss::NoPrefix};
 }
-ui::DialogControl Button(const char* text, uint32_t id, int32_t left, int32_t top)
+ui::DialogControl Button(uint32_t id, int32_t left, int32_t top)
 {
-    return {ui::kButtonClass, text, id, {left, top, left + 80, top + 24},
+    return {ui::kButtonClass, LoadResString(id == ui::IDOK ? ids::kDialogOK : ids::kDialogCancel), id, {left, top, left + 80, top + 24},
             ui::ws::TabStop | (id == ui::IDOK ? ui::bs::DefPushButton : ui::bs::PushButton)};
 }
 ui::DialogControl Edit(uint32_t id, int32_t top, uint32_t style = 0)
@@ -30,16 +30,16 @@ ui::DialogControl Edit(uint32_t id, int32_t top, uint32_t style = 0)
 }  // namespace
 
 CDlgJavaScriptAlert::CDlgJavaScriptAlert(const std::string& message, ui::Window* parent)
-    : Dialog({342, "JavaScript Alert", 300, 130, {Message(message, 60), Button("OK", ui::IDOK, 110, 90)}}, parent)
+    : Dialog({342, LoadResString(ids::kScriptAlertCaption), 300, 130, {Message(message, 60), Button(ui::IDOK, 110, 90)}}, parent)
 {
 }
 
 CDlgJavaScriptConfirm::CDlgJavaScriptConfirm(const std::string& message, ui::Window* parent)
     : Dialog({343,
-              "JavaScript Confirm",
+              LoadResString(ids::kScriptConfirmCaption),
               300,
               130,
-              {Message(message, 60), Button("OK", ui::IDOK, 60, 90), Button("Cancel", ui::IDCANCEL, 160, 90)}},
+              {Message(message, 60), Button(ui::IDOK, 60, 90), Button(ui::IDCANCEL, 160, 90)}},
              parent)
 {
 }
@@ -47,11 +47,11 @@ CDlgJavaScriptConfirm::CDlgJavaScriptConfirm(const std::string& message, ui::Win
 CDlgJavaScriptPrompt::CDlgJavaScriptPrompt(const std::string& message, const std::string& defaultValue,
                                            ui::Window* parent)
     : Dialog({344,
-              "JavaScript Prompt",
+              LoadResString(ids::kScriptPromptCaption),
               300,
               150,
-              {Message(message, 50), Edit(IDC_DIALOG_INPUT, 70), Button("OK", ui::IDOK, 60, 110),
-               Button("Cancel", ui::IDCANCEL, 160, 110)}},
+              {Message(message, 50), Edit(IDC_DIALOG_INPUT, 70), Button(ui::IDOK, 60, 110),
+               Button(ui::IDCANCEL, 160, 110)}},
              parent),
       m_strDefault(defaultValue)
 {
@@ -75,10 +75,10 @@ void CDlgJavaScriptPrompt::OnOK()
 CDlgFlashInputText::CDlgFlashInputText(const std::string& initial, long maxLength, long flags, CSK3StdView* view,
                                        bool utf8)
     : Dialog({265,
-              "Text Input",
+              LoadResString(ids::kTextInputCaption),
               300,
               100,
-              {Edit(IDC_DIALOG_INPUT, 14), Button("OK", ui::IDOK, 60, 56), Button("Cancel", ui::IDCANCEL, 160, 56)}},
+              {Edit(IDC_DIALOG_INPUT, 14), Button(ui::IDOK, 60, 56), Button(ui::IDCANCEL, 160, 56)}},
              view ? &view->GetBrowserWnd() : nullptr),
       m_strInitial(initial), m_nMaxLength(maxLength), m_nFlags(flags), m_pView(view), m_bUtf8(utf8)
 {
@@ -123,12 +123,12 @@ void CDlgFlashInputText::Answer(const std::string& text)
 
 CDlgAuthentication::CDlgAuthentication(ui::Window* parent)
     : Dialog({167,
-              "Authentication",
+              LoadResString(ids::kAuthCaption),
               300,
               150,
-              {{ui::kStaticClass, "User name:", 0, {10, 12, 290, 30}, 0}, Edit(IDC_DIALOG_USER, 32),
-               {ui::kStaticClass, "Password:", 0, {10, 60, 290, 78}, 0}, Edit(IDC_DIALOG_PASSWORD, 80, ui::es::Password),
-               Button("OK", ui::IDOK, 60, 116), Button("Cancel", ui::IDCANCEL, 160, 116)}},
+              {{ui::kStaticClass, LoadResString(ids::kAuthUser), 0, {10, 12, 290, 30}, 0}, Edit(IDC_DIALOG_USER, 32),
+               {ui::kStaticClass, LoadResString(ids::kAuthPassword), 0, {10, 60, 290, 78}, 0}, Edit(IDC_DIALOG_PASSWORD, 80, ui::es::Password),
+               Button(ui::IDOK, 60, 116), Button(ui::IDCANCEL, 160, 116)}},
              parent)
 {
 }

@@ -99,6 +99,14 @@ inline constexpr uint32_t kSearchPDFCaption = 51095;
 inline constexpr uint32_t kSearchPDFPrompt = 51096;
 inline constexpr uint32_t kSearchPDFNext = 51097;
 inline constexpr uint32_t kSearchPDFClose = 51098;
+// The dialogs a page or a player asks for.
+inline constexpr uint32_t kScriptAlertCaption = 51099;
+inline constexpr uint32_t kScriptConfirmCaption = 51100;
+inline constexpr uint32_t kScriptPromptCaption = 51101;
+inline constexpr uint32_t kTextInputCaption = 51102;
+inline constexpr uint32_t kAuthCaption = 51103;
+inline constexpr uint32_t kAuthUser = 51104;
+inline constexpr uint32_t kAuthPassword = 51105;
 inline constexpr uint32_t kVersionCaption = 50946;
 inline constexpr uint32_t kVersionLine = 50947;
 inline constexpr uint32_t kMailInfoCaption = 50948;

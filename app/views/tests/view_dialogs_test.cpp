@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/dialogs/info_dialogs.h"
+#include "app/dialogs/kernel_dialogs.h"
 #include "app/dialogs/pdf_sheet.h"
 #include "app/dialogs/picture_dialogs.h"
 #include "app/dialogs/window_dialogs.h"
@@ -576,6 +577,36 @@ TEST_F(ViewDialogsTest, TheSmallBoxesTakeTheirTextsFromTheStringTable)
     EXPECT_NE(sk3::LoadResString(sk3::ids::kSpeedCaption), "Set Communication Speed") << "no Japanese text";
 }
 
+// What a page or a player asks for reads in the interface language too.
+TEST_F(ViewDialogsTest, TheKernelsDialogsReadInTheInterfaceLanguage)
+{
+    struct Case {
+        std::function<std::unique_ptr<ui::Dialog>()> make;
+        const char* english;
+    };
+    const Case cases[] = {
+        {[] { return std::make_unique<sk3::CDlgJavaScriptAlert>("a", nullptr); }, "JavaScript Alert"},
+        {[] { return std::make_unique<sk3::CDlgJavaScriptConfirm>("c", nullptr); }, "JavaScript Confirm"},
+        {[] { return std::make_unique<sk3::CDlgJavaScriptPrompt>("p", "", nullptr); }, "JavaScript Prompt"},
+        {[] { return std::make_unique<sk3::CDlgFlashInputText>("", 8, 0, nullptr); }, "Text Input"},
+        {[] { return std::make_unique<sk3::CDlgAuthentication>(nullptr); }, "Authentication"},
+    };
+    for (const bool japanese : {false, true}) {
+        ui::UiLanguageSet(japanese);
+        for (const Case& c : cases) {
+            std::unique_ptr<ui::Dialog> dialog = c.make();
+            Show(*dialog);
+            const std::string caption = plat::WindowGetText(dialog->GetSafeHandle());
+            EXPECT_EQ(caption == c.english, !japanese) << caption;
+            EXPECT_EQ(dialog->GetItemText(ui::IDOK), sk3::LoadResString(sk3::ids::kDialogOK));
+            if (dialog->GetItem(ui::IDCANCEL) != plat::kNoWindow) {
+                EXPECT_EQ(dialog->GetItemText(ui::IDCANCEL), sk3::LoadResString(sk3::ids::kDialogCancel));
+            }
+            plat::WindowDestroy(dialog->GetSafeHandle());
+        }
+    }
+}
+
 TEST_F(ViewDialogsTest, PicturesInBothLanguages)
 {
     SnippetCard();
@@ -602,6 +633,19 @@ TEST_F(ViewDialogsTest, PicturesInBothLanguages)
          },
          0},
         {"capture-progress", [](sk3::CSK3StdView&) { return std::make_unique<sk3::CDlgProgress>(nullptr); }, 0},
+        {"script-alert",
+         [](sk3::CSK3StdView&) { return std::make_unique<sk3::CDlgJavaScriptAlert>("Saved.", nullptr); }, 0},
+        {"script-confirm",
+         [](sk3::CSK3StdView&) { return std::make_unique<sk3::CDlgJavaScriptConfirm>("Leave the page?", nullptr); },
+         0},
+        {"script-prompt",
+         [](sk3::CSK3StdView&) {
+             return std::make_unique<sk3::CDlgJavaScriptPrompt>("Your name?", "taro", nullptr);
+         },
+         0},
+        {"text-input",
+         [](sk3::CSK3StdView&) { return std::make_unique<sk3::CDlgFlashInputText2>("hello", 16, 0, nullptr); }, 0},
+        {"authentication", [](sk3::CSK3StdView&) { return std::make_unique<sk3::CDlgAuthentication>(nullptr); }, 0},
         {"comm-speed", [](sk3::CSK3StdView& v) { return std::make_unique<sk3::CDlgCommSpeed>(&v); }, 0},
         {"download", [](sk3::CSK3StdView& v) { return std::make_unique<sk3::CDlgDownload>(&v); }, 0},
         {"about", [](sk3::CSK3StdView&) { return std::make_unique<sk3::CDlgAbout>(); }, 0},
