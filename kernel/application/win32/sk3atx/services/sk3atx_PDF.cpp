@@ -175,10 +175,14 @@ bool PDF_Check(CBrowserGlue* glue)
     return shown;
 }
 
-#define PDF_REQUIRE(glue)        \
-    if (!PDF_Check(glue))        \
-        return kPDF_NoPDF;       \
-    TPDFViewer* viewer = Viewer()
+// The services only the host's record serves: a document the shown viewer
+// holds has no record, and they answer that no PDF is there.
+#define PDF_REQUIRE(glue)            \
+    if (!PDF_Check(glue))            \
+        return kPDF_NoPDF;           \
+    TPDFViewer* viewer = Viewer();   \
+    if (!viewer)                     \
+        return kPDF_NoPDF
 
 // The services the shown viewer takes: its branch comes first.
 #define PDF_REQUIRE_LIVE(glue)   \
@@ -780,8 +784,8 @@ int32_t PDFService_SetRedistributionFlag(CBrowserGlue* glue, int32_t flag)
 
 int32_t PDFService_IsDataDirty(CBrowserGlue* glue, int32_t* flags)
 {
-    PDF_REQUIRE(glue);
-    (void)viewer;
+    if (!PDF_Check(glue))
+        return kPDF_NoPDF;
     *flags = (glue->fPDF.fDataDirty & 1) | ((glue->fPDF.fMarksDirty & 1) << 1);
     return kPDF_OK;
 }

@@ -469,6 +469,24 @@ TEST_F(LivePDFTest, BookmarksAndMarksAreTheShownViewersOwn)
 
 }  // namespace
 
+// What only the host's record answers is no PDF while the shown viewer
+// holds the document (the properties sheet asked for the path and crashed).
+TEST_F(LivePDFTest, WithoutTheHostsRecordItsServicesAnswerNoPDF)
+{
+    OperatorGlue_SetPDFViewer(nullptr);
+    EXPECT_EQ(PDF_IsLoaded(), 0);
+    TAbiVariant path{};
+    EXPECT_EQ(PDF_GetDocumentFilePath(&path), 30);
+    int32_t value = -1;
+    EXPECT_EQ(PDF_GetRedistributionFlag(&value), 30);
+    EXPECT_EQ(PDF_CalcChecksum(0, &value), 30);
+    EXPECT_EQ(PDF_CalcFileSize(0, &value), 30);
+    EXPECT_EQ(PDF_SaveData(0), 30);
+    EXPECT_EQ(PDF_IsDataDirty(&value), 0) << "the glue's own flags";
+    EXPECT_EQ(PDF_GetPagesNum(&value), 0);
+    EXPECT_EQ(value, 3);
+}
+
 TEST_F(LivePDFTest, ANewViewerReadsByRangesWithinTheHostsLimits)
 {
     TPDFUtil* viewer = TPDFUtil_BREK_New(nullptr, nullptr);
