@@ -116,6 +116,7 @@ void OperatorGlue_Stop(CBrowserGlue* glue)
     FlashHost_UnregisterAnimationClass(glue->fBrowser);
     BREK2Glue_Reset();
     TBrowser_BREK_PDFDropQueued(nullptr);
+    OperatorGlue_EndPDFSplash();
     BrekErrorPages_Stop(self);
     if (self->fDownloaderMade) {
         TRangeDownloader_Finalize(&self->fRangeDownloader);

@@ -60,7 +60,9 @@ struct TPDFViewer {
 // The operator glue's PDF requests: the splash screen, and a document to
 // open once the blank page is shown.
 struct TOperatorPDFState {
+    // Asked for by the host; stays set while the splash shows.
     int32_t fShowSplash;
+    int32_t fSplashShowing;
     int32_t fOpenAfterBlank;
     char fOpenPath[1024];
     // The shown viewer's search: the last text asked for, its flags, and
@@ -135,6 +137,8 @@ int32_t OperatorGlue_PDFMessage(void* host, TPDFUtil* viewer, const TPDFUtilMess
 void PDFUI_HandleCommand(void* viewer, int32_t code, const void* data, int32_t length);
 // Answers what the viewers queued: the messages handled.
 int32_t OperatorGlue_HandlePDFMessages();
+// The splash's end: when its time is up, or at once as the glue stops.
+void OperatorGlue_EndPDFSplash();
 
 // ---- The PDF class's host procedures -------------------------------------------------------
 // What the viewer is configured with when it asks (message 0).

@@ -1,7 +1,9 @@
 // Operator glue: the browser's PDF viewer plug-in, as the host layer's PDF
 // commands reach it.
 #include <cstring>
+#include <memory>
 
+#include "application/win32/sk3atx/display/sk3atx_EmbedWindowWnd.h"
 #include "application/win32/sk3atx/startup/sk3atx_BrowserWnd.h"
 #include "package/brek/brek_operator_glue.h"
 #include "package/brek/brek_pdf.h"
@@ -10,6 +12,7 @@
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/nsplugin/tova_nsplugin_instance.h"
 #include "tova/noredist/pdf/nppdf/tova_pdfutil.h"
+#include "platform/gfx/gfx.h"
 
 namespace {
 
@@ -60,7 +63,69 @@ void NoRange(TPDFUtil* viewer)
         TBrowser_WindowHistoryBackForw(TBrowserWindow_Browser(instance->fPane->fWindow), instance->fPane->fWindow, -1);
 }
 
+// The splash shows over the first viewer made after the host asked for it,
+// for a moment; meanwhile the viewer answers no PDF to the host.
+constexpr uint32_t kSplashMilliseconds = 1500;
+constexpr int32_t kSplashWidth = 168;
+constexpr int32_t kSplashHeight = 224;
+
+std::unique_ptr<plat::gfx::Surface>& SplashPicture()
+{
+    static std::unique_ptr<plat::gfx::Surface> picture;
+    return picture;
+}
+
+// A sheet with a turned corner and a red band, on the handset's grey.
+std::unique_ptr<plat::gfx::Surface> MakeSplashPicture()
+{
+    auto picture = plat::gfx::Surface::Create(kSplashWidth, kSplashHeight, 32);
+    if (!picture)
+        return nullptr;
+    plat::gfx::DrawContext dc(picture.get(), {0, 0}, picture->bounds());
+    plat::gfx::FillRect(dc, {0, 0, kSplashWidth, kSplashHeight}, 0x606060);
+    plat::gfx::FillRect(dc, {24, 24, kSplashWidth - 24, kSplashHeight - 24}, 0xFFFFFF);
+    plat::gfx::FillRect(dc, {kSplashWidth - 56, 24, kSplashWidth - 24, 56}, 0xC0C0C0);
+    plat::gfx::FillRect(dc, {24, 96, kSplashWidth - 24, 128}, 0x0000D0);  // a COLORREF: red
+    for (int32_t line = 0; line < 4; ++line)
+        plat::gfx::FillRect(dc, {40, 144 + line * 12, kSplashWidth - 40, 148 + line * 12}, 0xA0A0A0);
+    return picture;
+}
+
+void StartSplash()
+{
+    TOperatorPDFState* op = OperatorGlue_PDFState();
+    if (!op->fShowSplash || op->fSplashShowing)
+        return;
+    SplashPicture() = MakeSplashPicture();
+    if (!SplashPicture()) {
+        // Without a picture there is nothing to wait for.
+        op->fShowSplash = 0;
+        return;
+    }
+    op->fSplashShowing = 1;
+    // A splash that could never end would keep the document from the host.
+    if (!CBrowserWnd_StartSplashTimer(kSplashMilliseconds, OperatorGlue_EndPDFSplash)) {
+        OperatorGlue_EndPDFSplash();
+        return;
+    }
+    EmbedWnd_SetSplashImage(SplashPicture().get());
+}
+
 }  // namespace
+
+void OperatorGlue_EndPDFSplash()
+{
+    TOperatorPDFState* op = OperatorGlue_PDFState();
+    if (!op->fSplashShowing)
+        return;
+    EmbedWnd_SetSplashImage(nullptr);
+    SplashPicture().reset();
+    op->fSplashShowing = 0;
+    op->fShowSplash = 0;
+    COperatorGlue* glue = OperatorGlue_Get();
+    if (TPDFUtil* viewer = glue ? LiveViewer(glue->fBase.fBrowser) : nullptr)
+        TPDFUtil_InvalidateWindow(viewer);
+}
 
 int32_t OperatorGlue_PDFMessage(void* host, TPDFUtil* viewer, const TPDFUtilMessage* message)
 {
@@ -70,8 +135,10 @@ int32_t OperatorGlue_PDFMessage(void* host, TPDFUtil* viewer, const TPDFUtilMess
         TBrekPDFConfig config{};
         const int32_t answer = TBrowser_BREK_PDFMessageProc(static_cast<TBrowser*>(host), viewer,
                                                             kBrekPDFMessage_Configure, &config, sizeof config);
-        if (viewer && answer == 0)
+        if (viewer && answer == 0) {
             Configure(viewer, config);
+            StartSplash();
+        }
         return answer;
     }
     // What a going viewer left queued names it no more.

@@ -2,6 +2,8 @@
 // messages, window timers and the core timers.
 #include "application/win32/sk3atx/startup/sk3atx_BrowserWnd.h"
 
+#include <utility>
+
 #include "generation.h"
 #include "package/brek/brek_operator_glue.h"
 #include "package/brek/brek_timed_message.h"
@@ -310,6 +312,15 @@ void CoreTimer_Proc(uint32_t id)
     }
 }
 
+bool CBrowserWnd_StartSplashTimer(uint32_t milliseconds, void (*end)())
+{
+    CBrowserWnd& wnd = Wnd();
+    if (!wnd.fWindow || !HostWnd_SetTimer(wnd.fWindow, kBrowserTimer_Splash, milliseconds))
+        return false;
+    wnd.fSplashEnd = end;
+    return true;
+}
+
 void CBrowserWnd_OnTimer(uint32_t id)
 {
     CBrowserWnd& wnd = Wnd();
@@ -320,6 +331,11 @@ void CBrowserWnd_OnTimer(uint32_t id)
     case kBrowserTimer_Capture:
         if (!Capture_Step(wnd.fGlue))
             HostWnd_KillTimer(wnd.fWindow, id);
+        break;
+    case kBrowserTimer_Splash:
+        HostWnd_KillTimer(wnd.fWindow, id);
+        if (void (*end)() = std::exchange(wnd.fSplashEnd, nullptr))
+            end();
         break;
     case kBrowserTimer_CaptureDone:
         CBrowserWnd_NotifyCaptureFinished(0, 0);

@@ -19,6 +19,7 @@ enum : uint32_t {
     kBrowserTimer_Main = 1,
     kBrowserTimer_Vibration = 3,
     kBrowserTimer_Capture = 4,
+    kBrowserTimer_Splash = 5,
     kBrowserTimer_CaptureDone = 6,
     kBrowserTimer_Download = 7,
     kBrowserTimer_Pointer = 8,
@@ -62,6 +63,7 @@ struct CBrowserWnd {
     int32_t fCoreTimerDepth;  // core timer procedures running now
     int32_t fEndRequested;    // EndBrowser came from inside one of them
     TCoreTimerEntry fCoreTimers[kCoreTimer_Count];
+    void (*fSplashEnd)();  // run once by the splash timer
 };
 
 // ---- Accessors ----------------------------------------------------------------------------
@@ -181,6 +183,9 @@ void CBrowserWnd_NotifyWindowReplace(int32_t oldWindow, int32_t newWindow);
 void CBrowserWnd_NotifyPDFDispStateChanged();
 void CBrowserWnd_NotifyPDFDataStateChanged();
 void CBrowserWnd_NotifyPDFSplashDisplayed();
+// The PDF splash's end runs once after `milliseconds` (false: no window or
+// no timer to be had).
+bool CBrowserWnd_StartSplashTimer(uint32_t milliseconds, void (*end)());
 void CBrowserWnd_NotifyPDFGetTemporaryPath(TKernelText* path);
 void CBrowserWnd_NotifyPDFSearchResult(int32_t result);
 void CBrowserWnd_NotifyPDFNeedSearch();

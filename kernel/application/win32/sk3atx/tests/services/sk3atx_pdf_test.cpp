@@ -3,6 +3,8 @@
 #include "sk3atx_host_test.h"
 
 #include "application/win32/sk3atx/services/sk3atx_PDF.h"
+#include "application/win32/sk3atx/startup/sk3atx_HostAreas.h"
+#include "platform/gfx/gfx.h"
 #include "package/brek/brek_pdf.h"
 #include "tova/libinet/tova_inet_scheme.h"
 #include "tova/libwww/browser/tova_browser.h"
@@ -485,6 +487,32 @@ TEST_F(LivePDFTest, WithoutTheHostsRecordItsServicesAnswerNoPDF)
     EXPECT_EQ(PDF_IsDataDirty(&value), 0) << "the glue's own flags";
     EXPECT_EQ(PDF_GetPagesNum(&value), 0);
     EXPECT_EQ(value, 3);
+}
+
+// The splash the host asks for shows over the next viewer made; the
+// document is the host's once the splash has gone, and it comes once.
+TEST_F(LivePDFTest, TheAskedSplashShowsOverTheNextViewerForAMoment)
+{
+    TBrowser* browser = CBrowserGlue_Browser(GetBrowserGlue());
+    const TPDFUtilMessage created{TOVA_PDFMES_CREATED, 0, 0};
+    PDF_SetShowSplashMode();
+    EXPECT_EQ(PDF_IsLoaded(), 30) << "asked for";
+    TPDFUtil* first = TPDFUtil_BREK_New(nullptr, nullptr);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(OperatorGlue_PDFMessage(browser, first, &created), 0);
+    ASSERT_NE(HostAreas().fDisplay.fSplashImage, nullptr);
+    EXPECT_EQ(HostAreas().fDisplay.fSplashImage->width(), 168);
+    EXPECT_EQ(PDF_IsLoaded(), 30) << "while it shows";
+    CBrowserWnd_OnTimer(kBrowserTimer_Splash);
+    EXPECT_EQ(HostAreas().fDisplay.fSplashImage, nullptr);
+    EXPECT_EQ(PDF_IsLoaded(), 0);
+    TPDFUtil* second = TPDFUtil_BREK_New(nullptr, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(OperatorGlue_PDFMessage(browser, second, &created), 0);
+    EXPECT_EQ(HostAreas().fDisplay.fSplashImage, nullptr) << "not asked for again";
+    EXPECT_EQ(PDF_IsLoaded(), 0);
+    TPDFUtil_Delete(second);
+    TPDFUtil_Delete(first);
 }
 
 TEST_F(LivePDFTest, ANewViewerReadsByRangesWithinTheHostsLimits)
