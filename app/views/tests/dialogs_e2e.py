@@ -8,11 +8,14 @@ windows; the keyboard opens the main menu (F10) and chooses, counting from
 the end of the menu bar and of each menu, Tools > Options, Tools > Image Copy Settings and
 PDF > Zoom To (the modeless sheet last: the focus stays with it). Each dialog must come up as a window of its own with its
 caption in that language; its picture is kept (OUT-PREFIX-NAME-LANG.png)
-for a look. Escape closes it.
+for a look. Escape closes it. The PDF sheet is opened on a PDF document that
+a loopback server sends, as the PDF menu acts on the document shown.
 """
+import http.server
 import os
 import sys
 import tempfile
+import threading
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -22,6 +25,8 @@ sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "tests"))
 from scratch_user import scratch_env  # noqa: E402
 import window_e2e  # noqa: E402
 from window_e2e import Session, fail, require_x  # noqa: E402
+sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "tests", "pages"))
+import pdf_e2e  # noqa: E402
 
 # The main and screen windows' titles by language.
 TITLES = {"en": ("Nexa HTML Simulator II", "Nexa HTML Browser"),
@@ -37,9 +42,12 @@ DIALOGS = (
     ("image-copy", ("Up", "Up", "Right") + ("Up",) * 6 + ("Return",), "Image Copy Settings", "画像コピーの設定"),
     ("options", ("Up", "Up", "Right") + ("Up",) * 13 + ("Return",), "Options", "オプション"),
 )
-# The PDF sheet is not among them: its menu is grey while no PDF is shown,
-# as it always is without the PDF plug-in; view_dialogs_test opens it by
-# its command.
+# PDF > Zoom To, the sheet at its tasks page, on a shown PDF document; the
+# PDF menu serves simulation modes from 2 on (the handset's splash comes and
+# goes first).
+PDF_DIALOGS = (
+    ("pdf-zoom-to", ("Up",) * 4 + ("Right", "Down", "Down", "Return"), "PDF Properties", "PDFのプロパティ"),
+)
 
 
 def choose(s, keys, caption):
@@ -64,10 +72,10 @@ def choose(s, keys, caption):
     return None
 
 
-def run(s, language, prefix):
+def run(s, language, prefix, dialogs):
     # Options is enabled once the page is there.
     time.sleep(3)
-    for name, keys, english, japanese in DIALOGS:
+    for name, keys, english, japanese in dialogs:
         caption = as_read(japanese if language == "ja" else english)
         # A busy machine may still have the item disabled (the page loading):
         # the menus are closed and the choice made again.
@@ -100,18 +108,31 @@ def main():
     program, pages, prefix = sys.argv[1:4]
     require_x()
     page = "file:///C:" + os.path.join(os.path.abspath(pages), "window_links.html")
-    for language in ("en", "ja"):
-        with tempfile.TemporaryDirectory() as home:
-            env = scratch_env(home, display="sdl", keep_display=True)
-            if language == "ja":
-                env["LANG"] = "ja_JP.UTF-8"
-            window_e2e.TITLE, window_e2e.SCREEN_TITLE = (as_read(t) for t in TITLES[language])
-            s = Session(program, page, env, prefix)
-            try:
-                run(s, language, prefix)
-            finally:
-                if s.proc.poll() is None:
-                    s.proc.kill()
+    requests = []
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), pdf_e2e.make_handler(requests))
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    document = "http://127.0.0.1:%d/doc.pdf" % server.server_address[1]
+    try:
+        for language in ("en", "ja"):
+            for url, dialogs, options in ((page, DIALOGS, ()), (document, PDF_DIALOGS, ("/mode:2",))):
+                with tempfile.TemporaryDirectory() as home:
+                    env = scratch_env(home, display="sdl", keep_display=True, own_registry=url == document,
+                                      drop=("http_proxy", "HTTP_PROXY"))
+                    if language == "ja":
+                        env["LANG"] = "ja_JP.UTF-8"
+                    window_e2e.TITLE, window_e2e.SCREEN_TITLE = (as_read(t) for t in TITLES[language])
+                    s = Session(program, url, env, prefix, options)
+                    try:
+                        run(s, language, prefix, dialogs)
+                    finally:
+                        # Gone before the next run, or its windows may be found for the next one's.
+                        if s.proc.poll() is None:
+                            s.proc.kill()
+                        s.proc.wait()
+    finally:
+        server.shutdown()
+    if not any(path == "/doc.pdf" for path, _ in requests):
+        fail("the PDF document was never asked for")
     print("ok")
 
 

@@ -60,7 +60,7 @@ def fail(text):
 
 
 class Session:
-    def __init__(self, program, url, env, prefix):
+    def __init__(self, program, url, env, prefix, options=()):
         from Xlib import display as xdisplay
 
         self.disp = xdisplay.Display()
@@ -68,7 +68,7 @@ class Session:
         self.prefix = prefix
         # A preview start: the log window, which a first start shows beside
         # the handset, would stand where the tests move the windows.
-        self.proc = subprocess.Popen([program, "--handset", HANDSET, "/preview", url], env=env,
+        self.proc = subprocess.Popen([program, "--handset", HANDSET, "/preview", *options, url], env=env,
                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.wait_window(TITLE)
         self.wait_window(SCREEN_TITLE)
