@@ -409,6 +409,55 @@ TEST_F(OperatorPackageTest, ARUVLinkSendsTheTerminalIdentificationWhenTheUserAgr
     }
 }
 
+// The position a pos: link asks for is the one the host's location setting
+// handed the kernel (as the location settings page pushes it on start).
+TEST_F(OperatorPackageTest, APosLinkSendsThePositionOfTheLocationSetting)
+{
+    TovaTestPageServer server(TovaTestPageServer::Pages{{"/where", "<html><body>here</body></html>"}});
+    server.NeverCache();
+    const std::string where = server.URL("/where");
+    std::string escaped;
+    for (const char c : where)
+        escaped += c == ':' ? std::string("%3A") : c == '/' ? std::string("%2F") : std::string(1, c);
+    TovaTestPageServer pages(TovaTestPageServer::Pages{
+        {"/ask", "<html><body><a href=\"pos:?opurl=" + escaped + "&title=HQ\">ask</a></body></html>"},
+         {"/place", "<html><body><a href=\"pos:?lat=%2B1.02.03.004&lon=%2B5.06.07.008&geo=tokyo&opurl=" + escaped +
+                        "\">place</a></body></html>"}});
+    pages.NeverCache();
+    const struct {
+        const char* name;
+        const char* page;
+        const char* setting;
+        const char* sent;  // none: nothing is requested, the host is told
+    } rows[] = {
+        {"handset form", "/ask", "lat=+35.39.29.157&lon=+139.44.28.888&geo=wgs84&x-acc=1",
+         "GET /where?lat=%2B35.39.29.157&lon=%2B139.44.28.888&geo=wgs84&x-acc=1 "},
+        {"decimal degrees", "/ask", "lat=35.5&lon=-139.75&alt=12.5", "GET /where?lat=%2B35.30.00.000&lon=-139.45.00.000&alt=%2B12.500 "},
+        {"the link's own place", "/place", "lat=35.5&lon=139.75", "GET /where?lat=%2B1.02.03.004&lon=%2B5.06.07.008&geo=tokyo "},
+        {"no setting", "/ask", "", nullptr},
+        {"a setting out of range", "/ask", "lat=91.0&lon=139.75", nullptr},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        SetGpsLocationData(row.setting);
+        ASSERT_NO_FATAL_FAILURE(Load(pages.URL(row.page)));
+        const size_t before = server.Requests().size();
+        ASSERT_NO_FATAL_FAILURE(FollowNextLink());
+        const std::vector<std::string> requests = server.Requests();
+        const std::vector<HostCall> told = host.Of(kSlot_MessageBox);
+        if (!row.sent) {
+            EXPECT_EQ(requests.size(), before);
+            ASSERT_EQ(told.size(), 1u);
+            EXPECT_EQ(told[0].args[0], UIText_Get(141, GetGlueLanguage()));
+            continue;
+        }
+        EXPECT_TRUE(told.empty());
+        ASSERT_EQ(requests.size(), before + 1);
+        EXPECT_EQ(requests.back().rfind(row.sent, 0), 0u) << requests.back();
+    }
+    SetGpsLocationData("");
+}
+
 TEST_F(OperatorPackageTest, PanesKeepThePackagesRecords)
 {
     TBrowser* browser = Browser();
