@@ -113,7 +113,9 @@ TEST_F(BrekAnimTest, ATransparentAnimationGetsThePageBeneathIt)
     Instance crowded;
     crowded.fParentChildren = 2;
     crowded.fBackground = only.fBackground;
-    ASSERT_EQ(TBrekAnim_PaintBackground(&crowded, &dirty, 1), 0);
+    const TAnimRect rects[] = {dirty, {4, 0, 8, 4}};
+    ASSERT_EQ(TBrekAnim_PaintBackground(&crowded, rects, 1), 0);
+    EXPECT_EQ(crowded.At(5, 0), 0) << "only the rectangles counted";
     EXPECT_EQ(crowded.fBackgroundFlags, kAnimBg_Transparent | kAnimBg_Examined | kAnimBg_SeveralChildren);
     EXPECT_EQ(crowded.At(0, 0), 0x001F);
     EXPECT_EQ(crowded.At(3, 3), 0x001F);
@@ -182,8 +184,8 @@ TEST_F(BrekAnimTest, OneAnimationIsActiveUnlessAllAre)
     EXPECT_EQ(c.fPlayerState, kAnimState_Playing);
     EXPECT_FALSE(d.fActive);
 
-    // Two without a deferred start: none.
-    TBrekAnimInstance e = make(kAnimState_Startable, false, 1), f = make(kAnimState_Startable, false, 1);
+    // Two without a deferred start in state 4: none.
+    TBrekAnimInstance e = make(kAnimState_Startable, true, 1), f = make(kAnimState_Deferred, false, 1);
     TBrekAnimInstance* idle[] = {&e, &f};
     EXPECT_EQ(TBrekAnim_ActivateCollected(&data, idle, 2, nullptr, nullptr), -1);
     EXPECT_FALSE(e.fActive || f.fActive);

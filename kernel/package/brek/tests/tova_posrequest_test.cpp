@@ -109,6 +109,14 @@ TEST_F(PosRequestTest, ALinkKeepsItsOperatorURLAndParams)
     }
     EXPECT_EQ(Text(params.fValues[4]), "http://map.example/a?k=1");
     PosParams_Release(&params);
+    // A link's place without its datum needs an address to be sent.
+    TPosRequest partial;
+    PosRequest_Init(&partial);
+    ASSERT_EQ(PosRequest_ParsePosURL(&partial, "pos:?lat=1&lon=2", 16, &result), 0);
+    ASSERT_EQ(PosRequest_SetTargetURL(&partial, "http://a/", 9), 0);
+    TURLString url = tova_handle_nil;
+    EXPECT_EQ(PosRequest_MakeURL(&partial, nullptr, &url), -8);
+    PosRequest_Clear(&partial);
     // A second fill needs a clear first.
     EXPECT_EQ(Parse("pos:?lat=1", &result), -8);
 }

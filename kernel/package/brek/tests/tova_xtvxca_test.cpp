@@ -4,6 +4,7 @@
 #include <openssl/rsa.h>
 #include <openssl/x509.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -62,6 +63,8 @@ TEST_F(XtvxcaTest, MethodListsParseOrGiveTheirCode)
         {"key reference of five", "Createp10(k, 0000AB01, 1F2E0, md5);", 6, 0},
         {"refresh with two", "Certcacherfrsh(a, b);", 6, 0},
         {"a bad method after a good one", kApdu + ";Certcacherfrsh();", 6, 0},
+        {"no text", "", 0, 0},
+        {"a long fifth argument", "APDU(r, 00, 0123456789ABCDEF, 1, " + std::string(523, '1') + ");", 6, 0},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -71,6 +74,15 @@ TEST_F(XtvxcaTest, MethodListsParseOrGiveTheirCode)
         EXPECT_EQ(count, row.count);
         TXtvxcaMethods_Release(methods, count);
     }
+}
+
+TEST_F(XtvxcaTest, EveryCodeHasAText)
+{
+    EXPECT_STREQ(TXtvxca_ResultText(1), "$Tag_repeated");
+    EXPECT_STREQ(TXtvxca_ResultText(18), "Normal");
+    EXPECT_STREQ(TXtvxca_ResultText(19), "$Error");
+    for (const int32_t outside : {0, -1, 20, 1000})
+        EXPECT_STREQ(TXtvxca_ResultText(outside), "$Other_failure") << outside;
 }
 
 TEST_F(XtvxcaTest, MethodsKeepTheirArgumentsTrimmed)
@@ -498,6 +510,38 @@ TEST_F(XtvxcaEngineTest, FailuresOfTheHostEndTheRun)
     EXPECT_EQ(RunUntilWaitOrEnd(), TOVA_XTVXCA_E_OTHER_FAILURE);
     EXPECT_EQ(body, "k=$Other_failure");
 
+    // The host's last code is a text of the table too.
+    body.clear();
+    ASSERT_EQ(RunUntilWaitOrEnd(), TOVA_E_IOSLEEP);
+    kXtvxcaPKIProcs.fCreateP10SetPubKey(host.p10, TOVA_XTVXCA_E_CCR_ERROR, nullptr, 0);
+    EXPECT_EQ(RunUntilWaitOrEnd(), TOVA_XTVXCA_E_CCR_ERROR);
+    EXPECT_EQ(body, "k=$Error");
+
+    // A key said to be there but not handed over is not read.
+    body.clear();
+    ASSERT_EQ(RunUntilWaitOrEnd(), TOVA_E_IOSLEEP);
+    kXtvxcaPKIProcs.fCreateP10SetPubKey(host.p10, 0, nullptr, kXtvxca_KeyBlockLength);
+    EXPECT_EQ(RunUntilWaitOrEnd(), TOVA_XTVXCA_E_READPKEY_FAILURE);
+
+    // An empty signature, and one too long for any request.
+    Card card;
+    const std::vector<uint8_t> keyBlock = card.KeyBlock();
+    const std::vector<uint8_t> huge(2000, 0x5A);
+    const struct {
+        int32_t length;
+        const char* body;
+    } signatures[] = {{0, "k=$Sign_failure"}, {2000, "k=$CreateCR_failure"}};
+    for (const auto& row : signatures) {
+        SCOPED_TRACE(row.length);
+        body.clear();
+        ASSERT_EQ(RunUntilWaitOrEnd(), TOVA_E_IOSLEEP);
+        kXtvxcaPKIProcs.fCreateP10SetPubKey(host.p10, 0, keyBlock.data(), int32_t(keyBlock.size()));
+        ASSERT_EQ(RunUntilWaitOrEnd(), TOVA_E_IOSLEEP);
+        kXtvxcaPKIProcs.fCreateP10SetSignature(host.p10, huge.data(), row.length, 0);
+        RunUntilWaitOrEnd();
+        EXPECT_EQ(body, row.body);
+    }
+
     // A request that cannot be posted is a lack of memory.
     body.clear();
     host.post = false;
@@ -532,6 +576,36 @@ TEST_F(XtvxcaEngineTest, CancelledRunsIgnoreLateAnswers)
     tova_std_vhandle_free(methods);
     Methods("Certcacherfrsh(a);APDU(x);");
     EXPECT_EQ(RunUntilWaitOrEnd(), TOVA_XTVXCA_E_ILLEGAL_FORMAT);
+}
+
+TEST_F(XtvxcaEngineTest, AResetStartsAnOperationAfresh)
+{
+    engine.fState = 2;
+    engine.fResult = 7;
+    engine.fCurrentMethod = 3;
+    TXtvxcaEngine_Reset(&engine);
+    EXPECT_EQ(engine.fState, 0u);
+    EXPECT_EQ(engine.fResult, 0);
+    EXPECT_EQ(engine.fCurrentMethod, -1);
+}
+
+TEST_F(XtvxcaEngineTest, IntegersOfTheKeyAreMinimal)
+{
+    // A modulus with its top bit set gains a sign byte; an exponent of 3
+    // written in three bytes loses its leading zeros.
+    std::vector<uint8_t> block(kXtvxca_KeyBlockLength, 0xC3);
+    block[kXtvxca_ModulusLength] = 0;
+    block[kXtvxca_ModulusLength + 1] = 0;
+    block[kXtvxca_ModulusLength + 2] = 3;
+    uint8_t out[512];
+    const int32_t length = TXtvxca_MakeCertReqInfo(block.data(), int32_t(block.size()), out, int32_t(sizeof(out)));
+    ASSERT_GT(length, 0);
+    const std::vector<uint8_t> der(out, out + length);
+    const uint8_t modulusHead[] = {0x02, 0x81, 0x81, 0x00, 0xC3};
+    const uint8_t exponent[] = {0x02, 0x01, 0x03, 0xA0, 0x25};
+    EXPECT_NE(std::search(der.begin(), der.end(), modulusHead, modulusHead + 5), der.end());
+    EXPECT_NE(std::search(der.begin(), der.end(), exponent, exponent + 5), der.end());
+    EXPECT_EQ(TXtvxca_MakeCertReqInfo(block.data(), int32_t(block.size()), out, length - 1), -1) << "no room";
 }
 
 TEST_F(XtvxcaEngineTest, AShortKeyBlockIsNotRead)
