@@ -30,6 +30,7 @@ TEST_F(MediaLinkTest, TerminalLinksNameTheNetworkAndCountry)
         {"leading blanks and the scheme's case", "  MEDIA:DTVTR-C.jp", true},
         {"blanks inside the parts", "media:DT VTR-C . jp", false},
         {"blanks inside the station", "media:s t.dtvtr-c.jp", true},
+        {"a tab inside the station", "media:s\tt.dtvtr-c.jp", true},
         {"unknown station", "media:unknown.DTVTR-C.jp", true},
         {"another country", "media:DTVTR-C.us", false},
         {"another network", "media:DTVTR-S.jp", false},
@@ -73,7 +74,7 @@ TEST_F(MediaLinkTest, ParametersConvertByTheirRow)
     const std::string longTitle = std::string(119, 'a') + "%82%a0";  // the 120th byte leads a character
     const std::string query = "media:DTVTR-C.jp?p_channel=12345&p_channel=0012&service_id=1f&affiliation_id=100"
                               "&stime=2009-06-01T10:00:00&etime=short&record=r&title=" +
-                              longTitle + "&provider_name=%41B&service_id_list=&service_id_list=%01%A0%DF%81%40%E0";
+                              longTitle + "&provider_name=%41B&service_id_list=&service_id_list=~%01%A0%DF%81%40%81%80%E0";
     TMediaLink link;
     ASSERT_EQ(TMediaLink_Parse(&link, query.data(), int32_t(query.size())), 0);
     const struct {
@@ -91,7 +92,7 @@ TEST_F(MediaLinkTest, ParametersConvertByTheirRow)
         {"record", 0, kMediaParam_RecordMode, 0, "r"},
         {"title", 0, kMediaParam_Text, 0, std::string(119, 'a')},
         {"provider_name", 0, kMediaParam_Text, 0, "AB"},
-        {"service_id_list", 0, kMediaParam_Text, 0, "\x01\xA0\xDF\x81\x40"},  // the lone lead byte cut
+        {"service_id_list", 0, kMediaParam_Text, 0, "~\x01\xA0\xDF\x81\x40\x81\x80"},  // the lone lead byte cut
         {"channel", -8, 0, 0, ""},
     };
     for (const auto& row : rows) {

@@ -605,6 +605,11 @@ TEST_F(XtvxcaEngineTest, IntegersOfTheKeyAreMinimal)
     const uint8_t exponent[] = {0x02, 0x01, 0x03, 0xA0, 0x25};
     EXPECT_NE(std::search(der.begin(), der.end(), modulusHead, modulusHead + 5), der.end());
     EXPECT_NE(std::search(der.begin(), der.end(), exponent, exponent + 5), der.end());
+    const uint8_t* at = out;
+    X509_REQ_INFO* info = d2i_X509_REQ_INFO(nullptr, &at, length);
+    EXPECT_NE(info, nullptr);
+    EXPECT_EQ(at, out + length) << "every length agrees with its contents";
+    X509_REQ_INFO_free(info);
     EXPECT_EQ(TXtvxca_MakeCertReqInfo(block.data(), int32_t(block.size()), out, length - 1), -1) << "no room";
 }
 
