@@ -3,6 +3,7 @@
 #include <openssl/evp.h>
 #include <openssl/x509.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -56,7 +57,7 @@ Bytes Rewrite(const uint8_t* at, size_t length, const Bytes& from, const Bytes& 
 
 // A server certificate issued under `issuerName`, the name encoded as the
 // operator's authority writes it.
-Bytes Certificate(const std::string& issuerName)
+Bytes Certificate(const std::string& issuerName, size_t descriptionLength = 0)
 {
     std::unique_ptr<EVP_PKEY, void (*)(EVP_PKEY*)> key(EVP_RSA_gen(1024), EVP_PKEY_free);
     std::unique_ptr<X509, void (*)(X509*)> cert(X509_new(), X509_free);
@@ -67,6 +68,11 @@ Bytes Certificate(const std::string& issuerName)
     const auto* name = reinterpret_cast<const unsigned char*>(issuerName.c_str());
     X509_NAME_add_entry_by_txt(X509_get_issuer_name(cert.get()), "O", MBSTRING_ASC,
                                reinterpret_cast<const unsigned char*>("Operator"), -1, -1, 0);
+    if (descriptionLength > 0) {
+        const std::string description(descriptionLength, 'd');
+        X509_NAME_add_entry_by_txt(X509_get_issuer_name(cert.get()), "2.5.4.13", MBSTRING_ASC,
+                                   reinterpret_cast<const unsigned char*>(description.c_str()), -1, -1, 0);
+    }
     X509_NAME_add_entry_by_NID(X509_get_issuer_name(cert.get()), NID_commonName, V_ASN1_PRINTABLESTRING, name, -1,
                                -1, 0);
     X509_NAME_add_entry_by_txt(X509_get_subject_name(cert.get()), "CN", MBSTRING_ASC,
@@ -107,6 +113,31 @@ TEST_F(CDFViewerTest, OnlyTheOperatorsAuthorityPassesTheServerCheck)
     EXPECT_EQ(Check(Certificate("OPCA0002")), 0u) << "the name is a setting";
     EXPECT_FALSE(TCDFViewer_SetAuthorityName("OPCA", 4));
     ASSERT_TRUE(TCDFViewer_SetAuthorityName("OPCA0001", 8));
+
+    // Long attributes before the authority's name are stepped over.
+    for (const size_t length : {200u, 300u}) {
+        const Bytes der = Certificate("OPCA0001", length);
+        const std::string description(length, 'd');
+        ASSERT_NE(std::search(der.begin(), der.end(), description.begin(), description.end()), der.end());
+        EXPECT_EQ(Check(der), 0u) << length;
+    }
+
+    // A name whose parts do not hold together is no authority's.
+    Bytes marker(kCDFViewer_MarkerLength);
+    TCDFViewer_AuthorityMarker(marker.data());
+    const Bytes good = Certificate("OPCA0001");
+    const size_t at = size_t(std::search(good.begin(), good.end(), marker.begin(), marker.end()) - good.begin());
+    ASSERT_LT(at, good.size());
+    ASSERT_EQ(good[at - 4], 0x31);
+    Bytes otherTag = good;
+    otherTag[at - 4] = 0x32;
+    EXPECT_EQ(Check(otherTag), TOVA_CERT_VERIFY_FAILED);
+    Bytes overlong = good;
+    overlong[at - 3] = 0x7F;
+    EXPECT_EQ(Check(overlong), TOVA_CERT_VERIFY_FAILED);
+    Bytes pairTag = good;
+    pairTag[at - 2] = 0x31;
+    EXPECT_EQ(Check(pairTag), TOVA_CERT_VERIFY_FAILED);
 
     const Bytes garbage = {0x30, 0x03, 0x02, 0x01, 0x00};
     EXPECT_EQ(Check(garbage), TOVA_CERT_VERIFY_FAILED);
