@@ -93,6 +93,19 @@ struct TCDFViewerContent {
     TXtvxcaInfo fXtvxcaInfo;
 };
 
+// The viewer-content class of these pages, over the browser's item tree and
+// multi-content channel; its tidy releases the x-tvxca texts before the
+// viewer content's own.
+struct TBrowser;
+struct TCDFViewerContentClass {
+    TViewerContentClass fBase;
+};
+void TCDFViewerContentClass_Initialize(TCDFViewerContentClass* klass, TBrowser* browser);
+void TCDFViewerContentClass_Finalize(TCDFViewerContentClass* klass);
+// A new content with flag word 0, error 0 and no x-tvxca texts; nil
+// without memory. TViewerContent_Close(&content->fBase) drops it.
+TCDFViewerContent* TCDFViewerContent_New(TCDFViewerContentClass* klass);
+
 // The x-tvxca state of a content back to none (the texts released).
 void TCDFViewerContent_ClearXtvxca(TCDFViewerContent* content);
 inline TString TCDFViewerContent_XtvxcaAction(const TCDFViewerContent* content) { return content->fXtvxcaInfo.fAction; }

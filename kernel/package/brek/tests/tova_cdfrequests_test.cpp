@@ -129,4 +129,33 @@ TEST_F(CDFRequestsTest, TheSigningRequestCarriesTheDigestInfo)
     EXPECT_FALSE(TCDFViewer_PostSignRequest(&fHost, &fEngine.fCreateP10, "0000AB01", broken));
 }
 
+class CDFViewerContentTest : public BrowserWithWindowTest {};
+
+TEST_F(CDFViewerContentTest, APagesContentTakesItsTextsWithIt)
+{
+    TCDFViewerContentClass klass;
+    TCDFViewerContentClass_Initialize(&klass, &fBrowser);
+    TCDFViewerContent* content = TCDFViewerContent_New(&klass);
+    ASSERT_NE(content, nullptr);
+    EXPECT_EQ(content->fFlag, 0u);
+    EXPECT_EQ(content->fError, 0);
+    content->fFlag = kCDFContent_Secure;
+    TCDFAttribute action{"action", 6, "https://ca.example/p", 20};
+    ASSERT_EQ(TCDFParser_ElementStart(content, "x-tvxca", 7, &action, 1, nullptr, nullptr), kCDFParse_Continue);
+    ASSERT_EQ(TCDFParser_Text(content, "Certcacherfrsh(c);", 18, nullptr, nullptr), kCDFParse_Continue);
+    ASSERT_NE(TCDFViewerContent_XtvxcaPKIMethods(content), tova_vhandle_nil);
+    // The leak check of the test finds the texts if the close left them.
+    TViewerContent_Close(&content->fBase);
+    TovaFailEachAllocation(
+        [&] {
+            TCDFViewerContent* made = TCDFViewerContent_New(&klass);
+            if (!made)
+                return false;
+            TViewerContent_Close(&made->fBase);
+            return true;
+        },
+        [] {});
+    TCDFViewerContentClass_Finalize(&klass);
+}
+
 }  // namespace
