@@ -102,10 +102,11 @@ int32_t OperatorPos_ReadLocationSetting(const char* setting, TPosRequest* out)
         const char* equals = static_cast<const char*>(std::memchr(piece, '=', size_t(pieceLength)));
         if (!equals)
             continue;
-        const int32_t nameLength = int32_t(equals - piece);
         const char* value = equals + 1;
-        int32_t valueLength = pieceLength - nameLength - 1;
+        int32_t valueLength = pieceLength - int32_t(equals - piece) - 1;
         tova_ss_trim(&value, &valueLength);
+        int32_t nameLength = int32_t(equals - piece);
+        tova_ss_trim(&piece, &nameLength);
         if (tova_ss_istreq_cs(piece, nameLength, "lat"))
             haveLat = ReadAngle(value, valueLength, &lat);
         else if (tova_ss_istreq_cs(piece, nameLength, "lon"))

@@ -12,6 +12,7 @@
 #include "package/brek/brek_operator_glue.h"
 #include "application/win32/sk3atx/texts/sk3atx_UIText.h"
 #include "package/brek/tova_browser_brek.h"
+#include "package/brek/tova_posrequest.h"
 #include "package/tova/package/libfl3/flash_plugin.h"
 #include "application/win32/sk3atx/startup/sk3atx_BrowserWnd.h"
 #include "tova/libwww/depot/tova_page_depot.h"
@@ -456,6 +457,39 @@ TEST_F(OperatorPackageTest, APosLinkSendsThePositionOfTheLocationSetting)
         EXPECT_EQ(requests.back().rfind(row.sent, 0), 0u) << requests.back();
     }
     SetGpsLocationData("");
+}
+
+TEST_F(OperatorPackageTest, TheLocationSettingIsReadInEitherForm)
+{
+    const struct {
+        const char* setting;
+        const char* lat;  // none: refused
+        const char* alt;
+    } rows[] = {
+        {"lat=+35.39.29.157&lon=139.5", "+35.39.29.157", nullptr},
+        {" lat = -0.25 & lon=1 & alt=-3.25 ", "-0.15.00.000", "-3.250"},
+        {"LAT=35&LON=1&alt=12", "+35.00.00.000", "+12.000"},
+        {"lat=35.&lon=1", nullptr, nullptr},
+        {"lat=35.5.1&lon=1", nullptr, nullptr},
+        {"lat=1.2.3.4.5&lon=1", nullptr, nullptr},
+        {"lat=35.39.29.15&lon=1", nullptr, nullptr},
+        {"lat=35.1x&lon=1", nullptr, nullptr},
+        {"lat=35", nullptr, nullptr},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.setting);
+        TPosRequest request;
+        PosRequest_Init(&request);
+        const int32_t result = OperatorPos_ReadLocationSetting(row.setting, &request);
+        EXPECT_EQ(result, row.lat ? 0 : -8);
+        if (row.lat) {
+            TovaLocked<const char, TString> lat(request.fLatitude);
+            EXPECT_STREQ(lat.get(), row.lat);
+            TovaLocked<const char, TString> alt(request.fAltitude);
+            EXPECT_STREQ(row.alt ? alt.get() : nullptr, row.alt);
+        }
+        PosRequest_Clear(&request);
+    }
 }
 
 TEST_F(OperatorPackageTest, PanesKeepThePackagesRecords)
