@@ -1,9 +1,14 @@
-// The certificate-authority viewer: its server check and the charset of its requests.
+// The certificate-authority viewer: its server check, the charset of its requests
+// and the content of its pages.
 #include "package/brek/tova_cdfviewer.h"
 
 #include <cstring>
 
+#include "package/brek/tova_xtvxca.h"
+#include "tova/libinet/content/tova_multicontent.h"
 #include "tova/libssl/tova_cert_decode.h"
+#include "tova/libwww/browser/tova_browser.h"
+#include "tova/libwww/browser/tova_browser_app.h"
 
 namespace {
 
@@ -89,4 +94,38 @@ uint32_t TCDFViewer_CheckServerCert(TCertList* list)
 int32_t TCDFViewer_RequestCharset(int32_t setting)
 {
     return setting >= 0 && setting < 16 ? kCharsets[setting] : -1;
+}
+
+// ---- The content of the viewer's pages ---------------------------------------------------------
+
+namespace {
+
+void TidyCDFViewerContent(TMultiContent* multi)
+{
+    auto* content = reinterpret_cast<TCDFViewerContent*>(multi);
+    TCDFViewerContent_ClearXtvxca(content);
+    TViewerContent_Tidy(&content->fBase);
+}
+
+}  // namespace
+
+void TCDFViewerContentClass_Initialize(TCDFViewerContentClass* klass, TBrowser* browser)
+{
+    ViewerContentClass_Initialize(&klass->fBase, &browser->fContentClass, TBrowser_ItemTree(browser),
+                                  &browser->fMultiContentChannel);
+    klass->fBase.fBase.fBase.fTidyProc = TidyCDFViewerContent;
+}
+
+void TCDFViewerContentClass_Finalize(TCDFViewerContentClass* klass) { ViewerContentClass_Finalize(&klass->fBase); }
+
+TCDFViewerContent* TCDFViewerContent_New(TCDFViewerContentClass* klass)
+{
+    auto* content = static_cast<TCDFViewerContent*>(tova_std_memory_zeroalloc(int32_t(sizeof(TCDFViewerContent))));
+    if (!content)
+        return nullptr;
+    if (!TViewerContent_Initialize(&content->fBase, &content->fBase, &klass->fBase)) {
+        tova_std_memory_free(content);
+        return nullptr;
+    }
+    return content;
 }

@@ -3,10 +3,7 @@
 
 #include <cstring>
 
-#include "tova/libinet/content/tova_multicontent.h"
 #include "tova/libtova/clib/tova_clib_ctype.h"
-#include "tova/libwww/browser/tova_browser.h"
-#include "tova/libwww/browser/tova_browser_app.h"
 #include "tova/libtova/clib/tova_clib_slice.h"
 
 namespace {
@@ -244,38 +241,6 @@ tova_bool TXtvxca_IsAcceptedAction(const char* value, int32_t length)
     const TSlice name = Trimmed(param, equals);
     const TSlice id = Trimmed(param + equals + 1, rest - equals - 1);
     return tova_ss_streq_cs(name.fText, name.fLength, "jsessionid") && id.fLength <= kSessionIdMax;
-}
-
-namespace {
-
-void TidyCDFViewerContent(TMultiContent* multi)
-{
-    auto* content = reinterpret_cast<TCDFViewerContent*>(multi);
-    TCDFViewerContent_ClearXtvxca(content);
-    TViewerContent_Tidy(&content->fBase);
-}
-
-}  // namespace
-
-void TCDFViewerContentClass_Initialize(TCDFViewerContentClass* klass, TBrowser* browser)
-{
-    ViewerContentClass_Initialize(&klass->fBase, &browser->fContentClass, TBrowser_ItemTree(browser),
-                                  &browser->fMultiContentChannel);
-    klass->fBase.fBase.fBase.fTidyProc = TidyCDFViewerContent;
-}
-
-void TCDFViewerContentClass_Finalize(TCDFViewerContentClass* klass) { ViewerContentClass_Finalize(&klass->fBase); }
-
-TCDFViewerContent* TCDFViewerContent_New(TCDFViewerContentClass* klass)
-{
-    auto* content = static_cast<TCDFViewerContent*>(tova_std_memory_zeroalloc(int32_t(sizeof(TCDFViewerContent))));
-    if (!content)
-        return nullptr;
-    if (!TViewerContent_Initialize(&content->fBase, &content->fBase, &klass->fBase)) {
-        tova_std_memory_free(content);
-        return nullptr;
-    }
-    return content;
 }
 
 void TCDFViewerContent_ClearXtvxca(TCDFViewerContent* content)
