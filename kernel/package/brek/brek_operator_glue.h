@@ -92,3 +92,15 @@ int32_t OperatorClient_OnLoadRequest(CBrowserClient* client, TBrowserCommand* co
 struct TPageOutline;
 int32_t OperatorLink_LaunchText(TPageOutline* outline, tova_pix anchor, int32_t language, char* out, int32_t capacity);
 bool BrekOperator_HostHearsLoadError(int32_t code);
+// A pos: link answered: the URL of its operator page ("opurl") with the
+// link's own place or address, or, for a link that asks for the handset's
+// position, the one the location setting holds ("lat=+35.39.29.157&lon=...",
+// degrees also as decimals, with "geo", "alt" and "x-acc"). 0 with the URL;
+// -8 when the link or the setting gives no usable position; -6.
+struct TPosRequest;
+int32_t OperatorPos_ReadLocationSetting(const char* setting, TPosRequest* out);
+int32_t OperatorPos_MakeURL(const char* link, int32_t length, const char* setting, const URLSchemeInfo* registry,
+                            TURLString* out_url);
+// The client's load request of a pos: link: it loads that URL in place of
+// the link; without a usable position the host shows text 141 and nothing loads.
+int32_t OperatorClient_OnPosLink(CBrowserClient* client, TBrowserCommand* command, TBrowserAnswer* answer);

@@ -9,6 +9,7 @@
 #include "package/brek/brek_operator_glue.h"
 #include "package/brek/tova_browser_brek.h"
 #include "tova/libinet/content/tova_contentrequest.h"
+#include "tova/libtova/clib/tova_clib_slice.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_panequery.h"
 #include "tova/libwww/netdoc/tova_html_tables.h"
@@ -17,6 +18,7 @@
 namespace {
 
 constexpr int32_t kText_SendIdentity = 76;
+constexpr int32_t kPosLink = -2;  // not a host anchor kind
 constexpr int32_t kLabel_LaunchId = 23;
 constexpr int32_t kLabel_LaunchData = 24;
 constexpr int32_t kLabel_LaunchParams = 25;
@@ -135,7 +137,10 @@ int32_t OperatorClient_OnLoadRequest(CBrowserClient* client, TBrowserCommand* co
     int32_t kind = -1;
     if (const TURLString url = TContentRequest_URL(request)) {
         const TURLStringText given(url);
-        kind = TBrowser_BREK_AnchorKind(given.Text(), given.Length());
+        if (tova_ss_iprefix_cs(given.Text(), given.Length(), "pos:"))
+            kind = kPosLink;
+        else
+            kind = TBrowser_BREK_AnchorKind(given.Text(), given.Length());
         const int32_t made = kind == kBrekAnchor_Mail
                                  ? TBrowser_BREK_ConvertMailto(given.Text(), given.Length(), language, text,
                                                                kAnchorText_Capacity)
@@ -144,6 +149,8 @@ int32_t OperatorClient_OnLoadRequest(CBrowserClient* client, TBrowserCommand* co
         if (kind >= 0 && made < 0)
             text[0] = 0;
     }
+    if (kind == kPosLink)
+        return OperatorClient_OnPosLink(client, command, answer);
     // The handset hands these to its mail and phone applications: the host
     // is told, the page stays.
     if (kind >= 0) {

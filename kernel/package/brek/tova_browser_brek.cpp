@@ -2,6 +2,7 @@
 // content types with their sniffing and its parser procedures.
 #include "package/brek/tova_browser_brek.h"
 
+#include <array>
 #include <cstring>
 
 #include "package/brek/brek_depot_setup.h"
@@ -253,6 +254,18 @@ const char* TBrekAttr_Name(int32_t token)
 {
     const int32_t i = token - kBrekAttr_First;
     return i >= 0 && i < kBrekAttr_Count ? kDialectAttributes[i] : nullptr;
+}
+
+const TBrekAttrEntry* TBrekAttr_Find(const char* name, int32_t length)
+{
+    static const auto kEntries = [] {
+        std::array<TBrekAttrEntry, kBrekAttr_Count> entries{};
+        for (int32_t i = 0; i < kBrekAttr_Count; ++i)
+            entries[size_t(i)] = {kDialectAttributes[i], i};
+        return entries;
+    }();
+    const int32_t token = TBrekAttr_Token(name, length);
+    return token < 0 ? nullptr : &kEntries[size_t(token - kBrekAttr_First)];
 }
 
 // ---- Content types and sniffing ---------------------------------------------------------------

@@ -31,6 +31,13 @@ inline constexpr int32_t kBrekAttr_Count = 18;
 // The dialect attribute token of a name (letter case ignored), -1 for any other.
 int32_t TBrekAttr_Token(const char* name, int32_t length);
 const char* TBrekAttr_Name(int32_t token);
+// The dialect attribute's entry: its name and its index in the dialect's
+// order (token - kBrekAttr_First); nil for any other name.
+struct TBrekAttrEntry {
+    const char* fName;
+    int32_t fIndex;
+};
+const TBrekAttrEntry* TBrekAttr_Find(const char* name, int32_t length);
 
 // The operator's content types, under the ids the package reserves.
 enum : int32_t {

@@ -88,6 +88,11 @@ TEST(BrekAttr, TheDialectsAttributesHaveTheirTokens)
     EXPECT_STREQ(TBrekAttr_Name(155), "nxjam");
     EXPECT_EQ(TBrekAttr_Name(148), nullptr);
     EXPECT_EQ(TBrekAttr_Name(167), nullptr);
+    const TBrekAttrEntry* entry = TBrekAttr_Find("NxMph", 5);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_STREQ(entry->fName, "nxmph");
+    EXPECT_EQ(entry->fIndex, 16);
+    EXPECT_EQ(TBrekAttr_Find("nxmp", 4), nullptr);
 }
 
 TEST(BrekEscape, MarkupCharactersBecomeReferences)

@@ -12,6 +12,7 @@
 #include "package/brek/brek_operator_glue.h"
 #include "application/win32/sk3atx/texts/sk3atx_UIText.h"
 #include "package/brek/tova_browser_brek.h"
+#include "package/brek/tova_posrequest.h"
 #include "package/tova/package/libfl3/flash_plugin.h"
 #include "application/win32/sk3atx/startup/sk3atx_BrowserWnd.h"
 #include "tova/libwww/depot/tova_page_depot.h"
@@ -406,6 +407,88 @@ TEST_F(OperatorPackageTest, ARUVLinkSendsTheTerminalIdentificationWhenTheUserAgr
         EXPECT_EQ(sent.rfind("GET /next ", 0), 0u) << sent;
         EXPECT_NE(sent.find(row.agent), std::string::npos) << sent;
         EXPECT_EQ(sent.find("User-Agent:"), sent.rfind("User-Agent:")) << "one user agent: " << sent;
+    }
+}
+
+// The position a pos: link asks for is the one the host's location setting
+// handed the kernel (as the location settings page pushes it on start).
+TEST_F(OperatorPackageTest, APosLinkSendsThePositionOfTheLocationSetting)
+{
+    TovaTestPageServer server(TovaTestPageServer::Pages{{"/where", "<html><body>here</body></html>"}});
+    server.NeverCache();
+    const std::string where = server.URL("/where");
+    std::string escaped;
+    for (const char c : where)
+        escaped += c == ':' ? std::string("%3A") : c == '/' ? std::string("%2F") : std::string(1, c);
+    TovaTestPageServer pages(TovaTestPageServer::Pages{
+        {"/ask", "<html><body><a href=\"pos:?opurl=" + escaped + "&title=HQ\">ask</a></body></html>"},
+         {"/place", "<html><body><a href=\"pos:?lat=%2B1.02.03.004&lon=%2B5.06.07.008&geo=tokyo&opurl=" + escaped +
+                        "\">place</a></body></html>"}});
+    pages.NeverCache();
+    const struct {
+        const char* name;
+        const char* page;
+        const char* setting;
+        const char* sent;  // none: nothing is requested, the host is told
+    } rows[] = {
+        {"handset form", "/ask", "lat=+35.39.29.157&lon=+139.44.28.888&geo=wgs84&x-acc=1",
+         "GET /where?lat=%2B35.39.29.157&lon=%2B139.44.28.888&geo=wgs84&x-acc=1 "},
+        {"decimal degrees", "/ask", "lat=35.5&lon=-139.75&alt=12.5", "GET /where?lat=%2B35.30.00.000&lon=-139.45.00.000&alt=%2B12.500 "},
+        {"the link's own place", "/place", "lat=35.5&lon=139.75", "GET /where?lat=%2B1.02.03.004&lon=%2B5.06.07.008&geo=tokyo "},
+        {"no setting", "/ask", "", nullptr},
+        {"a setting out of range", "/ask", "lat=91.0&lon=139.75", nullptr},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        SetGpsLocationData(row.setting);
+        ASSERT_NO_FATAL_FAILURE(Load(pages.URL(row.page)));
+        const size_t before = server.Requests().size();
+        ASSERT_NO_FATAL_FAILURE(FollowNextLink());
+        const std::vector<std::string> requests = server.Requests();
+        const std::vector<HostCall> told = host.Of(kSlot_MessageBox);
+        if (!row.sent) {
+            EXPECT_EQ(requests.size(), before);
+            ASSERT_EQ(told.size(), 1u);
+            EXPECT_EQ(told[0].args[0], UIText_Get(141, GetGlueLanguage()));
+            continue;
+        }
+        EXPECT_TRUE(told.empty());
+        ASSERT_EQ(requests.size(), before + 1);
+        EXPECT_EQ(requests.back().rfind(row.sent, 0), 0u) << requests.back();
+    }
+    SetGpsLocationData("");
+}
+
+TEST_F(OperatorPackageTest, TheLocationSettingIsReadInEitherForm)
+{
+    const struct {
+        const char* setting;
+        const char* lat;  // none: refused
+        const char* alt;
+    } rows[] = {
+        {"lat=+35.39.29.157&lon=139.5", "+35.39.29.157", nullptr},
+        {" lat = -0.25 & lon=1 & alt=-3.25 ", "-0.15.00.000", "-3.250"},
+        {"LAT=35&LON=1&alt=12", "+35.00.00.000", "+12.000"},
+        {"lat=35.&lon=1", nullptr, nullptr},
+        {"lat=35.5.1&lon=1", nullptr, nullptr},
+        {"lat=1.2.3.4.5&lon=1", nullptr, nullptr},
+        {"lat=35.39.29.15&lon=1", nullptr, nullptr},
+        {"lat=35.1x&lon=1", nullptr, nullptr},
+        {"lat=35", nullptr, nullptr},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.setting);
+        TPosRequest request;
+        PosRequest_Init(&request);
+        const int32_t result = OperatorPos_ReadLocationSetting(row.setting, &request);
+        EXPECT_EQ(result, row.lat ? 0 : -8);
+        if (row.lat) {
+            TovaLocked<const char, TString> lat(request.fLatitude);
+            EXPECT_STREQ(lat.get(), row.lat);
+            TovaLocked<const char, TString> alt(request.fAltitude);
+            EXPECT_STREQ(row.alt ? alt.get() : nullptr, row.alt);
+        }
+        PosRequest_Clear(&request);
     }
 }
 
