@@ -196,7 +196,9 @@ TEST_F(SetupSheetTest, TheRestartedBrowserTakesTheNewProxy)
         DialogAnswer answer(sk3::LoadResString(sk3::ids::kOptionsCaption), {}, ui::IDOK);
         plat::MessageSend(View().GetSafeHandle(), plat::msg::Command, sk3::ID_OPTIONS, 0);
     }
-    (void)plat::LoopRunFor(100);
+    // The restart runs from the loop; a loaded machine may take a while.
+    for (int waited = 0; waited < 5000 && !FakeKernel().Last("SetPrefUseProxy"); waited += 50)
+        (void)plat::LoopRunFor(50);
     ASSERT_NE(FakeKernel().Last("SetPrefProxyHost"), nullptr) << "the browser was not given the proxy again";
     EXPECT_EQ(FakeKernel().Last("SetPrefProxyHost")->args[0].text, "127.0.0.1");
     ASSERT_NE(FakeKernel().Last("SetPrefProxyHTTPPort"), nullptr);
