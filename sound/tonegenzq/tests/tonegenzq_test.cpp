@@ -9,41 +9,17 @@
 #include "platform/sys/library.h"
 #include "sound/modules/synth_module_api.h"
 #include "sound/modules/tests/peak_frequency.h"
+#include "sound/modules/tests/synth_host.h"
 #include "sound/tonegenzq/zq_parts.h"
 #include "sound/tonegenzq/zq_tables.h"
 
 namespace {
 
-struct Module {
-    plat::Library library;
-    const SynthModuleAPI* api = nullptr;
-    Module()
-    {
-        if (library.load(NX_BIN_DIR "/Conf/tonegenzq.so"))
-            if (auto entry = library.function<SynthModuleEntryProc>("SynthModuleEntry"))
-                api = entry();
-    }
+struct Module : sound_test::SynthModule {
+    Module() : sound_test::SynthModule(NX_BIN_DIR "/Conf/tonegenzq.so") {}
 };
 
-struct Buses {
-    int32_t data[kSynthBufferCount][kSynthBufferSamples + 8];
-    int32_t* pointers[kSynthBufferCount];
-    Buses()
-    {
-        Clear();
-        for (int b = 0; b < kSynthBufferCount; ++b)
-            pointers[b] = data[b];
-    }
-    Buses(const Buses&) = delete;
-    void Clear() { std::memset(data, 0, sizeof data); }
-    int64_t Energy(int bus, int from = 0, int to = kSynthBufferSamples) const
-    {
-        int64_t e = 0;
-        for (int i = from; i < to; ++i)
-            e += std::abs(int64_t(data[bus][i]));
-        return e;
-    }
-};
+using sound_test::Buses;
 
 class TonegenzqTest : public ::testing::Test {
 protected:
