@@ -192,7 +192,12 @@ TEST_F(DlsTest, InstrumentArticulationShapesTheRecord)
     const uint8_t defaultRelease = In().user.records[tg::region::kReleaseRate];
     const int32_t oneSecond = 0;  // time cents of one second
     ASSERT_EQ(Load(Collection({{0, 0, 1, Art1(0x209, oneSecond)}}, {Sine()})), 1);
-    EXPECT_LT(In().user.records[tg::region::kReleaseRate], defaultRelease) << "a slower release";
+    const uint8_t slow = In().user.records[tg::region::kReleaseRate];
+    EXPECT_LT(slow, defaultRelease) << "a slower release";
+    const int32_t halfSecond = -1200 * 65536;
+    ASSERT_EQ(Load(Collection({{0, 0, 1, Art1(0x209, halfSecond)}}, {Sine()})), 1);
+    EXPECT_GT(In().user.records[tg::region::kReleaseRate], slow);
+    EXPECT_LT(In().user.records[tg::region::kReleaseRate], defaultRelease);
 }
 
 TEST_F(DlsTest, MalformedCollectionsFailWhole)

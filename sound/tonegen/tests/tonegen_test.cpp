@@ -4,6 +4,7 @@
 
 #include "sound/modules/tests/peak_frequency.h"
 #include "sound/tonegen/tests/tonegen_fixture.h"
+#include "sound/tonegenzq/zq_tables.h"
 
 namespace {
 
@@ -100,6 +101,8 @@ TEST_F(TonegenTest, MelodyRendersAtItsPitches)
     Render(b, 4);
     EXPECT_GT(b.Energy(0), 0);
     EXPECT_TRUE(In().voices[0].drum);
+    Render(b, 400);
+    EXPECT_EQ(Sounding(), 0) << "a drum sound ends without a note-off";
 }
 
 TEST_F(TonegenTest, BendAndTuningMoveTheSoundingNote)
@@ -112,6 +115,10 @@ TEST_F(TonegenTest, BendAndTuningMoveTheSoundingNote)
         const auto pcm = Left(50);
         return Semitones(sound_test::PeakFrequency(pcm, 0, pcm.size(), 32000.0), 440.0);
     };
+    const uint32_t centred = In().voices[0].layers[0].baseStep;
+    m.api->SynthMasterFineTune(h, 0, 8192);
+    m.api->SynthFineTune(h, 0, 0, 8192);
+    EXPECT_EQ(In().voices[0].layers[0].baseStep, centred);
     m.api->SynthPitchBend(h, 0, 0, 16383);
     EXPECT_NEAR(peak(), 2.0, 0.3);
     m.api->SynthBendRange(h, 0, 0, 12);
@@ -204,6 +211,17 @@ TEST_F(TonegenTest, PanAndVolumesShapeTheGains)
     m.api->SynthNoteOn(h, 0, 0, 60, 127);
     const tg::Layer& l = In().voices[0].layers[0];
     EXPECT_EQ(l.gainLeft, l.gainRight);
+    // Velocity, the first global volume (64), channel volume (100) and
+    // the unity volumes, then the centre pan, the flat velocity curve and
+    // the region's unity gain.
+    int32_t g = zq::V(127);
+    for (int x : {64, 127, 127, 127, 100, 127})
+        g = int32_t(int64_t(g) * zq::V(x) / 32768);
+    g = int32_t(int64_t(g) * zq::P(0) / 32768);
+    EXPECT_EQ(l.gainLeft, int32_t(int64_t(g) * (32767 * 32766 / 32768) / 32768));
+    const int32_t start = l.gainLeft;
+    m.api->SynthExpression(h, 0, 0, 127);
+    EXPECT_EQ(l.gainLeft, start);
     m.api->SynthPan(h, 0, 0, 127);
     EXPECT_LT(l.gainLeft, l.gainRight / 100);
     m.api->SynthPan(h, 0, 0, 64);
@@ -275,6 +293,20 @@ TEST_F(TonegenTest, TransfersRefuseWhatLiesOutsideTheirAreas)
         {"samples fit", 2u << 24 | 8188, &four, 0},  {"samples overflow", 2u << 24 | 8192, &four, -1},
         {"samples unaligned", 2u << 24 | 2, &four, -1}, {"unknown command", 7u << 24, &four, -1},
     };
+    // Command 3 names a user instrument 0..15, or 255 for none, of a bank,
+    // program and key that have an instrument number.
+    EXPECT_EQ(Transfer(m.api, h, 3u << 24 | 3 << 8 | 121, {}, 16), -1);
+    EXPECT_EQ(Transfer(m.api, h, 3u << 24 | 3 << 8 | 0, {}, 5), -1);
+    EXPECT_EQ(Transfer(m.api, h, 3u << 24 | 3 << 8 | 121, {}, 255), 0);
+    // Records are usable only where bytes arrived.
+    std::vector<uint8_t> record(32);
+    record[tg::region::kSample] = 3;
+    ASSERT_EQ(Transfer(m.api, h, 0u << 24 | 0, record), 0);
+    EXPECT_TRUE(In().user.usable[0]);
+    EXPECT_FALSE(In().user.usable[1]);
+    record[tg::region::kSample] = 180;
+    ASSERT_EQ(Transfer(m.api, h, 0u << 24 | 64, record), 0);
+    EXPECT_FALSE(In().user.usable[2]) << "sample 180 is neither built in nor a user sample";
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         EXPECT_EQ(Transfer(m.api, h, r.command, *r.bytes), r.result);
@@ -312,8 +344,14 @@ TEST_F(TonegenTest, AssignmentMessagesFillTheUserToneList)
     std::vector<uint8_t> record(20);
     record[1] = 4, record[2] = 7;
     bulk.insert(bulk.end(), record.begin(), record.end());
+    record[1] = 0x80 | 9, record[2] = 1;
+    bulk.insert(bulk.end(), record.begin(), record.end());
     assign(2, bulk);
     EXPECT_TRUE(tg::InUserTones(In(), 121, 7, 60));
+    EXPECT_TRUE(tg::InUserTones(In(), 120, 3, 36)) << "the second record";
+    // Codes 0 and 1 are bank 125; an odd code adds 64 to the program.
+    assign(0, {18, 0, 0, 0, 0x80, 0, 1, 2});
+    EXPECT_TRUE(tg::InUserTones(In(), 125, 66, 0));
     assign(2, {5, 0x80 | 2, 9});
     EXPECT_TRUE(tg::InUserTones(In(), 120, 0, 44));
 }
