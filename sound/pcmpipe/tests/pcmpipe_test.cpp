@@ -86,6 +86,10 @@ TEST_F(PcmpipeTest, EntryBlockAndControls)
     EXPECT_EQ(m.api->portState(o, 1), -14);
     EXPECT_EQ(m.api->portState(o, 9), -3);
     EXPECT_EQ(m.api->stopChannel(o, 1, 0), -1);
+    EXPECT_EQ(m.api->stopChannel(o, 0, 16), -3);
+    EXPECT_EQ(m.api->stopVoice(o, 0, 0, 64), -3);
+    EXPECT_EQ(m.api->stopVoice(o, 1, 0, 0), -14);
+    EXPECT_EQ(m.api->freeSlot(o, 0, -1), -3);
     EXPECT_EQ(m.api->channelVolume(o, 0, 0, 128), -3);
     EXPECT_EQ(m.api->channelVolume(o, 1, 0, 100), -14);
     const ZAudioControl toBus10{0, 3 | 10 << 8};
@@ -106,6 +110,19 @@ TEST(PcmpipeCurves, GainTablesAndKernel)
                 {640, -987},  {768, -969},  {1024, 0},    {1280, 184}, {1536, 0},   {1792, -14}, {2048, 0}};
     for (const Row& r : rows)
         EXPECT_NEAR(pp::Kernel(r.n), r.k, 4) << "K[" << r.n << "]";
+}
+
+// At 32000 Hz the resampler is a four-frame delay at half the input value:
+// every other tap of the kernel is zero there.
+TEST(PcmpipeCurves, ResamplerAtUnityRatioDelaysByFourFrames)
+{
+    std::vector<int32_t> in(64), out(64);
+    for (size_t i = 0; i < in.size(); ++i)
+        in[i] = int32_t((i * 7919) % 4001) * 512 - 1000000;
+    ASSERT_EQ(pp::ResampledFrames(64, 32000), 64);
+    pp::Resample(in.data(), 64, 1, 32000, out.data());
+    for (size_t i = 4; i < 64; ++i)
+        ASSERT_EQ(out[i], (in[i - 4] >> 6) * 8192 >> 8) << i;
 }
 
 TEST(PcmpipeCodecs, ToneAdpcmStepsAndStereoStreams)
