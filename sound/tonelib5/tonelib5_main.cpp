@@ -2,6 +2,7 @@
 // as the loader maps and unmaps it. Melody work goes to the plug-in bound at
 // attach; the block is offered only while one is bound.
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <string>
 
@@ -10,6 +11,7 @@
 #include "platform/sys/files.h"
 #include "sound/tonelib5/tl5_audio3d.h"
 #include "sound/tonelib5/tl5_library.h"
+#include "sound/tonelib5/tl5_player.h"
 #include "sound/tonelib5zq/tl_api.h"
 
 namespace {
@@ -73,18 +75,63 @@ int32_t MediaLoadFile(TlHandle h, const char* path)
 
 int32_t InfoCapabilities(void* record) { return tl5::Capabilities(record); }
 
-// The streaming players are not part of this build: creation fails and
-// every other call finds no player.
-TlHandle PlayerCreate(const void*, int32_t) { return nullptr; }
-int32_t PlayerFree(TlHandle) { return -2; }
-int32_t PlayerTyped(TlHandle, int32_t, int32_t) { return -2; }
-int32_t PlayerGet(TlHandle, int32_t, int32_t*) { return -2; }
-int32_t PlayerMedia(TlHandle, TlHandle) { return -2; }
-int32_t PlayerCall(TlHandle) { return -2; }
-int32_t PlayerSeek(TlHandle, int32_t) { return -2; }
-int32_t PlayerValue(TlHandle) { return 0; }
-const char* PlayerErrorText(TlHandle) { return nullptr; }
-int32_t PlayerRecord(TlHandle, const void*) { return -2; }
+tl5::StreamPlayer* P(TlHandle h) { return static_cast<tl5::StreamPlayer*>(h); }
+
+TlHandle PlayerCreate(const void* parameters, int32_t index)
+{
+    tl5::PlayerParameters p;
+    if (!parameters || index < -1 || index > 3)
+        return nullptr;
+    std::memcpy(&p, parameters, sizeof p);
+    if (p.size != sizeof p)
+        return nullptr;
+    auto* player = new (std::nothrow) tl5::StreamPlayer(*TheLibrary().table, p, TheLibrary().property.sampleRate);
+    if (player && !player->Create()) {
+        delete player;
+        return nullptr;
+    }
+    return player;
+}
+
+int32_t PlayerFree(TlHandle h)
+{
+    if (!h)
+        return -2;
+    delete P(h);
+    return 0;
+}
+
+template <auto Operation, typename... Args>
+int32_t OnPlayer(TlHandle h, Args... args)
+{
+    return h ? tl5::PlayerResult((P(h)->*Operation)(args...)) : -2;
+}
+
+int32_t PlayerSetParameter(TlHandle h, int32_t type, int32_t value)
+{
+    return OnPlayer<&tl5::StreamPlayer::SetParameter>(h, type, value);
+}
+int32_t PlayerGetParameter(TlHandle h, int32_t type, int32_t* out)
+{
+    return OnPlayer<&tl5::StreamPlayer::GetParameter>(h, type, out);
+}
+int32_t PlayerSetData(TlHandle h, TlHandle media) { return OnPlayer<&tl5::StreamPlayer::SetData>(h, M(media)); }
+int32_t PlayerPlay(TlHandle h) { return OnPlayer<&tl5::StreamPlayer::Play>(h); }
+int32_t PlayerStop(TlHandle h) { return OnPlayer<&tl5::StreamPlayer::Stop>(h); }
+int32_t PlayerSeek(TlHandle h, int32_t at) { return OnPlayer<&tl5::StreamPlayer::Seek>(h, at); }
+int32_t PlayerCurrentTime(TlHandle h) { return h ? P(h)->CurrentTime() : 0; }
+int32_t PlayerState(TlHandle h) { return h ? P(h)->GetState() : 0; }
+const char* PlayerErrorText(TlHandle h) { return h ? P(h)->ErrorText() : nullptr; }
+int32_t PlayerSetEventCallback(TlHandle h, const void* r)
+{
+    return OnPlayer<&tl5::StreamPlayer::SetEventCallback>(h, static_cast<const tl5::PlayerEventRecord*>(r));
+}
+int32_t PlayerSetSyncNote(TlHandle h, const void* r)
+{
+    return OnPlayer<&tl5::StreamPlayer::SetSyncNote>(h, static_cast<const PluginSyncRecord*>(r));
+}
+int32_t PlayerAttach(TlHandle h, TlHandle a3d) { return OnPlayer<&tl5::StreamPlayer::Attach>(h, A3(a3d)); }
+int32_t PlayerDetach(TlHandle h) { return OnPlayer<&tl5::StreamPlayer::Detach>(h); }
 
 TlHandle Audio3DCreate()
 {
@@ -135,9 +182,9 @@ constexpr SoundLibraryQto5API kApi = {
                       MediaGetText, MediaGetLastError, MediaGetDuration, MediaCreateBuffer, MediaLoadFile,
                       MediaLoadMemory},
     .info = {kTlInfoApiSize, nullptr, InfoCapabilities, nullptr, nullptr},
-    .player = {kTlPlayerApiSize, PlayerCreate, PlayerFree, PlayerTyped, PlayerGet, PlayerMedia, PlayerCall,
-               PlayerCall, PlayerSeek, PlayerValue, PlayerValue, PlayerErrorText, PlayerRecord, PlayerRecord,
-               PlayerMedia, PlayerCall},
+    .player = {kTlPlayerApiSize, PlayerCreate, PlayerFree, PlayerSetParameter, PlayerGetParameter, PlayerSetData,
+               PlayerPlay, PlayerStop, PlayerSeek, PlayerCurrentTime, PlayerState, PlayerErrorText,
+               PlayerSetEventCallback, PlayerSetSyncNote, PlayerAttach, PlayerDetach},
     .audio3d = {kTlAudio3DApiSize, Audio3DCreate, Audio3DFree, Audio3DEnable, Audio3DDisable, Audio3DReserved,
                 Audio3DReserved, Audio3DSetCallback, Audio3DSetPosition, Audio3DGetPosition, Audio3DUsed,
                 Audio3DFreeCount, Audio3DIsEnabled},

@@ -2,48 +2,11 @@
 // installed, binding the plug-in its ini file names.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <unistd.h>
 
-#include "platform/sys/library.h"
 #include "sound/tonelib5/tl5_library.h"
-#include "sound/tonelib5zq/tl_api.h"
+#include "sound/tonelib5/tests/install.h"
 
 namespace {
-
-namespace fs = std::filesystem;
-
-// A folder with Lib/tonelib5.so, an optional ini beside it and the test
-// plug-in at `pluginAt` (relative to the folder).
-struct Install {
-    fs::path root;
-    plat::Library library;
-    const SoundLibraryQto5API* api = nullptr;
-    Install(const char* name, const char* ini, const char* pluginAt)
-    {
-        root = fs::temp_directory_path() / (std::string("tl5_") + name + "_" + std::to_string(::getpid()));
-        fs::remove_all(root);
-        fs::create_directories(root / "Lib");
-        fs::copy_file(TL5_LIBRARY, root / "Lib" / "tonelib5.so");
-        if (ini)
-            std::ofstream(root / "Lib" / "tonelib5.ini") << ini;
-        if (pluginAt) {
-            fs::create_directories((root / pluginAt).parent_path());
-            fs::copy_file(TL5_FAKE_PLUGIN, root / pluginAt);
-        }
-        if (library.load((root / "Lib" / "tonelib5.so").string()))
-            if (auto entry = library.function<const SoundLibraryQto5API* (*)()>("SoundLibraryQto5Entry"))
-                api = entry();
-    }
-    ~Install()
-    {
-        (void)library.unload();
-        fs::remove_all(root);
-    }
-};
 
 TEST(Tonelib5, PluginFoundWhereTheIniSays)
 {
