@@ -81,6 +81,12 @@ void StreamBuffers::Wake()
     signal_.notify_all();
 }
 
+RingLayout DelayRings(int32_t delayMs, int32_t sampleRate)
+{
+    const auto delay = int32_t(int64_t(delayMs) * sampleRate / 1000);
+    return {delay, (delay + 2 * kBlock) / kBlock * kBlock};
+}
+
 int32_t PlayerResult(int32_t code)
 {
     switch (code) {
@@ -217,13 +223,8 @@ int32_t StreamPlayer::SetData(MediaResource* resource)
     return code;
 }
 
-int32_t StreamPlayer::Place(int source, const float position[3], const float[3])
-{
-    if (!buffers_)
-        return kNoBuffers;
-    std::memcpy(placed_[source], position, sizeof placed_[source]);
-    return kOk;
-}
+// The output has no 3D buffers: a source's place is taken and not heard.
+int32_t StreamPlayer::Place(int, const float[3], const float[3]) { return buffers_ ? kOk : kNoBuffers; }
 
 void StreamPlayer::StopThread()
 {
@@ -272,9 +273,9 @@ int32_t StreamPlayer::Play()
         block_.assign(size_t(10) * kBlock, 0);
         for (int c = 0; c < 10; ++c)
             table_[2 + c] = block_.data() + c * kBlock;
-        delay_ = int32_t(int64_t(parameters_.delayMs) * rate_ / 1000);
+        const RingLayout rings = DelayRings(parameters_.delayMs, rate_);
+        delay_ = rings.delay, ringLength_ = rings.length;
         const int32_t allocation = delay_ + 2 * kBlock;
-        ringLength_ = allocation / kBlock * kBlock;
         writeIndex_ = delay_, readIndex_ = 0, writePosition_ = 0;
         rings_.assign(size_t(allocation) * 2, 0);
         table_[10] = rings_.data(), table_[11] = rings_.data() + allocation;

@@ -107,12 +107,6 @@ public:
     int32_t State() const override { return state_; }
     int32_t Place(int source, const float position[3], const float velocity[3]) override;
 
-    // What tests look at.
-    [[nodiscard]] int32_t delay() const { return delay_; }
-    [[nodiscard]] int32_t ringLength() const { return ringLength_; }
-    [[nodiscard]] int32_t runState() const { return run_; }
-    [[nodiscard]] const float* placed(int k) const { return placed_[k]; }
-
     // The stereo mix of one sample: the ring value and the channels from
     // `first` to 7 at 0.70710677, clamped to 16 bits.
     static int16_t MixSample(int32_t ring, const int32_t* const* channels, int first, int i);
@@ -143,11 +137,17 @@ private:
     int32_t* table_[12] = {};
     std::vector<int32_t> block_, rings_;
     int32_t delay_ = 0, ringLength_ = 0, writeIndex_ = 0, readIndex_ = 0, writePosition_ = 0;
-    float placed_[kSources][3] = {};
     plat::Thread thread_;
     std::atomic<int32_t> run_{kFinished};
     std::recursive_mutex lock_;
 };
+
+// The stereo delay in samples and the length of the delay rings: D
+// samples of delay and room for two blocks, rounded down to whole blocks.
+struct RingLayout {
+    int32_t delay, length;
+};
+RingLayout DelayRings(int32_t delayMs, int32_t sampleRate);
 
 // The API's result for an internal player code.
 int32_t PlayerResult(int32_t code);

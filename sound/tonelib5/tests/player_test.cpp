@@ -97,9 +97,6 @@ TEST_F(PlayerTest, MelodyPlaysToItsEndAndTheOutputDrains)
     ASSERT_EQ(in.api->player.SetMediaResource(player, media), 0);
     EXPECT_EQ(in.api->player.GetState(player), 2);
     ASSERT_EQ(in.api->player.Play(player), 0);
-    const auto* stream = static_cast<tl5::StreamPlayer*>(player);
-    EXPECT_EQ(stream->delay(), 8192);
-    EXPECT_EQ(stream->ringLength(), 16384);
     EXPECT_EQ(in.api->player.SetMediaResource(player, media), -14) << "not while playing";
     ASSERT_TRUE(WaitForState(player, 4));
     EXPECT_EQ(BlocksAfterEnd(), 7) << "8 blocks after the end, counting the one it ended in";
@@ -141,6 +138,14 @@ TEST_F(PlayerTest, EmptyResourceEndsAtOnceAndShortRingsDrainSooner)
     // Two notification blocks and a ring of two blocks.
     EXPECT_EQ(BlocksAfterEnd(), 3);
     in.api->player.Free(player);
+}
+
+TEST(StreamMix, DelayRingsOfTheKernelsParameters)
+{
+    EXPECT_EQ(tl5::DelayRings(256, 32000).delay, 8192);
+    EXPECT_EQ(tl5::DelayRings(256, 32000).length, 16384);
+    EXPECT_EQ(tl5::DelayRings(0, 32000).length, 8192);
+    EXPECT_EQ(tl5::DelayRings(100, 32000).length, 8192) << "3200 + 8192 rounded down";
 }
 
 TEST(StreamMix, SumsClampToSixteenBits)
