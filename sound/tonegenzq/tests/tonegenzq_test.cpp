@@ -491,7 +491,9 @@ TEST_F(TonegenzqTest, UserToneFromABuiltInSourceAndWhole)
     m.api->SynthProgram(h, 0, 0, 17, 0, 5, 1);
     m.api->SynthNoteOn(h, 0, 0, 60, 100);
     EXPECT_EQ(sounding(5), 0) << "wave 15 holds no data, so the tone is silent";
-    whole[10] = 0xFF;  // id 2 again, the balance all toward oscillator 2
+    whole[10] = 0xFF;  // id 2 again, the balance all toward oscillator 2,
+    whole[3 + 24] = (300 + 2048) / 64, whole[3 + 25] = ((300 + 2048) % 64) * 4;  // cutoff 300
+    whole[3 + 40] = 5;                                                           // LFO delay
     whole[9] = 16;            // no such wave: the source's wave stays
     m.api->SynthExtended(h, 0, &record);
     const zq::Voice& v = start(5);
@@ -499,6 +501,8 @@ TEST_F(TonegenzqTest, UserToneFromABuiltInSourceAndWhole)
     EXPECT_EQ(v.amp.attack, 100 * 16);
     EXPECT_EQ(v.osc[0].level, (255 - 0xFF) * 4);
     EXPECT_EQ(v.osc[1].level, 511);
+    EXPECT_EQ(v.baseCutoff, 300 * 16);
+    EXPECT_EQ(v.lfoDelayBlocks, 5 * 24);
 }
 
 }  // namespace

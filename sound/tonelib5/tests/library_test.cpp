@@ -135,6 +135,7 @@ TEST(Tonelib5Codes, PluginCodeTranslations)
     EXPECT_EQ(tl5::LastMediaResult(4), -24);
     EXPECT_EQ(tl5::LastMediaResult(8), -25);
     EXPECT_EQ(tl5::MediaResult(13), -12);
+    EXPECT_EQ(tl5::MediaResult(9), -7);
     EXPECT_EQ(tl5::MediaResult(3), -14);
 }
 
