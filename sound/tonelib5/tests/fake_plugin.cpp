@@ -149,6 +149,7 @@ const SoundLibPluginQto5API kTable = {
 
 // How many blocks the last player rendered after its melody ended.
 extern "C" __attribute__((visibility("default"))) int32_t FakeBlocksAfterEnd() { return last ? last->afterEnd : -1; }
+extern "C" __attribute__((visibility("default"))) int32_t FakeState() { return last ? last->state : -1; }
 
 extern "C" __attribute__((visibility("default"))) const SoundLibPluginQto5API* SoundLibPluginQto5Entry()
 {

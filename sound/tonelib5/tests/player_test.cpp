@@ -11,6 +11,7 @@
 
 #include "sound/tonelib5/tests/install.h"
 #include "sound/tonelib5/tl5_player.h"
+#include "sound/tonelib5zq/tl_error_texts.h"
 
 namespace {
 
@@ -76,12 +77,13 @@ protected:
         return false;
     }
     // Blocks the test plug-in rendered after its melody ended.
-    int32_t BlocksAfterEnd()
+    int32_t BlocksAfterEnd() { return Fake("FakeBlocksAfterEnd"); }
+    int32_t Fake(const char* name)
     {
         plat::Library plugin;
         if (!plugin.load((in.root / "test.so").string()))
             return -1;
-        return plugin.function<int32_t (*)()>("FakeBlocksAfterEnd")();
+        return plugin.function<int32_t (*)()>(name)();
     }
     Install in{"player", nullptr, "test.so"};
     Events events;
@@ -94,6 +96,10 @@ TEST_F(PlayerTest, MelodyPlaysToItsEndAndTheOutputDrains)
     ASSERT_NE(player, nullptr);
     EXPECT_EQ(in.api->player.GetState(player), 1);
     EXPECT_EQ(in.api->player.Play(player), -14) << "no data yet";
+    EXPECT_STREQ(in.api->player.GetErrorText(player), kTlErrorTexts[2]);
+    int32_t value = 0;
+    EXPECT_EQ(in.api->player.GetProperty(player, 1, &value), 0);
+    EXPECT_EQ(in.api->player.GetProperty(player, 7, &value), -3);
     ASSERT_EQ(in.api->player.SetMediaResource(player, media), 0);
     EXPECT_EQ(in.api->player.GetState(player), 2);
     ASSERT_EQ(in.api->player.Play(player), 0);
@@ -110,8 +116,10 @@ TEST_F(PlayerTest, MelodyPlaysToItsEndAndTheOutputDrains)
     EXPECT_EQ(in.api->player.Stop(player), -14) << "not playing";
     ASSERT_EQ(in.api->player.Seek(player, 0), 0);
     ASSERT_EQ(in.api->player.Play(player), 0);
+    EXPECT_EQ(in.api->player.Seek(player, 0), -14) << "not while playing";
     EXPECT_EQ(in.api->player.Stop(player), 0);
     EXPECT_EQ(in.api->player.GetState(player), 2);
+    EXPECT_EQ(Fake("FakeState"), 2) << "the plug-in's player was stopped too";
     ASSERT_EQ(in.api->player.Play(player), 0);
     EXPECT_EQ(in.api->player.Stop(player), 0);
     EXPECT_EQ(events.Seen(), (std::vector<int32_t>{1, 3, 1, 3, 1, 5, 6, 5}));
@@ -138,6 +146,13 @@ TEST_F(PlayerTest, EmptyResourceEndsAtOnceAndShortRingsDrainSooner)
     // Two notification blocks and a ring of two blocks.
     EXPECT_EQ(BlocksAfterEnd(), 3);
     in.api->player.Free(player);
+}
+
+TEST(StreamMix, PlayerResults)
+{
+    const int32_t expected[16] = {0, -3, -14, -2, -2, -4, -1, -14, -5, -6, -7, -8, -14, -10, -12, -14};
+    for (int code = 0; code < 16; ++code)
+        EXPECT_EQ(tl5::PlayerResult(code), expected[code]) << code;
 }
 
 TEST(StreamMix, DelayRingsOfTheKernelsParameters)
