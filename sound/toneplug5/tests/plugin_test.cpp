@@ -235,6 +235,19 @@ TEST_F(PluginTest, LoopCountTwoPlaysThreeTimes)
     EXPECT_EQ(plugin.Stop(p), -12);
 }
 
+TEST_F(PluginTest, EndlessLoopKeepsPlaying)
+{
+    tp5::Record* p = Player();
+    Listen(p);
+    const int32_t lengthMs = 256;
+    ASSERT_EQ(plugin.SetData(p, &lengthMs, 4), 0);
+    ASSERT_EQ(plugin.SetParameter(p, 6, -1), 0);
+    ASSERT_EQ(plugin.Play(p), 0);
+    EXPECT_EQ(Frames(p), 1000) << "still playing when the test gives up";
+    EXPECT_EQ(std::count(events.seen.begin(), events.seen.end(), 7), 500);
+    ASSERT_EQ(plugin.Stop(p), 0);
+}
+
 TEST_F(PluginTest, PlayLengthSeeksInMinutes)
 {
     const int32_t length = 150000;

@@ -45,7 +45,12 @@ const SynthModuleAPI kSynth = [] {
     t.SynthMasterVolume = [](SynthInstance, int32_t p, int32_t v) { return Log(0, 25, p, v), 0; };
     t.SynthMasterPan = [](SynthInstance, int32_t p, int32_t v) { return Log(0, 26, p, v), 0; };
     t.SynthMasterFineTune = [](SynthInstance, int32_t p, int32_t v) { return Log(0, 29, p, v), 0; };
-    t.SynthDrumMap = [](SynthInstance, const void*, int32_t n, const int32_t* list) { return Log(0, 30, n, list[15]), 0; };
+    t.SynthDrumMap = [](SynthInstance, const void*, int32_t n, const int32_t* list) {
+        bool inOrder = true;
+        for (int32_t i = 0; i < n; ++i)
+            inOrder = inOrder && list[i] == i;
+        return Log(0, 30, n, inOrder), 0;
+    };
     return t;
 }();
 
@@ -127,7 +132,7 @@ TEST_F(RoutingTest, SetUpResetAndStop)
 {
     int32_t pairs[16][2] = {};
     r.SetUp(pairs, 2, 2, 3, 128);
-    EXPECT_EQ(Count(0, 30), 1);
+    EXPECT_EQ(calls.front(), (Call{0, 30, 16, 1, 0, 0})) << "the pairs of channels 0 .. 15";
     EXPECT_EQ(Count(0, 7), 16);
     EXPECT_EQ(Count(1, 7), 16);
     EXPECT_EQ(Count(0, 18), 16);
