@@ -242,6 +242,94 @@ void PartRouting::SetTempo(int32_t percent)
             audio_->stopChannel(ah_, part_, c);
 }
 
+namespace {
+
+// Melody data older than this carry their audio-track controls in one byte.
+constexpr uint32_t kByteControls = 0x30340000;
+
+// The early audio blocks' rates: format 4 and 5 for key 2, 4 to 6 for key 3.
+int32_t EarlyRate(int32_t key, int32_t format)
+{
+    if (format == 4)
+        return 4000;
+    if (format == 5)
+        return 8000;
+    return key == 3 && format == 6 ? 16000 : 0;
+}
+
+}  // namespace
+
+void PartRouting::TrackEvent(int32_t key, const uint8_t* b, int32_t length)
+{
+    if (seeking_ || !b || length < 1)
+        return;
+    switch (key) {
+    case 0:
+    case 0x104:
+    case 1:
+    case 0x105: {
+        if (version_ >= kByteControls)
+            return;
+        const int32_t channel = b[0] >> 6, value = (b[0] & 0x3F) * 2;
+        if (key == 0 || key == 0x104)
+            AudioVolume(channel, value);
+        else
+            AudioPan(channel, value);
+        return;
+    }
+    case 2:
+    case 3: {
+        if (version_ >= kByteControls || length < 4)
+            return;
+        const int32_t slot = b[0] & 0x3F, channel = b[0] >> 6;
+        const int32_t rate = EarlyRate(key, b[1] & 0x3F);
+        if (rate == 0)
+            return;
+        const ZAudioData d{b + 4, length - 4, rate, 4, 1, kZAudioToneAdpcm, 0, kZAudioChannelBus};
+        if (b[2] & 1) {
+            audio_->appendData(ah_, part_, slot, 0, &d);
+            return;
+        }
+        audio_->freeSlot(ah_, part_, slot);
+        audio_->appendData(ah_, part_, slot, 0, &d);
+        AudioStart(channel, slot, 127, -1);
+        return;
+    }
+    case 0x407:
+        for (int c = 0; c < 16 && c < length; ++c) {
+            const int32_t flagBits = (b[c] >> 4) & 3;
+            if (flagBits == 1)
+                channelFlags_[c] = false;
+            else if (flagBits == 3)
+                channelFlags_[c] = true;
+            channelModes_[c] = uint8_t((b[c] >> 2) & 3);
+            if (transposition_ != 0 && channelModes_[c] == 1 && !channelFlags_[c])
+                synth_->SynthCoarseTune(sh_, part_, c, 64 - transposition_);
+        }
+        return;
+    default: return;
+    }
+}
+
+void PartRouting::RangeEvent(int32_t key, int32_t a, int32_t b)
+{
+    if (seeking_)
+        return;
+    int32_t form, from, count;
+    if (key >= 0x403 && key <= 0x406)
+        form = 2, from = a - 2, count = b - a + 2;
+    else if (key == 4 || key == 5 || key == 7)
+        form = 1, from = a - 1, count = b - a + 1;
+    else if (key == 6)
+        form = 1, from = a, count = b - a;
+    else if (key >= 0x100 && key <= 0x102)
+        form = 0, from = a - 1, count = b - a + 1;
+    else
+        return;
+    const SynthExtendedRecord r{3, form, from, nullptr, count};
+    synth_->SynthExtended(sh_, part_, &r);
+}
+
 tl5::Event3DRecord PartRouting::Event3D(int32_t source, int32_t timeMs, int32_t distance, int32_t azimuth,
                                         int32_t elevation) const
 {

@@ -77,6 +77,14 @@ public:
     void SetTransposition(int32_t semitones) { transposition_ = semitones; }
     void SetMuted(bool muted) { muted_ = muted; }
     void SetSync(const PluginEventRecord* events, const PluginSyncRecord* sync);
+    void SetVersion(uint32_t word) { version_ = word; }
+    void SetSeeking(bool seeking) { seeking_ = seeking; }
+
+    // Events of the melody's own audio tracks that carry bytes (keys 0 to 3,
+    // 0x104, 0x105 and 0x407) and those that carry a range a .. b (keys 4 to
+    // 7, 0x100 to 0x103 and 0x403 to 0x406). Both are ignored while seeking.
+    void TrackEvent(int32_t key, const uint8_t* bytes, int32_t length);
+    void RangeEvent(int32_t key, int32_t a, int32_t b);
 
     // The engine's 3D event in its own units, as the player receives it.
     [[nodiscard]] tl5::Event3DRecord Event3D(int32_t source, int32_t timeMs, int32_t distance, int32_t azimuth,
@@ -104,6 +112,10 @@ private:
     int32_t sources3d_ = 0, first3dBus_ = 2, distance3d_ = 128;
     uint8_t bus3d_ = 255;
     int32_t transposition_ = 0, tempo_ = 100;
+    uint32_t version_ = 0;
+    bool seeking_ = false;
+    bool channelFlags_[16] = {};
+    uint8_t channelModes_[16] = {};
     PluginEventRecord events_{};
     PluginSyncRecord sync_{};
     bool syncSet_ = false;

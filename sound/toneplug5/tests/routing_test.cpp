@@ -24,8 +24,9 @@ const SynthModuleAPI kSynth = [] {
     t.SynthOpenPart = [](SynthInstance, int32_t p, int32_t v) { return Log(0, 5, p, v), 0; };
     t.SynthClosePart = [](SynthInstance, int32_t p) { return Log(0, 6, p), 0; };
     t.SynthExtended = [](SynthInstance, int32_t p, const SynthExtendedRecord* r) {
-        return Log(0, 7, p, r->kind, r->value, r->value2), 0;
+        return Log(0, 7, p, r->kind, r->value, r->value2 * 1000 + r->length), 0;
     };
+    t.SynthCoarseTune = [](SynthInstance, int32_t p, int32_t c, int32_t v) { return Log(0, 17, p, c, v), 0; };
     t.SynthResetPart = [](SynthInstance, int32_t p, int32_t v) { return Log(0, 8, p, v), 0; };
     t.SynthNoteOn = [](SynthInstance, int32_t p, int32_t c, int32_t k, int32_t v) { return Log(0, 9, p, c, k, v), 0; };
     t.SynthNoteOff = [](SynthInstance, int32_t p, int32_t c, int32_t k) { return Log(0, 10, p, c, k), 0; };
@@ -167,7 +168,7 @@ TEST_F(RoutingTest, ThreeDRoutingAndAudio)
     r.RouteSynthTo3D(4, 1);
     r.RouteAudioTo3D(5, 0);
     r.RouteSynthTo3D(6, 2);
-    EXPECT_EQ(calls, (std::vector<Call>{{0, 7, 2, 0, 4, 3}, {1, 7, 2, 0, 5 | 2 << 8, 0}})) << "source 2 of 2 ignored";
+    EXPECT_EQ(calls, (std::vector<Call>{{0, 7, 2, 0, 4, 3000}, {1, 7, 2, 0, 5 | 2 << 8, 0}})) << "source 2 of 2 ignored";
     EXPECT_EQ(r.synthBus(4), 3);
     r.RouteSynthTo3D(4, 31);
     EXPECT_EQ(r.synthBus(4), 0);
@@ -189,6 +190,61 @@ TEST_F(RoutingTest, ThreeDRoutingAndAudio)
     r.SetTempo(100);
     r.AudioStart(0, 7, 100, 200);
     EXPECT_EQ(calls.back(), (Call{1, 12, 2, 0, 7, 100 * 10000 + 200}));
+}
+
+TEST_F(RoutingTest, AudioTrackEvents)
+{
+    const uint8_t volume[] = {uint8_t(2 << 6 | 20)};
+    r.TrackEvent(0, volume, 1);
+    r.TrackEvent(0x105, volume, 1);
+    EXPECT_EQ(calls, (std::vector<Call>{{1, 14, 2, 2, 40, 0}, {1, 15, 2, 2, 40, 0}}));
+    calls.clear();
+    r.SetVersion(0x30340000);
+    r.TrackEvent(0, volume, 1);
+    EXPECT_TRUE(calls.empty()) << "newer data carry no byte controls";
+    r.SetVersion(0);
+
+    // Key 3, slot 5 on channel 1, 16000 Hz: freed, appended and started;
+    // a continued block is only appended.
+    const uint8_t block[] = {uint8_t(1 << 6 | 5), 6, 0, 0, 0x12, 0x34};
+    r.TrackEvent(3, block, sizeof block);
+    EXPECT_EQ(calls, (std::vector<Call>{{1, 9, 2, 5, 0, 0},
+                                        {1, 8, 2, 5, kZAudioToneAdpcm, 255},
+                                        {1, 12, 2, 1, 5, 127 * 10000 - 1}}));
+    calls.clear();
+    const uint8_t more[] = {uint8_t(1 << 6 | 5), 6, 1, 0, 0x56};
+    r.TrackEvent(3, more, sizeof more);
+    EXPECT_EQ(calls, (std::vector<Call>{{1, 8, 2, 5, kZAudioToneAdpcm, 255}}));
+    calls.clear();
+    const uint8_t sixteenForKey2[] = {5, 6, 0, 0, 0};
+    r.TrackEvent(2, sixteenForKey2, sizeof sixteenForKey2);
+    EXPECT_TRUE(calls.empty()) << "format 6 is a rate of key 3 only";
+
+    struct Row {
+        int32_t key, form, from, count;
+    } rows[] = {{0x403, 2, 8, 8}, {4, 1, 9, 7}, {7, 1, 9, 7}, {6, 1, 10, 6}, {0x101, 0, 9, 7}};
+    for (const Row& row : rows) {
+        calls.clear();
+        r.RangeEvent(row.key, 10, 16);
+        ASSERT_EQ(calls.size(), 1u) << row.key;
+        EXPECT_EQ(calls[0], (Call{0, 7, 2, 3, row.form, row.from * 1000 + row.count})) << row.key;
+    }
+    calls.clear();
+    r.RangeEvent(0x103, 10, 16);
+    r.SetSeeking(true);
+    r.RangeEvent(4, 10, 16);
+    r.TrackEvent(0, volume, 1);
+    EXPECT_TRUE(calls.empty());
+    r.SetSeeking(false);
+
+    // Channel modes: with a transposition, channels of mode 1 whose flag
+    // is clear keep their pitch.
+    r.SetTransposition(3);
+    uint8_t modes[16] = {};
+    modes[4] = 1 << 2;
+    modes[5] = 1 << 2 | 3 << 4;
+    r.TrackEvent(0x407, modes, 16);
+    EXPECT_EQ(calls, (std::vector<Call>{{0, 17, 2, 4, 61, 0}}));
 }
 
 TEST_F(RoutingTest, SyncNoteAndThreeDEvents)
