@@ -219,10 +219,15 @@ TEST_F(RoutingTest, AudioTrackEvents)
     const uint8_t sixteenForKey2[] = {5, 6, 0, 0, 0};
     r.TrackEvent(2, sixteenForKey2, sizeof sixteenForKey2);
     EXPECT_TRUE(calls.empty()) << "format 6 is a rate of key 3 only";
+    const uint8_t header[] = {5, 4, 0, 0};
+    r.TrackEvent(2, header, 4);
+    EXPECT_EQ(Count(1, 8), 1) << "a block may hold no data";
+    calls.clear();
 
     struct Row {
         int32_t key, form, from, count;
-    } rows[] = {{0x403, 2, 8, 8}, {4, 1, 9, 7}, {7, 1, 9, 7}, {6, 1, 10, 6}, {0x101, 0, 9, 7}};
+    } rows[] = {{0x403, 2, 8, 8}, {0x406, 2, 8, 8}, {4, 1, 9, 7},    {7, 1, 9, 7},
+                 {6, 1, 10, 6},   {0x100, 0, 9, 7},  {0x102, 0, 9, 7}};
     for (const Row& row : rows) {
         calls.clear();
         r.RangeEvent(row.key, 10, 16);
@@ -245,6 +250,11 @@ TEST_F(RoutingTest, AudioTrackEvents)
     modes[5] = 1 << 2 | 3 << 4;
     r.TrackEvent(0x407, modes, 16);
     EXPECT_EQ(calls, (std::vector<Call>{{0, 17, 2, 4, 61, 0}}));
+    // A shorter record sets only the channels it holds.
+    calls.clear();
+    const uint8_t two[2] = {0, 1 << 2};
+    r.TrackEvent(0x407, two, 2);
+    EXPECT_EQ(calls, (std::vector<Call>{{0, 17, 2, 1, 61, 0}}));
 }
 
 TEST_F(RoutingTest, SyncNoteAndThreeDEvents)
