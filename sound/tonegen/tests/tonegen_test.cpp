@@ -228,6 +228,15 @@ TEST_F(TonegenTest, PanAndVolumesShapeTheGains)
     const int32_t before = l.gainLeft;
     m.api->SynthVolume(h, 0, 0, 50);
     EXPECT_LT(l.gainLeft, before / 4);
+    m.api->SynthMasterPan(h, 0, 127);
+    EXPECT_LT(l.gainLeft, l.gainRight / 100) << "master pan moves the part";
+    m.api->SynthMasterPan(h, 0, 64);
+    // Modulation and pressure add to the region's LFO depth code.
+    m.api->SynthModulation(h, 0, 0, 20);
+    m.api->SynthPressure(h, 0, 0, 127);
+    EXPECT_EQ(l.lfoPitch, 127 * 4) << "at most 127";
+    m.api->SynthPressure(h, 0, 0, 30);
+    EXPECT_EQ(l.lfoPitch, 50 * 4);
     const SynthGlobalRecord silent{1, 0, 0};
     m.api->SynthSetGlobal(h, &silent);
     EXPECT_EQ(l.gainLeft, 0);
