@@ -51,7 +51,8 @@ struct UserWaveSlot {
 
 struct UserTone {
     Region region;
-    int32_t wave;  // user wave number, -1 for none
+    int32_t wave;           // user wave number, -1 for none
+    const Region* source;   // the built-in instrument it was taken from
 };
 
 struct Module {
@@ -137,6 +138,7 @@ void ResetUserTone(UserTone& t)
     t.region.keyOffset = kRootKey;
     t.region.baseStep = kBaseStep;
     t.wave = -1;
+    t.source = nullptr;
 }
 
 void ResetUserStore(Module& m)
@@ -778,6 +780,41 @@ void ToneMessage(Module& m, const uint8_t* b, int32_t n)
         RetuneVoices(m, b[0]);
 }
 
+// Takes the sound of a built-in instrument, keeping the tone's key range;
+// the tone's own wave and its levels give way to the instrument's.
+void TakeSource(UserTone& t, const Region& source)
+{
+    const uint8_t upper = t.region.upperKey;
+    t.region = source;
+    t.region.upperKey = upper;
+    t.region.level1 = 511, t.region.level2 = 0;
+    t.wave = -1;
+    t.source = &source;
+}
+
+// Id 16's four bytes: byte 0 bit 0 keeps the tone on its user wave; else
+// the kind and bank code of byte 1 and 2 name the bank and byte 3 the
+// program (melodic) or key (drum).
+void Source(Module& m, UserTone& t, const uint8_t* d)
+{
+    if (d[0] & 1) {
+        t.source = nullptr;
+        return;
+    }
+    const int32_t kind = d[1] & 7, code = d[2] & 63, value = d[3] & 127;
+    const int32_t bank = EchoBankCode(kind * 64 + code);
+    if (bank == 255)
+        return;
+    TakeSource(t, bank % 2 == 0 ? m.bank.drums[value] : m.bank.melodic[value]);
+}
+
+// Id 2's 44 bytes are the data of the single parameters in this order,
+// each at its own length; the last three bytes are spare.
+constexpr struct {
+    uint8_t id, bytes;
+} kWholeTone[] = {{16, 4}, {17, 2}, {32, 1}, {33, 1}, {48, 1}, {64, 7}, {80, 7}, {81, 1}, {82, 2},
+                  {83, 2}, {84, 2}, {85, 3}, {96, 1}, {97, 2}, {98, 2}, {99, 2}, {100, 1}};
+
 void ToneParameter(Module& m, const uint8_t* b, int32_t n)
 {
     if (n < 2 || b[0] > 15)
@@ -787,6 +824,25 @@ void ToneParameter(Module& m, const uint8_t* b, int32_t n)
     const int32_t have = n - 2;
     switch (b[1]) {
     case 0: ResetUserTone(t); break;
+    case 1:
+        if (t.source)
+            TakeSource(t, *t.source);
+        break;
+    case 2:
+        if (have >= 44) {
+            uint8_t one[2 + 7] = {b[0]};
+            for (const auto& p : kWholeTone) {
+                one[1] = p.id;
+                std::memcpy(one + 2, d, p.bytes);
+                ToneParameter(m, one, 2 + p.bytes);
+                d += p.bytes;
+            }
+        }
+        break;
+    case 16:
+        if (have >= 4)
+            Source(m, t, d);
+        break;
     case 32:
         if (have >= 1 && d[0] < 16) {
             t.wave = d[0];

@@ -9,41 +9,17 @@
 #include "platform/sys/library.h"
 #include "sound/modules/synth_module_api.h"
 #include "sound/modules/tests/peak_frequency.h"
+#include "sound/modules/tests/synth_host.h"
 #include "sound/tonegenzq/zq_parts.h"
 #include "sound/tonegenzq/zq_tables.h"
 
 namespace {
 
-struct Module {
-    plat::Library library;
-    const SynthModuleAPI* api = nullptr;
-    Module()
-    {
-        if (library.load(NX_BIN_DIR "/Conf/tonegenzq.so"))
-            if (auto entry = library.function<SynthModuleEntryProc>("SynthModuleEntry"))
-                api = entry();
-    }
+struct Module : sound_test::SynthModule {
+    Module() : sound_test::SynthModule(NX_BIN_DIR "/Conf/tonegenzq.so") {}
 };
 
-struct Buses {
-    int32_t data[kSynthBufferCount][kSynthBufferSamples + 8];
-    int32_t* pointers[kSynthBufferCount];
-    Buses()
-    {
-        Clear();
-        for (int b = 0; b < kSynthBufferCount; ++b)
-            pointers[b] = data[b];
-    }
-    Buses(const Buses&) = delete;
-    void Clear() { std::memset(data, 0, sizeof data); }
-    int64_t Energy(int bus, int from = 0, int to = kSynthBufferSamples) const
-    {
-        int64_t e = 0;
-        for (int i = from; i < to; ++i)
-            e += std::abs(int64_t(data[bus][i]));
-        return e;
-    }
-};
+using sound_test::Buses;
 
 class TonegenzqTest : public ::testing::Test {
 protected:
@@ -459,6 +435,74 @@ TEST_F(TonegenzqTest, SoundingUserToneTakesAChangedEnvelopeAtOnce)
     EXPECT_EQ(v.amp.attack, 100 * 16);
     EXPECT_EQ(v.amp.decay, 200);
     EXPECT_EQ(v.amp.release, 300);
+}
+
+}  // namespace
+
+namespace {
+
+// A user tone taken from a built-in instrument sounds without a user wave;
+// id 1 puts its levels back to the instrument's single oscillator; id 2
+// sets a whole tone at once.
+TEST_F(TonegenzqTest, UserToneFromABuiltInSourceAndWhole)
+{
+    auto start = [&](int program) -> const zq::Voice& {
+        m.api->SynthSoundOff(h, 0, 0);
+        m.api->SynthProgram(h, 0, 0, 17, 0, program, 1);
+        m.api->SynthNoteOn(h, 0, 0, 60, 100);
+        const zq::Pool& pool = *In().pool;
+        return pool.voices[pool.list[0][pool.count[0] - 1]];
+    };
+    Buses b;
+    start(3);
+    Render(b, 4);
+    EXPECT_EQ(b.Energy(0), 0) << "a fresh user tone has no wave";
+
+    // Kind 0, bank code 2 (the general melodic bank), program 40.
+    Send(*m.api, h, {17, 3, 16, 0, 0, 2, 40});
+    const zq::Voice& sourced = start(3);
+    EXPECT_EQ(sourced.osc[0].level, 511);
+    EXPECT_EQ(sourced.osc[1].level, 0);
+    Render(b, 4);
+    EXPECT_GT(b.Energy(0), 0);
+
+    Send(*m.api, h, {17, 3, 33, 0x10});
+    EXPECT_EQ(start(3).osc[1].level, 64);
+    Send(*m.api, h, {17, 3, 1});
+    EXPECT_EQ(start(3).osc[1].level, 0) << "the source's levels again";
+    auto sounding = [&](int program) {
+        int n = 0;
+        for (const zq::Voice& v : In().pool->voices)
+            n += v.flags != 0 && v.bank == 17 && v.program == program;
+        return n;
+    };
+    Send(*m.api, h, {17, 4, 1});
+    EXPECT_EQ(start(4).osc[0].data, nullptr) << "a tone without a source keeps its silence";
+
+    // The whole tone: source, key and tuning, wave 15 (empty), balance,
+    // level, then the amplitude envelope with attack 100.
+    std::vector<uint8_t> whole = {17, 5, 2, 0, 0, 2, 41, 60, 78, 15, 0, 0};
+    const uint8_t attack[7] = {(100 + 2048) / 64, ((100 + 2048) % 64) * 4, 32, 0, 32, 0, 0};
+    whole.insert(whole.end(), attack, attack + 7);
+    whole.resize(2 + 2 + 44, 0);
+    const SynthExtendedRecord record{3, 0, 0, whole.data(), int32_t(whole.size())};
+    m.api->SynthExtended(h, 0, &record);
+    m.api->SynthSoundOff(h, 0, 0);
+    m.api->SynthProgram(h, 0, 0, 17, 0, 5, 1);
+    m.api->SynthNoteOn(h, 0, 0, 60, 100);
+    EXPECT_EQ(sounding(5), 0) << "wave 15 holds no data, so the tone is silent";
+    whole[10] = 0xFF;  // id 2 again, the balance all toward oscillator 2,
+    whole[3 + 24] = (300 + 2048) / 64, whole[3 + 25] = ((300 + 2048) % 64) * 4;  // cutoff 300
+    whole[3 + 40] = 5;                                                           // LFO delay
+    whole[9] = 16;            // no such wave: the source's wave stays
+    m.api->SynthExtended(h, 0, &record);
+    const zq::Voice& v = start(5);
+    ASSERT_EQ(sounding(5), 1);
+    EXPECT_EQ(v.amp.attack, 100 * 16);
+    EXPECT_EQ(v.osc[0].level, (255 - 0xFF) * 4);
+    EXPECT_EQ(v.osc[1].level, 511);
+    EXPECT_EQ(v.baseCutoff, 300 * 16);
+    EXPECT_EQ(v.lfoDelayBlocks, 5 * 24);
 }
 
 }  // namespace

@@ -1,0 +1,291 @@
+// The routing of one engine part against modules that record their calls.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <vector>
+
+#include "sound/toneplug5/tp5_routing.h"
+
+namespace {
+
+// {module, slot, arguments after the handle}: module 0 the synthesizer, 1
+// the audio module.
+using Call = std::array<int32_t, 6>;
+std::vector<Call> calls;
+
+void Log(int32_t module, int32_t slot, int32_t a = 0, int32_t b = 0, int32_t c = 0, int32_t d = 0)
+{
+    calls.push_back({module, slot, a, b, c, d});
+}
+
+const SynthModuleAPI kSynth = [] {
+    SynthModuleAPI t{};
+    t.size = kSynthModuleApiSize;
+    t.SynthOpenPart = [](SynthInstance, int32_t p, int32_t v) { return Log(0, 5, p, v), 0; };
+    t.SynthClosePart = [](SynthInstance, int32_t p) { return Log(0, 6, p), 0; };
+    t.SynthExtended = [](SynthInstance, int32_t p, const SynthExtendedRecord* r) {
+        return Log(0, 7, p, r->kind, r->value, r->value2 * 1000 + r->length), 0;
+    };
+    t.SynthCoarseTune = [](SynthInstance, int32_t p, int32_t c, int32_t v) { return Log(0, 17, p, c, v), 0; };
+    t.SynthResetPart = [](SynthInstance, int32_t p, int32_t v) { return Log(0, 8, p, v), 0; };
+    t.SynthNoteOn = [](SynthInstance, int32_t p, int32_t c, int32_t k, int32_t v) { return Log(0, 9, p, c, k, v), 0; };
+    t.SynthNoteOff = [](SynthInstance, int32_t p, int32_t c, int32_t k) { return Log(0, 10, p, c, k), 0; };
+    t.SynthProgram = [](SynthInstance, int32_t p, int32_t c, int32_t msb, int32_t, int32_t prog, int32_t flag) {
+        return Log(0, 11, p, c, msb * 1000 + prog, flag), 0;
+    };
+    t.SynthVolume = [](SynthInstance, int32_t p, int32_t c, int32_t v) { return Log(0, 12, p, c, v), 0; };
+    t.SynthPan = [](SynthInstance, int32_t p, int32_t c, int32_t v) { return Log(0, 13, p, c, v), 0; };
+    t.SynthExpression = [](SynthInstance, int32_t p, int32_t c, int32_t v) { return Log(0, 14, p, c, v), 0; };
+    t.SynthSustain = [](SynthInstance, int32_t p, int32_t c, int32_t v) { return Log(0, 18, p, c, v), 0; };
+    t.SynthPitchBend = [](SynthInstance, int32_t p, int32_t c, int32_t v) { return Log(0, 19, p, c, v), 0; };
+    t.SynthBendRange = [](SynthInstance, int32_t p, int32_t c, int32_t v) { return Log(0, 20, p, c, v), 0; };
+    t.SynthModulation = [](SynthInstance, int32_t p, int32_t c, int32_t v) { return Log(0, 21, p, c, v), 0; };
+    t.SynthSoundOff = [](SynthInstance, int32_t p, int32_t c) { return Log(0, 22, p, c), 0; };
+    t.SynthNotesOff = [](SynthInstance, int32_t p, int32_t c) { return Log(0, 23, p, c), 0; };
+    t.SynthResetControllers = [](SynthInstance, int32_t p, int32_t c) { return Log(0, 24, p, c), 0; };
+    t.SynthMasterVolume = [](SynthInstance, int32_t p, int32_t v) { return Log(0, 25, p, v), 0; };
+    t.SynthMasterPan = [](SynthInstance, int32_t p, int32_t v) { return Log(0, 26, p, v), 0; };
+    t.SynthMasterFineTune = [](SynthInstance, int32_t p, int32_t v) { return Log(0, 29, p, v), 0; };
+    t.SynthDrumMap = [](SynthInstance, const void*, int32_t n, const int32_t* list) {
+        bool inOrder = true;
+        for (int32_t i = 0; i < n; ++i)
+            inOrder = inOrder && list[i] == i;
+        return Log(0, 30, n, inOrder), 0;
+    };
+    return t;
+}();
+
+const zaudio_api kAudio = [] {
+    zaudio_api t{};
+    t.size = kZAudioApiSize;
+    t.openPort = [](ZAudioObject, int32_t p) { return Log(1, 5, p), 0; };
+    t.closePort = [](ZAudioObject, int32_t p) { return Log(1, 6, p), 0; };
+    t.portControl = [](ZAudioObject, int32_t p, const ZAudioControl* r) { return Log(1, 7, p, r->kind, r->value), 0; };
+    t.appendData = [](ZAudioObject, int32_t p, int32_t s, int32_t, const ZAudioData* d) {
+        return Log(1, 8, p, s, d->type, d->flag * 1000 + d->bus), 0;
+    };
+    t.freeSlot = [](ZAudioObject, int32_t p, int32_t s) { return Log(1, 9, p, s), 0; };
+    t.stopChannel = [](ZAudioObject, int32_t p, int32_t c) { return Log(1, 11, p, c), 0; };
+    t.startVoice = [](ZAudioObject, int32_t p, int32_t c, int32_t s, int32_t v, int32_t d) {
+        return Log(1, 12, p, c, s, v * 10000 + d), 0;
+    };
+    t.channelVolume = [](ZAudioObject, int32_t p, int32_t c, int32_t v) { return Log(1, 14, p, c, v), 0; };
+    t.channelPan = [](ZAudioObject, int32_t p, int32_t c, int32_t v) { return Log(1, 15, p, c, v), 0; };
+    t.portVolume = [](ZAudioObject, int32_t p, int32_t v) { return Log(1, 16, p, v), 0; };
+    t.portPan = [](ZAudioObject, int32_t p, int32_t v) { return Log(1, 17, p, v), 0; };
+    return t;
+}();
+
+int Count(int32_t module, int32_t slot)
+{
+    int n = 0;
+    for (const Call& c : calls)
+        n += c[0] == module && c[1] == slot;
+    return n;
+}
+
+class RoutingTest : public ::testing::Test {
+protected:
+    void SetUp() override { calls.clear(); }
+    tp5::PartRouting r{&kSynth, nullptr, &kAudio, nullptr, 2};
+};
+
+TEST_F(RoutingTest, NotesAndMuting)
+{
+    r.NoteOn(1, 60, 100);
+    r.NoteOn(1, 60, 0);
+    EXPECT_EQ(calls, (std::vector<Call>{{0, 9, 2, 1, 60, 100}, {0, 10, 2, 1, 60, 0}}));
+    calls.clear();
+    r.SetMuted(true);
+    r.NoteOn(1, 62, 100);
+    r.NoteOff(1, 62);
+    r.Control(1, 7, 90);
+    EXPECT_EQ(calls, (std::vector<Call>{{0, 12, 2, 1, 90, 0}})) << "controls still pass";
+}
+
+TEST_F(RoutingTest, ControlsBendAndMasters)
+{
+    r.Control(0, 120, 1);
+    r.Control(0, 123, 1);
+    EXPECT_TRUE(calls.empty()) << "only value 0 silences";
+    r.Control(0, 120, 0);
+    r.Control(0, 64, 127);
+    r.SetPendingBendRange(3, 12);
+    r.PitchBend(3, 16383);
+    r.PitchBend(3, 8192);
+    EXPECT_EQ(calls, (std::vector<Call>{{0, 22, 2, 0, 0, 0},
+                                        {0, 18, 2, 0, 127, 0},
+                                        {0, 20, 2, 3, 12, 0},
+                                        {0, 19, 2, 3, 16383, 0},
+                                        {0, 19, 2, 3, 8192, 0}}));
+    calls.clear();
+    r.MasterVolume(64);
+    EXPECT_EQ(calls, (std::vector<Call>{{0, 25, 2, 64, 0, 0}, {1, 16, 2, 64, 0, 0}})) << "factor 127";
+    calls.clear();
+    r.MasterBalance(100);
+    EXPECT_EQ(calls, (std::vector<Call>{{0, 26, 2, 100, 0, 0}, {1, 17, 2, 100, 0, 0}}));
+    calls.clear();
+    r.MasterFineTuning(5, 64);
+    EXPECT_EQ(calls, (std::vector<Call>{{0, 29, 2, 64 * 128 + 5, 0, 0}}));
+}
+
+TEST_F(RoutingTest, SetUpResetAndStop)
+{
+    int32_t pairs[16][2] = {};
+    r.SetUp(pairs, 2, 2, 3, 128);
+    EXPECT_EQ(calls.front(), (Call{0, 30, 16, 1, 0, 0})) << "the pairs of channels 0 .. 15";
+    EXPECT_EQ(Count(0, 7), 16);
+    EXPECT_EQ(Count(1, 7), 16);
+    EXPECT_EQ(Count(0, 18), 16);
+    calls.clear();
+    const tp5::PartDefaults defaults{{100, 64, 2, 8192, 0, 0, 0, 0}, {110, 64, 2, 8192, 0, 120, 0, 25}};
+    r.Reset(defaults);
+    EXPECT_EQ(Count(1, 14), 16);
+    EXPECT_EQ(Count(0, 12), 16);
+    EXPECT_EQ(Count(0, 19), 16);
+    std::vector<Call> programs;
+    for (const Call& c : calls)
+        if (c[0] == 0 && c[1] == 11)
+            programs.push_back(c);
+    ASSERT_EQ(programs.size(), 16u);
+    EXPECT_EQ(programs[9][4], 120 * 1000 + 25) << "the rhythm channel's defaults";
+    EXPECT_EQ(programs[0][4], 0);
+    calls.clear();
+    r.Stop(0, defaults);
+    EXPECT_EQ(calls.front(), (Call{0, 8, 2, 0, 0, 0}));
+    EXPECT_EQ(Count(0, 22), 16);
+    EXPECT_EQ(Count(1, 11), 16);
+    calls.clear();
+    r.Stop(-1, defaults);
+    EXPECT_EQ(Count(0, 11), 16) << "a stop with -1 also resets";
+}
+
+TEST_F(RoutingTest, ThreeDRoutingAndAudio)
+{
+    int32_t pairs[16][2] = {};
+    r.SetUp(pairs, 2, 2, 3, 100);
+    calls.clear();
+    r.RouteSynthTo3D(4, 1);
+    r.RouteAudioTo3D(5, 0);
+    r.RouteSynthTo3D(6, 2);
+    EXPECT_EQ(calls, (std::vector<Call>{{0, 7, 2, 0, 4, 3000}, {1, 7, 2, 0, 5 | 2 << 8, 0}})) << "source 2 of 2 ignored";
+    EXPECT_EQ(r.synthBus(4), 3);
+    r.RouteSynthTo3D(4, 31);
+    EXPECT_EQ(r.synthBus(4), 0);
+
+    calls.clear();
+    const uint8_t data[800] = {};
+    const tp5::AudioHeader header{8, 4, 1, 0};
+    EXPECT_EQ(r.AudioData(0x81, 7, header, data, 800, 4), 800 * 8000 / (8000 * 1 * 4));
+    EXPECT_EQ(calls, (std::vector<Call>{{1, 9, 2, 7, 0, 0}, {1, 8, 2, 7, kZAudioMelodyAdpcm, 3}}));
+    calls.clear();
+    r.AudioData(0x80, 1, {8, 4, 2, 1}, data, 100, 0);
+    EXPECT_EQ(calls.back(), (Call{1, 8, 2, 1, kZAudioToneAdpcm, 1000 + 255}));
+
+    calls.clear();
+    r.SetTempo(120);
+    EXPECT_EQ(Count(1, 11), 16) << "a changed tempo stops the audio";
+    r.AudioStart(0, 7, 100, 200);
+    EXPECT_EQ(Count(1, 12), 0);
+    r.SetTempo(100);
+    r.AudioStart(0, 7, 100, 200);
+    EXPECT_EQ(calls.back(), (Call{1, 12, 2, 0, 7, 100 * 10000 + 200}));
+}
+
+TEST_F(RoutingTest, AudioTrackEvents)
+{
+    const uint8_t volume[] = {uint8_t(2 << 6 | 20)};
+    r.TrackEvent(0, volume, 1);
+    r.TrackEvent(0x105, volume, 1);
+    EXPECT_EQ(calls, (std::vector<Call>{{1, 14, 2, 2, 40, 0}, {1, 15, 2, 2, 40, 0}}));
+    calls.clear();
+    r.SetVersion(0x30340000);
+    r.TrackEvent(0, volume, 1);
+    EXPECT_TRUE(calls.empty()) << "newer data carry no byte controls";
+    r.SetVersion(0);
+
+    // Key 3, slot 5 on channel 1, 16000 Hz: freed, appended and started;
+    // a continued block is only appended.
+    const uint8_t block[] = {uint8_t(1 << 6 | 5), 6, 0, 0, 0x12, 0x34};
+    r.TrackEvent(3, block, sizeof block);
+    EXPECT_EQ(calls, (std::vector<Call>{{1, 9, 2, 5, 0, 0},
+                                        {1, 8, 2, 5, kZAudioToneAdpcm, 255},
+                                        {1, 12, 2, 1, 5, 127 * 10000 - 1}}));
+    calls.clear();
+    const uint8_t more[] = {uint8_t(1 << 6 | 5), 6, 1, 0, 0x56};
+    r.TrackEvent(3, more, sizeof more);
+    EXPECT_EQ(calls, (std::vector<Call>{{1, 8, 2, 5, kZAudioToneAdpcm, 255}}));
+    calls.clear();
+    const uint8_t sixteenForKey2[] = {5, 6, 0, 0, 0};
+    r.TrackEvent(2, sixteenForKey2, sizeof sixteenForKey2);
+    EXPECT_TRUE(calls.empty()) << "format 6 is a rate of key 3 only";
+    const uint8_t header[] = {5, 4, 0, 0};
+    r.TrackEvent(2, header, 4);
+    EXPECT_EQ(Count(1, 8), 1) << "a block may hold no data";
+    calls.clear();
+
+    struct Row {
+        int32_t key, form, from, count;
+    } rows[] = {{0x403, 2, 8, 8}, {0x406, 2, 8, 8}, {4, 1, 9, 7},    {7, 1, 9, 7},
+                 {6, 1, 10, 6},   {0x100, 0, 9, 7},  {0x102, 0, 9, 7}};
+    for (const Row& row : rows) {
+        calls.clear();
+        r.RangeEvent(row.key, 10, 16);
+        ASSERT_EQ(calls.size(), 1u) << row.key;
+        EXPECT_EQ(calls[0], (Call{0, 7, 2, 3, row.form, row.from * 1000 + row.count})) << row.key;
+    }
+    calls.clear();
+    r.RangeEvent(0x103, 10, 16);
+    r.SetSeeking(true);
+    r.RangeEvent(4, 10, 16);
+    r.TrackEvent(0, volume, 1);
+    EXPECT_TRUE(calls.empty());
+    r.SetSeeking(false);
+
+    // Channel modes: with a transposition, channels of mode 1 whose flag
+    // is clear keep their pitch.
+    r.SetTransposition(3);
+    uint8_t modes[16] = {};
+    modes[4] = 1 << 2;
+    modes[5] = 1 << 2 | 3 << 4;
+    r.TrackEvent(0x407, modes, 16);
+    EXPECT_EQ(calls, (std::vector<Call>{{0, 17, 2, 4, 61, 0}}));
+    // A shorter record sets only the channels it holds.
+    calls.clear();
+    const uint8_t two[2] = {0, 1 << 2};
+    r.TrackEvent(0x407, two, 2);
+    EXPECT_EQ(calls, (std::vector<Call>{{0, 17, 2, 1, 61, 0}}));
+}
+
+TEST_F(RoutingTest, SyncNoteAndThreeDEvents)
+{
+    struct Seen {
+        int events = 0;
+        static void Record(int32_t e, void* u)
+        {
+            if (e == 4)
+                ++static_cast<Seen*>(u)->events;
+        }
+    } seen;
+    const PluginEventRecord events{16, 0, Seen::Record, &seen};
+    const PluginSyncRecord sync{12, 9, 36};
+    r.SetSync(&events, &sync);
+    r.NoteOn(9, 36, 100);
+    r.NoteOn(9, 38, 100);
+    r.NoteOn(9, 36, 0);
+    EXPECT_EQ(seen.events, 1);
+
+    int32_t pairs[16][2] = {};
+    r.SetUp(pairs, 1, 2, 2, 128);
+    const auto e = r.Event3D(3, 500, 200, 128 + 30, 128 + 10);
+    EXPECT_EQ(e.size, 40u);
+    EXPECT_DOUBLE_EQ(e.azimuth, 90.0);    // 158 * 3 - 384
+    EXPECT_DOUBLE_EQ(e.elevation, 30.0);  // 138 * 3 - 384
+    EXPECT_DOUBLE_EQ(e.distance, 200 * 0.05);
+    EXPECT_DOUBLE_EQ(r.Event3D(3, 0, 255, 100, 0).azimuth, 276.0) << "-84 folded";
+    EXPECT_DOUBLE_EQ(r.Event3D(3, 0, 255, 10, 0).azimuth, 180.0) << "outside -180 .. 179";
+    EXPECT_DOUBLE_EQ(r.Event3D(3, 0, 255, 0, 200).elevation, 90.0);
+    EXPECT_DOUBLE_EQ(r.Event3D(3, 0, 1000, 0, 0).distance, 255 * 0.05);
+}
+
+}  // namespace
