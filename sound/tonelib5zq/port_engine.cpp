@@ -175,20 +175,20 @@ int32_t Port_Seek(PortEngine* engine, int32_t port, uint32_t positionMs)
     PortSequencer& s = *p->sequencer;
     Restart(s);
     s.seeking = true;
-    while (!s.reader->ended() && s.reader->time() < positionMs)
+    while (!s.reader->ended() && s.reader->nextEventTime() <= positionMs)
         s.reader->step();
     s.seeking = false;
     p->samples = 0;
-    p->offsetMs = 0;
-    if (s.reader->time() >= positionMs && !s.reader->ended()) {
+    // Rendering counts on from 0; the time reads the sequencer's base on top.
+    p->positionMs = 0;
+    if (!s.reader->ended()) {
         s.timeBase = positionMs;
-        p->positionMs = positionMs;
         p->state = kPortReady;
     } else {
         s.timeBase = s.reader->time();
-        p->positionMs = s.timeBase;
         p->state = kPortEnded;
     }
+    p->offsetMs = s.timeBase;
     return 0;
 }
 

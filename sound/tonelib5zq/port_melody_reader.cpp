@@ -69,6 +69,8 @@ public:
         }
         if (at != size)
             return false;
+        for (int32_t i = 0; i < count_; ++i)
+            endless = endless || HasEndlessLoop(tracks_[i]);
         rewind();
         return true;
     }
@@ -182,6 +184,32 @@ private:
         pending_ = next == 0xFFFFFFFFu ? 0 : next;
     }
 
+    // Walks a track's events for a loop end that repeats without end.
+    bool HasEndlessLoop(const Track& t) const
+    {
+        const uint8_t* at = t.start;
+        while (t.end - at >= 3) {
+            const uint8_t first = at[1], second = at[2];
+            at += 3;
+            if ((first & 0x3F) != 0x3F) {
+                at += noteSize_ > 3 ? 1 : 0;
+            } else if (second < 0x80) {
+                at += extension_;
+            } else if (second >= 0xF0) {
+                if (t.end - at < 2)
+                    return false;
+                at += 2 + Be16(at);
+            } else {
+                if (at >= t.end)
+                    return false;
+                if (second == 0xDD && (first >> 6) == 3 && (*at & 0x40) && ((*at >> 2) & 15) == 0)
+                    return true;
+                ++at;
+            }
+        }
+        return false;
+    }
+
     void note(Track& t, uint8_t first, uint8_t length)
     {
         int32_t octave = 0;
@@ -210,7 +238,7 @@ private:
         const uint32_t count = (value >> 2) & 15;
         if (count == 0)
             endless = true;
-        if (!t.loopStart[level] || (count == 0 && !loopPoints_))
+        if (!t.loopStart[level])
             return;
         if (t.loopCount[level] == kNoLoop)
             t.loopCount[level] = count;

@@ -192,6 +192,7 @@ void EndOfPass(ZapMelody* m)
         SequencerRewind(m);
         return;
     }
+    m->elapsedMs = PlayedMs(m);
     m->stopping = true;
     m->playing = false;
     Raise(m, kMelodyEndOfData);
