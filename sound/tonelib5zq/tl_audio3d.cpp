@@ -27,6 +27,7 @@ struct EnableRecord {
     int32_t enabled;
 };
 
+// 28 bytes, as the node keeps it.
 struct NodePosition {
     int32_t type;  // 5
     int32_t mode;
@@ -35,6 +36,8 @@ struct NodePosition {
     int16_t values[3];
     int16_t extra;
 };
+
+static_assert(sizeof(NodePosition) == 28);
 
 int16_t Truncate16(double v) { return int16_t(int32_t(v)); }
 

@@ -10,6 +10,7 @@
 #include "sound/tonelib5zq/plugin_api.h"
 #include "sound/tonelib5zq/port_engine.h"
 #include "sound/tonelib5zq/port_smf_reader.h"
+#include "sound/tonelib5zq/tests/library_fixture.h"
 #include "sound/tonelib5zq/tests/melody_render.h"
 #include "sound/tonelib5zq/tests/midi_stream.h"
 #include "sound/tonelib5zq/tl_api.h"
@@ -69,18 +70,8 @@ Bytes Melo(const std::vector<std::pair<std::string, Bytes>>& info, const std::ve
     return out;
 }
 
-class TlMediaTest : public ::testing::Test {
+class TlMediaTest : public AttachedLibraryTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        setenv("NEXASIM_AUDIO", "null", 1);
-        ASSERT_TRUE(Tl_Attach(SoundLibraryQto5Entry(), NX_BIN_DIR "/Lib/tonelib5zq.so"));
-    }
-    static void TearDownTestSuite()
-    {
-        Tl_Detach();
-        unsetenv("NEXASIM_AUDIO");
-    }
     const MediaResourceAPI& media = SoundLibraryQto5Entry()->mediaResource;
 };
 

@@ -13,6 +13,7 @@
 
 #include "platform/sys/thread.h"
 #include "sound/modules/tests/peak_frequency.h"
+#include "sound/tonelib5zq/tests/library_fixture.h"
 #include "sound/tonelib5zq/tests/melody_render.h"
 #include "sound/tonelib5zq/tests/midi_stream.h"
 #include "sound/tonelib5zq/tl_api.h"
@@ -56,18 +57,8 @@ std::vector<uint8_t> PlayerBlock(int32_t size = 168)
     return block;
 }
 
-class TlPlayerTest : public ::testing::Test {
+class TlPlayerTest : public AttachedLibraryTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        setenv("NEXASIM_AUDIO", "null", 1);
-        ASSERT_TRUE(Tl_Attach(SoundLibraryQto5Entry(), NX_BIN_DIR "/Lib/tonelib5zq.so"));
-    }
-    static void TearDownTestSuite()
-    {
-        Tl_Detach();
-        unsetenv("NEXASIM_AUDIO");
-    }
     const SoundLibraryQto5API& api = *SoundLibraryQto5Entry();
 };
 
