@@ -157,6 +157,27 @@ void SequencerRewind(ZapMelody* m)
     m->ended = false;
 }
 
+// Runs the sequencer silently up to `startMs`: the channel state follows
+// the events and is sent once, as it stands there.
+void SkipTo(ZapMelody* m, uint32_t startMs)
+{
+    if (startMs == 0)
+        return;
+    MelodyWork& w = *m->work;
+    w.channels.forwarding = false;
+    w.channels.targetUs = uint64_t(startMs) * 1000;
+    const int32_t status = IsQto(m) ? Qto_PlayTo(w.qtoPlay) : Smf_PlayTo(w.smfPlay);
+    w.channels.forwarding = true;
+    w.channels.targetUs = 0;
+    if (SequencerEnded(m, status)) {
+        MidiEnc_Flush(w.encoder);
+        m->ended = true;
+    } else {
+        MidiState_Restore(w.channels);
+    }
+    m->elapsedMs = startMs;
+}
+
 // Moves what the ring holds into the sequencer's data port while it has
 // room; the chip reads it at its own pace.
 void Pump(ZapMelody* m)
@@ -352,8 +373,10 @@ void ZapMelody_Begin(ZapMelody* m, const ZapDataDescriptor*, const ZapPlayParame
     m->repeats = 0;
     m->repeatCount = play.repeatCount;
     m->elapsedMs = 0;
-    if (m->loaded)
+    if (m->loaded) {
         SequencerRewind(m);
+        SkipTo(m, play.startMs);
+    }
 }
 
 void ZapMelody_SetTone(ZapMelody* m, const ZapToneParameters& tone, const ZapSyncSource (&sync)[4])

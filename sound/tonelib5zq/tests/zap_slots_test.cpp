@@ -283,4 +283,21 @@ TEST_F(ZapPlaybackTest, RepeatCountTwoPlaysTheDataTwice)
     EXPECT_GE(pcm.size() / 32, 740u);
 }
 
+TEST_F(ZapPlaybackTest, StartPositionSkipsWhatComesBeforeIt)
+{
+    const uint8_t slot = Allocate();
+    ASSERT_EQ(zap_SetPlayParameters(slot, ZapPlayParameters{0, 1, -1, 1, 200}), 0);
+    ASSERT_EQ(zap_SetData(slot, &data, 0), 0);
+    ASSERT_EQ(zap_Play(slot), 0);
+    uint32_t position = 0;
+    ASSERT_EQ(zap_CurrentTime(slot, &position), 0);
+    EXPECT_EQ(position, 200u);
+    const std::vector<int16_t> pcm = Run(slot, 2000);
+    EXPECT_EQ(State(slot), kSlotPrepared);
+    // The second note starts 20 ms in and the melody ends with it.
+    EXPECT_NEAR(double(pcm.size()) / 32, 180, 12);
+    const double frequency = sound_test::PeakFrequency(pcm, 32 * 50, 32 * 100, 32000.0);
+    EXPECT_NEAR(frequency, 659.3, 15) << "only the second note sounds";
+}
+
 }  // namespace
