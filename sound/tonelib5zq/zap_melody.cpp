@@ -31,11 +31,8 @@ constexpr uint8_t kSeqPause = 0x08;
 constexpr uint8_t kSeqGateNotes = 0x80;
 constexpr uint32_t kPumpBytes = 256;
 
-// The preparation stages and the phase each sets.
-constexpr struct {
-    int32_t stage;
-    int32_t phase;
-} kStages[] = {{0, 2}, {1, 3}, {2, 4}, {3, 1}};
+// Preparation runs stages 0 to 3; the last reports the object ready.
+constexpr int32_t kStageReady = 3;
 constexpr int32_t kStageEnd = 4;
 
 // What the object's sequencer plays with: the media kind's parsed data, the
@@ -268,12 +265,12 @@ void StopDone(ZapMelody* m)
 }
 
 constexpr int16_t kCosine[91] = {
-    16383, 16380, 16373, 16360, 16343, 16320, 16293, 16261, 16224, 16182, 16135, 16083, 16025, 15964, 15897,
-    15825, 15749, 15668, 15582, 15491, 15395, 15295, 15190, 15081, 14967, 14848, 14725, 14598, 14466, 14329,
-    14188, 14043, 13894, 13740, 13582, 13420, 13254, 13084, 12910, 12732, 12550, 12365, 12175, 11982, 11785,
-    11584, 11381, 11173, 10963, 10748, 10531, 10310, 10086, 9860,  9630,  9397,  9161,  8923,  8682,  8438,
-    8191,  7943,  7691,  7438,  7182,  6924,  6663,  6401,  6137,  5871,  5603,  5334,  5062,  4790,  4516,
-    4240,  3963,  3685,  3406,  3126,  2845,  2563,  2280,  1996,  1712,  1427,  1142,  857,   571,   285,
+    16383, 16380, 16373, 16360, 16343, 16320, 16293, 16260, 16223, 16181, 16134, 16081, 16024, 15963, 15896,
+    15824, 15748, 15667, 15581, 15490, 15394, 15294, 15190, 15080, 14966, 14848, 14724, 14597, 14465, 14328,
+    14188, 14042, 13893, 13739, 13582, 13420, 13254, 13084, 12909, 12731, 12550, 12364, 12174, 11981, 11784,
+    11584, 11380, 11173, 10962, 10748, 10530, 10310, 10086, 9859, 9629, 9396, 9161, 8922, 8681, 8437,
+    8191, 7942, 7691, 7437, 7181, 6923, 6663, 6401, 6137, 5871, 5603, 5333, 5062, 4789, 4515,
+    4240, 3963, 3685, 3406, 3126, 2844, 2562, 2280, 1996, 1712, 1427, 1142, 857, 571, 285,
     0};
 
 int32_t Clamp16(int64_t v) { return v < -32768 ? -32768 : v > 32767 ? 32767 : int32_t(v); }
@@ -396,7 +393,7 @@ void ZapMelody_Prepare(ZapMelody* m)
     while (!m->stopping && m->stage < kStageEnd) {
         // Every stage of this player completes in its own call: the data is
         // parsed at load and nothing is streamed ahead of the start.
-        if (kStages[m->stage].stage == 3)
+        if (m->stage == kStageReady)
             Raise(m, kMelodyReady);
         ++m->stage;
     }

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -129,6 +131,7 @@ TEST_F(ZapSlotsTest, NineTakenSlotsLeaveNoneForATenth)
 TEST_F(ZapSlotsTest, CommandsCheckTheirArguments)
 {
     const uint8_t slot = Allocate();
+    uint8_t node = 0;
     const uint8_t sync5[4] = {1, 4, 0, 0}, channel16[4] = {1, 0, 16, 0}, value128[4] = {1, 0, 0, 128},
                   good[4] = {1, 3, 15, 127};
     struct Row {
@@ -151,6 +154,8 @@ TEST_F(ZapSlotsTest, CommandsCheckTheirArguments)
         {"sync value 128", zap_SyncSource(slot, value128), kZapBadArgument},
         {"sync at the limits", zap_SyncSource(slot, good), kZapOk},
         {"slot mode kind 2", zap_SlotMode(slot, 2, 0), kZapBadArgument},
+        {"node kind 5", zap_CreateNode(5, &node), kZapBadArgument},
+        {"node kind 4", zap_CreateNode(4, &node), kZapOk},
         {"play without data", zap_Play(slot), kZapNotAccepted},
         {"clear without data", zap_Clear(slot), kZapNotAccepted},
         {"slot 0", zap_Prepare(0), kZapUnknownSlot},
@@ -166,6 +171,32 @@ TEST_F(ZapSlotsTest, CommandsCheckTheirArguments)
     EXPECT_EQ(zap_SetData(slot, &unknown, 0), kZapRefused);
     EXPECT_EQ(State(slot), kSlotIdle);
     EXPECT_TRUE(Noticed("1/240/17")) << "a failed command is reported to the players first";
+}
+
+TEST_F(ZapSlotsTest, EveryCommandIsRecordedUnderItsNumber)
+{
+    const uint8_t slot = Allocate();
+    EXPECT_EQ(zap_Diagnostic(0).command, 16);
+    uint32_t time = 0;
+    int32_t status = 0;
+    uint8_t node = 0;
+    const uint8_t sync[4] = {0, 0, 0, 0};
+    const std::pair<int32_t, std::function<void()>> rows[] = {
+        {17, [&] { zap_SetData(slot, &data, 0); }},   {19, [&] { zap_Prepare(slot); }},
+        {32, [&] { zap_SetPlayParameters(slot, {}); }}, {34, [&] { zap_Volume(slot, 50); }},
+        {35, [&] { zap_KeyShift(slot, 1); }},         {36, [&] { zap_Tempo(slot, 100); }},
+        {40, [&] { zap_CurrentTime(slot, &time); }},  {41, [&] { zap_SyncSource(slot, sync); }},
+        {48, [&] { zap_SlotMode(slot, 0, 1); }},      {80, [&] { zap_Status(slot, &status); }},
+        {20, [&] { zap_Play(slot); }},                {21, [&] { zap_Stop(slot); }},
+        {30, [&] { zap_Clear(slot); }},               {164, [&] { zap_OutputProcessing(0); }},
+        {176, [&] { zap_BindNode(slot, 1); }},        {179, [&] { zap_CreateOutputNode(&node); }},
+        {180, [&] { zap_DeleteOutputNode(node); }},
+    };
+    for (const auto& [command, call] : rows) {
+        call();
+        EXPECT_EQ(zap_Diagnostic(0).command, command);
+        EXPECT_EQ(zap_Diagnostic(0).slot, command == 164 || command >= 179 ? 0 : slot) << command;
+    }
 }
 
 TEST_F(ZapSlotsTest, ReleaseWithDataUnloadsThenFreesAndClearReturnsToIdle)
@@ -197,6 +228,10 @@ TEST_F(ZapSlotsTest, TenthMelodyObjectIsRefused)
     EXPECT_EQ(ZapMelody_Create(1, &data, 99, &objects[9]), 2) << "the count is checked before the kind";
     ASSERT_EQ(ZapMelody_Free(objects[0]), 0);
     EXPECT_EQ(ZapMelody_Create(1, &data, 99, &objects[9]), 4);
+    EXPECT_EQ(ZapMelody_Position3D(objects[1], ZapPosition3D{1, 0, 0, 0}), 6) << "no 3D processor";
+    ZapMelody_SlotMode(objects[1], 1, 2);
+    EXPECT_EQ(ZapMelody_Position3D(objects[1], ZapPosition3D{2, 0, 0, 0}), 3) << "neither polar nor cartesian";
+    EXPECT_EQ(ZapMelody_Position3D(objects[1], ZapPosition3D{1, 0, 0, 0}), 0);
 }
 
 TEST(ZapMelodyTest, PolarAndCartesianConversions)
@@ -215,6 +250,12 @@ TEST(ZapMelodyTest, PolarAndCartesianConversions)
     EXPECT_EQ(front.elevation, 0);
     EXPECT_EQ(ZapMelody_Sine(-30, 1000), -499);
     EXPECT_EQ(ZapMelody_Cosine(120, 1000), -499);
+    for (int32_t degrees = 0; degrees <= 90; ++degrees)
+        EXPECT_EQ(ZapMelody_Cosine(degrees, 16383), int32_t(16383 * std::cos(degrees * M_PI / 180) + 1e-9)) << degrees;
+    const ZapCartesian far = ZapMelody_ToCartesian({40000, -90, -90});
+    EXPECT_EQ(far.y, 32767) << "clamped to 16 bits";
+    const ZapCartesian farLeft = ZapMelody_ToCartesian({40000, -90, 0});
+    EXPECT_EQ(farLeft.x, -32768);
 }
 
 // A melody played to its end: notes sound at their pitch, the end of the
@@ -298,6 +339,42 @@ TEST_F(ZapPlaybackTest, StartPositionSkipsWhatComesBeforeIt)
     EXPECT_NEAR(double(pcm.size()) / 32, 180, 12);
     const double frequency = sound_test::PeakFrequency(pcm, 32 * 50, 32 * 100, 32000.0);
     EXPECT_NEAR(frequency, 659.3, 15) << "only the second note sounds";
+}
+
+TEST_F(ZapPlaybackTest, TempoValueScalesTheMelodysTime)
+{
+    // A time scale of 50 plays twice as fast; the position still counts the
+    // melody's own milliseconds.
+    const uint8_t slot = Allocate();
+    ASSERT_EQ(zap_Tempo(slot, 50), 0);
+    ASSERT_EQ(zap_SetData(slot, &data, 0), 0);
+    ASSERT_EQ(zap_Play(slot), 0);
+    const std::vector<int16_t> pcm = Run(slot, 2000);
+    EXPECT_NEAR(double(pcm.size()) / 32, 190, 12);
+    uint32_t position = 0;
+    ASSERT_EQ(zap_CurrentTime(slot, &position), 0);
+    EXPECT_NEAR(double(position), 380, 25);
+}
+
+TEST_F(ZapPlaybackTest, MelodyFileOfOurOwnPlaysThroughItsSlot)
+{
+    std::vector<uint8_t> melody;
+    if (std::FILE* f = std::fopen(NX_TONELIB_TEST_DATA "/line.qto", "rb")) {
+        melody.resize(65536);
+        melody.resize(std::fread(melody.data(), 1, melody.size(), f));
+        std::fclose(f);
+    }
+    ASSERT_FALSE(melody.empty());
+    const ZapDataDescriptor line{melody.data(), uint32_t(melody.size())};
+    const uint8_t slot = Allocate();
+    ASSERT_EQ(zap_SetData(slot, &line, 0), 0);
+    ASSERT_EQ(zap_Play(slot), 0);
+    const std::vector<int16_t> pcm = Run(slot, 4000);
+    EXPECT_EQ(State(slot), kSlotPrepared) << "the melody ended";
+    EXPECT_TRUE(Noticed("1/35/0"));
+    // Its first note is middle C from 50 ms on; its last ends at 2300 ms.
+    ASSERT_GE(pcm.size(), size_t(32 * 2300));
+    EXPECT_NEAR(sound_test::PeakFrequency(pcm, 32 * 80, 32 * 180, 32000.0), 261.6, 8);
 }
 
 }  // namespace
