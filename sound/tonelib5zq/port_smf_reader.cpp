@@ -338,3 +338,8 @@ void Smf_TextScan(const char* mode, const uint8_t* data, uint32_t length, SmfTex
         at = end;
     }
 }
+
+void PortReader_Step(PortReader* reader) { reader->step(); }
+bool PortReader_Ended(const PortReader* reader) { return reader->ended(); }
+uint32_t PortReader_Time(const PortReader* reader) { return reader->time(); }
+void PortReader_Free(PortReader* reader) { delete reader; }

@@ -25,6 +25,13 @@ struct PortReader {
     bool endless = false;
 };
 
+// The readers' operations for code built with type information (the
+// library's own is built without it).
+void PortReader_Step(PortReader* reader);
+bool PortReader_Ended(const PortReader* reader);
+uint32_t PortReader_Time(const PortReader* reader);
+void PortReader_Free(PortReader* reader);
+
 // Null when the data is no playable SMF (format 0 or 1, tick division, at
 // most 48 tracks, nothing but further track chunks after the last one).
 PortReader* PortSmf_Create(const uint8_t* data, uint32_t length, const PortReaderSink& sink);

@@ -259,10 +259,10 @@ TEST(PortReaderTest, SmfTicksBecomeMillisecondsAtTheTempo)
     const PortReaderSink sink{};
     PortReader* reader = PortSmf_Create(file.data(), uint32_t(file.size()), sink);
     ASSERT_NE(reader, nullptr);
-    while (!reader->ended())
-        reader->step();
-    EXPECT_EQ(reader->time(), 750u);
-    delete reader;
+    while (!PortReader_Ended(reader))
+        PortReader_Step(reader);
+    EXPECT_EQ(PortReader_Time(reader), 750u);
+    PortReader_Free(reader);
 
     struct Row {
         const char* what;
@@ -276,7 +276,7 @@ TEST(PortReaderTest, SmfTicksBecomeMillisecondsAtTheTempo)
     for (const Row& row : rows) {
         PortReader* r = PortSmf_Create(row.file.data(), uint32_t(row.file.size()), sink);
         EXPECT_EQ(r != nullptr, row.accepted) << row.what;
-        delete r;
+        PortReader_Free(r);
     }
     Bytes header7 = file;
     header7[7] = 7;
@@ -291,10 +291,10 @@ TEST(PortReaderTest, MelodyReaderTempoVersionTracksAndLoops)
     Bytes melo = Melo({}, {tempo});
     PortReader* reader = PortMelody_Create(melo.data(), uint32_t(melo.size()), false, sink);
     ASSERT_NE(reader, nullptr);
-    while (!reader->ended())
-        reader->step();
-    EXPECT_EQ(reader->time(), 500u);
-    delete reader;
+    while (!PortReader_Ended(reader))
+        PortReader_Step(reader);
+    EXPECT_EQ(PortReader_Time(reader), 500u);
+    PortReader_Free(reader);
 
     const Bytes version = {0x30, 0x36, 0x30, 0x30};
     melo = Melo({{"vers", version}}, {tempo});
@@ -303,8 +303,8 @@ TEST(PortReaderTest, MelodyReaderTempoVersionTracksAndLoops)
     melo = Melo({}, {tempo, tempo, tempo, tempo, tempo}, 5);
     reader = PortMelody_Create(melo.data(), uint32_t(melo.size()), false, sink);
     ASSERT_NE(reader, nullptr) << "five tracks declared: read with none";
-    EXPECT_TRUE(reader->ended());
-    delete reader;
+    EXPECT_TRUE(PortReader_Ended(reader));
+    PortReader_Free(reader);
 
     // A loop end with count 0 loops endlessly.
     const Bytes loop = {0, 0xFF, 0xDD, 0x00, 10, 0x00, 20, 0, 0xFF, 0xDD, 0x40, 0, 0xFF, 0xDF, 0};
