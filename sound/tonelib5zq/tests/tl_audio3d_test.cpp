@@ -41,6 +41,7 @@ TEST_F(TlAudio3DTest, SourcesComeFromAPoolOfSeven)
     EXPECT_EQ(audio.Enable(a, 2, 8), -14) << "more than the pool";
     EXPECT_EQ(audio.GetFreeSources(), 7);
     EXPECT_EQ(audio.Enable(a, 3, 1), -3) << "kind 3";
+    EXPECT_EQ(audio.Enable(a, 2, -1), -14) << "a negative count";
     ASSERT_EQ(audio.Enable(a, 2, 3), 0);
     EXPECT_EQ(audio.IsEnabled(a), 1);
     EXPECT_EQ(audio.Enable(a, 2, 1), -14) << "enabled twice";
@@ -70,6 +71,26 @@ TEST_F(TlAudio3DTest, RecordsAreCheckedBeforeUse)
     EXPECT_EQ(audio.SetPosition(a, nullptr), -3);
     uint8_t back[32] = {31};
     EXPECT_EQ(audio.GetPosition(a, back), -3);
+    ASSERT_EQ(audio.Enable(a, 2, 1), 0);
+    for (int32_t mode : {-1, 3}) {
+        const std::vector<uint8_t> odd = PositionRecord(mode, 1, 1, 2, 3);
+        EXPECT_EQ(audio.SetPosition(a, odd.data()), -10) << "mode " << mode;
+    }
+    const std::vector<uint8_t> place = PositionRecord(1, 1, 1, -2, 3);
+    ASSERT_EQ(audio.SetPosition(a, place.data()), 0);
+    uint8_t read[32] = {};
+    const int32_t readSize = 32;
+    std::memcpy(read, &readSize, 4);
+    ASSERT_EQ(audio.GetPosition(a, read), 0);
+    int32_t form = 0;
+    double xyz[3] = {};
+    std::memcpy(&form, read + 4, 4);
+    std::memcpy(xyz, read + 8, sizeof xyz);
+    EXPECT_EQ(form, 1);
+    EXPECT_EQ(xyz[0], 100);
+    EXPECT_EQ(xyz[1], -200);
+    EXPECT_EQ(xyz[2], 300);
+    EXPECT_EQ(audio.Disable(a), 0);
     const int32_t callback[4] = {13, 0, 0, 0};
     EXPECT_EQ(audio.SetCallback(a, callback), -3);
     EXPECT_EQ(audio.SetCallback(a, nullptr), 0);

@@ -160,6 +160,9 @@ TEST_F(TlMediaTest, FilesBuffersAndTheLastError)
     EXPECT_EQ(media.LoadMemory(buffer, nullptr, 10), -3);
     EXPECT_EQ(media.LoadMemory(nullptr, big.data(), 10), -2);
     const Bytes tune = LongSmf(3000);
+    TlHandle exact = media.CreateBuffer(int32_t(tune.size()));
+    EXPECT_EQ(media.LoadMemory(exact, tune.data(), int32_t(tune.size())), 0) << "data as large as the buffer";
+    media.Free(exact);
     ASSERT_EQ(media.LoadMemory(buffer, tune.data(), int32_t(tune.size())), 0);
     EXPECT_FALSE(Tl_MediaViewOf(buffer).empty);
     EXPECT_NEAR(media.GetDuration(buffer), 3000, 2);

@@ -133,8 +133,10 @@ TEST_F(TlPlayerTest, StatesPropertiesAndErrorTexts)
     EXPECT_EQ(api.player.GetState(player), 1);
     EXPECT_EQ(api.player.Attach3D(player, nullptr), -2);
 
+    EXPECT_EQ(api.player.Detach3D(player), 0);
     EXPECT_EQ(api.player.Free(player), 0);
     EXPECT_EQ(api.player.Free(nullptr), -2);
+    EXPECT_EQ(api.player.Detach3D(nullptr), -2);
     EXPECT_EQ(api.player.GetState(nullptr), 0);
     EXPECT_EQ(api.player.GetErrorText(nullptr), nullptr);
 }
@@ -195,6 +197,7 @@ TEST_F(TlPlayerTest, MelodyPlaysToItsEndAndPlaysAgainAfterASeek)
     EXPECT_EQ(api.player.Play(player), -14) << "an ended player needs a seek first";
     ASSERT_EQ(api.player.Seek(player, 0), 0);
     EXPECT_EQ(api.player.GetState(player), 2);
+    EXPECT_EQ(zap_CommandSlot(Tl_PlayerSlot(static_cast<TlPlayer*>(player)))->play.repeatCount, 1) << "plays once";
     ASSERT_EQ(api.player.Play(player), 0);
     EXPECT_EQ(api.player.Stop(player), 0);
     EXPECT_EQ(api.player.GetState(player), 2) << "a stop pauses";
