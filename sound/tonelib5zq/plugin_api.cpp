@@ -313,10 +313,15 @@ int32_t PlayerSet3DEventCallback(PluginPlayer* p, void*, intptr_t)
     return p ? 0 : Error("PlayerSet3DEventCallback: illigal handle");
 }
 
-int32_t PlayerSetSyncEventCallback(PluginPlayer* p, void*, intptr_t)
+int32_t PlayerSetSyncEventCallback(PluginPlayer* p, void* callback, intptr_t user)
 {
     plat::CriticalSectionLock hold(ThePlugin().lock);
-    return p ? 0 : Error("PlayerSetSyncEventCallback: illigal handle");
+    if (!p)
+        return Error("PlayerSetSyncEventCallback: illigal handle");
+    // The plug-in's hosts name no channel and note to match: the callback is
+    // kept by the port and fires for none until one is set there.
+    Port_SyncCallback(p->engine, 0, reinterpret_cast<PortSyncCallback>(callback), user, -1, -1);
+    return 0;
 }
 
 int32_t PlayerSetParam(PluginPlayer* p, int32_t type, int32_t value)
@@ -324,8 +329,16 @@ int32_t PlayerSetParam(PluginPlayer* p, int32_t type, int32_t value)
     plat::CriticalSectionLock hold(ThePlugin().lock);
     if (!p)
         return Error("PlayerSetParam: illigal handle");
-    if (type == 5)
+    if (type == 3) {
+        Port_ChannelMute(p->engine, 0, value);
+    } else if (type == 4) {
+        // The two master levels, scaled from the target's first two levels.
+        const PluginTarget& target = ThePlugin().targets[ThePlugin().current];
+        (void)Port_Set(p->engine, PortSetRecord{0, value * target.levels[0] / 100});
+        (void)Port_Set(p->engine, PortSetRecord{1, value * target.levels[1] / 100});
+    } else if (type == 5) {
         Port_Tempo(p->engine, 0, value);
+    }
     return 0;
 }
 

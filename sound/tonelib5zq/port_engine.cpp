@@ -7,6 +7,7 @@
 
 struct PortSequencer {
     PortReader* reader;
+    PortRecord* port;
     uint32_t timeBase;
     int32_t repeats;  // 0: endless
     bool ended;
@@ -22,7 +23,17 @@ PortRecord* PortOf(PortEngine* engine, int32_t port)
     return engine && port >= 0 && port < kPorts ? &engine->ports[port] : nullptr;
 }
 
-void NoteOn(void*, int32_t, int32_t, int32_t) {}
+int32_t Level127(int32_t value) { return value < 0 ? 0 : value > 127 ? 127 : value; }
+
+void NoteOn(void* user, int32_t channel, int32_t note, int32_t velocity)
+{
+    const auto* s = static_cast<PortSequencer*>(user);
+    const PortRecord* p = s->port;
+    if (s->seeking || !p || !p->sync || velocity <= 0)
+        return;
+    if (channel == p->syncChannel && note == p->syncNote)
+        p->sync(4, p->syncUser);
+}
 void Ended(void* user) { static_cast<PortSequencer*>(user)->ended = true; }
 
 void FreeSequencer(PortRecord& p)
@@ -69,6 +80,7 @@ int32_t Port_Open(PortEngine** out)
         return -1;
     auto* engine = new PortEngine{};
     engine->level = 128;
+    engine->synthLevel = engine->audioLevel = 127;
     engine->masters[0] = engine->masters[1] = 64;
     for (PortRecord& p : engine->ports) {
         p.state = kPortEmpty;
@@ -124,6 +136,7 @@ int32_t Port_SetData(PortEngine* engine, int32_t port, const PortSetData& data)
     if (!p || p->state != kPortEmpty)
         return -1;
     auto* s = new PortSequencer{};
+    s->port = p;
     const PortReaderSink sink{s, NoteOn, Ended};
     if (data.format == kPortFormatSmf)
         s->reader = PortSmf_Create(data.data, data.length, sink);
@@ -192,6 +205,37 @@ int32_t Port_Seek(PortEngine* engine, int32_t port, uint32_t positionMs)
     return 0;
 }
 
+int32_t Port_Set(PortEngine* engine, const PortSetRecord& record)
+{
+    if (!engine)
+        return -1;
+    switch (record.type) {
+    case 0: engine->synthLevel = Level127(record.value); return 0;
+    case 1: engine->audioLevel = Level127(record.value); return 0;
+    case 7: engine->level = record.value; return 0;
+    case 8: engine->masters[0] = Level127(record.value); return 0;
+    case 9: engine->masters[1] = Level127(record.value); return 0;
+    default: return -1;
+    }
+}
+
+void Port_SyncCallback(PortEngine* engine, int32_t port, PortSyncCallback callback, intptr_t user, int32_t channel,
+                       int32_t note)
+{
+    if (PortRecord* p = PortOf(engine, port)) {
+        p->sync = callback;
+        p->syncUser = user;
+        p->syncChannel = channel;
+        p->syncNote = note;
+    }
+}
+
+void Port_ChannelMute(PortEngine* engine, int32_t port, int32_t level)
+{
+    if (PortRecord* p = PortOf(engine, port))
+        p->muteLevel = level;
+}
+
 int32_t Port_Status(const PortEngine* engine, int32_t port)
 {
     const PortRecord* p = PortOf(const_cast<PortEngine*>(engine), port);
@@ -240,10 +284,11 @@ const PortOperations* velunar_entry()
     static const PortOperations table = {
         80,
         {reinterpret_cast<void*>(Port_Open), reinterpret_cast<void*>(Port_Close), reinterpret_cast<void*>(Port_Render),
-         nullptr, reinterpret_cast<void*>(NoEffect), reinterpret_cast<void*>(NoEffect),
+         reinterpret_cast<void*>(Port_Set), reinterpret_cast<void*>(NoEffect), reinterpret_cast<void*>(NoEffect),
          reinterpret_cast<void*>(Port_SetData), reinterpret_cast<void*>(Port_Clear), reinterpret_cast<void*>(Port_Play),
          reinterpret_cast<void*>(Port_Stop), reinterpret_cast<void*>(Port_Seek), reinterpret_cast<void*>(Port_Status),
-         reinterpret_cast<void*>(Port_Time), reinterpret_cast<void*>(Port_Repeat), nullptr, nullptr, nullptr,
+         reinterpret_cast<void*>(Port_Time), reinterpret_cast<void*>(Port_Repeat), nullptr,
+         reinterpret_cast<void*>(Port_SyncCallback), reinterpret_cast<void*>(Port_ChannelMute),
          reinterpret_cast<void*>(Port_Tempo), reinterpret_cast<void*>(Port_Endless)}};
     return &table;
 }

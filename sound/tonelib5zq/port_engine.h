@@ -23,6 +23,9 @@ struct PortSetData {
 
 struct PortSequencer;
 
+// A port's sync callback: (event 4, user value) when a note matches.
+using PortSyncCallback = void (*)(int32_t event, intptr_t user);
+
 struct PortRecord {
     int32_t state;
     PortSequencer* sequencer;
@@ -31,14 +34,25 @@ struct PortRecord {
     uint32_t offsetMs;
     int32_t repeatCount;
     double rate;
+    PortSyncCallback sync;
+    intptr_t syncUser;
+    int32_t syncChannel;
+    int32_t syncNote;
+    int32_t muteLevel;
+};
+
+// The engine set record: a type and its value.
+struct PortSetRecord {
+    int32_t type;
+    int32_t value;
 };
 
 struct PortEngine {
     PortRecord ports[kPorts];
     int32_t level;
-    int32_t masters[2];
-    void* syncCallback[kPorts];
-    intptr_t syncUser[kPorts];
+    int32_t synthLevel;  // set types 0 and 1, 0 to 127
+    int32_t audioLevel;
+    int32_t masters[2];  // set types 8 and 9
 };
 
 // The operation table: size word 80 and 19 operations.
@@ -60,5 +74,11 @@ int32_t Port_Seek(PortEngine* engine, int32_t port, uint32_t positionMs);
 int32_t Port_Status(const PortEngine* engine, int32_t port);
 uint32_t Port_Time(const PortEngine* engine, int32_t port);
 void Port_Repeat(PortEngine* engine, int32_t port, int32_t count);
+// 0, or -1 for a type the engine does not take.
+int32_t Port_Set(PortEngine* engine, const PortSetRecord& record);
+// The callback fires for note-ons of `channel` and `note` with a velocity.
+void Port_SyncCallback(PortEngine* engine, int32_t port, PortSyncCallback callback, intptr_t user, int32_t channel,
+                       int32_t note);
+void Port_ChannelMute(PortEngine* engine, int32_t port, int32_t level);
 void Port_Tempo(PortEngine* engine, int32_t port, int32_t percent);
 int32_t Port_Endless(const PortEngine* engine, int32_t port);

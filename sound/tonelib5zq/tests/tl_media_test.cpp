@@ -251,6 +251,52 @@ TEST(PluginTest, StatesSeeksAndTheMelodyEnd)
     PlayerFree(player);
 }
 
+void CountSync(int32_t event, intptr_t user)
+{
+    if (event == 4)
+        ++*reinterpret_cast<int32_t*>(user);
+}
+
+TEST(PortEngineTest, SyncNotesLevelsAndRepeats)
+{
+    PortEngine* engine = nullptr;
+    ASSERT_EQ(Port_Open(&engine), 0);
+    const Bytes tune = LongSmf(100);
+    ASSERT_EQ(Port_SetData(engine, 0, PortSetData{kPortFormatSmf, tune.data(), uint32_t(tune.size()), 0}), 0);
+    EXPECT_EQ(Port_SetData(engine, 0, PortSetData{kPortFormatSmf, tune.data(), uint32_t(tune.size()), 0}), -1)
+        << "the port holds data";
+    int32_t synced = 0;
+    Port_SyncCallback(engine, 0, CountSync, reinterpret_cast<intptr_t>(&synced), 0, 60);
+    Port_Repeat(engine, 0, 2);
+    ASSERT_EQ(Port_Play(engine, 0), 0);
+    int32_t ended = 0;
+    for (int i = 0; i < 200 && !ended; ++i)
+        ASSERT_EQ(Port_Render(engine, nullptr, &ended, kPortBlock), 0);
+    EXPECT_EQ(synced, 2) << "the note of each of the two passes";
+    EXPECT_EQ(Port_Status(engine, 0), kPortEnded);
+    ASSERT_EQ(Port_Seek(engine, 0, 0), 0);
+    Port_SyncCallback(engine, 0, CountSync, reinterpret_cast<intptr_t>(&synced), 1, 60);
+    ASSERT_EQ(Port_Play(engine, 0), 0);
+    for (int i = 0; i < 200 && Port_Status(engine, 0) == kPortPlaying; ++i)
+        ASSERT_EQ(Port_Render(engine, nullptr, &ended, kPortBlock), 0);
+    EXPECT_EQ(synced, 2) << "another channel";
+
+    struct Row {
+        int32_t type;
+        int32_t value;
+        int32_t result;
+    } rows[] = {{0, 200, 0}, {1, -5, 0}, {8, 64, 0}, {9, 300, 0}, {5, 1, -1}};
+    for (const Row& row : rows)
+        EXPECT_EQ(Port_Set(engine, PortSetRecord{row.type, row.value}), row.result) << row.type;
+    EXPECT_EQ(engine->synthLevel, 127);
+    EXPECT_EQ(engine->audioLevel, 0);
+    EXPECT_EQ(engine->masters[1], 127);
+    EXPECT_EQ(Port_Play(engine, 3), -1) << "an empty port";
+    EXPECT_EQ(Port_Status(engine, 4), kPortError);
+    Port_Close(engine);
+    EXPECT_EQ(velunar_entry()->size, 80u);
+}
+
 TEST(PortReaderTest, SmfTicksBecomeMillisecondsAtTheTempo)
 {
     EXPECT_EQ(PortSmf_TicksToMs(480, 500000, 480), 500u);
