@@ -204,6 +204,12 @@ TEST(PluginTest, CreationChecksTheFrameSize)
     EXPECT_EQ(SetTargetIndex(3), -1) << "only one target is configured";
     EXPECT_EQ(SetTargetIndex(-1), -1);
     EXPECT_EQ(SetTargetIndex(0), 0);
+    EXPECT_EQ(Plugin_Initialise(0, nullptr, 1), 0);
+    const PluginTarget targets[4] = {{3, 8, 0, {64, 64, 64, 64}}, {3, 8, 1, {64, 64, 64, 64}}};
+    EXPECT_EQ(Plugin_Initialise(0, targets, 4), 0);
+    EXPECT_EQ(Plugin_Initialise(0, targets, 2), 1);
+    EXPECT_EQ(SetTargetIndex(1), 0) << "two targets now";
+    EXPECT_EQ(Plugin_Initialise(0, targets, 1), 1);
     EXPECT_EQ(Plugin_Table()->size, 128u);
 }
 
@@ -238,6 +244,9 @@ TEST(PluginTest, StatesSeeksAndTheMelodyEnd)
     int32_t* buffers[10];
     for (int b = 0; b < 10; ++b)
         buffers[b] = storage[b];
+    EXPECT_EQ(PlayerStop(player), 0);
+    EXPECT_EQ(PlayerGetState(player), 2);
+    ASSERT_EQ(PlayerPlay(player), 0);
     EXPECT_EQ(PlayerGetFrame(player, buffers, 256), -1);
     EXPECT_STREQ(Plugin_LastError(), "PlayerGetFrame: illigal parameter: nsample");
     // 150 %: 192 samples of the melody a block, 6 ms.
@@ -354,6 +363,32 @@ TEST(PortReaderTest, MelodyReaderTempoVersionTracksAndLoops)
     ASSERT_NE(reader, nullptr) << "five tracks declared: read with none";
     EXPECT_TRUE(PortReader_Ended(reader));
     PortReader_Free(reader);
+
+    // Relative tempo, a section looped twice, notes with an extra byte.
+    struct Row {
+        const char* what;
+        std::vector<std::pair<std::string, Bytes>> info;
+        Bytes track;
+        int32_t ms;  // -1: refused
+    } rows[] = {
+        {"48 ticks at tempo 125", {}, {48, 0xFF, 0xDF, 0}, 480},
+        {"tempo 125 + 20", {}, {0, 0xFF, 0xBC, 84, 48, 0xFF, 0xDF, 0}, 413},
+        {"tempo limited to 255", {}, {0, 0xFF, 0xBC, 255, 0, 0xFF, 0xBC, 255, 48, 0xFF, 0xDF, 0}, 235},
+        {"a section twice", {}, {0, 0xFF, 0xDD, 0x00, 48, 0xFF, 0xDD, 0x48, 0, 0xFF, 0xDF, 0}, 960},
+        {"notes of four bytes", {{"note", {0, 1}}}, {0, 0x05, 48, 0x40, 48, 0xFF, 0xDF, 0}, 480},
+        {"a note chunk of three bytes", {{"note", {0, 1, 0}}}, {48, 0xFF, 0xDF, 0}, -1},
+    };
+    for (const Row& row : rows) {
+        const Bytes data = Melo(row.info, {row.track});
+        PortReader* r = PortMelody_Create(data.data(), uint32_t(data.size()), false, sink);
+        ASSERT_EQ(r != nullptr, row.ms >= 0) << row.what;
+        if (!r)
+            continue;
+        while (!PortReader_Ended(r))
+            PortReader_Step(r);
+        EXPECT_EQ(PortReader_Time(r), uint32_t(row.ms)) << row.what;
+        PortReader_Free(r);
+    }
 
     // A loop end with count 0 loops endlessly.
     const Bytes loop = {0, 0xFF, 0xDD, 0x00, 10, 0x00, 20, 0, 0xFF, 0xDD, 0x40, 0, 0xFF, 0xDF, 0};
