@@ -250,6 +250,7 @@ TEST(PluginTest, StatesSeeksAndTheMelodyEnd)
     EXPECT_EQ(PlayerGetFrame(player, buffers, 256), -1);
     EXPECT_STREQ(Plugin_LastError(), "PlayerGetFrame: illigal parameter: nsample");
     // 150 %: 192 samples of the melody a block, 6 ms.
+    ASSERT_EQ(PlayerSetParam(player, 5, 0), 0) << "a rate of 0 % is not taken";
     ASSERT_EQ(PlayerSetParam(player, 5, 150), 0);
     ASSERT_EQ(PlayerGetFrame(player, buffers, 128), 0);
     EXPECT_EQ(PlayerGetCurrentTime(player), 6);
@@ -373,6 +374,8 @@ TEST(PortReaderTest, MelodyReaderTempoVersionTracksAndLoops)
     } rows[] = {
         {"48 ticks at tempo 125", {}, {48, 0xFF, 0xDF, 0}, 480},
         {"tempo 125 + 20", {}, {0, 0xFF, 0xBC, 84, 48, 0xFF, 0xDF, 0}, 413},
+        {"timebase 15 at tempo 120", {}, {0, 0xFF, 0xC8, 120, 15, 0xFF, 0xDF, 0}, 500},
+        {"notes of three bytes", {}, {0, 0x05, 48, 48, 0xFF, 0xDF, 0}, 480},
         {"tempo limited to 255", {}, {0, 0xFF, 0xBC, 255, 0, 0xFF, 0xBC, 255, 48, 0xFF, 0xDF, 0}, 235},
         {"a section twice", {}, {0, 0xFF, 0xDD, 0x00, 48, 0xFF, 0xDD, 0x48, 0, 0xFF, 0xDF, 0}, 960},
         {"notes of four bytes", {{"note", {0, 1}}}, {0, 0x05, 48, 0x40, 48, 0xFF, 0xDF, 0}, 480},

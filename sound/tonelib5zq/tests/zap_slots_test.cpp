@@ -249,6 +249,8 @@ TEST(ZapMelodyTest, PolarAndCartesianConversions)
     EXPECT_EQ(front.distance, 1000);
     EXPECT_EQ(front.elevation, 0);
     EXPECT_EQ(ZapMelody_Sine(-30, 1000), -499);
+    EXPECT_EQ(ZapMelody_Sine(91, 1000), 999);
+    EXPECT_EQ(ZapMelody_Sine(150, 1000), 499);
     EXPECT_EQ(ZapMelody_Cosine(120, 1000), -499);
     for (int32_t degrees = 0; degrees <= 90; ++degrees)
         EXPECT_EQ(ZapMelody_Cosine(degrees, 16383), int32_t(16383 * std::cos(degrees * M_PI / 180) + 1e-9)) << degrees;
@@ -299,6 +301,13 @@ TEST_F(ZapPlaybackTest, MelodyPlaysItsNotesAndEndsPrepared)
     const uint8_t slot = Allocate();
     ASSERT_EQ(zap_SetData(slot, &data, 0), 0);
     ASSERT_EQ(zap_Play(slot), 0);
+    // The service thread's poll frees the chip's immediate port each round.
+    (void)Emu_Poll();
+    ASSERT_EQ(zap_Volume(slot, 50), 0);
+    EXPECT_EQ(EmuState().sequencers[0].volume, 63) << "half the sequencer's level";
+    EXPECT_TRUE(Noticed("1/96/0")) << "the volume was applied";
+    (void)Emu_Poll();
+    ASSERT_EQ(zap_Volume(slot, 100), 0);
     const std::vector<int16_t> pcm = Run(slot, 2000);
     EXPECT_EQ(State(slot), kSlotPrepared);
     EXPECT_TRUE(Noticed("1/34/0"));
