@@ -219,14 +219,51 @@ private:
         }
         if (status == 0xF0 || status == 0xF7) {
             uint32_t length;
-            if (!c.vlq(length) || length <= 3 || !c.skip(length))
+            if (!c.vlq(length) || length <= 3 || uint32_t(c.end - c.at) < length) {
                 t.ended = true;
+                return;
+            }
+            if (!exclusive(c.at, length))
+                t.ended = true;
+            c.at += length;
             return;
         }
         t.ended = true;
     }
 
+    // The universal messages that matter; false for a form that ends the
+    // track.
+    bool exclusive(const uint8_t* m, uint32_t length)
+    {
+        constexpr uint8_t kRealTime = 0x7F, kDeviceControl = 0x04, kExtension = 0x0B;
+        if (m[0] == kRealTime && m[2] == kDeviceControl) {
+            const uint8_t sub = m[3];
+            if ((sub == 1 || sub == 2) && length == 7) {
+                masters_[sub - 1] = m[5];
+                return true;
+            }
+            if (sub == 3 || sub == 4)
+                return true;
+            if (sub == 5 && length >= 9 && m[4] == 1 && m[5] == 1 && m[6] == 1 && m[7] == 1 && m[8] == 1) {
+                for (uint32_t i = 9; i + 1 < length && m[i] != 0xF7; i += 2) {
+                    if (m[i] == 0)
+                        masters_[1] = 64;
+                    if (m[i] < 2)
+                        masters_[m[i]] = m[i + 1];
+                }
+                return true;
+            }
+            return false;
+        }
+        if (m[0] == kRealTime && m[2] == kExtension)
+            return m[3] == 1 && length != 4;
+        // Non-real-time messages (general MIDI on and off among them) and
+        // all others are passed over.
+        return true;
+    }
+
     PortReaderSink sink_;
+    uint8_t masters_[2] = {4, 64};
     Track tracks_[kPortSmfMaxTracks] = {};
     int32_t count_ = 0;
     int32_t current_ = -1;

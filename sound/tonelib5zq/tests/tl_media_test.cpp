@@ -337,6 +337,35 @@ TEST(PortReaderTest, SmfTicksBecomeMillisecondsAtTheTempo)
         EXPECT_EQ(r != nullptr, row.accepted) << row.what;
         PortReader_Free(r);
     }
+    // Exclusive messages that end a track, and those that do not.
+    const auto withExclusive = [](Bytes message) {
+        Bytes t = {0, 0xF0, uint8_t(message.size())};
+        t.insert(t.end(), message.begin(), message.end());
+        t.insert(t.end(), {0x83, 0x60, 0x90, 60, 100, 0x83, 0x60, 0x80, 60, 0, 0, 0xFF, 0x2F, 0});
+        return SmfFile(0, 480, {t});
+    };
+    const struct {
+        const char* what;
+        Bytes message;
+        uint32_t ms;
+    } exclusives[] = {
+        {"master volume", {0x7F, 0x7F, 0x04, 0x01, 0, 100, 0xF7}, 1000},
+        {"device control 6", {0x7F, 0x7F, 0x04, 0x06, 0, 0, 0xF7}, 0},
+        {"general MIDI on", {0x7E, 0x7F, 0x09, 0x01, 0xF7}, 1000},
+        {"extension window", {0x7F, 0x7F, 0x0B, 0x01, 0, 0xF7}, 1000},
+        {"another extension form", {0x7F, 0x7F, 0x0B, 0x02, 0, 0xF7}, 0},
+        {"three bytes", {0x43, 0x10, 0xF7}, 0},
+    };
+    for (const auto& row : exclusives) {
+        const Bytes data = withExclusive(row.message);
+        PortReader* r = PortSmf_Create(data.data(), uint32_t(data.size()), sink);
+        ASSERT_NE(r, nullptr) << row.what;
+        while (!PortReader_Ended(r))
+            PortReader_Step(r);
+        EXPECT_EQ(PortReader_Time(r), row.ms) << row.what;
+        PortReader_Free(r);
+    }
+
     Bytes header7 = file;
     header7[7] = 7;
     EXPECT_EQ(PortSmf_Create(header7.data(), uint32_t(header7.size()), sink), nullptr);
