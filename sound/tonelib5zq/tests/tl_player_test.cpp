@@ -127,6 +127,13 @@ TEST_F(TlPlayerTest, StatesPropertiesAndErrorTexts)
     EXPECT_EQ(api.player.SetEventCallback(player, &wrong), -3);
     const int32_t sync[3] = {12, 16, 0};
     EXPECT_EQ(api.player.SetSyncEvent(player, sync), -14) << "channel 16";
+    ASSERT_EQ(api.player.SetProperty(player, 2, 1), 0);
+    const int32_t armed[3] = {12, 3, 60};
+    ASSERT_EQ(api.player.SetSyncEvent(player, armed), 0);
+    const ZapSyncSource& source = zap_CommandSlot(slot)->sync[0];
+    EXPECT_EQ(source.enable, 1) << "armed while sync events are enabled";
+    EXPECT_EQ(source.channel, 3);
+    EXPECT_EQ(source.value, 60);
     const int32_t syncShort[3] = {11, 0, 0};
     EXPECT_EQ(api.player.SetSyncEvent(player, syncShort), -3);
     EXPECT_EQ(api.player.SetMediaResource(player, nullptr), -2);
