@@ -169,6 +169,37 @@ TEST_F(TlPlayerTest, EmptyMediaStartsAndEndsAtOnce)
     EXPECT_EQ(api.mediaResource.Free(media), 0);
 }
 
+TEST_F(TlPlayerTest, ThreeDObjectRoutesAPlayersSound)
+{
+    const Audio3DAPI& audio = SoundLibraryQto5Entry()->audio3d;
+    const std::vector<uint8_t> block = PlayerBlock();
+    TlHandle player = api.player.Create(block.data(), 0);
+    TlHandle spot = audio.Create();
+    ASSERT_NE(player, nullptr);
+    ASSERT_NE(spot, nullptr);
+    ASSERT_EQ(audio.Enable(spot, 2, 2), 0);
+    std::vector<uint8_t> place(52, 0);
+    const int32_t size = 52, mode = 1, form = 1;
+    const double xyz[3] = {1, 0, -1};
+    std::memcpy(place.data(), &size, 4);
+    std::memcpy(place.data() + 4, &mode, 4);
+    std::memcpy(place.data() + 8, &form, 4);
+    std::memcpy(place.data() + 16, xyz, sizeof xyz);
+    ASSERT_EQ(api.player.Attach3D(player, spot), 0);
+    const uint8_t slot = Tl_PlayerSlot(static_cast<TlPlayer*>(player));
+    EXPECT_EQ(zap_CommandSlot(slot)->mode[0], 0) << "kind 2 routes with no 3D processing of the slot";
+    EXPECT_EQ(audio.SetPosition(spot, place.data()), 0);
+    EXPECT_EQ(api.player.Detach3D(player), 0);
+    EXPECT_EQ(audio.SetPosition(spot, place.data()), 0) << "not routed: nothing happens";
+    ASSERT_EQ(api.player.Attach3D(player, spot), 0);
+    EXPECT_EQ(audio.Disable(spot), 0);
+    EXPECT_EQ(audio.GetFreeSources(), 7);
+    EXPECT_EQ(api.player.Free(player), 0);
+    EXPECT_EQ(audio.Enable(spot, 2, 1), 0) << "the freed player no longer holds the object";
+    EXPECT_EQ(audio.Disable(spot), 0);
+    EXPECT_EQ(audio.Free(spot), 0);
+}
+
 // Waits up to `ms` for the player's state to become `state`.
 bool WaitState(const SoundLibraryQto5API& api, TlHandle player, int32_t state, int32_t ms)
 {
