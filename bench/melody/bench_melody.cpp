@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "sound/tonelib5zq/tests/melody_render.h"
+#include "sound/tonelib5zq/tests/midi_stream.h"
+#include "sound/tonelib5zq/tl_objects.h"
 #include "sound/tonelib5zq/zap_driver.h"
 
 namespace {
@@ -44,5 +46,28 @@ void RenderThirtySeconds(benchmark::State& state)
     zap_EmuQuit();
 }
 BENCHMARK(RenderThirtySeconds)->Unit(benchmark::kMillisecond);
+
+// Loading a media resource measures its playing time with one seek from the
+// start per minute of music: a melody of N minutes costs about N²/2 minutes
+// of events stepped. Notes every 250 ms on one channel; "minutes" is the
+// melody's length.
+void MeasureMinutes(benchmark::State& state)
+{
+    const int32_t minutes = int32_t(state.range(0));
+    std::vector<MelodyNote> notes;
+    for (int32_t t = 0; t + 250 <= minutes * 60000; t += 250)
+        notes.push_back({0, 60 + (t / 250) % 12, t, 200});
+    const std::vector<uint8_t> file = SmfFile(0, 500, {SmfTrackOf(notes)});
+    for (auto _ : state) {
+        TlHandle media = MediaResource_CreateFromMemory(file.data(), int32_t(file.size()));
+        if (!media || MediaResource_GetDuration(media) < minutes * 60000 - 100) {
+            state.SkipWithError("the melody was not measured");
+            return;
+        }
+        MediaResource_Free(media);
+    }
+    state.counters["minutes"] = minutes;
+}
+BENCHMARK(MeasureMinutes)->Arg(1)->Arg(10)->Arg(60)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -219,3 +219,20 @@ std::unique_ptr<AudioOutput> OpenAudioOutput(const AudioFormat& format, AudioPul
 }
 
 }  // namespace plat
+
+namespace plat {
+
+std::vector<std::string> AudioOutputDeviceNames()
+{
+    std::vector<std::string> names;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+        return names;
+    const int count = SDL_GetNumAudioDevices(0);
+    for (int i = 0; i < count; ++i)
+        if (const char* name = SDL_GetAudioDeviceName(i, 0))
+            names.emplace_back(name);
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return names;
+}
+
+}  // namespace plat

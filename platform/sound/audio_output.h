@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace plat {
 
@@ -40,5 +41,9 @@ public:
 [[nodiscard]] std::unique_ptr<AudioOutput> OpenWavAudioOutput(const AudioFormat& format, AudioPull pull, void* user,
                                                               const std::string& path);
 [[nodiscard]] std::unique_ptr<AudioOutput> OpenSdlAudioOutput(const AudioFormat& format, AudioPull pull, void* user);
+
+// The names of the sound output devices the audio driver offers, in its
+// order; empty when there are none or no driver.
+[[nodiscard]] std::vector<std::string> AudioOutputDeviceNames();
 
 }  // namespace plat

@@ -198,7 +198,9 @@ int32_t QtoQuery(const MediaData& data, MediaInfoQuery* query)
     uint32_t answered = 0;
     if (wanted == 0)
         return 1;
-    static QtoMelody scratch;
+    // Media resources ask from their callers' threads, outside the command
+    // layer's lock.
+    static thread_local QtoMelody scratch;
     std::memset(&scratch, 0, sizeof scratch);
     QtoInfoBlock info{};
     if (!Qto_Parse(data.data, data.size, &scratch, &info)) {

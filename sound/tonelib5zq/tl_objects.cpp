@@ -1,73 +1,110 @@
-// The objects behind the API block, least form: every slot answers its
-// null-handle and bad-record results, and an object that cannot exist yet
-// is never created, so every other call reports a sub-module failure.
-// The media resource, information, player and 3D objects replace these.
+// Library information and the process-wide lock of the 3D source pool.
 #include "sound/tonelib5zq/tl_objects.h"
 
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/sound/audio_output.h"
 #include "platform/sys/sync.h"
 
 namespace {
 
-constexpr int32_t kBadHandle = -2;
-constexpr int32_t kBadParameter = -3;
-constexpr int32_t kSubModule = -14;
+constexpr uint32_t kVersionRecord = 1032;
+constexpr uint32_t kCapsRecord = 24;
+constexpr uint32_t kDevicesRecord = 1308;
+constexpr int32_t kMaxDevices = 5;
+constexpr int32_t kText = 256;
 
-plat::CriticalSection* audio3dLock;
+// The library's version resource: its fixed file version and description.
+constexpr uint16_t kFileVersion[4] = {1, 0, 8, 0};
+constexpr char kFileDescription[] = "Melody sound library";
+constexpr char kProductText[] = "Melody sound library for the operator's handset series";
 
-int32_t HandleResult(TlHandle handle) { return handle ? kSubModule : kBadHandle; }
+plat::CriticalSection* poolLock;
+
+uint32_t SizeOf(const void* record)
+{
+    uint32_t size;
+    std::memcpy(&size, record, 4);
+    return size;
+}
+
+void Put32(void* record, uint32_t offset, uint32_t value) { std::memcpy(static_cast<uint8_t*>(record) + offset, &value, 4); }
+
+void PutText(void* record, uint32_t offset, const std::string& text)
+{
+    char field[kText] = {};
+    std::snprintf(field, sizeof field, "%s", text.c_str());
+    std::memcpy(static_cast<uint8_t*>(record) + offset, field, kText);
+}
 
 }  // namespace
 
-TlHandle MediaResource_CreateFromFile(const char*) { return nullptr; }
-TlHandle MediaResource_CreateFromMemory(const void*, int32_t) { return nullptr; }
-int32_t MediaResource_Free(TlHandle media) { return HandleResult(media); }
-int32_t MediaResource_GetInfo(TlHandle media, int32_t, void* out) { return out ? HandleResult(media) : kBadParameter; }
-int32_t MediaResource_GetText(TlHandle media, int32_t, void* out) { return out ? HandleResult(media) : kBadParameter; }
-int32_t MediaResource_GetLastError() { return 0; }
-int32_t MediaResource_GetDuration(TlHandle media) { return HandleResult(media); }
-TlHandle MediaResource_CreateBuffer(int32_t) { return nullptr; }
-int32_t MediaResource_LoadFile(TlHandle media, const char* path) { return path ? HandleResult(media) : kBadParameter; }
-int32_t MediaResource_LoadMemory(TlHandle media, const void* data, int32_t length)
+int32_t SoundLibraryInfo_GetVersion(void* record)
 {
-    return data && length > 0 ? HandleResult(media) : kBadParameter;
+    if (!record || SizeOf(record) != kVersionRecord)
+        return -3;
+    char version[64];
+    std::snprintf(version, sizeof version, "%d.%d.%d.%d", kFileVersion[0], kFileVersion[1], kFileVersion[2],
+                  kFileVersion[3]);
+    PutText(record, 4, version);
+    PutText(record, 260, kFileDescription);
+    PutText(record, 516, std::string(kFileDescription) + " " + version);
+    PutText(record, 772, kProductText);
+    Put32(record, 1028, 1);
+    return 0;
 }
 
-int32_t SoundLibraryInfo_GetVersion(void* record) { return record ? kSubModule : kBadParameter; }
-int32_t SoundLibraryInfo_GetCaps(void* record) { return record ? kSubModule : kBadParameter; }
-int32_t SoundLibraryInfo_GetOutputDevices(void* record) { return record ? kSubModule : kBadParameter; }
+int32_t SoundLibraryInfo_GetCaps(void* record)
+{
+    if (!record || SizeOf(record) != kCapsRecord)
+        return -3;
+    const uint32_t values[5] = {1, 4, 4, 8, 128};
+    std::memcpy(static_cast<uint8_t*>(record) + 4, values, sizeof values);
+    return 0;
+}
 
-TlHandle Player_Create(const void*, int32_t) { return nullptr; }
-int32_t Player_Free(TlHandle player) { return HandleResult(player); }
-int32_t Player_SetProperty(TlHandle player, int32_t, int32_t) { return HandleResult(player); }
-int32_t Player_GetProperty(TlHandle player, int32_t, int32_t*) { return HandleResult(player); }
-int32_t Player_SetMediaResource(TlHandle player, TlHandle) { return HandleResult(player); }
-int32_t Player_Play(TlHandle player) { return HandleResult(player); }
-int32_t Player_Stop(TlHandle player) { return HandleResult(player); }
-int32_t Player_Seek(TlHandle player, int32_t) { return HandleResult(player); }
-int32_t Player_GetCurrentTime(TlHandle) { return 0; }
-int32_t Player_GetState(TlHandle) { return 0; }
-const char* Player_GetErrorText(TlHandle) { return nullptr; }
-int32_t Player_SetEventCallback(TlHandle player, const void*) { return HandleResult(player); }
-int32_t Player_SetSyncEvent(TlHandle player, const void*) { return HandleResult(player); }
-int32_t Player_Attach3D(TlHandle player, TlHandle) { return HandleResult(player); }
-int32_t Player_Detach3D(TlHandle player) { return HandleResult(player); }
+int32_t SoundLibraryInfo_GetOutputDevices(void* record)
+{
+    if (!record || SizeOf(record) != kDevicesRecord)
+        return -3;
+    Tl_FillOutputDevices(record, plat::AudioOutputDeviceNames());
+    return 0;
+}
 
-TlHandle Audio3D_Create() { return nullptr; }
-int32_t Audio3D_Free(TlHandle audio3d) { return HandleResult(audio3d); }
-int32_t Audio3D_Enable(TlHandle audio3d, int32_t, int32_t) { return HandleResult(audio3d); }
-int32_t Audio3D_Disable(TlHandle audio3d) { return HandleResult(audio3d); }
-int32_t Audio3D_Reserved(TlHandle audio3d, int32_t, int32_t) { return HandleResult(audio3d); }
-int32_t Audio3D_SetCallback(TlHandle audio3d, const void*) { return HandleResult(audio3d); }
-int32_t Audio3D_SetPosition(TlHandle audio3d, const void*) { return HandleResult(audio3d); }
-int32_t Audio3D_GetPosition(TlHandle audio3d, void*) { return HandleResult(audio3d); }
-int32_t Audio3D_GetUsedSources() { return 0; }
-int32_t Audio3D_GetFreeSources() { return 7; }
-int32_t Audio3D_IsEnabled(TlHandle) { return 0; }
+void Tl_FillOutputDevices(void* record, const std::vector<std::string>& names)
+{
+    Put32(record, 1304, 0);
+    int32_t count = 0;
+    for (const std::string& name : names) {
+        if (count == kMaxDevices)
+            break;
+        PutText(record, 4 + uint32_t(count) * kText, name.substr(0, kText - 1));
+        // The devices have no identifiers here: each entry reads as none.
+        Put32(record, 1284 + uint32_t(count) * 4, 0);
+        ++count;
+    }
+    Put32(record, 1304, uint32_t(count));
+}
 
 void Tl_InitialiseLock()
 {
     static plat::CriticalSection lock;
-    audio3dLock = &lock;
+    poolLock = &lock;
 }
 
-void Tl_DeleteLock() { audio3dLock = nullptr; }
+void Tl_DeleteLock() { poolLock = nullptr; }
+
+void Tl_EnterLock()
+{
+    if (poolLock)
+        poolLock->enter();
+}
+
+void Tl_LeaveLock()
+{
+    if (poolLock)
+        poolLock->leave();
+}

@@ -2,6 +2,9 @@
 // players and 3D audio.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "sound/tonelib5zq/tl_api.h"
 
 TlHandle MediaResource_CreateFromFile(const char* path);
@@ -50,3 +53,8 @@ int32_t Audio3D_IsEnabled(TlHandle audio3d);
 // The process-wide lock of the 3D free-source count.
 void Tl_InitialiseLock();
 void Tl_DeleteLock();
+void Tl_EnterLock();
+void Tl_LeaveLock();
+
+// The output-device record filled from the driver's device names.
+void Tl_FillOutputDevices(void* record, const std::vector<std::string>& names);

@@ -8,13 +8,14 @@
 #include "sound/tonelib5zq/engine.h"
 #include "sound/tonelib5zq/engine_services.h"
 #include "sound/tonelib5zq/media_kinds.h"
+#include "sound/tonelib5zq/zap_melody.h"
 #include "sound/tonelib5zq/zap_pool.h"
+#include "sound/tonelib5zq/zap_slots.h"
 
 namespace {
 
 constexpr int32_t kResultBadArgument = 3;
 constexpr int32_t kResultSetUp = 2;
-constexpr uint32_t kMelodyObjectBytes = 180;
 constexpr int32_t kDefaultRate = 32000;
 constexpr int32_t kDeviceActive = 17;
 constexpr int32_t kDeviceHeld = 18;
@@ -40,30 +41,13 @@ void ResetRing()
     layer.newest = 0;
 }
 
-// The largest work area of any media kind: every melody object gets one.
-uint32_t MediaWorkBytes()
-{
-    uint32_t largest = 0;
-    for (const MediaKindEntry& entry : MediaKindTable) {
-        if (!entry.fill)
-            continue;
-        MediaKindDescriptor descriptor{};
-        entry.fill(descriptor);
-        const uint32_t size = descriptor.ContextSize ? descriptor.ContextSize() : 0;
-        if (size > largest)
-            largest = size;
-    }
-    return largest;
-}
-
 // Both passes over the pool make these same calls, so the carved blocks fill
 // it exactly.
 void Reservations(int32_t slots)
 {
     const uint32_t count = uint32_t(slots);
     ZapPool_Reserve(uint32_t(sizeof(ZapSlot)) * count, 1);
-    ZapPool_Reserve(kMelodyObjectBytes, count);
-    ZapPool_Reserve(MediaWorkBytes(), count);
+    ZapMelody_Reserve(slots);
 }
 
 void DeviceNotice(int32_t code)
@@ -81,6 +65,8 @@ int32_t SetUp(int32_t slots)
     layer.slotCount = slots;
     ResetRing();
     layer.melody = ZapMelodyCounters{slots, 0};
+    ZapMelody_ResetCounters();
+    zap_SlotsReset();
     ZapPool_Reset();
     Reservations(slots);
     if (!ZapPool_Allocate(true))
@@ -96,7 +82,7 @@ int32_t SetUp(int32_t slots)
     if (!layer.slots)
         return kResultSetUp;
     for (int32_t i = 0; i < slots; ++i) {
-        layer.slots[i] = ZapSlot{};
+        std::memset(static_cast<void*>(&layer.slots[i]), 0, sizeof(ZapSlot));
         layer.slots[i].number = uint8_t(i + 1);
         layer.slots[i].machine.state = kZapSlotFree;
     }
@@ -160,6 +146,7 @@ int32_t zap_CommandTimerTick()
     const bool active = Device_Active();
     if (active)
         Timer_Tick();
+    ZapMelody_TimerRound();
     zap_ReportResult(0, 241, 0, active ? 0 : 1);
     return 0;
 }
@@ -173,6 +160,8 @@ ZapSlot* zap_CommandSlot(int32_t number)
 
 const ZapOutputConfiguration& zap_OutputConfiguration() { return layer.output; }
 
+ZapOutputConfiguration& zap_OutputConfigurationForUpdate() { return layer.output; }
+
 ZapMelodyCounters& zap_MelodyCounters() { return layer.melody; }
 
 void zap_CommandFinalise()
@@ -180,6 +169,7 @@ void zap_CommandFinalise()
     Device_SetListener(nullptr);
     if (Engine_Started())
         Engine_Stop();
+    ZapMelody_ResetCounters();
     ZapPool_Release();
     const ZapEngineHandler handler = layer.handler;
     layer = Layer{};

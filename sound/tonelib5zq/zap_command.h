@@ -114,6 +114,7 @@ int32_t zap_CommandSlotCount();
 // Slot 1..N, or null.
 ZapSlot* zap_CommandSlot(int32_t number);
 const ZapOutputConfiguration& zap_OutputConfiguration();
+ZapOutputConfiguration& zap_OutputConfigurationForUpdate();
 ZapMelodyCounters& zap_MelodyCounters();
 // Gives the layer's memory and engine back (library detach).
 void zap_CommandFinalise();

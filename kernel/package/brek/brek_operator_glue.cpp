@@ -8,6 +8,7 @@
 #include "package/brek/brek_comm_log.h"
 #include "package/brek/brek_errorpages.h"
 #include "package/brek/brek_focus_move.h"
+#include "package/brek/brek_melody.h"
 #include "package/brek/brek_timed_message.h"
 #include "package/brek/brek_upload.h"
 #include "package/brek/tova_browser_brek.h"
@@ -97,6 +98,7 @@ int32_t OperatorGlue_Start(CBrowserGlue* glue)
     (void)Win32GUI_PatchEmbedShow(glue->fBrowser);
     BrekCommLog_Observe(glue);
     BrekErrorPages_Start(self);
+    BrekMelody_Start(glue->fBrowser);
     if (!self->fDownloaderMade && TBK2Downloader_Initialize(&self->fDownloader, glue->fBrowser)) {
         (void)TRangeDownloader_Initialize(&self->fRangeDownloader, glue->fBrowser, &self->fDownloader);
         self->fDownloaderMade = true;
@@ -114,6 +116,7 @@ void OperatorGlue_Stop(CBrowserGlue* glue)
     self->fBackgroundThread = 0;
     glue->fFlashInstances = nullptr;
     FlashHost_UnregisterAnimationClass(glue->fBrowser);
+    BrekMelody_Stop(glue->fBrowser);
     BREK2Glue_Reset();
     TBrowser_BREK_PDFDropQueued(nullptr);
     OperatorGlue_EndPDFSplash();
@@ -132,6 +135,7 @@ void OperatorGlue_OnCoreTimer(CBrowserGlue* glue)
     auto* self = reinterpret_cast<COperatorGlue*>(glue);
     if (self->fDownloaderMade)
         (void)TBK2Downloader_Progress(&self->fDownloader);
+    BrekMelody_Step(glue->fBrowser);
     // The viewers' questions and notices, queued from their own work.
     (void)OperatorGlue_HandlePDFMessages();
 }

@@ -3,6 +3,7 @@
 // the engine feeds it, and rendered to 32 kHz PCM.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -54,6 +55,37 @@ inline std::vector<uint8_t> MelodyStream(const std::vector<MelodyNote>& notes)
         stream.insert(stream.end(), {e.status, e.key, 100});
     }
     return stream;
+}
+
+// Note on and off events of `notes` on their channels, at one tick a
+// millisecond, ended by an end-of-track event.
+inline std::vector<uint8_t> SmfTrackOf(const std::vector<MelodyNote>& notes, std::vector<uint8_t> head = {})
+{
+    struct Event {
+        int32_t time;
+        uint8_t status;
+        uint8_t key;
+        uint8_t velocity;
+    };
+    std::vector<Event> events;
+    for (const MelodyNote& n : notes) {
+        events.push_back({n.onsetMs, uint8_t(0x90 | n.channel), uint8_t(n.key), 100});
+        events.push_back({n.onsetMs + n.lengthMs, uint8_t(0x90 | n.channel), uint8_t(n.key), 0});
+    }
+    std::stable_sort(events.begin(), events.end(), [](const Event& a, const Event& b) { return a.time < b.time; });
+    std::vector<uint8_t> track = head;
+    int32_t now = 0;
+    uint8_t running = 0;
+    for (const Event& e : events) {
+        PutDelta(track, uint32_t(e.time - now));
+        now = e.time;
+        if (e.status != running)
+            track.push_back(e.status);
+        running = e.status;
+        track.insert(track.end(), {e.key, e.velocity});
+    }
+    track.insert(track.end(), {0, 0xFF, 0x2F, 0});
+    return track;
 }
 
 // Powers the chip on, starts sequencer 0 at time scale 100 with `control`

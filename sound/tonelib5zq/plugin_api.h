@@ -1,0 +1,61 @@
+// The player plug-in: a self-contained melody player over the port engine,
+// used by the library to measure playing times. Failures return -1 (or
+// null) and leave an English text in the plug-in's last-error buffer.
+#pragma once
+
+#include <cstdint>
+
+struct PluginPlayer;
+
+using PluginEventCallback = void (*)(PluginPlayer* player, int32_t event, intptr_t user);
+
+struct PluginTarget {
+    int32_t ports;
+    int32_t value;
+    int32_t no3DLibrary;
+    int32_t levels[4];
+};
+
+struct PluginCreateRecord {
+    uint32_t size;  // 16
+    int32_t frameSize;
+    int32_t value;
+    const void* library3D;
+};
+
+struct PluginPropertyRecord {
+    uint32_t size;  // 28
+    int32_t values[6];
+};
+
+// 1, or 0 for no configurations or more than three.
+int32_t Plugin_Initialise(int32_t ignored, const PluginTarget* targets, int32_t count);
+const char* Plugin_LastError();
+
+int32_t SetTarget(const char* folder);
+int32_t SetTargetIndex(int32_t index);
+PluginPlayer* PlayerCreate(PluginEventCallback callback, intptr_t user, const PluginCreateRecord* record);
+int32_t PlayerFree(PluginPlayer* player);
+int32_t PlayerGetProperty(PluginPropertyRecord* record);
+int32_t PlayerSetData(PluginPlayer* player, const uint8_t* data, int32_t length, int32_t a, int32_t b, int32_t c,
+                      int32_t d);
+int32_t PlayerPlay(PluginPlayer* player);
+int32_t PlayerStop(PluginPlayer* player);
+int32_t PlayerSeek(PluginPlayer* player, int32_t positionMs);
+int32_t PlayerSetPlayMode(PluginPlayer* player, int32_t mode);
+int32_t PlayerGetPlayMode(PluginPlayer* player);
+int32_t PlayerGetCurrentTime(PluginPlayer* player);
+int32_t PlayerGetState(PluginPlayer* player);
+int32_t PlayerGetExt(PluginPlayer* player, int32_t kind, int32_t port, void* out);
+int32_t PlayerGetFrame(PluginPlayer* player, int32_t* const* buffers, int32_t samples);
+int32_t PlayerSet3DEventCallback(PluginPlayer* player, void* callback, intptr_t user);
+int32_t PlayerSetSyncEventCallback(PluginPlayer* player, void* callback, intptr_t user);
+int32_t PlayerSetParam(PluginPlayer* player, int32_t type, int32_t value);
+int32_t PlayerIsInfinite(PluginPlayer* player);
+
+// The static table: size word 128 and 31 slots.
+struct PluginTable {
+    uint32_t size;
+    void* slots[31];
+};
+const PluginTable* Plugin_Table();

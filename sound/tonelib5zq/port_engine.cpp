@@ -1,0 +1,294 @@
+// The port engine. No synthesizer or audio module is bound in the library:
+// its one use there is measuring, so ports keep time and emit nothing.
+#include "sound/tonelib5zq/port_engine.h"
+
+#include <cmath>
+#include <cstring>
+
+struct PortSequencer {
+    PortReader* reader;
+    PortRecord* port;
+    uint32_t timeBase;
+    int32_t repeats;  // 0: endless
+    bool ended;
+    bool seeking;
+};
+
+namespace {
+
+enum : int32_t { kAdvanced = 0, kLastPass = 2, kRestarted = 3 };
+
+PortRecord* PortOf(PortEngine* engine, int32_t port)
+{
+    return engine && port >= 0 && port < kPorts ? &engine->ports[port] : nullptr;
+}
+
+int32_t Level127(int32_t value) { return value < 0 ? 0 : value > 127 ? 127 : value; }
+
+void NoteOn(void* user, int32_t channel, int32_t note, int32_t velocity)
+{
+    const auto* s = static_cast<PortSequencer*>(user);
+    const PortRecord* p = s->port;
+    if (s->seeking || !p || !p->sync || velocity <= 0)
+        return;
+    if (channel == p->syncChannel && note == p->syncNote)
+        p->sync(4, p->syncUser);
+}
+void Ended(void* user) { static_cast<PortSequencer*>(user)->ended = true; }
+
+void FreeSequencer(PortRecord& p)
+{
+    if (p.sequencer) {
+        delete p.sequencer->reader;
+        delete p.sequencer;
+    }
+    p.sequencer = nullptr;
+}
+
+void Restart(PortSequencer& s)
+{
+    s.reader->rewind();
+    s.ended = false;
+    s.timeBase = 0;
+}
+
+// Steps the reader up to `t`: 0 still going, 2 at the end of the last pass,
+// 3 restarted for another pass.
+int32_t AdvanceTo(PortSequencer& s, uint32_t t)
+{
+    if (s.ended && s.repeats == 1)
+        return kLastPass;
+    while (!s.reader->ended() && s.reader->nextEventTime() <= t + s.timeBase)
+        s.reader->step();
+    if (!s.reader->ended())
+        return kAdvanced;
+    if (s.repeats == 1) {
+        s.ended = true;
+        return kLastPass;
+    }
+    if (s.repeats > 1)
+        --s.repeats;
+    Restart(s);
+    return kRestarted;
+}
+
+}  // namespace
+
+int32_t Port_Open(PortEngine** out)
+{
+    if (!out)
+        return -1;
+    auto* engine = new PortEngine{};
+    engine->level = 128;
+    engine->synthLevel = engine->audioLevel = 127;
+    engine->masters[0] = engine->masters[1] = 64;
+    for (PortRecord& p : engine->ports) {
+        p.state = kPortEmpty;
+        p.repeatCount = 1;
+        p.rate = 1.0;
+    }
+    *out = engine;
+    return 0;
+}
+
+void Port_Close(PortEngine* engine)
+{
+    if (!engine)
+        return;
+    for (PortRecord& p : engine->ports)
+        FreeSequencer(p);
+    delete engine;
+}
+
+int32_t Port_Render(PortEngine* engine, int32_t* const* buffers, int32_t* ended, int32_t samples)
+{
+    if (!engine || samples < 0)
+        return -1;
+    for (int32_t done = 0; done + kPortBlock <= samples; done += kPortBlock)
+        for (PortRecord& p : engine->ports) {
+            if (p.state != kPortPlaying)
+                continue;
+            p.samples += uint32_t(std::lround(p.rate * kPortBlock));
+            p.positionMs = p.samples / (kPortRate / 1000);
+            const int32_t result = AdvanceTo(*p.sequencer, p.positionMs);
+            if (result == kRestarted) {
+                p.samples = p.positionMs = p.offsetMs = 0;
+            } else if (result != kAdvanced) {
+                p.state = kPortEnded;
+            }
+        }
+    if (buffers)
+        for (int32_t b = 0; b < 10; ++b)
+            if (buffers[b])
+                std::memset(buffers[b], 0, sizeof(int32_t) * 2 * size_t(samples));
+    if (ended) {
+        *ended = 1;
+        for (const PortRecord& p : engine->ports)
+            if (p.state == kPortPlaying)
+                *ended = 0;
+    }
+    return 0;
+}
+
+int32_t Port_SetData(PortEngine* engine, int32_t port, const PortSetData& data)
+{
+    PortRecord* p = PortOf(engine, port);
+    if (!p || p->state != kPortEmpty)
+        return -1;
+    auto* s = new PortSequencer{};
+    s->port = p;
+    const PortReaderSink sink{s, NoteOn, Ended};
+    if (data.format == kPortFormatSmf)
+        s->reader = PortSmf_Create(data.data, data.length, sink);
+    else if (data.format == kPortFormatMelody)
+        s->reader = PortMelody_Create(data.data, data.length, data.loopPoints != 0, sink);
+    if (!s->reader) {
+        delete s;
+        return -1;
+    }
+    s->repeats = p->repeatCount;
+    p->sequencer = s;
+    p->samples = p->positionMs = p->offsetMs = 0;
+    p->state = kPortReady;
+    return 0;
+}
+
+void Port_Clear(PortEngine* engine, int32_t port)
+{
+    PortRecord* p = PortOf(engine, port);
+    if (!p)
+        return;
+    FreeSequencer(*p);
+    p->state = kPortEmpty;
+}
+
+int32_t Port_Play(PortEngine* engine, int32_t port)
+{
+    PortRecord* p = PortOf(engine, port);
+    if (!p || p->state != kPortReady)
+        return -1;
+    p->state = kPortPlaying;
+    return 0;
+}
+
+int32_t Port_Stop(PortEngine* engine, int32_t port)
+{
+    PortRecord* p = PortOf(engine, port);
+    if (!p || (p->state != kPortPlaying && p->state != kPortEnded))
+        return -1;
+    p->state = kPortReady;
+    return 0;
+}
+
+int32_t Port_Seek(PortEngine* engine, int32_t port, uint32_t positionMs)
+{
+    PortRecord* p = PortOf(engine, port);
+    if (!p || (p->state != kPortReady && p->state != kPortEnded))
+        return -1;
+    PortSequencer& s = *p->sequencer;
+    Restart(s);
+    s.seeking = true;
+    while (!s.reader->ended() && s.reader->nextEventTime() <= positionMs)
+        s.reader->step();
+    s.seeking = false;
+    p->samples = 0;
+    // Rendering counts on from 0; the time reads the sequencer's base on top.
+    p->positionMs = 0;
+    if (!s.reader->ended()) {
+        s.timeBase = positionMs;
+        p->state = kPortReady;
+    } else {
+        s.timeBase = s.reader->time();
+        p->state = kPortEnded;
+    }
+    p->offsetMs = s.timeBase;
+    return 0;
+}
+
+int32_t Port_Set(PortEngine* engine, const PortSetRecord& record)
+{
+    if (!engine)
+        return -1;
+    switch (record.type) {
+    case 0: engine->synthLevel = Level127(record.value); return 0;
+    case 1: engine->audioLevel = Level127(record.value); return 0;
+    case 7: engine->level = record.value; return 0;
+    case 8: engine->masters[0] = Level127(record.value); return 0;
+    case 9: engine->masters[1] = Level127(record.value); return 0;
+    default: return -1;
+    }
+}
+
+void Port_SyncCallback(PortEngine* engine, int32_t port, PortSyncCallback callback, intptr_t user, int32_t channel,
+                       int32_t note)
+{
+    if (PortRecord* p = PortOf(engine, port)) {
+        p->sync = callback;
+        p->syncUser = user;
+        p->syncChannel = channel;
+        p->syncNote = note;
+    }
+}
+
+void Port_ChannelMute(PortEngine* engine, int32_t port, int32_t level)
+{
+    if (PortRecord* p = PortOf(engine, port))
+        p->muteLevel = level;
+}
+
+int32_t Port_Status(const PortEngine* engine, int32_t port)
+{
+    const PortRecord* p = PortOf(const_cast<PortEngine*>(engine), port);
+    return p ? p->state : kPortError;
+}
+
+uint32_t Port_Time(const PortEngine* engine, int32_t port)
+{
+    const PortRecord* p = PortOf(const_cast<PortEngine*>(engine), port);
+    return p ? p->positionMs + p->offsetMs : 0;
+}
+
+void Port_Repeat(PortEngine* engine, int32_t port, int32_t count)
+{
+    if (PortRecord* p = PortOf(engine, port)) {
+        p->repeatCount = count;
+        if (p->sequencer)
+            p->sequencer->repeats = count;
+    }
+}
+
+void Port_Tempo(PortEngine* engine, int32_t port, int32_t percent)
+{
+    PortRecord* p = PortOf(engine, port);
+    if (!p || percent <= 0)
+        return;
+    if (p->sequencer)
+        p->sequencer->reader->tempoPercent = percent;
+    p->rate = percent * 0.01;
+}
+
+int32_t Port_Endless(const PortEngine* engine, int32_t port)
+{
+    const PortRecord* p = PortOf(const_cast<PortEngine*>(engine), port);
+    return p && p->sequencer && p->sequencer->reader->endless ? 1 : 0;
+}
+
+namespace {
+
+int32_t NoEffect(PortEngine*) { return 0; }
+
+}  // namespace
+
+const PortOperations* velunar_entry()
+{
+    static const PortOperations table = {
+        80,
+        {reinterpret_cast<void*>(Port_Open), reinterpret_cast<void*>(Port_Close), reinterpret_cast<void*>(Port_Render),
+         reinterpret_cast<void*>(Port_Set), reinterpret_cast<void*>(NoEffect), reinterpret_cast<void*>(NoEffect),
+         reinterpret_cast<void*>(Port_SetData), reinterpret_cast<void*>(Port_Clear), reinterpret_cast<void*>(Port_Play),
+         reinterpret_cast<void*>(Port_Stop), reinterpret_cast<void*>(Port_Seek), reinterpret_cast<void*>(Port_Status),
+         reinterpret_cast<void*>(Port_Time), reinterpret_cast<void*>(Port_Repeat), nullptr,
+         reinterpret_cast<void*>(Port_SyncCallback), reinterpret_cast<void*>(Port_ChannelMute),
+         reinterpret_cast<void*>(Port_Tempo), reinterpret_cast<void*>(Port_Endless)}};
+    return &table;
+}

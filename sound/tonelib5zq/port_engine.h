@@ -1,0 +1,84 @@
+// The port engine behind the player plug-in: four ports, each a sequencer
+// over one melody, rendered in blocks of 128 samples at 32,000 a second,
+// and seekable by running the sequencer silently.
+#pragma once
+
+#include <cstdint>
+
+#include "sound/tonelib5zq/port_smf_reader.h"
+
+inline constexpr int32_t kPorts = 4;
+inline constexpr int32_t kPortBlock = 128;
+inline constexpr int32_t kPortRate = 32000;
+
+enum : int32_t { kPortError = 1, kPortEmpty = 2, kPortReady = 3, kPortPlaying = 4, kPortEnded = 5 };
+enum : int32_t { kPortFormatSmf = 0, kPortFormatMelody = 1 };
+
+struct PortSetData {
+    int32_t format;
+    const uint8_t* data;
+    uint32_t length;
+    int32_t loopPoints;
+};
+
+struct PortSequencer;
+
+// A port's sync callback: (event 4, user value) when a note matches.
+using PortSyncCallback = void (*)(int32_t event, intptr_t user);
+
+struct PortRecord {
+    int32_t state;
+    PortSequencer* sequencer;
+    uint32_t samples;
+    uint32_t positionMs;
+    uint32_t offsetMs;
+    int32_t repeatCount;
+    double rate;
+    PortSyncCallback sync;
+    intptr_t syncUser;
+    int32_t syncChannel;
+    int32_t syncNote;
+    int32_t muteLevel;
+};
+
+// The engine set record: a type and its value.
+struct PortSetRecord {
+    int32_t type;
+    int32_t value;
+};
+
+struct PortEngine {
+    PortRecord ports[kPorts];
+    int32_t level;
+    int32_t synthLevel;  // set types 0 and 1, 0 to 127
+    int32_t audioLevel;
+    int32_t masters[2];  // set types 8 and 9
+};
+
+// The operation table: size word 80 and 19 operations.
+struct PortOperations {
+    uint32_t size;
+    void* operations[19];
+};
+const PortOperations* velunar_entry();
+
+int32_t Port_Open(PortEngine** out);
+void Port_Close(PortEngine* engine);
+// 0, or -1; `ended` is 1 when no port plays.
+int32_t Port_Render(PortEngine* engine, int32_t* const* buffers, int32_t* ended, int32_t samples);
+int32_t Port_SetData(PortEngine* engine, int32_t port, const PortSetData& data);
+void Port_Clear(PortEngine* engine, int32_t port);
+int32_t Port_Play(PortEngine* engine, int32_t port);
+int32_t Port_Stop(PortEngine* engine, int32_t port);
+int32_t Port_Seek(PortEngine* engine, int32_t port, uint32_t positionMs);
+int32_t Port_Status(const PortEngine* engine, int32_t port);
+uint32_t Port_Time(const PortEngine* engine, int32_t port);
+void Port_Repeat(PortEngine* engine, int32_t port, int32_t count);
+// 0, or -1 for a type the engine does not take.
+int32_t Port_Set(PortEngine* engine, const PortSetRecord& record);
+// The callback fires for note-ons of `channel` and `note` with a velocity.
+void Port_SyncCallback(PortEngine* engine, int32_t port, PortSyncCallback callback, intptr_t user, int32_t channel,
+                       int32_t note);
+void Port_ChannelMute(PortEngine* engine, int32_t port, int32_t level);
+void Port_Tempo(PortEngine* engine, int32_t port, int32_t percent);
+int32_t Port_Endless(const PortEngine* engine, int32_t port);

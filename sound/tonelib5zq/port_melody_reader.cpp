@@ -1,0 +1,344 @@
+// The port engine's reader of "melo" melodies: the header and info chunks,
+// up to four tracks stepped in time order, notes with their lengths, tempo
+// and timebase, loop points and the end mark.
+#include <cstring>
+
+#include "sound/tonelib5zq/port_smf_reader.h"
+
+namespace {
+
+constexpr int32_t kMaxTracks = 4;
+constexpr int32_t kMaxResources = 64;
+constexpr uint32_t kVersionLimit = 0x3035;
+constexpr uint32_t kTimebases[16] = {6, 12, 24, 48, 96, 192, 384, 0, 15, 30, 60, 120, 240, 480, 960, 0};
+constexpr int32_t kOctaves[4] = {0, 12, -24, -12};
+constexpr uint32_t kNoLoop = 0xFFFFFFFFu;
+
+uint32_t Be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
+uint32_t Be16(const uint8_t* p) { return uint32_t(p[0]) << 8 | p[1]; }
+
+struct Track {
+    const uint8_t* start;
+    const uint8_t* end;
+    const uint8_t* at;
+    uint32_t remaining;
+    bool ended;
+    const uint8_t* loopStart[4];
+    uint32_t loopCount[4];
+};
+
+class MelodyReader final : public PortReader {
+public:
+    MelodyReader(const PortReaderSink& sink, bool loopPoints) : sink_(sink), loopPoints_(loopPoints) {}
+
+    bool open(const uint8_t* data, uint32_t length)
+    {
+        if (length < 10 || std::memcmp(data, "melo", 4) != 0)
+            return false;
+        const uint64_t size = uint64_t(Be32(data + 4)) + 8;
+        if (size > length)
+            return false;
+        const uint32_t info = Be16(data + 8);
+        if (10 + uint64_t(info) > size || info < 3)
+            return false;
+        const uint8_t* block = data + 10;
+        const uint8_t declared = block[2];
+        noteSize_ = 3;
+        for (uint32_t at = 3; at + 6 <= info;) {
+            const uint8_t* chunk = block + at;
+            const uint32_t n = Be16(chunk + 4);
+            if (at + 6 + n > info)
+                return false;
+            if (!infoChunk(chunk, chunk + 6, n))
+                return false;
+            at += 6 + n;
+        }
+        count_ = 0;
+        uint32_t at = 10 + info;
+        while (at + 8 <= size) {
+            const uint32_t n = Be32(data + at + 4);
+            if (at + 8 + uint64_t(n) > size)
+                return false;
+            if (std::memcmp(data + at, "trac", 4) == 0 && count_ < kMaxTracks && declared <= kMaxTracks &&
+                count_ < declared) {
+                tracks_[count_].start = data + at + 8;
+                tracks_[count_].end = data + at + 8 + n;
+                ++count_;
+            }
+            at += 8 + n;
+        }
+        if (at != size)
+            return false;
+        for (int32_t i = 0; i < count_; ++i)
+            endless = endless || HasEndlessLoop(tracks_[i]);
+        rewind();
+        return true;
+    }
+
+    void rewind() override
+    {
+        tempo_ = 125;
+        timebase_ = 48;
+        baseMs_ = 0;
+        ticks_ = 0;
+        pending_ = 0;
+        std::memset(notes_, 0, sizeof notes_);
+        for (int32_t i = 0; i < count_; ++i) {
+            Track& t = tracks_[i];
+            t.at = t.start;
+            t.ended = t.at >= t.end;
+            t.remaining = t.ended ? 0 : *t.at++;
+            for (int32_t l = 0; l < 4; ++l) {
+                t.loopStart[l] = nullptr;
+                t.loopCount[l] = kNoLoop;
+            }
+        }
+        stopped_ = false;
+        choose();
+    }
+
+    uint32_t time() const override { return Scaled(baseMs_ + Ms(ticks_)); }
+    uint32_t nextEventTime() const override { return Scaled(baseMs_ + Ms(ticks_ + pending_)); }
+    bool ended() const override { return current_ < 0 && !NotesLeft(); }
+
+    void step() override
+    {
+        if (ended())
+            return;
+        const uint32_t delta = pending_;
+        ticks_ += delta;
+        for (int32_t i = 0; i < count_; ++i)
+            if (!tracks_[i].ended)
+                tracks_[i].remaining -= delta;
+        for (auto& note : notes_)
+            if (note.left)
+                note.left = note.left > delta ? note.left - delta : 0;
+        if (current_ >= 0) {
+            Track& t = tracks_[current_];
+            while (!t.ended && t.remaining == 0) {
+                event(t);
+                if (!t.ended) {
+                    if (t.at >= t.end)
+                        t.ended = true;
+                    else
+                        t.remaining = *t.at++;
+                }
+            }
+        }
+        if (stopped_)
+            for (Track& t : tracks_)
+                t.ended = true;
+        choose();
+        if (ended() && sink_.ended)
+            sink_.ended(sink_.user);
+    }
+
+private:
+    struct Note {
+        uint32_t left;
+    };
+
+    uint32_t Ms(uint32_t ticks) const
+    {
+        return timebase_ && tempo_ ? uint32_t(uint64_t(ticks) * 60000 / (uint64_t(timebase_) * tempo_)) : 0;
+    }
+    uint32_t Scaled(uint32_t ms) const { return tempoPercent == 100 ? ms : uint32_t(uint64_t(ms) * 100 / uint32_t(tempoPercent)); }
+    bool NotesLeft() const
+    {
+        for (const Note& n : notes_)
+            if (n.left)
+                return true;
+        return false;
+    }
+
+    bool infoChunk(const uint8_t* name, const uint8_t* body, uint32_t n)
+    {
+        if (std::memcmp(name, "vers", 4) == 0) {
+            if (n != 4 || Be16(body) > kVersionLimit)
+                return false;
+        } else if (std::memcmp(name, "note", 4) == 0) {
+            if (n != 2)
+                return false;
+            noteSize_ = Be16(body) ? 4 : 3;
+        } else if (std::memcmp(name, "exst", 4) == 0) {
+            if (n != 2)
+                return false;
+            extension_ = Be16(body);
+        } else if (std::memcmp(name, "ainf", 4) == 0) {
+            if (n < 1 || ((body[0] & 0x3F) > kMaxResources))
+                return false;
+        }
+        return true;
+    }
+
+    void choose()
+    {
+        current_ = -1;
+        for (int32_t i = 0; i < count_; ++i)
+            if (!tracks_[i].ended && (current_ < 0 || tracks_[i].remaining < tracks_[current_].remaining))
+                current_ = i;
+        uint32_t next = current_ < 0 ? 0xFFFFFFFFu : tracks_[current_].remaining;
+        for (const Note& note : notes_)
+            if (note.left && note.left < next)
+                next = note.left;
+        pending_ = next == 0xFFFFFFFFu ? 0 : next;
+    }
+
+    // Walks a track's events for a loop end that repeats without end.
+    bool HasEndlessLoop(const Track& t) const
+    {
+        const uint8_t* at = t.start;
+        while (t.end - at >= 3) {
+            const uint8_t first = at[1], second = at[2];
+            at += 3;
+            if ((first & 0x3F) != 0x3F) {
+                at += noteSize_ > 3 ? 1 : 0;
+            } else if (second < 0x80) {
+                at += extension_;
+            } else if (second >= 0xF0) {
+                if (t.end - at < 2)
+                    return false;
+                at += 2 + Be16(at);
+            } else {
+                if (at >= t.end)
+                    return false;
+                if (second == 0xDD && (first >> 6) == 3 && (*at & 0x40) && ((*at >> 2) & 15) == 0)
+                    return true;
+                ++at;
+            }
+        }
+        return false;
+    }
+
+    void note(Track& t, uint8_t first, uint8_t length)
+    {
+        int32_t octave = 0;
+        int32_t velocity = 64;
+        if (noteSize_ > 3 && t.at < t.end) {
+            const uint8_t extra = *t.at++;
+            octave = kOctaves[extra >> 6];
+            velocity = (extra & 0x3F) * 2;
+        }
+        const int32_t channel = int32_t(&t - tracks_) * 4 + (first >> 6);
+        const int32_t key = (first & 0x3F) + octave + 45;
+        if (sink_.noteOn && key >= 0 && key < 128)
+            sink_.noteOn(sink_.user, channel, key, velocity);
+        Note& n = notes_[(channel * 128 + (key & 127)) % kNotes];
+        n.left = length;
+    }
+
+    void loop(Track& t, uint8_t value)
+    {
+        const int32_t level = value & 3;
+        const bool end = (value & 0x40) != 0;
+        if (!end) {
+            t.loopStart[level] = t.at;
+            return;
+        }
+        const uint32_t count = (value >> 2) & 15;
+        if (count == 0)
+            endless = true;
+        if (!t.loopStart[level])
+            return;
+        if (t.loopCount[level] == kNoLoop)
+            t.loopCount[level] = count;
+        if (t.loopCount[level] == 0 || --t.loopCount[level] > 0)
+            t.at = t.loopStart[level];
+        else
+            t.loopCount[level] = kNoLoop;
+    }
+
+    void control(Track& t, uint8_t code, uint8_t value)
+    {
+        if (code >= 0xC0 && code <= 0xCF) {
+            const uint32_t timebase = kTimebases[code & 15];
+            if (timebase == 0)
+                return;
+            baseMs_ += Ms(ticks_);
+            ticks_ = 0;
+            timebase_ = timebase;
+            tempo_ = value < 20 ? 20 : value;
+        } else if (code == 0xBC) {
+            baseMs_ += Ms(ticks_);
+            ticks_ = 0;
+            const int32_t tempo = int32_t(tempo_) + value - 64;
+            tempo_ = uint32_t(tempo < 20 ? 20 : tempo > 255 ? 255 : tempo);
+        } else if (code == 0xD0) {
+            if (value == 1 && loopPoints_)
+                stopped_ = true;
+        } else if (code == 0xDC) {
+            if (t.at < t.end)
+                t.remaining = uint32_t(value) * 256;
+        } else if (code == 0xDD) {
+            loop(t, value);
+        } else if (code == 0xDF) {
+            t.ended = true;
+        }
+    }
+
+    void event(Track& t)
+    {
+        if (t.end - t.at < 2) {
+            t.ended = true;
+            return;
+        }
+        const uint8_t first = *t.at++;
+        const uint8_t second = *t.at++;
+        if ((first & 0x3F) != 0x3F) {
+            note(t, first, second);
+            return;
+        }
+        if (second < 0x80) {
+            const uint32_t skip = extension_ < uint32_t(t.end - t.at) ? extension_ : uint32_t(t.end - t.at);
+            t.at += skip;
+            return;
+        }
+        if (second >= 0xF0) {
+            if (t.end - t.at < 2) {
+                t.ended = true;
+                return;
+            }
+            const uint32_t n = Be16(t.at);
+            t.at += 2;
+            t.at += n < uint32_t(t.end - t.at) ? n : uint32_t(t.end - t.at);
+            return;
+        }
+        if (t.at >= t.end) {
+            t.ended = true;
+            return;
+        }
+        const uint8_t value = *t.at++;
+        if ((first >> 6) == 3)
+            control(t, second, value);
+    }
+
+    static constexpr int32_t kNotes = 127;
+    PortReaderSink sink_;
+    bool loopPoints_;
+    Track tracks_[kMaxTracks] = {};
+    int32_t count_ = 0;
+    int32_t current_ = -1;
+    uint32_t noteSize_ = 3;
+    uint32_t extension_ = 0;
+    uint32_t tempo_ = 125;
+    uint32_t timebase_ = 48;
+    uint32_t baseMs_ = 0;
+    uint32_t ticks_ = 0;
+    uint32_t pending_ = 0;
+    bool stopped_ = false;
+    Note notes_[kNotes] = {};
+};
+
+}  // namespace
+
+PortReader* PortMelody_Create(const uint8_t* data, uint32_t length, bool loopPoints, const PortReaderSink& sink)
+{
+    if (!data)
+        return nullptr;
+    auto* reader = new MelodyReader(sink, loopPoints);
+    if (!reader->open(data, length)) {
+        delete reader;
+        return nullptr;
+    }
+    return reader;
+}

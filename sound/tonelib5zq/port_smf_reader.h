@@ -1,0 +1,52 @@
+// The port engine's readers of melodies, stepped in time order by a port's
+// sequencer, and the SMF text scan that finds a file's texts.
+#pragma once
+
+#include <cstdint>
+
+inline constexpr int32_t kPortSmfMaxTracks = 48;
+
+// What a reader tells its sequencer.
+struct PortReaderSink {
+    void* user;
+    void (*noteOn)(void* user, int32_t channel, int32_t note, int32_t velocity);
+    void (*ended)(void* user);
+};
+
+struct PortReader {
+    virtual ~PortReader() = default;
+    // Processes the events due at the next event time.
+    virtual void step() = 0;
+    virtual void rewind() = 0;
+    virtual uint32_t time() const = 0;
+    virtual uint32_t nextEventTime() const = 0;
+    virtual bool ended() const = 0;
+    int32_t tempoPercent = 100;
+    bool endless = false;
+};
+
+// The readers' operations for code built with type information (the
+// library's own is built without it).
+void PortReader_Step(PortReader* reader);
+bool PortReader_Ended(const PortReader* reader);
+uint32_t PortReader_Time(const PortReader* reader);
+void PortReader_Free(PortReader* reader);
+
+// Null when the data is no playable SMF (format 0 or 1, tick division, at
+// most 48 tracks, nothing but further track chunks after the last one).
+PortReader* PortSmf_Create(const uint8_t* data, uint32_t length, const PortReaderSink& sink);
+// Milliseconds for `ticks` at `tempo` microseconds a quarter note.
+uint32_t PortSmf_TicksToMs(uint32_t ticks, uint32_t tempo, uint32_t division);
+
+struct SmfTextScan {
+    char trackName[256];
+    char copyright[256];
+    char text[256];
+};
+
+// The first track name, copyright and text meta events; `mode` names the
+// scanner ("mid" is the only one).
+void Smf_TextScan(const char* mode, const uint8_t* data, uint32_t length, SmfTextScan& out);
+
+// Null when the data is no readable "melo" melody.
+PortReader* PortMelody_Create(const uint8_t* data, uint32_t length, bool loopPoints, const PortReaderSink& sink);

@@ -1,0 +1,435 @@
+// Media resources: what a load keeps, their texts, their measured playing
+// time and the library's last error; the player plug-in and the readers
+// that measure it.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "sound/tonelib5zq/plugin_api.h"
+#include "sound/tonelib5zq/port_engine.h"
+#include "sound/tonelib5zq/port_smf_reader.h"
+#include "sound/tonelib5zq/tests/library_fixture.h"
+#include "sound/tonelib5zq/tests/melody_render.h"
+#include "sound/tonelib5zq/tests/midi_stream.h"
+#include "sound/tonelib5zq/tl_api.h"
+#include "sound/tonelib5zq/tl_media.h"
+#include "sound/tonelib5zq/tl_objects.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+TlMediaView Tl_MediaViewOf(TlHandle m) { return Tl_MediaView(static_cast<const TlMedia*>(m)); }
+
+Bytes Meta(uint8_t type, const std::string& text)
+{
+    Bytes out = {0, 0xFF, type, uint8_t(text.size())};
+    out.insert(out.end(), text.begin(), text.end());
+    return out;
+}
+
+Bytes Cat(std::initializer_list<Bytes> parts)
+{
+    Bytes out;
+    for (const Bytes& p : parts)
+        out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+// One note held for `ms` at 1 ms a tick.
+Bytes LongSmf(uint32_t ms, Bytes head = {})
+{
+    Bytes track = head;
+    track.insert(track.end(), {0, 0x90, 60, 100});
+    PutDelta(track, ms);
+    track.insert(track.end(), {0x80, 60, 0, 0, 0xFF, 0x2F, 0});
+    return SmfFile(0, 500, {track});
+}
+
+// "melo" with an info block of `info` chunks and `tracks` track chunks.
+Bytes Melo(const std::vector<std::pair<std::string, Bytes>>& info, const std::vector<Bytes>& tracks,
+           uint8_t declared = 0xFF)
+{
+    Bytes block = {0, 0, declared == 0xFF ? uint8_t(tracks.size()) : declared};
+    for (const auto& [name, body] : info) {
+        block.insert(block.end(), name.begin(), name.end());
+        block.push_back(uint8_t(body.size() >> 8));
+        block.push_back(uint8_t(body.size()));
+        block.insert(block.end(), body.begin(), body.end());
+    }
+    Bytes chunks;
+    for (const Bytes& t : tracks)
+        PutChunk(chunks, "trac", t);
+    Bytes out = {'m', 'e', 'l', 'o', 0, 0, 0, 0, uint8_t(block.size() >> 8), uint8_t(block.size())};
+    out.insert(out.end(), block.begin(), block.end());
+    out.insert(out.end(), chunks.begin(), chunks.end());
+    const uint32_t size = uint32_t(out.size() - 8);
+    out[4] = uint8_t(size >> 24), out[5] = uint8_t(size >> 16), out[6] = uint8_t(size >> 8), out[7] = uint8_t(size);
+    return out;
+}
+
+class TlMediaTest : public AttachedLibraryTest {
+protected:
+    const MediaResourceAPI& media = SoundLibraryQto5Entry()->mediaResource;
+};
+
+TEST_F(TlMediaTest, MeasuresPlayingTimeByMinuteSeeks)
+{
+    struct Row {
+        uint32_t ms;
+        int32_t measured;
+    } rows[] = {{90000, 90000}, {59000, 59000}, {125000, 125000}};
+    for (const Row& row : rows) {
+        const Bytes file = LongSmf(row.ms);
+        TlHandle m = media.CreateFromMemory(file.data(), int32_t(file.size()));
+        ASSERT_NE(m, nullptr);
+        EXPECT_NEAR(media.GetDuration(m), row.measured, 2) << row.ms << " ms";
+        EXPECT_EQ(media.GetLastError(), 0);
+        media.Free(m);
+    }
+    EXPECT_EQ(media.GetDuration(nullptr), -2);
+}
+
+TEST_F(TlMediaTest, MemoryLoadsKeepWhatTheHeaderAnnouncesWithinTheGivenData)
+{
+    const Bytes two = SmfFile(1, 500, {SmfTrackOf({{0, 60, 0, 100}}), SmfTrackOf({{1, 64, 0, 100}})});
+    TlHandle m = media.CreateFromMemory(two.data(), int32_t(two.size()));
+    ASSERT_NE(m, nullptr);
+    const size_t firstTrack = 14 + 8 + SmfTrackOf({{0, 60, 0, 100}}).size();
+    // The player binds the data the object keeps.
+    EXPECT_EQ(Tl_MediaViewOf(m).length, firstTrack) << "the header and the first track";
+    media.Free(m);
+
+    Bytes melo = Melo({{"titl", {'T', 'u', 'n', 'e'}}}, {{0, 0xFF, 0xDF, 0}});
+    const uint32_t size = uint32_t(melo.size() - 8);
+    melo.resize(melo.size() + 100, 0);
+    m = media.CreateFromMemory(melo.data(), int32_t(melo.size()));
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(Tl_MediaViewOf(m).length, size + 8);
+    char text[256];
+    ASSERT_EQ(media.GetText(m, 1, text), 0);
+    EXPECT_STREQ(text, "Tune");
+    EXPECT_EQ(media.GetText(m, 7, text), -3);
+    EXPECT_EQ(media.GetText(nullptr, 1, nullptr), -3) << "the buffer is tested first";
+    EXPECT_EQ(media.GetText(nullptr, 1, text), -2);
+    int32_t sources = -1;
+    EXPECT_EQ(media.GetInfo(m, 7, &sources), 0);
+    EXPECT_EQ(sources, 0);
+    EXPECT_EQ(media.GetInfo(m, 6, &sources), -3);
+    media.Free(m);
+
+    // A header that announces more than was given keeps only what was given.
+    Bytes cut = LongSmf(1000);
+    cut[21] = 0x7F;
+    EXPECT_EQ(media.CreateFromMemory(cut.data(), int32_t(cut.size())), nullptr);
+    EXPECT_EQ(media.GetLastError(), -25);
+}
+
+TEST_F(TlMediaTest, SmfTextsAreTheFirstMetaEventsOfEachKind)
+{
+    const Bytes file = LongSmf(100, Cat({Meta(3, "Name"), Meta(2, "First"), Meta(2, "Second"), Meta(1, "Words")}));
+    TlHandle m = media.CreateFromMemory(file.data(), int32_t(file.size()));
+    ASSERT_NE(m, nullptr);
+    char text[256];
+    const std::pair<int32_t, const char*> expected[] = {{1, "Name"}, {2, ""}, {3, ""}, {4, "First"}, {6, "Words"}};
+    for (const auto& [type, value] : expected) {
+        ASSERT_EQ(media.GetText(m, type, text), 0);
+        EXPECT_STREQ(text, value) << "type " << type;
+    }
+    media.Free(m);
+}
+
+TEST_F(TlMediaTest, FilesBuffersAndTheLastError)
+{
+    EXPECT_EQ(media.CreateFromFile("/nonexistent/melody.mid"), nullptr);
+    EXPECT_EQ(media.GetLastError(), -23);
+    EXPECT_EQ(media.CreateFromFile(nullptr), nullptr);
+    EXPECT_EQ(media.CreateFromMemory(nullptr, 10), nullptr);
+
+    EXPECT_EQ(media.CreateBuffer(0), nullptr);
+    EXPECT_EQ(media.GetLastError(), -22);
+    TlHandle buffer = media.CreateBuffer(1000);
+    ASSERT_NE(buffer, nullptr);
+    EXPECT_EQ(media.GetLastError(), 0);
+    EXPECT_EQ(media.GetDuration(buffer), 0);
+    EXPECT_TRUE(Tl_MediaViewOf(buffer).empty);
+    const Bytes big(2000, 0);
+    EXPECT_EQ(media.LoadMemory(buffer, big.data(), int32_t(big.size())), -22);
+    EXPECT_EQ(media.LoadMemory(buffer, nullptr, 10), -3);
+    EXPECT_EQ(media.LoadMemory(nullptr, big.data(), 10), -2);
+    const Bytes tune = LongSmf(3000);
+    TlHandle exact = media.CreateBuffer(int32_t(tune.size()));
+    EXPECT_EQ(media.LoadMemory(exact, tune.data(), int32_t(tune.size())), 0) << "data as large as the buffer";
+    media.Free(exact);
+    ASSERT_EQ(media.LoadMemory(buffer, tune.data(), int32_t(tune.size())), 0);
+    EXPECT_FALSE(Tl_MediaViewOf(buffer).empty);
+    EXPECT_NEAR(media.GetDuration(buffer), 3000, 2);
+
+    const std::string path = ::testing::TempDir() + "/tl_media_tune.mid";
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(tune.data(), 1, tune.size(), f);
+    std::fclose(f);
+    TlHandle fromFile = media.CreateFromFile(path.c_str());
+    ASSERT_NE(fromFile, nullptr);
+    EXPECT_NEAR(media.GetDuration(fromFile), 3000, 2);
+    EXPECT_EQ(media.LoadFile(buffer, "/nonexistent/melody.mid"), -23);
+    EXPECT_EQ(media.GetDuration(buffer), 0) << "a failed reload leaves the information cleared";
+    EXPECT_EQ(media.LoadFile(buffer, nullptr), -3);
+    media.Free(fromFile);
+    media.Free(buffer);
+    EXPECT_EQ(media.Free(nullptr), -2);
+}
+
+TEST(PluginTest, CreationChecksTheFrameSize)
+{
+    struct Row {
+        int32_t frameSize;
+        bool made;
+    } rows[] = {{100, false}, {4224, false}, {0, false}, {128, true}, {4096, true}};
+    for (const Row& row : rows) {
+        const PluginCreateRecord record{16, row.frameSize, 0, nullptr};
+        PluginPlayer* player = PlayerCreate(nullptr, 0, &record);
+        EXPECT_EQ(player != nullptr, row.made) << row.frameSize;
+        if (!player) {
+            EXPECT_STREQ(Plugin_LastError(), "PlayerCreate: illigal parameter: frame_size");
+        }
+        PlayerFree(player);
+    }
+    const PluginCreateRecord wrong{20, 128, 0, nullptr};
+    EXPECT_EQ(PlayerCreate(nullptr, 0, &wrong), nullptr);
+    EXPECT_STREQ(Plugin_LastError(), "PlayerCreate: illigal struct size");
+    EXPECT_EQ(SetTargetIndex(3), -1) << "only one target is configured";
+    EXPECT_EQ(SetTargetIndex(-1), -1);
+    EXPECT_EQ(SetTargetIndex(0), 0);
+    EXPECT_EQ(Plugin_Initialise(0, nullptr, 1), 0);
+    const PluginTarget targets[4] = {{3, 8, 0, {64, 64, 64, 64}}, {3, 8, 1, {64, 64, 64, 64}}};
+    EXPECT_EQ(Plugin_Initialise(0, targets, 4), 0);
+    EXPECT_EQ(Plugin_Initialise(0, targets, 2), 1);
+    EXPECT_EQ(SetTargetIndex(1), 0) << "two targets now";
+    EXPECT_EQ(Plugin_Initialise(0, targets, 1), 1);
+    EXPECT_EQ(Plugin_Table()->size, 128u);
+}
+
+TEST(PluginTest, StatesSeeksAndTheMelodyEnd)
+{
+    const PluginCreateRecord record{16, 128, 0, nullptr};
+    PluginPlayer* player = PlayerCreate(nullptr, 0, &record);
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(PlayerGetState(player), 1);
+    EXPECT_EQ(PlayerPlay(player), -1);
+    EXPECT_STREQ(Plugin_LastError(), "PlayerPlay: illigal state");
+    Bytes melo = Melo({}, {{0, 0xFF, 0xDF, 0}});
+    EXPECT_EQ(PlayerSetData(player, melo.data(), int32_t(melo.size() - 1), 0, 0, 0, 0), -1);
+    EXPECT_STREQ(Plugin_LastError(), "PlayerSetData: qto header size is too big");
+    const Bytes riff = {'R', 'I', 'F', 'F', 0, 0, 0, 0};
+    EXPECT_EQ(PlayerSetData(player, riff.data(), 8, 0, 0, 0, 0), -1);
+    EXPECT_STREQ(Plugin_LastError(), "PlayerSetData: unsupported format");
+
+    const Bytes tune = LongSmf(1000);
+    ASSERT_EQ(PlayerSetData(player, tune.data(), int32_t(tune.size()), 0, 0, 0, 0), 0);
+    EXPECT_EQ(PlayerGetState(player), 2);
+    ASSERT_EQ(PlayerSeek(player, 400), 0);
+    EXPECT_EQ(PlayerGetCurrentTime(player), 400);
+    EXPECT_EQ(PlayerGetState(player), 2);
+    ASSERT_EQ(PlayerSeek(player, 5000), 0);
+    EXPECT_EQ(PlayerGetState(player), 4) << "past the end";
+    EXPECT_EQ(PlayerGetCurrentTime(player), 1000);
+
+    ASSERT_EQ(PlayerSeek(player, 0), 0);
+    ASSERT_EQ(PlayerPlay(player), 0);
+    int32_t storage[10][256];
+    int32_t* buffers[10];
+    for (int b = 0; b < 10; ++b)
+        buffers[b] = storage[b];
+    EXPECT_EQ(PlayerStop(player), 0);
+    EXPECT_EQ(PlayerGetState(player), 2);
+    ASSERT_EQ(PlayerPlay(player), 0);
+    EXPECT_EQ(PlayerGetFrame(player, buffers, 256), -1);
+    EXPECT_STREQ(Plugin_LastError(), "PlayerGetFrame: illigal parameter: nsample");
+    // 150 %: 192 samples of the melody a block, 6 ms.
+    ASSERT_EQ(PlayerSetParam(player, 5, 0), 0) << "a rate of 0 % is not taken";
+    ASSERT_EQ(PlayerSetParam(player, 5, 150), 0);
+    ASSERT_EQ(PlayerGetFrame(player, buffers, 128), 0);
+    EXPECT_EQ(PlayerGetCurrentTime(player), 6);
+    for (int i = 0; i < 200 && PlayerGetState(player) == 3; ++i)
+        ASSERT_EQ(PlayerGetFrame(player, buffers, 128), 0);
+    EXPECT_EQ(PlayerGetState(player), 4) << "the melody's end reached by rendering";
+    EXPECT_EQ(PlayerStop(player), -1);
+    PlayerFree(player);
+}
+
+void CountSync(int32_t event, intptr_t user)
+{
+    if (event == 4)
+        ++*reinterpret_cast<int32_t*>(user);
+}
+
+TEST(PortEngineTest, SyncNotesLevelsAndRepeats)
+{
+    PortEngine* engine = nullptr;
+    ASSERT_EQ(Port_Open(&engine), 0);
+    const Bytes tune = LongSmf(100);
+    ASSERT_EQ(Port_SetData(engine, 0, PortSetData{kPortFormatSmf, tune.data(), uint32_t(tune.size()), 0}), 0);
+    EXPECT_EQ(Port_SetData(engine, 0, PortSetData{kPortFormatSmf, tune.data(), uint32_t(tune.size()), 0}), -1)
+        << "the port holds data";
+    int32_t synced = 0;
+    Port_SyncCallback(engine, 0, CountSync, reinterpret_cast<intptr_t>(&synced), 0, 60);
+    Port_Repeat(engine, 0, 2);
+    ASSERT_EQ(Port_Play(engine, 0), 0);
+    int32_t ended = 0;
+    for (int i = 0; i < 200 && !ended; ++i)
+        ASSERT_EQ(Port_Render(engine, nullptr, &ended, kPortBlock), 0);
+    EXPECT_EQ(synced, 2) << "the note of each of the two passes";
+    EXPECT_EQ(Port_Status(engine, 0), kPortEnded);
+    ASSERT_EQ(Port_Seek(engine, 0, 0), 0);
+    Port_SyncCallback(engine, 0, CountSync, reinterpret_cast<intptr_t>(&synced), 1, 60);
+    ASSERT_EQ(Port_Play(engine, 0), 0);
+    for (int i = 0; i < 200 && Port_Status(engine, 0) == kPortPlaying; ++i)
+        ASSERT_EQ(Port_Render(engine, nullptr, &ended, kPortBlock), 0);
+    EXPECT_EQ(synced, 2) << "another channel";
+
+    struct Row {
+        int32_t type;
+        int32_t value;
+        int32_t result;
+    } rows[] = {{0, 200, 0}, {1, -5, 0}, {8, 64, 0}, {9, 300, 0}, {5, 1, -1}};
+    for (const Row& row : rows)
+        EXPECT_EQ(Port_Set(engine, PortSetRecord{row.type, row.value}), row.result) << row.type;
+    EXPECT_EQ(engine->synthLevel, 127);
+    EXPECT_EQ(engine->audioLevel, 0);
+    EXPECT_EQ(engine->masters[1], 127);
+    EXPECT_EQ(Port_Play(engine, 3), -1) << "an empty port";
+    EXPECT_EQ(Port_Status(engine, 4), kPortError);
+    Port_Close(engine);
+    EXPECT_EQ(velunar_entry()->size, 80u);
+}
+
+TEST(PortReaderTest, SmfTicksBecomeMillisecondsAtTheTempo)
+{
+    EXPECT_EQ(PortSmf_TicksToMs(480, 500000, 480), 500u);
+    EXPECT_EQ(PortSmf_TicksToMs(480, 250000, 480), 250u);
+    EXPECT_EQ(PortSmf_TicksToMs(96, 500000, 96), 500u);
+    // A tempo change halves what follows it.
+    Bytes track = {0, 0x90, 60, 100, 0x83, 0x60, 0xFF, 0x51, 3, 0x03, 0xD0, 0x90, 0x83, 0x60, 0x80, 60, 0, 0, 0xFF, 0x2F, 0};
+    const Bytes file = SmfFile(0, 480, {track});
+    const PortReaderSink sink{};
+    PortReader* reader = PortSmf_Create(file.data(), uint32_t(file.size()), sink);
+    ASSERT_NE(reader, nullptr);
+    while (!PortReader_Ended(reader))
+        PortReader_Step(reader);
+    EXPECT_EQ(PortReader_Time(reader), 750u);
+    PortReader_Free(reader);
+
+    struct Row {
+        const char* what;
+        Bytes file;
+        bool accepted;
+    } rows[] = {
+        {"format 2", SmfFile(2, 480, {track}), false},
+        {"two tracks and a third beyond the count", Cat({SmfFile(1, 480, {track, track}), {'M', 'T', 'r', 'k', 0, 0, 0, 0}}), true},
+        {"trailing garbage", Cat({file, {1, 2, 3}}), false},
+    };
+    for (const Row& row : rows) {
+        PortReader* r = PortSmf_Create(row.file.data(), uint32_t(row.file.size()), sink);
+        EXPECT_EQ(r != nullptr, row.accepted) << row.what;
+        PortReader_Free(r);
+    }
+    // Exclusive messages that end a track, and those that do not.
+    const auto withExclusive = [](Bytes message) {
+        Bytes t = {0, 0xF0, uint8_t(message.size())};
+        t.insert(t.end(), message.begin(), message.end());
+        t.insert(t.end(), {0x83, 0x60, 0x90, 60, 100, 0x83, 0x60, 0x80, 60, 0, 0, 0xFF, 0x2F, 0});
+        return SmfFile(0, 480, {t});
+    };
+    const struct {
+        const char* what;
+        Bytes message;
+        uint32_t ms;
+    } exclusives[] = {
+        {"master volume", {0x7F, 0x7F, 0x04, 0x01, 0, 100, 0xF7}, 1000},
+        {"device control 6", {0x7F, 0x7F, 0x04, 0x06, 0, 0, 0xF7}, 0},
+        {"general MIDI on", {0x7E, 0x7F, 0x09, 0x01, 0xF7}, 1000},
+        {"extension window", {0x7F, 0x7F, 0x0B, 0x01, 0, 0xF7}, 1000},
+        {"another extension form", {0x7F, 0x7F, 0x0B, 0x02, 0, 0xF7}, 0},
+        {"three bytes", {0x43, 0x10, 0xF7}, 0},
+    };
+    for (const auto& row : exclusives) {
+        const Bytes data = withExclusive(row.message);
+        PortReader* r = PortSmf_Create(data.data(), uint32_t(data.size()), sink);
+        ASSERT_NE(r, nullptr) << row.what;
+        while (!PortReader_Ended(r))
+            PortReader_Step(r);
+        EXPECT_EQ(PortReader_Time(r), row.ms) << row.what;
+        PortReader_Free(r);
+    }
+
+    Bytes header7 = file;
+    header7[7] = 7;
+    EXPECT_EQ(PortSmf_Create(header7.data(), uint32_t(header7.size()), sink), nullptr);
+}
+
+TEST(PortReaderTest, MelodyReaderTempoVersionTracksAndLoops)
+{
+    const PortReaderSink sink{};
+    // 0xC3 with value 120: timebase 48 at tempo 120, 48 ticks are 500 ms.
+    const Bytes tempo = {0, 0xFF, 0xC3, 120, 48, 0xFF, 0xDF, 0};
+    Bytes melo = Melo({}, {tempo});
+    PortReader* reader = PortMelody_Create(melo.data(), uint32_t(melo.size()), false, sink);
+    ASSERT_NE(reader, nullptr);
+    while (!PortReader_Ended(reader))
+        PortReader_Step(reader);
+    EXPECT_EQ(PortReader_Time(reader), 500u);
+    PortReader_Free(reader);
+
+    const Bytes version = {0x30, 0x36, 0x30, 0x30};
+    melo = Melo({{"vers", version}}, {tempo});
+    EXPECT_EQ(PortMelody_Create(melo.data(), uint32_t(melo.size()), false, sink), nullptr) << "version 0600";
+
+    melo = Melo({}, {tempo, tempo, tempo, tempo, tempo}, 5);
+    reader = PortMelody_Create(melo.data(), uint32_t(melo.size()), false, sink);
+    ASSERT_NE(reader, nullptr) << "five tracks declared: read with none";
+    EXPECT_TRUE(PortReader_Ended(reader));
+    PortReader_Free(reader);
+
+    // Relative tempo, a section looped twice, notes with an extra byte.
+    struct Row {
+        const char* what;
+        std::vector<std::pair<std::string, Bytes>> info;
+        Bytes track;
+        int32_t ms;  // -1: refused
+    } rows[] = {
+        {"48 ticks at tempo 125", {}, {48, 0xFF, 0xDF, 0}, 480},
+        {"tempo 125 + 20", {}, {0, 0xFF, 0xBC, 84, 48, 0xFF, 0xDF, 0}, 413},
+        {"timebase 15 at tempo 120", {}, {0, 0xFF, 0xC8, 120, 15, 0xFF, 0xDF, 0}, 500},
+        {"notes of three bytes", {}, {0, 0x05, 48, 48, 0xFF, 0xDF, 0}, 480},
+        {"tempo limited to 255", {}, {0, 0xFF, 0xBC, 255, 0, 0xFF, 0xBC, 255, 48, 0xFF, 0xDF, 0}, 235},
+        {"a section twice", {}, {0, 0xFF, 0xDD, 0x00, 48, 0xFF, 0xDD, 0x48, 0, 0xFF, 0xDF, 0}, 960},
+        {"notes of four bytes", {{"note", {0, 1}}}, {0, 0x05, 48, 0x40, 48, 0xFF, 0xDF, 0}, 480},
+        {"a note chunk of three bytes", {{"note", {0, 1, 0}}}, {48, 0xFF, 0xDF, 0}, -1},
+    };
+    for (const Row& row : rows) {
+        const Bytes data = Melo(row.info, {row.track});
+        PortReader* r = PortMelody_Create(data.data(), uint32_t(data.size()), false, sink);
+        ASSERT_EQ(r != nullptr, row.ms >= 0) << row.what;
+        if (!r)
+            continue;
+        while (!PortReader_Ended(r))
+            PortReader_Step(r);
+        EXPECT_EQ(PortReader_Time(r), uint32_t(row.ms)) << row.what;
+        PortReader_Free(r);
+    }
+
+    // A loop end with count 0 loops endlessly.
+    const Bytes loop = {0, 0xFF, 0xDD, 0x00, 10, 0x00, 20, 0, 0xFF, 0xDD, 0x40, 0, 0xFF, 0xDF, 0};
+    melo = Melo({}, {loop});
+    const PluginCreateRecord record{16, 128, 0, nullptr};
+    PluginPlayer* player = PlayerCreate(nullptr, 0, &record);
+    ASSERT_EQ(PlayerSetData(player, melo.data(), int32_t(melo.size()), 0, 0, 0, 0), 0);
+    EXPECT_EQ(PlayerIsInfinite(player), 1);
+    PlayerFree(player);
+}
+
+}  // namespace

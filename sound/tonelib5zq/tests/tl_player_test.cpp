@@ -1,0 +1,248 @@
+// Players and media resources through the library's API block: states,
+// properties, callbacks, and a melody heard on the sound output as SDL's
+// disk driver writes it.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/sys/thread.h"
+#include "sound/modules/tests/peak_frequency.h"
+#include "sound/tonelib5zq/tests/library_fixture.h"
+#include "sound/tonelib5zq/tests/melody_render.h"
+#include "sound/tonelib5zq/tests/midi_stream.h"
+#include "sound/tonelib5zq/tl_api.h"
+#include "sound/tonelib5zq/tl_error_texts.h"
+#include "sound/tonelib5zq/tl_player.h"
+#include "sound/tonelib5zq/zap_command.h"
+
+namespace {
+
+const std::vector<MelodyNote> kTune = {{0, 69, 40, 250}, {0, 76, 340, 250}};
+
+std::vector<uint8_t> Tune() { return SmfFile(0, 500, {SmfTrackOf(kTune)}); }
+
+struct Events {
+    std::atomic<int32_t> codes[16];
+    std::atomic<int32_t> count{0};
+};
+
+void OnEvent(int32_t code, intptr_t user)
+{
+    auto* events = reinterpret_cast<Events*>(user);
+    const int32_t at = events->count++;
+    if (at < 16)
+        events->codes[at] = code;
+}
+
+// The 168-byte block as callers fill it from the capability record.
+std::vector<uint8_t> PlayerBlock(int32_t size = 168)
+{
+    std::vector<uint8_t> block(168, 0);
+    const auto put = [&block](int32_t at, uint32_t value) { std::memcpy(block.data() + at, &value, 4); };
+    put(0, uint32_t(size));
+    put(4, 4);
+    put(8, 4);
+    put(12, 8);
+    put(152, 4);
+    put(156, 256);
+    const float unit = 1.0f;
+    std::memcpy(block.data() + 160, &unit, 4);
+    std::memcpy(block.data() + 164, &unit, 4);
+    return block;
+}
+
+class TlPlayerTest : public AttachedLibraryTest {
+protected:
+    const SoundLibraryQto5API& api = *SoundLibraryQto5Entry();
+};
+
+TEST_F(TlPlayerTest, CreationChecksTheBlockAndTheIndex)
+{
+    struct Row {
+        int32_t size;
+        int32_t index;
+        bool made;
+    } rows[] = {{167, 0, false}, {168, 9, false}, {168, -2, false}, {168, -1, true}, {168, 8, true}};
+    for (const Row& row : rows) {
+        const std::vector<uint8_t> block = PlayerBlock(row.size);
+        TlHandle player = api.player.Create(block.data(), row.index);
+        EXPECT_EQ(player != nullptr, row.made) << "size " << row.size << " index " << row.index;
+        EXPECT_EQ(api.player.Free(player), player ? 0 : -2);
+    }
+    EXPECT_EQ(api.player.Create(nullptr, 0), nullptr);
+}
+
+TEST_F(TlPlayerTest, StatesPropertiesAndErrorTexts)
+{
+    const std::vector<uint8_t> block = PlayerBlock();
+    TlHandle player = api.player.Create(block.data(), 0);
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(api.player.GetState(player), 1);
+    EXPECT_STREQ(api.player.GetErrorText(player), "");
+
+    EXPECT_EQ(api.player.Play(player), -14) << "no media yet";
+    EXPECT_STREQ(api.player.GetErrorText(player), kTlErrorTexts[2]);
+    EXPECT_EQ(api.player.Stop(player), 0) << "a player that does not play stops at once";
+    EXPECT_STREQ(api.player.GetErrorText(player), kTlErrorTexts[2]) << "a success leaves the text";
+    EXPECT_EQ(api.player.GetCurrentTime(player), 0);
+
+    const uint8_t slot = 1;
+    struct Row {
+        int32_t type;
+        int32_t value;
+        int32_t result;
+        int32_t reads;
+    } rows[] = {
+        {5, 10, 0, 25},   {5, 1000, 0, 400}, {5, 100, 0, 100}, {3, 20, 0, 12},  {3, -20, 0, -12},
+        {4, 101, -14, 100}, {4, 50, 0, 50},  {1, 11, -14, 0},  {1, 10, 0, 10},  {2, 2, -14, 0},
+        {6, -2, -14, 1},  {6, -1, 0, -1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(::testing::Message() << "type " << row.type << " value " << row.value);
+        EXPECT_EQ(api.player.SetProperty(player, row.type, row.value), row.result);
+        int32_t value = -99;
+        if (row.result == 0) {
+            EXPECT_EQ(api.player.GetProperty(player, row.type, &value), 0);
+            EXPECT_EQ(value, row.reads);
+        }
+        if (row.type == 5 && row.value == 10) {
+            EXPECT_EQ(zap_CommandSlot(slot)->tone.tempo, 400) << "25 % is sent as 400";
+        }
+        if (row.type == 5 && row.value == 1000) {
+            EXPECT_EQ(zap_CommandSlot(slot)->tone.tempo, 25);
+        }
+    }
+    EXPECT_EQ(zap_CommandSlot(slot)->play.repeatCount, 0) << "loop count -1 repeats endlessly";
+    EXPECT_EQ(api.player.SetProperty(player, 7, 0), -3);
+    int32_t value;
+    EXPECT_EQ(api.player.GetProperty(player, 7, &value), -3);
+
+    const TlEventRecord wrong{13, OnEvent, 0};
+    EXPECT_EQ(api.player.SetEventCallback(player, &wrong), -3);
+    const int32_t sync[3] = {12, 16, 0};
+    EXPECT_EQ(api.player.SetSyncEvent(player, sync), -14) << "channel 16";
+    ASSERT_EQ(api.player.SetProperty(player, 2, 1), 0);
+    const int32_t armed[3] = {12, 3, 60};
+    ASSERT_EQ(api.player.SetSyncEvent(player, armed), 0);
+    const ZapSyncSource& source = zap_CommandSlot(slot)->sync[0];
+    EXPECT_EQ(source.enable, 1) << "armed while sync events are enabled";
+    EXPECT_EQ(source.channel, 3);
+    EXPECT_EQ(source.value, 60);
+    const int32_t syncShort[3] = {11, 0, 0};
+    EXPECT_EQ(api.player.SetSyncEvent(player, syncShort), -3);
+    EXPECT_EQ(api.player.SetMediaResource(player, nullptr), -2);
+    EXPECT_EQ(api.player.GetState(player), 1);
+    EXPECT_EQ(api.player.Attach3D(player, nullptr), -2);
+
+    EXPECT_EQ(api.player.Detach3D(player), 0);
+    EXPECT_EQ(api.player.Free(player), 0);
+    EXPECT_EQ(api.player.Free(nullptr), -2);
+    EXPECT_EQ(api.player.Detach3D(nullptr), -2);
+    EXPECT_EQ(api.player.GetState(nullptr), 0);
+    EXPECT_EQ(api.player.GetErrorText(nullptr), nullptr);
+}
+
+TEST_F(TlPlayerTest, EmptyMediaStartsAndEndsAtOnce)
+{
+    const std::vector<uint8_t> block = PlayerBlock();
+    TlHandle player = api.player.Create(block.data(), 0);
+    TlHandle media = api.mediaResource.CreateBuffer(1000);
+    ASSERT_NE(player, nullptr);
+    ASSERT_NE(media, nullptr);
+    Events events;
+    const TlEventRecord record{12, OnEvent, reinterpret_cast<intptr_t>(&events)};
+    ASSERT_EQ(api.player.SetEventCallback(player, &record), 0);
+    ASSERT_EQ(api.player.SetMediaResource(player, media), 0);
+    EXPECT_EQ(api.player.GetState(player), 2);
+    EXPECT_EQ(api.player.Play(player), 0);
+    ASSERT_EQ(events.count.load(), 2);
+    EXPECT_EQ(events.codes[0].load(), 1);
+    EXPECT_EQ(events.codes[1].load(), 3);
+    EXPECT_EQ(api.player.GetState(player), 4);
+    EXPECT_EQ(api.player.Free(player), 0);
+    EXPECT_EQ(api.mediaResource.Free(media), 0);
+}
+
+TEST_F(TlPlayerTest, ThreeDObjectRoutesAPlayersSound)
+{
+    const Audio3DAPI& audio = SoundLibraryQto5Entry()->audio3d;
+    const std::vector<uint8_t> block = PlayerBlock();
+    TlHandle player = api.player.Create(block.data(), 0);
+    TlHandle spot = audio.Create();
+    ASSERT_NE(player, nullptr);
+    ASSERT_NE(spot, nullptr);
+    ASSERT_EQ(audio.Enable(spot, 2, 2), 0);
+    std::vector<uint8_t> place(52, 0);
+    const int32_t size = 52, mode = 1, form = 1;
+    const double xyz[3] = {1, 0, -1};
+    std::memcpy(place.data(), &size, 4);
+    std::memcpy(place.data() + 4, &mode, 4);
+    std::memcpy(place.data() + 8, &form, 4);
+    std::memcpy(place.data() + 16, xyz, sizeof xyz);
+    ASSERT_EQ(api.player.Attach3D(player, spot), 0);
+    const uint8_t slot = Tl_PlayerSlot(static_cast<TlPlayer*>(player));
+    EXPECT_EQ(zap_CommandSlot(slot)->mode[0], 0) << "kind 2 routes with no 3D processing of the slot";
+    EXPECT_EQ(audio.SetPosition(spot, place.data()), 0);
+    EXPECT_EQ(api.player.Detach3D(player), 0);
+    EXPECT_EQ(audio.SetPosition(spot, place.data()), 0) << "not routed: nothing happens";
+    ASSERT_EQ(api.player.Attach3D(player, spot), 0);
+    EXPECT_EQ(audio.Disable(spot), 0);
+    EXPECT_EQ(audio.GetFreeSources(), 7);
+    EXPECT_EQ(api.player.Free(player), 0);
+    EXPECT_EQ(audio.Enable(spot, 2, 1), 0) << "the freed player no longer holds the object";
+    EXPECT_EQ(audio.Disable(spot), 0);
+    EXPECT_EQ(audio.Free(spot), 0);
+}
+
+// Waits up to `ms` for the player's state to become `state`.
+bool WaitState(const SoundLibraryQto5API& api, TlHandle player, int32_t state, int32_t ms)
+{
+    for (int32_t waited = 0; waited < ms; waited += 10) {
+        if (api.player.GetState(player) == state)
+            return true;
+        plat::SleepMs(10);
+    }
+    return api.player.GetState(player) == state;
+}
+
+TEST_F(TlPlayerTest, MelodyPlaysToItsEndAndPlaysAgainAfterASeek)
+{
+    const std::vector<uint8_t> tune = Tune();
+    TlHandle media = api.mediaResource.CreateFromMemory(tune.data(), int32_t(tune.size()));
+    ASSERT_NE(media, nullptr);
+    EXPECT_NEAR(api.mediaResource.GetDuration(media), 590, 5);
+    const std::vector<uint8_t> block = PlayerBlock();
+    TlHandle player = api.player.Create(block.data(), 0);
+    ASSERT_NE(player, nullptr);
+    Events events;
+    const TlEventRecord record{12, OnEvent, reinterpret_cast<intptr_t>(&events)};
+    ASSERT_EQ(api.player.SetEventCallback(player, &record), 0);
+    ASSERT_EQ(api.player.SetMediaResource(player, media), 0);
+    ASSERT_EQ(api.player.Play(player), 0);
+    EXPECT_EQ(api.player.GetState(player), 3);
+    EXPECT_EQ(api.player.Play(player), -14) << "already playing";
+    ASSERT_TRUE(WaitState(api, player, 4, 3000)) << "the melody ends";
+    EXPECT_EQ(events.codes[0].load(), 1);
+    EXPECT_EQ(events.codes[events.count.load() - 1].load(), 3);
+    EXPECT_GE(api.player.GetCurrentTime(player), 580);
+
+    EXPECT_EQ(api.player.Play(player), -14) << "an ended player needs a seek first";
+    ASSERT_EQ(api.player.Seek(player, 0), 0);
+    EXPECT_EQ(api.player.GetState(player), 2);
+    EXPECT_EQ(zap_CommandSlot(Tl_PlayerSlot(static_cast<TlPlayer*>(player)))->play.repeatCount, 1) << "plays once";
+    ASSERT_EQ(api.player.Play(player), 0);
+    EXPECT_EQ(api.player.Stop(player), 0);
+    EXPECT_EQ(api.player.GetState(player), 2) << "a stop pauses";
+    ASSERT_EQ(api.player.Play(player), 0) << "and a play resumes";
+    ASSERT_TRUE(WaitState(api, player, 4, 3000));
+    EXPECT_EQ(api.player.Free(player), 0);
+    EXPECT_EQ(api.mediaResource.Free(media), 0);
+}
+
+}  // namespace

@@ -1,0 +1,389 @@
+// The playback slots' state machine: the way from data to playing and back,
+// the commands' argument checks, and a melody played to its end through the
+// emulated tone generator.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "sound/modules/tests/peak_frequency.h"
+#include "sound/tonelib5zq/emu.h"
+#include "sound/tonelib5zq/tests/melody_render.h"
+#include "sound/tonelib5zq/tests/midi_stream.h"
+#include "sound/tonelib5zq/zap_driver.h"
+#include "sound/tonelib5zq/zap_melody.h"
+#include "sound/tonelib5zq/zap_slots.h"
+
+namespace {
+
+std::vector<std::string>& Notices()
+{
+    static std::vector<std::string> notices;
+    return notices;
+}
+
+void RecordNotice(int32_t slot, int32_t number, int32_t value)
+{
+    Notices().push_back(std::to_string(slot) + "/" + std::to_string(number) + "/" + std::to_string(value));
+}
+
+bool Noticed(const std::string& notice)
+{
+    return std::find(Notices().begin(), Notices().end(), notice) != Notices().end();
+}
+
+// At 500 ticks a quarter note and 120 beats a minute a tick lasts 1 ms.
+std::vector<uint8_t> SmfOf(const std::vector<MelodyNote>& notes) { return SmfFile(0, 500, {SmfTrackOf(notes)}); }
+
+const std::vector<MelodyNote> kTwoNotes = {{0, 69, 20, 150}, {0, 76, 220, 150}};
+
+class ZapSlotsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        zap_DriverSelect(kZapDriverTable, 0, 900, true);
+        zap_SetEngineHandler(RecordNotice);
+        Notices().clear();
+        ASSERT_EQ(zap_CommandInitialise(9), 0);
+        file = SmfOf(kTwoNotes);
+        data = ZapDataDescriptor{file.data(), uint32_t(file.size())};
+    }
+    void TearDown() override
+    {
+        zap_CommandFinalise();
+        zap_SetEngineHandler(nullptr);
+    }
+    uint8_t State(int32_t slot) { return zap_CommandSlot(slot)->machine.state; }
+    uint8_t Allocate()
+    {
+        uint8_t slot = 0;
+        EXPECT_EQ(zap_Allocate(&slot), 0);
+        return slot;
+    }
+    std::vector<uint8_t> file;
+    ZapDataDescriptor data{};
+};
+
+TEST_F(ZapSlotsTest, PlayOnDataGoesThroughPreparationStraightToPlaying)
+{
+    const uint8_t slot = Allocate();
+    EXPECT_EQ(slot, 1);
+    EXPECT_EQ(State(slot), kSlotIdle);
+    ASSERT_EQ(zap_SetData(slot, &data, 0), 0);
+    EXPECT_EQ(State(slot), kSlotDataSet);
+    EXPECT_TRUE(Noticed("1/4/1")) << "the object's creation reports the objects in use";
+    ASSERT_EQ(zap_Play(slot), 0);
+    EXPECT_EQ(State(slot), kSlotPlaying);
+    const auto& history = zap_CommandSlot(slot)->machine.history;
+    EXPECT_EQ(history[0][0], kSlotPlaying);
+    EXPECT_EQ(history[1][0], kSlotPrepared);
+    EXPECT_EQ(history[2][0], kSlotPreparing);
+    EXPECT_TRUE(Noticed("1/16/0"));
+    EXPECT_TRUE(Noticed("1/32/0"));
+    int32_t status = -1;
+    ASSERT_EQ(zap_Status(slot, &status), 0);
+    EXPECT_EQ(status, 5);
+
+    // Stop pauses, play resumes.
+    ASSERT_EQ(zap_Stop(slot), 0);
+    EXPECT_EQ(State(slot), kSlotPaused);
+    EXPECT_TRUE(Noticed("1/48/0"));
+    ASSERT_EQ(zap_Play(slot), 0);
+    EXPECT_EQ(State(slot), kSlotPlaying);
+}
+
+TEST_F(ZapSlotsTest, PrepareOnAPreparedSlotOnlyNotifiesAgainUnlessParametersChanged)
+{
+    const uint8_t slot = Allocate();
+    ASSERT_EQ(zap_SetData(slot, &data, 0), 0);
+    ASSERT_EQ(zap_Prepare(slot), 0);
+    EXPECT_EQ(State(slot), kSlotPrepared);
+    const size_t accepted = std::count(Notices().begin(), Notices().end(), "1/16/0");
+    EXPECT_EQ(accepted, 1u);
+    const uint8_t before = zap_CommandSlot(slot)->machine.history[0][0];
+    ASSERT_EQ(zap_Prepare(slot), 0);
+    EXPECT_EQ(std::count(Notices().begin(), Notices().end(), "1/16/0"), 2);
+    EXPECT_EQ(zap_CommandSlot(slot)->machine.history[0][0], before) << "no state was entered";
+
+    ASSERT_EQ(zap_SetPlayParameters(slot, ZapPlayParameters{0, 1, -1, 1, 1000}), 0);
+    EXPECT_NE(zap_CommandSlot(slot)->flags & 0x02, 0);
+    ASSERT_EQ(zap_Prepare(slot), 0);
+    EXPECT_EQ(zap_CommandSlot(slot)->machine.history[1][0], kSlotPreparing) << "changed parameters prepare again";
+    EXPECT_EQ(State(slot), kSlotPrepared);
+}
+
+TEST_F(ZapSlotsTest, NineTakenSlotsLeaveNoneForATenth)
+{
+    for (int32_t n = 1; n <= 9; ++n)
+        EXPECT_EQ(Allocate(), n);
+    uint8_t slot = 0;
+    EXPECT_EQ(zap_Allocate(&slot), kZapUnknownSlot);
+    EXPECT_EQ(zap_Allocate(nullptr), kZapBadArgument);
+    ASSERT_EQ(zap_Release(4), 0);
+    EXPECT_EQ(State(4), kSlotFree);
+    EXPECT_EQ(Allocate(), 4) << "the lowest free slot is taken";
+}
+
+TEST_F(ZapSlotsTest, CommandsCheckTheirArguments)
+{
+    const uint8_t slot = Allocate();
+    uint8_t node = 0;
+    const uint8_t sync5[4] = {1, 4, 0, 0}, channel16[4] = {1, 0, 16, 0}, value128[4] = {1, 0, 0, 128},
+                  good[4] = {1, 3, 15, 127};
+    struct Row {
+        const char* what;
+        int32_t result;
+        int32_t expected;
+    } rows[] = {
+        {"start 4,260,001 ms", zap_SetPlayParameters(slot, {0, 1, -1, 1, 4260001}), kZapBadArgument},
+        {"start 4,260,000 ms", zap_SetPlayParameters(slot, {0, 1, -1, 1, 4260000}), kZapOk},
+        {"tempo 19", zap_Tempo(slot, 19), kZapBadArgument},
+        {"tempo 401", zap_Tempo(slot, 401), kZapBadArgument},
+        {"tempo 20", zap_Tempo(slot, 20), kZapOk},
+        {"tempo 400", zap_Tempo(slot, 400), kZapOk},
+        {"volume 101", zap_Volume(slot, 101), kZapBadArgument},
+        {"volume 100", zap_Volume(slot, 100), kZapOk},
+        {"key shift 13", zap_KeyShift(slot, 13), kZapBadArgument},
+        {"key shift -12", zap_KeyShift(slot, -12), kZapOk},
+        {"sync index 4", zap_SyncSource(slot, sync5), kZapBadArgument},
+        {"sync channel 16", zap_SyncSource(slot, channel16), kZapBadArgument},
+        {"sync value 128", zap_SyncSource(slot, value128), kZapBadArgument},
+        {"sync at the limits", zap_SyncSource(slot, good), kZapOk},
+        {"slot mode kind 2", zap_SlotMode(slot, 2, 0), kZapBadArgument},
+        {"node kind 5", zap_CreateNode(5, &node), kZapBadArgument},
+        {"node kind 4", zap_CreateNode(4, &node), kZapOk},
+        {"play without data", zap_Play(slot), kZapNotAccepted},
+        {"clear without data", zap_Clear(slot), kZapNotAccepted},
+        {"slot 0", zap_Prepare(0), kZapUnknownSlot},
+        {"slot 10", zap_Prepare(10), kZapUnknownSlot},
+        {"a free slot", zap_Prepare(2), kZapUnknownSlot},
+        {"no data", zap_SetData(slot, nullptr, 0), kZapBadArgument},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(row.result, row.expected) << row.what;
+    EXPECT_EQ(zap_CommandSlot(slot)->tone.tempo, 400);
+    const uint8_t junk[] = "RIFF0000WAVE";
+    const ZapDataDescriptor unknown{junk, sizeof junk};
+    EXPECT_EQ(zap_SetData(slot, &unknown, 0), kZapRefused);
+    EXPECT_EQ(State(slot), kSlotIdle);
+    EXPECT_TRUE(Noticed("1/240/17")) << "a failed command is reported to the players first";
+}
+
+TEST_F(ZapSlotsTest, EveryCommandIsRecordedUnderItsNumber)
+{
+    const uint8_t slot = Allocate();
+    EXPECT_EQ(zap_Diagnostic(0).command, 16);
+    uint32_t time = 0;
+    int32_t status = 0;
+    uint8_t node = 0;
+    const uint8_t sync[4] = {0, 0, 0, 0};
+    const std::pair<int32_t, std::function<void()>> rows[] = {
+        {17, [&] { zap_SetData(slot, &data, 0); }},   {19, [&] { zap_Prepare(slot); }},
+        {32, [&] { zap_SetPlayParameters(slot, {}); }}, {34, [&] { zap_Volume(slot, 50); }},
+        {35, [&] { zap_KeyShift(slot, 1); }},         {36, [&] { zap_Tempo(slot, 100); }},
+        {40, [&] { zap_CurrentTime(slot, &time); }},  {41, [&] { zap_SyncSource(slot, sync); }},
+        {48, [&] { zap_SlotMode(slot, 0, 1); }},      {80, [&] { zap_Status(slot, &status); }},
+        {20, [&] { zap_Play(slot); }},                {21, [&] { zap_Stop(slot); }},
+        {30, [&] { zap_Clear(slot); }},               {164, [&] { zap_OutputProcessing(0); }},
+        {176, [&] { zap_BindNode(slot, 1); }},        {179, [&] { zap_CreateOutputNode(&node); }},
+        {180, [&] { zap_DeleteOutputNode(node); }},
+    };
+    for (const auto& [command, call] : rows) {
+        call();
+        EXPECT_EQ(zap_Diagnostic(0).command, command);
+        EXPECT_EQ(zap_Diagnostic(0).slot, command == 164 || command >= 179 ? 0 : slot) << command;
+    }
+}
+
+TEST_F(ZapSlotsTest, ReleaseWithDataUnloadsThenFreesAndClearReturnsToIdle)
+{
+    const uint8_t slot = Allocate();
+    ASSERT_EQ(zap_SetData(slot, &data, 0), 0);
+    ASSERT_EQ(zap_Prepare(slot), 0);
+    ASSERT_EQ(zap_Clear(slot), 0);
+    EXPECT_EQ(State(slot), kSlotIdle);
+    EXPECT_TRUE(Noticed("1/64/0"));
+    EXPECT_EQ(zap_MelodyCounters().inUse, 0) << "the melody object was freed";
+
+    ASSERT_EQ(zap_SetData(slot, &data, 0), 0);
+    Notices().clear();
+    ASSERT_EQ(zap_Release(slot), 0);
+    EXPECT_EQ(State(slot), kSlotFree);
+    EXPECT_EQ(Notices(), (std::vector<std::string>{"1/64/0", "1/65/0"})) << "unloaded, then released";
+    EXPECT_EQ(zap_MelodyCounters().inUse, 0);
+}
+
+TEST_F(ZapSlotsTest, TenthMelodyObjectIsRefused)
+{
+    zap_CommandFinalise();
+    ASSERT_EQ(zap_CommandInitialise(9), 0);
+    ZapMelody* objects[10] = {};
+    for (int32_t n = 0; n < 9; ++n)
+        ASSERT_EQ(ZapMelody_Create(n + 1, &data, 1, &objects[n]), 0);
+    EXPECT_EQ(ZapMelody_Create(1, &data, 1, &objects[9]), 2);
+    EXPECT_EQ(ZapMelody_Create(1, &data, 99, &objects[9]), 2) << "the count is checked before the kind";
+    ASSERT_EQ(ZapMelody_Free(objects[0]), 0);
+    EXPECT_EQ(ZapMelody_Create(1, &data, 99, &objects[9]), 4);
+    EXPECT_EQ(ZapMelody_Position3D(objects[1], ZapPosition3D{1, 0, 0, 0}), 6) << "no 3D processor";
+    ZapMelody_SlotMode(objects[1], 1, 2);
+    EXPECT_EQ(ZapMelody_Position3D(objects[1], ZapPosition3D{2, 0, 0, 0}), 3) << "neither polar nor cartesian";
+    EXPECT_EQ(ZapMelody_Position3D(objects[1], ZapPosition3D{1, 0, 0, 0}), 0);
+}
+
+TEST(ZapMelodyTest, PolarAndCartesianConversions)
+{
+    const ZapCartesian east = ZapMelody_ToCartesian({1000, 90, 0});
+    EXPECT_EQ(east.x, 1000);
+    EXPECT_EQ(east.y, 0);
+    EXPECT_EQ(east.z, 0);
+    const ZapCartesian above = ZapMelody_ToCartesian({1000, 0, 90});
+    EXPECT_EQ(above.x, 0);
+    EXPECT_EQ(above.y, -1000);
+    const ZapCartesian behind = ZapMelody_ToCartesian({1000, 180, 0});
+    EXPECT_EQ(behind.z, -1000);
+    const ZapPolar front = ZapMelody_ToPolar({0, 0, 1000});
+    EXPECT_EQ(front.distance, 1000);
+    EXPECT_EQ(front.elevation, 0);
+    EXPECT_EQ(ZapMelody_Sine(-30, 1000), -499);
+    EXPECT_EQ(ZapMelody_Sine(91, 1000), 999);
+    EXPECT_EQ(ZapMelody_Sine(150, 1000), 499);
+    EXPECT_EQ(ZapMelody_Cosine(120, 1000), -499);
+    for (int32_t degrees = 0; degrees <= 90; ++degrees)
+        EXPECT_EQ(ZapMelody_Cosine(degrees, 16383), int32_t(16383 * std::cos(degrees * M_PI / 180) + 1e-9)) << degrees;
+    const ZapCartesian far = ZapMelody_ToCartesian({40000, -90, -90});
+    EXPECT_EQ(far.y, 32767) << "clamped to 16 bits";
+    const ZapCartesian farLeft = ZapMelody_ToCartesian({40000, -90, 0});
+    EXPECT_EQ(farLeft.x, -32768);
+}
+
+// A melody played to its end: notes sound at their pitch, the end of the
+// data is reported and the slot comes back to prepared; a repeat count of
+// two plays it twice.
+class ZapPlaybackTest : public ZapSlotsTest {
+protected:
+    void SetUp() override
+    {
+        zap_EmuInit(NX_BIN_DIR "/Conf/");
+        ASSERT_TRUE(zap_EmuOutputReady());
+        ZapSlotsTest::SetUp();
+    }
+    void TearDown() override
+    {
+        ZapSlotsTest::TearDown();
+        zap_EmuQuit();
+    }
+    // Renders blocks with a timer round every 10 ms until the slot leaves
+    // playing or `ms` pass; the left channel of bus 0.
+    std::vector<int16_t> Run(uint8_t slot, int32_t ms)
+    {
+        static int32_t buffers[kEmuBuffers][kEmuBufferSamples];
+        int32_t* pointers[kEmuBuffers];
+        for (int b = 0; b < kEmuBuffers; ++b)
+            pointers[b] = buffers[b];
+        std::vector<int16_t> left;
+        for (int32_t block = 0; block < ms / 4 && State(slot) == kSlotPlaying; ++block) {
+            if (block % 2 == 0)
+                zap_CommandTimerTick();
+            Emu_RenderBlock(pointers, kEmuBlockFrames);
+            for (int i = 0; i < kEmuBlockFrames; ++i)
+                left.push_back(int16_t(buffers[0][2 * i] / 0x4000));
+        }
+        return left;
+    }
+};
+
+TEST_F(ZapPlaybackTest, MelodyPlaysItsNotesAndEndsPrepared)
+{
+    const uint8_t slot = Allocate();
+    ASSERT_EQ(zap_SetData(slot, &data, 0), 0);
+    ASSERT_EQ(zap_Play(slot), 0);
+    // The service thread's poll frees the chip's immediate port each round.
+    (void)Emu_Poll();
+    ASSERT_EQ(zap_Volume(slot, 50), 0);
+    EXPECT_EQ(EmuState().sequencers[0].volume, 63) << "half the sequencer's level";
+    EXPECT_TRUE(Noticed("1/96/0")) << "the volume was applied";
+    (void)Emu_Poll();
+    ASSERT_EQ(zap_Volume(slot, 100), 0);
+    const std::vector<int16_t> pcm = Run(slot, 2000);
+    EXPECT_EQ(State(slot), kSlotPrepared);
+    EXPECT_TRUE(Noticed("1/34/0"));
+    EXPECT_TRUE(Noticed("1/35/0"));
+    EXPECT_FALSE(Noticed("1/33/0"));
+    ASSERT_GE(pcm.size(), size_t(32 * 380));
+    for (const MelodyNote& note : kTwoNotes) {
+        const double frequency = sound_test::PeakFrequency(pcm, size_t(32 * (note.onsetMs + 30)), 32 * 100, 32000.0);
+        EXPECT_LT(std::fabs(12.0 * std::log2(frequency / (440.0 * std::pow(2.0, (note.key - 69) / 12.0)))), 0.5)
+            << "key " << note.key << " peaks at " << frequency << " Hz";
+    }
+}
+
+TEST_F(ZapPlaybackTest, RepeatCountTwoPlaysTheDataTwice)
+{
+    const uint8_t slot = Allocate();
+    ASSERT_EQ(zap_SetPlayParameters(slot, ZapPlayParameters{0, 2, -1, 1, 0}), 0);
+    ASSERT_EQ(zap_SetData(slot, &data, 0), 0);
+    ASSERT_EQ(zap_Play(slot), 0);
+    const std::vector<int16_t> pcm = Run(slot, 3000);
+    EXPECT_EQ(std::count(Notices().begin(), Notices().end(), "1/33/0"), 1);
+    EXPECT_TRUE(Noticed("1/35/0"));
+    EXPECT_GE(pcm.size() / 32, 740u);
+}
+
+TEST_F(ZapPlaybackTest, StartPositionSkipsWhatComesBeforeIt)
+{
+    const uint8_t slot = Allocate();
+    ASSERT_EQ(zap_SetPlayParameters(slot, ZapPlayParameters{0, 1, -1, 1, 200}), 0);
+    ASSERT_EQ(zap_SetData(slot, &data, 0), 0);
+    ASSERT_EQ(zap_Play(slot), 0);
+    uint32_t position = 0;
+    ASSERT_EQ(zap_CurrentTime(slot, &position), 0);
+    EXPECT_EQ(position, 200u);
+    const std::vector<int16_t> pcm = Run(slot, 2000);
+    EXPECT_EQ(State(slot), kSlotPrepared);
+    // The second note starts 20 ms in and the melody ends with it.
+    EXPECT_NEAR(double(pcm.size()) / 32, 180, 12);
+    const double frequency = sound_test::PeakFrequency(pcm, 32 * 50, 32 * 100, 32000.0);
+    EXPECT_NEAR(frequency, 659.3, 15) << "only the second note sounds";
+}
+
+TEST_F(ZapPlaybackTest, TempoValueScalesTheMelodysTime)
+{
+    // A time scale of 50 plays twice as fast; the position still counts the
+    // melody's own milliseconds.
+    const uint8_t slot = Allocate();
+    ASSERT_EQ(zap_Tempo(slot, 50), 0);
+    ASSERT_EQ(zap_SetData(slot, &data, 0), 0);
+    ASSERT_EQ(zap_Play(slot), 0);
+    const std::vector<int16_t> pcm = Run(slot, 2000);
+    EXPECT_NEAR(double(pcm.size()) / 32, 190, 12);
+    uint32_t position = 0;
+    ASSERT_EQ(zap_CurrentTime(slot, &position), 0);
+    EXPECT_NEAR(double(position), 380, 25);
+}
+
+TEST_F(ZapPlaybackTest, MelodyFileOfOurOwnPlaysThroughItsSlot)
+{
+    std::vector<uint8_t> melody;
+    if (std::FILE* f = std::fopen(NX_TONELIB_TEST_DATA "/line.qto", "rb")) {
+        melody.resize(65536);
+        melody.resize(std::fread(melody.data(), 1, melody.size(), f));
+        std::fclose(f);
+    }
+    ASSERT_FALSE(melody.empty());
+    const ZapDataDescriptor line{melody.data(), uint32_t(melody.size())};
+    const uint8_t slot = Allocate();
+    ASSERT_EQ(zap_SetData(slot, &line, 0), 0);
+    ASSERT_EQ(zap_Play(slot), 0);
+    const std::vector<int16_t> pcm = Run(slot, 4000);
+    EXPECT_EQ(State(slot), kSlotPrepared) << "the melody ended";
+    EXPECT_TRUE(Noticed("1/35/0"));
+    // Its first note is middle C from 50 ms on; its last ends at 2300 ms.
+    ASSERT_GE(pcm.size(), size_t(32 * 2300));
+    EXPECT_NEAR(sound_test::PeakFrequency(pcm, 32 * 80, 32 * 180, 32000.0), 261.6, 8);
+}
+
+}  // namespace

@@ -1,0 +1,21 @@
+// What a player reads and sets of the 3D audio object it routes through.
+#pragma once
+
+#include <cstdint>
+
+struct TlAudio3D;
+struct TlPlayer;
+
+uint8_t Tl_Audio3DNode(const TlAudio3D* audio3d);
+int32_t Tl_Audio3DKind(const TlAudio3D* audio3d);
+int32_t Tl_Audio3DSources(const TlAudio3D* audio3d);
+void Tl_Audio3DSetPlayer(TlAudio3D* audio3d, TlPlayer* player);
+// Enables the object with its stored kind and count when it is not enabled.
+void Tl_Audio3DEnableStored(TlAudio3D* audio3d);
+
+// The node position a caller's 52-byte record becomes.
+struct Tl3DPosition {
+    int16_t x, y, z;
+    int16_t extra;
+};
+Tl3DPosition Tl_Audio3DPositionOf(const void* record);

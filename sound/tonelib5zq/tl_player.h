@@ -1,0 +1,21 @@
+// What the library's other objects see of a player.
+#pragma once
+
+#include <cstdint>
+
+struct TlPlayer;
+
+// A player's event callback: (event code, user value).
+using TlEventCallback = void (*)(int32_t code, intptr_t user);
+
+// The record of `Player_SetEventCallback`; its size word reads 12.
+struct TlEventRecord {
+    uint32_t size;
+    TlEventCallback callback;
+    intptr_t user;
+};
+
+int32_t Tl_PlayerState(const TlPlayer* player);
+void Tl_PlayerSetState(TlPlayer* player, int32_t state);
+uint8_t Tl_PlayerSlot(const TlPlayer* player);
+bool Tl_PlayerRouting3D(const TlPlayer* player);

@@ -1,0 +1,549 @@
+// Melody playback objects. The engine's MIDI device handler is not in place,
+// so an object plays its melody itself: the media kind's sequencer writes
+// through a channel state into the object's encoder ring, and the ring is
+// drained into the data port of one tone-generator sequencer on every
+// engine timer round, as the handler's pump would.
+#include "sound/tonelib5zq/zap_melody.h"
+
+#include <cstring>
+
+#include "sound/tonelib5zq/emu.h"
+#include "sound/tonelib5zq/engine_3d.h"
+#include "sound/tonelib5zq/media_kinds.h"
+#include "sound/tonelib5zq/midi_encoding.h"
+#include "sound/tonelib5zq/midi_state.h"
+#include "sound/tonelib5zq/qto_format.h"
+#include "sound/tonelib5zq/qto_sequencer.h"
+#include "sound/tonelib5zq/smf_sequencer.h"
+#include "sound/tonelib5zq/zap_pool.h"
+#include "sound/tonelib5zq/zap_register.h"
+
+namespace {
+
+constexpr int32_t kResultNoRoom = 2;
+constexpr int32_t kResultUnknownKind = 4;
+constexpr int32_t kResultBadRecord = 3;
+constexpr int32_t kResultRefused = 6;
+constexpr uint8_t kRegisterPower = 1;
+constexpr uint8_t kPowerOn = 0x80;
+constexpr uint8_t kSeqRun = 0x10;
+constexpr uint8_t kSeqPause = 0x08;
+constexpr uint8_t kSeqGateNotes = 0x80;
+constexpr uint32_t kPumpBytes = 256;
+
+// Preparation runs stages 0 to 3; the last reports the object ready.
+constexpr int32_t kStageReady = 3;
+constexpr int32_t kStageEnd = 4;
+
+// What the object's sequencer plays with: the media kind's parsed data, the
+// sequencer context, the channel state and the encoder ring it fills.
+struct MelodyWork {
+    MediaKindDescriptor kind;
+    QtoMelody qto;
+    QtoPlayContext qtoPlay;
+    SmfPlayContext smfPlay;
+    MidiState channels;
+    MidiEncoder encoder;
+};
+
+}  // namespace
+
+struct ZapMelody {
+    int32_t slot;
+    int32_t kindNumber;
+    MelodyWork* work;
+    ZapDataDescriptor data;
+    bool loaded;      // the play instance exists
+    bool started;
+    bool stopping;
+    bool playing;     // the playback loop is registered with the timer
+    bool paused;
+    bool ended;       // the sequencer wrote its last event
+    bool processor;   // a 3D processor was made for the slot mode
+    int32_t stage;
+    uint16_t repeatCount;  // 0: endless
+    uint16_t repeats;
+    uint8_t sequencer;
+    int32_t tempo;
+    int32_t volume;
+    int32_t keyShift;
+    uint32_t startClock;
+    uint32_t elapsedMs;  // played before the last start or pause
+    ZapSyncSource sync[4];
+    bool notifiers[2];
+    ZapMelody* nextLive;
+};
+
+namespace {
+
+struct Objects {
+    ZapMelody* live;
+    ZapMelodySink sink;
+};
+
+Objects objects;
+
+void Raise(const ZapMelody* m, int32_t event, int32_t value = 0)
+{
+    if (objects.sink)
+        objects.sink(event, m->slot, value);
+}
+
+uint32_t SeqBaseOf(const ZapMelody* m) { return 16u * (uint32_t(m->sequencer) + 1); }
+
+uint32_t ClockMs() { return EmuState().clock; }
+
+uint32_t PlayedMs(const ZapMelody* m)
+{
+    if (!m->started || m->paused || !m->playing)
+        return m->elapsedMs;
+    const uint32_t wall = ClockMs() - m->startClock;
+    // The tempo value is a time scale: 100 plays as written, 200 at half speed.
+    return m->elapsedMs + uint32_t(uint64_t(wall) * 100 / uint32_t(m->tempo > 0 ? m->tempo : 100));
+}
+
+void Unlink(ZapMelody* m)
+{
+    for (ZapMelody** at = &objects.live; *at; at = &(*at)->nextLive)
+        if (*at == m) {
+            *at = m->nextLive;
+            return;
+        }
+}
+
+void SequencerWrite(const ZapMelody* m, uint8_t control) { zap_Write(SeqBaseOf(m) + 1, control); }
+
+void SilenceSequencer(const ZapMelody* m)
+{
+    SequencerWrite(m, 0);
+    zap_Write(SeqBaseOf(m) + 3, 1);  // empties its data port
+}
+
+bool IsQto(const ZapMelody* m) { return m->kindNumber == kMediaKindQto; }
+
+int32_t SequencerFill(ZapMelody* m)
+{
+    MelodyWork& w = *m->work;
+    return IsQto(m) ? Qto_Fill(w.qtoPlay) : Smf_Fill(w.smfPlay);
+}
+
+bool SequencerEnded(const ZapMelody* m, int32_t status)
+{
+    return IsQto(m) ? status == kQtoEnded || status == kQtoEndedOnce : status == kSmfEnded || status == kSmfEndedOnce;
+}
+
+void SequencerRewind(ZapMelody* m)
+{
+    MelodyWork& w = *m->work;
+    MidiEnc_Init(w.encoder);
+    MidiState_Init(w.channels, IsQto(m) ? kMidiTypeMelody : 2, &w.encoder);
+    if (IsQto(m)) {
+        w.qtoPlay = QtoPlayContext{};
+        w.qtoPlay.channelState = &w.channels;
+        w.qtoPlay.output = &w.encoder.ring;
+        Qto_Load(w.qtoPlay, w.qto);
+        Qto_Prepare(w.qtoPlay, 0);
+    } else {
+        // A fresh load: a rewind keeps the tempo the last pass ended with.
+        w.smfPlay = SmfPlayContext{};
+        (void)Smf_Load(w.smfPlay, m->data.data, m->data.length);
+        w.smfPlay.channelState = &w.channels;
+        w.smfPlay.output = &w.encoder.ring;
+        Smf_Prepare(w.smfPlay, 0);
+    }
+    m->ended = false;
+}
+
+// Runs the sequencer silently up to `startMs`: the channel state follows
+// the events and is sent once, as it stands there.
+void SkipTo(ZapMelody* m, uint32_t startMs)
+{
+    if (startMs == 0)
+        return;
+    MelodyWork& w = *m->work;
+    w.channels.forwarding = false;
+    w.channels.targetUs = uint64_t(startMs) * 1000;
+    const int32_t status = IsQto(m) ? Qto_PlayTo(w.qtoPlay) : Smf_PlayTo(w.smfPlay);
+    w.channels.forwarding = true;
+    w.channels.targetUs = 0;
+    if (SequencerEnded(m, status)) {
+        MidiEnc_Flush(w.encoder);
+        m->ended = true;
+    } else {
+        MidiState_Restore(w.channels);
+    }
+    m->elapsedMs = startMs;
+}
+
+// Moves what the ring holds into the sequencer's data port while it has
+// room; the chip reads it at its own pace.
+void Pump(ZapMelody* m)
+{
+    MelodyWork& w = *m->work;
+    const uint32_t base = SeqBaseOf(m);
+    uint8_t bytes[kPumpBytes];
+    for (;;) {
+        if (!m->ended && MidiRing_State(w.encoder.ring) < 2) {
+            const int32_t status = SequencerFill(m);
+            if (SequencerEnded(m, status)) {
+                MidiEnc_Flush(w.encoder);
+                m->ended = true;
+            }
+        }
+        const uint32_t space = zap_Read(base + 4);
+        const uint32_t room = space ? space - 1 : 0;
+        const uint32_t moved = MidiRing_Take(w.encoder.ring, bytes, room < kPumpBytes ? room : kPumpBytes);
+        if (moved == 0)
+            return;
+        zap_WriteRun(base + 5, bytes, moved);
+    }
+}
+
+// End of the data: repeat while the count allows, else ask the slot to stop.
+void EndOfPass(ZapMelody* m)
+{
+    ++m->repeats;
+    if (m->repeatCount == 0 || m->repeats < m->repeatCount) {
+        m->elapsedMs = 0;
+        m->startClock = ClockMs();
+        Raise(m, kMelodyRepeat);
+        SequencerRewind(m);
+        return;
+    }
+    m->elapsedMs = PlayedMs(m);
+    m->stopping = true;
+    m->playing = false;
+    Raise(m, kMelodyEndOfData);
+    Raise(m, kMelodyStopRequest);
+}
+
+void PlaybackRound(ZapMelody* m)
+{
+    if (!m->playing || m->paused || m->stopping)
+        return;
+    Pump(m);
+    if (m->ended && MidiRing_State(m->work->encoder.ring) == 0 && zap_SeqIdle(m->sequencer))
+        EndOfPass(m);
+}
+
+void StopCommon(ZapMelody* m, void (*completion)(ZapMelody*))
+{
+    m->stopping = true;
+    Raise(m, kMelody3DRead);
+    if (m->loaded) {
+        Raise(m, kMelodyPosition, int32_t(PlayedMs(m)));
+        SilenceSequencer(m);
+    }
+    completion(m);
+}
+
+void ReleasePlay(ZapMelody* m)
+{
+    m->loaded = false;
+    m->playing = false;
+    m->started = false;
+    m->paused = false;
+    m->elapsedMs = 0;
+}
+
+void FreeDone(ZapMelody* m)
+{
+    ReleasePlay(m);
+    Unlink(m);
+    const int32_t slot = m->slot;
+    ZapPool_Return(m->work);
+    ZapPool_Return(m);
+    --zap_MelodyCounters().inUse;
+    if (objects.sink)
+        objects.sink(kMelodyFreed, slot, 0);
+}
+
+void StopDone(ZapMelody* m)
+{
+    ReleasePlay(m);
+    Raise(m, kMelodyStopped);
+}
+
+constexpr int16_t kCosine[91] = {
+    16383, 16380, 16373, 16360, 16343, 16320, 16293, 16260, 16223, 16181, 16134, 16081, 16024, 15963, 15896,
+    15824, 15748, 15667, 15581, 15490, 15394, 15294, 15190, 15080, 14966, 14848, 14724, 14597, 14465, 14328,
+    14188, 14042, 13893, 13739, 13582, 13420, 13254, 13084, 12909, 12731, 12550, 12364, 12174, 11981, 11784,
+    11584, 11380, 11173, 10962, 10748, 10530, 10310, 10086, 9859, 9629, 9396, 9161, 8922, 8681, 8437,
+    8191, 7942, 7691, 7437, 7181, 6923, 6663, 6401, 6137, 5871, 5603, 5333, 5062, 4789, 4515,
+    4240, 3963, 3685, 3406, 3126, 2844, 2562, 2280, 1996, 1712, 1427, 1142, 857, 571, 285,
+    0};
+
+int32_t Clamp16(int64_t v) { return v < -32768 ? -32768 : v > 32767 ? 32767 : int32_t(v); }
+
+}  // namespace
+
+void ZapMelody_SetSink(ZapMelodySink sink) { objects.sink = sink; }
+
+void ZapMelody_Reserve(int32_t count)
+{
+    ZapPool_Reserve(uint32_t(sizeof(ZapMelody)), uint32_t(count));
+    ZapPool_Reserve(uint32_t(sizeof(MelodyWork)), uint32_t(count));
+}
+
+void ZapMelody_ResetCounters() { objects.live = nullptr; }
+
+int32_t ZapMelody_Create(int32_t slot, const ZapDataDescriptor* data, int32_t kind, ZapMelody** out)
+{
+    if (zap_MelodyCounters().inUse >= zap_MelodyCounters().maximum)
+        return kResultNoRoom;
+    auto* m = static_cast<ZapMelody*>(ZapPool_Take(uint32_t(sizeof(ZapMelody))));
+    if (!m)
+        return kResultNoRoom;
+    *m = ZapMelody{};
+    MediaKindDescriptor descriptor{};
+    bool known = false;
+    for (const MediaKindEntry& entry : MediaKindTable)
+        known = known || (entry.fill && entry.kind == kind);
+    if (!known) {
+        ZapPool_Return(m);
+        return kResultUnknownKind;
+    }
+    MediaKind_Fill(kind, descriptor);
+    m->work = static_cast<MelodyWork*>(ZapPool_Take(uint32_t(sizeof(MelodyWork))));
+    if (!m->work) {
+        ZapPool_Return(m);
+        return kResultNoRoom;
+    }
+    std::memset(static_cast<void*>(m->work), 0, sizeof(MelodyWork));
+    m->work->kind = descriptor;
+    m->slot = slot;
+    m->kindNumber = kind;
+    m->sequencer = uint8_t((slot - 1) & 3);
+    m->tempo = 100;
+    m->volume = 100;
+    m->notifiers[0] = m->notifiers[1] = true;
+    (void)data;
+    m->nextLive = objects.live;
+    objects.live = m;
+    ++zap_MelodyCounters().inUse;
+    *out = m;
+    // Not a melody event: the slot's player learns that an object exists.
+    zap_ReportEvent(slot, 4, zap_MelodyCounters().inUse);
+    return 0;
+}
+
+int32_t ZapMelody_Free(ZapMelody* m)
+{
+    if (!m || zap_MelodyCounters().inUse == 0)
+        return kResultNoRoom;
+    StopCommon(m, FreeDone);
+    return 0;
+}
+
+void ZapMelody_Stop(ZapMelody* m)
+{
+    if (m)
+        StopCommon(m, StopDone);
+}
+
+int32_t ZapMelody_Load(ZapMelody* m, const ZapDataDescriptor* data)
+{
+    if (!m || !data || !data->data)
+        return 0;
+    MelodyWork& w = *m->work;
+    bool loaded = false;
+    if (IsQto(m)) {
+        w.qto = QtoMelody{};
+        loaded = Qto_Parse(data->data, data->length, &w.qto, nullptr) == 1;
+    } else if (m->kindNumber == kMediaKindSmf) {
+        w.smfPlay = SmfPlayContext{};
+        loaded = Smf_Load(w.smfPlay, data->data, data->length) == 1;
+    }
+    m->data = *data;
+    if (!loaded)
+        return 0;
+    m->loaded = true;
+    m->stopping = false;
+    SequencerRewind(m);
+    return 1;
+}
+
+void ZapMelody_Begin(ZapMelody* m, const ZapDataDescriptor*, const ZapPlayParameters& play)
+{
+    if (!m)
+        return;
+    m->repeats = 0;
+    m->repeatCount = play.repeatCount;
+    m->elapsedMs = 0;
+    if (m->loaded) {
+        SequencerRewind(m);
+        SkipTo(m, play.startMs);
+    }
+}
+
+void ZapMelody_SetTone(ZapMelody* m, const ZapToneParameters& tone, const ZapSyncSource (&sync)[4])
+{
+    if (!m)
+        return;
+    m->tempo = tone.tempo;
+    m->volume = tone.volume;
+    m->keyShift = tone.keyShift;
+    std::memcpy(m->sync, sync, sizeof m->sync);
+}
+
+void ZapMelody_Prepare(ZapMelody* m)
+{
+    if (!m)
+        return;
+    while (!m->stopping && m->stage < kStageEnd) {
+        // Every stage of this player completes in its own call: the data is
+        // parsed at load and nothing is streamed ahead of the start.
+        if (m->stage == kStageReady)
+            Raise(m, kMelodyReady);
+        ++m->stage;
+    }
+}
+
+void ZapMelody_EndPreparation(ZapMelody* m)
+{
+    if (m)
+        m->stage = 0;
+}
+
+void ZapMelody_Play(ZapMelody* m)
+{
+    if (!m || m->stopping || !m->loaded)
+        return;
+    if (!m->started) {
+        zap_Write(kRegisterPower, kPowerOn);
+        SilenceSequencer(m);
+        zap_SeqRate(m->sequencer, m->tempo);
+        const uint8_t volume[2] = {uint8_t(m->sequencer << 4 | 1), uint8_t(m->volume * 127 / 100)};
+        zap_ImmediateWrite(volume, 2);
+        const uint8_t shift[2] = {uint8_t(m->sequencer << 4), uint8_t(int8_t(m->keyShift))};
+        zap_ImmediateWrite(shift, 2);
+        m->started = true;
+        m->startClock = ClockMs();
+    }
+    m->playing = true;
+    Pump(m);
+    SequencerWrite(m, uint8_t(kSeqRun | (IsQto(m) ? kSeqGateNotes : 0)));
+}
+
+void ZapMelody_Pause(ZapMelody* m, bool on)
+{
+    if (!m || !m->loaded || m->paused == on)
+        return;
+    if (on) {
+        m->elapsedMs = PlayedMs(m);
+        m->paused = true;
+        SequencerWrite(m, uint8_t(kSeqPause | (IsQto(m) ? kSeqGateNotes : 0)));
+    } else {
+        m->paused = false;
+        m->startClock = ClockMs();
+        SequencerWrite(m, uint8_t(kSeqRun | (IsQto(m) ? kSeqGateNotes : 0)));
+    }
+}
+
+void ZapMelody_KeyShift(ZapMelody* m, int32_t shift)
+{
+    if (!m || !m->loaded)
+        return;
+    m->keyShift = shift;
+    const uint8_t command[2] = {uint8_t(m->sequencer << 4), uint8_t(int8_t(shift))};
+    zap_ImmediateWrite(command, 2);
+}
+
+void ZapMelody_Tempo(ZapMelody* m, int32_t tempo)
+{
+    if (!m || !m->loaded)
+        return;
+    m->elapsedMs = PlayedMs(m);
+    m->startClock = ClockMs();
+    m->tempo = tempo;
+    zap_SeqRate(m->sequencer, tempo);
+}
+
+void ZapMelody_Volume(ZapMelody* m, int32_t volume)
+{
+    if (!m || !m->loaded)
+        return;
+    m->volume = volume;
+    const uint8_t command[2] = {uint8_t(m->sequencer << 4 | 1), uint8_t(volume * 127 / 100)};
+    zap_ImmediateWrite(command, 2);
+    Raise(m, kMelodyVolumeApplied);
+}
+
+uint32_t ZapMelody_Position(const ZapMelody* m) { return m && m->loaded ? PlayedMs(m) : 0; }
+
+void ZapMelody_SyncSource(ZapMelody* m, int32_t index, const ZapSyncSource& entry)
+{
+    if (m && index >= 0 && index < 4)
+        m->sync[index] = entry;
+}
+
+void ZapMelody_NotifierSwitch(ZapMelody* m, int32_t index, bool on)
+{
+    if (m && index >= 0 && index < 2)
+        m->notifiers[index] = on;
+}
+
+void ZapMelody_SlotMode(ZapMelody* m, int32_t kind, int32_t)
+{
+    if (m)
+        m->processor = kind == 1;
+}
+
+int32_t ZapMelody_Position3D(ZapMelody* m, const ZapPosition3D& position)
+{
+    if (!m)
+        return kResultRefused;
+    if (position.kind != 0 && position.kind != 1)
+        return kResultBadRecord;
+    if (!m->processor)
+        return kResultRefused;
+    Raise(m, kMelody3DApplied);
+    return 0;
+}
+
+void ZapMelody_TimerRound()
+{
+    for (ZapMelody* m = objects.live; m; m = m->nextLive)
+        PlaybackRound(m);
+}
+
+int32_t ZapMelody_Cosine(int32_t angle, int32_t magnitude)
+{
+    // cos(-a) = cos(a); beyond 90 degrees the sign turns.
+    int32_t a = angle < 0 ? -angle : angle;
+    int32_t sign = 1;
+    if (a > 90) {
+        a = 180 - a;
+        sign = -1;
+    }
+    if (a < 0)
+        a = 0;
+    return sign * int32_t(int64_t(magnitude) * kCosine[a] / 16383);
+}
+
+int32_t ZapMelody_Sine(int32_t angle, int32_t magnitude)
+{
+    const int32_t sign = angle < 0 ? -1 : 1;
+    int32_t a = angle < 0 ? -angle : angle;
+    if (a > 90)
+        a = 180 - a;
+    if (a < 0)
+        a = 0;
+    return sign * int32_t(int64_t(magnitude) * kCosine[90 - a] / 16383);
+}
+
+ZapCartesian ZapMelody_ToCartesian(const ZapPolar& p)
+{
+    int32_t h = ZapMelody_Cosine(p.elevation, p.distance);
+    h = h < 0 ? -h : h;
+    return ZapCartesian{Clamp16(ZapMelody_Sine(p.azimuth, h)), Clamp16(-int64_t(ZapMelody_Sine(p.elevation, p.distance))),
+                        Clamp16(ZapMelody_Cosine(p.azimuth, h))};
+}
+
+ZapPolar ZapMelody_ToPolar(const ZapCartesian& c)
+{
+    const auto square = [](int32_t v) { return uint32_t(int64_t(v) * v); };
+    const uint32_t flat = ThreeD_Isqrt(square(c.x) + square(c.z));
+    return ZapPolar{int32_t(ThreeD_Isqrt(square(c.x) + square(c.y) + square(c.z))), ThreeD_Atan2(c.x, c.z),
+                    ThreeD_Atan2(-c.y, int32_t(flat))};
+}
