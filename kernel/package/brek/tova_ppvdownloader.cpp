@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "package/brek/tova_bk2dlwindow.h"
+
 #include "tova/libinet/content/tova_contentclass.h"
 #include "tova/libinet/content/tova_contentload.h"
 #include "tova/libinet/content/tova_mime.h"
@@ -37,8 +39,8 @@ TBK2DLCont* NthOf(TPPVSession* s, int32_t n)
     return TBK2Downloader_NthContainer(s->fDownloader->fDownloader, &listener, n);
 }
 
-// Without a download window the page is the only content.
-int32_t TotalOf(const TPPVSession*) { return 1; }
+// The page and, once a download window collected them, its inclusions.
+int32_t TotalOf(const TPPVSession* s) { return s->fDLWindow ? TBK2DLWindow_InclusionCount(s->fDLWindow) + 1 : 1; }
 
 bool IsRanged(const TBK2DLCont* c) { return TBK2DLCont_HasRangeInfo(c); }
 
@@ -52,11 +54,14 @@ void ReleaseReserve(TPPVDownloader* d)
     }
 }
 
+int32_t AnswerCollected(TBrowser*, TBrowserCommand* command, TBrowserReply* reply);
+
 void Notify(TPPVSession* s, int32_t kind, TBK2DLCont* last, TBK2DLCont* payment, int32_t result)
 {
-    const TPPVNotice notice{kind, s, NthOf(s, 0), 0, last, payment, result, 0};
-    if (TBrowser_PostDataCommand(s->fBrowser, TOVA_PPV_CMD_NOTIFY, 0, nullptr, nullptr, nullptr, nullptr, &notice,
-                                 int32_t(sizeof notice)))
+    const int32_t inclusions = kind == 3 && s->fDLWindow ? TBK2DLWindow_InclusionCount(s->fDLWindow) : 0;
+    const TPPVNotice notice{kind, s, NthOf(s, 0), inclusions, last, payment, result, 0};
+    if (TBrowser_PostDataCommand(s->fBrowser, TOVA_PPV_CMD_NOTIFY, 0, nullptr, kind == 3 ? AnswerCollected : nullptr,
+                                 nullptr, nullptr, &notice, int32_t(sizeof notice)))
         return;
     // The reserve makes room for the stop that tells the host to end the session.
     s->fState = TOVA_PPVSESSION_ST_NOTIFYFAILED;
@@ -236,9 +241,12 @@ bool SizeAccepted(TPPVSession* s, TBK2DLCont* c, int32_t* out_received, int32_t*
         (void)TBK2DLCont_Stop(c);
         return false;
     }
+    const int32_t limit = s->fBrowser ? s->fBrowser->fBrowserWindowClass.fMaxPageSize : -1;
     bool accepted;
     const TContentClass* klass = s->fDownloader->fDownloader->fContentClass;
-    if (ranged && TBK2DLCont_IsResumed(c)) {
+    if (TotalOf(s) >= 2 && limit >= 0 && int64_t(s->fTotal) + size > limit) {
+        accepted = false;
+    } else if (ranged && TBK2DLCont_IsResumed(c)) {
         accepted = true;
     } else if (type == TOVA_MIMEID_PDF) {
         accepted = size <= TOVA_PPV_PDF_MAX;
@@ -276,11 +284,58 @@ void DataEvent(TPPVSession* s, TBK2DLCont* c)
         PostProgress(s, c, received, expected);
 }
 
-void Ended(TPPVSession* s, TBK2DLCont* c)
+int32_t Send(TPPVSession* s, TContentRequest* request, const TRangeInfo* range, bool values);
+
+// The next inclusion the download window collected, asked as the page asked it.
+int32_t FetchIncluded(TPPVSession* s, int32_t n)
+{
+    const TURLString url = TBK2DLWindow_NthInclusionURL(s->fDLWindow, n);
+    if (!url)
+        return TOVA_E_INVAL;
+    TContentRequest request;
+    const int32_t made = TContentRequest_InitWithURL(&request, s->fDownloader->fDownloader->fContentClass, 0,
+                                                     TOVA_CONTENT_METHOD_GET, tova_handle_nil, url,
+                                                     TBK2DLWindow_Charset(s->fDLWindow), nullptr);
+    return made != TOVA_E_OK ? made : Send(s, &request, nullptr, false);
+}
+
+// Kind 5 takes the last content's final check; an inclusion its container lost fails it.
+int32_t IncludedResult(TPPVSession* s, TBK2DLCont* last)
+{
+    int32_t result = FinalCheck(s, last);
+    for (int32_t i = 1, n = CountOf(s); i < n; ++i) {
+        const int32_t error = TBK2DLCont_ErrorCode(NthOf(s, i));
+        if (error == 18 || error == 17)
+            result = TOVA_PPV_E_FAILED;
+    }
+    return result;
+}
+
+void EndedIncluded(TPPVSession* s, TBK2DLCont* c, int32_t event)
+{
+    const int32_t fetched = CountOf(s);
+    if (event == TOVA_BK2DL_EVENT_COMPLETED && fetched < TotalOf(s) && FinalCheck(s, c) == TOVA_E_OK) {
+        if (FetchIncluded(s, fetched - 1) == TOVA_E_OK)
+            return;
+        s->fState = TOVA_PPVSESSION_ST_DOWNLOADED;
+        s->fResult = TOVA_E_GENERIC;
+        Notify(s, 5, c, nullptr, s->fResult);
+        return;
+    }
+    s->fState = TOVA_PPVSESSION_ST_DOWNLOADED;
+    s->fResult = IncludedResult(s, c);
+    Notify(s, 5, c, nullptr, s->fResult);
+}
+
+void Ended(TPPVSession* s, TBK2DLCont* c, int32_t event)
 {
     switch (s->fState) {
     case TOVA_PPVSESSION_ST_SENDING:
         s->fTotal += TContent_CurrentLength(TBK2DLCont_Content(c));
+        if (TotalOf(s) > 1) {
+            EndedIncluded(s, c, event);
+            return;
+        }
         s->fState = TOVA_PPVSESSION_ST_DOWNLOADED;
         s->fResult = DownloadedResult(s, c);
         Notify(s, 1, nullptr, nullptr, s->fResult);
@@ -319,7 +374,42 @@ void Opened(TPPVSession* s, TBK2DLCont* c)
     }
 }
 
-void Listen(void* user, TBK2DLCont* c, int32_t event, void*)
+void WindowEvent(TPPVSession* s, int32_t event, TBK2DLWindow* window)
+{
+    if (!window || window != s->fDLWindow)
+        return;
+    if (event == TOVA_BK2DL_EVENT_WINDOW_STARTED) {
+        s->fState = TOVA_PPVSESSION_ST_COLLECTING;
+        Notify(s, 2, nullptr, nullptr, TOVA_E_OK);
+        return;
+    }
+    s->fState = TOVA_PPVSESSION_ST_COLLECTED;
+    s->fResult = TBK2DLWindow_Result(window) != TOVA_E_OK ? int32_t(TOVA_E_GENERIC) : int32_t(TOVA_E_OK);
+    // What it collected stays with the window record.
+    TBK2DLWindow_CloseWindow(window);
+    Notify(s, 3, nullptr, nullptr, s->fResult);
+}
+
+// The host's yes to the collected inclusions: the first is fetched, the
+// others as each one before it completes.
+int32_t AnswerCollected(TBrowser*, TBrowserCommand* command, TBrowserReply* reply)
+{
+    const auto* notice = static_cast<const TPPVNotice*>(command->u.fUser.fData);
+    TPPVSession* s = notice ? notice->fSession : nullptr;
+    if (!s || s != s->fDownloader->fSession || s->fState != TOVA_PPVSESSION_ST_COLLECTED || reply->fAnswer == 0 ||
+        TotalOf(s) < 2 || s->fResult != TOVA_E_OK)
+        return 1;
+    if (FetchIncluded(s, 0) != TOVA_E_OK) {
+        s->fState = TOVA_PPVSESSION_ST_DOWNLOADED;
+        s->fResult = TOVA_E_GENERIC;
+        Notify(s, 5, nullptr, nullptr, s->fResult);
+        return 0;
+    }
+    TBrowser_WakeUpApplication(s->fBrowser);
+    return 1;
+}
+
+void Listen(void* user, TBK2DLCont* c, int32_t event, void* object)
 {
     auto* s = static_cast<TPPVSession*>(user);
     switch (event) {
@@ -334,7 +424,9 @@ void Listen(void* user, TBK2DLCont* c, int32_t event, void*)
     case TOVA_BK2DL_EVENT_PROGRESS: DataEvent(s, c); return;
     case TOVA_BK2DL_EVENT_ABORTED:
     case TOVA_BK2DL_EVENT_FAILED:
-    case TOVA_BK2DL_EVENT_COMPLETED: Ended(s, c); return;
+    case TOVA_BK2DL_EVENT_COMPLETED: Ended(s, c, event); return;
+    case TOVA_BK2DL_EVENT_WINDOW_STARTED:
+    case TOVA_BK2DL_EVENT_WINDOW_DONE: WindowEvent(s, event, static_cast<TBK2DLWindow*>(object)); return;
     default: return;
     }
 }
@@ -367,6 +459,8 @@ int32_t Send(TPPVSession* s, TContentRequest* request, const TRangeInfo* range, 
 
 void DeleteSession(TPPVSession* s)
 {
+    if (s->fDLWindow)
+        TBK2DLWindow_Delete(s->fDLWindow);
     TObjectParams_Release(&s->fParams);
     tova_std_memory_free(s);
 }
@@ -481,6 +575,8 @@ tova_bool TPPVDownloader_Cancel(TPPVDownloader* self, TPPVSession* session)
     const TBK2DLListener listener = ListenerOf(session);
     if (session->fState == TOVA_PPVSESSION_ST_SENDING)
         TBK2Downloader_StopContainers(self->fDownloader, &listener);
+    else if (session->fState == TOVA_PPVSESSION_ST_COLLECTING && session->fDLWindow)
+        TBK2DLWindow_Stop(session->fDLWindow);
     else if ((session->fState == TOVA_PPVSESSION_ST_CONFIRMING ||
               session->fState == TOVA_PPVSESSION_ST_NOTIFYFAILED) &&
              session->fPaymentContent)
@@ -538,6 +634,27 @@ int32_t TPPVDownloader_Continue(TPPVDownloader* self, TPPVSession* session, cons
     const int32_t result = Send(session, &request, nullptr, true);
     TBrowser_WakeUpApplication(self->fBrowser);
     return result;
+}
+
+int32_t TPPVDownloader_CollectIncluded(TPPVDownloader* self, TPPVSession* session)
+{
+    if (!session || session != self->fSession || session->fState != TOVA_PPVSESSION_ST_DOWNLOADED ||
+        CountOf(session) != 1 || session->fDLWindow)
+        return TOVA_E_INVAL;
+    TBK2DLWindow* window = nullptr;
+    int32_t result = TBK2Downloader_NewWindow(self->fDownloader, NthOf(session, 0), &window);
+    if (result != TOVA_E_OK)
+        return result;
+    // The window's first step may already tell the document's start.
+    session->fDLWindow = window;
+    result = TBK2DLWindow_Start(window);
+    if (result != TOVA_E_OK) {
+        session->fDLWindow = nullptr;
+        TBK2DLWindow_Delete(window);
+        return result;
+    }
+    TBrowser_WakeUpApplication(self->fBrowser);
+    return TOVA_E_OK;
 }
 
 TBK2DLCont* TPPVDownloader_FindContent(TPPVDownloader* self, const TContentSpec* item)

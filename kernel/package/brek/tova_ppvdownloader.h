@@ -50,12 +50,13 @@ inline constexpr int32_t TOVA_PPV_E_TOOLARGE = -600;
 inline constexpr int32_t TOVA_PPV_PDF_MAX = 512000;
 
 struct TPPVDownloader;
+struct TBK2DLWindow;
 
 struct TPPVSession {
     TBrowser* fBrowser;
     TPPVDownloader* fDownloader;
     int32_t fState;
-    void* fDLWindow;  // none until download windows collect inclusions
+    TBK2DLWindow* fDLWindow;  // collects the inclusions of the downloaded page; none
     int32_t fResult;
     int32_t fFinalResult;
     TBK2DLCont* fPaymentContent;
@@ -125,6 +126,9 @@ tova_bool TPPVDownloader_Cancel(TPPVDownloader* self, TPPVSession* session);
 void TPPVDownloader_Abort(TPPVDownloader* self, TPPVSession* session);
 void TPPVDownloader_CancelAndEnd(TPPVDownloader* self, TPPVSession* session);
 int32_t TPPVDownloader_Continue(TPPVDownloader* self, TPPVSession* session, const TPPVNextRequest* next);
+// Lays the one downloaded page out in a download window that collects its
+// inclusions. The host's yes to the collected notice fetches them in turn.
+int32_t TPPVDownloader_CollectIncluded(TPPVDownloader* self, TPPVSession* session);
 TBK2DLCont* TPPVDownloader_FindContent(TPPVDownloader* self, const TContentSpec* item);
 int32_t TPPVDownloader_NumOfContents(TPPVDownloader* self, TPPVSession* session);
 tova_bool TPPVDownloader_IsCharged(const void* any, const TPPVSession* session);

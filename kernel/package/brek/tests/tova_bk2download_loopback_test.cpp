@@ -5,13 +5,16 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "package/brek/tova_bk2dlwindow.h"
 #include "package/brek/tova_bk2downloader.h"
 #include "package/brek/tova_ppvdownloader.h"
 #include "package/brek/tova_rangedownloader.h"
@@ -25,6 +28,13 @@
 #include "tova/libtova/testing/tova_testing.h"
 #include "tova/libwww/browser/tova_browser.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tests/page_load_support.h"
+#include "tova/libwww/depot/tova_page_depot.h"
+
+struct CBrowserWnd;
+// The operator checks read the host's window for a movie's display mode;
+// these tests run without the host.
+CBrowserWnd* GetBrowserWnd() { return nullptr; }
 
 namespace {
 
@@ -66,6 +76,8 @@ public:
     enum { kRight, kWrongFirstByte, kWhole } fRangeMode = kRight;
     bool fRefuseRanges = false;
     std::string fPaidHead;  // the last request for /paid/, as it came
+    std::vector<std::string> fPictures;  // the /pic/ paths asked for, in order
+    std::string fPage;  // what /page answers, charged, as HTML
 
 private:
     void Serve()
@@ -117,6 +129,17 @@ private:
             answer = "HTTP/1.1 " + path.substr(8) + " Whatever\r\nContent-Type: text/plain\r\nContent-Length: 4" +
                      "\r\nX-ETRESULT: OK" + (fRefuseRanges ? "\r\nAccept-Ranges: none" : "") +
                      "\r\nConnection: close\r\n\r\nbody";
+        } else if (path == "/page") {
+            answer = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: " + std::to_string(fPage.size()) +
+                     "\r\nX-ETRESULT: OK\r\nConnection: close\r\n\r\n" + fPage;
+        } else if (path.rfind("/pic/", 0) == 0) {
+            {
+                std::lock_guard<std::mutex> lock(fMutex);
+                fPictures.push_back(path);
+            }
+            const std::string body = "GIF89a" + path;
+            answer = "HTTP/1.1 200 OK\r\nContent-Type: image/gif\r\nContent-Length: " + std::to_string(body.size()) +
+                     "\r\nConnection: close\r\n\r\n" + body;
         } else if (path.rfind("/paid/", 0) == 0) {
             // /paid/ok answers as a charged content, /paid/bare without its result.
             fPaidHead = head;
@@ -160,6 +183,15 @@ private:
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
 
+public:
+    std::vector<std::string> Pictures()
+    {
+        std::lock_guard<std::mutex> lock(fMutex);
+        return fPictures;
+    }
+
+private:
+    std::mutex fMutex;
     std::string fMovie;
     int fListener = -1;
     int fPort = 0;
@@ -692,19 +724,38 @@ protected:
         Drain();
         LoopbackDownloadTest::TearDown();
     }
+    static tova_bool IsPaidCommand(const TBrowserCommand* command, uintptr_t)
+    {
+        return command->fType == TOVA_PPV_CMD_NOTIFY || command->fType == TOVA_PPV_CMD_PROGRESS ||
+               command->fType == TOVA_PPV_CMD_STOP;
+    }
+    // The host's part: the pay-per-view commands, the download window's left
+    // to the window; a collected notice is answered as fAnswerCollected says.
     void Drain()
     {
-        TBrowserCommand command;
-        while (TBrowser_CommandTake(&fBrowser, nullptr, &command)) {
-            if (command.fType == TOVA_PPV_CMD_NOTIFY) {
-                const auto* notice = static_cast<const TPPVNotice*>(command.u.fUser.fData);
+        const TBrowserCommandMatcher matcher{6, 0, uintptr_t(&IsPaidCommand), 0};
+        while (TBrowserCommand* command = TBrowser_CommandFetchMatched(&fBrowser, &matcher)) {
+            if (command->fType == TOVA_PPV_CMD_NOTIFY) {
+                const auto* notice = static_cast<const TPPVNotice*>(command->u.fUser.fData);
                 fKinds.push_back(notice->fKind);
                 fResults.push_back(notice->fResult);
                 fFirst = notice->fFirst;
-            } else if (command.fType == TOVA_PPV_CMD_PROGRESS) {
-                fLastExpected = static_cast<const TPPVProgress*>(command.u.fUser.fData)->fExpected;
+                if (notice->fKind == 3)
+                    fInclusionsTold = notice->fInclusions;
+                if (notice->fKind == 4 || notice->fKind == 5)
+                    fLast = notice->fLast;
+                if (notice->fKind == 3) {
+                    TBrowserReply reply;
+                    TBrowserReply_Initialize(&reply, command);
+                    reply.fAnswer = fAnswerCollected ? 1 : 0;
+                    (void)TBrowser_ReplyToCommand(&fBrowser, command, &reply);
+                }
+            } else if (command->fType == TOVA_PPV_CMD_PROGRESS) {
+                const auto* progress = static_cast<const TPPVProgress*>(command->u.fUser.fData);
+                fLastExpected = progress->fExpected;
+                fTotalContents = progress->fNumOfTotalContents;
             }
-            TBrowserCommand_Tidy(&command);
+            TBrowser_CommandDrop(&fBrowser, command);
         }
     }
     TPPVSession* Start(const std::string& url, bool charged)
@@ -746,12 +797,29 @@ protected:
         Drain();
     }
 
+    void RunUntilKind(int32_t kind)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::find(fKinds.begin(), fKinds.end(), kind) == fKinds.end() &&
+               std::chrono::steady_clock::now() < deadline) {
+            int32_t count = 0;
+            TContentClass_Progress(TBrowser_ContentClass(&fBrowser), &count);
+            (void)TBK2Downloader_Progress(&fDownloader);
+            Drain();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+
     TPPVDownloader fPaid{};
     int32_t fStarted = 1;
     std::vector<int32_t> fKinds;
     std::vector<int32_t> fResults;
     int32_t fLastExpected = -1;
     TBK2DLCont* fFirst = nullptr;
+    TBK2DLCont* fLast = nullptr;
+    int32_t fInclusionsTold = -1;
+    int32_t fTotalContents = 0;
+    bool fAnswerCollected = true;
 };
 
 TEST_F(PaidDownloadTest, TheLastStepEchoesTheValuesAndAnEndWithoutAResultIsRefused)
@@ -1065,6 +1133,119 @@ TEST_F(PaidDownloadTest, AValueIsSetInTheSessionsBlockElseTheStartRecords)
     ASSERT_TRUE(TPPVXHdrVals_Get(start.fValues, 8, &value, &length));
     EXPECT_EQ(std::string(value, size_t(length)), "0123456789");
     TPPVStartInfo_Finalize(&start);
+}
+
+// The downloaded page laid out in a download window: its pictures are
+// collected in the order the page asks for them, none is loaded there, and
+// the host's yes fetches each in turn.
+TEST_F(PaidDownloadTest, APagesPicturesAreCollectedThenFetchedOneAfterTheOther)
+{
+    // Pages fetch their pictures from elsewhere, as the operator glue lets
+    // them, and are laid out in the host's fonts.
+    TBrowser_PageDepotClass(&fBrowser)->fOperatorDepotFlags |= TOVA_DEPOT_SUBRESOURCES_ALLOWED;
+    PageFonts fonts;
+    fonts.Install(&fBrowser, SevenPixelFontProcs());
+    Server server("");
+    server.fPage = "<html><body><p>Paid page</p><img src=\"/pic/1.gif\"><img src=\"/pic/2.gif\">"
+                   "<img src=\"/pic/3.gif\"></body></html>";
+    TPPVSession* session = Start(server.Url("/page"), true);
+    ASSERT_NE(session, nullptr);
+    EXPECT_EQ(TPPVDownloader_CollectIncluded(&fPaid, session), TOVA_E_INVAL) << "nothing downloaded yet";
+    RunUntil(session, TOVA_PPVSESSION_ST_DOWNLOADED);
+    ASSERT_EQ(session->fState, TOVA_PPVSESSION_ST_DOWNLOADED);
+
+    fAnswerCollected = false;
+    ASSERT_EQ(TPPVDownloader_CollectIncluded(&fPaid, session), TOVA_E_OK);
+    TBK2DLWindow* window = session->fDLWindow;
+    ASSERT_NE(window, nullptr);
+    RunUntil(session, TOVA_PPVSESSION_ST_COLLECTED);
+    ASSERT_EQ(session->fState, TOVA_PPVSESSION_ST_COLLECTED);
+    EXPECT_EQ(fKinds, (std::vector<int32_t>{0, 1, 2, 3}));
+    EXPECT_EQ(fResults.back(), TOVA_E_OK);
+    EXPECT_EQ(TBK2DLWindow_Result(window), TOVA_E_OK);
+    EXPECT_EQ(window->fWindow, nullptr) << "the invisible window went with its document";
+    ASSERT_EQ(TBK2DLWindow_InclusionCount(window), 3);
+    EXPECT_EQ(fInclusionsTold, 3);
+    for (int32_t i = 0; i < 3; ++i) {
+        const TURLStringText url(TBK2DLWindow_NthInclusionURL(window, i));
+        EXPECT_EQ(std::string(url.Text(), size_t(url.Length())), server.Url("/pic/" + std::to_string(i + 1) + ".gif"));
+    }
+    EXPECT_EQ(TBK2DLWindow_NthInclusionURL(window, 3), TURLString(tova_handle_nil));
+    EXPECT_TRUE(server.Pictures().empty()) << "the window loads none of them";
+
+    // The host says yes to the collected pictures: each is fetched once the one before completed.
+    TPPVDownloader_EndSession(&fPaid, session);
+    fKinds.clear();
+    fResults.clear();
+    fAnswerCollected = true;
+    session = Start(server.Url("/page"), true);
+    ASSERT_NE(session, nullptr);
+    RunUntil(session, TOVA_PPVSESSION_ST_DOWNLOADED);
+    ASSERT_EQ(TPPVDownloader_CollectIncluded(&fPaid, session), TOVA_E_OK);
+    RunUntilKind(5);
+    ASSERT_EQ(session->fState, TOVA_PPVSESSION_ST_DOWNLOADED);
+    EXPECT_EQ(fKinds, (std::vector<int32_t>{0, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(fResults.back(), TOVA_E_OK);
+    EXPECT_EQ(server.Pictures(), (std::vector<std::string>{"/pic/1.gif", "/pic/2.gif", "/pic/3.gif"}));
+    EXPECT_EQ(TPPVDownloader_NumOfContents(&fPaid, session), 4);
+    ASSERT_NE(fLast, nullptr);
+    {
+        const TURLStringText last(TBK2DLCont_ContentSpec(fLast)->fURL);
+        EXPECT_EQ(std::string(last.Text(), size_t(last.Length())), server.Url("/pic/3.gif")) << "kind 5 names the last";
+    }
+    EXPECT_EQ(fTotalContents, 4);
+    EXPECT_EQ(session->fTotal, int32_t(server.fPage.size()) + 3 * int32_t(std::string("GIF89a/pic/1.gif").size()));
+    TPPVDownloader_EndSession(&fPaid, session);
+}
+
+// A download window over a page still arriving: its result waits, and the
+// container's going stops the window and leaves it without a container.
+TEST_F(LoopbackDownloadTest, AWindowOverAPageStillArrivingWaitsAndLetsItsContainerGo)
+{
+    PageFonts fonts;
+    fonts.Install(&fBrowser, SevenPixelFontProcs());
+    Server server("");
+    TContentRequest request;
+    const std::string url = server.Url("/hold/5000/text/html");
+    const TURLString text = FixedString_NewSS(url.data(), int32_t(url.size()));
+    ASSERT_EQ(TContentRequest_InitWithURL(&request, TBrowser_ContentClass(&fBrowser), 0, TOVA_CONTENT_METHOD_GET,
+                                          tova_handle_nil, text, 0, nullptr),
+              TOVA_E_OK);
+    TFixedString_Delete(text);
+    TBK2DLRequest dl;
+    Heard heard;
+    const TBK2DLListener listener{&heard, Listen};
+    ASSERT_EQ(TBK2DLRequest_InitByMove(&dl, &request, &listener), TOVA_E_OK);
+    TBK2DLCont* container = nullptr;
+    ASSERT_EQ(TBK2Downloader_Open(&fDownloader, &dl, nullptr, &container), TOVA_E_OK);
+    TBK2DLRequest_Tidy(&dl);
+    const auto step = [&] {
+        int32_t count = 0;
+        TContentClass_Progress(TBrowser_ContentClass(&fBrowser), &count);
+        (void)TBK2Downloader_Progress(&fDownloader);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    for (int i = 0; i < 5000 && !(container->fFlags & TOVA_BK2DLCONT_FLAG_DATA_AVAIL); ++i)
+        step();
+    ASSERT_TRUE(container->fFlags & TOVA_BK2DLCONT_FLAG_DATA_AVAIL);
+
+    TBK2DLWindow* window = nullptr;
+    ASSERT_EQ(TBK2Downloader_NewWindow(&fDownloader, container, &window), TOVA_E_OK);
+    EXPECT_EQ(TBK2DLWindow_Result(window), TOVA_E_INVAL) << "not started";
+    EXPECT_EQ(TBK2DLWindow_Charset(window), -1);
+    ASSERT_EQ(TBK2DLWindow_Start(window), TOVA_E_OK);
+    for (int i = 0; i < 200 && window->fState == TOVA_BK2DLWINDOW_ST_NONE; ++i)
+        step();
+    EXPECT_EQ(heard.fLast, TOVA_BK2DL_EVENT_WINDOW_STARTED) << "the container's listeners hear of the document";
+    EXPECT_EQ(TBK2DLWindow_Result(window), TOVA_E_WOULDBLOCK) << "while the document loads";
+
+    TBK2DLCont_Delete(container);
+    EXPECT_EQ(window->fContainer, nullptr);
+    EXPECT_EQ(TBK2DLWindow_Start(window), TOVA_E_INVAL) << "nothing left to show";
+    for (int i = 0; i < 200 && window->fState != TOVA_BK2DLWINDOW_ST_DONE; ++i)
+        step();
+    EXPECT_EQ(TBK2DLWindow_Result(window), TOVA_E_GENERIC) << "a page that was stopped did not come whole";
+    TBK2DLWindow_Delete(window);
 }
 
 }  // namespace
