@@ -311,6 +311,38 @@ int32_t TBK2Downloader_WindowsProgress(TBK2Downloader* downloader)
     return wait;
 }
 
+namespace {
+
+TBK2DLWindow* WindowOfCommand(TBK2Downloader* d, const TBrowserCommand* command)
+{
+    if (!command->fWindow)
+        return nullptr;
+    for (uint32_t serial = 0; TBK2DLWindow* w = WindowAfter(d, serial); serial = w->fSerial)
+        if (w->fWindow == command->fWindow)
+            return w;
+    return nullptr;
+}
+
+}  // namespace
+
+tova_bool TBK2Downloader_IsWindowCommand(const TBrowserCommand* command, uintptr_t downloader)
+{
+    return WindowOfCommand(reinterpret_cast<TBK2Downloader*>(downloader), command) != nullptr;
+}
+
+int32_t TBK2Downloader_HandleWindowCommand(TBrowserCommandHandler* handler, TBrowserCommand* command,
+                                           TBrowserAnswer* answer)
+{
+    TBK2DLWindow* w = WindowOfCommand(static_cast<TBK2Downloader*>(handler->fParam), command);
+    if (!w)
+        return TOVA_E_OK;
+    TBrowserCommandHandler own{handler->fBrowser, HandleCommand, w};
+    const int32_t result = HandleCommand(&own, command, answer);
+    if (result != TOVA_E_OK)
+        TBK2DLWindow_Stop(w);
+    return TOVA_E_OK;
+}
+
 void TBK2Downloader_DeleteWindows(TBK2Downloader* downloader)
 {
     while (TBK2DLWindow* w = WindowAfter(downloader, 0))

@@ -5,7 +5,7 @@
 
 #include "package/brek/tova_bk2downloader.h"
 
-struct TBrowserWindow;
+#include "tova/libwww/browser/tova_browser.h"
 
 enum : int32_t {
     TOVA_BK2DLWINDOW_ST_NONE = 0,
@@ -49,3 +49,9 @@ void TBK2DLWindow_CloseWindow(TBK2DLWindow* self);
 // windows its owners left when it goes.
 int32_t TBK2Downloader_WindowsProgress(TBK2Downloader* downloader);
 void TBK2Downloader_DeleteWindows(TBK2Downloader* downloader);
+// For the host's command loop, which sees the commands of every window: a
+// command of one of the downloader's windows (the key) is answered by that
+// window, never by the host. The handler's value is the downloader.
+tova_bool TBK2Downloader_IsWindowCommand(const TBrowserCommand* command, uintptr_t downloader);
+int32_t TBK2Downloader_HandleWindowCommand(TBrowserCommandHandler* handler, TBrowserCommand* command,
+                                           TBrowserAnswer* answer);
