@@ -22,6 +22,7 @@ constexpr int32_t kStatusNone = -1;
 constexpr int32_t kNetworkFailure = -187;
 constexpr int32_t kRangeFailure = -194;
 constexpr int32_t kEmptyStatus = -599;
+constexpr int32_t kNotModified = 304;
 
 void Listen(void* user, TBK2DLCont* container, int32_t event, void*);
 
@@ -172,12 +173,22 @@ int32_t StatusCheck(TPPVSession* s, TBK2DLCont* c, bool store)
     return ParseValues(s, header, store);
 }
 
+// A 304 answers a validation only when the channel bound a stored copy to
+// the load; one nobody asked for leaves the content without a body.
+bool Validated(const TBK2DLCont* c)
+{
+    const TContentSpec* spec = TBK2DLCont_ContentSpec(c);
+    return spec && spec->fCacheType != 0;
+}
+
 int32_t FinalCheck(const TPPVSession* s, const TBK2DLCont* c)
 {
     const int32_t status = TBK2DLCont_StatusCode(c);
     const bool ranged = IsRanged(c);
     int32_t result;
-    if (status == 100 || status == 206)
+    if (status == kNotModified && !ranged && !Validated(c))
+        result = TOVA_PPV_E_STATUS;
+    else if (status == 100 || status == 206)
         result = ranged ? int32_t(TOVA_E_OK) : TOVA_PPV_E_STATUS;
     else if (status == 200 || status == 304)
         result = ranged ? TOVA_PPV_E_STATUS : int32_t(TOVA_E_OK);

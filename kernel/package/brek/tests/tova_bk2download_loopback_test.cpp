@@ -916,6 +916,7 @@ TEST_F(PaidDownloadTest, APlainContentIsAcceptedOnlyWithItsOwnStatus)
         {200, TOVA_E_OK, TOVA_E_OK},
         {201, TOVA_PPV_E_STATUS, TOVA_PPV_E_STATUS},
         {206, TOVA_PPV_E_STATUS, TOVA_PPV_E_STATUS},
+        {304, TOVA_PPV_E_STATUS, TOVA_PPV_E_STATUS},  // no copy was validated
         {404, TOVA_PPV_E_STATUS, TOVA_PPV_E_STATUS},
         {503, TOVA_PPV_E_STATUS, TOVA_PPV_E_UNAVAILABLE},
     };
