@@ -8,6 +8,9 @@
 
 #include "tova/libinet/content/tova_contentclass.h"
 #include "tova/libinet/content/tova_contentload.h"
+#include "tova/libinet/content/tova_contentloadcore.h"
+#include "tova/libinet/http/tova_httpchannel.h"
+#include "tova/libinet/http/tova_httpstream.h"
 #include "tova/libinet/content/tova_mime.h"
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/browser/tova_browser.h"
@@ -420,12 +423,24 @@ int32_t AnswerCollected(TBrowser*, TBrowserCommand* command, TBrowserReply* repl
     return 1;
 }
 
+// The HTTP channel still serving the container's content, none.
+THTTPChannel* ChannelOf(const TPPVSession* s, const TBK2DLCont* c)
+{
+    const TContentSpec* spec = TBK2DLCont_ContentSpec(c);
+    const THTTPChannelClass* http = s->fBrowser ? s->fBrowser->fHTTPChannel : nullptr;
+    return spec && http && spec->fChannel && spec->fChannelClass == &http->fBase
+               ? static_cast<THTTPChannel*>(spec->fChannel)
+               : nullptr;
+}
+
 void Listen(void* user, TBK2DLCont* c, int32_t event, void* object)
 {
     auto* s = static_cast<TPPVSession*>(user);
     switch (event) {
     case TOVA_BK2DL_EVENT_OPENED: Opened(s, c); return;
     case TOVA_BK2DL_EVENT_HEADER:
+        if (THTTPChannel* channel = ChannelOf(s, c))
+            TPPVDownloader_StoreNotModifiedHeader(channel);
         if (StopsOn(StatusCheck(s, c, false), true))
             (void)TBK2DLCont_Stop(c);
         else
@@ -691,6 +706,25 @@ tova_bool TPPVDownloader_IsCharged(const void*, const TPPVSession* session)
 }
 
 int32_t TPPVDownloader_Idle() { return 0; }
+
+void TPPVDownloader_StoreNotModifiedHeader(THTTPChannel* channel)
+{
+    if (!channel || !THTTPChannel_IsValidating(channel) || channel->fStatusCode != kNotModified || !channel->fStream)
+        return;
+    TContentSpec* spec = channel->fContentSpec;
+    TContentCoreSpec* core = spec ? spec->fCoreSpec : nullptr;
+    const TString answer = THTTPStream_GetResponseHeader(channel->fStream);
+    if (!core || !answer)
+        return;
+    const TString copy = String_NewTS(answer);
+    if (!copy) {
+        TContentSpec_SetErrorCode(spec, TOVA_E_NOMEM);
+        return;
+    }
+    if (core->fHeader)
+        tova_std_vhandle_free(core->fHeader);
+    core->fHeader = copy;
+}
 
 tova_bool TPPVDownloader_HasCleanSession(const TPPVSession* session)
 {

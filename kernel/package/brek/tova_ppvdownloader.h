@@ -133,6 +133,11 @@ TBK2DLCont* TPPVDownloader_FindContent(TPPVDownloader* self, const TContentSpec*
 int32_t TPPVDownloader_NumOfContents(TPPVDownloader* self, TPPVSession* session);
 tova_bool TPPVDownloader_IsCharged(const void* any, const TPPVSession* session);
 int32_t TPPVDownloader_Idle();
+// A stored copy validated by a 304: the content's header becomes the 304
+// answer's, whose pay-per-view values are this answer's. Without memory the
+// content gets the error -6.
+struct THTTPChannel;
+void TPPVDownloader_StoreNotModifiedHeader(THTTPChannel* channel);
 tova_bool TPPVDownloader_HasCleanSession(const TPPVSession* session);
 int32_t TPPVDownloader_SetXHeaderValue(TPPVDownloader* self, TPPVStartInfo* start, TPPVSession* session,
                                        int32_t index, const char* value, int32_t length);
