@@ -16,6 +16,7 @@
 #include "tova/libwww/browser/tova_browser.h"
 #include "tova/libwww/browser/tova_browser_cmd.h"
 #include "tova/libwww/browser/tova_browser_cmdmake.h"
+#include "tova/libwww/browser/tova_browser_history.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 
 namespace {
@@ -483,6 +484,29 @@ int32_t Send(TPPVSession* s, TContentRequest* request, const TRangeInfo* range, 
     return opened;
 }
 
+// A session that failed leaves nothing to be shown again: its contents are
+// not kept, and the window's history forgets the first one's page but for
+// the entry it shows now.
+void Discard(TPPVSession* s)
+{
+    for (int32_t i = 0, n = CountOf(s); i < n; ++i)
+        if (TContentSpec* spec = TBK2DLCont_ContentSpec(NthOf(s, i)))
+            TContentSpec_DoNotCache(spec);
+    auto* window = static_cast<TBrowserWindow*>(s->fWindow);
+    const TBK2DLCont* first = NthOf(s, 0);
+    const TContentSpec* spec = first ? TBK2DLCont_ContentSpec(first) : nullptr;
+    if (!window || !spec || !spec->fURL)
+        return;
+    const TURLStringText url(spec->fURL);
+    for (TBrowserHistoryEntry* entry = window->fHistory.fHeadEntry; entry;) {
+        TBrowserHistoryEntry* next = entry->fNext;
+        if (!entry->fCurrent && entry->fURL && int32_t(strlen(entry->fURL)) == url.Length() &&
+            memcmp(entry->fURL, url.Text(), size_t(url.Length())) == 0)
+            iTBrowserHistory_DeleteEntry(&window->fHistory, entry);
+        entry = next;
+    }
+}
+
 void DeleteSession(TPPVSession* s)
 {
     if (s->fDLWindow)
@@ -583,6 +607,8 @@ void TPPVDownloader_EndSession(TPPVDownloader* self, TPPVSession* session)
         state != TOVA_PPVSESSION_ST_NOTIFYFAILED)
         return;
     CancelCommands(session);
+    if (session->fResult != TOVA_E_OK || session->fFinalResult != TOVA_E_OK)
+        Discard(session);
     self->fSession = nullptr;
     if (session->fPaymentContent)
         TBK2DLCont_Delete(session->fPaymentContent);

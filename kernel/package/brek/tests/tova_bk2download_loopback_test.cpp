@@ -28,6 +28,8 @@
 #include "tova/libtova/testing/tova_testing.h"
 #include "tova/libwww/browser/tova_browser.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_browser_history.h"
+#include "tova/libwww/browser/tova_browser_null.h"
 #include "tova/libwww/browser/tests/page_load_support.h"
 #include "tova/libwww/depot/tova_page_depot.h"
 
@@ -758,10 +760,11 @@ protected:
             TBrowser_CommandDrop(&fBrowser, command);
         }
     }
-    TPPVSession* Start(const std::string& url, bool charged)
+    TPPVSession* Start(const std::string& url, bool charged, TBrowserWindow* window = nullptr)
     {
         TPPVStartInfo start;
         TPPVStartInfo_Initialize(&start, &fBrowser);
+        start.fWindow = window;
         const TURLString text = FixedString_NewSS(url.data(), int32_t(url.size()));
         EXPECT_EQ(TContentRequest_InitWithURL(&start.fRequest, TBrowser_ContentClass(&fBrowser), 0,
                                               TOVA_CONTENT_METHOD_GET, tova_handle_nil, text, 0, nullptr),
@@ -1247,6 +1250,33 @@ TEST_F(LoopbackDownloadTest, AWindowOverAPageStillArrivingWaitsAndLetsItsContain
         step();
     EXPECT_EQ(TBK2DLWindow_Result(window), TOVA_E_GENERIC) << "a page that was stopped did not come whole";
     TBK2DLWindow_Delete(window);
+}
+
+// A session that fails leaves its page out of the window's history, but
+// for the entry the window shows now.
+TEST_F(PaidDownloadTest, AFailedSessionTakesItsPageOutOfTheWindowsHistory)
+{
+    Server server("");
+    const std::string paid = server.Url("/status/404"), other = server.Url("/other");
+    TBrowserWindow* window = TBrowser_NewNullWindow(&fBrowser);
+    ASSERT_NE(window, nullptr);
+    for (const std::string& url : {paid, other, paid, other, paid}) {
+        char* copy = static_cast<char*>(tova_std_memory_alloc(int32_t(url.size() + 1)));
+        std::memcpy(copy, url.c_str(), url.size() + 1);
+        ASSERT_TRUE(TBrowserWindow_PushHistory(window, copy));
+    }
+    TPPVSession* session = Start(paid, true, window);
+    ASSERT_NE(session, nullptr);
+    RunUntil(session, TOVA_PPVSESSION_ST_DOWNLOADED);
+    ASSERT_EQ(session->fResult, TOVA_PPV_E_STATUS);
+    TPPVDownloader_EndSession(&fPaid, session);
+    std::vector<std::string> left;
+    for (const TBrowserHistoryEntry* e = window->fHistory.fHeadEntry; e; e = e->fNext)
+        left.push_back(e->fURL);
+    EXPECT_EQ(left, (std::vector<std::string>{other, other, paid}));
+    ASSERT_NE(window->fHistory.fCurrentEntry, nullptr);
+    EXPECT_EQ(std::string(window->fHistory.fCurrentEntry->fURL), paid);
+    TBrowser_DeleteNullWindow(&fBrowser, window);
 }
 
 }  // namespace
