@@ -834,6 +834,44 @@ int32_t PrepareResume(TPPVSession* s, TBK2DLCont* c, int32_t value, bool confirm
 
 }  // namespace
 
+namespace {
+
+// The new transfer of a resumption or restart, in place of the session's
+// contents; a send that fails ends the session.
+int32_t SendAgain(TPPVDownloader* self, TPPVSession* session, TContentRequest* request, const TRangeInfo* range,
+                  bool confirm)
+{
+    CancelCommands(session);
+    session->fState = confirm ? TOVA_PPVSESSION_ST_SENDING_RANGEDL : TOVA_PPVSESSION_ST_NONE;
+    session->fResult = TOVA_E_OK;
+    session->fFlags &= TOVA_PPVSESSION_FLAG_UNCHARGED;
+    const TBK2DLListener listener = ListenerOf(session);
+    TBK2Downloader_DeleteContainers(self->fDownloader, &listener);
+    const int32_t result = Send(session, request, range, true);
+    if (result != TOVA_E_OK) {
+        session->fState = TOVA_PPVSESSION_ST_DONE;
+        TPPVDownloader_EndSession(self, session);
+        return result;
+    }
+    TBrowser_WakeUpApplication(self->fBrowser);
+    return TOVA_E_OK;
+}
+
+// The range record of a restart: the URL from its start position on, under
+// the validator given.
+int32_t RestartRange(TContentClass* klass, TURLString url, const char* validator, int32_t validator_length,
+                     int32_t position, TRangeInfo* range, TContentRequest* request)
+{
+    range->fURL = FixedString_NewFS(url);
+    range->fOffset = position > 0 ? position : 0;
+    if (!range->fURL || (validator_length > 0 &&
+                         !(range->fIfUnmodifiedSince = String_NewSS(validator, validator_length))))
+        return TOVA_E_NOMEM;
+    return TRangeInfo_AddRequestHeaders(range, request, klass, 0);
+}
+
+}  // namespace
+
 int32_t TPPVDownloader_Resume(TPPVDownloader* self, TPPVSession* session, int32_t value, tova_bool confirm)
 {
     if (!session || session != self->fSession || !ResumableState(session->fState))
@@ -853,21 +891,34 @@ int32_t TPPVDownloader_Resume(TPPVDownloader* self, TPPVSession* session, int32_
         }
         return result;
     }
-    CancelCommands(session);
-    session->fState = confirm ? TOVA_PPVSESSION_ST_SENDING_RANGEDL : TOVA_PPVSESSION_ST_NONE;
-    session->fResult = TOVA_E_OK;
-    session->fFlags &= TOVA_PPVSESSION_FLAG_UNCHARGED;
-    const TBK2DLListener listener = ListenerOf(session);
-    TBK2Downloader_DeleteContainers(self->fDownloader, &listener);
-    result = Send(session, &request, &range, true);
+    result = SendAgain(self, session, &request, &range, confirm);
     TRangeInfo_Finalize(&range);
-    if (result != TOVA_E_OK) {
-        session->fState = TOVA_PPVSESSION_ST_DONE;
-        TPPVDownloader_EndSession(self, session);
-        return result;
-    }
-    TBrowser_WakeUpApplication(self->fBrowser);
-    return TOVA_E_OK;
+    return result;
+}
+
+int32_t TPPVDownloader_Restart(TPPVDownloader* self, TPPVSession* session, const char* url, int32_t length,
+                               const char* validator, int32_t validator_length, int32_t position)
+{
+    if (!session || session != self->fSession || !url || length <= 0 ||
+        (session->fState != TOVA_PPVSESSION_ST_DONE && session->fState != TOVA_PPVSESSION_ST_DOWNLOADED))
+        return TOVA_E_INVAL;
+    TContentClass* klass = self->fDownloader->fContentClass;
+    const TURLString target = FixedString_NewSS(url, length);
+    if (!target)
+        return TOVA_E_NOMEM;
+    TRangeInfo range;
+    TRangeInfo_Clear(&range);
+    TContentRequest request;
+    const bool ranged = validator_length > 0 || position > 0;
+    int32_t result = ranged ? RestartRange(klass, target, validator, validator_length, position, &range, &request)
+                            : TContentRequest_InitWithURL(&request, klass, TOVA_PPV_REQUEST_CONTINUED,
+                                                          TOVA_CONTENT_METHOD_GET, tova_handle_nil, target, 0,
+                                                          nullptr);
+    TFixedString_Delete(target);
+    if (result == TOVA_E_OK)
+        result = SendAgain(self, session, &request, ranged ? &range : nullptr, false);
+    TRangeInfo_Finalize(&range);
+    return result;
 }
 
 int32_t TPPVDownloader_SetRangeStart(TPPVDownloader*, TPPVSession* session, int32_t position)

@@ -151,6 +151,11 @@ int32_t TPPVDownloader_ResumeCheck(TBK2DLCont* container);
 // offset given (a range start handed in before wins); with the confirmation
 // flag the session says nothing until the new transfer opens.
 int32_t TPPVDownloader_Resume(TPPVDownloader* self, TPPVSession* session, int32_t value, tova_bool confirm);
+// A finished session asks for a URL again: by ranges from the position,
+// under the validator, when either is given, else whole as a request the
+// host answered for.
+int32_t TPPVDownloader_Restart(TPPVDownloader* self, TPPVSession* session, const char* url, int32_t length,
+                               const char* validator, int32_t validator_length, int32_t position);
 int32_t TPPVDownloader_SetRangeStart(TPPVDownloader* self, TPPVSession* session, int32_t position);
 int32_t TPPVDownloader_SetContentType(TPPVDownloader* self, TPPVSession* session, int32_t id);
 // What a later run needs to resume the session's last content, and the

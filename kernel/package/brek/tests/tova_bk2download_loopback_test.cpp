@@ -1279,4 +1279,42 @@ TEST_F(PaidDownloadTest, AFailedSessionTakesItsPageOutOfTheWindowsHistory)
     TBrowser_DeleteNullWindow(&fBrowser, window);
 }
 
+// A finished session restarted from a URL: by ranges from the position under
+// the validator given, or whole; only once it rests.
+TEST_F(PaidDownloadTest, ARestartAsksForTheURLAgainByItsRangeOrWhole)
+{
+    std::string movie;
+    for (int i = 0; i < 4000; ++i)
+        movie += char('a' + (i * 3) % 26);
+    Server server(movie);
+    const std::string url = server.Url("/movie");
+    TPPVSession* session = Start(url, false);
+    ASSERT_NE(session, nullptr);
+    EXPECT_EQ(TPPVDownloader_Restart(&fPaid, session, url.data(), int32_t(url.size()), nullptr, 0, 0), TOVA_E_INVAL)
+        << "still sending";
+    RunUntil(session, TOVA_PPVSESSION_ST_DOWNLOADED);
+    ASSERT_EQ(session->fState, TOVA_PPVSESSION_ST_DOWNLOADED);
+
+    ASSERT_EQ(TPPVDownloader_Restart(&fPaid, session, url.data(), int32_t(url.size()), kLastModified,
+                                     int32_t(strlen(kLastModified)), 2500),
+              TOVA_E_OK);
+    RunUntil(session, TOVA_PPVSESSION_ST_DOWNLOADED);
+    ASSERT_EQ(session->fState, TOVA_PPVSESSION_ST_DOWNLOADED);
+    EXPECT_EQ(server.fRangeAsked, "bytes=2500-");
+    EXPECT_EQ(server.fValidatorAsked, kLastModified);
+    EXPECT_EQ(fResults.back(), TOVA_E_OK);
+    ASSERT_NE(fFirst, nullptr);
+    EXPECT_EQ(Body(fFirst), movie.substr(2500));
+    EXPECT_EQ(TPPVDownloader_NumOfContents(&fPaid, session), 1) << "the restart replaced the contents";
+
+    server.fRangeAsked.clear();
+    ASSERT_EQ(TPPVDownloader_Restart(&fPaid, session, url.data(), int32_t(url.size()), nullptr, 0, 0), TOVA_E_OK);
+    RunUntil(session, TOVA_PPVSESSION_ST_DOWNLOADED);
+    ASSERT_EQ(session->fState, TOVA_PPVSESSION_ST_DOWNLOADED);
+    EXPECT_TRUE(server.fRangeAsked.empty()) << "asked whole";
+    ASSERT_NE(fFirst, nullptr);
+    EXPECT_EQ(Body(fFirst), movie.substr(0, 2000)) << "the server cuts a whole answer at half";
+    TPPVDownloader_EndSession(&fPaid, session);
+}
+
 }  // namespace
