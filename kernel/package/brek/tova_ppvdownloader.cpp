@@ -12,6 +12,7 @@
 #include "tova/libinet/http/tova_httpchannel.h"
 #include "tova/libinet/http/tova_httpstream.h"
 #include "tova/libinet/content/tova_mime.h"
+#include "tova/libinet/content/tova_viruschecker.h"
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/browser/tova_browser.h"
 #include "tova/libwww/browser/tova_browser_cmd.h"
@@ -1001,4 +1002,84 @@ int32_t TPPVStartInfo_FromResumeInfo(TBrowser* browser, const TPPVResumeInfo* re
     TPPVStartInfo_Finalize(out_start);
     *out_start = start;
     return TOVA_E_OK;
+}
+
+namespace {
+
+const TVirusCheckerFactory* FactoryOf(TBrowser* browser)
+{
+    return browser ? static_cast<const TVirusCheckerFactory*>(TBrowser_VirusCheckerFactory(browser)) : nullptr;
+}
+
+// A verdict: a log of what was found, 0 for a clean one, -6 or -1 when the
+// checker failed.
+int32_t Verdict(TVirusChecker* checker, int32_t level, TVirusCheckLog** out_log)
+{
+    if (level == TOVA_E_NOMEM)
+        return TOVA_E_NOMEM;
+    if (level < 0)
+        return TOVA_E_GENERIC;
+    if (level == 0)
+        return TOVA_E_OK;
+    const int32_t made = TVirusChecker_MakeLog(checker, out_log);
+    return made == TOVA_E_OK ? int32_t(TOVA_E_OK) : made == TOVA_E_NOMEM ? int32_t(TOVA_E_NOMEM) : TOVA_E_GENERIC;
+}
+
+int32_t NewChecker(const TVirusCheckerFactory* factory, int32_t kind, TVirusChecker** out_checker)
+{
+    const int32_t made = TVirusCheckerFactory_NewChecker(factory, kind, out_checker);
+    return made == TOVA_E_OK ? int32_t(TOVA_E_OK) : made == TOVA_E_NOMEM ? int32_t(TOVA_E_NOMEM) : TOVA_E_GENERIC;
+}
+
+}  // namespace
+
+int32_t TPPVDownloader_CheckVirus(TPPVDownloader* self, TPPVSession* session, TVirusCheckLog** out_log)
+{
+    *out_log = nullptr;
+    const TVirusCheckerFactory* factory = FactoryOf(self->fBrowser);
+    if (!factory || !session || session->fState != TOVA_PPVSESSION_ST_DOWNLOADED || session->fResult != TOVA_E_OK ||
+        CountOf(session) < 3)
+        return TOVA_E_OK;
+    TBK2DLCont* first = NthOf(session, 0);
+    TVirusChecker* checker = nullptr;
+    int32_t result = NewChecker(factory, TOVA_VIRUSCHECKER_DATA, &checker);
+    if (result != TOVA_E_OK)
+        return result;
+    const int32_t length = TContent_CurrentLength(TBK2DLCont_Content(first));
+    const char* data = length > 0 ? TBK2DLCont_LockData(first) : nullptr;
+    // The type the answer named, and the one its bytes show when it named none.
+    int32_t type = TBK2DLCont_ContentType(first);
+    if (type == -1 && data)
+        type = MIMEInfo_GuessIDByData(data, length);
+    TVirusChecker_SetType(checker, type);
+    TVirusChecker_SetLength(checker, length);
+    int32_t information = 0;
+    const int32_t level = TVirusChecker_Check(checker, data, data ? length : 0, tova_true, &information);
+    if (data)
+        TBK2DLCont_UnlockData(first);
+    result = Verdict(checker, level, out_log);
+    TVirusChecker_Delete(checker);
+    return result;
+}
+
+int32_t TPPVDownloader_CheckIncludedURLs(TBrowser* browser, TPPVSession* session, TVirusCheckLog** out_log)
+{
+    *out_log = nullptr;
+    const TVirusCheckerFactory* factory = FactoryOf(browser);
+    TBK2DLWindow* window = session ? session->fDLWindow : nullptr;
+    if (!factory || session->fState != TOVA_PPVSESSION_ST_COLLECTED || !window ||
+        TBK2DLWindow_InclusionCount(window) < 1)
+        return TOVA_E_OK;
+    TVirusChecker* checker = nullptr;
+    int32_t result = NewChecker(factory, TOVA_VIRUSCHECKER_URL, &checker);
+    if (result != TOVA_E_OK)
+        return result;
+    for (int32_t i = 0, n = TBK2DLWindow_InclusionCount(window); i < n && result == TOVA_E_OK && !*out_log; ++i) {
+        const TURLStringText url(TBK2DLWindow_NthInclusionURL(window, i));
+        result = Verdict(checker,
+                         TVirusChecker_CheckURL(checker, url.Text(), url.Length(), TBK2DLWindow_Charset(window)),
+                         out_log);
+    }
+    TVirusChecker_Delete(checker);
+    return result;
 }

@@ -133,6 +133,14 @@ TBK2DLCont* TPPVDownloader_FindContent(TPPVDownloader* self, const TContentSpec*
 int32_t TPPVDownloader_NumOfContents(TPPVDownloader* self, TPPVSession* session);
 tova_bool TPPVDownloader_IsCharged(const void* any, const TPPVSession* session);
 int32_t TPPVDownloader_Idle();
+// The virus checks of a session at rest, when the browser has a checker
+// factory (0 without one): the first content once three or more were
+// downloaded, the collected inclusions' URLs once a download window
+// collected them. Something found comes back as a check log; -6 or -1 when
+// the checker failed.
+struct TVirusCheckLog;
+int32_t TPPVDownloader_CheckVirus(TPPVDownloader* self, TPPVSession* session, TVirusCheckLog** out_log);
+int32_t TPPVDownloader_CheckIncludedURLs(TBrowser* browser, TPPVSession* session, TVirusCheckLog** out_log);
 // A stored copy validated by a 304: the content's header becomes the 304
 // answer's, whose pay-per-view values are this answer's. Without memory the
 // content gets the error -6.

@@ -22,6 +22,7 @@
 #include "tova/libwww/browser/tova_browser_cmd.h"
 #include "tova/libwww/browser/tova_helperapp.h"
 #include "tova/libinet/content/tova_mime.h"
+#include "tova/libinet/content/tova_viruschecker.h"
 #include "tova/libinet/http/tova_httpchannel.h"
 #include "tova/libtova/testing/tova_test_date.h"
 #include "tova/libtova/testing/tova_test_tcp.h"
@@ -1139,6 +1140,32 @@ TEST_F(PaidDownloadTest, AValueIsSetInTheSessionsBlockElseTheStartRecords)
     TPPVStartInfo_Finalize(&start);
 }
 
+// Checkers that find "/pic/2" in a URL and "Paid page" in data (or fail when asked).
+int32_t gCheckedURLs = 0;
+bool gFailCheck = false;
+struct Checkers {
+    TVirusCheckLogClass fLog;
+    TVirusCheckerClass fData;
+    TVirusCheckerClass fURL;
+    TVirusCheckerFactory fFactory;
+    Checkers()
+    {
+        gCheckedURLs = 0;
+        TVirusCheckLogClass_Initialize(&fLog, TOVA_VIRUSCHECKER_DATA);
+        TVirusCheckerClass_Initialize(&fData, TOVA_VIRUSCHECKER_DATA, &fLog);
+        TVirusCheckerClass_Initialize(&fURL, TOVA_VIRUSCHECKER_URL, &fLog);
+        fData.fCheckProc = [](TVirusChecker*, const void* data, int32_t length, tova_bool, int32_t*) -> int32_t {
+            return gFailCheck ? -1 : std::string(static_cast<const char*>(data), size_t(length)).find("Paid page") !=
+                                             std::string::npos;
+        };
+        fURL.fCheckURLProc = [](TVirusChecker*, const char* url, int32_t length, int32_t) -> int32_t {
+            ++gCheckedURLs;
+            return std::string(url, size_t(length)).find("/pic/2") != std::string::npos;
+        };
+        TVirusCheckerFactory_Initialize(&fFactory, &fData, &fURL);
+    }
+};
+
 // The downloaded page laid out in a download window: its pictures are
 // collected in the order the page asks for them, none is loaded there, and
 // the host's yes fetches each in turn.
@@ -1177,6 +1204,21 @@ TEST_F(PaidDownloadTest, APagesPicturesAreCollectedThenFetchedOneAfterTheOther)
     EXPECT_EQ(TBK2DLWindow_NthInclusionURL(window, 3), TURLString(tova_handle_nil));
     EXPECT_TRUE(server.Pictures().empty()) << "the window loads none of them";
 
+    // The collected URLs go to the URL checker, when the browser has one.
+    TVirusCheckLog* log = nullptr;
+    EXPECT_EQ(TPPVDownloader_CheckIncludedURLs(&fBrowser, session, &log), TOVA_E_OK);
+    EXPECT_EQ(log, nullptr) << "nothing is checked without a factory";
+    Checkers checkers;
+    (void)TBrowser_SetVirusCheckerFactory(&fBrowser, &checkers.fFactory);
+    EXPECT_EQ(TPPVDownloader_CheckVirus(&fPaid, session, &log), TOVA_E_OK);
+    EXPECT_EQ(log, nullptr) << "the page alone is not checked";
+    ASSERT_EQ(TPPVDownloader_CheckIncludedURLs(&fBrowser, session, &log), TOVA_E_OK);
+    ASSERT_NE(log, nullptr) << "/pic/2.gif is found";
+    EXPECT_EQ(gCheckedURLs, 2) << "the first finding ends the check";
+    TVirusCheckLog_Delete(log);
+    log = nullptr;
+    (void)TBrowser_SetVirusCheckerFactory(&fBrowser, nullptr);
+
     // The host says yes to the collected pictures: each is fetched once the one before completed.
     TPPVDownloader_EndSession(&fPaid, session);
     fKinds.clear();
@@ -1199,6 +1241,16 @@ TEST_F(PaidDownloadTest, APagesPicturesAreCollectedThenFetchedOneAfterTheOther)
     }
     EXPECT_EQ(fTotalContents, 4);
     EXPECT_EQ(session->fTotal, int32_t(server.fPage.size()) + 3 * int32_t(std::string("GIF89a/pic/1.gif").size()));
+    // The page and its pictures downloaded: the page's bytes go to the content checker.
+    (void)TBrowser_SetVirusCheckerFactory(&fBrowser, &checkers.fFactory);
+    ASSERT_EQ(TPPVDownloader_CheckVirus(&fPaid, session, &log), TOVA_E_OK);
+    ASSERT_NE(log, nullptr) << "the page's text is found";
+    TVirusCheckLog_Delete(log);
+    gFailCheck = true;
+    EXPECT_EQ(TPPVDownloader_CheckVirus(&fPaid, session, &log), TOVA_E_GENERIC);
+    EXPECT_EQ(log, nullptr);
+    gFailCheck = false;
+    (void)TBrowser_SetVirusCheckerFactory(&fBrowser, nullptr);
     TPPVDownloader_EndSession(&fPaid, session);
 }
 
