@@ -19,6 +19,7 @@
 #include "tova/libwww/browser/tova_browser_cmdmake.h"
 #include "tova/libwww/browser/tova_browser_history.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_browser_panequery.h"
 
 namespace {
 
@@ -1082,4 +1083,108 @@ int32_t TPPVDownloader_CheckIncludedURLs(TBrowser* browser, TPPVSession* session
     }
     TVirusChecker_Delete(checker);
     return result;
+}
+
+// ---- Charge links ----
+
+namespace {
+
+constexpr char kChargeAttribute[] = "nxchrg";
+// A request that moves within the shown document.
+constexpr uint32_t kSameDocument = 0x2;
+
+// The charge result of a header: its values when "X-ETRESULT" is "OK".
+bool ChargedValues(TString header, TPPVXHdrList* out_list)
+{
+    if (!header)
+        return false;
+    TovaLocked<const char, TString> text(header);
+    TPPVXHdrVals_Parse(text.get(), TString_Length(header), out_list, nullptr);
+    return out_list->fLength[TOVA_BK2PPVXHDR_ETRESULT] == 2 &&
+           strncasecmp(out_list->fValue[TOVA_BK2PPVXHDR_ETRESULT], "OK", 2) == 0;
+}
+
+TString PageHeader(const TBrowserPane* pane)
+{
+    return pane && pane->fPageContent ? TContent_HTTPHeader(pane->fPageContent) : tova_vhandle_nil;
+}
+
+// A followed link's command: its page's pane, the anchor and the request.
+bool LinkOf(const TBrowserCommand* command, TBrowserPane** out_pane, tova_pix* out_element,
+            const TContentRequest** out_request)
+{
+    if (!command || command->fType != TOVA_BROWSER_CMD_LOAD || !command->u.fLoad.fCarried ||
+        command->fOrigin.fKind != TOVA_ORIGIN_ANCHOR || !command->fOrigin.fItem)
+        return false;
+    *out_pane = command->fRequester ? command->fRequester : command->fPane;
+    *out_element = command->fOrigin.fItem;
+    *out_request = &command->u.fLoad.fRequest;
+    return *out_pane != nullptr;
+}
+
+}  // namespace
+
+tova_bool TPPVDownloader_HasChargeMarker(TBrowserPane* pane, tova_pix element, const TContentRequest*)
+{
+    TString value = tova_vhandle_nil;
+    if (!pane || !element ||
+        !TBrowserPane_ElementAttrValue(pane, element, kChargeAttribute, int32_t(sizeof kChargeAttribute - 1), 0, -1,
+                                       &value))
+        return tova_false;
+    if (value)
+        tova_std_vhandle_free(value);
+    TPPVXHdrList list;
+    return ChargedValues(PageHeader(pane), &list);
+}
+
+tova_bool TPPVDownloader_IsChargeLink(TBrowserPane* pane, tova_pix element, const TContentRequest* request)
+{
+    return request && !(request->fFlag & kSameDocument) && TPPVDownloader_HasChargeMarker(pane, element, request);
+}
+
+tova_bool TPPVDownloader_IsChargeCommand(const TBrowserCommand* command, const void* context)
+{
+    TBrowserPane* pane = nullptr;
+    tova_pix element = tova_pix_nil;
+    const TContentRequest* request = nullptr;
+    if (!LinkOf(command, &pane, &element, &request))
+        return tova_false;
+    if ((request->fFlag & kSameDocument) && !context)
+        return tova_false;
+    return TPPVDownloader_HasChargeMarker(pane, element, request);
+}
+
+int32_t TPPVDownloader_PrepareStart(int32_t, const TBrowserCommand* command, void* window, TPPVStartInfo* start)
+{
+    TBrowserPane* pane = nullptr;
+    tova_pix element = tova_pix_nil;
+    const TContentRequest* request = nullptr;
+    if (!LinkOf(command, &pane, &element, &request))
+        return TOVA_E_INVAL;
+    TPPVXHdrList list;
+    const TString header = PageHeader(pane);
+    if (!header || !ChargedValues(header, &list))
+        return TOVA_E_INVAL;
+    auto* values = static_cast<TBK2PPVXHdrVals*>(tova_std_memory_alloc(int32_t(sizeof(TBK2PPVXHdrVals))));
+    if (!values)
+        return TOVA_E_NOMEM;
+    TPPVXHdrVals_Initialize(values);
+    if (!TPPVXHdrVals_SetAll(values, &list)) {
+        tova_std_memory_free(values);
+        return TOVA_E_GENERIC;
+    }
+    TContentRequest copy;
+    if (TContentRequest_InitWithURL(&copy, request->fClass, request->fFlag, request->fMethod, request->fReferer,
+                                    request->fURL, request->fURLCharSet, nullptr) != TOVA_E_OK ||
+        (request->fPostData && !TContentRequest_AttachPostData(&copy, request->fPostData))) {
+        tova_std_memory_free(values);
+        return TOVA_E_NOMEM;
+    }
+    TPPVStartInfo_Finalize(start);
+    TPPVStartInfo_Initialize(start, TBrowserPane_Browser(pane));
+    start->fRequest = copy;
+    start->fRequestInitialized = true;
+    start->fValues = values;
+    start->fWindow = window;
+    return TOVA_E_OK;
 }

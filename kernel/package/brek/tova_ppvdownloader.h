@@ -51,6 +51,8 @@ inline constexpr int32_t TOVA_PPV_PDF_MAX = 512000;
 
 struct TPPVDownloader;
 struct TBK2DLWindow;
+struct TBrowserPane;
+struct TBrowserCommand;
 
 struct TPPVSession {
     TBrowser* fBrowser;
@@ -120,6 +122,16 @@ void TPPVDownloader_Finalize(TPPVDownloader* self);
 void TPPVStartInfo_Initialize(TPPVStartInfo* self, TBrowser* browser);
 void TPPVStartInfo_Finalize(TPPVStartInfo* self);
 
+// A link to paid content: its element is marked nxchrg on a page whose
+// answer said "X-ETRESULT: OK". A link within the shown document is one only
+// for a caller that names a pending item.
+tova_bool TPPVDownloader_HasChargeMarker(TBrowserPane* pane, tova_pix element, const TContentRequest* request);
+tova_bool TPPVDownloader_IsChargeLink(TBrowserPane* pane, tova_pix element, const TContentRequest* request);
+tova_bool TPPVDownloader_IsChargeCommand(const TBrowserCommand* command, const void* context);
+// The start record of a followed charge link: its request and the page's
+// values; -8 for any other command or a page not charged.
+int32_t TPPVDownloader_PrepareStart(int32_t value, const TBrowserCommand* command, void* window,
+                                    TPPVStartInfo* start);
 int32_t TPPVDownloader_Start(TPPVDownloader* self, TPPVStartInfo* start, TPPVSession** out_session);
 void TPPVDownloader_EndSession(TPPVDownloader* self, TPPVSession* session);
 tova_bool TPPVDownloader_Cancel(TPPVDownloader* self, TPPVSession* session);

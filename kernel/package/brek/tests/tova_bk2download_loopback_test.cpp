@@ -31,6 +31,7 @@
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_history.h"
 #include "tova/libwww/browser/tova_browser_null.h"
+#include "tova/libwww/browser/tova_browser_panequery.h"
 #include "tova/libwww/browser/tests/page_load_support.h"
 #include "tova/libwww/depot/tova_page_depot.h"
 
@@ -132,6 +133,13 @@ private:
             answer = "HTTP/1.1 " + path.substr(8) + " Whatever\r\nContent-Type: text/plain\r\nContent-Length: 4" +
                      "\r\nX-ETRESULT: OK" + (fRefuseRanges ? "\r\nAccept-Ranges: none" : "") +
                      "\r\nConnection: close\r\n\r\nbody";
+        } else if (path == "/charge" || path == "/free") {
+            // A charge-confirmation page, and the same links on a page not charged.
+            const std::string body = "<html><body><a id=\"buy\" nxchrg href=\"/paid/ok\">buy</a> "
+                                     "<a id=\"other\" href=\"/paid/ok\">other</a></body></html>";
+            answer = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: " + std::to_string(body.size()) +
+                     (path == "/charge" ? "\r\nX-ETRESULT: OK\r\nX-ETCID: 77" : "") +
+                     "\r\nConnection: close\r\n\r\n" + body;
         } else if (path == "/page") {
             answer = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: " + std::to_string(fPage.size()) +
                      "\r\nX-ETRESULT: OK\r\nConnection: close\r\n\r\n" + fPage;
@@ -1367,6 +1375,85 @@ TEST_F(PaidDownloadTest, ARestartAsksForTheURLAgainByItsRangeOrWhole)
     ASSERT_NE(fFirst, nullptr);
     EXPECT_EQ(Body(fFirst), movie.substr(0, 2000)) << "the server cuts a whole answer at half";
     TPPVDownloader_EndSession(&fPaid, session);
+}
+
+// A link marked nxchrg on a page whose answer was charged is a charge link;
+// its followed command makes the start record with the page's values.
+TEST_F(PaidDownloadTest, AMarkedLinkOfAChargedPageStartsAPaidDownload)
+{
+    PageFonts fonts;
+    fonts.Install(&fBrowser, SevenPixelFontProcs());
+    Server server("");
+    TWWWAutoCrawler crawler;
+    ASSERT_TRUE(TWWWAutoCrawler_Initialize(&crawler, &fBrowser));
+    TBrowserPane* pane = &TWWWAutoCrawler_BrowserWindow(&crawler)->fRootPane;
+    const auto load = [&](const std::string& path) {
+        const std::string url = server.Url(path);
+        ASSERT_EQ(TWWWAutoCrawler_SetLocationX(&crawler, TOVA_CONTENT_METHOD_GET, url.c_str(), -1, tova_handle_nil, -1,
+                                               nullptr, 0),
+                  TOVA_E_OK);
+        int32_t result = TOVA_E_WOULDBLOCK;
+        for (int i = 0; i < 20000 && result == TOVA_E_WOULDBLOCK; ++i) {
+            result = TWWWAutoCrawler_Progress(&crawler);
+            if (result == TOVA_E_WOULDBLOCK && crawler.fSleep > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_EQ(result, TOVA_E_OK);
+    };
+    const std::string paid = server.Url("/paid/ok");
+    const TURLString paid_url = FixedString_NewSS(paid.data(), int32_t(paid.size()));
+    TContentRequest request;
+    ASSERT_EQ(TContentRequest_InitWithURL(&request, TBrowser_ContentClass(&fBrowser), 0, TOVA_CONTENT_METHOD_GET,
+                                          tova_handle_nil, paid_url, 0, nullptr),
+              TOVA_E_OK);
+    TFixedString_Delete(paid_url);
+
+    ASSERT_NO_FATAL_FAILURE(load("/free"));
+    const tova_pix free_buy = TBrowserPane_GetElementById(pane, "buy", 3, nullptr);
+    ASSERT_NE(free_buy, tova_pix_nil);
+    EXPECT_FALSE(TPPVDownloader_IsChargeLink(pane, free_buy, &request)) << "the page was not charged";
+
+    ASSERT_NO_FATAL_FAILURE(load("/charge"));
+    const tova_pix buy = TBrowserPane_GetElementById(pane, "buy", 3, nullptr);
+    const tova_pix other = TBrowserPane_GetElementById(pane, "other", 5, nullptr);
+    ASSERT_NE(buy, tova_pix_nil);
+    ASSERT_NE(other, tova_pix_nil);
+    EXPECT_TRUE(TPPVDownloader_HasChargeMarker(pane, buy, &request));
+    EXPECT_TRUE(TPPVDownloader_IsChargeLink(pane, buy, &request));
+    EXPECT_FALSE(TPPVDownloader_IsChargeLink(pane, other, &request)) << "not marked";
+
+    // The followed link as the pane asks the host about it.
+    TBrowserCommand command;
+    TBrowserCommand_Initialize(&command);
+    command.fType = TOVA_BROWSER_CMD_LOAD;
+    command.fPane = pane;
+    command.fRequester = pane;
+    TRequestOrigin_Set(&command.fOrigin, TOVA_ORIGIN_ANCHOR, 0, buy);
+    TContentRequest_Move(&command.u.fLoad.fRequest, &request);
+    command.u.fLoad.fCarried = tova_true;
+    EXPECT_TRUE(TPPVDownloader_IsChargeCommand(&command, nullptr));
+    command.u.fLoad.fRequest.fFlag |= 0x2;
+    EXPECT_FALSE(TPPVDownloader_IsChargeCommand(&command, nullptr)) << "within the document, no pending item";
+    const int pending = 1;
+    EXPECT_TRUE(TPPVDownloader_IsChargeCommand(&command, &pending));
+    command.u.fLoad.fRequest.fFlag &= ~0x2u;
+
+    TPPVStartInfo start;
+    TPPVStartInfo_Initialize(&start, &fBrowser);
+    TRequestOrigin_Set(&command.fOrigin, TOVA_ORIGIN_ANCHOR, 0, tova_pix_nil);
+    EXPECT_EQ(TPPVDownloader_PrepareStart(0, &command, nullptr, &start), TOVA_E_INVAL) << "no anchor";
+    TRequestOrigin_Set(&command.fOrigin, TOVA_ORIGIN_ANCHOR, 0, buy);
+    ASSERT_EQ(TPPVDownloader_PrepareStart(0, &command, nullptr, &start), TOVA_E_OK);
+    ASSERT_TRUE(start.fRequestInitialized);
+    TPPVSession* session = nullptr;
+    ASSERT_EQ(TPPVDownloader_Start(&fPaid, &start, &session), TOVA_E_OK);
+    TPPVStartInfo_Finalize(&start);
+    TContentRequest_Tidy(&command.u.fLoad.fRequest);
+    RunUntil(session, TOVA_PPVSESSION_ST_DOWNLOADED);
+    EXPECT_NE(server.fPaidHead.find("\r\nX-ETRESULT: OK\r\n"), std::string::npos);
+    EXPECT_NE(server.fPaidHead.find("\r\nX-ETCID: 77\r\n"), std::string::npos) << "the page's values go along";
+    TPPVDownloader_EndSession(&fPaid, session);
+    TWWWAutoCrawler_Finalize(&crawler);
 }
 
 }  // namespace
