@@ -1012,24 +1012,24 @@ const TVirusCheckerFactory* FactoryOf(TBrowser* browser)
     return browser ? static_cast<const TVirusCheckerFactory*>(TBrowser_VirusCheckerFactory(browser)) : nullptr;
 }
 
+// A checker's failure as the checks give it: -6 for memory, else -1.
+int32_t CheckerResult(int32_t code)
+{
+    return code == TOVA_E_OK ? int32_t(TOVA_E_OK) : code == TOVA_E_NOMEM ? int32_t(TOVA_E_NOMEM) : TOVA_E_GENERIC;
+}
+
 // A verdict: a log of what was found, 0 for a clean one, -6 or -1 when the
 // checker failed.
 int32_t Verdict(TVirusChecker* checker, int32_t level, TVirusCheckLog** out_log)
 {
-    if (level == TOVA_E_NOMEM)
-        return TOVA_E_NOMEM;
-    if (level < 0)
-        return TOVA_E_GENERIC;
-    if (level == 0)
-        return TOVA_E_OK;
-    const int32_t made = TVirusChecker_MakeLog(checker, out_log);
-    return made == TOVA_E_OK ? int32_t(TOVA_E_OK) : made == TOVA_E_NOMEM ? int32_t(TOVA_E_NOMEM) : TOVA_E_GENERIC;
+    if (level <= 0)
+        return CheckerResult(level);
+    return CheckerResult(TVirusChecker_MakeLog(checker, out_log));
 }
 
 int32_t NewChecker(const TVirusCheckerFactory* factory, int32_t kind, TVirusChecker** out_checker)
 {
-    const int32_t made = TVirusCheckerFactory_NewChecker(factory, kind, out_checker);
-    return made == TOVA_E_OK ? int32_t(TOVA_E_OK) : made == TOVA_E_NOMEM ? int32_t(TOVA_E_NOMEM) : TOVA_E_GENERIC;
+    return CheckerResult(TVirusCheckerFactory_NewChecker(factory, kind, out_checker));
 }
 
 }  // namespace

@@ -1151,6 +1151,7 @@ TEST_F(PaidDownloadTest, AValueIsSetInTheSessionsBlockElseTheStartRecords)
 // Checkers that find "/pic/2" in a URL and "Paid page" in data (or fail when asked).
 int32_t gCheckedURLs = 0;
 bool gFailCheck = false;
+bool gCleanURLs = false;
 struct Checkers {
     TVirusCheckLogClass fLog;
     TVirusCheckerClass fData;
@@ -1168,7 +1169,7 @@ struct Checkers {
         };
         fURL.fCheckURLProc = [](TVirusChecker*, const char* url, int32_t length, int32_t) -> int32_t {
             ++gCheckedURLs;
-            return std::string(url, size_t(length)).find("/pic/2") != std::string::npos;
+            return !gCleanURLs && std::string(url, size_t(length)).find("/pic/2") != std::string::npos;
         };
         TVirusCheckerFactory_Initialize(&fFactory, &fData, &fURL);
     }
@@ -1225,6 +1226,15 @@ TEST_F(PaidDownloadTest, APagesPicturesAreCollectedThenFetchedOneAfterTheOther)
     EXPECT_EQ(gCheckedURLs, 2) << "the first finding ends the check";
     TVirusCheckLog_Delete(log);
     log = nullptr;
+    gCleanURLs = true;
+    gCheckedURLs = 0;
+    EXPECT_EQ(TPPVDownloader_CheckIncludedURLs(&fBrowser, session, &log), TOVA_E_OK);
+    EXPECT_EQ(log, nullptr);
+    EXPECT_EQ(gCheckedURLs, 3) << "every URL once";
+    gCleanURLs = false;
+    checkers.fURL.fInitProc = [](TVirusChecker*) -> int32_t { return TOVA_E_NOMEM; };
+    EXPECT_EQ(TPPVDownloader_CheckIncludedURLs(&fBrowser, session, &log), TOVA_E_NOMEM) << "no checker";
+    checkers.fURL.fInitProc = nullptr;
     (void)TBrowser_SetVirusCheckerFactory(&fBrowser, nullptr);
 
     // The host says yes to the collected pictures: each is fetched once the one before completed.
