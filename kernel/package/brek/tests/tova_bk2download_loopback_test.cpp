@@ -16,6 +16,7 @@
 
 #include "package/brek/tova_bk2dlwindow.h"
 #include "package/brek/tova_bk2downloader.h"
+#include "package/brek/tova_brek_http.h"
 #include "package/brek/tova_ppvdownloader.h"
 #include "package/brek/tova_rangedownloader.h"
 #include "package/brek/tova_rangerecord.h"
@@ -263,6 +264,21 @@ protected:
                   TOVA_E_OK);
         TFixedString_Delete(text);
         return Fetch(&request, nullptr, heard);
+    }
+    // A content of the browser's class for the URL, opened outside the downloader.
+    TContent* OpenContent(const std::string& url)
+    {
+        TContentRequest request;
+        const TURLString text = FixedString_NewSS(url.data(), int32_t(url.size()));
+        const int32_t made = TContentRequest_InitWithURL(&request, TBrowser_ContentClass(&fBrowser), 0,
+                                                         TOVA_CONTENT_METHOD_GET, tova_handle_nil, text, 0, nullptr);
+        TFixedString_Delete(text);
+        TContent* content = nullptr;
+        if (made == TOVA_E_OK && TContent_OpenRequest(TBrowser_ContentClass(&fBrowser), &request, &content) != TOVA_E_OK)
+            content = nullptr;
+        if (made == TOVA_E_OK)
+            TContentRequest_Tidy(&request);
+        return content;
     }
     static std::string Body(TBK2DLCont* container)
     {
@@ -658,15 +674,8 @@ TEST_F(RangeSessionTest, TheDownloadDecisionForAHelperStream)
         Server server(fMovie);
         server.fRefuseRanges = row.refuse;
         const std::string url = server.Url("/hold/" + std::to_string(row.size) + "/" + row.type);
-        TContentRequest request;
-        const TURLString text = FixedString_NewSS(url.data(), int32_t(url.size()));
-        ASSERT_EQ(TContentRequest_InitWithURL(&request, TBrowser_ContentClass(&fBrowser), 0, TOVA_CONTENT_METHOD_GET,
-                                              tova_handle_nil, text, 0, nullptr),
-                  TOVA_E_OK);
-        TFixedString_Delete(text);
-        TContent* content = nullptr;
-        ASSERT_EQ(TContent_OpenRequest(TBrowser_ContentClass(&fBrowser), &request, &content), TOVA_E_OK);
-        TContentRequest_Tidy(&request);
+        TContent* content = OpenContent(url);
+        ASSERT_NE(content, nullptr);
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (TContent_CurrentLength(content) < 1000 && std::chrono::steady_clock::now() < deadline) {
             int32_t count = 0;
@@ -1464,6 +1473,67 @@ TEST_F(PaidDownloadTest, AMarkedLinkOfAChargedPageStartsAPaidDownload)
     EXPECT_NE(server.fPaidHead.find("\r\nX-ETCID: 77\r\n"), std::string::npos) << "the page's values go along";
     TPPVDownloader_EndSession(&fPaid, session);
     TWWWAutoCrawler_Finalize(&crawler);
+}
+
+// A proxy's answer to a tunnel request, and the URLs the operator's requests take.
+TEST(OperatorHTTPTest, TunnelAnswersAndURLs)
+{
+    const struct {
+        const char* fText;
+        int32_t fResult;
+    } answers[] = {
+        {"HTTP/1.0 200 Connection Established\r\nDate: Tue, 02 Jun 2009 12:00:00 GMT\r\n\r\n", 1},
+        {"HTTP/1.1  200 connection established\r\nDate: Tue, 02 Jun 2009 12:00:00 GMT\r\n\r\n", 1},
+        {"HTTP/1.0 407 Proxy Authentication Required\r\nDate: Tue, 02 Jun 2009 12:00:00 GMT\r\n\r\n", 0},
+        {"HTTP/1.0 200 OK\r\nDate: Tue, 02 Jun 2009 12:00:00 GMT\r\n\r\n", 0},
+        {"HTTP/1.0 200 Connection Established\r\n\r\n", 0},                  // no date
+        {"HTTP/1.0 200 Connection Established", 0},                            // no line after it
+        {"HTTP/1.0 200 Connection Established\r\nDate: whenever\r\n\r\n", 0},  // not a date
+    };
+    for (const auto& row : answers) {
+        TTime time{};
+        EXPECT_EQ(TBrekHTTP_ParseConnectAnswer(row.fText, int32_t(strlen(row.fText)), &time), row.fResult)
+            << row.fText;
+        if (row.fResult) {
+            TDate date{};
+            tova_time_utcdate(&time, &date);
+            EXPECT_EQ(date.hour, 12);
+        }
+    }
+    const struct {
+        const char* fText;
+        int32_t fResult;
+    } urls[] = {{"http://a/b", 1}, {"  HTTPS://a/b", 1}, {"file:///x", 1}, {"ftp://a/b", 0}, {"httpx://a", 0}, {"", 0}};
+    for (const auto& row : urls) {
+        TURLStringParts parts{};
+        EXPECT_EQ(TBrekHTTP_ParseURL(row.fText, int32_t(strlen(row.fText)), &parts), row.fResult) << row.fText;
+    }
+    TURLStringParts parts{};
+    ASSERT_EQ(TBrekHTTP_ParseURL(" http://host:8/p?q", 18, &parts), 1);
+    EXPECT_EQ(parts.fPart[TOVA_URLPART_HOST].fLength, 4);
+}
+
+// The length a content's HTTP stream counted: the announced one while it loads.
+TEST_F(LoopbackDownloadTest, TheEntityLengthIsTheOneTheStreamCounted)
+{
+    for (const auto& [path, length] : {std::pair<std::string, int32_t>{"/hold/5000/text/plain", 5000},
+                                       std::pair<std::string, int32_t>{"/hold/0/text/plain", -1}}) {
+        SCOPED_TRACE(path);
+        // A server of its own each: a held answer keeps its server busy.
+        Server server("");
+        TContent* content = OpenContent(server.Url(path));
+        ASSERT_NE(content, nullptr);
+        EXPECT_EQ(TBrekHTTP_EntityLength(content), -1) << "nothing counted before the answer";
+        for (int i = 0; i < 5000 && TContent_CurrentLength(content) < 1000; ++i) {
+            int32_t count = 0;
+            TContentClass_Progress(TBrowser_ContentClass(&fBrowser), &count);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_GE(TContent_CurrentLength(content), 1000) << "the first kilobyte came";
+        EXPECT_EQ(TBrekHTTP_EntityLength(content), length);
+        TContent_Delete(content);
+    }
+    EXPECT_EQ(TBrekHTTP_EntityLength(nullptr), -1);
 }
 
 }  // namespace

@@ -1,0 +1,92 @@
+// The operator's HTTP profile: tunnel answers, URL splitting, counted lengths.
+#include "package/brek/tova_brek_http.h"
+
+#include <cstring>
+#include <strings.h>
+
+#include "tova/libinet/content/tova_content.h"
+#include "tova/libinet/content/tova_contentload.h"
+#include "tova/libinet/http/tova_httpchannel.h"
+#include "tova/libinet/http/tova_httpstream.h"
+#include "tova/libinet/util/tova_inet_util.h"
+
+namespace {
+
+constexpr int32_t kHeaderDate = 2;
+constexpr int32_t kTimeHTTP = TOVA_TIME_YEAR_CORRECT_DYNAMIC | TOVA_TIME_ASSUME_UTC;
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+bool Contains(const char* text, int32_t length, const char* word)
+{
+    const int32_t n = int32_t(strlen(word));
+    for (int32_t i = 0; i + n <= length; ++i)
+        if (strncasecmp(text + i, word, size_t(n)) == 0)
+            return true;
+    return false;
+}
+
+bool HasPrefix(const char* text, int32_t length, const char* prefix)
+{
+    const int32_t n = int32_t(strlen(prefix));
+    return length >= n && strncasecmp(text, prefix, size_t(n)) == 0;
+}
+
+}  // namespace
+
+int32_t TBrekHTTP_ParseConnectAnswer(const char* text, int32_t length, TTime* out_time)
+{
+    if (!text || length <= 0)
+        return 0;
+    int32_t end = 0;
+    while (end < length && text[end] != '\r' && text[end] != '\n')
+        ++end;
+    // A line must follow the status line.
+    int32_t next = end;
+    if (next < length && text[next] == '\r')
+        ++next;
+    if (next < length && text[next] == '\n')
+        ++next;
+    if (next >= length || next == end)
+        return 0;
+    int32_t at = 0;
+    while (at < end && !IsBlank(text[at]))
+        ++at;
+    while (at < end && IsBlank(text[at]))
+        ++at;
+    if (!HasPrefix(text + at, end - at, "200") || !Contains(text + at, end - at, "Connection Established"))
+        return 0;
+    TInetHeaderScan scan{{text, length}, {}, {}};
+    if (!tova_inet_find_http_headerX(&scan, nullptr, kHeaderDate))
+        return 0;
+    return tova_time_parse(scan.fValue.s, scan.fValue.len, kTimeHTTP, out_time) ? 1 : 0;
+}
+
+int32_t TBrekHTTP_ParseURL(const char* text, int32_t length, TURLStringParts* out_parts)
+{
+    if (!text)
+        return 0;
+    while (length > 0 && (IsBlank(*text) || *text == '\r' || *text == '\n')) {
+        ++text;
+        --length;
+    }
+    if (!HasPrefix(text, length, "http:") && !HasPrefix(text, length, "https:") && !HasPrefix(text, length, "file:"))
+        return 0;
+    URLString_Parse(text, length, out_parts);
+    return 1;
+}
+
+int32_t TBrekHTTP_EntityLength(const TContent* content)
+{
+    const TContentSpec* spec = content ? content->fContentSpec : nullptr;
+    if (!spec || !spec->fURL || !spec->fChannel)
+        return -1;
+    const TURLStringText url(spec->fURL);
+    if (!HasPrefix(url.Text(), url.Length(), "http:") && !HasPrefix(url.Text(), url.Length(), "https:"))
+        return -1;
+    // Only an HTTP channel serves those schemes; its stream counts the
+    // response once its header announced a length.
+    const auto* channel = static_cast<const THTTPChannel*>(spec->fChannel);
+    const THTTPStream* stream = channel->fStream;
+    return stream && stream->fResponseLen >= 0 ? stream->fResponseLen : -1;
+}
