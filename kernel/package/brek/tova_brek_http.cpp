@@ -9,11 +9,16 @@
 #include "tova/libinet/http/tova_httpchannel.h"
 #include "tova/libinet/http/tova_httpstream.h"
 #include "tova/libinet/util/tova_inet_util.h"
+#include "tova/libssl/tova_ssl_hooks.h"
 
 namespace {
 
 constexpr int32_t kHeaderDate = 2;
 constexpr int32_t kTimeHTTP = TOVA_TIME_YEAR_CORRECT_DYNAMIC | TOVA_TIME_ASSUME_UTC;
+
+constexpr uint32_t kVerifiedPath = 0x4;
+constexpr uint32_t kVerifiedExpired = 0x8;
+constexpr uint32_t kVerifiedRoot = 0x10000000;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -89,4 +94,26 @@ int32_t TBrekHTTP_EntityLength(const TContent* content)
     const auto* channel = static_cast<const THTTPChannel*>(spec->fChannel);
     const THTTPStream* stream = channel->fStream;
     return stream && stream->fResponseLen >= 0 ? stream->fResponseLen : -1;
+}
+
+int32_t TBrekHTTP_ClientCertStatus(const TClientCertList* list, int32_t index)
+{
+    if (!list || index < 0 || index >= TClientCertList_Length(list))
+        return TOVA_E_INVAL;
+    const uint32_t results = TClientCertList_VerificationResults(list, index);
+    const TCertList* path = TClientCertList_CertPath(list, index);
+    const int32_t length = path ? TCertList_Length(path) : 0;
+    if (results & ~(kVerifiedPath | kVerifiedExpired | kVerifiedRoot))
+        return 6;
+    if ((results & kVerifiedRoot) && length > 0 && (TCertList_VerificationResult(path, 0) & kVerifiedRoot))
+        return 1;
+    if (results & kVerifiedExpired)
+        return 4;
+    if (!(results & kVerifiedPath))
+        return (results & kVerifiedRoot) ? 2 : 0;
+    // The first certificate is the client's own; the others are its issuers.
+    for (int32_t i = length - 1; i >= 1; --i)
+        if (TCertList_VerificationResult(path, i) & kVerifiedPath)
+            return 4;
+    return 3;
 }

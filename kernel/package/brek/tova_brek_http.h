@@ -6,6 +6,7 @@
 #include "tova/libtova/clib/tova_clib_time.h"
 
 struct TContent;
+struct TClientCertList;
 
 // 1 when the text answers a tunnel request with "200" and "Connection
 // Established" and carries a Date header, read into the time; else 0.
@@ -15,3 +16,7 @@ int32_t TBrekHTTP_ParseConnectAnswer(const char* text, int32_t length, TTime* ou
 int32_t TBrekHTTP_ParseURL(const char* text, int32_t length, TURLStringParts* out_parts);
 // The response length the content's HTTP stream counted, -1 when it counts none.
 int32_t TBrekHTTP_EntityLength(const TContent* content);
+// How the certificate viewer shows a client chain of the list (Algorithms of
+// the operator profile): 0 to 6 from the chain's verification bits and its
+// certificates'; -8 outside the list.
+int32_t TBrekHTTP_ClientCertStatus(const TClientCertList* list, int32_t index);

@@ -17,6 +17,7 @@
 #include "package/brek/tova_bk2dlwindow.h"
 #include "package/brek/tova_bk2downloader.h"
 #include "package/brek/tova_brek_http.h"
+#include "tova/libssl/tova_ssl_hooks.h"
 #include "package/brek/tova_ppvdownloader.h"
 #include "package/brek/tova_rangedownloader.h"
 #include "package/brek/tova_rangerecord.h"
@@ -1534,6 +1535,42 @@ TEST_F(LoopbackDownloadTest, TheEntityLengthIsTheOneTheStreamCounted)
         TContent_Delete(content);
     }
     EXPECT_EQ(TBrekHTTP_EntityLength(nullptr), -1);
+}
+
+// The client chains as the certificate viewer classes them: by the chain's
+// bits, then by its own first certificate and its issuers.
+class OperatorCertTest : public TovaTankTest {};
+
+TEST_F(OperatorCertTest, ClientChainsAreClassedByTheirVerification)
+{
+    const uint8_t der[] = {0x30, 0x03, 0x02, 0x01, 0x01};
+    const struct {
+        uint32_t fResults;
+        std::vector<uint32_t> fCerts;  // each certificate's own bits, the client's first
+        int32_t fStatus;
+    } rows[] = {
+        {0x1, {0}, 6},                              // a bit of its own
+        {0x10000000, {0x10000000, 0}, 1},           // its own certificate is a root
+        {0x10000000 | 0x8, {0, 0}, 4},              // expired
+        {0x10000000, {0, 0}, 2},                    // a root, no path
+        {0, {0}, 0},
+        {0x4, {0x4, 0, 0x4}, 4},                    // an issuer, walked from the last
+        {0x4, {0x4, 0, 0}, 3},                      // the first is never looked at
+    };
+    TClientCertList* list = ClientCertList_New();
+    ASSERT_NE(list, nullptr);
+    for (const auto& row : rows) {
+        TCertList* chain = CertList_New(0);
+        ASSERT_NE(chain, nullptr);
+        for (const uint32_t bits : row.fCerts)
+            ASSERT_EQ(TCertList_AddDER(chain, der, int32_t(sizeof der), bits), TOVA_E_OK);
+        ASSERT_EQ(TClientCertList_Add(list, row.fResults, chain), TOVA_E_OK);
+    }
+    for (int32_t i = 0; i < int32_t(std::size(rows)); ++i)
+        EXPECT_EQ(TBrekHTTP_ClientCertStatus(list, i), rows[i].fStatus) << i;
+    EXPECT_EQ(TBrekHTTP_ClientCertStatus(list, int32_t(std::size(rows))), TOVA_E_INVAL);
+    EXPECT_EQ(TBrekHTTP_ClientCertStatus(list, -1), TOVA_E_INVAL);
+    TClientCertList_Delete(list);
 }
 
 }  // namespace
