@@ -8,6 +8,7 @@
 #include "tova/libinet/content/tova_contentload.h"
 #include "tova/libinet/http/tova_httpchannel.h"
 #include "tova/libinet/http/tova_httpstream.h"
+#include "tova/libinet/http/tova_stream_pool.h"
 #include "tova/libinet/util/tova_inet_util.h"
 #include "tova/libssl/tova_ssl_hooks.h"
 
@@ -81,19 +82,49 @@ int32_t TBrekHTTP_ParseURL(const char* text, int32_t length, TURLStringParts* ou
     return 1;
 }
 
-int32_t TBrekHTTP_EntityLength(const TContent* content)
+namespace {
+
+// The HTTP stream serving the content: only an HTTP channel serves the http
+// and https schemes. None when no stream serves it now.
+THTTPStream* StreamOf(const TContent* content)
 {
     const TContentSpec* spec = content ? content->fContentSpec : nullptr;
     if (!spec || !spec->fURL || !spec->fChannel)
-        return -1;
+        return nullptr;
     const TURLStringText url(spec->fURL);
     if (!HasPrefix(url.Text(), url.Length(), "http:") && !HasPrefix(url.Text(), url.Length(), "https:"))
-        return -1;
-    // Only an HTTP channel serves those schemes; its stream counts the
-    // response once its header announced a length.
-    const auto* channel = static_cast<const THTTPChannel*>(spec->fChannel);
-    const THTTPStream* stream = channel->fStream;
+        return nullptr;
+    return static_cast<const THTTPChannel*>(spec->fChannel)->fStream;
+}
+
+}  // namespace
+
+int32_t TBrekHTTP_EntityLength(const TContent* content)
+{
+    // The stream counts the response once its header announced a length.
+    const THTTPStream* stream = StreamOf(content);
     return stream && stream->fResponseLen >= 0 ? stream->fResponseLen : -1;
+}
+
+void TBrekHTTP_EndKeepAlive(THTTPStream* stream)
+{
+    if (!stream)
+        return;
+    stream->fKeepAliveMax = 0;
+    stream->fFlags &= ~uint32_t(TOVA_HTTP_STREAM_PIPELINE | TOVA_HTTP_STREAM_KEEPALIVE);
+    if (stream->fDesc >= 0)
+        THTTPStreamPool_SetKeepAlive(&stream->fClass->fPool, stream->fDesc, tova_false, 0, 0);
+}
+
+void TBrekHTTP_SuspendContentTimer(TContent* content, int32_t suspend)
+{
+    THTTPStream* stream = StreamOf(content);
+    if (!stream)
+        return;
+    if (suspend)
+        THTTPStream_SuspendTimer(stream);
+    else
+        THTTPStream_ResumeTimer(stream);
 }
 
 int32_t TBrekHTTP_ClientCertStatus(const TClientCertList* list, int32_t index)

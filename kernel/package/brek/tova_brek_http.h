@@ -7,6 +7,7 @@
 
 struct TContent;
 struct TClientCertList;
+struct THTTPStream;
 
 // 1 when the text answers a tunnel request with "200" and "Connection
 // Established" and carries a Date header, read into the time; else 0.
@@ -20,3 +21,8 @@ int32_t TBrekHTTP_EntityLength(const TContent* content);
 // the operator profile): 0 to 6 from the chain's verification bits and its
 // certificates'; -8 outside the list.
 int32_t TBrekHTTP_ClientCertStatus(const TClientCertList* list, int32_t index);
+// The stream's connection serves no further request.
+void TBrekHTTP_EndKeepAlive(THTTPStream* stream);
+// Holds (1) or lets run again (0) the time-outs of the HTTP stream serving
+// the content, while a dialog waits; nothing for a content no stream serves.
+void TBrekHTTP_SuspendContentTimer(TContent* content, int32_t suspend);

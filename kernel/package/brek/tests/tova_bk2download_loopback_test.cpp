@@ -26,6 +26,8 @@
 #include "tova/libinet/content/tova_mime.h"
 #include "tova/libinet/content/tova_viruschecker.h"
 #include "tova/libinet/http/tova_httpchannel.h"
+#include "tova/libinet/http/tova_httpstream.h"
+#include "tova/libinet/http/tova_stream_pool.h"
 #include "tova/libtova/testing/tova_test_date.h"
 #include "tova/libtova/testing/tova_test_tcp.h"
 #include "tova/libtova/testing/tova_testing.h"
@@ -1514,7 +1516,8 @@ TEST(OperatorHTTPTest, TunnelAnswersAndURLs)
     EXPECT_EQ(parts.fPart[TOVA_URLPART_HOST].fLength, 4);
 }
 
-// The length a content's HTTP stream counted: the announced one while it loads.
+// The length a content's HTTP stream counted (the announced one while it
+// loads), its time-outs held and its connection ended.
 TEST_F(LoopbackDownloadTest, TheEntityLengthIsTheOneTheStreamCounted)
 {
     for (const auto& [path, length] : {std::pair<std::string, int32_t>{"/hold/5000/text/plain", 5000},
@@ -1532,6 +1535,22 @@ TEST_F(LoopbackDownloadTest, TheEntityLengthIsTheOneTheStreamCounted)
         }
         ASSERT_GE(TContent_CurrentLength(content), 1000) << "the first kilobyte came";
         EXPECT_EQ(TBrekHTTP_EntityLength(content), length);
+        // A dialog holds the stream's time-outs; the stream can end its connection after this answer.
+        const THTTPChannel* channel = static_cast<const THTTPChannel*>(content->fContentSpec->fChannel);
+        ASSERT_NE(channel->fStream, nullptr);
+        THTTPStream* stream = channel->fStream;
+        THTTPStreamPool* pool = &stream->fClass->fPool;
+        const int32_t desc = stream->fDesc;
+        ASSERT_GE(desc, 0);
+        TBrekHTTP_SuspendContentTimer(content, 1);
+        EXPECT_EQ(pool->fEntries[desc].fTimer.fSuspended, 1);
+        TBrekHTTP_SuspendContentTimer(content, 0);
+        EXPECT_EQ(pool->fEntries[desc].fTimer.fSuspended, 0);
+        THTTPStreamPool_SetKeepAlive(pool, desc, tova_true, 5000, 10);
+        ASSERT_TRUE(THTTPStreamPool_StreamHasFlags(pool, desc, TOVA_HTTP_TCPSTREAM_KEEPALIVE));
+        TBrekHTTP_EndKeepAlive(stream);
+        EXPECT_FALSE(THTTPStreamPool_StreamHasFlags(pool, desc, TOVA_HTTP_TCPSTREAM_KEEPALIVE));
+        EXPECT_FALSE(stream->fFlags & TOVA_HTTP_STREAM_KEEPALIVE);
         TContent_Delete(content);
     }
     EXPECT_EQ(TBrekHTTP_EntityLength(nullptr), -1);
