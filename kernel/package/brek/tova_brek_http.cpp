@@ -10,6 +10,7 @@
 #include "tova/libinet/http/tova_httpstream.h"
 #include "tova/libinet/http/tova_stream_pool.h"
 #include "tova/libinet/util/tova_inet_util.h"
+#include "tova/libtova/tank/tova_memory.h"
 #include "tova/libssl/tova_ssl_hooks.h"
 
 namespace {
@@ -20,6 +21,13 @@ constexpr int32_t kTimeHTTP = TOVA_TIME_YEAR_CORRECT_DYNAMIC | TOVA_TIME_ASSUME_
 constexpr uint32_t kVerifiedPath = 0x4;
 constexpr uint32_t kVerifiedExpired = 0x8;
 constexpr uint32_t kVerifiedRoot = 0x10000000;
+
+constexpr int32_t kRequestHeaders[] = {15, 18, 20, 21, 29, 23, 26, 47, 51, 30, 27};
+constexpr int32_t kResponseHeaders[] = {0, 1, 2, 3, 5, 34, 39, 31, 50, 33, 47, 51, 53, 52, 45, 40};
+constexpr int32_t kAcceptEncoding = 13;
+constexpr int32_t kContentEncoding = 44;
+constexpr int32_t kExpires = 52;
+constexpr int32_t kProfileTimeouts[3] = {60000, 120000, 120000};
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -148,3 +156,37 @@ int32_t TBrekHTTP_ClientCertStatus(const TClientCertList* list, int32_t index)
             return 4;
     return 3;
 }
+
+namespace {
+
+// Both profiles' header sets; the second differs in three headers.
+void InstallHeaders(HTTPStreamClass* klass, bool second)
+{
+    if (const TString none = String_NewSS(nullptr, 0)) {
+        (void)HTTPStream_SetDefaultHeaders(klass, none);
+        tova_std_vhandle_free(none);
+    }
+    THTTPHeaderMask request, response;
+    HTTPStream_InitHeaderMask(&request, tova_false);
+    HTTPStream_InitHeaderMask(&response, tova_false);
+    for (const int32_t id : kRequestHeaders)
+        HTTPStream_SetHeaderMaskBit(&request, id, tova_true);
+    HTTPStream_SetHeaderMaskBit(&request, kAcceptEncoding, second);
+    for (const int32_t id : kResponseHeaders)
+        HTTPStream_SetHeaderMaskBit(&response, id, tova_true);
+    HTTPStream_SetHeaderMaskBit(&response, kContentEncoding, second);
+    if (second)
+        HTTPStream_SetHeaderMaskBit(&response, kExpires, tova_false);
+    HTTPStream_SetHeaderMasks(klass, &request, &response);
+}
+
+}  // namespace
+
+void TBrekHTTP_InstallProfile(HTTPStreamClass* klass)
+{
+    InstallHeaders(klass, false);
+    for (int32_t i = 0; i < 3; ++i)
+        klass->fTimeout[i] = kProfileTimeouts[i];
+}
+
+void TBrekHTTP_InstallProfileEx(HTTPStreamClass* klass) { InstallHeaders(klass, true); }

@@ -8,6 +8,7 @@
 struct TContent;
 struct TClientCertList;
 struct THTTPStream;
+struct HTTPStreamClass;
 
 // 1 when the text answers a tunnel request with "200" and "Connection
 // Established" and carries a Date header, read into the time; else 0.
@@ -26,3 +27,9 @@ void TBrekHTTP_EndKeepAlive(THTTPStream* stream);
 // Holds (1) or lets run again (0) the time-outs of the HTTP stream serving
 // the content, while a dialog waits; nothing for a content no stream serves.
 void TBrekHTTP_SuspendContentTimer(TContent* content, int32_t suspend);
+// The operator's header profiles of the HTTP class: which request headers go
+// out and which response headers are read, no default lines, and the first
+// profile's time-outs. The second lets Accept-Encoding out and reads
+// Content-Encoding in place of Expires.
+void TBrekHTTP_InstallProfile(HTTPStreamClass* klass);
+void TBrekHTTP_InstallProfileEx(HTTPStreamClass* klass);

@@ -1592,4 +1592,38 @@ TEST_F(OperatorCertTest, ClientChainsAreClassedByTheirVerification)
     TClientCertList_Delete(list);
 }
 
+// The two header profiles of the operator's HTTP class.
+TEST_F(LoopbackDownloadTest, TheOperatorProfilesSetTheHeadersThatGoOutAndAreRead)
+{
+    HTTPStreamClass* klass = &fBrowser.fHTTPChannel->fStreamClass;
+    TBrekHTTP_InstallProfile(klass);
+    EXPECT_EQ(klass->fTimeout[0], 60000);
+    EXPECT_EQ(klass->fTimeout[1], 120000);
+    EXPECT_EQ(klass->fTimeout[2], 120000);
+    EXPECT_TRUE(!klass->fDefaultHeaders || TString_Length(klass->fDefaultHeaders) == 0);
+    const struct {
+        int32_t fId;
+        bool fRequest[2];   // sent under the first and the second profile
+        bool fResponse[2];  // read under them
+    } rows[] = {
+        {18, {true, true}, {false, false}},   // Host
+        {13, {false, true}, {false, false}},  // Accept-Encoding
+        {11, {false, false}, {false, false}}, // Accept
+        {44, {false, false}, {false, true}},  // Content-Encoding
+        {52, {false, false}, {true, false}},  // Expires
+        {51, {true, true}, {true, true}},     // Content-Type
+        {40, {false, false}, {true, true}},   // Set-Cookie
+    };
+    for (int32_t profile = 0; profile < 2; ++profile) {
+        if (profile == 1)
+            TBrekHTTP_InstallProfileEx(klass);
+        for (const auto& row : rows) {
+            EXPECT_EQ(HTTPStream_MaskAdmits(klass->fRequestHeaderMask, row.fId), row.fRequest[profile])
+                << profile << " " << row.fId;
+            EXPECT_EQ(HTTPStream_MaskAdmits(klass->fResponseHeaderMask, row.fId), row.fResponse[profile])
+                << profile << " " << row.fId;
+        }
+    }
+}
+
 }  // namespace
