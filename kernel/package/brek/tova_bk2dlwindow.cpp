@@ -33,8 +33,10 @@ void Listen(void* user, TBK2DLCont*, int32_t event, void*)
     auto* w = static_cast<TBK2DLWindow*>(user);
     if (event != TOVA_BK2DL_EVENT_CLOSED)
         return;
-    TBK2DLWindow_Stop(w);
+    // Forgotten first: the stop's step may end the document, and a container
+    // that closes hears of no document any more.
     w->fContainer = nullptr;
+    TBK2DLWindow_Stop(w);
 }
 
 TBK2DLListener ListenerOf(TBK2DLWindow* w) { return {w, Listen}; }

@@ -1326,6 +1326,7 @@ TEST_F(LoopbackDownloadTest, AWindowOverAPageStillArrivingWaitsAndLetsItsContain
     EXPECT_EQ(TBK2DLWindow_Result(window), TOVA_E_WOULDBLOCK) << "while the document loads";
 
     TBK2DLCont_Delete(container);
+    EXPECT_EQ(heard.fLast, TOVA_BK2DL_EVENT_CLOSED) << "a closing container hears of no document after";
     EXPECT_EQ(window->fContainer, nullptr);
     EXPECT_EQ(TBK2DLWindow_Start(window), TOVA_E_INVAL) << "nothing left to show";
     for (int i = 0; i < 200 && window->fState != TOVA_BK2DLWINDOW_ST_DONE; ++i)
