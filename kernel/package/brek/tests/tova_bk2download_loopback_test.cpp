@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstring>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -1490,6 +1491,7 @@ TEST(OperatorHTTPTest, TunnelAnswersAndURLs)
         {"HTTP/1.1  200 connection established\r\nDate: Tue, 02 Jun 2009 12:00:00 GMT\r\n\r\n", 1},
         {"HTTP/1.0 407 Proxy Authentication Required\r\nDate: Tue, 02 Jun 2009 12:00:00 GMT\r\n\r\n", 0},
         {"HTTP/1.0 200 OK\r\nDate: Tue, 02 Jun 2009 12:00:00 GMT\r\n\r\n", 0},
+        {"HTTP/1.0 200 The tunnel is open as asked\r\nDate: Tue, 02 Jun 2009 12:00:00 GMT\r\n\r\n", 0},
         {"HTTP/1.0 200 Connection Established\r\n\r\n", 0},                  // no date
         {"HTTP/1.0 200 Connection Established", 0},                            // no line after it
         {"HTTP/1.0 200 Connection Established\r\nDate: whenever\r\n\r\n", 0},  // not a date
@@ -1507,7 +1509,7 @@ TEST(OperatorHTTPTest, TunnelAnswersAndURLs)
     const struct {
         const char* fText;
         int32_t fResult;
-    } urls[] = {{"http://a/b", 1}, {"  HTTPS://a/b", 1}, {"file:///x", 1}, {"ftp://a/b", 0}, {"httpx://a", 0}, {"", 0}};
+    } urls[] = {{"http://a/b", 1}, {"  HTTPS://a/b", 1}, {"file:///x", 1}, {"http:", 1}, {"ftp://a/b", 0}, {"httpx://a", 0}, {"", 0}};
     for (const auto& row : urls) {
         TURLStringParts parts{};
         EXPECT_EQ(TBrekHTTP_ParseURL(row.fText, int32_t(strlen(row.fText)), &parts), row.fResult) << row.fText;
@@ -1576,6 +1578,7 @@ TEST_F(OperatorCertTest, ClientChainsAreClassedByTheirVerification)
         {0, {0}, 0},
         {0x4, {0x4, 0, 0x4}, 4},                    // an issuer, walked from the last
         {0x4, {0x4, 0, 0}, 3},                      // the first is never looked at
+        {0x4, {0, 0x4}, 4},                         // the second is the last one looked at
     };
     TClientCertList* list = ClientCertList_New();
     ASSERT_NE(list, nullptr);
@@ -1602,27 +1605,20 @@ TEST_F(LoopbackDownloadTest, TheOperatorProfilesSetTheHeadersThatGoOutAndAreRead
     EXPECT_EQ(klass->fTimeout[1], 120000);
     EXPECT_EQ(klass->fTimeout[2], 120000);
     EXPECT_TRUE(!klass->fDefaultHeaders || TString_Length(klass->fDefaultHeaders) == 0);
-    const struct {
-        int32_t fId;
-        bool fRequest[2];   // sent under the first and the second profile
-        bool fResponse[2];  // read under them
-    } rows[] = {
-        {18, {true, true}, {false, false}},   // Host
-        {13, {false, true}, {false, false}},  // Accept-Encoding
-        {11, {false, false}, {false, false}}, // Accept
-        {44, {false, false}, {false, true}},  // Content-Encoding
-        {52, {false, false}, {true, false}},  // Expires
-        {51, {true, true}, {true, true}},     // Content-Type
-        {40, {false, false}, {true, true}},   // Set-Cookie
-    };
+    // The header ids that go out and are read, under the first profile and
+    // the second (Accept-Encoding out; Content-Encoding read, Expires not).
+    const std::set<int32_t> sent[2] = {{15, 18, 20, 21, 23, 26, 27, 29, 30, 47, 51},
+                                       {13, 15, 18, 20, 21, 23, 26, 27, 29, 30, 47, 51}};
+    const std::set<int32_t> read[2] = {{0, 1, 2, 3, 5, 31, 33, 34, 39, 40, 45, 47, 50, 51, 52, 53},
+                                       {0, 1, 2, 3, 5, 31, 33, 34, 39, 40, 44, 45, 47, 50, 51, 53}};
     for (int32_t profile = 0; profile < 2; ++profile) {
         if (profile == 1)
             TBrekHTTP_InstallProfileEx(klass);
-        for (const auto& row : rows) {
-            EXPECT_EQ(HTTPStream_MaskAdmits(klass->fRequestHeaderMask, row.fId), row.fRequest[profile])
-                << profile << " " << row.fId;
-            EXPECT_EQ(HTTPStream_MaskAdmits(klass->fResponseHeaderMask, row.fId), row.fResponse[profile])
-                << profile << " " << row.fId;
+        for (int32_t id = 0; id <= 53; ++id) {
+            EXPECT_EQ(HTTPStream_MaskAdmits(klass->fRequestHeaderMask, id), sent[profile].count(id) == 1)
+                << profile << " " << id;
+            EXPECT_EQ(HTTPStream_MaskAdmits(klass->fResponseHeaderMask, id), read[profile].count(id) == 1)
+                << profile << " " << id;
         }
     }
 }
