@@ -822,6 +822,19 @@ protected:
         Drain();
     }
 
+    // The page downloaded, laid out in a download window, and its pictures
+    // fetched once the host said yes: the session after notice kind 5.
+    TPPVSession* FetchPageAndPictures(Server& server)
+    {
+        fAnswerCollected = true;
+        TPPVSession* session = Start(server.Url("/page"), true);
+        if (!session)
+            return nullptr;
+        RunUntil(session, TOVA_PPVSESSION_ST_DOWNLOADED);
+        EXPECT_EQ(TPPVDownloader_CollectIncluded(&fPaid, session), TOVA_E_OK);
+        RunUntilKind(5);
+        return session;
+    }
     void RunUntilKind(int32_t kind)
     {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -1254,12 +1267,8 @@ TEST_F(PaidDownloadTest, APagesPicturesAreCollectedThenFetchedOneAfterTheOther)
     TPPVDownloader_EndSession(&fPaid, session);
     fKinds.clear();
     fResults.clear();
-    fAnswerCollected = true;
-    session = Start(server.Url("/page"), true);
+    session = FetchPageAndPictures(server);
     ASSERT_NE(session, nullptr);
-    RunUntil(session, TOVA_PPVSESSION_ST_DOWNLOADED);
-    ASSERT_EQ(TPPVDownloader_CollectIncluded(&fPaid, session), TOVA_E_OK);
-    RunUntilKind(5);
     ASSERT_EQ(session->fState, TOVA_PPVSESSION_ST_DOWNLOADED);
     EXPECT_EQ(fKinds, (std::vector<int32_t>{0, 1, 2, 3, 4, 5}));
     EXPECT_EQ(fResults.back(), TOVA_E_OK);
@@ -1621,6 +1630,29 @@ TEST_F(LoopbackDownloadTest, TheOperatorProfilesSetTheHeadersThatGoOutAndAreRead
                 << profile << " " << id;
         }
     }
+}
+
+// Once a page's pictures are fetched too, all of them together must stay
+// within the browser's download limit: the first one past it is refused.
+TEST_F(PaidDownloadTest, APageAndItsPicturesStayWithinTheDownloadLimit)
+{
+    PageFonts fonts;
+    fonts.Install(&fBrowser, SevenPixelFontProcs());
+    TBrowser_PageDepotClass(&fBrowser)->fOperatorDepotFlags |= TOVA_DEPOT_SUBRESOURCES_ALLOWED;
+    Server server("");
+    server.fPage = "<html><body><img src=\"/pic/1.gif\"><img src=\"/pic/2.gif\"></body></html>";
+    const int32_t picture = int32_t(std::string("GIF89a/pic/1.gif").size());
+    TBrowser_SetMaxPageSize(&fBrowser, int32_t(server.fPage.size()) + picture + picture / 2);
+    TPPVSession* session = FetchPageAndPictures(server);
+    ASSERT_NE(session, nullptr);
+    ASSERT_EQ(session->fState, TOVA_PPVSESSION_ST_DOWNLOADED);
+    EXPECT_EQ(fKinds, (std::vector<int32_t>{0, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(fResults.back(), TOVA_PPV_E_FAILED) << "the second picture went past the limit";
+    EXPECT_EQ(TPPVDownloader_NumOfContents(&fPaid, session), 3);
+    ASSERT_NE(fLast, nullptr);
+    EXPECT_EQ(TBK2DLCont_ErrorCode(fLast), TOVA_PPV_E_TOOLARGE);
+    TPPVDownloader_EndSession(&fPaid, session);
+    TBrowser_SetMaxPageSize(&fBrowser, -1);
 }
 
 }  // namespace
