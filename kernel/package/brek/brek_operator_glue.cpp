@@ -11,6 +11,7 @@
 #include "package/brek/brek_melody.h"
 #include "package/brek/brek_timed_message.h"
 #include "package/brek/brek_upload.h"
+#include "package/brek/tova_bk2dlwindow.h"
 #include "package/brek/tova_browser_brek.h"
 #include "package/tova/package/libfl3/flash_host.h"
 #include "tova/noredist/pdf/nppdf/tova_pdfplugin.h"
@@ -101,6 +102,12 @@ int32_t OperatorGlue_Start(CBrowserGlue* glue)
     BrekMelody_Start(glue->fBrowser);
     if (!self->fDownloaderMade && TBK2Downloader_Initialize(&self->fDownloader, glue->fBrowser)) {
         (void)TRangeDownloader_Initialize(&self->fRangeDownloader, glue->fBrowser, &self->fDownloader);
+        (void)TPPVDownloader_Initialize(&self->fPaidDownloader, glue->fBrowser, &self->fDownloader);
+        self->fDLWindowHandler = {glue->fBrowser, TBK2Downloader_HandleWindowCommand, &self->fDownloader};
+        const TBrowserCommandMatcher windows{6, uintptr_t(&self->fDownloader),
+                                             uintptr_t(&TBK2Downloader_IsWindowCommand), 0};
+        if (!TBrowserMain_AddCommandHandler(&glue->fMain, &self->fDLWindowHandler, &windows, nullptr))
+            tovaDebugPrintfPeer("operator start-up: the download windows' handler could not be registered\n");
         self->fDownloaderMade = true;
     } else if (!self->fDownloaderMade) {
         tovaDebugPrintfPeer("operator start-up: the operator downloader could not be made\n");
@@ -122,6 +129,8 @@ void OperatorGlue_Stop(CBrowserGlue* glue)
     OperatorGlue_EndPDFSplash();
     BrekErrorPages_Stop(self);
     if (self->fDownloaderMade) {
+        (void)TBrowserMain_RemoveCommandHandler(&glue->fMain, &self->fDLWindowHandler);
+        TPPVDownloader_Finalize(&self->fPaidDownloader);
         TRangeDownloader_Finalize(&self->fRangeDownloader);
         TBK2Downloader_Finalize(&self->fDownloader);
         self->fDownloaderMade = false;

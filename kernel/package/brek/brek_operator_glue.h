@@ -9,6 +9,7 @@
 #include "application/win32/sk3atx/startup/sk3atx_TimedMessage.h"
 #include "package/brek/brek_multicontent.h"
 #include "package/brek/brek_pdf.h"
+#include "package/brek/tova_ppvdownloader.h"
 #include "package/brek/tova_rangedownloader.h"
 
 struct COperatorKeyListener {
@@ -57,6 +58,10 @@ struct COperatorGlue {
     TBK2Downloader fDownloader;
     TRangeDownloader fRangeDownloader;
     bool fDownloaderMade;
+    // The paid downloader, and the handler through which the download
+    // windows, not the host, answer their windows' commands.
+    TPPVDownloader fPaidDownloader;
+    TBrowserCommandHandler fDLWindowHandler;
 };
 
 // The one operator glue, constructed on first use.

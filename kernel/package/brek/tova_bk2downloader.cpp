@@ -1,6 +1,8 @@
 // The operator downloader: its containers, their events and the range record.
 #include "package/brek/tova_bk2downloader.h"
 
+#include "package/brek/tova_bk2dlwindow.h"
+
 #include <cstring>
 #include <initializer_list>
 
@@ -14,7 +16,6 @@
 namespace {
 
 constexpr uint32_t kDownloaderOpened = 0x1;
-constexpr int32_t kNothingPending = 0x7FFFFFFF;
 // A container being deleted reports no more and is not deleted twice.
 constexpr uint32_t kDeleting = 0x80000000u;
 constexpr uint32_t kRangeRequestFlags = (1u << 28) | (1u << 9);
@@ -453,6 +454,8 @@ void TBK2Downloader_Finalize(TBK2Downloader* self)
 {
     while (TBK2DLCont* c = ContainerAfter(self, 0))
         TBK2DLCont_Delete(c);
+    // A window its owner left would outlive the tree that holds it.
+    TBK2Downloader_DeleteWindows(self);
     TTree_Finalize(&self->fTree);
 }
 
@@ -519,8 +522,7 @@ int32_t TBK2Downloader_Progress(TBK2Downloader* self)
         serial = c->fSerial;
         Step(c);
     }
-    // Download windows come with their own progress; none is open here.
-    const int32_t wait = kNothingPending;
+    const int32_t wait = TBK2Downloader_WindowsProgress(self);
     if (self->fFlags & kDownloaderOpened) {
         self->fFlags &= ~kDownloaderOpened;
         return 0;
@@ -877,6 +879,31 @@ void TBK2DLCont_Delete(TBK2DLCont* self)
     }
     tova_std_memory_free(self);
 }
+
+int32_t TBK2DLCont_AddListener(TBK2DLCont* self, const TBK2DLListener* listener)
+{
+    TBK2Downloader* d = self->fDownloader;
+    const tova_pix node = TTree_NewZeroItem(&d->fTree, int32_t(sizeof(TBK2DLListener)));
+    if (!node)
+        return TOVA_E_NOMEM;
+    TTree_WriteItem(&d->fTree, node, *listener);
+    TTree_ChainChildAfter(&d->fTree, self->fNode, TTree_LastChild(&d->fTree, self->fNode), node);
+    return TOVA_E_OK;
+}
+
+void TBK2DLCont_RemoveListener(TBK2DLCont* self, const TBK2DLListener* listener)
+{
+    TBK2Downloader* d = self->fDownloader;
+    for (tova_pix node = TTree_FirstChild(&d->fTree, self->fNode); node; node = TTree_Next(&d->fTree, node)) {
+        const TBK2DLListener held = TTree_ReadItem<TBK2DLListener>(&d->fTree, node);
+        if (held.fUser == listener->fUser && held.fProc == listener->fProc) {
+            TTree_Remove(&d->fTree, node);
+            return;
+        }
+    }
+}
+
+void TBK2DLCont_Report(TBK2DLCont* self, int32_t event, void* object) { Report(self, event, object); }
 
 int32_t TBK2DLCont_CheckPartialHeader(TBK2DLCont* self, TString header, tova_bool final)
 {

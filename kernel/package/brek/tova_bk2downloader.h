@@ -153,4 +153,9 @@ int32_t TBK2DLCont_CheckPartial(TBK2DLCont* self, const char* header, int32_t le
 int32_t TBK2DLCont_CheckPartialHeader(TBK2DLCont* self, TString header, tova_bool final);
 bool TBK2DLCont_HeaderHasContentRange(TString header);
 int32_t TBK2DLCont_Stop(TBK2DLCont* self);
+// A further listener, heard after those there; -6 without memory.
+int32_t TBK2DLCont_AddListener(TBK2DLCont* self, const TBK2DLListener* listener);
+void TBK2DLCont_RemoveListener(TBK2DLCont* self, const TBK2DLListener* listener);
+// An event of something the container shows (the download window's 9 and 10).
+void TBK2DLCont_Report(TBK2DLCont* self, int32_t event, void* object);
 void TBK2DLCont_Delete(TBK2DLCont* self);

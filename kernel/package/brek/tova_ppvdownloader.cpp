@@ -4,14 +4,22 @@
 
 #include <cstring>
 
+#include "package/brek/tova_bk2dlwindow.h"
+
 #include "tova/libinet/content/tova_contentclass.h"
 #include "tova/libinet/content/tova_contentload.h"
+#include "tova/libinet/content/tova_contentloadcore.h"
+#include "tova/libinet/http/tova_httpchannel.h"
+#include "tova/libinet/http/tova_httpstream.h"
 #include "tova/libinet/content/tova_mime.h"
+#include "tova/libinet/content/tova_viruschecker.h"
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/browser/tova_browser.h"
 #include "tova/libwww/browser/tova_browser_cmd.h"
 #include "tova/libwww/browser/tova_browser_cmdmake.h"
+#include "tova/libwww/browser/tova_browser_history.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_browser_panequery.h"
 
 namespace {
 
@@ -20,6 +28,7 @@ constexpr int32_t kStatusNone = -1;
 constexpr int32_t kNetworkFailure = -187;
 constexpr int32_t kRangeFailure = -194;
 constexpr int32_t kEmptyStatus = -599;
+constexpr int32_t kNotModified = 304;
 
 void Listen(void* user, TBK2DLCont* container, int32_t event, void*);
 
@@ -37,8 +46,8 @@ TBK2DLCont* NthOf(TPPVSession* s, int32_t n)
     return TBK2Downloader_NthContainer(s->fDownloader->fDownloader, &listener, n);
 }
 
-// Without a download window the page is the only content.
-int32_t TotalOf(const TPPVSession*) { return 1; }
+// The page and, once a download window collected them, its inclusions.
+int32_t TotalOf(const TPPVSession* s) { return s->fDLWindow ? TBK2DLWindow_InclusionCount(s->fDLWindow) + 1 : 1; }
 
 bool IsRanged(const TBK2DLCont* c) { return TBK2DLCont_HasRangeInfo(c); }
 
@@ -52,11 +61,14 @@ void ReleaseReserve(TPPVDownloader* d)
     }
 }
 
+int32_t AnswerCollected(TBrowser*, TBrowserCommand* command, TBrowserReply* reply);
+
 void Notify(TPPVSession* s, int32_t kind, TBK2DLCont* last, TBK2DLCont* payment, int32_t result)
 {
-    const TPPVNotice notice{kind, s, NthOf(s, 0), 0, last, payment, result, 0};
-    if (TBrowser_PostDataCommand(s->fBrowser, TOVA_PPV_CMD_NOTIFY, 0, nullptr, nullptr, nullptr, nullptr, &notice,
-                                 int32_t(sizeof notice)))
+    const int32_t inclusions = kind == 3 && s->fDLWindow ? TBK2DLWindow_InclusionCount(s->fDLWindow) : 0;
+    const TPPVNotice notice{kind, s, NthOf(s, 0), inclusions, last, payment, result, 0};
+    if (TBrowser_PostDataCommand(s->fBrowser, TOVA_PPV_CMD_NOTIFY, 0, nullptr, kind == 3 ? AnswerCollected : nullptr,
+                                 nullptr, nullptr, &notice, int32_t(sizeof notice)))
         return;
     // The reserve makes room for the stop that tells the host to end the session.
     s->fState = TOVA_PPVSESSION_ST_NOTIFYFAILED;
@@ -167,12 +179,22 @@ int32_t StatusCheck(TPPVSession* s, TBK2DLCont* c, bool store)
     return ParseValues(s, header, store);
 }
 
+// A 304 answers a validation only when the channel bound a stored copy to
+// the load; one nobody asked for leaves the content without a body.
+bool Validated(const TBK2DLCont* c)
+{
+    const TContentSpec* spec = TBK2DLCont_ContentSpec(c);
+    return spec && spec->fCacheType != 0;
+}
+
 int32_t FinalCheck(const TPPVSession* s, const TBK2DLCont* c)
 {
     const int32_t status = TBK2DLCont_StatusCode(c);
     const bool ranged = IsRanged(c);
     int32_t result;
-    if (status == 100 || status == 206)
+    if (status == kNotModified && !ranged && !Validated(c))
+        result = TOVA_PPV_E_STATUS;
+    else if (status == 100 || status == 206)
         result = ranged ? int32_t(TOVA_E_OK) : TOVA_PPV_E_STATUS;
     else if (status == 200 || status == 304)
         result = ranged ? TOVA_PPV_E_STATUS : int32_t(TOVA_E_OK);
@@ -236,9 +258,12 @@ bool SizeAccepted(TPPVSession* s, TBK2DLCont* c, int32_t* out_received, int32_t*
         (void)TBK2DLCont_Stop(c);
         return false;
     }
+    const int32_t limit = s->fBrowser ? s->fBrowser->fBrowserWindowClass.fMaxPageSize : -1;
     bool accepted;
     const TContentClass* klass = s->fDownloader->fDownloader->fContentClass;
-    if (ranged && TBK2DLCont_IsResumed(c)) {
+    if (TotalOf(s) >= 2 && limit >= 0 && int64_t(s->fTotal) + size > limit) {
+        accepted = false;
+    } else if (ranged && TBK2DLCont_IsResumed(c)) {
         accepted = true;
     } else if (type == TOVA_MIMEID_PDF) {
         accepted = size <= TOVA_PPV_PDF_MAX;
@@ -276,11 +301,58 @@ void DataEvent(TPPVSession* s, TBK2DLCont* c)
         PostProgress(s, c, received, expected);
 }
 
-void Ended(TPPVSession* s, TBK2DLCont* c)
+int32_t Send(TPPVSession* s, TContentRequest* request, const TRangeInfo* range, bool values);
+
+// The next inclusion the download window collected, asked as the page asked it.
+int32_t FetchIncluded(TPPVSession* s, int32_t n)
+{
+    const TURLString url = TBK2DLWindow_NthInclusionURL(s->fDLWindow, n);
+    if (!url)
+        return TOVA_E_INVAL;
+    TContentRequest request;
+    const int32_t made = TContentRequest_InitWithURL(&request, s->fDownloader->fDownloader->fContentClass, 0,
+                                                     TOVA_CONTENT_METHOD_GET, tova_handle_nil, url,
+                                                     TBK2DLWindow_Charset(s->fDLWindow), nullptr);
+    return made != TOVA_E_OK ? made : Send(s, &request, nullptr, false);
+}
+
+// Kind 5 takes the last content's final check; an inclusion its container lost fails it.
+int32_t IncludedResult(TPPVSession* s, TBK2DLCont* last)
+{
+    int32_t result = FinalCheck(s, last);
+    for (int32_t i = 1, n = CountOf(s); i < n; ++i) {
+        const int32_t error = TBK2DLCont_ErrorCode(NthOf(s, i));
+        if (error == 18 || error == 17)
+            result = TOVA_PPV_E_FAILED;
+    }
+    return result;
+}
+
+void EndedIncluded(TPPVSession* s, TBK2DLCont* c, int32_t event)
+{
+    const int32_t fetched = CountOf(s);
+    if (event == TOVA_BK2DL_EVENT_COMPLETED && fetched < TotalOf(s) && FinalCheck(s, c) == TOVA_E_OK) {
+        if (FetchIncluded(s, fetched - 1) == TOVA_E_OK)
+            return;
+        s->fState = TOVA_PPVSESSION_ST_DOWNLOADED;
+        s->fResult = TOVA_E_GENERIC;
+        Notify(s, 5, c, nullptr, s->fResult);
+        return;
+    }
+    s->fState = TOVA_PPVSESSION_ST_DOWNLOADED;
+    s->fResult = IncludedResult(s, c);
+    Notify(s, 5, c, nullptr, s->fResult);
+}
+
+void Ended(TPPVSession* s, TBK2DLCont* c, int32_t event)
 {
     switch (s->fState) {
     case TOVA_PPVSESSION_ST_SENDING:
         s->fTotal += TContent_CurrentLength(TBK2DLCont_Content(c));
+        if (TotalOf(s) > 1) {
+            EndedIncluded(s, c, event);
+            return;
+        }
         s->fState = TOVA_PPVSESSION_ST_DOWNLOADED;
         s->fResult = DownloadedResult(s, c);
         Notify(s, 1, nullptr, nullptr, s->fResult);
@@ -319,12 +391,59 @@ void Opened(TPPVSession* s, TBK2DLCont* c)
     }
 }
 
-void Listen(void* user, TBK2DLCont* c, int32_t event, void*)
+void WindowEvent(TPPVSession* s, int32_t event, TBK2DLWindow* window)
+{
+    if (!window || window != s->fDLWindow)
+        return;
+    if (event == TOVA_BK2DL_EVENT_WINDOW_STARTED) {
+        s->fState = TOVA_PPVSESSION_ST_COLLECTING;
+        Notify(s, 2, nullptr, nullptr, TOVA_E_OK);
+        return;
+    }
+    s->fState = TOVA_PPVSESSION_ST_COLLECTED;
+    s->fResult = TBK2DLWindow_Result(window) != TOVA_E_OK ? int32_t(TOVA_E_GENERIC) : int32_t(TOVA_E_OK);
+    // What it collected stays with the window record.
+    TBK2DLWindow_CloseWindow(window);
+    Notify(s, 3, nullptr, nullptr, s->fResult);
+}
+
+// The host's yes to the collected inclusions: the first is fetched, the
+// others as each one before it completes.
+int32_t AnswerCollected(TBrowser*, TBrowserCommand* command, TBrowserReply* reply)
+{
+    const auto* notice = static_cast<const TPPVNotice*>(command->u.fUser.fData);
+    TPPVSession* s = notice ? notice->fSession : nullptr;
+    if (!s || s != s->fDownloader->fSession || s->fState != TOVA_PPVSESSION_ST_COLLECTED || reply->fAnswer == 0 ||
+        TotalOf(s) < 2 || s->fResult != TOVA_E_OK)
+        return 1;
+    if (FetchIncluded(s, 0) != TOVA_E_OK) {
+        s->fState = TOVA_PPVSESSION_ST_DOWNLOADED;
+        s->fResult = TOVA_E_GENERIC;
+        Notify(s, 5, nullptr, nullptr, s->fResult);
+        return 0;
+    }
+    TBrowser_WakeUpApplication(s->fBrowser);
+    return 1;
+}
+
+// The HTTP channel still serving the container's content, none.
+THTTPChannel* ChannelOf(const TPPVSession* s, const TBK2DLCont* c)
+{
+    const TContentSpec* spec = TBK2DLCont_ContentSpec(c);
+    const THTTPChannelClass* http = s->fBrowser ? s->fBrowser->fHTTPChannel : nullptr;
+    return spec && http && spec->fChannel && spec->fChannelClass == &http->fBase
+               ? static_cast<THTTPChannel*>(spec->fChannel)
+               : nullptr;
+}
+
+void Listen(void* user, TBK2DLCont* c, int32_t event, void* object)
 {
     auto* s = static_cast<TPPVSession*>(user);
     switch (event) {
     case TOVA_BK2DL_EVENT_OPENED: Opened(s, c); return;
     case TOVA_BK2DL_EVENT_HEADER:
+        if (THTTPChannel* channel = ChannelOf(s, c))
+            TPPVDownloader_StoreNotModifiedHeader(channel);
         if (StopsOn(StatusCheck(s, c, false), true))
             (void)TBK2DLCont_Stop(c);
         else
@@ -334,7 +453,9 @@ void Listen(void* user, TBK2DLCont* c, int32_t event, void*)
     case TOVA_BK2DL_EVENT_PROGRESS: DataEvent(s, c); return;
     case TOVA_BK2DL_EVENT_ABORTED:
     case TOVA_BK2DL_EVENT_FAILED:
-    case TOVA_BK2DL_EVENT_COMPLETED: Ended(s, c); return;
+    case TOVA_BK2DL_EVENT_COMPLETED: Ended(s, c, event); return;
+    case TOVA_BK2DL_EVENT_WINDOW_STARTED:
+    case TOVA_BK2DL_EVENT_WINDOW_DONE: WindowEvent(s, event, static_cast<TBK2DLWindow*>(object)); return;
     default: return;
     }
 }
@@ -365,8 +486,33 @@ int32_t Send(TPPVSession* s, TContentRequest* request, const TRangeInfo* range, 
     return opened;
 }
 
+// A session that failed leaves nothing to be shown again: its contents are
+// not kept, and the window's history forgets the first one's page but for
+// the entry it shows now.
+void Discard(TPPVSession* s)
+{
+    for (int32_t i = 0, n = CountOf(s); i < n; ++i)
+        if (TContentSpec* spec = TBK2DLCont_ContentSpec(NthOf(s, i)))
+            TContentSpec_DoNotCache(spec);
+    auto* window = static_cast<TBrowserWindow*>(s->fWindow);
+    const TBK2DLCont* first = NthOf(s, 0);
+    const TContentSpec* spec = first ? TBK2DLCont_ContentSpec(first) : nullptr;
+    if (!window || !spec || !spec->fURL)
+        return;
+    const TURLStringText url(spec->fURL);
+    for (TBrowserHistoryEntry* entry = window->fHistory.fHeadEntry; entry;) {
+        TBrowserHistoryEntry* next = entry->fNext;
+        if (!entry->fCurrent && entry->fURL && int32_t(strlen(entry->fURL)) == url.Length() &&
+            memcmp(entry->fURL, url.Text(), size_t(url.Length())) == 0)
+            iTBrowserHistory_DeleteEntry(&window->fHistory, entry);
+        entry = next;
+    }
+}
+
 void DeleteSession(TPPVSession* s)
 {
+    if (s->fDLWindow)
+        TBK2DLWindow_Delete(s->fDLWindow);
     TObjectParams_Release(&s->fParams);
     tova_std_memory_free(s);
 }
@@ -463,6 +609,8 @@ void TPPVDownloader_EndSession(TPPVDownloader* self, TPPVSession* session)
         state != TOVA_PPVSESSION_ST_NOTIFYFAILED)
         return;
     CancelCommands(session);
+    if (session->fResult != TOVA_E_OK || session->fFinalResult != TOVA_E_OK)
+        Discard(session);
     self->fSession = nullptr;
     if (session->fPaymentContent)
         TBK2DLCont_Delete(session->fPaymentContent);
@@ -481,6 +629,8 @@ tova_bool TPPVDownloader_Cancel(TPPVDownloader* self, TPPVSession* session)
     const TBK2DLListener listener = ListenerOf(session);
     if (session->fState == TOVA_PPVSESSION_ST_SENDING)
         TBK2Downloader_StopContainers(self->fDownloader, &listener);
+    else if (session->fState == TOVA_PPVSESSION_ST_COLLECTING && session->fDLWindow)
+        TBK2DLWindow_Stop(session->fDLWindow);
     else if ((session->fState == TOVA_PPVSESSION_ST_CONFIRMING ||
               session->fState == TOVA_PPVSESSION_ST_NOTIFYFAILED) &&
              session->fPaymentContent)
@@ -540,6 +690,27 @@ int32_t TPPVDownloader_Continue(TPPVDownloader* self, TPPVSession* session, cons
     return result;
 }
 
+int32_t TPPVDownloader_CollectIncluded(TPPVDownloader* self, TPPVSession* session)
+{
+    if (!session || session != self->fSession || session->fState != TOVA_PPVSESSION_ST_DOWNLOADED ||
+        CountOf(session) != 1 || session->fDLWindow)
+        return TOVA_E_INVAL;
+    TBK2DLWindow* window = nullptr;
+    int32_t result = TBK2Downloader_NewWindow(self->fDownloader, NthOf(session, 0), &window);
+    if (result != TOVA_E_OK)
+        return result;
+    // The window's first step may already tell the document's start.
+    session->fDLWindow = window;
+    result = TBK2DLWindow_Start(window);
+    if (result != TOVA_E_OK) {
+        session->fDLWindow = nullptr;
+        TBK2DLWindow_Delete(window);
+        return result;
+    }
+    TBrowser_WakeUpApplication(self->fBrowser);
+    return TOVA_E_OK;
+}
+
 TBK2DLCont* TPPVDownloader_FindContent(TPPVDownloader* self, const TContentSpec* item)
 {
     TPPVSession* s = self->fSession;
@@ -563,6 +734,25 @@ tova_bool TPPVDownloader_IsCharged(const void*, const TPPVSession* session)
 }
 
 int32_t TPPVDownloader_Idle() { return 0; }
+
+void TPPVDownloader_StoreNotModifiedHeader(THTTPChannel* channel)
+{
+    if (!channel || !THTTPChannel_IsValidating(channel) || channel->fStatusCode != kNotModified || !channel->fStream)
+        return;
+    TContentSpec* spec = channel->fContentSpec;
+    TContentCoreSpec* core = spec ? spec->fCoreSpec : nullptr;
+    const TString answer = THTTPStream_GetResponseHeader(channel->fStream);
+    if (!core || !answer)
+        return;
+    const TString copy = String_NewTS(answer);
+    if (!copy) {
+        TContentSpec_SetErrorCode(spec, TOVA_E_NOMEM);
+        return;
+    }
+    if (core->fHeader)
+        tova_std_vhandle_free(core->fHeader);
+    core->fHeader = copy;
+}
 
 tova_bool TPPVDownloader_HasCleanSession(const TPPVSession* session)
 {
@@ -646,6 +836,44 @@ int32_t PrepareResume(TPPVSession* s, TBK2DLCont* c, int32_t value, bool confirm
 
 }  // namespace
 
+namespace {
+
+// The new transfer of a resumption or restart, in place of the session's
+// contents; a send that fails ends the session.
+int32_t SendAgain(TPPVDownloader* self, TPPVSession* session, TContentRequest* request, const TRangeInfo* range,
+                  bool confirm)
+{
+    CancelCommands(session);
+    session->fState = confirm ? TOVA_PPVSESSION_ST_SENDING_RANGEDL : TOVA_PPVSESSION_ST_NONE;
+    session->fResult = TOVA_E_OK;
+    session->fFlags &= TOVA_PPVSESSION_FLAG_UNCHARGED;
+    const TBK2DLListener listener = ListenerOf(session);
+    TBK2Downloader_DeleteContainers(self->fDownloader, &listener);
+    const int32_t result = Send(session, request, range, true);
+    if (result != TOVA_E_OK) {
+        session->fState = TOVA_PPVSESSION_ST_DONE;
+        TPPVDownloader_EndSession(self, session);
+        return result;
+    }
+    TBrowser_WakeUpApplication(self->fBrowser);
+    return TOVA_E_OK;
+}
+
+// The range record of a restart: the URL from its start position on, under
+// the validator given.
+int32_t RestartRange(TContentClass* klass, TURLString url, const char* validator, int32_t validator_length,
+                     int32_t position, TRangeInfo* range, TContentRequest* request)
+{
+    range->fURL = FixedString_NewFS(url);
+    range->fOffset = position > 0 ? position : 0;
+    if (!range->fURL || (validator_length > 0 &&
+                         !(range->fIfUnmodifiedSince = String_NewSS(validator, validator_length))))
+        return TOVA_E_NOMEM;
+    return TRangeInfo_AddRequestHeaders(range, request, klass, 0);
+}
+
+}  // namespace
+
 int32_t TPPVDownloader_Resume(TPPVDownloader* self, TPPVSession* session, int32_t value, tova_bool confirm)
 {
     if (!session || session != self->fSession || !ResumableState(session->fState))
@@ -665,21 +893,34 @@ int32_t TPPVDownloader_Resume(TPPVDownloader* self, TPPVSession* session, int32_
         }
         return result;
     }
-    CancelCommands(session);
-    session->fState = confirm ? TOVA_PPVSESSION_ST_SENDING_RANGEDL : TOVA_PPVSESSION_ST_NONE;
-    session->fResult = TOVA_E_OK;
-    session->fFlags &= TOVA_PPVSESSION_FLAG_UNCHARGED;
-    const TBK2DLListener listener = ListenerOf(session);
-    TBK2Downloader_DeleteContainers(self->fDownloader, &listener);
-    result = Send(session, &request, &range, true);
+    result = SendAgain(self, session, &request, &range, confirm);
     TRangeInfo_Finalize(&range);
-    if (result != TOVA_E_OK) {
-        session->fState = TOVA_PPVSESSION_ST_DONE;
-        TPPVDownloader_EndSession(self, session);
-        return result;
-    }
-    TBrowser_WakeUpApplication(self->fBrowser);
-    return TOVA_E_OK;
+    return result;
+}
+
+int32_t TPPVDownloader_Restart(TPPVDownloader* self, TPPVSession* session, const char* url, int32_t length,
+                               const char* validator, int32_t validator_length, int32_t position)
+{
+    if (!session || session != self->fSession || !url || length <= 0 ||
+        (session->fState != TOVA_PPVSESSION_ST_DONE && session->fState != TOVA_PPVSESSION_ST_DOWNLOADED))
+        return TOVA_E_INVAL;
+    TContentClass* klass = self->fDownloader->fContentClass;
+    const TURLString target = FixedString_NewSS(url, length);
+    if (!target)
+        return TOVA_E_NOMEM;
+    TRangeInfo range;
+    TRangeInfo_Clear(&range);
+    TContentRequest request;
+    const bool ranged = validator_length > 0 || position > 0;
+    int32_t result = ranged ? RestartRange(klass, target, validator, validator_length, position, &range, &request)
+                            : TContentRequest_InitWithURL(&request, klass, TOVA_PPV_REQUEST_CONTINUED,
+                                                          TOVA_CONTENT_METHOD_GET, tova_handle_nil, target, 0,
+                                                          nullptr);
+    TFixedString_Delete(target);
+    if (result == TOVA_E_OK)
+        result = SendAgain(self, session, &request, ranged ? &range : nullptr, false);
+    TRangeInfo_Finalize(&range);
+    return result;
 }
 
 int32_t TPPVDownloader_SetRangeStart(TPPVDownloader*, TPPVSession* session, int32_t position)
@@ -761,5 +1002,189 @@ int32_t TPPVStartInfo_FromResumeInfo(TBrowser* browser, const TPPVResumeInfo* re
     }
     TPPVStartInfo_Finalize(out_start);
     *out_start = start;
+    return TOVA_E_OK;
+}
+
+namespace {
+
+const TVirusCheckerFactory* FactoryOf(TBrowser* browser)
+{
+    return browser ? static_cast<const TVirusCheckerFactory*>(TBrowser_VirusCheckerFactory(browser)) : nullptr;
+}
+
+// A checker's failure as the checks give it: -6 for memory, else -1.
+int32_t CheckerResult(int32_t code)
+{
+    return code == TOVA_E_OK ? int32_t(TOVA_E_OK) : code == TOVA_E_NOMEM ? int32_t(TOVA_E_NOMEM) : TOVA_E_GENERIC;
+}
+
+// A verdict: a log of what was found, 0 for a clean one, -6 or -1 when the
+// checker failed.
+int32_t Verdict(TVirusChecker* checker, int32_t level, TVirusCheckLog** out_log)
+{
+    if (level <= 0)
+        return CheckerResult(level);
+    return CheckerResult(TVirusChecker_MakeLog(checker, out_log));
+}
+
+int32_t NewChecker(const TVirusCheckerFactory* factory, int32_t kind, TVirusChecker** out_checker)
+{
+    return CheckerResult(TVirusCheckerFactory_NewChecker(factory, kind, out_checker));
+}
+
+}  // namespace
+
+int32_t TPPVDownloader_CheckVirus(TPPVDownloader* self, TPPVSession* session, TVirusCheckLog** out_log)
+{
+    *out_log = nullptr;
+    const TVirusCheckerFactory* factory = FactoryOf(self->fBrowser);
+    if (!factory || !session || session->fState != TOVA_PPVSESSION_ST_DOWNLOADED || session->fResult != TOVA_E_OK ||
+        CountOf(session) < 3)
+        return TOVA_E_OK;
+    TBK2DLCont* first = NthOf(session, 0);
+    TVirusChecker* checker = nullptr;
+    int32_t result = NewChecker(factory, TOVA_VIRUSCHECKER_DATA, &checker);
+    if (result != TOVA_E_OK)
+        return result;
+    const int32_t length = TContent_CurrentLength(TBK2DLCont_Content(first));
+    const char* data = length > 0 ? TBK2DLCont_LockData(first) : nullptr;
+    // The type the answer named, and the one its bytes show when it named none.
+    int32_t type = TBK2DLCont_ContentType(first);
+    if (type == -1 && data)
+        type = MIMEInfo_GuessIDByData(data, length);
+    TVirusChecker_SetType(checker, type);
+    TVirusChecker_SetLength(checker, length);
+    int32_t information = 0;
+    const int32_t level = TVirusChecker_Check(checker, data, data ? length : 0, tova_true, &information);
+    if (data)
+        TBK2DLCont_UnlockData(first);
+    result = Verdict(checker, level, out_log);
+    TVirusChecker_Delete(checker);
+    return result;
+}
+
+int32_t TPPVDownloader_CheckIncludedURLs(TBrowser* browser, TPPVSession* session, TVirusCheckLog** out_log)
+{
+    *out_log = nullptr;
+    const TVirusCheckerFactory* factory = FactoryOf(browser);
+    TBK2DLWindow* window = session ? session->fDLWindow : nullptr;
+    if (!factory || session->fState != TOVA_PPVSESSION_ST_COLLECTED || !window ||
+        TBK2DLWindow_InclusionCount(window) < 1)
+        return TOVA_E_OK;
+    TVirusChecker* checker = nullptr;
+    int32_t result = NewChecker(factory, TOVA_VIRUSCHECKER_URL, &checker);
+    if (result != TOVA_E_OK)
+        return result;
+    for (int32_t i = 0, n = TBK2DLWindow_InclusionCount(window); i < n && result == TOVA_E_OK && !*out_log; ++i) {
+        const TURLStringText url(TBK2DLWindow_NthInclusionURL(window, i));
+        result = Verdict(checker,
+                         TVirusChecker_CheckURL(checker, url.Text(), url.Length(), TBK2DLWindow_Charset(window)),
+                         out_log);
+    }
+    TVirusChecker_Delete(checker);
+    return result;
+}
+
+// ---- Charge links ----
+
+namespace {
+
+constexpr char kChargeAttribute[] = "nxchrg";
+// A request that moves within the shown document.
+constexpr uint32_t kSameDocument = 0x2;
+
+// The charge result of a header: its values when "X-ETRESULT" is "OK".
+bool ChargedValues(TString header, TPPVXHdrList* out_list)
+{
+    if (!header)
+        return false;
+    TovaLocked<const char, TString> text(header);
+    TPPVXHdrVals_Parse(text.get(), TString_Length(header), out_list, nullptr);
+    return out_list->fLength[TOVA_BK2PPVXHDR_ETRESULT] == 2 &&
+           strncasecmp(out_list->fValue[TOVA_BK2PPVXHDR_ETRESULT], "OK", 2) == 0;
+}
+
+TString PageHeader(const TBrowserPane* pane)
+{
+    return pane && pane->fPageContent ? TContent_HTTPHeader(pane->fPageContent) : tova_vhandle_nil;
+}
+
+// A followed link's command: its page's pane, the anchor and the request.
+bool LinkOf(const TBrowserCommand* command, TBrowserPane** out_pane, tova_pix* out_element,
+            const TContentRequest** out_request)
+{
+    if (!command || command->fType != TOVA_BROWSER_CMD_LOAD || !command->u.fLoad.fCarried ||
+        command->fOrigin.fKind != TOVA_ORIGIN_ANCHOR || !command->fOrigin.fItem)
+        return false;
+    *out_pane = command->fRequester ? command->fRequester : command->fPane;
+    *out_element = command->fOrigin.fItem;
+    *out_request = &command->u.fLoad.fRequest;
+    return *out_pane != nullptr;
+}
+
+}  // namespace
+
+tova_bool TPPVDownloader_HasChargeMarker(TBrowserPane* pane, tova_pix element, const TContentRequest*)
+{
+    TString value = tova_vhandle_nil;
+    if (!pane || !element ||
+        !TBrowserPane_ElementAttrValue(pane, element, kChargeAttribute, int32_t(sizeof kChargeAttribute - 1), 0, -1,
+                                       &value))
+        return tova_false;
+    if (value)
+        tova_std_vhandle_free(value);
+    TPPVXHdrList list;
+    return ChargedValues(PageHeader(pane), &list);
+}
+
+tova_bool TPPVDownloader_IsChargeLink(TBrowserPane* pane, tova_pix element, const TContentRequest* request)
+{
+    return request && !(request->fFlag & kSameDocument) && TPPVDownloader_HasChargeMarker(pane, element, request);
+}
+
+tova_bool TPPVDownloader_IsChargeCommand(const TBrowserCommand* command, const void* context)
+{
+    TBrowserPane* pane = nullptr;
+    tova_pix element = tova_pix_nil;
+    const TContentRequest* request = nullptr;
+    if (!LinkOf(command, &pane, &element, &request))
+        return tova_false;
+    if ((request->fFlag & kSameDocument) && !context)
+        return tova_false;
+    return TPPVDownloader_HasChargeMarker(pane, element, request);
+}
+
+int32_t TPPVDownloader_PrepareStart(int32_t, const TBrowserCommand* command, void* window, TPPVStartInfo* start)
+{
+    TBrowserPane* pane = nullptr;
+    tova_pix element = tova_pix_nil;
+    const TContentRequest* request = nullptr;
+    if (!LinkOf(command, &pane, &element, &request))
+        return TOVA_E_INVAL;
+    TPPVXHdrList list;
+    const TString header = PageHeader(pane);
+    if (!header || !ChargedValues(header, &list))
+        return TOVA_E_INVAL;
+    auto* values = static_cast<TBK2PPVXHdrVals*>(tova_std_memory_alloc(int32_t(sizeof(TBK2PPVXHdrVals))));
+    if (!values)
+        return TOVA_E_NOMEM;
+    TPPVXHdrVals_Initialize(values);
+    if (!TPPVXHdrVals_SetAll(values, &list)) {
+        tova_std_memory_free(values);
+        return TOVA_E_GENERIC;
+    }
+    TContentRequest copy;
+    if (TContentRequest_InitWithURL(&copy, request->fClass, request->fFlag, request->fMethod, request->fReferer,
+                                    request->fURL, request->fURLCharSet, nullptr) != TOVA_E_OK ||
+        (request->fPostData && !TContentRequest_AttachPostData(&copy, request->fPostData))) {
+        tova_std_memory_free(values);
+        return TOVA_E_NOMEM;
+    }
+    TPPVStartInfo_Finalize(start);
+    TPPVStartInfo_Initialize(start, TBrowserPane_Browser(pane));
+    start->fRequest = copy;
+    start->fRequestInitialized = true;
+    start->fValues = values;
+    start->fWindow = window;
     return TOVA_E_OK;
 }

@@ -50,12 +50,15 @@ inline constexpr int32_t TOVA_PPV_E_TOOLARGE = -600;
 inline constexpr int32_t TOVA_PPV_PDF_MAX = 512000;
 
 struct TPPVDownloader;
+struct TBK2DLWindow;
+struct TBrowserPane;
+struct TBrowserCommand;
 
 struct TPPVSession {
     TBrowser* fBrowser;
     TPPVDownloader* fDownloader;
     int32_t fState;
-    void* fDLWindow;  // none until download windows collect inclusions
+    TBK2DLWindow* fDLWindow;  // collects the inclusions of the downloaded page; none
     int32_t fResult;
     int32_t fFinalResult;
     TBK2DLCont* fPaymentContent;
@@ -119,16 +122,42 @@ void TPPVDownloader_Finalize(TPPVDownloader* self);
 void TPPVStartInfo_Initialize(TPPVStartInfo* self, TBrowser* browser);
 void TPPVStartInfo_Finalize(TPPVStartInfo* self);
 
+// A link to paid content: its element is marked nxchrg on a page whose
+// answer said "X-ETRESULT: OK". A link within the shown document is one only
+// for a caller that names a pending item.
+tova_bool TPPVDownloader_HasChargeMarker(TBrowserPane* pane, tova_pix element, const TContentRequest* request);
+tova_bool TPPVDownloader_IsChargeLink(TBrowserPane* pane, tova_pix element, const TContentRequest* request);
+tova_bool TPPVDownloader_IsChargeCommand(const TBrowserCommand* command, const void* context);
+// The start record of a followed charge link: its request and the page's
+// values; -8 for any other command or a page not charged.
+int32_t TPPVDownloader_PrepareStart(int32_t value, const TBrowserCommand* command, void* window,
+                                    TPPVStartInfo* start);
 int32_t TPPVDownloader_Start(TPPVDownloader* self, TPPVStartInfo* start, TPPVSession** out_session);
 void TPPVDownloader_EndSession(TPPVDownloader* self, TPPVSession* session);
 tova_bool TPPVDownloader_Cancel(TPPVDownloader* self, TPPVSession* session);
 void TPPVDownloader_Abort(TPPVDownloader* self, TPPVSession* session);
 void TPPVDownloader_CancelAndEnd(TPPVDownloader* self, TPPVSession* session);
 int32_t TPPVDownloader_Continue(TPPVDownloader* self, TPPVSession* session, const TPPVNextRequest* next);
+// Lays the one downloaded page out in a download window that collects its
+// inclusions. The host's yes to the collected notice fetches them in turn.
+int32_t TPPVDownloader_CollectIncluded(TPPVDownloader* self, TPPVSession* session);
 TBK2DLCont* TPPVDownloader_FindContent(TPPVDownloader* self, const TContentSpec* item);
 int32_t TPPVDownloader_NumOfContents(TPPVDownloader* self, TPPVSession* session);
 tova_bool TPPVDownloader_IsCharged(const void* any, const TPPVSession* session);
 int32_t TPPVDownloader_Idle();
+// The virus checks of a session at rest, when the browser has a checker
+// factory (0 without one): the first content once three or more were
+// downloaded, the collected inclusions' URLs once a download window
+// collected them. Something found comes back as a check log; -6 or -1 when
+// the checker failed.
+struct TVirusCheckLog;
+int32_t TPPVDownloader_CheckVirus(TPPVDownloader* self, TPPVSession* session, TVirusCheckLog** out_log);
+int32_t TPPVDownloader_CheckIncludedURLs(TBrowser* browser, TPPVSession* session, TVirusCheckLog** out_log);
+// A stored copy validated by a 304: the content's header becomes the 304
+// answer's, whose pay-per-view values are this answer's. Without memory the
+// content gets the error -6.
+struct THTTPChannel;
+void TPPVDownloader_StoreNotModifiedHeader(THTTPChannel* channel);
 tova_bool TPPVDownloader_HasCleanSession(const TPPVSession* session);
 int32_t TPPVDownloader_SetXHeaderValue(TPPVDownloader* self, TPPVStartInfo* start, TPPVSession* session,
                                        int32_t index, const char* value, int32_t length);
@@ -142,6 +171,11 @@ int32_t TPPVDownloader_ResumeCheck(TBK2DLCont* container);
 // offset given (a range start handed in before wins); with the confirmation
 // flag the session says nothing until the new transfer opens.
 int32_t TPPVDownloader_Resume(TPPVDownloader* self, TPPVSession* session, int32_t value, tova_bool confirm);
+// A finished session asks for a URL again: by ranges from the position,
+// under the validator, when either is given, else whole as a request the
+// host answered for.
+int32_t TPPVDownloader_Restart(TPPVDownloader* self, TPPVSession* session, const char* url, int32_t length,
+                               const char* validator, int32_t validator_length, int32_t position);
 int32_t TPPVDownloader_SetRangeStart(TPPVDownloader* self, TPPVSession* session, int32_t position);
 int32_t TPPVDownloader_SetContentType(TPPVDownloader* self, TPPVSession* session, int32_t id);
 // What a later run needs to resume the session's last content, and the

@@ -5,26 +5,45 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "package/brek/tova_bk2dlwindow.h"
 #include "package/brek/tova_bk2downloader.h"
+#include "package/brek/tova_brek_http.h"
+#include "tova/libssl/tova_ssl_hooks.h"
 #include "package/brek/tova_ppvdownloader.h"
 #include "package/brek/tova_rangedownloader.h"
 #include "package/brek/tova_rangerecord.h"
 #include "tova/libwww/browser/tova_browser_cmd.h"
 #include "tova/libwww/browser/tova_helperapp.h"
 #include "tova/libinet/content/tova_mime.h"
+#include "tova/libinet/content/tova_viruschecker.h"
 #include "tova/libinet/http/tova_httpchannel.h"
+#include "tova/libinet/http/tova_httpstream.h"
+#include "tova/libinet/http/tova_stream_pool.h"
 #include "tova/libtova/testing/tova_test_date.h"
 #include "tova/libtova/testing/tova_test_tcp.h"
 #include "tova/libtova/testing/tova_testing.h"
 #include "tova/libwww/browser/tova_browser.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_browser_history.h"
+#include "tova/libwww/browser/tova_browser_null.h"
+#include "tova/libwww/browser/tova_browser_panequery.h"
+#include "tova/libwww/browser/tests/page_load_support.h"
+#include "tova/libwww/depot/tova_page_depot.h"
+
+struct CBrowserWnd;
+// The operator checks read the host's window for a movie's display mode;
+// these tests run without the host.
+CBrowserWnd* GetBrowserWnd() { return nullptr; }
 
 namespace {
 
@@ -66,6 +85,8 @@ public:
     enum { kRight, kWrongFirstByte, kWhole } fRangeMode = kRight;
     bool fRefuseRanges = false;
     std::string fPaidHead;  // the last request for /paid/, as it came
+    std::vector<std::string> fPictures;  // the /pic/ paths asked for, in order
+    std::string fPage;  // what /page answers, charged, as HTML
 
 private:
     void Serve()
@@ -117,6 +138,24 @@ private:
             answer = "HTTP/1.1 " + path.substr(8) + " Whatever\r\nContent-Type: text/plain\r\nContent-Length: 4" +
                      "\r\nX-ETRESULT: OK" + (fRefuseRanges ? "\r\nAccept-Ranges: none" : "") +
                      "\r\nConnection: close\r\n\r\nbody";
+        } else if (path == "/charge" || path == "/free") {
+            // A charge-confirmation page, and the same links on a page not charged.
+            const std::string body = "<html><body><a id=\"buy\" nxchrg href=\"/paid/ok\">buy</a> "
+                                     "<a id=\"other\" href=\"/paid/ok\">other</a></body></html>";
+            answer = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: " + std::to_string(body.size()) +
+                     (path == "/charge" ? "\r\nX-ETRESULT: OK\r\nX-ETCID: 77" : "") +
+                     "\r\nConnection: close\r\n\r\n" + body;
+        } else if (path == "/page") {
+            answer = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: " + std::to_string(fPage.size()) +
+                     "\r\nX-ETRESULT: OK\r\nConnection: close\r\n\r\n" + fPage;
+        } else if (path.rfind("/pic/", 0) == 0) {
+            {
+                std::lock_guard<std::mutex> lock(fMutex);
+                fPictures.push_back(path);
+            }
+            const std::string body = "GIF89a" + path;
+            answer = "HTTP/1.1 200 OK\r\nContent-Type: image/gif\r\nContent-Length: " + std::to_string(body.size()) +
+                     "\r\nConnection: close\r\n\r\n" + body;
         } else if (path.rfind("/paid/", 0) == 0) {
             // /paid/ok answers as a charged content, /paid/bare without its result.
             fPaidHead = head;
@@ -160,6 +199,15 @@ private:
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
 
+public:
+    std::vector<std::string> Pictures()
+    {
+        std::lock_guard<std::mutex> lock(fMutex);
+        return fPictures;
+    }
+
+private:
+    std::mutex fMutex;
     std::string fMovie;
     int fListener = -1;
     int fPort = 0;
@@ -220,6 +268,21 @@ protected:
                   TOVA_E_OK);
         TFixedString_Delete(text);
         return Fetch(&request, nullptr, heard);
+    }
+    // A content of the browser's class for the URL, opened outside the downloader.
+    TContent* OpenContent(const std::string& url)
+    {
+        TContentRequest request;
+        const TURLString text = FixedString_NewSS(url.data(), int32_t(url.size()));
+        const int32_t made = TContentRequest_InitWithURL(&request, TBrowser_ContentClass(&fBrowser), 0,
+                                                         TOVA_CONTENT_METHOD_GET, tova_handle_nil, text, 0, nullptr);
+        TFixedString_Delete(text);
+        TContent* content = nullptr;
+        if (made == TOVA_E_OK && TContent_OpenRequest(TBrowser_ContentClass(&fBrowser), &request, &content) != TOVA_E_OK)
+            content = nullptr;
+        if (made == TOVA_E_OK)
+            TContentRequest_Tidy(&request);
+        return content;
     }
     static std::string Body(TBK2DLCont* container)
     {
@@ -615,15 +678,8 @@ TEST_F(RangeSessionTest, TheDownloadDecisionForAHelperStream)
         Server server(fMovie);
         server.fRefuseRanges = row.refuse;
         const std::string url = server.Url("/hold/" + std::to_string(row.size) + "/" + row.type);
-        TContentRequest request;
-        const TURLString text = FixedString_NewSS(url.data(), int32_t(url.size()));
-        ASSERT_EQ(TContentRequest_InitWithURL(&request, TBrowser_ContentClass(&fBrowser), 0, TOVA_CONTENT_METHOD_GET,
-                                              tova_handle_nil, text, 0, nullptr),
-                  TOVA_E_OK);
-        TFixedString_Delete(text);
-        TContent* content = nullptr;
-        ASSERT_EQ(TContent_OpenRequest(TBrowser_ContentClass(&fBrowser), &request, &content), TOVA_E_OK);
-        TContentRequest_Tidy(&request);
+        TContent* content = OpenContent(url);
+        ASSERT_NE(content, nullptr);
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (TContent_CurrentLength(content) < 1000 && std::chrono::steady_clock::now() < deadline) {
             int32_t count = 0;
@@ -692,25 +748,45 @@ protected:
         Drain();
         LoopbackDownloadTest::TearDown();
     }
+    static tova_bool IsPaidCommand(const TBrowserCommand* command, uintptr_t)
+    {
+        return command->fType == TOVA_PPV_CMD_NOTIFY || command->fType == TOVA_PPV_CMD_PROGRESS ||
+               command->fType == TOVA_PPV_CMD_STOP;
+    }
+    // The host's part: the pay-per-view commands, the download window's left
+    // to the window; a collected notice is answered as fAnswerCollected says.
     void Drain()
     {
-        TBrowserCommand command;
-        while (TBrowser_CommandTake(&fBrowser, nullptr, &command)) {
-            if (command.fType == TOVA_PPV_CMD_NOTIFY) {
-                const auto* notice = static_cast<const TPPVNotice*>(command.u.fUser.fData);
+        const TBrowserCommandMatcher matcher{6, 0, uintptr_t(&IsPaidCommand), 0};
+        while (TBrowserCommand* command = TBrowser_CommandFetchMatched(&fBrowser, &matcher)) {
+            if (command->fType == TOVA_PPV_CMD_NOTIFY) {
+                const auto* notice = static_cast<const TPPVNotice*>(command->u.fUser.fData);
                 fKinds.push_back(notice->fKind);
                 fResults.push_back(notice->fResult);
                 fFirst = notice->fFirst;
-            } else if (command.fType == TOVA_PPV_CMD_PROGRESS) {
-                fLastExpected = static_cast<const TPPVProgress*>(command.u.fUser.fData)->fExpected;
+                if (notice->fKind == 3)
+                    fInclusionsTold = notice->fInclusions;
+                if (notice->fKind == 4 || notice->fKind == 5)
+                    fLast = notice->fLast;
+                if (notice->fKind == 3) {
+                    TBrowserReply reply;
+                    TBrowserReply_Initialize(&reply, command);
+                    reply.fAnswer = fAnswerCollected ? 1 : 0;
+                    (void)TBrowser_ReplyToCommand(&fBrowser, command, &reply);
+                }
+            } else if (command->fType == TOVA_PPV_CMD_PROGRESS) {
+                const auto* progress = static_cast<const TPPVProgress*>(command->u.fUser.fData);
+                fLastExpected = progress->fExpected;
+                fTotalContents = progress->fNumOfTotalContents;
             }
-            TBrowserCommand_Tidy(&command);
+            TBrowser_CommandDrop(&fBrowser, command);
         }
     }
-    TPPVSession* Start(const std::string& url, bool charged)
+    TPPVSession* Start(const std::string& url, bool charged, TBrowserWindow* window = nullptr)
     {
         TPPVStartInfo start;
         TPPVStartInfo_Initialize(&start, &fBrowser);
+        start.fWindow = window;
         const TURLString text = FixedString_NewSS(url.data(), int32_t(url.size()));
         EXPECT_EQ(TContentRequest_InitWithURL(&start.fRequest, TBrowser_ContentClass(&fBrowser), 0,
                                               TOVA_CONTENT_METHOD_GET, tova_handle_nil, text, 0, nullptr),
@@ -746,12 +822,42 @@ protected:
         Drain();
     }
 
+    // The page downloaded, laid out in a download window, and its pictures
+    // fetched once the host said yes: the session after notice kind 5.
+    TPPVSession* FetchPageAndPictures(Server& server)
+    {
+        fAnswerCollected = true;
+        TPPVSession* session = Start(server.Url("/page"), true);
+        if (!session)
+            return nullptr;
+        RunUntil(session, TOVA_PPVSESSION_ST_DOWNLOADED);
+        EXPECT_EQ(TPPVDownloader_CollectIncluded(&fPaid, session), TOVA_E_OK);
+        RunUntilKind(5);
+        return session;
+    }
+    void RunUntilKind(int32_t kind)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::find(fKinds.begin(), fKinds.end(), kind) == fKinds.end() &&
+               std::chrono::steady_clock::now() < deadline) {
+            int32_t count = 0;
+            TContentClass_Progress(TBrowser_ContentClass(&fBrowser), &count);
+            (void)TBK2Downloader_Progress(&fDownloader);
+            Drain();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+
     TPPVDownloader fPaid{};
     int32_t fStarted = 1;
     std::vector<int32_t> fKinds;
     std::vector<int32_t> fResults;
     int32_t fLastExpected = -1;
     TBK2DLCont* fFirst = nullptr;
+    TBK2DLCont* fLast = nullptr;
+    int32_t fInclusionsTold = -1;
+    int32_t fTotalContents = 0;
+    bool fAnswerCollected = true;
 };
 
 TEST_F(PaidDownloadTest, TheLastStepEchoesTheValuesAndAnEndWithoutAResultIsRefused)
@@ -848,6 +954,7 @@ TEST_F(PaidDownloadTest, APlainContentIsAcceptedOnlyWithItsOwnStatus)
         {200, TOVA_E_OK, TOVA_E_OK},
         {201, TOVA_PPV_E_STATUS, TOVA_PPV_E_STATUS},
         {206, TOVA_PPV_E_STATUS, TOVA_PPV_E_STATUS},
+        {304, TOVA_PPV_E_STATUS, TOVA_PPV_E_STATUS},  // no copy was validated
         {404, TOVA_PPV_E_STATUS, TOVA_PPV_E_STATUS},
         {503, TOVA_PPV_E_STATUS, TOVA_PPV_E_UNAVAILABLE},
     };
@@ -1065,6 +1172,487 @@ TEST_F(PaidDownloadTest, AValueIsSetInTheSessionsBlockElseTheStartRecords)
     ASSERT_TRUE(TPPVXHdrVals_Get(start.fValues, 8, &value, &length));
     EXPECT_EQ(std::string(value, size_t(length)), "0123456789");
     TPPVStartInfo_Finalize(&start);
+}
+
+// Checkers that find "/pic/2" in a URL and "Paid page" in data (or fail when asked).
+int32_t gCheckedURLs = 0;
+bool gFailCheck = false;
+bool gCleanURLs = false;
+struct Checkers {
+    TVirusCheckLogClass fLog;
+    TVirusCheckerClass fData;
+    TVirusCheckerClass fURL;
+    TVirusCheckerFactory fFactory;
+    Checkers()
+    {
+        gCheckedURLs = 0;
+        TVirusCheckLogClass_Initialize(&fLog, TOVA_VIRUSCHECKER_DATA);
+        TVirusCheckerClass_Initialize(&fData, TOVA_VIRUSCHECKER_DATA, &fLog);
+        TVirusCheckerClass_Initialize(&fURL, TOVA_VIRUSCHECKER_URL, &fLog);
+        fData.fCheckProc = [](TVirusChecker*, const void* data, int32_t length, tova_bool, int32_t*) -> int32_t {
+            return gFailCheck ? -1 : std::string(static_cast<const char*>(data), size_t(length)).find("Paid page") !=
+                                             std::string::npos;
+        };
+        fURL.fCheckURLProc = [](TVirusChecker*, const char* url, int32_t length, int32_t) -> int32_t {
+            ++gCheckedURLs;
+            return !gCleanURLs && std::string(url, size_t(length)).find("/pic/2") != std::string::npos;
+        };
+        TVirusCheckerFactory_Initialize(&fFactory, &fData, &fURL);
+    }
+};
+
+// The downloaded page laid out in a download window: its pictures are
+// collected in the order the page asks for them, none is loaded there, and
+// the host's yes fetches each in turn.
+TEST_F(PaidDownloadTest, APagesPicturesAreCollectedThenFetchedOneAfterTheOther)
+{
+    // Pages fetch their pictures from elsewhere, as the operator glue lets
+    // them, and are laid out in the host's fonts.
+    TBrowser_PageDepotClass(&fBrowser)->fOperatorDepotFlags |= TOVA_DEPOT_SUBRESOURCES_ALLOWED;
+    PageFonts fonts;
+    fonts.Install(&fBrowser, SevenPixelFontProcs());
+    Server server("");
+    server.fPage = "<html><body><p>Paid page</p><img src=\"/pic/1.gif\"><img src=\"/pic/2.gif\">"
+                   "<img src=\"/pic/3.gif\"></body></html>";
+    TPPVSession* session = Start(server.Url("/page"), true);
+    ASSERT_NE(session, nullptr);
+    EXPECT_EQ(TPPVDownloader_CollectIncluded(&fPaid, session), TOVA_E_INVAL) << "nothing downloaded yet";
+    RunUntil(session, TOVA_PPVSESSION_ST_DOWNLOADED);
+    ASSERT_EQ(session->fState, TOVA_PPVSESSION_ST_DOWNLOADED);
+
+    fAnswerCollected = false;
+    ASSERT_EQ(TPPVDownloader_CollectIncluded(&fPaid, session), TOVA_E_OK);
+    TBK2DLWindow* window = session->fDLWindow;
+    ASSERT_NE(window, nullptr);
+    RunUntil(session, TOVA_PPVSESSION_ST_COLLECTED);
+    ASSERT_EQ(session->fState, TOVA_PPVSESSION_ST_COLLECTED);
+    EXPECT_EQ(fKinds, (std::vector<int32_t>{0, 1, 2, 3}));
+    EXPECT_EQ(fResults.back(), TOVA_E_OK);
+    EXPECT_EQ(TBK2DLWindow_Result(window), TOVA_E_OK);
+    EXPECT_EQ(window->fWindow, nullptr) << "the invisible window went with its document";
+    ASSERT_EQ(TBK2DLWindow_InclusionCount(window), 3);
+    EXPECT_EQ(fInclusionsTold, 3);
+    for (int32_t i = 0; i < 3; ++i) {
+        const TURLStringText url(TBK2DLWindow_NthInclusionURL(window, i));
+        EXPECT_EQ(std::string(url.Text(), size_t(url.Length())), server.Url("/pic/" + std::to_string(i + 1) + ".gif"));
+    }
+    EXPECT_EQ(TBK2DLWindow_NthInclusionURL(window, 3), TURLString(tova_handle_nil));
+    EXPECT_TRUE(server.Pictures().empty()) << "the window loads none of them";
+
+    // The collected URLs go to the URL checker, when the browser has one.
+    TVirusCheckLog* log = nullptr;
+    EXPECT_EQ(TPPVDownloader_CheckIncludedURLs(&fBrowser, session, &log), TOVA_E_OK);
+    EXPECT_EQ(log, nullptr) << "nothing is checked without a factory";
+    Checkers checkers;
+    (void)TBrowser_SetVirusCheckerFactory(&fBrowser, &checkers.fFactory);
+    EXPECT_EQ(TPPVDownloader_CheckVirus(&fPaid, session, &log), TOVA_E_OK);
+    EXPECT_EQ(log, nullptr) << "the page alone is not checked";
+    ASSERT_EQ(TPPVDownloader_CheckIncludedURLs(&fBrowser, session, &log), TOVA_E_OK);
+    ASSERT_NE(log, nullptr) << "/pic/2.gif is found";
+    EXPECT_EQ(gCheckedURLs, 2) << "the first finding ends the check";
+    TVirusCheckLog_Delete(log);
+    log = nullptr;
+    gCleanURLs = true;
+    gCheckedURLs = 0;
+    EXPECT_EQ(TPPVDownloader_CheckIncludedURLs(&fBrowser, session, &log), TOVA_E_OK);
+    EXPECT_EQ(log, nullptr);
+    EXPECT_EQ(gCheckedURLs, 3) << "every URL once";
+    gCleanURLs = false;
+    checkers.fURL.fInitProc = [](TVirusChecker*) -> int32_t { return TOVA_E_NOMEM; };
+    EXPECT_EQ(TPPVDownloader_CheckIncludedURLs(&fBrowser, session, &log), TOVA_E_NOMEM) << "no checker";
+    checkers.fURL.fInitProc = nullptr;
+    (void)TBrowser_SetVirusCheckerFactory(&fBrowser, nullptr);
+
+    // The host says yes to the collected pictures: each is fetched once the one before completed.
+    TPPVDownloader_EndSession(&fPaid, session);
+    fKinds.clear();
+    fResults.clear();
+    session = FetchPageAndPictures(server);
+    ASSERT_NE(session, nullptr);
+    ASSERT_EQ(session->fState, TOVA_PPVSESSION_ST_DOWNLOADED);
+    EXPECT_EQ(fKinds, (std::vector<int32_t>{0, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(fResults.back(), TOVA_E_OK);
+    EXPECT_EQ(server.Pictures(), (std::vector<std::string>{"/pic/1.gif", "/pic/2.gif", "/pic/3.gif"}));
+    EXPECT_EQ(TPPVDownloader_NumOfContents(&fPaid, session), 4);
+    ASSERT_NE(fLast, nullptr);
+    {
+        const TURLStringText last(TBK2DLCont_ContentSpec(fLast)->fURL);
+        EXPECT_EQ(std::string(last.Text(), size_t(last.Length())), server.Url("/pic/3.gif")) << "kind 5 names the last";
+    }
+    EXPECT_EQ(fTotalContents, 4);
+    EXPECT_EQ(session->fTotal, int32_t(server.fPage.size()) + 3 * int32_t(std::string("GIF89a/pic/1.gif").size()));
+    // The page and its pictures downloaded: the page's bytes go to the content checker.
+    (void)TBrowser_SetVirusCheckerFactory(&fBrowser, &checkers.fFactory);
+    ASSERT_EQ(TPPVDownloader_CheckVirus(&fPaid, session, &log), TOVA_E_OK);
+    ASSERT_NE(log, nullptr) << "the page's text is found";
+    TVirusCheckLog_Delete(log);
+    gFailCheck = true;
+    EXPECT_EQ(TPPVDownloader_CheckVirus(&fPaid, session, &log), TOVA_E_GENERIC);
+    EXPECT_EQ(log, nullptr);
+    gFailCheck = false;
+    (void)TBrowser_SetVirusCheckerFactory(&fBrowser, nullptr);
+    TPPVDownloader_EndSession(&fPaid, session);
+}
+
+// A download window over a page still arriving: its result waits, and the
+// container's going stops the window and leaves it without a container.
+TEST_F(LoopbackDownloadTest, AWindowOverAPageStillArrivingWaitsAndLetsItsContainerGo)
+{
+    PageFonts fonts;
+    fonts.Install(&fBrowser, SevenPixelFontProcs());
+    Server server("");
+    TContentRequest request;
+    const std::string url = server.Url("/hold/5000/text/html");
+    const TURLString text = FixedString_NewSS(url.data(), int32_t(url.size()));
+    ASSERT_EQ(TContentRequest_InitWithURL(&request, TBrowser_ContentClass(&fBrowser), 0, TOVA_CONTENT_METHOD_GET,
+                                          tova_handle_nil, text, 0, nullptr),
+              TOVA_E_OK);
+    TFixedString_Delete(text);
+    TBK2DLRequest dl;
+    Heard heard;
+    const TBK2DLListener listener{&heard, Listen};
+    ASSERT_EQ(TBK2DLRequest_InitByMove(&dl, &request, &listener), TOVA_E_OK);
+    TBK2DLCont* container = nullptr;
+    ASSERT_EQ(TBK2Downloader_Open(&fDownloader, &dl, nullptr, &container), TOVA_E_OK);
+    TBK2DLRequest_Tidy(&dl);
+    const auto step = [&] {
+        int32_t count = 0;
+        TContentClass_Progress(TBrowser_ContentClass(&fBrowser), &count);
+        (void)TBK2Downloader_Progress(&fDownloader);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    for (int i = 0; i < 5000 && !(container->fFlags & TOVA_BK2DLCONT_FLAG_DATA_AVAIL); ++i)
+        step();
+    ASSERT_TRUE(container->fFlags & TOVA_BK2DLCONT_FLAG_DATA_AVAIL);
+
+    TBK2DLWindow* window = nullptr;
+    ASSERT_EQ(TBK2Downloader_NewWindow(&fDownloader, container, &window), TOVA_E_OK);
+    EXPECT_EQ(TBK2DLWindow_Result(window), TOVA_E_INVAL) << "not started";
+    EXPECT_EQ(TBK2DLWindow_Charset(window), -1);
+    ASSERT_EQ(TBK2DLWindow_Start(window), TOVA_E_OK);
+    for (int i = 0; i < 200 && window->fState == TOVA_BK2DLWINDOW_ST_NONE; ++i)
+        step();
+    EXPECT_EQ(heard.fLast, TOVA_BK2DL_EVENT_WINDOW_STARTED) << "the container's listeners hear of the document";
+    EXPECT_EQ(TBK2DLWindow_Result(window), TOVA_E_WOULDBLOCK) << "while the document loads";
+
+    TBK2DLCont_Delete(container);
+    EXPECT_EQ(heard.fLast, TOVA_BK2DL_EVENT_CLOSED) << "a closing container hears of no document after";
+    EXPECT_EQ(window->fContainer, nullptr);
+    EXPECT_EQ(TBK2DLWindow_Start(window), TOVA_E_INVAL) << "nothing left to show";
+    for (int i = 0; i < 200 && window->fState != TOVA_BK2DLWINDOW_ST_DONE; ++i)
+        step();
+    EXPECT_EQ(TBK2DLWindow_Result(window), TOVA_E_GENERIC) << "a page that was stopped did not come whole";
+    TBK2DLWindow_Delete(window);
+}
+
+// A session that fails leaves its page out of the window's history, but
+// for the entry the window shows now.
+TEST_F(PaidDownloadTest, AFailedSessionTakesItsPageOutOfTheWindowsHistory)
+{
+    Server server("");
+    const std::string paid = server.Url("/status/404"), other = server.Url("/other");
+    TBrowserWindow* window = TBrowser_NewNullWindow(&fBrowser);
+    ASSERT_NE(window, nullptr);
+    for (const std::string& url : {paid, other, paid, other, paid}) {
+        char* copy = static_cast<char*>(tova_std_memory_alloc(int32_t(url.size() + 1)));
+        std::memcpy(copy, url.c_str(), url.size() + 1);
+        ASSERT_TRUE(TBrowserWindow_PushHistory(window, copy));
+    }
+    TPPVSession* session = Start(paid, true, window);
+    ASSERT_NE(session, nullptr);
+    RunUntil(session, TOVA_PPVSESSION_ST_DOWNLOADED);
+    ASSERT_EQ(session->fResult, TOVA_PPV_E_STATUS);
+    TPPVDownloader_EndSession(&fPaid, session);
+    std::vector<std::string> left;
+    for (const TBrowserHistoryEntry* e = window->fHistory.fHeadEntry; e; e = e->fNext)
+        left.push_back(e->fURL);
+    EXPECT_EQ(left, (std::vector<std::string>{other, other, paid}));
+    ASSERT_NE(window->fHistory.fCurrentEntry, nullptr);
+    EXPECT_EQ(std::string(window->fHistory.fCurrentEntry->fURL), paid);
+    TBrowser_DeleteNullWindow(&fBrowser, window);
+}
+
+// A finished session restarted from a URL: by ranges from the position under
+// the validator given, or whole; only once it rests.
+TEST_F(PaidDownloadTest, ARestartAsksForTheURLAgainByItsRangeOrWhole)
+{
+    std::string movie;
+    for (int i = 0; i < 4000; ++i)
+        movie += char('a' + (i * 3) % 26);
+    Server server(movie);
+    const std::string url = server.Url("/movie");
+    TPPVSession* session = Start(url, false);
+    ASSERT_NE(session, nullptr);
+    EXPECT_EQ(TPPVDownloader_Restart(&fPaid, session, url.data(), int32_t(url.size()), nullptr, 0, 0), TOVA_E_INVAL)
+        << "still sending";
+    RunUntil(session, TOVA_PPVSESSION_ST_DOWNLOADED);
+    ASSERT_EQ(session->fState, TOVA_PPVSESSION_ST_DOWNLOADED);
+
+    ASSERT_EQ(TPPVDownloader_Restart(&fPaid, session, url.data(), int32_t(url.size()), kLastModified,
+                                     int32_t(strlen(kLastModified)), 2500),
+              TOVA_E_OK);
+    RunUntil(session, TOVA_PPVSESSION_ST_DOWNLOADED);
+    ASSERT_EQ(session->fState, TOVA_PPVSESSION_ST_DOWNLOADED);
+    EXPECT_EQ(server.fRangeAsked, "bytes=2500-");
+    EXPECT_EQ(server.fValidatorAsked, kLastModified);
+    EXPECT_EQ(fResults.back(), TOVA_E_OK);
+    ASSERT_NE(fFirst, nullptr);
+    EXPECT_EQ(Body(fFirst), movie.substr(2500));
+    EXPECT_EQ(TPPVDownloader_NumOfContents(&fPaid, session), 1) << "the restart replaced the contents";
+
+    server.fRangeAsked.clear();
+    ASSERT_EQ(TPPVDownloader_Restart(&fPaid, session, url.data(), int32_t(url.size()), nullptr, 0, 0), TOVA_E_OK);
+    RunUntil(session, TOVA_PPVSESSION_ST_DOWNLOADED);
+    ASSERT_EQ(session->fState, TOVA_PPVSESSION_ST_DOWNLOADED);
+    EXPECT_TRUE(server.fRangeAsked.empty()) << "asked whole";
+    ASSERT_NE(fFirst, nullptr);
+    EXPECT_EQ(Body(fFirst), movie.substr(0, 2000)) << "the server cuts a whole answer at half";
+    TPPVDownloader_EndSession(&fPaid, session);
+}
+
+// A link marked nxchrg on a page whose answer was charged is a charge link;
+// its followed command makes the start record with the page's values.
+TEST_F(PaidDownloadTest, AMarkedLinkOfAChargedPageStartsAPaidDownload)
+{
+    PageFonts fonts;
+    fonts.Install(&fBrowser, SevenPixelFontProcs());
+    Server server("");
+    TWWWAutoCrawler crawler;
+    ASSERT_TRUE(TWWWAutoCrawler_Initialize(&crawler, &fBrowser));
+    TBrowserPane* pane = &TWWWAutoCrawler_BrowserWindow(&crawler)->fRootPane;
+    const auto load = [&](const std::string& path) {
+        const std::string url = server.Url(path);
+        ASSERT_EQ(TWWWAutoCrawler_SetLocationX(&crawler, TOVA_CONTENT_METHOD_GET, url.c_str(), -1, tova_handle_nil, -1,
+                                               nullptr, 0),
+                  TOVA_E_OK);
+        int32_t result = TOVA_E_WOULDBLOCK;
+        for (int i = 0; i < 20000 && result == TOVA_E_WOULDBLOCK; ++i) {
+            result = TWWWAutoCrawler_Progress(&crawler);
+            if (result == TOVA_E_WOULDBLOCK && crawler.fSleep > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_EQ(result, TOVA_E_OK);
+    };
+    const std::string paid = server.Url("/paid/ok");
+    const TURLString paid_url = FixedString_NewSS(paid.data(), int32_t(paid.size()));
+    TContentRequest request;
+    ASSERT_EQ(TContentRequest_InitWithURL(&request, TBrowser_ContentClass(&fBrowser), 0, TOVA_CONTENT_METHOD_GET,
+                                          tova_handle_nil, paid_url, 0, nullptr),
+              TOVA_E_OK);
+    TFixedString_Delete(paid_url);
+
+    ASSERT_NO_FATAL_FAILURE(load("/free"));
+    const tova_pix free_buy = TBrowserPane_GetElementById(pane, "buy", 3, nullptr);
+    ASSERT_NE(free_buy, tova_pix_nil);
+    EXPECT_FALSE(TPPVDownloader_IsChargeLink(pane, free_buy, &request)) << "the page was not charged";
+
+    ASSERT_NO_FATAL_FAILURE(load("/charge"));
+    const tova_pix buy = TBrowserPane_GetElementById(pane, "buy", 3, nullptr);
+    const tova_pix other = TBrowserPane_GetElementById(pane, "other", 5, nullptr);
+    ASSERT_NE(buy, tova_pix_nil);
+    ASSERT_NE(other, tova_pix_nil);
+    EXPECT_TRUE(TPPVDownloader_HasChargeMarker(pane, buy, &request));
+    EXPECT_TRUE(TPPVDownloader_IsChargeLink(pane, buy, &request));
+    EXPECT_FALSE(TPPVDownloader_IsChargeLink(pane, other, &request)) << "not marked";
+
+    // The followed link as the pane asks the host about it.
+    TBrowserCommand command;
+    TBrowserCommand_Initialize(&command);
+    command.fType = TOVA_BROWSER_CMD_LOAD;
+    command.fPane = pane;
+    command.fRequester = pane;
+    TRequestOrigin_Set(&command.fOrigin, TOVA_ORIGIN_ANCHOR, 0, buy);
+    TContentRequest_Move(&command.u.fLoad.fRequest, &request);
+    command.u.fLoad.fCarried = tova_true;
+    EXPECT_TRUE(TPPVDownloader_IsChargeCommand(&command, nullptr));
+    command.u.fLoad.fRequest.fFlag |= 0x2;
+    EXPECT_FALSE(TPPVDownloader_IsChargeCommand(&command, nullptr)) << "within the document, no pending item";
+    const int pending = 1;
+    EXPECT_TRUE(TPPVDownloader_IsChargeCommand(&command, &pending));
+    command.u.fLoad.fRequest.fFlag &= ~0x2u;
+
+    TPPVStartInfo start;
+    TPPVStartInfo_Initialize(&start, &fBrowser);
+    TRequestOrigin_Set(&command.fOrigin, TOVA_ORIGIN_ANCHOR, 0, tova_pix_nil);
+    EXPECT_EQ(TPPVDownloader_PrepareStart(0, &command, nullptr, &start), TOVA_E_INVAL) << "no anchor";
+    TRequestOrigin_Set(&command.fOrigin, TOVA_ORIGIN_ANCHOR, 0, buy);
+    ASSERT_EQ(TPPVDownloader_PrepareStart(0, &command, nullptr, &start), TOVA_E_OK);
+    ASSERT_TRUE(start.fRequestInitialized);
+    TPPVSession* session = nullptr;
+    ASSERT_EQ(TPPVDownloader_Start(&fPaid, &start, &session), TOVA_E_OK);
+    TPPVStartInfo_Finalize(&start);
+    TContentRequest_Tidy(&command.u.fLoad.fRequest);
+    RunUntil(session, TOVA_PPVSESSION_ST_DOWNLOADED);
+    EXPECT_NE(server.fPaidHead.find("\r\nX-ETRESULT: OK\r\n"), std::string::npos);
+    EXPECT_NE(server.fPaidHead.find("\r\nX-ETCID: 77\r\n"), std::string::npos) << "the page's values go along";
+    TPPVDownloader_EndSession(&fPaid, session);
+    TWWWAutoCrawler_Finalize(&crawler);
+}
+
+// A proxy's answer to a tunnel request, and the URLs the operator's requests take.
+TEST(OperatorHTTPTest, TunnelAnswersAndURLs)
+{
+    const struct {
+        const char* fText;
+        int32_t fResult;
+    } answers[] = {
+        {"HTTP/1.0 200 Connection Established\r\nDate: Tue, 02 Jun 2009 12:00:00 GMT\r\n\r\n", 1},
+        {"HTTP/1.1  200 connection established\r\nDate: Tue, 02 Jun 2009 12:00:00 GMT\r\n\r\n", 1},
+        {"HTTP/1.0 407 Proxy Authentication Required\r\nDate: Tue, 02 Jun 2009 12:00:00 GMT\r\n\r\n", 0},
+        {"HTTP/1.0 200 OK\r\nDate: Tue, 02 Jun 2009 12:00:00 GMT\r\n\r\n", 0},
+        {"HTTP/1.0 200 The tunnel is open as asked\r\nDate: Tue, 02 Jun 2009 12:00:00 GMT\r\n\r\n", 0},
+        {"HTTP/1.0 200 Connection Established\r\n\r\n", 0},                  // no date
+        {"HTTP/1.0 200 Connection Established", 0},                            // no line after it
+        {"HTTP/1.0 200 Connection Established\r\nDate: whenever\r\n\r\n", 0},  // not a date
+    };
+    for (const auto& row : answers) {
+        TTime time{};
+        EXPECT_EQ(TBrekHTTP_ParseConnectAnswer(row.fText, int32_t(strlen(row.fText)), &time), row.fResult)
+            << row.fText;
+        if (row.fResult) {
+            TDate date{};
+            tova_time_utcdate(&time, &date);
+            EXPECT_EQ(date.hour, 12);
+        }
+    }
+    const struct {
+        const char* fText;
+        int32_t fResult;
+    } urls[] = {{"http://a/b", 1}, {"  HTTPS://a/b", 1}, {"file:///x", 1}, {"http:", 1}, {"ftp://a/b", 0}, {"httpx://a", 0}, {"", 0}};
+    for (const auto& row : urls) {
+        TURLStringParts parts{};
+        EXPECT_EQ(TBrekHTTP_ParseURL(row.fText, int32_t(strlen(row.fText)), &parts), row.fResult) << row.fText;
+    }
+    TURLStringParts parts{};
+    ASSERT_EQ(TBrekHTTP_ParseURL(" http://host:8/p?q", 18, &parts), 1);
+    EXPECT_EQ(parts.fPart[TOVA_URLPART_HOST].fLength, 4);
+}
+
+// The length a content's HTTP stream counted (the announced one while it
+// loads), its time-outs held and its connection ended.
+TEST_F(LoopbackDownloadTest, TheEntityLengthIsTheOneTheStreamCounted)
+{
+    for (const auto& [path, length] : {std::pair<std::string, int32_t>{"/hold/5000/text/plain", 5000},
+                                       std::pair<std::string, int32_t>{"/hold/0/text/plain", -1}}) {
+        SCOPED_TRACE(path);
+        // A server of its own each: a held answer keeps its server busy.
+        Server server("");
+        TContent* content = OpenContent(server.Url(path));
+        ASSERT_NE(content, nullptr);
+        EXPECT_EQ(TBrekHTTP_EntityLength(content), -1) << "nothing counted before the answer";
+        for (int i = 0; i < 5000 && TContent_CurrentLength(content) < 1000; ++i) {
+            int32_t count = 0;
+            TContentClass_Progress(TBrowser_ContentClass(&fBrowser), &count);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_GE(TContent_CurrentLength(content), 1000) << "the first kilobyte came";
+        EXPECT_EQ(TBrekHTTP_EntityLength(content), length);
+        // A dialog holds the stream's time-outs; the stream can end its connection after this answer.
+        const THTTPChannel* channel = static_cast<const THTTPChannel*>(content->fContentSpec->fChannel);
+        ASSERT_NE(channel->fStream, nullptr);
+        THTTPStream* stream = channel->fStream;
+        THTTPStreamPool* pool = &stream->fClass->fPool;
+        const int32_t desc = stream->fDesc;
+        ASSERT_GE(desc, 0);
+        TBrekHTTP_SuspendContentTimer(content, 1);
+        EXPECT_EQ(pool->fEntries[desc].fTimer.fSuspended, 1);
+        TBrekHTTP_SuspendContentTimer(content, 0);
+        EXPECT_EQ(pool->fEntries[desc].fTimer.fSuspended, 0);
+        THTTPStreamPool_SetKeepAlive(pool, desc, tova_true, 5000, 10);
+        ASSERT_TRUE(THTTPStreamPool_StreamHasFlags(pool, desc, TOVA_HTTP_TCPSTREAM_KEEPALIVE));
+        TBrekHTTP_EndKeepAlive(stream);
+        EXPECT_FALSE(THTTPStreamPool_StreamHasFlags(pool, desc, TOVA_HTTP_TCPSTREAM_KEEPALIVE));
+        EXPECT_FALSE(stream->fFlags & TOVA_HTTP_STREAM_KEEPALIVE);
+        TContent_Delete(content);
+    }
+    EXPECT_EQ(TBrekHTTP_EntityLength(nullptr), -1);
+}
+
+// The client chains as the certificate viewer classes them: by the chain's
+// bits, then by its own first certificate and its issuers.
+class OperatorCertTest : public TovaTankTest {};
+
+TEST_F(OperatorCertTest, ClientChainsAreClassedByTheirVerification)
+{
+    const uint8_t der[] = {0x30, 0x03, 0x02, 0x01, 0x01};
+    const struct {
+        uint32_t fResults;
+        std::vector<uint32_t> fCerts;  // each certificate's own bits, the client's first
+        int32_t fStatus;
+    } rows[] = {
+        {0x1, {0}, 6},                              // a bit of its own
+        {0x10000000, {0x10000000, 0}, 1},           // its own certificate is a root
+        {0x10000000 | 0x8, {0, 0}, 4},              // expired
+        {0x10000000, {0, 0}, 2},                    // a root, no path
+        {0, {0}, 0},
+        {0x4, {0x4, 0, 0x4}, 4},                    // an issuer, walked from the last
+        {0x4, {0x4, 0, 0}, 3},                      // the first is never looked at
+        {0x4, {0, 0x4}, 4},                         // the second is the last one looked at
+    };
+    TClientCertList* list = ClientCertList_New();
+    ASSERT_NE(list, nullptr);
+    for (const auto& row : rows) {
+        TCertList* chain = CertList_New(0);
+        ASSERT_NE(chain, nullptr);
+        for (const uint32_t bits : row.fCerts)
+            ASSERT_EQ(TCertList_AddDER(chain, der, int32_t(sizeof der), bits), TOVA_E_OK);
+        ASSERT_EQ(TClientCertList_Add(list, row.fResults, chain), TOVA_E_OK);
+    }
+    for (int32_t i = 0; i < int32_t(std::size(rows)); ++i)
+        EXPECT_EQ(TBrekHTTP_ClientCertStatus(list, i), rows[i].fStatus) << i;
+    EXPECT_EQ(TBrekHTTP_ClientCertStatus(list, int32_t(std::size(rows))), TOVA_E_INVAL);
+    EXPECT_EQ(TBrekHTTP_ClientCertStatus(list, -1), TOVA_E_INVAL);
+    TClientCertList_Delete(list);
+}
+
+// The two header profiles of the operator's HTTP class.
+TEST_F(LoopbackDownloadTest, TheOperatorProfilesSetTheHeadersThatGoOutAndAreRead)
+{
+    HTTPStreamClass* klass = &fBrowser.fHTTPChannel->fStreamClass;
+    TBrekHTTP_InstallProfile(klass);
+    EXPECT_EQ(klass->fTimeout[0], 60000);
+    EXPECT_EQ(klass->fTimeout[1], 120000);
+    EXPECT_EQ(klass->fTimeout[2], 120000);
+    EXPECT_TRUE(!klass->fDefaultHeaders || TString_Length(klass->fDefaultHeaders) == 0);
+    // The header ids that go out and are read, under the first profile and
+    // the second (Accept-Encoding out; Content-Encoding read, Expires not).
+    const std::set<int32_t> sent[2] = {{15, 18, 20, 21, 23, 26, 27, 29, 30, 47, 51},
+                                       {13, 15, 18, 20, 21, 23, 26, 27, 29, 30, 47, 51}};
+    const std::set<int32_t> read[2] = {{0, 1, 2, 3, 5, 31, 33, 34, 39, 40, 45, 47, 50, 51, 52, 53},
+                                       {0, 1, 2, 3, 5, 31, 33, 34, 39, 40, 44, 45, 47, 50, 51, 53}};
+    for (int32_t profile = 0; profile < 2; ++profile) {
+        if (profile == 1)
+            TBrekHTTP_InstallProfileEx(klass);
+        for (int32_t id = 0; id <= 53; ++id) {
+            EXPECT_EQ(HTTPStream_MaskAdmits(klass->fRequestHeaderMask, id), sent[profile].count(id) == 1)
+                << profile << " " << id;
+            EXPECT_EQ(HTTPStream_MaskAdmits(klass->fResponseHeaderMask, id), read[profile].count(id) == 1)
+                << profile << " " << id;
+        }
+    }
+}
+
+// Once a page's pictures are fetched too, all of them together must stay
+// within the browser's download limit: the first one past it is refused.
+TEST_F(PaidDownloadTest, APageAndItsPicturesStayWithinTheDownloadLimit)
+{
+    PageFonts fonts;
+    fonts.Install(&fBrowser, SevenPixelFontProcs());
+    TBrowser_PageDepotClass(&fBrowser)->fOperatorDepotFlags |= TOVA_DEPOT_SUBRESOURCES_ALLOWED;
+    Server server("");
+    server.fPage = "<html><body><img src=\"/pic/1.gif\"><img src=\"/pic/2.gif\"></body></html>";
+    const int32_t picture = int32_t(std::string("GIF89a/pic/1.gif").size());
+    TBrowser_SetMaxPageSize(&fBrowser, int32_t(server.fPage.size()) + picture + picture / 2);
+    TPPVSession* session = FetchPageAndPictures(server);
+    ASSERT_NE(session, nullptr);
+    ASSERT_EQ(session->fState, TOVA_PPVSESSION_ST_DOWNLOADED);
+    EXPECT_EQ(fKinds, (std::vector<int32_t>{0, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(fResults.back(), TOVA_PPV_E_FAILED) << "the second picture went past the limit";
+    EXPECT_EQ(TPPVDownloader_NumOfContents(&fPaid, session), 3);
+    ASSERT_NE(fLast, nullptr);
+    EXPECT_EQ(TBK2DLCont_ErrorCode(fLast), TOVA_PPV_E_TOOLARGE);
+    TPPVDownloader_EndSession(&fPaid, session);
+    TBrowser_SetMaxPageSize(&fBrowser, -1);
 }
 
 }  // namespace

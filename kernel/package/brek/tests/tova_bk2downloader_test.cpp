@@ -9,6 +9,11 @@
 #include "package/brek/tova_bk2downloader.h"
 #include "tova/libinet/content/tests/tova_content_test_support.h"
 
+struct CBrowserWnd;
+// The operator checks read the host's window for a movie's display mode;
+// these tests run without the host.
+CBrowserWnd* GetBrowserWnd() { return nullptr; }
+
 namespace {
 
 struct Heard {
