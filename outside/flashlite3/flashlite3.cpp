@@ -40,6 +40,9 @@ struct Player : FLPlayer {
     std::string fValue;  // the last variable value handed out
     int32_t fAccess = 2;
     int32_t fZoom = 0x10000, fPanX = 0, fPanY = 0;
+    int32_t fSoundBuffersDone = 0, fSoundBufferErrors = 0, fDeviceSoundStatus = -1;
+    int32_t fReports = 0, fLastReportKind = 0;
+    uint32_t fLastReportSize = 0;
     std::map<uint16_t, Stream> fStreams;
     uint16_t fNextStreamId = 1;
 };
@@ -231,6 +234,20 @@ void Key(FLPlayer* p, const void* record, int32_t)
 void Pointer(FLPlayer* p, int32_t, int32_t, int32_t) { ++Self(p)->fPointers; }
 // The stand-in draws no buttons: nothing is ever hit.
 int32_t HitTest(FLPlayer*, int32_t, int32_t) { return 0; }
+void SoundBufferDone(FLPlayer* p, int32_t error)
+{
+    if (error)
+        ++Self(p)->fSoundBufferErrors;
+    else
+        ++Self(p)->fSoundBuffersDone;
+}
+void DeviceSoundStatus(FLPlayer* p, int32_t status) { Self(p)->fDeviceSoundStatus = status; }
+void RequestReport(FLPlayer* p, uint16_t, uint32_t size, int32_t kind)
+{
+    ++Self(p)->fReports;
+    Self(p)->fLastReportKind = kind;
+    Self(p)->fLastReportSize = size;
+}
 void SetBaseURL(FLPlayer*, const char*) {}
 void SetScriptAccess(FLPlayer* p, int32_t access) { Self(p)->fAccess = access; }
 int32_t Background(FLPlayer* p, uint8_t rgb[3])
@@ -329,6 +346,9 @@ constexpr FLPlayerInterface kInterface{
     .fKey = Key,
     .fPointer = Pointer,
     .fHitTest = HitTest,
+    .fSoundBufferDone = SoundBufferDone,
+    .fDeviceSoundStatus = DeviceSoundStatus,
+    .fRequestReport = RequestReport,
     .fSetBaseURL = SetBaseURL,
     .fSetScriptAccess = SetScriptAccess,
     .fBackground = Background,
@@ -397,7 +417,10 @@ int32_t FI_GetSwfInfo(const uint8_t* bytes, int32_t length, void*, FLSwfInfo* ou
 FLStandInState FLStandIn_State(const FLPlayer* player)
 {
     const auto* self = static_cast<const Player*>(player);
-    if (!self) return FLStandInState{-1, 0, 0, 0, 0, "", 0x10000, 0, 0};
-    return FLStandInState{self->fFrame,        self->fKeys, self->fLastKey, self->fPointers, self->fStreamsEnded,
-                          self->fVariables.c_str(), self->fZoom, self->fPanX,    self->fPanY};
+    if (!self) return FLStandInState{-1, 0, 0, 0, 0, "", 0x10000, 0, 0, 0, 0, -1, 0, 0, 0};
+    return FLStandInState{self->fFrame,        self->fKeys,          self->fLastKey,          self->fPointers,
+                          self->fStreamsEnded, self->fVariables.c_str(), self->fZoom,          self->fPanX,
+                          self->fPanY,         self->fSoundBuffersDone, self->fSoundBufferErrors,
+                          self->fDeviceSoundStatus, self->fReports,  self->fLastReportKind,
+                          self->fLastReportSize};
 }

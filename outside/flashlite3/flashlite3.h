@@ -42,10 +42,18 @@ struct FLStreamURL {
     uint16_t fStreamFlag;
 };
 
-// The origin of a request: code 0 for the timeline, nonzero for input.
-struct FLOrigin {
+// What made a request, when the player names it: its 16-bit kind.
+struct FLSourceRecord {
     uint32_t fReserved;
+    uint16_t fKind;
+};
+
+// The origin of a request: its event id, code 0 for the timeline and
+// nonzero for input, and the source record when there is one.
+struct FLOrigin {
+    uint32_t fEventId;
     uint16_t fCode;
+    const FLSourceRecord* fSource;
 };
 
 // A receive buffer the player hands out for a stream.
@@ -63,6 +71,8 @@ struct FLHostServices {
     int16_t (*fUpdateFrameInterval)(void* context, uint32_t milliseconds);
     int16_t (*fGetURL)(void* context, const FLGetURLRequest* request);
     int16_t (*fOpenURLStream)(void* context, const FLStreamURL* url, uint16_t id);
+    // The host's whole service table, kept as it is handed over (nil: none).
+    const void* fHostTable;
 };
 
 struct FLPlayerInterface {
@@ -97,6 +107,11 @@ struct FLPlayerInterface {
     void (*fKey)(FLPlayer* p, const void* record, int32_t kind);                     // 5.1
     void (*fPointer)(FLPlayer* p, int32_t x, int32_t y, int32_t kind);               // 6.0
     int32_t (*fHitTest)(FLPlayer* p, int32_t x, int32_t y);                          // 6.1
+    // Group 7: sound.
+    void (*fSoundBufferDone)(FLPlayer* p, int32_t error);                            // 7.2: 1 a buffer error
+    void (*fDeviceSoundStatus)(FLPlayer* p, int32_t status);                         // 7.4
+    // Group 11: the host's reports of the player's requests (id, size, kind).
+    void (*fRequestReport)(FLPlayer* p, uint16_t id, uint32_t size, int32_t kind);  // 11.1
     // Group 15, 17, 18: settings.
     void (*fSetBaseURL)(FLPlayer* p, const char* url);                               // 15.0
     void (*fSetScriptAccess)(FLPlayer* p, int32_t access);                           // 15.1
@@ -168,5 +183,11 @@ struct FLStandInState {
     const char* fVariables;  // the variables text it holds, "" when none
     int32_t fZoom;           // 16.16 fixed point, 1.0 unzoomed
     int32_t fPanX, fPanY;    // pixels
+    int32_t fSoundBuffersDone;   // buffers the host reported played
+    int32_t fSoundBufferErrors;  // and failed
+    int32_t fDeviceSoundStatus;  // the last status told, -1 none
+    int32_t fReports;            // request reports heard
+    int32_t fLastReportKind;
+    uint32_t fLastReportSize;
 };
 FLStandInState FLStandIn_State(const FLPlayer* player);

@@ -233,7 +233,6 @@ namespace {
 struct TBrek2GlueState {
     BREK2GlueAnimationSlot fSlots[kBrek2Glue_SlotCount];
     int32_t fPlayerMemory;
-    BREK2GlueSharedObjectStore fSharedObjects;
 };
 TBrek2GlueState gGlue;
 
@@ -247,9 +246,6 @@ BREK2GlueAnimationSlot* SlotOf(const void* instance)
     return nullptr;
 }
 
-constexpr int32_t kSharedObject_Recent = 1;
-constexpr int32_t kSharedObject_Transient = 4;
-constexpr int32_t kSharedObject_RecentKept = 2;
 
 void CopyKey(char (&to)[kBrek2Glue_KeyCapacity], const char* key)
 {
@@ -327,8 +323,6 @@ void BREK2Glue_FreePlayerMemory(const void*, void* block)
 
 int32_t BREK2Glue_PlayerMemoryTotal() { return gGlue.fPlayerMemory; }
 
-BREK2GlueSharedObjectStore* BREK2Glue_SharedObjectStore() { return &gGlue.fSharedObjects; }
-
 int32_t BREK2Glue_PageKindOf(int32_t pageType, int32_t displayMode)
 {
     constexpr int32_t kMIME_HTML = 10;
@@ -349,41 +343,11 @@ int32_t BREK2Glue_PageKind(const TFlashLitePlugin* instance)
     return BREK2Glue_PageKindOf(page ? TContent_ContentType(page) : -1, wnd ? wnd->fTerminal.fFlashDispMode : 0);
 }
 
-tova_bool BREK2Glue_AppendSharedObject(const void*, const BREK2GlueSharedObject* record)
-{
-    if (!record)
-        return tova_false;
-    if (record->fKind == kSharedObject_Transient)
-        return tova_true;
-    BREK2GlueSharedObjectStore& store = gGlue.fSharedObjects;
-    if (store.fCount >= kBrek2Glue_SharedObjectCapacity)
-        return tova_false;
-    store.fObjects[store.fCount++] = *record;
-    for (;;) {
-        int32_t recent = 0;
-        int32_t oldest = -1;
-        for (int32_t i = 0; i < store.fCount; ++i)
-            if (store.fObjects[i].fKind == kSharedObject_Recent) {
-                ++recent;
-                if (oldest < 0 || store.fObjects[i].fLastAccess < store.fObjects[oldest].fLastAccess)
-                    oldest = i;
-            }
-        if (recent <= kSharedObject_RecentKept)
-            break;
-        std::memmove(&store.fObjects[oldest], &store.fObjects[oldest + 1],
-                     sizeof(store.fObjects[0]) * size_t(store.fCount - oldest - 1));
-        --store.fCount;
-    }
-    return tova_true;
-}
-
-void BREK2Glue_ClearSharedObjects() { gGlue.fSharedObjects = BREK2GlueSharedObjectStore{}; }
-
 void BREK2Glue_Reset()
 {
     gGlue.fPlayerMemory = 0;
     for (BREK2GlueAnimationSlot& slot : gGlue.fSlots)
         slot = BREK2GlueAnimationSlot{};
-    BREK2Glue_ClearSharedObjects();
+    BREK2Glue_ForgetSharedObjects();
     gFlashSettings = TBrekFlashSettings{};
 }

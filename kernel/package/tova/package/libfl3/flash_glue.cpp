@@ -216,7 +216,8 @@ int32_t TFlashLitePlugin_MakePlayer(TFlashLitePlugin* self)
         outcome = heap ? 0 : -1;
     }
     if (outcome == 0) {
-        const FLHostServices services{self, ServiceFrameInterval, ServiceGetURL, ServiceOpenURLStream};
+        const FLHostServices services{self, ServiceFrameInterval, ServiceGetURL, ServiceOpenURLStream,
+                                      cls ? cls->fHostServices : nullptr};
         FLPlayer* player = FL_CreatePlayer(heap, size, self, &services, self->fOptions);
         if (player) {
             player->fInterface->fSetUp(player, 12);

@@ -68,6 +68,8 @@ struct TFlashLiteClass {
     // The registration with the plug-in host, and the class's live records.
     TNSPluginClass fHostClass;
     TFlashLitePlugin* fInstances;
+    // The host's service table, handed to every player made (nil: none).
+    const void* fHostServices;
 };
 
 void TFlashLiteClass_Initialize(TFlashLiteClass* cls);
@@ -114,6 +116,9 @@ struct FLGetURLRequest;
 struct FLStreamURL;
 int16_t TFlashLitePlugin_SIGetURL(TFlashLitePlugin* self, const FLGetURLRequest* request);
 int16_t TFlashLitePlugin_SIOpenURLStream(TFlashLitePlugin* self, const FLStreamURL* url, uint16_t id);
+// The player's stream of that id goes: it hears of its end as failed, the
+// plug-in stream (when one was made) is dropped.
+void TFlashLitePlugin_SICancelURLStream(TFlashLitePlugin* self, uint16_t id);
 int32_t TFlashLitePlugin_GetNetworkMode(const TFlashLitePlugin* self);
 void TFlashLitePlugin_SetNetworkMode(TFlashLitePlugin* self, int32_t mode);
 // A plug-in stream of the instance that feeds a player stream: its bytes,

@@ -265,6 +265,14 @@ int16_t TFlashLitePlugin_SIOpenURLStream(TFlashLitePlugin* self, const FLStreamU
     return taken;
 }
 
+void TFlashLitePlugin_SICancelURLStream(TFlashLitePlugin* self, uint16_t id)
+{
+    if (!self) return;
+    for (TFlashLiteStream& s : self->fStreams)
+        if (s.fStatus && s.fId == id && s.fGeneration == self->fGeneration) s = TFlashLiteStream{};
+    FailStream(self, id, false);
+}
+
 int32_t TFlashLitePlugin_GetNetworkMode(const TFlashLitePlugin* self) { return self ? self->fNetworkMode : 0; }
 
 void TFlashLitePlugin_SetNetworkMode(TFlashLitePlugin* self, int32_t mode)

@@ -1,0 +1,340 @@
+// Operator animation package: the operator class, its record of each
+// instance, the gated control operations, the movie options and the gates
+// on the player's requests.
+#include "package/brek/package/flash3/brek_flash3.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "outside/flashlite3/flashlite3.h"
+#include "package/brek/tova_browser_brek.h"
+#include "tova/libtova/tank/tova_memory.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/depot/tova_page_depot.h"
+
+namespace {
+
+constexpr uint32_t kURLPermission_InlineTimeline = 0x20000;
+// Metadata element ids.
+constexpr int32_t kMeta_Type = 33;
+constexpr int32_t kMeta_Li = 16;
+constexpr int32_t kMeta_MaxStorage = 29;
+constexpr int32_t kMeta_BgAlpha = 26;
+constexpr int32_t kMeta_ForwardLock = 27;
+
+// The host block of the operator class: one class per browser.
+TFlashLiteClassBREKHost gHost{};
+
+bool EqualsNoCase(const char* a, const char* b)
+{
+    if (!a || !b) return false;
+    for (; *a && *b; ++a, ++b) {
+        const char x = *a >= 'A' && *a <= 'Z' ? char(*a + 32) : *a;
+        const char y = *b >= 'A' && *b <= 'Z' ? char(*b + 32) : *b;
+        if (x != y) return false;
+    }
+    return *a == *b;
+}
+
+int32_t HostNotify(uintptr_t user, TFlashLitePlugin* instance, int32_t code)
+{
+    return TFlashLitePlugin_BREK_Notify(user, instance, code);
+}
+
+bool Refused(TFlashLitePlugin* instance, int32_t* state)
+{
+    if (!instance || !TFlashLitePlugin_BREK_Record(instance) ||
+        TFlashLitePlugin_PlayerState(instance) == TOVA_FLASHLITE_STATE_READY) {
+        if (state) *state = instance ? TFlashLitePlugin_PlayerState(instance) : -1;
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void TFlashLiteClass_BREKInitialize(TFlashLiteClass* cls)
+{
+    TFlashLiteClass_Initialize(cls);
+    cls->fURLPermission &= ~kURLPermission_InlineTimeline;
+    cls->fRequestOptions = 3;
+}
+
+void TFlashLiteClass_BREKFinalize(TFlashLiteClass* cls) { TFlashLiteClass_Finalize(cls); }
+
+TFlashLiteClassBREKHost* TFlashLiteClass_BREKHost(TFlashLiteClass*) { return &gHost; }
+
+tova_bool TNSPlugin_RegisterBREKFlashLiteClass(TNSPluginRegistry* registry, TFlashLiteClass* cls)
+{
+    if (!registry || !cls) return tova_false;
+    // The host's procedures reach the instances through the class's own.
+    cls->fNotifyProc = HostNotify;
+    if (gHost.fHeapAllocateProc) cls->fHeapAllocateProc = gHost.fHeapAllocateProc;
+    if (gHost.fHeapFreeProc) cls->fHeapFreeProc = gHost.fHeapFreeProc;
+    if (gHost.fHeapSizeProc) cls->fHeapSizeProc = gHost.fHeapSizeProc;
+    if (gHost.fNetworkAskProc) cls->fNetworkAskProc = gHost.fNetworkAskProc;
+    if (gHost.fErrorProc) cls->fErrorProc = gHost.fErrorProc;
+    cls->fAfterFrameProc = nullptr;
+    cls->fStartedProc = nullptr;
+    cls->fBeforeFirstFrameProc = nullptr;
+    cls->fFocusItems[0] = 45;
+    cls->fFocusItems[1] = 46;
+    cls->fFocusItems[2] = 47;
+    cls->fLoadOption = 1;
+    cls->fOptions &= ~1u;
+    return TNSPlugin_RegisterFlashLiteClass(registry, cls);
+}
+
+void TNSPlugin_UnregisterBREKFlashLiteClass(TNSPluginRegistry* registry, TFlashLiteClass* cls)
+{
+    if (!registry || !cls) return;
+    TFlashLiteClass_DestroyInstances(cls);
+    TNSPlugin_UnregisterClass(registry, &cls->fHostClass);
+    gHost = TFlashLiteClassBREKHost{};
+}
+
+TFlashLitePluginBREK* TFlashLitePlugin_BREK_Record(const TFlashLitePlugin* instance)
+{
+    return instance ? static_cast<TFlashLitePluginBREK*>(instance->fOperatorRecord) : nullptr;
+}
+
+int32_t TFlashLitePlugin_BREK_New(TFlashLitePlugin* instance)
+{
+    if (!instance) return TOVA_E_INVAL;
+    void* block = tova_std_memory_alloc(int32_t(sizeof(TFlashLitePluginBREK)));
+    if (!block) return TOVA_E_NOMEM;
+    auto* record = new (block) TFlashLitePluginBREK{};
+    record->fNotifyCode = kBrekFlash_NoNotify;
+    record->fBackgroundColour = kBrekFlash_NoColour;
+    record->fBgAlpha = 255;
+    instance->fOperatorRecord = record;
+    return TOVA_E_OK;
+}
+
+void TFlashLitePlugin_BREK_Delete(TFlashLitePlugin* instance)
+{
+    if (!instance || !instance->fOperatorRecord) return;
+    tova_std_memory_free(instance->fOperatorRecord);
+    instance->fOperatorRecord = nullptr;
+}
+
+int32_t TFlashLitePlugin_BREK_Notify(uintptr_t user, TFlashLitePlugin* instance, int32_t code)
+{
+    if (!instance) return 0;
+    if (code == TOVA_FLASHLITE_NOTIFYEX_NEW) {
+        const int32_t made = TFlashLitePlugin_BREK_New(instance);
+        if (made != TOVA_E_OK) return made;
+    }
+    TFlashLitePluginBREK* record = TFlashLitePlugin_BREK_Record(instance);
+    if (record) {
+        switch (code) {
+        case TOVA_FLASHLITE_NOTIFYEX_PLAYER_CREATED:
+            record->fSaveDataEventId = 0;
+            record->fResumeLater = 0;
+            break;
+        case TOVA_FLASHLITE_NOTIFYEX_PLAYER_DESTROY:
+            record->fInputOpen = 0;
+            record->fResumeLater = 0;
+            break;
+        case TOVA_FLASHLITE_NOTIFYEX_FRAME_BUFFER:
+            if (instance->fParams.fWindowMode == 0 && record->fBgAlpha == 0) {
+                TFlashLitePlugin_SetBgAlpha(instance, 0, 1);
+            } else {
+                TFlashLitePlugin_SetBgAlpha(instance, 255, 0);
+                record->fColourFlags |= kBrekFlashColour_Opaque;
+            }
+            break;
+        default: break;
+        }
+    }
+    int32_t answer = 0;
+    if (gHost.fNotifyProc) {
+        if (record) record->fNotifyCode = code;
+        answer = gHost.fNotifyProc(user, instance, code);
+        if ((record = TFlashLitePlugin_BREK_Record(instance))) record->fNotifyCode = kBrekFlash_NoNotify;
+    }
+    if (code == TOVA_FLASHLITE_NOTIFYEX_INSTANCE_DESTROY) TFlashLitePlugin_BREK_Delete(instance);
+    return answer;
+}
+
+tova_bool TFlashLitePlugin_BREK_Pause(TFlashLitePlugin* instance, int32_t* state)
+{
+    return Refused(instance, state) ? tova_false : TFlashLitePlugin_Pause(instance, state);
+}
+
+tova_bool TFlashLitePlugin_BREK_Stop(TFlashLitePlugin* instance, int32_t* state)
+{
+    return Refused(instance, state) ? tova_false : TFlashLitePlugin_Stop(instance, state);
+}
+
+tova_bool TFlashLitePlugin_BREK_Destroy(TFlashLitePlugin* instance, int32_t* state)
+{
+    return Refused(instance, state) ? tova_false : TFlashLitePlugin_Destroy(instance, state);
+}
+
+tova_bool TFlashLitePlugin_BREK_Interrupt(TFlashLitePlugin* instance, int32_t* state)
+{
+    return Refused(instance, state) ? tova_false : TFlashLitePlugin_Interrupt(instance, state);
+}
+
+tova_bool TFlashLitePlugin_BREK_Revert(TFlashLitePlugin* instance)
+{
+    return Refused(instance, nullptr) ? tova_false : TFlashLitePlugin_Revert(instance);
+}
+
+tova_bool TFlashLitePlugin_BREK_Play(TFlashLitePlugin* instance, int32_t* state)
+{
+    TFlashLitePluginBREK* record = TFlashLitePlugin_BREK_Record(instance);
+    if (!record || record->fInputOpen) {
+        if (state) *state = record ? TFlashLitePlugin_PlayerState(instance) : -1;
+        return tova_false;
+    }
+    if (!TFlashLitePlugin_Play(instance, state)) return tova_false;
+    instance->fPausedWhenHidden = 0;
+    record->fResumeLater = 0;
+    return tova_true;
+}
+
+tova_bool TFlashLitePlugin_BREK_Restore(TFlashLitePlugin* instance, int32_t* state)
+{
+    TFlashLitePluginBREK* record = TFlashLitePlugin_BREK_Record(instance);
+    if (!record || TFlashLitePlugin_PlayerState(instance) == TOVA_FLASHLITE_STATE_READY) {
+        if (state) *state = record ? TFlashLitePlugin_PlayerState(instance) : -1;
+        return tova_false;
+    }
+    record->fErrorStop = 0;
+    if (!TFlashLitePlugin_Restore(instance, state)) return tova_false;
+    record->fSaveDataEventId = 0;
+    return tova_true;
+}
+
+tova_bool TFlashLitePlugin_BREK_SetInputText(TFlashLitePlugin* instance, const char* text, int32_t length,
+                                             int32_t charset)
+{
+    const tova_bool set = TFlashLitePlugin_SetInputText(instance, text, length, charset);
+    if (TFlashLitePluginBREK* record = TFlashLitePlugin_BREK_Record(instance)) record->fInputOpen = 0;
+    return set;
+}
+
+void TFlashLitePlugin_BREK_StartInputText(TFlashLitePlugin* instance)
+{
+    if (TFlashLitePluginBREK* record = TFlashLitePlugin_BREK_Record(instance)) record->fInputOpen = 1;
+}
+
+void TFlashLitePlugin_BREK_CancelInputText(TFlashLitePlugin* instance)
+{
+    if (TFlashLitePluginBREK* record = TFlashLitePlugin_BREK_Record(instance)) record->fInputOpen = 0;
+}
+
+void TFlashLitePlugin_BREK_NotifyError(FLPlayer* object, int32_t code)
+{
+    TFlashLitePlugin* instance = object ? static_cast<TFlashLitePlugin*>(object->fInstance) : nullptr;
+    TFlashLitePluginBREK* record = TFlashLitePlugin_BREK_Record(instance);
+    if (!record) return;
+    TFlashLitePlugin_SINotifyError(instance, int16_t(code));
+    switch (code) {
+    case 5:
+    case 6:
+    case 7:
+    case 9:
+    case 11:
+    case 14:
+    case 15: break;
+    default: record->fErrorStop = 1;
+    }
+}
+
+BREK2GlueFlashRecord* TFlashLitePlugin_BREK_HostRecord(const TFlashLitePlugin* instance)
+{
+    const TFlashLitePluginBREK* record = TFlashLitePlugin_BREK_Record(instance);
+    return record ? record->fHostRecord : nullptr;
+}
+
+void TFlashLitePlugin_BREK_SetHostRecord(TFlashLitePlugin* instance, BREK2GlueFlashRecord* host)
+{
+    if (TFlashLitePluginBREK* record = TFlashLitePlugin_BREK_Record(instance)) record->fHostRecord = host;
+}
+
+TBrowserPane* TFlashLitePlugin_BREK_Pane(const TFlashLitePlugin* instance)
+{
+    return instance && instance->fDepot ? instance->fDepot->fPane : nullptr;
+}
+
+int32_t TFlashLitePlugin_BREK_BgAlpha(const TFlashLitePlugin* instance)
+{
+    const TFlashLitePluginBREK* record = TFlashLitePlugin_BREK_Record(instance);
+    return record ? record->fBgAlpha : -1;
+}
+
+int32_t TFlashLitePlugin_BREK_WindowMode(const TFlashLitePlugin* instance)
+{
+    return TFlashLitePlugin_GetWindowMode(instance);
+}
+
+int32_t TFlashLitePlugin_BREK_ForwardLock(const TFlashLitePlugin* instance)
+{
+    const TFlashLitePluginBREK* record = TFlashLitePlugin_BREK_Record(instance);
+    return record ? record->fForwardLock : 1;
+}
+
+int32_t TFlashLitePlugin_BREK_IsDigits(const char* text)
+{
+    if (!text || !*text) return 0;
+    for (; *text; ++text)
+        if (*text < '0' || *text > '9') return 0;
+    return 1;
+}
+
+void TFlashLitePlugin_BREK_ApplyOptions(TFlashLitePlugin* instance, const uint8_t* bytes, int32_t length)
+{
+    TFlashLitePluginBREK* record = TFlashLitePlugin_BREK_Record(instance);
+    if (!record) return;
+    TOVA_ASSERT(bytes && length > 0);
+    if (!bytes || length <= 0) return;
+    const bool uncompressed = length >= 3 && std::memcmp(bytes, "FWS", 3) == 0;
+    const int32_t version = length > 3 ? bytes[3] : 0;
+    tovaDebugPrintfPeer("Flash %.8x: contents version = %d\n", unsigned(uintptr_t(instance)), version);
+    if (uncompressed && version < 5) record->fForwardLock = 1;
+    // The metadata the movie carries, read into the instance's tree.
+    TFlashLitePlugin_ReadMetadata(instance);
+    if (!instance->fHasMetadata) return;
+    const auto firstIs = [&](int32_t id, const char* wanted) {
+        char* value = TFlashLitePlugin_GetMetaParams(instance, id, 0);
+        const bool same = EqualsNoCase(value, wanted);
+        if (value) tova_std_memory_free(value);
+        return same;
+    };
+    const auto firstNumber = [&](int32_t id, int32_t* into) {
+        char* value = TFlashLitePlugin_GetMetaParams(instance, id, 0);
+        if (TFlashLitePlugin_BREK_IsDigits(value)) *into = std::atoi(value);
+        if (value) tova_std_memory_free(value);
+    };
+    if (firstIs(kMeta_Type, "4waynavigation") || firstIs(kMeta_Li, "4waynavigation")) instance->fOptions |= 1u;
+    firstNumber(kMeta_MaxStorage, &record->fMaxStorage);
+    firstNumber(kMeta_BgAlpha, &record->fBgAlpha);
+    if ((version > 4 || !uncompressed) && firstIs(kMeta_ForwardLock, "true")) record->fForwardLock = 1;
+}
+
+tova_bool TFlashLitePlugin_BREK_GetURL(FLPlayer* object, const FLGetURLRequest* request)
+{
+    TFlashLitePlugin* instance = object ? static_cast<TFlashLitePlugin*>(object->fInstance) : nullptr;
+    if (!request || !instance) return tova_false;
+    return TFlashLitePlugin_SIGetURL(instance, request) == 1 ? tova_true : tova_false;
+}
+
+tova_bool TFlashLitePlugin_BREK_OpenURLStream(FLPlayer* object, const FLStreamURL* url, uint16_t id)
+{
+    TFlashLitePlugin* instance = object ? static_cast<TFlashLitePlugin*>(object->fInstance) : nullptr;
+    TFlashLitePluginBREK* record = TFlashLitePlugin_BREK_Record(instance);
+    if (!url || !record) return tova_false;
+    // A movie cut off for its size loads nothing more.
+    if (record->fSizeError) {
+        if (url->fPath)
+            tovaDebugPrintfPeer("SI_OpenURLStream failed. Path = %s, streamID = %d \n", url->fPath, id);
+        else
+            tovaDebugPrintfPeer("SI_OpenURLStream failed. streamID = %d\n", id);
+        return tova_false;
+    }
+    return TFlashLitePlugin_SIOpenURLStream(instance, url, id) == 1 ? tova_true : tova_false;
+}

@@ -1,0 +1,111 @@
+// Operator animation package: the operator's variant of the animation class,
+// its record of each instance and the gated control operations the host
+// layer calls.
+#pragma once
+
+#include "package/tova/package/libfl3/flash_glue.h"
+
+struct FLPlayer;
+struct FLGetURLRequest;
+struct FLStreamURL;
+struct BREK2GlueFlashRecord;
+struct TBrowserPane;
+
+// Colour flags of the operator record.
+enum : uint32_t {
+    kBrekFlashColour_Opaque = 0x1,
+    kBrekFlashColour_Redraw = 0x2,
+    kBrekFlashColour_Element = 0x4,
+    kBrekFlashColour_InBlock = 0x8,
+    kBrekFlashColour_BlockKinds = 0x70,
+};
+inline constexpr uint32_t kBrekFlash_NoColour = 0xFF000000;
+inline constexpr int32_t kBrekFlash_NoNotify = 16;
+// Notify codes of the operator's own.
+inline constexpr int32_t kBrekFlash_NotifyStart = 37;
+
+// What the operator keeps for one instance, from notify 17 to the instance's end.
+struct TFlashLitePluginBREK {
+    int32_t fErrorStop;
+    int32_t fSaveDataEventId;
+    int32_t fRestartWhenVisible;
+    BREK2GlueFlashRecord* fHostRecord;
+    int32_t fStartWhenVisible;
+    int32_t fStartPending;
+    int32_t fResumeLater;
+    int32_t fNotifyCode;
+    uint32_t fColourFlags;
+    tova_pix fBackgroundElement;
+    uint32_t fBackgroundColour;
+    int32_t fInputOpen;
+    int32_t fSizeError;
+    int32_t fMaxStorage;  // KB, 0 none
+    int32_t fBgAlpha;
+    int32_t fForwardLock;
+    int32_t fSizeLimit;
+};
+
+// The host layer's procedures and values in the operator class.
+struct TFlashLiteClassBREKHost {
+    int32_t (*fNotifyProc)(uintptr_t user, TFlashLitePlugin* instance, int32_t code);
+    void (*fErrorProc)(uintptr_t user, TFlashLitePlugin* instance, int32_t code);
+    void (*fNetworkAskProc)(uintptr_t user, TFlashLitePlugin* instance);
+    int32_t (*fHeapAllocateProc)(TFlashLitePlugin* instance, int32_t size, void** outBlock);
+    void (*fHeapFreeProc)(TFlashLitePlugin* instance, void* block);
+    int32_t (*fHeapSizeProc)(TFlashLitePlugin* instance);
+    void (*fFocusFrameProc)(TFlashLitePlugin* instance, tova_bool on);
+    int32_t fValues[5];
+    int32_t fPagePointer;
+};
+
+// Zeroes the class, applies the generic defaults, lets an inline animation
+// ask getURL from its timeline and asks no fresh copies of requests.
+void TFlashLiteClass_BREKInitialize(TFlashLiteClass* cls);
+void TFlashLiteClass_BREKFinalize(TFlashLiteClass* cls);
+// The host block the host start-up fills, of the class registered last.
+TFlashLiteClassBREKHost* TFlashLiteClass_BREKHost(TFlashLiteClass* cls);
+// Registers the operator class with the browser's plug-in host, the class
+// record in its user data and the host's procedures wrapped. 1 or 0.
+tova_bool TNSPlugin_RegisterBREKFlashLiteClass(TNSPluginRegistry* registry, TFlashLiteClass* cls);
+// Takes the class out again (the browser's end).
+void TNSPlugin_UnregisterBREKFlashLiteClass(TNSPluginRegistry* registry, TFlashLiteClass* cls);
+
+// The class's notify procedure while the operator class is in use.
+int32_t TFlashLitePlugin_BREK_Notify(uintptr_t user, TFlashLitePlugin* instance, int32_t code);
+// Makes the operator record (notify 17): 0, or -6 without memory.
+int32_t TFlashLitePlugin_BREK_New(TFlashLitePlugin* instance);
+// Frees it (the instance's end).
+void TFlashLitePlugin_BREK_Delete(TFlashLitePlugin* instance);
+TFlashLitePluginBREK* TFlashLitePlugin_BREK_Record(const TFlashLitePlugin* instance);
+
+// Gated control operations (out state as the generic ones give it).
+tova_bool TFlashLitePlugin_BREK_Play(TFlashLitePlugin* instance, int32_t* state);
+tova_bool TFlashLitePlugin_BREK_Pause(TFlashLitePlugin* instance, int32_t* state);
+tova_bool TFlashLitePlugin_BREK_Stop(TFlashLitePlugin* instance, int32_t* state);
+tova_bool TFlashLitePlugin_BREK_Destroy(TFlashLitePlugin* instance, int32_t* state);
+tova_bool TFlashLitePlugin_BREK_Restore(TFlashLitePlugin* instance, int32_t* state);
+tova_bool TFlashLitePlugin_BREK_Interrupt(TFlashLitePlugin* instance, int32_t* state);
+tova_bool TFlashLitePlugin_BREK_Revert(TFlashLitePlugin* instance);
+tova_bool TFlashLitePlugin_BREK_SetInputText(TFlashLitePlugin* instance, const char* text, int32_t length,
+                                             int32_t charset);
+void TFlashLitePlugin_BREK_StartInputText(TFlashLitePlugin* instance);
+void TFlashLitePlugin_BREK_CancelInputText(TFlashLitePlugin* instance);
+// A player error: the instance's report, then a stop for the fatal codes.
+void TFlashLitePlugin_BREK_NotifyError(FLPlayer* object, int32_t code);
+
+// Accessors of the host layer.
+BREK2GlueFlashRecord* TFlashLitePlugin_BREK_HostRecord(const TFlashLitePlugin* instance);
+void TFlashLitePlugin_BREK_SetHostRecord(TFlashLitePlugin* instance, BREK2GlueFlashRecord* record);
+TBrowserPane* TFlashLitePlugin_BREK_Pane(const TFlashLitePlugin* instance);
+int32_t TFlashLitePlugin_BREK_BgAlpha(const TFlashLitePlugin* instance);
+int32_t TFlashLitePlugin_BREK_WindowMode(const TFlashLitePlugin* instance);
+int32_t TFlashLitePlugin_BREK_ForwardLock(const TFlashLitePlugin* instance);
+int32_t TFlashLitePlugin_BREK_IsDigits(const char* text);
+
+// Movie options read once the movie's own data has arrived: its contents
+// version and metadata (navigation, storage, background alpha, forward lock).
+void TFlashLitePlugin_BREK_ApplyOptions(TFlashLitePlugin* instance, const uint8_t* bytes, int32_t length);
+
+// The operator's gates on the player's requests: from the page's place only.
+tova_bool TFlashLitePlugin_BREK_GetURL(FLPlayer* object, const FLGetURLRequest* request);
+tova_bool TFlashLitePlugin_BREK_OpenURLStream(FLPlayer* object, const FLStreamURL* url, uint16_t id);

@@ -1,0 +1,411 @@
+// The animation player's host services on a started kernel: the service
+// table, terminal values, clock texts, error reports, device fonts, sound
+// output, shared objects kept across runs, and the operator record.
+#include "sk3atx_host_test.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "application/win32/sk3atx/flash/sk3atx_FlashHost.h"
+#include "outside/flashlite3/flashlite3.h"
+#include "package/brek/brek_operator_glue.h"
+#include "package/brek/package/flash3/brek_flash3.h"
+#include "package/brek/tova_browser_brek.h"
+#include "package/tova/package/libfl3/flash_glue.h"
+#include "platform/gfx/gfx.h"
+#include "platform/text/text.h"
+#include "tova/libwww/depot/tova_page_depot.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// An animation instance as the class makes one, with its operator and host
+// records, its slot and a stand-in player, shown on the root pane's page.
+struct Movie {
+    TFlashLitePlugin fInstance{};
+    TPageDepot fDepot{};
+    BREK2GlueFlashRecord fHost{};
+    std::vector<uint8_t> fHeap = std::vector<uint8_t>(1024);
+    FLPlayer* fPlayer = nullptr;
+
+    explicit Movie(TBrowserPane* pane)
+    {
+        fDepot.fPane = pane;
+        fInstance.fDepot = pane ? &fDepot : nullptr;
+        fInstance.fPlayerState = TOVA_FLASHLITE_STATE_PLAYING;
+        EXPECT_EQ(TFlashLitePlugin_BREK_New(&fInstance), TOVA_E_OK);
+        TFlashLitePlugin_BREK_SetHostRecord(&fInstance, &fHost);
+        EXPECT_TRUE(BREK2Glue_StartSlot(&fInstance, GetGlueBrowserWindow(), 0, nullptr));
+        fPlayer = FL_CreatePlayer(fHeap.data(), int32_t(fHeap.size()), &fInstance, nullptr, 0);
+        fInstance.fPlayer = fPlayer;
+    }
+    ~Movie()
+    {
+        BREK2Glue_EndSlot(&fInstance);
+        fPlayer->fInterface->fDestroy(fPlayer);
+        TFlashLitePlugin_BREK_Delete(&fInstance);
+    }
+    TFlashLitePluginBREK* Record() { return TFlashLitePlugin_BREK_Record(&fInstance); }
+    FLStandInState State() const { return FLStandIn_State(fPlayer); }
+};
+
+class FlashHostTest : public BrowserTest {
+protected:
+    void SetUp() override
+    {
+        setenv("NEXASIM_AUDIO", "null", 1);
+        fFolder = fs::temp_directory_path() / TempName("nxso");
+        fs::remove_all(fFolder);
+        BREK2Glue_SetSharedObjectFolder(fFolder.c_str());
+        BrowserTest::SetUp();
+        ASSERT_TRUE(fStarted);
+        // An HTML page on the root pane: its movies keep their shared objects.
+        const fs::path page = fFolder.string() + ".html";
+        std::ofstream(page) << "<html><body>movie</body></html>";
+        host.Clear();
+        SetLocation(("file://" + page.string()).c_str());
+        for (int32_t round = 0; round < 50 && host.Of(9).empty(); ++round) BrowserTest_RunUntilIdle();
+        fs::remove(page);
+    }
+    void TearDown() override
+    {
+        BREK2Glue_ClearSharedObjects();
+        BrowserTest::TearDown();
+        BREK2Glue_SetSharedObjectFolder(nullptr);
+        fs::remove_all(fFolder);
+    }
+    TTerminalState& Terminal() { return GetBrowserWnd()->fTerminal; }
+
+    fs::path fFolder;
+};
+
+TEST_F(FlashHostTest, TheServiceTableIsLaidOutAsThePlayerReadsIt)
+{
+    TFlashLiteHostServices* table = BREK2Glue_FlashHostServices();
+    ASSERT_NE(table, nullptr) << "made at the operator start-up";
+    EXPECT_EQ(table->fVersion, 1);
+    EXPECT_EQ(table->fFirstGroup, 100);
+    for (const TFlashHostGroup& g : kFlashHost_Groups) {
+        SCOPED_TRACE(g.fSlotOffset);
+        EXPECT_EQ(table->fGroups[(g.fHeaderOffset - 8) / 4], FlashLiteHost_Slot(table, g.fSlotOffset));
+    }
+    EXPECT_EQ(table->fGroups[(48 - 8) / 4], nullptr);
+    EXPECT_EQ(table->fGroups[(60 - 8) / 4], nullptr);
+    const struct {
+        int32_t offset;
+        TFlashHostProc proc;
+    } filled[] = {
+        {100, reinterpret_cast<TFlashHostProc>(FlashLiteHost_FreeHeap)},
+        {188, reinterpret_cast<TFlashHostProc>(FlashLiteHost_WriteSharedObject)},
+        {252, reinterpret_cast<TFlashHostProc>(FlashLiteHost_CreateFont)},
+        {292, reinterpret_cast<TFlashHostProc>(FlashLiteHost_NotifyError)},
+        {320, reinterpret_cast<TFlashHostProc>(FlashLiteHost_OpenSound)},
+        {364, reinterpret_cast<TFlashHostProc>(FlashLiteHost_FormatDate)},
+        {460, reinterpret_cast<TFlashHostProc>(FlashLiteHost_GetSignal)},
+    };
+    for (const auto& row : filled) {
+        SCOPED_TRACE(row.offset);
+        EXPECT_EQ(*FlashLiteHost_Slot(table, row.offset), row.proc);
+    }
+    for (int32_t offset : {120, 124, 184, 344, 348, 424, 432, 452, 468, 472, 516, 520, 524, 536, 552}) {
+        SCOPED_TRACE(offset);
+        EXPECT_EQ(*FlashLiteHost_Slot(table, offset), nullptr);
+    }
+    EXPECT_EQ(FlashLiteHost_Slot(table, 560), nullptr);
+    EXPECT_EQ(FlashLiteHost_Slot(table, 99), nullptr);
+}
+
+TEST_F(FlashHostTest, TerminalValuesAreServedBehindTheirGate)
+{
+    Movie movie(GetGlueBrowserRootPane());
+    Terminal().fBatteryCurrent = 3;
+    Terminal().fSignalMax = 5;
+    Terminal().fUseTerminalInfo = 0;
+    movie.fInstance.fInline = 1;
+    EXPECT_EQ(FlashLiteHost_GetBattery(movie.fPlayer), 3) << "an inline animation still reads them";
+    movie.fInstance.fInline = 0;
+    EXPECT_EQ(FlashLiteHost_GetBattery(movie.fPlayer), -1) << "a movie that fills the pane";
+    char text[16];
+    EXPECT_EQ(FlashLiteHost_GetPlatform(movie.fPlayer, text), -1);
+    Terminal().fUseTerminalInfo = 1;
+    int16_t value = 0;
+    EXPECT_EQ(FlashLiteHost_GetSignal(movie.fPlayer, 4, &value), 1);
+    EXPECT_EQ(value, 5);
+    EXPECT_EQ(FlashLiteHost_GetSignal(movie.fPlayer, 6, &value), -1);
+    EXPECT_EQ(FlashLiteHost_GetPlatform(movie.fPlayer, text), 1);
+    EXPECT_STREQ(text, "NXSM08");
+    EXPECT_EQ(FlashLiteHost_GetBattery(nullptr), 0);
+}
+
+TEST_F(FlashHostTest, DatesAndTimesAreWrittenWithoutLeadingZeros)
+{
+    Movie movie(GetGlueBrowserRootPane());
+    struct Receiver : FLTextReceiver {
+        std::string text;
+    } receiver;
+    receiver.fProc = [](FLTextReceiver* self, const char* text) -> int16_t {
+        static_cast<Receiver*>(self)->text = text;
+        return 1;
+    };
+    const int64_t newYear2009 = int64_t(14245) * 86400000 + ((9 * 60 + 5) * 60 + 3) * 1000;
+    const struct {
+        int32_t style;
+        bool time;
+        const char* expected;
+        int16_t answer;
+    } rows[] = {{1024, false, "1 January 2009", 1}, {0, false, "2009/1/1", 1}, {0, true, "9:05:03", 1},
+                {7, false, "", 0},                  {1024, true, "", 0}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.expected);
+        receiver.text.clear();
+        const int16_t answer = row.time ? FlashLiteHost_FormatTime(movie.fPlayer, newYear2009, row.style, &receiver)
+                                        : FlashLiteHost_FormatDate(movie.fPlayer, newYear2009, row.style, &receiver);
+        EXPECT_EQ(answer, row.answer);
+        EXPECT_EQ(receiver.text, row.expected);
+    }
+    EXPECT_EQ(FlashLiteHost_FormatDate(movie.fPlayer, int64_t(1) << 48, 0, &receiver), 0) << "past 16 high bits";
+}
+
+TEST_F(FlashHostTest, ErrorsReachTheHostOnePerTickInOrder)
+{
+    Movie movie(GetGlueBrowserRootPane());
+    host.Clear();
+    for (int16_t code : {1, 10, 5}) EXPECT_EQ(FlashLiteHost_NotifyError(movie.fPlayer, code), 1);
+    EXPECT_EQ(movie.fHost.fFatal, 1) << "code 1 is fatal";
+    EXPECT_EQ(movie.Record()->fErrorStop, 1);
+    EXPECT_EQ(FlashLiteHost_PendingErrors(), 3);
+    std::vector<std::string> heard;
+    for (int tick = 0; tick < 3; ++tick) {
+        FlashLiteHost_ErrorTimerProc();
+        ASSERT_EQ(host.Of(28).size(), size_t(tick + 1));
+        heard.push_back(host.Of(28).back().args[0] + "/" + host.Of(28).back().args[1]);
+    }
+    EXPECT_EQ(heard, (std::vector<std::string>{"0/0", "49/-1", "11/1"}));
+    FlashLiteHost_ErrorTimerProc();
+    EXPECT_EQ(host.Of(28).size(), 3u) << "nothing left to deliver";
+
+    // A restore clears the stop, and the movie may play again.
+    int32_t state = 0;
+    movie.fInstance.fPlayerState = TOVA_FLASHLITE_STATE_DESTROYED;
+    movie.fInstance.fPlayer->fInterface->fDestroy(movie.fInstance.fPlayer);
+    movie.fInstance.fPlayer = nullptr;
+    (void)TFlashLitePlugin_BREK_Restore(&movie.fInstance, &state);
+    EXPECT_EQ(movie.Record()->fErrorStop, 0);
+    TFlashLitePlugin_ReleasePlayer(&movie.fInstance);
+    movie.fPlayer = FL_CreatePlayer(movie.fHeap.data(), 1024, &movie.fInstance, nullptr, 0);
+}
+
+TEST_F(FlashHostTest, FontSizesFollowTheHandsetsFontMode)
+{
+    THostSettings& settings = GetBrowserGlue()->fSettings;
+    const THostSettings saved = settings;
+    settings.fFlashFontMode = 1;
+    for (const auto& [asked, given] : {std::pair{14, 12}, {15, 12}, {16, 16}, {20, 16}, {23, 16}, {24, 24}, {30, 24}})
+        EXPECT_EQ(FlashLiteHost_MapFontSize(asked), given) << asked;
+    settings.fFlashFontMode = 0;
+    settings.fFlashFontMin = 10;
+    settings.fFlashFontMax = 40;
+    for (const auto& [asked, given] : {std::pair{8, 10}, {50, 40}, {20, 20}})
+        EXPECT_EQ(FlashLiteHost_MapFontSize(asked), given) << asked;
+    settings = saved;
+}
+
+TEST_F(FlashHostTest, APictogramIsDrawnInItsOwnColour)
+{
+    const std::string was = plat::text::PictogramFontFile();
+    plat::text::SetPictogramFontFile(std::string(NX_SOURCE_DIR) + "/skins/common/pictogram.bdf");
+    Movie movie(GetGlueBrowserRootPane());
+    const FLTextRecord face{"Anything", 1, 8};
+    const FLFontRequest request{&face, 16};
+    uintptr_t font = 0;
+    ASSERT_EQ(FlashLiteHost_CreateFont(movie.fPlayer, &request, &font), 1);
+    ASSERT_EQ(FlashLiteHost_SetFont(movie.fPlayer, font), 1);
+    int16_t ascent = 0, descent = 0, space = 0;
+    FlashLiteHost_GetFontMetrics(movie.fPlayer, 1, &ascent, &descent, &space);
+    ASSERT_GT(ascent, 0);
+
+    int32_t code = 0;
+    uint32_t colour = 0;
+    const char text[] = "a\xF8\x9F" "b";
+    ASSERT_TRUE(TBrowser_BREK_NextPictogram(text + 1, 2, &code, &colour));
+    ASSERT_EQ(code, 0xF89F);
+    constexpr int32_t kW = 64, kH = 24;
+    std::vector<uint16_t> pixels(kW * kH, 0xFFFF);
+    const FLTextRecord record{text, 1, 4};
+    FLDrawRecord draw{};
+    draw.fX = 2;
+    draw.fBaseline = ascent + 2;
+    draw.fClipRight = kW;
+    draw.fClipBottom = kH;
+    draw.fPictogramMode = 1;
+    ASSERT_EQ(FlashLiteHost_DrawText(movie.fPlayer, 1, &record, &draw, pixels.data(), kW, kH), 1);
+    int32_t inColour = 0, black = 0;
+    for (const uint16_t p : pixels) {
+        inColour += p == plat::gfx::Rgb565FromRgb(colour);
+        black += p == 0;
+    }
+    EXPECT_GT(inColour, 4) << "the pictogram in its table colour";
+    EXPECT_GT(black, 4) << "the text around it in the record's colour";
+
+    // Text the glyph services cannot start, and text that is not 8-bit.
+    FLGlyphMetrics metrics{};
+    for (const char* bad : {"\x80x", "\xA0x"}) {
+        const FLTextRecord r{bad, 1, 2};
+        EXPECT_EQ(FlashLiteHost_GetGlyphMetrics(movie.fPlayer, 1, &r, &metrics), 0);
+    }
+    const char16_t wide[] = u"ab";
+    const FLTextRecord utf16{reinterpret_cast<const char*>(wide), 2, 4};
+    EXPECT_EQ(FlashLiteHost_DrawText(movie.fPlayer, 1, &utf16, &draw, pixels.data(), kW, kH), 0);
+    EXPECT_EQ(FlashLiteHost_DeleteFont(movie.fPlayer, font), 1);
+    EXPECT_EQ(movie.fHost.fFont, 0);
+    plat::text::SetPictogramFontFile(was);
+}
+
+TEST_F(FlashHostTest, TheSoundOutputHasOneOwnerAndARingOfSixteen)
+{
+    Movie first(GetGlueBrowserRootPane());
+    Movie second(GetGlueBrowserRootPane());
+    ASSERT_EQ(FlashLiteHost_OpenSound(first.fPlayer), 1);
+    EXPECT_EQ(FlashLiteHost_OpenSound(second.fPlayer), 0) << "one owner at a time";
+    EXPECT_EQ(FlashLiteHost_SoundBufferBytes(kFlashSound_RateIndex, 4), 8192);
+    std::vector<uint8_t> pcm(8192, 0);
+    for (int32_t i = 0; i < 16; ++i) {
+        ASSERT_EQ(FlashLiteHost_SoundRingPosition(), i);
+        // A buffer the device has not played yet cannot be written again.
+        ASSERT_EQ(FlashLiteHost_WriteSound(first.fPlayer, pcm.data()), 1);
+    }
+    EXPECT_EQ(FlashLiteHost_SoundRingPosition(), 0) << "the seventeenth write uses buffer 0 again";
+    EXPECT_EQ(FlashLiteHost_WriteSound(second.fPlayer, pcm.data()), 0) << "not the owner";
+    EXPECT_EQ(FlashLiteHost_CloseSound(first.fPlayer), 1);
+    EXPECT_EQ(FlashLiteHost_OpenSound(second.fPlayer), 1) << "free once the first closed";
+    EXPECT_EQ(FlashLiteHost_CloseSound(second.fPlayer), 1);
+
+    // Without the decompressor library.
+    EXPECT_EQ(FlashLiteHost_CreateSoundDecompressor(first.fPlayer, 1, 2), 0u);
+    EXPECT_EQ(FlashLiteHost_DecompressSound(first.fPlayer, 1, 1, 1), -1);
+    EXPECT_EQ(FlashLiteHost_SetupSoundDecompressor(first.fPlayer, 1, 1), 0);
+
+    // In menu mode a melody is not played; the player hears status 2.
+    Terminal().fFlashDispMode = 3;
+    EXPECT_EQ(FlashLiteHost_PlayMelody(first.fPlayer, "melo", 4, 1), 1);
+    EXPECT_EQ(first.State().fDeviceSoundStatus, 2);
+    Terminal().fFlashDispMode = 1;
+}
+
+// The files of the store's folder.
+std::vector<fs::path> Files(const fs::path& folder)
+{
+    std::vector<fs::path> out;
+    std::error_code error;
+    for (const auto& e : fs::directory_iterator(folder, error)) out.push_back(e.path());
+    return out;
+}
+
+TEST_F(FlashHostTest, AMovieStoresWithinItsAllowance)
+{
+    Movie movie(GetGlueBrowserRootPane());
+    std::vector<uint8_t> data(1000, 7);
+    EXPECT_EQ(FlashLiteHost_WriteSharedObject(movie.fPlayer, "k/", "a", data.data(), 1000, 1), 0)
+        << "no allowance without maxstorage";
+    EXPECT_EQ(movie.State().fLastReportKind, kFlashReport_WriteFailed);
+    EXPECT_TRUE(FlashLiteHost_StoreFullPending());
+    FlashLiteHost_SharedObjectFullTimer();
+    EXPECT_FALSE(FlashLiteHost_StoreFullPending());
+
+    movie.Record()->fMaxStorage = 1;
+    EXPECT_EQ(FlashLiteHost_WriteSharedObject(movie.fPlayer, "k/", "a", data.data(), 1000, 2), 1);
+    EXPECT_EQ(movie.State().fLastReportKind, kFlashReport_WriteDone);
+    EXPECT_EQ(FlashLiteHost_WriteSharedObject(movie.fPlayer, "k/", "a", data.data(), 1000, 3), 0)
+        << "1000 + 1000 > 1024";
+    EXPECT_EQ(FlashLiteHost_WriteSharedObject(movie.fPlayer, "k/", "b", data.data(), 1000, 4), 1)
+        << "another name counts apart";
+    int32_t free = 0;
+    EXPECT_EQ(FlashLiteHost_SharedObjectSpace(movie.fPlayer, "k/", &free), 1);
+    EXPECT_EQ(free, 1024 - 2000);
+
+    // A read past the stored size clears the rest; a name never written fails.
+    std::vector<uint8_t> buffer(1200, 0xEE);
+    EXPECT_EQ(FlashLiteHost_ReadSharedObject(movie.fPlayer, "k/", "a", buffer.data(), 1200, 5), 1);
+    EXPECT_EQ(movie.State().fLastReportSize, 1000u);
+    EXPECT_EQ(buffer[999], 7);
+    EXPECT_EQ(buffer[1000], 0);
+    EXPECT_EQ(FlashLiteHost_ReadSharedObject(movie.fPlayer, "k/", "never", buffer.data(), 10, 6), 0);
+    EXPECT_EQ(movie.State().fLastReportKind, kFlashReport_ReadFailed);
+    EXPECT_EQ(FlashLiteHost_SharedObjectSize(movie.fPlayer, "k/", "never", 7), 1);
+    EXPECT_EQ(movie.State().fLastReportSize, 0u);
+}
+
+TEST_F(FlashHostTest, SharedObjectsOutliveARestartAndACorruptOneIsRefusedAlone)
+{
+    {
+        Movie movie(GetGlueBrowserRootPane());
+        movie.Record()->fMaxStorage = 10;
+        // A page's movies keep two records of its kind: the last two written.
+        for (const char* name : {"first", "second", "../../escape"})
+            ASSERT_EQ(FlashLiteHost_WriteSharedObject(movie.fPlayer, "key/", name, name, uint32_t(std::strlen(name)), 1),
+                      1)
+                << name;
+    }
+    const std::vector<fs::path> files = Files(fFolder);
+    ASSERT_EQ(files.size(), 2u) << "every record kept in the store's folder, and only there";
+    for (const fs::path& f : files) EXPECT_EQ(f.parent_path(), fFolder);
+    EXPECT_FALSE(fs::exists(fFolder.parent_path().parent_path() / "escape"));
+
+    // A restart: the records in memory go, the files come back.
+    BREK2Glue_ForgetSharedObjects();
+    ASSERT_EQ(BREK2Glue_SharedObjectStore()->fCount, 0);
+    ASSERT_EQ(BREK2Glue_LoadSharedObjects(), 2);
+    Movie later(GetGlueBrowserRootPane());
+    later.Record()->fMaxStorage = 10;
+    char buffer[16] = {};
+    ASSERT_EQ(FlashLiteHost_ReadSharedObject(later.fPlayer, "key/", "second", buffer, sizeof(buffer), 2), 1);
+    EXPECT_STREQ(buffer, "second");
+
+    // One file spoilt: the store refuses it and keeps the others.
+    BREK2Glue_ForgetSharedObjects();
+    {
+        std::fstream spoilt(files[0], std::ios::in | std::ios::out | std::ios::binary);
+        spoilt.seekp(20);
+        spoilt.put('\x55');
+    }
+    EXPECT_EQ(BREK2Glue_LoadSharedObjects(), 1);
+    EXPECT_TRUE(fs::exists(files[0])) << "a refused file is left as it is";
+    int32_t readable = 0;
+    for (const char* name : {"first", "second", "../../escape"})
+        readable += FlashLiteHost_ReadSharedObject(later.fPlayer, "key/", name, buffer, sizeof(buffer), 3);
+    EXPECT_EQ(readable, 1);
+}
+
+TEST_F(FlashHostTest, TheOperatorRecordGatesPlayAndKeepsItsOptions)
+{
+    Movie movie(GetGlueBrowserRootPane());
+    int32_t state = 0;
+    movie.fInstance.fPlayerState = TOVA_FLASHLITE_STATE_STOPPED;
+    TFlashLitePlugin_BREK_StartInputText(&movie.fInstance);
+    EXPECT_FALSE(TFlashLitePlugin_BREK_Play(&movie.fInstance, &state)) << "refused while text input is open";
+    EXPECT_EQ(state, TOVA_FLASHLITE_STATE_STOPPED);
+    TFlashLitePlugin_BREK_CancelInputText(&movie.fInstance);
+    EXPECT_TRUE(TFlashLitePlugin_BREK_Play(&movie.fInstance, &state));
+    movie.fInstance.fPlayerState = TOVA_FLASHLITE_STATE_READY;
+    EXPECT_FALSE(TFlashLitePlugin_BREK_Pause(&movie.fInstance, &state)) << "nothing in play state 1";
+    EXPECT_EQ(TFlashLitePlugin_BREK_BgAlpha(nullptr), -1);
+    EXPECT_EQ(TFlashLitePlugin_BREK_ForwardLock(nullptr), 1);
+
+    // An uncompressed movie of version 4 is forward-locked whatever it says.
+    const uint8_t old[] = {'F', 'W', 'S', 4, 30, 0, 0, 0};
+    TFlashLitePlugin_BREK_ApplyOptions(&movie.fInstance, old, int32_t(sizeof(old)));
+    EXPECT_EQ(movie.Record()->fForwardLock, 1);
+    const uint8_t packed[] = {'C', 'W', 'S', 4, 30, 0, 0, 0};
+    movie.Record()->fForwardLock = 0;
+    TFlashLitePlugin_BREK_ApplyOptions(&movie.fInstance, packed, int32_t(sizeof(packed)));
+    EXPECT_EQ(movie.Record()->fForwardLock, 0);
+    for (const auto& [text, digits] : {std::pair{"5", 1}, {"5a", 0}, {"", 0}, {"12", 1}})
+        EXPECT_EQ(TFlashLitePlugin_BREK_IsDigits(text), digits) << text;
+}
+
+}  // namespace
