@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "application/win32/sk3atx/flash/sk3atx_FlashHost.h"
+#include "application/win32/sk3atx/texts/sk3atx_Text.h"
 #include "outside/flashlite3/flashlite3.h"
 #include "package/brek/brek_operator_glue.h"
 #include "package/brek/package/flash3/brek_flash3.h"
@@ -198,6 +199,76 @@ TEST_F(FlashHostTest, ErrorsReachTheHostOnePerTickInOrder)
     EXPECT_EQ(movie.Record()->fErrorStop, 0);
     TFlashLitePlugin_ReleasePlayer(&movie.fInstance);
     movie.fPlayer = FL_CreatePlayer(movie.fHeap.data(), 1024, &movie.fInstance, nullptr, 0);
+}
+
+TEST_F(FlashHostTest, MenuModeCommandsTextInputAndRefusedRequests)
+{
+    Movie movie(GetGlueBrowserRootPane());
+    // Clock conversions by the time-zone offset.
+    const int64_t local = 1000000;
+    int64_t utc = 0, back = 0;
+    EXPECT_EQ(FlashLiteHost_LocalToUTC(0, &local, &utc), 1);
+    EXPECT_EQ(FlashLiteHost_UTCToLocal(0, &utc, &back), 1);
+    EXPECT_EQ(utc, local - int64_t(tovaGetTZOffsetPeer()) * 60000);
+    EXPECT_EQ(back, local);
+    EXPECT_EQ(FlashLiteHost_LocalToUTC(0, &local, nullptr), 0);
+
+    // Launch and Quit are the menu's only.
+    const FLTextRecord app{"app", 1, 3};
+    host.Clear();
+    EXPECT_EQ(FlashLiteHost_Launch(movie.fPlayer, &app), -1);
+    EXPECT_TRUE(host.Of(26).empty()) << "nothing logged outside the menu";
+    Terminal().fFlashDispMode = 3;
+    EXPECT_EQ(FlashLiteHost_Launch(movie.fPlayer, &app), 1);
+    EXPECT_TRUE(host.Heard(26, "FlashMenu: Launch, app"));
+    EXPECT_EQ(FlashLiteHost_Quit(movie.fPlayer), 0);
+    EXPECT_TRUE(host.Heard(26, "FlashMenu: Quit"));
+    EXPECT_EQ(FlashLiteHost_StartVibrate(movie.fPlayer, 10, 10, 1), -1);
+    Terminal().fFlashDispMode = 1;
+    EXPECT_EQ(FlashLiteHost_Quit(movie.fPlayer), -1);
+
+    // A text request: the title first, an escape, then the text.
+    const FLTextRecord text{"abc", 1, 3}, title{"Name", 1, 4}, none{"", 1, 0};
+    EXPECT_EQ(FlashLiteHost_GetInputText(movie.fPlayer, &text, &title, 0, 0), 1);
+    EXPECT_STREQ(KernelText_Get(&GetBrowserWnd()->fFlashInputText), "Name\x1b" "abc");
+    EXPECT_EQ(GetBrowserWnd()->fFlashInputMaxLength, 30000);
+    EXPECT_EQ(FlashLiteHost_GetInputText(movie.fPlayer, &text, &none, 12, 0), 1);
+    EXPECT_STREQ(KernelText_Get(&GetBrowserWnd()->fFlashInputText), "abc");
+    BrowserTest_RunUntilIdle();
+
+    // A request whose source is of a refused kind goes nowhere.
+    const FLSourceRecord refused{0, 18};
+    const FLOrigin fromKey{1, 16, &refused};
+    FLGetURLRequest request{};
+    request.fURL = "http://example.invalid/";
+    request.fURLLength = 23;
+    request.fOrigin = &fromKey;
+    EXPECT_EQ(FlashLiteHost_GetURL(movie.fPlayer, &request), 0);
+    FLStreamURL stream{};
+    stream.fOrigin = &fromKey;
+    EXPECT_EQ(FlashLiteHost_OpenURLStream(movie.fPlayer, &stream, 3), 0);
+}
+
+TEST(FlashHostPictograms, OnlyTheOperatorsCodesArePictograms)
+{
+    const struct {
+        const char* piece;
+        bool pictogram;
+    } rows[] = {{"\xF8\x9E", false}, {"\xF8\x9F", true},  {"\xF8\xFC", true}, {"\xF8\xFD", false},
+                {"\xF9\x40", true},  {"\xF9\x7E", true},  {"\xF9\x7F", false}, {"\xF9\x80", true},
+                {"\xF9\xFC", true},  {"\xF9\x3F", false}, {"\xFA\x40", false}, {"ab", false}};
+    for (const auto& row : rows) EXPECT_EQ(FlashLiteHost_IsPictogram(row.piece, 2), row.pictogram) << row.piece;
+    EXPECT_FALSE(FlashLiteHost_IsPictogram("\xF8\x9F", 1));
+    char controls[] = "a\tb\nc\rd\x01\x1f";
+    FlashLiteHost_BlankControls(controls, int32_t(sizeof(controls) - 1));
+    EXPECT_STREQ(controls, "a b\nc\rd  ");
+    const struct {
+        const char* text;
+        int32_t length;
+        int32_t bytes;
+    } first[] = {{"a", 1, 1}, {"\xB1", 1, 1}, {"\x82\xA0", 2, 2}, {"\x82\x7F", 2, 0}, {"\x80", 1, 0},
+                 {"\xA0", 1, 0}, {"\x82", 1, 0}, {"\xE0\x40", 2, 2}, {"\xFD\x40", 2, 0}};
+    for (const auto& row : first) EXPECT_EQ(FlashLiteHost_FirstCharacter(row.text, row.length), row.bytes) << row.text;
 }
 
 TEST_F(FlashHostTest, FontSizesFollowTheHandsetsFontMode)
