@@ -12,14 +12,17 @@
 #include "tova/libwww/browser/tova_browser_app.h"
 #include "tova/libwww/browser/tova_browser_cmdmake.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_browser_panelife.h"
 #include "tova/libwww/browser/tova_browser_panequery.h"
 
 namespace {
 
 constexpr int32_t kMIME_Flash = 45;
 
+// The pane's list holds whole local-parameter records: the head that the
+// history's copy of a pane reads (size, copy procedure) comes first.
 struct TBrekPaneParam {
-    TBrowserLocalParamHead fHead;
+    TBrowserLocalParam fHead;
     int32_t fValue;
 };
 
@@ -35,7 +38,9 @@ tova_bool TBrowser_BREK_SetPaneParam(TBrowser* browser, TBrowserPane* pane, uint
         return tova_false;
     if (!pane->fLocalParams && !(pane->fLocalParams = TBrowser_NewLocalParamHolder(browser)))
         return tova_false;
-    const TBrekPaneParam record{{id, nullptr}, value};
+    TBrekPaneParam record{};
+    (void)TBrowserLocalParam_Initialize(&record.fHead, id, nullptr, int32_t(sizeof(record)), nullptr);
+    record.fValue = value;
     return TBrowser_SetLocalParam(browser, &record, int32_t(sizeof(record)), pane->fLocalParams) ? tova_true
                                                                                                       : tova_false;
 }

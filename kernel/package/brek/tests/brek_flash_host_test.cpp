@@ -480,3 +480,73 @@ TEST_F(FlashHostTest, TheOperatorRecordGatesPlayAndKeepsItsOptions)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FlashHostTest, APageCountsItsAnimationsAgainstTheBrowsersLimit)
+{
+    TBrowser* browser = GetBrowserGlue()->fBrowser;
+    TBrowserPane* page = GetGlueBrowserRootPane();
+    Movie movie(page);
+    EXPECT_EQ(TFlashLitePlugin_BREK_CountPlayback(&movie.fInstance), 0) << "a page that keeps no count";
+    TBrowser_BREK_SetFlashNum(browser, 2);
+    ASSERT_TRUE(TBrowser_BREK_SetPaneParam(browser, page, kBrekParam_AnimationCount, 1));
+    EXPECT_EQ(TFlashLitePlugin_BREK_CountPlayback(&movie.fInstance), 0) << "the second may play";
+    EXPECT_EQ(TFlashLitePlugin_BREK_CountPlayback(&movie.fInstance), 1) << "the third is over the limit";
+    EXPECT_EQ(TBrowser_BREK_PaneParam(browser, page, kBrekParam_AnimationCount, -1), 3);
+    // An instance that ends counts itself out (its host record is the test's own).
+    TFlashLitePlugin_BREK_SetHostRecord(&movie.fInstance, nullptr);
+    (void)TFlashLitePlugin_BREK_Notify(0, &movie.fInstance, TOVA_FLASHLITE_NOTIFYEX_INSTANCE_DESTROY);
+    EXPECT_EQ(TBrowser_BREK_PaneParam(browser, page, kBrekParam_AnimationCount, -1), 2);
+    EXPECT_EQ(movie.Record(), nullptr) << "the operator record goes with it";
+    TBrowser_BREK_SetFlashNum(browser, 1);
+}
+
+TEST_F(FlashHostTest, ASaveDataRequestOfANewEventCancelsThePreviousEventsStreams)
+{
+    Movie movie(GetGlueBrowserRootPane());
+    movie.Record()->fSaveDataEventId = 4;
+    movie.fInstance.fGeneration = 1;
+    movie.fInstance.fNetworkMode = 0;  // the player's own opener refuses: only the gate is looked at
+    const struct {
+        int32_t status;
+        uint32_t event;
+        uint16_t code;
+        uint16_t flag;
+        int32_t after;
+    } rows[] = {
+        {1, 4, 16, 0, 4}, {3, 4, 16, 0, 4}, {2, 4, 16, 0, 0}, {5, 4, 16, 0, 0},
+        {1, 4, 0, 0, 1},  {1, 4, 16, 1, 1}, {1, 3, 16, 0, 1},
+    };
+    int32_t i = 0;
+    for (const auto& row : rows)
+        movie.fInstance.fStreams[i++] =
+            TFlashLiteStream{1, uint16_t(i), row.status, 1, nullptr, 0, row.event, row.code, row.flag};
+    const FLOrigin fromKey{5, 16, nullptr};
+    FLStreamURL request{};
+    request.fPath = "save";
+    request.fOrigin = &fromKey;
+    (void)TFlashLitePlugin_BREK_OpenURLStream(movie.fPlayer, &request, 9);
+    EXPECT_EQ(movie.Record()->fSaveDataEventId, 5);
+    EXPECT_EQ(movie.Record()->fSizeInfoInitialised, 1);
+    i = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(movie.fInstance.fStreams[i++].fStatus, row.after);
+    }
+    // A second request of the same event, and one with the stream flag, cancel nothing.
+    movie.fInstance.fStreams[0] = TFlashLiteStream{1, 1, 1, 1, nullptr, 0, 5, 16, 0};
+    (void)TFlashLitePlugin_BREK_OpenURLStream(movie.fPlayer, &request, 10);
+    const FLOrigin later{6, 16, nullptr};
+    request.fOrigin = &later;
+    request.fStreamFlag = 1;
+    (void)TFlashLitePlugin_BREK_OpenURLStream(movie.fPlayer, &request, 11);
+    EXPECT_EQ(movie.fInstance.fStreams[0].fStatus, 1);
+    EXPECT_EQ(movie.Record()->fSaveDataEventId, 5);
+    // A movie cut off for its size opens nothing more.
+    movie.Record()->fSizeError = 1;
+    EXPECT_FALSE(TFlashLitePlugin_BREK_OpenURLStream(movie.fPlayer, &request, 12));
+    for (TFlashLiteStream& s : movie.fInstance.fStreams) s = TFlashLiteStream{};
+}
+
+}  // namespace

@@ -8,6 +8,9 @@
 #include <new>
 
 #include "outside/flashlite3/flashlite3.h"
+#include "package/tova/package/libfl3/flash_host.h"
+#include "tova/libinet/content/tova_content.h"
+#include "tova/libwww/browser/tova_browser.h"
 #include "package/brek/tova_browser_brek.h"
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
@@ -83,6 +86,7 @@ tova_bool TNSPlugin_RegisterBREKFlashLiteClass(TNSPluginRegistry* registry, TFla
     cls->fFocusItems[2] = 47;
     cls->fLoadOption = 1;
     cls->fOptions &= ~1u;
+    cls->fNewRuleProc = TFlashLitePlugin_BREK_CountPlayback;
     return TNSPlugin_RegisterFlashLiteClass(registry, cls);
 }
 
@@ -131,10 +135,12 @@ int32_t TFlashLitePlugin_BREK_Notify(uintptr_t user, TFlashLitePlugin* instance,
         switch (code) {
         case TOVA_FLASHLITE_NOTIFYEX_PLAYER_CREATED:
             record->fSaveDataEventId = 0;
+            TFlashLitePlugin_BREK_SizeInfoByUserInitialize(instance);
             record->fResumeLater = 0;
             break;
         case TOVA_FLASHLITE_NOTIFYEX_PLAYER_DESTROY:
             record->fInputOpen = 0;
+            TFlashLitePlugin_BREK_SizeInfoByUserFinalize(instance);
             record->fResumeLater = 0;
             break;
         case TOVA_FLASHLITE_NOTIFYEX_FRAME_BUFFER:
@@ -154,7 +160,15 @@ int32_t TFlashLitePlugin_BREK_Notify(uintptr_t user, TFlashLitePlugin* instance,
         answer = gHost.fNotifyProc(user, instance, code);
         if ((record = TFlashLitePlugin_BREK_Record(instance))) record->fNotifyCode = kBrekFlash_NoNotify;
     }
-    if (code == TOVA_FLASHLITE_NOTIFYEX_INSTANCE_DESTROY) TFlashLitePlugin_BREK_Delete(instance);
+    if (code == TOVA_FLASHLITE_NOTIFYEX_INSTANCE_DESTROY) {
+        // The page counts the instance out, inline or not.
+        TBrowserPane* pane = TFlashLitePlugin_BREK_Pane(instance);
+        TBrowserPane* page = pane && pane->fWindow ? &pane->fWindow->fRootPane : pane;
+        TBrowser* browser = pane ? TBrowserPane_Browser(pane) : nullptr;
+        const int32_t counted = browser ? TBrowser_BREK_PaneParam(browser, page, kBrekParam_AnimationCount, -1) : -1;
+        if (counted > 0) (void)TBrowser_BREK_SetPaneParam(browser, page, kBrekParam_AnimationCount, counted - 1);
+        TFlashLitePlugin_BREK_Delete(instance);
+    }
     return answer;
 }
 
@@ -336,5 +350,193 @@ tova_bool TFlashLitePlugin_BREK_OpenURLStream(FLPlayer* object, const FLStreamUR
             tovaDebugPrintfPeer("SI_OpenURLStream failed. streamID = %d\n", id);
         return tova_false;
     }
+    const auto* origin = static_cast<const FLOrigin*>(url->fOrigin);
+    const uint32_t eventId = origin ? origin->fEventId : 0;
+    tovaDebugPrintfPeer("*SI_OpenURLStream(%s)(event id:%d->%d)\n", url->fPath ? url->fPath : "",
+                        record->fSaveDataEventId, int32_t(eventId));
+    if (origin && origin->fCode != 0 && uint32_t(record->fSaveDataEventId) < eventId && !url->fStreamFlag) {
+        TFlashLitePlugin_BREK_SizeInfoByUserFinalize(instance);
+        TFlashLitePlugin_BREK_CancelPreviousURLStream(instance);
+        record->fSaveDataEventId = int32_t(eventId);
+        TFlashLitePlugin_BREK_SizeInfoByUserInitialize(instance);
+    }
     return TFlashLitePlugin_SIOpenURLStream(instance, url, id) == 1 ? tova_true : tova_false;
+}
+
+// ---- Playback count, pausing and stopping ------------------------------------------------------
+
+namespace {
+
+TBrowserPane* TopPane(TBrowserPane* pane) { return pane && pane->fWindow ? &pane->fWindow->fRootPane : pane; }
+
+TBrowser* BrowserOf(const TFlashLitePlugin* instance)
+{
+    TBrowserPane* pane = TFlashLitePlugin_BREK_Pane(instance);
+    return pane ? TBrowserPane_Browser(pane) : nullptr;
+}
+
+// Calls `step` on every animation of the class shown in the window.
+template <typename Step>
+void ForEachInWindow(TBrowserWindow* window, Step step)
+{
+    TFlashLiteClass* cls = FlashHost_AnimationClass();
+    for (TFlashLitePlugin* r = cls ? cls->fInstances : nullptr; r;) {
+        TFlashLitePlugin* next = r->fNext;  // a step may end the player, never the record
+        TBrowserPane* pane = TFlashLitePlugin_BREK_Pane(r);
+        if (pane && pane->fWindow == window) step(r);
+        r = next;
+    }
+}
+
+}  // namespace
+
+int32_t TFlashLitePlugin_BREK_CountPlayback(TFlashLitePlugin* instance)
+{
+    TBrowserPane* page = TopPane(TFlashLitePlugin_BREK_Pane(instance));
+    TBrowser* browser = BrowserOf(instance);
+    if (!page || !browser) return 0;
+    const int32_t counted = TBrowser_BREK_PaneParam(browser, page, kBrekParam_AnimationCount, -1);
+    if (counted < 0) return 0;
+    const int32_t limit = TBrowser_BREK_FlashNum(browser);
+    const int32_t others = TBrowser_BREK_CountPlaybacks(browser, page);
+    (void)TBrowser_BREK_SetPaneParam(browser, page, kBrekParam_AnimationCount, counted + 1);
+    return limit < others + counted + 1 ? 1 : 0;
+}
+
+void TFlashLitePlugin_BREK_PauseForNewWindow(TBrowser*, TBrowserWindow* pageWindow)
+{
+    ForEachInWindow(pageWindow, [](TFlashLitePlugin* r) {
+        TFlashLitePluginBREK* record = TFlashLitePlugin_BREK_Record(r);
+        if (!record) return;
+        record->fStartWhenVisible = 0;
+        int32_t state = 0;
+        if (r->fPlayerState == TOVA_FLASHLITE_STATE_PLAYING) {
+            tovaDebugPrintfPeer("*** Flash Player Pause....\n");
+            if (TFlashLitePlugin_Pause(r, &state)) record->fResumeLater = 1;
+        } else if (r->fPlayerState == TOVA_FLASHLITE_STATE_PAUSED && r->fPausedWhenHidden) {
+            record->fResumeLater = 1;
+        }
+    });
+}
+
+void TFlashLitePlugin_BREK_StopAll(TBrowser*, TBrowserPane* pane)
+{
+    if (!pane) return;
+    ForEachInWindow(pane->fWindow, [](TFlashLitePlugin* r) {
+        if (TFlashLitePluginBREK* record = TFlashLitePlugin_BREK_Record(r)) record->fStartWhenVisible = 0;
+        const int32_t state = r->fPlayerState;
+        if (state < TOVA_FLASHLITE_STATE_PLAYING || state > TOVA_FLASHLITE_STATE_INTERRUPTED) return;
+        if ((state == TOVA_FLASHLITE_STATE_INTERRUPTING || state == TOVA_FLASHLITE_STATE_INTERRUPTED) && r->fInterrupt)
+            *r->fInterrupt = 0;
+        if (state != TOVA_FLASHLITE_STATE_DESTROYING && state != TOVA_FLASHLITE_STATE_DESTROYED)
+            TFlashLitePlugin_ReleasePlayer(r);
+        r->fPlayerState = TOVA_FLASHLITE_STATE_READY;
+    });
+}
+
+// ---- Size info and SaveData events ------------------------------------------------------------
+
+void TFlashLitePlugin_BREK_SizeInfoByUserInitialize(TFlashLitePlugin* instance)
+{
+    TFlashLitePluginBREK* record = TFlashLitePlugin_BREK_Record(instance);
+    if (!record || record->fSizeInfoInitialised) return;
+    record->fSizeInfoDone = 0;
+    record->fSizeInfoCount = 0;
+    record->fSizeInfoInitialised = 1;
+}
+
+void TFlashLitePlugin_BREK_SizeInfoByUserFinalize(TFlashLitePlugin* instance)
+{
+    TFlashLitePluginBREK* record = TFlashLitePlugin_BREK_Record(instance);
+    if (!record || !record->fSizeInfoInitialised) return;
+    record->fSizeInfoCount = 0;
+    record->fSizeInfoInitialised = 0;
+}
+
+tova_bool TFlashLitePlugin_BREK_SizeInfoByUserAdd(TFlashLitePluginBREK* record, TContent* content)
+{
+    if (!record || !record->fSizeInfoInitialised || !content) return tova_false;
+    for (int32_t i = 0; i < record->fSizeInfoCount; ++i)
+        if (record->fSizeInfo[i] == content) return tova_true;
+    if (record->fSizeInfoCount >= kBrekFlash_SizeInfoCapacity) return tova_false;
+    record->fSizeInfo[record->fSizeInfoCount++] = content;
+    return tova_true;
+}
+
+void TFlashLitePlugin_BREK_AbortRequests(TFlashLitePlugin* instance)
+{
+    TFlashLitePluginBREK* record = TFlashLitePlugin_BREK_Record(instance);
+    for (int32_t i = 0; record && i < record->fSizeInfoCount; ++i)
+        if (!TContent_IsComplete(record->fSizeInfo[i])) TContent_Abort(record->fSizeInfo[i]);
+}
+
+void TFlashLitePlugin_BREK_AbortForSize(TFlashLitePlugin* instance)
+{
+    TFlashLitePlugin_BREK_AbortRequests(instance);
+    TBrowserPane* pane = TFlashLitePlugin_BREK_Pane(instance);
+    if (TBrowser* browser = BrowserOf(instance))
+        (void)TBrowser_PostErrorNotice(browser, 2, pane, kBrekFlash_NoticeSizeOver, 0, 0);
+}
+
+void TFlashLitePlugin_BREK_SizeInfoByUserCheck(TFlashLitePlugin* instance)
+{
+    TFlashLitePluginBREK* record = TFlashLitePlugin_BREK_Record(instance);
+    if (!record || !record->fSizeInfoInitialised || record->fSizeInfoDone) return;
+    bool streams = false;
+    for (const TFlashLiteStream& s : instance->fStreams) streams = streams || s.fStatus != 0;
+    if (!streams) return;
+    int64_t sum = 0;
+    for (int32_t i = 0; i < record->fSizeInfoCount && !record->fSizeInfoDone; ++i) {
+        TContent* content = record->fSizeInfo[i];
+        // Without an announced length: the range's offset plus what arrived.
+        const int32_t size = TBrowser_BREK_ContentExpectedLength(content);
+        TOVA_ASSERT(size >= 0);
+        if (size < 0) continue;
+        sum += size;
+        if (TContent_ErrorCode(content) == kBrekFlash_SizeOver) {
+            TFlashLitePlugin_BREK_AbortRequests(instance);
+            record->fSizeInfoDone = 1;
+        } else if (sum > record->fSizeLimit) {
+            TFlashLitePlugin_BREK_AbortForSize(instance);
+            record->fSizeInfoDone = 1;
+        }
+    }
+}
+
+void TFlashLitePlugin_BREK_SizeInfoByUserCheckPane(TBrowserPane* pane)
+{
+    TFlashLiteClass* cls = FlashHost_AnimationClass();
+    for (TFlashLitePlugin* r = cls ? cls->fInstances : nullptr; r; r = r->fNext)
+        if (TFlashLitePlugin_BREK_Pane(r) == pane) TFlashLitePlugin_BREK_SizeInfoByUserCheck(r);
+}
+
+void TFlashLitePlugin_BREK_SizeInfoByUserCheckAll(TBrowser*, TBrowserWindow* window)
+{
+    ForEachInWindow(window, [](TFlashLitePlugin* r) { TFlashLitePlugin_BREK_SizeInfoByUserCheck(r); });
+}
+
+void TFlashLitePlugin_BREK_CancelPreviousURLStream(TFlashLitePlugin* instance)
+{
+    TFlashLitePluginBREK* record = TFlashLitePlugin_BREK_Record(instance);
+    if (!record) return;
+    constexpr int32_t kRequested = 1, kOpen = 2, kDelivering = 3, kCancelled = 4, kFinished = 5;
+    for (TFlashLiteStream& s : instance->fStreams) {
+        if (!s.fStatus) continue;
+        tovaDebugPrintfPeer("* : TFlashLitePlugin_BREK_CancelPreviousURLStream[SaveData] :eventId=%d eventCode=%d "
+                            "streamId=%d\n",
+                            int32_t(s.fEventId), s.fEventCode, s.fId);
+        if (int32_t(s.fEventId) != record->fSaveDataEventId || s.fEventCode == 0 || s.fStreamFlag ||
+            s.fGeneration != instance->fGeneration)
+            continue;
+        switch (s.fStatus) {
+        case kRequested:
+        case kDelivering: s.fStatus = kCancelled; break;
+        case kOpen:
+        case kFinished:
+            // The plug-in stream ends at its next bytes: no record takes them.
+            s = TFlashLiteStream{};
+            break;
+        default: TOVA_ASSERT(tova_false);
+        }
+    }
 }

@@ -10,6 +10,8 @@ struct FLGetURLRequest;
 struct FLStreamURL;
 struct BREK2GlueFlashRecord;
 struct TBrowserPane;
+struct TBrowser;
+struct TBrowserWindow;
 
 // Colour flags of the operator record.
 enum : uint32_t {
@@ -23,6 +25,12 @@ inline constexpr uint32_t kBrekFlash_NoColour = 0xFF000000;
 inline constexpr int32_t kBrekFlash_NoNotify = 16;
 // Notify codes of the operator's own.
 inline constexpr int32_t kBrekFlash_NotifyStart = 37;
+
+inline constexpr int32_t kBrekFlash_SizeInfoCapacity = 64;
+// A content that grew past the size its type allows fails with this code.
+inline constexpr int32_t kBrekFlash_SizeOver = -600;
+// The browser's error notice of a movie cut off for its size.
+inline constexpr int32_t kBrekFlash_NoticeSizeOver = 12;
 
 // What the operator keeps for one instance, from notify 17 to the instance's end.
 struct TFlashLitePluginBREK {
@@ -43,6 +51,11 @@ struct TFlashLitePluginBREK {
     int32_t fBgAlpha;
     int32_t fForwardLock;
     int32_t fSizeLimit;
+    // What the movie's requests of the current SaveData event brought.
+    int32_t fSizeInfoInitialised;
+    int32_t fSizeInfoDone;
+    int32_t fSizeInfoCount;
+    struct TContent* fSizeInfo[kBrekFlash_SizeInfoCapacity];
 };
 
 // The host layer's procedures and values in the operator class.
@@ -105,6 +118,30 @@ int32_t TFlashLitePlugin_BREK_IsDigits(const char* text);
 // Movie options read once the movie's own data has arrived: its contents
 // version and metadata (navigation, storage, background alpha, forward lock).
 void TFlashLitePlugin_BREK_ApplyOptions(TFlashLitePlugin* instance, const uint8_t* bytes, int32_t length);
+
+// The playback count of a new instance's page (the class's rule after
+// notify 17): 0 when it may play, else nonzero (the browser's limit of
+// playing animations is reached).
+int32_t TFlashLitePlugin_BREK_CountPlayback(TFlashLitePlugin* instance);
+// A new browser window opens: the animations of the current one pause.
+void TFlashLitePlugin_BREK_PauseForNewWindow(TBrowser* browser, TBrowserWindow* pageWindow);
+// Every animation of the pane's window stops; none starts when it comes into view.
+void TFlashLitePlugin_BREK_StopAll(TBrowser* browser, TBrowserPane* pane);
+
+// The size-info table: what a movie's requests brought, summed against its limit.
+void TFlashLitePlugin_BREK_SizeInfoByUserInitialize(TFlashLitePlugin* instance);
+void TFlashLitePlugin_BREK_SizeInfoByUserFinalize(TFlashLitePlugin* instance);
+tova_bool TFlashLitePlugin_BREK_SizeInfoByUserAdd(TFlashLitePluginBREK* record, struct TContent* content);
+void TFlashLitePlugin_BREK_SizeInfoByUserCheck(TFlashLitePlugin* instance);
+void TFlashLitePlugin_BREK_SizeInfoByUserCheckPane(TBrowserPane* pane);
+void TFlashLitePlugin_BREK_SizeInfoByUserCheckAll(TBrowser* browser, TBrowserWindow* window);
+// The page's unfinished plug-in requests are aborted (and, for size, the
+// user is told once).
+void TFlashLitePlugin_BREK_AbortRequests(TFlashLitePlugin* instance);
+void TFlashLitePlugin_BREK_AbortForSize(TFlashLitePlugin* instance);
+// The streams of the last SaveData event: still requested or delivering
+// ones are cancelled, open or finished ones go.
+void TFlashLitePlugin_BREK_CancelPreviousURLStream(TFlashLitePlugin* instance);
 
 // The operator's gates on the player's requests: from the page's place only.
 tova_bool TFlashLitePlugin_BREK_GetURL(FLPlayer* object, const FLGetURLRequest* request);

@@ -411,6 +411,10 @@ tova_bool HostNew(TNSPluginClass* hostClass, TPageDepot* depot, tova_pix instanc
         HostDestroy(hostClass, depot, instance);
         return tova_false;
     }
+    if (cls->fNewRuleProc && cls->fNewRuleProc(self) != 0) {
+        TFlashLitePlugin_ShowPlaceholder(self, kFlashIcon_Failed);
+        return tova_true;
+    }
     const char* source = self->fParams.fMovie ? self->fParams.fMovie : ParamValue(params, "src");
     if (!source) source = params && params->fSource && params->fSourceLength > 0 ? params->fSource : nullptr;
     if (!source) {

@@ -63,6 +63,9 @@ struct TFlashLiteClass {
     tova_bool (*fScriptCheckProc)(TFlashLitePlugin* instance);
     // A player's error, after the player was interrupted for the codes it cannot play on after.
     void (*fErrorProc)(uintptr_t user, TFlashLitePlugin* instance, int32_t code);
+    // The operator's rule on a new instance, after its notify 17: nonzero
+    // refuses it a player (it shows the placeholder).
+    int32_t (*fNewRuleProc)(TFlashLitePlugin* instance);
     // The clock of the instance timers, in ms; the kernel's tick when nil.
     uint32_t (*fClock)();
     // The registration with the plug-in host, and the class's live records.

@@ -105,6 +105,11 @@ struct TFlashLiteStream {
     int32_t fGeneration;
     void* fBuffer;         // the player's FLStreamBuffer
     int32_t fDelivered;
+    // From the request's origin: the event it belongs to and its code, and
+    // the record's stream flag.
+    uint32_t fEventId;
+    uint16_t fEventCode;
+    uint16_t fStreamFlag;
 };
 
 // A request held while the host is asked whether the movie may go online:
