@@ -13,12 +13,14 @@
 #include "application/win32/sk3atx/flash/sk3atx_FlashHost.h"
 #include "application/win32/sk3atx/texts/sk3atx_Text.h"
 #include "outside/flashlite3/flashlite3.h"
+#include "outside/flashlite3/tests/swf_writer.h"
 #include "package/brek/brek_operator_glue.h"
 #include "package/brek/package/flash3/brek_flash3.h"
 #include "package/brek/tova_browser_brek.h"
 #include "package/tova/package/libfl3/flash_glue.h"
 #include "platform/gfx/gfx.h"
 #include "platform/text/text.h"
+#include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/depot/tova_page_depot.h"
 
 namespace {
@@ -475,6 +477,29 @@ TEST_F(FlashHostTest, TheOperatorRecordGatesPlayAndKeepsItsOptions)
     movie.Record()->fForwardLock = 0;
     TFlashLitePlugin_BREK_ApplyOptions(&movie.fInstance, packed, int32_t(sizeof(packed)));
     EXPECT_EQ(movie.Record()->fForwardLock, 0);
+    // A movie whose metadata asks for the four-way navigation keys, in another case.
+    swf_writer::Movie m;
+    m.fVersion = 7;
+    m.fTags = {swf_writer::Metadata("<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#' "
+                                    "xmlns:dc='http://purl.org/dc/elements/1.1/'><rdf:Description><dc:type>"
+                                    "<rdf:Bag><rdf:li>4WayNavigation</rdf:li></rdf:Bag></dc:type>"
+                                    "</rdf:Description></rdf:RDF>"),
+               swf_writer::ShowFrame(), swf_writer::End()};
+    const std::string file = swf_writer::Write(m, false);
+    movie.fInstance.fMovieBytes = static_cast<char*>(tova_std_memory_alloc(int32_t(file.size())));
+    std::memcpy(movie.fInstance.fMovieBytes, file.data(), file.size());
+    movie.fInstance.fMovieLength = int32_t(file.size());
+    movie.fInstance.fOptions = 0;
+    movie.Record()->fForwardLock = 0;
+    TFlashLitePlugin_BREK_MovieArrived(&movie.fInstance);
+    EXPECT_EQ(movie.fInstance.fOptions & 1u, 1u);
+    EXPECT_EQ(movie.Record()->fForwardLock, 0) << "version 7 without forwardlock";
+    EXPECT_EQ(movie.Record()->fSizeLimit, 512000) << "the animations' content limit of display mode 1";
+    tova_std_memory_free(movie.fInstance.fMovieBytes);
+    movie.fInstance.fMovieBytes = nullptr;
+    if (movie.fInstance.fHasMetadata) TFLMetadata_Finalize(&movie.fInstance.fMetadata);
+    movie.fInstance.fHasMetadata = 0;
+
     for (const auto& [text, digits] : {std::pair{"5", 1}, {"5a", 0}, {"", 0}, {"12", 1}})
         EXPECT_EQ(TFlashLitePlugin_BREK_IsDigits(text), digits) << text;
 }

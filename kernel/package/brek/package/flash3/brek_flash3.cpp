@@ -10,6 +10,7 @@
 #include "outside/flashlite3/flashlite3.h"
 #include "package/tova/package/libfl3/flash_host.h"
 #include "tova/libinet/content/tova_content.h"
+#include "tova/libinet/content/tova_contentclass.h"
 #include "tova/libwww/browser/tova_browser.h"
 #include "package/brek/tova_browser_brek.h"
 #include "tova/libtova/tank/tova_memory.h"
@@ -87,6 +88,7 @@ tova_bool TNSPlugin_RegisterBREKFlashLiteClass(TNSPluginRegistry* registry, TFla
     cls->fLoadOption = 1;
     cls->fOptions &= ~1u;
     cls->fNewRuleProc = TFlashLitePlugin_BREK_CountPlayback;
+    cls->fMovieArrivedProc = TFlashLitePlugin_BREK_MovieArrived;
     return TNSPlugin_RegisterFlashLiteClass(registry, cls);
 }
 
@@ -539,4 +541,26 @@ void TFlashLitePlugin_BREK_CancelPreviousURLStream(TFlashLitePlugin* instance)
         default: TOVA_ASSERT(tova_false);
         }
     }
+}
+
+// ---- The movie's arrival ----------------------------------------------------------------------
+
+void TFlashLitePlugin_BREK_SizeLimitFromSpec(TFlashLitePlugin* instance, TBrowser* browser)
+{
+    TFlashLitePluginBREK* record = TFlashLitePlugin_BREK_Record(instance);
+    if (!record || !browser) return;
+    const TContentClass& contents = browser->fContentClass;
+    for (int32_t i = 0; i < contents.fSizeLimitCount; ++i)
+        if (contents.fSizeLimitList[i].fType == kFlashLite_MIMEType) {
+            record->fSizeLimit = contents.fSizeLimitList[i].fMax;
+            return;
+        }
+}
+
+void TFlashLitePlugin_BREK_MovieArrived(TFlashLitePlugin* instance)
+{
+    if (!TFlashLitePlugin_BREK_Record(instance)) return;
+    TFlashLitePlugin_BREK_SizeLimitFromSpec(instance, BrowserOf(instance));
+    TFlashLitePlugin_BREK_ApplyOptions(instance, reinterpret_cast<const uint8_t*>(instance->fMovieBytes),
+                                       instance->fMovieLength);
 }

@@ -143,6 +143,11 @@ void TFlashLitePlugin_BREK_AbortForSize(TFlashLitePlugin* instance);
 // ones are cancelled, open or finished ones go.
 void TFlashLitePlugin_BREK_CancelPreviousURLStream(TFlashLitePlugin* instance);
 
+// The movie's own stream has arrived: its options are read and its size
+// limit taken from the browser's limits for its type.
+void TFlashLitePlugin_BREK_MovieArrived(TFlashLitePlugin* instance);
+void TFlashLitePlugin_BREK_SizeLimitFromSpec(TFlashLitePlugin* instance, TBrowser* browser);
+
 // The operator's gates on the player's requests: from the page's place only.
 tova_bool TFlashLitePlugin_BREK_GetURL(FLPlayer* object, const FLGetURLRequest* request);
 tova_bool TFlashLitePlugin_BREK_OpenURLStream(FLPlayer* object, const FLStreamURL* url, uint16_t id);

@@ -499,6 +499,7 @@ void HostEndStream(TNSPluginClass*, TPageDepot* depot, tova_pix instance, tova_p
     }
     if (reason == TOVA_NPSTREAM_DONE && self->fMovieLength > 0) {
         self->fMovieArrived = 1;
+        if (self->fClass && self->fClass->fMovieArrivedProc) self->fClass->fMovieArrivedProc(self);
         if (self->fPlayerState == TOVA_FLASHLITE_STATE_DESTROYED) return;
     }
     if (!self->fPlayer) {

@@ -66,6 +66,8 @@ struct TFlashLiteClass {
     // The operator's rule on a new instance, after its notify 17: nonzero
     // refuses it a player (it shows the placeholder).
     int32_t (*fNewRuleProc)(TFlashLitePlugin* instance);
+    // The movie's own data has arrived whole, before it is loaded.
+    void (*fMovieArrivedProc)(TFlashLitePlugin* instance);
     // The clock of the instance timers, in ms; the kernel's tick when nil.
     uint32_t (*fClock)();
     // The registration with the plug-in host, and the class's live records.
