@@ -575,3 +575,94 @@ TEST_F(FlashHostTest, ASaveDataRequestOfANewEventCancelsThePreviousEventsStreams
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FlashHostTest, TheOperatorClassIsRegisteredWithItsOwnSettings)
+{
+    const TFlashLiteClass* cls = FlashHost_AnimationClass();
+    EXPECT_EQ(cls->fHostServices, BREK2Glue_FlashHostServices()) << "every player is handed the table";
+    EXPECT_EQ(cls->fURLPermission & 0x20000u, 0u) << "an inline movie may ask getURL from its timeline";
+    EXPECT_EQ(cls->fRequestOptions, 3u);
+    EXPECT_EQ(cls->fLoadOption, 1);
+    EXPECT_EQ(cls->fFocusItems[0], 45);
+    EXPECT_EQ(cls->fFocusItems[2], 47);
+    EXPECT_EQ(cls->fOptions & 1u, 0u);
+    EXPECT_EQ(cls->fNewRuleProc, TFlashLitePlugin_BREK_CountPlayback);
+    EXPECT_TRUE(TNSPlugin_FindClass(GetBrowserGlue()->fBrowser, kFlashLite_MIMEType, nullptr, 0, nullptr, 0));
+}
+
+TEST_F(FlashHostTest, GatedOperationsAnswerTheStateTheyRefusedIn)
+{
+    Movie movie(GetGlueBrowserRootPane());
+    int32_t state = 0;
+    movie.fInstance.fPlayerState = TOVA_FLASHLITE_STATE_READY;
+    for (auto op : {TFlashLitePlugin_BREK_Pause, TFlashLitePlugin_BREK_Stop, TFlashLitePlugin_BREK_Destroy,
+                    TFlashLitePlugin_BREK_Interrupt, TFlashLitePlugin_BREK_Restore}) {
+        state = 99;
+        EXPECT_FALSE(op(&movie.fInstance, &state));
+        EXPECT_EQ(state, TOVA_FLASHLITE_STATE_READY);
+        state = 99;
+        EXPECT_FALSE(op(nullptr, &state));
+        EXPECT_EQ(state, -1);
+    }
+    EXPECT_FALSE(TFlashLitePlugin_BREK_Revert(&movie.fInstance));
+    EXPECT_FALSE(TFlashLitePlugin_BREK_Play(nullptr, &state));
+    EXPECT_EQ(state, -1);
+    // A playing movie pauses through the gate.
+    movie.fInstance.fPlayerState = TOVA_FLASHLITE_STATE_PLAYING;
+    EXPECT_TRUE(TFlashLitePlugin_BREK_Pause(&movie.fInstance, &state));
+    EXPECT_EQ(state, TOVA_FLASHLITE_STATE_PLAYING);
+}
+
+TEST_F(FlashHostTest, TheHostsNotifySeesTheCodeInProgress)
+{
+    Movie movie(GetGlueBrowserRootPane());
+    TFlashLiteClassBREKHost* host = TFlashLiteClass_BREKHost(FlashHost_AnimationClass());
+    const TFlashLiteClassBREKHost saved = *host;
+    static int32_t seen;
+    seen = 0;
+    host->fNotifyProc = [](uintptr_t, TFlashLitePlugin* instance, int32_t) -> int32_t {
+        seen = TFlashLitePlugin_BREK_Record(instance)->fNotifyCode;
+        return 7;
+    };
+    EXPECT_EQ(TFlashLitePlugin_BREK_Notify(0, &movie.fInstance, TOVA_FLASHLITE_NOTIFYEX_AFTER_FRAME), 7);
+    EXPECT_EQ(seen, TOVA_FLASHLITE_NOTIFYEX_AFTER_FRAME);
+    EXPECT_EQ(movie.Record()->fNotifyCode, kBrekFlash_NoNotify);
+    *host = saved;
+}
+
+TEST_F(FlashHostTest, ANewWindowPausesTheAnimationsAndStopAllEndsThem)
+{
+    TBrowserPane* pane = GetGlueBrowserRootPane();
+    Movie playing(pane), interrupted(pane), destroyed(pane);
+    TFlashLiteClass* cls = FlashHost_AnimationClass();
+    TFlashLitePlugin* before = cls->fInstances;
+    playing.fInstance.fNext = &interrupted.fInstance;
+    interrupted.fInstance.fNext = &destroyed.fInstance;
+    destroyed.fInstance.fNext = before;
+    cls->fInstances = &playing.fInstance;
+
+    playing.Record()->fStartWhenVisible = 1;
+    interrupted.fInstance.fPlayerState = TOVA_FLASHLITE_STATE_INTERRUPTED;
+    volatile int16_t flag = -1;
+    interrupted.fInstance.fInterrupt = &flag;
+    destroyed.fInstance.fPlayerState = TOVA_FLASHLITE_STATE_DESTROYED;
+    TFlashLitePlugin_BREK_PauseForNewWindow(GetGlueBrowser(), pane->fWindow);
+    EXPECT_EQ(playing.fInstance.fPlayerState, TOVA_FLASHLITE_STATE_PAUSED);
+    EXPECT_EQ(playing.Record()->fResumeLater, 1);
+    EXPECT_EQ(playing.Record()->fStartWhenVisible, 0);
+    EXPECT_EQ(interrupted.Record()->fResumeLater, 0);
+
+    TFlashLitePlugin_BREK_StopAll(GetGlueBrowser(), pane);
+    for (Movie* m : {&playing, &interrupted, &destroyed}) EXPECT_EQ(m->fInstance.fPlayerState, TOVA_FLASHLITE_STATE_READY);
+    EXPECT_EQ(flag, 0) << "an interrupted player is let go on";
+    EXPECT_EQ(interrupted.fInstance.fPlayer, nullptr) << "its player released";
+    EXPECT_NE(destroyed.fInstance.fPlayer, nullptr) << "a destroyed one has nothing more to release";
+    cls->fInstances = before;
+    // The fixture's players were released with them: new stand-ins for their ends.
+    for (Movie* m : {&playing, &interrupted})
+        if (!m->fInstance.fPlayer) m->fPlayer = FL_CreatePlayer(m->fHeap.data(), 1024, &m->fInstance, nullptr, 0);
+}
+
+}  // namespace
