@@ -424,3 +424,26 @@ FLStandInState FLStandIn_State(const FLPlayer* player)
                           self->fDeviceSoundStatus, self->fReports,  self->fLastReportKind,
                           self->fLastReportSize};
 }
+
+int16_t FI_GetSharedObjectGUID(FLPlayer* player, const uint8_t* bytes, int32_t length, void* work, int32_t workSize,
+                               FLStringReceiver* receiver)
+{
+    if (!receiver || !receiver->fText8) return 0;
+    std::string movie;
+    if (player) {
+        movie = static_cast<Player*>(player)->fMovieURL;
+        if (!static_cast<Player*>(player)->fLoaded) return 0;
+    } else {
+        if (!bytes || length <= 0) return 0;
+        if (!work || workSize < kFLGuidWorkBytes) return -1;
+        movie.assign(reinterpret_cast<const char*>(bytes), size_t(length));
+    }
+    // A stable key of the movie: its hash in hexadecimal.
+    uint64_t hash = 0xCBF29CE484222325ull;
+    for (const char c : movie) hash = (hash ^ uint8_t(c)) * 0x100000001B3ull;
+    char text[17];
+    for (int i = 0; i < 16; ++i) text[i] = "0123456789abcdef"[(hash >> (60 - 4 * i)) & 15];
+    text[16] = 0;
+    receiver->fText8(receiver, text, 16);
+    return 1;
+}

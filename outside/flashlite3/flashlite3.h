@@ -173,6 +173,19 @@ int32_t FL_Metadata(const uint8_t* bytes, int32_t length, FLMetadataRequest* req
 // 1 when the record is filled from the movie's header.
 int32_t FI_GetSwfInfo(const uint8_t* bytes, int32_t length, void* work, FLSwfInfo* out);
 
+// Where FI_GetSharedObjectGUID hands its text: as 8-bit or as UTF-16 text.
+struct FLStringReceiver {
+    void (*fText8)(FLStringReceiver* self, const char* text, int32_t length);
+    void (*fText16)(FLStringReceiver* self, const uint16_t* text, int32_t length);
+};
+inline constexpr int32_t kFLGuidWorkBytes = 131072;
+// The key a movie's shared objects are kept under: of the player's movie,
+// or of the bytes given (which need a work buffer of kFLGuidWorkBytes).
+// 1 when handed to the receiver, -1 when the work buffer is too small, 0
+// when there is no movie.
+int16_t FI_GetSharedObjectGUID(FLPlayer* player, const uint8_t* bytes, int32_t length, void* work, int32_t workSize,
+                               FLStringReceiver* receiver);
+
 // What a test or a tool may ask of a stand-in player beside the interface.
 struct FLStandInState {
     int32_t fFrame;       // 0-based, -1 before the movie

@@ -666,3 +666,26 @@ TEST_F(FlashHostTest, ANewWindowPausesTheAnimationsAndStopAllEndsThem)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FlashHostTest, AMoviesSharedObjectKeyIsAskedWithLargerBuffersInTurn)
+{
+    const std::string file = swf_writer::Write(swf_writer::Movie{}, false);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(file.data());
+    char* key = nullptr;
+    // The stand-in answers -1 below 128 KB of work: the last size gives the key.
+    ASSERT_EQ(TFlashLitePlugin_BREK_SharedObjectGUID(nullptr, bytes, int32_t(file.size()), &key), 1);
+    ASSERT_NE(key, nullptr);
+    EXPECT_EQ(std::strlen(key), 16u);
+    char* again = nullptr;
+    ASSERT_EQ(TFlashLitePlugin_BREK_SharedObjectGUID(nullptr, bytes, int32_t(file.size()), &again), 1);
+    EXPECT_STREQ(key, again) << "the same movie, the same key";
+    tova_std_memory_free(key);
+    tova_std_memory_free(again);
+    EXPECT_EQ(TFlashLitePlugin_BREK_SharedObjectGUID(nullptr, nullptr, 0, &key), 0);
+    Movie movie(GetGlueBrowserRootPane());
+    EXPECT_EQ(TFlashLitePlugin_BREK_SharedObjectGUID(&movie.fInstance, nullptr, 0, &key), 0) << "no valid movie";
+}
+
+}  // namespace

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <new>
 
 #include "outside/flashlite3/flashlite3.h"
@@ -13,7 +14,9 @@
 #include "tova/libinet/content/tova_contentclass.h"
 #include "tova/libwww/browser/tova_browser.h"
 #include "package/brek/tova_browser_brek.h"
+#include "tova/libtova/i18n/tova_i18n_convert.h"
 #include "tova/libtova/tank/tova_memory.h"
+#include "tova/libtova/tova_charset_ids.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/depot/tova_page_depot.h"
 
@@ -563,4 +566,78 @@ void TFlashLitePlugin_BREK_MovieArrived(TFlashLitePlugin* instance)
     TFlashLitePlugin_BREK_SizeLimitFromSpec(instance, BrowserOf(instance));
     TFlashLitePlugin_BREK_ApplyOptions(instance, reinterpret_cast<const uint8_t*>(instance->fMovieBytes),
                                        instance->fMovieLength);
+}
+
+// ---- The key of a movie's shared objects --------------------------------------------------------
+
+namespace {
+
+// Keeps a copy of the text handed to it; UTF-16 text is turned into the
+// page code page first.
+struct TGuidReceiver : FLStringReceiver {
+    char* fText;
+    int32_t fLength;
+};
+
+void Keep8(FLStringReceiver* self, const char* text, int32_t length)
+{
+    auto* r = static_cast<TGuidReceiver*>(self);
+    if (r->fText || !text || length < 0) return;
+    r->fText = static_cast<char*>(tova_std_memory_alloc(length + 1));
+    if (!r->fText) return;
+    std::memcpy(r->fText, text, size_t(length));
+    r->fText[length] = 0;
+    r->fLength = length;
+}
+
+void Keep16(FLStringReceiver* self, const uint16_t* text, int32_t length)
+{
+    auto* r = static_cast<TGuidReceiver*>(self);
+    if (r->fText || !text || length < 0) return;
+    TTextSlice span{reinterpret_cast<const char*>(text), length * 2};
+    const int32_t room = CharSet_ConvertSS(nullptr, &span, TOVA_CHARSET_SHIFT_JIS, TOVA_CHARSET_UTF_16LE);
+    if (room < 0) return;
+    char* sjis = static_cast<char*>(tova_std_memory_alloc(room + 1));
+    if (!sjis) return;
+    span = TTextSlice{reinterpret_cast<const char*>(text), length * 2};
+    const int32_t made = CharSet_ConvertSS(sjis, &span, TOVA_CHARSET_SHIFT_JIS, TOVA_CHARSET_UTF_16LE);
+    if (made < 0) {
+        tova_std_memory_free(sjis);
+        return;
+    }
+    sjis[made] = 0;
+    r->fText = sjis;
+    r->fLength = made;
+}
+
+}  // namespace
+
+int32_t TFlashLitePlugin_BREK_SharedObjectGUID(TFlashLitePlugin* instance, const uint8_t* bytes, int32_t length,
+                                               char** out)
+{
+    if (!out) return 0;
+    *out = nullptr;
+    TGuidReceiver receiver{};
+    receiver.fText8 = Keep8;
+    receiver.fText16 = Keep16;
+    int16_t answer = 0;
+    if (instance) {
+        if (!TFlashLitePlugin_BREK_Record(instance) || !instance->fMovieValid || !instance->fPlayer) return 0;
+        answer = FI_GetSharedObjectGUID(instance->fPlayer, nullptr, 0, nullptr, 0, &receiver);
+    } else {
+        // The work the player needs grows with the movie: larger buffers are tried in turn.
+        for (const int32_t size : {65536, 81920, 98304, 114688, 131072}) {
+            void* work = tova_std_memory_alloc(size);
+            if (!work) return 0;
+            answer = FI_GetSharedObjectGUID(nullptr, bytes, length, work, size, &receiver);
+            tova_std_memory_free(work);
+            if (answer >= 0) break;
+        }
+    }
+    if (answer <= 0 || !receiver.fText) {
+        if (receiver.fText) tova_std_memory_free(receiver.fText);
+        return 0;
+    }
+    *out = receiver.fText;
+    return 1;
 }

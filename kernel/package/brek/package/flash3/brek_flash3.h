@@ -148,6 +148,11 @@ void TFlashLitePlugin_BREK_CancelPreviousURLStream(TFlashLitePlugin* instance);
 void TFlashLitePlugin_BREK_MovieArrived(TFlashLitePlugin* instance);
 void TFlashLitePlugin_BREK_SizeLimitFromSpec(TFlashLitePlugin* instance, TBrowser* browser);
 
+// The key of a movie's shared objects, from its player (with an instance)
+// or from its bytes: 1 and a new text (tank block, the caller frees it), or 0.
+int32_t TFlashLitePlugin_BREK_SharedObjectGUID(TFlashLitePlugin* instance, const uint8_t* bytes, int32_t length,
+                                               char** out);
+
 // The operator's gates on the player's requests: from the page's place only.
 tova_bool TFlashLitePlugin_BREK_GetURL(FLPlayer* object, const FLGetURLRequest* request);
 tova_bool TFlashLitePlugin_BREK_OpenURLStream(FLPlayer* object, const FLStreamURL* url, uint16_t id);
