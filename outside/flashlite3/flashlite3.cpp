@@ -49,6 +49,43 @@ struct Player : FLPlayer {
 
 Player* Self(FLPlayer* p) { return static_cast<Player*>(p); }
 
+// The table's slot as the procedure it holds, nil without table or procedure.
+template <typename F>
+F TableSlot(const Player* self, int32_t offset)
+{
+    FLHostProc* slot = FLHostSlot(self->fServices.fHostTable, offset);
+    return slot && *slot ? reinterpret_cast<F>(*slot) : nullptr;
+}
+
+int16_t CallGetURL(Player* self, const FLGetURLRequest* request)
+{
+    if (self->fServices.fHostTable) {
+        const auto proc = TableSlot<int16_t (*)(FLPlayer*, const FLGetURLRequest*)>(self, kFLHost_GetURL);
+        return proc ? proc(self, request) : 0;
+    }
+    return self->fServices.fGetURL ? self->fServices.fGetURL(self->fServices.fContext, request) : 0;
+}
+
+int16_t CallOpenURLStream(Player* self, FLStreamURL* url, uint16_t id)
+{
+    if (self->fServices.fHostTable) {
+        const auto proc = TableSlot<int16_t (*)(FLPlayer*, FLStreamURL*, uint16_t)>(self, kFLHost_OpenURLStream);
+        return proc ? proc(self, url, id) : 0;
+    }
+    return self->fServices.fOpenURLStream ? self->fServices.fOpenURLStream(self->fServices.fContext, url, id) : 0;
+}
+
+void CallUpdateFrameInterval(Player* self, uint32_t ms)
+{
+    if (self->fServices.fHostTable) {
+        if (const auto proc = TableSlot<int16_t (*)(FLPlayer*, uint32_t)>(self, kFLHost_UpdateFrameInterval))
+            (void)proc(self, ms);
+        return;
+    }
+    if (self->fServices.fUpdateFrameInterval)
+        (void)self->fServices.fUpdateFrameInterval(self->fServices.fContext, ms);
+}
+
 uint32_t CurrentBackground(const Player* self)
 {
     if (self->fBackgroundSet) return self->fBackground;
@@ -73,22 +110,20 @@ void RunGetURL(Player* self, const MovieAction& action)
 {
     static const FLOrigin kTimeline{0, 0};
     if (action.fTarget.rfind("_level", 0) == 0) {
-        if (!self->fServices.fOpenURLStream) return;
         FLStreamURL url{};
         url.fSchemeHost = "";
         url.fUser = "";
         url.fPath = action.fURL.c_str();
         url.fOrigin = &kTimeline;
-        (void)self->fServices.fOpenURLStream(self->fServices.fContext, &url, self->fNextStreamId++);
+        (void)CallOpenURLStream(self, &url, self->fNextStreamId++);
         return;
     }
-    if (!self->fServices.fGetURL) return;
     FLGetURLRequest request{};
     request.fURL = action.fURL.c_str();
     request.fURLLength = uint16_t(action.fURL.size());
     request.fOrigin = &kTimeline;
     request.fTarget = action.fTarget.c_str();
-    (void)self->fServices.fGetURL(self->fServices.fContext, &request);
+    (void)CallGetURL(self, &request);
 }
 
 void EnterFrame(Player* self, int32_t frame)
@@ -118,8 +153,7 @@ int32_t Load(FLPlayer* p, const char* url, const uint8_t* bytes, int32_t length,
     self->fPlaying = true;
     self->fFrame = -1;
     const uint16_t rate = self->fMovie.fHeader.fRate;
-    if (rate && self->fServices.fUpdateFrameInterval)
-        (void)self->fServices.fUpdateFrameInterval(self->fServices.fContext, uint32_t(1000u * 256u / rate));
+    if (rate) CallUpdateFrameInterval(self, uint32_t(1000u * 256u / rate));
     return 1;
 }
 

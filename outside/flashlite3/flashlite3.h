@@ -64,15 +64,40 @@ struct FLStreamBuffer {
     uint32_t fMode;  // 4: parked until the host fills it
 };
 
+// The host's service table the player is handed: a header, the addresses of
+// its groups, then the procedure slots, each taking the player first. On the
+// handset it is one block of 32-bit words; here the words that hold
+// addresses are pointer-wide, in the same order: slot (offset - 100) / 4.
+using FLHostProc = void (*)();
+inline constexpr int32_t kFLHostTableBytes = 560;
+inline constexpr int32_t kFLHostFirstGroup = 100;
+struct FLHostServiceTable {
+    uint16_t fVersion;     // 1
+    uint16_t fFirstGroup;  // 100
+    uint32_t fReserved;
+    FLHostProc* fGroups[(96 - 8) / 4 + 1];  // header offsets 8 to 96
+    FLHostProc fSlots[(kFLHostTableBytes - kFLHostFirstGroup) / 4];
+};
+// The slot at a table offset (100 to 556), nil outside the slots.
+inline FLHostProc* FLHostSlot(FLHostServiceTable* table, int32_t offset)
+{
+    if (!table || offset < kFLHostFirstGroup || offset >= kFLHostTableBytes || offset % 4) return nullptr;
+    return &table->fSlots[(offset - kFLHostFirstGroup) / 4];
+}
+// Offsets of the slots the stand-in calls.
+enum : int32_t { kFLHost_UpdateFrameInterval = 112, kFLHost_GetURL = 216, kFLHost_OpenURLStream = 220 };
+
 // The host's services as the stand-in calls them; the context is handed back
-// first (its second word is the instance). A nil service is not called.
+// first (its second word is the instance). A nil service is not called. With
+// a service table the stand-in calls the table's slots instead, with itself
+// as the player object.
 struct FLHostServices {
     void* fContext;
     int16_t (*fUpdateFrameInterval)(void* context, uint32_t milliseconds);
     int16_t (*fGetURL)(void* context, const FLGetURLRequest* request);
     int16_t (*fOpenURLStream)(void* context, const FLStreamURL* url, uint16_t id);
     // The host's whole service table, kept as it is handed over (nil: none).
-    const void* fHostTable;
+    FLHostServiceTable* fHostTable;
 };
 
 struct FLPlayerInterface {

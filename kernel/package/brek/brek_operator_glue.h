@@ -74,10 +74,11 @@ int32_t OperatorGlue_ClearSharedObjects(CBrowserGlue* glue);
 // and filled, the operator class registered with it and the kept shared
 // objects read; false (nothing made) when it cannot be. The free undoes it
 // at the browser's end.
-struct TFlashLiteHostServices;
+struct FLHostServiceTable;
 tova_bool BREK2Glue_MakeFlashHostServices(TBrowser* browser);
 void BREK2Glue_FreeFlashHostServices(TBrowser* browser);
-TFlashLiteHostServices* BREK2Glue_FlashHostServices();
+// The table (the player library's layout), nil before the start-up made it.
+FLHostServiceTable* BREK2Glue_FlashHostServices();
 // The handset key a typed character stands for (digits 0 to 9, A the
 // asterisk 10, S the hash 11), -1 for any other character.
 int32_t OperatorKey_HandsetKeyFor(int32_t character);

@@ -689,3 +689,36 @@ TEST_F(FlashHostTest, AMoviesSharedObjectKeyIsAskedWithLargerBuffersInTurn)
 }
 
 }  // namespace
+
+namespace {
+
+// A page of one embedded movie, loaded from files in the test's folder.
+TFlashLitePlugin* LoadMoviePage(const fs::path& folder, const swf_writer::Movie& movie)
+{
+    fs::create_directories(folder);
+    std::ofstream(folder / "movie.swf", std::ios::binary) << swf_writer::Write(movie, false);
+    std::ofstream(folder / "page.html") << "<html><body><embed src=movie.swf width=60 height=40></body></html>";
+    RecordingHost::Get().Clear();
+    SetLocation(("file://" + (folder / "page.html").string()).c_str());
+    for (int32_t round = 0; round < 50 && RecordingHost::Get().Of(9).empty(); ++round) BrowserTest_RunUntilIdle();
+    for (int32_t round = 0; round < 10; ++round) BrowserTest_RunUntilIdle();
+    return FlashHost_AnimationClass()->fInstances;
+}
+
+TEST_F(FlashHostTest, AnEmbeddedMoviesPlayerReachesTheHostThroughTheTable)
+{
+    swf_writer::Movie m;
+    m.fRate = 10 << 8;
+    m.fTags = {swf_writer::Background(0xFF0000), swf_writer::ShowFrame(), swf_writer::End()};
+    TFlashLitePlugin* instance = LoadMoviePage(fFolder / "page", m);
+    ASSERT_NE(instance, nullptr) << "the embed has an instance of the operator class";
+    EXPECT_NE(TFlashLitePlugin_BREK_Record(instance), nullptr) << "made at its notify 17";
+    ASSERT_NE(TFlashLitePlugin_BREK_HostRecord(instance), nullptr);
+    EXPECT_NE(BREK2Glue_PageWindow(instance), nullptr) << "the host layer's slot";
+    ASSERT_NE(instance->fPlayer, nullptr);
+    // The movie's rate reached the instance through the table's frame-interval slot.
+    EXPECT_EQ(instance->fRequestedInterval, 100);
+    EXPECT_EQ(TFlashLitePlugin_BREK_Record(instance)->fSizeLimit, 512000) << "read when the movie arrived";
+}
+
+}  // namespace

@@ -143,11 +143,7 @@ TFlashHostProc Proc(F f)
 
 }  // namespace
 
-TFlashHostProc* FlashLiteHost_Slot(TFlashLiteHostServices* table, int32_t offset)
-{
-    if (!table || offset < kFlashHost_FirstGroup || offset >= kFlashHost_TableBytes || offset % 4) return nullptr;
-    return &table->fSlots[(offset - kFlashHost_FirstGroup) / 4];
-}
+TFlashHostProc* FlashLiteHost_Slot(TFlashLiteHostServices* table, int32_t offset) { return FLHostSlot(table, offset); }
 
 void FlashLiteHost_InitServices(TFlashLiteHostServices* table)
 {

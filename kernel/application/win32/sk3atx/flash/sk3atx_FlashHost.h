@@ -11,32 +11,19 @@
 #include <cstddef>
 #include <cstdint>
 
-struct FLPlayer;
-struct FLGetURLRequest;
-struct FLStreamURL;
+#include "outside/flashlite3/flashlite3.h"
+
 struct TFlashLitePlugin;
 
 // ---- The table -----------------------------------------------------------------------------
 
-inline constexpr int32_t kFlashHost_TableBytes = 560;
-inline constexpr int32_t kFlashHost_FirstGroup = 100;
+inline constexpr int32_t kFlashHost_TableBytes = kFLHostTableBytes;
+inline constexpr int32_t kFlashHost_FirstGroup = kFLHostFirstGroup;
 inline constexpr int32_t kFlashHost_SlotCount = (kFlashHost_TableBytes - kFlashHost_FirstGroup) / 4;
-// The header's words that address groups, at offsets 8 to 96.
-inline constexpr int32_t kFlashHost_GroupWords = (96 - 8) / 4 + 1;
 
-using TFlashHostProc = void (*)();
-
-// The handset's layout is one block of 32-bit words; here the words that
-// hold addresses are pointer-wide, in the same order: the header, the
-// group addresses (word (offset - 8) / 4), then the slots (slot (offset -
-// 100) / 4).
-struct TFlashLiteHostServices {
-    uint16_t fVersion;     // 1
-    uint16_t fFirstGroup;  // 100
-    uint32_t fReserved;
-    TFlashHostProc* fGroups[kFlashHost_GroupWords];
-    TFlashHostProc fSlots[kFlashHost_SlotCount];
-};
+using TFlashHostProc = FLHostProc;
+// The table's layout is the player library's (FLHostServiceTable).
+using TFlashLiteHostServices = FLHostServiceTable;
 
 // The table's group offsets and the header offset that addresses each.
 struct TFlashHostGroup {

@@ -74,7 +74,7 @@ struct TFlashLiteClass {
     TNSPluginClass fHostClass;
     TFlashLitePlugin* fInstances;
     // The host's service table, handed to every player made (nil: none).
-    const void* fHostServices;
+    struct FLHostServiceTable* fHostServices;
 };
 
 void TFlashLiteClass_Initialize(TFlashLiteClass* cls);
