@@ -62,6 +62,11 @@ TEST(WaveOut, BuffersPlayInOrderAndTheirSamplesReachTheSink)
         EXPECT_FALSE(out->playing(6));
         EXPECT_EQ(WaitFor(played, 3).back(), 6);
     }
+    setenv("NEXASIM_AUDIO", "null", 1);
+    EXPECT_TRUE(plat::OpenWaveOut(8000, 1, Record, &played)) << "mono";
+    EXPECT_FALSE(plat::OpenWaveOut(8000, 3, Record, &played));
+    EXPECT_FALSE(plat::OpenWaveOut(0, 2, Record, &played));
+    EXPECT_FALSE(plat::OpenWaveOut(8000, 2, nullptr, &played));
     unsetenv("NEXASIM_AUDIO");
     std::ifstream in(path, std::ios::binary);
     const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -3,7 +3,9 @@
 // output, shared objects kept across runs, and the operator record.
 #include "sk3atx_host_test.h"
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -719,6 +721,40 @@ TEST_F(FlashHostTest, AnEmbeddedMoviesPlayerReachesTheHostThroughTheTable)
     // The movie's rate reached the instance through the table's frame-interval slot.
     EXPECT_EQ(instance->fRequestedInterval, 100);
     EXPECT_EQ(TFlashLitePlugin_BREK_Record(instance)->fSizeLimit, 512000) << "read when the movie arrived";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FlashHostTest, APlayedBufferIsReportedToItsOwnerOnly)
+{
+    Movie movie(GetGlueBrowserRootPane());
+    ASSERT_EQ(FlashLiteHost_OpenSound(movie.fPlayer), 1);
+    std::vector<uint8_t> pcm(8192, 0);
+    ASSERT_EQ(FlashLiteHost_WriteSound(movie.fPlayer, pcm.data()), 1);
+    // The null sink plays at the real pace: a buffer lasts about 93 ms.
+    for (int i = 0; i < 100 && movie.State().fSoundBuffersDone == 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        BrowserTest_RunUntilIdle();
+    }
+    EXPECT_EQ(movie.State().fSoundBuffersDone, 1);
+    EXPECT_EQ(movie.State().fSoundBufferErrors, 0);
+    FlashLiteHost_OnAudioBufferDone(12345, 0);
+    FlashLiteHost_OnAudioBufferDone(0, 0);
+    EXPECT_EQ(movie.State().fSoundBuffersDone, 1) << "another device's buffers are not the owner's";
+    EXPECT_EQ(FlashLiteHost_CloseSound(movie.fPlayer), 1);
+}
+
+TEST_F(FlashHostTest, ACancelledStreamLeavesTheOthers)
+{
+    Movie movie(GetGlueBrowserRootPane());
+    movie.fInstance.fStreams[0] = TFlashLiteStream{1, 7, 1, 0, nullptr, 0, 0, 0, 0};
+    movie.fInstance.fStreams[1] = TFlashLiteStream{2, 8, 1, 0, nullptr, 0, 0, 0, 0};
+    EXPECT_EQ(FlashLiteHost_CancelURLStream(movie.fPlayer, 7), 1);
+    EXPECT_EQ(movie.fInstance.fStreams[0].fStatus, 0);
+    EXPECT_EQ(movie.fInstance.fStreams[1].fStatus, 1);
+    movie.fInstance.fStreams[1] = TFlashLiteStream{};
 }
 
 }  // namespace
