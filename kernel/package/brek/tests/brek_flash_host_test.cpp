@@ -327,8 +327,26 @@ TEST_F(FlashHostTest, APictogramIsDrawnInItsOwnColour)
     EXPECT_GT(inColour, 4) << "the pictogram in its table colour";
     EXPECT_GT(black, 4) << "the text around it in the record's colour";
 
-    // Text the glyph services cannot start, and text that is not 8-bit.
+    // A character measured and drawn as the player's 1-bit glyph.
+    const FLTextRecord letter{"W", 1, 1};
+    int16_t width = 0;
+    EXPECT_EQ(FlashLiteHost_GetTextWidth(movie.fPlayer, 1, &letter, &width), 1);
+    EXPECT_GT(width, 0);
     FLGlyphMetrics metrics{};
+    ASSERT_EQ(FlashLiteHost_GetGlyphMetrics(movie.fPlayer, 1, &letter, &metrics), 1);
+    EXPECT_EQ(metrics.fWidth, width);
+    EXPECT_EQ(metrics.fHeight, ascent + descent);
+    EXPECT_EQ(metrics.fRowBytes, (width + 7) / 8);
+    EXPECT_EQ(metrics.fAscent, ascent);
+    std::vector<uint8_t> glyph(size_t(metrics.fRowBytes) * size_t(metrics.fHeight), 0);
+    FLGlyphBitmap bitmap{glyph.data(), uint16_t(glyph.size())};
+    ASSERT_EQ(FlashLiteHost_GetGlyphBitmap(movie.fPlayer, 1, &letter, &bitmap), 1);
+    int32_t set = 0;
+    for (const uint8_t b : glyph) set += __builtin_popcount(b);
+    EXPECT_GT(set, 4) << "the glyph's pixels";
+    EXPECT_LT(set, int32_t(glyph.size()) * 8) << "on white";
+
+    // Text the glyph services cannot start, and text that is not 8-bit.
     for (const char* bad : {"\x80x", "\xA0x"}) {
         const FLTextRecord r{bad, 1, 2};
         EXPECT_EQ(FlashLiteHost_GetGlyphMetrics(movie.fPlayer, 1, &r, &metrics), 0);
