@@ -776,3 +776,27 @@ TEST_F(FlashHostTest, ACancelledStreamLeavesTheOthers)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FlashHostTest, AMovieThatPullsInMoreThanItsLimitLosesItsRequests)
+{
+    // The animations' limit is the limit of what one movie's requests bring.
+    TBrowser_SetContentSizeLimit(GetBrowserGlue()->fBrowser, kFlashLite_MIMEType, 150);
+    fs::create_directories(fFolder / "big");
+    std::ofstream(fFolder / "big" / "vars.txt") << "a=" << std::string(400, 'x');
+    swf_writer::Movie m;
+    m.fRate = 10 << 8;
+    m.fTags = {swf_writer::GetURL("vars.txt", "_level0"), swf_writer::ShowFrame(), swf_writer::End()};
+    TFlashLitePlugin* instance = LoadMoviePage(fFolder / "big", m);
+    for (int32_t round = 0; round < 20; ++round) BrowserTest_RunUntilIdle();
+    ASSERT_NE(instance, nullptr);
+    const TFlashLitePluginBREK* record = TFlashLitePlugin_BREK_Record(instance);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->fSizeLimit, 150);
+    EXPECT_EQ(record->fSizeInfoDone, 1) << "the sum went over the limit";
+    EXPECT_EQ(host.Of(10).size(), 1u) << "the user is told once";
+    OperatorGlue_ApplyFlashDispMode(GetBrowserGlue());
+}
+
+}  // namespace

@@ -92,6 +92,7 @@ tova_bool TNSPlugin_RegisterBREKFlashLiteClass(TNSPluginRegistry* registry, TFla
     cls->fOptions &= ~1u;
     cls->fNewRuleProc = TFlashLitePlugin_BREK_CountPlayback;
     cls->fMovieArrivedProc = TFlashLitePlugin_BREK_MovieArrived;
+    cls->fStreamDataProc = TFlashLitePlugin_BREK_StreamData;
     return TNSPlugin_RegisterFlashLiteClass(registry, cls);
 }
 
@@ -493,8 +494,13 @@ void TFlashLitePlugin_BREK_SizeInfoByUserCheck(TFlashLitePlugin* instance)
     int64_t sum = 0;
     for (int32_t i = 0; i < record->fSizeInfoCount && !record->fSizeInfoDone; ++i) {
         TContent* content = record->fSizeInfo[i];
-        // Without an announced length: the range's offset plus what arrived.
-        const int32_t size = TBrowser_BREK_ContentExpectedLength(content);
+        // Without an announced length: the range's offset (the counted
+        // length before this part, when there is one) plus what arrived.
+        int32_t size = TContent_ContentLength(content);
+        if (size < 0) {
+            const int32_t offset = TContent_EntityLength(content);
+            size = (offset > 0 ? offset : 0) + TContent_CurrentLength(content);
+        }
         TOVA_ASSERT(size >= 0);
         if (size < 0) continue;
         sum += size;
@@ -506,6 +512,17 @@ void TFlashLitePlugin_BREK_SizeInfoByUserCheck(TFlashLitePlugin* instance)
             record->fSizeInfoDone = 1;
         }
     }
+}
+
+void TFlashLitePlugin_BREK_StreamData(TFlashLitePlugin* instance, const TFlashLiteStream* stream, TContent* content)
+{
+    TFlashLitePluginBREK* record = TFlashLitePlugin_BREK_Record(instance);
+    if (!record || !stream) return;
+    // A content another plug-in request of the page failed for size stops the movie's loading.
+    if (TContent_ErrorCode(content) == kBrekFlash_SizeOver) record->fSizeError = 1;
+    if (int32_t(stream->fEventId) == record->fSaveDataEventId)
+        (void)TFlashLitePlugin_BREK_SizeInfoByUserAdd(record, content);
+    TFlashLitePlugin_BREK_SizeInfoByUserCheck(instance);
 }
 
 void TFlashLitePlugin_BREK_SizeInfoByUserCheckPane(TBrowserPane* pane)

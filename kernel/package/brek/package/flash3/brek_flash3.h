@@ -133,6 +133,10 @@ void TFlashLitePlugin_BREK_SizeInfoByUserInitialize(TFlashLitePlugin* instance);
 void TFlashLitePlugin_BREK_SizeInfoByUserFinalize(TFlashLitePlugin* instance);
 tova_bool TFlashLitePlugin_BREK_SizeInfoByUserAdd(TFlashLitePluginBREK* record, struct TContent* content);
 void TFlashLitePlugin_BREK_SizeInfoByUserCheck(TFlashLitePlugin* instance);
+// Bytes of the movie's request arrived: the content is listed when the
+// request belongs to the current SaveData event, and the sizes are checked.
+void TFlashLitePlugin_BREK_StreamData(TFlashLitePlugin* instance, const TFlashLiteStream* stream,
+                                      struct TContent* content);
 void TFlashLitePlugin_BREK_SizeInfoByUserCheckPane(TBrowserPane* pane);
 void TFlashLitePlugin_BREK_SizeInfoByUserCheckAll(TBrowser* browser, TBrowserWindow* window);
 // The page's unfinished plug-in requests are aborted (and, for size, the

@@ -66,6 +66,9 @@ struct TFlashLiteClass {
     // The operator's rule on a new instance, after its notify 17: nonzero
     // refuses it a player (it shows the placeholder).
     int32_t (*fNewRuleProc)(TFlashLitePlugin* instance);
+    // Bytes of a player's stream arrived from the content: the content the
+    // request brought, with the stream's record.
+    void (*fStreamDataProc)(TFlashLitePlugin* instance, const TFlashLiteStream* stream, struct TContent* content);
     // The movie's own data has arrived whole, before it is loaded.
     void (*fMovieArrivedProc)(TFlashLitePlugin* instance);
     // The clock of the instance timers, in ms; the kernel's tick when nil.

@@ -341,7 +341,11 @@ tova_bool TFlashLitePlugin_StreamWrite(TFlashLitePlugin* self, tova_pix stream, 
         s->fStatus = kStreamOpen;
         (void)TFlashLitePlugin_Notify(self, TOVA_FLASHLITE_NOTIFYEX_STREAM_OPENED);
     }
+    const TFlashLiteStream record = *s;
     Fill(self, s, data, length);
+    // The class may stop the movie's requests here: the record was copied first.
+    if (self->fClass && self->fClass->fStreamDataProc && content)
+        self->fClass->fStreamDataProc(self, &record, const_cast<TContent*>(content));
     return 1;
 }
 
