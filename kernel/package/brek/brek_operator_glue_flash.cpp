@@ -81,6 +81,9 @@ tova_bool BREK2Glue_MakeFlashHostServices(TBrowser* browser)
         return tova_false;
     }
     gHostServices = table;
+    // The melody library of the host's choice plays the movies' melodies.
+    const CBrowserGlue* glue = GetBrowserGlue();
+    FlashLiteHost_Initialize(glue ? glue->fSettings.fSoundLib : 0);
     (void)BREK2Glue_LoadSharedObjects();
     return tova_true;
 }
@@ -91,6 +94,7 @@ void BREK2Glue_FreeFlashHostServices(TBrowser* browser)
     TFlashLiteClass* cls = FlashHost_AnimationClass();
     TNSPlugin_UnregisterBREKFlashLiteClass(TBrowser_PluginRegistry(browser), cls);
     TFlashLiteClass_BREKFinalize(cls);
+    FlashLiteHost_Finalize();
     FlashLiteHost_ResetServices();
     FlashLiteHost_DeleteAllFonts();
     tova_std_memory_free(gHostServices);

@@ -225,6 +225,10 @@ TEST_F(FlashHostTest, MenuModeCommandsTextInputAndRefusedRequests)
     Terminal().fFlashDispMode = 3;
     EXPECT_EQ(FlashLiteHost_Launch(movie.fPlayer, &app), 1);
     EXPECT_TRUE(host.Heard(26, "FlashMenu: Launch, app"));
+    const char16_t wide[] = u"tool";
+    const FLTextRecord wideApp{reinterpret_cast<const char*>(wide), 2, 8};
+    EXPECT_EQ(FlashLiteHost_Launch(movie.fPlayer, &wideApp), 1);
+    EXPECT_TRUE(host.Heard(26, "FlashMenu: Launch, tool")) << "UTF-16 text in the page code page";
     EXPECT_EQ(FlashLiteHost_Quit(movie.fPlayer), 0);
     EXPECT_TRUE(host.Heard(26, "FlashMenu: Quit"));
     EXPECT_EQ(FlashLiteHost_StartVibrate(movie.fPlayer, 10, 10, 1), -1);
@@ -251,6 +255,17 @@ TEST_F(FlashHostTest, MenuModeCommandsTextInputAndRefusedRequests)
     FLStreamURL stream{};
     stream.fOrigin = &fromKey;
     EXPECT_EQ(FlashLiteHost_OpenURLStream(movie.fPlayer, &stream, 3), 0);
+
+    // A relative file path is rooted for the call; the player's record keeps its own.
+    const FLOrigin timeline{0, 0, nullptr};
+    FLStreamURL file{};
+    file.fSchemeHost = "file://";
+    file.fPath = "data/a.txt";
+    file.fOrigin = &timeline;
+    movie.fInstance.fNetworkMode = 0;
+    (void)FlashLiteHost_OpenURLStream(movie.fPlayer, &file, 4);
+    EXPECT_STREQ(file.fPath, "data/a.txt");
+    EXPECT_STREQ(file.fUser, "") << "missing texts are given empty ones";
 }
 
 TEST(FlashHostPictograms, OnlyTheOperatorsCodesArePictograms)

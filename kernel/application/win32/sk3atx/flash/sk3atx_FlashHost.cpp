@@ -14,6 +14,8 @@
 #include "package/tova/package/libfl3/flash_glue.h"
 #include "tova/libinet/content/tova_content.h"
 #include "tova/libtova/clib/tova_clib_time.h"
+#include "tova/libtova/i18n/tova_i18n_convert.h"
+#include "tova/libtova/tova_charset_ids.h"
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/browser/tova_browser.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
@@ -220,30 +222,50 @@ void FlashLiteHost_InitServices(TFlashLiteHostServices* table)
     for (const Row& r : rows) *FlashLiteHost_Slot(table, r.fOffset) = r.fProc;
 }
 
+namespace {
+
+// The text converted between two character sets into a fresh block, with
+// its length; nil without memory or when the text does not convert.
+char* Converted(const char* text, int32_t length, int32_t target, int32_t source, int32_t* outLength)
+{
+    TTextSlice span{text, length};
+    const int32_t room = CharSet_ConvertSS(nullptr, &span, target, source);
+    if (room < 0) return nullptr;
+    char* out = static_cast<char*>(tova_std_memory_alloc(room + 1));
+    if (!out) return nullptr;
+    span = TTextSlice{text, length};
+    const int32_t made = CharSet_ConvertSS(out, &span, target, source);
+    if (made < 0) {
+        tova_std_memory_free(out);
+        return nullptr;
+    }
+    out[made] = 0;
+    if (outLength) *outLength = made;
+    return out;
+}
+
+}  // namespace
+
 char* FlashLiteHost_AnsiText(const FLTextRecord* record, int32_t* outLength)
 {
     if (!record || !record->fText) return nullptr;
-    int32_t length = 0;
     if (record->fEncoding == 1) {
-        length = int32_t(record->fLength);
-    } else {
-        // UTF-16 text up to its terminator, each unit past ASCII as '?':
-        // the handset's movies hand device services 8-bit text.
-        const auto* units = reinterpret_cast<const uint16_t*>(record->fText);
-        while (units[length]) ++length;
-        ++length;
-    }
-    char* copy = static_cast<char*>(tova_std_memory_alloc(length + 1));
-    if (!copy) return nullptr;
-    if (record->fEncoding == 1) {
+        const int32_t length = int32_t(record->fLength);
+        char* copy = static_cast<char*>(tova_std_memory_alloc(length + 1));
+        if (!copy) return nullptr;
         std::memcpy(copy, record->fText, size_t(length));
-    } else {
-        const auto* units = reinterpret_cast<const uint16_t*>(record->fText);
-        for (int32_t i = 0; i < length; ++i) copy[i] = units[i] < 0x80 ? char(units[i]) : '?';
+        copy[length] = 0;
+        if (outLength) *outLength = length;
+        return copy;
     }
-    copy[length] = 0;
-    if (outLength) *outLength = length;
-    return copy;
+    // UTF-16 up to its terminator, the terminator counted in the length.
+    const auto* units = reinterpret_cast<const uint16_t*>(record->fText);
+    int32_t count = 0;
+    while (units[count]) ++count;
+    int32_t length = 0;
+    char* ansi = Converted(record->fText, count * 2, TOVA_CHARSET_SHIFT_JIS, TOVA_CHARSET_UTF_16LE, &length);
+    if (ansi && outLength) *outLength = length + 1;
+    return ansi;
 }
 
 int16_t FlashLiteHost_Unsupported(FLPlayer*) { return -1; }
@@ -424,13 +446,13 @@ int16_t FlashLiteHost_Launch(FLPlayer* object, const FLTextRecord* text)
 {
     if (!object) return 0;
     if (DisplayMode() != kMode_Menu) return -1;
-    int32_t length = 0;
-    char* ansi = FlashLiteHost_AnsiText(text, &length);
+    char* ansi = FlashLiteHost_AnsiText(text, nullptr);
     constexpr char kPrefix[] = "FlashMenu: Launch, ";
-    char* line = static_cast<char*>(tova_std_memory_alloc(int32_t(sizeof(kPrefix)) + length));
+    const size_t length = ansi ? std::strlen(ansi) : 0;
+    char* line = static_cast<char*>(tova_std_memory_alloc(int32_t(sizeof(kPrefix) + length)));
     if (line) {
         std::memcpy(line, kPrefix, sizeof(kPrefix));
-        if (ansi) std::memcpy(line + sizeof(kPrefix) - 1, ansi, size_t(length) + 1);
+        if (ansi) std::memcpy(line + sizeof(kPrefix) - 1, ansi, length + 1);
         CBrowserWnd_NotifyAddLog("", line);
         tova_std_memory_free(line);
     }
@@ -577,11 +599,17 @@ int16_t FlashLiteHost_OpenURLStream(FLPlayer* object, FLStreamURL* url, uint16_t
     const char* own = url->fPath;
     char* rooted = nullptr;
     if (std::strcmp(url->fSchemeHost, "file://") == 0 && own[0] != '/' && own[0] != '\\') {
-        const size_t length = std::strlen(own);
-        rooted = static_cast<char*>(tova_std_memory_alloc(int32_t(length + 2)));
-        if (!rooted) return 0;
+        int32_t length = 0;
+        char* utf8 = Converted(own, int32_t(std::strlen(own)), TOVA_CHARSET_UTF_8, TOVA_CHARSET_SHIFT_JIS, &length);
+        rooted = static_cast<char*>(tova_std_memory_alloc(length + 2));
+        if (!rooted) {
+            if (utf8) tova_std_memory_free(utf8);
+            return 0;
+        }
         rooted[0] = '/';
-        std::memcpy(rooted + 1, own, length + 1);
+        if (utf8) std::memcpy(rooted + 1, utf8, size_t(length));
+        rooted[1 + length] = 0;
+        if (utf8) tova_std_memory_free(utf8);
         url->fPath = rooted;
     }
     const tova_bool opened = TFlashLitePlugin_BREK_OpenURLStream(object, url, id);
