@@ -173,7 +173,17 @@ TEST_F(FlashHostTest, DatesAndTimesAreWrittenWithoutLeadingZeros)
         EXPECT_EQ(answer, row.answer);
         EXPECT_EQ(receiver.text, row.expected);
     }
-    EXPECT_EQ(FlashLiteHost_FormatDate(movie.fPlayer, int64_t(1) << 48, 0, &receiver), 0) << "past 16 high bits";
+    EXPECT_EQ(FlashLiteHost_FormatDate(movie.fPlayer, int64_t(1) << 47, 0, &receiver), 0) << "past 16 high bits";
+    EXPECT_EQ(FlashLiteHost_FormatDate(movie.fPlayer, (int64_t(32767) << 32), 0, &receiver), 1) << "the last high word";
+
+    // The terminal's clock, once the host set it, is the movie's.
+    Terminal().fTimeSetup = 1;
+    int64_t now = 0;
+    ASSERT_EQ(FlashLiteHost_GetCurrentTime(movie.fPlayer, &now), 1);
+    EXPECT_EQ(now, int64_t(TerminalClock_Now()) * 1000);
+    Terminal().fTimeSetup = 0;
+    ASSERT_EQ(FlashLiteHost_GetCurrentTime(movie.fPlayer, &now), 1);
+    EXPECT_GT(now, int64_t(1262304000) * 1000) << "the desktop's clock";
 }
 
 TEST_F(FlashHostTest, ErrorsReachTheHostOnePerTickInOrder)
@@ -380,7 +390,14 @@ TEST_F(FlashHostTest, TheSoundOutputHasOneOwnerAndARingOfSixteen)
     Movie second(GetGlueBrowserRootPane());
     ASSERT_EQ(FlashLiteHost_OpenSound(first.fPlayer), 1);
     EXPECT_EQ(FlashLiteHost_OpenSound(second.fPlayer), 0) << "one owner at a time";
-    EXPECT_EQ(FlashLiteHost_SoundBufferBytes(kFlashSound_RateIndex, 4), 8192);
+    const struct {
+        int32_t index, rate, bytes;
+    } formats[] = {{1, 5512, 2048}, {2, 11025, 4096}, {3, 22050, 8192}, {4, 44100, 16384},
+                   {5, 8000, 2048}, {6, 16000, 4096}, {7, 0, 16384}};
+    for (const auto& f : formats) {
+        EXPECT_EQ(FlashLiteHost_SoundRate(f.index), f.rate) << f.index;
+        EXPECT_EQ(FlashLiteHost_SoundBufferBytes(f.index, 4), f.bytes) << f.index;
+    }
     std::vector<uint8_t> pcm(8192, 0);
     for (int32_t i = 0; i < 16; ++i) {
         ASSERT_EQ(FlashLiteHost_SoundRingPosition(), i);
@@ -483,6 +500,10 @@ TEST_F(FlashHostTest, SharedObjectsOutliveARestartAndACorruptOneIsRefusedAlone)
     }
     EXPECT_EQ(BREK2Glue_LoadSharedObjects(), 1);
     EXPECT_TRUE(fs::exists(files[0])) << "a refused file is left as it is";
+    // A whole record under another record's name is no record of the store either.
+    BREK2Glue_ForgetSharedObjects();
+    fs::copy_file(files[1], fFolder / "0000000000000000.shared");
+    EXPECT_EQ(BREK2Glue_LoadSharedObjects(), 1);
     int32_t readable = 0;
     for (const char* name : {"first", "second", "../../escape"})
         readable += FlashLiteHost_ReadSharedObject(later.fPlayer, "key/", name, buffer, sizeof(buffer), 3);
@@ -621,6 +642,7 @@ TEST_F(FlashHostTest, TheOperatorClassIsRegisteredWithItsOwnSettings)
     EXPECT_EQ(cls->fRequestOptions, 3u);
     EXPECT_EQ(cls->fLoadOption, 1);
     EXPECT_EQ(cls->fFocusItems[0], 45);
+    EXPECT_EQ(cls->fFocusItems[1], 46);
     EXPECT_EQ(cls->fFocusItems[2], 47);
     EXPECT_EQ(cls->fOptions & 1u, 0u);
     EXPECT_EQ(cls->fNewRuleProc, TFlashLitePlugin_BREK_CountPlayback);
