@@ -40,11 +40,51 @@ struct Player : FLPlayer {
     std::string fValue;  // the last variable value handed out
     int32_t fAccess = 2;
     int32_t fZoom = 0x10000, fPanX = 0, fPanY = 0;
+    int32_t fSoundBuffersDone = 0, fSoundBufferErrors = 0, fDeviceSoundStatus = -1;
+    int32_t fReports = 0, fLastReportKind = 0;
+    uint32_t fLastReportSize = 0;
     std::map<uint16_t, Stream> fStreams;
     uint16_t fNextStreamId = 1;
 };
 
 Player* Self(FLPlayer* p) { return static_cast<Player*>(p); }
+
+// The table's slot as the procedure it holds, nil without table or procedure.
+template <typename F>
+F TableSlot(const Player* self, int32_t offset)
+{
+    FLHostProc* slot = FLHostSlot(self->fServices.fHostTable, offset);
+    return slot && *slot ? reinterpret_cast<F>(*slot) : nullptr;
+}
+
+int16_t CallGetURL(Player* self, const FLGetURLRequest* request)
+{
+    if (self->fServices.fHostTable) {
+        const auto proc = TableSlot<int16_t (*)(FLPlayer*, const FLGetURLRequest*)>(self, kFLHost_GetURL);
+        return proc ? proc(self, request) : 0;
+    }
+    return self->fServices.fGetURL ? self->fServices.fGetURL(self->fServices.fContext, request) : 0;
+}
+
+int16_t CallOpenURLStream(Player* self, FLStreamURL* url, uint16_t id)
+{
+    if (self->fServices.fHostTable) {
+        const auto proc = TableSlot<int16_t (*)(FLPlayer*, FLStreamURL*, uint16_t)>(self, kFLHost_OpenURLStream);
+        return proc ? proc(self, url, id) : 0;
+    }
+    return self->fServices.fOpenURLStream ? self->fServices.fOpenURLStream(self->fServices.fContext, url, id) : 0;
+}
+
+void CallUpdateFrameInterval(Player* self, uint32_t ms)
+{
+    if (self->fServices.fHostTable) {
+        if (const auto proc = TableSlot<int16_t (*)(FLPlayer*, uint32_t)>(self, kFLHost_UpdateFrameInterval))
+            (void)proc(self, ms);
+        return;
+    }
+    if (self->fServices.fUpdateFrameInterval)
+        (void)self->fServices.fUpdateFrameInterval(self->fServices.fContext, ms);
+}
 
 uint32_t CurrentBackground(const Player* self)
 {
@@ -70,22 +110,20 @@ void RunGetURL(Player* self, const MovieAction& action)
 {
     static const FLOrigin kTimeline{0, 0};
     if (action.fTarget.rfind("_level", 0) == 0) {
-        if (!self->fServices.fOpenURLStream) return;
         FLStreamURL url{};
         url.fSchemeHost = "";
         url.fUser = "";
         url.fPath = action.fURL.c_str();
         url.fOrigin = &kTimeline;
-        (void)self->fServices.fOpenURLStream(self->fServices.fContext, &url, self->fNextStreamId++);
+        (void)CallOpenURLStream(self, &url, self->fNextStreamId++);
         return;
     }
-    if (!self->fServices.fGetURL) return;
     FLGetURLRequest request{};
     request.fURL = action.fURL.c_str();
     request.fURLLength = uint16_t(action.fURL.size());
     request.fOrigin = &kTimeline;
     request.fTarget = action.fTarget.c_str();
-    (void)self->fServices.fGetURL(self->fServices.fContext, &request);
+    (void)CallGetURL(self, &request);
 }
 
 void EnterFrame(Player* self, int32_t frame)
@@ -115,8 +153,7 @@ int32_t Load(FLPlayer* p, const char* url, const uint8_t* bytes, int32_t length,
     self->fPlaying = true;
     self->fFrame = -1;
     const uint16_t rate = self->fMovie.fHeader.fRate;
-    if (rate && self->fServices.fUpdateFrameInterval)
-        (void)self->fServices.fUpdateFrameInterval(self->fServices.fContext, uint32_t(1000u * 256u / rate));
+    if (rate) CallUpdateFrameInterval(self, uint32_t(1000u * 256u / rate));
     return 1;
 }
 
@@ -231,6 +268,20 @@ void Key(FLPlayer* p, const void* record, int32_t)
 void Pointer(FLPlayer* p, int32_t, int32_t, int32_t) { ++Self(p)->fPointers; }
 // The stand-in draws no buttons: nothing is ever hit.
 int32_t HitTest(FLPlayer*, int32_t, int32_t) { return 0; }
+void SoundBufferDone(FLPlayer* p, int32_t error)
+{
+    if (error)
+        ++Self(p)->fSoundBufferErrors;
+    else
+        ++Self(p)->fSoundBuffersDone;
+}
+void DeviceSoundStatus(FLPlayer* p, int32_t status) { Self(p)->fDeviceSoundStatus = status; }
+void RequestReport(FLPlayer* p, uint16_t, uint32_t size, int32_t kind)
+{
+    ++Self(p)->fReports;
+    Self(p)->fLastReportKind = kind;
+    Self(p)->fLastReportSize = size;
+}
 void SetBaseURL(FLPlayer*, const char*) {}
 void SetScriptAccess(FLPlayer* p, int32_t access) { Self(p)->fAccess = access; }
 int32_t Background(FLPlayer* p, uint8_t rgb[3])
@@ -329,6 +380,9 @@ constexpr FLPlayerInterface kInterface{
     .fKey = Key,
     .fPointer = Pointer,
     .fHitTest = HitTest,
+    .fSoundBufferDone = SoundBufferDone,
+    .fDeviceSoundStatus = DeviceSoundStatus,
+    .fRequestReport = RequestReport,
     .fSetBaseURL = SetBaseURL,
     .fSetScriptAccess = SetScriptAccess,
     .fBackground = Background,
@@ -397,7 +451,33 @@ int32_t FI_GetSwfInfo(const uint8_t* bytes, int32_t length, void*, FLSwfInfo* ou
 FLStandInState FLStandIn_State(const FLPlayer* player)
 {
     const auto* self = static_cast<const Player*>(player);
-    if (!self) return FLStandInState{-1, 0, 0, 0, 0, "", 0x10000, 0, 0};
-    return FLStandInState{self->fFrame,        self->fKeys, self->fLastKey, self->fPointers, self->fStreamsEnded,
-                          self->fVariables.c_str(), self->fZoom, self->fPanX,    self->fPanY};
+    if (!self) return FLStandInState{-1, 0, 0, 0, 0, "", 0x10000, 0, 0, 0, 0, -1, 0, 0, 0};
+    return FLStandInState{self->fFrame,        self->fKeys,          self->fLastKey,          self->fPointers,
+                          self->fStreamsEnded, self->fVariables.c_str(), self->fZoom,          self->fPanX,
+                          self->fPanY,         self->fSoundBuffersDone, self->fSoundBufferErrors,
+                          self->fDeviceSoundStatus, self->fReports,  self->fLastReportKind,
+                          self->fLastReportSize};
+}
+
+int16_t FI_GetSharedObjectGUID(FLPlayer* player, const uint8_t* bytes, int32_t length, void* work, int32_t workSize,
+                               FLStringReceiver* receiver)
+{
+    if (!receiver || !receiver->fText8) return 0;
+    std::string movie;
+    if (player) {
+        movie = static_cast<Player*>(player)->fMovieURL;
+        if (!static_cast<Player*>(player)->fLoaded) return 0;
+    } else {
+        if (!bytes || length <= 0) return 0;
+        if (!work || workSize < kFLGuidWorkBytes) return -1;
+        movie.assign(reinterpret_cast<const char*>(bytes), size_t(length));
+    }
+    // A stable key of the movie: its hash in hexadecimal.
+    uint64_t hash = 0xCBF29CE484222325ull;
+    for (const char c : movie) hash = (hash ^ uint8_t(c)) * 0x100000001B3ull;
+    char text[17];
+    for (int i = 0; i < 16; ++i) text[i] = "0123456789abcdef"[(hash >> (60 - 4 * i)) & 15];
+    text[16] = 0;
+    receiver->fText8(receiver, text, 16);
+    return 1;
 }

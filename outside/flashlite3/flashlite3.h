@@ -42,10 +42,18 @@ struct FLStreamURL {
     uint16_t fStreamFlag;
 };
 
-// The origin of a request: code 0 for the timeline, nonzero for input.
-struct FLOrigin {
+// What made a request, when the player names it: its 16-bit kind.
+struct FLSourceRecord {
     uint32_t fReserved;
+    uint16_t fKind;
+};
+
+// The origin of a request: its event id, code 0 for the timeline and
+// nonzero for input, and the source record when there is one.
+struct FLOrigin {
+    uint32_t fEventId;
     uint16_t fCode;
+    const FLSourceRecord* fSource;
 };
 
 // A receive buffer the player hands out for a stream.
@@ -56,13 +64,40 @@ struct FLStreamBuffer {
     uint32_t fMode;  // 4: parked until the host fills it
 };
 
+// The host's service table the player is handed: a header, the addresses of
+// its groups, then the procedure slots, each taking the player first. On the
+// handset it is one block of 32-bit words; here the words that hold
+// addresses are pointer-wide, in the same order: slot (offset - 100) / 4.
+using FLHostProc = void (*)();
+inline constexpr int32_t kFLHostTableBytes = 560;
+inline constexpr int32_t kFLHostFirstGroup = 100;
+struct FLHostServiceTable {
+    uint16_t fVersion;     // 1
+    uint16_t fFirstGroup;  // 100
+    uint32_t fReserved;
+    FLHostProc* fGroups[(96 - 8) / 4 + 1];  // header offsets 8 to 96
+    FLHostProc fSlots[(kFLHostTableBytes - kFLHostFirstGroup) / 4];
+};
+// The slot at a table offset (100 to 556), nil outside the slots.
+inline FLHostProc* FLHostSlot(FLHostServiceTable* table, int32_t offset)
+{
+    if (!table || offset < kFLHostFirstGroup || offset >= kFLHostTableBytes || offset % 4) return nullptr;
+    return &table->fSlots[(offset - kFLHostFirstGroup) / 4];
+}
+// Offsets of the slots the stand-in calls.
+enum : int32_t { kFLHost_UpdateFrameInterval = 112, kFLHost_GetURL = 216, kFLHost_OpenURLStream = 220 };
+
 // The host's services as the stand-in calls them; the context is handed back
-// first (its second word is the instance). A nil service is not called.
+// first (its second word is the instance). A nil service is not called. With
+// a service table the stand-in calls the table's slots instead, with itself
+// as the player object.
 struct FLHostServices {
     void* fContext;
     int16_t (*fUpdateFrameInterval)(void* context, uint32_t milliseconds);
     int16_t (*fGetURL)(void* context, const FLGetURLRequest* request);
     int16_t (*fOpenURLStream)(void* context, const FLStreamURL* url, uint16_t id);
+    // The host's whole service table, kept as it is handed over (nil: none).
+    FLHostServiceTable* fHostTable;
 };
 
 struct FLPlayerInterface {
@@ -97,6 +132,11 @@ struct FLPlayerInterface {
     void (*fKey)(FLPlayer* p, const void* record, int32_t kind);                     // 5.1
     void (*fPointer)(FLPlayer* p, int32_t x, int32_t y, int32_t kind);               // 6.0
     int32_t (*fHitTest)(FLPlayer* p, int32_t x, int32_t y);                          // 6.1
+    // Group 7: sound.
+    void (*fSoundBufferDone)(FLPlayer* p, int32_t error);                            // 7.2: 1 a buffer error
+    void (*fDeviceSoundStatus)(FLPlayer* p, int32_t status);                         // 7.4
+    // Group 11: the host's reports of the player's requests (id, size, kind).
+    void (*fRequestReport)(FLPlayer* p, uint16_t id, uint32_t size, int32_t kind);  // 11.1
     // Group 15, 17, 18: settings.
     void (*fSetBaseURL)(FLPlayer* p, const char* url);                               // 15.0
     void (*fSetScriptAccess)(FLPlayer* p, int32_t access);                           // 15.1
@@ -158,6 +198,19 @@ int32_t FL_Metadata(const uint8_t* bytes, int32_t length, FLMetadataRequest* req
 // 1 when the record is filled from the movie's header.
 int32_t FI_GetSwfInfo(const uint8_t* bytes, int32_t length, void* work, FLSwfInfo* out);
 
+// Where FI_GetSharedObjectGUID hands its text: as 8-bit or as UTF-16 text.
+struct FLStringReceiver {
+    void (*fText8)(FLStringReceiver* self, const char* text, int32_t length);
+    void (*fText16)(FLStringReceiver* self, const uint16_t* text, int32_t length);
+};
+inline constexpr int32_t kFLGuidWorkBytes = 131072;
+// The key a movie's shared objects are kept under: of the player's movie,
+// or of the bytes given (which need a work buffer of kFLGuidWorkBytes).
+// 1 when handed to the receiver, -1 when the work buffer is too small, 0
+// when there is no movie.
+int16_t FI_GetSharedObjectGUID(FLPlayer* player, const uint8_t* bytes, int32_t length, void* work, int32_t workSize,
+                               FLStringReceiver* receiver);
+
 // What a test or a tool may ask of a stand-in player beside the interface.
 struct FLStandInState {
     int32_t fFrame;       // 0-based, -1 before the movie
@@ -168,5 +221,11 @@ struct FLStandInState {
     const char* fVariables;  // the variables text it holds, "" when none
     int32_t fZoom;           // 16.16 fixed point, 1.0 unzoomed
     int32_t fPanX, fPanY;    // pixels
+    int32_t fSoundBuffersDone;   // buffers the host reported played
+    int32_t fSoundBufferErrors;  // and failed
+    int32_t fDeviceSoundStatus;  // the last status told, -1 none
+    int32_t fReports;            // request reports heard
+    int32_t fLastReportKind;
+    uint32_t fLastReportSize;
 };
 FLStandInState FLStandIn_State(const FLPlayer* player);

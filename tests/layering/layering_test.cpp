@@ -31,6 +31,7 @@ constexpr HostArea kHostAreas[] = {
     {"net", "startup texts"},
     {"texts", "startup display"},
     {"services", "startup texts"},
+    {"flash", "startup texts"},
 };
 
 // Folders whose code never includes below a path.

@@ -1,5 +1,6 @@
 // Generation descriptor of the BREK08-2nd kernel build.
 #include "generation.h"
+#include "generations/shared/ssl_liveness_export.h"
 
 const TKernelGeneration gKernel_Generation = {
     .fVersionId = 171,

@@ -95,7 +95,9 @@ int32_t TryPlay(TBrowser* browser, TBrowserPane* pane)
 void BrekMelody_Start(TBrowser* browser)
 {
     gMelody = TBrekMelody{};
-    gMelody.fLoaded = SoundLib_Load(0) || SoundLib_Load(1);
+    // The animation host loads the library the settings choose; the page's
+    // melodies take that one rather than loading another over it.
+    gMelody.fLoaded = SoundLib_IsLoaded() || SoundLib_Load(0) || SoundLib_Load(1);
     if (!gMelody.fLoaded) {
         tovaDebugPrintfPeer("operator start-up: no melody sound library; pages play no melodies\n");
         return;

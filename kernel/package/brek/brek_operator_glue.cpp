@@ -86,7 +86,7 @@ int32_t OperatorGlue_Start(CBrowserGlue* glue)
     self->fBackgroundThread = 1;
     // The players register in the plug-in library's table as pages start them.
     glue->fFlashInstances = FlashHost_Instances();
-    if (!FlashHost_RegisterAnimationClass(glue->fBrowser))
+    if (!BREK2Glue_MakeFlashHostServices(glue->fBrowser))
         tovaDebugPrintfPeer("operator start-up: the animation class could not be registered\n");
     // A page's PDF embed, or a PDF opened by its URL, finds the viewer's class.
     gPDFHost = TPDFPluginHostRecord{reinterpret_cast<uintptr_t>(glue->fBrowser), OperatorGlue_PDFMessage, PDFWake};
@@ -122,8 +122,9 @@ void OperatorGlue_Stop(CBrowserGlue* glue)
         CorePeer_BackgroundThreadStop();
     self->fBackgroundThread = 0;
     glue->fFlashInstances = nullptr;
-    FlashHost_UnregisterAnimationClass(glue->fBrowser);
+    // The page's melody stops before the animation host lets the library go.
     BrekMelody_Stop(glue->fBrowser);
+    BREK2Glue_FreeFlashHostServices(glue->fBrowser);
     BREK2Glue_Reset();
     TBrowser_BREK_PDFDropQueued(nullptr);
     OperatorGlue_EndPDFSplash();

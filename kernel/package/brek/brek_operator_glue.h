@@ -75,6 +75,15 @@ int32_t OperatorGlue_ApplyFlashDispMode(CBrowserGlue* glue);
 // Whether a window opening (command 15) counts as automatic; 0 for other codes.
 int32_t TBrowserCommand_IsAutoOpen(const TBrowserCommand* command);
 int32_t OperatorGlue_ClearSharedObjects(CBrowserGlue* glue);
+// The host start-up of the animation plug-in: the host-service table made
+// and filled, the operator class registered with it and the kept shared
+// objects read; false (nothing made) when it cannot be. The free undoes it
+// at the browser's end.
+struct FLHostServiceTable;
+tova_bool BREK2Glue_MakeFlashHostServices(TBrowser* browser);
+void BREK2Glue_FreeFlashHostServices(TBrowser* browser);
+// The table (the player library's layout), nil before the start-up made it.
+FLHostServiceTable* BREK2Glue_FlashHostServices();
 // The handset key a typed character stands for (digits 0 to 9, A the
 // asterisk 10, S the hash 11), -1 for any other character.
 int32_t OperatorKey_HandsetKeyFor(int32_t character);

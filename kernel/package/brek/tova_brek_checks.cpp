@@ -12,14 +12,17 @@
 #include "tova/libwww/browser/tova_browser_app.h"
 #include "tova/libwww/browser/tova_browser_cmdmake.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_browser_panelife.h"
 #include "tova/libwww/browser/tova_browser_panequery.h"
 
 namespace {
 
 constexpr int32_t kMIME_Flash = 45;
 
+// The pane's list holds whole local-parameter records: the head that the
+// history's copy of a pane reads (size, copy procedure) comes first.
 struct TBrekPaneParam {
-    TBrowserLocalParamHead fHead;
+    TBrowserLocalParam fHead;
     int32_t fValue;
 };
 
@@ -35,7 +38,9 @@ tova_bool TBrowser_BREK_SetPaneParam(TBrowser* browser, TBrowserPane* pane, uint
         return tova_false;
     if (!pane->fLocalParams && !(pane->fLocalParams = TBrowser_NewLocalParamHolder(browser)))
         return tova_false;
-    const TBrekPaneParam record{{id, nullptr}, value};
+    TBrekPaneParam record{};
+    (void)TBrowserLocalParam_Initialize(&record.fHead, id, nullptr, int32_t(sizeof(record)), nullptr);
+    record.fValue = value;
     return TBrowser_SetLocalParam(browser, &record, int32_t(sizeof(record)), pane->fLocalParams) ? tova_true
                                                                                                       : tova_false;
 }
@@ -233,7 +238,6 @@ namespace {
 struct TBrek2GlueState {
     BREK2GlueAnimationSlot fSlots[kBrek2Glue_SlotCount];
     int32_t fPlayerMemory;
-    BREK2GlueSharedObjectStore fSharedObjects;
 };
 TBrek2GlueState gGlue;
 
@@ -247,9 +251,6 @@ BREK2GlueAnimationSlot* SlotOf(const void* instance)
     return nullptr;
 }
 
-constexpr int32_t kSharedObject_Recent = 1;
-constexpr int32_t kSharedObject_Transient = 4;
-constexpr int32_t kSharedObject_RecentKept = 2;
 
 void CopyKey(char (&to)[kBrek2Glue_KeyCapacity], const char* key)
 {
@@ -327,8 +328,6 @@ void BREK2Glue_FreePlayerMemory(const void*, void* block)
 
 int32_t BREK2Glue_PlayerMemoryTotal() { return gGlue.fPlayerMemory; }
 
-BREK2GlueSharedObjectStore* BREK2Glue_SharedObjectStore() { return &gGlue.fSharedObjects; }
-
 int32_t BREK2Glue_PageKindOf(int32_t pageType, int32_t displayMode)
 {
     constexpr int32_t kMIME_HTML = 10;
@@ -349,41 +348,11 @@ int32_t BREK2Glue_PageKind(const TFlashLitePlugin* instance)
     return BREK2Glue_PageKindOf(page ? TContent_ContentType(page) : -1, wnd ? wnd->fTerminal.fFlashDispMode : 0);
 }
 
-tova_bool BREK2Glue_AppendSharedObject(const void*, const BREK2GlueSharedObject* record)
-{
-    if (!record)
-        return tova_false;
-    if (record->fKind == kSharedObject_Transient)
-        return tova_true;
-    BREK2GlueSharedObjectStore& store = gGlue.fSharedObjects;
-    if (store.fCount >= kBrek2Glue_SharedObjectCapacity)
-        return tova_false;
-    store.fObjects[store.fCount++] = *record;
-    for (;;) {
-        int32_t recent = 0;
-        int32_t oldest = -1;
-        for (int32_t i = 0; i < store.fCount; ++i)
-            if (store.fObjects[i].fKind == kSharedObject_Recent) {
-                ++recent;
-                if (oldest < 0 || store.fObjects[i].fLastAccess < store.fObjects[oldest].fLastAccess)
-                    oldest = i;
-            }
-        if (recent <= kSharedObject_RecentKept)
-            break;
-        std::memmove(&store.fObjects[oldest], &store.fObjects[oldest + 1],
-                     sizeof(store.fObjects[0]) * size_t(store.fCount - oldest - 1));
-        --store.fCount;
-    }
-    return tova_true;
-}
-
-void BREK2Glue_ClearSharedObjects() { gGlue.fSharedObjects = BREK2GlueSharedObjectStore{}; }
-
 void BREK2Glue_Reset()
 {
     gGlue.fPlayerMemory = 0;
     for (BREK2GlueAnimationSlot& slot : gGlue.fSlots)
         slot = BREK2GlueAnimationSlot{};
-    BREK2Glue_ClearSharedObjects();
+    BREK2Glue_ForgetSharedObjects();
     gFlashSettings = TBrekFlashSettings{};
 }

@@ -110,6 +110,8 @@ tova_bool SoundLib_Load(int32_t choice)
     return tova_false;
 }
 
+tova_bool SoundLib_IsLoaded() { return gSound.fApi ? tova_true : tova_false; }
+
 void SoundLib_Unload()
 {
     (void)SoundLib_UseEntry(nullptr);

@@ -261,16 +261,20 @@ int32_t BREK2Glue_InstanceKey(const void* instance, const char** out_key);
 int32_t BREK2Glue_AllocPlayerMemory(const void* instance, int32_t size, void** out_block);
 void BREK2Glue_FreePlayerMemory(const void* instance, void* block);
 int32_t BREK2Glue_PlayerMemoryTotal();
-// The shared objects the players stored.
-struct BREK2GlueSharedObject {
-    int32_t fKind;  // 1 to 4
-    uint32_t fLastAccess;
-    char fKey[kBrek2Glue_KeyCapacity];
+// A shared object a player stored; its texts and data are tank blocks the
+// store owns once the record is appended.
+struct TFlashLiteSharedObject {
+    char* fKey;       // the movie key
+    char* fFullName;  // the player's key text then the object's name, nil without a name
+    uint8_t* fData;   // nil when empty
+    uint32_t fSize;
+    int64_t fLastAccess;  // kernel time, ms
+    int32_t fKind;        // 1 to 4
 };
-inline constexpr int32_t kBrek2Glue_SharedObjectCapacity = 16;
+inline constexpr int32_t kBrek2Glue_SharedObjectCapacity = 64;
 struct BREK2GlueSharedObjectStore {
     int32_t fCount;
-    BREK2GlueSharedObject fObjects[kBrek2Glue_SharedObjectCapacity];
+    TFlashLiteSharedObject fObjects[kBrek2Glue_SharedObjectCapacity];
 };
 BREK2GlueSharedObjectStore* BREK2Glue_SharedObjectStore();
 // The kind of page a movie's shared objects are kept for: 1 an HTML page
@@ -281,12 +285,30 @@ int32_t BREK2Glue_PageKindOf(int32_t pageType, int32_t displayMode);
 // 4 for an instance shown on no page.
 struct TFlashLitePlugin;
 int32_t BREK2Glue_PageKind(const TFlashLitePlugin* instance);
-// Appends a record: kind 4 is not kept; while more than two of kind 1
-// remain, the one accessed longest ago goes. False when the store is full.
-tova_bool BREK2Glue_AppendSharedObject(const void* instance, const BREK2GlueSharedObject* record);
+// Appends a record, taking its blocks: kind 4 is not kept; while more than
+// two of kind 1 remain, the one accessed longest ago goes. False (the
+// blocks freed) when the store is full or nothing was given. A kept record
+// is saved in the store's folder.
+tova_bool BREK2Glue_AppendSharedObject(const void* instance, const TFlashLiteSharedObject* record);
+// Saves a record of the store again after a change; false when it cannot be written.
+tova_bool BREK2Glue_SaveSharedObject(const TFlashLiteSharedObject* record);
+// Takes a record out of the store, its blocks and its file with it.
+void BREK2Glue_RemoveSharedObject(TFlashLiteSharedObject* record);
+// Frees a record's blocks (not a stored one).
+void BREK2Glue_FreeSharedObject(TFlashLiteSharedObject* record);
+// Every record and its file goes (the host's clearing of shared objects).
 void BREK2Glue_ClearSharedObjects();
+// The folder the records are kept in across runs; empty: the user's data
+// folder's "SharedObjects". Records in memory are not moved.
+void BREK2Glue_SetSharedObjectFolder(const char* path);
+// Reads the kept records into an empty store: each file that is not a
+// whole record of the store's format is refused and left as it is. The
+// number of records read.
+int32_t BREK2Glue_LoadSharedObjects();
 // The slots, memory total and shared objects back to none (the glue's stop).
 void BREK2Glue_Reset();
+// The records in memory go; their files stay for the next run.
+void BREK2Glue_ForgetSharedObjects();
 
 // ---- Melody sound library ---------------------------------------------------------------------
 
@@ -297,6 +319,8 @@ struct SoundLibraryQto5API;
 // serves as well. False when neither loads or the block is not the
 // library's; a library loaded before is let go first.
 tova_bool SoundLib_Load(int32_t choice);
+// True while a library's entry block is taken.
+tova_bool SoundLib_IsLoaded();
 // Takes an entry block as the library's (nil: none), the one player going.
 // False for a block whose size words are not the library's.
 tova_bool SoundLib_UseEntry(const SoundLibraryQto5API* entry);

@@ -644,6 +644,12 @@ int32_t TSSL_CheckClosed(TSSL* self)
     return code == TOVA_E_SSL_CLOSED || code == TOVA_E_SSL_PROTOCOL ? int32_t(TOVA_E_EOF) : int32_t(TOVA_E_GENERIC);
 }
 
+int32_t TSSL_IsAlive(TSSL* connection)
+{
+    const int32_t probe = TSSL_ProbeIdle(connection);
+    return probe == TOVA_E_OK || probe == TOVA_E_WOULDBLOCK || probe == TOVA_E_IOSLEEP ? 1 : 0;
+}
+
 uint32_t TSSL_StateFlags(const TSSL* self) { return self->fStateFlags; }
 
 uint32_t TSSL_VerificationResult(const TSSL* self) { return self->fPhase == kPhaseStart ? 0 : self->fVerification; }

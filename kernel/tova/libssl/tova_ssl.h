@@ -104,6 +104,11 @@ int32_t TSSL_Write(TSSL* self, const void* bytes, int32_t length);
 // alert), -3 nothing arrived, -1 bytes arrived or an error.
 int32_t TSSL_CheckClosed(TSSL* self);
 inline int32_t TSSL_ProbeIdle(TSSL* self) { return TSSL_CheckClosed(self); }
+// 1 while an idle connection is still usable (its handshake done, no close
+// notify either way, nothing waiting from the peer), else 0. A waiting byte
+// that begins no alert is taken off the transport: after a 0 for it the
+// connection's record stream is no longer whole.
+int32_t TSSL_IsAlive(TSSL* connection);
 uint32_t TSSL_StateFlags(const TSSL* self);
 // The verification bits of the server's chain (0 before the handshake ended).
 uint32_t TSSL_VerificationResult(const TSSL* self);

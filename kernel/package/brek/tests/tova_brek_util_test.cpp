@@ -2,6 +2,8 @@
 // fixture files, escaping, the parameter record, the host's link texts,
 // URL directories, signing blocks, the animation glue's records, the stored
 // viewer records and the attachment list.
+#include "sk3atx_host_test.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "package/brek/tova_browser_brek.h"
+#include "tova/libtova/tank/tova_memory.h"
 
 namespace {
 
@@ -275,10 +278,19 @@ TEST(BrekSign, TheBlockIsOfTypeOne)
     EXPECT_FALSE(TBrowser_BREK_MakeSignBlock(longest.data(), int32_t(longest.size()), block));
 }
 
-class Brek2GlueTest : public ::testing::Test {
+// The records live in the tank: over a started kernel.
+class Brek2GlueTest : public BrowserTest {
 protected:
-    void SetUp() override { BREK2Glue_Reset(); }
-    void TearDown() override { BREK2Glue_Reset(); }
+    void SetUp() override
+    {
+        BrowserTest::SetUp();
+        BREK2Glue_Reset();
+    }
+    void TearDown() override
+    {
+        BREK2Glue_Reset();
+        BrowserTest::TearDown();
+    }
 };
 
 TEST_F(Brek2GlueTest, SharedObjectsKeepTwoRecentOnesAndNoTransientOne)
@@ -289,7 +301,10 @@ TEST_F(Brek2GlueTest, SharedObjectsKeepTwoRecentOnesAndNoTransientOne)
         const char* key;
     } appended[] = {{1, 10, "c"}, {1, 30, "a"}, {2, 5, "b"}, {4, 1, "d"}, {1, 20, "e"}, {1, 40, "f"}};
     for (const auto& row : appended) {
-        BREK2GlueSharedObject object{row.kind, row.access, {}};
+        TFlashLiteSharedObject object{};
+        object.fKind = row.kind;
+        object.fLastAccess = row.access;
+        object.fKey = static_cast<char*>(tova_std_memory_alloc(2));
         std::strcpy(object.fKey, row.key);
         ASSERT_TRUE(BREK2Glue_AppendSharedObject(nullptr, &object));
     }
@@ -298,6 +313,7 @@ TEST_F(Brek2GlueTest, SharedObjectsKeepTwoRecentOnesAndNoTransientOne)
     for (int32_t i = 0; i < store->fCount; ++i)
         keys += store->fObjects[i].fKey;
     EXPECT_EQ(keys, "abf") << "c went first (the oldest), then e";
+    BREK2Glue_ClearSharedObjects();
 }
 
 TEST_F(Brek2GlueTest, APagesKindFollowsItsTypeAndForAMoviePageTheDisplayMode)

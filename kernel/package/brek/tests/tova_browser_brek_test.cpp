@@ -13,6 +13,7 @@
 #include "application/win32/sk3atx/texts/sk3atx_UIText.h"
 #include "package/brek/tova_browser_brek.h"
 #include "package/brek/tova_posrequest.h"
+#include "tova/libtova/tank/tova_memory.h"
 #include "package/tova/package/libfl3/flash_plugin.h"
 #include "application/win32/sk3atx/startup/sk3atx_BrowserWnd.h"
 #include "tova/libwww/depot/tova_page_depot.h"
@@ -255,7 +256,11 @@ TEST_F(OperatorPackageTest, AViewersOpenRequestLoadsInItsWindowOnceTheHostAgrees
 
 TEST_F(OperatorPackageTest, ClearingSharedObjectsEmptiesTheStore)
 {
-    const BREK2GlueSharedObject object{1, 5, "key"};
+    TFlashLiteSharedObject object{};
+    object.fKind = 2;
+    object.fLastAccess = 5;
+    object.fKey = static_cast<char*>(tova_std_memory_alloc(4));
+    std::strcpy(object.fKey, "key");
     ASSERT_TRUE(BREK2Glue_AppendSharedObject(nullptr, &object));
     ASSERT_EQ(BREK2Glue_SharedObjectStore()->fCount, 1);
     EXPECT_EQ(OperatorGlue_ClearSharedObjects(GetBrowserGlue()), 1);

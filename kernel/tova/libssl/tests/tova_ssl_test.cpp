@@ -549,3 +549,47 @@ TEST_F(SSLTest, CertificateListsAndTheSessionStore)
 }
 
 }  // namespace
+
+TEST_F(SSLTest, TheLivenessQueryFollowsTheConnectionsCondition)
+{
+    // The liveness answer polled until it is not 1 any more (or time runs out).
+    const auto aliveUntilDead = [](TSSL* ssl) {
+        for (int i = 0; i < 2000; ++i) {
+            if (TSSL_IsAlive(ssl) == 0) return 0;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return 1;
+    };
+
+    TlsTestServer echo({TlsTestServer::Mode::Echo});
+    ASSERT_EQ(SSL_AddTrustPaths(&fClass, echo.CertFile().c_str(), nullptr), TOVA_E_OK);
+    TSSL* ssl = Connect(echo);
+    EXPECT_EQ(TSSL_IsAlive(ssl), 0) << "still in its handshake";
+    ASSERT_EQ(Until([&] { return TSSL_ConnectProgress(ssl); }), TOVA_E_OK);
+    EXPECT_EQ(TSSL_IsAlive(ssl), 1) << "idle, nothing to read";
+    EXPECT_EQ(TSSL_IsAlive(ssl), 1) << "a query that finds nothing changes nothing";
+
+    // A byte waiting from the peer: not idle any more, and the byte is kept.
+    ASSERT_EQ(Until([&] { return TSSL_Write(ssl, "x", 1); }), 1);
+    EXPECT_EQ(aliveUntilDead(ssl), 0);
+    char byte = 0;
+    EXPECT_EQ(Until([&] { return TSSL_Read(ssl, &byte, 1); }), 1);
+    EXPECT_EQ(byte, 'x');
+    EXPECT_EQ(TSSL_IsAlive(ssl), 1);
+
+    // The connection's own close notify.
+    EXPECT_EQ(Until([&] { return TSSL_Write(ssl, nullptr, 0); }), TOVA_E_OK);
+    EXPECT_TRUE(TSSL_StateFlags(ssl) & TOVA_SSL_STATE_CLOSE_NOTIFY_SENT);
+    EXPECT_EQ(TSSL_IsAlive(ssl), 0);
+    Close(ssl);
+
+    // The peer's close notify is read by the query and stays seen.
+    TlsTestServer closing({TlsTestServer::Mode::CloseNotify});
+    ASSERT_EQ(SSL_AddTrustPaths(&fClass, closing.CertFile().c_str(), nullptr), TOVA_E_OK);
+    ssl = Connect(closing);
+    ASSERT_EQ(Until([&] { return TSSL_ConnectProgress(ssl); }), TOVA_E_OK);
+    EXPECT_EQ(aliveUntilDead(ssl), 0);
+    EXPECT_TRUE(TSSL_StateFlags(ssl) & TOVA_SSL_STATE_CLOSE_NOTIFY_RECEIVED);
+    EXPECT_EQ(TSSL_IsAlive(ssl), 0);
+    Close(ssl);
+}

@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "application/win32/sk3atx/flash/sk3atx_FlashHost.h"
 #include "generation.h"
 #include "package/brek/brek_operator_glue.h"
 #include "package/brek/brek_timed_message.h"
@@ -328,6 +329,12 @@ void CBrowserWnd_OnTimer(uint32_t id)
     case kBrowserTimer_Vibration:
         CBrowserWnd_OnVibrationTimer();
         break;
+    case kBrowserTimer_FlashError:
+        FlashLiteHost_ErrorTimerProc();
+        break;
+    case kBrowserTimer_FlashStoreFull:
+        FlashLiteHost_SharedObjectFullTimer();
+        break;
     case kBrowserTimer_Capture:
         if (!Capture_Step(wnd.fGlue))
             HostWnd_KillTimer(wnd.fWindow, id);
@@ -441,7 +448,7 @@ intptr_t CBrowserWnd_WindowProc(THostWindow window, uint32_t message, uintptr_t 
         }
         return 0;
     case plat::msg::WaveOutDone:
-        FlashSound_OnBlockDone(wParam, lParam);
+        FlashLiteHost_OnAudioBufferDone(wParam, lParam);
         return 0;
     default:
         return HostWnd_DefaultProc(window, message, wParam, lParam);

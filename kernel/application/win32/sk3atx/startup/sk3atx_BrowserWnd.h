@@ -23,6 +23,9 @@ enum : uint32_t {
     kBrowserTimer_CaptureDone = 6,
     kBrowserTimer_Download = 7,
     kBrowserTimer_Pointer = 8,
+    // The animations' error reports and their store-full message.
+    kBrowserTimer_FlashError = 12,
+    kBrowserTimer_FlashStoreFull = 13,
 };
 
 // Message-box results of the dialog answers.

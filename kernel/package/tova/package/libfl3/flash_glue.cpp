@@ -216,7 +216,8 @@ int32_t TFlashLitePlugin_MakePlayer(TFlashLitePlugin* self)
         outcome = heap ? 0 : -1;
     }
     if (outcome == 0) {
-        const FLHostServices services{self, ServiceFrameInterval, ServiceGetURL, ServiceOpenURLStream};
+        const FLHostServices services{self, ServiceFrameInterval, ServiceGetURL, ServiceOpenURLStream,
+                                      cls ? cls->fHostServices : nullptr};
         FLPlayer* player = FL_CreatePlayer(heap, size, self, &services, self->fOptions);
         if (player) {
             player->fInterface->fSetUp(player, 12);
@@ -410,6 +411,10 @@ tova_bool HostNew(TNSPluginClass* hostClass, TPageDepot* depot, tova_pix instanc
         HostDestroy(hostClass, depot, instance);
         return tova_false;
     }
+    if (cls->fNewRuleProc && cls->fNewRuleProc(self) != 0) {
+        TFlashLitePlugin_ShowPlaceholder(self, kFlashIcon_Failed);
+        return tova_true;
+    }
     const char* source = self->fParams.fMovie ? self->fParams.fMovie : ParamValue(params, "src");
     if (!source) source = params && params->fSource && params->fSourceLength > 0 ? params->fSource : nullptr;
     if (!source) {
@@ -494,6 +499,7 @@ void HostEndStream(TNSPluginClass*, TPageDepot* depot, tova_pix instance, tova_p
     }
     if (reason == TOVA_NPSTREAM_DONE && self->fMovieLength > 0) {
         self->fMovieArrived = 1;
+        if (self->fClass && self->fClass->fMovieArrivedProc) self->fClass->fMovieArrivedProc(self);
         if (self->fPlayerState == TOVA_FLASHLITE_STATE_DESTROYED) return;
     }
     if (!self->fPlayer) {

@@ -63,11 +63,21 @@ struct TFlashLiteClass {
     tova_bool (*fScriptCheckProc)(TFlashLitePlugin* instance);
     // A player's error, after the player was interrupted for the codes it cannot play on after.
     void (*fErrorProc)(uintptr_t user, TFlashLitePlugin* instance, int32_t code);
+    // The operator's rule on a new instance, after its notify 17: nonzero
+    // refuses it a player (it shows the placeholder).
+    int32_t (*fNewRuleProc)(TFlashLitePlugin* instance);
+    // Bytes of a player's stream arrived from the content: the content the
+    // request brought, with the stream's record.
+    void (*fStreamDataProc)(TFlashLitePlugin* instance, const TFlashLiteStream* stream, struct TContent* content);
+    // The movie's own data has arrived whole, before it is loaded.
+    void (*fMovieArrivedProc)(TFlashLitePlugin* instance);
     // The clock of the instance timers, in ms; the kernel's tick when nil.
     uint32_t (*fClock)();
     // The registration with the plug-in host, and the class's live records.
     TNSPluginClass fHostClass;
     TFlashLitePlugin* fInstances;
+    // The host's service table, handed to every player made (nil: none).
+    struct FLHostServiceTable* fHostServices;
 };
 
 void TFlashLiteClass_Initialize(TFlashLiteClass* cls);
@@ -114,6 +124,9 @@ struct FLGetURLRequest;
 struct FLStreamURL;
 int16_t TFlashLitePlugin_SIGetURL(TFlashLitePlugin* self, const FLGetURLRequest* request);
 int16_t TFlashLitePlugin_SIOpenURLStream(TFlashLitePlugin* self, const FLStreamURL* url, uint16_t id);
+// The player's stream of that id goes: it hears of its end as failed, the
+// plug-in stream (when one was made) is dropped.
+void TFlashLitePlugin_SICancelURLStream(TFlashLitePlugin* self, uint16_t id);
 int32_t TFlashLitePlugin_GetNetworkMode(const TFlashLitePlugin* self);
 void TFlashLitePlugin_SetNetworkMode(TFlashLitePlugin* self, int32_t mode);
 // A plug-in stream of the instance that feeds a player stream: its bytes,

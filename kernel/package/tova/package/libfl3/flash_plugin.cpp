@@ -349,3 +349,18 @@ void TFlashLitePlugin_SINotifyError(TFlashLitePlugin* instance, int16_t code)
     if (instance->fClass && instance->fClass->fErrorProc)
         instance->fClass->fErrorProc(instance->fClass->fUserValue, instance, code);
 }
+
+void TFlashLitePlugin_NotifySoundBufferDone(TFlashLitePlugin* instance)
+{
+    if (instance && instance->fPlayer) Ops(instance).fSoundBufferDone(instance->fPlayer, 0);
+}
+
+void TFlashLitePlugin_NotifySoundBufferError(TFlashLitePlugin* instance)
+{
+    if (instance && instance->fPlayer) Ops(instance).fSoundBufferDone(instance->fPlayer, 1);
+}
+
+void TFlashLitePlugin_NotifyDeviceSoundStatus(TFlashLitePlugin* instance, int32_t status)
+{
+    if (instance && instance->fPlayer) Ops(instance).fDeviceSoundStatus(instance->fPlayer, status);
+}

@@ -105,6 +105,11 @@ struct TFlashLiteStream {
     int32_t fGeneration;
     void* fBuffer;         // the player's FLStreamBuffer
     int32_t fDelivered;
+    // From the request's origin: the event it belongs to and its code, and
+    // the record's stream flag.
+    uint32_t fEventId;
+    uint16_t fEventCode;
+    uint16_t fStreamFlag;
 };
 
 // A request held while the host is asked whether the movie may go online:
@@ -192,6 +197,7 @@ struct TFlashLitePlugin {
     int32_t fGeneration = 0;
     uint32_t fPendingRate = 0;
     int32_t fOperatorValue = 0;
+    void* fOperatorRecord = nullptr;  // the operator layer's record of the instance, nil without one
     // The instance timer.
     struct TBrowserWindow* fCountedWindow = nullptr;  // the window whose count of inline animations it raised
     TRect fDocRect{};  // the window in document coordinates, for the visibility of later ticks
@@ -269,6 +275,11 @@ int32_t TFlashLitePlugin_SIGetDeviceCapabilities(const TFlashLitePlugin* instanc
 void TFlashLitePlugin_SINotifyError(TFlashLitePlugin* instance, int16_t code);
 // Bytes received so far for the player's stream of that id, 0 when none.
 int32_t TFlashLitePlugin_SIGetURLStreamLength(TFlashLitePlugin* instance, uint16_t id);
+
+// The player hears of its sound: a buffer played (or failed), the device's status.
+void TFlashLitePlugin_NotifySoundBufferDone(TFlashLitePlugin* instance);
+void TFlashLitePlugin_NotifySoundBufferError(TFlashLitePlugin* instance);
+void TFlashLitePlugin_NotifyDeviceSoundStatus(TFlashLitePlugin* instance, int32_t status);
 
 // The object's parameters (names and values of the element's attributes,
 // then a "param" name without value, then its param children).

@@ -125,13 +125,15 @@ int16_t SendGetURL(TFlashLitePlugin* self, const char* url, const char* target)
     return into && TBrowserPane_RequestLocation(into, url, int32_t(std::strlen(url))) ? 1 : 0;
 }
 
-int16_t OpenStreamNow(TFlashLitePlugin* self, const char* url, uint16_t id)
+int16_t OpenStreamNow(TFlashLitePlugin* self, const char* url, uint16_t id, const FLStreamURL* record = nullptr)
 {
     TFlashLiteStream* s = FreeStream(self);
     if (!s) return 0;
     tova_pix stream = tova_pix_nil;
     if (TNSPlugin_RequestURL(self->fDepot, self->fInstance, url, &stream) != TOVA_E_OK || !stream) return 0;
-    *s = TFlashLiteStream{stream, id, kStreamRequested, self->fGeneration, nullptr, 0};
+    const auto* origin = record ? static_cast<const FLOrigin*>(record->fOrigin) : nullptr;
+    *s = TFlashLiteStream{stream, id, kStreamRequested, self->fGeneration, nullptr, 0, origin ? origin->fEventId : 0,
+                          origin ? origin->fCode : uint16_t(0), record ? record->fStreamFlag : uint16_t(0)};
     return 1;
 }
 
@@ -253,7 +255,7 @@ int16_t TFlashLitePlugin_SIOpenURLStream(TFlashLitePlugin* self, const FLStreamU
     for (const char* p : parts) std::strcat(text, p);
     int16_t taken = 0;
     if (self->fNetworkMode == 1 || IsFileURL(self, text)) {
-        taken = OpenStreamNow(self, text, id);
+        taken = OpenStreamNow(self, text, id, url);
     } else if (Hold(self, id, 1, text, nullptr)) {
         if (self->fNetworkMode == 2) {
             AskNetwork(self);
@@ -263,6 +265,14 @@ int16_t TFlashLitePlugin_SIOpenURLStream(TFlashLitePlugin* self, const FLStreamU
     }
     tova_std_memory_free(text);
     return taken;
+}
+
+void TFlashLitePlugin_SICancelURLStream(TFlashLitePlugin* self, uint16_t id)
+{
+    if (!self) return;
+    for (TFlashLiteStream& s : self->fStreams)
+        if (s.fStatus && s.fId == id && s.fGeneration == self->fGeneration) s = TFlashLiteStream{};
+    FailStream(self, id, false);
 }
 
 int32_t TFlashLitePlugin_GetNetworkMode(const TFlashLitePlugin* self) { return self ? self->fNetworkMode : 0; }
@@ -304,8 +314,10 @@ tova_bool TFlashLitePlugin_StreamWrite(TFlashLitePlugin* self, tova_pix stream, 
 {
     TFlashLiteStream* s = StreamOf(self, stream);
     if (!s) return 0;
-    // A stream of a player made before the current one is dropped at its first answer.
-    if (!self->fPlayer || s->fGeneration != self->fGeneration) {
+    // A stream of a player made before the current one, or one the operator
+    // cancelled, is dropped at its first answer.
+    constexpr int32_t kStreamCancelled = 4;
+    if (!self->fPlayer || s->fGeneration != self->fGeneration || s->fStatus == kStreamCancelled) {
         *s = TFlashLiteStream{};
         return 0;
     }
@@ -329,7 +341,11 @@ tova_bool TFlashLitePlugin_StreamWrite(TFlashLitePlugin* self, tova_pix stream, 
         s->fStatus = kStreamOpen;
         (void)TFlashLitePlugin_Notify(self, TOVA_FLASHLITE_NOTIFYEX_STREAM_OPENED);
     }
+    const TFlashLiteStream record = *s;
     Fill(self, s, data, length);
+    // The class may stop the movie's requests here: the record was copied first.
+    if (self->fClass && self->fClass->fStreamDataProc && content)
+        self->fClass->fStreamDataProc(self, &record, const_cast<TContent*>(content));
     return 1;
 }
 

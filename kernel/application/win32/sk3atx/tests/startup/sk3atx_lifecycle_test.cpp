@@ -346,4 +346,22 @@ TEST(Exports, EveryFirstLineKernelHasEveryExport)
     }
 }
 
+// The secure-connection liveness query is exported by the generations that
+// offer it, and only by them.
+TEST(Exports, TheLivenessQueryIsExportedFromTheEighthToTheSixthGeneration)
+{
+    const struct {
+        const char* kernel;
+        bool exported;
+    } rows[] = {{"nexasim_0901", false}, {"nexasim_0802", true}, {"nexasim_0801", true},
+                {"nexasim_0702", true},  {"nexasim_0602", true}};
+    for (const auto& row : rows) {
+        plat::Library kernel;
+        ASSERT_TRUE(kernel.load(std::string(NX_BIN_DIR) + "/" + row.kernel + ".so")) << kernel.error();
+        using IsAlive = int32_t (*)(void*);
+        const auto query = kernel.function<IsAlive>("TSSL_IsAlive");
+        EXPECT_EQ(query != nullptr, row.exported) << row.kernel;
+    }
+}
+
 }  // namespace

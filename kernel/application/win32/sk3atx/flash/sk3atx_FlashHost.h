@@ -1,0 +1,203 @@
+// Host layer: the services the vector-animation player asks of the handset,
+// in the one table handed to every player, and the host-side state behind
+// them (error queue, audio output, device fonts, shared objects).
+//
+// Every service takes the player object first; its second word is the
+// plug-in instance. Answers are 16-bit: 1 done, 0 failed or refused, -1 not
+// available. A missing player object or instance gives 0 unless a service
+// says otherwise.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "outside/flashlite3/flashlite3.h"
+
+struct TFlashLitePlugin;
+
+// ---- The table -----------------------------------------------------------------------------
+
+inline constexpr int32_t kFlashHost_TableBytes = kFLHostTableBytes;
+inline constexpr int32_t kFlashHost_FirstGroup = kFLHostFirstGroup;
+inline constexpr int32_t kFlashHost_SlotCount = (kFlashHost_TableBytes - kFlashHost_FirstGroup) / 4;
+
+using TFlashHostProc = FLHostProc;
+// The table's layout is the player library's (FLHostServiceTable).
+using TFlashLiteHostServices = FLHostServiceTable;
+
+// The table's group offsets and the header offset that addresses each.
+struct TFlashHostGroup {
+    int32_t fHeaderOffset;
+    int32_t fSlotOffset;
+};
+inline constexpr TFlashHostGroup kFlashHost_Groups[] = {
+    {8, 100},  {12, 120}, {16, 124}, {20, 188}, {24, 216}, {28, 244}, {32, 248},
+    {36, 292}, {40, 296}, {44, 352}, {52, 472}, {56, 520}, {64, 528}, {96, 556},
+};
+
+// The slot at a table offset (100 to 556), nil outside the slots.
+TFlashHostProc* FlashLiteHost_Slot(TFlashLiteHostServices* table, int32_t offset);
+// The same, read as the procedure type the service has.
+template <typename F>
+F FlashLiteHost_SlotAs(TFlashLiteHostServices* table, int32_t offset)
+{
+    TFlashHostProc* slot = FlashLiteHost_Slot(table, offset);
+    return slot ? reinterpret_cast<F>(*slot) : nullptr;
+}
+
+// Writes every filled slot; the header, the group addresses and the empty
+// slots are the caller's.
+void FlashLiteHost_InitServices(TFlashLiteHostServices* table);
+
+// The player's text record: address, encoding (1: 8-bit), byte length.
+struct FLTextRecord {
+    const char* fText;
+    uint16_t fEncoding;
+    uint32_t fLength;
+};
+// A fresh 8-bit copy (the caller frees it with tova_std_memory_free) and its
+// length; nil without memory or text.
+char* FlashLiteHost_AnsiText(const FLTextRecord* record, int32_t* outLength);
+
+// ---- Services of the table -------------------------------------------------------------------
+
+int16_t FlashLiteHost_Unsupported(FLPlayer* object);
+int16_t FlashLiteHost_AllocHeap(FLPlayer* object, uint32_t count, void** outAddress);
+int16_t FlashLiteHost_FreeHeap(FLPlayer* object, void* address);
+int16_t FlashLiteHost_UpdateFrameInterval(FLPlayer* object, uint32_t milliseconds);
+int16_t FlashLiteHost_UpdateBackground(FLPlayer* object, const void* record, int16_t count);
+int16_t FlashLiteHost_GetURL(FLPlayer* object, const FLGetURLRequest* request);
+int16_t FlashLiteHost_OpenURLStream(FLPlayer* object, FLStreamURL* url, uint16_t id);
+int16_t FlashLiteHost_GetURLStreamLength(FLPlayer* object, uint16_t id);
+int16_t FlashLiteHost_CancelURLStream(FLPlayer* object, uint16_t id);
+int16_t FlashLiteHost_GetInputText(FLPlayer* object, const FLTextRecord* first, const FLTextRecord* second,
+                                   int32_t maxLength, uint32_t flags);
+int16_t FlashLiteHost_NotifyError(FLPlayer* object, int16_t code);
+int16_t FlashLiteHost_LocalToUTC(int32_t flag, const int64_t* in, int64_t* out);
+int16_t FlashLiteHost_UTCToLocal(int32_t flag, const int64_t* in, int64_t* out);
+// The receiver of a formatted text: called with its record and the text.
+struct FLTextReceiver {
+    int16_t (*fProc)(FLTextReceiver* self, const char* text);
+};
+int16_t FlashLiteHost_FormatDate(FLPlayer* object, int64_t time, int32_t style, FLTextReceiver* receiver);
+int16_t FlashLiteHost_FormatTime(FLPlayer* object, int64_t time, int32_t style, FLTextReceiver* receiver);
+int16_t FlashLiteHost_GetCurrentTime(FLPlayer* object, int64_t* outTime);
+int16_t FlashLiteHost_GetBattery(FLPlayer* object);
+int16_t FlashLiteHost_GetMaxBattery(FLPlayer* object);
+int16_t FlashLiteHost_GetVolume(FLPlayer* object);
+int16_t FlashLiteHost_GetMaxVolume(FLPlayer* object);
+int16_t FlashLiteHost_GetPowerSource(FLPlayer* object);
+int16_t FlashLiteHost_GetSignal(FLPlayer* object, int32_t kind, int16_t* outValue);
+int16_t FlashLiteHost_GetLanguage(FLPlayer* object, char* buffer);
+int16_t FlashLiteHost_GetPlatform(FLPlayer* object, char* buffer);
+int16_t FlashLiteHost_GetPlatformVersion(FLPlayer* object, char* buffer);
+int16_t FlashLiteHost_GetDeviceMode(FLPlayer* object);
+int16_t FlashLiteHost_GetScreenSize(FLPlayer* object, int16_t* outWidth, int16_t* outHeight, int16_t* outDepth);
+int16_t FlashLiteHost_Launch(FLPlayer* object, const FLTextRecord* text);
+int16_t FlashLiteHost_Quit(FLPlayer* object);
+int16_t FlashLiteHost_StartVibrate(FLPlayer* object, uint16_t onMs, uint16_t offMs, uint16_t repeat);
+int16_t FlashLiteHost_StopVibrate(FLPlayer* object);
+
+// The terminal gate: true when the terminal values may be read for the instance.
+bool FlashLiteHost_IsTerminalInfoServed(const TFlashLitePlugin* instance);
+// The error queue's delivery: one report per tick, in arrival order.
+void FlashLiteHost_ErrorTimerProc();
+// Reports queued and not yet delivered.
+int32_t FlashLiteHost_PendingErrors();
+// The error queue and the window records' state back to none (the glue's stop).
+void FlashLiteHost_ResetServices();
+
+// ---- Device fonts ---------------------------------------------------------------------------
+
+// The font request record: the face-name text record and the size.
+struct FLFontRequest {
+    const FLTextRecord* fFace;
+    uint16_t fSize;
+};
+// What the player reads of a draw request; the bytes between are not read.
+struct FLDrawRecord {
+    int16_t fX, fBaseline;
+    int16_t fClipLeft, fClipTop, fClipRight, fClipBottom;
+    uint8_t fRed, fGreen, fBlue;
+    uint8_t fReserved[5];
+    int16_t fPictogramMode;
+};
+struct FLGlyphMetrics {
+    int16_t fOne, fWidth, fHeight, fRowBytes, fZero, fAscent, fAdvance;
+};
+struct FLGlyphBitmap {
+    uint8_t* fPixels;
+    uint16_t fBytes;
+};
+
+// The handset's font size for a requested one.
+int32_t FlashLiteHost_MapFontSize(int32_t size);
+int16_t FlashLiteHost_CreateFont(FLPlayer* object, const FLFontRequest* request, uintptr_t* outFont);
+int16_t FlashLiteHost_DeleteFont(FLPlayer* object, uintptr_t font);
+int16_t FlashLiteHost_SetFont(FLPlayer* object, uintptr_t font);
+void FlashLiteHost_GetFontMetrics(FLPlayer* object, int16_t font, int16_t* outAscent, int16_t* outDescent,
+                                  int16_t* outSpace);
+int16_t FlashLiteHost_GetTextWidth(FLPlayer* object, int16_t font, const FLTextRecord* text, int16_t* outWidth);
+int16_t FlashLiteHost_GetGlyphMetrics(FLPlayer* object, int16_t font, const FLTextRecord* text,
+                                      FLGlyphMetrics* out);
+int16_t FlashLiteHost_GetGlyphBitmap(FLPlayer* object, int16_t font, const FLTextRecord* text, FLGlyphBitmap* out);
+// Draws into 5-6-5 pixels of the size given, or the instance's frame buffer.
+int16_t FlashLiteHost_DrawText(FLPlayer* object, int16_t font, const FLTextRecord* text, const FLDrawRecord* draw,
+                               uint16_t* target, int32_t width, int32_t height);
+// The bytes of the first Shift_JIS character (1 or 2), 0 when it is invalid.
+int32_t FlashLiteHost_FirstCharacter(const char* text, int32_t length);
+// A two-byte piece of the operator's pictogram codes.
+bool FlashLiteHost_IsPictogram(const char* piece, int32_t length);
+// Controls 1-9, 11, 12 and 14-31 become spaces; line ends stay.
+void FlashLiteHost_BlankControls(char* text, int32_t length);
+// Every font the players made goes (the glue's stop).
+void FlashLiteHost_DeleteAllFonts();
+
+// ---- Sound output ---------------------------------------------------------------------------
+
+inline constexpr int32_t kFlashSound_Buffers = 16;
+// The fixed format: rate index 3, stereo, 16 bits.
+inline constexpr int32_t kFlashSound_RateIndex = 3;
+int32_t FlashLiteHost_SoundRate(int32_t rateIndex);
+int32_t FlashLiteHost_SoundBufferBytes(int32_t rateIndex, int32_t bytesPerFrame);
+
+int16_t FlashLiteHost_OpenSound(FLPlayer* object);
+int16_t FlashLiteHost_WriteSound(FLPlayer* object, const void* data);
+int16_t FlashLiteHost_CloseSound(FLPlayer* object);
+// The ring position the next write uses.
+int32_t FlashLiteHost_SoundRingPosition();
+// The browser window's handler of finished buffers (device, buffer index).
+void FlashLiteHost_OnAudioBufferDone(uintptr_t device, intptr_t buffer);
+uintptr_t FlashLiteHost_CreateSoundDecompressor(FLPlayer* object, uint32_t a, uint32_t b);
+int32_t FlashLiteHost_SetupSoundDecompressor(FLPlayer* object, uintptr_t decompressor, uint32_t value);
+int32_t FlashLiteHost_DecompressSound(FLPlayer* object, uintptr_t decompressor, uintptr_t value, uintptr_t other);
+int32_t FlashLiteHost_DestroySoundDecompressor(FLPlayer* object, uintptr_t decompressor);
+int16_t FlashLiteHost_PlayMelody(FLPlayer* object, const void* data, int32_t size, int32_t loops);
+void FlashLiteHost_StopMelody(FLPlayer* object);
+int32_t FlashLiteHost_IsMelodyOwner(const TFlashLitePlugin* instance);
+void FlashLiteHost_PauseMelody();
+void FlashLiteHost_ResumeMelody();
+void FlashLiteHost_Initialize(int32_t soundLibChoice);
+void FlashLiteHost_Finalize();
+
+// ---- Shared objects -------------------------------------------------------------------------
+
+// Report kinds the player hears of its requests.
+enum : int32_t {
+    kFlashReport_Size = 1,
+    kFlashReport_ReadDone = 2,
+    kFlashReport_ReadFailed = 3,
+    kFlashReport_WriteDone = 4,
+    kFlashReport_WriteFailed = 5,
+};
+int16_t FlashLiteHost_WriteSharedObject(FLPlayer* object, const char* keyText, const char* name, const void* data,
+                                        uint32_t size, uint16_t requestId);
+int16_t FlashLiteHost_SharedObjectSize(FLPlayer* object, const char* keyText, const char* name, uint16_t requestId);
+int16_t FlashLiteHost_ReadSharedObject(FLPlayer* object, const char* keyText, const char* name, void* buffer,
+                                       uint32_t length, uint16_t requestId);
+int16_t FlashLiteHost_SharedObjectSpace(FLPlayer* object, const char* keyText, int32_t* outFree);
+// The instance's storage limit in bytes.
+uint32_t FlashLiteHost_SharedObjectLimit(const TFlashLitePlugin* instance);
+void FlashLiteHost_SharedObjectFullTimer();
+// True while the store-full message is pending or showing.
+bool FlashLiteHost_StoreFullPending();

@@ -1,0 +1,660 @@
+// Operator animation package: the operator class, its record of each
+// instance, the gated control operations, the movie options and the gates
+// on the player's requests.
+#include "package/brek/package/flash3/brek_flash3.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+#include <new>
+
+#include "outside/flashlite3/flashlite3.h"
+#include "package/tova/package/libfl3/flash_host.h"
+#include "tova/libinet/content/tova_content.h"
+#include "tova/libinet/content/tova_contentclass.h"
+#include "tova/libwww/browser/tova_browser.h"
+#include "package/brek/tova_browser_brek.h"
+#include "tova/libtova/i18n/tova_i18n_convert.h"
+#include "tova/libtova/tank/tova_memory.h"
+#include "tova/libtova/tova_charset_ids.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/depot/tova_page_depot.h"
+
+namespace {
+
+constexpr uint32_t kURLPermission_InlineTimeline = 0x20000;
+// Metadata element ids.
+constexpr int32_t kMeta_Type = 33;
+constexpr int32_t kMeta_Li = 16;
+constexpr int32_t kMeta_MaxStorage = 29;
+constexpr int32_t kMeta_BgAlpha = 26;
+constexpr int32_t kMeta_ForwardLock = 27;
+
+// The host block of the operator class: one class per browser.
+TFlashLiteClassBREKHost gHost{};
+
+bool EqualsNoCase(const char* a, const char* b)
+{
+    if (!a || !b) return false;
+    for (; *a && *b; ++a, ++b) {
+        const char x = *a >= 'A' && *a <= 'Z' ? char(*a + 32) : *a;
+        const char y = *b >= 'A' && *b <= 'Z' ? char(*b + 32) : *b;
+        if (x != y) return false;
+    }
+    return *a == *b;
+}
+
+int32_t HostNotify(uintptr_t user, TFlashLitePlugin* instance, int32_t code)
+{
+    return TFlashLitePlugin_BREK_Notify(user, instance, code);
+}
+
+bool Refused(TFlashLitePlugin* instance, int32_t* state)
+{
+    if (!instance || !TFlashLitePlugin_BREK_Record(instance) ||
+        TFlashLitePlugin_PlayerState(instance) == TOVA_FLASHLITE_STATE_READY) {
+        if (state) *state = instance ? TFlashLitePlugin_PlayerState(instance) : -1;
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void TFlashLiteClass_BREKInitialize(TFlashLiteClass* cls)
+{
+    TFlashLiteClass_Initialize(cls);
+    cls->fURLPermission &= ~kURLPermission_InlineTimeline;
+    cls->fRequestOptions = 3;
+}
+
+void TFlashLiteClass_BREKFinalize(TFlashLiteClass* cls) { TFlashLiteClass_Finalize(cls); }
+
+TFlashLiteClassBREKHost* TFlashLiteClass_BREKHost(TFlashLiteClass*) { return &gHost; }
+
+tova_bool TNSPlugin_RegisterBREKFlashLiteClass(TNSPluginRegistry* registry, TFlashLiteClass* cls)
+{
+    if (!registry || !cls) return tova_false;
+    // The host's procedures reach the instances through the class's own.
+    cls->fNotifyProc = HostNotify;
+    if (gHost.fHeapAllocateProc) cls->fHeapAllocateProc = gHost.fHeapAllocateProc;
+    if (gHost.fHeapFreeProc) cls->fHeapFreeProc = gHost.fHeapFreeProc;
+    if (gHost.fHeapSizeProc) cls->fHeapSizeProc = gHost.fHeapSizeProc;
+    if (gHost.fNetworkAskProc) cls->fNetworkAskProc = gHost.fNetworkAskProc;
+    if (gHost.fErrorProc) cls->fErrorProc = gHost.fErrorProc;
+    cls->fAfterFrameProc = nullptr;
+    cls->fStartedProc = nullptr;
+    cls->fBeforeFirstFrameProc = nullptr;
+    cls->fFocusItems[0] = 45;
+    cls->fFocusItems[1] = 46;
+    cls->fFocusItems[2] = 47;
+    cls->fLoadOption = 1;
+    cls->fOptions &= ~1u;
+    cls->fNewRuleProc = TFlashLitePlugin_BREK_CountPlayback;
+    cls->fMovieArrivedProc = TFlashLitePlugin_BREK_MovieArrived;
+    cls->fStreamDataProc = TFlashLitePlugin_BREK_StreamData;
+    return TNSPlugin_RegisterFlashLiteClass(registry, cls);
+}
+
+void TNSPlugin_UnregisterBREKFlashLiteClass(TNSPluginRegistry* registry, TFlashLiteClass* cls)
+{
+    if (!registry || !cls) return;
+    TFlashLiteClass_DestroyInstances(cls);
+    TNSPlugin_UnregisterClass(registry, &cls->fHostClass);
+    gHost = TFlashLiteClassBREKHost{};
+}
+
+TFlashLitePluginBREK* TFlashLitePlugin_BREK_Record(const TFlashLitePlugin* instance)
+{
+    return instance ? static_cast<TFlashLitePluginBREK*>(instance->fOperatorRecord) : nullptr;
+}
+
+int32_t TFlashLitePlugin_BREK_New(TFlashLitePlugin* instance)
+{
+    if (!instance) return TOVA_E_INVAL;
+    void* block = tova_std_memory_alloc(int32_t(sizeof(TFlashLitePluginBREK)));
+    if (!block) return TOVA_E_NOMEM;
+    auto* record = new (block) TFlashLitePluginBREK{};
+    record->fNotifyCode = kBrekFlash_NoNotify;
+    record->fBackgroundColour = kBrekFlash_NoColour;
+    record->fBgAlpha = 255;
+    instance->fOperatorRecord = record;
+    return TOVA_E_OK;
+}
+
+void TFlashLitePlugin_BREK_Delete(TFlashLitePlugin* instance)
+{
+    if (!instance || !instance->fOperatorRecord) return;
+    tova_std_memory_free(instance->fOperatorRecord);
+    instance->fOperatorRecord = nullptr;
+}
+
+int32_t TFlashLitePlugin_BREK_Notify(uintptr_t user, TFlashLitePlugin* instance, int32_t code)
+{
+    if (!instance) return 0;
+    if (code == TOVA_FLASHLITE_NOTIFYEX_NEW) {
+        const int32_t made = TFlashLitePlugin_BREK_New(instance);
+        if (made != TOVA_E_OK) return made;
+    }
+    TFlashLitePluginBREK* record = TFlashLitePlugin_BREK_Record(instance);
+    if (record) {
+        switch (code) {
+        case TOVA_FLASHLITE_NOTIFYEX_PLAYER_CREATED:
+            record->fSaveDataEventId = 0;
+            TFlashLitePlugin_BREK_SizeInfoByUserInitialize(instance);
+            record->fResumeLater = 0;
+            break;
+        case TOVA_FLASHLITE_NOTIFYEX_PLAYER_DESTROY:
+            record->fInputOpen = 0;
+            TFlashLitePlugin_BREK_SizeInfoByUserFinalize(instance);
+            record->fResumeLater = 0;
+            break;
+        case TOVA_FLASHLITE_NOTIFYEX_FRAME_BUFFER:
+            if (instance->fParams.fWindowMode == 0 && record->fBgAlpha == 0) {
+                TFlashLitePlugin_SetBgAlpha(instance, 0, 1);
+            } else {
+                TFlashLitePlugin_SetBgAlpha(instance, 255, 0);
+                record->fColourFlags |= kBrekFlashColour_Opaque;
+            }
+            break;
+        default: break;
+        }
+    }
+    int32_t answer = 0;
+    if (gHost.fNotifyProc) {
+        if (record) record->fNotifyCode = code;
+        answer = gHost.fNotifyProc(user, instance, code);
+        if ((record = TFlashLitePlugin_BREK_Record(instance))) record->fNotifyCode = kBrekFlash_NoNotify;
+    }
+    if (code == TOVA_FLASHLITE_NOTIFYEX_INSTANCE_DESTROY) {
+        // The page counts the instance out, inline or not.
+        TBrowserPane* pane = TFlashLitePlugin_BREK_Pane(instance);
+        TBrowserPane* page = pane && pane->fWindow ? &pane->fWindow->fRootPane : pane;
+        TBrowser* browser = pane ? TBrowserPane_Browser(pane) : nullptr;
+        const int32_t counted = browser ? TBrowser_BREK_PaneParam(browser, page, kBrekParam_AnimationCount, -1) : -1;
+        if (counted > 0) (void)TBrowser_BREK_SetPaneParam(browser, page, kBrekParam_AnimationCount, counted - 1);
+        TFlashLitePlugin_BREK_Delete(instance);
+    }
+    return answer;
+}
+
+tova_bool TFlashLitePlugin_BREK_Pause(TFlashLitePlugin* instance, int32_t* state)
+{
+    return Refused(instance, state) ? tova_false : TFlashLitePlugin_Pause(instance, state);
+}
+
+tova_bool TFlashLitePlugin_BREK_Stop(TFlashLitePlugin* instance, int32_t* state)
+{
+    return Refused(instance, state) ? tova_false : TFlashLitePlugin_Stop(instance, state);
+}
+
+tova_bool TFlashLitePlugin_BREK_Destroy(TFlashLitePlugin* instance, int32_t* state)
+{
+    return Refused(instance, state) ? tova_false : TFlashLitePlugin_Destroy(instance, state);
+}
+
+tova_bool TFlashLitePlugin_BREK_Interrupt(TFlashLitePlugin* instance, int32_t* state)
+{
+    return Refused(instance, state) ? tova_false : TFlashLitePlugin_Interrupt(instance, state);
+}
+
+tova_bool TFlashLitePlugin_BREK_Revert(TFlashLitePlugin* instance)
+{
+    return Refused(instance, nullptr) ? tova_false : TFlashLitePlugin_Revert(instance);
+}
+
+tova_bool TFlashLitePlugin_BREK_Play(TFlashLitePlugin* instance, int32_t* state)
+{
+    TFlashLitePluginBREK* record = TFlashLitePlugin_BREK_Record(instance);
+    if (!record || record->fInputOpen) {
+        if (state) *state = record ? TFlashLitePlugin_PlayerState(instance) : -1;
+        return tova_false;
+    }
+    if (!TFlashLitePlugin_Play(instance, state)) return tova_false;
+    instance->fPausedWhenHidden = 0;
+    record->fResumeLater = 0;
+    return tova_true;
+}
+
+tova_bool TFlashLitePlugin_BREK_Restore(TFlashLitePlugin* instance, int32_t* state)
+{
+    TFlashLitePluginBREK* record = TFlashLitePlugin_BREK_Record(instance);
+    if (!record || TFlashLitePlugin_PlayerState(instance) == TOVA_FLASHLITE_STATE_READY) {
+        if (state) *state = record ? TFlashLitePlugin_PlayerState(instance) : -1;
+        return tova_false;
+    }
+    record->fErrorStop = 0;
+    if (!TFlashLitePlugin_Restore(instance, state)) return tova_false;
+    record->fSaveDataEventId = 0;
+    return tova_true;
+}
+
+tova_bool TFlashLitePlugin_BREK_SetInputText(TFlashLitePlugin* instance, const char* text, int32_t length,
+                                             int32_t charset)
+{
+    const tova_bool set = TFlashLitePlugin_SetInputText(instance, text, length, charset);
+    if (TFlashLitePluginBREK* record = TFlashLitePlugin_BREK_Record(instance)) record->fInputOpen = 0;
+    return set;
+}
+
+void TFlashLitePlugin_BREK_StartInputText(TFlashLitePlugin* instance)
+{
+    if (TFlashLitePluginBREK* record = TFlashLitePlugin_BREK_Record(instance)) record->fInputOpen = 1;
+}
+
+void TFlashLitePlugin_BREK_CancelInputText(TFlashLitePlugin* instance)
+{
+    if (TFlashLitePluginBREK* record = TFlashLitePlugin_BREK_Record(instance)) record->fInputOpen = 0;
+}
+
+void TFlashLitePlugin_BREK_NotifyError(FLPlayer* object, int32_t code)
+{
+    TFlashLitePlugin* instance = object ? static_cast<TFlashLitePlugin*>(object->fInstance) : nullptr;
+    TFlashLitePluginBREK* record = TFlashLitePlugin_BREK_Record(instance);
+    if (!record) return;
+    TFlashLitePlugin_SINotifyError(instance, int16_t(code));
+    switch (code) {
+    case 5:
+    case 6:
+    case 7:
+    case 9:
+    case 11:
+    case 14:
+    case 15: break;
+    default: record->fErrorStop = 1;
+    }
+}
+
+BREK2GlueFlashRecord* TFlashLitePlugin_BREK_HostRecord(const TFlashLitePlugin* instance)
+{
+    const TFlashLitePluginBREK* record = TFlashLitePlugin_BREK_Record(instance);
+    return record ? record->fHostRecord : nullptr;
+}
+
+void TFlashLitePlugin_BREK_SetHostRecord(TFlashLitePlugin* instance, BREK2GlueFlashRecord* host)
+{
+    if (TFlashLitePluginBREK* record = TFlashLitePlugin_BREK_Record(instance)) record->fHostRecord = host;
+}
+
+TBrowserPane* TFlashLitePlugin_BREK_Pane(const TFlashLitePlugin* instance)
+{
+    return instance && instance->fDepot ? instance->fDepot->fPane : nullptr;
+}
+
+int32_t TFlashLitePlugin_BREK_BgAlpha(const TFlashLitePlugin* instance)
+{
+    const TFlashLitePluginBREK* record = TFlashLitePlugin_BREK_Record(instance);
+    return record ? record->fBgAlpha : -1;
+}
+
+int32_t TFlashLitePlugin_BREK_WindowMode(const TFlashLitePlugin* instance)
+{
+    return TFlashLitePlugin_GetWindowMode(instance);
+}
+
+int32_t TFlashLitePlugin_BREK_ForwardLock(const TFlashLitePlugin* instance)
+{
+    const TFlashLitePluginBREK* record = TFlashLitePlugin_BREK_Record(instance);
+    return record ? record->fForwardLock : 1;
+}
+
+int32_t TFlashLitePlugin_BREK_IsDigits(const char* text)
+{
+    if (!text || !*text) return 0;
+    for (; *text; ++text)
+        if (*text < '0' || *text > '9') return 0;
+    return 1;
+}
+
+void TFlashLitePlugin_BREK_ApplyOptions(TFlashLitePlugin* instance, const uint8_t* bytes, int32_t length)
+{
+    TFlashLitePluginBREK* record = TFlashLitePlugin_BREK_Record(instance);
+    if (!record) return;
+    TOVA_ASSERT(bytes && length > 0);
+    if (!bytes || length <= 0) return;
+    const bool uncompressed = length >= 3 && std::memcmp(bytes, "FWS", 3) == 0;
+    const int32_t version = length > 3 ? bytes[3] : 0;
+    tovaDebugPrintfPeer("Flash %.8x: contents version = %d\n", unsigned(uintptr_t(instance)), version);
+    if (uncompressed && version < 5) record->fForwardLock = 1;
+    // The metadata the movie carries, read into the instance's tree.
+    TFlashLitePlugin_ReadMetadata(instance);
+    if (!instance->fHasMetadata) return;
+    const auto firstIs = [&](int32_t id, const char* wanted) {
+        char* value = TFlashLitePlugin_GetMetaParams(instance, id, 0);
+        const bool same = EqualsNoCase(value, wanted);
+        if (value) tova_std_memory_free(value);
+        return same;
+    };
+    const auto firstNumber = [&](int32_t id, int32_t* into) {
+        char* value = TFlashLitePlugin_GetMetaParams(instance, id, 0);
+        if (TFlashLitePlugin_BREK_IsDigits(value)) *into = std::atoi(value);
+        if (value) tova_std_memory_free(value);
+    };
+    if (firstIs(kMeta_Type, "4waynavigation") || firstIs(kMeta_Li, "4waynavigation")) instance->fOptions |= 1u;
+    firstNumber(kMeta_MaxStorage, &record->fMaxStorage);
+    firstNumber(kMeta_BgAlpha, &record->fBgAlpha);
+    if ((version > 4 || !uncompressed) && firstIs(kMeta_ForwardLock, "true")) record->fForwardLock = 1;
+}
+
+tova_bool TFlashLitePlugin_BREK_GetURL(FLPlayer* object, const FLGetURLRequest* request)
+{
+    TFlashLitePlugin* instance = object ? static_cast<TFlashLitePlugin*>(object->fInstance) : nullptr;
+    if (!request || !instance) return tova_false;
+    return TFlashLitePlugin_SIGetURL(instance, request) == 1 ? tova_true : tova_false;
+}
+
+tova_bool TFlashLitePlugin_BREK_OpenURLStream(FLPlayer* object, const FLStreamURL* url, uint16_t id)
+{
+    TFlashLitePlugin* instance = object ? static_cast<TFlashLitePlugin*>(object->fInstance) : nullptr;
+    TFlashLitePluginBREK* record = TFlashLitePlugin_BREK_Record(instance);
+    if (!url || !record) return tova_false;
+    // A movie cut off for its size loads nothing more.
+    if (record->fSizeError) {
+        if (url->fPath)
+            tovaDebugPrintfPeer("SI_OpenURLStream failed. Path = %s, streamID = %d \n", url->fPath, id);
+        else
+            tovaDebugPrintfPeer("SI_OpenURLStream failed. streamID = %d\n", id);
+        return tova_false;
+    }
+    const auto* origin = static_cast<const FLOrigin*>(url->fOrigin);
+    const uint32_t eventId = origin ? origin->fEventId : 0;
+    tovaDebugPrintfPeer("*SI_OpenURLStream(%s)(event id:%d->%d)\n", url->fPath ? url->fPath : "",
+                        record->fSaveDataEventId, int32_t(eventId));
+    if (origin && origin->fCode != 0 && uint32_t(record->fSaveDataEventId) < eventId && !url->fStreamFlag) {
+        TFlashLitePlugin_BREK_SizeInfoByUserFinalize(instance);
+        TFlashLitePlugin_BREK_CancelPreviousURLStream(instance);
+        record->fSaveDataEventId = int32_t(eventId);
+        TFlashLitePlugin_BREK_SizeInfoByUserInitialize(instance);
+    }
+    return TFlashLitePlugin_SIOpenURLStream(instance, url, id) == 1 ? tova_true : tova_false;
+}
+
+// ---- Playback count, pausing and stopping ------------------------------------------------------
+
+namespace {
+
+TBrowserPane* TopPane(TBrowserPane* pane) { return pane && pane->fWindow ? &pane->fWindow->fRootPane : pane; }
+
+TBrowser* BrowserOf(const TFlashLitePlugin* instance)
+{
+    TBrowserPane* pane = TFlashLitePlugin_BREK_Pane(instance);
+    return pane ? TBrowserPane_Browser(pane) : nullptr;
+}
+
+// Calls `step` on every animation of the class shown in the window.
+template <typename Step>
+void ForEachInWindow(TBrowserWindow* window, Step step)
+{
+    TFlashLiteClass* cls = FlashHost_AnimationClass();
+    for (TFlashLitePlugin* r = cls ? cls->fInstances : nullptr; r;) {
+        TFlashLitePlugin* next = r->fNext;  // a step may end the player, never the record
+        TBrowserPane* pane = TFlashLitePlugin_BREK_Pane(r);
+        if (pane && pane->fWindow == window) step(r);
+        r = next;
+    }
+}
+
+}  // namespace
+
+int32_t TFlashLitePlugin_BREK_CountPlayback(TFlashLitePlugin* instance)
+{
+    TBrowserPane* page = TopPane(TFlashLitePlugin_BREK_Pane(instance));
+    TBrowser* browser = BrowserOf(instance);
+    if (!page || !browser) return 0;
+    const int32_t counted = TBrowser_BREK_PaneParam(browser, page, kBrekParam_AnimationCount, -1);
+    if (counted < 0) return 0;
+    const int32_t limit = TBrowser_BREK_FlashNum(browser);
+    const int32_t others = TBrowser_BREK_CountPlaybacks(browser, page);
+    (void)TBrowser_BREK_SetPaneParam(browser, page, kBrekParam_AnimationCount, counted + 1);
+    return limit < others + counted + 1 ? 1 : 0;
+}
+
+void TFlashLitePlugin_BREK_PauseForNewWindow(TBrowser*, TBrowserWindow* pageWindow)
+{
+    ForEachInWindow(pageWindow, [](TFlashLitePlugin* r) {
+        TFlashLitePluginBREK* record = TFlashLitePlugin_BREK_Record(r);
+        if (!record) return;
+        record->fStartWhenVisible = 0;
+        int32_t state = 0;
+        if (r->fPlayerState == TOVA_FLASHLITE_STATE_PLAYING) {
+            tovaDebugPrintfPeer("*** Flash Player Pause....\n");
+            if (TFlashLitePlugin_Pause(r, &state)) record->fResumeLater = 1;
+        } else if (r->fPlayerState == TOVA_FLASHLITE_STATE_PAUSED && r->fPausedWhenHidden) {
+            record->fResumeLater = 1;
+        }
+    });
+}
+
+void TFlashLitePlugin_BREK_StopAll(TBrowser*, TBrowserPane* pane)
+{
+    if (!pane) return;
+    ForEachInWindow(pane->fWindow, [](TFlashLitePlugin* r) {
+        if (TFlashLitePluginBREK* record = TFlashLitePlugin_BREK_Record(r)) record->fStartWhenVisible = 0;
+        const int32_t state = r->fPlayerState;
+        if (state < TOVA_FLASHLITE_STATE_PLAYING || state > TOVA_FLASHLITE_STATE_INTERRUPTED) return;
+        if ((state == TOVA_FLASHLITE_STATE_INTERRUPTING || state == TOVA_FLASHLITE_STATE_INTERRUPTED) && r->fInterrupt)
+            *r->fInterrupt = 0;
+        if (state != TOVA_FLASHLITE_STATE_DESTROYING && state != TOVA_FLASHLITE_STATE_DESTROYED)
+            TFlashLitePlugin_ReleasePlayer(r);
+        r->fPlayerState = TOVA_FLASHLITE_STATE_READY;
+    });
+}
+
+// ---- Size info and SaveData events ------------------------------------------------------------
+
+void TFlashLitePlugin_BREK_SizeInfoByUserInitialize(TFlashLitePlugin* instance)
+{
+    TFlashLitePluginBREK* record = TFlashLitePlugin_BREK_Record(instance);
+    if (!record || record->fSizeInfoInitialised) return;
+    record->fSizeInfoDone = 0;
+    record->fSizeInfoCount = 0;
+    record->fSizeInfoInitialised = 1;
+}
+
+void TFlashLitePlugin_BREK_SizeInfoByUserFinalize(TFlashLitePlugin* instance)
+{
+    TFlashLitePluginBREK* record = TFlashLitePlugin_BREK_Record(instance);
+    if (!record || !record->fSizeInfoInitialised) return;
+    record->fSizeInfoCount = 0;
+    record->fSizeInfoInitialised = 0;
+}
+
+tova_bool TFlashLitePlugin_BREK_SizeInfoByUserAdd(TFlashLitePluginBREK* record, TContent* content)
+{
+    if (!record || !record->fSizeInfoInitialised || !content) return tova_false;
+    for (int32_t i = 0; i < record->fSizeInfoCount; ++i)
+        if (record->fSizeInfo[i] == content) return tova_true;
+    if (record->fSizeInfoCount >= kBrekFlash_SizeInfoCapacity) return tova_false;
+    record->fSizeInfo[record->fSizeInfoCount++] = content;
+    return tova_true;
+}
+
+void TFlashLitePlugin_BREK_AbortRequests(TFlashLitePlugin* instance)
+{
+    TFlashLitePluginBREK* record = TFlashLitePlugin_BREK_Record(instance);
+    for (int32_t i = 0; record && i < record->fSizeInfoCount; ++i)
+        if (!TContent_IsComplete(record->fSizeInfo[i])) TContent_Abort(record->fSizeInfo[i]);
+}
+
+void TFlashLitePlugin_BREK_AbortForSize(TFlashLitePlugin* instance)
+{
+    TFlashLitePlugin_BREK_AbortRequests(instance);
+    TBrowserPane* pane = TFlashLitePlugin_BREK_Pane(instance);
+    if (TBrowser* browser = BrowserOf(instance))
+        (void)TBrowser_PostErrorNotice(browser, 2, pane, kBrekFlash_NoticeSizeOver, 0, 0);
+}
+
+void TFlashLitePlugin_BREK_SizeInfoByUserCheck(TFlashLitePlugin* instance)
+{
+    TFlashLitePluginBREK* record = TFlashLitePlugin_BREK_Record(instance);
+    if (!record || !record->fSizeInfoInitialised || record->fSizeInfoDone) return;
+    bool streams = false;
+    for (const TFlashLiteStream& s : instance->fStreams) streams = streams || s.fStatus != 0;
+    if (!streams) return;
+    int64_t sum = 0;
+    for (int32_t i = 0; i < record->fSizeInfoCount && !record->fSizeInfoDone; ++i) {
+        TContent* content = record->fSizeInfo[i];
+        // Without an announced length: the range's offset (the counted
+        // length before this part, when there is one) plus what arrived.
+        int32_t size = TContent_ContentLength(content);
+        if (size < 0) {
+            const int32_t offset = TContent_EntityLength(content);
+            size = (offset > 0 ? offset : 0) + TContent_CurrentLength(content);
+        }
+        TOVA_ASSERT(size >= 0);
+        if (size < 0) continue;
+        sum += size;
+        if (TContent_ErrorCode(content) == kBrekFlash_SizeOver) {
+            TFlashLitePlugin_BREK_AbortRequests(instance);
+            record->fSizeInfoDone = 1;
+        } else if (sum > record->fSizeLimit) {
+            TFlashLitePlugin_BREK_AbortForSize(instance);
+            record->fSizeInfoDone = 1;
+        }
+    }
+}
+
+void TFlashLitePlugin_BREK_StreamData(TFlashLitePlugin* instance, const TFlashLiteStream* stream, TContent* content)
+{
+    TFlashLitePluginBREK* record = TFlashLitePlugin_BREK_Record(instance);
+    if (!record || !stream) return;
+    // A content another plug-in request of the page failed for size stops the movie's loading.
+    if (TContent_ErrorCode(content) == kBrekFlash_SizeOver) record->fSizeError = 1;
+    if (int32_t(stream->fEventId) == record->fSaveDataEventId)
+        (void)TFlashLitePlugin_BREK_SizeInfoByUserAdd(record, content);
+    TFlashLitePlugin_BREK_SizeInfoByUserCheck(instance);
+}
+
+void TFlashLitePlugin_BREK_SizeInfoByUserCheckPane(TBrowserPane* pane)
+{
+    TFlashLiteClass* cls = FlashHost_AnimationClass();
+    for (TFlashLitePlugin* r = cls ? cls->fInstances : nullptr; r; r = r->fNext)
+        if (TFlashLitePlugin_BREK_Pane(r) == pane) TFlashLitePlugin_BREK_SizeInfoByUserCheck(r);
+}
+
+void TFlashLitePlugin_BREK_SizeInfoByUserCheckAll(TBrowser*, TBrowserWindow* window)
+{
+    ForEachInWindow(window, [](TFlashLitePlugin* r) { TFlashLitePlugin_BREK_SizeInfoByUserCheck(r); });
+}
+
+void TFlashLitePlugin_BREK_CancelPreviousURLStream(TFlashLitePlugin* instance)
+{
+    TFlashLitePluginBREK* record = TFlashLitePlugin_BREK_Record(instance);
+    if (!record) return;
+    constexpr int32_t kRequested = 1, kOpen = 2, kDelivering = 3, kCancelled = 4, kFinished = 5;
+    for (TFlashLiteStream& s : instance->fStreams) {
+        if (!s.fStatus) continue;
+        tovaDebugPrintfPeer("* : TFlashLitePlugin_BREK_CancelPreviousURLStream[SaveData] :eventId=%d eventCode=%d "
+                            "streamId=%d\n",
+                            int32_t(s.fEventId), s.fEventCode, s.fId);
+        if (int32_t(s.fEventId) != record->fSaveDataEventId || s.fEventCode == 0 || s.fStreamFlag ||
+            s.fGeneration != instance->fGeneration)
+            continue;
+        switch (s.fStatus) {
+        case kRequested:
+        case kDelivering: s.fStatus = kCancelled; break;
+        case kOpen:
+        case kFinished:
+            // The plug-in stream ends at its next bytes: no record takes them.
+            s = TFlashLiteStream{};
+            break;
+        default: TOVA_ASSERT(tova_false);
+        }
+    }
+}
+
+// ---- The movie's arrival ----------------------------------------------------------------------
+
+void TFlashLitePlugin_BREK_SizeLimitFromSpec(TFlashLitePlugin* instance, TBrowser* browser)
+{
+    TFlashLitePluginBREK* record = TFlashLitePlugin_BREK_Record(instance);
+    if (!record || !browser) return;
+    const TContentClass& contents = browser->fContentClass;
+    for (int32_t i = 0; i < contents.fSizeLimitCount; ++i)
+        if (contents.fSizeLimitList[i].fType == kFlashLite_MIMEType) {
+            record->fSizeLimit = contents.fSizeLimitList[i].fMax;
+            return;
+        }
+}
+
+void TFlashLitePlugin_BREK_MovieArrived(TFlashLitePlugin* instance)
+{
+    if (!TFlashLitePlugin_BREK_Record(instance)) return;
+    TFlashLitePlugin_BREK_SizeLimitFromSpec(instance, BrowserOf(instance));
+    TFlashLitePlugin_BREK_ApplyOptions(instance, reinterpret_cast<const uint8_t*>(instance->fMovieBytes),
+                                       instance->fMovieLength);
+}
+
+// ---- The key of a movie's shared objects --------------------------------------------------------
+
+namespace {
+
+// Keeps a copy of the text handed to it; UTF-16 text is turned into the
+// page code page first.
+struct TGuidReceiver : FLStringReceiver {
+    char* fText;
+    int32_t fLength;
+};
+
+void Keep8(FLStringReceiver* self, const char* text, int32_t length)
+{
+    auto* r = static_cast<TGuidReceiver*>(self);
+    if (r->fText || !text || length < 0) return;
+    r->fText = static_cast<char*>(tova_std_memory_alloc(length + 1));
+    if (!r->fText) return;
+    std::memcpy(r->fText, text, size_t(length));
+    r->fText[length] = 0;
+    r->fLength = length;
+}
+
+void Keep16(FLStringReceiver* self, const uint16_t* text, int32_t length)
+{
+    auto* r = static_cast<TGuidReceiver*>(self);
+    if (r->fText || !text || length < 0) return;
+    TTextSlice span{reinterpret_cast<const char*>(text), length * 2};
+    const int32_t room = CharSet_ConvertSS(nullptr, &span, TOVA_CHARSET_SHIFT_JIS, TOVA_CHARSET_UTF_16LE);
+    if (room < 0) return;
+    char* sjis = static_cast<char*>(tova_std_memory_alloc(room + 1));
+    if (!sjis) return;
+    span = TTextSlice{reinterpret_cast<const char*>(text), length * 2};
+    const int32_t made = CharSet_ConvertSS(sjis, &span, TOVA_CHARSET_SHIFT_JIS, TOVA_CHARSET_UTF_16LE);
+    if (made < 0) {
+        tova_std_memory_free(sjis);
+        return;
+    }
+    sjis[made] = 0;
+    r->fText = sjis;
+    r->fLength = made;
+}
+
+}  // namespace
+
+int32_t TFlashLitePlugin_BREK_SharedObjectGUID(TFlashLitePlugin* instance, const uint8_t* bytes, int32_t length,
+                                               char** out)
+{
+    if (!out) return 0;
+    *out = nullptr;
+    TGuidReceiver receiver{};
+    receiver.fText8 = Keep8;
+    receiver.fText16 = Keep16;
+    int16_t answer = 0;
+    if (instance) {
+        if (!TFlashLitePlugin_BREK_Record(instance) || !instance->fMovieValid || !instance->fPlayer) return 0;
+        answer = FI_GetSharedObjectGUID(instance->fPlayer, nullptr, 0, nullptr, 0, &receiver);
+    } else {
+        // The work the player needs grows with the movie: larger buffers are tried in turn.
+        for (const int32_t size : {65536, 81920, 98304, 114688, 131072}) {
+            void* work = tova_std_memory_alloc(size);
+            if (!work) return 0;
+            answer = FI_GetSharedObjectGUID(nullptr, bytes, length, work, size, &receiver);
+            tova_std_memory_free(work);
+            if (answer >= 0) break;
+        }
+    }
+    if (answer <= 0 || !receiver.fText) {
+        if (receiver.fText) tova_std_memory_free(receiver.fText);
+        return 0;
+    }
+    *out = receiver.fText;
+    return 1;
+}

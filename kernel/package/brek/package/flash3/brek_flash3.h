@@ -1,0 +1,162 @@
+// Operator animation package: the operator's variant of the animation class,
+// its record of each instance and the gated control operations the host
+// layer calls.
+#pragma once
+
+#include "package/tova/package/libfl3/flash_glue.h"
+
+struct FLPlayer;
+struct FLGetURLRequest;
+struct FLStreamURL;
+struct BREK2GlueFlashRecord;
+struct TBrowserPane;
+struct TBrowser;
+struct TBrowserWindow;
+
+// Colour flags of the operator record.
+enum : uint32_t {
+    kBrekFlashColour_Opaque = 0x1,
+    kBrekFlashColour_Redraw = 0x2,
+    kBrekFlashColour_Element = 0x4,
+    kBrekFlashColour_InBlock = 0x8,
+    kBrekFlashColour_BlockKinds = 0x70,
+};
+inline constexpr uint32_t kBrekFlash_NoColour = 0xFF000000;
+inline constexpr int32_t kBrekFlash_NoNotify = 16;
+// Notify codes of the operator's own.
+inline constexpr int32_t kBrekFlash_NotifyStart = 37;
+
+inline constexpr int32_t kBrekFlash_SizeInfoCapacity = 64;
+// A content that grew past the size its type allows fails with this code.
+inline constexpr int32_t kBrekFlash_SizeOver = -600;
+// The browser's error notice of a movie cut off for its size.
+inline constexpr int32_t kBrekFlash_NoticeSizeOver = 12;
+
+// What the operator keeps for one instance, from notify 17 to the instance's end.
+struct TFlashLitePluginBREK {
+    int32_t fErrorStop;
+    int32_t fSaveDataEventId;
+    int32_t fRestartWhenVisible;
+    BREK2GlueFlashRecord* fHostRecord;
+    int32_t fStartWhenVisible;
+    int32_t fStartPending;
+    int32_t fResumeLater;
+    int32_t fNotifyCode;
+    uint32_t fColourFlags;
+    tova_pix fBackgroundElement;
+    uint32_t fBackgroundColour;
+    int32_t fInputOpen;
+    int32_t fSizeError;
+    int32_t fMaxStorage;  // KB, 0 none
+    int32_t fBgAlpha;
+    int32_t fForwardLock;
+    int32_t fSizeLimit;
+    // What the movie's requests of the current SaveData event brought.
+    int32_t fSizeInfoInitialised;
+    int32_t fSizeInfoDone;
+    int32_t fSizeInfoCount;
+    struct TContent* fSizeInfo[kBrekFlash_SizeInfoCapacity];
+};
+
+// The host layer's procedures and values in the operator class.
+struct TFlashLiteClassBREKHost {
+    int32_t (*fNotifyProc)(uintptr_t user, TFlashLitePlugin* instance, int32_t code);
+    void (*fErrorProc)(uintptr_t user, TFlashLitePlugin* instance, int32_t code);
+    void (*fNetworkAskProc)(uintptr_t user, TFlashLitePlugin* instance);
+    int32_t (*fHeapAllocateProc)(TFlashLitePlugin* instance, int32_t size, void** outBlock);
+    void (*fHeapFreeProc)(TFlashLitePlugin* instance, void* block);
+    int32_t (*fHeapSizeProc)(TFlashLitePlugin* instance);
+    void (*fFocusFrameProc)(TFlashLitePlugin* instance, tova_bool on);
+    int32_t fValues[5];
+    int32_t fPagePointer;
+};
+
+// Zeroes the class, applies the generic defaults, lets an inline animation
+// ask getURL from its timeline and asks no fresh copies of requests.
+void TFlashLiteClass_BREKInitialize(TFlashLiteClass* cls);
+void TFlashLiteClass_BREKFinalize(TFlashLiteClass* cls);
+// The host block the host start-up fills, of the class registered last.
+TFlashLiteClassBREKHost* TFlashLiteClass_BREKHost(TFlashLiteClass* cls);
+// Registers the operator class with the browser's plug-in host, the class
+// record in its user data and the host's procedures wrapped. 1 or 0.
+tova_bool TNSPlugin_RegisterBREKFlashLiteClass(TNSPluginRegistry* registry, TFlashLiteClass* cls);
+// Takes the class out again (the browser's end).
+void TNSPlugin_UnregisterBREKFlashLiteClass(TNSPluginRegistry* registry, TFlashLiteClass* cls);
+
+// The class's notify procedure while the operator class is in use.
+int32_t TFlashLitePlugin_BREK_Notify(uintptr_t user, TFlashLitePlugin* instance, int32_t code);
+// Makes the operator record (notify 17): 0, or -6 without memory.
+int32_t TFlashLitePlugin_BREK_New(TFlashLitePlugin* instance);
+// Frees it (the instance's end).
+void TFlashLitePlugin_BREK_Delete(TFlashLitePlugin* instance);
+TFlashLitePluginBREK* TFlashLitePlugin_BREK_Record(const TFlashLitePlugin* instance);
+
+// Gated control operations (out state as the generic ones give it).
+tova_bool TFlashLitePlugin_BREK_Play(TFlashLitePlugin* instance, int32_t* state);
+tova_bool TFlashLitePlugin_BREK_Pause(TFlashLitePlugin* instance, int32_t* state);
+tova_bool TFlashLitePlugin_BREK_Stop(TFlashLitePlugin* instance, int32_t* state);
+tova_bool TFlashLitePlugin_BREK_Destroy(TFlashLitePlugin* instance, int32_t* state);
+tova_bool TFlashLitePlugin_BREK_Restore(TFlashLitePlugin* instance, int32_t* state);
+tova_bool TFlashLitePlugin_BREK_Interrupt(TFlashLitePlugin* instance, int32_t* state);
+tova_bool TFlashLitePlugin_BREK_Revert(TFlashLitePlugin* instance);
+tova_bool TFlashLitePlugin_BREK_SetInputText(TFlashLitePlugin* instance, const char* text, int32_t length,
+                                             int32_t charset);
+void TFlashLitePlugin_BREK_StartInputText(TFlashLitePlugin* instance);
+void TFlashLitePlugin_BREK_CancelInputText(TFlashLitePlugin* instance);
+// A player error: the instance's report, then a stop for the fatal codes.
+void TFlashLitePlugin_BREK_NotifyError(FLPlayer* object, int32_t code);
+
+// Accessors of the host layer.
+BREK2GlueFlashRecord* TFlashLitePlugin_BREK_HostRecord(const TFlashLitePlugin* instance);
+void TFlashLitePlugin_BREK_SetHostRecord(TFlashLitePlugin* instance, BREK2GlueFlashRecord* record);
+TBrowserPane* TFlashLitePlugin_BREK_Pane(const TFlashLitePlugin* instance);
+int32_t TFlashLitePlugin_BREK_BgAlpha(const TFlashLitePlugin* instance);
+int32_t TFlashLitePlugin_BREK_WindowMode(const TFlashLitePlugin* instance);
+int32_t TFlashLitePlugin_BREK_ForwardLock(const TFlashLitePlugin* instance);
+int32_t TFlashLitePlugin_BREK_IsDigits(const char* text);
+
+// Movie options read once the movie's own data has arrived: its contents
+// version and metadata (navigation, storage, background alpha, forward lock).
+void TFlashLitePlugin_BREK_ApplyOptions(TFlashLitePlugin* instance, const uint8_t* bytes, int32_t length);
+
+// The playback count of a new instance's page (the class's rule after
+// notify 17): 0 when it may play, else nonzero (the browser's limit of
+// playing animations is reached).
+int32_t TFlashLitePlugin_BREK_CountPlayback(TFlashLitePlugin* instance);
+// A new browser window opens: the animations of the current one pause.
+void TFlashLitePlugin_BREK_PauseForNewWindow(TBrowser* browser, TBrowserWindow* pageWindow);
+// Every animation of the pane's window stops; none starts when it comes into view.
+void TFlashLitePlugin_BREK_StopAll(TBrowser* browser, TBrowserPane* pane);
+
+// The size-info table: what a movie's requests brought, summed against its limit.
+void TFlashLitePlugin_BREK_SizeInfoByUserInitialize(TFlashLitePlugin* instance);
+void TFlashLitePlugin_BREK_SizeInfoByUserFinalize(TFlashLitePlugin* instance);
+tova_bool TFlashLitePlugin_BREK_SizeInfoByUserAdd(TFlashLitePluginBREK* record, struct TContent* content);
+void TFlashLitePlugin_BREK_SizeInfoByUserCheck(TFlashLitePlugin* instance);
+// Bytes of the movie's request arrived: the content is listed when the
+// request belongs to the current SaveData event, and the sizes are checked.
+void TFlashLitePlugin_BREK_StreamData(TFlashLitePlugin* instance, const TFlashLiteStream* stream,
+                                      struct TContent* content);
+void TFlashLitePlugin_BREK_SizeInfoByUserCheckPane(TBrowserPane* pane);
+void TFlashLitePlugin_BREK_SizeInfoByUserCheckAll(TBrowser* browser, TBrowserWindow* window);
+// The page's unfinished plug-in requests are aborted (and, for size, the
+// user is told once).
+void TFlashLitePlugin_BREK_AbortRequests(TFlashLitePlugin* instance);
+void TFlashLitePlugin_BREK_AbortForSize(TFlashLitePlugin* instance);
+// The streams of the last SaveData event: still requested or delivering
+// ones are cancelled, open or finished ones go.
+void TFlashLitePlugin_BREK_CancelPreviousURLStream(TFlashLitePlugin* instance);
+
+// The movie's own stream has arrived: its options are read and its size
+// limit taken from the browser's limits for its type.
+void TFlashLitePlugin_BREK_MovieArrived(TFlashLitePlugin* instance);
+void TFlashLitePlugin_BREK_SizeLimitFromSpec(TFlashLitePlugin* instance, TBrowser* browser);
+
+// The key of a movie's shared objects, from its player (with an instance)
+// or from its bytes: 1 and a new text (tank block, the caller frees it), or 0.
+int32_t TFlashLitePlugin_BREK_SharedObjectGUID(TFlashLitePlugin* instance, const uint8_t* bytes, int32_t length,
+                                               char** out);
+
+// The operator's gates on the player's requests: from the page's place only.
+tova_bool TFlashLitePlugin_BREK_GetURL(FLPlayer* object, const FLGetURLRequest* request);
+tova_bool TFlashLitePlugin_BREK_OpenURLStream(FLPlayer* object, const FLStreamURL* url, uint16_t id);

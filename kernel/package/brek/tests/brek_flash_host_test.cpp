@@ -1,0 +1,839 @@
+// The animation player's host services on a started kernel: the service
+// table, terminal values, clock texts, error reports, device fonts, sound
+// output, shared objects kept across runs, and the operator record.
+#include "sk3atx_host_test.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "application/win32/sk3atx/flash/sk3atx_FlashHost.h"
+#include "application/win32/sk3atx/texts/sk3atx_Text.h"
+#include "outside/flashlite3/flashlite3.h"
+#include "outside/flashlite3/tests/swf_writer.h"
+#include "package/brek/brek_operator_glue.h"
+#include "package/brek/package/flash3/brek_flash3.h"
+#include "package/brek/tova_browser_brek.h"
+#include "package/tova/package/libfl3/flash_glue.h"
+#include "platform/gfx/gfx.h"
+#include "platform/text/text.h"
+#include "tova/libtova/tank/tova_memory.h"
+#include "tova/libwww/depot/tova_page_depot.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// An animation instance as the class makes one, with its operator and host
+// records, its slot and a stand-in player, shown on the root pane's page.
+struct Movie {
+    TFlashLitePlugin fInstance{};
+    TPageDepot fDepot{};
+    BREK2GlueFlashRecord fHost{};
+    std::vector<uint8_t> fHeap = std::vector<uint8_t>(1024);
+    FLPlayer* fPlayer = nullptr;
+
+    explicit Movie(TBrowserPane* pane)
+    {
+        fDepot.fPane = pane;
+        fInstance.fDepot = pane ? &fDepot : nullptr;
+        fInstance.fPlayerState = TOVA_FLASHLITE_STATE_PLAYING;
+        EXPECT_EQ(TFlashLitePlugin_BREK_New(&fInstance), TOVA_E_OK);
+        TFlashLitePlugin_BREK_SetHostRecord(&fInstance, &fHost);
+        EXPECT_TRUE(BREK2Glue_StartSlot(&fInstance, GetGlueBrowserWindow(), 0, nullptr));
+        fPlayer = FL_CreatePlayer(fHeap.data(), int32_t(fHeap.size()), &fInstance, nullptr, 0);
+        fInstance.fPlayer = fPlayer;
+    }
+    ~Movie()
+    {
+        BREK2Glue_EndSlot(&fInstance);
+        fPlayer->fInterface->fDestroy(fPlayer);
+        TFlashLitePlugin_BREK_Delete(&fInstance);
+    }
+    TFlashLitePluginBREK* Record() { return TFlashLitePlugin_BREK_Record(&fInstance); }
+    FLStandInState State() const { return FLStandIn_State(fPlayer); }
+};
+
+class FlashHostTest : public BrowserTest {
+protected:
+    void SetUp() override
+    {
+        setenv("NEXASIM_AUDIO", "null", 1);
+        fFolder = fs::temp_directory_path() / TempName("nxso");
+        fs::remove_all(fFolder);
+        BREK2Glue_SetSharedObjectFolder(fFolder.c_str());
+        BrowserTest::SetUp();
+        ASSERT_TRUE(fStarted);
+        // An HTML page on the root pane: its movies keep their shared objects.
+        const fs::path page = fFolder.string() + ".html";
+        std::ofstream(page) << "<html><body>movie</body></html>";
+        host.Clear();
+        SetLocation(("file://" + page.string()).c_str());
+        for (int32_t round = 0; round < 50 && host.Of(9).empty(); ++round) BrowserTest_RunUntilIdle();
+        fs::remove(page);
+    }
+    void TearDown() override
+    {
+        BREK2Glue_ClearSharedObjects();
+        BrowserTest::TearDown();
+        BREK2Glue_SetSharedObjectFolder(nullptr);
+        fs::remove_all(fFolder);
+    }
+    TTerminalState& Terminal() { return GetBrowserWnd()->fTerminal; }
+
+    fs::path fFolder;
+};
+
+TEST_F(FlashHostTest, TheServiceTableIsLaidOutAsThePlayerReadsIt)
+{
+    TFlashLiteHostServices* table = BREK2Glue_FlashHostServices();
+    ASSERT_NE(table, nullptr) << "made at the operator start-up";
+    EXPECT_EQ(table->fVersion, 1);
+    EXPECT_EQ(table->fFirstGroup, 100);
+    for (const TFlashHostGroup& g : kFlashHost_Groups) {
+        SCOPED_TRACE(g.fSlotOffset);
+        EXPECT_EQ(table->fGroups[(g.fHeaderOffset - 8) / 4], FlashLiteHost_Slot(table, g.fSlotOffset));
+    }
+    EXPECT_EQ(table->fGroups[(48 - 8) / 4], nullptr);
+    EXPECT_EQ(table->fGroups[(60 - 8) / 4], nullptr);
+    const struct {
+        int32_t offset;
+        TFlashHostProc proc;
+    } filled[] = {
+        {100, reinterpret_cast<TFlashHostProc>(FlashLiteHost_FreeHeap)},
+        {188, reinterpret_cast<TFlashHostProc>(FlashLiteHost_WriteSharedObject)},
+        {252, reinterpret_cast<TFlashHostProc>(FlashLiteHost_CreateFont)},
+        {292, reinterpret_cast<TFlashHostProc>(FlashLiteHost_NotifyError)},
+        {320, reinterpret_cast<TFlashHostProc>(FlashLiteHost_OpenSound)},
+        {364, reinterpret_cast<TFlashHostProc>(FlashLiteHost_FormatDate)},
+        {460, reinterpret_cast<TFlashHostProc>(FlashLiteHost_GetSignal)},
+    };
+    for (const auto& row : filled) {
+        SCOPED_TRACE(row.offset);
+        EXPECT_EQ(*FlashLiteHost_Slot(table, row.offset), row.proc);
+    }
+    for (int32_t offset : {120, 124, 184, 344, 348, 424, 432, 452, 468, 472, 516, 520, 524, 536, 552}) {
+        SCOPED_TRACE(offset);
+        EXPECT_EQ(*FlashLiteHost_Slot(table, offset), nullptr);
+    }
+    EXPECT_EQ(FlashLiteHost_Slot(table, 560), nullptr);
+    EXPECT_EQ(FlashLiteHost_Slot(table, 99), nullptr);
+}
+
+TEST_F(FlashHostTest, TerminalValuesAreServedBehindTheirGate)
+{
+    Movie movie(GetGlueBrowserRootPane());
+    Terminal().fBatteryCurrent = 3;
+    Terminal().fSignalMax = 5;
+    Terminal().fUseTerminalInfo = 0;
+    movie.fInstance.fInline = 1;
+    EXPECT_EQ(FlashLiteHost_GetBattery(movie.fPlayer), 3) << "an inline animation still reads them";
+    movie.fInstance.fInline = 0;
+    EXPECT_EQ(FlashLiteHost_GetBattery(movie.fPlayer), -1) << "a movie that fills the pane";
+    char text[16];
+    EXPECT_EQ(FlashLiteHost_GetPlatform(movie.fPlayer, text), -1);
+    Terminal().fUseTerminalInfo = 1;
+    int16_t value = 0;
+    EXPECT_EQ(FlashLiteHost_GetSignal(movie.fPlayer, 4, &value), 1);
+    EXPECT_EQ(value, 5);
+    EXPECT_EQ(FlashLiteHost_GetSignal(movie.fPlayer, 6, &value), -1);
+    EXPECT_EQ(FlashLiteHost_GetPlatform(movie.fPlayer, text), 1);
+    EXPECT_STREQ(text, "NXSM08");
+    EXPECT_EQ(FlashLiteHost_GetBattery(nullptr), 0);
+}
+
+TEST_F(FlashHostTest, DatesAndTimesAreWrittenWithoutLeadingZeros)
+{
+    Movie movie(GetGlueBrowserRootPane());
+    struct Receiver : FLTextReceiver {
+        std::string text;
+    } receiver;
+    receiver.fProc = [](FLTextReceiver* self, const char* text) -> int16_t {
+        static_cast<Receiver*>(self)->text = text;
+        return 1;
+    };
+    const int64_t newYear2009 = int64_t(14245) * 86400000 + ((9 * 60 + 5) * 60 + 3) * 1000;
+    const struct {
+        int32_t style;
+        bool time;
+        const char* expected;
+        int16_t answer;
+    } rows[] = {{1024, false, "1 January 2009", 1}, {0, false, "2009/1/1", 1}, {0, true, "9:05:03", 1},
+                {7, false, "", 0},                  {1024, true, "", 0}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.expected);
+        receiver.text.clear();
+        const int16_t answer = row.time ? FlashLiteHost_FormatTime(movie.fPlayer, newYear2009, row.style, &receiver)
+                                        : FlashLiteHost_FormatDate(movie.fPlayer, newYear2009, row.style, &receiver);
+        EXPECT_EQ(answer, row.answer);
+        EXPECT_EQ(receiver.text, row.expected);
+    }
+    EXPECT_EQ(FlashLiteHost_FormatDate(movie.fPlayer, int64_t(1) << 47, 0, &receiver), 0) << "past 16 high bits";
+    EXPECT_EQ(FlashLiteHost_FormatDate(movie.fPlayer, (int64_t(32767) << 32), 0, &receiver), 1) << "the last high word";
+
+    // The terminal's clock, once the host set it, is the movie's.
+    Terminal().fTimeSetup = 1;
+    int64_t now = 0;
+    ASSERT_EQ(FlashLiteHost_GetCurrentTime(movie.fPlayer, &now), 1);
+    EXPECT_EQ(now, int64_t(TerminalClock_Now()) * 1000);
+    Terminal().fTimeSetup = 0;
+    ASSERT_EQ(FlashLiteHost_GetCurrentTime(movie.fPlayer, &now), 1);
+    EXPECT_GT(now, int64_t(1262304000) * 1000) << "the desktop's clock";
+}
+
+TEST_F(FlashHostTest, ErrorsReachTheHostOnePerTickInOrder)
+{
+    Movie movie(GetGlueBrowserRootPane());
+    host.Clear();
+    for (int16_t code : {1, 10, 5}) EXPECT_EQ(FlashLiteHost_NotifyError(movie.fPlayer, code), 1);
+    EXPECT_EQ(movie.fHost.fFatal, 1) << "code 1 is fatal";
+    EXPECT_EQ(movie.Record()->fErrorStop, 1);
+    EXPECT_EQ(FlashLiteHost_PendingErrors(), 3);
+    std::vector<std::string> heard;
+    for (int tick = 0; tick < 3; ++tick) {
+        FlashLiteHost_ErrorTimerProc();
+        ASSERT_EQ(host.Of(28).size(), size_t(tick + 1));
+        heard.push_back(host.Of(28).back().args[0] + "/" + host.Of(28).back().args[1]);
+    }
+    EXPECT_EQ(heard, (std::vector<std::string>{"0/0", "49/-1", "11/1"}));
+    FlashLiteHost_ErrorTimerProc();
+    EXPECT_EQ(host.Of(28).size(), 3u) << "nothing left to deliver";
+
+    // A restore clears the stop, and the movie may play again.
+    int32_t state = 0;
+    movie.fInstance.fPlayerState = TOVA_FLASHLITE_STATE_DESTROYED;
+    movie.fInstance.fPlayer->fInterface->fDestroy(movie.fInstance.fPlayer);
+    movie.fInstance.fPlayer = nullptr;
+    (void)TFlashLitePlugin_BREK_Restore(&movie.fInstance, &state);
+    EXPECT_EQ(movie.Record()->fErrorStop, 0);
+    TFlashLitePlugin_ReleasePlayer(&movie.fInstance);
+    movie.fPlayer = FL_CreatePlayer(movie.fHeap.data(), 1024, &movie.fInstance, nullptr, 0);
+}
+
+TEST_F(FlashHostTest, MenuModeCommandsTextInputAndRefusedRequests)
+{
+    Movie movie(GetGlueBrowserRootPane());
+    // Clock conversions by the time-zone offset.
+    const int64_t local = 1000000;
+    int64_t utc = 0, back = 0;
+    EXPECT_EQ(FlashLiteHost_LocalToUTC(0, &local, &utc), 1);
+    EXPECT_EQ(FlashLiteHost_UTCToLocal(0, &utc, &back), 1);
+    EXPECT_EQ(utc, local - int64_t(tovaGetTZOffsetPeer()) * 60000);
+    EXPECT_EQ(back, local);
+    EXPECT_EQ(FlashLiteHost_LocalToUTC(0, &local, nullptr), 0);
+
+    // Launch and Quit are the menu's only.
+    const FLTextRecord app{"app", 1, 3};
+    host.Clear();
+    EXPECT_EQ(FlashLiteHost_Launch(movie.fPlayer, &app), -1);
+    EXPECT_TRUE(host.Of(26).empty()) << "nothing logged outside the menu";
+    Terminal().fFlashDispMode = 3;
+    EXPECT_EQ(FlashLiteHost_Launch(movie.fPlayer, &app), 1);
+    EXPECT_TRUE(host.Heard(26, "FlashMenu: Launch, app"));
+    const char16_t wide[] = u"tool";
+    const FLTextRecord wideApp{reinterpret_cast<const char*>(wide), 2, 8};
+    EXPECT_EQ(FlashLiteHost_Launch(movie.fPlayer, &wideApp), 1);
+    EXPECT_TRUE(host.Heard(26, "FlashMenu: Launch, tool")) << "UTF-16 text in the page code page";
+    EXPECT_EQ(FlashLiteHost_Quit(movie.fPlayer), 0);
+    EXPECT_TRUE(host.Heard(26, "FlashMenu: Quit"));
+    EXPECT_EQ(FlashLiteHost_StartVibrate(movie.fPlayer, 10, 10, 1), -1);
+    Terminal().fFlashDispMode = 1;
+    EXPECT_EQ(FlashLiteHost_Quit(movie.fPlayer), -1);
+
+    // A text request: the title first, an escape, then the text.
+    const FLTextRecord text{"abc", 1, 3}, title{"Name", 1, 4}, none{"", 1, 0};
+    EXPECT_EQ(FlashLiteHost_GetInputText(movie.fPlayer, &text, &title, 0, 0), 1);
+    EXPECT_STREQ(KernelText_Get(&GetBrowserWnd()->fFlashInputText), "Name\x1b" "abc");
+    EXPECT_EQ(GetBrowserWnd()->fFlashInputMaxLength, 30000);
+    EXPECT_EQ(FlashLiteHost_GetInputText(movie.fPlayer, &text, &none, 12, 0), 1);
+    EXPECT_STREQ(KernelText_Get(&GetBrowserWnd()->fFlashInputText), "abc");
+    BrowserTest_RunUntilIdle();
+
+    // A request whose source is of a refused kind goes nowhere.
+    const FLSourceRecord refused{0, 18};
+    const FLOrigin fromKey{1, 16, &refused};
+    FLGetURLRequest request{};
+    request.fURL = "http://example.invalid/";
+    request.fURLLength = 23;
+    request.fOrigin = &fromKey;
+    EXPECT_EQ(FlashLiteHost_GetURL(movie.fPlayer, &request), 0);
+    FLStreamURL stream{};
+    stream.fOrigin = &fromKey;
+    EXPECT_EQ(FlashLiteHost_OpenURLStream(movie.fPlayer, &stream, 3), 0);
+
+    // A relative file path is rooted for the call; the player's record keeps its own.
+    const FLOrigin timeline{0, 0, nullptr};
+    FLStreamURL file{};
+    file.fSchemeHost = "file://";
+    file.fPath = "data/a.txt";
+    file.fOrigin = &timeline;
+    movie.fInstance.fNetworkMode = 0;
+    (void)FlashLiteHost_OpenURLStream(movie.fPlayer, &file, 4);
+    EXPECT_STREQ(file.fPath, "data/a.txt");
+    EXPECT_STREQ(file.fUser, "") << "missing texts are given empty ones";
+}
+
+TEST(FlashHostPictograms, OnlyTheOperatorsCodesArePictograms)
+{
+    const struct {
+        const char* piece;
+        bool pictogram;
+    } rows[] = {{"\xF8\x9E", false}, {"\xF8\x9F", true},  {"\xF8\xFC", true}, {"\xF8\xFD", false},
+                {"\xF9\x40", true},  {"\xF9\x7E", true},  {"\xF9\x7F", false}, {"\xF9\x80", true},
+                {"\xF9\xFC", true},  {"\xF9\x3F", false}, {"\xFA\x40", false}, {"ab", false}};
+    for (const auto& row : rows) EXPECT_EQ(FlashLiteHost_IsPictogram(row.piece, 2), row.pictogram) << row.piece;
+    EXPECT_FALSE(FlashLiteHost_IsPictogram("\xF8\x9F", 1));
+    char controls[] = "a\tb\nc\rd\x01\x1f";
+    FlashLiteHost_BlankControls(controls, int32_t(sizeof(controls) - 1));
+    EXPECT_STREQ(controls, "a b\nc\rd  ");
+    const struct {
+        const char* text;
+        int32_t length;
+        int32_t bytes;
+    } first[] = {{"a", 1, 1}, {"\xB1", 1, 1}, {"\x82\xA0", 2, 2}, {"\x82\x7F", 2, 0}, {"\x80", 1, 0},
+                 {"\xA0", 1, 0}, {"\x82", 1, 0}, {"\xE0\x40", 2, 2}, {"\xFD\x40", 2, 0}};
+    for (const auto& row : first) EXPECT_EQ(FlashLiteHost_FirstCharacter(row.text, row.length), row.bytes) << row.text;
+}
+
+TEST_F(FlashHostTest, FontSizesFollowTheHandsetsFontMode)
+{
+    THostSettings& settings = GetBrowserGlue()->fSettings;
+    const THostSettings saved = settings;
+    settings.fFlashFontMode = 1;
+    for (const auto& [asked, given] : {std::pair{14, 12}, {15, 12}, {16, 16}, {20, 16}, {23, 16}, {24, 24}, {30, 24}})
+        EXPECT_EQ(FlashLiteHost_MapFontSize(asked), given) << asked;
+    settings.fFlashFontMode = 0;
+    settings.fFlashFontMin = 10;
+    settings.fFlashFontMax = 40;
+    for (const auto& [asked, given] : {std::pair{8, 10}, {50, 40}, {20, 20}})
+        EXPECT_EQ(FlashLiteHost_MapFontSize(asked), given) << asked;
+    settings = saved;
+}
+
+TEST_F(FlashHostTest, APictogramIsDrawnInItsOwnColour)
+{
+    const std::string was = plat::text::PictogramFontFile();
+    plat::text::SetPictogramFontFile(std::string(NX_SOURCE_DIR) + "/skins/common/pictogram.bdf");
+    Movie movie(GetGlueBrowserRootPane());
+    const FLTextRecord face{"Anything", 1, 8};
+    const FLFontRequest request{&face, 16};
+    uintptr_t font = 0;
+    ASSERT_EQ(FlashLiteHost_CreateFont(movie.fPlayer, &request, &font), 1);
+    ASSERT_EQ(FlashLiteHost_SetFont(movie.fPlayer, font), 1);
+    int16_t ascent = 0, descent = 0, space = 0;
+    FlashLiteHost_GetFontMetrics(movie.fPlayer, 1, &ascent, &descent, &space);
+    ASSERT_GT(ascent, 0);
+
+    int32_t code = 0;
+    uint32_t colour = 0;
+    const char text[] = "a\xF8\x9F" "b";
+    ASSERT_TRUE(TBrowser_BREK_NextPictogram(text + 1, 2, &code, &colour));
+    ASSERT_EQ(code, 0xF89F);
+    constexpr int32_t kW = 64, kH = 24;
+    std::vector<uint16_t> pixels(kW * kH, 0xFFFF);
+    const FLTextRecord record{text, 1, 4};
+    FLDrawRecord draw{};
+    draw.fX = 2;
+    draw.fBaseline = ascent + 2;
+    draw.fClipRight = kW;
+    draw.fClipBottom = kH;
+    draw.fPictogramMode = 1;
+    ASSERT_EQ(FlashLiteHost_DrawText(movie.fPlayer, 1, &record, &draw, pixels.data(), kW, kH), 1);
+    int32_t inColour = 0, black = 0;
+    for (const uint16_t p : pixels) {
+        inColour += p == plat::gfx::Rgb565FromRgb(colour);
+        black += p == 0;
+    }
+    EXPECT_GT(inColour, 4) << "the pictogram in its table colour";
+    EXPECT_GT(black, 4) << "the text around it in the record's colour";
+
+    // A character measured and drawn as the player's 1-bit glyph.
+    const FLTextRecord letter{"W", 1, 1};
+    int16_t width = 0;
+    EXPECT_EQ(FlashLiteHost_GetTextWidth(movie.fPlayer, 1, &letter, &width), 1);
+    EXPECT_GT(width, 0);
+    FLGlyphMetrics metrics{};
+    ASSERT_EQ(FlashLiteHost_GetGlyphMetrics(movie.fPlayer, 1, &letter, &metrics), 1);
+    EXPECT_EQ(metrics.fWidth, width);
+    EXPECT_EQ(metrics.fHeight, ascent + descent);
+    EXPECT_EQ(metrics.fRowBytes, (width + 7) / 8);
+    EXPECT_EQ(metrics.fAscent, ascent);
+    std::vector<uint8_t> glyph(size_t(metrics.fRowBytes) * size_t(metrics.fHeight), 0);
+    FLGlyphBitmap bitmap{glyph.data(), uint16_t(glyph.size())};
+    ASSERT_EQ(FlashLiteHost_GetGlyphBitmap(movie.fPlayer, 1, &letter, &bitmap), 1);
+    int32_t set = 0;
+    for (const uint8_t b : glyph) set += __builtin_popcount(b);
+    EXPECT_GT(set, 4) << "the glyph's pixels";
+    EXPECT_LT(set, int32_t(glyph.size()) * 8) << "on white";
+
+    // Text the glyph services cannot start, and text that is not 8-bit.
+    for (const char* bad : {"\x80x", "\xA0x"}) {
+        const FLTextRecord r{bad, 1, 2};
+        EXPECT_EQ(FlashLiteHost_GetGlyphMetrics(movie.fPlayer, 1, &r, &metrics), 0);
+    }
+    const char16_t wide[] = u"ab";
+    const FLTextRecord utf16{reinterpret_cast<const char*>(wide), 2, 4};
+    EXPECT_EQ(FlashLiteHost_DrawText(movie.fPlayer, 1, &utf16, &draw, pixels.data(), kW, kH), 0);
+    EXPECT_EQ(FlashLiteHost_DeleteFont(movie.fPlayer, font), 1);
+    EXPECT_EQ(movie.fHost.fFont, 0);
+    plat::text::SetPictogramFontFile(was);
+}
+
+TEST_F(FlashHostTest, TheSoundOutputHasOneOwnerAndARingOfSixteen)
+{
+    Movie first(GetGlueBrowserRootPane());
+    Movie second(GetGlueBrowserRootPane());
+    ASSERT_EQ(FlashLiteHost_OpenSound(first.fPlayer), 1);
+    EXPECT_EQ(FlashLiteHost_OpenSound(second.fPlayer), 0) << "one owner at a time";
+    const struct {
+        int32_t index, rate, bytes;
+    } formats[] = {{1, 5512, 2048}, {2, 11025, 4096}, {3, 22050, 8192}, {4, 44100, 16384},
+                   {5, 8000, 2048}, {6, 16000, 4096}, {7, 0, 16384}};
+    for (const auto& f : formats) {
+        EXPECT_EQ(FlashLiteHost_SoundRate(f.index), f.rate) << f.index;
+        EXPECT_EQ(FlashLiteHost_SoundBufferBytes(f.index, 4), f.bytes) << f.index;
+    }
+    std::vector<uint8_t> pcm(8192, 0);
+    for (int32_t i = 0; i < 16; ++i) {
+        ASSERT_EQ(FlashLiteHost_SoundRingPosition(), i);
+        // A buffer the device has not played yet cannot be written again.
+        ASSERT_EQ(FlashLiteHost_WriteSound(first.fPlayer, pcm.data()), 1);
+    }
+    EXPECT_EQ(FlashLiteHost_SoundRingPosition(), 0) << "the seventeenth write uses buffer 0 again";
+    EXPECT_EQ(FlashLiteHost_WriteSound(second.fPlayer, pcm.data()), 0) << "not the owner";
+    EXPECT_EQ(FlashLiteHost_CloseSound(first.fPlayer), 1);
+    EXPECT_EQ(FlashLiteHost_OpenSound(second.fPlayer), 1) << "free once the first closed";
+    EXPECT_EQ(FlashLiteHost_CloseSound(second.fPlayer), 1);
+
+    // Without the decompressor library.
+    EXPECT_EQ(FlashLiteHost_CreateSoundDecompressor(first.fPlayer, 1, 2), 0u);
+    EXPECT_EQ(FlashLiteHost_DecompressSound(first.fPlayer, 1, 1, 1), -1);
+    EXPECT_EQ(FlashLiteHost_SetupSoundDecompressor(first.fPlayer, 1, 1), 0);
+
+    // In menu mode a melody is not played; the player hears status 2.
+    Terminal().fFlashDispMode = 3;
+    EXPECT_EQ(FlashLiteHost_PlayMelody(first.fPlayer, "melo", 4, 1), 1);
+    EXPECT_EQ(first.State().fDeviceSoundStatus, 2);
+    Terminal().fFlashDispMode = 1;
+}
+
+// The files of the store's folder.
+std::vector<fs::path> Files(const fs::path& folder)
+{
+    std::vector<fs::path> out;
+    std::error_code error;
+    for (const auto& e : fs::directory_iterator(folder, error)) out.push_back(e.path());
+    return out;
+}
+
+TEST_F(FlashHostTest, AMovieStoresWithinItsAllowance)
+{
+    Movie movie(GetGlueBrowserRootPane());
+    std::vector<uint8_t> data(1000, 7);
+    EXPECT_EQ(FlashLiteHost_WriteSharedObject(movie.fPlayer, "k/", "a", data.data(), 1000, 1), 0)
+        << "no allowance without maxstorage";
+    EXPECT_EQ(movie.State().fLastReportKind, kFlashReport_WriteFailed);
+    EXPECT_TRUE(FlashLiteHost_StoreFullPending());
+    FlashLiteHost_SharedObjectFullTimer();
+    EXPECT_FALSE(FlashLiteHost_StoreFullPending());
+
+    movie.Record()->fMaxStorage = 1;
+    EXPECT_EQ(FlashLiteHost_WriteSharedObject(movie.fPlayer, "k/", "a", data.data(), 1000, 2), 1);
+    EXPECT_EQ(movie.State().fLastReportKind, kFlashReport_WriteDone);
+    EXPECT_EQ(FlashLiteHost_WriteSharedObject(movie.fPlayer, "k/", "a", data.data(), 1000, 3), 0)
+        << "1000 + 1000 > 1024";
+    EXPECT_EQ(FlashLiteHost_WriteSharedObject(movie.fPlayer, "k/", "b", data.data(), 1000, 4), 1)
+        << "another name counts apart";
+    int32_t free = 0;
+    EXPECT_EQ(FlashLiteHost_SharedObjectSpace(movie.fPlayer, "k/", &free), 1);
+    EXPECT_EQ(free, 1024 - 2000);
+
+    // A read past the stored size clears the rest; a name never written fails.
+    std::vector<uint8_t> buffer(1200, 0xEE);
+    EXPECT_EQ(FlashLiteHost_ReadSharedObject(movie.fPlayer, "k/", "a", buffer.data(), 1200, 5), 1);
+    EXPECT_EQ(movie.State().fLastReportSize, 1000u);
+    EXPECT_EQ(buffer[999], 7);
+    EXPECT_EQ(buffer[1000], 0);
+    EXPECT_EQ(FlashLiteHost_ReadSharedObject(movie.fPlayer, "k/", "never", buffer.data(), 10, 6), 0);
+    EXPECT_EQ(movie.State().fLastReportKind, kFlashReport_ReadFailed);
+    EXPECT_EQ(FlashLiteHost_SharedObjectSize(movie.fPlayer, "k/", "never", 7), 1);
+    EXPECT_EQ(movie.State().fLastReportSize, 0u);
+}
+
+TEST_F(FlashHostTest, SharedObjectsOutliveARestartAndACorruptOneIsRefusedAlone)
+{
+    {
+        Movie movie(GetGlueBrowserRootPane());
+        movie.Record()->fMaxStorage = 10;
+        // A page's movies keep two records of its kind: the last two written.
+        for (const char* name : {"first", "second", "../../escape"})
+            ASSERT_EQ(FlashLiteHost_WriteSharedObject(movie.fPlayer, "key/", name, name, uint32_t(std::strlen(name)), 1),
+                      1)
+                << name;
+    }
+    const std::vector<fs::path> files = Files(fFolder);
+    ASSERT_EQ(files.size(), 2u) << "every record kept in the store's folder, and only there";
+    for (const fs::path& f : files) EXPECT_EQ(f.parent_path(), fFolder);
+    EXPECT_FALSE(fs::exists(fFolder.parent_path().parent_path() / "escape"));
+
+    // A restart: the records in memory go, the files come back.
+    BREK2Glue_ForgetSharedObjects();
+    ASSERT_EQ(BREK2Glue_SharedObjectStore()->fCount, 0);
+    ASSERT_EQ(BREK2Glue_LoadSharedObjects(), 2);
+    Movie later(GetGlueBrowserRootPane());
+    later.Record()->fMaxStorage = 10;
+    char buffer[16] = {};
+    ASSERT_EQ(FlashLiteHost_ReadSharedObject(later.fPlayer, "key/", "second", buffer, sizeof(buffer), 2), 1);
+    EXPECT_STREQ(buffer, "second");
+
+    // One file spoilt: the store refuses it and keeps the others.
+    BREK2Glue_ForgetSharedObjects();
+    {
+        std::fstream spoilt(files[0], std::ios::in | std::ios::out | std::ios::binary);
+        spoilt.seekp(20);
+        spoilt.put('\x55');
+    }
+    EXPECT_EQ(BREK2Glue_LoadSharedObjects(), 1);
+    EXPECT_TRUE(fs::exists(files[0])) << "a refused file is left as it is";
+    // A whole record under another record's name is no record of the store either.
+    BREK2Glue_ForgetSharedObjects();
+    fs::copy_file(files[1], fFolder / "0000000000000000.shared");
+    EXPECT_EQ(BREK2Glue_LoadSharedObjects(), 1);
+    int32_t readable = 0;
+    for (const char* name : {"first", "second", "../../escape"})
+        readable += FlashLiteHost_ReadSharedObject(later.fPlayer, "key/", name, buffer, sizeof(buffer), 3);
+    EXPECT_EQ(readable, 1);
+}
+
+TEST_F(FlashHostTest, TheOperatorRecordGatesPlayAndKeepsItsOptions)
+{
+    Movie movie(GetGlueBrowserRootPane());
+    int32_t state = 0;
+    movie.fInstance.fPlayerState = TOVA_FLASHLITE_STATE_STOPPED;
+    TFlashLitePlugin_BREK_StartInputText(&movie.fInstance);
+    EXPECT_FALSE(TFlashLitePlugin_BREK_Play(&movie.fInstance, &state)) << "refused while text input is open";
+    EXPECT_EQ(state, TOVA_FLASHLITE_STATE_STOPPED);
+    TFlashLitePlugin_BREK_CancelInputText(&movie.fInstance);
+    EXPECT_TRUE(TFlashLitePlugin_BREK_Play(&movie.fInstance, &state));
+    movie.fInstance.fPlayerState = TOVA_FLASHLITE_STATE_READY;
+    EXPECT_FALSE(TFlashLitePlugin_BREK_Pause(&movie.fInstance, &state)) << "nothing in play state 1";
+    EXPECT_EQ(TFlashLitePlugin_BREK_BgAlpha(nullptr), -1);
+    EXPECT_EQ(TFlashLitePlugin_BREK_ForwardLock(nullptr), 1);
+
+    // An uncompressed movie of version 4 is forward-locked whatever it says.
+    const uint8_t old[] = {'F', 'W', 'S', 4, 30, 0, 0, 0};
+    TFlashLitePlugin_BREK_ApplyOptions(&movie.fInstance, old, int32_t(sizeof(old)));
+    EXPECT_EQ(movie.Record()->fForwardLock, 1);
+    const uint8_t packed[] = {'C', 'W', 'S', 4, 30, 0, 0, 0};
+    movie.Record()->fForwardLock = 0;
+    TFlashLitePlugin_BREK_ApplyOptions(&movie.fInstance, packed, int32_t(sizeof(packed)));
+    EXPECT_EQ(movie.Record()->fForwardLock, 0);
+    // A movie whose metadata asks for the four-way navigation keys, in another case.
+    swf_writer::Movie m;
+    m.fVersion = 7;
+    m.fTags = {swf_writer::Metadata("<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#' "
+                                    "xmlns:dc='http://purl.org/dc/elements/1.1/'><rdf:Description><dc:type>"
+                                    "<rdf:Bag><rdf:li>4WayNavigation</rdf:li></rdf:Bag></dc:type>"
+                                    "</rdf:Description></rdf:RDF>"),
+               swf_writer::ShowFrame(), swf_writer::End()};
+    const std::string file = swf_writer::Write(m, false);
+    movie.fInstance.fMovieBytes = static_cast<char*>(tova_std_memory_alloc(int32_t(file.size())));
+    std::memcpy(movie.fInstance.fMovieBytes, file.data(), file.size());
+    movie.fInstance.fMovieLength = int32_t(file.size());
+    movie.fInstance.fOptions = 0;
+    movie.Record()->fForwardLock = 0;
+    TFlashLitePlugin_BREK_MovieArrived(&movie.fInstance);
+    EXPECT_EQ(movie.fInstance.fOptions & 1u, 1u);
+    EXPECT_EQ(movie.Record()->fForwardLock, 0) << "version 7 without forwardlock";
+    EXPECT_EQ(movie.Record()->fSizeLimit, 512000) << "the animations' content limit of display mode 1";
+    tova_std_memory_free(movie.fInstance.fMovieBytes);
+    movie.fInstance.fMovieBytes = nullptr;
+    if (movie.fInstance.fHasMetadata) TFLMetadata_Finalize(&movie.fInstance.fMetadata);
+    movie.fInstance.fHasMetadata = 0;
+
+    for (const auto& [text, digits] : {std::pair{"5", 1}, {"5a", 0}, {"", 0}, {"12", 1}})
+        EXPECT_EQ(TFlashLitePlugin_BREK_IsDigits(text), digits) << text;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FlashHostTest, APageCountsItsAnimationsAgainstTheBrowsersLimit)
+{
+    TBrowser* browser = GetBrowserGlue()->fBrowser;
+    TBrowserPane* page = GetGlueBrowserRootPane();
+    Movie movie(page);
+    EXPECT_EQ(TFlashLitePlugin_BREK_CountPlayback(&movie.fInstance), 0) << "a page that keeps no count";
+    TBrowser_BREK_SetFlashNum(browser, 2);
+    ASSERT_TRUE(TBrowser_BREK_SetPaneParam(browser, page, kBrekParam_AnimationCount, 1));
+    EXPECT_EQ(TFlashLitePlugin_BREK_CountPlayback(&movie.fInstance), 0) << "the second may play";
+    EXPECT_EQ(TFlashLitePlugin_BREK_CountPlayback(&movie.fInstance), 1) << "the third is over the limit";
+    EXPECT_EQ(TBrowser_BREK_PaneParam(browser, page, kBrekParam_AnimationCount, -1), 3);
+    // An instance that ends counts itself out (its host record is the test's own).
+    TFlashLitePlugin_BREK_SetHostRecord(&movie.fInstance, nullptr);
+    (void)TFlashLitePlugin_BREK_Notify(0, &movie.fInstance, TOVA_FLASHLITE_NOTIFYEX_INSTANCE_DESTROY);
+    EXPECT_EQ(TBrowser_BREK_PaneParam(browser, page, kBrekParam_AnimationCount, -1), 2);
+    EXPECT_EQ(movie.Record(), nullptr) << "the operator record goes with it";
+    TBrowser_BREK_SetFlashNum(browser, 1);
+}
+
+TEST_F(FlashHostTest, ASaveDataRequestOfANewEventCancelsThePreviousEventsStreams)
+{
+    Movie movie(GetGlueBrowserRootPane());
+    movie.Record()->fSaveDataEventId = 4;
+    movie.fInstance.fGeneration = 1;
+    movie.fInstance.fNetworkMode = 0;  // the player's own opener refuses: only the gate is looked at
+    const struct {
+        int32_t status;
+        uint32_t event;
+        uint16_t code;
+        uint16_t flag;
+        int32_t after;
+    } rows[] = {
+        {1, 4, 16, 0, 4}, {3, 4, 16, 0, 4}, {2, 4, 16, 0, 0}, {5, 4, 16, 0, 0},
+        {1, 4, 0, 0, 1},  {1, 4, 16, 1, 1}, {1, 3, 16, 0, 1},
+    };
+    int32_t i = 0;
+    for (const auto& row : rows)
+        movie.fInstance.fStreams[i++] =
+            TFlashLiteStream{1, uint16_t(i), row.status, 1, nullptr, 0, row.event, row.code, row.flag};
+    const FLOrigin fromKey{5, 16, nullptr};
+    FLStreamURL request{};
+    request.fPath = "save";
+    request.fOrigin = &fromKey;
+    (void)TFlashLitePlugin_BREK_OpenURLStream(movie.fPlayer, &request, 9);
+    EXPECT_EQ(movie.Record()->fSaveDataEventId, 5);
+    EXPECT_EQ(movie.Record()->fSizeInfoInitialised, 1);
+    i = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(movie.fInstance.fStreams[i++].fStatus, row.after);
+    }
+    // A second request of the same event, and one with the stream flag, cancel nothing.
+    movie.fInstance.fStreams[0] = TFlashLiteStream{1, 1, 1, 1, nullptr, 0, 5, 16, 0};
+    (void)TFlashLitePlugin_BREK_OpenURLStream(movie.fPlayer, &request, 10);
+    const FLOrigin later{6, 16, nullptr};
+    request.fOrigin = &later;
+    request.fStreamFlag = 1;
+    (void)TFlashLitePlugin_BREK_OpenURLStream(movie.fPlayer, &request, 11);
+    EXPECT_EQ(movie.fInstance.fStreams[0].fStatus, 1);
+    EXPECT_EQ(movie.Record()->fSaveDataEventId, 5);
+    // A movie cut off for its size opens nothing more.
+    movie.Record()->fSizeError = 1;
+    EXPECT_FALSE(TFlashLitePlugin_BREK_OpenURLStream(movie.fPlayer, &request, 12));
+    for (TFlashLiteStream& s : movie.fInstance.fStreams) s = TFlashLiteStream{};
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FlashHostTest, TheOperatorClassIsRegisteredWithItsOwnSettings)
+{
+    const TFlashLiteClass* cls = FlashHost_AnimationClass();
+    EXPECT_EQ(cls->fHostServices, BREK2Glue_FlashHostServices()) << "every player is handed the table";
+    EXPECT_EQ(cls->fURLPermission & 0x20000u, 0u) << "an inline movie may ask getURL from its timeline";
+    EXPECT_EQ(cls->fRequestOptions, 3u);
+    EXPECT_EQ(cls->fLoadOption, 1);
+    EXPECT_EQ(cls->fFocusItems[0], 45);
+    EXPECT_EQ(cls->fFocusItems[1], 46);
+    EXPECT_EQ(cls->fFocusItems[2], 47);
+    EXPECT_EQ(cls->fOptions & 1u, 0u);
+    EXPECT_EQ(cls->fNewRuleProc, TFlashLitePlugin_BREK_CountPlayback);
+    EXPECT_TRUE(TNSPlugin_FindClass(GetBrowserGlue()->fBrowser, kFlashLite_MIMEType, nullptr, 0, nullptr, 0));
+}
+
+TEST_F(FlashHostTest, GatedOperationsAnswerTheStateTheyRefusedIn)
+{
+    Movie movie(GetGlueBrowserRootPane());
+    int32_t state = 0;
+    movie.fInstance.fPlayerState = TOVA_FLASHLITE_STATE_READY;
+    for (auto op : {TFlashLitePlugin_BREK_Pause, TFlashLitePlugin_BREK_Stop, TFlashLitePlugin_BREK_Destroy,
+                    TFlashLitePlugin_BREK_Interrupt, TFlashLitePlugin_BREK_Restore}) {
+        state = 99;
+        EXPECT_FALSE(op(&movie.fInstance, &state));
+        EXPECT_EQ(state, TOVA_FLASHLITE_STATE_READY);
+        state = 99;
+        EXPECT_FALSE(op(nullptr, &state));
+        EXPECT_EQ(state, -1);
+    }
+    EXPECT_FALSE(TFlashLitePlugin_BREK_Revert(&movie.fInstance));
+    EXPECT_FALSE(TFlashLitePlugin_BREK_Play(nullptr, &state));
+    EXPECT_EQ(state, -1);
+    // A playing movie pauses through the gate.
+    movie.fInstance.fPlayerState = TOVA_FLASHLITE_STATE_PLAYING;
+    EXPECT_TRUE(TFlashLitePlugin_BREK_Pause(&movie.fInstance, &state));
+    EXPECT_EQ(state, TOVA_FLASHLITE_STATE_PLAYING);
+}
+
+TEST_F(FlashHostTest, TheHostsNotifySeesTheCodeInProgress)
+{
+    Movie movie(GetGlueBrowserRootPane());
+    TFlashLiteClassBREKHost* host = TFlashLiteClass_BREKHost(FlashHost_AnimationClass());
+    const TFlashLiteClassBREKHost saved = *host;
+    static int32_t seen;
+    seen = 0;
+    host->fNotifyProc = [](uintptr_t, TFlashLitePlugin* instance, int32_t) -> int32_t {
+        seen = TFlashLitePlugin_BREK_Record(instance)->fNotifyCode;
+        return 7;
+    };
+    EXPECT_EQ(TFlashLitePlugin_BREK_Notify(0, &movie.fInstance, TOVA_FLASHLITE_NOTIFYEX_AFTER_FRAME), 7);
+    EXPECT_EQ(seen, TOVA_FLASHLITE_NOTIFYEX_AFTER_FRAME);
+    EXPECT_EQ(movie.Record()->fNotifyCode, kBrekFlash_NoNotify);
+    *host = saved;
+}
+
+TEST_F(FlashHostTest, ANewWindowPausesTheAnimationsAndStopAllEndsThem)
+{
+    TBrowserPane* pane = GetGlueBrowserRootPane();
+    Movie playing(pane), interrupted(pane), destroyed(pane);
+    TFlashLiteClass* cls = FlashHost_AnimationClass();
+    TFlashLitePlugin* before = cls->fInstances;
+    playing.fInstance.fNext = &interrupted.fInstance;
+    interrupted.fInstance.fNext = &destroyed.fInstance;
+    destroyed.fInstance.fNext = before;
+    cls->fInstances = &playing.fInstance;
+
+    playing.Record()->fStartWhenVisible = 1;
+    interrupted.fInstance.fPlayerState = TOVA_FLASHLITE_STATE_INTERRUPTED;
+    volatile int16_t flag = -1;
+    interrupted.fInstance.fInterrupt = &flag;
+    destroyed.fInstance.fPlayerState = TOVA_FLASHLITE_STATE_DESTROYED;
+    TFlashLitePlugin_BREK_PauseForNewWindow(GetGlueBrowser(), pane->fWindow);
+    EXPECT_EQ(playing.fInstance.fPlayerState, TOVA_FLASHLITE_STATE_PAUSED);
+    EXPECT_EQ(playing.Record()->fResumeLater, 1);
+    EXPECT_EQ(playing.Record()->fStartWhenVisible, 0);
+    EXPECT_EQ(interrupted.Record()->fResumeLater, 0);
+
+    TFlashLitePlugin_BREK_StopAll(GetGlueBrowser(), pane);
+    for (Movie* m : {&playing, &interrupted, &destroyed}) EXPECT_EQ(m->fInstance.fPlayerState, TOVA_FLASHLITE_STATE_READY);
+    EXPECT_EQ(flag, 0) << "an interrupted player is let go on";
+    EXPECT_EQ(interrupted.fInstance.fPlayer, nullptr) << "its player released";
+    EXPECT_NE(destroyed.fInstance.fPlayer, nullptr) << "a destroyed one has nothing more to release";
+    cls->fInstances = before;
+    // The fixture's players were released with them: new stand-ins for their ends.
+    for (Movie* m : {&playing, &interrupted})
+        if (!m->fInstance.fPlayer) m->fPlayer = FL_CreatePlayer(m->fHeap.data(), 1024, &m->fInstance, nullptr, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FlashHostTest, AMoviesSharedObjectKeyIsAskedWithLargerBuffersInTurn)
+{
+    const std::string file = swf_writer::Write(swf_writer::Movie{}, false);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(file.data());
+    char* key = nullptr;
+    // The stand-in answers -1 below 128 KB of work: the last size gives the key.
+    ASSERT_EQ(TFlashLitePlugin_BREK_SharedObjectGUID(nullptr, bytes, int32_t(file.size()), &key), 1);
+    ASSERT_NE(key, nullptr);
+    EXPECT_EQ(std::strlen(key), 16u);
+    char* again = nullptr;
+    ASSERT_EQ(TFlashLitePlugin_BREK_SharedObjectGUID(nullptr, bytes, int32_t(file.size()), &again), 1);
+    EXPECT_STREQ(key, again) << "the same movie, the same key";
+    tova_std_memory_free(key);
+    tova_std_memory_free(again);
+    EXPECT_EQ(TFlashLitePlugin_BREK_SharedObjectGUID(nullptr, nullptr, 0, &key), 0);
+    Movie movie(GetGlueBrowserRootPane());
+    EXPECT_EQ(TFlashLitePlugin_BREK_SharedObjectGUID(&movie.fInstance, nullptr, 0, &key), 0) << "no valid movie";
+}
+
+}  // namespace
+
+namespace {
+
+// A page of one embedded movie, loaded from files in the test's folder.
+TFlashLitePlugin* LoadMoviePage(const fs::path& folder, const swf_writer::Movie& movie)
+{
+    fs::create_directories(folder);
+    std::ofstream(folder / "movie.swf", std::ios::binary) << swf_writer::Write(movie, false);
+    std::ofstream(folder / "page.html") << "<html><body><embed src=movie.swf width=60 height=40></body></html>";
+    RecordingHost::Get().Clear();
+    SetLocation(("file://" + (folder / "page.html").string()).c_str());
+    for (int32_t round = 0; round < 50 && RecordingHost::Get().Of(9).empty(); ++round) BrowserTest_RunUntilIdle();
+    for (int32_t round = 0; round < 10; ++round) BrowserTest_RunUntilIdle();
+    return FlashHost_AnimationClass()->fInstances;
+}
+
+TEST_F(FlashHostTest, AnEmbeddedMoviesPlayerReachesTheHostThroughTheTable)
+{
+    swf_writer::Movie m;
+    m.fRate = 10 << 8;
+    m.fTags = {swf_writer::Background(0xFF0000), swf_writer::ShowFrame(), swf_writer::End()};
+    TFlashLitePlugin* instance = LoadMoviePage(fFolder / "page", m);
+    ASSERT_NE(instance, nullptr) << "the embed has an instance of the operator class";
+    EXPECT_NE(TFlashLitePlugin_BREK_Record(instance), nullptr) << "made at its notify 17";
+    ASSERT_NE(TFlashLitePlugin_BREK_HostRecord(instance), nullptr);
+    EXPECT_NE(BREK2Glue_PageWindow(instance), nullptr) << "the host layer's slot";
+    ASSERT_NE(instance->fPlayer, nullptr);
+    // The movie's rate reached the instance through the table's frame-interval slot.
+    EXPECT_EQ(instance->fRequestedInterval, 100);
+    EXPECT_EQ(TFlashLitePlugin_BREK_Record(instance)->fSizeLimit, 512000) << "read when the movie arrived";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FlashHostTest, APlayedBufferIsReportedToItsOwnerOnly)
+{
+    Movie movie(GetGlueBrowserRootPane());
+    ASSERT_EQ(FlashLiteHost_OpenSound(movie.fPlayer), 1);
+    std::vector<uint8_t> pcm(8192, 0);
+    ASSERT_EQ(FlashLiteHost_WriteSound(movie.fPlayer, pcm.data()), 1);
+    // The null sink plays at the real pace: a buffer lasts about 93 ms.
+    for (int i = 0; i < 100 && movie.State().fSoundBuffersDone == 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        BrowserTest_RunUntilIdle();
+    }
+    EXPECT_EQ(movie.State().fSoundBuffersDone, 1);
+    EXPECT_EQ(movie.State().fSoundBufferErrors, 0);
+    FlashLiteHost_OnAudioBufferDone(12345, 0);
+    FlashLiteHost_OnAudioBufferDone(0, 0);
+    EXPECT_EQ(movie.State().fSoundBuffersDone, 1) << "another device's buffers are not the owner's";
+    EXPECT_EQ(FlashLiteHost_CloseSound(movie.fPlayer), 1);
+}
+
+TEST_F(FlashHostTest, ACancelledStreamLeavesTheOthers)
+{
+    Movie movie(GetGlueBrowserRootPane());
+    movie.fInstance.fStreams[0] = TFlashLiteStream{1, 7, 1, 0, nullptr, 0, 0, 0, 0};
+    movie.fInstance.fStreams[1] = TFlashLiteStream{2, 8, 1, 0, nullptr, 0, 0, 0, 0};
+    EXPECT_EQ(FlashLiteHost_CancelURLStream(movie.fPlayer, 7), 1);
+    EXPECT_EQ(movie.fInstance.fStreams[0].fStatus, 0);
+    EXPECT_EQ(movie.fInstance.fStreams[1].fStatus, 1);
+    movie.fInstance.fStreams[1] = TFlashLiteStream{};
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FlashHostTest, AMovieThatPullsInMoreThanItsLimitLosesItsRequests)
+{
+    // The animations' limit is the limit of what one movie's requests bring.
+    TBrowser_SetContentSizeLimit(GetBrowserGlue()->fBrowser, kFlashLite_MIMEType, 150);
+    fs::create_directories(fFolder / "big");
+    std::ofstream(fFolder / "big" / "vars.txt") << "a=" << std::string(400, 'x');
+    swf_writer::Movie m;
+    m.fRate = 10 << 8;
+    m.fTags = {swf_writer::GetURL("vars.txt", "_level0"), swf_writer::ShowFrame(), swf_writer::End()};
+    TFlashLitePlugin* instance = LoadMoviePage(fFolder / "big", m);
+    for (int32_t round = 0; round < 20; ++round) BrowserTest_RunUntilIdle();
+    ASSERT_NE(instance, nullptr);
+    const TFlashLitePluginBREK* record = TFlashLitePlugin_BREK_Record(instance);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->fSizeLimit, 150);
+    EXPECT_EQ(record->fSizeInfoDone, 1) << "the sum went over the limit";
+    EXPECT_EQ(host.Of(10).size(), 1u) << "the user is told once";
+    OperatorGlue_ApplyFlashDispMode(GetBrowserGlue());
+}
+
+}  // namespace
