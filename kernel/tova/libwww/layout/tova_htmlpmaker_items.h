@@ -252,3 +252,6 @@ tova_bool THTMLPageMaker_SyncSelectAround(THTMLPageMaker* self, tova_pix item);
 // host control at once; TOVA_E_NOTSUPPORTED for any other element, 0, or
 // TOVA_E_NOMEM.
 int32_t THTMLPageMaker_NodeCreated(TPageMaker* base, tova_pix element);
+// What a table cell holds (empty, text, pictures) told to its cell for the
+// table layout, again when its content changed after the make.
+void THTMLPageMaker_SetCellContent(THTMLPageMaker* self, tova_pix element);

@@ -48,7 +48,7 @@ TEST_F(PageRewindLocalTest, OnlyWhatFollowsThePlaceIsMadeAgain)
         {"before a list", "<div id=a>one</div><ol><li>first</li><li>second</li></ol>", "a", false,
          "<div id=a>one</div>", true},
         {"before a table", "<div id=a>one</div><table><tr><td>first</td></tr></table>", "a", false,
-         "<div id=a>one</div>", false},
+         "<div id=a>one</div>", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fName);

@@ -1,0 +1,128 @@
+// Changes to the kinds of elements whose layout holds more than their own
+// boxes (tables, forms, labels, maps, frames, objects, the head) are made
+// where they stand: the page is not made again whole, and it ends laid out
+// as a make of the changed document from scratch lays it out.
+#include <functional>
+#include <string>
+
+#include "tova/libtova/testing/tova_testing.h"
+#include "tova/libwww/browser/tests/page_mutation_support.h"
+#include "tova/libwww/layout/tova_editor_table.h"
+
+namespace {
+
+class PageChangeKindsTest : public PageMutationTest {
+protected:
+    struct Case {
+        const char* fName;
+        const char* fBody;
+        std::function<int32_t(PageChangeKindsTest*)> fChange;
+    };
+
+public:
+    int32_t Remove(const char* id)
+    {
+        const tova_pix x = ById(id);
+        return TNetDoc_RemoveNodes(Doc(), TTree_Parent(&Outline()->fTree, x), x, x, 0);
+    }
+    // Puts `item` before the element `before` (nil: at the end of `parent`).
+    int32_t Insert(tova_pix parent, const char* before, tova_pix item)
+    {
+        return TNetDoc_InsertNodes(Doc(), parent, before ? ById(before) : tova_pix_nil, item, item, 0);
+    }
+    int32_t Parse(const char* id, const char* markup, int32_t position)
+    {
+        const int32_t parsed =
+            TNetDoc_ParseRange(Doc(), ById(id), markup, int32_t(strlen(markup)), position, 0, tova_pix_nil, nullptr);
+        return parsed == TOVA_E_WOULDBLOCK ? 0 : parsed;
+    }
+
+protected:
+    // Each change is made in place and lays the page out as a fresh make of
+    // the document it leaves.
+    void ExpectInPlace(const Case* cases, size_t count, const char* head = "")
+    {
+        for (size_t i = 0; i < count; ++i) {
+            const Case& c = cases[i];
+            SCOPED_TRACE(c.fName);
+            ASSERT_TRUE(Load(std::string("<html><head>") + head + "</head><body><div id=k>kept</div>" + c.fBody +
+                             "</body></html>"));
+            Settle();
+            const tova_pix kept = TPageEditor_ElementBoxPix(Editor(), THTMLPageMaker_LayoutItemOf(Maker(fRoot), ById("k")));
+            ASSERT_NE(kept, tova_pix_nil);
+            const uint32_t in_place = Maker(fRoot)->fInPlaceChanges;
+            ASSERT_EQ(c.fChange(this), 0);
+            Settle();
+            EXPECT_EQ(Maker(fRoot)->fInPlaceChanges, in_place + 1) << "made where it stands";
+            EXPECT_EQ(TPageEditor_ElementBoxPix(Editor(), THTMLPageMaker_LayoutItemOf(Maker(fRoot), ById("k"))), kept)
+                << "the boxes beside it stay";
+            const std::string layout = Dump(fRoot);
+            EXPECT_EQ(layout, WholeRemakeDump());
+        }
+    }
+};
+
+TEST_F(PageChangeKindsTest, TableChangesAreMadeWhereTheyStand)
+{
+    const Case cases[] = {
+        {"a cell removed", "<table><tr><td id=a>one</td><td id=b>two</td></tr></table>",
+         [](PageChangeKindsTest* t) { return t->Remove("b"); }},
+        {"a row removed", "<table><tbody id=g><tr id=r1><td>one</td></tr><tr id=r2><td>two longer</td></tr></tbody></table>",
+         [](PageChangeKindsTest* t) { return t->Remove("r2"); }},
+        {"a table removed", "<table id=x><tr><td>one</td></tr></table><p>after</p>",
+         [](PageChangeKindsTest* t) { return t->Remove("x"); }},
+        {"a floated table removed", "<p>one <table id=x style=\"float:left\"><tr><td>cell</td></tr></table> two</p>",
+         [](PageChangeKindsTest* t) { return t->Remove("x"); }},
+        {"a cell added", "<table><tr id=r><td>one</td></tr></table>",
+         [](PageChangeKindsTest* t) { return t->Insert(t->ById("r"), nullptr, t->NewElement("td", "two")); }},
+        {"a row added before another", "<table><tbody id=g><tr id=r><td>one</td></tr></tbody></table>",
+         [](PageChangeKindsTest* t) {
+             const tova_pix row = t->NewElement("tr");
+             const tova_pix cell = t->NewElement("td", "new");
+             if (TNetDoc_InsertNodes(t->Doc(), row, tova_pix_nil, cell, cell, 0) != 0) return int32_t(TOVA_E_GENERIC);
+             return t->Insert(t->ById("g"), "r", row);
+         }},
+        {"text added to a cell", "<table><tr><td id=c>one</td><td>two</td></tr></table>",
+         [](PageChangeKindsTest* t) { return t->Insert(t->ById("c"), nullptr, t->NewElement("b", " wider text")); }},
+        {"text put into an empty cell", "<table border=1><tr><td id=c></td><td>two</td></tr></table>",
+         [](PageChangeKindsTest* t) {
+             const tova_pix text = TNetDoc_CreateText(t->Doc(), "now full", 8, 0);
+             return t->Insert(t->ById("c"), nullptr, text);
+         }},
+        {"the text of a cell removed", "<table border=1><tr><td id=c><b id=b>gone</b></td><td>two</td></tr></table>",
+         [](PageChangeKindsTest* t) { return t->Remove("b"); }},
+        {"a table parsed after a block", "<p id=p>before</p>",
+         [](PageChangeKindsTest* t) {
+             return t->Parse("p", "<table border=1><tr><td>a</td><td>b</td></tr></table>", TOVA_NETDOC_RANGE_AFTER);
+         }},
+        {"a caption added", "<table id=t><tr><td>one</td></tr></table>",
+         [](PageChangeKindsTest* t) {
+             return t->Insert(t->ById("t"), nullptr, t->NewElement("caption", "title"));
+         }},
+    };
+    ExpectInPlace(cases, sizeof cases / sizeof cases[0]);
+}
+
+// What a cell holds, which the table lays it out by, follows its content.
+TEST_F(PageChangeKindsTest, ACellTellsItsTableWhatItHoldsAfterAChange)
+{
+    auto content = [&] {
+        const tova_pix box = TPageEditor_ElementBoxPix(Editor(), THTMLPageMaker_LayoutItemOf(Maker(fRoot), ById("c")));
+        const tova_pix cell = TTree_Parent(&Editor()->fTree, TTree_Parent(&Editor()->fTree, box));
+        return uint32_t(TPageEditor_CellWord(Editor(), cell, TOVA_EDITOR_TCELL_FLAGWORD)) &
+               (TOVA_EDITOR_TCELL_FLAG_EMPTY | TOVA_EDITOR_TCELL_FLAG_TEXT);
+    };
+    for (const bool fill : {true, false}) {
+        SCOPED_TRACE(fill ? "filled" : "emptied");
+        ASSERT_TRUE(Load(std::string("<html><body><table><tr><td id=c>") + (fill ? "" : "<b id=b>gone</b>") +
+                         "</td></tr></table></body></html>"));
+        Settle();
+        // An element counts as content; its text is looked into only for the analysis of cells.
+        EXPECT_EQ(content(), fill ? uint32_t(TOVA_EDITOR_TCELL_FLAG_EMPTY) : 0u);
+        ASSERT_EQ(fill ? Insert(ById("c"), nullptr, TNetDoc_CreateText(Doc(), "now full", 8, 0)) : Remove("b"), 0);
+        Settle();
+        EXPECT_EQ(content(), fill ? uint32_t(TOVA_EDITOR_TCELL_FLAG_TEXT) : uint32_t(TOVA_EDITOR_TCELL_FLAG_EMPTY));
+    }
+}
+
+}  // namespace
