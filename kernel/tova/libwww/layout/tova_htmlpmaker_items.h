@@ -207,6 +207,10 @@ struct FormPlace {
     tova_pix fBefore = tova_pix_nil;
 };
 FormPlace THTMLPageMaker_FindForm(THTMLPageMaker* self, tova_pix item, tova_pix own);
+// A form, or the mark of a form's end, came or went after the page was
+// made: the controls from `from` on in the document join the form that the
+// document now gives them, kept laid out where they stand.
+void THTMLPageMaker_RejoinControlsAfter(THTMLPageMaker* self, tova_pix from);
 // The control's layout item becomes the control of the nearest enclosing label that names none.
 void THTMLPageMaker_BindLabel(THTMLPageMaker* self, tova_pix layout);
 // The control's page input made from the description and chained, its

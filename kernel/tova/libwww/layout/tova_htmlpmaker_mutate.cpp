@@ -752,6 +752,25 @@ bool InPlace(THTMLPageMaker* self, const THTMLMutateItem& item)
     return THTMLPageMaker_CanFormatPartially(self, item.fParentPix, before) != 0;
 }
 
+// Whether a sibling range holds a form or a form's end mark.
+bool HoldsForm(THTMLPageMaker* self, tova_pix first, tova_pix last)
+{
+    TTree* tree = Doc(self);
+    TPageOutline* outline = THTMLPageMaker_Outline(self);
+    for (tova_pix sibling = first; sibling != tova_pix_nil; sibling = TTree_Next(tree, sibling)) {
+        for (tova_pix at = sibling; at != tova_pix_nil; at = THTMLPageMaker_NextInDocument(tree, at, sibling)) {
+            const int32_t token = TPageOutline_ItemTypeID(outline, at) == TOVA_OUTLINE_TYPEID_ELEMENT
+                                      ? TPageOutline_HTMLToken(outline, at)
+                                      : -1;
+            if (token == TOVA_HTML_TAG_FORM || token == TOVA_HTML_TAG_END_FORM)
+                return true;
+        }
+        if (sibling == last)
+            break;
+    }
+    return false;
+}
+
 // Begins taking down a range that has boxes (one in the document), with the parent it leaves.
 void BeginUnformat(THTMLPageMaker* self, tova_pix start, tova_pix end, tova_pix* out_parent)
 {
@@ -794,8 +813,14 @@ int32_t WorkOffInPlace(THTMLPageMaker* self, THTMLMutateItem* item, bool* out_pa
             item->fFlags |= kOptionsLeftOldPlace;
         item->fStage = 4;
     }
+    // Which form a control belongs to is read back in the document to the
+    // nearest form or end mark: the controls after them may change forms.
+    const bool forms = HoldsForm(self, item->fChildStartPix, item->fChildEndPix) ||
+                       HoldsForm(self, item->fOldStartPix, item->fOldEndPix);
     Position at{tova_pix_nil, TOVA_DOWN};
     const int32_t applied = Apply(self, item, &at);
+    if (forms && InDocument(self, item->fParentPix))
+        self->fRejoinFormsFrom = item->fParentPix;
     if (TPageEditor* editor = THTMLPageMaker_Editor(self); editor && editor->fPageLayout)
         editor->fPageLayout->fFlags &= ~uint32_t(TOVA_LAYOUT_VIEW_CURRENT | TOVA_LAYOUT_TIMERS_BOUND);
     const bool has_new = applied == TOVA_E_OK && item->fChildStartPix != tova_pix_nil && InDocument(self, item->fChildStartPix);
@@ -816,6 +841,9 @@ int32_t WorkOffInPlace(THTMLPageMaker* self, THTMLMutateItem* item, bool* out_pa
                 return TOVA_E_NOMEM;
             THTMLPageMaker_RenumberLists(self, r.fParent, tova_false);
         }
+    // A range being made has its forms made first.
+    if (!*out_partial)
+        THTMLPageMaker_RejoinFormsOfChange(self);
     return applied;
 }
 
@@ -895,6 +923,14 @@ int32_t THTMLPageMaker_RunMutations(THTMLPageMaker* self)
 }
 
 tova_bool THTMLPageMaker_TakeDownLayout(THTMLPageMaker* self) { return TakeDownPage(self) ? tova_true : tova_false; }
+
+void THTMLPageMaker_RejoinFormsOfChange(THTMLPageMaker* self)
+{
+    const tova_pix from = self->fRejoinFormsFrom;
+    self->fRejoinFormsFrom = tova_pix_nil;
+    if (from != tova_pix_nil && InDocument(self, from))
+        THTMLPageMaker_RejoinControlsAfter(self, from);
+}
 
 void THTMLPageMaker_RewindToChange(THTMLPageMaker* self, tova_pix item, int32_t side) { Rewind(self, Position{item, side}); }
 

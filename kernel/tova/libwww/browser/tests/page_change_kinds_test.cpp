@@ -7,6 +7,7 @@
 
 #include "tova/libtova/testing/tova_testing.h"
 #include "tova/libwww/browser/tests/page_mutation_support.h"
+#include "tova/libwww/depot/tova_page_depot_input.h"
 #include "tova/libwww/layout/tova_editor_table.h"
 
 namespace {
@@ -35,6 +36,23 @@ public:
         const int32_t parsed =
             TNetDoc_ParseRange(Doc(), ById(id), markup, int32_t(strlen(markup)), position, 0, tova_pix_nil, nullptr);
         return parsed == TOVA_E_WOULDBLOCK ? 0 : parsed;
+    }
+
+    // The form (its depot record) of each control, in document order.
+    std::string Forms()
+    {
+        TPageDepot* depot = TBrowserPane_PageDepot(fRoot);
+        TPageOutline* outline = Outline();
+        const tova_pix root = TPageOutline_Root(outline);
+        std::string out;
+        for (tova_pix at = root; at; at = THTMLPageMaker_NextInDocument(&outline->fTree, at, root)) {
+            const std::string tag = TagOf(at);
+            if (tag != "input" && tag != "select" && tag != "textarea" && tag != "button") continue;
+            const tova_pix input = tova_pix(
+                THTMLPageMaker_ElementWord(Maker(fRoot), at, TOVA_HTML_WORD(uControlElement.fPageInput)));
+            out += input ? std::to_string(unsigned(TPageDepot_ReadInput(depot, input).fForm)) + " " : "- ";
+        }
+        return out;
     }
 
 protected:
@@ -122,6 +140,45 @@ TEST_F(PageChangeKindsTest, ACellTellsItsTableWhatItHoldsAfterAChange)
         ASSERT_EQ(fill ? Insert(ById("c"), nullptr, TNetDoc_CreateText(Doc(), "now full", 8, 0)) : Remove("b"), 0);
         Settle();
         EXPECT_EQ(content(), fill ? uint32_t(TOVA_EDITOR_TCELL_FLAG_TEXT) : uint32_t(TOVA_EDITOR_TCELL_FLAG_EMPTY));
+    }
+}
+
+// A form that comes or goes gives the controls after it their forms as a
+// make of the changed document gives them, and the form shows its page input
+// once; the controls are not laid out again.
+TEST_F(PageChangeKindsTest, FormChangesAreMadeWhereTheyStand)
+{
+    const Case cases[] = {
+        {"a form removed", "<form id=f><input id=a name=a></form><input id=b name=b>",
+         [](PageChangeKindsTest* t) { return t->Remove("f"); }},
+        {"a form put before a control", "<p id=p>text</p><input id=b name=b>",
+         [](PageChangeKindsTest* t) {
+             return t->Parse("p", "<form><input name=c></form>", TOVA_NETDOC_RANGE_BEFORE);
+         }},
+        // A form a script makes has no end mark: the controls after it join it.
+        {"a form made by a script put before a control", "<p id=p>text</p><input id=b name=b>",
+         [](PageChangeKindsTest* t) {
+             const tova_pix form = t->NewElement("form");
+             tova_pix input = tova_pix_nil;
+             if (TNetDoc_CreateElement(t->Doc(), "input", 5, 0, &input) != 0 ||
+                 TNetDoc_InsertNodes(t->Doc(), form, tova_pix_nil, input, input, 0) != 0)
+                 return int32_t(TOVA_E_GENERIC);
+             return t->Insert(TTree_Parent(&t->Outline()->fTree, t->ById("p")), "p", form);
+         }},
+        {"a form moved after its control", "<form id=f><input id=a name=a></form><p id=p>text</p><input id=b name=b>",
+         [](PageChangeKindsTest* t) { return t->Insert(TTree_Parent(&t->Outline()->fTree, t->ById("f")), "b",
+                                                       t->ById("f")); }},
+    };
+    ExpectInPlace(cases, sizeof cases / sizeof cases[0]);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fName);
+        ASSERT_TRUE(Load(std::string("<html><body>") + c.fBody + "</body></html>"));
+        Settle();
+        ASSERT_EQ(c.fChange(this), 0);
+        Settle();
+        const std::string forms = Forms();
+        EXPECT_EQ(Dump(fRoot), WholeRemakeDump());
+        EXPECT_EQ(forms, Forms());
     }
 }
 
