@@ -7,6 +7,7 @@
 
 #include "tova/libtova/testing/tova_testing.h"
 #include "tova/libwww/browser/tests/page_mutation_support.h"
+#include "tova/libwww/depot/tova_depot_listener.h"
 #include "tova/libwww/depot/tova_page_depot_input.h"
 #include "tova/libwww/layout/tova_editor_table.h"
 
@@ -180,6 +181,42 @@ TEST_F(PageChangeKindsTest, FormChangesAreMadeWhereTheyStand)
         EXPECT_EQ(Dump(fRoot), WholeRemakeDump());
         EXPECT_EQ(forms, Forms());
     }
+}
+
+// A label taken down and made again keeps one label listener, and a click
+// on it still reaches its control.
+TEST_F(PageChangeKindsTest, LabelChangesAreMadeWhereTheyStand)
+{
+    const Case cases[] = {
+        {"a label removed", "<label id=l for=c>name</label><input id=c name=c>",
+         [](PageChangeKindsTest* t) { return t->Remove("l"); }},
+        {"a label moved after its control", "<p id=p><label id=l for=c>name</label></p><input id=c name=c><p id=q>x</p>",
+         [](PageChangeKindsTest* t) { return t->Insert(TTree_Parent(&t->Outline()->fTree, t->ById("q")), "q", t->ById("l")); }},
+        {"a label around a control parsed", "<p id=p>text</p>",
+         [](PageChangeKindsTest* t) {
+             return t->Parse("p", "<label>name <input name=d></label>", TOVA_NETDOC_RANGE_AFTER);
+         }},
+        {"text put into a label", "<label id=l for=c>name</label><input id=c name=c>",
+         [](PageChangeKindsTest* t) { return t->Insert(t->ById("l"), nullptr, t->NewElement("b", " more")); }},
+    };
+    ExpectInPlace(cases, sizeof cases / sizeof cases[0]);
+    // The moved label: one listener on its target, as a whole make leaves it.
+    ASSERT_TRUE(Load("<html><body><p><label id=l for=c>name</label></p><input id=c name=c><p id=q>x</p></body></html>"));
+    Settle();
+    ASSERT_EQ(cases[1].fChange(this), 0);
+    Settle();
+    TPageDepot* depot = TBrowserPane_PageDepot(fRoot);
+    auto labels = [&] {
+        const tova_pix target = Editor() ? TPageEditor_Read(Editor(), THTMLPageMaker_LayoutItemOf(Maker(fRoot), ById("l")),
+                                                            &TEditorElement::fEventTarget)
+                                         : tova_pix_nil;
+        int32_t n = 0;
+        for (tova_pix at = target ? TTree_FirstChild(&depot->fTree, target) : tova_pix_nil; at;
+             at = TTree_Next(&depot->fTree, at))
+            n += TPageDepot_ReadListener(depot, at).fEventListenerType == TOVA_PAGEEVENT_LISTENER_TYPE_LABEL;
+        return n;
+    };
+    EXPECT_EQ(labels(), 1);
 }
 
 }  // namespace
