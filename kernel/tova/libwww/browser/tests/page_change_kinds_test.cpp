@@ -142,6 +142,14 @@ TEST_F(PageChangeKindsTest, ACellTellsItsTableWhatItHoldsAfterAChange)
         Settle();
         EXPECT_EQ(content(), fill ? uint32_t(TOVA_EDITOR_TCELL_FLAG_TEXT) : uint32_t(TOVA_EDITOR_TCELL_FLAG_EMPTY));
     }
+    // With the cells' content analysed, text deep inside the cell counts.
+    ASSERT_TRUE(Load("<html><body><table><tr><td id=c><b><i id=i></i></b></td></tr></table></body></html>"));
+    Settle();
+    EXPECT_EQ(content(), 0u);
+    fRoot->fOptionWords[TOVA_PANE_TABLE_OPTION_WORD] = 2;
+    ASSERT_EQ(Insert(ById("i"), nullptr, TNetDoc_CreateText(Doc(), "words", 5, 0)), 0);
+    Settle();
+    EXPECT_EQ(content(), uint32_t(TOVA_EDITOR_TCELL_FLAG_TEXT));
 }
 
 // A form that comes or goes gives the controls after it their forms as a
