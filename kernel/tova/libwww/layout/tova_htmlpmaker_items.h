@@ -259,3 +259,9 @@ int32_t THTMLPageMaker_NodeCreated(TPageMaker* base, tova_pix element);
 // What a table cell holds (empty, text, pictures) told to its cell for the
 // table layout, again when its content changed after the make.
 void THTMLPageMaker_SetCellContent(THTMLPageMaker* self, tova_pix element);
+// A map, or what it holds, came or went after the page was made: every
+// map of the document gives its areas again, and the pictures that use
+// maps look theirs up again. False without memory.
+tova_bool THTMLPageMaker_RebindMaps(THTMLPageMaker* self);
+// The maps of a range that leaves the document serve no picture any more.
+void THTMLPageMaker_ForgetMapsIn(THTMLPageMaker* self, tova_pix first, tova_pix last);

@@ -752,8 +752,8 @@ bool InPlace(THTMLPageMaker* self, const THTMLMutateItem& item)
     return THTMLPageMaker_CanFormatPartially(self, item.fParentPix, before) != 0;
 }
 
-// Whether a sibling range holds a form or a form's end mark.
-bool HoldsForm(THTMLPageMaker* self, tova_pix first, tova_pix last)
+// Whether a sibling range holds an element of one of the kinds.
+bool Holds(THTMLPageMaker* self, tova_pix first, tova_pix last, std::initializer_list<int32_t> tokens)
 {
     TTree* tree = Doc(self);
     TPageOutline* outline = THTMLPageMaker_Outline(self);
@@ -762,12 +762,23 @@ bool HoldsForm(THTMLPageMaker* self, tova_pix first, tova_pix last)
             const int32_t token = TPageOutline_ItemTypeID(outline, at) == TOVA_OUTLINE_TYPEID_ELEMENT
                                       ? TPageOutline_HTMLToken(outline, at)
                                       : -1;
-            if (token == TOVA_HTML_TAG_FORM || token == TOVA_HTML_TAG_END_FORM)
-                return true;
+            for (const int32_t wanted : tokens)
+                if (token == wanted)
+                    return true;
         }
         if (sibling == last)
             break;
     }
+    return false;
+}
+
+bool UnderMap(THTMLPageMaker* self, tova_pix item)
+{
+    TPageOutline* outline = THTMLPageMaker_Outline(self);
+    for (tova_pix at = item; at != tova_pix_nil; at = TTree_Parent(Doc(self), at))
+        if (TPageOutline_ItemTypeID(outline, at) == TOVA_OUTLINE_TYPEID_ELEMENT &&
+            TPageOutline_HTMLToken(outline, at) == TOVA_HTML_TAG_MAP)
+            return true;
     return false;
 }
 
@@ -815,12 +826,22 @@ int32_t WorkOffInPlace(THTMLPageMaker* self, THTMLMutateItem* item, bool* out_pa
     }
     // Which form a control belongs to is read back in the document to the
     // nearest form or end mark: the controls after them may change forms.
-    const bool forms = HoldsForm(self, item->fChildStartPix, item->fChildEndPix) ||
-                       HoldsForm(self, item->fOldStartPix, item->fOldEndPix);
+    const std::initializer_list<int32_t> form_kinds = {TOVA_HTML_TAG_FORM, TOVA_HTML_TAG_END_FORM};
+    const bool forms = Holds(self, item->fChildStartPix, item->fChildEndPix, form_kinds) ||
+                       Holds(self, item->fOldStartPix, item->fOldEndPix, form_kinds);
+    // A map gives its areas from what it holds; pictures find maps by name.
+    const std::initializer_list<int32_t> map_kinds = {TOVA_HTML_TAG_MAP, TOVA_HTML_TAG_AREA, TOVA_HTML_TAG_A};
+    const bool maps = Holds(self, item->fChildStartPix, item->fChildEndPix, map_kinds) ||
+                      Holds(self, item->fOldStartPix, item->fOldEndPix, map_kinds) ||
+                      UnderMap(self, item->fParentPix);
+    if (maps && InDocument(self, item->fOldStartPix))
+        THTMLPageMaker_ForgetMapsIn(self, item->fOldStartPix, item->fOldEndPix);
     Position at{tova_pix_nil, TOVA_DOWN};
     const int32_t applied = Apply(self, item, &at);
     if (forms && InDocument(self, item->fParentPix))
         self->fRejoinFormsFrom = item->fParentPix;
+    if (maps)
+        self->fRebindMaps = tova_true;
     if (TPageEditor* editor = THTMLPageMaker_Editor(self); editor && editor->fPageLayout)
         editor->fPageLayout->fFlags &= ~uint32_t(TOVA_LAYOUT_VIEW_CURRENT | TOVA_LAYOUT_TIMERS_BOUND);
     const bool has_new = applied == TOVA_E_OK && item->fChildStartPix != tova_pix_nil && InDocument(self, item->fChildStartPix);
@@ -841,9 +862,9 @@ int32_t WorkOffInPlace(THTMLPageMaker* self, THTMLMutateItem* item, bool* out_pa
                 return TOVA_E_NOMEM;
             THTMLPageMaker_RenumberLists(self, r.fParent, tova_false);
         }
-    // A range being made has its forms made first.
-    if (!*out_partial)
-        THTMLPageMaker_RejoinFormsOfChange(self);
+    // A range being made has its forms and maps made first.
+    if (!*out_partial && !THTMLPageMaker_FinishChangeInPlace(self))
+        return TOVA_E_NOMEM;
     return applied;
 }
 
@@ -924,12 +945,15 @@ int32_t THTMLPageMaker_RunMutations(THTMLPageMaker* self)
 
 tova_bool THTMLPageMaker_TakeDownLayout(THTMLPageMaker* self) { return TakeDownPage(self) ? tova_true : tova_false; }
 
-void THTMLPageMaker_RejoinFormsOfChange(THTMLPageMaker* self)
+tova_bool THTMLPageMaker_FinishChangeInPlace(THTMLPageMaker* self)
 {
     const tova_pix from = self->fRejoinFormsFrom;
     self->fRejoinFormsFrom = tova_pix_nil;
     if (from != tova_pix_nil && InDocument(self, from))
         THTMLPageMaker_RejoinControlsAfter(self, from);
+    const bool maps = self->fRebindMaps;
+    self->fRebindMaps = tova_false;
+    return !maps || THTMLPageMaker_RebindMaps(self) ? tova_true : tova_false;
 }
 
 void THTMLPageMaker_RewindToChange(THTMLPageMaker* self, tova_pix item, int32_t side) { Rewind(self, Position{item, side}); }
