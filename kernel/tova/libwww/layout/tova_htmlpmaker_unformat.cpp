@@ -42,7 +42,7 @@ bool IsText(TPageOutline* outline, tova_pix item)
 bool TakesMoreThanItsBoxes(int32_t token)
 {
     switch (token) {
-    case TOVA_HTML_TAG_FRAMESET: case TOVA_HTML_TAG_FRAME: case TOVA_HTML_TAG_IFRAME:
+    case TOVA_HTML_TAG_FRAMESET: case TOVA_HTML_TAG_FRAME:
     case TOVA_HTML_TAG_OBJECT: case TOVA_HTML_TAG_APPLET: case TOVA_HTML_TAG_EMBED:
     case TOVA_HTML_TAG_HTML: case TOVA_HTML_TAG_HEAD: case TOVA_HTML_TAG_BODY: case TOVA_HTML_TAG_TITLE:
     case TOVA_HTML_TAG_META: case TOVA_HTML_TAG_BASE: case TOVA_HTML_TAG_STYLE: case TOVA_HTML_TAG_LINK:

@@ -227,4 +227,20 @@ TEST_F(PageChangeKindsTest, LabelChangesAreMadeWhereTheyStand)
     EXPECT_EQ(labels(), 1);
 }
 
+// An inline frame keeps its record and its pane: hidden while it is down,
+// shown again where it is made again.
+TEST_F(PageChangeKindsTest, InlineFrameChangesAreMadeWhereTheyStand)
+{
+    const Case cases[] = {
+        {"an inline frame removed", "<p>one <iframe id=f src=\"about:blank\" width=40 height=30></iframe> two</p>",
+         [](PageChangeKindsTest* t) { return t->Remove("f"); }},
+        {"an inline frame moved", "<p id=p>one <iframe id=f src=\"about:blank\" width=40 height=30></iframe> two</p>"
+                                  "<p id=q>three</p>",
+         [](PageChangeKindsTest* t) { return t->Insert(t->ById("q"), nullptr, t->ById("f")); }},
+        {"text put around an inline frame", "<p id=p><iframe id=f src=\"about:blank\" width=40 height=30></iframe></p>",
+         [](PageChangeKindsTest* t) { return t->Insert(t->ById("p"), "f", t->NewElement("b", "before")); }},
+    };
+    ExpectInPlace(cases, sizeof cases / sizeof cases[0]);
+}
+
 }  // namespace
