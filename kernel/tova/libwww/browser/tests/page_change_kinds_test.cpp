@@ -243,4 +243,29 @@ TEST_F(PageChangeKindsTest, InlineFrameChangesAreMadeWhereTheyStand)
     ExpectInPlace(cases, sizeof cases / sizeof cases[0]);
 }
 
+// Embedded objects keep their records: what an object shows (a picture, a
+// frame, its fallback content) is shown again where it is made again.
+TEST_F(PageChangeKindsTest, ObjectChangesAreMadeWhereTheyStand)
+{
+    const Case cases[] = {
+        {"a picture object removed", "<p>one <object id=o data=\"x.gif\" type=\"image/gif\" width=20 height=10></object> two</p>",
+         [](PageChangeKindsTest* t) { return t->Remove("o"); }},
+        {"a picture object moved", "<p>one <object id=o data=\"x.gif\" type=\"image/gif\" width=20 height=10></object></p>"
+                                   "<p id=q>two</p>",
+         [](PageChangeKindsTest* t) { return t->Insert(t->ById("q"), nullptr, t->ById("o")); }},
+        {"an object's fallback changed", "<object id=o data=\"x.unknown\" type=\"application/x-none\"><b id=b>fallback</b></object>",
+         [](PageChangeKindsTest* t) { return t->Insert(t->ById("o"), nullptr, t->NewElement("i", " more")); }},
+        {"an embed removed", "<p>one <embed id=e src=\"x.swf\" width=20 height=10> two</p>",
+         [](PageChangeKindsTest* t) { return t->Remove("e"); }},
+        {"an applet moved", "<p><applet id=a code=A.class width=8 height=8>fallback</applet></p><p id=q>two</p>",
+         [](PageChangeKindsTest* t) { return t->Insert(t->ById("q"), nullptr, t->ById("a")); }},
+        {"a frame object parsed", "<p id=p>before</p>",
+         [](PageChangeKindsTest* t) {
+             return t->Parse("p", "<object data=\"about:blank\" type=\"text/html\" width=30 height=20></object>",
+                             TOVA_NETDOC_RANGE_AFTER);
+         }},
+    };
+    ExpectInPlace(cases, sizeof cases / sizeof cases[0]);
+}
+
 }  // namespace
