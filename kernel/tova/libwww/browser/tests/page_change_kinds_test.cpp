@@ -268,4 +268,19 @@ TEST_F(PageChangeKindsTest, ObjectChangesAreMadeWhereTheyStand)
     ExpectInPlace(cases, sizeof cases / sizeof cases[0]);
 }
 
+// Elements the page maker has no kind for, and what a noscript holds, come
+// and go where they stand.
+TEST_F(PageChangeKindsTest, UnknownElementsAndNoscriptChangeWhereTheyStand)
+{
+    const Case cases[] = {
+        {"a noscript moved", "<noscript id=n><p>no scripts</p></noscript><p id=q>two</p>",
+         [](PageChangeKindsTest* t) { return t->Insert(t->ById("q"), nullptr, t->ById("n")); }},
+        {"an unknown element added", "<p id=p>one</p>",
+         [](PageChangeKindsTest* t) { return t->Insert(t->ById("p"), nullptr, t->NewElement("blah", " unknown")); }},
+        {"an unknown element removed", "<p>one <blah id=u>unknown</blah> two</p>",
+         [](PageChangeKindsTest* t) { return t->Remove("u"); }},
+    };
+    ExpectInPlace(cases, sizeof cases / sizeof cases[0]);
+}
+
 }  // namespace
