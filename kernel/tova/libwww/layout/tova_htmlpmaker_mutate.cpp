@@ -772,16 +772,6 @@ bool Holds(THTMLPageMaker* self, tova_pix first, tova_pix last, std::initializer
     return false;
 }
 
-bool UnderMap(THTMLPageMaker* self, tova_pix item)
-{
-    TPageOutline* outline = THTMLPageMaker_Outline(self);
-    for (tova_pix at = item; at != tova_pix_nil; at = TTree_Parent(Doc(self), at))
-        if (TPageOutline_ItemTypeID(outline, at) == TOVA_OUTLINE_TYPEID_ELEMENT &&
-            TPageOutline_HTMLToken(outline, at) == TOVA_HTML_TAG_MAP)
-            return true;
-    return false;
-}
-
 // Begins taking down a range that has boxes (one in the document), with the parent it leaves.
 void BeginUnformat(THTMLPageMaker* self, tova_pix start, tova_pix end, tova_pix* out_parent)
 {
@@ -832,8 +822,7 @@ int32_t WorkOffInPlace(THTMLPageMaker* self, THTMLMutateItem* item, bool* out_pa
     // A map gives its areas from what it holds; pictures find maps by name.
     const std::initializer_list<int32_t> map_kinds = {TOVA_HTML_TAG_MAP, TOVA_HTML_TAG_AREA, TOVA_HTML_TAG_A};
     const bool maps = Holds(self, item->fChildStartPix, item->fChildEndPix, map_kinds) ||
-                      Holds(self, item->fOldStartPix, item->fOldEndPix, map_kinds) ||
-                      UnderMap(self, item->fParentPix);
+                      Holds(self, item->fOldStartPix, item->fOldEndPix, map_kinds);
     if (maps && InDocument(self, item->fOldStartPix))
         THTMLPageMaker_ForgetMapsIn(self, item->fOldStartPix, item->fOldEndPix);
     Position at{tova_pix_nil, TOVA_DOWN};

@@ -157,6 +157,13 @@ TEST_F(PageMapChangeTest, AMapChangedInPlaceGivesThePictureItsAreasAsTheyAreNow)
              return TNetDoc_RemoveNodes(t->Doc(), TTree_Parent(&t->Doc()->fOutline.fTree, m), m, m, 0);
          },
          "", {}},
+        {"the map removed with the paragraph before it",
+         "<p id=p>before</p><map id=m name=a><area id=a1 shape=rect coords=\"0,0,20,20\" href=\"one.html\"></map>",
+         [](PageMapChangeTest* t) {
+             const tova_pix m = t->ById("m");
+             return TNetDoc_RemoveNodes(t->Doc(), TTree_Parent(&t->Doc()->fOutline.fTree, m), t->ById("p"), m, 0);
+         },
+         "", {}},
         {"a map put in", "<p id=m>no map yet</p><map name=b><area id=a1 shape=rect coords=\"0,0,20,20\" href=\"b.html\"></map>",
          [](PageMapChangeTest* t) {
              tova_pix map = tova_pix_nil;
