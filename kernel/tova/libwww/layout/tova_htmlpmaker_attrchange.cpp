@@ -135,7 +135,8 @@ int32_t MayChangeBeyondTheRule(THTMLPageMaker* self, tova_pix element, int32_t t
     }
 }
 
-int32_t AttrWillChange(TPageMaker* base, tova_pix element, const TMarkupName* attribute, uint32_t* out_category)
+int32_t THTMLPageMaker_AttributeChanging(TPageMaker* base, tova_pix element, const TMarkupName* attribute,
+                                         uint32_t* out_category)
 {
     THTMLPageMaker* self = HTMLPageMaker_From(base);
     const NameText name(attribute);
@@ -471,8 +472,8 @@ int32_t SetEventAttribute(THTMLPageMaker* self, tova_pix element, int32_t token,
                : TOVA_E_NOMEM;
 }
 
-int32_t AttrChanged(TPageMaker* base, tova_pix element, const TMarkupName* attribute, const char* value,
-                    int32_t length, int32_t)
+int32_t THTMLPageMaker_AttributeChanged(TPageMaker* base, tova_pix element, const TMarkupName* attribute,
+                                        const char* value, int32_t length, int32_t)
 {
     THTMLPageMaker* self = HTMLPageMaker_From(base);
     TPageOutline* outline = THTMLPageMaker_Outline(self);
@@ -701,6 +702,6 @@ int32_t THTMLPageMaker_SetStyleProperty(THTMLPageMaker* self, tova_pix element, 
 
 void THTMLPageMaker_InstallAttributeSlots(TPageMakerClass* cls)
 {
-    cls->fAttrWillChange = AttrWillChange;
-    cls->fAttrChanged = AttrChanged;
+    cls->fAttrWillChange = THTMLPageMaker_AttributeChanging;
+    cls->fAttrChanged = THTMLPageMaker_AttributeChanged;
 }
