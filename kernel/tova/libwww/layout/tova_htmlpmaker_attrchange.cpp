@@ -288,7 +288,7 @@ int32_t ChangeUseMap(THTMLPageMaker* self, TPageDepot* depot, tova_pix element, 
 
 // A map is found by its name, else its id: its entry takes the new one, or
 // goes (with its areas) when neither is left.
-int32_t ChangeMapName(THTMLPageMaker* self, TPageDepot* depot, tova_pix element)
+int32_t THTMLPageMaker_UpdateMapName(THTMLPageMaker* self, TPageDepot* depot, tova_pix element)
 {
     const tova_pix layout = THTMLPageMaker_LayoutItemOf(self, element);
     if (layout == tova_pix_nil)
@@ -498,7 +498,7 @@ int32_t THTMLPageMaker_AttributeChanged(TPageMaker* base, tova_pix element, cons
     if (token == TOVA_HTML_TAG_LINK && name.IsOneOf({"rel", "media", "type", "href"}))
         return THTMLPageMaker_UpdateLinkStyleSheet(self, element);
     if (depot && token == TOVA_HTML_TAG_MAP && name.IsOneOf({"name", "id"})) {
-        const int32_t named = ChangeMapName(self, depot, element);
+        const int32_t named = THTMLPageMaker_UpdateMapName(self, depot, element);
         if (named != TOVA_E_OK || name.Is("name"))
             return named;
     }
@@ -525,7 +525,7 @@ int32_t THTMLPageMaker_AttributeChanged(TPageMaker* base, tova_pix element, cons
         return THTMLPageMaker_ChangeAttributeStyle(self, element, tova_true);
     }
     if (name.Is("src") && (token == TOVA_HTML_TAG_IFRAME || token == TOVA_HTML_TAG_FRAME))
-        return THTMLPageMaker_ChangeFrameSource(self, element);
+        return THTMLPageMaker_UpdateFrameSrc(self, element);
     if (name.Is("src") && token == TOVA_HTML_TAG_IMG)
         return ReloadImage(self, element, TOVA_HTML_WORD(uImageElement.fImageUse));
     if (name.Is("src") && token == TOVA_HTML_TAG_INPUT && IsImageInput(self, element))

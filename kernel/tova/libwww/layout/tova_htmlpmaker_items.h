@@ -178,7 +178,7 @@ bool THTMLPageMaker_EndFrameSet(THTMLPageMaker* self, tova_pix element);
 // A frame's or inline frame's source changed: its record reads the
 // element's attributes again and its pane loads the new URL (an empty page
 // without one). 0, -6 without memory.
-int32_t THTMLPageMaker_ChangeFrameSource(THTMLPageMaker* self, tova_pix element);
+int32_t THTMLPageMaker_UpdateFrameSrc(THTMLPageMaker* self, tova_pix element);
 
 // ---- Forms (tova_htmlpmaker_form.cpp) --------------------------------------------------------
 // Element start handlers of the layout walk: 1, or 0 when a string, page
