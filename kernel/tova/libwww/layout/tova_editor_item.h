@@ -588,6 +588,9 @@ struct TOVA_EDITOR_RECORD TEditorMarker {
     int32_t fOrdinal;
     tova_pix fPageImage;
     int32_t fWord2;
+    // While the marker stands first in another paragraph, the MARKERMARK
+    // left at its home (whose reference names the marker); nil at home.
+    tova_pix fMark;
 };
 
 // The line wrapper's line record, copied whole into a LINE.

@@ -172,7 +172,43 @@ void RemoveCloseInline(TPageEditor* e, tova_pix inline_item)
     }
 }
 
-// The list marker goes with its inline; the image of a picture marker forgets it.
+// A marker lent to another paragraph goes back to where its mark stands,
+// first in its home paragraph, and the mark goes; the paragraph it leaves,
+// when `prune`, goes too when that leaves it empty.
+void BringMarkerHome(TPageEditor* e, tova_pix marker, bool prune)
+{
+    tova_pix mark = tova_pix_nil;
+    TPageEditor_EditAs<TEditorMarker>(e, marker, [&](TEditorMarker* m) {
+        mark = m->fMark;
+        m->fMark = tova_pix_nil;
+    });
+    if (!mark)
+        return;
+    TOVA_ASSERT_MSG(TypeOf(e, mark) == TOVA_EDITOR_TYPEID_MARKERMARK, "a lent marker's mark of another type");
+    const tova_pix home = Parent(e, mark), lent = Parent(e, marker);
+    for (const tova_pix paragraph : {home, lent})
+        if (TypeOf(e, paragraph) == TOVA_EDITOR_TYPEID_PARAGRAPH)
+            TPageEditor_UnwrapParagraph(e, paragraph);
+    if (home)
+        TTree_ChainChildBefore(Tree(e), home, First(e, home), marker);
+    TPageEditor_FreeItem(e, mark);
+    // The marker's inline stands for it where it stands again.
+    const tova_pix inline_item = TPageEditor_Read(e, marker, &TEditorMarker::fInline);
+    TPageEditor_EditAs<TEditorInline>(e, inline_item, [&](TEditorInline* i) { i->fContent = marker; });
+    if (prune && lent != home)
+        TPageEditor_PruneParagraph(e, lent);
+}
+
+// Whether the paragraph holds nothing but a marker lent to it.
+bool HoldsOnlyLentMarker(TPageEditor* e, tova_pix paragraph)
+{
+    const tova_pix first = First(e, paragraph);
+    return first && !Next(e, first) && TypeOf(e, first) == TOVA_EDITOR_TYPEID_MARKER &&
+           TPageEditor_Read(e, first, &TEditorMarker::fMark) != tova_pix_nil;
+}
+
+// The list marker goes with its inline; a marker lent to another paragraph
+// goes home first.
 void RemoveMarker(TPageEditor* e, tova_pix marker, tova_pix marker_inline)
 {
     if (!marker) {
@@ -180,7 +216,17 @@ void RemoveMarker(TPageEditor* e, tova_pix marker, tova_pix marker_inline)
             TPageEditor_RemoveEmptyInline(e, marker_inline);
         return;
     }
-    TOVA_ASSERT_MSG(TypeOf(e, marker) == TOVA_EDITOR_TYPEID_MARKER, "a list marker of another type");
+    if (TypeOf(e, marker) == TOVA_EDITOR_TYPEID_MARKERMARK) {
+        const tova_pix lent = tova_pix(TPageEditor_Read(e, marker, &TEditorRefItem::fRef));
+        TOVA_ASSERT_MSG(TypeOf(e, lent) == TOVA_EDITOR_TYPEID_MARKER, "a marker's mark for another item");
+        if (TypeOf(e, lent) != TOVA_EDITOR_TYPEID_MARKER)
+            return;
+        BringMarkerHome(e, lent, true);
+        marker = lent;
+    }
+    TOVA_ASSERT_MSG(TypeOf(e, marker) == TOVA_EDITOR_TYPEID_MARKER &&
+                        TPageEditor_Read(e, marker, &TEditorMarker::fInline) == marker_inline,
+                    "a list marker of another inline");
     RemoveAtomicInline(e, marker_inline);
 }
 
@@ -313,7 +359,7 @@ bool Removable(int32_t kind)
     case 8: case 9: case 10: case 22: case 23: case 24: case 26: case 27: case 28:
     case 30: case 31: case 32: case 34: case 35: case 36:
     case 37: case 38: case 39: case 40: case 41: case 42:
-    case 11: case 15: case 16: case 17: case 18: case 19: case 20: case 43: case 44:
+    case 11: case 12: case 13: case 14: case 15: case 16: case 17: case 18: case 19: case 20: case 43: case 44:
         return true;
     default:
         return false;
@@ -445,17 +491,28 @@ void RemoveBoxesOf(TPageEditor* editor, tova_pix element, int32_t kind)
         return;
     }
     case 41: case 42: ClearBinding(editor, element); return;
-    case 11: {
+    case 11: case 12: case 13: case 14: {
         const Detached d = DetachBlockElement(editor, element);
         if (!d.fBox)
             return;
+        TOVA_ASSERT_MSG(!d.fMarker, "a table's block with a list marker");
         const tova_pix table = TTree_LastChild(Tree(editor), d.fBox);
         TOVA_ASSERT_MSG(TypeOf(editor, table) == TOVA_EDITOR_TYPEID_TABLE && !First(editor, table),
                         "a table removed with its parts");
         if (table)
             TPageEditor_FreeItem(editor, table);
         const tova_pix parent = TPageEditor_RemoveBlock(editor, d.fBox, &previous, &next);
-        Settle(editor, parent, previous, next);
+        if (kind == 11) {
+            Settle(editor, parent, previous, next);
+        } else {
+            // An inline, floated or positioned table's wrapper stands in the
+            // block its float base holds; that block goes with the base.
+            TOVA_ASSERT_MSG(TypeOf(editor, parent) == TOVA_EDITOR_TYPEID_BLOCK &&
+                                TypeOf(editor, Parent(editor, parent)) == TOVA_EDITOR_TYPEID_FLOATBASE,
+                            "an outer table's wrapper outside its float base's block");
+            TPageEditor_RemoveBlockRootInline(editor, parent);
+            RemoveFloatBase(editor, TPageEditor_RemoveBlock(editor, parent, nullptr, nullptr));
+        }
         if (d.fRootInline)
             TPageEditor_RemoveEmptyInline(editor, d.fRootInline);
         return;
@@ -631,13 +688,17 @@ tova_pix TPageEditor_ElementAnchorItem(TPageEditor* editor, tova_pix item)
 void TPageEditor_RemoveParagraph(TPageEditor* editor, tova_pix paragraph)
 {
     TOVA_ASSERT_MSG(TypeOf(editor, paragraph) == TOVA_EDITOR_TYPEID_PARAGRAPH, "a paragraph removal of another item");
+    // A marker lent to it is its list item's, not its own: it goes home.
+    if (const tova_pix first = First(editor, paragraph); TypeOf(editor, first) == TOVA_EDITOR_TYPEID_MARKER)
+        BringMarkerHome(editor, first, false);
     TPageEditor_UnwrapParagraph(editor, paragraph);
     TPageEditor_FreeItem(editor, paragraph);
 }
 
 void TPageEditor_PruneParagraph(TPageEditor* editor, tova_pix paragraph)
 {
-    if (TypeOf(editor, paragraph) != TOVA_EDITOR_TYPEID_PARAGRAPH || First(editor, paragraph))
+    if (TypeOf(editor, paragraph) != TOVA_EDITOR_TYPEID_PARAGRAPH ||
+        (First(editor, paragraph) && !HoldsOnlyLentMarker(editor, paragraph)))
         return;
     const tova_pix parent = Parent(editor, paragraph);
     const tova_pix previous = Prev(editor, paragraph), next = Next(editor, paragraph);

@@ -457,6 +457,8 @@ tova_bool THTMLPageMaker_Start(TPageMaker* base)
     self->fFocusHidden = tova_pix_nil;
     memset(self->fChangePaths, 0, sizeof(self->fChangePaths));
     self->fInPlaceChanges = 0;
+    self->fRejoinFormsFrom = tova_pix_nil;
+    self->fRebindMaps = tova_false;
     THTMLPageMaker_ReleaseStrings(self);
     if (self->fStore == nullptr)
         if (TPageEditor* editor = THTMLPageMaker_Editor(self))
@@ -942,6 +944,8 @@ tova_bool THTMLPageMaker_EndPartialFormat(THTMLPageMaker* self)
         }
     }
     THTMLPageMaker_AbortPartialFormat(self);
+    if (!THTMLPageMaker_FinishChangeInPlace(self))
+        refreshed = false;
     // Without memory for the select put right the page is no longer whole.
     if (!refreshed)
         self->fFlag |= TOVA_HTMLPMAKER_FAILED;

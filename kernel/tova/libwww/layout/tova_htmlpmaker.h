@@ -319,6 +319,12 @@ struct THTMLPageMaker {
     // The re-makes among them that took down and made again only the range
     // they changed (the others lay the whole page out again).
     uint32_t fInPlaceChanges;
+    // A form or a form's end mark came or went in place: from this item on,
+    // the controls join their forms again once the change's range is made.
+    tova_pix fRejoinFormsFrom;
+    // A map or what it holds came or went in place: the maps give their
+    // areas again once the change's range is made.
+    tova_bool fRebindMaps;
     // The page was done once: making it again after a change ends without
     // telling the page's scripts and the depot that it is complete again.
     tova_bool fDoneOnce;
@@ -419,6 +425,10 @@ tova_bool THTMLPageMaker_WalkPassed(TTree* tree, const TTreeTraverse* walk, tova
 // The page's boxes taken down as a document change takes them down (the
 // element items stay, unplaced); false without memory.
 tova_bool THTMLPageMaker_TakeDownLayout(THTMLPageMaker* self);
+// After a change in place, once its range is made: the controls after a
+// form that came or went join the forms the document now gives them, and
+// maps whose areas changed give them again. False without memory.
+tova_bool THTMLPageMaker_FinishChangeInPlace(THTMLPageMaker* self);
 // With the boxes taken down: the walks back to the position, the layout
 // walk to the body's start at the latest.
 void THTMLPageMaker_RewindToChange(THTMLPageMaker* self, tova_pix item, int32_t side);

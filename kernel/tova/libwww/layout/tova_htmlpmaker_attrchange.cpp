@@ -135,7 +135,8 @@ int32_t MayChangeBeyondTheRule(THTMLPageMaker* self, tova_pix element, int32_t t
     }
 }
 
-int32_t AttrWillChange(TPageMaker* base, tova_pix element, const TMarkupName* attribute, uint32_t* out_category)
+int32_t THTMLPageMaker_AttributeChanging(TPageMaker* base, tova_pix element, const TMarkupName* attribute,
+                                         uint32_t* out_category)
 {
     THTMLPageMaker* self = HTMLPageMaker_From(base);
     const NameText name(attribute);
@@ -287,7 +288,7 @@ int32_t ChangeUseMap(THTMLPageMaker* self, TPageDepot* depot, tova_pix element, 
 
 // A map is found by its name, else its id: its entry takes the new one, or
 // goes (with its areas) when neither is left.
-int32_t ChangeMapName(THTMLPageMaker* self, TPageDepot* depot, tova_pix element)
+int32_t THTMLPageMaker_UpdateMapName(THTMLPageMaker* self, TPageDepot* depot, tova_pix element)
 {
     const tova_pix layout = THTMLPageMaker_LayoutItemOf(self, element);
     if (layout == tova_pix_nil)
@@ -471,8 +472,8 @@ int32_t SetEventAttribute(THTMLPageMaker* self, tova_pix element, int32_t token,
                : TOVA_E_NOMEM;
 }
 
-int32_t AttrChanged(TPageMaker* base, tova_pix element, const TMarkupName* attribute, const char* value,
-                    int32_t length, int32_t)
+int32_t THTMLPageMaker_AttributeChanged(TPageMaker* base, tova_pix element, const TMarkupName* attribute,
+                                        const char* value, int32_t length, int32_t)
 {
     THTMLPageMaker* self = HTMLPageMaker_From(base);
     TPageOutline* outline = THTMLPageMaker_Outline(self);
@@ -497,7 +498,7 @@ int32_t AttrChanged(TPageMaker* base, tova_pix element, const TMarkupName* attri
     if (token == TOVA_HTML_TAG_LINK && name.IsOneOf({"rel", "media", "type", "href"}))
         return THTMLPageMaker_UpdateLinkStyleSheet(self, element);
     if (depot && token == TOVA_HTML_TAG_MAP && name.IsOneOf({"name", "id"})) {
-        const int32_t named = ChangeMapName(self, depot, element);
+        const int32_t named = THTMLPageMaker_UpdateMapName(self, depot, element);
         if (named != TOVA_E_OK || name.Is("name"))
             return named;
     }
@@ -524,7 +525,7 @@ int32_t AttrChanged(TPageMaker* base, tova_pix element, const TMarkupName* attri
         return THTMLPageMaker_ChangeAttributeStyle(self, element, tova_true);
     }
     if (name.Is("src") && (token == TOVA_HTML_TAG_IFRAME || token == TOVA_HTML_TAG_FRAME))
-        return THTMLPageMaker_ChangeFrameSource(self, element);
+        return THTMLPageMaker_UpdateFrameSrc(self, element);
     if (name.Is("src") && token == TOVA_HTML_TAG_IMG)
         return ReloadImage(self, element, TOVA_HTML_WORD(uImageElement.fImageUse));
     if (name.Is("src") && token == TOVA_HTML_TAG_INPUT && IsImageInput(self, element))
@@ -701,6 +702,6 @@ int32_t THTMLPageMaker_SetStyleProperty(THTMLPageMaker* self, tova_pix element, 
 
 void THTMLPageMaker_InstallAttributeSlots(TPageMakerClass* cls)
 {
-    cls->fAttrWillChange = AttrWillChange;
-    cls->fAttrChanged = AttrChanged;
+    cls->fAttrWillChange = THTMLPageMaker_AttributeChanging;
+    cls->fAttrChanged = THTMLPageMaker_AttributeChanged;
 }

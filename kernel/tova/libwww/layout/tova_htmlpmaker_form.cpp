@@ -866,6 +866,29 @@ FormPlace THTMLPageMaker_FindForm(THTMLPageMaker* self, tova_pix item, tova_pix 
     return FindFormOf(self, item, own);
 }
 
+void THTMLPageMaker_RejoinControlsAfter(THTMLPageMaker* self, tova_pix from)
+{
+    TPageDepot* depot = Depot(self);
+    TTree* tree = Tree(self);
+    const tova_pix root = TPageOutline_Root(Outline(self));
+    if (!depot || Ops(self) || !from || !TPageOutline_IsAncestorOf(Outline(self), root, from)) return;
+    for (tova_pix at = from; at; at = THTMLPageMaker_NextInDocument(tree, at, root)) {
+        if (TPageOutline_ItemTypeID(Outline(self), at) != TOVA_OUTLINE_TYPEID_ELEMENT || !IsControlToken(Token(self, at)))
+            continue;
+        const tova_pix input = tova_pix(THTMLPageMaker_ElementWord(self, at, TOVA_HTML_WORD(uControlElement.fPageInput)));
+        if (!input) continue;
+        const FormPlace found = FindFormOf(self, at, input);
+        TPageInput record = TPageDepot_ReadInput(depot, input);
+        if (record.fForm == found.fForm) continue;
+        record.fForm = found.fForm;
+        TPageDepot_WriteInput(depot, input, record);
+        TPageInputInfo info;
+        TPageInputInfo_Initialize(&info, found.fForm, TPageDepot_DocumentCharset(depot, 1));
+        info.fBefore = found.fBefore;
+        TPageDepot_ChainPageInput(depot, input, &info, tova_false);
+    }
+}
+
 void THTMLPageMaker_BindLabel(THTMLPageMaker* self, tova_pix layout)
 {
     TPageDepot* depot = Depot(self);

@@ -301,8 +301,11 @@ void SetCellContent(THTMLPageMaker* self, tova_pix element)
     const tova_pix cell = box ? TTree_Parent(&e->fTree, TTree_Parent(&e->fTree, box)) : tova_pix_nil;
     if (cell == tova_pix_nil || TPageEditor_ItemTypeID(e, cell) != TOVA_EDITOR_TYPEID_TCELL)
         return;
-    TPageEditor_SetCellWord(e, cell, TOVA_EDITOR_TCELL_FLAGWORD,
-                            int32_t(uint32_t(TPageEditor_CellWord(e, cell, TOVA_EDITOR_TCELL_FLAGWORD)) | flags));
+    // Told again when what the cell holds changed after the make.
+    constexpr uint32_t kContentBits = TOVA_EDITOR_TCELL_FLAG_EMPTY | TOVA_EDITOR_TCELL_FLAG_TEXT |
+                                      TOVA_EDITOR_TCELL_FLAG_IMAGE | TOVA_EDITOR_TCELL_FLAG_LARGEIMAGE;
+    const uint32_t kept = uint32_t(TPageEditor_CellWord(e, cell, TOVA_EDITOR_TCELL_FLAGWORD)) & ~kContentBits;
+    TPageEditor_SetCellWord(e, cell, TOVA_EDITOR_TCELL_FLAGWORD, int32_t(kept | flags));
 }
 
 bool CloseBox(THTMLPageMaker* self, tova_pix element)
@@ -1337,3 +1340,5 @@ int32_t THTMLPageMaker_LayoutText(THTMLPageMaker* self, tova_pix item)
     THTMLPageMaker_SetElementWord(self, item, 0, uintptr_t(text));
     return 0;
 }
+
+void THTMLPageMaker_SetCellContent(THTMLPageMaker* self, tova_pix element) { htmlitems::SetCellContent(self, element); }

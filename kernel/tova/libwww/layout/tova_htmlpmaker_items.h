@@ -178,7 +178,7 @@ bool THTMLPageMaker_EndFrameSet(THTMLPageMaker* self, tova_pix element);
 // A frame's or inline frame's source changed: its record reads the
 // element's attributes again and its pane loads the new URL (an empty page
 // without one). 0, -6 without memory.
-int32_t THTMLPageMaker_ChangeFrameSource(THTMLPageMaker* self, tova_pix element);
+int32_t THTMLPageMaker_UpdateFrameSrc(THTMLPageMaker* self, tova_pix element);
 
 // ---- Forms (tova_htmlpmaker_form.cpp) --------------------------------------------------------
 // Element start handlers of the layout walk: 1, or 0 when a string, page
@@ -207,6 +207,10 @@ struct FormPlace {
     tova_pix fBefore = tova_pix_nil;
 };
 FormPlace THTMLPageMaker_FindForm(THTMLPageMaker* self, tova_pix item, tova_pix own);
+// A form, or the mark of a form's end, came or went after the page was
+// made: the controls from `from` on in the document join the form that the
+// document now gives them, kept laid out where they stand.
+void THTMLPageMaker_RejoinControlsAfter(THTMLPageMaker* self, tova_pix from);
 // The control's layout item becomes the control of the nearest enclosing label that names none.
 void THTMLPageMaker_BindLabel(THTMLPageMaker* self, tova_pix layout);
 // The control's page input made from the description and chained, its
@@ -252,3 +256,12 @@ tova_bool THTMLPageMaker_SyncSelectAround(THTMLPageMaker* self, tova_pix item);
 // host control at once; TOVA_E_NOTSUPPORTED for any other element, 0, or
 // TOVA_E_NOMEM.
 int32_t THTMLPageMaker_NodeCreated(TPageMaker* base, tova_pix element);
+// What a table cell holds (empty, text, pictures) told to its cell for the
+// table layout, again when its content changed after the make.
+void THTMLPageMaker_SetCellContent(THTMLPageMaker* self, tova_pix element);
+// A map, or what it holds, came or went after the page was made: every
+// map of the document gives its areas again, and the pictures that use
+// maps look theirs up again. False without memory.
+tova_bool THTMLPageMaker_RebindMaps(THTMLPageMaker* self);
+// The maps of a range that leaves the document serve no picture any more.
+void THTMLPageMaker_ForgetMapsIn(THTMLPageMaker* self, tova_pix first, tova_pix last);

@@ -752,6 +752,26 @@ bool InPlace(THTMLPageMaker* self, const THTMLMutateItem& item)
     return THTMLPageMaker_CanFormatPartially(self, item.fParentPix, before) != 0;
 }
 
+// Whether a sibling range holds an element of one of the kinds.
+bool Holds(THTMLPageMaker* self, tova_pix first, tova_pix last, std::initializer_list<int32_t> tokens)
+{
+    TTree* tree = Doc(self);
+    TPageOutline* outline = THTMLPageMaker_Outline(self);
+    for (tova_pix sibling = first; sibling != tova_pix_nil; sibling = TTree_Next(tree, sibling)) {
+        for (tova_pix at = sibling; at != tova_pix_nil; at = THTMLPageMaker_NextInDocument(tree, at, sibling)) {
+            const int32_t token = TPageOutline_ItemTypeID(outline, at) == TOVA_OUTLINE_TYPEID_ELEMENT
+                                      ? TPageOutline_HTMLToken(outline, at)
+                                      : -1;
+            for (const int32_t wanted : tokens)
+                if (token == wanted)
+                    return true;
+        }
+        if (sibling == last)
+            break;
+    }
+    return false;
+}
+
 // Begins taking down a range that has boxes (one in the document), with the parent it leaves.
 void BeginUnformat(THTMLPageMaker* self, tova_pix start, tova_pix end, tova_pix* out_parent)
 {
@@ -794,8 +814,23 @@ int32_t WorkOffInPlace(THTMLPageMaker* self, THTMLMutateItem* item, bool* out_pa
             item->fFlags |= kOptionsLeftOldPlace;
         item->fStage = 4;
     }
+    // Which form a control belongs to is read back in the document to the
+    // nearest form or end mark: the controls after them may change forms.
+    const std::initializer_list<int32_t> form_kinds = {TOVA_HTML_TAG_FORM, TOVA_HTML_TAG_END_FORM};
+    const bool forms = Holds(self, item->fChildStartPix, item->fChildEndPix, form_kinds) ||
+                       Holds(self, item->fOldStartPix, item->fOldEndPix, form_kinds);
+    // A map gives its areas from what it holds; pictures find maps by name.
+    const std::initializer_list<int32_t> map_kinds = {TOVA_HTML_TAG_MAP, TOVA_HTML_TAG_AREA, TOVA_HTML_TAG_A};
+    const bool maps = Holds(self, item->fChildStartPix, item->fChildEndPix, map_kinds) ||
+                      Holds(self, item->fOldStartPix, item->fOldEndPix, map_kinds);
+    if (maps && InDocument(self, item->fOldStartPix))
+        THTMLPageMaker_ForgetMapsIn(self, item->fOldStartPix, item->fOldEndPix);
     Position at{tova_pix_nil, TOVA_DOWN};
     const int32_t applied = Apply(self, item, &at);
+    if (forms && InDocument(self, item->fParentPix))
+        self->fRejoinFormsFrom = item->fParentPix;
+    if (maps)
+        self->fRebindMaps = tova_true;
     if (TPageEditor* editor = THTMLPageMaker_Editor(self); editor && editor->fPageLayout)
         editor->fPageLayout->fFlags &= ~uint32_t(TOVA_LAYOUT_VIEW_CURRENT | TOVA_LAYOUT_TIMERS_BOUND);
     const bool has_new = applied == TOVA_E_OK && item->fChildStartPix != tova_pix_nil && InDocument(self, item->fChildStartPix);
@@ -816,6 +851,9 @@ int32_t WorkOffInPlace(THTMLPageMaker* self, THTMLMutateItem* item, bool* out_pa
                 return TOVA_E_NOMEM;
             THTMLPageMaker_RenumberLists(self, r.fParent, tova_false);
         }
+    // A range being made has its forms and maps made first.
+    if (!*out_partial && !THTMLPageMaker_FinishChangeInPlace(self))
+        return TOVA_E_NOMEM;
     return applied;
 }
 
@@ -895,6 +933,17 @@ int32_t THTMLPageMaker_RunMutations(THTMLPageMaker* self)
 }
 
 tova_bool THTMLPageMaker_TakeDownLayout(THTMLPageMaker* self) { return TakeDownPage(self) ? tova_true : tova_false; }
+
+tova_bool THTMLPageMaker_FinishChangeInPlace(THTMLPageMaker* self)
+{
+    const tova_pix from = self->fRejoinFormsFrom;
+    self->fRejoinFormsFrom = tova_pix_nil;
+    if (from != tova_pix_nil && InDocument(self, from))
+        THTMLPageMaker_RejoinControlsAfter(self, from);
+    const bool maps = self->fRebindMaps;
+    self->fRebindMaps = tova_false;
+    return !maps || THTMLPageMaker_RebindMaps(self) ? tova_true : tova_false;
+}
 
 void THTMLPageMaker_RewindToChange(THTMLPageMaker* self, tova_pix item, int32_t side) { Rewind(self, Position{item, side}); }
 

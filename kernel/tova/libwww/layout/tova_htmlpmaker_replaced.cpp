@@ -141,6 +141,43 @@ bool AddMapAreas(THTMLPageMaker* self, TPageDepot* depot, tova_pix element, tova
 
 }  // namespace htmlitems
 
+tova_bool THTMLPageMaker_RebindMaps(THTMLPageMaker* self)
+{
+    TPageDepot* depot = Depot(self);
+    TPageOutline* outline = Outline(self);
+    if (depot == nullptr || outline == nullptr)
+        return tova_true;
+    TTree* tree = Tree(self);
+    const tova_pix root = TPageOutline_Root(outline);
+    for (tova_pix at = root; at; at = THTMLPageMaker_NextInDocument(tree, at, root)) {
+        if (TPageOutline_ItemTypeID(outline, at) != TOVA_OUTLINE_TYPEID_ELEMENT || Token(self, at) != TOVA_HTML_TAG_MAP)
+            continue;
+        const tova_pix layout = THTMLPageMaker_LayoutItemOf(self, at);
+        if (layout == tova_pix_nil)
+            continue;
+        // Pictures resolved to the map look it up again, with its areas as they are now.
+        TPageDepot_RemoveMapsOf(depot, uintptr_t(layout));
+        if (!BindMap(self, depot, at))
+            return tova_false;
+    }
+    TPageDepot_UpdateAllBounds(depot);
+    return tova_true;
+}
+
+void THTMLPageMaker_ForgetMapsIn(THTMLPageMaker* self, tova_pix first, tova_pix last)
+{
+    TPageDepot* depot = Depot(self);
+    if (depot == nullptr || first == tova_pix_nil)
+        return;
+    TTree* tree = Tree(self);
+    for (tova_pix sibling = first; sibling; sibling = sibling == last ? tova_pix_nil : TTree_Next(tree, sibling))
+        for (tova_pix at = sibling; at; at = THTMLPageMaker_NextInDocument(tree, at, sibling))
+            if (TPageOutline_ItemTypeID(Outline(self), at) == TOVA_OUTLINE_TYPEID_ELEMENT &&
+                Token(self, at) == TOVA_HTML_TAG_MAP)
+                if (const tova_pix layout = THTMLPageMaker_LayoutItemOf(self, at))
+                    TPageDepot_RemoveMapsOf(depot, uintptr_t(layout));
+}
+
 tova_bool THTMLPageMaker_CloseMap(THTMLPageMaker* self, tova_pix element)
 {
     if (!CloseBox(self, element))

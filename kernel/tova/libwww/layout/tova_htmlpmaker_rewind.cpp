@@ -267,6 +267,10 @@ tova_bool THTMLPageMaker_RewindState2(THTMLPageMaker* self, THTMLPageMakerState*
             THTMLPageMaker_PositionBefore(tree, &at, &dir);
         }
         TOVA_ASSERT_MSG(at == item && dir == side, "the rewind position lies behind the layout walk");
+        // The first item to go was entered too: an element without laid-out
+        // children (an inline frame, a picture) has its box there alone.
+        if (!laid_after && at == item && side == TOVA_DOWN)
+            laid_after = LaidOut(self, outline, item);
     }
     if (laid_after && THTMLPageMaker_UnformatBack(self, state, item, side)) {
         // Only what lies after the position went: the walks go back to it.

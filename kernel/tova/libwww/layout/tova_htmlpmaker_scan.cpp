@@ -860,7 +860,7 @@ int32_t THTMLPageMaker_FrameSetReady(THTMLPageMaker* self, tova_pix element, tov
                : TOVA_E_WOULDBLOCK;
 }
 
-int32_t THTMLPageMaker_ChangeFrameSource(THTMLPageMaker* self, tova_pix element)
+int32_t THTMLPageMaker_UpdateFrameSrc(THTMLPageMaker* self, tova_pix element)
 {
     TPageDepot* depot = Depot(self);
     TPageEditor* e = Ops(self) ? nullptr : Editor(self);

@@ -34,24 +34,19 @@ bool IsText(TPageOutline* outline, tova_pix item)
 }
 
 // Elements whose layout takes more than their own boxes and the records the
-// unformat gives back, in them or around them (list numbers are put right
-// afterwards): table parts and their grid, frames and embedded objects with
-// their windows, forms with their end marks, labels, image maps, and the
-// elements of the head and of the page's own structure.
+// unformat gives back, in them or around them (list numbers and what table
+// cells hold, the forms of the controls after a form or its end mark, and
+// the areas of image maps are put right afterwards): frame sets and their
+// frames, which divide the pane, the head's kinds, which the walks before
+// the layout's read for the whole page (titles, metas, bases, style sheets,
+// scripts), and the page's own structure.
 bool TakesMoreThanItsBoxes(int32_t token)
 {
     switch (token) {
-    case TOVA_HTML_TAG_TABLE: case TOVA_HTML_TAG_CAPTION: case TOVA_HTML_TAG_THEAD: case TOVA_HTML_TAG_TBODY:
-    case TOVA_HTML_TAG_TFOOT: case TOVA_HTML_TAG_TR: case TOVA_HTML_TAG_TD: case TOVA_HTML_TAG_TH:
-    case TOVA_HTML_TAG_COL: case TOVA_HTML_TAG_COLGROUP:
-    case TOVA_HTML_TAG_X_CAPTION: case TOVA_HTML_TAG_X_TR: case TOVA_HTML_TAG_X_TD:
-    case TOVA_HTML_TAG_FRAMESET: case TOVA_HTML_TAG_FRAME: case TOVA_HTML_TAG_IFRAME:
-    case TOVA_HTML_TAG_OBJECT: case TOVA_HTML_TAG_APPLET: case TOVA_HTML_TAG_EMBED:
-    case TOVA_HTML_TAG_FORM: case TOVA_HTML_TAG_END_FORM:
-    case TOVA_HTML_TAG_LABEL: case TOVA_HTML_TAG_MAP: case TOVA_HTML_TAG_AREA:
+    case TOVA_HTML_TAG_FRAMESET: case TOVA_HTML_TAG_FRAME:
     case TOVA_HTML_TAG_HTML: case TOVA_HTML_TAG_HEAD: case TOVA_HTML_TAG_BODY: case TOVA_HTML_TAG_TITLE:
     case TOVA_HTML_TAG_META: case TOVA_HTML_TAG_BASE: case TOVA_HTML_TAG_STYLE: case TOVA_HTML_TAG_LINK:
-    case TOVA_HTML_TAG_SCRIPT: case TOVA_HTML_TAG_NOSCRIPT: case TOVA_HTML_TAG_UNKNOWN:
+    case TOVA_HTML_TAG_SCRIPT:
         return true;
     default:
         return false;
@@ -448,6 +443,17 @@ tova_bool THTMLPageMaker_RefreshAround(THTMLPageMaker* self, tova_pix item, tova
         return tova_true;
     if (sync_selects && !THTMLPageMaker_SyncSelectAround(self, item))
         return tova_false;
+    // The table lays out a cell by what it holds.
+    TPageOutline* outline = THTMLPageMaker_Outline(self);
+    for (tova_pix at = item; at != tova_pix_nil; at = TTree_Parent(Doc(self), at)) {
+        const int32_t token = TPageOutline_HTMLToken(outline, at);
+        if (token == TOVA_HTML_TAG_TD || token == TOVA_HTML_TAG_TH) {
+            THTMLPageMaker_SetCellContent(self, at);
+            break;
+        }
+        if (token == TOVA_HTML_TAG_TABLE)
+            break;
+    }
     tova_pix layout = tova_pix_nil;
     for (tova_pix at = item; at != tova_pix_nil && layout == tova_pix_nil; at = TTree_Parent(Doc(self), at))
         layout = THTMLPageMaker_LayoutItemOf(self, at);

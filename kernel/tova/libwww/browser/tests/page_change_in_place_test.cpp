@@ -294,15 +294,13 @@ TEST_F(PageChangeInPlaceTest, ABoxTakenAwayReleasesItsBackground)
         std::string fBody;
         bool fMoved;
         int32_t fFixedAfter;
-        bool fWholePage = false;
     } cases[] = {
         {"a block removed", std::string("<div id=k>kept</div><div id=x") + kFixed + ">x</div>", false, 0},
         {"an inline removed", std::string("<div id=k>kept</div><p>one <span id=x") + kFixed + ">x</span> two</p>",
          false, 0},
         {"a block moved", std::string("<div id=k>kept</div><div id=x") + kFixed + ">x</div>", true, 1},
-        // Taken away with the whole page made again.
         {"a table removed", std::string("<div id=k>kept</div><table id=x><tr><td") + kFixed + ">x</td></tr></table>",
-         false, 0, true},
+         false, 0},
     };
     TBrowser_PageDepotClass(&fBrowser)->fOperatorDepotFlags |= TOVA_DEPOT_SUBRESOURCES_ALLOWED;
     for (const auto& c : cases) {
@@ -321,7 +319,7 @@ TEST_F(PageChangeInPlaceTest, ABoxTakenAwayReleasesItsBackground)
             ASSERT_EQ(TNetDoc_RemoveNodes(Doc(), TTree_Parent(&Outline()->fTree, x), x, x, 0), 0);
         }
         Settle();
-        EXPECT_EQ(Maker(fRoot)->fInPlaceChanges, in_place + (c.fWholePage ? 0 : 1));
+        EXPECT_EQ(Maker(fRoot)->fInPlaceChanges, in_place + 1);
         EXPECT_EQ(layout->fFixedPosBGImages, c.fFixedAfter);
         while (TBrowserCommand* command = TBrowser_CommandFetch(&fBrowser, nullptr))
             TBrowser_CommandDrop(&fBrowser, command);

@@ -37,6 +37,16 @@ protected:
     }
 
 public:
+    // A new area, a2, over the right half of the picture.
+    tova_pix NewArea()
+    {
+        tova_pix area = tova_pix_nil;
+        if (TNetDoc_CreateElement(Doc(), "area", 4, 0, &area) != 0) return tova_pix_nil;
+        for (const auto& [name, value] : {std::pair{"id", "a2"}, {"shape", "rect"}, {"coords", "20,0,40,20"},
+                                          {"href", "two.html"}})
+            if (SetAttr(area, name, value) != 0) return tova_pix_nil;
+        return area;
+    }
     int32_t Remove(const char* id, const char* name)
     {
         return TNetDoc_RemoveAttribute(Doc(), ById(id), nullptr, 0, name, int32_t(strlen(name)), 0);
@@ -117,6 +127,67 @@ TEST_F(PageMapChangeTest, APictureTakenAwayTakesItsAreasWithIt)
     Settle();
     EXPECT_EQ(areas(), 1);
     EXPECT_EQ(AreasBefore("i", {"a1"}), std::vector<std::string>{"a1"});
+}
+
+// A map changed after the make is made where it stands: the picture that
+// uses it has the map's areas as they are now before its own target.
+TEST_F(PageMapChangeTest, AMapChangedInPlaceGivesThePictureItsAreasAsTheyAreNow)
+{
+    const struct {
+        const char* fName;
+        const char* fMaps;
+        std::function<int32_t(PageMapChangeTest*)> fChange;
+        const char* fMap;
+        std::vector<std::string> fAreas;
+    } cases[] = {
+        {"an area added", "<map id=m name=a><area id=a1 shape=rect coords=\"0,0,20,20\" href=\"one.html\"></map>",
+         [](PageMapChangeTest* t) {
+             const tova_pix area = t->NewArea();
+             return TNetDoc_InsertNodes(t->Doc(), t->ById("m"), tova_pix_nil, area, area, 0);
+         },
+         "a", {"a1", "a2"}},
+        {"an area removed", "<map id=m name=a><area id=a1 shape=rect coords=\"0,0,20,20\" href=\"one.html\"></map>",
+         [](PageMapChangeTest* t) {
+             return TNetDoc_RemoveNodes(t->Doc(), t->ById("m"), t->ById("a1"), t->ById("a1"), 0);
+         },
+         "a", {}},
+        {"the map removed", "<map id=m name=a><area id=a1 shape=rect coords=\"0,0,20,20\" href=\"one.html\"></map>",
+         [](PageMapChangeTest* t) {
+             const tova_pix m = t->ById("m");
+             return TNetDoc_RemoveNodes(t->Doc(), TTree_Parent(&t->Doc()->fOutline.fTree, m), m, m, 0);
+         },
+         "", {}},
+        {"the map removed with the paragraph before it",
+         "<p id=p>before</p><map id=m name=a><area id=a1 shape=rect coords=\"0,0,20,20\" href=\"one.html\"></map>",
+         [](PageMapChangeTest* t) {
+             const tova_pix m = t->ById("m");
+             return TNetDoc_RemoveNodes(t->Doc(), TTree_Parent(&t->Doc()->fOutline.fTree, m), t->ById("p"), m, 0);
+         },
+         "", {}},
+        {"a map put in", "<p id=m>no map yet</p><map name=b><area id=a1 shape=rect coords=\"0,0,20,20\" href=\"b.html\"></map>",
+         [](PageMapChangeTest* t) {
+             tova_pix map = tova_pix_nil;
+             const tova_pix area = t->NewArea();
+             if (TNetDoc_CreateElement(t->Doc(), "map", 3, 0, &map) != 0 || t->SetAttr(map, "name", "a") != 0 ||
+                 TNetDoc_InsertNodes(t->Doc(), map, tova_pix_nil, area, area, 0) != 0)
+                 return int32_t(TOVA_E_GENERIC);
+             const tova_pix m = t->ById("m");
+             return TNetDoc_InsertNodes(t->Doc(), TTree_Parent(&t->Doc()->fOutline.fTree, m), tova_pix_nil, map, map, 0);
+         },
+         "a", {"a2"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fName);
+        ASSERT_TRUE(Load(std::string("<html><body><p><img id=i src=\"x.gif\" width=40 height=20 usemap=\"#a\"></p>") +
+                         c.fMaps + "</body></html>"));
+        Settle();
+        const uint32_t in_place = Maker(fRoot)->fInPlaceChanges;
+        ASSERT_EQ(c.fChange(this), 0);
+        Settle();
+        EXPECT_EQ(Maker(fRoot)->fInPlaceChanges, in_place + 1);
+        EXPECT_EQ(MapOf("i"), c.fMap);
+        EXPECT_EQ(AreasBefore("i", {"a1", "a2"}), c.fAreas);
+    }
 }
 
 }  // namespace

@@ -67,6 +67,18 @@ public:
         return Dump(fFresh);
     }
 
+    // The layout of the shown page once its whole layout is made again from
+    // the same document (a fresh make of markup would join the texts that a
+    // removal leaves side by side).
+    std::string WholeRemakeDump()
+    {
+        if (TPageMaker_RequestRestyle(&Maker(fRoot)->fBase, tova_pix_nil, 0) != 0 ||
+            THTMLPageMaker_WorkOffChanges(Maker(fRoot)) != 0)
+            return "<not made again>";
+        Settle();
+        return Dump(fRoot);
+    }
+
     // The layout tree of the pane: item types in tree order, with the
     // geometry of boxes, lines and text fragments (and the text they show)
     // and the numbers of list markers.

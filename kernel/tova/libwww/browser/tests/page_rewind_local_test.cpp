@@ -48,6 +48,13 @@ TEST_F(PageRewindLocalTest, OnlyWhatFollowsThePlaceIsMadeAgain)
         {"before a list", "<div id=a>one</div><ol><li>first</li><li>second</li></ol>", "a", false,
          "<div id=a>one</div>", true},
         {"before a table", "<div id=a>one</div><table><tr><td>first</td></tr></table>", "a", false,
+         "<div id=a>one</div>", true},
+        {"before an inline frame", "<div id=a>one</div><iframe src=\"about:blank\"></iframe>", "a", false,
+         "<div id=a>one</div>", true},
+        // An element entered with nothing laid out inside it has its box alone.
+        {"before a picture", "<div id=a>one</div><img src=\"x.gif\" width=10 height=10>", "a", false,
+         "<div id=a>one</div>", true},
+        {"before a script", "<div id=a>one</div><script>var x = 1;</script><p>two</p>", "a", false,
          "<div id=a>one</div>", false},
     };
     for (const auto& c : cases) {

@@ -1,8 +1,9 @@
 // Layout tree building: boxes by box type, floats, positioned boxes, generated content, end tags,
-// table boxes, list markers and their texts, inline edges.
+// table boxes, list markers and their texts (and a lent marker going home), inline edges.
 #include <string>
 
 #include "tova/libwww/layout/tests/editor_test_support.h"
+#include "tova/libwww/layout/tova_editor_mutation.h"
 #include "tova/libwww/layout/tova_editor_style.h"
 #include "tova/libwww/layout/tova_editor_style_replaced.h"
 #include "tova/libwww/layout/tova_layout.h"
@@ -49,6 +50,15 @@ protected:
         EXPECT_TRUE(TPageEditor_AppendElementBoxEx(&fEditor, parent ? parent : fBody, nullptr, tova_pix_nil, &style,
                                                    &element, params));
         return element;
+    }
+    // A list item in the body whose marker shows `number`.
+    tova_pix ListItem(int32_t number)
+    {
+        TPageEditorListItemParams start{};
+        start.fStartNumber = number;
+        TPageEditorBoxParams params{};
+        params.fListItem = &start;
+        return Append({{TOVA_STYLE_NAME_DISPLAY, TOVA_STYLE_ENUM_LIST_ITEM}}, tova_pix_nil, &params);
     }
     tova_pix Text(tova_pix parent, int32_t start = 0, int32_t length = 3)
     {
@@ -442,11 +452,7 @@ TEST_F(EditorBuildTest, MarkerNumbersInEachStyle)
 
 TEST_F(EditorBuildTest, AListItemCarriesItsMarkerWithItsNumber)
 {
-    TPageEditorListItemParams start{};
-    start.fStartNumber = 4;
-    TPageEditorBoxParams params{};
-    params.fListItem = &start;
-    const tova_pix item = Append({{kDisplay, TOVA_STYLE_ENUM_LIST_ITEM}}, tova_pix_nil, &params);
+    const tova_pix item = ListItem(4);
     const tova_pix block = Box(item);
     EXPECT_EQ(Get<TEditorBlock>(block).fBlockFlag & (TOVA_EDITOR_BLOCK_LISTITEM | TOVA_EDITOR_BLOCK_HAS_MARKER),
               uint32_t(TOVA_EDITOR_BLOCK_LISTITEM | TOVA_EDITOR_BLOCK_HAS_MARKER));
@@ -464,6 +470,46 @@ TEST_F(EditorBuildTest, AListItemCarriesItsMarkerWithItsNumber)
     EXPECT_TRUE(TPageEditor_SetMarkerOrdinal(&fEditor, item, 5));
     EXPECT_EQ(Get<TEditorMarker>(marker).fOrdinal, 5);
     EXPECT_FALSE(TPageEditor_SetMarkerOrdinal(&fEditor, fBody, 1));  // no marker
+}
+
+// A marker lent to the first paragraph of a block inside its list item goes
+// home when that paragraph goes: it stands first where its mark stood, and
+// the list item's box then comes down with it.
+TEST_F(EditorBuildTest, ALentMarkerGoesHomeWhenItsParagraphEmpties)
+{
+    const tova_pix item = ListItem(1);
+    tova_pix marker_inline = tova_pix_nil;
+    const tova_pix marker = TPageEditor_ListItemMarker(&fEditor, Box(item), &marker_inline);
+    ASSERT_EQ(Type(marker), TOVA_EDITOR_TYPEID_MARKER);
+    const tova_pix home = Parent(marker);
+    const tova_pix inner = Append({{kDisplay, TOVA_STYLE_ENUM_BLOCK}}, item);
+    const tova_pix text = Text(inner);
+    const tova_pix lent = ParagraphOfText(text);
+    // Lent as a layout lends it: a mark at home, the marker first in the inner paragraph.
+    const tova_pix mark = TEditorItem_NewMarkerMark(&fEditor, uint32_t(marker));
+    ASSERT_NE(mark, tova_pix_nil);
+    TTree_ChainChildBefore(&fEditor.fTree, home, marker, mark);
+    TTree_ChainChildBefore(&fEditor.fTree, lent, First(lent), marker);
+    TPageEditor_EditAs<TEditorMarker>(&fEditor, marker, [&](TEditorMarker* m) { m->fMark = mark; });
+    TPageEditor_EditAs<TEditorInline>(&fEditor, marker_inline, [&](TEditorInline* i) { i->fContent = mark; });
+    EXPECT_EQ(TPageEditor_ListItemMarker(&fEditor, Box(item), nullptr), mark);
+
+    // The text goes: its paragraph holds only the lent marker and counts as empty.
+    TPageEditor_RemoveTextBox(&fEditor, text);
+    EXPECT_EQ(Parent(marker), home);
+    EXPECT_EQ(First(home), marker);
+    EXPECT_EQ(Next(marker), tova_pix_nil) << "the mark went";
+    EXPECT_EQ(Get<TEditorMarker>(marker).fMark, tova_pix_nil);
+    EXPECT_EQ(Get<TEditorInline>(marker_inline).fContent, marker);
+    EXPECT_EQ(First(Box(inner)), tova_pix_nil) << "the emptied paragraph went";
+    EXPECT_EQ(TPageEditor_ListItemMarker(&fEditor, Box(item), nullptr), marker);
+
+    // Taken down children first, the list item leaves no box behind.
+    TPageEditor_RemoveElementBox(&fEditor, inner);
+    TPageEditor_ReopenElementBox(&fEditor, item);
+    TPageEditor_RemoveElementBox(&fEditor, item);
+    EXPECT_EQ(Box(item), tova_pix_nil);
+    EXPECT_EQ(First(fBodyBlock), tova_pix_nil);
 }
 
 // ---- Inline edges ----------------------------------------------------------------------------------

@@ -1,0 +1,286 @@
+// Changes to the kinds of elements whose layout holds more than their own
+// boxes (tables, forms, labels, maps, frames, objects, the head) are made
+// where they stand: the page is not made again whole, and it ends laid out
+// as a make of the changed document from scratch lays it out.
+#include <functional>
+#include <string>
+
+#include "tova/libtova/testing/tova_testing.h"
+#include "tova/libwww/browser/tests/page_mutation_support.h"
+#include "tova/libwww/depot/tova_depot_listener.h"
+#include "tova/libwww/depot/tova_page_depot_input.h"
+#include "tova/libwww/layout/tova_editor_table.h"
+
+namespace {
+
+class PageChangeKindsTest : public PageMutationTest {
+protected:
+    struct Case {
+        const char* fName;
+        const char* fBody;
+        std::function<int32_t(PageChangeKindsTest*)> fChange;
+    };
+
+public:
+    int32_t Remove(const char* id)
+    {
+        const tova_pix x = ById(id);
+        return TNetDoc_RemoveNodes(Doc(), TTree_Parent(&Outline()->fTree, x), x, x, 0);
+    }
+    // Puts `item` before the element `before` (nil: at the end of `parent`).
+    int32_t Insert(tova_pix parent, const char* before, tova_pix item)
+    {
+        return TNetDoc_InsertNodes(Doc(), parent, before ? ById(before) : tova_pix_nil, item, item, 0);
+    }
+    int32_t Parse(const char* id, const char* markup, int32_t position)
+    {
+        const int32_t parsed =
+            TNetDoc_ParseRange(Doc(), ById(id), markup, int32_t(strlen(markup)), position, 0, tova_pix_nil, nullptr);
+        return parsed == TOVA_E_WOULDBLOCK ? 0 : parsed;
+    }
+
+    // The form (its depot record) of each control, in document order.
+    std::string Forms()
+    {
+        TPageDepot* depot = TBrowserPane_PageDepot(fRoot);
+        TPageOutline* outline = Outline();
+        const tova_pix root = TPageOutline_Root(outline);
+        std::string out;
+        for (tova_pix at = root; at; at = THTMLPageMaker_NextInDocument(&outline->fTree, at, root)) {
+            const std::string tag = TagOf(at);
+            if (tag != "input" && tag != "select" && tag != "textarea" && tag != "button") continue;
+            const tova_pix input = tova_pix(
+                THTMLPageMaker_ElementWord(Maker(fRoot), at, TOVA_HTML_WORD(uControlElement.fPageInput)));
+            out += input ? std::to_string(unsigned(TPageDepot_ReadInput(depot, input).fForm)) + " " : "- ";
+        }
+        return out;
+    }
+
+protected:
+    // Each change is made in place and lays the page out as a fresh make of
+    // the document it leaves.
+    void ExpectInPlace(const Case* cases, size_t count, const char* head = "")
+    {
+        for (size_t i = 0; i < count; ++i) {
+            const Case& c = cases[i];
+            SCOPED_TRACE(c.fName);
+            ASSERT_TRUE(Load(std::string("<html><head>") + head + "</head><body><div id=k>kept</div>" + c.fBody +
+                             "</body></html>"));
+            Settle();
+            const tova_pix kept = TPageEditor_ElementBoxPix(Editor(), THTMLPageMaker_LayoutItemOf(Maker(fRoot), ById("k")));
+            ASSERT_NE(kept, tova_pix_nil);
+            const uint32_t in_place = Maker(fRoot)->fInPlaceChanges;
+            ASSERT_EQ(c.fChange(this), 0);
+            Settle();
+            EXPECT_EQ(Maker(fRoot)->fInPlaceChanges, in_place + 1) << "made where it stands";
+            EXPECT_EQ(TPageEditor_ElementBoxPix(Editor(), THTMLPageMaker_LayoutItemOf(Maker(fRoot), ById("k"))), kept)
+                << "the boxes beside it stay";
+            const std::string layout = Dump(fRoot);
+            EXPECT_EQ(layout, WholeRemakeDump());
+        }
+    }
+};
+
+TEST_F(PageChangeKindsTest, TableChangesAreMadeWhereTheyStand)
+{
+    const Case cases[] = {
+        {"a cell removed", "<table><tr><td id=a>one</td><td id=b>two</td></tr></table>",
+         [](PageChangeKindsTest* t) { return t->Remove("b"); }},
+        {"a row removed", "<table><tbody id=g><tr id=r1><td>one</td></tr><tr id=r2><td>two longer</td></tr></tbody></table>",
+         [](PageChangeKindsTest* t) { return t->Remove("r2"); }},
+        {"a table removed", "<table id=x><tr><td>one</td></tr></table><p>after</p>",
+         [](PageChangeKindsTest* t) { return t->Remove("x"); }},
+        {"a floated table removed", "<p>one <table id=x style=\"float:left\"><tr><td>cell</td></tr></table> two</p>",
+         [](PageChangeKindsTest* t) { return t->Remove("x"); }},
+        {"a cell added", "<table><tr id=r><td>one</td></tr></table>",
+         [](PageChangeKindsTest* t) { return t->Insert(t->ById("r"), nullptr, t->NewElement("td", "two")); }},
+        {"a row added before another", "<table><tbody id=g><tr id=r><td>one</td></tr></tbody></table>",
+         [](PageChangeKindsTest* t) {
+             const tova_pix row = t->NewElement("tr");
+             const tova_pix cell = t->NewElement("td", "new");
+             if (TNetDoc_InsertNodes(t->Doc(), row, tova_pix_nil, cell, cell, 0) != 0) return int32_t(TOVA_E_GENERIC);
+             return t->Insert(t->ById("g"), "r", row);
+         }},
+        {"text added to a cell", "<table><tr><td id=c>one</td><td>two</td></tr></table>",
+         [](PageChangeKindsTest* t) { return t->Insert(t->ById("c"), nullptr, t->NewElement("b", " wider text")); }},
+        {"text put into an empty cell", "<table border=1><tr><td id=c></td><td>two</td></tr></table>",
+         [](PageChangeKindsTest* t) {
+             const tova_pix text = TNetDoc_CreateText(t->Doc(), "now full", 8, 0);
+             return t->Insert(t->ById("c"), nullptr, text);
+         }},
+        {"the text of a cell removed", "<table border=1><tr><td id=c><b id=b>gone</b></td><td>two</td></tr></table>",
+         [](PageChangeKindsTest* t) { return t->Remove("b"); }},
+        {"a table parsed after a block", "<p id=p>before</p>",
+         [](PageChangeKindsTest* t) {
+             return t->Parse("p", "<table border=1><tr><td>a</td><td>b</td></tr></table>", TOVA_NETDOC_RANGE_AFTER);
+         }},
+        {"a caption added", "<table id=t><tr><td>one</td></tr></table>",
+         [](PageChangeKindsTest* t) {
+             return t->Insert(t->ById("t"), nullptr, t->NewElement("caption", "title"));
+         }},
+    };
+    ExpectInPlace(cases, sizeof cases / sizeof cases[0]);
+}
+
+// What a cell holds, which the table lays it out by, follows its content.
+TEST_F(PageChangeKindsTest, ACellTellsItsTableWhatItHoldsAfterAChange)
+{
+    auto content = [&] {
+        const tova_pix box = TPageEditor_ElementBoxPix(Editor(), THTMLPageMaker_LayoutItemOf(Maker(fRoot), ById("c")));
+        const tova_pix cell = TTree_Parent(&Editor()->fTree, TTree_Parent(&Editor()->fTree, box));
+        return uint32_t(TPageEditor_CellWord(Editor(), cell, TOVA_EDITOR_TCELL_FLAGWORD)) &
+               (TOVA_EDITOR_TCELL_FLAG_EMPTY | TOVA_EDITOR_TCELL_FLAG_TEXT);
+    };
+    for (const bool fill : {true, false}) {
+        SCOPED_TRACE(fill ? "filled" : "emptied");
+        ASSERT_TRUE(Load(std::string("<html><body><table><tr><td id=c>") + (fill ? "" : "<b id=b>gone</b>") +
+                         "</td></tr></table></body></html>"));
+        Settle();
+        // An element counts as content; its text is looked into only for the analysis of cells.
+        EXPECT_EQ(content(), fill ? uint32_t(TOVA_EDITOR_TCELL_FLAG_EMPTY) : 0u);
+        ASSERT_EQ(fill ? Insert(ById("c"), nullptr, TNetDoc_CreateText(Doc(), "now full", 8, 0)) : Remove("b"), 0);
+        Settle();
+        EXPECT_EQ(content(), fill ? uint32_t(TOVA_EDITOR_TCELL_FLAG_TEXT) : uint32_t(TOVA_EDITOR_TCELL_FLAG_EMPTY));
+    }
+    // With the cells' content analysed, text deep inside the cell counts.
+    ASSERT_TRUE(Load("<html><body><table><tr><td id=c><b><i id=i></i></b></td></tr></table></body></html>"));
+    Settle();
+    EXPECT_EQ(content(), 0u);
+    fRoot->fOptionWords[TOVA_PANE_TABLE_OPTION_WORD] = 2;
+    ASSERT_EQ(Insert(ById("i"), nullptr, TNetDoc_CreateText(Doc(), "words", 5, 0)), 0);
+    Settle();
+    EXPECT_EQ(content(), uint32_t(TOVA_EDITOR_TCELL_FLAG_TEXT));
+}
+
+// A form that comes or goes gives the controls after it their forms as a
+// make of the changed document gives them, and the form shows its page input
+// once; the controls are not laid out again.
+TEST_F(PageChangeKindsTest, FormChangesAreMadeWhereTheyStand)
+{
+    const Case cases[] = {
+        {"a form removed", "<form id=f><input id=a name=a></form><input id=b name=b>",
+         [](PageChangeKindsTest* t) { return t->Remove("f"); }},
+        {"a form put before a control", "<p id=p>text</p><input id=b name=b>",
+         [](PageChangeKindsTest* t) {
+             return t->Parse("p", "<form><input name=c></form>", TOVA_NETDOC_RANGE_BEFORE);
+         }},
+        // A form a script makes has no end mark: the controls after it join it.
+        {"a form made by a script put before a control", "<p id=p>text</p><input id=b name=b>",
+         [](PageChangeKindsTest* t) {
+             const tova_pix form = t->NewElement("form");
+             tova_pix input = tova_pix_nil;
+             if (TNetDoc_CreateElement(t->Doc(), "input", 5, 0, &input) != 0 ||
+                 TNetDoc_InsertNodes(t->Doc(), form, tova_pix_nil, input, input, 0) != 0)
+                 return int32_t(TOVA_E_GENERIC);
+             return t->Insert(TTree_Parent(&t->Outline()->fTree, t->ById("p")), "p", form);
+         }},
+        {"a form moved after its control", "<form id=f><input id=a name=a></form><p id=p>text</p><input id=b name=b>",
+         [](PageChangeKindsTest* t) { return t->Insert(TTree_Parent(&t->Outline()->fTree, t->ById("f")), "b",
+                                                       t->ById("f")); }},
+    };
+    ExpectInPlace(cases, sizeof cases / sizeof cases[0]);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fName);
+        ASSERT_TRUE(Load(std::string("<html><body>") + c.fBody + "</body></html>"));
+        Settle();
+        ASSERT_EQ(c.fChange(this), 0);
+        Settle();
+        const std::string forms = Forms();
+        EXPECT_EQ(Dump(fRoot), WholeRemakeDump());
+        EXPECT_EQ(forms, Forms());
+    }
+}
+
+// A label taken down and made again keeps one label listener, and a click
+// on it still reaches its control.
+TEST_F(PageChangeKindsTest, LabelChangesAreMadeWhereTheyStand)
+{
+    const Case cases[] = {
+        {"a label removed", "<label id=l for=c>name</label><input id=c name=c>",
+         [](PageChangeKindsTest* t) { return t->Remove("l"); }},
+        {"a label moved after its control", "<p id=p><label id=l for=c>name</label></p><input id=c name=c><p id=q>x</p>",
+         [](PageChangeKindsTest* t) { return t->Insert(TTree_Parent(&t->Outline()->fTree, t->ById("q")), "q", t->ById("l")); }},
+        {"a label around a control parsed", "<p id=p>text</p>",
+         [](PageChangeKindsTest* t) {
+             return t->Parse("p", "<label>name <input name=d></label>", TOVA_NETDOC_RANGE_AFTER);
+         }},
+        {"text put into a label", "<label id=l for=c>name</label><input id=c name=c>",
+         [](PageChangeKindsTest* t) { return t->Insert(t->ById("l"), nullptr, t->NewElement("b", " more")); }},
+    };
+    ExpectInPlace(cases, sizeof cases / sizeof cases[0]);
+    // The moved label: one listener on its target, as a whole make leaves it.
+    ASSERT_TRUE(Load("<html><body><p><label id=l for=c>name</label></p><input id=c name=c><p id=q>x</p></body></html>"));
+    Settle();
+    ASSERT_EQ(cases[1].fChange(this), 0);
+    Settle();
+    TPageDepot* depot = TBrowserPane_PageDepot(fRoot);
+    auto labels = [&] {
+        const tova_pix target = Editor() ? TPageEditor_Read(Editor(), THTMLPageMaker_LayoutItemOf(Maker(fRoot), ById("l")),
+                                                            &TEditorElement::fEventTarget)
+                                         : tova_pix_nil;
+        int32_t n = 0;
+        for (tova_pix at = target ? TTree_FirstChild(&depot->fTree, target) : tova_pix_nil; at;
+             at = TTree_Next(&depot->fTree, at))
+            n += TPageDepot_ReadListener(depot, at).fEventListenerType == TOVA_PAGEEVENT_LISTENER_TYPE_LABEL;
+        return n;
+    };
+    EXPECT_EQ(labels(), 1);
+}
+
+// An inline frame keeps its record and its pane: hidden while it is down,
+// shown again where it is made again.
+TEST_F(PageChangeKindsTest, InlineFrameChangesAreMadeWhereTheyStand)
+{
+    const Case cases[] = {
+        {"an inline frame removed", "<p>one <iframe id=f src=\"about:blank\" width=40 height=30></iframe> two</p>",
+         [](PageChangeKindsTest* t) { return t->Remove("f"); }},
+        {"an inline frame moved", "<p id=p>one <iframe id=f src=\"about:blank\" width=40 height=30></iframe> two</p>"
+                                  "<p id=q>three</p>",
+         [](PageChangeKindsTest* t) { return t->Insert(t->ById("q"), nullptr, t->ById("f")); }},
+        {"text put around an inline frame", "<p id=p><iframe id=f src=\"about:blank\" width=40 height=30></iframe></p>",
+         [](PageChangeKindsTest* t) { return t->Insert(t->ById("p"), "f", t->NewElement("b", "before")); }},
+    };
+    ExpectInPlace(cases, sizeof cases / sizeof cases[0]);
+}
+
+// Embedded objects keep their records: what an object shows (a picture, a
+// frame, its fallback content) is shown again where it is made again.
+TEST_F(PageChangeKindsTest, ObjectChangesAreMadeWhereTheyStand)
+{
+    const Case cases[] = {
+        {"a picture object removed", "<p>one <object id=o data=\"x.gif\" type=\"image/gif\" width=20 height=10></object> two</p>",
+         [](PageChangeKindsTest* t) { return t->Remove("o"); }},
+        {"a picture object moved", "<p>one <object id=o data=\"x.gif\" type=\"image/gif\" width=20 height=10></object></p>"
+                                   "<p id=q>two</p>",
+         [](PageChangeKindsTest* t) { return t->Insert(t->ById("q"), nullptr, t->ById("o")); }},
+        {"an object's fallback changed", "<object id=o data=\"x.unknown\" type=\"application/x-none\"><b id=b>fallback</b></object>",
+         [](PageChangeKindsTest* t) { return t->Insert(t->ById("o"), nullptr, t->NewElement("i", " more")); }},
+        {"an embed removed", "<p>one <embed id=e src=\"x.swf\" width=20 height=10> two</p>",
+         [](PageChangeKindsTest* t) { return t->Remove("e"); }},
+        {"an applet moved", "<p><applet id=a code=A.class width=8 height=8>fallback</applet></p><p id=q>two</p>",
+         [](PageChangeKindsTest* t) { return t->Insert(t->ById("q"), nullptr, t->ById("a")); }},
+        {"a frame object parsed", "<p id=p>before</p>",
+         [](PageChangeKindsTest* t) {
+             return t->Parse("p", "<object data=\"about:blank\" type=\"text/html\" width=30 height=20></object>",
+                             TOVA_NETDOC_RANGE_AFTER);
+         }},
+    };
+    ExpectInPlace(cases, sizeof cases / sizeof cases[0]);
+}
+
+// Elements the page maker has no kind for, and what a noscript holds, come
+// and go where they stand.
+TEST_F(PageChangeKindsTest, UnknownElementsAndNoscriptChangeWhereTheyStand)
+{
+    const Case cases[] = {
+        {"a noscript moved", "<noscript id=n><p>no scripts</p></noscript><p id=q>two</p>",
+         [](PageChangeKindsTest* t) { return t->Insert(t->ById("q"), nullptr, t->ById("n")); }},
+        {"an unknown element added", "<p id=p>one</p>",
+         [](PageChangeKindsTest* t) { return t->Insert(t->ById("p"), nullptr, t->NewElement("blah", " unknown")); }},
+        {"an unknown element removed", "<p>one <blah id=u>unknown</blah> two</p>",
+         [](PageChangeKindsTest* t) { return t->Remove("u"); }},
+    };
+    ExpectInPlace(cases, sizeof cases / sizeof cases[0]);
+}
+
+}  // namespace
