@@ -9,6 +9,8 @@
 #include <cstring>
 
 #include "tova/libwww/depot/tova_depot_actions.h"
+#include "tova/libwww/depot/tova_depot_script.h"
+#include "tova/libwww/depot/tova_depot_scripthost.h"
 #include "tova/libwww/depot/tova_depot_event.h"
 #include "tova/libwww/depot/tova_page_depot_input.h"
 #include "tova/libwww/depot/tova_page_depot_map.h"
@@ -494,6 +496,13 @@ void TPageDepot_TidyListener(TPageDepot* depot, tova_pix listener)
         // it was resolved to and a LABEL's its control, neither a string.
         if (l.fEventListenerType == TOVA_PAGEEVENT_LISTENER_TYPE_SRC) Release(l.fValue2);
         l.fValue = l.fValue2 = 0;
+    }
+    if (l.fEventListenerType == TOVA_PAGEEVENT_LISTENER_TYPE_DOM && l.fValue2) {
+        // A script's function the listener held is let go in its engine.
+        TPageScriptContext* context = depot->fPane ? depot->fPane->fScriptContext : nullptr;
+        if (context && context->fEngine)
+            TPageDepot_ScriptHostOf(context)->fUnlockObject(context, uint32_t(l.fValue2));
+        l.fValue2 = 0;
     }
     if (l.fEventListenerType == TOVA_PAGEEVENT_LISTENER_TYPE_CALLBACK && l.fValue2) {
         const auto tidy = reinterpret_cast<TPageListenerTidyProc>(l.fValue2);

@@ -26,6 +26,7 @@
 #include "tova/libwww/browser/tova_browser_panequery.h"
 #include "tova/libwww/browser/tova_browser_panetree.h"
 #include "tova/libwww/dom/tova_dom_bind.h"
+#include "tova/libwww/dom/tova_dom_list.h"
 #include "tova/libwww/dom/tova_dom_nav.h"
 #include "tova/libwww/dom/tova_dom_timer.h"
 #include "tova/libwww/dom/tova_dom_window.h"
@@ -388,13 +389,24 @@ bool PutBool(TJSThread* thr, TJSObject object, const char* name, bool b)
     return PutValue(thr, object, name, &v);
 }
 
+// The script node of a document element: the same object the window's
+// scripts reach it by (the root as the binding kind asked for).
+TJSObject NodeOf(TPageScriptContext* context, TJSThread* thr, tova_pix element, int32_t kind, TJSValue* out)
+{
+    TDOMBind* bind = context->fDOMBind;
+    if (bind->fSelfWindowPix && bind->fClass)
+        return TDOMBind_CreateNodeObj(bind->fClass, thr, bind->fSelfWindowPix, element, tova_false,
+                                      kind == kRootNode ? kind : -1, out);
+    return TDOMBind_NodeObject(bind, thr, element, 0, kind, out);
+}
+
 // The script node of a document element, null for none.
 bool PutNode(TPageScriptContext* context, TJSThread* thr, TJSObject object, const char* name, uint32_t element,
              int32_t kind)
 {
     TJSValue v;
     TJSValue_SetNull(&v);
-    if (element && !TDOMBind_NodeObject(context->fDOMBind, thr, tova_pix(element), 0, kind, &v))
+    if (element && !NodeOf(context, thr, tova_pix(element), kind, &v))
         return false;
     return PutValue(thr, object, name, &v);
 }
@@ -531,51 +543,90 @@ void TPageDepot_ScriptUnlockObject(TPageScriptContext* context, uint32_t object)
         TJSObject_AdjustGCLock(context->fEngine, object, -1);
 }
 
+namespace {
+
+// The handler's "this": the script node of the thread's element (the
+// document's root element gets the node of its own binding kind, or the
+// body's when the event is aimed at the body in the extended mode); nil
+// when it cannot be made.
+TJSObject HandlerSelf(TPageScriptContext* context, TJSThread* state, const TPageThread* thread)
+{
+    TPageOutline* outline = context->fPane ? TBrowserPane_Outline(context->fPane) : nullptr;
+    tova_pix target = tova_pix(uintptr_t(thread->fElement));
+    int32_t kind = kElementNode;
+    if (outline && target == TPageOutline_Root(outline)) {
+        kind = kRootNode;
+        const uint32_t flags =
+            thread->fEventObject ? TJSObject_NativeData(context->fEngine, thread->fEventObject).fFlags : 0;
+        if ((flags & TOVA_SCRIPTEVENT_AT_BODY) && (context->fJSContext->fOptions & kTJSOption_Extended))
+            if (const tova_pix body = TPageOutline_BodyElement(outline)) {
+                target = body;
+                kind = kElementNode;
+            }
+    }
+    TJSValue node;
+    TJSValue_SetUndefined(&node);
+    return NodeOf(context, state, target, kind, &node);
+}
+
+// Calls the function (whose one lock the call takes over) with "this" the
+// handler's node and the event object as its argument and as the global
+// "event", which tells where the event is now.
+TJSThread* CallHandler(TPageScriptContext* context, TJSThread* state, TJSObject function, TPageThread* thread)
+{
+    const TJSObject self = context->fDOMBind ? HandlerSelf(context, state, thread) : 0;
+    bool ok = self != 0;
+    TJSValue argument;
+    TJSValue_SetUndefined(&argument);
+    if (thread->fEventObject) {
+        TJSValue_SetObject(&argument, context->fEngine, thread->fEventObject);
+        TJSValue current;
+        TJSValue_SetObject(&current, context->fEngine, self);
+        ok = ok && PutInt(state, thread->fEventObject, "eventPhase", thread->fEventPhase) &&
+             (!self || TJSBuiltin_PutMember(state, thread->fEventObject, "currentTarget", &current, 0));
+    }
+    if (ok)
+        SetGlobalEvent(state, thread->fEventObject);
+    ok = ok && TJSThread_Invoke(state, self, function, &argument, 1);
+    // The call's frame keeps "this" alive from here.
+    return Call(context, state, function, ok);
+}
+
+}  // namespace
+
 TJSThread* TPageDepot_ScriptRunHandler(TPageScriptContext* context, const char* text, int32_t length, int32_t charset,
                                        TPageThread* thread)
 {
     TJSThread* state = text && thread ? NewState(context, charset) : nullptr;
     if (!state)
         return nullptr;
-    const TJSObject function =
-        TJSFunction_Compile(state, TOVA_JSGC_GEN_TEMPORARY, 0, text, length, 1, JS_CODETYPE_DECLARATION);
+    const uint32_t function = TPageDepot_ScriptCompileHandlerFunction(state, text, length);
     if (!function) {
         KeepCompileError(context, state, 1);
         TJSThread_Destroy(state);
         return nullptr;
     }
-    bool ok = context->fDOMBind != nullptr &&
-              JSParse_ParseParameters(state, TJSFunction_Code(context->fEngine, function), "event", 5);
-    TJSObject self = 0;
-    if (ok) {
-        TPageOutline* outline = context->fPane ? TBrowserPane_Outline(context->fPane) : nullptr;
-        tova_pix target = tova_pix(uintptr_t(thread->fElement));
-        int32_t kind = kElementNode;
-        if (outline && target == TPageOutline_Root(outline)) {
-            kind = kRootNode;
-            const uint32_t flags =
-                thread->fEventObject ? TJSObject_NativeData(context->fEngine, thread->fEventObject).fFlags : 0;
-            if ((flags & TOVA_SCRIPTEVENT_AT_BODY) && (context->fJSContext->fOptions & kTJSOption_Extended))
-                if (const tova_pix body = TPageOutline_BodyElement(outline)) {
-                    target = body;
-                    kind = kElementNode;
-                }
-        }
-        TJSValue node;
-        TJSValue_SetUndefined(&node);
-        self = TDOMBind_NodeObject(context->fDOMBind, state, target, 0, kind, &node);
-        ok = self != 0;
+    return CallHandler(context, state, function, thread);
+}
+
+uint32_t TPageDepot_ScriptCompileHandlerFunction(TJSThread* thr, const char* text, int32_t length)
+{
+    const TJSObject function =
+        text ? TJSFunction_Compile(thr, TOVA_JSGC_GEN_TEMPORARY, 0, text, length, 1, JS_CODETYPE_DECLARATION) : 0;
+    if (function && !JSParse_ParseParameters(thr, TJSFunction_Code(thr->fClass, function), "event", 5)) {
+        TJSObject_AdjustGCLock(thr->fClass, function, -1);
+        return 0;
     }
-    TJSValue argument;
-    if (thread->fEventObject)
-        TJSValue_SetObject(&argument, context->fEngine, thread->fEventObject);
-    else
-        TJSValue_SetUndefined(&argument);
-    if (ok)
-        SetGlobalEvent(state, thread->fEventObject);
-    ok = ok && TJSThread_Invoke(state, self, function, &argument, 1);
-    // The call's frame keeps "this" alive from here.
-    return Call(context, state, function, ok);
+    return function;
+}
+
+TJSThread* TPageDepot_ScriptRunListener(TPageScriptContext* context, uint32_t function, TPageThread* thread)
+{
+    TJSThread* state = function && thread ? NewState(context, TPageDepot_ScriptCharset(context)) : nullptr;
+    if (!state)
+        return nullptr;
+    TJSObject_AdjustGCLock(context->fEngine, function, 1);
+    return CallHandler(context, state, function, thread);
 }
 
 void TPageDepot_ScriptEndHandler(TPageScriptContext* context, TJSThread* state, TPageThread* thread)
@@ -585,13 +636,13 @@ void TPageDepot_ScriptEndHandler(TPageScriptContext* context, TJSThread* state, 
     int32_t prevent = 0;
     const uint32_t flags =
         thread->fEventObject ? TJSObject_NativeData(context->fEngine, thread->fEventObject).fFlags : 0;
-    if (thread->fListenerType == kDOMListener) {
-        // A DOM listener's answer means nothing to its event.
-    } else if (flags & TOVA_SCRIPTEVENT_PREVENT) {
+    if (flags & TOVA_SCRIPTEVENT_PREVENT) {
         prevent = 1;
     } else if (flags & (thread->fEventType == kMouseOver ? TOVA_SCRIPTEVENT_RETURNED_TRUE
                                                           : TOVA_SCRIPTEVENT_RETURNED_FALSE)) {
         prevent = 1;
+    } else if (thread->fListenerType == kDOMListener) {
+        // A DOM listener's answer means nothing to its event.
     } else if (state->fCType == JS_C_NORMAL || state->fCType == JS_C_RETURN) {
         TJSValue answer;
         TJSThread_CompletionValue(state, &answer);
@@ -601,6 +652,7 @@ void TPageDepot_ScriptEndHandler(TPageScriptContext* context, TJSThread* state, 
         }
     }
     thread->fPrevent = prevent;
+    thread->fStopped = (flags & TOVA_SCRIPTEVENT_STOP) ? tova_true : tova_false;
     SetGlobalEvent(state, 0);
     TPageDepot_ScriptDisposeThread(context, state);
 }
@@ -677,6 +729,7 @@ void TPageDepot_InitScriptHost(TPageScriptHost* table, TBrowser* browser)
     table->fNewEventObject = TPageDepot_ScriptNewEventObject;
     table->fReleaseEventObject = TPageDepot_ScriptReleaseEventObject;
     table->fRunHandler = TPageDepot_ScriptRunHandler;
+    table->fRunListener = TPageDepot_ScriptRunListener;
     table->fEndHandler = TPageDepot_ScriptEndHandler;
     table->fIsRunning = TPageDepot_ScriptIsRunning;
     table->fUnlockObject = TPageDepot_ScriptUnlockObject;
@@ -699,6 +752,11 @@ const TPageScriptHost* TPageDepot_ScriptHostOf(const TPageScriptContext* context
 void TPageDepot_ScriptCloseContext(TPageScriptContext* context)
 {
     TDOMBind_CloseScriptContext(context);
+    // The handlers' functions go with the engine's context; their sources stay.
+    for (TPageScriptListener* listener = context->fListeners; listener; listener = listener->fNext)
+        TPageDepot_SetScriptListenerFunction(context, listener, 0);
+    if (TPageDepot* depot = context->fPane ? TBrowserPane_PageDepot(context->fPane) : nullptr)
+        TPageDepot_LetGoDOMListeners(depot);
     if (context->fSetupThread)
         TJSThread_Destroy(context->fSetupThread);
     context->fSetupThread = nullptr;

@@ -19,6 +19,7 @@
 #include "tova/libwww/dom/tova_dom_bind.h"
 #include "tova/libwww/dom/tova_dom_dialog.h"
 #include "tova/libwww/dom/tova_dom_error.h"
+#include "tova/libwww/dom/tova_dom_listener.h"
 #include "tova/libwww/dom/tova_dom_location.h"
 #include "tova/libwww/dom/tova_dom_nav.h"
 #include "tova/libwww/dom/tova_dom_redirect.h"
@@ -120,7 +121,8 @@ bool MakeDocument(TJSThread* thr, TJSObject window)
               TDOMBind_PutMethod(thr, document, "createElement", TDOM1_DocumentCreateElement) &&
               TDOMBind_PutMethod(thr, document, "createTextNode", TDOM1_DocumentCreateTextNode) &&
               TDOMBind_PutMethod(thr, document, "getElementById", TDOM1_DocumentGetElementById) &&
-              TDOMBind_PutMethod(thr, document, "getElementsByTagName", TDOM1_DocumentGetElementsByTagName);
+              TDOMBind_PutMethod(thr, document, "getElementsByTagName", TDOM1_DocumentGetElementsByTagName) &&
+              TDOMBind_PutListenerMethods(thr, document);
     if (ok) {
         const TJSObject all = TDOMBind_NewPermanentObject(thr, &kAllClass);
         ok = all && TDOMBind_PutMemberObject(thr, document, "all", all);
@@ -204,6 +206,7 @@ tova_bool TDOMBind_OpenScriptContext(TPageScriptContext* context, TJSThread* set
     TJSValue_SetObject(&self, setup->fClass, window);
     if (!MakeDocument(setup, window) || !TDOMBind_PutLocationAndHistory(setup, window) ||
         !TJSBuiltin_PutMember(setup, window, "self", &self, 0) || !TDOMBind_PutWindowMethods(setup, window) ||
+        !TDOMBind_PutListenerMethods(setup, window) ||
         !TDOMBind_PutNavigator(setup, window, klass))
         return tova_false;
     TDOMBind_InstallDialogProcs(context->fDOMBind);

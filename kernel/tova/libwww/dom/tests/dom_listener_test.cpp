@@ -1,0 +1,89 @@
+// Listeners that a page's scripts register: an event the depot dispatches
+// runs them after the element's own handler, once each however often they
+// were added, with the element as `this`; the window's and document's hear
+// what bubbles up; on-handler properties read and replace the handler.
+#include "tova/libwww/dom/tests/dom_script_page_support.h"
+
+#include "tova/libwww/depot/tova_depot_listener.h"
+#include "tova/libwww/depot/tova_page_depot.h"
+
+namespace {
+
+class DOMListenerTest : public DOMScriptPageTest {
+protected:
+    void OpenWithLink(const char* link_attributes = "")
+    {
+        Open("http://a.example/l.html",
+             (std::string("<p><a id=\"a\" href=\"next.html\" ") + link_attributes + ">next</a></p>").c_str());
+        fDepot = TBrowserPane_PageDepot(fRoot);
+        ASSERT_NE(fDepot, nullptr);
+        const tova_pix link = TPageDepot_FocusTargetAt(fDepot, 0);
+        ASSERT_NE(link, tova_pix_nil);
+        fLink = TPageDepot_ReadEventTarget(fDepot, link).fLayoutElement;
+    }
+    // A click on the link, its handlers run to their end; the global `seen`.
+    std::string Click(int32_t type = TOVA_PAGEEVENT_TYPEID_CLICK)
+    {
+        Run("seen = ''");
+        EXPECT_TRUE(TPageDepot_SendElementEvent(fDepot, fLink, type));
+        RunWindow();
+        return Run("seen");
+    }
+    TPageDepot* fDepot = nullptr;
+    uintptr_t fLink = 0;
+};
+
+TEST_F(DOMListenerTest, AnAddedListenerRunsOnceAfterTheHandlerUntilItIsRemoved)
+{
+    OpenWithLink("onclick=\"seen += 'attr '; return false\"");
+    Run("var a = document.getElementById('a');"
+        "function f(e) { seen += 'f:' + (this === a) + ':' + e.type + ':' + e.eventPhase + ' ' }"
+        "function g() { seen += 'g ' }"
+        "a.addEventListener('click', f, false); a.addEventListener('click', f, false);"
+        "a.addEventListener('click', 'g()', false); a.attachEvent('onclick', g); a.attachEvent('click', f);");
+    EXPECT_EQ(Click(), "attr f:true:click:2 g ");
+    Run("a.removeEventListener('click', f, true); a.detachEvent('onclick', g)");
+    EXPECT_EQ(Click(), "attr f:true:click:2 ") << "a listener is removed with its own capture flag only";
+    Run("a.removeEventListener('click', f, false)");
+    EXPECT_EQ(Click(), "attr ");
+    Run("a.addEventListener('click', f, false)");
+    EXPECT_EQ(Click(), "attr f:true:click:2 ") << "added again, its cleared record serves";
+}
+
+TEST_F(DOMListenerTest, TheDocumentsAndTheWindowsListenersHearWhatBubbles)
+{
+    OpenWithLink();
+    Run("var a = document.getElementById('a');"
+        "a.addEventListener('click', function (e) { seen += 'a '; e.preventDefault() }, false);"
+        "document.addEventListener('click', function (e) { seen += 'doc:' + e.eventPhase + ' ' }, false);"
+        "window.attachEvent('onclick', function () { seen += 'win ' });"
+        "a.addEventListener('nosuch', function () { seen += 'user ' }, false)");
+    EXPECT_EQ(Click(), "a doc:3 win ");
+    EXPECT_EQ(Run("var e = document.createEvent('Events'); e.initEvent('nosuch', true, true);"
+                  "seen = ''; String(a.dispatchEvent(e))"),
+              "true");
+    RunWindow();
+    EXPECT_EQ(Run("seen"), "user ");
+    EXPECT_EQ(Run("try { a.dispatchEvent(document.createEvent('Events')); 'sent' } catch (x) { x.name }"),
+              "TypeError")
+        << "an event without its type is not sent";
+    EXPECT_EQ(Run("try { a.dispatchEvent({}); 'sent' } catch (x) { x.name }"), "TypeError");
+}
+
+TEST_F(DOMListenerTest, AnOnHandlerPropertyReadsAndReplacesTheHandler)
+{
+    OpenWithLink("onclick=\"seen += 'attr '; return false\"");
+    Run("var a = document.getElementById('a')");
+    EXPECT_EQ(Run("typeof a.onclick + ' ' + (a.onclick === a.onclick) + ' ' + a.onmouseover"), "function true null")
+        << "the attribute's text is compiled once, on the first read";
+    EXPECT_EQ(Click(), "attr ");
+    Run("var h = function () { seen += 'prop '; return false }; a.onclick = h");
+    EXPECT_EQ(Run("String(a.onclick === h)"), "true");
+    EXPECT_EQ(Click(), "prop ");
+    Run("a.onclick = 'seen += 1'");
+    EXPECT_EQ(Run("String(a.onclick)"), "null") << "a value that is no function clears the handler";
+    Run("a.onmouseover = function () { seen += 'over ' }");
+    EXPECT_EQ(Click(TOVA_PAGEEVENT_TYPEID_MOUSEOVER), "over ");
+}
+
+}  // namespace
