@@ -12,6 +12,7 @@
 #include "script/tjs_parse.h"
 #include "script/tjs_string.h"
 #include "tova/libtova/clib/tova_clib_cstring.h"
+#include "tova/libtova/string/tova_fixedstring.h"
 #include "tova/libtova/tova_charset_ids.h"
 #include "tova/libtova/clib/tova_clib_memory.h"
 #include "tova/libtova/tank/tova_memory.h"
@@ -270,20 +271,51 @@ constexpr int32_t kDOMListener = 8;
 // Pages written for another browser cancel through returnValue rather than
 // preventDefault; what it was last set to is kept for the handler's end,
 // and the value is stored as any property is.
+// An event steers its dispatch only while the running handler call was
+// given it: that call's event is the window's "event".
+bool Steers(TJSThread* thr, TJSObject obj)
+{
+    const TJSObject global = thr->fContext ? TJSContext_GObj(thr->fContext) : 0;
+    TJSValue current;
+    if (!global || !TJSObject_GetCS(thr, global, "event", &current))
+        return false;
+    const bool same = current.fKind == JS_PRM_OBJECT && TJSObject(current.fWord1) == obj;
+    TJSValue_Dispose(&current);
+    return same;
+}
+
+void ChangeEventFlags(TJSThread* thr, TJSObject obj, uint32_t clear, uint32_t set)
+{
+    TJSNativeData data = TJSObject_NativeData(thr->fClass, obj);
+    data.fFlags = (data.fFlags & ~clear) | set;
+    TJSObject_SetNativeData(thr->fClass, obj, &data);
+}
+
+bool IsName(TJSFixed name, const char* text)
+{
+    const TJSFixed fixed = TJSCore_FixedNew(text, int32_t(strlen(text)), kTJSCategory_JS);
+    const bool same = fixed && fixed == name;
+    if (fixed)
+        TJSCore_FixedRelease(fixed);
+    return same;
+}
+
+// Pages written for another browser cancel through returnValue rather than
+// preventDefault, and stop an event by cancelBubble: what they were last
+// set to is kept for the handler's end, and the value is stored as any
+// property is.
 bool PutEventProperty(TJSThread* thr, TJSObject obj, TJSFixed name, const TJSValue* v, uint32_t attrs)
 {
-    const TJSFixed return_value = TJSCore_FixedNew("returnValue", 11, kTJSCategory_JS);
-    if (return_value && return_value == name) {
-        TJSNativeData data = TJSObject_NativeData(thr->fClass, obj);
-        data.fFlags &= ~uint32_t(TOVA_SCRIPTEVENT_RETURNED_TRUE | TOVA_SCRIPTEVENT_RETURNED_FALSE);
-        if (v->fKind == JS_PRM_BOOL && v->fWord1 != 0)
-            data.fFlags |= TOVA_SCRIPTEVENT_RETURNED_TRUE;
-        else if (!TJSValue_ToBoolean(v))
-            data.fFlags |= TOVA_SCRIPTEVENT_RETURNED_FALSE;
-        TJSObject_SetNativeData(thr->fClass, obj, &data);
+    constexpr uint32_t kReturned = TOVA_SCRIPTEVENT_RETURNED_TRUE | TOVA_SCRIPTEVENT_RETURNED_FALSE;
+    if (IsName(name, "returnValue") && Steers(thr, obj)) {
+        const bool is_true = v->fKind == JS_PRM_BOOL && v->fWord1 != 0;
+        ChangeEventFlags(thr, obj, kReturned,
+                         is_true                  ? uint32_t(TOVA_SCRIPTEVENT_RETURNED_TRUE)
+                         : !TJSValue_ToBoolean(v) ? uint32_t(TOVA_SCRIPTEVENT_RETURNED_FALSE)
+                                                  : 0u);
+    } else if (IsName(name, "cancelBubble") && Steers(thr, obj)) {
+        ChangeEventFlags(thr, obj, TOVA_SCRIPTEVENT_STOP, TJSValue_ToBoolean(v) ? uint32_t(TOVA_SCRIPTEVENT_STOP) : 0u);
     }
-    if (return_value)
-        TJSCore_FixedRelease(return_value);
     return TJSObject_PutOwn(thr, obj, name, v, attrs);
 }
 
@@ -302,14 +334,21 @@ bool IsEventObject(TJSClass* engine, const TJSValue* v)
     return v && v->fKind == JS_PRM_OBJECT && TJSObject_Class(engine, TJSObject(v->fWord1)) == &kEventClass;
 }
 
+int32_t SteerEvent(TJSThread* thr, TJSValue* self, uint32_t flag)
+{
+    if (IsEventObject(thr->fClass, self) && Steers(thr, TJSObject(self->fWord1)))
+        ChangeEventFlags(thr, TJSObject(self->fWord1), 0, flag);
+    return TJSThread_ReturnUndefined(thr) ? 0 : -1;
+}
+
 int32_t PreventDefault(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
 {
-    if (IsEventObject(thr->fClass, self)) {
-        TJSNativeData data = TJSObject_NativeData(thr->fClass, TJSObject(self->fWord1));
-        data.fFlags |= TOVA_SCRIPTEVENT_PREVENT;
-        TJSObject_SetNativeData(thr->fClass, TJSObject(self->fWord1), &data);
-    }
-    return TJSThread_ReturnUndefined(thr) ? 0 : -1;
+    return SteerEvent(thr, self, TOVA_SCRIPTEVENT_PREVENT);
+}
+
+int32_t StopPropagation(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
+{
+    return SteerEvent(thr, self, TOVA_SCRIPTEVENT_STOP);
 }
 
 bool PutValue(TJSThread* thr, TJSObject object, const char* name, TJSValue* v)
@@ -344,6 +383,34 @@ bool PutText(TJSThread* thr, TJSObject object, const char* name, const char* tex
 
 bool PutBool(TJSThread* thr, TJSObject object, const char* name, bool b);
 
+int32_t StopPropagation(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs);
+int32_t InitEvent(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs);
+bool PutInt(TJSThread* thr, TJSObject object, const char* name, int32_t n);
+
+// What every event carries whatever made it: the phase numbers, its time,
+// a cancelBubble not set yet, and its three methods.
+bool PutBaseAttributes(TJSThread* thr, TJSObject object)
+{
+    int32_t day = 0, msec = 0;
+    TJSValue stamp;
+    TJSBuiltin_SetDouble(&stamp, TJSCore_Now(&day, &msec) ? double(day) * 86400000.0 + double(msec) : 0.0);
+    return PutInt(thr, object, "CAPTURING_PHASE", TOVA_PAGEEVENT_CAPTURING) &&
+           PutInt(thr, object, "AT_TARGET", TOVA_PAGEEVENT_AT_TARGET) &&
+           PutInt(thr, object, "BUBBLING_PHASE", TOVA_PAGEEVENT_BUBBLING) && PutValue(thr, object, "timeStamp", &stamp) &&
+           PutBool(thr, object, "cancelBubble", false) && PutMethod(thr, object, "preventDefault", PreventDefault, 0) &&
+           PutMethod(thr, object, "stopPropagation", StopPropagation, 0) &&
+           PutMethod(thr, object, "initEvent", InitEvent, 3);
+}
+
+// A made event's target, before anything dispatched it.
+bool PutNoTarget(TJSThread* thr, TJSObject object)
+{
+    TJSValue none, also;
+    TJSValue_SetNull(&none);
+    TJSValue_SetNull(&also);
+    return PutValue(thr, object, "target", &none) && PutValue(thr, object, "srcElement", &also);
+}
+
 // initEvent gives the event its type: one of another interface kind than
 // the event's own, or one the table lacks, is a user event keeping the
 // script's name.
@@ -368,7 +435,8 @@ int32_t InitEvent(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
     const int32_t type_length =
         type == TOVA_PAGEEVENT_TYPEID_USER ? name.fLength : int32_t(strlen(TPageEventType_Name(type)));
     if (!PutText(thr, object, "type", type_name, type_length) || !PutBool(thr, object, "bubbles", bubbles != 0) ||
-        !PutBool(thr, object, "cancelable", cancelable != 0))
+        !PutBool(thr, object, "cancelable", cancelable != 0) || !PutNoTarget(thr, object) ||
+        !PutBaseAttributes(thr, object))
         return -1;
     data.fWord2 = uintptr_t(type + 1);
     TJSObject_SetNativeData(thr->fClass, object, &data);
@@ -411,7 +479,45 @@ bool PutNode(TPageScriptContext* context, TJSThread* thr, TJSObject object, cons
     return PutValue(thr, object, name, &v);
 }
 
-bool IsMouseEvent(int32_t type) { return type >= 3 && type <= 10; }
+// The type's name, for a user event its own.
+bool PutTypeName(TJSThread* thr, TJSObject object, const TPageEventRecord* event)
+{
+    const int32_t type = event->fEventType->fID;
+    if (type == TOVA_PAGEEVENT_TYPEID_USER && event->fEventTypeName) {
+        TovaLocked<const char, TFixedString> text(event->fEventTypeName);
+        return text.get() && PutText(thr, object, "type", text.get() + TOVA_FIXEDSTRING_TEXT,
+                                     TFixedString_Length(event->fEventTypeName));
+    }
+    const char* name = TPageEventType_Name(type);
+    return PutText(thr, object, "type", name ? name : "", name ? int32_t(strlen(name)) : 0);
+}
+
+// Where the pointer was (window, item, page and screen pairs), which
+// button it pressed (the depot tells none: no button) and, for moves over
+// and out of an element, the element it came from or goes to.
+bool PutMouseAttributes(TPageScriptContext* context, TJSThread* thr, TJSObject object, const TPageEventRecord* event,
+                        uint32_t target, int32_t kind)
+{
+    const int32_t* at = event->fPositions;
+    bool ok = PutInt(thr, object, "clientX", at[0]) && PutInt(thr, object, "clientY", at[1]) &&
+              PutInt(thr, object, "x", at[0]) && PutInt(thr, object, "y", at[1]) &&
+              PutInt(thr, object, "offsetX", at[2]) && PutInt(thr, object, "offsetY", at[3]) &&
+              PutInt(thr, object, "pageX", at[4]) && PutInt(thr, object, "pageY", at[5]) &&
+              PutInt(thr, object, "layerX", at[4]) && PutInt(thr, object, "layerY", at[5]) &&
+              PutInt(thr, object, "screenX", at[6]) && PutInt(thr, object, "screenY", at[7]) &&
+              PutInt(thr, object, "button", 0) && PutInt(thr, object, "which", 1) &&
+              PutInt(thr, object, "wheelDelta", 0) && PutInt(thr, object, "detail", 0);
+    const int32_t type = event->fEventType->fID;
+    const uint32_t related = type == kMouseOver || type == kMouseOut
+                                 ? TPageDepot_ScriptFindElement(
+                                       context, uintptr_t(uint32_t(event->fWords[TOVA_PAGEEVENT_WORD_RELATED])))
+                                 : 0;
+    const uint32_t from = type == kMouseOver ? related : type == kMouseOut ? target : 0;
+    const uint32_t to = type == kMouseOver ? target : type == kMouseOut ? related : 0;
+    return ok && PutNode(context, thr, object, "relatedTarget", related, kElementNode) &&
+           PutNode(context, thr, object, "fromElement", from, from == target ? kind : kElementNode) &&
+           PutNode(context, thr, object, "toElement", to, to == target ? kind : kElementNode);
+}
 
 }  // namespace
 
@@ -459,7 +565,7 @@ uint32_t TPageDepot_ScriptMakeEventObject(TJSThread* thr, int32_t kind)
     TJSNativeData data{};
     data.fWord1 = uintptr_t(kind);
     TJSObject_SetNativeData(thr->fClass, object, &data);
-    if (!PutMethod(thr, object, "preventDefault", PreventDefault, 0) || !PutMethod(thr, object, "initEvent", InitEvent, 3)) {
+    if (!PutBaseAttributes(thr, object) || !PutNoTarget(thr, object)) {
         TJSObject_AdjustGCLock(thr->fClass, object, -1);
         return 0;
     }
@@ -501,27 +607,25 @@ uint32_t TPageDepot_ScriptNewEventObject(TPageScriptContext* context, const TPag
     data.fWord1 = uintptr_t(TPageDepot_EventKindOfType(type));
     data.fWord2 = uintptr_t(type + 1);
     TJSObject_SetNativeData(thr->fClass, object, &data);
-    const char* name = TPageEventType_Name(type);
-    const TJSString s = TJSString_CreateCS(name ? name : "");
-    TJSValue text;
-    if (s)
-        TJSValue_SetString(&text, s, TJSString_Length(s));
-    bool ok = s && PutValue(thr, object, "type", &text) && PutNode(context, thr, object, "target", target, kind) &&
+    bool ok = PutTypeName(thr, object, event) && PutNode(context, thr, object, "target", target, kind) &&
+              PutNode(context, thr, object, "srcElement", target, kind) &&
               PutBool(thr, object, "bubbles", event->fFlags & TOVA_PAGEEVENT_BUBBLES) &&
               PutBool(thr, object, "cancelable", event->fFlags & TOVA_PAGEEVENT_CANCELABLE) &&
-              PutInt(thr, object, "eventPhase", event->fPhase);
-    if (ok && IsMouseEvent(type))
-        ok = PutInt(thr, object, "clientX", event->fPositions[0]) &&
-             PutInt(thr, object, "clientY", event->fPositions[1]) &&
-             PutInt(thr, object, "screenX", event->fPositions[6]) &&
-             PutInt(thr, object, "screenY", event->fPositions[7]);
-    if (ok && (type == kMouseOver || type == kMouseOut)) {
-        const uintptr_t related = uintptr_t(uint32_t(event->fWords[TOVA_PAGEEVENT_WORD_RELATED]));
-        ok = PutNode(context, thr, object, "relatedTarget", TPageDepot_ScriptFindElement(context, related),
-                     kElementNode);
+              PutInt(thr, object, "eventPhase", event->fPhase) && PutBaseAttributes(thr, object);
+    const int32_t event_kind = TPageDepot_EventKindOfType(type);
+    if (ok && (event_kind == TOVA_SCRIPTEVENT_KIND_MOUSE || event_kind == TOVA_SCRIPTEVENT_KIND_KEY ||
+               event_kind == TOVA_SCRIPTEVENT_KIND_UI)) {
+        TJSValue view;
+        TJSValue_SetObject(&view, thr->fClass, TJSContext_GObj(context->fJSContext));
+        ok = PutValue(thr, object, "view", &view);
     }
-    ok = ok && PutMethod(thr, object, "preventDefault", PreventDefault, 0) &&
-         PutMethod(thr, object, "initEvent", InitEvent, 3);
+    if (ok && event_kind == TOVA_SCRIPTEVENT_KIND_MOUSE)
+        ok = PutMouseAttributes(context, thr, object, event, target, kind);
+    if (ok && event_kind == TOVA_SCRIPTEVENT_KIND_KEY)
+        ok = PutInt(thr, object, "keyCode", event->fKey) && PutInt(thr, object, "which", event->fKey) &&
+             PutInt(thr, object, "charCode", event->fKey) && PutBool(thr, object, "shiftKey", false) &&
+             PutBool(thr, object, "ctrlKey", false) && PutBool(thr, object, "metaKey", false) &&
+             PutBool(thr, object, "altKey", false) && PutBool(thr, object, "repeat", false);
     if (!ok) {
         TPageDepot_ScriptReleaseEventObject(context, object);
         return 0;

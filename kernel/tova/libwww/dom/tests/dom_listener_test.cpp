@@ -86,4 +86,44 @@ TEST_F(DOMListenerTest, AnOnHandlerPropertyReadsAndReplacesTheHandler)
     EXPECT_EQ(Click(TOVA_PAGEEVENT_TYPEID_MOUSEOVER), "over ");
 }
 
+// A handler that stops its event ends the bubbling after the listeners of
+// its own element; outside a dispatch the same writes only store values.
+TEST_F(DOMListenerTest, StoppingAnEventEndsItsWayUpAfterItsElement)
+{
+    OpenWithLink();
+    Run("var a = document.getElementById('a');"
+        "document.addEventListener('click', function () { seen += 'doc ' }, false);"
+        "a.addEventListener('click', function (e) { seen += 'a '; e.preventDefault();"
+        "  if (window.how == 1) e.stopPropagation(); if (window.how == 2) e.cancelBubble = true }, false);"
+        "a.addEventListener('click', function () { seen += 'a2 ' }, false)");
+    const struct {
+        const char* fHow;
+        const char* fSeen;
+    } rows[] = {{"how = 0", "a a2 doc "}, {"how = 1", "a a2 "}, {"how = 2", "a a2 "}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fHow);
+        Run(row.fHow);
+        EXPECT_EQ(Click(), row.fSeen);
+    }
+    EXPECT_EQ(Run("var e = document.createEvent('Events'); e.cancelBubble = true; e.stopPropagation();"
+                  "e.initEvent('x', true, true);"
+                  "[e.cancelBubble, e.target, e.srcElement, e.CAPTURING_PHASE, e.AT_TARGET, e.BUBBLING_PHASE,"
+                  " typeof e.timeStamp, e.timeStamp > 0].join()"),
+              "false,,,1,2,3,number,true")
+        << "a made event has no target; its init sets its attributes anew";
+}
+
+// A click on a check box toggles it and still runs the box's own handler.
+TEST_F(DOMListenerTest, ACheckBoxsHandlerRunsAfterItsToggle)
+{
+    Open("http://a.example/c.html", "<form><input type=\"checkbox\" id=\"c\" onclick=\"seen = 'box ' + this.checked\"></form>");
+    TPageDepot* depot = TBrowserPane_PageDepot(fRoot);
+    const tova_pix box = TPageDepot_FocusTargetAt(depot, 0);
+    ASSERT_NE(box, tova_pix_nil);
+    ASSERT_TRUE(TPageDepot_SendElementEvent(depot, TPageDepot_ReadEventTarget(depot, box).fLayoutElement,
+                                            TOVA_PAGEEVENT_TYPEID_CLICK));
+    RunWindow();
+    EXPECT_EQ(Run("typeof seen == 'string' ? seen.substring(0, 3) : 'none'"), "box");
+}
+
 }  // namespace
