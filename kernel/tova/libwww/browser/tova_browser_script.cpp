@@ -383,11 +383,14 @@ int32_t TPageDepot_RunScriptHandlers(TPageDepot* depot, tova_pix entry)
         event = TPageDepot_ReadEvent(depot, entry);
         const uintptr_t node = event.fScriptNode;
         uint32_t element = 0;
-        tova_pix target = tova_pix_nil;
         if (node) {
-            if (tree->fKind(tree->fUser, node) == TOVA_EVENTNODE_ELEMENT)
-                if ((target = tree->fEventTarget(tree->fUser, node)))
+            // An element without a target (a form, a plain block) still has its handlers.
+            if (tree->fKind(tree->fUser, node) == TOVA_EVENTNODE_ELEMENT) {
+                if (const tova_pix target = tree->fEventTarget(tree->fUser, node))
                     element = uint32_t(TPageDepot_ReadEventTarget(depot, target).fOutlineElement);
+                else if (tree->fDocElement)
+                    element = uint32_t(tree->fDocElement(tree->fUser, node));
+            }
         } else if (!(event.fQueueFlags & kHandlersAtDocument)) {
             if (type != TOVA_PAGEEVENT_TYPEID_LOAD && type != TOVA_PAGEEVENT_TYPEID_UNLOAD &&
                 !(event.fFlags & TOVA_PAGEEVENT_BUBBLES))
@@ -402,8 +405,9 @@ int32_t TPageDepot_RunScriptHandlers(TPageDepot* depot, tova_pix entry)
             break;
         } else if (TPageOutline* outline = TBrowserPane_Outline(depot->fPane)) {
             element = uint32_t(TPageOutline_Root(outline));
-            target = TPageDepot_ItemEventTarget(depot, element, tova_false);
         }
+        // The listeners scripts registered are kept by the element's item.
+        const tova_pix target = element ? TPageDepot_ItemEventTarget(depot, element, tova_false) : tova_pix_nil;
         // A handler may change the page: the context is looked up again.
         TPageScriptContext* now = ContextOf(depot);
         const TPageEventRecord before = event;

@@ -5,16 +5,24 @@
 
 tova_pix TPageDepot_ItemEventTarget(TPageDepot* depot, uintptr_t outline_item, tova_bool make)
 {
-    if (!depot || !depot->fFocusTargetRoot || !outline_item)
+    if (!depot || !depot->fListenerTargetRoot || !outline_item)
         return tova_pix_nil;
-    for (tova_pix t = TTree_FirstChild(&depot->fTree, depot->fFocusTargetRoot); t; t = TTree_Next(&depot->fTree, t)) {
-        const TPageEventTarget r = TPageDepot_ReadEventTarget(depot, t);
-        if (r.fType == TOVA_PAGEFOCUSTARGET_TYPE_EVENTTARGET && !r.fLayoutElement && r.fOutlineElement == outline_item)
+    for (tova_pix t = TTree_FirstChild(&depot->fTree, depot->fListenerTargetRoot); t; t = TTree_Next(&depot->fTree, t))
+        if (TPageDepot_ReadEventTarget(depot, t).fOutlineElement == outline_item)
             return t;
-    }
-    return make ? TPageDepot_NewEventTarget(depot, 0, outline_item,
-                                            TOVA_EVENTTARGET_SILENT | TOVA_EVENTTARGET_NOTFOCUSABLE)
-                : tova_pix_nil;
+    if (!make)
+        return tova_pix_nil;
+    const tova_pix pix = TTree_NewZeroItem(&depot->fTree, int32_t(sizeof(TPageEventTarget)));
+    if (!pix)
+        return tova_pix_nil;
+    TPageEventTarget t{};
+    t.fType = TOVA_PAGEFOCUSTARGET_TYPE_EVENTTARGET;
+    t.fOutlineElement = outline_item;
+    t.fFlag = TOVA_EVENTTARGET_SILENT | TOVA_EVENTTARGET_NOTFOCUSABLE | TOVA_EVENTTARGET_EMPTY;
+    TPageDepot_WriteEventTarget(depot, pix, t);
+    TTree_ChainChildAfter(&depot->fTree, depot->fListenerTargetRoot,
+                          TTree_LastChild(&depot->fTree, depot->fListenerTargetRoot), pix);
+    return pix;
 }
 
 tova_pix TPageDepot_NextDOMListener(TPageDepot* depot, tova_pix target, tova_pix after, int32_t type,
@@ -39,9 +47,9 @@ tova_pix TPageDepot_NextDOMListener(TPageDepot* depot, tova_pix target, tova_pix
 
 void TPageDepot_LetGoDOMListeners(TPageDepot* depot)
 {
-    if (!depot || !depot->fFocusTargetRoot)
+    if (!depot || !depot->fListenerTargetRoot)
         return;
-    for (tova_pix t = TTree_FirstChild(&depot->fTree, depot->fFocusTargetRoot); t; t = TTree_Next(&depot->fTree, t))
+    for (tova_pix t = TTree_FirstChild(&depot->fTree, depot->fListenerTargetRoot); t; t = TTree_Next(&depot->fTree, t))
         for (tova_pix l = TTree_FirstChild(&depot->fTree, t); l; l = TTree_Next(&depot->fTree, l))
             if (TPageDepot_ReadListener(depot, l).fEventListenerType == TOVA_PAGEEVENT_LISTENER_TYPE_DOM)
                 TPageDepot_TidyListener(depot, l);

@@ -6,6 +6,7 @@
 #include "tova/libwww/layout/tova_layout.h"
 
 #include <climits>
+#include <initializer_list>
 #include <cstring>
 
 #include "tova/libwww/depot/tova_depot_actions.h"
@@ -516,10 +517,12 @@ void TPageDepot_TidyListener(TPageDepot* depot, tova_pix listener)
 
 void TPageDepot_TidyAllListeners(TPageDepot* depot)
 {
-    if (!depot->fFocusTargetRoot) return;
-    for (tova_pix t = TTree_FirstChild(&depot->fTree, depot->fFocusTargetRoot); t; t = TTree_Next(&depot->fTree, t))
-        for (tova_pix l = TTree_FirstChild(&depot->fTree, t); l; l = TTree_Next(&depot->fTree, l))
-            TPageDepot_TidyListener(depot, l);
+    for (const tova_pix root : {depot->fFocusTargetRoot, depot->fListenerTargetRoot}) {
+        if (!root) continue;
+        for (tova_pix t = TTree_FirstChild(&depot->fTree, root); t; t = TTree_Next(&depot->fTree, t))
+            for (tova_pix l = TTree_FirstChild(&depot->fTree, t); l; l = TTree_Next(&depot->fTree, l))
+                TPageDepot_TidyListener(depot, l);
+    }
 }
 
 // ---- Events -----------------------------------------------------------------------------------

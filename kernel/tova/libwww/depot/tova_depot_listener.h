@@ -244,6 +244,9 @@ struct TPageEventTree {
     // The layout element of the control a LABEL listener's label names by
     // id, 0 when the page holds none. Nil: only held controls are labelled.
     uintptr_t (*fLabelControl)(void* user, TPageDepot* depot, tova_pix label);
+    // The document element a layout element stands for, 0 none. Nil: only
+    // the elements with an event target are known.
+    uintptr_t (*fDocElement)(void* user, uintptr_t element);
 };
 // What an element's bounds met, as the layout reports it.
 enum : uint32_t {
@@ -347,10 +350,11 @@ tova_pix TPageDepot_FindDOMListener(TPageDepot* depot, tova_pix target, int32_t 
                                     int32_t length, uintptr_t function, tova_bool capture);
 // A script or DOM listener gets its compiled function.
 void TPageDepot_SetListenerFunction(TPageDepot* depot, tova_pix listener, uintptr_t function);
-// The event target of an outline item that no layout element stands for:
-// the document's root, whose listeners are its window's. Made when asked
-// for (silent to the depot's own walk, never focused); nil when there is
-// none or memory runs out.
+// The event target that keeps the listeners scripts register on an outline
+// item (the document's root for its window's): apart from the layout's
+// targets, so that it is there before the element is laid out and stays
+// when it is laid out anew. Made when asked for (silent to the depot's
+// own walk, never focused); nil when there is none or memory runs out.
 tova_pix TPageDepot_ItemEventTarget(TPageDepot* depot, uintptr_t outline_item, tova_bool make);
 // Every DOM listener lets its function go (the script engine's context
 // goes): it hears nothing from now on.

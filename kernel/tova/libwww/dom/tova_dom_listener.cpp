@@ -208,20 +208,10 @@ int32_t TDOMBind_ListenerStoreOfTarget(TJSThread* thr, TJSObject object, tova_bo
     TPageDepot* depot = TBrowserPane_PageDepot(place.fPane);
     if (!depot)
         return TOVA_E_OK;
-    tova_pix target = tova_pix_nil;
-    if (place.fItem == TPageOutline_Root(&place.fDoc->fOutline)) {
-        target = TPageDepot_ItemEventTarget(depot, uintptr_t(place.fItem), find_only ? tova_false : tova_true);
-    } else if (TPageLayout* layout = TBrowserPane_PageLayout(place.fPane); layout && place.fPane->fParts) {
-        // An element without a box has no target for the dispatch to find.
-        const tova_pix element = THTMLPageMaker_LayoutItemOf(&place.fPane->fParts->fPageMaker, place.fItem);
-        if (element)
-            target = find_only ? TPageEditor_FindElementEventTarget(&layout->fEditor, element)
-                               : TPageEditor_ElementEventTarget(&layout->fEditor, element, place.fItem);
-        else
-            return TOVA_E_OK;
-    } else {
-        return TOVA_E_OK;
-    }
+    // Kept by the item, not by its box: a script may listen before the
+    // element is laid out, and the listeners outlast a new layout.
+    const tova_pix target =
+        TPageDepot_ItemEventTarget(depot, uintptr_t(place.fItem), find_only ? tova_false : tova_true);
     if (!target && !find_only) {
         TJSThread_SetMemoryError(thr);
         return TOVA_E_NOMEM;

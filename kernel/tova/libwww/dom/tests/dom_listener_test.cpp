@@ -29,6 +29,16 @@ protected:
         RunWindow();
         return Run("seen");
     }
+    // A click on the page's first target, run to its end.
+    void ClickFirstTarget()
+    {
+        TPageDepot* depot = TBrowserPane_PageDepot(fRoot);
+        const tova_pix target = TPageDepot_FocusTargetAt(depot, 0);
+        ASSERT_NE(target, tova_pix_nil);
+        ASSERT_TRUE(TPageDepot_SendElementEvent(depot, TPageDepot_ReadEventTarget(depot, target).fLayoutElement,
+                                                TOVA_PAGEEVENT_TYPEID_CLICK));
+        RunWindow();
+    }
     TPageDepot* fDepot = nullptr;
     uintptr_t fLink = 0;
 };
@@ -117,13 +127,19 @@ TEST_F(DOMListenerTest, StoppingAnEventEndsItsWayUpAfterItsElement)
 TEST_F(DOMListenerTest, ACheckBoxsHandlerRunsAfterItsToggle)
 {
     Open("http://a.example/c.html", "<form><input type=\"checkbox\" id=\"c\" onclick=\"seen = 'box ' + this.checked\"></form>");
-    TPageDepot* depot = TBrowserPane_PageDepot(fRoot);
-    const tova_pix box = TPageDepot_FocusTargetAt(depot, 0);
-    ASSERT_NE(box, tova_pix_nil);
-    ASSERT_TRUE(TPageDepot_SendElementEvent(depot, TPageDepot_ReadEventTarget(depot, box).fLayoutElement,
-                                            TOVA_PAGEEVENT_TYPEID_CLICK));
-    RunWindow();
+    ClickFirstTarget();
     EXPECT_EQ(Run("typeof seen == 'string' ? seen.substring(0, 3) : 'none'"), "box");
+}
+
+// A submit button's click goes to its listener, then the form's submit to
+// the form's handler, whose false keeps the form from being sent.
+TEST_F(DOMListenerTest, AFormsSubmitHandlerCanKeepItFromBeingSent)
+{
+    Open("http://a.example/f.html", "<form action=\"sent.html\" onsubmit=\"seen += 'submit '; return false\">"
+                                    "<input type=\"submit\" id=\"s\" value=\"Send\"></form>");
+    Run("seen = ''; document.getElementById('s').addEventListener('click', function () { seen += 'click ' }, false)");
+    ClickFirstTarget();
+    EXPECT_EQ(Run("seen"), "click submit ");
 }
 
 }  // namespace
