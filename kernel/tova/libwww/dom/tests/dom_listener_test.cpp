@@ -65,10 +65,11 @@ TEST_F(DOMListenerTest, TheDocumentsAndTheWindowsListenersHearWhatBubbles)
     OpenWithLink();
     Run("var a = document.getElementById('a');"
         "a.addEventListener('click', function (e) { seen += 'a '; e.preventDefault() }, false);"
-        "document.addEventListener('click', function (e) { seen += 'doc:' + e.eventPhase + ' ' }, false);"
+        "document.addEventListener('click', function (e) {"
+        "  seen += 'doc:' + e.eventPhase + ':' + e.clientX + ':' + typeof e.keyCode + ' ' }, false);"
         "window.attachEvent('onclick', function () { seen += 'win ' });"
         "a.addEventListener('nosuch', function () { seen += 'user ' }, false)");
-    EXPECT_EQ(Click(), "a doc:3 win ");
+    EXPECT_EQ(Click(), "a doc:3:0:undefined win ") << "a click has a place and no key";
     EXPECT_EQ(Run("var e = document.createEvent('Events'); e.initEvent('nosuch', true, true);"
                   "seen = ''; String(a.dispatchEvent(e))"),
               "true");
@@ -90,10 +91,14 @@ TEST_F(DOMListenerTest, AnOnHandlerPropertyReadsAndReplacesTheHandler)
     Run("var h = function () { seen += 'prop '; return false }; a.onclick = h");
     EXPECT_EQ(Run("String(a.onclick === h)"), "true");
     EXPECT_EQ(Click(), "prop ");
+    EXPECT_EQ(fRoot->fNextContent, nullptr) << "its false keeps the link from being followed";
     Run("a.onclick = 'seen += 1'");
     EXPECT_EQ(Run("String(a.onclick)"), "null") << "a value that is no function clears the handler";
     Run("a.onmouseover = function () { seen += 'over ' }");
     EXPECT_EQ(Click(TOVA_PAGEEVENT_TYPEID_MOUSEOVER), "over ");
+    Run("a.setAttribute('onclick', \"seen += 'thrown ';\\n nosuch()\")");
+    EXPECT_EQ(Click(), "thrown ") << "a new text replaces the function";
+    EXPECT_EQ(fScripts->fLastErrorLine, 2) << "the handler's lines count from its first";
 }
 
 // A handler that stops its event ends the bubbling after the listeners of
