@@ -29,6 +29,16 @@ protected:
         RunWindow();
         return Run("seen");
     }
+    // Whether the browser was asked to load a page since the last call.
+    bool LoadAsked()
+    {
+        bool asked = false;
+        while (TBrowserCommand* command = TBrowser_CommandFetch(&fBrowser, nullptr)) {
+            asked = asked || command->fType == 0;
+            TBrowser_CommandDrop(&fBrowser, command);
+        }
+        return asked;
+    }
     // A click on the page's first target, run to its end.
     void ClickFirstTarget()
     {
@@ -91,7 +101,7 @@ TEST_F(DOMListenerTest, AnOnHandlerPropertyReadsAndReplacesTheHandler)
     Run("var h = function () { seen += 'prop '; return false }; a.onclick = h");
     EXPECT_EQ(Run("String(a.onclick === h)"), "true");
     EXPECT_EQ(Click(), "prop ");
-    EXPECT_EQ(fRoot->fNextContent, nullptr) << "its false keeps the link from being followed";
+    EXPECT_FALSE(LoadAsked()) << "its false keeps the link from being followed";
     Run("a.onclick = 'seen += 1'");
     EXPECT_EQ(Run("String(a.onclick)"), "null") << "a value that is no function clears the handler";
     Run("a.onmouseover = function () { seen += 'over ' }");
@@ -99,6 +109,7 @@ TEST_F(DOMListenerTest, AnOnHandlerPropertyReadsAndReplacesTheHandler)
     Run("a.setAttribute('onclick', \"seen += 'thrown ';\\n nosuch()\")");
     EXPECT_EQ(Click(), "thrown ") << "a new text replaces the function";
     EXPECT_EQ(fScripts->fLastErrorLine, 2) << "the handler's lines count from its first";
+    EXPECT_TRUE(LoadAsked()) << "a handler that fails prevents nothing";
 }
 
 // A handler that stops its event ends the bubbling after the listeners of
