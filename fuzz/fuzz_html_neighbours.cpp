@@ -171,6 +171,22 @@ tova_bool TPageDepot_ScriptEntryOrigin(TPageDepot*, tova_pix, TRequestOrigin* ou
 }
 const char* TPageEventType_Name(int32_t) { return ""; }
 int32_t TPageEventType_Find(const char*, int32_t) { return -1; }
+const TPageEventType* TPageEventType_Of(int32_t) { return nullptr; }
+// Nor listeners that scripts register, nor events they send.
+tova_pix TPageDepot_FindDOMListener(TPageDepot*, tova_pix, int32_t, const char*, int32_t, uintptr_t, tova_bool)
+{
+    return tova_pix_nil;
+}
+TPageListener TPageDepot_ReadListener(TPageDepot*, tova_pix) { return TPageListener{}; }
+void TPageDepot_TidyListener(TPageDepot*, tova_pix) {}
+void TPageDepot_WriteEventTarget(TPageDepot*, tova_pix, const TPageEventTarget&) {}
+int32_t TPageDepot_PostEvent(TPageDepot*, const TPageEventRecord*, tova_pix) { return 0; }
+tova_pix TPageDepot_NewDOMListener(TPageDepot*, int32_t, const char*, int32_t, uintptr_t, uint16_t)
+{
+    return tova_pix_nil;
+}
+void TPageDepot_AddListener(TPageDepot*, tova_pix, tova_pix) {}
+void TPageDepot_SetListenerFunction(TPageDepot*, tova_pix, uintptr_t) {}
 // Nor inputs whose values the history keeps, nor inclusions to wake.
 int32_t TPageDepot_GetInputValue(TPageDepot*, tova_pix, TPageInputValue*, tova_bool) { return 0; }
 void TPageInputValue_Reset(TPageInputValue*, tova_bool) {}

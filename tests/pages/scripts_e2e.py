@@ -39,6 +39,15 @@ CASES = [
     # handler runs after the load handler and keeps the link from being
     # followed (a followed link would load the missing page: an error).
     ("events", "script_events.html", [DOWN, SELECT], ["JavaScript Alert: click after load yes"]),
+    # Listeners the page's script adds hear the click after the link's own
+    # handler and keep it from being followed; attachEvent("click") adds none.
+    ("listeners", "script_listeners.html", [DOWN, SELECT],
+     ["JavaScript Alert: listener click", "JavaScript Alert: attached click"]),
+    # The pointer presses the submit button: the form's handler answers
+    # false, so it is not sent (the missing page would be an error), and a
+    # listener hears the submit after the handler.
+    ("submit", "script_submit.html", [DOWN, SELECT],
+     ["JavaScript Alert: submit stopped", "JavaScript Alert: listener heard submit"]),
 ]
 
 

@@ -293,12 +293,19 @@ int32_t TPageDepot_StepQueuedScripts(TPageDepot* depot)
 namespace {
 
 // Queue flags of an event's handler pass: begun, a handler asked to prevent
-// the default action, the document's handler of load or unload had its turn,
-// a handler runs on (its thread may be stopped before it answers).
-constexpr uint32_t kHandlersBegun = 0x4;
+// the default action, the pass stands at the document (the window's
+// listeners) and is done there, a handler runs on (its thread may be
+// stopped before it answers), the attribute's handler of the place had its
+// turn (its DOM listeners follow, the event's listener cursor on the last
+// one run), a handler stopped the event at the place it stands.
+// (0x4 is the click's toggle note, tova_page_depot_input.h.)
+constexpr uint32_t kHandlersBegun = 0x400;
 constexpr uint32_t kHandlersPrevent = 0x8;
 constexpr uint32_t kHandlersAtDocument = 0x10;
 constexpr uint32_t kHandlerRunsOn = 0x20;
+constexpr uint32_t kHandlerOfPlaceRan = 0x40;
+constexpr uint32_t kHandlersStopped = 0x80;
+constexpr uint32_t kHandlersDocumentDone = 0x100;
 
 TPageScriptContext* ContextOf(TPageDepot* depot)
 {
@@ -309,6 +316,31 @@ TPageScriptContext* ContextOf(TPageDepot* depot)
 uintptr_t NextNode(const TPageEventTree* tree, const TPageEventRecord& event, uintptr_t node)
 {
     return (event.fFlags & TOVA_PAGEEVENT_BUBBLES) ? tree->fParent(tree->fUser, node) : 0;
+}
+
+// What a handler that ended told its event.
+void TakeAnswer(TPageEventRecord* event, int32_t prevent, const TPageThread* thread)
+{
+    if (prevent)
+        event->fQueueFlags |= kHandlersPrevent;
+    if (thread && thread->fStopped)
+        event->fQueueFlags |= kHandlersStopped;
+}
+
+// The pass moves on from its place: to the next node, else to the document
+// once, else it ends; a stopped event goes no further.
+void MoveOn(const TPageEventTree* tree, TPageEventRecord* event)
+{
+    event->fQueueFlags &= ~kHandlerOfPlaceRan;
+    event->fCurrentListener = tova_pix_nil;
+    const bool stopped = (event->fQueueFlags & kHandlersStopped) != 0;
+    if (event->fScriptNode) {
+        event->fScriptNode = stopped ? 0 : NextNode(tree, *event, event->fScriptNode);
+        if (stopped)
+            event->fQueueFlags |= kHandlersAtDocument | kHandlersDocumentDone;
+    } else {
+        event->fQueueFlags |= kHandlersDocumentDone;
+    }
 }
 
 }  // namespace
@@ -325,14 +357,17 @@ int32_t TPageDepot_RunScriptHandlers(TPageDepot* depot, tova_pix entry)
     const int32_t type = event.fEventType->fID;
     if (!(event.fQueueFlags & kHandlersBegun)) {
         event.fQueueFlags |= kHandlersBegun;
+        event.fQueueFlags &= ~(kHandlerOfPlaceRan | kHandlersStopped | kHandlersDocumentDone);
         event.fScriptNode = event.fTarget;
+        event.fCurrentListener = tova_pix_nil;
         TTree_WriteItem(&depot->fTree, entry, event);
     }
     // A handler that ran on from an earlier step answers first; one stopped
     // meanwhile answers nothing.
     if (event.fQueueFlags & kHandlerRunsOn) {
         int32_t prevent = 0;
-        if (TPageThread* thread = TPageDepot_FindEventThread(context, uint32_t(entry))) {
+        TPageThread* thread = TPageDepot_FindEventThread(context, uint32_t(entry));
+        if (thread) {
             TPageDepot_StepPageThread(context, thread, nullptr);
             if (!TPageDepot_IsPageThreadDone(context, thread))
                 return TOVA_E_WOULDBLOCK;
@@ -341,10 +376,7 @@ int32_t TPageDepot_RunScriptHandlers(TPageDepot* depot, tova_pix entry)
         }
         event = TPageDepot_ReadEvent(depot, entry);
         event.fQueueFlags &= ~kHandlerRunsOn;
-        if (prevent)
-            event.fQueueFlags |= kHandlersPrevent;
-        if (event.fScriptNode)
-            event.fScriptNode = NextNode(tree, event, event.fScriptNode);
+        TakeAnswer(&event, prevent, thread);
         TTree_WriteItem(&depot->fTree, entry, event);
     }
     for (;;) {
@@ -352,38 +384,67 @@ int32_t TPageDepot_RunScriptHandlers(TPageDepot* depot, tova_pix entry)
         const uintptr_t node = event.fScriptNode;
         uint32_t element = 0;
         if (node) {
-            if (tree->fKind(tree->fUser, node) == TOVA_EVENTNODE_ELEMENT)
+            // An element without a target (a form, a plain block) still has its handlers.
+            if (tree->fKind(tree->fUser, node) == TOVA_EVENTNODE_ELEMENT) {
                 if (const tova_pix target = tree->fEventTarget(tree->fUser, node))
                     element = uint32_t(TPageDepot_ReadEventTarget(depot, target).fOutlineElement);
-        } else if ((type == TOVA_PAGEEVENT_TYPEID_LOAD || type == TOVA_PAGEEVENT_TYPEID_UNLOAD ||
-                    (event.fFlags & TOVA_PAGEEVENT_BUBBLES)) &&
-                   !(event.fQueueFlags & kHandlersAtDocument)) {
-            // The body's handlers are the document's.
+                else if (tree->fDocElement)
+                    element = uint32_t(tree->fDocElement(tree->fUser, node));
+            }
+        } else if (!(event.fQueueFlags & kHandlersAtDocument)) {
+            if (type != TOVA_PAGEEVENT_TYPEID_LOAD && type != TOVA_PAGEEVENT_TYPEID_UNLOAD &&
+                !(event.fFlags & TOVA_PAGEEVENT_BUBBLES))
+                break;
+            // The body's handlers are the document's, and so are the window's listeners.
             event.fQueueFlags |= kHandlersAtDocument;
+            event.fQueueFlags &= ~kHandlerOfPlaceRan;
+            event.fCurrentListener = tova_pix_nil;
             TTree_WriteItem(&depot->fTree, entry, event);
-            if (TPageOutline* outline = TBrowserPane_Outline(depot->fPane))
-                element = uint32_t(TPageOutline_Root(outline));
-        } else {
+            continue;
+        } else if (event.fQueueFlags & kHandlersDocumentDone) {
             break;
+        } else if (TPageOutline* outline = TBrowserPane_Outline(depot->fPane)) {
+            element = uint32_t(TPageOutline_Root(outline));
         }
+        // The listeners scripts registered are kept by the element's item.
+        const tova_pix target = element ? TPageDepot_ItemEventTarget(depot, element, tova_false) : tova_pix_nil;
         // A handler may change the page: the context is looked up again.
         TPageScriptContext* now = ContextOf(depot);
-        TPageScriptListener* listener = now && element ? TPageDepot_FindListener(now, element, 7, type) : nullptr;
-        const int32_t answer =
-            listener ? TPageDepot_RunScriptListener(now, element, listener, &event, uint32_t(entry), node) : 0;
+        const TPageEventRecord before = event;
+        int32_t answer = 0;
+        if (!(event.fQueueFlags & kHandlerOfPlaceRan)) {
+            event.fQueueFlags |= kHandlerOfPlaceRan;
+            TTree_WriteItem(&depot->fTree, entry, event);
+            TPageScriptListener* listener = now && element ? TPageDepot_FindListener(now, element, 7, type) : nullptr;
+            answer = listener ? TPageDepot_RunScriptListener(now, element, listener, &event, uint32_t(entry), node) : 0;
+        } else {
+            const tova_pix next = now && element ? TPageDepot_NextDOMListener(depot, target, event.fCurrentListener,
+                                                                             type, event.fEventTypeName, tova_false)
+                                                 : tova_pix_nil;
+            if (!next) {
+                MoveOn(tree, &event);
+                TTree_WriteItem(&depot->fTree, entry, event);
+                continue;
+            }
+            event.fCurrentListener = next;
+            TTree_WriteItem(&depot->fTree, entry, event);
+            const uint32_t function = uint32_t(TPageDepot_ReadListener(depot, next).fValue2);
+            answer = TPageDepot_RunDOMListener(now, element, function, &event, uint32_t(entry), node);
+        }
         event = TPageDepot_ReadEvent(depot, entry);
         // The engine is still starting: the same handler is asked again.
-        if (answer == TOVA_E_IOSLEEP)
+        if (answer == TOVA_E_IOSLEEP) {
+            event.fQueueFlags = (event.fQueueFlags & ~kHandlerOfPlaceRan) | (before.fQueueFlags & kHandlerOfPlaceRan);
+            event.fCurrentListener = before.fCurrentListener;
+            TTree_WriteItem(&depot->fTree, entry, event);
             return TOVA_E_WOULDBLOCK;
+        }
         if (answer == TOVA_E_WOULDBLOCK) {
             event.fQueueFlags |= kHandlerRunsOn;
             TTree_WriteItem(&depot->fTree, entry, event);
             return TOVA_E_WOULDBLOCK;
         }
-        if (answer == 1)
-            event.fQueueFlags |= kHandlersPrevent;
-        if (node)
-            event.fScriptNode = NextNode(tree, event, node);
+        TakeAnswer(&event, answer == 1, now ? TPageDepot_FindEventThread(now, uint32_t(entry)) : nullptr);
         TTree_WriteItem(&depot->fTree, entry, event);
     }
     return (event.fQueueFlags & kHandlersPrevent) ? 1 : 0;

@@ -6,9 +6,12 @@
 #include "tova/libwww/layout/tova_layout.h"
 
 #include <climits>
+#include <initializer_list>
 #include <cstring>
 
 #include "tova/libwww/depot/tova_depot_actions.h"
+#include "tova/libwww/depot/tova_depot_script.h"
+#include "tova/libwww/depot/tova_depot_scripthost.h"
 #include "tova/libwww/depot/tova_depot_event.h"
 #include "tova/libwww/depot/tova_page_depot_input.h"
 #include "tova/libwww/depot/tova_page_depot_map.h"
@@ -495,6 +498,13 @@ void TPageDepot_TidyListener(TPageDepot* depot, tova_pix listener)
         if (l.fEventListenerType == TOVA_PAGEEVENT_LISTENER_TYPE_SRC) Release(l.fValue2);
         l.fValue = l.fValue2 = 0;
     }
+    if (l.fEventListenerType == TOVA_PAGEEVENT_LISTENER_TYPE_DOM && l.fValue2) {
+        // A script's function the listener held is let go in its engine.
+        TPageScriptContext* context = depot->fPane ? depot->fPane->fScriptContext : nullptr;
+        if (context && context->fEngine)
+            TPageDepot_ScriptHostOf(context)->fUnlockObject(context, uint32_t(l.fValue2));
+        l.fValue2 = 0;
+    }
     if (l.fEventListenerType == TOVA_PAGEEVENT_LISTENER_TYPE_CALLBACK && l.fValue2) {
         const auto tidy = reinterpret_cast<TPageListenerTidyProc>(l.fValue2);
         l.fValue2 = 0;
@@ -507,10 +517,12 @@ void TPageDepot_TidyListener(TPageDepot* depot, tova_pix listener)
 
 void TPageDepot_TidyAllListeners(TPageDepot* depot)
 {
-    if (!depot->fFocusTargetRoot) return;
-    for (tova_pix t = TTree_FirstChild(&depot->fTree, depot->fFocusTargetRoot); t; t = TTree_Next(&depot->fTree, t))
-        for (tova_pix l = TTree_FirstChild(&depot->fTree, t); l; l = TTree_Next(&depot->fTree, l))
-            TPageDepot_TidyListener(depot, l);
+    for (const tova_pix root : {depot->fFocusTargetRoot, depot->fListenerTargetRoot}) {
+        if (!root) continue;
+        for (tova_pix t = TTree_FirstChild(&depot->fTree, root); t; t = TTree_Next(&depot->fTree, t))
+            for (tova_pix l = TTree_FirstChild(&depot->fTree, t); l; l = TTree_Next(&depot->fTree, l))
+                TPageDepot_TidyListener(depot, l);
+    }
 }
 
 // ---- Events -----------------------------------------------------------------------------------

@@ -73,7 +73,7 @@ struct TOVA_DEPOT_RECORD TPageEventRecord {
     int32_t fStateLock;     // non-zero: mouse-down and mouse-up leave element state alone
     int32_t fKey;
     int32_t fWords[2];
-    uint32_t fQueueFlags;   // 0x1 prepared, 0x4 to 0x10 its handler pass (tova_browser_script.h)
+    uint32_t fQueueFlags;   // 0x1 prepared, 0x4 toggled, 0x8 to 0x400 its handler pass (tova_browser_script.h)
     tova_pix fCheckedBefore;  // a click on a radio button: the one of its group checked before, nil none
     uintptr_t fScriptNode;    // the layout node whose event-handler attribute runs or runs next
 };
@@ -244,6 +244,9 @@ struct TPageEventTree {
     // The layout element of the control a LABEL listener's label names by
     // id, 0 when the page holds none. Nil: only held controls are labelled.
     uintptr_t (*fLabelControl)(void* user, TPageDepot* depot, tova_pix label);
+    // The document element a layout element stands for, 0 none. Nil: only
+    // the elements with an event target are known.
+    uintptr_t (*fDocElement)(void* user, uintptr_t element);
 };
 // What an element's bounds met, as the layout reports it.
 enum : uint32_t {
@@ -347,6 +350,20 @@ tova_pix TPageDepot_FindDOMListener(TPageDepot* depot, tova_pix target, int32_t 
                                     int32_t length, uintptr_t function, tova_bool capture);
 // A script or DOM listener gets its compiled function.
 void TPageDepot_SetListenerFunction(TPageDepot* depot, tova_pix listener, uintptr_t function);
+// The event target that keeps the listeners scripts register on an outline
+// item (the document's root for its window's): apart from the layout's
+// targets, so that it is there before the element is laid out and stays
+// when it is laid out anew. Made when asked for (silent to the depot's
+// own walk, never focused); nil when there is none or memory runs out.
+tova_pix TPageDepot_ItemEventTarget(TPageDepot* depot, uintptr_t outline_item, tova_bool make);
+// Every DOM listener lets its function go (the script engine's context
+// goes): it hears nothing from now on.
+void TPageDepot_LetGoDOMListeners(TPageDepot* depot);
+// The DOM listener after `after` (nil: from the first) of the target that
+// hears the event's type (and name, for user events) in the phase asked
+// for and has a function; nil when none is left.
+tova_pix TPageDepot_NextDOMListener(TPageDepot* depot, tova_pix target, tova_pix after, int32_t type,
+                                    TFixedString name, tova_bool capture);
 
 // The bounds of every focusable target from the layout, and the focus orders
 // built again when any changed (or they are stale): with the depot's focus

@@ -3,6 +3,7 @@
 
 #include <climits>
 
+#include "script/tjs_object.h"
 #include "tova/libtova/clib/tova_clib_memory.h"
 #include "tova/libinet/tova_urlops.h"
 #include "tova/libtova/clib/tova_clib_slice.h"
@@ -73,6 +74,7 @@ void TPageScriptContext_Finalize(TPageScriptContext* context)
     }
     while (TPageScriptListener* listener = context->fListeners) {
         context->fListeners = listener->fNext;
+        TPageDepot_SetScriptListenerFunction(context, listener, 0);
         if (listener->fSource)
             tova_std_memory_free(listener->fSource);
         tova_std_memory_free(listener);
@@ -324,12 +326,45 @@ TPageScriptListener* TPageDepot_NewScriptListener(TPageScriptContext* context, u
     return listener;
 }
 
-tova_bool TPageDepot_SetScriptListenerSource(TPageScriptListener* listener, const char* source, int32_t length)
+tova_bool TPageDepot_SetScriptListenerSource(TPageScriptContext* context, TPageScriptListener* listener,
+                                             const char* source, int32_t length)
 {
     if (listener == nullptr || !KeepCopy(&listener->fSource, source, length))
         return tova_false;
     listener->fSourceLength = length > 0 ? length : 0;
+    // The new text is the handler now, not what the old one was compiled into.
+    TPageDepot_SetScriptListenerFunction(context, listener, 0);
     return tova_true;
+}
+
+void TPageDepot_SetScriptListenerHandler(TPageScriptContext* context, TPageScriptListener* listener,
+                                         uint32_t function)
+{
+    if (listener == nullptr)
+        return;
+    if (listener->fSource)
+        tova_std_memory_free(listener->fSource);
+    listener->fSource = nullptr;
+    listener->fSourceLength = 0;
+    TPageDepot_SetScriptListenerFunction(context, listener, function);
+}
+
+void TPageDepot_SetScriptListenerFunction(TPageScriptContext* context, TPageScriptListener* listener,
+                                          uint32_t function)
+{
+    if (listener == nullptr || listener->fFunction == function)
+        return;
+    TJSClass* engine = context ? context->fEngine : nullptr;
+    if (engine == nullptr) {
+        // No engine, no objects: nothing to hold.
+        listener->fFunction = 0;
+        return;
+    }
+    if (function)
+        TJSObject_AdjustGCLock(engine, function, 1);
+    if (listener->fFunction)
+        TJSObject_AdjustGCLock(engine, listener->fFunction, -1);
+    listener->fFunction = function;
 }
 
 namespace {
@@ -507,10 +542,29 @@ int32_t TPageDepot_RunTimerScript(TPageScriptContext* context, TJSThread* state,
     return TOVA_E_OK;
 }
 
-int32_t TPageDepot_RunScriptListener(TPageScriptContext* context, uint32_t target, TPageScriptListener* listener,
-                                     const TPageEventRecord* event, uint32_t entry, uintptr_t node)
+namespace {
+
+// What runs for an event's listener: an attribute's source, else a function.
+struct ListenerCall {
+    int32_t fKind;  // 7 an attribute's or handler property's, 8 a DOM listener
+    const char* fSource;
+    int32_t fSourceLength;
+    int32_t fCharset;
+    uint32_t fFunction;
+};
+
+TJSThread* StartListener(TPageScriptContext* context, const ListenerCall& call, TPageThread* thread)
 {
-    if (context == nullptr || listener == nullptr || listener->fSource == nullptr || event == nullptr ||
+    const TPageScriptHost* host = TPageDepot_ScriptHostOf(context);
+    if (call.fFunction)
+        return host->fRunListener ? host->fRunListener(context, call.fFunction, thread) : nullptr;
+    return host->fRunHandler(context, call.fSource, call.fSourceLength, call.fCharset, thread);
+}
+
+int32_t RunListenerCall(TPageScriptContext* context, uint32_t target, const ListenerCall& call,
+                        const TPageEventRecord* event, uint32_t entry, uintptr_t node)
+{
+    if (context == nullptr || (call.fSource == nullptr && !call.fFunction) || event == nullptr ||
         event->fEventType == nullptr)
         return 0;
     // An element the parse has not yet let scripts see has no handlers to
@@ -525,7 +579,7 @@ int32_t TPageDepot_RunScriptListener(TPageScriptContext* context, uint32_t targe
     const int32_t engine = TPageDepot_ScriptEngineState(context);
     if (engine == TOVA_PAGEDEPOT_ENGINE_STARTING)
         return TOVA_E_IOSLEEP;
-    if (engine != TOVA_PAGEDEPOT_ENGINE_READY || !TPageDepot_ScriptOpenEngine(context, listener->fCharset))
+    if (engine != TOVA_PAGEDEPOT_ENGINE_READY || !TPageDepot_ScriptOpenEngine(context, call.fCharset))
         return 0;
     // Every handler of one event runs in its thread, on its one event
     // object, so that what one handler leaves there the next one sees.
@@ -548,14 +602,19 @@ int32_t TPageDepot_RunScriptListener(TPageScriptContext* context, uint32_t targe
     }
     thread->fDone = tova_false;
     thread->fPrevent = 0;
+    thread->fStopped = tova_false;
     thread->fElement = reinterpret_cast<void*>(uintptr_t(target));
-    thread->fListenerType = listener->fType;
+    thread->fListenerType = call.fKind;
     thread->fEventType = event->fEventType->fID;
     thread->fEventNode = node;
-    tovaDebugPrintfPeer("EVENT: script invoked: %.*s\n",
-                        int(listener->fSourceLength < 40 ? listener->fSourceLength : 40), listener->fSource);
-    thread->fInterp = TPageDepot_ScriptHostOf(context)->fRunHandler(context, listener->fSource, listener->fSourceLength,
-                                                  listener->fCharset, thread);
+    // At its target an event is there; above it, bubbling up.
+    thread->fEventPhase = node && node != event->fTarget ? TOVA_PAGEEVENT_BUBBLING
+                          : !node && event->fTarget   ? TOVA_PAGEEVENT_BUBBLING
+                                                      : TOVA_PAGEEVENT_AT_TARGET;
+    if (call.fSource)
+        tovaDebugPrintfPeer("EVENT: script invoked: %.*s\n", int(call.fSourceLength < 40 ? call.fSourceLength : 40),
+                            call.fSource);
+    thread->fInterp = StartListener(context, call, thread);
     if (thread->fInterp == nullptr) {
         thread->fDone = tova_true;
         thread->fState = TOVA_PAGETHREAD_FINISHED;
@@ -586,6 +645,26 @@ int32_t TPageDepot_RunScriptListener(TPageScriptContext* context, uint32_t targe
     if (!entry)
         Link(context, thread, nullptr);
     return TOVA_E_WOULDBLOCK;
+}
+
+}  // namespace
+
+int32_t TPageDepot_RunScriptListener(TPageScriptContext* context, uint32_t target, TPageScriptListener* listener,
+                                     const TPageEventRecord* event, uint32_t entry, uintptr_t node)
+{
+    if (listener == nullptr)
+        return 0;
+    const ListenerCall call{listener->fType, listener->fFunction ? nullptr : listener->fSource,
+                            listener->fSourceLength, listener->fCharset, listener->fFunction};
+    return RunListenerCall(context, target, call, event, entry, node);
+}
+
+int32_t TPageDepot_RunDOMListener(TPageScriptContext* context, uint32_t target, uint32_t function,
+                                  const TPageEventRecord* event, uint32_t entry, uintptr_t node)
+{
+    const ListenerCall call{TOVA_PAGEEVENT_LISTENER_TYPE_DOM, nullptr, 0,
+                            context ? TPageDepot_ScriptCharset(context) : 0, function};
+    return RunListenerCall(context, target, call, event, entry, node);
 }
 
 TPageThread* TPageDepot_FindEventThread(TPageScriptContext* context, uint32_t entry)

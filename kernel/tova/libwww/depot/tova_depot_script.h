@@ -84,6 +84,10 @@ struct TPageThread {
     uintptr_t fEventNode;
     uintptr_t fEventObject;
     int32_t fPrevent;
+    // The phase its handler runs in, and whether the handler stopped the
+    // event there (its propagation ends at that node).
+    int32_t fEventPhase;
+    tova_bool fStopped;
     tova_bool fHoldsScript;  // an element thread's use of its page script (fScriptThread)
 };
 
@@ -140,6 +144,10 @@ struct TPageScriptListener {
     char* fSource;
     int32_t fSourceLength;
     int32_t fCharset;
+    // The function a script gave it as its handler, or the one its source
+    // was compiled into (held with one lock; nil none): it runs in place of
+    // the source.
+    uint32_t fFunction;
 };
 
 // Script engine states (TPageDepot_ScriptEngineState).
@@ -306,9 +314,18 @@ TPageScriptListener* TPageDepot_FindListener(TPageScriptContext* context, uint32
 TPageScriptListener* TPageDepot_NewScriptListener(TPageScriptContext* context, uint32_t target, int32_t event,
                                                   int32_t position, const char* source = nullptr,
                                                   int32_t length = 0, int32_t charset = 0);
-// The listener's source replaced by a copy of the text; false when memory
-// runs out (the old source stays).
-tova_bool TPageDepot_SetScriptListenerSource(TPageScriptListener* listener, const char* source, int32_t length);
+// The listener's source replaced by a copy of the text, which is its
+// handler from now on; false when memory runs out (the old source stays).
+tova_bool TPageDepot_SetScriptListenerSource(TPageScriptContext* context, TPageScriptListener* listener,
+                                             const char* source, int32_t length);
+// The listener's handler becomes the function object (nil: its source
+// again), which it holds with one lock while it keeps it.
+void TPageDepot_SetScriptListenerFunction(TPageScriptContext* context, TPageScriptListener* listener,
+                                          uint32_t function);
+// A script's handler for the listener: the function (nil: none, so that
+// nothing runs), its source gone.
+void TPageDepot_SetScriptListenerHandler(TPageScriptContext* context, TPageScriptListener* listener,
+                                         uint32_t function);
 
 // Runs an event-handler listener for the event (the depot's queue entry
 // `entry`, dispatched at the layout node `node`) at `target` (an outline
@@ -319,6 +336,10 @@ tova_bool TPageDepot_SetScriptListenerSource(TPageScriptListener* listener, cons
 // its event waits for (TPageDepot_FindEventThread).
 int32_t TPageDepot_RunScriptListener(TPageScriptContext* context, uint32_t target, TPageScriptListener* listener,
                                      const TPageEventRecord* event, uint32_t entry, uintptr_t node);
+// The same for a DOM listener's function object, in the same thread as
+// the event's other handlers.
+int32_t TPageDepot_RunDOMListener(TPageScriptContext* context, uint32_t target, uint32_t function,
+                                  const TPageEventRecord* event, uint32_t entry, uintptr_t node);
 // The queued handler thread of the event's entry; nil when none.
 TPageThread* TPageDepot_FindEventThread(TPageScriptContext* context, uint32_t entry);
 // A timer's interpreter state (made by the caller) queued to run as a page

@@ -12,6 +12,7 @@
 #include "script/tjs_parse.h"
 #include "script/tjs_string.h"
 #include "tova/libtova/clib/tova_clib_cstring.h"
+#include "tova/libtova/string/tova_fixedstring.h"
 #include "tova/libtova/tova_charset_ids.h"
 #include "tova/libtova/clib/tova_clib_memory.h"
 #include "tova/libtova/tank/tova_memory.h"
@@ -26,6 +27,7 @@
 #include "tova/libwww/browser/tova_browser_panequery.h"
 #include "tova/libwww/browser/tova_browser_panetree.h"
 #include "tova/libwww/dom/tova_dom_bind.h"
+#include "tova/libwww/dom/tova_dom_list.h"
 #include "tova/libwww/dom/tova_dom_nav.h"
 #include "tova/libwww/dom/tova_dom_timer.h"
 #include "tova/libwww/dom/tova_dom_window.h"
@@ -269,20 +271,51 @@ constexpr int32_t kDOMListener = 8;
 // Pages written for another browser cancel through returnValue rather than
 // preventDefault; what it was last set to is kept for the handler's end,
 // and the value is stored as any property is.
+// An event steers its dispatch only while the running handler call was
+// given it: that call's event is the window's "event".
+bool Steers(TJSThread* thr, TJSObject obj)
+{
+    const TJSObject global = thr->fContext ? TJSContext_GObj(thr->fContext) : 0;
+    TJSValue current;
+    if (!global || !TJSObject_GetCS(thr, global, "event", &current))
+        return false;
+    const bool same = current.fKind == JS_PRM_OBJECT && TJSObject(current.fWord1) == obj;
+    TJSValue_Dispose(&current);
+    return same;
+}
+
+void ChangeEventFlags(TJSThread* thr, TJSObject obj, uint32_t clear, uint32_t set)
+{
+    TJSNativeData data = TJSObject_NativeData(thr->fClass, obj);
+    data.fFlags = (data.fFlags & ~clear) | set;
+    TJSObject_SetNativeData(thr->fClass, obj, &data);
+}
+
+bool IsName(TJSFixed name, const char* text)
+{
+    const TJSFixed fixed = TJSCore_FixedNew(text, int32_t(strlen(text)), kTJSCategory_JS);
+    const bool same = fixed && fixed == name;
+    if (fixed)
+        TJSCore_FixedRelease(fixed);
+    return same;
+}
+
+// Pages written for another browser cancel through returnValue rather than
+// preventDefault, and stop an event by cancelBubble: what they were last
+// set to is kept for the handler's end, and the value is stored as any
+// property is.
 bool PutEventProperty(TJSThread* thr, TJSObject obj, TJSFixed name, const TJSValue* v, uint32_t attrs)
 {
-    const TJSFixed return_value = TJSCore_FixedNew("returnValue", 11, kTJSCategory_JS);
-    if (return_value && return_value == name) {
-        TJSNativeData data = TJSObject_NativeData(thr->fClass, obj);
-        data.fFlags &= ~uint32_t(TOVA_SCRIPTEVENT_RETURNED_TRUE | TOVA_SCRIPTEVENT_RETURNED_FALSE);
-        if (v->fKind == JS_PRM_BOOL && v->fWord1 != 0)
-            data.fFlags |= TOVA_SCRIPTEVENT_RETURNED_TRUE;
-        else if (!TJSValue_ToBoolean(v))
-            data.fFlags |= TOVA_SCRIPTEVENT_RETURNED_FALSE;
-        TJSObject_SetNativeData(thr->fClass, obj, &data);
+    constexpr uint32_t kReturned = TOVA_SCRIPTEVENT_RETURNED_TRUE | TOVA_SCRIPTEVENT_RETURNED_FALSE;
+    if (IsName(name, "returnValue") && Steers(thr, obj)) {
+        const bool is_true = v->fKind == JS_PRM_BOOL && v->fWord1 != 0;
+        ChangeEventFlags(thr, obj, kReturned,
+                         is_true                  ? uint32_t(TOVA_SCRIPTEVENT_RETURNED_TRUE)
+                         : !TJSValue_ToBoolean(v) ? uint32_t(TOVA_SCRIPTEVENT_RETURNED_FALSE)
+                                                  : 0u);
+    } else if (IsName(name, "cancelBubble") && Steers(thr, obj)) {
+        ChangeEventFlags(thr, obj, TOVA_SCRIPTEVENT_STOP, TJSValue_ToBoolean(v) ? uint32_t(TOVA_SCRIPTEVENT_STOP) : 0u);
     }
-    if (return_value)
-        TJSCore_FixedRelease(return_value);
     return TJSObject_PutOwn(thr, obj, name, v, attrs);
 }
 
@@ -301,14 +334,21 @@ bool IsEventObject(TJSClass* engine, const TJSValue* v)
     return v && v->fKind == JS_PRM_OBJECT && TJSObject_Class(engine, TJSObject(v->fWord1)) == &kEventClass;
 }
 
+int32_t SteerEvent(TJSThread* thr, TJSValue* self, uint32_t flag)
+{
+    if (IsEventObject(thr->fClass, self) && Steers(thr, TJSObject(self->fWord1)))
+        ChangeEventFlags(thr, TJSObject(self->fWord1), 0, flag);
+    return TJSThread_ReturnUndefined(thr) ? 0 : -1;
+}
+
 int32_t PreventDefault(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
 {
-    if (IsEventObject(thr->fClass, self)) {
-        TJSNativeData data = TJSObject_NativeData(thr->fClass, TJSObject(self->fWord1));
-        data.fFlags |= TOVA_SCRIPTEVENT_PREVENT;
-        TJSObject_SetNativeData(thr->fClass, TJSObject(self->fWord1), &data);
-    }
-    return TJSThread_ReturnUndefined(thr) ? 0 : -1;
+    return SteerEvent(thr, self, TOVA_SCRIPTEVENT_PREVENT);
+}
+
+int32_t StopPropagation(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
+{
+    return SteerEvent(thr, self, TOVA_SCRIPTEVENT_STOP);
 }
 
 bool PutValue(TJSThread* thr, TJSObject object, const char* name, TJSValue* v)
@@ -343,6 +383,34 @@ bool PutText(TJSThread* thr, TJSObject object, const char* name, const char* tex
 
 bool PutBool(TJSThread* thr, TJSObject object, const char* name, bool b);
 
+int32_t StopPropagation(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs);
+int32_t InitEvent(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs);
+bool PutInt(TJSThread* thr, TJSObject object, const char* name, int32_t n);
+
+// What every event carries whatever made it: the phase numbers, its time,
+// a cancelBubble not set yet, and its three methods.
+bool PutBaseAttributes(TJSThread* thr, TJSObject object)
+{
+    int32_t day = 0, msec = 0;
+    TJSValue stamp;
+    TJSBuiltin_SetDouble(&stamp, TJSCore_Now(&day, &msec) ? double(day) * 86400000.0 + double(msec) : 0.0);
+    return PutInt(thr, object, "CAPTURING_PHASE", TOVA_PAGEEVENT_CAPTURING) &&
+           PutInt(thr, object, "AT_TARGET", TOVA_PAGEEVENT_AT_TARGET) &&
+           PutInt(thr, object, "BUBBLING_PHASE", TOVA_PAGEEVENT_BUBBLING) && PutValue(thr, object, "timeStamp", &stamp) &&
+           PutBool(thr, object, "cancelBubble", false) && PutMethod(thr, object, "preventDefault", PreventDefault, 0) &&
+           PutMethod(thr, object, "stopPropagation", StopPropagation, 0) &&
+           PutMethod(thr, object, "initEvent", InitEvent, 3);
+}
+
+// A made event's target, before anything dispatched it.
+bool PutNoTarget(TJSThread* thr, TJSObject object)
+{
+    TJSValue none, also;
+    TJSValue_SetNull(&none);
+    TJSValue_SetNull(&also);
+    return PutValue(thr, object, "target", &none) && PutValue(thr, object, "srcElement", &also);
+}
+
 // initEvent gives the event its type: one of another interface kind than
 // the event's own, or one the table lacks, is a user event keeping the
 // script's name.
@@ -367,7 +435,8 @@ int32_t InitEvent(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
     const int32_t type_length =
         type == TOVA_PAGEEVENT_TYPEID_USER ? name.fLength : int32_t(strlen(TPageEventType_Name(type)));
     if (!PutText(thr, object, "type", type_name, type_length) || !PutBool(thr, object, "bubbles", bubbles != 0) ||
-        !PutBool(thr, object, "cancelable", cancelable != 0))
+        !PutBool(thr, object, "cancelable", cancelable != 0) || !PutNoTarget(thr, object) ||
+        !PutBaseAttributes(thr, object))
         return -1;
     data.fWord2 = uintptr_t(type + 1);
     TJSObject_SetNativeData(thr->fClass, object, &data);
@@ -388,18 +457,67 @@ bool PutBool(TJSThread* thr, TJSObject object, const char* name, bool b)
     return PutValue(thr, object, name, &v);
 }
 
+// The script node of a document element: the same object the window's
+// scripts reach it by (the root as the binding kind asked for).
+TJSObject NodeOf(TPageScriptContext* context, TJSThread* thr, tova_pix element, int32_t kind, TJSValue* out)
+{
+    TDOMBind* bind = context->fDOMBind;
+    if (bind->fSelfWindowPix && bind->fClass)
+        return TDOMBind_CreateNodeObj(bind->fClass, thr, bind->fSelfWindowPix, element, tova_false,
+                                      kind == kRootNode ? kind : -1, out);
+    return TDOMBind_NodeObject(bind, thr, element, 0, kind, out);
+}
+
 // The script node of a document element, null for none.
 bool PutNode(TPageScriptContext* context, TJSThread* thr, TJSObject object, const char* name, uint32_t element,
              int32_t kind)
 {
     TJSValue v;
     TJSValue_SetNull(&v);
-    if (element && !TDOMBind_NodeObject(context->fDOMBind, thr, tova_pix(element), 0, kind, &v))
+    if (element && !NodeOf(context, thr, tova_pix(element), kind, &v))
         return false;
     return PutValue(thr, object, name, &v);
 }
 
-bool IsMouseEvent(int32_t type) { return type >= 3 && type <= 10; }
+// The type's name, for a user event its own.
+bool PutTypeName(TJSThread* thr, TJSObject object, const TPageEventRecord* event)
+{
+    const int32_t type = event->fEventType->fID;
+    if (type == TOVA_PAGEEVENT_TYPEID_USER && event->fEventTypeName) {
+        TovaLocked<const char, TFixedString> text(event->fEventTypeName);
+        return text.get() && PutText(thr, object, "type", text.get() + TOVA_FIXEDSTRING_TEXT,
+                                     TFixedString_Length(event->fEventTypeName));
+    }
+    const char* name = TPageEventType_Name(type);
+    return PutText(thr, object, "type", name ? name : "", name ? int32_t(strlen(name)) : 0);
+}
+
+// Where the pointer was (window, item, page and screen pairs), which
+// button it pressed (the depot tells none: no button) and, for moves over
+// and out of an element, the element it came from or goes to.
+bool PutMouseAttributes(TPageScriptContext* context, TJSThread* thr, TJSObject object, const TPageEventRecord* event,
+                        uint32_t target, int32_t kind)
+{
+    const int32_t* at = event->fPositions;
+    bool ok = PutInt(thr, object, "clientX", at[0]) && PutInt(thr, object, "clientY", at[1]) &&
+              PutInt(thr, object, "x", at[0]) && PutInt(thr, object, "y", at[1]) &&
+              PutInt(thr, object, "offsetX", at[2]) && PutInt(thr, object, "offsetY", at[3]) &&
+              PutInt(thr, object, "pageX", at[4]) && PutInt(thr, object, "pageY", at[5]) &&
+              PutInt(thr, object, "layerX", at[4]) && PutInt(thr, object, "layerY", at[5]) &&
+              PutInt(thr, object, "screenX", at[6]) && PutInt(thr, object, "screenY", at[7]) &&
+              PutInt(thr, object, "button", 0) && PutInt(thr, object, "which", 1) &&
+              PutInt(thr, object, "wheelDelta", 0) && PutInt(thr, object, "detail", 0);
+    const int32_t type = event->fEventType->fID;
+    const uint32_t related = type == kMouseOver || type == kMouseOut
+                                 ? TPageDepot_ScriptFindElement(
+                                       context, uintptr_t(uint32_t(event->fWords[TOVA_PAGEEVENT_WORD_RELATED])))
+                                 : 0;
+    const uint32_t from = type == kMouseOver ? related : type == kMouseOut ? target : 0;
+    const uint32_t to = type == kMouseOver ? target : type == kMouseOut ? related : 0;
+    return ok && PutNode(context, thr, object, "relatedTarget", related, kElementNode) &&
+           PutNode(context, thr, object, "fromElement", from, from == target ? kind : kElementNode) &&
+           PutNode(context, thr, object, "toElement", to, to == target ? kind : kElementNode);
+}
 
 }  // namespace
 
@@ -447,7 +565,7 @@ uint32_t TPageDepot_ScriptMakeEventObject(TJSThread* thr, int32_t kind)
     TJSNativeData data{};
     data.fWord1 = uintptr_t(kind);
     TJSObject_SetNativeData(thr->fClass, object, &data);
-    if (!PutMethod(thr, object, "preventDefault", PreventDefault, 0) || !PutMethod(thr, object, "initEvent", InitEvent, 3)) {
+    if (!PutBaseAttributes(thr, object) || !PutNoTarget(thr, object)) {
         TJSObject_AdjustGCLock(thr->fClass, object, -1);
         return 0;
     }
@@ -489,27 +607,25 @@ uint32_t TPageDepot_ScriptNewEventObject(TPageScriptContext* context, const TPag
     data.fWord1 = uintptr_t(TPageDepot_EventKindOfType(type));
     data.fWord2 = uintptr_t(type + 1);
     TJSObject_SetNativeData(thr->fClass, object, &data);
-    const char* name = TPageEventType_Name(type);
-    const TJSString s = TJSString_CreateCS(name ? name : "");
-    TJSValue text;
-    if (s)
-        TJSValue_SetString(&text, s, TJSString_Length(s));
-    bool ok = s && PutValue(thr, object, "type", &text) && PutNode(context, thr, object, "target", target, kind) &&
+    bool ok = PutTypeName(thr, object, event) && PutNode(context, thr, object, "target", target, kind) &&
+              PutNode(context, thr, object, "srcElement", target, kind) &&
               PutBool(thr, object, "bubbles", event->fFlags & TOVA_PAGEEVENT_BUBBLES) &&
               PutBool(thr, object, "cancelable", event->fFlags & TOVA_PAGEEVENT_CANCELABLE) &&
-              PutInt(thr, object, "eventPhase", event->fPhase);
-    if (ok && IsMouseEvent(type))
-        ok = PutInt(thr, object, "clientX", event->fPositions[0]) &&
-             PutInt(thr, object, "clientY", event->fPositions[1]) &&
-             PutInt(thr, object, "screenX", event->fPositions[6]) &&
-             PutInt(thr, object, "screenY", event->fPositions[7]);
-    if (ok && (type == kMouseOver || type == kMouseOut)) {
-        const uintptr_t related = uintptr_t(uint32_t(event->fWords[TOVA_PAGEEVENT_WORD_RELATED]));
-        ok = PutNode(context, thr, object, "relatedTarget", TPageDepot_ScriptFindElement(context, related),
-                     kElementNode);
+              PutInt(thr, object, "eventPhase", event->fPhase) && PutBaseAttributes(thr, object);
+    const int32_t event_kind = TPageDepot_EventKindOfType(type);
+    if (ok && (event_kind == TOVA_SCRIPTEVENT_KIND_MOUSE || event_kind == TOVA_SCRIPTEVENT_KIND_KEY ||
+               event_kind == TOVA_SCRIPTEVENT_KIND_UI)) {
+        TJSValue view;
+        TJSValue_SetObject(&view, thr->fClass, TJSContext_GObj(context->fJSContext));
+        ok = PutValue(thr, object, "view", &view);
     }
-    ok = ok && PutMethod(thr, object, "preventDefault", PreventDefault, 0) &&
-         PutMethod(thr, object, "initEvent", InitEvent, 3);
+    if (ok && event_kind == TOVA_SCRIPTEVENT_KIND_MOUSE)
+        ok = PutMouseAttributes(context, thr, object, event, target, kind);
+    if (ok && event_kind == TOVA_SCRIPTEVENT_KIND_KEY)
+        ok = PutInt(thr, object, "keyCode", event->fKey) && PutInt(thr, object, "which", event->fKey) &&
+             PutInt(thr, object, "charCode", event->fKey) && PutBool(thr, object, "shiftKey", false) &&
+             PutBool(thr, object, "ctrlKey", false) && PutBool(thr, object, "metaKey", false) &&
+             PutBool(thr, object, "altKey", false) && PutBool(thr, object, "repeat", false);
     if (!ok) {
         TPageDepot_ScriptReleaseEventObject(context, object);
         return 0;
@@ -531,51 +647,90 @@ void TPageDepot_ScriptUnlockObject(TPageScriptContext* context, uint32_t object)
         TJSObject_AdjustGCLock(context->fEngine, object, -1);
 }
 
+namespace {
+
+// The handler's "this": the script node of the thread's element (the
+// document's root element gets the node of its own binding kind, or the
+// body's when the event is aimed at the body in the extended mode); nil
+// when it cannot be made.
+TJSObject HandlerSelf(TPageScriptContext* context, TJSThread* state, const TPageThread* thread)
+{
+    TPageOutline* outline = context->fPane ? TBrowserPane_Outline(context->fPane) : nullptr;
+    tova_pix target = tova_pix(uintptr_t(thread->fElement));
+    int32_t kind = kElementNode;
+    if (outline && target == TPageOutline_Root(outline)) {
+        kind = kRootNode;
+        const uint32_t flags =
+            thread->fEventObject ? TJSObject_NativeData(context->fEngine, thread->fEventObject).fFlags : 0;
+        if ((flags & TOVA_SCRIPTEVENT_AT_BODY) && (context->fJSContext->fOptions & kTJSOption_Extended))
+            if (const tova_pix body = TPageOutline_BodyElement(outline)) {
+                target = body;
+                kind = kElementNode;
+            }
+    }
+    TJSValue node;
+    TJSValue_SetUndefined(&node);
+    return NodeOf(context, state, target, kind, &node);
+}
+
+// Calls the function (whose one lock the call takes over) with "this" the
+// handler's node and the event object as its argument and as the global
+// "event", which tells where the event is now.
+TJSThread* CallHandler(TPageScriptContext* context, TJSThread* state, TJSObject function, TPageThread* thread)
+{
+    const TJSObject self = context->fDOMBind ? HandlerSelf(context, state, thread) : 0;
+    bool ok = self != 0;
+    TJSValue argument;
+    TJSValue_SetUndefined(&argument);
+    if (thread->fEventObject) {
+        TJSValue_SetObject(&argument, context->fEngine, thread->fEventObject);
+        TJSValue current;
+        TJSValue_SetObject(&current, context->fEngine, self);
+        ok = ok && PutInt(state, thread->fEventObject, "eventPhase", thread->fEventPhase) &&
+             (!self || TJSBuiltin_PutMember(state, thread->fEventObject, "currentTarget", &current, 0));
+    }
+    if (ok)
+        SetGlobalEvent(state, thread->fEventObject);
+    ok = ok && TJSThread_Invoke(state, self, function, &argument, 1);
+    // The call's frame keeps "this" alive from here.
+    return Call(context, state, function, ok);
+}
+
+}  // namespace
+
 TJSThread* TPageDepot_ScriptRunHandler(TPageScriptContext* context, const char* text, int32_t length, int32_t charset,
                                        TPageThread* thread)
 {
     TJSThread* state = text && thread ? NewState(context, charset) : nullptr;
     if (!state)
         return nullptr;
-    const TJSObject function =
-        TJSFunction_Compile(state, TOVA_JSGC_GEN_TEMPORARY, 0, text, length, 1, JS_CODETYPE_DECLARATION);
+    const uint32_t function = TPageDepot_ScriptCompileHandlerFunction(state, text, length);
     if (!function) {
         KeepCompileError(context, state, 1);
         TJSThread_Destroy(state);
         return nullptr;
     }
-    bool ok = context->fDOMBind != nullptr &&
-              JSParse_ParseParameters(state, TJSFunction_Code(context->fEngine, function), "event", 5);
-    TJSObject self = 0;
-    if (ok) {
-        TPageOutline* outline = context->fPane ? TBrowserPane_Outline(context->fPane) : nullptr;
-        tova_pix target = tova_pix(uintptr_t(thread->fElement));
-        int32_t kind = kElementNode;
-        if (outline && target == TPageOutline_Root(outline)) {
-            kind = kRootNode;
-            const uint32_t flags =
-                thread->fEventObject ? TJSObject_NativeData(context->fEngine, thread->fEventObject).fFlags : 0;
-            if ((flags & TOVA_SCRIPTEVENT_AT_BODY) && (context->fJSContext->fOptions & kTJSOption_Extended))
-                if (const tova_pix body = TPageOutline_BodyElement(outline)) {
-                    target = body;
-                    kind = kElementNode;
-                }
-        }
-        TJSValue node;
-        TJSValue_SetUndefined(&node);
-        self = TDOMBind_NodeObject(context->fDOMBind, state, target, 0, kind, &node);
-        ok = self != 0;
+    return CallHandler(context, state, function, thread);
+}
+
+uint32_t TPageDepot_ScriptCompileHandlerFunction(TJSThread* thr, const char* text, int32_t length)
+{
+    const TJSObject function =
+        text ? TJSFunction_Compile(thr, TOVA_JSGC_GEN_TEMPORARY, 0, text, length, 1, JS_CODETYPE_DECLARATION) : 0;
+    if (function && !JSParse_ParseParameters(thr, TJSFunction_Code(thr->fClass, function), "event", 5)) {
+        TJSObject_AdjustGCLock(thr->fClass, function, -1);
+        return 0;
     }
-    TJSValue argument;
-    if (thread->fEventObject)
-        TJSValue_SetObject(&argument, context->fEngine, thread->fEventObject);
-    else
-        TJSValue_SetUndefined(&argument);
-    if (ok)
-        SetGlobalEvent(state, thread->fEventObject);
-    ok = ok && TJSThread_Invoke(state, self, function, &argument, 1);
-    // The call's frame keeps "this" alive from here.
-    return Call(context, state, function, ok);
+    return function;
+}
+
+TJSThread* TPageDepot_ScriptRunListener(TPageScriptContext* context, uint32_t function, TPageThread* thread)
+{
+    TJSThread* state = function && thread ? NewState(context, TPageDepot_ScriptCharset(context)) : nullptr;
+    if (!state)
+        return nullptr;
+    TJSObject_AdjustGCLock(context->fEngine, function, 1);
+    return CallHandler(context, state, function, thread);
 }
 
 void TPageDepot_ScriptEndHandler(TPageScriptContext* context, TJSThread* state, TPageThread* thread)
@@ -585,13 +740,13 @@ void TPageDepot_ScriptEndHandler(TPageScriptContext* context, TJSThread* state, 
     int32_t prevent = 0;
     const uint32_t flags =
         thread->fEventObject ? TJSObject_NativeData(context->fEngine, thread->fEventObject).fFlags : 0;
-    if (thread->fListenerType == kDOMListener) {
-        // A DOM listener's answer means nothing to its event.
-    } else if (flags & TOVA_SCRIPTEVENT_PREVENT) {
+    if (flags & TOVA_SCRIPTEVENT_PREVENT) {
         prevent = 1;
     } else if (flags & (thread->fEventType == kMouseOver ? TOVA_SCRIPTEVENT_RETURNED_TRUE
                                                           : TOVA_SCRIPTEVENT_RETURNED_FALSE)) {
         prevent = 1;
+    } else if (thread->fListenerType == kDOMListener) {
+        // A DOM listener's answer means nothing to its event.
     } else if (state->fCType == JS_C_NORMAL || state->fCType == JS_C_RETURN) {
         TJSValue answer;
         TJSThread_CompletionValue(state, &answer);
@@ -601,6 +756,7 @@ void TPageDepot_ScriptEndHandler(TPageScriptContext* context, TJSThread* state, 
         }
     }
     thread->fPrevent = prevent;
+    thread->fStopped = (flags & TOVA_SCRIPTEVENT_STOP) ? tova_true : tova_false;
     SetGlobalEvent(state, 0);
     TPageDepot_ScriptDisposeThread(context, state);
 }
@@ -677,6 +833,7 @@ void TPageDepot_InitScriptHost(TPageScriptHost* table, TBrowser* browser)
     table->fNewEventObject = TPageDepot_ScriptNewEventObject;
     table->fReleaseEventObject = TPageDepot_ScriptReleaseEventObject;
     table->fRunHandler = TPageDepot_ScriptRunHandler;
+    table->fRunListener = TPageDepot_ScriptRunListener;
     table->fEndHandler = TPageDepot_ScriptEndHandler;
     table->fIsRunning = TPageDepot_ScriptIsRunning;
     table->fUnlockObject = TPageDepot_ScriptUnlockObject;
@@ -699,6 +856,11 @@ const TPageScriptHost* TPageDepot_ScriptHostOf(const TPageScriptContext* context
 void TPageDepot_ScriptCloseContext(TPageScriptContext* context)
 {
     TDOMBind_CloseScriptContext(context);
+    // The handlers' functions go with the engine's context; their sources stay.
+    for (TPageScriptListener* listener = context->fListeners; listener; listener = listener->fNext)
+        TPageDepot_SetScriptListenerFunction(context, listener, 0);
+    if (TPageDepot* depot = context->fPane ? TBrowserPane_PageDepot(context->fPane) : nullptr)
+        TPageDepot_LetGoDOMListeners(depot);
     if (context->fSetupThread)
         TJSThread_Destroy(context->fSetupThread);
     context->fSetupThread = nullptr;

@@ -41,6 +41,8 @@ enum : uint32_t {
     // converts to false. Which of the two cancels depends on the event.
     TOVA_SCRIPTEVENT_RETURNED_TRUE = 0x20,
     TOVA_SCRIPTEVENT_RETURNED_FALSE = 0x40,
+    // The event goes no further than the node whose listeners run now.
+    TOVA_SCRIPTEVENT_STOP = 0x80,
 };
 
 // Interface kinds of an event object: none (scripts cannot see the type),
@@ -91,6 +93,13 @@ uint32_t TPageDepot_ScriptFindElement(TPageScriptContext* context, uintptr_t ele
 // the context's last) or memory runs out.
 TJSThread* TPageDepot_ScriptRunHandler(TPageScriptContext* context, const char* text, int32_t length, int32_t charset,
                                        TPageThread* thread);
+// A handler's text compiled with the thread as the body of a function of
+// "event" (one lock the caller's); nil when it does not compile.
+uint32_t TPageDepot_ScriptCompileHandlerFunction(TJSThread* thread, const char* text, int32_t length);
+// The same for a DOM listener's function object (its event's listeners run
+// in their thread's one state, each as a call of its own); nil when memory
+// runs out.
+TJSThread* TPageDepot_ScriptRunListener(TPageScriptContext* context, uint32_t function, TPageThread* thread);
 // Takes the answer of the thread's handler that ended into the thread's
 // fPrevent and releases its state: an attribute's handler that asked for it
 // through its event prevents the default action, else one that answered
@@ -150,6 +159,7 @@ struct TPageScriptHost {
     TJSThread* (*fRunHandler)(TPageScriptContext* context, const char* text, int32_t length, int32_t charset,
                               TPageThread* thread);
     void (*fEndHandler)(TPageScriptContext* context, TJSThread* state, TPageThread* thread);
+    TJSThread* (*fRunListener)(TPageScriptContext* context, uint32_t function, TPageThread* thread);
     int32_t (*fIsRunning)(TPageScriptContext* context, TJSThread* state);
     void (*fUnlockObject)(TPageScriptContext* context, uint32_t object);
     void (*fTidyBinding)(TPageScriptContext* context);

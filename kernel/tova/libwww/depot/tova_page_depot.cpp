@@ -52,7 +52,7 @@ tova_pix TPageDepot::* const kPageRoots[] = {
     &TPageDepot::fEmbedRoot,       &TPageDepot::fFrameRoot,     &TPageDepot::fPageStyleRoot,
     &TPageDepot::fLooseStyleRoot,  &TPageDepot::fImageEntryRoot, &TPageDepot::fEventQueueRoot,
     &TPageDepot::fScriptRoot,      &TPageDepot::fTimerQueueRoot, &TPageDepot::fTimedTextRoot,
-    &TPageDepot::fMarqueeRoot,     &TPageDepot::fMapEntryRoot,
+    &TPageDepot::fMarqueeRoot,     &TPageDepot::fMapEntryRoot,  &TPageDepot::fListenerTargetRoot,
 };
 
 // Removed by a tidy that keeps the inclusions, in this order. The timer queue,
@@ -64,7 +64,7 @@ tova_pix TPageDepot::* const kKeepRemoved[] = {
     &TPageDepot::fFrameRoot,      &TPageDepot::fPageStyleRoot,  &TPageDepot::fLooseStyleRoot,
     &TPageDepot::fImageEntryRoot, &TPageDepot::fEventQueueRoot, &TPageDepot::fScriptRoot,
     &TPageDepot::fTimerQueueRoot, &TPageDepot::fTimedTextRoot,  &TPageDepot::fMarqueeRoot,
-    &TPageDepot::fMapEntryRoot,   &TPageDepot::fSubPaneRoot,
+    &TPageDepot::fMapEntryRoot,   &TPageDepot::fListenerTargetRoot, &TPageDepot::fSubPaneRoot,
 };
 
 uint32_t SuppressedRefresh(const TPageDepot* depot)

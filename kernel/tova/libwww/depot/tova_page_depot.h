@@ -409,6 +409,9 @@ struct TPageDepot {
     tova_pix fTimedTextRoot;
     tova_pix fMarqueeRoot;
     tova_pix fMapEntryRoot;  // the page's image maps (tova_page_depot_map.h)
+    // The targets that keep the listeners scripts register, by outline item
+    // (tova_depot_listener.h): apart from the focus targets.
+    tova_pix fListenerTargetRoot;
     // Both find their tables at a fixed distance from themselves: a depot is
     // used where it was bound and never copied.
     TCSSDict fStyleDict;

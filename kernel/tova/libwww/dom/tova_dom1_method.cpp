@@ -12,6 +12,7 @@
 #include "tova/libwww/dom/tova_dom_class.h"
 #include "tova/libwww/dom/tova_dom_error.h"
 #include "tova/libwww/dom/tova_dom_list.h"
+#include "tova/libwww/dom/tova_dom_listener.h"
 #include "tova/libwww/dom/tova_dom_nav.h"
 #include "tova/libwww/netdoc/tova_netdoc.h"
 #include "tova/libwww/netdoc/tova_outline.h"
@@ -394,10 +395,18 @@ const TDOMMethodRecord kMethods[] = {
     {"removeChild", 8, kOfNode.data(), 1},
     {"setAttribute", 9, kOfElement.data(), 2},
     {"setAttributeNode", 10, kOfElement.data(), 1},
+    // The listener methods of documents and elements (tova_dom_listener.h).
+    {"addEventListener", 11, kOfDocumentAndElement.data(), 3},
+    {"attachEvent", 12, kOfDocumentAndElement.data(), 2},
+    {"detachEvent", 13, kOfDocumentAndElement.data(), 2},
+    {"dispatchEvent", 14, kOfDocumentAndElement.data(), 1},
+    {"removeEventListener", 15, kOfDocumentAndElement.data(), 3},
 };
 const TJSNative kRoutines[] = {AppendChild,    CreateElement,        CreateTextNode, GetAttribute,
                                GetAttributeNode, GetElementById,     GetElementsByTagName, InsertBefore,
-                               RemoveChild,    SetAttribute,         TDOMAttr_SetAttributeNode};
+                               RemoveChild,    SetAttribute,         TDOMAttr_SetAttributeNode,
+                               DOM_Method_addEventListener, DOM_Method_attachEvent, DOM_Method_detachEvent,
+                               DOM_Method_dispatchEvent, DOM_Method_removeEventListener};
 
 // The record of the name, or with no name the record of that index, and
 // its routine; nil past the table.
@@ -485,14 +494,72 @@ constexpr Bits kOfLists = [] {
     return b;
 }();
 
+// The on-handler properties: their event types, by the record's place
+// after the four above.
+constexpr Bits kOfHandlers = [] {
+    Bits b = kDerived[size_t(kHTMLElement)];
+    b[0] |= 1u << (275 - 256);
+    return b;
+}();
+constexpr int32_t kFirstHandler = 4;
+constexpr int32_t kHandlerTypes[] = {21, 17, 3, 11, 4, 20, 27, 26, 28, 12, 5, 8, 9, 7, 6, 10, 19, 16, 18, 13};
+
+// Elements that hear none of these events answer nothing; an inline
+// frame hears only its load.
+int32_t HandlerAttr(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t interface_id, const TDOMAttrRecord* record,
+                    TJSValue* v, int32_t mode);
+
 // In name order.
 const TDOMAttrRecord kAttrs[] = {
     {"attributes", TOVA_DOM_ATTR_READONLY, kOfElement.data(), 16},
     {"length", TOVA_DOM_ATTR_READONLY, kOfLists.data(), 102},
     {"name", TOVA_DOM_ATTR_READONLY, kOfAttr.data(), 114},
     {"value", 0x9, kOfAttr.data(), 210},
+    {"onblur", 0, kOfHandlers.data(), 133},
+    {"onchange", 0, kOfHandlers.data(), 134},
+    {"onclick", 0, kOfHandlers.data(), 135},
+    {"oncontextmenu", 0, kOfHandlers.data(), 136},
+    {"ondblclick", 0, kOfHandlers.data(), 137},
+    {"onfocus", 0, kOfHandlers.data(), 138},
+    {"onkeydown", 0, kOfHandlers.data(), 139},
+    {"onkeypress", 0, kOfHandlers.data(), 140},
+    {"onkeyup", 0, kOfHandlers.data(), 141},
+    {"onload", 0, kOfHandlers.data(), 142},
+    {"onmousedown", 0, kOfHandlers.data(), 143},
+    {"onmousemove", 0, kOfHandlers.data(), 144},
+    {"onmouseout", 0, kOfHandlers.data(), 145},
+    {"onmouseover", 0, kOfHandlers.data(), 146},
+    {"onmouseup", 0, kOfHandlers.data(), 147},
+    {"onmousewheel", 0, kOfHandlers.data(), 148},
+    {"onreset", 0, kOfHandlers.data(), 149},
+    {"onselect", 0, kOfHandlers.data(), 150},
+    {"onsubmit", 0, kOfHandlers.data(), 151},
+    {"onunload", 0, kOfHandlers.data(), 152},
 };
-const TDOMAttrHandler kHandlers[] = {AttributesAttr, LengthAttr, NameAttr, ValueAttr};
+const TDOMAttrHandler kHandlers[] = {AttributesAttr, LengthAttr, NameAttr, ValueAttr, HandlerAttr, HandlerAttr,
+                                     HandlerAttr,    HandlerAttr, HandlerAttr, HandlerAttr, HandlerAttr,
+                                     HandlerAttr,    HandlerAttr, HandlerAttr, HandlerAttr, HandlerAttr,
+                                     HandlerAttr,    HandlerAttr, HandlerAttr, HandlerAttr, HandlerAttr,
+                                     HandlerAttr,    HandlerAttr, HandlerAttr};
+static_assert(std::size(kHandlers) == std::size(kAttrs) && std::size(kHandlerTypes) + kFirstHandler == std::size(kAttrs));
+
+int32_t HandlerAttr(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t interface_id, const TDOMAttrRecord* record,
+                    TJSValue* v, int32_t mode)
+{
+    constexpr int32_t kDeaf[] = {21, 22, 24, 25, 26, 27, 28, 52, 53, 54, 60, 61, 65, 72, 73};
+    constexpr int32_t kIFrame = 74;
+    constexpr int32_t kOnload = 12;
+    const int32_t index = DOMIF_GetIndex(interface_id);
+    for (const int32_t deaf : kDeaf)
+        if (DOMIF_GetModuleNum(interface_id) == 1 && index == deaf)
+            return 0;
+    const int32_t type = kHandlerTypes[record - kAttrs - kFirstHandler];
+    if (DOMIF_GetModuleNum(interface_id) == 1 && index == kIFrame && type != kOnload)
+        return 0;
+    if (!v)
+        return 1;
+    return TDOMBind_HandlerProperty(thr, obj, interface_id, type, v, mode == TOVA_DOM_MODE_READ ? tova_true : tova_false);
+}
 
 const TDOMAttrRecord* AttrLookup(const TDOMIfModule*, const char* name, int32_t length, TDOMAttrHandler* out_handler)
 {

@@ -474,9 +474,8 @@ int32_t TDOMBind_CloseDocument(TJSThread* thread, TNetDoc* doc, void* script, TC
     return err;
 }
 
-int32_t TDOMBind_WaitForPaneLoad(TJSThread* thread, TJSObject document, const TContent* content)
+int32_t TDOMBind_WaitForPaneLoad(TJSThread* thread, TBrowserPane* pane, const TContent* content)
 {
-    TBrowserPane* pane = TDOMObj_GetPane(thread->fClass, document);
     if (!pane || !content)
         return 0;
     TNetDoc* doc = pane->fParts ? pane->fParts->fNetDocs.fCurrent : nullptr;

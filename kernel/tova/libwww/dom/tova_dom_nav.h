@@ -70,9 +70,9 @@ int32_t TDOMBind_WriteToDocument(TJSThread* thread, TNetDoc* doc, void* script, 
                                  tova_bool newline);
 int32_t TDOMBind_OpenDocument(TJSThread* thread, TNetDoc* doc, void* script, int32_t mode);
 int32_t TDOMBind_CloseDocument(TJSThread* thread, TNetDoc* doc, void* script, TContent** out);
-// -2 with the thread's break while the document object's pane still loads
-// the content (and is no pane under the running script's own); else 0.
-int32_t TDOMBind_WaitForPaneLoad(TJSThread* thread, TJSObject document, const TContent* content);
+// -2 with the thread's break while the pane still loads the content (and
+// is no pane under the running script's own); else 0.
+int32_t TDOMBind_WaitForPaneLoad(TJSThread* thread, TBrowserPane* pane, const TContent* content);
 
 // window.scrollTo (by clear) and scrollBy(x, y).
 int32_t TDOMBind_Scroll(TJSThread* thread, TJSObject window, TJSRegArray* regs, tova_bool by);

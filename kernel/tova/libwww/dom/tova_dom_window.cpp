@@ -19,6 +19,7 @@
 #include "tova/libwww/dom/tova_dom_bind.h"
 #include "tova/libwww/dom/tova_dom_dialog.h"
 #include "tova/libwww/dom/tova_dom_error.h"
+#include "tova/libwww/dom/tova_dom_listener.h"
 #include "tova/libwww/dom/tova_dom_location.h"
 #include "tova/libwww/dom/tova_dom_nav.h"
 #include "tova/libwww/dom/tova_dom_redirect.h"
@@ -62,17 +63,33 @@ int32_t Write(TJSThread* thr, TJSRegArray* regs, bool newline)
     return TDOMBind_WriteToDocument(thr, doc, page ? page->fScriptThread : nullptr, regs, newline);
 }
 
+// Resume slots of document.close: set once the stream is closed, and the
+// content its pane then loads (only compared, never read: it may be gone).
+enum : int32_t { kCloseDone = 0, kCloseContent = 1 };
+
 // document.close: what a script wrote after the page was parsed becomes the
-// page now, not after the write delay.
+// page now, not after the write delay. A pane that loads what was written
+// is waited for, and the call entered again after the wait does not close
+// the stream a second time.
 int32_t DocumentClose(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray*)
 {
     TPageThread* page;
     TNetDoc* doc;
     if (!StreamOf(thr, &page, &doc))
         return TJSBuiltin_Fail(thr);
-    const int32_t err = TDOMBind_CloseDocument(thr, doc, page ? page->fScriptThread : nullptr, nullptr);
-    if (err == TOVA_E_NOMEM || err == TOVA_E_NOTSUPPORTED)
-        return -1;
+    if (!TJSThread_FrameUserData(thr, kCloseDone)) {
+        TContent* loading = nullptr;
+        const int32_t err = TDOMBind_CloseDocument(thr, doc, page ? page->fScriptThread : nullptr, &loading);
+        if (err == TOVA_E_NOMEM || err == TOVA_E_NOTSUPPORTED)
+            return -1;
+        if (!loading)
+            return TJSThread_ReturnUndefined(thr) ? 0 : -1;
+        TJSThread_SetFrameUserData(thr, kCloseDone, 1);
+        TJSThread_SetFrameUserData(thr, kCloseContent, uintptr_t(loading));
+    }
+    const auto* content = reinterpret_cast<const TContent*>(TJSThread_FrameUserData(thr, kCloseContent));
+    if (TDOMBind_WaitForPaneLoad(thr, TNetDoc_Pane(doc), content) == TOVA_E_WOULDBLOCK)
+        return 0;
     return TJSThread_ReturnUndefined(thr) ? 0 : -1;
 }
 
@@ -120,7 +137,8 @@ bool MakeDocument(TJSThread* thr, TJSObject window)
               TDOMBind_PutMethod(thr, document, "createElement", TDOM1_DocumentCreateElement) &&
               TDOMBind_PutMethod(thr, document, "createTextNode", TDOM1_DocumentCreateTextNode) &&
               TDOMBind_PutMethod(thr, document, "getElementById", TDOM1_DocumentGetElementById) &&
-              TDOMBind_PutMethod(thr, document, "getElementsByTagName", TDOM1_DocumentGetElementsByTagName);
+              TDOMBind_PutMethod(thr, document, "getElementsByTagName", TDOM1_DocumentGetElementsByTagName) &&
+              TDOMBind_PutListenerMethods(thr, document);
     if (ok) {
         const TJSObject all = TDOMBind_NewPermanentObject(thr, &kAllClass);
         ok = all && TDOMBind_PutMemberObject(thr, document, "all", all);
@@ -204,6 +222,7 @@ tova_bool TDOMBind_OpenScriptContext(TPageScriptContext* context, TJSThread* set
     TJSValue_SetObject(&self, setup->fClass, window);
     if (!MakeDocument(setup, window) || !TDOMBind_PutLocationAndHistory(setup, window) ||
         !TJSBuiltin_PutMember(setup, window, "self", &self, 0) || !TDOMBind_PutWindowMethods(setup, window) ||
+        !TDOMBind_PutListenerMethods(setup, window) ||
         !TDOMBind_PutNavigator(setup, window, klass))
         return tova_false;
     TDOMBind_InstallDialogProcs(context->fDOMBind);

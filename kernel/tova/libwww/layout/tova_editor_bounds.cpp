@@ -223,6 +223,11 @@ tova_pix TreeEventTarget(void* user, uintptr_t element)
     return TPageEditor_Read(EditorOf(user), tova_pix(element), &TEditorElement::fEventTarget);
 }
 
+uintptr_t TreeDocElement(void* user, uintptr_t element)
+{
+    return uintptr_t(TPageEditor_Read(EditorOf(user), tova_pix(element), &TEditorElement::fDocNode));
+}
+
 int32_t TreeElementBounds(void* user, uintptr_t element, TRect* out_rect, int32_t* out_start_x, int32_t* out_start_y,
                           uint32_t* out_found)
 {
@@ -489,6 +494,7 @@ tova_bool TPageEditor_BindEventTree(TPageEditor* editor, TPageDepot* depot)
     tree->fParent = TreeParent;
     tree->fKind = TreeKind;
     tree->fEventTarget = TreeEventTarget;
+    tree->fDocElement = TreeDocElement;
     tree->fNextElement = TreeNextElement;
     tree->fElementBounds = TreeElementBounds;
     tree->fBoxFlags = TreeBoxFlags;

@@ -464,7 +464,7 @@ int32_t SetEventAttribute(THTMLPageMaker* self, tova_pix element, int32_t token,
     if (value == nullptr)
         length = 0;
     if (TPageScriptListener* listener = TPageDepot_FindListener(scripts, uint32_t(target), 7, event))
-        return TPageDepot_SetScriptListenerSource(listener, value ? value : "", length) ? TOVA_E_OK : TOVA_E_NOMEM;
+        return TPageDepot_SetScriptListenerSource(scripts, listener, value ? value : "", length) ? TOVA_E_OK : TOVA_E_NOMEM;
     const TPageDepot* depot = self->fLayout ? nullptr : THTMLPageMaker_Depot(self);
     const int32_t charset = depot ? TPageDepot_DocumentCharset(depot, 0) : 0;
     return TPageDepot_NewScriptListener(scripts, uint32_t(target), event, -1, value ? value : "", length, charset)

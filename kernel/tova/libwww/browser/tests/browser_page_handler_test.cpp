@@ -69,7 +69,7 @@ TEST_F(PageHandlerEventTest, ALoadHandlerRunsOnTheDocumentOrOnTheBody)
     ASSERT_TRUE(TPageDepot_SendRootEvent(TBrowserPane_PageDepot(fRoot), TOVA_PAGEEVENT_TYPEID_LOAD));
     RunWindow();
     EXPECT_EQ(Text("same"), "true");
-    EXPECT_EQ(Interface("kept"), 276) << "the body's node";
+    EXPECT_EQ(Interface("kept"), 285) << "the body's node";
     EXPECT_EQ(Text("count"), "xx");
     EXPECT_EQ(Text("type"), "load");
 }

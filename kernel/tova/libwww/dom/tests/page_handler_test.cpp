@@ -133,14 +133,20 @@ TEST_F(PageHandlerTest, AHandlerThatRunsOnAnswersWhenItEnds)
     EXPECT_EQ(Run(check), 1);
 }
 
-TEST_F(PageHandlerTest, ADOMListenersAnswerLeavesItsEventAlone)
+// A DOM listener prevents its event's default action only by asking its
+// event; what it answers is not heard.
+TEST_F(PageHandlerTest, ADOMListenerPreventsOnlyThroughItsEvent)
 {
-    for (const char* source : {"return false", "event.preventDefault()"}) {
-        SCOPED_TRACE(source);
-        TPageScriptListener* listener = Listen(source, kClick);
+    const struct {
+        const char* fSource;
+        int32_t fPrevent;
+    } rows[] = {{"return false", 0}, {"event.preventDefault()", 1}, {"event.returnValue = false", 1}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fSource);
+        TPageScriptListener* listener = Listen(row.fSource, kClick);
         ASSERT_NE(listener, nullptr);
         listener->fType = 8;
-        EXPECT_EQ(Run(listener), 0);
+        EXPECT_EQ(Run(listener), row.fPrevent);
     }
 }
 

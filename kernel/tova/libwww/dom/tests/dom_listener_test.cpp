@@ -1,0 +1,161 @@
+// Listeners that a page's scripts register: an event the depot dispatches
+// runs them after the element's own handler, once each however often they
+// were added, with the element as `this`; the window's and document's hear
+// what bubbles up; on-handler properties read and replace the handler.
+#include "tova/libwww/dom/tests/dom_script_page_support.h"
+
+#include "tova/libwww/depot/tova_depot_listener.h"
+#include "tova/libwww/depot/tova_page_depot.h"
+
+namespace {
+
+class DOMListenerTest : public DOMScriptPageTest {
+protected:
+    void OpenWithLink(const char* link_attributes = "")
+    {
+        Open("http://a.example/l.html",
+             (std::string("<p><a id=\"a\" href=\"next.html\" ") + link_attributes + ">next</a></p>").c_str());
+        fDepot = TBrowserPane_PageDepot(fRoot);
+        ASSERT_NE(fDepot, nullptr);
+        const tova_pix link = TPageDepot_FocusTargetAt(fDepot, 0);
+        ASSERT_NE(link, tova_pix_nil);
+        fLink = TPageDepot_ReadEventTarget(fDepot, link).fLayoutElement;
+    }
+    // A click on the link, its handlers run to their end; the global `seen`.
+    std::string Click(int32_t type = TOVA_PAGEEVENT_TYPEID_CLICK)
+    {
+        Run("seen = ''");
+        EXPECT_TRUE(TPageDepot_SendElementEvent(fDepot, fLink, type));
+        RunWindow();
+        return Run("seen");
+    }
+    // Whether the browser was asked to load a page since the last call.
+    bool LoadAsked()
+    {
+        bool asked = false;
+        while (TBrowserCommand* command = TBrowser_CommandFetch(&fBrowser, nullptr)) {
+            asked = asked || command->fType == 0;
+            TBrowser_CommandDrop(&fBrowser, command);
+        }
+        return asked;
+    }
+    // A click on the page's first target, run to its end.
+    void ClickFirstTarget()
+    {
+        TPageDepot* depot = TBrowserPane_PageDepot(fRoot);
+        const tova_pix target = TPageDepot_FocusTargetAt(depot, 0);
+        ASSERT_NE(target, tova_pix_nil);
+        ASSERT_TRUE(TPageDepot_SendElementEvent(depot, TPageDepot_ReadEventTarget(depot, target).fLayoutElement,
+                                                TOVA_PAGEEVENT_TYPEID_CLICK));
+        RunWindow();
+    }
+    TPageDepot* fDepot = nullptr;
+    uintptr_t fLink = 0;
+};
+
+TEST_F(DOMListenerTest, AnAddedListenerRunsOnceAfterTheHandlerUntilItIsRemoved)
+{
+    OpenWithLink("onclick=\"seen += 'attr '; return false\"");
+    Run("var a = document.getElementById('a');"
+        "function f(e) { seen += 'f:' + (this === a) + ':' + e.type + ':' + e.eventPhase + ' ' }"
+        "function g() { seen += 'g ' }"
+        "a.addEventListener('click', f, false); a.addEventListener('click', f, false);"
+        "a.addEventListener('click', 'g()', false); a.attachEvent('onclick', g); a.attachEvent('click', f);");
+    EXPECT_EQ(Click(), "attr f:true:click:2 g ");
+    Run("a.removeEventListener('click', f, true); a.detachEvent('onclick', g)");
+    EXPECT_EQ(Click(), "attr f:true:click:2 ") << "a listener is removed with its own capture flag only";
+    Run("a.removeEventListener('click', f, false)");
+    EXPECT_EQ(Click(), "attr ");
+    Run("a.addEventListener('click', f, false)");
+    EXPECT_EQ(Click(), "attr f:true:click:2 ") << "added again, its cleared record serves";
+}
+
+TEST_F(DOMListenerTest, TheDocumentsAndTheWindowsListenersHearWhatBubbles)
+{
+    OpenWithLink();
+    Run("var a = document.getElementById('a');"
+        "a.addEventListener('click', function (e) { seen += 'a '; e.preventDefault() }, false);"
+        "document.addEventListener('click', function (e) {"
+        "  seen += 'doc:' + e.eventPhase + ':' + e.clientX + ':' + typeof e.keyCode + ' ' }, false);"
+        "window.attachEvent('onclick', function () { seen += 'win ' });"
+        "a.addEventListener('nosuch', function () { seen += 'user ' }, false)");
+    EXPECT_EQ(Click(), "a doc:3:0:undefined win ") << "a click has a place and no key";
+    EXPECT_EQ(Run("var e = document.createEvent('Events'); e.initEvent('nosuch', true, true);"
+                  "seen = ''; String(a.dispatchEvent(e))"),
+              "true");
+    RunWindow();
+    EXPECT_EQ(Run("seen"), "user ");
+    EXPECT_EQ(Run("try { a.dispatchEvent(document.createEvent('Events')); 'sent' } catch (x) { x.name }"),
+              "TypeError")
+        << "an event without its type is not sent";
+    EXPECT_EQ(Run("try { a.dispatchEvent({}); 'sent' } catch (x) { x.name }"), "TypeError");
+}
+
+TEST_F(DOMListenerTest, AnOnHandlerPropertyReadsAndReplacesTheHandler)
+{
+    OpenWithLink("onclick=\"seen += 'attr '; return false\"");
+    Run("var a = document.getElementById('a')");
+    EXPECT_EQ(Run("typeof a.onclick + ' ' + (a.onclick === a.onclick) + ' ' + a.onmouseover"), "function true null")
+        << "the attribute's text is compiled once, on the first read";
+    EXPECT_EQ(Click(), "attr ");
+    Run("var h = function () { seen += 'prop '; return false }; a.onclick = h");
+    EXPECT_EQ(Run("String(a.onclick === h)"), "true");
+    EXPECT_EQ(Click(), "prop ");
+    EXPECT_FALSE(LoadAsked()) << "its false keeps the link from being followed";
+    Run("a.onclick = 'seen += 1'");
+    EXPECT_EQ(Run("String(a.onclick)"), "null") << "a value that is no function clears the handler";
+    Run("a.onmouseover = function () { seen += 'over ' }");
+    EXPECT_EQ(Click(TOVA_PAGEEVENT_TYPEID_MOUSEOVER), "over ");
+    Run("a.setAttribute('onclick', \"seen += 'thrown ';\\n nosuch()\")");
+    EXPECT_EQ(Click(), "thrown ") << "a new text replaces the function";
+    EXPECT_EQ(fScripts->fLastErrorLine, 2) << "the handler's lines count from its first";
+    EXPECT_TRUE(LoadAsked()) << "a handler that fails prevents nothing";
+}
+
+// A handler that stops its event ends the bubbling after the listeners of
+// its own element; outside a dispatch the same writes only store values.
+TEST_F(DOMListenerTest, StoppingAnEventEndsItsWayUpAfterItsElement)
+{
+    OpenWithLink();
+    Run("var a = document.getElementById('a');"
+        "document.addEventListener('click', function () { seen += 'doc ' }, false);"
+        "a.addEventListener('click', function (e) { seen += 'a '; e.preventDefault();"
+        "  if (window.how == 1) e.stopPropagation(); if (window.how == 2) e.cancelBubble = true }, false);"
+        "a.addEventListener('click', function () { seen += 'a2 ' }, false)");
+    const struct {
+        const char* fHow;
+        const char* fSeen;
+    } rows[] = {{"how = 0", "a a2 doc "}, {"how = 1", "a a2 "}, {"how = 2", "a a2 "}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fHow);
+        Run(row.fHow);
+        EXPECT_EQ(Click(), row.fSeen);
+    }
+    EXPECT_EQ(Run("var e = document.createEvent('Events'); e.cancelBubble = true; e.stopPropagation();"
+                  "e.initEvent('x', true, true);"
+                  "[e.cancelBubble, e.target, e.srcElement, e.CAPTURING_PHASE, e.AT_TARGET, e.BUBBLING_PHASE,"
+                  " typeof e.timeStamp, e.timeStamp > 0].join()"),
+              "false,,,1,2,3,number,true")
+        << "a made event has no target; its init sets its attributes anew";
+}
+
+// A click on a check box toggles it and still runs the box's own handler.
+TEST_F(DOMListenerTest, ACheckBoxsHandlerRunsAfterItsToggle)
+{
+    Open("http://a.example/c.html", "<form><input type=\"checkbox\" id=\"c\" onclick=\"seen = 'box ' + this.checked\"></form>");
+    ClickFirstTarget();
+    EXPECT_EQ(Run("typeof seen == 'string' ? seen.substring(0, 3) : 'none'"), "box");
+}
+
+// A submit button's click goes to its listener, then the form's submit to
+// the form's handler, whose false keeps the form from being sent.
+TEST_F(DOMListenerTest, AFormsSubmitHandlerCanKeepItFromBeingSent)
+{
+    Open("http://a.example/f.html", "<form action=\"sent.html\" onsubmit=\"seen += 'submit '; return false\">"
+                                    "<input type=\"submit\" id=\"s\" value=\"Send\"></form>");
+    Run("seen = ''; document.getElementById('s').addEventListener('click', function () { seen += 'click ' }, false)");
+    ClickFirstTarget();
+    EXPECT_EQ(Run("seen"), "click submit ");
+}
+
+}  // namespace

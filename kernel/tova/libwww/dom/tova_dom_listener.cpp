@@ -1,0 +1,381 @@
+// DOM bindings: listener registration, on-handler properties and the
+// listener methods.
+#include "tova/libwww/dom/tova_dom_listener.h"
+
+#include <cstring>
+
+#include "script/tjs_builtin.h"
+#include "script/tjs_engine.h"
+#include "script/tjs_engine_global.h"
+#include "script/tjs_interp.h"
+#include "script/tjs_object.h"
+#include "script/tjs_string.h"
+#include "tova/libtova/string/tova_fixedstring.h"
+#include "tova/libwww/browser/tova_browser_page.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/depot/tova_depot_listener.h"
+#include "tova/libwww/depot/tova_depot_script.h"
+#include "tova/libwww/depot/tova_depot_scripthost.h"
+#include "tova/libwww/depot/tova_page_depot.h"
+#include "tova/libwww/dom/tova_dom_bind.h"
+#include "tova/libwww/dom/tova_dom_error.h"
+#include "tova/libwww/dom/tova_dom_nav.h"
+#include "tova/libwww/dom/tova_dom_window.h"
+#include "tova/libwww/layout/tova_editor_append.h"
+#include "tova/libwww/layout/tova_htmlpmaker.h"
+#include "tova/libwww/layout/tova_layout.h"
+#include "tova/libwww/netdoc/tova_netdoc.h"
+#include "tova/libwww/netdoc/tova_outline.h"
+
+namespace {
+
+constexpr int32_t kDocumentInterface = 258;
+constexpr int32_t kElementInterface = 264;
+constexpr int32_t kBodyInterface = 285;
+constexpr int32_t kDOMNotSupported = 9;
+constexpr int32_t kScriptListener = 7;
+
+// Where an event target's listeners are: its window's pane and document
+// and the outline item (the root for a window or document).
+struct Place {
+    TBrowserPane* fPane = nullptr;
+    TNetDoc* fDoc = nullptr;
+    tova_pix fItem = tova_pix_nil;
+    int32_t fInterface = -1;  // the node's, -1 for the window and the plain document
+};
+
+// The global object or the plain document object of the thread's window.
+bool IsOwnWindowOrDocument(TJSThread* thr, TJSObject object)
+{
+    const TJSObject global = TJSContext_GObj(thr->fContext);
+    if (!global || !object)
+        return false;
+    if (object == global)
+        return true;
+    TJSValue document;
+    if (!TJSObject_GetCS(thr, global, "document", &document))
+        return false;
+    const bool same = document.fKind == JS_PRM_OBJECT && TJSObject(document.fWord1) == object;
+    TJSValue_Dispose(&document);
+    return same;
+}
+
+// 0 with the place (no item when the object is no event target),
+// TOVA_E_NOTSUPPORTED (raised) for a document not ready for scripts.
+int32_t PlaceOf(TJSThread* thr, TJSObject object, Place* out)
+{
+    TDOMWindowEntry* window = nullptr;
+    TDOMBind* own = TDOMBind_OfThread(thr);
+    const int32_t iface = object && TDOMObj_IsValidDOMObj(thr->fClass, object)
+                              ? TDOMObj_GetInterface(thr->fClass, object)
+                              : -1;
+    if (iface == TOVA_DOM0_IF_WINDOW) {
+        window = TDOMObj_GetWindowPix(thr->fClass, object);
+    } else if (iface >= 0) {
+        const TDOMBindClass* klass = own ? own->fClass : nullptr;
+        if (!DOMIF_IsKindOf(klass, iface, kDocumentInterface) && !DOMIF_IsKindOf(klass, iface, kElementInterface))
+            return TOVA_E_OK;
+        window = TDOMObj_GetWindowPix(thr->fClass, object);
+        out->fItem = TDOMObj_GetItem(thr->fClass, object);
+        out->fInterface = iface;
+    } else if (object && TDOMObj_IsValidRedirectObj(thr->fClass, object)) {
+        // A window's events are its document's.
+        window = TDOMObj_GetWindowPix(thr->fClass, object);
+    } else if (own && IsOwnWindowOrDocument(thr, object)) {
+        window = own->fSelfWindowPix;
+    } else {
+        return TOVA_E_OK;
+    }
+    if (!window || (window->fFlags & (TOVA_DOM_WINDOW_INVALID | TOVA_DOM_WINDOW_GONE)) || !window->fDocument) {
+        out->fItem = tova_pix_nil;
+        return TOVA_E_OK;
+    }
+    out->fDoc = TDOMBind_DocumentOfWindow(nullptr, window);
+    if (!out->fDoc) {
+        out->fItem = tova_pix_nil;
+        DOM_ThrowDOMException(thr, kDOMNotSupported);
+        return TOVA_E_NOTSUPPORTED;
+    }
+    out->fPane = window->fPane;
+    if (out->fInterface < 0)
+        out->fItem = TPageOutline_Root(&out->fDoc->fOutline);
+    return TOVA_E_OK;
+}
+
+// The handler of an event type the body carries is its document's.
+tova_pix HandlerItem(const Place& place, int32_t type)
+{
+    const bool document_event = type == TOVA_PAGEEVENT_TYPEID_LOAD || type == TOVA_PAGEEVENT_TYPEID_UNLOAD;
+    if (place.fInterface == kBodyInterface && document_event && place.fDoc)
+        return TPageOutline_Root(&place.fDoc->fOutline);
+    return place.fItem;
+}
+
+bool IsFunction(TJSThread* thr, const TJSValue* v)
+{
+    return v->fKind == JS_PRM_OBJECT && TJSObject_IsCallable(thr->fClass, TJSObject(v->fWord1));
+}
+
+// The function object of an argument; nil for any other value.
+TJSObject FunctionArg(TJSThread* thr, TJSRegArray* regs, int32_t i)
+{
+    TJSValue v;
+    TJSBuiltin_Arg(thr, regs, i, &v);
+    return IsFunction(thr, &v) ? TJSObject(v.fWord1) : 0;
+}
+
+// The receiver of a listener method: the node, else the window or the
+// plain document.
+TJSObject Receiver(const TJSValue* self)
+{
+    return self && self->fKind == JS_PRM_OBJECT ? TJSObject(self->fWord1) : 0;
+}
+
+// addEventListener and its kin: the type converted and looked up (with
+// `strip` it must begin with "on"), a function listener, then the capture
+// flag (never for attachEvent and detachEvent).
+int32_t ListenerMethod(TJSThread* thr, TJSValue* self, TJSRegArray* regs, bool add, bool strip)
+{
+    TDOMArgText type;
+    if (!type.Read(thr, regs, 0, false))
+        return -1;
+    const TJSObject routine = FunctionArg(thr, regs, 1);
+    const char* name = type.fText;
+    int32_t length = type.fLength;
+    const int32_t id = TDOMBind_EventTypeOfName(&name, &length, strip ? tova_true : tova_false);
+    if (!routine || id < 0)
+        return TJSThread_ReturnUndefined(thr) ? 0 : -1;
+    uint16_t phase = 0;
+    if (!strip) {
+        TJSValue capture;
+        TJSBuiltin_Arg(thr, regs, 2, &capture);
+        if (TJSValue_ToBoolean(&capture))
+            phase = TOVA_DOM_LISTENER_CAPTURE;
+    }
+    const TJSObject object = Receiver(self);
+    if (add ? TDOMBind_AddListener(thr, object, routine, id, name, length, phase) == 0
+            : TDOMBind_RemoveListener(thr, object, routine, id, name, length, phase) != TOVA_E_OK)
+        return TJSThread_HasError(thr) ? -1 : (TJSThread_ReturnUndefined(thr) ? 0 : -1);
+    return TJSThread_ReturnUndefined(thr) ? 0 : -1;
+}
+
+// The thread's engine, whose page script context holds the script listeners.
+TPageScriptContext* ContextOfPane(const Place& place) { return place.fPane ? place.fPane->fScriptContext : nullptr; }
+
+// The function an attribute's handler text stands for, compiled with the
+// thread (one lock, the listener's from now on); nil when it does not compile.
+TJSObject CompileHandler(TJSThread* thr, TPageScriptContext* context, TPageScriptListener* listener)
+{
+    const TJSObject function =
+        TPageDepot_ScriptCompileHandlerFunction(thr, listener->fSource, listener->fSourceLength);
+    if (!function)
+        return 0;
+    TPageDepot_SetScriptListenerFunction(context, listener, function);
+    TJSObject_AdjustGCLock(thr->fClass, function, -1);
+    return function;
+}
+
+}  // namespace
+
+int32_t TDOMBind_EventTypeOfName(const char** io_name, int32_t* io_length, tova_bool strip)
+{
+    const char* name = *io_name;
+    int32_t length = *io_length;
+    if (strip) {
+        if (!name || length < 2 || name[0] != 'o' || name[1] != 'n')
+            return -1;
+        name += 2;
+        length -= 2;
+    }
+    *io_name = name;
+    *io_length = length;
+    const int32_t type = name ? TPageEventType_Find(name, length) : -1;
+    if (type < 0 || TPageDepot_EventKindOfType(type) == TOVA_SCRIPTEVENT_KIND_NONE)
+        return TOVA_PAGEEVENT_TYPEID_USER;
+    return type;
+}
+
+int32_t TDOMBind_ListenerStoreOfTarget(TJSThread* thr, TJSObject object, tova_bool find_only,
+                                       TPageDepot** out_depot, tova_pix* out_target, tova_pix* out_item)
+{
+    *out_depot = nullptr;
+    *out_target = tova_pix_nil;
+    *out_item = tova_pix_nil;
+    Place place;
+    const int32_t err = PlaceOf(thr, object, &place);
+    if (err != TOVA_E_OK || !place.fItem || !place.fPane)
+        return err;
+    TPageDepot* depot = TBrowserPane_PageDepot(place.fPane);
+    if (!depot)
+        return TOVA_E_OK;
+    // Kept by the item, not by its box: a script may listen before the
+    // element is laid out, and the listeners outlast a new layout.
+    const tova_pix target =
+        TPageDepot_ItemEventTarget(depot, uintptr_t(place.fItem), find_only ? tova_false : tova_true);
+    if (!target && !find_only) {
+        TJSThread_SetMemoryError(thr);
+        return TOVA_E_NOMEM;
+    }
+    *out_depot = depot;
+    *out_target = target;
+    *out_item = place.fItem;
+    return TOVA_E_OK;
+}
+
+int32_t TDOMBind_AddListener(TJSThread* thr, TJSObject object, TJSObject routine, int32_t type, const char* name,
+                             int32_t length, uint16_t phase)
+{
+    TPageDepot* depot;
+    tova_pix target, item;
+    const int32_t err = TDOMBind_ListenerStoreOfTarget(thr, object, tova_false, &depot, &target, &item);
+    if (err == TOVA_E_NOMEM || err == TOVA_E_NOTSUPPORTED)
+        return 0;
+    if (!target)
+        return 1;
+    const tova_bool capture = (phase & TOVA_DOM_LISTENER_CAPTURE) ? tova_true : tova_false;
+    if (TPageDepot_FindDOMListener(depot, target, type, name, length, uintptr_t(routine), capture))
+        return 1;
+    tova_pix listener = TPageDepot_FindDOMListener(depot, target, type, name, length, 0, capture);
+    if (!listener) {
+        listener = TPageDepot_NewDOMListener(depot, type, name, length, 0, phase);
+        if (!listener) {
+            TJSThread_SetMemoryError(thr);
+            return 0;
+        }
+        TPageDepot_AddListener(depot, target, listener);
+    }
+    // The record holds the function while it keeps it.
+    TJSObject_AdjustGCLock(thr->fClass, routine, 1);
+    TPageDepot_SetListenerFunction(depot, listener, uintptr_t(routine));
+    return 1;
+}
+
+int32_t TDOMBind_RemoveListener(TJSThread* thr, TJSObject object, TJSObject routine, int32_t type,
+                                const char* name, int32_t length, uint16_t phase)
+{
+    TPageDepot* depot;
+    tova_pix target, item;
+    const int32_t err = TDOMBind_ListenerStoreOfTarget(thr, object, tova_true, &depot, &target, &item);
+    if (err != TOVA_E_OK || !target)
+        return err;
+    const tova_bool capture = (phase & TOVA_DOM_LISTENER_CAPTURE) ? tova_true : tova_false;
+    if (const tova_pix listener =
+            TPageDepot_FindDOMListener(depot, target, type, name, length, uintptr_t(routine), capture)) {
+        TPageDepot_SetListenerFunction(depot, listener, 0);
+        TJSObject_AdjustGCLock(thr->fClass, routine, -1);
+    }
+    return TOVA_E_OK;
+}
+
+int32_t TDOMBind_HandlerProperty(TJSThread* thr, TJSObject object, int32_t, int32_t type, TJSValue* slot,
+                                 tova_bool get)
+{
+    if (type < 0)
+        return 0;
+    Place place;
+    if (PlaceOf(thr, object, &place) != TOVA_E_OK)
+        return 0;
+    TPageScriptContext* context = ContextOfPane(place);
+    const tova_pix item = HandlerItem(place, type);
+    TPageScriptListener* listener =
+        context && item ? TPageDepot_FindListener(context, uint32_t(item), kScriptListener, type) : nullptr;
+    if (get) {
+        TJSValue_SetNull(slot);
+        if (!listener)
+            return 1;
+        TJSObject function = TJSObject(listener->fFunction);
+        if (!function && listener->fSource)
+            function = CompileHandler(thr, context, listener);
+        if (function)
+            TJSValue_SetObject(slot, thr->fClass, function);
+        return TJSThread_HasMemoryError(thr) ? 0 : 1;
+    }
+    if (!context || !item)
+        return 1;
+    if (!listener) {
+        listener = TPageDepot_NewScriptListener(context, uint32_t(item), type, -1);
+        if (!listener) {
+            TJSThread_SetMemoryError(thr);
+            return 0;
+        }
+    }
+    TPageDepot_SetScriptListenerHandler(context, listener, IsFunction(thr, slot) ? uint32_t(slot->fWord1) : 0);
+    return 1;
+}
+
+int32_t DOM_Method_addEventListener(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
+{
+    return ListenerMethod(thr, self, regs, true, false);
+}
+
+int32_t DOM_Method_removeEventListener(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
+{
+    return ListenerMethod(thr, self, regs, false, false);
+}
+
+int32_t DOM_Method_attachEvent(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
+{
+    return ListenerMethod(thr, self, regs, true, true);
+}
+
+int32_t DOM_Method_detachEvent(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
+{
+    return ListenerMethod(thr, self, regs, false, true);
+}
+
+int32_t DOM_Method_dispatchEvent(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
+{
+    Place place;
+    if (PlaceOf(thr, Receiver(self), &place) != TOVA_E_OK)
+        return -1;
+    TPageDepot* depot = place.fPane ? TBrowserPane_PageDepot(place.fPane) : nullptr;
+    TPageLayout* layout = place.fPane ? TBrowserPane_PageLayout(place.fPane) : nullptr;
+    const bool root = place.fDoc && place.fItem == TPageOutline_Root(&place.fDoc->fOutline);
+    const tova_pix box = layout && place.fItem && place.fPane->fParts && !root
+                             ? THTMLPageMaker_LayoutItemOf(&place.fPane->fParts->fPageMaker, place.fItem)
+                             : tova_pix_nil;
+    if (!depot || (!box && !root))
+        return TJSThread_ReturnBool(thr, true) ? 0 : -1;
+    TJSValue argument;
+    TJSBuiltin_Arg(thr, regs, 0, &argument);
+    const int32_t type = argument.fKind == JS_PRM_OBJECT
+                             ? TPageDepot_ScriptEventType(thr->fClass, uint32_t(argument.fWord1))
+                             : -1;
+    if (type < 0) {
+        TJSThread_RaiseError(thr, kTJSError_Type);
+        return -1;
+    }
+    const TJSObject event = TJSObject(argument.fWord1);
+    TPageEventRecord record{};
+    record.fEventType = TPageEventType_Of(type);
+    record.fTarget = uintptr_t(box);
+    TJSValue v;
+    if (TJSObject_GetCS(thr, event, "bubbles", &v) && TJSValue_ToBoolean(&v))
+        record.fFlags |= TOVA_PAGEEVENT_BUBBLES;
+    if (TJSObject_GetCS(thr, event, "cancelable", &v) && TJSValue_ToBoolean(&v))
+        record.fFlags |= TOVA_PAGEEVENT_CANCELABLE;
+    if (type == TOVA_PAGEEVENT_TYPEID_USER) {
+        TDOMArgText name;
+        if (TJSObject_GetCS(thr, event, "type", &name.fValue) && name.fValue.fKind == JS_PRM_STRING) {
+            const TJSString s = TJSString(name.fValue.fWord1);
+            record.fEventTypeName = FixedString_NewSS(TJSString_Text(s), TJSString_Length(s));
+            TJSString_Unlock(s);
+        }
+    }
+    // Queued behind what the page waits for; the listeners' answers change nothing here.
+    (void)TPageDepot_PostEvent(depot, &record, tova_pix_nil);
+    if (record.fEventTypeName)
+        TFixedString_AddRefCount(record.fEventTypeName, -1);
+    return TJSThread_ReturnBool(thr, true) ? 0 : -1;
+}
+
+tova_bool TDOMBind_PutListenerMethods(TJSThread* thr, TJSObject object)
+{
+    return TDOMBind_PutMethod(thr, object, "addEventListener", DOM_Method_addEventListener, 3) &&
+                   TDOMBind_PutMethod(thr, object, "removeEventListener", DOM_Method_removeEventListener, 3) &&
+                   TDOMBind_PutMethod(thr, object, "attachEvent", DOM_Method_attachEvent, 2) &&
+                   TDOMBind_PutMethod(thr, object, "detachEvent", DOM_Method_detachEvent, 2) &&
+                   TDOMBind_PutMethod(thr, object, "dispatchEvent", DOM_Method_dispatchEvent, 1)
+               ? tova_true
+               : tova_false;
+}
