@@ -8,6 +8,8 @@
 #include "script/tjs_interp.h"
 #include "script/tjs_string.h"
 #include "tova/libwww/dom/tova_dom_attr.h"
+#include "tova/libwww/dom/tova_dom1_node.h"
+#include "tova/libwww/dom/tova_dom1_nodeattr.h"
 #include "tova/libwww/dom/tova_dom_attrval.h"
 #include "tova/libwww/dom/tova_dom_class.h"
 #include "tova/libwww/dom/tova_dom_error.h"
@@ -24,7 +26,6 @@ constexpr int32_t kElement = 264 - 256;
 constexpr int32_t kDocument = 258 - 256;
 constexpr int32_t kHTMLElement = 276 - 256;
 constexpr int32_t kDOMHierarchyRequest = 3;
-constexpr int32_t kDOMNotFound = 8;
 constexpr int32_t kDOMNotSupported = 9;
 // The key word of the element lists getElementsByTagName makes.
 constexpr int32_t kTagNameListToken = 0x0300;
@@ -118,32 +119,6 @@ bool TargetOf(TJSThread* thr, const TJSValue* self, Target* out)
     return false;
 }
 
-// Argument i as a node of the same document: its item; nil with the
-// hierarchy error raised for anything else.
-tova_pix NodeArg(TJSThread* thr, TJSRegArray* regs, int32_t i, const Target& target, TJSObject* out_obj)
-{
-    TJSObject obj = 0;
-    // An attribute node is no child of anything.
-    const TDOMBindEntry* entry = TDOMBind_ArgAsDOMObject(thr, regs, i, &obj) == 0 && obj
-                                     ? TDOMObj_GetBindPix(thr->fClass, obj)
-                                     : nullptr;
-    if (entry && entry->fKey.fType == TOVA_DOM_BIND_TYPE_NODE &&
-        TDOMObj_GetWindowPix(thr->fClass, obj) == target.fWindow)
-        if (const tova_pix item = TDOMObj_GetItem(thr->fClass, obj)) {
-            *out_obj = obj;
-            return item;
-        }
-    DOM_ThrowDOMException(thr, kDOMHierarchyRequest);
-    return tova_pix_nil;
-}
-
-// `this` and argument 0 as a node of its document: the node's item, nil
-// with the error raised.
-tova_pix TargetAndChild(TJSThread* thr, TJSValue* self, TJSRegArray* regs, Target* target, TJSObject* out_child)
-{
-    return TargetOf(thr, self, target) ? NodeArg(thr, regs, 0, *target, out_child) : tova_pix_nil;
-}
-
 // The answer of a change through the page maker: a wait runs the call
 // again; a refusal is the hierarchy error.
 int32_t Changed(TJSThread* thr, int32_t err, TJSObject result)
@@ -188,60 +163,6 @@ bool TargetAndText(TJSThread* thr, TJSValue* self, TJSRegArray* regs, Target* ta
         return false;
     }
     return true;
-}
-
-// ---- Node tree mutation ----------------------------------------------------------------------
-int32_t AppendChild(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
-{
-    Target target;
-    if (!TargetOf(thr, self, &target))
-        return -1;
-    TJSValue arg;
-    TJSBuiltin_Arg(thr, regs, 0, &arg);
-    if (arg.fKind == JS_PRM_NULL || arg.fKind == JS_PRM_UNDEFINED)
-        return TJSThread_ReturnUndefined(thr) ? 0 : -1;
-    TJSObject child = 0;
-    const tova_pix item = NodeArg(thr, regs, 0, target, &child);
-    if (!item)
-        return -1;
-    return Changed(thr, TNetDoc_InsertNodes(target.fDoc, target.fItem, tova_pix_nil, item, item, 0), child);
-}
-
-int32_t InsertBefore(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
-{
-    Target target;
-    TJSObject child = 0, ref = 0;
-    const tova_pix item = TargetAndChild(thr, self, regs, &target, &child);
-    if (!item)
-        return -1;
-    TJSValue second;
-    TJSBuiltin_Arg(thr, regs, 1, &second);
-    tova_pix before = tova_pix_nil;
-    if (second.fKind != JS_PRM_NULL && second.fKind != JS_PRM_UNDEFINED) {
-        before = NodeArg(thr, regs, 1, target, &ref);
-        if (!before)
-            return -1;
-        if (TTree_Parent(&target.fDoc->fOutline.fTree, before) != target.fItem) {
-            DOM_ThrowDOMException(thr, kDOMNotFound);
-            return -1;
-        }
-    }
-    return Changed(thr, TNetDoc_InsertNodes(target.fDoc, target.fItem, before, item, item, 0), child);
-}
-
-int32_t RemoveChild(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
-{
-    Target target;
-    TJSObject child = 0;
-    const tova_pix item = TargetAndChild(thr, self, regs, &target, &child);
-    if (!item)
-        return -1;
-    // Only a child can be removed.
-    if (TTree_Parent(&target.fDoc->fOutline.fTree, item) != target.fItem) {
-        DOM_ThrowDOMException(thr, kDOMHierarchyRequest);
-        return -1;
-    }
-    return Changed(thr, TNetDoc_RemoveNodes(target.fDoc, target.fItem, item, item, 0), child);
 }
 
 // ---- Element attributes -------------------------------------------------------------------
@@ -380,24 +301,50 @@ constexpr Bits kOfDocumentAndElement = [] {
     return b;
 }();
 constexpr const Bits& kOfDocument = kDerived[size_t(kDocument)];
+constexpr const Bits& kOfCharacterData = kDerived[size_t(262 - 256)];
+constexpr const Bits& kOfText = kDerived[size_t(265 - 256)];
+constexpr const Bits& kOfImplementation = kDerived[size_t(256 - 256)];
 
 // In name order.
 const TDOMMethodRecord kMethods[] = {
     {"appendChild", 0, kOfNode.data(), 1},
-    {"createElement", 1, kOfDocument.data(), 1},
-    {"createTextNode", 2, kOfDocument.data(), 1},
-    {"getAttribute", 3, kOfElement.data(), 1},
-    {"getAttributeNode", 4, kOfElement.data(), 1},
-    {"getElementById", 5, kOfDocument.data(), 1},
-    {"getElementsByTagName", 6, kOfDocumentAndElement.data(), 1},
-    {"insertBefore", 7, kOfNode.data(), 2},
-    {"removeChild", 8, kOfNode.data(), 1},
-    {"setAttribute", 9, kOfElement.data(), 2},
-    {"setAttributeNode", 10, kOfElement.data(), 1},
+    {"appendData", 1, kOfCharacterData.data(), 1},
+    {"cloneNode", 2, kOfNode.data(), 1},
+    {"contains", 3, kOfNode.data(), 1},
+    {"createCDATASection", 4, kOfDocument.data(), 1},
+    {"createComment", 5, kOfDocument.data(), 1},
+    {"createDocumentFragment", 6, kOfDocument.data(), 0},
+    {"createElement", 7, kOfDocument.data(), 1},
+    {"createTextNode", 8, kOfDocument.data(), 1},
+    {"deleteData", 9, kOfCharacterData.data(), 2},
+    {"getAttribute", 10, kOfElement.data(), 1},
+    {"getAttributeNode", 11, kOfElement.data(), 1},
+    {"getElementById", 12, kOfDocument.data(), 1},
+    {"getElementsByTagName", 13, kOfDocumentAndElement.data(), 1},
+    {"hasChildNodes", 14, kOfNode.data(), 0},
+    {"hasFeature", 15, kOfImplementation.data(), 2},
+    {"insertBefore", 16, kOfNode.data(), 2},
+    {"insertData", 17, kOfCharacterData.data(), 2},
+    {"isSupported", 18, kOfNode.data(), 2},
+    {"normalize", 19, kOfNode.data(), 0},
+    {"removeChild", 20, kOfNode.data(), 1},
+    {"replaceChild", 21, kOfNode.data(), 2},
+    {"replaceData", 22, kOfCharacterData.data(), 3},
+    {"setAttribute", 23, kOfElement.data(), 2},
+    {"setAttributeNode", 24, kOfElement.data(), 1},
+    {"splitText", 25, kOfText.data(), 1},
+    {"substringData", 26, kOfCharacterData.data(), 2},
 };
-const TJSNative kRoutines[] = {AppendChild,    CreateElement,        CreateTextNode, GetAttribute,
-                               GetAttributeNode, GetElementById,     GetElementsByTagName, InsertBefore,
-                               RemoveChild,    SetAttribute,         TDOMAttr_SetAttributeNode};
+const TJSNative kRoutines[] = {
+    DOM1_appendChild,   DOM1_appendData,    DOM1_cloneNode,      DOM1_contains,
+    DOM1_createCDATASection, DOM1_createComment, DOM1_createDocumentFragment, CreateElement,
+    CreateTextNode,     DOM1_deleteData,    GetAttribute,        GetAttributeNode,
+    GetElementById,     GetElementsByTagName, DOM1_hasChildNodes, DOM1_hasFeature,
+    DOM1_insertBefore,  DOM1_insertData,    DOM1_hasFeature,     DOM1_normalize,
+    DOM1_removeChild,   DOM1_replaceChild,  DOM1_replaceData,    SetAttribute,
+    TDOMAttr_SetAttributeNode, DOM1_splitText, DOM1_substringData,
+};
+static_assert(std::size(kMethods) == std::size(kRoutines));
 
 // The record of the name, or with no name the record of that index, and
 // its routine; nil past the table.
@@ -485,14 +432,69 @@ constexpr Bits kOfLists = [] {
     return b;
 }();
 
-// In name order.
+constexpr Bits kOfNodes = [] {
+    Bits b{};
+    for (int32_t i = 0; i < kInterfaces; ++i)
+        if (i != 256 - 256 && i != 260 - 256 && i != 261 - 256 && i != 273 - 256 && i != 274 - 256)
+            b[size_t(i / 32)] |= 1u << (i % 32);
+    return b;
+}();
+constexpr const Bits& kOfHTMLDocument = kDerived[size_t(275 - 256)];
+constexpr const Bits& kOfHTMLElement = kDerived[size_t(kHTMLElement)];
+constexpr Bits kOfCharData = [] {
+    Bits b = kDerived[size_t(262 - 256)];
+    b[0] |= 1u << (272 - 256);
+    return b;
+}();
+
+// In name order; the token is the attribute's index in the vocabulary.
 const TDOMAttrRecord kAttrs[] = {
+    {"URL", 0x0a, kOfHTMLDocument.data(), TOVA_DOM1A_URL},
     {"attributes", TOVA_DOM_ATTR_READONLY, kOfElement.data(), 16},
+    {"characterSet", 0x0a, kOfDocument.data(), TOVA_DOM1A_characterSet},
+    {"childNodes", TOVA_DOM_ATTR_READONLY, kOfNodes.data(), TOVA_DOM1A_childNodes},
+    {"compatMode", 0x0a, kOfHTMLDocument.data(), TOVA_DOM1A_compatMode},
+    {"cookie", 0x09, kOfHTMLDocument.data(), TOVA_DOM1A_cookie},
+    {"data", 0x09, kOfCharData.data(), TOVA_DOM1A_data},
+    {"document", TOVA_DOM_ATTR_READONLY, kOfNodes.data(), TOVA_DOM1A_document},
+    {"documentElement", TOVA_DOM_ATTR_READONLY, kOfDocument.data(), TOVA_DOM1A_documentElement},
+    {"domain", 0x09, kOfHTMLDocument.data(), TOVA_DOM1A_domain},
+    {"firstChild", TOVA_DOM_ATTR_READONLY, kOfNodes.data(), TOVA_DOM1A_firstChild},
+    {"lastChild", TOVA_DOM_ATTR_READONLY, kOfNodes.data(), TOVA_DOM1A_lastChild},
+    {"lastModified", 0x0a, kOfHTMLDocument.data(), TOVA_DOM1A_lastModified},
     {"length", TOVA_DOM_ATTR_READONLY, kOfLists.data(), 102},
+    {"localName", 0x0a, kOfNodes.data(), TOVA_DOM1A_localName},
     {"name", TOVA_DOM_ATTR_READONLY, kOfAttr.data(), 114},
+    {"namespaceURI", 0x0a, kOfNodes.data(), TOVA_DOM1A_namespaceURI},
+    {"nextSibling", TOVA_DOM_ATTR_READONLY, kOfNodes.data(), TOVA_DOM1A_nextSibling},
+    {"nodeName", 0x0a, kOfNodes.data(), TOVA_DOM1A_nodeName},
+    {"nodeType", TOVA_DOM_ATTR_READONLY, kOfNodes.data(), TOVA_DOM1A_nodeType},
+    {"nodeValue", 0x09, kOfNodes.data(), TOVA_DOM1A_nodeValue},
+    {"ownerDocument", TOVA_DOM_ATTR_READONLY, kOfNodes.data(), TOVA_DOM1A_ownerDocument},
+    {"ownerElement", TOVA_DOM_ATTR_READONLY, kOfAttr.data(), TOVA_DOM1A_ownerElement},
+    {"parentElement", TOVA_DOM_ATTR_READONLY, kOfHTMLElement.data(), TOVA_DOM1A_parentElement},
+    {"parentNode", TOVA_DOM_ATTR_READONLY, kOfNodes.data(), TOVA_DOM1A_parentNode},
+    {"prefix", 0x09, kOfNodes.data(), TOVA_DOM1A_prefix},
+    {"previousSibling", TOVA_DOM_ATTR_READONLY, kOfNodes.data(), TOVA_DOM1A_previousSibling},
+    {"referrer", 0x0a, kOfHTMLDocument.data(), TOVA_DOM1A_referrer},
+    {"tagName", 0x0a, kOfElement.data(), TOVA_DOM1A_tagName},
+    {"textContent", 0x09, kOfNodes.data(), TOVA_DOM1A_textContent},
     {"value", 0x9, kOfAttr.data(), 210},
 };
-const TDOMAttrHandler kHandlers[] = {AttributesAttr, LengthAttr, NameAttr, ValueAttr};
+const TDOMAttrHandler kHandlers[] = {
+    DOM1_ROAttr_DOMString_url,      AttributesAttr,         DOM1_ROAttr_DOMString,
+    DOM1_ROAttr_SimpleList_childNodes, DOM1_ROAttr_DOMString, DOM1_RWAttr_DOMString,
+    DOM1_RWAttr_DOMString_data,     DOM1_ROAttr_Document,   DOM1_ROAttr_Element,
+    DOM1_RWAttr_DOMString,          DOM1_ROAttr_Node,       DOM1_ROAttr_Node,
+    DOM1_ROAttr_DOMString_attr,     LengthAttr,             DOM1_ROAttr_DOMString,
+    NameAttr,                       DOM1_ROAttr_DOMString,  DOM1_ROAttr_Node,
+    DOM1_ROAttr_DOMString_nodeName, DOM1_ROAttr_unsignedshort, DOM1_RWAttr_DOMString_data,
+    DOM1_ROAttr_Document,           DOM1_ROAttr_Element,    DOM1_ROAttr_Node,
+    DOM1_ROAttr_Node,               DOM1_RWAttr_DOMString,  DOM1_ROAttr_Node,
+    DOM1_ROAttr_DOMString_url,      DOM1_ROAttr_DOMString_tagName, DOM1_RWAttr_DOMString,
+    ValueAttr,
+};
+static_assert(std::size(kAttrs) == std::size(kHandlers));
 
 const TDOMAttrRecord* AttrLookup(const TDOMIfModule*, const char* name, int32_t length, TDOMAttrHandler* out_handler)
 {
