@@ -24,6 +24,7 @@
 #include "tova/libwww/dom/tova_dom_nav.h"
 #include "tova/libwww/dom/tova_dom_redirect.h"
 #include "tova/libwww/dom/tova_dom_timer.h"
+#include "tova/libwww/dom/tova_dom_xmlhttprequest.h"
 #include "tova/libwww/netdoc/tova_netdoc.h"
 
 namespace {
@@ -237,6 +238,7 @@ void TDOMBind_CloseScriptContext(TPageScriptContext* context)
     if (!context->fDOMBind)
         return;
     TDOMBindClass_RemoveTimers(context->fDOMBind->fClass, context->fDOMBind);
+    TDOMBindClass_RemoveRequests(context->fDOMBind->fClass, context->fDOMBind);
     TDOMBind_EndDialogs(context->fDOMBind);
     (void)TDOMBind_Finalize(context->fDOMBind);
     tova_std_memory_free(context->fDOMBind);
