@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include <cstring>
+#include <iterator>
 
 #include "script/tjs_builtin.h"
 #include "script/tjs_engine.h"
@@ -394,7 +395,7 @@ int32_t DOM1_hasFeature(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* 
         if (!version.fText || version.fLength == 0)
             return Bool(thr, row.fVersions != 0);
         static const char* const kVersions[] = {"1.0", "2.0", "3.0"};
-        for (uint32_t bit = 0; bit < 3; ++bit)
+        for (uint32_t bit = 0; bit < std::size(kVersions); ++bit)
             if (version.fLength == 3 && std::memcmp(version.fText, kVersions[bit], 3) == 0)
                 return Bool(thr, (row.fVersions >> bit) & 1);
         return Bool(thr, false);

@@ -36,7 +36,7 @@ TEST_F(DOMNodeAttrTest, NamesTypesAndLinksOfAnHTMLPage)
         {"var r = p.parentNode.removeChild(p); r.parentNode", "null"},
         {"p.namespaceURI + ',' + p.prefix + ',' + document.compatMode", "null,null,BackCompat"},
         {"typeof document.publicId + ',' + document.characterSet", "undefined,Shift_JIS"},
-        {"document.URL", "http://a.example/t.html"},
+        {"document.URL + ',' + document.domain", "http://a.example/t.html,a.example"},
         {"var e = document.createElement('em'); e.textContent = 'a<b'; e.textContent + e.childNodes.length", "a<b1"},
         {"e.firstChild.textContent + ',' + e.firstChild.nodeValue + ',' + e.nodeValue", "a<b,a<b,null"},
     };

@@ -110,6 +110,7 @@ TEST_F(DOMTreeTest, CharacterDataIsEditedByCharacters)
         {"try { t.splitText(9) } catch (e) { e.code + t.data }", "1>ellO"},
         {"var r = t.splitText(3); t.data + ',' + r.data + ',' + (t.nextSibling === r)", ">el,lO,true"},
         {"var c = document.createComment('ab'); c.appendData('c'); c.data", "abc"},
+        {"var d = document.createCDATASection('x'); d.appendData('y'); d.replaceData(0, 1, 'w'); d.data", "wy"},
         {"typeof t.substringData(1)", "undefined"},
     };
     for (const Row& row : rows) {
