@@ -10,16 +10,12 @@
 //               alone, more when each row costs more than the one before
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
 #include <string>
 #include <unistd.h>
 
 #include "bench/bench_pair.h"
-#include "common/kernel_exports.h"
-#include "platform/loop/loop.h"
 #include "bench/started_browser.h"
-#include "tova/libwww/layout/tova_layout.h"
 
 namespace {
 
@@ -53,31 +49,8 @@ std::string WriteTablePage(int64_t rows, bool detached)
     return std::fclose(f) == 0 && written ? "file:///C:" + path : std::string();
 }
 
-// The load has ended (the host heard it) and the new page's view is painted.
-bool Done()
-{
-    bool ended = false;
-    for (const HostCall& call : RecordingHost::Get().calls)
-        ended = ended || (call.slot == 9 && call.args[0] == "1");
-    const TPageLayout* layout = GetGlueBrowserWindow()->fCoreWindow->fRootPane.fPage.fPageLayout;
-    return ended && layout && (layout->fFlags & TOVA_LAYOUT_VIEW_CURRENT);
-}
-
 // The seconds the page took, -1 when it did not end in its time.
-double Load(const std::string& url)
-{
-    if (url.empty())
-        return -1;
-    RecordingHost::Get().Clear();
-    const auto start = std::chrono::steady_clock::now();
-    SetLocation(url.c_str());
-    double seconds = 0;
-    while (!Done() && seconds < kSecondsPerPage) {
-        (void)plat::LoopRunUntilIdle(10);
-        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    }
-    return Done() ? seconds : -1;
-}
+double Load(const std::string& url) { return url.empty() ? -1 : StartedBrowserLoad(url, kSecondsPerPage); }
 
 void BM_ScriptTable(benchmark::State& state)
 {
