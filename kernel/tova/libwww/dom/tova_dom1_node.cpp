@@ -12,6 +12,8 @@
 #include "script/tjs_interp.h"
 #include "script/tjs_string.h"
 #include "tova/libwww/browser/tova_dombind.h"
+#include "tova/libwww/dom/tova_dom_attr.h"
+#include "tova/libwww/dom/tova_dom_attrval.h"
 #include "tova/libwww/dom/tova_dom_chardata.h"
 #include "tova/libwww/dom/tova_dom_class.h"
 #include "tova/libwww/dom/tova_dom_error.h"
@@ -511,4 +513,68 @@ int32_t DOM1_splitText(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* r
     case TOVA_E_GENERIC: return Undefined(thr);
     default: return -1;
     }
+}
+
+// ---- Element attributes ------------------------------------------------------------------------
+int32_t DOM1_hasAttribute(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
+{
+    TDOM1_MethodBegin(thr, self, "hasAttribute()", 0);
+    Node receiver;
+    if (!Resolve(thr, SelfObject(self), &receiver) || !KindOf(thr, receiver.fInterface, kElement)) {
+        DOM_ThrowInternalError(thr, kTypeError);
+        return -1;
+    }
+    TDOMArgText name;
+    if (!name.Read(thr, regs, 0, false))
+        return TJSBuiltin_Pending(thr);
+    TJSString value = 0;
+    const int32_t err = TDOMAttr_ReadByName(thr, receiver.fObj, name.fText, name.fLength, &value);
+    if (err == TOVA_E_NOMEM)
+        return -1;
+    if (value)
+        TJSString_AddRef(value, -1);
+    return Bool(thr, err == TOVA_E_OK && name.fLength > 0);
+}
+
+int32_t DOM1_hasAttributes(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
+{
+    TDOM1_MethodBegin(thr, self, "hasAttributes()", 0);
+    Node receiver;
+    if (!Resolve(thr, SelfObject(self), &receiver) || !KindOf(thr, receiver.fInterface, kElement))
+        return Bool(thr, false);
+    if (const TJSObject map = TDOMAttr_ExistingMap(thr, receiver.fObj)) {
+        TDOMBindEntry* entry = TDOMObj_GetBindPix(thr->fClass, map);
+        if (!entry || TDOMAttr_BuildMap(thr, entry) != TOVA_E_OK)
+            return TJSThread_HasMemoryError(thr) ? -1 : Bool(thr, false);
+        return Bool(thr, entry->fCount > 0);
+    }
+    return Bool(thr, TPageOutline_AttrListPix(&receiver.fDoc->fOutline, receiver.fItem) != tova_pix_nil);
+}
+
+int32_t DOM1_removeAttribute(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
+{
+    if (!TDOM1_MethodBegin(thr, self, "removeAttribute()", 1))
+        return Undefined(thr);
+    Node receiver;
+    if (!Resolve(thr, SelfObject(self), &receiver) || !KindOf(thr, receiver.fInterface, kElement))
+        return Undefined(thr);
+    TDOMArgText name;
+    if (!name.Read(thr, regs, 0, false))
+        return TJSBuiltin_Pending(thr);
+    const int32_t err =
+        TNetDoc_RemoveAttribute(receiver.fDoc, receiver.fItem, nullptr, 0, name.fText, name.fLength, 0);
+    if (err == TOVA_E_NOMEM)
+        return Memory(thr);
+    TJSObject map = TDOMAttr_ExistingMap(thr, receiver.fObj);
+    TJSValue v;
+    if (!map && err == TOVA_E_NOTSUPPORTED)
+        map = TDOMAttr_ElementMap(thr, receiver.fObj, &v);
+    if (map) {
+        TJSObject removed = 0;
+        if (TDOMAttr_RemoveNamedItem(thr, map, name.fText, name.fLength, &removed) == TOVA_E_NOMEM)
+            return Memory(thr);
+        if (removed)
+            TJSObject_AdjustGCLock(thr->fClass, removed, -1);
+    }
+    return Undefined(thr);
 }

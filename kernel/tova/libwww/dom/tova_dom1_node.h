@@ -32,3 +32,8 @@ int32_t DOM1_insertData(TJSThread* thread, TJSValue* self, TJSObject function, T
 int32_t DOM1_deleteData(TJSThread* thread, TJSValue* self, TJSObject function, TJSRegArray* regs);
 int32_t DOM1_replaceData(TJSThread* thread, TJSValue* self, TJSObject function, TJSRegArray* regs);
 int32_t DOM1_splitText(TJSThread* thread, TJSValue* self, TJSObject function, TJSRegArray* regs);
+
+// Element attributes beside the getters and setters of the attribute maps.
+int32_t DOM1_hasAttribute(TJSThread* thread, TJSValue* self, TJSObject function, TJSRegArray* regs);
+int32_t DOM1_hasAttributes(TJSThread* thread, TJSValue* self, TJSObject function, TJSRegArray* regs);
+int32_t DOM1_removeAttribute(TJSThread* thread, TJSValue* self, TJSObject function, TJSRegArray* regs);

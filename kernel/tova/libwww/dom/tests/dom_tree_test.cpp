@@ -34,6 +34,13 @@ TEST_F(DOMTreeTest, BuildingMethodsChangeTheTreeAndRefuseWhatTheyMayNot)
          "true"},
         {"document.getElementsByTagName('em')[0] === c", "true"},
         {"c.setAttribute('title', 't'); c.getAttribute('title')", "t"},
+        {"c.hasAttribute('title') + ',' + c.hasAttribute('lang') + ',' + c.hasAttributes() + ','"
+         " + document.createElement('b').hasAttributes() + ',' + c.firstChild.hasAttributes()",
+         "true,false,true,false,false"},
+        {"c.getAttributeNode('title'); c.removeAttribute('title'); c.removeAttribute('none');"
+         " c.hasAttribute('title') + ',' + c.getAttribute('title') + ',' + c.attributes.length",
+         "false,null,0"},
+        {"try { c.firstChild.hasAttribute('x') } catch (e) { e.name }", "TypeError"},
         {"typeof document.getElementsByTagName('p')[1]", "undefined"},
         {"document.getElementById('s') === span", "true"},
         {"document.getElementById('S')", "null"},
