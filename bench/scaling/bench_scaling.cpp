@@ -38,6 +38,7 @@
 #include "common/kernel_exports.h"
 #include "application/win32/sk3atx/texts/sk3atx_Prefs.h"
 #include "platform/loop/loop.h"
+#include "bench/started_browser.h"
 #include "sk3atx_host_test.h"
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libtova/tank/tova_memory_debug.h"
@@ -158,31 +159,9 @@ bool Started()
     return started;
 }
 
-const TPageLayout* Layout() { return GetGlueBrowserWindow()->fCoreWindow->fRootPane.fPage.fPageLayout; }
+const TPageLayout* Layout() { return StartedBrowserLayout(); }
 
-// The load has ended (the host heard it) and the new page's view is painted.
-bool Done()
-{
-    bool ended = false;
-    for (const HostCall& call : RecordingHost::Get().calls)
-        ended = ended || (call.slot == 9 && call.args[0] == "1");
-    const TPageLayout* layout = Layout();
-    return ended && layout && (layout->fFlags & TOVA_LAYOUT_VIEW_CURRENT);
-}
-
-// Loads the page until it is done or its time is up: the seconds it took, -1 when it did not end.
-double Load(const std::string& url)
-{
-    RecordingHost::Get().Clear();
-    const auto start = std::chrono::steady_clock::now();
-    SetLocation(url.c_str());
-    double seconds = 0;
-    while (!Done() && seconds < kSecondsPerPage) {
-        (void)plat::LoopRunUntilIdle(10);
-        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    }
-    return Done() ? seconds : -1;
-}
+double Load(const std::string& url) { return StartedBrowserLoad(url, kSecondsPerPage); }
 
 // Calls visit(pix) for every item under the root, depth first.
 template <typename Visit>

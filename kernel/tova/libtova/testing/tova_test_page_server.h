@@ -1,7 +1,8 @@
 // A server of fixed pages by path on loopback for the tests that load pages
 // over HTTP, on a thread of its own: it reads each request (head and body,
 // by its Content-Length), answers with the page of its path and ends the
-// connection; one path may be held back. It keeps the requests it read.
+// connection (a page that is a whole answer, from its status line on, goes
+// out as it stands); one path may be held back. It keeps the requests it read.
 // Plain sockets only, so that programs with the host layer's network peers
 // can use it too.
 #pragma once
@@ -123,9 +124,13 @@ private:
                                : ends(".mht") ? "message/rfc822"
                                : ends(".dcr") ? "application/x-director"
                                               : "text/html";
-            const std::string reply = std::string("HTTP/1.1 200 OK\r\nContent-Type: ") + type +
-                                      (fNoStore ? "\r\nCache-Control: no-store" : "") + "\r\nContent-Length: " +
-                                      std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+            // A page that is a whole answer (its status line, head and body) goes out as it stands.
+            const std::string reply = body.compare(0, 7, "HTTP/1.") == 0
+                                          ? body
+                                          : std::string("HTTP/1.1 200 OK\r\nContent-Type: ") + type +
+                                                (fNoStore ? "\r\nCache-Control: no-store" : "") +
+                                                "\r\nContent-Length: " + std::to_string(body.size()) +
+                                                "\r\nConnection: close\r\n\r\n" + body;
             // Kept before the answer goes out: a test that saw the page may ask at once what was asked.
             {
                 std::lock_guard<std::mutex> lock(fLock);

@@ -8,6 +8,8 @@
 #include "script/tjs_interp.h"
 #include "script/tjs_string.h"
 #include "tova/libwww/dom/tova_dom_attr.h"
+#include "tova/libwww/dom/tova_dom1_node.h"
+#include "tova/libwww/dom/tova_dom1_nodeattr.h"
 #include "tova/libwww/dom/tova_dom_attrval.h"
 #include "tova/libwww/dom/tova_dom_class.h"
 #include "tova/libwww/dom/tova_dom_error.h"
@@ -25,7 +27,6 @@ constexpr int32_t kElement = 264 - 256;
 constexpr int32_t kDocument = 258 - 256;
 constexpr int32_t kHTMLElement = 276 - 256;
 constexpr int32_t kDOMHierarchyRequest = 3;
-constexpr int32_t kDOMNotFound = 8;
 constexpr int32_t kDOMNotSupported = 9;
 // The key word of the element lists getElementsByTagName makes.
 constexpr int32_t kTagNameListToken = 0x0300;
@@ -119,32 +120,6 @@ bool TargetOf(TJSThread* thr, const TJSValue* self, Target* out)
     return false;
 }
 
-// Argument i as a node of the same document: its item; nil with the
-// hierarchy error raised for anything else.
-tova_pix NodeArg(TJSThread* thr, TJSRegArray* regs, int32_t i, const Target& target, TJSObject* out_obj)
-{
-    TJSObject obj = 0;
-    // An attribute node is no child of anything.
-    const TDOMBindEntry* entry = TDOMBind_ArgAsDOMObject(thr, regs, i, &obj) == 0 && obj
-                                     ? TDOMObj_GetBindPix(thr->fClass, obj)
-                                     : nullptr;
-    if (entry && entry->fKey.fType == TOVA_DOM_BIND_TYPE_NODE &&
-        TDOMObj_GetWindowPix(thr->fClass, obj) == target.fWindow)
-        if (const tova_pix item = TDOMObj_GetItem(thr->fClass, obj)) {
-            *out_obj = obj;
-            return item;
-        }
-    DOM_ThrowDOMException(thr, kDOMHierarchyRequest);
-    return tova_pix_nil;
-}
-
-// `this` and argument 0 as a node of its document: the node's item, nil
-// with the error raised.
-tova_pix TargetAndChild(TJSThread* thr, TJSValue* self, TJSRegArray* regs, Target* target, TJSObject* out_child)
-{
-    return TargetOf(thr, self, target) ? NodeArg(thr, regs, 0, *target, out_child) : tova_pix_nil;
-}
-
 // The answer of a change through the page maker: a wait runs the call
 // again; a refusal is the hierarchy error.
 int32_t Changed(TJSThread* thr, int32_t err, TJSObject result)
@@ -189,60 +164,6 @@ bool TargetAndText(TJSThread* thr, TJSValue* self, TJSRegArray* regs, Target* ta
         return false;
     }
     return true;
-}
-
-// ---- Node tree mutation ----------------------------------------------------------------------
-int32_t AppendChild(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
-{
-    Target target;
-    if (!TargetOf(thr, self, &target))
-        return -1;
-    TJSValue arg;
-    TJSBuiltin_Arg(thr, regs, 0, &arg);
-    if (arg.fKind == JS_PRM_NULL || arg.fKind == JS_PRM_UNDEFINED)
-        return TJSThread_ReturnUndefined(thr) ? 0 : -1;
-    TJSObject child = 0;
-    const tova_pix item = NodeArg(thr, regs, 0, target, &child);
-    if (!item)
-        return -1;
-    return Changed(thr, TNetDoc_InsertNodes(target.fDoc, target.fItem, tova_pix_nil, item, item, 0), child);
-}
-
-int32_t InsertBefore(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
-{
-    Target target;
-    TJSObject child = 0, ref = 0;
-    const tova_pix item = TargetAndChild(thr, self, regs, &target, &child);
-    if (!item)
-        return -1;
-    TJSValue second;
-    TJSBuiltin_Arg(thr, regs, 1, &second);
-    tova_pix before = tova_pix_nil;
-    if (second.fKind != JS_PRM_NULL && second.fKind != JS_PRM_UNDEFINED) {
-        before = NodeArg(thr, regs, 1, target, &ref);
-        if (!before)
-            return -1;
-        if (TTree_Parent(&target.fDoc->fOutline.fTree, before) != target.fItem) {
-            DOM_ThrowDOMException(thr, kDOMNotFound);
-            return -1;
-        }
-    }
-    return Changed(thr, TNetDoc_InsertNodes(target.fDoc, target.fItem, before, item, item, 0), child);
-}
-
-int32_t RemoveChild(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
-{
-    Target target;
-    TJSObject child = 0;
-    const tova_pix item = TargetAndChild(thr, self, regs, &target, &child);
-    if (!item)
-        return -1;
-    // Only a child can be removed.
-    if (TTree_Parent(&target.fDoc->fOutline.fTree, item) != target.fItem) {
-        DOM_ThrowDOMException(thr, kDOMHierarchyRequest);
-        return -1;
-    }
-    return Changed(thr, TNetDoc_RemoveNodes(target.fDoc, target.fItem, item, item, 0), child);
 }
 
 // ---- Element attributes -------------------------------------------------------------------
@@ -381,32 +302,62 @@ constexpr Bits kOfDocumentAndElement = [] {
     return b;
 }();
 constexpr const Bits& kOfDocument = kDerived[size_t(kDocument)];
+constexpr const Bits& kOfCharacterData = kDerived[size_t(262 - 256)];
+constexpr const Bits& kOfText = kDerived[size_t(265 - 256)];
+constexpr const Bits& kOfImplementation = kDerived[size_t(256 - 256)];
 
 // In name order.
 const TDOMMethodRecord kMethods[] = {
     {"appendChild", 0, kOfNode.data(), 1},
-    {"createElement", 1, kOfDocument.data(), 1},
-    {"createTextNode", 2, kOfDocument.data(), 1},
-    {"getAttribute", 3, kOfElement.data(), 1},
-    {"getAttributeNode", 4, kOfElement.data(), 1},
-    {"getElementById", 5, kOfDocument.data(), 1},
-    {"getElementsByTagName", 6, kOfDocumentAndElement.data(), 1},
-    {"insertBefore", 7, kOfNode.data(), 2},
-    {"removeChild", 8, kOfNode.data(), 1},
-    {"setAttribute", 9, kOfElement.data(), 2},
-    {"setAttributeNode", 10, kOfElement.data(), 1},
+    {"appendData", 1, kOfCharacterData.data(), 1},
+    {"cloneNode", 2, kOfNode.data(), 1},
+    {"contains", 3, kOfNode.data(), 1},
+    {"createCDATASection", 4, kOfDocument.data(), 1},
+    {"createComment", 5, kOfDocument.data(), 1},
+    {"createDocumentFragment", 6, kOfDocument.data(), 0},
+    {"createElement", 7, kOfDocument.data(), 1},
+    {"createTextNode", 8, kOfDocument.data(), 1},
+    {"deleteData", 9, kOfCharacterData.data(), 2},
+    {"getAttribute", 10, kOfElement.data(), 1},
+    {"getAttributeNode", 11, kOfElement.data(), 1},
+    {"getElementById", 12, kOfDocument.data(), 1},
+    {"getElementsByTagName", 13, kOfDocumentAndElement.data(), 1},
+    {"hasAttribute", 14, kOfElement.data(), 1},
+    {"hasAttributes", 15, kOfNode.data(), 0},
+    {"hasChildNodes", 16, kOfNode.data(), 0},
+    {"hasFeature", 17, kOfImplementation.data(), 2},
+    {"insertBefore", 18, kOfNode.data(), 2},
+    {"insertData", 19, kOfCharacterData.data(), 2},
+    {"isSupported", 20, kOfNode.data(), 2},
+    {"normalize", 21, kOfNode.data(), 0},
+    {"removeAttribute", 22, kOfElement.data(), 1},
+    {"removeChild", 23, kOfNode.data(), 1},
+    {"replaceChild", 24, kOfNode.data(), 2},
+    {"replaceData", 25, kOfCharacterData.data(), 3},
+    {"setAttribute", 26, kOfElement.data(), 2},
+    {"setAttributeNode", 27, kOfElement.data(), 1},
+    {"splitText", 28, kOfText.data(), 1},
+    {"substringData", 29, kOfCharacterData.data(), 2},
     // The listener methods of documents and elements (tova_dom_listener.h).
-    {"addEventListener", 11, kOfDocumentAndElement.data(), 3},
-    {"attachEvent", 12, kOfDocumentAndElement.data(), 2},
-    {"detachEvent", 13, kOfDocumentAndElement.data(), 2},
-    {"dispatchEvent", 14, kOfDocumentAndElement.data(), 1},
-    {"removeEventListener", 15, kOfDocumentAndElement.data(), 3},
+    {"addEventListener", 30, kOfDocumentAndElement.data(), 3},
+    {"attachEvent", 31, kOfDocumentAndElement.data(), 2},
+    {"detachEvent", 32, kOfDocumentAndElement.data(), 2},
+    {"dispatchEvent", 33, kOfDocumentAndElement.data(), 1},
+    {"removeEventListener", 34, kOfDocumentAndElement.data(), 3},
 };
-const TJSNative kRoutines[] = {AppendChild,    CreateElement,        CreateTextNode, GetAttribute,
-                               GetAttributeNode, GetElementById,     GetElementsByTagName, InsertBefore,
-                               RemoveChild,    SetAttribute,         TDOMAttr_SetAttributeNode,
-                               DOM_Method_addEventListener, DOM_Method_attachEvent, DOM_Method_detachEvent,
-                               DOM_Method_dispatchEvent, DOM_Method_removeEventListener};
+const TJSNative kRoutines[] = {
+    DOM1_appendChild,   DOM1_appendData,    DOM1_cloneNode,      DOM1_contains,
+    DOM1_createCDATASection, DOM1_createComment, DOM1_createDocumentFragment, CreateElement,
+    CreateTextNode,     DOM1_deleteData,    GetAttribute,        GetAttributeNode,
+    GetElementById,     GetElementsByTagName, DOM1_hasAttribute, DOM1_hasAttributes,
+    DOM1_hasChildNodes, DOM1_hasFeature,
+    DOM1_insertBefore,  DOM1_insertData,    DOM1_hasFeature,     DOM1_normalize,
+    DOM1_removeAttribute, DOM1_removeChild, DOM1_replaceChild,  DOM1_replaceData,    SetAttribute,
+    TDOMAttr_SetAttributeNode, DOM1_splitText, DOM1_substringData,
+    DOM_Method_addEventListener, DOM_Method_attachEvent, DOM_Method_detachEvent,
+    DOM_Method_dispatchEvent, DOM_Method_removeEventListener,
+};
+static_assert(std::size(kMethods) == std::size(kRoutines));
 
 // The record of the name, or with no name the record of that index, and
 // its routine; nil past the table.
@@ -494,14 +445,29 @@ constexpr Bits kOfLists = [] {
     return b;
 }();
 
+constexpr Bits kOfNodes = [] {
+    Bits b{};
+    for (int32_t i = 0; i < kInterfaces; ++i)
+        if (i != 256 - 256 && i != 260 - 256 && i != 261 - 256 && i != 273 - 256 && i != 274 - 256)
+            b[size_t(i / 32)] |= 1u << (i % 32);
+    return b;
+}();
+constexpr const Bits& kOfHTMLDocument = kDerived[size_t(275 - 256)];
+constexpr const Bits& kOfHTMLElement = kDerived[size_t(kHTMLElement)];
+constexpr Bits kOfCharData = [] {
+    Bits b = kDerived[size_t(262 - 256)];
+    b[0] |= 1u << (272 - 256);
+    return b;
+}();
+
 // The on-handler properties: their event types, by the record's place
-// after the four above.
+// after the level-1 attributes.
 constexpr Bits kOfHandlers = [] {
     Bits b = kDerived[size_t(kHTMLElement)];
     b[0] |= 1u << (275 - 256);
     return b;
 }();
-constexpr int32_t kFirstHandler = 4;
+constexpr int32_t kFirstHandler = 31;
 constexpr int32_t kHandlerTypes[] = {21, 17, 3, 11, 4, 20, 27, 26, 28, 12, 5, 8, 9, 7, 6, 10, 19, 16, 18, 13};
 
 // Elements that hear none of these events answer nothing; an inline
@@ -509,11 +475,39 @@ constexpr int32_t kHandlerTypes[] = {21, 17, 3, 11, 4, 20, 27, 26, 28, 12, 5, 8,
 int32_t HandlerAttr(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t interface_id, const TDOMAttrRecord* record,
                     TJSValue* v, int32_t mode);
 
-// In name order.
+// In name order, then the on-handler properties; the token is the
+// attribute's index in the vocabulary.
 const TDOMAttrRecord kAttrs[] = {
+    {"URL", 0x0a, kOfHTMLDocument.data(), TOVA_DOM1A_URL},
     {"attributes", TOVA_DOM_ATTR_READONLY, kOfElement.data(), 16},
+    {"characterSet", 0x0a, kOfDocument.data(), TOVA_DOM1A_characterSet},
+    {"childNodes", TOVA_DOM_ATTR_READONLY, kOfNodes.data(), TOVA_DOM1A_childNodes},
+    {"compatMode", 0x0a, kOfHTMLDocument.data(), TOVA_DOM1A_compatMode},
+    {"cookie", 0x09, kOfHTMLDocument.data(), TOVA_DOM1A_cookie},
+    {"data", 0x09, kOfCharData.data(), TOVA_DOM1A_data},
+    {"document", TOVA_DOM_ATTR_READONLY, kOfNodes.data(), TOVA_DOM1A_document},
+    {"documentElement", TOVA_DOM_ATTR_READONLY, kOfDocument.data(), TOVA_DOM1A_documentElement},
+    {"domain", 0x09, kOfHTMLDocument.data(), TOVA_DOM1A_domain},
+    {"firstChild", TOVA_DOM_ATTR_READONLY, kOfNodes.data(), TOVA_DOM1A_firstChild},
+    {"lastChild", TOVA_DOM_ATTR_READONLY, kOfNodes.data(), TOVA_DOM1A_lastChild},
+    {"lastModified", 0x0a, kOfHTMLDocument.data(), TOVA_DOM1A_lastModified},
     {"length", TOVA_DOM_ATTR_READONLY, kOfLists.data(), 102},
+    {"localName", 0x0a, kOfNodes.data(), TOVA_DOM1A_localName},
     {"name", TOVA_DOM_ATTR_READONLY, kOfAttr.data(), 114},
+    {"namespaceURI", 0x0a, kOfNodes.data(), TOVA_DOM1A_namespaceURI},
+    {"nextSibling", TOVA_DOM_ATTR_READONLY, kOfNodes.data(), TOVA_DOM1A_nextSibling},
+    {"nodeName", 0x0a, kOfNodes.data(), TOVA_DOM1A_nodeName},
+    {"nodeType", TOVA_DOM_ATTR_READONLY, kOfNodes.data(), TOVA_DOM1A_nodeType},
+    {"nodeValue", 0x09, kOfNodes.data(), TOVA_DOM1A_nodeValue},
+    {"ownerDocument", TOVA_DOM_ATTR_READONLY, kOfNodes.data(), TOVA_DOM1A_ownerDocument},
+    {"ownerElement", TOVA_DOM_ATTR_READONLY, kOfAttr.data(), TOVA_DOM1A_ownerElement},
+    {"parentElement", TOVA_DOM_ATTR_READONLY, kOfHTMLElement.data(), TOVA_DOM1A_parentElement},
+    {"parentNode", TOVA_DOM_ATTR_READONLY, kOfNodes.data(), TOVA_DOM1A_parentNode},
+    {"prefix", 0x09, kOfNodes.data(), TOVA_DOM1A_prefix},
+    {"previousSibling", TOVA_DOM_ATTR_READONLY, kOfNodes.data(), TOVA_DOM1A_previousSibling},
+    {"referrer", 0x0a, kOfHTMLDocument.data(), TOVA_DOM1A_referrer},
+    {"tagName", 0x0a, kOfElement.data(), TOVA_DOM1A_tagName},
+    {"textContent", 0x09, kOfNodes.data(), TOVA_DOM1A_textContent},
     {"value", 0x9, kOfAttr.data(), 210},
     {"onblur", 0, kOfHandlers.data(), 133},
     {"onchange", 0, kOfHandlers.data(), 134},
@@ -536,11 +530,22 @@ const TDOMAttrRecord kAttrs[] = {
     {"onsubmit", 0, kOfHandlers.data(), 151},
     {"onunload", 0, kOfHandlers.data(), 152},
 };
-const TDOMAttrHandler kHandlers[] = {AttributesAttr, LengthAttr, NameAttr, ValueAttr, HandlerAttr, HandlerAttr,
-                                     HandlerAttr,    HandlerAttr, HandlerAttr, HandlerAttr, HandlerAttr,
-                                     HandlerAttr,    HandlerAttr, HandlerAttr, HandlerAttr, HandlerAttr,
-                                     HandlerAttr,    HandlerAttr, HandlerAttr, HandlerAttr, HandlerAttr,
-                                     HandlerAttr,    HandlerAttr, HandlerAttr};
+const TDOMAttrHandler kHandlers[] = {
+    DOM1_ROAttr_DOMString_url,      AttributesAttr,         DOM1_ROAttr_DOMString,
+    DOM1_ROAttr_SimpleList_childNodes, DOM1_ROAttr_DOMString, DOM1_RWAttr_DOMString,
+    DOM1_RWAttr_DOMString_data,     DOM1_ROAttr_Document,   DOM1_ROAttr_Element,
+    DOM1_RWAttr_DOMString,          DOM1_ROAttr_Node,       DOM1_ROAttr_Node,
+    DOM1_ROAttr_DOMString_attr,     LengthAttr,             DOM1_ROAttr_DOMString,
+    NameAttr,                       DOM1_ROAttr_DOMString,  DOM1_ROAttr_Node,
+    DOM1_ROAttr_DOMString_nodeName, DOM1_ROAttr_unsignedshort, DOM1_RWAttr_DOMString_data,
+    DOM1_ROAttr_Document,           DOM1_ROAttr_Element,    DOM1_ROAttr_Node,
+    DOM1_ROAttr_Node,               DOM1_RWAttr_DOMString,  DOM1_ROAttr_Node,
+    DOM1_ROAttr_DOMString_url,      DOM1_ROAttr_DOMString_tagName, DOM1_RWAttr_DOMString,
+    ValueAttr,
+    HandlerAttr, HandlerAttr, HandlerAttr, HandlerAttr, HandlerAttr, HandlerAttr, HandlerAttr,
+    HandlerAttr, HandlerAttr, HandlerAttr, HandlerAttr, HandlerAttr, HandlerAttr, HandlerAttr,
+    HandlerAttr, HandlerAttr, HandlerAttr, HandlerAttr, HandlerAttr, HandlerAttr,
+};
 static_assert(std::size(kHandlers) == std::size(kAttrs) && std::size(kHandlerTypes) + kFirstHandler == std::size(kAttrs));
 
 int32_t HandlerAttr(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t interface_id, const TDOMAttrRecord* record,

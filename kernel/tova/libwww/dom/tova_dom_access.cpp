@@ -13,6 +13,7 @@
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/browser/tova_browser.h"
 #include "tova/libwww/dom/tova_dom_error.h"
+#include "tova/libwww/dom/tova_dom_fixedtext.h"
 
 namespace {
 
@@ -51,30 +52,6 @@ bool LocationAllows(const char* record, int32_t mode)
     default: return false;
     }
 }
-
-// A fixed string's text (locked while the view lives).
-class FixedText {
-public:
-    explicit FixedText(TFixedString s) : fString(s)
-    {
-        fText = s ? static_cast<const char*>(tova_std_handle_lock(s)) + TOVA_FIXEDSTRING_TEXT : nullptr;
-        fLength = s ? TFixedString_Length(s) : 0;
-    }
-    ~FixedText()
-    {
-        if (fString)
-            tova_std_handle_unlock(fString);
-    }
-    FixedText(const FixedText&) = delete;
-    FixedText& operator=(const FixedText&) = delete;
-    const char* Text() const { return fText; }
-    int32_t Length() const { return fLength; }
-
-private:
-    TFixedString fString;
-    const char* fText;
-    int32_t fLength;
-};
 
 // The leading part of a URL, from its start to the start of its path.
 TURLRange Leading(const TURLStringParts& p, const char* text)
@@ -182,7 +159,7 @@ int32_t TDOMAccess_SameOrigin(TJSThread* thread, const char* url, int32_t length
     const TDOMBind* bind = TDOMBind_OfThread(thread);
     if (!bind || !bind->fOrigin || !bind->fURL)
         return 1;
-    const FixedText document(bind->fURL);
+    const TDOMFixedText document(bind->fURL);
     return TDOMAccess_SameSite(nullptr, url, length, document.Text(), document.Length());
 }
 
@@ -200,7 +177,7 @@ int32_t TDOMAccess_Domain(TJSThread* thread, TDOMBind* bind, TJSValue* out)
 {
     if (!bind->fOrigin)
         return DOM_SetStringResult(thread, out, "", 0) ? 0 : TOVA_E_NOMEM;
-    const FixedText origin(bind->fOrigin);
+    const TDOMFixedText origin(bind->fOrigin);
     TURLStringParts p;
     URLSchemeInfo_ParseURL(nullptr, origin.Text(), origin.Length(), &p, nullptr, nullptr, nullptr, nullptr);
     const TURLRange& host = p.fPart[TOVA_URLPART_HOST];
@@ -225,7 +202,7 @@ int32_t TDOMAccess_SetDomain(TJSThread* thread, TDOMBind* bind, const TJSValue* 
         return -1;
     TFixedString narrowed = tova_handle_nil;
     {
-        const FixedText origin(bind->fOrigin);
+        const TDOMFixedText origin(bind->fOrigin);
         if (length == origin.Length() && std::memcmp(wanted, origin.Text(), size_t(length)) == 0)
             return 0;
         PublicDomainTable* table = DomainTable(bind);

@@ -666,7 +666,9 @@ void TDOMClass_ReleaseListItems(TDOMBindEntry* entry)
 
 void DOM_ThrowInternalError(TJSThread* thread, int32_t code)
 {
-    TJSThread_RaiseErrorMessage(thread, kTJSError_Error, "DOM internal error %d", uintptr_t(code));
+    // The kind is the engine's error type: 5 is the TypeError scripts catch.
+    const int32_t type = code >= kTJSError_Error && code <= kTJSError_URI ? code : kTJSError_Error;
+    TJSThread_RaiseErrorMessage(thread, type, "DOM internal error %d", uintptr_t(code));
 }
 
 TJSObject TDOMClass_FindOrCreateObject(TDOMBind* bind, TJSThread* thread, TDOMBindKey* key, TDOMWindowEntry* window,

@@ -22,6 +22,7 @@
 #include "tova/libwww/dom/tova_dom_nav.h"
 #include "tova/libwww/layout/tova_htmlpmaker.h"
 #include "tova/libwww/netdoc/tova_html_words.h"
+#include "tova/libwww/dom/tova_dom_xmlhttprequest.h"
 #include "tova/libwww/netdoc/tova_netdoc.h"
 #include "tova/libwww/netdoc/tova_outline.h"
 
@@ -39,6 +40,7 @@ struct Constructor {
 const Constructor kConstructors[] = {
     {"Image", TDOMFactory_ImageConstructor, 2},
     {"Option", TDOMFactory_OptionConstructor, 4},
+    {"XMLHttpRequest", DOM_XMLHttpRequest_Construct, 0},
 };
 
 int32_t ConstructorObject(TJSThread* thread, TJSObject window, const Constructor& c, TJSValue* out)

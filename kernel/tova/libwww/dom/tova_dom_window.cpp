@@ -19,11 +19,13 @@
 #include "tova/libwww/dom/tova_dom_bind.h"
 #include "tova/libwww/dom/tova_dom_dialog.h"
 #include "tova/libwww/dom/tova_dom_error.h"
+#include "tova/libwww/dom/tova_dom_list.h"
 #include "tova/libwww/dom/tova_dom_listener.h"
 #include "tova/libwww/dom/tova_dom_location.h"
 #include "tova/libwww/dom/tova_dom_nav.h"
 #include "tova/libwww/dom/tova_dom_redirect.h"
 #include "tova/libwww/dom/tova_dom_timer.h"
+#include "tova/libwww/dom/tova_dom_xmlhttprequest.h"
 #include "tova/libwww/netdoc/tova_netdoc.h"
 
 namespace {
@@ -125,20 +127,41 @@ const TJSClassOps kAllClass = [] {
     return ops;
 }();
 
-bool MakeDocument(TJSThread* thr, TJSObject window)
+// The node object of the window's document (its outline's root), so that
+// the level-1 module serves what scripts read and call on it and the
+// document is the parent its root element answers; nil without one.
+TJSObject DocumentNode(TJSThread* thr, TDOMBind* bind)
 {
-    const TJSObject document = TDOMBind_NewPermanentObject(thr, nullptr);
+    TDOMWindowEntry* window = bind && bind->fClass ? bind->fSelfWindowPix : nullptr;
+    TNetDoc* doc = window ? TDOMBind_DocumentOfWindow(nullptr, window) : nullptr;
+    if (!doc)
+        return 0;
+    TJSValue v;
+    const TJSObject node = TDOMBind_CreateNodeObj(bind->fClass, thr, window, TPageOutline_Root(&doc->fOutline),
+                                                  tova_true, TOVA_DOM1_IF_HTMLDOCUMENT, &v);
+    if (node)
+        TJSObject_AdjustGCLock(thr->fClass, node, 1);
+    return node;
+}
+
+bool MakeDocument(TJSThread* thr, TJSObject window, TDOMBind* bind)
+{
+    const TJSObject node = DocumentNode(thr, bind);
+    if (!node && TJSThread_HasMemoryError(thr))
+        return false;
+    const TJSObject document = node ? node : TDOMBind_NewPermanentObject(thr, nullptr);
     if (!document)
         return false;
     bool ok = TDOMBind_PutMethod(thr, document, "write", DocumentWrite) &&
               TDOMBind_PutMethod(thr, document, "writeln", DocumentWriteln) &&
               TDOMBind_PutMethod(thr, document, "close", DocumentClose) &&
-              TDOMBind_PutMethod(thr, document, "createEvent", CreateEvent, 1) &&
-              TDOMBind_PutMethod(thr, document, "createElement", TDOM1_DocumentCreateElement) &&
-              TDOMBind_PutMethod(thr, document, "createTextNode", TDOM1_DocumentCreateTextNode) &&
-              TDOMBind_PutMethod(thr, document, "getElementById", TDOM1_DocumentGetElementById) &&
-              TDOMBind_PutMethod(thr, document, "getElementsByTagName", TDOM1_DocumentGetElementsByTagName) &&
-              TDOMBind_PutListenerMethods(thr, document);
+              TDOMBind_PutMethod(thr, document, "createEvent", CreateEvent, 1);
+    ok = ok && (node || (TDOMBind_PutMethod(thr, document, "createElement", TDOM1_DocumentCreateElement) &&
+                         TDOMBind_PutMethod(thr, document, "createTextNode", TDOM1_DocumentCreateTextNode) &&
+                         TDOMBind_PutMethod(thr, document, "getElementById", TDOM1_DocumentGetElementById) &&
+                         TDOMBind_PutMethod(thr, document, "getElementsByTagName",
+                                            TDOM1_DocumentGetElementsByTagName) &&
+                         TDOMBind_PutListenerMethods(thr, document)));
     if (ok) {
         const TJSObject all = TDOMBind_NewPermanentObject(thr, &kAllClass);
         ok = all && TDOMBind_PutMemberObject(thr, document, "all", all);
@@ -220,7 +243,7 @@ tova_bool TDOMBind_OpenScriptContext(TPageScriptContext* context, TJSThread* set
         return tova_false;
     TJSValue self;
     TJSValue_SetObject(&self, setup->fClass, window);
-    if (!MakeDocument(setup, window) || !TDOMBind_PutLocationAndHistory(setup, window) ||
+    if (!MakeDocument(setup, window, pane && klass ? context->fDOMBind : nullptr) || !TDOMBind_PutLocationAndHistory(setup, window) ||
         !TJSBuiltin_PutMember(setup, window, "self", &self, 0) || !TDOMBind_PutWindowMethods(setup, window) ||
         !TDOMBind_PutListenerMethods(setup, window) ||
         !TDOMBind_PutNavigator(setup, window, klass))
@@ -234,6 +257,7 @@ void TDOMBind_CloseScriptContext(TPageScriptContext* context)
     if (!context->fDOMBind)
         return;
     TDOMBindClass_RemoveTimers(context->fDOMBind->fClass, context->fDOMBind);
+    TDOMBindClass_RemoveRequests(context->fDOMBind->fClass, context->fDOMBind);
     TDOMBind_EndDialogs(context->fDOMBind);
     (void)TDOMBind_Finalize(context->fDOMBind);
     tova_std_memory_free(context->fDOMBind);

@@ -244,6 +244,7 @@ int32_t TNetDoc_CreateElementNS(TNetDoc* doc, const char* ns, int32_t ns_length,
 tova_pix TNetDoc_CreateText(TNetDoc* doc, const char* text, int32_t length, uint32_t flags);
 tova_pix TNetDoc_CreateComment(TNetDoc* doc, const char* text, int32_t length);
 tova_pix TNetDoc_CreateCDATA(TNetDoc* doc, const char* text, int32_t length);
+tova_pix TNetDoc_CreateFragment(TNetDoc* doc);
 int32_t TNetDoc_ImportNode(TNetDoc* doc, TNetDoc* source, tova_pix item, tova_bool deep, tova_pix* out_item);
 
 // A nil namespace looks the attribute up by name.

@@ -426,6 +426,20 @@ tova_pix TNetDoc_CreateCDATA(TNetDoc* doc, const char* text, int32_t length)
                                  TOVA_OUTLINE_STORE_KEEPSPACE, -1);
 }
 
+tova_pix TNetDoc_CreateFragment(TNetDoc* doc)
+{
+    // A root of its own among the kept items: what it holds is moved out as
+    // one run when the fragment is inserted.
+    TPageOutline* outline = Outline(doc);
+    const tova_pix fragment = TTree_NewZeroItem(Tree(doc), TOVA_OUTLINE_SIZE_ROOT);
+    if (fragment == tova_pix_nil)
+        return tova_pix_nil;
+    const TOutlineObject head = {TPageOutline_TypeRecord(TOVA_OUTLINE_TYPEID_ROOT, 0), -1};
+    TTree_WriteItem(Tree(doc), fragment, head);
+    TTree_ChainChildBefore(Tree(doc), outline->fUnchainRoot, tova_pix_nil, fragment);
+    return fragment;
+}
+
 int32_t TNetDoc_ImportNode(TNetDoc* doc, TNetDoc* source, tova_pix item, tova_bool deep, tova_pix* out_item)
 {
     *out_item = tova_pix_nil;

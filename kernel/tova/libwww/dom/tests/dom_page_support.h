@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "script/tjs_engine.h"
@@ -11,15 +12,20 @@
 #include "tova/libwww/depot/tova_depot_script.h"
 
 // "throw: " before the text of a thrown value; "no thread" when none starts.
-inline std::string DOMPageRun(TPageScriptContext* scripts, const char* source)
+// `between` runs after each slice (the browser going on around the script).
+inline std::string DOMPageRun(TPageScriptContext* scripts, const char* source, int32_t slices = 10,
+                              int32_t slice_ms = 100, const std::function<void()>& between = nullptr)
 {
     TJSThread* thr = TJSThread_NewFromSource(scripts->fEngine, scripts->fJSContext, source,
                                              int32_t(std::strlen(source)), 1, JS_CODETYPE_EVAL, 0, false);
     if (!thr)
         return "no thread";
-    for (int32_t n = 0; TJSThread_IsProgress(thr) && n < 10; ++n)
-        if (TJSThread_Progress(thr, 100) == kTJSSlice_NoMemory)
+    for (int32_t n = 0; TJSThread_IsProgress(thr) && n < slices; ++n) {
+        if (TJSThread_Progress(thr, slice_ms) == kTJSSlice_NoMemory)
             break;
+        if (between)
+            between();
+    }
     TJSValue v;
     TJSThread_CompletionValue(thr, &v);
     std::string text = thr->fCType == JS_C_THROW ? "throw: " : "";

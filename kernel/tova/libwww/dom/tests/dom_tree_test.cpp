@@ -23,18 +23,102 @@ TEST_F(DOMTreeTest, BuildingMethodsChangeTheTreeAndRefuseWhatTheyMayNot)
         {"var t = document.createTextNode('x'); typeof t.appendChild + typeof t.createElement + typeof t.setAttribute",
          "functionundefinedundefined"},
         {"try { div.removeChild(span) } catch (e) { e.code }", "3"},
-        {"try { div.insertBefore(span, span) } catch (e) { e.code }", "8"},
-        {"try { div.appendChild({}) } catch (e) { e.code }", "3"},
+        // The document layer decides what is a child: a reference that is
+        // not one is a hierarchy error too.
+        {"try { div.insertBefore(span, span) } catch (e) { e.code }", "3"},
+        {"div.appendChild({}) + ',' + div.appendChild(5) + ',' + div.childNodes.length", "undefined,undefined,2"},
+        {"try { div.appendChild(span.getAttributeNode('id')) } catch (e) { e.code }", "3"},
         {"div.removeChild(a) === a", "true"},
         {"var c = document.createElement('em'); c.appendChild(document.createTextNode('c'));"
          "div.insertBefore(c, b) === c",
          "true"},
         {"document.getElementsByTagName('em')[0] === c", "true"},
         {"c.setAttribute('title', 't'); c.getAttribute('title')", "t"},
+        {"c.hasAttribute('title') + ',' + c.hasAttribute('lang') + ',' + c.hasAttributes() + ','"
+         " + document.createElement('b').hasAttributes() + ',' + c.firstChild.hasAttributes()",
+         "true,false,true,false,false"},
+        {"c.getAttributeNode('title'); c.removeAttribute('title'); c.removeAttribute('none');"
+         " c.hasAttribute('title') + ',' + c.getAttribute('title') + ',' + c.attributes.length",
+         "false,null,0"},
+        {"try { c.firstChild.hasAttribute('x') } catch (e) { e.name }", "TypeError"},
         {"typeof document.getElementsByTagName('p')[1]", "undefined"},
         {"document.getElementById('s') === span", "true"},
         {"document.getElementById('S')", "null"},
         {"document.getElementById('none')", "null"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fSource);
+        EXPECT_EQ(Run(row.fSource), row.fResult);
+        RunWindow();
+    }
+}
+
+TEST_F(DOMTreeTest, AFragmentMovesAllItsChildrenAndNodesAreCopiedReplacedAndTested)
+{
+    Open("http://a.example/t.html", "<ul id=u><li>a</li></ul><p id=p>x<b>y</b></p>");
+    Run("var u = document.getElementById('u'), p = document.getElementById('p');");
+    struct Row {
+        const char* fSource;
+        const char* fResult;
+    };
+    const Row rows[] = {
+        {"var f = document.createDocumentFragment(); f.nodeType", "11"},
+        {"for (var i = 0; i < 3; ++i) { var li = document.createElement('li');"
+         " li.appendChild(document.createTextNode('n' + i)); f.appendChild(li) } f.childNodes.length",
+         "3"},
+        {"u.appendChild(f) === f", "true"},
+        {"var t = ''; for (var i = 0; i < u.childNodes.length; ++i) t += u.childNodes[i].firstChild.data;"
+         " t + ',' + f.hasChildNodes()",
+         "an0n1n2,false"},
+        // An empty fragment moves nothing and is still the answer.
+        {"u.insertBefore(f, u.firstChild) === f && u.childNodes.length", "4"},
+        {"var c = p.cloneNode(true); c.parentNode + ',' + c.childNodes.length + ',' + c.lastChild.tagName", "null,2,B"},
+        {"p.cloneNode(false).hasChildNodes()", "false"},
+        {"p.getAttributeNode('id').cloneNode(true)", "null"},
+        {"var old = p.firstChild; p.replaceChild(c, old) === old && old.parentNode", "null"},
+        {"p.firstChild === c", "true"},
+        {"p.contains(c) + ',' + p.contains(p) + ',' + u.contains(c) + ',' + p.contains(null)", "true,true,false,false"},
+        {"try { p.contains(old) } catch (e) { e.name }", "TypeError"},
+        {"p.getAttributeNode('id').hasChildNodes()", "false"},
+        {"document.createComment('c').nodeType + ',' + document.createCDATASection('d').nodeType", "8,4"},
+        {"p.isSupported('html', null) + ',' + p.isSupported('Core', '1.0') + ',' + p.isSupported('HTML', '2.0') +"
+         " ',' + p.isSupported('XML')",
+         "true,false,true,false"},
+        {"var n = document.createElement('span'); n.appendChild(document.createTextNode('a'));"
+         " n.appendChild(document.createTextNode('b')); n.normalize(); n.childNodes.length + n.firstChild.data",
+         "1ab"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fSource);
+        EXPECT_EQ(Run(row.fSource), row.fResult);
+        RunWindow();
+    }
+}
+
+TEST_F(DOMTreeTest, CharacterDataIsEditedByCharacters)
+{
+    Open("http://a.example/t.html", "<p id=p>hello</p>");
+    Run("var t = document.getElementById('p').firstChild;");
+    struct Row {
+        const char* fSource;
+        const char* fResult;
+    };
+    const Row rows[] = {
+        {"t.substringData(0, 1000) + ',' + t.substringData(5, 1) + ','", "hello,,"},
+        {"try { t.substringData(6, 1) } catch (e) { e.code }", "1"},
+        {"try { t.substringData(0, -1) } catch (e) { e.code }", "1"},
+        {"t.appendData('!'); t.data", "hello!"},
+        {"t.insertData(6, '?'); t.insertData(0, '>'); t.data", ">hello!?"},
+        {"t.deleteData(1, 1); t.data", ">ello!?"},
+        {"t.replaceData(4, 100, 'O'); t.data", ">ellO"},
+        {"try { t.deleteData(9, 1) } catch (e) { e.code + t.data }", "1>ellO"},
+        {"try { t.parentNode.deleteData(0, 1) } catch (e) { e.name }", "TypeError"},
+        {"try { t.splitText(-1) } catch (e) { e.code }", "1"},
+        {"try { t.splitText(9) } catch (e) { e.code + t.data }", "1>ellO"},
+        {"var r = t.splitText(3); t.data + ',' + r.data + ',' + (t.nextSibling === r)", ">el,lO,true"},
+        {"var c = document.createComment('ab'); c.appendData('c'); c.data", "abc"},
+        {"var d = document.createCDATASection('x'); d.appendData('y'); d.replaceData(0, 1, 'w'); d.data", "wy"},
+        {"typeof t.substringData(1)", "undefined"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.fSource);

@@ -1,0 +1,78 @@
+// A page whose script builds a table of rows by DOM calls (createElement,
+// createTextNode, appendChild, setAttribute), loaded in a started kernel
+// until its load has ended and its view is painted.
+//
+// BM_ScriptTable/<rows>/<apart>, the rows appended to the table shown (0) or
+// to a table the page takes in once whole (1); counters:
+//   rows_ms     the time of the page of that many rows
+//   quarter_ms  the time of the page of a quarter of them
+//   ratio       rows_ms over quarter_ms: 4 when the time grows with the rows
+//               alone, more when each row costs more than the one before
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+
+#include "bench/bench_pair.h"
+#include "bench/started_browser.h"
+
+namespace {
+
+constexpr double kSecondsPerPage = 60;
+
+std::string PagePath(int64_t rows, bool detached)
+{
+    return "/tmp/bench_dom_" + std::to_string(getpid()) + "_" + std::to_string(rows) + (detached ? "d" : "") + ".html";
+}
+
+// The rows go into the table shown, or (detached) into a new table that the
+// page takes in once it is whole.
+std::string WriteTablePage(int64_t rows, bool detached)
+{
+    const std::string page =
+        "<html><body><div id=d>" + std::string(detached ? "" : "<table id=t border=1></table>") + "</div><script>"
+        "var t = " + (detached ? "document.createElement('table'); t.setAttribute('border', '1');"
+                               : "document.getElementById('t');") +
+        "for (var i = 0; i < " + std::to_string(rows) + "; ++i) {"
+        " var tr = document.createElement('tr');"
+        " for (var j = 0; j < 3; ++j) {"
+        "  var td = document.createElement('td'); td.setAttribute('align', j == 0 ? 'right' : 'left');"
+        "  td.appendChild(document.createTextNode('row ' + i + ' cell ' + j)); tr.appendChild(td); }"
+        " t.appendChild(tr); }" +
+        (detached ? "document.getElementById('d').appendChild(t);" : "") + "</script></body></html>";
+    const std::string path = PagePath(rows, detached);
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        return std::string();
+    const bool written = std::fwrite(page.data(), 1, page.size(), f) == page.size();
+    return std::fclose(f) == 0 && written ? "file:///C:" + path : std::string();
+}
+
+// The seconds the page took, -1 when it did not end in its time.
+double Load(const std::string& url) { return url.empty() ? -1 : StartedBrowserLoad(url, kSecondsPerPage); }
+
+void BM_ScriptTable(benchmark::State& state)
+{
+    const int64_t rows = state.range(0);
+    const bool detached = state.range(1) != 0;
+    state.SetLabel(detached ? "built apart" : "built in place");
+    if (!StartedBrowser()) {
+        state.SkipWithError("the kernel did not start");
+        return;
+    }
+    const std::string full = WriteTablePage(rows, detached), quarter = WriteTablePage(rows / 4, detached);
+    BenchPair(
+        state, "rows", [&] { return Load(full); }, "the page of all rows did not end", "quarter",
+        [&] { return Load(quarter); }, "the page of a quarter of the rows did not end");
+    std::remove(PagePath(rows, detached).c_str());
+    std::remove(PagePath(rows / 4, detached).c_str());
+}
+BENCHMARK(BM_ScriptTable)
+    ->Args({1000, 0})
+    ->Args({1000, 1})
+    ->UseManualTime()
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,108 @@
+// What scripts read of nodes and documents: names in the document's own
+// case, tree links that stop at the document, its dates and its cookie.
+#include <regex>
+
+#include "tova/libwww/dom/tests/dom_script_page_support.h"
+#include "tova/libwww/dom/tova_dom1_nodeattr.h"
+
+namespace {
+
+using DOMNodeAttrTest = DOMScriptPageTest;
+
+TEST_F(DOMNodeAttrTest, NamesTypesAndLinksOfAnHTMLPage)
+{
+    Open("http://a.example/t.html", "<form id=f><input id=i></form><p id=p>t<!--c--></p>");
+    Run("var p = document.getElementById('p'), f = document.getElementById('f');"
+        "var html = document.documentElement;");
+    struct Row {
+        const char* fSource;
+        const char* fResult;
+    };
+    const Row rows[] = {
+        {"p.nodeName + p.tagName + p.localName + ',' + p.nodeType", "PPP,1"},
+        {"p.firstChild.nodeName + p.lastChild.nodeName + document.nodeName + p.getAttributeNode('id').nodeName",
+         "#text#comment#documentid"},
+        {"p.firstChild.nodeType + ',' + p.lastChild.nodeType + ',' + document.nodeType", "3,8,9"},
+        {"document.createDocumentFragment().nodeName", "#document-fragment"},
+        {"html.tagName + ',' + (html.parentNode === document) + ',' + document.parentNode", "HTML,true,null"},
+        {"(p.ownerDocument === document) + ',' + document.ownerDocument", "true,null"},
+        {"(p.firstChild.nextSibling === p.lastChild) + ',' + (p.lastChild.previousSibling === p.firstChild) + ','"
+         " + p.firstChild.previousSibling + ',' + p.lastChild.nextSibling",
+         "true,true,null,null"},
+        // The form's hidden end marker is nobody's sibling or child.
+        {"f.lastChild.nodeName + ',' + f.lastChild.nextSibling + ',' + f.firstChild.nextSibling", "INPUT,null,null"},
+        {"var a = p.getAttributeNode('id'); a.parentNode + ',' + a.firstChild + ',' + (a.ownerElement === p)",
+         "null,null,true"},
+        {"var r = p.parentNode.removeChild(p); r.parentNode", "null"},
+        {"p.namespaceURI + ',' + p.prefix + ',' + document.compatMode", "null,null,BackCompat"},
+        {"typeof document.publicId + ',' + document.characterSet", "undefined,Shift_JIS"},
+        {"document.URL + ',' + document.domain", "http://a.example/t.html,a.example"},
+        {"var e = document.createElement('em'); e.textContent = 'a<b'; e.textContent + e.childNodes.length", "a<b1"},
+        {"e.firstChild.textContent + ',' + e.firstChild.nodeValue + ',' + e.nodeValue", "a<b,a<b,null"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fSource);
+        EXPECT_EQ(Run(row.fSource), row.fResult);
+        RunWindow();
+    }
+}
+
+TEST_F(DOMNodeAttrTest, LastModifiedWithoutAHeaderIsTheContentsTimeSpelledOut)
+{
+    Open("http://a.example/t.html");
+    const std::string text = Run("document.lastModified");
+    EXPECT_TRUE(std::regex_match(text, std::regex("(Mon|Tues|Wednes|Thurs|Fri|Satur|Sun)day, "
+                                                  "(January|February|March|April|May|June|July|August|September|"
+                                                  "October|November|December) [0-3][0-9], [0-9]{4} "
+                                                  "[0-2][0-9]:[0-5][0-9]:[0-5][0-9]")))
+        << text;
+}
+
+TEST(DOMCookieLineTest, EachPartIsCutAtItsFirstLineBreak)
+{
+    struct Row {
+        const char* fWritten;
+        const char* fStored;
+    };
+    const Row rows[] = {
+        {"a=1", "a=1"},
+        {"a=1; path=/", "a=1; path=/"},
+        {"a=1\r\nSet-Cookie: b=2", "a=1;"},
+        {"a=1\nb=2; path=/", "a=1; path=/"},
+        {"a=1; x\ry; path=/", "a=1; x; path=/"},
+        {"a=1;\n", "a=1;;"},
+        {"\r\nb=2", ";"},
+        {"", ""},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(TDOM1_CleanCookieLine(row.fWritten, int32_t(std::strlen(row.fWritten))), row.fStored)
+            << row.fWritten;
+}
+
+TEST_F(DOMNodeAttrTest, ACookieWriteReachesTheStoreWithoutWhatFollowsItsLineBreak)
+{
+    Open("http://a.example/t.html");
+    TBrowserPane_RefreshOptions(fRoot);
+    const bool allowed = (fRoot->fSettings.fDisplayFlags & 0x200) != 0;
+    Run("document.cookie = 'k=v\\r\\nInjected=x'; document.cookie = 'm=n';");
+    const std::string read = Run("document.cookie");
+    if (allowed)
+        EXPECT_EQ(read, "k=v; m=n");
+    else
+        EXPECT_EQ(read, "");
+    int32_t length = -1;
+    TString stored = THTTPCookieStore_MakeCookiesString(&fBrowser.fHTTPChannel->fStreamClass.fCookieStore,
+                                                        "http://a.example/t.html", 23, tova_false, &length);
+    std::string text;
+    if (stored) {
+        {
+            TovaLocked<const char, tova_vhandle> chars(stored);
+            text.assign(chars.get(), size_t(TString_Length(stored)));
+        }
+        tova_std_vhandle_free(stored);
+    }
+    EXPECT_EQ(text.find("Injected"), std::string::npos) << text;
+    EXPECT_NE(text.find("k=v"), std::string::npos) << text;
+}
+
+}  // namespace

@@ -1,0 +1,203 @@
+// XMLHttpRequest of a page shown from a loopback server, through the real
+// browser and its HTTP stack: the readiness states each request passes, the
+// texts it gives, what it sends, and what of another site never reaches the
+// script.
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "tova/libwww/browser/tests/browser_page_support.h"
+#include "tova/libwww/dom/tests/dom_page_support.h"
+
+namespace {
+
+std::string Answer(const std::string& status, const std::string& type, const std::string& body,
+                   const std::string& extra = "")
+{
+    return "HTTP/1.1 " + status + "\r\nContent-Type: " + type + "\r\nContent-Length: " + std::to_string(body.size()) +
+           "\r\n" + extra + "Connection: close\r\n\r\n" + body;
+}
+
+// "日本" in both sets.
+const std::string kUTF8Text = "\xE6\x97\xA5\xE6\x9C\xAC";
+const std::string kShiftJISText = "\x93\xFA\x96\x7B";
+
+class DOMXHRTest : public BrowserPageTest {
+protected:
+    void SetUp() override
+    {
+        BrowserPageTest::SetUp();
+        ASSERT_TRUE(TBrowser_RegisterChannel(&fBrowser, TOVA_URLSCHEME_HTTP, TBrowser_HTTPChannel(&fBrowser)));
+        // Another host, which the redirect points at.
+        fOther = std::make_unique<PageServer>(PageServer::Pages{
+            {"/utf8.txt", Answer("200 OK", "text/plain; charset=utf-8", kUTF8Text)}});
+        fOtherSite = "http://localhost:" + fOther->URL("").substr(std::strlen("http://127.0.0.1:"));
+        fServer = std::make_unique<PageServer>(PageServer::Pages{
+            {"/p.html", "<html><body><script>var n = 1;</script><p>p</p></body></html>"},
+            {"/utf8.txt", Answer("200 OK", "text/plain; charset=utf-8", kUTF8Text)},
+            {"/sjis.txt", Answer("200 OK", "text/plain; charset=Shift_JIS", kShiftJISText)},
+            {"/plain.txt", Answer("200", "text/plain", "bare", "X-Kind: plain\r\n")},
+            {"/missing.txt", Answer("404 Not Found", "text/plain", "gone")},
+            {"/post", Answer("200 OK", "text/plain", "posted")},
+            {"/slow.txt", Answer("200 OK", "text/plain", "late")},
+            {"/mid.txt", Answer("200 OK", "text/plain", std::string(512 * 1024, 'x'))},
+            {"/big.txt", Answer("200 OK", "text/plain", std::string(10 * 1024 * 1024, 'x'))},
+            {"/redirect", Answer("302 Found", "text/plain", "", "Location: " + fOtherSite + "utf8.txt\r\n")},
+        });
+        fServer->NeverCache();
+        ASSERT_TRUE(ShowPage(*fServer, "/p.html", 1));
+        ASSERT_NE(fRoot->fScriptContext, nullptr);
+    }
+    void TearDown() override
+    {
+        fServer.reset();
+        fOther.reset();
+        BrowserPageTest::TearDown();
+    }
+    // A script run to its end while the browser goes on around it.
+    std::string Run(const char* source)
+    {
+        return DOMPageRun(fRoot->fScriptContext, source, 3000, 20, [this] { Step(); });
+    }
+    void Step()
+    {
+        RunBrowser();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    // The browser runs until the script's expression holds (or gives up).
+    std::string WaitFor(const char* condition, const char* result)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (std::chrono::steady_clock::now() < end && Run(condition) != "true")
+            Step();
+        return Run(result);
+    }
+    std::string fOtherSite;
+    std::unique_ptr<PageServer> fServer;
+    std::unique_ptr<PageServer> fOther;
+};
+
+// The states a request passed, as its handler saw them.
+constexpr const char* kLogged =
+    "var log = []; function logged(r) { r.onreadystatechange = function () { log.push(this.readyState) }; return r }";
+
+TEST_F(DOMXHRTest, ASynchronousGetPassesEveryStateAndGivesTheTextInTheScriptsSet)
+{
+    Run(kLogged);
+    EXPECT_EQ(Run("var r = logged(new XMLHttpRequest()); r.readyState + ',' + r.responseText.length + ',' + r.status"),
+              "0,0,0");
+    EXPECT_EQ(Run("r.open('GET', 'utf8.txt', false); r.readyState"), "1");
+    EXPECT_EQ(Run("r.send(null); log.join() + ';' + r.readyState + ',' + r.status + ',' + r.statusText"),
+              "1,2,3,4;4,200,OK");
+    EXPECT_EQ(Run("var s = logged(new XMLHttpRequest()); s.open('get', 'sjis.txt', false); s.send();"
+                  "(s.responseText === r.responseText) + ',' + s.responseText.length"),
+              "true,2");
+    EXPECT_EQ(Run("r.getResponseHeader('content-type') + '|' + r.getResponseHeader('X-None') + '|' +"
+                  " (r.getAllResponseHeaders().indexOf('HTTP/') < 0)"),
+              "text/plain; charset=utf-8||true");
+}
+
+TEST_F(DOMXHRTest, StatusLinesAndMissingPages)
+{
+    EXPECT_EQ(Run("var r = new XMLHttpRequest(); r.open('GET', 'missing.txt', false); r.send();"
+                  "r.readyState + ',' + r.status + ',' + r.statusText + ',' + r.responseText"),
+              "4,404,Not Found,gone");
+    EXPECT_EQ(Run("r.open('GET', 'plain.txt', false); r.send(); r.status + ',' + r.statusText + ',' +"
+                  " r.getResponseHeader('x-kind')"),
+              "200,OK,plain");
+    EXPECT_EQ(Run("var u = new XMLHttpRequest(); u.getAllResponseHeaders() + ',' + u.getResponseHeader('a')"),
+              "null,null");
+}
+
+TEST_F(DOMXHRTest, APostInAnyCaseSendsAUTF8BodyAsXML)
+{
+    EXPECT_EQ(Run("var r = new XMLHttpRequest(); r.open('PoSt', 'post', false);"
+                  "r.send('<a>\\u65e5</a>'); r.responseText"),
+              "posted");
+    std::string request;
+    for (const std::string& seen : fServer->Requests())
+        if (seen.compare(0, 11, "POST /post ") == 0)
+            request = seen;
+    ASSERT_FALSE(request.empty());
+    EXPECT_NE(request.find("Content-Type: text/xml\r\n"), std::string::npos) << request;
+    EXPECT_EQ(request.substr(request.find("\r\n\r\n") + 4), "<a>" + kUTF8Text.substr(0, 3) + "</a>");
+    // Any other method name is a GET.
+    Run("r.open('PUT', 'post', false); r.send('x')");
+    EXPECT_EQ(fServer->Requests().back().compare(0, 10, "GET /post "), 0) << fServer->Requests().back();
+}
+
+TEST_F(DOMXHRTest, HeadersOutsideTheRulesAreRefusedOrIgnored)
+{
+    Run("var r = new XMLHttpRequest();");
+    struct Row {
+        const char* fSource;
+        const char* fResult;
+    };
+    const Row rows[] = {
+        {"try { r.setRequestHeader('X-A', 'b') } catch (e) { e.code }", "11"},
+        {"r.open('GET', 'utf8.txt', false); r.setRequestHeader('X-A', 'b'); r.setRequestHeader('X-Empty', '');"
+         " r.setRequestHeader('referer', 'r'); r.setRequestHeader('PROXY-Auth', 'p'); r.readyState",
+         "1"},
+        {"try { r.setRequestHeader('X-B', 'text/plain; q=1') } catch (e) { e.code }", "12"},
+        {"try { r.setRequestHeader('X B', 'c') } catch (e) { e.code }", "12"},
+        {"try { r.setRequestHeader('', 'c') } catch (e) { e.code }", "12"},
+        {"r.send(); r.readyState", "4"},
+        {"try { r.send() } catch (e) { e.name }", "TypeError"},
+        {"try { XMLHttpRequest.prototype.open.call({}, 'GET', 'x') } catch (e) { e.name }", "TypeError"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fSource);
+        EXPECT_EQ(Run(row.fSource), row.fResult);
+    }
+    const std::string request = fServer->Requests().back();
+    EXPECT_NE(request.find("X-A: b\r\n"), std::string::npos) << request;
+    for (const char* absent : {"X-Empty", "Referer: r", "PROXY-Auth", "X-B"})
+        EXPECT_EQ(request.find(absent), std::string::npos) << absent << " in " << request;
+}
+
+TEST_F(DOMXHRTest, AnAsynchronousRequestAdvancesWithTheBrowser)
+{
+    Run(kLogged);
+    Run("var m = logged(new XMLHttpRequest()); m.open('GET', 'mid.txt', true); m.send()");
+    EXPECT_EQ(WaitFor("m.readyState == 4", "log.join() + ';' + m.responseText.length"), "1,2,3,4;524288");
+}
+
+TEST_F(DOMXHRTest, AnAbortedRequestGoesBackToItsStartAndTellsNothing)
+{
+    Run(kLogged);
+    fServer->Hold("/slow.txt");
+    Run("var s = logged(new XMLHttpRequest()); s.open('GET', 'slow.txt'); s.send()");
+    for (int i = 0; i < 50; ++i)
+        Step();
+    EXPECT_EQ(Run("s.readyState + ';' + log.join() + ';' + s.responseText"), "2;1,2;");
+    EXPECT_EQ(Run("s.abort(); s.readyState"), "0");
+    fServer->Release();
+    for (int i = 0; i < 100; ++i)
+        Step();
+    EXPECT_EQ(Run("s.readyState + ';' + log.join() + ';' + s.status"), "0;1,2;0");
+}
+
+TEST_F(DOMXHRTest, AResponseThatFillsTheMemoryEndsTheRequestUntold)
+{
+    Run(kLogged);
+    Run("var r = logged(new XMLHttpRequest()); r.open('GET', 'big.txt', true); r.send()");
+    // Ten megabytes fill the handset's whole memory: the request ends as a
+    // failed load does, unreported, and the page goes on.
+    EXPECT_EQ(WaitFor("r.readyState == 0", "r.responseText.length + ';' + (log.join().indexOf('4') < 0)"), "0;true");
+    EXPECT_EQ(Run("r.open('GET', 'utf8.txt', false); r.send(); r.readyState + ',' + r.responseText.length"), "4,2");
+}
+
+TEST_F(DOMXHRTest, AnotherSiteNeverReachesTheScript)
+{
+    Run(kLogged);
+    const std::string open = "var o = new XMLHttpRequest(); try { o.open('GET', '" + fOtherSite +
+                             "utf8.txt', false) } catch (e) { e.name + ': ' + e.message + ',' + o.readyState }";
+    EXPECT_EQ(Run(open.c_str()), "Error: operation is inhibited,0");
+    // A redirect there is followed by the network, but its answer is dropped.
+    EXPECT_EQ(Run("var r = logged(new XMLHttpRequest()); r.open('GET', 'redirect', false); r.send();"
+                  "r.readyState + ';' + log.join() + ';' + r.responseText + ';' + r.status"),
+              "0;1,2;;0");
+}
+
+}  // namespace

@@ -1,0 +1,580 @@
+// DOM bindings: tree mutation, node tests, the document's further node
+// factories and character-data methods of the level-1 module.
+#include "tova/libwww/dom/tova_dom1_node.h"
+
+#include <strings.h>
+
+#include <cstring>
+#include <iterator>
+
+#include "script/tjs_builtin.h"
+#include "script/tjs_engine.h"
+#include "script/tjs_interp.h"
+#include "script/tjs_string.h"
+#include "tova/libwww/browser/tova_dombind.h"
+#include "tova/libwww/dom/tova_dom_attr.h"
+#include "tova/libwww/dom/tova_dom_attrval.h"
+#include "tova/libwww/dom/tova_dom_chardata.h"
+#include "tova/libwww/dom/tova_dom_class.h"
+#include "tova/libwww/dom/tova_dom_error.h"
+#include "tova/libwww/dom/tova_dom_list.h"
+#include "tova/libwww/dom/tova_dom_nav.h"
+#include "tova/libwww/netdoc/tova_netdoc.h"
+#include "tova/libwww/netdoc/tova_outline.h"
+
+namespace {
+
+constexpr int32_t kIndexSizeErr = 1;
+constexpr int32_t kHierarchyRequestErr = 3;
+constexpr int32_t kWrongDocumentErr = 4;
+constexpr int32_t kNoModificationAllowedErr = 7;
+constexpr int32_t kNotFoundErr = 8;
+constexpr int32_t kTypeError = 5;
+
+constexpr int32_t kDocumentFragment = 257;
+constexpr int32_t kCharacterData = 262;
+constexpr int32_t kElement = 264;
+constexpr int32_t kText = 265;
+
+struct Node {
+    TJSObject fObj = 0;
+    TDOMBind* fBind = nullptr;
+    TDOMWindowEntry* fWindow = nullptr;
+    TNetDoc* fDoc = nullptr;
+    tova_pix fItem = tova_pix_nil;
+    int32_t fInterface = -1;
+};
+
+TDOMBindClass* ClassOf(TJSThread* thr) { return TDOMBindClass_OfEngine(thr->fClass); }
+
+bool KindOf(TJSThread* thr, int32_t b, int32_t a) { return DOMIF_IsKindOf(ClassOf(thr), b, a) != 0; }
+
+// A bound DOM object of a kind of Node whose net document still exists.
+bool Resolve(TJSThread* thr, TJSObject obj, Node* out)
+{
+    if (!obj || !TDOMObj_IsValidDOMObj(thr->fClass, obj))
+        return false;
+    out->fObj = obj;
+    out->fInterface = TDOMObj_GetInterface(thr->fClass, obj);
+    if (!KindOf(thr, out->fInterface, TOVA_DOM1_IF_NODE))
+        return false;
+    out->fBind = TDOMObj_GetBind(thr->fClass, obj);
+    out->fWindow = TDOMObj_GetWindowPix(thr->fClass, obj);
+    out->fDoc = TDOMBind_DocumentOfWindow(nullptr, out->fWindow);
+    out->fItem = TDOMObj_GetItem(thr->fClass, obj);
+    return out->fBind && out->fDoc && out->fItem;
+}
+
+TJSObject SelfObject(const TJSValue* self)
+{
+    return self && self->fKind == JS_PRM_OBJECT ? TJSObject(self->fWord1) : 0;
+}
+
+bool IsAttr(TJSThread* thr, const Node& node) { return KindOf(thr, node.fInterface, TOVA_DOM1_IF_ATTR); }
+
+// The receiver of a change: a node that can take children.
+bool Receiver(TJSThread* thr, TJSValue* self, Node* out)
+{
+    if (Resolve(thr, SelfObject(self), out) && !IsAttr(thr, *out))
+        return true;
+    DOM_ThrowDOMException(thr, kNoModificationAllowedErr);
+    return false;
+}
+
+// Argument i read as a node: false for anything but null or a bound DOM
+// object (the call then gives undefined); `out` 0 for null.
+bool ArgNode(TJSThread* thr, TJSRegArray* regs, int32_t i, TJSObject* out)
+{
+    return TDOMBind_ArgAsDOMObject(thr, regs, i, out) == 0;
+}
+
+// The run of sibling items an inserted node gives: a fragment's children,
+// any other node itself; an attribute node gives none. An empty fragment
+// is a run with no items.
+bool RunOf(TJSThread* thr, TJSObject obj, Node* node, tova_pix* first, tova_pix* last)
+{
+    if (!Resolve(thr, obj, node) || IsAttr(thr, *node))
+        return false;
+    if (KindOf(thr, node->fInterface, kDocumentFragment)) {
+        TTree* tree = &node->fDoc->fOutline.fTree;
+        *first = TTree_FirstChild(tree, node->fItem);
+        *last = TTree_LastChild(tree, node->fItem);
+    } else {
+        *first = *last = node->fItem;
+    }
+    return true;
+}
+
+int32_t Undefined(TJSThread* thr) { return TJSThread_ReturnUndefined(thr) ? 0 : -1; }
+int32_t Null(TJSThread* thr) { return TJSThread_ReturnNull(thr) ? 0 : -1; }
+int32_t Bool(TJSThread* thr, bool b) { return TJSThread_ReturnBool(thr, b) ? 0 : -1; }
+
+int32_t Throw(TJSThread* thr, int32_t code)
+{
+    DOM_ThrowDOMException(thr, code);
+    return -1;
+}
+
+int32_t Memory(TJSThread* thr)
+{
+    TJSThread_SetMemoryError(thr);
+    return -1;
+}
+
+// The document layer's answer to a tree change: the object on success; a
+// refusal is the hierarchy error; a busy document breaks the slice after
+// the line that says what waited.
+template <typename... Items>
+int32_t Changed(TJSThread* thr, int32_t err, TJSObject result, const char* wait_format, Items... items)
+{
+    switch (err) {
+    case TOVA_E_OK: return TJSThread_ReturnObject(thr, result) ? 0 : -1;
+    case TOVA_E_INVAL: return Throw(thr, kHierarchyRequestErr);
+    case TOVA_E_WOULDBLOCK:
+        tovaDebugPrintfPeer(wait_format, unsigned(items)...);
+        TJSThread_WouldBlock(thr);
+        return 0;
+    default: return Memory(thr);
+    }
+}
+
+int32_t NodeResult(TJSThread* thr, const Node& receiver, tova_pix item, int32_t interface_id = -1)
+{
+    TJSValue v;
+    const TJSObject node =
+        TDOMBind_CreateNodeObj(receiver.fBind->fClass, thr, receiver.fWindow, item, tova_false, interface_id, &v);
+    return node && TJSThread_ReturnObject(thr, node) ? 0 : -1;
+}
+
+// The receiver's document for the factories: a node of the window whose
+// document exists.
+bool FactoryReceiver(TJSThread* thr, TJSValue* self, Node* out)
+{
+    if (Resolve(thr, SelfObject(self), out))
+        return true;
+    DOM_ThrowInternalError(thr, kTypeError);
+    return false;
+}
+
+}  // namespace
+
+bool TDOM1_MethodBegin(TJSThread* thread, TJSValue* self, const char* display, int32_t minimum)
+{
+    TDOMBindClass* klass = ClassOf(thread);
+    if (klass && klass->fDebugPrint)
+        klass->fDebugPrint("DOMBind::method %s\r\n", display);
+    if (TJSThread_ArgCount(thread) >= minimum)
+        return true;
+    TDOMBind* bind = TDOMBind_OfThread(thread);
+    if (bind && klass && klass->fEventHook)
+        klass->fEventHook(bind, TOVA_DOM_EVENT_TOO_FEW_ARGUMENTS, uintptr_t(uint32_t(SelfObject(self))),
+                          reinterpret_cast<uintptr_t>(display));
+    return false;
+}
+
+// ---- Tree mutation ---------------------------------------------------------------------------
+int32_t DOM1_appendChild(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
+{
+    TDOM1_MethodBegin(thr, self, "appendChild()", 0);
+    TJSObject arg = 0;
+    if (!ArgNode(thr, regs, 0, &arg) || !arg)
+        return Undefined(thr);
+    Node child, receiver;
+    tova_pix first = tova_pix_nil, last = tova_pix_nil;
+    if (!RunOf(thr, arg, &child, &first, &last))
+        return Throw(thr, kHierarchyRequestErr);
+    if (!Receiver(thr, self, &receiver))
+        return -1;
+    if (child.fDoc != receiver.fDoc)
+        return Throw(thr, kWrongDocumentErr);
+    if (!first)
+        return TJSThread_ReturnObject(thr, arg) ? 0 : -1;
+    return Changed(thr, TNetDoc_InsertNodes(receiver.fDoc, receiver.fItem, tova_pix_nil, first, last, 0), arg,
+                   "wouldblock (%x).appendChild(%x-%x)\n", receiver.fItem, first, last);
+}
+
+int32_t DOM1_insertBefore(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
+{
+    TDOM1_MethodBegin(thr, self, "insertBefore()", 0);
+    TJSObject arg = 0, ref = 0;
+    if (!ArgNode(thr, regs, 0, &arg) || !arg || !ArgNode(thr, regs, 1, &ref))
+        return Undefined(thr);
+    Node receiver, child, reference;
+    if (!Receiver(thr, self, &receiver))
+        return -1;
+    tova_pix first = tova_pix_nil, last = tova_pix_nil;
+    if (!RunOf(thr, arg, &child, &first, &last))
+        return Throw(thr, kHierarchyRequestErr);
+    if (ref && (!Resolve(thr, ref, &reference) || IsAttr(thr, reference)))
+        return Throw(thr, kHierarchyRequestErr);
+    if (child.fDoc != receiver.fDoc || (ref && reference.fDoc != receiver.fDoc))
+        return Throw(thr, kWrongDocumentErr);
+    if (!first)
+        return TJSThread_ReturnObject(thr, arg) ? 0 : -1;
+    return Changed(thr, TNetDoc_InsertNodes(receiver.fDoc, receiver.fItem, reference.fItem, first, last, 0), arg,
+                   "wouldblock (%x).insertBefore(%x-%x, %x)\n", receiver.fItem, first, last, reference.fItem);
+}
+
+int32_t DOM1_removeChild(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
+{
+    TDOM1_MethodBegin(thr, self, "removeChild()", 0);
+    TJSObject arg = 0;
+    if (!ArgNode(thr, regs, 0, &arg) || !arg)
+        return Undefined(thr);
+    Node child, receiver;
+    if (!Resolve(thr, arg, &child) || IsAttr(thr, child))
+        return Throw(thr, kHierarchyRequestErr);
+    if (!Receiver(thr, self, &receiver))
+        return -1;
+    if (child.fDoc != receiver.fDoc)
+        return Throw(thr, kWrongDocumentErr);
+    return Changed(thr, TNetDoc_RemoveNodes(receiver.fDoc, receiver.fItem, child.fItem, child.fItem, 0), arg,
+                   "wouldblock (%x).removeChild(%x)\n", receiver.fItem, child.fItem);
+}
+
+int32_t DOM1_replaceChild(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
+{
+    TDOM1_MethodBegin(thr, self, "replaceChild()", 0);
+    TJSObject arg = 0, old = 0;
+    if (!ArgNode(thr, regs, 0, &arg) || !ArgNode(thr, regs, 1, &old) || !arg || !old)
+        return Undefined(thr);
+    Node receiver, child, replaced;
+    if (!Receiver(thr, self, &receiver))
+        return -1;
+    tova_pix first = tova_pix_nil, last = tova_pix_nil;
+    if (!RunOf(thr, arg, &child, &first, &last))
+        return Throw(thr, kHierarchyRequestErr);
+    if (!Resolve(thr, old, &replaced) || IsAttr(thr, replaced))
+        return Throw(thr, kHierarchyRequestErr);
+    if (child.fDoc != receiver.fDoc || replaced.fDoc != receiver.fDoc)
+        return Throw(thr, kWrongDocumentErr);
+    return Changed(thr, TNetDoc_ReplaceNodes(receiver.fDoc, receiver.fItem, first, last, replaced.fItem, 0), old,
+                   "wouldblock (%x).replaceChild(%x-%x, %x)\n", receiver.fItem, first, last, replaced.fItem);
+}
+
+// ---- Node tests and copies -------------------------------------------------------------------
+int32_t DOM1_cloneNode(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
+{
+    TDOM1_MethodBegin(thr, self, "cloneNode()", 0);
+    TJSValue arg;
+    TJSBuiltin_Arg(thr, regs, 0, &arg);
+    const bool deep = TJSValue_ToBoolean(&arg);
+    Node receiver;
+    if (!Resolve(thr, SelfObject(self), &receiver) || IsAttr(thr, receiver))
+        return Null(thr);
+    tova_pix copy = tova_pix_nil;
+    const int32_t err = TNetDoc_ImportNode(receiver.fDoc, receiver.fDoc, receiver.fItem, deep, &copy);
+    if (err == TOVA_E_NOTSUPPORTED)
+        return Null(thr);
+    if (err != TOVA_E_OK || !copy)
+        return Memory(thr);
+    return NodeResult(thr, receiver, copy);
+}
+
+int32_t DOM1_hasChildNodes(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
+{
+    TDOM1_MethodBegin(thr, self, "hasChildNodes()", 0);
+    Node receiver;
+    return Bool(thr, Resolve(thr, SelfObject(self), &receiver) && !IsAttr(thr, receiver) &&
+                         TTree_FirstChild(&receiver.fDoc->fOutline.fTree, receiver.fItem) != tova_pix_nil);
+}
+
+int32_t DOM1_normalize(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
+{
+    TDOM1_MethodBegin(thr, self, "normalize()", 0);
+    Node receiver;
+    if (!Resolve(thr, SelfObject(self), &receiver))
+        return Undefined(thr);
+    // One run of texts is merged per call of the document layer; the merges
+    // go on while the slice lasts.
+    const uint32_t deadline = thr->fDeadline;
+    int32_t err;
+    do
+        err = TNetDoc_NormalizeText(receiver.fDoc, receiver.fItem, 0);
+    while (err == TOVA_E_WOULDBLOCK && int32_t(deadline - tovaGetTickCountPeer()) > 0);
+    switch (err) {
+    case TOVA_E_OK: return Undefined(thr);
+    case TOVA_E_WOULDBLOCK:
+    case TOVA_E_IOSLEEP: TJSThread_WouldBlock(thr); return 0;
+    default: return Memory(thr);
+    }
+}
+
+int32_t DOM1_contains(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
+{
+    TDOM1_MethodBegin(thr, self, "contains()", 0);
+    TJSObject arg = 0;
+    if (!ArgNode(thr, regs, 0, &arg) || !arg)
+        return Bool(thr, false);
+    if (!KindOf(thr, TDOMObj_GetInterface(thr->fClass, arg), kElement)) {
+        DOM_ThrowInternalError(thr, kTypeError);
+        return -1;
+    }
+    Node receiver, other;
+    if (!Resolve(thr, SelfObject(self), &receiver) || !Resolve(thr, arg, &other))
+        return Throw(thr, kNotFoundErr);
+    return Bool(thr, receiver.fDoc == other.fDoc &&
+                         (receiver.fItem == other.fItem ||
+                          TPageOutline_IsAncestorOf(&receiver.fDoc->fOutline, receiver.fItem, other.fItem)));
+}
+
+// ---- Factories and feature tests --------------------------------------------------------------
+int32_t DOM1_createDocumentFragment(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
+{
+    TDOM1_MethodBegin(thr, self, "createDocumentFragment()", 0);
+    Node receiver;
+    if (!Resolve(thr, SelfObject(self), &receiver))
+        return Null(thr);
+    const tova_pix fragment = TNetDoc_CreateFragment(receiver.fDoc);
+    if (!fragment)
+        return Memory(thr);
+    TJSValue v;
+    const TJSObject node = TDOMBind_CreateNodeObj(receiver.fBind->fClass, thr, receiver.fWindow, fragment, tova_false,
+                                                  kDocumentFragment, &v);
+    if (!node) {
+        TPageOutline_DeleteItem(&receiver.fDoc->fOutline, fragment);
+        return -1;
+    }
+    return TJSThread_ReturnObject(thr, node) ? 0 : -1;
+}
+
+namespace {
+
+int32_t CreateCharData(TJSThread* thr, TJSValue* self, TJSRegArray* regs, const char* display,
+                       tova_pix (*make)(TNetDoc*, const char*, int32_t))
+{
+    TDOM1_MethodBegin(thr, self, display, 0);
+    Node receiver;
+    if (!FactoryReceiver(thr, self, &receiver))
+        return -1;
+    TDOMArgText text;
+    if (!text.Read(thr, regs, 0, false))
+        return TJSBuiltin_Pending(thr);
+    const tova_pix item = make(receiver.fDoc, text.fText, text.fLength);
+    return item ? NodeResult(thr, receiver, item) : Memory(thr);
+}
+
+tova_pix MakeComment(TNetDoc* doc, const char* text, int32_t length) { return TNetDoc_CreateComment(doc, text, length); }
+tova_pix MakeCDATA(TNetDoc* doc, const char* text, int32_t length) { return TNetDoc_CreateCDATA(doc, text, length); }
+
+// Bit 0 version "1.0", bit 1 "2.0", bit 2 "3.0".
+struct Feature {
+    const char* fName;
+    uint32_t fVersions;
+};
+constexpr Feature kFeatures[] = {
+    {"Core", 2},       {"XML", 0},        {"HTML", 3},           {"Views", 2},          {"StyleSheets", 2},
+    {"CSS", 0},        {"CSS2", 2},       {"Events", 2},         {"UIEvents", 2},       {"MouseEvents", 2},
+    {"TextEvents", 0}, {"KeyboardEvents", 0}, {"MutationEvents", 0}, {"MutationNameEvents", 0},
+    {"HTMLEvents", 2}, {"Range", 0},      {"Traversal", 0},      {"LS", 0},             {"LS-Async", 0},
+    {"Validation", 0}, {"XPath", 0},
+};
+
+}  // namespace
+
+int32_t DOM1_createComment(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
+{
+    return CreateCharData(thr, self, regs, "createComment()", MakeComment);
+}
+
+int32_t DOM1_createCDATASection(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
+{
+    return CreateCharData(thr, self, regs, "createCDATASection()", MakeCDATA);
+}
+
+// hasFeature and isSupported.
+int32_t DOM1_hasFeature(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
+{
+    if (!TDOM1_MethodBegin(thr, self, "hasFeature()", 2))
+        return TJSThread_ReturnBool(thr, false) ? 0 : -1;
+    TDOMArgText feature, version;
+    if (!feature.Read(thr, regs, 0, false) || !version.Read(thr, regs, 1, true))
+        return TJSBuiltin_Pending(thr);
+    for (const Feature& row : kFeatures) {
+        if (int32_t(std::strlen(row.fName)) != feature.fLength ||
+            strncasecmp(row.fName, feature.fText, size_t(feature.fLength)) != 0)
+            continue;
+        if (!version.fText || version.fLength == 0)
+            return Bool(thr, row.fVersions != 0);
+        static const char* const kVersions[] = {"1.0", "2.0", "3.0"};
+        for (uint32_t bit = 0; bit < std::size(kVersions); ++bit)
+            if (version.fLength == 3 && std::memcmp(version.fText, kVersions[bit], 3) == 0)
+                return Bool(thr, (row.fVersions >> bit) & 1);
+        return Bool(thr, false);
+    }
+    return Bool(thr, false);
+}
+
+// ---- Character data ----------------------------------------------------------------------------
+namespace {
+
+// The receiver of a character-data method; false with the TypeError.
+bool CharDataReceiver(TJSThread* thr, TJSValue* self, Node* out)
+{
+    if (Resolve(thr, SelfObject(self), out) && KindOf(thr, out->fInterface, kCharacterData))
+        return true;
+    DOM_ThrowInternalError(thr, kTypeError);
+    return false;
+}
+
+int32_t EditAnswer(TJSThread* thr, int32_t err)
+{
+    switch (err) {
+    case TOVA_E_OK: return Undefined(thr);
+    case TOVA_E_INVAL: return Throw(thr, kIndexSizeErr);
+    case TOVA_E_WOULDBLOCK: TJSThread_WouldBlock(thr); return 0;
+    default: return Memory(thr);
+    }
+}
+
+// offset, count (either may be missing: `counted` false for insertData),
+// then the text at `text_at` (none: -1).
+int32_t Edit(TJSThread* thr, TJSValue* self, TJSRegArray* regs, const char* display, bool counted, int32_t text_at)
+{
+    TDOM1_MethodBegin(thr, self, display, 0);
+    Node receiver;
+    if (!CharDataReceiver(thr, self, &receiver))
+        return -1;
+    int32_t offset = 0, count = 0;
+    if (!TJSBuiltin_IntegerArg(thr, regs, 0, &offset) || (counted && !TJSBuiltin_IntegerArg(thr, regs, 1, &count)))
+        return TJSBuiltin_Pending(thr);
+    TDOMArgText text;
+    if (text_at >= 0 && !text.Read(thr, regs, text_at, false))
+        return TJSBuiltin_Pending(thr);
+    return EditAnswer(thr, TDOMCharData_Edit(receiver.fDoc, receiver.fItem, offset, count, text.fText, text.fLength, 0));
+}
+
+}  // namespace
+
+int32_t DOM1_appendData(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
+{
+    TDOM1_MethodBegin(thr, self, "appendData()", 0);
+    Node receiver;
+    if (!CharDataReceiver(thr, self, &receiver))
+        return -1;
+    TDOMArgText text;
+    if (!text.Read(thr, regs, 0, false))
+        return TJSBuiltin_Pending(thr);
+    return EditAnswer(thr, TDOMCharData_Append(receiver.fDoc, receiver.fItem, text.fText, text.fLength, 0));
+}
+
+int32_t DOM1_insertData(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
+{
+    return Edit(thr, self, regs, "insertData()", false, 1);
+}
+
+int32_t DOM1_deleteData(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
+{
+    return Edit(thr, self, regs, "deleteData()", true, -1);
+}
+
+int32_t DOM1_replaceData(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
+{
+    return Edit(thr, self, regs, "replaceData()", true, 2);
+}
+
+int32_t DOM1_substringData(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
+{
+    if (!TDOM1_MethodBegin(thr, self, "substringData()", 2))
+        return Undefined(thr);
+    Node receiver;
+    if (!CharDataReceiver(thr, self, &receiver))
+        return -1;
+    int32_t offset = 0, count = 0;
+    if (!TJSBuiltin_IntegerArg(thr, regs, 0, &offset) || !TJSBuiltin_IntegerArg(thr, regs, 1, &count))
+        return TJSBuiltin_Pending(thr);
+    TJSString s = 0;
+    const int32_t err = TDOMCharData_Substring(receiver.fDoc, receiver.fItem, offset, count, &s);
+    if (err == TOVA_E_INVAL)
+        return Throw(thr, kIndexSizeErr);
+    if (err != TOVA_E_OK)
+        return Memory(thr);
+    const bool ok = TJSThread_ReturnString(thr, s);
+    TJSString_AddRef(s, -1);
+    return ok ? 0 : -1;
+}
+
+int32_t DOM1_splitText(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
+{
+    if (!TDOM1_MethodBegin(thr, self, "splitText()", 1))
+        return Undefined(thr);
+    int32_t offset = 0;
+    if (!TJSBuiltin_IntegerArg(thr, regs, 0, &offset))
+        return TJSBuiltin_Pending(thr);
+    if (offset < 0)
+        return Throw(thr, kIndexSizeErr);
+    Node receiver;
+    if (!Resolve(thr, SelfObject(self), &receiver) || !KindOf(thr, receiver.fInterface, kText))
+        return Undefined(thr);
+    TJSObject made = 0;
+    switch (TDOMCharData_Split(thr, receiver.fObj, offset, &made)) {
+    case TOVA_E_OK: return TJSThread_ReturnObject(thr, made) ? 0 : -1;
+    case TOVA_E_WOULDBLOCK: return 0;
+    case TOVA_E_GENERIC: return Undefined(thr);
+    default: return -1;
+    }
+}
+
+// ---- Element attributes ------------------------------------------------------------------------
+int32_t DOM1_hasAttribute(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
+{
+    TDOM1_MethodBegin(thr, self, "hasAttribute()", 0);
+    Node receiver;
+    if (!Resolve(thr, SelfObject(self), &receiver) || !KindOf(thr, receiver.fInterface, kElement)) {
+        DOM_ThrowInternalError(thr, kTypeError);
+        return -1;
+    }
+    TDOMArgText name;
+    if (!name.Read(thr, regs, 0, false))
+        return TJSBuiltin_Pending(thr);
+    TJSString value = 0;
+    const int32_t err = TDOMAttr_ReadByName(thr, receiver.fObj, name.fText, name.fLength, &value);
+    if (err == TOVA_E_NOMEM)
+        return -1;
+    if (value)
+        TJSString_AddRef(value, -1);
+    return Bool(thr, err == TOVA_E_OK && name.fLength > 0);
+}
+
+int32_t DOM1_hasAttributes(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
+{
+    TDOM1_MethodBegin(thr, self, "hasAttributes()", 0);
+    Node receiver;
+    if (!Resolve(thr, SelfObject(self), &receiver) || !KindOf(thr, receiver.fInterface, kElement))
+        return Bool(thr, false);
+    if (const TJSObject map = TDOMAttr_ExistingMap(thr, receiver.fObj)) {
+        TDOMBindEntry* entry = TDOMObj_GetBindPix(thr->fClass, map);
+        if (!entry || TDOMAttr_BuildMap(thr, entry) != TOVA_E_OK)
+            return TJSThread_HasMemoryError(thr) ? -1 : Bool(thr, false);
+        return Bool(thr, entry->fCount > 0);
+    }
+    return Bool(thr, TPageOutline_AttrListPix(&receiver.fDoc->fOutline, receiver.fItem) != tova_pix_nil);
+}
+
+int32_t DOM1_removeAttribute(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
+{
+    if (!TDOM1_MethodBegin(thr, self, "removeAttribute()", 1))
+        return Undefined(thr);
+    Node receiver;
+    if (!Resolve(thr, SelfObject(self), &receiver) || !KindOf(thr, receiver.fInterface, kElement))
+        return Undefined(thr);
+    TDOMArgText name;
+    if (!name.Read(thr, regs, 0, false))
+        return TJSBuiltin_Pending(thr);
+    const int32_t err =
+        TNetDoc_RemoveAttribute(receiver.fDoc, receiver.fItem, nullptr, 0, name.fText, name.fLength, 0);
+    if (err == TOVA_E_NOMEM)
+        return Memory(thr);
+    TJSObject map = TDOMAttr_ExistingMap(thr, receiver.fObj);
+    TJSValue v;
+    if (!map && err == TOVA_E_NOTSUPPORTED)
+        map = TDOMAttr_ElementMap(thr, receiver.fObj, &v);
+    if (map) {
+        TJSObject removed = 0;
+        if (TDOMAttr_RemoveNamedItem(thr, map, name.fText, name.fLength, &removed) == TOVA_E_NOMEM)
+            return Memory(thr);
+        if (removed)
+            TJSObject_AdjustGCLock(thr->fClass, removed, -1);
+    }
+    return Undefined(thr);
+}

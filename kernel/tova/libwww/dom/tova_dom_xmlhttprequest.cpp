@@ -1,0 +1,688 @@
+// DOM bindings: XMLHttpRequest.
+#include "tova/libwww/dom/tova_dom_xmlhttprequest.h"
+
+#include <strings.h>
+
+#include <climits>
+#include <cstring>
+#include <string>
+
+#include "script/tjs_builtin.h"
+#include "script/tjs_engine.h"
+#include "script/tjs_interp.h"
+#include "script/tjs_object.h"
+#include "script/tjs_string.h"
+#include "tova/libinet/content/tova_content.h"
+#include "tova/libinet/content/tova_mime.h"
+#include "tova/libinet/util/tova_inet_util.h"
+#include "tova/libtova/i18n/tova_i18n_convert.h"
+#include "tova/libtova/tank/tova_memory.h"
+#include "tova/libtova/tova_charset_ids.h"
+#include "tova/libwww/browser/tova_browser.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_dombind.h"
+#include "tova/libwww/dom/tova_dom_access.h"
+#include "tova/libwww/dom/tova_dom_class.h"
+#include "tova/libwww/dom/tova_dom_error.h"
+#include "tova/libwww/dom/tova_dom_fixedtext.h"
+#include "tova/libwww/dom/tova_dom_nav.h"
+#include "tova/libwww/dom/tova_dom_window.h"
+
+namespace {
+
+constexpr int32_t kClassId = 21;
+constexpr int32_t kInvalidStateErr = 11;
+constexpr int32_t kSyntaxErr = 12;
+constexpr int32_t kTypeError = 5;
+constexpr int32_t kInfoWord = 0;
+constexpr uint32_t kRequestFlags = 0x10040200;
+constexpr uint32_t kPaneOwnRequests = 0x80000;
+constexpr uint32_t kOwnRequestFlag = 0x400;
+constexpr uint32_t kRequestOptions = 0xC;
+// How long a synchronous report may run its handler before the call goes on.
+constexpr int32_t kHandlerSlices = 50;
+constexpr int32_t kHandlerSliceMs = 20;
+
+// ---- The record ----------------------------------------------------------------------------
+void DropContent(TXMLHttpReqInfo* info)
+{
+    if (!info->fContent)
+        return;
+    TContent_Abort(info->fContent);
+    TContent_Delete(info->fContent);
+    info->fContent = nullptr;
+}
+
+// Back to state 0, nothing told.
+void Reset(TXMLHttpReqInfo* info)
+{
+    if (info->fXHRFlag & TOVA_XMLHTTPREQ_FLAG_CONTREQ_INITIALIZED) {
+        TContentRequest_Tidy(&info->fRequest);
+        std::memset(&info->fRequest, 0, sizeof info->fRequest);
+    }
+    DropContent(info);
+    info->fXHRFlag = 0;
+    info->fReadyState = TOVA_XMLHTTPREQ_READYSTATE_UNSENT;
+}
+
+void Finalize(TJSClass* engine, TJSObject obj)
+{
+    auto* info = reinterpret_cast<TXMLHttpReqInfo*>(TJSObject_UserWord(engine, obj, kInfoWord));
+    if (!info)
+        return;
+    TOVA_ASSERT_MSG(!info->fPolled, "a polled request keeps its object");
+    Reset(info);
+    if (info->fBaseURL)
+        TFixedString_Delete(info->fBaseURL);
+    tova_std_memory_free(info);
+    TJSObject_SetUserWord(engine, obj, kInfoWord, 0);
+}
+
+bool NameIs(TJSFixed name, const char* text)
+{
+    const TJSString s = TJSString_CreateFromFixed(name);
+    if (!s)
+        return false;
+    const bool same = std::strcmp(TJSString_Text(s), text) == 0;
+    TJSString_Unlock(s);
+    TJSString_AddRef(s, -1);
+    return same;
+}
+
+bool Get(TJSThread* thr, TJSObject obj, TJSFixed name, TJSValue* out);
+bool Has(TJSThread* thr, TJSObject obj, TJSFixed name);
+
+const TJSClassOps kRequestClass = [] {
+    TJSClassOps ops = kTJSPlainObjectClass;
+    ops.fClassName = "XMLHttpRequest";
+    ops.fClassId = kClassId;
+    ops.fGetOwn = Get;
+    ops.fHasOwn = Has;
+    ops.fFinalize = Finalize;
+    return ops;
+}();
+
+TXMLHttpReqInfo* InfoOf(TJSThread* thr, const TJSValue* self)
+{
+    const TJSObject obj = self && self->fKind == JS_PRM_OBJECT ? TJSObject(self->fWord1) : 0;
+    TXMLHttpReqInfo* info = obj ? DOM_XMLHttpRequest_Info(thr->fClass, obj) : nullptr;
+    if (!info)
+        TJSThread_RaiseErrorMessage(thr, kTypeError, "not an XMLHttpRequest", 0);
+    return info;
+}
+
+// ---- Reports ----------------------------------------------------------------------------------
+// A new thread calling the object's "onreadystatechange" with the values
+// as arguments; nil when it is no function (or memory ran out).
+TJSThread* HandlerThread(TXMLHttpReqInfo* info, TJSThread* thr, const TJSValue* args, int32_t argc)
+{
+    TJSValue handler;
+    if (!TJSObject_GetCS(thr, info->fObject, "onreadystatechange", &handler))
+        return nullptr;
+    const bool callable = handler.fKind == JS_PRM_OBJECT && TJSObject_IsCallable(thr->fClass, TJSObject(handler.fWord1));
+    TJSThread* state = callable ? TJSThread_Create(thr->fClass, info->fBind->fScriptContext) : nullptr;
+    if (state && !(TJSThread_Start(state) &&
+                   TJSThread_Invoke(state, info->fObject, TJSObject(handler.fWord1), args, argc))) {
+        TJSThread_Destroy(state);
+        state = nullptr;
+    }
+    TJSValue_Dispose(&handler);
+    return state;
+}
+
+// The change told at once, the handler run to its end (a handler that goes
+// on past its slices is stopped).
+void ReportNow(TXMLHttpReqInfo* info, TJSThread* thr, TJSRegArray* regs)
+{
+    TJSValue args[2];
+    const int32_t argc = TJSBuiltin_Argc(thr) < 2 ? TJSBuiltin_Argc(thr) : 2;
+    for (int32_t i = 0; i < argc; ++i)
+        TJSBuiltin_Arg(thr, regs, i, &args[i]);
+    TJSThread* state = HandlerThread(info, thr, args, argc);
+    for (int32_t n = 0; state && TJSThread_IsProgress(state) && n < kHandlerSlices; ++n)
+        if (TJSThread_Progress(state, kHandlerSliceMs) == kTJSSlice_NoMemory)
+            break;
+    if (state)
+        TJSThread_Destroy(state);
+}
+
+// ---- Polling ----------------------------------------------------------------------------------
+// The content's own URL (after any redirect) against the page's site.
+bool ResponseAllowed(TXMLHttpReqInfo* info, TJSThread* thr)
+{
+    const TURLString url = TContent_URL(info->fContent);
+    if (!url)
+        return false;
+    bool same;
+    {
+        const TDOMFixedText text(url);
+        same = thr ? TDOMAccess_SameOrigin(thr, text.Text(), text.Length()) != 0 : false;
+    }
+    if (!same)
+        tovaDebugPrintfPeer("XMLHttpRequest: the response of another site is dropped\n");
+    return same;
+}
+
+enum class Poll { kWait, kChanged, kDone };
+
+// One step of the response: a changed state, a wait, or done (unchanged,
+// also after a failure has reset the request).
+Poll PollRequest(TXMLHttpReqInfo* info, TJSThread* thr)
+{
+    if (!info->fContent || !TDOMBind_ScriptContext(info->fBind))
+        return Poll::kDone;
+    TContent* content = info->fContent;
+    switch (info->fReadyState) {
+    case TOVA_XMLHTTPREQ_READYSTATE_LOADED:
+        if (TContent_IsError(content)) {
+            Reset(info);
+            return Poll::kDone;
+        }
+        if (TContent_StatusCode(content) >= 0 || TContent_IsComplete(content)) {
+            if (!ResponseAllowed(info, thr)) {
+                Reset(info);
+                return Poll::kDone;
+            }
+            info->fReadyState = TOVA_XMLHTTPREQ_READYSTATE_RECEIVING;
+            return Poll::kChanged;
+        }
+        return Poll::kWait;
+    case TOVA_XMLHTTPREQ_READYSTATE_RECEIVING:
+        if (TContent_IsError(content)) {
+            Reset(info);
+            return Poll::kDone;
+        }
+        if (TContent_IsComplete(content)) {
+            info->fReadyState = TOVA_XMLHTTPREQ_READYSTATE_COMPLETE;
+            return Poll::kChanged;
+        }
+        return Poll::kWait;
+    default: return Poll::kDone;
+    }
+}
+
+void Unpoll(TDOMBindClass* klass, TXMLHttpReqInfo* info)
+{
+    for (TXMLHttpReqInfo** at = &klass->fRequestList; *at; at = &(*at)->fNextPolled)
+        if (*at == info) {
+            *at = info->fNextPolled;
+            break;
+        }
+    if (info->fHandler) {
+        TJSThread_Destroy(info->fHandler);
+        info->fHandler = nullptr;
+    }
+    info->fNextPolled = nullptr;
+    info->fPolled = false;
+    TJSObject_AdjustGCLock(info->fBind->fScriptEngineClass, info->fObject, -1);
+}
+
+// One step of a polled request: its running handler first, then the
+// response. False when the request is done with.
+bool StepPolled(TXMLHttpReqInfo* info)
+{
+    if (TJSThread* handler = info->fHandler) {
+        if (TJSThread_IsProgress(handler) && TJSThread_Progress(handler, kHandlerSliceMs) != kTJSSlice_NoMemory &&
+            TJSThread_IsProgress(handler))
+            return true;
+        TJSThread_Destroy(handler);
+        info->fHandler = nullptr;
+    }
+    // The origin test and the handler's look-up run on a thread of the
+    // request's binding.
+    if (!info->fContent || TContent_IsError(info->fContent)) {
+        Reset(info);
+        return false;
+    }
+    TJSThread* probe = TJSThread_Create(info->fBind->fScriptEngineClass, info->fBind->fScriptContext);
+    if (!probe || !TJSThread_Start(probe)) {
+        // Out of memory (a response that fills the memory, too) ends the request.
+        if (probe)
+            TJSThread_Destroy(probe);
+        Reset(info);
+        return false;
+    }
+    const Poll poll = PollRequest(info, probe);
+    if (poll == Poll::kChanged)
+        info->fHandler = HandlerThread(info, probe, nullptr, 0);
+    TJSThread_Destroy(probe);
+    return poll != Poll::kDone;
+}
+
+// ---- Response properties --------------------------------------------------------------------
+int32_t ContentStatus(const TXMLHttpReqInfo* info)
+{
+    return info->fContent ? TContent_StatusCode(info->fContent) : 0;
+}
+
+bool SetText(TJSThread* thr, TJSValue* out, const char* text, int32_t length)
+{
+    return DOM_SetStringResult(thr, out, text, length) != 0;
+}
+
+// The whole body in the script's character set.
+bool ResponseText(TJSThread* thr, TXMLHttpReqInfo* info, TJSValue* out)
+{
+    TContent* content = info->fContent;
+    const tova_vhandle body = content ? TContent_Content(content) : tova_vhandle_nil;
+    if (info->fReadyState != TOVA_XMLHTTPREQ_READYSTATE_COMPLETE || !body)
+        return SetText(thr, out, "", 0);
+    const int32_t length = TContent_CurrentLength(content);
+    std::string bytes;
+    {
+        TovaLocked<const char, tova_vhandle> data(body);
+        bytes.assign(data.get(), size_t(length > 0 ? length : 0));
+    }
+    const int32_t source = TContent_HeaderCharSet(content);
+    const int32_t target = thr->fContext ? int32_t(thr->fContext->fCharSet) : -1;
+    if (source > 0 && target > 0 && source != target && CharSet_HasRoute(target, source)) {
+        TTextSlice span{bytes.data(), int32_t(bytes.size())};
+        const int32_t need = CharSet_ConvertSS(nullptr, &span, target, source);
+        std::string converted(size_t(need > 0 ? need : 0), '\0');
+        span = {bytes.data(), int32_t(bytes.size())};
+        const int32_t made = need > 0 ? CharSet_ConvertSS(converted.data(), &span, target, source) : 0;
+        if (made < 0) {
+            TJSThread_SetMemoryError(thr);
+            return false;
+        }
+        converted.resize(size_t(made));
+        bytes.swap(converted);
+    }
+    return SetText(thr, out, bytes.data(), int32_t(bytes.size()));
+}
+
+bool StatusText(TJSThread* thr, TXMLHttpReqInfo* info, TJSValue* out)
+{
+    const TString header = info->fContent ? TContent_HTTPHeader(info->fContent) : tova_vhandle_nil;
+    if (!header)
+        return SetText(thr, out, "", 0);
+    int32_t reason = 0, reason_length = 0;
+    (void)tova_inet_parse_status_line(header, nullptr, nullptr, &reason, &reason_length);
+    if (reason < 0 || reason_length <= 0)
+        return SetText(thr, out, "OK", 2);
+    TovaLocked<const char, tova_vhandle> text(header);
+    return SetText(thr, out, text.get() + reason, reason_length);
+}
+
+bool Get(TJSThread* thr, TJSObject obj, TJSFixed name, TJSValue* out)
+{
+    if (TJSObject_FindProperty(thr->fClass, obj, name))
+        return TJSObject_GetOwn(thr, obj, name, out);
+    TXMLHttpReqInfo* info = DOM_XMLHttpRequest_Info(thr->fClass, obj);
+    if (!info)
+        return TJSObject_GetOwn(thr, obj, name, out);
+    if (NameIs(name, "readyState")) {
+        TJSValue_SetInt(out, info->fReadyState);
+        return true;
+    }
+    if (NameIs(name, "status")) {
+        TJSValue_SetInt(out, ContentStatus(info));
+        return true;
+    }
+    if (NameIs(name, "statusText"))
+        return StatusText(thr, info, out);
+    if (NameIs(name, "responseText"))
+        return ResponseText(thr, info, out);
+    if (NameIs(name, "responseXML")) {
+        TJSValue_SetNull(out);
+        return true;
+    }
+    return TJSObject_GetOwn(thr, obj, name, out);
+}
+
+bool Has(TJSThread* thr, TJSObject obj, TJSFixed name)
+{
+    if (TJSObject_HasOwn(thr, obj, name))
+        return true;
+    for (const char* own : {"readyState", "status", "statusText", "responseText", "responseXML"})
+        if (NameIs(name, own))
+            return true;
+    return false;
+}
+
+// ---- Methods -------------------------------------------------------------------------------
+int32_t Undefined(TJSThread* thr) { return TJSThread_ReturnUndefined(thr) ? 0 : -1; }
+
+int32_t Open(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
+{
+    TXMLHttpReqInfo* info = InfoOf(thr, self);
+    if (!info)
+        return -1;
+    TDOMArgText method, url;
+    if (!method.Read(thr, regs, 0, false) || !url.Read(thr, regs, 1, false))
+        return TJSBuiltin_Pending(thr);
+    bool async = true;
+    if (TJSBuiltin_Argc(thr) >= 3) {
+        TJSValue number;
+        TJSBuiltin_NumberArg(thr, regs, 2, &number);
+        const double d = TJSBuiltin_Double(&number);
+        async = d == d && d != 0;
+    }
+    TDOMArgText user, password;
+    const bool credentials = TJSBuiltin_Argc(thr) >= 4;
+    if (credentials && (!user.Read(thr, regs, 3, false) || !password.Read(thr, regs, 4, false)))
+        return TJSBuiltin_Pending(thr);
+    const bool post = method.fLength == 4 && strncasecmp(method.fText, "post", 4) == 0;
+    Reset(info);
+    const uint32_t flags = kRequestFlags | (info->fPane && (info->fPane->fPage.fFlags & kPaneOwnRequests) ? kOwnRequestFlag : 0);
+    const int32_t made = TContentRequest_InitWithRelativeURL(
+        &info->fRequest, info->fNetClass, flags, post ? TOVA_CONTENT_METHOD_POST : TOVA_CONTENT_METHOD_GET,
+        tova_handle_nil, info->fBaseURL, url.fText, url.fLength,
+        thr->fContext && thr->fContext->fCharSet > 0 ? int32_t(thr->fContext->fCharSet) : 0, nullptr);
+    if (made != TOVA_E_OK) {
+        std::memset(&info->fRequest, 0, sizeof info->fRequest);
+        if (made == TOVA_E_NOMEM)
+            TJSThread_SetMemoryError(thr);
+        return made == TOVA_E_NOMEM ? -1 : Undefined(thr);
+    }
+    if (credentials) {
+        TCredentialRecord* record = CredentialRecord_New(0, 0);
+        if (record && TCredentialRecord_SetUser(record, user.fText, user.fLength, tova_true) &&
+            TCredentialRecord_SetPassword(record, password.fText, password.fLength, tova_true))
+            TContentRequest_SetServerAuth(&info->fRequest, record);
+        else if (record)
+            TCredentialRecord_Delete(record);
+    }
+    info->fRequest.fOption |= kRequestOptions;
+    info->fRequest.fSOPURL = info->fBaseURL ? FixedString_NewFS(info->fBaseURL) : tova_handle_nil;
+    info->fReadyState = TOVA_XMLHTTPREQ_READYSTATE_OPENED;
+    info->fXHRFlag = TOVA_XMLHTTPREQ_FLAG_CONTREQ_INITIALIZED | (async ? uint32_t(TOVA_XMLHTTPREQ_FLAG_ASYNC) : 0u);
+    // Scripts reach only their own site.
+    bool reachable;
+    {
+        const TDOMFixedText target(info->fRequest.fURL);
+        reachable = TDOMAccess_SameOrigin(thr, target.Text(), target.Length()) != 0;
+    }
+    if (!reachable) {
+        Reset(info);
+        DOM_ThrowInhibitedError(thr);
+        return -1;
+    }
+    ReportNow(info, thr, regs);
+    return Undefined(thr);
+}
+
+// A byte outside a header token: controls, DEL and the separators.
+bool IsSeparator(uint8_t c)
+{
+    return c < 32 || c == 127 || std::strchr("()<>@,;:\\\"/[]?={} \t", c) != nullptr;
+}
+
+bool IsToken(const char* text, int32_t length)
+{
+    for (int32_t i = 0; i < length; ++i)
+        if (IsSeparator(uint8_t(text[i])))
+            return false;
+    return true;
+}
+
+bool IsIgnoredHeader(const char* name, int32_t length)
+{
+    static const char* const kWords[] = {"Accept-Charset", "Accept-Encoding", "Connection", "Content-Length",
+                                         "Content-Transfer-Encoding", "Date", "Expect", "Host", "Keep-Alive",
+                                         "Referer", "TE", "Trailer", "Transfer-Encoding", "Upgrade", "Via",
+                                         "User-Agent"};
+    for (const char* word : kWords)
+        if (int32_t(std::strlen(word)) == length && strncasecmp(word, name, size_t(length)) == 0)
+            return true;
+    return length >= 6 && strncasecmp(name, "Proxy-", 6) == 0;
+}
+
+int32_t SetRequestHeader(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
+{
+    TXMLHttpReqInfo* info = InfoOf(thr, self);
+    if (!info)
+        return -1;
+    if (!(info->fXHRFlag & TOVA_XMLHTTPREQ_FLAG_CONTREQ_INITIALIZED) ||
+        info->fReadyState != TOVA_XMLHTTPREQ_READYSTATE_OPENED || TJSThread_IsResumed(thr)) {
+        DOM_ThrowDOMException(thr, kInvalidStateErr);
+        return -1;
+    }
+    TDOMArgText name, value;
+    if (!name.Read(thr, regs, 0, false) || !value.Read(thr, regs, 1, false))
+        return TJSBuiltin_Pending(thr);
+    if ((value.fLength > 0 && !IsToken(value.fText, value.fLength)) || name.fLength == 0 ||
+        !IsToken(name.fText, name.fLength)) {
+        DOM_ThrowDOMException(thr, kSyntaxErr);
+        return -1;
+    }
+    if (value.fLength == 0 || IsIgnoredHeader(name.fText, name.fLength))
+        return Undefined(thr);
+    if (!TContentRequest_AddHTTPHeaderX(&info->fRequest, name.fText, 0, name.fLength, value.fText, value.fLength)) {
+        TJSThread_SetMemoryError(thr);
+        return -1;
+    }
+    return Undefined(thr);
+}
+
+bool HasContentType(const TContentRequest* request)
+{
+    if (!request->fHeaders)
+        return false;
+    TovaLocked<const char, tova_vhandle> text(request->fHeaders);
+    TInetHeaderScan scan{{text.get(), TString_Length(request->fHeaders)}, {}, {}};
+    return tova_inet_find_header_field(&scan, "Content-Type", 12) != 0;
+}
+
+// The body as UTF-8, which the request declares.
+bool SetBody(TJSThread* thr, TXMLHttpReqInfo* info, TJSRegArray* regs)
+{
+    TDOMArgText body;
+    if (!body.Read(thr, regs, 0, false))
+        return false;
+    if (!HasContentType(&info->fRequest) &&
+        !TContentRequest_AddHTTPHeaderX(&info->fRequest, "Content-Type", 0, 12, "text/xml", 8))
+        return false;
+    const int32_t source = thr->fContext ? int32_t(thr->fContext->fCharSet) : -1;
+    std::string utf8(body.fText, size_t(body.fLength));
+    if (source > 0 && source != TOVA_CHARSET_UTF_8 && CharSet_HasRoute(TOVA_CHARSET_UTF_8, source)) {
+        TTextSlice span{body.fText, body.fLength};
+        const int32_t need = CharSet_ConvertSS(nullptr, &span, TOVA_CHARSET_UTF_8, source);
+        utf8.assign(size_t(need > 0 ? need : 0), '\0');
+        span = {body.fText, body.fLength};
+        const int32_t made = need > 0 ? CharSet_ConvertSS(utf8.data(), &span, TOVA_CHARSET_UTF_8, source) : 0;
+        if (made < 0)
+            return false;
+        utf8.resize(size_t(made));
+    }
+    return TContentRequest_SetPostData(&info->fRequest, TOVA_CONTENT_POST_RAW, utf8.data(), int32_t(utf8.size())) != 0;
+}
+
+int32_t Send(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
+{
+    TXMLHttpReqInfo* info = InfoOf(thr, self);
+    if (!info)
+        return -1;
+    // Where a synchronous send goes on when it is entered again.
+    constexpr uintptr_t kPolling = 2;
+    if (TJSThread_IsResumed(thr) && TJSThread_FrameUserData(thr, 0) == kPolling) {
+        switch (PollRequest(info, thr)) {
+        case Poll::kWait: TJSThread_WouldBlock(thr); return 0;
+        case Poll::kChanged:
+            ReportNow(info, thr, regs);
+            TJSThread_WouldBlock(thr);
+            return 0;
+        case Poll::kDone: return Undefined(thr);
+        }
+    }
+    if (info->fReadyState != TOVA_XMLHTTPREQ_READYSTATE_OPENED) {
+        TJSThread_RaiseErrorMessage(thr, kTypeError, "the request is not open", 0);
+        return -1;
+    }
+    if (info->fRequest.fMethod == TOVA_CONTENT_METHOD_POST && !SetBody(thr, info, regs)) {
+        if (!TJSThread_HasError(thr))
+            TJSThread_SetMemoryError(thr);
+        Reset(info);
+        return -1;
+    }
+    TContent* content = nullptr;
+    const int32_t opened = TContent_OpenRequest(info->fNetClass, &info->fRequest, &content);
+    if (opened != TOVA_E_OK || !content) {
+        Reset(info);
+        if (opened == TOVA_E_NOMEM) {
+            TJSThread_SetMemoryError(thr);
+            return -1;
+        }
+        return Undefined(thr);
+    }
+    info->fContent = content;
+    info->fReadyState = TOVA_XMLHTTPREQ_READYSTATE_LOADED;
+    content->fRequestedType = TOVA_MIMEID_TEXT_XML;
+    const bool async = (info->fXHRFlag & TOVA_XMLHTTPREQ_FLAG_ASYNC) != 0;
+    ReportNow(info, thr, regs);
+    if (!async) {
+        TJSThread_SetFrameUserData(thr, 0, kPolling);
+        TJSThread_WouldBlock(thr);
+        return 0;
+    }
+    if (!info->fPolled && info->fReadyState == TOVA_XMLHTTPREQ_READYSTATE_LOADED) {
+        TJSObject_AdjustGCLock(thr->fClass, info->fObject, 1);
+        info->fPolled = true;
+        info->fNextPolled = info->fBindClass->fRequestList;
+        info->fBindClass->fRequestList = info;
+    }
+    return Undefined(thr);
+}
+
+int32_t GetAllResponseHeaders(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
+{
+    TXMLHttpReqInfo* info = InfoOf(thr, self);
+    if (!info)
+        return -1;
+    const TString header = info->fContent ? TContent_HTTPHeader(info->fContent) : tova_vhandle_nil;
+    if (!header)
+        return TJSThread_ReturnNull(thr) ? 0 : -1;
+    int32_t line = 0, line_length = 0;
+    (void)tova_inet_parse_status_line(header, &line, &line_length, nullptr, nullptr);
+    TovaLocked<const char, tova_vhandle> text(header);
+    const int32_t length = TString_Length(header);
+    int32_t from = line + line_length;
+    while (from < length && (text.get()[from] == '\r' || text.get()[from] == '\n'))
+        ++from;
+    return TJSThread_ReturnText(thr, text.get() + from, length - from) ? 0 : -1;
+}
+
+int32_t GetResponseHeader(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
+{
+    TXMLHttpReqInfo* info = InfoOf(thr, self);
+    if (!info)
+        return -1;
+    TDOMArgText name;
+    if (!name.Read(thr, regs, 0, false))
+        return TJSBuiltin_Pending(thr);
+    const TString header = info->fContent ? TContent_HTTPHeader(info->fContent) : tova_vhandle_nil;
+    if (!header)
+        return TJSThread_ReturnNull(thr) ? 0 : -1;
+    TovaLocked<const char, tova_vhandle> text(header);
+    TInetHeaderScan scan{{text.get(), TString_Length(header)}, {}, {}};
+    if (!tova_inet_find_header_field(&scan, name.fText, name.fLength))
+        return TJSThread_ReturnText(thr, "", 0) ? 0 : -1;
+    return TJSThread_ReturnText(thr, scan.fValue.s, scan.fValue.len) ? 0 : -1;
+}
+
+int32_t Abort(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
+{
+    TXMLHttpReqInfo* info = InfoOf(thr, self);
+    if (!info)
+        return -1;
+    Reset(info);
+    return Undefined(thr);
+}
+
+struct Method {
+    const char* fName;
+    TJSNative fRoutine;
+    int32_t fLength;
+};
+constexpr Method kMethods[] = {
+    {"open", Open, 5},
+    {"send", Send, 1},
+    {"setRequestHeader", SetRequestHeader, 2},
+    {"getAllResponseHeaders", GetAllResponseHeaders, 0},
+    {"getResponseHeader", GetResponseHeader, 1},
+    {"abort", Abort, 0},
+};
+
+// The binding's prototype of requests, made on first use.
+TJSObject Prototype(TJSThread* thr, TDOMBind* bind)
+{
+    if (bind->fXMLHttpRequestPrototype)
+        return TJSObject(bind->fXMLHttpRequestPrototype);
+    const TJSObject prototype = TDOMBind_NewPermanentObject(thr, nullptr);
+    if (!prototype)
+        return 0;
+    for (const Method& m : kMethods)
+        if (!TDOMBind_PutMethod(thr, prototype, m.fName, m.fRoutine, m.fLength)) {
+            TJSObject_AdjustGCLock(thr->fClass, prototype, -1);
+            return 0;
+        }
+    bind->fXMLHttpRequestPrototype = prototype;
+    return prototype;
+}
+
+}  // namespace
+
+TXMLHttpReqInfo* DOM_XMLHttpRequest_Info(TJSClass* engine, TJSObject object)
+{
+    if (!object || TJSObject_Class(engine, object) != &kRequestClass)
+        return nullptr;
+    return reinterpret_cast<TXMLHttpReqInfo*>(TJSObject_UserWord(engine, object, kInfoWord));
+}
+
+int32_t DOM_XMLHttpRequest_Construct(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray*)
+{
+    TDOMBind* bind = TDOMBind_OfThread(thr);
+    TBrowserPane* pane = bind ? bind->fSelfPane : nullptr;
+    TBrowser* browser = pane ? TBrowserPane_Browser(pane) : nullptr;
+    if (!browser || !bind->fClass) {
+        DOM_ThrowDOMException(thr, 9);
+        return -1;
+    }
+    const TJSObject prototype = Prototype(thr, bind);
+    auto* info = prototype ? static_cast<TXMLHttpReqInfo*>(tova_std_memory_zeroalloc(int32_t(sizeof(TXMLHttpReqInfo))))
+                           : nullptr;
+    const TJSObject obj = info ? TJSObject_NewPlain(thr, TOVA_JSGC_GEN_TEMPORARY) : 0;
+    if (!obj) {
+        tova_std_memory_free(info);
+        TJSThread_SetMemoryError(thr);
+        return -1;
+    }
+    info->fNetClass = &browser->fContentClass;
+    info->fPane = pane;
+    info->fBind = bind;
+    info->fBindClass = bind->fClass;
+    info->fObject = obj;
+    const TContent* page = pane->fPageContent;
+    info->fBaseURL = page ? FixedString_NewFS(TContent_URL(page)) : tova_handle_nil;
+    TJSObject_SetClass(thr->fClass, obj, &kRequestClass);
+    TJSObject_SetUserWord(thr->fClass, obj, kInfoWord, reinterpret_cast<uintptr_t>(info));
+    TJSObject_SetPrototype(thr->fClass, obj, prototype);
+    return TJSThread_ReturnObject(thr, obj) ? 0 : -1;
+}
+
+int32_t TDOMBindClass_RunRequests(TDOMBindClass* klass)
+{
+    if (!klass || !klass->fRequestList)
+        return INT_MAX;
+    for (TXMLHttpReqInfo* info = klass->fRequestList; info;) {
+        TXMLHttpReqInfo* next = info->fNextPolled;
+        if (!StepPolled(info))
+            Unpoll(klass, info);
+        info = next;
+    }
+    return klass->fRequestList ? 0 : INT_MAX;
+}
+
+void TDOMBindClass_RemoveRequests(TDOMBindClass* klass, TDOMBind* bind)
+{
+    if (!klass)
+        return;
+    for (TXMLHttpReqInfo* info = klass->fRequestList; info;) {
+        TXMLHttpReqInfo* next = info->fNextPolled;
+        if (info->fBind == bind) {
+            Reset(info);
+            Unpoll(klass, info);
+        }
+        info = next;
+    }
+}

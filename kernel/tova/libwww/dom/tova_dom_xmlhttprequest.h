@@ -1,0 +1,59 @@
+// DOM bindings: XMLHttpRequest objects. A request is built by open, sent by
+// send through the browser's content class, and advances through its
+// readiness states 0 to 4 as its content arrives: a synchronous send polls
+// between slices of its script, an asynchronous one in a progress entry of
+// the binding class that the page depot steps with the timers. Each change
+// from 1 to 4 is told to "onreadystatechange"; a reset to 0 never is. A
+// response whose final URL is of another site than the page's is dropped
+// before any of it reaches the script.
+#pragma once
+
+#include "tova/libinet/content/tova_contentrequest.h"
+#include "tova/libwww/dom/tova_dom_bind.h"
+
+struct TContent;
+
+enum : uint32_t {
+    TOVA_XMLHTTPREQ_FLAG_ASYNC = 0x1,
+    TOVA_XMLHTTPREQ_FLAG_CONTREQ_INITIALIZED = 0x2,
+    TOVA_XMLHTTPREQ_FLAG_CONFIRM_ASKED = 0x4,
+    TOVA_XMLHTTPREQ_FLAG_CONFIRMED = 0x8,
+};
+enum : int32_t {
+    TOVA_XMLHTTPREQ_READYSTATE_UNSENT = 0,
+    TOVA_XMLHTTPREQ_READYSTATE_OPENED = 1,
+    TOVA_XMLHTTPREQ_READYSTATE_LOADED = 2,
+    TOVA_XMLHTTPREQ_READYSTATE_RECEIVING = 3,
+    TOVA_XMLHTTPREQ_READYSTATE_COMPLETE = 4,
+};
+
+struct TXMLHttpReqInfo {
+    uint32_t fXHRFlag;
+    TContentRequest fRequest;
+    TFixedString fBaseURL;  // the creating page's URL
+    int32_t fReadyState;
+    TContentClass* fNetClass;
+    TBrowserPane* fPane;
+    TDOMBind* fBind;
+    TDOMBindClass* fBindClass;
+    TContent* fContent;  // the response, nil before send
+    TJSObject fObject;
+    // The asynchronous request's progress entry: linked in the binding
+    // class while polled (the object then holds one collection lock), and
+    // the handler thread a change started, nil when none runs.
+    TXMLHttpReqInfo* fNextPolled;
+    bool fPolled;
+    TJSThread* fHandler;
+};
+
+// `XMLHttpRequest` as a constructor: a new request object of the running binding.
+int32_t DOM_XMLHttpRequest_Construct(TJSThread* thread, TJSValue* self, TJSObject function, TJSRegArray* regs);
+
+// The record of an object of the request class; nil for any other object.
+TXMLHttpReqInfo* DOM_XMLHttpRequest_Info(TJSClass* engine, TJSObject object);
+
+// One step of every polled request: the wait until the next (0 soon, the
+// largest integer when none is polled).
+int32_t TDOMBindClass_RunRequests(TDOMBindClass* klass);
+// The binding's requests stop (their handlers end, their objects unlocked).
+void TDOMBindClass_RemoveRequests(TDOMBindClass* klass, TDOMBind* bind);
