@@ -71,6 +71,11 @@ def document():
         if i == 1:
             stream += "0 g BT /F1 12 Tf 20 30 Td (%s) Tj ET\n" % WORD
         objects.append("<< /Length %d >>\nstream\n%s\nendstream" % (len(stream), stream))
+    return pdf_file(objects)
+
+
+def pdf_file(objects):
+    """The bytes of a PDF file of these objects, numbered from 1, the first the catalog."""
     pdf = "%PDF-1.4\n"
     offsets = []
     for i, body in enumerate(objects):
