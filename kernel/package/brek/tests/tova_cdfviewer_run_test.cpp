@@ -1,0 +1,207 @@
+// The certificate-authority viewer over a standard browser and a server on
+// the loopback: the start page, the pages after it, the post of a page's
+// results and the host's say in it.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "package/brek/tova_cdfviewer.h"
+#include "tova/libinet/content/tova_postdata.h"
+#include "tova/libssl/tova_ssl.h"
+#include "tova/libtova/string/tova_fixedstring.h"
+#include "tova/libtova/testing/tova_test_page_server.h"
+#include "tova/libtova/testing/tova_testing.h"
+#include "tova/libwww/browser/tests/page_load_support.h"
+#include "tova/libwww/browser/tova_browser.h"
+#include "tova/libwww/browser/tova_browser_cmd.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
+
+namespace {
+
+int gHost[3];
+
+void PaneSize(void*, int32_t* width, int32_t* height)
+{
+    *width = 240;
+    *height = 320;
+}
+
+class CDFViewerRunTest : public TovaTankTest {
+protected:
+    void SetUp() override
+    {
+        TovaTankTest::SetUp();
+        FixedString_Initialize();
+        ASSERT_TRUE(TBrowser_StandardInitialize(&fBrowser));
+        fWindow = TBrowser_NewViewerWindow(&fBrowser, &gHost[0], &gHost[1], &gHost[2]);
+        ASSERT_NE(fWindow, nullptr);
+        ASSERT_TRUE(ShowPagesOverHTTP(&fBrowser, TBrowser_WindowRootPane(&fBrowser, fWindow), this, &fFonts, fDisplay,
+                                      PaneSize));
+        ASSERT_EQ(TCDFViewer_Initialize(&fViewer, &fBrowser), 1);
+    }
+    void TearDown() override
+    {
+        TCDFViewer_Stop(&fViewer);
+        TCDFViewer_Finalize(&fViewer);
+        TBrowserPane_ForgetHostPane(TBrowser_WindowRootPane(&fBrowser, fWindow), this);
+        TBrowser_SetAWSInterfaceX(&fBrowser, 0, static_cast<void* const*>(nullptr));
+        TBrowserCommand command;
+        while (TBrowser_CommandTake(&fBrowser, nullptr, &command))
+            TBrowserCommand_Tidy(&command);
+        TBrowser_StandardFinalize(&fBrowser);
+        FixedString_Finalize();
+        TovaTankTest::TearDown();
+    }
+    void Start(const std::string& url)
+    {
+        TCDFViewer_SetWindow(&fViewer, fWindow);
+        ASSERT_EQ(TCDFViewer_SetStartURL(&fViewer, url.data(), int32_t(url.size())), 0);
+        ASSERT_EQ(TCDFViewer_Start(&fViewer), 0);
+    }
+    // Runs the browser, the viewer and the host until an operation ends or
+    // nothing moves; the host answers the post question as `fPost` says and
+    // a certificate-cache refresh with "done".
+    void Run()
+    {
+        for (int32_t i = 0; i < 3000 && fResults.empty(); ++i) {
+            const int32_t browserWait = TBrowser_AllProgress(&fBrowser);
+            const uint32_t viewerWait = TCDFViewer_Progress(&fViewer);
+            bool answered = false;
+            while (TBrowserCommand* command = TBrowser_CommandFetch(&fBrowser, nullptr)) {
+                answered = true;
+                fCodes.push_back(command->fType);
+                TBrowserReply reply{};
+                TBrowserReply_Initialize(&reply, command);
+                if (command->fType == TOVA_BRCOMMAND_CDF_RESULT)
+                    fResults.push_back(command->fValue);
+                if (command->fType == TOVA_BRCOMMAND_QUERY_CDF_POST_RESULTS)
+                    reply.fAnswer = fPost ? 1 : 0;
+                if (command->fType == kCDFCommand_CertCacheRefresh)
+                    reply.fAnswer = TOVA_XTVXCA_E_CCR_NORMAL;
+                (void)TBrowser_ReplyToCommand(&fBrowser, command, &reply);
+                TBrowser_CommandDrop(&fBrowser, command);
+            }
+            const bool idle = fViewer.fStep == 0 && !(fViewer.fFlag & TOVA_CDF_FLAG_LOAD_STARTED) &&
+                              !fViewer.fRawContent && TBrowserWindow_DocumentProgressCount(fWindow) == 0;
+            if (!answered && idle && browserWait != 0)
+                break;
+            if (!answered && browserWait != 0 && viewerWait != 0)
+                usleep(1000);
+        }
+    }
+    // The user follows a link of the viewer's window.
+    int32_t Navigate(const std::string& url, int32_t answer = 1)
+    {
+        TBrowserCommand command{};
+        command.fType = TOVA_BROWSER_CMD_SETLOCATION;
+        command.fWindow = fWindow;
+        command.fURL = FixedString_NewSS(url.data(), int32_t(url.size()));
+        command.u.fNotice.fWords[0] = TOVA_CONTENT_METHOD_GET;
+        TBrowserReply reply{};
+        reply.fAnswer = answer;
+        const int32_t taken = TCDFViewer_HandleCommand(&fViewer, &command, &reply);
+        (void)TFixedString_Delete(command.fURL);
+        return taken;
+    }
+    int32_t Count(int32_t code) const { return int32_t(std::count(fCodes.begin(), fCodes.end(), code)); }
+
+    TBrowser fBrowser{};
+    PageFonts fFonts;
+    void* fDisplay[64] = {};
+    TBrowserWindow* fWindow = nullptr;
+    TCDFViewer fViewer{};
+    std::vector<int32_t> fCodes;
+    std::vector<int32_t> fResults;
+    bool fPost = true;
+};
+
+TEST_F(CDFViewerRunTest, StartRefusesWhatIsMissingAndASecondStart)
+{
+    EXPECT_EQ(TCDFViewer_Start(&fViewer), kCDFViewer_NoWindow);
+    TCDFViewer_SetWindow(&fViewer, fWindow);
+    EXPECT_EQ(TCDFViewer_Start(&fViewer), kCDFViewer_NoStartURL);
+    EXPECT_EQ(TCDFViewer_SetStartURL(&fViewer, "", 0), TOVA_E_INVAL);
+    TovaTestPageServer server(TovaTestPageServer::Pages{{"/start", "<html><body><form action=x></form></body></html>"}});
+    const std::string url = server.URL("/start");
+    ASSERT_EQ(TCDFViewer_SetStartURL(&fViewer, url.data(), int32_t(url.size())), 0);
+    ASSERT_EQ(TCDFViewer_Start(&fViewer), 0);
+    EXPECT_EQ(fViewer.fFlag, TOVA_CDF_FLAG_STARTED | TOVA_CDF_FLAG_LOAD_STARTED);
+    EXPECT_EQ(TCDFViewer_Start(&fViewer), kCDFViewer_AlreadyStarted);
+}
+
+// The start page is shown and marked; a page after it without form or
+// x-tvxca element ends the operation with 21, one with a form waits for
+// the user.
+TEST_F(CDFViewerRunTest, APageWithoutFormAfterTheStartPageEndsTheOperation)
+{
+    TovaTestPageServer server({{"/start", "<html><body><a href=/form>on</a></body></html>"},
+                               {"/form", "<html><body><form action=/x><input name=a></form></body></html>"},
+                               {"/done", "<html><body>thank you</body></html>"}});
+    Start(server.URL("/start"));
+    Run();
+    EXPECT_TRUE(fResults.empty()) << "the start page waits for the user";
+    EXPECT_EQ(fViewer.fFlag, TOVA_CDF_FLAG_STARTED | TOVA_CDF_FLAG_VISIT_START_PAGE);
+    EXPECT_EQ(fViewer.fStep, 0);
+    EXPECT_GT(Count(TOVA_BROWSER_CMD_CONTENTCHANGED), 0);
+
+    ASSERT_EQ(Navigate(server.URL("/form")), 1);
+    Run();
+    EXPECT_TRUE(fResults.empty()) << "a form page waits for the user too";
+    EXPECT_TRUE(fViewer.fContent->fFlag & kCDFContent_SawForm);
+
+    ASSERT_EQ(Navigate(server.URL("/done")), 1);
+    Run();
+    ASSERT_EQ(fResults, std::vector<int32_t>{kCDFViewer_ResultPage});
+    EXPECT_EQ(fViewer.fFlag & TOVA_CDF_FLAG_FAILED, 0u);
+}
+
+TEST_F(CDFViewerRunTest, ARefusedNavigationEndsTheViewer)
+{
+    TovaTestPageServer server(TovaTestPageServer::Pages{{"/start", "<html><body>start</body></html>"}});
+    Start(server.URL("/start"));
+    Run();
+    EXPECT_EQ(Navigate(server.URL("/other"), 0), 0);
+    EXPECT_TRUE(fViewer.fFlag & TOVA_CDF_FLAG_ENDED);
+    EXPECT_EQ(fViewer.fRawContent, nullptr);
+}
+
+// An x-tvxca element on the start page, or on a page that did not come over
+// a secure connection, fails the operation.
+TEST_F(CDFViewerRunTest, AnXtvxcaElementOnTheStartPageOrOverPlainHTTPFails)
+{
+    const std::string element = "<x-tvxca action=/post>Certcacherfrsh(n3);</x-tvxca>";
+    TovaTestPageServer server({{"/start", "<html><body>" + element + "</body></html>"},
+                               {"/plain", "<html><body>start</body></html>"},
+                               {"/ca", "<html><body>" + element + "</body></html>"}});
+    Start(server.URL("/start"));
+    Run();
+    ASSERT_EQ(fResults, std::vector<int32_t>{TOVA_E_GENERIC});
+    EXPECT_TRUE(fViewer.fFlag & TOVA_CDF_FLAG_FAILED);
+    EXPECT_EQ(fViewer.fStep, 0);
+    TCDFViewer_Stop(&fViewer);
+
+    fResults.clear();
+    Start(server.URL("/plain"));
+    Run();
+    ASSERT_TRUE(fResults.empty());
+    ASSERT_EQ(Navigate(server.URL("/ca")), 1);
+    Run();
+    EXPECT_EQ(fResults, std::vector<int32_t>{TOVA_E_GENERIC}) << "not secure";
+    EXPECT_EQ(Count(TOVA_BRCOMMAND_QUERY_CDF_POST_RESULTS), 0);
+}
+
+// A start whose page cannot be opened reports it; the next progress ends
+// the operation.
+TEST_F(CDFViewerRunTest, AStartThatCannotOpenItsPageEndsAtTheNextStep)
+{
+    TCDFViewer_SetWindow(&fViewer, fWindow);
+    const std::string url = "nosuchscheme:page";
+    ASSERT_EQ(TCDFViewer_SetStartURL(&fViewer, url.data(), int32_t(url.size())), 0);
+    EXPECT_NE(TCDFViewer_Start(&fViewer), 0);
+    EXPECT_EQ(fViewer.fResult, nullptr) << "no body is kept for a start that failed";
+    Run();
+    EXPECT_EQ(fResults, std::vector<int32_t>{TOVA_E_GENERIC});
+}
+
+}  // namespace
