@@ -323,14 +323,12 @@ int32_t StepRunning(TCDFViewer* viewer)
     const int32_t result = viewer->fProcs->fRun(&viewer->fEngine, TCDFViewerContent_XtvxcaPKIMethods(viewer->fContent),
                                                 viewer->fResultCapacity - viewer->fUsedLength,
                                                 viewer->fResult + viewer->fUsedLength, &needed, &wait);
-    if (result == kStepWait || result == kStepAgain)
-        return result;
     if (result == kXtvxca_NeedRoom)
         return NewResult(viewer, viewer->fUsedLength + needed) ? kStepAgain : TOVA_E_NOMEM;
     if (result >= TOVA_XTVXCA_E_TAG_REPEATED && result <= TOVA_XTVXCA_E_ILLEGAL_FORMAT)
         WriteErrorBody(viewer, result);
     else if (needed > 0)
-        viewer->fUsedLength += needed;
+        viewer->fUsedLength += needed;  // also for a pair written on the way
     if (result >= 0) {
         viewer->fWait = 0;
         viewer->fStep = 5;

@@ -8,6 +8,7 @@
 
 #include "package/brek/tova_cdfviewer.h"
 #include "tova/libinet/content/tova_postdata.h"
+#include "tova/libssl/tests/tls_test_server.h"
 #include "tova/libssl/tova_ssl.h"
 #include "tova/libtova/string/tova_fixedstring.h"
 #include "tova/libtova/testing/tova_test_page_server.h"
@@ -79,6 +80,10 @@ protected:
                     reply.fAnswer = fPost ? 1 : 0;
                 if (command->fType == kCDFCommand_CertCacheRefresh)
                     reply.fAnswer = TOVA_XTVXCA_E_CCR_NORMAL;
+                if (command->fType == TOVA_BROWSER_CMD_SERVERCERTDIALOG) {
+                    fServerBits = TCertList_VerificationResult(command->u.fSecure.fList, 0);
+                    reply.fAnswer = 1;
+                }
                 (void)TBrowser_ReplyToCommand(&fBrowser, command, &reply);
                 TBrowser_CommandDrop(&fBrowser, command);
             }
@@ -114,6 +119,7 @@ protected:
     std::vector<int32_t> fCodes;
     std::vector<int32_t> fResults;
     bool fPost = true;
+    uint32_t fServerBits = 0;
 };
 
 TEST_F(CDFViewerRunTest, StartRefusesWhatIsMissingAndASecondStart)
@@ -202,6 +208,57 @@ TEST_F(CDFViewerRunTest, AStartThatCannotOpenItsPageEndsAtTheNextStep)
     EXPECT_EQ(fViewer.fResult, nullptr) << "no body is kept for a start that failed";
     Run();
     EXPECT_EQ(fResults, std::vector<int32_t>{TOVA_E_GENERIC});
+}
+
+// A page of the authority over a secure connection runs its methods; the
+// engine's body is posted to the action once the host agrees, and the
+// answer without form ends the operation. The server's certificate, which
+// does not name the operator's authority, fails the viewer's check.
+TEST_F(CDFViewerRunTest, AnAuthorityPagePostsItsResultsWhenTheHostAgrees)
+{
+    const struct {
+        int32_t elements;
+        bool agree;
+        const char* posted;  // nullptr: nothing posted
+    } rows[] = {{1, true, "n3=Normal"}, {1, false, nullptr}, {2, true, "HTMLERR=$Tag_repeated"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::to_string(row.elements) + (row.agree ? " agreed" : " refused"));
+        TovaTestPageServer plain(TovaTestPageServer::Pages{{"/start", "<html><body>start</body></html>"}});
+        std::string page = "<html><body>";
+        for (int32_t i = 0; i < row.elements; ++i)
+            page += "<x-tvxca action=" + plain.URL("/post") + ">Certcacherfrsh(n3);</x-tvxca>";
+        page += "</body></html>";
+        TlsTestServer::Options options;
+        options.fAnswer = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: " +
+                          std::to_string(page.size()) + "\r\nConnection: close\r\n\r\n" + page;
+        TlsTestServer secure(options);
+        ASSERT_EQ(TBrowser_RegisterChannel(&fBrowser, TOVA_URLSCHEME_HTTPS, TBrowser_HTTPChannel(&fBrowser)), 1);
+        ASSERT_TRUE(TBrowser_EnableServerCertConfirmDialog(&fBrowser));
+        fPost = row.agree;
+        fResults.clear();
+        fCodes.clear();
+        fServerBits = 0;
+        Start(plain.URL("/start"));
+        Run();
+        ASSERT_TRUE(fResults.empty());
+        ASSERT_EQ(Navigate("https://127.0.0.1:" + std::to_string(secure.Port()) + "/ca"), 1);
+        Run();
+        EXPECT_TRUE(fServerBits & TOVA_CERT_VERIFY_FAILED) << "not the operator's authority";
+        EXPECT_EQ(Count(kCDFCommand_CertCacheRefresh), row.elements == 1 ? 1 : 0);
+        EXPECT_EQ(Count(TOVA_BRCOMMAND_QUERY_CDF_POST_RESULTS), 1);
+        std::string posted = "(none)";
+        for (const std::string& request : plain.Requests())
+            if (request.rfind("POST /post ", 0) == 0)
+                posted = request.substr(request.find("\r\n\r\n") + 4);
+        if (row.posted) {
+            EXPECT_EQ(posted, row.posted);
+            EXPECT_EQ(fResults, std::vector<int32_t>{kCDFViewer_ResultPage}) << "the answer has no form";
+        } else {
+            EXPECT_EQ(posted, "(none)") << "nothing is posted without the host's consent";
+            EXPECT_TRUE(fResults.empty());
+        }
+        TCDFViewer_Stop(&fViewer);
+    }
 }
 
 }  // namespace
