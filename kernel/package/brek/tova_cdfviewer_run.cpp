@@ -615,7 +615,7 @@ int32_t TCDFViewer_HandleCommand(TCDFViewer* viewer, const TBrowserCommand* comm
             if (data)
                 tova_std_vhandle_free(data);
         } else if (method == TOVA_CONTENT_METHOD_POST) {
-            filled = TContentRequest_AttachPostData(&request, TPostData_Ref(post));
+            filled = TContentRequest_AttachPostData(&request, post);
         }
     }
     // The host's user agent goes as a header line of its own, never as raw

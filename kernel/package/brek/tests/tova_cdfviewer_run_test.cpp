@@ -3,6 +3,7 @@
 // results and the host's say in it.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -96,17 +97,26 @@ protected:
         }
     }
     // The user follows a link of the viewer's window.
-    int32_t Navigate(const std::string& url, int32_t answer = 1)
+    // The user follows a link or sends a form (`data` its one field).
+    int32_t Navigate(const std::string& url, int32_t answer = 1, int32_t method = TOVA_CONTENT_METHOD_GET,
+                     const char* data = nullptr, const char* agent = nullptr)
     {
         TBrowserCommand command{};
         command.fType = TOVA_BROWSER_CMD_SETLOCATION;
         command.fWindow = fWindow;
         command.fURL = FixedString_NewSS(url.data(), int32_t(url.size()));
-        command.u.fNotice.fWords[0] = TOVA_CONTENT_METHOD_GET;
+        command.u.fNotice.fWords[0] = method;
+        if (data) {
+            command.u.fNotice.fPost = PostData_New(TOVA_POSTDATA_TYPE_ONDEMAND, TOVA_CONTENT_POST_URLENCODED);
+            (void)TPostData_AppendData(command.u.fNotice.fPost, "a", 1, data, int32_t(std::strlen(data)));
+        }
         TBrowserReply reply{};
         reply.fAnswer = answer;
+        reply.fWord2 = agent;
         const int32_t taken = TCDFViewer_HandleCommand(&fViewer, &command, &reply);
         (void)TFixedString_Delete(command.fURL);
+        if (command.u.fNotice.fPost)
+            TPostData_Delete(command.u.fNotice.fPost);
         return taken;
     }
     int32_t Count(int32_t code) const { return int32_t(std::count(fCodes.begin(), fCodes.end(), code)); }
@@ -160,6 +170,43 @@ TEST_F(CDFViewerRunTest, APageWithoutFormAfterTheStartPageEndsTheOperation)
     Run();
     ASSERT_EQ(fResults, std::vector<int32_t>{kCDFViewer_ResultPage});
     EXPECT_EQ(fViewer.fFlag & TOVA_CDF_FLAG_FAILED, 0u);
+}
+
+// A form's data goes into the URL of a GET and into the body of a POST; a
+// jump within the page shown loads nothing.
+TEST_F(CDFViewerRunTest, NavigationsCarryTheirFormDataByMethod)
+{
+    TovaTestPageServer server(TovaTestPageServer::Pages{{"/start", "<html><body><a name=x>start</a></body></html>"}});
+    Start(server.URL("/start"));
+    Run();
+    EXPECT_EQ(Navigate(server.URL("/start#x")), 1);
+    EXPECT_EQ(fViewer.fRawContent, nullptr) << "a jump within the page";
+
+    ASSERT_EQ(Navigate(server.URL("/get"), 1, TOVA_CONTENT_METHOD_GET, "1", "Agent/1.0"), 1);
+    Run();
+    EXPECT_EQ(fResults, std::vector<int32_t>{kCDFViewer_ResultPage});
+    fResults.clear();
+    ASSERT_EQ(Navigate(server.URL("/post"), 1, TOVA_CONTENT_METHOD_POST, "2"), 1);
+    Run();
+    const std::vector<std::string> requests = server.Requests();
+    ASSERT_EQ(requests.size(), 3u) << "the jump asked for nothing";
+    EXPECT_EQ(requests[1].substr(0, requests[1].find("\r\n")), "GET /get?a=1 HTTP/1.1");
+    EXPECT_NE(requests[1].find("\r\nUser-Agent: Agent/1.0\r\n"), std::string::npos);
+    EXPECT_EQ(requests[2].substr(0, requests[2].find("\r\n")), "POST /post HTTP/1.1");
+    EXPECT_EQ(requests[2].substr(requests[2].find("\r\n\r\n") + 4), "a=2");
+}
+
+// While a viewer exists the secure connections pass its server check and
+// speak the narrowed protocols; its end puts both back.
+TEST_F(CDFViewerRunTest, TheViewerNarrowsSecureConnectionsWhileItExists)
+{
+    EXPECT_EQ(fBrowser.fSSL.fServerCheckProc, TCDFViewer_CheckServerCert);
+    EXPECT_EQ(TBrowser_PrefInteger(&fBrowser, kBrowserPref_SSLFlags), 2);
+    TCDFViewer_Stop(&fViewer);
+    TCDFViewer_Finalize(&fViewer);
+    EXPECT_EQ(fBrowser.fSSL.fServerCheckProc, nullptr);
+    EXPECT_EQ(TBrowser_PrefInteger(&fBrowser, kBrowserPref_SSLFlags), 3);
+    ASSERT_EQ(TCDFViewer_Initialize(&fViewer, &fBrowser), 1);
 }
 
 TEST_F(CDFViewerRunTest, ARefusedNavigationEndsTheViewer)
