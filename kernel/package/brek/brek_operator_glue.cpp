@@ -11,6 +11,7 @@
 #include "package/brek/brek_timed_message.h"
 #include "package/brek/brek_upload.h"
 #include "package/brek/tova_browser_brek.h"
+#include "package/brek/tova_cdfviewer.h"
 #include "package/tova/package/libfl3/flash_host.h"
 #include "tova/noredist/pdf/nppdf/tova_pdfplugin.h"
 #include "tova/libinet/content/tova_content.h"
@@ -132,6 +133,8 @@ void OperatorGlue_OnCoreTimer(CBrowserGlue* glue)
     auto* self = reinterpret_cast<COperatorGlue*>(glue);
     if (self->fDownloaderMade)
         (void)TBK2Downloader_Progress(&self->fDownloader);
+    if (self->fCDFViewer)
+        (void)TCDFViewer_Progress(self->fCDFViewer);
     // The viewers' questions and notices, queued from their own work.
     (void)OperatorGlue_HandlePDFMessages();
 }

@@ -57,6 +57,9 @@ struct COperatorGlue {
     TBK2Downloader fDownloader;
     TRangeDownloader fRangeDownloader;
     bool fDownloaderMade;
+    // The certificate-authority viewer while one runs (at most one), none
+    // otherwise; its owner makes and ends it.
+    struct TCDFViewer* fCDFViewer;
 };
 
 // The one operator glue, constructed on first use.
