@@ -3,6 +3,7 @@
 // results and the host's say in it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -75,6 +76,8 @@ protected:
                 fCodes.push_back(command->fType);
                 TBrowserReply reply{};
                 TBrowserReply_Initialize(&reply, command);
+                if (command->fType == TOVA_BROWSER_CMD_SECURESTATE)
+                    fSecure.push_back(std::to_string(command->fState) + " " + command->fMessage);
                 if (command->fType == TOVA_BRCOMMAND_CDF_RESULT)
                     fResults.push_back(command->fValue);
                 if (command->fType == TOVA_BRCOMMAND_QUERY_CDF_POST_RESULTS)
@@ -130,6 +133,7 @@ protected:
     std::vector<int32_t> fResults;
     bool fPost = true;
     uint32_t fServerBits = 0;
+    std::vector<std::string> fSecure;  // the security states told, each with its URL
 };
 
 TEST_F(CDFViewerRunTest, StartRefusesWhatIsMissingAndASecondStart)
@@ -285,12 +289,17 @@ TEST_F(CDFViewerRunTest, AnAuthorityPagePostsItsResultsWhenTheHostAgrees)
         fResults.clear();
         fCodes.clear();
         fServerBits = 0;
+        fSecure.clear();
         Start(plain.URL("/start"));
         Run();
         ASSERT_TRUE(fResults.empty());
         ASSERT_EQ(Navigate("https://127.0.0.1:" + std::to_string(secure.Port()) + "/ca"), 1);
         Run();
         EXPECT_TRUE(fServerBits & TOVA_CERT_VERIFY_FAILED) << "not the operator's authority";
+        // Told by the viewer while the page loads, then by the window showing
+        // it, whose page reads as secure by the chain the viewer kept.
+        const std::string secureURL = "1 https://127.0.0.1:" + std::to_string(secure.Port()) + "/ca";
+        EXPECT_EQ(std::count(fSecure.begin(), fSecure.end(), secureURL), 2);
         EXPECT_EQ(Count(kCDFCommand_CertCacheRefresh), row.elements == 1 ? 1 : 0);
         EXPECT_EQ(Count(TOVA_BRCOMMAND_QUERY_CDF_POST_RESULTS), 1);
         std::string posted = "(none)";
