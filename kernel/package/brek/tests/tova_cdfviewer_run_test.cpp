@@ -80,6 +80,11 @@ protected:
                     fSecure.push_back(std::to_string(command->fState) + " " + command->fMessage);
                 if (command->fType == TOVA_BRCOMMAND_CDF_RESULT)
                     fResults.push_back(command->fValue);
+                if (command->fType == TOVA_BRCOMMAND_QUERY_CDF_POST_RESULTS && fHoldPost) {
+                    // Left for later: back into the queue, and the run ends.
+                    ASSERT_TRUE(TBrowser_CommandRemand(&fBrowser, command));
+                    return;
+                }
                 if (command->fType == TOVA_BRCOMMAND_QUERY_CDF_POST_RESULTS)
                     reply.fAnswer = fPost ? 1 : 0;
                 if (command->fType == kCDFCommand_CertCacheRefresh)
@@ -132,6 +137,7 @@ protected:
     std::vector<int32_t> fCodes;
     std::vector<int32_t> fResults;
     bool fPost = true;
+    bool fHoldPost = false;
     uint32_t fServerBits = 0;
     std::vector<std::string> fSecure;  // the security states told, each with its URL
 };
@@ -213,6 +219,34 @@ TEST_F(CDFViewerRunTest, TheViewerNarrowsSecureConnectionsWhileItExists)
     ASSERT_EQ(TCDFViewer_Initialize(&fViewer, &fBrowser), 1);
 }
 
+// A handler of the host's own takes the place of the built-in one and is
+// given the viewer's posters and the engine's result procedures.
+struct OwnHandler {
+    const TCDFHostProcs* fHost = nullptr;
+    void* fUser = nullptr;
+    const TXtvxcaPKIProcs* fResults = nullptr;
+};
+int32_t OwnStep(void*, const TXtvxcaMethod*, char*, int32_t, int32_t*) { return 0; }
+void OwnBind(void* handler, const TCDFHostProcs* host, void* user, const TXtvxcaPKIProcs* results)
+{
+    *static_cast<OwnHandler*>(handler) = OwnHandler{host, user, results};
+}
+
+TEST_F(CDFViewerRunTest, ARegisteredHandlerReplacesTheBuiltInOne)
+{
+    OwnHandler own;
+    const TCDFHandlerRegistration registration{TOVA_XTVXCA_PKI_CERTCACHERFRSH, OwnStep, nullptr, OwnBind};
+    TCDFViewer_RegisterHandler(&fViewer, &own, &registration);
+    EXPECT_EQ(fViewer.fEngine.fTypes[TOVA_XTVXCA_PKI_CERTCACHERFRSH].fHandler, &own);
+    EXPECT_EQ(fViewer.fEngine.fTypes[TOVA_XTVXCA_PKI_CERTCACHERFRSH].fStep, OwnStep);
+    EXPECT_EQ(fViewer.fEngine.fTypes[TOVA_XTVXCA_PKI_APDU].fHandler, &fViewer.fEngine.fAPDU) << "the others stay";
+    ASSERT_NE(own.fHost, nullptr);
+    EXPECT_EQ(own.fHost->fCertCacheRefresh, TCDFViewer_PostCertCacheRefreshRequest);
+    EXPECT_EQ(own.fHost->fSign, TCDFViewer_PostSignRequest);
+    EXPECT_EQ(own.fUser, &fViewer.fHost);
+    EXPECT_EQ(own.fResults, &kXtvxcaPKIProcs);
+}
+
 TEST_F(CDFViewerRunTest, ARefusedNavigationEndsTheViewer)
 {
     TovaTestPageServer server(TovaTestPageServer::Pages{{"/start", "<html><body>start</body></html>"}});
@@ -271,7 +305,11 @@ TEST_F(CDFViewerRunTest, AnAuthorityPagePostsItsResultsWhenTheHostAgrees)
         int32_t elements;
         bool agree;
         const char* posted;  // nullptr: nothing posted
-    } rows[] = {{1, true, "n3=Normal"}, {1, false, nullptr}, {2, true, "HTMLERR=$Tag_repeated"}};
+        bool hold;           // the host has not answered when the viewer ends
+    } rows[] = {{1, true, "n3=Normal", false},
+                {1, false, nullptr, false},
+                {2, true, "HTMLERR=$Tag_repeated", false},
+                {1, true, nullptr, true}};
     for (const auto& row : rows) {
         SCOPED_TRACE(std::to_string(row.elements) + (row.agree ? " agreed" : " refused"));
         TovaTestPageServer plain(TovaTestPageServer::Pages{{"/start", "<html><body>start</body></html>"}});
@@ -286,6 +324,7 @@ TEST_F(CDFViewerRunTest, AnAuthorityPagePostsItsResultsWhenTheHostAgrees)
         ASSERT_EQ(TBrowser_RegisterChannel(&fBrowser, TOVA_URLSCHEME_HTTPS, TBrowser_HTTPChannel(&fBrowser)), 1);
         ASSERT_TRUE(TBrowser_EnableServerCertConfirmDialog(&fBrowser));
         fPost = row.agree;
+        fHoldPost = row.hold;
         fResults.clear();
         fCodes.clear();
         fServerBits = 0;
@@ -306,6 +345,19 @@ TEST_F(CDFViewerRunTest, AnAuthorityPagePostsItsResultsWhenTheHostAgrees)
         for (const std::string& request : plain.Requests())
             if (request.rfind("POST /post ", 0) == 0)
                 posted = request.substr(request.find("\r\n\r\n") + 4);
+        if (row.hold) {
+            // The question goes with the viewer: no answer can reach it after.
+            TCDFViewer_Stop(&fViewer);
+            TCDFViewer_Finalize(&fViewer);
+            int32_t left = 0;
+            while (TBrowserCommand* command = TBrowser_CommandFetch(&fBrowser, nullptr)) {
+                left += command->fType == TOVA_BRCOMMAND_QUERY_CDF_POST_RESULTS ? 1 : 0;
+                TBrowser_CommandDrop(&fBrowser, command);
+            }
+            EXPECT_EQ(left, 0);
+            ASSERT_EQ(TCDFViewer_Initialize(&fViewer, &fBrowser), 1);
+            continue;
+        }
         if (row.posted) {
             EXPECT_EQ(posted, row.posted);
             EXPECT_EQ(fResults, std::vector<int32_t>{kCDFViewer_ResultPage}) << "the answer has no form";
