@@ -13,6 +13,7 @@
 #include "package/brek/brek_upload.h"
 #include "package/brek/tova_bk2dlwindow.h"
 #include "package/brek/tova_browser_brek.h"
+#include "package/brek/tova_cdfviewer.h"
 #include "package/tova/package/libfl3/flash_host.h"
 #include "tova/noredist/pdf/nppdf/tova_pdfplugin.h"
 #include "tova/libinet/content/tova_content.h"
@@ -146,6 +147,8 @@ void OperatorGlue_OnCoreTimer(CBrowserGlue* glue)
     if (self->fDownloaderMade)
         (void)TBK2Downloader_Progress(&self->fDownloader);
     BrekMelody_Step(glue->fBrowser);
+    if (self->fCDFViewer)
+        (void)TCDFViewer_Progress(self->fCDFViewer);
     // The viewers' questions and notices, queued from their own work.
     (void)OperatorGlue_HandlePDFMessages();
 }

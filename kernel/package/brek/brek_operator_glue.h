@@ -62,6 +62,9 @@ struct COperatorGlue {
     // windows, not the host, answer their windows' commands.
     TPPVDownloader fPaidDownloader;
     TBrowserCommandHandler fDLWindowHandler;
+    // The certificate-authority viewer while one runs (at most one), none
+    // otherwise; its owner makes and ends it.
+    struct TCDFViewer* fCDFViewer;
 };
 
 // The one operator glue, constructed on first use.

@@ -104,7 +104,19 @@ void TidyCDFViewerContent(TMultiContent* multi)
 {
     auto* content = reinterpret_cast<TCDFViewerContent*>(multi);
     TCDFViewerContent_ClearXtvxca(content);
+    TCertList_Delete(content->fCertList);
+    content->fCertList = nullptr;
     TViewerContent_Tidy(&content->fBase);
+}
+
+// The root document stands for the page shown: its chain makes the pages of
+// that server secure.
+int32_t CDFViewerRootInfo(TMultiContent* multi, TMultiContentRootInfo* out_info)
+{
+    auto* content = reinterpret_cast<TCDFViewerContent*>(multi);
+    out_info->fURL = TViewerContent_RootDocURL(&content->fBase);
+    out_info->fCertList = content->fCertList;
+    return TOVA_E_OK;
 }
 
 }  // namespace
@@ -114,6 +126,7 @@ void TCDFViewerContentClass_Initialize(TCDFViewerContentClass* klass, TBrowser* 
     ViewerContentClass_Initialize(&klass->fBase, &browser->fContentClass, TBrowser_ItemTree(browser),
                                   &browser->fMultiContentChannel);
     klass->fBase.fBase.fBase.fTidyProc = TidyCDFViewerContent;
+    klass->fBase.fBase.fBase.fRootInfoProc = CDFViewerRootInfo;
 }
 
 void TCDFViewerContentClass_Finalize(TCDFViewerContentClass* klass) { ViewerContentClass_Finalize(&klass->fBase); }
@@ -127,5 +140,6 @@ TCDFViewerContent* TCDFViewerContent_New(TCDFViewerContentClass* klass)
         tova_std_memory_free(content);
         return nullptr;
     }
+    content->fItemIndex = -1;
     return content;
 }

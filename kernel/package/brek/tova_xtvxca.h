@@ -86,11 +86,16 @@ struct TXtvxcaInfo {
     TString fPKIMethods;  // nil: none
 };
 
+struct TCertList;
 struct TCDFViewerContent {
     TViewerContent fBase;
+    int32_t fItemIndex;  // the item shown, -1 none
     uint32_t fFlag;
     int32_t fError;  // 0, a code 1-6, TOVA_E_GENERIC or TOVA_E_NOMEM
     TXtvxcaInfo fXtvxcaInfo;
+    // The server chain of the page shown, owned: the root document's pages
+    // from the same server read as secure by it. Nil: none.
+    TCertList* fCertList;
 };
 
 // The viewer-content class of these pages, over the browser's item tree and
@@ -102,7 +107,8 @@ struct TCDFViewerContentClass {
 };
 void TCDFViewerContentClass_Initialize(TCDFViewerContentClass* klass, TBrowser* browser);
 void TCDFViewerContentClass_Finalize(TCDFViewerContentClass* klass);
-// A new content with flag word 0, error 0 and no x-tvxca texts; nil
+// A new content with no item shown, flag word 0, error 0, no chain and no
+// x-tvxca texts; nil
 // without memory. TViewerContent_Close(&content->fBase) drops it.
 TCDFViewerContent* TCDFViewerContent_New(TCDFViewerContentClass* klass);
 

@@ -312,6 +312,14 @@ int32_t Judge(TSSL* self)
     TSSLClass* klass = self->fClass;
     if (klass->fNotifyProc)
         klass->fNotifyProc(self, klass->fNotifyUser);
+    if (klass->fServerCheckProc) {
+        // A chain that cannot be copied is not one the check could pass.
+        TCertList* list = TSSL_MakeServerCertList(self);
+        const uint32_t bits = list ? klass->fServerCheckProc(list) : uint32_t(TOVA_CERT_VERIFY_FAILED);
+        TCertList_Delete(list);
+        self->fDepthBits[0] |= bits;  // the leading certificate's, as the host is shown it
+        self->fVerification |= bits;
+    }
     if (self->fVerification == 0) {
         self->fPhase = kPhaseDone;
         return TOVA_E_OK;

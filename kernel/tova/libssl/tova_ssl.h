@@ -42,6 +42,10 @@ void SSL_SetServerCertConfirmProc(TSSLClass* klass, TSSLServerCertConfirmProc pr
 void SSL_SetClientCertSelectProc(TSSLClass* klass, TSSLClientCertSelectProc proc, void* user);
 void SSL_SetPrivateKeyEncryptProc(TSSLClass* klass, TSSLPrivateKeyEncryptProc proc, void* user);
 void SSL_SetNotifyProc(TSSLClass* klass, TSSLNotifyProc proc, void* user);
+// The check every later handshake's chain also passes; the one it replaces.
+TSSLServerCertCheckProc SSL_SetServerCertCheckProc(TSSLClass* klass, TSSLServerCertCheckProc proc);
+// Forgets the sessions kept for resumption: the next handshakes are full ones.
+void SSL_ClearSessionCache(TSSLClass* klass);
 // Adds the certificates of a PEM file or of every file of a folder to the
 // roots (the test servers' own certificates); 0 or TOVA_E_NOTFOUND.
 int32_t SSL_AddTrustPaths(TSSLClass* klass, const char* file, const char* folder);

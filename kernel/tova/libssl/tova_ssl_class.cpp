@@ -102,6 +102,22 @@ void SSL_SetNotifyProc(TSSLClass* klass, TSSLNotifyProc proc, void* user)
     TSSLClass_Unlock(klass);
 }
 
+TSSLServerCertCheckProc SSL_SetServerCertCheckProc(TSSLClass* klass, TSSLServerCertCheckProc proc)
+{
+    TSSLClass_Lock(klass);
+    const TSSLServerCertCheckProc previous = klass->fServerCheckProc;
+    klass->fServerCheckProc = proc;
+    TSSLClass_Unlock(klass);
+    return previous;
+}
+
+void SSL_ClearSessionCache(TSSLClass* klass)
+{
+    // Time 0 takes every session, expired or not.
+    if (klass->fContext)
+        SSL_CTX_flush_sessions(static_cast<SSL_CTX*>(klass->fContext), 0);
+}
+
 int32_t SSL_AddTrustPaths(TSSLClass* klass, const char* file, const char* folder)
 {
     if (!klass->fContext)

@@ -27,6 +27,9 @@ using TSSLClientCertSelectProc = int32_t (*)(TSSL* ssl, int32_t value, void* use
 using TSSLPrivateKeyEncryptProc = int32_t (*)(TSSL* ssl, intptr_t key, int32_t key_length, const uint8_t* data,
                                              int32_t length, void* user);
 using TSSLNotifyProc = void (*)(TSSL* ssl, void* user);
+// A check of the system's own on the server's chain once the handshake is
+// done: the verification bits it adds (0 when it has no objection).
+using TSSLServerCertCheckProc = uint32_t (*)(TCertList* list);
 
 // A zero-filled record is a valid class that has not been initialised; the
 // browser holds it by value.
@@ -57,6 +60,7 @@ struct TSSLClass {
     // A key the host keeps: its reference and length (length 0: the key is in the store).
     intptr_t fHostKeys[4];
     int32_t fHostKeyLengths[4];
+    TSSLServerCertCheckProc fServerCheckProc;  // nil: the chain's verification alone
 };
 inline constexpr int32_t kSSL_ClientIdentities = 4;
 
