@@ -3,16 +3,22 @@
 // through the melody engine's port into frames of ten channels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
 #include "platform/sys/library.h"
 #include "sound/modules/tests/peak_frequency.h"
 #include "sound/modules/toneplug5_api.h"
+#include "sound/tonelib5/tl5_player.h"
+#include "sound/tonelib5zq/tl_api.h"
 #include "sound/tonelib5zq/tests/melody_render.h"
 
 namespace {
@@ -160,6 +166,102 @@ TEST(PluginModule, WithoutASynthesizerTheMelodyPlaysSilently)
     const Frames f = Render(folder.api, player, 4);
     EXPECT_EQ(Peak(f.left, 0, f.left.size()), 0);
     EXPECT_EQ(folder.api->state(player), 4);
+}
+
+}  // namespace
+
+namespace {
+
+// The earlier library installed with the plug-in where its ini file says,
+// writing what its players stream to a wave file.
+struct LibraryFolder {
+    fs::path root = fs::temp_directory_path() / ("tp5_library_" + std::to_string(::getpid()));
+    plat::Library library;
+    const SoundLibraryQto5API* api = nullptr;
+    LibraryFolder()
+    {
+        fs::remove_all(root);
+        fs::create_directories(root / "Lib");
+        fs::create_directories(root / "Plug");
+        fs::copy_file(NX_BIN_DIR "/Lib/tonelib5.so", root / "Lib" / "tonelib5.so");
+        std::ofstream(root / "Lib" / "tonelib5.ini") << "[SOUNDLIB]\nPLUGINDIR=Plug\nPLUGIN=toneplug5.dll\n";
+        fs::copy_file(NX_BIN_DIR "/Lib/toneplug5.so", root / "Plug" / "toneplug5.so");
+        fs::create_symlink(NX_BIN_DIR "/Conf/tonegen.so", root / "Plug" / "tonegen.so");
+        std::ofstream(root / "Plug" / "toneplug5.ini") << "[PLUGIN]\nSYNTH=tonegen.dll\n";
+        ::setenv("NEXASIM_AUDIO", ("wav:" + (root / "out.wav").string()).c_str(), 1);
+        if (library.load((root / "Lib" / "tonelib5.so").string()))
+            if (auto entry = library.function<const SoundLibraryQto5API* (*)()>("SoundLibraryQto5Entry"))
+                api = entry();
+    }
+    ~LibraryFolder()
+    {
+        library.unload();
+        ::unsetenv("NEXASIM_AUDIO");
+        fs::remove_all(root);
+    }
+    // The left channel of the wave file and its rate.
+    std::vector<int16_t> Left(int32_t* rate) const
+    {
+        std::ifstream in(root / "out.wav", std::ios::binary);
+        std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::vector<int16_t> left;
+        if (bytes.size() < 44)
+            return left;
+        uint16_t channels;
+        std::memcpy(&channels, bytes.data() + 22, 2);
+        std::memcpy(rate, bytes.data() + 24, 4);
+        for (size_t at = 44; at + 2u * channels <= bytes.size(); at += 2u * channels) {
+            int16_t v;
+            std::memcpy(&v, bytes.data() + at, 2);
+            left.push_back(v);
+        }
+        return left;
+    }
+};
+
+// The kernel's way: a media resource and a player of the earlier library,
+// which pulls the plug-in's frames and streams them out. The notes are heard
+// at their pitches.
+TEST(PluginModule, TheEarlierLibraryPlaysAMelodyThroughThePlugin)
+{
+    int32_t rate = 0;
+    std::vector<int16_t> left;
+    const std::vector<MelodyNote> melody = {{0, 60, 0, 400}, {0, 67, 500, 400}};
+    {
+        LibraryFolder in;
+        ASSERT_NE(in.api, nullptr) << in.library.error();
+        const std::vector<uint8_t> smf = SmfOf(melody);
+        TlHandle media = in.api->mediaResource.CreateFromMemory(smf.data(), int32_t(smf.size()));
+        ASSERT_NE(media, nullptr);
+        tl5::PlayerParameters p{};
+        p.size = sizeof p;
+        for (auto& pair : p.channels)
+            pair[0] = -1;
+        p.notificationCount = 4;
+        p.gainA = p.gainB = 1.0f;
+        TlHandle player = in.api->player.Create(&p, 0);
+        ASSERT_NE(player, nullptr);
+        ASSERT_EQ(in.api->player.SetMediaResource(player, media), 0);
+        ASSERT_EQ(in.api->player.Play(player), 0);
+        int waited = 0;
+        for (; waited < 5000 && in.api->player.GetState(player) == 3; waited += 10)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_EQ(in.api->player.GetState(player), 4);
+        EXPECT_EQ(in.api->player.Free(player), 0);
+        EXPECT_EQ(in.api->mediaResource.Free(media), 0);
+        left = in.Left(&rate);
+    }
+    ASSERT_GT(rate, 0);
+    const auto start = std::find_if(left.begin(), left.end(), [](int16_t v) { return std::abs(v) > 4; });
+    ASSERT_NE(start, left.end()) << "the output stayed silent";
+    const size_t first = size_t(start - left.begin());
+    for (const MelodyNote& n : melody) {
+        SCOPED_TRACE(testing::Message() << "key " << n.key);
+        const size_t from = first + size_t(n.onsetMs + 100) * size_t(rate) / 1000;
+        ASSERT_LT(from + 4096, left.size());
+        const double hz = sound_test::PeakFrequency(left, from, 4096, double(rate));
+        EXPECT_NEAR(12 * std::log2(hz / KeyHz(n.key)), 0.0, 0.3);
+    }
 }
 
 }  // namespace
