@@ -120,7 +120,7 @@ TEST(PluginModule, MelodySoundsThroughTheSynthesizerTheIniNames)
     version.size = 771;
     EXPECT_EQ(api->version(&version), -3);
 
-    const std::vector<MelodyNote> melody = {{0, 60, 0, 400}, {0, 64, 500, 400}, {0, 67, 1000, 400}, {0, 72, 1500, 400}};
+    const std::vector<MelodyNote> melody = {{0, 60, 0, 400}, {0, 64, 1000, 400}, {0, 67, 1500, 400}, {0, 72, 2000, 400}};
     const std::vector<uint8_t> smf = SmfOf(melody);
     const PluginCreateRecord record = CreateRecord();
     PluginPlayerHandle player = api->createPlayer(&record);
@@ -135,7 +135,7 @@ TEST(PluginModule, MelodySoundsThroughTheSynthesizerTheIniNames)
     ASSERT_EQ(api->play(player), 0);
     const Frames f = Render(api, player, 20);
     ASSERT_EQ(f.result, 0);
-    ASSERT_GE(f.left.size(), 1900u * 32);
+    ASSERT_GE(f.left.size(), 2400u * 32);
     for (const MelodyNote& n : melody) {
         SCOPED_TRACE(testing::Message() << "key " << n.key);
         const size_t from = size_t(n.onsetMs + 100) * 32;
@@ -144,6 +144,8 @@ TEST(PluginModule, MelodySoundsThroughTheSynthesizerTheIniNames)
         EXPECT_GT(Peak(f.left, from, 8192), 0);
         EXPECT_GT(Peak(f.right, from, 8192), 0);
     }
+    EXPECT_LT(Peak(f.left, 700 * 32, 250 * 32), Peak(f.left, 100 * 32, 200 * 32) / 10)
+        << "the first note was released";
     EXPECT_EQ(Peak(f.aux, 0, f.aux.size()), 0);
     EXPECT_EQ(api->state(player), 4);
     EXPECT_EQ(seen.events, (std::vector<int32_t>{1, 3}));
