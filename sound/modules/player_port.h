@@ -60,7 +60,8 @@ struct PlayerPortAPI {
     int32_t (*PlayerSetSyncEventCallback)(PortPlayer p, const PluginEventRecord* events,
                                           const PluginSyncRecord* sync);                        // 29
     int32_t (*PlayerSetParam)(PortPlayer p, int32_t type, int32_t value);                       // 30
-    int32_t (*PlayerIsInfinite)(PortPlayer p);                                                  // 31: 1 for an endless melody
+    // 1 for a melody that loops endlessly.
+    int32_t (*PlayerIsInfinite)(PortPlayer p);                                                  // 31
 };
 static_assert(sizeof(PlayerPortAPI) == sizeof(void*) * 32, "31 slots after the size word");
 

@@ -120,7 +120,8 @@ TEST(PluginModule, MelodySoundsThroughTheSynthesizerTheIniNames)
     version.size = 771;
     EXPECT_EQ(api->version(&version), -3);
 
-    const std::vector<MelodyNote> melody = {{0, 60, 0, 400}, {0, 64, 1000, 400}, {0, 67, 1500, 400}, {0, 72, 2000, 400}};
+    const std::vector<MelodyNote> melody = {
+        {0, 60, 0, 400}, {0, 64, 1000, 400}, {0, 67, 1500, 400}, {0, 72, 2000, 400}};
     const std::vector<uint8_t> smf = SmfOf(melody);
     const PluginCreateRecord record = CreateRecord();
     PluginPlayerHandle player = api->createPlayer(&record);
