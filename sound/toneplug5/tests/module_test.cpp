@@ -262,6 +262,8 @@ TEST(PluginModule, TheEarlierLibraryPlaysAMelodyThroughThePlugin)
         SCOPED_TRACE(testing::Message() << "key " << n.key);
         const size_t from = first + size_t(n.onsetMs + 100) * size_t(rate) / 1000;
         ASSERT_LT(from + 4096, left.size());
+        // Velocity 100 at the default volumes: a tenth of full scale or more.
+        EXPECT_GT(*std::max_element(left.begin() + long(from), left.begin() + long(from) + 4096), 2000);
         const double hz = sound_test::PeakFrequency(left, from, 4096, double(rate));
         EXPECT_NEAR(12 * std::log2(hz / KeyHz(n.key)), 0.0, 0.3);
     }
