@@ -17,8 +17,8 @@ namespace {
 
 constexpr int kBuses = 10;
 constexpr int kMaxStreams = 8;
-// Bus samples are 16-bit samples scaled by 0x4000.
-constexpr int kBusShift = 14;
+// Render callbacks write bus samples scaled by 256 against 16-bit output.
+constexpr int kBusShift = 8;
 
 struct Stream {
     bool used;
@@ -57,10 +57,11 @@ void MixInto(Sink& sink)
     sink.pending.resize(size_t(frames) * 2);
     sink.pendingRead = 0;
     for (int i = 0; i < frames * 2; ++i) {
-        int64_t sum = 0;
-        for (int b = 0; b < kBuses; ++b)
+        // What the callback writes through entry 1 is not heard.
+        int64_t sum = sink.buses[0][size_t(i)];
+        for (int b = 2; b < kBuses; ++b)
             sum += sink.buses[b][size_t(i)];
-        sink.pending[size_t(i)] = int16_t(std::clamp<int64_t>(sum >> kBusShift, -32768, 32767));
+        sink.pending[size_t(i)] = int16_t(std::clamp<int64_t>(sum >> kBusShift, -32767, 32767));
     }
 }
 

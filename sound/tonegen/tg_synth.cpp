@@ -18,6 +18,14 @@ constexpr int32_t kFreeLevel = 32;
 
 int32_t Mul(int32_t x, int32_t y) { return int32_t(int64_t(x) * y / 32768); }
 
+// A voice's 8-bit sample times its gain, added to the bus: `out` carries the
+// sample 256 times over, and a resonant filter may push it far beyond.
+int32_t Mix(int32_t bus, int32_t out, int32_t gain)
+{
+    const int64_t sum = int64_t(bus) + int64_t(out) * gain / 256;
+    return int32_t(std::clamp<int64_t>(sum, INT32_MIN, INT32_MAX));
+}
+
 int32_t DrumPan(int key)
 {
     static constexpr uint8_t kFrom35[] = {64, 64, 64, 64, 54, 64, 34, 84, 46, 84, 58, 84, 70, 82, 84, 94,
@@ -578,10 +586,10 @@ bool RenderLayer(Layer& l, uint8_t busMode, int32_t* bus)
         const int32_t gl = l.shownLeft + (left - l.shownLeft) * f / 128;
         const int32_t gr = l.shownRight + (right - l.shownRight) * f / 128;
         if (busMode >= 2) {
-            bus[2 * f] += Mul(out, gl);
-            bus[2 * f + 1] += Mul(out, gr);
+            bus[2 * f] = Mix(bus[2 * f], out, gl);
+            bus[2 * f + 1] = Mix(bus[2 * f + 1], out, gr);
         } else {
-            bus[f] += Mul(out, gl);
+            bus[f] = Mix(bus[f], out, gl);
         }
         l.position += l.step;
         if (l.position >= l.loopEnd) {

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/sys/library.h"
 #include "platform/sys/sync.h"
 #include "sound/tonelib5zq/port_engine.h"
 
@@ -25,6 +26,12 @@ struct Plugin {
     int32_t current = 0;
     char lastError[256] = {};
     bool pathExtended = false;
+    std::string folder;
+    // A playing host's synthesizer: loaded with its first player, kept while
+    // the process lives because its players' instances point into it.
+    std::string synthFile;
+    plat::Library synthModule;
+    const SynthModuleAPI* synth = nullptr;
 };
 
 Plugin& ThePlugin()
@@ -46,6 +53,7 @@ uint32_t Be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) <
 struct PluginPlayer {
     PluginEventCallback callback;
     intptr_t user;
+    PluginEventRecord events;
     int32_t value;
     int32_t frameSize;
     PortEngine* engine;
@@ -64,6 +72,29 @@ int32_t CurrentTimeUnlocked(PluginPlayer* p)
     if (p->state < kReady || p->state > kEnded)
         return Error("PlayerGetCurrentTime: illigal state");
     return int32_t(Port_Time(p->engine, 0));
+}
+
+// A relative module name is looked for from the folder the host named, as
+// the handset's search path would find it there.
+const SynthModuleAPI* SynthOfTarget(Plugin& plugin)
+{
+    if (plugin.synth || plugin.synthFile.empty())
+        return plugin.synth;
+    const std::string& file = plugin.synthFile;
+    const bool relative = file.front() != '/';
+    if (!(relative && !plugin.folder.empty() && plugin.synthModule.load(plugin.folder + "/" + file)) &&
+        !plugin.synthModule.load(file))
+        return nullptr;
+    const auto entry = plugin.synthModule.function<SynthModuleEntryProc>("SynthModuleEntry");
+    plugin.synth = entry ? entry() : nullptr;
+    return plugin.synth;
+}
+
+void SyncStruck(int32_t event, intptr_t user)
+{
+    const auto* p = reinterpret_cast<PluginPlayer*>(user);
+    if (p->events.function)
+        p->events.function(event, p->events.user);
 }
 
 }  // namespace
@@ -90,6 +121,7 @@ int32_t SetTarget(const char* folder)
         return Error("SetTarget: illigal parameter");
     if (plugin.pathExtended)
         return 0;
+    plugin.folder = folder;
     const char* path = std::getenv("PATH");
     const std::string extended = std::string(path ? path : "") + ";" + folder;
     if (setenv("PATH", extended.c_str(), 1) != 0)
@@ -110,7 +142,7 @@ int32_t SetTargetIndex(int32_t index)
     return 0;
 }
 
-PluginPlayer* PlayerCreate(PluginEventCallback callback, intptr_t user, const PluginCreateRecord* record)
+PluginPlayer* PlayerCreate(PluginEventCallback callback, intptr_t user, const PortCreateRecord* record)
 {
     Plugin& plugin = ThePlugin();
     plat::CriticalSectionLock hold(plugin.lock);
@@ -118,7 +150,7 @@ PluginPlayer* PlayerCreate(PluginEventCallback callback, intptr_t user, const Pl
         Error("PlayerCreate: illigal parameter");
         return nullptr;
     }
-    if (record->size != sizeof(PluginCreateRecord) && record->size != 16) {
+    if (record->size != sizeof(PortCreateRecord) && record->size != 16) {
         Error("PlayerCreate: illigal struct size");
         return nullptr;
     }
@@ -136,6 +168,14 @@ PluginPlayer* PlayerCreate(PluginEventCallback callback, intptr_t user, const Pl
         delete p;
         Error("PlayerCreate: can not open : VELUNAR_OPEN");
         return nullptr;
+    }
+    if (const SynthModuleAPI* synth = SynthOfTarget(plugin)) {
+        if (Port_BindSynth(p->engine, synth) != 0) {
+            Port_Close(p->engine);
+            delete p;
+            Error("PlayerCreate: can not open : VELUNAR_OPEN");
+            return nullptr;
+        }
     }
     p->state = kCreated;
     return p;
@@ -160,12 +200,12 @@ int32_t PlayerGetProperty(PluginPropertyRecord* record)
         return Error("PlayerGetProperty: illigal parameter");
     if (record->size != 28)
         return Error("PlayerGetProperty: illigal struct size");
-    const int32_t values[6] = {1, 32, 32000, 2, 128, 4096};
-    std::memcpy(record->values, values, sizeof values);
+    *record = PluginPropertyRecord{28, 1, 32, 32000, 2, 128, 4096};
     return 0;
 }
 
-int32_t PlayerSetData(PluginPlayer* p, const uint8_t* data, int32_t length, int32_t, int32_t, int32_t, int32_t)
+int32_t PlayerSetData(PluginPlayer* p, const uint8_t* data, int32_t length, Plugin3DEventProc, void*, void*,
+                      const int32_t (*channels)[2])
 {
     plat::CriticalSectionLock hold(ThePlugin().lock);
     if (!p)
@@ -191,6 +231,10 @@ int32_t PlayerSetData(PluginPlayer* p, const uint8_t* data, int32_t length, int3
         return Error("PlayerSetData: can not set tone generator");
     p->data = data;
     p->length = length;
+    if (channels && p->engine->synth) {
+        static constexpr int32_t kAll[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+        p->engine->synth->SynthDrumMap(p->engine->synthInstance, channels, 16, kAll);
+    }
     p->state = kReady;
     return 0;
 }
@@ -307,20 +351,24 @@ int32_t PlayerGetFrame(PluginPlayer* p, int32_t* const* buffers, int32_t samples
     return 0;
 }
 
-int32_t PlayerSet3DEventCallback(PluginPlayer* p, void*, intptr_t)
+int32_t PlayerSet3DEventCallback(PluginPlayer* p, Plugin3DEventProc, void*)
 {
     plat::CriticalSectionLock hold(ThePlugin().lock);
     return p ? 0 : Error("PlayerSet3DEventCallback: illigal handle");
 }
 
-int32_t PlayerSetSyncEventCallback(PluginPlayer* p, void* callback, intptr_t user)
+int32_t PlayerSetSyncEventCallback(PluginPlayer* p, const PluginEventRecord* events, const PluginSyncRecord* sync)
 {
     plat::CriticalSectionLock hold(ThePlugin().lock);
     if (!p)
         return Error("PlayerSetSyncEventCallback: illigal handle");
-    // The plug-in's hosts name no channel and note to match: the callback is
-    // kept by the port and fires for none until one is set there.
-    Port_SyncCallback(p->engine, 0, reinterpret_cast<PortSyncCallback>(callback), user, -1, -1);
+    if (events && sync) {
+        p->events = *events;
+        Port_SyncCallback(p->engine, 0, SyncStruck, reinterpret_cast<intptr_t>(p), sync->channel, sync->note);
+    } else {
+        p->events = PluginEventRecord{};
+        Port_SyncCallback(p->engine, 0, nullptr, 0, -1, -1);
+    }
     return 0;
 }
 
@@ -350,19 +398,65 @@ int32_t PlayerIsInfinite(PluginPlayer* p)
     return Port_Endless(p->engine, 0);
 }
 
-const PluginTable* Plugin_Table()
+const PlayerPortAPI* Plugin_Table()
 {
-    static const PluginTable table = {
-        128,
-        {reinterpret_cast<void*>(SetTarget), nullptr, reinterpret_cast<void*>(SetTargetIndex), nullptr, nullptr,
-         nullptr, reinterpret_cast<void*>(PlayerCreate), reinterpret_cast<void*>(PlayerFree),
-         reinterpret_cast<void*>(PlayerGetProperty), reinterpret_cast<void*>(PlayerSetData),
-         reinterpret_cast<void*>(PlayerPlay), reinterpret_cast<void*>(PlayerStop), reinterpret_cast<void*>(PlayerSeek),
-         reinterpret_cast<void*>(PlayerSetPlayMode), reinterpret_cast<void*>(PlayerGetPlayMode),
-         reinterpret_cast<void*>(PlayerGetCurrentTime), reinterpret_cast<void*>(PlayerGetState),
-         reinterpret_cast<void*>(PlayerGetExt), reinterpret_cast<void*>(PlayerGetFrame), nullptr, nullptr, nullptr,
-         nullptr, nullptr, nullptr, nullptr, nullptr, reinterpret_cast<void*>(PlayerSet3DEventCallback),
-         reinterpret_cast<void*>(PlayerSetSyncEventCallback), reinterpret_cast<void*>(PlayerSetParam),
-         reinterpret_cast<void*>(PlayerIsInfinite)}};
+    static const PlayerPortAPI table = [] {
+        PlayerPortAPI t{};
+        t.size = kPlayerPortApiSize;
+        t.SetTarget = SetTarget;
+        t.SetTargetIndex = SetTargetIndex;
+        t.PlayerCreate = [](PortEventProc event, intptr_t user, const PortCreateRecord* r) -> PortPlayer {
+            return PlayerCreate(event, user, r);
+        };
+        t.PlayerFree = [](PortPlayer p) { return PlayerFree(static_cast<PluginPlayer*>(p)); };
+        t.PlayerGetProperty = PlayerGetProperty;
+        t.PlayerSetData = [](PortPlayer p, const uint8_t* data, int32_t length, Plugin3DEventProc moves, void* user,
+                             void* info, const int32_t(*channels)[2]) {
+            return PlayerSetData(static_cast<PluginPlayer*>(p), data, length, moves, user, info, channels);
+        };
+        t.PlayerPlay = [](PortPlayer p) { return PlayerPlay(static_cast<PluginPlayer*>(p)); };
+        t.PlayerStop = [](PortPlayer p) { return PlayerStop(static_cast<PluginPlayer*>(p)); };
+        t.PlayerSeek = [](PortPlayer p, int32_t at) { return PlayerSeek(static_cast<PluginPlayer*>(p), at); };
+        t.PlayerSetPlayMode = [](PortPlayer p, int32_t mode) {
+            return PlayerSetPlayMode(static_cast<PluginPlayer*>(p), mode);
+        };
+        t.PlayerGetPlayMode = [](PortPlayer p) { return PlayerGetPlayMode(static_cast<PluginPlayer*>(p)); };
+        t.PlayerGetCurrentTime = [](PortPlayer p) { return PlayerGetCurrentTime(static_cast<PluginPlayer*>(p)); };
+        t.PlayerGetState = [](PortPlayer p) { return PlayerGetState(static_cast<PluginPlayer*>(p)); };
+        t.PlayerGetExt = [](PortPlayer p, int32_t kind, int32_t port, void* out) {
+            return PlayerGetExt(static_cast<PluginPlayer*>(p), kind, port, out);
+        };
+        t.PlayerGetFrame = [](PortPlayer p, int32_t* const* channels, int32_t samples) {
+            return PlayerGetFrame(static_cast<PluginPlayer*>(p), channels, samples);
+        };
+        t.PlayerSet3DEventCallback = [](PortPlayer p, Plugin3DEventProc moves, void* user) {
+            return PlayerSet3DEventCallback(static_cast<PluginPlayer*>(p), moves, user);
+        };
+        t.PlayerSetSyncEventCallback = [](PortPlayer p, const PluginEventRecord* e, const PluginSyncRecord* s) {
+            return PlayerSetSyncEventCallback(static_cast<PluginPlayer*>(p), e, s);
+        };
+        t.PlayerSetParam = [](PortPlayer p, int32_t type, int32_t value) {
+            return PlayerSetParam(static_cast<PluginPlayer*>(p), type, value);
+        };
+        t.PlayerIsInfinite = [](PortPlayer p) { return PlayerIsInfinite(static_cast<PluginPlayer*>(p)); };
+        return t;
+    }();
     return &table;
+}
+
+const PlayerPortAPI* PlayerPort_Init(const PortTarget* targets, int32_t count)
+{
+    if (!targets || count < 1)
+        return nullptr;
+    Plugin& plugin = ThePlugin();
+    plat::CriticalSectionLock hold(plugin.lock);
+    const PortTarget& t = targets[0];
+    const auto level = [](int32_t value) { return value < 0 ? 64 : value; };
+    plugin.targets[0] = PluginTarget{3, 8, 1, {level(t.synthVolume), level(t.audioVolume), level(t.pre3dVolume),
+                                                 level(t.amp3dVolume)}};
+    plugin.targetCount = 1;
+    plugin.current = 0;
+    if (t.synthFile && !plugin.synth)
+        plugin.synthFile = t.synthFile;
+    return Plugin_Table();
 }

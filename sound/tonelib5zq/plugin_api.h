@@ -5,9 +5,12 @@
 
 #include <cstdint>
 
+#include "sound/modules/player_port.h"
+#include "sound/modules/synth_module_api.h"
+
 struct PluginPlayer;
 
-using PluginEventCallback = void (*)(PluginPlayer* player, int32_t event, intptr_t user);
+using PluginEventCallback = PortEventProc;
 
 struct PluginTarget {
     int32_t ports;
@@ -16,29 +19,17 @@ struct PluginTarget {
     int32_t levels[4];
 };
 
-struct PluginCreateRecord {
-    uint32_t size;  // 16
-    int32_t frameSize;
-    int32_t value;
-    const void* library3D;
-};
-
-struct PluginPropertyRecord {
-    uint32_t size;  // 28
-    int32_t values[6];
-};
-
 // 1, or 0 for no configurations or more than three.
 int32_t Plugin_Initialise(int32_t ignored, const PluginTarget* targets, int32_t count);
 const char* Plugin_LastError();
 
 int32_t SetTarget(const char* folder);
 int32_t SetTargetIndex(int32_t index);
-PluginPlayer* PlayerCreate(PluginEventCallback callback, intptr_t user, const PluginCreateRecord* record);
+PluginPlayer* PlayerCreate(PluginEventCallback callback, intptr_t user, const PortCreateRecord* record);
 int32_t PlayerFree(PluginPlayer* player);
 int32_t PlayerGetProperty(PluginPropertyRecord* record);
-int32_t PlayerSetData(PluginPlayer* player, const uint8_t* data, int32_t length, int32_t a, int32_t b, int32_t c,
-                      int32_t d);
+int32_t PlayerSetData(PluginPlayer* player, const uint8_t* data, int32_t length, Plugin3DEventProc moves, void* user,
+                      void* info, const int32_t (*channels)[2]);
 int32_t PlayerPlay(PluginPlayer* player);
 int32_t PlayerStop(PluginPlayer* player);
 int32_t PlayerSeek(PluginPlayer* player, int32_t positionMs);
@@ -48,14 +39,17 @@ int32_t PlayerGetCurrentTime(PluginPlayer* player);
 int32_t PlayerGetState(PluginPlayer* player);
 int32_t PlayerGetExt(PluginPlayer* player, int32_t kind, int32_t port, void* out);
 int32_t PlayerGetFrame(PluginPlayer* player, int32_t* const* buffers, int32_t samples);
-int32_t PlayerSet3DEventCallback(PluginPlayer* player, void* callback, intptr_t user);
-int32_t PlayerSetSyncEventCallback(PluginPlayer* player, void* callback, intptr_t user);
+int32_t PlayerSet3DEventCallback(PluginPlayer* player, Plugin3DEventProc callback, void* user);
+// The event callback gets (4, its user value) when the note of `sync` is
+// struck; none for both stops it.
+int32_t PlayerSetSyncEventCallback(PluginPlayer* player, const PluginEventRecord* events, const PluginSyncRecord* sync);
 int32_t PlayerSetParam(PluginPlayer* player, int32_t type, int32_t value);
 int32_t PlayerIsInfinite(PluginPlayer* player);
 
 // The static table: size word 128 and 31 slots.
-struct PluginTable {
-    uint32_t size;
-    void* slots[31];
-};
-const PluginTable* Plugin_Table();
+const PlayerPortAPI* Plugin_Table();
+
+// The port of a host that plays: target 0 takes the module files and levels
+// of `targets[0]`; its players load those modules. Answers the table, or
+// none for no target.
+const PlayerPortAPI* PlayerPort_Init(const PortTarget* targets, int32_t count);

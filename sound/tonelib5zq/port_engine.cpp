@@ -1,5 +1,6 @@
-// The port engine. No synthesizer or audio module is bound in the library:
-// its one use there is measuring, so ports keep time and emit nothing.
+// The port engine. The melody library binds no module (it only measures,
+// so its ports keep time and emit nothing); a host that plays binds a
+// synthesizer, which hears every port's notes.
 #include "sound/tonelib5zq/port_engine.h"
 
 #include <cmath>
@@ -8,6 +9,8 @@
 struct PortSequencer {
     PortReader* reader;
     PortRecord* port;
+    PortEngine* engine;
+    int32_t index;
     uint32_t timeBase;
     int32_t repeats;  // 0: endless
     bool ended;
@@ -25,14 +28,34 @@ PortRecord* PortOf(PortEngine* engine, int32_t port)
 
 int32_t Level127(int32_t value) { return value < 0 ? 0 : value > 127 ? 127 : value; }
 
+// The ear's output level: the synthesizer's samples, four times louder.
+constexpr int32_t kOutputGain = 4;
+
 void NoteOn(void* user, int32_t channel, int32_t note, int32_t velocity)
 {
     const auto* s = static_cast<PortSequencer*>(user);
     const PortRecord* p = s->port;
-    if (s->seeking || !p || !p->sync || velocity <= 0)
+    if (s->seeking || !p)
         return;
-    if (channel == p->syncChannel && note == p->syncNote)
+    const PortEngine* e = s->engine;
+    if (e && e->synth && e->parts[s->index])
+        e->synth->SynthNoteOn(e->synthInstance, s->index, channel, note, velocity);
+    if (p->sync && velocity > 0 && channel == p->syncChannel && note == p->syncNote)
         p->sync(4, p->syncUser);
+}
+void NoteOff(void* user, int32_t channel, int32_t note)
+{
+    const auto* s = static_cast<PortSequencer*>(user);
+    const PortEngine* e = s->engine;
+    if (!s->seeking && e && e->synth && e->parts[s->index])
+        e->synth->SynthNoteOff(e->synthInstance, s->index, channel, note);
+}
+
+void SoundOff(PortEngine& e, int32_t port)
+{
+    if (e.synth && e.parts[port])
+        for (int32_t c = 0; c < 16; ++c)
+            e.synth->SynthSoundOff(e.synthInstance, port, c);
 }
 void Ended(void* user) { static_cast<PortSequencer*>(user)->ended = true; }
 
@@ -97,14 +120,42 @@ void Port_Close(PortEngine* engine)
         return;
     for (PortRecord& p : engine->ports)
         FreeSequencer(p);
+    if (engine->synth) {
+        for (int32_t port = 0; port < kPorts; ++port)
+            if (engine->parts[port])
+                engine->synth->SynthClosePart(engine->synthInstance, port);
+        engine->synth->SynthDestroy(engine->synthInstance);
+    }
     delete engine;
+}
+
+int32_t Port_BindSynth(PortEngine* engine, const SynthModuleAPI* synth)
+{
+    if (!engine || engine->synth || !synth || synth->size != kSynthModuleApiSize || !synth->SynthCreate)
+        return -1;
+    SynthInstance instance = nullptr;
+    if (synth->SynthCreate(&instance) != 0 || !instance)
+        return -1;
+    // A synthesizer with fewer parts than ports leaves the last ports silent.
+    for (int32_t port = 0; port < kPorts; ++port)
+        engine->parts[port] = synth->SynthOpenPart(instance, port, 64) == 0;
+    if (!engine->parts[0]) {
+        synth->SynthDestroy(instance);
+        return -1;
+    }
+    engine->synth = synth;
+    engine->synthInstance = instance;
+    for (int32_t port = 0; port < kPorts; ++port)
+        if (engine->parts[port])
+            synth->SynthMasterVolume(instance, port, engine->synthLevel);
+    return 0;
 }
 
 int32_t Port_Render(PortEngine* engine, int32_t* const* buffers, int32_t* ended, int32_t samples)
 {
     if (!engine || samples < 0)
         return -1;
-    for (int32_t done = 0; done + kPortBlock <= samples; done += kPortBlock)
+    for (int32_t done = 0; done + kPortBlock <= samples; done += kPortBlock) {
         for (PortRecord& p : engine->ports) {
             if (p.state != kPortPlaying)
                 continue;
@@ -117,10 +168,31 @@ int32_t Port_Render(PortEngine* engine, int32_t* const* buffers, int32_t* ended,
                 p.state = kPortEnded;
             }
         }
-    if (buffers)
+        if (!engine->synth || !buffers)
+            continue;
+        int32_t* mix[kSynthBufferCount];
+        for (int32_t b = 0; b < kSynthBufferCount; ++b) {
+            mix[b] = engine->mix[b];
+            std::memset(mix[b], 0, sizeof engine->mix[b]);
+        }
+        if (engine->synth->SynthRender(engine->synthInstance, mix) != 0)
+            return -1;
+        // Bus 0 is the stereo mix; buses 2 to 9 carry the 3D sources, each
+        // heard as one channel.
+        for (int32_t i = 0; i < kPortBlock; ++i) {
+            if (buffers[0])
+                buffers[0][done + i] = mix[0][2 * i] * kOutputGain;
+            if (buffers[1])
+                buffers[1][done + i] = mix[0][2 * i + 1] * kOutputGain;
+            for (int32_t b = 2; b < 10; ++b)
+                if (buffers[b])
+                    buffers[b][done + i] = (mix[b][2 * i] + mix[b][2 * i + 1]) * kOutputGain;
+        }
+    }
+    if (buffers && !engine->synth)
         for (int32_t b = 0; b < 10; ++b)
             if (buffers[b])
-                std::memset(buffers[b], 0, sizeof(int32_t) * 2 * size_t(samples));
+                std::memset(buffers[b], 0, sizeof(int32_t) * size_t(samples));
     if (ended) {
         *ended = 1;
         for (const PortRecord& p : engine->ports)
@@ -137,7 +209,9 @@ int32_t Port_SetData(PortEngine* engine, int32_t port, const PortSetData& data)
         return -1;
     auto* s = new PortSequencer{};
     s->port = p;
-    const PortReaderSink sink{s, NoteOn, Ended};
+    s->engine = engine;
+    s->index = port;
+    const PortReaderSink sink{s, NoteOn, Ended, NoteOff};
     if (data.format == kPortFormatSmf)
         s->reader = PortSmf_Create(data.data, data.length, sink);
     else if (data.format == kPortFormatMelody)
@@ -159,6 +233,7 @@ void Port_Clear(PortEngine* engine, int32_t port)
     if (!p)
         return;
     FreeSequencer(*p);
+    SoundOff(*engine, port);
     p->state = kPortEmpty;
 }
 
@@ -176,6 +251,7 @@ int32_t Port_Stop(PortEngine* engine, int32_t port)
     PortRecord* p = PortOf(engine, port);
     if (!p || (p->state != kPortPlaying && p->state != kPortEnded))
         return -1;
+    SoundOff(*engine, port);
     p->state = kPortReady;
     return 0;
 }
@@ -210,7 +286,13 @@ int32_t Port_Set(PortEngine* engine, const PortSetRecord& record)
     if (!engine)
         return -1;
     switch (record.type) {
-    case 0: engine->synthLevel = Level127(record.value); return 0;
+    case 0:
+        engine->synthLevel = Level127(record.value);
+        if (engine->synth)
+            for (int32_t port = 0; port < kPorts; ++port)
+                if (engine->parts[port])
+                    engine->synth->SynthMasterVolume(engine->synthInstance, port, engine->synthLevel);
+        return 0;
     case 1: engine->audioLevel = Level127(record.value); return 0;
     case 7: engine->level = record.value; return 0;
     case 8: engine->masters[0] = Level127(record.value); return 0;

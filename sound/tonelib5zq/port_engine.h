@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "sound/modules/synth_module_api.h"
 #include "sound/tonelib5zq/port_smf_reader.h"
 
 inline constexpr int32_t kPorts = 4;
@@ -48,6 +49,11 @@ struct PortSetRecord {
 };
 
 struct PortEngine {
+    // The bound synthesizer; each port is its part of the same number.
+    const SynthModuleAPI* synth;
+    SynthInstance synthInstance;
+    bool parts[kPorts];  // opened in the synthesizer
+    int32_t mix[kSynthBufferCount][kSynthBufferSamples];
     PortRecord ports[kPorts];
     int32_t level;
     int32_t synthLevel;  // set types 0 and 1, 0 to 127
@@ -63,7 +69,11 @@ struct PortOperations {
 const PortOperations* velunar_entry();
 
 int32_t Port_Open(PortEngine** out);
+// Destroys the synthesizer instance with the engine.
 void Port_Close(PortEngine* engine);
+// Binds a synthesizer module: an instance of it with one part per port.
+// 0, or -1 when its instance or a part cannot be made (nothing is bound).
+int32_t Port_BindSynth(PortEngine* engine, const SynthModuleAPI* synth);
 // 0, or -1; `ended` is 1 when no port plays.
 int32_t Port_Render(PortEngine* engine, int32_t* const* buffers, int32_t* ended, int32_t samples);
 int32_t Port_SetData(PortEngine* engine, int32_t port, const PortSetData& data);

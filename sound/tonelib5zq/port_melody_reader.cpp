@@ -111,8 +111,11 @@ public:
             if (!tracks_[i].ended)
                 tracks_[i].remaining -= delta;
         for (auto& note : notes_)
-            if (note.left)
+            if (note.left) {
                 note.left = note.left > delta ? note.left - delta : 0;
+                if (!note.left && sink_.noteOff)
+                    sink_.noteOff(sink_.user, note.channel, note.key);
+            }
         if (current_ >= 0) {
             Track& t = tracks_[current_];
             while (!t.ended && t.remaining == 0) {
@@ -136,6 +139,7 @@ public:
 private:
     struct Note {
         uint32_t left;
+        int32_t channel, key;
     };
 
     uint32_t Ms(uint32_t ticks) const
@@ -225,6 +229,8 @@ private:
             sink_.noteOn(sink_.user, channel, key, velocity);
         Note& n = notes_[(channel * 128 + (key & 127)) % kNotes];
         n.left = length;
+        n.channel = channel;
+        n.key = key;
     }
 
     void loop(Track& t, uint8_t value)

@@ -173,6 +173,11 @@ private:
         uint8_t second = 0;
         switch (kind) {
         case 0x80:
+            if (!c.read(second))
+                t.ended = true;
+            else if (sink_.noteOff)
+                sink_.noteOff(sink_.user, status & 15, first);
+            break;
         case 0xA0:
         case 0xB0:
         case 0xE0:
@@ -184,6 +189,8 @@ private:
                 t.ended = true;
             else if (second > 0 && sink_.noteOn)
                 sink_.noteOn(sink_.user, status & 15, first, second);
+            else if (second == 0 && sink_.noteOff)
+                sink_.noteOff(sink_.user, status & 15, first);
             break;
         case 0xC0:
         case 0xD0: break;

@@ -11,6 +11,8 @@ struct PortReaderSink {
     void* user;
     void (*noteOn)(void* user, int32_t channel, int32_t note, int32_t velocity);
     void (*ended)(void* user);
+    // Note offs, and note ons of velocity 0; may be null.
+    void (*noteOff)(void* user, int32_t channel, int32_t note);
 };
 
 struct PortReader {

@@ -80,12 +80,12 @@ int32_t Measure(const uint8_t* data, int32_t length)
     if (!data || length < 0)
         return 0;
     (void)SetTargetIndex(0);
-    const PluginCreateRecord record{16, 128, 0, nullptr};
+    const PortCreateRecord record{16, 128, 0, nullptr};
     PluginPlayer* player = PlayerCreate(nullptr, 0, &record);
     if (!player)
         return 0;
     int32_t result = -1;
-    if (PlayerSetData(player, data, length, 0, 0, 0, 0) != 0) {
+    if (PlayerSetData(player, data, length, nullptr, nullptr, nullptr, nullptr) != 0) {
         result = 0;
     } else {
         for (int32_t position = kStepMs; position < kDayMs; position += kStepMs) {

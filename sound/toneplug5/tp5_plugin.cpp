@@ -23,7 +23,7 @@ void ClearInfo(uint8_t* info)
     std::memcpy(info, &size, 4);
 }
 
-void HandlePortEvent(PortPlayer player, int32_t event)
+void HandlePortEvent(PortPlayer player, int32_t event, intptr_t)
 {
     if (Plugin* p = Current())
         p->PortEvent(player, event);
@@ -93,12 +93,12 @@ Record* Plugin::Make(const PluginCreateRecord* record)
     r->folder = folder_;
     r->port = portInit_ ? portInit_(&settings_.target, 1) : nullptr;
     if (!r->port || r->port->size != kPlayerPortApiSize || r->port->SetTarget(folder_.c_str()) != 0 ||
-        r->port->SelectTarget(0) != 0)
+        r->port->SetTargetIndex(0) != 0)
         return nullptr;
     if (!settingsRead_)
         ReadSettings();
     const PortCreateRecord create{16, record ? record->frameSize : 128, 0, nullptr};
-    r->portPlayer = r->port->PlayerCreate(HandlePortEvent, r.get(), &create);
+    r->portPlayer = r->port->PlayerCreate(HandlePortEvent, reinterpret_cast<intptr_t>(r.get()), &create);
     if (!r->portPlayer)
         return nullptr;
     if (record)
@@ -161,7 +161,7 @@ int32_t Plugin::SetParameter(Record* r, int32_t type, int32_t value)
     default: return kBadRecord;
     }
     r->parameters[type] = value;
-    r->port->PlayerSetParameter(r->portPlayer, type, value);
+    r->port->PlayerSetParam(r->portPlayer, type, value);
     if (type == 2)
         RenewSync(*r);
     return kOk;
@@ -184,15 +184,15 @@ int32_t Plugin::SetData(Record* r, const void* data, int32_t length)
     if (r->state == 3)
         return kRefused;
     if (data) {
-        if (r->port->PlayerSetData(r->portPlayer, data, length, r->moves, r->movesUser, nullptr, r->channels) != 0)
+        if (r->port->PlayerSetData(r->portPlayer, static_cast<const uint8_t*>(data), length, r->moves, r->movesUser, nullptr, r->channels) != 0)
             return kRefused;
         r->dataSet = true;
     } else {
         r->dataSet = false;
     }
     r->state = 2;
-    r->port->PlayerSetParameter(r->portPlayer, 3, r->parameters[3]);
-    r->port->PlayerSetParameter(r->portPlayer, 5, r->parameters[5]);
+    r->port->PlayerSetParam(r->portPlayer, 3, r->parameters[3]);
+    r->port->PlayerSetParam(r->portPlayer, 5, r->parameters[5]);
     return kOk;
 }
 
@@ -211,7 +211,7 @@ int32_t Plugin::Play(Record* r)
     if (r->events.function) {
         int32_t event = 1;
         if (r->dataSet) {
-            const int32_t now = r->port->PlayerCurrentTime(r->portPlayer);
+            const int32_t now = r->port->PlayerGetCurrentTime(r->portPlayer);
             if (now == -1)
                 return kRefused;
             event = now == 0 ? 1 : 6;
@@ -248,7 +248,7 @@ int32_t Plugin::Seek(Record* r, int32_t position)
     if (!Listed(r))
         return kNotListed;
     if (r->state == 4) {
-        if (r->dataSet && position >= r->port->PlayerCurrentTime(r->portPlayer))
+        if (r->dataSet && position >= r->port->PlayerGetCurrentTime(r->portPlayer))
             return kBadRecord;
         if (!r->dataSet && position != 0)
             return kRefused;
@@ -265,7 +265,7 @@ int32_t Plugin::CurrentTime(Record* r)
 {
     if (!Listed(r) || r->state < 2 || r->state > 4 || !r->dataSet)
         return 0;
-    return r->port->PlayerCurrentTime(r->portPlayer);
+    return r->port->PlayerGetCurrentTime(r->portPlayer);
 }
 
 int32_t Plugin::State(Record* r) { return Listed(r) ? r->state : -1; }
@@ -346,7 +346,7 @@ int32_t Plugin::ParseData(const void* data, int32_t length, void* info)
         return kRefused;
     Record& internal = *list_.front();
     ClearInfo(internal.info);
-    if (internal.port->PlayerSetData(internal.portPlayer, data, length, nullptr, nullptr, internal.info,
+    if (internal.port->PlayerSetData(internal.portPlayer, static_cast<const uint8_t*>(data), length, nullptr, nullptr, internal.info,
                                      internal.channels) != 0)
         return kRefused;
     std::memcpy(info, internal.info, kMelodyInfoSize);
@@ -359,16 +359,16 @@ int32_t Plugin::PlayLength(const void* data, int32_t length)
         return 0;
     Record& internal = *list_.front();
     ClearInfo(internal.info);
-    if (internal.port->PlayerSetData(internal.portPlayer, data, length, nullptr, nullptr, internal.info,
+    if (internal.port->PlayerSetData(internal.portPlayer, static_cast<const uint8_t*>(data), length, nullptr, nullptr, internal.info,
                                      internal.channels) != 0)
         return 0;
     for (int32_t position = kLengthStep; position <= kLongest; position += kLengthStep) {
         if (internal.port->PlayerSeek(internal.portPlayer, position) != 0)
             return -1;
-        const int32_t now = internal.port->PlayerCurrentTime(internal.portPlayer);
+        const int32_t now = internal.port->PlayerGetCurrentTime(internal.portPlayer);
         if (now < position)
             return now;
-        if (internal.port->PlayerEnded(internal.portPlayer))
+        if (internal.port->PlayerIsInfinite(internal.portPlayer))
             return -1;
     }
     return -1;

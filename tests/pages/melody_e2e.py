@@ -100,6 +100,12 @@ def main():
         own, rival = power(stretch, key_frequency(key)), power(stretch, key_frequency(other))
         if own < 10 * rival:
             fail("note %d (key %d) at %d ms: %.3g against %.3g for key %d" % (i, key, i * NOTE_MS, own, rival, other))
+    # A velocity-100 note at the default volumes reaches a tenth of full scale
+    # or more; far below that, gain is lost between the synthesizer and the
+    # output.
+    sounding = max(abs(x) for x in left[start:start + 1000 * ms])
+    if sounding < 2000:
+        fail("the melody is too quiet: its loudest sample is %d of 32767" % sounding)
     silent_from = start + 1500 * ms
     if frames < silent_from + 500 * ms:
         fail("the capture ends before the stop can be seen (%d frames)" % frames)

@@ -190,7 +190,7 @@ TEST(PluginTest, CreationChecksTheFrameSize)
         bool made;
     } rows[] = {{100, false}, {4224, false}, {0, false}, {128, true}, {4096, true}};
     for (const Row& row : rows) {
-        const PluginCreateRecord record{16, row.frameSize, 0, nullptr};
+        const PortCreateRecord record{16, row.frameSize, 0, nullptr};
         PluginPlayer* player = PlayerCreate(nullptr, 0, &record);
         EXPECT_EQ(player != nullptr, row.made) << row.frameSize;
         if (!player) {
@@ -198,7 +198,7 @@ TEST(PluginTest, CreationChecksTheFrameSize)
         }
         PlayerFree(player);
     }
-    const PluginCreateRecord wrong{20, 128, 0, nullptr};
+    const PortCreateRecord wrong{20, 128, 0, nullptr};
     EXPECT_EQ(PlayerCreate(nullptr, 0, &wrong), nullptr);
     EXPECT_STREQ(Plugin_LastError(), "PlayerCreate: illigal struct size");
     EXPECT_EQ(SetTargetIndex(3), -1) << "only one target is configured";
@@ -215,21 +215,21 @@ TEST(PluginTest, CreationChecksTheFrameSize)
 
 TEST(PluginTest, StatesSeeksAndTheMelodyEnd)
 {
-    const PluginCreateRecord record{16, 128, 0, nullptr};
+    const PortCreateRecord record{16, 128, 0, nullptr};
     PluginPlayer* player = PlayerCreate(nullptr, 0, &record);
     ASSERT_NE(player, nullptr);
     EXPECT_EQ(PlayerGetState(player), 1);
     EXPECT_EQ(PlayerPlay(player), -1);
     EXPECT_STREQ(Plugin_LastError(), "PlayerPlay: illigal state");
     Bytes melo = Melo({}, {{0, 0xFF, 0xDF, 0}});
-    EXPECT_EQ(PlayerSetData(player, melo.data(), int32_t(melo.size() - 1), 0, 0, 0, 0), -1);
+    EXPECT_EQ(PlayerSetData(player, melo.data(), int32_t(melo.size() - 1), nullptr, nullptr, nullptr, nullptr), -1);
     EXPECT_STREQ(Plugin_LastError(), "PlayerSetData: qto header size is too big");
     const Bytes riff = {'R', 'I', 'F', 'F', 0, 0, 0, 0};
-    EXPECT_EQ(PlayerSetData(player, riff.data(), 8, 0, 0, 0, 0), -1);
+    EXPECT_EQ(PlayerSetData(player, riff.data(), 8, nullptr, nullptr, nullptr, nullptr), -1);
     EXPECT_STREQ(Plugin_LastError(), "PlayerSetData: unsupported format");
 
     const Bytes tune = LongSmf(1000);
-    ASSERT_EQ(PlayerSetData(player, tune.data(), int32_t(tune.size()), 0, 0, 0, 0), 0);
+    ASSERT_EQ(PlayerSetData(player, tune.data(), int32_t(tune.size()), nullptr, nullptr, nullptr, nullptr), 0);
     EXPECT_EQ(PlayerGetState(player), 2);
     ASSERT_EQ(PlayerSeek(player, 400), 0);
     EXPECT_EQ(PlayerGetCurrentTime(player), 400);
@@ -425,9 +425,9 @@ TEST(PortReaderTest, MelodyReaderTempoVersionTracksAndLoops)
     // A loop end with count 0 loops endlessly.
     const Bytes loop = {0, 0xFF, 0xDD, 0x00, 10, 0x00, 20, 0, 0xFF, 0xDD, 0x40, 0, 0xFF, 0xDF, 0};
     melo = Melo({}, {loop});
-    const PluginCreateRecord record{16, 128, 0, nullptr};
+    const PortCreateRecord record{16, 128, 0, nullptr};
     PluginPlayer* player = PlayerCreate(nullptr, 0, &record);
-    ASSERT_EQ(PlayerSetData(player, melo.data(), int32_t(melo.size()), 0, 0, 0, 0), 0);
+    ASSERT_EQ(PlayerSetData(player, melo.data(), int32_t(melo.size()), nullptr, nullptr, nullptr, nullptr), 0);
     EXPECT_EQ(PlayerIsInfinite(player), 1);
     PlayerFree(player);
 }

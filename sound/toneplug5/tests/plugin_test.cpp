@@ -32,8 +32,8 @@ const PlayerPortAPI kPort = [] {
     PlayerPortAPI t{};
     t.size = kPlayerPortApiSize;
     t.SetTarget = [](const char*) { return 0; };
-    t.SelectTarget = [](int32_t i) { return i < 4 ? 0 : -1; };
-    t.PlayerCreate = [](PortEventProc e, void*, const PortCreateRecord* r) -> PortPlayer {
+    t.SetTargetIndex = [](int32_t i) { return i < 4 ? 0 : -1; };
+    t.PlayerCreate = [](PortEventProc e, intptr_t, const PortCreateRecord* r) -> PortPlayer {
         return r->frameSize % 128 ? nullptr : new FakePlayer{e};
     };
     t.PlayerFree = [](PortPlayer p) {
@@ -45,7 +45,7 @@ const PlayerPortAPI kPort = [] {
         return 0;
     };
     // The data: a length in milliseconds in the first four bytes.
-    t.PlayerSetData = [](PortPlayer p, const void* data, int32_t length, Plugin3DEventProc, void*, void* info,
+    t.PlayerSetData = [](PortPlayer p, const uint8_t* data, int32_t length, Plugin3DEventProc, void*, void* info,
                          const int32_t(*)[2]) {
         if (length < 4)
             return -1;
@@ -68,7 +68,7 @@ const PlayerPortAPI kPort = [] {
         F(p)->state = at > F(p)->length ? 4 : 2;
         return 0;
     };
-    t.PlayerCurrentTime = [](PortPlayer p) { return F(p)->time; };
+    t.PlayerGetCurrentTime = [](PortPlayer p) { return F(p)->time; };
     t.PlayerGetState = [](PortPlayer p) { return F(p)->state; };
     t.PlayerGetFrame = [](PortPlayer p, int32_t* const* channels, int32_t samples) {
         for (int c = 0; c < 10; ++c)
@@ -76,7 +76,7 @@ const PlayerPortAPI kPort = [] {
         F(p)->time += samples / 32;
         if (F(p)->time >= F(p)->length) {
             F(p)->state = 4;
-            F(p)->event(p, 2);
+            F(p)->event(p, 2, 0);
         }
         return 0;
     };
@@ -86,11 +86,11 @@ const PlayerPortAPI kPort = [] {
         port.syncRouted = e && s;
         return 0;
     };
-    t.PlayerSetParameter = [](PortPlayer, int32_t type, int32_t value) {
+    t.PlayerSetParam = [](PortPlayer, int32_t type, int32_t value) {
         port.lastParameter[type] = value;
         return 0;
     };
-    t.PlayerEnded = [](PortPlayer p) { return F(p)->state == 4 ? 1 : 0; };
+    t.PlayerIsInfinite = [](PortPlayer p) { return F(p)->state == 4 ? 1 : 0; };
     return t;
 }();
 

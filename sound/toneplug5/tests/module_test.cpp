@@ -1,0 +1,272 @@
+// The plug-in module as the earlier library binds it: loaded by its file
+// name beside an ini file that names the synthesizer, playing a melody
+// through the melody engine's port into frames of ten channels.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/sys/library.h"
+#include "sound/modules/tests/peak_frequency.h"
+#include "sound/modules/toneplug5_api.h"
+#include "sound/tonelib5/tl5_player.h"
+#include "sound/tonelib5zq/tl_api.h"
+#include "sound/tonelib5zq/tests/melody_render.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A folder holding a copy of the module (it finds its ini file beside its
+// real path), with the synthesizer and the ini file beside it.
+struct PluginFolder {
+    fs::path root;
+    plat::Library module;
+    const SoundLibPluginQto5API* api = nullptr;
+    PluginFolder(const char* name, const std::string& ini)
+        : root(fs::temp_directory_path() / ("tp5_" + std::string(name) + "_" + std::to_string(::getpid())))
+    {
+        fs::remove_all(root);
+        fs::create_directories(root);
+        fs::copy_file(NX_BIN_DIR "/Lib/toneplug5.so", root / "toneplug5.so");
+        fs::create_symlink(NX_BIN_DIR "/Conf/tonegen.so", root / "tonegen.so");
+        std::ofstream(root / "toneplug5.ini") << ini;
+        if (module.load((root / "toneplug5.so").string()))
+            if (auto entry = module.function<SoundLibPluginEntryProc>("SoundLibPluginQto5Entry"))
+                api = entry();
+    }
+    ~PluginFolder()
+    {
+        module.unload();
+        fs::remove_all(root);
+    }
+};
+
+std::vector<uint8_t> SmfOf(const std::vector<MelodyNote>& notes)
+{
+    const std::vector<uint8_t> track = SmfTrackOf(notes);
+    // Division 500 at the default tempo: one tick a millisecond.
+    std::vector<uint8_t> smf = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x01, 0xF4, 'M', 'T', 'r', 'k'};
+    const uint32_t n = uint32_t(track.size());
+    smf.insert(smf.end(), {uint8_t(n >> 24), uint8_t(n >> 16), uint8_t(n >> 8), uint8_t(n)});
+    smf.insert(smf.end(), track.begin(), track.end());
+    return smf;
+}
+
+double KeyHz(int key) { return 440.0 * std::pow(2.0, (key - 69) / 12.0); }
+
+struct Frames {
+    std::vector<int32_t> left, right, aux;
+    int32_t result = 0;
+};
+
+Frames Render(const SoundLibPluginQto5API* api, PluginPlayerHandle player, int blocks)
+{
+    constexpr int kFrame = 4096;
+    std::vector<std::vector<int32_t>> channels(10, std::vector<int32_t>(kFrame));
+    int32_t* table[10];
+    for (int c = 0; c < 10; ++c)
+        table[c] = channels[c].data();
+    Frames f;
+    for (int b = 0; b < blocks && f.result == 0 && api->state(player) == 3; ++b) {
+        f.result = api->getFrame(player, table, kFrame);
+        f.left.insert(f.left.end(), channels[0].begin(), channels[0].end());
+        f.right.insert(f.right.end(), channels[1].begin(), channels[1].end());
+        for (int c = 2; c < 10; ++c)
+            f.aux.insert(f.aux.end(), channels[c].begin(), channels[c].end());
+    }
+    return f;
+}
+
+int32_t Peak(const std::vector<int32_t>& pcm, size_t from, size_t count)
+{
+    int32_t peak = 0;
+    for (size_t i = from; i < from + count && i < pcm.size(); ++i)
+        peak = std::max(peak, std::abs(pcm[i]));
+    return peak;
+}
+
+PluginCreateRecord CreateRecord()
+{
+    PluginCreateRecord r{};
+    r.size = sizeof r;
+    for (auto& pair : r.channels)
+        pair[0] = -1, pair[1] = 0;
+    r.frameSize = 4096;
+    return r;
+}
+
+// Each note sounds at its key's pitch while it is held, on both sides of
+// the dry mix and on none of the 3D channels; the melody then ends with
+// the end event and the player's state 4.
+TEST(PluginModule, MelodySoundsThroughTheSynthesizerTheIniNames)
+{
+    PluginFolder folder("sounding", "[PLUGIN]\nSYNTH=tonegen.dll\n");
+    ASSERT_NE(folder.api, nullptr) << folder.module.error();
+    const SoundLibPluginQto5API* api = folder.api;
+    PluginVersionRecord version{};
+    version.size = sizeof version;
+    ASSERT_EQ(api->version(&version), 0);
+    EXPECT_STREQ(version.version, "1.0.0.0");
+    EXPECT_EQ(std::string(version.joined), std::string(version.description) + " " + version.version);
+    version.size = 771;
+    EXPECT_EQ(api->version(&version), -3);
+
+    const std::vector<MelodyNote> melody = {
+        {0, 60, 0, 400}, {0, 64, 1000, 400}, {0, 67, 1500, 400}, {0, 72, 2000, 400}};
+    const std::vector<uint8_t> smf = SmfOf(melody);
+    const PluginCreateRecord record = CreateRecord();
+    PluginPlayerHandle player = api->createPlayer(&record);
+    ASSERT_NE(player, nullptr);
+    struct Seen {
+        std::vector<int32_t> events;
+        static void Note(int32_t event, void* user) { static_cast<Seen*>(user)->events.push_back(event); }
+    } seen;
+    const PluginEventRecord events{16, 0, Seen::Note, &seen};
+    ASSERT_EQ(api->setEventCallback(player, &events), 0);
+    ASSERT_EQ(api->setData(player, smf.data(), int32_t(smf.size())), 0);
+    ASSERT_EQ(api->play(player), 0);
+    const Frames f = Render(api, player, 20);
+    ASSERT_EQ(f.result, 0);
+    ASSERT_GE(f.left.size(), 2400u * 32);
+    for (const MelodyNote& n : melody) {
+        SCOPED_TRACE(testing::Message() << "key " << n.key);
+        const size_t from = size_t(n.onsetMs + 100) * 32;
+        const double hz = sound_test::PeakFrequency(f.left, from, 8192, 32000.0);
+        EXPECT_NEAR(12 * std::log2(hz / KeyHz(n.key)), 0.0, 0.3);
+        EXPECT_GT(Peak(f.left, from, 8192), 0);
+        EXPECT_GT(Peak(f.right, from, 8192), 0);
+    }
+    EXPECT_LT(Peak(f.left, 700 * 32, 250 * 32), Peak(f.left, 100 * 32, 200 * 32) / 10)
+        << "the first note was released";
+    EXPECT_EQ(Peak(f.aux, 0, f.aux.size()), 0);
+    EXPECT_EQ(api->state(player), 4);
+    EXPECT_EQ(seen.events, (std::vector<int32_t>{1, 3}));
+    EXPECT_EQ(api->freePlayer(player), 0);
+}
+
+// Without a synthesizer the engine still keeps time: the melody plays to
+// its end in silence.
+TEST(PluginModule, WithoutASynthesizerTheMelodyPlaysSilently)
+{
+    PluginFolder folder("silent", "[PLUGIN]\nSYNTH=missing.dll\n");
+    ASSERT_NE(folder.api, nullptr) << folder.module.error();
+    const std::vector<uint8_t> smf = SmfOf({{0, 60, 0, 300}});
+    const PluginCreateRecord record = CreateRecord();
+    PluginPlayerHandle player = folder.api->createPlayer(&record);
+    ASSERT_NE(player, nullptr);
+    ASSERT_EQ(folder.api->setData(player, smf.data(), int32_t(smf.size())), 0);
+    EXPECT_EQ(folder.api->playLength(smf.data(), int32_t(smf.size())), 300);
+    ASSERT_EQ(folder.api->play(player), 0);
+    const Frames f = Render(folder.api, player, 4);
+    EXPECT_EQ(Peak(f.left, 0, f.left.size()), 0);
+    EXPECT_EQ(folder.api->state(player), 4);
+}
+
+}  // namespace
+
+namespace {
+
+// The earlier library installed with the plug-in where its ini file says,
+// writing what its players stream to a wave file.
+struct LibraryFolder {
+    fs::path root = fs::temp_directory_path() / ("tp5_library_" + std::to_string(::getpid()));
+    plat::Library library;
+    const SoundLibraryQto5API* api = nullptr;
+    LibraryFolder()
+    {
+        fs::remove_all(root);
+        fs::create_directories(root / "Lib");
+        fs::create_directories(root / "Plug");
+        fs::copy_file(NX_BIN_DIR "/Lib/tonelib5.so", root / "Lib" / "tonelib5.so");
+        std::ofstream(root / "Lib" / "tonelib5.ini") << "[SOUNDLIB]\nPLUGINDIR=Plug\nPLUGIN=toneplug5.dll\n";
+        fs::copy_file(NX_BIN_DIR "/Lib/toneplug5.so", root / "Plug" / "toneplug5.so");
+        fs::create_symlink(NX_BIN_DIR "/Conf/tonegen.so", root / "Plug" / "tonegen.so");
+        std::ofstream(root / "Plug" / "toneplug5.ini") << "[PLUGIN]\nSYNTH=tonegen.dll\n";
+        ::setenv("NEXASIM_AUDIO", ("wav:" + (root / "out.wav").string()).c_str(), 1);
+        if (library.load((root / "Lib" / "tonelib5.so").string()))
+            if (auto entry = library.function<const SoundLibraryQto5API* (*)()>("SoundLibraryQto5Entry"))
+                api = entry();
+    }
+    ~LibraryFolder()
+    {
+        library.unload();
+        ::unsetenv("NEXASIM_AUDIO");
+        fs::remove_all(root);
+    }
+    // The left channel of the wave file and its rate.
+    std::vector<int16_t> Left(int32_t* rate) const
+    {
+        std::ifstream in(root / "out.wav", std::ios::binary);
+        std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::vector<int16_t> left;
+        if (bytes.size() < 44)
+            return left;
+        uint16_t channels;
+        std::memcpy(&channels, bytes.data() + 22, 2);
+        std::memcpy(rate, bytes.data() + 24, 4);
+        for (size_t at = 44; at + 2u * channels <= bytes.size(); at += 2u * channels) {
+            int16_t v;
+            std::memcpy(&v, bytes.data() + at, 2);
+            left.push_back(v);
+        }
+        return left;
+    }
+};
+
+// The kernel's way: a media resource and a player of the earlier library,
+// which pulls the plug-in's frames and streams them out. The notes are heard
+// at their pitches.
+TEST(PluginModule, TheEarlierLibraryPlaysAMelodyThroughThePlugin)
+{
+    int32_t rate = 0;
+    std::vector<int16_t> left;
+    const std::vector<MelodyNote> melody = {{0, 60, 0, 400}, {0, 67, 500, 400}};
+    {
+        LibraryFolder in;
+        ASSERT_NE(in.api, nullptr) << in.library.error();
+        const std::vector<uint8_t> smf = SmfOf(melody);
+        TlHandle media = in.api->mediaResource.CreateFromMemory(smf.data(), int32_t(smf.size()));
+        ASSERT_NE(media, nullptr);
+        tl5::PlayerParameters p{};
+        p.size = sizeof p;
+        for (auto& pair : p.channels)
+            pair[0] = -1;
+        p.notificationCount = 4;
+        p.gainA = p.gainB = 1.0f;
+        TlHandle player = in.api->player.Create(&p, 0);
+        ASSERT_NE(player, nullptr);
+        ASSERT_EQ(in.api->player.SetMediaResource(player, media), 0);
+        ASSERT_EQ(in.api->player.Play(player), 0);
+        int waited = 0;
+        for (; waited < 5000 && in.api->player.GetState(player) == 3; waited += 10)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_EQ(in.api->player.GetState(player), 4);
+        EXPECT_EQ(in.api->player.Free(player), 0);
+        EXPECT_EQ(in.api->mediaResource.Free(media), 0);
+        left = in.Left(&rate);
+    }
+    ASSERT_GT(rate, 0);
+    const auto start = std::find_if(left.begin(), left.end(), [](int16_t v) { return std::abs(v) > 4; });
+    ASSERT_NE(start, left.end()) << "the output stayed silent";
+    const size_t first = size_t(start - left.begin());
+    for (const MelodyNote& n : melody) {
+        SCOPED_TRACE(testing::Message() << "key " << n.key);
+        const size_t from = first + size_t(n.onsetMs + 100) * size_t(rate) / 1000;
+        ASSERT_LT(from + 4096, left.size());
+        // Velocity 100 at the default volumes: a tenth of full scale or more.
+        EXPECT_GT(*std::max_element(left.begin() + long(from), left.begin() + long(from) + 4096), 2000);
+        const double hz = sound_test::PeakFrequency(left, from, 4096, double(rate));
+        EXPECT_NEAR(12 * std::log2(hz / KeyHz(n.key)), 0.0, 0.3);
+    }
+}
+
+}  // namespace
