@@ -1244,11 +1244,10 @@ tova_bool THTMLPageMaker_CloseElement(THTMLPageMaker* self, tova_pix item)
     const int32_t token = Token(self, item);
     if ((self->fFlag & TOVA_HTMLPMAKER_FRAMESET) && token != TOVA_HTML_TAG_FRAME && token != TOVA_HTML_TAG_FRAMESET)
         return tova_true;
-    if (!Has(self, TOVA_HTMLSTATE_IN_BODY)) {
-        if (token == TOVA_HTML_TAG_TITLE)
-            return THTMLPageMaker_CloseTitle(self, item);
+    // Outside the body a title made no box and took no text away: the head's
+    // texts stay unlaid after it.
+    if (!Has(self, TOVA_HTMLSTATE_IN_BODY))
         return tova_true;
-    }
     if (!THTMLPageMaker_GenerateContent(self, item, kPseudoAfter))
         return tova_false;
     switch (token) {

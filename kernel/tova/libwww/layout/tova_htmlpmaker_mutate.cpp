@@ -728,6 +728,86 @@ namespace {
 constexpr uint32_t kOptionsLeftNewPlace = 0x2;
 constexpr uint32_t kOptionsLeftOldPlace = 0x4;
 
+// Whether a sibling range holds only what the head keeps outside the
+// layout: titles, metas and bases, with their texts and comments.
+bool HeadData(THTMLPageMaker* self, tova_pix first, tova_pix last)
+{
+    TTree* tree = Doc(self);
+    TPageOutline* outline = THTMLPageMaker_Outline(self);
+    for (tova_pix sibling = first; sibling != tova_pix_nil; sibling = TTree_Next(tree, sibling)) {
+        for (tova_pix at = sibling; at != tova_pix_nil; at = THTMLPageMaker_NextInDocument(tree, at, sibling)) {
+            switch (TPageOutline_ItemTypeID(outline, at)) {
+            case TOVA_OUTLINE_TYPEID_TEXT: case TOVA_OUTLINE_TYPEID_CDATASECTION: case TOVA_OUTLINE_TYPEID_COMMENT:
+                continue;
+            case TOVA_OUTLINE_TYPEID_ELEMENT: {
+                const int32_t token = TPageOutline_HTMLToken(outline, at);
+                if (token == TOVA_HTML_TAG_TITLE || token == TOVA_HTML_TAG_META || token == TOVA_HTML_TAG_BASE)
+                    continue;
+                return false;
+            }
+            default: return false;
+            }
+        }
+        if (sibling == last)
+            break;
+    }
+    return true;
+}
+
+// The head, or a title in it: places that have no boxes.
+bool HeadPlace(THTMLPageMaker* self, tova_pix place)
+{
+    TPageOutline* outline = THTMLPageMaker_Outline(self);
+    if (place == tova_pix_nil || TPageOutline_ItemTypeID(outline, place) != TOVA_OUTLINE_TYPEID_ELEMENT)
+        return false;
+    const int32_t token = TPageOutline_HTMLToken(outline, place);
+    const tova_pix parent = TTree_Parent(Doc(self), place);
+    return token == TOVA_HTML_TAG_HEAD || (token == TOVA_HTML_TAG_TITLE && parent != tova_pix_nil &&
+                                           TPageOutline_HTMLToken(outline, parent) == TOVA_HTML_TAG_HEAD);
+}
+
+// A change that stays inside the head once its walk has passed it: no box
+// comes or goes, and what the walk read of the head is read again after it.
+bool ChangesTheHeadOnly(THTMLPageMaker* self, const THTMLMutateItem& item)
+{
+    const THTMLPageMakerState* state = &self->fPrimaryState;
+    if (item.fType == TOVA_HTMLMUTATE_STYLE || self->fCurrentState != state ||
+        !(state->fStateFlag & (TOVA_HTMLSTATE_IN_BODY | TOVA_HTMLSTATE_DONE)))
+        return false;
+    if (!InDocument(self, item.fParentPix) || !HeadPlace(self, item.fParentPix))
+        return false;
+    if (item.fChildStartPix != tova_pix_nil && InDocument(self, item.fChildStartPix) &&
+        !HeadPlace(self, TTree_Parent(Doc(self), item.fChildStartPix)))
+        return false;
+    return (item.fChildStartPix == tova_pix_nil || HeadData(self, item.fChildStartPix, item.fChildEndPix)) &&
+           (item.fOldStartPix == tova_pix_nil || HeadData(self, item.fOldStartPix, item.fOldEndPix));
+}
+
+// The page's title is the text of the head's first title.
+void RetitlePage(THTMLPageMaker* self)
+{
+    TPageOutline* outline = THTMLPageMaker_Outline(self);
+    auto* pane = static_cast<TBrowserPane*>(self->fBase.fPane);
+    const tova_pix head = TPageOutline_HeadElement(outline);
+    if (pane == nullptr || head == tova_pix_nil)
+        return;
+    tova_pix title = TTree_FirstChild(Doc(self), head);
+    while (title != tova_pix_nil && !(TPageOutline_ItemTypeID(outline, title) == TOVA_OUTLINE_TYPEID_ELEMENT &&
+                                      TPageOutline_HTMLToken(outline, title) == TOVA_HTML_TAG_TITLE))
+        title = TTree_Next(Doc(self), title);
+    TString text = tova_vhandle_nil;
+    if (title != tova_pix_nil)
+        (void)TPageOutline_GetText(outline, title, &text, TOVA_OUTLINE_TEXT_TRIM | TOVA_OUTLINE_TEXT_COLLAPSE);
+    const int32_t charset = outline->fArchCharSet > 0 ? outline->fArchCharSet : outline->fCharSet;
+    if (text) {
+        TBrowserPane_SetTitle(pane, static_cast<const char*>(tova_std_vhandle_lock(text)), TString_Length(text), charset);
+        tova_std_vhandle_unlock(text);
+        tova_std_vhandle_free(text);
+    } else {
+        TBrowserPane_SetTitle(pane, title != tova_pix_nil ? "" : nullptr, 0, charset);
+    }
+}
+
 // Whether the change can be made where it stands: the page is made, the
 // ranges it takes down and the place it makes again hold only boxes the
 // layout tree takes apart one by one.
@@ -735,6 +815,8 @@ bool InPlace(THTMLPageMaker* self, const THTMLMutateItem& item)
 {
     if (THTMLPageMaker_Editor(self) == nullptr || self->fLayout)
         return false;
+    if (ChangesTheHeadOnly(self, item))
+        return true;
     TTree* tree = Doc(self);
     if (item.fChildStartPix != tova_pix_nil) {
         if (InDocument(self, item.fChildStartPix) ? !THTMLPageMaker_CanUnformat(self, item.fChildStartPix, item.fChildEndPix)
@@ -772,6 +854,33 @@ bool Holds(THTMLPageMaker* self, tova_pix first, tova_pix last, std::initializer
     return false;
 }
 
+// A change inside the head: the metas it brings are acted on as the walk
+// acts on them, and a title that changes renames the page.
+int32_t WorkOffInHead(THTMLPageMaker* self, THTMLMutateItem* item)
+{
+    TPageOutline* outline = THTMLPageMaker_Outline(self);
+    const bool titled = TPageOutline_HTMLToken(outline, item->fParentPix) == TOVA_HTML_TAG_TITLE ||
+                        Holds(self, item->fChildStartPix, item->fChildEndPix, {TOVA_HTML_TAG_TITLE}) ||
+                        Holds(self, item->fOldStartPix, item->fOldEndPix, {TOVA_HTML_TAG_TITLE});
+    Position at{tova_pix_nil, TOVA_DOWN};
+    const int32_t applied = Apply(self, item, &at);
+    if (applied != TOVA_E_OK)
+        return applied;
+    TTree* tree = Doc(self);
+    for (tova_pix sibling = InDocument(self, item->fChildStartPix) ? item->fChildStartPix : tova_pix_nil;
+         sibling != tova_pix_nil; sibling = TTree_Next(tree, sibling)) {
+        if (TPageOutline_ItemTypeID(outline, sibling) == TOVA_OUTLINE_TYPEID_ELEMENT &&
+            TPageOutline_HTMLToken(outline, sibling) == TOVA_HTML_TAG_META &&
+            (!TPageMaker_HandleRobotsMeta(&self->fBase, sibling) || !TPageMaker_HandleHTTPEquiv(&self->fBase, sibling)))
+            return TOVA_E_NOMEM;
+        if (sibling == item->fChildEndPix)
+            break;
+    }
+    if (titled)
+        RetitlePage(self);
+    return TOVA_E_OK;
+}
+
 // Begins taking down a range that has boxes (one in the document), with the parent it leaves.
 void BeginUnformat(THTMLPageMaker* self, tova_pix start, tova_pix end, tova_pix* out_parent)
 {
@@ -794,6 +903,8 @@ int32_t WorkOffInPlace(THTMLPageMaker* self, THTMLMutateItem* item, bool* out_pa
     // Whether the last unformat took options out of a select that stays.
     auto options_out = [&] { return (state->fStateFlag & TOVA_HTMLSTATE_OPTIONS_OUT) != 0; };
     *out_partial = false;
+    if (item->fStage == 0 && ChangesTheHeadOnly(self, *item))
+        return WorkOffInHead(self, item);
     if (item->fStage <= 1) {
         // Nodes moved, or the element of a restyle, leave their old place.
         BeginUnformat(self, item->fChildStartPix, item->fChildEndPix, &item->fOriginalRootPix);

@@ -283,4 +283,46 @@ TEST_F(PageChangeKindsTest, UnknownElementsAndNoscriptChangeWhereTheyStand)
     ExpectInPlace(cases, sizeof cases / sizeof cases[0]);
 }
 
+// The head's titles, metas and bases have no boxes: a change among them
+// leaves the page laid out as it was, and the page takes the name of the
+// head's first title after it.
+TEST_F(PageChangeKindsTest, HeadChangesAreMadeWhereTheyStand)
+{
+    const struct {
+        Case fCase;
+        const char* fHead;
+        const char* fTitle;  // nil: the page has no title
+    } cases[] = {
+        {{"text put into the title", "", [](PageChangeKindsTest* t) {
+              return t->Insert(t->ById("t"), nullptr, TNetDoc_CreateText(t->Doc(), " and new", 8, 0));
+          }}, "<title id=t>Old</title>", "Old and new"},
+        {{"a title added", "", [](PageChangeKindsTest* t) {
+              return t->Insert(TPageOutline_HeadElement(t->Outline()), nullptr, t->NewElement("title", "  Made   here "));
+          }}, "<meta name=x content=y>", "Made here"},
+        {{"a second title added before the first", "", [](PageChangeKindsTest* t) {
+              return t->Insert(TPageOutline_HeadElement(t->Outline()), "t", t->NewElement("title", "Second"));
+          }}, "<title id=t>First</title>", "Second"},
+        {{"the title removed", "", [](PageChangeKindsTest* t) { return t->Remove("t"); }},
+         "<title id=t>Gone</title>", nullptr},
+        {{"a meta removed", "", [](PageChangeKindsTest* t) { return t->Remove("m"); }},
+         "<title>Kept</title><meta id=m name=x content=y>", "Kept"},
+        {{"a base added", "", [](PageChangeKindsTest* t) {
+              return t->Insert(TPageOutline_HeadElement(t->Outline()), nullptr, t->NewElement("base"));
+          }}, "<title>Kept</title>", "Kept"},
+        {{"a robots meta parsed", "", [](PageChangeKindsTest* t) {
+              return t->Parse("m", "<meta name=ROBOTS content=\"index, NoFollow\">", TOVA_NETDOC_RANGE_AFTER);
+          }}, "<title>Kept</title><meta id=m name=x content=y>", "Kept"},
+    };
+    for (const auto& c : cases) {
+        ExpectInPlace(&c.fCase, 1, c.fHead);
+        SCOPED_TRACE(c.fCase.fName);
+        if (c.fTitle)
+            EXPECT_STREQ(fRoot->fTitle ? fRoot->fTitle : "<none>", c.fTitle);
+        else
+            EXPECT_TRUE(fRoot->fTitle == nullptr || fRoot->fTitle[0] == 0) << fRoot->fTitle;
+    }
+    // A meta a script adds is acted on as one the page came with.
+    EXPECT_NE(TBrowserPane_PageDepot(fRoot)->fFlag & TOVA_DEPOT_NOFOLLOW, 0u);
+}
+
 }  // namespace
