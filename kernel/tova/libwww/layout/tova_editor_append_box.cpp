@@ -1083,7 +1083,13 @@ tova_bool AppendAtomicOfBox(TPageEditor* e, tova_pix parent, const TPageEditorIn
     if (out_item) *out_item = item;
     if (relative && !TPageEditor_MakeRelativeInlineContext(e, *io_element, paragraph, inline_item, ref))
         return tova_false;
-    return TPageEditor_ComputeInlineStyle(e, *io_element, inline_item);
+    // Styled as a restyle styles it: an object has no descent or letter
+    // spacing of its own, so its line is as tall on the first layout as on
+    // every later one.
+    return TPageEditor_ApplyReplacedStyle(e, *io_element, TypeOf(e, item)) &&
+                   TPageEditor_ApplyInlineSpacing(e, *io_element, inline_item)
+               ? tova_true
+               : tova_false;
 }
 
 }  // namespace

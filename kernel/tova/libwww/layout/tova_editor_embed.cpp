@@ -53,9 +53,9 @@ tova_bool TPageEditor_MakeEmbedInstance(TPageEditor* editor, tova_pix element, t
     if (TPageDepot_ReadEmbed(depot, page_embed).fEmbedFlag & TOVA_PAGEEMBED_FLAG_INSTANCE) return tova_true;
     TPluginParams sized = *params;
     TPageEditor_EmbedInstanceSize(editor, element, params->fHidden, &sized.fWidth, &sized.fHeight);
-    // A plug-in that cannot be made leaves the embed without one: its box stays.
-    (void)TNSPlugin_SetEmbedParams(depot, uint32_t(page_embed), &sized);
-    return tova_true;
+    // A plug-in that cannot be made leaves the embed without one: its box
+    // stays. Only a lack of memory is the page maker's to hear of.
+    return TNSPlugin_SetEmbedParams(depot, uint32_t(page_embed), &sized) == TOVA_E_NOMEM ? tova_false : tova_true;
 }
 
 tova_bool TPageEditor_AppendEmbed(TPageEditor* editor, tova_pix parent, const TPageEditorInsertRef* ref,

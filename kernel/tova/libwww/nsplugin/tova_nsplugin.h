@@ -204,9 +204,10 @@ struct TPluginParams {
 
 // Hands an embed's parameters to the plug-in class that shows it (its type,
 // class id or source, else the type of the embed's own stream): the embed
-// gets its instance. Answers whether a plug-in took them; the caller frees
-// the block in either case.
-tova_bool TNSPlugin_SetEmbedParams(TPageDepot* depot, uint32_t embed, const TPluginParams* params);
+// gets its instance. TOVA_E_OK when a plug-in took them (or had them
+// already), TOVA_E_NOMEM when memory ran out, another error when no plug-in
+// could be made; the caller frees the block in every case.
+int32_t TNSPlugin_SetEmbedParams(TPageDepot* depot, uint32_t embed, const TPluginParams* params);
 
 // A plug-in instance as its store (the item bag of the page it shows in)
 // keeps it: the size it was last given, its class and embed.

@@ -263,16 +263,16 @@ void FreeAttributes(TNSPlugin_EmbedDescription* description)
 
 // An embed that no kernel class shows gets a registry instance when the
 // registry has a class for it, or when its own data may yet name one.
-tova_bool NewRegistryInstance(TPageDepot* depot, tova_pix embed, const TPluginParams* params)
+int32_t NewRegistryInstance(TPageDepot* depot, tova_pix embed, const TPluginParams* params)
 {
     TBrowser* browser = BrowserOf(depot);
     if (!browser || !params)
-        return tova_false;
+        return TOVA_E_INVAL;
     const int32_t type = MIMETypeOfText(depot, params->fType, params->fTypeLength);
     if (!RegistryClassFor(browser, type, params->fClassID, params->fClassIDLength, params->fSource,
                           params->fSource ? params->fSourceLength : 0, nullptr) &&
         !TNSPlugin_FindSourceStream(depot, embed))
-        return tova_false;
+        return TOVA_E_INVAL;
     TNSPlugin_EmbedDescription description{};
     description.fURL = params->fSource;
     description.fURLLength = params->fSource ? params->fSourceLength : 0;
@@ -284,11 +284,13 @@ tova_bool NewRegistryInstance(TPageDepot* depot, tova_pix embed, const TPluginPa
     description.fWidth = params->fWidth;
     description.fHeight = params->fHeight;
     if (!CopyAttributes(params, &description))
-        return tova_false;
+        return TOVA_E_NOMEM;
     tova_pix instance = tova_pix_nil;
     const int32_t made = TNSPlugin_NewInstance(&browser->fPlugins, depot->fPane, embed, &description, &instance);
     FreeAttributes(&description);  // what the instance did not take
-    return made == TOVA_E_OK && instance ? tova_true : tova_false;
+    if (made == TOVA_E_NOMEM)
+        return TOVA_E_NOMEM;
+    return made == TOVA_E_OK && instance ? TOVA_E_OK : TOVA_E_INVAL;
 }
 
 }  // namespace
@@ -509,20 +511,20 @@ tova_pix TNSPlugin_NewStreamInclusion(TPageDepot* depot, uint32_t url, TContent*
     return pix;
 }
 
-tova_bool TNSPlugin_SetEmbedParams(TPageDepot* depot, uint32_t embed, const TPluginParams* params)
+int32_t TNSPlugin_SetEmbedParams(TPageDepot* depot, uint32_t embed, const TPluginParams* params)
 {
     const tova_pix page_embed = tova_pix(embed);
     if (!depot || !page_embed)
-        return tova_false;
+        return TOVA_E_INVAL;
     if (TPageDepot_EmbedInstance(depot, page_embed) || TPageDepot_ReadEmbed(depot, page_embed).fPluginPix)
-        return tova_true;  // handed over once, when the instance was made
+        return TOVA_E_OK;  // handed over once, when the instance was made
     TNSPluginClass* cls = ClassForEmbed(depot, page_embed, params);
     if (!cls)
         return NewRegistryInstance(depot, page_embed, params);
     TovaMemoryFromScope from(TOVA_MEMFROM_TPAGEDEPOT);
     const tova_pix instance = TTree_NewZeroItem(&depot->fTree, int32_t(sizeof(TNSPluginInstance)));
     if (!instance)
-        return tova_false;
+        return TOVA_E_NOMEM;
     TNSPluginInstance record{};
     record.fClass = cls;
     record.fEmbed = page_embed;
@@ -536,14 +538,14 @@ tova_bool TNSPlugin_SetEmbedParams(TPageDepot* depot, uint32_t embed, const TPlu
         record = TTree_ReadItem<TNSPluginInstance>(&depot->fTree, instance);
         record.fFlags |= TOVA_NSPLUGIN_DEAD;
         TTree_WriteItem(&depot->fTree, instance, record);
-        return tova_false;
+        return TOVA_E_INVAL;
     }
     EachStream(depot, [&](tova_pix pix) {
         if (tova_pix(Word(depot, pix, TOVA_NPSTREAM_WORD_EMBED)) == page_embed &&
             (Word(depot, pix, TOVA_NPSTREAM_WORD_FLAGS) & kEndUntold))
             TellEnd(depot, pix);
     });
-    return tova_true;
+    return TOVA_E_OK;
 }
 
 void* TNSPlugin_InstanceData(TPageDepot* depot, tova_pix instance)

@@ -5,8 +5,12 @@
 #include <utility>
 #include <vector>
 
+#include "tova/libtova/testing/tova_testing.h"
 #include "tova/libtova/util/tova_www_util.h"
 #include "tova/libwww/browser/tests/page_draw_support.h"
+#include "tova/libwww/depot/tova_page_depot.h"
+#include "tova/libwww/depot/tova_page_depot_frame.h"
+#include "tova/libwww/layout/tova_editor_dynamic.h"
 #include "tova/libwww/layout/tova_editor_embed.h"
 #include "tova/libwww/layout/tova_editor_item.h"
 #include "tova/libwww/nsplugin/tova_nsplugin.h"
@@ -32,6 +36,30 @@ protected:
     {
         TNSPlugin_UnregisterClass(TBrowser_PluginRegistry(&fBrowser), &fClass);
         BrowserWithDrawnPageTest::TearDown();
+    }
+    // The page's first embed item and its element, found through its depot record.
+    tova_pix FirstEmbedItem()
+    {
+        TPageDepot* depot = Editor()->fPageDepot;
+        const tova_pix record = depot->fEmbedRoot ? TTree_FirstChild(&depot->fTree, depot->fEmbedRoot) : tova_pix_nil;
+        return record ? TPageDepot_EmbedLayoutItem(depot, record) : tova_pix_nil;
+    }
+    tova_pix FirstEmbedElement()
+    {
+        const tova_pix item = FirstEmbedItem();
+        if (!item) return tova_pix_nil;
+        const tova_pix inline_item = TPageEditor_CopyOf<TEditorReplaced>(Editor(), item).fInline;
+        return TPageEditor_CopyOf<TEditorInline>(Editor(), inline_item).fElement;
+    }
+    TEditorInlineStyle InlineStyleOf(tova_pix element)
+    {
+        const tova_pix box = TPageEditor_ElementBoxPix(Editor(), element);
+        const tova_pix own = TPageEditor_ItemTypeID(Editor(), box) == TOVA_EDITOR_TYPEID_INLINE
+                                 ? box
+                                 : TPageEditor_CopyOf<TEditorBlock>(Editor(), box).fInline;
+        TEditorInlineStyle style = *TPageEditor_LocateInlineStyle(Editor(), own);
+        TPageEditor_UnlocateInlineStyle(Editor(), own);
+        return style;
     }
     TNSPluginClass fClass{};
     std::vector<std::pair<int32_t, int32_t>> fSizes;
@@ -65,6 +93,95 @@ TEST_F(BrowserEmbedInstanceTest, TheInstanceIsMadeWithTheBoxAtTheStylesSize)
         EXPECT_EQ(fSizes[0].first, row.fWidth);
         EXPECT_EQ(fSizes[0].second, row.fHeight);
     }
+}
+
+// Its display decides the embed's box; whichever it is, the instance comes with it.
+TEST_F(BrowserEmbedInstanceTest, AFloatedPositionedOrBlockEmbedStandsInABlockOfItsOwn)
+{
+    struct Row {
+        const char* fStyle;
+        int32_t fBind;
+        bool fListItem;
+    } const rows[] = {
+        {"", TOVA_EDITOR_BIND_EMBED, false},
+        {"display:block", 24, false},
+        {"display:list-item", 24, true},
+        {"float:left", 22, false},
+        {"position:absolute", 23, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fStyle);
+        fSizes.clear();
+        ASSERT_TRUE(Load(std::string("<html><body><p>a<embed type=application/pdf src=a.pdf style='") + row.fStyle +
+                         "'>b</p></body></html>"));
+        const tova_pix element = FirstEmbedElement();
+        ASSERT_NE(element, tova_pix_nil);
+        EXPECT_EQ(TPageEditor_ElementBindType(Editor(), element), row.fBind);
+        EXPECT_EQ(fSizes.size(), 1u);
+        // The block that carries the embed's paragraph.
+        tova_pix block = FirstEmbedItem();
+        while (block && TPageEditor_ItemTypeID(Editor(), block) != TOVA_EDITOR_TYPEID_BLOCK)
+            block = TTree_Parent(&Editor()->fTree, block);
+        ASSERT_NE(block, tova_pix_nil);
+        const TEditorBlock carrier = TPageEditor_CopyOf<TEditorBlock>(Editor(), block);
+        EXPECT_EQ(carrier.fElement == element, row.fBind != TOVA_EDITOR_BIND_EMBED) << "a block of its own";
+        EXPECT_EQ((carrier.fBlockFlag & TOVA_EDITOR_BLOCK_LISTITEM) != 0, row.fListItem);
+    }
+}
+
+// An embed in a line has no descent or letter spacing of its own from the
+// start: a later restyle leaves its line as it was.
+TEST_F(BrowserEmbedInstanceTest, AnEmbedInALineIsStyledWhenMadeAsARestyleStylesIt)
+{
+    ASSERT_TRUE(Load("<html><body><p style='letter-spacing:3px; word-spacing:4px'>a<embed type=application/pdf "
+                     "src=a.pdf width=20 height=10>b</p></body></html>"));
+    const tova_pix element = FirstEmbedElement();
+    ASSERT_NE(element, tova_pix_nil);
+    const TEditorInlineStyle made = InlineStyleOf(element);
+    EXPECT_EQ(made.fDescent, 0);
+    EXPECT_EQ(made.fLetterSpacing, 0);
+    EXPECT_EQ(made.fWordSpacing, 0);
+    ASSERT_TRUE(TPageEditor_RestyleElementBox(Editor(), element));
+    const TEditorInlineStyle again = InlineStyleOf(element);
+    EXPECT_EQ(again.fDescent, made.fDescent);
+    EXPECT_EQ(again.fLetterSpacing, made.fLetterSpacing);
+    EXPECT_EQ(again.fWordSpacing, made.fWordSpacing);
+}
+
+// Laid out again, an embed keeps its instance; only a lack of memory while
+// one is made fails the layout.
+TEST_F(BrowserEmbedInstanceTest, AnInstanceIsMadeOnceAndOnlyAMemoryFailureFailsTheEmbed)
+{
+    ASSERT_TRUE(Load("<html><body><p>a<embed type=application/pdf src=a.pdf>b</p></body></html>"));
+    const tova_pix element = FirstEmbedElement();
+    ASSERT_NE(element, tova_pix_nil);
+    ASSERT_EQ(fSizes.size(), 1u);
+    TPageDepot* depot = Editor()->fPageDepot;
+    const tova_pix laid_out = TTree_FirstChild(&depot->fTree, depot->fEmbedRoot);
+    static const char kType[] = "application/pdf";
+    TPluginParams params{};
+    params.fType = kType;
+    params.fTypeLength = int32_t(sizeof kType - 1);
+    EXPECT_TRUE(TPageEditor_MakeEmbedInstance(Editor(), element, laid_out, &params));
+    EXPECT_EQ(fSizes.size(), 1u) << "the instance it has is kept";
+
+    const tova_pix fresh = TPageDepot_NewEmbed(depot, tova_pix_nil);
+    ASSERT_NE(fresh, tova_pix_nil);
+    fSizes.clear();
+    const int failures = TovaFailEachAllocation(
+        [&] { return TPageEditor_MakeEmbedInstance(Editor(), element, fresh, &params) != 0; },
+        [&] { EXPECT_EQ(TPageDepot_EmbedInstance(depot, fresh), tova_pix_nil); });
+    EXPECT_GE(failures, 1);
+    EXPECT_NE(TPageDepot_EmbedInstance(depot, fresh), tova_pix_nil);
+    EXPECT_EQ(fSizes.size(), 1u);
+
+    // A type no plug-in shows leaves the embed without an instance, and the page laid out.
+    static const char kNone[] = "application/x-none";
+    params.fType = kNone;
+    params.fTypeLength = int32_t(sizeof kNone - 1);
+    const tova_pix unshown = TPageDepot_NewEmbed(depot, tova_pix_nil);
+    EXPECT_TRUE(TPageEditor_MakeEmbedInstance(Editor(), element, unshown, &params));
+    EXPECT_EQ(TPageDepot_EmbedInstance(depot, unshown), tova_pix_nil);
 }
 
 }  // namespace
