@@ -46,6 +46,8 @@ constexpr int32_t kMIME_GIF = 14;
 constexpr int32_t kMIME_JPEG = 15;
 constexpr int32_t kMIME_PNG = 17;
 constexpr int32_t kMIME_BMP = 18;
+// The document kind of an XML document of no known language.
+constexpr int32_t kDetachedDocumentKind = 20;
 
 // The markup types the HTML parser takes: text/html, application/xhtml+xml
 // and application/vnd.wap.xhtml+xml.
@@ -103,6 +105,26 @@ tova_bool StartFeedTransformer(const TPageMakerKind* kind, void* netdoc, TPageMa
     if (!doc->fHolder)
         return tova_false;
     return TNetDocChain_Start(doc->fHolder, doc->fContent, reinterpret_cast<const TFeedBinding*>(kind)->fTransformer);
+}
+
+tova_bool StartDetachedDocument(TContentParser* self, const TContentParserClass* cls, TContent* content, void*,
+                                TPageOutline*, tova_bool)
+{
+    TXMLContentParser* parser = TXMLContentParser_From(self);
+    if (!TXMLContentParser_Start(parser, reinterpret_cast<const TXMLContentParserClass*>(cls), content, -1))
+        return tova_false;
+    return TXMLContentParser_BeginDocument(parser, kDetachedDocumentKind);
+}
+
+void StartDetachedDocuments(TBrowserPageClasses* classes, TBrowser* browser)
+{
+    TXMLContentParserClass* parser = &classes->fDetachedParser;
+    XMLContentParserClass_Initialize(parser, nullptr, &classes->fFormatter, &classes->fSchema, &classes->fTimeSlice);
+    parser->fBase.fStart = StartDetachedDocument;
+    parser->fBase.fLangSetPref = &browser->fLanguageSet;
+    parser->fBase.fMIMEInfo = &browser->fMIMEInfo;
+    parser->fBase.fSnifferConfig = &classes->fSniffer;
+    classes->fDetachedHandler = {&parser->fBase, nullptr};
 }
 
 void StartFeeds(TBrowserPageClasses* classes, TBrowser* browser)
@@ -523,6 +545,7 @@ tova_bool TBrowser_InitPageClasses(TBrowser* browser)
     if (!StartPlainText(classes, browser))
         return tova_false;
     StartFeeds(classes, browser);
+    StartDetachedDocuments(classes, browser);
     if (!StartViewerContents(classes, browser))
         return tova_false;
     classes->fMetaPageMaker.fLinkVisited = LinkVisited;
@@ -574,6 +597,7 @@ void TBrowser_FinalizePageClasses(TBrowser* browser)
     TPlainTextParserClass_Finalize(&classes->fPlainTextParser);
     for (TFeedParserClass& parser : classes->fFeedParsers)
         FeedParserClass_Finalize(&parser);
+    XMLContentParserClass_Finalize(&classes->fDetachedParser);
     BinaryXMLReader_Finalize(&classes->fBinaryXMLReader);
     WBXMLTokenizer_Finalize(&classes->fWBXMLTokenizer);
     TextXMLReader_Finalize(&classes->fTextXMLReader);
@@ -616,6 +640,16 @@ tova_bool TBrowser_SetStyleSheetText(TBrowser* browser, int32_t which, const cha
 TPageMakerClass* TBrowser_DefaultPageMakerClass(TBrowser* browser)
 {
     return browser && browser->fPageClasses ? &browser->fPageClasses->fPageMaker.fBase : nullptr;
+}
+
+TNetDocClass* TBrowser_NetDocClass(TBrowser* browser)
+{
+    return browser && browser->fPageClasses ? &browser->fPageClasses->fNetDocClass : nullptr;
+}
+
+const TContentHandler* TBrowser_DetachedDocumentHandler(TBrowser* browser)
+{
+    return browser && browser->fPageClasses ? &browser->fPageClasses->fDetachedHandler : nullptr;
 }
 
 // ---- A pane's page ----------------------------------------------------------------------------

@@ -83,6 +83,10 @@ struct TBrowserPageClasses {
     TXMLReaderClass fTextXMLReader;
     TTokenizerClass fWBXMLTokenizer;
     TXMLReaderClass fBinaryXMLReader;
+    // The documents scripts read that belong to no pane (a request's
+    // response, a parsed text): XML of no language, made into no page.
+    TXMLContentParserClass fDetachedParser;
+    TContentHandler fDetachedHandler;
     TNetDocClass fNetDocClass;
     TPageDepotClass fDepotClass;
     TPageEditorClass fEditorClass;
@@ -174,6 +178,9 @@ tova_bool TBrowser_SetStyleSheetText(TBrowser* browser, int32_t which, const cha
 // The class of the browser's default page maker, which vets the loads of
 // panes without a maker of their own (none before creation).
 TPageMakerClass* TBrowser_DefaultPageMakerClass(TBrowser* browser);
+// What a document of no pane is made with: its class and its XML handler.
+TNetDocClass* TBrowser_NetDocClass(TBrowser* browser);
+const TContentHandler* TBrowser_DetachedDocumentHandler(TBrowser* browser);
 // Background sound (bgsound elements are requested) and access keys from the
 // wap-accesskey style, for every page made from then on; they answer the browser.
 TBrowser* TBrowser_HTMLEnableBGSound(TBrowser* browser);

@@ -7,6 +7,7 @@
 #include "script/tjs_builtin.h"
 #include "script/tjs_interp.h"
 #include "script/tjs_string.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/dom/tova_dom_attr.h"
 #include "tova/libwww/dom/tova_dom1_node.h"
 #include "tova/libwww/dom/tova_dom1_nodeattr.h"
@@ -15,6 +16,7 @@
 #include "tova/libwww/dom/tova_dom_error.h"
 #include "tova/libwww/dom/tova_dom_list.h"
 #include "tova/libwww/dom/tova_dom_listener.h"
+#include "tova/libwww/dom/tova_dom_named.h"
 #include "tova/libwww/dom/tova_dom_nav.h"
 #include "tova/libwww/netdoc/tova_netdoc.h"
 #include "tova/libwww/netdoc/tova_outline.h"
@@ -30,6 +32,8 @@ constexpr int32_t kDOMHierarchyRequest = 3;
 constexpr int32_t kDOMNotSupported = 9;
 // The key word of the element lists getElementsByTagName makes.
 constexpr int32_t kTagNameListToken = 0x0300;
+// And of the name lists of getElementsByName.
+constexpr int32_t kNameListToken = 0x0301;
 
 const char* const kNames[kInterfaces] = {
     "DOMImplementation", "DocumentFragment", "Document", "Node", "NodeList", "NamedNodeMap", "CharacterData", "Attr",
@@ -292,6 +296,151 @@ int32_t GetElementById(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* r
     return TJSThread_ReturnObject(thr, TJSObject(v.fWord1)) ? 0 : -1;
 }
 
+int32_t GetElementsByName(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
+{
+    if (!TDOM1_MethodBegin(thr, self, "getElementsByName()", 1))
+        return TJSThread_ReturnUndefined(thr) ? 0 : -1;
+    Target target;
+    TDOMArgText name;
+    int32_t answer;
+    if (!TargetAndText(thr, self, regs, &target, &name, &answer))
+        return answer;
+    TJSValue v;
+    const TJSObject list =
+        TDOMBind_ComplexList(target.fBind->fClass, thr, TJSObject(self->fWord1), kNameListToken, name.fText,
+                             name.fLength, TOVA_DOM_TRAVERSE_MODE_NAME, TOVA_DOM1_IF_NODELIST, &v);
+    if (!list)
+        return TJSThread_ReturnUndefined(thr) ? 0 : -1;
+    return TJSThread_ReturnObject(thr, list) ? 0 : -1;
+}
+
+// The document's pane has the focus when its window's focused pane is it
+// or lies inside it.
+int32_t HasFocus(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
+{
+    TDOM1_MethodBegin(thr, self, "hasFocus()", 0);
+    const TJSObject obj = self && self->fKind == JS_PRM_OBJECT ? TJSObject(self->fWord1) : 0;
+    const bool valid = obj && TDOMObj_IsValidDOMObj(thr->fClass, obj);
+    TDOMWindowEntry* window = valid ? TDOMObj_GetWindowPix(thr->fClass, obj) : nullptr;
+    TBrowserPane* pane = window && TDOMBind_DocumentOfWindow(nullptr, window) &&
+                                 !(window->fFlags & TOVA_DOM_WINDOW_DISCARDED)
+                             ? window->fPane
+                             : nullptr;
+    bool focused = false;
+    for (TBrowserPane* at = pane ? TBrowserWindow_FocusedPane(TBrowserPane_Window(pane)) : nullptr; at && !focused;
+         at = at->fPage.fParent)
+        focused = at == pane;
+    return TJSThread_ReturnBool(thr, focused) ? 0 : -1;
+}
+
+// ---- Collections ------------------------------------------------------------------------------
+// The list object `this` names and its exact interface. False with the
+// answer given: undefined without an argument, null for an object that is
+// no bound list.
+bool BeginListMethod(TJSThread* thr, TJSValue* self, const char* display, TJSObject* out, int32_t* out_interface,
+                     int32_t* out_answer)
+{
+    const TJSObject obj = self && self->fKind == JS_PRM_OBJECT ? TJSObject(self->fWord1) : 0;
+    if (!TDOM1_MethodBegin(thr, self, display, 1)) {
+        *out_answer = TJSThread_ReturnUndefined(thr) ? 0 : -1;
+        return false;
+    }
+    if (!obj || !TDOMObj_IsValidDOMObj(thr->fClass, obj) || !TDOMObj_GetBind(thr->fClass, obj)) {
+        *out_answer = TJSThread_ReturnNull(thr) ? 0 : -1;
+        return false;
+    }
+    *out = obj;
+    *out_interface = TDOMObj_GetInterface(thr->fClass, obj);
+    return true;
+}
+
+int32_t ReturnItem(TJSThread* thr, int32_t err, TJSObject item)
+{
+    if (err == TOVA_E_NOMEM) {
+        TJSThread_SetMemoryError(thr);
+        return -1;
+    }
+    if (err != TOVA_E_OK || !item)
+        return TJSThread_ReturnNull(thr) ? 0 : -1;
+    return TJSThread_ReturnObject(thr, item) ? 0 : -1;
+}
+
+int32_t ItemAt(TJSThread* thr, TJSObject list, int32_t index)
+{
+    TJSObject item = 0;
+    const int32_t err = index < 0 ? TOVA_E_OK : TDOMList_Search(thr, list, TOVA_DOM_SEARCH_MODE_NTH, &index, nullptr, 0, 0, &item);
+    return ReturnItem(thr, err, item);
+}
+
+// By id, else by name: the item, nil when neither names one.
+int32_t ItemNamed(TJSThread* thr, TJSObject list, const TDOMArgText& name, TJSObject* out)
+{
+    int32_t at = 0;
+    *out = 0;
+    int32_t err = TDOMList_Search(thr, list, TOVA_DOM_SEARCH_MODE_ID, &at, name.fText, name.fLength, 0, out);
+    if (err == TOVA_E_OK && !*out)
+        err = TDOMList_Search(thr, list, TOVA_DOM_SEARCH_MODE_NAME, &at, name.fText, name.fLength, 0, out);
+    return err == TOVA_E_NOTFOUND ? TOVA_E_OK : err;
+}
+
+int32_t Item(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
+{
+    TJSObject list = 0;
+    int32_t iface = 0, answer = 0;
+    if (!BeginListMethod(thr, self, "item()", &list, &iface, &answer))
+        return answer;
+    int32_t index = 0;
+    switch (iface) {
+    case TOVA_DOM1_IF_NAMEDNODEMAP: {
+        if (!TJSBuiltin_IntegerArg(thr, regs, 0, &index))
+            return TJSBuiltin_Pending(thr);
+        TDOMBindEntry* map = TDOMObj_GetBindPix(thr->fClass, list);
+        const int32_t err = map ? TDOMAttr_BuildMap(thr, map) : TOVA_E_GENERIC;
+        TDOMListItem* at = err == TOVA_E_OK && index >= 0 ? map->fFirstItem : nullptr;
+        for (int32_t i = 0; at && i < index; ++i)
+            at = at->fNext;
+        return ReturnItem(thr, err, at ? at->fObj : 0);
+    }
+    case TOVA_DOM1_IF_NODELIST:
+        if (!TJSBuiltin_IntegerArg(thr, regs, 0, &index))
+            return TJSBuiltin_Pending(thr);
+        return ItemAt(thr, list, index);
+    case TOVA_DOM1_IF_HTMLCOLLECTION:
+    case TOVA_DOM1_IF_HTMLOPTIONSCOLLECTION: {
+        TJSValue arg;
+        TJSBuiltin_Arg(thr, regs, 0, &arg);
+        if (arg.fKind != JS_PRM_INT && arg.fKind != JS_PRM_DOUBLE) {
+            TDOMArgText name;
+            if (!name.Read(thr, regs, 0, false))
+                return TJSBuiltin_Pending(thr);
+            TJSObject item = 0;
+            const int32_t err = ItemNamed(thr, list, name, &item);
+            if (err != TOVA_E_OK || item)
+                return ReturnItem(thr, err, item);
+        }
+        // A numeral that names nothing still picks by position.
+        if (!TJSBuiltin_IntegerArg(thr, regs, 0, &index))
+            return TJSBuiltin_Pending(thr);
+        return ItemAt(thr, list, index);
+    }
+    default: return TJSThread_ReturnNull(thr) ? 0 : -1;
+    }
+}
+
+int32_t NamedItem(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
+{
+    TJSObject list = 0;
+    int32_t iface = 0, answer = 0;
+    if (!BeginListMethod(thr, self, "namedItem()", &list, &iface, &answer))
+        return answer;
+    TDOMArgText name;
+    if (!name.Read(thr, regs, 0, false))
+        return TJSBuiltin_Pending(thr);
+    TJSObject item = 0;
+    const int32_t err = ItemNamed(thr, list, name, &item);
+    return ReturnItem(thr, err, item);
+}
+
 // ---- The method records ----------------------------------------------------------------------
 constexpr const Bits& kOfNode = kDerived[size_t(kNode)];
 constexpr const Bits& kOfElement = kDerived[size_t(kElement)];
@@ -305,6 +454,18 @@ constexpr const Bits& kOfDocument = kDerived[size_t(kDocument)];
 constexpr const Bits& kOfCharacterData = kDerived[size_t(262 - 256)];
 constexpr const Bits& kOfText = kDerived[size_t(265 - 256)];
 constexpr const Bits& kOfImplementation = kDerived[size_t(256 - 256)];
+constexpr Bits kOfNamedCollections = [] {
+    Bits b = kDerived[size_t(TOVA_DOM1_IF_HTMLCOLLECTION - 256)];
+    for (size_t i = 0; i < 3; ++i)
+        b[i] |= kDerived[size_t(TOVA_DOM1_IF_HTMLOPTIONSCOLLECTION - 256)][i];
+    return b;
+}();
+constexpr Bits kOfCollections = [] {
+    Bits b = kOfNamedCollections;
+    for (size_t i = 0; i < 3; ++i)
+        b[i] |= kDerived[size_t(TOVA_DOM1_IF_NODELIST - 256)][i] | kDerived[size_t(TOVA_DOM1_IF_NAMEDNODEMAP - 256)][i];
+    return b;
+}();
 
 // In name order.
 const TDOMMethodRecord kMethods[] = {
@@ -344,6 +505,10 @@ const TDOMMethodRecord kMethods[] = {
     {"detachEvent", 32, kOfDocumentAndElement.data(), 2},
     {"dispatchEvent", 33, kOfDocumentAndElement.data(), 1},
     {"removeEventListener", 34, kOfDocumentAndElement.data(), 3},
+    {"getElementsByName", 35, kOfDocument.data(), 1},
+    {"hasFocus", 36, kOfDocument.data(), 0},
+    {"item", 37, kOfCollections.data(), 1},
+    {"namedItem", 38, kOfNamedCollections.data(), 1},
 };
 const TJSNative kRoutines[] = {
     DOM1_appendChild,   DOM1_appendData,    DOM1_cloneNode,      DOM1_contains,
@@ -356,6 +521,7 @@ const TJSNative kRoutines[] = {
     TDOMAttr_SetAttributeNode, DOM1_splitText, DOM1_substringData,
     DOM_Method_addEventListener, DOM_Method_attachEvent, DOM_Method_detachEvent,
     DOM_Method_dispatchEvent, DOM_Method_removeEventListener,
+    GetElementsByName,  HasFocus,           Item,                NamedItem,
 };
 static_assert(std::size(kMethods) == std::size(kRoutines));
 

@@ -197,6 +197,7 @@ struct TDOMWindowEntry {
     uint32_t fFlags;
     int32_t fRefCount;
     void (*fRelease)(TDOMWindowEntry* entry);
+    TNetDoc* fOwnDocument;  // a detached document's, which the release frees
 };
 // The pane's valid entry with one more reference, or a new one (count 1)
 // chained last; nil when memory is short.

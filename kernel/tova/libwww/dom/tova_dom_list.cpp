@@ -84,8 +84,14 @@ bool NameIs(TPageOutline* outline, tova_pix item, const char* name)
     const TOutlineItem copy = TPageOutline_CopyItem(outline, item);
     const char* own = nullptr;
     int32_t length = 0;
-    (void)TOutlineItem_GetHTMLElementInfo(&copy, &own, &length);
-    return own && int32_t(std::strlen(name)) == length && strncasecmp(own, name, size_t(length)) == 0;
+    if (TOutlineItem_GetHTMLElementInfo(&copy, &own, &length) != HTMLElementInfo_Unknown())
+        return int32_t(std::strlen(name)) == length && strncasecmp(own, name, size_t(length)) == 0;
+    // A name of no known language (an XML document's) is matched as it is spelt.
+    if (!TMarkupName_LockString(&copy.uSimpleElement.fName, TOVA_MARKUPNAME_ELEMENT, &own, &length))
+        return false;
+    const bool same = own && int32_t(std::strlen(name)) == length && std::strncmp(own, name, size_t(length)) == 0;
+    TMarkupName_UnlockString(&copy.uSimpleElement.fName, TOVA_MARKUPNAME_ELEMENT);
+    return same;
 }
 
 bool AttributeIs(TPageOutline* outline, tova_pix item, const char* attr, const char* text, int32_t length);
@@ -163,6 +169,19 @@ tova_pix Step(TPageOutline* outline, TDOMBindEntry* list, tova_pix root)
         }
         return tova_pix_nil;
     }
+    case TOVA_DOM_TRAVERSE_MODE_NAME:
+        for (tova_pix at = TDOMList_NextInSubtree(outline, root, list->fCursor); at;
+             at = TDOMList_NextInSubtree(outline, root, at)) {
+            list->fCursor = at;
+            if (!TPageOutline_IsDOMReadableNode(outline, at) || !IsElement(outline, at) || !list->fKey.fValue)
+                continue;
+            const TJSString sought = list->fKey.fValue;
+            const bool match = AttributeIs(outline, at, "name", TJSString_Text(sought), TJSString_Length(sought));
+            TJSString_Unlock(sought);
+            if (match)
+                return at;
+        }
+        return tova_pix_nil;
     case TOVA_DOM_TRAVERSE_MODE_TAG:
     case TOVA_DOM_TRAVERSE_MODE_TAGNAME:
         for (tova_pix at = list->fCursor;;) {
@@ -279,6 +298,9 @@ TJSObject TDOMBind_CreateNodeObj(TDOMBindClass* klass, TJSThread* thread, TDOMWi
             return 0;
         }
         interface_id = InterfaceOf(outline, item);
+        // A document of no pane is no HTML document, whatever its names.
+        if (interface_id == TOVA_DOM1_IF_HTMLDOCUMENT && (window->fFlags & TOVA_DOM_WINDOW_DISCARDED))
+            interface_id = kDocument;
     }
     TDOMBindKey key{};
     key.fType = TOVA_DOM_BIND_TYPE_NODE;

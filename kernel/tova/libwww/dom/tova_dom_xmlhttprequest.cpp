@@ -23,6 +23,7 @@
 #include "tova/libwww/browser/tova_dombind.h"
 #include "tova/libwww/dom/tova_dom_access.h"
 #include "tova/libwww/dom/tova_dom_class.h"
+#include "tova/libwww/dom/tova_dom_detached.h"
 #include "tova/libwww/dom/tova_dom_error.h"
 #include "tova/libwww/dom/tova_dom_fixedtext.h"
 #include "tova/libwww/dom/tova_dom_nav.h"
@@ -60,6 +61,9 @@ void Reset(TXMLHttpReqInfo* info)
         TContentRequest_Tidy(&info->fRequest);
         std::memset(&info->fRequest, 0, sizeof info->fRequest);
     }
+    // The document reads the content: it goes first.
+    TDOMDetached_Drop(info->fBindClass, info->fDocWindow);
+    info->fDocWindow = nullptr;
     DropContent(info);
     info->fXHRFlag = 0;
     info->fReadyState = TOVA_XMLHTTPREQ_READYSTATE_UNSENT;
@@ -179,7 +183,7 @@ Poll PollRequest(TXMLHttpReqInfo* info, TJSThread* thr)
             return Poll::kDone;
         }
         if (TContent_StatusCode(content) >= 0 || TContent_IsComplete(content)) {
-            if (!ResponseAllowed(info, thr)) {
+            if (!ResponseAllowed(info, thr) || !TDOMDetached_Start(info->fDocWindow, content)) {
                 Reset(info);
                 return Poll::kDone;
             }
@@ -192,6 +196,10 @@ Poll PollRequest(TXMLHttpReqInfo* info, TJSThread* thr)
             Reset(info);
             return Poll::kDone;
         }
+        // A response that is no XML leaves the document failed, not the
+        // request: its text is still the script's.
+        if (TDOMDetached_Step(info->fDocWindow) == 0)
+            return Poll::kWait;
         if (TContent_IsComplete(content)) {
             info->fReadyState = TOVA_XMLHTTPREQ_READYSTATE_COMPLETE;
             return Poll::kChanged;
@@ -324,8 +332,11 @@ bool Get(TJSThread* thr, TJSObject obj, TJSFixed name, TJSValue* out)
     if (NameIs(name, "responseText"))
         return ResponseText(thr, info, out);
     if (NameIs(name, "responseXML")) {
-        TJSValue_SetNull(out);
-        return true;
+        if (info->fReadyState != TOVA_XMLHTTPREQ_READYSTATE_COMPLETE) {
+            TJSValue_SetNull(out);
+            return true;
+        }
+        return TDOMDetached_DocumentValue(info->fDocWindow, thr, out);
     }
     return TJSObject_GetOwn(thr, obj, name, out);
 }
@@ -513,6 +524,12 @@ int32_t Send(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
         if (!TJSThread_HasError(thr))
             TJSThread_SetMemoryError(thr);
         Reset(info);
+        return -1;
+    }
+    info->fDocWindow = TDOMDetached_Make(info->fBindClass, info->fPane, info->fBind);
+    if (!info->fDocWindow) {
+        Reset(info);
+        TJSThread_SetMemoryError(thr);
         return -1;
     }
     TContent* content = nullptr;

@@ -44,6 +44,8 @@ struct TXMLHttpReqInfo {
     TXMLHttpReqInfo* fNextPolled;
     bool fPolled;
     TJSThread* fHandler;
+    // The detached document the response is read into, nil before send.
+    TDOMWindowEntry* fDocWindow;
 };
 
 // `XMLHttpRequest` as a constructor: a new request object of the running binding.

@@ -40,6 +40,8 @@ protected:
             {"/plain.txt", Answer("200", "text/plain", "bare", "X-Kind: plain\r\n")},
             {"/missing.txt", Answer("404 Not Found", "text/plain", "gone")},
             {"/post", Answer("200 OK", "text/plain", "posted")},
+            {"/doc.xml", Answer("200 OK", "text/xml", "<?xml version='1.0'?><List><Item n='1'>a</Item><Item>b</Item></List>")},
+            {"/broken.xml", Answer("200 OK", "text/xml", "<List><Item></List>")},
             {"/slow.txt", Answer("200 OK", "text/plain", "late")},
             {"/mid.txt", Answer("200 OK", "text/plain", std::string(512 * 1024, 'x'))},
             {"/big.txt", Answer("200 OK", "text/plain", std::string(10 * 1024 * 1024, 'x'))},
@@ -201,3 +203,23 @@ TEST_F(DOMXHRTest, AnotherSiteNeverReachesTheScript)
 }
 
 }  // namespace
+
+TEST_F(DOMXHRTest, AnXMLResponseIsADocumentOfItsOwn)
+{
+    EXPECT_EQ(Run("var r = new XMLHttpRequest(); r.open('GET', 'doc.xml', false); var before = r.responseXML; r.send();"
+                  "var d = r.responseXML; var e = d.documentElement; var items = d.getElementsByTagName('Item');"
+                  "before + ',' + d.nodeType + ',' + e.nodeName + ',' + items.length + ',' +"
+                  " items[0].getAttribute('n') + items[1].firstChild.data + ',' + (d === r.responseXML) + ',' +"
+                  " (d === document) + ',' + (e.parentNode === d)"),
+              "null,9,List,2,1b,true,false,true");
+    // The page's own tree is untouched by it.
+    EXPECT_EQ(Run("document.getElementsByTagName('Item').length + ',' + document.documentElement.nodeName"),
+              "0,HTML");
+    // Text that is no XML, or XML that breaks off, gives no document but its text.
+    EXPECT_EQ(Run("var t = new XMLHttpRequest(); t.open('GET', 'utf8.txt', false); t.send();"
+                  "var b = new XMLHttpRequest(); b.open('GET', 'broken.xml', false); b.send();"
+                  "t.readyState + ',' + t.responseXML + ',' + b.readyState + ',' + b.responseXML + ',' + b.responseText"),
+              "4,null,4,null,<List><Item></List>");
+    // Opened again, the request lets its document go.
+    EXPECT_EQ(Run("r.open('GET', 'doc.xml', false); r.responseXML + ',' + r.readyState"), "null,1");
+}
