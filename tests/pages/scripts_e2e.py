@@ -55,6 +55,12 @@ CASES = [
      ["JavaScript Alert: button click", "JavaScript Alert: listener click",
       "JavaScript Alert: submit after the click"]),
     ("button-prevented", "script_button_prevented.html", [DOWN, SELECT], ["JavaScript Alert: button click"]),
+    # Capturing listeners hear the click from the document down (phase 1),
+    # the target's own at the target (2) before its handler; the others
+    # bubbling up (3).
+    ("capture", "script_capture.html", [DOWN, SELECT],
+     ["JavaScript Alert: document down 1", "JavaScript Alert: down 1", "JavaScript Alert: target 2",
+      "JavaScript Alert: link 2", "JavaScript Alert: up 3"]),
 ]
 
 
