@@ -345,16 +345,17 @@ uintptr_t ChildTowards(const TPageEventTree* tree, uintptr_t node, uintptr_t tar
 }
 
 // The capturing pass moves on from its place, down to the target, whose
-// capturing listeners are the last; a stopped event goes no further.
+// capturing listeners are the last; a stopped event goes no further than
+// its place, which at the target still has its handler and listeners.
 void MoveDown(const TPageEventTree* tree, TPageEventRecord* event)
 {
     event->fCurrentListener = tova_pix_nil;
-    if (event->fQueueFlags & kHandlersStopped) {
+    if (event->fScriptNode == event->fTarget) {
+        event->fQueueFlags &= ~kHandlersCapturing;
+    } else if (event->fQueueFlags & kHandlersStopped) {
         event->fQueueFlags &= ~kHandlersCapturing;
         event->fQueueFlags |= kHandlersAtDocument | kHandlersDocumentDone;
         event->fScriptNode = 0;
-    } else if (event->fScriptNode == event->fTarget) {
-        event->fQueueFlags &= ~kHandlersCapturing;
     } else {
         event->fScriptNode = ChildTowards(tree, event->fScriptNode, event->fTarget);
     }
@@ -461,31 +462,22 @@ int32_t TPageDepot_RunScriptHandlers(TPageDepot* depot, tova_pix entry)
         TPageScriptContext* now = ContextOf(depot);
         const TPageEventRecord before = event;
         int32_t answer = 0;
-        if (event.fQueueFlags & kHandlersCapturing) {
-            const tova_pix next = now && element && !(event.fQueueFlags & kHandlersStopped)
-                                      ? TPageDepot_NextDOMListener(depot, target, event.fCurrentListener, type,
-                                                                   event.fEventTypeName, tova_true)
-                                      : tova_pix_nil;
-            if (!next) {
-                MoveDown(tree, &event);
-                TTree_WriteItem(&depot->fTree, entry, event);
-                continue;
-            }
-            event.fCurrentListener = next;
-            TTree_WriteItem(&depot->fTree, entry, event);
-            const uint32_t function = uint32_t(TPageDepot_ReadListener(depot, next).fValue2);
-            answer = TPageDepot_RunDOMListener(now, element, function, &event, uint32_t(entry), node);
-        } else if (!(event.fQueueFlags & kHandlerOfPlaceRan)) {
+        const bool capturing = (event.fQueueFlags & kHandlersCapturing) != 0;
+        if (!capturing && !(event.fQueueFlags & kHandlerOfPlaceRan)) {
             event.fQueueFlags |= kHandlerOfPlaceRan;
             TTree_WriteItem(&depot->fTree, entry, event);
             TPageScriptListener* listener = now && element ? TPageDepot_FindListener(now, element, 7, type) : nullptr;
             answer = listener ? TPageDepot_RunScriptListener(now, element, listener, &event, uint32_t(entry), node) : 0;
         } else {
+            // A listener that stopped the event still leaves the others of its place their turn.
             const tova_pix next = now && element ? TPageDepot_NextDOMListener(depot, target, event.fCurrentListener,
-                                                                             type, event.fEventTypeName, tova_false)
+                                                                             type, event.fEventTypeName, capturing)
                                                  : tova_pix_nil;
             if (!next) {
-                MoveOn(tree, &event);
+                if (capturing)
+                    MoveDown(tree, &event);
+                else
+                    MoveOn(tree, &event);
                 TTree_WriteItem(&depot->fTree, entry, event);
                 continue;
             }
