@@ -48,6 +48,19 @@ CASES = [
     # listener hears the submit after the handler.
     ("submit", "script_submit.html", [DOWN, SELECT],
      ["JavaScript Alert: submit stopped", "JavaScript Alert: listener heard submit"]),
+    # The pointer presses a submit button: its click reaches the button's
+    # handler and a listener first, and the form's submit follows, which
+    # its handler stops; a click handler's false sends nothing at all.
+    ("button", "script_button.html", [DOWN, SELECT],
+     ["JavaScript Alert: button click", "JavaScript Alert: listener click",
+      "JavaScript Alert: submit after the click"]),
+    ("button-prevented", "script_button_prevented.html", [DOWN, SELECT], ["JavaScript Alert: button click"]),
+    # Capturing listeners hear the click from the document down (phase 1),
+    # the target's own at the target (2) before its handler; the others
+    # bubbling up (3).
+    ("capture", "script_capture.html", [DOWN, SELECT],
+     ["JavaScript Alert: document down 1", "JavaScript Alert: down 1", "JavaScript Alert: target 2",
+      "JavaScript Alert: link 2", "JavaScript Alert: up 3"]),
 ]
 
 

@@ -306,10 +306,59 @@ constexpr uint32_t kHandlerRunsOn = 0x20;
 constexpr uint32_t kHandlerOfPlaceRan = 0x40;
 constexpr uint32_t kHandlersStopped = 0x80;
 constexpr uint32_t kHandlersDocumentDone = 0x100;
+constexpr uint32_t kHandlersCapturing = TOVA_PAGEEVENT_QUEUE_CAPTURING;
 
 TPageScriptContext* ContextOf(TPageDepot* depot)
 {
     return depot && depot->fPane ? depot->fPane->fScriptContext : nullptr;
+}
+
+// The outline element whose handlers a layout node has: an element without
+// a target (a form, a plain block) still has them; 0 for any other node.
+uint32_t ElementOfNode(TPageDepot* depot, const TPageEventTree* tree, uintptr_t node)
+{
+    if (!node || tree->fKind(tree->fUser, node) != TOVA_EVENTNODE_ELEMENT)
+        return 0;
+    if (const tova_pix target = tree->fEventTarget(tree->fUser, node))
+        return uint32_t(TPageDepot_ReadEventTarget(depot, target).fOutlineElement);
+    return tree->fDocElement ? uint32_t(tree->fDocElement(tree->fUser, node)) : 0;
+}
+
+// The document's own place: the outline's root, which the window's listeners share.
+uint32_t DocumentElement(TPageDepot* depot)
+{
+    TPageOutline* outline = TBrowserPane_Outline(depot->fPane);
+    return outline ? uint32_t(TPageOutline_Root(outline)) : 0;
+}
+
+// The node below `node` (0: the document) on the way down to `target`; the
+// target itself when `node` is no longer above it.
+uintptr_t ChildTowards(const TPageEventTree* tree, uintptr_t node, uintptr_t target)
+{
+    for (uintptr_t at = target; at;) {
+        const uintptr_t up = tree->fParent(tree->fUser, at);
+        if (up == node)
+            return at;
+        at = up;
+    }
+    return target;
+}
+
+// The capturing pass moves on from its place, down to the target, whose
+// capturing listeners are the last; a stopped event goes no further than
+// its place, which at the target still has its handler and listeners.
+void MoveDown(const TPageEventTree* tree, TPageEventRecord* event)
+{
+    event->fCurrentListener = tova_pix_nil;
+    if (event->fScriptNode == event->fTarget) {
+        event->fQueueFlags &= ~kHandlersCapturing;
+    } else if (event->fQueueFlags & kHandlersStopped) {
+        event->fQueueFlags &= ~kHandlersCapturing;
+        event->fQueueFlags |= kHandlersAtDocument | kHandlersDocumentDone;
+        event->fScriptNode = 0;
+    } else {
+        event->fScriptNode = ChildTowards(tree, event->fScriptNode, event->fTarget);
+    }
 }
 
 // Where the pass goes after the node's handler: its parent when the event bubbles.
@@ -360,6 +409,11 @@ int32_t TPageDepot_RunScriptHandlers(TPageDepot* depot, tova_pix entry)
         event.fQueueFlags &= ~(kHandlerOfPlaceRan | kHandlersStopped | kHandlersDocumentDone);
         event.fScriptNode = event.fTarget;
         event.fCurrentListener = tova_pix_nil;
+        // Capturing listeners hear it first, from the document down.
+        if (event.fTarget) {
+            event.fQueueFlags |= kHandlersCapturing;
+            event.fScriptNode = 0;
+        }
         TTree_WriteItem(&depot->fTree, entry, event);
     }
     // A handler that ran on from an earlier step answers first; one stopped
@@ -383,14 +437,10 @@ int32_t TPageDepot_RunScriptHandlers(TPageDepot* depot, tova_pix entry)
         event = TPageDepot_ReadEvent(depot, entry);
         const uintptr_t node = event.fScriptNode;
         uint32_t element = 0;
-        if (node) {
-            // An element without a target (a form, a plain block) still has its handlers.
-            if (tree->fKind(tree->fUser, node) == TOVA_EVENTNODE_ELEMENT) {
-                if (const tova_pix target = tree->fEventTarget(tree->fUser, node))
-                    element = uint32_t(TPageDepot_ReadEventTarget(depot, target).fOutlineElement);
-                else if (tree->fDocElement)
-                    element = uint32_t(tree->fDocElement(tree->fUser, node));
-            }
+        if (event.fQueueFlags & kHandlersCapturing) {
+            element = node ? ElementOfNode(depot, tree, node) : DocumentElement(depot);
+        } else if (node) {
+            element = ElementOfNode(depot, tree, node);
         } else if (!(event.fQueueFlags & kHandlersAtDocument)) {
             if (type != TOVA_PAGEEVENT_TYPEID_LOAD && type != TOVA_PAGEEVENT_TYPEID_UNLOAD &&
                 !(event.fFlags & TOVA_PAGEEVENT_BUBBLES))
@@ -403,8 +453,8 @@ int32_t TPageDepot_RunScriptHandlers(TPageDepot* depot, tova_pix entry)
             continue;
         } else if (event.fQueueFlags & kHandlersDocumentDone) {
             break;
-        } else if (TPageOutline* outline = TBrowserPane_Outline(depot->fPane)) {
-            element = uint32_t(TPageOutline_Root(outline));
+        } else {
+            element = DocumentElement(depot);
         }
         // The listeners scripts registered are kept by the element's item.
         const tova_pix target = element ? TPageDepot_ItemEventTarget(depot, element, tova_false) : tova_pix_nil;
@@ -412,17 +462,22 @@ int32_t TPageDepot_RunScriptHandlers(TPageDepot* depot, tova_pix entry)
         TPageScriptContext* now = ContextOf(depot);
         const TPageEventRecord before = event;
         int32_t answer = 0;
-        if (!(event.fQueueFlags & kHandlerOfPlaceRan)) {
+        const bool capturing = (event.fQueueFlags & kHandlersCapturing) != 0;
+        if (!capturing && !(event.fQueueFlags & kHandlerOfPlaceRan)) {
             event.fQueueFlags |= kHandlerOfPlaceRan;
             TTree_WriteItem(&depot->fTree, entry, event);
             TPageScriptListener* listener = now && element ? TPageDepot_FindListener(now, element, 7, type) : nullptr;
             answer = listener ? TPageDepot_RunScriptListener(now, element, listener, &event, uint32_t(entry), node) : 0;
         } else {
+            // A listener that stopped the event still leaves the others of its place their turn.
             const tova_pix next = now && element ? TPageDepot_NextDOMListener(depot, target, event.fCurrentListener,
-                                                                             type, event.fEventTypeName, tova_false)
+                                                                             type, event.fEventTypeName, capturing)
                                                  : tova_pix_nil;
             if (!next) {
-                MoveOn(tree, &event);
+                if (capturing)
+                    MoveDown(tree, &event);
+                else
+                    MoveOn(tree, &event);
                 TTree_WriteItem(&depot->fTree, entry, event);
                 continue;
             }

@@ -607,8 +607,10 @@ int32_t RunListenerCall(TPageScriptContext* context, uint32_t target, const List
     thread->fListenerType = call.fKind;
     thread->fEventType = event->fEventType->fID;
     thread->fEventNode = node;
-    // At its target an event is there; above it, bubbling up.
-    thread->fEventPhase = node && node != event->fTarget ? TOVA_PAGEEVENT_BUBBLING
+    // At its target an event is there; above it, going down or bubbling up.
+    const bool above = node != event->fTarget || !node;
+    thread->fEventPhase = above && (event->fQueueFlags & TOVA_PAGEEVENT_QUEUE_CAPTURING) ? TOVA_PAGEEVENT_CAPTURING
+                          : node && node != event->fTarget                               ? TOVA_PAGEEVENT_BUBBLING
                           : !node && event->fTarget   ? TOVA_PAGEEVENT_BUBBLING
                                                       : TOVA_PAGEEVENT_AT_TARGET;
     if (call.fSource)

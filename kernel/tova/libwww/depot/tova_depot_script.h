@@ -338,6 +338,9 @@ int32_t TPageDepot_RunScriptListener(TPageScriptContext* context, uint32_t targe
                                      const TPageEventRecord* event, uint32_t entry, uintptr_t node);
 // The same for a DOM listener's function object, in the same thread as
 // the event's other handlers.
+// Queue bit of an event whose capturing listeners are being run: above its
+// target, a listener called hears the capturing phase.
+inline constexpr uint32_t TOVA_PAGEEVENT_QUEUE_CAPTURING = 0x800;
 int32_t TPageDepot_RunDOMListener(TPageScriptContext* context, uint32_t target, uint32_t function,
                                   const TPageEventRecord* event, uint32_t entry, uintptr_t node);
 // The queued handler thread of the event's entry; nil when none.

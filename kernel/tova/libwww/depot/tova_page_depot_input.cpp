@@ -1210,16 +1210,25 @@ void PressButton(TPageDepot* depot, tova_pix input, int32_t x, int32_t y)
         ActOnForm(depot, r.fForm, input, type, x, y);
 }
 
-// The page input whose element the event target is; nil for an element that is no control.
-tova_pix InputOfTarget(TPageDepot* depot, tova_pix target)
+// The page input of the document element; nil for an element that is no control.
+tova_pix InputOfElement(TPageDepot* depot, uintptr_t element)
 {
-    const uintptr_t element = TPageDepot_ReadEventTarget(depot, target).fOutlineElement;
     if (!element || !depot->fFormRoot) return tova_pix_nil;
     TTree* tree = Tree(depot);
     for (tova_pix form = TTree_FirstChild(tree, depot->fFormRoot); form; form = TTree_Next(tree, form))
         for (tova_pix at = TTree_FirstChild(tree, form); at; at = NextUnder(tree, at, form))
             if (TPageDepot_ReadInput(depot, at).fElement == element) return at;
     return tova_pix_nil;
+}
+
+// A control the layout made no event target for (a plain button) is still
+// an element of the layout: its click goes along the page's handlers too.
+uintptr_t LayoutElementOf(const TPageEventTree* tree, tova_pix element)
+{
+    if (!tree || !element || !tree->fNextElement || !tree->fDocElement) return 0;
+    for (uintptr_t at = tree->fNextElement(tree->fUser, 0); at; at = tree->fNextElement(tree->fUser, at))
+        if (tree->fDocElement(tree->fUser, at) == uintptr_t(element)) return at;
+    return 0;
 }
 
 }  // namespace
@@ -1237,8 +1246,8 @@ void TPageDepot_ClickInputAt(TPageDepot* depot, tova_pix input, int32_t x, int32
     event.fFlags = click->fFlags;
     event.fPositions[2] = x;
     event.fPositions[3] = y;
-    event.fTarget = target ? TPageDepot_ReadEventTarget(depot, target).fLayoutElement : 0;
     const TPageEventTree* tree = depot->fEventTree;
+    event.fTarget = target ? TPageDepot_ReadEventTarget(depot, target).fLayoutElement : LayoutElementOf(tree, r.fElement);
     // Without a layout to dispatch along, no listener can prevent the press.
     if (!event.fTarget || !tree || !tree->fDefaultAction || TPageDepot_PostEvent(depot, &event, tova_pix_nil) != 1)
         PressButton(depot, input, x, y);
@@ -1257,7 +1266,10 @@ void TPageDepot_ClickDefaultAction(TPageDepot* depot, const TPageEventRecord* ev
 {
     const TPageEventTree* tree = depot->fEventTree;
     const tova_pix target = tree && event->fTarget ? tree->fEventTarget(tree->fUser, event->fTarget) : tova_pix_nil;
-    const tova_pix input = target ? InputOfTarget(depot, target) : tova_pix_nil;
+    const uintptr_t element = target ? TPageDepot_ReadEventTarget(depot, target).fOutlineElement
+                              : tree && tree->fDocElement && event->fTarget ? tree->fDocElement(tree->fUser, event->fTarget)
+                                                                            : 0;
+    const tova_pix input = InputOfElement(depot, element);
     const uint32_t cancelled = TOVA_PAGEEVENT_PREVENTED | TOVA_PAGEEVENT_CANCELABLE;
     if ((event->fFlags & cancelled) == cancelled) {
         if (!input || !(event->fQueueFlags & TOVA_PAGEEVENT_QUEUE_TOGGLED)) return;

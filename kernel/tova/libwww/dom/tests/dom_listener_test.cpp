@@ -140,6 +140,37 @@ TEST_F(DOMListenerTest, StoppingAnEventEndsItsWayUpAfterItsElement)
 }
 
 // A click on a check box toggles it and still runs the box's own handler.
+// Capturing listeners hear the click from the document down before the
+// target's handler; one that stops it lets the rest of its place run (at
+// the target: its handler and listeners too) and nothing further.
+TEST_F(DOMListenerTest, CapturingListenersHearTheClickOnItsWayDown)
+{
+    OpenWithLink("onclick=\"seen += 'attr:' + event.eventPhase + ' '; return false\"");
+    Run("var a = document.getElementById('a'), p = a.parentNode;"
+        "function mark(name) { return function (e) { seen += name + ':' + e.eventPhase + ' ';"
+        "  if (window.stopAt == name) e.stopPropagation() } }"
+        "p.addEventListener('click', mark('p-up'), false);"
+        "p.addEventListener('click', mark('p-down'), true);"
+        "p.addEventListener('click', mark('p-down2'), true);"
+        "a.addEventListener('click', mark('a-down'), true);"
+        "document.addEventListener('click', mark('doc-down'), true);"
+        "document.addEventListener('click', mark('doc-up'), false)");
+    const struct {
+        const char* fStop;
+        const char* fSeen;
+    } rows[] = {
+        {"stopAt = ''", "doc-down:1 p-down:1 p-down2:1 a-down:2 attr:2 p-up:3 doc-up:3 "},
+        {"stopAt = 'p-down'", "doc-down:1 p-down:1 p-down2:1 "},
+        {"stopAt = 'doc-down'", "doc-down:1 "},
+        {"stopAt = 'a-down'", "doc-down:1 p-down:1 p-down2:1 a-down:2 attr:2 "},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fStop);
+        Run(row.fStop);
+        EXPECT_EQ(Click(), row.fSeen);
+    }
+}
+
 TEST_F(DOMListenerTest, ACheckBoxsHandlerRunsAfterItsToggle)
 {
     Open("http://a.example/c.html", "<form><input type=\"checkbox\" id=\"c\" onclick=\"seen = 'box ' + this.checked\"></form>");
