@@ -837,3 +837,54 @@ TEST_F(FlashHostTest, AMovieThatPullsInMoreThanItsLimitLosesItsRequests)
 }
 
 }  // namespace
+
+namespace {
+
+// The operator's set-window over the generic one: a waiting movie whose box
+// takes another size is marked to make its frame buffer at a tick 8 ms on.
+TEST(BrekNPPTest, AWaitingMovieResizedGetsItsFrameBufferAtTheNextTick)
+{
+    static uint32_t now = 500;
+    TFlashLiteClass cls{};
+    TFlashLiteClass_BREKInitialize(&cls);
+    cls.fClock = [] { return now; };
+    int drawable = 0;
+    const struct {
+        const char* fName;
+        int32_t fState;
+        bool fHadWindow;
+        uint32_t fWidth;
+        void* fDrawable;
+        bool fHadBuffer;
+        bool fMarked;
+    } rows[] = {
+        {"waiting, resized", TOVA_FLASHLITE_STATE_READY, true, 80, &drawable, false, true},
+        {"waiting, same size", TOVA_FLASHLITE_STATE_READY, true, 60, &drawable, false, false},
+        {"its first window", TOVA_FLASHLITE_STATE_READY, false, 80, &drawable, false, false},
+        {"playing, resized", TOVA_FLASHLITE_STATE_PLAYING, true, 80, &drawable, false, false},
+        {"playing, resized, its buffer made", TOVA_FLASHLITE_STATE_PLAYING, true, 80, &drawable, true, false},
+        {"resized without a drawable", TOVA_FLASHLITE_STATE_READY, true, 80, nullptr, false, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fName);
+        TFlashLitePlugin record{};
+        record.fClass = &cls;
+        record.fPlayerState = row.fState;
+        record.fHasWindow = row.fHadWindow;
+        record.fWindow = TFlashLiteWindow{&drawable, 0, 0, 60, 40};
+        record.fFrameBufferMade = row.fHadBuffer;
+        NPP_t npp{&record, nullptr};
+        NPWindow window{row.fDrawable, 0, 0, row.fWidth, 40, {}, 0};
+        ASSERT_EQ(brekNPP_SetWindow(&npp, &window), NPERR_NO_ERROR);
+        EXPECT_EQ(bool(record.fFrameBufferMade), row.fMarked || row.fHadBuffer);
+        EXPECT_EQ(bool(record.fTimerArmed) && record.fTimerDue == now + 8, row.fMarked);
+        EXPECT_EQ(record.fWindow.fWidth, int32_t(row.fWidth)) << "the generic set-window ran";
+        TFlashLitePlugin_ClearTimer(&record);
+        EXPECT_FALSE(record.fTimerArmed);
+    }
+    EXPECT_EQ(brekNPP_SetWindow(nullptr, nullptr), NPERR_INVALID_INSTANCE_ERROR);
+    EXPECT_EQ(brekNPP_GetValue(nullptr, 0, nullptr), NPERR_GENERIC_ERROR) << "1 without an instance";
+    TFlashLiteClass_BREKFinalize(&cls);
+}
+
+}  // namespace

@@ -104,6 +104,88 @@ void TNSPlugin_UnregisterBREKFlashLiteClass(TNSPluginRegistry* registry, TFlashL
     gHost = TFlashLiteClassBREKHost{};
 }
 
+NPError brekNPP_New(NPMIMEType type, NPP instance, uint16_t mode, int16_t argc, char* argn[], char* argv[],
+                    NPSavedData* saved)
+{
+    TOVA_ASSERT(instance);
+    // The operator's rules on a new instance run inside the generic New, as the class's procedures.
+    return flNPP_New(type, instance, mode, argc, argn, argv, saved);
+}
+
+NPError brekNPP_Destroy(NPP instance, NPSavedData** save) { return flNPP_Destroy(instance, save); }
+
+NPError brekNPP_SetWindow(NPP instance, NPWindow* window)
+{
+    auto* self = instance ? static_cast<TFlashLitePlugin*>(instance->pdata) : nullptr;
+    const bool hadSize = self && self->fHasWindow;
+    const int32_t width = hadSize ? self->fWindow.fWidth : 0;
+    const int32_t height = hadSize ? self->fWindow.fHeight : 0;
+    const tova_bool hadBuffer = self ? self->fFrameBufferMade : 0;
+    const NPError set = flNPP_SetWindow(instance, window);
+    if (set != NPERR_NO_ERROR || !self) return set;
+    // A waiting movie whose box changed size makes its frame buffer again at the next tick.
+    if (TFlashLitePlugin_PlayerState(self) == TOVA_FLASHLITE_STATE_READY && hadSize && window->window &&
+        (int32_t(window->width) != width || int32_t(window->height) != height)) {
+        self->fFrameBufferMade = 1;
+        TFlashLitePlugin_SetTimer(self, 8);
+        return NPERR_NO_ERROR;
+    }
+    if (!hadBuffer) self->fFrameBufferMade = 0;
+    return NPERR_NO_ERROR;
+}
+
+NPError brekNPP_NewStream(NPP instance, NPMIMEType type, NPStream* stream, NPBool seekable, uint16_t* stype)
+{
+    return flNPP_NewStream(instance, type, stream, seekable, stype);
+}
+
+NPError brekNPP_DestroyStream(NPP instance, NPStream* stream, NPError reason)
+{
+    return flNPP_DestroyStream(instance, stream, reason);
+}
+
+void brekNPP_StreamAsFile(NPP, NPStream*, const char*) {}
+
+int32_t brekNPP_WriteReady(NPP instance, NPStream* stream) { return flNPP_WriteReady(instance, stream); }
+
+int32_t brekNPP_Write(NPP instance, NPStream* stream, int32_t offset, int32_t len, void* buffer)
+{
+    return flNPP_Write(instance, stream, offset, len, buffer);
+}
+
+int16_t brekNPP_HandleEvent(NPP instance, void* event) { return flNPP_HandleEvent(instance, event); }
+
+void brekNPP_URLNotify(NPP instance, const char* url, NPError reason, void* notifyData)
+{
+    flNPP_URLNotify(instance, url, reason, notifyData);
+}
+
+NPError brekNPP_GetValue(NPP instance, int32_t variable, void* value)
+{
+    return instance ? flNPP_GetValue(instance, variable, value) : NPError(NPERR_GENERIC_ERROR);
+}
+
+const NPPluginFuncs* TFlashLitePlugin_BREK_NPPFuncs()
+{
+    static const NPPluginFuncs funcs{60,
+                                     0,
+                                     brekNPP_New,
+                                     brekNPP_Destroy,
+                                     brekNPP_SetWindow,
+                                     brekNPP_NewStream,
+                                     brekNPP_DestroyStream,
+                                     brekNPP_StreamAsFile,
+                                     brekNPP_WriteReady,
+                                     brekNPP_Write,
+                                     nullptr,
+                                     brekNPP_HandleEvent,
+                                     brekNPP_URLNotify,
+                                     nullptr,
+                                     brekNPP_GetValue,
+                                     nullptr};
+    return &funcs;
+}
+
 TFlashLitePluginBREK* TFlashLitePlugin_BREK_Record(const TFlashLitePlugin* instance)
 {
     return instance ? static_cast<TFlashLitePluginBREK*>(instance->fOperatorRecord) : nullptr;

@@ -80,6 +80,21 @@ TFlashLiteClassBREKHost* TFlashLiteClass_BREKHost(TFlashLiteClass* cls);
 // Registers the operator class with the browser's plug-in host, the class
 // record in its user data and the host's procedures wrapped. 1 or 0.
 tova_bool TNSPlugin_RegisterBREKFlashLiteClass(TNSPluginRegistry* registry, TFlashLiteClass* cls);
+// The operator's plug-in procedures, for the class in the plug-in API's form
+// (TNSPlugin_RegisterFlashLiteNPClass): each wraps the generic one.
+const NPPluginFuncs* TFlashLitePlugin_BREK_NPPFuncs();
+NPError brekNPP_New(NPMIMEType type, NPP instance, uint16_t mode, int16_t argc, char* argn[], char* argv[],
+                    NPSavedData* saved);
+NPError brekNPP_Destroy(NPP instance, NPSavedData** save);
+NPError brekNPP_SetWindow(NPP instance, NPWindow* window);
+NPError brekNPP_NewStream(NPP instance, NPMIMEType type, NPStream* stream, NPBool seekable, uint16_t* stype);
+NPError brekNPP_DestroyStream(NPP instance, NPStream* stream, NPError reason);
+void brekNPP_StreamAsFile(NPP instance, NPStream* stream, const char* fname);
+int32_t brekNPP_WriteReady(NPP instance, NPStream* stream);
+int32_t brekNPP_Write(NPP instance, NPStream* stream, int32_t offset, int32_t len, void* buffer);
+int16_t brekNPP_HandleEvent(NPP instance, void* event);
+void brekNPP_URLNotify(NPP instance, const char* url, NPError reason, void* notifyData);
+NPError brekNPP_GetValue(NPP instance, int32_t variable, void* value);
 // Takes the class out again (the browser's end).
 void TNSPlugin_UnregisterBREKFlashLiteClass(TNSPluginRegistry* registry, TFlashLiteClass* cls);
 

@@ -3,6 +3,7 @@
 #include "package/tova/package/libfl3/flash_glue.h"
 
 #include <cstring>
+#include <initializer_list>
 #include <new>
 
 #include "outside/flashlite3/flashlite3.h"
@@ -15,6 +16,10 @@
 #include "tova/libwww/browser/tova_browser_display.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/depot/tova_page_depot.h"
+#include "tova/libwww/depot/tova_page_depot_inclusion.h"
+#include "tova/libwww/nsplugin/tova_nsplugin_funcs.h"
+#include "tova/libwww/nsplugin/tova_nsplugin_instance.h"
+#include "tova/libwww/nsplugin/tova_nsplugin_npstream.h"
 
 namespace {
 
@@ -81,12 +86,12 @@ void TFlashLitePlugin_FreePicture(TFlashLitePlugin* self)
 
 namespace {
 
-const char* ParamValue(const TPluginParams* params, const char* name)
+const char* ParamValue(int32_t count, char* const* names, char* const* values, const char* name)
 {
     bool inParams = false;
-    for (int32_t i = 0; params && i < params->fCount; ++i) {
-        const char* n = params->fNames[i];
-        const char* v = params->fValues[i];
+    for (int32_t i = 0; names && values && i < count; ++i) {
+        const char* n = names[i];
+        const char* v = values[i];
         if (!v) {
             inParams = true;
             continue;
@@ -97,6 +102,7 @@ const char* ParamValue(const TPluginParams* params, const char* name)
 }
 
 tova_bool HostNew(TNSPluginClass* hostClass, TPageDepot* depot, tova_pix instance, const TPluginParams* params);
+void DestroyRecord(TFlashLitePlugin* self);
 int32_t HostWrite(TNSPluginClass*, TPageDepot* depot, tova_pix instance, tova_pix stream, const char* data,
                   int32_t length);
 void HostEndStream(TNSPluginClass*, TPageDepot* depot, tova_pix instance, tova_pix stream, int32_t reason);
@@ -138,12 +144,7 @@ void TFlashLiteClass_Initialize(TFlashLiteClass* cls)
 
 void TFlashLiteClass_DestroyInstances(TFlashLiteClass* cls)
 {
-    while (TFlashLitePlugin* r = cls->fInstances) {
-        TPageDepot* depot = r->fDepot;
-        const tova_pix instance = r->fInstance;
-        HostDestroy(&cls->fHostClass, depot, instance);
-        if (cls->fInstances == r) cls->fInstances = r->fNext;  // a record its instance no longer names
-    }
+    while (TFlashLitePlugin* r = cls->fInstances) DestroyRecord(r);
 }
 
 void TFlashLiteClass_Finalize(TFlashLiteClass* cls)
@@ -180,17 +181,37 @@ uint32_t TFlashLitePlugin_Now(const TFlashLitePlugin* self)
     return self->fClass && self->fClass->fClock ? self->fClass->fClock() : tovaGetTickCountPeer();
 }
 
+namespace {
+
+void NPPTick(NPP npp)
+{
+    auto* self = npp ? static_cast<TFlashLitePlugin*>(npp->pdata) : nullptr;
+    // The host's timers repeat; the record's is one-shot and armed again by its tick.
+    TNPNFunc_ClearTimer(npp);
+    if (!self || !self->fTimerArmed) return;
+    self->fTimerArmed = 0;
+    if (self->fClass && self->fClass->fTimerProc)
+        self->fClass->fTimerProc(self);
+    else
+        TFlashLitePlugin_TimerTick(self);
+}
+
+}  // namespace
+
 void TFlashLitePlugin_SetTimer(TFlashLitePlugin* self, int32_t ms)
 {
     if (!self || !self->fClass) return;
     self->fTimerArmed = 1;
     self->fTimerDue = TFlashLitePlugin_Now(self) + uint32_t(ms < 0 ? 0 : ms);
+    if (self->fNPP) TNPNFunc_SetTimer(self->fNPP, ms < 0 ? 0 : ms, NPPTick);
     if (self->fDepot && self->fDepot->fPane) TBrowser_WakeUpApplication(TBrowserPane_Browser(self->fDepot->fPane));
 }
 
 void TFlashLitePlugin_ClearTimer(TFlashLitePlugin* self)
 {
-    if (self) self->fTimerArmed = 0;
+    if (!self) return;
+    self->fTimerArmed = 0;
+    if (self->fNPP) TNPNFunc_ClearTimer(self->fNPP);
 }
 
 int32_t TFlashLitePlugin_Notify(TFlashLitePlugin* self, int32_t code)
@@ -382,66 +403,89 @@ void TFlashLitePlugin_Invalidate(TFlashLitePlugin* self)
 
 namespace {
 
-// A new instance: its record, its parameters and, once it may be, its player.
-tova_bool HostNew(TNSPluginClass* hostClass, TPageDepot* depot, tova_pix instance, const TPluginParams* params)
+void SetOwnerData(TFlashLitePlugin* self, TFlashLitePlugin* data)
 {
-    TFlashLiteClass* cls = ClassOf(hostClass);
+    if (self->fNPP)
+        self->fNPP->pdata = data;
+    else
+        TNSPlugin_SetInstanceData(self->fDepot, self->fInstance, data);
+}
+
+// A new instance: its record, its parameters and, once it may be, its
+// player. The owner is a kernel instance item of the depot or, for the
+// plug-in API's form, the NPP. Nil when the instance is refused.
+TFlashLitePlugin* NewRecord(TFlashLiteClass* cls, TPageDepot* depot, tova_pix instance, NPP npp, int32_t count,
+                            char* const* names, char* const* values, const char* embedSource)
+{
     void* block = tova_std_memory_alloc(int32_t(sizeof(TFlashLitePlugin)));
-    if (!block) return tova_false;
+    if (!block) return nullptr;
     auto* self = new (block) TFlashLitePlugin{};
     self->fAlive = 1;
     self->fDepot = depot;
     self->fInstance = instance;
+    self->fNPP = npp;
     self->fClass = cls;
     self->fOptions = cls->fOptions;
     self->fParams.fBackground = 0xFFFFFF;
     self->fParams.fQuality = cls->fDefaultQuality;
     self->fParams.fLoop = cls->fDefaultLoop;
     self->fParams.fScriptAccess = TOVA_FLASHLITE_ACCESS_NEVER;
-    if (params) TFlashLitePlugin_ParseParams(self, params->fCount, params->fNames, params->fValues);
+    if (names && values) TFlashLitePlugin_ParseParams(self, count, const_cast<char**>(names), const_cast<char**>(values));
     // A page that is the movie alone shows it full-page, not inline.
     self->fInline = !(depot->fPane && depot->fPane->fWindow && depot->fPane == depot->fPane->fWindow->fTopPane &&
                       depot->fPane->fContent.fRequestedType == kFlashLite_MIMEType);
-    TNSPlugin_SetInstanceData(depot, instance, self);
+    SetOwnerData(self, self);
     self->fNext = cls->fInstances;
     cls->fInstances = self;
     // The host layer's pausing and text input reach the instances of its table.
     (void)FlashHost_AddInstance(self);
     if (TFlashLitePlugin_Notify(self, TOVA_FLASHLITE_NOTIFYEX_NEW) != 0) {
-        HostDestroy(hostClass, depot, instance);
-        return tova_false;
+        DestroyRecord(self);
+        return nullptr;
     }
     if (cls->fNewRuleProc && cls->fNewRuleProc(self) != 0) {
         TFlashLitePlugin_ShowPlaceholder(self, kFlashIcon_Failed);
-        return tova_true;
+        return self;
     }
-    const char* source = self->fParams.fMovie ? self->fParams.fMovie : ParamValue(params, "src");
-    if (!source) source = params && params->fSource && params->fSourceLength > 0 ? params->fSource : nullptr;
+    const char* source = self->fParams.fMovie ? self->fParams.fMovie : ParamValue(count, names, values, "src");
+    if (!source) source = embedSource;
     if (!source) {
         TFlashLitePlugin_ShowPlaceholder(self, kFlashIcon_NoMovie);
-        return tova_true;
+        return self;
     }
     if (cls->fSourceCheckProc) {
         TURLStringText page(TURLString{depot->fPane ? TBrowserPane_DocURL(depot->fPane) : 0});
         if (!cls->fSourceCheckProc(self, source, page.Text())) {
             TFlashLitePlugin_ShowPlaceholder(self, kFlashIcon_NoMovie);
-            return tova_true;
+            return self;
         }
     }
     if (self->fInline && !TakeWindowPlace(cls, WindowOf(self))) {
         TFlashLitePlugin_ShowPlaceholder(self, kFlashIcon_NotAllowed);
-        return tova_true;
+        return self;
     }
     self->fCountedWindow = WindowOf(self);
     if (self->fCanAllocate) {
         if (TFlashLitePlugin_MakePlayer(self) == -1) {
             TFlashLitePlugin_ShowPlaceholder(self, kFlashIcon_Failed);
-            return tova_true;
+            return self;
         }
         TFlashLitePlugin_ApplyParams(self);
     }
-    if (self->fParams.fMovie) (void)TNSPlugin_RequestURL(depot, instance, self->fParams.fMovie, &self->fMovieStream);
-    return tova_true;
+    if (self->fParams.fMovie && npp)
+        (void)TNSPlugin_BrowserFuncs()->geturlnotify(npp, self->fParams.fMovie, nullptr, &self->fMovieStream);
+    else if (self->fParams.fMovie)
+        (void)TNSPlugin_RequestURL(depot, instance, self->fParams.fMovie, &self->fMovieStream);
+    return self;
+}
+
+tova_bool HostNew(TNSPluginClass* hostClass, TPageDepot* depot, tova_pix instance, const TPluginParams* params)
+{
+    const char* source = params && params->fSource && params->fSourceLength > 0 ? params->fSource : nullptr;
+    return NewRecord(ClassOf(hostClass), depot, instance, nullptr, params ? params->fCount : 0,
+                     params ? params->fNames : nullptr, params ? params->fValues : nullptr, source)
+               ? tova_true
+               : tova_false;
 }
 
 // The movie arrives in the embed's own stream, or in the one its movie
@@ -453,12 +497,12 @@ bool IsMovieStream(TFlashLitePlugin* self, tova_pix stream)
     return (TNSPlugin_StreamWord(self->fDepot, stream, TOVA_NPSTREAM_WORD_FLAGS) & TOVA_NPSTREAM_SOURCE) != 0;
 }
 
-int32_t HostWrite(TNSPluginClass*, TPageDepot* depot, tova_pix instance, tova_pix stream, const char* data,
-                  int32_t length)
+// Bytes of one of the instance's streams: the movie's are kept until it is
+// whole, the others go to the player stream they feed.
+int32_t Take(TFlashLitePlugin* self, bool movie, tova_pix stream, const char* data, int32_t length)
 {
-    TFlashLitePlugin* self = TFlashLitePlugin_OfInstance(depot, instance);
-    if (!self || length <= 0) return length;
-    if (!IsMovieStream(self, stream)) return TFlashLitePlugin_StreamWrite(self, stream, data, length) ? length : -1;
+    if (length <= 0) return length;
+    if (!movie) return TFlashLitePlugin_StreamWrite(self, stream, data, length) ? length : -1;
     const int64_t total = int64_t(self->fMovieLength) + length;
     if (self->fClass && total > self->fClass->fContentLimit) {
         tovaDebugPrintfPeer("flNPP_NewStream: Content size over --- size=%d, limit=%d\n", int32_t(total),
@@ -484,11 +528,18 @@ int32_t HostWrite(TNSPluginClass*, TPageDepot* depot, tova_pix instance, tova_pi
     return length;
 }
 
-void HostEndStream(TNSPluginClass*, TPageDepot* depot, tova_pix instance, tova_pix stream, int32_t reason)
+int32_t HostWrite(TNSPluginClass*, TPageDepot* depot, tova_pix instance, tova_pix stream, const char* data,
+                  int32_t length)
 {
     TFlashLitePlugin* self = TFlashLitePlugin_OfInstance(depot, instance);
-    if (!self) return;
-    if (!IsMovieStream(self, stream)) {
+    return self ? Take(self, IsMovieStream(self, stream), stream, data, length) : length;
+}
+
+// One of the instance's streams ended: the movie, once whole, is loaded
+// and started; a player stream's end goes to the player.
+void Ended(TFlashLitePlugin* self, bool movie, tova_pix stream, int32_t reason)
+{
+    if (!movie) {
         (void)TFlashLitePlugin_StreamEnd(self, stream, reason);
         return;
     }
@@ -524,6 +575,12 @@ void HostEndStream(TNSPluginClass*, TPageDepot* depot, tova_pix instance, tova_p
     TFlashLitePlugin_SetTimer(self, 8);
 }
 
+void HostEndStream(TNSPluginClass*, TPageDepot* depot, tova_pix instance, tova_pix stream, int32_t reason)
+{
+    if (TFlashLitePlugin* self = TFlashLitePlugin_OfInstance(depot, instance))
+        Ended(self, IsMovieStream(self, stream), stream, reason);
+}
+
 int32_t HostEvent(TNSPluginClass*, TPageDepot* depot, tova_pix instance, const TAWSEvent* event)
 {
     TFlashLitePlugin* self = TFlashLitePlugin_OfInstance(depot, instance);
@@ -538,8 +595,9 @@ int32_t HostProgress(TNSPluginClass* hostClass, int32_t pass)
     // A tick may destroy records or arm timers: walk a snapshot of the due ones.
     TFlashLitePlugin* due[32];
     int32_t count = 0;
+    // Instances of the plug-in API's form run on the host's instance timers.
     for (TFlashLitePlugin* r = cls->fInstances; r && count < 32; r = r->fNext)
-        if (r->fTimerArmed && int32_t(r->fTimerDue - now) <= 0) due[count++] = r;
+        if (!r->fNPP && r->fTimerArmed && int32_t(r->fTimerDue - now) <= 0) due[count++] = r;
     for (int32_t i = 0; i < count; ++i) {
         bool listed = false;
         for (TFlashLitePlugin* r = cls->fInstances; r && !listed; r = r->fNext) listed = r == due[i];
@@ -553,7 +611,7 @@ int32_t HostProgress(TNSPluginClass* hostClass, int32_t pass)
     int32_t wait = INT32_MAX;
     const uint32_t after = cls->fClock ? cls->fClock() : tovaGetTickCountPeer();
     for (TFlashLitePlugin* r = cls->fInstances; r; r = r->fNext)
-        if (r->fTimerArmed) {
+        if (!r->fNPP && r->fTimerArmed) {
             const int32_t left = int32_t(r->fTimerDue - after);
             wait = left < 0 ? 0 : left < wait ? left : wait;
         }
@@ -562,8 +620,11 @@ int32_t HostProgress(TNSPluginClass* hostClass, int32_t pass)
 
 void HostDestroy(TNSPluginClass*, TPageDepot* depot, tova_pix instance)
 {
-    TFlashLitePlugin* self = TFlashLitePlugin_OfInstance(depot, instance);
-    if (!self) return;
+    if (TFlashLitePlugin* self = TFlashLitePlugin_OfInstance(depot, instance)) DestroyRecord(self);
+}
+
+void DestroyRecord(TFlashLitePlugin* self)
+{
     TFlashLiteClass* cls = self->fClass;
     TFlashLitePlugin_ClearTimer(self);
     TFlashLitePlugin_ReleasePlayer(self);
@@ -579,9 +640,146 @@ void HostDestroy(TNSPluginClass*, TPageDepot* depot, tova_pix instance)
     if (self->fMovieBytes) tova_std_memory_free(self->fMovieBytes);
     if (self->fHasMetadata) TFLMetadata_Finalize(&self->fMetadata);
     FlashHost_RemoveInstance(self);
-    TNSPlugin_SetInstanceData(depot, instance, nullptr);
+    SetOwnerData(self, nullptr);
     self->~TFlashLitePlugin();
     tova_std_memory_free(self);
 }
 
 }  // namespace
+
+// ---- The plug-in API's form of the class -----------------------------------
+
+namespace {
+
+TFlashLitePlugin* RecordOf(NPP npp) { return npp ? static_cast<TFlashLitePlugin*>(npp->pdata) : nullptr; }
+
+// The embed's own data, or the stream the movie parameter asked for, is the movie.
+bool IsMovieNPStream(TFlashLitePlugin* self, const NPStream* stream)
+{
+    auto* depot = static_cast<TPageDepot*>(stream->fDepot);
+    const tova_pix pix = tova_pix(stream->fStreamPix);
+    if (!depot || !pix) return false;
+    if (self->fMovieStream && pix == self->fMovieStream) return true;
+    return (TTree_ReadItem<TPageInclusion_NPStream>(&depot->fTree, pix).fFlags & TOVA_NPSTREAMINC_SOURCE) != 0;
+}
+
+}  // namespace
+
+NPError flNPP_New(NPMIMEType, NPP instance, uint16_t, int16_t argc, char* argn[], char* argv[], NPSavedData*)
+{
+    const auto* host = instance ? static_cast<const TNSPlugin_Instance*>(instance->ndata) : nullptr;
+    auto* cls = reinterpret_cast<TFlashLiteClass*>(instance ? TNPNFunc_ClassData(instance) : 0);
+    if (!host || !host->fPageDepot || !cls) return NPERR_INVALID_INSTANCE_ERROR;
+    return NewRecord(cls, host->fPageDepot, tova_pix_nil, instance, argc, argn, argv, nullptr) ? NPERR_NO_ERROR
+                                                                                                : NPERR_GENERIC_ERROR;
+}
+
+NPError flNPP_Destroy(NPP instance, NPSavedData**)
+{
+    if (TFlashLitePlugin* self = RecordOf(instance)) DestroyRecord(self);
+    return NPERR_NO_ERROR;
+}
+
+NPError flNPP_SetWindow(NPP instance, NPWindow* window)
+{
+    TFlashLitePlugin* self = RecordOf(instance);
+    if (!self || !window) return NPERR_INVALID_INSTANCE_ERROR;
+    const TFlashLiteWindow at{window->window, window->x, window->y, int32_t(window->width), int32_t(window->height)};
+    return TFlashLitePlugin_SetWindow(self, &at) == 0 ? NPERR_NO_ERROR : NPERR_GENERIC_ERROR;
+}
+
+NPError flNPP_NewStream(NPP instance, NPMIMEType, NPStream* stream, NPBool, uint16_t* stype)
+{
+    TFlashLitePlugin* self = RecordOf(instance);
+    if (!self) return NPERR_INVALID_INSTANCE_ERROR;
+    if (stream && stream->notifyData == &self->fMovieStream)
+        self->fMovieStream = tova_pix(stream->fStreamPix);
+    else if (stream)
+        TFlashLitePlugin_StreamOpened(self, stream->notifyData, tova_pix(stream->fStreamPix));
+    if (stype) *stype = NP_NORMAL;
+    return NPERR_NO_ERROR;
+}
+
+int32_t flNPP_WriteReady(NPP instance, NPStream*) { return RecordOf(instance) ? INT32_MAX : 0; }
+
+int32_t flNPP_Write(NPP instance, NPStream* stream, int32_t, int32_t len, void* buffer)
+{
+    TFlashLitePlugin* self = RecordOf(instance);
+    if (!self || !stream) return -1;
+    return Take(self, IsMovieNPStream(self, stream), tova_pix(stream->fStreamPix), static_cast<const char*>(buffer),
+                len);
+}
+
+NPError flNPP_DestroyStream(NPP instance, NPStream* stream, NPError reason)
+{
+    TFlashLitePlugin* self = RecordOf(instance);
+    if (!self || !stream) return NPERR_INVALID_INSTANCE_ERROR;
+    Ended(self, IsMovieNPStream(self, stream), tova_pix(stream->fStreamPix), reason);
+    return NPERR_NO_ERROR;
+}
+
+int16_t flNPP_HandleEvent(NPP instance, void* event)
+{
+    TFlashLitePlugin* self = RecordOf(instance);
+    return self && event ? int16_t(flNPP_HandleEvent(self, static_cast<const TAWSEvent*>(event))) : 0;
+}
+
+void flNPP_URLNotify(NPP instance, const char*, NPError reason, void* notifyData)
+{
+    TFlashLitePlugin* self = RecordOf(instance);
+    if (!self) return;
+    // The movie parameter's request that never opened a stream leaves nothing to play.
+    if (notifyData == &self->fMovieStream && !self->fMovieStream && reason != TOVA_NPSTREAM_DONE)
+        Ended(self, true, tova_pix_nil, reason);
+    else
+        TFlashLitePlugin_StreamNotified(self, notifyData, reason);
+}
+
+// The movie's script object is reached through the kernel's own script bridge, not asked for here.
+NPError flNPP_GetValue(NPP, int32_t, void*) { return NPERR_GENERIC_ERROR; }
+
+tova_bool TNSPlugin_RegisterFlashLiteNPClass(TNSPluginRegistry* registry, TFlashLiteClass* cls,
+                                             const NPPluginFuncs* funcs)
+{
+    if (!registry || !cls || !funcs) return tova_false;
+    TNSPlugin_Class record{};
+    record.fSize = sizeof(record);
+    record.fName = String_NewCS("Shockwave Flash");
+    record.fDescription = String_NewCS("Shockwave Flash 9.1 r116");
+    record.fMIMEType = String_NewCS("application/x-shockwave-flash");
+    record.fSuffixes = String_NewCS("swf");
+    record.fClassIDs = String_NewCS(cls->fHostClass.fClassIDs);
+    record.fFileOpenName = String_NewCS("Flash Lite 3.1 file (*.swf)");
+    record.fClassInitProc = [](TNSPlugin*, tova_pix, TNSPlugin_Class*) -> tova_bool { return tova_true; };
+    record.fClassFinProc = [](TNSPlugin*, tova_pix, TNSPlugin_Class*) {};
+    record.fNPPFuncs = *funcs;
+    record.fClassData = uintptr_t(cls);
+    const bool made = record.fName && record.fDescription && record.fMIMEType && record.fSuffixes &&
+                      record.fClassIDs && record.fFileOpenName;
+    if (made && TNSPlugin_RegisterClass(registry, &record)) return tova_true;
+    for (TString text : {record.fName, record.fDescription, record.fMIMEType, record.fSuffixes, record.fClassIDs,
+                         record.fFileOpenName})
+        if (text) tova_std_vhandle_free(text);
+    return tova_false;
+}
+
+const NPPluginFuncs* TFlashLitePlugin_NPPFuncs()
+{
+    static const NPPluginFuncs funcs{60,
+                                     0,
+                                     flNPP_New,
+                                     flNPP_Destroy,
+                                     flNPP_SetWindow,
+                                     flNPP_NewStream,
+                                     flNPP_DestroyStream,
+                                     [](NPP, NPStream*, const char*) {},
+                                     flNPP_WriteReady,
+                                     flNPP_Write,
+                                     nullptr,
+                                     flNPP_HandleEvent,
+                                     flNPP_URLNotify,
+                                     nullptr,
+                                     flNPP_GetValue,
+                                     nullptr};
+    return &funcs;
+}

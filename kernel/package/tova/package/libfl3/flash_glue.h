@@ -88,6 +88,23 @@ void TFlashLiteClass_DestroyInstances(TFlashLiteClass* cls);
 // Registers the animation class with the browser's plug-in host; 0 when the
 // host refuses it.
 tova_bool TNSPlugin_RegisterFlashLiteClass(TNSPluginRegistry* registry, TFlashLiteClass* cls);
+// The class in the plug-in API's form: a registry class whose procedures
+// are the table given (the generic one, or the operator's that wraps it).
+tova_bool TNSPlugin_RegisterFlashLiteNPClass(TNSPluginRegistry* registry, TFlashLiteClass* cls,
+                                             const NPPluginFuncs* funcs);
+const NPPluginFuncs* TFlashLitePlugin_NPPFuncs();
+// The generic plug-in procedures of an instance of that form.
+NPError flNPP_New(NPMIMEType type, NPP instance, uint16_t mode, int16_t argc, char* argn[], char* argv[],
+                  NPSavedData* saved);
+NPError flNPP_Destroy(NPP instance, NPSavedData** save);
+NPError flNPP_SetWindow(NPP instance, NPWindow* window);
+NPError flNPP_NewStream(NPP instance, NPMIMEType type, NPStream* stream, NPBool seekable, uint16_t* stype);
+int32_t flNPP_WriteReady(NPP instance, NPStream* stream);
+int32_t flNPP_Write(NPP instance, NPStream* stream, int32_t offset, int32_t len, void* buffer);
+NPError flNPP_DestroyStream(NPP instance, NPStream* stream, NPError reason);
+int16_t flNPP_HandleEvent(NPP instance, void* event);
+void flNPP_URLNotify(NPP instance, const char* url, NPError reason, void* notifyData);
+NPError flNPP_GetValue(NPP instance, int32_t variable, void* value);
 // The user value of the animation class; 0 when no such class is registered.
 tova_bool TBrowser_SetFlashLiteClassUserData(TBrowser* browser, uintptr_t value);
 // The record of an instance of the animation class, nil for another.
@@ -133,5 +150,10 @@ void TFlashLitePlugin_SetNetworkMode(TFlashLitePlugin* self, int32_t mode);
 // its end (reason as the host tells it); false for the movie's own stream.
 tova_bool TFlashLitePlugin_StreamWrite(TFlashLitePlugin* self, tova_pix stream, const char* data, int32_t length);
 tova_bool TFlashLitePlugin_StreamEnd(TFlashLitePlugin* self, tova_pix stream, int32_t reason);
+// For the plug-in API's form: the notify word a player stream's request
+// carries, the plug-in stream it opened, and its notification.
+void* TFlashLitePlugin_StreamNotifyData(const TFlashLiteStream* stream);
+void TFlashLitePlugin_StreamOpened(TFlashLitePlugin* self, void* notifyData, tova_pix stream);
+void TFlashLitePlugin_StreamNotified(TFlashLitePlugin* self, void* notifyData, int32_t reason);
 void TFlashLitePlugin_DropStreams(TFlashLitePlugin* self);
 void TFlashLitePlugin_FreePending(TFlashLitePlugin* self);

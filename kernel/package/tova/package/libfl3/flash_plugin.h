@@ -155,6 +155,8 @@ struct TFlashLitePlugin {
 
     TPageDepot* fDepot = nullptr;   // the owner: the page's depot and its instance item
     tova_pix fInstance = tova_pix_nil;
+    // An instance of the plug-in API's form of the class: its NPP, nil for the kernel's form.
+    struct NPP_t* fNPP = nullptr;
     TFlashLiteClass* fClass = nullptr;
     TFlashLitePlugin* fNext = nullptr;  // the class's list of records
     tova_bool fHasWindow = 0;

@@ -14,6 +14,7 @@
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_target.h"
 #include "tova/libwww/depot/tova_page_depot.h"
+#include "tova/libwww/nsplugin/tova_nsplugin_funcs.h"
 
 namespace {
 
@@ -119,6 +120,7 @@ char* Copy(const char* text, size_t length)
 // into the target's pane.
 int16_t SendGetURL(TFlashLitePlugin* self, const char* url, const char* target)
 {
+    if (self->fNPP) return TNSPlugin_BrowserFuncs()->geturl(self->fNPP, url, target) == NPERR_NO_ERROR ? 1 : 0;
     TBrowserPane* pane = self->fDepot->fPane;
     if (!target || !*target) return TNSPlugin_RequestURL(self->fDepot, self->fInstance, url, nullptr) == TOVA_E_OK ? 1 : 0;
     TBrowserPane* into = TBrowserWindow_FindTargetPane(pane->fWindow, pane, target);
@@ -130,8 +132,19 @@ int16_t OpenStreamNow(TFlashLitePlugin* self, const char* url, uint16_t id, cons
     TFlashLiteStream* s = FreeStream(self);
     if (!s) return 0;
     tova_pix stream = tova_pix_nil;
-    if (TNSPlugin_RequestURL(self->fDepot, self->fInstance, url, &stream) != TOVA_E_OK || !stream) return 0;
     const auto* origin = record ? static_cast<const FLOrigin*>(record->fOrigin) : nullptr;
+    if (self->fNPP) {
+        // The plug-in stream is named to the slot when it opens (TFlashLitePlugin_StreamOpened).
+        *s = TFlashLiteStream{tova_pix_nil, id, kStreamRequested, self->fGeneration, nullptr, 0,
+                              origin ? origin->fEventId : 0, origin ? origin->fCode : uint16_t(0),
+                              record ? record->fStreamFlag : uint16_t(0)};
+        if (TNSPlugin_BrowserFuncs()->geturlnotify(self->fNPP, url, nullptr, TFlashLitePlugin_StreamNotifyData(s)) ==
+            NPERR_NO_ERROR)
+            return 1;
+        *s = TFlashLiteStream{};
+        return 0;
+    }
+    if (TNSPlugin_RequestURL(self->fDepot, self->fInstance, url, &stream) != TOVA_E_OK || !stream) return 0;
     *s = TFlashLiteStream{stream, id, kStreamRequested, self->fGeneration, nullptr, 0, origin ? origin->fEventId : 0,
                           origin ? origin->fCode : uint16_t(0), record ? record->fStreamFlag : uint16_t(0)};
     return 1;
@@ -366,6 +379,40 @@ tova_bool TFlashLitePlugin_StreamEnd(TFlashLitePlugin* self, tova_pix stream, in
     // Network errors and breaks end with 503; a body ends with its status.
     EndPlayerStream(self, ended, reason != TOVA_NPSTREAM_DONE ? 503 : status > 0 ? status : 200);
     return 1;
+}
+
+void* TFlashLitePlugin_StreamNotifyData(const TFlashLiteStream* s)
+{
+    // Odd, so that it is told from the record's own addresses; the generation
+    // keeps a stream of an earlier player from a slot used again.
+    return reinterpret_cast<void*>(uintptr_t(uint32_t(s->fGeneration)) << 17 | uintptr_t(s->fId) << 1 | 1);
+}
+
+namespace {
+
+TFlashLiteStream* WaitingSlot(TFlashLitePlugin* self, void* notifyData)
+{
+    for (TFlashLiteStream& s : self->fStreams)
+        if (s.fStatus == kStreamRequested && !s.fStream && notifyData == TFlashLitePlugin_StreamNotifyData(&s))
+            return &s;
+    return nullptr;
+}
+
+}  // namespace
+
+void TFlashLitePlugin_StreamOpened(TFlashLitePlugin* self, void* notifyData, tova_pix stream)
+{
+    if (TFlashLiteStream* s = notifyData ? WaitingSlot(self, notifyData) : nullptr) s->fStream = stream;
+}
+
+void TFlashLitePlugin_StreamNotified(TFlashLitePlugin* self, void* notifyData, int32_t reason)
+{
+    // A request that never opened a stream: the player hears of it as a network failure.
+    TFlashLiteStream* s = notifyData && reason != TOVA_NPSTREAM_DONE ? WaitingSlot(self, notifyData) : nullptr;
+    if (!s) return;
+    const TFlashLiteStream ended = *s;
+    *s = TFlashLiteStream{};
+    if (self->fPlayer && ended.fGeneration == self->fGeneration) EndPlayerStream(self, ended, 503);
 }
 
 void TFlashLitePlugin_DropStreams(TFlashLitePlugin* self)

@@ -14,6 +14,7 @@
 #include "tova/libwww/browser/tests/browser_page_support.h"
 #include "tova/libwww/browser/tova_browser_aws.h"
 #include "tova/libwww/layout/tova_editor_draw.h"
+#include "tova/libwww/nsplugin/tova_nsplugin_instance.h"
 
 namespace {
 
@@ -70,8 +71,9 @@ protected:
         TFlashLiteClass_Initialize(&fClass);
         fClass.fHostPixelFormat = TOVA_WWWPIXMAP_ARGB32;  // as the start-up registers it
         fClass.fClock = [] { return Now(); };
-        ASSERT_TRUE(TNSPlugin_RegisterFlashLiteClass(TBrowser_PluginRegistry(&fBrowser), &fClass));
+        ASSERT_TRUE(Register());
     }
+    virtual bool Register() { return TNSPlugin_RegisterFlashLiteClass(TBrowser_PluginRegistry(&fBrowser), &fClass); }
     void TearDown() override
     {
         // The pages go with the window, their instances with them, while the class is registered.
@@ -99,7 +101,13 @@ protected:
         TPageDepot* depot = Depot();
         if (!depot || !depot->fEmbedRoot) return nullptr;
         const tova_pix embed = TTree_FirstChild(&depot->fTree, depot->fEmbedRoot);
-        return embed ? TFlashLitePlugin_OfInstance(depot, TPageDepot_EmbedInstance(depot, embed)) : nullptr;
+        if (!embed) return nullptr;
+        if (TFlashLitePlugin* record = TFlashLitePlugin_OfInstance(depot, TPageDepot_EmbedInstance(depot, embed)))
+            return record;
+        // An instance of the plug-in API's form keeps its record behind its NPP.
+        const tova_pix pix = TPageDepot_ReadEmbed(depot, embed).fPluginPix;
+        const NPP npp = pix ? TNSPlugin_ReadInstance(TBrowser_PluginRegistry(&fBrowser), pix).fNPInstance : nullptr;
+        return npp ? static_cast<TFlashLitePlugin*>(npp->pdata) : nullptr;
     }
     void Draw()
     {
@@ -163,6 +171,43 @@ TEST_F(FlashPageTest, AnEmbeddedMovieShowsItsBackgroundInItsBoxAndPlaysAtItsRate
         Tick(100);
         EXPECT_EQ(Frame(), 0) << "it loops";
     }
+}
+
+// The same class registered in the plug-in API's form: the movie comes
+// through the registry's streams and is painted through the instance's events.
+class FlashNPClassPageTest : public FlashPageTest {
+protected:
+    bool Register() override
+    {
+        return TNSPlugin_RegisterFlashLiteNPClass(TBrowser_PluginRegistry(&fBrowser), &fClass,
+                                                  TFlashLitePlugin_NPPFuncs());
+    }
+};
+
+TEST_F(FlashNPClassPageTest, TheMovieArrivesThroughThePlugInStreamsAndIsPaintedInItsBox)
+{
+    const swf_writer::Movie movie = RedGreenBlue();
+    const std::string bytes = swf_writer::Write(movie, true);
+    LoadMovie(movie, true);
+    TFlashLitePlugin* record = Record();
+    ASSERT_NE(record, nullptr);
+    EXPECT_NE(record->fNPP, nullptr);
+    const tova_pix embed = TTree_FirstChild(&Depot()->fTree, Depot()->fEmbedRoot);
+    EXPECT_EQ(TPageDepot_EmbedInstance(Depot(), embed), tova_pix_nil) << "the embed's kernel instance word stays unused";
+    EXPECT_TRUE(record->fMovieArrived);
+    EXPECT_EQ(record->fMovieLength, int32_t(bytes.size())) << "the embed's own data, whole";
+    ASSERT_NE(record->fPlayer, nullptr);
+    EXPECT_TRUE(record->fMovieValid);
+    EXPECT_EQ(record->fFrameInterval, 100);
+    Draw();
+    ASSERT_EQ(Blits().size(), 1u);
+    EXPECT_EQ(Blits()[0].fRect.fWidth, 60);
+    EXPECT_EQ(Blits()[0].fRect.fHeight, 40);
+    EXPECT_EQ(Blits()[0].fFirstPixel, 0xFF0000u) << "the first frame's red";
+    EXPECT_EQ(record->fPlayerState, TOVA_FLASHLITE_STATE_PLAYING);
+    const TNSPlugin_Instance instance =
+        TNSPlugin_ReadInstance(TBrowser_PluginRegistry(&fBrowser), TPageDepot_ReadEmbed(Depot(), embed).fPluginPix);
+    EXPECT_NE(instance.fTimerProc, nullptr) << "its frames run on the host's instance timer";
 }
 
 TEST_F(FlashPageTest, AMoviesMetadataIsReadWhenItLoads)
@@ -324,6 +369,36 @@ TEST_F(FlashPageTest, AMoviesVariablesArriveThroughTheBrowsersNetwork)
     EXPECT_STREQ(FLStandIn_State(record->fPlayer).fVariables, "a=1&b=2");
     EXPECT_EQ(FLStandIn_State(record->fPlayer).fStreamsEnded, 1);
     EXPECT_EQ(TFlashLitePlugin_NotifyRequestStatus(record), 2) << "completed";
+}
+
+TEST_F(FlashNPClassPageTest, AMoviesRequestsGoThroughTheInstancesOwnStreams)
+{
+    WriteTempFile(Unique("vars.txt"), "a=1&b=2");
+    const struct {
+        const char* fName;
+        std::string fFile;
+        const char* fVariables;
+        int32_t fStatus;
+        int32_t fEnded;
+    } rows[] = {
+        {"the variables arrive", Unique("vars.txt"), "a=1&b=2", 2, 1},
+        // The player never opened a stream that brought nothing.
+        {"a missing file fails the player's stream", Unique("none.txt"), "", 3, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fName);
+        swf_writer::Movie m;
+        m.fTags = {swf_writer::GetURL(row.fFile, "_level0"), swf_writer::ShowFrame(), swf_writer::End()};
+        LoadMovie(m, true);
+        TFlashLitePlugin* record = Record();
+        ASSERT_NE(record, nullptr);
+        ASSERT_NE(record->fNPP, nullptr);
+        (void)RunBrowser();
+        ASSERT_NE(record->fPlayer, nullptr);
+        EXPECT_STREQ(FLStandIn_State(record->fPlayer).fVariables, row.fVariables);
+        EXPECT_EQ(FLStandIn_State(record->fPlayer).fStreamsEnded, row.fEnded);
+        EXPECT_EQ(TFlashLitePlugin_NotifyRequestStatus(record), row.fStatus);
+    }
 }
 
 std::vector<int32_t>& Notified()
