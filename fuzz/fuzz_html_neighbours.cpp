@@ -269,3 +269,6 @@ const TEditorInlineStyle* TPageEditor_LocateInlineStyle(TPageEditor*, tova_pix) 
 void TPageEditor_UnlocateInlineStyle(TPageEditor*, tova_pix) {}
 int32_t TPageLayout_ViewWidth(const TPageLayout*) { return 0; }
 int32_t TPageLayout_ViewHeight(const TPageLayout*) { return 0; }
+// No browser here reads a script's request answers as documents of their own.
+TNetDocClass* TBrowser_NetDocClass(TBrowser*) { return nullptr; }
+const TContentHandler* TBrowser_DetachedDocumentHandler(TBrowser*) { return nullptr; }
