@@ -371,6 +371,39 @@ void DOMMark(TJSClass* engine, TJSObject obj)
 }
 
 // ---- Class objects ----------------------------------------------------------------------
+constexpr int32_t kNodeInterface = 259;
+constexpr int32_t kEventInterface = 14;
+
+constexpr TDOMConstant kConstants[] = {
+    {"ELEMENT_NODE", kNodeInterface, 1},
+    {"ATTRIBUTE_NODE", kNodeInterface, 2},
+    {"TEXT_NODE", kNodeInterface, 3},
+    {"CDATA_SECTION_NODE", kNodeInterface, 4},
+    {"ENTITY_REFERENCE_NODE", kNodeInterface, 5},
+    {"ENTITY_NODE", kNodeInterface, 6},
+    {"PROCESSING_INSTRUCTION_NODE", kNodeInterface, 7},
+    {"COMMENT_NODE", kNodeInterface, 8},
+    {"DOCUMENT_NODE", kNodeInterface, 9},
+    {"DOCUMENT_TYPE_NODE", kNodeInterface, 10},
+    {"DOCUMENT_FRAGMENT_NODE", kNodeInterface, 11},
+    {"NOTATION_NODE", kNodeInterface, 12},
+    {"CAPTURING_PHASE", kEventInterface, 1},
+    {"AT_TARGET", kEventInterface, 2},
+    {"BUBBLING_PHASE", kEventInterface, 3},
+};
+
+// The constant of that name on the class object's own interface: a
+// constant is not inherited (Element.ELEMENT_NODE is undefined).
+const TDOMConstant* ConstantOf(TJSThread* thr, TJSObject obj, TJSFixed name)
+{
+    char buffer[kNameMax];
+    int32_t length;
+    if (!NameText(name, buffer, &length))
+        return nullptr;
+    const TDOMConstant* constant = TDOMClass_FindConstant(buffer, length);
+    return constant && constant->fInterface == TDOMObj_GetInterface(thr->fClass, obj) ? constant : nullptr;
+}
+
 bool ClassGet(TJSThread* thr, TJSObject obj, TJSFixed name, TJSValue* out)
 {
     TJSValue_SetUndefined(out);
@@ -381,8 +414,13 @@ bool ClassGet(TJSThread* thr, TJSObject obj, TJSFixed name, TJSValue* out)
         return Refuse(thr);
     if (TJSObject_GetOwn(thr, obj, name, out))
         return true;
-    if (!NameIs(name, "prototype"))
-        return false;
+    if (!NameIs(name, "prototype")) {
+        const TDOMConstant* constant = ConstantOf(thr, obj, name);
+        if (!constant)
+            return false;
+        TJSValue_SetInt(out, constant->fValue);
+        return true;
+    }
     const TJSObject prototype = TDOMClass_PrototypeObject(ClassOf(thr), thr, TDOMObj_GetWindowPix(thr->fClass, obj),
                                                           TDOMObj_GetInterface(thr->fClass, obj));
     if (!prototype)
@@ -405,7 +443,7 @@ bool ClassPut(TJSThread* thr, TJSObject obj, TJSFixed name, const TJSValue* v, u
 
 bool ClassHas(TJSThread* thr, TJSObject obj, TJSFixed name)
 {
-    return TJSObject_HasOwn(thr, obj, name) || NameIs(name, "prototype");
+    return TJSObject_HasOwn(thr, obj, name) || NameIs(name, "prototype") || ConstantOf(thr, obj, name);
 }
 
 void ClassFinalize(TJSClass*, TJSObject)
@@ -729,6 +767,14 @@ TJSObject TDOMClass_PrototypeObject(TDOMBindClass* klass, TJSThread* thread, TDO
         child = parent;
     }
     return first;
+}
+
+const TDOMConstant* TDOMClass_FindConstant(const char* name, int32_t length)
+{
+    for (const TDOMConstant& constant : kConstants)
+        if (int32_t(std::strlen(constant.fName)) == length && std::memcmp(constant.fName, name, size_t(length)) == 0)
+            return &constant;
+    return nullptr;
 }
 
 TJSObject TDOMClass_ClassObject(TDOMBindClass*, TJSThread* thread, TDOMWindowEntry* window, int32_t interface_id)

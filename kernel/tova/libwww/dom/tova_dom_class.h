@@ -33,6 +33,15 @@ void TDOMClass_Detach(TJSClass* engine, TJSObject object);
 // A list entry's cached item records, freed.
 void TDOMClass_ReleaseListItems(TDOMBindEntry* entry);
 
+// The interface constants class objects carry ("ELEMENT_NODE" on Node):
+// the record of that name, or nil.
+struct TDOMConstant {
+    const char* fName;
+    int32_t fInterface;
+    int32_t fValue;
+};
+const TDOMConstant* TDOMClass_FindConstant(const char* name, int32_t length);
+
 // The one DOM object of the key: the entry's (the key's strings released), or
 // a new object of class 15 with the interface's prototype, whose only holders
 // are then the scripts (and `out`). Nil with the thread's memory error and
