@@ -700,6 +700,7 @@ void TDOMClass_ReleaseListItems(TDOMBindEntry* entry)
     entry->fCount = 0;
     entry->fCursor = tova_pix_nil;
     entry->fWalkDone = tova_false;
+    entry->fRemembered = tova_pix_nil;
 }
 
 void DOM_ThrowInternalError(TJSThread* thread, int32_t code)

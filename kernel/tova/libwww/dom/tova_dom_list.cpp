@@ -228,6 +228,29 @@ tova_pix Step(TPageOutline* outline, TDOMBindEntry* list, tova_pix root)
         }
         return tova_pix_nil;
     }
+    case TOVA_DOM_TRAVERSE_MODE_DOCPROP:
+        for (tova_pix at = TDOMList_NextInSubtree(outline, root, list->fCursor); at;
+             at = TDOMList_NextInSubtree(outline, root, at)) {
+            list->fCursor = at;
+            if (!TPageOutline_IsDOMReadableNode(outline, at) || !IsElement(outline, at))
+                continue;
+            const int32_t token = TPageOutline_HTMLToken(outline, at);
+            const bool object = token == TOVA_HTML_TAG_APPLET || token == TOVA_HTML_TAG_EMBED ||
+                                token == TOVA_HTML_TAG_IMG || token == TOVA_HTML_TAG_OBJECT;
+            if (!object && token != TOVA_HTML_TAG_FORM && token != TOVA_HTML_TAG_IFRAME)
+                continue;
+            const TJSString sought = list->fKey.fValue;
+            const char* text = sought ? TJSString_Text(sought) : nullptr;
+            const int32_t length = sought ? TJSString_Length(sought) : 0;
+            if (object && !list->fRemembered && (!sought || AttributeIs(outline, at, "id", text, length)))
+                list->fRemembered = at;
+            const bool named = !sought || AttributeIs(outline, at, "name", text, length);
+            if (sought)
+                TJSString_Unlock(sought);
+            if (named)
+                return at;
+        }
+        return tova_pix_nil;
     default:
         TOVA_ASSERT_MSG(tova_false, "a traverse mode of the lists here");
         return tova_pix_nil;
@@ -426,6 +449,13 @@ int32_t TDOMList_Search(TJSThread* thread, TJSObject list_object, int32_t mode, 
         if (mode == TOVA_DOM_SEARCH_MODE_LENGTH)
             *io_number = 0;
         return TOVA_E_OK;
+    }
+    // What the list holds was read from the tree as it stood: after any
+    // change of the tree since, the walk starts again.
+    const uint32_t changes = outline->fTree.fChangeCount;
+    if (list->fMode != TOVA_DOM_TRAVERSE_MODE_ATTR && list->fTreeChanges != changes) {
+        TDOMClass_ReleaseListItems(list);
+        list->fTreeChanges = changes;
     }
     // Node objects made by the walk may set off a collection: the list stays.
     TJSObject_AdjustGCLock(engine, list_object, 1);

@@ -9,9 +9,15 @@
 #include "script/tjs_interp.h"
 #include "script/tjs_number.h"
 #include "script/tjs_string.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/depot/tova_page_depot.h"
+#include "tova/libwww/depot/tova_page_depot_frame.h"
+#include "tova/libwww/dom/tova_dom_access.h"
 #include "tova/libwww/dom/tova_dom_factory.h"
 #include "tova/libwww/dom/tova_dom_list.h"
+#include "tova/libwww/dom/tova_dom_redirect.h"
 #include "tova/libwww/netdoc/tova_html_tables.h"
+#include "tova/libwww/netdoc/tova_netdoc.h"
 
 namespace {
 
@@ -49,7 +55,82 @@ TJSObject FormOfControls(TJSClass* engine, TJSObject collection)
     return TJSObject(entry->fKey.fWords[0]);
 }
 
+constexpr int32_t kNodeList = 260;
+constexpr int32_t kHTMLImageElement = 314;
+constexpr int32_t kHTMLObjectElement = 315;
+constexpr int32_t kHTMLAppletElement = 317;
+constexpr int32_t kHTMLEmbedElement = 318;
+constexpr int32_t kHTMLIFrameElement = 330;
+
+// The window of an inline frame's pane; null while the frame has none.
+int32_t FrameWindow(TJSThread* thread, TJSObject frame, TJSValue* out)
+{
+    TJSClass* engine = thread->fClass;
+    TDOMWindowEntry* window = TDOMObj_GetWindowPix(engine, frame);
+    TBrowserPane* pane = window ? window->fPane : nullptr;
+    TPageDepot* depot = pane ? TBrowserPane_PageDepot(pane) : nullptr;
+    const tova_pix record = depot ? TPageDepot_FindFrameOfElement(depot, TDOMObj_GetItem(engine, frame)) : tova_pix_nil;
+    TBrowserPane* frame_pane = record ? TPageDepot_ReadFrame(depot, record).fFramePane : nullptr;
+    TDOMBind* bind = TDOMBind_OfThread(thread);
+    if (!frame_pane || !bind) {
+        TJSValue_SetNull(out);
+        return TOVA_E_OK;
+    }
+    return TDOMBind_WindowObjectOfPane(bind, thread, frame_pane, out) ? TOVA_E_OK : TOVA_E_NOMEM;
+}
+
 }  // namespace
+
+int32_t TDOMNamed_DocumentProperty(TJSThread* thread, TJSObject document, const char* text, int32_t length,
+                                   TJSValue* out)
+{
+    if (!TDOMAccess_Check(thread, document, "getElementsByName", TOVA_DOM_MODE_READ))
+        return TOVA_E_NOTFOUND;
+    TJSClass* engine = thread->fClass;
+    TJSValue held;
+    const TJSObject list = TDOMBind_ComplexList(TDOMBindClass_OfEngine(engine), thread, document,
+                                                TOVA_TOKEN_DOM1A_document, text, length,
+                                                TOVA_DOM_TRAVERSE_MODE_DOCPROP, kNodeList, &held);
+    if (!list)
+        return TOVA_E_NOMEM;
+    int32_t count = 0;
+    TJSObject none = 0;
+    int32_t err = TDOMList_Search(thread, list, TOVA_DOM_SEARCH_MODE_LENGTH, &count, nullptr, 0, 0, &none);
+    if (err != TOVA_E_OK)
+        return err;
+    if (count >= 2) {
+        TJSValue_SetObject(out, engine, list);
+        return TOVA_E_OK;
+    }
+    TJSObject fallback = 0;
+    if (count == 1) {
+        TJSObject first = 0;
+        err = Search(thread, list, TOVA_DOM_SEARCH_MODE_NTH, 0, nullptr, 0, &first);
+        if (err != TOVA_E_OK)
+            return err;
+        switch (first ? TDOMObj_GetInterface(engine, first) : -1) {
+        case TOVA_DOM1_IF_HTMLFORMELEMENT:
+        case kHTMLImageElement:
+        case kHTMLAppletElement: TJSValue_SetObject(out, engine, first); return TOVA_E_OK;
+        case kHTMLObjectElement:
+        case kHTMLEmbedElement: fallback = first; break;
+        case kHTMLIFrameElement: return FrameWindow(thread, first, out);
+        default: TOVA_ASSERT_MSG(tova_false, "an element of a document property"); break;
+        }
+    }
+    // An element named by its id is the answer only when none has the name.
+    TDOMWindowEntry* window = TDOMObj_GetWindowPix(engine, document);
+    TNetDoc* doc = TDOMBind_DocumentOfWindow(nullptr, window);
+    const tova_pix remembered = TDOMObj_GetBindPix(engine, list)->fRemembered;
+    if (doc && remembered && TPageOutline_IsDOMReadableNode(&doc->fOutline, remembered))
+        return TDOMBind_CreateNodeObj(TDOMBindClass_OfEngine(engine), thread, window, remembered, tova_false, -1, out)
+                   ? TOVA_E_OK
+                   : TOVA_E_NOMEM;
+    if (!fallback)
+        return TOVA_E_NOTFOUND;
+    TJSValue_SetObject(out, engine, fallback);
+    return TOVA_E_OK;
+}
 
 int32_t TDOMNamed_FormProperty(TDOMBindClass*, TJSThread* thread, TJSObject form, const char* text, int32_t length,
                                TJSObject* out)
@@ -151,6 +232,14 @@ int32_t TDOMBind_NamedItem(TJSThread* thread, TJSObject object, TJSFixed name, T
         if (indexed)
             err = Search(thread, object, TOVA_DOM_SEARCH_MODE_NTH, index, nullptr, 0, &found);
         break;
+    case TOVA_DOM1_IF_HTMLDOCUMENT: {
+        // Any answer but none is final.
+        const int32_t got = TDOMNamed_DocumentProperty(thread, object, text, length, out);
+        if (got == TOVA_E_OK)
+            return 1;
+        err = got;
+        break;
+    }
     case TOVA_DOM1_IF_HTMLFORMELEMENT:
         if (indexed) {
             const TJSObject controls = FormList(thread, object, nullptr, 0, false, &list_value);

@@ -15,6 +15,8 @@ enum : int32_t {
     TOVA_TOKEN_DOM1A_action = 0x0100 + 1,
     TOVA_TOKEN_DOM1A_elements = 0x0100 + 31,
     TOVA_TOKEN_DOM1A_options = 0x0100 + 57,
+    // A document's elements of a name, its named properties.
+    TOVA_TOKEN_DOM1A_document = 0x0100 + 64,
 };
 
 // The whole text read as an integer: an optional sign, then "0x" for
@@ -31,6 +33,14 @@ TJSObject TDOMNamed_OptionsList(TJSThread* thread, TJSObject select, TJSValue* o
 // object, -5 none, -6 memory short.
 int32_t TDOMNamed_FormProperty(TDOMBindClass* klass, TJSThread* thread, TJSObject form, const char* text,
                                int32_t length, TJSObject* out);
+
+// A name read on a document: its one form, picture or applet of that name
+// (an inline frame: the frame's window), a node list when several have it,
+// else the picture, object, applet or embed whose id it is, else an object
+// or embed of that name. 0 with the value, -5 none (also when another
+// site's script asks), -6 memory short.
+int32_t TDOMNamed_DocumentProperty(TJSThread* thread, TJSObject document, const char* text, int32_t length,
+                                   TJSValue* out);
 
 // The value of the name on the object: 1 when it was resolved (the value is
 // in `out`) or when the lookup must wait (the thread's break is set), 0 when

@@ -707,6 +707,8 @@ int32_t TNetDoc_SetAttribute(TNetDoc* doc, tova_pix element, const char* ns, int
         if (result != 0)
             return result;
     }
+    // Live lists that select by attributes take the change as one of shape.
+    TTree_NoteChange(Tree(doc));
     return ListenerEvent(doc, TOVA_NETDOC_EVENT_ATTR_SET, element) ? TOVA_E_OK : TOVA_E_NOMEM;
 }
 
@@ -737,6 +739,7 @@ int32_t TNetDoc_RemoveAttribute(TNetDoc* doc, tova_pix element, const char* ns, 
     TMarkupName_Tidy(&copy);
     if (result != 0)
         return result;
+    TTree_NoteChange(Tree(doc));
     return ListenerEvent(doc, TOVA_NETDOC_EVENT_ATTR_REMOVED, element) ? TOVA_E_OK : TOVA_E_NOMEM;
 }
 

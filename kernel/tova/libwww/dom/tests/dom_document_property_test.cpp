@@ -1,0 +1,78 @@
+// Names read as properties of a page's document: its forms, pictures,
+// applets, objects and inline frames by name, its pictures and objects by id.
+#include "tova/libwww/dom/tests/dom_script_page_support.h"
+
+namespace {
+
+using DOMDocumentPropertyTest = DOMScriptPageTest;
+
+TEST_F(DOMDocumentPropertyTest, ANameOnTheDocumentGivesItsElementsOfThatName)
+{
+    Open("http://a.example/d.html",
+         "<form name=f1><input name=q></form><form name=two></form><img name=two src=a.gif>"
+         "<img id=byid src=b.gif><div name=plain id=block>d</div><embed name=emb src=x.swf>"
+         "<form name=mix></form><img id=mix src=c.gif><object name=ob2 data=y.bin></object>"
+         "<object name=ob2 data=z.bin></object><iframe name=fr src=about:blank></iframe>"
+         "<div id=holder></div>");
+    struct Row {
+        const char* fSource;
+        const char* fResult;
+    };
+    const Row rows[] = {
+        {"document.f1.nodeName", "FORM"},
+        {"document.f1 === document.f1", "true"},
+        // Two of one name: a node list of both, in document order.
+        {"document.two.length + document.two[0].nodeName + document.two[1].nodeName", "2FORMIMG"},
+        {"document.ob2.length", "2"},
+        // A picture named by its id alone; a form's name wins over another's id.
+        {"document.byid.nodeName", "IMG"},
+        {"document.mix.nodeName", "FORM"},
+        // An embed or object only when nothing else answers.
+        {"document.emb.nodeName", "EMBED"},
+        // Other kinds are not named on the document, by name or by id; nor
+        // is a form's control.
+        {"typeof document.plain + typeof document.block + typeof document.q + typeof document.none",
+         "undefinedundefinedundefinedundefined"},
+        // An inline frame gives its window, not its element.
+        {"typeof document.fr + ',' + typeof document.fr.nodeName", "object,undefined"},
+        // The names follow the document as scripts change it.
+        {"var f = document.createElement('form'); f.setAttribute('name', 'late');"
+         "document.getElementById('holder').appendChild(f); document.late.nodeName",
+         "FORM"},
+        {"document.getElementById('holder').removeChild(f); typeof document.late", "undefined"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fSource);
+        EXPECT_EQ(Run(row.fSource), row.fResult);
+        RunWindow();
+    }
+}
+
+// Lists taken once follow the document: the page still arriving, scripts
+// adding and removing elements, names set and taken away.
+TEST_F(DOMDocumentPropertyTest, ListsKeptByAScriptFollowTheDocument)
+{
+    Open("http://a.example/l.html",
+         "<script>var early = document.getElementsByTagName('p'); var n0 = early.length;</script>"
+         "<p>1</p><p>2</p><div id=holder></div>");
+    Run("var holder = document.getElementById('holder'); var named = document.getElementsByName('n');");
+    struct Row {
+        const char* fSource;
+        const char* fResult;
+    };
+    const Row rows[] = {
+        {"n0 + ',' + early.length", "0,2"},
+        {"var p = document.createElement('p'); holder.appendChild(p); early.length + ',' + (early[2] === p)",
+         "3,true"},
+        {"holder.removeChild(p); early.length + ',' + typeof early[2]", "2,undefined"},
+        {"named.length + ',' + (early[0].setAttribute('name', 'n'), named.length)", "0,1"},
+        {"early[0].removeAttribute('name'); named.length", "0"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fSource);
+        EXPECT_EQ(Run(row.fSource), row.fResult);
+        RunWindow();
+    }
+}
+
+}  // namespace
