@@ -67,6 +67,11 @@ TEST_F(DOMDocumentPropertyTest, ListsKeptByAScriptFollowTheDocument)
         {"holder.removeChild(p); early.length + ',' + typeof early[2]", "2,undefined"},
         {"named.length + ',' + (early[0].setAttribute('name', 'n'), named.length)", "0,1"},
         {"early[0].removeAttribute('name'); named.length", "0"},
+        // An element's attribute map is its attributes' own record, not a
+        // copy to be read again.
+        {"var map = early[1].attributes; early[1].setAttribute('title', 't'); var title = map[0];"
+         "early[1].setAttribute('lang', 'l'); map.length + ',' + (map[0] === title)",
+         "2,true"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.fSource);
