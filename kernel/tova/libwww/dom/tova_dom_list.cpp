@@ -189,7 +189,9 @@ tova_pix Step(TPageOutline* outline, TDOMBindEntry* list, tova_pix root)
             if (!at)
                 return tova_pix_nil;
             list->fCursor = at;
-            if (!TPageOutline_IsDOMReadableNode(outline, at) || !IsElement(outline, at))
+            // The mark where a form's scope ends is no element of the page's.
+            if (!TPageOutline_IsDOMReadableNode(outline, at) || !IsElement(outline, at) ||
+                TPageOutline_HTMLToken(outline, at) == TOVA_HTML_TAG_END_FORM)
                 continue;
             if (list->fMode == TOVA_DOM_TRAVERSE_MODE_TAG) {
                 const THTMLElementInfo* info = HTMLInfo(outline, at);

@@ -80,4 +80,17 @@ TEST_F(DOMDocumentPropertyTest, ListsKeptByAScriptFollowTheDocument)
     }
 }
 
+// The mark the parser leaves where a form's scope ends is no element of the
+// page: no list holds it, also where the form ends past a table.
+TEST_F(DOMDocumentPropertyTest, AFormsEndIsNoElementOfTheLists)
+{
+    Open("http://a.example/e.html",
+         "<div id=d><form name=f1><input name=q></form><p>x</p></div>"
+         "<table><tr><td><form name=f2><input name=a></td></tr></table><input name=b></form>");
+    EXPECT_EQ(Run("var all = document.getElementsByTagName('*'); var s = '';"
+                  "for (var i = 3; i < all.length; i++) s += all[i].nodeName + ' '; s"),
+              "SCRIPT DIV FORM INPUT P TABLE TBODY TR TD FORM INPUT INPUT ");
+    EXPECT_EQ(Run("typeof document.f2.a + typeof document.f2.b"), "objectobject") << "the form holds what its end passed";
+}
+
 }  // namespace
