@@ -152,6 +152,7 @@ void TBrowserPane_AnswerDocumentVirus(TBrowserPane*, const TContent*, int32_t) {
 int32_t TPageDepot_NotifyVirusCheckResult(TPageDepot*, TFixedString, int32_t) { return 1; }
 // Nor frame records, so no frameset hears of a frame's load.
 tova_bool TPageDepot_FrameDone(TPageDepot*, const TBrowserPane*) { return tova_false; }
+tova_pix TPageDepot_FindFrameOfElement(TPageDepot*, tova_pix) { return tova_pix_nil; }
 // No page is made, so none sends its load or unload, and no layout element stands for a document one.
 int32_t TPageDepot_SendLoadEvent(TPageDepot*) { return 0; }
 int32_t TPageDepot_SendUnloadEvent(TPageDepot*) { return 0; }
