@@ -35,6 +35,9 @@ CASES = [
       "JavaScript Prompt: Your name? [taro]"]),
     # The timers' page writes what they did once the last one ran.
     ("timers", "script_timers.html", [], []),
+    # The load handler changes a text where it stands: the page, which has
+    # no background of its own, shows nothing of the text that was there.
+    ("text", "script_text.html", [], []),
     # With the virtual pointer the select button clicks the link: its click
     # handler runs after the load handler and keeps the link from being
     # followed (a followed link would load the missing page: an error).

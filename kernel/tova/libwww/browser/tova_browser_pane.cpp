@@ -25,7 +25,6 @@
 namespace {
 
 constexpr uint32_t kMemoryFrom_Browser = TOVA_MEMFROM_TBROWSER;
-constexpr uint32_t kPaintColor = 0xFFFFFF;  // an empty page is white
 
 template <typename Proc>
 Proc Word(void* const* display, int32_t index)
@@ -99,7 +98,7 @@ void TBrowser_PanePaint(TBrowser* browser, TBrowserPane* pane, void* dc, const T
         TBrowserMagDraw_SetPaintRect(pane->fWindow, rect);
     using Fill = void (*)(void* hostPane, void* dc, const TRect* rect, uint32_t color);
     if (Fill fill = Word<Fill>(TBrowser_AWSInterface(browser), kCoreAWS_FillRect))
-        fill(TBrowserPane_HostPane(pane), dc, rect, kPaintColor);
+        fill(TBrowserPane_HostPane(pane), dc, rect, TOVA_PANE_PAINT_COLOR);
     // A made page draws itself over the background, into the caller's context.
     if (TPageLayout* layout = pane->fPage.fPageLayout)
         TPageLayout_Paint(layout, dc, rect);

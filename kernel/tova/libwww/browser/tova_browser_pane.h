@@ -47,6 +47,8 @@ void TBrowserPane_DetachHostPane(TBrowserPane* pane);
 
 // Paints a rectangle of the pane's page into a drawing context of the host.
 void TBrowser_PanePaint(TBrowser* browser, TBrowserPane* pane, void* dc, const TRect* rect);
+// What a pane shows where its page paints nothing: an empty page is white.
+inline constexpr uint32_t TOVA_PANE_PAINT_COLOR = 0xFFFFFF;
 // Scrolls to a position (never before the start) and repaints the pane.
 void TBrowser_PaneScrollTo(TBrowser* browser, TBrowserPane* pane, int32_t x, int32_t y);
 // Has the host paint the whole pane again (nothing without a host pane).

@@ -301,7 +301,7 @@ void TPageEditor_FinishPage(TPageEditor* editor)
         if (editor->fPageDepot) TPageDepot_UpdateAfterFormat(editor->fPageDepot);
         TPageLayout_UpdateScrollbarsV(editor->fPageLayout, tova_false);
         TPageLayout_UpdateScrollbarsH(editor->fPageLayout, tova_false);
-        (void)TPageEditor_Draw(editor, nullptr);
+        (void)TPageEditor_DrawAfresh(editor);
         TPageLayout_RefreshVisible(editor->fPageLayout);
     }
 

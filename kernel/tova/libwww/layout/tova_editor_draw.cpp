@@ -412,16 +412,26 @@ void EnterParagraph(TPageEditor* e, tova_pix paragraph, int32_t x, int32_t y, co
 
 // ---- A pass --------------------------------------------------------------------------------------------
 
-int32_t TPageEditor_Draw(TPageEditor* editor, const TRect* rect)
+namespace {
+
+int32_t DrawInOwnHandle(TPageEditor* editor, const TRect* rect, bool afresh)
 {
     TBrowserPane* pane = PaneOf(editor);
     if (!pane) return 0;
     const TRect r = rect ? *rect : ViewRect(editor);
     void* handle = TBrowserPane_BeginDraw(pane, &r);
     if (!handle) return 0;
+    const TPageLayout* layout = editor->fPageLayout;
+    if (afresh && layout && layout->fCanvasColor == TOVA_STYLE_COLOR_TRANSPARENT)
+        TBrowserPane_FillRect(pane, handle, &r, TOVA_PANE_PAINT_COLOR);
     TPageEditor_DrawRect(editor, handle, &r);
     return TBrowserPane_EndDraw(pane, handle);
 }
+
+}  // namespace
+
+int32_t TPageEditor_Draw(TPageEditor* editor, const TRect* rect) { return DrawInOwnHandle(editor, rect, false); }
+int32_t TPageEditor_DrawAfresh(TPageEditor* editor) { return DrawInOwnHandle(editor, nullptr, true); }
 
 void TPageEditor_DrawRect(TPageEditor* editor, void* handle, const TRect* rect)
 {

@@ -182,6 +182,11 @@ Record TPageEditor_DrawStyleOf(TPageEditor* editor, tova_pix pix, const Record* 
 // Paints the rectangle (nil: the whole view) in a drawing handle of its own;
 // 0 when no handle could be had, else what the display answers at the end.
 int32_t TPageEditor_Draw(TPageEditor* editor, const TRect* rect);
+// The whole view painted again after formatting, where the host's paint, which
+// first gives the place the pane's own colour, does not run: a page of no
+// background of its own (a transparent canvas) gets that colour first, so that
+// nothing of what stood there before (a text a script changed) stays.
+int32_t TPageEditor_DrawAfresh(TPageEditor* editor);
 // Paints into a handle the caller holds open.
 void TPageEditor_DrawRect(TPageEditor* editor, void* handle, const TRect* rect);
 void TPageEditor_DrawCanvas(TPageEditor* editor, void* handle, const TRect* rect);

@@ -160,7 +160,7 @@ void AfterFormatUpdates(TPageEditor* e, bool hide_allowed)
     if (!layout) return;
     TPageLayout_UpdateScrollbarsV(layout, hide_allowed ? tova_true : tova_false);
     TPageLayout_UpdateScrollbarsH(layout, hide_allowed ? tova_true : tova_false);
-    (void)TPageEditor_Draw(e, nullptr);
+    (void)TPageEditor_DrawAfresh(e);
     TPageLayout_RefreshVisible(layout);
 }
 
