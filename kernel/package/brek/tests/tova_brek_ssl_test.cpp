@@ -218,6 +218,25 @@ TEST_F(BrekSSLTest, AChainTooLargeOrUnreadableEndsInAnInternalError)
         }
         TCertList_Clear(&list);
     }
+
+    // A message of exactly the limit still goes out; one byte more does not.
+    size_t comment = 16000;
+    Bytes der = Certificate(comment);
+    for (int i = 0; i < 4 && 10 + int32_t(der.size()) != 0x3FFF; ++i) {
+        comment += size_t(0x3FFF - 10 - int32_t(der.size()));
+        der = Certificate(comment);
+    }
+    ASSERT_EQ(10 + int32_t(der.size()), 0x3FFF);
+    for (const int32_t extra : {0, 1}) {
+        const Bytes sized = extra ? Certificate(comment + 1) : der;
+        ASSERT_EQ(int32_t(sized.size()), int32_t(der.size()) + extra);
+        TCertList list;
+        TCertList_Initialize(&list);
+        ASSERT_EQ(TCertList_AddDER(&list, sized.data(), int32_t(sized.size()), 0), TOVA_E_OK);
+        auto handshake = Handshake(1, &list);
+        EXPECT_EQ(iTSSL3_BREK2_ClientCertificate_Pack(handshake.get()), extra ? -1 : -2) << extra;
+        TCertList_Clear(&list);
+    }
 }
 
 // ---- Handshakes with a loopback server ----------------------------------------------------------
@@ -278,9 +297,10 @@ TEST_F(BrekSSLLoopbackTest, TheSetUpKeepsTheOperatorsSettings)
         EXPECT_EQ(SSL_TimeLimit(&fClass, limit), 60000) << limit;
     EXPECT_EQ(SSL_TimeLimit(&fClass, 4), -1);
     EXPECT_EQ(fClass.fFlag, 0x1u | 0x2 | 0x4 | 0x80 | 0x100 | 0x200 | 0x400);
-    EXPECT_EQ(fClass.fCipherPref.fCount1, 6);
-    EXPECT_EQ(fClass.fCipherPref.fSuites1[0], 6);
-    EXPECT_EQ(fClass.fCipherPref.fSuites2[5], 10);
+    const TSSLCipherSuitePref& pref = fClass.fCipherPref;
+    EXPECT_EQ(std::vector<int32_t>({pref.fCount1, pref.fCount2}), std::vector<int32_t>({6, 6}));
+    EXPECT_EQ(std::vector<int32_t>(pref.fSuites1, pref.fSuites1 + 6), std::vector<int32_t>({6, 3, 4, 5, 1, 2}));
+    EXPECT_EQ(std::vector<int32_t>(pref.fSuites2, pref.fSuites2 + 6), std::vector<int32_t>({15, 12, 13, 14, 9, 10}));
     EXPECT_EQ(fClass.fCertChainLimit, 4);
     EXPECT_EQ(fClass.fStateProc, TBrekHTTP_HandshakeHook);
     EXPECT_EQ(fClass.fServerCheckProc, TBrekHTTP_CertificateFilter);
