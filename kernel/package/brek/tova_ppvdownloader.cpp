@@ -17,6 +17,7 @@
 #include "tova/libwww/browser/tova_browser.h"
 #include "tova/libwww/browser/tova_browser_cmd.h"
 #include "tova/libwww/browser/tova_browser_cmdmake.h"
+#include "package/brek/brek_multicontent.h"
 #include "tova/libwww/browser/tova_browser_history.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_panequery.h"
@@ -1033,6 +1034,27 @@ int32_t NewChecker(const TVirusCheckerFactory* factory, int32_t kind, TVirusChec
 }
 
 }  // namespace
+
+int32_t TPPVDownloader_MakeUserContent(TPPVDownloader* self, TPPVSession* session, TBK2MultiContent** out_content)
+{
+    *out_content = nullptr;
+    if (!session || !self->fUserContentClass || session->fState != TOVA_PPVSESSION_ST_DONE ||
+        session->fFinalResult != TOVA_E_OK || CountOf(session) < 1)
+        return TOVA_E_INVAL;
+    TBK2MultiContent* made = TBK2MultiContent_New(self->fUserContentClass, kBK2MultiContent_Params);
+    if (!made)
+        return TOVA_E_NOMEM;
+    const TObjectParams& params = session->fParams;
+    int32_t result = TBK2MultiContent_SetParams(made, params.fCount, params.fNames, params.fValues, params.fTypes);
+    for (int32_t i = 0; result == TOVA_E_OK && i < CountOf(session); ++i)
+        result = TBK2MultiContent_TakeContent(made, TBK2DLCont_Content(NthOf(session, i)));
+    if (result != TOVA_E_OK) {
+        TBK2MultiContent_Close(made);
+        return result;
+    }
+    *out_content = made;
+    return TOVA_E_OK;
+}
 
 int32_t TPPVDownloader_CheckVirus(TPPVDownloader* self, TPPVSession* session, TVirusCheckLog** out_log)
 {

@@ -155,11 +155,11 @@ private:
             answer = "HTTP/1.1 200 OK\r\nContent-Type: image/gif\r\nContent-Length: " + std::to_string(body.size()) +
                      "\r\nConnection: close\r\n\r\n" + body;
         } else if (path.rfind("/paid/", 0) == 0) {
-            // /paid/ok answers as a charged content, /paid/bare without its result.
+            // /paid/ok... answers as a charged content, /paid/bare without its result.
             fPaidHead = head;
             const std::string body = "paid:" + path.substr(6);
             answer = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " + std::to_string(body.size()) +
-                     (path == "/paid/ok" ? "\r\nX-ETRESULT: OK\r\nX-ETCID: 12" : "") +
+                     (path.rfind("/paid/ok", 0) == 0 ? "\r\nX-ETRESULT: OK\r\nX-ETCID: 12" : "") +
                      "\r\nConnection: close\r\n\r\n" + body;
         } else if (path == "/movie.dd") {
             const std::string body = Descriptor();

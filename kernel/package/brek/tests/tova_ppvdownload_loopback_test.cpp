@@ -3,6 +3,10 @@
 // download window and fetched, and the limits of a download.
 #include "package/brek/tests/bk2download_loopback_support.h"
 
+#include "package/brek/brek_multicontent.h"
+#include "tova/libinet/content/tova_multicontent.h"
+#include "tova/libwww/browser/tova_browser_app.h"
+
 namespace {
 
 using namespace bk2loopback;
@@ -38,6 +42,55 @@ TEST_F(PaidDownloadTest, TheLastStepEchoesTheValuesAndAnEndWithoutAResultIsRefus
     EXPECT_EQ(session->fFinalResult, TOVA_PPV_E_CHARGE);
     TPPVDownloader_EndSession(&fPaid, session);
     EXPECT_EQ(fPaid.fSession, nullptr);
+}
+
+// A paid download that ended well is handed to the host as one user content.
+TEST_F(PaidDownloadTest, AFinishedDownloadBecomesAUserContentWithItsParameters)
+{
+    TBK2MultiContentClass contents{};
+    TBK2MultiContentClass_Initialize(&contents, TBrowser_ContentClass(&fBrowser), TBrowser_ItemTree(&fBrowser),
+                                     &fBrowser.fMultiContentChannel);
+    Server server("");
+    TPPVSession* session = Start(server.Url("/paid/ok"), true);
+    ASSERT_NE(session, nullptr);
+    ASSERT_EQ(TObjectParams_Make(&session->fParams, 2), TOVA_E_OK);
+    session->fParams.fNames[0] = String_NewCS("movie");
+    session->fParams.fValues[0] = String_NewCS("clip.3gp");
+    session->fParams.fTypes[1] = String_NewCS("ref");
+    TBK2MultiContent* made = nullptr;
+    EXPECT_EQ(TPPVDownloader_MakeUserContent(&fPaid, session, &made), TOVA_E_INVAL) << "no class";
+    TPPVDownloader_SetUserContentClass(&fPaid, &contents);
+    RunUntil(session, TOVA_PPVSESSION_ST_DOWNLOADED);
+    EXPECT_EQ(TPPVDownloader_MakeUserContent(&fPaid, session, &made), TOVA_E_INVAL) << "not done yet";
+    const std::string next = server.Url("/paid/ok2");
+    TPPVNextRequest request{FixedString_NewSS(next.data(), int32_t(next.size())), true};
+    ASSERT_EQ(TPPVDownloader_Continue(&fPaid, session, &request), TOVA_E_OK);
+    TFixedString_Delete(request.fURL);
+    RunUntil(session, TOVA_PPVSESSION_ST_DONE);
+    ASSERT_EQ(session->fFinalResult, TOVA_E_OK);
+    ASSERT_EQ(TPPVDownloader_NumOfContents(&fPaid, session), 2);
+    ASSERT_EQ(TPPVDownloader_MakeUserContent(&fPaid, session, &made), TOVA_E_OK);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(TBK2MultiContent_Kind(made), kBK2MultiContent_Params);
+    EXPECT_EQ(TUserContent_ListLength(&made->fBase), 2);
+    EXPECT_STREQ(TBK2MultiContent_ParamText(made, 0, 0), "movie");
+    EXPECT_STREQ(TBK2MultiContent_ParamText(made, 0, 1), "clip.3gp");
+    EXPECT_EQ(TBK2MultiContent_ParamText(made, 0, 2), nullptr);
+    EXPECT_EQ(TBK2MultiContent_ParamText(made, 1, 0), nullptr);
+    EXPECT_STREQ(TBK2MultiContent_ParamText(made, 1, 2), "ref");
+    TPPVDownloader_EndSession(&fPaid, session);
+    // The user content holds its contents and its copy past the session.
+    EXPECT_STREQ(TBK2MultiContent_ParamText(made, 0, 1), "clip.3gp");
+    for (const int32_t n : {0, 1}) {
+        TContentSpec* spec = TMultiContent_ItemSpec(&made->fBase.fBase, TMultiContent_NthItem(&made->fBase.fBase, n));
+        ASSERT_NE(spec, nullptr);
+        const std::string url = server.Url(n == 0 ? "/paid/ok" : "/paid/ok2");
+        EXPECT_TRUE(TFixedString_IsEqualSS(spec->fURL ? spec->fURL : spec->fInitialURL, url.data(),
+                                           int32_t(url.size())))
+            << "in order";
+    }
+    TBK2MultiContent_Close(made);
+    TBK2MultiContentClass_Finalize(&contents);
 }
 
 TEST_F(PaidDownloadTest, AnAnswerWithoutAResultMarksTheSessionUncharged)
