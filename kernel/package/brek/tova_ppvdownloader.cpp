@@ -464,6 +464,11 @@ void Listen(void* user, TBK2DLCont* c, int32_t event, void* object)
 // Sends the request, taken over; the values go with it while the session is charged.
 int32_t Send(TPPVSession* s, TContentRequest* request, const TRangeInfo* range, bool values)
 {
+    // A content the request came with must not stand in for the one asked for.
+    if (request->fSrcContent) {
+        TContent_Delete(request->fSrcContent);
+        request->fSrcContent = nullptr;
+    }
     if (values && TPPVDownloader_IsCharged(nullptr, s)) {
         if (!request->fHeaders && !(request->fHeaders = String_NewSS(nullptr, 0))) {
             TContentRequest_Tidy(request);

@@ -112,6 +112,15 @@ TEST_F(PaidDownloadTest, AnAnswerWithoutAResultMarksTheSessionUncharged)
     EXPECT_EQ(session->fState, TOVA_PPVSESSION_ST_DONE);
     EXPECT_EQ(fKinds, (std::vector<int32_t>{0, 1, 6, 7}));
     EXPECT_TRUE(server.fPaidHead.empty()) << "nothing is sent";
+    // No final answer was had: nothing is handed to the host.
+    TBK2MultiContentClass contents{};
+    TBK2MultiContentClass_Initialize(&contents, TBrowser_ContentClass(&fBrowser), TBrowser_ItemTree(&fBrowser),
+                                     &fBrowser.fMultiContentChannel);
+    TPPVDownloader_SetUserContentClass(&fPaid, &contents);
+    TBK2MultiContent* made = nullptr;
+    EXPECT_EQ(TPPVDownloader_MakeUserContent(&fPaid, session, &made), TOVA_E_INVAL);
+    EXPECT_EQ(made, nullptr);
+    TBK2MultiContentClass_Finalize(&contents);
     TPPVDownloader_EndSession(&fPaid, session);
 }
 
