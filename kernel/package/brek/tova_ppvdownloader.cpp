@@ -494,7 +494,7 @@ int32_t Send(TPPVSession* s, TContentRequest* request, const TRangeInfo* range, 
 
 // A session that failed leaves nothing to be shown again: its contents are
 // not kept, and the window's history forgets the first one's page but for
-// the entry it shows now.
+// the entry it shows now, which is fetched anew when returned to.
 void Discard(TPPVSession* s)
 {
     for (int32_t i = 0, n = CountOf(s); i < n; ++i)
@@ -508,9 +508,13 @@ void Discard(TPPVSession* s)
     const TURLStringText url(spec->fURL);
     for (TBrowserHistoryEntry* entry = window->fHistory.fHeadEntry; entry;) {
         TBrowserHistoryEntry* next = entry->fNext;
-        if (!entry->fCurrent && entry->fURL && int32_t(strlen(entry->fURL)) == url.Length() &&
-            memcmp(entry->fURL, url.Text(), size_t(url.Length())) == 0)
-            iTBrowserHistory_DeleteEntry(&window->fHistory, entry);
+        if (entry->fURL && int32_t(strlen(entry->fURL)) == url.Length() &&
+            memcmp(entry->fURL, url.Text(), size_t(url.Length())) == 0) {
+            if (entry->fCurrent)
+                entry->fNodeFlags |= kBrowserHistoryNode_Reload;
+            else
+                iTBrowserHistory_DeleteEntry(&window->fHistory, entry);
+        }
         entry = next;
     }
 }

@@ -6,6 +6,7 @@
 #include "package/brek/brek_multicontent.h"
 #include "tova/libinet/content/tova_multicontent.h"
 #include "tova/libwww/browser/tova_browser_app.h"
+#include "tova/libwww/browser/tova_browser_historymove.h"
 
 namespace {
 
@@ -574,6 +575,16 @@ TEST_F(PaidDownloadTest, AFailedSessionTakesItsPageOutOfTheWindowsHistory)
     EXPECT_EQ(left, (std::vector<std::string>{other, other, paid}));
     ASSERT_NE(window->fHistory.fCurrentEntry, nullptr);
     EXPECT_EQ(std::string(window->fHistory.fCurrentEntry->fURL), paid);
+    // Returning to it later asks the server again; the other entries may take a kept copy.
+    ASSERT_NE(iTBrowserHistory_Move(&window->fHistory, -1, tova_false), nullptr);
+    for (const int32_t n : {1, -1}) {
+        TBrowserHistoryPaneEntry entry{};
+        ASSERT_EQ(TBrowserHistory_CollectMoveRequests(window, n, 0, &entry), 1) << n;
+        TBrowser_ReleaseCacheEntry(&fBrowser, entry.fCacheEntry);
+        EXPECT_EQ(entry.fRequestFlags & TOVA_CONTENT_CACHEMODE_MASK,
+                  n == 1 ? uint32_t(TOVA_CONTENT_CACHEMODE_BYPASS) : uint32_t(TOVA_CONTENT_CACHEMODE_PREFERCACHE))
+            << n;
+    }
     TBrowser_DeleteNullWindow(&fBrowser, window);
 }
 
