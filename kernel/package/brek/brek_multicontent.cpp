@@ -200,6 +200,40 @@ int32_t TBK2MultiContent_TakeContent(TBK2MultiContent* self, TContent* content)
     return TOVA_E_OK;
 }
 
+int32_t TBK2MultiContent_SetParams(TBK2MultiContent* self, int32_t count, const TString* names,
+                                   const TString* values, const TString* types)
+{
+    if (self->fKind != kBK2MultiContent_Params || count < 0)
+        return TOVA_E_INVAL;
+    TObjectParams* params = TObjectParams_New(count);
+    if (!params)
+        return TOVA_E_NOMEM;
+    for (int32_t i = 0; i < count; ++i) {
+        const TString texts[] = {names ? names[i] : tova_vhandle_nil, values ? values[i] : tova_vhandle_nil,
+                                 types ? types[i] : tova_vhandle_nil};
+        for (int32_t kind = TOVA_OBJECTPARAM_NAME; kind <= TOVA_OBJECTPARAM_VALUETYPE; ++kind) {
+            if (!texts[kind])
+                continue;
+            TovaLocked<const char, TString> text(texts[kind]);
+            if (!TObjectParams_SetText(params, i, kind, text.get(), TString_Length(texts[kind]))) {
+                TObjectParams_Delete(params);
+                return TOVA_E_NOMEM;
+            }
+        }
+    }
+    if (self->fData)
+        TObjectParams_Delete(static_cast<TObjectParams*>(self->fData));
+    self->fData = params;
+    return TOVA_E_OK;
+}
+
+const char* TBK2MultiContent_ParamText(const TBK2MultiContent* self, int32_t index, int32_t kind)
+{
+    if (self->fKind != kBK2MultiContent_Params || !self->fData)
+        return nullptr;
+    return TObjectParams_GetX(static_cast<TObjectParams*>(self->fData), index, kind);
+}
+
 int32_t TBK2MultiContent_ReadIntoWindow(TBrowser* browser, TBrowserWindow* window, TBK2MultiContent* self)
 {
     if (!TBrowser_WindowReadUserContent(browser, window, &self->fBase))

@@ -60,6 +60,14 @@ int32_t TBK2MultiContent_KindOfPluginPage(void* unused, const TPageDepot* page, 
 int32_t TBK2MultiContent_AddData(TBK2MultiContent* self, const char* url, int32_t url_length, int32_t mime,
                                  const void* data, int32_t length);
 int32_t TBK2MultiContent_TakeContent(TBK2MultiContent* self, TContent* content);
+// Gives a multi-content of kind 2 the object parameters of `count` entries
+// (three parallel arrays, each or any entry nil for none), copied: 0; -8 for
+// another kind; -6 without memory (the earlier parameters then kept).
+int32_t TBK2MultiContent_SetParams(TBK2MultiContent* self, int32_t count, const TString* names,
+                                   const TString* values, const TString* types);
+// The text of the kind (0 name, 1 value, 2 value type) of parameter
+// `index` of a kind-2 multi-content; none outside its parameters.
+const char* TBK2MultiContent_ParamText(const TBK2MultiContent* self, int32_t index, int32_t kind);
 int32_t TBK2MultiContent_ReadIntoWindow(TBrowser* browser, TBrowserWindow* window, TBK2MultiContent* self);
 inline void TBK2MultiContent_Close(TBK2MultiContent* self) { TUserContent_Close(&self->fBase); }
 

@@ -104,6 +104,7 @@ int32_t OperatorGlue_Start(CBrowserGlue* glue)
     if (!self->fDownloaderMade && TBK2Downloader_Initialize(&self->fDownloader, glue->fBrowser)) {
         (void)TRangeDownloader_Initialize(&self->fRangeDownloader, glue->fBrowser, &self->fDownloader);
         (void)TPPVDownloader_Initialize(&self->fPaidDownloader, glue->fBrowser, &self->fDownloader);
+        TPPVDownloader_SetUserContentClass(&self->fPaidDownloader, &self->fMultiContentClass);
         self->fDLWindowHandler = {glue->fBrowser, TBK2Downloader_HandleWindowCommand, &self->fDownloader};
         const TBrowserCommandMatcher windows{6, uintptr_t(&self->fDownloader),
                                              uintptr_t(&TBK2Downloader_IsWindowCommand), 0};

@@ -200,6 +200,7 @@ int32_t TBK2DLWindow_Start(TBK2DLWindow* self)
     // The queries are asked before the page starts, so that no inclusion loads.
     TBrowser_WindowSetQueryRequestInclMask(browser, window, kAllInclusions);
     TBrowserPane_SetContent(&window->fRootPane, clone);
+    TBrowser_WindowSetModeBits(browser, window, 0);
     TBrowser_BREK_SetPaneOption(browser, &window->fRootPane, tova_true);
     self->fWindow = window;
     (void)TBK2DLWindow_Progress(self);

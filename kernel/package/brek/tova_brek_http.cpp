@@ -190,3 +190,15 @@ void TBrekHTTP_InstallProfile(HTTPStreamClass* klass)
 }
 
 void TBrekHTTP_InstallProfileEx(HTTPStreamClass* klass) { InstallHeaders(klass, true); }
+
+int32_t TBrekHTTP_CompletePostHeaders(THTTPStream* stream)
+{
+    if (!stream)
+        return -1;
+    if (THTTPStream_GetState(stream) != TOVA_HTTP_STREAM_ST_REQ_CREATED)
+        return TOVA_E_INVAL;
+    if (stream->fMethod != TOVA_HTTP_METHOD_GET && stream->fMethod != TOVA_HTTP_METHOD_POST)
+        return TOVA_E_OK;
+    const int32_t closed = THTTPStream_CloseRequestHead(stream);
+    return closed == TOVA_E_NOMEM ? -1 : closed;
+}

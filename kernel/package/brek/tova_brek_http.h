@@ -2,7 +2,9 @@
 // operator's requests take, and the length a content's HTTP stream counted.
 #pragma once
 
+#include "tova/libinet/http/tova_httpstream.h"
 #include "tova/libinet/tova_urlstring.h"
+#include "tova/libssl/tova_ssl_hooks.h"
 #include "tova/libtova/clib/tova_clib_time.h"
 
 struct TContent;
@@ -33,3 +35,34 @@ void TBrekHTTP_SuspendContentTimer(TContent* content, int32_t suspend);
 // Content-Encoding in place of Expires.
 void TBrekHTTP_InstallProfile(HTTPStreamClass* klass);
 void TBrekHTTP_InstallProfileEx(HTTPStreamClass* klass);
+
+// ---- The secure connections of the operator's network ----------------------------------------
+struct TSSLHandshake;
+// Two limits of the SSL set-up: the most certificates of a server's chain,
+// and a second limit of the library's (the most bytes of such a chain).
+struct TBrekSSLOptions {
+    int32_t fCertChainLimit;
+    int32_t fSecondLimit;
+};
+// Sets up the class for the operator's network: its flags, time limits and
+// cipher order, the chain limit (4 without options), the handshake hook and
+// the certificate filter. 1, or 0 when the class cannot be set up.
+int32_t TBrekHTTP_InitializeSSL(TSSLClass* klass, const TBrekSSLOptions* options);
+void TBrekHTTP_FinalizeSSL(TSSLClass* klass);
+// Hand the procedure and its context on: the class's stream-state procedure,
+// and the clock the secure connections judge certificates by.
+void TBrekHTTP_SetStreamProc(HTTPStreamClass* klass, THTTPStreamNotifyProc proc, void* context);
+void TBrekHTTP_SetSSLTimeProc(TSSLClass* klass, TSSLCurrentTimeProc proc, void* context);
+// The client's handshake steps: a server's request for a client
+// certificate is answered with the chain the host chose.
+int32_t TBrekHTTP_HandshakeHook(TSSLHandshake* handshake);
+// Builds the Certificate message into the handshake's write buffer: -2 when
+// built (to be sent), -1 after an alert or for a protocol it does not know.
+int32_t iTSSL3_BREK2_ClientCertificate_Pack(TSSLHandshake* handshake);
+// 0x40000 when the first certificate of the list was issued under the
+// operator's authority, else (also when it does not decode) 0.
+uint32_t TBrekHTTP_CertificateFilter(TCertList* list);
+// Completes a prepared form post's Content-Type and Content-Length lines and
+// closes its head: 0, -1 without a stream or when a line cannot be added, -8
+// for a stream past its prepared state.
+int32_t TBrekHTTP_CompletePostHeaders(THTTPStream* stream);

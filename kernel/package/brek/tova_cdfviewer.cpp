@@ -79,16 +79,21 @@ void TCDFViewer_AuthorityMarker(uint8_t out[kCDFViewer_MarkerLength])
     std::memcpy(out + sizeof(kHead), gAuthorityName, sizeof(gAuthorityName));
 }
 
-uint32_t TCDFViewer_CheckServerCert(TCertList* list)
+int32_t TCDFViewer_IssuedByAuthority(TCertList* list)
 {
     TCert* cert = nullptr;
     if (!list || TCertList_Length(list) == 0 || TCertList_BeginDecode(list, 0, &cert) != TOVA_E_OK)
-        return TOVA_CERT_VERIFY_FAILED;
+        return -1;
     uint8_t marker[kCDFViewer_MarkerLength];
     TCDFViewer_AuthorityMarker(marker);
     const bool operatorIssued = NameHoldsMarker(cert->fIssuer, marker);
     TCertList_EndDecode(list, cert);
-    return operatorIssued ? 0u : uint32_t(TOVA_CERT_VERIFY_FAILED);
+    return operatorIssued ? 1 : 0;
+}
+
+uint32_t TCDFViewer_CheckServerCert(TCertList* list)
+{
+    return TCDFViewer_IssuedByAuthority(list) == 1 ? 0u : uint32_t(TOVA_CERT_VERIFY_FAILED);
 }
 
 int32_t TCDFViewer_RequestCharset(int32_t setting)

@@ -16,6 +16,9 @@ tova_bool TCDFViewer_SetAuthorityName(const char* name, int32_t length);
 inline constexpr int32_t kCDFViewer_MarkerLength = 17;
 void TCDFViewer_AuthorityMarker(uint8_t out[kCDFViewer_MarkerLength]);
 
+// 1 when the first certificate of the list was issued under the operator's
+// authority, 0 for another issuer, -1 for an empty list or one that does not decode.
+int32_t TCDFViewer_IssuedByAuthority(TCertList* list);
 // 0 when the first certificate of the list was issued under the operator's
 // authority; TOVA_CERT_VERIFY_FAILED for an empty list, one that does not
 // decode or any other issuer.

@@ -506,6 +506,7 @@ void TCDFViewer_SetWindow(TCDFViewer* viewer, TBrowserWindow* window)
     TOVA_ASSERT(window);
     viewer->fWindow = window;
     TBrowser_WindowSetProgressiveDisplayMode(viewer->fBrowser, window, 0);
+    TBrowser_WindowSetModeBits(viewer->fBrowser, window, TBrowser_WindowModeBits(window) | 0x3);
 }
 
 int32_t TCDFViewer_Start(TCDFViewer* viewer)

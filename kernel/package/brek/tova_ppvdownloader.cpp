@@ -17,6 +17,7 @@
 #include "tova/libwww/browser/tova_browser.h"
 #include "tova/libwww/browser/tova_browser_cmd.h"
 #include "tova/libwww/browser/tova_browser_cmdmake.h"
+#include "package/brek/brek_multicontent.h"
 #include "tova/libwww/browser/tova_browser_history.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_panequery.h"
@@ -463,6 +464,11 @@ void Listen(void* user, TBK2DLCont* c, int32_t event, void* object)
 // Sends the request, taken over; the values go with it while the session is charged.
 int32_t Send(TPPVSession* s, TContentRequest* request, const TRangeInfo* range, bool values)
 {
+    // A content the request came with must not stand in for the one asked for.
+    if (request->fSrcContent) {
+        TContent_Delete(request->fSrcContent);
+        request->fSrcContent = nullptr;
+    }
     if (values && TPPVDownloader_IsCharged(nullptr, s)) {
         if (!request->fHeaders && !(request->fHeaders = String_NewSS(nullptr, 0))) {
             TContentRequest_Tidy(request);
@@ -488,7 +494,7 @@ int32_t Send(TPPVSession* s, TContentRequest* request, const TRangeInfo* range, 
 
 // A session that failed leaves nothing to be shown again: its contents are
 // not kept, and the window's history forgets the first one's page but for
-// the entry it shows now.
+// the entry it shows now, which is fetched anew when returned to.
 void Discard(TPPVSession* s)
 {
     for (int32_t i = 0, n = CountOf(s); i < n; ++i)
@@ -502,9 +508,13 @@ void Discard(TPPVSession* s)
     const TURLStringText url(spec->fURL);
     for (TBrowserHistoryEntry* entry = window->fHistory.fHeadEntry; entry;) {
         TBrowserHistoryEntry* next = entry->fNext;
-        if (!entry->fCurrent && entry->fURL && int32_t(strlen(entry->fURL)) == url.Length() &&
-            memcmp(entry->fURL, url.Text(), size_t(url.Length())) == 0)
-            iTBrowserHistory_DeleteEntry(&window->fHistory, entry);
+        if (entry->fURL && int32_t(strlen(entry->fURL)) == url.Length() &&
+            memcmp(entry->fURL, url.Text(), size_t(url.Length())) == 0) {
+            if (entry->fCurrent)
+                entry->fNodeFlags |= kBrowserHistoryNode_Reload;
+            else
+                iTBrowserHistory_DeleteEntry(&window->fHistory, entry);
+        }
         entry = next;
     }
 }
@@ -1033,6 +1043,27 @@ int32_t NewChecker(const TVirusCheckerFactory* factory, int32_t kind, TVirusChec
 }
 
 }  // namespace
+
+int32_t TPPVDownloader_MakeUserContent(TPPVDownloader* self, TPPVSession* session, TBK2MultiContent** out_content)
+{
+    *out_content = nullptr;
+    if (!session || !self->fUserContentClass || session->fState != TOVA_PPVSESSION_ST_DONE ||
+        session->fFinalResult != TOVA_E_OK || CountOf(session) < 1)
+        return TOVA_E_INVAL;
+    TBK2MultiContent* made = TBK2MultiContent_New(self->fUserContentClass, kBK2MultiContent_Params);
+    if (!made)
+        return TOVA_E_NOMEM;
+    const TObjectParams& params = session->fParams;
+    int32_t result = TBK2MultiContent_SetParams(made, params.fCount, params.fNames, params.fValues, params.fTypes);
+    for (int32_t i = 0; result == TOVA_E_OK && i < CountOf(session); ++i)
+        result = TBK2MultiContent_TakeContent(made, TBK2DLCont_Content(NthOf(session, i)));
+    if (result != TOVA_E_OK) {
+        TBK2MultiContent_Close(made);
+        return result;
+    }
+    *out_content = made;
+    return TOVA_E_OK;
+}
 
 int32_t TPPVDownloader_CheckVirus(TPPVDownloader* self, TPPVSession* session, TVirusCheckLog** out_log)
 {

@@ -71,11 +71,15 @@ struct TPPVSession {
     int32_t fLastWord;
 };
 
+struct TBK2MultiContentClass;
+struct TBK2MultiContent;
+
 struct TPPVDownloader {
     TBrowser* fBrowser;
     TBK2Downloader* fDownloader;
     TPPVSession* fSession;
     void* fReservedMemory;
+    TBK2MultiContentClass* fUserContentClass;  // the class of the contents handed to the host; none
 };
 
 struct TPPVStartInfo {
@@ -137,6 +141,16 @@ void TPPVDownloader_EndSession(TPPVDownloader* self, TPPVSession* session);
 tova_bool TPPVDownloader_Cancel(TPPVDownloader* self, TPPVSession* session);
 void TPPVDownloader_Abort(TPPVDownloader* self, TPPVSession* session);
 void TPPVDownloader_CancelAndEnd(TPPVDownloader* self, TPPVSession* session);
+// The class the finished contents are handed over in (the operator's multi-contents).
+inline void TPPVDownloader_SetUserContentClass(TPPVDownloader* self, TBK2MultiContentClass* klass)
+{
+    self->fUserContentClass = klass;
+}
+// The finished session's contents as one user content of kind 2, with a copy
+// of the object parameters, the raw contents in order: 0; -8 for a session
+// not done, failed or without contents (or no class); -6; the content
+// layer's error, the user content then closed.
+int32_t TPPVDownloader_MakeUserContent(TPPVDownloader* self, TPPVSession* session, TBK2MultiContent** out_content);
 int32_t TPPVDownloader_Continue(TPPVDownloader* self, TPPVSession* session, const TPPVNextRequest* next);
 // Lays the one downloaded page out in a download window that collects its
 // inclusions. The host's yes to the collected notice fetches them in turn.

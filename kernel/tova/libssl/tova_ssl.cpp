@@ -44,6 +44,8 @@ struct TSSL {
     uint32_t fDepthBits[kCertList_Capacity];
     int32_t fClientCert;         // the host's choice of client certificate, -1 none
     int32_t fClientAsk;          // 0 not asked, 1 the host's answer awaited, 2 answered
+    bool fStateBuilt;            // the class's state procedure gave the Certificate message
+    int32_t fStateAlert;         // the alert it raised, 0 none
     // Signing by the host: 0 none, 1 its answer awaited, 2 signed, 3 it failed.
     int32_t fSignState;
     int32_t fSignatureLength;
@@ -239,21 +241,133 @@ int Signing(TSSL* self, Step step)
     return result;
 }
 
-// A server asks for a client certificate: the host chooses among the key
-// store's, now or later (the handshake is suspended until it has).
-int ClientCertCallback(SSL* ssl, X509** out_cert, EVP_PKEY** out_key)
+// The host chooses among the key store's certificates, now or later: false
+// while its answer is awaited.
+bool HostHasChosen(TSSL* self)
 {
-    TSSL* self = static_cast<TSSL*>(SSL_get_ex_data(ssl, gExIndex));
-    TSSLClass* klass = self ? self->fClass : nullptr;
-    if (!klass || !klass->fClientCertProc || klass->fClientCount == 0)
-        return 0;
+    TSSLClass* klass = self->fClass;
+    if (!klass->fClientCertProc || klass->fClientCount == 0)
+        return true;
     if (self->fClientAsk == 0) {
         self->fClientAsk = 1;
         const int32_t answer = klass->fClientCertProc(self, 0, klass->fClientCertUser);
         if (answer != TOVA_E_WOULDBLOCK && answer != TOVA_E_IOSLEEP)
             TSSL_ClientCertSelect(self, answer);
     }
-    if (self->fClientAsk == 1)
+    return self->fClientAsk != 1;
+}
+
+// The host's choice as a chain of its certificate, nil for none.
+TCertList* ChosenChain(const TSSL* self)
+{
+    const TSSLClass* klass = self->fClass;
+    const int32_t index = self->fClientCert;
+    if (!klass->fClientCertProc || index < 0 || index >= klass->fClientCount)
+        return nullptr;
+    unsigned char* der = nullptr;
+    const int length = i2d_X509(static_cast<X509*>(klass->fClientCerts[index]), &der);
+    constexpr int32_t kClientChain = 2;
+    TCertList* chain = length > 0 ? CertList_New(kClientChain) : nullptr;
+    if (chain && TCertList_AddDER(chain, der, length, 0) != TOVA_E_OK) {
+        TCertList_Delete(chain);
+        chain = nullptr;
+    }
+    OPENSSL_free(der);
+    return chain;
+}
+
+uint32_t Read24(const uint8_t* at) { return uint32_t(at[0]) << 16 | uint32_t(at[1]) << 8 | at[2]; }
+
+// Presents the chain of the Certificate message: its first certificate with
+// the key store's key of it, the rest as its chain. False when a certificate
+// does not read or the store holds no key for the first.
+bool PresentMessage(TSSL* self, const TSSLWriteBuf& buffer)
+{
+    const uint8_t* message = buffer.fBytes + TOVA_SSL3_REC_HEADER_SIZE;
+    constexpr int32_t kHead = 7;  // type, message length, list length
+    if (buffer.fLen < kHead || int32_t(Read24(message + 4)) != buffer.fLen - kHead)
+        return false;
+    const TSSLClass* klass = self->fClass;
+    for (int32_t at = kHead; at < buffer.fLen;) {
+        if (buffer.fLen - at < 3)
+            return false;
+        const int32_t length = int32_t(Read24(message + at));
+        at += 3;
+        if (length > buffer.fLen - at)
+            return false;
+        const unsigned char* der = message + at;
+        X509* cert = d2i_X509(nullptr, &der, length);
+        if (!cert)
+            return false;
+        bool ok;
+        if (at == kHead + 3) {
+            int32_t slot = 0;
+            while (slot < klass->fClientCount && X509_cmp(cert, static_cast<X509*>(klass->fClientCerts[slot])) != 0)
+                ++slot;
+            ok = slot < klass->fClientCount && SSL_use_certificate(self->fSSL, cert) == 1 &&
+                 SSL_use_PrivateKey(self->fSSL, static_cast<EVP_PKEY*>(klass->fClientKeys[slot])) == 1;
+        } else {
+            ok = SSL_add1_chain_cert(self->fSSL, cert) == 1;
+        }
+        X509_free(cert);
+        if (!ok)
+            return false;
+        at += length;
+    }
+    return true;
+}
+
+// A server asks for a client certificate and the class's state procedure
+// builds the message: what it holds is presented, its alert ends the handshake.
+int StateCallback(SSL* ssl, void*)
+{
+    TSSL* self = static_cast<TSSL*>(SSL_get_ex_data(ssl, gExIndex));
+    if (!self || !self->fClass->fStateProc)
+        return 1;
+    if (!HostHasChosen(self))
+        return -1;
+    TSSLClass* klass = self->fClass;
+    TovaMemoryFromScope from(TOVA_MEMFROM_SSL);
+    auto* handshake = static_cast<TSSLHandshake*>(tova_std_memory_zeroalloc(int32_t(sizeof(TSSLHandshake))));
+    if (!handshake)
+        return 0;
+    handshake->fClass = klass;
+    handshake->fConnection = self;
+    handshake->fState = TOVA_SSL3_ST_CLIENT_CERT;
+    handshake->fFlag = TOVA_SSL_HS_CERT_SENDABLE;
+    // A server of an anonymous suite shows no certificate.
+    if (SSL_get0_peer_certificate(ssl))
+        handshake->fFlag |= TOVA_SSL_HS_CERT_REQUESTED;
+    const int version = SSL_version(ssl);
+    handshake->fMajor = uint8_t(version >> 8);
+    handshake->fMinor = uint8_t(version & 0xff);
+    handshake->fWriteBuf.fCurLen = TOVA_SSL3_REC_HEADER_SIZE;
+    handshake->fClientCerts = ChosenChain(self);
+    const int32_t result = klass->fStateProc(handshake);
+    bool ok = handshake->fAlert == 0;
+    if (ok && handshake->fState == TOVA_SSL3_ST_CLIENT_CERT_SEND) {
+        self->fStateBuilt = true;
+        ok = PresentMessage(self, handshake->fWriteBuf);
+    } else if (ok && result < 0) {
+        ok = false;  // the procedure could not build the message
+    }
+    self->fStateAlert = handshake->fAlert;
+    TCertList_Delete(handshake->fClientCerts);
+    tova_std_memory_free(handshake);
+    ERR_clear_error();
+    return ok ? 1 : 0;
+}
+
+// A server asks for a client certificate: the host chooses among the key
+// store's, now or later (the handshake is suspended until it has).
+int ClientCertCallback(SSL* ssl, X509** out_cert, EVP_PKEY** out_key)
+{
+    TSSL* self = static_cast<TSSL*>(SSL_get_ex_data(ssl, gExIndex));
+    TSSLClass* klass = self ? self->fClass : nullptr;
+    // What the state procedure built has been presented already.
+    if (!klass || !klass->fClientCertProc || klass->fClientCount == 0 || self->fStateBuilt)
+        return 0;
+    if (!HostHasChosen(self))
         return -1;
     const int32_t index = self->fClientCert;
     if (index < 0 || index >= klass->fClientCount)
@@ -367,8 +481,17 @@ TSSL* SSL_New(TSSLClass* klass, uint32_t tls_flags, const char* host, int32_t po
     for (int32_t i = 0; ok && i < klass->fClientCount; ++i)
         if (klass->fHostKeyLengths[i] > 0)
             SSL_set_mode(self->fSSL, SSL_MODE_ASYNC);
-    if (ok)
+    if (ok) {
         SSL_set_verify(self->fSSL, SSL_VERIFY_PEER, VerifyCallback);
+        SSL_set_cert_cb(self->fSSL, StateCallback, nullptr);
+        // A chain of L certificates: the leaf, L - 2 authorities and the root.
+        if (klass->fCertChainLimit > 0)
+            SSL_set_verify_depth(self->fSSL, klass->fCertChainLimit > 2 ? klass->fCertChainLimit - 2 : 0);
+        if (klass->fCertChainSize > 0)
+            SSL_set_max_cert_list(self->fSSL, long(klass->fCertChainSize));
+        if (klass->fTimeProc)
+            X509_VERIFY_PARAM_set_time(SSL_get0_param(self->fSSL), time_t(klass->fTimeProc(klass->fTimeUser)));
+    }
     if (ok) {
         X509_VERIFY_PARAM* param = SSL_get0_param(self->fSSL);
         if (X509_VERIFY_PARAM_set1_ip_asc(param, host) != 1) {
@@ -588,6 +711,24 @@ TClientCertList* TSSL_MakeClientCertList(const TSSL* self)
 }
 
 int32_t TSSL_ClientCertChoice(const TSSL* self) { return self->fClientCert; }
+
+int32_t TSSL_HandshakeAlert(const TSSL* self) { return self->fStateAlert; }
+
+int32_t SSL_StandardClientState(TSSLHandshake*) { return TOVA_E_OK; }
+
+void TSSLHandshake_Alert(TSSLHandshake* handshake, int32_t alert, int32_t error)
+{
+    if (handshake->fAlert == 0) {
+        handshake->fAlert = alert;
+        handshake->fAlertError = error;
+    }
+}
+
+void TSSLHandshake_Log(TSSLHandshake* handshake, const char* text)
+{
+    if (handshake->fClass && handshake->fClass->fFormatProc)
+        handshake->fClass->fFormatProc(text);
+}
 
 tova_bool TSSL_IsAwaitingConfirm(const TSSL* self) { return self->fPhase == kPhaseConfirm; }
 

@@ -46,6 +46,65 @@ void SSL_SetNotifyProc(TSSLClass* klass, TSSLNotifyProc proc, void* user);
 TSSLServerCertCheckProc SSL_SetServerCertCheckProc(TSSLClass* klass, TSSLServerCertCheckProc proc);
 // Forgets the sessions kept for resumption: the next handshakes are full ones.
 void SSL_ClearSessionCache(TSSLClass* klass);
+// Limits 0 to 4 in milliseconds (-1 none), kept for the class's owner.
+void SSL_SetTimeLimit(TSSLClass* klass, int32_t index, int32_t milliseconds);
+int32_t SSL_TimeLimit(const TSSLClass* klass, int32_t index);
+// Kept as given (counts above the lists' capacity taken as the capacity).
+void SSL_SetCipherSuitePref(TSSLClass* klass, const TSSLCipherSuitePref* pref);
+// The most certificates, and the most bytes, of a server's chain that later
+// handshakes accept; a longer chain does not verify, a larger one fails.
+void SSL_SetCertChainLimitLen(TSSLClass* klass, int32_t certificates);
+void SSL_SetCertChainLimitSize(TSSLClass* klass, int32_t bytes);
+// The clock later handshakes judge certificates by (nil: the system's).
+void SSL_SetCurrentTimeProc(TSSLClass* klass, TSSLCurrentTimeProc proc, void* context);
+
+// ---- The client's state procedure --------------------------------------------------------
+// When a server asks for a client certificate, a state procedure of the
+// class builds the Certificate message itself from the certificates the
+// host chose: the handshake then sends the chain the message holds (its
+// first certificate with its key of the key store), none for an empty list,
+// or fails with the alert the procedure raised.
+inline constexpr int32_t TOVA_SSL3_REC_HEADER_SIZE = 5;
+inline constexpr int32_t kSSL_HandshakeBufferCapacity = TOVA_SSL3_REC_HEADER_SIZE + 0x4000;
+enum : int32_t {
+    TOVA_SSL3_ST_CLIENT_CERT = 16,       // the client's Certificate message to build
+    TOVA_SSL3_ST_CLIENT_CERT_SEND = 17,  // built, to be sent
+};
+// Flags of the handshake record.
+enum : uint32_t {
+    TOVA_SSL_HS_CERT_REQUESTED = 0x1000,  // a server that showed its certificate asked for one
+    TOVA_SSL_HS_CERT_SENDABLE = 0x4000,   // a certificate may go out
+    TOVA_SSL_HS_CERT_BUILT = 0x400000,    // a Certificate message was built
+};
+struct TSSLWriteBuf {
+    uint8_t fBytes[kSSL_HandshakeBufferCapacity];
+    int32_t fLen;     // the message's bytes past the record header
+    int32_t fOfs;
+    int32_t fCurLen;  // the bytes in use, the record header's included
+};
+struct TSSLHandshake {
+    TSSLClass* fClass;
+    TSSL* fConnection;
+    uint32_t fFlag;
+    uint8_t fMajor;
+    uint8_t fMinor;
+    int32_t fState;
+    int32_t fReason;
+    TSSLWriteBuf fWriteBuf;
+    TCertList* fClientCerts;  // the chain chosen by the host, nil none
+    int32_t fAlert;           // the alert raised, 0 none
+    int32_t fAlertError;
+};
+// The alert the state procedure ended the connection's handshake with, 0 none.
+int32_t TSSL_HandshakeAlert(const TSSL* self);
+// The procedure in place of the library's own (nil: the library's); the one it replaces.
+TSSLStateProc SSL_SetClientStateProc(TSSLClass* klass, TSSLStateProc proc);
+// The library's own handling of a step: 0, the library builds the message.
+int32_t SSL_StandardClientState(TSSLHandshake* handshake);
+// Ends the handshake with the alert (its number of the protocol standard).
+void TSSLHandshake_Alert(TSSLHandshake* handshake, int32_t alert, int32_t error);
+// A line to the class's debug log (nothing without one).
+void TSSLHandshake_Log(TSSLHandshake* handshake, const char* text);
 // Adds the certificates of a PEM file or of every file of a folder to the
 // roots (the test servers' own certificates); 0 or TOVA_E_NOTFOUND.
 int32_t SSL_AddTrustPaths(TSSLClass* klass, const char* file, const char* folder);

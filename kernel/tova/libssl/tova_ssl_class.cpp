@@ -5,6 +5,7 @@
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "tova/libssl/tova_ssl.h"
@@ -116,6 +117,45 @@ void SSL_ClearSessionCache(TSSLClass* klass)
     // Time 0 takes every session, expired or not.
     if (klass->fContext)
         SSL_CTX_flush_sessions(static_cast<SSL_CTX*>(klass->fContext), 0);
+}
+
+void SSL_SetTimeLimit(TSSLClass* klass, int32_t index, int32_t milliseconds)
+{
+    if (index >= 0 && index < kSSL_TimeLimits)
+        klass->fTimeLimits[index] = milliseconds;
+}
+
+int32_t SSL_TimeLimit(const TSSLClass* klass, int32_t index)
+{
+    return index >= 0 && index < kSSL_TimeLimits ? klass->fTimeLimits[index] : -1;
+}
+
+void SSL_SetCipherSuitePref(TSSLClass* klass, const TSSLCipherSuitePref* pref)
+{
+    klass->fCipherPref = *pref;
+    klass->fCipherPref.fCount1 = pref->fCount1 < 0 ? 0 : std::min(pref->fCount1, kSSL_CipherPrefCapacity);
+    klass->fCipherPref.fCount2 = pref->fCount2 < 0 ? 0 : std::min(pref->fCount2, kSSL_CipherPrefCapacity);
+}
+
+void SSL_SetCertChainLimitLen(TSSLClass* klass, int32_t certificates) { klass->fCertChainLimit = certificates; }
+
+void SSL_SetCertChainLimitSize(TSSLClass* klass, int32_t bytes) { klass->fCertChainSize = bytes; }
+
+void SSL_SetCurrentTimeProc(TSSLClass* klass, TSSLCurrentTimeProc proc, void* context)
+{
+    TSSLClass_Lock(klass);
+    klass->fTimeProc = proc;
+    klass->fTimeUser = context;
+    TSSLClass_Unlock(klass);
+}
+
+TSSLStateProc SSL_SetClientStateProc(TSSLClass* klass, TSSLStateProc proc)
+{
+    TSSLClass_Lock(klass);
+    const TSSLStateProc previous = klass->fStateProc;
+    klass->fStateProc = proc;
+    TSSLClass_Unlock(klass);
+    return previous;
 }
 
 int32_t SSL_AddTrustPaths(TSSLClass* klass, const char* file, const char* folder)

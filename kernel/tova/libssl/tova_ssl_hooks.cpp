@@ -47,13 +47,13 @@ void TCertList_Initialize(TCertList* list)
 
 int32_t TCertList_ImportCert(TCertList* list, const TCertDescriptor* cert, int32_t trusted)
 {
-    (void)trusted;
     if (!cert || !cert->fDer || cert->fDerLength <= 0)
         return TOVA_E_INVAL;
     if (list->fCount >= kCertList_Capacity)
         return TOVA_E_NOMEM;
     list->fVerification[list->fCount] = 0;
     list->fOwned[list->fCount] = 0;
+    list->fFlags[list->fCount] = trusted ? 1 : 0;
     list->fCerts[list->fCount++] = cert;
     return TOVA_E_OK;
 }
@@ -76,6 +76,7 @@ int32_t TCertList_AddDER(TCertList* list, const uint8_t* der, int32_t length, ui
     descriptor->fDerLength = length;
     list->fVerification[list->fCount] = verification;
     list->fOwned[list->fCount] = 1;
+    list->fFlags[list->fCount] = 0;
     list->fCerts[list->fCount++] = descriptor;
     return TOVA_E_OK;
 }
@@ -83,6 +84,17 @@ int32_t TCertList_AddDER(TCertList* list, const uint8_t* der, int32_t length, ui
 int32_t TCertList_Length(const TCertList* list)
 {
     return list ? list->fCount : 0;
+}
+
+uint8_t TCertList_Flag(const TCertList* list, int32_t index)
+{
+    return list && index >= 0 && index < list->fCount ? list->fFlags[index] : 0;
+}
+
+void TCertList_SetFlag(TCertList* list, int32_t index, uint8_t flag)
+{
+    if (list && index >= 0 && index < list->fCount)
+        list->fFlags[index] = flag;
 }
 
 uint32_t TCertList_VerificationResult(const TCertList* list, int32_t index)
@@ -130,6 +142,7 @@ TCertList* TCertList_Clone(const TCertList* list)
             TCertList_Delete(copy);
             return nullptr;
         }
+        copy->fFlags[i] = list->fFlags[i];
     }
     return copy;
 }

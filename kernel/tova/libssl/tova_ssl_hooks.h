@@ -30,6 +30,25 @@ using TSSLNotifyProc = void (*)(TSSL* ssl, void* user);
 // A check of the system's own on the server's chain once the handshake is
 // done: the verification bits it adds (0 when it has no objection).
 using TSSLServerCertCheckProc = uint32_t (*)(TCertList* list);
+struct TSSLHandshake;
+// The client's part of a handshake step the library hands over (the
+// Certificate message a server asked for): a result of the step, -2 when the
+// message was built and waits to be sent.
+using TSSLStateProc = int32_t (*)(TSSLHandshake* handshake);
+// The current time in seconds since 1970-01-01 UTC, by which certificates
+// are judged valid.
+using TSSLCurrentTimeProc = int64_t (*)(void* context);
+
+// The order in which the client offers its cipher suites, as the library's
+// suite numbers: the first list for the older protocol, the second for TLS.
+inline constexpr int32_t kSSL_CipherPrefCapacity = 6;
+struct TSSLCipherSuitePref {
+    int32_t fCount1;
+    int32_t fCount2;
+    int32_t fSuites1[kSSL_CipherPrefCapacity];
+    int32_t fSuites2[kSSL_CipherPrefCapacity];
+};
+inline constexpr int32_t kSSL_TimeLimits = 5;
 
 // A zero-filled record is a valid class that has not been initialised; the
 // browser holds it by value.
@@ -61,6 +80,13 @@ struct TSSLClass {
     intptr_t fHostKeys[4];
     int32_t fHostKeyLengths[4];
     TSSLServerCertCheckProc fServerCheckProc;  // nil: the chain's verification alone
+    TSSLStateProc fStateProc;                  // nil: the library builds the client's messages
+    TSSLCurrentTimeProc fTimeProc;             // nil: the system's clock
+    void* fTimeUser;
+    int32_t fTimeLimits[kSSL_TimeLimits];
+    TSSLCipherSuitePref fCipherPref;
+    int32_t fCertChainLimit;                   // certificates of a server's chain, 0 the library's own
+    int32_t fCertChainSize;                    // bytes of a server's chain, 0 the library's own
 };
 inline constexpr int32_t kSSL_ClientIdentities = 4;
 
@@ -101,6 +127,7 @@ struct TCertList {
     uint32_t fVerification[kCertList_Capacity];
     uint8_t fOwned[kCertList_Capacity];
     int32_t fType;
+    uint8_t fFlags[kCertList_Capacity];  // 1: a certificate the list's owner vouches for (imported as trusted)
 };
 
 void TCertList_Initialize(TCertList* list);
@@ -111,6 +138,9 @@ int32_t TCertList_ImportCert(TCertList* list, const TCertDescriptor* cert, int32
 int32_t TCertList_AddDER(TCertList* list, const uint8_t* der, int32_t length, uint32_t verification);
 int32_t TCertList_Length(const TCertList* list);
 uint32_t TCertList_VerificationResult(const TCertList* list, int32_t index);
+// The flag byte of a certificate (0 outside the list).
+uint8_t TCertList_Flag(const TCertList* list, int32_t index);
+void TCertList_SetFlag(TCertList* list, int32_t index, uint8_t flag);
 // A new empty list in tank memory (nil when memory runs out); kind 1 is a
 // server chain. TCertList_Delete frees it and the certificates it owns (nil is ignored).
 TCertList* CertList_New(int32_t kind);

@@ -145,7 +145,9 @@ protected:
 TEST_F(CDFViewerRunTest, StartRefusesWhatIsMissingAndASecondStart)
 {
     EXPECT_EQ(TCDFViewer_Start(&fViewer), kCDFViewer_NoWindow);
+    TBrowser_WindowSetModeBits(nullptr, fWindow, 0x4);
     TCDFViewer_SetWindow(&fViewer, fWindow);
+    EXPECT_EQ(TBrowser_WindowModeBits(fWindow), 0x7u) << "the two lowest bits set, the third kept";
     EXPECT_EQ(TCDFViewer_Start(&fViewer), kCDFViewer_NoStartURL);
     EXPECT_EQ(TCDFViewer_SetStartURL(&fViewer, "", 0), TOVA_E_INVAL);
     TovaTestPageServer server(TovaTestPageServer::Pages{{"/start", "<html><body><form action=x></form></body></html>"}});

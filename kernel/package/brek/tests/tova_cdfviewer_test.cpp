@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "package/brek/tova_brek_http.h"
 #include "package/brek/tova_cdfviewer.h"
 #include "tova/libtova/testing/tova_testing.h"
 
@@ -113,6 +114,23 @@ TEST_F(CDFViewerTest, OnlyTheOperatorsAuthorityPassesTheServerCheck)
     EXPECT_EQ(Check(Certificate("OPCA0002")), 0u) << "the name is a setting";
     EXPECT_FALSE(TCDFViewer_SetAuthorityName("OPCA", 4));
     ASSERT_TRUE(TCDFViewer_SetAuthorityName("OPCA0001", 8));
+
+    // Outside the viewer the authority's certificates are flagged instead.
+    TCertList list;
+    TCertList_Initialize(&list);
+    for (const char* issuer : {"OPCA0001", "OPCA0002"}) {
+        const Bytes der = Certificate(issuer);
+        ASSERT_EQ(TCertList_AddDER(&list, der.data(), int32_t(der.size()), 0), 0);
+    }
+    EXPECT_EQ(TBrekHTTP_CertificateFilter(&list), 0x40000u) << "the first certificate is judged";
+    TCertList_Clear(&list);
+    const Bytes other = Certificate("OPCA0002");
+    ASSERT_EQ(TCertList_AddDER(&list, other.data(), int32_t(other.size()), 0), 0);
+    EXPECT_EQ(TBrekHTTP_CertificateFilter(&list), 0u);
+    TCertList_Clear(&list);
+    ASSERT_EQ(TCertList_AddDER(&list, other.data(), 40, 0), 0);
+    EXPECT_EQ(TBrekHTTP_CertificateFilter(&list), 0u) << "a certificate that does not decode";
+    TCertList_Clear(&list);
 
     // Long attributes before the authority's name are stepped over.
     for (const size_t length : {200u, 300u}) {

@@ -448,6 +448,11 @@ tova_bool THTTPStream_AddHeaderLineSS(THTTPStream* stream, const char* line, int
 int32_t THTTPStream_SetPostDataSS(THTTPStream* stream, int32_t type, const char* bytes, int32_t length);
 int32_t THTTPStream_SetPostData(THTTPStream* stream, TPostData* data);
 
+// Ends a created request's head: a body's Content-Type and Content-Length
+// lines where the request names none, the class's own lines, the blank
+// line. 0 (also when it is ended already), TOVA_E_NOMEM, or
+// TOVA_E_HTTP_REQ_TOOLARGE past the stream's header limit.
+int32_t THTTPStream_CloseRequestHead(THTTPStream* stream);
 int32_t THTTPStream_SendRequest(THTTPStream* stream, int32_t* out_time_left);
 int32_t THTTPStream_SendRequestWithPostData(THTTPStream* stream, const void* bytes, int32_t length,
                                             int32_t* out_written, int32_t* out_time_left);

@@ -634,50 +634,61 @@ bool HeadHas(TString request, int32_t token)
     return tova_inet_find_http_headerX(&scan, nullptr, token) != 0;
 }
 
-int32_t StepCreated(THTTPStream* stream)
+}  // namespace
+
+int32_t THTTPStream_CloseRequestHead(THTTPStream* stream)
 {
+    if (stream->fFlags & TOVA_HTTP_STREAM_HEAD_DONE)
+        return TOVA_E_OK;
     HTTPStreamClass* self = stream->fClass;
     TovaMemoryFromScope from(TOVA_MEMFROM_THTTPSTREAM);
     TString req = stream->fRequest;
     bool ok = true;
-    if (!(stream->fFlags & TOVA_HTTP_STREAM_HEAD_DONE)) {
-        if (stream->fPostDataLen >= 0) {
-            if (!HeadHas(req, TOVA_HPHDR_CONTENT_TYPE)) {
-                if (stream->fFlags & TOVA_HTTP_STREAM_FORM_TEXT) {
-                    ok = (stream->fFlags & TOVA_HTTP_STREAM_TEXT_PLAIN)
-                             ? AppendHeader(stream, req, TOVA_HPHDR_CONTENT_TYPE, "text/plain", 10)
-                             : AppendHeader(stream, req, TOVA_HPHDR_CONTENT_TYPE,
-                                   "application/x-www-form-urlencoded", 33);
-                } else {
-                    ok = AppendCS(req, "Content-Type:");
-                    if (ok && stream->fPostDataReader && stream->fPostDataReader->fBoundary)
-                        ok = AppendCS(req, " multipart/form-data; boundary=") &&
-                             TString_AppendTS(req, stream->fPostDataReader->fBoundary) && Append(req, "\r\n", 2);
-                    else if (ok)
-                        ok = AppendCS(req, tova_inet_fixed_boundary(tova_false));
-                }
-            }
-            if (ok && !HeadHas(req, TOVA_HPHDR_CONTENT_LENGTH)) {
-                char digits[16];
-                const int n = snprintf(digits, sizeof(digits), "%d", stream->fPostDataLen);
-                ok = AppendHeader(stream, req, TOVA_HPHDR_CONTENT_LENGTH, digits, n);
+    if (stream->fPostDataLen >= 0) {
+        if (!HeadHas(req, TOVA_HPHDR_CONTENT_TYPE)) {
+            if (stream->fFlags & TOVA_HTTP_STREAM_FORM_TEXT) {
+                ok = (stream->fFlags & TOVA_HTTP_STREAM_TEXT_PLAIN)
+                         ? AppendHeader(stream, req, TOVA_HPHDR_CONTENT_TYPE, "text/plain", 10)
+                         : AppendHeader(stream, req, TOVA_HPHDR_CONTENT_TYPE,
+                               "application/x-www-form-urlencoded", 33);
+            } else {
+                ok = AppendCS(req, "Content-Type:");
+                if (ok && stream->fPostDataReader && stream->fPostDataReader->fBoundary)
+                    ok = AppendCS(req, " multipart/form-data; boundary=") &&
+                         TString_AppendTS(req, stream->fPostDataReader->fBoundary) && Append(req, "\r\n", 2);
+                else if (ok)
+                    ok = AppendCS(req, tova_inet_fixed_boundary(tova_false));
             }
         }
-        if (!ok)
-            return TOVA_E_NOMEM;
-        if (self->fCustomizeHeaderProc && self->fCustomizeHeaderProc(stream, self->fCustomizeHeaderUser) != 0)
-            return TOVA_E_NOMEM;
-        if (!Append(req, "\r\n", 2))
-            return TOVA_E_NOMEM;
-        stream->fRequestLen = TString_Length(req);
-        if (stream->fMaxRequestHeaderLen >= 0) {
-            TovaLocked<const char, TString> text(req);
-            const int32_t line = RequestLineEnd(text.get(), stream->fRequestLen);
-            if (stream->fRequestLen - line > stream->fMaxRequestHeaderLen)
-                return TOVA_E_HTTP_REQ_TOOLARGE;
+        if (ok && !HeadHas(req, TOVA_HPHDR_CONTENT_LENGTH)) {
+            char digits[16];
+            const int n = snprintf(digits, sizeof(digits), "%d", stream->fPostDataLen);
+            ok = AppendHeader(stream, req, TOVA_HPHDR_CONTENT_LENGTH, digits, n);
         }
-        stream->fFlags |= TOVA_HTTP_STREAM_HEAD_DONE;
     }
+    if (!ok)
+        return TOVA_E_NOMEM;
+    if (self->fCustomizeHeaderProc && self->fCustomizeHeaderProc(stream, self->fCustomizeHeaderUser) != 0)
+        return TOVA_E_NOMEM;
+    if (!Append(req, "\r\n", 2))
+        return TOVA_E_NOMEM;
+    stream->fRequestLen = TString_Length(req);
+    if (stream->fMaxRequestHeaderLen >= 0) {
+        TovaLocked<const char, TString> text(req);
+        const int32_t line = RequestLineEnd(text.get(), stream->fRequestLen);
+        if (stream->fRequestLen - line > stream->fMaxRequestHeaderLen)
+            return TOVA_E_HTTP_REQ_TOOLARGE;
+    }
+    stream->fFlags |= TOVA_HTTP_STREAM_HEAD_DONE;
+    return TOVA_E_OK;
+}
+
+namespace {
+
+int32_t StepCreated(THTTPStream* stream)
+{
+    if (const int32_t closed = THTTPStream_CloseRequestHead(stream); closed != TOVA_E_OK)
+        return closed;
     THTTPStream_SetState(stream, TOVA_HTTP_STREAM_ST_REQ_RESOLVE);
     return TOVA_E_WOULDBLOCK;
 }

@@ -286,6 +286,16 @@ void TBrowser_WindowSetProgressiveDisplayMode(TBrowser* browser, TBrowserWindow*
         window->fWindowFlags |= kBrowserWindow_NoProgressiveDisplay;
 }
 
+void TBrowser_WindowSetModeBits(TBrowser* browser, TBrowserWindow* window, uint32_t bits)
+{
+    if (!window)
+        return;
+    constexpr uint32_t kLowModeBits = 0x7;
+    window->fModeBits = bits & kLowModeBits;
+    if (browser)
+        TBrowser_WakeUpApplication(browser);
+}
+
 void TBrowser_WindowSetAutoSetFocus(TBrowser* browser, TBrowserWindow* window, int32_t on)
 {
     if (!window)

@@ -385,6 +385,7 @@ struct TBrowserWindow {
     int32_t fDocumentReadingCount;  // document contents being read
     uint32_t fWindowFlags;          // 0x4 the window flag option, 0x8 viewer, 0x10 a document is read; see above
     uint32_t fViewFlags;            // 4: the toolkit's view size stands (tova_browser_pane.h)
+    uint32_t fModeBits;             // the three low mode bits the host reads (TBrowser_WindowSetModeBits)
     TBrowserProgress fProgress;     // the figures last told to the host
     TBrowserPane* fFocusedPane;  // none: the root pane has the focus
     TPL* fPL;                    // the window's plate context, none without the toolkit
@@ -436,6 +437,10 @@ TBrowserWindow* TBrowser_NewViewerWindow(TBrowser* browser, void* hostWindow, vo
 void TBrowser_WindowDelete(TBrowser* browser, TBrowserWindow* window);
 void TBrowser_WindowSetProgressiveDisplayMode(TBrowser* browser, TBrowserWindow* window, int32_t on);
 void TBrowser_WindowSetAutoSetFocus(TBrowser* browser, TBrowserWindow* window, int32_t on);
+// The three low mode bits of the window (others given are dropped); the host
+// is woken to read them.
+void TBrowser_WindowSetModeBits(TBrowser* browser, TBrowserWindow* window, uint32_t bits);
+inline uint32_t TBrowser_WindowModeBits(const TBrowserWindow* window) { return window->fModeBits; }
 TBrowserPane* TBrowser_WindowRootPane(TBrowser* browser, TBrowserWindow* window);
 // Asks the root pane to load the URL text (in the charset, -1 the language
 // set's; the originating content or none; the request flags): the result of

@@ -125,10 +125,13 @@ struct TBrowserHistoryEntry {
 // same-document load replaces). Keep-forward: the next page recorded for the
 // pane leaves the newer entries (read once). A page cleared for want of
 // memory carries both: the page that takes its place takes its entry's.
+// Reload: the page is fetched anew, not taken from a kept copy, when the
+// window returns to the entry.
 enum : uint32_t {
     kBrowserHistoryNode_NotToKeep = 0x8,
     kBrowserHistoryNode_KeepForward = 0x10,
     kBrowserHistoryNode_Cleared = 0x18,
+    kBrowserHistoryNode_Reload = 0x20,
 };
 
 // History flags: 0x1 the current entry goes when it is left; 0x4 a move

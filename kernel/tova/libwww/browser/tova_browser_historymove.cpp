@@ -161,6 +161,8 @@ int32_t TBrowserHistory_CollectMoveRequests(TBrowserWindow* window, int32_t n, u
     uint32_t flags = (klass ? klass->fRequestFlags : 0u) | (n < 0 ? TOVA_CONTENT_BY_HISTORY_BACK : TOVA_CONTENT_BY_HISTORY_FORWARD);
     flags |= (options & 0x1u) ? uint32_t(TOVA_CONTENT_BY_LOCATION) : 0u;
     flags |= (options & 0x2u) ? 0x40000u : 0u;
+    if (target->fNodeFlags & kBrowserHistoryNode_Reload)
+        flags = (flags & ~uint32_t(TOVA_CONTENT_CACHEMODE_MASK)) | TOVA_CONTENT_CACHEMODE_BYPASS;
     int32_t count = 0;
     auto add = [&](TBrowserPane* pane, const char* url, int32_t method, TPostData* post, int32_t requestID) {
         if (list) {

@@ -70,26 +70,12 @@ bool StoreText(TObjectParams* params, int32_t index, int32_t kind, const char* t
 {
     if (index < 0 || index >= params->fCount || length < 0 || !text)
         return true;
-    if (!TGrowBuffer_Reserve(&params->fStringTable.fGrow, params->fUsed + length + 1))
-        return false;
     char* decoded = WWWUtil_DecodeToBuffer(text, length, nullptr, charset, charset, kDecodeReferences);
     if (!decoded)
         return false;
-    // A reference can decode to more bytes than it took: the room follows the decoded text.
-    const int32_t size = int32_t(std::strlen(decoded));
-    if (!TGrowBuffer_Reserve(&params->fStringTable.fGrow, params->fUsed + size + 1)) {
-        tova_std_memory_free(decoded);
-        return false;
-    }
-    if (kind >= TOVA_OBJECTPARAM_NAME && kind <= TOVA_OBJECTPARAM_VALUETYPE) {
-        char* table = static_cast<char*>(TGrowBuffer_Lock(&params->fStringTable.fGrow));
-        std::memcpy(table + params->fUsed, decoded, size_t(size) + 1);
-        TGrowBuffer_Unlock(&params->fStringTable.fGrow);
-        params->fEntries[index].fText[kind] = params->fUsed;
-        params->fUsed += size + 1;
-    }
+    const bool stored = TObjectParams_SetText(params, index, kind, decoded, int32_t(std::strlen(decoded)));
     tova_std_memory_free(decoded);
-    return true;
+    return stored;
 }
 
 bool StoreAttributes(TObjectParams* params, TPageOutline* outline, int32_t index, tova_pix param)
@@ -114,22 +100,6 @@ bool StoreAttributes(TObjectParams* params, TPageOutline* outline, int32_t index
     return stored;
 }
 
-TObjectParams* NewParams(int32_t count)
-{
-    const int32_t entries = count > 0 ? count : 0;
-    const size_t size = offsetof(TObjectParams, fEntries) + size_t(entries > 0 ? entries : 1) * sizeof(TObjectParamEntry);
-    auto* params = static_cast<TObjectParams*>(tova_std_memory_zeroalloc(int32_t(size)));
-    if (!params)
-        return nullptr;
-    if (!TGrowBlock_Initialize(&params->fStringTable, kFirstTableBlock, TOVA_GROWBLOCK_FIXED)) {
-        tova_std_memory_free(params);
-        return nullptr;
-    }
-    params->fCount = entries;
-    for (int32_t i = 0; i < entries; ++i)
-        params->fEntries[i] = TObjectParamEntry{{-1, -1, -1}, tova_pix_nil};
-    return params;
-}
 
 bool SameText(const char* a, const char* b, int32_t length, bool ignoreCase)
 {
@@ -194,7 +164,7 @@ TObjectParams* TBrowserPane_PkgUtil_GetObjectParams(TBrowserPane* pane, tova_pix
     if (!TGrowBlock_Initialize(&found, int32_t(sizeof(tova_pix)) * 4, TOVA_GROWBLOCK_FIXED))
         return nullptr;
     int32_t count = 0;
-    TObjectParams* params = CollectParams(outline, element, &found, &count) ? NewParams(count) : nullptr;
+    TObjectParams* params = CollectParams(outline, element, &found, &count) ? TObjectParams_New(count) : nullptr;
     const tova_pix* items = params ? static_cast<const tova_pix*>(TGrowBuffer_Lock(&found.fGrow)) : nullptr;
     for (int32_t i = 0; params && i < count; ++i) {
         params->fEntries[i].fElement = items[i];
@@ -209,6 +179,39 @@ TObjectParams* TBrowserPane_PkgUtil_GetObjectParams(TBrowserPane* pane, tova_pix
         TGrowBuffer_Unlock(&found.fGrow);
     TGrowBlock_Finalize(&found);
     return params;
+}
+
+TObjectParams* TObjectParams_New(int32_t count)
+{
+    const int32_t entries = count > 0 ? count : 0;
+    const size_t size = offsetof(TObjectParams, fEntries) + size_t(entries > 0 ? entries : 1) * sizeof(TObjectParamEntry);
+    auto* params = static_cast<TObjectParams*>(tova_std_memory_zeroalloc(int32_t(size)));
+    if (!params)
+        return nullptr;
+    if (!TGrowBlock_Initialize(&params->fStringTable, kFirstTableBlock, TOVA_GROWBLOCK_FIXED)) {
+        tova_std_memory_free(params);
+        return nullptr;
+    }
+    params->fCount = entries;
+    for (int32_t i = 0; i < entries; ++i)
+        params->fEntries[i] = TObjectParamEntry{{-1, -1, -1}, tova_pix_nil};
+    return params;
+}
+
+tova_bool TObjectParams_SetText(TObjectParams* params, int32_t index, int32_t kind, const char* text, int32_t length)
+{
+    if (index < 0 || index >= params->fCount || length < 0 || !text || kind < TOVA_OBJECTPARAM_NAME ||
+        kind > TOVA_OBJECTPARAM_VALUETYPE)
+        return tova_true;
+    if (!TGrowBuffer_Reserve(&params->fStringTable.fGrow, params->fUsed + length + 1))
+        return tova_false;
+    char* table = static_cast<char*>(TGrowBuffer_Lock(&params->fStringTable.fGrow));
+    std::memcpy(table + params->fUsed, text, size_t(length));
+    table[params->fUsed + length] = 0;
+    TGrowBuffer_Unlock(&params->fStringTable.fGrow);
+    params->fEntries[index].fText[kind] = params->fUsed;
+    params->fUsed += length + 1;
+    return tova_true;
 }
 
 const char* TObjectParams_GetX(TObjectParams* params, int32_t index, int32_t kind)

@@ -35,6 +35,13 @@ struct TObjectParams {
 // A new table of the PARAM elements of an OBJECT element, in document order
 // (those of a nested OBJECT left out); none for another item or without memory.
 TObjectParams* TBrowserPane_PkgUtil_GetObjectParams(TBrowserPane* pane, tova_pix element);
+// A table of `count` entries without texts; none without memory.
+TObjectParams* TObjectParams_New(int32_t count);
+// Stores the text (taken as it is) as the entry's text of the kind; an index
+// or kind outside the table, a negative length or no text is nothing to do.
+// False without memory.
+tova_bool TObjectParams_SetText(TObjectParams* params, int32_t index, int32_t kind, const char* text,
+                                int32_t length);
 // The entry's text of the kind, none for an index or kind outside the table or an absent text.
 const char* TObjectParams_GetX(TObjectParams* params, int32_t index, int32_t kind);
 // The first entry whose name is the text (ASCII case ignored when asked), -1 none.

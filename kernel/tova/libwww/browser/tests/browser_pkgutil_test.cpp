@@ -89,6 +89,21 @@ TEST_F(PkgUtilTest, AnObjectWithoutParamsHasAnEmptyTableAndAnotherElementNone)
     EXPECT_EQ(TBrowserPane_PkgUtil_GetObjectParams(fRoot, tova_pix_nil), nullptr);
 }
 
+TEST_F(PkgUtilTest, ATableMadeByHandTakesTextsOnlyWithinItsEntries)
+{
+    TObjectParams* params = TObjectParams_New(2);
+    ASSERT_NE(params, nullptr);
+    EXPECT_TRUE(TObjectParams_SetText(params, 1, TOVA_OBJECTPARAM_VALUE, "a&amp;b", 7));
+    EXPECT_TRUE(TObjectParams_SetText(params, 2, TOVA_OBJECTPARAM_NAME, "past", 4));
+    EXPECT_TRUE(TObjectParams_SetText(params, 0, TOVA_OBJECTPARAM_VALUETYPE + 1, "kind", 4));
+    EXPECT_STREQ(TObjectParams_GetX(params, 1, TOVA_OBJECTPARAM_VALUE), "a&amp;b") << "taken as it is";
+    EXPECT_EQ(TObjectParams_GetX(params, 2, TOVA_OBJECTPARAM_NAME), nullptr);
+    for (int32_t kind = TOVA_OBJECTPARAM_NAME; kind <= TOVA_OBJECTPARAM_VALUETYPE; ++kind)
+        EXPECT_EQ(TObjectParams_GetX(params, 0, kind), nullptr) << kind;
+    EXPECT_EQ(params->fUsed, 8) << "nothing stored outside the entries";
+    TObjectParams_Delete(params);
+}
+
 TEST_F(PkgUtilTest, FindingANameIgnoresASCIICaseOnlyWhenAsked)
 {
     ASSERT_NE(ParamsOf("<object><param name=Quality value=1><param name=quality value=2>"
