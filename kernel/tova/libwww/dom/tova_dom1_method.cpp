@@ -258,8 +258,21 @@ int32_t CreateTextNode(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* r
     return NodeAnswer(thr, target, TNetDoc_CreateText(target.fDoc, text.fText, text.fLength, 0));
 }
 
+// The lists of HTML documents and elements are collections, which scripts
+// may also ask by name; the others are plain node lists.
+int32_t ListInterfaceOf(TJSThread* thr, TJSObject owner)
+{
+    const TDOMBindClass* klass = TDOMBindClass_OfEngine(thr->fClass);
+    const int32_t iface = TDOMObj_GetInterface(thr->fClass, owner);
+    return DOMIF_IsKindOf(klass, iface, TOVA_DOM1_IF_HTMLDOCUMENT) || DOMIF_IsKindOf(klass, iface, 256 + kHTMLElement)
+               ? TOVA_DOM1_IF_HTMLCOLLECTION
+               : TOVA_DOM1_IF_NODELIST;
+}
+
 int32_t GetElementsByTagName(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 {
+    if (!TDOM1_MethodBegin(thr, self, "getElementsByTagName()", 1))
+        return TJSThread_ReturnUndefined(thr) ? 0 : -1;
     Target target;
     TDOMArgText name;
     int32_t answer;
@@ -271,10 +284,10 @@ int32_t GetElementsByTagName(TJSThread* thr, TJSValue* self, TJSObject, TJSRegAr
     std::memcpy(local, name.fText, size_t(name.fLength));
     local[name.fLength] = 0;
     const bool any = std::strcmp(local, "*") == 0;
+    const TJSObject owner = TJSObject(self->fWord1);
     TJSValue v;
-    const TJSObject list = TDOMBind_TagNameList(target.fBind->fClass, thr, TJSObject(self->fWord1),
-                                                kTagNameListToken, any ? nullptr : local,
-                                                TOVA_DOM1_IF_NODELIST, &v);
+    const TJSObject list = TDOMBind_TagNameList(target.fBind->fClass, thr, owner, kTagNameListToken,
+                                                any ? nullptr : local, ListInterfaceOf(thr, owner), &v);
     return list && TJSThread_ReturnObject(thr, list) ? 0 : -1;
 }
 
