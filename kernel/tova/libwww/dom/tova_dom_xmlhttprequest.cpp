@@ -9,6 +9,7 @@
 
 #include "script/tjs_builtin.h"
 #include "script/tjs_engine.h"
+#include "script/tjs_gc.h"
 #include "script/tjs_interp.h"
 #include "script/tjs_object.h"
 #include "script/tjs_string.h"
@@ -96,6 +97,19 @@ bool NameIs(TJSFixed name, const char* text)
 bool Get(TJSThread* thr, TJSObject obj, TJSFixed name, TJSValue* out);
 bool Has(TJSThread* thr, TJSObject obj, TJSFixed name);
 
+// The response document's node object lives as long as its request, so
+// that responseXML reads as one object however often it is read.
+void Mark(TJSClass* engine, TJSObject obj)
+{
+    auto* info = reinterpret_cast<TXMLHttpReqInfo*>(TJSObject_UserWord(engine, obj, kInfoWord));
+    TDOMWindowEntry* window = info ? info->fDocWindow : nullptr;
+    const tova_pix root = TDOMDetached_Root(window);
+    if (!root || !window->fBind)
+        return;
+    if (const TJSObject document = TDOMBind_FindNodeEntry(window->fBind, root, window, tova_true))
+        TJSObject_Mark(engine, document);
+}
+
 const TJSClassOps kRequestClass = [] {
     TJSClassOps ops = kTJSPlainObjectClass;
     ops.fClassName = "XMLHttpRequest";
@@ -103,6 +117,7 @@ const TJSClassOps kRequestClass = [] {
     ops.fGetOwn = Get;
     ops.fHasOwn = Has;
     ops.fFinalize = Finalize;
+    ops.fMarkChildren = Mark;
     return ops;
 }();
 
@@ -674,6 +689,64 @@ int32_t DOM_XMLHttpRequest_Construct(TJSThread* thr, TJSValue*, TJSObject, TJSRe
     TJSObject_SetClass(thr->fClass, obj, &kRequestClass);
     TJSObject_SetUserWord(thr->fClass, obj, kInfoWord, reinterpret_cast<uintptr_t>(info));
     TJSObject_SetPrototype(thr->fClass, obj, prototype);
+    return TJSThread_ReturnObject(thr, obj) ? 0 : -1;
+}
+
+namespace {
+
+// Calls of the document's parser before a text counts as unreadable.
+constexpr int32_t kParseSteps = 256;
+
+// parseFromString(text, type): the document of the text when it reads as
+// one, else null. The text is all there, so it is read in this call.
+int32_t ParseFromString(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* regs)
+{
+    TDOMArgText text, type;
+    if (!text.Read(thr, regs, 0, false) || !type.Read(thr, regs, 1, false))
+        return TJSBuiltin_Pending(thr);
+    TDOMBind* bind = TDOMBind_OfThread(thr);
+    TBrowserPane* pane = bind ? bind->fSelfPane : nullptr;
+    TBrowser* browser = pane ? TBrowserPane_Browser(pane) : nullptr;
+    if (!browser || !bind->fClass)
+        return Undefined(thr);
+    const int32_t mime = MIMEInfo_IDFindByX(&browser->fMIMEInfo, type.fText, type.fLength, TOVA_MIMEFIND_NAME);
+    if (mime < 0 || !MIMEInfo_IDTestFlags(&browser->fMIMEInfo, mime, TOVA_MIMEFLAG_XML)) {
+        TJSThread_RaiseErrorMessage(thr, kTypeError, "the type is no XML type", 0);
+        return -1;
+    }
+    TDOMWindowEntry* window =
+        TDOMDetached_FromText(bind->fClass, pane, bind, mime, -1, text.fText, text.fLength);
+    if (!window) {
+        TJSThread_SetMemoryError(thr);
+        return -1;
+    }
+    int32_t state = 0;
+    for (int32_t step = 0; step < kParseSteps && state == 0; ++step)
+        state = TDOMDetached_Step(window);
+    TJSValue document;
+    TJSValue_SetNull(&document);
+    if (state > 0 && !TDOMDetached_DocumentValue(window, thr, &document)) {
+        TDOMDetached_Drop(bind->fClass, window);
+        return -1;
+    }
+    // The document's node object holds the entry from now on; with none the
+    // entry goes.
+    if (document.fKind == JS_PRM_OBJECT)
+        TDOMBind_WindowEntryReference(bind->fClass, window, -1);
+    else
+        TDOMDetached_Drop(bind->fClass, window);
+    return TJSThread_ReturnValue(thr, &document) ? 0 : -1;
+}
+
+}  // namespace
+
+int32_t DOM_DOMParser_Construct(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray*)
+{
+    const TJSObject obj = TJSObject_NewPlain(thr, TOVA_JSGC_GEN_TEMPORARY);
+    if (!obj || !TDOMBind_PutMethod(thr, obj, "parseFromString", ParseFromString, 2)) {
+        TJSThread_SetMemoryError(thr);
+        return -1;
+    }
     return TJSThread_ReturnObject(thr, obj) ? 0 : -1;
 }
 
