@@ -106,6 +106,15 @@ const std::array<TDOMIfInfo, kInterfaces> kInfo = [] {
     return info;
 }();
 
+// The bits of the interfaces named by their ids.
+constexpr Bits Only(std::initializer_list<int32_t> interfaces)
+{
+    Bits b{};
+    for (const int32_t id : interfaces)
+        b[size_t((id - 256) / 32)] |= 1u << ((id - 256) % 32);
+    return b;
+}
+
 // ---- What the methods share ---------------------------------------------------------------
 struct Target {
     TDOMBind* fBind = nullptr;
@@ -500,13 +509,6 @@ constexpr Bits kOfAll = [] {
         b[size_t(i / 32)] |= 1u << (i % 32);
     return b;
 }();
-constexpr Bits Only(std::initializer_list<int32_t> interfaces)
-{
-    Bits b{};
-    for (const int32_t id : interfaces)
-        b[size_t((id - 256) / 32)] |= 1u << ((id - 256) % 32);
-    return b;
-}
 constexpr Bits kOfHTMLDocumentOnly = Only({TOVA_DOM1_IF_HTMLDOCUMENT});
 constexpr Bits kOfHTMLElementOnly = kDerived[size_t(kHTMLElement)];
 constexpr Bits kOfTable = Only({kHTMLTableElement});
@@ -691,12 +693,16 @@ int32_t AttributesAttr(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t, const 
 }
 
 // document.implementation: one object per document, whose methods make
-// documents and answer feature tests.
-int32_t ImplementationAttr(TJSThread* thr, TDOMBind* bind, TJSObject obj, int32_t, const TDOMAttrRecord* record,
-                           TJSValue* v, int32_t mode)
+// documents and answer feature tests; no document type is offered.
+int32_t DOM1_ROAttr_SimpleObj(TJSThread* thr, TDOMBind* bind, TJSObject obj, int32_t interface_id,
+                              const TDOMAttrRecord* record, TJSValue* v, int32_t)
 {
-    if (mode != TOVA_DOM_MODE_READ || !bind)
-        return 1;
+    if (record->fToken != TOVA_DOM1A_implementation || !bind) {
+        if (bind && bind->fClass && bind->fClass->fEventHook)
+            bind->fClass->fEventHook(bind, TOVA_DOM_EVENT_NO_ATTRIBUTE, uintptr_t(interface_id),
+                                     reinterpret_cast<uintptr_t>(record->fName));
+        return 0;
+    }
     TDOMBindKey key{};
     key.fType = TOVA_DOM_BIND_TYPE_SIMPLE_OBJECT;
     key.fWords[0] = uintptr_t(obj);
@@ -753,6 +759,7 @@ int32_t ValueAttr(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t, const TDOMA
 }
 
 constexpr const Bits& kOfAttr = kDerived[size_t(263 - 256)];
+constexpr Bits kOfFrameHolders = Only({315, 329, 330});
 constexpr Bits kOfLists = [] {
     Bits b{};
     for (int32_t i : {260 - 256, 261 - 256, 273 - 256, 274 - 256})
@@ -782,7 +789,7 @@ constexpr Bits kOfHandlers = [] {
     b[0] |= 1u << (275 - 256);
     return b;
 }();
-constexpr int32_t kFirstHandler = 32;
+constexpr int32_t kFirstHandler = 36;
 constexpr int32_t kHandlerTypes[] = {21, 17, 3, 11, 4, 20, 27, 26, 28, 12, 5, 8, 9, 7, 6, 10, 19, 16, 18, 13};
 
 // Elements that hear none of these events answer nothing; an inline
@@ -824,7 +831,11 @@ const TDOMAttrRecord kAttrs[] = {
     {"tagName", 0x0a, kOfElement.data(), TOVA_DOM1A_tagName},
     {"textContent", 0x09, kOfNodes.data(), TOVA_DOM1A_textContent},
     {"value", 0x9, kOfAttr.data(), 212},
-    {"implementation", TOVA_DOM_ATTR_READONLY, kOfDocument.data(), 91},
+    {"implementation", TOVA_DOM_ATTR_READONLY, kOfDocument.data(), TOVA_DOM1A_implementation},
+    {"activeElement", TOVA_DOM_ATTR_READONLY, kOfDocument.data(), TOVA_DOM1A_activeElement},
+    {"body", 1, kOfHTMLDocument.data(), TOVA_DOM1A_body},
+    {"contentDocument", TOVA_DOM_ATTR_READONLY, kOfFrameHolders.data(), TOVA_DOM1A_contentDocument},
+    {"doctype", TOVA_DOM_ATTR_READONLY, kOfDocument.data(), TOVA_DOM1A_doctype},
     {"onblur", 0, kOfHandlers.data(), 133},
     {"onchange", 0, kOfHandlers.data(), 134},
     {"onclick", 0, kOfHandlers.data(), 135},
@@ -857,7 +868,8 @@ const TDOMAttrHandler kHandlers[] = {
     DOM1_ROAttr_Document,           DOM1_ROAttr_Element,    DOM1_ROAttr_Node,
     DOM1_ROAttr_Node,               DOM1_RWAttr_DOMString,  DOM1_ROAttr_Node,
     DOM1_ROAttr_DOMString_url,      DOM1_ROAttr_DOMString_tagName, DOM1_RWAttr_DOMString,
-    ValueAttr,                      ImplementationAttr,
+    ValueAttr,                      DOM1_ROAttr_SimpleObj,  DOM1_ROAttr_Element,
+    DOM1_RWAttr_HTMLElement,        DOM1_ROAttr_Document,   DOM1_ROAttr_SimpleObj,
     HandlerAttr, HandlerAttr, HandlerAttr, HandlerAttr, HandlerAttr, HandlerAttr, HandlerAttr,
     HandlerAttr, HandlerAttr, HandlerAttr, HandlerAttr, HandlerAttr, HandlerAttr, HandlerAttr,
     HandlerAttr, HandlerAttr, HandlerAttr, HandlerAttr, HandlerAttr, HandlerAttr,

@@ -47,6 +47,46 @@ TEST_F(DOMNodeAttrTest, NamesTypesAndLinksOfAnHTMLPage)
     }
 }
 
+TEST_F(DOMNodeAttrTest, TheBodyTheFocusAndAFramesDocument)
+{
+    ASSERT_TRUE(TBrowser_RegisterChannel(&fBrowser, TOVA_URLSCHEME_HTTP, TBrowser_HTTPChannel(&fBrowser)));
+    PageServer server({{"/top.html", "<html><body><script>var n = 1;</script><p id=p>t</p>"
+                                     "<iframe id=f src=in.html></iframe></body></html>"},
+                       {"/in.html", "<html><body><b id=b>in</b></body></html>"}});
+    ASSERT_TRUE(ShowPage(server, "/top.html", 2));
+    for (int i = 0; i < 50; ++i)
+        RunBrowser();
+    fScripts = fRoot->fScriptContext;
+    ASSERT_NE(fScripts, nullptr);
+    Run("var f = document.getElementById('f'), cd = f.contentDocument;");
+    struct Row {
+        const char* fSource;
+        const char* fResult;
+    };
+    const Row rows[] = {
+        {"document.body.nodeName + ',' + (document.body.parentNode === document.documentElement)", "BODY,true"},
+        // Not written.
+        {"document.body = null; document.body.nodeName", "BODY"},
+        {"typeof document.doctype + ',' + document.getElementById('p').contentDocument", "undefined,undefined"},
+        // A page without scripts of its own is reached through its frame.
+        {"String(cd) + ',' + cd.getElementById('b').firstChild.data + ',' + (cd === f.contentDocument)",
+         "[object HTMLDocument],in,true"},
+        {"cd.documentElement.parentNode === cd", "true"},
+        // With no focused target the body stands for the focus.
+        {"document.activeElement.nodeName + ',' + cd.activeElement.nodeName", "BODY,BODY"},
+        {"var x = document.implementation.createDocument(null, 'r', null); x.activeElement.nodeName", "r"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fSource);
+        EXPECT_EQ(Run(row.fSource), row.fResult);
+        RunWindow();
+    }
+    // The focus inside the frame: its element is the page's active one.
+    fWindow->fFocusedPane = fRoot->fFirstChild;
+    EXPECT_EQ(Run("document.activeElement === f"), "true");
+    fWindow->fFocusedPane = nullptr;
+}
+
 TEST_F(DOMNodeAttrTest, LastModifiedWithoutAHeaderIsTheContentsTimeSpelledOut)
 {
     Open("http://a.example/t.html");
