@@ -760,6 +760,11 @@ int32_t ValueAttr(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t, const TDOMA
 
 constexpr const Bits& kOfAttr = kDerived[size_t(263 - 256)];
 constexpr Bits kOfFrameHolders = Only({315, 329, 330});
+constexpr Bits kOfArchiveHolders = Only({315, 317});
+constexpr Bits kOfScriptElement = Only({321});
+constexpr Bits kOfDocumentType = Only({268});
+constexpr Bits kOfEntity = Only({270});
+constexpr Bits kOfDeclarations = Only({268, 269, 270});
 constexpr Bits kOfLists = [] {
     Bits b{};
     for (int32_t i : {260 - 256, 261 - 256, 273 - 256, 274 - 256})
@@ -789,7 +794,7 @@ constexpr Bits kOfHandlers = [] {
     b[0] |= 1u << (275 - 256);
     return b;
 }();
-constexpr int32_t kFirstHandler = 36;
+constexpr int32_t kFirstHandler = 42;
 constexpr int32_t kHandlerTypes[] = {21, 17, 3, 11, 4, 20, 27, 26, 28, 12, 5, 8, 9, 7, 6, 10, 19, 16, 18, 13};
 
 // Elements that hear none of these events answer nothing; an inline
@@ -797,8 +802,8 @@ constexpr int32_t kHandlerTypes[] = {21, 17, 3, 11, 4, 20, 27, 26, 28, 12, 5, 8,
 int32_t HandlerAttr(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t interface_id, const TDOMAttrRecord* record,
                     TJSValue* v, int32_t mode);
 
-// In name order, then the on-handler properties; the token is the
-// attribute's index in the vocabulary.
+// The node and document attributes, then the on-handler properties; the
+// token is the attribute's index in the vocabulary.
 const TDOMAttrRecord kAttrs[] = {
     {"URL", 0x0a, kOfHTMLDocument.data(), TOVA_DOM1A_URL},
     {"attributes", TOVA_DOM_ATTR_READONLY, kOfElement.data(), 16},
@@ -836,6 +841,12 @@ const TDOMAttrRecord kAttrs[] = {
     {"body", 1, kOfHTMLDocument.data(), TOVA_DOM1A_body},
     {"contentDocument", TOVA_DOM_ATTR_READONLY, kOfFrameHolders.data(), TOVA_DOM1A_contentDocument},
     {"doctype", TOVA_DOM_ATTR_READONLY, kOfDocument.data(), TOVA_DOM1A_doctype},
+    {"archive", 0x09, kOfArchiveHolders.data(), TOVA_DOM1A_archive},
+    {"event", 0x09, kOfScriptElement.data(), TOVA_DOM1A_event},
+    {"internalSubset", 0x0a, kOfDocumentType.data(), TOVA_DOM1A_internalSubset},
+    {"notationName", 0x0a, kOfEntity.data(), TOVA_DOM1A_notationName},
+    {"publicId", 0x0a, kOfDeclarations.data(), TOVA_DOM1A_publicId},
+    {"systemId", 0x0a, kOfDeclarations.data(), TOVA_DOM1A_systemId},
     {"onblur", 0, kOfHandlers.data(), 133},
     {"onchange", 0, kOfHandlers.data(), 134},
     {"onclick", 0, kOfHandlers.data(), 135},
@@ -870,6 +881,8 @@ const TDOMAttrHandler kHandlers[] = {
     DOM1_ROAttr_DOMString_url,      DOM1_ROAttr_DOMString_tagName, DOM1_RWAttr_DOMString,
     ValueAttr,                      DOM1_ROAttr_SimpleObj,  DOM1_ROAttr_Element,
     DOM1_RWAttr_HTMLElement,        DOM1_ROAttr_Document,   DOM1_ROAttr_SimpleObj,
+    DOM1_RWAttr_DOMString,          DOM1_RWAttr_DOMString,  DOM1_ROAttr_DOMString,
+    DOM1_ROAttr_DOMString,          DOM1_ROAttr_DOMString,  DOM1_ROAttr_DOMString,
     HandlerAttr, HandlerAttr, HandlerAttr, HandlerAttr, HandlerAttr, HandlerAttr, HandlerAttr,
     HandlerAttr, HandlerAttr, HandlerAttr, HandlerAttr, HandlerAttr, HandlerAttr, HandlerAttr,
     HandlerAttr, HandlerAttr, HandlerAttr, HandlerAttr, HandlerAttr, HandlerAttr,

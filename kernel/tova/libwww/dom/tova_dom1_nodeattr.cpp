@@ -676,8 +676,13 @@ int32_t DOM1_RWAttr_DOMString(TJSThread* thr, TDOMBind* bind, TJSObject obj, int
         }
         return Written(thr, err);
     }
-    case TOVA_DOM1A_archive:
-        return TDOMAttr_StringByName(thr, obj, "archive", v, read ? tova_true : tova_false, tova_false);
+    case TOVA_DOM1A_archive: {
+        // The accessor answers a kernel code, the family a value made or not.
+        const int32_t err = TDOMAttr_StringByName(thr, obj, "archive", v, read ? tova_true : tova_false, tova_false);
+        if (err == TOVA_E_NOMEM)
+            TJSThread_SetMemoryError(thr);
+        return err == TOVA_E_OK ? 1 : 0;
+    }
     default: return NotServed(bind, interface_id, record);
     }
 }

@@ -37,6 +37,10 @@ TEST_F(DOMNodeAttrTest, NamesTypesAndLinksOfAnHTMLPage)
         {"p.namespaceURI + ',' + p.prefix + ',' + document.compatMode", "null,null,BackCompat"},
         {"typeof document.publicId + ',' + document.characterSet", "undefined,Shift_JIS"},
         {"document.URL + ',' + document.domain", "http://a.example/t.html,a.example"},
+        {"var o = document.createElement('object'); o.archive = 'a.jar'; o.archive + ',' + o.getAttribute('archive')"
+         " + ',' + typeof p.archive",
+         "a.jar,a.jar,undefined"},
+        {"var s = document.createElement('script'); s.event = 'x'; '[' + s.event + ']'", "[]"},
         {"var e = document.createElement('em'); e.textContent = 'a<b'; e.textContent + e.childNodes.length", "a<b1"},
         {"e.firstChild.textContent + ',' + e.firstChild.nodeValue + ',' + e.nodeValue", "a<b,a<b,null"},
     };
