@@ -70,8 +70,9 @@ TEST_F(DOMFactoryTest, TheImplementationMakesDocumentsOfTheirOwn)
         {"var k = d.createElementNS('urn:a', 'q:kid'); d.documentElement.appendChild(k) === k && String(k)",
          "[object Element]"},
         {"d.getElementsByTagNameNS('urn:a', 'kid').length + ',' + d.getElementsByTagNameNS('*', '*').length + ','"
-         " + d.getElementsByTagNameNS(null, 'kid').length + ',' + String(d.getElementsByTagNameNS('*', 'kid'))",
-         "1,2,0,[object NodeList]"},
+         " + d.getElementsByTagNameNS(null, 'kid').length + ',' + d.getElementsByTagNameNS('urn:b', 'kid').length"
+         " + ',' + String(d.getElementsByTagNameNS('*', 'kid'))",
+         "1,2,0,0,[object NodeList]"},
         {"var i = d.importNode(document.getElementById('p'), true); d.documentElement.appendChild(i);"
          "d.documentElement.lastChild.firstChild.data + ',' + (i.ownerDocument === d)",
          "x,true"},
@@ -93,6 +94,9 @@ TEST_F(DOMFactoryTest, AParsedTextIsADocumentWhoseAttributesGoByNamespace)
     const Row rows[] = {
         {"String(x) + ',' + r.nodeName + ',' + x.getElementsByTagName('k')[0].firstChild.data", "[object Document],r,t"},
         {"new DOMParser().parseFromString('<r><k></r>', 'text/xml')", "null"},
+        {"var u = new DOMParser().parseFromString('<r a=\"1\">\u65e5\u672c</r>', 'text/xml').documentElement;"
+         " (u.firstChild.data === '\u65e5\u672c') + ',' + u.hasAttributeNS(null, 'a')",
+         "true,true"},
         {"try { new DOMParser().parseFromString('<p>', 'text/html') } catch (e) { e.name }", "TypeError"},
         // Absent by namespace reads empty, where getAttribute reads null.
         {"[r.getAttributeNS('urn:x', 'lang'), r.hasAttributeNS('urn:x', 'lang'), r.getAttributeNS(null, 'lang'),"
