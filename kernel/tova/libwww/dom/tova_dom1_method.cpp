@@ -273,6 +273,10 @@ int32_t GetElementsByTagName(TJSThread* thr, TJSValue* self, TJSObject, TJSRegAr
 {
     if (!TDOM1_MethodBegin(thr, self, "getElementsByTagName()", 1))
         return TJSThread_ReturnUndefined(thr) ? 0 : -1;
+    // A node whose window has gone lists nothing.
+    const TJSObject self_obj = self && self->fKind == JS_PRM_OBJECT ? TJSObject(self->fWord1) : 0;
+    if (!self_obj || !TDOMObj_IsValidDOMObj(thr->fClass, self_obj))
+        return TJSThread_ReturnUndefined(thr) ? 0 : -1;
     Target target;
     TDOMArgText name;
     int32_t answer;
