@@ -158,14 +158,15 @@ TEST_F(DOMFactoryTest, AttributeNodesAndMapsKeepTheElementInStep)
 
 std::vector<int32_t>* gCodes = nullptr;
 
-TEST_F(DOMFactoryTest, MethodsNotOfferedTellTheHostAndTheTableDeletesThrow)
+TEST_F(DOMFactoryTest, WhatIsNotOfferedTellsTheHostAndTheTableDeletesThrow)
 {
     Open("http://a.example/s.html", "<table id=t><tr><td>c</td></tr></table>");
     std::vector<int32_t> codes;
     gCodes = &codes;
     TDOMBindClass* klass = fScripts->fDOMBind->fClass;
     klass->fEventHook = [](TDOMBind*, int32_t code, uintptr_t, uintptr_t) {
-        if (code == TOVA_DOM_EVENT_NO_METHOD || code == TOVA_DOM_EVENT_TOO_FEW_ARGUMENTS)
+        if (code == TOVA_DOM_EVENT_NO_METHOD || code == TOVA_DOM_EVENT_TOO_FEW_ARGUMENTS ||
+            code == TOVA_DOM_EVENT_NO_ATTRIBUTE)
             gCodes->push_back(code);
     };
     struct Call {
@@ -180,6 +181,8 @@ TEST_F(DOMFactoryTest, MethodsNotOfferedTellTheHostAndTheTableDeletesThrow)
         {"document.implementation.createDocumentType('a', 'b')", "undefined", {5, 4}},
         {"document.createProcessingInstruction('a', 'b')", "undefined", {4}},
         {"document.clear()", "undefined", {}},
+        // An attribute that is not served is told too.
+        {"typeof document.doctype", "undefined", {3}},
         {"typeof document.getElementById('t').clear + typeof document.createTextNode('x').deleteRow",
          "undefinedundefined", {}},
     };

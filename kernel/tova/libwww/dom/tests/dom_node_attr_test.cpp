@@ -55,7 +55,7 @@ TEST_F(DOMNodeAttrTest, TheBodyTheFocusAndAFramesDocument)
 {
     ASSERT_TRUE(TBrowser_RegisterChannel(&fBrowser, TOVA_URLSCHEME_HTTP, TBrowser_HTTPChannel(&fBrowser)));
     PageServer server({{"/top.html", "<html><body><script>var n = 1;</script><p id=p>t</p>"
-                                     "<iframe id=f src=in.html></iframe></body></html>"},
+                                     "<iframe id=f src=in.html></iframe><object id=o></object></body></html>"},
                        {"/in.html", "<html><body><b id=b>in</b></body></html>"}});
     ASSERT_TRUE(ShowPage(server, "/top.html", 2));
     for (int i = 0; i < 50; ++i)
@@ -72,6 +72,7 @@ TEST_F(DOMNodeAttrTest, TheBodyTheFocusAndAFramesDocument)
         // Not written.
         {"document.body = null; document.body.nodeName", "BODY"},
         {"typeof document.doctype + ',' + document.getElementById('p').contentDocument", "undefined,undefined"},
+        {"document.getElementById('o').contentDocument", "null"},
         // A page without scripts of its own is reached through its frame.
         {"String(cd) + ',' + cd.getElementById('b').firstChild.data + ',' + (cd === f.contentDocument)",
          "[object HTMLDocument],in,true"},
@@ -89,6 +90,11 @@ TEST_F(DOMNodeAttrTest, TheBodyTheFocusAndAFramesDocument)
     fWindow->fFocusedPane = fRoot->fFirstChild;
     EXPECT_EQ(Run("document.activeElement === f"), "true");
     fWindow->fFocusedPane = nullptr;
+    // Once the frame's window is closed its nodes answer as nodes of no
+    // window to the methods scripts still hold.
+    Run("var kb = cd.getElementById('b'), g = kb.getElementsByTagName, h = kb.hasChildNodes;");
+    TDOMBindClass_ClosePaneWindows(fScripts->fDOMBind->fClass, fRoot->fFirstChild, tova_false);
+    EXPECT_EQ(Run("g.call(kb, 'i') + ',' + h.call(kb)"), "undefined,false");
 }
 
 TEST_F(DOMNodeAttrTest, LastModifiedWithoutAHeaderIsTheContentsTimeSpelledOut)
