@@ -29,6 +29,9 @@
 #include "tova/libwww/dom/tova_dom_fixedtext.h"
 #include "tova/libwww/dom/tova_dom_nav.h"
 #include "tova/libwww/dom/tova_dom_window.h"
+#include "tova/libwww/netdoc/tova_netdoc.h"
+#include "tova/libwww/netdoc/tova_outline.h"
+#include "tova/libwww/netdoc/tova_outline_write.h"
 
 namespace {
 
@@ -36,6 +39,7 @@ constexpr int32_t kClassId = 21;
 constexpr int32_t kInvalidStateErr = 11;
 constexpr int32_t kSyntaxErr = 12;
 constexpr int32_t kTypeError = 5;
+constexpr int32_t kDocumentInterface = 258;
 constexpr int32_t kInfoWord = 0;
 constexpr uint32_t kRequestFlags = 0x10040200;
 constexpr uint32_t kPaneOwnRequests = 0x80000;
@@ -490,22 +494,63 @@ bool HasContentType(const TContentRequest* request)
     return tova_inet_find_header_field(&scan, "Content-Type", 12) != 0;
 }
 
+// A document passed as the body goes as its markup: 1 with the text in
+// `out`, 0 for an argument that is no document, -1 when memory ran out.
+int32_t DocumentMarkup(TJSThread* thr, TJSRegArray* regs, std::string* out)
+{
+    TJSValue arg;
+    TJSBuiltin_Arg(thr, regs, 0, &arg);
+    const TJSObject obj = arg.fKind == JS_PRM_OBJECT ? TJSObject(arg.fWord1) : 0;
+    const TDOMBindClass* klass = TDOMBindClass_OfEngine(thr->fClass);
+    if (!obj || !TDOMObj_IsValidDOMObj(thr->fClass, obj) ||
+        !DOMIF_IsKindOf(klass, TDOMObj_GetInterface(thr->fClass, obj), kDocumentInterface))
+        return 0;
+    TNetDoc* doc = TDOMBind_DocumentOfWindow(nullptr, TDOMObj_GetWindowPix(thr->fClass, obj));
+    TPageOutline* outline = doc ? &doc->fOutline : nullptr;
+    const tova_pix root = outline ? TDOMObj_GetItem(thr->fClass, obj) : tova_pix_nil;
+    const tova_pix first = root ? TTree_FirstChild(&outline->fTree, root) : tova_pix_nil;
+    if (!first) {
+        out->clear();
+        return 1;
+    }
+    TString text = tova_vhandle_nil;
+    if (TPageOutline_WriteXML(outline, first, TTree_LastChild(&outline->fTree, root), TOVA_OUTLINEWRITE_OUTER,
+                              &text) != TOVA_E_OK)
+        return -1;
+    {
+        TovaLocked<const char, tova_vhandle> bytes(text);
+        out->assign(bytes.get(), size_t(TString_Length(text)));
+    }
+    tova_std_vhandle_free(text);
+    return 1;
+}
+
 // The body as UTF-8, which the request declares.
 bool SetBody(TJSThread* thr, TXMLHttpReqInfo* info, TJSRegArray* regs)
 {
-    TDOMArgText body;
-    if (!body.Read(thr, regs, 0, false))
+    std::string markup;
+    const int32_t is_document = DocumentMarkup(thr, regs, &markup);
+    if (is_document < 0)
         return false;
+    TDOMArgText body;
+    const char* text = markup.data();
+    int32_t length = int32_t(markup.size());
+    if (!is_document) {
+        if (!body.Read(thr, regs, 0, false))
+            return false;
+        text = body.fText;
+        length = body.fLength;
+    }
     if (!HasContentType(&info->fRequest) &&
         !TContentRequest_AddHTTPHeaderX(&info->fRequest, "Content-Type", 0, 12, "text/xml", 8))
         return false;
     const int32_t source = thr->fContext ? int32_t(thr->fContext->fCharSet) : -1;
-    std::string utf8(body.fText, size_t(body.fLength));
+    std::string utf8(text, size_t(length));
     if (source > 0 && source != TOVA_CHARSET_UTF_8 && CharSet_HasRoute(TOVA_CHARSET_UTF_8, source)) {
-        TTextSlice span{body.fText, body.fLength};
+        TTextSlice span{text, length};
         const int32_t need = CharSet_ConvertSS(nullptr, &span, TOVA_CHARSET_UTF_8, source);
         utf8.assign(size_t(need > 0 ? need : 0), '\0');
-        span = {body.fText, body.fLength};
+        span = {text, length};
         const int32_t made = need > 0 ? CharSet_ConvertSS(utf8.data(), &span, TOVA_CHARSET_UTF_8, source) : 0;
         if (made < 0)
             return false;

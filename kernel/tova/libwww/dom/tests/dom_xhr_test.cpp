@@ -124,6 +124,12 @@ TEST_F(DOMXHRTest, APostInAnyCaseSendsAUTF8BodyAsXML)
     ASSERT_FALSE(request.empty());
     EXPECT_NE(request.find("Content-Type: text/xml\r\n"), std::string::npos) << request;
     EXPECT_EQ(request.substr(request.find("\r\n\r\n") + 4), "<a>" + kUTF8Text.substr(0, 3) + "</a>");
+    // A document goes as its markup.
+    EXPECT_EQ(Run("var d = new DOMParser().parseFromString('<r><k a=\"1\">x</k></r>', 'text/xml');"
+                  "r.open('POST', 'post', false); r.send(d); r.responseText"),
+              "posted");
+    const std::string sent = fServer->Requests().back();
+    EXPECT_EQ(sent.substr(sent.find("\r\n\r\n") + 4), "<r><k a=\"1\">x</k></r>");
     // Any other method name is a GET.
     Run("r.open('PUT', 'post', false); r.send('x')");
     EXPECT_EQ(fServer->Requests().back().compare(0, 10, "GET /post "), 0) << fServer->Requests().back();
