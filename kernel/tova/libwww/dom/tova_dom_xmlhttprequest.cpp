@@ -478,7 +478,15 @@ int32_t SetRequestHeader(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*
     }
     if (value.fLength == 0 || IsIgnoredHeader(name.fText, name.fLength))
         return Undefined(thr);
-    if (!TContentRequest_AddHTTPHeaderX(&info->fRequest, name.fText, 0, name.fLength, value.fText, value.fLength)) {
+    // A header the network layer knows goes by its id, in its own spelling.
+    std::string named(name.fText, size_t(name.fLength));
+    named += ':';
+    const THTTPHeaderToken* known = HTTPHeader_FindToken(named.data(), int32_t(named.size()));
+    const bool added = known ? TContentRequest_AddHTTPHeaderX(&info->fRequest, nullptr, known->fToken.fID, -1,
+                                                              value.fText, value.fLength)
+                             : TContentRequest_AddHTTPHeaderX(&info->fRequest, name.fText, 0, name.fLength,
+                                                              value.fText, value.fLength);
+    if (!added) {
         TJSThread_SetMemoryError(thr);
         return -1;
     }

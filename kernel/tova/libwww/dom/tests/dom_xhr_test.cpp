@@ -145,7 +145,8 @@ TEST_F(DOMXHRTest, HeadersOutsideTheRulesAreRefusedOrIgnored)
     const Row rows[] = {
         {"try { r.setRequestHeader('X-A', 'b') } catch (e) { e.code }", "11"},
         {"r.open('GET', 'utf8.txt', false); r.setRequestHeader('X-A', 'b'); r.setRequestHeader('X-Empty', '');"
-         " r.setRequestHeader('referer', 'r'); r.setRequestHeader('PROXY-Auth', 'p'); r.readyState",
+         " r.setRequestHeader('referer', 'r'); r.setRequestHeader('PROXY-Auth', 'p');"
+         " r.setRequestHeader('accept-language', 'ja'); r.readyState",
          "1"},
         {"try { r.setRequestHeader('X-B', 'text/plain; q=1') } catch (e) { e.code }", "12"},
         {"try { r.setRequestHeader('X B', 'c') } catch (e) { e.code }", "12"},
@@ -160,6 +161,8 @@ TEST_F(DOMXHRTest, HeadersOutsideTheRulesAreRefusedOrIgnored)
     }
     const std::string request = fServer->Requests().back();
     EXPECT_NE(request.find("X-A: b\r\n"), std::string::npos) << request;
+    // A header the network layer knows is written in its own spelling.
+    EXPECT_NE(request.find("Accept-Language: ja\r\n"), std::string::npos) << request;
     for (const char* absent : {"X-Empty", "Referer: r", "PROXY-Auth", "X-B"})
         EXPECT_EQ(request.find(absent), std::string::npos) << absent << " in " << request;
 }
