@@ -35,6 +35,7 @@ constexpr int32_t kHTMLTableSectionElement = 325;
 constexpr int32_t kHTMLTableRowElement = 326;
 constexpr int32_t kDOMHierarchyRequest = 3;
 constexpr int32_t kDOMNotSupported = 9;
+constexpr int32_t kTypeError = 5;
 // The key word of the element lists getElementsByTagName makes.
 constexpr int32_t kTagNameListToken = 0x0300;
 // And of the name lists of getElementsByName.
@@ -123,8 +124,7 @@ struct Target {
     tova_pix fItem = tova_pix_nil;
 };
 
-// The node `this` names, in a window with its document; false with DOM
-// exception 9 raised.
+// The node `this` names, in a window with its document.
 bool TargetOf(TJSThread* thr, const TJSValue* self, Target* out)
 {
     const TJSObject obj = self && self->fKind == JS_PRM_OBJECT ? TJSObject(self->fWord1) : 0;
@@ -134,10 +134,14 @@ bool TargetOf(TJSThread* thr, const TJSValue* self, Target* out)
         out->fDoc = TDOMBind_DocumentOfWindow(nullptr, out->fWindow);
         out->fItem = TDOMObj_GetItem(thr->fClass, obj);
     }
-    if (out->fDoc && out->fItem && out->fBind)
-        return true;
-    DOM_ThrowDOMException(thr, kDOMNotSupported);
-    return false;
+    return out->fDoc && out->fItem && out->fBind;
+}
+
+// What a method answers for a `this` of no document.
+int32_t NoTarget(TJSThread* thr)
+{
+    DOM_ThrowInternalError(thr, kTypeError);
+    return -1;
 }
 
 // The answer of a change through the page maker: a wait runs the call
@@ -171,12 +175,13 @@ int32_t NodeAnswer(TJSThread* thr, const Target& target, tova_pix item)
     return node && TJSThread_ReturnObject(thr, node) ? 0 : -1;
 }
 
-// `this` and argument 0's text; false with the routine's answer.
+// `this` and argument 0's text; false with the routine's answer, that of
+// `absent` for a `this` of no document.
 bool TargetAndText(TJSThread* thr, TJSValue* self, TJSRegArray* regs, Target* target, TDOMArgText* text,
-                   int32_t* out_answer)
+                   int32_t* out_answer, int32_t (*absent)(TJSThread*))
 {
     if (!TargetOf(thr, self, target)) {
-        *out_answer = -1;
+        *out_answer = absent(thr);
         return false;
     }
     if (!text->Read(thr, regs, 0, false)) {
@@ -192,8 +197,8 @@ bool TargetAndText(TJSThread* thr, TJSValue* self, TJSRegArray* regs, Target* ta
 int32_t SetAttribute(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 {
     Target target;
-    if (!TargetOf(thr, self, &target))
-        return -1;
+    if (!TDOM1_MethodBegin(thr, self, "setAttribute()", 2) || !TargetOf(thr, self, &target))
+        return TDOM1_Undefined(thr);
     TDOMArgText name, value;
     if (!name.Read(thr, regs, 0, false) || !value.Read(thr, regs, 1, false))
         return TJSBuiltin_Pending(thr);
@@ -213,10 +218,12 @@ int32_t SetAttribute(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* reg
 // Absent attributes read null.
 int32_t GetAttribute(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 {
+    if (!TDOM1_MethodBegin(thr, self, "getAttribute()", 1))
+        return TDOM1_Undefined(thr);
     Target target;
     TDOMArgText name;
     int32_t answer;
-    if (!TargetAndText(thr, self, regs, &target, &name, &answer))
+    if (!TargetAndText(thr, self, regs, &target, &name, &answer, TDOM1_Null))
         return answer;
     TJSString s = 0;
     const int32_t err = TDOMAttr_ReadByName(thr, TJSObject(self->fWord1), name.fText, name.fLength, &s);
@@ -231,10 +238,12 @@ int32_t GetAttribute(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* reg
 
 int32_t GetAttributeNode(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 {
+    if (!TDOM1_MethodBegin(thr, self, "getAttributeNode()", 1))
+        return TDOM1_Undefined(thr);
     Target target;
     TDOMArgText name;
     int32_t answer;
-    if (!TargetAndText(thr, self, regs, &target, &name, &answer))
+    if (!TargetAndText(thr, self, regs, &target, &name, &answer, TDOM1_Null))
         return answer;
     char text[128];
     if (name.fLength >= int32_t(sizeof text))
@@ -250,10 +259,12 @@ int32_t GetAttributeNode(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*
 // ---- Document factories and search ----------------------------------------------------------
 int32_t CreateTextNode(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 {
+    if (!TDOM1_MethodBegin(thr, self, "createTextNode()", 0))
+        return TDOM1_Undefined(thr);
     Target target;
     TDOMArgText text;
     int32_t answer;
-    if (!TargetAndText(thr, self, regs, &target, &text, &answer))
+    if (!TargetAndText(thr, self, regs, &target, &text, &answer, NoTarget))
         return answer;
     return NodeAnswer(thr, target, TNetDoc_CreateText(target.fDoc, text.fText, text.fLength, 0));
 }
@@ -280,7 +291,7 @@ int32_t GetElementsByTagName(TJSThread* thr, TJSValue* self, TJSObject, TJSRegAr
     Target target;
     TDOMArgText name;
     int32_t answer;
-    if (!TargetAndText(thr, self, regs, &target, &name, &answer))
+    if (!TargetAndText(thr, self, regs, &target, &name, &answer, TDOM1_Undefined))
         return answer;
     char local[64];
     if (name.fLength >= int32_t(sizeof local))
@@ -320,10 +331,12 @@ int32_t GetElementsByTagNameNS(TJSThread* thr, TJSValue* self, TJSObject, TJSReg
 // Null when no element has the id.
 int32_t GetElementById(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 {
+    if (!TDOM1_MethodBegin(thr, self, "getElementById()", 1))
+        return TDOM1_Undefined(thr);
     Target target;
     TDOMArgText id;
     int32_t answer;
-    if (!TargetAndText(thr, self, regs, &target, &id, &answer))
+    if (!TargetAndText(thr, self, regs, &target, &id, &answer, TDOM1_Null))
         return answer;
     TJSValue v;
     const int32_t err =
@@ -342,7 +355,7 @@ int32_t GetElementsByName(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray
     Target target;
     TDOMArgText name;
     int32_t answer;
-    if (!TargetAndText(thr, self, regs, &target, &name, &answer))
+    if (!TargetAndText(thr, self, regs, &target, &name, &answer, TDOM1_Undefined))
         return answer;
     TJSValue v;
     const TJSObject list =

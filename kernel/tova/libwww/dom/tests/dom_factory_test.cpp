@@ -181,6 +181,10 @@ TEST_F(DOMFactoryTest, WhatIsNotOfferedTellsTheHostAndTheTableDeletesThrow)
         {"document.implementation.createDocumentType('a', 'b')", "undefined", {5, 4}},
         {"document.createProcessingInstruction('a', 'b')", "undefined", {4}},
         {"document.clear()", "undefined", {}},
+        // Too few arguments: told, and nothing done.
+        {"var t = document.getElementById('t'); t.setAttribute('title'); t.getAttribute() + ',' + t.hasAttribute('title')",
+         "undefined,false", {5, 5}},
+        {"document.getElementById() + ',' + t.getAttributeNode()", "undefined,undefined", {5, 5}},
         // An attribute that is not served is told too.
         {"typeof document.doctype", "undefined", {3}},
         {"typeof document.getElementById('t').clear + typeof document.createTextNode('x').deleteRow",
