@@ -93,10 +93,11 @@ TEST_F(DOMNodeAttrTest, TheBodyTheFocusAndAFramesDocument)
     // Once the frame's window is closed its nodes answer as nodes of no
     // window to the methods scripts still hold.
     Run("var kb = cd.getElementById('b'), g = kb.getElementsByTagName, h = kb.hasChildNodes,"
-        " ga = kb.getAttribute, gi = cd.getElementById;");
+        " ga = kb.getAttribute, gi = cd.getElementById, gn = kb.getElementsByTagNameNS;");
     TDOMBindClass_ClosePaneWindows(fScripts->fDOMBind->fClass, fRoot->fFirstChild, tova_false);
-    EXPECT_EQ(Run("g.call(kb, 'i') + ',' + h.call(kb) + ',' + ga.call(kb, 'id') + ',' + gi.call(kb, 'b')"),
-              "undefined,false,null,null");
+    EXPECT_EQ(Run("g.call(kb, 'i') + ',' + h.call(kb) + ',' + ga.call(kb, 'id') + ',' + gi.call(kb, 'b') + ','"
+                  " + gn.call(kb, '*', 'i')"),
+              "undefined,false,null,null,undefined");
     EXPECT_EQ(Run("try { document.createTextNode.call(kb, 'x') } catch (e) { e.name }"), "TypeError");
 }
 
