@@ -77,7 +77,13 @@ TEST_F(DOMFactoryTest, TheImplementationMakesDocumentsOfTheirOwn)
          "d.documentElement.lastChild.firstChild.data + ',' + (i.ownerDocument === d)",
          "x,true"},
         {"d.documentElement.removeChild(k) === k && d.documentElement.firstChild === i", "true"},
-        {"try { document.getElementById('p').appendChild(i) } catch (e) { e.code }", "4"},
+        // A node of another document is refused by every tree change.
+        {"var p = document.getElementById('p'), r = d.documentElement;"
+         "function code(f) { try { f(); return 'none' } catch (e) { return '' + e.code } }"
+         "code(function () { p.appendChild(i) }) + code(function () { p.insertBefore(i, null) }) +"
+         " code(function () { p.removeChild(i) }) + code(function () { p.replaceChild(i, p.firstChild) }) +"
+         " code(function () { r.replaceChild(p.firstChild, i) })",
+         "44444"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.fSource);
