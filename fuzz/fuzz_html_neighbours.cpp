@@ -47,6 +47,7 @@ tova_bool TBrowser_SetStyleSheetText(TBrowser*, int32_t, const char*, int32_t) {
 tova_bool TPageDepot_SendFocusTargetEvent(TBrowserPane*, const TPageFocusTarget*, int32_t) { return tova_false; }
 tova_bool TPageDepot_SendDocumentEvent(TBrowserPane*, int32_t) { return tova_false; }
 void TPageDepot_SaveFocusIndex(TBrowserPane*) {}
+tova_pix TPageDepot_FocusTargetElement(TBrowserPane*, const TPageFocusTarget*) { return tova_pix_nil; }
 int32_t TBrowser_WindowActivateFocus(TBrowser*, TBrowserWindow*) { return 0; }
 void TPageDepot_DropFocusTargets(TBrowserPane*) {}
 void WWWImage_SetNativePixelMapType(TWWWImageModule*, int32_t, int32_t) {}

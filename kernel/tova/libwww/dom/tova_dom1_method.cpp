@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstring>
+#include <initializer_list>
 
 #include "script/tjs_builtin.h"
 #include "script/tjs_interp.h"
@@ -28,12 +29,19 @@ constexpr int32_t kNode = 259 - 256;
 constexpr int32_t kElement = 264 - 256;
 constexpr int32_t kDocument = 258 - 256;
 constexpr int32_t kHTMLElement = 276 - 256;
+constexpr int32_t TOVA_DOM1_IF_DOMIMPLEMENTATION = 256;
+constexpr int32_t kHTMLTableElement = 322;
+constexpr int32_t kHTMLTableSectionElement = 325;
+constexpr int32_t kHTMLTableRowElement = 326;
 constexpr int32_t kDOMHierarchyRequest = 3;
 constexpr int32_t kDOMNotSupported = 9;
+constexpr int32_t kTypeError = 5;
 // The key word of the element lists getElementsByTagName makes.
 constexpr int32_t kTagNameListToken = 0x0300;
 // And of the name lists of getElementsByName.
 constexpr int32_t kNameListToken = 0x0301;
+// The lists by namespace take this word and the next.
+constexpr int32_t kTagNameNSListToken = 0x0302;
 
 const char* const kNames[kInterfaces] = {
     "DOMImplementation", "DocumentFragment", "Document", "Node", "NodeList", "NamedNodeMap", "CharacterData", "Attr",
@@ -99,6 +107,15 @@ const std::array<TDOMIfInfo, kInterfaces> kInfo = [] {
     return info;
 }();
 
+// The bits of the interfaces named by their ids.
+constexpr Bits Only(std::initializer_list<int32_t> interfaces)
+{
+    Bits b{};
+    for (const int32_t id : interfaces)
+        b[size_t((id - 256) / 32)] |= 1u << ((id - 256) % 32);
+    return b;
+}
+
 // ---- What the methods share ---------------------------------------------------------------
 struct Target {
     TDOMBind* fBind = nullptr;
@@ -107,8 +124,7 @@ struct Target {
     tova_pix fItem = tova_pix_nil;
 };
 
-// The node `this` names, in a window with its document; false with DOM
-// exception 9 raised.
+// The node `this` names, in a window with its document.
 bool TargetOf(TJSThread* thr, const TJSValue* self, Target* out)
 {
     const TJSObject obj = self && self->fKind == JS_PRM_OBJECT ? TJSObject(self->fWord1) : 0;
@@ -118,10 +134,14 @@ bool TargetOf(TJSThread* thr, const TJSValue* self, Target* out)
         out->fDoc = TDOMBind_DocumentOfWindow(nullptr, out->fWindow);
         out->fItem = TDOMObj_GetItem(thr->fClass, obj);
     }
-    if (out->fDoc && out->fItem && out->fBind)
-        return true;
-    DOM_ThrowDOMException(thr, kDOMNotSupported);
-    return false;
+    return out->fDoc && out->fItem && out->fBind;
+}
+
+// What a method answers for a `this` of no document.
+int32_t NoTarget(TJSThread* thr)
+{
+    DOM_ThrowInternalError(thr, kTypeError);
+    return -1;
 }
 
 // The answer of a change through the page maker: a wait runs the call
@@ -155,12 +175,13 @@ int32_t NodeAnswer(TJSThread* thr, const Target& target, tova_pix item)
     return node && TJSThread_ReturnObject(thr, node) ? 0 : -1;
 }
 
-// `this` and argument 0's text; false with the routine's answer.
+// `this` and argument 0's text; false with the routine's answer, that of
+// `absent` for a `this` of no document.
 bool TargetAndText(TJSThread* thr, TJSValue* self, TJSRegArray* regs, Target* target, TDOMArgText* text,
-                   int32_t* out_answer)
+                   int32_t* out_answer, int32_t (*absent)(TJSThread*))
 {
     if (!TargetOf(thr, self, target)) {
-        *out_answer = -1;
+        *out_answer = absent(thr);
         return false;
     }
     if (!text->Read(thr, regs, 0, false)) {
@@ -176,8 +197,8 @@ bool TargetAndText(TJSThread* thr, TJSValue* self, TJSRegArray* regs, Target* ta
 int32_t SetAttribute(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 {
     Target target;
-    if (!TargetOf(thr, self, &target))
-        return -1;
+    if (!TDOM1_MethodBegin(thr, self, "setAttribute()", 2) || !TargetOf(thr, self, &target))
+        return TDOM1_Undefined(thr);
     TDOMArgText name, value;
     if (!name.Read(thr, regs, 0, false) || !value.Read(thr, regs, 1, false))
         return TJSBuiltin_Pending(thr);
@@ -197,10 +218,12 @@ int32_t SetAttribute(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* reg
 // Absent attributes read null.
 int32_t GetAttribute(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 {
+    if (!TDOM1_MethodBegin(thr, self, "getAttribute()", 1))
+        return TDOM1_Undefined(thr);
     Target target;
     TDOMArgText name;
     int32_t answer;
-    if (!TargetAndText(thr, self, regs, &target, &name, &answer))
+    if (!TargetAndText(thr, self, regs, &target, &name, &answer, TDOM1_Null))
         return answer;
     TJSString s = 0;
     const int32_t err = TDOMAttr_ReadByName(thr, TJSObject(self->fWord1), name.fText, name.fLength, &s);
@@ -215,10 +238,12 @@ int32_t GetAttribute(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* reg
 
 int32_t GetAttributeNode(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 {
+    if (!TDOM1_MethodBegin(thr, self, "getAttributeNode()", 1))
+        return TDOM1_Undefined(thr);
     Target target;
     TDOMArgText name;
     int32_t answer;
-    if (!TargetAndText(thr, self, regs, &target, &name, &answer))
+    if (!TargetAndText(thr, self, regs, &target, &name, &answer, TDOM1_Null))
         return answer;
     char text[128];
     if (name.fLength >= int32_t(sizeof text))
@@ -232,38 +257,41 @@ int32_t GetAttributeNode(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*
 }
 
 // ---- Document factories and search ----------------------------------------------------------
-int32_t CreateElement(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
-{
-    Target target;
-    TDOMArgText name;
-    int32_t answer;
-    if (!TargetAndText(thr, self, regs, &target, &name, &answer))
-        return answer;
-    tova_pix item = tova_pix_nil;
-    const int32_t err = TNetDoc_CreateElement(target.fDoc, name.fText, name.fLength, 0, &item);
-    if (err != TOVA_E_OK && err != TOVA_E_NOMEM) {
-        DOM_ThrowDOMException(thr, kDOMNotSupported);
-        return -1;
-    }
-    return NodeAnswer(thr, target, item);
-}
-
 int32_t CreateTextNode(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 {
+    if (!TDOM1_MethodBegin(thr, self, "createTextNode()", 0))
+        return TDOM1_Undefined(thr);
     Target target;
     TDOMArgText text;
     int32_t answer;
-    if (!TargetAndText(thr, self, regs, &target, &text, &answer))
+    if (!TargetAndText(thr, self, regs, &target, &text, &answer, NoTarget))
         return answer;
     return NodeAnswer(thr, target, TNetDoc_CreateText(target.fDoc, text.fText, text.fLength, 0));
 }
 
+// The lists of HTML documents and elements are collections, which scripts
+// may also ask by name; the others are plain node lists.
+int32_t ListInterfaceOf(TJSThread* thr, TJSObject owner)
+{
+    const TDOMBindClass* klass = TDOMBindClass_OfEngine(thr->fClass);
+    const int32_t iface = TDOMObj_GetInterface(thr->fClass, owner);
+    return DOMIF_IsKindOf(klass, iface, TOVA_DOM1_IF_HTMLDOCUMENT) || DOMIF_IsKindOf(klass, iface, 256 + kHTMLElement)
+               ? TOVA_DOM1_IF_HTMLCOLLECTION
+               : TOVA_DOM1_IF_NODELIST;
+}
+
 int32_t GetElementsByTagName(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 {
+    if (!TDOM1_MethodBegin(thr, self, "getElementsByTagName()", 1))
+        return TJSThread_ReturnUndefined(thr) ? 0 : -1;
+    // A node whose window has gone lists nothing.
+    const TJSObject self_obj = self && self->fKind == JS_PRM_OBJECT ? TJSObject(self->fWord1) : 0;
+    if (!self_obj || !TDOMObj_IsValidDOMObj(thr->fClass, self_obj))
+        return TJSThread_ReturnUndefined(thr) ? 0 : -1;
     Target target;
     TDOMArgText name;
     int32_t answer;
-    if (!TargetAndText(thr, self, regs, &target, &name, &answer))
+    if (!TargetAndText(thr, self, regs, &target, &name, &answer, TDOM1_Undefined))
         return answer;
     char local[64];
     if (name.fLength >= int32_t(sizeof local))
@@ -271,20 +299,44 @@ int32_t GetElementsByTagName(TJSThread* thr, TJSValue* self, TJSObject, TJSRegAr
     std::memcpy(local, name.fText, size_t(name.fLength));
     local[name.fLength] = 0;
     const bool any = std::strcmp(local, "*") == 0;
+    const TJSObject owner = TJSObject(self->fWord1);
     TJSValue v;
-    const TJSObject list = TDOMBind_TagNameList(target.fBind->fClass, thr, TJSObject(self->fWord1),
-                                                kTagNameListToken, any ? nullptr : local,
-                                                TOVA_DOM1_IF_NODELIST, &v);
+    const TJSObject list = TDOMBind_TagNameList(target.fBind->fClass, thr, owner, kTagNameListToken,
+                                                any ? nullptr : local, ListInterfaceOf(thr, owner), &v);
+    return list && TJSThread_ReturnObject(thr, list) ? 0 : -1;
+}
+
+// A null namespace picks elements of none; "*" for either part, any.
+int32_t GetElementsByTagNameNS(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
+{
+    TDOM1_MethodBegin(thr, self, "getElementsByTagNameNS()", 0);
+    TDOMArgText uri, name;
+    if (!uri.Read(thr, regs, 0, true) || !name.Read(thr, regs, 1, false))
+        return TJSBuiltin_Pending(thr);
+    const TJSObject owner = self && self->fKind == JS_PRM_OBJECT ? TJSObject(self->fWord1) : 0;
+    TDOMBind* bind = owner && TDOMObj_IsValidDOMObj(thr->fClass, owner) ? TDOMObj_GetBind(thr->fClass, owner) : nullptr;
+    char local[64];
+    if (!bind || name.fLength >= int32_t(sizeof local))
+        return TJSThread_ReturnUndefined(thr) ? 0 : -1;
+    std::memcpy(local, name.fText, size_t(name.fLength));
+    local[name.fLength] = 0;
+    const bool any_uri = uri.fLength == 1 && uri.fText[0] == '*';
+    TJSValue v;
+    const TJSObject list = TDOMBind_TagNameListNS(bind->fClass, thr, owner, kTagNameNSListToken, uri.fText,
+                                                  uri.fLength, any_uri, std::strcmp(local, "*") == 0 ? nullptr : local,
+                                                  ListInterfaceOf(thr, owner), &v);
     return list && TJSThread_ReturnObject(thr, list) ? 0 : -1;
 }
 
 // Null when no element has the id.
 int32_t GetElementById(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 {
+    if (!TDOM1_MethodBegin(thr, self, "getElementById()", 1))
+        return TDOM1_Undefined(thr);
     Target target;
     TDOMArgText id;
     int32_t answer;
-    if (!TargetAndText(thr, self, regs, &target, &id, &answer))
+    if (!TargetAndText(thr, self, regs, &target, &id, &answer, TDOM1_Null))
         return answer;
     TJSValue v;
     const int32_t err =
@@ -303,7 +355,7 @@ int32_t GetElementsByName(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray
     Target target;
     TDOMArgText name;
     int32_t answer;
-    if (!TargetAndText(thr, self, regs, &target, &name, &answer))
+    if (!TargetAndText(thr, self, regs, &target, &name, &answer, TDOM1_Undefined))
         return answer;
     TJSValue v;
     const TJSObject list =
@@ -467,7 +519,60 @@ constexpr Bits kOfCollections = [] {
     return b;
 }();
 
-// In name order.
+constexpr const Bits& kOfNamedNodeMap = kDerived[size_t(TOVA_DOM1_IF_NAMEDNODEMAP - 256)];
+constexpr Bits kOfAll = [] {
+    Bits b{};
+    for (int32_t i = 0; i < kInterfaces; ++i)
+        b[size_t(i / 32)] |= 1u << (i % 32);
+    return b;
+}();
+constexpr Bits kOfHTMLDocumentOnly = Only({TOVA_DOM1_IF_HTMLDOCUMENT});
+constexpr Bits kOfHTMLElementOnly = kDerived[size_t(kHTMLElement)];
+constexpr Bits kOfTable = Only({kHTMLTableElement});
+constexpr Bits kOfTableRow = Only({kHTMLTableRowElement});
+constexpr Bits kOfTableAndSection = Only({kHTMLTableElement, kHTMLTableSectionElement});
+
+// Methods that write their trace line, tell the host they are not offered
+// (after the argument count) and give undefined, or throw when a script
+// that calls them must not go on as if they had worked.
+struct StubInfo {
+    const char* fDisplay;
+    int32_t fMinimum;
+    bool fThrows;
+};
+template <const StubInfo& Info>
+int32_t Stub(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
+{
+    TDOM1_MethodBegin(thr, self, Info.fDisplay, Info.fMinimum);
+    TDOM1_NotOffered(thr, self, Info.fDisplay);
+    if (Info.fThrows) {
+        DOM_ThrowDOMException(thr, kDOMNotSupported);
+        return -1;
+    }
+    return TJSThread_ReturnUndefined(thr) ? 0 : -1;
+}
+constexpr StubInfo kCreateDocumentType{"createDocumentType()", 3, false};
+constexpr StubInfo kCreateEntityReference{"createEntityReference()", 1, false};
+constexpr StubInfo kCreateProcessingInstruction{"createProcessingInstruction()", 2, false};
+constexpr StubInfo kCreateCaption{"createCaption()", 0, false};
+constexpr StubInfo kCreateTFoot{"createTFoot()", 0, false};
+constexpr StubInfo kCreateTHead{"createTHead()", 0, false};
+constexpr StubInfo kGetAdjacentText{"getAdjacentText()", 1, false};
+constexpr StubInfo kReplaceAdjacentText{"replaceAdjacentText()", 2, false};
+constexpr StubInfo kDeleteCaption{"deleteCaption()", 0, true};
+constexpr StubInfo kDeleteTFoot{"deleteTFoot()", 0, true};
+constexpr StubInfo kDeleteTHead{"deleteTHead()", 0, true};
+constexpr StubInfo kDeleteCell{"deleteCell()", 1, true};
+constexpr StubInfo kDeleteRow{"deleteRow()", 1, true};
+
+// document.clear() has nothing to clear.
+int32_t Clear(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
+{
+    TDOM1_MethodBegin(thr, self, "clear()", 0);
+    return TJSThread_ReturnUndefined(thr) ? 0 : -1;
+}
+
+// The level-1 records, the tree, search and listener methods first.
 const TDOMMethodRecord kMethods[] = {
     {"appendChild", 0, kOfNode.data(), 1},
     {"appendData", 1, kOfCharacterData.data(), 1},
@@ -509,10 +614,46 @@ const TDOMMethodRecord kMethods[] = {
     {"hasFocus", 36, kOfDocument.data(), 0},
     {"item", 37, kOfCollections.data(), 1},
     {"namedItem", 38, kOfNamedCollections.data(), 1},
+    {"createAttribute", 39, kOfDocument.data(), 1},
+    {"createAttributeNS", 40, kOfDocument.data(), 2},
+    {"createDocument", 41, kOfImplementation.data(), 3},
+    {"createDocumentType", 42, kOfImplementation.data(), 3},
+    {"createElementNS", 43, kOfDocument.data(), 2},
+    {"createEntityReference", 44, kOfDocument.data(), 1},
+    {"createProcessingInstruction", 45, kOfDocument.data(), 2},
+    {"getElementsByTagNameNS", 46, kOfDocumentAndElement.data(), 2},
+    {"importNode", 47, kOfDocument.data(), 2},
+    {"getAttributeNS", 48, kOfElement.data(), 2},
+    {"getAttributeNodeNS", 49, kOfElement.data(), 2},
+    {"hasAttributeNS", 50, kOfElement.data(), 2},
+    {"removeAttributeNS", 51, kOfElement.data(), 2},
+    {"removeAttributeNode", 52, kOfElement.data(), 1},
+    {"setAttributeNS", 53, kOfElement.data(), 3},
+    {"setAttributeNodeNS", 54, kOfElement.data(), 1},
+    {"getNamedItem", 55, kOfNamedNodeMap.data(), 1},
+    {"getNamedItemNS", 56, kOfNamedNodeMap.data(), 2},
+    {"removeNamedItem", 57, kOfNamedNodeMap.data(), 1},
+    {"removeNamedItemNS", 58, kOfNamedNodeMap.data(), 2},
+    {"setNamedItem", 59, kOfNamedNodeMap.data(), 1},
+    {"setNamedItemNS", 60, kOfNamedNodeMap.data(), 1},
+    {"toString", 61, kOfAll.data(), 0},
+    {"valueOf", 62, kOfAll.data(), 0},
+    // Methods of tables, elements and the document that are not offered.
+    {"clear", 63, kOfHTMLDocumentOnly.data(), 0},
+    {"createCaption", 64, kOfTable.data(), 0},
+    {"createTFoot", 65, kOfTable.data(), 0},
+    {"createTHead", 66, kOfTable.data(), 0},
+    {"deleteCaption", 67, kOfTable.data(), 0},
+    {"deleteCell", 68, kOfTableRow.data(), 1},
+    {"deleteRow", 69, kOfTableAndSection.data(), 1},
+    {"deleteTFoot", 70, kOfTable.data(), 0},
+    {"deleteTHead", 71, kOfTable.data(), 0},
+    {"getAdjacentText", 72, kOfHTMLElementOnly.data(), 1},
+    {"replaceAdjacentText", 73, kOfHTMLElementOnly.data(), 2},
 };
 const TJSNative kRoutines[] = {
     DOM1_appendChild,   DOM1_appendData,    DOM1_cloneNode,      DOM1_contains,
-    DOM1_createCDATASection, DOM1_createComment, DOM1_createDocumentFragment, CreateElement,
+    DOM1_createCDATASection, DOM1_createComment, DOM1_createDocumentFragment, DOM1_createElement,
     CreateTextNode,     DOM1_deleteData,    GetAttribute,        GetAttributeNode,
     GetElementById,     GetElementsByTagName, DOM1_hasAttribute, DOM1_hasAttributes,
     DOM1_hasChildNodes, DOM1_hasFeature,
@@ -522,6 +663,16 @@ const TJSNative kRoutines[] = {
     DOM_Method_addEventListener, DOM_Method_attachEvent, DOM_Method_detachEvent,
     DOM_Method_dispatchEvent, DOM_Method_removeEventListener,
     GetElementsByName,  HasFocus,           Item,                NamedItem,
+    DOM1_createAttribute, DOM1_createAttributeNS, DOM1_createDocument, Stub<kCreateDocumentType>,
+    DOM1_createElementNS, Stub<kCreateEntityReference>, Stub<kCreateProcessingInstruction>,
+    GetElementsByTagNameNS, DOM1_importNode,
+    DOM1_getAttributeNS, DOM1_getAttributeNodeNS, DOM1_hasAttributeNS, DOM1_removeAttributeNS,
+    DOM1_removeAttributeNode, DOM1_setAttributeNS, TDOMAttr_SetAttributeNode,
+    DOM1_getNamedItem, DOM1_getNamedItemNS, DOM1_removeNamedItem, DOM1_removeNamedItemNS,
+    DOM1_setNamedItem, DOM1_setNamedItem, DOM1_toString, DOM1_toString,
+    Clear, Stub<kCreateCaption>, Stub<kCreateTFoot>, Stub<kCreateTHead>, Stub<kDeleteCaption>,
+    Stub<kDeleteCell>, Stub<kDeleteRow>, Stub<kDeleteTFoot>, Stub<kDeleteTHead>, Stub<kGetAdjacentText>,
+    Stub<kReplaceAdjacentText>,
 };
 static_assert(std::size(kMethods) == std::size(kRoutines));
 
@@ -556,6 +707,27 @@ int32_t AttributesAttr(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t, const 
     if (mode != TOVA_DOM_MODE_READ)
         return 1;
     return TDOMAttr_ElementMap(thr, obj, v) ? 1 : 0;
+}
+
+// document.implementation: one object per document, whose methods make
+// documents and answer feature tests; no document type is offered.
+int32_t DOM1_ROAttr_SimpleObj(TJSThread* thr, TDOMBind* bind, TJSObject obj, int32_t interface_id,
+                              const TDOMAttrRecord* record, TJSValue* v, int32_t)
+{
+    if (record->fToken != TOVA_DOM1A_implementation || !bind) {
+        if (bind && bind->fClass && bind->fClass->fEventHook)
+            bind->fClass->fEventHook(bind, TOVA_DOM_EVENT_NO_ATTRIBUTE, uintptr_t(interface_id),
+                                     reinterpret_cast<uintptr_t>(record->fName));
+        return 0;
+    }
+    TDOMBindKey key{};
+    key.fType = TOVA_DOM_BIND_TYPE_SIMPLE_OBJECT;
+    key.fWords[0] = uintptr_t(obj);
+    key.fWords[1] = uintptr_t(record->fToken);
+    return TDOMClass_FindOrCreateObject(bind, thr, &key, TDOMObj_GetWindowPix(thr->fClass, obj),
+                                        TOVA_DOM1_IF_DOMIMPLEMENTATION, v)
+               ? 1
+               : 0;
 }
 
 // The count of a list or an attribute map.
@@ -604,6 +776,12 @@ int32_t ValueAttr(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t, const TDOMA
 }
 
 constexpr const Bits& kOfAttr = kDerived[size_t(263 - 256)];
+constexpr Bits kOfFrameHolders = Only({315, 329, 330});
+constexpr Bits kOfArchiveHolders = Only({315, 317});
+constexpr Bits kOfScriptElement = Only({321});
+constexpr Bits kOfDocumentType = Only({268});
+constexpr Bits kOfEntity = Only({270});
+constexpr Bits kOfDeclarations = Only({268, 269, 270});
 constexpr Bits kOfLists = [] {
     Bits b{};
     for (int32_t i : {260 - 256, 261 - 256, 273 - 256, 274 - 256})
@@ -633,7 +811,7 @@ constexpr Bits kOfHandlers = [] {
     b[0] |= 1u << (275 - 256);
     return b;
 }();
-constexpr int32_t kFirstHandler = 31;
+constexpr int32_t kFirstHandler = 42;
 constexpr int32_t kHandlerTypes[] = {21, 17, 3, 11, 4, 20, 27, 26, 28, 12, 5, 8, 9, 7, 6, 10, 19, 16, 18, 13};
 
 // Elements that hear none of these events answer nothing; an inline
@@ -641,8 +819,8 @@ constexpr int32_t kHandlerTypes[] = {21, 17, 3, 11, 4, 20, 27, 26, 28, 12, 5, 8,
 int32_t HandlerAttr(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t interface_id, const TDOMAttrRecord* record,
                     TJSValue* v, int32_t mode);
 
-// In name order, then the on-handler properties; the token is the
-// attribute's index in the vocabulary.
+// The node and document attributes, then the on-handler properties; the
+// token is the attribute's index in the vocabulary.
 const TDOMAttrRecord kAttrs[] = {
     {"URL", 0x0a, kOfHTMLDocument.data(), TOVA_DOM1A_URL},
     {"attributes", TOVA_DOM_ATTR_READONLY, kOfElement.data(), 16},
@@ -675,6 +853,17 @@ const TDOMAttrRecord kAttrs[] = {
     {"tagName", 0x0a, kOfElement.data(), TOVA_DOM1A_tagName},
     {"textContent", 0x09, kOfNodes.data(), TOVA_DOM1A_textContent},
     {"value", 0x9, kOfAttr.data(), 212},
+    {"implementation", TOVA_DOM_ATTR_READONLY, kOfDocument.data(), TOVA_DOM1A_implementation},
+    {"activeElement", TOVA_DOM_ATTR_READONLY, kOfDocument.data(), TOVA_DOM1A_activeElement},
+    {"body", 1, kOfHTMLDocument.data(), TOVA_DOM1A_body},
+    {"contentDocument", TOVA_DOM_ATTR_READONLY, kOfFrameHolders.data(), TOVA_DOM1A_contentDocument},
+    {"doctype", TOVA_DOM_ATTR_READONLY, kOfDocument.data(), TOVA_DOM1A_doctype},
+    {"archive", 0x09, kOfArchiveHolders.data(), TOVA_DOM1A_archive},
+    {"event", 0x09, kOfScriptElement.data(), TOVA_DOM1A_event},
+    {"internalSubset", 0x0a, kOfDocumentType.data(), TOVA_DOM1A_internalSubset},
+    {"notationName", 0x0a, kOfEntity.data(), TOVA_DOM1A_notationName},
+    {"publicId", 0x0a, kOfDeclarations.data(), TOVA_DOM1A_publicId},
+    {"systemId", 0x0a, kOfDeclarations.data(), TOVA_DOM1A_systemId},
     {"onblur", 0, kOfHandlers.data(), 133},
     {"onchange", 0, kOfHandlers.data(), 134},
     {"onclick", 0, kOfHandlers.data(), 135},
@@ -707,7 +896,10 @@ const TDOMAttrHandler kHandlers[] = {
     DOM1_ROAttr_Document,           DOM1_ROAttr_Element,    DOM1_ROAttr_Node,
     DOM1_ROAttr_Node,               DOM1_RWAttr_DOMString,  DOM1_ROAttr_Node,
     DOM1_ROAttr_DOMString_url,      DOM1_ROAttr_DOMString_tagName, DOM1_RWAttr_DOMString,
-    ValueAttr,
+    ValueAttr,                      DOM1_ROAttr_SimpleObj,  DOM1_ROAttr_Element,
+    DOM1_RWAttr_HTMLElement,        DOM1_ROAttr_Document,   DOM1_ROAttr_SimpleObj,
+    DOM1_RWAttr_DOMString,          DOM1_RWAttr_DOMString,  DOM1_ROAttr_DOMString,
+    DOM1_ROAttr_DOMString,          DOM1_ROAttr_DOMString,  DOM1_ROAttr_DOMString,
     HandlerAttr, HandlerAttr, HandlerAttr, HandlerAttr, HandlerAttr, HandlerAttr, HandlerAttr,
     HandlerAttr, HandlerAttr, HandlerAttr, HandlerAttr, HandlerAttr, HandlerAttr, HandlerAttr,
     HandlerAttr, HandlerAttr, HandlerAttr, HandlerAttr, HandlerAttr, HandlerAttr,
@@ -767,7 +959,7 @@ void TDOM1_InstallModules(TDOMBindClass* klass)
 int32_t TDOM1_DocumentCreateElement(TJSThread* thread, TJSValue*, TJSObject function, TJSRegArray* regs)
 {
     TJSValue document;
-    return OwnDocument(thread, &document) ? CreateElement(thread, &document, function, regs) : -1;
+    return OwnDocument(thread, &document) ? DOM1_createElement(thread, &document, function, regs) : -1;
 }
 
 int32_t TDOM1_DocumentCreateTextNode(TJSThread* thread, TJSValue*, TJSObject function, TJSRegArray* regs)

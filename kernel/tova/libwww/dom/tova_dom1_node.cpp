@@ -6,16 +6,21 @@
 
 #include <cstring>
 #include <iterator>
+#include <string>
 
 #include "script/tjs_builtin.h"
+#include "script/tjs_core.h"
 #include "script/tjs_engine.h"
 #include "script/tjs_interp.h"
 #include "script/tjs_string.h"
+#include "tova/libinet/content/tova_mime.h"
 #include "tova/libwww/browser/tova_dombind.h"
 #include "tova/libwww/dom/tova_dom_attr.h"
 #include "tova/libwww/dom/tova_dom_attrval.h"
 #include "tova/libwww/dom/tova_dom_chardata.h"
 #include "tova/libwww/dom/tova_dom_class.h"
+#include "tova/libwww/dom/tova_dom_detached.h"
+#include "tova/libwww/dom/tova_dom_factory.h"
 #include "tova/libwww/dom/tova_dom_error.h"
 #include "tova/libwww/dom/tova_dom_list.h"
 #include "tova/libwww/dom/tova_dom_nav.h"
@@ -105,21 +110,11 @@ bool RunOf(TJSThread* thr, TJSObject obj, Node* node, tova_pix* first, tova_pix*
     return true;
 }
 
-int32_t Undefined(TJSThread* thr) { return TJSThread_ReturnUndefined(thr) ? 0 : -1; }
-int32_t Null(TJSThread* thr) { return TJSThread_ReturnNull(thr) ? 0 : -1; }
+constexpr auto Undefined = TDOM1_Undefined;
+constexpr auto Null = TDOM1_Null;
+constexpr auto Throw = TDOM1_Throw;
+constexpr auto Memory = TDOM1_Memory;
 int32_t Bool(TJSThread* thr, bool b) { return TJSThread_ReturnBool(thr, b) ? 0 : -1; }
-
-int32_t Throw(TJSThread* thr, int32_t code)
-{
-    DOM_ThrowDOMException(thr, code);
-    return -1;
-}
-
-int32_t Memory(TJSThread* thr)
-{
-    TJSThread_SetMemoryError(thr);
-    return -1;
-}
 
 // The document layer's answer to a tree change: the object on success; a
 // refusal is the hierarchy error; a busy document breaks the slice after
@@ -158,6 +153,21 @@ bool FactoryReceiver(TJSThread* thr, TJSValue* self, Node* out)
 
 }  // namespace
 
+int32_t TDOM1_Undefined(TJSThread* thread) { return TJSThread_ReturnUndefined(thread) ? 0 : -1; }
+int32_t TDOM1_Null(TJSThread* thread) { return TJSThread_ReturnNull(thread) ? 0 : -1; }
+
+int32_t TDOM1_Throw(TJSThread* thread, int32_t code)
+{
+    DOM_ThrowDOMException(thread, code);
+    return -1;
+}
+
+int32_t TDOM1_Memory(TJSThread* thread)
+{
+    TJSThread_SetMemoryError(thread);
+    return -1;
+}
+
 bool TDOM1_MethodBegin(TJSThread* thread, TJSValue* self, const char* display, int32_t minimum)
 {
     TDOMBindClass* klass = ClassOf(thread);
@@ -170,6 +180,15 @@ bool TDOM1_MethodBegin(TJSThread* thread, TJSValue* self, const char* display, i
         klass->fEventHook(bind, TOVA_DOM_EVENT_TOO_FEW_ARGUMENTS, uintptr_t(uint32_t(SelfObject(self))),
                           reinterpret_cast<uintptr_t>(display));
     return false;
+}
+
+void TDOM1_NotOffered(TJSThread* thread, TJSValue* self, const char* display)
+{
+    TDOMBindClass* klass = ClassOf(thread);
+    TDOMBind* bind = TDOMBind_OfThread(thread);
+    if (bind && klass && klass->fEventHook)
+        klass->fEventHook(bind, TOVA_DOM_EVENT_NO_METHOD, uintptr_t(uint32_t(SelfObject(self))),
+                          reinterpret_cast<uintptr_t>(display));
 }
 
 // ---- Tree mutation ---------------------------------------------------------------------------
@@ -403,6 +422,226 @@ int32_t DOM1_hasFeature(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* 
         return Bool(thr, false);
     }
     return Bool(thr, false);
+}
+
+// ---- Elements, attribute nodes, imports and new documents --------------------------------------
+namespace {
+
+constexpr int32_t kInvalidCharacterErr = 5;
+constexpr int32_t kNotSupportedErr = 9;
+constexpr int32_t kNamespaceErr = 14;
+constexpr int32_t kDocument = 258;
+// Calls of the document's parser before a new document counts as failed.
+constexpr int32_t kDocumentSteps = 64;
+
+// A new item's node object; an item that gets none is taken out again.
+int32_t NewItemResult(TJSThread* thr, const Node& receiver, tova_pix item)
+{
+    TJSValue v;
+    const TJSObject node =
+        TDOMBind_CreateNodeObj(receiver.fBind->fClass, thr, receiver.fWindow, item, tova_false, -1, &v);
+    if (!node) {
+        TPageOutline_DeleteItem(&receiver.fDoc->fOutline, item);
+        return -1;
+    }
+    return TJSThread_ReturnObject(thr, node) ? 0 : -1;
+}
+
+// A name the document refuses is an invalid character.
+int32_t ElementResult(TJSThread* thr, const Node& receiver, int32_t err, tova_pix item)
+{
+    switch (err) {
+    case TOVA_E_OK: return item ? NewItemResult(thr, receiver, item) : Null(thr);
+    case TOVA_E_INVAL: return Throw(thr, kInvalidCharacterErr);
+    case TOVA_E_NOMEM: return Memory(thr);
+    default: return Null(thr);
+    }
+}
+
+TJSFixed FixedOrNone(const char* text, int32_t length)
+{
+    return text && length > 0 ? TJSCore_FixedNew(text, length, kTJSCategory_JS) : 0;
+}
+
+// An attribute node of no element; its URI and prefix may be none.
+int32_t NewAttrNode(TJSThread* thr, const char* uri, int32_t uri_length, const char* prefix, int32_t prefix_length,
+                    const char* local, int32_t local_length)
+{
+    const TJSFixed f_uri = FixedOrNone(uri, uri_length);
+    const TJSFixed f_prefix = FixedOrNone(prefix, prefix_length);
+    const TJSFixed f_local = TJSCore_FixedNew(local ? local : "", local_length, kTJSCategory_JS);
+    const TJSString value = TJSString_Create("", 0);
+    if ((uri && uri_length > 0 && !f_uri) || (prefix && prefix_length > 0 && !f_prefix)) {
+        for (const TJSFixed f : {f_uri, f_prefix, f_local})
+            if (f)
+                TJSCore_FixedRelease(f);
+        if (value)
+            TJSString_AddRef(value, -1);
+        return Memory(thr);
+    }
+    TJSValue v;
+    const TJSObject node = TDOMAttr_NewNode(thr, 0, f_uri, f_prefix, f_local, value, 0, &v);
+    return node && TJSThread_ReturnObject(thr, node) ? 0 : -1;
+}
+
+// The markup of a document's only element, its namespace declared on it.
+void RootMarkup(const TDOMArgText& uri, const char* prefix, int32_t prefix_length, const char* local,
+                int32_t local_length, std::string* out)
+{
+    if (!local)
+        return;
+    const std::string name = prefix_length > 0 ? std::string(prefix, size_t(prefix_length)) + ":" : std::string();
+    *out = "<" + name + std::string(local, size_t(local_length));
+    if (uri.fText) {
+        *out += prefix_length > 0 ? " xmlns:" + std::string(prefix, size_t(prefix_length)) + "=\"" : " xmlns=\"";
+        for (int32_t i = 0; i < uri.fLength; ++i) {
+            switch (uri.fText[i]) {
+            case '&': *out += "&amp;"; break;
+            case '<': *out += "&lt;"; break;
+            case '"': *out += "&quot;"; break;
+            default: *out += uri.fText[i];
+            }
+        }
+        *out += '"';
+    }
+    *out += "/>";
+}
+
+}  // namespace
+
+int32_t DOM1_createElement(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
+{
+    TDOM1_MethodBegin(thr, self, "createElement()", 0);
+    TDOMArgText name;
+    if (!name.Read(thr, regs, 0, true))
+        return TJSBuiltin_Pending(thr);
+    Node receiver;
+    if (!FactoryReceiver(thr, self, &receiver))
+        return -1;
+    tova_pix item = tova_pix_nil;
+    const int32_t err =
+        TNetDoc_CreateElement(receiver.fDoc, name.fText ? name.fText : "", name.fLength, 0, &item);
+    return ElementResult(thr, receiver, err, item);
+}
+
+int32_t DOM1_createElementNS(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
+{
+    TDOM1_MethodBegin(thr, self, "createElementNS()", 0);
+    TDOMArgText uri, name;
+    if (!uri.Read(thr, regs, 0, true) || !name.Read(thr, regs, 1, true))
+        return TJSBuiltin_Pending(thr);
+    const char* prefix = nullptr;
+    const char* local = nullptr;
+    int32_t prefix_length = 0, local_length = 0;
+    if (!TDOMFactory_CheckQualifiedName(uri.fText, uri.fLength, name.fText ? name.fText : "", name.fLength, &prefix,
+                                        &prefix_length, &local, &local_length))
+        return Throw(thr, kNamespaceErr);
+    Node receiver;
+    if (!FactoryReceiver(thr, self, &receiver))
+        return -1;
+    tova_pix item = tova_pix_nil;
+    const int32_t err = TNetDoc_CreateElementNS(receiver.fDoc, uri.fText, uri.fLength, prefix, prefix_length, local,
+                                                local_length, &item);
+    return ElementResult(thr, receiver, err, item);
+}
+
+// No check of the name: an attribute node may carry any.
+int32_t DOM1_createAttribute(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
+{
+    TDOM1_MethodBegin(thr, self, "createAttribute()", 0);
+    TDOMArgText name;
+    if (!name.Read(thr, regs, 0, false))
+        return TJSBuiltin_Pending(thr);
+    return NewAttrNode(thr, nullptr, 0, nullptr, 0, name.fText, name.fLength);
+}
+
+int32_t DOM1_createAttributeNS(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
+{
+    TDOM1_MethodBegin(thr, self, "createAttributeNS()", 0);
+    TDOMArgText uri, name;
+    if (!uri.Read(thr, regs, 0, true) || !name.Read(thr, regs, 1, false))
+        return TJSBuiltin_Pending(thr);
+    const char* colon = name.fLength > 0 ? static_cast<const char*>(std::memchr(name.fText, ':', size_t(name.fLength)))
+                                         : nullptr;
+    if (colon && !uri.fText)
+        return Throw(thr, kNamespaceErr);
+    const int32_t prefix_length = colon ? int32_t(colon - name.fText) : 0;
+    const char* local = colon ? colon + 1 : name.fText;
+    return NewAttrNode(thr, uri.fText, uri.fLength, name.fText, prefix_length, local,
+                       name.fLength - (colon ? prefix_length + 1 : 0));
+}
+
+int32_t DOM1_importNode(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
+{
+    if (!TDOM1_MethodBegin(thr, self, "importNode()", 2))
+        return Undefined(thr);
+    TJSObject arg = 0;
+    if (!ArgNode(thr, regs, 0, &arg) || !arg)
+        return Null(thr);
+    TJSValue deep;
+    TJSBuiltin_Arg(thr, regs, 1, &deep);
+    Node imported, receiver;
+    if (!Resolve(thr, arg, &imported)) {
+        DOM_ThrowInternalError(thr, kTypeError);
+        return -1;
+    }
+    if (IsAttr(thr, imported))
+        return Null(thr);
+    if (!Resolve(thr, SelfObject(self), &receiver) || !KindOf(thr, receiver.fInterface, kDocument)) {
+        DOM_ThrowInternalError(thr, kTypeError);
+        return -1;
+    }
+    tova_pix copy = tova_pix_nil;
+    const int32_t err =
+        TNetDoc_ImportNode(receiver.fDoc, imported.fDoc, imported.fItem, TJSValue_ToBoolean(&deep), &copy);
+    if (err == TOVA_E_NOTSUPPORTED)
+        return Throw(thr, kNotSupportedErr);
+    if (err != TOVA_E_OK || !copy)
+        return Memory(thr);
+    return NewItemResult(thr, receiver, copy);
+}
+
+int32_t DOM1_createDocument(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
+{
+    TDOM1_MethodBegin(thr, self, "createDocument()", 0);
+    TDOMArgText uri, name;
+    if (!uri.Read(thr, regs, 0, true) || !name.Read(thr, regs, 1, true))
+        return TJSBuiltin_Pending(thr);
+    const TJSObject obj = SelfObject(self);
+    TDOMBind* bind = obj && TDOMObj_IsValidDOMObj(thr->fClass, obj) ? TDOMObj_GetBind(thr->fClass, obj) : nullptr;
+    TDOMWindowEntry* own = bind ? TDOMObj_GetWindowPix(thr->fClass, obj) : nullptr;
+    if (!own)
+        return Undefined(thr);
+    const char* prefix = nullptr;
+    const char* local = nullptr;
+    int32_t prefix_length = 0, local_length = 0;
+    if ((uri.fText && !name.fText) ||
+        (name.fText && !TDOMFactory_CheckQualifiedName(uri.fText, uri.fLength, name.fText, name.fLength, &prefix,
+                                                       &prefix_length, &local, &local_length)))
+        return Throw(thr, kNamespaceErr);
+    std::string markup;
+    RootMarkup(uri, prefix, prefix_length, local, local_length, &markup);
+    TDOMWindowEntry* window = TDOMDetached_FromText(bind->fClass, own->fPane, bind, TOVA_MIMEID_TEXT_XML, -1,
+                                                    markup.data(), int32_t(markup.size()));
+    if (!window)
+        return Memory(thr);
+    int32_t state = 0;
+    for (int32_t step = 0; step < kDocumentSteps && state == 0; ++step)
+        state = TDOMDetached_Step(window);
+    TNetDoc* doc = window->fDocument;
+    const tova_pix root = doc ? TPageOutline_Root(&doc->fOutline) : tova_pix_nil;
+    // The only text is the element's markup: a document that does not read
+    // it whole was refused its name. With no name it has no element.
+    if (!root || (local && (state <= 0 || !TDOMDetached_Root(window)))) {
+        TDOMDetached_Drop(bind->fClass, window);
+        return Throw(thr, kInvalidCharacterErr);
+    }
+    doc->fOutline.fFlag |= TOVA_OUTLINE_DOCTREEREADY;
+    TJSValue v;
+    const TJSObject node = TDOMBind_CreateNodeObj(bind->fClass, thr, window, root, tova_true, kDocument, &v);
+    // The node object holds the entry from now on.
+    TDOMBind_WindowEntryReference(bind->fClass, window, -1);
+    return node && TJSThread_ReturnObject(thr, node) ? 0 : -1;
 }
 
 // ---- Character data ----------------------------------------------------------------------------

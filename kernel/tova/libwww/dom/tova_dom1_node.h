@@ -12,6 +12,17 @@
 // hook has heard code 5 with `display`; the routine then gives its answer.
 bool TDOM1_MethodBegin(TJSThread* thread, TJSValue* self, const char* display, int32_t minimum);
 
+// The ends of a method: 0, or -1 when the engine could not take the
+// answer; Throw raises the DOM exception, Memory the memory error, and
+// both answer -1.
+int32_t TDOM1_Undefined(TJSThread* thread);
+int32_t TDOM1_Null(TJSThread* thread);
+int32_t TDOM1_Throw(TJSThread* thread, int32_t code);
+int32_t TDOM1_Memory(TJSThread* thread);
+
+// A method that is not offered tells the event hook (code 4) with `display`.
+void TDOM1_NotOffered(TJSThread* thread, TJSValue* self, const char* display);
+
 int32_t DOM1_appendChild(TJSThread* thread, TJSValue* self, TJSObject function, TJSRegArray* regs);
 int32_t DOM1_insertBefore(TJSThread* thread, TJSValue* self, TJSObject function, TJSRegArray* regs);
 int32_t DOM1_removeChild(TJSThread* thread, TJSValue* self, TJSObject function, TJSRegArray* regs);
@@ -24,6 +35,13 @@ int32_t DOM1_contains(TJSThread* thread, TJSValue* self, TJSObject function, TJS
 int32_t DOM1_createDocumentFragment(TJSThread* thread, TJSValue* self, TJSObject function, TJSRegArray* regs);
 int32_t DOM1_createComment(TJSThread* thread, TJSValue* self, TJSObject function, TJSRegArray* regs);
 int32_t DOM1_createCDATASection(TJSThread* thread, TJSValue* self, TJSObject function, TJSRegArray* regs);
+int32_t DOM1_createElement(TJSThread* thread, TJSValue* self, TJSObject function, TJSRegArray* regs);
+int32_t DOM1_createElementNS(TJSThread* thread, TJSValue* self, TJSObject function, TJSRegArray* regs);
+int32_t DOM1_createAttribute(TJSThread* thread, TJSValue* self, TJSObject function, TJSRegArray* regs);
+int32_t DOM1_createAttributeNS(TJSThread* thread, TJSValue* self, TJSObject function, TJSRegArray* regs);
+int32_t DOM1_importNode(TJSThread* thread, TJSValue* self, TJSObject function, TJSRegArray* regs);
+// DOMImplementation's: a document of no pane with one element.
+int32_t DOM1_createDocument(TJSThread* thread, TJSValue* self, TJSObject function, TJSRegArray* regs);
 int32_t DOM1_hasFeature(TJSThread* thread, TJSValue* self, TJSObject function, TJSRegArray* regs);
 
 int32_t DOM1_substringData(TJSThread* thread, TJSValue* self, TJSObject function, TJSRegArray* regs);
@@ -34,6 +52,22 @@ int32_t DOM1_replaceData(TJSThread* thread, TJSValue* self, TJSObject function, 
 int32_t DOM1_splitText(TJSThread* thread, TJSValue* self, TJSObject function, TJSRegArray* regs);
 
 // Element attributes beside the getters and setters of the attribute maps.
+int32_t DOM1_getAttributeNS(TJSThread* thread, TJSValue* self, TJSObject function, TJSRegArray* regs);
+int32_t DOM1_getAttributeNodeNS(TJSThread* thread, TJSValue* self, TJSObject function, TJSRegArray* regs);
+int32_t DOM1_hasAttributeNS(TJSThread* thread, TJSValue* self, TJSObject function, TJSRegArray* regs);
+int32_t DOM1_setAttributeNS(TJSThread* thread, TJSValue* self, TJSObject function, TJSRegArray* regs);
+int32_t DOM1_removeAttributeNS(TJSThread* thread, TJSValue* self, TJSObject function, TJSRegArray* regs);
+int32_t DOM1_removeAttributeNode(TJSThread* thread, TJSValue* self, TJSObject function, TJSRegArray* regs);
+// An element's attributes map: by name, by namespace; setNamedItem and
+// setNamedItemNS are one routine.
+int32_t DOM1_getNamedItem(TJSThread* thread, TJSValue* self, TJSObject function, TJSRegArray* regs);
+int32_t DOM1_getNamedItemNS(TJSThread* thread, TJSValue* self, TJSObject function, TJSRegArray* regs);
+int32_t DOM1_setNamedItem(TJSThread* thread, TJSValue* self, TJSObject function, TJSRegArray* regs);
+int32_t DOM1_removeNamedItem(TJSThread* thread, TJSValue* self, TJSObject function, TJSRegArray* regs);
+int32_t DOM1_removeNamedItemNS(TJSThread* thread, TJSValue* self, TJSObject function, TJSRegArray* regs);
+// toString and valueOf of every level-1 object: a link's address, else
+// "[object " and the interface's class name.
+int32_t DOM1_toString(TJSThread* thread, TJSValue* self, TJSObject function, TJSRegArray* regs);
 int32_t DOM1_hasAttribute(TJSThread* thread, TJSValue* self, TJSObject function, TJSRegArray* regs);
 int32_t DOM1_hasAttributes(TJSThread* thread, TJSValue* self, TJSObject function, TJSRegArray* regs);
 int32_t DOM1_removeAttribute(TJSThread* thread, TJSValue* self, TJSObject function, TJSRegArray* regs);

@@ -16,7 +16,9 @@
 #include "tova/libwww/browser/tova_browser.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_panelife.h"
+#include "tova/libwww/browser/tova_browser_window.h"
 #include "tova/libwww/browser/tova_dombind.h"
+#include "tova/libwww/depot/tova_depot_event.h"
 #include "tova/libwww/dom/tova_dom_access.h"
 #include "tova/libwww/dom/tova_dom_attr.h"
 #include "tova/libwww/dom/tova_dom_attrval.h"
@@ -412,16 +414,89 @@ int32_t DOM1_ROAttr_DOMString_attr(TJSThread* thr, TDOMBind*, TJSObject obj, int
     return Text(thr, v, buffer, n > 0 ? n : 0);
 }
 
+namespace {
+
+// The document shown in the pane that a frame, inline frame or object
+// element holds; null when it shows none yet.
+int32_t ContentDocument(TJSThread* thr, const Node& node, TJSValue* v)
+{
+    TBrowserPane* pane = PaneOf(node);
+    TBrowserPane* shown = nullptr;
+    for (TBrowserPane* child = pane ? pane->fFirstChild : nullptr; child && !shown; child = child->fNextSibling)
+        if (child->fFrameElementPix == node.fItem)
+            shown = child;
+    TDOMBindClass* klass = ClassOf(thr);
+    TDOMWindowEntry* window = shown && klass ? TDOMBind_FindOrCreateWindowEntry(klass, shown) : nullptr;
+    if (!window)
+        return shown && klass ? (TJSThread_SetMemoryError(thr), 0) : Null(v);
+    // A page without scripts of its own gets its binding now.
+    TNetDoc* doc = TDOMBind_BindingOfWindow(klass, window) ? TDOMBind_DocumentOfWindow(klass, window) : nullptr;
+    const int32_t made =
+        doc ? (TDOMBind_CreateNodeObj(klass, thr, window, TPageOutline_Root(&doc->fOutline), tova_true,
+                                      TOVA_DOM1_IF_HTMLDOCUMENT, v) ? 1 : 0)
+            : Null(v);
+    // The node object holds the window itself.
+    TDOMBind_WindowEntryReference(klass, window, -1);
+    return made;
+}
+
+}  // namespace
+
 int32_t DOM1_ROAttr_Document(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t interface_id,
                              const TDOMAttrRecord* record, TJSValue* v, int32_t)
 {
     Trace(thr, interface_id, record, "DOM1_ROAttr_Document");
+    Node node;
+    if (record->fToken == TOVA_DOM1A_contentDocument)
+        return NodeOf(thr, obj, &node) ? ContentDocument(thr, node, v) : Null(v);
     if (DOMBind_GetNodeType(ClassOf(thr), interface_id) == 9)
         return Null(v);
-    Node node;
     if (!NodeOf(thr, obj, &node))
         return Null(v);
     return NodeValue(thr, node, TPageOutline_Root(node.Outline()), v, true);
+}
+
+namespace {
+
+tova_pix DocumentElement(TPageOutline* outline, bool html)
+{
+    return FirstElementChild(outline, TPageOutline_Root(outline), html ? "html" : nullptr);
+}
+
+// The element that has the focus: the focused target's element in the
+// window's focused pane, or in a pane above it the frame element on the
+// way down to it; nil when the focus is elsewhere.
+tova_pix FocusedElement(const Node& node)
+{
+    TBrowserPane* pane = PaneOf(node);
+    TBrowserPane* focused = pane ? TBrowserWindow_FocusedPane(TBrowserPane_Window(pane)) : nullptr;
+    if (!focused)
+        return tova_pix_nil;
+    if (focused == pane) {
+        const TPageFocusTarget* target = TBrowserPane_FocusedTarget(pane);
+        return target ? TPageDepot_FocusTargetElement(pane, target) : tova_pix_nil;
+    }
+    for (TBrowserPane* at = focused; at; at = at->fPage.fParent)
+        if (at->fPage.fParent == pane)
+            return at->fFrameElementPix;
+    return tova_pix_nil;
+}
+
+}  // namespace
+
+int32_t DOM1_RWAttr_HTMLElement(TJSThread* thr, TDOMBind* bind, TJSObject obj, int32_t interface_id,
+                                const TDOMAttrRecord* record, TJSValue* v, int32_t mode)
+{
+    Trace(thr, interface_id, record, "DOM1_RWAttr_HTMLElement");
+    Node node;
+    if (mode != TOVA_DOM_MODE_READ || !v || !NodeOf(thr, obj, &node))
+        return NotServed(bind, interface_id, record);
+    TPageOutline* outline = node.Outline();
+    for (tova_pix at = TDOMList_NextInSubtree(outline, node.fItem, tova_pix_nil); at;
+         at = TDOMList_NextInSubtree(outline, node.fItem, at))
+        if (IsElementItem(outline, at) && TDOMList_IsElementNamed(outline, at, "body"))
+            return NodeValue(thr, node, at, v);
+    return NotServed(bind, interface_id, record);
 }
 
 int32_t DOM1_ROAttr_Element(TJSThread* thr, TDOMBind* bind, TJSObject obj, int32_t interface_id,
@@ -436,14 +511,22 @@ int32_t DOM1_ROAttr_Element(TJSThread* thr, TDOMBind* bind, TJSObject obj, int32
         TJSValue_SetObject(v, thr->fClass, owner);
         return 1;
     }
-    if (record->fToken != TOVA_DOM1A_documentElement)
+    if (record->fToken != TOVA_DOM1A_documentElement && record->fToken != TOVA_DOM1A_activeElement)
         return NotServed(bind, interface_id, record);
     Node node;
     if (!NodeOf(thr, obj, &node))
         return Null(v);
     TPageOutline* outline = node.Outline();
     const bool html = interface_id == TOVA_DOM1_IF_HTMLDOCUMENT;
-    return NodeValue(thr, node, FirstElementChild(outline, TPageOutline_Root(outline), html ? "html" : nullptr), v);
+    const tova_pix root = DocumentElement(outline, html);
+    if (record->fToken == TOVA_DOM1A_documentElement)
+        return NodeValue(thr, node, root, v);
+    if (!PaneOf(node))
+        return Null(v);
+    if (const tova_pix focused = FocusedElement(node))
+        return NodeValue(thr, node, focused, v, focused == TPageOutline_Root(outline));
+    const tova_pix body = html && root ? FirstElementChild(outline, root, "body") : tova_pix_nil;
+    return NodeValue(thr, node, html ? body : root, v);
 }
 
 int32_t DOM1_ROAttr_Node(TJSThread* thr, TDOMBind* bind, TJSObject obj, int32_t interface_id,
@@ -593,8 +676,13 @@ int32_t DOM1_RWAttr_DOMString(TJSThread* thr, TDOMBind* bind, TJSObject obj, int
         }
         return Written(thr, err);
     }
-    case TOVA_DOM1A_archive:
-        return TDOMAttr_StringByName(thr, obj, "archive", v, read ? tova_true : tova_false, tova_false);
+    case TOVA_DOM1A_archive: {
+        // The accessor answers a kernel code, the family a value made or not.
+        const int32_t err = TDOMAttr_StringByName(thr, obj, "archive", v, read ? tova_true : tova_false, tova_false);
+        if (err == TOVA_E_NOMEM)
+            TJSThread_SetMemoryError(thr);
+        return err == TOVA_E_OK ? 1 : 0;
+    }
     default: return NotServed(bind, interface_id, record);
     }
 }

@@ -11,6 +11,11 @@
 // Vocabulary indices of the attributes these families tell apart.
 enum : int32_t {
     TOVA_DOM1A_URL = 0,
+    TOVA_DOM1A_activeElement = 7,
+    TOVA_DOM1A_body = 20,
+    TOVA_DOM1A_contentDocument = 49,
+    TOVA_DOM1A_doctype = 63,
+    TOVA_DOM1A_implementation = 91,
     TOVA_DOM1A_archive = 14,
     TOVA_DOM1A_characterSet = 29,
     TOVA_DOM1A_childNodes = 32,
@@ -65,6 +70,9 @@ int32_t DOM1_ROAttr_Node(TJSThread* thread, TDOMBind* bind, TJSObject object, in
                          const TDOMAttrRecord* record, TJSValue* value, int32_t mode);
 int32_t DOM1_RWAttr_DOMString(TJSThread* thread, TDOMBind* bind, TJSObject object, int32_t interface_id,
                               const TDOMAttrRecord* record, TJSValue* value, int32_t mode);
+// document.body: the first body element below the document; not written.
+int32_t DOM1_RWAttr_HTMLElement(TJSThread* thread, TDOMBind* bind, TJSObject object, int32_t interface_id,
+                                const TDOMAttrRecord* record, TJSValue* value, int32_t mode);
 // Character data's `data` and every node's `nodeValue`; a node's child list.
 int32_t DOM1_RWAttr_DOMString_data(TJSThread* thread, TDOMBind* bind, TJSObject object, int32_t interface_id,
                                    const TDOMAttrRecord* record, TJSValue* value, int32_t mode);

@@ -198,6 +198,7 @@ struct TDOMWindowEntry {
     int32_t fRefCount;
     void (*fRelease)(TDOMWindowEntry* entry);
     TNetDoc* fOwnDocument;  // a detached document's, which the release frees
+    struct TContent* fOwnContent;  // the text a detached document was written from, freed after it
 };
 // The pane's valid entry with one more reference, or a new one (count 1)
 // chained last; nil when memory is short.

@@ -2,6 +2,8 @@
 #include "tova/libwww/dom/tova_dom_detached.h"
 
 #include "script/tjs_interp.h"
+#include "tova/libinet/content/tova_content.h"
+#include "tova/libinet/content/tova_contentrequest.h"
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/browser/tova_browser_page.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
@@ -22,6 +24,11 @@ void ReleaseWindow(TDOMWindowEntry* window)
     }
     window->fOwnDocument = nullptr;
     window->fDocument = nullptr;
+    // Only once the document no longer reads it.
+    if (TContent* content = window->fOwnContent) {
+        window->fOwnContent = nullptr;
+        TContent_Delete(content);
+    }
 }
 
 bool IsElement(TPageOutline* outline, tova_pix item)
@@ -66,6 +73,31 @@ bool TDOMDetached_Start(TDOMWindowEntry* window, TContent* content)
         return false;
     window->fDocument = doc;
     return true;
+}
+
+TDOMWindowEntry* TDOMDetached_FromText(TDOMBindClass* klass, TBrowserPane* pane, TDOMBind* bind, int32_t mime_type,
+                                       int32_t charset, const char* text, int32_t length)
+{
+    TDOMWindowEntry* window = TDOMDetached_Make(klass, pane, bind);
+    if (!window)
+        return nullptr;
+    const TURLString url = FixedString_NewCS("about:blank");
+    TContent* content = nullptr;
+    const bool made = url && Content_NewForWriting(nullptr, url, mime_type, charset, TOVA_CONTENT_BY_PROGRAM,
+                                                   &content) == TOVA_E_OK && content;
+    if (url)
+        TFixedString_AddRefCount(url, -1);
+    window->fOwnContent = made ? content : nullptr;
+    if (!made || (length > 0 && !TContent_WriteData(content, text, length))) {
+        TDOMDetached_Drop(klass, window);
+        return nullptr;
+    }
+    TContent_EndWrite(content);
+    if (!TDOMDetached_Start(window, content)) {
+        TDOMDetached_Drop(klass, window);
+        return nullptr;
+    }
+    return window;
 }
 
 int32_t TDOMDetached_Step(TDOMWindowEntry* window)

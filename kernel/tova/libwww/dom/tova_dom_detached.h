@@ -16,6 +16,11 @@ TDOMWindowEntry* TDOMDetached_Make(TDOMBindClass* klass, TBrowserPane* pane, TDO
 // The document starts reading the content (which stays its caller's and
 // must outlive the entry's use of it). False when it cannot.
 bool TDOMDetached_Start(TDOMWindowEntry* window, TContent* content);
+// A new entry whose document reads the text as a content of that type and
+// character set (-1: none) at "about:blank", which the entry owns; nil when
+// memory is short.
+TDOMWindowEntry* TDOMDetached_FromText(TDOMBindClass* klass, TBrowserPane* pane, TDOMBind* bind, int32_t mime_type,
+                                       int32_t charset, const char* text, int32_t length);
 // One step of reading: 0 while more is to come, 1 when the document is
 // finished, -1 when it failed.
 int32_t TDOMDetached_Step(TDOMWindowEntry* window);

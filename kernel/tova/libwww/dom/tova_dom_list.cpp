@@ -27,6 +27,8 @@ constexpr int32_t kComment = 266;
 constexpr int32_t kCDATASection = 267;
 constexpr int32_t kProcessingInstruction = 272;
 constexpr int32_t kElement = 264;
+constexpr int32_t kHTMLElement = 276;
+constexpr int32_t kLastHTMLElement = 330;
 
 TPageOutline* OutlineOf(TDOMWindowEntry* window)
 {
@@ -95,6 +97,18 @@ bool NameIs(TPageOutline* outline, tova_pix item, const char* name)
 }
 
 bool AttributeIs(TPageOutline* outline, tova_pix item, const char* attr, const char* text, int32_t length);
+
+// Whether the element's namespace is the URI (nil: it has none).
+bool InNamespace(TPageOutline* outline, tova_pix item, TJSFixed uri)
+{
+    TFixedString own = tova_handle_nil, prefix = tova_handle_nil;
+    TPageOutline_ElementNamespace(outline, item, &own, &prefix);
+    if (!uri || !own)
+        return !uri && (!own || TFixedString_Length(own) == 0);
+    char text[256];
+    const int32_t n = TJSCore_FixedCopy(uri, text, int32_t(sizeof text));
+    return n < int32_t(sizeof text) && TFixedString_IsEqualSS(own, text, n);
+}
 
 // An element of a TAG list: the document's links (an a or area with an
 // href), anchors (an a with a name) and applets (an applet or object) by
@@ -198,6 +212,8 @@ tova_pix Step(TPageOutline* outline, TDOMBindEntry* list, tova_pix root)
                 const void* wanted = reinterpret_cast<const void*>(list->fKey.fArgument);
                 if (info && TagListHolds(outline, at, int32_t(list->fKey.fWords[1]), wanted, info))
                     return at;
+            } else if (list->fKey.fArgument && !InNamespace(outline, at, list->fKey.fURI)) {
+                continue;
             } else if (!list->fKey.fLocalName) {
                 return at;
             } else {
@@ -323,9 +339,14 @@ TJSObject TDOMBind_CreateNodeObj(TDOMBindClass* klass, TJSThread* thread, TDOMWi
             return 0;
         }
         interface_id = InterfaceOf(outline, item);
-        // A document of no pane is no HTML document, whatever its names.
-        if (interface_id == TOVA_DOM1_IF_HTMLDOCUMENT && (window->fFlags & TOVA_DOM_WINDOW_DISCARDED))
-            interface_id = kDocument;
+        // A document of no pane is no HTML document, whatever its names,
+        // and its elements are plain elements.
+        if (window->fFlags & TOVA_DOM_WINDOW_DISCARDED) {
+            if (interface_id == TOVA_DOM1_IF_HTMLDOCUMENT)
+                interface_id = kDocument;
+            else if (interface_id >= kHTMLElement && interface_id <= kLastHTMLElement)
+                interface_id = kElement;
+        }
     }
     TDOMBindKey key{};
     key.fType = TOVA_DOM_BIND_TYPE_NODE;
@@ -366,6 +387,28 @@ TJSObject TDOMBind_TagNameList(TDOMBindClass*, TJSThread* thread, TJSObject owne
         key.fLocalName = TJSCore_FixedNew(local_name, int32_t(std::strlen(local_name)), kTJSCategory_JS);
     return ListOfKey(thread, owner, &key, !local_name || key.fLocalName, TOVA_DOM_TRAVERSE_MODE_TAGNAME, interface_id,
                      out);
+}
+
+TJSObject TDOMBind_TagNameListNS(TDOMBindClass*, TJSThread* thread, TJSObject owner, int32_t token, const char* uri,
+                                 int32_t uri_length, tova_bool any_uri, const char* local_name, int32_t interface_id,
+                                 TJSValue* out)
+{
+    TDOMBindKey key{};
+    key.fType = TOVA_DOM_BIND_TYPE_TAGNAME_LIST;
+    // Lists of any namespace and of a namespace (or none) are kept apart by
+    // their token; only the second kind looks at the URI.
+    key.fWords[1] = uintptr_t(token + (any_uri ? 1 : 0));
+    key.fArgument = any_uri ? 0 : 1;
+    bool made = true;
+    if (!any_uri && uri) {
+        key.fURI = TJSCore_FixedNew(uri, uri_length, kTJSCategory_JS);
+        made = key.fURI != 0;
+    }
+    if (local_name) {
+        key.fLocalName = TJSCore_FixedNew(local_name, int32_t(std::strlen(local_name)), kTJSCategory_JS);
+        made = made && key.fLocalName;
+    }
+    return ListOfKey(thread, owner, &key, made, TOVA_DOM_TRAVERSE_MODE_TAGNAME, interface_id, out);
 }
 
 tova_pix TDOMList_NextInSubtree(TPageOutline* outline, tova_pix root, tova_pix at)

@@ -67,6 +67,12 @@ TJSObject TDOMBind_ComplexList(TDOMBindClass* klass, TJSThread* thread, TJSObjec
 TJSObject TDOMBind_TagNameList(TDOMBindClass* klass, TJSThread* thread, TJSObject owner, int32_t token,
                                const char* local_name, int32_t interface_id, TJSValue* out);
 
+// The same by namespace too: `any_uri` any namespace, else that URI (nil:
+// elements of none). The list takes two tokens, `token` and the next.
+TJSObject TDOMBind_TagNameListNS(TDOMBindClass* klass, TJSThread* thread, TJSObject owner, int32_t token,
+                                 const char* uri, int32_t uri_length, tova_bool any_uri, const char* local_name,
+                                 int32_t interface_id, TJSValue* out);
+
 // The item after `at` in document order within the subtree of `root` (at
 // nil: the root's first child); nil past the subtree's end.
 tova_pix TDOMList_NextInSubtree(TPageOutline* outline, tova_pix root, tova_pix at);

@@ -9,6 +9,7 @@
 
 #include "script/tjs_builtin.h"
 #include "script/tjs_engine.h"
+#include "script/tjs_gc.h"
 #include "script/tjs_interp.h"
 #include "script/tjs_object.h"
 #include "script/tjs_string.h"
@@ -28,6 +29,9 @@
 #include "tova/libwww/dom/tova_dom_fixedtext.h"
 #include "tova/libwww/dom/tova_dom_nav.h"
 #include "tova/libwww/dom/tova_dom_window.h"
+#include "tova/libwww/netdoc/tova_netdoc.h"
+#include "tova/libwww/netdoc/tova_outline.h"
+#include "tova/libwww/netdoc/tova_outline_write.h"
 
 namespace {
 
@@ -35,6 +39,7 @@ constexpr int32_t kClassId = 21;
 constexpr int32_t kInvalidStateErr = 11;
 constexpr int32_t kSyntaxErr = 12;
 constexpr int32_t kTypeError = 5;
+constexpr int32_t kDocumentInterface = 258;
 constexpr int32_t kInfoWord = 0;
 constexpr uint32_t kRequestFlags = 0x10040200;
 constexpr uint32_t kPaneOwnRequests = 0x80000;
@@ -96,6 +101,19 @@ bool NameIs(TJSFixed name, const char* text)
 bool Get(TJSThread* thr, TJSObject obj, TJSFixed name, TJSValue* out);
 bool Has(TJSThread* thr, TJSObject obj, TJSFixed name);
 
+// The response document's node object lives as long as its request, so
+// that responseXML reads as one object however often it is read.
+void Mark(TJSClass* engine, TJSObject obj)
+{
+    auto* info = reinterpret_cast<TXMLHttpReqInfo*>(TJSObject_UserWord(engine, obj, kInfoWord));
+    TDOMWindowEntry* window = info ? info->fDocWindow : nullptr;
+    const tova_pix root = TDOMDetached_Root(window);
+    if (!root || !window->fBind)
+        return;
+    if (const TJSObject document = TDOMBind_FindNodeEntry(window->fBind, root, window, tova_true))
+        TJSObject_Mark(engine, document);
+}
+
 const TJSClassOps kRequestClass = [] {
     TJSClassOps ops = kTJSPlainObjectClass;
     ops.fClassName = "XMLHttpRequest";
@@ -103,6 +121,7 @@ const TJSClassOps kRequestClass = [] {
     ops.fGetOwn = Get;
     ops.fHasOwn = Has;
     ops.fFinalize = Finalize;
+    ops.fMarkChildren = Mark;
     return ops;
 }();
 
@@ -459,7 +478,15 @@ int32_t SetRequestHeader(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*
     }
     if (value.fLength == 0 || IsIgnoredHeader(name.fText, name.fLength))
         return Undefined(thr);
-    if (!TContentRequest_AddHTTPHeaderX(&info->fRequest, name.fText, 0, name.fLength, value.fText, value.fLength)) {
+    // A header the network layer knows goes by its id, in its own spelling.
+    std::string named(name.fText, size_t(name.fLength));
+    named += ':';
+    const THTTPHeaderToken* known = HTTPHeader_FindToken(named.data(), int32_t(named.size()));
+    const bool added = known ? TContentRequest_AddHTTPHeaderX(&info->fRequest, nullptr, known->fToken.fID, -1,
+                                                              value.fText, value.fLength)
+                             : TContentRequest_AddHTTPHeaderX(&info->fRequest, name.fText, 0, name.fLength,
+                                                              value.fText, value.fLength);
+    if (!added) {
         TJSThread_SetMemoryError(thr);
         return -1;
     }
@@ -475,22 +502,63 @@ bool HasContentType(const TContentRequest* request)
     return tova_inet_find_header_field(&scan, "Content-Type", 12) != 0;
 }
 
+// A document passed as the body goes as its markup: 1 with the text in
+// `out`, 0 for an argument that is no document, -1 when memory ran out.
+int32_t DocumentMarkup(TJSThread* thr, TJSRegArray* regs, std::string* out)
+{
+    TJSValue arg;
+    TJSBuiltin_Arg(thr, regs, 0, &arg);
+    const TJSObject obj = arg.fKind == JS_PRM_OBJECT ? TJSObject(arg.fWord1) : 0;
+    const TDOMBindClass* klass = TDOMBindClass_OfEngine(thr->fClass);
+    if (!obj || !TDOMObj_IsValidDOMObj(thr->fClass, obj) ||
+        !DOMIF_IsKindOf(klass, TDOMObj_GetInterface(thr->fClass, obj), kDocumentInterface))
+        return 0;
+    TNetDoc* doc = TDOMBind_DocumentOfWindow(nullptr, TDOMObj_GetWindowPix(thr->fClass, obj));
+    TPageOutline* outline = doc ? &doc->fOutline : nullptr;
+    const tova_pix root = outline ? TDOMObj_GetItem(thr->fClass, obj) : tova_pix_nil;
+    const tova_pix first = root ? TTree_FirstChild(&outline->fTree, root) : tova_pix_nil;
+    if (!first) {
+        out->clear();
+        return 1;
+    }
+    TString text = tova_vhandle_nil;
+    if (TPageOutline_WriteXML(outline, first, TTree_LastChild(&outline->fTree, root), TOVA_OUTLINEWRITE_OUTER,
+                              &text) != TOVA_E_OK)
+        return -1;
+    {
+        TovaLocked<const char, tova_vhandle> bytes(text);
+        out->assign(bytes.get(), size_t(TString_Length(text)));
+    }
+    tova_std_vhandle_free(text);
+    return 1;
+}
+
 // The body as UTF-8, which the request declares.
 bool SetBody(TJSThread* thr, TXMLHttpReqInfo* info, TJSRegArray* regs)
 {
-    TDOMArgText body;
-    if (!body.Read(thr, regs, 0, false))
+    std::string markup;
+    const int32_t is_document = DocumentMarkup(thr, regs, &markup);
+    if (is_document < 0)
         return false;
+    TDOMArgText body;
+    const char* text = markup.data();
+    int32_t length = int32_t(markup.size());
+    if (!is_document) {
+        if (!body.Read(thr, regs, 0, false))
+            return false;
+        text = body.fText;
+        length = body.fLength;
+    }
     if (!HasContentType(&info->fRequest) &&
         !TContentRequest_AddHTTPHeaderX(&info->fRequest, "Content-Type", 0, 12, "text/xml", 8))
         return false;
     const int32_t source = thr->fContext ? int32_t(thr->fContext->fCharSet) : -1;
-    std::string utf8(body.fText, size_t(body.fLength));
+    std::string utf8(text, size_t(length));
     if (source > 0 && source != TOVA_CHARSET_UTF_8 && CharSet_HasRoute(TOVA_CHARSET_UTF_8, source)) {
-        TTextSlice span{body.fText, body.fLength};
+        TTextSlice span{text, length};
         const int32_t need = CharSet_ConvertSS(nullptr, &span, TOVA_CHARSET_UTF_8, source);
         utf8.assign(size_t(need > 0 ? need : 0), '\0');
-        span = {body.fText, body.fLength};
+        span = {text, length};
         const int32_t made = need > 0 ? CharSet_ConvertSS(utf8.data(), &span, TOVA_CHARSET_UTF_8, source) : 0;
         if (made < 0)
             return false;
@@ -674,6 +742,64 @@ int32_t DOM_XMLHttpRequest_Construct(TJSThread* thr, TJSValue*, TJSObject, TJSRe
     TJSObject_SetClass(thr->fClass, obj, &kRequestClass);
     TJSObject_SetUserWord(thr->fClass, obj, kInfoWord, reinterpret_cast<uintptr_t>(info));
     TJSObject_SetPrototype(thr->fClass, obj, prototype);
+    return TJSThread_ReturnObject(thr, obj) ? 0 : -1;
+}
+
+namespace {
+
+// Calls of the document's parser before a text counts as unreadable.
+constexpr int32_t kParseSteps = 256;
+
+// parseFromString(text, type): the document of the text when it reads as
+// one, else null. The text is all there, so it is read in this call.
+int32_t ParseFromString(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* regs)
+{
+    TDOMArgText text, type;
+    if (!text.Read(thr, regs, 0, false) || !type.Read(thr, regs, 1, false))
+        return TJSBuiltin_Pending(thr);
+    TDOMBind* bind = TDOMBind_OfThread(thr);
+    TBrowserPane* pane = bind ? bind->fSelfPane : nullptr;
+    TBrowser* browser = pane ? TBrowserPane_Browser(pane) : nullptr;
+    if (!browser || !bind->fClass)
+        return Undefined(thr);
+    const int32_t mime = MIMEInfo_IDFindByX(&browser->fMIMEInfo, type.fText, type.fLength, TOVA_MIMEFIND_NAME);
+    if (mime < 0 || !MIMEInfo_IDTestFlags(&browser->fMIMEInfo, mime, TOVA_MIMEFLAG_XML)) {
+        TJSThread_RaiseErrorMessage(thr, kTypeError, "the type is no XML type", 0);
+        return -1;
+    }
+    TDOMWindowEntry* window =
+        TDOMDetached_FromText(bind->fClass, pane, bind, mime, -1, text.fText, text.fLength);
+    if (!window) {
+        TJSThread_SetMemoryError(thr);
+        return -1;
+    }
+    int32_t state = 0;
+    for (int32_t step = 0; step < kParseSteps && state == 0; ++step)
+        state = TDOMDetached_Step(window);
+    TJSValue document;
+    TJSValue_SetNull(&document);
+    if (state > 0 && !TDOMDetached_DocumentValue(window, thr, &document)) {
+        TDOMDetached_Drop(bind->fClass, window);
+        return -1;
+    }
+    // The document's node object holds the entry from now on; with none the
+    // entry goes.
+    if (document.fKind == JS_PRM_OBJECT)
+        TDOMBind_WindowEntryReference(bind->fClass, window, -1);
+    else
+        TDOMDetached_Drop(bind->fClass, window);
+    return TJSThread_ReturnValue(thr, &document) ? 0 : -1;
+}
+
+}  // namespace
+
+int32_t DOM_DOMParser_Construct(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray*)
+{
+    const TJSObject obj = TJSObject_NewPlain(thr, TOVA_JSGC_GEN_TEMPORARY);
+    if (!obj || !TDOMBind_PutMethod(thr, obj, "parseFromString", ParseFromString, 2)) {
+        TJSThread_SetMemoryError(thr);
+        return -1;
+    }
     return TJSThread_ReturnObject(thr, obj) ? 0 : -1;
 }
 

@@ -282,8 +282,13 @@ int32_t TNetDoc_InsertNodes(TNetDoc* doc, tova_pix parent, tova_pix before, tova
     if (TPageMaker* page_maker = PaneMaker(doc))
         return TPageMaker_NodeInserted(page_maker, parent, before, first, last, origin);
     const TContentParserClass* cls = ParserClass(doc);
-    return cls && cls->fNodesInserted ? cls->fNodesInserted(TNetDoc_Parser(doc), parent, before, first, last, origin)
-                                      : TOVA_E_GENERIC;
+    if (cls && cls->fNodesInserted)
+        return cls->fNodesInserted(TNetDoc_Parser(doc), parent, before, first, last, origin);
+    // A document that nothing lays out (one of no pane) changes at once.
+    const int32_t checked = TNetDoc_CheckInsert(doc, parent, before, first, last, origin);
+    if (checked != 0 || parent == tova_pix_nil || first == tova_pix_nil)
+        return checked;
+    return TNetDoc_MoveNodes(doc, parent, before, first, last);
 }
 
 int32_t TNetDoc_RemoveNodes(TNetDoc* doc, tova_pix parent, tova_pix first, tova_pix last, int32_t origin)
@@ -291,8 +296,12 @@ int32_t TNetDoc_RemoveNodes(TNetDoc* doc, tova_pix parent, tova_pix first, tova_
     if (TPageMaker* page_maker = PaneMaker(doc))
         return TPageMaker_NodeRemoved(page_maker, parent, first, last, origin);
     const TContentParserClass* cls = ParserClass(doc);
-    return cls && cls->fNodesRemoved ? cls->fNodesRemoved(TNetDoc_Parser(doc), parent, first, last, origin)
-                                     : TOVA_E_GENERIC;
+    if (cls && cls->fNodesRemoved)
+        return cls->fNodesRemoved(TNetDoc_Parser(doc), parent, first, last, origin);
+    const int32_t checked = TNetDoc_CheckRemove(doc, parent, first, last, origin);
+    if (checked != 0 || first == tova_pix_nil)
+        return checked;
+    return TNetDoc_DetachNodes(doc, first, last);
 }
 
 int32_t TNetDoc_ReplaceNodes(TNetDoc* doc, tova_pix parent, tova_pix first, tova_pix last, tova_pix old_item,
@@ -301,9 +310,17 @@ int32_t TNetDoc_ReplaceNodes(TNetDoc* doc, tova_pix parent, tova_pix first, tova
     if (TPageMaker* page_maker = PaneMaker(doc))
         return TPageMaker_NodeReplaced(page_maker, parent, first, last, old_item, origin);
     const TContentParserClass* cls = ParserClass(doc);
-    return cls && cls->fNodesReplaced
-               ? cls->fNodesReplaced(TNetDoc_Parser(doc), parent, first, last, old_item, origin)
-               : TOVA_E_GENERIC;
+    if (cls && cls->fNodesReplaced)
+        return cls->fNodesReplaced(TNetDoc_Parser(doc), parent, first, last, old_item, origin);
+    const int32_t checked = TNetDoc_CheckReplace(doc, parent, first, last, old_item, origin);
+    if (checked != 0 || parent == tova_pix_nil)
+        return checked;
+    if (first != tova_pix_nil) {
+        const int32_t moved = TNetDoc_MoveNodes(doc, parent, old_item, first, last);
+        if (moved != 0)
+            return moved;
+    }
+    return TNetDoc_DetachNodes(doc, old_item, old_item);
 }
 
 int32_t TNetDoc_InsertAdjacent(TNetDoc* doc, tova_pix item, int32_t position, tova_pix first, tova_pix last,

@@ -37,6 +37,10 @@ TEST_F(DOMNodeAttrTest, NamesTypesAndLinksOfAnHTMLPage)
         {"p.namespaceURI + ',' + p.prefix + ',' + document.compatMode", "null,null,BackCompat"},
         {"typeof document.publicId + ',' + document.characterSet", "undefined,Shift_JIS"},
         {"document.URL + ',' + document.domain", "http://a.example/t.html,a.example"},
+        {"var o = document.createElement('object'); o.archive = 'a.jar'; o.archive + ',' + o.getAttribute('archive')"
+         " + ',' + typeof p.archive",
+         "a.jar,a.jar,undefined"},
+        {"var s = document.createElement('script'); s.event = 'x'; '[' + s.event + ']'", "[]"},
         {"var e = document.createElement('em'); e.textContent = 'a<b'; e.textContent + e.childNodes.length", "a<b1"},
         {"e.firstChild.textContent + ',' + e.firstChild.nodeValue + ',' + e.nodeValue", "a<b,a<b,null"},
     };
@@ -45,6 +49,56 @@ TEST_F(DOMNodeAttrTest, NamesTypesAndLinksOfAnHTMLPage)
         EXPECT_EQ(Run(row.fSource), row.fResult);
         RunWindow();
     }
+}
+
+TEST_F(DOMNodeAttrTest, TheBodyTheFocusAndAFramesDocument)
+{
+    ASSERT_TRUE(TBrowser_RegisterChannel(&fBrowser, TOVA_URLSCHEME_HTTP, TBrowser_HTTPChannel(&fBrowser)));
+    PageServer server({{"/top.html", "<html><body><script>var n = 1;</script><p id=p>t</p>"
+                                     "<iframe id=f src=in.html></iframe><object id=o></object></body></html>"},
+                       {"/in.html", "<html><body><b id=b>in</b></body></html>"}});
+    ASSERT_TRUE(ShowPage(server, "/top.html", 2));
+    for (int i = 0; i < 50; ++i)
+        RunBrowser();
+    fScripts = fRoot->fScriptContext;
+    ASSERT_NE(fScripts, nullptr);
+    Run("var f = document.getElementById('f'), cd = f.contentDocument;");
+    struct Row {
+        const char* fSource;
+        const char* fResult;
+    };
+    const Row rows[] = {
+        {"document.body.nodeName + ',' + (document.body.parentNode === document.documentElement)", "BODY,true"},
+        // Not written.
+        {"document.body = null; document.body.nodeName", "BODY"},
+        {"typeof document.doctype + ',' + document.getElementById('p').contentDocument", "undefined,undefined"},
+        {"document.getElementById('o').contentDocument", "null"},
+        // A page without scripts of its own is reached through its frame.
+        {"String(cd) + ',' + cd.getElementById('b').firstChild.data + ',' + (cd === f.contentDocument)",
+         "[object HTMLDocument],in,true"},
+        {"cd.documentElement.parentNode === cd", "true"},
+        // With no focused target the body stands for the focus.
+        {"document.activeElement.nodeName + ',' + cd.activeElement.nodeName", "BODY,BODY"},
+        {"var x = document.implementation.createDocument(null, 'r', null); x.activeElement.nodeName", "r"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fSource);
+        EXPECT_EQ(Run(row.fSource), row.fResult);
+        RunWindow();
+    }
+    // The focus inside the frame: its element is the page's active one.
+    fWindow->fFocusedPane = fRoot->fFirstChild;
+    EXPECT_EQ(Run("document.activeElement === f"), "true");
+    fWindow->fFocusedPane = nullptr;
+    // Once the frame's window is closed its nodes answer as nodes of no
+    // window to the methods scripts still hold.
+    Run("var kb = cd.getElementById('b'), g = kb.getElementsByTagName, h = kb.hasChildNodes,"
+        " ga = kb.getAttribute, gi = cd.getElementById, gn = kb.getElementsByTagNameNS;");
+    TDOMBindClass_ClosePaneWindows(fScripts->fDOMBind->fClass, fRoot->fFirstChild, tova_false);
+    EXPECT_EQ(Run("g.call(kb, 'i') + ',' + h.call(kb) + ',' + ga.call(kb, 'id') + ',' + gi.call(kb, 'b') + ','"
+                  " + gn.call(kb, '*', 'i')"),
+              "undefined,false,null,null,undefined");
+    EXPECT_EQ(Run("try { document.createTextNode.call(kb, 'x') } catch (e) { e.name }"), "TypeError");
 }
 
 TEST_F(DOMNodeAttrTest, LastModifiedWithoutAHeaderIsTheContentsTimeSpelledOut)

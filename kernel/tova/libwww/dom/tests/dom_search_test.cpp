@@ -49,7 +49,34 @@ TEST_F(DOMSearchTest, ListsAndMapsGiveTheirItemsByPosition)
         {"document.getElementsByTagName('em').item(0)", "null"},
         // A map by the order of its attributes.
         {"p.attributes.item(0).name + p.attributes.item(1).name + ',' + p.attributes.item(2)", "titlelang,null"},
-        {"typeof inputs.namedItem + ',' + typeof p.item", "undefined,undefined"},
+        {"typeof p.attributes.namedItem + ',' + typeof p.item", "undefined,undefined"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fSource);
+        EXPECT_EQ(Run(row.fSource), row.fResult);
+        RunWindow();
+    }
+}
+
+TEST_F(DOMSearchTest, AnHTMLDocumentsTagListIsACollectionByIdNameOrPosition)
+{
+    Open("http://a.example/c.html", "<input name=c id=x><input name=d id=2><input id=q name=x>");
+    Run("var ins = document.getElementsByTagName('input');");
+    struct Row {
+        const char* fSource;
+        const char* fResult;
+    };
+    const Row rows[] = {
+        {"String(ins) + ',' + String(document.documentElement.getElementsByTagName('input'))",
+         "[object HTMLCollection],[object HTMLCollection]"},
+        // An id wins over an earlier element's name.
+        {"ins.namedItem('x').getAttribute('name') + ins.namedItem('d').getAttribute('name')", "cd"},
+        {"ins.namedItem('none') + ',' + ins.namedItem()", "null,undefined"},
+        // A numeral is an id first, a position only when nothing bears it.
+        {"ins.item('2').getAttribute('name') + ins.item('1').getAttribute('name')", "dd"},
+        // A text that names nothing is read as a number too: position 0.
+        {"ins.item(2).getAttribute('id') + ins.item('q').getAttribute('name') + ins.item('none').getAttribute('id')",
+         "qxx"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.fSource);

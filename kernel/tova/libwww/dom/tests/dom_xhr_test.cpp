@@ -124,6 +124,12 @@ TEST_F(DOMXHRTest, APostInAnyCaseSendsAUTF8BodyAsXML)
     ASSERT_FALSE(request.empty());
     EXPECT_NE(request.find("Content-Type: text/xml\r\n"), std::string::npos) << request;
     EXPECT_EQ(request.substr(request.find("\r\n\r\n") + 4), "<a>" + kUTF8Text.substr(0, 3) + "</a>");
+    // A document goes as its markup.
+    EXPECT_EQ(Run("var d = new DOMParser().parseFromString('<r><k a=\"1\">x</k></r>', 'text/xml');"
+                  "r.open('POST', 'post', false); r.send(d); r.responseText"),
+              "posted");
+    const std::string sent = fServer->Requests().back();
+    EXPECT_EQ(sent.substr(sent.find("\r\n\r\n") + 4), "<r><k a=\"1\">x</k></r>");
     // Any other method name is a GET.
     Run("r.open('PUT', 'post', false); r.send('x')");
     EXPECT_EQ(fServer->Requests().back().compare(0, 10, "GET /post "), 0) << fServer->Requests().back();
@@ -139,7 +145,8 @@ TEST_F(DOMXHRTest, HeadersOutsideTheRulesAreRefusedOrIgnored)
     const Row rows[] = {
         {"try { r.setRequestHeader('X-A', 'b') } catch (e) { e.code }", "11"},
         {"r.open('GET', 'utf8.txt', false); r.setRequestHeader('X-A', 'b'); r.setRequestHeader('X-Empty', '');"
-         " r.setRequestHeader('referer', 'r'); r.setRequestHeader('PROXY-Auth', 'p'); r.readyState",
+         " r.setRequestHeader('referer', 'r'); r.setRequestHeader('PROXY-Auth', 'p');"
+         " r.setRequestHeader('accept-language', 'ja'); r.readyState",
          "1"},
         {"try { r.setRequestHeader('X-B', 'text/plain; q=1') } catch (e) { e.code }", "12"},
         {"try { r.setRequestHeader('X B', 'c') } catch (e) { e.code }", "12"},
@@ -154,6 +161,8 @@ TEST_F(DOMXHRTest, HeadersOutsideTheRulesAreRefusedOrIgnored)
     }
     const std::string request = fServer->Requests().back();
     EXPECT_NE(request.find("X-A: b\r\n"), std::string::npos) << request;
+    // A header the network layer knows is written in its own spelling.
+    EXPECT_NE(request.find("Accept-Language: ja\r\n"), std::string::npos) << request;
     for (const char* absent : {"X-Empty", "Referer: r", "PROXY-Auth", "X-B"})
         EXPECT_EQ(request.find(absent), std::string::npos) << absent << " in " << request;
 }

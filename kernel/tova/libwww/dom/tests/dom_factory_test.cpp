@@ -1,0 +1,210 @@
+// A page's script makes elements and attribute nodes by name and namespace,
+// copies nodes between documents, makes documents of its own and calls the
+// methods that are not offered.
+#include "tova/libwww/dom/tests/dom_script_page_support.h"
+
+#include <vector>
+
+#include "tova/libwww/dom/tova_dom_bind.h"
+
+namespace {
+
+using DOMFactoryTest = DOMScriptPageTest;
+
+struct Row {
+    const char* fSource;
+    const char* fResult;
+};
+
+TEST_F(DOMFactoryTest, NodesAreMadeByNameAndNamespaceAndImported)
+{
+    Open("http://a.example/f.html", "<p id=p title=t>x<b>y</b></p>");
+    Run("var p = document.getElementById('p');");
+    const Row rows[] = {
+        // The document refuses the element's name, not the attribute's.
+        {"try { document.createElement('1x') } catch (e) { e.code }", "5"},
+        {"var a = document.createAttribute('1x'); a.name + ',' + a.value + ',' + a.ownerElement", "1x,,null"},
+        {"var e = document.createElementNS('urn:s', 's:rect'); e.namespaceURI + ',' + e.prefix + ',' + e.nodeName",
+         "urn:s,s,S:RECT"},
+        {"try { document.createElementNS(null, 's:rect') } catch (e) { e.code }", "14"},
+        {"try { document.createAttributeNS(null, 'x:y') } catch (e) { e.code }", "14"},
+        {"var b = document.createAttributeNS('urn:x', 'x:y'); [b.name, b.namespaceURI, b.prefix, b.localName].join()",
+         "x:y,urn:x,x,y"},
+        {"var c = document.importNode(p, true);"
+         "[c.nodeName, c.parentNode, c.getAttribute('title'), c.lastChild.firstChild.data, c === p].join()",
+         "P,,t,y,false"},
+        {"document.importNode(p, false).hasChildNodes()", "false"},
+        {"document.importNode(p.getAttributeNode('title'), true)", "null"},
+        // Too few arguments give undefined.
+        {"document.importNode(p)", "undefined"},
+        {"try { document.importNode.call(p, p, true) } catch (e) { e.name }", "TypeError"},
+        {"document.getElementsByTagNameNS(null, 'p').length + ',' + document.getElementsByTagNameNS('*', 'B').length"
+         " + ',' + document.getElementsByTagNameNS('urn:s', 'p').length",
+         "1,1,0"},
+        {"document.getElementsByTagNameNS('*', '*') === document.getElementsByTagNameNS('*', '*')", "true"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fSource);
+        EXPECT_EQ(Run(row.fSource), row.fResult);
+        RunWindow();
+    }
+}
+
+TEST_F(DOMFactoryTest, TheImplementationMakesDocumentsOfTheirOwn)
+{
+    Open("http://a.example/d.html", "<p id=p>x</p>");
+    Run("var imp = document.implementation;");
+    const Row rows[] = {
+        {"String(imp) + ',' + (imp === document.implementation)", "[object DOMImplementation],true"},
+        {"imp.hasFeature('html', null) + ',' + imp.hasFeature('Core', '1.0')", "true,false"},
+        {"var d = imp.createDocument('urn:a', 'q:root', null);"
+         "[String(d), d.documentElement.nodeName, d.documentElement.namespaceURI, d.nodeType].join()",
+         "[object Document],q:root,urn:a,9"},
+        {"d.documentElement.parentNode === d", "true"},
+        {"imp.createDocument(null, 'r', null).documentElement.namespaceURI", "null"},
+        {"imp.createDocument(null, null, null).documentElement", "null"},
+        {"try { imp.createDocument('urn:a', null, null) } catch (e) { e.code }", "14"},
+        {"try { imp.createDocument(null, 'q:r', null) } catch (e) { e.code }", "14"},
+        {"try { imp.createDocument('urn:a', '1r', null) } catch (e) { e.code }", "5"},
+        // Its elements are plain elements, which it may take and search.
+        {"var k = d.createElementNS('urn:a', 'q:kid'); d.documentElement.appendChild(k) === k && String(k)",
+         "[object Element]"},
+        {"d.getElementsByTagNameNS('urn:a', 'kid').length + ',' + d.getElementsByTagNameNS('*', '*').length + ','"
+         " + d.getElementsByTagNameNS(null, 'kid').length + ',' + d.getElementsByTagNameNS('urn:b', 'kid').length"
+         " + ',' + String(d.getElementsByTagNameNS('*', 'kid'))",
+         "1,2,0,0,[object NodeList]"},
+        {"var i = d.importNode(document.getElementById('p'), true); d.documentElement.appendChild(i);"
+         "d.documentElement.lastChild.firstChild.data + ',' + (i.ownerDocument === d)",
+         "x,true"},
+        {"d.documentElement.removeChild(k) === k && d.documentElement.firstChild === i", "true"},
+        // A node of another document is refused by every tree change.
+        {"var p = document.getElementById('p'), r = d.documentElement;"
+         "function code(f) { try { f(); return 'none' } catch (e) { return '' + e.code } }"
+         "code(function () { p.appendChild(i) }) + code(function () { p.insertBefore(i, null) }) +"
+         " code(function () { p.removeChild(i) }) + code(function () { p.replaceChild(i, p.firstChild) }) +"
+         " code(function () { r.replaceChild(p.firstChild, i) })",
+         "44444"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fSource);
+        EXPECT_EQ(Run(row.fSource), row.fResult);
+        RunWindow();
+    }
+}
+
+TEST_F(DOMFactoryTest, AParsedTextIsADocumentWhoseAttributesGoByNamespace)
+{
+    Open("http://a.example/x.html", "<p id=p title=t>x</p>");
+    Run("var x = new DOMParser().parseFromString("
+        "'<r xmlns:x=\"urn:x\" x:lang=\"en\" plain=\"v\"><k>t</k></r>', 'text/xml'); var r = x.documentElement;");
+    const Row rows[] = {
+        {"String(x) + ',' + r.nodeName + ',' + x.getElementsByTagName('k')[0].firstChild.data", "[object Document],r,t"},
+        {"new DOMParser().parseFromString('<r><k></r>', 'text/xml')", "null"},
+        {"var u = new DOMParser().parseFromString('<r a=\"1\">\u65e5\u672c</r>', 'text/xml').documentElement;"
+         " (u.firstChild.data === '\u65e5\u672c') + ',' + u.hasAttributeNS(null, 'a')",
+         "true,true"},
+        {"try { new DOMParser().parseFromString('<p>', 'text/html') } catch (e) { e.name }", "TypeError"},
+        // Absent by namespace reads empty, where getAttribute reads null.
+        {"[r.getAttributeNS('urn:x', 'lang'), r.hasAttributeNS('urn:x', 'lang'), r.getAttributeNS(null, 'lang'),"
+         " r.getAttributeNS(null, 'plain'), r.hasAttributeNS(null, 'plain'), r.getAttribute('none')].join('|')",
+         "en|true||v|true|"},
+        {"var n = r.getAttributeNodeNS('urn:x', 'lang'); [n.name, n.value, n.prefix, n.localName, n.namespaceURI].join()",
+         "x:lang,en,x,lang,urn:x"},
+        {"r.attributes.getNamedItemNS('urn:x', 'lang') === n && r.getAttributeNodeNS('urn:y', 'lang')", "null"},
+        // With a map made, both the outline and the map lose it.
+        {"r.removeAttributeNS('urn:x', 'lang'); r.hasAttributeNS('urn:x', 'lang') + ',' +"
+         " r.attributes.getNamedItemNS('urn:x', 'lang') + ',' + n.ownerElement",
+         "false,null,null"},
+        {"var o = r.attributes.removeNamedItemNS(null, 'plain'); o.name + ',' + r.hasAttribute('plain')", "plain,false"},
+        {"try { r.attributes.removeNamedItemNS(null, 'plain') } catch (e) { e.code }", "8"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fSource);
+        EXPECT_EQ(Run(row.fSource), row.fResult);
+        RunWindow();
+    }
+}
+
+TEST_F(DOMFactoryTest, AttributeNodesAndMapsKeepTheElementInStep)
+{
+    Open("http://a.example/m.html", "<p id=p title=t>x</p><a id=a href='/z'>l</a><a id=n>n</a>");
+    Run("var p = document.getElementById('p');");
+    const Row rows[] = {
+        {"try { p.setAttributeNS(null, 'x:y', '1') } catch (e) { e.code }", "14"},
+        {"p.setAttributeNS(null, 'plain', 'v'); p.getAttribute('plain')", "v"},
+        {"var r = p.getAttributeNode('plain'); p.removeAttributeNode(r) === r && p.getAttribute('plain')", "null"},
+        {"r.ownerElement + ',' + p.attributes.getNamedItem('plain')", "null,null"},
+        {"try { p.removeAttributeNode(r) } catch (e) { e.code }", "8"},
+        {"try { p.removeAttributeNode(document.createTextNode('x')) } catch (e) { e.name }", "TypeError"},
+        {"p.removeAttributeNode(null)", "null"},
+        {"var m = p.attributes; m.getNamedItem('title').value + ',' + m.getNamedItem('none')", "t,null"},
+        {"var t = m.removeNamedItem('title'); t.name + ',' + t.value + ',' + p.getAttribute('title')", "title,t,null"},
+        {"try { m.removeNamedItem('title') } catch (e) { e.code }", "8"},
+        // The map sets through its element: the node becomes the element's.
+        {"var l = document.createAttribute('lang'); l.value = 'fr';"
+         " m.setNamedItem(l) + ',' + p.getAttribute('lang') + ',' + (l.ownerElement === p)",
+         "null,fr,true"},
+        {"var l2 = document.createAttribute('lang'); l2.value = 'de'; m.setNamedItemNS(l2) === l && p.getAttribute('lang')",
+         "de"},
+        {"var d = document.createAttribute('dir'); d.value = 'rtl'; p.setAttributeNodeNS(d); p.getAttribute('dir')",
+         "rtl"},
+        {"try { document.getElementById('a').setAttributeNode(d) } catch (e) { e.code }", "10"},
+        {"p.toString() + ',' + p.valueOf() + ',' + document.createTextNode('x')", "[object HTMLParagraphElement],"
+         "[object HTMLParagraphElement],[object Text]"},
+        {"document.getElementById('a').toString() + ',' + document.getElementById('n').valueOf() + ','"
+         " + String(p.attributes)",
+         "http://a.example/z,,[object NamedNodeMap]"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fSource);
+        EXPECT_EQ(Run(row.fSource), row.fResult);
+        RunWindow();
+    }
+}
+
+std::vector<int32_t>* gCodes = nullptr;
+
+TEST_F(DOMFactoryTest, WhatIsNotOfferedTellsTheHostAndTheTableDeletesThrow)
+{
+    Open("http://a.example/s.html", "<table id=t><tr><td>c</td></tr></table>");
+    std::vector<int32_t> codes;
+    gCodes = &codes;
+    TDOMBindClass* klass = fScripts->fDOMBind->fClass;
+    klass->fEventHook = [](TDOMBind*, int32_t code, uintptr_t, uintptr_t) {
+        if (code == TOVA_DOM_EVENT_NO_METHOD || code == TOVA_DOM_EVENT_TOO_FEW_ARGUMENTS ||
+            code == TOVA_DOM_EVENT_NO_ATTRIBUTE)
+            gCodes->push_back(code);
+    };
+    struct Call {
+        const char* fSource;
+        const char* fResult;
+        std::vector<int32_t> fCodes;
+    };
+    const Call calls[] = {
+        {"document.getElementById('t').createCaption()", "undefined", {4}},
+        {"try { document.getElementById('t').deleteRow() } catch (e) { e.code }", "9", {5, 4}},
+        {"try { document.getElementById('t').deleteTHead() } catch (e) { e.code }", "9", {4}},
+        {"document.implementation.createDocumentType('a', 'b')", "undefined", {5, 4}},
+        {"document.createProcessingInstruction('a', 'b')", "undefined", {4}},
+        {"document.clear()", "undefined", {}},
+        // Too few arguments: told, and nothing done.
+        {"var t = document.getElementById('t'); t.setAttribute('title'); t.getAttribute() + ',' + t.hasAttribute('title')",
+         "undefined,false", {5, 5}},
+        {"document.getElementById() + ',' + t.getAttributeNode()", "undefined,undefined", {5, 5}},
+        // An attribute that is not served is told too.
+        {"typeof document.doctype", "undefined", {3}},
+        {"typeof document.getElementById('t').clear + typeof document.createTextNode('x').deleteRow",
+         "undefinedundefined", {}},
+    };
+    for (const Call& call : calls) {
+        SCOPED_TRACE(call.fSource);
+        codes.clear();
+        EXPECT_EQ(Run(call.fSource), call.fResult);
+        EXPECT_EQ(codes, call.fCodes);
+        RunWindow();
+    }
+    klass->fEventHook = nullptr;
+    gCodes = nullptr;
+}
+
+}  // namespace
