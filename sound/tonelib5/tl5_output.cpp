@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/ui/message_box.h"
+
 namespace tl5 {
 
 uint32_t LocationFlag(int32_t location)
@@ -96,6 +98,51 @@ void ReleaseDevice(DeviceList& list, SoundDevice* device)
     }
     // Stopped outside the list's lock: the output's thread may be in a pull.
     last.reset();
+}
+
+void SoundStream::StopThread()
+{
+    {
+        std::lock_guard hold(lock_);
+        if (!thread_.running())
+            return;
+        run_ = kStopRequested;
+        if (buffers_)
+            buffers_->Wake();
+    }
+    thread_.join();
+}
+
+bool SoundStream::AwaitBlock()
+{
+    if (run_ != kRun && run_ <= 0)
+        return false;
+    StreamBuffers* buffers;
+    {
+        std::lock_guard hold(lock_);
+        buffers = buffers_.get();
+    }
+    if (!buffers || !buffers->WaitForBlock())
+        return false;
+    return run_ == kRun || run_ > 0;
+}
+
+void ShowRenderFailure()
+{
+    plat::ui::MessageBox(plat::kNoWindow, "Error handling DirectSound notifications.Sample will now exit.",
+                         "DirectSound Sample", plat::ui::mb::OK | plat::ui::mb::IconStop);
+}
+
+void SoundStream::ReleasePlaying(DeviceList& devices)
+{
+    if (buffers_)
+        buffers_->Stop();
+    buffers_.reset();
+    ReleaseDevice(devices, device_);
+    device_ = nullptr;
+    block_.clear(), block_.shrink_to_fit();
+    rings_.clear(), rings_.shrink_to_fit();
+    std::fill(std::begin(table_), std::end(table_), nullptr);
 }
 
 void SourceGains(const float position[3], float rolloff, float gains[2])

@@ -4,6 +4,7 @@
 // a mono buffer per 3D source placed around the listener.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "platform/sound/audio_output.h"
+#include "platform/sys/thread.h"
 
 namespace tl5 {
 
@@ -117,6 +119,37 @@ private:
     bool playing_ = false;
     std::mutex lock_;
     std::condition_variable signal_;
+};
+
+// Run states of a sound thread: a positive number counts the blocks still
+// to play after the end.
+inline constexpr int32_t kRun = -1;
+inline constexpr int32_t kFinished = 0;
+inline constexpr int32_t kStopRequested = -2;
+inline constexpr int32_t kRunError = -3;
+
+// The box a sound thread shows, once, when rendering a block fails.
+void ShowRenderFailure();
+
+// What a stream holds only while it plays, and the sound thread that keeps
+// it playing: the channel table, its blocks and the two delay rings.
+class SoundStream {
+protected:
+    // Tells a running sound thread to stop and waits for it without holding
+    // the lock, which the thread takes for every block it renders.
+    void StopThread();
+    // Waits until the next block is due: false when the thread is to end.
+    bool AwaitBlock();
+    // Stops and gives back the output and the blocks of the last play.
+    void ReleasePlaying(DeviceList& devices);
+
+    SoundDevice* device_ = nullptr;
+    std::unique_ptr<StreamBuffers> buffers_;
+    int32_t* table_[12] = {};
+    std::vector<int32_t> block_, rings_;
+    plat::Thread thread_;
+    std::atomic<int32_t> run_{kFinished};
+    std::recursive_mutex lock_;
 };
 
 }  // namespace tl5

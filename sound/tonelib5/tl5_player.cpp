@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/ui/message_box.h"
 #include "sound/tonelib5/tl5_library.h"
 #include "sound/tonelib5zq/tl_error_texts.h"
 
@@ -166,31 +165,11 @@ int32_t StreamPlayer::Place(int source, const float position[3], const float vel
     return buffers_ && buffers_->Place(source, position, velocity) ? kOk : kNoBuffers;
 }
 
-void StreamPlayer::StopThread()
-{
-    {
-        std::lock_guard hold(lock_);
-        if (!thread_.running())
-            return;
-        run_ = kStopRequested;
-        if (buffers_)
-            buffers_->Wake();
-    }
-    thread_.join();
-}
-
 void StreamPlayer::Teardown()
 {
     if (handle_ && plugin_.state(handle_) == 3)
         SetError(PlayerCode(plugin_.stop(handle_)));
-    if (buffers_)
-        buffers_->Stop();
-    buffers_.reset();
-    ReleaseDevice(TheLibrary().devices, device_);
-    device_ = nullptr;
-    block_.clear(), block_.shrink_to_fit();
-    rings_.clear(), rings_.shrink_to_fit();
-    std::memset(table_, 0, sizeof table_);
+    ReleasePlaying(TheLibrary().devices);
 }
 
 int32_t StreamPlayer::Play()
@@ -252,11 +231,15 @@ int16_t StreamPlayer::MixSample(int32_t ring, const int32_t* const* channels, in
     double sum = ring;
     for (int c = first; c < 8; ++c)
         sum += 0.70710677 * channels[c][i];
-    const int32_t value = int32_t(sum) >> 8;
-    return int16_t(std::clamp(value, -32767, 32767));
+    return Sample16(sum);
 }
 
-int16_t StreamPlayer::Sample16(double value) { return int16_t(std::clamp(int32_t(value) >> 8, -32767, 32767)); }
+int16_t StreamPlayer::Sample16(double value)
+{
+    // Sums of many channels can leave the 32-bit range before the shift.
+    const auto whole = int32_t(std::clamp(value, -2147483648.0, 2147483647.0));
+    return int16_t(std::clamp(whole >> 8, -32767, 32767));
+}
 
 int32_t StreamPlayer::RenderBlock()
 {
@@ -320,20 +303,10 @@ int32_t StreamPlayer::RenderBlock()
 
 void StreamPlayer::Thread()
 {
-    while (run_ == kRun || run_ > 0) {
-        StreamBuffers* buffers;
-        {
-            std::lock_guard hold(lock_);
-            buffers = buffers_.get();
-        }
-        if (!buffers || !buffers->WaitForBlock())
-            break;
-        if (run_ == kFinished || run_ < kRun)
-            break;
+    while (AwaitBlock()) {
         std::lock_guard hold(lock_);
         if (const int32_t code = RenderBlock(); code != 0) {
-            plat::ui::MessageBox(plat::kNoWindow, "Error handling DirectSound notifications.Sample will now exit.",
-                                 "DirectSound Sample", plat::ui::mb::OK | plat::ui::mb::IconStop);
+            ShowRenderFailure();
             SetError(code);
             run_ = kRunError;
         }

@@ -46,13 +46,8 @@ inline constexpr int32_t kPluginCreateFailed = 16;
 inline constexpr int32_t kThreadFailed = 18;
 inline constexpr int32_t kOtherFailure = 24;
 
-// Run states of the sound thread.
-inline constexpr int32_t kRun = -1;
-inline constexpr int32_t kFinished = 0;
-inline constexpr int32_t kStopRequested = -2;
-inline constexpr int32_t kRunError = -3;
 
-class StreamPlayer : public Player3D {
+class StreamPlayer : public Player3D, SoundStream {
 public:
     StreamPlayer(const SoundLibPluginQto5API& plugin, const PlayerParameters& p, int32_t sampleRate);
     ~StreamPlayer() override;
@@ -89,7 +84,6 @@ private:
     void Thread();
     int32_t RenderBlock();
     void Teardown();
-    void StopThread();
     void SetError(int32_t code);
     void Notify(int32_t event);
     [[nodiscard]] bool Audio3DOn() const { return audio3d_ && audio3d_->enabled(); }
@@ -105,14 +99,7 @@ private:
     PlayerEventProc callback_ = nullptr;
     void* user_ = nullptr;
     const char* error_ = "";
-    SoundDevice* device_ = nullptr;
-    std::unique_ptr<StreamBuffers> buffers_;
-    int32_t* table_[12] = {};
-    std::vector<int32_t> block_, rings_;
     int32_t delay_ = 0, ringLength_ = 0, writeIndex_ = 0, readIndex_ = 0, writePosition_ = 0;
-    plat::Thread thread_;
-    std::atomic<int32_t> run_{kFinished};
-    std::recursive_mutex lock_;
 };
 
 // The stereo delay in samples and the length of the delay rings: D

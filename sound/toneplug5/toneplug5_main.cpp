@@ -12,7 +12,6 @@
 namespace {
 
 const char kModuleMarker = 0;
-constexpr int32_t kBadRecord = -3;
 constexpr int kFileVersion[4] = {1, 0, 0, 0};
 constexpr const char* kDescription = "Sound library plug-in";
 
@@ -29,16 +28,7 @@ std::string FolderOf(const std::string& file)
     return slash == std::string::npos ? std::string(".") : file.substr(0, slash);
 }
 
-int32_t Version(PluginVersionRecord* record)
-{
-    if (!record || record->size != sizeof(PluginVersionRecord))
-        return kBadRecord;
-    std::snprintf(record->version, sizeof record->version, "%d.%d.%d.%d", kFileVersion[0], kFileVersion[1],
-                  kFileVersion[2], kFileVersion[3]);
-    std::snprintf(record->description, sizeof record->description, "%s", kDescription);
-    std::snprintf(record->joined, sizeof record->joined, "%.200s %.50s", record->description, record->version);
-    return 0;
-}
+int32_t Version(PluginVersionRecord* record) { return FillModuleVersion(record, kFileVersion, kDescription); }
 
 const SoundLibPluginQto5API kTable = {
     0,
