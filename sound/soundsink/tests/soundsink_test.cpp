@@ -261,6 +261,37 @@ TEST_F(SoundsinkTest, PlacedChannelsAreHeardFromTheirSource)
     EXPECT_EQ(most->first, std::make_pair(int16_t(2050), int16_t(1050 + 800)));
 }
 
+// Placed by the application, the whole output is heard from source 1 at
+// the gains; the stereo output and the other sources are silent.
+TEST_F(SoundsinkTest, ApplicationPlacementMixesAllIntoTheFirstSource)
+{
+    SoundsinkInitRecord r = Record(1);
+    r.gainA = 0.5f;
+    ASSERT_EQ(api->initialise(&r), 0);
+    int32_t s = -1;
+    ASSERT_EQ(api->createStream(&s), 0);
+    ASSERT_EQ(api->enable3D(s, 2, 2), 0);
+    SoundsinkPositionRecord p{};
+    p.size = sizeof p, p.source = 2, p.mode = 1, p.x = 150;
+    ASSERT_EQ(api->set3DPosition(s, &p), 0) << "source 2 is to the right, and silent";
+    {
+        std::lock_guard hold(render.lock);
+        render.dryLeft = 1000, render.placed = 1000, render.unplaced = 150;
+    }
+    PlayFor(s, 32 * 6);
+    ASSERT_EQ(api->terminate(), 0);
+    module.unload();
+    api = nullptr;
+    std::map<std::pair<int16_t, int16_t>, int> seen;
+    for (const auto& frame : Frames())
+        ++seen[frame];
+    const auto most = std::max_element(seen.begin(), seen.end(),
+                                       [](const auto& a, const auto& b) { return a.second < b.second; });
+    ASSERT_NE(most, seen.end());
+    // (1000 dry + 2 × 1000 + 7 × 2 × 150) × 0.5 at the listener: 0.7071 a side.
+    EXPECT_EQ(most->first, std::make_pair(int16_t(1803), int16_t(1803)));
+}
+
 TEST_F(SoundsinkTest, RenderFailureStopsTheStreamInError)
 {
     const SoundsinkInitRecord r = Record(1);

@@ -71,12 +71,14 @@ TEST(SoundOutput, StereoAndThreeDBuffersMixAndSignalBlocks)
     EXPECT_FALSE(buffers.Place(2, right, still)) << "no third buffer";
     for (int i = 0; i < 256; ++i) {
         buffers.Block(0)[2 * i] = 100, buffers.Block(0)[2 * i + 1] = -100;
-        buffers.Block3D(1, 0)[i] = 1000;
+        buffers.Block3D(1, 0)[i] = int16_t(10 * i);
     }
     std::vector<int32_t> mix(2 * 128, 0);
     buffers.MixInto(mix.data(), 128);
     EXPECT_EQ(mix[0], 100 + 0);
-    EXPECT_EQ(mix[1], -100 + 600) << "the source on the right";
+    // The 3D buffers start 1000 samples in, here 232 of a 256-sample loop.
+    for (int i : {0, 23, 24, 127})
+        EXPECT_EQ(mix[size_t(2 * i + 1)], -100 + int32_t(0.6f * float(10 * ((232 + i) % 256)))) << i;
     EXPECT_TRUE(buffers.WaitForBlock()) << "a block played";
     buffers.Stop();
     std::fill(mix.begin(), mix.end(), 0);
