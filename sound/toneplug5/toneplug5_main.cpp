@@ -6,7 +6,9 @@
 
 #include "platform/com/server.h"
 #include "platform/sys/debug.h"
+#include "platform/sys/library.h"
 #include "sound/tonelib5zq/plugin_api.h"
+#include "sound/toneplug5/tp5_engine_router.h"
 #include "sound/toneplug5/tp5_plugin.h"
 
 namespace {
@@ -55,12 +57,36 @@ const SoundLibPluginQto5API kTable = {
 };
 
 bool attached;
+plat::Library audioModule;
+
+// The audio module the ini file names, looked for beside the plug-in first
+// when the name is relative; none when there is no such module.
+const zaudio_api* LoadAudio(const tp5::Plugin& plugin)
+{
+    const std::string& file = plugin.settings().audio;
+    if (file.empty())
+        return nullptr;
+    if (!(file.front() != '/' && audioModule.load(plugin.folder() + "/" + file)) && !audioModule.load(file)) {
+        plat::DebugPrintf("toneplug5: the audio module %s cannot be loaded\n", file.c_str());
+        return nullptr;
+    }
+    const auto entry = audioModule.function<ZAudioEntryProc>("zaudio_entry");
+    const zaudio_api* table = entry ? entry() : nullptr;
+    if (!table || table->size != kZAudioApiSize) {
+        plat::DebugPrintf("toneplug5: %s is not an audio module of this version\n", file.c_str());
+        audioModule.unload();
+        return nullptr;
+    }
+    return table;
+}
 
 void Detach()
 {
+    tp5::UnrouteEngines();
     tp5::Current() = nullptr;
     delete thePlugin;
     thePlugin = nullptr;
+    audioModule.unload();
     attached = false;
 }
 
@@ -72,7 +98,9 @@ __attribute__((constructor)) void PluginAttach()
     if (!attached) {
         plat::DebugPrintf("toneplug5: the internal player cannot be made\n");
         Detach();
+        return;
     }
+    tp5::RouteEngines(LoadAudio(*thePlugin));
 }
 
 __attribute__((destructor)) void PluginDetach() { Detach(); }

@@ -4,6 +4,8 @@
 #include <array>
 #include <vector>
 
+#include "sound/tonelib5zq/port_engine.h"
+#include "sound/toneplug5/tp5_engine_router.h"
 #include "sound/toneplug5/tp5_routing.h"
 
 namespace {
@@ -21,12 +23,18 @@ void Log(int32_t module, int32_t slot, int32_t a = 0, int32_t b = 0, int32_t c =
 const SynthModuleAPI kSynth = [] {
     SynthModuleAPI t{};
     t.size = kSynthModuleApiSize;
+    t.SynthCreate = [](SynthInstance* out) { return *out = reinterpret_cast<SynthInstance>(1), 0; };
+    t.SynthDestroy = [](SynthInstance) { return 0; };
+    t.SynthRender = [](SynthInstance, int32_t* const*) { return 0; };
     t.SynthOpenPart = [](SynthInstance, int32_t p, int32_t v) { return Log(0, 5, p, v), 0; };
     t.SynthClosePart = [](SynthInstance, int32_t p) { return Log(0, 6, p), 0; };
     t.SynthExtended = [](SynthInstance, int32_t p, const SynthExtendedRecord* r) {
         return Log(0, 7, p, r->kind, r->value, r->value2 * 1000 + r->length), 0;
     };
     t.SynthCoarseTune = [](SynthInstance, int32_t p, int32_t c, int32_t v) { return Log(0, 17, p, c, v), 0; };
+    t.SynthFineTune = [](SynthInstance, int32_t p, int32_t c, int32_t v) { return Log(0, 16, p, c, v), 0; };
+    t.SynthPressure = [](SynthInstance, int32_t p, int32_t c, int32_t v) { return Log(0, 15, p, c, v), 0; };
+    t.SynthMasterCoarseTune = [](SynthInstance, int32_t p, int32_t v) { return Log(0, 28, p, v), 0; };
     t.SynthResetPart = [](SynthInstance, int32_t p, int32_t v) { return Log(0, 8, p, v), 0; };
     t.SynthNoteOn = [](SynthInstance, int32_t p, int32_t c, int32_t k, int32_t v) { return Log(0, 9, p, c, k, v), 0; };
     t.SynthNoteOff = [](SynthInstance, int32_t p, int32_t c, int32_t k) { return Log(0, 10, p, c, k), 0; };
@@ -286,6 +294,50 @@ TEST_F(RoutingTest, SyncNoteAndThreeDEvents)
     EXPECT_DOUBLE_EQ(r.Event3D(3, 0, 255, 10, 0).azimuth, 180.0) << "outside -180 .. 179";
     EXPECT_DOUBLE_EQ(r.Event3D(3, 0, 255, 0, 200).elevation, 90.0);
     EXPECT_DOUBLE_EQ(r.Event3D(3, 0, 1000, 0, 0).distance, 255 * 0.05);
+}
+
+// A melody's messages through a routed engine: the running bank and
+// registered parameter select what a program change and data entry send,
+// and master volume arrives as system exclusive.
+TEST_F(RoutingTest, EngineCarriesEveryMessageThroughItsPart)
+{
+    const std::vector<uint8_t> track = {
+        0, 0xB1, 0, 2,  0, 0xB1, 32, 3,  0, 0xC1, 5,  // bank 2/3, program 5
+        0, 0xB1, 7, 100, 0, 0xB1, 101, 0, 0, 0xB1, 100, 0, 0, 0xB1, 6, 12,  // volume, bend range 12
+        0, 0xB1, 100, 1, 0, 0xB1, 6, 64, 0, 0xB1, 38, 5,  // fine tuning 64 << 7 | 5
+        0, 0xE1, 0x00, 0x50, 0, 0xD1, 33,  // bend, pressure
+        0, 0xF0, 7, 0x7F, 0x7F, 0x04, 0x01, 0x00, 0x64, 0xF7,  // master volume 100
+        0, 0x91, 60, 90, 10, 0x81, 60, 0, 0, 0xFF, 0x2F, 0};
+    std::vector<uint8_t> smf = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x01, 0xF4, 'M', 'T', 'r', 'k', 0, 0, 0,
+                                uint8_t(track.size())};
+    smf.insert(smf.end(), track.begin(), track.end());
+
+    tp5::RouteEngines(nullptr);
+    PortEngine* engine = nullptr;
+    ASSERT_EQ(Port_Open(&engine), 0);
+    ASSERT_EQ(Port_BindSynth(engine, &kSynth), 0);
+    tp5::UnrouteEngines();
+    ASSERT_NE(engine->router, nullptr);
+    ASSERT_EQ(Port_SetData(engine, 0, PortSetData{kPortFormatSmf, smf.data(), uint32_t(smf.size()), 0}), 0);
+    ASSERT_EQ(Port_Play(engine, 0), 0);
+    calls.clear();
+    int32_t ended = 0;
+    for (int block = 0; block < 20 && !ended; ++block)
+        ASSERT_EQ(Port_Render(engine, nullptr, &ended, kPortBlock), 0);
+    EXPECT_EQ(calls, (std::vector<Call>{{0, 11, 0, 1, 2005, 0},
+                                        {0, 12, 0, 1, 100, 0},
+                                        {0, 20, 0, 1, 12, 0},
+                                        {0, 16, 0, 1, 64 << 7 | 5, 0},
+                                        {0, 19, 0, 1, 0x50 << 7, 0},
+                                        {0, 15, 0, 1, 33, 0},
+                                        {0, 25, 0, 100, 0, 0},
+                                        {0, 9, 0, 1, 60, 90},
+                                        {0, 10, 0, 1, 60, 0}}));
+    calls.clear();
+    ASSERT_EQ(Port_Stop(engine, 0), 0);
+    EXPECT_EQ(Count(0, 8), 1);
+    EXPECT_EQ(Count(0, 22), 16) << "every channel's sound off";
+    Port_Close(engine);
 }
 
 }  // namespace
