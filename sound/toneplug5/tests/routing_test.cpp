@@ -14,6 +14,7 @@ namespace {
 // the audio module.
 using Call = std::array<int32_t, 6>;
 std::vector<Call> calls;
+ZAudioData lastData;  // what the audio module was last given
 
 void Log(int32_t module, int32_t slot, int32_t a = 0, int32_t b = 0, int32_t c = 0, int32_t d = 0)
 {
@@ -70,6 +71,7 @@ const zaudio_api kAudio = [] {
     t.closePort = [](ZAudioObject, int32_t p) { return Log(1, 6, p), 0; };
     t.portControl = [](ZAudioObject, int32_t p, const ZAudioControl* r) { return Log(1, 7, p, r->kind, r->value), 0; };
     t.appendData = [](ZAudioObject, int32_t p, int32_t s, int32_t, const ZAudioData* d) {
+        lastData = *d;
         return Log(1, 8, p, s, d->type, d->flag * 1000 + d->bus), 0;
     };
     t.freeSlot = [](ZAudioObject, int32_t p, int32_t s) { return Log(1, 9, p, s), 0; };
@@ -77,6 +79,7 @@ const zaudio_api kAudio = [] {
     t.startVoice = [](ZAudioObject, int32_t p, int32_t c, int32_t s, int32_t v, int32_t d) {
         return Log(1, 12, p, c, s, v * 10000 + d), 0;
     };
+    t.stopVoice = [](ZAudioObject, int32_t p, int32_t c, int32_t s) { return Log(1, 13, p, c, s), 0; };
     t.channelVolume = [](ZAudioObject, int32_t p, int32_t c, int32_t v) { return Log(1, 14, p, c, v), 0; };
     t.channelPan = [](ZAudioObject, int32_t p, int32_t c, int32_t v) { return Log(1, 15, p, c, v), 0; };
     t.portVolume = [](ZAudioObject, int32_t p, int32_t v) { return Log(1, 16, p, v), 0; };
@@ -263,6 +266,70 @@ TEST_F(RoutingTest, AudioTrackEvents)
     const uint8_t two[2] = {0, 1 << 2};
     r.TrackEvent(0x407, two, 2);
     EXPECT_EQ(calls, (std::vector<Call>{{0, 17, 2, 1, 61, 0}}));
+}
+
+// The later audio blocks: their formats' rates and widths, the sample
+// count's duration, and the sub-kinds of keys 0x401 and 0x402.
+TEST_F(RoutingTest, LaterAudioTrackEvents)
+{
+    const struct {
+        int32_t format, rate, bits;
+    } formats[] = {{4, 8000, 2}, {5, 8000, 4}, {12, 16000, 2}, {13, 16000, 4}, {20, 32000, 2}, {21, 32000, 4}};
+    for (const auto& f : formats) {
+        calls.clear();
+        const uint8_t block[] = {uint8_t(1 << 6 | 3), uint8_t(f.format), 0, 0, 0xAB};
+        r.TrackEvent(0x109, block, sizeof block);
+        ASSERT_EQ(calls.size(), 3u) << f.format;
+        EXPECT_EQ(calls[1], (Call{1, 8, 2, 3, kZAudioMelodyAdpcm, 255})) << f.format;
+        EXPECT_EQ(calls[2], (Call{1, 12, 2, 1, 3, 127 * 10000 - 1})) << f.format;
+        EXPECT_EQ(lastData.rate, f.rate) << f.format;
+        EXPECT_EQ(lastData.bits, f.bits) << f.format;
+        EXPECT_EQ(lastData.length, 1) << f.format;
+    }
+    calls.clear();
+    for (int format : {6, 28, 3}) {
+        const uint8_t block[] = {3, uint8_t(format), 0, 0, 0xAB};
+        r.TrackEvent(0x109, block, sizeof block);
+    }
+    EXPECT_TRUE(calls.empty()) << "no such formats";
+
+    // 16001 samples at 32000 Hz last 500.03 ms, rounded to 500.
+    const uint8_t counted[] = {2, 20, 0, 0, 0, 0x3E, 0x81, 0x11, 0x22};
+    r.TrackEvent(0x106, counted, sizeof counted);
+    EXPECT_EQ(calls.back(), (Call{1, 12, 2, 0, 2, 127 * 10000 + 500}));
+    EXPECT_EQ(lastData.length, 2) << "the data from byte 7";
+    calls.clear();
+
+    const uint8_t ondec[] = {7, 0x80, 0x5D, 0xC0, 1, 2, 3};
+    r.TrackEvent(0x400, ondec, sizeof ondec);
+    EXPECT_EQ(calls, (std::vector<Call>{{1, 9, 2, 7, 0, 0}, {1, 8, 2, 7, kZAudioOndec2, 1255}}));
+    EXPECT_EQ(lastData.rate, 24000);
+    EXPECT_EQ(lastData.channels, 2);
+    calls.clear();
+
+    const struct {
+        int32_t key;
+        std::vector<uint8_t> bytes;
+        Call call;
+    } rows[] = {
+        {0x401, {uint8_t(2 << 6 | 0), 7, 90}, {1, 12, 2, 2, 7, 90 * 10000 - 1}},
+        {0x401, {uint8_t(2 << 6 | 1), 7}, {1, 13, 2, 2, 7, 0}},
+        {0x401, {uint8_t(2 << 6 | 2), 20}, {1, 15, 2, 2, 40, 0}},
+        {0x401, {uint8_t(2 << 6 | 2), 255}, {1, 15, 2, 2, 64, 0}},
+        {0x401, {uint8_t(2 << 6 | 3), 127}, {0, 18, 2, 2, 127, 0}},
+        {0x402, {4, 7, 0x00, 0x1F, 0x40, 9}, {1, 8, 2, 7, kZAudioOndec2, 255}},
+        {0x402, {uint8_t(1 << 6 | 6), 2}, {0, 7, 2, 1, 1, 2000}},
+    };
+    for (const auto& row : rows) {
+        calls.clear();
+        r.TrackEvent(row.key, row.bytes.data(), int32_t(row.bytes.size()));
+        ASSERT_FALSE(calls.empty()) << row.key << " " << int(row.bytes[0]);
+        EXPECT_EQ(calls.back(), row.call) << row.key << " " << int(row.bytes[0]);
+    }
+    calls.clear();
+    const uint8_t notLater[] = {4, 7, 0x00, 0x1F, 0x40};
+    r.TrackEvent(0x401, notLater, sizeof notLater);
+    EXPECT_TRUE(calls.empty()) << "0x401 carries no audio blocks";
 }
 
 TEST_F(RoutingTest, SyncNoteAndThreeDEvents)
