@@ -377,6 +377,8 @@ void Port_Tempo(PortEngine* engine, int32_t port, int32_t percent)
     if (p->sequencer)
         p->sequencer->reader->tempoPercent = percent;
     p->rate = percent * 0.01;
+    if (engine->router)
+        engine->router->Tempo(port, percent);
 }
 
 int32_t Port_Endless(const PortEngine* engine, int32_t port)

@@ -36,6 +36,8 @@ public:
     virtual void Exclusive(int32_t port, const uint8_t* data, uint32_t length) = 0;
     // Every channel of the port falls silent.
     virtual void SoundOff(int32_t port) = 0;
+    // The port's tempo in percent, 100 the melody's own.
+    virtual void Tempo(int32_t port, int32_t percent) = 0;
     // Adds what the router's own modules play into the synthesizer's buses.
     virtual void Render(int32_t* const* buses) = 0;
 };

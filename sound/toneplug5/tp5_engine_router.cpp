@@ -145,6 +145,12 @@ void EngineRouter::SoundOff(int32_t port)
         part->Stop(0, kUnused);
 }
 
+void EngineRouter::Tempo(int32_t port, int32_t percent)
+{
+    if (PartRouting* part = Part(port))
+        part->SetTempo(percent);
+}
+
 void EngineRouter::Render(int32_t* const* buses)
 {
     if (audio_)

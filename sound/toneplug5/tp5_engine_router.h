@@ -25,6 +25,7 @@ public:
     void ChannelMessage(int32_t port, int32_t status, int32_t first, int32_t second) override;
     void Exclusive(int32_t port, const uint8_t* data, uint32_t length) override;
     void SoundOff(int32_t port) override;
+    void Tempo(int32_t port, int32_t percent) override;
     void Render(int32_t* const* buses) override;
 
     [[nodiscard]] bool audioBound() const { return audio_ != nullptr; }

@@ -67,6 +67,9 @@ const SynthModuleAPI kSynth = [] {
 const zaudio_api kAudio = [] {
     zaudio_api t{};
     t.size = kZAudioApiSize;
+    t.create = [](ZAudioObject* out) { return *out = reinterpret_cast<ZAudioObject>(1), 0; };
+    t.free = [](ZAudioObject) { return Log(1, 2), 0; };
+    t.render = [](ZAudioObject, int32_t* const*) { return Log(1, 3), 0; };
     t.openPort = [](ZAudioObject, int32_t p) { return Log(1, 5, p), 0; };
     t.closePort = [](ZAudioObject, int32_t p) { return Log(1, 6, p), 0; };
     t.portControl = [](ZAudioObject, int32_t p, const ZAudioControl* r) { return Log(1, 7, p, r->kind, r->value), 0; };
@@ -379,18 +382,26 @@ TEST_F(RoutingTest, EngineCarriesEveryMessageThroughItsPart)
                                 uint8_t(track.size())};
     smf.insert(smf.end(), track.begin(), track.end());
 
-    tp5::RouteEngines(nullptr);
+    tp5::RouteEngines(&kAudio);
     PortEngine* engine = nullptr;
     ASSERT_EQ(Port_Open(&engine), 0);
+    calls.clear();
     ASSERT_EQ(Port_BindSynth(engine, &kSynth), 0);
     tp5::UnrouteEngines();
     ASSERT_NE(engine->router, nullptr);
+    EXPECT_EQ(Count(1, 5), kPorts) << "the audio module's ports opened";
     ASSERT_EQ(Port_SetData(engine, 0, PortSetData{kPortFormatSmf, smf.data(), uint32_t(smf.size()), 0}), 0);
     ASSERT_EQ(Port_Play(engine, 0), 0);
     calls.clear();
     int32_t ended = 0;
+    std::vector<int32_t> channels(10 * kPortBlock);
+    int32_t* out[10];
+    for (int c = 0; c < 10; ++c)
+        out[c] = channels.data() + c * kPortBlock;
     for (int block = 0; block < 20 && !ended; ++block)
-        ASSERT_EQ(Port_Render(engine, nullptr, &ended, kPortBlock), 0);
+        ASSERT_EQ(Port_Render(engine, out, &ended, kPortBlock), 0);
+    EXPECT_GT(Count(1, 3), 0) << "the audio module renders with the synthesizer";
+    std::erase_if(calls, [](const Call& c) { return c[0] == 1 && c[1] == 3; });
     EXPECT_EQ(calls, (std::vector<Call>{{0, 11, 0, 1, 2005, 0},
                                         {0, 12, 0, 1, 100, 0},
                                         {0, 20, 0, 1, 12, 0},
@@ -398,13 +409,21 @@ TEST_F(RoutingTest, EngineCarriesEveryMessageThroughItsPart)
                                         {0, 19, 0, 1, 0x50 << 7, 0},
                                         {0, 15, 0, 1, 33, 0},
                                         {0, 25, 0, 100, 0, 0},
+                                        {1, 16, 0, 100, 0, 0},
                                         {0, 9, 0, 1, 60, 90},
                                         {0, 10, 0, 1, 60, 0}}));
     calls.clear();
     ASSERT_EQ(Port_Stop(engine, 0), 0);
     EXPECT_EQ(Count(0, 8), 1);
     EXPECT_EQ(Count(0, 22), 16) << "every channel's sound off";
+    EXPECT_EQ(Count(1, 11), 16) << "and every audio channel's";
+    calls.clear();
+    Port_Tempo(engine, 0, 150);
+    EXPECT_EQ(Count(1, 11), 16) << "audio stops away from the melody's own tempo";
+    calls.clear();
     Port_Close(engine);
+    EXPECT_EQ(Count(1, 6), kPorts);
+    EXPECT_EQ(Count(1, 2), 1) << "the audio object freed";
 }
 
 }  // namespace
