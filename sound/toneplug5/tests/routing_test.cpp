@@ -303,6 +303,10 @@ TEST_F(RoutingTest, LaterAudioTrackEvents)
     EXPECT_EQ(lastData.length, 2) << "the data from byte 7";
     calls.clear();
 
+    const uint8_t header[] = {7, 0, 0x1F, 0x40};
+    r.TrackEvent(0x400, header, sizeof header);
+    EXPECT_EQ(lastData.length, 0) << "a block may hold no data";
+    calls.clear();
     const uint8_t ondec[] = {7, 0x80, 0x5D, 0xC0, 1, 2, 3};
     r.TrackEvent(0x400, ondec, sizeof ondec);
     EXPECT_EQ(calls, (std::vector<Call>{{1, 9, 2, 7, 0, 0}, {1, 8, 2, 7, kZAudioOndec2, 1255}}));
@@ -374,9 +378,12 @@ TEST_F(RoutingTest, EngineCarriesEveryMessageThroughItsPart)
     const std::vector<uint8_t> track = {
         0, 0xB1, 0, 2,  0, 0xB1, 32, 3,  0, 0xC1, 5,  // bank 2/3, program 5
         0, 0xB1, 7, 100, 0, 0xB1, 101, 0, 0, 0xB1, 100, 0, 0, 0xB1, 6, 12,  // volume, bend range 12
-        0, 0xB1, 100, 1, 0, 0xB1, 6, 64, 0, 0xB1, 38, 5,  // fine tuning 64 << 7 | 5
+        0, 0xB1, 100, 1, 0, 0xB1, 6, 64, 0, 0xB1, 38, 0,  // fine tuning 64 << 7
+        0, 0xB1, 100, 2, 0, 0xB1, 6, 70,  // coarse tuning 70
         0, 0xE1, 0x00, 0x50, 0, 0xD1, 33,  // bend, pressure
         0, 0xF0, 7, 0x7F, 0x7F, 0x04, 0x01, 0x00, 0x64, 0xF7,  // master volume 100
+        0, 0xF7, 7, 0x7F, 0x7F, 0x04, 0x01, 0x00, 0x10, 0xF7,  // an escape, not a message
+        0, 0xF0, 7, 0x7F, 0x7F, 0x04, 0x02, 0x00, 0x30, 0xF7,  // master balance 48
         0, 0x91, 60, 90, 10, 0x81, 60, 0, 0, 0xFF, 0x2F, 0};
     std::vector<uint8_t> smf = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x01, 0xF4, 'M', 'T', 'r', 'k', 0, 0, 0,
                                 uint8_t(track.size())};
@@ -405,11 +412,14 @@ TEST_F(RoutingTest, EngineCarriesEveryMessageThroughItsPart)
     EXPECT_EQ(calls, (std::vector<Call>{{0, 11, 0, 1, 2005, 0},
                                         {0, 12, 0, 1, 100, 0},
                                         {0, 20, 0, 1, 12, 0},
-                                        {0, 16, 0, 1, 64 << 7 | 5, 0},
+                                        {0, 16, 0, 1, 64 << 7, 0},
+                                        {0, 17, 0, 1, 70, 0},
                                         {0, 19, 0, 1, 0x50 << 7, 0},
                                         {0, 15, 0, 1, 33, 0},
                                         {0, 25, 0, 100, 0, 0},
                                         {1, 16, 0, 100, 0, 0},
+                                        {0, 26, 0, 48, 0, 0},
+                                        {1, 17, 0, 48, 0, 0},
                                         {0, 9, 0, 1, 60, 90},
                                         {0, 10, 0, 1, 60, 0}}));
     calls.clear();
