@@ -72,7 +72,9 @@ TEST(Tonelib5, CapabilitiesAndMediaResources)
     version[0] = char(1032 & 0xFF), version[1] = char(1032 >> 8);
     ASSERT_EQ(in.api->info.GetVersion(version.data()), 0);
     EXPECT_STREQ(version.data() + 4, "1.0.0.0");
+    EXPECT_STREQ(version.data() + 260, "Earlier melody sound library");
     EXPECT_STREQ(version.data() + 516, "Earlier melody sound library 1.0.0.0");
+    EXPECT_STRNE(version.data() + 772, "");
     version[0] = 9;
     EXPECT_EQ(in.api->info.GetVersion(version.data()), -3);
     std::vector<char> devices(1308, 0);
@@ -134,6 +136,9 @@ TEST(Tonelib5, Audio3DThroughTheBlock)
     EXPECT_EQ(a.Reserved1(first, 0, 0), -3);
     EXPECT_EQ(a.Enable(nullptr, 1, 1), -2);
     EXPECT_EQ(a.Free(first), 0);
+    EXPECT_EQ(a.GetFreeSources(), 8);
+    EXPECT_EQ(a.Enable(second, 1, 8), 0);
+    EXPECT_EQ(a.Disable(second), 0) << "the whole pool given back";
     EXPECT_EQ(a.GetFreeSources(), 8);
     a.Free(second);
 }

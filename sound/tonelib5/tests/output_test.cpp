@@ -2,7 +2,9 @@
 // device's mix, pulled by hand from a device that has no output.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <future>
 #include <vector>
 
 #include "sound/tonelib5/tl5_output.h"
@@ -66,6 +68,15 @@ TEST(SoundOutput, StereoAndThreeDBuffersMixAndSignalBlocks)
     tl5::StreamBuffers buffers(device, 0, 128, 2);
     buffers.Create3D(2);
     ASSERT_TRUE(buffers.Start());
+    {
+        tl5::StreamBuffers other(device, 0, 128, 2);
+        ASSERT_TRUE(other.Start());
+        auto waited = std::async(std::launch::async, [&] { return other.WaitForBlock(); });
+        EXPECT_EQ(waited.wait_for(std::chrono::milliseconds(30)), std::future_status::timeout) << "none played yet";
+        std::vector<int32_t> block(2 * 128, 0);
+        other.MixInto(block.data(), 128);
+        EXPECT_TRUE(waited.get());
+    }
     const float right[3] = {1, 0, 0}, still[3] = {};
     EXPECT_TRUE(buffers.Place(1, right, still));
     EXPECT_FALSE(buffers.Place(2, right, still)) << "no third buffer";
