@@ -1,62 +1,72 @@
 // The sound-output module's entry block: what the melody library calls.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+
+#include "sound/modules/module_version.h"
 
 extern "C" {
 
-// Called on the module's own thread with ten buffers of `frames` stereo
-// frames of 32-bit samples to fill.
-using SoundsinkMixProc = void (*)(int32_t* const* buffers, int32_t frames);
+// Called on a stream's own thread with the stream's index and ten channel
+// pointers: it writes `frames` stereo frames of 32-bit samples, scaled by
+// 256 against 16-bit output, into each, and returns 0.
+using SoundsinkRenderProc = int32_t (*)(int32_t stream, int32_t* const* channels, int32_t frames);
 
-// Open record of slot 1.
-struct SoundsinkOpenRecord {
-    uint32_t size;  // 44
-    int32_t count;  // 1..256
-    int32_t value;  // 0..32
-    int32_t framesPerMix;  // above 127
+struct SoundsinkInitRecord {
+    uint32_t size;            // 44
+    int32_t streamSlots;      // 1..256
+    int32_t channelPool;      // 3D channels, 0..32
+    int32_t framesPerRender;  // at least 128
     int32_t rate;
-    int32_t passThrough;
-    int32_t mode;  // 0, 2, 4 or 0x40000
-    int32_t nonNegative;
-    float level1;
-    float level2;
-    SoundsinkMixProc mix;
+    int32_t deviceKey;  // 0 the default device
+    int32_t location;   // 0, 2, 4 or 0x40000
+    int32_t delayMs;    // at least 0
+    float gainA;        // at least 0
+    float gainB;        // at least 0
+    SoundsinkRenderProc render;
 };
-inline constexpr uint32_t kSoundsinkOpenRecordSize = 44;
+inline constexpr uint32_t kSoundsinkInitRecordSize = 44;
 
-// Stream record of slot 7: a source number, and a 3D position when the
-// tone generator's device control passes one.
-struct SoundsinkSourceRecord {
-    uint32_t size;  // 52
-    int32_t source;  // 1..8
-    int32_t zero;
+// Where source `source` of a stream's 3D object goes; x, y and z in
+// hundredths.
+struct SoundsinkPositionRecord {
+    uint32_t size;   // 64
+    int32_t source;  // 1..sources
+    int32_t mode;    // 0 reset, 1 set at once, 2 move over timeMs
+    int32_t unused[3];
     double x, y, z;
-    int32_t reserved[4];
+    uint32_t timeMs;
+    int32_t spare[3];
 };
-inline constexpr uint32_t kSoundsinkSourceRecordSize = 52;
+static_assert(sizeof(SoundsinkPositionRecord) == 64);
+static_assert(offsetof(SoundsinkPositionRecord, x) == 24);
+static_assert(offsetof(SoundsinkPositionRecord, timeMs) == 48);
 
-struct SoundsinkVersionRecord {
-    uint32_t size;  // 772
-    char version[256];
-    char description[256];
-    char both[256];
+// Called with 1 when a source's timed move has arrived.
+using Soundsink3DProc = void (*)(int32_t event, void* user);
+struct SoundsinkCallbackRecord {
+    uint32_t size;  // 12 on the handset; this machine's pointers make it wider
+    Soundsink3DProc function;
+    void* user;
 };
+inline constexpr uint32_t kSoundsinkCallbackRecordSize = 12;
 
-using SoundsinkStream = void*;
+using SoundsinkVersionRecord = ModuleVersionRecord;
 
 struct SoundsinkAPI {
     uint32_t size;  // 48
-    int32_t (*version)(SoundsinkVersionRecord* record);                           // 0
-    int32_t (*open)(const SoundsinkOpenRecord* record);                           // 1
-    int32_t (*close)();                                                           // 2
-    int32_t (*createStream)(SoundsinkStream* out);                                // 3
-    int32_t (*destroyStream)(SoundsinkStream stream);                             // 4
-    int32_t (*start)(SoundsinkStream stream);                                     // 5
-    int32_t (*stop)(SoundsinkStream stream);                                      // 6
-    int32_t (*setRecord)(SoundsinkStream stream, const SoundsinkSourceRecord* record);  // 7
-    int32_t (*setValues)(SoundsinkStream stream, int32_t a, int32_t b);           // 8
-    void* reserved[2];                                                            // 9, 10
+    int32_t (*version)(SoundsinkVersionRecord* record);                                   // 0
+    int32_t (*initialise)(const SoundsinkInitRecord* record);                             // 1
+    int32_t (*terminate)();                                                               // 2
+    int32_t (*createStream)(int32_t* out);                                                // 3
+    int32_t (*freeStream)(int32_t stream);                                                // 4
+    int32_t (*start)(int32_t stream);                                                     // 5
+    int32_t (*stop)(int32_t stream);                                                      // 6
+    int32_t (*set3DPosition)(int32_t stream, const SoundsinkPositionRecord* record);      // 7
+    int32_t (*enable3D)(int32_t stream, int32_t kind, int32_t sources);                   // 8
+    int32_t (*disable3D)(int32_t stream);                                                 // 9
+    int32_t (*set3DCallback)(int32_t stream, const SoundsinkCallbackRecord* record);      // 10
 };
 
 inline constexpr uint32_t kSoundsinkApiSize = 48;

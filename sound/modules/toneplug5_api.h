@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "sound/modules/module_version.h"
+
 extern "C" {
 
 using PluginPlayerHandle = void*;
@@ -18,12 +20,7 @@ struct PluginPropertyRecord {
     int32_t largestFrame;
 };
 
-struct PluginVersionRecord {
-    uint32_t size;  // 772
-    char version[256];
-    char description[256];
-    char joined[256];
-};
+using PluginVersionRecord = ModuleVersionRecord;
 
 // The create record: 16 channel pairs {bank kind, value} that reach the
 // synthesizer with every data set, and the frame size.

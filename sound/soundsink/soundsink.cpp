@@ -1,242 +1,412 @@
-// Sound-output module Soundsink, least form: one output opened over the
-// platform's audio output, whose mixing callback fills ten 32-bit buses that
-// are summed into 16-bit stereo. Streams are handles that start and stop the
-// output; their 3D records are kept and not applied.
+// Sound-output module Soundsink: a table of output streams, each pulling
+// ten channels from the caller's render callback in blocks of B frames on
+// a sound thread of its own and keeping them playing through the shared
+// output of the earlier library's players. Stop and free signal a stream's
+// thread and wait for it without holding the stream's lock, which the
+// thread takes for every block it renders.
 #include <algorithm>
-#include <cstdint>
-#include <cstdio>
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <vector>
 
-#include "platform/sound/audio_output.h"
+#include "platform/sys/thread.h"
 #include "sound/modules/soundsink_api.h"
+#include "sound/tonelib5/tl5_audio3d.h"
+#include "sound/tonelib5/tl5_output.h"
+#include "sound/tonelib5/tl5_player.h"
 
 namespace {
 
-constexpr int kBuses = 10;
-constexpr int kMaxStreams = 8;
-// Render callbacks write bus samples scaled by 256 against 16-bit output.
-constexpr int kBusShift = 8;
+using tl5::kBadInput;
+using tl5::kDeviceFailure;
+using tl5::kOk;
+using tl5::kWrongState;
 
-struct Stream {
-    bool used;
-    bool started;
-    SoundsinkSourceRecord sources[8];
+constexpr int kFileVersion[4] = {1, 0, 0, 0};
+constexpr const char* kDescription = "Sound output module";
+constexpr int32_t kMostSlots = 256;
+constexpr int32_t kMostPoolChannels = 32;
+constexpr int32_t kNotifications = 2;
+// Internal results of a stream beyond those it shares with the players.
+constexpr int32_t kRenderFailure = 24;
+constexpr int32_t kStreamFailure = 25;
+
+enum StreamState : int32_t { kError = 0, kStopped = 1, kPlaying = 2 };
+
+// The smallest multiple of F above 4095.
+int32_t BlockLength(int32_t framesPerRender) { return framesPerRender * (4095 / framesPerRender + 1); }
+
+class Stream final : public tl5::Player3D, tl5::SoundStream {
+public:
+    Stream(const SoundsinkInitRecord& record, int32_t block, tl5::ChannelPool& pool, tl5::DeviceList& devices,
+           int32_t index)
+        : record_(record), blockFrames_(block), object_(pool, record.rate, block), devices_(devices), index_(index)
+    {
+        object_.Attach(this);
+    }
+    ~Stream() override
+    {
+        StopThread();
+        std::lock_guard hold(lock_);
+        Teardown();
+        object_.Attach(nullptr);
+    }
+
+    int32_t Start();
+    int32_t Stop();
+    int32_t Enable3D(int32_t kind, int32_t sources);
+    int32_t Disable3D();
+    int32_t Set3DCallback(const SoundsinkCallbackRecord* record);
+    int32_t Set3DPosition(const SoundsinkPositionRecord* record);
+    [[nodiscard]] int32_t state() const { return state_; }
+
+    // Player3D: the object refuses changes while the stream plays.
+    [[nodiscard]] int32_t State() const override { return state_ == kPlaying ? 3 : state_; }
+    int32_t Place(int source, const float position[3], const float velocity[3]) override
+    {
+        return buffers_ && buffers_->Place(source, position, velocity) ? kOk : tl5::kNoBuffers;
+    }
+
+private:
+    void Thread();
+    int32_t RenderBlock();
+    void Teardown();
+    int32_t SetError(int32_t code)
+    {
+        if (code != 0)
+            error_ = tl5::PlayerErrorText(code);
+        return code;
+    }
+    // What the stream reports for a refusal or failure of its 3D object.
+    static int32_t ObjectResult(int32_t code)
+    {
+        return code == kOk ? kOk : code == tl5::kStepDeviceFailure ? kDeviceFailure : kStreamFailure;
+    }
+    [[nodiscard]] bool ThreeD() const { return object_.enabled(); }
+
+    SoundsinkInitRecord record_;
+    int32_t blockFrames_;
+    int32_t state_ = kStopped;
+    tl5::Audio3D object_;
+    SoundsinkCallbackRecord callback_{};
+    const char* error_ = "";
+    tl5::DeviceList& devices_;
+    int32_t index_;
+    int32_t delay_ = 0, allocation_ = 0, ringLength_ = 0, writeIndex_ = 0, readIndex_ = 0, writePosition_ = 0;
 };
 
-struct Sink {
-    std::mutex lock;
-    bool open = false;
-    SoundsinkOpenRecord record{};
-    std::unique_ptr<plat::AudioOutput> output;
-    Stream streams[kMaxStreams]{};
-    int started = 0;
-    // Mixed frames not yet taken by the output, and the buses they came from.
-    std::vector<int16_t> pending;
-    size_t pendingRead = 0;
-    std::vector<int32_t> buses[kBuses];
+void Stream::Teardown()
+{
+    ReleasePlaying(devices_);
+}
+
+int32_t Stream::Start()
+{
+    StopThread();
+    std::lock_guard hold(lock_);
+    if (state_ != kStopped)
+        return SetError(kWrongState);
+    int32_t code = tl5::AcquireDevice(devices_, record_.deviceKey, record_.rate, &device_);
+    if (code == 0) {
+        buffers_ = std::make_unique<tl5::StreamBuffers>(*device_, record_.location, blockFrames_, kNotifications);
+        if (ThreeD()) {
+            buffers_->Create3D(object_.sources());
+            code = ObjectResult(object_.ApplyAll());
+        }
+    }
+    if (code == 0) {
+        block_.assign(size_t(10) * size_t(blockFrames_) * 2, 0);
+        for (int c = 0; c < 8; ++c)
+            table_[2 + c] = block_.data() + size_t(2 + c) * size_t(blockFrames_) * 2;
+        delay_ = int32_t(int64_t(record_.delayMs) * record_.rate / 1000);
+        allocation_ = delay_ + 2 * blockFrames_;
+        ringLength_ = allocation_ / blockFrames_ * blockFrames_;
+        writeIndex_ = delay_, readIndex_ = 0, writePosition_ = 0;
+        rings_.assign(size_t(allocation_) * 2 * 2, 0);
+        table_[10] = rings_.data(), table_[11] = rings_.data() + size_t(allocation_) * 2;
+        if (!buffers_->Start())
+            code = kDeviceFailure;
+    }
+    if (code == 0) {
+        run_ = tl5::kRun;
+        if (!thread_.start([this] { Thread(); }))
+            code = tl5::kThreadFailed;
+    }
+    if (code != 0) {
+        SetError(code);
+        Teardown();
+        return code;
+    }
+    state_ = kPlaying;
+    return 0;
+}
+
+int32_t Stream::Stop()
+{
+    const bool playing = state_ == kPlaying;
+    StopThread();
+    return playing ? 0 : SetError(kWrongState);
+}
+
+int32_t Stream::Enable3D(int32_t kind, int32_t sources)
+{
+    std::lock_guard hold(lock_);
+    if (state_ != kStopped)
+        return SetError(kWrongState);
+    if (kind != 1 && kind != 2)
+        return SetError(kBadInput);
+    if (sources < 1 || sources > tl5::kSources)
+        return SetError(kBadInput);
+    if (object_.enabled())
+        if (const int32_t code = object_.Disable(); code != kOk)
+            return SetError(ObjectResult(code));
+    return SetError(ObjectResult(object_.Enable(kind, sources)));
+}
+
+int32_t Stream::Disable3D()
+{
+    std::lock_guard hold(lock_);
+    if (state_ != kStopped)
+        return SetError(kWrongState);
+    return SetError(ObjectResult(object_.Disable()));
+}
+
+int32_t Stream::Set3DCallback(const SoundsinkCallbackRecord* r)
+{
+    std::lock_guard hold(lock_);
+    if (r && r->size != kSoundsinkCallbackRecordSize)
+        return SetError(kBadInput);
+    if (state_ != kStopped)
+        return SetError(kWrongState);
+    callback_ = r ? *r : SoundsinkCallbackRecord{};
+    const tl5::Callback3DRecord moves{tl5::kCallback3DRecordSize, callback_.function, callback_.user};
+    return SetError(ObjectResult(object_.SetCallback(r ? &moves : nullptr)));
+}
+
+int32_t Stream::Set3DPosition(const SoundsinkPositionRecord* r)
+{
+    std::lock_guard hold(lock_);
+    if (!r || r->size != sizeof(SoundsinkPositionRecord) || !object_.enabled() || r->source < 1 ||
+        r->source > object_.sources())
+        return SetError(kStreamFailure);
+    const float at[3] = {float(r->x * 0.01), float(r->y * 0.01), float(r->z * 0.01)};
+    const int32_t mode = r->mode == 2 && r->timeMs == 0 ? 1 : r->mode;
+    return SetError(ObjectResult(object_.PlaceSource(r->source - 1, mode, at, r->timeMs)));
+}
+
+int32_t Stream::RenderBlock()
+{
+    if (ThreeD())
+        if (const int32_t code = ObjectResult(object_.StepAll()); code != kOk)
+            return code;
+    int32_t* left = table_[10];
+    int32_t* right = table_[11];
+    int32_t* channels[10];
+    channels[0] = left + 2 * writeIndex_, channels[1] = right + 2 * writeIndex_;
+    for (int c = 2; c < 10; ++c)
+        channels[c] = table_[c];
+    writeIndex_ += blockFrames_;
+    for (int32_t done = 0; done < blockFrames_; done += record_.framesPerRender) {
+        if (record_.render(index_, channels, record_.framesPerRender) != 0)
+            return kRenderFailure;
+        for (int32_t*& channel : channels)
+            channel += 2 * record_.framesPerRender;
+    }
+    const int32_t* dry = left + 2 * readIndex_;
+    readIndex_ += blockFrames_;
+    if (readIndex_ >= ringLength_)
+        readIndex_ = 0;
+
+    const int sources = ThreeD() ? object_.sources() : 0;
+    const bool application = ThreeD() && object_.kind() == tl5::Placement::application;
+    int16_t* out = buffers_->Block(writePosition_);
+    for (int32_t i = 0; i < blockFrames_; ++i)
+        for (int side = 0; side < 2; ++side) {
+            double sum = dry[2 * i + side];
+            for (int c = sources; c < 8; ++c)
+                sum += table_[2 + c][2 * i + side];
+            out[2 * i + side] = application ? 0 : tl5::StreamPlayer::Sample16(sum);
+        }
+    if (ThreeD()) {
+        if (buffers_->sources() < sources)
+            return kStreamFailure;
+        const double gain = double(record_.gainA) * record_.gainB;
+        for (int k = 0; k < sources; ++k) {
+            int16_t* mono = buffers_->Block3D(k, writePosition_);
+            for (int32_t i = 0; i < blockFrames_; ++i) {
+                double sum = 0;
+                if (!application) {
+                    sum = table_[2 + k][2 * i] + double(table_[2 + k][2 * i + 1]);
+                } else if (k == 0) {
+                    // The application places the whole output at its one source.
+                    sum = dry[2 * i] + double(dry[2 * i + 1]);
+                    for (int c = 0; c < 8; ++c)
+                        sum += table_[2 + c][2 * i] + double(table_[2 + c][2 * i + 1]);
+                }
+                mono[i] = tl5::StreamPlayer::Sample16(sum * gain);
+            }
+        }
+    }
+    writePosition_ = (writePosition_ + blockFrames_) % buffers_->frames();
+    if (run_ > 0)
+        --run_;
+    if (writeIndex_ > ringLength_) {
+        const size_t beyond = size_t(writeIndex_ - ringLength_) * 2;
+        std::memmove(left, left + 2 * ringLength_, beyond * sizeof(int32_t));
+        std::memmove(right, right + 2 * ringLength_, beyond * sizeof(int32_t));
+    }
+    if (writeIndex_ >= ringLength_)
+        writeIndex_ %= ringLength_;
+    return 0;
+}
+
+void Stream::Thread()
+{
+    while (AwaitBlock()) {
+        std::lock_guard hold(lock_);
+        if (const int32_t code = RenderBlock(); code != 0) {
+            tl5::ShowRenderFailure();
+            SetError(code);
+            run_ = tl5::kRunError;
+        }
+    }
+    std::lock_guard hold(lock_);
+    Teardown();
+    state_ = run_ == tl5::kRunError ? kError : kStopped;
+}
+
+// The streams go before the pool and the devices they give back to.
+struct Module {
+    tl5::ChannelPool pool;
+    tl5::DeviceList devices;
+    std::mutex streamsLock;
+    bool initialised = false;
+    SoundsinkInitRecord record{};
+    int32_t block = 0;
+    std::vector<std::unique_ptr<Stream>> streams;
 };
 
-Sink& TheSink()
+Module& TheModule()
 {
-    static Sink sink;
-    return sink;
+    static Module module;
+    return module;
 }
 
-void MixInto(Sink& sink)
+bool Accepted(const SoundsinkInitRecord& r)
 {
-    const int frames = sink.record.framesPerMix;
-    int32_t* pointers[kBuses];
-    for (int b = 0; b < kBuses; ++b) {
-        sink.buses[b].assign(size_t(frames) * 2, 0);
-        pointers[b] = sink.buses[b].data();
-    }
-    sink.record.mix(pointers, frames);
-    sink.pending.resize(size_t(frames) * 2);
-    sink.pendingRead = 0;
-    for (int i = 0; i < frames * 2; ++i) {
-        // What the callback writes through entry 1 is not heard.
-        int64_t sum = sink.buses[0][size_t(i)];
-        for (int b = 2; b < kBuses; ++b)
-            sum += sink.buses[b][size_t(i)];
-        sink.pending[size_t(i)] = int16_t(std::clamp<int64_t>(sum >> kBusShift, -32767, 32767));
-    }
+    return r.size == kSoundsinkInitRecordSize && r.streamSlots >= 1 && r.streamSlots <= kMostSlots &&
+           r.channelPool >= 0 && r.channelPool <= kMostPoolChannels && r.framesPerRender >= 128 &&
+           (r.location == 0 || r.location == 2 || r.location == 4 || r.location == 0x40000) && r.delayMs >= 0 &&
+           r.gainA >= 0.0f && r.gainB >= 0.0f && r.render != nullptr;
 }
 
-void Pull(void* user, int16_t* samples, int frames)
-{
-    Sink& sink = *static_cast<Sink*>(user);
-    size_t wanted = size_t(frames) * 2;
-    while (wanted > 0) {
-        if (sink.pendingRead >= sink.pending.size())
-            MixInto(sink);
-        const size_t take = std::min(wanted, sink.pending.size() - sink.pendingRead);
-        std::memcpy(samples, sink.pending.data() + sink.pendingRead, take * sizeof(int16_t));
-        sink.pendingRead += take;
-        samples += take;
-        wanted -= take;
-    }
-}
+int32_t Version(SoundsinkVersionRecord* record) { return FillModuleVersion(record, kFileVersion, kDescription); }
 
-Stream* StreamOf(Sink& sink, SoundsinkStream handle)
+int32_t Initialise(const SoundsinkInitRecord* record)
 {
-    for (Stream& stream : sink.streams)
-        if (&stream == handle && stream.used)
-            return &stream;
-    return nullptr;
-}
-
-int32_t Version(SoundsinkVersionRecord* record)
-{
-    if (!record || record->size != sizeof(SoundsinkVersionRecord))
-        return -3;
-    std::snprintf(record->version, sizeof record->version, "%d.%d.%d.%d", 1, 0, 0, 0);
-    std::snprintf(record->description, sizeof record->description, "%s", "Soundsink");
-    std::snprintf(record->both, sizeof record->both, "%.120s %.120s", record->version, record->description);
-    return 0;
-}
-
-bool ValidOpenRecord(const SoundsinkOpenRecord& r)
-{
-    return r.size == kSoundsinkOpenRecordSize && r.count >= 1 && r.count <= 256 && r.value >= 0 && r.value <= 32 &&
-           r.framesPerMix > 127 && r.rate > 0 &&
-           (r.mode == 0 || r.mode == 2 || r.mode == 4 || r.mode == 0x40000) && r.nonNegative >= 0 &&
-           r.level1 >= 0.0f && r.level2 >= 0.0f && r.mix != nullptr;
-}
-
-int32_t Open(const SoundsinkOpenRecord* record)
-{
-    Sink& sink = TheSink();
-    std::lock_guard guard(sink.lock);
-    if (!record || !ValidOpenRecord(*record))
-        return -3;
-    if (sink.open)
+    Module& m = TheModule();
+    std::lock_guard hold(m.streamsLock);
+    if (m.initialised || !record || !Accepted(*record))
         return -14;
-    sink.record = *record;
-    sink.pending.clear();
-    sink.pendingRead = 0;
-    // Whole multiples of the mixing call, as the device's period.
-    const int period = std::max(1, 512 / record->framesPerMix) * record->framesPerMix;
-    sink.output = plat::OpenAudioOutput({record->rate, 2, period}, &Pull, &sink);
-    if (!sink.output)
-        return -14;
-    sink.open = true;
+    m.record = *record;
+    m.block = BlockLength(record->framesPerRender);
+    m.streams.clear();
+    m.streams.resize(size_t(record->streamSlots));
+    {
+        std::lock_guard pool(m.pool.lock);
+        m.pool.free = record->channelPool;
+        m.pool.ceiling = kMostPoolChannels;
+    }
+    m.initialised = true;
     return 0;
 }
 
-int32_t Close()
+int32_t Terminate()
 {
-    Sink& sink = TheSink();
-    std::lock_guard guard(sink.lock);
-    if (!sink.open)
-        return -1;
-    sink.output.reset();
-    for (Stream& stream : sink.streams)
-        stream = Stream{};
-    sink.started = 0;
-    sink.open = false;
+    Module& m = TheModule();
+    std::vector<std::unique_ptr<Stream>> freed;
+    {
+        std::lock_guard hold(m.streamsLock);
+        if (!m.initialised)
+            return -1;
+        freed.swap(m.streams);
+        m.initialised = false;
+    }
+    // Freed outside the table's lock: each waits for its own thread.
+    freed.clear();
     return 0;
 }
 
-int32_t CreateStream(SoundsinkStream* out)
+int32_t CreateStream(int32_t* out)
 {
-    Sink& sink = TheSink();
-    std::lock_guard guard(sink.lock);
-    if (!sink.open)
+    Module& m = TheModule();
+    std::lock_guard hold(m.streamsLock);
+    if (!m.initialised)
         return -1;
     if (!out)
         return -3;
-    for (Stream& stream : sink.streams)
-        if (!stream.used) {
-            stream = Stream{};
-            stream.used = true;
-            *out = &stream;
-            return 0;
-        }
-    return -4;
-}
-
-int32_t StopLocked(Sink& sink, Stream& stream)
-{
-    if (stream.started) {
-        stream.started = false;
-        if (--sink.started == 0)
-            sink.output->stop();
-    }
+    const auto free = std::find(m.streams.begin(), m.streams.end(), nullptr);
+    if (free == m.streams.end())
+        return -14;
+    const auto index = int32_t(free - m.streams.begin());
+    free->reset(new (std::nothrow) Stream(m.record, m.block, m.pool, m.devices, index));
+    if (!*free)
+        return -4;
+    *out = index;
     return 0;
 }
 
-// Runs `body` on an open output's stream: -1 when the output is not open,
-// -2 for a handle that names no stream.
+// Runs `body` on the stream an index names, under the table's lock so that
+// no stream is freed under it: -1 before initialise, -2 for no stream.
 template <typename Body>
-int32_t OnStream(SoundsinkStream handle, Body body)
+int32_t OnStream(int32_t index, Body body)
 {
-    Sink& sink = TheSink();
-    std::lock_guard guard(sink.lock);
-    if (!sink.open)
+    Module& m = TheModule();
+    std::lock_guard hold(m.streamsLock);
+    if (!m.initialised)
         return -1;
-    Stream* stream = StreamOf(sink, handle);
-    if (!stream)
+    if (index < 0 || index >= int32_t(m.streams.size()) || !m.streams[size_t(index)])
         return -2;
-    return body(sink, *stream);
+    return body(m.streams[size_t(index)]);
 }
 
-int32_t DestroyStream(SoundsinkStream handle)
+int32_t FreeStream(int32_t index)
 {
-    return OnStream(handle, [](Sink& sink, Stream& stream) {
-        StopLocked(sink, stream);
-        stream = Stream{};
+    return OnStream(index, [](std::unique_ptr<Stream>& s) {
+        s.reset();
         return 0;
     });
 }
 
-int32_t Start(SoundsinkStream handle)
+// The API's result of a stream operation.
+template <typename Operation>
+int32_t Call(int32_t index, Operation operation)
 {
-    return OnStream(handle, [](Sink& sink, Stream& stream) {
-        if (!stream.started) {
-            if (sink.started == 0 && !sink.output->start())
-                return -14;
-            stream.started = true;
-            ++sink.started;
-        }
-        return 0;
-    });
-}
-
-int32_t Stop(SoundsinkStream handle)
-{
-    return OnStream(handle, [](Sink& sink, Stream& stream) { return StopLocked(sink, stream); });
-}
-
-int32_t SetRecord(SoundsinkStream handle, const SoundsinkSourceRecord* record)
-{
-    return OnStream(handle, [record](Sink&, Stream& stream) {
-        if (!record || record->size != kSoundsinkSourceRecordSize || record->source < 1 || record->source > 8)
-            return -3;
-        stream.sources[record->source - 1] = *record;
-        return 0;
-    });
-}
-
-int32_t SetValues(SoundsinkStream handle, int32_t, int32_t)
-{
-    return OnStream(handle, [](Sink&, Stream&) { return 0; });
+    return OnStream(index, [&](std::unique_ptr<Stream>& s) { return tl5::PlayerResult(operation(*s)); });
 }
 
 constexpr SoundsinkAPI kApi = {
     .size = kSoundsinkApiSize,
     .version = Version,
-    .open = Open,
-    .close = Close,
+    .initialise = Initialise,
+    .terminate = Terminate,
     .createStream = CreateStream,
-    .destroyStream = DestroyStream,
-    .start = Start,
-    .stop = Stop,
-    .setRecord = SetRecord,
-    .setValues = SetValues,
-    .reserved = {},
+    .freeStream = FreeStream,
+    .start = [](int32_t i) { return Call(i, [](Stream& s) { return s.Start(); }); },
+    .stop = [](int32_t i) { return Call(i, [](Stream& s) { return s.Stop(); }); },
+    .set3DPosition = [](int32_t i, const SoundsinkPositionRecord* r) {
+        return Call(i, [r](Stream& s) { return s.Set3DPosition(r); });
+    },
+    .enable3D = [](int32_t i, int32_t kind, int32_t sources) {
+        return Call(i, [=](Stream& s) { return s.Enable3D(kind, sources); });
+    },
+    .disable3D = [](int32_t i) { return Call(i, [](Stream& s) { return s.Disable3D(); }); },
+    .set3DCallback = [](int32_t i, const SoundsinkCallbackRecord* r) {
+        return Call(i, [r](Stream& s) { return s.Set3DCallback(r); });
+    },
 };
 
 }  // namespace

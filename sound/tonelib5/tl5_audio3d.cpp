@@ -72,7 +72,7 @@ int32_t Audio3D::Disable()
     if (Playing())
         return kWrongState;
     std::lock_guard pool(pool_.lock);
-    if (pool_.free + count_ > kSources)
+    if (pool_.free + count_ > pool_.ceiling)
         return kPoolOverflow;
     pool_.free += count_;
     enabled_ = false;
@@ -94,7 +94,7 @@ int32_t Audio3D::SetCallback(const Callback3DRecord* record)
     return kOk;
 }
 
-int32_t Audio3D::Steps(uint32_t timeMs) const { return int32_t(int64_t(rate_) * timeMs / 4096000 + 1); }
+int32_t Audio3D::Steps(uint32_t timeMs) const { return int32_t(int64_t(rate_) * timeMs / (int64_t(block_) * 1000) + 1); }
 
 void Audio3D::MoveTo(Source& s, const float target[3], uint32_t timeMs)
 {
@@ -123,18 +123,24 @@ int32_t Audio3D::SetPosition(const Position3DRecord* r)
         return kWrongState;
     if (kind_ != Placement::application)
         return kOk;
-    if (r->mode < 0 || r->mode > 2)
-        return kBadMode;
-    Source& s = sources_[0];
     float at[3] = {float(r->x), float(r->y), float(r->z)};
     if (!r->cartesian)
         PolarToCartesian(r->x, r->y, r->z, at);
-    if (r->mode == 2) {
-        MoveTo(s, at, r->timeMs);
+    return PlaceSource(0, r->mode, at, r->timeMs);
+}
+
+int32_t Audio3D::PlaceSource(int k, int32_t mode, const float at[3], uint32_t timeMs)
+{
+    std::lock_guard own(lock_);
+    if (mode < 0 || mode > 2)
+        return kBadMode;
+    Source& s = sources_[k];
+    if (mode == 2) {
+        MoveTo(s, at, timeMs);
         return kOk;
     }
     for (int i = 0; i < 3; ++i)
-        s.current[i] = s.target[i] = r->mode == 0 ? 0.0f : at[i], s.velocity[i] = 0;
+        s.current[i] = s.target[i] = mode == 0 ? 0.0f : at[i], s.velocity[i] = 0;
     s.steps = 1;
     return kOk;
 }

@@ -77,15 +77,21 @@ struct Source {
     float current[3], target[3], velocity[3], increment[3];
 };
 
-// The library-wide pool of 3D channels.
+// The library-wide pool of 3D channels; channels given back never raise it
+// above its ceiling.
 struct ChannelPool {
     std::mutex lock;
     int32_t free = kSources;
+    int32_t ceiling = kSources;
 };
 
 class Audio3D {
 public:
-    Audio3D(ChannelPool& pool, int32_t sampleRate) : pool_(pool), rate_(sampleRate) {}
+    // Sources move one step per block of `blockFrames`.
+    Audio3D(ChannelPool& pool, int32_t sampleRate, int32_t blockFrames = kBlockSamples)
+        : pool_(pool), rate_(sampleRate), block_(blockFrames)
+    {
+    }
     ~Audio3D();
     Audio3D(const Audio3D&) = delete;
     Audio3D& operator=(const Audio3D&) = delete;
@@ -96,6 +102,9 @@ public:
     int32_t SetCallback(const Callback3DRecord* record);
     int32_t SetPosition(const Position3DRecord* record);
     int32_t GetPosition(Position3DResult* result);
+    // Mode 0 resets source k, 1 sets it at `at` at once, 2 moves it there
+    // over `timeMs`; any other mode gives kBadMode.
+    int32_t PlaceSource(int k, int32_t mode, const float at[3], uint32_t timeMs);
     [[nodiscard]] bool enabled() const { return enabled_; }
     [[nodiscard]] Placement kind() const { return kind_; }
     [[nodiscard]] int32_t sources() const { return count_; }
@@ -117,6 +126,7 @@ private:
 
     ChannelPool& pool_;
     int32_t rate_;
+    int32_t block_;
     bool enabled_ = false;
     Placement kind_ = Placement::application;
     int32_t count_ = 0;

@@ -173,10 +173,12 @@ MediaResource* CreateFromMemory(const void* data, int32_t length)
         lib.lastMedia = 2;
         return nullptr;
     }
-    std::lock_guard hold(m->lock);
+    // Let go before a failure deletes the resource with its lock.
+    std::unique_lock hold(m->lock);
     m->data = static_cast<uint8_t*>(std::malloc(size_t(length)));
     if (!m->data) {
         lib.lastMedia = 2;
+        hold.unlock();
         delete m;
         return nullptr;
     }
@@ -186,6 +188,7 @@ MediaResource* CreateFromMemory(const void* data, int32_t length)
     if (lib.lastMedia != 0) {
         std::free(m->data);
         m->data = nullptr;
+        hold.unlock();
         delete m;
         return nullptr;
     }

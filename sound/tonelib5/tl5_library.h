@@ -9,6 +9,7 @@
 #include "platform/sys/library.h"
 #include "sound/modules/toneplug5_api.h"
 #include "sound/tonelib5/tl5_audio3d.h"
+#include "sound/tonelib5/tl5_output.h"
 
 namespace tl5 {
 
@@ -19,7 +20,7 @@ struct Library {
     const SoundLibPluginQto5API* table = nullptr;
     PluginPropertyRecord property{};
     ChannelPool pool;
-    std::mutex devices;
+    DeviceList devices;
     int32_t lastMedia = 0;  // internal media code of the latest data operation
 };
 

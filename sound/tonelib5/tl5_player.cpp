@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/sys/debug.h"
 #include "sound/tonelib5/tl5_library.h"
 #include "sound/tonelib5zq/tl_error_texts.h"
 
@@ -18,68 +17,6 @@ namespace {
 constexpr int32_t kBlock = kBlockSamples;
 
 }  // namespace
-
-StreamBuffers::StreamBuffers(int32_t rate, int32_t blockFrames, int32_t count)
-    : ring_(size_t(blockFrames) * size_t(count) * 2, 0), block_(blockFrames)
-{
-    format_.rate = rate;
-    format_.channels = 2;
-    format_.framesPerPull = 512;
-}
-
-StreamBuffers::~StreamBuffers() { Stop(); }
-
-bool StreamBuffers::Start()
-{
-    std::fill(ring_.begin(), ring_.end(), int16_t(0));
-    play_ = 0, played_ = 0, woken_ = false;
-    output_ = plat::OpenAudioOutput(format_, Pull, this);
-    return output_ && output_->start();
-}
-
-void StreamBuffers::Stop()
-{
-    if (output_)
-        output_->stop();
-    output_.reset();
-}
-
-void StreamBuffers::Pull(void* user, int16_t* samples, int frames)
-{
-    auto& b = *static_cast<StreamBuffers*>(user);
-    const int32_t total = b.frames();
-    int32_t blocks = 0;
-    for (int i = 0; i < frames; ++i) {
-        samples[2 * i] = b.ring_[size_t(2 * b.play_)];
-        samples[2 * i + 1] = b.ring_[size_t(2 * b.play_ + 1)];
-        if (++b.play_ % b.block_ == 0)
-            ++blocks;
-        if (b.play_ == total)
-            b.play_ = 0;
-    }
-    if (blocks) {
-        std::lock_guard hold(b.lock_);
-        b.played_ += blocks;
-        b.signal_.notify_all();
-    }
-}
-
-bool StreamBuffers::WaitForBlock()
-{
-    std::unique_lock hold(lock_);
-    signal_.wait(hold, [this] { return played_ > 0 || woken_; });
-    if (woken_)
-        return false;
-    --played_;
-    return true;
-}
-
-void StreamBuffers::Wake()
-{
-    std::lock_guard hold(lock_);
-    woken_ = true;
-    signal_.notify_all();
-}
 
 RingLayout DelayRings(int32_t delayMs, int32_t sampleRate)
 {
@@ -223,32 +160,16 @@ int32_t StreamPlayer::SetData(MediaResource* resource)
     return code;
 }
 
-// The output has no 3D buffers: a source's place is taken and not heard.
-int32_t StreamPlayer::Place(int, const float[3], const float[3]) { return buffers_ ? kOk : kNoBuffers; }
-
-void StreamPlayer::StopThread()
+int32_t StreamPlayer::Place(int source, const float position[3], const float velocity[3])
 {
-    {
-        std::lock_guard hold(lock_);
-        if (!thread_.running())
-            return;
-        run_ = kStopRequested;
-        if (buffers_)
-            buffers_->Wake();
-    }
-    thread_.join();
+    return buffers_ && buffers_->Place(source, position, velocity) ? kOk : kNoBuffers;
 }
 
 void StreamPlayer::Teardown()
 {
     if (handle_ && plugin_.state(handle_) == 3)
         SetError(PlayerCode(plugin_.stop(handle_)));
-    if (buffers_)
-        buffers_->Stop();
-    buffers_.reset();
-    block_.clear(), block_.shrink_to_fit();
-    rings_.clear(), rings_.shrink_to_fit();
-    std::memset(table_, 0, sizeof table_);
+    ReleasePlaying(TheLibrary().devices);
 }
 
 int32_t StreamPlayer::Play()
@@ -263,9 +184,13 @@ int32_t StreamPlayer::Play()
     const int32_t count = parameters_.notificationCount;
     if (count < 2)
         code = kOtherFailure;
+    if (code == 0 && !device_)
+        code = AcquireDevice(TheLibrary().devices, parameters_.deviceKey, rate_, &device_);
     if (code == 0 && !buffers_)
-        buffers_ = std::make_unique<StreamBuffers>(rate_, kBlock, count);
+        buffers_ = std::make_unique<StreamBuffers>(*device_, parameters_.location, kBlock, count);
     if (code == 0 && Audio3DOn()) {
+        if (buffers_->sources() == 0)
+            buffers_->Create3D(audio3d_->sources());
         const int32_t applied = audio3d_->ApplyAll();
         code = applied == kOk ? 0 : applied == kStepDeviceFailure ? kDeviceFailure : kOtherFailure;
     }
@@ -306,8 +231,14 @@ int16_t StreamPlayer::MixSample(int32_t ring, const int32_t* const* channels, in
     double sum = ring;
     for (int c = first; c < 8; ++c)
         sum += 0.70710677 * channels[c][i];
-    const int32_t value = int32_t(sum) >> 8;
-    return int16_t(std::clamp(value, -32767, 32767));
+    return Sample16(sum);
+}
+
+int16_t StreamPlayer::Sample16(double value)
+{
+    // Sums of many channels can leave the 32-bit range before the shift.
+    const auto whole = int32_t(std::clamp(value, -2147483648.0, 2147483647.0));
+    return int16_t(std::clamp(whole >> 8, -32767, 32767));
 }
 
 int32_t StreamPlayer::RenderBlock()
@@ -334,6 +265,29 @@ int32_t StreamPlayer::RenderBlock()
         out[2 * i] = silent ? 0 : MixSample(table_[0][i], table_ + 2, sources, i);
         out[2 * i + 1] = silent ? 0 : MixSample(table_[1][i], table_ + 2, sources, i);
     }
+    if (Audio3DOn()) {
+        const double gain = double(parameters_.gainA) * parameters_.gainB;
+        if (buffers_->sources() < sources)
+            return kOtherFailure;
+        for (int k = 0; k < sources; ++k) {
+            int16_t* mono = buffers_->Block3D(k, writePosition_);
+            for (int i = 0; i < kBlock; ++i) {
+                if (!silent) {
+                    mono[i] = Sample16(table_[2 + k][i] * gain);
+                    continue;
+                }
+                if (k > 0) {
+                    mono[i] = 0;
+                    continue;
+                }
+                // The application places the whole melody at its one source.
+                double placed = 0, rest = table_[0][i] + double(table_[1][i]);
+                for (int c = 0; c < 8; ++c)
+                    (c < sources ? placed : rest) += table_[2 + c][i];
+                mono[i] = Sample16(placed * gain + rest);
+            }
+        }
+    }
     writePosition_ = (writePosition_ + kBlock) % buffers_->frames();
     if (run_ > 0)
         --run_;
@@ -349,19 +303,10 @@ int32_t StreamPlayer::RenderBlock()
 
 void StreamPlayer::Thread()
 {
-    while (run_ == kRun || run_ > 0) {
-        StreamBuffers* buffers;
-        {
-            std::lock_guard hold(lock_);
-            buffers = buffers_.get();
-        }
-        if (!buffers || !buffers->WaitForBlock())
-            break;
-        if (run_ == kFinished || run_ < kRun)
-            break;
+    while (AwaitBlock()) {
         std::lock_guard hold(lock_);
         if (const int32_t code = RenderBlock(); code != 0) {
-            plat::DebugPrintf("Error handling DirectSound notifications.Sample will now exit.\n");
+            ShowRenderFailure();
             SetError(code);
             run_ = kRunError;
         }

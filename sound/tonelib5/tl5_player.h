@@ -4,16 +4,15 @@
 #pragma once
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <vector>
 
-#include "platform/sound/audio_output.h"
 #include "platform/sys/thread.h"
 #include "sound/modules/toneplug5_api.h"
 #include "sound/tonelib5/tl5_audio3d.h"
+#include "sound/tonelib5/tl5_output.h"
 
 namespace tl5 {
 
@@ -47,42 +46,8 @@ inline constexpr int32_t kPluginCreateFailed = 16;
 inline constexpr int32_t kThreadFailed = 18;
 inline constexpr int32_t kOtherFailure = 24;
 
-// Run states of the sound thread.
-inline constexpr int32_t kRun = -1;
-inline constexpr int32_t kFinished = 0;
-inline constexpr int32_t kStopRequested = -2;
-inline constexpr int32_t kRunError = -3;
 
-// The looping stereo buffer of count blocks and its notification: the
-// output pulls from the play position and signals each block it has
-// played.
-class StreamBuffers {
-public:
-    StreamBuffers(int32_t rate, int32_t blockFrames, int32_t count);
-    ~StreamBuffers();
-    [[nodiscard]] bool Start();
-    void Stop();
-    // Waits until a block has played; false when woken to stop.
-    bool WaitForBlock();
-    void Wake();
-    int16_t* Block(int32_t position) { return ring_.data() + 2 * position; }
-    [[nodiscard]] int32_t blockFrames() const { return block_; }
-    [[nodiscard]] int32_t frames() const { return int32_t(ring_.size() / 2); }
-
-private:
-    static void Pull(void* user, int16_t* samples, int frames);
-    std::vector<int16_t> ring_;
-    int32_t block_;
-    int32_t play_ = 0;
-    int32_t played_ = 0;  // blocks played and not yet waited for
-    bool woken_ = false;
-    std::mutex lock_;
-    std::condition_variable signal_;
-    std::unique_ptr<plat::AudioOutput> output_;
-    plat::AudioFormat format_;
-};
-
-class StreamPlayer : public Player3D {
+class StreamPlayer : public Player3D, SoundStream {
 public:
     StreamPlayer(const SoundLibPluginQto5API& plugin, const PlayerParameters& p, int32_t sampleRate);
     ~StreamPlayer() override;
@@ -110,6 +75,8 @@ public:
     // The stereo mix of one sample: the ring value and the channels from
     // `first` to 7 at 0.70710677, clamped to 16 bits.
     static int16_t MixSample(int32_t ring, const int32_t* const* channels, int first, int i);
+    // What a 3D buffer takes: a bus value scaled to 16 bits and clamped.
+    static int16_t Sample16(double value);
 
 private:
     static void PluginEvent(int32_t event, void* user);
@@ -117,7 +84,6 @@ private:
     void Thread();
     int32_t RenderBlock();
     void Teardown();
-    void StopThread();
     void SetError(int32_t code);
     void Notify(int32_t event);
     [[nodiscard]] bool Audio3DOn() const { return audio3d_ && audio3d_->enabled(); }
@@ -133,13 +99,7 @@ private:
     PlayerEventProc callback_ = nullptr;
     void* user_ = nullptr;
     const char* error_ = "";
-    std::unique_ptr<StreamBuffers> buffers_;
-    int32_t* table_[12] = {};
-    std::vector<int32_t> block_, rings_;
     int32_t delay_ = 0, ringLength_ = 0, writeIndex_ = 0, readIndex_ = 0, writePosition_ = 0;
-    plat::Thread thread_;
-    std::atomic<int32_t> run_{kFinished};
-    std::recursive_mutex lock_;
 };
 
 // The stereo delay in samples and the length of the delay rings: D

@@ -13,6 +13,7 @@
 #include "sound/tonelib5/tl5_library.h"
 #include "sound/tonelib5/tl5_player.h"
 #include "sound/tonelib5zq/tl_api.h"
+#include "sound/tonelib5zq/tl_objects.h"
 
 namespace {
 
@@ -74,6 +75,14 @@ int32_t MediaLoadFile(TlHandle h, const char* path)
 }
 
 int32_t InfoCapabilities(void* record) { return tl5::Capabilities(record); }
+
+// The earlier build's own version resource.
+constexpr uint16_t kFileVersion[4] = {1, 0, 0, 0};
+int32_t InfoVersion(void* record)
+{
+    return Tl_FillVersion(record, kFileVersion, "Earlier melody sound library",
+                          "Melody sound library for the operator's handset series");
+}
 
 tl5::StreamPlayer* P(TlHandle h) { return static_cast<tl5::StreamPlayer*>(h); }
 
@@ -181,7 +190,7 @@ constexpr SoundLibraryQto5API kApi = {
     .mediaResource = {kTlMediaResourceApiSize, MediaCreateFromFile, MediaCreateFromMemory, MediaFree, MediaGetInfo,
                       MediaGetText, MediaGetLastError, MediaGetDuration, MediaCreateBuffer, MediaLoadFile,
                       MediaLoadMemory},
-    .info = {kTlInfoApiSize, nullptr, InfoCapabilities, nullptr, nullptr},
+    .info = {kTlInfoApiSize, InfoVersion, InfoCapabilities, SoundLibraryInfo_GetOutputDevices, nullptr},
     .player = {kTlPlayerApiSize, PlayerCreate, PlayerFree, PlayerSetParameter, PlayerGetParameter, PlayerSetData,
                PlayerPlay, PlayerStop, PlayerSeek, PlayerCurrentTime, PlayerState, PlayerErrorText,
                PlayerSetEventCallback, PlayerSetSyncNote, PlayerAttach, PlayerDetach},

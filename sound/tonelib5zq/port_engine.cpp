@@ -1,6 +1,7 @@
 // The port engine. The melody library binds no module (it only measures,
 // so its ports keep time and emit nothing); a host that plays binds a
-// synthesizer, which hears every port's notes.
+// synthesizer, which hears every port's notes, or the plug-in's router,
+// which carries every message to the modules it binds.
 #include "sound/tonelib5zq/port_engine.h"
 
 #include <cmath>
@@ -21,6 +22,8 @@ namespace {
 
 enum : int32_t { kAdvanced = 0, kLastPass = 2, kRestarted = 3 };
 
+PortRouterMaker routerMaker;
+
 PortRecord* PortOf(PortEngine* engine, int32_t port)
 {
     return engine && port >= 0 && port < kPorts ? &engine->ports[port] : nullptr;
@@ -38,7 +41,9 @@ void NoteOn(void* user, int32_t channel, int32_t note, int32_t velocity)
     if (s->seeking || !p)
         return;
     const PortEngine* e = s->engine;
-    if (e && e->synth && e->parts[s->index])
+    if (e && e->router)
+        e->router->NoteOn(s->index, channel, note, velocity);
+    else if (e && e->synth && e->parts[s->index])
         e->synth->SynthNoteOn(e->synthInstance, s->index, channel, note, velocity);
     if (p->sync && velocity > 0 && channel == p->syncChannel && note == p->syncNote)
         p->sync(4, p->syncUser);
@@ -47,13 +52,31 @@ void NoteOff(void* user, int32_t channel, int32_t note)
 {
     const auto* s = static_cast<PortSequencer*>(user);
     const PortEngine* e = s->engine;
-    if (!s->seeking && e && e->synth && e->parts[s->index])
+    if (!s->seeking && e && e->router)
+        e->router->NoteOff(s->index, channel, note);
+    else if (!s->seeking && e && e->synth && e->parts[s->index])
         e->synth->SynthNoteOff(e->synthInstance, s->index, channel, note);
+}
+// A seek passes every message but the notes on, so that the part stands
+// as it would had it played up to there.
+void ChannelMessage(void* user, int32_t status, int32_t first, int32_t second)
+{
+    const auto* s = static_cast<PortSequencer*>(user);
+    if (s->engine && s->engine->router)
+        s->engine->router->ChannelMessage(s->index, status, first, second);
+}
+void Exclusive(void* user, const uint8_t* data, uint32_t length)
+{
+    const auto* s = static_cast<PortSequencer*>(user);
+    if (s->engine && s->engine->router)
+        s->engine->router->Exclusive(s->index, data, length);
 }
 
 void SoundOff(PortEngine& e, int32_t port)
 {
-    if (e.synth && e.parts[port])
+    if (e.router)
+        e.router->SoundOff(port);
+    else if (e.synth && e.parts[port])
         for (int32_t c = 0; c < 16; ++c)
             e.synth->SynthSoundOff(e.synthInstance, port, c);
 }
@@ -120,6 +143,7 @@ void Port_Close(PortEngine* engine)
         return;
     for (PortRecord& p : engine->ports)
         FreeSequencer(p);
+    delete engine->router;
     if (engine->synth) {
         for (int32_t port = 0; port < kPorts; ++port)
             if (engine->parts[port])
@@ -148,8 +172,12 @@ int32_t Port_BindSynth(PortEngine* engine, const SynthModuleAPI* synth)
     for (int32_t port = 0; port < kPorts; ++port)
         if (engine->parts[port])
             synth->SynthMasterVolume(instance, port, engine->synthLevel);
+    if (routerMaker)
+        engine->router = routerMaker(engine);
     return 0;
 }
+
+void Port_SetRouterMaker(PortRouterMaker maker) { routerMaker = maker; }
 
 int32_t Port_Render(PortEngine* engine, int32_t* const* buffers, int32_t* ended, int32_t samples)
 {
@@ -177,6 +205,8 @@ int32_t Port_Render(PortEngine* engine, int32_t* const* buffers, int32_t* ended,
         }
         if (engine->synth->SynthRender(engine->synthInstance, mix) != 0)
             return -1;
+        if (engine->router)
+            engine->router->Render(mix);
         // Bus 0 is the stereo mix; buses 2 to 9 carry the 3D sources, each
         // heard as one channel.
         for (int32_t i = 0; i < kPortBlock; ++i) {
@@ -211,7 +241,7 @@ int32_t Port_SetData(PortEngine* engine, int32_t port, const PortSetData& data)
     s->port = p;
     s->engine = engine;
     s->index = port;
-    const PortReaderSink sink{s, NoteOn, Ended, NoteOff};
+    const PortReaderSink sink{s, NoteOn, Ended, NoteOff, ChannelMessage, Exclusive};
     if (data.format == kPortFormatSmf)
         s->reader = PortSmf_Create(data.data, data.length, sink);
     else if (data.format == kPortFormatMelody)
@@ -347,6 +377,8 @@ void Port_Tempo(PortEngine* engine, int32_t port, int32_t percent)
     if (p->sequencer)
         p->sequencer->reader->tempoPercent = percent;
     p->rate = percent * 0.01;
+    if (engine->router)
+        engine->router->Tempo(port, percent);
 }
 
 int32_t Port_Endless(const PortEngine* engine, int32_t port)

@@ -23,6 +23,28 @@ struct PortSetData {
 };
 
 struct PortSequencer;
+struct PortEngine;
+
+// Where a port's messages go when the plug-in routes them to the modules
+// itself: each port is its part of the same number.
+class PortRouter {
+public:
+    virtual ~PortRouter() = default;
+    virtual void NoteOn(int32_t port, int32_t channel, int32_t key, int32_t velocity) = 0;
+    virtual void NoteOff(int32_t port, int32_t channel, int32_t key) = 0;
+    virtual void ChannelMessage(int32_t port, int32_t status, int32_t first, int32_t second) = 0;
+    virtual void Exclusive(int32_t port, const uint8_t* data, uint32_t length) = 0;
+    // Every channel of the port falls silent.
+    virtual void SoundOff(int32_t port) = 0;
+    // The port's tempo in percent, 100 the melody's own.
+    virtual void Tempo(int32_t port, int32_t percent) = 0;
+    // Adds what the router's own modules play into the synthesizer's buses.
+    virtual void Render(int32_t* const* buses) = 0;
+};
+// Makes an engine's router once its synthesizer is bound; none routes the
+// notes straight to the synthesizer.
+using PortRouterMaker = PortRouter* (*)(PortEngine* engine);
+void Port_SetRouterMaker(PortRouterMaker maker);
 
 // A port's sync callback: (event 4, user value) when a note matches.
 using PortSyncCallback = void (*)(int32_t event, intptr_t user);
@@ -59,6 +81,7 @@ struct PortEngine {
     int32_t synthLevel;  // set types 0 and 1, 0 to 127
     int32_t audioLevel;
     int32_t masters[2];  // set types 8 and 9
+    PortRouter* router;
 };
 
 // The operation table: size word 80 and 19 operations.

@@ -183,6 +183,8 @@ private:
         case 0xE0:
             if (!c.read(second))
                 t.ended = true;
+            else if (sink_.channelMessage)
+                sink_.channelMessage(sink_.user, status, first, second);
             break;
         case 0x90:
             if (!c.read(second))
@@ -193,7 +195,10 @@ private:
                 sink_.noteOff(sink_.user, status & 15, first);
             break;
         case 0xC0:
-        case 0xD0: break;
+        case 0xD0:
+            if (sink_.channelMessage)
+                sink_.channelMessage(sink_.user, status, first, 0);
+            break;
         default: meta(t, status); break;
         }
     }
@@ -232,6 +237,8 @@ private:
             }
             if (!exclusive(c.at, length))
                 t.ended = true;
+            else if (sink_.exclusive && status == 0xF0)
+                sink_.exclusive(sink_.user, c.at, length);
             c.at += length;
             return;
         }

@@ -13,6 +13,10 @@ struct PortReaderSink {
     void (*ended)(void* user);
     // Note offs, and note ons of velocity 0; may be null.
     void (*noteOff)(void* user, int32_t channel, int32_t note);
+    // The other channel messages (status, one or two data bytes) and system
+    // exclusive messages (the bytes after F0); may be null.
+    void (*channelMessage)(void* user, int32_t status, int32_t first, int32_t second);
+    void (*exclusive)(void* user, const uint8_t* data, uint32_t length);
 };
 
 struct PortReader {

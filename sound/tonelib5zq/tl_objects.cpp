@@ -44,15 +44,20 @@ void PutText(void* record, uint32_t offset, const std::string& text)
 
 int32_t SoundLibraryInfo_GetVersion(void* record)
 {
+    return Tl_FillVersion(record, kFileVersion, kFileDescription, kProductText);
+}
+
+int32_t Tl_FillVersion(void* record, const uint16_t (&fileVersion)[4], const char* description, const char* product)
+{
     if (!record || SizeOf(record) != kVersionRecord)
         return -3;
     char version[64];
-    std::snprintf(version, sizeof version, "%d.%d.%d.%d", kFileVersion[0], kFileVersion[1], kFileVersion[2],
-                  kFileVersion[3]);
+    std::snprintf(version, sizeof version, "%d.%d.%d.%d", fileVersion[0], fileVersion[1], fileVersion[2],
+                  fileVersion[3]);
     PutText(record, 4, version);
-    PutText(record, 260, kFileDescription);
-    PutText(record, 516, std::string(kFileDescription) + " " + version);
-    PutText(record, 772, kProductText);
+    PutText(record, 260, description);
+    PutText(record, 516, std::string(description) + " " + version);
+    PutText(record, 772, product);
     Put32(record, 1028, 1);
     return 0;
 }

@@ -58,3 +58,6 @@ void Tl_LeaveLock();
 
 // The output-device record filled from the driver's device names.
 void Tl_FillOutputDevices(void* record, const std::vector<std::string>& names);
+// The version record (1032 bytes) of a library's version resource: 0, or
+// -3 for a missing record or another size word.
+int32_t Tl_FillVersion(void* record, const uint16_t (&fileVersion)[4], const char* description, const char* product);

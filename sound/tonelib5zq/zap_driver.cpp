@@ -14,6 +14,15 @@
 namespace {
 
 constexpr int32_t kControlSelectOutput = 20;
+// The size word of the position records this library sends; the module
+// takes 64 and refuses them, and the library does not act on its answers.
+constexpr uint32_t kPositionRecordSent = 52;
+
+int32_t RenderForSink(int32_t, int32_t* const* channels, int32_t frames)
+{
+    Emu_RenderBlock(channels, frames);
+    return 0;
+}
 
 int32_t EmuDriverInitialise(int32_t chipType, int32_t)
 {
@@ -47,7 +56,7 @@ struct ZapModules {
     const SynthModuleAPI* synth = nullptr;
     const SoundsinkAPI* sink = nullptr;
     bool outputSetUp = false;
-    SoundsinkStream stream = nullptr;
+    int32_t stream = -1;
     bool streamOpen = false;
     int32_t lastSinkResult = 0;
 };
@@ -98,13 +107,13 @@ void ForwardPosition(int32_t identifier, double x, double y, double z)
     ZapModules& m = Modules();
     if (!m.sink || !m.streamOpen)
         return;
-    SoundsinkSourceRecord record{};
-    record.size = kSoundsinkSourceRecordSize;
+    SoundsinkPositionRecord record{};
+    record.size = kPositionRecordSent;
     record.source = identifier;
     record.x = x;
     record.y = y;
     record.z = z;
-    m.lastSinkResult = m.sink->setRecord(m.stream, &record);
+    m.lastSinkResult = m.sink->set3DPosition(m.stream, &record);
 }
 
 void SetUpSynthOutput()
@@ -234,26 +243,26 @@ void zap_EmuOpenOutput(const ZapOutputParameters& p)
     ZapModules& m = Modules();
     if (!m.sink || m.streamOpen)
         return;
-    SoundsinkOpenRecord record{};
-    record.size = kSoundsinkOpenRecordSize;
-    record.count = 1;
-    record.value = 8;
-    record.framesPerMix = kZapBlockLength;
+    SoundsinkInitRecord record{};
+    record.size = kSoundsinkInitRecordSize;
+    record.streamSlots = 1;
+    record.channelPool = 8;
+    record.framesPerRender = kZapBlockLength;
     record.rate = kZapSampleRate;
-    record.passThrough = p.passThrough;
-    record.mode = p.mode;
-    record.nonNegative = p.nonNegative;
-    record.level1 = p.level1;
-    record.level2 = p.level2;
-    record.mix = Emu_RenderBlock;
-    m.lastSinkResult = m.sink->open(&record);
+    record.deviceKey = p.deviceKey;
+    record.location = p.location;
+    record.delayMs = p.delayMs;
+    record.gainA = p.gainA;
+    record.gainB = p.gainB;
+    record.render = RenderForSink;
+    m.lastSinkResult = m.sink->initialise(&record);
     m.lastSinkResult = m.sink->createStream(&m.stream);
-    m.lastSinkResult = m.sink->setValues(m.stream, 1, 8);
+    m.lastSinkResult = m.sink->enable3D(m.stream, 1, 8);
     for (int32_t n = 1; n <= 8; ++n) {
-        SoundsinkSourceRecord source{};
-        source.size = kSoundsinkSourceRecordSize;
+        SoundsinkPositionRecord source{};
+        source.size = kPositionRecordSent;
         source.source = n;
-        m.lastSinkResult = m.sink->setRecord(m.stream, &source);
+        m.lastSinkResult = m.sink->set3DPosition(m.stream, &source);
     }
     m.lastSinkResult = m.sink->start(m.stream);
     m.streamOpen = true;
@@ -267,9 +276,9 @@ void zap_EmuCloseOutput()
         return;
     EmuState().positionSink = nullptr;
     m.lastSinkResult = m.sink->stop(m.stream);
-    m.lastSinkResult = m.sink->destroyStream(m.stream);
-    m.lastSinkResult = m.sink->close();
-    m.stream = nullptr;
+    m.lastSinkResult = m.sink->freeStream(m.stream);
+    m.lastSinkResult = m.sink->terminate();
+    m.stream = -1;
     m.streamOpen = false;
 }
 

@@ -32,11 +32,11 @@ extern const ZapDriverEntry kZapDriverTable[1];
 
 // The output parameters of the first player, in the open record's order.
 struct ZapOutputParameters {
-    int32_t passThrough;
-    int32_t mode;
-    int32_t nonNegative;
-    float level1;
-    float level2;
+    int32_t deviceKey;
+    int32_t location;
+    int32_t delayMs;
+    float gainA;
+    float gainB;
 };
 
 // Selects entry `index` of `table` and initialises it; 1 on success. A

@@ -6,13 +6,14 @@
 
 #include "platform/com/server.h"
 #include "platform/sys/debug.h"
+#include "platform/sys/library.h"
 #include "sound/tonelib5zq/plugin_api.h"
+#include "sound/toneplug5/tp5_engine_router.h"
 #include "sound/toneplug5/tp5_plugin.h"
 
 namespace {
 
 const char kModuleMarker = 0;
-constexpr int32_t kBadRecord = -3;
 constexpr int kFileVersion[4] = {1, 0, 0, 0};
 constexpr const char* kDescription = "Sound library plug-in";
 
@@ -29,16 +30,7 @@ std::string FolderOf(const std::string& file)
     return slash == std::string::npos ? std::string(".") : file.substr(0, slash);
 }
 
-int32_t Version(PluginVersionRecord* record)
-{
-    if (!record || record->size != sizeof(PluginVersionRecord))
-        return kBadRecord;
-    std::snprintf(record->version, sizeof record->version, "%d.%d.%d.%d", kFileVersion[0], kFileVersion[1],
-                  kFileVersion[2], kFileVersion[3]);
-    std::snprintf(record->description, sizeof record->description, "%s", kDescription);
-    std::snprintf(record->joined, sizeof record->joined, "%.200s %.50s", record->description, record->version);
-    return 0;
-}
+int32_t Version(PluginVersionRecord* record) { return FillModuleVersion(record, kFileVersion, kDescription); }
 
 const SoundLibPluginQto5API kTable = {
     0,
@@ -65,12 +57,36 @@ const SoundLibPluginQto5API kTable = {
 };
 
 bool attached;
+plat::Library audioModule;
+
+// The audio module the ini file names, looked for beside the plug-in first
+// when the name is relative; none when there is no such module.
+const zaudio_api* LoadAudio(const tp5::Plugin& plugin)
+{
+    const std::string& file = plugin.settings().audio;
+    if (file.empty())
+        return nullptr;
+    if (!(file.front() != '/' && audioModule.load(plugin.folder() + "/" + file)) && !audioModule.load(file)) {
+        plat::DebugPrintf("toneplug5: the audio module %s cannot be loaded\n", file.c_str());
+        return nullptr;
+    }
+    const auto entry = audioModule.function<ZAudioEntryProc>("zaudio_entry");
+    const zaudio_api* table = entry ? entry() : nullptr;
+    if (!table || table->size != kZAudioApiSize) {
+        plat::DebugPrintf("toneplug5: %s is not an audio module of this version\n", file.c_str());
+        audioModule.unload();
+        return nullptr;
+    }
+    return table;
+}
 
 void Detach()
 {
+    tp5::UnrouteEngines();
     tp5::Current() = nullptr;
     delete thePlugin;
     thePlugin = nullptr;
+    audioModule.unload();
     attached = false;
 }
 
@@ -82,7 +98,9 @@ __attribute__((constructor)) void PluginAttach()
     if (!attached) {
         plat::DebugPrintf("toneplug5: the internal player cannot be made\n");
         Detach();
+        return;
     }
+    tp5::RouteEngines(LoadAudio(*thePlugin));
 }
 
 __attribute__((destructor)) void PluginDetach() { Detach(); }

@@ -44,6 +44,7 @@ public:
     ~Plugin();
     // Makes the internal player; false when it cannot be made.
     bool Attach();
+    [[nodiscard]] const std::string& folder() const { return folder_; }
 
     int32_t Property(PluginPropertyRecord* record);
     Record* CreatePlayer(const PluginCreateRecord* record);

@@ -257,6 +257,20 @@ int32_t EarlyRate(int32_t key, int32_t format)
     return key == 3 && format == 6 ? 16000 : 0;
 }
 
+// The later audio blocks' formats 4, 5, 12, 13, 20 and 21: bits 3 and 4
+// pick 8000, 16000 or 32000 Hz, bit 0 four bits a sample over two.
+int32_t LaterRate(int32_t format)
+{
+    if ((format & ~0x19) != 4 || (format >> 3) > 2)
+        return 0;
+    return 8000 << (format >> 3);
+}
+int16_t LaterBits(int32_t format) { return format & 1 ? 4 : 2; }
+
+// Sub-kinds of keys 0x401 and 0x402, in the low bits of byte 0.
+enum : int32_t { kStartAudio = 0, kStopAudio = 1, kAudioPan = 2, kHold = 3, kAudioBlock = 4, kChannelBytes = 5,
+                 kChannelMode = 6 };
+
 }  // namespace
 
 void PartRouting::TrackEvent(int32_t key, const uint8_t* b, int32_t length)
@@ -295,6 +309,56 @@ void PartRouting::TrackEvent(int32_t key, const uint8_t* b, int32_t length)
         AudioStart(channel, slot, 127, -1);
         return;
     }
+    case 0x106:
+    case 0x109: {
+        const int32_t start = key == 0x106 ? 7 : 4;
+        if (version_ >= kByteControls || length < start)
+            return;
+        const int32_t slot = b[0] & 0x3F, channel = b[0] >> 6, format = b[1] & 0x3F;
+        const int32_t rate = LaterRate(format);
+        if (rate == 0)
+            return;
+        int32_t durationMs = -1;
+        if (key == 0x106) {
+            const uint32_t samples = uint32_t(b[3]) << 24 | uint32_t(b[4]) << 16 | uint32_t(b[5]) << 8 | b[6];
+            durationMs = int32_t((int64_t(samples) * 1000 + rate / 2) / rate);
+        }
+        const ZAudioData d{b + start, length - start, rate, LaterBits(format), 1, kZAudioMelodyAdpcm, 0,
+                           kZAudioChannelBus};
+        if (b[2] & 1) {
+            audio_->appendData(ah_, part_, slot, 0, &d);
+            return;
+        }
+        audio_->freeSlot(ah_, part_, slot);
+        audio_->appendData(ah_, part_, slot, 0, &d);
+        AudioStart(channel, slot, 127, durationMs);
+        return;
+    }
+    case 0x400: AudioBlock(b, length); return;
+    case 0x401:
+    case 0x402: {
+        const int32_t kind = b[0] & 0x3F, channel = b[0] >> 6;
+        const int32_t value = length > 1 ? b[1] : 0;
+        switch (kind) {
+        case kStartAudio:
+            if (length > 2)
+                AudioStart(channel, value & 0x3F, b[2], -1);
+            return;
+        case kStopAudio: AudioStop(channel, value & 0x3F); return;
+        case kAudioPan: AudioPan(channel, value == 128 || value == 255 ? 64 : (value & 0x3F) * 2); return;
+        case kHold: synth_->SynthSustain(sh_, part_, channel, value); return;
+        default: break;
+        }
+        if (key != 0x402)
+            return;
+        if (kind == kAudioBlock)
+            AudioBlock(b + 1, length - 1);
+        else if (kind == kChannelBytes)
+            TrackEvent(0x407, b + 1, length - 1);
+        else if (kind == kChannelMode)
+            ChannelRecord(1, channel, value);
+        return;
+    }
     case 0x407:
         for (int c = 0; c < 16 && c < length; ++c) {
             const int32_t flagBits = (b[c] >> 4) & 3;
@@ -309,6 +373,22 @@ void PartRouting::TrackEvent(int32_t key, const uint8_t* b, int32_t length)
         return;
     default: return;
     }
+}
+
+// Byte 0 the slot, byte 1 the mode (bit 7 stereo), bytes 2 and 3 the rate;
+// the compressed data say nothing of their length in time, so the slot's
+// voices play to the data's end.
+void PartRouting::AudioBlock(const uint8_t* b, int32_t length)
+{
+    if (length < 4)
+        return;
+    const int32_t slot = b[0] & 0x3F;
+    const bool stereo = (b[1] & 0x80) != 0;
+    const int32_t rate = b[2] << 8 | b[3];
+    const ZAudioData d{b + 4,          length - 4, rate, 16, int16_t(stereo ? 2 : 1), kZAudioOndec2, uint8_t(stereo),
+                       kZAudioChannelBus};
+    audio_->freeSlot(ah_, part_, slot);
+    audio_->appendData(ah_, part_, slot, 0, &d);
 }
 
 void PartRouting::RangeEvent(int32_t key, int32_t a, int32_t b)

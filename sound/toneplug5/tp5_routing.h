@@ -81,7 +81,7 @@ public:
     void SetSeeking(bool seeking) { seeking_ = seeking; }
 
     // Events of the melody's own audio tracks that carry bytes (keys 0 to 3,
-    // 0x104, 0x105 and 0x407) and those that carry a range a .. b (keys 4 to
+    // 0x104 to 0x106, 0x109, 0x400 to 0x402 and 0x407) and those that carry a range a .. b (keys 4 to
     // 7, 0x100 to 0x103 and 0x403 to 0x406). Both are ignored while seeking.
     void TrackEvent(int32_t key, const uint8_t* bytes, int32_t length);
     void RangeEvent(int32_t key, int32_t a, int32_t b);
@@ -97,6 +97,7 @@ private:
     void SendMaster();
     void ToBus0();
     void Defaults(int32_t channel, const ChannelDefaults& d);
+    void AudioBlock(const uint8_t* bytes, int32_t length);
 
     const SynthModuleAPI* synth_;
     SynthInstance sh_;

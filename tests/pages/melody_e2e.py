@@ -5,9 +5,9 @@
 
 Writes into FOLDER a melody of our own (a standard MIDI file alternating A4 and E5, 400 ms a note, 3.2 s in all),
 a page that plays it through a bgsound element and a page without sound. kernelhost shows the first page for
-1200 ms and then the second, with SDL's disk audio driver writing the sound output to a file. The capture must hold
-the two notes at their pitches, each in its turn, from the melody's start on, and be silent from 1500 ms after the
-start: the melody would still play then had the page change not stopped it.
+1200 ms and then the second (loaded twice), with SDL's disk audio driver writing the sound output to a file.
+The capture must hold the two notes at their pitches, each in its turn, from the melody's start on, and be silent
+from 1500 ms after the start: the melody would still play then had the page change not stopped it.
 """
 import math
 import os
@@ -74,8 +74,12 @@ def main():
     env = dict(os.environ, SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=capture)
     env.pop("NEXASIM_AUDIO", None)
     url = "file://" + os.path.abspath(folder) + "/"
+    # The quiet page twice: the host stays on it long enough for the capture
+    # to cover the time the melody would have gone on after the output's
+    # buffering (two blocks of 128 ms).
     run = subprocess.run([kernelhost, kernel, "--direct", "--url", url + "melody.html", "--url", url + "quiet.html",
-                          "--run-ms", str(SHOWN_MS)], env=env, capture_output=True, text=True, timeout=60)
+                          "--url", url + "quiet.html", "--run-ms", str(SHOWN_MS)],
+                         env=env, capture_output=True, text=True, timeout=60)
     if run.returncode != 0:
         fail("kernelhost ended with %d:\n%s" % (run.returncode, run.stdout[-2000:] + run.stderr[-2000:]))
     if not os.path.exists(capture):

@@ -2,6 +2,9 @@
 // installed, binding the plug-in its ini file names.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <vector>
+
 
 #include "sound/tonelib5/tl5_library.h"
 #include "sound/tonelib5/tests/install.h"
@@ -64,6 +67,25 @@ TEST(Tonelib5, CapabilitiesAndMediaResources)
     int32_t wrong[6] = {20};
     EXPECT_EQ(in.api->info.GetCaps(wrong), -3);
 
+    // The version resource's texts, and the output devices the driver offers.
+    std::vector<char> version(1032, 0);
+    version[0] = char(1032 & 0xFF), version[1] = char(1032 >> 8);
+    ASSERT_EQ(in.api->info.GetVersion(version.data()), 0);
+    EXPECT_STREQ(version.data() + 4, "1.0.0.0");
+    EXPECT_STREQ(version.data() + 260, "Earlier melody sound library");
+    EXPECT_STREQ(version.data() + 516, "Earlier melody sound library 1.0.0.0");
+    EXPECT_STRNE(version.data() + 772, "");
+    version[0] = 9;
+    EXPECT_EQ(in.api->info.GetVersion(version.data()), -3);
+    std::vector<char> devices(1308, 0);
+    devices[0] = char(1308 & 0xFF), devices[1] = char(1308 >> 8);
+    ASSERT_EQ(in.api->info.GetOutputDevices(devices.data()), 0);
+    int32_t count = -1;
+    std::memcpy(&count, devices.data() + 1304, 4);
+    EXPECT_GE(count, 0);
+    EXPECT_LE(count, 5);
+    EXPECT_EQ(in.api->info.GetOutputDevices(version.data()), -3);
+
     const MediaResourceAPI& media = in.api->mediaResource;
     const char melody[] = "melo....";
     TlHandle m = media.CreateFromMemory(melody, 8);
@@ -114,6 +136,9 @@ TEST(Tonelib5, Audio3DThroughTheBlock)
     EXPECT_EQ(a.Reserved1(first, 0, 0), -3);
     EXPECT_EQ(a.Enable(nullptr, 1, 1), -2);
     EXPECT_EQ(a.Free(first), 0);
+    EXPECT_EQ(a.GetFreeSources(), 8);
+    EXPECT_EQ(a.Enable(second, 1, 8), 0);
+    EXPECT_EQ(a.Disable(second), 0) << "the whole pool given back";
     EXPECT_EQ(a.GetFreeSources(), 8);
     a.Free(second);
 }

@@ -4,7 +4,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <string>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -146,6 +151,43 @@ TEST_F(PlayerTest, EmptyResourceEndsAtOnceAndShortRingsDrainSooner)
     // Two notification blocks and a ring of two blocks.
     EXPECT_EQ(BlocksAfterEnd(), 3);
     in.api->player.Free(player);
+}
+
+// Placed by the application at one metre to the right, the whole output
+// is heard from there: the plug-in's left ring (1000) and channel 0 (2000)
+// at 0.6 of full level on the right, nothing on the left.
+TEST_F(PlayerTest, AttachedThreeDObjectPlacesTheMelody)
+{
+    const std::string wave = (in.root / "out.wav").string();
+    ::setenv("NEXASIM_AUDIO", ("wav:" + wave).c_str(), 1);
+    TlHandle player = Player(2, 0, 6);
+    ASSERT_NE(player, nullptr);
+    const Audio3DAPI& a = in.api->audio3d;
+    TlHandle placed = a.Create();
+    ASSERT_EQ(a.Enable(placed, 2, 1), 0);
+    tl5::Position3DRecord at{};
+    at.size = sizeof at, at.mode = 1, at.cartesian = 1, at.x = 1;
+    ASSERT_EQ(a.SetPosition(placed, &at), 0);
+    ASSERT_EQ(in.api->player.Attach3D(player, placed), 0);
+    ASSERT_EQ(in.api->player.SetMediaResource(player, media), 0);
+    ASSERT_EQ(in.api->player.Play(player), 0);
+    ASSERT_TRUE(WaitForState(player, 4));
+    EXPECT_EQ(in.api->player.Detach3D(player), 0);
+    in.api->player.Free(player);
+    a.Free(placed);
+    std::ifstream file(wave, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::map<std::pair<int16_t, int16_t>, int> seen;
+    for (size_t i = 44; i + 4 <= bytes.size(); i += 4) {
+        int16_t v[2];
+        std::memcpy(v, bytes.data() + i, 4);
+        ++seen[{v[0], v[1]}];
+    }
+    seen.erase({0, 0});
+    const auto most = std::max_element(seen.begin(), seen.end(),
+                                       [](const auto& x, const auto& y) { return x.second < y.second; });
+    ASSERT_NE(most, seen.end()) << "silent";
+    EXPECT_EQ(most->first, std::make_pair(int16_t(0), int16_t(1800)));
 }
 
 TEST(StreamMix, PlayerResults)

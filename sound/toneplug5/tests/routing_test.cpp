@@ -4,6 +4,8 @@
 #include <array>
 #include <vector>
 
+#include "sound/tonelib5zq/port_engine.h"
+#include "sound/toneplug5/tp5_engine_router.h"
 #include "sound/toneplug5/tp5_routing.h"
 
 namespace {
@@ -12,6 +14,7 @@ namespace {
 // the audio module.
 using Call = std::array<int32_t, 6>;
 std::vector<Call> calls;
+ZAudioData lastData;  // what the audio module was last given
 
 void Log(int32_t module, int32_t slot, int32_t a = 0, int32_t b = 0, int32_t c = 0, int32_t d = 0)
 {
@@ -21,12 +24,18 @@ void Log(int32_t module, int32_t slot, int32_t a = 0, int32_t b = 0, int32_t c =
 const SynthModuleAPI kSynth = [] {
     SynthModuleAPI t{};
     t.size = kSynthModuleApiSize;
+    t.SynthCreate = [](SynthInstance* out) { return *out = reinterpret_cast<SynthInstance>(1), 0; };
+    t.SynthDestroy = [](SynthInstance) { return 0; };
+    t.SynthRender = [](SynthInstance, int32_t* const*) { return 0; };
     t.SynthOpenPart = [](SynthInstance, int32_t p, int32_t v) { return Log(0, 5, p, v), 0; };
     t.SynthClosePart = [](SynthInstance, int32_t p) { return Log(0, 6, p), 0; };
     t.SynthExtended = [](SynthInstance, int32_t p, const SynthExtendedRecord* r) {
         return Log(0, 7, p, r->kind, r->value, r->value2 * 1000 + r->length), 0;
     };
     t.SynthCoarseTune = [](SynthInstance, int32_t p, int32_t c, int32_t v) { return Log(0, 17, p, c, v), 0; };
+    t.SynthFineTune = [](SynthInstance, int32_t p, int32_t c, int32_t v) { return Log(0, 16, p, c, v), 0; };
+    t.SynthPressure = [](SynthInstance, int32_t p, int32_t c, int32_t v) { return Log(0, 15, p, c, v), 0; };
+    t.SynthMasterCoarseTune = [](SynthInstance, int32_t p, int32_t v) { return Log(0, 28, p, v), 0; };
     t.SynthResetPart = [](SynthInstance, int32_t p, int32_t v) { return Log(0, 8, p, v), 0; };
     t.SynthNoteOn = [](SynthInstance, int32_t p, int32_t c, int32_t k, int32_t v) { return Log(0, 9, p, c, k, v), 0; };
     t.SynthNoteOff = [](SynthInstance, int32_t p, int32_t c, int32_t k) { return Log(0, 10, p, c, k), 0; };
@@ -58,10 +67,14 @@ const SynthModuleAPI kSynth = [] {
 const zaudio_api kAudio = [] {
     zaudio_api t{};
     t.size = kZAudioApiSize;
+    t.create = [](ZAudioObject* out) { return *out = reinterpret_cast<ZAudioObject>(1), 0; };
+    t.free = [](ZAudioObject) { return Log(1, 2), 0; };
+    t.render = [](ZAudioObject, int32_t* const*) { return Log(1, 3), 0; };
     t.openPort = [](ZAudioObject, int32_t p) { return Log(1, 5, p), 0; };
     t.closePort = [](ZAudioObject, int32_t p) { return Log(1, 6, p), 0; };
     t.portControl = [](ZAudioObject, int32_t p, const ZAudioControl* r) { return Log(1, 7, p, r->kind, r->value), 0; };
     t.appendData = [](ZAudioObject, int32_t p, int32_t s, int32_t, const ZAudioData* d) {
+        lastData = *d;
         return Log(1, 8, p, s, d->type, d->flag * 1000 + d->bus), 0;
     };
     t.freeSlot = [](ZAudioObject, int32_t p, int32_t s) { return Log(1, 9, p, s), 0; };
@@ -69,6 +82,7 @@ const zaudio_api kAudio = [] {
     t.startVoice = [](ZAudioObject, int32_t p, int32_t c, int32_t s, int32_t v, int32_t d) {
         return Log(1, 12, p, c, s, v * 10000 + d), 0;
     };
+    t.stopVoice = [](ZAudioObject, int32_t p, int32_t c, int32_t s) { return Log(1, 13, p, c, s), 0; };
     t.channelVolume = [](ZAudioObject, int32_t p, int32_t c, int32_t v) { return Log(1, 14, p, c, v), 0; };
     t.channelPan = [](ZAudioObject, int32_t p, int32_t c, int32_t v) { return Log(1, 15, p, c, v), 0; };
     t.portVolume = [](ZAudioObject, int32_t p, int32_t v) { return Log(1, 16, p, v), 0; };
@@ -257,6 +271,74 @@ TEST_F(RoutingTest, AudioTrackEvents)
     EXPECT_EQ(calls, (std::vector<Call>{{0, 17, 2, 1, 61, 0}}));
 }
 
+// The later audio blocks: their formats' rates and widths, the sample
+// count's duration, and the sub-kinds of keys 0x401 and 0x402.
+TEST_F(RoutingTest, LaterAudioTrackEvents)
+{
+    const struct {
+        int32_t format, rate, bits;
+    } formats[] = {{4, 8000, 2}, {5, 8000, 4}, {12, 16000, 2}, {13, 16000, 4}, {20, 32000, 2}, {21, 32000, 4}};
+    for (const auto& f : formats) {
+        calls.clear();
+        const uint8_t block[] = {uint8_t(1 << 6 | 3), uint8_t(f.format), 0, 0, 0xAB};
+        r.TrackEvent(0x109, block, sizeof block);
+        ASSERT_EQ(calls.size(), 3u) << f.format;
+        EXPECT_EQ(calls[1], (Call{1, 8, 2, 3, kZAudioMelodyAdpcm, 255})) << f.format;
+        EXPECT_EQ(calls[2], (Call{1, 12, 2, 1, 3, 127 * 10000 - 1})) << f.format;
+        EXPECT_EQ(lastData.rate, f.rate) << f.format;
+        EXPECT_EQ(lastData.bits, f.bits) << f.format;
+        EXPECT_EQ(lastData.length, 1) << f.format;
+    }
+    calls.clear();
+    for (int format : {6, 28, 3}) {
+        const uint8_t block[] = {3, uint8_t(format), 0, 0, 0xAB};
+        r.TrackEvent(0x109, block, sizeof block);
+    }
+    EXPECT_TRUE(calls.empty()) << "no such formats";
+
+    // 16001 samples at 32000 Hz last 500.03 ms, rounded to 500.
+    const uint8_t counted[] = {2, 20, 0, 0, 0, 0x3E, 0x81, 0x11, 0x22};
+    r.TrackEvent(0x106, counted, sizeof counted);
+    EXPECT_EQ(calls.back(), (Call{1, 12, 2, 0, 2, 127 * 10000 + 500}));
+    EXPECT_EQ(lastData.length, 2) << "the data from byte 7";
+    calls.clear();
+
+    const uint8_t header[] = {7, 0, 0x1F, 0x40};
+    r.TrackEvent(0x400, header, sizeof header);
+    EXPECT_EQ(lastData.length, 0) << "a block may hold no data";
+    calls.clear();
+    const uint8_t ondec[] = {7, 0x80, 0x5D, 0xC0, 1, 2, 3};
+    r.TrackEvent(0x400, ondec, sizeof ondec);
+    EXPECT_EQ(calls, (std::vector<Call>{{1, 9, 2, 7, 0, 0}, {1, 8, 2, 7, kZAudioOndec2, 1255}}));
+    EXPECT_EQ(lastData.rate, 24000);
+    EXPECT_EQ(lastData.channels, 2);
+    calls.clear();
+
+    const struct {
+        int32_t key;
+        std::vector<uint8_t> bytes;
+        Call call;
+    } rows[] = {
+        {0x401, {uint8_t(2 << 6 | 0), 7, 90}, {1, 12, 2, 2, 7, 90 * 10000 - 1}},
+        {0x401, {uint8_t(2 << 6 | 1), 7}, {1, 13, 2, 2, 7, 0}},
+        {0x401, {uint8_t(2 << 6 | 2), 20}, {1, 15, 2, 2, 40, 0}},
+        {0x401, {uint8_t(2 << 6 | 2), 255}, {1, 15, 2, 2, 64, 0}},
+        {0x401, {uint8_t(2 << 6 | 3), 127}, {0, 18, 2, 2, 127, 0}},
+        {0x402, {4, 7, 0x00, 0x1F, 0x40, 9}, {1, 8, 2, 7, kZAudioOndec2, 255}},
+        {0x402, {uint8_t(1 << 6 | 6), 2}, {0, 7, 2, 1, 1, 2000}},
+    };
+    for (const auto& row : rows) {
+        calls.clear();
+        r.TrackEvent(row.key, row.bytes.data(), int32_t(row.bytes.size()));
+        ASSERT_FALSE(calls.empty()) << row.key << " " << int(row.bytes[0]);
+        EXPECT_EQ(calls.back(), row.call) << row.key << " " << int(row.bytes[0]);
+    }
+    calls.clear();
+    const uint8_t notLater[] = {4, 7, 0x00, 0x1F, 0x40};
+    r.TrackEvent(0x401, notLater, sizeof notLater);
+    EXPECT_TRUE(calls.empty()) << "0x401 carries no audio blocks";
+}
+
 TEST_F(RoutingTest, SyncNoteAndThreeDEvents)
 {
     struct Seen {
@@ -286,6 +368,72 @@ TEST_F(RoutingTest, SyncNoteAndThreeDEvents)
     EXPECT_DOUBLE_EQ(r.Event3D(3, 0, 255, 10, 0).azimuth, 180.0) << "outside -180 .. 179";
     EXPECT_DOUBLE_EQ(r.Event3D(3, 0, 255, 0, 200).elevation, 90.0);
     EXPECT_DOUBLE_EQ(r.Event3D(3, 0, 1000, 0, 0).distance, 255 * 0.05);
+}
+
+// A melody's messages through a routed engine: the running bank and
+// registered parameter select what a program change and data entry send,
+// and master volume arrives as system exclusive.
+TEST_F(RoutingTest, EngineCarriesEveryMessageThroughItsPart)
+{
+    const std::vector<uint8_t> track = {
+        0, 0xB1, 0, 2,  0, 0xB1, 32, 3,  0, 0xC1, 5,  // bank 2/3, program 5
+        0, 0xB1, 7, 100, 0, 0xB1, 101, 0, 0, 0xB1, 100, 0, 0, 0xB1, 6, 12,  // volume, bend range 12
+        0, 0xB1, 100, 1, 0, 0xB1, 6, 64, 0, 0xB1, 38, 0,  // fine tuning 64 << 7
+        0, 0xB1, 100, 2, 0, 0xB1, 6, 70,  // coarse tuning 70
+        0, 0xE1, 0x00, 0x50, 0, 0xD1, 33,  // bend, pressure
+        0, 0xF0, 7, 0x7F, 0x7F, 0x04, 0x01, 0x00, 0x64, 0xF7,  // master volume 100
+        0, 0xF7, 7, 0x7F, 0x7F, 0x04, 0x01, 0x00, 0x10, 0xF7,  // an escape, not a message
+        0, 0xF0, 7, 0x7F, 0x7F, 0x04, 0x02, 0x00, 0x30, 0xF7,  // master balance 48
+        0, 0x91, 60, 90, 10, 0x81, 60, 0, 0, 0xFF, 0x2F, 0};
+    std::vector<uint8_t> smf = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x01, 0xF4, 'M', 'T', 'r', 'k', 0, 0, 0,
+                                uint8_t(track.size())};
+    smf.insert(smf.end(), track.begin(), track.end());
+
+    tp5::RouteEngines(&kAudio);
+    PortEngine* engine = nullptr;
+    ASSERT_EQ(Port_Open(&engine), 0);
+    calls.clear();
+    ASSERT_EQ(Port_BindSynth(engine, &kSynth), 0);
+    tp5::UnrouteEngines();
+    ASSERT_NE(engine->router, nullptr);
+    EXPECT_EQ(Count(1, 5), kPorts) << "the audio module's ports opened";
+    ASSERT_EQ(Port_SetData(engine, 0, PortSetData{kPortFormatSmf, smf.data(), uint32_t(smf.size()), 0}), 0);
+    ASSERT_EQ(Port_Play(engine, 0), 0);
+    calls.clear();
+    int32_t ended = 0;
+    std::vector<int32_t> channels(10 * kPortBlock);
+    int32_t* out[10];
+    for (int c = 0; c < 10; ++c)
+        out[c] = channels.data() + c * kPortBlock;
+    for (int block = 0; block < 20 && !ended; ++block)
+        ASSERT_EQ(Port_Render(engine, out, &ended, kPortBlock), 0);
+    EXPECT_GT(Count(1, 3), 0) << "the audio module renders with the synthesizer";
+    std::erase_if(calls, [](const Call& c) { return c[0] == 1 && c[1] == 3; });
+    EXPECT_EQ(calls, (std::vector<Call>{{0, 11, 0, 1, 2005, 0},
+                                        {0, 12, 0, 1, 100, 0},
+                                        {0, 20, 0, 1, 12, 0},
+                                        {0, 16, 0, 1, 64 << 7, 0},
+                                        {0, 17, 0, 1, 70, 0},
+                                        {0, 19, 0, 1, 0x50 << 7, 0},
+                                        {0, 15, 0, 1, 33, 0},
+                                        {0, 25, 0, 100, 0, 0},
+                                        {1, 16, 0, 100, 0, 0},
+                                        {0, 26, 0, 48, 0, 0},
+                                        {1, 17, 0, 48, 0, 0},
+                                        {0, 9, 0, 1, 60, 90},
+                                        {0, 10, 0, 1, 60, 0}}));
+    calls.clear();
+    ASSERT_EQ(Port_Stop(engine, 0), 0);
+    EXPECT_EQ(Count(0, 8), 1);
+    EXPECT_EQ(Count(0, 22), 16) << "every channel's sound off";
+    EXPECT_EQ(Count(1, 11), 16) << "and every audio channel's";
+    calls.clear();
+    Port_Tempo(engine, 0, 150);
+    EXPECT_EQ(Count(1, 11), 16) << "audio stops away from the melody's own tempo";
+    calls.clear();
+    Port_Close(engine);
+    EXPECT_EQ(Count(1, 6), kPorts);
+    EXPECT_EQ(Count(1, 2), 1) << "the audio object freed";
 }
 
 }  // namespace

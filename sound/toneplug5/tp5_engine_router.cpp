@@ -1,0 +1,172 @@
+// The engine's messages decoded into the part routing's calls. Bank
+// select and the registered parameters are the engine's running state of
+// each channel; a program change or data entry sends what they select.
+#include "sound/toneplug5/tp5_engine_router.h"
+
+namespace tp5 {
+
+namespace {
+
+// The parts' audio side when no audio module is bound: it takes every
+// call and plays nothing.
+const zaudio_api kNoAudio = [] {
+    zaudio_api t{};
+    t.size = kZAudioApiSize;
+    t.openPort = [](ZAudioObject, int32_t) { return 0; };
+    t.closePort = [](ZAudioObject, int32_t) { return 0; };
+    t.portControl = [](ZAudioObject, int32_t, const ZAudioControl*) { return 0; };
+    t.appendData = [](ZAudioObject, int32_t, int32_t, int32_t, const ZAudioData*) { return 0; };
+    t.freeSlot = [](ZAudioObject, int32_t, int32_t) { return 0; };
+    t.stopChannel = [](ZAudioObject, int32_t, int32_t) { return 0; };
+    t.startVoice = [](ZAudioObject, int32_t, int32_t, int32_t, int32_t, int32_t) { return 0; };
+    t.stopVoice = [](ZAudioObject, int32_t, int32_t, int32_t) { return 0; };
+    t.channelVolume = [](ZAudioObject, int32_t, int32_t, int32_t) { return 0; };
+    t.channelPan = [](ZAudioObject, int32_t, int32_t, int32_t) { return 0; };
+    t.portVolume = [](ZAudioObject, int32_t, int32_t) { return 0; };
+    t.portPan = [](ZAudioObject, int32_t, int32_t) { return 0; };
+    return t;
+}();
+
+const zaudio_api* routedAudio;
+
+PortRouter* MakeRouter(PortEngine* engine) { return new EngineRouter(*engine, routedAudio); }
+
+constexpr uint8_t kRealTime = 0x7F, kDeviceControl = 0x04;
+
+}  // namespace
+
+EngineRouter::EngineRouter(PortEngine& engine, const zaudio_api* audio) : engine_(engine)
+{
+    if (audio && audio->create && audio->create(&object_) == 0 && object_)
+        audio_ = audio;
+    for (int32_t port = 0; port < kPorts; ++port) {
+        parts_[port] = std::make_unique<PartRouting>(engine.synth, engine.synthInstance, audio_ ? audio_ : &kNoAudio,
+                                                     object_, port);
+        if (audio_)
+            audio_->openPort(object_, port);
+    }
+}
+
+EngineRouter::~EngineRouter()
+{
+    if (!audio_)
+        return;
+    for (int32_t port = 0; port < kPorts; ++port)
+        audio_->closePort(object_, port);
+    audio_->free(object_);
+}
+
+// Only the parts the synthesizer opened hear anything.
+PartRouting* EngineRouter::Part(int32_t port) const
+{
+    return port >= 0 && port < kPorts && engine_.parts[port] ? parts_[port].get() : nullptr;
+}
+
+void EngineRouter::NoteOn(int32_t port, int32_t channel, int32_t key, int32_t velocity)
+{
+    if (PartRouting* part = Part(port))
+        part->NoteOn(channel, key, velocity);
+}
+
+void EngineRouter::NoteOff(int32_t port, int32_t channel, int32_t key)
+{
+    if (PartRouting* part = Part(port))
+        part->NoteOff(channel, key);
+}
+
+void EngineRouter::DataEntry(PartRouting& part, int32_t channel, const Selection& s, int32_t lsb)
+{
+    if (s.parameterMsb != 0)
+        return;
+    switch (s.parameterLsb) {
+    case 0:
+        if (lsb < 0)
+            part.BendRange(channel, s.dataMsb);
+        break;
+    case 1:
+        if (lsb >= 0)
+            part.FineTuning(channel, s.dataMsb << 7 | lsb);
+        break;
+    case 2:
+        if (lsb < 0)
+            part.CoarseTuning(channel, s.dataMsb);
+        break;
+    default: break;
+    }
+}
+
+void EngineRouter::ChannelMessage(int32_t port, int32_t status, int32_t first, int32_t second)
+{
+    PartRouting* part = Part(port);
+    if (!part)
+        return;
+    const int32_t channel = status & 15;
+    Selection& s = selections_[port][channel];
+    switch (status & 0xF0) {
+    case 0xB0:
+        switch (first) {
+        case 0: s.bankMsb = uint8_t(second); break;
+        case 32: s.bankLsb = uint8_t(second); break;
+        case 101: s.parameterMsb = uint8_t(second); break;
+        case 100: s.parameterLsb = uint8_t(second); break;
+        case 6:
+            s.dataMsb = uint8_t(second);
+            DataEntry(*part, channel, s, -1);
+            break;
+        case 38: DataEntry(*part, channel, s, second); break;
+        default: part->Control(channel, first, second); break;
+        }
+        break;
+    case 0xC0: part->Program(channel, s.bankMsb, s.bankLsb, first, 0); break;
+    case 0xD0: part->Pressure(channel, first); break;
+    case 0xE0: part->PitchBend(channel, second << 7 | first); break;
+    default: break;  // key pressure reaches no module
+    }
+}
+
+void EngineRouter::Exclusive(int32_t port, const uint8_t* m, uint32_t length)
+{
+    PartRouting* part = Part(port);
+    if (!part || length < 6 || m[0] != kRealTime || m[2] != kDeviceControl)
+        return;
+    switch (m[3]) {
+    case 1: part->MasterVolume(m[5]); break;
+    case 2: part->MasterBalance(m[5]); break;
+    case 3: part->MasterFineTuning(m[4], m[5]); break;
+    case 4: part->MasterCoarseTuning(m[5]); break;
+    default: break;
+    }
+}
+
+void EngineRouter::SoundOff(int32_t port)
+{
+    static const PartDefaults kUnused{};
+    if (PartRouting* part = Part(port))
+        part->Stop(0, kUnused);
+}
+
+void EngineRouter::Tempo(int32_t port, int32_t percent)
+{
+    if (PartRouting* part = Part(port))
+        part->SetTempo(percent);
+}
+
+void EngineRouter::Render(int32_t* const* buses)
+{
+    if (audio_)
+        audio_->render(object_, buses);
+}
+
+void RouteEngines(const zaudio_api* audio)
+{
+    routedAudio = audio;
+    Port_SetRouterMaker(MakeRouter);
+}
+
+void UnrouteEngines()
+{
+    Port_SetRouterMaker(nullptr);
+    routedAudio = nullptr;
+}
+
+}  // namespace tp5
