@@ -646,7 +646,11 @@ TEST_F(FlashHostTest, TheOperatorClassIsRegisteredWithItsOwnSettings)
     EXPECT_EQ(cls->fFocusItems[2], 47);
     EXPECT_EQ(cls->fOptions & 1u, 0u);
     EXPECT_EQ(cls->fNewRuleProc, TFlashLitePlugin_BREK_CountPlayback);
-    EXPECT_TRUE(TNSPlugin_FindClass(GetBrowserGlue()->fBrowser, kFlashLite_MIMEType, nullptr, 0, nullptr, 0));
+    TNSPlugin* registry = TBrowser_PluginRegistry(GetBrowserGlue()->fBrowser);
+    const tova_pix found =
+        TNSPlugin_FindClass(registry, "application/x-shockwave-flash", -1, nullptr, 0, nullptr, 0, nullptr);
+    ASSERT_NE(found, tova_pix_nil);
+    EXPECT_EQ(TNSPlugin_ReadClass(registry, found).fNPPFuncs.newp, brekNPP_New) << "pages get the operator's procedures";
 }
 
 TEST_F(FlashHostTest, GatedOperationsAnswerTheStateTheyRefusedIn)
@@ -844,10 +848,8 @@ namespace {
 // takes another size is marked to make its frame buffer at a tick 8 ms on.
 TEST(BrekNPPTest, AWaitingMovieResizedGetsItsFrameBufferAtTheNextTick)
 {
-    static uint32_t now = 500;
     TFlashLiteClass cls{};
     TFlashLiteClass_BREKInitialize(&cls);
-    cls.fClock = [] { return now; };
     int drawable = 0;
     const struct {
         const char* fName;
@@ -875,9 +877,13 @@ TEST(BrekNPPTest, AWaitingMovieResizedGetsItsFrameBufferAtTheNextTick)
         record.fFrameBufferMade = row.fHadBuffer;
         NPP_t npp{&record, nullptr};
         NPWindow window{row.fDrawable, 0, 0, row.fWidth, 40, {}, 0};
+        const uint32_t before = tovaGetTickCountPeer();
         ASSERT_EQ(brekNPP_SetWindow(&npp, &window), NPERR_NO_ERROR);
+        const uint32_t after = tovaGetTickCountPeer();
         EXPECT_EQ(bool(record.fFrameBufferMade), row.fMarked || row.fHadBuffer);
-        EXPECT_EQ(bool(record.fTimerArmed) && record.fTimerDue == now + 8, row.fMarked);
+        EXPECT_EQ(bool(record.fTimerArmed) && record.fTimerDue - before >= 8 && record.fTimerDue - after <= 8,
+                  row.fMarked)
+            << "armed 8 ms on the browser's tick";
         EXPECT_EQ(record.fWindow.fWidth, int32_t(row.fWidth)) << "the generic set-window ran";
         TFlashLitePlugin_ClearTimer(&record);
         EXPECT_FALSE(record.fTimerArmed);

@@ -93,14 +93,13 @@ tova_bool TNSPlugin_RegisterBREKFlashLiteClass(TNSPluginRegistry* registry, TFla
     cls->fNewRuleProc = TFlashLitePlugin_BREK_CountPlayback;
     cls->fMovieArrivedProc = TFlashLitePlugin_BREK_MovieArrived;
     cls->fStreamDataProc = TFlashLitePlugin_BREK_StreamData;
-    return TNSPlugin_RegisterFlashLiteClass(registry, cls);
+    return TNSPlugin_RegisterFlashLiteNPClass(registry, cls, TFlashLitePlugin_BREK_NPPFuncs());
 }
 
 void TNSPlugin_UnregisterBREKFlashLiteClass(TNSPluginRegistry* registry, TFlashLiteClass* cls)
 {
     if (!registry || !cls) return;
-    TFlashLiteClass_DestroyInstances(cls);
-    TNSPlugin_UnregisterClass(registry, &cls->fHostClass);
+    TNSPlugin_UnregisterFlashLiteClass(registry, cls);
     gHost = TFlashLiteClassBREKHost{};
 }
 
