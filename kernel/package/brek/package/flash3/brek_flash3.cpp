@@ -19,6 +19,8 @@
 #include "tova/libtova/tova_charset_ids.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/depot/tova_page_depot.h"
+#include "tova/libwww/nsplugin/tova_nsplugin_funcs.h"
+#include "tova/libwww/nsplugin/tova_nsplugin_npstream.h"
 
 namespace {
 
@@ -133,13 +135,103 @@ NPError brekNPP_SetWindow(NPP instance, NPWindow* window)
     return NPERR_NO_ERROR;
 }
 
+namespace {
+
+// Contents the network refused before loading them.
+constexpr int32_t kContentRefused = -593;
+constexpr int32_t kContentRefusedAlso = -594;
+// A content of this type is the browser's own and never a movie's request.
+constexpr int32_t kMIME_BrowserOwn = 10034;
+constexpr int32_t kStreamCancelled = 4;
+constexpr int32_t kNoticeMovieRefused = 11;
+
+TBrowser* BrowserOf(const TFlashLitePlugin* instance);
+
+TFlashLitePlugin* RecordOfNPP(NPP npp) { return npp ? static_cast<TFlashLitePlugin*>(npp->pdata) : nullptr; }
+
+bool Meets(const TRect& a, const TRect& b)
+{
+    return a.fWidth > 0 && a.fHeight > 0 && b.fWidth > 0 && b.fHeight > 0 && a.fX < b.fX + b.fWidth &&
+           b.fX < a.fX + a.fWidth && a.fY < b.fY + b.fHeight && b.fY < a.fY + a.fHeight;
+}
+
+// The movie may not play: its content goes (and the page's, when the page
+// is the movie still loading) and the placeholder shows.
+void RefuseMovie(TFlashLitePlugin* self, TContent* content)
+{
+    TContent_Abort(content);
+    TBrowserPane* pane = TFlashLitePlugin_BREK_Pane(self);
+    TBrowser* browser = pane ? TBrowserPane_Browser(pane) : nullptr;
+    if (browser && !TContent_IsComplete(content))
+        if (TContent* page = TBrowser_PaneContent(browser, pane)) TContent_Abort(page);
+    TFlashLitePlugin_ShowPlaceholder(self, kFlashIcon_Failed);
+}
+
+}  // namespace
+
 NPError brekNPP_NewStream(NPP instance, NPMIMEType type, NPStream* stream, NPBool seekable, uint16_t* stype)
 {
+    TFlashLitePlugin* self = RecordOfNPP(instance);
+    TContent* content = self && stream ? TNPNFunc_StreamContent(instance, stream) : nullptr;
+    TOVA_ASSERT_MSG(!self || !stream || content, "content");
+    TFlashLitePluginBREK* record = TFlashLitePlugin_BREK_Record(self);
+    if (!record || !content) return flNPP_NewStream(instance, type, stream, seekable, stype);
+    const bool movieStream = TFlashLitePlugin_IsMovieNPStream(self, stream);
+    const int32_t kind = TContent_ContentType(content);
+    if (kind == kFlashLite_MIMEType) {
+        const int32_t error = TContent_ErrorCode(content);
+        // The content's completeness is asked when it has arrived (New); here its type and the class's value.
+        const bool accepted = error != kContentRefused && error != kContentRefusedAlso &&
+                              TBrowser_BREK_HasFlashRule(content, gHost.fValues[4]);
+        if (!accepted) {
+            if (TFlashLiteStream* player = TFlashLitePlugin_StreamOfNotifyData(self, stream->notifyData)) {
+                player->fStatus = kStreamCancelled;
+                return flNPP_NewStream(instance, type, stream, seekable, stype);
+            }
+            if (movieStream) {
+                RefuseMovie(self, content);
+                return NPERR_GENERIC_ERROR;
+            }
+        }
+    }
+    if (!movieStream) {
+        if (kind != kMIME_BrowserOwn && TContent_ErrorCode(content) == kBrekFlash_SizeOver) record->fSizeError = 1;
+    } else {
+        if (self->fParams.fMovie && kind == kMIME_BrowserOwn) {
+            TContent_Abort(content);
+            if (TBrowser* browser = BrowserOf(self))
+                (void)TBrowser_PostErrorNotice(browser, 2, TFlashLitePlugin_BREK_Pane(self), kNoticeMovieRefused, 0,
+                                               0);
+        }
+        TFlashLitePlugin_BREK_SizeLimitFromSpec(self, BrowserOf(self));
+    }
     return flNPP_NewStream(instance, type, stream, seekable, stype);
 }
 
 NPError brekNPP_DestroyStream(NPP instance, NPStream* stream, NPError reason)
 {
+    TFlashLitePlugin* self = RecordOfNPP(instance);
+    TFlashLitePluginBREK* record = TFlashLitePlugin_BREK_Record(self);
+    if (record && stream) {
+        if (TFlashLitePlugin_IsMovieNPStream(self, stream)) {
+            // A movie that waits to start in view asks the host to start it now it is here.
+            if (record->fStartWhenVisible && Meets(self->fVisibleRect, self->fWindowRect))
+                (void)TFlashLitePlugin_BREK_Notify(self->fClass ? self->fClass->fUserValue : 0, self,
+                                                   kBrekFlash_NotifyStart);
+            else if (record->fStartWhenVisible)
+                record->fRestartWhenVisible = 1;
+        } else if (reason == TOVA_NPREASON_DONE) {
+            // A finished stream whose bytes the player has only partly taken did not end whole.
+            TContent* content = TNPNFunc_StreamContent(instance, stream);
+            for (const TFlashLiteStream& s : self->fStreams) {
+                const auto* buffer = static_cast<const FLStreamBuffer*>(s.fBuffer);
+                if (s.fStatus && s.fStream == tova_pix(stream->fStreamPix) && s.fGeneration == self->fGeneration &&
+                    content && TContent_ContentType(content) == kFlashLite_MIMEType && buffer && buffer->fFilled > 0 &&
+                    buffer->fFilled != buffer->fSize)
+                    reason = TOVA_NPREASON_BREAK;
+            }
+        }
+    }
     return flNPP_DestroyStream(instance, stream, reason);
 }
 
