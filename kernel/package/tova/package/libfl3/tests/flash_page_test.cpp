@@ -199,6 +199,31 @@ TEST_F(FlashNPClassPageTest, TheMovieArrivesThroughThePlugInStreamsAndIsPaintedI
     EXPECT_NE(instance.fTimerProc, nullptr) << "its frames run on the host's instance timer";
 }
 
+// The host layer pauses and plays a movie between the host's calls: the
+// host's instance timer, which carries the frames, follows it.
+TEST_F(FlashPageTest, PausingAndPlayingOutsideAHostCallStopsAndArmsTheHostsTimer)
+{
+    LoadMovie(RedGreenBlue(), false);
+    Draw();
+    TFlashLitePlugin* record = Record();
+    ASSERT_NE(record, nullptr);
+    TNSPlugin* host = TBrowser_PluginRegistry(&fBrowser);
+    const auto timer = [&] { return TNSPlugin_ReadInstance(host, record->fInstance); };
+    EXPECT_TRUE(timer().fFlags & TOVA_NSPI_WINDOWLESS) << "the movie is drawn on the page";
+    ASSERT_NE(timer().fTimerProc, nullptr);
+    int32_t before = 0;
+    ASSERT_TRUE(TFlashLitePlugin_Pause(record, &before));
+    EXPECT_EQ(timer().fTimerProc, nullptr);
+    const int32_t frame = Frame();
+    Tick(500);
+    EXPECT_EQ(Frame(), frame) << "paused, nothing runs";
+    ASSERT_TRUE(TFlashLitePlugin_Play(record, &before));
+    ASSERT_NE(timer().fTimerProc, nullptr);
+    EXPECT_EQ(timer().fTimerDue, tovaGetTickCountPeer() + 8) << "8 ms on the browser's tick";
+    Tick(8);
+    EXPECT_NE(Frame(), frame) << "played, the frames run again";
+}
+
 TEST_F(FlashPageTest, AMoviesMetadataIsReadWhenItLoads)
 {
     swf_writer::Movie m = RedGreenBlue();
