@@ -676,6 +676,61 @@ TEST_F(FlashHostTest, GatedOperationsAnswerTheStateTheyRefusedIn)
     EXPECT_EQ(state, TOVA_FLASHLITE_STATE_PLAYING);
 }
 
+// Around each frame: a first frame in view plays unless it waits to be
+// restarted there, and a see-through or changed page colour is drawn again.
+TEST_F(FlashHostTest, AroundAFrameTheMovieStartsInViewAndItsBackgroundIsDrawnAgain)
+{
+    TBrowserPane* pane = GetGlueBrowserRootPane();
+    ASSERT_GT(pane->fViewRect.fHeight, 40);
+    const struct {
+        const char* fName;
+        int32_t fTop;
+        int32_t fRestart;
+        int32_t fStage;
+        bool fPlays;
+    } starts[] = {
+        {"in view", 0, 0, 0, true},
+        {"in view, to be restarted there", 0, 1, 0, false},
+        {"below the view", pane->fViewRect.fHeight + 10, 0, 0, false},
+        {"in view, past its first frame", 0, 0, 3, false},
+    };
+    for (const auto& row : starts) {
+        SCOPED_TRACE(row.fName);
+        Movie movie(pane);
+        movie.fInstance.fPlayerState = TOVA_FLASHLITE_STATE_READY;
+        movie.fInstance.fDisplayStage = row.fStage;
+        movie.fInstance.fDocRect = TRect{pane->fScrollX, pane->fScrollY + row.fTop, 60, 40};
+        movie.Record()->fRestartWhenVisible = row.fRestart;
+        (void)TFlashLitePlugin_BREK_Notify(0, &movie.fInstance, TOVA_FLASHLITE_NOTIFYEX_BEFORE_FRAME);
+        EXPECT_EQ(movie.fInstance.fPlayerState == TOVA_FLASHLITE_STATE_PLAYING, row.fPlays);
+    }
+    const struct {
+        const char* fName;
+        uint32_t fColour;
+        int32_t fCode;
+        bool fDrawn;
+    } redraws[] = {
+        {"opaque, after the frame", kBrekFlashColour_Opaque, TOVA_FLASHLITE_NOTIFYEX_AFTER_FRAME, false},
+        {"see-through, after the frame", 0, TOVA_FLASHLITE_NOTIFYEX_AFTER_FRAME, true},
+        {"page colour changed, after", kBrekFlashColour_Opaque | kBrekFlashColour_Redraw,
+         TOVA_FLASHLITE_NOTIFYEX_AFTER_FRAME, true},
+        {"see-through, before the frame", 0, TOVA_FLASHLITE_NOTIFYEX_BEFORE_FRAME, false},
+        {"page colour changed, before", kBrekFlashColour_Opaque | kBrekFlashColour_Redraw,
+         TOVA_FLASHLITE_NOTIFYEX_BEFORE_FRAME, true},
+    };
+    for (const auto& row : redraws) {
+        SCOPED_TRACE(row.fName);
+        Movie movie(pane);
+        movie.fInstance.fDisplayStage = 3;
+        movie.fInstance.fDisplayRect = TRect{0, 0, 4, 2};
+        std::vector<uint32_t> pixels(8, 0x12345678u);
+        movie.fPlayer->fInterface->fSetFrameBuffer(movie.fPlayer, pixels.data(), 4, 2, 16);
+        movie.Record()->fColourFlags = row.fColour;
+        (void)TFlashLitePlugin_BREK_Notify(0, &movie.fInstance, row.fCode);
+        EXPECT_EQ(pixels[7] != 0x12345678u, row.fDrawn);
+    }
+}
+
 TEST_F(FlashHostTest, TheHostsNotifySeesTheCodeInProgress)
 {
     Movie movie(GetGlueBrowserRootPane());

@@ -149,6 +149,8 @@ TBrowser* BrowserOf(const TFlashLitePlugin* instance);
 
 TFlashLitePlugin* RecordOfNPP(NPP npp) { return npp ? static_cast<TFlashLitePlugin*>(npp->pdata) : nullptr; }
 
+bool InView(TFlashLitePlugin* instance);
+
 bool Meets(const TRect& a, const TRect& b)
 {
     return a.fWidth > 0 && a.fHeight > 0 && b.fWidth > 0 && b.fHeight > 0 && a.fX < b.fX + b.fWidth &&
@@ -215,7 +217,7 @@ NPError brekNPP_DestroyStream(NPP instance, NPStream* stream, NPError reason)
     if (record && stream) {
         if (TFlashLitePlugin_IsMovieNPStream(self, stream)) {
             // A movie that waits to start in view asks the host to start it now it is here.
-            if (record->fStartWhenVisible && Meets(self->fVisibleRect, self->fWindowRect))
+            if (record->fStartWhenVisible && InView(self))
                 (void)TFlashLitePlugin_BREK_Notify(self->fClass ? self->fClass->fUserValue : 0, self,
                                                    kBrekFlash_NotifyStart);
             else if (record->fStartWhenVisible)
@@ -302,6 +304,39 @@ void TFlashLitePlugin_BREK_Delete(TFlashLitePlugin* instance)
     instance->fOperatorRecord = nullptr;
 }
 
+namespace {
+
+bool Meets(const TRect& a, const TRect& b);
+
+// The instance's place in the document, seen from the pane's scroll
+// position, becomes its visible rectangle: whether it meets the pane's view.
+bool InView(TFlashLitePlugin* instance)
+{
+    const TBrowserPane* pane = TFlashLitePlugin_BREK_Pane(instance);
+    if (!pane) return false;
+    const TRect& doc = instance->fDocRect;
+    instance->fVisibleRect = TRect{doc.fX - pane->fScrollX, doc.fY - pane->fScrollY, doc.fWidth, doc.fHeight};
+    return Meets(instance->fVisibleRect, TRect{0, 0, pane->fViewRect.fWidth, pane->fViewRect.fHeight});
+}
+
+// The player draws its whole display rectangle again, over what the page shows behind it.
+void RedrawAll(TFlashLitePlugin* instance)
+{
+    if (!instance->fPlayer) return;
+    const TRect& d = instance->fDisplayRect;
+    instance->fPlayer->fInterface->fRedraw(instance->fPlayer, int16_t(d.fX), int16_t(d.fY), int16_t(d.fX + d.fWidth),
+                                           int16_t(d.fY + d.fHeight), 1);
+}
+
+// A movie whose first frame comes in view plays from it, unless it waits to be restarted there.
+void CheckVisible(TFlashLitePlugin* instance, const TFlashLitePluginBREK* record)
+{
+    if (InView(instance) && !record->fRestartWhenVisible)
+        instance->fPlayerState = TOVA_FLASHLITE_STATE_PLAYING;
+}
+
+}  // namespace
+
 int32_t TFlashLitePlugin_BREK_Notify(uintptr_t user, TFlashLitePlugin* instance, int32_t code)
 {
     if (!instance) return 0;
@@ -321,6 +356,15 @@ int32_t TFlashLitePlugin_BREK_Notify(uintptr_t user, TFlashLitePlugin* instance,
             record->fInputOpen = 0;
             TFlashLitePlugin_BREK_SizeInfoByUserFinalize(instance);
             record->fResumeLater = 0;
+            break;
+        case TOVA_FLASHLITE_NOTIFYEX_BEFORE_FRAME:
+            if (instance->fDisplayStage == 0) CheckVisible(instance, record);
+            if (record->fColourFlags & kBrekFlashColour_Redraw) RedrawAll(instance);
+            break;
+        case TOVA_FLASHLITE_NOTIFYEX_AFTER_FRAME:
+            // A see-through background or a changed page colour shows through every frame.
+            if (!(record->fColourFlags & kBrekFlashColour_Opaque) || (record->fColourFlags & kBrekFlashColour_Redraw))
+                RedrawAll(instance);
             break;
         case TOVA_FLASHLITE_NOTIFYEX_FRAME_BUFFER:
             if (instance->fParams.fWindowMode == 0 && record->fBgAlpha == 0) {
