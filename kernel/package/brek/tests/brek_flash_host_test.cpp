@@ -3,6 +3,7 @@
 // output, shared objects kept across runs, and the operator record.
 #include "sk3atx_host_test.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -24,6 +25,7 @@
 #include "platform/text/text.h"
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/depot/tova_page_depot.h"
+#include "tova/libwww/nsplugin/tova_nsplugin_instance.h"
 
 namespace {
 
@@ -893,6 +895,56 @@ TEST_F(FlashHostTest, AMovieThatPullsInMoreThanItsLimitLosesItsRequests)
     EXPECT_EQ(record->fSizeInfoDone, 1) << "the sum went over the limit";
     EXPECT_EQ(host.Of(10).size(), 1u) << "the user is told once";
     OperatorGlue_ApplyFlashDispMode(GetBrowserGlue());
+}
+
+// The movie's own stream ends: one that waits to start in view asks the
+// host to start it when it is there, else is marked to restart there.
+TEST_F(FlashHostTest, AMovieWaitingToStartInViewIsStartedWhenItsStreamEnds)
+{
+    swf_writer::Movie m;
+    m.fRate = 10 << 8;
+    m.fTags = {swf_writer::Background(0xFF0000), swf_writer::ShowFrame(), swf_writer::End()};
+    TFlashLitePlugin* instance = LoadMoviePage(fFolder / "wait", m);
+    ASSERT_NE(instance, nullptr);
+    TNSPlugin* registry = TBrowser_PluginRegistry(GetBrowserGlue()->fBrowser);
+    const NPP npp = TNSPlugin_ReadInstance(registry, instance->fInstance).fNPInstance;
+    TPageDepot* depot = instance->fDepot;
+    const tova_pix embed = TTree_FirstChild(&depot->fTree, depot->fEmbedRoot);
+    NPStream movie{};
+    movie.fDepot = depot;
+    movie.fStreamPix = uintptr_t(TNSPlugin_FindSourceStream(depot, embed));
+    ASSERT_NE(movie.fStreamPix, 0u);
+    TFlashLiteClassBREKHost* host = TFlashLiteClass_BREKHost(FlashHost_AnimationClass());
+    const TFlashLiteClassBREKHost saved = *host;
+    static std::vector<int32_t> codes;
+    host->fNotifyProc = [](uintptr_t, TFlashLitePlugin*, int32_t code) -> int32_t {
+        codes.push_back(code);
+        return 0;
+    };
+    TBrowserPane* pane = TFlashLitePlugin_BREK_Pane(instance);
+    const struct {
+        const char* fName;
+        int32_t fWaits;
+        int32_t fTop;
+        bool fStarted;
+        int32_t fRestart;
+    } rows[] = {
+        {"waiting, in view", 1, 0, true, 0},
+        {"waiting, below the view", 1, pane->fViewRect.fHeight + 10, false, 1},
+        {"not waiting", 0, 0, false, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fName);
+        codes.clear();
+        TFlashLitePluginBREK* record = TFlashLitePlugin_BREK_Record(instance);
+        record->fStartWhenVisible = row.fWaits;
+        record->fRestartWhenVisible = 0;
+        instance->fDocRect = TRect{pane->fScrollX, pane->fScrollY + row.fTop, 60, 40};
+        (void)brekNPP_DestroyStream(npp, &movie, 0);
+        EXPECT_EQ(std::count(codes.begin(), codes.end(), kBrekFlash_NotifyStart) == 1, row.fStarted);
+        EXPECT_EQ(TFlashLitePlugin_BREK_Record(instance)->fRestartWhenVisible, row.fRestart);
+    }
+    *host = saved;
 }
 
 }  // namespace
