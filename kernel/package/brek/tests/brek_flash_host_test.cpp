@@ -3,6 +3,7 @@
 // output, shared objects kept across runs, and the operator record.
 #include "sk3atx_host_test.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -24,6 +25,7 @@
 #include "platform/text/text.h"
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/depot/tova_page_depot.h"
+#include "tova/libwww/nsplugin/tova_nsplugin_instance.h"
 
 namespace {
 
@@ -646,7 +648,11 @@ TEST_F(FlashHostTest, TheOperatorClassIsRegisteredWithItsOwnSettings)
     EXPECT_EQ(cls->fFocusItems[2], 47);
     EXPECT_EQ(cls->fOptions & 1u, 0u);
     EXPECT_EQ(cls->fNewRuleProc, TFlashLitePlugin_BREK_CountPlayback);
-    EXPECT_TRUE(TNSPlugin_FindClass(GetBrowserGlue()->fBrowser, kFlashLite_MIMEType, nullptr, 0, nullptr, 0));
+    TNSPlugin* registry = TBrowser_PluginRegistry(GetBrowserGlue()->fBrowser);
+    const tova_pix found =
+        TNSPlugin_FindClass(registry, "application/x-shockwave-flash", -1, nullptr, 0, nullptr, 0, nullptr);
+    ASSERT_NE(found, tova_pix_nil);
+    EXPECT_EQ(TNSPlugin_ReadClass(registry, found).fNPPFuncs.newp, brekNPP_New) << "pages get the operator's procedures";
 }
 
 TEST_F(FlashHostTest, GatedOperationsAnswerTheStateTheyRefusedIn)
@@ -670,6 +676,61 @@ TEST_F(FlashHostTest, GatedOperationsAnswerTheStateTheyRefusedIn)
     movie.fInstance.fPlayerState = TOVA_FLASHLITE_STATE_PLAYING;
     EXPECT_TRUE(TFlashLitePlugin_BREK_Pause(&movie.fInstance, &state));
     EXPECT_EQ(state, TOVA_FLASHLITE_STATE_PLAYING);
+}
+
+// Around each frame: a first frame in view plays unless it waits to be
+// restarted there, and a see-through or changed page colour is drawn again.
+TEST_F(FlashHostTest, AroundAFrameTheMovieStartsInViewAndItsBackgroundIsDrawnAgain)
+{
+    TBrowserPane* pane = GetGlueBrowserRootPane();
+    ASSERT_GT(pane->fViewRect.fHeight, 40);
+    const struct {
+        const char* fName;
+        int32_t fTop;
+        int32_t fRestart;
+        int32_t fStage;
+        bool fPlays;
+    } starts[] = {
+        {"in view", 0, 0, 0, true},
+        {"in view, to be restarted there", 0, 1, 0, false},
+        {"below the view", pane->fViewRect.fHeight + 10, 0, 0, false},
+        {"in view, past its first frame", 0, 0, 3, false},
+    };
+    for (const auto& row : starts) {
+        SCOPED_TRACE(row.fName);
+        Movie movie(pane);
+        movie.fInstance.fPlayerState = TOVA_FLASHLITE_STATE_READY;
+        movie.fInstance.fDisplayStage = row.fStage;
+        movie.fInstance.fDocRect = TRect{pane->fScrollX, pane->fScrollY + row.fTop, 60, 40};
+        movie.Record()->fRestartWhenVisible = row.fRestart;
+        (void)TFlashLitePlugin_BREK_Notify(0, &movie.fInstance, TOVA_FLASHLITE_NOTIFYEX_BEFORE_FRAME);
+        EXPECT_EQ(movie.fInstance.fPlayerState == TOVA_FLASHLITE_STATE_PLAYING, row.fPlays);
+    }
+    const struct {
+        const char* fName;
+        uint32_t fColour;
+        int32_t fCode;
+        bool fDrawn;
+    } redraws[] = {
+        {"opaque, after the frame", kBrekFlashColour_Opaque, TOVA_FLASHLITE_NOTIFYEX_AFTER_FRAME, false},
+        {"see-through, after the frame", 0, TOVA_FLASHLITE_NOTIFYEX_AFTER_FRAME, true},
+        {"page colour changed, after", kBrekFlashColour_Opaque | kBrekFlashColour_Redraw,
+         TOVA_FLASHLITE_NOTIFYEX_AFTER_FRAME, true},
+        {"see-through, before the frame", 0, TOVA_FLASHLITE_NOTIFYEX_BEFORE_FRAME, false},
+        {"page colour changed, before", kBrekFlashColour_Opaque | kBrekFlashColour_Redraw,
+         TOVA_FLASHLITE_NOTIFYEX_BEFORE_FRAME, true},
+    };
+    for (const auto& row : redraws) {
+        SCOPED_TRACE(row.fName);
+        Movie movie(pane);
+        movie.fInstance.fDisplayStage = 3;
+        movie.fInstance.fDisplayRect = TRect{0, 0, 4, 2};
+        std::vector<uint32_t> pixels(8, 0x12345678u);
+        movie.fPlayer->fInterface->fSetFrameBuffer(movie.fPlayer, pixels.data(), 4, 2, 16);
+        movie.Record()->fColourFlags = row.fColour;
+        (void)TFlashLitePlugin_BREK_Notify(0, &movie.fInstance, row.fCode);
+        EXPECT_EQ(pixels[7] != 0x12345678u, row.fDrawn);
+    }
 }
 
 TEST_F(FlashHostTest, TheHostsNotifySeesTheCodeInProgress)
@@ -836,6 +897,56 @@ TEST_F(FlashHostTest, AMovieThatPullsInMoreThanItsLimitLosesItsRequests)
     OperatorGlue_ApplyFlashDispMode(GetBrowserGlue());
 }
 
+// The movie's own stream ends: one that waits to start in view asks the
+// host to start it when it is there, else is marked to restart there.
+TEST_F(FlashHostTest, AMovieWaitingToStartInViewIsStartedWhenItsStreamEnds)
+{
+    swf_writer::Movie m;
+    m.fRate = 10 << 8;
+    m.fTags = {swf_writer::Background(0xFF0000), swf_writer::ShowFrame(), swf_writer::End()};
+    TFlashLitePlugin* instance = LoadMoviePage(fFolder / "wait", m);
+    ASSERT_NE(instance, nullptr);
+    TNSPlugin* registry = TBrowser_PluginRegistry(GetBrowserGlue()->fBrowser);
+    const NPP npp = TNSPlugin_ReadInstance(registry, instance->fInstance).fNPInstance;
+    TPageDepot* depot = instance->fDepot;
+    const tova_pix embed = TTree_FirstChild(&depot->fTree, depot->fEmbedRoot);
+    NPStream movie{};
+    movie.fDepot = depot;
+    movie.fStreamPix = uintptr_t(TNSPlugin_FindSourceStream(depot, embed));
+    ASSERT_NE(movie.fStreamPix, 0u);
+    TFlashLiteClassBREKHost* host = TFlashLiteClass_BREKHost(FlashHost_AnimationClass());
+    const TFlashLiteClassBREKHost saved = *host;
+    static std::vector<int32_t> codes;
+    host->fNotifyProc = [](uintptr_t, TFlashLitePlugin*, int32_t code) -> int32_t {
+        codes.push_back(code);
+        return 0;
+    };
+    TBrowserPane* pane = TFlashLitePlugin_BREK_Pane(instance);
+    const struct {
+        const char* fName;
+        int32_t fWaits;
+        int32_t fTop;
+        bool fStarted;
+        int32_t fRestart;
+    } rows[] = {
+        {"waiting, in view", 1, 0, true, 0},
+        {"waiting, below the view", 1, pane->fViewRect.fHeight + 10, false, 1},
+        {"not waiting", 0, 0, false, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fName);
+        codes.clear();
+        TFlashLitePluginBREK* record = TFlashLitePlugin_BREK_Record(instance);
+        record->fStartWhenVisible = row.fWaits;
+        record->fRestartWhenVisible = 0;
+        instance->fDocRect = TRect{pane->fScrollX, pane->fScrollY + row.fTop, 60, 40};
+        (void)brekNPP_DestroyStream(npp, &movie, 0);
+        EXPECT_EQ(std::count(codes.begin(), codes.end(), kBrekFlash_NotifyStart) == 1, row.fStarted);
+        EXPECT_EQ(TFlashLitePlugin_BREK_Record(instance)->fRestartWhenVisible, row.fRestart);
+    }
+    *host = saved;
+}
+
 }  // namespace
 
 namespace {
@@ -844,10 +955,8 @@ namespace {
 // takes another size is marked to make its frame buffer at a tick 8 ms on.
 TEST(BrekNPPTest, AWaitingMovieResizedGetsItsFrameBufferAtTheNextTick)
 {
-    static uint32_t now = 500;
     TFlashLiteClass cls{};
     TFlashLiteClass_BREKInitialize(&cls);
-    cls.fClock = [] { return now; };
     int drawable = 0;
     const struct {
         const char* fName;
@@ -875,9 +984,13 @@ TEST(BrekNPPTest, AWaitingMovieResizedGetsItsFrameBufferAtTheNextTick)
         record.fFrameBufferMade = row.fHadBuffer;
         NPP_t npp{&record, nullptr};
         NPWindow window{row.fDrawable, 0, 0, row.fWidth, 40, {}, 0};
+        const uint32_t before = tovaGetTickCountPeer();
         ASSERT_EQ(brekNPP_SetWindow(&npp, &window), NPERR_NO_ERROR);
+        const uint32_t after = tovaGetTickCountPeer();
         EXPECT_EQ(bool(record.fFrameBufferMade), row.fMarked || row.fHadBuffer);
-        EXPECT_EQ(bool(record.fTimerArmed) && record.fTimerDue == now + 8, row.fMarked);
+        EXPECT_EQ(bool(record.fTimerArmed) && record.fTimerDue - before >= 8 && record.fTimerDue - after <= 8,
+                  row.fMarked)
+            << "armed 8 ms on the browser's tick";
         EXPECT_EQ(record.fWindow.fWidth, int32_t(row.fWidth)) << "the generic set-window ran";
         TFlashLitePlugin_ClearTimer(&record);
         EXPECT_FALSE(record.fTimerArmed);

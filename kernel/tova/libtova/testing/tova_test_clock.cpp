@@ -21,4 +21,6 @@ void TovaTestClock::Set(uint32_t step)
     gTickReads = 0;
 }
 
+void TovaTestClock::Advance(uint32_t ms) { gTick += ms; }
+
 uint32_t TovaTestClock::Reads() { return gTickReads; }

@@ -8,5 +8,7 @@ struct TovaTestClock {
     // Every later read of the tick advances it by `step` (0 stops the clock);
     // the count of reads starts again.
     static void Set(uint32_t step);
+    // The clock moves on by `ms` at once, as time passing between two reads.
+    static void Advance(uint32_t ms);
     static uint32_t Reads();
 };

@@ -227,8 +227,5 @@ enum : uint32_t { TOVA_NSPLUGIN_DEAD = 0x400 };
 struct TBrowserPane;
 void TNSPlugin_DrawPlaceholder(TBrowserPane* pane, void* dc, const TRect* box, const TRect* clip, uint32_t background,
                                int32_t icon);
-// The class's own record of an instance, nil before it sets one.
-void* TNSPlugin_InstanceData(TPageDepot* depot, tova_pix instance);
-void TNSPlugin_SetInstanceData(TPageDepot* depot, tova_pix instance, void* data);
 // The instance takes the size (its window with it, once instances have windows).
 void TNSPlugin_ResizeInstance(TTree* store, tova_pix instance, int32_t width, int32_t height);

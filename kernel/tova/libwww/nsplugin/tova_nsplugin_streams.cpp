@@ -548,20 +548,6 @@ int32_t TNSPlugin_SetEmbedParams(TPageDepot* depot, uint32_t embed, const TPlugi
     return TOVA_E_OK;
 }
 
-void* TNSPlugin_InstanceData(TPageDepot* depot, tova_pix instance)
-{
-    return depot && instance ? TTree_ReadItem<TNSPluginInstance>(&depot->fTree, instance).fData : nullptr;
-}
-
-void TNSPlugin_SetInstanceData(TPageDepot* depot, tova_pix instance, void* data)
-{
-    if (!depot || !instance)
-        return;
-    TNSPluginInstance record = TTree_ReadItem<TNSPluginInstance>(&depot->fTree, instance);
-    record.fData = data;
-    TTree_WriteItem(&depot->fTree, instance, record);
-}
-
 int32_t TNSPlugin_RequestURL(TPageDepot* depot, tova_pix instance, const char* url, tova_pix* outStream)
 {
     if (outStream)

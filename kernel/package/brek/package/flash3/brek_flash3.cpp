@@ -19,6 +19,8 @@
 #include "tova/libtova/tova_charset_ids.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/depot/tova_page_depot.h"
+#include "tova/libwww/nsplugin/tova_nsplugin_funcs.h"
+#include "tova/libwww/nsplugin/tova_nsplugin_npstream.h"
 
 namespace {
 
@@ -93,14 +95,13 @@ tova_bool TNSPlugin_RegisterBREKFlashLiteClass(TNSPluginRegistry* registry, TFla
     cls->fNewRuleProc = TFlashLitePlugin_BREK_CountPlayback;
     cls->fMovieArrivedProc = TFlashLitePlugin_BREK_MovieArrived;
     cls->fStreamDataProc = TFlashLitePlugin_BREK_StreamData;
-    return TNSPlugin_RegisterFlashLiteClass(registry, cls);
+    return TNSPlugin_RegisterFlashLiteNPClass(registry, cls, TFlashLitePlugin_BREK_NPPFuncs());
 }
 
 void TNSPlugin_UnregisterBREKFlashLiteClass(TNSPluginRegistry* registry, TFlashLiteClass* cls)
 {
     if (!registry || !cls) return;
-    TFlashLiteClass_DestroyInstances(cls);
-    TNSPlugin_UnregisterClass(registry, &cls->fHostClass);
+    TNSPlugin_UnregisterFlashLiteClass(registry, cls);
     gHost = TFlashLiteClassBREKHost{};
 }
 
@@ -134,13 +135,105 @@ NPError brekNPP_SetWindow(NPP instance, NPWindow* window)
     return NPERR_NO_ERROR;
 }
 
+namespace {
+
+// Contents the network refused before loading them.
+constexpr int32_t kContentRefused = -593;
+constexpr int32_t kContentRefusedAlso = -594;
+// A content of this type is the browser's own and never a movie's request.
+constexpr int32_t kMIME_BrowserOwn = 10034;
+constexpr int32_t kStreamCancelled = 4;
+constexpr int32_t kNoticeMovieRefused = 11;
+
+TBrowser* BrowserOf(const TFlashLitePlugin* instance);
+
+TFlashLitePlugin* RecordOfNPP(NPP npp) { return npp ? static_cast<TFlashLitePlugin*>(npp->pdata) : nullptr; }
+
+bool InView(TFlashLitePlugin* instance);
+
+bool Meets(const TRect& a, const TRect& b)
+{
+    return a.fWidth > 0 && a.fHeight > 0 && b.fWidth > 0 && b.fHeight > 0 && a.fX < b.fX + b.fWidth &&
+           b.fX < a.fX + a.fWidth && a.fY < b.fY + b.fHeight && b.fY < a.fY + a.fHeight;
+}
+
+// The movie may not play: its content goes (and the page's, when the page
+// is the movie still loading) and the placeholder shows.
+void RefuseMovie(TFlashLitePlugin* self, TContent* content)
+{
+    TContent_Abort(content);
+    TBrowserPane* pane = TFlashLitePlugin_BREK_Pane(self);
+    TBrowser* browser = pane ? TBrowserPane_Browser(pane) : nullptr;
+    if (browser && !TContent_IsComplete(content))
+        if (TContent* page = TBrowser_PaneContent(browser, pane)) TContent_Abort(page);
+    TFlashLitePlugin_ShowPlaceholder(self, kFlashIcon_Failed);
+}
+
+}  // namespace
+
 NPError brekNPP_NewStream(NPP instance, NPMIMEType type, NPStream* stream, NPBool seekable, uint16_t* stype)
 {
+    TFlashLitePlugin* self = RecordOfNPP(instance);
+    TContent* content = self && stream ? TNPNFunc_StreamContent(instance, stream) : nullptr;
+    TOVA_ASSERT_MSG(!self || !stream || content, "content");
+    TFlashLitePluginBREK* record = TFlashLitePlugin_BREK_Record(self);
+    if (!record || !content) return flNPP_NewStream(instance, type, stream, seekable, stype);
+    const bool movieStream = TFlashLitePlugin_IsMovieNPStream(self, stream);
+    const int32_t kind = TContent_ContentType(content);
+    if (kind == kFlashLite_MIMEType) {
+        const int32_t error = TContent_ErrorCode(content);
+        // The content's completeness is asked when it has arrived (New); here its type and the class's value.
+        const bool accepted = error != kContentRefused && error != kContentRefusedAlso &&
+                              TBrowser_BREK_HasFlashRule(content, gHost.fValues[4]);
+        if (!accepted) {
+            if (TFlashLiteStream* player = TFlashLitePlugin_StreamOfNotifyData(self, stream->notifyData)) {
+                player->fStatus = kStreamCancelled;
+                return flNPP_NewStream(instance, type, stream, seekable, stype);
+            }
+            if (movieStream) {
+                RefuseMovie(self, content);
+                return NPERR_GENERIC_ERROR;
+            }
+        }
+    }
+    if (!movieStream) {
+        if (kind != kMIME_BrowserOwn && TContent_ErrorCode(content) == kBrekFlash_SizeOver) record->fSizeError = 1;
+    } else {
+        if (self->fParams.fMovie && kind == kMIME_BrowserOwn) {
+            TContent_Abort(content);
+            if (TBrowser* browser = BrowserOf(self))
+                (void)TBrowser_PostErrorNotice(browser, 2, TFlashLitePlugin_BREK_Pane(self), kNoticeMovieRefused, 0,
+                                               0);
+        }
+        TFlashLitePlugin_BREK_SizeLimitFromSpec(self, BrowserOf(self));
+    }
     return flNPP_NewStream(instance, type, stream, seekable, stype);
 }
 
 NPError brekNPP_DestroyStream(NPP instance, NPStream* stream, NPError reason)
 {
+    TFlashLitePlugin* self = RecordOfNPP(instance);
+    TFlashLitePluginBREK* record = TFlashLitePlugin_BREK_Record(self);
+    if (record && stream) {
+        if (TFlashLitePlugin_IsMovieNPStream(self, stream)) {
+            // A movie that waits to start in view asks the host to start it now it is here.
+            if (record->fStartWhenVisible && InView(self))
+                (void)TFlashLitePlugin_BREK_Notify(self->fClass ? self->fClass->fUserValue : 0, self,
+                                                   kBrekFlash_NotifyStart);
+            else if (record->fStartWhenVisible)
+                record->fRestartWhenVisible = 1;
+        } else if (reason == TOVA_NPREASON_DONE) {
+            // A finished stream whose bytes the player has only partly taken did not end whole.
+            TContent* content = TNPNFunc_StreamContent(instance, stream);
+            for (const TFlashLiteStream& s : self->fStreams) {
+                const auto* buffer = static_cast<const FLStreamBuffer*>(s.fBuffer);
+                if (s.fStatus && s.fStream == tova_pix(stream->fStreamPix) && s.fGeneration == self->fGeneration &&
+                    content && TContent_ContentType(content) == kFlashLite_MIMEType && buffer && buffer->fFilled > 0 &&
+                    buffer->fFilled != buffer->fSize)
+                    reason = TOVA_NPREASON_BREAK;
+            }
+        }
+    }
     return flNPP_DestroyStream(instance, stream, reason);
 }
 
@@ -211,6 +304,39 @@ void TFlashLitePlugin_BREK_Delete(TFlashLitePlugin* instance)
     instance->fOperatorRecord = nullptr;
 }
 
+namespace {
+
+bool Meets(const TRect& a, const TRect& b);
+
+// The instance's place in the document, seen from the pane's scroll
+// position, becomes its visible rectangle: whether it meets the pane's view.
+bool InView(TFlashLitePlugin* instance)
+{
+    const TBrowserPane* pane = TFlashLitePlugin_BREK_Pane(instance);
+    if (!pane) return false;
+    const TRect& doc = instance->fDocRect;
+    instance->fVisibleRect = TRect{doc.fX - pane->fScrollX, doc.fY - pane->fScrollY, doc.fWidth, doc.fHeight};
+    return Meets(instance->fVisibleRect, TRect{0, 0, pane->fViewRect.fWidth, pane->fViewRect.fHeight});
+}
+
+// The player draws its whole display rectangle again, over what the page shows behind it.
+void RedrawAll(TFlashLitePlugin* instance)
+{
+    if (!instance->fPlayer) return;
+    const TRect& d = instance->fDisplayRect;
+    instance->fPlayer->fInterface->fRedraw(instance->fPlayer, int16_t(d.fX), int16_t(d.fY), int16_t(d.fX + d.fWidth),
+                                           int16_t(d.fY + d.fHeight), 1);
+}
+
+// A movie whose first frame comes in view plays from it, unless it waits to be restarted there.
+void CheckVisible(TFlashLitePlugin* instance, const TFlashLitePluginBREK* record)
+{
+    if (InView(instance) && !record->fRestartWhenVisible)
+        instance->fPlayerState = TOVA_FLASHLITE_STATE_PLAYING;
+}
+
+}  // namespace
+
 int32_t TFlashLitePlugin_BREK_Notify(uintptr_t user, TFlashLitePlugin* instance, int32_t code)
 {
     if (!instance) return 0;
@@ -230,6 +356,15 @@ int32_t TFlashLitePlugin_BREK_Notify(uintptr_t user, TFlashLitePlugin* instance,
             record->fInputOpen = 0;
             TFlashLitePlugin_BREK_SizeInfoByUserFinalize(instance);
             record->fResumeLater = 0;
+            break;
+        case TOVA_FLASHLITE_NOTIFYEX_BEFORE_FRAME:
+            if (instance->fDisplayStage == 0) CheckVisible(instance, record);
+            if (record->fColourFlags & kBrekFlashColour_Redraw) RedrawAll(instance);
+            break;
+        case TOVA_FLASHLITE_NOTIFYEX_AFTER_FRAME:
+            // A see-through background or a changed page colour shows through every frame.
+            if (!(record->fColourFlags & kBrekFlashColour_Opaque) || (record->fColourFlags & kBrekFlashColour_Redraw))
+                RedrawAll(instance);
             break;
         case TOVA_FLASHLITE_NOTIFYEX_FRAME_BUFFER:
             if (instance->fParams.fWindowMode == 0 && record->fBgAlpha == 0) {

@@ -23,7 +23,52 @@
 
 namespace {
 
-TFlashLiteClass* ClassOf(TNSPluginClass* cls) { return static_cast<TFlashLiteClass*>(cls->fUser); }
+constexpr char kFlashLite_ClassIDs[] = "clsid:D27CDB6E-AE6D-11cf-96B8-444553540000";
+constexpr char kFlashLite_MIMEText[] = "application/x-shockwave-flash";
+
+// The registry's record of the animation class: its own words, then the
+// class the entry serves (the registrar's trailing word, which neither the
+// host nor a user-data setter writes).
+struct TOVA_NSPLUGIN_RECORD TFlashLiteNPClassRecord {
+    TNSPlugin_Class fBase;
+    TFlashLiteClass* fFlashClass;
+};
+
+tova_bool FlashClassInit(TNSPlugin*, tova_pix, TNSPlugin_Class*) { return tova_true; }
+void FlashClassFin(TNSPlugin*, tova_pix, TNSPlugin_Class*) {}
+
+bool IsFlashClassPix(TNSPlugin* registry, tova_pix classPix)
+{
+    const TNSPlugin_Class base = TNSPlugin_ReadClass(registry, classPix);
+    return base.fSize >= sizeof(TFlashLiteNPClassRecord) && base.fClassInitProc == FlashClassInit;
+}
+
+TFlashLiteClass* FlashClassOf(TNSPlugin* registry, tova_pix classPix)
+{
+    if (!registry || !classPix || !IsFlashClassPix(registry, classPix)) return nullptr;
+    return TTree_ReadItem<TFlashLiteNPClassRecord>(&registry->fTree, classPix).fFlashClass;
+}
+
+// The registry's animation class entry, nil before one is registered.
+tova_pix FlashClassPix(TNSPlugin* registry)
+{
+    for (tova_pix pix = TNSPlugin_FirstClass(registry); pix; pix = TTree_Next(&registry->fTree, pix))
+        if (IsFlashClassPix(registry, pix)) return pix;
+    return tova_pix_nil;
+}
+
+void EnableFlashClass(TNSPlugin* registry, bool enable)
+{
+    TNSPlugin_SetMIMEHandler(registry, kFlashLite_MIMEType, enable ? tova_true : tova_false,
+                             enable ? tova_true : tova_false);
+    TNSPlugin_EnableClassID(registry, kFlashLite_ClassIDs, -1, enable ? tova_true : tova_false);
+}
+
+TNSPlugin* RegistryOf(const TFlashLitePlugin* self)
+{
+    return self->fDepot && self->fDepot->fPane ? TBrowser_PluginRegistry(TBrowserPane_Browser(self->fDepot->fPane))
+                                               : nullptr;
+}
 
 int16_t ServiceFrameInterval(void* context, uint32_t ms)
 {
@@ -101,14 +146,7 @@ const char* ParamValue(int32_t count, char* const* names, char* const* values, c
     return nullptr;
 }
 
-tova_bool HostNew(TNSPluginClass* hostClass, TPageDepot* depot, tova_pix instance, const TPluginParams* params);
 void DestroyRecord(TFlashLitePlugin* self);
-int32_t HostWrite(TNSPluginClass*, TPageDepot* depot, tova_pix instance, tova_pix stream, const char* data,
-                  int32_t length);
-void HostEndStream(TNSPluginClass*, TPageDepot* depot, tova_pix instance, tova_pix stream, int32_t reason);
-int32_t HostEvent(TNSPluginClass*, TPageDepot* depot, tova_pix instance, const TAWSEvent* event);
-int32_t HostProgress(TNSPluginClass* hostClass, int32_t pass);
-void HostDestroy(TNSPluginClass*, TPageDepot* depot, tova_pix instance);
 
 }  // namespace
 
@@ -131,20 +169,6 @@ void TFlashLiteClass_Initialize(TFlashLiteClass* cls)
     cls->fLoadOption = 2;
     cls->fParamMask = kFlashLite_AllParams;
     cls->fAttributeMask = kFlashLite_AllParams;
-    cls->fHostClass.fMIMEType = kFlashLite_MIMEType;
-    cls->fHostClass.fUser = cls;
-    cls->fHostClass.fNewProc = HostNew;
-    cls->fHostClass.fWriteProc = HostWrite;
-    cls->fHostClass.fEndStreamProc = HostEndStream;
-    cls->fHostClass.fEventProc = HostEvent;
-    cls->fHostClass.fClassIDs = "clsid:D27CDB6E-AE6D-11cf-96B8-444553540000";
-    cls->fHostClass.fProgressProc = HostProgress;
-    cls->fHostClass.fDestroyProc = HostDestroy;
-}
-
-void TFlashLiteClass_DestroyInstances(TFlashLiteClass* cls)
-{
-    while (TFlashLitePlugin* r = cls->fInstances) DestroyRecord(r);
 }
 
 void TFlashLiteClass_Finalize(TFlashLiteClass* cls)
@@ -156,30 +180,32 @@ void TFlashLiteClass_Finalize(TFlashLiteClass* cls)
 
 tova_bool TNSPlugin_RegisterFlashLiteClass(TNSPluginRegistry* registry, TFlashLiteClass* cls)
 {
-    return registry && cls ? TNSPlugin_RegisterClass(registry, &cls->fHostClass) : tova_false;
+    return TNSPlugin_RegisterFlashLiteNPClass(registry, cls, TFlashLitePlugin_NPPFuncs());
 }
 
 tova_bool TBrowser_SetFlashLiteClassUserData(TBrowser* browser, uintptr_t value)
 {
-    const uintptr_t found = TNSPlugin_FindClass(browser, kFlashLite_MIMEType, nullptr, 0, nullptr, 0);
-    auto* hostClass = reinterpret_cast<TNSPluginClass*>(found);
-    if (!hostClass || hostClass->fNewProc != HostNew) return tova_false;
-    ClassOf(hostClass)->fUserValue = value;
+    TNSPlugin* registry = TBrowser_PluginRegistry(browser);
+    const tova_pix pix = registry ? TNSPlugin_FindClass(registry, kFlashLite_MIMEText, -1, nullptr, 0, nullptr, 0,
+                                                        nullptr)
+                                  : tova_pix_nil;
+    TFlashLiteClass* cls = FlashClassOf(registry, pix);
+    if (!cls) return tova_false;
+    cls->fUserValue = value;
+    // The plug-in reads the registrar's word back at New (extension function 14).
+    TNSPlugin_SetClassData(registry, pix, value);
     return tova_true;
 }
 
 TFlashLitePlugin* TFlashLitePlugin_OfInstance(TPageDepot* depot, tova_pix instance)
 {
-    if (!depot || !instance) return nullptr;
-    const TNSPluginInstance record = TTree_ReadItem<TNSPluginInstance>(&depot->fTree, instance);
-    if (!record.fClass || record.fClass->fNewProc != HostNew) return nullptr;
-    return static_cast<TFlashLitePlugin*>(record.fData);
+    TNSPlugin* registry = depot && depot->fPane ? TBrowser_PluginRegistry(TBrowserPane_Browser(depot->fPane)) : nullptr;
+    if (!registry || !instance || !FlashClassOf(registry, TNSPlugin_InstanceClass(registry, instance))) return nullptr;
+    const NPP npp = TNSPlugin_ReadInstance(registry, instance).fNPInstance;
+    return npp ? static_cast<TFlashLitePlugin*>(npp->pdata) : nullptr;
 }
 
-uint32_t TFlashLitePlugin_Now(const TFlashLitePlugin* self)
-{
-    return self->fClass && self->fClass->fClock ? self->fClass->fClock() : tovaGetTickCountPeer();
-}
+uint32_t TFlashLitePlugin_Now(const TFlashLitePlugin*) { return tovaGetTickCountPeer(); }
 
 namespace {
 
@@ -198,12 +224,45 @@ void NPPTick(NPP npp)
 
 }  // namespace
 
+TFlashLiteHostCall::TFlashLiteHostCall(TFlashLitePlugin* self)
+{
+    TNSPlugin* registry = self && self->fNPP ? RegistryOf(self) : nullptr;
+    const tova_pix classPix = registry && self->fInstance ? TNSPlugin_InstanceClass(registry, self->fInstance)
+                                                         : tova_pix_nil;
+    if (!classPix || classPix == TNSPlugin_UncertainClass(registry) ||
+        !TNSPlugin_LockInstance(registry, self->fInstance, tova_pix_nil, &fView))
+        return;
+    fRegistry = registry;
+    fInstance = self->fInstance;
+}
+
+TFlashLiteHostCall::~TFlashLiteHostCall()
+{
+    if (fRegistry) TNSPlugin_UnlockInstance(fRegistry, fInstance, tova_pix_nil, &fView);
+}
+
+namespace {
+
+// The host's instance timer, armed or stopped (ms < 0); the operator's
+// controls and the host layer arm it outside any host call too.
+void HostTimer(TFlashLitePlugin* self, int32_t ms)
+{
+    const TFlashLiteHostCall call(self);
+    if (!call.NPP_()) return;
+    if (ms < 0)
+        TNPNFunc_ClearTimer(call.NPP_());
+    else
+        TNPNFunc_SetTimer(call.NPP_(), ms, NPPTick);
+}
+
+}  // namespace
+
 void TFlashLitePlugin_SetTimer(TFlashLitePlugin* self, int32_t ms)
 {
     if (!self || !self->fClass) return;
     self->fTimerArmed = 1;
     self->fTimerDue = TFlashLitePlugin_Now(self) + uint32_t(ms < 0 ? 0 : ms);
-    if (self->fNPP) TNPNFunc_SetTimer(self->fNPP, ms < 0 ? 0 : ms, NPPTick);
+    HostTimer(self, ms < 0 ? 0 : ms);
     if (self->fDepot && self->fDepot->fPane) TBrowser_WakeUpApplication(TBrowserPane_Browser(self->fDepot->fPane));
 }
 
@@ -211,7 +270,7 @@ void TFlashLitePlugin_ClearTimer(TFlashLitePlugin* self)
 {
     if (!self) return;
     self->fTimerArmed = 0;
-    if (self->fNPP) TNPNFunc_ClearTimer(self->fNPP);
+    HostTimer(self, -1);
 }
 
 int32_t TFlashLitePlugin_Notify(TFlashLitePlugin* self, int32_t code)
@@ -405,20 +464,16 @@ namespace {
 
 void SetOwnerData(TFlashLitePlugin* self, TFlashLitePlugin* data)
 {
-    if (self->fNPP)
-        self->fNPP->pdata = data;
-    else
-        TNSPlugin_SetInstanceData(self->fDepot, self->fInstance, data);
+    if (self->fNPP) self->fNPP->pdata = data;
 }
 
 // A new instance: its record, its parameters and, once it may be, its
-// player. The owner is a kernel instance item of the depot or, for the
-// plug-in API's form, the NPP. Nil when the instance is refused.
-TFlashLitePlugin* NewRecord(TFlashLiteClass* cls, TPageDepot* depot, tova_pix instance, NPP npp, int32_t count,
-                            char* const* names, char* const* values, const char* embedSource)
+// player; the NPP owns it. The error New answers when the instance is refused.
+NPError NewRecord(TFlashLiteClass* cls, TPageDepot* depot, tova_pix instance, NPP npp, uint16_t mode, int32_t count,
+                  char* const* names, char* const* values)
 {
     void* block = tova_std_memory_alloc(int32_t(sizeof(TFlashLitePlugin)));
-    if (!block) return nullptr;
+    if (!block) return NPERR_OUT_OF_MEMORY_ERROR;
     auto* self = new (block) TFlashLitePlugin{};
     self->fAlive = 1;
     self->fDepot = depot;
@@ -431,9 +486,9 @@ TFlashLitePlugin* NewRecord(TFlashLiteClass* cls, TPageDepot* depot, tova_pix in
     self->fParams.fLoop = cls->fDefaultLoop;
     self->fParams.fScriptAccess = TOVA_FLASHLITE_ACCESS_NEVER;
     if (names && values) TFlashLitePlugin_ParseParams(self, count, const_cast<char**>(names), const_cast<char**>(values));
-    // A page that is the movie alone shows it full-page, not inline.
-    self->fInline = !(depot->fPane && depot->fPane->fWindow && depot->fPane == depot->fPane->fWindow->fTopPane &&
-                      depot->fPane->fContent.fRequestedType == kFlashLite_MIMEType);
+    // A page that is the movie alone, in its window's top pane, shows it full-page.
+    self->fInline = !(mode == NP_FULL && depot->fPane && depot->fPane->fWindow &&
+                      depot->fPane == depot->fPane->fWindow->fTopPane);
     SetOwnerData(self, self);
     self->fNext = cls->fInstances;
     cls->fInstances = self;
@@ -441,60 +496,41 @@ TFlashLitePlugin* NewRecord(TFlashLiteClass* cls, TPageDepot* depot, tova_pix in
     (void)FlashHost_AddInstance(self);
     if (TFlashLitePlugin_Notify(self, TOVA_FLASHLITE_NOTIFYEX_NEW) != 0) {
         DestroyRecord(self);
-        return nullptr;
+        return NPERR_GENERIC_ERROR;
     }
     if (cls->fNewRuleProc && cls->fNewRuleProc(self) != 0) {
         TFlashLitePlugin_ShowPlaceholder(self, kFlashIcon_Failed);
-        return self;
+        return NPERR_NO_ERROR;
     }
     const char* source = self->fParams.fMovie ? self->fParams.fMovie : ParamValue(count, names, values, "src");
-    if (!source) source = embedSource;
     if (!source) {
         TFlashLitePlugin_ShowPlaceholder(self, kFlashIcon_NoMovie);
-        return self;
+        return NPERR_NO_ERROR;
     }
     if (cls->fSourceCheckProc) {
         TURLStringText page(TURLString{depot->fPane ? TBrowserPane_DocURL(depot->fPane) : 0});
         if (!cls->fSourceCheckProc(self, source, page.Text())) {
             TFlashLitePlugin_ShowPlaceholder(self, kFlashIcon_NoMovie);
-            return self;
+            return NPERR_NO_ERROR;
         }
     }
     if (self->fInline && !TakeWindowPlace(cls, WindowOf(self))) {
         TFlashLitePlugin_ShowPlaceholder(self, kFlashIcon_NotAllowed);
-        return self;
+        return NPERR_NO_ERROR;
     }
     self->fCountedWindow = WindowOf(self);
     if (self->fCanAllocate) {
         if (TFlashLitePlugin_MakePlayer(self) == -1) {
             TFlashLitePlugin_ShowPlaceholder(self, kFlashIcon_Failed);
-            return self;
+            return NPERR_NO_ERROR;
         }
         TFlashLitePlugin_ApplyParams(self);
     }
-    if (self->fParams.fMovie && npp)
+    if (self->fParams.fMovie)
         (void)TNSPlugin_BrowserFuncs()->geturlnotify(npp, self->fParams.fMovie, nullptr, &self->fMovieStream);
-    else if (self->fParams.fMovie)
-        (void)TNSPlugin_RequestURL(depot, instance, self->fParams.fMovie, &self->fMovieStream);
-    return self;
-}
-
-tova_bool HostNew(TNSPluginClass* hostClass, TPageDepot* depot, tova_pix instance, const TPluginParams* params)
-{
-    const char* source = params && params->fSource && params->fSourceLength > 0 ? params->fSource : nullptr;
-    return NewRecord(ClassOf(hostClass), depot, instance, nullptr, params ? params->fCount : 0,
-                     params ? params->fNames : nullptr, params ? params->fValues : nullptr, source)
-               ? tova_true
-               : tova_false;
-}
-
-// The movie arrives in the embed's own stream, or in the one its movie
-// parameter asked for; every other stream of the instance is the player's
-// (listed or, once dropped, no longer anyone's).
-bool IsMovieStream(TFlashLitePlugin* self, tova_pix stream)
-{
-    if (self->fMovieStream && stream == self->fMovieStream) return true;
-    return (TNSPlugin_StreamWord(self->fDepot, stream, TOVA_NPSTREAM_WORD_FLAGS) & TOVA_NPSTREAM_SOURCE) != 0;
+    // The movie is drawn on the page, into the pane's own drawing context.
+    (void)TNSPlugin_BrowserFuncs()->setvalue(npp, NPPVpluginWindowBool, reinterpret_cast<void*>(uintptr_t(1)));
+    return NPERR_NO_ERROR;
 }
 
 // Bytes of one of the instance's streams: the movie's are kept until it is
@@ -526,13 +562,6 @@ int32_t Take(TFlashLitePlugin* self, bool movie, tova_pix stream, const char* da
     std::memcpy(self->fMovieBytes + self->fMovieLength, data, size_t(length));
     self->fMovieLength = int32_t(total);
     return length;
-}
-
-int32_t HostWrite(TNSPluginClass*, TPageDepot* depot, tova_pix instance, tova_pix stream, const char* data,
-                  int32_t length)
-{
-    TFlashLitePlugin* self = TFlashLitePlugin_OfInstance(depot, instance);
-    return self ? Take(self, IsMovieStream(self, stream), stream, data, length) : length;
 }
 
 // One of the instance's streams ended: the movie, once whole, is loaded
@@ -575,54 +604,6 @@ void Ended(TFlashLitePlugin* self, bool movie, tova_pix stream, int32_t reason)
     TFlashLitePlugin_SetTimer(self, 8);
 }
 
-void HostEndStream(TNSPluginClass*, TPageDepot* depot, tova_pix instance, tova_pix stream, int32_t reason)
-{
-    if (TFlashLitePlugin* self = TFlashLitePlugin_OfInstance(depot, instance))
-        Ended(self, IsMovieStream(self, stream), stream, reason);
-}
-
-int32_t HostEvent(TNSPluginClass*, TPageDepot* depot, tova_pix instance, const TAWSEvent* event)
-{
-    TFlashLitePlugin* self = TFlashLitePlugin_OfInstance(depot, instance);
-    return self ? flNPP_HandleEvent(self, event) : 0;
-}
-
-int32_t HostProgress(TNSPluginClass* hostClass, int32_t pass)
-{
-    TFlashLiteClass* cls = ClassOf(hostClass);
-    if (pass != 0 || !cls->fInstances) return INT32_MAX;
-    const uint32_t now = cls->fClock ? cls->fClock() : tovaGetTickCountPeer();
-    // A tick may destroy records or arm timers: walk a snapshot of the due ones.
-    TFlashLitePlugin* due[32];
-    int32_t count = 0;
-    // Instances of the plug-in API's form run on the host's instance timers.
-    for (TFlashLitePlugin* r = cls->fInstances; r && count < 32; r = r->fNext)
-        if (!r->fNPP && r->fTimerArmed && int32_t(r->fTimerDue - now) <= 0) due[count++] = r;
-    for (int32_t i = 0; i < count; ++i) {
-        bool listed = false;
-        for (TFlashLitePlugin* r = cls->fInstances; r && !listed; r = r->fNext) listed = r == due[i];
-        if (!listed || !due[i]->fTimerArmed) continue;
-        due[i]->fTimerArmed = 0;
-        if (cls->fTimerProc)
-            cls->fTimerProc(due[i]);
-        else
-            TFlashLitePlugin_TimerTick(due[i]);
-    }
-    int32_t wait = INT32_MAX;
-    const uint32_t after = cls->fClock ? cls->fClock() : tovaGetTickCountPeer();
-    for (TFlashLitePlugin* r = cls->fInstances; r; r = r->fNext)
-        if (!r->fNPP && r->fTimerArmed) {
-            const int32_t left = int32_t(r->fTimerDue - after);
-            wait = left < 0 ? 0 : left < wait ? left : wait;
-        }
-    return wait;
-}
-
-void HostDestroy(TNSPluginClass*, TPageDepot* depot, tova_pix instance)
-{
-    if (TFlashLitePlugin* self = TFlashLitePlugin_OfInstance(depot, instance)) DestroyRecord(self);
-}
-
 void DestroyRecord(TFlashLitePlugin* self)
 {
     TFlashLiteClass* cls = self->fClass;
@@ -653,7 +634,6 @@ namespace {
 
 TFlashLitePlugin* RecordOf(NPP npp) { return npp ? static_cast<TFlashLitePlugin*>(npp->pdata) : nullptr; }
 
-// The embed's own data, or the stream the movie parameter asked for, is the movie.
 bool IsMovieNPStream(TFlashLitePlugin* self, const NPStream* stream)
 {
     auto* depot = static_cast<TPageDepot*>(stream->fDepot);
@@ -665,13 +645,20 @@ bool IsMovieNPStream(TFlashLitePlugin* self, const NPStream* stream)
 
 }  // namespace
 
-NPError flNPP_New(NPMIMEType, NPP instance, uint16_t, int16_t argc, char* argn[], char* argv[], NPSavedData*)
+tova_bool TFlashLitePlugin_IsMovieNPStream(TFlashLitePlugin* self, const NPStream* stream)
+{
+    return self && stream && IsMovieNPStream(self, stream) ? tova_true : tova_false;
+}
+
+NPError flNPP_New(NPMIMEType, NPP instance, uint16_t mode, int16_t argc, char* argn[], char* argv[], NPSavedData*)
 {
     const auto* host = instance ? static_cast<const TNSPlugin_Instance*>(instance->ndata) : nullptr;
-    auto* cls = reinterpret_cast<TFlashLiteClass*>(instance ? TNPNFunc_ClassData(instance) : 0);
+    TFlashLiteClass* cls =
+        host ? FlashClassOf(host->fNSPlugin, TNSPlugin_InstanceClass(host->fNSPlugin, host->fNPInstancePix)) : nullptr;
     if (!host || !host->fPageDepot || !cls) return NPERR_INVALID_INSTANCE_ERROR;
-    return NewRecord(cls, host->fPageDepot, tova_pix_nil, instance, argc, argn, argv, nullptr) ? NPERR_NO_ERROR
-                                                                                                : NPERR_GENERIC_ERROR;
+    // The registrar's word, which a host may have set since, is the class's user value.
+    if (const uintptr_t user = TNPNFunc_ClassData(instance)) cls->fUserValue = user;
+    return NewRecord(cls, host->fPageDepot, host->fNPInstancePix, instance, mode, argc, argn, argv);
 }
 
 NPError flNPP_Destroy(NPP instance, NPSavedData**)
@@ -742,25 +729,54 @@ tova_bool TNSPlugin_RegisterFlashLiteNPClass(TNSPluginRegistry* registry, TFlash
                                              const NPPluginFuncs* funcs)
 {
     if (!registry || !cls || !funcs) return tova_false;
-    TNSPlugin_Class record{};
-    record.fSize = sizeof(record);
-    record.fName = String_NewCS("Shockwave Flash");
-    record.fDescription = String_NewCS("Shockwave Flash 9.1 r116");
-    record.fMIMEType = String_NewCS("application/x-shockwave-flash");
-    record.fSuffixes = String_NewCS("swf");
-    record.fClassIDs = String_NewCS(cls->fHostClass.fClassIDs);
-    record.fFileOpenName = String_NewCS("Flash Lite 3.1 file (*.swf)");
-    record.fClassInitProc = [](TNSPlugin*, tova_pix, TNSPlugin_Class*) -> tova_bool { return tova_true; };
-    record.fClassFinProc = [](TNSPlugin*, tova_pix, TNSPlugin_Class*) {};
-    record.fNPPFuncs = *funcs;
-    record.fClassData = uintptr_t(cls);
-    const bool made = record.fName && record.fDescription && record.fMIMEType && record.fSuffixes &&
-                      record.fClassIDs && record.fFileOpenName;
-    if (made && TNSPlugin_RegisterClass(registry, &record)) return tova_true;
-    for (TString text : {record.fName, record.fDescription, record.fMIMEType, record.fSuffixes, record.fClassIDs,
-                         record.fFileOpenName})
+    // The registry never forgets a class, and a second entry for the type
+    // would never be found: the one entry serves whichever class came last.
+    if (const tova_pix pix = FlashClassPix(registry)) {
+        TFlashLiteNPClassRecord record = TTree_ReadItem<TFlashLiteNPClassRecord>(&registry->fTree, pix);
+        if (record.fFlashClass != cls && record.fFlashClass && record.fFlashClass->fInstances) return tova_false;
+        record.fFlashClass = cls;
+        record.fBase.fNPPFuncs = *funcs;
+        record.fBase.fClassData = cls->fUserValue;
+        TTree_WriteItem(&registry->fTree, pix, record);
+        EnableFlashClass(registry, true);
+        return tova_true;
+    }
+    TFlashLiteNPClassRecord record{};
+    record.fBase.fSize = sizeof(record);
+    record.fBase.fName = String_NewCS("Shockwave Flash");
+    record.fBase.fDescription = String_NewCS("Shockwave Flash 9.1 r116");
+    record.fBase.fMIMEType = String_NewCS(kFlashLite_MIMEText);
+    record.fBase.fSuffixes = String_NewCS("swf");
+    record.fBase.fClassIDs = String_NewCS(kFlashLite_ClassIDs);
+    record.fBase.fFileOpenName = String_NewCS("Flash Lite 3.1 file (*.swf)");
+    record.fBase.fClassInitProc = FlashClassInit;
+    record.fBase.fClassFinProc = FlashClassFin;
+    record.fBase.fNPPFuncs = *funcs;
+    record.fBase.fClassData = cls->fUserValue;
+    record.fFlashClass = cls;
+    const TString texts[] = {record.fBase.fName,     record.fBase.fDescription, record.fBase.fMIMEType,
+                             record.fBase.fSuffixes, record.fBase.fClassIDs,    record.fBase.fFileOpenName};
+    bool made = true;
+    for (const TString text : texts) made = made && text;
+    if (made && TNSPlugin_RegisterClass(registry, &record.fBase)) return tova_true;
+    for (const TString text : texts)
         if (text) tova_std_vhandle_free(text);
     return tova_false;
+}
+
+void TNSPlugin_UnregisterFlashLiteClass(TNSPluginRegistry* registry, TFlashLiteClass* cls)
+{
+    if (!registry || !cls) return;
+    // Each instance ends through the host, which forgets it with its embed and streams.
+    while (TFlashLitePlugin* r = cls->fInstances) {
+        const tova_pix instance = r->fInstance;
+        const tova_pix classPix = instance ? TNSPlugin_InstanceClass(registry, instance) : tova_pix_nil;
+        if (FlashClassOf(registry, classPix) == cls)
+            TNSPlugin_DestroyInstance(registry, instance);
+        if (cls->fInstances == r) DestroyRecord(r);
+    }
+    const tova_pix pix = FlashClassPix(registry);
+    if (pix && FlashClassOf(registry, pix) == cls) EnableFlashClass(registry, false);
 }
 
 const NPPluginFuncs* TFlashLitePlugin_NPPFuncs()

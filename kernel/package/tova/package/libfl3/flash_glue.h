@@ -6,6 +6,7 @@
 
 #include "package/tova/package/libfl3/flash_plugin.h"
 #include "tova/libwww/nsplugin/tova_nsplugin.h"
+#include "tova/libwww/nsplugin/tova_nsplugin_instance.h"
 
 struct TBrowser;
 struct TBrowserWindow;
@@ -71,10 +72,7 @@ struct TFlashLiteClass {
     void (*fStreamDataProc)(TFlashLitePlugin* instance, const TFlashLiteStream* stream, struct TContent* content);
     // The movie's own data has arrived whole, before it is loaded.
     void (*fMovieArrivedProc)(TFlashLitePlugin* instance);
-    // The clock of the instance timers, in ms; the kernel's tick when nil.
-    uint32_t (*fClock)();
-    // The registration with the plug-in host, and the class's live records.
-    TNSPluginClass fHostClass;
+    // The class's live records.
     TFlashLitePlugin* fInstances;
     // The host's service table, handed to every player made (nil: none).
     struct FLHostServiceTable* fHostServices;
@@ -82,16 +80,17 @@ struct TFlashLiteClass {
 
 void TFlashLiteClass_Initialize(TFlashLiteClass* cls);
 void TFlashLiteClass_Finalize(TFlashLiteClass* cls);
-// Ends every instance the class still has (the class is about to go while
-// their pages are shown): their players and records go with them.
-void TFlashLiteClass_DestroyInstances(TFlashLiteClass* cls);
-// Registers the animation class with the browser's plug-in host; 0 when the
-// host refuses it.
+// Registers the animation class with the browser's plug-in host, with the
+// generic plug-in procedures; 0 when the host refuses it.
 tova_bool TNSPlugin_RegisterFlashLiteClass(TNSPluginRegistry* registry, TFlashLiteClass* cls);
-// The class in the plug-in API's form: a registry class whose procedures
-// are the table given (the generic one, or the operator's that wraps it).
+// The same with the procedure table given (the generic one, or the
+// operator's that wraps it). A registry keeps one animation class entry:
+// a later class takes it over once the one before has no instance left.
 tova_bool TNSPlugin_RegisterFlashLiteNPClass(TNSPluginRegistry* registry, TFlashLiteClass* cls,
                                              const NPPluginFuncs* funcs);
+// The registry cannot forget a class: the class's instances end and its
+// type and class identifier are switched off until it is registered again.
+void TNSPlugin_UnregisterFlashLiteClass(TNSPluginRegistry* registry, TFlashLiteClass* cls);
 const NPPluginFuncs* TFlashLitePlugin_NPPFuncs();
 // The generic plug-in procedures of an instance of that form.
 NPError flNPP_New(NPMIMEType type, NPP instance, uint16_t mode, int16_t argc, char* argn[], char* argv[],
@@ -107,11 +106,28 @@ void flNPP_URLNotify(NPP instance, const char* url, NPError reason, void* notify
 NPError flNPP_GetValue(NPP instance, int32_t variable, void* value);
 // The user value of the animation class; 0 when no such class is registered.
 tova_bool TBrowser_SetFlashLiteClassUserData(TBrowser* browser, uintptr_t value);
-// The record of an instance of the animation class, nil for another.
+// The record of a plug-in host instance of the animation class, nil for another.
 TFlashLitePlugin* TFlashLitePlugin_OfInstance(TPageDepot* depot, tova_pix instance);
 
 // ---- Inside the plug-in ----------------------------------------------------
-// The milliseconds of the class's clock.
+// Held around a browser function the plug-in calls on its own (a timer, a
+// request of the host layer's answer): outside a host call the NPP no longer
+// points at a locked instance record, so the instance is locked for it.
+// NPP() is nil when the instance has no live place in the host.
+class TFlashLiteHostCall {
+public:
+    explicit TFlashLiteHostCall(TFlashLitePlugin* self);
+    ~TFlashLiteHostCall();
+    TFlashLiteHostCall(const TFlashLiteHostCall&) = delete;
+    TFlashLiteHostCall& operator=(const TFlashLiteHostCall&) = delete;
+    NPP NPP_() const { return fView.fNPP; }
+
+private:
+    TNSPlugin* fRegistry = nullptr;
+    tova_pix fInstance = tova_pix_nil;
+    TNSPlugin_LockView fView{};
+};
+// The milliseconds of the browser's tick.
 uint32_t TFlashLitePlugin_Now(const TFlashLitePlugin* self);
 // The instance timer: armed `ms` from now, or stopped.
 void TFlashLitePlugin_SetTimer(TFlashLitePlugin* self, int32_t ms);
@@ -155,5 +171,11 @@ tova_bool TFlashLitePlugin_StreamEnd(TFlashLitePlugin* self, tova_pix stream, in
 void* TFlashLitePlugin_StreamNotifyData(const TFlashLiteStream* stream);
 void TFlashLitePlugin_StreamOpened(TFlashLitePlugin* self, void* notifyData, tova_pix stream);
 void TFlashLitePlugin_StreamNotified(TFlashLitePlugin* self, void* notifyData, int32_t reason);
+// The player stream a request's notify word names while it waits for its
+// plug-in stream, nil for none (or one of an earlier player).
+TFlashLiteStream* TFlashLitePlugin_StreamOfNotifyData(TFlashLitePlugin* self, void* notifyData);
+// Whether a plug-in stream brings the movie itself: the embed's own data or
+// the stream the movie parameter asked for.
+tova_bool TFlashLitePlugin_IsMovieNPStream(TFlashLitePlugin* self, const NPStream* stream);
 void TFlashLitePlugin_DropStreams(TFlashLitePlugin* self);
 void TFlashLitePlugin_FreePending(TFlashLitePlugin* self);

@@ -42,8 +42,7 @@ void FlashHost_UnregisterAnimationClass(TBrowser* browser)
 {
     if (!gAnimationClassRegistered) return;
     // The host's table must not keep instances the class can no longer end.
-    TFlashLiteClass_DestroyInstances(&gAnimationClass);
-    TNSPlugin_UnregisterClass(TBrowser_PluginRegistry(browser), &gAnimationClass.fHostClass);
+    TNSPlugin_UnregisterFlashLiteClass(TBrowser_PluginRegistry(browser), &gAnimationClass);
     TFlashLiteClass_Finalize(&gAnimationClass);
     gAnimationClassRegistered = false;
 }

@@ -120,34 +120,25 @@ char* Copy(const char* text, size_t length)
 // into the target's pane.
 int16_t SendGetURL(TFlashLitePlugin* self, const char* url, const char* target)
 {
-    if (self->fNPP) return TNSPlugin_BrowserFuncs()->geturl(self->fNPP, url, target) == NPERR_NO_ERROR ? 1 : 0;
-    TBrowserPane* pane = self->fDepot->fPane;
-    if (!target || !*target) return TNSPlugin_RequestURL(self->fDepot, self->fInstance, url, nullptr) == TOVA_E_OK ? 1 : 0;
-    TBrowserPane* into = TBrowserWindow_FindTargetPane(pane->fWindow, pane, target);
-    return into && TBrowserPane_RequestLocation(into, url, int32_t(std::strlen(url))) ? 1 : 0;
+    const TFlashLiteHostCall call(self);
+    return call.NPP_() && TNSPlugin_BrowserFuncs()->geturl(call.NPP_(), url, target) == NPERR_NO_ERROR ? 1 : 0;
 }
 
 int16_t OpenStreamNow(TFlashLitePlugin* self, const char* url, uint16_t id, const FLStreamURL* record = nullptr)
 {
     TFlashLiteStream* s = FreeStream(self);
     if (!s) return 0;
-    tova_pix stream = tova_pix_nil;
     const auto* origin = record ? static_cast<const FLOrigin*>(record->fOrigin) : nullptr;
-    if (self->fNPP) {
-        // The plug-in stream is named to the slot when it opens (TFlashLitePlugin_StreamOpened).
-        *s = TFlashLiteStream{tova_pix_nil, id, kStreamRequested, self->fGeneration, nullptr, 0,
-                              origin ? origin->fEventId : 0, origin ? origin->fCode : uint16_t(0),
-                              record ? record->fStreamFlag : uint16_t(0)};
-        if (TNSPlugin_BrowserFuncs()->geturlnotify(self->fNPP, url, nullptr, TFlashLitePlugin_StreamNotifyData(s)) ==
-            NPERR_NO_ERROR)
-            return 1;
-        *s = TFlashLiteStream{};
-        return 0;
-    }
-    if (TNSPlugin_RequestURL(self->fDepot, self->fInstance, url, &stream) != TOVA_E_OK || !stream) return 0;
-    *s = TFlashLiteStream{stream, id, kStreamRequested, self->fGeneration, nullptr, 0, origin ? origin->fEventId : 0,
-                          origin ? origin->fCode : uint16_t(0), record ? record->fStreamFlag : uint16_t(0)};
-    return 1;
+    // The plug-in stream is named to the slot when it opens (TFlashLitePlugin_StreamOpened).
+    *s = TFlashLiteStream{tova_pix_nil, id, kStreamRequested, self->fGeneration, nullptr, 0,
+                          origin ? origin->fEventId : 0, origin ? origin->fCode : uint16_t(0),
+                          record ? record->fStreamFlag : uint16_t(0)};
+    const TFlashLiteHostCall call(self);
+    if (call.NPP_() && TNSPlugin_BrowserFuncs()->geturlnotify(call.NPP_(), url, nullptr,
+                                                               TFlashLitePlugin_StreamNotifyData(s)) == NPERR_NO_ERROR)
+        return 1;
+    *s = TFlashLiteStream{};
+    return 0;
 }
 
 // A stream the player will not get: its end, as a network failure.
@@ -399,6 +390,11 @@ TFlashLiteStream* WaitingSlot(TFlashLitePlugin* self, void* notifyData)
 }
 
 }  // namespace
+
+TFlashLiteStream* TFlashLitePlugin_StreamOfNotifyData(TFlashLitePlugin* self, void* notifyData)
+{
+    return self && notifyData ? WaitingSlot(self, notifyData) : nullptr;
+}
 
 void TFlashLitePlugin_StreamOpened(TFlashLitePlugin* self, void* notifyData, tova_pix stream)
 {

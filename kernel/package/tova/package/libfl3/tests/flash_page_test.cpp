@@ -11,6 +11,7 @@
 #include "package/tova/package/libfl3/flash_glue.h"
 #include "package/tova/package/libfl3/flash_host.h"
 #include "package/tova/package/libfl3/flash_script.h"
+#include "tova/libtova/testing/tova_test_clock.h"
 #include "tova/libwww/browser/tests/browser_page_support.h"
 #include "tova/libwww/browser/tova_browser_aws.h"
 #include "tova/libwww/layout/tova_editor_draw.h"
@@ -42,12 +43,6 @@ TRect& Clip()
     static TRect clip{0, 0, 240, 320};
     return clip;
 }
-uint32_t& Now()
-{
-    static uint32_t now = 1000;
-    return now;
-}
-
 class FlashPageTest : public BrowserPageTest {
 protected:
     void SetUp() override
@@ -70,7 +65,6 @@ protected:
         (void)TBrowser_SetAWSInterfaceX(&fBrowser, 0, &fPaint, nullptr);
         TFlashLiteClass_Initialize(&fClass);
         fClass.fHostPixelFormat = TOVA_WWWPIXMAP_ARGB32;  // as the start-up registers it
-        fClass.fClock = [] { return Now(); };
         ASSERT_TRUE(Register());
     }
     virtual bool Register() { return TNSPlugin_RegisterFlashLiteClass(TBrowser_PluginRegistry(&fBrowser), &fClass); }
@@ -102,12 +96,7 @@ protected:
         if (!depot || !depot->fEmbedRoot) return nullptr;
         const tova_pix embed = TTree_FirstChild(&depot->fTree, depot->fEmbedRoot);
         if (!embed) return nullptr;
-        if (TFlashLitePlugin* record = TFlashLitePlugin_OfInstance(depot, TPageDepot_EmbedInstance(depot, embed)))
-            return record;
-        // An instance of the plug-in API's form keeps its record behind its NPP.
-        const tova_pix pix = TPageDepot_ReadEmbed(depot, embed).fPluginPix;
-        const NPP npp = pix ? TNSPlugin_ReadInstance(TBrowser_PluginRegistry(&fBrowser), pix).fNPInstance : nullptr;
-        return npp ? static_cast<TFlashLitePlugin*>(npp->pdata) : nullptr;
+        return TFlashLitePlugin_OfInstance(depot, TPageDepot_ReadEmbed(depot, embed).fPluginPix);
     }
     void Draw()
     {
@@ -118,10 +107,10 @@ protected:
         const TRect view{0, 0, 240, 320};
         ASSERT_NE(TPageEditor_Draw(&layout->fEditor, &view), 0);
     }
-    // The clock moved on and the plug-in host stepped.
+    // The browser's tick moved on and the plug-in host stepped.
     void Tick(uint32_t ms)
     {
-        Now() += ms;
+        TovaTestClock::Advance(ms);
         (void)TNSPlugin_Progress(TBrowser_PluginRegistry(&fBrowser));
     }
     int32_t Frame() { return FLStandIn_State(Record()->fPlayer).fFrame; }
@@ -210,6 +199,31 @@ TEST_F(FlashNPClassPageTest, TheMovieArrivesThroughThePlugInStreamsAndIsPaintedI
     EXPECT_NE(instance.fTimerProc, nullptr) << "its frames run on the host's instance timer";
 }
 
+// The host layer pauses and plays a movie between the host's calls: the
+// host's instance timer, which carries the frames, follows it.
+TEST_F(FlashPageTest, PausingAndPlayingOutsideAHostCallStopsAndArmsTheHostsTimer)
+{
+    LoadMovie(RedGreenBlue(), false);
+    Draw();
+    TFlashLitePlugin* record = Record();
+    ASSERT_NE(record, nullptr);
+    TNSPlugin* host = TBrowser_PluginRegistry(&fBrowser);
+    const auto timer = [&] { return TNSPlugin_ReadInstance(host, record->fInstance); };
+    EXPECT_TRUE(timer().fFlags & TOVA_NSPI_WINDOWLESS) << "the movie is drawn on the page";
+    ASSERT_NE(timer().fTimerProc, nullptr);
+    int32_t before = 0;
+    ASSERT_TRUE(TFlashLitePlugin_Pause(record, &before));
+    EXPECT_EQ(timer().fTimerProc, nullptr);
+    const int32_t frame = Frame();
+    Tick(500);
+    EXPECT_EQ(Frame(), frame) << "paused, nothing runs";
+    ASSERT_TRUE(TFlashLitePlugin_Play(record, &before));
+    ASSERT_NE(timer().fTimerProc, nullptr);
+    EXPECT_EQ(timer().fTimerDue, tovaGetTickCountPeer() + 8) << "8 ms on the browser's tick";
+    Tick(8);
+    EXPECT_NE(Frame(), frame) << "played, the frames run again";
+}
+
 TEST_F(FlashPageTest, AMoviesMetadataIsReadWhenItLoads)
 {
     swf_writer::Movie m = RedGreenBlue();
@@ -253,6 +267,8 @@ std::string Property(TFlashLitePlugin* record, const char* name)
 TEST_F(FlashPageTest, ScriptsDriveTheMovieWhereItsScriptAccessLetsThem)
 {
     LoadMovie(RedGreenBlue(), false, "allowscriptaccess=never");
+    // The instance starts on the host's confirmation; its box is its window from the paint after.
+    Draw();
     TFlashLitePlugin* record = Record();
     ASSERT_NE(record, nullptr);
     ASSERT_TRUE(record->fHasWindow);
@@ -308,33 +324,35 @@ TEST_F(FlashPageTest, ScriptsDriveTheMovieWhereItsScriptAccessLetsThem)
 TEST_F(FlashPageTest, KeysAndThePointerReachThePlayerWhilePlaying)
 {
     LoadMovie(RedGreenBlue(), false);
+    // The instance starts on the host's confirmation; its box is its window from the paint after.
+    Draw();
     TFlashLitePlugin* record = Record();
     ASSERT_NE(record, nullptr);
-    TPageDepot* depot = Depot();
+    TNSPlugin* host = TBrowser_PluginRegistry(&fBrowser);
     const tova_pix instance = record->fInstance;
     TAWSEvent key;
     (void)TAWSEvent_InitKeyEvent(&key, TOVA_AWSEVENT_KEY_PRESS, 0x10026, 0, 0, nullptr);
-    ASSERT_EQ(record->fPlayerState, TOVA_FLASHLITE_STATE_PLAYING) << "painted once laid out";
+    ASSERT_EQ(record->fPlayerState, TOVA_FLASHLITE_STATE_PLAYING) << "painted once started";
     int32_t before = 0;
     ASSERT_TRUE(TFlashLitePlugin_Pause(record, &before));
-    EXPECT_EQ(TNSPlugin_HandleEvent(depot, instance, &key), 1);
+    EXPECT_EQ(TNSPlugin_HandleEvent(host, instance, &key), 1);
     EXPECT_EQ(FLStandIn_State(record->fPlayer).fKeys, 0) << "paused: dropped";
     ASSERT_TRUE(TFlashLitePlugin_Play(record, &before));
-    EXPECT_EQ(TNSPlugin_HandleEvent(depot, instance, &key), 1);
+    EXPECT_EQ(TNSPlugin_HandleEvent(host, instance, &key), 1);
     EXPECT_EQ(FLStandIn_State(record->fPlayer).fKeys, 2) << "pressed, then held";
     EXPECT_EQ(FLStandIn_State(record->fPlayer).fLastKey, 14) << "up with option bit 0";
     (void)TAWSEvent_InitKeyEvent(&key, TOVA_AWSEVENT_KEY_RELEASE, 0x10026, 0, 0, nullptr);
-    (void)TNSPlugin_HandleEvent(depot, instance, &key);
+    (void)TNSPlugin_HandleEvent(host, instance, &key);
     EXPECT_EQ(FLStandIn_State(record->fPlayer).fKeys, 3);
     record->fOptions = 2;
-    (void)TNSPlugin_HandleEvent(depot, instance, &key);
+    (void)TNSPlugin_HandleEvent(host, instance, &key);
     EXPECT_EQ(FLStandIn_State(record->fPlayer).fLastKey, 26);
     (void)TAWSEvent_InitKeyEvent(&key, TOVA_AWSEVENT_KEY_PRESS, 0x10099, 0, 0, nullptr);
-    (void)TNSPlugin_HandleEvent(depot, instance, &key);
+    (void)TNSPlugin_HandleEvent(host, instance, &key);
     EXPECT_EQ(FLStandIn_State(record->fPlayer).fKeys, 4) << "a key the player has no code for is dropped";
     TAWSEvent press;
     (void)TAWSEvent_InitMouseEvent(&press, TOVA_AWSEVENT_MOUSE_DOWN, 5, 5, 0, 1, nullptr);
-    EXPECT_EQ(TNSPlugin_HandleEvent(depot, instance, &press), 1);
+    EXPECT_EQ(TNSPlugin_HandleEvent(host, instance, &press), 1);
     EXPECT_EQ(FLStandIn_State(record->fPlayer).fPointers, 1);
 }
 
@@ -465,12 +483,16 @@ TEST_F(FlashPageTest, WhileTheHostIsAskedNetworkRequestsWaitAndItsAnswerSendsOrD
     TFlashLitePlugin_SetNetworkMode(record, 0);
     TFlashLitePlugin_SetNetworkMode(record, 2);
     ASSERT_EQ(TFlashLitePlugin_SIOpenURLStream(record, &online, 5), 1);
+    Notified().clear();
     TFlashLitePlugin_SetNetworkMode(record, 1);
     EXPECT_EQ(record->fPendingCount, 0);
-    EXPECT_TRUE(std::any_of(std::begin(record->fStreams), std::end(record->fStreams),
-                            [](const TFlashLiteStream& st) { return st.fId == 5 && st.fStatus == 1; }))
-        << "allowed: sent";
+    EXPECT_EQ(std::count(Notified().begin(), Notified().end(), TOVA_FLASHLITE_NOTIFYEX_STREAM_NETWORK_ERROR), 1)
+        << "allowed: sent, and the browser refuses a network request of a local page aloud";
     go.fTarget = "";
+    EXPECT_EQ(TFlashLitePlugin_SIGetURL(record, &go), 0) << "nor may it reach the network itself";
+    const std::string next = Unique("next.html");
+    go.fURL = next.c_str();
+    go.fURLLength = uint16_t(next.size());
     EXPECT_EQ(TFlashLitePlugin_SIGetURL(record, &go), 1) << "to the movie itself";
     go.fTarget = "_self";
     EXPECT_EQ(TFlashLitePlugin_SIGetURL(record, &go), 1) << "into the page's pane";
@@ -500,25 +522,35 @@ TEST_F(FlashPageTest, AWindowPlaysTenInlineMoviesAndTheEleventhShowsThePlacehold
 
 TEST_F(FlashPageTest, TheStartUpRegistersTheAnimationClassOnce)
 {
-    ASSERT_TRUE(FlashHost_RegisterAnimationClass(&fBrowser));
+    TNSPluginRegistry* registry = TBrowser_PluginRegistry(&fBrowser);
+    const auto found = [&] {
+        return TNSPlugin_FindClass(registry, "application/x-shockwave-flash", -1, nullptr, 0, nullptr, 0, nullptr);
+    };
+    ASSERT_TRUE(FlashHost_RegisterAnimationClass(&fBrowser)) << "it takes over the entry of a class without instances";
     EXPECT_FALSE(FlashHost_RegisterAnimationClass(&fBrowser));
     EXPECT_EQ(FlashHost_AnimationClass()->fHostPixelFormat, TOVA_WWWPIXMAP_ARGB32);
+    EXPECT_EQ(TNSPlugin_CountClasses(registry), 1) << "one entry serves the type";
     FlashHost_UnregisterAnimationClass(&fBrowser);
-    EXPECT_EQ(TNSPlugin_CountClasses(TBrowser_PluginRegistry(&fBrowser)), 1) << "only the test's own class is left";
+    EXPECT_EQ(TNSPlugin_CountClasses(registry), 1) << "a registry never forgets a class";
+    EXPECT_EQ(found(), tova_pix_nil) << "but its type is switched off";
+    EXPECT_EQ(TNSPlugin_FindClass(registry, nullptr, 0, "CLSID:D27CDB6E-AE6D-11CF-96B8-444553540000", -1, nullptr, 0,
+                                  nullptr),
+              tova_pix_nil)
+        << "and its class identifier";
     FlashHost_UnregisterAnimationClass(&fBrowser);
-    EXPECT_EQ(TNSPlugin_CountClasses(TBrowser_PluginRegistry(&fBrowser)), 1);
     ASSERT_TRUE(FlashHost_RegisterAnimationClass(&fBrowser)) << "again after the stop";
-    FlashHost_AnimationClass()->fClock = [] { return Now(); };
-    // The start-up's class shows the movie once the test's own is gone.
-    TNSPlugin_UnregisterClass(TBrowser_PluginRegistry(&fBrowser), &fClass.fHostClass);
+    EXPECT_NE(found(), tova_pix_nil);
     LoadMovie(RedGreenBlue(), false);
     TFlashLitePlugin* record = Record();
     ASSERT_NE(record, nullptr);
     ASSERT_EQ(FlashHost_AnimationClass()->fInstances, record);
     ASSERT_EQ(FlashHost_Instances()->fCount, 1);
+    EXPECT_FALSE(TNSPlugin_RegisterFlashLiteClass(registry, &fClass)) << "not while the start-up's class plays";
     FlashHost_UnregisterAnimationClass(&fBrowser);
     EXPECT_EQ(FlashHost_Instances()->fCount, 0) << "the stop ends the instances the host layer holds";
     EXPECT_EQ(Record(), nullptr);
+    const tova_pix embed = TTree_FirstChild(&Depot()->fTree, Depot()->fEmbedRoot);
+    EXPECT_EQ(TPageDepot_ReadEmbed(Depot(), embed).fPluginPix, tova_pix_nil) << "the page's embed forgets its instance";
 }
 
 TEST_F(FlashPageTest, WhatCannotPlayShowsThePlaceholder)
