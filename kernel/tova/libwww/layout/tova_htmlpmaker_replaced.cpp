@@ -293,20 +293,14 @@ TPageEditor* PluginEditor(THTMLPageMaker* self, tova_pix embed)
     return (PaneOptions(self, 2) & kPluginsOff) ? nullptr : e;
 }
 
-// The box and the plug-in of an embedded object's element item, from its
-// parameters: the depot record learns the item, the item its record.
-bool AppendEmbedBoxOf(THTMLPageMaker* self, TPageEditor* e, tova_pix element, tova_pix parent_layout,
-                      tova_pix layout, tova_pix embed, const TPluginParams& params)
+// An embedded object's item once made: its depot record learns the item,
+// the item its record; an embed's or object's plug-in may take the focus.
+void BindEmbedItem(THTMLPageMaker* self, tova_pix element, tova_pix embed, tova_pix item, const TPluginParams& params)
 {
-    tova_pix item = tova_pix_nil;
-    if (!TPageEditor_AppendEmbedBox(e, EditorParent(Appending(e), parent_layout), nullptr, layout, embed, &params,
-                                    &item))
-        return false;
     if (item)
         TPageDepot_SetEmbedLayoutItem(Depot(self), embed, item);
     if (Token(self, element) != TOVA_HTML_TAG_APPLET)
         FocusablePlugin(self, element, params);
-    return true;
 }
 
 // An embed element's item comes with its parameters; an object's and an
@@ -321,16 +315,20 @@ bool AppendEmbed(THTMLPageMaker* self, tova_pix element, tova_pix parent_layout,
     if (e == nullptr)
         return AppendBox(self, element, parent_layout, style);
     tova_pix layout = THTMLPageMaker_LayoutItemOf(self, element);
-    if (!TPageEditor_AppendEmbedElement(Appending(e), EditorParent(e, parent_layout), &style, &layout))
-        return false;
-    LinkLayout(e, element, layout);
-    TPageMaker_RecordElementInfo(self, element, layout);
-    if (recipe == nullptr)
-        return true;
     TPluginParams params;
-    if (!THTMLPageMaker_BuildParams(self, element, recipe, &params))
+    THTMLPageMaker_ClearParams(&params);
+    if (recipe && !THTMLPageMaker_BuildParams(self, element, recipe, &params))
         return false;
-    const bool ok = AppendEmbedBoxOf(self, e, element, parent_layout, layout, embed, params);
+    tova_pix item = tova_pix_nil;
+    const tova_pix parent = EditorParent(Appending(e), parent_layout);
+    const bool ok = recipe ? TPageEditor_AppendEmbed(e, parent, nullptr, embed, &style, &params, &layout, &item)
+                           : TPageEditor_AppendEmbedElement(e, parent, &style, &layout);
+    if (ok) {
+        LinkLayout(e, element, layout);
+        TPageMaker_RecordElementInfo(self, element, layout);
+        if (recipe)
+            BindEmbedItem(self, element, embed, item, params);
+    }
     THTMLPageMaker_FreeParams(&params);
     return ok;
 }
@@ -347,8 +345,11 @@ bool CloseEmbed(THTMLPageMaker* self, tova_pix element, tova_pix embed, const TH
     TPluginParams params;
     if (!THTMLPageMaker_BuildParams(self, element, recipe, &params))
         return false;
-    const bool ok =
-        AppendEmbedBoxOf(self, e, element, THTMLPageMaker_AncestorBox(self, element), layout, embed, params);
+    tova_pix item = tova_pix_nil;
+    const bool ok = TPageEditor_AppendEmbedBox(e, EditorParent(Appending(e), THTMLPageMaker_AncestorBox(self, element)),
+                                               nullptr, layout, embed, &params, &item);
+    if (ok)
+        BindEmbedItem(self, element, embed, item, params);
     THTMLPageMaker_FreeParams(&params);
     return ok;
 }

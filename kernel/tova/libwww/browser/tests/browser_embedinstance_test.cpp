@@ -104,6 +104,23 @@ TEST_F(BrowserEmbedInstanceTest, TheInstanceIsMadeWithTheBoxAtTheStylesSize)
     }
 }
 
+// Under a parent that has no box an embed or object gets neither a box nor
+// an instance, whatever its own display.
+TEST_F(BrowserEmbedInstanceTest, UnderAParentWithoutABoxThereIsNoInstance)
+{
+    for (const char* inner : {"<embed type=application/pdf src=a.pdf>",
+                              "<embed type=application/pdf src=a.pdf style='display:block'>",
+                              "<embed type=application/pdf src=a.pdf style='float:left'>",
+                              "<object type=application/pdf data=a.pdf><param name=q value=1></object>"}) {
+        SCOPED_TRACE(inner);
+        fSizes.clear();
+        ASSERT_TRUE(Load(std::string("<html><body><p>a</p><div style='display:none'>") + inner +
+                         "</div><p>b</p></body></html>"));
+        EXPECT_TRUE(fSizes.empty());
+        EXPECT_EQ(FirstEmbedItem(), tova_pix_nil);
+    }
+}
+
 // Its display decides the embed's box; whichever it is, the instance comes with it.
 TEST_F(BrowserEmbedInstanceTest, AFloatedPositionedOrBlockEmbedStandsInABlockOfItsOwn)
 {
@@ -143,13 +160,15 @@ TEST_F(BrowserEmbedInstanceTest, AFloatedPositionedOrBlockEmbedStandsInABlockOfI
 TEST_F(BrowserEmbedInstanceTest, AnEmbedInALineIsStyledWhenMadeAsARestyleStylesIt)
 {
     ASSERT_TRUE(Load("<html><body><p style='letter-spacing:3px; word-spacing:4px'>a<embed type=application/pdf "
-                     "src=a.pdf width=20 height=10>b</p></body></html>"));
+                     "src=a.pdf width=20 height=10 style='margin-left:5px; padding-top:2px'>b</p></body></html>"));
     const tova_pix element = FirstEmbedElement();
     ASSERT_NE(element, tova_pix_nil);
     const TEditorInlineStyle made = InlineStyleOf(element);
     EXPECT_EQ(made.fDescent, 0);
     EXPECT_EQ(made.fLetterSpacing, 0);
     EXPECT_EQ(made.fWordSpacing, 0);
+    EXPECT_EQ(made.fMargin[TOVA_EDITOR_SIDE_LEFT], 5);
+    EXPECT_EQ(made.fPadding[TOVA_EDITOR_SIDE_TOP], 2);
     ASSERT_TRUE(TPageEditor_RestyleElementBox(Editor(), element));
     const TEditorInlineStyle again = InlineStyleOf(element);
     EXPECT_EQ(again.fDescent, made.fDescent);
