@@ -87,6 +87,8 @@ TEST_F(BrowserEmbedInstanceTest, TheInstanceIsMadeWithTheBoxAtTheStylesSize)
         {"hidden", 0, 0},
         {"hidden=TRUE width=40", 0, 0},
         {"style='width:50%; height:10%'", WWWUtil_MulDiv(50000, view_w, 100000), WWWUtil_MulDiv(10000, view_h, 100000)},
+        {"width=50% height=10%", WWWUtil_MulDiv(50000, view_w, 100000), WWWUtil_MulDiv(10000, view_h, 100000)},
+        {"style='width:200.5px; height:30.5px'", 200, 30},
         {"style='display:none'", -1, -1},
     };
     for (const Row& row : rows) {
@@ -160,20 +162,21 @@ TEST_F(BrowserEmbedInstanceTest, AFloatedPositionedOrBlockEmbedStandsInABlockOfI
 TEST_F(BrowserEmbedInstanceTest, AnEmbedInALineIsStyledWhenMadeAsARestyleStylesIt)
 {
     ASSERT_TRUE(Load("<html><body><p style='letter-spacing:3px; word-spacing:4px'>a<embed type=application/pdf "
-                     "src=a.pdf width=20 height=10 style='margin-left:5px; padding-top:2px'>b</p></body></html>"));
+                     "src=a.pdf width=20 height=10 style='margin-left:10%; padding-top:2px'>b</p></body></html>"));
     const tova_pix element = FirstEmbedElement();
     ASSERT_NE(element, tova_pix_nil);
     const TEditorInlineStyle made = InlineStyleOf(element);
     EXPECT_EQ(made.fDescent, 0);
     EXPECT_EQ(made.fLetterSpacing, 0);
     EXPECT_EQ(made.fWordSpacing, 0);
-    EXPECT_EQ(made.fMargin[TOVA_EDITOR_SIDE_LEFT], 5);
+    EXPECT_GT(made.fMargin[TOVA_EDITOR_SIDE_LEFT], 0) << "a share of the block's width";
     EXPECT_EQ(made.fPadding[TOVA_EDITOR_SIDE_TOP], 2);
     ASSERT_TRUE(TPageEditor_RestyleElementBox(Editor(), element));
     const TEditorInlineStyle again = InlineStyleOf(element);
     EXPECT_EQ(again.fDescent, made.fDescent);
     EXPECT_EQ(again.fLetterSpacing, made.fLetterSpacing);
     EXPECT_EQ(again.fWordSpacing, made.fWordSpacing);
+    EXPECT_EQ(again.fMargin[TOVA_EDITOR_SIDE_LEFT], made.fMargin[TOVA_EDITOR_SIDE_LEFT]);
 }
 
 // Laid out again, an embed keeps its instance; only a lack of memory while
