@@ -88,7 +88,7 @@ TEST_F(BrowserEmbedInstanceTest, TheInstanceIsMadeWithTheBoxAtTheStylesSize)
         {"hidden=TRUE width=40", 0, 0},
         {"style='width:50%; height:10%'", WWWUtil_MulDiv(50000, view_w, 100000), WWWUtil_MulDiv(10000, view_h, 100000)},
         {"width=50% height=10%", WWWUtil_MulDiv(50000, view_w, 100000), WWWUtil_MulDiv(10000, view_h, 100000)},
-        {"style='width:200.5px; height:30.5px'", 200, 30},
+        {"style='width:1500.5px; height:30.5px'", 1500, 30},
         {"style='display:none'", -1, -1},
     };
     for (const Row& row : rows) {
