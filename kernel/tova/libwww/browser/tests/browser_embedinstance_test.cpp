@@ -123,6 +123,22 @@ TEST_F(BrowserEmbedInstanceTest, UnderAParentWithoutABoxThereIsNoInstance)
     }
 }
 
+// With plug-ins off for the pane an embed or object is a box like any
+// other element's: no embed item, no instance.
+TEST_F(BrowserEmbedInstanceTest, WithPlugInsOffThereIsNoInstance)
+{
+    fRoot->fOptionWords[2] |= 0x10u;
+    for (const char* inner : {"<embed type=application/pdf src=a.pdf>",
+                              "<object type=application/pdf data=a.pdf><param name=q value=1></object>"}) {
+        SCOPED_TRACE(inner);
+        fSizes.clear();
+        ASSERT_TRUE(Load(std::string("<html><body><p>a") + inner + "b</p></body></html>"));
+        EXPECT_TRUE(fSizes.empty());
+        EXPECT_EQ(FirstEmbedItem(), tova_pix_nil);
+    }
+    fRoot->fOptionWords[2] &= ~0x10u;
+}
+
 // Its display decides the embed's box; whichever it is, the instance comes with it.
 TEST_F(BrowserEmbedInstanceTest, AFloatedPositionedOrBlockEmbedStandsInABlockOfItsOwn)
 {
