@@ -271,15 +271,21 @@ tova_bool TPageEditor_AppendLineBreak(TPageEditor* editor, tova_pix parent, cons
 // depot embed record; its item out, nil when it got none) and the IFRAME
 // item of an inline frame (`page_frame` its depot frame record). Both are
 // atomic inlines; what an inline frame holds gets no boxes.
+//
+// An object's plug-in is known only once its parameters are read, at its
+// end: its element item is made at its start, its box for that item then,
+// with the parameters its plug-in's instance is made from (nil: none made).
+tova_bool TPageEditor_AppendEmbedElement(TPageEditor* editor, tova_pix parent, const TElementStyleRef* declared,
+                                         tova_pix* io_element);
 tova_bool TPageEditor_AppendEmbedBox(TPageEditor* editor, tova_pix parent, const TPageEditorInsertRef* ref,
-                                     const TElementStyleRef* declared, tova_pix page_embed, tova_pix* io_element,
+                                     tova_pix element, tova_pix page_embed, const struct TPluginParams* params,
                                      tova_pix* out_item);
 // Its forms: the EMBED item as an atomic inline of the element (box its box
 // type), or in a block of its own of the bind (22 floated, 23 positioned, 24
 // in the flow). The item is made and chained in its paragraph by
 // TPageEditor_SetEmbedItem.
 tova_bool TPageEditor_AppendEmbedInline(TPageEditor* editor, tova_pix parent, const TPageEditorInsertRef* ref,
-                                        tova_pix page_embed, tova_pix* io_element, int32_t box, tova_pix* out_item);
+                                        tova_pix page_embed, tova_pix element, int32_t box, tova_pix* out_item);
 tova_bool TPageEditor_AppendEmbedBlock(TPageEditor* editor, tova_pix parent, const TPageEditorInsertRef* ref,
                                        tova_pix page_embed, tova_pix element, int32_t box, int32_t bind,
                                        tova_pix* out_item);

@@ -169,6 +169,16 @@ Point FlowBlockOf(TPageEditor* e, const TPageEditorInsertRef* ref, tova_pix elem
 // Steps 1 to 3 of every entry point: the element item, the stop under a
 // box-less parent, the computed style and the box type.
 enum class Begin { kBox, kNoBox, kFailed };
+
+// Steps 2 and 3 alone, for an element item made before.
+Begin BeginBox(TPageEditor* e, tova_pix parent, tova_pix element, int32_t* out_box)
+{
+    if (TypeOf(e, parent) != TOVA_EDITOR_TYPEID_ELEMENT || !TPageEditor_ElementBoxPix(e, parent)) return Begin::kNoBox;
+    if (!TPageEditor_ComputeElementStyle(e, element)) return Begin::kFailed;
+    *out_box = TPageEditor_ElementBoxKind(e, element);
+    return Begin::kBox;
+}
+
 Begin BeginElement(TPageEditor* e, tova_pix parent, tova_pix doc_node, const TElementStyleRef* declared,
                    tova_pix* io_element, int32_t* out_box, bool generated = false, int32_t pseudo_id = 0)
 {
@@ -178,10 +188,7 @@ Begin BeginElement(TPageEditor* e, tova_pix parent, tova_pix doc_node, const TEl
     if (!made) return Begin::kFailed;
     if (doc_node)
         TPageEditor_EditAs<TEditorElement>(e, *io_element, [&](TEditorElement* el) { el->fDocNode = doc_node; });
-    if (TypeOf(e, parent) != TOVA_EDITOR_TYPEID_ELEMENT || !TPageEditor_ElementBoxPix(e, parent)) return Begin::kNoBox;
-    if (!TPageEditor_ComputeElementStyle(e, *io_element)) return Begin::kFailed;
-    *out_box = TPageEditor_ElementBoxKind(e, *io_element);
-    return Begin::kBox;
+    return BeginBox(e, parent, *io_element, out_box);
 }
 
 tova_bool Finish(Begin begin) { return begin == Begin::kFailed ? tova_false : tova_true; }
@@ -1119,20 +1126,16 @@ tova_bool AppendReplacedBox(TPageEditor* editor, tova_pix parent, const TPageEdi
 tova_pix TPageEditor_SetEmbedItem(TPageEditor* editor, tova_pix paragraph, tova_pix before, tova_pix inline_item,
                                   tova_pix page_embed)
 {
-    // An embed's parameters come with its box, and its instance with them;
-    // an object's come only at its end, after its box, and make it then.
-    if (editor->fEmbedParams) {
-        const tova_pix element = TPageEditor_Read(editor, inline_item, &TEditorInline::fElement);
-        if (!TPageEditor_MakeEmbedInstance(editor, element, page_embed, editor->fEmbedParams)) return tova_pix_nil;
-    }
+    const tova_pix element = TPageEditor_Read(editor, inline_item, &TEditorInline::fElement);
+    if (!TPageEditor_MakeEmbedInstance(editor, element, page_embed, editor->fEmbedParams)) return tova_pix_nil;
     return TPageEditor_NewEmbedItem(editor, paragraph, before, inline_item, page_embed);
 }
 
 tova_bool TPageEditor_AppendEmbedInline(TPageEditor* editor, tova_pix parent, const TPageEditorInsertRef* ref,
-                                        tova_pix page_embed, tova_pix* io_element, int32_t box, tova_pix* out_item)
+                                        tova_pix page_embed, tova_pix element, int32_t box, tova_pix* out_item)
 {
     return AppendAtomicOfBox(editor, parent, ref, page_embed, TOVA_EDITOR_BIND_EMBED, TPageEditor_SetEmbedItem,
-                             io_element, out_item, box, true);
+                             &element, out_item, box, true);
 }
 
 tova_bool TPageEditor_AppendEmbedBlock(TPageEditor* editor, tova_pix parent, const TPageEditorInsertRef* ref,
@@ -1143,20 +1146,33 @@ tova_bool TPageEditor_AppendEmbedBlock(TPageEditor* editor, tova_pix parent, con
                              TPageEditor_SetEmbedItem, out_item);
 }
 
+tova_bool TPageEditor_AppendEmbedElement(TPageEditor* editor, tova_pix parent, const TElementStyleRef* declared,
+                                         tova_pix* io_element)
+{
+    return TPageEditor_NewElementItem(editor, parent, tova_pix_nil, declared, nullptr, io_element);
+}
+
 tova_bool TPageEditor_AppendEmbedBox(TPageEditor* editor, tova_pix parent, const TPageEditorInsertRef* ref,
-                                     const TElementStyleRef* declared, tova_pix page_embed, tova_pix* io_element,
+                                     tova_pix element, tova_pix page_embed, const TPluginParams* params,
                                      tova_pix* out_item)
 {
     int32_t box = 0;
     if (out_item) *out_item = tova_pix_nil;
-    const Begin begin = BeginElement(editor, parent, tova_pix_nil, declared, io_element, &box);
+    const Begin begin = BeginBox(editor, parent, element, &box);
     if (begin != Begin::kBox) return Finish(begin);
+    // The instance is made with the item, deep in the box's making, from the
+    // parameters the box is made with.
+    const TPluginParams* outer = editor->fEmbedParams;
+    editor->fEmbedParams = params;
     // An embed takes the boxes a picture of its box type would.
     const int32_t picture_bind = ImageBindType(box);
-    if (picture_bind == TOVA_EDITOR_BIND_IMAGE)
-        return TPageEditor_AppendEmbedInline(editor, parent, ref, page_embed, io_element, box, out_item);
-    return TPageEditor_AppendEmbedBlock(editor, parent, ref, page_embed, *io_element, box,
-                                        picture_bind - kImageBlockFamily + kEmbedBlockFamily, out_item);
+    const tova_bool made =
+        picture_bind == TOVA_EDITOR_BIND_IMAGE
+            ? TPageEditor_AppendEmbedInline(editor, parent, ref, page_embed, element, box, out_item)
+            : TPageEditor_AppendEmbedBlock(editor, parent, ref, page_embed, element, box,
+                                           picture_bind - kImageBlockFamily + kEmbedBlockFamily, out_item);
+    editor->fEmbedParams = outer;
+    return made;
 }
 
 tova_bool TPageEditor_AppendInputBox(TPageEditor* editor, tova_pix parent, const TPageEditorInsertRef* ref,

@@ -356,9 +356,11 @@ void TPageEditor_DrawTableOutline(TPageEditor* editor, tova_pix table, TEditorDr
 
 void TPageEditor_DrawCaptionOutline(TPageEditor* editor, tova_pix caption, TEditorDrawCookie* cookie)
 {
-    // A caption keeps an outline width and offset but no outline colour or
-    // style of its own: there is nothing to draw it in.
-    (void)editor, (void)caption, (void)cookie;
+    const TablePart p = CaptionPartOf(editor, caption, cookie->fOriginX, cookie->fOriginY);
+    if (!p.fVisible) return;
+    const TEditorTCaption c = TPageEditor_CopyOf<TEditorTCaption>(editor, caption);
+    TPageEditor_DrawOutline(editor, cookie, &p.fBox, c.fOutlineWidth, c.fOutlineColor, c.fOutlineStyle,
+                            c.fOutlineOffset);
 }
 
 void TPageEditor_DrawCellOutline(TPageEditor* editor, tova_pix cell, TEditorDrawCookie* cookie)

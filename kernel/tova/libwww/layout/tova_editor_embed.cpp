@@ -62,24 +62,9 @@ tova_bool TPageEditor_AppendEmbed(TPageEditor* editor, tova_pix parent, const TP
                                   tova_pix page_embed, const TElementStyleRef* declared, const TPluginParams* params,
                                   tova_pix* io_element, tova_pix* out_item)
 {
-    tova_pix item = tova_pix_nil;
-    // The instance is made with the item, from the parameters it is handed.
-    const TPluginParams* outer = editor->fEmbedParams;
-    editor->fEmbedParams = params;
-    const tova_bool made = TPageEditor_AppendEmbedBox(editor, parent, ref, declared, page_embed, io_element, &item);
-    editor->fEmbedParams = outer;
-    if (!made) return tova_false;
-    if (out_item) *out_item = item;
-    return tova_true;
-}
-
-void TPageEditor_SetEmbedParams(TPageEditor* editor, tova_pix embed_item, tova_pix page_embed,
-                                const TPluginParams* params)
-{
-    // The plug-in reads what it needs while it is handed the block; the box
-    // keeps nothing of it.
-    if (!editor->fPageDepot || embed_item == tova_pix_nil || !params) return;
-    const tova_pix inline_item = TPageEditor_Read(editor, embed_item, &TEditorReplaced::fInline);
-    const tova_pix element = inline_item ? TPageEditor_Read(editor, inline_item, &TEditorInline::fElement) : tova_pix_nil;
-    (void)TPageEditor_MakeEmbedInstance(editor, element, page_embed, params);
+    if (out_item) *out_item = tova_pix_nil;
+    return TPageEditor_AppendEmbedElement(editor, parent, declared, io_element) &&
+                   TPageEditor_AppendEmbedBox(editor, parent, ref, *io_element, page_embed, params, out_item)
+               ? tova_true
+               : tova_false;
 }

@@ -5,19 +5,15 @@
 
 struct TPluginParams;
 
-// The embed item of an embed element with its parameters (an embed box, the
-// block handed on to the plug-in that shows the page embed).
-tova_bool TPageEditor_AppendEmbed(TPageEditor* editor, tova_pix parent, const TPageEditorInsertRef* ref,
-                                  tova_pix page_embed, const TElementStyleRef* declared, const TPluginParams* params,
-                                  tova_pix* io_element, tova_pix* out_item);
-// Hands the parameters of an object or applet, complete at its end, to its
-// embed box's plug-in. The block stays the caller's.
+// The element item of an embed element and its box, with the instance of
+// its plug-in made from the parameters, its item out (nil when it got none).
 //
 // The plug-in's instance is made once for the page embed, at the size of
 // the element's style: 0 by 0 when hidden, 50 px for a side not given, a
 // percentage of the view's side.
-void TPageEditor_SetEmbedParams(TPageEditor* editor, tova_pix embed_item, tova_pix page_embed,
-                                const TPluginParams* params);
+tova_bool TPageEditor_AppendEmbed(TPageEditor* editor, tova_pix parent, const TPageEditorInsertRef* ref,
+                                  tova_pix page_embed, const TElementStyleRef* declared, const TPluginParams* params,
+                                  tova_pix* io_element, tova_pix* out_item);
 
 // The size an embed element's instance is made at.
 void TPageEditor_EmbedInstanceSize(TPageEditor* editor, tova_pix element, tova_bool hidden, int32_t* out_width,

@@ -644,6 +644,7 @@ tova_pix TEditorItem_NewTCaption(TPageEditor* editor)
         c->fSpecifiedWidth = -1;
         c->fBack.fColor = TOVA_STYLE_COLOR_TRANSPARENT;
         c->fVisibility = TOVA_STYLE_ENUM_VISIBLE;
+        c->fOutlineStyle = TOVA_STYLE_ENUM_NONE;
     });
 }
 

@@ -407,6 +407,8 @@ struct TOVA_EDITOR_RECORD TEditorTCaption {
     int32_t fContentFit;
     TEditorBackgroundStyle fBack;  // background, border colours and styles
     int32_t fVisibility;
+    uint32_t fOutlineColor;
+    int32_t fOutlineStyle;
 };
 
 struct TOVA_EDITOR_RECORD TEditorTBody {

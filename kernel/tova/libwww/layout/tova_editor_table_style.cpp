@@ -66,6 +66,22 @@ bool ReadBackground(TPageEditor* editor, tova_pix element, const TStyleReader* r
            TOVA_E_NOMEM;
 }
 
+// A table's or caption's outline, kept as a block keeps its own: its colour
+// is the style's, but outlines of boxes are not drawn, so it has no style,
+// width or offset.
+struct Outline {
+    uint32_t fColor = 0;
+    int32_t fStyle = TOVA_STYLE_ENUM_NONE;
+    int32_t fWidth = 0;
+    int32_t fOffset = 0;
+};
+Outline OutlineOf(const TStyleReader* reader)
+{
+    Outline outline;
+    (void)TStyleReader_OutlineColor(reader, &outline.fColor);
+    return outline;
+}
+
 // A side's border width: none for a side without a border style.
 int32_t BorderOf(const TPageEditorBoxDesc& d, int32_t side)
 {
@@ -163,6 +179,7 @@ tova_bool TPageEditor_ApplyTableStyle(TPageEditor* editor, tova_pix element)
     TEditorBackgroundStyle back{};
     back.fImage = tova_pix(uint32_t(TPageEditor_TableWord(editor, table, TOVA_EDITOR_TABLE_BGIMAGE)));
     if (!ReadBackground(editor, element, &s.fReader, &back)) return tova_false;
+    const Outline outline = OutlineOf(&s.fReader);
     TPageEditor_EditAs<TEditorTable>(editor, table, [&](TEditorTable* t) {
         TEditorTable_SetWord(t, TOVA_EDITOR_TABLE_BGIMAGE, int32_t(uint32_t(back.fImage)));
         TEditorTable_SetWord(t, TOVA_EDITOR_TABLE_BGATTACHMENT, back.fAttachment);
@@ -186,6 +203,10 @@ tova_bool TPageEditor_ApplyTableStyle(TPageEditor* editor, tova_pix element)
         TEditorTable_SetWord(t, TOVA_EDITOR_TABLE_LAYOUT, layout);
         TEditorTable_SetWord(t, TOVA_EDITOR_TABLE_VISIBILITY, visibility);
         TEditorTable_SetWord(t, TOVA_EDITOR_TABLE_BGCOLOR, int32_t(background));
+        TEditorTable_SetWord(t, TOVA_EDITOR_TABLE_OUTLINECOLOR, int32_t(outline.fColor));
+        TEditorTable_SetWord(t, TOVA_EDITOR_TABLE_OUTLINESTYLE, outline.fStyle);
+        TEditorTable_SetWord(t, TOVA_EDITOR_TABLE_OUTLINEWIDTH, outline.fWidth);
+        TEditorTable_SetWord(t, TOVA_EDITOR_TABLE_OUTLINEOFFSET, outline.fOffset);
     });
     TPageEditor_EditAs<TEditorBlock>(editor, wrapper, [&](TEditorBlock* b) {
         for (int32_t side = 0; side < 4; ++side) b->fMargin[side] = s.Px(TOVA_EDITOR_BOXDESC_MARGIN + side, 0);
@@ -486,9 +507,14 @@ tova_bool TPageEditor_ApplyCaptionStyle(TPageEditor* editor, tova_pix element)
     TStyleReader_BorderColors(&s.fReader, c.fBack.fBorderColor);
     for (int32_t side = 0; side < 4; ++side) c.fBack.fBorderStyle[side] = s.Slot(TOVA_EDITOR_BOXDESC_BORDERSTYLE + side).fValue;
     c.fVisibility = TStyleReader_Visibility(&s.fReader);
+    const Outline outline = OutlineOf(&s.fReader);
     TPageEditor_EditAs<TEditorTCaption>(editor, caption, [&](TEditorTCaption* r) {
         r->fBack = c.fBack;
         r->fVisibility = c.fVisibility;
+        r->fOutlineColor = outline.fColor;
+        r->fOutlineStyle = outline.fStyle;
+        r->fOutlineWidth = outline.fWidth;
+        r->fOutlineOffset = outline.fOffset;
     });
     TEditorBlockBoxStyle box;
     TPageEditor_CopyStyleEx(editor, tova_pix_nil, &box, TOVA_EDITOR_STYLEEX_BLOCKBOX);

@@ -276,69 +276,82 @@ void FocusablePlugin(THTMLPageMaker* self, tova_pix element, const TPluginParams
     TPageDepot_AddAcceptEvents(depot, target, 0x600u, 0);
 }
 
-// An embedded object's item: its depot record learns the item, the item its
-// record. An embed element's item comes with its parameters; an object's and
-// an applet's get theirs at their end, once their param elements are read.
-bool AppendEmbed(THTMLPageMaker* self, tova_pix element, tova_pix parent_layout, TElementStyleRef style,
-                 tova_pix embed, const THTMLParamsRecipe* recipe)
-{
-    TPageEditor* e = Ops(self) ? nullptr : Editor(self);
-    TPageDepot* depot = Depot(self);
-    if (e == nullptr || depot == nullptr || embed == tova_pix_nil)
-        return AppendBox(self, element, parent_layout, style);
-    depot->fFlag |= TOVA_DEPOT_HAS_PLUGINS;
-    if (PaneOptions(self, 2) & kPluginsOff)
-        return AppendBox(self, element, parent_layout, style);
-    TPluginParams params;
-    THTMLPageMaker_ClearParams(&params);
-    if (recipe && !THTMLPageMaker_BuildParams(self, element, recipe, &params))
-        return false;
-    tova_pix layout = THTMLPageMaker_LayoutItemOf(self, element);
-    tova_pix item = tova_pix_nil;
-    const tova_bool made = TPageEditor_AppendEmbed(e, EditorParent(Appending(e), parent_layout), nullptr, embed,
-                                                   &style, recipe ? &params : nullptr, &layout, &item);
-    if (!made) {
-        THTMLPageMaker_FreeParams(&params);
-        return false;
-    }
-    if (layout)
-        TPageEditor_EditAs<TEditorElement>(e, layout, [&](TEditorElement* el) { el->fDocNode = element; });
-    TPageMaker_RecordElementInfo(self, element, layout);
-    if (item)
-        TPageDepot_SetEmbedLayoutItem(depot, embed, item);
-    // An object's or applet's plug-in becomes focusable at its end, with its parameters.
-    if (recipe)
-        FocusablePlugin(self, element, params);
-    THTMLPageMaker_FreeParams(&params);
-    return true;
-}
-
-// At the end of an object shown by a plug-in or an applet: the parameters,
-// param elements included, go to its plug-in.
-bool CloseEmbed(THTMLPageMaker* self, tova_pix element, tova_pix embed, const THTMLParamsRecipe* recipe)
-{
-    TPageEditor* e = Ops(self) ? nullptr : Editor(self);
-    TPageDepot* depot = Depot(self);
-    if (e == nullptr || depot == nullptr || embed == tova_pix_nil)
-        return true;
-    const tova_pix item = TPageDepot_EmbedLayoutItem(depot, embed);
-    if (item == tova_pix_nil)
-        return true;
-    TPluginParams params;
-    if (!THTMLPageMaker_BuildParams(self, element, recipe, &params))
-        return false;
-    TPageEditor_SetEmbedParams(e, item, embed, &params);
-    if (Token(self, element) == TOVA_HTML_TAG_OBJECT)
-        FocusablePlugin(self, element, params);
-    THTMLPageMaker_FreeParams(&params);
-    return true;
-}
-
 // The layout element made for a document element stands for it.
 void LinkLayout(TPageEditor* e, tova_pix element, tova_pix layout)
 {
     if (layout)
         TPageEditor_EditAs<TEditorElement>(e, layout, [&](TEditorElement* el) { el->fDocNode = element; });
+}
+
+// The editor that lays out an embedded object with its plug-in: nil
+// without a depot's record or with plug-ins off, where it is a plain box.
+TPageEditor* PluginEditor(THTMLPageMaker* self, tova_pix embed)
+{
+    TPageEditor* e = Ops(self) ? nullptr : Editor(self);
+    if (e == nullptr || Depot(self) == nullptr || embed == tova_pix_nil)
+        return nullptr;
+    return (PaneOptions(self, 2) & kPluginsOff) ? nullptr : e;
+}
+
+// An embedded object's item once made: its depot record learns the item,
+// the item its record; an embed's or object's plug-in may take the focus.
+void BindEmbedItem(THTMLPageMaker* self, tova_pix element, tova_pix embed, tova_pix item, const TPluginParams& params)
+{
+    if (item)
+        TPageDepot_SetEmbedLayoutItem(Depot(self), embed, item);
+    if (Token(self, element) != TOVA_HTML_TAG_APPLET)
+        FocusablePlugin(self, element, params);
+}
+
+// An embed element's item comes with its parameters; an object's and an
+// applet's element item is all there is until their end, once their param
+// elements are read.
+bool AppendEmbed(THTMLPageMaker* self, tova_pix element, tova_pix parent_layout, TElementStyleRef style,
+                 tova_pix embed, const THTMLParamsRecipe* recipe)
+{
+    if (Depot(self) && embed != tova_pix_nil)
+        Depot(self)->fFlag |= TOVA_DEPOT_HAS_PLUGINS;
+    TPageEditor* e = PluginEditor(self, embed);
+    if (e == nullptr)
+        return AppendBox(self, element, parent_layout, style);
+    tova_pix layout = THTMLPageMaker_LayoutItemOf(self, element);
+    TPluginParams params;
+    THTMLPageMaker_ClearParams(&params);
+    if (recipe && !THTMLPageMaker_BuildParams(self, element, recipe, &params))
+        return false;
+    tova_pix item = tova_pix_nil;
+    const tova_pix parent = EditorParent(Appending(e), parent_layout);
+    const bool ok = recipe ? TPageEditor_AppendEmbed(e, parent, nullptr, embed, &style, &params, &layout, &item)
+                           : TPageEditor_AppendEmbedElement(e, parent, &style, &layout);
+    if (ok) {
+        LinkLayout(e, element, layout);
+        TPageMaker_RecordElementInfo(self, element, layout);
+        if (recipe)
+            BindEmbedItem(self, element, embed, item, params);
+    }
+    THTMLPageMaker_FreeParams(&params);
+    return ok;
+}
+
+// At the end of an object shown by a plug-in or an applet: its box in the
+// place it stands (its content laid nothing out), with the instance made
+// from its parameters, param elements included.
+bool CloseEmbed(THTMLPageMaker* self, tova_pix element, tova_pix embed, const THTMLParamsRecipe* recipe)
+{
+    TPageEditor* e = PluginEditor(self, embed);
+    const tova_pix layout = e ? THTMLPageMaker_LayoutItemOf(self, element) : tova_pix_nil;
+    if (layout == tova_pix_nil || !IsEditorElement(e, layout))
+        return true;
+    TPluginParams params;
+    if (!THTMLPageMaker_BuildParams(self, element, recipe, &params))
+        return false;
+    tova_pix item = tova_pix_nil;
+    const bool ok = TPageEditor_AppendEmbedBox(e, EditorParent(Appending(e), THTMLPageMaker_AncestorBox(self, element)),
+                                               nullptr, layout, embed, &params, &item);
+    if (ok)
+        BindEmbedItem(self, element, embed, item, params);
+    THTMLPageMaker_FreeParams(&params);
+    return ok;
 }
 
 // An inline frame's start tag (an iframe, a frame object, or a frame shown

@@ -557,6 +557,12 @@ int32_t TPageLayout_JumpTo(TPageLayout* layout, int32_t x, int32_t y, tova_bool 
 tova_bool TPageLayout_FinishPositioning(TPageLayout* layout)
 {
     if (!(layout->fFlags & TOVA_LAYOUT_STARTED) || !layout->fEditor.fContextRoot) return tova_true;
+    // A suspended window neither scrolls nor draws at a page's end, and a
+    // pane without content has no place to reach: nothing waits.
+    TBrowserPane* pane = layout->fEditor.fPane;
+    if (pane && ((pane->fWindow && (pane->fWindow->fWindowFlags & kBrowserWindow_Suspended)) ||
+                 !TBrowser_PaneContent(nullptr, pane)))
+        return tova_true;
     if (!(layout->fEditor.fEditorFlag & TOVA_EDITOR_FORMATAPPENDEDDONE)) return tova_false;
     const int32_t* pending = layout->fPendingScroll[0];
     const bool waiting = (layout->fPendingSet & 0x1) && (pending[0] >= 0 || pending[1] >= 0);

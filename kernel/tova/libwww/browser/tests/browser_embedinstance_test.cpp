@@ -1,6 +1,7 @@
 // An embed's plug-in instance is made with its box, once, at the size of the
 // element's style: 50 px for a side not given, a percentage of the view's
 // side, nothing for a hidden one; an embed with no box gets none.
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,7 +28,12 @@ protected:
         fClass.fMIMEType = kMIME_Pdf;
         fClass.fUser = this;
         fClass.fNewProc = [](TNSPluginClass* cls, TPageDepot*, tova_pix, const TPluginParams* params) -> tova_bool {
-            static_cast<BrowserEmbedInstanceTest*>(cls->fUser)->fSizes.emplace_back(params->fWidth, params->fHeight);
+            auto* self = static_cast<BrowserEmbedInstanceTest*>(cls->fUser);
+            self->fSizes.emplace_back(params->fWidth, params->fHeight);
+            std::string said(params->fSource ? params->fSource : "", size_t(params->fSourceLength));
+            for (int32_t i = 0; i < params->fCount; ++i) said += std::string(" ") + params->fNames[i];
+            self->fParams.push_back(said);
+            if (self->fOnNew) self->fOnNew(said);
             return tova_true;
         };
         ASSERT_TRUE(TNSPlugin_RegisterClass(TBrowser_PluginRegistry(&fBrowser), &fClass));
@@ -63,6 +69,9 @@ protected:
     }
     TNSPluginClass fClass{};
     std::vector<std::pair<int32_t, int32_t>> fSizes;
+    // Each instance's source and the names of its parameters, in order.
+    std::vector<std::string> fParams;
+    std::function<void(const std::string&)> fOnNew;
 };
 
 TEST_F(BrowserEmbedInstanceTest, TheInstanceIsMadeWithTheBoxAtTheStylesSize)
@@ -78,6 +87,8 @@ TEST_F(BrowserEmbedInstanceTest, TheInstanceIsMadeWithTheBoxAtTheStylesSize)
         {"hidden", 0, 0},
         {"hidden=TRUE width=40", 0, 0},
         {"style='width:50%; height:10%'", WWWUtil_MulDiv(50000, view_w, 100000), WWWUtil_MulDiv(10000, view_h, 100000)},
+        {"width=50% height=10%", WWWUtil_MulDiv(50000, view_w, 100000), WWWUtil_MulDiv(10000, view_h, 100000)},
+        {"style='width:1500.5px; height:30.5px'", 1500, 30},
         {"style='display:none'", -1, -1},
     };
     for (const Row& row : rows) {
@@ -93,6 +104,39 @@ TEST_F(BrowserEmbedInstanceTest, TheInstanceIsMadeWithTheBoxAtTheStylesSize)
         EXPECT_EQ(fSizes[0].first, row.fWidth);
         EXPECT_EQ(fSizes[0].second, row.fHeight);
     }
+}
+
+// Under a parent that has no box an embed or object gets neither a box nor
+// an instance, whatever its own display.
+TEST_F(BrowserEmbedInstanceTest, UnderAParentWithoutABoxThereIsNoInstance)
+{
+    for (const char* inner : {"<embed type=application/pdf src=a.pdf>",
+                              "<embed type=application/pdf src=a.pdf style='display:block'>",
+                              "<embed type=application/pdf src=a.pdf style='float:left'>",
+                              "<object type=application/pdf data=a.pdf><param name=q value=1></object>"}) {
+        SCOPED_TRACE(inner);
+        fSizes.clear();
+        ASSERT_TRUE(Load(std::string("<html><body><p>a</p><div style='display:none'>") + inner +
+                         "</div><p>b</p></body></html>"));
+        EXPECT_TRUE(fSizes.empty());
+        EXPECT_EQ(FirstEmbedItem(), tova_pix_nil);
+    }
+}
+
+// With plug-ins off for the pane an embed or object is a box like any
+// other element's: no embed item, no instance.
+TEST_F(BrowserEmbedInstanceTest, WithPlugInsOffThereIsNoInstance)
+{
+    fRoot->fOptionWords[2] |= 0x10u;
+    for (const char* inner : {"<embed type=application/pdf src=a.pdf>",
+                              "<object type=application/pdf data=a.pdf><param name=q value=1></object>"}) {
+        SCOPED_TRACE(inner);
+        fSizes.clear();
+        ASSERT_TRUE(Load(std::string("<html><body><p>a") + inner + "b</p></body></html>"));
+        EXPECT_TRUE(fSizes.empty());
+        EXPECT_EQ(FirstEmbedItem(), tova_pix_nil);
+    }
+    fRoot->fOptionWords[2] &= ~0x10u;
 }
 
 // Its display decides the embed's box; whichever it is, the instance comes with it.
@@ -134,18 +178,21 @@ TEST_F(BrowserEmbedInstanceTest, AFloatedPositionedOrBlockEmbedStandsInABlockOfI
 TEST_F(BrowserEmbedInstanceTest, AnEmbedInALineIsStyledWhenMadeAsARestyleStylesIt)
 {
     ASSERT_TRUE(Load("<html><body><p style='letter-spacing:3px; word-spacing:4px'>a<embed type=application/pdf "
-                     "src=a.pdf width=20 height=10>b</p></body></html>"));
+                     "src=a.pdf width=20 height=10 style='margin-left:10%; padding-top:2px'>b</p></body></html>"));
     const tova_pix element = FirstEmbedElement();
     ASSERT_NE(element, tova_pix_nil);
     const TEditorInlineStyle made = InlineStyleOf(element);
     EXPECT_EQ(made.fDescent, 0);
     EXPECT_EQ(made.fLetterSpacing, 0);
     EXPECT_EQ(made.fWordSpacing, 0);
+    EXPECT_GT(made.fMargin[TOVA_EDITOR_SIDE_LEFT], 0) << "a share of the block's width";
+    EXPECT_EQ(made.fPadding[TOVA_EDITOR_SIDE_TOP], 2);
     ASSERT_TRUE(TPageEditor_RestyleElementBox(Editor(), element));
     const TEditorInlineStyle again = InlineStyleOf(element);
     EXPECT_EQ(again.fDescent, made.fDescent);
     EXPECT_EQ(again.fLetterSpacing, made.fLetterSpacing);
     EXPECT_EQ(again.fWordSpacing, made.fWordSpacing);
+    EXPECT_EQ(again.fMargin[TOVA_EDITOR_SIDE_LEFT], made.fMargin[TOVA_EDITOR_SIDE_LEFT]);
 }
 
 // Laid out again, an embed keeps its instance; only a lack of memory while
@@ -182,6 +229,79 @@ TEST_F(BrowserEmbedInstanceTest, AnInstanceIsMadeOnceAndOnlyAMemoryFailureFailsT
     const tova_pix unshown = TPageDepot_NewEmbed(depot, tova_pix_nil);
     EXPECT_TRUE(TPageEditor_MakeEmbedInstance(Editor(), element, unshown, &params));
     EXPECT_EQ(TPageDepot_EmbedInstance(depot, unshown), tova_pix_nil);
+}
+
+// An object's plug-in is known only at its end, once its param elements are
+// read: its box and its instance are made there, where the object stands.
+TEST_F(BrowserEmbedInstanceTest, AnObjectGetsItsBoxAndInstanceAtItsEndWithItsParams)
+{
+    struct Row {
+        const char* fStyle;
+        int32_t fBind;  // -1: no box
+        int32_t fWidth;
+    } const rows[] = {
+        {"", TOVA_EDITOR_BIND_EMBED, 50},
+        {"width:40px", TOVA_EDITOR_BIND_EMBED, 40},
+        {"float:left", 22, 50},
+        {"display:block", 24, 50},
+        {"display:none", -1, -1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fStyle);
+        fSizes.clear();
+        fParams.clear();
+        ASSERT_TRUE(Load(std::string("<html><body><p>a<object type=application/pdf data=a.pdf style='") + row.fStyle +
+                         "'><param name=q value=1>fallback</object>b</p></body></html>"));
+        if (row.fBind < 0) {
+            EXPECT_TRUE(fSizes.empty());
+            EXPECT_EQ(FirstEmbedItem(), tova_pix_nil);
+            continue;
+        }
+        ASSERT_EQ(fSizes.size(), 1u) << "one instance, made once";
+        EXPECT_EQ(fSizes[0].first, row.fWidth);
+        EXPECT_NE(fParams[0].find("a.pdf"), std::string::npos) << fParams[0];
+        EXPECT_NE(fParams[0].find(" q"), std::string::npos) << "the param elements reach it: " << fParams[0];
+        const tova_pix element = FirstEmbedElement();
+        ASSERT_NE(element, tova_pix_nil);
+        EXPECT_EQ(TPageEditor_ElementBindType(Editor(), element), row.fBind);
+        if (row.fBind == TOVA_EDITOR_BIND_EMBED) {
+            EXPECT_NE(TTree_Next(&Editor()->fTree, FirstEmbedItem()), tova_pix_nil) << "the text after it follows it";
+        }
+    }
+}
+
+// Memory running out while an object's instance is made, at the object's
+// end, fails the page's making as it does at an embed's start: nothing
+// after the object is laid out as though it were there.
+TEST_F(BrowserEmbedInstanceTest, AMemoryFailureAtAnObjectsEndFailsTheMaking)
+{
+    const std::string page =
+        "<html><body><p>a<embed type=application/pdf src=first.pdf><object type=application/pdf "
+        "data=second.pdf><param name=q value=1></object>b</p></body></html>";
+    // Counted from the embed's instance to the object's, which is allocated last.
+    int attempts = 0;
+    fOnNew = [&](const std::string& said) {
+        if (said.find("first.pdf") == 0) {
+            TovaFailAllocationAt(0);
+        } else {
+            attempts = TovaAllocationAttempts();
+        }
+    };
+    ASSERT_TRUE(Load(page));
+    ASSERT_TRUE(Load(page));
+    ASSERT_GT(attempts, 0);
+    fOnNew = [&](const std::string& said) {
+        if (said.find("first.pdf") == 0) TovaFailAllocationAt(attempts);
+    };
+    fSizes.clear();
+    (void)Load(page);
+    const bool delivered = TovaAllocationFailureDelivered();
+    TovaFailAllocationAt(0);
+    ASSERT_TRUE(delivered);
+    EXPECT_EQ(fSizes.size(), 1u) << "only the embed's instance";
+    DrawView();
+    EXPECT_GE(DrawnText("a").fY, 0);
+    EXPECT_LT(DrawnText("b").fY, 0) << "nothing after the object is laid out";
 }
 
 }  // namespace

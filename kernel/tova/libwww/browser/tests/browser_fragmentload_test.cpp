@@ -105,6 +105,11 @@ TEST_F(BrowserFragmentLoadTest, KeptPositionsComeBackAndAScriptsScrollWaitsForTh
     EXPECT_EQ(y, 40);
     EXPECT_EQ(focus, 3);
     EXPECT_FALSE(TPageLayout_FinishPositioning(layout));
+    // A suspended window's page waits for nothing.
+    fRoot->fWindow->fWindowFlags |= kBrowserWindow_Suspended;
+    EXPECT_TRUE(TPageLayout_FinishPositioning(layout));
+    fRoot->fWindow->fWindowFlags &= ~uint32_t(kBrowserWindow_Suspended);
+    EXPECT_FALSE(TPageLayout_FinishPositioning(layout));
     TPageLayout_SetTrackingPosition(layout, 0, 70, 12);
     int32_t source = 0;
     TPageLayout_SaveTrackingPosition(layout, &x, &y, &source);

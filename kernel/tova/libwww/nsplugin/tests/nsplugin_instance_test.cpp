@@ -308,6 +308,9 @@ TEST_F(InstanceTest, TheBrowserTablesAnswerThePlugInThroughItsNPP)
     ASSERT_EQ(browser, TNSPlugin_BrowserFuncs());
     EXPECT_EQ(browser->size, 88);
     EXPECT_EQ(browser->version, 9);
+    const auto* extensions = static_cast<const TNSPlugin_ExtensionFuncs*>(Registry()->fExtensionFuncs);
+    ASSERT_EQ(extensions, TNSPlugin_ExtensionTable());
+    EXPECT_EQ(extensions->size, 64);
     EXPECT_STREQ(browser->uagent(nullptr), "");
     gThroughTables = true;
     for (bool windowless : {true, false}) {
