@@ -291,6 +291,23 @@ TEST_F(PageChangeKindsTest, UnknownElementsAndNoscriptChangeWhereTheyStand)
     ExpectInPlace(cases, sizeof cases / sizeof cases[0]);
 }
 
+// A style element's sheet joins or leaves the page with it: the page is
+// restyled with the sheets then in it.
+TEST_F(PageChangeKindsTest, StyleElementChangesAreMadeWhereTheyStand)
+{
+    const Case cases[] = {
+        {"a style sheet parsed into the body", "<p id=p>one</p>",
+         [](PageChangeKindsTest* t) {
+             return t->Parse("p", "<style>p { margin-left: 30px }</style><p>two</p>", TOVA_NETDOC_RANGE_AFTER);
+         }},
+        {"a style sheet removed from the body", "<style id=s>p { margin-left: 30px }</style><p>one</p>",
+         [](PageChangeKindsTest* t) { return t->Remove("s"); }},
+        {"a style sheet moved after what it styles", "<style id=s>b { margin-left: 30px }</style><p id=p>one</p>",
+         [](PageChangeKindsTest* t) { return t->Insert(t->ById("p"), nullptr, t->ById("s")); }},
+    };
+    ExpectInPlace(cases, sizeof cases / sizeof cases[0]);
+}
+
 // The head's titles, metas and bases have no boxes: a change among them
 // leaves the page laid out as it was, and the page takes the name of the
 // head's first title after it.
