@@ -153,6 +153,20 @@ TEST_F(PageChangeTableTest, EachChangeLaysThePageOutAsAFreshMakeByItsOwnPath)
     }
 }
 
+// A class given to the document element restyles what it holds: the page
+// ends laid out as a make of the changed document lays it out.
+TEST_F(PageChangeTableTest, AClassOfTheDocumentElementRestylesThePage)
+{
+    ASSERT_TRUE(Load("<html><head><style>.x p { margin-left: 30px }</style></head><body><p>one</p></body></html>"));
+    Settle();
+    const std::string before = Dump(fRoot);
+    ASSERT_EQ(SetAttr(TTree_Parent(&Outline()->fTree, TPageOutline_BodyElement(Outline())), "class", "x"), 0);
+    Settle();
+    const std::string after = Dump(fRoot);
+    EXPECT_NE(after, before);
+    EXPECT_EQ(after, WholeRemakeDump());
+}
+
 }  // namespace
 
 namespace {
@@ -181,6 +195,21 @@ protected:
         return TovaDebugText();
     }
 };
+
+// A style attribute changed while changes wait is made in its turn behind them.
+TEST_F(PageChangeQueueTest, AStyleChangedWhileChangesWaitIsMadeBehindThem)
+{
+    ASSERT_TRUE(Load(Page("<div id=a>one</div><div id=b>two</div>")));
+    Settle();
+    const std::string before = Dump(fRoot);
+    ASSERT_EQ(TPageMaker_RequestRestyle(&Made()->fBase, ById("a"), 0), 0);
+    ASSERT_EQ(SetAttr(ById("b"), "style", "margin-left:30px"), 0);
+    EXPECT_EQ(Queued(), 2);
+    Settle();
+    const std::string after = Dump(fRoot);
+    EXPECT_NE(after, before);
+    EXPECT_EQ(after, WholeRemakeDump());
+}
 
 // Two restyles of one element asked before the queue runs are one item with
 // both flags; while it waits, a structural change is refused to be offered
