@@ -167,6 +167,32 @@ TEST_F(PageChangeTableTest, AClassOfTheDocumentElementRestylesThePage)
     EXPECT_EQ(after, WholeRemakeDump());
 }
 
+// The page's background follows a change of the body's or the document
+// element's own background.
+TEST_F(PageChangeTableTest, ABackgroundChangedOnTheBodyOrTheDocumentElementColoursThePage)
+{
+    const struct {
+        const char* fName;
+        bool fOnBody;
+        const char* fAttribute;
+        const char* fValue;
+        uint32_t fColour;
+    } cases[] = {
+        {"the body's colour attribute", true, "bgcolor", "#00ff00", 0x00FF00u},
+        {"the body's style", true, "style", "background-color: #ff0000", 0xFF0000u},
+        {"the document element's style", false, "style", "background-color: #0000ff", 0x0000FFu},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fName);
+        ASSERT_TRUE(Load(Page("<p>one</p>")));
+        Settle();
+        const tova_pix body = TPageOutline_BodyElement(Outline());
+        ASSERT_EQ(SetAttr(c.fOnBody ? body : TTree_Parent(&Outline()->fTree, body), c.fAttribute, c.fValue), 0);
+        Settle();
+        EXPECT_EQ(TBrowserPane_PageLayout(fRoot)->fCanvasColor, c.fColour);
+    }
+}
+
 }  // namespace
 
 namespace {
