@@ -585,7 +585,8 @@ int32_t ChangeStyle(THTMLPageMaker* self, tova_pix element, tova_bool subtree, i
         return TOVA_E_NOMEM;
     if (level < floor)
         level = floor;
-    const int32_t acted = TPageEditor_ActOnStyleChange(editor, element, layout, level, bits, &area, tova_true);
+    const int32_t acted =
+        TPageEditor_ActOnStyleChange(editor, element, layout, level, bits, &area, tova_true, "ChangeAttribute");
     if (acted < 0)
         return TOVA_E_NOMEM;
     // A re-make counts where the queue works it off.

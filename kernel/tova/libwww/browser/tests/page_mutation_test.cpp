@@ -167,6 +167,27 @@ TEST_F(PageChangeTableTest, AClassOfTheDocumentElementRestylesThePage)
     EXPECT_EQ(after, WholeRemakeDump());
 }
 
+// The debug output names how an attribute's new style was acted on.
+TEST_F(PageChangeTableTest, TheDebugOutputNamesHowAnAttributeChangeWasActedOn)
+{
+    const struct {
+        const char* fStyle;
+        const char* fText;
+    } cases[] = {{"color:blue", "redraw by ChangeAttribute\n"}, {"margin-left:30px", "reformat by ChangeAttribute\n"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fStyle);
+        ASSERT_TRUE(Load(Page("<div id=a>one</div><div>two</div>")));
+        Settle();
+        std::string text;
+        TPageDepot* depot = TBrowserPane_PageDepot(fRoot);
+        depot->fDebugPrinter = {[](void* user, const char* line) { *static_cast<std::string*>(user) += line; }, &text};
+        ASSERT_EQ(SetAttr(ById("a"), "style", c.fStyle), 0);
+        Settle();
+        depot->fDebugPrinter = {};
+        EXPECT_EQ(text, c.fText);
+    }
+}
+
 // The page's background follows a change of the body's or the document
 // element's own background.
 TEST_F(PageChangeTableTest, ABackgroundChangedOnTheBodyOrTheDocumentElementColoursThePage)
