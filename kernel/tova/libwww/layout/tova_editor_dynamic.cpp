@@ -361,8 +361,13 @@ tova_bool TPageEditor_ReplaceStyle(TPageEditor* editor, tova_pix doc_element, to
 }
 
 int32_t TPageEditor_ActOnStyleChange(TPageEditor* editor, tova_pix doc_element, tova_pix element, int32_t level,
-                                     uint32_t bits, const TRect* area, tova_bool redraw_now)
+                                     uint32_t bits, const TRect* area, tova_bool redraw_now, const char* cause)
 {
+    auto acting = [&](const char* how) {
+        char text[64];
+        snprintf(text, sizeof text, "%s by %s\n", how, cause);
+        DebugText(editor, text);
+    };
     if (level == TOVA_STYLE_CHANGE_NONE) return level;
     TRect old_area = area ? *area : TRect{};
     const uint32_t walk_flag = level == TOVA_STYLE_CHANGE_REDRAW       ? uint32_t(TOVA_EDITOR_RESTYLE_REDRAW)
@@ -383,7 +388,7 @@ int32_t TPageEditor_ActOnStyleChange(TPageEditor* editor, tova_pix doc_element, 
     case TOVA_STYLE_CHANGE_REDRAW:
         UpdateAfterFormat(editor);
         Invalidate(editor, &old_area);
-        DebugText(editor, "redraw by ReplaceStyle\n");
+        acting("redraw");
         if (redraw_now) {
             InvalidateElement(editor, element);
             UpdateDisplay(editor);
@@ -400,7 +405,7 @@ int32_t TPageEditor_ActOnStyleChange(TPageEditor* editor, tova_pix doc_element, 
         }
         UpdateAfterFormat(editor);
         if (!canvas) Invalidate(editor, &old_area);
-        DebugText(editor, "reposition by ReplaceStyle\n");
+        acting("reposition");
         if (TPageDepot* depot = editor->fPageDepot; depot && (depot->fFlag & TOVA_DEPOT_STARTED)) {
             TPageDepot_UpdateAllBounds(depot);
             TPageDepot_RebindPageTimers(depot);
@@ -421,12 +426,12 @@ int32_t TPageEditor_ActOnStyleChange(TPageEditor* editor, tova_pix doc_element, 
         break;
     }
     case TOVA_STYLE_CHANGE_REMAKE:
-        DebugText(editor, "repagemake by ReplaceStyle\n");
+        acting("repagemake");
         if (TPageEditor_RequestRemake(editor, doc_element, element)) break;
         level = TOVA_STYLE_CHANGE_REFORMAT;
         [[fallthrough]];
     case TOVA_STYLE_CHANGE_REFORMAT:
-        DebugText(editor, "reformat by ReplaceStyle\n");
+        acting("reformat");
         TPageEditor_ResetFloatBaseStates(editor, element);
         (void)TPageEditor_InvalidateElementContext(editor, element);
         // Blinking text and marquees take their new bounds once the format is done.

@@ -29,8 +29,10 @@ tova_bool TPageEditor_CompareReplaceStyle(TPageEditor* editor, tova_pix element,
 // to redraw for a reposition): restyles the subtree and redraws,
 // repositions, reformats or has the page maker make the element again. The
 // level acted on (a declined re-make is a reformat), -1 without memory.
+// `cause` names the change in the debug output.
 int32_t TPageEditor_ActOnStyleChange(TPageEditor* editor, tova_pix doc_element, tova_pix element, int32_t level,
-                                     uint32_t bits, const TRect* area, tova_bool redraw_now);
+                                     uint32_t bits, const TRect* area, tova_bool redraw_now,
+                                     const char* cause = "ReplaceStyle");
 // Re-applies the styles of every element of the subtree in document order.
 tova_bool TPageEditor_RestyleSubtree(TPageEditor* editor, tova_pix element, uint32_t* out_flags);
 // Re-runs, for one element's box, what the tree builder applied when it appended it, by bind type.

@@ -533,7 +533,11 @@ tova_bool TPageEditor_IsElementFormatted(TPageEditor* editor, tova_pix element)
 
 tova_bool TPageEditor_InvalidateElementContext(TPageEditor* editor, tova_pix element)
 {
-    for (tova_pix p = TPageEditor_ElementContextItem(editor, element); p; p = Parent(editor, p)) {
+    // The element root has no box of its own: its context is the page's.
+    const tova_pix from = element != tova_pix_nil && element == editor->fElementRoot
+                              ? editor->fContextRoot
+                              : TPageEditor_ElementContextItem(editor, element);
+    for (tova_pix p = from; p; p = Parent(editor, p)) {
         const int32_t id = TypeOf(editor, p);
         if (id == TOVA_EDITOR_TYPEID_FLOATBASE)
             TPageEditor_EditAs<TEditorFloatBase>(editor, p, [](TEditorFloatBase* f) {

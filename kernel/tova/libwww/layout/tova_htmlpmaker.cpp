@@ -834,8 +834,11 @@ tova_pix AppendPointOf(THTMLPageMaker* self, TPageEditor* editor, tova_pix end)
         if (const tova_pix anchor = TPageEditor_ElementAnchorItem(editor, THTMLPageMaker_EditorItem(self, at)))
             return anchor;
     const tova_pix parent = THTMLPageMaker_LayoutItemOf(self, TTree_Parent(tree, end));
-    // Content generated after the parent stays last in it.
-    for (tova_pix child = parent ? TTree_LastChild(&editor->fTree, parent) : tova_pix_nil; child;
+    // Content generated after the parent stays last in it; a parent that has
+    // none is not searched (a table's rows are many).
+    const bool after = TPageEditor_ItemTypeID(editor, parent) == TOVA_EDITOR_TYPEID_ELEMENT &&
+                       (TPageEditor_CopyOf<TEditorElement>(editor, parent).fElementFlag & TOVA_EDITOR_ELEM_FLAG_HAS_AFTER);
+    for (tova_pix child = after ? TTree_LastChild(&editor->fTree, parent) : tova_pix_nil; child;
          child = TTree_Prev(&editor->fTree, child))
         if (TPageEditor_ItemTypeID(editor, child) == TOVA_EDITOR_TYPEID_ELEMENT &&
             (TPageEditor_ItemVariantFlag(editor, child) & TOVA_EDITOR_ELEMVARIANT_AFTER))

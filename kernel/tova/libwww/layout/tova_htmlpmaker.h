@@ -494,13 +494,27 @@ tova_pix THTMLPageMaker_EditorItem(THTMLPageMaker* self, tova_pix item);
 // layout tree takes apart, and neither the range nor the place it is in
 // needs more than its own boxes made again (list numbers, select options,
 // table parts, generated content, frames and objects need the page made
-// again).
+// again). On a page still being made the layout walk has gone past the range.
 tova_bool THTMLPageMaker_CanUnformat(THTMLPageMaker* self, tova_pix start, tova_pix end);
 // The same for the range alone, wherever it stands (new nodes not yet in the document).
 tova_bool THTMLPageMaker_RangeOfOwnBoxes(THTMLPageMaker* self, tova_pix start, tova_pix end);
+// Where a position stands to the layout walk of the whole page while no
+// range is coming down or being made again: behind it (laid out; all of a
+// made page), ahead of it (the walk is still to lay it out), else neither.
+enum {
+    TOVA_HTMLLAYOUT_NEITHER = 0,
+    TOVA_HTMLLAYOUT_BEHIND = 1,
+    TOVA_HTMLLAYOUT_AHEAD = 2,
+};
+int32_t THTMLPageMaker_LayoutOrder(THTMLPageMaker* self, tova_pix item, int32_t side);
 // Whether new content under `parent` (before `before`, nil at the end) can be
-// made in place by a partial re-make.
+// made in place by a partial re-make: the layout walk has left the parent.
 tova_bool THTMLPageMaker_CanFormatPartially(THTMLPageMaker* self, tova_pix parent, tova_pix before);
+// Whether new content under `parent` (before `before`, nil at the end) is
+// laid out by the walk of the whole page as it comes to it: the page is still
+// being made and the walk has yet to reach the place, which is in the body
+// and in no control that has made its content already.
+tova_bool THTMLPageMaker_LaidOutOnTheWay(THTMLPageMaker* self, tova_pix parent, tova_pix before);
 // Starts taking down the layout of the sibling range start to end (no other
 // may run); false when the range has no one parent.
 tova_bool THTMLPageMaker_BeginUnformat(THTMLPageMaker* self, THTMLPageMakerState* state, tova_pix context_parent,

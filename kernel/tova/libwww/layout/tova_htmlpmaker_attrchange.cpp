@@ -564,12 +564,17 @@ int32_t ChangeStyle(THTMLPageMaker* self, tova_pix element, tova_bool subtree, i
     if (editor == nullptr || outline == nullptr ||
         !TPageOutline_IsAncestorOf(outline, TPageOutline_Root(outline), element))
         return TOVA_E_OK;
-    // Until the page maker has laid the element out, its walk builds the new
-    // style itself; a queued change makes it again anyway.
-    const tova_pix layout = THTMLPageMaker_LayoutItemOf(self, element);
-    if (layout == tova_pix_nil || !THTMLMutateManager_IsEmpty(&self->fMutations))
+    // The document element's boxes are the layout's root; until the page
+    // maker has laid an element out, its walk builds the new style itself.
+    const int32_t token = TPageOutline_HTMLToken(outline, element);
+    const tova_pix layout = token == TOVA_HTML_TAG_HTML ? editor->fElementRoot : THTMLPageMaker_LayoutItemOf(self, element);
+    if (layout == tova_pix_nil)
         return TOVA_E_OK;
-    if (TPageOutline_HTMLToken(outline, element) == TOVA_HTML_TAG_BODY) {
+    // Behind changes still to be worked off the element is made again in its turn.
+    if (!THTMLMutateManager_IsEmpty(&self->fMutations))
+        return TPageMaker_RequestRestyle(&self->fBase, element, 0);
+    // The body's page-wide parts follow from the document element's style too.
+    if (token == TOVA_HTML_TAG_BODY || token == TOVA_HTML_TAG_HTML) {
         if (!THTMLPageMaker_RestyleBody(self))
             return TOVA_E_NOMEM;
     }
@@ -580,7 +585,8 @@ int32_t ChangeStyle(THTMLPageMaker* self, tova_pix element, tova_bool subtree, i
         return TOVA_E_NOMEM;
     if (level < floor)
         level = floor;
-    const int32_t acted = TPageEditor_ActOnStyleChange(editor, element, layout, level, bits, &area, tova_true);
+    const int32_t acted =
+        TPageEditor_ActOnStyleChange(editor, element, layout, level, bits, &area, tova_true, "ChangeAttribute");
     if (acted < 0)
         return TOVA_E_NOMEM;
     // A re-make counts where the queue works it off.

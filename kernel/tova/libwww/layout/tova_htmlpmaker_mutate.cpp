@@ -808,9 +808,25 @@ void RetitlePage(THTMLPageMaker* self)
     }
 }
 
-// Whether the change can be made where it stands: the page is made, the
-// ranges it takes down and the place it makes again hold only boxes the
-// layout tree takes apart one by one.
+// Whether the layout walk of a page still being made has yet to reach the range.
+bool AheadOfLayout(THTMLPageMaker* self, tova_pix first)
+{
+    return THTMLPageMaker_LayoutOrder(self, first, TOVA_DOWN) == TOVA_HTMLLAYOUT_AHEAD;
+}
+
+// Whether a sibling range in the document can lose its boxes in place: it has
+// none yet, or they are all taken apart one by one.
+bool RangeComesDown(THTMLPageMaker* self, tova_pix first, tova_pix last)
+{
+    return AheadOfLayout(self, first) ? THTMLPageMaker_RangeOfOwnBoxes(self, first, last)
+                                      : THTMLPageMaker_CanUnformat(self, first, last);
+}
+
+// Whether the change can be made where it stands: the ranges it takes down
+// and the place it makes again hold only boxes the layout tree takes apart
+// one by one, and each lies wholly behind the layout walk (a partial re-make
+// makes the place again) or ahead of it (the walk makes it as it comes), as
+// it always does once the page is made.
 bool InPlace(THTMLPageMaker* self, const THTMLMutateItem& item)
 {
     if (THTMLPageMaker_Editor(self) == nullptr || self->fLayout)
@@ -819,19 +835,21 @@ bool InPlace(THTMLPageMaker* self, const THTMLMutateItem& item)
         return true;
     TTree* tree = Doc(self);
     if (item.fChildStartPix != tova_pix_nil) {
-        if (InDocument(self, item.fChildStartPix) ? !THTMLPageMaker_CanUnformat(self, item.fChildStartPix, item.fChildEndPix)
+        if (InDocument(self, item.fChildStartPix) ? !RangeComesDown(self, item.fChildStartPix, item.fChildEndPix)
                                                   : !THTMLPageMaker_RangeOfOwnBoxes(self, item.fChildStartPix, item.fChildEndPix))
             return false;
     }
     if (item.fOldStartPix != tova_pix_nil && InDocument(self, item.fOldStartPix) &&
-        !THTMLPageMaker_CanUnformat(self, item.fOldStartPix, item.fOldEndPix))
+        !RangeComesDown(self, item.fOldStartPix, item.fOldEndPix))
         return false;
     if (item.fType == TOVA_HTMLMUTATE_STYLE)
-        return THTMLPageMaker_CanFormatPartially(self, TTree_Parent(tree, item.fChildStartPix), item.fChildStartPix);
+        return AheadOfLayout(self, item.fChildStartPix) ||
+               THTMLPageMaker_CanFormatPartially(self, TTree_Parent(tree, item.fChildStartPix), item.fChildStartPix);
     if (item.fType == TOVA_HTMLMUTATE_REMOVE)
         return true;
     const tova_pix before = item.fBeforeThisPix == item.fChildStartPix ? tova_pix_nil : item.fBeforeThisPix;
-    return THTMLPageMaker_CanFormatPartially(self, item.fParentPix, before) != 0;
+    return THTMLPageMaker_LaidOutOnTheWay(self, item.fParentPix, before) ||
+           THTMLPageMaker_CanFormatPartially(self, item.fParentPix, before);
 }
 
 // Whether a sibling range holds an element of one of the kinds.
@@ -887,6 +905,8 @@ void BeginUnformat(THTMLPageMaker* self, tova_pix start, tova_pix end, tova_pix*
     if (start == tova_pix_nil || !InDocument(self, start))
         return;
     *out_parent = TTree_Parent(Doc(self), start);
+    if (AheadOfLayout(self, start))
+        return;
     (void)THTMLPageMaker_BeginUnformat(self, &self->fPrimaryState, *out_parent, start, end);
 }
 
@@ -945,8 +965,14 @@ int32_t WorkOffInPlace(THTMLPageMaker* self, THTMLMutateItem* item, bool* out_pa
     if (TPageEditor* editor = THTMLPageMaker_Editor(self); editor && editor->fPageLayout)
         editor->fPageLayout->fFlags &= ~uint32_t(TOVA_LAYOUT_VIEW_CURRENT | TOVA_LAYOUT_TIMERS_BOUND);
     const bool has_new = applied == TOVA_E_OK && item->fChildStartPix != tova_pix_nil && InDocument(self, item->fChildStartPix);
+    // What the layout walk has yet to reach it makes as it comes; the walks
+    // before it read the change again.
+    const bool on_the_way = applied == TOVA_E_OK && at.fItem != tova_pix_nil && InDocument(self, at.fItem) &&
+                            THTMLPageMaker_LayoutOrder(self, at.fItem, at.fSide) == TOVA_HTMLLAYOUT_AHEAD;
+    if (on_the_way)
+        THTMLPageMaker_RewindState(self, state, at.fItem, at.fSide);
     // The place the new nodes came from is put right when their range is made again.
-    if (has_new)
+    if (has_new && !on_the_way)
         *out_partial = THTMLPageMaker_BeginPartialFormat(self, item->fChildStartPix, item->fChildEndPix,
                                                          item->fOriginalRootPix,
                                                          (item->fFlags & kOptionsLeftNewPlace) ? tova_true : tova_false,
@@ -966,6 +992,20 @@ int32_t WorkOffInPlace(THTMLPageMaker* self, THTMLMutateItem* item, bool* out_pa
     if (!*out_partial && !THTMLPageMaker_FinishChangeInPlace(self))
         return TOVA_E_NOMEM;
     return applied;
+}
+
+// Whether one of the walks of the whole page stands on an item of the sibling range or in it.
+bool WalkStandsIn(THTMLPageMaker* self, tova_pix first, tova_pix last)
+{
+    const THTMLPageMakerState* state = &self->fPrimaryState;
+    for (const TTreeTraverse* walk : {&state->fScanWalk, &state->fStyleWalk, &state->fLayoutWalk}) {
+        tova_pix at = tova_pix_nil;
+        int32_t side = TOVA_DOWN;
+        TTreeTraverse_LastVisited(walk, &at, &side);
+        if (at != tova_pix_nil && InSiblingRange(Doc(self), first, last, at))
+            return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -1025,6 +1065,13 @@ int32_t THTMLPageMaker_RunMutations(THTMLPageMaker* self)
             THTMLPageMaker_TakeOutControls(self, item.fOldStartPix, item.fOldEndPix);
             if (InDocument(self, item.fChildStartPix))
                 THTMLPageMaker_TakeOutControls(self, item.fChildStartPix, item.fChildEndPix);
+            // A walk that stands in what leaves its place would find no way on
+            // from there: the walks go back to before its parent first, whose
+            // last text the parser may still add to.
+            const tova_pix ranges[2][2] = {{item.fOldStartPix, item.fOldEndPix}, {item.fChildStartPix, item.fChildEndPix}};
+            for (const auto& range : ranges)
+                if (InDocument(self, range[0]) && WalkStandsIn(self, range[0], range[1]))
+                    THTMLPageMaker_RewindState(self, &self->fPrimaryState, TTree_Parent(tree, range[0]), TOVA_DOWN);
         }
         Position at{tova_pix_nil, TOVA_DOWN};
         const int32_t applied = Apply(self, &item, &at);

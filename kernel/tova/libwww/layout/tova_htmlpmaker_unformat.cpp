@@ -36,16 +36,17 @@ bool IsText(TPageOutline* outline, tova_pix item)
 // Elements whose layout takes more than their own boxes and the records the
 // unformat gives back, in them or around them (list numbers and what table
 // cells hold, the forms of the controls after a form or its end mark, and
-// the areas of image maps are put right afterwards): frame sets and their
-// frames, which divide the pane, the head's kinds, which the walks before
-// the layout's read for the whole page (titles, metas, bases, style sheets,
-// scripts), and the page's own structure.
+// the areas of image maps are put right afterwards; a style element's sheet
+// follows it in and out of the page, which is restyled with it): frame sets
+// and their frames, which divide the pane, the head's kinds, which the walks
+// before the layout's read for the whole page (titles, metas, bases, linked
+// sheets, scripts), and the page's own structure.
 bool TakesMoreThanItsBoxes(int32_t token)
 {
     switch (token) {
     case TOVA_HTML_TAG_FRAMESET: case TOVA_HTML_TAG_FRAME:
     case TOVA_HTML_TAG_HTML: case TOVA_HTML_TAG_HEAD: case TOVA_HTML_TAG_BODY: case TOVA_HTML_TAG_TITLE:
-    case TOVA_HTML_TAG_META: case TOVA_HTML_TAG_BASE: case TOVA_HTML_TAG_STYLE: case TOVA_HTML_TAG_LINK:
+    case TOVA_HTML_TAG_META: case TOVA_HTML_TAG_BASE: case TOVA_HTML_TAG_LINK:
     case TOVA_HTML_TAG_SCRIPT:
         return true;
     default:
@@ -76,12 +77,12 @@ bool Removable(THTMLPageMaker* self, TPageEditor* editor, tova_pix element)
     return layout == tova_pix_nil || TPageEditor_CanRemoveBoxKind(editor, layout);
 }
 
-// Whether the page is made and nothing else changes it now.
-bool Settled(THTMLPageMaker* self)
+// Whether nothing else changes the layout now: no range is coming down or being made again.
+bool Quiet(THTMLPageMaker* self)
 {
     const THTMLPageMakerState* state = &self->fPrimaryState;
-    return self->fCurrentState == state && (state->fStateFlag & TOVA_HTMLSTATE_DONE) &&
-           state->fUnformatStartPix == tova_pix_nil && self->fPartialState.fPartialStartPix == tova_pix_nil;
+    return self->fCurrentState == state && state->fUnformatStartPix == tova_pix_nil &&
+           self->fPartialState.fPartialStartPix == tova_pix_nil;
 }
 
 }  // namespace
@@ -96,25 +97,91 @@ tova_pix THTMLPageMaker_EditorItem(THTMLPageMaker* self, tova_pix item)
     return IsText(outline, item) ? tova_pix(THTMLPageMaker_ElementWord(self, item, 0)) : tova_pix_nil;
 }
 
-tova_bool THTMLPageMaker_CanFormatPartially(THTMLPageMaker* self, tova_pix parent, tova_pix before)
+int32_t THTMLPageMaker_LayoutOrder(THTMLPageMaker* self, tova_pix item, int32_t side)
+{
+    const THTMLPageMakerState* state = &self->fPrimaryState;
+    if (!Quiet(self) || item == tova_pix_nil)
+        return TOVA_HTMLLAYOUT_NEITHER;
+    if (state->fStateFlag & TOVA_HTMLSTATE_DONE)
+        return TOVA_HTMLLAYOUT_BEHIND;
+    TTree* tree = Doc(self);
+    if (THTMLPageMaker_WalkPassed(tree, &state->fLayoutWalk, item, side))
+        return TOVA_HTMLLAYOUT_BEHIND;
+    tova_pix laid = tova_pix_nil;
+    int32_t laid_side = TOVA_DOWN;
+    TTreeTraverse_LastVisited(&state->fLayoutWalk, &laid, &laid_side);
+    return laid != tova_pix_nil && TTree_CompareOrder(tree, laid, laid_side, item, side) == TOVA_TREE_ORDER_FIRST
+               ? TOVA_HTMLLAYOUT_AHEAD
+               : TOVA_HTMLLAYOUT_NEITHER;
+}
+
+namespace {
+
+// Whether the place is in the body and in nothing that makes its content
+// otherwise than by boxes of its own (a control has made it already).
+bool PlaceInBody(THTMLPageMaker* self, TPageOutline* outline, tova_pix parent)
+{
+    const tova_pix body = TPageOutline_BodyElement(outline);
+    if (body == tova_pix_nil || (parent != body && !TPageOutline_IsAncestorOf(outline, body, parent)))
+        return false;
+    for (tova_pix at = parent; at != tova_pix_nil && at != body; at = TTree_Parent(Doc(self), at))
+        if (PlaceTakesMore(TPageOutline_HTMLToken(outline, at)))
+            return false;
+    return true;
+}
+
+// Whether the place has a box to add to that the layout tree takes apart one by one.
+bool PlaceHasBoxes(THTMLPageMaker* self, tova_pix parent, tova_pix before)
 {
     TPageEditor* editor = EditorOf(self);
     TPageOutline* outline = THTMLPageMaker_Outline(self);
-    if (editor == nullptr || outline == nullptr || parent == tova_pix_nil || !Settled(self))
-        return tova_false;
-    const tova_pix body = TPageOutline_BodyElement(outline);
-    if (body == tova_pix_nil || parent == body ? false : !TPageOutline_IsAncestorOf(outline, body, parent))
-        return tova_false;
+    if (editor == nullptr || outline == nullptr || parent == tova_pix_nil || !PlaceInBody(self, outline, parent))
+        return false;
     if (before != tova_pix_nil && TTree_Parent(Doc(self), before) != parent)
-        return tova_false;
-    // The place and everything around it keep their boxes: it has a box to add to.
-    for (tova_pix at = parent; at != tova_pix_nil && at != body; at = TTree_Parent(Doc(self), at))
-        if (PlaceTakesMore(TPageOutline_HTMLToken(outline, at)))
-            return tova_false;
+        return false;
     const tova_pix layout = THTMLPageMaker_LayoutItemOf(self, parent);
     if (layout == tova_pix_nil || !TPageEditor_ElementBoxPix(editor, layout) || !TTree_IsChained(&editor->fTree, layout))
-        return tova_false;
+        return false;
     return TPageEditor_CanRemoveBoxKind(editor, layout);
+}
+
+// Whether the layout walk has left the item and stands on another: what it
+// holds may go without taking the walk's place with it.
+bool WalkGonePast(THTMLPageMaker* self, tova_pix item)
+{
+    if (THTMLPageMaker_LayoutOrder(self, item, TOVA_UP) != TOVA_HTMLLAYOUT_BEHIND)
+        return false;
+    const THTMLPageMakerState* state = &self->fPrimaryState;
+    if (state->fStateFlag & TOVA_HTMLSTATE_DONE)
+        return true;
+    tova_pix laid = tova_pix_nil;
+    int32_t side = TOVA_DOWN;
+    TTreeTraverse_LastVisited(&state->fLayoutWalk, &laid, &side);
+    return laid != item;
+}
+
+}  // namespace
+
+tova_bool THTMLPageMaker_CanFormatPartially(THTMLPageMaker* self, tova_pix parent, tova_pix before)
+{
+    // The place is whole: on a page still being made, the layout walk has left it.
+    return parent != tova_pix_nil && THTMLPageMaker_LayoutOrder(self, parent, TOVA_UP) == TOVA_HTMLLAYOUT_BEHIND &&
+                   PlaceHasBoxes(self, parent, before)
+               ? tova_true
+               : tova_false;
+}
+
+tova_bool THTMLPageMaker_LaidOutOnTheWay(THTMLPageMaker* self, tova_pix parent, tova_pix before)
+{
+    TPageOutline* outline = THTMLPageMaker_Outline(self);
+    if (EditorOf(self) == nullptr || outline == nullptr || parent == tova_pix_nil)
+        return tova_false;
+    const bool at_before = before != tova_pix_nil && TTree_Parent(Doc(self), before) == parent;
+    return THTMLPageMaker_LayoutOrder(self, at_before ? before : parent, at_before ? TOVA_DOWN : TOVA_UP) ==
+                       TOVA_HTMLLAYOUT_AHEAD &&
+                   PlaceInBody(self, outline, parent)
+               ? tova_true
+               : tova_false;
 }
 
 tova_bool THTMLPageMaker_RangeOfOwnBoxes(THTMLPageMaker* self, tova_pix start, tova_pix end)
@@ -144,9 +211,10 @@ tova_bool THTMLPageMaker_RangeOfOwnBoxes(THTMLPageMaker* self, tova_pix start, t
 
 tova_bool THTMLPageMaker_CanUnformat(THTMLPageMaker* self, tova_pix start, tova_pix end)
 {
-    if (start == tova_pix_nil)
+    // A range the layout walk has passed comes down while the walk goes on in its parent.
+    if (start == tova_pix_nil || end == tova_pix_nil)
         return tova_false;
-    return THTMLPageMaker_CanFormatPartially(self, TTree_Parent(Doc(self), start), tova_pix_nil) &&
+    return WalkGonePast(self, end) && PlaceHasBoxes(self, TTree_Parent(Doc(self), start), tova_pix_nil) &&
                    THTMLPageMaker_RangeOfOwnBoxes(self, start, end)
                ? tova_true
                : tova_false;

@@ -32,6 +32,14 @@ public:
     {
         return TNetDoc_InsertNodes(Doc(), parent, before ? ById(before) : tova_pix_nil, item, item, 0);
     }
+    // A row of one cell with the text, put at the end of the element `group`.
+    int32_t AppendRow(const char* group, const char* text)
+    {
+        const tova_pix row = NewElement("tr");
+        const tova_pix cell = NewElement("td", text);
+        if (TNetDoc_InsertNodes(Doc(), row, tova_pix_nil, cell, cell, 0) != 0) return TOVA_E_GENERIC;
+        return Insert(ById(group), nullptr, row);
+    }
     int32_t Parse(const char* id, const char* markup, int32_t position)
     {
         const int32_t parsed =
@@ -283,6 +291,23 @@ TEST_F(PageChangeKindsTest, UnknownElementsAndNoscriptChangeWhereTheyStand)
     ExpectInPlace(cases, sizeof cases / sizeof cases[0]);
 }
 
+// A style element's sheet joins or leaves the page with it: the page is
+// restyled with the sheets then in it.
+TEST_F(PageChangeKindsTest, StyleElementChangesAreMadeWhereTheyStand)
+{
+    const Case cases[] = {
+        {"a style sheet parsed into the body", "<p id=p>one</p>",
+         [](PageChangeKindsTest* t) {
+             return t->Parse("p", "<style>p { margin-left: 30px }</style><p>two</p>", TOVA_NETDOC_RANGE_AFTER);
+         }},
+        {"a style sheet removed from the body", "<style id=s>p { margin-left: 30px }</style><p>one</p>",
+         [](PageChangeKindsTest* t) { return t->Remove("s"); }},
+        {"a style sheet moved after what it styles", "<style id=s>b { margin-left: 30px }</style><p id=p>one</p>",
+         [](PageChangeKindsTest* t) { return t->Insert(t->ById("p"), nullptr, t->ById("s")); }},
+    };
+    ExpectInPlace(cases, sizeof cases / sizeof cases[0]);
+}
+
 // The head's titles, metas and bases have no boxes: a change among them
 // leaves the page laid out as it was, and the page takes the name of the
 // head's first title after it.
@@ -323,6 +348,79 @@ TEST_F(PageChangeKindsTest, HeadChangesAreMadeWhereTheyStand)
     }
     // A meta a script adds is acted on as one the page came with.
     EXPECT_NE(TBrowserPane_PageDepot(fRoot)->fFlag & TOVA_DEPOT_NOFOLLOW, 0u);
+}
+
+// While the page still arrives, a change behind the layout walk is made
+// again where it stands and one ahead of it is laid out as the walk comes to
+// it: the page ends as a whole make of the document lays it out.
+TEST_F(PageChangeKindsTest, ChangesWhileThePageArrivesAreMadeWhereTheyStand)
+{
+    const struct {
+        const char* fName;
+        const char* fFirst;  // what has arrived when the change is made
+        const char* fRest;
+        std::function<int32_t(PageChangeKindsTest*)> fChange;
+        bool fInPlace = true;
+    } cases[] = {
+        {"a row added to a table the walk has left",
+         "<table border=1><tbody id=g><tr><td>one</td></tr></tbody></table><p>after</p>", "<p>later</p>",
+         [](PageChangeKindsTest* t) { return t->AppendRow("g", "two and more"); }},
+        {"text put into a block the walk has left", "<div id=d>one</div><p>after</p>", "<p>later</p>",
+         [](PageChangeKindsTest* t) { return t->Insert(t->ById("d"), nullptr, t->NewElement("b", " more words")); }},
+        {"a block put at the end of the body the walk is in", "<p>one</p>", "<p>later</p>",
+         [](PageChangeKindsTest* t) {
+             return t->Insert(TPageOutline_BodyElement(t->Outline()), nullptr, t->NewElement("div", "added"));
+         }},
+        {"a row added to a table still arriving", "<table border=1><tbody id=g><tr><td>one</td></tr>",
+         "</tbody></table><p>later</p>",
+         [](PageChangeKindsTest* t) { return t->AppendRow("g", "two and more"); }},
+        {"a block removed from the body the walk is in", "<div id=d>one</div><p>after</p>", "<p>later</p>",
+         [](PageChangeKindsTest* t) { return t->Remove("d"); }},
+        {"a word removed from the paragraph the walk is in", "<p>one <b id=b>bold</b> two <i>it</i>",
+         " three</p><p>later</p>", [](PageChangeKindsTest* t) { return t->Remove("b"); }},
+        // The walks stand on it: the page is made again whole.
+        {"the word the walk stands on removed", "<p>one</p><div><b id=b>bold</b>", "</div><p>later</p>",
+         [](PageChangeKindsTest* t) { return t->Remove("b"); }, false},
+        {"a table moved into a block the walk has left",
+         "<div id=d>one</div><table id=x border=1><tr><td>cell</td></tr></table><p>after</p>", "<p>later</p>",
+         [](PageChangeKindsTest* t) { return t->Insert(t->ById("d"), nullptr, t->ById("x")); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fName);
+        // The comment fills what the reader looks at for the character set before it parses.
+        const std::string first = "<html><head><!--" + std::string(8192, ' ') + "--></head><body><div id=k>kept</div>" +
+                                  c.fFirst;
+        const std::string rest = std::string(c.fRest) + "</body></html>";
+        const TFixedString url = FixedString_NewCS("about:page");
+        const TString text = String_NewCS(first.c_str());
+        // Flags 0x18: the content may be shown before it has all come.
+        ASSERT_TRUE(url && text && TBrowserPane_LoadString(fRoot, url, 10, text, -1, 0x18));
+        (void)TFixedString_Delete(url);
+        tova_std_vhandle_free(text);
+        TContent* content = TBrowserPane_NextContent(fRoot);
+        ASSERT_NE(content, nullptr);
+        for (int32_t i = 0; i < 50; ++i)
+            (void)TBrowser_WindowProgress(&fBrowser, fWindow);
+        ASSERT_NE(Maker(fRoot), nullptr) << "the page is begun";
+        ASSERT_NE(Editor(), nullptr);
+        ASSERT_FALSE(Maker(fRoot)->fPrimaryState.fStateFlag & TOVA_HTMLSTATE_DONE) << "the page is still arriving";
+        const tova_pix kept = TPageEditor_ElementBoxPix(Editor(), THTMLPageMaker_LayoutItemOf(Maker(fRoot), ById("k")));
+        ASSERT_NE(kept, tova_pix_nil);
+        const uint32_t in_place = Maker(fRoot)->fInPlaceChanges;
+        ASSERT_EQ(c.fChange(this), 0);
+        for (int32_t i = 0; i < 50; ++i)
+            (void)TBrowser_WindowProgress(&fBrowser, fWindow);
+        ASSERT_TRUE(TContent_WriteData(content, rest.data(), int32_t(rest.size())));
+        TContent_EndWrite(content);
+        Settle();
+        EXPECT_EQ(Maker(fRoot)->fInPlaceChanges, in_place + (c.fInPlace ? 1 : 0)) << "made where it stands";
+        if (c.fInPlace) {
+            EXPECT_EQ(TPageEditor_ElementBoxPix(Editor(), THTMLPageMaker_LayoutItemOf(Maker(fRoot), ById("k"))), kept)
+                << "the boxes beside it stay";
+        }
+        const std::string layout = Dump(fRoot);
+        EXPECT_EQ(layout, WholeRemakeDump());
+    }
 }
 
 }  // namespace

@@ -51,7 +51,8 @@ public:
             THTMLPageMaker* maker = Maker(pane);
             TPageEditor* editor = EditorOf(pane);
             if (maker && editor && THTMLMutateManager_IsEmpty(&maker->fMutations) &&
-                (maker->fPrimaryState.fStateFlag & TOVA_HTMLSTATE_DONE) && editor->fDirtyContexts == 0 &&
+                (maker->fPrimaryState.fStateFlag & TOVA_HTMLSTATE_DONE) && maker->fCurrentState == &maker->fPrimaryState &&
+                editor->fDirtyContexts == 0 &&
                 (TBrowserPane_Flags(pane) & TOVA_PANE_PAGEMAKER_DONE))
                 return;
         }

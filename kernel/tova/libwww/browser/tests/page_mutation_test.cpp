@@ -153,6 +153,67 @@ TEST_F(PageChangeTableTest, EachChangeLaysThePageOutAsAFreshMakeByItsOwnPath)
     }
 }
 
+// A class given to the document element restyles what it holds: the page
+// ends laid out as a make of the changed document lays it out.
+TEST_F(PageChangeTableTest, AClassOfTheDocumentElementRestylesThePage)
+{
+    ASSERT_TRUE(Load("<html><head><style>.x p { margin-left: 30px }</style></head><body><p>one</p></body></html>"));
+    Settle();
+    const std::string before = Dump(fRoot);
+    ASSERT_EQ(SetAttr(TTree_Parent(&Outline()->fTree, TPageOutline_BodyElement(Outline())), "class", "x"), 0);
+    Settle();
+    const std::string after = Dump(fRoot);
+    EXPECT_NE(after, before);
+    EXPECT_EQ(after, WholeRemakeDump());
+}
+
+// The debug output names how an attribute's new style was acted on.
+TEST_F(PageChangeTableTest, TheDebugOutputNamesHowAnAttributeChangeWasActedOn)
+{
+    const struct {
+        const char* fStyle;
+        const char* fText;
+    } cases[] = {{"color:blue", "redraw by ChangeAttribute\n"}, {"margin-left:30px", "reformat by ChangeAttribute\n"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fStyle);
+        ASSERT_TRUE(Load(Page("<div id=a>one</div><div>two</div>")));
+        Settle();
+        std::string text;
+        TPageDepot* depot = TBrowserPane_PageDepot(fRoot);
+        depot->fDebugPrinter = {[](void* user, const char* line) { *static_cast<std::string*>(user) += line; }, &text};
+        ASSERT_EQ(SetAttr(ById("a"), "style", c.fStyle), 0);
+        Settle();
+        depot->fDebugPrinter = {};
+        EXPECT_EQ(text, c.fText);
+    }
+}
+
+// The page's background follows a change of the body's or the document
+// element's own background.
+TEST_F(PageChangeTableTest, ABackgroundChangedOnTheBodyOrTheDocumentElementColoursThePage)
+{
+    const struct {
+        const char* fName;
+        bool fOnBody;
+        const char* fAttribute;
+        const char* fValue;
+        uint32_t fColour;
+    } cases[] = {
+        {"the body's colour attribute", true, "bgcolor", "#00ff00", 0x00FF00u},
+        {"the body's style", true, "style", "background-color: #ff0000", 0xFF0000u},
+        {"the document element's style", false, "style", "background-color: #0000ff", 0x0000FFu},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fName);
+        ASSERT_TRUE(Load(Page("<p>one</p>")));
+        Settle();
+        const tova_pix body = TPageOutline_BodyElement(Outline());
+        ASSERT_EQ(SetAttr(c.fOnBody ? body : TTree_Parent(&Outline()->fTree, body), c.fAttribute, c.fValue), 0);
+        Settle();
+        EXPECT_EQ(TBrowserPane_PageLayout(fRoot)->fCanvasColor, c.fColour);
+    }
+}
+
 }  // namespace
 
 namespace {
@@ -181,6 +242,21 @@ protected:
         return TovaDebugText();
     }
 };
+
+// A style attribute changed while changes wait is made in its turn behind them.
+TEST_F(PageChangeQueueTest, AStyleChangedWhileChangesWaitIsMadeBehindThem)
+{
+    ASSERT_TRUE(Load(Page("<div id=a>one</div><div id=b>two</div>")));
+    Settle();
+    const std::string before = Dump(fRoot);
+    ASSERT_EQ(TPageMaker_RequestRestyle(&Made()->fBase, ById("a"), 0), 0);
+    ASSERT_EQ(SetAttr(ById("b"), "style", "margin-left:30px"), 0);
+    EXPECT_EQ(Queued(), 2);
+    Settle();
+    const std::string after = Dump(fRoot);
+    EXPECT_NE(after, before);
+    EXPECT_EQ(after, WholeRemakeDump());
+}
 
 // Two restyles of one element asked before the queue runs are one item with
 // both flags; while it waits, a structural change is refused to be offered
