@@ -288,12 +288,7 @@ TEST_F(BrowserNPStreamTest, AFullPagePlugInThatLetsItsDataGoEndsTheDocumentsLoad
     const char kType[] = "application/x-director";
     const int32_t type = MIMEInfo_IDFindByX(&fBrowser.fMIMEInfo, kType, int32_t(sizeof(kType) - 1), TOVA_MIMEFIND_NAME);
     ASSERT_GE(type, 0);
-    const TFixedString address = FixedString_NewCS("about:arriving.dcr");
-    const TString text = String_NewCS("0123456789");
-    ASSERT_TRUE(TBrowserPane_LoadString(fRoot, address, type, text, -1, 0));
-    (void)TFixedString_Delete(address);
-    tova_std_vhandle_free(text);
-    TContent* arriving = TBrowserPane_NextContent(fRoot);
+    TContent* arriving = LoadArriving("about:arriving.dcr", type, "0123456789");
     ASSERT_NE(arriving, nullptr);
     (void)RunBrowser();
     ASSERT_EQ(fRoot->fPageContent, arriving);

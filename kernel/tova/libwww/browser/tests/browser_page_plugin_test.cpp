@@ -189,12 +189,7 @@ TEST_F(BrowserPageTest, AFullPagePlugInIsMadeWhenItsDocumentStartsArriving)
 {
     RecordingPlugin plugin(kMIME_Pdf);
     ASSERT_TRUE(TNSPlugin_RegisterClass(TBrowser_PluginRegistry(&fBrowser), &plugin.fClass));
-    const TFixedString address = FixedString_NewCS("about:arriving.pdf");
-    const TString text = String_NewCS("%PDF-1.4 the start");
-    ASSERT_TRUE(TBrowserPane_LoadString(fRoot, address, kMIME_Pdf, text, -1, 0));
-    (void)TFixedString_Delete(address);
-    tova_std_vhandle_free(text);
-    TContent* arriving = TBrowserPane_NextContent(fRoot);
+    TContent* arriving = LoadArriving("about:arriving.pdf", kMIME_Pdf, "%PDF-1.4 the start");
     ASSERT_NE(arriving, nullptr);
     (void)RunBrowser();
     EXPECT_EQ(fRoot->fPageContent, arriving);
