@@ -194,6 +194,7 @@ TEST_F(BrowserPageTest, AFullPagePlugInIsMadeWhenItsDocumentStartsArriving)
     (void)RunBrowser();
     EXPECT_EQ(fRoot->fPageContent, arriving);
     EXPECT_EQ(plugin.fInstances, 1) << "made before the document's end";
+    EXPECT_EQ(TovaDebugText().find("Try to free invalid memory"), std::string::npos);
     ASSERT_EQ(plugin.fStreams.size(), 1u);
     EXPECT_EQ(plugin.fStreams[0].fData, "%PDF-1.4 the start");
     EXPECT_TRUE(plugin.fStreams[0].fEnds.empty());
