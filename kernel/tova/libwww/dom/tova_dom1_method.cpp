@@ -10,6 +10,7 @@
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/dom/tova_dom_attr.h"
 #include "tova/libwww/dom/tova_dom1_node.h"
+#include "tova/libwww/dom/tova_dom0_module.h"
 #include "tova/libwww/dom/tova_dom1_nodeattr.h"
 #include "tova/libwww/dom/tova_dom2_module.h"
 #include "tova/libwww/dom/tova_dom_attrval.h"
@@ -776,7 +777,7 @@ void TDOM1_InstallModules(TDOMBindClass* klass)
     if (!klass || klass->fModules > 0)
         return;
     klass->fModules = 3;
-    klass->fModule[0] = nullptr;
+    klass->fModule[0] = &kTDOM0Module;
     klass->fModule[1] = &kTDOM1Module;
     klass->fModule[2] = &kTDOM2Module;
 }

@@ -114,8 +114,9 @@ TEST_F(DOMStyleTest, NodesSupportTheFeaturesOfTheTableInAnyCase)
     Open("http://a.example/t.html", "<p id=p>p</p>");
     EXPECT_EQ(Run("var p = document.getElementById('p');"
                   "[p.isSupported('html', null), p.isSupported('Core', '1.0'), p.isSupported('cORE', '2.0'),"
-                  " p.isSupported('HTML', '1.0'), p.isSupported('xml', ''), p.isSupported('Cor', '2.0')].join()"),
-              "true,false,true,true,false,false");
+                  " p.isSupported('HTML', '1.0'), p.isSupported('xml', ''), p.isSupported('Cor', '2.0'),"
+                  " p.isSupported('Core', '2.0.1')].join()"),
+              "true,false,true,true,false,false,false");
 }
 
 TEST_F(DOMStyleTest, TheLevel2MethodsRefuseAnotherObject)
