@@ -1,8 +1,12 @@
-// The interface classes a window offers by name and the level-0 name table.
+// The interface classes a window offers by name, the level-0 name table,
+// and the box objects that tell where an element lies.
 #include <cstring>
 
 #include "tova/libwww/dom/tests/dom_script_page_support.h"
 #include "tova/libwww/dom/tova_dom0_module.h"
+#include "tova/libwww/dom/tova_dom_box.h"
+#include "script/tjs_builtin.h"
+#include "script/tjs_object.h"
 
 namespace {
 
@@ -65,6 +69,30 @@ TEST_F(DOMWindowClassTest, TheWindowGivesItsClassObjectsUntilAScriptHidesOne)
         SCOPED_TRACE(row.fSource);
         EXPECT_EQ(Run(row.fSource), row.fResult);
     }
+}
+
+}  // namespace
+
+namespace {
+
+using DOMBoxTest = DOMScriptPageTest;
+
+TEST_F(DOMBoxTest, ABoxObjectHoldsItsSixNumbersReadOnly)
+{
+    Open("http://a.example/t.html");
+    TJSThread* thr = TJSThread_Create(fScripts->fEngine, fScripts->fJSContext);
+    ASSERT_NE(thr, nullptr);
+    const TJSObject global = TDOMBind_GlobalObject(fScripts->fDOMBind);
+    const TJSObject box = DOM_NewBoxObject(thr, global, 1, 2, 3, 4, 50, -6);
+    ASSERT_NE(box, 0u);
+    TJSValue v;
+    TJSValue_SetObject(&v, thr->fClass, box);
+    ASSERT_TRUE(TJSBuiltin_PutMember(thr, global, "box", &v, 0));
+    TJSObject_AdjustGCLock(thr->fClass, box, -1);
+    TJSThread_Destroy(thr);
+    EXPECT_EQ(Run("var a = []; for (var k in box) a.push(k + '=' + box[k]); a.join()"),
+              "x=1,y=2,screenX=3,screenY=4,width=50,height=-6");
+    EXPECT_EQ(Run("box.x = 9; box.width++; box.x + ',' + box.width + ',' + box.hasOwnProperty('y')"), "1,50,true");
 }
 
 }  // namespace
