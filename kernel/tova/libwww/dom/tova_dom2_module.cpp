@@ -11,6 +11,7 @@
 #include "script/tjs_string.h"
 #include "tova/libtova/coll/tova_coll_token_gen.h"
 #include "tova/libwww/browser/tova_browser_page.h"
+#include "tova/libwww/dom/tova_dom0_method.h"
 #include "tova/libwww/dom/tova_dom1_node.h"
 #include "tova/libwww/dom/tova_dom1_nodeattr.h"
 #include "tova/libwww/dom/tova_dom_access.h"
@@ -307,22 +308,13 @@ bool CallAllowed(TJSThread* thr, TJSValue* self, const char* method)
     return true;
 }
 
-void Unsupported(TJSThread* thr, TJSValue* self, const char* display)
-{
-    TDOMBind* bind = TDOMBind_OfThread(thr);
-    TDOMBindClass* klass = ClassOf(thr);
-    if (bind && klass && klass->fEventHook)
-        klass->fEventHook(bind, TOVA_DOM_EVENT_NO_METHOD, uintptr_t(uint32_t(self->fWord1)),
-                          reinterpret_cast<uintptr_t>(display));
-}
-
 template <const char* Name, const char* Display>
 int32_t MediaStub(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
 {
     if (!CallAllowed(thr, self, Name))
         return -1;
     (void)TDOM1_MethodBegin(thr, self, Display, 1);
-    Unsupported(thr, self, Display);
+    TDOMBind_NotifyUnsupported(thr, self, Display);
     return TJSThread_ReturnUndefined(thr) ? 0 : -1;
 }
 constexpr char kAppend[] = "append";
@@ -339,7 +331,7 @@ int32_t Item(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
     (void)TDOM1_MethodBegin(thr, self, "item()", 1);
     if (TDOMObj_GetInterface(thr->fClass, TJSObject(self->fWord1)) == TOVA_DOM2_IF_STYLESHEETLIST)
         return TJSThread_ReturnNull(thr) ? 0 : -1;
-    Unsupported(thr, self, "item()");
+    TDOMBind_NotifyUnsupported(thr, self, "item()");
     return TJSThread_ReturnUndefined(thr) ? 0 : -1;
 }
 
@@ -349,14 +341,7 @@ int32_t ObjectText(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
     if (!CallAllowed(thr, self, Name))
         return -1;
     (void)TDOM1_MethodBegin(thr, self, Display, 0);
-    const TJSObject obj = TJSObject(self->fWord1);
-    const TDOMBindClass* klass = ClassOf(thr);
-    const char* name = klass && klass->fClassNameHook ? klass->fClassNameHook(thr->fClass, obj) : nullptr;
-    if (!name)
-        name = DOMIF_Name(klass, TDOMObj_GetInterface(thr->fClass, obj));
-    char text[96];
-    const int32_t length = std::snprintf(text, sizeof text, "[object %s]", name ? name : "");
-    return TJSThread_ReturnText(thr, text, length) ? 0 : -1;
+    return TDOMBind_ReturnObjectText(thr, self, TDOMObj_GetInterface(thr->fClass, TJSObject(self->fWord1))) ? 0 : -1;
 }
 constexpr char kToString[] = "toString";
 constexpr char kToStringDisplay[] = "toString()";
