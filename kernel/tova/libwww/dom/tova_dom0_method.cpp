@@ -103,6 +103,15 @@ int32_t JavaEnabled(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
     return TJSThread_ReturnBool(thr, entry != tova_pix_nil && TNSPlugin_IsEntryEnabled(plugins, entry)) ? 0 : -1;
 }
 
+int32_t Close(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
+{
+    (void)TDOM1_MethodBegin(thr, self, "close()", 0);
+    const TJSObject window = self && self->fKind == JS_PRM_OBJECT ? TJSObject(self->fWord1) : 0;
+    if (TDOMBind_CloseWindow(thr, window) != TOVA_E_OK)
+        return -1;
+    return TJSThread_ReturnUndefined(thr) ? 0 : -1;
+}
+
 int32_t Version(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
 {
     (void)TDOM1_MethodBegin(thr, self, "version()", 0);
@@ -124,6 +133,7 @@ constexpr WindowMethod kWindowMethods[] = {
     {"setTimeout", DOM0_Method_setTimeout, 6},
     {"blur", NotOfferedMethod<kBlur>, 0},
     {"captureEvents", NotOfferedMethod<kCaptureEvents>, 0},
+    {"close", Close, 0},
     {"disableExternalCapture", NotOfferedMethod<kDisableExternalCapture>, 0},
     {"enableExternalCapture", NotOfferedMethod<kEnableExternalCapture>, 0},
     {"find", NotOfferedMethod<kFind>, 3},

@@ -181,6 +181,25 @@ TEST_F(DOMTimerDialogTest, MethodsTheHandsetLacksTellTheHostAndAnswerAsDesktopPa
     TDOMBindClass_InstallDebugHooks(fKlass, nullptr, nullptr);
 }
 
+TEST_F(DOMTimerDialogTest, CloseAsksTheBrowserToCloseTheWindowAsAScriptDoes)
+{
+    Open("var t;");
+    while (TBrowserCommand* command = TBrowser_CommandFetch(&fBrowser, nullptr))
+        TBrowser_CommandDrop(&fBrowser, command);
+    EXPECT_EQ(Eval("close() + ',' + window.close.length"), "undefined,0");
+    int32_t asked = 0;
+    while (TBrowserCommand* command = TBrowser_CommandFetch(&fBrowser, nullptr)) {
+        if (command->fType == TOVA_BROWSER_CMD_CLOSEWINDOW) {
+            ++asked;
+            EXPECT_EQ(command->fWindow, fRoot->fWindow);
+            EXPECT_EQ(command->fRequester, fRoot);
+            EXPECT_EQ(command->u.fCloseWindow.fValue, 2);
+        }
+        TBrowser_CommandDrop(&fBrowser, command);
+    }
+    EXPECT_EQ(asked, 1);
+}
+
 TEST_F(DOMTimerDialogTest, TimersOfASuspendedPaneDoNotCountDown)
 {
     Open("var ran = 0; setTimeout('ran = 1', 50);");
