@@ -226,7 +226,7 @@ tova_bool TDOMBind_PutWindowMethods(TJSThread* thr, TJSObject window)
     const TJSObject skyloom = TJSObject_NewPlain(thr, TOVA_JSGC_GEN_PERMANENT);
     if (!skyloom)
         return tova_false;
-    TJSObject_AdjustGCLock(thr->fClass, skyloom, 1);
+    // Its one lock from its making goes once the window holds it.
     TJSValue v;
     TJSValue_SetObject(&v, thr->fClass, skyloom);
     const bool ok = PutMethods(thr, skyloom, kSkyloomMethods) &&

@@ -18,10 +18,10 @@ TJSObject DOM_NewBoxObject(TJSThread* thr, TJSObject global, int32_t x, int32_t 
         TJSThread_SetMemoryError(thr);
         return 0;
     }
+    // It comes made with the one lock it goes back with.
     TJSObject_SetClass(engine, box, &kTJSPlainObjectClass);
     if (context && context->fObjectPrototype)
         TJSObject_SetPrototype(engine, box, context->fObjectPrototype);
-    TJSObject_AdjustGCLock(engine, box, 1);
     const struct {
         const char* fName;
         int32_t fValue;

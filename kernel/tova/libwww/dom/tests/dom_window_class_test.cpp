@@ -4,6 +4,7 @@
 
 #include "tova/libwww/dom/tests/dom_script_page_support.h"
 #include "tova/libwww/dom/tova_dom0_module.h"
+#include "tova/libwww/dom/tova_dom1_method.h"
 #include "tova/libwww/dom/tova_dom_box.h"
 #include "script/tjs_builtin.h"
 #include "script/tjs_object.h"
@@ -47,6 +48,26 @@ TEST(DOM0NameTableTest, NamesAreFoundExactlyInByteOrderWithTheirColumns)
     }
 }
 
+TEST(DOM0NameTableTest, EveryClassAttributeNamesTheInterfaceOfItsName)
+{
+    TDOMBindClass klass{};
+    TDOM1_InstallModules(&klass);
+    int32_t classes = 0;
+    TDOMAttrHandler handler = nullptr;
+    for (int32_t id = 0;; ++id) {
+        const TDOMAttrRecord* record = kTDOM0Module.fAttrLookup(&kTDOM0Module, nullptr, id, &handler);
+        if (!record)
+            break;
+        const TDOM0AttrToken* token = Attr(record->fName);
+        if (token->fFlags != 0x21)
+            continue;
+        ++classes;
+        const char* name = DOMIF_Name(&klass, token->fValueInterface);
+        EXPECT_STREQ(name ? name : "", record->fName);
+    }
+    EXPECT_EQ(classes, 99);
+}
+
 TEST_F(DOMWindowClassTest, TheWindowGivesItsClassObjectsUntilAScriptHidesOne)
 {
     Open("http://a.example/t.html", "<p id=p>p</p>");
@@ -88,7 +109,7 @@ TEST_F(DOMBoxTest, ABoxObjectHoldsItsSixNumbersReadOnly)
     TJSValue v;
     TJSValue_SetObject(&v, thr->fClass, box);
     ASSERT_TRUE(TJSBuiltin_PutMember(thr, global, "box", &v, 0));
-    TJSObject_AdjustGCLock(thr->fClass, box, -1);
+    EXPECT_EQ(TJSObject_AdjustGCLock(thr->fClass, box, -1), 0) << "the box came with one lock";
     TJSThread_Destroy(thr);
     EXPECT_EQ(Run("var a = []; for (var k in box) a.push(k + '=' + box[k]); a.join()"),
               "x=1,y=2,screenX=3,screenY=4,width=50,height=-6");
