@@ -36,6 +36,7 @@
 #include "tova/libwww/layout/tova_layout.h"
 #include "tova/libwww/layout/tova_viewerpmaker.h"
 #include "tova/libwww/nsplugin/tova_nsplugin.h"
+#include "tova/libwww/nsplugin/tova_nsplugin_registry.h"
 
 struct TPageInclusion;  // the depot's inclusion record, only named here
 
@@ -68,6 +69,9 @@ void TPageLayout_SetPaneScrolling(TPageLayout*, int32_t) {}
 int32_t TPageLayout_Resize(TPageLayout*, int32_t, int32_t) { return 0; }
 uint32_t TBrowser_FrameOptions(const TBrowser*) { return 0; }
 tova_bool TNSPlugin_ShowsDocuments(TBrowser*, int32_t) { return tova_false; }
+// No plug-in handles a MIME type a script asks about.
+tova_pix TNSPlugin_FindMIMEEntryInAll(TNSPlugin*, const char*, int32_t) { return tova_pix_nil; }
+tova_bool TNSPlugin_IsEntryEnabled(TNSPlugin*, tova_pix) { return tova_false; }
 
 // Nor does it reach the network: the browser's HTTP channel is made, but no
 // connection opens and no name resolves.
@@ -224,6 +228,18 @@ tova_bool TPageEditor_IsAncestorOf(TPageEditor*, tova_pix, tova_pix) { return to
 tova_pix TPageEditor_ElementBoxPix(TPageEditor*, tova_pix) { return tova_pix_nil; }
 int32_t TPageEditor_ItemPosition(TPageEditor*, tova_pix, int32_t*, int32_t*) { return 0; }
 tova_pix THTMLPageMaker_LayoutItemOf(THTMLPageMaker*, tova_pix) { return tova_pix_nil; }
+// Nor a page maker a script's style object could restyle: its declarations
+// read as none, a change changes nothing.
+TNetDoc* THTMLPageMaker_NetDoc(const THTMLPageMaker*) { return nullptr; }
+tova_bool THTMLPageMaker_FindStyleDeclaration(const char*, int32_t, const char*, int32_t, int32_t*, int32_t*)
+{
+    return tova_false;
+}
+int32_t THTMLPageMaker_SetStyleProperty(THTMLPageMaker*, tova_pix, const char*, int32_t, const char*, int32_t, tova_bool,
+                                        int32_t)
+{
+    return TOVA_E_NOTSUPPORTED;
+}
 int32_t TPageMaker_ViewerItemIndex(THTMLPageMaker*, tova_pix) { return -1; }
 // Nor a selection whose ends stand for boxes.
 void TPageEditor_SelectionBoxPos(TPageEditor*, const TPageEditorSelectionEnd*, TEditorDrawPos* out) { *out = TEditorDrawPos{}; }

@@ -64,6 +64,11 @@ CASES = [
     ("capture", "script_capture.html", [DOWN, SELECT],
      ["JavaScript Alert: document down 1", "JavaScript Alert: down 1", "JavaScript Alert: target 2",
       "JavaScript Alert: link 2", "JavaScript Alert: up 3"]),
+    # The link's handler changes the box's style through its style object:
+    # the page draws the box restyled, and the script reads back what it set.
+    ("style", "script_style.html", [DOWN, SELECT],
+     ["JavaScript Alert: color white, border: 1px solid black; padding: 2px; background-color: blue; "
+      "color: white"]),
 ]
 
 

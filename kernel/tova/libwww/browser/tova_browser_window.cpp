@@ -313,6 +313,8 @@ int32_t TBrowserWindow_ChangeFocus(TBrowserWindow* window, TBrowserPane* pane, T
         event.fFlags = kPageEvent_ElementIsTarget;
         (void)TPageDepot_CallDefaultAction(&bag, &event, oldTarget->fItem, 0);
         TPageDepot_SaveInputState(oldPane, oldTarget);
+        // The page's own handlers and listeners hear it too, before the blur.
+        (void)TPageDepot_SendFocusTargetEvent(oldPane, oldTarget, TOVA_PAGEEVENT_CHANGE);
     }
     MoveFocus(window, pane, target, oldPane, oldTarget, dx, dy, flags);
     if (changed && target && (flags & kChangeFocus_ActivateTextInput))

@@ -10,6 +10,7 @@
 #include "script/tjs_interp.h"
 #include "script/tjs_object.h"
 #include "script/tjs_parse.h"
+#include "script/tjs_scope.h"
 #include "script/tjs_string.h"
 #include "tova/libtova/clib/tova_clib_cstring.h"
 #include "tova/libtova/string/tova_fixedstring.h"
@@ -704,7 +705,8 @@ TJSThread* TPageDepot_ScriptRunHandler(TPageScriptContext* context, const char* 
     TJSThread* state = text && thread ? NewState(context, charset) : nullptr;
     if (!state)
         return nullptr;
-    const uint32_t function = TPageDepot_ScriptCompileHandlerFunction(state, text, length);
+    const uint32_t function =
+        TPageDepot_ScriptCompileHandlerFunction(context, state, uint32_t(uintptr_t(thread->fElement)), text, length);
     if (!function) {
         KeepCompileError(context, state, 1);
         TJSThread_Destroy(state);
@@ -713,10 +715,52 @@ TJSThread* TPageDepot_ScriptRunHandler(TPageScriptContext* context, const char* 
     return CallHandler(context, state, function, thread);
 }
 
-uint32_t TPageDepot_ScriptCompileHandlerFunction(TJSThread* thr, const char* text, int32_t length)
+namespace {
+
+// The names a handler of the element sees, innermost first: the element,
+// a form control's form, the document, and last the window; the window's
+// own handlers (on the document's root) see the window alone. Nil when
+// memory runs out.
+TJSScope HandlerScope(TPageScriptContext* context, TJSThread* thr, tova_pix element)
 {
+    TJSScope chain = TJSScope_New(TJSContext_GObj(thr->fContext), 0);
+    TPageOutline* outline = context && context->fPane ? TBrowserPane_Outline(context->fPane) : nullptr;
+    const tova_pix root = outline ? TPageOutline_Root(outline) : tova_pix_nil;
+    if (!chain || !outline || !context->fDOMBind || !element || element == root)
+        return chain;
+    const tova_pix form = HTMLElement_IsControl(TPageOutline_HTMLToken(outline, element))
+                              ? TPageOutline_PrevElementOfType(outline, element)
+                              : tova_pix_nil;
+    for (const tova_pix item : {root, form, element}) {
+        if (!item)
+            continue;
+        TJSValue node;
+        TJSValue_SetUndefined(&node);
+        const TJSObject object = NodeOf(context, thr, item, item == root ? kRootNode : kElementNode, &node);
+        const TJSScope inner = object ? TJSScope_New(object, chain) : 0;
+        TJSScope_AddRef(chain, -1);
+        if (!inner)
+            return 0;
+        chain = inner;
+    }
+    return chain;
+}
+
+}  // namespace
+
+uint32_t TPageDepot_ScriptCompileHandlerFunction(TPageScriptContext* context, TJSThread* thr, uint32_t element,
+                                                 const char* text, int32_t length)
+{
+    if (!text)
+        return 0;
+    const TJSScope scope = HandlerScope(context, thr, tova_pix(element));
+    if (!scope) {
+        TJSThread_SetMemoryError(thr);
+        return 0;
+    }
     const TJSObject function =
-        text ? TJSFunction_Compile(thr, TOVA_JSGC_GEN_TEMPORARY, 0, text, length, 1, JS_CODETYPE_DECLARATION) : 0;
+        TJSFunction_Compile(thr, TOVA_JSGC_GEN_TEMPORARY, scope, text, length, 1, JS_CODETYPE_DECLARATION);
+    TJSScope_AddRef(scope, -1);
     if (function && !JSParse_ParseParameters(thr, TJSFunction_Code(thr->fClass, function), "event", 5)) {
         TJSObject_AdjustGCLock(thr->fClass, function, -1);
         return 0;

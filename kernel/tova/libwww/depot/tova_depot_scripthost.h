@@ -93,9 +93,12 @@ uint32_t TPageDepot_ScriptFindElement(TPageScriptContext* context, uintptr_t ele
 // the context's last) or memory runs out.
 TJSThread* TPageDepot_ScriptRunHandler(TPageScriptContext* context, const char* text, int32_t length, int32_t charset,
                                        TPageThread* thread);
-// A handler's text compiled with the thread as the body of a function of
-// "event" (one lock the caller's); nil when it does not compile.
-uint32_t TPageDepot_ScriptCompileHandlerFunction(TJSThread* thread, const char* text, int32_t length);
+// A handler's text of the element (or document root) compiled with the
+// thread as the body of a function of "event" that sees the element, its
+// form, its document and the window (one lock the caller's); nil when it
+// does not compile.
+uint32_t TPageDepot_ScriptCompileHandlerFunction(TPageScriptContext* context, TJSThread* thread, uint32_t element,
+                                                 const char* text, int32_t length);
 // The same for a DOM listener's function object (its event's listeners run
 // in their thread's one state, each as a call of its own); nil when memory
 // runs out.

@@ -18,5 +18,11 @@ struct TDOMBindClass;
 tova_bool TDOMBind_PutNavigator(TJSThread* thread, TJSObject window, const TDOMBindClass* klass);
 
 // The window's methods as properties of its global object, each with the
-// length scripts see; false when memory runs out.
+// length scripts see, and its engine object; false when memory runs out.
 tova_bool TDOMBind_PutWindowMethods(TJSThread* thread, TJSObject window);
+
+// Completes the call with "[object NAME]": the host's class name of `this`,
+// else the interface's name. False when memory runs out.
+tova_bool TDOMBind_ReturnObjectText(TJSThread* thread, TJSValue* self, int32_t interface_id);
+// The host hears that the page called a method it does not offer (code 4).
+void TDOMBind_NotifyUnsupported(TJSThread* thread, TJSValue* self, const char* display);

@@ -11,7 +11,9 @@
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/dom/tova_dom_attr.h"
 #include "tova/libwww/dom/tova_dom1_node.h"
+#include "tova/libwww/dom/tova_dom0_module.h"
 #include "tova/libwww/dom/tova_dom1_nodeattr.h"
+#include "tova/libwww/dom/tova_dom2_module.h"
 #include "tova/libwww/dom/tova_dom_attrval.h"
 #include "tova/libwww/dom/tova_dom_class.h"
 #include "tova/libwww/dom/tova_dom_error.h"
@@ -819,6 +821,17 @@ constexpr int32_t kHandlerTypes[] = {21, 17, 3, 11, 4, 20, 27, 26, 28, 12, 5, 8,
 int32_t HandlerAttr(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t interface_id, const TDOMAttrRecord* record,
                     TJSValue* v, int32_t mode);
 
+// An element's style objects; its `style` itself cannot be replaced.
+int32_t StyleAttr(TJSThread* thr, TDOMBind* bind, TJSObject obj, int32_t interface_id, const TDOMAttrRecord* record,
+                  TJSValue* v, int32_t mode)
+{
+    const bool computed = record->fToken == TOVA_DOM1A_currentStyle;
+    TDOMAttr_TraceFamily(thr, interface_id, record, computed ? "DOM1_ROAttr_SimpleObj" : "DOM1_RWAttr_SimpleObj");
+    if (mode != TOVA_DOM_MODE_READ)
+        return v ? TDOMAttr_NotServed(bind, interface_id, record) : 1;
+    return TDOM2_StyleObject(thr, obj, computed ? tova_true : tova_false, v) ? 1 : 0;
+}
+
 // The node and document attributes, then the on-handler properties; the
 // token is the attribute's index in the vocabulary.
 const TDOMAttrRecord kAttrs[] = {
@@ -884,6 +897,9 @@ const TDOMAttrRecord kAttrs[] = {
     {"onselect", 0, kOfHandlers.data(), 150},
     {"onsubmit", 0, kOfHandlers.data(), 151},
     {"onunload", 0, kOfHandlers.data(), 152},
+    // The style objects of elements (tova_dom2_module.h), past the handlers.
+    {"currentStyle", TOVA_DOM_ATTR_READONLY, kOfHTMLElement.data(), TOVA_DOM1A_currentStyle},
+    {"style", 0x01, kOfHTMLElement.data(), TOVA_DOM1A_style},
 };
 const TDOMAttrHandler kHandlers[] = {
     DOM1_ROAttr_DOMString_url,      AttributesAttr,         DOM1_ROAttr_DOMString,
@@ -903,8 +919,9 @@ const TDOMAttrHandler kHandlers[] = {
     HandlerAttr, HandlerAttr, HandlerAttr, HandlerAttr, HandlerAttr, HandlerAttr, HandlerAttr,
     HandlerAttr, HandlerAttr, HandlerAttr, HandlerAttr, HandlerAttr, HandlerAttr, HandlerAttr,
     HandlerAttr, HandlerAttr, HandlerAttr, HandlerAttr, HandlerAttr, HandlerAttr,
+    StyleAttr, StyleAttr,
 };
-static_assert(std::size(kHandlers) == std::size(kAttrs) && std::size(kHandlerTypes) + kFirstHandler == std::size(kAttrs));
+static_assert(std::size(kHandlers) == std::size(kAttrs) && std::size(kHandlerTypes) + kFirstHandler + 2 == std::size(kAttrs));
 
 int32_t HandlerAttr(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t interface_id, const TDOMAttrRecord* record,
                     TJSValue* v, int32_t mode)
@@ -951,9 +968,10 @@ void TDOM1_InstallModules(TDOMBindClass* klass)
 {
     if (!klass || klass->fModules > 0)
         return;
-    klass->fModules = 2;
-    klass->fModule[0] = nullptr;
+    klass->fModules = 3;
+    klass->fModule[0] = &kTDOM0Module;
     klass->fModule[1] = &kTDOM1Module;
+    klass->fModule[2] = &kTDOM2Module;
 }
 
 int32_t TDOM1_DocumentCreateElement(TJSThread* thread, TJSValue*, TJSObject function, TJSRegArray* regs)

@@ -2,11 +2,10 @@
 // factories and character-data methods of the level-1 module.
 #include "tova/libwww/dom/tova_dom1_node.h"
 
-#include <strings.h>
-
 #include <cstring>
 #include <iterator>
 #include <string>
+#include <utility>
 
 #include "script/tjs_builtin.h"
 #include "script/tjs_core.h"
@@ -14,6 +13,7 @@
 #include "script/tjs_interp.h"
 #include "script/tjs_string.h"
 #include "tova/libinet/content/tova_mime.h"
+#include "tova/libtova/coll/tova_coll_token_gen.h"
 #include "tova/libwww/browser/tova_dombind.h"
 #include "tova/libwww/dom/tova_dom_attr.h"
 #include "tova/libwww/dom/tova_dom_attrval.h"
@@ -376,18 +376,21 @@ int32_t CreateCharData(TJSThread* thr, TJSValue* self, TJSRegArray* regs, const 
 tova_pix MakeComment(TNetDoc* doc, const char* text, int32_t length) { return TNetDoc_CreateComment(doc, text, length); }
 tova_pix MakeCDATA(TNetDoc* doc, const char* text, int32_t length) { return TNetDoc_CreateCDATA(doc, text, length); }
 
-// Bit 0 version "1.0", bit 1 "2.0", bit 2 "3.0".
-struct Feature {
-    const char* fName;
-    uint32_t fVersions;
+constexpr const char* kFeatureNames[] = {
+    "Core",       "XML",        "HTML",           "Views",          "StyleSheets",        "CSS",        "CSS2",
+    "Events",     "UIEvents",   "MouseEvents",    "TextEvents",     "KeyboardEvents",     "MutationEvents",
+    "MutationNameEvents", "HTMLEvents", "Range", "Traversal",        "LS",                 "LS-Async",   "Validation",
+    "XPath",
 };
-constexpr Feature kFeatures[] = {
-    {"Core", 2},       {"XML", 0},        {"HTML", 3},           {"Views", 2},          {"StyleSheets", 2},
-    {"CSS", 0},        {"CSS2", 2},       {"Events", 2},         {"UIEvents", 2},       {"MouseEvents", 2},
-    {"TextEvents", 0}, {"KeyboardEvents", 0}, {"MutationEvents", 0}, {"MutationNameEvents", 0},
-    {"HTMLEvents", 2}, {"Range", 0},      {"Traversal", 0},      {"LS", 0},             {"LS-Async", 0},
-    {"Validation", 0}, {"XPath", 0},
-};
+constexpr uint32_t kFeatureVersions[] = {2, 0, 3, 2, 2, 0, 2, 2, 2, 2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0};
+static_assert(std::size(kFeatureNames) == std::size(kFeatureVersions));
+template <size_t... I>
+constexpr auto FeatureTable(std::index_sequence<I...>)
+{
+    const TDOMFeatureToken rows[] = {{{0, 0, 0, int16_t(I), 0}, kFeatureVersions[I]}...};
+    return TToken_Generate<32, TToken_PoolBytes(kFeatureNames), true>(kFeatureNames, rows);
+}
+constexpr auto kFeatureTable = FeatureTable(std::make_index_sequence<std::size(kFeatureNames)>());
 
 }  // namespace
 
@@ -409,18 +412,15 @@ int32_t DOM1_hasFeature(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* 
     TDOMArgText feature, version;
     if (!feature.Read(thr, regs, 0, false) || !version.Read(thr, regs, 1, true))
         return TJSBuiltin_Pending(thr);
-    for (const Feature& row : kFeatures) {
-        if (int32_t(std::strlen(row.fName)) != feature.fLength ||
-            strncasecmp(row.fName, feature.fText, size_t(feature.fLength)) != 0)
-            continue;
-        if (!version.fText || version.fLength == 0)
-            return Bool(thr, row.fVersions != 0);
-        static const char* const kVersions[] = {"1.0", "2.0", "3.0"};
-        for (uint32_t bit = 0; bit < std::size(kVersions); ++bit)
-            if (version.fLength == 3 && std::memcmp(version.fText, kVersions[bit], 3) == 0)
-                return Bool(thr, (row.fVersions >> bit) & 1);
+    const TDOMFeatureToken* row = DOM_FindFeature(feature.fText, feature.fLength);
+    if (!row)
         return Bool(thr, false);
-    }
+    if (!version.fText || version.fLength == 0)
+        return Bool(thr, row->fVersions != 0);
+    static const char* const kVersions[] = {"1.0", "2.0", "3.0"};
+    for (uint32_t bit = 0; bit < std::size(kVersions); ++bit)
+        if (version.fLength == 3 && std::memcmp(version.fText, kVersions[bit], 3) == 0)
+            return Bool(thr, (row->fVersions >> bit) & 1);
     return Bool(thr, false);
 }
 
@@ -642,6 +642,9 @@ int32_t DOM1_createDocument(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArr
     // The node object holds the entry from now on.
     TDOMBind_WindowEntryReference(bind->fClass, window, -1);
     return node && TJSThread_ReturnObject(thr, node) ? 0 : -1;
+const TDOMFeatureToken* DOM_FindFeature(const char* name, int32_t length)
+{
+    return kFeatureTable.EntryOf(kFeatureTable.FindICS(name, length));
 }
 
 // ---- Character data ----------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 // layer, which has the page laid out again.
 #pragma once
 
+#include "tova/libtova/coll/tova_coll_hash.h"
 #include "tova/libwww/dom/tova_dom_bind.h"
 
 // What every level-1 method does first: its trace line, then the argument
@@ -42,6 +43,14 @@ int32_t DOM1_createAttributeNS(TJSThread* thread, TJSValue* self, TJSObject func
 int32_t DOM1_importNode(TJSThread* thread, TJSValue* self, TJSObject function, TJSRegArray* regs);
 // DOMImplementation's: a document of no pane with one element.
 int32_t DOM1_createDocument(TJSThread* thread, TJSValue* self, TJSObject function, TJSRegArray* regs);
+// A row of the features hasFeature knows: bit 0 version "1.0", bit 1 "2.0",
+// bit 2 "3.0". Found by name in any case; nil for a feature not known.
+struct TDOMFeatureToken {
+    TToken fToken;
+    uint32_t fVersions;
+};
+static_assert(sizeof(TDOMFeatureToken) == 16);
+const TDOMFeatureToken* DOM_FindFeature(const char* name, int32_t length);
 int32_t DOM1_hasFeature(TJSThread* thread, TJSValue* self, TJSObject function, TJSRegArray* regs);
 
 int32_t DOM1_substringData(TJSThread* thread, TJSValue* self, TJSObject function, TJSRegArray* regs);

@@ -230,6 +230,16 @@ constexpr uint32_t kReferrersAllowed = 0x400;
 
 }  // namespace
 
+void TDOMAttr_TraceFamily(TJSThread* thread, int32_t interface_id, const TDOMAttrRecord* record, const char* family)
+{
+    Trace(thread, interface_id, record, family);
+}
+
+int32_t TDOMAttr_NotServed(TDOMBind* bind, int32_t interface_id, const TDOMAttrRecord* record)
+{
+    return NotServed(bind, interface_id, record);
+}
+
 std::string TDOM1_CleanCookieLine(const char* text, int32_t length)
 {
     std::string line;

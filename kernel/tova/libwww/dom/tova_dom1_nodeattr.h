@@ -21,6 +21,7 @@ enum : int32_t {
     TOVA_DOM1A_childNodes = 32,
     TOVA_DOM1A_compatMode = 46,
     TOVA_DOM1A_cookie = 51,
+    TOVA_DOM1A_currentStyle = 53,
     TOVA_DOM1A_data = 54,
     TOVA_DOM1A_document = 64,
     TOVA_DOM1A_documentElement = 65,
@@ -45,6 +46,7 @@ enum : int32_t {
     TOVA_DOM1A_previousSibling = 164,
     TOVA_DOM1A_publicId = 168,
     TOVA_DOM1A_referrer = 170,
+    TOVA_DOM1A_style = 195,
     TOVA_DOM1A_systemId = 198,
     TOVA_DOM1A_tagName = 203,
     TOVA_DOM1A_textContent = 206,
@@ -78,6 +80,11 @@ int32_t DOM1_RWAttr_DOMString_data(TJSThread* thread, TDOMBind* bind, TJSObject 
                                    const TDOMAttrRecord* record, TJSValue* value, int32_t mode);
 int32_t DOM1_ROAttr_SimpleList_childNodes(TJSThread* thread, TDOMBind* bind, TJSObject object, int32_t interface_id,
                                           const TDOMAttrRecord* record, TJSValue* value, int32_t mode);
+
+// An attribute family's trace line, when the host prints them.
+void TDOMAttr_TraceFamily(TJSThread* thread, int32_t interface_id, const TDOMAttrRecord* record, const char* family);
+// The host hears that the attribute is not served here (code 3); 0.
+int32_t TDOMAttr_NotServed(TDOMBind* bind, int32_t interface_id, const TDOMAttrRecord* record);
 
 // The cookie line a script's write hands to the store: each part up to
 // and with its semicolon is cut at its first line break (CR, LF or CR LF),

@@ -72,6 +72,8 @@ enum : int32_t {
 // Interface ids: the module number in the high byte, the index in the low.
 enum : int32_t {
     TOVA_DOM0_IF_LOCATION = 2,
+    TOVA_DOM0_IF_NAVIGATOR = 5,
+    TOVA_DOM0_IF_SKYLOOM = 6,
     TOVA_DOM0_IF_WINDOW = 13,
     TOVA_DOM1_IF_NODE = 259,
     TOVA_DOM1_IF_NODELIST = 260,

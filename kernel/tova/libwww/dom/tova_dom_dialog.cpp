@@ -7,8 +7,10 @@
 #include "tova/libtova/string/tova_string.h"
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/browser/tova_browser_cmd.h"
+#include "tova/libwww/browser/tova_browser_cmdmake.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_script.h"
+#include "tova/libwww/dom/tova_dom_nav.h"
 
 namespace {
 
@@ -307,4 +309,21 @@ int32_t DOM0_Method_confirm(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArr
 int32_t DOM0_Method_prompt(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 {
     return Dialog(thr, self, regs, TOVA_DOM_DIALOG_PROMPT);
+}
+
+int32_t TDOMBind_CloseWindow(TJSThread* thread, TJSObject window)
+{
+    TBrowserPane* pane = window ? TDOMObj_GetPane(thread->fClass, window) : nullptr;
+    if (!pane || !pane->fWindow)
+        return TOVA_E_OK;
+    const TDOMBind* self = TDOMBind_OfThread(thread);
+    TRequestOrigin origin;
+    TDOMBind_RequestOrigin(thread, &origin);
+    constexpr int32_t kAskedByScript = 2;
+    if (!TBrowser_PostCloseWindow(TBrowserPane_Browser(pane), self && self->fPane ? self->fPane : pane, pane->fWindow,
+                                  kAskedByScript, &origin)) {
+        TJSThread_SetMemoryError(thread);
+        return TOVA_E_NOMEM;
+    }
+    return TOVA_E_OK;
 }

@@ -57,3 +57,8 @@ void TDOMBind_EndDialogs(TDOMBind* bind);
 int32_t DOM0_Method_alert(TJSThread* thread, TJSValue* self, TJSObject function, TJSRegArray* regs);
 int32_t DOM0_Method_confirm(TJSThread* thread, TJSValue* self, TJSObject function, TJSRegArray* regs);
 int32_t DOM0_Method_prompt(TJSThread* thread, TJSValue* self, TJSObject function, TJSRegArray* regs);
+
+// The window object's browser window is asked to close (as a script asks);
+// a window whose pane is gone asks nothing. 0, or -6 with the memory error
+// when the request cannot be posted.
+int32_t TDOMBind_CloseWindow(TJSThread* thread, TJSObject window);

@@ -167,7 +167,8 @@ TPageScriptContext* ContextOfPane(const Place& place) { return place.fPane ? pla
 TJSObject CompileHandler(TJSThread* thr, TPageScriptContext* context, TPageScriptListener* listener)
 {
     const TJSObject function =
-        TPageDepot_ScriptCompileHandlerFunction(thr, listener->fSource, listener->fSourceLength);
+        TPageDepot_ScriptCompileHandlerFunction(context, thr, listener->fTarget, listener->fSource,
+                                                listener->fSourceLength);
     if (!function)
         return 0;
     TPageDepot_SetScriptListenerFunction(context, listener, function);

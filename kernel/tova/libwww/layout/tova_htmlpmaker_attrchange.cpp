@@ -643,6 +643,34 @@ bool Declares(const char* text, int32_t from, int32_t to, const char* property, 
 
 }  // namespace
 
+tova_bool THTMLPageMaker_FindStyleDeclaration(const char* text, int32_t length, const char* property,
+                                              int32_t property_length, int32_t* out_from, int32_t* out_to)
+{
+    bool found = false;
+    for (int32_t at = 0; at < length;) {
+        const int32_t end = DeclarationEnd(text, length, at);
+        int32_t from = at;
+        while (from < end && Space(text[from]))
+            ++from;
+        if (from < end && Declares(text, from, end, property, property_length)) {
+            int32_t value = from;
+            while (text[value] != ':')
+                ++value;
+            ++value;
+            int32_t to = end;
+            while (value < to && Space(text[value]))
+                ++value;
+            while (to > value && Space(text[to - 1]))
+                --to;
+            *out_from = value;
+            *out_to = to;
+            found = true;
+        }
+        at = end + 1;
+    }
+    return found ? tova_true : tova_false;
+}
+
 int32_t THTMLPageMaker_SetStyleProperty(THTMLPageMaker* self, tova_pix element, const char* property, int32_t length,
                                         const char* value, int32_t value_length, tova_bool important, int32_t origin)
 {

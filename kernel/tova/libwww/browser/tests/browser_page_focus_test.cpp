@@ -82,11 +82,15 @@ TEST_F(BrowserPageTest, AMadePagesLinksAreFocusTargetsInPageOrderAndSelectFollow
     (void)TBrowserWindow_ChangeFocus(fWindow, fRoot, second, 0, 0, 0);
     second->fInputType = 0;  // as a text input
     TPageDepot_NoteInputEdited(second);
+    // The edited input's page hears the change before the input's blur.
+    constexpr int32_t kChange = 17;
+    ASSERT_TRUE(ListenFor(depot, tova_pix(second->fItem), kChange, false));
     EXPECT_EQ(TBrowserWindow_ChangeFocus(fWindow, fRoot, first, 0, 0, kActNow), 1);
     EXPECT_EQ(TakeFocusEvents(), (Events{{tova_pix(second->fItem), kBlur},
                                          {tova_pix(first->fItem), kFocus},
                                          {tova_pix(first->fItem), kBlur},
                                          {tova_pix(second->fItem), kFocus},
+                                         {tova_pix(second->fItem), kChange},
                                          {tova_pix(second->fItem), kBlur},
                                          {tova_pix(first->fItem), kFocus},
                                          {tova_pix(first->fItem), kClick}}));

@@ -189,4 +189,19 @@ TEST_F(DOMListenerTest, AFormsSubmitHandlerCanKeepItFromBeingSent)
     EXPECT_EQ(Run("seen"), "click submit ");
 }
 
+// A handler's names are looked up in its element, then a form control's
+// own form, then the document, then the window.
+TEST_F(DOMListenerTest, AHandlerSeesItsElementItsFormItsDocumentAndTheWindow)
+{
+    OpenWithLink("onclick=\"seen = tagName + ',' + typeof getElementById + ',' + (self === window); return false\"");
+    EXPECT_EQ(Click(), "A,function,true") << "a handler run for its event";
+    Open("http://a.example/s.html",
+         "<form name=a><input name=x id=x1></form>"
+         "<form name=b><input name=x id=x2 onclick=\"return [x.getAttribute('id'), tagName, typeof getElementById]\">"
+         "</form><p id=p onclick=\"return [x.getAttribute('id'), tagName, typeof getElementById]\">p</p>");
+    EXPECT_EQ(Run("String(document.getElementById('x2').onclick())"), "x2,INPUT,function");
+    EXPECT_EQ(Run("String(document.getElementById('p').onclick())"), "x1,P,function") << "no form around it";
+    EXPECT_EQ(Run("x.getAttribute('id')"), "x1");
+}
+
 }  // namespace

@@ -1,7 +1,7 @@
 // A real page's timers and dialogs: timers fire through the browser loop in
 // the order they were set and stop in a suspended pane; a dialog waits for
 // the host's answer, which reaches the script, and a second one waits for
-// the first.
+// the first. The methods a handset lacks only tell the host.
 #include "tova/libwww/browser/tests/browser_page_support.h"
 #include "tova/libwww/dom/tests/dom_page_support.h"
 
@@ -25,7 +25,7 @@ struct Heard {
 std::vector<Heard> gHeard;
 void HearEvent(TDOMBind*, int32_t code, uintptr_t, uintptr_t second)
 {
-    if (code == TOVA_DOM_EVENT_TOO_FEW_ARGUMENTS)
+    if (code == TOVA_DOM_EVENT_TOO_FEW_ARGUMENTS || code == TOVA_DOM_EVENT_NO_METHOD)
         gHeard.push_back({code, reinterpret_cast<const char*>(second)});
 }
 
@@ -134,6 +134,70 @@ TEST_F(DOMTimerDialogTest, TooFewArgumentsAreReportedAndGiveUndefined)
     }
     EXPECT_EQ(Timers(), 0);
     TDOMBindClass_InstallDebugHooks(fKlass, nullptr, nullptr);
+}
+
+// What the hook heard, in order: each code and method text.
+std::string Codes()
+{
+    std::string codes;
+    for (const Heard& heard : gHeard)
+        codes += (codes.empty() ? "" : ",") + std::to_string(heard.fCode) + " " + heard.fText;
+    return codes;
+}
+
+TEST_F(DOMTimerDialogTest, MethodsTheHandsetLacksTellTheHostAndAnswerAsDesktopPagesExpect)
+{
+    Open("var t;");
+    TDOMBindClass_InstallDebugHooks(fKlass, nullptr, HearEvent);
+    struct Row {
+        const char* fSource;
+        const char* fResult;
+        const char* fHeard;
+    };
+    const Row rows[] = {
+        {"print()", "undefined", "4 print()"},
+        {"blur() + ',' + routeEvent()", "undefined,undefined", "4 blur(),4 routeEvent()"},
+        {"find('a')", "true", "5 find(),4 find()"},
+        {"find('a', 1, 2)", "true", "4 find()"},
+        {"try { moveBy(1) } catch (e) { e.name + ': ' + e.message }", "TypeError: moveBy is not a function.",
+         "5 moveBy(),4 moveBy()"},
+        {"try { resizeTo(1, 2) } catch (e) { e.message }", "resizeTo is not a function.", "4 resizeTo()"},
+        {"try { enableExternalCapture() } catch (e) { e instanceof TypeError }", "true",
+         "4 enableExternalCapture()"},
+        {"navigator.preference()", "undefined", "5 preference(),4 preference()"},
+        {"navigator.savePreferences()", "undefined", "4 savePreferences()"},
+        {"navigator.taintEnabled() + ',' + navigator.javaEnabled()", "false,false", ""},
+        {"String(window) + ',' + window.valueOf() + ',' + navigator", "[object Window],[object Window],[object Navigator]",
+         ""},
+        {"skyloom.version() + ',' + skyloom", "3.4,[object Skyloom]", ""},
+        {"find.length + ',' + moveTo.length + ',' + print.length", "3,2,0", ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fSource);
+        gHeard.clear();
+        EXPECT_EQ(Eval(row.fSource), row.fResult);
+        EXPECT_EQ(Codes(), row.fHeard);
+    }
+    TDOMBindClass_InstallDebugHooks(fKlass, nullptr, nullptr);
+}
+
+TEST_F(DOMTimerDialogTest, CloseAsksTheBrowserToCloseTheWindowAsAScriptDoes)
+{
+    Open("var t;");
+    while (TBrowserCommand* command = TBrowser_CommandFetch(&fBrowser, nullptr))
+        TBrowser_CommandDrop(&fBrowser, command);
+    EXPECT_EQ(Eval("close() + ',' + window.close.length"), "undefined,0");
+    int32_t asked = 0;
+    while (TBrowserCommand* command = TBrowser_CommandFetch(&fBrowser, nullptr)) {
+        if (command->fType == TOVA_BROWSER_CMD_CLOSEWINDOW) {
+            ++asked;
+            EXPECT_EQ(command->fWindow, fRoot->fWindow);
+            EXPECT_EQ(command->fRequester, fRoot);
+            EXPECT_EQ(command->u.fCloseWindow.fValue, 2);
+        }
+        TBrowser_CommandDrop(&fBrowser, command);
+    }
+    EXPECT_EQ(asked, 1);
 }
 
 TEST_F(DOMTimerDialogTest, TimersOfASuspendedPaneDoNotCountDown)

@@ -1,0 +1,131 @@
+// An element's style objects as scripts use them, and the level-2 name
+// tables they are found by.
+#include <cstring>
+
+#include "tova/libwww/dom/tests/dom_script_page_support.h"
+#include "tova/libwww/dom/tova_dom1_node.h"
+#include "tova/libwww/dom/tova_dom2_module.h"
+
+namespace {
+
+using DOMStyleTest = DOMScriptPageTest;
+
+const TDOM2AttrToken* Attr(const char* name) { return DOM2_FindAttrToken(name, int32_t(std::strlen(name))); }
+const TDOM2MethodToken* Method(const char* name) { return DOM2_FindMethodToken(name, int32_t(std::strlen(name))); }
+
+TEST(DOM2NameTableTest, NamesAreFoundExactlyWithTheirColumns)
+{
+    ASSERT_NE(Attr("color"), nullptr);
+    EXPECT_EQ(Attr("color")->fToken.fID, 33);
+    EXPECT_EQ(Attr("Color"), nullptr);
+    EXPECT_EQ(Attr("colo"), nullptr);
+    EXPECT_EQ(Attr("colors"), nullptr);
+    EXPECT_EQ(Attr("zIndex")->fToken.fID, 132);
+    EXPECT_EQ(Attr("azimuth")->fToken.fID, 0);
+    // A style name and the sheet names that differ from it in every column.
+    EXPECT_EQ(Attr("color")->fFlags, 0x09u);
+    EXPECT_EQ(Attr("color")->fInterfaces, 0x3u);
+    EXPECT_EQ(Attr("color")->fValueInterface, -1);
+    EXPECT_EQ(Attr("media")->fValueInterface, TOVA_DOM2_IF_MEDIALIST);
+    EXPECT_EQ(Attr("ownerNode")->fValueInterface, TOVA_DOM1_IF_NODE);
+    EXPECT_EQ(Attr("length")->fFlags, 0x12u);
+    EXPECT_EQ(Attr("length")->fInterfaces, (1u << 2) | (1u << 4));
+    EXPECT_EQ(Attr("disabled")->fInterfaces, 1u << 3);
+
+    ASSERT_NE(Method("item"), nullptr);
+    EXPECT_EQ(Method("item")->fToken.fID, 2);
+    EXPECT_EQ(Method("item")->fInterfaces, (1u << 2) | (1u << 4));
+    EXPECT_EQ(Method("append")->fInterfaces, 1u << 4);
+    EXPECT_EQ(Method("delete")->fArgCount, 1);
+    EXPECT_EQ(Method("valueOf")->fInterfaces, 0x3Fu);
+    EXPECT_EQ(Method("valueOf")->fArgCount, 0);
+    EXPECT_EQ(Method("ToString"), nullptr);
+}
+
+TEST(DOM2NameTableTest, FeaturesAreFoundInAnyCase)
+{
+    for (const char* name : {"Core", "core", "cORE", "CORE"}) {
+        SCOPED_TRACE(name);
+        const TDOMFeatureToken* core = DOM_FindFeature(name, 4);
+        ASSERT_NE(core, nullptr);
+        EXPECT_EQ(core->fToken.fID, 0);
+        EXPECT_EQ(core->fVersions, 2u);
+    }
+    EXPECT_EQ(DOM_FindFeature("xpath", 5)->fToken.fID, 20);
+    EXPECT_EQ(DOM_FindFeature("ls-async", 8)->fToken.fID, 18);
+    EXPECT_EQ(DOM_FindFeature("Cor", 3), nullptr);
+}
+
+TEST(DOM2NameTableTest, TheModuleGivesEveryRecordByIndexAndNoneBeyond)
+{
+    TJSNative routine = nullptr;
+    TDOMAttrHandler handler = nullptr;
+    for (int32_t i = 0; i < 133; ++i) {
+        const TDOMAttrRecord* record = kTDOM2Module.fAttrLookup(&kTDOM2Module, nullptr, i, &handler);
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(record->fToken, i);
+        EXPECT_EQ(kTDOM2Module.fAttrLookup(&kTDOM2Module, record->fName, int32_t(std::strlen(record->fName)),
+                                           &handler),
+                  record);
+        EXPECT_NE(handler, nullptr);
+    }
+    EXPECT_EQ(kTDOM2Module.fAttrLookup(&kTDOM2Module, nullptr, 133, &handler), nullptr);
+    EXPECT_EQ(kTDOM2Module.fMethodLookup(&kTDOM2Module, nullptr, 5, &routine), nullptr);
+    EXPECT_EQ(kTDOM2Module.fMethodLookup(&kTDOM2Module, nullptr, -1, &routine), nullptr);
+    EXPECT_STREQ(kTDOM2Module.fMethodLookup(&kTDOM2Module, nullptr, 4, &routine)->fName, "valueOf");
+    EXPECT_STREQ(kTDOM2Module.fNames[1], "CurrentStyle");
+    EXPECT_EQ(kTDOM2Module.fInfo[1].fParent, TOVA_DOM2_IF_CSS2PROPERTIES);
+}
+
+TEST_F(DOMStyleTest, AStyleObjectReadsAndChangesTheElementsOwnDeclarations)
+{
+    Open("http://a.example/t.html", "<p id=p style='margin-top: 2px; COLOR :  blue '>p</p><div id=d>d</div>");
+    Run("var p = document.getElementById('p'), d = document.getElementById('d');");
+    struct Row {
+        const char* fSource;
+        const char* fResult;
+    };
+    const Row rows[] = {
+        {"(p.style === p.style) + ',' + (p.currentStyle === p.currentStyle) + ',' + (p.style === p.currentStyle)",
+         "true,true,false"},
+        {"p.style.color + ',' + p.style.marginTop + ',' + p.style.fontSize.length", "blue,2px,0"},
+        {"p.style.color = 'red'; p.getAttribute('style')", "margin-top: 2px; color: red"},
+        {"p.style.color + ',' + p.style.cssText", "red,margin-top: 2px; color: red"},
+        // Both float names are one property.
+        {"d.style.cssFloat = 'left'; d.style.styleFloat + ',' + d.getAttribute('style')", "left,float: left"},
+        {"d.style.cssText = 'width: 3px'; d.style.width + ',' + d.style.cssFloat.length", "3px,0"},
+        // A property no sheet declares changes nothing and raises nothing.
+        {"d.style.azimuth = 'left'; d.getAttribute('style') + ',' + d.style.azimuth.length", "width: 3px,0"},
+        {"d.currentStyle.cssText = 'color: red'; d.getAttribute('style') + ',' + d.currentStyle.cssText.length",
+         "width: 3px,0"},
+        {"String(p.style) + ',' + p.currentStyle.valueOf()", "[object CSS2Properties],[object CurrentStyle]"},
+        {"typeof p.style.item + ',' + typeof p.style.append + ',' + typeof p.style.toString", "undefined,undefined,function"},
+        {"p.style = null; p.style === p.style && typeof p.style", "object"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fSource);
+        EXPECT_EQ(Run(row.fSource), row.fResult);
+        RunWindow();
+    }
+}
+
+TEST_F(DOMStyleTest, NodesSupportTheFeaturesOfTheTableInAnyCase)
+{
+    Open("http://a.example/t.html", "<p id=p>p</p>");
+    EXPECT_EQ(Run("var p = document.getElementById('p');"
+                  "[p.isSupported('html', null), p.isSupported('Core', '1.0'), p.isSupported('cORE', '2.0'),"
+                  " p.isSupported('HTML', '1.0'), p.isSupported('xml', ''), p.isSupported('Cor', '2.0'),"
+                  " p.isSupported('Core', '2.0.1')].join()"),
+              "true,false,true,true,false,false,false");
+}
+
+TEST_F(DOMStyleTest, TheLevel2MethodsRefuseAnotherObject)
+{
+    Open("http://a.example/t.html", "<p id=p>p</p>");
+    EXPECT_EQ(Run("var p = document.getElementById('p'), s = p.style.toString;"
+                  "try { s.call(p); 'called' } catch (e) { e instanceof TypeError }"),
+              "true");
+    EXPECT_EQ(Run("s.call(p.style)"), "[object CSS2Properties]");
+}
+
+}  // namespace

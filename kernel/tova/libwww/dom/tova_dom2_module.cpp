@@ -1,0 +1,450 @@
+// DOM bindings: the level-2 module.
+#include "tova/libwww/dom/tova_dom2_module.h"
+
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <iterator>
+
+#include "script/tjs_builtin.h"
+#include "script/tjs_interp.h"
+#include "script/tjs_string.h"
+#include "tova/libtova/coll/tova_coll_token_gen.h"
+#include "tova/libwww/browser/tova_browser_page.h"
+#include "tova/libwww/dom/tova_dom0_method.h"
+#include "tova/libwww/dom/tova_dom1_node.h"
+#include "tova/libwww/dom/tova_dom1_nodeattr.h"
+#include "tova/libwww/dom/tova_dom_access.h"
+#include "tova/libwww/dom/tova_dom_attrval.h"
+#include "tova/libwww/dom/tova_dom_class.h"
+#include "tova/libwww/dom/tova_dom_error.h"
+#include "tova/libwww/layout/tova_htmlpmaker.h"
+#include "tova/libwww/netdoc/tova_html_tables.h"
+
+namespace {
+
+constexpr int32_t kInterfaces = 6;
+constexpr uint32_t kStyles = 0x3;  // CSS2Properties and CurrentStyle
+constexpr uint32_t kStyleSheetList = 1u << 2;
+constexpr uint32_t kStyleSheet = 1u << 3;
+constexpr uint32_t kMediaList = 1u << 4;
+constexpr uint32_t kAll = (1u << kInterfaces) - 1;
+
+constexpr const char* kInterfaceNames[kInterfaces] = {"CSS2Properties", "CurrentStyle", "StyleSheetList",
+                                                      "StyleSheet",     "MediaList",    "CSSStyleDeclaration"};
+constexpr uint32_t kDerived[kInterfaces][1] = {{kStyles}, {0x2}, {kStyleSheetList}, {kStyleSheet}, {kMediaList},
+                                               {0x20}};
+const TDOMIfInfo kInfo[kInterfaces] = {
+    {-1, -1, kDerived[0]}, {-1, TOVA_DOM2_IF_CSS2PROPERTIES, kDerived[1]}, {-1, -1, kDerived[2]},
+    {-1, -1, kDerived[3]}, {-1, -1, kDerived[4]},                          {-1, -1, kDerived[5]},
+};
+
+constexpr bool Same(const char* a, const char* b)
+{
+    while (*a && *a == *b)
+        ++a, ++b;
+    return *a == *b;
+}
+
+// ---- Name tables -------------------------------------------------------------------------
+constexpr const char* kMethodNames[] = {"append", "delete", "item", "toString", "valueOf"};
+constexpr int32_t kMethodCount = int32_t(std::size(kMethodNames));
+constexpr auto kMethodColumns = [] {
+    struct Column {
+        int32_t fArgs;
+        uint32_t fInterfaces;
+    };
+    constexpr Column kColumns[] = {{1, kMediaList}, {1, kMediaList}, {1, kStyleSheetList | kMediaList}, {0, kAll},
+                                   {0, kAll}};
+    std::array<TDOM2MethodToken, kMethodCount> t{};
+    for (int32_t i = 0; i < kMethodCount; ++i)
+        t[size_t(i)] = {{0, 0, 0, int16_t(i), 0}, kColumns[i].fArgs, kColumns[i].fInterfaces};
+    return t;
+}();
+constexpr TDOM2MethodToken kMethodRows[] = {kMethodColumns[0], kMethodColumns[1], kMethodColumns[2],
+                                            kMethodColumns[3], kMethodColumns[4]};
+constexpr auto kMethodTable = TToken_Generate<7, TToken_PoolBytes(kMethodNames), false>(kMethodNames, kMethodRows);
+
+constexpr const char* kAttrNames[] = {
+    "azimuth", "background", "backgroundAttachment", "backgroundColor", "backgroundImage", "backgroundPosition",
+    "backgroundRepeat", "border", "borderBottom", "borderBottomColor", "borderBottomStyle", "borderBottomWidth",
+    "borderCollapse", "borderColor", "borderLeft", "borderLeftColor", "borderLeftStyle", "borderLeftWidth",
+    "borderRight", "borderRightColor", "borderRightStyle", "borderRightWidth", "borderSpacing", "borderStyle",
+    "borderTop", "borderTopColor", "borderTopStyle", "borderTopWidth", "borderWidth", "bottom", "captionSide",
+    "clear", "clip", "color", "content", "counterIncrement", "counterReset", "cssFloat", "cssText", "cue",
+    "cueAfter", "cueBefore", "cursor", "direction", "disabled", "display", "elevation", "emptyCells", "font",
+    "fontFamily", "fontSize", "fontSizeAdjust", "fontStretch", "fontStyle", "fontVariant", "fontWeight", "height",
+    "href", "left", "length", "letterSpacing", "lineHeight", "listStyle", "listStyleImage", "listStylePosition",
+    "listStyleType", "margin", "marginBottom", "marginLeft", "marginRight", "marginTop", "markerOffset", "marks",
+    "maxHeight", "maxWidth", "media", "mediaText", "minHeight", "minWidth", "orphans", "outline", "outlineColor",
+    "outlineStyle", "outlineWidth", "overflow", "ownerNode", "padding", "paddingBottom", "paddingLeft",
+    "paddingRight", "paddingTop", "page", "pageBreakAfter", "pageBreakBefore", "pageBreakInside",
+    "parentStyleSheet", "pause", "pauseAfter", "pauseBefore", "pitch", "pitchRange", "playDuring", "position",
+    "quotes", "richness", "right", "size", "speak", "speakHeader", "speakNumeral", "speakPunctuation", "speechRate",
+    "stress", "styleFloat", "tableLayout", "textAlign", "textDecoration", "textIndent", "textShadow",
+    "textTransform", "title", "top", "type", "unicodeBidi", "verticalAlign", "visibility", "voiceFamily", "volume",
+    "whiteSpace", "widows", "width", "wordSpacing", "zIndex",
+};
+constexpr int32_t kAttrCount = int32_t(std::size(kAttrNames));
+static_assert(kAttrCount == 133);
+
+// The style-sheet attributes; every other name is a style property.
+struct SheetAttr {
+    const char* fName;
+    uint32_t fFlags;
+    int32_t fValueInterface;
+    uint32_t fInterfaces;
+};
+constexpr SheetAttr kSheetAttrs[] = {
+    {"disabled", 0x01, -1, kStyleSheet},
+    {"href", 0x0A, -1, kStyleSheet},
+    {"length", 0x12, -1, kStyleSheetList | kMediaList},
+    {"media", 0x02, TOVA_DOM2_IF_MEDIALIST, kStyleSheet},
+    {"mediaText", 0x09, -1, kMediaList},
+    {"ownerNode", 0x02, TOVA_DOM1_IF_NODE, kStyleSheet},
+    {"parentStyleSheet", 0x02, TOVA_DOM2_IF_STYLESHEET, kStyleSheet},
+    {"title", 0x0A, -1, kStyleSheet},
+    {"type", 0x0A, -1, kStyleSheet},
+};
+
+constexpr auto kAttrRows = [] {
+    std::array<TDOM2AttrToken, kAttrCount> t{};
+    for (int32_t i = 0; i < kAttrCount; ++i) {
+        t[size_t(i)] = {{0, 0, 0, int16_t(i), 0}, 0x09, -1, kStyles};
+        for (const SheetAttr& sheet : kSheetAttrs)
+            if (Same(sheet.fName, kAttrNames[i]))
+                t[size_t(i)] = {{0, 0, 0, int16_t(i), 0}, sheet.fFlags, sheet.fValueInterface, sheet.fInterfaces};
+    }
+    return t;
+}();
+template <size_t... I>
+constexpr auto AttrTable(std::index_sequence<I...>)
+{
+    const TDOM2AttrToken rows[] = {kAttrRows[I]...};
+    return TToken_Generate<79, TToken_PoolBytes(kAttrNames), false>(kAttrNames, rows);
+}
+constexpr auto kAttrTable = AttrTable(std::make_index_sequence<size_t(kAttrCount)>());
+
+// The module's records point into the name tables for their interface sets.
+constexpr auto kMethodRecords = [] {
+    std::array<TDOMMethodRecord, kMethodCount> r{};
+    for (int32_t i = 0; i < kMethodCount; ++i)
+        r[size_t(i)] = {kMethodNames[i], i, &kMethodTable.fEntries[i].fInterfaces, kMethodTable.fEntries[i].fArgCount};
+    return r;
+}();
+constexpr auto kAttrRecords = [] {
+    std::array<TDOMAttrRecord, kAttrCount> r{};
+    for (int32_t i = 0; i < kAttrCount; ++i)
+        r[size_t(i)] = {kAttrNames[i], kAttrTable.fEntries[i].fFlags, &kAttrTable.fEntries[i].fInterfaces, i};
+    return r;
+}();
+
+TDOMBindClass* ClassOf(TJSThread* thr) { return TDOMBindClass_OfEngine(thr->fClass); }
+
+// ---- Style properties --------------------------------------------------------------------
+// The names no style sheet of this system declares: reading one gives the
+// empty text, writing one changes nothing.
+constexpr const char* kUnstyled[] = {
+    "azimuth", "cue", "cueAfter", "cueBefore", "elevation", "pause", "pauseAfter", "pauseBefore", "pitch",
+    "pitchRange", "playDuring", "richness", "speak", "speakHeader", "speakNumeral", "speakPunctuation",
+    "speechRate", "stress", "voiceFamily", "volume",
+};
+
+bool Unstyled(const char* name)
+{
+    for (const char* unstyled : kUnstyled)
+        if (std::strcmp(unstyled, name) == 0)
+            return true;
+    return false;
+}
+
+// The CSS property of a script name: each capital becomes a hyphen and its
+// small letter; both float names are `float`.
+int32_t PropertyName(const char* name, char (&out)[40])
+{
+    if (std::strcmp(name, "cssFloat") == 0 || std::strcmp(name, "styleFloat") == 0)
+        return std::snprintf(out, sizeof out, "float");
+    int32_t n = 0;
+    for (const char* p = name; *p && n < int32_t(sizeof out) - 2; ++p) {
+        if (*p >= 'A' && *p <= 'Z') {
+            out[n++] = '-';
+            out[n++] = char(*p - 'A' + 'a');
+        } else {
+            out[n++] = *p;
+        }
+    }
+    out[n] = 0;
+    return n;
+}
+
+// The element a style object describes.
+TJSObject ElementOf(TJSThread* thr, TJSObject style)
+{
+    const TDOMBindEntry* entry = TDOMObj_GetBindPix(thr->fClass, style);
+    return entry && entry->fKey.fType == TOVA_DOM_BIND_TYPE_STYLE ? TJSObject(entry->fKey.fWords[0]) : 0;
+}
+
+// The page maker of the element's own page; nil for an element of a
+// document no pane shows.
+THTMLPageMaker* MakerOf(TJSThread* thr, TJSObject element)
+{
+    TBrowserPane* pane = TDOMObj_GetPane(thr->fClass, element);
+    TBrowserPageParts* parts = pane ? TBrowserPane_PageParts(pane) : nullptr;
+    TDOMWindowEntry* window = TDOMObj_GetWindowPix(thr->fClass, element);
+    TNetDoc* document = TDOMBind_DocumentOfWindow(ClassOf(thr), window);
+    if (!parts || !document || THTMLPageMaker_NetDoc(&parts->fPageMaker) != document)
+        return nullptr;
+    return &parts->fPageMaker;
+}
+
+// The property as the element's own declarations give it (the last one
+// naming it), the empty text when none does.
+int32_t DeclaredValue(TJSThread* thr, TJSObject element, const char* property, int32_t length, TJSValue* v)
+{
+    TJSString style = 0;
+    const int32_t err = TDOMAttr_ReadByName(thr, element, "style", 5, &style);
+    if (err == TOVA_E_NOMEM)
+        return 0;
+    int32_t ok = 1;
+    if (style) {
+        const char* text = TJSString_Text(style);
+        int32_t from = 0, to = 0;
+        if (THTMLPageMaker_FindStyleDeclaration(text, TJSString_Length(style), property, length, &from, &to)) {
+            const TJSString value = TJSString_Create(text + from, to - from);
+            if (value)
+                TJSValue_SetString(v, value, to - from);
+            ok = value ? 1 : 0;
+            style = (TJSString_Unlock(style), TJSString_AddRef(style, -1), TJSString(0));
+        } else {
+            TJSString_Unlock(style);
+            TJSString_AddRef(style, -1);
+            style = 0;
+            ok = DOM_SetStringResult(thr, v, "", 0);
+        }
+    } else {
+        ok = DOM_SetStringResult(thr, v, "", 0);
+    }
+    if (!ok)
+        TJSThread_SetMemoryError(thr);
+    return ok;
+}
+
+// The element's style gets the property's new value, which restyles the
+// page as a change of its style attribute does.
+int32_t ChangeStyle(TJSThread* thr, TJSObject element, const char* name, const char* property, int32_t length,
+                    const TJSValue* value)
+{
+    if (Unstyled(name)) {
+        tovaDebugPrintfPeer("DOM2_ChangeStyle: in_info is out of bound\n");
+        return 1;
+    }
+    int32_t text_length = 0;
+    const TJSString text = TJSBuiltin_ToString(thr, value, &text_length);
+    if (!text)
+        return 0;
+    int32_t err = TOVA_E_NOTSUPPORTED;
+    if (THTMLPageMaker* maker = MakerOf(thr, element))
+        err = THTMLPageMaker_SetStyleProperty(maker, TDOMObj_GetItem(thr->fClass, element), property, length,
+                                              TJSString_Text(text), text_length, tova_false, 0);
+    TJSString_Unlock(text);
+    TJSString_AddRef(text, -1);
+    return err == TOVA_E_NOMEM ? 0 : 1;
+}
+
+// ---- Style-sheet attributes --------------------------------------------------------------
+// No style sheet of the page is an object of its own yet: these answer
+// nothing and tell the host so.
+template <const char* Family>
+int32_t SheetAttribute(TJSThread* thr, TDOMBind* bind, TJSObject, int32_t interface_id, const TDOMAttrRecord* record,
+                       TJSValue*, int32_t)
+{
+    TDOMAttr_TraceFamily(thr, interface_id, record, Family);
+    return TDOMAttr_NotServed(bind, interface_id, record);
+}
+constexpr char kROString[] = "DOM2_ROAttr_DOMString";
+constexpr char kRONode[] = "DOM2_ROAttr_Node";
+constexpr char kROSimpleObj[] = "DOM2_ROAttr_SimpleObj";
+constexpr char kROUnsignedLong[] = "DOM2_ROAttr_unsignedlong";
+constexpr char kRWString[] = "DOM2_RWAttr_DOMString";
+constexpr char kRWBoolean[] = "DOM2_RWAttr_boolean";
+
+TDOMAttrHandler SheetHandler(const char* name)
+{
+    if (Same(name, "href") || Same(name, "title") || Same(name, "type"))
+        return SheetAttribute<kROString>;
+    if (Same(name, "ownerNode"))
+        return SheetAttribute<kRONode>;
+    if (Same(name, "media") || Same(name, "parentStyleSheet"))
+        return SheetAttribute<kROSimpleObj>;
+    if (Same(name, "length"))
+        return SheetAttribute<kROUnsignedLong>;
+    if (Same(name, "mediaText"))
+        return SheetAttribute<kRWString>;
+    return SheetAttribute<kRWBoolean>;
+}
+
+const auto kAttrHandlers = [] {
+    std::array<TDOMAttrHandler, kAttrCount> h{};
+    for (int32_t i = 0; i < kAttrCount; ++i)
+        h[size_t(i)] = kAttrTable.fEntries[i].fInterfaces == kStyles ? DOM2_RWAttr_DOMString_style
+                                                                      : SheetHandler(kAttrNames[i]);
+    return h;
+}();
+
+// ---- Methods -----------------------------------------------------------------------------
+// The receiver must be a level-2 object its caller may use.
+bool CallAllowed(TJSThread* thr, TJSValue* self, const char* method)
+{
+    const TJSObject obj = self && self->fKind == JS_PRM_OBJECT ? TJSObject(self->fWord1) : 0;
+    if (!obj || !TDOMObj_IsValidDOMObj(thr->fClass, obj) ||
+        DOMIF_GetModuleNum(TDOMObj_GetInterface(thr->fClass, obj)) != 2) {
+        DOM_ThrowInternalError(thr, 5);
+        return false;
+    }
+    if (!TDOMAccess_Check(thr, obj, method, TOVA_DOM_MODE_CALL)) {
+        DOM_ThrowInhibitedError(thr);
+        return false;
+    }
+    return true;
+}
+
+template <const char* Name, const char* Display>
+int32_t MediaStub(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
+{
+    if (!CallAllowed(thr, self, Name))
+        return -1;
+    (void)TDOM1_MethodBegin(thr, self, Display, 1);
+    TDOMBind_NotifyUnsupported(thr, self, Display);
+    return TJSThread_ReturnUndefined(thr) ? 0 : -1;
+}
+constexpr char kAppend[] = "append";
+constexpr char kAppendDisplay[] = "append()";
+constexpr char kDelete[] = "delete";
+constexpr char kDeleteDisplay[] = "delete()";
+
+// No style-sheet list reaches scripts with sheets in it, so an index finds
+// none; other receivers do not serve the method.
+int32_t Item(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
+{
+    if (!CallAllowed(thr, self, "item"))
+        return -1;
+    (void)TDOM1_MethodBegin(thr, self, "item()", 1);
+    if (TDOMObj_GetInterface(thr->fClass, TJSObject(self->fWord1)) == TOVA_DOM2_IF_STYLESHEETLIST)
+        return TJSThread_ReturnNull(thr) ? 0 : -1;
+    TDOMBind_NotifyUnsupported(thr, self, "item()");
+    return TJSThread_ReturnUndefined(thr) ? 0 : -1;
+}
+
+template <const char* Name, const char* Display>
+int32_t ObjectText(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
+{
+    if (!CallAllowed(thr, self, Name))
+        return -1;
+    (void)TDOM1_MethodBegin(thr, self, Display, 0);
+    return TDOMBind_ReturnObjectText(thr, self, TDOMObj_GetInterface(thr->fClass, TJSObject(self->fWord1))) ? 0 : -1;
+}
+constexpr char kToString[] = "toString";
+constexpr char kToStringDisplay[] = "toString()";
+constexpr char kValueOf[] = "valueOf";
+constexpr char kValueOfDisplay[] = "valueOf()";
+
+constexpr TJSNative kMethodRoutines[kMethodCount] = {
+    MediaStub<kAppend, kAppendDisplay>, MediaStub<kDelete, kDeleteDisplay>, Item,
+    ObjectText<kToString, kToStringDisplay>, ObjectText<kValueOf, kValueOfDisplay>,
+};
+
+// ---- The module record -------------------------------------------------------------------
+const TDOMMethodRecord* MethodLookup(const TDOMIfModule*, const char* name, int32_t length, TJSNative* out_routine)
+{
+    int32_t id = length;
+    if (name) {
+        const TDOM2MethodToken* token = DOM2_FindMethodToken(name, length);
+        if (!token)
+            return nullptr;
+        id = token->fToken.fID;
+    }
+    if (id < 0 || id >= kMethodCount)
+        return nullptr;
+    *out_routine = kMethodRoutines[id];
+    return &kMethodRecords[size_t(id)];
+}
+
+const TDOMAttrRecord* AttrLookup(const TDOMIfModule*, const char* name, int32_t length, TDOMAttrHandler* out_handler)
+{
+    int32_t id = length;
+    if (name) {
+        const TDOM2AttrToken* token = DOM2_FindAttrToken(name, length);
+        if (!token)
+            return nullptr;
+        id = token->fToken.fID;
+    }
+    if (id < 0 || id >= kAttrCount)
+        return nullptr;
+    *out_handler = kAttrHandlers[size_t(id)];
+    return &kAttrRecords[size_t(id)];
+}
+
+}  // namespace
+
+const TDOMIfModule kTDOM2Module = {MethodLookup, AttrLookup, DOMNameTable_TestBit, kInfo, kInterfaces, kInterfaceNames};
+
+const TDOM2MethodToken* DOM2_FindMethodToken(const char* name, int32_t length)
+{
+    return kMethodTable.EntryOf(kMethodTable.FindSS(name, length));
+}
+
+const TDOM2AttrToken* DOM2_FindAttrToken(const char* name, int32_t length)
+{
+    return kAttrTable.EntryOf(kAttrTable.FindSS(name, length));
+}
+
+TJSObject TDOM2_StyleObject(TJSThread* thread, TJSObject element, tova_bool computed, TJSValue* out)
+{
+    TDOMBind* bind = TDOMObj_GetBind(thread->fClass, element);
+    if (!bind) {
+        TJSThread_SetMemoryError(thread);
+        TJSValue_SetUndefined(out);
+        return 0;
+    }
+    TDOMBindKey key{};
+    key.fType = TOVA_DOM_BIND_TYPE_STYLE;
+    key.fFlags = computed ? TOVA_DOM_BIND_FLAG_READONLY : 0;
+    key.fWords[0] = uintptr_t(element);
+    return TDOMClass_FindOrCreateObject(bind, thread, &key, TDOMObj_GetWindowPix(thread->fClass, element),
+                                        computed ? TOVA_DOM2_IF_CURRENTSTYLE : TOVA_DOM2_IF_CSS2PROPERTIES, out);
+}
+
+int32_t DOM2_RWAttr_DOMString_style(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t interface_id,
+                                    const TDOMAttrRecord* record, TJSValue* v, int32_t mode)
+{
+    TDOMAttr_TraceFamily(thr, interface_id, record, "DOM2_RWAttr_DOMString_style");
+    const bool get = mode == TOVA_DOM_MODE_READ;
+    if (!v)
+        return 1;
+    const TJSObject element = ElementOf(thr, obj);
+    if (!element)
+        return 0;
+    const bool computed = interface_id == TOVA_DOM2_IF_CURRENTSTYLE;
+    if (std::strcmp(record->fName, "cssText") == 0) {
+        if (computed)
+            return get ? DOM_SetStringResult(thr, v, "", 0) : 1;
+        const int32_t err = TDOMAttr_String(thr, element, TOVA_HTML_ATTR_STYLE, v, get ? tova_true : tova_false);
+        return err == TOVA_E_NOMEM || (get && err != TOVA_E_OK) ? 0 : 1;
+    }
+    char property[40];
+    const int32_t length = PropertyName(record->fName, property);
+    if (!get) {
+        if (ChangeStyle(thr, element, record->fName, property, length, v))
+            return 1;
+        TJSThread_SetMemoryError(thr);
+        return 0;
+    }
+    // What the layout computed is not kept in a form scripts can read yet.
+    if (computed) {
+        TJSValue_SetUndefined(v);
+        return 0;
+    }
+    if (Unstyled(record->fName))
+        return DOM_SetStringResult(thr, v, "", 0);
+    return DeclaredValue(thr, element, property, length, v);
+}
