@@ -642,6 +642,8 @@ int32_t DOM1_createDocument(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArr
     // The node object holds the entry from now on.
     TDOMBind_WindowEntryReference(bind->fClass, window, -1);
     return node && TJSThread_ReturnObject(thr, node) ? 0 : -1;
+}
+
 const TDOMFeatureToken* DOM_FindFeature(const char* name, int32_t length)
 {
     return kFeatureTable.EntryOf(kFeatureTable.FindICS(name, length));
