@@ -220,15 +220,20 @@ TEST_F(BrekSSLTest, AChainTooLargeOrUnreadableEndsInAnInternalError)
     }
 
     // A message of exactly the limit still goes out; one byte more does not.
+    // A signature's length varies by a byte or two from key to key: a size
+    // is made again until it is the one wanted.
     size_t comment = 16000;
     Bytes der = Certificate(comment);
-    for (int i = 0; i < 4 && 10 + int32_t(der.size()) != 0x3FFF; ++i) {
+    for (int i = 0; i < 32 && 10 + int32_t(der.size()) != 0x3FFF; ++i) {
         comment += size_t(0x3FFF - 10 - int32_t(der.size()));
         der = Certificate(comment);
     }
     ASSERT_EQ(10 + int32_t(der.size()), 0x3FFF);
+    Bytes longer = Certificate(comment + 1);
+    for (int i = 0; i < 32 && longer.size() != der.size() + 1; ++i)
+        longer = Certificate(comment + 1);
     for (const int32_t extra : {0, 1}) {
-        const Bytes sized = extra ? Certificate(comment + 1) : der;
+        const Bytes& sized = extra ? longer : der;
         ASSERT_EQ(int32_t(sized.size()), int32_t(der.size()) + extra);
         TCertList list;
         TCertList_Initialize(&list);

@@ -81,8 +81,9 @@ TEST_F(DOMWindowClassTest, TheWindowGivesItsClassObjectsUntilAScriptHidesOne)
         {"(Node === window.Node) + ',' + (Node === Element) + ',' + ('Node' in window)", "true,false,true"},
         {"(typeof Element.prototype) + ',' + (Element.prototype === Node.prototype)", "object,false"},
         {"typeof Element.prototype.getAttribute + ',' + typeof Node.prototype.getAttribute", "function,undefined"},
-        // The constructors are not made yet: no class stands in for them.
-        {"typeof DOMParser + ',' + typeof XMLSerializer", "undefined,undefined"},
+        // The parser is a constructor of its own, not a class object; no
+        // serializer is made yet, and no class stands in for it.
+        {"typeof DOMParser + ',' + typeof XMLSerializer", "function,undefined"},
         {"closed + ',' + window.closed", "false,false"},
         {"Node = 5; Node + ',' + window.Node + ',' + typeof Element", "5,5,object"},
     };
