@@ -527,10 +527,7 @@ int32_t TBrowserPane_CheckNext(TBrowserPane* pane)
         TBrowserPane_ReportSecurity(pane, tova_false, tova_false);
         return 0;
     }
-    // The response's header bits are the load's, shared by every content on it.
-    const TContentSpec* spec = TContent_Spec(pane->fNextContent);
-    constexpr uint32_t kHeaderBits = TOVA_CONTENTSPEC_FLAG_DATA | TOVA_CONTENTSPEC_FLAG_TYPE;
-    if (!TContent_CheckDone(pane->fNextContent) && (!spec || (spec->fFlag & kHeaderBits) != kHeaderBits)) {
+    if (!TContent_CheckDone(pane->fNextContent) && (pane->fNextContent->fFlag & 0x18u) != 0x18u) {
         TBrowserPane_ReportSecurity(pane, tova_true, tova_false);
         return 0;
     }

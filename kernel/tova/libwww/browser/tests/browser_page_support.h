@@ -214,19 +214,6 @@ protected:
     }
     // The host: every command answered as the reply's defaults say (a load
     // allowed), the browser stepped until it rests; the codes in order.
-    // A document whose start has come and whose end has not, as the root
-    // pane's next content; nil when it could not be made.
-    TContent* LoadArriving(const char* address, int32_t type, const char* start)
-    {
-        const TFixedString url = FixedString_NewCS(address);
-        const TString text = String_NewCS(start);
-        const bool loaded = url && text && TBrowserPane_LoadString(fRoot, url, type, text, -1, 0);
-        if (url)
-            (void)TFixedString_Delete(url);
-        if (text)
-            tova_std_vhandle_free(text);
-        return loaded ? TBrowserPane_NextContent(fRoot) : nullptr;
-    }
     std::vector<int32_t> RunBrowser()
     {
         std::vector<int32_t> codes;
