@@ -142,6 +142,9 @@ tova_bool TPageEditor_InvalidateElementContext(TPageEditor* editor, tova_pix ele
 // The float bases that hold the boxes of the elements below `subtree` are
 // laid out again.
 void TPageEditor_ResetFloatBaseStates(TPageEditor* editor, tova_pix subtree);
+// Those of `from` (an element below `subtree`) and of the elements after it
+// below `subtree`; all of them when `from` is not below it.
+void TPageEditor_ResetFloatBaseStatesFrom(TPageEditor* editor, tova_pix subtree, tova_pix from);
 // Clamps a scroll position to the canvas and stores it; true when it changed.
 tova_bool TPageEditor_ClampScrollPosition(TPageEditor* editor, int32_t x, int32_t y);
 // Adds the item's page position; the position flags above.

@@ -1159,44 +1159,69 @@ void ForgetLayout(TPageEditor* e, tova_pix base)
                                          [](TEditorFloatBase* f) { f->fFlag &= ~uint32_t(TOVA_EDITOR_FLOATBASE_CACHED_LAYOUT); });
 }
 
+// 2 when what lies below the element holds no float base of its own to forget.
+int32_t ForgetFloatBaseOf(TPageEditor* editor, tova_pix e)
+{
+    if (TypeOf(editor, e) != TOVA_EDITOR_TYPEID_ELEMENT) return 0;
+    const tova_pix box = TPageEditor_ElementBoxPix(editor, e);
+    switch (TPageEditor_ElementBindType(editor, e)) {
+    case TOVA_EDITOR_BIND_FLOATBLOCK:
+    case TOVA_EDITOR_BIND_POSITIONEDBLOCK:
+    case TOVA_EDITOR_BIND_INLINEBLOCK:
+    case TOVA_EDITOR_BIND_TCAPTION:
+    case TOVA_EDITOR_BIND_TCELL:
+    case TOVA_EDITOR_BIND_MARQUEE:
+    case TOVA_EDITOR_BIND_SCROLL: ForgetLayout(editor, Parent(editor, box)); return 0;
+    case TOVA_EDITOR_BIND_INLINETABLE:
+    case TOVA_EDITOR_BIND_FLOATTABLE:
+    case TOVA_EDITOR_BIND_POSITIONEDTABLE: ForgetLayout(editor, Up(editor, box, 2)); return 0;
+    // The floated and positioned forms of the replaced inlines.
+    case 8: case 9: case 22: case 23: case 26: case 27: case 30: case 31: case 34: case 35: {
+        // An inline's boxes lie in the paragraph of its content.
+        const tova_pix content = TypeOf(editor, box) == TOVA_EDITOR_TYPEID_INLINE
+                                     ? TPageEditor_Read(editor, box, &TEditorInline::fContent)
+                                     : tova_pix_nil;
+        if (content) ForgetLayout(editor, Up(editor, content, 3));
+        return 2;
+    }
+    case TOVA_EDITOR_BIND_POSITIONEDMARQUEE: {
+        const tova_pix base = Parent(editor, box);
+        ForgetLayout(editor, base);
+        ForgetLayout(editor, Up(editor, base, 3));
+        return 0;
+    }
+    case TOVA_EDITOR_BIND_NONE:
+    case TOVA_EDITOR_BIND_INPUT: return 2;
+    default: return 0;
+    }
+}
+
 }  // namespace
 
 void TPageEditor_ResetFloatBaseStates(TPageEditor* editor, tova_pix subtree)
 {
-    TPageEditor_WalkDown(editor, subtree, [&](tova_pix e) -> int32_t {
-        if (e == subtree || TypeOf(editor, e) != TOVA_EDITOR_TYPEID_ELEMENT) return 0;
-        const tova_pix box = TPageEditor_ElementBoxPix(editor, e);
-        switch (TPageEditor_ElementBindType(editor, e)) {
-        case TOVA_EDITOR_BIND_FLOATBLOCK:
-        case TOVA_EDITOR_BIND_POSITIONEDBLOCK:
-        case TOVA_EDITOR_BIND_INLINEBLOCK:
-        case TOVA_EDITOR_BIND_TCAPTION:
-        case TOVA_EDITOR_BIND_TCELL:
-        case TOVA_EDITOR_BIND_MARQUEE:
-        case TOVA_EDITOR_BIND_SCROLL: ForgetLayout(editor, Parent(editor, box)); return 0;
-        case TOVA_EDITOR_BIND_INLINETABLE:
-        case TOVA_EDITOR_BIND_FLOATTABLE:
-        case TOVA_EDITOR_BIND_POSITIONEDTABLE: ForgetLayout(editor, Up(editor, box, 2)); return 0;
-        // The floated and positioned forms of the replaced inlines.
-        case 8: case 9: case 22: case 23: case 26: case 27: case 30: case 31: case 34: case 35: {
-            // An inline's boxes lie in the paragraph of its content.
-            const tova_pix content = TypeOf(editor, box) == TOVA_EDITOR_TYPEID_INLINE
-                                         ? TPageEditor_Read(editor, box, &TEditorInline::fContent)
-                                         : tova_pix_nil;
-            if (content) ForgetLayout(editor, Up(editor, content, 3));
-            return 2;
-        }
-        case TOVA_EDITOR_BIND_POSITIONEDMARQUEE: {
-            const tova_pix base = Parent(editor, box);
-            ForgetLayout(editor, base);
-            ForgetLayout(editor, Up(editor, base, 3));
-            return 0;
-        }
-        case TOVA_EDITOR_BIND_NONE:
-        case TOVA_EDITOR_BIND_INPUT: return 2;
-        default: return 0;
-        }
-    });
+    TPageEditor_WalkDown(editor, subtree,
+                         [&](tova_pix e) -> int32_t { return e == subtree ? 0 : ForgetFloatBaseOf(editor, e); });
+}
+
+void TPageEditor_ResetFloatBaseStatesFrom(TPageEditor* editor, tova_pix subtree, tova_pix from)
+{
+    bool below = from != subtree;
+    for (tova_pix up = Parent(editor, from); below && up != subtree; up = Parent(editor, up))
+        below = up != tova_pix_nil;
+    if (!below) {
+        TPageEditor_ResetFloatBaseStates(editor, subtree);
+        return;
+    }
+    // The elements before `from` keep their float bases: a cell or float whose
+    // width changes is laid out again by its own checks.
+    for (tova_pix at = from; at != tova_pix_nil;) {
+        TPageEditor_WalkDown(editor, at, [&](tova_pix e) { return ForgetFloatBaseOf(editor, e); });
+        tova_pix next = TTree_Next(&editor->fTree, at);
+        while (next == tova_pix_nil && (at = Parent(editor, at)) != subtree && at != tova_pix_nil)
+            next = TTree_Next(&editor->fTree, at);
+        at = next;
+    }
 }
 
 namespace {

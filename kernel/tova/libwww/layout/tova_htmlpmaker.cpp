@@ -934,12 +934,14 @@ tova_bool THTMLPageMaker_EndPartialFormat(THTMLPageMaker* self)
         self->fCurrentState = &self->fPrimaryState;
         // A range made inside a select changes what the select shows.
         const bool in_select = THTMLPageMaker_EnclosingSelect(self, parent, nullptr) != tova_pix_nil;
-        refreshed = THTMLPageMaker_RefreshAround(self, parent, in_select ? tova_true : tova_false);
+        refreshed = THTMLPageMaker_RefreshAround(self, parent, in_select ? tova_true : tova_false,
+                                                 state->fPartialStartPix);
         THTMLPageMaker_RenumberLists(self, parent, tova_false);
         if (second != tova_pix_nil && second != parent &&
             TPageOutline_IsAncestorOf(outline, TPageOutline_Root(outline), second)) {
             refreshed = THTMLPageMaker_RefreshAround(self, second,
-                                                     (flags & TOVA_HTMLSTATE_OPTIONS_OUT) ? tova_true : tova_false) &&
+                                                     (flags & TOVA_HTMLSTATE_OPTIONS_OUT) ? tova_true : tova_false,
+                                                     tova_pix_nil) &&
                         refreshed;
             const tova_pix list = THTMLPageMaker_EnclosingList(self, second);
             if (list != tova_pix_nil && list != THTMLPageMaker_EnclosingList(self, parent))

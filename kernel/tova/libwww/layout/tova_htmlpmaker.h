@@ -541,8 +541,11 @@ void THTMLPageMaker_UnformatText(THTMLPageMaker* self, tova_pix item);
 void THTMLPageMaker_RemoveGeneratedContent(THTMLPageMaker* self, tova_pix layout, tova_bool before);
 // The formatting context that holds the item's layout is formatted again;
 // with `sync_selects` first the options and the select around the item
-// show what they hold now. False without memory.
-tova_bool THTMLPageMaker_RefreshAround(THTMLPageMaker* self, tova_pix item, tova_bool sync_selects);
+// show what they hold now. With `from`, a node below `item` where what was
+// made again begins, the floats and cells before it keep their layouts.
+// False without memory.
+tova_bool THTMLPageMaker_RefreshAround(THTMLPageMaker* self, tova_pix item, tova_bool sync_selects,
+                                       tova_pix from);
 // The items of the list around `item` (the item itself when it is one)
 // numbered again as far as the layout walk has made them, nested lists
 // passed over; with `all`, every list further out too. A marker whose number

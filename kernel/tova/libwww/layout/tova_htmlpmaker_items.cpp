@@ -870,7 +870,12 @@ tova_bool THTMLPageMaker_UpdateHref(THTMLPageMaker* self, tova_pix element)
     if (!LinkURL(self, element, &url))
         return tova_false;
     const uint32_t state = AnchorState(self, element, url);
-    const bool bound = BindAnchor(self, element, url, (state & kVisitedState) != 0, nullptr);
+    bool bound = BindAnchor(self, element, url, (state & kVisitedState) != 0, nullptr);
+    // A link whose new href is gone or refused must not follow the old one.
+    TPageDepot* depot = Depot(self);
+    if (const tova_pix target = url ? tova_pix_nil : TargetOf(self, element); target != tova_pix_nil && depot &&
+        TPageDepot_FindListener(depot, target, tova_pix_nil, TOVA_PAGEEVENT_LISTENER_TYPE_SRC) != tova_pix_nil)
+        bound = bound && TPageDepot_SetAnchor(depot, target, tova_handle_nil, tova_handle_nil) != tova_pix_nil;
     if (url)
         TFixedString_AddRefCount(url, -1);
     return bound ? tova_true : tova_false;

@@ -984,7 +984,8 @@ int32_t WorkOffInPlace(THTMLPageMaker* self, THTMLMutateItem* item, bool* out_pa
                      {has_new ? tova_pix_nil : item->fTargetRootPix, kOptionsLeftOldPlace}};
     for (const auto& r : refreshed)
         if (r.fParent != tova_pix_nil && InDocument(self, r.fParent)) {
-            if (!THTMLPageMaker_RefreshAround(self, r.fParent, (item->fFlags & r.fOptions) ? tova_true : tova_false))
+            if (!THTMLPageMaker_RefreshAround(self, r.fParent, (item->fFlags & r.fOptions) ? tova_true : tova_false,
+                                             tova_pix_nil))
                 return TOVA_E_NOMEM;
             THTMLPageMaker_RenumberLists(self, r.fParent, tova_false);
         }

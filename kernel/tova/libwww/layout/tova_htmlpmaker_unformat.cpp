@@ -504,7 +504,7 @@ void THTMLPageMaker_UnformatText(THTMLPageMaker* self, tova_pix item)
     TPageEditor_RemoveTextNodeItem(editor, node);
 }
 
-tova_bool THTMLPageMaker_RefreshAround(THTMLPageMaker* self, tova_pix item, tova_bool sync_selects)
+tova_bool THTMLPageMaker_RefreshAround(THTMLPageMaker* self, tova_pix item, tova_bool sync_selects, tova_pix from)
 {
     TPageEditor* editor = EditorOf(self);
     if (editor == nullptr || item == tova_pix_nil)
@@ -527,7 +527,13 @@ tova_bool THTMLPageMaker_RefreshAround(THTMLPageMaker* self, tova_pix item, tova
         layout = THTMLPageMaker_LayoutItemOf(self, at);
     if (layout == tova_pix_nil)
         layout = editor->fElementRoot;
-    TPageEditor_ResetFloatBaseStates(editor, layout);
+    // Only what lies from the change on is laid out anew: resetting the whole
+    // subtree after each row added to a long table made the table quadratic.
+    const tova_pix first = from != tova_pix_nil ? THTMLPageMaker_LayoutItemOf(self, from) : tova_pix_nil;
+    if (first != tova_pix_nil)
+        TPageEditor_ResetFloatBaseStatesFrom(editor, layout, first);
+    else
+        TPageEditor_ResetFloatBaseStates(editor, layout);
     (void)TPageEditor_InvalidateElementContext(editor, layout);
     return tova_true;
 }
@@ -661,7 +667,7 @@ tova_bool THTMLPageMaker_UnformatBack(THTMLPageMaker* self, THTMLPageMakerState*
         editor->fPageLayout->fFlags &= ~uint32_t(TOVA_LAYOUT_VIEW_CURRENT | TOVA_LAYOUT_TIMERS_BOUND);
     const tova_pix place = side == TOVA_DOWN ? TTree_Parent(Doc(self), item) : item;
     (void)THTMLPageMaker_RefreshAround(self, place,
-                                       (state->fStateFlag & TOVA_HTMLSTATE_OPTIONS_OUT) ? tova_true : tova_false);
+                                       (state->fStateFlag & TOVA_HTMLSTATE_OPTIONS_OUT) ? tova_true : tova_false, tova_pix_nil);
     THTMLPageMaker_RenumberLists(self, place, tova_true);
     return tova_true;
 }

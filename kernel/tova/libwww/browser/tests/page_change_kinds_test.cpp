@@ -9,6 +9,7 @@
 #include "tova/libwww/browser/tests/page_mutation_support.h"
 #include "tova/libwww/depot/tova_depot_listener.h"
 #include "tova/libwww/depot/tova_page_depot_input.h"
+#include "tova/libwww/layout/tova_editor_format.h"
 #include "tova/libwww/layout/tova_editor_table.h"
 
 namespace {
@@ -128,6 +129,43 @@ TEST_F(PageChangeKindsTest, TableChangesAreMadeWhereTheyStand)
          }},
     };
     ExpectInPlace(cases, sizeof cases / sizeof cases[0]);
+}
+
+// Rows added while the table is still being formatted, a slice of one item
+// at a time, lay it out as the whole document made again does: a wider new
+// row widens the cells before it, a row put first moves all after it.
+TEST_F(PageChangeKindsTest, RowsAddedWhileTheFormatRunsInSlices)
+{
+    ASSERT_TRUE(Load("<html><body><table border=1><tbody id=g><tr id=r><td>one</td><td><div style=\"float:left\">"
+                     "two</div></td></tr></tbody></table><p>after</p></body></html>"));
+    Settle();
+    TPageEditorClass sliced = *Editor()->fClass;
+    sliced.fEditorMaxStayTimeFG = 0;
+    sliced.fEditorMaxStayTimeBG = 0;
+    const TPageEditorClass* whole = Editor()->fClass;
+    Editor()->fClass = &sliced;
+    const uint32_t in_place = Maker(fRoot)->fInPlaceChanges;
+    bool mid_format = false;
+    const struct {
+        const char* fText;
+        const char* fBefore;
+    } rows[] = {{"a", nullptr}, {"a much wider first cell", nullptr}, {"b", "r"}, {"c", nullptr}};
+    for (const auto& r : rows) {
+        mid_format = mid_format || TPageEditor_IsFormatPending(Editor());
+        const tova_pix row = NewElement("tr");
+        for (const char* text : {r.fText, "x"}) {
+            const tova_pix cell = NewElement("td", text);
+            ASSERT_EQ(TNetDoc_InsertNodes(Doc(), row, tova_pix_nil, cell, cell, 0), 0);
+        }
+        ASSERT_EQ(Insert(ById("g"), r.fBefore, row), 0);
+        (void)TBrowser_WindowProgress(&fBrowser, fWindow);
+    }
+    Editor()->fClass = whole;
+    Settle();
+    EXPECT_TRUE(mid_format) << "a row came while the format was still going";
+    EXPECT_EQ(Maker(fRoot)->fInPlaceChanges, in_place + 4);
+    const std::string layout = Dump(fRoot);
+    EXPECT_EQ(layout, WholeRemakeDump());
 }
 
 // What a cell holds, which the table lays it out by, follows its content.

@@ -8,7 +8,9 @@
 #include "tova/libtova/testing/tova_testing.h"
 #include "tova/libwww/browser/tests/host_control_support.h"
 #include "tova/libwww/browser/tests/page_mutation_support.h"
+#include "tova/libwww/depot/tova_depot_listener.h"
 #include "tova/libwww/depot/tova_page_depot_input.h"
+#include "tova/libwww/layout/tova_editor_append.h"
 
 namespace {
 
@@ -409,6 +411,26 @@ TEST_F(PageAttributeTest, FormAndControlAttributesReachTheirRecords)
     (void)TakePaths();
     ASSERT_EQ(SetAttr(ById("t"), "size", "9"), 0);
     EXPECT_EQ(TakePaths(), "");
+}
+
+// A link whose href goes follows no URL; given one again, it follows that.
+TEST_F(PageAttributeTest, ALinkWithoutItsHrefFollowsNoURL)
+{
+    ASSERT_TRUE(Load(Page("<p><a id=l href=\"one.html\">link</a></p>")));
+    Settle();
+    const auto anchor = [&] {
+        const tova_pix target = TPageEditor_FindElementEventTarget(Editor(), THTMLPageMaker_LayoutItemOf(Maker(fRoot), ById("l")));
+        const tova_pix listener =
+            target ? TPageDepot_FindListener(Depot(), target, tova_pix_nil, TOVA_PAGEEVENT_LISTENER_TYPE_SRC) : tova_pix_nil;
+        return listener ? TPageDepot_ReadListener(Depot(), listener) : TPageListener{};
+    };
+    ASSERT_NE(anchor().fValue, 0u);
+    ASSERT_EQ(TNetDoc_RemoveAttribute(Doc(), ById("l"), nullptr, 0, "href", 4, 0), 0);
+    EXPECT_EQ(anchor().fValue, 0u);
+    EXPECT_EQ(anchor().fAcceptEventType, TOVA_PAGEEVENT_TYPEID_NONE);
+    ASSERT_EQ(SetAttr(ById("l"), "href", "two.html"), 0);
+    EXPECT_NE(anchor().fValue, 0u);
+    EXPECT_EQ(anchor().fAcceptEventType, TOVA_PAGEEVENT_TYPEID_DOMACTIVATE);
 }
 
 }  // namespace
