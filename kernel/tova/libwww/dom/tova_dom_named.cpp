@@ -87,6 +87,17 @@ int32_t TDOMNamed_DocumentProperty(TJSThread* thread, TJSObject document, const 
     if (!TDOMAccess_Check(thread, document, "getElementsByName", TOVA_DOM_MODE_READ))
         return TOVA_E_NOTFOUND;
     TJSClass* engine = thread->fClass;
+    // Every method a script calls on the document is asked here first, and
+    // each walks the whole document after the page changed: a page naming a
+    // form or picture after a method of the document could not call that
+    // method, so such a name is the method's at once.
+    const int32_t interface_id = TDOMObj_GetInterface(engine, document);
+    const TDOMIfModule* module = DOMIF_Module(TDOMBindClass_OfEngine(engine), interface_id);
+    TJSNative routine = nullptr;
+    const TDOMMethodRecord* method =
+        module && module->fMethodLookup ? module->fMethodLookup(module, text, length, &routine) : nullptr;
+    if (method && module->fIsMember(method->fInterfaces, DOMIF_GetIndex(interface_id)))
+        return TOVA_E_NOTFOUND;
     TJSValue held;
     const TJSObject list = TDOMBind_ComplexList(TDOMBindClass_OfEngine(engine), thread, document,
                                                 TOVA_TOKEN_DOM1A_document, text, length,

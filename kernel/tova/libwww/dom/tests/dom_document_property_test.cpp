@@ -13,7 +13,7 @@ TEST_F(DOMDocumentPropertyTest, ANameOnTheDocumentGivesItsElementsOfThatName)
          "<img id=byid src=b.gif><div name=plain id=block>d</div><embed name=emb src=x.swf>"
          "<form name=mix></form><img id=mix src=c.gif><object name=ob2 data=y.bin></object>"
          "<object name=ob2 data=z.bin></object><iframe name=fr src=about:blank></iframe>"
-         "<div id=holder></div>");
+         "<div id=holder></div><form name=createElement></form>");
     struct Row {
         const char* fSource;
         const char* fResult;
@@ -33,6 +33,8 @@ TEST_F(DOMDocumentPropertyTest, ANameOnTheDocumentGivesItsElementsOfThatName)
         // is a form's control.
         {"typeof document.plain + typeof document.block + typeof document.q + typeof document.none",
          "undefinedundefinedundefinedundefined"},
+        // A method of the document stays the document's.
+        {"typeof document.createElement", "function"},
         // An inline frame gives its window, not its element.
         {"typeof document.fr + ',' + typeof document.fr.nodeName", "object,undefined"},
         // The names follow the document as scripts change it.
