@@ -509,6 +509,7 @@ TEST_F(OperatorPackageTest, TheCertificateAuthorityViewerRunsInAWindowOfItsOwn)
     COperatorGlue* glue = OperatorGlue_Get();
     CGlueWindow* page = GetGlueBrowserWindow();
     EXPECT_EQ(OperatorGlue_OpenCDFViewer(glue, "", 0), TOVA_E_INVAL);
+    EXPECT_EQ(OperatorGlue_OpenCDFViewer(glue, nullptr, 5), TOVA_E_INVAL);
     const std::string start = server.URL("/start");
     ASSERT_EQ(OperatorGlue_OpenCDFViewer(glue, start.data(), int32_t(start.size())), 0);
     ASSERT_NE(glue->fCDFViewer, nullptr);
@@ -536,6 +537,14 @@ TEST_F(OperatorPackageTest, TheCertificateAuthorityViewerRunsInAWindowOfItsOwn)
     EXPECT_EQ(glue->fCDFWindow, nullptr);
     EXPECT_EQ(CBrowserGlue_ListIndexOf(&glue->fBase, window), -1);
     EXPECT_EQ(glue->fBase.fActiveWindow, page);
+    // Without a viewer a deferred navigation is the page window's own again.
+    const std::string done = server.URL("/done");
+    const TBrowserSetLocation location{&page->fCoreWindow->fRootPane, FixedString_NewSS(done.data(), int32_t(done.size())),
+                                       tova_handle_nil, TOVA_CONTENT_METHOD_GET, nullptr, 0, 0};
+    ASSERT_TRUE(TBrowser_PostSetLocation(Browser(), 0, &location));
+    for (int32_t round = 0; round < 20 && server.Requests().size() < 3; ++round)
+        BrowserTest_RunUntilIdle();
+    EXPECT_EQ(server.Requests().size(), 3u);
 
     // Closed while its start page loads, it gives the page window back.
     ASSERT_EQ(OperatorGlue_OpenCDFViewer(glue, start.data(), int32_t(start.size())), 0);
