@@ -871,6 +871,10 @@ TEST_F(FlashHostTest, APanesAnimationsAreCollectedInPageOrderUpToTheLimit)
     TURLString page = TBrekAnim_PageURL(found[1]);
     ASSERT_NE(page, tova_handle_nil);
     EXPECT_EQ(TURLStringText(page).Text(), url);
+    const int32_t held = TFixedString_AddRefCount(page, 0);
+    TURLString again = TBrekAnim_PageURL(found[1]);
+    EXPECT_EQ(TFixedString_AddRefCount(page, 0), held + 1) << "one new reference each";
+    (void)TFixedString_Delete(again);
     (void)TFixedString_Delete(page);
 
     TBrowser_BREK_SetFlashNum(browser, 1);
@@ -880,6 +884,23 @@ TEST_F(FlashHostTest, APanesAnimationsAreCollectedInPageOrderUpToTheLimit)
     EXPECT_EQ(TBrekAnim_CollectInstances(nullptr, pane, one), TOVA_E_INVAL);
     EXPECT_EQ(TBrekAnim_CollectInstances(browser, nullptr, one), TOVA_E_INVAL);
     EXPECT_EQ(TBrekAnim_CollectInstances(browser, pane, nullptr), TOVA_E_INVAL);
+    // A frameset's frames are visited in order; a frame alone has its own.
+    std::ofstream(folder / "first.html") << "<html><body><embed src=movie.swf width=50 height=40></body></html>";
+    std::ofstream(folder / "second.html") << "<html><body><embed src=movie.swf width=80 height=40></body></html>";
+    std::ofstream(folder / "frames.html")
+        << "<html><frameset rows=\"50%,50%\"><frame src=first.html><frame src=second.html></frameset></html>";
+    TBrowser_BREK_SetFlashNum(browser, 4);
+    RecordingHost::Get().Clear();
+    SetLocation(("file://" + (folder / "frames.html").string()).c_str());
+    for (int32_t round = 0; round < 50 && RecordingHost::Get().Of(9).empty(); ++round) BrowserTest_RunUntilIdle();
+    for (int32_t round = 0; round < 20; ++round) BrowserTest_RunUntilIdle();
+    ASSERT_EQ(TBrekAnim_CollectInstances(browser, pane, found), 2);
+    EXPECT_EQ(found[0]->fWindow.fWidth, 50);
+    EXPECT_EQ(found[1]->fWindow.fWidth, 80);
+    ASSERT_EQ(TBrekAnim_CollectInstances(browser, found[1]->fDepot->fPane, one), 1);
+    EXPECT_EQ(one[0], found[1]);
+    TBrowser_BREK_SetFlashNum(browser, 1);
+
     // An instance of no page has no page address.
     TFlashLitePlugin loose{};
     EXPECT_EQ(TBrekAnim_PageURL(&loose), tova_handle_nil);
