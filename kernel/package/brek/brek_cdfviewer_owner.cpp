@@ -5,6 +5,7 @@
 
 #include "package/brek/tova_cdfviewer.h"
 #include "tova/libtova/tank/tova_memory.h"
+#include "tova/libwww/browser/tova_browser.h"
 #include "tova/libwww/browser/tova_browser_cmd.h"
 
 #include <new>
@@ -47,20 +48,33 @@ void OperatorGlue_CloseCDFViewer(COperatorGlue* glue)
     // The window's page is of the viewer's content class, which lives in
     // the viewer: the window goes first.
     TCDFViewer_Stop(viewer);
-    CBrowserGlue_CloseWindow(&glue->fBase, glue->fCDFWindow);
+    CGlueWindow* window = glue->fCDFWindow;
     glue->fCDFWindow = nullptr;
+    CBrowserGlue_CloseWindow(&glue->fBase, window);
     TCDFViewer_Finalize(viewer);
     tova_std_memory_free(viewer);
     glue->fCDFViewer = nullptr;
     glue->fCDFEnded = false;
 }
 
+void OperatorGlue_CDFWindowClosing(COperatorGlue* glue, CGlueWindow* window)
+{
+    // Closed by someone else (the host, the window limit): the viewer stops
+    // now and ends on the next step, after its window and pages are gone.
+    if (!glue->fCDFViewer || !window || window != glue->fCDFWindow)
+        return;
+    TCDFViewer_Stop(glue->fCDFViewer);
+    glue->fCDFViewer->fWindow = nullptr;
+    glue->fCDFWindow = nullptr;
+    glue->fCDFEnded = true;
+    TBrowser_WakeUpHost(&glue->fBrowser);
+}
+
 void OperatorGlue_StepCDFViewer(COperatorGlue* glue)
 {
-    if (!glue->fCDFViewer)
-        return;
-    (void)TCDFViewer_Progress(glue->fCDFViewer);
-    if (glue->fCDFEnded || (glue->fCDFViewer->fFlag & TOVA_CDF_FLAG_ENDED))
+    if (glue->fCDFViewer && !glue->fCDFEnded)
+        (void)TCDFViewer_Progress(glue->fCDFViewer);
+    if (glue->fCDFViewer && (glue->fCDFEnded || (glue->fCDFViewer->fFlag & TOVA_CDF_FLAG_ENDED)))
         OperatorGlue_CloseCDFViewer(glue);
 }
 

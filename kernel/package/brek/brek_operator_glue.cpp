@@ -166,6 +166,11 @@ void OperatorGlue_WindowHidden(CBrowserGlue* glue, TBrowserWindow* window)
     (void)window;
 }
 
+void OperatorGlue_WindowClosing(CBrowserGlue* glue, CGlueWindow* window)
+{
+    OperatorGlue_CDFWindowClosing(reinterpret_cast<COperatorGlue*>(glue), window);
+}
+
 constexpr TBrowserGlueClass kOperatorGlueClass = {
     .fStart = OperatorGlue_Start,
     .fStop = OperatorGlue_Stop,
@@ -174,6 +179,7 @@ constexpr TBrowserGlueClass kOperatorGlueClass = {
     .fOnCoreTimer = OperatorGlue_OnCoreTimer,
     .fWindowShown = OperatorGlue_WindowShown,
     .fWindowHidden = OperatorGlue_WindowHidden,
+    .fWindowClosing = OperatorGlue_WindowClosing,
 };
 
 // ---- Client operations ------------------------------------------------------------------------

@@ -78,6 +78,7 @@ struct COperatorGlue {
 int32_t OperatorGlue_OpenCDFViewer(COperatorGlue* glue, const char* url, int32_t length);
 void OperatorGlue_CloseCDFViewer(COperatorGlue* glue);
 void OperatorGlue_StepCDFViewer(COperatorGlue* glue);
+void OperatorGlue_CDFWindowClosing(COperatorGlue* glue, CGlueWindow* window);
 // A command the viewer takes: the navigations of its window (1 when it loads
 // them) and the end of its operation; 0 for any other.
 int32_t OperatorGlue_CDFViewerCommand(COperatorGlue* glue, TBrowserCommand* command, TBrowserAnswer* answer);

@@ -551,6 +551,16 @@ TEST_F(OperatorPackageTest, TheCertificateAuthorityViewerRunsInAWindowOfItsOwn)
     OperatorGlue_CloseCDFViewer(glue);
     EXPECT_EQ(glue->fCDFViewer, nullptr);
     EXPECT_EQ(glue->fBase.fActiveWindow, page);
+
+    // Its window closed by the host, the viewer ends with it.
+    ASSERT_EQ(OperatorGlue_OpenCDFViewer(glue, start.data(), int32_t(start.size())), 0);
+    BrowserTest_RunUntilIdle();
+    CBrowserGlue_CloseWindow(&glue->fBase, glue->fCDFWindow);
+    EXPECT_EQ(glue->fCDFWindow, nullptr);
+    for (int32_t round = 0; round < 5; ++round)
+        BrowserTest_RunUntilIdle();
+    EXPECT_EQ(glue->fCDFViewer, nullptr);
+    EXPECT_EQ(glue->fBase.fActiveWindow, page);
 }
 
 TEST_F(OperatorPackageTest, PanesKeepThePackagesRecords)
