@@ -130,6 +130,7 @@ void OperatorGlue_Stop(CBrowserGlue* glue)
     BREK2Glue_Reset();
     TBrowser_BREK_PDFDropQueued(nullptr);
     OperatorGlue_EndPDFSplash();
+    OperatorGlue_CloseCDFViewer(self);
     BrekErrorPages_Stop(self);
     if (self->fDownloaderMade) {
         (void)TBrowserMain_RemoveCommandHandler(&glue->fMain, &self->fDLWindowHandler);
@@ -148,8 +149,7 @@ void OperatorGlue_OnCoreTimer(CBrowserGlue* glue)
     if (self->fDownloaderMade)
         (void)TBK2Downloader_Progress(&self->fDownloader);
     BrekMelody_Step(glue->fBrowser);
-    if (self->fCDFViewer)
-        (void)TCDFViewer_Progress(self->fCDFViewer);
+    OperatorGlue_StepCDFViewer(self);
     // The viewers' questions and notices, queued from their own work.
     (void)OperatorGlue_HandlePDFMessages();
 }
@@ -166,6 +166,11 @@ void OperatorGlue_WindowHidden(CBrowserGlue* glue, TBrowserWindow* window)
     (void)window;
 }
 
+void OperatorGlue_WindowClosing(CBrowserGlue* glue, CGlueWindow* window)
+{
+    OperatorGlue_CDFWindowClosing(reinterpret_cast<COperatorGlue*>(glue), window);
+}
+
 constexpr TBrowserGlueClass kOperatorGlueClass = {
     .fStart = OperatorGlue_Start,
     .fStop = OperatorGlue_Stop,
@@ -174,6 +179,7 @@ constexpr TBrowserGlueClass kOperatorGlueClass = {
     .fOnCoreTimer = OperatorGlue_OnCoreTimer,
     .fWindowShown = OperatorGlue_WindowShown,
     .fWindowHidden = OperatorGlue_WindowHidden,
+    .fWindowClosing = OperatorGlue_WindowClosing,
 };
 
 // ---- Client operations ------------------------------------------------------------------------
@@ -290,6 +296,26 @@ bool ShowsSecurePage(TBrowserWindow* window, const char* url)
            shown->fContentSpec->fErrorCode == 0 && TBrowserPane_ContentSecurityState(shown) == 1;
 }
 
+// The certificate-authority viewer's window navigates through the viewer;
+// a navigation it does not take goes no further.
+int32_t OnDeferredLocation(CBrowserClient* client, TBrowserCommand* command, TBrowserAnswer* answer)
+{
+    COperatorGlue* glue = OperatorGlue_Get();
+    if (glue->fCDFViewer && command->fWindow == glue->fCDFViewer->fWindow) {
+        (void)OperatorGlue_CDFViewerCommand(glue, command, answer);
+        return CBrowserClient_BaseReply(client, command, answer);
+    }
+    return CBrowserClient_BaseDeferredLocation(client, command, answer);
+}
+
+// The viewer's end of an operation closes it; its question whether to post
+// a page's results has no dialog on this host and is refused.
+int32_t OnUserCommandReply(CBrowserClient* client, TBrowserCommand* command, TBrowserAnswer* answer)
+{
+    (void)OperatorGlue_CDFViewerCommand(OperatorGlue_Get(), command, answer);
+    return CBrowserClient_BaseReply(client, command, answer);
+}
+
 int32_t BeforeDocumentState(CBrowserClient* client, TBrowserCommand* command, TBrowserAnswer* answer)
 {
     (void)client;
@@ -368,7 +394,7 @@ TBrowserClientClass MakeOperatorClientClass()
     TBrowserClientClass cls = kBrowserClient_Base;
     cls.fOps[kClient_OnLoadRequest] = OperatorClient_OnLoadRequest;
     cls.fOps[kClient_OnInclusionQuery] = kBrowserClient_Base.fOps[kClient_OnInclusionQuery];
-    cls.fOps[kClient_OnDeferredLocation] = CBrowserClient_BaseDeferredLocation;
+    cls.fOps[kClient_OnDeferredLocation] = OnDeferredLocation;
     cls.fOps[kClient_OnHistoryMove] = AcceptCommand;
     cls.fOps[kClient_OnRedirectConfirm] = AcceptCommand;
     cls.fOps[kClient_OnAuthentication] = CBrowserClient_BaseAuthentication;
@@ -384,7 +410,7 @@ TBrowserClientClass MakeOperatorClientClass()
     cls.fOps[kClient_OnLoadError] = OnLoadError;
     cls.fOps[kClient_OnCommand30] = OnlyReply;
     cls.fOps[kClient_OnErrorNotice] = CBrowserClient_BaseErrorNotice;
-    cls.fOps[kClient_OnUserCommandReply] = OnlyReply;
+    cls.fOps[kClient_OnUserCommandReply] = OnUserCommandReply;
     cls.fOps[kClient_OnUserCommand] = OnUserCommand;
     cls.fOps[kClient_BeforeDocumentState] = BeforeDocumentState;
     return cls;

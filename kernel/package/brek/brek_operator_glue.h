@@ -63,9 +63,25 @@ struct COperatorGlue {
     TPPVDownloader fPaidDownloader;
     TBrowserCommandHandler fDLWindowHandler;
     // The certificate-authority viewer while one runs (at most one), none
-    // otherwise; its owner makes and ends it.
+    // otherwise, in a viewer window of its own; made on the host's asking
+    // (OperatorGlue_OpenCDFViewer) and ended when its operation ends.
     struct TCDFViewer* fCDFViewer;
+    CGlueWindow* fCDFWindow;
+    bool fCDFEnded;  // its operation ended: closed on the next step
 };
+
+// The certificate-authority viewer opened on a start URL in a new active
+// viewer window: 0, -1003 while one runs, -8 for no URL, -6, or the start's
+// error (nothing kept then). It runs on the glue's core timer and closes
+// with its window when its operation ends, the user leaves it or the glue
+// stops.
+int32_t OperatorGlue_OpenCDFViewer(COperatorGlue* glue, const char* url, int32_t length);
+void OperatorGlue_CloseCDFViewer(COperatorGlue* glue);
+void OperatorGlue_StepCDFViewer(COperatorGlue* glue);
+void OperatorGlue_CDFWindowClosing(COperatorGlue* glue, CGlueWindow* window);
+// A command the viewer takes: the navigations of its window (1 when it loads
+// them) and the end of its operation; 0 for any other.
+int32_t OperatorGlue_CDFViewerCommand(COperatorGlue* glue, TBrowserCommand* command, TBrowserAnswer* answer);
 
 // The one operator glue, constructed on first use.
 CBrowserGlue* OperatorGlue_Create();

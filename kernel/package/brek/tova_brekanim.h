@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "tova/libinet/tova_urlstring.h"
 #include "tova/libtova/tova_base.h"
 
 enum : uint32_t {
@@ -88,6 +89,18 @@ int32_t TBrekAnim_PaintBackground(TBrekAnimInstance* instance, const TAnimRect* 
 int32_t TBrekAnim_Status(const TBrekAnimInstance* instance);
 void TBrekAnim_Deactivate(TBrekAnimInstance* instance);
 int32_t TBrekAnim_SetClassSettings(TBrekAnimClassData* data, const int32_t settings[5]);
+
+// The plug-in host's live animation instances on the pages of a pane tree,
+// the tree's panes in order and each page's in the order it made them, at
+// most the browser's animation limit (the array has room for that many):
+// their count, or -8 without a browser, pane or array.
+struct TBrowser;
+struct TBrowserPane;
+struct TFlashLitePlugin;
+int32_t TBrekAnim_CollectInstances(TBrowser* browser, TBrowserPane* pane, TFlashLitePlugin** array);
+// A new reference to the URL of the page that shows the instance; nil when
+// it is on no page.
+TURLString TBrekAnim_PageURL(const TFlashLitePlugin* instance);
 
 // The parts of the composition, each on its own.
 // The first tile's coordinate for an offset: the offset wrapped into the

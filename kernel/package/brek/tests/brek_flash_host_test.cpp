@@ -19,6 +19,7 @@
 #include "outside/flashlite3/tests/swf_writer.h"
 #include "package/brek/brek_operator_glue.h"
 #include "package/brek/package/flash3/brek_flash3.h"
+#include "package/brek/tova_brekanim.h"
 #include "package/brek/tova_browser_brek.h"
 #include "package/tova/package/libfl3/flash_glue.h"
 #include "platform/gfx/gfx.h"
@@ -842,6 +843,69 @@ TEST_F(FlashHostTest, AnEmbeddedMoviesPlayerReachesTheHostThroughTheTable)
 }  // namespace
 
 namespace {
+
+// The animations a pane tree shows come in the order the page made them,
+// no more than the browser allows, each knowing the page it is on.
+TEST_F(FlashHostTest, APanesAnimationsAreCollectedInPageOrderUpToTheLimit)
+{
+    const fs::path folder = fFolder / "two";
+    fs::create_directories(folder);
+    swf_writer::Movie m;
+    m.fTags = {swf_writer::ShowFrame(), swf_writer::End()};
+    std::ofstream(folder / "movie.swf", std::ios::binary) << swf_writer::Write(m, false);
+    std::ofstream(folder / "page.html")
+        << "<html><body><embed src=movie.swf width=60 height=40><embed src=movie.swf width=70 height=40></body></html>";
+    TBrowser* browser = GetBrowserGlue()->fBrowser;
+    TBrowser_BREK_SetFlashNum(browser, 4);
+    RecordingHost::Get().Clear();
+    const std::string url = "file://" + (folder / "page.html").string();
+    SetLocation(url.c_str());
+    for (int32_t round = 0; round < 50 && RecordingHost::Get().Of(9).empty(); ++round) BrowserTest_RunUntilIdle();
+    for (int32_t round = 0; round < 10; ++round) BrowserTest_RunUntilIdle();
+
+    TFlashLitePlugin* found[4] = {};
+    TBrowserPane* pane = GetGlueBrowserRootPane();
+    ASSERT_EQ(TBrekAnim_CollectInstances(browser, pane, found), 2);
+    EXPECT_EQ(found[0]->fWindow.fWidth, 60);
+    EXPECT_EQ(found[1]->fWindow.fWidth, 70);
+    TURLString page = TBrekAnim_PageURL(found[1]);
+    ASSERT_NE(page, tova_handle_nil);
+    EXPECT_EQ(TURLStringText(page).Text(), url);
+    const int32_t held = TFixedString_AddRefCount(page, 0);
+    TURLString again = TBrekAnim_PageURL(found[1]);
+    EXPECT_EQ(TFixedString_AddRefCount(page, 0), held + 1) << "one new reference each";
+    (void)TFixedString_Delete(again);
+    (void)TFixedString_Delete(page);
+
+    TBrowser_BREK_SetFlashNum(browser, 1);
+    TFlashLitePlugin* one[1] = {};
+    ASSERT_EQ(TBrekAnim_CollectInstances(browser, pane, one), 1);
+    EXPECT_EQ(one[0], found[0]);
+    EXPECT_EQ(TBrekAnim_CollectInstances(nullptr, pane, one), TOVA_E_INVAL);
+    EXPECT_EQ(TBrekAnim_CollectInstances(browser, nullptr, one), TOVA_E_INVAL);
+    EXPECT_EQ(TBrekAnim_CollectInstances(browser, pane, nullptr), TOVA_E_INVAL);
+    // A frameset's frames are visited in order; a frame alone has its own.
+    std::ofstream(folder / "first.html") << "<html><body><embed src=movie.swf width=50 height=40></body></html>";
+    std::ofstream(folder / "second.html") << "<html><body><embed src=movie.swf width=80 height=40></body></html>";
+    std::ofstream(folder / "frames.html")
+        << "<html><frameset rows=\"50%,50%\"><frame src=first.html><frame src=second.html></frameset></html>";
+    TBrowser_BREK_SetFlashNum(browser, 4);
+    RecordingHost::Get().Clear();
+    SetLocation(("file://" + (folder / "frames.html").string()).c_str());
+    for (int32_t round = 0; round < 50 && RecordingHost::Get().Of(9).empty(); ++round) BrowserTest_RunUntilIdle();
+    for (int32_t round = 0; round < 20; ++round) BrowserTest_RunUntilIdle();
+    ASSERT_EQ(TBrekAnim_CollectInstances(browser, pane, found), 2);
+    EXPECT_EQ(found[0]->fWindow.fWidth, 50);
+    EXPECT_EQ(found[1]->fWindow.fWidth, 80);
+    ASSERT_EQ(TBrekAnim_CollectInstances(browser, found[1]->fDepot->fPane, one), 1);
+    EXPECT_EQ(one[0], found[1]);
+    TBrowser_BREK_SetFlashNum(browser, 1);
+
+    // An instance of no page has no page address.
+    TFlashLitePlugin loose{};
+    EXPECT_EQ(TBrekAnim_PageURL(&loose), tova_handle_nil);
+    EXPECT_EQ(TBrekAnim_PageURL(nullptr), tova_handle_nil);
+}
 
 TEST_F(FlashHostTest, APlayedBufferIsReportedToItsOwnerOnly)
 {

@@ -12,6 +12,7 @@
 #include "package/brek/brek_operator_glue.h"
 #include "application/win32/sk3atx/texts/sk3atx_UIText.h"
 #include "package/brek/tova_browser_brek.h"
+#include "package/brek/tova_cdfviewer.h"
 #include "package/brek/tova_posrequest.h"
 #include "tova/libtova/tank/tova_memory.h"
 #include "package/tova/package/libfl3/flash_plugin.h"
@@ -495,6 +496,71 @@ TEST_F(OperatorPackageTest, TheLocationSettingIsReadInEitherForm)
         }
         PosRequest_Clear(&request);
     }
+}
+
+// The glue's certificate-authority viewer: opened on the host's asking in a
+// window of its own, it shows the start page, loads the link the user
+// follows there itself, and closes with its window when the operation ends.
+TEST_F(OperatorPackageTest, TheCertificateAuthorityViewerRunsInAWindowOfItsOwn)
+{
+    TovaTestPageServer server(TovaTestPageServer::Pages{{"/start", "<html><body><a href=/done>go</a></body></html>"},
+                                                        {"/done", "<html><body>thank you</body></html>"}});
+    server.NeverCache();
+    COperatorGlue* glue = OperatorGlue_Get();
+    CGlueWindow* page = GetGlueBrowserWindow();
+    EXPECT_EQ(OperatorGlue_OpenCDFViewer(glue, "", 0), TOVA_E_INVAL);
+    EXPECT_EQ(OperatorGlue_OpenCDFViewer(glue, nullptr, 5), TOVA_E_INVAL);
+    const std::string start = server.URL("/start");
+    ASSERT_EQ(OperatorGlue_OpenCDFViewer(glue, start.data(), int32_t(start.size())), 0);
+    ASSERT_NE(glue->fCDFViewer, nullptr);
+    EXPECT_EQ(OperatorGlue_OpenCDFViewer(glue, start.data(), int32_t(start.size())), kCDFViewer_AlreadyStarted)
+        << "at most one viewer";
+    CGlueWindow* window = glue->fCDFWindow;
+    ASSERT_NE(window, nullptr);
+    EXPECT_NE(window, page);
+    EXPECT_EQ(glue->fBase.fActiveWindow, window);
+    for (int32_t round = 0; round < 50 && !(glue->fCDFViewer->fFlag & TOVA_CDF_FLAG_VISIT_START_PAGE); ++round)
+        BrowserTest_RunUntilIdle();
+    ASSERT_TRUE(glue->fCDFViewer->fFlag & TOVA_CDF_FLAG_VISIT_START_PAGE);
+    EXPECT_NE(TCDFViewer_ContentOf(glue->fCDFViewer, window->fCoreWindow->fRootPane.fPageContent), nullptr)
+        << "the window shows the viewer's page";
+
+    ASSERT_TRUE(OperatorGlue_MoveFocusForKey(GetBrowserGlue(), window->fCoreWindow, kKey_Down));
+    BrowserTest_RunUntilIdle();
+    ASSERT_TRUE(OperatorGlue_ActivateFocusForKey(GetBrowserGlue(), window->fCoreWindow, kOperatorKey_Select));
+    for (int32_t round = 0; round < 50 && glue->fCDFViewer; ++round)
+        BrowserTest_RunUntilIdle();
+    const std::vector<std::string> requests = server.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[1].rfind("GET /done ", 0), 0u) << requests[1];
+    EXPECT_EQ(glue->fCDFViewer, nullptr) << "a page without form or methods ends the operation";
+    EXPECT_EQ(glue->fCDFWindow, nullptr);
+    EXPECT_EQ(CBrowserGlue_ListIndexOf(&glue->fBase, window), -1);
+    EXPECT_EQ(glue->fBase.fActiveWindow, page);
+    // Without a viewer a deferred navigation is the page window's own again.
+    const std::string done = server.URL("/done");
+    const TBrowserSetLocation location{&page->fCoreWindow->fRootPane, FixedString_NewSS(done.data(), int32_t(done.size())),
+                                       tova_handle_nil, TOVA_CONTENT_METHOD_GET, nullptr, 0, 0};
+    ASSERT_TRUE(TBrowser_PostSetLocation(Browser(), 0, &location));
+    for (int32_t round = 0; round < 20 && server.Requests().size() < 3; ++round)
+        BrowserTest_RunUntilIdle();
+    EXPECT_EQ(server.Requests().size(), 3u);
+
+    // Closed while its start page loads, it gives the page window back.
+    ASSERT_EQ(OperatorGlue_OpenCDFViewer(glue, start.data(), int32_t(start.size())), 0);
+    OperatorGlue_CloseCDFViewer(glue);
+    EXPECT_EQ(glue->fCDFViewer, nullptr);
+    EXPECT_EQ(glue->fBase.fActiveWindow, page);
+
+    // Its window closed by the host, the viewer ends with it.
+    ASSERT_EQ(OperatorGlue_OpenCDFViewer(glue, start.data(), int32_t(start.size())), 0);
+    BrowserTest_RunUntilIdle();
+    CBrowserGlue_CloseWindow(&glue->fBase, glue->fCDFWindow);
+    EXPECT_EQ(glue->fCDFWindow, nullptr);
+    for (int32_t round = 0; round < 5; ++round)
+        BrowserTest_RunUntilIdle();
+    EXPECT_EQ(glue->fCDFViewer, nullptr);
+    EXPECT_EQ(glue->fBase.fActiveWindow, page);
 }
 
 TEST_F(OperatorPackageTest, PanesKeepThePackagesRecords)

@@ -255,6 +255,8 @@ struct TBrowserGlueClass {
     // The operator glue's window-shown and window-hidden operations.
     void (*fWindowShown)(CBrowserGlue* glue, TBrowserWindow* window);
     void (*fWindowHidden)(CBrowserGlue* glue, TBrowserWindow* window);
+    // A window about to close, whoever closes it (nil: nothing to tell).
+    void (*fWindowClosing)(CBrowserGlue* glue, CGlueWindow* window);
 };
 
 // The virtual pointer as last shown, and the platform cursor it drives.

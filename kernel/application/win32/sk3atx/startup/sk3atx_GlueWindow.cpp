@@ -293,6 +293,8 @@ void CBrowserGlue_CloseWindow(CBrowserGlue* glue, CGlueWindow* window)
 {
     if (!window)
         return;
+    if (glue->fClass && glue->fClass->fWindowClosing)
+        glue->fClass->fWindowClosing(glue, window);
     if (CBrowserGlue_RemoveWindow(glue, window) && glue->fActiveWindow == window) {
         glue->fActiveWindow = nullptr;
         CBrowserGlue_ActivateMostRecent(glue);
