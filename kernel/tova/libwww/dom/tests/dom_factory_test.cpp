@@ -100,6 +100,10 @@ TEST_F(DOMFactoryTest, AParsedTextIsADocumentWhoseAttributesGoByNamespace)
     const Row rows[] = {
         {"String(x) + ',' + r.nodeName + ',' + x.getElementsByTagName('k')[0].firstChild.data", "[object Document],r,t"},
         {"new DOMParser().parseFromString('<r><k></r>', 'text/xml')", "null"},
+        // An XML document's names keep their own case, as an HTML one's do not.
+        {"var m = new DOMParser().parseFromString('<Rect><subPath/></Rect>', 'text/xml').documentElement;"
+         " m.nodeName + ',' + m.tagName + ',' + m.firstChild.nodeName + ',' + document.createElement('sPaN').nodeName",
+         "Rect,Rect,subPath,SPAN"},
         {"var u = new DOMParser().parseFromString('<r a=\"1\">\u65e5\u672c</r>', 'text/xml').documentElement;"
          " (u.firstChild.data === '\u65e5\u672c') + ',' + u.hasAttributeNS(null, 'a')",
          "true,true"},
