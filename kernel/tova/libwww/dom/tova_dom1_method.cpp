@@ -12,6 +12,7 @@
 #include "tova/libwww/dom/tova_dom_attr.h"
 #include "tova/libwww/dom/tova_dom1_node.h"
 #include "tova/libwww/dom/tova_dom1_nodeattr.h"
+#include "tova/libwww/dom/tova_dom1_reflect.h"
 #include "tova/libwww/dom/tova_dom_attrval.h"
 #include "tova/libwww/dom/tova_dom_class.h"
 #include "tova/libwww/dom/tova_dom_error.h"
@@ -926,7 +927,9 @@ int32_t HandlerAttr(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t interface_
 
 const TDOMAttrRecord* AttrLookup(const TDOMIfModule*, const char* name, int32_t length, TDOMAttrHandler* out_handler)
 {
-    return Lookup(kAttrs, kHandlers, name, length, out_handler);
+    if (const TDOMAttrRecord* record = Lookup(kAttrs, kHandlers, name, length, out_handler))
+        return record;
+    return TDOM1_ReflectLookup(name, name ? length : length - int32_t(std::size(kAttrs)), out_handler);
 }
 
 // The document node of the running script's own window as `this`.

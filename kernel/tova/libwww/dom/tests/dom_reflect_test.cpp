@@ -1,0 +1,59 @@
+// Element properties that mirror the element's content attributes, read and
+// written by a page's scripts.
+#include "tova/libwww/dom/tests/dom_script_page_support.h"
+
+namespace {
+
+using DOMReflectTest = DOMScriptPageTest;
+
+TEST_F(DOMReflectTest, PropertiesReadAndWriteTheirAttributes)
+{
+    Open("http://a.example/d/p.html",
+         "<div id=d class='c1 c2' title=t lang=fr dir=rtl align=center>x</div><input id=q accesskey=k>"
+         "<a id=a href='x.html' target=_top rel=next>a</a><img id=i src='p.gif' alt=pic hspace=3 ismap>"
+         "<script id=s src='s.js' defer></script><label id=l for=q>l</label>"
+         "<table id=t bgcolor=Red border=2><tr><td id=c nowrap>c</td></tr></table>"
+         "<link id=k href='st.css'>");
+    struct Row {
+        const char* fSource;
+        const char* fResult;
+    };
+    const Row rows[] = {
+        {"var d = document.getElementById('d'); d.id + d.className + d.title + d.lang + d.dir + d.align",
+         "dc1 c2tfrrtlcenter"},
+        // A name that differs in case from its attribute still finds it.
+        {"document.getElementById('q').accessKey + typeof d.accessKey", "kundefined"},
+        {"d.className = 'z'; d.id = 'e'; d.getAttribute('class') + d.getAttribute('id')", "ze"},
+        {"d.title = 'u'; d.lang = 'de'; d.getAttribute('title') + d.getAttribute('lang')", "ude"},
+        // Links and sources resolve against the page; a script's source is
+        // the text as written.
+        {"var a = document.getElementById('a'); a.href + ' ' + a.target + ' ' + a.rel",
+         "http://a.example/d/x.html _top next"},
+        {"a.href = 'y.html'; a.getAttribute('href') + ' ' + a.href", "y.html http://a.example/d/y.html"},
+        {"document.getElementById('i').src", "http://a.example/d/p.gif"},
+        {"document.getElementById('s').src", "s.js"},
+        {"document.getElementById('k').href", "http://a.example/d/st.css"},
+        {"var i = document.getElementById('i'); i.alt + i.hspace + i.vspace + i.isMap", "pic30true"},
+        // A parsed flag the outline will not drop is forgotten all the same.
+        {"i.isMap = false; i.hspace = 7; i.hasAttribute('ismap') + i.getAttribute('hspace') + i.isMap",
+         "false7false"},
+        {"i.isMap = true; i.getAttribute('ismap') + ',' + i.isMap", ",true"},
+        // Counts by name are -1 when absent.
+        {"var c = document.getElementById('c'); c.colSpan + ',' + c.noWrap", "-1,true"},
+        {"c.colSpan = 2; c.getAttribute('colspan') + c.colSpan", "22"},
+        {"document.getElementById('t').bgColor", "#ff0000"},
+        {"document.getElementById('l').htmlFor + document.getElementById('s').htmlFor", "q"},
+        {"document.getElementById('s').defer", "true"},
+        // The document's title is its pane's.
+        {"document.title = 'New'; document.title", "New"},
+        // Attributes an element does not carry stay undefined.
+        {"typeof d.href + typeof d.src", "undefinedundefined"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fSource);
+        EXPECT_EQ(Run(row.fSource), row.fResult);
+        RunWindow();
+    }
+}
+
+}  // namespace

@@ -1,0 +1,395 @@
+// DOM bindings: the level-1 attributes of HTML elements that mirror one of
+// the element's content attributes.
+#include "tova/libwww/dom/tova_dom1_reflect.h"
+
+#include <array>
+#include <cstring>
+#include <initializer_list>
+
+#include "script/tjs_interp.h"
+#include "script/tjs_string.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/dom/tova_dom_attr.h"
+#include "tova/libwww/dom/tova_dom_attrval.h"
+#include "tova/libwww/dom/tova_dom_class.h"
+#include "tova/libwww/dom/tova_dom_error.h"
+#include "tova/libwww/dom/tova_dom_nav.h"
+#include "tova/libtova/string/tova_fixedstring.h"
+#include "tova/libwww/netdoc/tova_html_tables.h"
+
+namespace {
+
+using Bits = std::array<uint32_t, 3>;
+
+constexpr Bits Only(std::initializer_list<int32_t> interfaces)
+{
+    Bits b{};
+    for (const int32_t id : interfaces)
+        b[size_t((id - 256) / 32)] |= 1u << ((id - 256) % 32);
+    return b;
+}
+
+// "HTMLElement" and every HTML element interface.
+constexpr Bits kOfHTMLElements = [] {
+    Bits b{};
+    for (int32_t id = 276; id <= 330; ++id)
+        b[size_t((id - 256) / 32)] |= 1u << ((id - 256) % 32);
+    return b;
+}();
+constexpr Bits kOfTitle = [] {
+    Bits b = kOfHTMLElements;
+    b[0] |= 1u << (275 - 256);
+    return b;
+}();
+
+constexpr int32_t kAttr = 263;
+constexpr int32_t kDocumentType = 268;
+constexpr int32_t kHTMLDocument = 275;
+constexpr int32_t kLabel = 293;
+constexpr int32_t kImage = 314;
+constexpr int32_t kScript = 321;
+constexpr int32_t kNotServed = 3;
+
+int32_t InterfaceOf(int32_t interface_id)
+{
+    return DOMIF_GetModuleNum(interface_id) == 1 ? 256 + DOMIF_GetIndex(interface_id) : -1;
+}
+
+// What each record mirrors: an HTML attribute token, a name for the
+// by-name accessors, and how the value is converted.
+enum class Via : uint8_t { kString, kByName, kColour, kInteger, kIntegerByName, kBoolean, kURI };
+struct Mirror {
+    int32_t fToken;
+    const char* fName;
+    Via fVia;
+};
+
+int32_t Apply(TJSThread* thr, TJSObject obj, const Mirror& m, TJSValue* v, bool read)
+{
+    const tova_bool get = read ? tova_true : tova_false;
+    int32_t err = 0;
+    switch (m.fVia) {
+    case Via::kString: err = TDOMAttr_String(thr, obj, m.fToken, v, get); break;
+    case Via::kByName: err = TDOMAttr_StringByName(thr, obj, m.fName, v, get, tova_false); break;
+    case Via::kColour: err = TDOMAttr_Colour(thr, obj, m.fToken, v, get); break;
+    case Via::kInteger: err = TDOMAttr_Integer(thr, obj, m.fToken, v, get); break;
+    case Via::kIntegerByName: err = TDOMAttr_IntegerByName(thr, obj, m.fName, v, get); break;
+    case Via::kBoolean: err = TDOMAttr_Boolean(thr, obj, m.fToken, v, get); break;
+    case Via::kURI: err = TDOMAttr_URI(thr, obj, m.fToken, v, get, tova_false); break;
+    }
+    return err == 0 ? 1 : 0;
+}
+
+// Families that name the content attribute by the DOM name find it without
+// regard to case ("accessKey" finds accesskey).
+Mirror ByName(const TDOMAttrRecord* record) { return {TOVA_HTML_ATTR_UNKNOWN, record->fName, Via::kByName}; }
+
+const Mirror kAttrMirrors[] = {
+    {TOVA_HTML_ATTR_BGCOLOR, nullptr, Via::kColour},   {TOVA_HTML_ATTR_ID, nullptr, Via::kString},
+    {TOVA_HTML_ATTR_ENCTYPE, nullptr, Via::kString},   {TOVA_HTML_ATTR_ALT, nullptr, Via::kString},
+    {TOVA_HTML_ATTR_REL, nullptr, Via::kString},       {TOVA_HTML_ATTR_MEDIA, nullptr, Via::kString},
+    {TOVA_HTML_ATTR_COLOR, nullptr, Via::kString},     {TOVA_HTML_ATTR_FACE, nullptr, Via::kString},
+    {TOVA_HTML_ATTR_MARGINWIDTH, nullptr, Via::kString}, {TOVA_HTML_ATTR_MARGINHEIGHT, nullptr, Via::kString},
+    {TOVA_HTML_ATTR_FRAMEBORDER, nullptr, Via::kString}, {TOVA_HTML_ATTR_CELLPADDING, nullptr, Via::kString},
+    {TOVA_HTML_ATTR_CELLSPACING, nullptr, Via::kString}, {TOVA_HTML_ATTR_BORDER, nullptr, Via::kString},
+};
+const char* const kAttrMirrorNames[] = {"bgColor",     "id",           "enctype",     "alt",
+                                        "rel",         "media",        "color",       "face",
+                                        "marginWidth", "marginHeight", "frameBorder", "cellPadding",
+                                        "cellSpacing", "border"};
+static_assert(std::size(kAttrMirrors) == std::size(kAttrMirrorNames));
+
+// The DOM attribute's own mirror on element objects; the rest go by name.
+Mirror ElementMirror(const TDOMAttrRecord* record)
+{
+    for (size_t i = 0; i < std::size(kAttrMirrorNames); ++i)
+        if (std::strcmp(kAttrMirrorNames[i], record->fName) == 0)
+            return kAttrMirrors[i];
+    return ByName(record);
+}
+
+int32_t DOM1_RWAttr_DOMString_attr(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t interface_id,
+                                   const TDOMAttrRecord* record, TJSValue* v, int32_t mode)
+{
+    if (!v)
+        return 1;
+    if (InterfaceOf(interface_id) == kHTMLDocument)
+        return 0;
+    const bool read = mode == TOVA_DOM_MODE_READ;
+    if (std::strcmp(record->fName, "coords") == 0 && !read) {
+        const int32_t err = TDOMAttr_SetByTokenFromValue(thr, obj, TOVA_HTML_ATTR_COORDS, v);
+        if (err != 0 && err != TOVA_E_NOTSUPPORTED)
+            return 0;
+    }
+    return Apply(thr, obj, ElementMirror(record), v, read);
+}
+
+// The value-list attributes whose content attribute is known; the others
+// are carried but answer nothing.
+int32_t DOM1_RWAttr_DOMString_attr_vl(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t,
+                                      const TDOMAttrRecord* record, TJSValue* v, int32_t mode)
+{
+    if (!v)
+        return 1;
+    constexpr std::pair<const char*, int32_t> kKnown[] = {
+        {"align", TOVA_HTML_ATTR_ALIGN},   {"clear", TOVA_HTML_ATTR_CLEAR},         {"dir", TOVA_HTML_ATTR_DIR},
+        {"method", TOVA_HTML_ATTR_METHOD}, {"scrolling", TOVA_HTML_ATTR_SCROLLING}, {"shape", TOVA_HTML_ATTR_SHAPE},
+    };
+    for (const auto& [name, token] : kKnown)
+        if (std::strcmp(name, record->fName) == 0)
+            return Apply(thr, obj, {token, nullptr, Via::kString}, v, mode == TOVA_DOM_MODE_READ);
+    return 1;
+}
+
+int32_t DOM1_RWAttr_DOMString_cnAttrClass(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t, const TDOMAttrRecord*,
+                                          TJSValue* v, int32_t mode)
+{
+    return v ? Apply(thr, obj, {TOVA_HTML_ATTR_CLASS, nullptr, Via::kString}, v, mode == TOVA_DOM_MODE_READ) : 1;
+}
+
+// A script element's "for" is not this one: reads give nothing, writes are
+// dropped.
+int32_t DOM1_RWAttr_DOMString_htmlFor(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t interface_id,
+                                      const TDOMAttrRecord*, TJSValue* v, int32_t mode)
+{
+    if (!v)
+        return 1;
+    const bool read = mode == TOVA_DOM_MODE_READ;
+    if (InterfaceOf(interface_id) == kScript) {
+        return read ? DOM_SetStringResult(thr, v, "", 0) : 1;
+    }
+    return Apply(thr, obj, {TOVA_HTML_ATTR_FOR, "for", Via::kByName}, v, read);
+}
+
+int32_t DOM1_RWAttr_DOMString_title(TJSThread* thr, TDOMBind* bind, TJSObject obj, int32_t interface_id,
+                                    const TDOMAttrRecord*, TJSValue* v, int32_t mode)
+{
+    if (!v)
+        return 1;
+    const bool read = mode == TOVA_DOM_MODE_READ;
+    if (InterfaceOf(interface_id) == kHTMLDocument) {
+        TDOMWindowEntry* window = TDOMObj_GetWindowPix(thr->fClass, obj);
+        TBrowserPane* pane = window ? window->fPane : nullptr;
+        return pane && TDOMAttr_DocumentTitle(bind, thr, pane, v, read ? tova_true : tova_false) == 0 ? 1 : 0;
+    }
+    return Apply(thr, obj, {TOVA_HTML_ATTR_TITLE, "title", Via::kByName}, v, read);
+}
+
+int32_t DOM1_RWAttr_boolean_exist(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t, const TDOMAttrRecord* record,
+                                  TJSValue* v, int32_t mode)
+{
+    if (!v)
+        return 1;
+    constexpr std::pair<const char*, int32_t> kTokens[] = {
+        {"compact", TOVA_HTML_ATTR_COMPACT}, {"declare", TOVA_HTML_ATTR_DECLARE},   {"defer", TOVA_HTML_ATTR_DEFER},
+        {"isMap", TOVA_HTML_ATTR_ISMAP},     {"multiple", TOVA_HTML_ATTR_MULTIPLE}, {"noHref", TOVA_HTML_ATTR_NOHREF},
+        {"noResize", TOVA_HTML_ATTR_NORESIZE}, {"noShade", TOVA_HTML_ATTR_NOSHADE}, {"noWrap", TOVA_HTML_ATTR_NOWRAP},
+        {"readOnly", TOVA_HTML_ATTR_READONLY}, {"disabled", TOVA_HTML_ATTR_DISABLED},
+    };
+    for (const auto& [name, token] : kTokens)
+        if (std::strcmp(name, record->fName) == 0)
+            return Apply(thr, obj, {token, nullptr, Via::kBoolean}, v, mode == TOVA_DOM_MODE_READ);
+    return 0;
+}
+
+int32_t DOM1_RWAttr_long_attr(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t, const TDOMAttrRecord* record,
+                              TJSValue* v, int32_t mode)
+{
+    if (!v)
+        return 1;
+    const bool read = mode == TOVA_DOM_MODE_READ;
+    if (std::strcmp(record->fName, "hspace") == 0)
+        return Apply(thr, obj, {TOVA_HTML_ATTR_HSPACE, nullptr, Via::kInteger}, v, read);
+    if (std::strcmp(record->fName, "vspace") == 0)
+        return Apply(thr, obj, {TOVA_HTML_ATTR_VSPACE, nullptr, Via::kInteger}, v, read);
+    return Apply(thr, obj, {TOVA_HTML_ATTR_UNKNOWN, record->fName, Via::kIntegerByName}, v, read);
+}
+
+int32_t DOM1_RWAttr_DOMString_uri(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t interface_id,
+                                  const TDOMAttrRecord* record, TJSValue* v, int32_t mode)
+{
+    if (!v)
+        return 1;
+    const bool read = mode == TOVA_DOM_MODE_READ;
+    const char* name = record->fName;
+    if (std::strcmp(name, "src") == 0)
+        return Apply(thr, obj, {TOVA_HTML_ATTR_SRC, nullptr, InterfaceOf(interface_id) == kScript ? Via::kString : Via::kURI},
+                     v, read);
+    if (std::strcmp(name, "background") == 0)
+        return Apply(thr, obj, {TOVA_HTML_ATTR_BACKGROUND, nullptr, Via::kURI}, v, read);
+    if (std::strcmp(name, "action") == 0)
+        return Apply(thr, obj, {TOVA_HTML_ATTR_ACTION, nullptr, Via::kString}, v, read);
+    if (std::strcmp(name, "lowsrc") == 0)
+        return Apply(thr, obj, {TOVA_HTML_ATTR_LOWSRC, nullptr, Via::kString}, v, read);
+    if (std::strcmp(name, "useMap") == 0 && !read) {
+        const int32_t err = TDOMAttr_SetByTokenFromValue(thr, obj, TOVA_HTML_ATTR_USEMAP, v);
+        if (err != 0 && err != TOVA_E_NOTSUPPORTED)
+            return 0;
+    }
+    return Apply(thr, obj, ByName(record), v, read);
+}
+
+int32_t DOM1_MixAttr_DOMString_target(TJSThread* thr, TDOMBind* bind, TJSObject obj, int32_t interface_id,
+                                      const TDOMAttrRecord* record, TJSValue* v, int32_t mode)
+{
+    if (InterfaceOf(interface_id) == 272) {
+        if (mode == TOVA_DOM_MODE_READ && bind && bind->fClass && bind->fClass->fEventHook)
+            bind->fClass->fEventHook(bind, kNotServed, uintptr_t(interface_id), reinterpret_cast<uintptr_t>(record->fName));
+        return 0;
+    }
+    return v ? Apply(thr, obj, {TOVA_HTML_ATTR_TARGET, nullptr, Via::kString}, v, mode == TOVA_DOM_MODE_READ) : 1;
+}
+
+// An image's size is its laid-out size once it has one; other elements
+// answer the attribute text.
+int32_t WidthOrHeight(TJSThread* thr, TJSObject obj, int32_t interface_id, TJSValue* v, int32_t mode, bool width)
+{
+    if (!v)
+        return 1;
+    const bool read = mode == TOVA_DOM_MODE_READ;
+    const int32_t token = width ? TOVA_HTML_ATTR_WIDTH : TOVA_HTML_ATTR_HEIGHT;
+    const int32_t kind = InterfaceOf(interface_id);
+    if (kind == kHTMLDocument)
+        return 0;
+    if (kind == kImage) {
+        if (!read)
+            return Apply(thr, obj, {token, nullptr, Via::kInteger}, v, false);
+        return TDOMAttr_WidthOrHeight(thr, obj, width ? "width" : "height", width ? tova_true : tova_false, v) == 0
+                   ? 1
+                   : 0;
+    }
+    return Apply(thr, obj, {token, nullptr, Via::kString}, v, read);
+}
+
+int32_t DOM1_RWAttr_DOMString_long_width(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t interface_id,
+                                         const TDOMAttrRecord*, TJSValue* v, int32_t mode)
+{
+    return WidthOrHeight(thr, obj, interface_id, v, mode, true);
+}
+
+int32_t DOM1_RWAttr_DOMString_long_height(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t interface_id,
+                                          const TDOMAttrRecord*, TJSValue* v, int32_t mode)
+{
+    return WidthOrHeight(thr, obj, interface_id, v, mode, false);
+}
+
+// Which interfaces carry each attribute.
+constexpr Bits kOfHref = Only({279, 282, 313, 320});
+constexpr Bits kOfSrc = Only({290, 314, 321, 329, 330});
+constexpr Bits kOfAlt = Only({290, 314, 317, 320});
+constexpr Bits kOfWidth = Only({307, 311, 314, 315, 317, 322, 324, 327, 330});
+constexpr Bits kOfHeight = Only({314, 315, 317, 327, 330});
+constexpr Bits kOfTarget = Only({272, 279, 282, 286, 313, 320});
+constexpr Bits kOfAlign = Only({290, 295, 303, 304, 305, 311, 314, 315, 317, 322, 323, 324, 325, 326, 327, 330});
+constexpr Bits kOfBorder = Only({314, 315, 322});
+constexpr Bits kOfBgColor = Only({275, 285, 322, 326, 327});
+constexpr Bits kOfRel = Only({279, 313});
+constexpr Bits kOfHspace = Only({314, 315, 317});
+constexpr Bits kOfSpan = Only({327});
+constexpr Bits kOfTabIndex = Only({287, 290, 291, 292, 313, 315, 320});
+constexpr Bits kOfDisabled = Only({279, 284, 287, 288, 289, 290, 291, 292});
+constexpr Bits kOfReadOnly = Only({290, 291});
+constexpr Bits kOfMultiple = Only({287});
+constexpr Bits kOfIsMap = Only({314});
+constexpr Bits kOfNoWrap = Only({327});
+constexpr Bits kOfCompact = Only({296, 297, 298, 299, 300});
+constexpr Bits kOfDefer = Only({321});
+constexpr Bits kOfAction = Only({286});
+constexpr Bits kOfBackground = Only({285});
+constexpr Bits kOfLowsrc = Only({314});
+constexpr Bits kOfHtmlFor = Only({293, 321});
+constexpr Bits kOfAccessKey = Only({290, 291, 292, 293, 295, 313, 320});
+constexpr Bits kOfLabel = Only({288, 289});
+
+// Records in the tokens of the level-1 vocabulary.
+const TDOMAttrRecord kRecords[] = {
+    {"id", 0x09, kOfHTMLElements.data(), 89},
+    {"className", 0x09, kOfHTMLElements.data(), 35},
+    {"title", 0x09, kOfTitle.data(), 207},
+    {"lang", 0x09, kOfHTMLElements.data(), 98},
+    {"dir", 0x09, kOfHTMLElements.data(), 61},
+    {"align", 0x09, kOfAlign.data(), 8},
+    {"href", 0x0c, kOfHref.data(), 84},
+    {"src", 0x09, kOfSrc.data(), 192},
+    {"alt", 0x09, kOfAlt.data(), 11},
+    {"width", 0x09, kOfWidth.data(), 217},
+    {"height", 0x09, kOfHeight.data(), 81},
+    {"target", 0x0c, kOfTarget.data(), 204},
+    {"htmlFor", 0x09, kOfHtmlFor.data(), 87},
+    {"hspace", 0x11, kOfHspace.data(), 86},
+    {"vspace", 0x11, kOfHspace.data(), 216},
+    {"colSpan", 0x11, kOfSpan.data(), 42},
+    {"rowSpan", 0x11, kOfSpan.data(), 174},
+    {"tabIndex", 0x11, kOfTabIndex.data(), 202},
+    {"disabled", 1, kOfDisabled.data(), 62},
+    {"readOnly", 1, kOfReadOnly.data(), 169},
+    {"multiple", 1, kOfMultiple.data(), 114},
+    {"isMap", 1, kOfIsMap.data(), 96},
+    {"noWrap", 1, kOfNoWrap.data(), 121},
+    {"compact", 1, kOfCompact.data(), 45},
+    {"defer", 1, kOfDefer.data(), 60},
+    {"bgColor", 0x09, kOfBgColor.data(), 19},
+    {"border", 0x09, kOfBorder.data(), 21},
+    {"rel", 0x09, kOfRel.data(), 171},
+    {"action", 0x09, kOfAction.data(), 6},
+    {"background", 0x09, kOfBackground.data(), 18},
+    {"lowsrc", 0x09, kOfLowsrc.data(), 108},
+    {"accessKey", 0x09, kOfAccessKey.data(), 5},
+    {"label", 0x09, kOfLabel.data(), 97},
+};
+
+int32_t DOM1_MixAttr_DOMString_href(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t interface_id,
+                                    const TDOMAttrRecord*, TJSValue* v, int32_t mode);
+
+const TDOMAttrHandler kFamilies[] = {
+    DOM1_RWAttr_DOMString_attr,        DOM1_RWAttr_DOMString_cnAttrClass, DOM1_RWAttr_DOMString_title,
+    DOM1_RWAttr_DOMString_attr,        DOM1_RWAttr_DOMString_attr_vl,     DOM1_RWAttr_DOMString_attr_vl,
+    DOM1_MixAttr_DOMString_href,       DOM1_RWAttr_DOMString_uri,         DOM1_RWAttr_DOMString_attr,
+    DOM1_RWAttr_DOMString_long_width,  DOM1_RWAttr_DOMString_long_height, DOM1_MixAttr_DOMString_target,
+    DOM1_RWAttr_DOMString_htmlFor,     DOM1_RWAttr_long_attr,             DOM1_RWAttr_long_attr,
+    DOM1_RWAttr_long_attr,             DOM1_RWAttr_long_attr,             DOM1_RWAttr_long_attr,
+    DOM1_RWAttr_boolean_exist,         DOM1_RWAttr_boolean_exist,         DOM1_RWAttr_boolean_exist,
+    DOM1_RWAttr_boolean_exist,         DOM1_RWAttr_boolean_exist,         DOM1_RWAttr_boolean_exist,
+    DOM1_RWAttr_boolean_exist,         DOM1_RWAttr_DOMString_attr,        DOM1_RWAttr_DOMString_attr,
+    DOM1_RWAttr_DOMString_attr,        DOM1_RWAttr_DOMString_uri,         DOM1_RWAttr_DOMString_uri,
+    DOM1_RWAttr_DOMString_uri,         DOM1_RWAttr_DOMString_attr,        DOM1_RWAttr_DOMString_attr,
+};
+static_assert(std::size(kFamilies) == std::size(kRecords));
+
+// An anchor or area answers where it leads; a base its own href against the
+// document URL; a link its href against the base.
+int32_t DOM1_MixAttr_DOMString_href(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t interface_id,
+                                    const TDOMAttrRecord*, TJSValue* v, int32_t mode)
+{
+    if (!v)
+        return 1;
+    if (mode != TOVA_DOM_MODE_READ)
+        return Apply(thr, obj, {TOVA_HTML_ATTR_HREF, nullptr, Via::kString}, v, false);
+    const int32_t kind = InterfaceOf(interface_id);
+    if (kind == 313 || kind == 320) {
+        TFixedString link = tova_handle_nil;
+        if (TDOMAttr_LinkURL(thr, obj, &link) != 0)
+            return 0;
+        const int32_t err = TDOMBind_LocationURLPart(thr, "href", link, "", v, tova_true, nullptr);
+        (void)TFixedString_Delete(link);
+        return err == 0 ? 1 : 0;
+    }
+    return TDOMAttr_URI(thr, obj, TOVA_HTML_ATTR_HREF, v, tova_true, kind == 282 ? tova_true : tova_false) == 0 ? 1
+                                                                                                                 : 0;
+}
+
+}  // namespace
+
+const TDOMAttrRecord* TDOM1_ReflectLookup(const char* name, int32_t length, TDOMAttrHandler* out_handler)
+{
+    for (size_t i = 0; i < std::size(kRecords); ++i) {
+        const bool hit = name ? int32_t(std::strlen(kRecords[i].fName)) == length &&
+                                    std::memcmp(kRecords[i].fName, name, size_t(length)) == 0
+                              : int32_t(i) == length;
+        if (hit) {
+            *out_handler = kFamilies[i];
+            return &kRecords[i];
+        }
+    }
+    return nullptr;
+}
