@@ -753,17 +753,6 @@ int32_t LengthAttr(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t, const TDOM
     return 1;
 }
 
-int32_t NameAttr(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t, const TDOMAttrRecord*, TJSValue* v, int32_t mode)
-{
-    if (mode != TOVA_DOM_MODE_READ)
-        return 1;
-    const TJSString s = TDOMAttr_Name(thr, obj);
-    if (!s)
-        return 0;
-    TJSValue_SetString(v, s, TJSString_Length(s));
-    return 1;
-}
-
 // An attribute node's value; a write reaches its owner's outline attribute.
 int32_t ValueAttr(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t, const TDOMAttrRecord*, TJSValue* v, int32_t mode)
 {
@@ -838,7 +827,7 @@ const TDOMAttrRecord kAttrs[] = {
     {"lastModified", 0x0a, kOfHTMLDocument.data(), TOVA_DOM1A_lastModified},
     {"length", TOVA_DOM_ATTR_READONLY, kOfLists.data(), 101},
     {"localName", 0x0a, kOfNodes.data(), TOVA_DOM1A_localName},
-    {"name", TOVA_DOM_ATTR_READONLY, kOfAttr.data(), 115},
+    {"name", 0x0c, kTDOM1_NameCarriers, 115},
     {"namespaceURI", 0x0a, kOfNodes.data(), TOVA_DOM1A_namespaceURI},
     {"nextSibling", TOVA_DOM_ATTR_READONLY, kOfNodes.data(), TOVA_DOM1A_nextSibling},
     {"nodeName", 0x0a, kOfNodes.data(), TOVA_DOM1A_nodeName},
@@ -892,7 +881,7 @@ const TDOMAttrHandler kHandlers[] = {
     DOM1_RWAttr_DOMString_data,     DOM1_ROAttr_Document,   DOM1_ROAttr_Element,
     DOM1_RWAttr_DOMString,          DOM1_ROAttr_Node,       DOM1_ROAttr_Node,
     DOM1_ROAttr_DOMString_attr,     LengthAttr,             DOM1_ROAttr_DOMString,
-    NameAttr,                       DOM1_ROAttr_DOMString,  DOM1_ROAttr_Node,
+    DOM1_MixAttr_DOMString_name,    DOM1_ROAttr_DOMString,  DOM1_ROAttr_Node,
     DOM1_ROAttr_DOMString_nodeName, DOM1_ROAttr_unsignedshort, DOM1_RWAttr_DOMString_data,
     DOM1_ROAttr_Document,           DOM1_ROAttr_Element,    DOM1_ROAttr_Node,
     DOM1_ROAttr_Node,               DOM1_RWAttr_DOMString,  DOM1_ROAttr_Node,

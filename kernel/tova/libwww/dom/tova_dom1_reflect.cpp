@@ -378,7 +378,34 @@ int32_t DOM1_MixAttr_DOMString_href(TJSThread* thr, TDOMBind*, TJSObject obj, in
                                                                                                                  : 0;
 }
 
+constexpr Bits kOfName = Only({263, 268, 281, 286, 287, 290, 291, 292, 313, 314, 315, 316, 317, 319, 329, 330});
+
 }  // namespace
+
+constexpr uint32_t kTDOM1_NameCarriers[3] = {kOfName[0], kOfName[1], kOfName[2]};
+
+int32_t DOM1_MixAttr_DOMString_name(TJSThread* thr, TDOMBind* bind, TJSObject obj, int32_t interface_id,
+                                    const TDOMAttrRecord* record, TJSValue* v, int32_t mode)
+{
+    const int32_t kind = InterfaceOf(interface_id);
+    const bool read = mode == TOVA_DOM_MODE_READ;
+    if (kind == kAttr || kind == kDocumentType) {
+        if (!read || !v)
+            return 0;
+        if (kind == kDocumentType) {
+            if (bind && bind->fClass && bind->fClass->fEventHook)
+                bind->fClass->fEventHook(bind, kNotServed, uintptr_t(interface_id),
+                                         reinterpret_cast<uintptr_t>(record->fName));
+            return 0;
+        }
+        const TJSString s = TDOMAttr_Name(thr, obj);
+        if (!s)
+            return 0;
+        TJSValue_SetString(v, s, TJSString_Length(s));
+        return 1;
+    }
+    return v ? Apply(thr, obj, {TOVA_HTML_ATTR_NAME, nullptr, Via::kString}, v, read) : 1;
+}
 
 const TDOMAttrRecord* TDOM1_ReflectLookup(const char* name, int32_t length, TDOMAttrHandler* out_handler)
 {

@@ -9,7 +9,7 @@ using DOMReflectTest = DOMScriptPageTest;
 TEST_F(DOMReflectTest, PropertiesReadAndWriteTheirAttributes)
 {
     Open("http://a.example/d/p.html",
-         "<div id=d class='c1 c2' title=t lang=fr dir=rtl align=center>x</div><input id=q accesskey=k>"
+         "<div id=d class='c1 c2' title=t lang=fr dir=rtl align=center>x</div><form name=f><input id=q name=qn accesskey=k></form>"
          "<a id=a href='x.html' target=_top rel=next>a</a><img id=i src='p.gif' alt=pic hspace=3 ismap>"
          "<script id=s src='s.js' defer></script><label id=l for=q>l</label>"
          "<table id=t bgcolor=Red border=2><tr><td id=c nowrap>c</td></tr></table>"
@@ -44,6 +44,11 @@ TEST_F(DOMReflectTest, PropertiesReadAndWriteTheirAttributes)
         {"document.getElementById('t').bgColor", "#ff0000"},
         {"document.getElementById('l').htmlFor + document.getElementById('s').htmlFor", "q"},
         {"document.getElementById('s').defer", "true"},
+        // A control's name is its attribute's; an attribute node's is its own.
+        {"var q = document.getElementById('q'); q.name + document.forms_none + q.getAttributeNode('name').name",
+         "qnundefinedname"},
+        {"q.name = 'r'; q.getAttribute('name') + typeof d.name + document.getElementsByTagName('form')[0].name",
+         "rundefinedf"},
         // The document's title is its pane's.
         {"document.title = 'New'; document.title", "New"},
         // Attributes an element does not carry stay undefined.
