@@ -13,6 +13,7 @@
 #include "tova/libwww/dom/tova_dom_attrval.h"
 #include "tova/libwww/dom/tova_dom_class.h"
 #include "tova/libwww/dom/tova_dom_error.h"
+#include "tova/libwww/dom/tova_dom_fixedtext.h"
 #include "tova/libwww/dom/tova_dom_nav.h"
 #include "tova/libtova/string/tova_fixedstring.h"
 #include "tova/libwww/netdoc/tova_html_tables.h"
@@ -277,8 +278,8 @@ int32_t DOM1_RWAttr_DOMString_long_height(TJSThread* thr, TDOMBind*, TJSObject o
 constexpr Bits kOfHref = Only({279, 282, 313, 320});
 constexpr Bits kOfSrc = Only({290, 314, 321, 329, 330});
 constexpr Bits kOfAlt = Only({290, 314, 317, 320});
-constexpr Bits kOfWidth = Only({307, 311, 314, 315, 317, 322, 324, 327, 330});
-constexpr Bits kOfHeight = Only({314, 315, 317, 327, 330});
+constexpr Bits kOfWidth = Only({275, 307, 311, 314, 315, 317, 322, 324, 327, 330});
+constexpr Bits kOfHeight = Only({275, 314, 315, 317, 327, 330});
 constexpr Bits kOfTarget = Only({272, 279, 282, 286, 313, 320});
 constexpr Bits kOfAlign = Only({290, 295, 303, 304, 305, 311, 314, 315, 317, 322, 323, 324, 325, 326, 327, 330});
 constexpr Bits kOfBorder = Only({314, 315, 322});
@@ -300,6 +301,37 @@ constexpr Bits kOfLowsrc = Only({314});
 constexpr Bits kOfHtmlFor = Only({293, 321});
 constexpr Bits kOfAccessKey = Only({290, 291, 292, 293, 295, 313, 320});
 constexpr Bits kOfLabel = Only({288, 289});
+constexpr Bits kOnALink = Only({285});
+constexpr Bits kOnAbbr = Only({327});
+constexpr Bits kOnAccept = Only({290});
+constexpr Bits kOnCharset = Only({279, 313, 321});
+constexpr Bits kOnCite = Only({302, 306, 312});
+constexpr Bits kOnCode = Only({315, 317});
+constexpr Bits kOnCodeType = Only({315});
+constexpr Bits kOnContent = Only({281});
+constexpr Bits kOnDateTime = Only({312});
+constexpr Bits kOnHreflang = Only({279, 313});
+constexpr Bits kOnObject = Only({317});
+constexpr Bits kOnProfile = Only({278});
+constexpr Bits kOnPrompt = Only({283});
+constexpr Bits kOnSummary = Only({322});
+constexpr Bits kOnVersion = Only({277});
+constexpr Bits kOnEnctype = Only({286});
+constexpr Bits kOnMedia = Only({279, 284});
+constexpr Bits kOnColor = Only({309, 310});
+constexpr Bits kOnMarginWidth = Only({329, 330});
+constexpr Bits kOnCoords = Only({313, 320});
+constexpr Bits kOnClear = Only({308});
+constexpr Bits kOnVAlign = Only({324, 325, 326, 327});
+constexpr Bits kOnValueType = Only({316});
+constexpr Bits kOnNoHref = Only({320});
+constexpr Bits kOnNoResize = Only({329});
+constexpr Bits kOnNoShade = Only({311});
+constexpr Bits kOnSpan = Only({324});
+constexpr Bits kOnStart = Only({297});
+constexpr Bits kOnLongDesc = Only({314, 329, 330});
+constexpr Bits kOnUseMap = Only({290, 314, 315});
+constexpr Bits kOnHash = Only({313});
 
 // Records in the tokens of the level-1 vocabulary.
 const TDOMAttrRecord kRecords[] = {
@@ -336,10 +368,91 @@ const TDOMAttrRecord kRecords[] = {
     {"lowsrc", 0x09, kOfLowsrc.data(), 108},
     {"accessKey", 0x09, kOfAccessKey.data(), 5},
     {"label", 0x09, kOfLabel.data(), 97},
+    {"aLink", 0x09, kOnALink.data(), 1},
+    {"abbr", 0x09, kOnAbbr.data(), 2},
+    {"accept", 0x09, kOnAccept.data(), 3},
+    {"axis", 0x09, kOnAbbr.data(), 17},
+    {"charset", 0x09, kOnCharset.data(), 30},
+    {"cite", 0x09, kOnCite.data(), 34},
+    {"code", 0x09, kOnCode.data(), 39},
+    {"codeType", 0x09, kOnCodeType.data(), 41},
+    {"content", 0x09, kOnContent.data(), 48},
+    {"dateTime", 0x09, kOnDateTime.data(), 55},
+    {"headers", 0x09, kOnAbbr.data(), 80},
+    {"hreflang", 0x09, kOnHreflang.data(), 85},
+    {"link", 0x09, kOnALink.data(), 102},
+    {"object", 0x09, kOnObject.data(), 127},
+    {"profile", 0x09, kOnProfile.data(), 165},
+    {"prompt", 0x09, kOnPrompt.data(), 166},
+    {"rev", 0x09, kOnHreflang.data(), 172},
+    {"scheme", 0x09, kOnContent.data(), 177},
+    {"scope", 0x09, kOnAbbr.data(), 178},
+    {"standby", 0x09, kOnCodeType.data(), 193},
+    {"summary", 0x09, kOnSummary.data(), 197},
+    {"vLink", 0x09, kOnALink.data(), 211},
+    {"version", 0x09, kOnVersion.data(), 214},
+    {"enctype", 0x09, kOnEnctype.data(), 69},
+    {"media", 0x09, kOnMedia.data(), 112},
+    {"color", 0x09, kOnColor.data(), 43},
+    {"face", 0x09, kOnColor.data(), 72},
+    {"marginWidth", 0x09, kOnMarginWidth.data(), 110},
+    {"marginHeight", 0x09, kOnMarginWidth.data(), 109},
+    {"frameBorder", 0x09, kOnMarginWidth.data(), 78},
+    {"cellPadding", 0x09, kOnSummary.data(), 24},
+    {"cellSpacing", 0x09, kOnSummary.data(), 25},
+    {"coords", 0x09, kOnCoords.data(), 52},
+    {"clear", 0x09, kOnClear.data(), 36},
+    {"method", 0x09, kOnEnctype.data(), 113},
+    {"scrolling", 0x09, kOnMarginWidth.data(), 183},
+    {"shape", 0x09, kOnCoords.data(), 188},
+    {"frame", 0x09, kOnSummary.data(), 77},
+    {"rules", 0x09, kOnSummary.data(), 176},
+    {"vAlign", 0x09, kOnVAlign.data(), 210},
+    {"valueType", 0x09, kOnValueType.data(), 213},
+    {"declare", 0x01, kOnCodeType.data(), 56},
+    {"noHref", 0x01, kOnNoHref.data(), 118},
+    {"noResize", 0x01, kOnNoResize.data(), 119},
+    {"noShade", 0x01, kOnNoShade.data(), 120},
+    {"span", 0x11, kOnSpan.data(), 190},
+    {"start", 0x11, kOnStart.data(), 194},
+    {"codeBase", 0x09, kOnCode.data(), 40},
+    {"longDesc", 0x09, kOnLongDesc.data(), 107},
+    {"useMap", 0x09, kOnUseMap.data(), 209},
+    {"hash", 0x09, kOnHash.data(), 79},
+    {"host", 0x09, kOnHash.data(), 82},
+    {"hostname", 0x09, kOnHash.data(), 83},
+    {"pathname", 0x09, kOnHash.data(), 160},
+    {"port", 0x09, kOnHash.data(), 162},
+    {"protocol", 0x09, kOnHash.data(), 167},
+    {"search", 0x09, kOnHash.data(), 184},
 };
 
 int32_t DOM1_MixAttr_DOMString_href(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t interface_id,
                                     const TDOMAttrRecord*, TJSValue* v, int32_t mode);
+
+// A part of where an anchor leads; a write puts the changed URL back into
+// its href.
+int32_t DOM1_RWAttr_DOMString_loc(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t, const TDOMAttrRecord* record,
+                                  TJSValue* v, int32_t mode)
+{
+    if (!v)
+        return 1;
+    const bool read = mode == TOVA_DOM_MODE_READ;
+    TFixedString link = tova_handle_nil;
+    if (TDOMAttr_LinkURL(thr, obj, &link) != 0)
+        return 0;
+    TFixedString changed = tova_handle_nil;
+    int32_t err = TDOMBind_LocationURLPart(thr, record->fName, link, "", v, read ? tova_true : tova_false,
+                                           read ? nullptr : &changed);
+    (void)TFixedString_Delete(link);
+    if (err == 0 && !read) {
+        const TDOMFixedText text(changed);
+        err = TDOMAttr_SetByToken(thr, obj, TOVA_HTML_ATTR_HREF, text.Text() ? text.Text() : "", text.Length());
+    }
+    if (changed)
+        (void)TFixedString_Delete(changed);
+    return err == 0 ? 1 : 0;
+}
 
 const TDOMAttrHandler kFamilies[] = {
     DOM1_RWAttr_DOMString_attr,        DOM1_RWAttr_DOMString_cnAttrClass, DOM1_RWAttr_DOMString_title,
@@ -353,6 +466,7 @@ const TDOMAttrHandler kFamilies[] = {
     DOM1_RWAttr_boolean_exist,         DOM1_RWAttr_DOMString_attr,        DOM1_RWAttr_DOMString_attr,
     DOM1_RWAttr_DOMString_attr,        DOM1_RWAttr_DOMString_uri,         DOM1_RWAttr_DOMString_uri,
     DOM1_RWAttr_DOMString_uri,         DOM1_RWAttr_DOMString_attr,        DOM1_RWAttr_DOMString_attr,
+    DOM1_RWAttr_DOMString_attr, DOM1_RWAttr_DOMString_attr, DOM1_RWAttr_DOMString_attr, DOM1_RWAttr_DOMString_attr, DOM1_RWAttr_DOMString_attr, DOM1_RWAttr_DOMString_attr, DOM1_RWAttr_DOMString_attr, DOM1_RWAttr_DOMString_attr, DOM1_RWAttr_DOMString_attr, DOM1_RWAttr_DOMString_attr, DOM1_RWAttr_DOMString_attr, DOM1_RWAttr_DOMString_attr, DOM1_RWAttr_DOMString_attr, DOM1_RWAttr_DOMString_attr, DOM1_RWAttr_DOMString_attr, DOM1_RWAttr_DOMString_attr, DOM1_RWAttr_DOMString_attr, DOM1_RWAttr_DOMString_attr, DOM1_RWAttr_DOMString_attr, DOM1_RWAttr_DOMString_attr, DOM1_RWAttr_DOMString_attr, DOM1_RWAttr_DOMString_attr, DOM1_RWAttr_DOMString_attr, DOM1_RWAttr_DOMString_attr, DOM1_RWAttr_DOMString_attr, DOM1_RWAttr_DOMString_attr, DOM1_RWAttr_DOMString_attr, DOM1_RWAttr_DOMString_attr, DOM1_RWAttr_DOMString_attr, DOM1_RWAttr_DOMString_attr, DOM1_RWAttr_DOMString_attr, DOM1_RWAttr_DOMString_attr, DOM1_RWAttr_DOMString_attr, DOM1_RWAttr_DOMString_attr_vl, DOM1_RWAttr_DOMString_attr_vl, DOM1_RWAttr_DOMString_attr_vl, DOM1_RWAttr_DOMString_attr_vl, DOM1_RWAttr_DOMString_attr_vl, DOM1_RWAttr_DOMString_attr_vl, DOM1_RWAttr_DOMString_attr_vl, DOM1_RWAttr_DOMString_attr_vl, DOM1_RWAttr_boolean_exist, DOM1_RWAttr_boolean_exist, DOM1_RWAttr_boolean_exist, DOM1_RWAttr_boolean_exist, DOM1_RWAttr_long_attr, DOM1_RWAttr_long_attr, DOM1_RWAttr_DOMString_uri, DOM1_RWAttr_DOMString_uri, DOM1_RWAttr_DOMString_uri, DOM1_RWAttr_DOMString_loc, DOM1_RWAttr_DOMString_loc, DOM1_RWAttr_DOMString_loc, DOM1_RWAttr_DOMString_loc, DOM1_RWAttr_DOMString_loc, DOM1_RWAttr_DOMString_loc, DOM1_RWAttr_DOMString_loc,
 };
 static_assert(std::size(kFamilies) == std::size(kRecords));
 

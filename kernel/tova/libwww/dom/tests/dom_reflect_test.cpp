@@ -10,9 +10,9 @@ TEST_F(DOMReflectTest, PropertiesReadAndWriteTheirAttributes)
 {
     Open("http://a.example/d/p.html",
          "<div id=d class='c1 c2' title=t lang=fr dir=rtl align=center>x</div><form name=f><input id=q name=qn accesskey=k></form>"
-         "<a id=a href='x.html' target=_top rel=next>a</a><img id=i src='p.gif' alt=pic hspace=3 ismap>"
+         "<a id=a href='x.html' target=_top rel=next>a</a><a id=h href='http://b.example:81/p/q.html?s=1#f'>h</a><img id=i src='p.gif' alt=pic hspace=3 ismap>"
          "<script id=s src='s.js' defer></script><label id=l for=q>l</label>"
-         "<table id=t bgcolor=Red border=2><tr><td id=c nowrap>c</td></tr></table>"
+         "<table id=t bgcolor=Red border=2><tr><td id=c nowrap abbr=ab valign=top>c</td></tr></table>"
          "<link id=k href='st.css'>");
     struct Row {
         const char* fSource;
@@ -42,6 +42,13 @@ TEST_F(DOMReflectTest, PropertiesReadAndWriteTheirAttributes)
         {"var c = document.getElementById('c'); c.colSpan + ',' + c.noWrap", "-1,true"},
         {"c.colSpan = 2; c.getAttribute('colspan') + c.colSpan", "22"},
         {"document.getElementById('t').bgColor", "#ff0000"},
+        // Value lists without a mirror answer nothing.
+        {"c.abbr + ',' + typeof c.vAlign", "ab,undefined"},
+        // The parts of where a link leads, and a part written back into it.
+        {"var h = document.getElementById('h'); [h.protocol, h.host, h.hostname, h.port, h.pathname, h.search, "
+         "h.hash].join(' ')",
+         "http: b.example:81 b.example 81 /p/q.html ?s=1 #f"},
+        {"h.hash = 'g'; h.getAttribute('href')", "http://b.example:81/p/q.html?s=1#g"},
         {"document.getElementById('l').htmlFor + document.getElementById('s').htmlFor", "q"},
         {"document.getElementById('s').defer", "true"},
         // A control's name is its attribute's; an attribute node's is its own.
