@@ -14,6 +14,8 @@
 #include "tova/libwww/dom/tova_dom_class.h"
 #include "tova/libwww/dom/tova_dom_error.h"
 #include "tova/libwww/dom/tova_dom_fixedtext.h"
+#include "tova/libwww/dom/tova_dom_list.h"
+#include "tova/libwww/dom/tova_dom_named.h"
 #include "tova/libwww/dom/tova_dom_nav.h"
 #include "tova/libtova/string/tova_fixedstring.h"
 #include "tova/libwww/netdoc/tova_html_tables.h"
@@ -274,6 +276,48 @@ int32_t DOM1_RWAttr_DOMString_long_height(TJSThread* thr, TDOMBind*, TJSObject o
     return WidthOrHeight(thr, obj, interface_id, v, mode, false);
 }
 
+
+// A collection is one live list per owner and attribute: read twice, the
+// same object.
+struct Collection {
+    const char* fName;
+    int32_t fToken;
+    const char* fElement;
+    int16_t fMode;
+    int32_t fInterface;
+};
+constexpr Collection kCollections[] = {
+    {"all", 0x0100 + 10, nullptr, TOVA_DOM_TRAVERSE_MODE_TAG, TOVA_DOM1_IF_HTMLCOLLECTION},
+    {"anchors", TOVA_TOKEN_DOM1A_anchors, "a", TOVA_DOM_TRAVERSE_MODE_TAG, TOVA_DOM1_IF_HTMLCOLLECTION},
+    {"applets", TOVA_TOKEN_DOM1A_applets, "applet", TOVA_DOM_TRAVERSE_MODE_TAG, TOVA_DOM1_IF_HTMLCOLLECTION},
+    {"areas", 0x0100 + 15, "area", TOVA_DOM_TRAVERSE_MODE_TAG, TOVA_DOM1_IF_HTMLCOLLECTION},
+    {"embeds", 0x0100 + 68, "embed", TOVA_DOM_TRAVERSE_MODE_TAG, TOVA_DOM1_IF_HTMLCOLLECTION},
+    {"forms", 0x0100 + 76, "form", TOVA_DOM_TRAVERSE_MODE_TAG, TOVA_DOM1_IF_HTMLCOLLECTION},
+    {"images", 0x0100 + 90, "img", TOVA_DOM_TRAVERSE_MODE_TAG, TOVA_DOM1_IF_HTMLCOLLECTION},
+    {"links", TOVA_TOKEN_DOM1A_links, "link", TOVA_DOM_TRAVERSE_MODE_TAG, TOVA_DOM1_IF_HTMLCOLLECTION},
+    {"options", TOVA_TOKEN_DOM1A_options, "option", TOVA_DOM_TRAVERSE_MODE_TAG, TOVA_DOM1_IF_HTMLOPTIONSCOLLECTION},
+    {"tBodies", 0x0100 + 199, "tbody", TOVA_DOM_TRAVERSE_MODE_TAG, TOVA_DOM1_IF_HTMLCOLLECTION},
+    {"children", 0x0100 + 33, nullptr, TOVA_DOM_TRAVERSE_MODE_ELEMENT_CHILDREN, TOVA_DOM1_IF_HTMLCOLLECTION},
+    {"elements", TOVA_TOKEN_DOM1A_elements, nullptr, TOVA_DOM_TRAVERSE_MODE_INPUT, TOVA_DOM1_IF_HTMLCOLLECTION},
+};
+
+int32_t DOM1_ROAttr_SimpleList(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t, const TDOMAttrRecord* record,
+                               TJSValue* v, int32_t mode)
+{
+    if (mode != TOVA_DOM_MODE_READ || !v)
+        return mode == TOVA_DOM_MODE_READ ? 1 : 0;
+    TDOMBindClass* klass = TDOMBindClass_OfEngine(thr->fClass);
+    for (const Collection& c : kCollections) {
+        if (std::strcmp(c.fName, record->fName) != 0)
+            continue;
+        if (c.fMode != TOVA_DOM_TRAVERSE_MODE_TAG)
+            return TDOMBind_ComplexList(klass, thr, obj, c.fToken, nullptr, 0, c.fMode, c.fInterface, v) ? 1 : 0;
+        const void* element = c.fElement ? HTMLElement_Find(c.fElement, int32_t(std::strlen(c.fElement))) : nullptr;
+        return TDOMBind_SimpleList(klass, thr, obj, c.fToken, element, c.fMode, c.fInterface, v) ? 1 : 0;
+    }
+    return 0;
+}
+
 // Which interfaces carry each attribute.
 constexpr Bits kOfHref = Only({279, 282, 313, 320});
 constexpr Bits kOfSrc = Only({290, 314, 321, 329, 330});
@@ -301,6 +345,11 @@ constexpr Bits kOfLowsrc = Only({314});
 constexpr Bits kOfHtmlFor = Only({293, 321});
 constexpr Bits kOfAccessKey = Only({290, 291, 292, 293, 295, 313, 320});
 constexpr Bits kOfLabel = Only({288, 289});
+constexpr Bits kOfDocumentLists = Only({275});
+constexpr Bits kOfElements = Only({286});
+constexpr Bits kOfOptions = Only({287});
+constexpr Bits kOfAreas = Only({319});
+constexpr Bits kOfTBodies = Only({322});
 constexpr Bits kOnALink = Only({285});
 constexpr Bits kOnAbbr = Only({327});
 constexpr Bits kOnAccept = Only({290});
@@ -425,6 +474,18 @@ const TDOMAttrRecord kRecords[] = {
     {"port", 0x09, kOnHash.data(), 162},
     {"protocol", 0x09, kOnHash.data(), 167},
     {"search", 0x09, kOnHash.data(), 184},
+    {"all", TOVA_DOM_ATTR_READONLY, kOfDocumentLists.data(), 10},
+    {"anchors", TOVA_DOM_ATTR_READONLY, kOfDocumentLists.data(), 12},
+    {"applets", TOVA_DOM_ATTR_READONLY, kOfDocumentLists.data(), 13},
+    {"embeds", TOVA_DOM_ATTR_READONLY, kOfDocumentLists.data(), 68},
+    {"forms", TOVA_DOM_ATTR_READONLY, kOfDocumentLists.data(), 76},
+    {"images", TOVA_DOM_ATTR_READONLY, kOfDocumentLists.data(), 90},
+    {"links", TOVA_DOM_ATTR_READONLY, kOfDocumentLists.data(), 104},
+    {"areas", TOVA_DOM_ATTR_READONLY, kOfAreas.data(), 15},
+    {"tBodies", TOVA_DOM_ATTR_READONLY, kOfTBodies.data(), 199},
+    {"options", TOVA_DOM_ATTR_READONLY, kOfOptions.data(), 153},
+    {"elements", TOVA_DOM_ATTR_READONLY, kOfElements.data(), 67},
+    {"children", TOVA_DOM_ATTR_READONLY, kOfHTMLElements.data(), 33},
 };
 
 int32_t DOM1_MixAttr_DOMString_href(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t interface_id,
@@ -467,6 +528,7 @@ const TDOMAttrHandler kFamilies[] = {
     DOM1_RWAttr_DOMString_attr,        DOM1_RWAttr_DOMString_uri,         DOM1_RWAttr_DOMString_uri,
     DOM1_RWAttr_DOMString_uri,         DOM1_RWAttr_DOMString_attr,        DOM1_RWAttr_DOMString_attr,
     DOM1_RWAttr_DOMString_attr, DOM1_RWAttr_DOMString_attr, DOM1_RWAttr_DOMString_attr, DOM1_RWAttr_DOMString_attr, DOM1_RWAttr_DOMString_attr, DOM1_RWAttr_DOMString_attr, DOM1_RWAttr_DOMString_attr, DOM1_RWAttr_DOMString_attr, DOM1_RWAttr_DOMString_attr, DOM1_RWAttr_DOMString_attr, DOM1_RWAttr_DOMString_attr, DOM1_RWAttr_DOMString_attr, DOM1_RWAttr_DOMString_attr, DOM1_RWAttr_DOMString_attr, DOM1_RWAttr_DOMString_attr, DOM1_RWAttr_DOMString_attr, DOM1_RWAttr_DOMString_attr, DOM1_RWAttr_DOMString_attr, DOM1_RWAttr_DOMString_attr, DOM1_RWAttr_DOMString_attr, DOM1_RWAttr_DOMString_attr, DOM1_RWAttr_DOMString_attr, DOM1_RWAttr_DOMString_attr, DOM1_RWAttr_DOMString_attr, DOM1_RWAttr_DOMString_attr, DOM1_RWAttr_DOMString_attr, DOM1_RWAttr_DOMString_attr, DOM1_RWAttr_DOMString_attr, DOM1_RWAttr_DOMString_attr, DOM1_RWAttr_DOMString_attr, DOM1_RWAttr_DOMString_attr, DOM1_RWAttr_DOMString_attr, DOM1_RWAttr_DOMString_attr, DOM1_RWAttr_DOMString_attr_vl, DOM1_RWAttr_DOMString_attr_vl, DOM1_RWAttr_DOMString_attr_vl, DOM1_RWAttr_DOMString_attr_vl, DOM1_RWAttr_DOMString_attr_vl, DOM1_RWAttr_DOMString_attr_vl, DOM1_RWAttr_DOMString_attr_vl, DOM1_RWAttr_DOMString_attr_vl, DOM1_RWAttr_boolean_exist, DOM1_RWAttr_boolean_exist, DOM1_RWAttr_boolean_exist, DOM1_RWAttr_boolean_exist, DOM1_RWAttr_long_attr, DOM1_RWAttr_long_attr, DOM1_RWAttr_DOMString_uri, DOM1_RWAttr_DOMString_uri, DOM1_RWAttr_DOMString_uri, DOM1_RWAttr_DOMString_loc, DOM1_RWAttr_DOMString_loc, DOM1_RWAttr_DOMString_loc, DOM1_RWAttr_DOMString_loc, DOM1_RWAttr_DOMString_loc, DOM1_RWAttr_DOMString_loc, DOM1_RWAttr_DOMString_loc,
+    DOM1_ROAttr_SimpleList, DOM1_ROAttr_SimpleList, DOM1_ROAttr_SimpleList, DOM1_ROAttr_SimpleList, DOM1_ROAttr_SimpleList, DOM1_ROAttr_SimpleList, DOM1_ROAttr_SimpleList, DOM1_ROAttr_SimpleList, DOM1_ROAttr_SimpleList, DOM1_ROAttr_SimpleList, DOM1_ROAttr_SimpleList, DOM1_ROAttr_SimpleList,
 };
 static_assert(std::size(kFamilies) == std::size(kRecords));
 

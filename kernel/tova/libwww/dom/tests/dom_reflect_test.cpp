@@ -69,3 +69,42 @@ TEST_F(DOMReflectTest, PropertiesReadAndWriteTheirAttributes)
 }
 
 }  // namespace
+
+namespace {
+
+// The document's and elements' collections are live and kept: read twice,
+// one object that follows the page.
+TEST_F(DOMReflectTest, CollectionsAreLiveAndKept)
+{
+    Open("http://a.example/c.html",
+         "<form name=f><input name=a><select id=s><option>1</option><option>2</option></select></form>"
+         "<img src=a.gif><a href=x.html>x</a><a name=n>n</a><map name=m><area href=y.html></map><applet code=c></applet>"
+         "<object data=o></object><embed src=e.swf><table id=t><tbody><tr><td>c</td></tr></tbody></table>"
+         "<div id=h><p>1</p><p>2</p></div>");
+    struct Row {
+        const char* fSource;
+        const char* fResult;
+    };
+    const Row rows[] = {
+        {"document.images === document.images && document.forms === document.forms", "true"},
+        {"[document.forms.length, document.images.length, document.links.length, document.anchors.length,"
+         " document.applets.length, document.embeds.length].join()",
+         "1,1,2,1,2,1"},
+        {"var n = document.images.length; document.body.appendChild(document.createElement('img'));"
+         "n + ',' + document.images.length",
+         "1,2"},
+        {"document.forms[0].elements.length + ',' + (document.forms[0].elements === document.forms[0].elements)",
+         "2,true"},
+        {"var s = document.getElementById('s'); s.options.length + s.options[1].nodeName", "2OPTION"},
+        {"document.getElementById('t').tBodies.length + ',' + document.getElementById('h').children.length",
+         "1,2"},
+        {"typeof document.getElementById('h').images", "undefined"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fSource);
+        EXPECT_EQ(Run(row.fSource), row.fResult);
+        RunWindow();
+    }
+}
+
+}  // namespace
