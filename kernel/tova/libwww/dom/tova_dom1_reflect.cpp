@@ -2,6 +2,8 @@
 // the element's content attributes.
 #include "tova/libwww/dom/tova_dom1_reflect.h"
 
+#include "tova/libwww/dom/tova_dom1_nodeattr.h"
+
 #include <array>
 #include <cstring>
 #include <initializer_list>
@@ -111,14 +113,41 @@ Mirror ElementMirror(const TDOMAttrRecord* record)
     return ByName(record);
 }
 
-int32_t DOM1_RWAttr_DOMString_attr(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t interface_id,
+// The document's colours are its body's attributes; without a body none.
+int32_t OnBody(TJSThread* thr, TDOMBind* bind, TJSObject document, int32_t interface_id, const TDOMAttrRecord* record,
+               TJSValue* v, bool read)
+{
+    constexpr struct {
+        const char* fName;
+        Mirror fMirror;
+    } kColours[] = {
+        {"fgColor", {TOVA_HTML_ATTR_TEXT, nullptr, Via::kColour}},
+        {"bgColor", {TOVA_HTML_ATTR_BGCOLOR, nullptr, Via::kColour}},
+        {"alinkColor", {TOVA_HTML_ATTR_UNKNOWN, "alink", Via::kByName}},
+        {"linkColor", {TOVA_HTML_ATTR_UNKNOWN, "link", Via::kByName}},
+        {"vlinkColor", {TOVA_HTML_ATTR_UNKNOWN, "vlink", Via::kByName}},
+    };
+    for (const auto& colour : kColours) {
+        if (std::strcmp(colour.fName, record->fName) != 0)
+            continue;
+        TJSValue body;
+        TJSValue_SetUndefined(&body);
+        if (!DOM1_RWAttr_HTMLElement(thr, bind, document, interface_id, record, &body, TOVA_DOM_MODE_READ) ||
+            body.fKind != JS_PRM_OBJECT)
+            return 0;
+        return Apply(thr, TJSObject(body.fWord1), colour.fMirror, v, read);
+    }
+    return 0;
+}
+
+int32_t DOM1_RWAttr_DOMString_attr(TJSThread* thr, TDOMBind* bind, TJSObject obj, int32_t interface_id,
                                    const TDOMAttrRecord* record, TJSValue* v, int32_t mode)
 {
     if (!v)
         return 1;
-    if (InterfaceOf(interface_id) == kHTMLDocument)
-        return 0;
     const bool read = mode == TOVA_DOM_MODE_READ;
+    if (InterfaceOf(interface_id) == kHTMLDocument)
+        return OnBody(thr, bind, obj, interface_id, record, v, read);
     if (std::strcmp(record->fName, "coords") == 0 && !read) {
         const int32_t err = TDOMAttr_SetByTokenFromValue(thr, obj, TOVA_HTML_ATTR_COORDS, v);
         if (err != 0 && err != TOVA_E_NOTSUPPORTED)
@@ -142,6 +171,51 @@ int32_t DOM1_RWAttr_DOMString_attr_vl(TJSThread* thr, TDOMBind*, TJSObject obj, 
         if (std::strcmp(name, record->fName) == 0)
             return Apply(thr, obj, {token, nullptr, Via::kString}, v, mode == TOVA_DOM_MODE_READ);
     return 1;
+}
+
+// Attributes whose DOM name is not their content attribute's: one routine
+// for the families of ch, chOff, acceptCharset and httpEquiv.
+int32_t DOM1_RWAttr_DOMString_cnAttr(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t, const TDOMAttrRecord* record,
+                                     TJSValue* v, int32_t mode)
+{
+    constexpr struct {
+        const char* fName;
+        Mirror fMirror;
+    } kRenamed[] = {
+        {"ch", {TOVA_HTML_ATTR_UNKNOWN, "char", Via::kByName}},
+        {"chOff", {TOVA_HTML_ATTR_UNKNOWN, "charoff", Via::kByName}},
+        {"acceptCharset", {TOVA_HTML_ATTR_ACCEPT_CHARSET, nullptr, Via::kString}},
+        {"httpEquiv", {TOVA_HTML_ATTR_UNKNOWN, "http-equiv", Via::kByName}},
+    };
+    if (!v)
+        return 1;
+    for (const auto& r : kRenamed)
+        if (std::strcmp(r.fName, record->fName) == 0)
+            return Apply(thr, obj, r.fMirror, v, mode == TOVA_DOM_MODE_READ);
+    return 0;
+}
+
+// A text area's columns are a number, a frame set's a text.
+int32_t DOM1_RWAttr_DOMString_long_attr(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t interface_id,
+                                        const TDOMAttrRecord*, TJSValue* v, int32_t mode)
+{
+    if (!v)
+        return 1;
+    const Mirror m = InterfaceOf(interface_id) == 291 ? Mirror{TOVA_HTML_ATTR_COLS, nullptr, Via::kInteger}
+                                                      : Mirror{TOVA_HTML_ATTR_UNKNOWN, "cols", Via::kByName};
+    return Apply(thr, obj, m, v, mode == TOVA_DOM_MODE_READ);
+}
+
+// A font's or rule's size is a text, a control's a number.
+int32_t DOM1_RWAttr_DOMString_long_unsignedlong_attr(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t interface_id,
+                                                     const TDOMAttrRecord*, TJSValue* v, int32_t mode)
+{
+    if (!v)
+        return 1;
+    const int32_t kind = InterfaceOf(interface_id);
+    const bool text = kind == 310 || kind == 311;
+    return Apply(thr, obj, {TOVA_HTML_ATTR_SIZE, nullptr, text ? Via::kString : Via::kInteger}, v,
+                 mode == TOVA_DOM_MODE_READ);
 }
 
 int32_t DOM1_RWAttr_DOMString_cnAttrClass(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t, const TDOMAttrRecord*,
@@ -327,7 +401,6 @@ constexpr Bits kOfHeight = Only({275, 314, 315, 317, 327, 330});
 constexpr Bits kOfTarget = Only({272, 279, 282, 286, 313, 320});
 constexpr Bits kOfAlign = Only({290, 295, 303, 304, 305, 311, 314, 315, 317, 322, 323, 324, 325, 326, 327, 330});
 constexpr Bits kOfBorder = Only({314, 315, 322});
-constexpr Bits kOfBgColor = Only({275, 285, 322, 326, 327});
 constexpr Bits kOfRel = Only({279, 313});
 constexpr Bits kOfHspace = Only({314, 315, 317});
 constexpr Bits kOfSpan = Only({327});
@@ -346,6 +419,13 @@ constexpr Bits kOfHtmlFor = Only({293, 321});
 constexpr Bits kOfAccessKey = Only({290, 291, 292, 293, 295, 313, 320});
 constexpr Bits kOfLabel = Only({288, 289});
 constexpr Bits kOfDocumentLists = Only({275});
+constexpr Bits kOfCh = Only({324, 325, 326, 327});
+constexpr Bits kOfAcceptCharset = Only({286});
+constexpr Bits kOfHttpEquiv = Only({281});
+constexpr Bits kOfCols = Only({291, 328});
+constexpr Bits kOfSize = Only({287, 290, 309, 310, 311});
+constexpr Bits kOfDocumentColours = Only({275});
+constexpr Bits kOfBgColours = Only({275, 285, 322, 326, 327});
 constexpr Bits kOfElements = Only({286});
 constexpr Bits kOfOptions = Only({287});
 constexpr Bits kOfAreas = Only({319});
@@ -409,7 +489,7 @@ const TDOMAttrRecord kRecords[] = {
     {"noWrap", 1, kOfNoWrap.data(), 121},
     {"compact", 1, kOfCompact.data(), 45},
     {"defer", 1, kOfDefer.data(), 60},
-    {"bgColor", 0x09, kOfBgColor.data(), 19},
+    {"bgColor", 0x09, kOfBgColours.data(), 19},
     {"border", 0x09, kOfBorder.data(), 21},
     {"rel", 0x09, kOfRel.data(), 171},
     {"action", 0x09, kOfAction.data(), 6},
@@ -486,6 +566,16 @@ const TDOMAttrRecord kRecords[] = {
     {"options", TOVA_DOM_ATTR_READONLY, kOfOptions.data(), 153},
     {"elements", TOVA_DOM_ATTR_READONLY, kOfElements.data(), 67},
     {"children", TOVA_DOM_ATTR_READONLY, kOfHTMLElements.data(), 33},
+    {"ch", 0x09, kOfCh.data(), 27},
+    {"chOff", 0x09, kOfCh.data(), 28},
+    {"acceptCharset", 0x09, kOfAcceptCharset.data(), 4},
+    {"httpEquiv", 0x09, kOfHttpEquiv.data(), 88},
+    {"cols", 0x09, kOfCols.data(), 44},
+    {"size", 0x09, kOfSize.data(), 189},
+    {"fgColor", 0x09, kOfDocumentColours.data(), 73},
+    {"alinkColor", 0x09, kOfDocumentColours.data(), 9},
+    {"linkColor", 0x09, kOfDocumentColours.data(), 103},
+    {"vlinkColor", 0x09, kOfDocumentColours.data(), 215},
 };
 
 int32_t DOM1_MixAttr_DOMString_href(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t interface_id,
@@ -529,6 +619,9 @@ const TDOMAttrHandler kFamilies[] = {
     DOM1_RWAttr_DOMString_uri,         DOM1_RWAttr_DOMString_attr,        DOM1_RWAttr_DOMString_attr,
     DOM1_RWAttr_DOMString_attr, DOM1_RWAttr_DOMString_attr, DOM1_RWAttr_DOMString_attr, DOM1_RWAttr_DOMString_attr, DOM1_RWAttr_DOMString_attr, DOM1_RWAttr_DOMString_attr, DOM1_RWAttr_DOMString_attr, DOM1_RWAttr_DOMString_attr, DOM1_RWAttr_DOMString_attr, DOM1_RWAttr_DOMString_attr, DOM1_RWAttr_DOMString_attr, DOM1_RWAttr_DOMString_attr, DOM1_RWAttr_DOMString_attr, DOM1_RWAttr_DOMString_attr, DOM1_RWAttr_DOMString_attr, DOM1_RWAttr_DOMString_attr, DOM1_RWAttr_DOMString_attr, DOM1_RWAttr_DOMString_attr, DOM1_RWAttr_DOMString_attr, DOM1_RWAttr_DOMString_attr, DOM1_RWAttr_DOMString_attr, DOM1_RWAttr_DOMString_attr, DOM1_RWAttr_DOMString_attr, DOM1_RWAttr_DOMString_attr, DOM1_RWAttr_DOMString_attr, DOM1_RWAttr_DOMString_attr, DOM1_RWAttr_DOMString_attr, DOM1_RWAttr_DOMString_attr, DOM1_RWAttr_DOMString_attr, DOM1_RWAttr_DOMString_attr, DOM1_RWAttr_DOMString_attr, DOM1_RWAttr_DOMString_attr, DOM1_RWAttr_DOMString_attr, DOM1_RWAttr_DOMString_attr_vl, DOM1_RWAttr_DOMString_attr_vl, DOM1_RWAttr_DOMString_attr_vl, DOM1_RWAttr_DOMString_attr_vl, DOM1_RWAttr_DOMString_attr_vl, DOM1_RWAttr_DOMString_attr_vl, DOM1_RWAttr_DOMString_attr_vl, DOM1_RWAttr_DOMString_attr_vl, DOM1_RWAttr_boolean_exist, DOM1_RWAttr_boolean_exist, DOM1_RWAttr_boolean_exist, DOM1_RWAttr_boolean_exist, DOM1_RWAttr_long_attr, DOM1_RWAttr_long_attr, DOM1_RWAttr_DOMString_uri, DOM1_RWAttr_DOMString_uri, DOM1_RWAttr_DOMString_uri, DOM1_RWAttr_DOMString_loc, DOM1_RWAttr_DOMString_loc, DOM1_RWAttr_DOMString_loc, DOM1_RWAttr_DOMString_loc, DOM1_RWAttr_DOMString_loc, DOM1_RWAttr_DOMString_loc, DOM1_RWAttr_DOMString_loc,
     DOM1_ROAttr_SimpleList, DOM1_ROAttr_SimpleList, DOM1_ROAttr_SimpleList, DOM1_ROAttr_SimpleList, DOM1_ROAttr_SimpleList, DOM1_ROAttr_SimpleList, DOM1_ROAttr_SimpleList, DOM1_ROAttr_SimpleList, DOM1_ROAttr_SimpleList, DOM1_ROAttr_SimpleList, DOM1_ROAttr_SimpleList, DOM1_ROAttr_SimpleList,
+    DOM1_RWAttr_DOMString_cnAttr, DOM1_RWAttr_DOMString_cnAttr, DOM1_RWAttr_DOMString_cnAttr,
+    DOM1_RWAttr_DOMString_cnAttr, DOM1_RWAttr_DOMString_long_attr, DOM1_RWAttr_DOMString_long_unsignedlong_attr,
+    DOM1_RWAttr_DOMString_attr, DOM1_RWAttr_DOMString_attr, DOM1_RWAttr_DOMString_attr, DOM1_RWAttr_DOMString_attr,
 };
 static_assert(std::size(kFamilies) == std::size(kRecords));
 

@@ -56,6 +56,16 @@ TEST_F(DOMReflectTest, PropertiesReadAndWriteTheirAttributes)
          "qnundefinedname"},
         {"q.name = 'r'; q.getAttribute('name') + typeof d.name + document.getElementsByTagName('form')[0].name",
          "rundefinedf"},
+        // The document's colours are its body's: a colour in digits, a link
+        // colour as written.
+        {"document.body.setAttribute('text', 'Lime'); document.body.setAttribute('link', 'Blue');"
+         "document.fgColor + ' ' + document.linkColor",
+         "#00ff00 Blue"},
+        {"var r = document.createElement('tr'); r.setAttribute('char', '.'); r.ch + typeof r.chOff", ".string"},
+        {"var ta = document.createElement('textarea'); ta.setAttribute('cols', '12'); ta.cols + 1", "13"},
+        {"var hr = document.createElement('hr'); hr.size = '5'; var se = document.createElement('select');"
+         "se.setAttribute('size', '3'); hr.size + 1 + ',' + (se.size + 1)",
+         "51,4"},
         // The document's title is its pane's.
         {"document.title = 'New'; document.title", "New"},
         // Attributes an element does not carry stay undefined.
