@@ -63,6 +63,12 @@ TEST_F(DOMReflectTest, PropertiesReadAndWriteTheirAttributes)
          "#00ff00 Blue"},
         {"var r = document.createElement('tr'); r.setAttribute('char', '.'); r.ch + typeof r.chOff", ".string"},
         {"var ta = document.createElement('textarea'); ta.setAttribute('cols', '12'); ta.cols + 1", "13"},
+        {"var font = document.createElement('font'); font.setAttribute('size', '+1'); font.size", "+1"},
+        // Carried only where the element has them.
+        {"var lb = document.createElement('label'); lb.setAttribute('accesskey', 'x');"
+         "var fm = document.createElement('form'); fm.setAttribute('accept-charset', 'utf-8');"
+         "lb.accessKey + fm.acceptCharset + typeof document.createElement('select').acceptCharset",
+         "xutf-8undefined"},
         {"var hr = document.createElement('hr'); hr.size = '5'; var se = document.createElement('select');"
          "se.setAttribute('size', '3'); hr.size + 1 + ',' + (se.size + 1)",
          "51,4"},
@@ -81,6 +87,15 @@ TEST_F(DOMReflectTest, PropertiesReadAndWriteTheirAttributes)
 }  // namespace
 
 namespace {
+
+// A base element's own href is resolved against the document's URL, not
+// against the base it sets.
+TEST_F(DOMReflectTest, ABaseHrefIsResolvedAgainstTheDocument)
+{
+    Open("http://a.example/d/p.html", "<base id=b href='sub/'><a id=a href='x.html'>x</a>");
+    EXPECT_EQ(Run("document.getElementById('b').href"), "http://a.example/d/sub/");
+    EXPECT_EQ(Run("document.getElementById('a').href"), "http://a.example/d/sub/x.html");
+}
 
 // The document's and elements' collections are live and kept: read twice,
 // one object that follows the page.
