@@ -50,7 +50,6 @@ constexpr Bits kOfTitle = [] {
 constexpr int32_t kAttr = 263;
 constexpr int32_t kDocumentType = 268;
 constexpr int32_t kHTMLDocument = 275;
-constexpr int32_t kLabel = 293;
 constexpr int32_t kImage = 314;
 constexpr int32_t kScript = 321;
 constexpr int32_t kNotServed = 3;

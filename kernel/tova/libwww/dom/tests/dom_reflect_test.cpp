@@ -97,6 +97,29 @@ TEST_F(DOMReflectTest, ABaseHrefIsResolvedAgainstTheDocument)
     EXPECT_EQ(Run("document.getElementById('a').href"), "http://a.example/d/sub/x.html");
 }
 
+// Each element answers the attributes of its kind and no others.
+TEST_F(DOMReflectTest, ElementsCarryTheAttributesOfTheirKind)
+{
+    Open("http://a.example/k.html", "<p>k</p>");
+    struct Row {
+        const char* fTag;
+        const char* fAttribute;
+        const char* fType;
+    };
+    const Row rows[] = {
+        {"iframe", "height", "string"},  {"iframe", "align", "string"},    {"object", "tabIndex", "number"},
+        {"del", "dateTime", "string"},   {"frame", "noResize", "boolean"}, {"map", "areas", "object"},
+        {"select", "multiple", "boolean"}, {"area", "tabIndex", "number"}, {"label", "htmlFor", "string"},
+        {"param", "tabIndex", "undefined"}, {"iframe", "noResize", "undefined"}, {"option", "multiple", "undefined"},
+        {"area", "areas", "undefined"},  {"ins", "height", "undefined"},   {"p", "dateTime", "undefined"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.fTag) + "." + row.fAttribute);
+        const std::string source = std::string("typeof document.createElement('") + row.fTag + "')." + row.fAttribute;
+        EXPECT_EQ(Run(source.c_str()), row.fType);
+    }
+}
+
 // The document's and elements' collections are live and kept: read twice,
 // one object that follows the page.
 TEST_F(DOMReflectTest, CollectionsAreLiveAndKept)
