@@ -111,6 +111,7 @@ TEST_F(DOMReflectTest, ElementsCarryTheAttributesOfTheirKind)
         {"del", "dateTime", "string"},   {"frame", "noResize", "boolean"}, {"map", "areas", "object"},
         {"select", "multiple", "boolean"}, {"area", "tabIndex", "number"}, {"label", "htmlFor", "string"},
         {"param", "tabIndex", "undefined"}, {"iframe", "noResize", "undefined"}, {"option", "multiple", "undefined"},
+        {"span", "className", "string"}, {"ul", "compact", "boolean"},   {"applet", "hspace", "number"},
         {"area", "areas", "undefined"},  {"ins", "height", "undefined"},   {"p", "dateTime", "undefined"},
     };
     for (const Row& row : rows) {
