@@ -14,6 +14,7 @@
 #include "tova/libwww/dom/tova_dom0_module.h"
 #include "tova/libwww/dom/tova_dom1_nodeattr.h"
 #include "tova/libwww/dom/tova_dom2_module.h"
+#include "tova/libwww/dom/tova_dom1_reflect.h"
 #include "tova/libwww/dom/tova_dom_attrval.h"
 #include "tova/libwww/dom/tova_dom_class.h"
 #include "tova/libwww/dom/tova_dom_error.h"
@@ -754,17 +755,6 @@ int32_t LengthAttr(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t, const TDOM
     return 1;
 }
 
-int32_t NameAttr(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t, const TDOMAttrRecord*, TJSValue* v, int32_t mode)
-{
-    if (mode != TOVA_DOM_MODE_READ)
-        return 1;
-    const TJSString s = TDOMAttr_Name(thr, obj);
-    if (!s)
-        return 0;
-    TJSValue_SetString(v, s, TJSString_Length(s));
-    return 1;
-}
-
 // An attribute node's value; a write reaches its owner's outline attribute.
 int32_t ValueAttr(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t, const TDOMAttrRecord*, TJSValue* v, int32_t mode)
 {
@@ -850,7 +840,7 @@ const TDOMAttrRecord kAttrs[] = {
     {"lastModified", 0x0a, kOfHTMLDocument.data(), TOVA_DOM1A_lastModified},
     {"length", TOVA_DOM_ATTR_READONLY, kOfLists.data(), 101},
     {"localName", 0x0a, kOfNodes.data(), TOVA_DOM1A_localName},
-    {"name", TOVA_DOM_ATTR_READONLY, kOfAttr.data(), 115},
+    {"name", 0x0c, kTDOM1_NameCarriers, 115},
     {"namespaceURI", 0x0a, kOfNodes.data(), TOVA_DOM1A_namespaceURI},
     {"nextSibling", TOVA_DOM_ATTR_READONLY, kOfNodes.data(), TOVA_DOM1A_nextSibling},
     {"nodeName", 0x0a, kOfNodes.data(), TOVA_DOM1A_nodeName},
@@ -907,7 +897,7 @@ const TDOMAttrHandler kHandlers[] = {
     DOM1_RWAttr_DOMString_data,     DOM1_ROAttr_Document,   DOM1_ROAttr_Element,
     DOM1_RWAttr_DOMString,          DOM1_ROAttr_Node,       DOM1_ROAttr_Node,
     DOM1_ROAttr_DOMString_attr,     LengthAttr,             DOM1_ROAttr_DOMString,
-    NameAttr,                       DOM1_ROAttr_DOMString,  DOM1_ROAttr_Node,
+    DOM1_MixAttr_DOMString_name,    DOM1_ROAttr_DOMString,  DOM1_ROAttr_Node,
     DOM1_ROAttr_DOMString_nodeName, DOM1_ROAttr_unsignedshort, DOM1_RWAttr_DOMString_data,
     DOM1_ROAttr_Document,           DOM1_ROAttr_Element,    DOM1_ROAttr_Node,
     DOM1_ROAttr_Node,               DOM1_RWAttr_DOMString,  DOM1_ROAttr_Node,
@@ -943,7 +933,9 @@ int32_t HandlerAttr(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t interface_
 
 const TDOMAttrRecord* AttrLookup(const TDOMIfModule*, const char* name, int32_t length, TDOMAttrHandler* out_handler)
 {
-    return Lookup(kAttrs, kHandlers, name, length, out_handler);
+    if (const TDOMAttrRecord* record = Lookup(kAttrs, kHandlers, name, length, out_handler))
+        return record;
+    return TDOM1_ReflectLookup(name, name ? length : length - int32_t(std::size(kAttrs)), out_handler);
 }
 
 // The document node of the running script's own window as `this`.

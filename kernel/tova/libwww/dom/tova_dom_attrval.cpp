@@ -302,10 +302,15 @@ int32_t TDOMAttr_Boolean(TJSThread* thread, TJSObject element, int32_t token, TJ
         return err;
     }
     const int32_t err = TDOMAttr_RemoveByToken(thread, element, token);
-    const TJSObject map = TDOMAttr_ExistingMap(thread, element);
+    // A refused removal leaves the attribute to the map, which must then
+    // exist to forget it, as removeAttribute does.
+    TJSObject map = TDOMAttr_ExistingMap(thread, element);
+    TJSValue held;
+    if (!map && err == TOVA_E_NOTSUPPORTED)
+        map = TDOMAttr_ElementMap(thread, element, &held);
     const char* name;
     int32_t length;
-    if ((err == TOVA_E_NOTSUPPORTED || map) && map && TokenName(token, &name, &length)) {
+    if (map && TokenName(token, &name, &length)) {
         TJSObject removed = 0;
         (void)TDOMAttr_RemoveNamedItem(thread, map, name, length, &removed);
         if (removed)

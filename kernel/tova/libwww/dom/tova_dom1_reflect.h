@@ -1,0 +1,16 @@
+// DOM bindings: the level-1 attributes of HTML elements that mirror one of
+// the element's content attributes: reading gives the attribute's text (or
+// a number, colour, absolute URL or presence), writing sets it.
+#pragma once
+
+#include "tova/libwww/dom/tova_dom_bind.h"
+
+// The record of the name (or, with no name, of that index in this table)
+// and its family routine; nil when the name is not one of these.
+const TDOMAttrRecord* TDOM1_ReflectLookup(const char* name, int32_t length, TDOMAttrHandler* out_handler);
+
+// `name`: an attribute node's own name; the name attribute of the HTML
+// elements that carry one. The interfaces carrying it are its set.
+int32_t DOM1_MixAttr_DOMString_name(TJSThread* thread, TDOMBind* bind, TJSObject object, int32_t interface_id,
+                                    const TDOMAttrRecord* record, TJSValue* value, int32_t mode);
+extern const uint32_t kTDOM1_NameCarriers[3];
