@@ -513,7 +513,7 @@ tova_bool TBrowserWindow_AddHistoryEntry(TBrowserWindow* window, const TContentR
         return tova_false;
     if (!post)
         post = TContentRequest_PostData(request);
-    if (post && TContentRequest_Method(request) == TOVA_CONTENT_METHOD_POST)
+    if (post && TContentRequest_Method(request) == TOVA_CONTENT_METHOD_POST && window->fHistory.fCurrentEntry)
         window->fHistory.fCurrentEntry->fPostData = TPostData_Ref(post);
     return tova_true;
 }
@@ -663,9 +663,11 @@ const char* TBrowser_WindowRootPaneTitle(TBrowser* browser, TBrowserWindow* wind
 const char* TBrowser_WindowRootPaneURL(TBrowser* browser, TBrowserWindow* window)
 {
     (void)browser;
-    if (!window || !window->fHistory.fCurrentEntry)
+    if (!window)
         return "";
-    return window->fHistory.fCurrentEntry->fURL;
+    if (const TBrowserHistoryEntry* current = window->fHistory.fCurrentEntry)
+        return current->fURL;
+    return window->fHistory.fShownURL ? window->fHistory.fShownURL : "";
 }
 
 namespace {

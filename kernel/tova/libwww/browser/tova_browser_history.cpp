@@ -22,6 +22,11 @@ namespace {
 
 constexpr uint32_t kMemoryFrom_History = TOVA_MEMFROM_TBROWSERHISTORY;
 
+bool IsOff(const TBrowserHistory* history)
+{
+    return history->fClass && history->fClass->fMaxEntries <= 0;
+}
+
 int32_t Limit(const TBrowserHistory* history)
 {
     const int32_t max = history->fClass ? history->fClass->fMaxEntries : 1;
@@ -269,6 +274,9 @@ void TBrowserHistory_Finalize(TBrowserHistory* history)
     history->fCurrentEntry = history->fPendingEntry = nullptr;
     history->fLength = 0;
     history->fCurrentIndex = -1;
+    if (history->fShownURL)
+        tova_std_memory_free(history->fShownURL);
+    history->fShownURL = nullptr;
 }
 
 void TBrowserHistory_DeleteAll(TBrowserHistory* history)
@@ -693,6 +701,21 @@ tova_bool iTBrowserHistory_AddEntryForPane(TBrowserHistory* history, TBrowserPan
 tova_bool TBrowserWindow_PushHistoryForPane(TBrowserWindow* window, TBrowserPane* pane, char* url)
 {
     TBrowserHistory* history = &window->fHistory;
+    // Switched off, the history keeps no step, and drops the ones it had
+    // before; the window still answers which page it shows.
+    if (IsOff(history)) {
+        if (pane == &window->fRootPane) {
+            if (history->fShownURL)
+                tova_std_memory_free(history->fShownURL);
+            history->fShownURL = url;
+        } else {
+            tova_std_memory_free(url);
+        }
+        if (history->fHeadEntry)
+            TBrowserHistory_DeleteAll(history);
+        iTBrowserHistory_Changed(history, 0);
+        return tova_true;
+    }
     if (history->fClass && history->fClass->fRecordProc) {
         tova_std_memory_free(url);
         return history->fClass->fRecordProc(history, pane);

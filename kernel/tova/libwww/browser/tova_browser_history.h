@@ -38,7 +38,7 @@ using TBrowserHistoryPreLoadProc = void (*)(TBrowserHistory* history, TBrowserPa
 using TBrowserHistoryRecordProc = tova_bool (*)(TBrowserHistory* history, TBrowserPane* pane);
 
 struct TBrowserHistoryClass {
-    int32_t fMaxEntries;        // 10; below 1 only the current page is kept
+    int32_t fMaxEntries;        // 10; 0 or below: the history is off
     int32_t fTextBudget;        // -1: no limit on saved form texts per page
     uint32_t fRequestFlags;     // 0x500: given to every request a history move makes
     int32_t fMaxMultiContents;  // 2
@@ -158,6 +158,8 @@ struct TBrowserHistory {
     // The multi-contents kept alive for entries that show a page served from one, oldest first.
     struct THistoryKeptMultiContent* fKeptMultiContents;
     int32_t fNumOfMultiContents;
+    // With the history off, the root pane's URL as last asked of it.
+    char* fShownURL;
 };
 
 struct TMultiContent;

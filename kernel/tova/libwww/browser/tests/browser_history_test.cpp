@@ -3,9 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "tova/libinet/content/tova_contentrequest.h"
 #include "tova/libtova/testing/tova_testing.h"
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/browser/tests/browser_test_support.h"
+#include "tova/libwww/browser/tova_browser_historymove.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 
 namespace {
@@ -52,11 +54,46 @@ TEST_F(BrowserHistoryTest, TheLimitKeepsTheNewestStepsAndNeverTheCurrentOneOut)
     ASSERT_TRUE(TBrowserHistory_MoveTo(&fWindow->fHistory, 1));
     SetLimit(3);
     EXPECT_EQ(Steps(), (std::vector<std::string>{"[p3]", "p4", "p5"}));
+}
+
+TEST_F(BrowserHistoryTest, SwitchedOffItEmptiesOnTheNextPageAndStillTellsThePageShown)
+{
+    int32_t changes = 0;
+    static int32_t* counter;
+    counter = &changes;
+    BrowserHistoryClass_SetChangedProc(&fBrowser.fHistoryClass, [](TBrowserHistory*, int32_t busy) {
+        if (busy == 0)
+            ++*counter;
+    });
+    ASSERT_TRUE(Push("a"));
+    ASSERT_TRUE(Push("b"));
+    ASSERT_TRUE(TBrowserHistory_MoveTo(&fWindow->fHistory, 0));
     SetLimit(0);
-    EXPECT_EQ(Steps(), (std::vector<std::string>{"[p3]"})) << "switched off, the page shown is still known";
+    EXPECT_EQ(Steps(), (std::vector<std::string>{"[a]"})) << "the limit alone drops no page shown";
+    changes = 0;
     ASSERT_TRUE(Push("q"));
-    EXPECT_EQ(Steps(), (std::vector<std::string>{"[q]"}));
+    EXPECT_EQ(Steps(), std::vector<std::string>{});
+    EXPECT_EQ(changes, 1);
     EXPECT_STREQ(TBrowser_WindowRootPaneURL(&fBrowser, fWindow), "q");
+    EXPECT_EQ(TBrowserHistory_CanBackForw(fWindow, 0), nullptr);
+
+    // A page a form sent has no step to keep its body in, and needs none.
+    TContentRequest request;
+    TFixedString url = FixedString_NewCS("http://example.test/form");
+    ASSERT_EQ(TContentRequest_InitWithURL(&request, &fBrowser.fContentClass, 0, TOVA_CONTENT_METHOD_POST,
+                                          tova_handle_nil, url, 0, nullptr),
+              TOVA_E_OK);
+    (void)TFixedString_Delete(url);
+    ASSERT_TRUE(TContentRequest_SetPostData(&request, TOVA_CONTENT_POST_URLENCODED, "a=1", 3));
+    EXPECT_TRUE(TBrowserWindow_AddHistoryEntry(fWindow, &request));
+    TContentRequest_Tidy(&request);
+    EXPECT_EQ(Steps(), std::vector<std::string>{});
+    EXPECT_STREQ(TBrowser_WindowRootPaneURL(&fBrowser, fWindow), "http://example.test/form");
+
+    SetLimit(2);
+    ASSERT_TRUE(Push("c"));
+    EXPECT_EQ(Steps(), (std::vector<std::string>{"[c]"})) << "switched on again, it records from the next page";
+    BrowserHistoryClass_SetChangedProc(&fBrowser.fHistoryClass, nullptr);
 }
 
 TEST_F(BrowserHistoryTest, AStepWithoutMemoryLeavesTheHistoryAsItWas)
