@@ -218,6 +218,27 @@ TEST_F(StringBuiltinTest, CaseAndWrappers)
         EXPECT_EQ(T(Call(S("$"), w[0])), w[1]) << w[0];
 }
 
+// A built-in String member called on a string value takes the string as its
+// this, also when it is entered again; everything else still meets a wrapper.
+TEST_F(StringBuiltinTest, MembersCalledOnStringValues)
+{
+    const char* const cases[][2] = {
+        {"function c() {} c.toString = function () { return 'c'; }; 'abcabc'.indexOf(c, 3)", "5"},
+        {"'aXbX'.replace(/X/g, function (m) { return '-' + m.length; })", "a-1b-1"},
+        {"'abc'['charAt'](2) + 'abc'.substring(1).toUpperCase()", "cBC"},
+        {"'ab'.toString() + 'ab'.valueOf()", "abab"},
+        {"String.prototype.kind = function () { return typeof this; }; 'ab'.kind()", "object"},
+        {"String.prototype.first = String.prototype.charAt; 'ab'.first(1)", "b"},
+        {"var s = 'ab'; s.x = 1; typeof s.x", "undefined"},
+        {"typeof 'ab'.charAt + ':' + typeof 'ab'.none", "function:undefined"},
+        {"var f = 'abc'.slice; f.call('xyz', 1)", "yz"},
+        {"var g; try { new 'ab'.charAt(0); g = 'made'; } catch (e) { g = e.name; } g", "TypeError"},
+        {"String.prototype.charAt = function () { return 'own'; }; 'ab'.charAt(0)", "own"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Show(c[0]), c[1]) << c[0];
+}
+
 TEST_F(StringBuiltinTest, ConstructorAndWrongThis)
 {
     const TJSObject string = GlobalObject("String");
