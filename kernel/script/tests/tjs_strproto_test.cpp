@@ -2,6 +2,7 @@
 // multi-byte sets, searching, cutting, splitting, replacement patterns,
 // regular-expression members, case and the HTML wrappers.
 #include "script/tests/tjs_builtin_fixture.h"
+#include "script/tjs_gc.h"
 
 namespace {
 
@@ -237,6 +238,30 @@ TEST_F(StringBuiltinTest, MembersCalledOnStringValues)
     };
     for (const auto& c : cases)
         EXPECT_EQ(Show(c[0]), c[1]) << c[0];
+}
+
+// Such calls make no wrapper; a member used otherwise gets one, which goes
+// with the next collection.
+TEST_F(StringBuiltinTest, StringValueCallsMakeNoWrapper)
+{
+    TJSClass* cls = fThread.fClass;
+    // The members are made when first read.
+    Show("var p = String.prototype; p.c = p.charAt; p.indexOf && p.toString && 0");
+    const auto made = [&](const char* source) {
+        TJSGC_Collect(cls, TOVA_JSGC_GEN_TEMPORARY);
+        const int32_t before = cls->fObjectCount;
+        EXPECT_EQ(Show(source), "3") << source;
+        return cls->fObjectCount - before;
+    };
+    const int32_t plain = made("1 + 2");
+    EXPECT_EQ(made("'abc'.charAt(1) + 'abc'.c(2) + 'abc'.indexOf('c') && 3"), plain);
+    EXPECT_EQ(made("'3'.toString()"), plain + 1);
+    EXPECT_EQ(made("var s = 'ab'; s.x = 1; s.length + 1"), plain + 1);
+    TJSGC_Collect(cls, TOVA_JSGC_GEN_TEMPORARY);
+    const int32_t left = cls->fObjectCount;
+    EXPECT_EQ(made("1 + 2"), plain);
+    TJSGC_Collect(cls, TOVA_JSGC_GEN_TEMPORARY);
+    EXPECT_EQ(cls->fObjectCount, left);
 }
 
 TEST_F(StringBuiltinTest, ConstructorAndWrongThis)
