@@ -246,7 +246,7 @@ TEST_F(StringBuiltinTest, StringValueCallsMakeNoWrapper)
 {
     TJSClass* cls = fThread.fClass;
     // The members are made when first read.
-    Show("var p = String.prototype; p.c = p.charAt; p.indexOf && p.toString && 0");
+    Show("var p = String.prototype; p.c = p.charAt; p.indexOf && p.toString && p.hasOwnProperty && 0");
     const auto made = [&](const char* source) {
         TJSGC_Collect(cls, TOVA_JSGC_GEN_TEMPORARY);
         const int32_t before = cls->fObjectCount;
@@ -256,6 +256,7 @@ TEST_F(StringBuiltinTest, StringValueCallsMakeNoWrapper)
     const int32_t plain = made("1 + 2");
     EXPECT_EQ(made("'abc'.charAt(1) + 'abc'.c(2) + 'abc'.indexOf('c') && 3"), plain);
     EXPECT_EQ(made("'3'.toString()"), plain + 1);
+    EXPECT_EQ(made("'ab'.hasOwnProperty('x') ? 0 : 3"), plain + 1);
     EXPECT_EQ(made("var s = 'ab'; s.x = 1; s.length + 1"), plain + 1);
     TJSGC_Collect(cls, TOVA_JSGC_GEN_TEMPORARY);
     const int32_t left = cls->fObjectCount;
