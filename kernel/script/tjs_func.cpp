@@ -334,7 +334,7 @@ bool TJSFunction_SetParameters(TJSThread* thr, TJSObject fobj, const char* text,
 // ---- Calls ----------------------------------------------------------------------------------
 namespace {
 
-bool Invoke(TJSThread* thr, TJSObject self, TJSObject fobj, TJSRegArray* reg, int32_t kind)
+bool InvokeOn(TJSThread* thr, TJSValue* this_value, TJSObject fobj, TJSRegArray* reg, int32_t kind)
 {
     const TJSClassOps* ops = TJSObject_Class(thr->fClass, fobj);
     const TJSNative slot = kind == JS_F_CALL ? ops->fCall : ops->fConstruct;
@@ -343,14 +343,19 @@ bool Invoke(TJSThread* thr, TJSObject self, TJSObject fobj, TJSRegArray* reg, in
         return false;
     }
     TJSThread_SetPendingFrameKind(thr, kind);
+    const bool ok = slot(thr, this_value, fobj, reg) == 0;
+    TJSThread_SetPendingFrameKind(thr, -1);
+    return ok;
+}
+
+bool Invoke(TJSThread* thr, TJSObject self, TJSObject fobj, TJSRegArray* reg, int32_t kind)
+{
     TJSValue this_value;
     if (self)
         TJSValue_SetObject(&this_value, thr->fClass, self);
     else
         TJSValue_SetUndefined(&this_value);
-    const bool ok = slot(thr, &this_value, fobj, reg) == 0;
-    TJSThread_SetPendingFrameKind(thr, -1);
-    return ok;
+    return InvokeOn(thr, &this_value, fobj, reg, kind);
 }
 
 // The this of a new frame: an object, else the global object.
@@ -500,6 +505,12 @@ bool TJSFunction_Call(TJSThread* thr, TJSObject self, TJSObject fobj, TJSRegArra
     return Invoke(thr, self, fobj, reg, JS_F_CALL);
 }
 
+bool TJSFunction_CallOnText(TJSThread* thr, const TJSValue* text, TJSObject fobj, TJSRegArray* reg)
+{
+    TJSValue this_value = *text;
+    return InvokeOn(thr, &this_value, fobj, reg, JS_F_CALL);
+}
+
 bool TJSFunction_Construct(TJSThread* thr, TJSObject self, TJSObject fobj, TJSRegArray* reg)
 {
     return Invoke(thr, self, fobj, reg, JS_F_CONSTRUCT);
@@ -604,6 +615,8 @@ int32_t TJSFunction_CallNative(TJSThread* thr, TJSValue* self, TJSObject fobj, T
     if (!thr->fValues)
         return Memory(thr), -1;
     TJSFrame f = NewFrame(thr, ThisOf(thr, self), fobj);
+    if (self && self->fKind == JS_PRM_STRING)
+        f.fThisText = *self;
     const TJSNativeData data = TJSObject_NativeData(thr->fClass, fobj);
     f.fCCode = reinterpret_cast<TJSNative>(data.fWord1);
     f.fPC = -1;

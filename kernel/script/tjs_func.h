@@ -65,6 +65,9 @@ bool TJSFunction_SetParameters(TJSThread* thr, TJSObject fobj, const char* text,
 // that starts a call returns at once.
 bool TJSFunction_Call(TJSThread* thr, TJSObject self, TJSObject fobj, TJSRegArray* reg);
 bool TJSFunction_Construct(TJSThread* thr, TJSObject self, TJSObject fobj, TJSRegArray* reg);
+// A call of a built-in String member (TJSStrProto_TextMethod) with a string
+// value as this, which the caller's registers hold until the call returns.
+bool TJSFunction_CallOnText(TJSThread* thr, const TJSValue* text, TJSObject fobj, TJSRegArray* reg);
 // A call of eval code (fobj compiled as JS_CODETYPE_EVAL) that runs in its
 // caller's frame, the one saved last: its variable object receives the
 // declarations, and its arguments object, this and scope chain are the

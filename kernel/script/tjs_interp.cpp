@@ -441,8 +441,24 @@ TJSFixed NameAt(TJSThread* thr, int32_t i, bool* counted)
 }
 
 // The reference in the three registers from i: base (nil for null) and name.
+bool IsText(const TJSValue& v) { return v.fKind == JS_PRM_STRING; }
+
 bool ReferenceAt(TJSThread* thr, int32_t i, TJSObject* base, TJSFixed* name)
 {
+    // A member of a string value gets its wrapper when it is first used
+    // other than as a built-in String method's callee.
+    TJSValue text = At(thr, i);
+    if (IsText(text)) {
+        const TJSObject wrapper = TJSObject_ToObject(thr, TOVA_JSGC_GEN_TEMPORARY, &text);
+        if (!wrapper)
+            return false;
+        TJSValue w;
+        TJSValue_SetObject(&w, thr->fClass, wrapper);
+        TJSCompoArray_SetAt(&Regs(thr)->fWindow, i, &w);
+        TJSValue_Dispose(&text);
+        // The register keeps the wrapper now.
+        TJSObject_AdjustGCLock(thr->fClass, wrapper, -1);
+    }
     if (!TJSRegArray_GetItemRef(Regs(thr), i, base, name)) {
         TJS_ASSERT(!"a reference in the registers");
         return Memory(thr);
@@ -716,7 +732,14 @@ void OpReference(TJSThread* thr)
     // The name's register is dropped before the reference is pushed.
     if (!counted)
         name = TJSCore_FixedRetain(name);
-    if (!obj) {
+    TJSValue b, nv, spare;
+    if (IsText(base)) {
+        // The reference keeps the string; ReferenceAt makes the wrapper.
+        if (!TJSValue_Duplicate(&base, &b)) {
+            TJSCore_FixedRelease(name);
+            return (void)Memory(thr);
+        }
+    } else if (!obj) {
         // The wrapper lives only as the reference's base.
         obj = TJSObject_ToObject(thr, TOVA_JSGC_GEN_TEMPORARY, &base);
         if (!obj) {
@@ -725,14 +748,15 @@ void OpReference(TJSThread* thr)
         }
         TJSObject_AdjustGCLock(thr->fClass, obj, -1);
     }
-    TJSValue b, nv, spare;
-    TJSValue_SetObject(&b, thr->fClass, obj);
+    if (obj)
+        TJSValue_SetObject(&b, thr->fClass, obj);
     nv.fKind = JS_PRM_LEFTID;
     nv.fWord1 = int32_t(name);
     nv.fPointer = nullptr;
     TJSValue_SetUndefined(&spare);
     PopTo(thr, n - 2);
     const bool ok = Push(thr, &b) && Push(thr, &nv) && Push(thr, &spare);
+    TJSValue_Dispose(&b);
     TJSCore_FixedRelease(name);
     if (ok)
         Advance(thr);
@@ -847,6 +871,31 @@ void OpCompoundAssign(TJSThread* thr, int32_t op)
     StoreAndAdvance(thr, base, name, &result, 4, &result);
 }
 
+// A call of a built-in String method on a string value, which the method
+// takes as its this without a wrapper; false, with nothing done, for every
+// other call through a reference from `start`.
+bool CallTextMethod(TJSThread* thr, int32_t start, int32_t argc)
+{
+    const TJSValue text = At(thr, start);
+    const TJSValue ref = At(thr, start + 1);
+    if (!IsText(text) || ref.fKind != JS_PRM_LEFTID || Regs(thr)->fConversion != 0)
+        return false;
+    TJSValue method;
+    if (!TJSStrProto_TextMethod(thr, TJSFixed(ref.fWord1), &method))
+        return false;
+    // As a read through the reference leaves it, in the spare register.
+    TJSValue old = At(thr, start + 2);
+    TJSCompoArray_SetAt(&Regs(thr)->fWindow, start + 2, &method);
+    TJSValue_Dispose(&old);
+    Advance(thr);
+    TJSRegArray* reg = Regs(thr);
+    reg->fArgc = argc;
+    reg->fRefSize = 3;
+    reg->fRet = start;
+    TJSFunction_CallOnText(thr, &text, TJSObject(method.fWord1), reg);
+    return true;
+}
+
 void OpCall(TJSThread* thr, const TJSCode& code, bool construct)
 {
     const int32_t argc = code.fValue.fWords.fWord2;
@@ -858,6 +907,8 @@ void OpCall(TJSThread* thr, const TJSCode& code, bool construct)
     TJSObject base = 0;
     TJSFixed name = 0;
     TJSValue callee;
+    if (ref && !construct && CallTextMethod(thr, start, argc))
+        return;
     if (ref) {
         if (!ReferenceAt(thr, start, &base, &name))
             return;
@@ -1354,7 +1405,10 @@ void RunNative(TJSThread* thr)
     const int32_t depth = Saved(thr);
     TJSFrame& f = thr->fFrame;
     TJSValue self;
-    SetObject(thr, &self, f.fThis);
+    if (f.fThisText.fKind == JS_PRM_STRING)
+        self = f.fThisText;
+    else
+        SetObject(thr, &self, f.fThis);
     if (!(f.fFrameFlag & kTJSFrame_FirstCallDone)) {
         f.fFrameFlag |= kTJSFrame_FirstCallDone;
         if (const TJSFirstCall first = TJSFunction_FirstCall(thr->fClass, f.fFObj)) {

@@ -83,6 +83,10 @@ struct TJSFrame {
     TJSObject fArguments;  // call frames of script functions (locked)
     TJSObject fVariables;  // receives var and function declarations (locked)
     TJSObject fThis;       // locked in call frames
+    // A built-in String member's this when it was called on a string value
+    // (fThis is then the global object); not counted: the caller's reference
+    // register holds the string until the call returns.
+    TJSValue fThisText;
     TJSScope fScope;       // one reference in call frames
     TJSObject fFObj;       // the function object being run (locked in call frames)
     TJSFunction* fTJSFunction;  // one reference; nil in native frames

@@ -333,11 +333,11 @@ TJSBlock AddProperty(TJSClass* cls, TJSObject owner, TJSFixed name, const TJSVal
     return p;
 }
 
-void UnlinkFromIndex(TJSClass* cls, TJSBlock p, TJSObject owner, TJSFixed name)
+// `next` is p's bucket link, which the caller read with the record.
+void UnlinkFromIndex(TJSClass* cls, TJSBlock p, TJSBlock next, TJSObject owner, TJSFixed name)
 {
     RemoveKey(cls, owner, name);
     const uint32_t hash = KeyHash(cls, owner, name);
-    const TJSBlock next = LockedProperty(p)->fChain;
     TJSBlock at = BucketHead(cls, hash);
     if (at == p) {
         SetBucketHead(cls, hash, next);
@@ -468,16 +468,17 @@ void TJSObject_ReleaseProperties(TJSClass* cls, TJSObject obj)
         o->fLastProperty = 0;
     }
     while (p) {
-        TJSBlock next;
+        TJSBlock next, chain;
         TJSFixed name;
         TJSValue value;
         {
             LockedProperty record(p);
             next = record->fNext;
+            chain = record->fChain;
             name = record->fName;
             value = record->fValue;
         }
-        UnlinkFromIndex(cls, p, obj, name);
+        UnlinkFromIndex(cls, p, chain, obj, name);
         TJSValue_Dispose(&value);
         TJSCore_FixedRelease(name);
         TJSCore_BlockFree(p);

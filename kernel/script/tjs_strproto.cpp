@@ -293,6 +293,32 @@ bool TJSStrProto_ReadLength(TJSThread* thr, const TJSValue* base, TJSFixed name,
     return true;
 }
 
+bool TJSStrProto_TextMethod(TJSThread* thr, TJSFixed name, TJSValue* out)
+{
+    TJSValue_SetUndefined(out);
+    // "length", "-1" and the indices are the wrapper's own; so may be any
+    // name that starts as a number does.
+    char first = 0;
+    if (name == TJSClass_KnownName(thr->fClass, kTJSName_Length) || TJSCore_FixedCopy(name, &first, 1) < 1 ||
+        first == '-' || (first >= '0' && first <= '9'))
+        return false;
+    const TJSObject proto = TJSContext_PrototypeOf(thr, "String", 6, JS_CONTEXT_STRING_PROTOTYPE);
+    if (!proto)
+        return false;
+    TJSObject_GetOrPair(thr, proto, name, out);
+    const TJSObject fobj = !TJSThread_HasError(thr) && out->fKind == JS_PRM_OBJECT ? TJSObject(out->fWord1) : 0;
+    if (fobj && TJSObject_Class(thr->fClass, fobj) == &kTJSNativeFunctionClass) {
+        const auto routine = reinterpret_cast<TJSNative>(TJSObject_NativeData(thr->fClass, fobj).fWord1);
+        // toString and valueOf refuse a this that is no String object.
+        for (int32_t i = 0; routine != StringToString && i < kTJSStringPrototypeMemberCount; ++i)
+            if (kTJSStringPrototypeMembers[i].fRoutine == routine)
+                return true;
+    }
+    TJSValue_Dispose(out);
+    TJSValue_SetUndefined(out);
+    return false;
+}
+
 bool TJSStrProto_GetOwn(TJSThread* thr, TJSObject obj, TJSFixed name, TJSValue* out)
 {
     if (TJSObject_GetOwn(thr, obj, name, out))

@@ -16,6 +16,12 @@ bool TJSStrProto_GetOwn(TJSThread* thr, TJSObject obj, TJSFixed name, TJSValue* 
 // read-only property): true with the character count in out, false for any
 // other member (the caller then reads it through a wrapper).
 bool TJSStrProto_ReadLength(TJSThread* thr, const TJSValue* base, TJSFixed name, TJSValue* out);
+// The member a call on a string value finds under `name` (in out), when the
+// call may pass the string itself as this: a built-in String.prototype member
+// that reads only the text of its this. Such a member cannot tell the string
+// from its wrapper, so the wrapper need not be made. False, out undefined,
+// for names a String object answers itself and for anything else found.
+bool TJSStrProto_TextMethod(TJSThread* thr, TJSFixed name, TJSValue* out);
 
 // Sets up String.prototype (a String object holding "", with its members and
 // length 0), records it in the context and puts the String constructor, with

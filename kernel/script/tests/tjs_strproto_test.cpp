@@ -2,6 +2,7 @@
 // multi-byte sets, searching, cutting, splitting, replacement patterns,
 // regular-expression members, case and the HTML wrappers.
 #include "script/tests/tjs_builtin_fixture.h"
+#include "script/tjs_gc.h"
 
 namespace {
 
@@ -216,6 +217,52 @@ TEST_F(StringBuiltinTest, CaseAndWrappers)
     };
     for (const auto& w : wrappers)
         EXPECT_EQ(T(Call(S("$"), w[0])), w[1]) << w[0];
+}
+
+// A built-in String member called on a string value takes the string as its
+// this, also when it is entered again; everything else still meets a wrapper.
+TEST_F(StringBuiltinTest, MembersCalledOnStringValues)
+{
+    const char* const cases[][2] = {
+        {"function c() {} c.toString = function () { return 'c'; }; 'abcabc'.indexOf(c, 3)", "5"},
+        {"'aXbX'.replace(/X/g, function (m) { return '-' + m.length; })", "a-1b-1"},
+        {"'abc'['charAt'](2) + 'abc'.substring(1).toUpperCase()", "cBC"},
+        {"'ab'.toString() + 'ab'.valueOf()", "abab"},
+        {"String.prototype.kind = function () { return typeof this; }; 'ab'.kind()", "object"},
+        {"String.prototype.first = String.prototype.charAt; 'ab'.first(1)", "b"},
+        {"var s = 'ab'; s.x = 1; typeof s.x", "undefined"},
+        {"typeof 'ab'.charAt + ':' + typeof 'ab'.none", "function:undefined"},
+        {"var f = 'abc'.slice; f.call('xyz', 1)", "yz"},
+        {"var g; try { new 'ab'.charAt(0); g = 'made'; } catch (e) { g = e.name; } g", "TypeError"},
+        {"String.prototype.charAt = function () { return 'own'; }; 'ab'.charAt(0)", "own"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Show(c[0]), c[1]) << c[0];
+}
+
+// Such calls make no wrapper; a member used otherwise gets one, which goes
+// with the next collection.
+TEST_F(StringBuiltinTest, StringValueCallsMakeNoWrapper)
+{
+    TJSClass* cls = fThread.fClass;
+    // The members are made when first read.
+    Show("var p = String.prototype; p.c = p.charAt; p.indexOf && p.toString && p.hasOwnProperty && 0");
+    const auto made = [&](const char* source) {
+        TJSGC_Collect(cls, TOVA_JSGC_GEN_TEMPORARY);
+        const int32_t before = cls->fObjectCount;
+        EXPECT_EQ(Show(source), "3") << source;
+        return cls->fObjectCount - before;
+    };
+    const int32_t plain = made("1 + 2");
+    EXPECT_EQ(made("'abc'.charAt(1) + 'abc'.c(2) + 'abc'.indexOf('c') && 3"), plain);
+    EXPECT_EQ(made("'3'.toString()"), plain + 1);
+    EXPECT_EQ(made("'ab'.hasOwnProperty('x') ? 0 : 3"), plain + 1);
+    EXPECT_EQ(made("var s = 'ab'; s.x = 1; s.length + 1"), plain + 1);
+    TJSGC_Collect(cls, TOVA_JSGC_GEN_TEMPORARY);
+    const int32_t left = cls->fObjectCount;
+    EXPECT_EQ(made("1 + 2"), plain);
+    TJSGC_Collect(cls, TOVA_JSGC_GEN_TEMPORARY);
+    EXPECT_EQ(cls->fObjectCount, left);
 }
 
 TEST_F(StringBuiltinTest, ConstructorAndWrongThis)
