@@ -96,6 +96,7 @@ private:
     tl5::DeviceList& devices_;
     int32_t index_;
     int32_t delay_ = 0, allocation_ = 0, ringLength_ = 0, writeIndex_ = 0, readIndex_ = 0, writePosition_ = 0;
+    std::mutex placeLock_;  // the 3D object's sources, apart from the stream's lock
 };
 
 void Stream::Teardown()
@@ -188,7 +189,9 @@ int32_t Stream::Set3DCallback(const SoundsinkCallbackRecord* r)
 
 int32_t Stream::Set3DPosition(const SoundsinkPositionRecord* r)
 {
-    std::lock_guard hold(lock_);
+    // The engine places sources while it holds its own lock, which the
+    // render callback takes under the stream's: only the placing is shared.
+    std::lock_guard hold(placeLock_);
     if (!r || r->size != sizeof(SoundsinkPositionRecord) || !object_.enabled() || r->source < 1 ||
         r->source > object_.sources())
         return SetError(kStreamFailure);
@@ -199,9 +202,11 @@ int32_t Stream::Set3DPosition(const SoundsinkPositionRecord* r)
 
 int32_t Stream::RenderBlock()
 {
-    if (ThreeD())
+    if (ThreeD()) {
+        std::lock_guard placing(placeLock_);
         if (const int32_t code = ObjectResult(object_.StepAll()); code != kOk)
             return code;
+    }
     int32_t* left = table_[10];
     int32_t* right = table_[11];
     int32_t* channels[10];
