@@ -331,6 +331,11 @@ void TBrowserPane_ResizeMarkedIFrames(TBrowserPane* pane, tova_pix ancestor)
     });
 }
 
+tova_pix TBrowserPane_InlineFrameRecord(const TBrowserPane* pane, TPageDepot** outDepot)
+{
+    return InlineFrameRecord(pane, outDepot);
+}
+
 void TBrowserPane_IFrameSize(TBrowserPane* pane, int32_t* outWidth, int32_t* outHeight)
 {
     *outWidth = *outHeight = -1;

@@ -7,6 +7,8 @@
 #include "tova/libtova/guibase/tova_rect.h"
 #include "tova/libwww/browser/tova_browser.h"
 
+struct TPageDepot;
+
 // Position kinds of the display's relative-position slot.
 enum : int32_t {
     kPanePosition_Parent = 0,
@@ -72,6 +74,9 @@ void TBrowserPane_ResizeMarkedIFrames(TBrowserPane* pane, tova_pix ancestor);
 // The size the inline frame's record fixes, -1 for a side it leaves open
 // (and both for a pane that is no such frame).
 void TBrowserPane_IFrameSize(TBrowserPane* pane, int32_t* outWidth, int32_t* outHeight);
+// The frame record of an inline frame's pane in its parent page's depot
+// (`*outDepot`); nil for any other pane and for the window's magnified pane.
+tova_pix TBrowserPane_InlineFrameRecord(const TBrowserPane* pane, TPageDepot** outDepot);
 
 // Restarts the animated images of a pane's page and repaints its view
 // (nothing for a pane whose depot holds no document).

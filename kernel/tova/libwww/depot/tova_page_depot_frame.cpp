@@ -4,7 +4,12 @@
 
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/browser/tova_browser_display.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/depot/tova_page_depot.h"
+#include "tova/libwww/layout/tova_editor_format.h"
+#include "tova/libwww/layout/tova_editor_frame.h"
+#include "tova/libwww/layout/tova_editor_item.h"
+#include "tova/libwww/layout/tova_layout.h"
 
 namespace {
 
@@ -174,6 +179,70 @@ void TPageDepot_RemoveInlineFrame(TPageDepot* depot, tova_pix frame)
     TOVA_ASSERT_MSG(!record.fFramePane, "the inline frame's pane must be deleted first");
     ReleaseTexts(depot, frame);
     TTree_Remove(&depot->fTree, frame);
+}
+
+namespace {
+
+TPageEditor* FrameEditor(TPageDepot* depot)
+{
+    TPageLayout* layout = depot->fPane ? TBrowserPane_PageLayout(depot->fPane) : nullptr;
+    return layout ? &layout->fEditor : nullptr;
+}
+
+// A size the child page asks for counts only where the frame may move that
+// way from its own size; -1 where it may not.
+int32_t GrowTo(int32_t asked, int32_t own, uint32_t flags, uint32_t grow, uint32_t shrink)
+{
+    if ((asked > own && (flags & grow)) || (asked < own && (flags & shrink)))
+        return asked;
+    return -1;
+}
+
+}  // namespace
+
+void TPageDepot_ReportFrameSize(TPageDepot* depot, tova_pix frame, int32_t width, int32_t height)
+{
+    if (!depot || !frame || !(depot->fFlag & TOVA_DEPOT_STARTED) || (depot->fFlag & TOVA_DEPOT_KEPT))
+        return;
+    TPageEditor* editor = FrameEditor(depot);
+    TPageFrame record = TPageDepot_ReadFrame(depot, frame);
+    const tova_pix element =
+        editor && record.fFrameElement ? TPageEditor_ElementOfDocNode(editor, record.fFrameElement) : tova_pix_nil;
+    if (!element || !TPageEditor_ElementBoxPix(editor, element))
+        return;
+    const uint32_t flags = record.fFrameFlag;
+    const int32_t w = GrowTo(width, record.fFrameWidth, flags, TOVA_PAGEFRAME_FLAG_GROW_WIDTH,
+                             TOVA_PAGEFRAME_FLAG_SHRINK_WIDTH);
+    const int32_t h = GrowTo(height, record.fFrameHeight, flags, TOVA_PAGEFRAME_FLAG_GROW_HEIGHT,
+                             TOVA_PAGEFRAME_FLAG_SHRINK_HEIGHT);
+    // The same size told again formats nothing.
+    if (w == record.fGrowWidth && h == record.fGrowHeight)
+        return;
+    record.fGrowWidth = w;
+    record.fGrowHeight = h;
+    TPageDepot_WriteFrame(depot, frame, record);
+    // The frame's box is sized as it is formatted: its context is formatted
+    // again, the box taking the new size.
+    (void)TPageEditor_InvalidateElementContext(editor, element);
+}
+
+tova_bool TPageDepot_ResizeFrames(TPageDepot* depot, tova_bool inline_frames)
+{
+    TPageEditor* editor = depot ? FrameEditor(depot) : nullptr;
+    if (!editor)
+        return tova_true;
+    if (!TPageEditor_ResizeFrameSets(editor))
+        return tova_false;
+    if (!inline_frames)
+        return tova_true;
+    // A frame sized by its content is measured against the new view.
+    TPageDepot_EachFrame(depot, [&](tova_pix, const TPageFrame& record) {
+        if ((record.fFrameFlag & TOVA_PAGEFRAME_FLAG_CONTENT_SIZED) && record.fFrameElement)
+            if (const tova_pix element = TPageEditor_ElementOfDocNode(editor, record.fFrameElement))
+                (void)TPageEditor_InvalidateElementContext(editor, element);
+        return false;
+    });
+    return tova_true;
 }
 
 void TPageDepot_TidyFrames(TPageDepot* depot)

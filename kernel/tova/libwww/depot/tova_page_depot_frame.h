@@ -92,6 +92,14 @@ void TPageDepot_MarkInlineFrameLoaded(TPageDepot* depot, tova_pix frame);
 // their owner first): its texts are released and the record removed.
 void TPageDepot_RemoveInlineFrame(TPageDepot* depot, tova_pix frame);
 void TPageDepot_TidyFrames(TPageDepot* depot);
+// The content size an inline frame's child page tells (on a started page
+// that is not kept): the frame keeps the width and height it may grow or
+// shrink to, and once they change its box is laid out again with them.
+void TPageDepot_ReportFrameSize(TPageDepot* depot, tova_pix frame, int32_t width, int32_t height);
+// The view changed size: framesets shown as tables share it again and,
+// with `inline_frames`, inline frames sized by their content are formatted
+// again. 0 when a frameset's layout failed (no memory).
+tova_bool TPageDepot_ResizeFrames(TPageDepot* depot, tova_bool inline_frames);
 
 // The page's embedded objects: each record holds the object's layout item
 // and, once the plug-in host has made one, the plug-in instance showing it.

@@ -460,8 +460,15 @@ tova_bool SizeReplaced(TPageEditor* editor, tova_pix item, int32_t intrinsic_wid
     int32_t width = size.fWidth.fValue, height = size.fHeight.fValue;
     const bool is_frame = type == TOVA_EDITOR_TYPEID_IFRAME && record;
     TPageFrame frame{};
+    int32_t own_width = -1, own_height = -1;  // the record's, written back unchanged
     if (is_frame) {
         frame = TPageDepot_ReadFrame(editor->fPageDepot, record);
+        own_width = frame.fFrameWidth;
+        own_height = frame.fFrameHeight;
+        // The size the frame's own page last asked to grow or shrink to
+        // stands for the frame's own.
+        if (frame.fGrowWidth >= 0) frame.fFrameWidth = frame.fGrowWidth;
+        if (frame.fGrowHeight >= 0) frame.fFrameHeight = frame.fGrowHeight;
         if (FrameHasOwnPane(editor, frame)) {
             if (frame.fFrameWidth >= 0) width = frame.fFrameWidth;
             if (frame.fFrameHeight >= 0) height = frame.fFrameHeight;
@@ -552,6 +559,12 @@ tova_bool SizeReplaced(TPageEditor* editor, tova_pix item, int32_t intrinsic_wid
                 TBrowserPane_AWSResizePane(frame.fFramePane, width, height);
                 frame.fFrameFlag &= ~uint32_t(TOVA_PAGEFRAME_FLAG_RESIZE);
             }
+            // The frame's page may have told a new size while its pane took this one.
+            const TPageFrame now = TPageDepot_ReadFrame(editor->fPageDepot, record);
+            frame.fFrameWidth = own_width;
+            frame.fFrameHeight = own_height;
+            frame.fGrowWidth = now.fGrowWidth;
+            frame.fGrowHeight = now.fGrowHeight;
             TPageDepot_WriteFrame(editor->fPageDepot, record, frame);
         }
     }

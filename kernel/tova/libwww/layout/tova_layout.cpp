@@ -13,6 +13,7 @@
 #include "tova/libwww/css/tova_style.h"
 #include "tova/libwww/depot/tova_depot_event.h"
 #include "tova/libwww/depot/tova_depot_listener.h"
+#include "tova/libwww/depot/tova_page_depot_frame.h"
 #include "tova/libwww/depot/tova_page_depot_inclusion.h"
 #include "tova/libwww/depot/tova_page_depot_timer.h"
 #include "tova/libwww/layout/tova_editor_bounds.h"
@@ -616,21 +617,53 @@ int32_t TPageLayout_Resize(TPageLayout* layout, int32_t width, int32_t height)
     const bool same_content = layout->fContentWidth == old_content_w && layout->fContentHeight == old_content_h &&
                               layout->fFormatWidth == old_format;
     const bool same_view = layout->fViewWidth == old_view_w && layout->fViewHeight == old_view_h;
+    TBrowserPane* pane = editor->fPane;
     if (same_content && (layout->fFixedPosLayers == 0 || same_view)) {
-        // Nothing the page depends on changed: its formatting stands.
+        // Nothing the page depends on changed: its formatting stands. A
+        // page with nothing formatted yet only tells its frame its size.
+        if (!editor->fContextRoot) {
+            TPageLayout_ReportFrameSize(layout);
+            return 0;
+        }
+        if (pane) TBrowserPane_UpdateFocusTargets(pane);
         int32_t x = 0, y = 0;
         TPageLayout_ClampScrollBy(layout, 0, 0, &x, &y);
         layout->fScrollX = x;
         layout->fScrollY = y;
         TPageLayout_UpdateScrollbarsV(layout, tova_true);
         TPageLayout_UpdateScrollbarsH(layout, tova_true);
+        // A suspended window keeps its page still: no timers, no moves.
+        if (pane && pane->fWindow && (pane->fWindow->fWindowFlags & kBrowserWindow_Suspended)) return 0;
+        if (TPageDepot* depot = editor->fPageDepot) {
+            TPageDepot_RebindPageTimers(depot);
+            TPageDepot_RebindMarquees(depot);
+            TPageDepot_UpdateMarquees(depot);
+        }
+        (void)TPageLayout_KeepPosition(layout, tova_true);
+        if (TPageDepot* depot = editor->fPageDepot) TPageDepot_UpdateAfterFormat(depot);
         return 0;
     }
-    // A frameset shown as a table shares the new view among its cells.
-    (void)TPageEditor_ResizeFrameSets(editor);
+    // Framesets shown as tables share the new view among their cells, and
+    // inline frames sized by their content are measured again.
+    if (editor->fPageDepot) (void)TPageDepot_ResizeFrames(editor->fPageDepot, tova_true);
     if (editor->fContextRoot) TPageEditor_InvalidateContextTree(editor, editor->fContextRoot);
     layout->fFlags |= TOVA_LAYOUT_FORMAT_PENDING | TOVA_LAYOUT_CANVAS_PENDING;
     return 1;
+}
+
+void TPageLayout_ReportFrameSize(TPageLayout* layout)
+{
+    TPageDepot* parent = nullptr;
+    const tova_pix frame = TBrowserPane_InlineFrameRecord(layout->fEditor.fPane, &parent);
+    if (!frame) return;
+    int32_t width = layout->fCanvasWidth, height = layout->fCanvasHeight;
+    // A pane that may show its bars needs their room besides its page.
+    const int32_t mode = TPageLayout_GetPaneScrolling(layout);
+    if (Display(layout) && (mode == TOVA_LAYOUT_MODE_AUTO || mode == TOVA_LAYOUT_MODE_ALWAYS)) {
+        width += Display(layout)->fBarWidth;
+        height += Display(layout)->fBarHeight;
+    }
+    TPageDepot_ReportFrameSize(parent, frame, width, height);
 }
 
 namespace {

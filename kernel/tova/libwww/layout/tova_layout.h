@@ -187,6 +187,10 @@ tova_bool TPageLayout_VisibleRectWithMargin(const TPageLayout* layout, int32_t m
 // the formatting; any other marks the page for formatting again. 1 when the
 // page must be formatted again.
 int32_t TPageLayout_Resize(TPageLayout* layout, int32_t width, int32_t height);
+// An inline frame's page tells its frame on the parent page the size it
+// needs: its canvas, with the room of the bars where they may show (not
+// for the window's magnified pane).
+void TPageLayout_ReportFrameSize(TPageLayout* layout);
 
 // One progress step of the pane: one format slice of its editor; 1 idle,
 // 0 more to do (formatting then stays pending).

@@ -8,7 +8,9 @@
 #include "tova/libwww/layout/tova_editor.h"
 #include "tova/libwww/layout/tova_editor_frame.h"
 #include "tova/libwww/layout/tova_editor_item.h"
+#include "tova/libwww/layout/tova_editor_bounds.h"
 #include "tova/libwww/layout/tova_editor_table.h"
+#include "tova/libwww/layout/tova_layout.h"
 
 namespace {
 
@@ -126,6 +128,72 @@ TEST_F(FrameLayoutTest, AnInlineFramesDisplayBitsFollowThePanesSettings)
     ASSERT_NE(frame, tova_pix_nil);
     EXPECT_EQ(TPageDepot_ReadFrame(depot, frame).fFrameFlag & (kBits | TOVA_PAGEFRAME_FLAG_IFRAME), 0u)
         << "a frame of a frameset";
+}
+
+// An inline frame's page tells the size it needs: the frame keeps the side
+// it may grow or shrink to (-1 for a side it may not), its box takes it when
+// its line is formatted again, and the frame's own size stays its own.
+TEST_F(FrameLayoutTest, AnInlineFrameTakesTheSizeItsPageAsksFor)
+{
+    fRoot->fOptionWords[TOVA_PANE_IFRAME_SETTING_WORD] = 1;      // the width may grow
+    fRoot->fOptionWords[TOVA_PANE_IFRAME_SETTING_WORD + 1] = 2;  // the height may grow, not shrink
+    ASSERT_TRUE(Load("<html><body><iframe src=about:blank width=100 height=50></iframe></body></html>"));
+    TPageEditor* e = Editor();
+    TPageDepot* depot = e->fPageDepot;
+    const tova_pix frame = TPageDepot_NextFrame(depot, tova_pix_nil);
+    ASSERT_NE(frame, tova_pix_nil);
+    const TPageFrame before = TPageDepot_ReadFrame(depot, frame);
+    ASSERT_EQ(before.fFrameWidth, 100);
+    ASSERT_EQ(before.fFrameHeight, 50);
+    const tova_pix element = TPageEditor_ElementOfDocNode(e, before.fFrameElement);
+    ASSERT_NE(element, tova_pix_nil);
+    auto box = [&] {
+        for (int32_t i = 0; i < 50 && TPageLayout_Step(TBrowserPane_PageLayout(fRoot)) == 0; ++i) {
+        }
+        TRect bounds{};
+        int32_t first_x = 0, top_line = 0;
+        (void)TPageEditor_ElementBoundsRect(e, element, &bounds, &first_x, &top_line, tova_true);
+        return std::vector<int32_t>{bounds.fWidth, bounds.fHeight};
+    };
+    const std::vector<int32_t> own = box();
+    struct Row {
+        const char* name;
+        int32_t width, height;
+        int32_t grow_width, grow_height;
+    };
+    const Row rows[] = {
+        {"wider grows, lower may not shrink", 150, 30, 150, -1},
+        {"narrower may not shrink, higher grows", 80, 70, -1, 70},
+        {"its own size asks for nothing", 100, 50, -1, -1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TPageDepot_ReportFrameSize(depot, frame, row.width, row.height);
+        const TPageFrame after = TPageDepot_ReadFrame(depot, frame);
+        EXPECT_EQ(after.fGrowWidth, row.grow_width);
+        EXPECT_EQ(after.fGrowHeight, row.grow_height);
+        EXPECT_EQ(after.fFrameWidth, 100) << "the frame's own size stays";
+        EXPECT_EQ(after.fFrameHeight, 50);
+        const std::vector<int32_t> now = box();
+        EXPECT_EQ(now[0] - own[0], (row.grow_width < 0 ? 100 : row.grow_width) - 100);
+        EXPECT_EQ(now[1] - own[1], (row.grow_height < 0 ? 50 : row.grow_height) - 50);
+    }
+    // The inline frame's own page tells its canvas.
+    TBrowserPane* child = TPageDepot_ReadFrame(depot, frame).fFramePane;
+    ASSERT_NE(child, nullptr);
+    ASSERT_TRUE(LoadPageText(child, "<html><body>inner</body></html>", "about:inner"));
+    for (int32_t i = 0; i < 200 && !TBrowserPane_PageLayout(child); ++i)
+        (void)TBrowser_WindowProgress(&fBrowser, fWindow);
+    TPageLayout* inner = TBrowserPane_PageLayout(child);
+    ASSERT_NE(inner, nullptr);
+    inner->fCanvasWidth = 120;
+    inner->fCanvasHeight = 90;
+    TPageLayout_ReportFrameSize(inner);
+    EXPECT_EQ(TPageDepot_ReadFrame(depot, frame).fGrowWidth, 120);
+    EXPECT_EQ(TPageDepot_ReadFrame(depot, frame).fGrowHeight, 90);
+    // The root pane is no inline frame: it tells nothing.
+    TPageLayout_ReportFrameSize(TBrowserPane_PageLayout(fRoot));
+    EXPECT_EQ(TPageDepot_ReadFrame(depot, frame).fGrowWidth, 120);
 }
 
 }  // namespace

@@ -119,6 +119,8 @@ TEST_F(PageLayoutTest, ANoOpResizeKeepsTheFormatting)
 {
     EXPECT_EQ(TPageLayout_Resize(&fLayout, 210, 110), 0);
     EXPECT_FALSE(fLayout.fFlags & TOVA_LAYOUT_FORMAT_PENDING);
+    EXPECT_EQ(fLog.fShown, 0) << "with nothing formatted the bars wait for the page";
+    TPageLayout_UpdateScrollbarsV(&fLayout, tova_true);
     EXPECT_EQ(TPageLayout_Resize(&fLayout, 300, 110), 1);
     EXPECT_TRUE(fLayout.fFlags & TOVA_LAYOUT_FORMAT_PENDING);
     EXPECT_EQ(fLayout.fViewWidth, 300);  // the vertical bar is shown: no room kept for it
