@@ -14,9 +14,10 @@
 namespace {
 
 constexpr int32_t kControlSelectOutput = 20;
-// The size word of the position records this library sends; the module
-// takes 64 and refuses them, and the library does not act on its answers.
-constexpr uint32_t kPositionRecordSent = 52;
+// The position records this library sends are the output module's own:
+// a record of another size would be refused and no source ever placed.
+constexpr uint32_t kPositionRecordSent = sizeof(SoundsinkPositionRecord);
+constexpr int32_t kPositionReset = 0, kPositionSetAtOnce = 1;
 
 int32_t RenderForSink(int32_t, int32_t* const* channels, int32_t frames)
 {
@@ -110,6 +111,7 @@ void ForwardPosition(int32_t identifier, double x, double y, double z)
     SoundsinkPositionRecord record{};
     record.size = kPositionRecordSent;
     record.source = identifier;
+    record.mode = kPositionSetAtOnce;
     record.x = x;
     record.y = y;
     record.z = z;
@@ -262,6 +264,7 @@ void zap_EmuOpenOutput(const ZapOutputParameters& p)
         SoundsinkPositionRecord source{};
         source.size = kPositionRecordSent;
         source.source = n;
+        source.mode = kPositionReset;
         m.lastSinkResult = m.sink->set3DPosition(m.stream, &source);
     }
     m.lastSinkResult = m.sink->start(m.stream);

@@ -218,8 +218,7 @@ TEST_F(EmuRenderTest, OutputStreamPullsTheRenderCallbackAndTakesPositions)
     EXPECT_GE(EmuState().clock - before, 40u) << "the sound output's thread renders blocks";
     const double position[3] = {1.0, 2.0, 3.0};
     Emu_Command(3, 16, reinterpret_cast<const uint8_t*>(position), int32_t(sizeof position));
-    EXPECT_EQ(zap_EmuLastSinkResult(), -14) << "source 1's position reached the stream, whose 3D object "
-                                                "takes records of 64 bytes, not the 52 sent";
+    EXPECT_EQ(zap_EmuLastSinkResult(), 0) << "source 1's position reached the stream's 3D object";
     Emu_Command(3, 24, reinterpret_cast<const uint8_t*>(position), int32_t(sizeof position));
     zap_EmuCloseOutput();
     const uint32_t after = EmuState().clock;
