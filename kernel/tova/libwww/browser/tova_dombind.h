@@ -55,6 +55,9 @@ using TDOMBindOnLineHook = int32_t (*)(TDOMBind* bind);
 using TDOMBindCookieHook = int32_t (*)(TJSThread* thread, TDOMBind* bind, uint32_t object, uint32_t* out);
 using TDOMBindReferrerHook = int32_t (*)(TJSThread* thread, TDOMBind* bind, uint32_t object, const char* referrer,
                                          uint32_t* out, uintptr_t user);
+// The host's answer whether a script's request may carry a header of that
+// name (1 yes, 0 the header is left out).
+using TDOMBindHeaderFilterHook = int32_t (*)(TDOMBind* bind, const char* name, int32_t length);
 
 struct TDOMBindClass {
     TBrowser* fBrowser;
@@ -87,6 +90,7 @@ struct TDOMBindClass {
     TDOMBindCookieHook fCookieHook;
     TDOMBindReferrerHook fReferrerHook;
     uintptr_t fReferrerUser;
+    TDOMBindHeaderFilterHook fHeaderFilterHook;
     TDOMBindDebugPrint fDebugPrint;
     TDOMBindEventHook fEventHook;
     // The script timers of every window (tova/libwww/dom/tova_dom_timer.h):

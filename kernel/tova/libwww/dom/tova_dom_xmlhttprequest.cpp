@@ -20,6 +20,7 @@
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libtova/tova_charset_ids.h"
 #include "tova/libwww/browser/tova_browser.h"
+#include "tova/libwww/browser/tova_browser_cmd.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_dombind.h"
 #include "tova/libwww/dom/tova_dom_access.h"
@@ -45,6 +46,8 @@ constexpr uint32_t kRequestFlags = 0x10040200;
 constexpr uint32_t kPaneOwnRequests = 0x80000;
 constexpr uint32_t kOwnRequestFlag = 0x400;
 constexpr uint32_t kRequestOptions = 0xC;
+// Of the pane's first option word: its host confirms every request first.
+constexpr uint32_t kPaneConfirmsRequests = 0x20;
 // How long a synchronous report may run its handler before the call goes on.
 constexpr int32_t kHandlerSlices = 50;
 constexpr int32_t kHandlerSliceMs = 20;
@@ -59,9 +62,33 @@ void DropContent(TXMLHttpReqInfo* info)
     info->fContent = nullptr;
 }
 
-// Back to state 0, nothing told.
-void Reset(TXMLHttpReqInfo* info)
+bool IsConfirmationOf(const TBrowserCommand* command, uintptr_t object)
 {
+    return command->fType == TOVA_BROWSER_CMD_XMLHTTPREQUEST &&
+           uintptr_t(command->u.fScript.fObject) == object;
+}
+
+// The host's answer is no longer wanted: its command goes, and with it the
+// lock that kept the object for the answer (not while the object itself
+// is finalised).
+void ForgetConfirmation(TXMLHttpReqInfo* info, bool unlock)
+{
+    if (!info->fConfirmPending)
+        return;
+    info->fConfirmPending = false;
+    if (TBrowser* browser = info->fPane ? TBrowserPane_Browser(info->fPane) : nullptr) {
+        const TBrowserCommandMatcher matcher{6, uintptr_t(&info->fConfirmObject),
+                                             reinterpret_cast<uintptr_t>(&IsConfirmationOf), 0};
+        TBrowser_CommandCancel(browser, &matcher);
+    }
+    if (unlock && info->fEngine)
+        TJSObject_AdjustGCLock(info->fEngine, info->fObject, -1);
+}
+
+// Back to state 0, nothing told.
+void Reset(TXMLHttpReqInfo* info, bool finalizing = false)
+{
+    ForgetConfirmation(info, !finalizing);
     if (info->fXHRFlag & TOVA_XMLHTTPREQ_FLAG_CONTREQ_INITIALIZED) {
         TContentRequest_Tidy(&info->fRequest);
         std::memset(&info->fRequest, 0, sizeof info->fRequest);
@@ -80,7 +107,7 @@ void Finalize(TJSClass* engine, TJSObject obj)
     if (!info)
         return;
     TOVA_ASSERT_MSG(!info->fPolled, "a polled request keeps its object");
-    Reset(info);
+    Reset(info, true);
     if (info->fBaseURL)
         TFixedString_Delete(info->fBaseURL);
     tova_std_memory_free(info);
@@ -478,6 +505,10 @@ int32_t SetRequestHeader(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*
     }
     if (value.fLength == 0 || IsIgnoredHeader(name.fText, name.fLength))
         return Undefined(thr);
+    // The host may keep headers of its own out of scripts' requests.
+    if (const TDOMBindClass* klass = info->fBindClass;
+        klass && klass->fHeaderFilterHook && !klass->fHeaderFilterHook(info->fBind, name.fText, name.fLength))
+        return Undefined(thr);
     // A header the network layer knows goes by its id, in its own spelling.
     std::string named(name.fText, size_t(name.fLength));
     named += ':';
@@ -567,6 +598,55 @@ bool SetBody(TJSThread* thr, TXMLHttpReqInfo* info, TJSRegArray* regs)
     return TContentRequest_SetPostData(&info->fRequest, TOVA_CONTENT_POST_RAW, utf8.data(), int32_t(utf8.size())) != 0;
 }
 
+// The host said yes: the request goes with the flags of the copy it saw.
+void Confirmed(TBrowserJSObject* object, TContentRequest* request)
+{
+    auto* info = static_cast<TXMLHttpReqInfo*>(object->fUser);
+    if (!info->fConfirmPending)
+        return;
+    info->fConfirmPending = false;
+    info->fXHRFlag |= TOVA_XMLHTTPREQ_FLAG_CONFIRMED;
+    info->fRequest.fFlag = request->fFlag;
+    TJSObject_AdjustGCLock(info->fEngine, info->fObject, -1);
+}
+
+// The host said no, or its command went unanswered.
+void Refused(TBrowserJSObject* object)
+{
+    auto* info = static_cast<TXMLHttpReqInfo*>(object->fUser);
+    if (!info->fConfirmPending)
+        return;
+    info->fConfirmPending = false;
+    Reset(info);
+    TJSObject_AdjustGCLock(info->fEngine, info->fObject, -1);
+}
+
+// Asks the host (command 14) with a copy of the request; false without memory.
+bool AskConfirmation(TXMLHttpReqInfo* info, TJSThread* thr)
+{
+    TBrowser* browser = TBrowserPane_Browser(info->fPane);
+    TContentRequest copy{};
+    if (!browser || TContentRequest_InitWithURL(&copy, info->fNetClass, info->fRequest.fFlag, info->fRequest.fMethod,
+                                                tova_handle_nil, info->fRequest.fURL, info->fRequest.fURLCharSet,
+                                                nullptr) != TOVA_E_OK)
+        return false;
+    info->fConfirmObject.fSendProc = Confirmed;
+    info->fConfirmObject.fAbortProc = Refused;
+    info->fConfirmObject.fUser = info;
+    TRequestOrigin origin;
+    TDOMBind_RequestOrigin(thr, &origin);
+    // The lock first: a command the browser drops at once answers at once.
+    TJSObject_AdjustGCLock(info->fEngine, info->fObject, 1);
+    info->fConfirmPending = true;
+    if (TBrowser_PostXMLHttpRequest(browser, &info->fConfirmContext, &info->fConfirmObject, info->fPane, &copy,
+                                    &origin))
+        return true;
+    info->fConfirmPending = false;
+    TJSObject_AdjustGCLock(info->fEngine, info->fObject, -1);
+    TContentRequest_Tidy(&copy);
+    return false;
+}
+
 int32_t Send(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 {
     TXMLHttpReqInfo* info = InfoOf(thr, self);
@@ -587,6 +667,22 @@ int32_t Send(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
     if (info->fReadyState != TOVA_XMLHTTPREQ_READYSTATE_OPENED) {
         TJSThread_RaiseErrorMessage(thr, kTypeError, "the request is not open", 0);
         return -1;
+    }
+    // A pane that has its host confirm requests waits for the answer; a
+    // refusal resets the request, and the next run finds it not open.
+    if (info->fPane && (info->fPane->fOptionWords[0] & kPaneConfirmsRequests)) {
+        if (!(info->fXHRFlag & TOVA_XMLHTTPREQ_FLAG_CONFIRM_ASKED)) {
+            if (!AskConfirmation(info, thr)) {
+                Reset(info);
+                TJSThread_SetMemoryError(thr);
+                return -1;
+            }
+            info->fXHRFlag |= TOVA_XMLHTTPREQ_FLAG_CONFIRM_ASKED;
+        }
+        if (!(info->fXHRFlag & TOVA_XMLHTTPREQ_FLAG_CONFIRMED)) {
+            TJSThread_WouldBlock(thr);
+            return 0;
+        }
     }
     if (info->fRequest.fMethod == TOVA_CONTENT_METHOD_POST && !SetBody(thr, info, regs)) {
         if (!TJSThread_HasError(thr))
@@ -737,6 +833,7 @@ int32_t DOM_XMLHttpRequest_Construct(TJSThread* thr, TJSValue*, TJSObject, TJSRe
     info->fBind = bind;
     info->fBindClass = bind->fClass;
     info->fObject = obj;
+    info->fEngine = thr->fClass;
     const TContent* page = pane->fPageContent;
     info->fBaseURL = page ? FixedString_NewFS(TContent_URL(page)) : tova_handle_nil;
     TJSObject_SetClass(thr->fClass, obj, &kRequestClass);

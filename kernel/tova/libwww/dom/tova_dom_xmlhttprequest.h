@@ -9,6 +9,7 @@
 #pragma once
 
 #include "tova/libinet/content/tova_contentrequest.h"
+#include "tova/libwww/browser/tova_browser_script.h"
 #include "tova/libwww/dom/tova_dom_bind.h"
 
 struct TContent;
@@ -46,6 +47,13 @@ struct TXMLHttpReqInfo {
     TJSThread* fHandler;
     // The detached document the response is read into, nil before send.
     TDOMWindowEntry* fDocWindow;
+    // The host's confirmation of a send: while its command waits the
+    // request object holds one collection lock of the engine, and the
+    // command names the request by the browser's object record.
+    TJSClass* fEngine;
+    TBrowserJSContext fConfirmContext;
+    TBrowserJSObject fConfirmObject;
+    bool fConfirmPending;
 };
 
 // `XMLHttpRequest` as a constructor: a new request object of the running binding.

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "tova/libwww/browser/tests/browser_page_support.h"
+#include "tova/libwww/browser/tests/browser_test_support.h"
 #include "tova/libwww/dom/tests/dom_page_support.h"
 
 namespace {
@@ -165,6 +166,69 @@ TEST_F(DOMXHRTest, HeadersOutsideTheRulesAreRefusedOrIgnored)
     EXPECT_NE(request.find("Accept-Language: ja\r\n"), std::string::npos) << request;
     for (const char* absent : {"X-Empty", "Referer: r", "PROXY-Auth", "X-B"})
         EXPECT_EQ(request.find(absent), std::string::npos) << absent << " in " << request;
+}
+
+// A pane whose host confirms requests asks it first (command 14, a copy of
+// the request) and the send waits for the answer: yes sends the request,
+// no resets it, and the send finds it no longer open. A request opened
+// again while the host is asked drops the question.
+TEST_F(DOMXHRTest, APaneWhoseHostConfirmsRequestsAsksItBeforeSending)
+{
+    fRoot->fOptionWords[0] |= 0x20;
+    const struct {
+        const char* name;
+        int32_t answer;
+        const char* result;
+    } rows[] = {{"yes", 1, "4,200"}, {"no", 0, "TypeError,0"}, {"dropped unanswered", -1, "TypeError,0"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        int32_t asked = 0;
+        std::string url;
+        const std::string result = DOMPageRun(
+            fRoot->fScriptContext,
+            "var r = new XMLHttpRequest(); r.open('GET', 'utf8.txt', false); var out;"
+            "try { r.send(); out = r.readyState + ',' + r.status } catch (e) { out = e.name + ',' + r.readyState } out",
+            3000, 20, [&] {
+                while (TBrowserCommand* command = TBrowser_CommandFetch(&fBrowser, nullptr)) {
+                    const bool question = command->fType == TOVA_BROWSER_CMD_XMLHTTPREQUEST;
+                    if (question) {
+                        ++asked;
+                        url = command->fMessage;
+                    }
+                    // Other commands get what a host that asks nobody answers.
+                    TBrowserReply reply{};
+                    TBrowserReply_Initialize(&reply, command);
+                    (void)AnswerOrDrop(&fBrowser, command, question ? row.answer : reply.fAnswer,
+                                       question && row.answer < 0);
+                }
+                Step();
+            });
+        EXPECT_EQ(result, row.result);
+        EXPECT_EQ(asked, 1);
+        EXPECT_NE(url.find("/utf8.txt"), std::string::npos) << url;
+    }
+    const std::string sent = DOMPageRun(fRoot->fScriptContext,
+                                        "var q = new XMLHttpRequest(); q.open('GET', 'utf8.txt', true); q.send();"
+                                        "q.open('GET', 'plain.txt', true); q.readyState",
+                                        3000, 20, [this] { Step(); });
+    EXPECT_EQ(sent, "1");
+    EXPECT_EQ(TBrowser_CommandNum(&fBrowser), 0) << "the question went with the first request";
+}
+
+// The host's header filter keeps the names it refuses out of the request.
+TEST_F(DOMXHRTest, TheHostsHeaderFilterLeavesOutWhatItRefuses)
+{
+    TDOMBindClass* klass = &fBrowser.fScriptEngineClass.fBind;
+    klass->fHeaderFilterHook = [](TDOMBind*, const char* name, int32_t length) -> int32_t {
+        return !(length == 5 && std::strncmp(name, "X-Own", 5) == 0);
+    };
+    EXPECT_EQ(Run("var r = new XMLHttpRequest(); r.open('GET', 'utf8.txt', false);"
+                  "r.setRequestHeader('X-Own', 'a'); r.setRequestHeader('X-Page', 'b'); r.send(); r.readyState"),
+              "4");
+    klass->fHeaderFilterHook = nullptr;
+    const std::string request = fServer->Requests().back();
+    EXPECT_EQ(request.find("X-Own"), std::string::npos) << request;
+    EXPECT_NE(request.find("X-Page: b\r\n"), std::string::npos) << request;
 }
 
 TEST_F(DOMXHRTest, AnAsynchronousRequestAdvancesWithTheBrowser)
