@@ -207,12 +207,22 @@ TEST_F(DOMXHRTest, APaneWhoseHostConfirmsRequestsAsksItBeforeSending)
         EXPECT_EQ(asked, 1);
         EXPECT_NE(url.find("/utf8.txt"), std::string::npos) << url;
     }
-    const std::string sent = DOMPageRun(fRoot->fScriptContext,
-                                        "var q = new XMLHttpRequest(); q.open('GET', 'utf8.txt', true); q.send();"
-                                        "q.open('GET', 'plain.txt', true); q.readyState",
-                                        3000, 20, [this] { Step(); });
-    EXPECT_EQ(sent, "1");
-    EXPECT_EQ(TBrowser_CommandNum(&fBrowser), 0) << "the question went with the first request";
+    // A send waiting for the host, its request aborted by another script:
+    // the question goes, and the send finds the request no longer open.
+    TPageScriptContext* scripts = fRoot->fScriptContext;
+    const char* waiting = "var q = new XMLHttpRequest(); q.open('GET', 'utf8.txt', true); q.send(); 'sent'";
+    TJSThread* thr = TJSThread_NewFromSource(scripts->fEngine, scripts->fJSContext, waiting,
+                                             int32_t(std::strlen(waiting)), 1, JS_CODETYPE_EVAL, 0, false);
+    ASSERT_NE(thr, nullptr);
+    (void)TJSThread_Progress(thr, 20);
+    EXPECT_TRUE(TJSThread_IsProgress(thr)) << "the send waits for the answer";
+    EXPECT_EQ(TBrowser_CommandNum(&fBrowser), 1);
+    EXPECT_EQ(Run("q.abort(); q.readyState"), "0");
+    EXPECT_EQ(TBrowser_CommandNum(&fBrowser), 0) << "the question went with the request";
+    for (int32_t n = 0; TJSThread_IsProgress(thr) && n < 10; ++n)
+        (void)TJSThread_Progress(thr, 20);
+    EXPECT_EQ(thr->fCType, JS_C_THROW);
+    TJSThread_Destroy(thr);
 }
 
 // The host's header filter keeps the names it refuses out of the request.
