@@ -217,7 +217,8 @@ TEST_F(DOMXHRTest, APaneWhoseHostConfirmsRequestsAsksItBeforeSending)
     (void)TJSThread_Progress(thr, 20);
     EXPECT_TRUE(TJSThread_IsProgress(thr)) << "the send waits for the answer";
     EXPECT_EQ(TBrowser_CommandNum(&fBrowser), 1);
-    EXPECT_EQ(Run("q.abort(); q.readyState"), "0");
+    // Run without the browser stepping, which would answer a question left over.
+    EXPECT_EQ(DOMPageRun(scripts, "q.abort(); q.readyState"), "0");
     EXPECT_EQ(TBrowser_CommandNum(&fBrowser), 0) << "the question went with the request";
     for (int32_t n = 0; TJSThread_IsProgress(thr) && n < 10; ++n)
         (void)TJSThread_Progress(thr, 20);
