@@ -6,6 +6,7 @@
 #include <initializer_list>
 
 #include "script/tjs_builtin.h"
+#include "script/tjs_core.h"
 #include "script/tjs_interp.h"
 #include "script/tjs_string.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
@@ -37,6 +38,7 @@ constexpr int32_t kHTMLTableElement = 322;
 constexpr int32_t kHTMLTableSectionElement = 325;
 constexpr int32_t kHTMLTableRowElement = 326;
 constexpr int32_t kDOMHierarchyRequest = 3;
+constexpr int32_t kDOMNoModificationAllowed = 7;
 constexpr int32_t kDOMNotSupported = 9;
 constexpr int32_t kTypeError = 5;
 // The key word of the element lists getElementsByTagName makes.
@@ -195,8 +197,34 @@ bool TargetAndText(TJSThread* thr, TJSValue* self, TJSRegArray* regs, Target* ta
 }
 
 // ---- Element attributes -------------------------------------------------------------------
+// An attribute the document leaves to the binding goes to the element's
+// script property of its name: 1 taken, 0 no property has the name, -1
+// thrown (read-only) or out of memory.
+int32_t PutToProperty(TJSThread* thr, TJSObject element, const TDOMArgText& name, const TDOMArgText& value)
+{
+    const TJSFixed fixed = TJSCore_FixedNew(name.fText, name.fLength, kTJSCategory_JS);
+    if (!fixed) {
+        TJSThread_SetMemoryError(thr);
+        return -1;
+    }
+    const TJSClassOps* ops = TJSObject_Class(thr->fClass, element);
+    const uint32_t attrs = ops && ops->fGetAttributes ? ops->fGetAttributes(thr, element, fixed) : 0;
+    int32_t taken = 0;
+    if (!(attrs & JS_ATTR_FOUND)) {
+        taken = 0;
+    } else if (attrs & JS_ATTR_READONLY) {
+        DOM_ThrowDOMException(thr, kDOMNoModificationAllowed);
+        taken = -1;
+    } else {
+        taken = ops->fPutOwn(thr, element, fixed, &value.fValue, attrs) && !TJSThread_HasError(thr) ? 1 : -1;
+    }
+    TJSCore_FixedRelease(fixed);
+    return taken;
+}
+
 // The outline takes the value, and so does the element's map when it has
-// one (or alone when the outline refuses the attribute).
+// one; an attribute the outline refuses goes to the element's property of
+// its name, or to its map alone when it has no such property.
 int32_t SetAttribute(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 {
     Target target;
@@ -208,6 +236,13 @@ int32_t SetAttribute(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* reg
     const TJSObject element = TJSObject(self->fWord1);
     int32_t err = TNetDoc_SetAttribute(target.fDoc, target.fItem, nullptr, 0, nullptr, 0, name.fText, name.fLength,
                                        value.fText, value.fLength, 0);
+    if (err == TOVA_E_NOTSUPPORTED) {
+        const int32_t taken = PutToProperty(thr, element, name, value);
+        if (taken < 0)
+            return -1;
+        if (taken > 0)
+            return TDOM1_Undefined(thr);
+    }
     const TJSObject map = TDOMAttr_ExistingMap(thr, element);
     if ((err == TOVA_E_OK && map) || err == TOVA_E_NOTSUPPORTED) {
         TJSValue v;

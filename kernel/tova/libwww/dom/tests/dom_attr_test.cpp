@@ -219,3 +219,40 @@ TEST_F(DOMAttrTest, SizesAndTheTitle)
 }
 
 }  // namespace
+
+namespace {
+
+// An attribute the document refuses (a live inline frame keeps its frame
+// attributes) goes to the element's script property of its name: a
+// read-only one refuses it in turn and the attribute stays as it was; a
+// writable one takes it (the frame's name property writes the attribute).
+TEST_F(DOMAttrTest, ARefusedAttributeGoesToTheElementsPropertyOfItsName)
+{
+    Open("http://a.example/d/p.html", "<iframe src='about:blank' scrolling=no></iframe>");
+    const TJSObject frame = Element("iframe", "f");
+    ASSERT_NE(frame, 0u);
+    TJSThread* thr = fScripts->fSetupThread;
+    TJSValue text;
+    ASSERT_TRUE(DOM_SetStringResult(thr, &text, "own", 3));
+    const TJSFixed name = TJSCore_FixedNew("longDesc", 8, kTJSCategory_JS);
+    ASSERT_TRUE(TJSObject_PutOwn(thr, frame, name, &text, JS_ATTR_READONLY));
+    TJSCore_FixedRelease(name);
+    TJSValue_Dispose(&text);
+    struct Row {
+        const char* fSource;
+        const char* fResult;
+    };
+    const Row rows[] = {
+        {"try { f.setAttribute('longDesc', 'x'); 'set' } catch (e) { e.code + ',' + f.getAttribute('longDesc') }",
+         "7,null"},
+        {"f.setAttribute('name', 'n'); f.name + ',' + f.getAttribute('name')", "n,n"},
+        // An attribute the document takes is set as ever.
+        {"f.setAttribute('width', '50'); f.getAttribute('width')", "50"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fSource);
+        EXPECT_EQ(Run(row.fSource), row.fResult);
+    }
+}
+
+}  // namespace
