@@ -14,6 +14,7 @@
 #include "tova/libtova/clib/tova_clib_time.h"
 #include "tova/libtova/i18n/tova_charset.h"
 #include "tova/libwww/browser/tova_browser.h"
+#include "tova/libwww/browser/tova_browser_cmd.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_panelife.h"
 #include "tova/libwww/browser/tova_browser_window.h"
@@ -227,6 +228,35 @@ public:
 
 constexpr uint32_t kCookiesAllowed = 0x200;
 constexpr uint32_t kReferrersAllowed = 0x400;
+
+struct URLText {
+    const char* fText;
+    int32_t fLength;
+};
+
+bool IsCookieQuestionFor(const TBrowserCommand* command, uintptr_t key)
+{
+    if (command->fType != TOVA_BROWSER_CMD_COOKIEDIALOG || !command->fURL)
+        return false;
+    const URLText* url = reinterpret_cast<const URLText*>(key);
+    const TDOMFixedText asked(command->fURL);
+    return asked.Length() == url->fLength && std::memcmp(asked.Text(), url->fText, size_t(url->fLength)) == 0;
+}
+
+// The user is still asked whether to take a cookie of the document's
+// address: what the answer stores is part of what the read gives.
+bool CookieQuestionWaits(const Node& node, TURLString url)
+{
+    TBrowserPane* pane = PaneOf(node);
+    TBrowser* browser = pane ? TBrowserPane_Browser(pane) : nullptr;
+    if (!browser)
+        return false;
+    const TDOMFixedText text(url);
+    const URLText key{text.Text(), text.Length()};
+    const TBrowserCommandMatcher matcher{6, reinterpret_cast<uintptr_t>(&key),
+                                         reinterpret_cast<uintptr_t>(&IsCookieQuestionFor), 0};
+    return TBrowserCommandQueue_Find(&browser->fCommandQueue, &matcher) != nullptr;
+}
 
 }  // namespace
 
@@ -614,6 +644,10 @@ int32_t DOM1_RWAttr_DOMString(TJSThread* thr, TDOMBind* bind, TJSObject obj, int
             }
             if (!store || !PaneAllows(node, kCookiesAllowed))
                 return Text(thr, v, "", 0);
+            if (CookieQuestionWaits(node, url)) {
+                TJSThread_WouldBlock(thr);
+                return 0;
+            }
             const TString cookies = HTTPStream_MakeCookiesString(store, url, TContent_IsHTTPS(ContentOf(node)));
             return TakeText(thr, v, cookies);
         }

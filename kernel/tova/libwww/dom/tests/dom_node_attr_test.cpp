@@ -133,6 +133,37 @@ TEST(DOMCookieLineTest, EachPartIsCutAtItsFirstLineBreak)
             << row.fWritten;
 }
 
+// While the user is asked whether to take a cookie of the page's address,
+// a script reading the page's cookies waits for the answer; a question
+// about another address does not hold it.
+TEST_F(DOMNodeAttrTest, ACookieReadWaitsWhileTheUserIsAskedAboutACookieOfThePage)
+{
+    Open("http://a.example/t.html");
+    TBrowserPane_RefreshOptions(fRoot);
+    if (!(fRoot->fSettings.fDisplayFlags & 0x200))
+        GTEST_SKIP() << "cookies are not allowed in these settings";
+    const char* source = "document.cookie + '.'";
+    for (const char* asked : {"http://b.example/t.html", "http://a.example/t.html"}) {
+        SCOPED_TRACE(asked);
+        const TFixedString url = FixedString_NewSS(asked, int32_t(std::strlen(asked)));
+        ASSERT_TRUE(url);
+        ASSERT_EQ(TBrowser_PostCookieDialog(&fBrowser, nullptr, url, "take it?", 8), 1);
+        TFixedString_Delete(url);
+        TJSThread* thr = TJSThread_NewFromSource(fScripts->fEngine, fScripts->fJSContext, source,
+                                                 int32_t(std::strlen(source)), 1, JS_CODETYPE_EVAL, 0, false);
+        ASSERT_NE(thr, nullptr);
+        (void)TJSThread_Progress(thr, 20);
+        const bool waited = TJSThread_IsProgress(thr);
+        EXPECT_EQ(waited, std::strcmp(asked, "http://a.example/t.html") == 0);
+        while (TBrowserCommand* command = TBrowser_CommandFetch(&fBrowser, nullptr))
+            TBrowser_CommandDrop(&fBrowser, command);
+        for (int32_t n = 0; TJSThread_IsProgress(thr) && n < 10; ++n)
+            (void)TJSThread_Progress(thr, 20);
+        EXPECT_FALSE(TJSThread_IsProgress(thr)) << "the answer lets the read go on";
+        TJSThread_Destroy(thr);
+    }
+}
+
 TEST_F(DOMNodeAttrTest, ACookieWriteReachesTheStoreWithoutWhatFollowsItsLineBreak)
 {
     Open("http://a.example/t.html");
