@@ -18,6 +18,7 @@
 #include "tova/libwww/layout/tova_editor_embed.h"
 #include "tova/libwww/layout/tova_editor_item.h"
 #include "tova/libwww/nsplugin/tova_nsplugin.h"
+#include "tova/libwww/nsplugin/tova_nsplugin_window.h"
 
 namespace {
 
@@ -180,6 +181,11 @@ TEST_F(BrowserEmbedInstanceTest, AFloatedPositionedOrBlockEmbedStandsInABlockOfI
         ASSERT_NE(element, tova_pix_nil);
         EXPECT_EQ(TPageEditor_ElementBindType(Editor(), element), row.fBind);
         EXPECT_EQ(fSizes.size(), 1u);
+        // Whatever its box, the element names the instance of its embed.
+        TPageDepot* depot = Editor()->fPageDepot;
+        const tova_pix instance = TPageDepot_EmbedInstance(depot, TTree_FirstChild(&depot->fTree, depot->fEmbedRoot));
+        ASSERT_NE(instance, tova_pix_nil);
+        EXPECT_EQ(TNSPlugin_InstanceOfElement(Editor(), element), instance);
         // The block that carries the embed's paragraph.
         tova_pix block = FirstEmbedItem();
         while (block && TPageEditor_ItemTypeID(Editor(), block) != TOVA_EDITOR_TYPEID_BLOCK)
@@ -187,6 +193,8 @@ TEST_F(BrowserEmbedInstanceTest, AFloatedPositionedOrBlockEmbedStandsInABlockOfI
         ASSERT_NE(block, tova_pix_nil);
         const TEditorBlock carrier = TPageEditor_CopyOf<TEditorBlock>(Editor(), block);
         EXPECT_EQ(carrier.fElement == element, row.fBind != TOVA_EDITOR_BIND_EMBED) << "a block of its own";
+        EXPECT_EQ(TNSPlugin_InstanceOfElement(Editor(), carrier.fElement == element ? tova_pix_nil : carrier.fElement),
+                  tova_pix_nil) << "the paragraph is no embed";
         EXPECT_EQ((carrier.fBlockFlag & TOVA_EDITOR_BLOCK_LISTITEM) != 0, row.fListItem);
     }
 }
