@@ -43,24 +43,6 @@ bool IsStream(TPageDepot* depot, tova_pix pix)
     return r.fAllocKind == TOVA_PAGEINCL_TYPE_NPSTREAM && r.fInclusionType == TOVA_PAGEINCL_TYPE_NPSTREAM;
 }
 
-// A fresh stream of the embed, waiting for its instance; `source` marks
-// the embed's own data.
-void InitStream(TPageDepot* depot, tova_pix pix, tova_pix embed, bool source)
-{
-    auto* r = static_cast<TPageInclusion_NPStream*>(TTree_LockItem(&depot->fTree, pix));
-    r->fFlags = source ? uint32_t(TOVA_NPSTREAMINC_SOURCE) : 0u;
-    r->fState = TOVA_NPSTREAMINC_WAITING;
-    r->fStreamType = NP_NORMAL;
-    r->fNPInstancePix = tova_pix_nil;
-    r->fNPStream = nullptr;
-    r->fDelivered = 0;
-    r->fNotifyData = nullptr;
-    r->fTmpFile = tova_pix_nil;
-    r->fStreamContent = nullptr;
-    r->fPageEmbedPix = embed;
-    TTree_UnlockItem(&depot->fTree, pix);
-}
-
 template <typename Visit>
 void EachStream(TPageDepot* depot, Visit visit)
 {
@@ -266,9 +248,11 @@ int32_t TNSPlugin_LoadEmbedSource(TPageDepot* depot, uint32_t baseURL, const cha
         return TOVA_E_NOMEM;
     if (requested < 0 || !pix)
         return TOVA_E_INVAL;
-    (void)TPageDepot_SetInclusionType(depot, pix, TOVA_PAGEINCL_TYPE_NPSTREAM);
-    if (IsStream(depot, pix))
-        InitStream(depot, pix, tova_pix(embed), true);
+    if (!TNSPlugin_InitStream(depot, pix, tova_pix(embed), TOVA_NPSTREAMINC_SOURCE)) {
+        TPageDepot_TidyInclusionPix(depot, pix);
+        TTree_Remove(&depot->fTree, pix);
+        return TOVA_E_INVAL;
+    }
     if (outInclusion)
         *outInclusion = uint32_t(pix);
     return TOVA_E_OK;
@@ -281,8 +265,8 @@ tova_pix TNSPlugin_NewStreamInclusion(TPageDepot* depot, uint32_t url, TContent*
                                           content ? TContent_ContentType(content) : -1, TFixedString{url}, content, 0,
                                           &pix) != TOVA_E_OK)
         return tova_pix_nil;
-    (void)TPageDepot_SetInclusionType(depot, pix, TOVA_PAGEINCL_TYPE_NPSTREAM);
-    InitStream(depot, pix, tova_pix(embed), true);
+    // Made of the stream kind, the inclusion always takes it.
+    (void)TNSPlugin_InitStream(depot, pix, tova_pix(embed), TOVA_NPSTREAMINC_SOURCE);
     // Handed in, it counts for the page's load as a requested one does.
     if (content && depot->fPane)
         TBrowserWindow_CountDocumentProgress(depot->fPane->fWindow, +1, depot->fPane, content,
