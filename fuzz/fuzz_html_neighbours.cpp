@@ -119,14 +119,9 @@ int32_t TPageLayout_ScrollToElement(TPageLayout*, tova_pix, tova_bool) { return 
 int32_t TPageLayout_PositionAtFragment(TPageLayout*, tova_bool) { return 0; }
 int32_t TPageLayout_Reposition(TPageLayout*, tova_bool) { return 0; }
 // Nor has it inclusions that wait for the host, streams for plug-ins or sharers.
-uintptr_t TNSPlugin_StartStream(TPageDepot*, uint32_t, TContent*) { return 0; }
 void TNSPlugin_InclusionAnswered(TPageDepot*, uint32_t, TContent*, int32_t) {}
-void TNSPlugin_MarkStream(TNSPluginBag*, tova_pix, uint32_t) {}
-int32_t TNSPlugin_RunRequest(TNSPluginBag*, tova_pix, const char*, tova_pix) { return TOVA_E_INVAL; }
-void TNSPlugin_FinishStream(TNSPluginBag*, tova_pix) {}
 // Nor embeds that an event could reach, nor plug-in classes to switch.
 tova_pix TPageDepot_EmbedInstance(TPageDepot*, tova_pix) { return tova_pix_nil; }
-int32_t TNSPlugin_HandleEvent(TPageDepot*, tova_pix, const TAWSEvent*) { return 0; }
 int32_t TNSPlugin_HandleEmbedEvent(TPageDepot*, tova_pix, const TAWSEvent*) { return 0; }
 tova_bool TNSPlugin_ShowEmbedWindow(TPageDepot*, tova_pix, int32_t, int32_t, void*) { return tova_false; }
 TNSPluginRegistry* TBrowser_PluginRegistry(TBrowser*) { return nullptr; }
@@ -140,7 +135,6 @@ tova_bool TNSPlugin_Initialize(TNSPlugin*, TBrowser*) { return tova_true; }
 void TNSPlugin_Finalize(TNSPlugin*) {}
 tova_bool TNSPlugin_SetUserAgent(TNSPlugin*, const char*) { return tova_true; }
 int32_t TNSPlugin_Progress(TNSPlugin*) { return INT32_MAX; }
-int32_t TNSPlugin_SecondProgress(TNSPlugin*) { return INT32_MAX; }
 // Without a depot class there are no page timers and no pictures to free.
 int32_t TPageDepot_Progress(TPageDepotClass*) { return INT32_MAX; }
 int32_t TPageDepot_SecondProgress(TPageDepotClass*) { return INT32_MAX; }

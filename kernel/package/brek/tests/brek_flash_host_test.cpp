@@ -734,6 +734,45 @@ TEST_F(FlashHostTest, AroundAFrameTheMovieStartsInViewAndItsBackgroundIsDrawnAga
     }
 }
 
+// At its next tick a movie a fatal error stopped shows the placeholder where
+// it was still starting and loses its player where it played; its timer
+// stops either way. While the host collects text the movie waits, its timer
+// kept going.
+TEST_F(FlashHostTest, TheOperatorTickStopsAnErroredMovieAndWaitsForText)
+{
+    const struct {
+        const char* fName;
+        int32_t fStage;
+        int32_t fState;
+    } rows[] = {
+        {"still starting", 1, TOVA_FLASHLITE_STATE_FAILED},
+        {"playing", 3, TOVA_FLASHLITE_STATE_DESTROYED},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fName);
+        Movie movie(GetGlueBrowserRootPane());
+        movie.fInstance.fDisplayStage = row.fStage;
+        movie.fInstance.fTimerArmed = 1;
+        movie.Record()->fErrorStop = 1;
+        TFlashLitePlugin_BREK_Tick(&movie.fInstance);
+        EXPECT_EQ(movie.fInstance.fPlayerState, row.fState);
+        EXPECT_EQ(movie.fInstance.fPlayer, nullptr) << "the player went";
+        EXPECT_FALSE(movie.fInstance.fTimerArmed);
+        if (row.fState == TOVA_FLASHLITE_STATE_FAILED) {
+            EXPECT_EQ(movie.fInstance.fIcon, kFlashIcon_NoMovie);
+        }
+        movie.fPlayer = FL_CreatePlayer(movie.fHeap.data(), 1024, &movie.fInstance, nullptr, 0);
+    }
+    Movie movie(GetGlueBrowserRootPane());
+    movie.fInstance.fClass = FlashHost_AnimationClass();
+    TFlashLitePlugin_BREK_StartInputText(&movie.fInstance);
+    TFlashLitePlugin_BREK_Tick(&movie.fInstance);
+    EXPECT_TRUE(movie.fInstance.fTimerArmed) << "it ticks again";
+    EXPECT_EQ(movie.fInstance.fPlayerState, TOVA_FLASHLITE_STATE_PLAYING);
+    EXPECT_EQ(movie.fInstance.fPlayer, movie.fPlayer);
+    movie.fInstance.fClass = nullptr;
+}
+
 TEST_F(FlashHostTest, TheHostsNotifySeesTheCodeInProgress)
 {
     Movie movie(GetGlueBrowserRootPane());

@@ -989,7 +989,6 @@ int32_t TBrowser_AllProgress(TBrowser* browser)
     for (TBrowserWindow* w = browser->fWindows; w; w = w->fBrowserNext)
         lower(TBrowser_WindowProgress(browser, w));
     lower(TPageDepot_SecondProgress(depots));
-    lower(TNSPlugin_SecondProgress(&browser->fPlugins));
     const int32_t elapsed = int32_t(tovaGetTickCountPeer() - start);
     if (elapsed > browser->fLongestStep)
         browser->fLongestStep = elapsed;

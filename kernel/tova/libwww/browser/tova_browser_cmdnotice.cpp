@@ -99,33 +99,17 @@ int32_t TBrowser_PostPluginRequest(TBrowser* browser, void* bag, uintptr_t insta
 
 int32_t TBrowser_AnswerPluginRequest(TBrowser* browser, TBrowserCommand* command, const TBrowserReply* reply)
 {
-    // A registry instance asked whether it may start: the answer starts or ends it.
-    if (browser && command->u.fNotice.fRecord == &browser->fPlugins) {
-        const auto instance = tova_pix(command->u.fNotice.fItems[0]);
-        const auto classPix = tova_pix(command->u.fNotice.fItems[1]);
-        TNSPlugin_SetInstanceFlags(&browser->fPlugins, instance,
-                                   reply && reply->fAnswer != 0 ? TOVA_NSPI_GRANTED : TOVA_NSPI_REFUSED);
-        if (TNSPlugin_AttachInstance(&browser->fPlugins, classPix, tova_pix_nil, nullptr, instance) != TOVA_E_OK)
-            return 0;
-        TNSPlugin_InvalidateInstance(&browser->fPlugins, instance);
-        return 1;
-    }
-    // The answer is for the page that asked: a pane showing another page by now has another bag.
-    auto* bag = static_cast<TNSPluginBag*>(command->u.fNotice.fRecord);
-    TPageDepot* depot = command->fPane ? TBrowserPane_PageDepot(command->fPane) : nullptr;
-    if (!bag || !depot || bag != &depot->fPlugins)
+    // An instance asked whether it may start: the answer starts or ends it.
+    // A question from elsewhere (a registry that is not this browser's) has no answer here.
+    if (!browser || command->u.fNotice.fRecord != &browser->fPlugins)
         return 0;
     const auto instance = tova_pix(command->u.fNotice.fItems[0]);
-    const auto stream = tova_pix(command->u.fNotice.fItems[1]);
-    TNSPlugin_MarkStream(bag, stream, reply && reply->fAnswer != 0 ? TOVA_NPSTREAM_ALLOWED : TOVA_NPSTREAM_REFUSED);
-    const TString url = command->u.fNotice.fTexts[0];
-    const char* text = url ? static_cast<const char*>(tova_std_vhandle_lock(url)) : nullptr;
-    const int32_t run = TNSPlugin_RunRequest(bag, instance, text, stream);
-    if (text)
-        tova_std_vhandle_unlock(url);
-    if (run != 0)
+    const auto classPix = tova_pix(command->u.fNotice.fItems[1]);
+    TNSPlugin_SetInstanceFlags(&browser->fPlugins, instance,
+                               reply && reply->fAnswer != 0 ? TOVA_NSPI_GRANTED : TOVA_NSPI_REFUSED);
+    if (TNSPlugin_AttachInstance(&browser->fPlugins, classPix, tova_pix_nil, nullptr, instance) != TOVA_E_OK)
         return 0;
-    TNSPlugin_FinishStream(bag, stream);
+    TNSPlugin_InvalidateInstance(&browser->fPlugins, instance);
     return 1;
 }
 

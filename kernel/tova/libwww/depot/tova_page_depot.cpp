@@ -215,7 +215,6 @@ void TPageDepot_BindClass(TPageDepot* depot, TPageDepotClass* klass, TBrowserPan
 {
     depot->fClass = klass;
     depot->fPane = pane;
-    depot->fPlugins = TNSPluginBag{depot, 0};
     depot->fFlag = 0;
     depot->fFlag = SuppressedRefresh(depot);
     depot->fStyleFlag = 0;

@@ -462,7 +462,6 @@ struct TPageDepot {
     // the tab-index order is the document order.
     int32_t fPositiveTabIndexes;
     TPageDepotDebugPrinter fDebugPrinter;
-    TNSPluginBag fPlugins;  // the page's plug-in instances and streams
 };
 
 // Page string pool kinds.

@@ -262,7 +262,7 @@ tova_pix TPageDepot_NewEmbed(TPageDepot* depot, tova_pix layout_item)
     const tova_pix embed = TTree_NewZeroItem(&depot->fTree, int32_t(sizeof(TPageEmbed)));
     if (!embed)
         return tova_pix_nil;
-    TTree_WriteItem(&depot->fTree, embed, TPageEmbed{layout_item, 0, tova_pix_nil, tova_pix_nil});
+    TTree_WriteItem(&depot->fTree, embed, TPageEmbed{layout_item, 0, tova_pix_nil});
     TTree_ChainChildAfter(&depot->fTree, root, TTree_LastChild(&depot->fTree, root), embed);
     return embed;
 }
@@ -279,8 +279,7 @@ void TPageDepot_WriteEmbed(TPageDepot* depot, tova_pix embed, const TPageEmbed& 
 
 tova_pix TPageDepot_EmbedInstance(TPageDepot* depot, tova_pix embed)
 {
-    const TPageEmbed record = TPageDepot_ReadEmbed(depot, embed);
-    return record.fEmbedFlag & TOVA_PAGEEMBED_FLAG_INSTANCE ? record.fInstance : tova_pix_nil;
+    return TPageDepot_ReadEmbed(depot, embed).fPluginPix;
 }
 
 tova_pix TPageDepot_EmbedLayoutItem(TPageDepot* depot, tova_pix embed)

@@ -104,14 +104,12 @@ tova_bool TPageDepot_ResizeFrames(TPageDepot* depot, tova_bool inline_frames);
 // The page's embedded objects: each record holds the object's layout item
 // and, once the plug-in host has made one, the plug-in instance showing it.
 enum : uint32_t {
-    TOVA_PAGEEMBED_FLAG_INSTANCE = 0x1,
     TOVA_PAGEEMBED_FLAG_SHOWN = 0x2,  // drawn on the page since it was laid out
     TOVA_PAGEEMBED_FLAG_PENDING = 0x8000,  // its registry instance waits for the host's confirmation
 };
 struct TPageEmbed {
     tova_pix fLayoutItem;
     uint32_t fEmbedFlag;
-    tova_pix fInstance;  // the plug-in host's, valid with TOVA_PAGEEMBED_FLAG_INSTANCE
     // The registry instance of the embed (an item of the plug-in host's own
     // tree), nil while none is made; the instance names the embed back.
     tova_pix fPluginPix;
@@ -119,7 +117,8 @@ struct TPageEmbed {
 tova_pix TPageDepot_NewEmbed(TPageDepot* depot, tova_pix layout_item);
 TPageEmbed TPageDepot_ReadEmbed(TPageDepot* depot, tova_pix embed);
 void TPageDepot_WriteEmbed(TPageDepot* depot, tova_pix embed, const TPageEmbed& record);
-// The instance of the embed, nil while none is made.
+// The plug-in instance of the embed (an item of the plug-in host's tree),
+// nil while none is made.
 tova_pix TPageDepot_EmbedInstance(TPageDepot* depot, tova_pix embed);
 tova_pix TPageDepot_EmbedLayoutItem(TPageDepot* depot, tova_pix embed);
 void TPageDepot_SetEmbedLayoutItem(TPageDepot* depot, tova_pix embed, tova_pix layout_item);

@@ -271,17 +271,10 @@ int32_t TPageDepot_StartInclusionRequest(TPageDepot* depot, TContentRequest* req
     if (opened != TOVA_E_OK) return opened;
     // The host is asked first: the content comes with its answer.
     if (!content) return TOVA_E_OK;
-    int32_t kind = 0;
     Update(depot, pix, [&](TPageInclusion* r) {
         r->fContent = content;
         r->fInclusionFlag &= ~TOVA_PAGEINCL_FLAG_RELEASED;
-        kind = r->fAllocKind;
     });
-    if (type == TOVA_PAGEINCL_TYPE_NPSTREAM || kind == TOVA_PAGEINCL_TYPE_NPSTREAM) {
-        const uintptr_t stream = TNSPlugin_StartStream(depot, pix, content);
-        if (kind == TOVA_PAGEINCL_TYPE_NPSTREAM)
-            Update(depot, pix, [&](TPageInclusion* r) { reinterpret_cast<TPageInclusion_NPStream*>(r)->fStream = stream; });
-    }
     CountProgress(depot, +1, content);
     return TOVA_E_OK;
 }
@@ -411,7 +404,6 @@ int32_t TPageDepot_OpenInclusion(TPageDepot* depot, void* glue, tova_pix pix, ui
                 i->fContent = content;
                 i->fInclusionFlag &= ~(TOVA_PAGEINCL_FLAG_DONE | TOVA_PAGEINCL_FLAG_RELEASED);
             });
-            if (type == TOVA_PAGEINCL_TYPE_NPSTREAM) (void)TNSPlugin_StartStream(depot, pix, content);
             CountProgress(depot, +1, content);
         }
     }

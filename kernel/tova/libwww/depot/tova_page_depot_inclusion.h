@@ -109,10 +109,7 @@ struct TOVA_DEPOT_RECORD TPageInclusionImage {
 // The plug-in host's stream part of a plug-in stream inclusion.
 struct TOVA_DEPOT_RECORD TPageInclusion_NPStream {
     TPageInclusion fBase;
-    uintptr_t fStream;  // the plug-in host's stream, 0 none
-    uint32_t fWords[6];
-    // The part a registry instance's stream is driven by (the plug-in
-    // host's TNSPlugin_StreamStep): nil instance for the kernel classes'.
+    // Driven by the plug-in host's TNSPlugin_StreamStep.
     uint32_t fFlags;
     int32_t fState;
     uint16_t fStreamType;

@@ -50,7 +50,7 @@ tova_bool TPageEditor_MakeEmbedInstance(TPageEditor* editor, tova_pix element, t
     TPageDepot* depot = editor->fPageDepot;
     if (!depot || !page_embed || !params) return tova_true;
     // Laid out again, the embed keeps the instance it has.
-    if (TPageDepot_ReadEmbed(depot, page_embed).fEmbedFlag & TOVA_PAGEEMBED_FLAG_INSTANCE) return tova_true;
+    if (TPageDepot_EmbedInstance(depot, page_embed)) return tova_true;
     TPluginParams sized = *params;
     TPageEditor_EmbedInstanceSize(editor, element, params->fHidden, &sized.fWidth, &sized.fHeight);
     // A plug-in that cannot be made leaves the embed without one: its box

@@ -156,14 +156,7 @@ void ActivateFrame(TPageEditor* editor, tova_pix element)
 void ActivatePlugin(TPageEditor* editor, tova_pix element)
 {
     TBrowser* browser = editor->fPane ? TBrowserPane_Browser(editor->fPane) : nullptr;
-    const tova_pix box = TPageEditor_Read(editor, element, &TEditorElement::fBox);
-    if (!browser || !box || TPageEditor_ItemTypeID(editor, box) != TOVA_EDITOR_TYPEID_INLINE)
-        return;
-    const tova_pix object = TPageEditor_Read(editor, box, &TEditorInline::fContent);
-    if (!object || TPageEditor_ItemTypeID(editor, object) != TOVA_EDITOR_TYPEID_EMBED)
-        return;
-    const tova_pix embed = TPageEditor_Read(editor, object, &TEditorObject::fDepotObject);
-    if (const tova_pix instance = embed ? TPageDepot_EmbedInstance(editor->fPageDepot, embed) : tova_pix_nil)
+    if (const tova_pix instance = browser ? TNSPlugin_InstanceOfElement(editor, element) : tova_pix_nil)
         TNSPlugin_ActivateEmbedWindow(&browser->fPlugins, instance);
 }
 

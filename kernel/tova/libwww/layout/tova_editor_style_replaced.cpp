@@ -551,9 +551,6 @@ tova_bool SizeReplaced(TPageEditor* editor, tova_pix item, int32_t intrinsic_wid
     if (!measuring && record) {
         if (type == TOVA_EDITOR_TYPEID_INPUT) {
             HandSizeToWidget(editor, record, element, &width, &height);
-        } else if (type == TOVA_EDITOR_TYPEID_EMBED) {
-            if (const tova_pix instance = TPageDepot_EmbedInstance(editor->fPageDepot, record))
-                TNSPlugin_ResizeInstance(&editor->fPageDepot->fTree, instance, width, height);
         } else if (is_frame) {
             if (FrameHasOwnPane(editor, frame)) {
                 TBrowserPane_AWSResizePane(frame.fFramePane, width, height);

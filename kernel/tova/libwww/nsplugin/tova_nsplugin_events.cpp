@@ -12,28 +12,11 @@
 #include "tova/libwww/nsplugin/tova_nsplugin.h"
 #include "tova/libwww/nsplugin/tova_nsplugin_instance.h"
 
-int32_t TNSPlugin_HandleEvent(TPageDepot* depot, tova_pix instance, const TAWSEvent* event)
-{
-    if (!depot || !instance || !event)
-        return 0;
-    const TNSPluginInstance record = TTree_ReadItem<TNSPluginInstance>(&depot->fTree, instance);
-    if (!record.fClass || (record.fFlags & TOVA_NSPLUGIN_DEAD))
-        return 0;
-    // A press lands on what the page shows: an embed not laid out has no place to be pressed.
-    if (event->fType == TOVA_AWSEVENT_MOUSE_DOWN && (!record.fEmbed || !TPageDepot_EmbedLayoutItem(depot, record.fEmbed)))
-        return 0;
-    if (!record.fClass->fEventProc)
-        return 1;
-    return record.fClass->fEventProc(record.fClass, depot, instance, event) ? 1 : 0;
-}
-
 int32_t TNSPlugin_HandleEmbedEvent(TPageDepot* depot, tova_pix embed, const TAWSEvent* event)
 {
     if (!depot || !embed || !event)
         return 0;
     const TPageEmbed record = TPageDepot_ReadEmbed(depot, embed);
-    if (record.fEmbedFlag & TOVA_PAGEEMBED_FLAG_INSTANCE)
-        return TNSPlugin_HandleEvent(depot, record.fInstance, event);
     TBrowser* browser = depot->fPane ? TBrowserPane_Browser(depot->fPane) : nullptr;
     return browser && record.fPluginPix ? TNSPlugin_HandleEvent(&browser->fPlugins, record.fPluginPix, event) : 0;
 }
@@ -42,7 +25,7 @@ tova_bool TNSPlugin_ShowEmbedWindow(TPageDepot* depot, tova_pix embed, int32_t x
 {
     TBrowser* browser = depot && depot->fPane ? TBrowserPane_Browser(depot->fPane) : nullptr;
     const TPageEmbed record = browser && embed ? TPageDepot_ReadEmbed(depot, embed) : TPageEmbed{};
-    if (!record.fPluginPix || (record.fEmbedFlag & TOVA_PAGEEMBED_FLAG_INSTANCE))
+    if (!record.fPluginPix)
         return tova_false;
     const TNSPlugin_Instance instance = TNSPlugin_ReadInstance(&browser->fPlugins, record.fPluginPix);
     const TAWSEmbedInterface* host = TNSPlugin_HostEmbedInterface(instance);

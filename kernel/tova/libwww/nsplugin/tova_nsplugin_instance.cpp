@@ -12,6 +12,7 @@
 #include "tova/libtova/guibase/tova_awsevent.h"
 #include "tova/libwww/browser/tova_browser.h"
 #include "tova/libwww/browser/tova_browser_aws.h"
+#include "tova/libwww/browser/tova_browser_cmd.h"
 #include "tova/libwww/browser/tova_browser_cmdmake.h"
 #include "tova/libwww/browser/tova_browser_display.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
@@ -244,6 +245,26 @@ bool AskHost(TNSPlugin* registry, tova_pix classPix, tova_pix mimeEntry, const c
                                       SourceURLOf(record), name.get(), description.get()) != 0;
 }
 
+// The host's question whether the instance may start is taken back.
+void CancelQuestion(TNSPlugin* registry, tova_pix instance)
+{
+    struct Key {
+        TNSPlugin* fRegistry;
+        tova_pix fInstance;
+    } key{registry, instance};
+    const auto asks = [](const TBrowserCommand* command, uintptr_t argument) -> tova_bool {
+        const auto* k = reinterpret_cast<const Key*>(argument);
+        return command->fType == TOVA_BROWSER_CMD_PLUGINREQUEST && command->u.fNotice.fRecord == k->fRegistry &&
+                       tova_pix(command->u.fNotice.fItems[0]) == k->fInstance
+                   ? tova_true
+                   : tova_false;
+    };
+    constexpr int32_t kByPredicate = 6;
+    const TBrowserCommandMatcher matcher{kByPredicate, reinterpret_cast<uintptr_t>(&key),
+                                         reinterpret_cast<uintptr_t>(+asks), 0};
+    TBrowser_CommandCancel(registry->fBrowser, &matcher);
+}
+
 }  // namespace
 
 const TAWSEmbedInterface* TNSPlugin_HostEmbedInterface(const TNSPlugin_Instance& record)
@@ -391,6 +412,9 @@ void TNSPlugin_FreeInstance(TNSPlugin* registry, tova_pix instance)
     if (!registry || !instance)
         return;
     const TNSPlugin_Instance record = Read(registry, instance);
+    // An answer still to come would name a pix that a later item may take.
+    if ((record.fFlags & TOVA_NSPI_ASKED) && !(record.fFlags & (TOVA_NSPI_GRANTED | TOVA_NSPI_REFUSED)))
+        CancelQuestion(registry, instance);
     Detach(record, instance);
     FreeRecordParts(registry, record);
     TTree_Remove(Tree(registry), instance);

@@ -451,6 +451,28 @@ int32_t Deliver(TNSPlugin* registry, TPageDepot* depot, tova_pix pix)
 
 }  // namespace
 
+tova_bool TNSPlugin_InitStream(TPageDepot* depot, tova_pix inclusion, tova_pix pageEmbed, uint32_t flags)
+{
+    if (!depot || !inclusion)
+        return tova_false;
+    (void)TPageDepot_SetInclusionType(depot, inclusion, TOVA_PAGEINCL_TYPE_NPSTREAM);
+    if (!IsStream(depot, inclusion))
+        return tova_false;
+    Update(depot, inclusion, [&](Record& r) {
+        r.fFlags = flags & TOVA_NPSTREAMINC_SOURCE;
+        r.fState = TOVA_NPSTREAMINC_WAITING;
+        r.fStreamType = NP_NORMAL;
+        r.fNPInstancePix = tova_pix_nil;
+        r.fNPStream = nullptr;
+        r.fDelivered = 0;
+        r.fNotifyData = nullptr;
+        r.fTmpFile = tova_pix_nil;
+        r.fStreamContent = nullptr;
+        r.fPageEmbedPix = pageEmbed;
+    });
+    return tova_true;
+}
+
 tova_bool TNSPlugin_IsRegistryStream(TPageDepot* depot, tova_pix stream)
 {
     if (!IsStream(depot, stream))
@@ -659,18 +681,16 @@ int32_t TNSPlugin_RequestStream(TPageDepot* depot, tova_pix instance, TContentRe
         return TOVA_E_NOMEM;
     if (asked != 1 || !pix)
         return TOVA_E_GENERIC;
-    (void)TPageDepot_SetInclusionType(depot, pix, TOVA_PAGEINCL_TYPE_NPSTREAM);
-    if (!IsStream(depot, pix))
+    if (!TNSPlugin_InitStream(depot, pix, TNSPlugin_ReadInstance(registry, instance).fPageEmbedPix, 0)) {
+        // Nothing would ever end an inclusion that is no stream.
+        TPageDepot_TidyInclusionPix(depot, pix);
+        TTree_Remove(&depot->fTree, pix);
         return TOVA_E_GENERIC;
-    const tova_pix embed = TNSPlugin_ReadInstance(registry, instance).fPageEmbedPix;
+    }
     Update(depot, pix, [&](Record& r) {
         r.fFlags = notify ? uint32_t(TOVA_NPSTREAMINC_NOTIFY) : 0u;
-        r.fState = TOVA_NPSTREAMINC_WAITING;
-        r.fStreamType = NP_NORMAL;
         r.fNPInstancePix = instance;
         r.fNotifyData = notifyData;
-        r.fStreamContent = nullptr;
-        r.fPageEmbedPix = embed;
     });
     return TOVA_E_OK;
 }

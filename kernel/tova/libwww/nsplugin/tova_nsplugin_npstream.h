@@ -28,6 +28,10 @@ enum : int32_t {
 enum : uint16_t { NP_NORMAL = 1, NP_SEEK = 2, NP_ASFILE = 3, NP_ASFILEONLY = 4 };
 enum : int32_t { TOVA_NPREASON_DONE = 0, TOVA_NPREASON_NETWORK = 1, TOVA_NPREASON_BREAK = 2 };
 
+// Makes the inclusion a plug-in stream of the page embed, waiting for its
+// instance; bit 0 of `flags` marks the embed's own data. False when the
+// depot refuses the inclusion the kind.
+tova_bool TNSPlugin_InitStream(TPageDepot* depot, tova_pix inclusion, tova_pix pageEmbed, uint32_t flags);
 // Whether the inclusion is a stream of a registry instance (bound to one, or
 // the own data of an embed that has one).
 tova_bool TNSPlugin_IsRegistryStream(TPageDepot* depot, tova_pix stream);

@@ -12,7 +12,6 @@
 
 struct TBrowser;
 struct TNSPlugin;
-struct TNSPluginClass;
 
 // Records kept in the host's tree items, which are aligned to 4 bytes only:
 // the compiler reads their pointer fields in pieces rather than assuming 8.

@@ -49,6 +49,27 @@ tova_pix TNSPlugin_InstanceElement(TNSPlugin* registry, tova_pix instance, TPage
     return inline_item ? TPageEditor_Read(editor, inline_item, &TEditorInline::fElement) : tova_pix_nil;
 }
 
+tova_pix TNSPlugin_InstanceOfElement(TPageEditor* editor, tova_pix element)
+{
+    TPageDepot* depot = editor ? editor->fPageDepot : nullptr;
+    if (!depot || !element || TPageEditor_ItemTypeID(editor, element) != TOVA_EDITOR_TYPEID_ELEMENT)
+        return tova_pix_nil;
+    const int32_t bind = TPageEditor_ElementBindType(editor, element);
+    if (bind < TOVA_EDITOR_BIND_EMBED || bind > TOVA_EDITOR_BIND_EMBED + 3)
+        return tova_pix_nil;
+    // An embed in a block of its own stands in that block's line.
+    tova_pix box = TPageEditor_ElementBoxPix(editor, element);
+    if (box && TPageEditor_ItemTypeID(editor, box) == TOVA_EDITOR_TYPEID_BLOCK)
+        box = TPageEditor_Read(editor, box, &TEditorBlock::fInline);
+    if (!box || TPageEditor_ItemTypeID(editor, box) != TOVA_EDITOR_TYPEID_INLINE)
+        return tova_pix_nil;
+    const tova_pix object = TPageEditor_Read(editor, box, &TEditorInline::fContent);
+    if (!object || TPageEditor_ItemTypeID(editor, object) != TOVA_EDITOR_TYPEID_EMBED)
+        return tova_pix_nil;
+    const tova_pix embed = TPageEditor_Read(editor, object, &TEditorObject::fDepotObject);
+    return embed ? TPageDepot_EmbedInstance(depot, embed) : tova_pix_nil;
+}
+
 tova_pix TNSPlugin_InstanceBox(TNSPlugin* registry, tova_pix instance, TPageEditor** outEditor)
 {
     TPageEditor* editor = nullptr;

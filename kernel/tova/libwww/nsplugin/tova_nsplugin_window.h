@@ -13,6 +13,9 @@ struct TPageEvent;
 // The page element of the instance's embed (nil when the pane shows
 // another page or the embed is not laid out); the page editor goes out.
 tova_pix TNSPlugin_InstanceElement(TNSPlugin* registry, tova_pix instance, TPageEditor** outEditor);
+// The instance of the page embed an element of the embed display types
+// (inline, floated, positioned or block embed) shows; nil for another element.
+tova_pix TNSPlugin_InstanceOfElement(TPageEditor* editor, tova_pix element);
 // The layout item of that element's box, nil without one.
 tova_pix TNSPlugin_InstanceBox(TNSPlugin* registry, tova_pix instance, TPageEditor** outEditor);
 // The instance's rectangle in document coordinates; 0 while its element has no box.

@@ -92,6 +92,7 @@ tova_bool TNSPlugin_RegisterBREKFlashLiteClass(TNSPluginRegistry* registry, TFla
     cls->fFocusItems[2] = 47;
     cls->fLoadOption = 1;
     cls->fOptions &= ~1u;
+    cls->fTimerProc = TFlashLitePlugin_BREK_Tick;
     cls->fNewRuleProc = TFlashLitePlugin_BREK_CountPlayback;
     cls->fMovieArrivedProc = TFlashLitePlugin_BREK_MovieArrived;
     cls->fStreamDataProc = TFlashLitePlugin_BREK_StreamData;
@@ -480,6 +481,30 @@ void TFlashLitePlugin_BREK_NotifyError(FLPlayer* object, int32_t code)
     case 15: break;
     default: record->fErrorStop = 1;
     }
+}
+
+void TFlashLitePlugin_BREK_Tick(TFlashLitePlugin* instance)
+{
+    TFlashLitePluginBREK* record = instance ? TFlashLitePlugin_BREK_Record(instance) : nullptr;
+    if (!record) return;
+    if (record->fErrorStop) {
+        // Until a restore the movie shows no more of itself.
+        if (instance->fDisplayStage == 1 || instance->fDisplayStage == 2) {
+            TFlashLitePlugin_ShowPlaceholder(instance, kFlashIcon_NoMovie);
+        } else {
+            int32_t state = 0;
+            (void)TFlashLitePlugin_Destroy(instance, &state);
+        }
+        TFlashLitePlugin_ClearTimer(instance);
+        return;
+    }
+    // The movie waits for the text, its timer kept going (a tick lost here
+    // would leave it stopped once the text comes).
+    if (record->fInputOpen) {
+        TFlashLitePlugin_SetTimer(instance, instance->fFrameInterval > 0 ? instance->fFrameInterval : 8);
+        return;
+    }
+    TFlashLitePlugin_TimerTick(instance);
 }
 
 BREK2GlueFlashRecord* TFlashLitePlugin_BREK_HostRecord(const TFlashLitePlugin* instance)

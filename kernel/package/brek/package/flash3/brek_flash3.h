@@ -120,6 +120,10 @@ void TFlashLitePlugin_BREK_StartInputText(TFlashLitePlugin* instance);
 void TFlashLitePlugin_BREK_CancelInputText(TFlashLitePlugin* instance);
 // A player error: the instance's report, then a stop for the fatal codes.
 void TFlashLitePlugin_BREK_NotifyError(FLPlayer* object, int32_t code);
+// The operator's timer tick of an instance: a movie stopped by a fatal error
+// shows its placeholder (or loses its player) and its timer stops; while the
+// host collects text for the movie the movie waits; else the generic tick.
+void TFlashLitePlugin_BREK_Tick(TFlashLitePlugin* instance);
 
 // Accessors of the host layer.
 BREK2GlueFlashRecord* TFlashLitePlugin_BREK_HostRecord(const TFlashLitePlugin* instance);

@@ -577,7 +577,7 @@ void Ended(TFlashLitePlugin* self, bool movie, tova_pix stream, int32_t reason)
         self->fDisplayStage = 1;
         return;
     }
-    if (reason == TOVA_NPSTREAM_DONE && self->fMovieLength > 0) {
+    if (reason == TOVA_NPREASON_DONE && self->fMovieLength > 0) {
         self->fMovieArrived = 1;
         if (self->fClass && self->fClass->fMovieArrivedProc) self->fClass->fMovieArrivedProc(self);
         if (self->fPlayerState == TOVA_FLASHLITE_STATE_DESTROYED) return;
@@ -716,7 +716,7 @@ void flNPP_URLNotify(NPP instance, const char*, NPError reason, void* notifyData
     TFlashLitePlugin* self = RecordOf(instance);
     if (!self) return;
     // The movie parameter's request that never opened a stream leaves nothing to play.
-    if (notifyData == &self->fMovieStream && !self->fMovieStream && reason != TOVA_NPSTREAM_DONE)
+    if (notifyData == &self->fMovieStream && !self->fMovieStream && reason != TOVA_NPREASON_DONE)
         Ended(self, true, tova_pix_nil, reason);
     else
         TFlashLitePlugin_StreamNotified(self, notifyData, reason);

@@ -15,6 +15,7 @@
 #include "tova/libwww/browser/tova_browser_target.h"
 #include "tova/libwww/depot/tova_page_depot.h"
 #include "tova/libwww/nsplugin/tova_nsplugin_funcs.h"
+#include "tova/libwww/nsplugin/tova_nsplugin_npstream.h"
 
 namespace {
 
@@ -360,7 +361,7 @@ tova_bool TFlashLitePlugin_StreamEnd(TFlashLitePlugin* self, tova_pix stream, in
     const TFlashLiteStream ended = *s;
     *s = TFlashLiteStream{};
     if (!self->fPlayer || ended.fGeneration != self->fGeneration) return 1;
-    if (ended.fStatus == kStreamRequested && reason == TOVA_NPSTREAM_DONE) {
+    if (ended.fStatus == kStreamRequested && reason == TOVA_NPREASON_DONE) {
         // Nothing arrived: the player still hears of an empty stream.
         FLStreamBuffer* buffer = nullptr;
         (void)self->fPlayer->fInterface->fOpenStream(self->fPlayer, ended.fId, "", &buffer);
@@ -368,7 +369,7 @@ tova_bool TFlashLitePlugin_StreamEnd(TFlashLitePlugin* self, tova_pix stream, in
     const TContent* content = TPageDepot_InclusionContent(self->fDepot, stream);
     const int32_t status = content ? TContent_StatusCode(content) : -1;
     // Network errors and breaks end with 503; a body ends with its status.
-    EndPlayerStream(self, ended, reason != TOVA_NPSTREAM_DONE ? 503 : status > 0 ? status : 200);
+    EndPlayerStream(self, ended, reason != TOVA_NPREASON_DONE ? 503 : status > 0 ? status : 200);
     return 1;
 }
 
@@ -404,7 +405,7 @@ void TFlashLitePlugin_StreamOpened(TFlashLitePlugin* self, void* notifyData, tov
 void TFlashLitePlugin_StreamNotified(TFlashLitePlugin* self, void* notifyData, int32_t reason)
 {
     // A request that never opened a stream: the player hears of it as a network failure.
-    TFlashLiteStream* s = notifyData && reason != TOVA_NPSTREAM_DONE ? WaitingSlot(self, notifyData) : nullptr;
+    TFlashLiteStream* s = notifyData && reason != TOVA_NPREASON_DONE ? WaitingSlot(self, notifyData) : nullptr;
     if (!s) return;
     const TFlashLiteStream ended = *s;
     *s = TFlashLiteStream{};

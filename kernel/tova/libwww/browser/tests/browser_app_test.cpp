@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "tova/libwww/browser/tests/browser_test_support.h"
+#include "tova/libwww/browser/tests/browser_test_plugin.h"
+#include "tova/libtova/testing/tova_test_clock.h"
+#include "tova/libwww/nsplugin/tova_nsplugin_funcs.h"
 #include "tova/libcodec/tova_decoder.h"
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/browser/tova_browser_history.h"
@@ -20,25 +23,6 @@
 #include "tova/libwww/depot/tova_page_depot.h"
 
 namespace {
-
-// A plug-in class that wants a step after a wait of its own, per pass.
-struct SteppedPlugin {
-    TNSPluginClass fClass{};
-    int32_t fWaits[2] = {INT32_MAX, INT32_MAX};
-    std::vector<int32_t> fPasses;
-    static int32_t Progress(TNSPluginClass* cls, int32_t pass)
-    {
-        auto* self = static_cast<SteppedPlugin*>(cls->fUser);
-        self->fPasses.push_back(pass);
-        return self->fWaits[pass];
-    }
-    SteppedPlugin()
-    {
-        fClass.fMIMEType = 200;
-        fClass.fUser = this;
-        fClass.fProgressProc = Progress;
-    }
-};
 
 int32_t gPageTimerWait = INT_MAX;
 int32_t PageTimerWait() { return gPageTimerWait; }
@@ -57,10 +41,11 @@ tova_bool NeverMayProgress(TBrowserWindow*) { return tova_false; }
 
 }  // namespace
 
-// A step waits no longer than its plug-ins (asked before and after the
-// windows) and the page timers ask; with nothing asking it waits for ever.
+// A step waits no longer than its plug-ins' timers and the page timers ask;
+// with nothing asking it waits for ever.
 TEST_F(BrowserAppTest, AStepWaitsAsLittleAsThePlugInsAndThePageTimersAsk)
 {
+    TovaTestClock::Set(0);
     ASSERT_EQ(TBrowser_AllProgress(&fBrowser), INT32_MAX) << "nothing asks";
     static const TPageDepotExtension engine = [] {
         TPageDepotExtension e{};
@@ -69,30 +54,43 @@ TEST_F(BrowserAppTest, AStepWaitsAsLittleAsThePlugInsAndThePageTimersAsk)
         return e;
     }();
     ASSERT_EQ(TPageDepotClass_AddExtension(TBrowser_PageDepotClass(&fBrowser), &engine, nullptr), 1);
-    SteppedPlugin plugin;
-    ASSERT_TRUE(TNSPlugin_RegisterClass(TBrowser_PluginRegistry(&fBrowser), &plugin.fClass));
+    TNSPlugin* registry = TBrowser_PluginRegistry(&fBrowser);
+    TestPlugin plugin;
+    ASSERT_TRUE(plugin.Register(registry, "application/x-stepped", "stp"));
+    TNSPlugin_EmbedDescription embed{};
+    embed.fMIMEType = "application/x-stepped";
+    embed.fMIMETypeLength = -1;
+    embed.fHidden = tova_true;
+    tova_pix instance = tova_pix_nil;
+    ASSERT_EQ(TNSPlugin_NewInstance(registry, fRoot, 7, &embed, &instance), TOVA_E_OK);
+    TestPlugin::AnswerAll(&fBrowser, 1);
+    ASSERT_EQ(TNSPlugin_InstanceClass(registry, instance), plugin.fClass) << "started";
     struct Row {
         const char* name;
-        int32_t before, after, timers;
+        int32_t timer, page;
         int32_t wait;
     };
     const Row rows[] = {
-        {"none asks", INT32_MAX, INT32_MAX, INT_MAX, INT32_MAX},
-        {"the plug-in before the windows", 70, INT32_MAX, INT_MAX, 70},
-        {"the plug-in after them", 70, 30, INT_MAX, 30},
-        {"a page timer", 70, INT32_MAX, 40, 40},
+        {"none asks", 0, INT_MAX, INT32_MAX},
+        {"the plug-in's timer", 70, INT_MAX, 70},
+        {"a page timer sooner", 70, 40, 40},
+        {"the plug-in's timer sooner", 30, 40, 30},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        plugin.fWaits[0] = row.before;
-        plugin.fWaits[1] = row.after;
-        gPageTimerWait = row.timers;
-        plugin.fPasses.clear();
+        // The plug-in arms its timer from a call of the host's.
+        TNSPlugin_LockView view{};
+        ASSERT_TRUE(TNSPlugin_LockInstance(registry, instance, tova_pix_nil, &view));
+        if (row.timer)
+            TNPNFunc_SetTimer(view.fNPP, row.timer, [](NPP) {});
+        else
+            TNPNFunc_ClearTimer(view.fNPP);
+        TNSPlugin_UnlockInstance(registry, instance, tova_pix_nil, &view);
+        gPageTimerWait = row.page;
         EXPECT_EQ(TBrowser_AllProgress(&fBrowser), row.wait);
-        EXPECT_EQ(plugin.fPasses, (std::vector<int32_t>{0, 1}));
     }
     gPageTimerWait = INT_MAX;
-    TNSPlugin_UnregisterClass(TBrowser_PluginRegistry(&fBrowser), &plugin.fClass);
+    TNSPlugin_DestroyInstance(registry, instance);
 }
 
 // A window cleared for want of memory lets its page and frames go at once,

@@ -1,6 +1,7 @@
 // An embed's plug-in instance is made with its box, once, at the size of the
 // element's style: 50 px for a side not given, a percentage of the view's
 // side, nothing for a hidden one; an embed with no box gets none.
+#include <cstring>
 #include <functional>
 #include <string>
 #include <utility>
@@ -8,40 +9,58 @@
 
 #include "tova/libtova/testing/tova_testing.h"
 #include "tova/libtova/util/tova_www_util.h"
+#include "tova/libwww/browser/tests/browser_test_plugin.h"
 #include "tova/libwww/browser/tests/page_draw_support.h"
+#include "tova/libwww/browser/tova_browser_cmd.h"
 #include "tova/libwww/depot/tova_page_depot.h"
 #include "tova/libwww/depot/tova_page_depot_frame.h"
 #include "tova/libwww/layout/tova_editor_dynamic.h"
 #include "tova/libwww/layout/tova_editor_embed.h"
 #include "tova/libwww/layout/tova_editor_item.h"
 #include "tova/libwww/nsplugin/tova_nsplugin.h"
+#include "tova/libwww/nsplugin/tova_nsplugin_window.h"
 
 namespace {
-
-constexpr int32_t kMIME_Pdf = 44;  // application/pdf
 
 class BrowserEmbedInstanceTest : public BrowserWithDrawnPageTest {
 protected:
     void SetUp() override
     {
         BrowserWithDrawnPageTest::SetUp();
-        fClass.fMIMEType = kMIME_Pdf;
-        fClass.fUser = this;
-        fClass.fNewProc = [](TNSPluginClass* cls, TPageDepot*, tova_pix, const TPluginParams* params) -> tova_bool {
-            auto* self = static_cast<BrowserEmbedInstanceTest*>(cls->fUser);
-            self->fSizes.emplace_back(params->fWidth, params->fHeight);
-            std::string said(params->fSource ? params->fSource : "", size_t(params->fSourceLength));
-            for (int32_t i = 0; i < params->fCount; ++i) said += std::string(" ") + params->fNames[i];
-            self->fParams.push_back(said);
-            if (self->fOnNew) self->fOnNew(said);
-            return tova_true;
-        };
-        ASSERT_TRUE(TNSPlugin_RegisterClass(TBrowser_PluginRegistry(&fBrowser), &fClass));
+        ASSERT_TRUE(fPlugin.Register(TBrowser_PluginRegistry(&fBrowser), "application/pdf", "pdf"));
+        // Each instance made asks the host whether it may start: the
+        // questions tell the instances made, in order, as they are made.
+        TBrowser_SetWakeUpCallback(&fBrowser, Asked, this);
     }
-    void TearDown() override
+    static void Asked(void* argument)
     {
-        TNSPlugin_UnregisterClass(TBrowser_PluginRegistry(&fBrowser), &fClass);
-        BrowserWithDrawnPageTest::TearDown();
+        auto* self = static_cast<BrowserEmbedInstanceTest*>(argument);
+        TBrowser* browser = &self->fBrowser;
+        TBrowserCommand command;
+        while (TBrowser_CommandTake(browser, nullptr, &command)) {
+            if (command.fType == TOVA_BROWSER_CMD_PLUGINREQUEST)
+                self->Made(tova_pix(command.u.fNotice.fItems[0]));
+            TBrowserCommand_Tidy(&command);
+        }
+    }
+    void Made(tova_pix instance)
+    {
+        int32_t width = -1, height = -1;
+        TNSPlugin_InstanceSize(TBrowser_PluginRegistry(&fBrowser), instance, &width, &height);
+        fSizes.emplace_back(width, height);
+        // The source the instance was made for, then the names of its parameters.
+        const TNSPlugin_Instance record = TNSPlugin_ReadInstance(TBrowser_PluginRegistry(&fBrowser), instance);
+        std::string said, names;
+        for (int32_t i = 0; i < record.fAttributeCount; ++i) {
+            const char* name = record.fAttributeNames[i] ? record.fAttributeNames[i] : "";
+            const char* value = record.fAttributeValues[i] ? record.fAttributeValues[i] : "";
+            if (said.empty() && (!std::strcmp(name, "src") || !std::strcmp(name, "data")))
+                said = value;
+            names += std::string(" ") + name;
+        }
+        said += names;
+        fParams.push_back(said);
+        if (fOnNew) fOnNew(said);
     }
     // The page's first embed item and its element, found through its depot record.
     tova_pix FirstEmbedItem()
@@ -67,7 +86,7 @@ protected:
         TPageEditor_UnlocateInlineStyle(Editor(), own);
         return style;
     }
-    TNSPluginClass fClass{};
+    TestPlugin fPlugin;
     std::vector<std::pair<int32_t, int32_t>> fSizes;
     // Each instance's source and the names of its parameters, in order.
     std::vector<std::string> fParams;
@@ -162,6 +181,11 @@ TEST_F(BrowserEmbedInstanceTest, AFloatedPositionedOrBlockEmbedStandsInABlockOfI
         ASSERT_NE(element, tova_pix_nil);
         EXPECT_EQ(TPageEditor_ElementBindType(Editor(), element), row.fBind);
         EXPECT_EQ(fSizes.size(), 1u);
+        // Whatever its box, the element names the instance of its embed.
+        TPageDepot* depot = Editor()->fPageDepot;
+        const tova_pix instance = TPageDepot_EmbedInstance(depot, TTree_FirstChild(&depot->fTree, depot->fEmbedRoot));
+        ASSERT_NE(instance, tova_pix_nil);
+        EXPECT_EQ(TNSPlugin_InstanceOfElement(Editor(), element), instance);
         // The block that carries the embed's paragraph.
         tova_pix block = FirstEmbedItem();
         while (block && TPageEditor_ItemTypeID(Editor(), block) != TOVA_EDITOR_TYPEID_BLOCK)
@@ -169,6 +193,8 @@ TEST_F(BrowserEmbedInstanceTest, AFloatedPositionedOrBlockEmbedStandsInABlockOfI
         ASSERT_NE(block, tova_pix_nil);
         const TEditorBlock carrier = TPageEditor_CopyOf<TEditorBlock>(Editor(), block);
         EXPECT_EQ(carrier.fElement == element, row.fBind != TOVA_EDITOR_BIND_EMBED) << "a block of its own";
+        EXPECT_EQ(TNSPlugin_InstanceOfElement(Editor(), carrier.fElement == element ? tova_pix_nil : carrier.fElement),
+                  tova_pix_nil) << "the paragraph is no embed";
         EXPECT_EQ((carrier.fBlockFlag & TOVA_EDITOR_BLOCK_LISTITEM) != 0, row.fListItem);
     }
 }
@@ -217,6 +243,8 @@ TEST_F(BrowserEmbedInstanceTest, AnInstanceIsMadeOnceAndOnlyAMemoryFailureFailsT
     fSizes.clear();
     const int failures = TovaFailEachAllocation(
         [&] { return TPageEditor_MakeEmbedInstance(Editor(), element, fresh, &params) != 0; },
+        [&] { EXPECT_EQ(TPageDepot_EmbedInstance(depot, fresh), tova_pix_nil); },
+        // A question to the host that cannot be asked refuses the instance: the embed goes without one.
         [&] { EXPECT_EQ(TPageDepot_EmbedInstance(depot, fresh), tova_pix_nil); });
     EXPECT_GE(failures, 1);
     EXPECT_NE(TPageDepot_EmbedInstance(depot, fresh), tova_pix_nil);
@@ -278,7 +306,8 @@ TEST_F(BrowserEmbedInstanceTest, AMemoryFailureAtAnObjectsEndFailsTheMaking)
     const std::string page =
         "<html><body><p>a<embed type=application/pdf src=first.pdf><object type=application/pdf "
         "data=second.pdf><param name=q value=1></object>b</p></body></html>";
-    // Counted from the embed's instance to the object's, which is allocated last.
+    // Counted from the embed's instance to the object's, which is made last:
+    // the object's instance is made in the attempts just before it asks.
     int attempts = 0;
     fOnNew = [&](const std::string& said) {
         if (said.find("first.pdf") == 0) {
@@ -290,15 +319,20 @@ TEST_F(BrowserEmbedInstanceTest, AMemoryFailureAtAnObjectsEndFailsTheMaking)
     ASSERT_TRUE(Load(page));
     ASSERT_TRUE(Load(page));
     ASSERT_GT(attempts, 0);
-    fOnNew = [&](const std::string& said) {
-        if (said.find("first.pdf") == 0) TovaFailAllocationAt(attempts);
-    };
-    fSizes.clear();
-    (void)Load(page);
-    const bool delivered = TovaAllocationFailureDelivered();
-    TovaFailAllocationAt(0);
-    ASSERT_TRUE(delivered);
-    EXPECT_EQ(fSizes.size(), 1u) << "only the embed's instance";
+    // The last failure before the object asks that fails the making falls on its instance.
+    bool failed = false;
+    for (int at = attempts; at > 0 && !failed; --at) {
+        fOnNew = [&](const std::string& said) {
+            if (said.find("first.pdf") == 0) TovaFailAllocationAt(at);
+        };
+        fSizes.clear();
+        (void)Load(page);
+        const bool delivered = TovaAllocationFailureDelivered();
+        TovaFailAllocationAt(0);
+        DrawView();
+        failed = delivered && fSizes.size() == 1 && DrawnText("b").fY < 0;
+    }
+    ASSERT_TRUE(failed) << "only the embed's instance is made, and the making stops at the object";
     DrawView();
     EXPECT_GE(DrawnText("a").fY, 0);
     EXPECT_LT(DrawnText("b").fY, 0) << "nothing after the object is laid out";

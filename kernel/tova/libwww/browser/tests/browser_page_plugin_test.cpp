@@ -1,6 +1,9 @@
 // Browser pages and what they embed: plug-in classes and their streams,
 // objects, the host's questions about inclusions, background sounds.
 #include "tova/libwww/browser/tests/browser_page_support.h"
+#include "tova/libwww/browser/tests/browser_test_plugin.h"
+#include "tova/libwww/depot/tova_page_depot_inclusion.h"
+#include "tova/libwww/nsplugin/tova_nsplugin_funcs.h"
 
 namespace {
 
@@ -12,15 +15,32 @@ struct RecordingPlugin {
         std::string fData;
         std::vector<int32_t> fEnds;  // the reasons it was told the stream ended with
     };
-    explicit RecordingPlugin(int32_t type)
+    RecordingPlugin()
     {
-        fClass.fMIMEType = type;
-        fClass.fUser = this;
-        fClass.fNewProc = New;
-        fClass.fWriteProc = Write;
-        fClass.fEndStreamProc = End;
+        fPlugin.fNew = [this](NPP npp, int16_t argc, char** argn, char** argv) {
+            ++fInstances;
+            for (int32_t i = 0; i < argc; ++i)
+                fParams.emplace_back(argn[i] ? argn[i] : "", argv[i] ? argv[i] : "");
+            if (fRequest)
+                fRequestResult = TNSPlugin_BrowserFuncs()->geturlnotify(npp, fRequest, nullptr, this);
+            return NPError(NPERR_NO_ERROR);
+        };
+        fPlugin.fWrite = [this](NPP, NPStream* stream, int32_t length, const char* data) {
+            StreamOf(tova_pix(stream->fStreamPix)).fData.append(data, size_t(length));
+            return length;
+        };
+        fPlugin.fDestroyStream = [this](NPP, NPStream* stream, NPError reason) {
+            StreamOf(tova_pix(stream->fStreamPix)).fEnds.push_back(reason);
+        };
+        fPlugin.fURLNotify = [this](NPP, const char*, NPError reason, void* data) {
+            if (data == this)
+                fNotified.push_back(reason);
+        };
     }
-    static RecordingPlugin& Of(TNSPluginClass* cls) { return *static_cast<RecordingPlugin*>(cls->fUser); }
+    bool Register(TBrowser* browser)
+    {
+        return fPlugin.Register(TBrowser_PluginRegistry(browser), "application/pdf", "pdf");
+    }
     Stream& StreamOf(tova_pix pix)
     {
         for (Stream& stream : fStreams)
@@ -34,33 +54,14 @@ struct RecordingPlugin {
             if (n == name) return v;
         return "(none)";
     }
-    static tova_bool New(TNSPluginClass* cls, TPageDepot* depot, tova_pix instance, const TPluginParams* params)
-    {
-        RecordingPlugin& self = Of(cls);
-        ++self.fInstances;
-        for (int32_t i = 0; params && i < params->fCount; ++i)
-            self.fParams.emplace_back(params->fNames[i], params->fValues[i] ? params->fValues[i] : "");
-        if (self.fRequest)
-            self.fRequestResult = TNSPlugin_RequestURL(depot, instance, self.fRequest, &self.fRequested);
-        return tova_true;
-    }
-    static int32_t Write(TNSPluginClass* cls, TPageDepot*, tova_pix, tova_pix stream, const char* data, int32_t length)
-    {
-        Of(cls).StreamOf(stream).fData.append(data, size_t(length));
-        return length;
-    }
-    static void End(TNSPluginClass* cls, TPageDepot*, tova_pix, tova_pix stream, int32_t reason)
-    {
-        Of(cls).StreamOf(stream).fEnds.push_back(reason);
-    }
 
-    TNSPluginClass fClass{};
+    TestPlugin fPlugin;
     int32_t fInstances = 0;
     std::vector<std::pair<std::string, std::string>> fParams;
     std::vector<Stream> fStreams;
     const char* fRequest = nullptr;
-    tova_pix fRequested = tova_pix_nil;
-    int32_t fRequestResult = 1;
+    NPError fRequestResult = -1;
+    std::vector<int32_t> fNotified;  // the reasons the request was told it ended with
 };
 
 constexpr int32_t kMIME_Pdf = 44;  // application/pdf: its files are told by their first bytes
@@ -77,15 +78,24 @@ std::vector<std::pair<tova_pix, TContent*>> PluginStreams(TPageDepot* depot)
     return streams;
 }
 
+// How a stream ended, as its record marks it: 0 done, 1 failed, 2 broken off, -1 not yet.
+int32_t EndOf(TPageDepot* depot, tova_pix pix)
+{
+    const uint32_t flags = TTree_ReadItem<TPageInclusion_NPStream>(&depot->fTree, pix).fFlags;
+    return flags & TOVA_NPSTREAMINC_ENDED_BREAK     ? TOVA_NPREASON_BREAK
+           : flags & TOVA_NPSTREAMINC_ENDED_NETWORK ? TOVA_NPREASON_NETWORK
+           : flags & TOVA_NPSTREAMINC_ENDED_DONE    ? TOVA_NPREASON_DONE
+                                                    : -1;
+}
+
 TEST_F(BrowserPageTest, ThePlugInClassesAreFoundByTypeOrByTheURLsExtension)
 {
     TNSPluginRegistry* registry = TBrowser_PluginRegistry(&fBrowser);
-    RecordingPlugin pdf(kMIME_Pdf);
+    RecordingPlugin pdf;
     EXPECT_EQ(TNSPlugin_FindClass(&fBrowser, kMIME_Pdf, nullptr, 0, nullptr, 0), 0u) << "none before one is registered";
     EXPECT_FALSE(TBrowser_SetNSPluginClassUserData(&fBrowser, kMIME_Pdf, 7));
-    ASSERT_TRUE(TNSPlugin_RegisterClass(registry, &pdf.fClass));
-    EXPECT_FALSE(TNSPlugin_RegisterClass(registry, &pdf.fClass)) << "once";
-    const uintptr_t found = uintptr_t(&pdf.fClass);
+    ASSERT_TRUE(pdf.Register(&fBrowser));
+    const uintptr_t found = uintptr_t(pdf.fPlugin.fClass);
     const struct {
         const char* fName;
         int32_t fType;
@@ -93,8 +103,10 @@ TEST_F(BrowserPageTest, ThePlugInClassesAreFoundByTypeOrByTheURLsExtension)
         uintptr_t fClass;
     } rows[] = {
         {"by type", kMIME_Pdf, nullptr, found},
-        {"a type it does not show", kMIME_Midi, "a.pdf", 0},
-        {"by the extension", -1, "http://h/d/a.PDF?x=1.gif#p", found},
+        {"a type it does not show, then the suffix", kMIME_Midi, "a.pdf", found},
+        {"a type it does not show", kMIME_Midi, "a.mid", 0},
+        {"by the extension", -1, "http://h/d/a.PDF", found},
+        {"the text after the last dot", -1, "http://h/d/a.pdf?x=1.gif", 0},
         {"an extension of another type", -1, "http://h/a.mid", 0},
         {"a dot in a directory only", -1, "http://h/a.pdf/b", 0},
     };
@@ -103,16 +115,8 @@ TEST_F(BrowserPageTest, ThePlugInClassesAreFoundByTypeOrByTheURLsExtension)
         EXPECT_EQ(TNSPlugin_FindClass(&fBrowser, row.fType, nullptr, 0, row.fURL, -1), row.fClass);
     }
     EXPECT_TRUE(TBrowser_SetNSPluginClassUserData(&fBrowser, kMIME_Pdf, 7));
-    EXPECT_EQ(pdf.fClass.fData[1], 7u);
+    EXPECT_EQ(TNSPlugin_ReadClass(registry, pdf.fPlugin.fClass).fClassData, 7u);
     EXPECT_FALSE(TBrowser_SetNSPluginClassUserData(&fBrowser, kMIME_Midi, 7));
-    std::vector<TNSPluginClass> more(9, TNSPluginClass{kMIME_Midi, {}, nullptr, nullptr, nullptr, nullptr});
-    for (TNSPluginClass& cls : more)
-        EXPECT_TRUE(TNSPlugin_RegisterClass(registry, &cls));
-    EXPECT_FALSE(TNSPlugin_RegisterClass(registry, &more[3])) << "a class is registered once";
-    for (TNSPluginClass& cls : more)
-        TNSPlugin_UnregisterClass(registry, &cls);
-    TNSPlugin_UnregisterClass(registry, &pdf.fClass);
-    EXPECT_EQ(TNSPlugin_FindClass(&fBrowser, kMIME_Pdf, nullptr, 0, nullptr, 0), 0u);
 }
 
 TEST_F(BrowserPageTest, AContentOnlyAPlugInShowsIsFedToItInAPageMadeForIt)
@@ -123,20 +127,24 @@ TEST_F(BrowserPageTest, AContentOnlyAPlugInShowsIsFedToItInAPageMadeForIt)
     // The host is asked about every plug-in stream that is fetched: the one
     // of a page made for the pane's content is that content, not fetched again.
     TBrowser_WindowSetQueryRequestInclMask(&fBrowser, fWindow, 0x1F);
+    // A class, once registered, stays: the row without one comes first.
     const struct {
         const char* fName;
         bool fRegistered, fPluginsOff;
     } rows[] = {
+        {"no class shows the type", false, false},
         {"a class shows the type", true, false},
         {"plug-ins are off for the pane", true, true},
-        {"no class shows the type", false, false},
     };
+    RecordingPlugin plugin;
     for (const auto& row : rows) {
         SCOPED_TRACE(row.fName);
-        RecordingPlugin plugin(kMIME_Pdf);
-        if (row.fRegistered) {
-            ASSERT_TRUE(TNSPlugin_RegisterClass(TBrowser_PluginRegistry(&fBrowser), &plugin.fClass));
+        if (row.fRegistered && !plugin.fPlugin.fClass) {
+            ASSERT_TRUE(plugin.Register(&fBrowser));
         }
+        plugin.fInstances = 0;
+        plugin.fParams.clear();
+        plugin.fStreams.clear();
         fRoot->fOptionWords[2] = row.fPluginsOff ? 0x10u : 0u;
         const TContent* before = fRoot->fPageContent;
         fNoticeKinds.clear();
@@ -173,16 +181,17 @@ TEST_F(BrowserPageTest, AContentOnlyAPlugInShowsIsFedToItInAPageMadeForIt)
             ASSERT_EQ(plugin.fStreams.size(), 1u);
             EXPECT_EQ(plugin.fStreams[0].fPix, streams[0].first);
             EXPECT_EQ(plugin.fStreams[0].fData, tune);
-            EXPECT_EQ(plugin.fStreams[0].fEnds, std::vector<int32_t>{TOVA_NPSTREAM_DONE});
+            EXPECT_EQ(plugin.fStreams[0].fEnds, std::vector<int32_t>{TOVA_NPREASON_DONE});
         }
         EXPECT_EQ(TBrowserWindow_DocumentProgressCount(fWindow), 0) << "nothing is left waiting";
-        TNSPlugin_UnregisterClass(TBrowser_PluginRegistry(&fBrowser), &plugin.fClass);
         ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, "about:blank", nullptr, TOVA_CONTENT_BY_LOCATION, -1), 1);
         (void)RunBrowser();
     }
     fRoot->fOptionWords[2] = 0;
 }
 
+// The host's answer about an embed's data decides what reaches its plug-in:
+// a refused or failed data is never opened for it, and its stream marks why.
 TEST_F(BrowserPageTest, TheHostsAnswerAboutAnEmbedsDataReachesItsPlugIn)
 {
     ASSERT_TRUE(TBrowser_RegisterChannel(&fBrowser, TOVA_URLSCHEME_FILE, TBrowser_SecondChannel(&fBrowser)));
@@ -197,16 +206,18 @@ TEST_F(BrowserPageTest, TheHostsAnswerAboutAnEmbedsDataReachesItsPlugIn)
         std::string fData;
         int32_t fEnd;
     } rows[] = {
-        {"allowed", "embedded.pdf", 1, tune, TOVA_NPSTREAM_DONE},
-        {"refused", "embedded.pdf", 0, "", TOVA_NPSTREAM_BROKEN},
-        {"allowed, but it fails", "missing.pdf", 1, "", TOVA_NPSTREAM_FAILED},
+        {"allowed", "embedded.pdf", 1, tune, TOVA_NPREASON_DONE},
+        {"refused", "embedded.pdf", 0, "", TOVA_NPREASON_BREAK},
+        {"allowed, but it fails", "missing.pdf", 1, "", TOVA_NPREASON_NETWORK},
     };
     constexpr int32_t kStreamKind = 0x08;  // the host's mask bit of plug-in inclusions
     TBrowser_WindowSetQueryRequestInclMask(&fBrowser, fWindow, kStreamKind);
+    RecordingPlugin plugin;
+    ASSERT_TRUE(plugin.Register(&fBrowser));
     for (const auto& row : rows) {
         SCOPED_TRACE(row.fName);
-        RecordingPlugin plugin(kMIME_Pdf);
-        ASSERT_TRUE(TNSPlugin_RegisterClass(TBrowser_PluginRegistry(&fBrowser), &plugin.fClass));
+        plugin.fInstances = 0;
+        plugin.fStreams.clear();
         fInclusionAnswer = row.fAnswer;
         const std::string html =
             std::string("<html><body><embed type=application/pdf width=20 height=10 src=") + row.fSource + "></body></html>";
@@ -215,18 +226,27 @@ TEST_F(BrowserPageTest, TheHostsAnswerAboutAnEmbedsDataReachesItsPlugIn)
         const std::vector<int32_t> codes = RunBrowser();
         EXPECT_EQ(std::count(codes.begin(), codes.end(), TOVA_BROWSER_CMD_INCLUSION), 1);
         ASSERT_TRUE(fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE);
-        EXPECT_EQ(plugin.fInstances, 1);
-        ASSERT_EQ(plugin.fStreams.size(), 1u);
-        EXPECT_EQ(plugin.fStreams[0].fData, row.fData);
-        EXPECT_EQ(plugin.fStreams[0].fEnds, std::vector<int32_t>{row.fEnd});
+        EXPECT_EQ(plugin.fInstances, 1) << "the instance was asked about when its embed was made";
+        TPageDepot* depot = TBrowserPane_PageDepot(fRoot);
+        const auto streams = PluginStreams(depot);
+        ASSERT_EQ(streams.size(), 1u);
+        EXPECT_EQ(EndOf(depot, streams[0].first), row.fEnd);
+        if (row.fData.empty()) {
+            EXPECT_TRUE(plugin.fStreams.empty()) << "nothing to open";
+        } else {
+            ASSERT_EQ(plugin.fStreams.size(), 1u);
+            EXPECT_EQ(plugin.fStreams[0].fData, row.fData);
+            EXPECT_EQ(plugin.fStreams[0].fEnds, std::vector<int32_t>{row.fEnd});
+        }
         EXPECT_EQ(TBrowserWindow_DocumentProgressCount(fWindow), 0) << "nothing is left waiting";
-        TNSPlugin_UnregisterClass(TBrowser_PluginRegistry(&fBrowser), &plugin.fClass);
         ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, "about:blank", nullptr, TOVA_CONTENT_BY_LOCATION, -1), 1);
         (void)RunBrowser();
     }
     fInclusionAnswer = 1;
 }
 
+// An instance runs, and fetches what it asks for, only once the host lets it
+// start; a request nothing can fetch fails at once, with no stream to tell.
 TEST_F(BrowserPageTest, APlugInsRequestIsFetchedOnlyWhenTheHostAllowsIt)
 {
     ASSERT_TRUE(TBrowser_RegisterChannel(&fBrowser, TOVA_URLSCHEME_FILE, TBrowser_SecondChannel(&fBrowser)));
@@ -238,40 +258,40 @@ TEST_F(BrowserPageTest, APlugInsRequestIsFetchedOnlyWhenTheHostAllowsIt)
         const char* fURL;
         int32_t fAnswer;
         std::string fData;
-        int32_t fEnd, fReply;
+        std::vector<int32_t> fNotified;
+        int32_t fReply;
+        NPError fResult;  // what the request was answered (-1: never asked)
     } rows[] = {
-        {"allowed", "asked.pdf", 1, more, TOVA_NPSTREAM_DONE, 1},
-        {"refused", "asked.pdf", 0, "", TOVA_NPSTREAM_BROKEN, 1},
-        {"allowed, but nothing can fetch it", "nosuchscheme://h/asked.pdf", 1, "", TOVA_NPSTREAM_FAILED, 0},
+        {"allowed", "asked.pdf", 1, more, {TOVA_NPREASON_DONE}, 1, NPERR_NO_ERROR},
+        {"refused", "asked.pdf", 0, "", {}, 0, -1},
+        {"allowed, but nothing can fetch it", "nosuchscheme://h/asked.pdf", 1, "", {}, 1, NPERR_GENERIC_ERROR},
     };
+    RecordingPlugin plugin;
+    ASSERT_TRUE(plugin.Register(&fBrowser));
     for (const auto& row : rows) {
         SCOPED_TRACE(row.fName);
-        RecordingPlugin plugin(kMIME_Pdf);
         plugin.fRequest = row.fURL;
-        ASSERT_TRUE(TNSPlugin_RegisterClass(TBrowser_PluginRegistry(&fBrowser), &plugin.fClass));
+        plugin.fRequestResult = -1;
+        plugin.fStreams.clear();
+        plugin.fNotified.clear();
         fPluginAnswer = row.fAnswer;
         fPluginReplies.clear();
         ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, url.c_str(), nullptr, TOVA_CONTENT_BY_LOCATION, -1), 1);
         const std::vector<int32_t> codes = RunBrowser();
-        ASSERT_EQ(plugin.fRequestResult, TOVA_E_OK);
         EXPECT_EQ(std::count(codes.begin(), codes.end(), TOVA_BROWSER_CMD_PLUGINREQUEST), 1);
-        EXPECT_EQ(fPluginReplies, std::vector<int32_t>{row.fReply}) << "whether the request ran through";
-        TPageDepot* depot = TBrowserPane_PageDepot(fRoot);
-        ASSERT_NE(depot, nullptr);
-        const uint32_t asked = TNSPlugin_StreamWord(depot, plugin.fRequested, TOVA_NPSTREAM_WORD_FLAGS);
-        EXPECT_TRUE(asked & (row.fAnswer ? TOVA_NPSTREAM_ALLOWED : TOVA_NPSTREAM_REFUSED));
-        EXPECT_FALSE(asked & TOVA_NPSTREAM_ASKING);
-        EXPECT_TRUE(asked & TOVA_NPSTREAM_ENDED) << "nothing waits for it";
-        EXPECT_TRUE(TNSPlugin_StreamFinished(depot, plugin.fRequested));
-        const RecordingPlugin::Stream& stream = plugin.StreamOf(plugin.fRequested);
-        EXPECT_EQ(stream.fData, row.fData);
-        EXPECT_EQ(stream.fEnds, std::vector<int32_t>{row.fEnd});
-        TNSPlugin_UnregisterClass(TBrowser_PluginRegistry(&fBrowser), &plugin.fClass);
+        EXPECT_EQ(fPluginReplies, std::vector<int32_t>{row.fReply}) << "whether the instance started";
+        EXPECT_EQ(plugin.fRequestResult, row.fResult);
+        std::string data;
+        for (const RecordingPlugin::Stream& stream : plugin.fStreams)
+            if (stream.fData != "%PDF-1.4 the page") data += stream.fData;
+        EXPECT_EQ(data, row.fData);
+        EXPECT_EQ(plugin.fNotified, row.fNotified) << "told once how it ended";
+        EXPECT_EQ(TBrowserWindow_DocumentProgressCount(fWindow), 0) << "nothing is left waiting";
         ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, "about:blank", nullptr, TOVA_CONTENT_BY_LOCATION, -1), 1);
         (void)RunBrowser();
     }
-    // An answer that comes once the pane shows another page finds no bag of its.
-    TNSPluginBag stale{nullptr, 0};
+    // An answer that comes for a registry not the browser's starts nothing.
+    int stale = 0;
     fPluginReplies.clear();
     ASSERT_EQ(TBrowser_PostPluginRequest(&fBrowser, &stale, 1, 2, fRoot, -2, "file:///x.pdf", tova_handle_nil,
                                          nullptr, nullptr), 1);

@@ -10,6 +10,7 @@
 #include "tova/libtova/guibase/tova_awsevent.h"
 #include "tova/libtova/string/tova_string.h"
 #include "tova/libtova/tova_charset_ids.h"
+#include "tova/libwww/browser/tests/browser_test_plugin.h"
 #include "tova/libwww/browser/tests/browser_test_support.h"
 #include "tova/libwww/browser/tests/page_load_support.h"
 #include "tova/libwww/browser/tova_browser_aws.h"
@@ -29,25 +30,24 @@ constexpr int32_t kMIME_Pdf = 44;  // application/pdf
 
 // A plug-in class that keeps every event its instances hear and answers as told.
 struct EventPlugin {
-    explicit EventPlugin(int32_t type)
+    EventPlugin()
     {
-        fClass.fMIMEType = type;
-        fClass.fUser = this;
-        fClass.fEventProc = Event;
+        fPlugin.fEvent = [this](NPP npp, const TAWSEvent* event) -> int16_t {
+            fEvents.push_back(*event);
+            fInstances.push_back(npp);
+            // A paint draws into the context it is handed.
+            if (event->fType == TOVA_AWSEVENT_PAINT && event->fUserData)
+                *static_cast<int32_t*>(event->fUserData) = event->fRect.fWidth * event->fRect.fHeight;
+            return int16_t(fAnswer);
+        };
     }
-    static int32_t Event(TNSPluginClass* cls, TPageDepot*, tova_pix instance, const TAWSEvent* event)
+    bool Register(TBrowser* browser, const char* classIds = nullptr)
     {
-        auto* self = static_cast<EventPlugin*>(cls->fUser);
-        self->fEvents.push_back(*event);
-        self->fInstances.push_back(instance);
-        // A paint draws into the context it is handed.
-        if (event->fType == TOVA_AWSEVENT_PAINT && event->fUserData)
-            *static_cast<int32_t*>(event->fUserData) = event->fRect.fWidth * event->fRect.fHeight;
-        return self->fAnswer;
+        return fPlugin.Register(TBrowser_PluginRegistry(browser), "application/pdf", "pdf", classIds);
     }
-    TNSPluginClass fClass{};
+    TestPlugin fPlugin;
     std::vector<TAWSEvent> fEvents;
-    std::vector<tova_pix> fInstances;
+    std::vector<NPP> fInstances;
     int32_t fAnswer = 1;
 };
 
@@ -62,7 +62,13 @@ std::string TextOf(TString string)
 
 class BrowserWinEmbedTest : public BrowserWithShownPageTest {
 protected:
-    bool Load(const char* html) { return LoadShown(html); }
+    // The page is shown and the host lets its plug-ins start.
+    bool Load(const char* html)
+    {
+        const bool loaded = LoadShown(html);
+        TestPlugin::AnswerAll(&fBrowser, 1);
+        return loaded;
+    }
     // The page's first embed, nil when it has none.
     tova_pix FirstEmbed()
     {
@@ -78,8 +84,8 @@ using Send = std::function<void(TBrowser*, TBrowserPane*, uintptr_t)>;
 // the browser does not know reaches nobody.
 TEST_F(BrowserWinEmbedTest, EachEmbedOperationHandsItsInstanceOneEventOfItsKind)
 {
-    EventPlugin plugin(kMIME_Pdf);
-    ASSERT_TRUE(TNSPlugin_RegisterClass(TBrowser_PluginRegistry(&fBrowser), &plugin.fClass));
+    EventPlugin plugin;
+    ASSERT_TRUE(plugin.Register(&fBrowser));
     ASSERT_TRUE(Load("<html><body><p>before</p><embed type=application/pdf width=20 height=10></body></html>"));
     const tova_pix embed = FirstEmbed();
     ASSERT_NE(embed, tova_pix_nil);
@@ -123,7 +129,7 @@ TEST_F(BrowserWinEmbedTest, EachEmbedOperationHandsItsInstanceOneEventOfItsKind)
         row.send(&fBrowser, fRoot, uintptr_t(embed));
         ASSERT_EQ(plugin.fEvents.size(), 1u);
         const TAWSEvent& e = plugin.fEvents[0];
-        EXPECT_EQ(plugin.fInstances[0], instance);
+        EXPECT_EQ(plugin.fInstances[0], plugin.fPlugin.NPPOf(instance));
         EXPECT_EQ(e.fType, row.kind);
         EXPECT_EQ(e.fX, row.x);
         EXPECT_EQ(e.fButton, row.button);
@@ -148,50 +154,48 @@ TEST_F(BrowserWinEmbedTest, EachEmbedOperationHandsItsInstanceOneEventOfItsKind)
     TBrowser_EmbedNotifyKeyEvent(&fBrowser, fRoot, uintptr_t(embed), TOVA_AWSEVENT_MOUSE_DOWN, 0, 0, 0);
     TBrowser_EmbedNotifyMouseEvent(&fBrowser, fRoot, uintptr_t(embed), TOVA_AWSEVENT_PAINT, 0, 0, 0, 0, 0, 0);
     EXPECT_TRUE(plugin.fEvents.empty());
-    TNSPlugin_UnregisterClass(TBrowser_PluginRegistry(&fBrowser), &plugin.fClass);
 }
 
 // A press needs the embed on the page; keys do not. An instance that
 // declines an event is told so, one without an event procedure takes all.
 TEST_F(BrowserWinEmbedTest, APressNeedsTheEmbedLaidOutAndTheInstanceMayDecline)
 {
-    EventPlugin plugin(kMIME_Pdf);
-    ASSERT_TRUE(TNSPlugin_RegisterClass(TBrowser_PluginRegistry(&fBrowser), &plugin.fClass));
+    EventPlugin plugin;
+    ASSERT_TRUE(plugin.Register(&fBrowser));
     ASSERT_TRUE(Load("<html><body><embed type=application/pdf width=20 height=10></body></html>"));
     const tova_pix embed = FirstEmbed();
     TPageDepot* depot = TBrowserPane_PageDepot(fRoot);
+    TNSPlugin* registry = TBrowser_PluginRegistry(&fBrowser);
     ASSERT_NE(embed, tova_pix_nil);
     const tova_pix instance = TPageDepot_EmbedInstance(depot, embed);
     TAWSEvent press, key;
     (void)TAWSEvent_InitMouseEvent(&press, TOVA_AWSEVENT_MOUSE_DOWN, 1, 1, 0, 0, nullptr);
     (void)TAWSEvent_InitKeyEvent(&key, TOVA_AWSEVENT_KEY_PRESS, 0x31, 0x31, 0, nullptr);
     ASSERT_NE(TPageDepot_EmbedLayoutItem(depot, embed), tova_pix_nil);
-    EXPECT_EQ(TNSPlugin_HandleEvent(depot, instance, &press), 1);
+    EXPECT_EQ(TNSPlugin_HandleEvent(registry, instance, &press), 1);
     plugin.fAnswer = 0;
-    EXPECT_EQ(TNSPlugin_HandleEvent(depot, instance, &key), 0) << "declined";
+    EXPECT_EQ(TNSPlugin_HandleEvent(registry, instance, &key), 0) << "declined";
     plugin.fAnswer = 1;
     const tova_pix item = TPageDepot_EmbedLayoutItem(depot, embed);
     TPageDepot_SetEmbedLayoutItem(depot, embed, tova_pix_nil);
     plugin.fEvents.clear();
-    EXPECT_EQ(TNSPlugin_HandleEvent(depot, instance, &press), 0);
-    EXPECT_EQ(TNSPlugin_HandleEvent(depot, instance, &key), 1);
+    EXPECT_EQ(TNSPlugin_HandleEvent(registry, instance, &press), 0);
+    EXPECT_EQ(TNSPlugin_HandleEvent(registry, instance, &key), 1);
     ASSERT_EQ(plugin.fEvents.size(), 1u) << "only the key reached the instance";
     EXPECT_EQ(plugin.fEvents[0].fType, TOVA_AWSEVENT_KEY_PRESS);
     TPageDepot_SetEmbedLayoutItem(depot, embed, item);
-    plugin.fClass.fEventProc = nullptr;
-    EXPECT_EQ(TNSPlugin_HandleEvent(depot, instance, &key), 1) << "no event procedure takes every event";
-    EXPECT_EQ(TNSPlugin_HandleEvent(depot, tova_pix_nil, &key), 0);
-    TNSPlugin_UnregisterClass(TBrowser_PluginRegistry(&fBrowser), &plugin.fClass);
+    plugin.fPlugin.DropEventProcedure();
+    EXPECT_EQ(TNSPlugin_HandleEvent(registry, instance, &key), 1) << "no event procedure takes every event";
+    EXPECT_EQ(TNSPlugin_HandleEvent(registry, tova_pix_nil, &key), 0);
 }
 
 // The handler switches turn a type's class and a class identifier off and
 // on, and choose who shows whole contents of the type.
 TEST_F(BrowserWinEmbedTest, PluginHandlerSwitchesHideOrShowTheClassByTypeOrIdentifier)
 {
-    EventPlugin plugin(kMIME_Pdf);
-    plugin.fClass.fClassIDs = "clsid:AA-1 | clsid:BB-2";
-    ASSERT_TRUE(TNSPlugin_RegisterClass(TBrowser_PluginRegistry(&fBrowser), &plugin.fClass));
-    const uintptr_t cls = uintptr_t(&plugin.fClass);
+    EventPlugin plugin;
+    ASSERT_TRUE(plugin.Register(&fBrowser, "clsid:AA-1 | clsid:BB-2"));
+    const uintptr_t cls = uintptr_t(plugin.fPlugin.fClass);
     auto byType = [&] { return TNSPlugin_FindClass(&fBrowser, kMIME_Pdf, nullptr, 0, nullptr, 0); };
     auto byExtension = [&] { return TNSPlugin_FindClass(&fBrowser, -1, nullptr, 0, "http://h/a.pdf", -1); };
     auto byID = [&](const char* id, int32_t type) { return TNSPlugin_FindClass(&fBrowser, type, id, -1, nullptr, 0); };
@@ -227,7 +231,6 @@ TEST_F(BrowserWinEmbedTest, PluginHandlerSwitchesHideOrShowTheClassByTypeOrIdent
     TBrowser_SetPluginHandler(&fBrowser, 50, 0x1);  // a type no class shows: nothing
     TBrowser_SetPluginHandler(nullptr, kMIME_Pdf, 0x1);
     EXPECT_EQ(byType(), cls);
-    TNSPlugin_UnregisterClass(TBrowser_PluginRegistry(&fBrowser), &plugin.fClass);
 }
 
 // A registered command takes contents of its type first, then by the host

@@ -109,8 +109,7 @@ TEST_F(PageFormAttrTest, TheSourceOfAnEmbedWithAnInstanceCannotChange)
     // The record stands for an instance the plug-in host made.
     const TPageEmbed kept = TPageDepot_ReadEmbed(Depot(), embed);
     TPageEmbed live = kept;
-    live.fEmbedFlag |= TOVA_PAGEEMBED_FLAG_INSTANCE;
-    live.fInstance = embed;
+    live.fPluginPix = embed;
     TPageDepot_WriteEmbed(Depot(), embed, live);
     EXPECT_EQ(SetAttr(element, "src", "c.bin"), TOVA_E_NOTSUPPORTED);
     EXPECT_EQ(SetAttr(element, "type", "application/x-other"), TOVA_E_NOTSUPPORTED);

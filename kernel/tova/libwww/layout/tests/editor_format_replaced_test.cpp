@@ -189,9 +189,9 @@ void ResizePane(void* view, void*, int32_t width, int32_t height)
 
 }  // namespace
 
-// The final size of a form control, an embed and an inline frame goes to
-// what shows it: the control's host widget (which may keep a size of its
-// own), the embed's plug-in instance, the window of the frame's own pane.
+// The final size of a form control and an inline frame goes to what shows
+// it: the control's host widget (which may keep a size of its own), the
+// window of the frame's own pane.
 // Objects without such a peer only take their box's size.
 TEST_F(EditorFormatTest, ReplacedObjectsHandTheirFinalSizeToWhatShowsThem)
 {
@@ -264,22 +264,6 @@ TEST_F(EditorFormatTest, ReplacedObjectsHandTheirFinalSizeToWhatShowsThem)
     ASSERT_TRUE(TPageEditor_ApplyReplacedSize(&fEditor, bare, -1, -1, tova_false, 240));
     EXPECT_EQ(size(), "60x18");
     EXPECT_TRUE(host.fCalls.empty());
-
-    // Embeds: the plug-in instance takes the size; an embed without one has nothing resized.
-    const tova_pix instance = TTree_NewZeroItem(&fDepot.fTree, int32_t(sizeof(TNSPluginInstance)));
-    const tova_pix with_instance = TPageDepot_NewEmbed(&fDepot, tova_pix_nil);
-    TPageDepot_WriteEmbed(&fDepot, with_instance, TPageEmbed{tova_pix_nil, TOVA_PAGEEMBED_FLAG_INSTANCE, instance});
-    const tova_pix embed = TEditorItem_NewEmbed(&fEditor, inline_item, with_instance);
-    add(embed);
-    ASSERT_TRUE(TPageEditor_ApplyReplacedSize(&fEditor, embed, -1, -1, tova_false, 240));
-    const TNSPluginInstance resized = TTree_ReadItem<TNSPluginInstance>(&fDepot.fTree, instance);
-    EXPECT_EQ(std::make_pair(resized.fWidth, resized.fHeight), std::make_pair(300, 150));
-    const tova_pix unmade = TPageDepot_NewEmbed(&fDepot, tova_pix_nil);
-    TPageDepot_WriteEmbed(&fDepot, unmade, TPageEmbed{tova_pix_nil, 0, instance});
-    const tova_pix lone = TEditorItem_NewEmbed(&fEditor, inline_item, unmade);
-    add(lone);
-    TPageEditor_ApplyReplacedSize(&fEditor, lone, -1, -1, tova_false, 240);
-    EXPECT_EQ(TTree_ReadItem<TNSPluginInstance>(&fDepot.fTree, instance).fWidth, 300);
 
     // Inline frames: one in a pane of its own as wide as the view has its
     // window resized (a second layout changes nothing); one in the page's

@@ -237,6 +237,22 @@ TEST_F(InstanceTest, ARefusalOrAFailedStartLeavesADeadInstanceThatNeverStarts)
         << "the pane's waiting instances go with it";
 }
 
+// An instance that goes while the host is still asked about it takes the
+// question with it: the answer would name an item that may be another's by
+// then. Another instance's question stays.
+TEST_F(InstanceTest, AnInstanceThatGoesTakesItsUnansweredQuestionWithIt)
+{
+    tova_pix gone = tova_pix_nil, kept = tova_pix_nil;
+    ASSERT_EQ(Embed("application/x-view", &gone), TOVA_E_OK);
+    ASSERT_EQ(Embed("application/x-view", &kept), TOVA_E_OK);
+    ASSERT_EQ(TBrowser_CommandNum(&fBrowser), 2);
+    TNSPlugin_DestroyInstance(Registry(), gone);
+    EXPECT_EQ(TBrowser_CommandNum(&fBrowser), 1);
+    EXPECT_EQ(Answer(1), 1);
+    EXPECT_EQ(TNSPlugin_InstanceClass(Registry(), kept), fClass) << "the other one started";
+    TNSPlugin_DestroyInstance(Registry(), kept);
+}
+
 TEST_F(InstanceTest, TheIteratorYieldsOnlyThePanesInstances)
 {
     TBrowserWindow* other = TBrowser_WindowNewWithInherit(&fBrowser, nullptr, nullptr, nullptr, nullptr);

@@ -182,7 +182,7 @@ TEST_F(FlashNPClassPageTest, TheMovieArrivesThroughThePlugInStreamsAndIsPaintedI
     ASSERT_NE(record, nullptr);
     EXPECT_NE(record->fNPP, nullptr);
     const tova_pix embed = TTree_FirstChild(&Depot()->fTree, Depot()->fEmbedRoot);
-    EXPECT_EQ(TPageDepot_EmbedInstance(Depot(), embed), tova_pix_nil) << "the embed's kernel instance word stays unused";
+    EXPECT_EQ(TPageDepot_EmbedInstance(Depot(), embed), record->fInstance) << "the embed names its instance";
     EXPECT_TRUE(record->fMovieArrived);
     EXPECT_EQ(record->fMovieLength, int32_t(bytes.size())) << "the embed's own data, whole";
     ASSERT_NE(record->fPlayer, nullptr);
