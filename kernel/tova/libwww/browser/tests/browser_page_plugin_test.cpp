@@ -183,6 +183,32 @@ TEST_F(BrowserPageTest, AContentOnlyAPlugInShowsIsFedToItInAPageMadeForIt)
     fRoot->fOptionWords[2] = 0;
 }
 
+// A document a plug-in shows over the whole view gets its plug-in as soon as
+// its response starts, and the plug-in is fed what arrives as it arrives.
+TEST_F(BrowserPageTest, AFullPagePlugInIsMadeWhenItsDocumentStartsArriving)
+{
+    RecordingPlugin plugin(kMIME_Pdf);
+    ASSERT_TRUE(TNSPlugin_RegisterClass(TBrowser_PluginRegistry(&fBrowser), &plugin.fClass));
+    TContent* arriving = LoadArriving("about:arriving.pdf", kMIME_Pdf, "%PDF-1.4 the start");
+    ASSERT_NE(arriving, nullptr);
+    (void)RunBrowser();
+    EXPECT_EQ(fRoot->fPageContent, arriving);
+    EXPECT_EQ(plugin.fInstances, 1) << "made before the document's end";
+    EXPECT_EQ(TovaDebugText().find("Try to free invalid memory"), std::string::npos);
+    ASSERT_EQ(plugin.fStreams.size(), 1u);
+    EXPECT_EQ(plugin.fStreams[0].fData, "%PDF-1.4 the start");
+    EXPECT_TRUE(plugin.fStreams[0].fEnds.empty());
+    const char more[] = " and the rest";
+    ASSERT_TRUE(TContent_WriteData(arriving, more, int32_t(sizeof(more) - 1)));
+    TContent_EndWrite(arriving);
+    (void)RunBrowser();
+    EXPECT_EQ(plugin.fInstances, 1);
+    ASSERT_EQ(plugin.fStreams.size(), 1u);
+    EXPECT_EQ(plugin.fStreams[0].fData, "%PDF-1.4 the start and the rest");
+    EXPECT_EQ(plugin.fStreams[0].fEnds, std::vector<int32_t>{TOVA_NPSTREAM_DONE});
+    TNSPlugin_UnregisterClass(TBrowser_PluginRegistry(&fBrowser), &plugin.fClass);
+}
+
 TEST_F(BrowserPageTest, TheHostsAnswerAboutAnEmbedsDataReachesItsPlugIn)
 {
     ASSERT_TRUE(TBrowser_RegisterChannel(&fBrowser, TOVA_URLSCHEME_FILE, TBrowser_SecondChannel(&fBrowser)));
