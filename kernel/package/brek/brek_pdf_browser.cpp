@@ -12,6 +12,7 @@
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/nsplugin/tova_nsplugin_instance.h"
 #include "tova/noredist/pdf/nppdf/tova_pdfutil.h"
+#include "tova/noredist/pdf/nppdf/tova_scatter_content.h"
 #include "platform/gfx/gfx.h"
 
 namespace {
@@ -196,4 +197,22 @@ int32_t OperatorGlue_BrowserPDFClearSearch(TBrowser* browser)
     TPDFUtil_EndSearch(viewer);
     TPDFUtil_ClearSearch(viewer);
     return 0;
+}
+
+int32_t OperatorGlue_PDFHeldMarking(TPDFUtil* viewer)
+{
+    TScatterContent* store = viewer ? viewer->fScatterContent : nullptr;
+    const int32_t length = store ? TScatterContent_ContentLength(store) : -1;
+    const tova_pix first = store ? TScatterContent_FindBlock(store, 0) : tova_pix_nil;
+    if (!first)
+        return -1;
+    uint8_t* data = nullptr;
+    const TScatterBlock* block = TScatterContent_LockBlock(store, first, &data);
+    const int32_t held = block && data && block->fRange.off == 0 ? block->fRange.len : 0;
+    // The marking is looked for in the first 1024 bytes, or all of a shorter document.
+    const int32_t needed = length >= 0 && length < kPDFMarking_Window ? length : kPDFMarking_Window;
+    const int32_t marked =
+        held >= needed ? (PDFMarking_Find(reinterpret_cast<const char*>(data), size_t(held)) >= 0 ? 1 : 0) : -1;
+    TScatterContent_UnlockBlock(store, first);
+    return marked;
 }

@@ -9,6 +9,9 @@
 #include "tova/libinet/tova_inet_scheme.h"
 #include "tova/libwww/browser/tova_browser.h"
 #include "tova/noredist/pdf/nppdf/tova_pdf_brek.h"
+#include "tova/noredist/pdf/nppdf/tova_pdf_transfer.h"
+#include "tova/noredist/pdf/nppdf/tova_scatter_content.h"
+#include "tova/libtova/string/tova_fixedstring.h"
 #include "tova/noredist/pdf/nppdf/tova_pdfutil.h"
 
 #include <unistd.h>
@@ -256,7 +259,7 @@ protected:
     void SetUp() override
     {
         PDFTest::SetUp();
-        const int fd = mkstemp(fPath);
+        const int fd = mkstemps(fPath, 4);
         ASSERT_GE(fd, 0);
         const std::string pdf = ThreePages();
         ASSERT_EQ(write(fd, pdf.data(), pdf.size()), static_cast<ssize_t>(pdf.size()));
@@ -292,7 +295,7 @@ protected:
         unlink(fPath);
         PDFTest::TearDown();
     }
-    char fPath[32] = "/tmp/sk3atx_live_XXXXXX";
+    char fPath[40] = "/tmp/sk3atx_live_XXXXXX.pdf";
     TPDFUtil* fLive = nullptr;
     TBrowser* fBrowser = nullptr;
     void* fKept = nullptr;
@@ -471,20 +474,68 @@ TEST_F(LivePDFTest, BookmarksAndMarksAreTheShownViewersOwn)
 
 }  // namespace
 
-// What only the host's record answers is no PDF while the shown viewer
-// holds the document (the properties sheet asked for the path and crashed).
-TEST_F(LivePDFTest, WithoutTheHostsRecordItsServicesAnswerNoPDF)
+std::string FileText(const std::string& path)
+{
+    std::string text;
+    if (FILE* file = std::fopen(path.c_str(), "rb")) {
+        char buffer[4096];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+            text.append(buffer, n);
+        std::fclose(file);
+    }
+    return text;
+}
+
+// The file services take the shown viewer's document without the host's
+// record (reading a record not there crashed the properties sheet): its
+// path, its marking and size, and a save beside it.
+TEST_F(LivePDFTest, TheFileServicesTakeTheShownViewersDocument)
 {
     OperatorGlue_SetPDFViewer(nullptr);
-    EXPECT_EQ(PDF_IsLoaded(), 0);
+    const std::string pdf = FileText(fPath);
+    const std::string ddf = std::string(fPath, std::strlen(fPath) - 4) + ".ddf";
+    const int32_t marking = int32_t(sizeof(kPDFMarking_Text) - 1);
     TAbiVariant path{};
-    EXPECT_EQ(PDF_GetDocumentFilePath(&path), 30);
+    ASSERT_EQ(PDF_GetDocumentFilePath(&path), 0);
+    EXPECT_EQ(VariantText(path), fPath);
     int32_t value = -1;
-    EXPECT_EQ(PDF_GetRedistributionFlag(&value), 30);
+    ASSERT_EQ(PDF_GetRedistributionFlag(&value), 0);
+    EXPECT_EQ(value, 1) << "the file is not marked";
+    ASSERT_EQ(PDF_CalcFileSize(0, &value), 0);
+    EXPECT_EQ(value, int32_t(pdf.size()));
+    ASSERT_EQ(PDF_SetRedistributionFlag(0), 0);
+    ASSERT_EQ(PDF_IsDataDirty(&value), 0);
+    EXPECT_EQ(value, 3);
+    ASSERT_EQ(PDF_CalcFileSize(1, &value), 0);
+    EXPECT_EQ(value, int32_t(pdf.size()) + marking) << "the size it will have marked";
+    EXPECT_EQ(PDF_CalcChecksum(0, &value), 30) << "no checksum is made";
+    ASSERT_EQ(PDF_AppendBookmarkWithTitle("a & b <c>"), 0);
+    EXPECT_EQ(PDF_SaveData(3), 27) << "the file the viewer reads takes no marking";
+    EXPECT_EQ(FileText(fPath), pdf);
+    EXPECT_TRUE(FileText(ddf).empty()) << "a failed save writes nothing";
+    ASSERT_EQ(PDF_SaveData(2), 0);
+    const std::string saved = FileText(ddf);
+    EXPECT_NE(saved.find("a &amp; b &lt;c&gt;"), std::string::npos) << saved;
+    ASSERT_EQ(PDF_IsDataDirty(&value), 0);
+    EXPECT_EQ(value, 0);
+    ASSERT_EQ(PDF_GetRedistributionFlag(&value), 0);
+    EXPECT_EQ(value, 0) << "kept for the next save";
+    (void)PDF_SetPDFMode(0);
+    EXPECT_EQ(PDF_SaveData(3), 31);
+    EXPECT_EQ(PDF_CalcFileSize(1, &value), 31);
+    (void)PDF_SetPDFMode(1);
+    unlink(ddf.c_str());
+
+    // A document from elsewhere has no file: its marking is read from what
+    // arrived of it, and it cannot be saved.
+    TScatterContent_SetURL(fLive->fScatterContent, FixedString_NewCS("http://example.test/a.pdf"));
+    fLive->fModeFlag &= ~uint32_t(TOVA_PDFUTIL_MODEFLAG_FILE_CONTENT | TOVA_PDFUTIL_MODEFLAG_LOCAL_FILE);
+    (void)PDF_Reset();
+    EXPECT_EQ(PDF_GetDocumentFilePath(&path), 30);
+    ASSERT_EQ(PDF_GetRedistributionFlag(&value), 0);
+    EXPECT_EQ(value, 1) << "the bytes it holds were read before the marking";
+    EXPECT_EQ(PDF_SaveData(0), 27);
     EXPECT_EQ(PDF_CalcChecksum(0, &value), 30);
-    EXPECT_EQ(PDF_CalcFileSize(0, &value), 30);
-    EXPECT_EQ(PDF_SaveData(0), 30);
-    EXPECT_EQ(PDF_IsDataDirty(&value), 0) << "the glue's own flags";
     EXPECT_EQ(PDF_GetPagesNum(&value), 0);
     EXPECT_EQ(value, 3);
 }
