@@ -277,6 +277,9 @@ THTMLFrontier ScanLimit(THTMLPageMaker* self, const THTMLPageMakerState* state)
 // of the document that can be read: only the document's growing gives more.
 bool CaughtUp(THTMLPageMaker* self, const THTMLPageMakerState* state)
 {
+    // A range made again ends with a step of its own, whatever comes.
+    if (state->fPartialEndPix != tova_pix_nil)
+        return false;
     const THTMLFrontier limit = ScanLimit(self, state);
     if (!AtPosition(state->fScanWalk, limit.fItem, limit.fDirection))
         return false;
@@ -406,8 +409,9 @@ again:
             state->fPhase = TOVA_HTMLPHASE_SCAN;
             return 0;
         }
+        // A slice over with every walk where it may go leaves nothing to make.
         if (SliceOver(start, slice))
-            return 0;
+            return CaughtUp(self, state) ? TOVA_PAGEMAKER_CAUGHT_UP : 0;
     }
 }
 
