@@ -202,17 +202,28 @@ int32_t OperatorGlue_BrowserPDFClearSearch(TBrowser* browser)
 int32_t OperatorGlue_PDFHeldMarking(TPDFUtil* viewer)
 {
     TScatterContent* store = viewer ? viewer->fScatterContent : nullptr;
-    const int32_t length = store ? TScatterContent_ContentLength(store) : -1;
-    const tova_pix first = store ? TScatterContent_FindBlock(store, 0) : tova_pix_nil;
-    if (!first)
+    if (!store)
         return -1;
-    uint8_t* data = nullptr;
-    const TScatterBlock* block = TScatterContent_LockBlock(store, first, &data);
-    const int32_t held = block && data && block->fRange.off == 0 ? block->fRange.len : 0;
-    // The marking is looked for in the first 1024 bytes, or all of a shorter document.
+    // The first 1024 bytes, or all of a shorter document, from the blocks
+    // that hold them one after the other.
+    const int32_t length = TScatterContent_ContentLength(store);
     const int32_t needed = length >= 0 && length < kPDFMarking_Window ? length : kPDFMarking_Window;
-    const int32_t marked =
-        held >= needed ? (PDFMarking_Find(reinterpret_cast<const char*>(data), size_t(held)) >= 0 ? 1 : 0) : -1;
-    TScatterContent_UnlockBlock(store, first);
-    return marked;
+    char start[kPDFMarking_Window];
+    int32_t held = 0;
+    while (held < needed) {
+        const tova_pix pix = TScatterContent_FindBlock(store, held);
+        if (!pix)
+            return -1;
+        uint8_t* data = nullptr;
+        const TScatterBlock* block = TScatterContent_LockBlock(store, pix, &data);
+        const int32_t end = block ? block->fRange.off + block->fRange.len : held;
+        const int32_t count = (end < needed ? end : needed) - held;
+        if (data && count > 0)
+            std::memcpy(start + held, data + (held - block->fRange.off), size_t(count));
+        TScatterContent_UnlockBlock(store, pix);
+        if (!data || count <= 0)
+            return -1;
+        held += count;
+    }
+    return PDFMarking_Find(start, size_t(held)) >= 0 ? 1 : 0;
 }

@@ -540,6 +540,73 @@ TEST_F(LivePDFTest, TheFileServicesTakeTheShownViewersDocument)
     EXPECT_EQ(value, 3);
 }
 
+// A document from elsewhere is marked when the first 1024 bytes the viewer
+// holds of it say so; until they have come it is not known, and asked again.
+TEST_F(LivePDFTest, TheMarkingOfADocumentFromElsewhereIsReadFromItsStart)
+{
+    OperatorGlue_SetPDFViewer(nullptr);
+    const int32_t marking = int32_t(sizeof(kPDFMarking_Text) - 1);
+    TScatterContent* const kept = fLive->fScatterContent;
+    const uint32_t modes = fLive->fModeFlag;
+    fLive->fModeFlag &= ~uint32_t(TOVA_PDFUTIL_MODEFLAG_FILE_CONTENT | TOVA_PDFUTIL_MODEFLAG_LOCAL_FILE);
+    struct Row {
+        const char* fWhat;
+        int32_t fLength;  // of the document
+        int32_t fHeld;    // bytes held from its start, in one block (negative: see below)
+        int32_t fMarkAt;  // -1 none
+        int32_t fFlag;
+        int32_t fSize;  // as it is; -1: not known (27)
+    } const rows[] = {
+        {"nothing held", 2000, 0, -1, 1, -1},
+        {"marked start", 2000, 1024, 100, 0, 2000},
+        {"plain start", 2000, 1024, -1, 1, 2000},
+        {"a start not all come", 2000, 500, 100, 1, -1},
+        {"a short document whole", 300, 300, 10, 0, 300},
+        {"a mark past the first 1024 bytes", 2000, 1200, 1000, 1, 2000},
+        {"a start in two blocks", 2000, -600, 700, 0, 2000},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fWhat);
+        TScatterContent* store = TScatterContent_New(nullptr, nullptr);
+        ASSERT_NE(store, nullptr);
+        TScatterContent_SetURL(store, FixedString_NewCS("http://example.test/a.pdf"));
+        TScatterContent_SetContentLength(store, row.fLength);
+        std::string bytes = "%PDF-1.4\n" + std::string(size_t(row.fLength), 'x');
+        bytes.resize(size_t(row.fLength));
+        if (row.fMarkAt >= 0)
+            bytes.replace(size_t(row.fMarkAt), size_t(marking), kPDFMarking_Text);
+        if (row.fHeld > 0) {
+            ASSERT_NE(TScatterContent_AddBlock(store, 0, row.fHeld, bytes.data(), 0), tova_pix_nil);
+        } else if (row.fHeld < 0) {  // in two blocks, the first of -fHeld bytes
+            ASSERT_NE(TScatterContent_AddBlock(store, 0, -row.fHeld, bytes.data(), 0), tova_pix_nil);
+            ASSERT_NE(TScatterContent_AddBlock(store, -row.fHeld, row.fLength + row.fHeld, bytes.data() - row.fHeld, 0),
+                      tova_pix_nil);
+        }
+        fLive->fScatterContent = store;
+        (void)PDF_Reset();
+        int32_t flag = -1;
+        ASSERT_EQ(PDF_GetRedistributionFlag(&flag), 0);
+        EXPECT_EQ(flag, row.fFlag);
+        int32_t size = -1;
+        EXPECT_EQ(PDF_CalcFileSize(0, &size), row.fSize < 0 ? 27 : 0);
+        if (row.fSize >= 0) {
+            EXPECT_EQ(size, row.fSize);
+            ASSERT_EQ(PDF_SetRedistributionFlag(row.fFlag ? 0 : 1), 0);
+            ASSERT_EQ(PDF_CalcFileSize(1, &size), 0);
+            EXPECT_EQ(size, row.fSize + (row.fFlag ? marking : -marking)) << "the size with the other marking";
+        }
+        if (row.fHeld == 500) {
+            ASSERT_NE(TScatterContent_AddBlock(store, 500, 1500, bytes.data() + 500, 0), tova_pix_nil);
+            ASSERT_EQ(PDF_GetRedistributionFlag(&flag), 0);
+            EXPECT_EQ(flag, 0) << "asked again once all of its start has come";
+        }
+        fLive->fScatterContent = kept;
+        TScatterContent_Delete(store);
+    }
+    fLive->fModeFlag = modes;
+    (void)PDF_Reset();
+}
+
 // The splash the host asks for shows over the next viewer made; the
 // document is the host's once the splash has gone, and it comes once.
 TEST_F(LivePDFTest, TheAskedSplashShowsOverTheNextViewerForAMoment)
