@@ -63,6 +63,25 @@ TEST_F(BrowserPageTest, APageWaitingForItsDocumentsDataAsksForNoStep)
     slice = kept;
 }
 
+// A text whose character set its bytes are to tell waits for them without
+// asking for steps, and is shown whole once it has come: its wait was no failure.
+TEST_F(BrowserPageTest, ATextWaitingForTheBytesThatTellItsCharacterSetRests)
+{
+    TContent* arriving = LoadArriving("about:arriving.txt", TOVA_MIMEID_TEXT_PLAIN, "the start");
+    ASSERT_NE(arriving, nullptr);
+    bool rested = false;
+    for (int32_t step = 0; step < 200 && !rested; ++step)
+        rested = TBrowser_WindowProgress(&fBrowser, fWindow) != 0;
+    EXPECT_TRUE(rested);
+    ASSERT_EQ(fRoot->fPageContent, arriving);
+    const char more[] = " and the end";
+    ASSERT_TRUE(TContent_WriteData(arriving, more, int32_t(sizeof(more) - 1)));
+    TContent_EndWrite(arriving);
+    const std::vector<int32_t> codes = RunBrowser();
+    EXPECT_TRUE(fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE);
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), TOVA_BROWSER_CMD_LOADERROR), 0);
+}
+
 // A shown page is a visit of the window class's store, with the title it gets;
 // showing it again moves it to the front.
 TEST_F(BrowserPageTest, AShownPageIsRecordedAsAVisitWithItsTitle)
