@@ -346,7 +346,11 @@ void CCaptureRun::OnIdle(plat::ui::Window& frame)
         return;
     const uint32_t now = plat::TickCount();
     CSK3StdView* view = GetBrowserView();
-    const bool pageDone = view && view->IsStartFinished() && !view->IsLoading() && frame.IsVisible();
+    // A PDF whose viewer reads its document by ranges shows its first page
+    // after loads with pauses between them: it is done once a page shows.
+    auto* shown = dynamic_cast<CSK3CNTView*>(view);
+    const bool pageDone = view && view->IsStartFinished() && !view->IsLoading() && frame.IsVisible() &&
+                          !(shown && shown->IsPDFOpening());
     if (!pageDone) {
         m_bSettling = false;
     } else if (!m_bSettling) {
@@ -376,7 +380,7 @@ void CCaptureRun::OnIdle(plat::ui::Window& frame)
         m_bSettling = false;  // the next step waits for the page to settle again
         return;
     }
-    auto* cnt = dynamic_cast<CSK3CNTView*>(view);
+    CSK3CNTView* cnt = shown;
     if (settled && !timedOut && !m_Option.finds.empty() && !m_bFindAsked) {
         m_bFindAsked = true;
         m_bSettling = false;

@@ -646,6 +646,9 @@ public:
     void UpdatePDFMenu();
     void GrayPDFMenu();
     [[nodiscard]] bool IsPDFMenuEnabled() const;
+    // A PDF is shown and its viewer has no page on the screen yet (it is
+    // still reading the document's start): the page keys would reach none.
+    [[nodiscard]] bool IsPDFOpening();
     [[nodiscard]] bool IsLinkMode() const { return m_bLinkMode; }
     [[nodiscard]] bool IsVirtualPointer() const { return m_bVirtualPointer; }
     [[nodiscard]] CDlgServerCert* GetCertScreen() const { return m_pCertScreen.get(); }

@@ -78,6 +78,13 @@ bool CSK3CNTView::PDFRuleHolds()
     return IsStarted() && SimulationMode() >= 2 && IsBrowserRunning() && GetControl().PDF_IsLoaded() == 0;
 }
 
+bool CSK3CNTView::IsPDFOpening()
+{
+    if (!IsStarted() || !IsBrowserRunning() || GetControl().PDF_IsLoaded() != 0)
+        return false;
+    return !PDFValue(&CSK3ATXCtrl_NXHTML::PDF_GetCurrentPage);
+}
+
 std::optional<int32_t> CSK3CNTView::PDFValue(long (CSK3ATXCtrl_NXHTML::*member)(plat::Variant*))
 {
     plat::Variant value;

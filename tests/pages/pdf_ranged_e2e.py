@@ -12,7 +12,7 @@ FIRST bytes are sent at once; the rest trickles, as from a slow link, and would 
 nexasim opens /lead.html, follows the link and must show the document's first page (its red square) while the
 whole-body answer is still coming: the viewer must have asked for the rest by ranges, and fewer bytes than the
 file holds must have been sent in all. Page Down then shows the second page's green square alone, also fetched
-by ranges. The ranges asked for are printed.
+by ranges; no range is asked for twice. The ranges asked for are printed.
 """
 import http.server
 import os
@@ -182,6 +182,9 @@ def run(nexasim, handset, pdf, out, presses, shows, hides):
         fail("the document was not asked for whole first: %r\n%s" % (requests, said))
     if not any(asked[1:]):
         fail("the viewer asked for no ranges: %r\n%s" % (requests, said))
+    again = sorted({r for r in asked[1:] if asked[1:].count(r) > 1})
+    if again:
+        fail("the viewer asked again for bytes it had asked for: %r" % again)
     if sent >= len(pdf):
         fail("the whole file (%d bytes) was sent before the picture was taken" % len(pdf))
     if count(out, shows) < 100 or count(out, hides) >= 100:

@@ -109,6 +109,9 @@ int64_t PDFMarking_FileSize(const char* path, int32_t marked);
 // The version text after "%PDF-": 0, 1 not opened, 4 no header.
 int32_t PDFMarking_Version(const char* path, char* version, int32_t size);
 
+// The bytes' marking: its place in them, -1 when their first 1024 bytes lack it.
+int32_t PDFMarking_Find(const char* bytes, size_t length);
+
 // The viewer the operator glue holds, none while no PDF is open.
 TPDFViewer* OperatorGlue_PDFViewer();
 void OperatorGlue_SetPDFViewer(TPDFViewer* viewer);
@@ -126,6 +129,9 @@ TPDFUtil* OperatorGlue_BrowserPDFViewer(TBrowser* browser);
 int32_t OperatorGlue_BrowserPDFSearch(TBrowser* browser, const char* text, int32_t flags);
 // Ends a running search and drops what it found: 0, or -1 as above.
 int32_t OperatorGlue_BrowserPDFClearSearch(TBrowser* browser);
+// Whether the first 1024 bytes of the viewer's document, as its store holds
+// them, carry the marking: 1 marked, 0 not, -1 while they have not all come.
+int32_t OperatorGlue_PDFHeldMarking(TPDFUtil* viewer);
 
 struct TPDFUtil;
 struct TPDFUtilMessage;

@@ -12,6 +12,7 @@
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/nsplugin/tova_nsplugin_instance.h"
 #include "tova/noredist/pdf/nppdf/tova_pdfutil.h"
+#include "tova/noredist/pdf/nppdf/tova_scatter_content.h"
 #include "platform/gfx/gfx.h"
 
 namespace {
@@ -196,4 +197,33 @@ int32_t OperatorGlue_BrowserPDFClearSearch(TBrowser* browser)
     TPDFUtil_EndSearch(viewer);
     TPDFUtil_ClearSearch(viewer);
     return 0;
+}
+
+int32_t OperatorGlue_PDFHeldMarking(TPDFUtil* viewer)
+{
+    TScatterContent* store = viewer ? viewer->fScatterContent : nullptr;
+    if (!store)
+        return -1;
+    // The first 1024 bytes, or all of a shorter document, from the blocks
+    // that hold them one after the other.
+    const int32_t length = TScatterContent_ContentLength(store);
+    const int32_t needed = length >= 0 && length < kPDFMarking_Window ? length : kPDFMarking_Window;
+    char start[kPDFMarking_Window];
+    int32_t held = 0;
+    while (held < needed) {
+        const tova_pix pix = TScatterContent_FindBlock(store, held);
+        if (!pix)
+            return -1;
+        uint8_t* data = nullptr;
+        const TScatterBlock* block = TScatterContent_LockBlock(store, pix, &data);
+        const int32_t end = block ? block->fRange.off + block->fRange.len : held;
+        const int32_t count = (end < needed ? end : needed) - held;
+        if (data && count > 0)
+            std::memcpy(start + held, data + (held - block->fRange.off), size_t(count));
+        TScatterContent_UnlockBlock(store, pix);
+        if (!data || count <= 0)
+            return -1;
+        held += count;
+    }
+    return PDFMarking_Find(start, size_t(held)) >= 0 ? 1 : 0;
 }

@@ -10,19 +10,14 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace {
 
 constexpr int32_t kMarkingLength = static_cast<int32_t>(sizeof(kPDFMarking_Text) - 1);
 constexpr char kExtHeader[] = "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\n<ddext>\n";
 
-// Where the marking lies in the first 1024 bytes, -1 when it does not.
-int32_t FindMarking(const std::string& bytes)
-{
-    const size_t window = bytes.size() < size_t{kPDFMarking_Window} ? bytes.size() : size_t{kPDFMarking_Window};
-    const size_t at = bytes.substr(0, window).find(kPDFMarking_Text);
-    return at == std::string::npos || at + kMarkingLength > window ? -1 : static_cast<int32_t>(at);
-}
+int32_t FindMarking(const std::string& bytes) { return PDFMarking_Find(bytes.data(), bytes.size()); }
 
 // The marking goes into a comment near the top, so that the file stays a
 // PDF: after the '%' of the second line when it is a comment, else at the
@@ -126,6 +121,13 @@ int32_t CountPages(const std::string& bytes)
 }
 
 }  // namespace
+
+int32_t PDFMarking_Find(const char* bytes, size_t length)
+{
+    const size_t window = length < size_t{kPDFMarking_Window} ? length : size_t{kPDFMarking_Window};
+    const size_t at = std::string_view(bytes, window).find(kPDFMarking_Text);
+    return at == std::string_view::npos ? -1 : static_cast<int32_t>(at);
+}
 
 TOperatorPDFState* OperatorGlue_PDFState() { return &OperatorGlue_Get()->fState.fPDF; }
 

@@ -31,6 +31,7 @@
 #include "tova/libwww/depot/tova_depot_pagestyle.h"
 #include "tova/libwww/depot/tova_page_depot_font.h"
 #include "tova/libwww/layout/tova_editor.h"
+#include "tova/libwww/layout/tova_editor_format.h"
 #include "tova/libwww/layout/tova_editor_append.h"
 #include "tova/libwww/layout/tova_editor_bounds.h"
 #include "tova/libwww/layout/tova_editor_item.h"
@@ -848,9 +849,12 @@ uint32_t TBrowserPane_StepPage(TBrowserPane* pane, int32_t* outWait)
     StageClock clock(pane, kStage_NetDocs);
     const uint32_t state = TNetDocChain_Step(&parts->fNetDocs, &wait);
     clock.Next(kStage_Depot);
+    // A page made while its response arrives waits for the data as the
+    // stages catch up with it: the network's step brings the next.
+    const bool awaiting = state == TOVA_NETDOC_STATE_WAITING;
     if (state & TOVA_NETDOC_STATE_DONE)
         done |= 0x1;
-    else
+    else if (!awaiting)
         wait = 0;
     TBrowser* browser = TBrowserPane_Browser(pane);
     // The sheets the documents registered are loaded and read before the page maker matches against them.
@@ -904,7 +908,7 @@ uint32_t TBrowserPane_StepPage(TBrowserPane* pane, int32_t* outWait)
     // through only once the documents are.
     if ((made & 1) && (done & 0x1))
         done |= 0x2;
-    else
+    else if (!awaiting || made != TOVA_PAGEMAKER_CAUGHT_UP)
         wait = 0;
     // The page's images load and decode while the page is made.
     clock.Next(kStage_Depot);
@@ -915,7 +919,7 @@ uint32_t TBrowserPane_StepPage(TBrowserPane* pane, int32_t* outWait)
     SetHostSize(pane, &parts->fLayout);
     if (TPageLayout_Step(&parts->fLayout))
         done |= 0x4;
-    else
+    else if (!awaiting || TPageEditor_IsFormatPending(&parts->fLayout.fEditor))
         wait = 0;
     clock.Next(-1);
     // The layout's style steps request background images, whose contents

@@ -402,6 +402,16 @@ int32_t TBrowserPane_Restart(TBrowserPane* pane)
     return TBrowserPane_Start(pane, &pane->fOrigin);
 }
 
+TContent* TBrowserPane_ArrivingDocument(const TBrowserPane* pane)
+{
+    if (pane->fNextContent)
+        return pane->fNextContent;
+    const uint32_t flags = pane->fPage.fFlags;
+    if (pane->fPageContent && (flags & TOVA_PANE_STARTED) && !(flags & TOVA_PANE_PAGEMAKER_DONE))
+        return pane->fPageContent;
+    return nullptr;
+}
+
 void TBrowserPane_ApplyStop(TBrowserPane* pane, uint32_t bits, tova_bool keepPage)
 {
     bits &= TOVA_PANE_STOP | TOVA_PANE_STOP_SCRIPTS | TOVA_PANE_ABORT;
@@ -409,12 +419,19 @@ void TBrowserPane_ApplyStop(TBrowserPane* pane, uint32_t bits, tova_bool keepPag
     // What arrived of a page cut at the size limit is all there is to
     // come: a stop (the host's, on hearing of the cut) leaves it to be shown.
     const TBrowserWindow* window = pane->fWindow;
-    const bool cutDocument = window && (window->fWindowFlags & kBrowserWindow_CutAtSizeLimit) && pane->fNextContent &&
-                             TContent_CheckDone(pane->fNextContent);
+    const TContent* arriving = TBrowserPane_ArrivingDocument(pane);
+    const bool cutDocument = window && (window->fWindowFlags & kBrowserWindow_CutAtSizeLimit) && arriving &&
+                             TContent_CheckDone(arriving);
     if ((bits & TOVA_PANE_ABORT) && !cutDocument)
         TBrowserPane_AbortNextContent(pane, 0);
     if (!pane->fPageContent)
         return;
+    if (cutDocument && arriving == pane->fPageContent) {
+        // Only what the cut page includes stops; the page is made of what came.
+        if (TPageDepot* depot = TBrowserPane_PageDepot(pane))
+            TPageDepot_Stop(depot, bits);
+        return;
+    }
     // A page stopped while it is still made (a script holding up its parse)
     // ends with what was laid out: its open paragraphs are closed first.
     const bool ends =

@@ -60,6 +60,10 @@ int32_t TBrowserPane_Restart(TBrowserPane* pane);
 // and the current content, TOVA_PANE_STOP ends the page's making (and,
 // unless `keepPage`, marks it done).
 void TBrowserPane_ApplyStop(TBrowserPane* pane, uint32_t bits, tova_bool keepPage);
+// The document on its way to the pane: the next content, else the current
+// one while its page is still made (a pane shows a document as it arrives);
+// nil when neither.
+TContent* TBrowserPane_ArrivingDocument(const TBrowserPane* pane);
 
 // ---- Framesets --------------------------------------------------------------------------------------
 // Makes the cells of a frameset record of the depot (the page's) in the

@@ -527,7 +527,10 @@ int32_t TBrowserPane_CheckNext(TBrowserPane* pane)
         TBrowserPane_ReportSecurity(pane, tova_false, tova_false);
         return 0;
     }
-    if (!TContent_CheckDone(pane->fNextContent) && (pane->fNextContent->fFlag & 0x18u) != 0x18u) {
+    // The response's header bits are the load's, shared by every content on it.
+    const TContentSpec* spec = TContent_Spec(pane->fNextContent);
+    constexpr uint32_t kHeaderBits = TOVA_CONTENTSPEC_FLAG_DATA | TOVA_CONTENTSPEC_FLAG_TYPE;
+    if (!TContent_CheckDone(pane->fNextContent) && (!spec || (spec->fFlag & kHeaderBits) != kHeaderBits)) {
         TBrowserPane_ReportSecurity(pane, tova_true, tova_false);
         return 0;
     }
@@ -806,12 +809,11 @@ int32_t ProgressStep(TBrowserPane* pane, int32_t* outWait)
         }
         *outWait = 0;
     } else if ((Flags(pane) & TOVA_PANE_STARTED) && content) {
-        // A content without a page of its own is shown once it is complete.
+        // A content without a page of its own is shown once it is complete;
+        // its data, not the pane, brings the next step.
         if (TContent_CheckDone(content)) {
             Flags(pane) |= TOVA_PANE_NETDOCCHAIN_DONE;
             TBrowserPane_PageDone(pane);
-        } else {
-            *outWait = 0;
         }
     }
     return 1;

@@ -187,15 +187,15 @@ void CutAtSizeLimit(TBrowserWindow* window)
     window->fWindowFlags |= kBrowserWindow_CutAtSizeLimit;
     const int32_t limit = window->fMaxPageSize;
     TBrowserPane_EachDown(&window->fRootPane, [limit](TBrowserPane* pane) {
-        TContent* next = pane->fNextContent;
-        if (!next || !next->fContentSpec) {
+        TContent* cut = TBrowserPane_ArrivingDocument(pane);
+        if (!cut || !cut->fContentSpec) {
             TBrowserPane_ApplyStop(pane, TOVA_PANE_ABORT, tova_false);
             return;
         }
-        if (!TContent_CheckDone(next))
-            TContentSpec_Fail(next->fContentSpec);
-        const int32_t arrived = TContent_CurrentLength(next);
-        TContent_SetCheckDone(next, arrived < limit ? arrived : limit, tova_true);
+        if (!TContent_CheckDone(cut))
+            TContentSpec_Fail(cut->fContentSpec);
+        const int32_t arrived = TContent_CurrentLength(cut);
+        TContent_SetCheckDone(cut, arrived < limit ? arrived : limit, tova_true);
     });
 }
 

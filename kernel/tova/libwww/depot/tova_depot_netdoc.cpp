@@ -42,11 +42,16 @@ uint32_t TNetDocChain_Step(TNetDocChain* holder, int32_t* io_wake)
     if (holder->fCurrent == nullptr)
         return TOVA_NETDOC_STATE_DONE;
     uint32_t state = TOVA_NETDOC_STATE_MASK;
+    bool awaiting = false;
     for (TNetDoc* doc = &holder->fFirst; doc; doc = doc->fNext) {
-        state &= TNetDoc_Progress(doc, io_wake);
+        const uint32_t one = TNetDoc_Progress(doc, io_wake);
+        // A document waiting for its data holds the chain as one with more to do
+        // would, but asks for no step before that data comes.
+        awaiting = awaiting || one == TOVA_NETDOC_STATE_WAITING;
+        state &= one == TOVA_NETDOC_STATE_WAITING ? uint32_t(TOVA_NETDOC_STATE_FAILED) : one;
         TNetDoc_PruneDetached(doc);
     }
-    return state;
+    return awaiting && (state & TOVA_NETDOC_STATE_DONE) ? uint32_t(TOVA_NETDOC_STATE_WAITING) : state;
 }
 
 void TNetDocChain_Stop(TNetDocChain* holder)

@@ -12,7 +12,8 @@ void TNetDocChain_Finalize(TNetDocChain* holder);
 // initialised (the previous current document is then current again).
 tova_bool TNetDocChain_Start(TNetDocChain* holder, TContent* content, const TContentHandler* handler);
 // 1 when no document is current, else the AND of the states of one slice of every
-// document of the chain (each pruned after its slice).
+// document of the chain (each pruned after its slice); WAITING when none has
+// more to do and one waits for its content's data.
 uint32_t TNetDocChain_Step(TNetDocChain* holder, int32_t* io_wake);
 void TNetDocChain_Stop(TNetDocChain* holder);
 // Tidies and releases every record of the chain; none is current afterwards.

@@ -518,6 +518,9 @@ int32_t TPageDepot_AllInclusionsReady(TPageDepot* depot, tova_bool skip_deferred
         if (r.fInclusionType == TOVA_PAGEINCL_UNTYPED || r.fInclusionType == TOVA_PAGEINCL_TYPE_IMAGE ||
             r.fInclusionType == TOVA_PAGEINCL_TYPE_STYLE)
             continue;
+        // A page made for a document a plug-in shows is that document, not
+        // one of its sub-resources: the plug-in reads it as it arrives.
+        if (r.fInclusionType == TOVA_PAGEINCL_TYPE_NPSTREAM && (depot->fFlag & TOVA_DEPOT_MEDIA_DOCUMENT)) continue;
         // A load that waits for the host's answer is a deferred one.
         if (skip_deferred && (r.fInclusionFlag & TOVA_PAGEINCL_FLAG_QUEUED)) continue;
         waiting = !TPageDepot_IsInclusionReady(depot, pix);

@@ -259,16 +259,46 @@ bool EndStylesPending(THTMLPageMaker* self)
 
 }  // namespace
 
+namespace {
+
+// How far the scan may go: the end of a range made again, which is in the
+// tree as a whole, else the last of the document that can be read.
+THTMLFrontier ScanLimit(THTMLPageMaker* self, const THTMLPageMakerState* state)
+{
+    THTMLFrontier limit = {tova_pix_nil, TOVA_DOWN};
+    if (state->fPartialEndPix != tova_pix_nil)
+        limit = THTMLFrontier{state->fPartialEndPix, TOVA_UP};
+    else
+        TPageOutline_LastReadable(THTMLPageMaker_Outline(self), &limit.fItem, &limit.fDirection);
+    return limit;
+}
+
+// Each walk stands where the one before it let it go, the scan at the last
+// of the document that can be read: only the document's growing gives more.
+bool CaughtUp(THTMLPageMaker* self, const THTMLPageMakerState* state)
+{
+    // A range made again ends with a step of its own, whatever comes.
+    if (state->fPartialEndPix != tova_pix_nil)
+        return false;
+    const THTMLFrontier limit = ScanLimit(self, state);
+    if (!AtPosition(state->fScanWalk, limit.fItem, limit.fDirection))
+        return false;
+    const THTMLFrontier& scanned = state->fScanFrontier;
+    if (scanned.fItem == tova_pix_nil)
+        return true;
+    if (!AtPosition(state->fStyleWalk, scanned.fItem, scanned.fDirection))
+        return false;
+    const THTMLFrontier& styled = state->fStyleFrontier;
+    return styled.fItem == tova_pix_nil || AtPosition(state->fLayoutWalk, styled.fItem, styled.fDirection);
+}
+
+}  // namespace
+
 tova_bool THTMLPageMaker_ScanWalk(THTMLPageMaker* self, uint32_t start, int32_t slice)
 {
     THTMLPageMakerState* state = State(self);
     TPageOutline* outline = THTMLPageMaker_Outline(self);
-    THTMLFrontier limit = {tova_pix_nil, TOVA_DOWN};
-    // A range made again is in the tree as a whole: its end is the limit.
-    if (state->fPartialEndPix != tova_pix_nil)
-        limit = THTMLFrontier{state->fPartialEndPix, TOVA_UP};
-    else
-        TPageOutline_LastReadable(outline, &limit.fItem, &limit.fDirection);
+    const THTMLFrontier limit = ScanLimit(self, state);
     if (Walk(self, &state->fScanWalk, &THTMLPageMaker_Class(self)->fScan, limit, &state->fScanFrontier,
              &state->fScanHold, false, start, slice) == WalkEnd::kFailed)
         return tova_false;
@@ -303,7 +333,7 @@ tova_bool THTMLPageMaker_LayoutWalk(THTMLPageMaker* self, uint32_t start, int32_
 
 namespace {
 
-// One step: 0 more work, 1 done, 3 failed. `handed` tells whether the depot
+// One step: 0 more work, 1 done, TOVA_PAGEMAKER_CAUGHT_UP, 3 failed. `handed` tells whether the depot
 // holds a state's request origin, for the caller to clear.
 int32_t Step(THTMLPageMaker* self, bool* handed)
 {
@@ -336,14 +366,16 @@ again:
         case TOVA_HTMLPHASE_BEGIN:
             // A document that ended without a tree is done from the next step on.
             if (!THTMLPageMaker_BeginPage(self, state))
-                return 0;
+                return THTMLPageMaker_NetDoc(self) && !(state->fStateFlag & TOVA_HTMLSTATE_DONE)
+                           ? TOVA_PAGEMAKER_CAUGHT_UP
+                           : 0;
             state->fPhase = TOVA_HTMLPHASE_SCAN;
             break;
         case TOVA_HTMLPHASE_SCAN:
             if (!(state->fStateFlag & TOVA_HTMLSTATE_SCAN_COMPLETE) && !THTMLPageMaker_ScanWalk(self, start, slice))
                 return 3;
             if (state->fScanFrontier.fItem == tova_pix_nil)
-                return 0;
+                return CaughtUp(self, state) ? TOVA_PAGEMAKER_CAUGHT_UP : 0;
             state->fPhase = TOVA_HTMLPHASE_STYLE;
             break;
         case TOVA_HTMLPHASE_STYLE:
@@ -371,14 +403,15 @@ again:
             state->fPhase = TOVA_HTMLPHASE_SCAN;
             // A pass that laid out yields, so that the view can be formatted between passes.
             if (laid_out)
-                return 0;
+                return CaughtUp(self, state) ? TOVA_PAGEMAKER_CAUGHT_UP : 0;
             break;
         default:
             state->fPhase = TOVA_HTMLPHASE_SCAN;
             return 0;
         }
+        // A slice over with every walk where it may go leaves nothing to make.
         if (SliceOver(start, slice))
-            return 0;
+            return CaughtUp(self, state) ? TOVA_PAGEMAKER_CAUGHT_UP : 0;
     }
 }
 

@@ -1,6 +1,7 @@
 // HTML page maker: the plug-in parameter block of embed, object and applet
 // elements, built in a counting pass and a filling pass over the same entries.
 #include <cstring>
+#include <initializer_list>
 
 #include "tova/libtova/clib/tova_clib_cstring.h"
 #include "tova/libtova/tank/tova_memory.h"
@@ -112,9 +113,11 @@ void THTMLPageMaker_ClearParams(TPluginParams* params) { memset(params, 0, sizeo
 
 void THTMLPageMaker_FreeParams(TPluginParams* params)
 {
-    tova_std_memory_free(params->fText);
-    tova_std_memory_free(params->fValues);
-    tova_std_memory_free(params->fNames);
+    // An embed made without parameters (a plug-in's document page) has no blocks.
+    for (void* block : {static_cast<void*>(params->fText), static_cast<void*>(params->fValues),
+                        static_cast<void*>(params->fNames)})
+        if (block)
+            tova_std_memory_free(block);
     THTMLPageMaker_ClearParams(params);
 }
 

@@ -443,7 +443,9 @@ int32_t Progress(TPageMaker* self)
     }
     editor->fEditorFlag &= ~uint32_t(TOVA_EDITOR_MARKDIRTYONAPPEND);
     if (!(self->fFlags & kFinished))
-        return (self->fFlags & kFailed) ? 3 : 0;
+        return (self->fFlags & kFailed)                                       ? 3
+               : TTreeTraverse_IsDone(&self->fTraverse, limit, limit_direction) ? TOVA_PAGEMAKER_CAUGHT_UP
+                                                                              : 0;
     Finish(self);
     return (self->fFlags & kFailed) ? 3 : 1;
 }

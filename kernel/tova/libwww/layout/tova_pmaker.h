@@ -97,8 +97,12 @@ void PageMaker_Initialize(TPageMakerClass* cls);
 // Binds the instance to the class, network document and pane and calls the class's
 // start slot; false when it fails (the reset slot is then called and the binding dropped).
 tova_bool TPageMaker_Initialize(TPageMaker* self, const TPageMakerClass* cls, void* netdoc, void* pane);
-// The class's progress; 1 without a class or progress slot, 0 when called from
-// inside itself; an unfinished step of a document whose parsing failed is 3.
+// A progress answer: the page made so far stands for all of its document
+// there is, and only the document's growing gives more to make.
+inline constexpr int32_t TOVA_PAGEMAKER_CAUGHT_UP = 2;
+// The class's progress: 0 more to make, 1 done, TOVA_PAGEMAKER_CAUGHT_UP, 3
+// failed; 1 without a class or progress slot, 0 when called from inside
+// itself; an unfinished step of a document whose parsing failed is 3.
 int32_t TPageMaker_Progress(TPageMaker* self);
 void TPageMaker_Stop(TPageMaker* self);
 // The class's tidy slot, when the page made goes.

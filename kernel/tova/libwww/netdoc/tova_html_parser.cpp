@@ -542,13 +542,29 @@ bool ScriptRunning(const TTextHTMLParser* parser)
     return doc && (doc->fFlag & TOVA_NETDOC_SCRIPT_RUNNING);
 }
 
+// Only more of the content gives more to do: all that came was taken in, and
+// what the parser holds is parsed, or is the start of a token it could not
+// end (`stuck`, the step's parse having used none of it).
+bool InputAwaited(TTextHTMLParser* parser, bool stuck)
+{
+    const TContent* content = parser->fBase.fContent;
+    const TContentReader* reader = &parser->fBase.fContentReader;
+    if (content == nullptr || parser->fInputEnded || (parser->fFlag & TOVA_HTML_PARSER_FLAG_RESTART) ||
+        ScriptRunning(parser) || (parser->fPendingStart < parser->fPendingLength && !stuck))
+        return false;
+    if (reader->fInserted && reader->fInsertedOff < reader->fInsertedLength)
+        return false;
+    return reader->fInput.fReadPosition >= TContent_CurrentLength(content);
+}
+
 // The content input's consumer: parses what arrived; the two-bit state.
 int32_t FeedContent(TTextHTMLParser* parser)
 {
     if (parser->fClosed)
         return TOVA_NETDOC_STATE_DONE;
+    // The character set waits for more of the content only while more can come.
     if (!CharSetDecided(parser))
-        return TOVA_NETDOC_STATE_MORE;
+        return InputExhausted(parser) ? TOVA_NETDOC_STATE_MORE : TOVA_NETDOC_STATE_WAITING;
     if (!TakeInput(parser)) {
         TTextHTMLParser_DoCloseAll(parser);
         parser->fClosed = tova_true;
@@ -556,10 +572,10 @@ int32_t FeedContent(TTextHTMLParser* parser)
     }
     parser->fInputEnded = InputExhausted(parser) ? tova_true : tova_false;
     const int32_t unread = parser->fPendingLength - parser->fPendingStart;
+    int32_t consumed = 0;
     if (unread > 0 || parser->fInputEnded) {
         const char* buffer = parser->fPending ? static_cast<const char*>(tova_std_vhandle_lock(parser->fPending)) : "";
         const char* data = buffer + parser->fPendingStart;
-        int32_t consumed = 0;
         const int32_t written = parser->fPendingWritten < unread ? parser->fPendingWritten : unread;
         const int32_t result = TContentParser_Parse(&parser->fBase, data, unread, data + written,
                                                     TextHTMLParser_CharSet(parser), tova_false, &consumed);
@@ -598,7 +614,7 @@ int32_t FeedContent(TTextHTMLParser* parser)
         parser->fClosed = tova_true;
         return TOVA_NETDOC_STATE_DONE;
     }
-    return TOVA_NETDOC_STATE_MORE;
+    return InputAwaited(parser, consumed <= 0) ? TOVA_NETDOC_STATE_WAITING : TOVA_NETDOC_STATE_MORE;
 }
 
 int32_t ClassProgress(TContentParser* self) { return FeedContent(TextHTMLParser_From(self)); }

@@ -628,6 +628,7 @@ uint32_t TNetDoc_Progress(TNetDoc* doc, int32_t* io_wake)
         doc->fHandler && doc->fHandler->fParserClass ? doc->fHandler->fParserClass->fTimeSlicePref : nullptr;
     const int32_t budget = budget_pref ? *budget_pref : -1;
     const uint32_t start = tovaGetTickCountPeer();
+    bool awaiting = false;
     for (;;) {
         if (doc->fFlag & TOVA_NETDOC_WAIT_RESTART)
             return TOVA_NETDOC_STATE_DONE;
@@ -712,16 +713,22 @@ uint32_t TNetDoc_Progress(TNetDoc* doc, int32_t* io_wake)
             }
             const bool scripts_before = (doc->fFlag & TOVA_NETDOC_SCRIPT_RUNNING) != 0;
             const int32_t state = TContentParser_Progress(parser);
-            if (doc->fVirusCheckFlag & TOVA_NETDOC_VIRUS_CHECK_DONE)
+            // A parser that has read all that came waits for more of its
+            // content: that lasts until the next data, it is no state of the
+            // document's own.
+            awaiting = state == TOVA_NETDOC_STATE_WAITING;
+            if ((doc->fVirusCheckFlag & TOVA_NETDOC_VIRUS_CHECK_DONE) && !awaiting)
                 doc->fFlag |= uint32_t(state) & TOVA_NETDOC_STATE_MASK;
             const bool pushed_first = !scripts_before && (doc->fFlag & TOVA_NETDOC_SCRIPT_RUNNING);
             if (!(doc->fFlag & TOVA_NETDOC_REWIND) && !pushed_first)
                 break;
+            awaiting = false;
         }
         if (budget >= 0 && int32_t(tovaGetTickCountPeer() - start) >= budget)
             break;
     }
-    return TNetDoc_State(doc);
+    const uint32_t state = TNetDoc_State(doc);
+    return awaiting && state == TOVA_NETDOC_STATE_MORE ? uint32_t(TOVA_NETDOC_STATE_WAITING) : state;
 }
 
 // ---- Scripts ------------------------------------------------------------------------------------

@@ -174,8 +174,9 @@ void TNetDoc_PrepareRestart(TNetDoc* doc);
 void TNetDoc_Stop(TNetDoc* doc);
 void TNetDoc_Tidy(TNetDoc* doc);
 void TNetDoc_SetCharSet(TNetDoc* doc, const TCharSetState* state);
-// One slice; returns the parse state and may lower *io_wake to the milliseconds
-// until the document wants to run again.
+// One slice; returns the parse state (WAITING while the parser has read all
+// that came of a content still arriving) and may lower *io_wake to the
+// milliseconds until the document wants to run again.
 uint32_t TNetDoc_Progress(TNetDoc* doc, int32_t* io_wake);
 void TNetDoc_PruneDetached(TNetDoc* doc);
 

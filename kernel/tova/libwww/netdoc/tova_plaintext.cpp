@@ -285,7 +285,7 @@ int32_t ClassProgress(TContentParser* self)
     // The text is read in one set, decided before its first byte; the tree
     // takes it on the first parse.
     if (!TContentParser_SniffCharSet(self, complete ? tova_true : tova_false))
-        return 0;
+        return complete ? 0 : 2;
     int32_t consumed = 0;
     const auto* source = static_cast<const char*>(tova_std_vhandle_lock(p->fSource));
     const int32_t result = TContentParser_Parse(self, source, TString_Length(p->fSource), source, CharSet(p),

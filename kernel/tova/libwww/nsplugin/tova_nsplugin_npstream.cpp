@@ -709,7 +709,15 @@ NPError TNSPlugin_DestroyNPStream(NPStream* stream)
             r.fState = TOVA_NPSTREAMINC_ENDING;
         r.fFlags &= ~uint32_t(TOVA_NPSTREAMINC_NOTIFY);
     });
-    if (TContent* content = Read(depot, pix).fBase.fContent)
-        TContent_Abort(content);
+    const Record r = Read(depot, pix);
+    if (r.fBase.fContent)
+        TContent_Abort(r.fBase.fContent);
+    // A full-page plug-in's own data is the pane's document, which nothing
+    // else reads: once the plug-in lets it go (to read it by ranges), so
+    // does the pane, and its load ends.
+    TContent* document = depot->fPane ? depot->fPane->fPageContent : nullptr;
+    if ((r.fFlags & TOVA_NPSTREAMINC_SOURCE) && (depot->fFlag & TOVA_DEPOT_FULLPAGE_PLUGIN) && document &&
+        r.fBase.fContent && TContent_ContentSpec(document) == TContent_ContentSpec(r.fBase.fContent))
+        TContent_Abort(document);
     return NPERR_NO_ERROR;
 }

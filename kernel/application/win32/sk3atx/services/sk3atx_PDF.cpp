@@ -8,13 +8,16 @@
 #include "application/win32/sk3atx/startup/sk3atx_BrowserWnd.h"
 #include "application/win32/sk3atx/texts/sk3atx_Utilities.h"
 #include "tova/libinet/tova_inet_scheme.h"
+#include "tova/libinet/tova_urlstring.h"
 #include "tova/libtova/string/tova_string.h"
 #include "tova/noredist/pdf/nppdf/tova_pdf_brek.h"
+#include "tova/noredist/pdf/nppdf/tova_pdf_transfer.h"
 #include "tova/noredist/pdf/nppdf/tova_pdfutil.h"
 
 #include <cstdio>
 #include <cctype>
 #include <cstring>
+#include <string>
 #include <utility>
 
 #include <strings.h>
@@ -175,16 +178,8 @@ bool PDF_Check(CBrowserGlue* glue)
     return shown;
 }
 
-// The services only the host's record serves: a document the shown viewer
-// holds has no record, and they answer that no PDF is there.
-#define PDF_REQUIRE(glue)            \
-    if (!PDF_Check(glue))            \
-        return kPDF_NoPDF;           \
-    TPDFViewer* viewer = Viewer();   \
-    if (!viewer)                     \
-        return kPDF_NoPDF
-
-// The services the shown viewer takes: its branch comes first.
+// The services take the shown viewer first, else the host's record: the
+// check passes only with one of them.
 #define PDF_REQUIRE_LIVE(glue)   \
     if (!PDF_Check(glue))        \
         return kPDF_NoPDF;       \
@@ -693,6 +688,56 @@ TDDExtTree* LiveExtension(TPDFUtil* live, const char* operation)
     return aux ? &aux->fTree : nullptr;
 }
 
+// The file the document is: for the shown viewer the file it was opened
+// from or the local file its URL names, for the record its path; false for
+// a document from elsewhere, which has none.
+bool DocumentFile(TPDFUtil* live, const TPDFViewer* viewer, char* out, size_t size)
+{
+    if (!live) {
+        CopyText(out, size, viewer ? viewer->fPath : "");
+        return out[0] != 0;
+    }
+    const TURLString url = TPDFUtil_ContentURL(live);
+    if (!url)
+        return false;
+    const TURLStringText text(url);
+    const std::string address(text.Text(), size_t(text.Length()));
+    if (live->fModeFlag & TOVA_PDFUTIL_MODEFLAG_FILE_CONTENT)
+        CopyText(out, size, address.c_str());
+    else if (strncasecmp(address.c_str(), "file:", 5) == 0)
+        CopyText(out, size, PDF_LocalPath(address.c_str()));
+    else
+        return false;
+    return out[0] != 0;
+}
+
+// Whether the document carries the marking: 1, 0, or -1 while that is not
+// known (the start of a document from elsewhere has not all come).
+int32_t DocumentMarked(TPDFUtil* live, const TPDFViewer* viewer)
+{
+    if (!live)
+        return viewer->fMayRedistribute ? 0 : 1;
+    char path[2048];
+    if (!DocumentFile(live, viewer, path, sizeof path))
+        return OperatorGlue_PDFHeldMarking(live);
+    int32_t marked = 0;
+    return PDFMarking_Read(path, &marked) == kPDFMarking_OK ? marked : -1;
+}
+
+// The document's size with (1) or without (0) the marking: -1 when unknown.
+int64_t DocumentMarkedSize(TPDFUtil* live, const TPDFViewer* viewer, int32_t marked)
+{
+    char path[2048];
+    if (DocumentFile(live, viewer, path, sizeof path))
+        return PDFMarking_FileSize(path, marked);
+    const int32_t length = live ? TPDFUtil_ContentLength(live) : -1;
+    const int32_t has = live ? OperatorGlue_PDFHeldMarking(live) : -1;
+    if (length < 0 || has < 0)
+        return -1;
+    constexpr int64_t kMarking = int64_t(sizeof(kPDFMarking_Text) - 1);
+    return has == marked ? length : marked ? length + kMarking : length - kMarking;
+}
+
 }  // namespace
 
 int32_t PDFService_MediaText(CBrowserGlue* glue, int32_t which, TKernelText* out)
@@ -756,10 +801,16 @@ int32_t PDFService_SetMediaText(CBrowserGlue* glue, int32_t which, const char* t
 
 int32_t PDFService_GetRedistributionFlag(CBrowserGlue* glue, int32_t* flag)
 {
-    PDF_REQUIRE(glue);
+    PDF_REQUIRE_LIVE(glue);
     if (!glue->fPDF.fRedistributionAsked) {
-        glue->fPDF.fRedistribution = viewer->fMayRedistribute ? 1 : 0;
-        glue->fPDF.fRedistributionAsked = 1;
+        const int32_t marked = DocumentMarked(live, viewer);
+        // Nothing known yet says it may not: asked again later.
+        if (marked >= 0) {
+            glue->fPDF.fRedistribution = marked ? 0 : 1;
+            glue->fPDF.fRedistributionAsked = 1;
+        } else {
+            glue->fPDF.fRedistribution = 1;
+        }
     }
     *flag = glue->fPDF.fRedistribution;
     return kPDF_OK;
@@ -792,11 +843,12 @@ int32_t PDFService_IsDataDirty(CBrowserGlue* glue, int32_t* flags)
 
 int32_t PDFService_DocumentPath(CBrowserGlue* glue, TKernelText* out)
 {
-    PDF_REQUIRE(glue);
-    if (!viewer->fPath[0])
+    PDF_REQUIRE_LIVE(glue);
+    char path[2048];
+    if (!DocumentFile(live, viewer, path, sizeof path))
         return kPDF_NoPDF;
     KernelText_Free(out);
-    return KernelText_Set(out, viewer->fPath, static_cast<int32_t>(std::strlen(viewer->fPath))) ? kPDF_OK : kPDF_NoPDF;
+    return KernelText_Set(out, path, static_cast<int32_t>(std::strlen(path))) ? kPDF_OK : kPDF_NoPDF;
 }
 
 // The checksum texts and the marked size are gathered, but no checksum is
@@ -804,15 +856,16 @@ int32_t PDFService_DocumentPath(CBrowserGlue* glue, TKernelText* out)
 // one, so the host hears 30.
 int32_t PDFService_CalcChecksum(CBrowserGlue* glue, int32_t flags)
 {
-    PDF_REQUIRE(glue);
-    if (!viewer->fPath[0])
+    PDF_REQUIRE_LIVE(glue);
+    char path[2048];
+    if (!DocumentFile(live, viewer, path, sizeof path))
         return kPDF_NoPDF;
     if (flags != 0 && !Editing(glue))
         return kPDF_NotEditing;
     if (flags & 1) {
         int32_t flag = 0;
         (void)PDFService_GetRedistributionFlag(glue, &flag);
-        if (PDFMarking_FileSize(viewer->fPath, flag == 0 ? 1 : 0) < 0)
+        if (DocumentMarkedSize(live, viewer, flag == 0 ? 1 : 0) < 0)
             return kPDF_NoPDF;
     }
     return kPDF_NoPDF;
@@ -986,16 +1039,18 @@ int32_t PDFService_SetUIMode(CBrowserGlue* glue, int32_t mode)
 
 int32_t PDFService_CalcFileSize(CBrowserGlue* glue, int32_t flag, int32_t* size)
 {
-    PDF_REQUIRE(glue);
+    PDF_REQUIRE_LIVE(glue);
     if (flag != 0 && !Editing(glue))
         return kPDF_NotEditing;
-    if (flag == 0) {
+    if (flag == 0 && !live) {
         *size = static_cast<int32_t>(Checksum().fFileSize);
         return kPDF_OK;
     }
+    // The shown viewer's document was saved as it is: its size now.
     int32_t redistribute = 0;
     (void)PDFService_GetRedistributionFlag(glue, &redistribute);
-    const int64_t marked = PDFMarking_FileSize(viewer->fPath, redistribute == 0 ? 1 : 0);
+    const int32_t wanted = flag == 0 ? DocumentMarked(live, viewer) : redistribute == 0 ? 1 : 0;
+    const int64_t marked = wanted < 0 ? -1 : DocumentMarkedSize(live, viewer, wanted);
     if (marked < 0 || marked > 0x7FFFFFFF)
         return kPDF_FileError;
     *size = static_cast<int32_t>(marked);
@@ -1145,14 +1200,13 @@ void PDFService_LoadLocal(CBrowserGlue* glue, const char* location)
 
 int32_t PDFService_SaveData(CBrowserGlue* glue, int32_t flags)
 {
-    PDF_REQUIRE(glue);
+    PDF_REQUIRE_LIVE(glue);
     if (!Editing(glue))
         return kPDF_NotEditing;
-    char path[sizeof viewer->fPath];
-    CopyText(path, sizeof path, viewer->fPath);
-    if (!path[0])
+    char path[2048];
+    if (!DocumentFile(live, viewer, path, sizeof path))
         return kPDF_FileError;
-    char ext[sizeof viewer->fPath + 512];
+    char ext[sizeof path + 512];
     if (flags & 2) {
         if (!EndsWithNoCase(path, ".pdf") || !ReplaceExtension(path, ".ddf", ext, sizeof ext))
             return kPDF_FileError;
@@ -1168,27 +1222,39 @@ int32_t PDFService_SaveData(CBrowserGlue* glue, int32_t flags)
         if (!named || !hasFolder || n < 0 || static_cast<size_t>(n) >= sizeof ext)
             return kPDF_FileError;
     }
+    // The shown viewer reads its file as long as it shows it: the marking
+    // cannot be written then, and nothing is saved.
     if (flags & 1) {
         int32_t redistribute = 1;
         (void)PDFService_GetRedistributionFlag(glue, &redistribute);
         if (PDFMarking_Write(path, redistribute ? 0 : 1) != kPDFMarking_OK)
             return kPDF_FileError;
     }
-    for (int32_t i = 0; i < viewer->fBookmarkCount; ++i) {
-        char escaped[kPDFViewer_TextCapacity];
-        if (PDF_EscapeTitle(viewer->fBookmarks[i].fTitle, escaped, sizeof escaped))
-            CopyText(viewer->fBookmarks[i].fTitle, sizeof viewer->fBookmarks[i].fTitle, escaped);
-    }
-    if (TPDFUtil_BREK_SaveDDExtFileX(viewer, ext, 1) != 0)
-        return kPDF_FileError;
-    char objectURI[kPDFViewer_TextCapacity];
-    CopyText(objectURI, sizeof objectURI, viewer->fObjectURI);
-    if (flags & 1) {
-        // The document is opened again with its new marking and the file just saved.
-        const int32_t loaded = glue->fDDFLoaded;
-        glue->fDDFLoaded = 1;
-        (void)PDFService_OpenWithExtensionFile(glue, path);
-        glue->fDDFLoaded = loaded;
+    char objectURI[kPDFViewer_TextCapacity] = "";
+    if (live) {
+        // The shown viewer's extension tree writes its texts escaped itself.
+        if (TPDFUtil_BREK_SaveDDExtFileX(live, ext, tova_true) != 0)
+            return kPDF_FileError;
+        TKernelText uri{};
+        if (PDFService_MediaText(glue, 2, &uri) == kPDF_OK)
+            CopyText(objectURI, sizeof objectURI, KernelText_Get(&uri));
+        KernelText_Free(&uri);
+    } else {
+        for (int32_t i = 0; i < viewer->fBookmarkCount; ++i) {
+            char escaped[kPDFViewer_TextCapacity];
+            if (PDF_EscapeTitle(viewer->fBookmarks[i].fTitle, escaped, sizeof escaped))
+                CopyText(viewer->fBookmarks[i].fTitle, sizeof viewer->fBookmarks[i].fTitle, escaped);
+        }
+        if (TPDFUtil_BREK_SaveDDExtFileX(viewer, ext, 1) != 0)
+            return kPDF_FileError;
+        CopyText(objectURI, sizeof objectURI, viewer->fObjectURI);
+        if (flags & 1) {
+            // The document is opened again with its new marking and the file just saved.
+            const int32_t loaded = glue->fDDFLoaded;
+            glue->fDDFLoaded = 1;
+            (void)PDFService_OpenWithExtensionFile(glue, path);
+            glue->fDDFLoaded = loaded;
+        }
     }
     if ((flags & 4) && !WriteDownloadPage(path, objectURI, ext))
         return kPDF_FileError;

@@ -41,18 +41,6 @@ TEST_F(BrowserPageTest, APageOverTheSizeLimitIsCutAndWhatArrivedIsShown)
     html += "</body></html>";
     const std::string big = "file://" + WriteTempFile("road_over_limit.html", html);
     const std::string small = "file://" + WriteTempFile("road_under_limit.html", "<p>one</p><p>two</p>");
-    auto paragraphs = [this] {
-        int32_t count = 0;
-        TBrowserPageParts* parts = TBrowserPane_PageParts(fRoot);
-        if (!parts || !parts->fLayout.fEditor.fContextRoot)
-            return count;
-        TPageEditor* editor = &parts->fLayout.fEditor;
-        TPageEditor_WalkDown(editor, editor->fContextRoot, [&](tova_pix pix) {
-            count += TPageEditor_ItemTypeID(editor, pix) == TOVA_EDITOR_TYPEID_PARAGRAPH;
-            return 0;
-        });
-        return count;
-    };
     const int32_t limit = 1024;
     TBrowser_SetMaxPageSize(&fBrowser, limit);
     ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, big.c_str(), nullptr, TOVA_CONTENT_BY_LOCATION, -1), 1);
@@ -67,20 +55,20 @@ TEST_F(BrowserPageTest, APageOverTheSizeLimitIsCutAndWhatArrivedIsShown)
     EXPECT_TRUE(fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE);
     EXPECT_EQ(TBrowserWindow_DocumentProgressCount(fWindow), 0);
     // 12 bytes of the page's start, 10 lines of 13 bytes and 63 of 14 make the 1024.
-    EXPECT_EQ(paragraphs(), 73) << "what arrived is made, and no more";
+    EXPECT_EQ(Paragraphs(), 73) << "what arrived is made, and no more";
 
     fNoticeKinds.clear();
     ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, small.c_str(), nullptr, TOVA_CONTENT_BY_LOCATION, -1), 1);
     (void)RunBrowser();
     EXPECT_EQ(fNoticeKinds, std::vector<int32_t>{}) << "the cut belonged to the page before";
-    EXPECT_EQ(paragraphs(), 2);
+    EXPECT_EQ(Paragraphs(), 2);
 
     // Without a limit the whole page comes.
     TBrowser_SetMaxPageSize(&fBrowser, -1);
     ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, big.c_str(), nullptr, TOVA_CONTENT_BY_LOCATION, -1), 1);
     (void)RunBrowser();
     EXPECT_TRUE(fNoticeKinds.empty());
-    EXPECT_EQ(paragraphs(), 2000);
+    EXPECT_EQ(Paragraphs(), 2000);
     std::remove(big.c_str() + 7);
     std::remove(small.c_str() + 7);
 }
@@ -99,18 +87,6 @@ TEST_F(BrowserPageTest, APageBeyondTheTankStopsAtTheStoreLimitAndWhatCameIsMade)
     html.clear();
     html.shrink_to_fit();
     const std::string small = "file://" + WriteTempFile("road_after_tank.html", "<p>one</p><p>two</p>");
-    auto paragraphs = [this] {
-        TBrowserPageParts* parts = TBrowserPane_PageParts(fRoot);
-        if (!parts || !parts->fLayout.fEditor.fContextRoot)
-            return int32_t(0);
-        int32_t count = 0;
-        TPageEditor* editor = &parts->fLayout.fEditor;
-        TPageEditor_WalkDown(editor, editor->fContextRoot, [&](tova_pix pix) {
-            count += TPageEditor_ItemTypeID(editor, pix) == TOVA_EDITOR_TYPEID_PARAGRAPH;
-            return 0;
-        });
-        return count;
-    };
     // Small enough that the making fits well within the tank in any build.
     constexpr int32_t kStoreLimit = 64 * 1024;
     TBrowser_SetContentStoreLimit(&fBrowser, kStoreLimit);
@@ -124,13 +100,13 @@ TEST_F(BrowserPageTest, APageBeyondTheTankStopsAtTheStoreLimitAndWhatCameIsMade)
     EXPECT_TRUE(fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE);
     EXPECT_EQ(TBrowserWindow_DocumentProgressCount(fWindow), 0);
     // 12 bytes of the page's start, then lines of 44 to 47 bytes.
-    EXPECT_GE(paragraphs(), (kStoreLimit - 12) / 47) << "what came is made";
-    EXPECT_LE(paragraphs(), (kStoreLimit - 12) / 44 + 1) << "and no more";
+    EXPECT_GE(Paragraphs(), (kStoreLimit - 12) / 47) << "what came is made";
+    EXPECT_LE(Paragraphs(), (kStoreLimit - 12) / 44 + 1) << "and no more";
 
     ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, small.c_str(), nullptr, TOVA_CONTENT_BY_LOCATION, -1), 1);
     codes = RunBrowser();
     EXPECT_EQ(std::count(codes.begin(), codes.end(), TOVA_BROWSER_CMD_LOADERROR), 0);
-    EXPECT_EQ(paragraphs(), 2);
+    EXPECT_EQ(Paragraphs(), 2);
     TBrowser_SetContentStoreLimit(&fBrowser, 0);
     std::remove(big.c_str() + 7);
     std::remove(small.c_str() + 7);

@@ -280,6 +280,23 @@ TEST_F(BrowserNPStreamTest, AStreamThePlugInEndsGetsNothingMore)
         << "no more data and no destroystream after the plug-in ended it";
 }
 
+// A full-page plug-in that lets its own data go ends the document's load
+// with it: nothing else reads that document.
+TEST_F(BrowserNPStreamTest, AFullPagePlugInThatLetsItsDataGoEndsTheDocumentsLoad)
+{
+    gLog.destroyInWrite = true;
+    const char kType[] = "application/x-director";
+    const int32_t type = MIMEInfo_IDFindByX(&fBrowser.fMIMEInfo, kType, int32_t(sizeof(kType) - 1), TOVA_MIMEFIND_NAME);
+    ASSERT_GE(type, 0);
+    TContent* arriving = LoadArriving("about:arriving.dcr", type, "0123456789");
+    ASSERT_NE(arriving, nullptr);
+    (void)RunBrowser();
+    ASSERT_EQ(fRoot->fPageContent, arriving);
+    EXPECT_EQ(Of("about:arriving.dcr"), (Lines{"newstream about:arriving.dcr", "write about:arriving.dcr 5"}));
+    EXPECT_TRUE(TContent_IsAbort(arriving)) << "its end never came, and is not waited for";
+    EXPECT_EQ(TBrowserWindow_DocumentProgressCount(fWindow), 0);
+}
+
 // A stream is closed only once its instance lets go of it; closed, it leaves
 // nothing in the depot. An inclusion of another kind is not closed.
 TEST_F(BrowserNPStreamTest, AStreamClosesOnlyWithoutItsInstanceAndThenGoesWhole)

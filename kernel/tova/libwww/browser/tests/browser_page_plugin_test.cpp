@@ -190,6 +190,31 @@ TEST_F(BrowserPageTest, AContentOnlyAPlugInShowsIsFedToItInAPageMadeForIt)
     fRoot->fOptionWords[2] = 0;
 }
 
+// A document a plug-in shows over the whole view gets its plug-in as soon as
+// its response starts, and the plug-in is fed what arrives as it arrives.
+TEST_F(BrowserPageTest, AFullPagePlugInIsMadeWhenItsDocumentStartsArriving)
+{
+    RecordingPlugin plugin;
+    ASSERT_TRUE(plugin.Register(&fBrowser));
+    TContent* arriving = LoadArriving("about:arriving.pdf", kMIME_Pdf, "%PDF-1.4 the start");
+    ASSERT_NE(arriving, nullptr);
+    (void)RunBrowser();
+    EXPECT_EQ(fRoot->fPageContent, arriving);
+    EXPECT_EQ(plugin.fInstances, 1) << "made before the document's end";
+    EXPECT_EQ(TovaDebugText().find("Try to free invalid memory"), std::string::npos);
+    ASSERT_EQ(plugin.fStreams.size(), 1u);
+    EXPECT_EQ(plugin.fStreams[0].fData, "%PDF-1.4 the start");
+    EXPECT_TRUE(plugin.fStreams[0].fEnds.empty());
+    const char more[] = " and the rest";
+    ASSERT_TRUE(TContent_WriteData(arriving, more, int32_t(sizeof(more) - 1)));
+    TContent_EndWrite(arriving);
+    (void)RunBrowser();
+    EXPECT_EQ(plugin.fInstances, 1);
+    ASSERT_EQ(plugin.fStreams.size(), 1u);
+    EXPECT_EQ(plugin.fStreams[0].fData, "%PDF-1.4 the start and the rest");
+    EXPECT_EQ(plugin.fStreams[0].fEnds, std::vector<int32_t>{TOVA_NPREASON_DONE});
+}
+
 // The host's answer about an embed's data decides what reaches its plug-in:
 // a refused or failed data is never opened for it, and its stream marks why.
 TEST_F(BrowserPageTest, TheHostsAnswerAboutAnEmbedsDataReachesItsPlugIn)

@@ -214,6 +214,34 @@ protected:
     }
     // The host: every command answered as the reply's defaults say (a load
     // allowed), the browser stepped until it rests; the codes in order.
+    // The paragraphs laid out in the root pane's page.
+    int32_t Paragraphs()
+    {
+        int32_t count = 0;
+        TBrowserPageParts* parts = TBrowserPane_PageParts(fRoot);
+        if (!parts || !parts->fLayout.fEditor.fContextRoot)
+            return count;
+        TPageEditor* editor = &parts->fLayout.fEditor;
+        TPageEditor_WalkDown(editor, editor->fContextRoot, [&](tova_pix pix) {
+            count += TPageEditor_ItemTypeID(editor, pix) == TOVA_EDITOR_TYPEID_PARAGRAPH;
+            return 0;
+        });
+        return count;
+    }
+    // A document whose start has come and whose end has not, as the root
+    // pane's next content, in `charset` (-1: as its bytes tell); nil when it
+    // could not be made.
+    TContent* LoadArriving(const char* address, int32_t type, const char* start, int32_t charset = -1)
+    {
+        const TFixedString url = FixedString_NewCS(address);
+        const TString text = String_NewCS(start);
+        const bool loaded = url && text && TBrowserPane_LoadString(fRoot, url, type, text, charset, 0);
+        if (url)
+            (void)TFixedString_Delete(url);
+        if (text)
+            tova_std_vhandle_free(text);
+        return loaded ? TBrowserPane_NextContent(fRoot) : nullptr;
+    }
     std::vector<int32_t> RunBrowser()
     {
         std::vector<int32_t> codes;

@@ -27,6 +27,61 @@ TEST_F(BrowserPageTest, AMarkupContentIsParsedMadeAndLaidOut)
     EXPECT_GT(page_host::gMeasuredBytes, 0);
 }
 
+// A page shown while its document arrives is made as far as the data goes
+// and then asks for no step until more of it comes: the host's loop sleeps.
+// Also when each step of the making goes one item at a time.
+TEST_F(BrowserPageTest, APageWaitingForItsDocumentsDataAsksForNoStep)
+{
+    int32_t& slice = fBrowser.fPageClasses->fTimeSlice;
+    const int32_t kept = slice;
+    for (const int32_t ms : {kept, 0}) {
+        SCOPED_TRACE(ms);
+        slice = ms;
+        // In a character set given: one told by the bytes waits for more of them.
+        TContent* arriving = LoadArriving("about:arriving", TOVA_MIMEID_TEXT_HTML,
+                                          "<html><body><p>first</p><p>second", TOVA_CHARSET_SHIFT_JIS);
+        ASSERT_NE(arriving, nullptr);
+        auto rested = [this] {
+            for (int32_t step = 0; step < 400; ++step)
+                if (TBrowser_WindowProgress(&fBrowser, fWindow) != 0)
+                    return true;
+            return false;
+        };
+        ASSERT_TRUE(rested()) << "the page asks for steps while it waits for data";
+        ASSERT_EQ(fRoot->fPageContent, arriving);
+        EXPECT_FALSE(fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE);
+        EXPECT_GE(Paragraphs(), 1) << "what came is shown";
+        const char more[] = "</p><p>third</p><p>fourth</p>";
+        ASSERT_TRUE(TContent_WriteData(arriving, more, int32_t(sizeof(more) - 1)));
+        ASSERT_TRUE(rested());
+        EXPECT_EQ(Paragraphs(), 4) << "the data that came is made before the pane rests again";
+        TContent_EndWrite(arriving);
+        RunWindow();
+        EXPECT_TRUE(fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE);
+        EXPECT_EQ(Paragraphs(), 4);
+    }
+    slice = kept;
+}
+
+// A text whose character set its bytes are to tell waits for them without
+// asking for steps, and is shown whole once it has come: its wait was no failure.
+TEST_F(BrowserPageTest, ATextWaitingForTheBytesThatTellItsCharacterSetRests)
+{
+    TContent* arriving = LoadArriving("about:arriving.txt", TOVA_MIMEID_TEXT_PLAIN, "the start");
+    ASSERT_NE(arriving, nullptr);
+    bool rested = false;
+    for (int32_t step = 0; step < 200 && !rested; ++step)
+        rested = TBrowser_WindowProgress(&fBrowser, fWindow) != 0;
+    EXPECT_TRUE(rested);
+    ASSERT_EQ(fRoot->fPageContent, arriving);
+    const char more[] = " and the end";
+    ASSERT_TRUE(TContent_WriteData(arriving, more, int32_t(sizeof(more) - 1)));
+    TContent_EndWrite(arriving);
+    const std::vector<int32_t> codes = RunBrowser();
+    EXPECT_TRUE(fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE);
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), TOVA_BROWSER_CMD_LOADERROR), 0);
+}
+
 // A shown page is a visit of the window class's store, with the title it gets;
 // showing it again moves it to the front.
 TEST_F(BrowserPageTest, AShownPageIsRecordedAsAVisitWithItsTitle)

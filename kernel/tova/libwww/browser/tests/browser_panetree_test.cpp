@@ -5,6 +5,7 @@
 
 #include "tova/libinet/content/tova_content.h"
 #include "tova/libinet/content/tova_contentload.h"
+#include "tova/libinet/content/tova_mime.h"
 #include "tova/libinet/tova_urlstring.h"
 #include "tova/libtova/string/tova_fixedstring.h"
 #include "tova/libtova/string/tova_string.h"
@@ -166,6 +167,42 @@ TEST_F(PaneTreeTest, SecurityStatesAreToldOnceEachAndNotAfterTheContentEnded)
     TBrowserPane_ReportSecurity(fRoot, tova_false, tova_false);
     TBrowserPane_ReportSecurity(fRoot, tova_false, tova_true);
     EXPECT_TRUE(take().empty());
+}
+
+// A pane shows a document as it arrives: the switch waits for the
+// response's data and type only, which are the load's, not the content's.
+TEST_F(PaneTreeTest, TheSwitchWaitsForTheResponsesDataAndTypeNotItsEnd)
+{
+    TFixedString url = FixedString_NewCS("about:blank");
+    ASSERT_TRUE(url);
+    TContent* content = nullptr;
+    ASSERT_EQ(Content_NewForWriting(nullptr, url, TOVA_MIMEID_TEXT_HTML, -1, 0, &content), TOVA_E_OK);
+    (void)TFixedString_Delete(url);
+    TBrowserPane_SetContent(fRoot, content);
+    TContentSpec* spec = TContent_Spec(content);
+    const uint32_t kept = spec->fFlag;
+    struct Row {
+        uint32_t bits;
+        int32_t answer;
+    } const rows[] = {{0, 0},
+                      {TOVA_CONTENTSPEC_FLAG_DATA, 0},
+                      {TOVA_CONTENTSPEC_FLAG_TYPE, 0},
+                      {TOVA_CONTENTSPEC_FLAG_DATA | TOVA_CONTENTSPEC_FLAG_TYPE, 2}};
+    for (const Row& row : rows) {
+        spec->fFlag = (kept & ~uint32_t(TOVA_CONTENTSPEC_FLAG_DATA | TOVA_CONTENTSPEC_FLAG_TYPE)) | row.bits;
+        content->fFlag = row.answer ? 0 : 0x18u;  // the content's own word tells nothing of the response
+        EXPECT_EQ(TBrowserPane_CheckNext(fRoot), row.answer) << row.bits;
+    }
+    spec->fFlag = kept;
+    content->fFlag = 0;
+    const char text[] = "<p>first";
+    ASSERT_TRUE(TContent_WriteData(content, text, int32_t(std::strlen(text))));
+    RunWindow();
+    EXPECT_EQ(fRoot->fPageContent, content) << "shown before its end";
+    EXPECT_FALSE(TContent_CheckDone(content));
+    TContent_EndWrite(content);
+    RunWindow();
+    TakeCodes();
 }
 
 TEST_F(PaneTreeTest, UnloadHandlersInTwoFramesRunBeforeTheSwitch)

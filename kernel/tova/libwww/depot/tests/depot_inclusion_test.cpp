@@ -380,6 +380,7 @@ TEST_F(DepotInclusionTest, EverySubResourceIsReadyUnlessOneIsOnItsWayAndAStopGiv
         bool fStopped;
         int32_t fAll;     // answer without skipping deferred loads
         int32_t fSkipped; // with
+        bool fMediaDocument = false;  // a page made for a document a plug-in shows
     } const rows[] = {
         {"a script on its way", TOVA_PAGEINCL_TYPE_SCRIPT, false, false, false, TOVA_E_WOULDBLOCK, TOVA_E_WOULDBLOCK},
         {"a script in", TOVA_PAGEINCL_TYPE_SCRIPT, true, false, false, 0, 0},
@@ -387,6 +388,11 @@ TEST_F(DepotInclusionTest, EverySubResourceIsReadyUnlessOneIsOnItsWayAndAStopGiv
         {"a script in, stopped", TOVA_PAGEINCL_TYPE_SCRIPT, true, false, true, 0, 0},
         {"a picture on its way", TOVA_PAGEINCL_TYPE_IMAGE, false, false, false, 0, 0},
         {"a load waiting for the host", TOVA_PAGEINCL_TYPE_SCRIPT, false, true, false, TOVA_E_WOULDBLOCK, 0},
+        {"a plug-in's stream on its way", TOVA_PAGEINCL_TYPE_NPSTREAM, false, false, false, TOVA_E_WOULDBLOCK,
+         TOVA_E_WOULDBLOCK},
+        {"the document the page was made for, on its way", TOVA_PAGEINCL_TYPE_NPSTREAM, false, false, false, 0, 0, true},
+        {"a script of such a page on its way", TOVA_PAGEINCL_TYPE_SCRIPT, false, false, false, TOVA_E_WOULDBLOCK,
+         TOVA_E_WOULDBLOCK, true},
     };
     int32_t n = 0;
     for (const Row& row : rows) {
@@ -396,6 +402,8 @@ TEST_F(DepotInclusionTest, EverySubResourceIsReadyUnlessOneIsOnItsWayAndAStopGiv
             SetDocURL("http://example.test/page.html");
         }
         fPane->fPage.fLoadOptions = row.fQueued ? TBrowser_InclusionQueryBit(row.fType) : 0;
+        if (row.fMediaDocument)
+            fDepot.fFlag |= TOVA_DEPOT_MEDIA_DOCUMENT;
         EXPECT_EQ(TPageDepot_AllInclusionsReady(&fDepot, tova_false), 0) << "nothing asked for yet";
         const std::string url = "http://example.test/r" + std::to_string(n++);
         TContentRequest request;

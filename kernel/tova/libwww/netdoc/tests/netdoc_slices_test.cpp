@@ -391,16 +391,29 @@ TEST_F(NetDocTest, StartingUnderFailingAllocationsLeavesNothingBehind)
         [&] { EXPECT_EQ(fHolder.fCurrent, nullptr); });
 }
 
+// The chain is done when every document is, has more to do when one has, and
+// waits for data when one waits and none has more to do. A parser's wait is
+// no state of its document: it ends with the data.
 TEST_F(NetDocTest, FurtherDocumentsChainBehindAndTheHolderAndsTheirStates)
 {
     Start();
     fParser.fProgressState = TOVA_NETDOC_STATE_DONE;
     EXPECT_EQ(Slice(), TOVA_NETDOC_STATE_DONE);
-    TNetDoc* second = Start();
+    TNetDoc* second = Start(TOVA_MIMEID_TEXT_HTML, "<p>page", false);
     EXPECT_EQ(fHolder.fFirst.fNext, second);
     EXPECT_EQ(second, &fRecords[0]);
-    fParser.fProgressState = TOVA_NETDOC_STATE_WAITING;
-    EXPECT_EQ(Slice(), TOVA_NETDOC_STATE_DONE & TOVA_NETDOC_STATE_WAITING);
+    struct Row {
+        uint32_t fParsed;  // the second document's parser
+        uint32_t fChain;
+    } const rows[] = {{TOVA_NETDOC_STATE_WAITING, TOVA_NETDOC_STATE_WAITING},
+                      {TOVA_NETDOC_STATE_MORE, TOVA_NETDOC_STATE_MORE},
+                      {TOVA_NETDOC_STATE_WAITING, TOVA_NETDOC_STATE_WAITING},
+                      {TOVA_NETDOC_STATE_DONE, TOVA_NETDOC_STATE_DONE}};
+    for (const Row& row : rows) {
+        fParser.fProgressState = row.fParsed;
+        EXPECT_EQ(Slice(), row.fChain) << row.fParsed;
+    }
+    EXPECT_EQ(TNetDoc_State(second), TOVA_NETDOC_STATE_DONE) << "not failed: the waits were not kept";
 }
 
 // A rewound chain's first document is told how its parser is to read the

@@ -524,11 +524,16 @@ void PDFUtil_NotifyNoBlockProc(void* viewer, int32_t offset)
     } else if (!TScatterContent_IsRequested(store, offset)) {
         int32_t start = offset & ~(TOVA_PDFUTIL_BLOCK - 1);
         int32_t length = INT_MAX;
+        // The glue may read what it does not hold while it answers: this call
+        // asks for the bytes, its nested ones would ask for the same again.
+        const uint32_t suspended = self->fFlag & TOVA_PDFUTIL_NOBLOCK_SUSPENDED;
+        self->fFlag |= TOVA_PDFUTIL_NOBLOCK_SUSPENDED;
         const int32_t xref = TDocJoin_XRefOffset(self->fHandle);
         if (xref == -1 || offset < xref) {
             const int32_t first = TDocJoin_FirstPageSize(self->fHandle);
             length = offset < first ? RoundUp(first) - start : TPDFUtil_PageRangeRemainder(self, start);
         }
+        self->fFlag = (self->fFlag & ~uint32_t(TOVA_PDFUTIL_NOBLOCK_SUSPENDED)) | suspended;
         if (TScatterContent_FindBlock(store, start)) {
             start = offset;
             length = TOVA_PDFUTIL_BLOCK - offset % TOVA_PDFUTIL_BLOCK;

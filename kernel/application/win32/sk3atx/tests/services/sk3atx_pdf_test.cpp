@@ -9,6 +9,9 @@
 #include "tova/libinet/tova_inet_scheme.h"
 #include "tova/libwww/browser/tova_browser.h"
 #include "tova/noredist/pdf/nppdf/tova_pdf_brek.h"
+#include "tova/noredist/pdf/nppdf/tova_pdf_transfer.h"
+#include "tova/noredist/pdf/nppdf/tova_scatter_content.h"
+#include "tova/libtova/string/tova_fixedstring.h"
 #include "tova/noredist/pdf/nppdf/tova_pdfutil.h"
 
 #include <unistd.h>
@@ -256,7 +259,7 @@ protected:
     void SetUp() override
     {
         PDFTest::SetUp();
-        const int fd = mkstemp(fPath);
+        const int fd = mkstemps(fPath, 4);
         ASSERT_GE(fd, 0);
         const std::string pdf = ThreePages();
         ASSERT_EQ(write(fd, pdf.data(), pdf.size()), static_cast<ssize_t>(pdf.size()));
@@ -292,7 +295,7 @@ protected:
         unlink(fPath);
         PDFTest::TearDown();
     }
-    char fPath[32] = "/tmp/sk3atx_live_XXXXXX";
+    char fPath[40] = "/tmp/sk3atx_live_XXXXXX.pdf";
     TPDFUtil* fLive = nullptr;
     TBrowser* fBrowser = nullptr;
     void* fKept = nullptr;
@@ -471,22 +474,137 @@ TEST_F(LivePDFTest, BookmarksAndMarksAreTheShownViewersOwn)
 
 }  // namespace
 
-// What only the host's record answers is no PDF while the shown viewer
-// holds the document (the properties sheet asked for the path and crashed).
-TEST_F(LivePDFTest, WithoutTheHostsRecordItsServicesAnswerNoPDF)
+std::string FileText(const std::string& path)
+{
+    std::string text;
+    if (FILE* file = std::fopen(path.c_str(), "rb")) {
+        char buffer[4096];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+            text.append(buffer, n);
+        std::fclose(file);
+    }
+    return text;
+}
+
+// The file services take the shown viewer's document without the host's
+// record (reading a record not there crashed the properties sheet): its
+// path, its marking and size, and a save beside it.
+TEST_F(LivePDFTest, TheFileServicesTakeTheShownViewersDocument)
 {
     OperatorGlue_SetPDFViewer(nullptr);
-    EXPECT_EQ(PDF_IsLoaded(), 0);
+    const std::string pdf = FileText(fPath);
+    const std::string ddf = std::string(fPath, std::strlen(fPath) - 4) + ".ddf";
+    const int32_t marking = int32_t(sizeof(kPDFMarking_Text) - 1);
     TAbiVariant path{};
-    EXPECT_EQ(PDF_GetDocumentFilePath(&path), 30);
+    ASSERT_EQ(PDF_GetDocumentFilePath(&path), 0);
+    EXPECT_EQ(VariantText(path), fPath);
     int32_t value = -1;
-    EXPECT_EQ(PDF_GetRedistributionFlag(&value), 30);
+    ASSERT_EQ(PDF_GetRedistributionFlag(&value), 0);
+    EXPECT_EQ(value, 1) << "the file is not marked";
+    ASSERT_EQ(PDF_CalcFileSize(0, &value), 0);
+    EXPECT_EQ(value, int32_t(pdf.size()));
+    ASSERT_EQ(PDF_SetRedistributionFlag(0), 0);
+    ASSERT_EQ(PDF_IsDataDirty(&value), 0);
+    EXPECT_EQ(value, 3);
+    ASSERT_EQ(PDF_CalcFileSize(1, &value), 0);
+    EXPECT_EQ(value, int32_t(pdf.size()) + marking) << "the size it will have marked";
+    EXPECT_EQ(PDF_CalcChecksum(0, &value), 30) << "no checksum is made";
+    ASSERT_EQ(PDF_AppendBookmarkWithTitle("a & b <c>"), 0);
+    EXPECT_EQ(PDF_SaveData(3), 27) << "the file the viewer reads takes no marking";
+    EXPECT_EQ(FileText(fPath), pdf);
+    EXPECT_TRUE(FileText(ddf).empty()) << "a failed save writes nothing";
+    ASSERT_EQ(PDF_SaveData(2), 0);
+    const std::string saved = FileText(ddf);
+    EXPECT_NE(saved.find("a &amp; b &lt;c&gt;"), std::string::npos) << saved;
+    ASSERT_EQ(PDF_IsDataDirty(&value), 0);
+    EXPECT_EQ(value, 0);
+    ASSERT_EQ(PDF_GetRedistributionFlag(&value), 0);
+    EXPECT_EQ(value, 0) << "kept for the next save";
+    (void)PDF_SetPDFMode(0);
+    EXPECT_EQ(PDF_SaveData(3), 31);
+    EXPECT_EQ(PDF_CalcFileSize(1, &value), 31);
+    (void)PDF_SetPDFMode(1);
+    unlink(ddf.c_str());
+
+    // A document from elsewhere has no file: its marking is read from what
+    // arrived of it, and it cannot be saved.
+    TScatterContent_SetURL(fLive->fScatterContent, FixedString_NewCS("http://example.test/a.pdf"));
+    fLive->fModeFlag &= ~uint32_t(TOVA_PDFUTIL_MODEFLAG_FILE_CONTENT | TOVA_PDFUTIL_MODEFLAG_LOCAL_FILE);
+    (void)PDF_Reset();
+    EXPECT_EQ(PDF_GetDocumentFilePath(&path), 30);
+    ASSERT_EQ(PDF_GetRedistributionFlag(&value), 0);
+    EXPECT_EQ(value, 1) << "the bytes it holds were read before the marking";
+    EXPECT_EQ(PDF_SaveData(0), 27);
     EXPECT_EQ(PDF_CalcChecksum(0, &value), 30);
-    EXPECT_EQ(PDF_CalcFileSize(0, &value), 30);
-    EXPECT_EQ(PDF_SaveData(0), 30);
-    EXPECT_EQ(PDF_IsDataDirty(&value), 0) << "the glue's own flags";
     EXPECT_EQ(PDF_GetPagesNum(&value), 0);
     EXPECT_EQ(value, 3);
+}
+
+// A document from elsewhere is marked when the first 1024 bytes the viewer
+// holds of it say so; until they have come it is not known, and asked again.
+TEST_F(LivePDFTest, TheMarkingOfADocumentFromElsewhereIsReadFromItsStart)
+{
+    OperatorGlue_SetPDFViewer(nullptr);
+    const int32_t marking = int32_t(sizeof(kPDFMarking_Text) - 1);
+    TScatterContent* const kept = fLive->fScatterContent;
+    const uint32_t modes = fLive->fModeFlag;
+    fLive->fModeFlag &= ~uint32_t(TOVA_PDFUTIL_MODEFLAG_FILE_CONTENT | TOVA_PDFUTIL_MODEFLAG_LOCAL_FILE);
+    struct Row {
+        const char* fWhat;
+        int32_t fLength;  // of the document
+        int32_t fHeld;    // bytes held from its start, in one block (negative: see below)
+        int32_t fMarkAt;  // -1 none
+        int32_t fFlag;
+        int32_t fSize;  // as it is; -1: not known (27)
+    } const rows[] = {
+        {"nothing held", 2000, 0, -1, 1, -1},
+        {"marked start", 2000, 1024, 100, 0, 2000},
+        {"plain start", 2000, 1024, -1, 1, 2000},
+        {"a start not all come", 2000, 500, 100, 1, -1},
+        {"a short document whole", 300, 300, 10, 0, 300},
+        {"a mark past the first 1024 bytes", 2000, 1200, 1000, 1, 2000},
+        {"a start in two blocks", 2000, -600, 700, 0, 2000},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fWhat);
+        TScatterContent* store = TScatterContent_New(nullptr, nullptr);
+        ASSERT_NE(store, nullptr);
+        TScatterContent_SetURL(store, FixedString_NewCS("http://example.test/a.pdf"));
+        TScatterContent_SetContentLength(store, row.fLength);
+        std::string bytes = "%PDF-1.4\n" + std::string(size_t(row.fLength), 'x');
+        bytes.resize(size_t(row.fLength));
+        if (row.fMarkAt >= 0)
+            bytes.replace(size_t(row.fMarkAt), size_t(marking), kPDFMarking_Text);
+        if (row.fHeld > 0) {
+            ASSERT_NE(TScatterContent_AddBlock(store, 0, row.fHeld, bytes.data(), 0), tova_pix_nil);
+        } else if (row.fHeld < 0) {  // in two blocks, the first of -fHeld bytes
+            ASSERT_NE(TScatterContent_AddBlock(store, 0, -row.fHeld, bytes.data(), 0), tova_pix_nil);
+            ASSERT_NE(TScatterContent_AddBlock(store, -row.fHeld, row.fLength + row.fHeld, bytes.data() - row.fHeld, 0),
+                      tova_pix_nil);
+        }
+        fLive->fScatterContent = store;
+        (void)PDF_Reset();
+        int32_t flag = -1;
+        ASSERT_EQ(PDF_GetRedistributionFlag(&flag), 0);
+        EXPECT_EQ(flag, row.fFlag);
+        int32_t size = -1;
+        EXPECT_EQ(PDF_CalcFileSize(0, &size), row.fSize < 0 ? 27 : 0);
+        if (row.fSize >= 0) {
+            EXPECT_EQ(size, row.fSize);
+            ASSERT_EQ(PDF_SetRedistributionFlag(row.fFlag ? 0 : 1), 0);
+            ASSERT_EQ(PDF_CalcFileSize(1, &size), 0);
+            EXPECT_EQ(size, row.fSize + (row.fFlag ? marking : -marking)) << "the size with the other marking";
+        }
+        if (row.fHeld == 500) {
+            ASSERT_NE(TScatterContent_AddBlock(store, 500, 1500, bytes.data() + 500, 0), tova_pix_nil);
+            ASSERT_EQ(PDF_GetRedistributionFlag(&flag), 0);
+            EXPECT_EQ(flag, 0) << "asked again once all of its start has come";
+        }
+        fLive->fScatterContent = kept;
+        TScatterContent_Delete(store);
+    }
+    fLive->fModeFlag = modes;
+    (void)PDF_Reset();
 }
 
 // The splash the host asks for shows over the next viewer made; the
