@@ -360,7 +360,7 @@ struct Collection {
     int32_t fInterface;
 };
 constexpr Collection kCollections[] = {
-    {"all", 0x0100 + 10, nullptr, TOVA_DOM_TRAVERSE_MODE_TAG, TOVA_DOM1_IF_HTMLCOLLECTION},
+    {"all", TOVA_DOM1_ATTR_TOKEN_ALL, nullptr, TOVA_DOM_TRAVERSE_MODE_TAG, TOVA_DOM1_IF_HTMLCOLLECTION},
     {"anchors", TOVA_TOKEN_DOM1A_anchors, "a", TOVA_DOM_TRAVERSE_MODE_TAG, TOVA_DOM1_IF_HTMLCOLLECTION},
     {"applets", TOVA_TOKEN_DOM1A_applets, "applet", TOVA_DOM_TRAVERSE_MODE_TAG, TOVA_DOM1_IF_HTMLCOLLECTION},
     {"areas", 0x0100 + 15, "area", TOVA_DOM_TRAVERSE_MODE_TAG, TOVA_DOM1_IF_HTMLCOLLECTION},

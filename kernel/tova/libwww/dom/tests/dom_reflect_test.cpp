@@ -148,6 +148,10 @@ TEST_F(DOMReflectTest, CollectionsAreLiveAndKept)
         {"document.getElementById('t').tBodies.length + ',' + document.getElementById('h').children.length",
          "1,2"},
         {"typeof document.getElementById('h').images", "undefined"},
+        // The document's `all` is its live list of elements, though a test of it finds nothing.
+        {"var all = document.all; var k = all.length; document.body.appendChild(document.createElement('b'));"
+         "[typeof all, all === document.all, all[0].tagName, all.length - k, all['h'].tagName].join()",
+         "undefined,true,HTML,1,DIV"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.fSource);
