@@ -460,6 +460,7 @@ constexpr Bits kOnStart = Only({297});
 constexpr Bits kOnLongDesc = Only({314, 329, 330});
 constexpr Bits kOnUseMap = Only({290, 314, 315});
 constexpr Bits kOnHash = Only({313});
+constexpr Bits kOfText = Only({280, 285, 289, 321});
 
 // Records in the tokens of the level-1 vocabulary.
 const TDOMAttrRecord kRecords[] = {
@@ -575,6 +576,12 @@ const TDOMAttrRecord kRecords[] = {
     {"alinkColor", 0x09, kOfDocumentColours.data(), 9},
     {"linkColor", 0x09, kOfDocumentColours.data(), 103},
     {"vlinkColor", 0x09, kOfDocumentColours.data(), 215},
+    // Markup and text.
+    {"innerHTML", 0x09, kOfHTMLElements.data(), 93},
+    {"innerText", 0x09, kOfHTMLElements.data(), 94},
+    {"outerHTML", 0x09, kOfHTMLElements.data(), 154},
+    {"outerText", 0x09, kOfHTMLElements.data(), 155},
+    {"text", 0x0c, kOfText.data(), 205},
 };
 
 int32_t DOM1_MixAttr_DOMString_href(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t interface_id,
@@ -621,6 +628,8 @@ const TDOMAttrHandler kFamilies[] = {
     DOM1_RWAttr_DOMString_cnAttr, DOM1_RWAttr_DOMString_cnAttr, DOM1_RWAttr_DOMString_cnAttr,
     DOM1_RWAttr_DOMString_cnAttr, DOM1_RWAttr_DOMString_long_attr, DOM1_RWAttr_DOMString_long_unsignedlong_attr,
     DOM1_RWAttr_DOMString_attr, DOM1_RWAttr_DOMString_attr, DOM1_RWAttr_DOMString_attr, DOM1_RWAttr_DOMString_attr,
+    DOM1_RWAttr_DOMString_HTML, DOM1_RWAttr_DOMString_HTML, DOM1_RWAttr_DOMString_HTML, DOM1_RWAttr_DOMString_HTML,
+    DOM1_MixAttr_DOMString_text,
 };
 static_assert(std::size(kFamilies) == std::size(kRecords));
 
