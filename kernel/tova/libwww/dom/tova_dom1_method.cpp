@@ -10,6 +10,7 @@
 #include "script/tjs_string.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/dom/tova_dom_attr.h"
+#include "tova/libwww/dom/tova_dom1_geometry.h"
 #include "tova/libwww/dom/tova_dom1_node.h"
 #include "tova/libwww/dom/tova_dom0_module.h"
 #include "tova/libwww/dom/tova_dom1_nodeattr.h"
@@ -653,6 +654,8 @@ const TDOMMethodRecord kMethods[] = {
     {"deleteTHead", 71, kOfTable.data(), 0},
     {"getAdjacentText", 72, kOfHTMLElementOnly.data(), 1},
     {"replaceAdjacentText", 73, kOfHTMLElementOnly.data(), 2},
+    // Where an element is laid out (tova_dom1_geometry.h).
+    {"getBoxObjectFor", 74, kOfDocument.data(), 1},
 };
 const TJSNative kRoutines[] = {
     DOM1_appendChild,   DOM1_appendData,    DOM1_cloneNode,      DOM1_contains,
@@ -675,7 +678,7 @@ const TJSNative kRoutines[] = {
     DOM1_setNamedItem, DOM1_setNamedItem, DOM1_toString, DOM1_toString,
     Clear, Stub<kCreateCaption>, Stub<kCreateTFoot>, Stub<kCreateTHead>, Stub<kDeleteCaption>,
     Stub<kDeleteCell>, Stub<kDeleteRow>, Stub<kDeleteTFoot>, Stub<kDeleteTHead>, Stub<kGetAdjacentText>,
-    Stub<kReplaceAdjacentText>,
+    Stub<kReplaceAdjacentText>, DOM1_getBoxObjectFor,
 };
 static_assert(std::size(kMethods) == std::size(kRoutines));
 

@@ -20,6 +20,7 @@
 #include "tova/libwww/browser/tova_browser_window.h"
 #include "tova/libwww/browser/tova_dombind.h"
 #include "tova/libwww/depot/tova_depot_event.h"
+#include "tova/libwww/dom/tova_dom1_geometry.h"
 #include "tova/libwww/dom/tova_dom_access.h"
 #include "tova/libwww/dom/tova_dom_attr.h"
 #include "tova/libwww/dom/tova_dom_attrval.h"
@@ -524,6 +525,8 @@ int32_t DOM1_ROAttr_Element(TJSThread* thr, TDOMBind* bind, TJSObject obj, int32
         TJSValue_SetObject(v, thr->fClass, owner);
         return 1;
     }
+    if (record->fToken == TOVA_DOM1A_offsetParent)
+        return TDOM1_OffsetParent(thr, obj, v);
     if (record->fToken != TOVA_DOM1A_documentElement && record->fToken != TOVA_DOM1A_activeElement)
         return NotServed(bind, interface_id, record);
     Node node;

@@ -38,6 +38,7 @@ enum : int32_t {
     TOVA_DOM1A_nodeType = 123,
     TOVA_DOM1A_nodeValue = 124,
     TOVA_DOM1A_notationName = 125,
+    TOVA_DOM1A_offsetParent = 130,
     TOVA_DOM1A_ownerDocument = 156,
     TOVA_DOM1A_ownerElement = 157,
     TOVA_DOM1A_parentElement = 158,

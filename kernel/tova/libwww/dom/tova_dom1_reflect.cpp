@@ -2,6 +2,7 @@
 // the element's content attributes.
 #include "tova/libwww/dom/tova_dom1_reflect.h"
 
+#include "tova/libwww/dom/tova_dom1_geometry.h"
 #include "tova/libwww/dom/tova_dom1_nodeattr.h"
 
 #include <array>
@@ -582,6 +583,18 @@ const TDOMAttrRecord kRecords[] = {
     {"outerHTML", 0x09, kOfHTMLElements.data(), 154},
     {"outerText", 0x09, kOfHTMLElements.data(), 155},
     {"text", 0x0c, kOfText.data(), 205},
+    // Layout geometry.
+    {"clientHeight", 0x11, kOfHTMLElements.data(), 37},
+    {"clientWidth", 0x11, kOfHTMLElements.data(), 38},
+    {"offsetHeight", 0x12, kOfHTMLElements.data(), 128},
+    {"offsetLeft", 0x12, kOfHTMLElements.data(), 129},
+    {"offsetParent", TOVA_DOM_ATTR_READONLY, kOfHTMLElements.data(), TOVA_DOM1A_offsetParent},
+    {"offsetTop", 0x12, kOfHTMLElements.data(), 131},
+    {"offsetWidth", 0x12, kOfHTMLElements.data(), 132},
+    {"scrollHeight", 0x12, kOfHTMLElements.data(), 179},
+    {"scrollLeft", 0x11, kOfHTMLElements.data(), 180},
+    {"scrollTop", 0x11, kOfHTMLElements.data(), 181},
+    {"scrollWidth", 0x12, kOfHTMLElements.data(), 182},
 };
 
 int32_t DOM1_MixAttr_DOMString_href(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t interface_id,
@@ -630,6 +643,9 @@ const TDOMAttrHandler kFamilies[] = {
     DOM1_RWAttr_DOMString_attr, DOM1_RWAttr_DOMString_attr, DOM1_RWAttr_DOMString_attr, DOM1_RWAttr_DOMString_attr,
     DOM1_RWAttr_DOMString_HTML, DOM1_RWAttr_DOMString_HTML, DOM1_RWAttr_DOMString_HTML, DOM1_RWAttr_DOMString_HTML,
     DOM1_MixAttr_DOMString_text,
+    DOM1_RWAttr_long_IE, DOM1_RWAttr_long_IE, DOM1_ROAttr_long_offset, DOM1_ROAttr_long_offset, DOM1_ROAttr_Element,
+    DOM1_ROAttr_long_offset, DOM1_ROAttr_long_offset, DOM1_ROAttr_long_offset, DOM1_RWAttr_long_offset,
+    DOM1_RWAttr_long_offset, DOM1_ROAttr_long_offset,
 };
 static_assert(std::size(kFamilies) == std::size(kRecords));
 
