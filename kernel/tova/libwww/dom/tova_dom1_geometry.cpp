@@ -51,14 +51,20 @@ Found Wait(TJSThread* thr, TBrowserPane* pane)
 
 // The element's layout item: none (an element the layout does not show,
 // or no layout) answers 0 for every measure; one not formatted yet waits.
-Found Locate(TJSThread* thr, TJSObject obj, Laid* out)
+// The pane and layout of the object's document; false without a layout.
+bool LayoutOf(TJSThread* thr, TJSObject obj, Laid* out)
 {
     out->fWindow = TDOMObj_GetWindowPix(thr->fClass, obj);
     out->fDoc = TDOMBind_DocumentOfWindow(nullptr, out->fWindow);
-    const tova_pix item = TDOMObj_GetItem(thr->fClass, obj);
     out->fPane = out->fDoc ? TNetDoc_Pane(out->fDoc) : nullptr;
     out->fLayout = out->fPane ? TBrowserPane_PageLayout(out->fPane) : nullptr;
-    if (!out->fLayout || !item)
+    return out->fLayout != nullptr;
+}
+
+Found Locate(TJSThread* thr, TJSObject obj, Laid* out)
+{
+    const tova_pix item = TDOMObj_GetItem(thr->fClass, obj);
+    if (!LayoutOf(thr, obj, out) || !item)
         return Found::kNone;
     out->fEditor = &out->fLayout->fEditor;
     out->fElement = TPageEditor_ElementOfDocNode(out->fEditor, item);
@@ -148,8 +154,7 @@ int32_t DOM1_RWAttr_long_IE(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t in
     const bool width = std::strcmp(record->fName, "clientWidth") == 0;
     Laid laid;
     if (IsBody(interface_id)) {
-        (void)Locate(thr, obj, &laid);
-        if (!laid.fLayout)
+        if (!LayoutOf(thr, obj, &laid))
             return Zero(v);
         return Answer(v, laid, width ? laid.fLayout->fViewWidth : laid.fLayout->fViewHeight);
     }
@@ -173,8 +178,7 @@ int32_t DOM1_RWAttr_long_offset(TJSThread* thr, TDOMBind* bind, TJSObject obj, i
     if (!IsBody(interface_id))
         return Zero(v);
     Laid laid;
-    (void)Locate(thr, obj, &laid);
-    if (!laid.fLayout)
+    if (!LayoutOf(thr, obj, &laid))
         return Zero(v);
     const bool left = std::strcmp(record->fName, "scrollLeft") == 0;
     return Answer(v, laid, left ? laid.fLayout->fScrollX : laid.fLayout->fScrollY);
@@ -194,6 +198,28 @@ int32_t TDOM1_OffsetParent(TJSThread* thr, TJSObject obj, TJSValue* v)
     }
     return TDOMBind_CreateNodeObj(TDOMBindClass_OfEngine(thr->fClass), thr, laid.fWindow, node, tova_false, -1, v) ? 1
                                                                                                                    : 0;
+}
+
+int32_t TDOM1_LaidOutSize(TJSThread* thr, TJSObject obj, bool width, TJSValue* v)
+{
+    Laid laid;
+    switch (Locate(thr, obj, &laid)) {
+    case Found::kNone: return -1;
+    case Found::kWait: return 0;
+    case Found::kLaid: break;
+    }
+    TRect box{};
+    if (!Box(thr, laid, laid.fElement, 0, &box))
+        return 0;
+    return Answer(v, laid, width ? box.fWidth : box.fHeight);
+}
+
+int32_t TDOM1_DocumentSize(TJSThread* thr, TJSObject obj, bool width, TJSValue* v)
+{
+    Laid laid;
+    if (!LayoutOf(thr, obj, &laid))
+        return 0;
+    return Answer(v, laid, width ? laid.fLayout->fCanvasWidth : laid.fLayout->fCanvasHeight);
 }
 
 int32_t DOM1_getBoxObjectFor(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)

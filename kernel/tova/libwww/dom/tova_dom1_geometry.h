@@ -17,5 +17,10 @@ int32_t DOM1_RWAttr_long_offset(TJSThread* thread, TDOMBind* bind, TJSObject obj
 // The element's offsetParent into the slot (null when none): 1, or 0 when
 // the statement waits for the layout.
 int32_t TDOM1_OffsetParent(TJSThread* thread, TJSObject element, TJSValue* value);
+// An image's laid-out width or height into the slot: 1, 0 while the
+// statement waits for the layout, -1 when the element has no layout box.
+int32_t TDOM1_LaidOutSize(TJSThread* thread, TJSObject element, bool width, TJSValue* value);
+// The width or height of the pane's document: 1, or 0 without a pane.
+int32_t TDOM1_DocumentSize(TJSThread* thread, TJSObject document, bool width, TJSValue* value);
 // document.getBoxObjectFor(element).
 int32_t DOM1_getBoxObjectFor(TJSThread* thread, TJSValue* self, TJSObject function, TJSRegArray* regs);

@@ -327,10 +327,12 @@ int32_t WidthOrHeight(TJSThread* thr, TJSObject obj, int32_t interface_id, TJSVa
     const int32_t token = width ? TOVA_HTML_ATTR_WIDTH : TOVA_HTML_ATTR_HEIGHT;
     const int32_t kind = InterfaceOf(interface_id);
     if (kind == kHTMLDocument)
-        return 0;
+        return read ? TDOM1_DocumentSize(thr, obj, width, v) : 0;
     if (kind == kImage) {
         if (!read)
             return Apply(thr, obj, {token, nullptr, Via::kInteger}, v, false);
+        if (const int32_t laid = TDOM1_LaidOutSize(thr, obj, width, v); laid >= 0)
+            return laid;
         return TDOMAttr_WidthOrHeight(thr, obj, width ? "width" : "height", width ? tova_true : tova_false, v) == 0
                    ? 1
                    : 0;

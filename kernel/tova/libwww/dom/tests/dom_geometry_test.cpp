@@ -10,7 +10,7 @@ constexpr const char* kPage =
     "<div id=p style='position:relative;margin-left:20px;padding:5px;border:3px solid;width:200px'>"
     "<span id=s>t</span><div id=c style='width:10px;height:10px'></div></div>"
     "<div id=n style='display:none'>n</div>"
-    "<table id=t><tr><td id=cell><b id=b>x</b></td></tr></table>";
+    "<table id=t><tr><td id=cell><b id=b>x</b></td></tr></table><img id=i src=i.gif width='50%' height=30>";
 
 TEST_F(DOMGeometryTest, OffsetsSizesAndParentsFollowTheLayout)
 {
@@ -44,6 +44,10 @@ TEST_F(DOMGeometryTest, OffsetsSizesAndParentsFollowTheLayout)
          " none.height].join()",
          "0,0,0,0,0,0"},
         {"try { document.getBoxObjectFor(null); 'no' } catch (e) { e.name }", "TypeError"},
+        // An image answers its laid-out size, whatever its attributes say.
+        {"var i = document.getElementById('i'); (i.width === i.offsetWidth) + ',' + (i.width > 0) + ',' + i.height",
+         "true,true,30"},
+        {"document.width", "246"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.fSource);
@@ -59,7 +63,8 @@ TEST_F(DOMGeometryTest, AMagnifiedPageAnswersInItsOwnPixels)
     fRoot->fPage.fMagFactor[0] = 512;
     Open("http://a.example/m.html", kPage);
     EXPECT_EQ(Run("var a = document.getElementById('a'); a.offsetWidth + ',' + a.offsetHeight"), "100,50");
-    EXPECT_EQ(Run("document.getElementById('p').clientWidth"), "200");
+    EXPECT_EQ(Run("document.getElementById('p').clientWidth + ',' + document.getElementById('i').height"), "200,30");
+    EXPECT_EQ(Run("document.width"), "246");
     fRoot->fPage.fMagFlags = 0;
     fRoot->fPage.fMagFactor[0] = 0;
 }
