@@ -11,6 +11,9 @@
 #include "script/tjs_string.h"
 #include "tova/libtova/coll/tova_coll_token_gen.h"
 #include "tova/libwww/browser/tova_browser_page.h"
+#include "tova/libwww/depot/tova_depot_style.h"
+#include "tova/libwww/netdoc/tova_netdoc.h"
+#include "tova/libwww/netdoc/tova_outline.h"
 #include "tova/libwww/dom/tova_dom0_method.h"
 #include "tova/libwww/dom/tova_dom1_node.h"
 #include "tova/libwww/dom/tova_dom1_nodeattr.h"
@@ -268,6 +271,36 @@ constexpr char kROUnsignedLong[] = "DOM2_ROAttr_unsignedlong";
 constexpr char kRWString[] = "DOM2_RWAttr_DOMString";
 constexpr char kRWBoolean[] = "DOM2_RWAttr_boolean";
 
+// The sheets the document's own style and link elements give: those the
+// page maker took (alternate sheets and sheets of elements gone left out).
+int32_t SheetCount(TJSThread* thr, TJSObject list)
+{
+    TBrowserPane* pane = TDOMObj_GetPane(thr->fClass, list);
+    TBrowserPageParts* parts = pane ? TBrowserPane_PageParts(pane) : nullptr;
+    TNetDoc* document = TDOMBind_DocumentOfWindow(ClassOf(thr), TDOMObj_GetWindowPix(thr->fClass, list));
+    if (!parts || !document || THTMLPageMaker_NetDoc(&parts->fPageMaker) != document)
+        return 0;
+    TPageOutline* outline = &document->fOutline;
+    int32_t count = 0;
+    for (const TPageStyleInclusion* sheet = parts->fSheets.fFirst; sheet; sheet = sheet->fNext)
+        if ((sheet->fKind & 0xF) <= 1 && sheet->fOwner &&
+            TPageOutline_IsAncestorOf(outline, TPageOutline_Root(outline), tova_pix(sheet->fOwner)))
+            ++count;
+    return count;
+}
+
+// A style-sheet list counts the document's sheets; a media list's length
+// is not offered.
+int32_t ListLength(TJSThread* thr, TDOMBind* bind, TJSObject obj, int32_t interface_id, const TDOMAttrRecord* record,
+                   TJSValue* v, int32_t mode)
+{
+    if (interface_id != TOVA_DOM2_IF_STYLESHEETLIST || mode != TOVA_DOM_MODE_READ || !v)
+        return SheetAttribute<kROUnsignedLong>(thr, bind, obj, interface_id, record, v, mode);
+    TDOMAttr_TraceFamily(thr, interface_id, record, kROUnsignedLong);
+    TJSValue_SetInt(v, SheetCount(thr, obj));
+    return 1;
+}
+
 TDOMAttrHandler SheetHandler(const char* name)
 {
     if (Same(name, "href") || Same(name, "title") || Same(name, "type"))
@@ -277,7 +310,7 @@ TDOMAttrHandler SheetHandler(const char* name)
     if (Same(name, "media") || Same(name, "parentStyleSheet"))
         return SheetAttribute<kROSimpleObj>;
     if (Same(name, "length"))
-        return SheetAttribute<kROUnsignedLong>;
+        return ListLength;
     if (Same(name, "mediaText"))
         return SheetAttribute<kRWString>;
     return SheetAttribute<kRWBoolean>;

@@ -2,6 +2,12 @@
 // written by a page's scripts.
 #include "tova/libwww/dom/tests/dom_script_page_support.h"
 
+#include <string>
+#include <vector>
+
+#include "tova/libinet/content/tova_contentrequest.h"
+#include "tova/libinet/tova_urlstring.h"
+
 namespace {
 
 using DOMReflectTest = DOMScriptPageTest;
@@ -158,6 +164,67 @@ TEST_F(DOMReflectTest, CollectionsAreLiveAndKept)
         EXPECT_EQ(Run(row.fSource), row.fResult);
         RunWindow();
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A table's parts and its rows' and cells' places; a frame's window; the
+// document's location, plug-ins and style sheets.
+TEST_F(DOMReflectTest, TablePartsPlacesAndTheDocumentsObjects)
+{
+    Open("http://a.example/t.html",
+         "<style>p { color: red }</style><link rel=stylesheet href=s.css><link rel=next href=n.html>"
+         "<table id=t><caption id=cap>c</caption><tbody><tr id=r0><td id=c0>a</td><td id=c1>"
+         "<table id=inner><tr id=ir><td id=ic>i</td></tr></table></td></tr>"
+         "<tr id=r1><th id=h>b</th></tr></tbody></table><table id=bare><tr><td>x</td></tr></table>"
+         "<iframe id=f src='about:blank'></iframe><div id=d>d</div>");
+    struct Row {
+        const char* fSource;
+        const char* fResult;
+    };
+    const Row rows[] = {
+        {"var t = document.getElementById('t'); [t.caption.id, t.tHead, t.tFoot].join()", "cap,,"},
+        {"var bare = document.getElementById('bare'); [bare.caption, bare.tHead].join() + typeof bare.tHead", ",object"},
+        {"t.tHead = document.createElement('thead'); t.caption = null; t.tHead + ',' + t.caption.id", "null,cap"},
+        // A row's cells leave out those of a table nested in a cell.
+        {"var r0 = document.getElementById('r0'); r0.cells.length + ',' + (r0.cells === r0.cells)", "2,true"},
+        {"[document.getElementById('r1').rowIndex, document.getElementById('r1').sectionRowIndex,"
+         " document.getElementById('ir').rowIndex, document.getElementById('h').cellIndex,"
+         " document.getElementById('c1').cellIndex, document.getElementById('ic').cellIndex].join()",
+         "1,1,0,0,1,0"},
+        {"var d = document.getElementById('d'); typeof d.rowIndex + typeof document.createElement('tr').rowIndex",
+         "undefinedundefined"},
+        {"var f = document.getElementById('f'); (f.contentWindow === f.contentWindow) + ',' + typeof f.contentWindow"
+         " + ',' + document.createElement('iframe').contentWindow",
+         "true,object,null"},
+        {"(document.location === window.location) + ',' + document.location.href", "true,http://a.example/t.html"},
+        {"(document.plugins === document.plugins) + ',' + typeof document.plugins", "true,object"},
+        // The style element's sheet and the linked one; the next page is none.
+        {"(document.styleSheets === document.styleSheets) + ',' + document.styleSheets.length", "true,2"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fSource);
+        EXPECT_EQ(Run(row.fSource), row.fResult);
+        RunWindow();
+    }
+}
+
+// A URL written to the document's location takes its window there.
+TEST_F(DOMReflectTest, WritingTheDocumentsLocationNavigates)
+{
+    Open("http://a.example/l.html");
+    Run("document.location = 'next.html'; 1");
+    std::vector<std::string> loads;
+    while (TBrowserCommand* command = TBrowser_CommandFetch(&fBrowser, nullptr)) {
+        if (command->fType == 0 && command->u.fLoad.fRequest.fURL) {
+            TURLStringText text(command->u.fLoad.fRequest.fURL);
+            loads.emplace_back(text.Text(), size_t(text.Length()));
+        }
+        TBrowser_CommandDrop(&fBrowser, command);
+    }
+    EXPECT_EQ(loads, std::vector<std::string>{"http://a.example/next.html"});
 }
 
 }  // namespace
