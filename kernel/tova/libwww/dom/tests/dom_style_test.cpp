@@ -129,3 +129,32 @@ TEST_F(DOMStyleTest, TheLevel2MethodsRefuseAnotherObject)
 }
 
 }  // namespace
+
+namespace {
+
+// A computed style answers what the layout made of the element's style.
+TEST_F(DOMStyleTest, AComputedStyleAnswersTheLayoutsValues)
+{
+    Open("http://a.example/c.html",
+         "<style>#m { margin: 1px 2px; color: #00ff00 } .w { padding: 3px 4px 5px }</style>"
+         "<div id=m class=w style='padding-left: 4px'>m</div><div id=e>e</div><span id=s style='margin: 7px'>s</span>");
+    struct Row {
+        const char* fSource;
+        const char* fResult;
+    };
+    const Row rows[] = {
+        {"var m = document.getElementById('m').currentStyle; m.margin + '|' + m.marginLeft", "1px 2px|2px"},
+        {"m.padding + '|' + document.getElementById('e').currentStyle.margin", "3px 4px 5px|0px"},
+        {"document.getElementById('s').currentStyle.margin", "7px"},
+        // A shorthand the layout keeps no value of, and a name no sheet has.
+        {"typeof m.background + ',' + typeof m.azimuth", "undefined,undefined"},
+        {"typeof document.createElement('p').currentStyle.color", "undefined"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fSource);
+        EXPECT_EQ(Run(row.fSource), row.fResult);
+        RunWindow();
+    }
+}
+
+}  // namespace
