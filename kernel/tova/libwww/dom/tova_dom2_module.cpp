@@ -24,6 +24,7 @@
 #include "tova/libwww/dom/tova_dom_error.h"
 #include "tova/libwww/css/tova_cssprops.h"
 #include "tova/libwww/css/tova_csstext.h"
+#include "tova/libwww/depot/tova_depot_pagestyle.h"
 #include "tova/libwww/layout/tova_editor_item.h"
 #include "tova/libwww/layout/tova_htmlpmaker.h"
 #include "tova/libwww/netdoc/tova_html_tables.h"
@@ -324,6 +325,33 @@ int32_t ComputedValue(TJSThread* thr, TJSObject element, const char* property, i
     return DOM_SetStringResult(thr, v, joined.data(), int32_t(joined.size()));
 }
 
+// The property as the page's style sheets and the element's own style give
+// it, in cascade order; a document no page shows has the element's own
+// declarations alone.
+int32_t StyleSheetValue(TJSThread* thr, TJSObject element, const char* property, int32_t length, TJSValue* v)
+{
+    const TCSSPropertyEntry* entry = CSSToken_FindProperty(property, length);
+    if (!entry)
+        return DOM_SetStringResult(thr, v, "", 0);
+    THTMLPageMaker* maker = MakerOf(thr, element);
+    if (!maker)
+        return DeclaredValue(thr, element, property, length, v);
+    TString text = tova_vhandle_nil;
+    if (TPageDepot_StylePropertyText(THTMLPageMaker_Depot(maker), THTMLPageMaker_Outline(maker), TURLString{},
+                                     TDOMObj_GetItem(thr->fClass, element), int32_t(entry->fToken.fID),
+                                     &text) != TOVA_E_OK) {
+        TJSThread_SetMemoryError(thr);
+        return 0;
+    }
+    int32_t made;
+    {
+        TovaLocked<const char, tova_vhandle> chars(text);
+        made = DOM_SetStringResult(thr, v, chars.get(), TString_Length(text));
+    }
+    tova_std_vhandle_free(text);
+    return made;
+}
+
 // The element's style gets the property's new value, which restyles the
 // page as a change of its style attribute does.
 int32_t ChangeStyle(TJSThread* thr, TJSObject element, const char* name, const char* property, int32_t length,
@@ -568,5 +596,5 @@ int32_t DOM2_RWAttr_DOMString_style(TJSThread* thr, TDOMBind*, TJSObject obj, in
         return ComputedValue(thr, element, property, length, v);
     if (Unstyled(record->fName))
         return DOM_SetStringResult(thr, v, "", 0);
-    return DeclaredValue(thr, element, property, length, v);
+    return StyleSheetValue(thr, element, property, length, v);
 }
