@@ -100,6 +100,12 @@ int32_t TPageEditor_ElementBox(TPageEditor* editor, tova_pix element, uint32_t f
     tova_pix box = BoxOf(e, element);
     if (kind < TOVA_EDITOR_BIND_BLOCK || kind > TOVA_EDITOR_BIND_SCROLL || !box)
         return 1;
+    // A caption's or cell's content block stands inside the caption or cell box.
+    if (kind == TOVA_EDITOR_BIND_TCAPTION || kind == TOVA_EDITOR_BIND_TCELL) {
+        const int32_t part = kind == TOVA_EDITOR_BIND_TCAPTION ? TOVA_EDITOR_TYPEID_TCAPTION : TOVA_EDITOR_TYPEID_TCELL;
+        if (const tova_pix holder = TPageEditor_SelfOrAncestorOfType(e, box, part))
+            box = holder;
+    }
     const bool inner = (flags & TOVA_ELEMENTBOX_INNER) != 0;
     TRect rect{};
     switch (TypeOf(e, box)) {

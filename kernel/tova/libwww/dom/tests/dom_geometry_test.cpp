@@ -56,6 +56,42 @@ TEST_F(DOMGeometryTest, OffsetsSizesAndParentsFollowTheLayout)
     }
 }
 
+// Boxes taken out of the flow are what their content counts from; the
+// body answers for the page's view.
+TEST_F(DOMGeometryTest, PositionedBoxesTablesAndTheBody)
+{
+    Open("http://a.example/q.html",
+         "<div id=abs style='position:absolute;left:30px;top:40px;width:50px;height:20px'><i id=ai>a</i></div>"
+         "<div id=fix style='position:fixed;left:5px;top:5px;width:10px'><i id=fi>f</i></div>"
+         "<table id=t2 border=0><caption id=cap style='padding:2px'><i id=ci>c</i></caption><tr><td>x</td></tr>"
+         "</table><div style='height:2000px'>tall</div>");
+    struct Row {
+        const char* fSource;
+        const char* fResult;
+    };
+    const Row rows[] = {
+        {"var abs = document.getElementById('abs'), ai = document.getElementById('ai');"
+         "(ai.offsetParent === abs) + ',' + abs.offsetLeft + ',' + abs.offsetTop + ',' + ai.offsetLeft",
+         "true,30,40,0"},
+        {"(document.getElementById('fi').offsetParent === document.getElementById('fix')) + ',' +"
+         " (document.getElementById('fix').offsetParent === document.body)",
+         "true,true"},
+        {"document.getElementById('ci').offsetParent.id", "t2"},
+        {"var cap = document.getElementById('cap'); cap.offsetWidth - cap.clientWidth", "4"},
+        // The view, less the room of the scroll bar the tall page needs.
+        {"document.body.clientWidth + ',' + (document.body.clientHeight > 0)", "240,true"},
+        {"var b = document.body; (b.offsetWidth - b.clientWidth) + ',' + (b.offsetHeight > 2000)", "0,true"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fSource);
+        EXPECT_EQ(Run(row.fSource), row.fResult);
+        RunWindow();
+    }
+    Run("window.scrollTo(0, 50)");
+    RunWindow();
+    EXPECT_EQ(Run("document.body.scrollTop + ',' + document.body.scrollLeft + ',' + abs.scrollTop"), "50,0,0");
+}
+
 // A page shown magnified answers in its own pixels.
 TEST_F(DOMGeometryTest, AMagnifiedPageAnswersInItsOwnPixels)
 {
