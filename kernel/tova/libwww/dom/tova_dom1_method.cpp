@@ -656,6 +656,9 @@ const TDOMMethodRecord kMethods[] = {
     {"replaceAdjacentText", 73, kOfHTMLElementOnly.data(), 2},
     // Where an element is laid out (tova_dom1_geometry.h).
     {"getBoxObjectFor", 74, kOfDocument.data(), 1},
+    // Table rows and cells.
+    {"insertCell", 75, kOfTableRow.data(), 1},
+    {"insertRow", 76, kOfTableAndSection.data(), 1},
 };
 const TJSNative kRoutines[] = {
     DOM1_appendChild,   DOM1_appendData,    DOM1_cloneNode,      DOM1_contains,
@@ -678,7 +681,7 @@ const TJSNative kRoutines[] = {
     DOM1_setNamedItem, DOM1_setNamedItem, DOM1_toString, DOM1_toString,
     Clear, Stub<kCreateCaption>, Stub<kCreateTFoot>, Stub<kCreateTHead>, Stub<kDeleteCaption>,
     Stub<kDeleteCell>, Stub<kDeleteRow>, Stub<kDeleteTFoot>, Stub<kDeleteTHead>, Stub<kGetAdjacentText>,
-    Stub<kReplaceAdjacentText>, DOM1_getBoxObjectFor,
+    Stub<kReplaceAdjacentText>, DOM1_getBoxObjectFor, DOM1_insertCell, DOM1_insertRow,
 };
 static_assert(std::size(kMethods) == std::size(kRoutines));
 

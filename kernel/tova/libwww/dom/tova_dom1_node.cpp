@@ -822,3 +822,70 @@ int32_t DOM1_removeAttribute(TJSThread* thr, TJSValue* self, TJSObject, TJSRegAr
     }
     return Undefined(thr);
 }
+
+namespace {
+
+// insertRow and insertCell: the new row (or cell) before the one at the
+// index among the receiver's rows (cells), those of a nested table left out;
+// at the end for -1 or the count.
+int32_t InsertPart(TJSThread* thr, TJSValue* self, TJSRegArray* regs, bool cell)
+{
+    constexpr int32_t kTable = 322;
+    int32_t index = 0;
+    if (!TJSBuiltin_IntegerArg(thr, regs, 0, &index))
+        return TJSBuiltin_Pending(thr);
+    Node receiver;
+    if (!Resolve(thr, SelfObject(self), &receiver))
+        return Null(thr);
+    TPageOutline* outline = &receiver.fDoc->fOutline;
+    TTree* tree = &outline->fTree;
+    const auto counted = [&](tova_pix at) {
+        return cell ? TDOMList_IsElementNamed(outline, at, "td") || TDOMList_IsElementNamed(outline, at, "th")
+                    : TDOMList_IsElementNamed(outline, at, "tr");
+    };
+    tova_pix reference = tova_pix_nil;
+    int32_t count = 0;
+    for (tova_pix at = TDOMList_NextInSubtree(outline, receiver.fItem, tova_pix_nil); at;) {
+        if (!counted(at)) {
+            at = TDOMList_NextInSubtree(outline, receiver.fItem, at);
+            continue;
+        }
+        if (count++ == index)
+            reference = at;
+        // What lies inside a counted part is not counted.
+        tova_pix next = tova_pix_nil;
+        for (tova_pix up = at; up && up != receiver.fItem && !next; up = TTree_Parent(tree, up))
+            next = TTree_Next(tree, up);
+        at = next;
+    }
+    if (!reference && index != -1 && index != count)
+        return Throw(thr, kIndexSizeErr);
+    tova_pix made = tova_pix_nil;
+    const char* name = cell ? "td" : "tr";
+    const int32_t created = TNetDoc_CreateElement(receiver.fDoc, name, 2, 0, &made);
+    if (created != TOVA_E_OK || !made)
+        return Memory(thr);
+    tova_pix parent = receiver.fItem;
+    if (DOMIF_GetModuleNum(receiver.fInterface) == 1 && 256 + DOMIF_GetIndex(receiver.fInterface) == kTable) {
+        const tova_pix last = TPageOutline_DOMLastChild(outline, receiver.fItem);
+        parent = reference ? TTree_Parent(tree, reference) : last ? last : receiver.fItem;
+    }
+    const int32_t err = TNetDoc_InsertNodes(receiver.fDoc, parent, reference, made, made, 0);
+    if (err != TOVA_E_OK)
+        return Changed(thr, err, 0, "wouldblock insertCell or insertRow()\n");
+    return NodeResult(thr, receiver, made);
+}
+
+}  // namespace
+
+int32_t DOM1_insertRow(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
+{
+    TDOM1_MethodBegin(thr, self, "insertRow()", 1);
+    return InsertPart(thr, self, regs, false);
+}
+
+int32_t DOM1_insertCell(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
+{
+    TDOM1_MethodBegin(thr, self, "insertCell()", 1);
+    return InsertPart(thr, self, regs, true);
+}

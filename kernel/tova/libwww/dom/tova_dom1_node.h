@@ -78,5 +78,9 @@ int32_t DOM1_removeNamedItemNS(TJSThread* thread, TJSValue* self, TJSObject func
 // "[object " and the interface's class name.
 int32_t DOM1_toString(TJSThread* thread, TJSValue* self, TJSObject function, TJSRegArray* regs);
 int32_t DOM1_hasAttribute(TJSThread* thread, TJSValue* self, TJSObject function, TJSRegArray* regs);
+// A new row of a table or section, a new cell of a row, before the one at
+// the index (-1 or the count: at the end).
+int32_t DOM1_insertRow(TJSThread* thread, TJSValue* self, TJSObject function, TJSRegArray* regs);
+int32_t DOM1_insertCell(TJSThread* thread, TJSValue* self, TJSObject function, TJSRegArray* regs);
 int32_t DOM1_hasAttributes(TJSThread* thread, TJSValue* self, TJSObject function, TJSRegArray* regs);
 int32_t DOM1_removeAttribute(TJSThread* thread, TJSValue* self, TJSObject function, TJSRegArray* regs);
