@@ -10,6 +10,7 @@
 #include "script/tjs_string.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/dom/tova_dom_attr.h"
+#include "tova/libwww/dom/tova_dom1_activate.h"
 #include "tova/libwww/dom/tova_dom1_geometry.h"
 #include "tova/libwww/dom/tova_dom1_node.h"
 #include "tova/libwww/dom/tova_dom0_module.h"
@@ -659,6 +660,8 @@ const TDOMMethodRecord kMethods[] = {
     // Table rows and cells.
     {"insertCell", 75, kOfTableRow.data(), 1},
     {"insertRow", 76, kOfTableAndSection.data(), 1},
+    // Elements clicked by script (tova_dom1_activate.h).
+    {"click", 77, kOfHTMLElementOnly.data(), 0},
 };
 const TJSNative kRoutines[] = {
     DOM1_appendChild,   DOM1_appendData,    DOM1_cloneNode,      DOM1_contains,
@@ -681,7 +684,7 @@ const TJSNative kRoutines[] = {
     DOM1_setNamedItem, DOM1_setNamedItem, DOM1_toString, DOM1_toString,
     Clear, Stub<kCreateCaption>, Stub<kCreateTFoot>, Stub<kCreateTHead>, Stub<kDeleteCaption>,
     Stub<kDeleteCell>, Stub<kDeleteRow>, Stub<kDeleteTFoot>, Stub<kDeleteTHead>, Stub<kGetAdjacentText>,
-    Stub<kReplaceAdjacentText>, DOM1_getBoxObjectFor, DOM1_insertCell, DOM1_insertRow,
+    Stub<kReplaceAdjacentText>, DOM1_getBoxObjectFor, DOM1_insertCell, DOM1_insertRow, DOM1_click,
 };
 static_assert(std::size(kMethods) == std::size(kRoutines));
 

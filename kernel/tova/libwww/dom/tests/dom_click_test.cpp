@@ -1,0 +1,30 @@
+// Elements a page's scripts click.
+#include "tova/libwww/dom/tests/dom_script_page_support.h"
+
+namespace {
+
+using DOMClickTest = DOMScriptPageTest;
+
+// A handler that clicks its own element again reaches ten clicks deep: the
+// eleventh nested click sends nothing.
+TEST_F(DOMClickTest, AChainOfClicksEndsAtItsDepth)
+{
+    Open("http://a.example/c.html",
+         "<script>var n = 0, m = 0;</script><div id=d onclick='n++; this.click()'>d</div>"
+         "<div id=e onclick='m++'>e</div><div id=gone style='display:none' onclick='m += 100'>g</div>");
+    Run("document.getElementById('d').click(); 1");
+    RunWindow();
+    EXPECT_EQ(Run("n"), "11");
+    // A script outside a handler starts a chain of its own.
+    Run("document.getElementById('d').click(); document.getElementById('e').click(); 1");
+    RunWindow();
+    EXPECT_EQ(Run("n + ',' + m"), "22,1");
+    // What is not laid out is not clicked.
+    EXPECT_EQ(Run("typeof document.getElementById('gone').click() + ',' + "
+                  "typeof document.createElement('b').click()"),
+              "undefined,undefined");
+    RunWindow();
+    EXPECT_EQ(Run("m"), "1");
+}
+
+}  // namespace
