@@ -662,6 +662,9 @@ const TDOMMethodRecord kMethods[] = {
     {"insertRow", 76, kOfTableAndSection.data(), 1},
     // Elements clicked by script (tova_dom1_activate.h).
     {"click", 77, kOfHTMLElementOnly.data(), 0},
+    {"insertAdjacentElement", 78, kOfHTMLElementOnly.data(), 2},
+    {"insertAdjacentHTML", 79, kOfHTMLElementOnly.data(), 2},
+    {"insertAdjacentText", 80, kOfHTMLElementOnly.data(), 2},
 };
 const TJSNative kRoutines[] = {
     DOM1_appendChild,   DOM1_appendData,    DOM1_cloneNode,      DOM1_contains,
@@ -685,6 +688,7 @@ const TJSNative kRoutines[] = {
     Clear, Stub<kCreateCaption>, Stub<kCreateTFoot>, Stub<kCreateTHead>, Stub<kDeleteCaption>,
     Stub<kDeleteCell>, Stub<kDeleteRow>, Stub<kDeleteTFoot>, Stub<kDeleteTHead>, Stub<kGetAdjacentText>,
     Stub<kReplaceAdjacentText>, DOM1_getBoxObjectFor, DOM1_insertCell, DOM1_insertRow, DOM1_click,
+    DOM1_insertAdjacentElement, DOM1_insertAdjacentHTML, DOM1_insertAdjacentText,
 };
 static_assert(std::size(kMethods) == std::size(kRoutines));
 

@@ -14,7 +14,9 @@
 #include "script/tjs_string.h"
 #include "tova/libinet/content/tova_mime.h"
 #include "tova/libtova/coll/tova_coll_token_gen.h"
+#include "tova/libtova/clib/tova_clib_cstring.h"
 #include "tova/libwww/browser/tova_dombind.h"
+#include "tova/libwww/netdoc/tova_html_parser.h"
 #include "tova/libwww/dom/tova_dom_attr.h"
 #include "tova/libwww/dom/tova_dom_attrval.h"
 #include "tova/libwww/dom/tova_dom_chardata.h"
@@ -888,4 +890,105 @@ int32_t DOM1_insertCell(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* 
 {
     TDOM1_MethodBegin(thr, self, "insertCell()", 1);
     return InsertPart(thr, self, regs, true);
+}
+
+namespace {
+
+// The place a position keyword names, in any case; 0 for none.
+int32_t AdjacentPlace(const TDOMArgText& where)
+{
+    constexpr struct {
+        const char* fKeyword;
+        int32_t fPlace;
+    } kPlaces[] = {{"beforeBegin", TOVA_NETDOC_RANGE_BEFORE},
+                   {"afterBegin", TOVA_NETDOC_RANGE_FIRST_CHILD},
+                   {"beforeEnd", TOVA_NETDOC_RANGE_LAST_CHILD},
+                   {"afterEnd", TOVA_NETDOC_RANGE_AFTER}};
+    for (const auto& place : kPlaces)
+        if (where.fText && int32_t(std::strlen(place.fKeyword)) == where.fLength &&
+            tova_strnicmp(where.fText, place.fKeyword, size_t(where.fLength)) == 0)
+            return place.fPlace;
+    return 0;
+}
+
+// The receiver of an adjacent insertion (of the inserted node's document,
+// when one is given) and the place its keyword names; false with the
+// error raised.
+bool AdjacentReceiver(TJSThread* thr, TJSValue* self, const TDOMArgText& where, const Node* inserted, Node* out,
+                      int32_t* out_place)
+{
+    if (!Resolve(thr, SelfObject(self), out)) {
+        DOM_ThrowInternalError(thr, kTypeError);
+        return false;
+    }
+    if (IsAttr(thr, *out)) {
+        Throw(thr, kNoModificationAllowedErr);
+        return false;
+    }
+    if (inserted && inserted->fDoc != out->fDoc) {
+        Throw(thr, kWrongDocumentErr);
+        return false;
+    }
+    *out_place = AdjacentPlace(where);
+    if (*out_place == 0) {
+        DOM_ThrowInternalError(thr, kTypeError);
+        return false;
+    }
+    return true;
+}
+
+// insertAdjacentHTML and insertAdjacentText: the text parsed as markup, or
+// taken as it stands, at the place.
+int32_t InsertAdjacentText(TJSThread* thr, TJSValue* self, TJSRegArray* regs, bool plain)
+{
+    TDOMArgText where, text;
+    if (!where.Read(thr, regs, 0, false) || !text.Read(thr, regs, 1, false))
+        return TJSBuiltin_Pending(thr);
+    Node receiver;
+    int32_t place = 0;
+    if (!AdjacentReceiver(thr, self, where, nullptr, &receiver, &place))
+        return -1;
+    const int32_t err = TNetDoc_ParseRange(receiver.fDoc, receiver.fItem, text.fText ? text.fText : "", text.fLength,
+                                           place, plain ? uint32_t(TOVA_HTML_RANGE_PLAINTEXT) : 0u, tova_pix_nil,
+                                           nullptr);
+    if (err != TOVA_E_OK)
+        return Changed(thr, err, 0, "wouldblock (%x).insertAdjacent()\n", receiver.fItem);
+    return Undefined(thr);
+}
+
+}  // namespace
+
+int32_t DOM1_insertAdjacentHTML(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
+{
+    TDOM1_MethodBegin(thr, self, "insertAdjacentHTML()", 2);
+    return InsertAdjacentText(thr, self, regs, false);
+}
+
+int32_t DOM1_insertAdjacentText(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
+{
+    TDOM1_MethodBegin(thr, self, "insertAdjacentText()", 2);
+    return InsertAdjacentText(thr, self, regs, true);
+}
+
+int32_t DOM1_insertAdjacentElement(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
+{
+    TDOM1_MethodBegin(thr, self, "insertAdjacentElement()", 2);
+    TDOMArgText where;
+    if (!where.Read(thr, regs, 0, false))
+        return TJSBuiltin_Pending(thr);
+    TJSObject element = 0;
+    if (!ArgNode(thr, regs, 1, &element) || !element)
+        return Null(thr);
+    Node node;
+    tova_pix first = tova_pix_nil, last = tova_pix_nil;
+    if (!RunOf(thr, element, &node, &first, &last))
+        return Throw(thr, kHierarchyRequestErr);
+    Node receiver;
+    int32_t place = 0;
+    if (!AdjacentReceiver(thr, self, where, &node, &receiver, &place))
+        return -1;
+    if (!first)
+        return TJSThread_ReturnObject(thr, element) ? 0 : -1;
+    return Changed(thr, TNetDoc_InsertAdjacent(receiver.fDoc, receiver.fItem, place, first, last, 0), element,
+                   "wouldblock (%x).insertAdjacentElement(%x-%x)\n", receiver.fItem, first, last);
 }

@@ -82,5 +82,10 @@ int32_t DOM1_hasAttribute(TJSThread* thread, TJSValue* self, TJSObject function,
 // the index (-1 or the count: at the end).
 int32_t DOM1_insertRow(TJSThread* thread, TJSValue* self, TJSObject function, TJSRegArray* regs);
 int32_t DOM1_insertCell(TJSThread* thread, TJSValue* self, TJSObject function, TJSRegArray* regs);
+// Markup, text or a node put before, at the start of, at the end of or
+// after the receiver ("beforeBegin", "afterBegin", "beforeEnd", "afterEnd").
+int32_t DOM1_insertAdjacentHTML(TJSThread* thread, TJSValue* self, TJSObject function, TJSRegArray* regs);
+int32_t DOM1_insertAdjacentText(TJSThread* thread, TJSValue* self, TJSObject function, TJSRegArray* regs);
+int32_t DOM1_insertAdjacentElement(TJSThread* thread, TJSValue* self, TJSObject function, TJSRegArray* regs);
 int32_t DOM1_hasAttributes(TJSThread* thread, TJSValue* self, TJSObject function, TJSRegArray* regs);
 int32_t DOM1_removeAttribute(TJSThread* thread, TJSValue* self, TJSObject function, TJSRegArray* regs);

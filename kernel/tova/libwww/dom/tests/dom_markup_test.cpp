@@ -59,4 +59,31 @@ TEST_F(DOMMarkupTest, MarkupAndTextAreReadAndReplaced)
     }
 }
 
+// Markup, text and nodes put beside an element or at either end of it.
+TEST_F(DOMMarkupTest, InsertionsGoWhereTheirKeywordSays)
+{
+    Open("http://a.example/a.html", "<div id=w><div id=d>x</div></div>");
+    struct Row {
+        const char* fSource;
+        const char* fResult;
+    };
+    const Row rows[] = {
+        // Keywords are found whatever their case.
+        {"var d = document.getElementById('d'); d.insertAdjacentHTML('BEFOREEND', '<b>1</b>');"
+         "d.insertAdjacentHTML('beforeBegin', '<i>0</i>'); d.lastChild.tagName + ',' + d.previousSibling.tagName",
+         "B,I"},
+        {"d.insertAdjacentText('afterBegin', '<u>'); d.firstChild.nodeType + ',' + d.firstChild.data", "3,<u>"},
+        {"var e = document.createElement('em'); (d.insertAdjacentElement('afterEnd', e) === e) + ',' +"
+         " (e.previousSibling === d) + ',' + d.insertAdjacentElement('afterEnd', null)",
+         "true,true,null"},
+        {"try { d.insertAdjacentHTML('inside', 'x'); 'none' } catch (err) { err.name }", "TypeError"},
+        {"document.getElementById('w').innerHTML", "<i>0</i><div id=\"d\">&lt;u&gt;x<b>1</b></div><em></em>"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fSource);
+        EXPECT_EQ(RunAsPage(row.fSource), row.fResult);
+        RunWindow();
+    }
+}
+
 }  // namespace
