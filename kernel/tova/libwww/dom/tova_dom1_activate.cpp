@@ -1,4 +1,4 @@
-// DOM bindings: an element's click() as a page script calls it.
+// DOM bindings: what a page script sets off on an element as the user would.
 #include "tova/libwww/dom/tova_dom1_activate.h"
 
 #include "script/tjs_interp.h"
@@ -6,6 +6,7 @@
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/depot/tova_depot_listener.h"
 #include "tova/libwww/dom/tova_dom1_node.h"
+#include "tova/libwww/dom/tova_dom_nav.h"
 #include "tova/libwww/layout/tova_editor.h"
 #include "tova/libwww/layout/tova_editor_item.h"
 #include "tova/libwww/netdoc/tova_netdoc.h"
@@ -15,21 +16,48 @@ namespace {
 constexpr int32_t kDepthWord = TOVA_PAGEEVENT_WORD_CLICKDEPTH;
 constexpr uint32_t kByScript = 0x200;
 
-}  // namespace
-
-int32_t DOM1_click(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
+// The page parts of the receiver's pane and its item.
+struct Receiver {
+    TBrowserPageParts* fParts = nullptr;
+    tova_pix fItem = tova_pix_nil;
+};
+bool ReceiverOf(TJSThread* thr, TJSValue* self, Receiver* out)
 {
-    TDOM1_MethodBegin(thr, self, "click()", 0);
     const TJSObject obj = self && self->fKind == JS_PRM_OBJECT ? TJSObject(self->fWord1) : 0;
     TDOMWindowEntry* window = obj ? TDOMObj_GetWindowPix(thr->fClass, obj) : nullptr;
     TNetDoc* doc = window ? TDOMBind_DocumentOfWindow(nullptr, window) : nullptr;
     TBrowserPane* pane = doc ? TNetDoc_Pane(doc) : nullptr;
-    TBrowserPageParts* parts = pane ? TBrowserPane_PageParts(pane) : nullptr;
-    if (!parts)
+    out->fParts = pane ? TBrowserPane_PageParts(pane) : nullptr;
+    out->fItem = obj ? TDOMObj_GetItem(thr->fClass, obj) : tova_pix_nil;
+    return out->fParts && out->fItem;
+}
+
+}  // namespace
+
+int32_t DOM1_submit(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
+{
+    TDOM1_MethodBegin(thr, self, "submit()", 0);
+    const TJSObject form = self && self->fKind == JS_PRM_OBJECT ? TJSObject(self->fWord1) : 0;
+    return form ? TDOMBind_SubmitOrResetForm(thr, form, tova_true) : TDOM1_Undefined(thr);
+}
+
+int32_t DOM1_reset(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
+{
+    TDOM1_MethodBegin(thr, self, "reset()", 0);
+    const TJSObject form = self && self->fKind == JS_PRM_OBJECT ? TJSObject(self->fWord1) : 0;
+    return form ? TDOMBind_SubmitOrResetForm(thr, form, tova_false) : TDOM1_Undefined(thr);
+}
+
+int32_t DOM1_click(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
+{
+    TDOM1_MethodBegin(thr, self, "click()", 0);
+    Receiver receiver;
+    if (!ReceiverOf(thr, self, &receiver))
         return TDOM1_Undefined(thr);
+    TBrowserPageParts* parts = receiver.fParts;
     TPageEditor* editor = &parts->fLayout.fEditor;
     TPageDepot* depot = &parts->fDepot;
-    const tova_pix element = TPageEditor_ElementOfDocNode(editor, TDOMObj_GetItem(thr->fClass, obj));
+    const tova_pix element = TPageEditor_ElementOfDocNode(editor, receiver.fItem);
     if (!element || !TPageEditor_ElementBoxPix(editor, element) || !TPageEditor_IsElementLaidOut(editor, element))
         return TDOM1_Undefined(thr);
     // A click sent from a click handler is one deeper than the click it

@@ -1,6 +1,7 @@
-// DOM bindings: an element's click() as a page script calls it: a click
-// event sent to the element's box as the user's would be, but a handler
-// that clicks again and again reaches no deeper than a fixed depth.
+// DOM bindings: what a page script sets off on an element as the user
+// would: click() sends a click event to the element's box (a handler that
+// clicks again and again reaches no deeper than a fixed depth); a form's
+// submit() and reset() send or restore it without an event.
 #pragma once
 
 #include "tova/libwww/dom/tova_dom_bind.h"
@@ -9,3 +10,5 @@
 inline constexpr int32_t TOVA_DOM_CLICK_DEPTH_LIMIT = 10;
 
 int32_t DOM1_click(TJSThread* thread, TJSValue* self, TJSObject function, TJSRegArray* regs);
+int32_t DOM1_submit(TJSThread* thread, TJSValue* self, TJSObject function, TJSRegArray* regs);
+int32_t DOM1_reset(TJSThread* thread, TJSValue* self, TJSObject function, TJSRegArray* regs);

@@ -534,6 +534,7 @@ constexpr Bits kOfAll = [] {
 constexpr Bits kOfHTMLDocumentOnly = Only({TOVA_DOM1_IF_HTMLDOCUMENT});
 constexpr Bits kOfHTMLElementOnly = kDerived[size_t(kHTMLElement)];
 constexpr Bits kOfTable = Only({kHTMLTableElement});
+constexpr Bits kOfForm = Only({286});
 constexpr Bits kOfTableRow = Only({kHTMLTableRowElement});
 constexpr Bits kOfTableAndSection = Only({kHTMLTableElement, kHTMLTableSectionElement});
 
@@ -665,6 +666,8 @@ const TDOMMethodRecord kMethods[] = {
     {"insertAdjacentElement", 78, kOfHTMLElementOnly.data(), 2},
     {"insertAdjacentHTML", 79, kOfHTMLElementOnly.data(), 2},
     {"insertAdjacentText", 80, kOfHTMLElementOnly.data(), 2},
+    {"reset", 81, kOfForm.data(), 0},
+    {"submit", 82, kOfForm.data(), 0},
 };
 const TJSNative kRoutines[] = {
     DOM1_appendChild,   DOM1_appendData,    DOM1_cloneNode,      DOM1_contains,
@@ -688,7 +691,7 @@ const TJSNative kRoutines[] = {
     Clear, Stub<kCreateCaption>, Stub<kCreateTFoot>, Stub<kCreateTHead>, Stub<kDeleteCaption>,
     Stub<kDeleteCell>, Stub<kDeleteRow>, Stub<kDeleteTFoot>, Stub<kDeleteTHead>, Stub<kGetAdjacentText>,
     Stub<kReplaceAdjacentText>, DOM1_getBoxObjectFor, DOM1_insertCell, DOM1_insertRow, DOM1_click,
-    DOM1_insertAdjacentElement, DOM1_insertAdjacentHTML, DOM1_insertAdjacentText,
+    DOM1_insertAdjacentElement, DOM1_insertAdjacentHTML, DOM1_insertAdjacentText, DOM1_reset, DOM1_submit,
 };
 static_assert(std::size(kMethods) == std::size(kRoutines));
 
