@@ -1,12 +1,6 @@
 // Elements a page's scripts click.
 #include "tova/libwww/dom/tests/dom_script_page_support.h"
 
-#include <string>
-#include <vector>
-
-#include "tova/libinet/content/tova_contentrequest.h"
-#include "tova/libinet/tova_urlstring.h"
-
 namespace {
 
 using DOMClickTest = DOMScriptPageTest;
@@ -40,14 +34,7 @@ TEST_F(DOMClickTest, AFormSentByScriptLoadsItsAction)
          "<script>var heard = 0;</script><form id=f action='go.html' onsubmit='heard++'>"
          "<input name=q value=v></form><div id=d>d</div>");
     Run("document.getElementById('f').reset(); document.getElementById('f').submit(); 1");
-    std::vector<std::string> loads;
-    while (TBrowserCommand* command = TBrowser_CommandFetch(&fBrowser, nullptr)) {
-        if (command->fType == 0 && command->u.fLoad.fRequest.fURL) {
-            TURLStringText text(command->u.fLoad.fRequest.fURL);
-            loads.emplace_back(text.Text(), size_t(text.Length()));
-        }
-        TBrowser_CommandDrop(&fBrowser, command);
-    }
+    const std::vector<std::string> loads = Loads();
     ASSERT_EQ(loads.size(), 1u);
     EXPECT_EQ(loads[0].substr(0, 25), "http://a.example/go.html?");
     EXPECT_EQ(Run("heard + ',' + typeof document.getElementById('d').submit"), "0,undefined");

@@ -2,12 +2,6 @@
 // written by a page's scripts.
 #include "tova/libwww/dom/tests/dom_script_page_support.h"
 
-#include <string>
-#include <vector>
-
-#include "tova/libinet/content/tova_contentrequest.h"
-#include "tova/libinet/tova_urlstring.h"
-
 namespace {
 
 using DOMReflectTest = DOMScriptPageTest;
@@ -216,14 +210,7 @@ TEST_F(DOMReflectTest, WritingTheDocumentsLocationNavigates)
 {
     Open("http://a.example/l.html");
     Run("document.location = 'next.html'; 1");
-    std::vector<std::string> loads;
-    while (TBrowserCommand* command = TBrowser_CommandFetch(&fBrowser, nullptr)) {
-        if (command->fType == 0 && command->u.fLoad.fRequest.fURL) {
-            TURLStringText text(command->u.fLoad.fRequest.fURL);
-            loads.emplace_back(text.Text(), size_t(text.Length()));
-        }
-        TBrowser_CommandDrop(&fBrowser, command);
-    }
+    const std::vector<std::string> loads = Loads();
     EXPECT_EQ(loads, std::vector<std::string>{"http://a.example/next.html"});
 }
 
