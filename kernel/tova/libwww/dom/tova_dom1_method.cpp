@@ -535,6 +535,7 @@ constexpr Bits kOfHTMLDocumentOnly = Only({TOVA_DOM1_IF_HTMLDOCUMENT});
 constexpr Bits kOfHTMLElementOnly = kDerived[size_t(kHTMLElement)];
 constexpr Bits kOfTable = Only({kHTMLTableElement});
 constexpr Bits kOfForm = Only({286});
+constexpr Bits kOfSelect = Only({287});
 constexpr Bits kOfTableRow = Only({kHTMLTableRowElement});
 constexpr Bits kOfTableAndSection = Only({kHTMLTableElement, kHTMLTableSectionElement});
 
@@ -668,6 +669,8 @@ const TDOMMethodRecord kMethods[] = {
     {"insertAdjacentText", 80, kOfHTMLElementOnly.data(), 2},
     {"reset", 81, kOfForm.data(), 0},
     {"submit", 82, kOfForm.data(), 0},
+    {"add", 83, kOfSelect.data(), 2},
+    {"remove", 84, kOfSelect.data(), 1},
 };
 const TJSNative kRoutines[] = {
     DOM1_appendChild,   DOM1_appendData,    DOM1_cloneNode,      DOM1_contains,
@@ -692,6 +695,7 @@ const TJSNative kRoutines[] = {
     Stub<kDeleteCell>, Stub<kDeleteRow>, Stub<kDeleteTFoot>, Stub<kDeleteTHead>, Stub<kGetAdjacentText>,
     Stub<kReplaceAdjacentText>, DOM1_getBoxObjectFor, DOM1_insertCell, DOM1_insertRow, DOM1_click,
     DOM1_insertAdjacentElement, DOM1_insertAdjacentHTML, DOM1_insertAdjacentText, DOM1_reset, DOM1_submit,
+    DOM1_add, DOM1_remove,
 };
 static_assert(std::size(kMethods) == std::size(kRoutines));
 

@@ -2,6 +2,8 @@
 // factories and character-data methods of the level-1 module.
 #include "tova/libwww/dom/tova_dom1_node.h"
 
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <string>
@@ -25,7 +27,9 @@
 #include "tova/libwww/dom/tova_dom_factory.h"
 #include "tova/libwww/dom/tova_dom_error.h"
 #include "tova/libwww/dom/tova_dom_list.h"
+#include "tova/libwww/dom/tova_dom_named.h"
 #include "tova/libwww/dom/tova_dom_nav.h"
+#include "tova/libwww/netdoc/tova_html_tables.h"
 #include "tova/libwww/netdoc/tova_netdoc.h"
 #include "tova/libwww/netdoc/tova_outline.h"
 
@@ -991,4 +995,87 @@ int32_t DOM1_insertAdjacentElement(TJSThread* thr, TJSValue* self, TJSObject, TJ
         return TJSThread_ReturnObject(thr, element) ? 0 : -1;
     return Changed(thr, TNetDoc_InsertAdjacent(receiver.fDoc, receiver.fItem, place, first, last, 0), element,
                    "wouldblock (%x).insertAdjacentElement(%x-%x)\n", receiver.fItem, first, last);
+}
+
+namespace {
+
+// The live list of a select element's options, as its `options` gives it.
+TJSObject OptionsOf(TJSThread* thr, TJSObject select, TJSValue* v)
+{
+    return TDOMBind_SimpleList(ClassOf(thr), thr, select, TOVA_TOKEN_DOM1A_options, HTMLElement_Find("option", 6),
+                               TOVA_DOM_TRAVERSE_MODE_TAG, TOVA_DOM1_IF_HTMLOPTIONSCOLLECTION, v);
+}
+
+// The option at the index of the select's options, nil for none.
+TJSObject OptionAt(TJSThread* thr, TJSObject select, int32_t index)
+{
+    TJSValue list_value;
+    const TJSObject list = OptionsOf(thr, select, &list_value);
+    TJSObject option = 0;
+    if (list && index >= 0)
+        (void)TDOMList_Search(thr, list, TOVA_DOM_SEARCH_MODE_NTH, &index, nullptr, 0, 0, &option);
+    return option;
+}
+
+bool IsExactly(TJSThread* thr, TJSObject obj, int32_t interface_id)
+{
+    return obj && TDOMObj_IsValidDOMObj(thr->fClass, obj) && TDOMObj_GetInterface(thr->fClass, obj) == interface_id;
+}
+
+}  // namespace
+
+int32_t DOM1_add(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
+{
+    constexpr int32_t kOptGroup = 288;
+    TDOM1_MethodBegin(thr, self, "add()", 2);
+    TJSObject option = 0;
+    if (!ArgNode(thr, regs, 0, &option) ||
+        !(IsExactly(thr, option, TOVA_DOM1_IF_HTMLOPTIONELEMENT) || IsExactly(thr, option, kOptGroup)))
+        return Undefined(thr);
+    // The reference: a node, none for null, else an index into the options.
+    TJSObject before = 0;
+    if (TJSBuiltin_Argc(thr) > 1 && !ArgNode(thr, regs, 1, &before)) {
+        int32_t index = 0;
+        if (!TJSBuiltin_IntegerArg(thr, regs, 1, &index))
+            return TJSBuiltin_Pending(thr);
+        before = OptionAt(thr, SelfObject(self), index);
+    }
+    Node receiver, added, reference;
+    if (!Resolve(thr, SelfObject(self), &receiver) || !Resolve(thr, option, &added))
+        return Undefined(thr);
+    if (before && !Resolve(thr, before, &reference))
+        return Undefined(thr);
+    if (added.fDoc != receiver.fDoc || (before && reference.fDoc != receiver.fDoc))
+        return Throw(thr, kWrongDocumentErr);
+    const tova_pix at = before ? reference.fItem : tova_pix_nil;
+    const int32_t err = TNetDoc_InsertNodes(receiver.fDoc, receiver.fItem, at, added.fItem, added.fItem, 0);
+    if (err == TOVA_E_INVAL)
+        return Throw(thr, kNotFoundErr);
+    if (err != TOVA_E_OK)
+        return Changed(thr, err, 0, "wouldblock (%x).add(%x, %x)\n", receiver.fItem, added.fItem, at);
+    return Undefined(thr);
+}
+
+int32_t DOM1_remove(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
+{
+    if (!TDOM1_MethodBegin(thr, self, "remove()", 1))
+        return Undefined(thr);
+    TDOMArgText text;
+    if (!text.Read(thr, regs, 0, false))
+        return TJSBuiltin_Pending(thr);
+    // A decimal number with nothing after it.
+    const std::string digits(text.fText ? text.fText : "", size_t(text.fLength));
+    char* end = nullptr;
+    const long index = std::strtol(digits.c_str(), &end, 10);
+    if (end == digits.c_str() || *end != 0 || index < 0 || index > INT32_MAX)
+        return Undefined(thr);
+    const TJSObject option = OptionAt(thr, SelfObject(self), int32_t(index));
+    Node node;
+    if (!option || !Resolve(thr, option, &node))
+        return Undefined(thr);
+    const tova_pix parent = TTree_Parent(&node.fDoc->fOutline.fTree, node.fItem);
+    if (!parent)
+        return Undefined(thr);
+    const int32_t err = TNetDoc_RemoveNodes(node.fDoc, parent, node.fItem, node.fItem, 0);
+    return err == TOVA_E_OK ? Undefined(thr) : Changed(thr, err, 0, "wouldblock (%x).remove()\n", node.fItem);
 }

@@ -87,5 +87,9 @@ int32_t DOM1_insertCell(TJSThread* thread, TJSValue* self, TJSObject function, T
 int32_t DOM1_insertAdjacentHTML(TJSThread* thread, TJSValue* self, TJSObject function, TJSRegArray* regs);
 int32_t DOM1_insertAdjacentText(TJSThread* thread, TJSValue* self, TJSObject function, TJSRegArray* regs);
 int32_t DOM1_insertAdjacentElement(TJSThread* thread, TJSValue* self, TJSObject function, TJSRegArray* regs);
+// A select's option list: an option or group added before a node or the
+// option at an index (at the end without one); the option at an index taken out.
+int32_t DOM1_add(TJSThread* thread, TJSValue* self, TJSObject function, TJSRegArray* regs);
+int32_t DOM1_remove(TJSThread* thread, TJSValue* self, TJSObject function, TJSRegArray* regs);
 int32_t DOM1_hasAttributes(TJSThread* thread, TJSValue* self, TJSObject function, TJSRegArray* regs);
 int32_t DOM1_removeAttribute(TJSThread* thread, TJSValue* self, TJSObject function, TJSRegArray* regs);

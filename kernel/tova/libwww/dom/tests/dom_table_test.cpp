@@ -38,4 +38,32 @@ TEST_F(DOMTableTest, RowsAndCellsGoWhereTheirIndexSays)
     }
 }
 
+// A select's options added before a node or an index, and taken out.
+TEST_F(DOMTableTest, OptionsAreAddedAndRemovedAtTheirPlace)
+{
+    Open("http://a.example/s.html", "<select id=s><option id=a>a</option><option id=b>b</option></select>");
+    struct Row {
+        const char* fSource;
+        const char* fResult;
+    };
+    const Row rows[] = {
+        {"var s = document.getElementById('s'); function names() { var n = []; for (var i = 0; i < s.options.length;"
+         " ++i) n.push(s.options[i].id); return n.join(); }"
+         "var o = document.createElement('option'); o.id = 'z'; s.add(o, 0); names()",
+         "z,a,b"},
+        {"var e = document.createElement('option'); e.id = 'e'; s.add(e); names()", "z,a,b,e"},
+        {"var m = document.createElement('option'); m.id = 'm'; s.add(m, document.getElementById('b')); names()",
+         "z,a,m,b,e"},
+        // What is not an option is not added.
+        {"typeof s.add(document.createElement('div')) + ',' + s.childNodes.length", "undefined,5"},
+        {"s.remove(' 1'); s.remove('2x'); s.remove('9'); names()", "z,m,b,e"},
+        {"s.remove(); names()", "z,m,b,e"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fSource);
+        EXPECT_EQ(Run(row.fSource), row.fResult);
+        RunWindow();
+    }
+}
+
 }  // namespace
