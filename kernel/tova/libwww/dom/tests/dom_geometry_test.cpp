@@ -10,7 +10,7 @@ constexpr const char* kPage =
     "<div id=p style='position:relative;margin-left:20px;padding:5px;border:3px solid;width:200px'>"
     "<span id=s>t</span><div id=c style='width:10px;height:10px'></div></div>"
     "<div id=n style='display:none'>n</div>"
-    "<table id=t><tr><td id=cell><b id=b>x</b></td></tr></table><img id=i src=i.gif width='50%' height=30>";
+    "<table id=t><tr><td id=cell style='width:100px;padding:1px'><b id=b>x</b></td></tr></table><img id=i src=i.gif width='50%' height=30>";
 
 TEST_F(DOMGeometryTest, OffsetsSizesAndParentsFollowTheLayout)
 {
@@ -32,6 +32,10 @@ TEST_F(DOMGeometryTest, OffsetsSizesAndParentsFollowTheLayout)
         {"document.body.offsetParent + ',' + document.documentElement.offsetParent", "null,null"},
         // Outside a positioned block, a cell is what its content counts from.
         {"document.getElementById('b').offsetParent.id", "cell"},
+        // What a cell holds has its own box; the cell's inner box is its content's.
+        {"var cell = document.getElementById('cell'); (document.getElementById('b').offsetWidth < 50) + ',' +"
+         " (cell.offsetWidth - cell.clientWidth)",
+         "true,2"},
         {"var n = document.getElementById('n');"
          "[n.offsetWidth, n.offsetHeight, n.offsetLeft, n.clientWidth, n.scrollWidth, n.offsetParent].join()",
          "0,0,0,0,0,"},
