@@ -51,12 +51,13 @@ TEST_F(DOMTableTest, OptionsAreAddedAndRemovedAtTheirPlace)
          " ++i) n.push(s.options[i].id); return n.join(); }"
          "var o = document.createElement('option'); o.id = 'z'; s.add(o, 0); names()",
          "z,a,b"},
-        {"var e = document.createElement('option'); e.id = 'e'; s.add(e); names()", "z,a,b,e"},
+        {"var e = document.createElement('option'); e.id = 'e'; typeof s.add(e) + ',' + names()", "undefined,z,a,b,e"},
         {"var m = document.createElement('option'); m.id = 'm'; s.add(m, document.getElementById('b')); names()",
          "z,a,m,b,e"},
         // What is not an option is not added.
         {"typeof s.add(document.createElement('div')) + ',' + s.childNodes.length", "undefined,5"},
         {"s.remove(' 1'); s.remove('2x'); s.remove('9'); names()", "z,m,b,e"},
+        {"var g = document.createElement('optgroup'); s.add(g, null); s.lastChild === g", "true"},
         {"s.remove(); names()", "z,m,b,e"},
     };
     for (const Row& row : rows) {
