@@ -4,6 +4,8 @@
 #include "script/tjs_interp.h"
 #include "tova/libwww/browser/tova_browser_page.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_browser_window.h"
+#include "tova/libwww/depot/tova_depot_event.h"
 #include "tova/libwww/depot/tova_depot_listener.h"
 #include "tova/libwww/dom/tova_dom1_node.h"
 #include "tova/libwww/dom/tova_dom_nav.h"
@@ -32,7 +34,57 @@ bool ReceiverOf(TJSThread* thr, TJSValue* self, Receiver* out)
     return out->fParts && out->fItem;
 }
 
+// The focus target a focusable receiver's element stands behind; nil for
+// another receiver, or one the page gives none.
+TPageFocusTarget* FocusTargetOf(TJSThread* thr, TJSValue* self, const Receiver& receiver)
+{
+    constexpr int32_t kFocusable[] = {287, 290, 291, 292, 313, 320};
+    const int32_t interface_id = TDOMObj_GetInterface(thr->fClass, TJSObject(self->fWord1));
+    bool focusable = false;
+    for (const int32_t id : kFocusable)
+        focusable = focusable || (DOMIF_GetModuleNum(interface_id) == 1 && 256 + DOMIF_GetIndex(interface_id) == id);
+    TBrowserPane* pane = receiver.fParts->fDepot.fPane;
+    TPageFocusState* state = focusable && pane ? TPageDepot_FocusState(pane) : nullptr;
+    for (TPageFocusTarget* t = state ? state->fHead[TOVA_EVT_NEXT] : nullptr; t; t = t->fNeighbor[TOVA_EVT_NEXT])
+        if (TPageDepot_FocusTargetElement(pane, t) == receiver.fItem)
+            return t->fHidden ? nullptr : t;
+    return nullptr;
+}
+
 }  // namespace
+
+int32_t DOM1_focus(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
+{
+    constexpr int32_t kTextArea = 291;
+    TDOM1_MethodBegin(thr, self, "focus()", 0);
+    Receiver receiver;
+    TPageFocusTarget* target = ReceiverOf(thr, self, &receiver) ? FocusTargetOf(thr, self, receiver) : nullptr;
+    if (!target)
+        return TDOM1_Undefined(thr);
+    // A text field takes the focus ready for typing.
+    const int32_t interface_id = TDOMObj_GetInterface(thr->fClass, TJSObject(self->fWord1));
+    const bool text = 256 + DOMIF_GetIndex(interface_id) == kTextArea ||
+                      (interface_id == TOVA_DOM1_IF_HTMLINPUTELEMENT &&
+                       (target->fInputType == 0 || target->fInputType == 1));
+    TBrowserPane* pane = receiver.fParts->fDepot.fPane;
+    (void)TBrowserWindow_ChangeFocus(TBrowserPane_Window(pane), pane, target, 0, 0,
+                                     kChangeFocus_ScrollIntoView | kChangeFocus_ScrollEnclosing |
+                                         (text ? kChangeFocus_ActivateTextInput : 0));
+    return TDOM1_Undefined(thr);
+}
+
+int32_t DOM1_blur(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
+{
+    TDOM1_MethodBegin(thr, self, "blur()", 0);
+    Receiver receiver;
+    TPageFocusTarget* target = ReceiverOf(thr, self, &receiver) ? FocusTargetOf(thr, self, receiver) : nullptr;
+    TBrowserPane* pane = target ? receiver.fParts->fDepot.fPane : nullptr;
+    TBrowserWindow* window = TBrowserPane_Window(pane);
+    // The pane's own focus, whether or not the window's focus is in the pane now.
+    if (window && TBrowserPane_FocusedTarget(pane) == target)
+        (void)TBrowserWindow_ChangeFocus(window, pane, nullptr, 0, 0, 0);
+    return TDOM1_Undefined(thr);
+}
 
 int32_t DOM1_submit(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
 {

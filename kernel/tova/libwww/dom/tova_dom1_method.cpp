@@ -671,6 +671,8 @@ const TDOMMethodRecord kMethods[] = {
     {"submit", 82, kOfForm.data(), 0},
     {"add", 83, kOfSelect.data(), 2},
     {"remove", 84, kOfSelect.data(), 1},
+    {"blur", 85, kOfHTMLElementOnly.data(), 0},
+    {"focus", 86, kOfHTMLElementOnly.data(), 0},
 };
 const TJSNative kRoutines[] = {
     DOM1_appendChild,   DOM1_appendData,    DOM1_cloneNode,      DOM1_contains,
@@ -695,7 +697,7 @@ const TJSNative kRoutines[] = {
     Stub<kDeleteCell>, Stub<kDeleteRow>, Stub<kDeleteTFoot>, Stub<kDeleteTHead>, Stub<kGetAdjacentText>,
     Stub<kReplaceAdjacentText>, DOM1_getBoxObjectFor, DOM1_insertCell, DOM1_insertRow, DOM1_click,
     DOM1_insertAdjacentElement, DOM1_insertAdjacentHTML, DOM1_insertAdjacentText, DOM1_reset, DOM1_submit,
-    DOM1_add, DOM1_remove,
+    DOM1_add, DOM1_remove, DOM1_blur, DOM1_focus,
 };
 static_assert(std::size(kMethods) == std::size(kRoutines));
 

@@ -40,4 +40,30 @@ TEST_F(DOMClickTest, AFormSentByScriptLoadsItsAction)
     EXPECT_EQ(Run("heard + ',' + typeof document.getElementById('d').submit"), "0,undefined");
 }
 
+// A link takes the window's focus and gives it up; other elements take none.
+TEST_F(DOMClickTest, FocusMovesToALinkAndAway)
+{
+    Open("http://a.example/f.html", "<a id=k href='y.html'>k</a><a id=l href='x.html'>l</a><div id=d>d</div>");
+    struct Row {
+        const char* fSource;
+        const char* fResult;
+    };
+    const Row rows[] = {
+        {"document.getElementById('k').focus(); 1", "1"},
+        {"document.activeElement.id", "k"},
+        {"document.getElementById('l').focus(); 1", "1"},
+        {"document.activeElement.id", "l"},
+        // Blurring what does not hold the focus changes nothing.
+        {"document.getElementById('k').blur(); typeof document.getElementById('d').focus()", "undefined"},
+        {"document.activeElement.id", "l"},
+        {"document.getElementById('l').blur(); 1", "1"},
+        {"document.activeElement.tagName", "BODY"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fSource);
+        EXPECT_EQ(Run(row.fSource), row.fResult);
+        RunWindow();
+    }
+}
+
 }  // namespace
