@@ -9,6 +9,8 @@
 #include "tova/libinet/http/tova_dns_peer.h"
 #include "tova/libinet/http/tova_httpchannel.h"
 #include "tova/libssl/tova_tcp_peer.h"
+#include "tova/libwww/css/tova_cssprops.h"
+#include "tova/libwww/css/tova_csstext.h"
 #include "tova/libtova/i18n/tova_charset.h"
 #include "tova/libtova/tova_charset_ids.h"
 #include "tova/libwww/browser/tova_browser_window.h"
@@ -16,6 +18,7 @@
 #include "tova/libwww/depot/tova_depot_event.h"
 #include "tova/libwww/depot/tova_depot_listener.h"
 #include "tova/libwww/depot/tova_depot_loadevent.h"
+#include "tova/libwww/depot/tova_depot_pagestyle.h"
 #include "tova/libwww/depot/tova_depot_style.h"
 #include "tova/libwww/depot/tova_page_depot.h"
 #include "tova/libwww/depot/tova_page_depot_form.h"
@@ -25,6 +28,7 @@
 #include "tova/libwww/depot/tova_page_depot_submit.h"
 #include "tova/libwww/layout/tova_editor_bounds.h"
 #include "tova/libwww/layout/tova_editor_draw.h"
+#include "tova/libwww/layout/tova_editor_elementbox.h"
 #include "tova/libwww/layout/tova_editor_elementinfo.h"
 #include "tova/libwww/layout/tova_editor_event.h"
 #include "tova/libwww/layout/tova_editor_format.h"
@@ -284,3 +288,30 @@ int32_t TPageLayout_ViewHeight(const TPageLayout*) { return 0; }
 // No browser here reads a script's request answers as documents of their own.
 TNetDocClass* TBrowser_NetDocClass(TBrowser*) { return nullptr; }
 const TContentHandler* TBrowser_DetachedDocumentHandler(TBrowser*) { return nullptr; }
+// No element is laid out or styled here: scripts measure nothing, and
+// their style reads find no sheet and no computed value.
+int32_t TPageEditor_ElementBindType(TPageEditor*, tova_pix) { return 0; }
+tova_bool TPageEditor_IsElementFormatted(TPageEditor*, tova_pix) { return tova_false; }
+tova_bool TPageEditor_IsElementLaidOut(TPageEditor*, tova_pix) { return tova_false; }
+int32_t TPageEditor_ElementBox(TPageEditor*, tova_pix, uint32_t, TRect* out)
+{
+    *out = TRect{0, 0, 0, 0};
+    return 1;
+}
+tova_pix TPageEditor_OffsetParent(TPageEditor*, tova_pix) { return tova_pix_nil; }
+bool THTMLPageMaker_LayoutPassed(const THTMLPageMaker*, tova_pix) { return true; }
+TPageEditor* THTMLPageMaker_Editor(const THTMLPageMaker*) { return nullptr; }
+TPageDepot* THTMLPageMaker_Depot(const THTMLPageMaker*) { return nullptr; }
+TPageOutline* THTMLPageMaker_Outline(const THTMLPageMaker*) { return nullptr; }
+int32_t TPageDepot_StylePropertyText(TPageDepot*, TPageOutline*, TURLString, tova_pix, int32_t, TString* out)
+{
+    *out = String_NewSS(nullptr, 0);
+    return *out ? TOVA_E_OK : TOVA_E_NOMEM;
+}
+const TCSSPropertyEntry* CSSToken_FindProperty(const char*, int32_t) { return nullptr; }
+TString TCSSDict_TupleText(const TStyleTuple*, tova_bool) { return String_NewSS(nullptr, 0); }
+tova_bool TElementStyle_InitialValue(TElementStyleStore*, int32_t, TStyleTuple*) { return tova_false; }
+void TStyleReader_Open(TStyleReader* reader, const TElementStyleRef*, TElementStyleStore*) { *reader = TStyleReader{}; }
+void TStyleReader_Close(TStyleReader*) {}
+const TStyleTuple* TStyleReader_FindTuple(const TStyleReader*, int32_t) { return nullptr; }
+const uint8_t cTova_Style_TupleSizeTable[TOVA_STYLE_TUPLE_TYPES] = {};

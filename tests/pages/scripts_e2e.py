@@ -66,6 +66,14 @@ CASES = [
       "JavaScript Alert: link 2", "JavaScript Alert: up 3"]),
     # The link's handler changes the box's style through its style object:
     # the page draws the box restyled, and the script reads back what it set.
+    # A click sorts the table's rows by their first cell through the cells'
+    # markup and text, adds a row at the end, and says where it went.
+    ("sort-before", "script_sort.html", [], []),
+    ("sort", "script_sort.html", [DOWN, SELECT], []),
+    # A click shows the menu a sheet hides, through its style object, and
+    # reads the margin the sheet gives the note from its computed style.
+    ("menu-before", "script_menu.html", [], []),
+    ("menu", "script_menu.html", [DOWN, SELECT], []),
     ("style", "script_style.html", [DOWN, SELECT],
      ["JavaScript Alert: color white, border: 1px solid black; padding: 2px; background-color: blue; "
       "color: white"]),

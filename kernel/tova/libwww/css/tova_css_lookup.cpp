@@ -9,6 +9,7 @@
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libtova/util/tova_www_util.h"
 #include "tova/libwww/css/tova_css_lex.h"
+#include "tova/libwww/css/tova_csstext.h"
 #include "tova/libwww/netdoc/tova_html_tables.h"
 #include "tova/libwww/netdoc/tova_outline.h"
 
@@ -585,15 +586,18 @@ tova_bool TCSSLookup_ReadStyleAttribute(TCSSParser* parser, TPageOutline* tree, 
 
 // ---- Looking up an element ---------------------------------------------------------------------------
 
-tova_bool TCSSLookup_LookUpElement(TCSSParser* parser, TPageOutline* tree, TURLString base, tova_pix element,
-                                   tova_pix attributes, tova_pix* out_result)
-{
-    (void)attributes;
-    *out_result = 0;
-    TCSSDict* dict = TCSSParser_Dict(parser);
-    TCSSLookupContext context;
-    TCSSLookupContext_Initialize(&context, dict);
+namespace {
 
+constexpr int32_t kMaxAttrLists = 16;
+
+// The rules of the dictionary that match the element, then its style
+// attribute, sorted in cascade order into the context; the attribute's
+// declaration lists go to `lists` for the caller to free. False when
+// memory ran out.
+bool CollectElement(TCSSParser* parser, TPageOutline* tree, TURLString base, tova_pix element,
+                    TCSSLookupContext* context, tova_pix (&lists)[kMaxAttrLists], int32_t* list_count)
+{
+    TCSSDict* dict = TCSSParser_Dict(parser);
     // Matching allocates nothing, so the tree's text and the pool stay locked for it.
     const tova_pix universal = FindRuleEntry(dict, 0);
     const tova_pix own = FindRuleEntry(dict, TCSSParser_ElementKey(TPageOutline_HTMLToken(tree, element)));
@@ -602,23 +606,34 @@ tova_bool TCSSLookup_LookUpElement(TCSSParser* parser, TPageOutline* tree, TURLS
                 dict->fStringPool ? static_cast<const char*>(tova_std_vhandle_lock(dict->fStringPool)) : nullptr,
                 (parser->fLeniency & TOVA_CSS_LENIENT_FOLD_NAMES) != 0, parser->fOwner, false};
         const ElementKeys keys = KeysOf(m, element, (dict->fDictFlags & TOVA_CSS_DICT_HAS_ANCESTORS) != 0);
-        CollectBucket(&context, m, universal, element, keys);
-        if (own != universal) CollectBucket(&context, m, own, element, keys);
+        CollectBucket(context, m, universal, element, keys);
+        if (own != universal) CollectBucket(context, m, own, element, keys);
         if (m.fPool) tova_std_vhandle_unlock(dict->fStringPool);
         TPageOutline_UnlockContent(tree);
     }
-
-    constexpr int32_t kMaxLists = 16;
-    tova_pix lists[kMaxLists] = {};
-    int32_t list_count = 0;
     const TCSSParserOwner* owner = parser->fOwner;
     bool ok = true;
     if (!(owner && (owner->fSettings & TOVA_CSS_OWNER_NO_STYLE_ATTRIBUTES))) {
-        ok = TCSSLookup_ReadStyleAttribute(parser, tree, base, element, &context, lists, &list_count, kMaxLists) != 0;
-        if (ok && list_count > 0) TCSSLookup_AddDeclarations(&context, lists[0], 0, -1, tree, element);
+        ok = TCSSLookup_ReadStyleAttribute(parser, tree, base, element, context, lists, list_count, kMaxAttrLists) != 0;
+        if (ok && *list_count > 0) TCSSLookup_AddDeclarations(context, lists[0], 0, -1, tree, element);
     }
+    if (ok) TCSSLookup_SortEntries(context);
+    return ok;
+}
+
+}  // namespace
+
+tova_bool TCSSLookup_LookUpElement(TCSSParser* parser, TPageOutline* tree, TURLString base, tova_pix element,
+                                   tova_pix attributes, tova_pix* out_result)
+{
+    (void)attributes;
+    *out_result = 0;
+    TCSSLookupContext context;
+    TCSSLookupContext_Initialize(&context, TCSSParser_Dict(parser));
+    tova_pix lists[kMaxAttrLists] = {};
+    int32_t list_count = 0;
+    bool ok = CollectElement(parser, tree, base, element, &context, lists, &list_count);
     if (ok) {
-        TCSSLookup_SortEntries(&context);
         ok = StoreResult(&context, out_result);
         if (ok && *out_result && parser->fClass && parser->fClass->Notify)
             parser->fClass->Notify(parser, TOVA_CSS_NOTIFY_LOOKUP_RESULT, uintptr_t(*out_result), 0);
@@ -627,6 +642,34 @@ tova_bool TCSSLookup_LookUpElement(TCSSParser* parser, TPageOutline* tree, TURLS
     for (int32_t i = 0; i < list_count; ++i) TCSSParser_FreeDeclList(parser, lists[i]);
     if (!ok) *out_result = 0;
     return ok ? tova_true : tova_false;
+}
+
+int32_t TCSSLookup_ElementPropertyText(TCSSParser* parser, TPageOutline* tree, TURLString base, tova_pix element,
+                                       int32_t property, TString* out_text)
+{
+    *out_text = tova_vhandle_nil;
+    TCSSLookupContext context;
+    TCSSLookupContext_Initialize(&context, TCSSParser_Dict(parser));
+    tova_pix lists[kMaxAttrLists] = {};
+    int32_t list_count = 0;
+    const bool collected = CollectElement(parser, tree, base, element, &context, lists, &list_count);
+    if (collected && context.fCascade) {
+        // What applies to the element as it stands: rules of its dynamic
+        // states, of its generated content or blocked by its ancestors' are left out.
+        constexpr uint32_t kNotNow = TOVA_CSS_STATE_DYNAMIC | TOVA_CSS_STATE_ANCESTOR_DYNAMIC | TOVA_CSS_STATE_AFTER |
+                                     TOVA_CSS_STATE_BEFORE | TOVA_CSS_STATE_BLOCKED;
+        TCSSCascade* cascade = context.fCascade;
+        int32_t kept = 0;
+        for (int32_t i = 0; i < cascade->fCount; ++i)
+            if (!(cascade->fEntries[i].fOrigin & kNotNow)) cascade->fEntries[kept++] = cascade->fEntries[i];
+        cascade->fCount = kept;
+        *out_text = TCSSDict_PropertyText(TCSSParser_Dict(parser), cascade, property);
+    } else if (collected) {
+        *out_text = String_NewSS(nullptr, 0);
+    }
+    TCSSLookupContext_Tidy(&context);
+    for (int32_t i = 0; i < list_count; ++i) TCSSParser_FreeDeclList(parser, lists[i]);
+    return *out_text ? TOVA_E_OK : TOVA_E_NOMEM;
 }
 
 // ---- Running lookup -----------------------------------------------------------------------------------

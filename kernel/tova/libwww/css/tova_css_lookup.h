@@ -49,6 +49,12 @@ void TCSSLookup_SortEntries(TCSSLookupContext* context);
 // False when memory ran out; else true with the result (0 when nothing matched).
 [[nodiscard]] tova_bool TCSSLookup_LookUpElement(TCSSParser* parser, TPageOutline* tree, TURLString base,
                                                  tova_pix element, tova_pix attributes, tova_pix* out_result);
+// The text of one property (a shorthand composed from its parts) as the
+// element's matching rules and style attribute give it in cascade order:
+// 0 with a new string (empty when nothing declares it), -6 when no text
+// was made.
+int32_t TCSSLookup_ElementPropertyText(TCSSParser* parser, TPageOutline* tree, TURLString base, tova_pix element,
+                                       int32_t property, TString* out_text);
 // Reads a style attribute's text into a declaration chain, its blocks scoped to
 // pseudo-classes collected as they are read when a context is given.
 tova_bool TCSSLookup_ParseStyleAttr(TCSSParser* parser, const char* text, int32_t length, TURLString base,

@@ -234,6 +234,11 @@ TString TCSSDict_DeclarationsText(TCSSDict* dict, const TCSSCascade* list)
     });
 }
 
+TString TCSSDict_TupleText(const TStyleTuple* tuple, tova_bool lenient_scale)
+{
+    return Written([&](TString s, TStringCookie* c) { return TCSSDict_ValueText(s, c, tuple, lenient_scale) != 0; });
+}
+
 TString TCSSDict_SinglePropertyText(TCSSDict* dict, const TCSSCascade* list, int32_t property)
 {
     const bool lenient = LenientScale(dict);

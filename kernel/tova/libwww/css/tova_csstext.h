@@ -18,6 +18,8 @@
 // tuple is a colour of no known kind).
 tova_bool TCSSDict_ValueText(TString string, TStringCookie* cookie, const TStyleTuple* tuple,
                              tova_bool lenient_scale);
+// The text of one tuple as a new string; nil when memory ran out.
+TString TCSSDict_TupleText(const TStyleTuple* tuple, tova_bool lenient_scale);
 // Thousandths as "2", "1.500", "-0.250".
 tova_bool TCSSDict_AppendFixedPoint(TString string, TStringCookie* cookie, int32_t thousandths);
 tova_bool TCSSDict_AppendUnit(TString string, TStringCookie* cookie, int32_t unit);

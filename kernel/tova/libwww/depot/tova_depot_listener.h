@@ -58,6 +58,9 @@ int32_t TPageEventType_Find(const char* name, int32_t length);
 // The word of a "mouseover" or "mouseout" event that names the element the
 // pointer came from or goes to (a layout element, nil none).
 inline constexpr int32_t TOVA_PAGEEVENT_WORD_RELATED = 0;
+// The word of a "click" event a script sent that counts how deep in a chain
+// of click handlers it was sent (0: outside one).
+inline constexpr int32_t TOVA_PAGEEVENT_WORD_CLICKDEPTH = 1;
 
 // A queued page event.
 struct TOVA_DEPOT_RECORD TPageEventRecord {

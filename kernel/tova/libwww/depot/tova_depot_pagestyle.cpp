@@ -736,6 +736,19 @@ tova_bool TPageDepot_QueryStyles(TPageDepot* depot, TPageOutline* document, TURL
     return TCSSLookup_LookUpElement(parser, document, against, element, tova_pix_nil, out_result);
 }
 
+int32_t TPageDepot_StylePropertyText(TPageDepot* depot, TPageOutline* document, TURLString base, tova_pix element,
+                                     int32_t property, TString* out_text)
+{
+    *out_text = tova_vhandle_nil;
+    TCSSParser* parser = Selection(depot).fParser;
+    if (parser == nullptr || document == nullptr) {
+        *out_text = String_NewSS(nullptr, 0);
+        return *out_text ? TOVA_E_OK : TOVA_E_NOMEM;
+    }
+    const TURLString against = base ? base : TURLString{TBrowserPane_DocURL(depot->fPane)};
+    return TCSSLookup_ElementPropertyText(parser, document, against, element, property, out_text);
+}
+
 tova_bool TPageDepot_LookupStyles(TPageDepot* depot, tova_pix result, uint32_t state, TCSSLookup* out_lookup)
 {
     if (!depot->fDictUp || result == tova_pix_nil)

@@ -130,6 +130,11 @@ tova_pix TPageDepot_FindStyleAfter(TPageDepot* depot, TPageOutline* document, to
 // against `base` (nil: the document URL); false when memory ran out.
 tova_bool TPageDepot_QueryStyles(TPageDepot* depot, TPageOutline* document, TURLString base, tova_pix element,
                                  tova_pix* out_result);
+// One property's text as the page's sheets and the element's style
+// attribute give it (see TCSSLookup_ElementPropertyText): 0 with a new
+// string, -6 when none was made.
+int32_t TPageDepot_StylePropertyText(TPageDepot* depot, TPageOutline* document, TURLString base, tova_pix element,
+                                     int32_t property, TString* out_text);
 // A running lookup over a match result in an element state, ended by EndLookupStyles.
 tova_bool TPageDepot_LookupStyles(TPageDepot* depot, tova_pix result, uint32_t state, TCSSLookup* out_lookup);
 void TPageDepot_EndLookupStyles(TPageDepot* depot, TCSSLookup* lookup);

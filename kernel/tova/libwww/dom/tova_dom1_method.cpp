@@ -11,6 +11,8 @@
 #include "script/tjs_string.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/dom/tova_dom_attr.h"
+#include "tova/libwww/dom/tova_dom1_activate.h"
+#include "tova/libwww/dom/tova_dom1_geometry.h"
 #include "tova/libwww/dom/tova_dom1_node.h"
 #include "tova/libwww/dom/tova_dom0_module.h"
 #include "tova/libwww/dom/tova_dom1_nodeattr.h"
@@ -567,6 +569,8 @@ constexpr Bits kOfAll = [] {
 constexpr Bits kOfHTMLDocumentOnly = Only({TOVA_DOM1_IF_HTMLDOCUMENT});
 constexpr Bits kOfHTMLElementOnly = kDerived[size_t(kHTMLElement)];
 constexpr Bits kOfTable = Only({kHTMLTableElement});
+constexpr Bits kOfForm = Only({286});
+constexpr Bits kOfSelect = Only({287});
 constexpr Bits kOfTableRow = Only({kHTMLTableRowElement});
 constexpr Bits kOfTableAndSection = Only({kHTMLTableElement, kHTMLTableSectionElement});
 
@@ -688,6 +692,22 @@ const TDOMMethodRecord kMethods[] = {
     {"deleteTHead", 71, kOfTable.data(), 0},
     {"getAdjacentText", 72, kOfHTMLElementOnly.data(), 1},
     {"replaceAdjacentText", 73, kOfHTMLElementOnly.data(), 2},
+    // Where an element is laid out (tova_dom1_geometry.h).
+    {"getBoxObjectFor", 74, kOfDocument.data(), 1},
+    // Table rows and cells.
+    {"insertCell", 75, kOfTableRow.data(), 1},
+    {"insertRow", 76, kOfTableAndSection.data(), 1},
+    // Elements clicked by script (tova_dom1_activate.h).
+    {"click", 77, kOfHTMLElementOnly.data(), 0},
+    {"insertAdjacentElement", 78, kOfHTMLElementOnly.data(), 2},
+    {"insertAdjacentHTML", 79, kOfHTMLElementOnly.data(), 2},
+    {"insertAdjacentText", 80, kOfHTMLElementOnly.data(), 2},
+    {"reset", 81, kOfForm.data(), 0},
+    {"submit", 82, kOfForm.data(), 0},
+    {"add", 83, kOfSelect.data(), 2},
+    {"remove", 84, kOfSelect.data(), 1},
+    {"blur", 85, kOfHTMLElementOnly.data(), 0},
+    {"focus", 86, kOfHTMLElementOnly.data(), 0},
 };
 const TJSNative kRoutines[] = {
     DOM1_appendChild,   DOM1_appendData,    DOM1_cloneNode,      DOM1_contains,
@@ -710,7 +730,9 @@ const TJSNative kRoutines[] = {
     DOM1_setNamedItem, DOM1_setNamedItem, DOM1_toString, DOM1_toString,
     Clear, Stub<kCreateCaption>, Stub<kCreateTFoot>, Stub<kCreateTHead>, Stub<kDeleteCaption>,
     Stub<kDeleteCell>, Stub<kDeleteRow>, Stub<kDeleteTFoot>, Stub<kDeleteTHead>, Stub<kGetAdjacentText>,
-    Stub<kReplaceAdjacentText>,
+    Stub<kReplaceAdjacentText>, DOM1_getBoxObjectFor, DOM1_insertCell, DOM1_insertRow, DOM1_click,
+    DOM1_insertAdjacentElement, DOM1_insertAdjacentHTML, DOM1_insertAdjacentText, DOM1_reset, DOM1_submit,
+    DOM1_add, DOM1_remove, DOM1_blur, DOM1_focus,
 };
 static_assert(std::size(kMethods) == std::size(kRoutines));
 

@@ -2,6 +2,8 @@
 // factories and character-data methods of the level-1 module.
 #include "tova/libwww/dom/tova_dom1_node.h"
 
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <string>
@@ -14,7 +16,9 @@
 #include "script/tjs_string.h"
 #include "tova/libinet/content/tova_mime.h"
 #include "tova/libtova/coll/tova_coll_token_gen.h"
+#include "tova/libtova/clib/tova_clib_cstring.h"
 #include "tova/libwww/browser/tova_dombind.h"
+#include "tova/libwww/netdoc/tova_html_parser.h"
 #include "tova/libwww/dom/tova_dom_attr.h"
 #include "tova/libwww/dom/tova_dom_attrval.h"
 #include "tova/libwww/dom/tova_dom_chardata.h"
@@ -23,7 +27,9 @@
 #include "tova/libwww/dom/tova_dom_factory.h"
 #include "tova/libwww/dom/tova_dom_error.h"
 #include "tova/libwww/dom/tova_dom_list.h"
+#include "tova/libwww/dom/tova_dom_named.h"
 #include "tova/libwww/dom/tova_dom_nav.h"
+#include "tova/libwww/netdoc/tova_html_tables.h"
 #include "tova/libwww/netdoc/tova_netdoc.h"
 #include "tova/libwww/netdoc/tova_outline.h"
 
@@ -821,4 +827,255 @@ int32_t DOM1_removeAttribute(TJSThread* thr, TJSValue* self, TJSObject, TJSRegAr
             TJSObject_AdjustGCLock(thr->fClass, removed, -1);
     }
     return Undefined(thr);
+}
+
+namespace {
+
+// insertRow and insertCell: the new row (or cell) before the one at the
+// index among the receiver's rows (cells), those of a nested table left out;
+// at the end for -1 or the count.
+int32_t InsertPart(TJSThread* thr, TJSValue* self, TJSRegArray* regs, bool cell)
+{
+    constexpr int32_t kTable = 322;
+    int32_t index = 0;
+    if (!TJSBuiltin_IntegerArg(thr, regs, 0, &index))
+        return TJSBuiltin_Pending(thr);
+    Node receiver;
+    if (!Resolve(thr, SelfObject(self), &receiver))
+        return Null(thr);
+    TPageOutline* outline = &receiver.fDoc->fOutline;
+    TTree* tree = &outline->fTree;
+    const auto counted = [&](tova_pix at) {
+        return cell ? TDOMList_IsElementNamed(outline, at, "td") || TDOMList_IsElementNamed(outline, at, "th")
+                    : TDOMList_IsElementNamed(outline, at, "tr");
+    };
+    tova_pix reference = tova_pix_nil;
+    int32_t count = 0;
+    for (tova_pix at = TDOMList_NextInSubtree(outline, receiver.fItem, tova_pix_nil); at;) {
+        if (!counted(at)) {
+            at = TDOMList_NextInSubtree(outline, receiver.fItem, at);
+            continue;
+        }
+        if (count++ == index)
+            reference = at;
+        // What lies inside a counted part is not counted.
+        tova_pix next = tova_pix_nil;
+        for (tova_pix up = at; up && up != receiver.fItem && !next; up = TTree_Parent(tree, up))
+            next = TTree_Next(tree, up);
+        at = next;
+    }
+    if (!reference && index != -1 && index != count)
+        return Throw(thr, kIndexSizeErr);
+    tova_pix made = tova_pix_nil;
+    const char* name = cell ? "td" : "tr";
+    const int32_t created = TNetDoc_CreateElement(receiver.fDoc, name, 2, 0, &made);
+    if (created != TOVA_E_OK || !made)
+        return Memory(thr);
+    tova_pix parent = receiver.fItem;
+    if (DOMIF_GetModuleNum(receiver.fInterface) == 1 && 256 + DOMIF_GetIndex(receiver.fInterface) == kTable) {
+        const tova_pix last = TPageOutline_DOMLastChild(outline, receiver.fItem);
+        parent = reference ? TTree_Parent(tree, reference) : last ? last : receiver.fItem;
+    }
+    const int32_t err = TNetDoc_InsertNodes(receiver.fDoc, parent, reference, made, made, 0);
+    if (err != TOVA_E_OK)
+        return Changed(thr, err, 0, "wouldblock insertCell or insertRow()\n");
+    return NodeResult(thr, receiver, made);
+}
+
+}  // namespace
+
+int32_t DOM1_insertRow(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
+{
+    TDOM1_MethodBegin(thr, self, "insertRow()", 1);
+    return InsertPart(thr, self, regs, false);
+}
+
+int32_t DOM1_insertCell(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
+{
+    TDOM1_MethodBegin(thr, self, "insertCell()", 1);
+    return InsertPart(thr, self, regs, true);
+}
+
+namespace {
+
+// The place a position keyword names, in any case; 0 for none.
+int32_t AdjacentPlace(const TDOMArgText& where)
+{
+    constexpr struct {
+        const char* fKeyword;
+        int32_t fPlace;
+    } kPlaces[] = {{"beforeBegin", TOVA_NETDOC_RANGE_BEFORE},
+                   {"afterBegin", TOVA_NETDOC_RANGE_FIRST_CHILD},
+                   {"beforeEnd", TOVA_NETDOC_RANGE_LAST_CHILD},
+                   {"afterEnd", TOVA_NETDOC_RANGE_AFTER}};
+    for (const auto& place : kPlaces)
+        if (where.fText && int32_t(std::strlen(place.fKeyword)) == where.fLength &&
+            tova_strnicmp(where.fText, place.fKeyword, size_t(where.fLength)) == 0)
+            return place.fPlace;
+    return 0;
+}
+
+// The receiver of an adjacent insertion (of the inserted node's document,
+// when one is given) and the place its keyword names; false with the
+// error raised.
+bool AdjacentReceiver(TJSThread* thr, TJSValue* self, const TDOMArgText& where, const Node* inserted, Node* out,
+                      int32_t* out_place)
+{
+    if (!Resolve(thr, SelfObject(self), out)) {
+        DOM_ThrowInternalError(thr, kTypeError);
+        return false;
+    }
+    if (IsAttr(thr, *out)) {
+        Throw(thr, kNoModificationAllowedErr);
+        return false;
+    }
+    if (inserted && inserted->fDoc != out->fDoc) {
+        Throw(thr, kWrongDocumentErr);
+        return false;
+    }
+    *out_place = AdjacentPlace(where);
+    if (*out_place == 0) {
+        DOM_ThrowInternalError(thr, kTypeError);
+        return false;
+    }
+    return true;
+}
+
+// insertAdjacentHTML and insertAdjacentText: the text parsed as markup, or
+// taken as it stands, at the place.
+int32_t InsertAdjacentText(TJSThread* thr, TJSValue* self, TJSRegArray* regs, bool plain)
+{
+    TDOMArgText where, text;
+    if (!where.Read(thr, regs, 0, false) || !text.Read(thr, regs, 1, false))
+        return TJSBuiltin_Pending(thr);
+    Node receiver;
+    int32_t place = 0;
+    if (!AdjacentReceiver(thr, self, where, nullptr, &receiver, &place))
+        return -1;
+    const int32_t err = TNetDoc_ParseRange(receiver.fDoc, receiver.fItem, text.fText ? text.fText : "", text.fLength,
+                                           place, plain ? uint32_t(TOVA_HTML_RANGE_PLAINTEXT) : 0u, tova_pix_nil,
+                                           nullptr);
+    if (err != TOVA_E_OK)
+        return Changed(thr, err, 0, "wouldblock (%x).insertAdjacent()\n", receiver.fItem);
+    return Undefined(thr);
+}
+
+}  // namespace
+
+int32_t DOM1_insertAdjacentHTML(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
+{
+    TDOM1_MethodBegin(thr, self, "insertAdjacentHTML()", 2);
+    return InsertAdjacentText(thr, self, regs, false);
+}
+
+int32_t DOM1_insertAdjacentText(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
+{
+    TDOM1_MethodBegin(thr, self, "insertAdjacentText()", 2);
+    return InsertAdjacentText(thr, self, regs, true);
+}
+
+int32_t DOM1_insertAdjacentElement(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
+{
+    TDOM1_MethodBegin(thr, self, "insertAdjacentElement()", 2);
+    TDOMArgText where;
+    if (!where.Read(thr, regs, 0, false))
+        return TJSBuiltin_Pending(thr);
+    TJSObject element = 0;
+    if (!ArgNode(thr, regs, 1, &element) || !element)
+        return Null(thr);
+    Node node;
+    tova_pix first = tova_pix_nil, last = tova_pix_nil;
+    if (!RunOf(thr, element, &node, &first, &last))
+        return Throw(thr, kHierarchyRequestErr);
+    Node receiver;
+    int32_t place = 0;
+    if (!AdjacentReceiver(thr, self, where, &node, &receiver, &place))
+        return -1;
+    if (!first)
+        return TJSThread_ReturnObject(thr, element) ? 0 : -1;
+    return Changed(thr, TNetDoc_InsertAdjacent(receiver.fDoc, receiver.fItem, place, first, last, 0), element,
+                   "wouldblock (%x).insertAdjacentElement(%x-%x)\n", receiver.fItem, first, last);
+}
+
+namespace {
+
+// The live list of a select element's options, as its `options` gives it.
+TJSObject OptionsOf(TJSThread* thr, TJSObject select, TJSValue* v)
+{
+    return TDOMBind_SimpleList(ClassOf(thr), thr, select, TOVA_TOKEN_DOM1A_options, HTMLElement_Find("option", 6),
+                               TOVA_DOM_TRAVERSE_MODE_TAG, TOVA_DOM1_IF_HTMLOPTIONSCOLLECTION, v);
+}
+
+// The option at the index of the select's options, nil for none.
+TJSObject OptionAt(TJSThread* thr, TJSObject select, int32_t index)
+{
+    TJSValue list_value;
+    const TJSObject list = OptionsOf(thr, select, &list_value);
+    TJSObject option = 0;
+    if (list && index >= 0)
+        (void)TDOMList_Search(thr, list, TOVA_DOM_SEARCH_MODE_NTH, &index, nullptr, 0, 0, &option);
+    return option;
+}
+
+bool IsExactly(TJSThread* thr, TJSObject obj, int32_t interface_id)
+{
+    return obj && TDOMObj_IsValidDOMObj(thr->fClass, obj) && TDOMObj_GetInterface(thr->fClass, obj) == interface_id;
+}
+
+}  // namespace
+
+int32_t DOM1_add(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
+{
+    constexpr int32_t kOptGroup = 288;
+    TDOM1_MethodBegin(thr, self, "add()", 2);
+    TJSObject option = 0;
+    if (!ArgNode(thr, regs, 0, &option) ||
+        !(IsExactly(thr, option, TOVA_DOM1_IF_HTMLOPTIONELEMENT) || IsExactly(thr, option, kOptGroup)))
+        return Undefined(thr);
+    // The reference: a node, none for null, else an index into the options.
+    TJSObject before = 0;
+    if (TJSBuiltin_Argc(thr) > 1 && !ArgNode(thr, regs, 1, &before)) {
+        int32_t index = 0;
+        if (!TJSBuiltin_IntegerArg(thr, regs, 1, &index))
+            return TJSBuiltin_Pending(thr);
+        before = OptionAt(thr, SelfObject(self), index);
+    }
+    Node receiver, added, reference;
+    if (!Resolve(thr, SelfObject(self), &receiver) || !Resolve(thr, option, &added))
+        return Undefined(thr);
+    if (before && !Resolve(thr, before, &reference))
+        return Undefined(thr);
+    if (added.fDoc != receiver.fDoc || (before && reference.fDoc != receiver.fDoc))
+        return Throw(thr, kWrongDocumentErr);
+    const tova_pix at = before ? reference.fItem : tova_pix_nil;
+    const int32_t err = TNetDoc_InsertNodes(receiver.fDoc, receiver.fItem, at, added.fItem, added.fItem, 0);
+    if (err == TOVA_E_INVAL)
+        return Throw(thr, kNotFoundErr);
+    if (err != TOVA_E_OK)
+        return Changed(thr, err, 0, "wouldblock (%x).add(%x, %x)\n", receiver.fItem, added.fItem, at);
+    return Undefined(thr);
+}
+
+int32_t DOM1_remove(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
+{
+    if (!TDOM1_MethodBegin(thr, self, "remove()", 1))
+        return Undefined(thr);
+    TDOMArgText text;
+    if (!text.Read(thr, regs, 0, false))
+        return TJSBuiltin_Pending(thr);
+    // A decimal number with nothing after it.
+    const std::string digits(text.fText ? text.fText : "", size_t(text.fLength));
+    char* end = nullptr;
+    const long index = std::strtol(digits.c_str(), &end, 10);
+    if (end == digits.c_str() || *end != 0 || index < 0 || index > INT32_MAX)
+        return Undefined(thr);
+    const TJSObject option = OptionAt(thr, SelfObject(self), int32_t(index));
+    Node node;
+    if (!option || !Resolve(thr, option, &node))
+        return Undefined(thr);
+    const tova_pix parent = TTree_Parent(&node.fDoc->fOutline.fTree, node.fItem);
+    if (!parent)
+        return Undefined(thr);
+    const int32_t err = TNetDoc_RemoveNodes(node.fDoc, parent, node.fItem, node.fItem, 0);
+    return err == TOVA_E_OK ? Undefined(thr) : Changed(thr, err, 0, "wouldblock (%x).remove()\n", node.fItem);
 }

@@ -78,5 +78,18 @@ int32_t DOM1_removeNamedItemNS(TJSThread* thread, TJSValue* self, TJSObject func
 // "[object " and the interface's class name.
 int32_t DOM1_toString(TJSThread* thread, TJSValue* self, TJSObject function, TJSRegArray* regs);
 int32_t DOM1_hasAttribute(TJSThread* thread, TJSValue* self, TJSObject function, TJSRegArray* regs);
+// A new row of a table or section, a new cell of a row, before the one at
+// the index (-1 or the count: at the end).
+int32_t DOM1_insertRow(TJSThread* thread, TJSValue* self, TJSObject function, TJSRegArray* regs);
+int32_t DOM1_insertCell(TJSThread* thread, TJSValue* self, TJSObject function, TJSRegArray* regs);
+// Markup, text or a node put before, at the start of, at the end of or
+// after the receiver ("beforeBegin", "afterBegin", "beforeEnd", "afterEnd").
+int32_t DOM1_insertAdjacentHTML(TJSThread* thread, TJSValue* self, TJSObject function, TJSRegArray* regs);
+int32_t DOM1_insertAdjacentText(TJSThread* thread, TJSValue* self, TJSObject function, TJSRegArray* regs);
+int32_t DOM1_insertAdjacentElement(TJSThread* thread, TJSValue* self, TJSObject function, TJSRegArray* regs);
+// A select's option list: an option or group added before a node or the
+// option at an index (at the end without one); the option at an index taken out.
+int32_t DOM1_add(TJSThread* thread, TJSValue* self, TJSObject function, TJSRegArray* regs);
+int32_t DOM1_remove(TJSThread* thread, TJSValue* self, TJSObject function, TJSRegArray* regs);
 int32_t DOM1_hasAttributes(TJSThread* thread, TJSValue* self, TJSObject function, TJSRegArray* regs);
 int32_t DOM1_removeAttribute(TJSThread* thread, TJSValue* self, TJSObject function, TJSRegArray* regs);

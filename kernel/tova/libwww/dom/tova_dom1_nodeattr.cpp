@@ -1,6 +1,7 @@
 // DOM bindings: node and document attributes of the level-1 module.
 #include "tova/libwww/dom/tova_dom1_nodeattr.h"
 
+#include <climits>
 #include <cstring>
 #include <string>
 
@@ -20,6 +21,7 @@
 #include "tova/libwww/browser/tova_browser_window.h"
 #include "tova/libwww/browser/tova_dombind.h"
 #include "tova/libwww/depot/tova_depot_event.h"
+#include "tova/libwww/dom/tova_dom1_geometry.h"
 #include "tova/libwww/dom/tova_dom_access.h"
 #include "tova/libwww/dom/tova_dom_attr.h"
 #include "tova/libwww/dom/tova_dom_attrval.h"
@@ -31,6 +33,8 @@
 #include "tova/libwww/netdoc/tova_netdoc.h"
 #include "tova/libwww/netdoc/tova_outline.h"
 #include "tova/libwww/netdoc/tova_outline_item.h"
+#include "tova/libwww/netdoc/tova_outline_write.h"
+#include "tova/libwww/netdoc/tova_html_parser.h"
 
 namespace {
 
@@ -551,6 +555,8 @@ int32_t DOM1_ROAttr_Element(TJSThread* thr, TDOMBind* bind, TJSObject obj, int32
         TJSValue_SetObject(v, thr->fClass, owner);
         return 1;
     }
+    if (record->fToken == TOVA_DOM1A_offsetParent)
+        return TDOM1_OffsetParent(thr, obj, v);
     if (record->fToken != TOVA_DOM1A_documentElement && record->fToken != TOVA_DOM1A_activeElement)
         return NotServed(bind, interface_id, record);
     Node node;
@@ -767,4 +773,95 @@ int32_t DOM1_ROAttr_SimpleList_childNodes(TJSThread* thr, TDOMBind*, TJSObject o
                                TOVA_DOM_TRAVERSE_MODE_CHILD, TOVA_DOM1_IF_NODELIST, v)
                ? 1
                : 0;
+}
+
+namespace {
+
+constexpr int32_t kTitleElement = 280;
+constexpr int32_t kBodyElement = 285;
+constexpr int32_t kOptionElement = 289;
+
+// The element's markup (or text, `flags` as the outline's writers take
+// them) as the result.
+int32_t WrittenMarkup(TJSThread* thr, const Node& node, uint32_t flags, bool xml, TJSValue* v)
+{
+    TString out = tova_vhandle_nil;
+    const int32_t err = xml ? TPageOutline_WriteXML(node.Outline(), node.fItem, tova_pix_nil, flags, &out)
+                            : TPageOutline_WriteHTML(node.Outline(), node.fItem, tova_pix_nil, flags, &out);
+    if (err != TOVA_E_OK) {
+        TJSThread_SetMemoryError(thr);
+        TJSValue_SetUndefined(v);
+        return 0;
+    }
+    return TakeText(thr, v, out);
+}
+
+// The new content replaces the element's (or, `outer`, the element); as
+// plain text with `text`.
+int32_t ReplaceContent(TJSThread* thr, const Node& node, const TJSValue* v, bool outer, bool text)
+{
+    TDOMArgTextOf value(thr, v);
+    if (!value.fText)
+        return 0;
+    return Written(thr, TNetDoc_ParseRange(node.fDoc, node.fItem, value.fText, value.fLength,
+                                           outer ? TOVA_NETDOC_RANGE_ITEM : TOVA_NETDOC_RANGE_CHILDREN,
+                                           text ? uint32_t(TOVA_HTML_RANGE_PLAINTEXT) : 0u, tova_pix_nil, nullptr));
+}
+
+}  // namespace
+
+int32_t DOM1_RWAttr_DOMString_HTML(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t, const TDOMAttrRecord* record,
+                                   TJSValue* v, int32_t mode)
+{
+    if (!v)
+        return 1;
+    const bool outer = std::strncmp(record->fName, "outer", 5) == 0;
+    const bool text = std::strcmp(record->fName + 5, "Text") == 0;
+    Node node;
+    if (!NodeOf(thr, obj, &node))
+        return 0;
+    if (mode != TOVA_DOM_MODE_READ)
+        return ReplaceContent(thr, node, v, outer, text);
+    const bool xml = IsXMLDocument(thr, node.fDoc);
+    const uint32_t flags = (outer ? uint32_t(TOVA_OUTLINEWRITE_OUTER) : 0u) |
+                           (text ? uint32_t(TOVA_OUTLINEWRITE_TEXTONLY | TOVA_OUTLINEWRITE_RAWTEXT) : 0u);
+    return WrittenMarkup(thr, node, flags, xml, v);
+}
+
+int32_t DOM1_MixAttr_DOMString_text(TJSThread* thr, TDOMBind* bind, TJSObject obj, int32_t interface_id,
+                                    const TDOMAttrRecord* record, TJSValue* v, int32_t mode)
+{
+    constexpr int32_t kScriptElement = 321;
+    const bool read = mode == TOVA_DOM_MODE_READ;
+    const int32_t kind = DOMIF_GetModuleNum(interface_id) == 1 ? 256 + DOMIF_GetIndex(interface_id) : -1;
+    if (!v)
+        return kind != kScriptElement ? 1 : 0;
+    if (kind == kBodyElement)
+        return TDOMAttr_Colour(thr, obj, TOVA_HTML_ATTR_TEXT, v, read ? tova_true : tova_false) == TOVA_E_OK ? 1 : 0;
+    Node node;
+    if (kind == kOptionElement) {
+        if (!NodeOf(thr, obj, &node))
+            return 0;
+        if (!read)
+            return ReplaceContent(thr, node, v, false, true);
+        return WrittenMarkup(thr, node, TOVA_OUTLINEWRITE_TEXTONLY | TOVA_OUTLINEWRITE_RAWTEXT |
+                                            TOVA_OUTLINEWRITE_BARECDATA, false, v);
+    }
+    if (kind == kTitleElement && NodeOf(thr, obj, &node)) {
+        // While the page is parsed, a title already read is the pane's; one
+        // the parser has not closed yet waits for it.
+        const int32_t limit = node.Outline()->fDOMReadableLimit;
+        if (limit != INT_MAX) {
+            if (TPageOutline_ItemSerial(node.Outline(), node.fItem) >= limit) {
+                TJSThread_WouldBlock(thr);
+                return 0;
+            }
+            TDOMWindowEntry* window = TDOMObj_GetWindowPix(thr->fClass, obj);
+            TBrowserPane* pane = window ? window->fPane : nullptr;
+            return pane && TDOMAttr_DocumentTitle(bind, thr, pane, v, read ? tova_true : tova_false) == 0 ? 1 : 0;
+        }
+    }
+    if (!read)
+        return kind == kTitleElement ? 1 : NotServed(bind, interface_id, record);
+    return TDOMAttr_FirstText(thr, obj, v) == TOVA_E_OK ? 1 : 0;
 }

@@ -38,6 +38,7 @@ enum : int32_t {
     TOVA_DOM1A_nodeType = 123,
     TOVA_DOM1A_nodeValue = 124,
     TOVA_DOM1A_notationName = 125,
+    TOVA_DOM1A_offsetParent = 130,
     TOVA_DOM1A_ownerDocument = 156,
     TOVA_DOM1A_ownerElement = 157,
     TOVA_DOM1A_parentElement = 158,
@@ -78,6 +79,12 @@ int32_t DOM1_RWAttr_HTMLElement(TJSThread* thread, TDOMBind* bind, TJSObject obj
 // Character data's `data` and every node's `nodeValue`; a node's child list.
 int32_t DOM1_RWAttr_DOMString_data(TJSThread* thread, TDOMBind* bind, TJSObject object, int32_t interface_id,
                                    const TDOMAttrRecord* record, TJSValue* value, int32_t mode);
+// An element's markup or text, read and replaced; an option's, a title's,
+// a body's or a script's `text`.
+int32_t DOM1_RWAttr_DOMString_HTML(TJSThread* thread, TDOMBind* bind, TJSObject object, int32_t interface_id,
+                                   const TDOMAttrRecord* record, TJSValue* value, int32_t mode);
+int32_t DOM1_MixAttr_DOMString_text(TJSThread* thread, TDOMBind* bind, TJSObject object, int32_t interface_id,
+                                    const TDOMAttrRecord* record, TJSValue* value, int32_t mode);
 int32_t DOM1_ROAttr_SimpleList_childNodes(TJSThread* thread, TDOMBind* bind, TJSObject object, int32_t interface_id,
                                           const TDOMAttrRecord* record, TJSValue* value, int32_t mode);
 

@@ -2,6 +2,7 @@
 // the element's content attributes.
 #include "tova/libwww/dom/tova_dom1_reflect.h"
 
+#include "tova/libwww/dom/tova_dom1_geometry.h"
 #include "tova/libwww/dom/tova_dom1_nodeattr.h"
 
 #include <array>
@@ -13,6 +14,7 @@
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/dom/tova_dom_attr.h"
 #include "tova/libwww/dom/tova_dom_attrval.h"
+#include "tova/libwww/dom/tova_dom2_module.h"
 #include "tova/libwww/dom/tova_dom_class.h"
 #include "tova/libwww/dom/tova_dom_error.h"
 #include "tova/libwww/dom/tova_dom_fixedtext.h"
@@ -21,6 +23,10 @@
 #include "tova/libwww/dom/tova_dom_nav.h"
 #include "tova/libtova/string/tova_fixedstring.h"
 #include "tova/libwww/netdoc/tova_html_tables.h"
+#include "tova/libwww/netdoc/tova_netdoc.h"
+#include "tova/libwww/netdoc/tova_outline.h"
+#include "script/tjs_object.h"
+#include "script/tjs_core.h"
 
 namespace {
 
@@ -326,10 +332,12 @@ int32_t WidthOrHeight(TJSThread* thr, TJSObject obj, int32_t interface_id, TJSVa
     const int32_t token = width ? TOVA_HTML_ATTR_WIDTH : TOVA_HTML_ATTR_HEIGHT;
     const int32_t kind = InterfaceOf(interface_id);
     if (kind == kHTMLDocument)
-        return 0;
+        return read ? TDOM1_DocumentSize(thr, obj, width, v) : 0;
     if (kind == kImage) {
         if (!read)
             return Apply(thr, obj, {token, nullptr, Via::kInteger}, v, false);
+        if (const int32_t laid = TDOM1_LaidOutSize(thr, obj, width, v); laid >= 0)
+            return laid;
         return TDOMAttr_WidthOrHeight(thr, obj, width ? "width" : "height", width ? tova_true : tova_false, v) == 0
                    ? 1
                    : 0;
@@ -360,7 +368,7 @@ struct Collection {
     int32_t fInterface;
 };
 constexpr Collection kCollections[] = {
-    {"all", 0x0100 + 10, nullptr, TOVA_DOM_TRAVERSE_MODE_TAG, TOVA_DOM1_IF_HTMLCOLLECTION},
+    {"all", TOVA_DOM1_ATTR_TOKEN_ALL, nullptr, TOVA_DOM_TRAVERSE_MODE_TAG, TOVA_DOM1_IF_HTMLCOLLECTION},
     {"anchors", TOVA_TOKEN_DOM1A_anchors, "a", TOVA_DOM_TRAVERSE_MODE_TAG, TOVA_DOM1_IF_HTMLCOLLECTION},
     {"applets", TOVA_TOKEN_DOM1A_applets, "applet", TOVA_DOM_TRAVERSE_MODE_TAG, TOVA_DOM1_IF_HTMLCOLLECTION},
     {"areas", 0x0100 + 15, "area", TOVA_DOM_TRAVERSE_MODE_TAG, TOVA_DOM1_IF_HTMLCOLLECTION},
@@ -389,6 +397,214 @@ int32_t DOM1_ROAttr_SimpleList(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t
         return TDOMBind_SimpleList(klass, thr, obj, c.fToken, element, c.fMode, c.fInterface, v) ? 1 : 0;
     }
     return 0;
+}
+
+// document.plugins: one object per document, of the navigator's kind.
+int32_t Plugins(TJSThread* thr, TDOMBind* bind, TJSObject obj, const TDOMAttrRecord* record, TJSValue* v)
+{
+    constexpr int32_t kPluginArray = 7;
+    TDOMBindKey key{};
+    key.fType = TOVA_DOM_BIND_TYPE_SIMPLE_OBJECT;
+    key.fWords[0] = uintptr_t(obj);
+    key.fWords[1] = uintptr_t(0x0100 + record->fToken);
+    return bind && TDOMClass_FindOrCreateObject(bind, thr, &key, TDOMObj_GetWindowPix(thr->fClass, obj), kPluginArray,
+                                                v)
+               ? 1
+               : 0;
+}
+
+// A row's cells: one live list per row, the cells of a nested table left out.
+constexpr int32_t kTokenCells = 0x0100 + 26;
+TJSObject CellsOf(TJSThread* thr, TJSObject row, TJSValue* v)
+{
+    return TDOMBind_SimpleList(TDOMBindClass_OfEngine(thr->fClass), thr, row, kTokenCells, nullptr,
+                               TOVA_DOM_TRAVERSE_MODE_CELLS, TOVA_DOM1_IF_HTMLCOLLECTION, v);
+}
+
+int32_t DOM1_RWAttr_SimpleList(TJSThread* thr, TDOMBind* bind, TJSObject obj, int32_t interface_id,
+                               const TDOMAttrRecord* record, TJSValue* v, int32_t mode)
+{
+    if (!v)
+        return 0;
+    if (mode != TOVA_DOM_MODE_READ)
+        return TDOMAttr_NotServed(bind, interface_id, record);
+    return CellsOf(thr, obj, v) ? 1 : 0;
+}
+
+// The first element of the name below the object into the slot, null when none.
+int32_t FirstBelow(TJSThread* thr, TJSObject obj, const char* name, TJSValue* v)
+{
+    TDOMWindowEntry* window = TDOMObj_GetWindowPix(thr->fClass, obj);
+    TNetDoc* doc = TDOMBind_DocumentOfWindow(nullptr, window);
+    const tova_pix root = TDOMObj_GetItem(thr->fClass, obj);
+    TJSValue_SetNull(v);
+    if (!doc || !root)
+        return 1;
+    TPageOutline* outline = &doc->fOutline;
+    for (tova_pix at = TDOMList_NextInSubtree(outline, root, tova_pix_nil); at;
+         at = TDOMList_NextInSubtree(outline, root, at))
+        if (TPageOutline_IsDOMReadableNode(outline, at) && TDOMList_IsElementNamed(outline, at, name))
+            return TDOMBind_CreateNodeObj(TDOMBindClass_OfEngine(thr->fClass), thr, window, at, tova_false, -1, v) ? 1
+                                                                                                                 : 0;
+    return 1;
+}
+
+// A table's caption cannot be replaced; its head and foot take a write and
+// keep what they are.
+int32_t DOM1_RWAttr_HTMLTableCaptionElement(TJSThread* thr, TDOMBind* bind, TJSObject obj, int32_t interface_id,
+                                            const TDOMAttrRecord* record, TJSValue* v, int32_t mode)
+{
+    if (!v)
+        return 0;
+    if (mode != TOVA_DOM_MODE_READ)
+        return TDOMAttr_NotServed(bind, interface_id, record);
+    return FirstBelow(thr, obj, "caption", v);
+}
+
+int32_t DOM1_RWAttr_HTMLTableSectionElement(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t,
+                                            const TDOMAttrRecord* record, TJSValue* v, int32_t mode)
+{
+    if (!v || mode != TOVA_DOM_MODE_READ)
+        return 1;
+    return FirstBelow(thr, obj, std::strcmp(record->fName, "tHead") == 0 ? "thead" : "tfoot", v);
+}
+
+// Where a row stands among its table's or section's rows, or a cell among
+// its row's cells; undefined outside one.
+int32_t DOM1_RWAttr_long_nth(TJSThread* thr, TDOMBind* bind, TJSObject obj, int32_t interface_id,
+                             const TDOMAttrRecord* record, TJSValue* v, int32_t mode)
+{
+    if (!v)
+        return 0;
+    if (mode != TOVA_DOM_MODE_READ)
+        return TDOMAttr_NotServed(bind, interface_id, record);
+    TDOMBindClass* klass = TDOMBindClass_OfEngine(thr->fClass);
+    const char* name = record->fName;
+    TJSValue owner;
+    TJSValue_SetNull(&owner);
+    if (std::strcmp(name, "rowIndex") == 0) {
+        if (!TDOMAttr_NearestAncestor(thr, obj, TOVA_HTML_TAG_TABLE, &owner) && TJSThread_HasMemoryError(thr))
+            return 0;
+    } else {
+        TDOMWindowEntry* window = TDOMObj_GetWindowPix(thr->fClass, obj);
+        TNetDoc* doc = TDOMBind_DocumentOfWindow(nullptr, window);
+        const tova_pix item = TDOMObj_GetItem(thr->fClass, obj);
+        const tova_pix parent = doc && item ? TTree_Parent(&doc->fOutline.fTree, item) : tova_pix_nil;
+        if (parent && parent != TPageOutline_Root(&doc->fOutline) &&
+            !TDOMBind_CreateNodeObj(klass, thr, window, parent, tova_false, -1, &owner))
+            return 0;
+    }
+    if (owner.fKind != JS_PRM_OBJECT) {
+        TJSValue_SetUndefined(v);
+        return 1;
+    }
+    const TJSObject parent = TJSObject(owner.fWord1);
+    TJSValue list_value;
+    const TJSObject list = std::strcmp(name, "cellIndex") == 0
+                               ? CellsOf(thr, parent, &list_value)
+                               : TDOMBind_SimpleList(klass, thr, parent, 0x0100 + record->fToken, nullptr,
+                                                     TOVA_DOM_TRAVERSE_MODE_ROWS, TOVA_DOM1_IF_HTMLCOLLECTION,
+                                                     &list_value);
+    if (!list)
+        return 0;
+    int32_t index = -1;
+    TJSObject found = 0;
+    if (TDOMList_Search(thr, list, TOVA_DOM_SEARCH_MODE_OBJ, &index, nullptr, 0, obj, &found) != TOVA_E_OK)
+        return 0;
+    if (found)
+        TJSValue_SetInt(v, index);
+    else
+        TJSValue_SetUndefined(v);
+    return 1;
+}
+
+// A frame's window, null while it shows none.
+int32_t DOM1_ROAttr_Window(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t, const TDOMAttrRecord*, TJSValue* v,
+                           int32_t mode)
+{
+    if (!v || mode != TOVA_DOM_MODE_READ)
+        return 0;
+    TDOMBindClass* klass = TDOMBindClass_OfEngine(thr->fClass);
+    TDOMWindowEntry* window = TDOMObj_GetWindowPix(thr->fClass, obj);
+    TNetDoc* doc = TDOMBind_DocumentOfWindow(nullptr, window);
+    TBrowserPane* pane = doc ? TNetDoc_Pane(doc) : nullptr;
+    const tova_pix item = TDOMObj_GetItem(thr->fClass, obj);
+    TJSValue_SetNull(v);
+    for (TBrowserPane* child = pane ? pane->fFirstChild : nullptr; child; child = child->fNextSibling) {
+        if (child->fFrameElementPix != item)
+            continue;
+        TDOMWindowEntry* shown = klass ? TDOMBind_FindOrCreateWindowEntry(klass, child) : nullptr;
+        TDOMBind* binding = shown ? TDOMBind_BindingOfWindow(klass, shown) : nullptr;
+        if (const TJSObject global = binding ? TDOMBind_GlobalObject(binding) : 0)
+            TJSValue_SetObject(v, thr->fClass, global);
+        if (shown)
+            TDOMBind_WindowEntryReference(klass, shown, -1);
+        break;
+    }
+    return 1;
+}
+
+// document.location is its window's; a URL written to it takes the window there.
+int32_t DOM1_RWAttr_SimpleObj_location(TJSThread* thr, TDOMBind*, TJSObject obj, TJSValue* v, bool read)
+{
+    TDOMBindClass* klass = TDOMBindClass_OfEngine(thr->fClass);
+    TDOMWindowEntry* window = TDOMObj_GetWindowPix(thr->fClass, obj);
+    TDOMBind* binding = klass && window ? TDOMBind_BindingOfWindow(klass, window) : nullptr;
+    const TJSObject global = binding ? TDOMBind_GlobalObject(binding) : 0;
+    if (!global)
+        return 0;
+    const auto member = [&](TJSObject owner, const char* name, TJSValue* io, bool get) {
+        const TJSFixed fixed = TJSCore_FixedNew(name, int32_t(std::strlen(name)), kTJSCategory_JS);
+        if (!fixed) {
+            TJSThread_SetMemoryError(thr);
+            return false;
+        }
+        const bool ok = get ? TJSObject_Get(thr, owner, fixed, io) : TJSObject_Put(thr, owner, fixed, io);
+        TJSCore_FixedRelease(fixed);
+        return ok;
+    };
+    if (read)
+        return member(global, "location", v, true) ? 1 : 0;
+    TJSValue location;
+    TJSValue_SetUndefined(&location);
+    if (!member(global, "location", &location, true) || location.fKind != JS_PRM_OBJECT)
+        return 0;
+    return member(TJSObject(location.fWord1), "href", v, false) ? 1 : 0;
+}
+
+int32_t DOM1_RWAttr_SimpleObj(TJSThread* thr, TDOMBind* bind, TJSObject obj, int32_t interface_id,
+                              const TDOMAttrRecord* record, TJSValue* v, int32_t mode)
+{
+    if (!v)
+        return 1;
+    if (std::strcmp(record->fName, "location") != 0)
+        return TDOMAttr_NotServed(bind, interface_id, record);
+    return DOM1_RWAttr_SimpleObj_location(thr, bind, obj, v, mode == TOVA_DOM_MODE_READ);
+}
+
+// The document's style-sheet list.
+int32_t StyleSheets(TJSThread* thr, TJSObject obj, const TDOMAttrRecord* record, TJSValue* v)
+{
+    const void* sheets = HTMLElement_Find("style", 5);
+    return TDOMBind_SimpleList(TDOMBindClass_OfEngine(thr->fClass), thr, obj, 0x0100 + record->fToken, sheets,
+                               TOVA_DOM_TRAVERSE_MODE_TAG, TOVA_DOM2_IF_STYLESHEETLIST, v)
+               ? 1
+               : 0;
+}
+
+// The document's collections that are not lists of its elements.
+int32_t DOM1_ROAttr_SimpleObj_document(TJSThread* thr, TDOMBind* bind, TJSObject obj, int32_t interface_id,
+                                       const TDOMAttrRecord* record, TJSValue* v, int32_t mode)
+{
+    if (!v || mode != TOVA_DOM_MODE_READ)
+        return 0;
+    if (std::strcmp(record->fName, "plugins") == 0)
+        return Plugins(thr, bind, obj, record, v);
+    if (std::strcmp(record->fName, "styleSheets") == 0)
+        return StyleSheets(thr, obj, record, v);
+    // A document type's entities and notations are not offered.
+    TJSValue_SetNull(v);
+    return TDOMAttr_NotServed(bind, interface_id, record);
 }
 
 // Which interfaces carry each attribute.
@@ -460,6 +676,12 @@ constexpr Bits kOnStart = Only({297});
 constexpr Bits kOnLongDesc = Only({314, 329, 330});
 constexpr Bits kOnUseMap = Only({290, 314, 315});
 constexpr Bits kOnHash = Only({313});
+constexpr Bits kOfText = Only({280, 285, 289, 321});
+constexpr Bits kOfTables = Only({322});
+constexpr Bits kOfRows = Only({326});
+constexpr Bits kOfCells = Only({327});
+constexpr Bits kOfFrameHolders = Only({315, 329, 330});
+constexpr Bits kOfDocumentTypes = Only({268});
 
 // Records in the tokens of the level-1 vocabulary.
 const TDOMAttrRecord kRecords[] = {
@@ -575,6 +797,38 @@ const TDOMAttrRecord kRecords[] = {
     {"alinkColor", 0x09, kOfDocumentColours.data(), 9},
     {"linkColor", 0x09, kOfDocumentColours.data(), 103},
     {"vlinkColor", 0x09, kOfDocumentColours.data(), 215},
+    // Markup and text.
+    {"innerHTML", 0x09, kOfHTMLElements.data(), 93},
+    {"innerText", 0x09, kOfHTMLElements.data(), 94},
+    {"outerHTML", 0x09, kOfHTMLElements.data(), 154},
+    {"outerText", 0x09, kOfHTMLElements.data(), 155},
+    {"text", 0x0c, kOfText.data(), 205},
+    // Layout geometry.
+    {"clientHeight", 0x11, kOfHTMLElements.data(), 37},
+    {"clientWidth", 0x11, kOfHTMLElements.data(), 38},
+    {"offsetHeight", 0x12, kOfHTMLElements.data(), 128},
+    {"offsetLeft", 0x12, kOfHTMLElements.data(), 129},
+    {"offsetParent", TOVA_DOM_ATTR_READONLY, kOfHTMLElements.data(), TOVA_DOM1A_offsetParent},
+    {"offsetTop", 0x12, kOfHTMLElements.data(), 131},
+    {"offsetWidth", 0x12, kOfHTMLElements.data(), 132},
+    {"scrollHeight", 0x12, kOfHTMLElements.data(), 179},
+    {"scrollLeft", 0x11, kOfHTMLElements.data(), 180},
+    {"scrollTop", 0x11, kOfHTMLElements.data(), 181},
+    {"scrollWidth", 0x12, kOfHTMLElements.data(), 182},
+    // Object-valued attributes and positions.
+    {"caption", 0x01, kOfTables.data(), 22},
+    {"cellIndex", 0x11, kOfCells.data(), 23},
+    {"cells", 0x01, kOfRows.data(), 26},
+    {"contentWindow", TOVA_DOM_ATTR_READONLY, kOfFrameHolders.data(), 50},
+    {"entities", TOVA_DOM_ATTR_READONLY, kOfDocumentTypes.data(), 70},
+    {"location", 0x09, kOfDocumentLists.data(), 106},
+    {"notations", TOVA_DOM_ATTR_READONLY, kOfDocumentTypes.data(), 126},
+    {"plugins", TOVA_DOM_ATTR_READONLY, kOfDocumentLists.data(), 161},
+    {"rowIndex", 0x11, kOfRows.data(), 173},
+    {"sectionRowIndex", 0x11, kOfRows.data(), 185},
+    {"styleSheets", TOVA_DOM_ATTR_READONLY, kOfDocumentLists.data(), 196},
+    {"tFoot", 0x01, kOfTables.data(), 200},
+    {"tHead", 0x01, kOfTables.data(), 201},
 };
 
 int32_t DOM1_MixAttr_DOMString_href(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t interface_id,
@@ -621,6 +875,15 @@ const TDOMAttrHandler kFamilies[] = {
     DOM1_RWAttr_DOMString_cnAttr, DOM1_RWAttr_DOMString_cnAttr, DOM1_RWAttr_DOMString_cnAttr,
     DOM1_RWAttr_DOMString_cnAttr, DOM1_RWAttr_DOMString_long_attr, DOM1_RWAttr_DOMString_long_unsignedlong_attr,
     DOM1_RWAttr_DOMString_attr, DOM1_RWAttr_DOMString_attr, DOM1_RWAttr_DOMString_attr, DOM1_RWAttr_DOMString_attr,
+    DOM1_RWAttr_DOMString_HTML, DOM1_RWAttr_DOMString_HTML, DOM1_RWAttr_DOMString_HTML, DOM1_RWAttr_DOMString_HTML,
+    DOM1_MixAttr_DOMString_text,
+    DOM1_RWAttr_long_IE, DOM1_RWAttr_long_IE, DOM1_ROAttr_long_offset, DOM1_ROAttr_long_offset, DOM1_ROAttr_Element,
+    DOM1_ROAttr_long_offset, DOM1_ROAttr_long_offset, DOM1_ROAttr_long_offset, DOM1_RWAttr_long_offset,
+    DOM1_RWAttr_long_offset, DOM1_ROAttr_long_offset,
+    DOM1_RWAttr_HTMLTableCaptionElement, DOM1_RWAttr_long_nth, DOM1_RWAttr_SimpleList, DOM1_ROAttr_Window,
+    DOM1_ROAttr_SimpleObj_document, DOM1_RWAttr_SimpleObj, DOM1_ROAttr_SimpleObj_document,
+    DOM1_ROAttr_SimpleObj_document, DOM1_RWAttr_long_nth, DOM1_RWAttr_long_nth, DOM1_ROAttr_SimpleObj_document,
+    DOM1_RWAttr_HTMLTableSectionElement, DOM1_RWAttr_HTMLTableSectionElement,
 };
 static_assert(std::size(kFamilies) == std::size(kRecords));
 

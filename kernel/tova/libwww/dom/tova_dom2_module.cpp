@@ -5,12 +5,16 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <string>
 
 #include "script/tjs_builtin.h"
 #include "script/tjs_interp.h"
 #include "script/tjs_string.h"
 #include "tova/libtova/coll/tova_coll_token_gen.h"
 #include "tova/libwww/browser/tova_browser_page.h"
+#include "tova/libwww/depot/tova_depot_style.h"
+#include "tova/libwww/netdoc/tova_netdoc.h"
+#include "tova/libwww/netdoc/tova_outline.h"
 #include "tova/libwww/dom/tova_dom0_method.h"
 #include "tova/libwww/dom/tova_dom1_node.h"
 #include "tova/libwww/dom/tova_dom1_nodeattr.h"
@@ -18,6 +22,10 @@
 #include "tova/libwww/dom/tova_dom_attrval.h"
 #include "tova/libwww/dom/tova_dom_class.h"
 #include "tova/libwww/dom/tova_dom_error.h"
+#include "tova/libwww/css/tova_cssprops.h"
+#include "tova/libwww/css/tova_csstext.h"
+#include "tova/libwww/depot/tova_depot_pagestyle.h"
+#include "tova/libwww/layout/tova_editor_item.h"
 #include "tova/libwww/layout/tova_htmlpmaker.h"
 #include "tova/libwww/netdoc/tova_html_tables.h"
 
@@ -229,6 +237,121 @@ int32_t DeclaredValue(TJSThread* thr, TJSObject element, const char* property, i
     return ok;
 }
 
+// The text of the tuple of the style name that the layout computed for the
+// element (its initial value when the element's style has none); nil
+// without memory.
+TString ComputedTupleText(TPageEditor* editor, tova_pix laid, int32_t name)
+{
+    TElementStyleStore* store = TPageEditor_StyleStore(editor);
+    const TElementStyleRef ref = TPageEditor_Read(editor, laid, &TEditorElement::fComputedStyle);
+    TStyleReader reader;
+    TStyleReader_Open(&reader, &ref, store);
+    TStyleTuple tuple{};
+    const TStyleTuple* found = TStyleReader_FindTuple(&reader, name);
+    bool have = found != nullptr;
+    if (found)
+        std::memcpy(&tuple, found, size_t(TStyleTuple_Size(found)));
+    TStyleReader_Close(&reader);
+    if (!have)
+        have = TElementStyle_InitialValue(store, name, &tuple) != 0;
+    return have ? TCSSDict_TupleText(&tuple, tova_false) : String_NewSS("", 0);
+}
+
+// Four sides said in as few values as CSS says them: a left like the right
+// goes, then a bottom like the top, then a right like the top.
+int32_t CollapsedSides(const std::string (&sides)[4])
+{
+    if (sides[1] != sides[3])
+        return 4;
+    if (sides[0] != sides[2])
+        return 3;
+    return sides[0] != sides[1] ? 2 : 1;
+}
+
+// The property as the layout computed it for the element: undefined for
+// an element not laid out and for a property the layout keeps no value of.
+int32_t ComputedValue(TJSThread* thr, TJSObject element, const char* property, int32_t length, TJSValue* v)
+{
+    TJSValue_SetUndefined(v);
+    THTMLPageMaker* maker = MakerOf(thr, element);
+    TPageEditor* editor = maker ? THTMLPageMaker_Editor(maker) : nullptr;
+    const tova_pix laid =
+        editor ? TPageEditor_ElementOfDocNode(editor, TDOMObj_GetItem(thr->fClass, element)) : tova_pix_nil;
+    if (!laid)
+        return 1;
+    constexpr struct {
+        const char* fShorthand;
+        const char* fSides[4];
+    } kFourSides[] = {
+        {"margin", {"margin-top", "margin-right", "margin-bottom", "margin-left"}},
+        {"padding", {"padding-top", "padding-right", "padding-bottom", "padding-left"}},
+        {"border-color", {"border-top-color", "border-right-color", "border-bottom-color", "border-left-color"}},
+        {"border-style", {"border-top-style", "border-right-style", "border-bottom-style", "border-left-style"}},
+        {"border-width", {"border-top-width", "border-right-width", "border-bottom-width", "border-left-width"}},
+    };
+    const char* const* sides = nullptr;
+    for (const auto& shorthand : kFourSides)
+        if (std::strcmp(shorthand.fShorthand, property) == 0)
+            sides = shorthand.fSides;
+    const auto name_of = [](const char* css, int32_t n) {
+        const TCSSPropertyEntry* entry = CSSToken_FindProperty(css, n);
+        return entry ? int32_t(entry->fStyleName) : int32_t(TOVA_STYLE_NAME_ANON);
+    };
+    const auto text_of = [&](int32_t name, std::string* out) {
+        const TString text = ComputedTupleText(editor, laid, name);
+        if (!text)
+            return false;
+        {
+            TovaLocked<const char, tova_vhandle> chars(text);
+            out->assign(chars.get(), size_t(TString_Length(text)));
+        }
+        tova_std_vhandle_free(text);
+        return true;
+    };
+    std::string joined;
+    if (sides) {
+        std::string texts[4];
+        for (int32_t i = 0; i < 4; ++i)
+            if (!text_of(name_of(sides[i], int32_t(std::strlen(sides[i]))), &texts[i]))
+                return 1;
+        const int32_t count = CollapsedSides(texts);
+        for (int32_t i = 0; i < count; ++i)
+            joined += (i ? " " : "") + texts[i];
+    } else {
+        const int32_t name = name_of(property, length);
+        if (name == TOVA_STYLE_NAME_ANON || !text_of(name, &joined))
+            return 1;
+    }
+    return DOM_SetStringResult(thr, v, joined.data(), int32_t(joined.size()));
+}
+
+// The property as the page's style sheets and the element's own style give
+// it, in cascade order; a document no page shows has the element's own
+// declarations alone.
+int32_t StyleSheetValue(TJSThread* thr, TJSObject element, const char* property, int32_t length, TJSValue* v)
+{
+    const TCSSPropertyEntry* entry = CSSToken_FindProperty(property, length);
+    if (!entry)
+        return DOM_SetStringResult(thr, v, "", 0);
+    THTMLPageMaker* maker = MakerOf(thr, element);
+    if (!maker)
+        return DeclaredValue(thr, element, property, length, v);
+    TString text = tova_vhandle_nil;
+    if (TPageDepot_StylePropertyText(THTMLPageMaker_Depot(maker), THTMLPageMaker_Outline(maker), TURLString{},
+                                     TDOMObj_GetItem(thr->fClass, element), int32_t(entry->fToken.fID),
+                                     &text) != TOVA_E_OK) {
+        TJSThread_SetMemoryError(thr);
+        return 0;
+    }
+    int32_t made;
+    {
+        TovaLocked<const char, tova_vhandle> chars(text);
+        made = DOM_SetStringResult(thr, v, chars.get(), TString_Length(text));
+    }
+    tova_std_vhandle_free(text);
+    return made;
+}
+
 // The element's style gets the property's new value, which restyles the
 // page as a change of its style attribute does.
 int32_t ChangeStyle(TJSThread* thr, TJSObject element, const char* name, const char* property, int32_t length,
@@ -268,6 +391,36 @@ constexpr char kROUnsignedLong[] = "DOM2_ROAttr_unsignedlong";
 constexpr char kRWString[] = "DOM2_RWAttr_DOMString";
 constexpr char kRWBoolean[] = "DOM2_RWAttr_boolean";
 
+// The sheets the document's own style and link elements give: those the
+// page maker took (alternate sheets and sheets of elements gone left out).
+int32_t SheetCount(TJSThread* thr, TJSObject list)
+{
+    TBrowserPane* pane = TDOMObj_GetPane(thr->fClass, list);
+    TBrowserPageParts* parts = pane ? TBrowserPane_PageParts(pane) : nullptr;
+    TNetDoc* document = TDOMBind_DocumentOfWindow(ClassOf(thr), TDOMObj_GetWindowPix(thr->fClass, list));
+    if (!parts || !document || THTMLPageMaker_NetDoc(&parts->fPageMaker) != document)
+        return 0;
+    TPageOutline* outline = &document->fOutline;
+    int32_t count = 0;
+    for (const TPageStyleInclusion* sheet = parts->fSheets.fFirst; sheet; sheet = sheet->fNext)
+        if ((sheet->fKind & 0xF) <= 1 && sheet->fOwner &&
+            TPageOutline_IsAncestorOf(outline, TPageOutline_Root(outline), tova_pix(sheet->fOwner)))
+            ++count;
+    return count;
+}
+
+// A style-sheet list counts the document's sheets; a media list's length
+// is not offered.
+int32_t ListLength(TJSThread* thr, TDOMBind* bind, TJSObject obj, int32_t interface_id, const TDOMAttrRecord* record,
+                   TJSValue* v, int32_t mode)
+{
+    if (interface_id != TOVA_DOM2_IF_STYLESHEETLIST || mode != TOVA_DOM_MODE_READ || !v)
+        return SheetAttribute<kROUnsignedLong>(thr, bind, obj, interface_id, record, v, mode);
+    TDOMAttr_TraceFamily(thr, interface_id, record, kROUnsignedLong);
+    TJSValue_SetInt(v, SheetCount(thr, obj));
+    return 1;
+}
+
 TDOMAttrHandler SheetHandler(const char* name)
 {
     if (Same(name, "href") || Same(name, "title") || Same(name, "type"))
@@ -277,7 +430,7 @@ TDOMAttrHandler SheetHandler(const char* name)
     if (Same(name, "media") || Same(name, "parentStyleSheet"))
         return SheetAttribute<kROSimpleObj>;
     if (Same(name, "length"))
-        return SheetAttribute<kROUnsignedLong>;
+        return ListLength;
     if (Same(name, "mediaText"))
         return SheetAttribute<kRWString>;
     return SheetAttribute<kRWBoolean>;
@@ -439,12 +592,9 @@ int32_t DOM2_RWAttr_DOMString_style(TJSThread* thr, TDOMBind*, TJSObject obj, in
         TJSThread_SetMemoryError(thr);
         return 0;
     }
-    // What the layout computed is not kept in a form scripts can read yet.
-    if (computed) {
-        TJSValue_SetUndefined(v);
-        return 0;
-    }
+    if (computed)
+        return ComputedValue(thr, element, property, length, v);
     if (Unstyled(record->fName))
         return DOM_SetStringResult(thr, v, "", 0);
-    return DeclaredValue(thr, element, property, length, v);
+    return StyleSheetValue(thr, element, property, length, v);
 }

@@ -162,7 +162,8 @@ bool MakeDocument(TJSThread* thr, TJSObject window, TDOMBind* bind)
                          TDOMBind_PutMethod(thr, document, "getElementsByTagName",
                                             TDOM1_DocumentGetElementsByTagName) &&
                          TDOMBind_PutListenerMethods(thr, document)));
-    if (ok) {
+    // A document node's own `all` is the live list of its elements.
+    if (ok && !node) {
         const TJSObject all = TDOMBind_NewPermanentObject(thr, &kAllClass);
         ok = all && TDOMBind_PutMemberObject(thr, document, "all", all);
         if (all)

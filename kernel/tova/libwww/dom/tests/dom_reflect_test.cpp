@@ -148,12 +148,70 @@ TEST_F(DOMReflectTest, CollectionsAreLiveAndKept)
         {"document.getElementById('t').tBodies.length + ',' + document.getElementById('h').children.length",
          "1,2"},
         {"typeof document.getElementById('h').images", "undefined"},
+        // The document's `all` is its live list of elements, though a test of it finds nothing.
+        {"var all = document.all; var k = all.length; document.body.appendChild(document.createElement('b'));"
+         "[typeof all, all === document.all, all[0].tagName, all.length - k, all['h'].tagName].join()",
+         "undefined,true,HTML,1,DIV"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.fSource);
         EXPECT_EQ(Run(row.fSource), row.fResult);
         RunWindow();
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A table's parts and its rows' and cells' places; a frame's window; the
+// document's location, plug-ins and style sheets.
+TEST_F(DOMReflectTest, TablePartsPlacesAndTheDocumentsObjects)
+{
+    Open("http://a.example/t.html",
+         "<style>p { color: red }</style><link rel=stylesheet href=s.css><link rel=next href=n.html>"
+         "<table id=t><caption id=cap>c</caption><tbody><tr id=r0><td id=c0>a</td><td id=c1>"
+         "<table id=inner><tr id=ir><td id=ic>i</td></tr></table></td></tr>"
+         "<tr id=r1><th id=h>b</th></tr></tbody></table><table id=bare><tr><td>x</td></tr></table>"
+         "<iframe id=f src='about:blank'></iframe><div id=d>d</div>");
+    struct Row {
+        const char* fSource;
+        const char* fResult;
+    };
+    const Row rows[] = {
+        {"var t = document.getElementById('t'); [t.caption.id, t.tHead, t.tFoot].join()", "cap,,"},
+        {"var bare = document.getElementById('bare'); [bare.caption, bare.tHead].join() + typeof bare.tHead", ",object"},
+        {"t.tHead = document.createElement('thead'); t.caption = null; t.tHead + ',' + t.caption.id", "null,cap"},
+        // A row's cells leave out those of a table nested in a cell.
+        {"var r0 = document.getElementById('r0'); r0.cells.length + ',' + (r0.cells === r0.cells)", "2,true"},
+        {"[document.getElementById('r1').rowIndex, document.getElementById('r1').sectionRowIndex,"
+         " document.getElementById('ir').rowIndex, document.getElementById('h').cellIndex,"
+         " document.getElementById('c1').cellIndex, document.getElementById('ic').cellIndex].join()",
+         "1,1,0,0,1,0"},
+        {"var d = document.getElementById('d'); typeof d.rowIndex + typeof document.createElement('tr').rowIndex",
+         "undefinedundefined"},
+        {"var f = document.getElementById('f'); (f.contentWindow === f.contentWindow) + ',' + typeof f.contentWindow"
+         " + ',' + document.createElement('iframe').contentWindow",
+         "true,object,null"},
+        {"(document.location === window.location) + ',' + document.location.href", "true,http://a.example/t.html"},
+        {"(document.plugins === document.plugins) + ',' + typeof document.plugins", "true,object"},
+        // The style element's sheet and the linked one; the next page is none.
+        {"(document.styleSheets === document.styleSheets) + ',' + document.styleSheets.length", "true,2"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fSource);
+        EXPECT_EQ(Run(row.fSource), row.fResult);
+        RunWindow();
+    }
+}
+
+// A URL written to the document's location takes its window there.
+TEST_F(DOMReflectTest, WritingTheDocumentsLocationNavigates)
+{
+    Open("http://a.example/l.html");
+    Run("document.location = 'next.html'; 1");
+    const std::vector<std::string> loads = Loads();
+    EXPECT_EQ(loads, std::vector<std::string>{"http://a.example/next.html"});
 }
 
 }  // namespace

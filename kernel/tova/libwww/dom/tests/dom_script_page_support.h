@@ -5,9 +5,12 @@
 #include "tova/libwww/browser/tests/browser_page_support.h"
 
 #include <string>
+#include <vector>
 
 #include "script/tjs_interp.h"
 #include "script/tjs_string.h"
+#include "tova/libinet/content/tova_contentrequest.h"
+#include "tova/libinet/tova_urlstring.h"
 #include "tova/libwww/browser/tova_browser_cmd.h"
 #include "tova/libwww/depot/tova_depot_script.h"
 #include "tova/libwww/dom/tests/dom_page_support.h"
@@ -26,5 +29,18 @@ protected:
             TBrowser_CommandDrop(&fBrowser, command);
     }
     std::string Run(const char* source) { return DOMPageRun(fScripts, source); }
+    // The URLs of the loads the browser was asked for since the last call.
+    std::vector<std::string> Loads()
+    {
+        std::vector<std::string> loads;
+        while (TBrowserCommand* command = TBrowser_CommandFetch(&fBrowser, nullptr)) {
+            if (command->fType == 0 && command->u.fLoad.fRequest.fURL) {
+                TURLStringText text(command->u.fLoad.fRequest.fURL);
+                loads.emplace_back(text.Text(), size_t(text.Length()));
+            }
+            TBrowser_CommandDrop(&fBrowser, command);
+        }
+        return loads;
+    }
     TPageScriptContext* fScripts = nullptr;
 };

@@ -129,3 +129,44 @@ TEST_F(DOMStyleTest, TheLevel2MethodsRefuseAnotherObject)
 }
 
 }  // namespace
+
+namespace {
+
+// A computed style answers what the layout made of the element's style.
+TEST_F(DOMStyleTest, AComputedStyleAnswersTheLayoutsValues)
+{
+    Open("http://a.example/c.html",
+         "<style>#m { margin: 1px 2px; color: #00ff00; background: blue } .w { padding: 3px 4px 5px }"
+         " #m:hover { color: red } div { color: red }</style>"
+         "<div id=m class=w style='padding-left: 4px'>m</div><div id=e>e</div><span id=s style='margin: 7px'>s</span>"
+         "<div id=x class=w style='padding-top: 9px'>x</div>");
+    struct Row {
+        const char* fSource;
+        const char* fResult;
+    };
+    const Row rows[] = {
+        {"var m = document.getElementById('m').currentStyle; m.margin + '|' + m.marginLeft", "1px 2px|2px"},
+        {"m.padding + '|' + document.getElementById('e').currentStyle.margin", "3px 4px 5px|0px"},
+        {"document.getElementById('s').currentStyle.margin", "7px"},
+        // A shorthand the layout keeps no value of, and a name no sheet has.
+        {"typeof m.background + ',' + typeof m.azimuth", "undefined,undefined"},
+        {"typeof document.createElement('p').currentStyle.color", "undefined"},
+        // The style object reads what the sheets and the element's own style
+        // declare, the later and more specific first; not what a state it is
+        // not in would add.
+        {"var ms = document.getElementById('m').style; ms.color + '|' + ms.paddingLeft + '|' + ms.paddingTop",
+         "#00ff00|4px|3px"},
+        {"ms.background + '|' + document.getElementById('e').style.color", "blue none repeat scroll 0% 0%|red"},
+        {"document.styleSheets.length", "1"},
+        // The element's own declaration outweighs the sheet's rule.
+        {"document.getElementById('x').style.paddingTop + ',' + document.getElementById('x').style.paddingRight",
+         "9px,4px"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fSource);
+        EXPECT_EQ(Run(row.fSource), row.fResult);
+        RunWindow();
+    }
+}
+
+}  // namespace

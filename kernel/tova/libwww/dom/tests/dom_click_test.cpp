@@ -1,0 +1,69 @@
+// Elements a page's scripts click.
+#include "tova/libwww/dom/tests/dom_script_page_support.h"
+
+namespace {
+
+using DOMClickTest = DOMScriptPageTest;
+
+// A handler that clicks its own element again reaches ten clicks deep: the
+// eleventh nested click sends nothing.
+TEST_F(DOMClickTest, AChainOfClicksEndsAtItsDepth)
+{
+    Open("http://a.example/c.html",
+         "<script>var n = 0, m = 0;</script><div id=d onclick='n++; this.click()'>d</div>"
+         "<div id=e onclick='m++'>e</div><div id=gone style='display:none' onclick='m += 100'>g</div>");
+    Run("document.getElementById('d').click(); 1");
+    RunWindow();
+    EXPECT_EQ(Run("n"), "11");
+    // A script outside a handler starts a chain of its own.
+    Run("document.getElementById('d').click(); document.getElementById('e').click(); 1");
+    RunWindow();
+    EXPECT_EQ(Run("n + ',' + m"), "22,1");
+    // What is not laid out is not clicked.
+    EXPECT_EQ(Run("typeof document.getElementById('gone').click() + ',' + "
+                  "typeof document.createElement('b').click()"),
+              "undefined,undefined");
+    RunWindow();
+    EXPECT_EQ(Run("m"), "1");
+}
+
+// A form a script sends goes where its action says, with no submit event.
+TEST_F(DOMClickTest, AFormSentByScriptLoadsItsAction)
+{
+    Open("http://a.example/f.html",
+         "<script>var heard = 0;</script><form id=f action='go.html' onsubmit='heard++'>"
+         "<input name=q value=v></form><div id=d>d</div>");
+    Run("document.getElementById('f').reset(); document.getElementById('f').submit(); 1");
+    const std::vector<std::string> loads = Loads();
+    ASSERT_EQ(loads.size(), 1u);
+    EXPECT_EQ(loads[0].substr(0, 25), "http://a.example/go.html?");
+    EXPECT_EQ(Run("heard + ',' + typeof document.getElementById('d').submit"), "0,undefined");
+}
+
+// A link takes the window's focus and gives it up; other elements take none.
+TEST_F(DOMClickTest, FocusMovesToALinkAndAway)
+{
+    Open("http://a.example/f.html", "<a id=k href='y.html'>k</a><a id=l href='x.html'>l</a><div id=d>d</div>");
+    struct Row {
+        const char* fSource;
+        const char* fResult;
+    };
+    const Row rows[] = {
+        {"document.getElementById('k').focus(); 1", "1"},
+        {"document.activeElement.id", "k"},
+        {"document.getElementById('l').focus(); 1", "1"},
+        {"document.activeElement.id", "l"},
+        // Blurring what does not hold the focus changes nothing.
+        {"document.getElementById('k').blur(); typeof document.getElementById('d').focus()", "undefined"},
+        {"document.activeElement.id", "l"},
+        {"document.getElementById('l').blur(); 1", "1"},
+        {"document.activeElement.tagName", "BODY"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fSource);
+        EXPECT_EQ(Run(row.fSource), row.fResult);
+        RunWindow();
+    }
+}
+
+}  // namespace

@@ -1,0 +1,122 @@
+// Where a page's elements are laid out, as its scripts measure them.
+#include "tova/libwww/dom/tests/dom_script_page_support.h"
+
+namespace {
+
+using DOMGeometryTest = DOMScriptPageTest;
+
+constexpr const char* kPage =
+    "<div id=a style='width:100px;height:50px'>a</div>"
+    "<div id=p style='position:relative;margin-left:20px;padding:5px;border:3px solid;width:200px'>"
+    "<span id=s>t</span><div id=c style='width:10px;height:10px'></div></div>"
+    "<div id=n style='display:none'>n</div>"
+    "<table id=t><tr><td id=cell style='width:100px;padding:1px'><b id=b>x</b></td></tr></table><img id=i src=i.gif width='50%' height=30>";
+
+TEST_F(DOMGeometryTest, OffsetsSizesAndParentsFollowTheLayout)
+{
+    Open("http://a.example/g.html", kPage);
+    struct Row {
+        const char* fSource;
+        const char* fResult;
+    };
+    const Row rows[] = {
+        {"var a = document.getElementById('a'); a.offsetWidth + ',' + a.offsetHeight + ',' + a.clientWidth",
+         "100,50,100"},
+        // Offsets count from the inner box of the nearest positioned block.
+        {"var p = document.getElementById('p'), c = document.getElementById('c');"
+         "(c.offsetParent === p) + ',' + c.offsetLeft + ',' + p.offsetWidth + ',' + p.clientWidth",
+         "true,0,216,200"},
+        {"c.offsetTop - document.getElementById('s').offsetHeight >= 0", "true"},
+        {"(p.offsetParent === document.body) + ',' + (p.offsetLeft - a.offsetLeft)", "true,20"},
+        // The page's two outermost elements are measured from nothing.
+        {"document.body.offsetParent + ',' + document.documentElement.offsetParent", "null,null"},
+        // Outside a positioned block, a cell is what its content counts from.
+        {"document.getElementById('b').offsetParent.id", "cell"},
+        // What a cell holds has its own box; the cell's inner box is its content's.
+        {"var cell = document.getElementById('cell'); (document.getElementById('b').offsetWidth < 50) + ',' +"
+         " (cell.offsetWidth - cell.clientWidth)",
+         "true,2"},
+        {"var n = document.getElementById('n');"
+         "[n.offsetWidth, n.offsetHeight, n.offsetLeft, n.clientWidth, n.scrollWidth, n.offsetParent].join()",
+         "0,0,0,0,0,"},
+        {"p.scrollTop + ',' + p.scrollLeft + ',' + document.body.scrollTop", "0,0,0"},
+        {"p.clientWidth = 5; p.scrollTop = 9; p.clientWidth + ',' + p.scrollTop", "200,0"},
+        {"var box = document.getBoxObjectFor(a); [box.width, box.height, box.x === a.offsetLeft].join()",
+         "100,50,true"},
+        {"box.width = 7; box.width", "100"},
+        {"var none = document.getBoxObjectFor(n); [none.x, none.y, none.screenX, none.screenY, none.width,"
+         " none.height].join()",
+         "0,0,0,0,0,0"},
+        {"try { document.getBoxObjectFor(null); 'no' } catch (e) { e.name }", "TypeError"},
+        // An image answers its laid-out size, whatever its attributes say.
+        {"var i = document.getElementById('i'); (i.width === i.offsetWidth) + ',' + (i.width > 0) + ',' + i.height",
+         "true,true,30"},
+        {"document.width", "246"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fSource);
+        EXPECT_EQ(Run(row.fSource), row.fResult);
+        RunWindow();
+    }
+}
+
+// Boxes taken out of the flow are what their content counts from; the
+// body answers for the page's view.
+TEST_F(DOMGeometryTest, PositionedBoxesTablesAndTheBody)
+{
+    Open("http://a.example/q.html",
+         "<div id=abs style='position:absolute;left:30px;top:40px;width:50px;height:20px'><i id=ai>a</i></div>"
+         "<div id=fix style='position:fixed;left:5px;top:5px;width:10px'><i id=fi>f</i></div>"
+         "<table id=t2 border=0><caption id=cap style='padding:2px'><i id=ci>c</i></caption><tr><td>x</td></tr>"
+         "</table><div style='height:2000px'>tall</div>");
+    struct Row {
+        const char* fSource;
+        const char* fResult;
+    };
+    const Row rows[] = {
+        {"var abs = document.getElementById('abs'), ai = document.getElementById('ai');"
+         "(ai.offsetParent === abs) + ',' + abs.offsetLeft + ',' + abs.offsetTop + ',' + ai.offsetLeft",
+         "true,30,40,0"},
+        {"(document.getElementById('fi').offsetParent === document.getElementById('fix')) + ',' +"
+         " (document.getElementById('fix').offsetParent === document.body)",
+         "true,true"},
+        {"document.getElementById('ci').offsetParent.id", "t2"},
+        {"var cap = document.getElementById('cap'); cap.offsetWidth - cap.clientWidth", "4"},
+        // The view, less the room of the scroll bar the tall page needs.
+        {"document.body.clientWidth + ',' + (document.body.clientHeight > 0)", "240,true"},
+        {"var b = document.body; (b.offsetWidth - b.clientWidth) + ',' + (b.offsetHeight > 2000)", "0,true"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fSource);
+        EXPECT_EQ(Run(row.fSource), row.fResult);
+        RunWindow();
+    }
+    Run("window.scrollTo(0, 50)");
+    RunWindow();
+    EXPECT_EQ(Run("document.body.scrollTop + ',' + document.body.scrollLeft + ',' + abs.scrollTop"), "50,0,0");
+}
+
+// A page shown magnified answers in its own pixels.
+TEST_F(DOMGeometryTest, AMagnifiedPageAnswersInItsOwnPixels)
+{
+    fRoot->fPage.fMagFlags = 1;
+    fRoot->fPage.fMagFactor[0] = 512;
+    Open("http://a.example/m.html", kPage);
+    EXPECT_EQ(Run("var a = document.getElementById('a'); a.offsetWidth + ',' + a.offsetHeight"), "100,50");
+    EXPECT_EQ(Run("document.getElementById('p').clientWidth + ',' + document.getElementById('i').height"), "200,30");
+    EXPECT_EQ(Run("document.width"), "246");
+    fRoot->fPage.fMagFlags = 0;
+    fRoot->fPage.fMagFactor[0] = 0;
+}
+
+// A page's own script that measures before the page is laid out waits for
+// the layout and then reads it.
+TEST_F(DOMGeometryTest, AReadBeforeTheLayoutWaitsForIt)
+{
+    Open("http://a.example/w.html",
+         "<div id=a style='width:100px;height:50px'>a</div>"
+         "<script>var measured = document.getElementById('a').offsetWidth;</script>");
+    EXPECT_EQ(Run("measured"), "100");
+}
+
+}  // namespace

@@ -1,0 +1,89 @@
+// An element's markup and text read and replaced by a page's scripts.
+#include "tova/libwww/dom/tests/dom_script_page_support.h"
+
+namespace {
+
+// Scripts run as the browser runs a page's: the page follows each change
+// before the next statement.
+class DOMMarkupTest : public DOMScriptPageTest {
+protected:
+    std::string RunAsPage(const char* source)
+    {
+        fBrowser.fBrowserFlag |= TOVA_BROWSER_IN_SCRIPTPROGRESS;
+        std::string result = Run(source);
+        fBrowser.fBrowserFlag &= ~uint32_t(TOVA_BROWSER_IN_SCRIPTPROGRESS);
+        return result;
+    }
+};
+
+TEST_F(DOMMarkupTest, MarkupAndTextAreReadAndReplaced)
+{
+    Open("http://a.example/m.html",
+         "<div id=d>x</div><div id=o><i>old</i></div><p id=t>a <b>b</b> c</p>"
+         "<select><option id=op>one</option></select><script id=s>var k = 2;</script>");
+    struct Row {
+        const char* fSource;
+        const char* fResult;
+    };
+    const Row rows[] = {
+        {"var d = document.getElementById('d'); d.innerHTML = '<p>1</p><p>2</p>';"
+         "d.children.length + ' ' + d.firstChild.tagName + ' ' + d.innerHTML",
+         "2 P <p>1</p><p>2</p>"},
+        {"d.outerHTML", "<div id=\"d\"><p>1</p><p>2</p></div>"},
+        {"var t = document.getElementById('t'); t.innerText + '|' + t.outerText + '|' + t.innerHTML",
+         "a b c|a b c|a <b>b</b> c"},
+        // Text is taken as it stands: its brackets make no element.
+        {"d.innerText = 'a<b>c</b>'; d.childNodes.length + ' ' + d.firstChild.nodeType + ' ' + d.innerHTML",
+         "1 3 a&lt;b&gt;c&lt;/b&gt;"},
+        // The element itself goes: its object has no parent any more.
+        {"var o = document.getElementById('o'); o.outerHTML = '<span id=n>new</span>';"
+         "(o.parentNode === null) + ' ' + document.getElementById('n').innerHTML + ' ' + document.getElementById('o')",
+         "true new null"},
+        {"d.outerText = 'plain'; var b = document.body.innerHTML;"
+         "document.getElementById('d') + ' ' + (b.indexOf('plain<span') > 0)",
+         "null true"},
+        // An option's text is its content; written, one text node.
+        {"var op = document.getElementById('op'); op.text = 'two'; op.text + op.childNodes.length", "two1"},
+        {"document.getElementById('s').text", "var k = 2;"},
+        {"document.getElementById('s').text = 'x'; document.getElementById('s').text", "var k = 2;"},
+        {"document.body.text = 'red'; document.body.getAttribute('text') + ' ' + document.body.text",
+         "red #ff0000"},
+        {"typeof document.getElementById('t').text", "undefined"},
+        // The root element cannot be replaced from markup.
+        {"try { document.documentElement.outerHTML = '<p>x</p>'; 'no' } catch (e) { e.code }", "3"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fSource);
+        EXPECT_EQ(RunAsPage(row.fSource), row.fResult);
+        RunWindow();
+    }
+}
+
+// Markup, text and nodes put beside an element or at either end of it.
+TEST_F(DOMMarkupTest, InsertionsGoWhereTheirKeywordSays)
+{
+    Open("http://a.example/a.html", "<div id=w><div id=d>x</div></div>");
+    struct Row {
+        const char* fSource;
+        const char* fResult;
+    };
+    const Row rows[] = {
+        // Keywords are found whatever their case.
+        {"var d = document.getElementById('d'); d.insertAdjacentHTML('BEFOREEND', '<b>1</b>');"
+         "d.insertAdjacentHTML('beforeBegin', '<i>0</i>'); d.lastChild.tagName + ',' + d.previousSibling.tagName",
+         "B,I"},
+        {"d.insertAdjacentText('afterBegin', '<u>'); d.firstChild.nodeType + ',' + d.firstChild.data", "3,<u>"},
+        {"var e = document.createElement('em'); (d.insertAdjacentElement('afterEnd', e) === e) + ',' +"
+         " (e.previousSibling === d) + ',' + d.insertAdjacentElement('afterEnd', null)",
+         "true,true,null"},
+        {"try { d.insertAdjacentHTML('inside', 'x'); 'none' } catch (err) { err.name }", "TypeError"},
+        {"document.getElementById('w').innerHTML", "<i>0</i><div id=\"d\">&lt;u&gt;x<b>1</b></div><em></em>"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fSource);
+        EXPECT_EQ(RunAsPage(row.fSource), row.fResult);
+        RunWindow();
+    }
+}
+
+}  // namespace

@@ -1,0 +1,70 @@
+// Rows and cells a page's scripts add to its tables.
+#include "tova/libwww/dom/tests/dom_script_page_support.h"
+
+namespace {
+
+using DOMTableTest = DOMScriptPageTest;
+
+TEST_F(DOMTableTest, RowsAndCellsGoWhereTheirIndexSays)
+{
+    Open("http://a.example/t.html",
+         "<table id=t><tbody id=b><tr id=r0><td id=a>a</td><td id=c>c</td></tr>"
+         "<tr id=r1><td><table id=inner><tr><td>i</td></tr></table></td></tr></tbody></table>");
+    struct Row {
+        const char* fSource;
+        const char* fResult;
+    };
+    const Row rows[] = {
+        // A table whose last child is a body puts a row at its end there.
+        {"var t = document.getElementById('t'), b = document.getElementById('b');"
+         "var r = t.insertRow(-1); r.id = 'end'; (r.parentNode === b) + ',' + b.lastChild.id + ',' + r.tagName",
+         "true,end,TR"},
+        // The nested table's row is not one of the outer table's.
+        {"t.insertRow(3).id = 'end2'; b.lastChild.id", "end2"},
+        {"t.insertRow(0).id = 'first'; b.firstChild.id + ',' + b.childNodes.length", "first,5"},
+        {"b.insertRow(1).id = 'second'; b.childNodes[1].id", "second"},
+        {"var codes = [], at = [-2, 7]; for (var i = 0; i < at.length; ++i) { try { t.insertRow(at[i]);"
+         " codes.push('none') } catch (e) { codes.push(e.code) } } codes.join() + ',' + b.childNodes.length",
+         "1,1,6"},
+        {"var r0 = document.getElementById('r0'); r0.insertCell(2).id = 'x'; r0.insertCell(0).id = 'y';"
+         "[r0.childNodes[0].id, r0.childNodes[1].id, r0.lastChild.id, r0.lastChild.tagName].join()",
+         "y,a,x,TD"},
+        {"try { r0.insertCell(5); 'none' } catch (e) { e.code }", "1"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fSource);
+        EXPECT_EQ(Run(row.fSource), row.fResult);
+        RunWindow();
+    }
+}
+
+// A select's options added before a node or an index, and taken out.
+TEST_F(DOMTableTest, OptionsAreAddedAndRemovedAtTheirPlace)
+{
+    Open("http://a.example/s.html", "<select id=s><option id=a>a</option><option id=b>b</option></select>");
+    struct Row {
+        const char* fSource;
+        const char* fResult;
+    };
+    const Row rows[] = {
+        {"var s = document.getElementById('s'); function names() { var n = []; for (var i = 0; i < s.options.length;"
+         " ++i) n.push(s.options[i].id); return n.join(); }"
+         "var o = document.createElement('option'); o.id = 'z'; s.add(o, 0); names()",
+         "z,a,b"},
+        {"var e = document.createElement('option'); e.id = 'e'; typeof s.add(e) + ',' + names()", "undefined,z,a,b,e"},
+        {"var m = document.createElement('option'); m.id = 'm'; s.add(m, document.getElementById('b')); names()",
+         "z,a,m,b,e"},
+        // What is not an option is not added.
+        {"typeof s.add(document.createElement('div')) + ',' + s.childNodes.length", "undefined,5"},
+        {"s.remove(' 1'); s.remove('2x'); s.remove('9'); names()", "z,m,b,e"},
+        {"var g = document.createElement('optgroup'); s.add(g, null); s.lastChild === g", "true"},
+        {"s.remove(); names()", "z,m,b,e"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fSource);
+        EXPECT_EQ(Run(row.fSource), row.fResult);
+        RunWindow();
+    }
+}
+
+}  // namespace

@@ -1,0 +1,26 @@
+// DOM bindings: where an element is laid out, as its offset, client and
+// scroll attributes and its box object tell; read from the pane's layout,
+// in the document's pixels however the pane magnifies the page.
+#pragma once
+
+#include "tova/libwww/dom/tova_dom_bind.h"
+
+// offsetWidth, offsetHeight, offsetLeft, offsetTop, scrollWidth, scrollHeight.
+int32_t DOM1_ROAttr_long_offset(TJSThread* thread, TDOMBind* bind, TJSObject object, int32_t interface_id,
+                                const TDOMAttrRecord* record, TJSValue* value, int32_t mode);
+// clientWidth, clientHeight: writes are taken and change nothing.
+int32_t DOM1_RWAttr_long_IE(TJSThread* thread, TDOMBind* bind, TJSObject object, int32_t interface_id,
+                            const TDOMAttrRecord* record, TJSValue* value, int32_t mode);
+// scrollLeft, scrollTop: the page's scroll position on the body, else 0.
+int32_t DOM1_RWAttr_long_offset(TJSThread* thread, TDOMBind* bind, TJSObject object, int32_t interface_id,
+                                const TDOMAttrRecord* record, TJSValue* value, int32_t mode);
+// The element's offsetParent into the slot (null when none): 1, or 0 when
+// the statement waits for the layout.
+int32_t TDOM1_OffsetParent(TJSThread* thread, TJSObject element, TJSValue* value);
+// An image's laid-out width or height into the slot: 1, 0 while the
+// statement waits for the layout, -1 when the element has no layout box.
+int32_t TDOM1_LaidOutSize(TJSThread* thread, TJSObject element, bool width, TJSValue* value);
+// The width or height of the pane's document: 1, or 0 without a pane.
+int32_t TDOM1_DocumentSize(TJSThread* thread, TJSObject document, bool width, TJSValue* value);
+// document.getBoxObjectFor(element).
+int32_t DOM1_getBoxObjectFor(TJSThread* thread, TJSValue* self, TJSObject function, TJSRegArray* regs);

@@ -1,0 +1,208 @@
+// Layout editor: where an element's box lies and which box its offsets are
+// measured from, as page scripts read them.
+#include "tova/libwww/layout/tova_editor_elementbox.h"
+
+#include <algorithm>
+#include <climits>
+
+#include "tova/libwww/layout/tova_editor_bounds.h"
+#include "tova/libwww/layout/tova_editor_format.h"
+#include "tova/libwww/layout/tova_editor_item.h"
+#include "tova/libwww/layout/tova_editor_style.h"
+#include "tova/libwww/layout/tova_htmlpmaker.h"
+
+namespace {
+
+int32_t TypeOf(TPageEditor* e, tova_pix pix) { return pix ? TPageEditor_ItemTypeID(e, pix) : -1; }
+tova_pix Parent(TPageEditor* e, tova_pix pix) { return pix ? TTree_Parent(&e->fTree, pix) : tova_pix_nil; }
+tova_pix BoxOf(TPageEditor* e, tova_pix element) { return TPageEditor_Read(e, element, &TEditorElement::fBox); }
+
+bool IsElement(TPageEditor* e, tova_pix pix) { return TypeOf(e, pix) == TOVA_EDITOR_TYPEID_ELEMENT; }
+
+// The page's two outermost elements: the root element and the first of
+// its children with a block (the body, not a head that shows nothing).
+tova_pix Top1(TPageEditor* e) { return e->fElementRoot; }
+tova_pix Top2(TPageEditor* e)
+{
+    for (tova_pix c = Top1(e) ? TTree_FirstChild(&e->fTree, Top1(e)) : tova_pix_nil; c; c = TTree_Next(&e->fTree, c))
+        if (IsElement(e, c) && TypeOf(e, BoxOf(e, c)) == TOVA_EDITOR_TYPEID_BLOCK)
+            return c;
+    return tova_pix_nil;
+}
+
+void Shrink(TRect* r, const int32_t border[4], const int32_t padding[4])
+{
+    // Sides in the order top, right, bottom, left.
+    r->fX += border[3] + padding[3];
+    r->fY += border[0] + padding[0];
+    r->fWidth = std::max(0, r->fWidth - border[1] - border[3] - padding[1] - padding[3]);
+    r->fHeight = std::max(0, r->fHeight - border[0] - border[2] - padding[0] - padding[2]);
+}
+
+// A box item's own rectangle in page coordinates, without or with its
+// edges; false while it is not placed.
+bool BoxRect(TPageEditor* e, tova_pix box, bool inner, TRect* out)
+{
+    int32_t x = 0, y = 0;
+    switch (TypeOf(e, box)) {
+    case TOVA_EDITOR_TYPEID_BLOCK: {
+        const TEditorBlock b = TPageEditor_CopyOf<TEditorBlock>(e, box);
+        if (b.fY == INT_MIN)
+            return false;
+        (void)TPageEditor_ItemPosition(e, box, &x, &y);
+        *out = TRect{x, y, b.fWidth, b.fHeight};
+        if (inner && b.fBoxStyle) {
+            const TEditorBlockBoxStyle* style = TPageEditor_LocateBlockBoxStyle(e, box);
+            Shrink(out, style->fBorderWidth, style->fPadding);
+            TPageEditor_UnlocateBlockBoxStyle(e, box);
+        }
+        return true;
+    }
+    case TOVA_EDITOR_TYPEID_TABLE: {
+        const TEditorTable t = TPageEditor_CopyOf<TEditorTable>(e, box);
+        (void)TPageEditor_ItemPosition(e, box, &x, &y);
+        *out = TRect{x, y, TEditorTable_Word(&t, TOVA_EDITOR_TABLE_DRAWNWIDTH),
+                     TEditorTable_Word(&t, TOVA_EDITOR_TABLE_DRAWNHEIGHT)};
+        if (inner)
+            Shrink(out, &t.fWords[TOVA_EDITOR_TABLE_BORDER - 1], &t.fWords[TOVA_EDITOR_TABLE_PADDING - 1]);
+        return true;
+    }
+    case TOVA_EDITOR_TYPEID_TCAPTION: {
+        const TEditorTCaption c = TPageEditor_CopyOf<TEditorTCaption>(e, box);
+        (void)TPageEditor_ItemPosition(e, box, &x, &y);
+        *out = TRect{x, y, c.fWidth, c.fHeight};
+        if (inner)
+            Shrink(out, c.fBorderWidth, c.fPadding);
+        return true;
+    }
+    case TOVA_EDITOR_TYPEID_TCELL: {
+        const TEditorTCell c = TPageEditor_CopyOf<TEditorTCell>(e, box);
+        (void)TPageEditor_ItemPosition(e, box, &x, &y);
+        *out = TRect{x, y, TEditorTCell_Word(&c, TOVA_EDITOR_TCELL_WIDTH), TEditorTCell_Word(&c, TOVA_EDITOR_TCELL_HEIGHT)};
+        if (inner && TEditorTCell_Word(&c, TOVA_EDITOR_TCELL_BOXSTYLE)) {
+            const TEditorCellBoxStyle* style = TPageEditor_LocateCellBoxStyle(e, box);
+            Shrink(out, style->fBorderWidth, style->fPadding);
+            TPageEditor_UnlocateCellBoxStyle(e, box);
+        }
+        return true;
+    }
+    default: return false;
+    }
+}
+
+}  // namespace
+
+int32_t TPageEditor_ElementBox(TPageEditor* editor, tova_pix element, uint32_t flags, TRect* out_rect)
+{
+    TPageEditor* e = editor;
+    *out_rect = TRect{0, 0, 0, 0};
+    const int32_t kind = IsElement(e, element) ? TPageEditor_ElementBindType(e, element) : 0;
+    tova_pix box = BoxOf(e, element);
+    if (kind < TOVA_EDITOR_BIND_BLOCK || kind > TOVA_EDITOR_BIND_SCROLL || !box)
+        return 1;
+    // A caption's or cell's content block stands inside the caption or cell box.
+    if (kind == TOVA_EDITOR_BIND_TCAPTION || kind == TOVA_EDITOR_BIND_TCELL) {
+        const int32_t part = kind == TOVA_EDITOR_BIND_TCAPTION ? TOVA_EDITOR_TYPEID_TCAPTION : TOVA_EDITOR_TYPEID_TCELL;
+        if (const tova_pix holder = TPageEditor_SelfOrAncestorOfType(e, box, part))
+            box = holder;
+    }
+    const bool inner = (flags & TOVA_ELEMENTBOX_INNER) != 0;
+    TRect rect{};
+    switch (TypeOf(e, box)) {
+    case TOVA_EDITOR_TYPEID_TBODY:
+    case TOVA_EDITOR_TYPEID_TROW:
+    case TOVA_EDITOR_TYPEID_TCOL:
+    case TOVA_EDITOR_TYPEID_TCOLGROUP:
+        // Table parts have no box of their own: the table's stands for them.
+        while (box && TypeOf(e, box) != TOVA_EDITOR_TYPEID_TABLE)
+            box = Parent(e, box);
+        [[fallthrough]];
+    case TOVA_EDITOR_TYPEID_BLOCK:
+    case TOVA_EDITOR_TYPEID_TABLE:
+    case TOVA_EDITOR_TYPEID_TCAPTION:
+    case TOVA_EDITOR_TYPEID_TCELL: {
+        const bool root_block = (flags & TOVA_ELEMENTBOX_ROOTMARGINS) && TypeOf(e, box) == TOVA_EDITOR_TYPEID_BLOCK &&
+                                (element == Top1(e) || Parent(e, element) == Top1(e));
+        if (!BoxRect(e, box, inner && !root_block, &rect))
+            return 0;
+        if (root_block) {
+            const TEditorBlock b = TPageEditor_CopyOf<TEditorBlock>(e, box);
+            rect = TRect{rect.fX - b.fMargin[3], rect.fY - b.fMargin[0], rect.fWidth + b.fMargin[1] + b.fMargin[3],
+                         rect.fHeight + b.fMargin[0] + b.fMargin[2]};
+        }
+        if ((flags & TOVA_ELEMENTBOX_EXTENT) && kind >= TOVA_EDITOR_BIND_MARQUEE) {
+            // A scrolling box's content may reach past the box.
+            TRect content{};
+            if (TPageEditor_ElementBoundsRect(e, element, &content, nullptr, nullptr, tova_false) == 1 &&
+                !TRect_IsEmpty(&content)) {
+                rect.fWidth = std::max(rect.fWidth, content.fX + content.fWidth - rect.fX);
+                rect.fHeight = std::max(rect.fHeight, content.fY + content.fHeight - rect.fY);
+            }
+        }
+        break;
+    }
+    default:
+        // Inline boxes: what their lines and replaced content show.
+        if (TPageEditor_ElementBoundsRect(e, element, &rect, nullptr, nullptr, tova_true) != 1)
+            return 0;
+        break;
+    }
+    if (!(flags & TOVA_ELEMENTBOX_PAGE))
+        rect.fX = rect.fY = 0;
+    *out_rect = rect;
+    return 1;
+}
+
+bool TPageEditor_IsElementPositioned(TPageEditor* editor, tova_pix element)
+{
+    TPageEditor* e = editor;
+    const tova_pix box = BoxOf(e, element);
+    switch (TypeOf(e, box)) {
+    case TOVA_EDITOR_TYPEID_BLOCK: {
+        if (TPageEditor_Read(e, box, &TEditorBlock::fBlockFlag) & TOVA_EDITOR_BLOCK_RELATIVE)
+            return true;
+        // Absolute and fixed boxes stand in a float base of their own.
+        const uint32_t kind = TPageEditor_Read(e, Parent(e, box), &TEditorFloatBase::fFlag) &
+                              TOVA_EDITOR_FLOATBASE_KINDMASK;
+        return TypeOf(e, Parent(e, box)) == TOVA_EDITOR_TYPEID_FLOATBASE &&
+               (kind == TOVA_EDITOR_FLOATBASE_ISABSOLUTE || kind == TOVA_EDITOR_FLOATBASE_HASFIXEDPOS);
+    }
+    case TOVA_EDITOR_TYPEID_INLINE:
+        return (TPageEditor_ItemVariantFlag(e, box) & TOVA_EDITOR_INLINEVARIANT_RELATIVE) != 0;
+    default: return false;
+    }
+}
+
+tova_pix TPageEditor_OffsetParent(TPageEditor* editor, tova_pix element)
+{
+    TPageEditor* e = editor;
+    const tova_pix top1 = Top1(e), top2 = Top2(e);
+    if (!top1 || !top2 || element == top1 || element == top2 || !IsElement(e, element))
+        return tova_pix_nil;
+    // A fixed box is measured from the page.
+    const tova_pix box = BoxOf(e, element);
+    if (TypeOf(e, box) == TOVA_EDITOR_TYPEID_BLOCK && TypeOf(e, Parent(e, box)) == TOVA_EDITOR_TYPEID_FLOATBASE &&
+        (TPageEditor_Read(e, Parent(e, box), &TEditorFloatBase::fFlag) & TOVA_EDITOR_FLOATBASE_KINDMASK) ==
+            TOVA_EDITOR_FLOATBASE_HASFIXEDPOS)
+        return top2;
+    const bool positioned = TPageEditor_IsElementPositioned(e, element);
+    for (tova_pix p = Parent(e, element); p; p = Parent(e, p)) {
+        if (p == top1 || p == top2)
+            return p;
+        if (!IsElement(e, p))
+            return tova_pix_nil;
+        const int32_t kind = TPageEditor_ElementBindType(e, p);
+        const bool table_or_cell = kind == TOVA_EDITOR_BIND_TABLE || kind == TOVA_EDITOR_BIND_INLINETABLE ||
+                                   kind == TOVA_EDITOR_BIND_FLOATTABLE || kind == TOVA_EDITOR_BIND_TCELL;
+        if ((table_or_cell && !positioned) || TPageEditor_IsElementPositioned(e, p))
+            return p;
+    }
+    return tova_pix_nil;
+}
+
+bool THTMLPageMaker_LayoutPassed(const THTMLPageMaker* maker, tova_pix item)
+{
+    TPageOutline* outline = THTMLPageMaker_Outline(maker);
+    return outline &&
+           THTMLPageMaker_WalkPassed(&outline->fTree, &maker->fPrimaryState.fLayoutWalk, item, TOVA_DOWN);
+}
