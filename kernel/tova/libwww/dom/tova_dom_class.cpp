@@ -10,6 +10,7 @@
 #include "script/tjs_object.h"
 #include "script/tjs_string.h"
 #include "tova/libtova/clib/tova_clib_memory.h"
+#include "tova/libwww/dom/tova_dom1_controls.h"
 #include "tova/libwww/dom/tova_dom_access.h"
 #include "tova/libwww/dom/tova_dom_error.h"
 #include "tova/libwww/dom/tova_dom_list.h"
@@ -274,6 +275,11 @@ bool DOMPut(TJSThread* thr, TJSObject obj, TJSFixed name, const TJSValue* v, uin
     }
     if (!Allowed(thr, obj, standing, nullptr, TOVA_DOM_MODE_WRITE))
         return Refuse(thr);
+    // A select's options are put in place by their index, not kept as properties.
+    char text[kNameMax];
+    int32_t length = 0;
+    if (NameText(name, text, &length) && TDOMControl_SetOptionAtIndex(thr, obj, text, length, v) == TOVA_E_OK)
+        return !TJSThread_HasMemoryError(thr);
     // A declaration's attributes pass on; the DOM's own bits do not.
     return TJSObject_PutOwn(thr, obj, name, v, flags & (JS_ATTR_READONLY | JS_ATTR_DONTENUM | JS_ATTR_DONTDELETE));
 }
