@@ -66,6 +66,11 @@ CASES = [
       "JavaScript Alert: link 2", "JavaScript Alert: up 3"]),
     # The link's handler changes the box's style through its style object:
     # the page draws the box restyled, and the script reads back what it set.
+    # The link's handler gives the form's controls new states: the field
+    # shows the new text, the box its check, the second radio button its
+    # dot and the list its third option, as before the click none of them.
+    ("controls-before", "script_controls.html", [], []),
+    ("controls", "script_controls.html", [DOWN, SELECT], ["JavaScript Alert: Taro true false 2"]),
     ("style", "script_style.html", [DOWN, SELECT],
      ["JavaScript Alert: color white, border: 1px solid black; padding: 2px; background-color: blue; "
       "color: white"]),
