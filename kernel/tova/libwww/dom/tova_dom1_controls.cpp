@@ -10,7 +10,6 @@
 #include "script/tjs_builtin.h"
 #include "script/tjs_interp.h"
 #include "script/tjs_string.h"
-#include "tova/libtova/i18n/tova_i18n_mbtext.h"
 #include "tova/libwww/browser/tova_browser_page.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/depot/tova_depot_image.h"
@@ -787,7 +786,7 @@ int32_t DOM1_RWAttr_DOMString_long_value(TJSThread* thr, TDOMBind* bind, TJSObje
     }
 }
 
-int32_t DOM1_ROAttr_long_unsignedlong(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t interface_id,
+int32_t DOM1_ROAttr_long_unsignedlong(TJSThread* thr, TDOMBind* bind, TJSObject obj, int32_t interface_id,
                                       const TDOMAttrRecord* record, TJSValue* v, int32_t mode)
 {
     const int32_t kind = Kind(interface_id);
@@ -818,11 +817,11 @@ int32_t DOM1_ROAttr_long_unsignedlong(TJSThread* thr, TDOMBind*, TJSObject obj, 
     case kCDATASection: {
         TJSValue data;
         TJSValue_SetUndefined(&data);
-        if (!DOM1_RWAttr_DOMString_data(thr, nullptr, obj, interface_id, record, &data, TOVA_DOM_MODE_READ) ||
+        if (!DOM1_RWAttr_DOMString_data(thr, bind, obj, interface_id, record, &data, TOVA_DOM_MODE_READ) ||
             data.fKind != JS_PRM_STRING)
             return 0;
         const auto s = TJSString(data.fWord1);
-        const int32_t n = CharSet_CountChars(TJSString_Text(s), TJSString_Length(s), thr->fContext->fCharSet);
+        const int32_t n = TJSBuiltin_CharCount(TJSString_Text(s), TJSString_Length(s), thr->fContext->fCharSet);
         TJSString_Unlock(s);
         TJSValue_Dispose(&data);
         TJSValue_SetInt(v, n);

@@ -92,6 +92,13 @@ TEST_F(DOMControlsTest, ScriptsReadAndChangeTheControlsState)
          "-1,3"},
         {"t.maxLength = 5; t.maxLength", "5"},
         {"document.createTextNode('abc').length + ',' + t.getAttributeNode('name').specified", "3,true"},
+        // A character of several bytes counts once.
+        {"document.createTextNode('\\u3042\\u3044z').length", "3"},
+        {"s.options.selectedIndex = 2; s.options.selectedIndex + ',' + s.value", "2,c"},
+        {"var ta2 = document.createElement('textarea'); ta2.rows = 4; ta2.rows + 1 + ',' + ta2.getAttribute('rows')",
+         "5,4"},
+        {"var fs = document.createElement('frameset'); fs.rows = '50%,*'; fs.rows", "50%,*"},
+        {"document.createElement('img').complete", "false"},
     };
     Check(rows, std::size(rows));
 }
@@ -136,6 +143,20 @@ TEST_F(DOMControlsTest, OptionListsGrowShrinkAndTakeOptionsByIndex)
         {"var g = document.getElementById('g'); g.length = 1; g.length + ',' + g.getElementsByTagName('optgroup').length",
          "1,1"},
         {"s.length = 0; s.length + ',' + s.selectedIndex", "0,-1"},
+    };
+    Check(rows, std::size(rows));
+}
+
+// A table's rows are one live collection, which a new row lengthens.
+TEST_F(DOMControlsTest, ATablesRowsAreALiveCollection)
+{
+    Open("http://a.example/f.html", "<table id=t><tbody id=b><tr><td>1</td></tr><tr><td>2</td></tr></tbody></table>");
+    const Row rows[] = {
+        {"var t = document.getElementById('t'), rows = t.rows; rows.length + ',' + (t.rows === rows)", "2,true"},
+        {"document.getElementById('b').appendChild(document.createElement('tr')); rows.length + ','"
+         "+ document.getElementById('b').rows.length",
+         "3,3"},
+        {"t.rows = null; t.rows === rows", "true"},
     };
     Check(rows, std::size(rows));
 }
