@@ -66,7 +66,6 @@ constexpr int32_t kTable = 322;
 constexpr int32_t kTableSection = 325;
 constexpr int32_t kFrameSet = 328;
 
-constexpr int32_t kNotServed = 3;
 constexpr int32_t kIndexSizeErr = 1;
 // What a script's write asks of the depot: the live state, shown at once.
 constexpr int32_t kLiveShown = TOVA_INPUT_FLAG_VALUE | TOVA_INPUT_FLAG_UPDATE;
@@ -81,13 +80,6 @@ int32_t InterfaceOf(TJSThread* thr, TJSObject obj)
 int32_t Kind(int32_t interface_id)
 {
     return DOMIF_GetModuleNum(interface_id) == 1 ? 256 + DOMIF_GetIndex(interface_id) : -1;
-}
-
-int32_t NotServed(TDOMBind* bind, int32_t interface_id, const TDOMAttrRecord* record)
-{
-    if (bind && bind->fClass && bind->fClass->fEventHook)
-        bind->fClass->fEventHook(bind, kNotServed, uintptr_t(interface_id), reinterpret_cast<uintptr_t>(record->fName));
-    return 0;
 }
 
 int32_t Memory(TJSThread* thr)
@@ -360,9 +352,10 @@ int32_t TDOMControl_Value(TJSThread* thread, TJSObject element, tova_bool by_def
         const int32_t err = TPageDepot_GetInputValueText(depot, record, flags, &text);
         if (err == -6)
             return Memory(thread);
+        // A control not shown has only the depot's record of what it holds.
         if (err != 0)
-            // A control not shown has only the depot's record of what it holds.
-            return StoredText(thread, slot, !r.fHostWidget && (flags & TOVA_INPUT_FLAG_VALUE) ? r.fValue : tova_vhandle_nil);
+            return StoredText(thread, slot,
+                              !r.fHostWidget && (flags & TOVA_INPUT_FLAG_VALUE) ? r.fValue : tova_vhandle_nil);
         const int32_t made = StoredText(thread, slot, text);
         tova_std_vhandle_free(text);
         return made;
@@ -551,8 +544,9 @@ const char* const kTypeNames[] = {"text",  "password", "checkbox", "radio", "sub
                                   "reset", "file",     "hidden",   "image", "button"};
 
 int32_t DOM1_MixAttr_DOMString_type(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t interface_id,
-                                    const TDOMAttrRecord*, TJSValue* v, int32_t mode)
+                                    const TDOMAttrRecord* record, TJSValue* v, int32_t mode)
 {
+    TDOMAttr_TraceFamily(thr, interface_id, record, "DOM1_MixAttr_DOMString_type");
     const int32_t kind = Kind(interface_id);
     const bool read = mode == TOVA_DOM_MODE_READ;
     if (!v)
@@ -567,19 +561,22 @@ int32_t DOM1_MixAttr_DOMString_type(TJSThread* thr, TDOMBind*, TJSObject obj, in
             return err == TOVA_E_OK || err == TOVA_E_NOTSUPPORTED ? 1 : 0;
         }
         TPageDepot* depot;
-        tova_pix record;
-        if (TDOMControl_Record(thr, obj, &depot, &record) != 0)
+        tova_pix input;
+        if (TDOMControl_Record(thr, obj, &depot, &input) != 0)
             return 0;
-        int32_t type = kind == kSelect ? TOVA_PAGEINPUT_SELECT : kind == kButton ? TOVA_PAGEINPUT_SUBMIT : TOVA_PAGEINPUT_TEXT;
+        int32_t type = kind == kSelect   ? TOVA_PAGEINPUT_SELECT
+                       : kind == kButton ? TOVA_PAGEINPUT_SUBMIT
+                                         : TOVA_PAGEINPUT_TEXT;
         bool multiple = false;
-        if (record) {
-            const TPageInput r = TPageDepot_ReadInput(depot, record);
+        if (input) {
+            const TPageInput r = TPageDepot_ReadInput(depot, input);
             type = r.fInputType;
             multiple = (r.fInputFlag & TOVA_PAGEINPUT_FLAG_MULTIPLE) != 0;
         }
         const char* name = type >= 0 && type < int32_t(std::size(kTypeNames)) ? kTypeNames[type]
-                           : type == TOVA_PAGEINPUT_SELECT                      ? (multiple ? "select-multiple" : "select-one")
-                                                                                : "";
+                           : type != TOVA_PAGEINPUT_SELECT                      ? ""
+                           : multiple                                           ? "select-multiple"
+                                                                                : "select-one";
         return DOM_SetStringResult(thr, v, name, int32_t(std::strlen(name))) ? 1 : Memory(thr);
     }
     const tova_bool get = read ? tova_true : tova_false;
@@ -589,8 +586,9 @@ int32_t DOM1_MixAttr_DOMString_type(TJSThread* thr, TDOMBind*, TJSObject obj, in
 }
 
 int32_t DOM1_RWAttr_DOMString_defaultValue(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t interface_id,
-                                           const TDOMAttrRecord*, TJSValue* v, int32_t mode)
+                                           const TDOMAttrRecord* record, TJSValue* v, int32_t mode)
 {
+    TDOMAttr_TraceFamily(thr, interface_id, record, "DOM1_RWAttr_DOMString_defaultValue");
     if (!v)
         return 1;
     if (mode == TOVA_DOM_MODE_READ || Kind(interface_id) == kTextArea)
@@ -601,6 +599,7 @@ int32_t DOM1_RWAttr_DOMString_defaultValue(TJSThread* thr, TDOMBind*, TJSObject 
 int32_t DOM1_RWAttr_boolean(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t interface_id,
                             const TDOMAttrRecord* record, TJSValue* v, int32_t mode)
 {
+    TDOMAttr_TraceFamily(thr, interface_id, record, "DOM1_RWAttr_boolean");
     if (!v)
         return 1;
     const tova_bool get = mode == TOVA_DOM_MODE_READ ? tova_true : tova_false;
@@ -615,9 +614,10 @@ int32_t DOM1_RWAttr_boolean(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t in
     return 0;
 }
 
-int32_t DOM1_RWAttr_long(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t, const TDOMAttrRecord*, TJSValue* v,
-                         int32_t mode)
+int32_t DOM1_RWAttr_long(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t interface_id, const TDOMAttrRecord* record,
+                         TJSValue* v, int32_t mode)
 {
+    TDOMAttr_TraceFamily(thr, interface_id, record, "DOM1_RWAttr_long");
     if (!v)
         return 1;
     const TJSObject select = SelectOf(thr, obj);
@@ -627,8 +627,9 @@ int32_t DOM1_RWAttr_long(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t, cons
 }
 
 int32_t DOM1_ROAttr_HTMLFormElement(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t interface_id,
-                                    const TDOMAttrRecord*, TJSValue* v, int32_t mode)
+                                    const TDOMAttrRecord* record, TJSValue* v, int32_t mode)
 {
+    TDOMAttr_TraceFamily(thr, interface_id, record, "DOM1_ROAttr_HTMLFormElement");
     TOVA_ASSERT_MSG(mode == TOVA_DOM_MODE_READ, "in_get");
     if (mode != TOVA_DOM_MODE_READ || !v)
         return 0;
@@ -636,10 +637,10 @@ int32_t DOM1_ROAttr_HTMLFormElement(TJSThread* thr, TDOMBind*, TJSObject obj, in
     if (kind != kSelect && kind != kOption && kind != kInput && kind != kTextArea)
         return TDOMAttr_NearestAncestor(thr, obj, TOVA_HTML_TAG_FORM, v) || !TJSThread_HasMemoryError(thr) ? 1 : 0;
     TPageDepot* depot;
-    tova_pix record;
-    if (TDOMControl_Record(thr, obj, &depot, &record) != 0 || !record)
+    tova_pix input;
+    if (TDOMControl_Record(thr, obj, &depot, &input) != 0 || !input)
         return 0;
-    TPageInput r = TPageDepot_ReadInput(depot, record);
+    TPageInput r = TPageDepot_ReadInput(depot, input);
     // An option stands in its select's form.
     if (r.fInputType == TOVA_PAGEINPUT_OPTION)
         r = r.fSelect ? TPageDepot_ReadInput(depot, r.fSelect) : TPageInput{};
@@ -655,9 +656,10 @@ int32_t DOM1_ROAttr_HTMLFormElement(TJSThread* thr, TDOMBind*, TJSObject obj, in
 }
 
 int32_t DOM1_MixAttr_DOMString_HTMLCollection_long_rows(TJSThread* thr, TDOMBind*, TJSObject obj,
-                                                        int32_t interface_id, const TDOMAttrRecord*, TJSValue* v,
-                                                        int32_t mode)
+                                                        int32_t interface_id, const TDOMAttrRecord* record,
+                                                        TJSValue* v, int32_t mode)
 {
+    TDOMAttr_TraceFamily(thr, interface_id, record, "DOM1_MixAttr_DOMString_HTMLCollection_long_rows");
     const int32_t kind = Kind(interface_id);
     const bool rows_list = kind == kTable || kind == kTableSection;
     if (!v)
@@ -682,6 +684,7 @@ int32_t DOM1_MixAttr_DOMString_HTMLCollection_long_rows(TJSThread* thr, TDOMBind
 int32_t DOM1_ROAttr_boolean(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t interface_id,
                             const TDOMAttrRecord* record, TJSValue* v, int32_t mode)
 {
+    TDOMAttr_TraceFamily(thr, interface_id, record, "DOM1_ROAttr_boolean");
     TOVA_ASSERT_MSG(mode == TOVA_DOM_MODE_READ, "in_get");
     if (mode != TOVA_DOM_MODE_READ || !v)
         return 0;
@@ -689,7 +692,6 @@ int32_t DOM1_ROAttr_boolean(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t in
         TJSValue_SetBool(v, true);
         return 1;
     }
-    (void)record;
     const Place p = PlaceOf(thr, obj);
     const tova_pix use =
         p.fDepot ? tova_pix(THTMLPageMaker_ElementWord(p.fMaker, p.fItem, TOVA_HTML_WORD(uImageElement.fImageUse)))
@@ -765,6 +767,7 @@ constexpr uint32_t kTDOM1_LengthCarriers[3] = {kOfLength[0], kOfLength[1], kOfLe
 int32_t DOM1_RWAttr_DOMString_long_value(TJSThread* thr, TDOMBind* bind, TJSObject obj, int32_t interface_id,
                                          const TDOMAttrRecord* record, TJSValue* v, int32_t mode)
 {
+    TDOMAttr_TraceFamily(thr, interface_id, record, "DOM1_RWAttr_DOMString_long_value");
     if (!v)
         return 1;
     const bool read = mode == TOVA_DOM_MODE_READ;
@@ -782,13 +785,14 @@ int32_t DOM1_RWAttr_DOMString_long_value(TJSThread* thr, TDOMBind* bind, TJSObje
     case kButton: return TDOMControl_Value(thr, obj, tova_false, v, get);
     case kLI: return Done(TDOMAttr_IntegerByName(thr, obj, "value", v, get));
     case kParam: return Done(TDOMAttr_StringByName(thr, obj, "value", v, get, tova_false));
-    default: return NotServed(bind, interface_id, record);
+    default: return TDOMAttr_NotServed(bind, interface_id, record);
     }
 }
 
 int32_t DOM1_ROAttr_long_unsignedlong(TJSThread* thr, TDOMBind* bind, TJSObject obj, int32_t interface_id,
                                       const TDOMAttrRecord* record, TJSValue* v, int32_t mode)
 {
+    TDOMAttr_TraceFamily(thr, interface_id, record, "DOM1_ROAttr_long_unsignedlong");
     const int32_t kind = Kind(interface_id);
     const bool settable = kind == kOptionsCollection || kind == kSelect;
     if (!v)

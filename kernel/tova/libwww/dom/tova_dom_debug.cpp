@@ -128,7 +128,8 @@ struct Printer {
             }
             if (attrs) {
                 if (TString text = TPageOutline_AttributesText(outline, attrs)) {
-                    fPrint(", attr = %.*s", TString_Length(text), static_cast<const char*>(tova_std_vhandle_lock(text)));
+                    const auto* bytes = static_cast<const char*>(tova_std_vhandle_lock(text));
+                    fPrint(", attr = %.*s", TString_Length(text), bytes);
                     tova_std_vhandle_unlock(text);
                     tova_std_vhandle_free(text);
                 }

@@ -43,6 +43,20 @@ TEST_F(DOMDebugTest, DebugPrintPrintsItsArgumentsAsOneText)
     EXPECT_EQ(Run("'debugPrint' in document"), "true");
 }
 
+TEST_F(DOMDebugTest, AControlAttributeSaysItsFamilyWhenTraced)
+{
+    Open("http://a.example/d.html", "<form><input id=t></form>");
+    TDOMBindClass_InstallDebugHooks(Klass(), DOMTestPrint, nullptr);
+    gDOMPrinted.clear();
+    EXPECT_EQ(Run("document.getElementById('t').value = 'x'; document.forms.length"), "1");
+    EXPECT_NE(Printed().find("HTMLInputElement.value, DOMBind::attribute DOM1_RWAttr_DOMString_long_value\r\n"),
+              std::string::npos)
+        << Printed();
+    EXPECT_NE(Printed().find("HTMLCollection.length, DOMBind::attribute DOM1_ROAttr_long_unsignedlong\r\n"),
+              std::string::npos)
+        << Printed();
+}
+
 TEST_F(DOMDebugTest, TheDumpListsTheEntriesAndHowTheBucketsAreFilled)
 {
     TDOMBind empty{};
