@@ -87,6 +87,8 @@ TEST_F(DOMControlsTest, ScriptsReadAndChangeTheControlsState)
          ".join()",
          "f,,f,"},
         {"typeof document.createElement('input').form + typeof document.getElementById('out').form", "undefinedobject"},
+        // A button's form is the form around it.
+        {"document.getElementById('b').form.id + document.createElement('label').form", "fnull"},
         {"document.forms[0].length + ',' + document.f.elements.length", "9,9"},
         {"var x = document.createElement('input'); x.maxLength + ',' + (x.maxLength = 3, x.getAttribute('maxlength'))",
          "-1,3"},
