@@ -71,6 +71,11 @@ CASES = [
     # dot and the list its third option, as before the click none of them.
     ("controls-before", "script_controls.html", [], []),
     ("controls", "script_controls.html", [DOWN, SELECT], ["JavaScript Alert: Taro true false 2"]),
+    # The form's submit handler finds the name missing and the age not in
+    # digits: it says so in red below the form, empties the age field and
+    # keeps the form from being sent.
+    ("validate-before", "script_validate.html", [], []),
+    ("validate", "script_validate.html", [DOWN, SELECT], ["JavaScript Alert: 2 to correct"]),
     ("style", "script_style.html", [DOWN, SELECT],
      ["JavaScript Alert: color white, border: 1px solid black; padding: 2px; background-color: blue; "
       "color: white"]),
