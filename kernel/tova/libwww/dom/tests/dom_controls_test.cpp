@@ -1,5 +1,6 @@
 // Form controls' live state as a page's scripts read and change it: what
 // the user typed, checked or chose, and the option lists of selects.
+#include "tova/libtova/testing/tova_testing.h"
 #include "tova/libwww/browser/tests/host_control_support.h"
 #include "tova/libwww/depot/tova_page_depot_input.h"
 #include "tova/libwww/dom/tests/dom_script_page_support.h"
@@ -21,18 +22,21 @@ protected:
         for (size_t i = 0; i < count; ++i)
             EXPECT_EQ(Run(rows[i].fSource), rows[i].fResult) << rows[i].fSource;
     }
-    TPageInput InputOf(const char* id)
+    THTMLPageMaker* Maker() { return &TBrowserPane_PageParts(fRoot)->fPageMaker; }
+    tova_pix ItemOf(const char* id)
     {
-        TBrowserPageParts* parts = TBrowserPane_PageParts(fRoot);
-        TPageOutline* outline = &parts->fNetDocs.fCurrent->fOutline;
+        TPageOutline* outline = &TBrowserPane_PageParts(fRoot)->fNetDocs.fCurrent->fOutline;
         const tova_pix root = TPageOutline_Root(outline);
-        tova_pix item = tova_pix_nil;
-        for (tova_pix at = root; at && !item; at = THTMLPageMaker_NextInDocument(&outline->fTree, at, root))
+        for (tova_pix at = root; at; at = THTMLPageMaker_NextInDocument(&outline->fTree, at, root))
             if (TPageOutline_ItemTypeID(outline, at) == TOVA_OUTLINE_TYPEID_ELEMENT &&
                 TDOMList_AttributeIs(outline, at, "id", id, int32_t(std::strlen(id))))
-                item = at;
-        const auto input = tova_pix(
-            THTMLPageMaker_ElementWord(&parts->fPageMaker, item, TOVA_HTML_WORD(uControlElement.fPageInput)));
+                return at;
+        return tova_pix_nil;
+    }
+    static constexpr int32_t kPageInputWord = TOVA_HTML_WORD(uControlElement.fPageInput);
+    TPageInput InputOf(const char* id)
+    {
+        const auto input = tova_pix(THTMLPageMaker_ElementWord(Maker(), ItemOf(id), kPageInputWord));
         return TPageDepot_ReadInput(TBrowserPane_PageDepot(fRoot), input);
     }
     TAWSInterface fHostDisplay;
@@ -124,6 +128,31 @@ TEST_F(DOMControlsTest, ATextFieldsValueIsItsHostControlsText)
     EXPECT_EQ(Run("t.value = 'by the page'; t.value"), "by the page");
     EXPECT_EQ(host_controls::gTexts[control], "by the page");
     TBrowser_SetAWSInterfaceX(&fBrowser, 0, nullptr, nullptr);
+}
+
+// While the page is still coming in, a control the page maker has not met
+// yet has no state to read: the statement waits and runs again once it has.
+TEST_F(DOMControlsTest, AControlNotYetMadeWaitsForItsState)
+{
+    Open("http://a.example/f.html", "<form><input id=t value=first></form>");
+    TNetDoc* doc = TBrowserPane_PageParts(fRoot)->fNetDocs.fCurrent;
+    const uint32_t state = doc->fFlag & TOVA_NETDOC_STATE_MASK;
+    const tova_pix item = ItemOf("t");
+    const uintptr_t input = THTMLPageMaker_ElementWord(Maker(), item, kPageInputWord);
+    doc->fFlag &= ~TOVA_NETDOC_STATE_MASK;
+    THTMLPageMaker_SetElementWord(Maker(), item, kPageInputWord, 0);
+    TovaClearDebugText();
+    int32_t slices = 0;
+    const std::string got = DOMPageRun(fScripts, "var t = document.getElementById('t'); t.value = 'typed'; t.value + t.getAttribute('value')",
+                                       10, 100, [&] {
+                                           // The page maker meets the control.
+                                           if (++slices == 2)
+                                               THTMLPageMaker_SetElementWord(Maker(), item, kPageInputWord, input);
+                                       });
+    doc->fFlag |= state;
+    EXPECT_EQ(got, "typedfirst") << "the live value written, not the page's";
+    EXPECT_EQ(slices, 3);
+    EXPECT_NE(TovaDebugText().find("Depot pix of Document tree input element is nil!"), std::string::npos);
 }
 
 TEST_F(DOMControlsTest, OptionListsGrowShrinkAndTakeOptionsByIndex)
