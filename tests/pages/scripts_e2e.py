@@ -35,6 +35,8 @@ CASES = [
       "JavaScript Prompt: Your name? [taro]"]),
     # The timers' page writes what they did once the last one ran.
     ("timers", "script_timers.html", [], []),
+    # A clock an interval moves on five times, then stops.
+    ("clock", "script_clock.html", [], []),
     # The load handler changes a text where it stands: the page, which has
     # no background of its own, shows nothing of the text that was there.
     ("text", "script_text.html", [], []),
