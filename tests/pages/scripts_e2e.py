@@ -78,6 +78,9 @@ CASES = [
     # keeps the form from being sent.
     ("validate-before", "script_validate.html", [], []),
     ("validate", "script_validate.html", [DOWN, SELECT], ["JavaScript Alert: 2 to correct"]),
+    # The focus moved onto the link: its focus handler swaps the picture below it.
+    ("swap-before", "script_swap.html", [], []),
+    ("swap", "script_swap.html", [DOWN], [], False),
     ("style", "script_style.html", [DOWN, SELECT],
      ["JavaScript Alert: color white, border: 1px solid black; padding: 2px; background-color: blue; "
       "color: white"]),
@@ -85,11 +88,15 @@ CASES = [
 
 
 def run_case(nexasim, handset, pages, reference_dir, out_dir, home, case):
-    name, page, buttons, dialogs = case
+    name, page, buttons, dialogs = case[:4]
+    # A case may move the focus from link to link instead of a pointer.
+    pointer = case[4] if len(case) > 4 else True
     out = os.path.join(out_dir, "scripts-%s-%s.png" % (name, handset))
     command = [nexasim, "--handset", handset, "--capture", out]
-    if buttons:
+    if buttons and pointer:
         command += ["--pointer", "--press", ",".join(str(b) for b in buttons), "/mode:8"]
+    elif buttons:
+        command += ["--press", ",".join(str(b) for b in buttons)]
     command.append("file://" + os.path.join(pages, page))
     proc = subprocess.run(command, env=scratch_env(home), timeout=120, stdout=subprocess.PIPE,
                           stderr=subprocess.STDOUT)
