@@ -81,6 +81,12 @@ CASES = [
     # The focus moved onto the link: its focus handler swaps the picture below it.
     ("swap-before", "script_swap.html", [], []),
     ("swap", "script_swap.html", [DOWN], [], False),
+    # The link shows the menu its style hid, and the page below moves down.
+    ("menu-before", "script_menu.html", [], []),
+    ("menu", "script_menu.html", [DOWN, SELECT], []),
+    # The link sorts the table's rows by their first cells.
+    ("sort-before", "script_sort.html", [], []),
+    ("sort", "script_sort.html", [DOWN, SELECT], []),
     ("style", "script_style.html", [DOWN, SELECT],
      ["JavaScript Alert: color white, border: 1px solid black; padding: 2px; background-color: blue; "
       "color: white"]),
