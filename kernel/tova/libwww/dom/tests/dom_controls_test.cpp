@@ -85,6 +85,10 @@ TEST_F(DOMControlsTest, ScriptsReadAndChangeTheControlsState)
         // An input's type is its attribute's; a select's is not written.
         {"var i = document.createElement('input'); i.type = 'radio'; s.type = 'x'; i.getAttribute('type') + s.type",
          "radioselect-one"},
+        // A link's or list's type is its attribute's text, an anchor's found by name.
+        {"var an = document.createElement('a'), ul = document.createElement('ul'); an.setAttribute('TYPE', 'text/html');"
+         "ul.type = 'disc'; an.type + ',' + ul.getAttribute('type') + ',' + typeof document.createElement('div').type",
+         "text/html,disc,undefined"},
         {"var ta = document.getElementById('ta'); ta.value = 'new'; ta.value + ',' + ta.defaultValue", "new,old"},
         {"ta.defaultValue = 'dflt'; ta.value + ',' + ta.defaultValue", "new,dflt"},
         {"[t.form.id, document.getElementById('out').form, s.options[0].form.id, document.createElement('input').form]"
