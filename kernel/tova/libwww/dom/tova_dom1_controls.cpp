@@ -69,18 +69,15 @@ constexpr int32_t kFrameSet = 328;
 constexpr int32_t kIndexSizeErr = 1;
 // What a script's write asks of the depot: the live state, shown at once.
 constexpr int32_t kLiveShown = TOVA_INPUT_FLAG_VALUE | TOVA_INPUT_FLAG_UPDATE;
-// The list tokens of a select's options (as the named lookups make it) and a table's rows.
+// The key word of a table's rows list: the attribute's index in the vocabulary.
 constexpr int32_t kRowsToken = 0x0100 + 175;
 
-int32_t InterfaceOf(TJSThread* thr, TJSObject obj)
-{
-    const int32_t id = TDOMObj_GetInterface(thr->fClass, obj);
-    return DOMIF_GetModuleNum(id) == 1 ? 256 + DOMIF_GetIndex(id) : -1;
-}
+// The level-1 interface, or -1 for another module's.
 int32_t Kind(int32_t interface_id)
 {
     return DOMIF_GetModuleNum(interface_id) == 1 ? 256 + DOMIF_GetIndex(interface_id) : -1;
 }
+int32_t InterfaceOf(TJSThread* thr, TJSObject obj) { return Kind(TDOMObj_GetInterface(thr->fClass, obj)); }
 
 int32_t Memory(TJSThread* thr)
 {
