@@ -168,6 +168,8 @@ Place PlaceOf(TJSThread* thr, TJSObject element)
     return p;
 }
 
+// Only these kinds' items are long enough to hold a page input: another
+// kind's word there is something else.
 bool IsControlElement(TPageOutline* outline, tova_pix item)
 {
     for (const char* name : {"input", "select", "textarea", "button", "option", "optgroup"})
