@@ -71,7 +71,10 @@ TEST_F(DOMDebugTest, TheDumpListsTheEntriesAndHowTheBucketsAreFilled)
 
     TDOMBindClass_InstallDebugHooks(Klass(), nullptr, nullptr);
     Open("http://a.example/d.html", "<p id=p class=c>text</p>");
-    EXPECT_EQ(Run("var p = document.getElementById('p'), t = p.firstChild, i = document.images; t.data"), "text");
+    EXPECT_EQ(Run("var p = document.getElementById('p'), t = p.firstChild, i = document.images;"
+                  "var a = document.createAttributeNS('urn:x', 'px:q'); a.value = 'v'; p.childNodes.length;"
+                  "var ta = p.getAttributeNode('class'); t.data"),
+              "text");
     TDOMBind* bind = fScripts->fDOMBind;
     ASSERT_NE(bind, nullptr);
     TDOMBindClass_InstallDebugHooks(Klass(), DOMTestPrint, nullptr);
@@ -82,6 +85,14 @@ TEST_F(DOMDebugTest, TheDumpListsTheEntriesAndHowTheBucketsAreFilled)
     EXPECT_NE(printed.find("type = ELEMENT, p, attr = "), std::string::npos) << printed;
     EXPECT_NE(printed.find("type = TEXT, text = text, fAttrList = 0\r\n"), std::string::npos) << printed;
     EXPECT_NE(printed.find("SIMP LIST (RW) Obj = "), std::string::npos) << printed;
+    EXPECT_NE(printed.find("class = Attr, NodeObj = 0, type = ELEMENT, null, uri = urn:x, prefix = px, attr = q, "
+                           "value = v\r\n"),
+              std::string::npos)
+        << printed;
+    EXPECT_NE(printed.find("type = ELEMENT, HTMLParagraphElement, uri = , attr = class, value = c\r\n"),
+              std::string::npos)
+        << printed;
+    EXPECT_NE(printed.find("Len = 1, FirstItem = 1, LastItem = 1"), std::string::npos) << printed;
     EXPECT_NE(printed.find("attr/method = images, arg = tova_nil, Len = "), std::string::npos) << printed;
     // The bucket lines add up to the total.
     int32_t listed = 0;
