@@ -20,6 +20,7 @@
 #include "tova/libwww/depot/tova_depot_loadevent.h"
 #include "tova/libwww/depot/tova_depot_pagestyle.h"
 #include "tova/libwww/depot/tova_depot_style.h"
+#include "tova/libwww/depot/tova_depot_image.h"
 #include "tova/libwww/depot/tova_page_depot.h"
 #include "tova/libwww/depot/tova_page_depot_form.h"
 #include "tova/libwww/depot/tova_page_depot_frame.h"
@@ -204,6 +205,22 @@ void TPageDepot_ClickInput(TPageDepot*, tova_pix) {}
 void TPageDepot_SaveInputState(TPageDepot*, tova_pix) {}
 tova_bool TPageDepot_IsInputChanged(TPageDepot*, tova_pix) { return tova_false; }
 void TPageDepot_ResetForm(TPageDepot*, tova_pix) {}
+// Nor values, checks, choices or properties a script could read or change.
+int32_t TPageDepot_SetInputValueText(TPageDepot*, tova_pix, const char*, int32_t, int32_t) { return -1; }
+int32_t TPageDepot_GetInputValueText(TPageDepot*, tova_pix, int32_t, TString* out_text)
+{
+    *out_text = tova_vhandle_nil;
+    return -1;
+}
+int32_t TPageDepot_SetInputChecked(TPageDepot*, tova_pix, tova_bool, int32_t) { return -1; }
+int32_t TPageDepot_GetInputChecked(TPageDepot*, tova_pix, tova_bool*, int32_t) { return -1; }
+int32_t TPageDepot_SetOptionSelected(TPageDepot*, tova_pix, tova_bool, int32_t) { return -1; }
+int32_t TPageDepot_GetOptionSelected(TPageDepot*, tova_pix, tova_bool*, int32_t) { return -1; }
+void TPageDepot_CheckRadio(TPageDepot*, tova_pix) {}
+void TPageDepot_SetInputProperty(TPageDepot*, tova_pix, const TPageInputValue*) {}
+int32_t TPageDepot_GetInputProperty(TPageDepot*, tova_pix, TPageInputValue*) { return 0; }
+TPageForm TPageDepot_ReadForm(TPageDepot*, tova_pix) { return TPageForm{}; }
+tova_bool TPageDepot_ImageInclusionLoaded(TPageDepot*, tova_pix) { return tova_false; }
 void TPageEditor_NotifyElementInput(TPageEditor*, uintptr_t, const TPageEvent*, tova_bool) {}
 // Nor a default page maker to vet loads.
 TPageMakerClass* TBrowser_DefaultPageMakerClass(TBrowser*) { return nullptr; }

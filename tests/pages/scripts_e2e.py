@@ -35,6 +35,8 @@ CASES = [
       "JavaScript Prompt: Your name? [taro]"]),
     # The timers' page writes what they did once the last one ran.
     ("timers", "script_timers.html", [], []),
+    # A clock an interval moves on five times, then stops.
+    ("clock", "script_clock.html", [], []),
     # The load handler changes a text where it stands: the page, which has
     # no background of its own, shows nothing of the text that was there.
     ("text", "script_text.html", [], []),
@@ -66,6 +68,19 @@ CASES = [
       "JavaScript Alert: link 2", "JavaScript Alert: up 3"]),
     # The link's handler changes the box's style through its style object:
     # the page draws the box restyled, and the script reads back what it set.
+    # The link's handler gives the form's controls new states: the field
+    # shows the new text, the box its check, the second radio button its
+    # dot and the list its third option, as before the click none of them.
+    ("controls-before", "script_controls.html", [], []),
+    ("controls", "script_controls.html", [DOWN, SELECT], ["JavaScript Alert: Taro true false 2"]),
+    # The form's submit handler finds the name missing and the age not in
+    # digits: it says so in red below the form, empties the age field and
+    # keeps the form from being sent.
+    ("validate-before", "script_validate.html", [], []),
+    ("validate", "script_validate.html", [DOWN, SELECT], ["JavaScript Alert: 2 to correct"]),
+    # The focus moved onto the link: its focus handler swaps the picture below it.
+    ("swap-before", "script_swap.html", [], []),
+    ("swap", "script_swap.html", [DOWN], [], False),
     # A click sorts the table's rows by their first cell through the cells'
     # markup and text, adds a row at the end, and says where it went.
     ("sort-before", "script_sort.html", [], []),
@@ -81,11 +96,15 @@ CASES = [
 
 
 def run_case(nexasim, handset, pages, reference_dir, out_dir, home, case):
-    name, page, buttons, dialogs = case
+    name, page, buttons, dialogs = case[:4]
+    # A case may move the focus from link to link instead of a pointer.
+    pointer = case[4] if len(case) > 4 else True
     out = os.path.join(out_dir, "scripts-%s-%s.png" % (name, handset))
     command = [nexasim, "--handset", handset, "--capture", out]
-    if buttons:
+    if buttons and pointer:
         command += ["--pointer", "--press", ",".join(str(b) for b in buttons), "/mode:8"]
+    elif buttons:
+        command += ["--press", ",".join(str(b) for b in buttons)]
     command.append("file://" + os.path.join(pages, page))
     proc = subprocess.run(command, env=scratch_env(home), timeout=120, stdout=subprocess.PIPE,
                           stderr=subprocess.STDOUT)

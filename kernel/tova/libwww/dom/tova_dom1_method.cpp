@@ -17,6 +17,7 @@
 #include "tova/libwww/dom/tova_dom0_module.h"
 #include "tova/libwww/dom/tova_dom1_nodeattr.h"
 #include "tova/libwww/dom/tova_dom2_module.h"
+#include "tova/libwww/dom/tova_dom1_controls.h"
 #include "tova/libwww/dom/tova_dom1_reflect.h"
 #include "tova/libwww/dom/tova_dom_attrval.h"
 #include "tova/libwww/dom/tova_dom_class.h"
@@ -790,40 +791,6 @@ int32_t DOM1_ROAttr_SimpleObj(TJSThread* thr, TDOMBind* bind, TJSObject obj, int
                : 0;
 }
 
-// The count of a list or an attribute map.
-int32_t LengthAttr(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t, const TDOMAttrRecord*, TJSValue* v,
-                   int32_t mode)
-{
-    if (mode != TOVA_DOM_MODE_READ)
-        return 1;
-    TDOMBindEntry* entry = TDOMObj_GetBindPix(thr->fClass, obj);
-    if (entry && entry->fKey.fType == TOVA_DOM_BIND_TYPE_SIMPLE_LIST &&
-        entry->fKey.fWords[1] == uintptr_t(TOVA_TOKEN_DOM1A_attributes)) {
-        if (TDOMAttr_BuildMap(thr, entry) != TOVA_E_OK)
-            return 0;
-        TJSValue_SetInt(v, entry->fCount);
-        return 1;
-    }
-    int32_t n = 0;
-    TJSObject none = 0;
-    if (TDOMList_Search(thr, obj, TOVA_DOM_SEARCH_MODE_LENGTH, &n, nullptr, 0, 0, &none) != TOVA_E_OK)
-        return 0;
-    TJSValue_SetInt(v, n);
-    return 1;
-}
-
-// An attribute node's value; a write reaches its owner's outline attribute.
-int32_t ValueAttr(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t, const TDOMAttrRecord*, TJSValue* v, int32_t mode)
-{
-    if (!v)
-        return 1;
-    if (mode == TOVA_DOM_MODE_READ)
-        return TDOMAttr_GetOrSetValue(thr, obj, v, tova_true, tova_false) ? 1 : 0;
-    if (!TDOMAttr_GetOrSetValue(thr, obj, v, tova_false, tova_false))
-        return 0;
-    return TDOMAttr_WriteBack(thr, obj) == TOVA_E_NOMEM ? 0 : 1;
-}
-
 constexpr const Bits& kOfAttr = kDerived[size_t(263 - 256)];
 constexpr Bits kOfFrameHolders = Only({315, 329, 330});
 constexpr Bits kOfArchiveHolders = Only({315, 317});
@@ -831,13 +798,6 @@ constexpr Bits kOfScriptElement = Only({321});
 constexpr Bits kOfDocumentType = Only({268});
 constexpr Bits kOfEntity = Only({270});
 constexpr Bits kOfDeclarations = Only({268, 269, 270});
-constexpr Bits kOfLists = [] {
-    Bits b{};
-    for (int32_t i : {260 - 256, 261 - 256, 273 - 256, 274 - 256})
-        b[size_t(i / 32)] |= 1u << (i % 32);
-    return b;
-}();
-
 constexpr Bits kOfNodes = [] {
     Bits b{};
     for (int32_t i = 0; i < kInterfaces; ++i)
@@ -895,7 +855,7 @@ const TDOMAttrRecord kAttrs[] = {
     {"firstChild", TOVA_DOM_ATTR_READONLY, kOfNodes.data(), TOVA_DOM1A_firstChild},
     {"lastChild", TOVA_DOM_ATTR_READONLY, kOfNodes.data(), TOVA_DOM1A_lastChild},
     {"lastModified", 0x0a, kOfHTMLDocument.data(), TOVA_DOM1A_lastModified},
-    {"length", TOVA_DOM_ATTR_READONLY, kOfLists.data(), 101},
+    {"length", 0x14, kTDOM1_LengthCarriers, 101},
     {"localName", 0x0a, kOfNodes.data(), TOVA_DOM1A_localName},
     {"name", 0x0c, kTDOM1_NameCarriers, 115},
     {"namespaceURI", 0x0a, kOfNodes.data(), TOVA_DOM1A_namespaceURI},
@@ -912,7 +872,7 @@ const TDOMAttrRecord kAttrs[] = {
     {"referrer", 0x0a, kOfHTMLDocument.data(), TOVA_DOM1A_referrer},
     {"tagName", 0x0a, kOfElement.data(), TOVA_DOM1A_tagName},
     {"textContent", 0x09, kOfNodes.data(), TOVA_DOM1A_textContent},
-    {"value", 0x9, kOfAttr.data(), 212},
+    {"value", 0x9, kTDOM1_ValueCarriers, 212},
     {"implementation", TOVA_DOM_ATTR_READONLY, kOfDocument.data(), TOVA_DOM1A_implementation},
     {"activeElement", TOVA_DOM_ATTR_READONLY, kOfDocument.data(), TOVA_DOM1A_activeElement},
     {"body", 1, kOfHTMLDocument.data(), TOVA_DOM1A_body},
@@ -953,13 +913,13 @@ const TDOMAttrHandler kHandlers[] = {
     DOM1_ROAttr_SimpleList_childNodes, DOM1_ROAttr_DOMString, DOM1_RWAttr_DOMString,
     DOM1_RWAttr_DOMString_data,     DOM1_ROAttr_Document,   DOM1_ROAttr_Element,
     DOM1_RWAttr_DOMString,          DOM1_ROAttr_Node,       DOM1_ROAttr_Node,
-    DOM1_ROAttr_DOMString_attr,     LengthAttr,             DOM1_ROAttr_DOMString,
+    DOM1_ROAttr_DOMString_attr,     DOM1_ROAttr_long_unsignedlong,             DOM1_ROAttr_DOMString,
     DOM1_MixAttr_DOMString_name,    DOM1_ROAttr_DOMString,  DOM1_ROAttr_Node,
     DOM1_ROAttr_DOMString_nodeName, DOM1_ROAttr_unsignedshort, DOM1_RWAttr_DOMString_data,
     DOM1_ROAttr_Document,           DOM1_ROAttr_Element,    DOM1_ROAttr_Node,
     DOM1_ROAttr_Node,               DOM1_RWAttr_DOMString,  DOM1_ROAttr_Node,
     DOM1_ROAttr_DOMString_url,      DOM1_ROAttr_DOMString_tagName, DOM1_RWAttr_DOMString,
-    ValueAttr,                      DOM1_ROAttr_SimpleObj,  DOM1_ROAttr_Element,
+    DOM1_RWAttr_DOMString_long_value, DOM1_ROAttr_SimpleObj,  DOM1_ROAttr_Element,
     DOM1_RWAttr_HTMLElement,        DOM1_ROAttr_Document,   DOM1_ROAttr_SimpleObj,
     DOM1_RWAttr_DOMString,          DOM1_RWAttr_DOMString,  DOM1_ROAttr_DOMString,
     DOM1_ROAttr_DOMString,          DOM1_ROAttr_DOMString,  DOM1_ROAttr_DOMString,
@@ -992,7 +952,17 @@ const TDOMAttrRecord* AttrLookup(const TDOMIfModule*, const char* name, int32_t 
 {
     if (const TDOMAttrRecord* record = Lookup(kAttrs, kHandlers, name, length, out_handler))
         return record;
-    return TDOM1_ReflectLookup(name, name ? length : length - int32_t(std::size(kAttrs)), out_handler);
+    if (const TDOMAttrRecord* record =
+            TDOM1_ReflectLookup(name, name ? length : length - int32_t(std::size(kAttrs)), out_handler))
+        return record;
+    static const int32_t reflected = [] {
+        int32_t n = 0;
+        TDOMAttrHandler handler;
+        while (TDOM1_ReflectLookup(nullptr, n, &handler))
+            ++n;
+        return n;
+    }();
+    return TDOM1_ControlsLookup(name, name ? length : length - int32_t(std::size(kAttrs)) - reflected, out_handler);
 }
 
 // The document node of the running script's own window as `this`.

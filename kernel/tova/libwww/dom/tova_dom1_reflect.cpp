@@ -3,12 +3,14 @@
 #include "tova/libwww/dom/tova_dom1_reflect.h"
 
 #include "tova/libwww/dom/tova_dom1_geometry.h"
+#include "tova/libwww/dom/tova_dom1_controls.h"
 #include "tova/libwww/dom/tova_dom1_nodeattr.h"
 
 #include <array>
 #include <cstring>
 #include <initializer_list>
 
+#include "script/tjs_engine.h"
 #include "script/tjs_interp.h"
 #include "script/tjs_string.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
@@ -32,13 +34,7 @@ namespace {
 
 using Bits = std::array<uint32_t, 3>;
 
-constexpr Bits Only(std::initializer_list<int32_t> interfaces)
-{
-    Bits b{};
-    for (const int32_t id : interfaces)
-        b[size_t((id - 256) / 32)] |= 1u << ((id - 256) % 32);
-    return b;
-}
+constexpr Bits Only(std::initializer_list<int32_t> interfaces) { return TDOM1_Interfaces(interfaces); }
 
 // "HTMLElement" and every HTML element interface.
 constexpr Bits kOfHTMLElements = [] {
@@ -59,6 +55,7 @@ constexpr int32_t kHTMLDocument = 275;
 constexpr int32_t kImage = 314;
 constexpr int32_t kScript = 321;
 constexpr int32_t kNotServed = 3;
+constexpr uint32_t kOptionCompatibility = 0x4;
 
 int32_t InterfaceOf(int32_t interface_id)
 {
@@ -158,7 +155,11 @@ int32_t DOM1_RWAttr_DOMString_attr(TJSThread* thr, TDOMBind* bind, TJSObject obj
         if (err != 0 && err != TOVA_E_NOTSUPPORTED)
             return 0;
     }
-    return Apply(thr, obj, ElementMirror(record), v, read);
+    Mirror mirror = ElementMirror(record);
+    // Pages written for the engine's compatibility mode do sums with a border.
+    if (mirror.fToken == TOVA_HTML_ATTR_BORDER && thr->fContext && (thr->fContext->fOptions & kOptionCompatibility))
+        mirror.fVia = Via::kInteger;
+    return Apply(thr, obj, mirror, v, read);
 }
 
 // The value-list attributes whose content attribute is known; the others
@@ -274,18 +275,26 @@ int32_t DOM1_RWAttr_boolean_exist(TJSThread* thr, TDOMBind*, TJSObject obj, int3
     return 0;
 }
 
+}  // namespace
+
 int32_t DOM1_RWAttr_long_attr(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t, const TDOMAttrRecord* record,
                               TJSValue* v, int32_t mode)
 {
     if (!v)
         return 1;
     const bool read = mode == TOVA_DOM_MODE_READ;
+    // What the control takes is the depot's; the page's attribute only says it.
+    if (std::strcmp(record->fName, "maxLength") == 0)
+        return read ? TDOMControl_MaxLength(thr, obj, v)
+                    : Apply(thr, obj, {TOVA_HTML_ATTR_MAXLENGTH, nullptr, Via::kInteger}, v, false);
     if (std::strcmp(record->fName, "hspace") == 0)
         return Apply(thr, obj, {TOVA_HTML_ATTR_HSPACE, nullptr, Via::kInteger}, v, read);
     if (std::strcmp(record->fName, "vspace") == 0)
         return Apply(thr, obj, {TOVA_HTML_ATTR_VSPACE, nullptr, Via::kInteger}, v, read);
     return Apply(thr, obj, {TOVA_HTML_ATTR_UNKNOWN, record->fName, Via::kIntegerByName}, v, read);
 }
+
+namespace {
 
 int32_t DOM1_RWAttr_DOMString_uri(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t interface_id,
                                   const TDOMAttrRecord* record, TJSValue* v, int32_t mode)
@@ -938,16 +947,22 @@ int32_t DOM1_MixAttr_DOMString_name(TJSThread* thr, TDOMBind* bind, TJSObject ob
     return v ? Apply(thr, obj, {TOVA_HTML_ATTR_NAME, nullptr, Via::kString}, v, read) : 1;
 }
 
-const TDOMAttrRecord* TDOM1_ReflectLookup(const char* name, int32_t length, TDOMAttrHandler* out_handler)
+const TDOMAttrRecord* TDOM1_TableLookup(const TDOMAttrRecord* records, const TDOMAttrHandler* families, size_t count,
+                                        const char* name, int32_t length, TDOMAttrHandler* out_handler)
 {
-    for (size_t i = 0; i < std::size(kRecords); ++i) {
-        const bool hit = name ? int32_t(std::strlen(kRecords[i].fName)) == length &&
-                                    std::memcmp(kRecords[i].fName, name, size_t(length)) == 0
+    for (size_t i = 0; i < count; ++i) {
+        const bool hit = name ? int32_t(std::strlen(records[i].fName)) == length &&
+                                    std::memcmp(records[i].fName, name, size_t(length)) == 0
                               : int32_t(i) == length;
         if (hit) {
-            *out_handler = kFamilies[i];
-            return &kRecords[i];
+            *out_handler = families[i];
+            return &records[i];
         }
     }
     return nullptr;
+}
+
+const TDOMAttrRecord* TDOM1_ReflectLookup(const char* name, int32_t length, TDOMAttrHandler* out_handler)
+{
+    return TDOM1_TableLookup(kRecords, kFamilies, std::size(kRecords), name, length, out_handler);
 }

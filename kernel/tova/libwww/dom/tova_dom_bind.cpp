@@ -19,6 +19,7 @@
 #include "tova/libwww/depot/tova_depot_scripthost.h"
 #include "tova/libwww/browser/tova_browser_panequery.h"
 #include "tova/libwww/dom/tova_dom_class.h"
+#include "tova/libwww/dom/tova_dom_debug.h"
 #include "tova/libwww/dom/tova_dom_list.h"
 #include "tova/libwww/netdoc/tova_netdoc.h"
 
@@ -234,6 +235,8 @@ void TDOMBindClass_ClosePaneWindows(TDOMBindClass* klass, TBrowserPane* pane, to
     for (TDOMWindowEntry* window = klass->fWindowList; window; window = window->fNext) {
         if (window->fPane != pane)
             continue;
+        if (window->fBind && !(window->fFlags & TOVA_DOM_WINDOW_INVALID))
+            TDOMBind_DumpBindingTable(window->fBind);
         window->fFlags |= TOVA_DOM_WINDOW_INVALID;
         if (gone)
             window->fFlags |= TOVA_DOM_WINDOW_GONE;

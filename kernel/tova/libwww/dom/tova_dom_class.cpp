@@ -10,7 +10,9 @@
 #include "script/tjs_object.h"
 #include "script/tjs_string.h"
 #include "tova/libtova/clib/tova_clib_memory.h"
+#include "tova/libwww/dom/tova_dom1_controls.h"
 #include "tova/libwww/dom/tova_dom_access.h"
+#include "tova/libwww/dom/tova_dom_debug.h"
 #include "tova/libwww/dom/tova_dom_error.h"
 #include "tova/libwww/dom/tova_dom_list.h"
 #include "tova/libwww/dom/tova_dom_named.h"
@@ -173,8 +175,12 @@ bool DOMGet(TJSThread* thr, TJSObject obj, TJSFixed name, TJSValue* out)
     const int32_t interface_id = TDOMObj_GetInterface(thr->fClass, obj);
     TDOMAttrHandler handler;
     const TDOMAttrRecord* record = FindAttribute(thr, interface_id, name, &handler);
-    if (!record)
-        return TDOMBind_NamedItem(thr, obj, name, out) == 1;
+    if (!record) {
+        if (TDOMBind_NamedItem(thr, obj, name, out) == 1)
+            return true;
+        TDOMBind* bind = TDOMObj_GetBind(thr->fClass, obj);
+        return NameIs(name, "debugPrint") && bind && TDOMBind_DebugPrintFunction(thr, bind, out);
+    }
     if (!handler)
         return false;
     if (!Allowed(thr, obj, standing, record->fName, TOVA_DOM_MODE_READ))
@@ -274,6 +280,11 @@ bool DOMPut(TJSThread* thr, TJSObject obj, TJSFixed name, const TJSValue* v, uin
     }
     if (!Allowed(thr, obj, standing, nullptr, TOVA_DOM_MODE_WRITE))
         return Refuse(thr);
+    // A select's options are put in place by their index, not kept as properties.
+    char text[kNameMax];
+    int32_t length = 0;
+    if (NameText(name, text, &length) && TDOMControl_SetOptionAtIndex(thr, obj, text, length, v) == TOVA_E_OK)
+        return !TJSThread_HasMemoryError(thr);
     // A declaration's attributes pass on; the DOM's own bits do not.
     return TJSObject_PutOwn(thr, obj, name, v, flags & (JS_ATTR_READONLY | JS_ATTR_DONTENUM | JS_ATTR_DONTDELETE));
 }
@@ -285,7 +296,7 @@ bool DOMHas(TJSThread* thr, TJSObject obj, TJSFixed name)
     if (TJSObject_HasOwn(thr, obj, name))
         return true;
     TDOMAttrHandler handler;
-    if (FindAttribute(thr, TDOMObj_GetInterface(thr->fClass, obj), name, &handler))
+    if (FindAttribute(thr, TDOMObj_GetInterface(thr->fClass, obj), name, &handler) || NameIs(name, "debugPrint"))
         return true;
     // Names resolve through scopes by this answer: a window's constructors
     // and a list's items must be found here to be read at all.

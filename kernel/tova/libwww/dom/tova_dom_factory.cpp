@@ -17,6 +17,7 @@
 #include "tova/libwww/depot/tova_page_depot.h"
 #include "tova/libwww/depot/tova_page_depot_input.h"
 #include "tova/libwww/dom/tova_dom_access.h"
+#include "tova/libwww/dom/tova_dom_debug.h"
 #include "tova/libwww/dom/tova_dom_error.h"
 #include "tova/libwww/dom/tova_dom_list.h"
 #include "tova/libwww/dom/tova_dom_nav.h"
@@ -168,6 +169,10 @@ int32_t TDOMFactory_WindowProperty(TJSThread* thread, TJSObject window, const ch
     for (const Constructor& c : kConstructors)
         if (Named(name, length, c.fName))
             return ConstructorObject(thread, window, c, out);
+    if (Named(name, length, "debugPrint")) {
+        TDOMBind* bind = TDOMObj_GetBind(thread->fClass, window);
+        return bind && TDOMBind_DebugPrintFunction(thread, bind, out) ? TOVA_E_OK : TOVA_E_NOMEM;
+    }
     return ElementOfName(thread, window_entry, name, length, out);
 }
 

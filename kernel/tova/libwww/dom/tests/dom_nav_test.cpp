@@ -22,16 +22,6 @@
 
 namespace {
 
-std::vector<std::string> gPrinted;
-void Print(const char* format, ...)
-{
-    char line[512];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(line, sizeof line, format, args);
-    va_end(args);
-    gPrinted.emplace_back(line);
-}
 
 struct Asked {
     int32_t fType = -1;
@@ -224,13 +214,13 @@ TEST_F(DOMNavTest, DocumentWritelnWritesItsArgumentsAndALineBreak)
 {
     Open("http://a.example/w.html");
     TDOMBindClass* klass = fScripts->fDOMBind->fClass;
-    gPrinted.clear();
-    klass->fDebugPrint = Print;
+    gDOMPrinted.clear();
+    klass->fDebugPrint = DOMTestPrint;
     EXPECT_EQ(Run("document.writeln('a', 1, 'c')"), "undefined");
     klass->fDebugPrint = nullptr;
-    ASSERT_EQ(gPrinted.size(), 4u);
-    EXPECT_EQ(gPrinted[0], "DOMBind::docuementWrite ===========");
-    EXPECT_EQ(gPrinted[2], "    a1c\n");
+    ASSERT_EQ(gDOMPrinted.size(), 4u);
+    EXPECT_EQ(gDOMPrinted[0], "DOMBind::docuementWrite ===========");
+    EXPECT_EQ(gDOMPrinted[2], "    a1c\n");
 }
 
 // The history's length is what lies behind, the current page and what lies

@@ -2,9 +2,12 @@
 // context to its end, its completion as text.
 #pragma once
 
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "script/tjs_engine.h"
 #include "script/tjs_interp.h"
@@ -36,4 +39,16 @@ inline std::string DOMPageRun(TPageScriptContext* scripts, const char* source, i
     }
     TJSThread_Destroy(thr);
     return text;
+}
+
+// A binding class's debug print routine for tests: each call's text kept in order.
+inline std::vector<std::string> gDOMPrinted;
+inline void DOMTestPrint(const char* format, ...)
+{
+    char line[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    gDOMPrinted.emplace_back(line);
 }

@@ -1,0 +1,223 @@
+// Form controls' live state as a page's scripts read and change it: what
+// the user typed, checked or chose, and the option lists of selects.
+#include "tova/libtova/testing/tova_testing.h"
+#include "tova/libwww/browser/tests/host_control_support.h"
+#include "tova/libwww/depot/tova_page_depot_input.h"
+#include "tova/libwww/dom/tests/dom_script_page_support.h"
+#include "tova/libwww/dom/tova_dom_list.h"
+#include "tova/libwww/layout/tova_htmlpmaker.h"
+#include "tova/libwww/netdoc/tova_html_words.h"
+
+namespace {
+
+struct Row {
+    const char* fSource;
+    const char* fResult;
+};
+
+class DOMControlsTest : public DOMScriptPageTest {
+protected:
+    void Check(const Row* rows, size_t count)
+    {
+        for (size_t i = 0; i < count; ++i)
+            EXPECT_EQ(Run(rows[i].fSource), rows[i].fResult) << rows[i].fSource;
+    }
+    THTMLPageMaker* Maker() { return &TBrowserPane_PageParts(fRoot)->fPageMaker; }
+    tova_pix ItemOf(const char* id)
+    {
+        TPageOutline* outline = &TBrowserPane_PageParts(fRoot)->fNetDocs.fCurrent->fOutline;
+        const tova_pix root = TPageOutline_Root(outline);
+        for (tova_pix at = root; at; at = THTMLPageMaker_NextInDocument(&outline->fTree, at, root))
+            if (TPageOutline_ItemTypeID(outline, at) == TOVA_OUTLINE_TYPEID_ELEMENT &&
+                TDOMList_AttributeIs(outline, at, "id", id, int32_t(std::strlen(id))))
+                return at;
+        return tova_pix_nil;
+    }
+    static constexpr int32_t kPageInputWord = TOVA_HTML_WORD(uControlElement.fPageInput);
+    TPageInput InputOf(const char* id)
+    {
+        const auto input = tova_pix(THTMLPageMaker_ElementWord(Maker(), ItemOf(id), kPageInputWord));
+        return TPageDepot_ReadInput(TBrowserPane_PageDepot(fRoot), input);
+    }
+    TAWSInterface fHostDisplay;
+};
+
+constexpr const char kForm[] =
+    "<form id=f name=f><input id=t name=t value=first maxlength=8><input id=c type=checkbox checked>"
+    "<input type=radio name=r id=r1 checked><input type=radio name=r id=r2>"
+    "<select id=s><option value=a>A<option selected>B<option value=c>C<option value=c>D</select>"
+    "<select id=n><option>x<option>y</select>"
+    "<textarea id=ta>old</textarea><select id=m multiple><option>x</select><button id=b>b</button></form>"
+    "<input id=out>";
+
+TEST_F(DOMControlsTest, ScriptsReadAndChangeTheControlsState)
+{
+    Open("http://a.example/f.html", kForm);
+    const Row rows[] = {
+        {"var t = document.getElementById('t'); [t.value, t.defaultValue, t.type, t.maxLength].join()",
+         "first,first,text,8"},
+        // The live value changes; the page's attribute stays the default.
+        {"t.value = 'typed'; [t.value, t.defaultValue, t.getAttribute('value')].join()", "typed,first,first"},
+        {"t.defaultValue = 'second'; [t.value, t.defaultValue, t.getAttribute('value')].join()",
+         "typed,second,second"},
+        {"var c = document.getElementById('c'); c.checked = false; [c.checked, c.defaultChecked, c.type].join()",
+         "false,true,checkbox"},
+        {"c.defaultChecked = false; c.checked = true; [c.checked, c.hasAttribute('checked')].join()", "true,false"},
+        // One radio button of a group checked clears the others.
+        {"var r1 = document.getElementById('r1'), r2 = document.getElementById('r2'); r2.checked = true;"
+         "[r1.checked, r2.checked, r1.defaultChecked].join()",
+         "false,true,true"},
+        // An option without a value gives its text as the select's value.
+        {"var s = document.getElementById('s'); [s.selectedIndex, s.value, s.type, s.length].join()",
+         "1,B,select-one,4"},
+        // Of two options of one value, only the first is chosen.
+        {"s.value = 'c'; [s.selectedIndex, s.options[2].selected, s.options[3].selected, s.options[1].selected].join()",
+         "2,true,false,false"},
+        {"s.selectedIndex = 0; [s.value, s.options[2].selected, s.options[1].defaultSelected].join()", "a,false,true"},
+        {"s.options[3].selected = true; s.options[3].defaultSelected = true;"
+         "[s.options[3].selected, s.options[3].getAttribute('selected')].join()",
+         "true,"},
+        // Nothing chosen: no index and no value.
+        {"var n = document.getElementById('n'); n.selectedIndex = 5; n.selectedIndex + '[' + n.value + ']'", "-1[]"},
+        {"[document.getElementById('m').type, document.getElementById('b').type, document.getElementById('ta').type,"
+         "document.createElement('input').type, document.createElement('select').selectedIndex].join()",
+         "select-multiple,submit,textarea,text,-1"},
+        // An input's type is its attribute's; a select's is not written.
+        {"var i = document.createElement('input'); i.type = 'radio'; s.type = 'x'; i.getAttribute('type') + s.type",
+         "radioselect-one"},
+        // A link's or list's type is its attribute's text, an anchor's found by name.
+        {"var an = document.createElement('a'), ul = document.createElement('ul'); an.setAttribute('TYPE', 'text/html');"
+         "ul.type = 'disc'; an.type + ',' + ul.getAttribute('type') + ',' + typeof document.createElement('div').type",
+         "text/html,disc,undefined"},
+        {"var ta = document.getElementById('ta'); ta.value = 'new'; ta.value + ',' + ta.defaultValue", "new,old"},
+        {"ta.defaultValue = 'dflt'; ta.value + ',' + ta.defaultValue", "new,dflt"},
+        {"[t.form.id, document.getElementById('out').form, s.options[0].form.id, document.createElement('input').form]"
+         ".join()",
+         "f,,f,"},
+        {"typeof document.createElement('input').form + typeof document.getElementById('out').form", "undefinedobject"},
+        // A button's form is the form around it.
+        {"document.getElementById('b').form.id + document.createElement('label').form", "fnull"},
+        {"document.forms[0].length + ',' + document.f.elements.length", "9,9"},
+        {"var x = document.createElement('input'); x.maxLength + ',' + (x.maxLength = 3, x.getAttribute('maxlength'))",
+         "-1,3"},
+        {"t.maxLength = 5; t.maxLength", "5"},
+        // Enumerated with the element's other attributes, each once.
+        {"var seen = ''; for (var k in t) if (/^(maxLength|checked|type|value|form|border)$/.test(k)) seen += k + ' ';"
+         "seen",
+         "value type checked form maxLength "},
+        {"document.createTextNode('abc').length + ',' + t.getAttributeNode('name').specified", "3,true"},
+        // A character of several bytes counts once.
+        {"document.createTextNode('\\u3042\\u3044z').length", "3"},
+        {"s.options.selectedIndex = 2; s.options.selectedIndex + ',' + s.value", "2,c"},
+        {"var ta2 = document.createElement('textarea'); ta2.rows = 4; ta2.rows + 1 + ',' + ta2.getAttribute('rows')",
+         "5,4"},
+        {"var fs = document.createElement('frameset'); fs.rows = '50%,*'; fs.rows", "50%,*"},
+        {"document.createElement('img').complete", "false"},
+    };
+    Check(rows, std::size(rows));
+}
+
+// The host shows a text field's control: what the user types there is the
+// field's value, and a value a script gives the field is shown there.
+TEST_F(DOMControlsTest, ATextFieldsValueIsItsHostControlsText)
+{
+    TAWSInterface_Init(&fHostDisplay);
+    host_controls::Install(&fHostDisplay);
+    TBrowser_SetAWSInterfaceX(&fBrowser, 0, &fHostDisplay, nullptr);
+    Open("http://a.example/f.html", "<form><input id=t value=first></form>");
+    void* control = InputOf("t").fHostWidget;
+    ASSERT_NE(control, nullptr);
+    host_controls::gTexts[control] = "by the user";
+    EXPECT_EQ(Run("var t = document.getElementById('t'); t.value + ',' + t.defaultValue"), "by the user,first");
+    EXPECT_EQ(Run("t.value = 'by the page'; t.value"), "by the page");
+    EXPECT_EQ(host_controls::gTexts[control], "by the page");
+    TBrowser_SetAWSInterfaceX(&fBrowser, 0, nullptr, nullptr);
+}
+
+// While the page is still coming in, a control the page maker has not met
+// yet has no state to read: the statement waits and runs again once it has.
+TEST_F(DOMControlsTest, AControlNotYetMadeWaitsForItsState)
+{
+    Open("http://a.example/f.html", "<form><input id=t value=first></form>");
+    TNetDoc* doc = TBrowserPane_PageParts(fRoot)->fNetDocs.fCurrent;
+    const uint32_t state = doc->fFlag & TOVA_NETDOC_STATE_MASK;
+    const tova_pix item = ItemOf("t");
+    const uintptr_t input = THTMLPageMaker_ElementWord(Maker(), item, kPageInputWord);
+    doc->fFlag &= ~TOVA_NETDOC_STATE_MASK;
+    THTMLPageMaker_SetElementWord(Maker(), item, kPageInputWord, 0);
+    TovaClearDebugText();
+    int32_t slices = 0;
+    const std::string got = DOMPageRun(fScripts, "var t = document.getElementById('t'); t.value = 'typed'; t.value + t.getAttribute('value')",
+                                       10, 100, [&] {
+                                           // The page maker meets the control.
+                                           if (++slices == 2)
+                                               THTMLPageMaker_SetElementWord(Maker(), item, kPageInputWord, input);
+                                       });
+    doc->fFlag |= state;
+    EXPECT_EQ(got, "typedfirst") << "the live value written, not the page's";
+    EXPECT_EQ(slices, 3);
+    EXPECT_NE(TovaDebugText().find("Depot pix of Document tree input element is nil!"), std::string::npos);
+}
+
+TEST_F(DOMControlsTest, OptionListsGrowShrinkAndTakeOptionsByIndex)
+{
+    Open("http://a.example/f.html",
+         "<form><select id=s><option>a<option>b<option>c</select>"
+         "<select id=g><option>1<optgroup label=g><option>2<option>3</optgroup><option>4</select></form>");
+    const Row rows[] = {
+        {"var s = document.getElementById('s'), o = s.options;"
+         "try { o.length = 10001; 'kept' } catch (e) { e.code + ',' + o.length }",
+         "1,3"},
+        // The most, on a select the page does not show (not laid out option by option).
+        {"var d = document.createElement('select'); d.length = 10000; d.length + ',' + d.options.length",
+         "10000,10000"},
+        {"d.length = 2; o.length = 5; s.length = 3; d.length + ',' + o.length", "2,3"},
+        // Null takes an option out; an option past the end is appended.
+        {"o[1] = null; o.length + o[1].firstChild.data", "2c"},
+        {"o[7] = new Option('n', 'v'); o.length + ',' + o[2].value", "3,v"},
+        {"var e = new Option('e', 'ev'); s[0] = e; s.length + ',' + o[0].value + ',' + o[1].firstChild.data",
+         "3,ev,c"},
+        {"o[0] = 'no option'; o.foo = 1; o.length + ',' + o[0].value", "3,ev"},
+        // Options split by a group are all cut back.
+        {"var g = document.getElementById('g'); g.length = 1; g.length + ',' + g.getElementsByTagName('optgroup').length",
+         "1,1"},
+        {"s.length = 0; s.length + ',' + s.selectedIndex", "0,-1"},
+    };
+    Check(rows, std::size(rows));
+}
+
+// A table's rows are one live collection, which a new row lengthens.
+TEST_F(DOMControlsTest, ATablesRowsAreALiveCollection)
+{
+    Open("http://a.example/f.html", "<table id=t><tbody id=b><tr><td>1</td></tr><tr><td>2</td></tr></tbody></table>");
+    const Row rows[] = {
+        {"var t = document.getElementById('t'), rows = t.rows; rows.length + ',' + (t.rows === rows)", "2,true"},
+        {"document.getElementById('b').appendChild(document.createElement('tr')); rows.length + ','"
+         "+ document.getElementById('b').rows.length",
+         "3,3"},
+        {"t.rows = null; t.rows === rows", "true"},
+    };
+    Check(rows, std::size(rows));
+}
+
+TEST_F(DOMControlsTest, ABorderIsANumberInTheEnginesCompatibilityMode)
+{
+    Open("http://a.example/f.html", "<table id=t border=2><tr><td>c</td></tr></table>");
+    const char* sum = "document.getElementById('t').border + 1";
+    EXPECT_EQ(Run(sum), "21");
+    // The mode is the running engine's: the script is made before it is set.
+    TJSThread* thr = TJSThread_NewFromSource(fScripts->fEngine, fScripts->fJSContext, sum, int32_t(std::strlen(sum)),
+                                             1, JS_CODETYPE_EVAL, 0, false);
+    ASSERT_NE(thr, nullptr);
+    fScripts->fJSContext->fOptions |= 0x4;
+    while (TJSThread_IsProgress(thr))
+        (void)TJSThread_Progress(thr, 100);
+    TJSValue v;
+    TJSThread_CompletionValue(thr, &v);
+    EXPECT_EQ(v.fKind, JS_PRM_INT);
+    EXPECT_EQ(v.fWord1, 3);
+    TJSThread_Destroy(thr);
+    fScripts->fJSContext->fOptions &= ~0x4u;
+}
+
+}  // namespace
