@@ -419,6 +419,9 @@ TEST_F(PageChangeKindsTest, ChangesWhileThePageArrivesAreMadeWhereTheyStand)
         // The walks stand on it: the page is made again whole.
         {"the word the walk stands on removed", "<p>one</p><div><b id=b>bold</b>", "</div><p>later</p>",
          [](PageChangeKindsTest* t) { return t->Remove("b"); }, false},
+        // The text the parser goes on with was laid out before the change.
+        {"the word the parser read last removed", "<p>one <b id=b>bold</b>", " two</p><p>later</p>",
+         [](PageChangeKindsTest* t) { return t->Remove("b"); }, false},
         {"a table moved into a block the walk has left",
          "<div id=d>one</div><table id=x border=1><tr><td>cell</td></tr></table><p>after</p>", "<p>later</p>",
          [](PageChangeKindsTest* t) { return t->Insert(t->ById("d"), nullptr, t->ById("x")); }},
