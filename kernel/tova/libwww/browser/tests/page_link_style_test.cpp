@@ -2,6 +2,7 @@
 // was made: the page's sheet list and the depot's page styles follow, and
 // the made page shows what a fresh make of the changed link shows.
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "tova/libwww/browser/tests/browser_page_support.h"
@@ -11,7 +12,7 @@
 namespace {
 
 class LinkStyleChangeTest : public BrowserPageTest {
-protected:
+public:
     void SetUp() override
     {
         BrowserPageTest::SetUp();
@@ -45,6 +46,23 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         return colour();
+    }
+    THTMLPageMaker* Maker() { return &fRoot->fParts->fPageMaker; }
+    tova_pix ById(const char* id)
+    {
+        TPageOutline* outline = &Doc()->fOutline;
+        const tova_pix root = TPageOutline_Root(outline);
+        for (tova_pix at = root; at != tova_pix_nil; at = THTMLPageMaker_NextInDocument(&outline->fTree, at, root)) {
+            int32_t offset = 0, length = 0;
+            if (TPageOutline_ItemTypeID(outline, at) != TOVA_OUTLINE_TYPEID_ELEMENT ||
+                !TPageOutline_GetAttribute(outline, at, "id", 2, -1, &offset, &length) || offset < 0)
+                continue;
+            const bool same = size_t(length) == strlen(id) &&
+                              memcmp(TPageOutline_LockContent(outline) + offset, id, size_t(length)) == 0;
+            TPageOutline_UnlockContent(outline);
+            if (same) return at;
+        }
+        return tova_pix_nil;
     }
     // The sheet-list records of the link, and the URLs they name.
     std::vector<std::string> SheetList()
@@ -106,6 +124,50 @@ TEST_F(LinkStyleChangeTest, AChangeThatKeepsTheSheetKeepsItsPageStyle)
     EXPECT_EQ(TPageDepot_FindElementStyle(depot, Link()), style);
     EXPECT_FALSE(depot->fStyleFlag & TOVA_DEPOT_STYLE_SHEETS_CHANGED);
     EXPECT_EQ(server.Requests().size(), 2u);
+}
+
+// A style link that leaves or moves in the document is made where it stands:
+// its sheet goes out of the page or stays in it, and the page is restyled
+// with the sheets then in it.
+TEST_F(LinkStyleChangeTest, ALinkLeavingOrMovingIsMadeWhereItStands)
+{
+    PageServer server({{"/a.css", "p { color: #00ff00 }"},
+                       {"/head", "<html><head><link id=l rel=stylesheet href=a.css></head><body text=#010101>"
+                                 "<div id=d>d</div><p>p</p></body></html>"},
+                       {"/body", "<html><head></head><body text=#010101><div id=d><link id=l rel=stylesheet "
+                                 "href=a.css></div><p>p</p></body></html>"}});
+    auto remove = [](LinkStyleChangeTest* t) {
+        const tova_pix l = t->ById("l");
+        return TNetDoc_RemoveNodes(t->Doc(), TTree_Parent(&t->Doc()->fOutline.fTree, l), l, l, 0);
+    };
+    auto into_body = [](LinkStyleChangeTest* t) {
+        const tova_pix l = t->ById("l");
+        return TNetDoc_InsertNodes(t->Doc(), t->ById("d"), tova_pix_nil, l, l, 0);
+    };
+    auto into_head = [](LinkStyleChangeTest* t) {
+        const tova_pix l = t->ById("l");
+        return TNetDoc_InsertNodes(t->Doc(), TPageOutline_HeadElement(&t->Doc()->fOutline), tova_pix_nil, l, l, 0);
+    };
+    struct Case {
+        const char* fName;
+        const char* fPage;
+        std::function<int32_t(LinkStyleChangeTest*)> fChange;
+        uint32_t fColour;
+    } const cases[] = {
+        {"the link removed from the head", "/head", remove, 0x010101},
+        {"the link moved into the body", "/head", into_body, 0x00FF00},
+        {"the link removed from the body", "/body", remove, 0x010101},
+        {"the link moved into the head", "/body", into_head, 0x00FF00},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fName);
+        ASSERT_TRUE(ShowPage(server, c.fPage, 2));
+        ASSERT_EQ(ShownColour(0x00FF00), 0x00FF00u);
+        const uint32_t in_place = Maker()->fInPlaceChanges;
+        ASSERT_EQ(c.fChange(this), 0);
+        EXPECT_EQ(ShownColour(c.fColour), c.fColour);
+        EXPECT_EQ(Maker()->fInPlaceChanges, in_place + 1) << "made where it stands";
+    }
 }
 
 }  // namespace
