@@ -170,4 +170,32 @@ TEST_F(LinkStyleChangeTest, ALinkLeavingOrMovingIsMadeWhereItStands)
     }
 }
 
+// A new href that finds no memory for its sheet leaves the link with the
+// sheet it had, wherever the allocation fails.
+TEST_F(LinkStyleChangeTest, WithoutMemoryForItsNewSheetALinkKeepsItsOld)
+{
+    PageServer server({{"/a.css", "p { color: #00ff00 }"},
+                       {"/b.css", "p { color: #0000ff }"},
+                       {"/p", "<html><head><link rel=stylesheet href=a.css></head><body text=#010101><p>p</p></body></html>"}});
+    ASSERT_TRUE(ShowPage(server, "/p", 2));
+    ASSERT_EQ(ShownColour(0x00FF00), 0x00FF00u);
+    TPageDepot* depot = TBrowserPane_PageDepot(fRoot);
+    bool failed = true;
+    for (int n = 1; failed && n < 400; ++n) {
+        SCOPED_TRACE(n);
+        TovaFailAllocationAt(n);
+        (void)Set("href", "b.css");
+        failed = TovaAllocationFailureDelivered();
+        TovaFailAllocationAt(0);
+        const tova_pix style = TPageDepot_FindElementStyle(depot, Link());
+        ASSERT_NE(style, tova_pix_nil) << "the link has a sheet";
+        ASSERT_TRUE(TTree_Parent(&depot->fTree, style) == depot->fPageStyleRoot) << "in the page's order";
+        if (failed) {
+            ASSERT_EQ(Set("href", "a.css"), 0);
+        }
+    }
+    EXPECT_FALSE(failed) << "the change went through once memory sufficed";
+    EXPECT_EQ(ShownColour(0x0000FF), 0x0000FFu);
+}
+
 }  // namespace
