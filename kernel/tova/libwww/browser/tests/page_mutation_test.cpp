@@ -505,6 +505,11 @@ TEST_F(PageStylePropertyTest, APropertySetReplacesItsDeclarationAndKeepsTheOther
         // A property whose name begins another's leaves that one alone.
         {"margin", "2px", tova_false, "background-image:url('x;y.gif'); margin-left: 9px !important; margin: 2px",
          "reformat"},
+        // A value the property's parser refuses leaves the declarations as they are.
+        {"margin", "wide", tova_false, "background-image:url('x;y.gif'); margin-left: 9px !important; margin: 2px",
+         ""},
+        {"color", "nocolour", tova_true, "background-image:url('x;y.gif'); margin-left: 9px !important; margin: 2px",
+         ""},
     };
     (void)TakePaths();
     for (const auto& row : rows) {
