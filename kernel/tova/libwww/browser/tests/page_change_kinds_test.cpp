@@ -464,4 +464,41 @@ TEST_F(PageChangeKindsTest, ChangesWhileThePageArrivesAreMadeWhereTheyStand)
     }
 }
 
+// The floats and cells before where a change is made again keep their
+// layouts; those from it on are laid out anew, and so is everything when no
+// such place is given.
+TEST_F(PageChangeKindsTest, OnlyTheFloatsFromAChangeOnAreLaidOutAnew)
+{
+    ASSERT_TRUE(Load("<html><body><div id=a style=\"float:left\">first</div><p id=p>text</p>"
+                     "<div id=b style=\"float:left\">second</div><table><tr><td id=c>cell</td></tr></table>"
+                     "</body></html>"));
+    Settle();
+    TPageEditor* editor = Editor();
+    // Whether the element's float base keeps the layout it has.
+    auto kept = [&](const char* id) {
+        const tova_pix box = TPageEditor_ElementBoxPix(editor, THTMLPageMaker_LayoutItemOf(Maker(fRoot), ById(id)));
+        const tova_pix base = TTree_Parent(&editor->fTree, box);
+        return (TPageEditor_CopyOf<TEditorFloatBase>(editor, base).fFlag & TOVA_EDITOR_FLOATBASE_REUSABLE) != 0;
+    };
+    const struct {
+        const char* fFrom;  // nil: the whole body
+        bool fA, fB, fC;
+    } cases[] = {
+        {"p", true, false, false},
+        {"b", true, false, false},
+        {nullptr, false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fFrom ? c.fFrom : "the whole body");
+        ASSERT_TRUE(kept("a") && kept("b") && kept("c")) << "laid out and kept before the change";
+        ASSERT_TRUE(THTMLPageMaker_RefreshAround(Maker(fRoot), TPageOutline_BodyElement(Outline()), tova_false,
+                                                 c.fFrom ? ById(c.fFrom) : tova_pix_nil));
+        EXPECT_EQ(kept("a"), c.fA);
+        EXPECT_EQ(kept("b"), c.fB);
+        EXPECT_EQ(kept("c"), c.fC);
+        Settle();
+        EXPECT_EQ(Dump(fRoot), WholeRemakeDump());
+    }
+}
+
 }  // namespace
