@@ -198,4 +198,48 @@ TEST_F(LinkStyleChangeTest, WithoutMemoryForItsNewSheetALinkKeepsItsOld)
     EXPECT_EQ(ShownColour(0x0000FF), 0x0000FFu);
 }
 
+// A style link that joins the document after the page was made is made
+// where it stands and brings its sheet, read from the network, into the page.
+TEST_F(LinkStyleChangeTest, ALinkJoiningTheDocumentBringsItsSheet)
+{
+    PageServer server({{"/a.css", "p { color: #00ff00 }"},
+                       {"/b.css", "p { color: #0000ff }"},
+                       {"/p", "<html><head><link rel=stylesheet href=a.css></head><body text=#010101>"
+                              "<div id=d>d</div><p>p</p></body></html>"}});
+    struct Case {
+        const char* fName;
+        std::function<int32_t(LinkStyleChangeTest*)> fChange;
+    } const cases[] = {
+        {"made by the document's calls and put into the head",
+         [](LinkStyleChangeTest* t) {
+             tova_pix link = tova_pix_nil;
+             if (TNetDoc_CreateElement(t->Doc(), "link", 4, 0, &link) != 0) return int32_t(TOVA_E_GENERIC);
+             for (const auto& [name, value] : {std::pair{"rel", "stylesheet"}, std::pair{"href", "b.css"}})
+                 if (TNetDoc_SetAttribute(t->Doc(), link, nullptr, 0, nullptr, 0, name, int32_t(strlen(name)), value,
+                                          int32_t(strlen(value)), 0) != 0)
+                     return int32_t(TOVA_E_GENERIC);
+             return TNetDoc_InsertNodes(t->Doc(), TPageOutline_HeadElement(&t->Doc()->fOutline), tova_pix_nil, link,
+                                        link, 0);
+         }},
+        {"parsed into the body",
+         [](LinkStyleChangeTest* t) {
+             const char* markup = "<link rel=stylesheet href=b.css>";
+             const int32_t parsed = TNetDoc_ParseRange(t->Doc(), t->ById("d"), markup, int32_t(strlen(markup)),
+                                                       TOVA_NETDOC_RANGE_AFTER, 0, tova_pix_nil, nullptr);
+             return parsed == TOVA_E_WOULDBLOCK ? 0 : parsed;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fName);
+        ASSERT_TRUE(ShowPage(server, "/p", 2));
+        ASSERT_EQ(ShownColour(0x00FF00), 0x00FF00u);
+        const size_t requests = server.Requests().size();
+        const uint32_t in_place = Maker()->fInPlaceChanges;
+        ASSERT_EQ(c.fChange(this), 0);
+        EXPECT_EQ(ShownColour(0x0000FF), 0x0000FFu);
+        EXPECT_EQ(server.Requests().size(), requests + 1) << "the new sheet is read";
+        EXPECT_EQ(Maker()->fInPlaceChanges, in_place + 1) << "made where it stands";
+    }
+}
+
 }  // namespace
