@@ -40,14 +40,13 @@ bool IsText(TPageOutline* outline, tova_pix item)
 // element or link follows it in and out of the page, which is restyled with
 // it): frame sets and their frames, which divide the pane, the head's kinds,
 // which the walks before the layout's read for the whole page (titles,
-// metas, bases, scripts), and the page's own structure.
+// metas, bases), and the page's own structure.
 bool TakesMoreThanItsBoxes(int32_t token)
 {
     switch (token) {
     case TOVA_HTML_TAG_FRAMESET: case TOVA_HTML_TAG_FRAME:
     case TOVA_HTML_TAG_HTML: case TOVA_HTML_TAG_HEAD: case TOVA_HTML_TAG_BODY: case TOVA_HTML_TAG_TITLE:
     case TOVA_HTML_TAG_META: case TOVA_HTML_TAG_BASE:
-    case TOVA_HTML_TAG_SCRIPT:
         return true;
     default:
         return false;

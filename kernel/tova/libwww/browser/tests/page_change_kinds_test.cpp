@@ -346,6 +346,27 @@ TEST_F(PageChangeKindsTest, StyleElementChangesAreMadeWhereTheyStand)
     ExpectInPlace(cases, sizeof cases / sizeof cases[0]);
 }
 
+// A script in the body has no boxes of its own to show: it comes and goes
+// where it stands.
+TEST_F(PageChangeKindsTest, ScriptElementChangesAreMadeWhereTheyStand)
+{
+    const Case cases[] = {
+        {"a script removed", "<p>one <script id=s>var x = 1;</script> two</p>",
+         [](PageChangeKindsTest* t) { return t->Remove("s"); }},
+        {"a script moved after a block", "<script id=s>var x = 1;</script><p id=p>one</p>",
+         [](PageChangeKindsTest* t) { return t->Insert(t->ById("p"), nullptr, t->ById("s")); }},
+        {"a script put into a block", "<p id=p>one</p>",
+         [](PageChangeKindsTest* t) {
+             return t->Insert(t->ById("p"), nullptr, t->NewElement("script", "var y = 2;"));
+         }},
+        {"a script parsed after a block", "<p id=p>one</p>",
+         [](PageChangeKindsTest* t) {
+             return t->Parse("p", "<script>var y = 2;</script><p>two</p>", TOVA_NETDOC_RANGE_AFTER);
+         }},
+    };
+    ExpectInPlace(cases, sizeof cases / sizeof cases[0]);
+}
+
 // The head's titles, metas and bases have no boxes: a change among them
 // leaves the page laid out as it was, and the page takes the name of the
 // head's first title after it.
