@@ -424,13 +424,19 @@ TEST_F(PageAttributeTest, ALinkWithoutItsHrefFollowsNoURL)
             target ? TPageDepot_FindListener(Depot(), target, tova_pix_nil, TOVA_PAGEEVENT_LISTENER_TYPE_SRC) : tova_pix_nil;
         return listener ? TPageDepot_ReadListener(Depot(), listener) : TPageListener{};
     };
+    // The link is where the focus goes first, while it is one.
+    const auto first_focus = [&] { return Depot()->fFocusEnds[0]; };
+    const tova_pix target = TPageEditor_FindElementEventTarget(Editor(), THTMLPageMaker_LayoutItemOf(Maker(fRoot), ById("l")));
     ASSERT_NE(anchor().fValue, 0u);
+    ASSERT_EQ(first_focus(), target);
     ASSERT_EQ(TNetDoc_RemoveAttribute(Doc(), ById("l"), nullptr, 0, "href", 4, 0), 0);
     EXPECT_EQ(anchor().fValue, 0u);
     EXPECT_EQ(anchor().fAcceptEventType, TOVA_PAGEEVENT_TYPEID_NONE);
+    EXPECT_EQ(first_focus(), tova_pix_nil);
     ASSERT_EQ(SetAttr(ById("l"), "href", "two.html"), 0);
     EXPECT_NE(anchor().fValue, 0u);
     EXPECT_EQ(anchor().fAcceptEventType, TOVA_PAGEEVENT_TYPEID_DOMACTIVATE);
+    EXPECT_EQ(first_focus(), target);
 }
 
 }  // namespace
