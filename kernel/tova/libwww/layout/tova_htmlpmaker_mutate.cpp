@@ -1113,6 +1113,13 @@ int32_t THTMLPageMaker_RunMutations(THTMLPageMaker* self)
                 if (InDocument(self, range[0]) && WalkStandsIn(self, range[0], range[1]))
                     THTMLPageMaker_RewindState(self, &self->fPrimaryState, TTree_Parent(tree, range[0]), TOVA_DOWN);
         }
+        // A title that comes into the head or leaves it renames the page.
+        const auto in_head = [&](tova_pix place) { return InDocument(self, place) && HeadPlace(self, place); };
+        const bool retitled =
+            shown && Titled(self, item) &&
+            (in_head(item.fParentPix) ||
+             (item.fChildStartPix != tova_pix_nil && in_head(TTree_Parent(tree, item.fChildStartPix))) ||
+             (item.fOldStartPix != tova_pix_nil && in_head(TTree_Parent(tree, item.fOldStartPix))));
         Position at{tova_pix_nil, TOVA_DOWN};
         const int32_t applied = Apply(self, &item, &at);
         TTree_Remove(queue, first);
@@ -1122,6 +1129,8 @@ int32_t THTMLPageMaker_RunMutations(THTMLPageMaker* self)
         ++self->fChangePaths[TOVA_STYLE_CHANGE_REMAKE];
         if (applied == TOVA_E_NOMEM)
             return TOVA_E_NOMEM;
+        if (retitled && applied == TOVA_E_OK)
+            RetitlePage(self);
         if (at.fItem != tova_pix_nil && Earlier(tree, at, earliest))
             earliest = at;
     }

@@ -409,6 +409,21 @@ TEST_F(PageChangeKindsTest, HeadChangesAreMadeWhereTheyStand)
     EXPECT_NE(TBrowserPane_PageDepot(fRoot)->fFlag & TOVA_DEPOT_NOFOLLOW, 0u);
 }
 
+// A title moved from the body into the head names the page.
+TEST_F(PageChangeKindsTest, ATitleMovedIntoTheHeadNamesThePage)
+{
+    ASSERT_TRUE(Load("<html><head><meta name=x content=y></head><body><div id=k>kept</div></body></html>"));
+    Settle();
+    const tova_pix title = NewElement("title", "Moved  here");
+    ASSERT_EQ(Insert(ById("k"), nullptr, title), 0);
+    Settle();
+    EXPECT_TRUE(fRoot->fTitle == nullptr || fRoot->fTitle[0] == 0) << "a title in the body names nothing";
+    ASSERT_EQ(Insert(TPageOutline_HeadElement(Outline()), nullptr, title), 0);
+    Settle();
+    EXPECT_STREQ(fRoot->fTitle ? fRoot->fTitle : "<none>", "Moved here");
+    EXPECT_EQ(Dump(fRoot), WholeRemakeDump());
+}
+
 // While the page still arrives, a change behind the layout walk is made
 // again where it stands and one ahead of it is laid out as the walk comes to
 // it: the page ends as a whole make of the document lays it out.
