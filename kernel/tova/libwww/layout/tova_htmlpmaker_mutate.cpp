@@ -997,6 +997,11 @@ int32_t WorkOffInPlace(THTMLPageMaker* self, THTMLMutateItem* item, bool* out_pa
         }
         return THTMLPageMaker_FinishChangeInPlace(self) ? applied : TOVA_E_NOMEM;
     }
+    // A title that left the head takes the page's name with it.
+    if (applied == TOVA_E_OK && titled &&
+        ((item->fOriginalRootPix != tova_pix_nil && HeadPlace(self, item->fOriginalRootPix)) ||
+         (item->fTargetRootPix != tova_pix_nil && HeadPlace(self, item->fTargetRootPix))))
+        RetitlePage(self);
     if (forms && InDocument(self, item->fParentPix))
         self->fRejoinFormsFrom = item->fParentPix;
     if (maps)

@@ -409,7 +409,8 @@ TEST_F(PageChangeKindsTest, HeadChangesAreMadeWhereTheyStand)
     EXPECT_NE(TBrowserPane_PageDepot(fRoot)->fFlag & TOVA_DEPOT_NOFOLLOW, 0u);
 }
 
-// A title moved from the body into the head names the page.
+// A title moved from the body into the head names the page; moved back, it
+// names it no more.
 TEST_F(PageChangeKindsTest, ATitleMovedIntoTheHeadNamesThePage)
 {
     ASSERT_TRUE(Load("<html><head><meta name=x content=y></head><body><div id=k>kept</div></body></html>"));
@@ -421,6 +422,10 @@ TEST_F(PageChangeKindsTest, ATitleMovedIntoTheHeadNamesThePage)
     ASSERT_EQ(Insert(TPageOutline_HeadElement(Outline()), nullptr, title), 0);
     Settle();
     EXPECT_STREQ(fRoot->fTitle ? fRoot->fTitle : "<none>", "Moved here");
+    EXPECT_EQ(Dump(fRoot), WholeRemakeDump());
+    ASSERT_EQ(Insert(ById("k"), nullptr, title), 0);
+    Settle();
+    EXPECT_TRUE(fRoot->fTitle == nullptr || fRoot->fTitle[0] == 0) << fRoot->fTitle;
     EXPECT_EQ(Dump(fRoot), WholeRemakeDump());
 }
 
