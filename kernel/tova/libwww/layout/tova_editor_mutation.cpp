@@ -629,10 +629,15 @@ void TPageEditor_ReattachEventTarget(TPageEditor* editor, tova_pix element) { (v
 
 void TPageEditor_ForgetElement(TPageEditor* editor, tova_pix element)
 {
-    if (element == tova_pix_nil || editor->fPointerElement != element)
+    if (element == tova_pix_nil)
         return;
-    editor->fPointerElement = tova_pix_nil;
-    editor->fPointerPress = 0;
+    if (editor->fPointerElement == element) {
+        editor->fPointerElement = tova_pix_nil;
+        editor->fPointerPress = 0;
+    }
+    // A release after the pressed element went must not find it in an item made since.
+    if (editor->fAnchorElement == element)
+        editor->fAnchorElement = tova_pix_nil;
 }
 
 void TPageEditor_ResetDetachedSubtree(TPageEditor* editor, tova_pix item)
