@@ -344,6 +344,18 @@ TEST_F(PageChangeKindsTest, StyleElementChangesAreMadeWhereTheyStand)
          [](PageChangeKindsTest* t) { return t->Insert(t->ById("p"), nullptr, t->ById("s")); }},
     };
     ExpectInPlace(cases, sizeof cases / sizeof cases[0]);
+    // The head's sheets likewise.
+    const Case in_head[] = {
+        {"a style sheet removed from the head", "<p>one</p>", [](PageChangeKindsTest* t) { return t->Remove("s"); }},
+        {"a style sheet moved from the head into the body", "<p id=p>one</p>",
+         [](PageChangeKindsTest* t) { return t->Insert(t->ById("p"), nullptr, t->ById("s")); }},
+        {"a style sheet put into the head", "<p>one</p>",
+         [](PageChangeKindsTest* t) {
+             return t->Insert(TPageOutline_HeadElement(t->Outline()), nullptr,
+                              t->NewElement("style", "p { margin-left: 12px }"));
+         }},
+    };
+    ExpectInPlace(in_head, sizeof in_head / sizeof in_head[0], "<style id=s>p { margin-left: 30px }</style>");
 }
 
 // A script in the body has no boxes of its own to show: it comes and goes
