@@ -103,7 +103,7 @@ struct Detached {
     tova_pix fMarkerInline;
 };
 
-Detached DetachBlockElement(TPageEditor* e, tova_pix element)
+Detached TPageEditor_DetachBlockElement(TPageEditor* e, tova_pix element)
 {
     Detached d{ElementOf(e, element).fBox, tova_pix_nil, tova_pix_nil, tova_pix_nil};
     ClearBinding(e, element);
@@ -120,7 +120,7 @@ Detached DetachBlockElement(TPageEditor* e, tova_pix element)
     return d;
 }
 
-tova_pix DetachInlineElement(TPageEditor* e, tova_pix element)
+tova_pix TPageEditor_DetachInlineElement(TPageEditor* e, tova_pix element)
 {
     const tova_pix box = ElementOf(e, element).fBox;
     ClearBinding(e, element);
@@ -131,7 +131,7 @@ tova_pix DetachInlineElement(TPageEditor* e, tova_pix element)
 
 // An atomic inline: its one flow item leaves its paragraph, the inline (and
 // its inline context when relative) the inline tree.
-void RemoveAtomicInline(TPageEditor* e, tova_pix inline_item)
+void TPageEditor_RemoveAtomicInline(TPageEditor* e, tova_pix inline_item)
 {
     if (!inline_item)
         return;
@@ -145,7 +145,7 @@ void RemoveAtomicInline(TPageEditor* e, tova_pix inline_item)
 }
 
 // An inline with open and close marks: its close mark went when it was reopened.
-void RemoveInline(TPageEditor* e, tova_pix inline_item)
+void TPageEditor_RemoveInline(TPageEditor* e, tova_pix inline_item)
 {
     if (!inline_item)
         return;
@@ -153,10 +153,10 @@ void RemoveInline(TPageEditor* e, tova_pix inline_item)
     TOVA_ASSERT_MSG(TypeOf(e, open) == TOVA_EDITOR_TYPEID_OPENINLINE &&
                         TPageEditor_Read(e, open, &TEditorOpenInline::fCloseInline) == tova_pix_nil,
                     "an inline removed before its close mark");
-    RemoveAtomicInline(e, inline_item);
+    TPageEditor_RemoveAtomicInline(e, inline_item);
 }
 
-void RemoveCloseInline(TPageEditor* e, tova_pix inline_item)
+void TPageEditor_RemoveCloseInline(TPageEditor* e, tova_pix inline_item)
 {
     const tova_pix open = TPageEditor_Read(e, inline_item, &TEditorInline::fContent);
     if (TypeOf(e, open) != TOVA_EDITOR_TYPEID_OPENINLINE)
@@ -209,7 +209,7 @@ bool HoldsOnlyLentMarker(TPageEditor* e, tova_pix paragraph)
 
 // The list marker goes with its inline; a marker lent to another paragraph
 // goes home first.
-void RemoveMarker(TPageEditor* e, tova_pix marker, tova_pix marker_inline)
+void TPageEditor_RemoveMarker(TPageEditor* e, tova_pix marker, tova_pix marker_inline)
 {
     if (!marker) {
         if (marker_inline)
@@ -227,12 +227,12 @@ void RemoveMarker(TPageEditor* e, tova_pix marker, tova_pix marker_inline)
     TOVA_ASSERT_MSG(TypeOf(e, marker) == TOVA_EDITOR_TYPEID_MARKER &&
                         TPageEditor_Read(e, marker, &TEditorMarker::fInline) == marker_inline,
                     "a list marker of another inline");
-    RemoveAtomicInline(e, marker_inline);
+    TPageEditor_RemoveAtomicInline(e, marker_inline);
 }
 
 // A float, a positioned box or an inline block's float base, with its mark
 // in the flow, its bands and its context.
-void RemoveFloatBase(TPageEditor* e, tova_pix base)
+void TPageEditor_RemoveFloatBase(TPageEditor* e, tova_pix base)
 {
     if (TypeOf(e, base) != TOVA_EDITOR_TYPEID_FLOATBASE) {
         TOVA_ASSERT_MSG(false, "a float base removal of another item");
@@ -272,7 +272,8 @@ void RemoveFloatBase(TPageEditor* e, tova_pix base)
 }
 
 // An inline whose flow item stands in a block of its own; returns the block's former parent.
-tova_pix RemoveInlineWithBlock(TPageEditor* e, tova_pix inline_item, tova_pix* out_previous, tova_pix* out_next)
+tova_pix TPageEditor_RemoveInlineWithBlock(TPageEditor* e, tova_pix inline_item, tova_pix* out_previous,
+                                          tova_pix* out_next)
 {
     const tova_pix item = TPageEditor_Read(e, inline_item, &TEditorInline::fContent);
     const tova_pix paragraph = Parent(e, item);
@@ -399,7 +400,7 @@ void TPageEditor_ReopenElementBox(TPageEditor* editor, tova_pix element)
                                                  [](TEditorParagraph* p) { p->fParaFlag &= ~uint32_t(TOVA_EDITOR_PARA_CLOSED); });
         return;
     }
-    case TOVA_EDITOR_BIND_INLINE: RemoveCloseInline(editor, el.fBox); return;
+    case TOVA_EDITOR_BIND_INLINE: TPageEditor_RemoveCloseInline(editor, el.fBox); return;
     default: return;
     }
 }
@@ -433,49 +434,50 @@ void RemoveBoxesOf(TPageEditor* editor, tova_pix element, int32_t kind)
     case 0: return;
     case 2: case 3: case 4: case 5: {
         TPageEditor_ReopenElementBox(editor, element);
-        const Detached d = DetachBlockElement(editor, element);
+        const Detached d = TPageEditor_DetachBlockElement(editor, element);
         if (!d.fBox)
             return;
-        RemoveMarker(editor, d.fMarker, d.fMarkerInline);
+        TPageEditor_RemoveMarker(editor, d.fMarker, d.fMarkerInline);
         const tova_pix parent = TPageEditor_RemoveBlock(editor, d.fBox, &previous, &next);
         if (kind == 2)
             Settle(editor, parent, previous, next);
         else
-            RemoveFloatBase(editor, parent);
+            TPageEditor_RemoveFloatBase(editor, parent);
         if (d.fRootInline)
             TPageEditor_RemoveEmptyInline(editor, d.fRootInline);
         return;
     }
     case 6: {
         TPageEditor_ReopenElementBox(editor, element);
-        RemoveInline(editor, DetachInlineElement(editor, element));
+        TPageEditor_RemoveInline(editor, TPageEditor_DetachInlineElement(editor, element));
         return;
     }
     case 7: case 21: case 25: case 29: case 33:
-        RemoveAtomicInline(editor, DetachInlineElement(editor, element));
+        TPageEditor_RemoveAtomicInline(editor, TPageEditor_DetachInlineElement(editor, element));
         return;
     case 10: case 24: case 28: case 32: case 36: {
-        const tova_pix inline_item = DetachInlineElement(editor, element);
+        const tova_pix inline_item = TPageEditor_DetachInlineElement(editor, element);
         if (!inline_item)
             return;
-        const tova_pix parent = RemoveInlineWithBlock(editor, inline_item, &previous, &next);
+        const tova_pix parent = TPageEditor_RemoveInlineWithBlock(editor, inline_item, &previous, &next);
         Settle(editor, parent, previous, next);
         return;
     }
     case 8: case 9: case 22: case 23: case 26: case 27: case 30: case 31: case 34: case 35: {
-        const tova_pix inline_item = DetachInlineElement(editor, element);
+        const tova_pix inline_item = TPageEditor_DetachInlineElement(editor, element);
         if (inline_item)
-            RemoveFloatBase(editor, RemoveInlineWithBlock(editor, inline_item, nullptr, nullptr));
+            TPageEditor_RemoveFloatBase(editor,
+                                        TPageEditor_RemoveInlineWithBlock(editor, inline_item, nullptr, nullptr));
         return;
     }
     case 37: case 38: case 39: {
-        const Detached d = DetachBlockElement(editor, element);
+        const Detached d = TPageEditor_DetachBlockElement(editor, element);
         if (!d.fBox)
             return;
         const int32_t holder = kind == 39 ? TOVA_EDITOR_TYPEID_SCROLL : TOVA_EDITOR_TYPEID_MARQUEE;
         const tova_pix parent = RemoveScrollingBox(editor, d.fBox, holder, &previous, &next);
         if (kind == 38)
-            RemoveFloatBase(editor, parent);
+            TPageEditor_RemoveFloatBase(editor, parent);
         else
             Settle(editor, parent, previous, next);
         if (d.fRootInline)
@@ -492,7 +494,7 @@ void RemoveBoxesOf(TPageEditor* editor, tova_pix element, int32_t kind)
     }
     case 41: case 42: ClearBinding(editor, element); return;
     case 11: case 12: case 13: case 14: {
-        const Detached d = DetachBlockElement(editor, element);
+        const Detached d = TPageEditor_DetachBlockElement(editor, element);
         if (!d.fBox)
             return;
         TOVA_ASSERT_MSG(!d.fMarker, "a table's block with a list marker");
@@ -511,14 +513,14 @@ void RemoveBoxesOf(TPageEditor* editor, tova_pix element, int32_t kind)
                                 TypeOf(editor, Parent(editor, parent)) == TOVA_EDITOR_TYPEID_FLOATBASE,
                             "an outer table's wrapper outside its float base's block");
             TPageEditor_RemoveBlockRootInline(editor, parent);
-            RemoveFloatBase(editor, TPageEditor_RemoveBlock(editor, parent, nullptr, nullptr));
+            TPageEditor_RemoveFloatBase(editor, TPageEditor_RemoveBlock(editor, parent, nullptr, nullptr));
         }
         if (d.fRootInline)
             TPageEditor_RemoveEmptyInline(editor, d.fRootInline);
         return;
     }
     case 15: case 18: {
-        const Detached d = DetachBlockElement(editor, element);
+        const Detached d = TPageEditor_DetachBlockElement(editor, element);
         if (!d.fBox)
             return;
         const tova_pix base = TPageEditor_RemoveBlock(editor, d.fBox, nullptr, nullptr);
@@ -627,10 +629,15 @@ void TPageEditor_ReattachEventTarget(TPageEditor* editor, tova_pix element) { (v
 
 void TPageEditor_ForgetElement(TPageEditor* editor, tova_pix element)
 {
-    if (element == tova_pix_nil || editor->fPointerElement != element)
+    if (element == tova_pix_nil)
         return;
-    editor->fPointerElement = tova_pix_nil;
-    editor->fPointerPress = 0;
+    if (editor->fPointerElement == element) {
+        editor->fPointerElement = tova_pix_nil;
+        editor->fPointerPress = 0;
+    }
+    // A release after the pressed element went must not find it in an item made since.
+    if (editor->fAnchorElement == element)
+        editor->fAnchorElement = tova_pix_nil;
 }
 
 void TPageEditor_ResetDetachedSubtree(TPageEditor* editor, tova_pix item)

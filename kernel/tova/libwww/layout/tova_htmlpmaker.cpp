@@ -431,6 +431,12 @@ int32_t PendingRestyle(THTMLPageMaker* self)
     const uint32_t flags = depot->fStyleFlag;
     if (!(flags & (TOVA_DEPOT_STYLE_RESTYLE | TOVA_DEPOT_STYLE_SHEETS_CHANGED)) || (flags & TOVA_DEPOT_STYLES_PENDING))
         return 1;
+    // Sheets that joined or left a made page are read again by the pane's
+    // step, which restyles with them: made again here, the page would be
+    // matched against the sheets as they were.
+    const auto* pane = static_cast<const TBrowserPane*>(self->fBase.fPane);
+    if ((flags & TOVA_DEPOT_STYLE_SHEETS_CHANGED) && pane && (TBrowserPane_Flags(pane) & TOVA_PANE_PAGEMAKER_DONE))
+        return 1;
     if (!SheetsReady(self))
         return 0;
     depot->fStyleFlag &= ~uint32_t(TOVA_DEPOT_STYLE_RESTYLE | TOVA_DEPOT_STYLE_SHEETS_CHANGED);

@@ -25,6 +25,8 @@
 #include "tova/libwww/depot/tova_depot_listener.h"
 #include "tova/libwww/depot/tova_depot_script.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/css/tova_css_lookup.h"
+#include "tova/libwww/css/tova_cssparser.h"
 #include "tova/libwww/netdoc/tova_xml_names.h"
 #include "tova/libwww/depot/tova_page_depot_map.h"
 #include "tova/libwww/layout/tova_editor_bounds.h"
@@ -641,6 +643,37 @@ bool Declares(const char* text, int32_t from, int32_t to, const char* property, 
     return true;
 }
 
+// Whether the page's style parser takes the value for the property as a
+// style attribute's declaration; false too without memory to ask.
+bool ValueTaken(THTMLPageMaker* self, TNetDoc* doc, tova_pix element, const char* property, int32_t length,
+                const char* value, int32_t value_length, tova_bool important, bool* out_no_memory)
+{
+    *out_no_memory = false;
+    TPageDepot* depot = THTMLPageMaker_Depot(self);
+    TCSSParser* parser = depot ? depot->fStyleSelection.fParser : nullptr;
+    if (parser == nullptr)
+        return true;
+    TString text = String_NewSS(property, length);
+    if (!text || !TString_AppendSS(text, ":", 1) || !TString_AppendSS(text, value, value_length) ||
+        (important && !TString_AppendSS(text, " !important", 11))) {
+        if (text)
+            tova_std_vhandle_free(text);
+        *out_no_memory = true;
+        return false;
+    }
+    tova_pix lists[1] = {tova_pix_nil};
+    int32_t count = 0;
+    const char* declaration = static_cast<const char*>(tova_std_vhandle_lock(text));
+    (void)TCSSLookup_ParseStyleAttr(parser, declaration, TString_Length(text), htmlitems::BaseURL(doc), nullptr,
+                                    &doc->fOutline, element, lists, &count, 1);
+    tova_std_vhandle_unlock(text);
+    tova_std_vhandle_free(text);
+    if (lists[0] == tova_pix_nil)
+        return false;
+    TCSSParser_FreeDeclList(parser, lists[0]);
+    return true;
+}
+
 }  // namespace
 
 tova_bool THTMLPageMaker_FindStyleDeclaration(const char* text, int32_t length, const char* property,
@@ -680,6 +713,11 @@ int32_t THTMLPageMaker_SetStyleProperty(THTMLPageMaker* self, tova_pix element, 
         return TOVA_E_NOTSUPPORTED;
     if (property == nullptr || length <= 0)
         return TOVA_E_INVAL;
+    // A value the property's parser refuses changes nothing.
+    const bool set = value != nullptr && value_length > 0;
+    bool no_memory = false;
+    if (set && !ValueTaken(self, doc, element, property, length, value, value_length, important, &no_memory))
+        return no_memory ? TOVA_E_NOMEM : TOVA_E_OK;
     // The element's declarations but the property's, then the property's new one last.
     TString text = String_NewSS(nullptr, 0);
     if (!text)
@@ -708,7 +746,6 @@ int32_t THTMLPageMaker_SetStyleProperty(THTMLPageMaker* self, tova_pix element, 
         }
         tova_std_memory_free(old);
     }
-    const bool set = value != nullptr && value_length > 0;
     if (ok && set)
         ok = TString_AppendSS(text, property, length) && TString_AppendSS(text, ": ", 2) &&
              TString_AppendSS(text, value, value_length) && (!important || TString_AppendSS(text, " !important", 11));

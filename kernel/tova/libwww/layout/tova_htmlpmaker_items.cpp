@@ -18,6 +18,7 @@
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/css/tova_css_lookup.h"
 #include "tova/libwww/depot/tova_depot_image_draw.h"
+#include "tova/libwww/depot/tova_depot_actions.h"
 #include "tova/libwww/depot/tova_depot_listener.h"
 #include "tova/libwww/depot/tova_page_depot.h"
 #include "tova/libwww/depot/tova_page_depot_map.h"
@@ -869,16 +870,36 @@ tova_bool THTMLPageMaker_UpdateHref(THTMLPageMaker* self, tova_pix element)
     TURLString url = tova_handle_nil;
     if (!LinkURL(self, element, &url))
         return tova_false;
+    TPageDepot* depot = Depot(self);
+    const tova_pix target = depot ? TargetOf(self, element) : tova_pix_nil;
+    const uint32_t was = target ? TPageDepot_ReadEventTarget(depot, target).fFlag : 0;
     const uint32_t state = AnchorState(self, element, url);
     bool bound = BindAnchor(self, element, url, (state & kVisitedState) != 0, nullptr);
     // A link whose new href is gone or refused must not follow the old one.
-    TPageDepot* depot = Depot(self);
-    if (const tova_pix target = url ? tova_pix_nil : TargetOf(self, element); target != tova_pix_nil && depot &&
+    if (!url && target != tova_pix_nil &&
         TPageDepot_FindListener(depot, target, tova_pix_nil, TOVA_PAGEEVENT_LISTENER_TYPE_SRC) != tova_pix_nil)
         bound = bound && TPageDepot_SetAnchor(depot, target, tova_handle_nil, tova_handle_nil) != tova_pix_nil;
     if (url)
         TFixedString_AddRefCount(url, -1);
-    return bound ? tova_true : tova_false;
+    if (!bound || target == tova_pix_nil)
+        return bound ? tova_true : tova_false;
+    // The link shows its new state: its :link and :visited rules, its place
+    // among the targets the focus moves over, and its outline.
+    const uint32_t now = TPageDepot_ReadEventTarget(depot, target).fFlag;
+    if (TPageDepot_FindListener(depot, target, tova_pix_nil, TOVA_PAGEEVENT_LISTENER_TYPE_OBSERVESTATE) != tova_pix_nil &&
+        !TPageDepot_RestyleForState(depot, element, TPageDepot_PseudoClassBits(now)))
+        return tova_false;
+    // A target that stopped being a link has no bounds to give, which is no failure.
+    if (((was ^ now) & TOVA_EVENTTARGET_FOCUSABLE) &&
+        TPageDepot_UpdateTargetBounds(depot, target) != TOVA_E_WOULDBLOCK)
+        TPageDepot_BuildFocusOrders(depot, depot->fFocusOrderMode, depot->fTabIndexOrder, nullptr);
+    if (was != now) {
+        TRect bounds{};
+        int32_t width = 0;
+        if (TPageDepot_FocusTargetBoundsPix(depot, target, &bounds, &width, TOVA_FOCUSBOUNDS_RING))
+            TPageDepot_RedrawTarget(depot, &bounds, tova_true);
+    }
+    return tova_true;
 }
 
 

@@ -72,9 +72,29 @@ struct LinkSheet {
     }
 };
 
+// How many hrefs the link has: an element keeps one attribute of a name.
+int32_t HrefCount(TPageOutline* outline, tova_pix link)
+{
+    TOutlineAttrIter iter;
+    if (!TOutlineAttrIter_Begin(&iter, outline, TPageOutline_AttrListPix(outline, link)))
+        return 0;
+    int32_t count = 0;
+    TOutlineAttr* entry = nullptr;
+    const char* value = nullptr;
+    int32_t length = 0;
+    while (TOutlineAttrIter_Next(&iter, &entry, &value, &length)) {
+        const THTMLAttrInfo* info = TOutlineAttr_GetHTMLAttrInfo(entry);
+        if (info != nullptr && info->fToken.fID == TOVA_HTML_ATTR_HREF)
+            ++count;
+    }
+    TOutlineAttrIter_End(&iter);
+    return count;
+}
+
 // What the link's attributes say of its sheet; false without memory.
 bool ReadLink(THTMLPageMaker* self, TPageDepot* depot, tova_pix link, LinkSheet* out)
 {
+    TOVA_ASSERT_MSG(HrefCount(THTMLPageMaker_Outline(self), link) <= 1, "a link with a second href");
     const AttrText rel(self, link, "rel");
     out->fAlternate = rel.fFound && HasWord(rel, "alternate");
     const bool sheet = rel.fFound && HasWord(rel, "stylesheet") && StyleType(self, link);
@@ -156,11 +176,13 @@ int32_t THTMLPageMaker_UpdateLinkStyleSheet(THTMLPageMaker* self, tova_pix link)
     if (depot == nullptr || outline == nullptr)
         return TOVA_E_OK;
     LinkSheet sheet;
-    if (!ReadLink(self, depot, link, &sheet) || !FollowSheetList(self, depot, link, sheet))
+    if (!ReadLink(self, depot, link, &sheet))
         return TOVA_E_NOMEM;
     const tova_pix old = TPageDepot_FindElementStyle(depot, link);
     const bool shown = TPageOutline_IsAncestorOf(outline, TPageOutline_Root(outline), link);
     if (!sheet.fSheet) {
+        if (!FollowSheetList(self, depot, link, sheet))
+            return TOVA_E_NOMEM;
         if (old == tova_pix_nil)
             return TOVA_E_OK;
         TPageDepot_DetachPageStyle(depot, old);
@@ -174,18 +196,18 @@ int32_t THTMLPageMaker_UpdateLinkStyleSheet(THTMLPageMaker* self, tova_pix link)
         // Unchanged when only what the depot keeps of its own (source, state bits) differs.
         const uint32_t kept = TPageDepot_ReadPageStyle(depot, old).fPageStyleFlag & ~uint32_t(TOVA_PAGESTYLE_ALTERNATE);
         if (TPageDepot_PageStyleEquals(depot, old, link, sheet.fURL, sheet.fMedia, sheet.fTitle, kept | flags))
-            return TOVA_E_OK;
+            return FollowSheetList(self, depot, link, sheet) ? TOVA_E_OK : TOVA_E_NOMEM;
     }
-    // The old sheet leaves the page's order before the new one takes its place.
-    if (old != tova_pix_nil)
-        TPageDepot_DetachPageStyle(depot, old);
+    // Without memory for the new sheet the link keeps the one it has.
     tova_pix made = tova_pix_nil;
     if (TPageDepot_AddLinkedStyle(depot, link, sheet.fURL, sheet.fMedia, sheet.fTitle, flags, &made) != 0 ||
         made == tova_pix_nil)
         return TOVA_E_OK;
-    if (shown) {
-        TPageDepot_ChainLooseStyle(depot, made);
+    TPageDepot_ChainLooseStyle(depot, made);
+    // The old sheet leaves the page's order before the new one takes its place.
+    if (old != tova_pix_nil)
+        TPageDepot_DetachPageStyle(depot, old);
+    if (shown)
         TPageDepot_PlacePageStyle(depot, made, TPageDepot_FindStyleAfter(depot, outline, link));
-    }
-    return TOVA_E_OK;
+    return FollowSheetList(self, depot, link, sheet) ? TOVA_E_OK : TOVA_E_NOMEM;
 }

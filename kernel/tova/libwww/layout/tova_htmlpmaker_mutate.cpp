@@ -729,7 +729,9 @@ constexpr uint32_t kOptionsLeftNewPlace = 0x2;
 constexpr uint32_t kOptionsLeftOldPlace = 0x4;
 
 // Whether a sibling range holds only what the head keeps outside the
-// layout: titles, metas and bases, with their texts and comments.
+// layout: titles, metas, bases and style sheets, with their texts and
+// comments (a sheet follows its element in and out of the page, which is
+// restyled with it).
 bool HeadData(THTMLPageMaker* self, tova_pix first, tova_pix last)
 {
     TTree* tree = Doc(self);
@@ -741,7 +743,8 @@ bool HeadData(THTMLPageMaker* self, tova_pix first, tova_pix last)
                 continue;
             case TOVA_OUTLINE_TYPEID_ELEMENT: {
                 const int32_t token = TPageOutline_HTMLToken(outline, at);
-                if (token == TOVA_HTML_TAG_TITLE || token == TOVA_HTML_TAG_META || token == TOVA_HTML_TAG_BASE)
+                if (token == TOVA_HTML_TAG_TITLE || token == TOVA_HTML_TAG_META || token == TOVA_HTML_TAG_BASE ||
+                    token == TOVA_HTML_TAG_LINK || token == TOVA_HTML_TAG_STYLE)
                     continue;
                 return false;
             }
@@ -764,6 +767,12 @@ bool HeadPlace(THTMLPageMaker* self, tova_pix place)
     const tova_pix parent = TTree_Parent(Doc(self), place);
     return token == TOVA_HTML_TAG_HEAD || (token == TOVA_HTML_TAG_TITLE && parent != tova_pix_nil &&
                                            TPageOutline_HTMLToken(outline, parent) == TOVA_HTML_TAG_HEAD);
+}
+
+// Whether a sibling range stands in the head and has no boxes to take down.
+bool HeadDataInHead(THTMLPageMaker* self, tova_pix first, tova_pix last)
+{
+    return InDocument(self, first) && HeadPlace(self, TTree_Parent(Doc(self), first)) && HeadData(self, first, last);
 }
 
 // A change that stays inside the head once its walk has passed it: no box
@@ -818,6 +827,8 @@ bool AheadOfLayout(THTMLPageMaker* self, tova_pix first)
 // none yet, or they are all taken apart one by one.
 bool RangeComesDown(THTMLPageMaker* self, tova_pix first, tova_pix last)
 {
+    if (HeadDataInHead(self, first, last))
+        return true;
     return AheadOfLayout(self, first) ? THTMLPageMaker_RangeOfOwnBoxes(self, first, last)
                                       : THTMLPageMaker_CanUnformat(self, first, last);
 }
@@ -847,6 +858,9 @@ bool InPlace(THTMLPageMaker* self, const THTMLMutateItem& item)
                THTMLPageMaker_CanFormatPartially(self, TTree_Parent(tree, item.fChildStartPix), item.fChildStartPix);
     if (item.fType == TOVA_HTMLMUTATE_REMOVE)
         return true;
+    // Into the head goes only what makes no boxes there.
+    if (HeadPlace(self, item.fParentPix))
+        return InDocument(self, item.fParentPix) && HeadData(self, item.fChildStartPix, item.fChildEndPix);
     const tova_pix before = item.fBeforeThisPix == item.fChildStartPix ? tova_pix_nil : item.fBeforeThisPix;
     return THTMLPageMaker_LaidOutOnTheWay(self, item.fParentPix, before) ||
            THTMLPageMaker_CanFormatPartially(self, item.fParentPix, before);
@@ -872,18 +886,19 @@ bool Holds(THTMLPageMaker* self, tova_pix first, tova_pix last, std::initializer
     return false;
 }
 
-// A change inside the head: the metas it brings are acted on as the walk
-// acts on them, and a title that changes renames the page.
-int32_t WorkOffInHead(THTMLPageMaker* self, THTMLMutateItem* item)
+// Whether the change brings, takes or changes a title: the page's name follows.
+bool Titled(THTMLPageMaker* self, const THTMLMutateItem& item)
+{
+    return TPageOutline_HTMLToken(THTMLPageMaker_Outline(self), item.fParentPix) == TOVA_HTML_TAG_TITLE ||
+           Holds(self, item.fChildStartPix, item.fChildEndPix, {TOVA_HTML_TAG_TITLE}) ||
+           Holds(self, item.fOldStartPix, item.fOldEndPix, {TOVA_HTML_TAG_TITLE});
+}
+
+// What a change brought into the head is acted on as the walk acts on it:
+// its metas are read, and a title that changed renames the page.
+int32_t ActOnHeadData(THTMLPageMaker* self, const THTMLMutateItem* item, bool titled)
 {
     TPageOutline* outline = THTMLPageMaker_Outline(self);
-    const bool titled = TPageOutline_HTMLToken(outline, item->fParentPix) == TOVA_HTML_TAG_TITLE ||
-                        Holds(self, item->fChildStartPix, item->fChildEndPix, {TOVA_HTML_TAG_TITLE}) ||
-                        Holds(self, item->fOldStartPix, item->fOldEndPix, {TOVA_HTML_TAG_TITLE});
-    Position at{tova_pix_nil, TOVA_DOWN};
-    const int32_t applied = Apply(self, item, &at);
-    if (applied != TOVA_E_OK)
-        return applied;
     TTree* tree = Doc(self);
     for (tova_pix sibling = InDocument(self, item->fChildStartPix) ? item->fChildStartPix : tova_pix_nil;
          sibling != tova_pix_nil; sibling = TTree_Next(tree, sibling)) {
@@ -899,13 +914,22 @@ int32_t WorkOffInHead(THTMLPageMaker* self, THTMLMutateItem* item)
     return TOVA_E_OK;
 }
 
+// A change inside the head.
+int32_t WorkOffInHead(THTMLPageMaker* self, THTMLMutateItem* item)
+{
+    const bool titled = Titled(self, *item);
+    Position at{tova_pix_nil, TOVA_DOWN};
+    const int32_t applied = Apply(self, item, &at);
+    return applied != TOVA_E_OK ? applied : ActOnHeadData(self, item, titled);
+}
+
 // Begins taking down a range that has boxes (one in the document), with the parent it leaves.
 void BeginUnformat(THTMLPageMaker* self, tova_pix start, tova_pix end, tova_pix* out_parent)
 {
     if (start == tova_pix_nil || !InDocument(self, start))
         return;
     *out_parent = TTree_Parent(Doc(self), start);
-    if (AheadOfLayout(self, start))
+    if (AheadOfLayout(self, start) || HeadDataInHead(self, start, end))
         return;
     (void)THTMLPageMaker_BeginUnformat(self, &self->fPrimaryState, *out_parent, start, end);
 }
@@ -956,8 +980,28 @@ int32_t WorkOffInPlace(THTMLPageMaker* self, THTMLMutateItem* item, bool* out_pa
                       Holds(self, item->fOldStartPix, item->fOldEndPix, map_kinds);
     if (maps && InDocument(self, item->fOldStartPix))
         THTMLPageMaker_ForgetMapsIn(self, item->fOldStartPix, item->fOldEndPix);
+    const bool titled = Titled(self, *item);
     Position at{tova_pix_nil, TOVA_DOWN};
     const int32_t applied = Apply(self, item, &at);
+    if (applied == TOVA_E_OK && HeadPlace(self, item->fParentPix) && InDocument(self, item->fParentPix)) {
+        // What went into the head has no boxes to make; the place it left is put right.
+        const int32_t acted = ActOnHeadData(self, item, titled);
+        if (acted != TOVA_E_OK)
+            return acted;
+        if (item->fOriginalRootPix != tova_pix_nil && InDocument(self, item->fOriginalRootPix)) {
+            if (!THTMLPageMaker_RefreshAround(self, item->fOriginalRootPix,
+                                              (item->fFlags & kOptionsLeftNewPlace) ? tova_true : tova_false,
+                                              tova_pix_nil))
+                return TOVA_E_NOMEM;
+            THTMLPageMaker_RenumberLists(self, item->fOriginalRootPix, tova_false);
+        }
+        return THTMLPageMaker_FinishChangeInPlace(self) ? applied : TOVA_E_NOMEM;
+    }
+    // A title that left the head takes the page's name with it.
+    if (applied == TOVA_E_OK && titled &&
+        ((item->fOriginalRootPix != tova_pix_nil && HeadPlace(self, item->fOriginalRootPix)) ||
+         (item->fTargetRootPix != tova_pix_nil && HeadPlace(self, item->fTargetRootPix))))
+        RetitlePage(self);
     if (forms && InDocument(self, item->fParentPix))
         self->fRejoinFormsFrom = item->fParentPix;
     if (maps)
@@ -1074,6 +1118,13 @@ int32_t THTMLPageMaker_RunMutations(THTMLPageMaker* self)
                 if (InDocument(self, range[0]) && WalkStandsIn(self, range[0], range[1]))
                     THTMLPageMaker_RewindState(self, &self->fPrimaryState, TTree_Parent(tree, range[0]), TOVA_DOWN);
         }
+        // A title that comes into the head or leaves it renames the page.
+        const auto in_head = [&](tova_pix place) { return InDocument(self, place) && HeadPlace(self, place); };
+        const bool retitled =
+            shown && Titled(self, item) &&
+            (in_head(item.fParentPix) ||
+             (item.fChildStartPix != tova_pix_nil && in_head(TTree_Parent(tree, item.fChildStartPix))) ||
+             (item.fOldStartPix != tova_pix_nil && in_head(TTree_Parent(tree, item.fOldStartPix))));
         Position at{tova_pix_nil, TOVA_DOWN};
         const int32_t applied = Apply(self, &item, &at);
         TTree_Remove(queue, first);
@@ -1083,6 +1134,8 @@ int32_t THTMLPageMaker_RunMutations(THTMLPageMaker* self)
         ++self->fChangePaths[TOVA_STYLE_CHANGE_REMAKE];
         if (applied == TOVA_E_NOMEM)
             return TOVA_E_NOMEM;
+        if (retitled && applied == TOVA_E_OK)
+            RetitlePage(self);
         if (at.fItem != tova_pix_nil && Earlier(tree, at, earliest))
             earliest = at;
     }

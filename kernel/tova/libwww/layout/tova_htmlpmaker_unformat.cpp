@@ -36,18 +36,17 @@ bool IsText(TPageOutline* outline, tova_pix item)
 // Elements whose layout takes more than their own boxes and the records the
 // unformat gives back, in them or around them (list numbers and what table
 // cells hold, the forms of the controls after a form or its end mark, and
-// the areas of image maps are put right afterwards; a style element's sheet
-// follows it in and out of the page, which is restyled with it): frame sets
-// and their frames, which divide the pane, the head's kinds, which the walks
-// before the layout's read for the whole page (titles, metas, bases, linked
-// sheets, scripts), and the page's own structure.
+// the areas of image maps are put right afterwards; the sheet of a style
+// element or link follows it in and out of the page, which is restyled with
+// it): frame sets and their frames, which divide the pane, the head's kinds,
+// which the walks before the layout's read for the whole page (titles,
+// metas, bases), and the page's own structure.
 bool TakesMoreThanItsBoxes(int32_t token)
 {
     switch (token) {
     case TOVA_HTML_TAG_FRAMESET: case TOVA_HTML_TAG_FRAME:
     case TOVA_HTML_TAG_HTML: case TOVA_HTML_TAG_HEAD: case TOVA_HTML_TAG_BODY: case TOVA_HTML_TAG_TITLE:
-    case TOVA_HTML_TAG_META: case TOVA_HTML_TAG_BASE: case TOVA_HTML_TAG_LINK:
-    case TOVA_HTML_TAG_SCRIPT:
+    case TOVA_HTML_TAG_META: case TOVA_HTML_TAG_BASE:
         return true;
     default:
         return false;

@@ -31,6 +31,13 @@ bool ExtendLastText(TTextHTMLParser* parser, const char* text, int32_t length, u
     int32_t old_length = 0;
     if (last == tova_pix_nil || !TPageOutline_PlainTextRange(outline, last, &old_offset, &old_length))
         return false;
+    // A text the progress position has let the readers past (a script left
+    // it last, taking away what followed it) may be laid out already and
+    // would not be read again: the new text is a node of its own.
+    const bool marked = (parser->fFlag & (TOVA_HTML_PARSER_FLAG_PARTIAL | TOVA_HTML_PARSER_FLAG_STOPREADABLE)) ||
+                        (outline->fUnreadablePix == last && outline->fUnreadableDir == TOVA_UP);
+    if (!marked)
+        return false;
     int32_t grown = 0;
     if (TPageOutline_AppendToText(outline, old_offset, old_length, text, length, flags, &grown)) {
         TPageOutline_SetTextRange(outline, last, old_offset, grown, nullptr, nullptr);

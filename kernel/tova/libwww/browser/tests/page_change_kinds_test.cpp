@@ -344,6 +344,39 @@ TEST_F(PageChangeKindsTest, StyleElementChangesAreMadeWhereTheyStand)
          [](PageChangeKindsTest* t) { return t->Insert(t->ById("p"), nullptr, t->ById("s")); }},
     };
     ExpectInPlace(cases, sizeof cases / sizeof cases[0]);
+    // The head's sheets likewise.
+    const Case in_head[] = {
+        {"a style sheet removed from the head", "<p>one</p>", [](PageChangeKindsTest* t) { return t->Remove("s"); }},
+        {"a style sheet moved from the head into the body", "<p id=p>one</p>",
+         [](PageChangeKindsTest* t) { return t->Insert(t->ById("p"), nullptr, t->ById("s")); }},
+        {"a style sheet put into the head", "<p>one</p>",
+         [](PageChangeKindsTest* t) {
+             return t->Insert(TPageOutline_HeadElement(t->Outline()), nullptr,
+                              t->NewElement("style", "p { margin-left: 12px }"));
+         }},
+    };
+    ExpectInPlace(in_head, sizeof in_head / sizeof in_head[0], "<style id=s>p { margin-left: 30px }</style>");
+}
+
+// A script in the body has no boxes of its own to show: it comes and goes
+// where it stands.
+TEST_F(PageChangeKindsTest, ScriptElementChangesAreMadeWhereTheyStand)
+{
+    const Case cases[] = {
+        {"a script removed", "<p>one <script id=s>var x = 1;</script> two</p>",
+         [](PageChangeKindsTest* t) { return t->Remove("s"); }},
+        {"a script moved after a block", "<script id=s>var x = 1;</script><p id=p>one</p>",
+         [](PageChangeKindsTest* t) { return t->Insert(t->ById("p"), nullptr, t->ById("s")); }},
+        {"a script put into a block", "<p id=p>one</p>",
+         [](PageChangeKindsTest* t) {
+             return t->Insert(t->ById("p"), nullptr, t->NewElement("script", "var y = 2;"));
+         }},
+        {"a script parsed after a block", "<p id=p>one</p>",
+         [](PageChangeKindsTest* t) {
+             return t->Parse("p", "<script>var y = 2;</script><p>two</p>", TOVA_NETDOC_RANGE_AFTER);
+         }},
+    };
+    ExpectInPlace(cases, sizeof cases / sizeof cases[0]);
 }
 
 // The head's titles, metas and bases have no boxes: a change among them
@@ -388,6 +421,26 @@ TEST_F(PageChangeKindsTest, HeadChangesAreMadeWhereTheyStand)
     EXPECT_NE(TBrowserPane_PageDepot(fRoot)->fFlag & TOVA_DEPOT_NOFOLLOW, 0u);
 }
 
+// A title moved from the body into the head names the page; moved back, it
+// names it no more.
+TEST_F(PageChangeKindsTest, ATitleMovedIntoTheHeadNamesThePage)
+{
+    ASSERT_TRUE(Load("<html><head><meta name=x content=y></head><body><div id=k>kept</div></body></html>"));
+    Settle();
+    const tova_pix title = NewElement("title", "Moved  here");
+    ASSERT_EQ(Insert(ById("k"), nullptr, title), 0);
+    Settle();
+    EXPECT_TRUE(fRoot->fTitle == nullptr || fRoot->fTitle[0] == 0) << "a title in the body names nothing";
+    ASSERT_EQ(Insert(TPageOutline_HeadElement(Outline()), nullptr, title), 0);
+    Settle();
+    EXPECT_STREQ(fRoot->fTitle ? fRoot->fTitle : "<none>", "Moved here");
+    EXPECT_EQ(Dump(fRoot), WholeRemakeDump());
+    ASSERT_EQ(Insert(ById("k"), nullptr, title), 0);
+    Settle();
+    EXPECT_TRUE(fRoot->fTitle == nullptr || fRoot->fTitle[0] == 0) << fRoot->fTitle;
+    EXPECT_EQ(Dump(fRoot), WholeRemakeDump());
+}
+
 // While the page still arrives, a change behind the layout walk is made
 // again where it stands and one ahead of it is laid out as the walk comes to
 // it: the page ends as a whole make of the document lays it out.
@@ -418,6 +471,9 @@ TEST_F(PageChangeKindsTest, ChangesWhileThePageArrivesAreMadeWhereTheyStand)
          " three</p><p>later</p>", [](PageChangeKindsTest* t) { return t->Remove("b"); }},
         // The walks stand on it: the page is made again whole.
         {"the word the walk stands on removed", "<p>one</p><div><b id=b>bold</b>", "</div><p>later</p>",
+         [](PageChangeKindsTest* t) { return t->Remove("b"); }, false},
+        // The text the parser goes on with was laid out before the change.
+        {"the word the parser read last removed", "<p>one <b id=b>bold</b>", " two</p><p>later</p>",
          [](PageChangeKindsTest* t) { return t->Remove("b"); }, false},
         {"a table moved into a block the walk has left",
          "<div id=d>one</div><table id=x border=1><tr><td>cell</td></tr></table><p>after</p>", "<p>later</p>",
@@ -458,6 +514,43 @@ TEST_F(PageChangeKindsTest, ChangesWhileThePageArrivesAreMadeWhereTheyStand)
         }
         const std::string layout = Dump(fRoot);
         EXPECT_EQ(layout, WholeRemakeDump());
+    }
+}
+
+// The floats and cells before where a change is made again keep their
+// layouts; those from it on are laid out anew, and so is everything when no
+// such place is given.
+TEST_F(PageChangeKindsTest, OnlyTheFloatsFromAChangeOnAreLaidOutAnew)
+{
+    ASSERT_TRUE(Load("<html><body><div id=a style=\"float:left\">first</div><p id=p>text</p>"
+                     "<div id=b style=\"float:left\">second</div><table><tr><td id=c>cell</td></tr></table>"
+                     "</body></html>"));
+    Settle();
+    TPageEditor* editor = Editor();
+    // Whether the element's float base keeps the layout it has.
+    auto kept = [&](const char* id) {
+        const tova_pix box = TPageEditor_ElementBoxPix(editor, THTMLPageMaker_LayoutItemOf(Maker(fRoot), ById(id)));
+        const tova_pix base = TTree_Parent(&editor->fTree, box);
+        return (TPageEditor_CopyOf<TEditorFloatBase>(editor, base).fFlag & TOVA_EDITOR_FLOATBASE_REUSABLE) != 0;
+    };
+    const struct {
+        const char* fFrom;  // nil: the whole body
+        bool fA, fB, fC;
+    } cases[] = {
+        {"p", true, false, false},
+        {"b", true, false, false},
+        {nullptr, false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fFrom ? c.fFrom : "the whole body");
+        ASSERT_TRUE(kept("a") && kept("b") && kept("c")) << "laid out and kept before the change";
+        ASSERT_TRUE(THTMLPageMaker_RefreshAround(Maker(fRoot), TPageOutline_BodyElement(Outline()), tova_false,
+                                                 c.fFrom ? ById(c.fFrom) : tova_pix_nil));
+        EXPECT_EQ(kept("a"), c.fA);
+        EXPECT_EQ(kept("b"), c.fB);
+        EXPECT_EQ(kept("c"), c.fC);
+        Settle();
+        EXPECT_EQ(Dump(fRoot), WholeRemakeDump());
     }
 }
 

@@ -10,6 +10,8 @@
 #include "tova/libwww/browser/tests/page_mutation_support.h"
 #include "tova/libwww/depot/tova_depot_listener.h"
 #include "tova/libwww/depot/tova_page_depot_input.h"
+#include "tova/libwww/layout/tova_editor_bounds.h"
+#include "tova/libwww/layout/tova_editor_event.h"
 #include "tova/libwww/layout/tova_editor_append.h"
 
 namespace {
@@ -424,13 +426,19 @@ TEST_F(PageAttributeTest, ALinkWithoutItsHrefFollowsNoURL)
             target ? TPageDepot_FindListener(Depot(), target, tova_pix_nil, TOVA_PAGEEVENT_LISTENER_TYPE_SRC) : tova_pix_nil;
         return listener ? TPageDepot_ReadListener(Depot(), listener) : TPageListener{};
     };
+    // The link is where the focus goes first, while it is one.
+    const auto first_focus = [&] { return Depot()->fFocusEnds[0]; };
+    const tova_pix target = TPageEditor_FindElementEventTarget(Editor(), THTMLPageMaker_LayoutItemOf(Maker(fRoot), ById("l")));
     ASSERT_NE(anchor().fValue, 0u);
+    ASSERT_EQ(first_focus(), target);
     ASSERT_EQ(TNetDoc_RemoveAttribute(Doc(), ById("l"), nullptr, 0, "href", 4, 0), 0);
     EXPECT_EQ(anchor().fValue, 0u);
     EXPECT_EQ(anchor().fAcceptEventType, TOVA_PAGEEVENT_TYPEID_NONE);
+    EXPECT_EQ(first_focus(), tova_pix_nil);
     ASSERT_EQ(SetAttr(ById("l"), "href", "two.html"), 0);
     EXPECT_NE(anchor().fValue, 0u);
     EXPECT_EQ(anchor().fAcceptEventType, TOVA_PAGEEVENT_TYPEID_DOMACTIVATE);
+    EXPECT_EQ(first_focus(), target);
 }
 
 }  // namespace
@@ -438,6 +446,24 @@ TEST_F(PageAttributeTest, ALinkWithoutItsHrefFollowsNoURL)
 namespace {
 
 class PageRemakeTest : public PageMutationTest {};
+
+// An element the pointer pressed on that a script then removes is no longer
+// the one the press began on: the release finds no item of it.
+TEST_F(PageRemakeTest, AnElementPressedOnAndRemovedIsForgotten)
+{
+    ASSERT_TRUE(Load(Page("<div id=a>pressed here</div><p>after</p>")));
+    Settle();
+    const tova_pix layout = THTMLPageMaker_LayoutItemOf(Maker(fRoot), ById("a"));
+    TRect bounds{};
+    int32_t first_x = 0, top_line = 0;
+    ASSERT_EQ(TPageEditor_ElementBoundsRect(Editor(), layout, &bounds, &first_x, &top_line, tova_true), 1);
+    (void)TPageEditor_PointerSelection(Editor(), TOVA_PAGEEVENT_MOUSEDOWN, bounds.fX + 2, bounds.fY + 2, 0, tova_true);
+    ASSERT_EQ(Editor()->fAnchorElement, layout);
+    const tova_pix a = ById("a");
+    ASSERT_EQ(TNetDoc_RemoveNodes(Doc(), TTree_Parent(&Outline()->fTree, a), a, a, 0), 0);
+    Settle();
+    EXPECT_EQ(Editor()->fAnchorElement, tova_pix_nil);
+}
 
 // Making a page's layout again gives back all the old one held: the items
 // beside the tree (root inlines, line roots, float roots, overhang records)
@@ -505,6 +531,11 @@ TEST_F(PageStylePropertyTest, APropertySetReplacesItsDeclarationAndKeepsTheOther
         // A property whose name begins another's leaves that one alone.
         {"margin", "2px", tova_false, "background-image:url('x;y.gif'); margin-left: 9px !important; margin: 2px",
          "reformat"},
+        // A value the property's parser refuses leaves the declarations as they are.
+        {"margin", "wide", tova_false, "background-image:url('x;y.gif'); margin-left: 9px !important; margin: 2px",
+         ""},
+        {"color", "nocolour", tova_true, "background-image:url('x;y.gif'); margin-left: 9px !important; margin: 2px",
+         ""},
     };
     (void)TakePaths();
     for (const auto& row : rows) {

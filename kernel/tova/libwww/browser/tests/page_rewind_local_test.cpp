@@ -55,6 +55,8 @@ TEST_F(PageRewindLocalTest, OnlyWhatFollowsThePlaceIsMadeAgain)
         {"before a picture", "<div id=a>one</div><img src=\"x.gif\" width=10 height=10>", "a", false,
          "<div id=a>one</div>", true},
         {"before a script", "<div id=a>one</div><script>var x = 1;</script><p>two</p>", "a", false,
+         "<div id=a>one</div>", true},
+        {"before a meta", "<div id=a>one</div><meta name=x content=y><p>two</p>", "a", false,
          "<div id=a>one</div>", false},
     };
     for (const auto& c : cases) {
