@@ -1,0 +1,248 @@
+// The MIDI device handler: records encoded into its ring through the
+// children's filters, its sequencer slot, and standard MIDI files played
+// through it into the emulated tone generator until the player hears that
+// the sequence has stopped.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "sound/tonelib5zq/emu.h"
+#include "sound/tonelib5zq/engine_messages.h"
+#include "sound/tonelib5zq/engine_services.h"
+#include "sound/tonelib5zq/midi_handler.h"
+#include "sound/tonelib5zq/midi_state.h"
+#include "sound/tonelib5zq/smf_sequencer.h"
+#include "sound/tonelib5zq/tests/melody_expect.h"
+#include "sound/tonelib5zq/tests/midi_stream.h"
+#include "sound/tonelib5zq/zap_driver.h"
+#include "sound/tonelib5zq/zap_register.h"
+
+namespace {
+
+std::vector<intptr_t> heard;
+void Heard(void*, intptr_t user) { heard.push_back(user); }
+
+class MidiHandlerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        zap_EmuInit(NX_BIN_DIR "/Conf/");
+        ASSERT_TRUE(zap_EmuOutputReady()) << "the synthesizer and sound-output modules were not bound";
+        EngineConfig_Reset();
+        Engine_Configuration().timeSource = 1;
+        ASSERT_EQ(Engine_Start(2, 0), 1);
+        ASSERT_EQ(Component_Open(nullptr, 2, nullptr, &player), 1);
+        ASSERT_TRUE(Device_Active()) << "the first player switches the device on";
+        heard.clear();
+    }
+    void TearDown() override
+    {
+        Engine_Stop();
+        zap_EmuQuit();
+    }
+    ComponentInstance* OpenHandler(int32_t type)
+    {
+        ComponentInstance* handler = nullptr;
+        EXPECT_EQ(Component_Open(player, 3, &type, &handler), 1);
+        return handler;
+    }
+    std::vector<uint8_t> Ring(ComponentInstance* handler)
+    {
+        MidiRing& ring = MidiHandler_Data(handler)->encoder.ring;
+        std::vector<uint8_t> bytes(kMidiRingSize);
+        bytes.resize(MidiRing_Take(ring, bytes.data(), uint32_t(bytes.size())));
+        return bytes;
+    }
+    ComponentInstance* player = nullptr;
+};
+
+int32_t DropMiddleC(void*, MidiEventRecord& record)
+{
+    return record.type == kMidiNoteOn && (record.data >> 8 & 0xFF) == 60 ? 0 : 1;
+}
+
+TEST_F(MidiHandlerTest, RecordsPassTheFiltersIntoTheRingAndTheTableAnswers)
+{
+    ComponentInstance* handler = OpenHandler(kMidiHandlerSmf);
+    ASSERT_NE(handler, nullptr);
+    EXPECT_EQ(handler->parent, player);
+    EXPECT_EQ(Component_SendMessage(handler, 1031, nullptr), MidiHandler_Data(handler)->sequencer);
+    ASSERT_TRUE(MidiHandler_AddFilter(handler, DropMiddleC, nullptr));
+
+    // The filtered note keeps its time: the next event follows it at once.
+    Msg_NoteOn(handler, 0, 5, 60, 100);
+    Msg_NoteOn(handler, 0, 7, 62, 90);
+    uint8_t value = 9;
+    Component_SendMessage(handler, 1026, &value);
+    EXPECT_EQ(Ring(handler), (std::vector<uint8_t>{12, 0x90, 62, 90, 0, 0xC1, 9}));
+
+    // 1029 sets a channel's enable word: its notes become no-operations.
+    Msg_MidiBankFlag(handler, 3, 0);
+    Msg_NoteOn(handler, 3, 0, 64, 100);
+    EXPECT_EQ(Ring(handler), (std::vector<uint8_t>{0, 0xD0}));
+
+    // The state query answers busy while the ring is past its threshold.
+    EXPECT_EQ(Component_SendMessage(handler, 1028, nullptr), 0);
+    for (int i = 0; i < 200; ++i)
+        Msg_NoteOn(handler, 0, 1, 62, 90);
+    EXPECT_EQ(Component_SendMessage(handler, 1028, nullptr), 1);
+    EXPECT_EQ(Component_SendMessage(handler, 1032, nullptr), 0) << "past the table";
+}
+
+TEST_F(MidiHandlerTest, AHandlerNeedsASequencerSlotAndGivesItBackWhenClosed)
+{
+    ComponentInstance* owners[4] = {};
+    for (ComponentInstance*& owner : owners) {
+        ASSERT_EQ(Component_Open(player, 13, nullptr, &owner), 1);
+        VoiceSetRequest request{1, owner, -1, 0};
+        ASSERT_EQ(Send_TakeVoiceSet(request), 1);
+    }
+    ComponentInstance* handler = nullptr;
+    int32_t type = kMidiHandlerSmf;
+    EXPECT_EQ(Component_Open(player, 3, &type, &handler), 0) << "every sequencer is taken";
+    Component_Close(owners[2]);
+    handler = OpenHandler(kMidiHandlerSmf);
+    ASSERT_NE(handler, nullptr);
+
+    // Its children are closed with it, and its slot is free for the next.
+    ComponentInstance* sync = nullptr;
+    ASSERT_EQ(Component_Open(handler, 13, nullptr, &sync), 1);
+    EXPECT_EQ(sync->parent, handler);
+    const int32_t sequencer = MidiHandler_Data(handler)->sequencer;
+    EXPECT_EQ(Component_Close(handler), 1);
+    EXPECT_EQ(sync->state, kComponentFree);
+    ComponentInstance* next = OpenHandler(kMidiHandlerSmf);
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(MidiHandler_Data(next)->sequencer, sequencer);
+}
+
+struct Playback {
+    SmfPlayContext context;
+    MidiState state;
+};
+
+bool FillSmf(void* user)
+{
+    const int32_t status = Smf_Fill(static_cast<Playback*>(user)->context);
+    return status == kSmfEnded || status == kSmfEndedOnce;
+}
+
+// Loads `file` into a standard MIDI file sequencer whose channel state
+// sends to `handler`, the handler's source, and starts the handler.
+bool StartFile(ComponentInstance* handler, const std::vector<uint8_t>& file)
+{
+    static Playback playback;
+    playback = {};
+    MidiState_Init(playback.state, 2, handler);
+    if (!Smf_Load(playback.context, file.data(), uint32_t(file.size())))
+        return false;
+    playback.context.channelState = &playback.state;
+    playback.context.output = &MidiHandler_Data(handler)->encoder.ring;
+    Smf_Prepare(playback.context, 0);
+    MidiHandler_SetSource(handler, {FillSmf, &playback});
+    Component_CallMethod(handler, 15, nullptr);
+    return true;
+}
+
+// Renders `blocks` blocks, serving the handler before each as the engine's
+// FIFO interrupts would; appends the left channel of bus 0 to `left` and
+// notes the millisecond at which the player was first heard to stop.
+void Render(ComponentInstance* handler, int32_t blocks, std::vector<int16_t>* left = nullptr,
+            int32_t* stoppedAtMs = nullptr)
+{
+    static int32_t buffers[kEmuBuffers][kEmuBufferSamples];
+    int32_t* pointers[kEmuBuffers];
+    for (int b = 0; b < kEmuBuffers; ++b)
+        pointers[b] = buffers[b];
+    for (int32_t block = 0; block < blocks; ++block) {
+        MidiHandler_Service(handler);
+        if (stoppedAtMs && *stoppedAtMs < 0 && !heard.empty())
+            *stoppedAtMs = block * 4;
+        Emu_RenderBlock(pointers, kEmuBlockFrames);
+        for (int i = 0; left && i < kEmuBlockFrames; ++i)
+            left->push_back(int16_t(buffers[0][2 * i] / 0x4000));
+    }
+}
+
+int32_t Peak(const std::vector<int16_t>& pcm)
+{
+    int32_t peak = 0;
+    for (int16_t v : pcm)
+        peak = std::max(peak, std::abs(int32_t(v)));
+    return peak;
+}
+
+TEST_F(MidiHandlerTest, StandardMidiFilesOfBothFormatsPlayThroughTheHandlerToTheirNotes)
+{
+    for (const SmfLineFile& row : SmfLineFiles()) {
+        SCOPED_TRACE(row.name);
+        heard.clear();
+        ComponentInstance* handler = OpenHandler(kMidiHandlerSmf);
+        ASSERT_NE(handler, nullptr);
+        SubscriptionPayload stopped{player, 1, 0, 7, 1, Heard};
+        Send_PlayerOperation(player, 0, nullptr, &stopped);
+        ASSERT_TRUE(StartFile(handler, row.file));
+        std::vector<int16_t> pcm;
+        int32_t stoppedAtMs = -1;
+        Render(handler, 700, &pcm, &stoppedAtMs);
+        ExpectNotes(pcm, kLine, 2400);
+        // The last note ends at 2300 ms; its release is played out first.
+        EXPECT_GE(stoppedAtMs, 2300);
+        EXPECT_LT(stoppedAtMs, 2700);
+        EXPECT_FALSE(MidiHandler_Data(handler)->playing);
+        Component_Close(handler);
+    }
+}
+
+TEST_F(MidiHandlerTest, PauseHoldsThePositionAndStopSilencesAtOnce)
+{
+    ComponentInstance* handler = OpenHandler(kMidiHandlerSmf);
+    ASSERT_NE(handler, nullptr);
+    SubscriptionPayload stopped{player, 2, 0, 7, 1, Heard};
+    Send_PlayerOperation(player, 0, nullptr, &stopped);
+    // Short notes for five seconds: the sequence cannot end within the test.
+    std::vector<MelodyNote> notes;
+    for (int32_t at = 0; at < 5000; at += 50)
+        notes.push_back({0, 69, at, 40});
+    ASSERT_TRUE(StartFile(handler, SmfFile(0, 0xE728, {SmfTrackOf(notes)})));
+    const auto render = [handler](int32_t blocks) { Render(handler, blocks); };
+    const int32_t sequencer = MidiHandler_Data(handler)->sequencer;
+    render(50);
+    const uint32_t before = zap_SeqPosition(sequencer, nullptr);
+    EXPECT_GT(before, 150u);
+    int32_t on = 1;
+    Component_CallMethod(handler, 17, &on);
+    render(50);
+    EXPECT_LT(zap_SeqPosition(sequencer, nullptr) - before, 8u) << "paused";
+    int32_t off = 0;
+    Component_CallMethod(handler, 17, &off);
+    render(50);
+    EXPECT_GT(zap_SeqPosition(sequencer, nullptr) - before, 150u) << "resumed";
+
+    EXPECT_TRUE(heard.empty());
+    Component_CallMethod(handler, 16, nullptr);
+    EXPECT_EQ(heard, std::vector<intptr_t>{2}) << "the player hears the stop at once";
+    Render(handler, 2);
+    std::vector<int16_t> after;
+    Render(handler, 10, &after);
+    EXPECT_EQ(Peak(after), 0);
+    EXPECT_EQ(MidiRing_State(MidiHandler_Data(handler)->encoder.ring), 0);
+}
+
+TEST_F(MidiHandlerTest, APacedRestartAnswersBusyUntilItsTimeIsUsed)
+{
+    ComponentInstance* handler = OpenHandler(kMidiHandlerSmf);
+    ASSERT_NE(handler, nullptr);
+    uint32_t pacing = 5;
+    Component_CallMethod(handler, 18, &pacing);
+    int32_t busy = 0;
+    int32_t checks = 0;
+    while (Component_SendMessage(handler, 1028, nullptr) == 4 && checks < 100)
+        ++busy, ++checks;
+    // The stepped clock advances a millisecond a query at time scale 100.
+    EXPECT_GE(busy, 3);
+    EXPECT_LE(busy, 6);
+    EXPECT_EQ(Component_SendMessage(handler, 1028, nullptr), 0);
+}
+
+}  // namespace
