@@ -660,6 +660,18 @@ bool MidiHandler_AddFilter(ComponentInstance* handler, MidiEventFilter filter, v
     return true;
 }
 
+void MidiHandler_RemoveFilter(ComponentInstance* handler, MidiEventFilter filter, void* user)
+{
+    MidiHandlerData* h = MidiHandler_Data(handler);
+    for (int32_t i = 0; h && i < h->filterCount; ++i)
+        if (h->filters[i].filter == filter && h->filters[i].user == user) {
+            for (int32_t j = i + 1; j < h->filterCount; ++j)
+                h->filters[j - 1] = h->filters[j];
+            --h->filterCount;
+            return;
+        }
+}
+
 void MidiHandler_Service(ComponentInstance* handler)
 {
     MidiHandlerData* h = MidiHandler_Data(handler);

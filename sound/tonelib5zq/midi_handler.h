@@ -76,6 +76,7 @@ inline constexpr int32_t kMidiHandlerSmf = 2;
 void MidiHandler_SetSource(ComponentInstance* handler, const MidiHandlerSource& source);
 // A child's filter on the records of message 1024; false when all 12 are taken.
 bool MidiHandler_AddFilter(ComponentInstance* handler, MidiEventFilter filter, void* user);
+void MidiHandler_RemoveFilter(ComponentInstance* handler, MidiEventFilter filter, void* user);
 MidiHandlerData* MidiHandler_Data(ComponentInstance* handler);
 // Runs the transport of a playing handler: the decoder fills the ring while
 // it has room and the ring goes to the sequencer.
