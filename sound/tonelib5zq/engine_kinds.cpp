@@ -1,14 +1,15 @@
 // Melody engine: the descriptor of every kind. The kinds whose own
-// behaviour is not built here (stream handlers,
-// synchronisation, delay, real-time port, routing and the others)
-// have a least-form descriptor: they open, close at once, answer no message
-// and support the "closed" event; their modules replace them.
+// behaviour is not built here (synchronisation, delay, real-time port,
+// routing and the others) have a least-form descriptor: they open, close
+// at once, answer no message and support the "closed" event; their modules
+// replace them.
 #include "sound/tonelib5zq/dls_kind.h"
 #include "sound/tonelib5zq/engine_3d.h"
 #include "sound/tonelib5zq/engine_graph.h"
 #include "sound/tonelib5zq/engine_player.h"
 #include "sound/tonelib5zq/engine_services.h"
 #include "sound/tonelib5zq/midi_handler.h"
+#include "sound/tonelib5zq/stream_kinds.h"
 
 namespace {
 
@@ -19,8 +20,6 @@ int32_t NoMessage(void*, int32_t, void*) { return 0; }
                    .eventMap = "\x04\x00\x07\x00\x0B\x01\x1B\x00  "}
 
 constexpr KindDescriptor kLeastKinds[] = {
-    NX_LEAST_KIND(4, "DH_PCMPLAY"),
-    NX_LEAST_KIND(5, "DH_PCM"),
     NX_LEAST_KIND(9, nullptr),          NX_LEAST_KIND(13, "DSYNC"),   NX_LEAST_KIND(14, nullptr),
     NX_LEAST_KIND(15, "DDELAY"),        NX_LEAST_KIND(16, "DREALTIMEPORT"),
     NX_LEAST_KIND(18, nullptr),         NX_LEAST_KIND(19, nullptr),
@@ -45,6 +44,8 @@ const KindDescriptor* Engine_Descriptor(int32_t kind)
     case 1: return Resource_Descriptor();
     case 2: return Player_Descriptor();
     case 3: return MidiHandler_Descriptor();
+    case 4: return StreamPlayer_Descriptor();
+    case 5: return StreamHandler_Descriptor();
     case 6: return DlsKind_Descriptor();
     case 7: return OutputStage_Descriptor();
     case 8: return ThreeD_Descriptor();

@@ -108,12 +108,9 @@ int32_t Msg_StreamLevel(ComponentInstance* player, int32_t operation, int32_t ch
 
 int32_t Msg_StreamAllLevels(ComponentInstance* player, int32_t channel, const StreamAllLevels& levels)
 {
-    struct {
-        int32_t operation;
-        int32_t channel;
-        StreamAllLevels levels;
-    } payload{kLevelsAll, channel, levels};
-    return Component_SendMessage(player, kStreamLevels, &payload);
+    SampleAllLevelsRecord record{kLevelsAll, channel, levels.channelVolume, levels.channelBalance,
+                                 levels.masterVolume, levels.masterBalance};
+    return Component_SendMessage(player, kStreamLevels, &record);
 }
 
 int32_t Msg_PcmSetSample(ComponentInstance* pcm, const SampleStartRecord* record)

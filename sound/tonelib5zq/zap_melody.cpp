@@ -9,6 +9,7 @@
 
 #include "sound/tonelib5zq/emu.h"
 #include "sound/tonelib5zq/engine_3d.h"
+#include "sound/tonelib5zq/engine_messages.h"
 #include "sound/tonelib5zq/media_kinds.h"
 #include "sound/tonelib5zq/midi_encoding.h"
 #include "sound/tonelib5zq/midi_handler.h"
@@ -16,6 +17,7 @@
 #include "sound/tonelib5zq/qto_format.h"
 #include "sound/tonelib5zq/qto_sequencer.h"
 #include "sound/tonelib5zq/smf_sequencer.h"
+#include "sound/tonelib5zq/stream_kinds.h"
 #include "sound/tonelib5zq/zap_pool.h"
 #include "sound/tonelib5zq/zap_register.h"
 
@@ -44,6 +46,7 @@ struct MelodyWork {
     QtoPlayContext qtoPlay;
     SmfPlayContext smfPlay;
     MidiState channels;
+    SampleManager samples;
 };
 
 }  // namespace
@@ -56,6 +59,7 @@ struct ZapMelody {
     bool loaded;      // the play instance exists
     ComponentInstance* player;
     ComponentInstance* midi;
+    ComponentInstance* stream;  // none: the melody's samples only keep their time
     bool started;
     bool stopping;
     bool playing;     // the playback loop is registered with the timer
@@ -133,6 +137,8 @@ void SequencerRewind(ZapMelody* m)
         w.qtoPlay = QtoPlayContext{};
         w.qtoPlay.channelState = &w.channels;
         w.qtoPlay.output = &EncoderOf(m).ring;
+        SampleMgr_Init(w.samples, Msg_StreamSink, m->stream);
+        w.qtoPlay.samples = m->stream ? &w.samples : nullptr;
         Qto_Load(w.qtoPlay, w.qto);
         Qto_Prepare(w.qtoPlay, 0);
     } else {
@@ -194,6 +200,7 @@ void PlaybackRound(ZapMelody* m)
     if (!m->playing || m->paused || m->stopping || !m->midi)
         return;
     MidiHandler_Service(m->midi);
+    StreamPlayer_Service(m->stream);
     const MidiHandlerData* h = MidiHandler_Data(m->midi);
     if (h->dataEnded && !h->playing)
         EndOfPass(m);
@@ -206,6 +213,7 @@ void StopCommon(ZapMelody* m, void (*completion)(ZapMelody*))
     if (m->loaded) {
         Raise(m, kMelodyPosition, int32_t(PlayedMs(m)));
         Component_CallMethod(m->midi, kSlotStop, nullptr);
+        Component_CallMethod(m->stream, kSlotStop, nullptr);
     }
     completion(m);
 }
@@ -217,6 +225,7 @@ void ClosePlayInstance(ZapMelody* m)
         Component_Close(m->player);
     m->player = nullptr;
     m->midi = nullptr;
+    m->stream = nullptr;
 }
 
 bool OpenPlayInstance(ZapMelody* m)
@@ -230,6 +239,8 @@ bool OpenPlayInstance(ZapMelody* m)
         return false;
     }
     MidiHandler_SetSource(m->midi, {FillRound, m});
+    if (!Component_Open(m->player, 4, nullptr, &m->stream))
+        m->stream = nullptr;
     return true;
 }
 

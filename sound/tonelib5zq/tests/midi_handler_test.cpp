@@ -12,6 +12,7 @@
 #include "sound/tonelib5zq/midi_handler.h"
 #include "sound/tonelib5zq/midi_state.h"
 #include "sound/tonelib5zq/smf_sequencer.h"
+#include "sound/tonelib5zq/tests/engine_fixture.h"
 #include "sound/tonelib5zq/tests/melody_expect.h"
 #include "sound/tonelib5zq/tests/midi_stream.h"
 #include "sound/tonelib5zq/zap_driver.h"
@@ -22,23 +23,12 @@ namespace {
 std::vector<intptr_t> heard;
 void Heard(void*, intptr_t user) { heard.push_back(user); }
 
-class MidiHandlerTest : public ::testing::Test {
+class MidiHandlerTest : public EmulatedEngineTest {
 protected:
     void SetUp() override
     {
-        zap_EmuInit(NX_BIN_DIR "/Conf/");
-        ASSERT_TRUE(zap_EmuOutputReady()) << "the synthesizer and sound-output modules were not bound";
-        EngineConfig_Reset();
-        Engine_Configuration().timeSource = 1;
-        ASSERT_EQ(Engine_Start(2, 0), 1);
-        ASSERT_EQ(Component_Open(nullptr, 2, nullptr, &player), 1);
-        ASSERT_TRUE(Device_Active()) << "the first player switches the device on";
+        EmulatedEngineTest::SetUp();
         heard.clear();
-    }
-    void TearDown() override
-    {
-        Engine_Stop();
-        zap_EmuQuit();
     }
     ComponentInstance* OpenHandler(int32_t type)
     {
@@ -53,7 +43,6 @@ protected:
         bytes.resize(MidiRing_Take(ring, bytes.data(), uint32_t(bytes.size())));
         return bytes;
     }
-    ComponentInstance* player = nullptr;
 };
 
 int32_t DropMiddleC(void*, MidiEventRecord& record)
