@@ -1,8 +1,7 @@
 // Melody engine: the descriptor of every kind. The kinds whose own
-// behaviour is not built here (synchronisation, delay, real-time port,
-// routing and the others) have a least-form descriptor: they open, close
-// at once, answer no message and support the "closed" event; their modules
-// replace them.
+// behaviour is not built here (delay, real-time port, routing and the
+// others) have a least-form descriptor: they open, close at once, answer
+// no message and support the "closed" event; their modules replace them.
 #include "sound/tonelib5zq/dls_kind.h"
 #include "sound/tonelib5zq/engine_3d.h"
 #include "sound/tonelib5zq/engine_graph.h"
@@ -10,6 +9,7 @@
 #include "sound/tonelib5zq/engine_services.h"
 #include "sound/tonelib5zq/midi_handler.h"
 #include "sound/tonelib5zq/stream_kinds.h"
+#include "sound/tonelib5zq/sync_kind.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ int32_t NoMessage(void*, int32_t, void*) { return 0; }
                    .eventMap = "\x04\x00\x07\x00\x0B\x01\x1B\x00  "}
 
 constexpr KindDescriptor kLeastKinds[] = {
-    NX_LEAST_KIND(9, nullptr),          NX_LEAST_KIND(13, "DSYNC"),   NX_LEAST_KIND(14, nullptr),
+    NX_LEAST_KIND(9, nullptr),          NX_LEAST_KIND(14, nullptr),
     NX_LEAST_KIND(15, "DDELAY"),        NX_LEAST_KIND(16, "DREALTIMEPORT"),
     NX_LEAST_KIND(18, nullptr),         NX_LEAST_KIND(19, nullptr),
 };
@@ -47,6 +47,7 @@ const KindDescriptor* Engine_Descriptor(int32_t kind)
     case 4: return StreamPlayer_Descriptor();
     case 5: return StreamHandler_Descriptor();
     case 6: return DlsKind_Descriptor();
+    case 13: return SyncPoint_Descriptor();
     case 7: return OutputStage_Descriptor();
     case 8: return ThreeD_Descriptor();
     case 11: return Timer_Descriptor();

@@ -183,6 +183,38 @@ TEST_F(MidiHandlerTest, StandardMidiFilesOfBothFormatsPlayThroughTheHandlerToThe
     }
 }
 
+TEST_F(MidiHandlerTest, ASyncPointIsReachedWhenTheDevicePlaysItsNote)
+{
+    ComponentInstance* handler = OpenHandler(kMidiHandlerSmf);
+    ASSERT_NE(handler, nullptr);
+    ComponentInstance* points[2] = {};
+    for (ComponentInstance*& point : points)
+        ASSERT_EQ(Component_Open(handler, 13, nullptr, &point), 1);
+    // The second note of the line, key 64 at 380 ms; no key 65 is played.
+    Msg_SyncCallbacks(points[0], {player, Heard, 10, player, Heard, 11});
+    Msg_SyncCallbacks(points[1], {player, Heard, 20, player, Heard, 21});
+    Msg_SyncCondition(points[0], {{0, 64}, 0, 1, 0});
+    Msg_SyncCondition(points[1], {{0, 65}, 0, 1, 0});
+    for (ComponentInstance* point : points)
+        Msg_SyncArm(point, true);
+    ASSERT_TRUE(StartFile(handler, SmfLineFiles()[0].file));
+    int32_t reachedAtMs = -1;
+    for (int32_t block = 0; block < 200 && reachedAtMs < 0; ++block) {
+        Render(handler, 1);
+        // The engine's interrupt service, as the library's service thread runs it.
+        EngineServices_Interrupt();
+        if (!heard.empty())
+            reachedAtMs = block * 4;
+    }
+    EXPECT_EQ(heard, std::vector<intptr_t>{10});
+    EXPECT_NEAR(reachedAtMs, 380, 12);
+    Render(handler, 100);
+    EngineServices_Interrupt();
+    for (ComponentInstance* point : points)
+        Msg_SyncArm(point, false);
+    EXPECT_EQ(heard, (std::vector<intptr_t>{10, 11})) << "disarming a reached point tells it was passed";
+}
+
 TEST_F(MidiHandlerTest, PauseHoldsThePositionAndStopSilencesAtOnce)
 {
     ComponentInstance* handler = OpenHandler(kMidiHandlerSmf);
