@@ -70,11 +70,17 @@ TEST_F(MidiHandlerTest, RecordsPassTheFiltersIntoTheRingAndTheTableAnswers)
     Msg_NoteOn(handler, 3, 0, 64, 100);
     EXPECT_EQ(Ring(handler), (std::vector<uint8_t>{0, 0xD0}));
 
-    // The state query answers busy while the ring is past its threshold.
+    EXPECT_EQ(Msg_MidiBankFlag(handler, 19, 1), 1);
+    EXPECT_EQ(Msg_MidiBankFlag(handler, 20, 1), 0) << "the handler has 20 channels";
+
+    // The state query answers busy while the ring is past its threshold,
+    // and the player's busy check marks the handler so.
     EXPECT_EQ(Component_SendMessage(handler, 1028, nullptr), 0);
+    EXPECT_EQ(Send_PlayerOperation(player, 16, nullptr, nullptr), 0);
     for (int i = 0; i < 200; ++i)
         Msg_NoteOn(handler, 0, 1, 62, 90);
     EXPECT_EQ(Component_SendMessage(handler, 1028, nullptr), 1);
+    EXPECT_EQ(Send_PlayerOperation(player, 16, nullptr, nullptr), 1);
     EXPECT_EQ(Component_SendMessage(handler, 1032, nullptr), 0) << "past the table";
 }
 
@@ -133,18 +139,21 @@ bool StartFile(ComponentInstance* handler, const std::vector<uint8_t>& file)
     return true;
 }
 
-// Renders `blocks` blocks, serving the handler before each as the engine's
-// FIFO interrupts would; appends the left channel of bus 0 to `left` and
+// Renders `blocks` blocks, serving the handler before each, or letting the
+// engine's interrupt service reach it as the library's service thread does; appends the left channel of bus 0 to `left` and
 // notes the millisecond at which the player was first heard to stop.
 void Render(ComponentInstance* handler, int32_t blocks, std::vector<int16_t>* left = nullptr,
-            int32_t* stoppedAtMs = nullptr)
+            int32_t* stoppedAtMs = nullptr, bool byInterrupts = false)
 {
     static int32_t buffers[kEmuBuffers][kEmuBufferSamples];
     int32_t* pointers[kEmuBuffers];
     for (int b = 0; b < kEmuBuffers; ++b)
         pointers[b] = buffers[b];
     for (int32_t block = 0; block < blocks; ++block) {
-        MidiHandler_Service(handler);
+        if (byInterrupts)
+            EngineServices_Interrupt();
+        else
+            MidiHandler_Service(handler);
         if (stoppedAtMs && *stoppedAtMs < 0 && !heard.empty())
             *stoppedAtMs = block * 4;
         Emu_RenderBlock(pointers, kEmuBlockFrames);
@@ -198,18 +207,14 @@ TEST_F(MidiHandlerTest, ASyncPointIsReachedWhenTheDevicePlaysItsNote)
     for (ComponentInstance* point : points)
         Msg_SyncArm(point, true);
     ASSERT_TRUE(StartFile(handler, SmfLineFiles()[0].file));
+    // Only the device's interrupts drive the handler: its FIFO's "low" and
+    // "empty" feed it, the call-back reaches the point.
+    std::vector<int16_t> pcm;
     int32_t reachedAtMs = -1;
-    for (int32_t block = 0; block < 200 && reachedAtMs < 0; ++block) {
-        Render(handler, 1);
-        // The engine's interrupt service, as the library's service thread runs it.
-        EngineServices_Interrupt();
-        if (!heard.empty())
-            reachedAtMs = block * 4;
-    }
+    Render(handler, 700, &pcm, &reachedAtMs, true);
     EXPECT_EQ(heard, std::vector<intptr_t>{10});
     EXPECT_NEAR(reachedAtMs, 380, 12);
-    Render(handler, 100);
-    EngineServices_Interrupt();
+    ExpectNotes(pcm, kLine, 2400);
     for (ComponentInstance* point : points)
         Msg_SyncArm(point, false);
     EXPECT_EQ(heard, (std::vector<intptr_t>{10, 11})) << "disarming a reached point tells it was passed";
@@ -228,7 +233,14 @@ TEST_F(MidiHandlerTest, PauseHoldsThePositionAndStopSilencesAtOnce)
     ASSERT_TRUE(StartFile(handler, SmfFile(0, 0xE728, {SmfTrackOf(notes)})));
     const auto render = [handler](int32_t blocks) { Render(handler, blocks); };
     const int32_t sequencer = MidiHandler_Data(handler)->sequencer;
-    render(50);
+    render(1);
+    EXPECT_EQ(EmuState().sequencers[sequencer].volume, 127) << "volume 100 %";
+    // The device's poll, as the service thread's, gives its immediate port room.
+    zap_DriverInterruptPending();
+    int32_t volume = 50;
+    Component_CallMethod(handler, 22, &volume);
+    EXPECT_EQ(EmuState().sequencers[sequencer].volume, 63);
+    render(49);
     const uint32_t before = zap_SeqPosition(sequencer, nullptr);
     EXPECT_GT(before, 150u);
     int32_t on = 1;
