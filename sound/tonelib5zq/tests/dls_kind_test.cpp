@@ -55,16 +55,21 @@ TEST_F(DlsKindTest, WavesAreSentBeforeTheFirstNoteThatPlaysThem)
     ASSERT_EQ(Msg_DlsWavePiece(dls, {1, 0, wave.data(), 0, 1000}), 1);
     EXPECT_EQ(Component_SendMessage(dls, 1797, nullptr), 1) << "a complete wave waits";
 
-    // Started, the handler sends while its parent has room, then waits for
-    // the parent's "fed" event; the last piece tells it is done.
+    // Started while its parent is busy, the handler sends nothing; it sends
+    // while its parent has room, then waits for the parent's "fed" event;
+    // the last piece tells it is done.
     heard.clear();
     SubscriptionPayload done{dls, 7, 0, 7, 1, Heard};
     ASSERT_EQ(Component_Subscribe(dls, done), 1);
+    for (int i = 0; i < 200; ++i)
+        Msg_NoteOn(midi, 1, 1, 62, 100);
     Component_CallMethod(dls, 15, nullptr);
-    std::vector<uint8_t> ring = Ring();
     const auto count = [](const std::vector<uint8_t>& bytes, uint8_t value) {
         return std::count(bytes.begin(), bytes.end(), value);
     };
+    EXPECT_EQ(count(Ring(), 0x5A), 0) << "the parent was busy";
+    Component_Fire(midi, 28, -2);
+    std::vector<uint8_t> ring = Ring();
     EXPECT_EQ(count(ring, 0x5A), 3 * 249) << "three pieces of whole samples fill the ring to its threshold";
     EXPECT_TRUE(heard.empty());
     Component_Fire(midi, 28, -2);
@@ -98,6 +103,23 @@ TEST_F(DlsKindTest, WavesAreSentBeforeTheFirstNoteThatPlaysThem)
     EXPECT_EQ(ring[1], 0xA2);
     EXPECT_EQ(count(ring, 0x33), 200);
     EXPECT_EQ(std::vector<uint8_t>(ring.end() - 4, ring.end()), (std::vector<uint8_t>{0, 0x90, 60, 100}));
+}
+
+TEST_F(DlsKindTest, EachValueMessageSetsItsField)
+{
+    const struct {
+        int32_t message;
+        int32_t field;
+    } rows[] = {{1806, 1},  {1807, 2},  {1808, 5},  {1809, 22}, {1810, 19}, {1811, 20}, {1812, 21}, {1813, 14},
+                {1814, 17}, {1815, 11}, {1816, 18}, {1817, 10}, {1818, 16}, {1819, 13}, {1820, 15}, {1821, 12},
+                {1822, 25}, {1823, 23}, {1824, 27}, {1825, 8},  {1826, 24}, {1827, 26}};
+    const DlsVoiceBlock& edit = DlsKind_Data(dls)->handler.edit;
+    for (const auto& row : rows) {
+        Msg_DlsResetEdit(dls);
+        ASSERT_EQ(Msg_DlsValue(dls, row.message, 1), 1) << row.message;
+        for (int32_t field = 0; field < 28; ++field)
+            EXPECT_EQ(Dls_Field(edit, field), field == row.field ? 1u : 0u) << row.message << " field " << field;
+    }
 }
 
 TEST_F(DlsKindTest, TablesAndBlocksGoToTheHandlerAndTheFilterLeavesWithTheKind)

@@ -220,6 +220,56 @@ TEST_F(MidiHandlerTest, ASyncPointIsReachedWhenTheDevicePlaysItsNote)
     EXPECT_EQ(heard, (std::vector<intptr_t>{10, 11})) << "disarming a reached point tells it was passed";
 }
 
+TEST_F(MidiHandlerTest, ASyncPointMatchesTheEventOfItsConditionsForm)
+{
+    // Each row: a condition, then bank and program 5 on channel 2 and the
+    // notes 60 on channel 2 and 61 on channel 3; the record the call-back
+    // goes before, -1 for none.
+    const struct {
+        const char* name;
+        SyncCondition condition;
+        int32_t before;
+    } rows[] = {
+        {"channel and key", {{3, 61}, 0, 1, 0}, 3},
+        {"channel, key and program", {{2, 60}, 5, 2, 0}, 2},
+        {"channel, key and another program", {{2, 60}, 6, 2, 0}, -1},
+        {"a channel", {{0, 0}, 3, 3, 0}, 3},
+        {"program", {{2, 5}, 0, 4, 0}, 1},
+        {"bank and program", {{2, 5}, 121, 5, 0}, 0},
+        {"bank and another program", {{2, 6}, 121, 5, 0}, -1},
+        {"no condition", {{2, 60}, 0, 0, 0}, -1},
+    };
+    ComponentInstance* handler = OpenHandler(kMidiHandlerSmf);
+    ASSERT_NE(handler, nullptr);
+    ComponentInstance* point = nullptr;
+    ASSERT_EQ(Component_Open(handler, 13, nullptr, &point), 1);
+    const uint8_t id = uint8_t(point->handle & 0x7F);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Msg_SyncCondition(point, row.condition);
+        Msg_SyncArm(point, true);
+        Ring(handler);
+        Msg_MidiEvent(handler, kMidiBankProgram, 2, 1, 1u << 24 | 5u << 16 | 121u << 8);
+        Msg_MidiEvent(handler, kMidiProgram, 2, 1, 5);
+        Msg_NoteOn(handler, 2, 1, 60, 100);
+        Msg_NoteOn(handler, 3, 1, 61, 100);
+        const std::vector<StreamCommand> commands = ParseStream(Ring(handler), 0);
+        int32_t before = -1;
+        int32_t records = 0;
+        for (const StreamCommand& c : commands) {
+            if (c.code == 0xC1) {
+                EXPECT_EQ(c.args, std::vector<uint8_t>{id});
+                before = records;
+            } else if (c.code == 0x20 + 2 || c.code == 0x90 + 2 || c.code == 0x90 + 3 || c.code == 0x10 + 2) {
+                // The bank-and-program record writes a bank command first.
+                records += c.code == 0x10 + 2 ? 0 : 1;
+            }
+        }
+        EXPECT_EQ(before, row.before);
+        Msg_SyncArm(point, false);
+    }
+}
+
 TEST_F(MidiHandlerTest, PauseHoldsThePositionAndStopSilencesAtOnce)
 {
     ComponentInstance* handler = OpenHandler(kMidiHandlerSmf);

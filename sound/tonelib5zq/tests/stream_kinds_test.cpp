@@ -133,6 +133,34 @@ TEST_F(StreamKindsTest, AStereoSampleIsFedFromItsTwoHalvesInTurn)
     EXPECT_EQ(fifo.count % 2, 0u);
 }
 
+TEST_F(StreamKindsTest, SamplesSoundingTogetherTakeChannelsOfTheirOwnInTheirFormats)
+{
+    std::vector<std::vector<uint8_t>> data;
+    for (uint32_t i = 0; i < 5; ++i)
+        data.push_back(Noise(4000, 10 + i));
+    const SampleDescription fast{data[0].data(), nullptr, 4000, kSampleValid, false, 2, 32, 4000};
+    ASSERT_EQ(SampleMgr_RegisterAndStart(samples, fast, data[0].data(), 0), 1);
+    for (size_t i = 1; i < 4; ++i)
+        ASSERT_EQ(SampleMgr_RegisterAndStart(samples, Mono(data[i]), data[i].data(), int32_t(i)), 1);
+    ASSERT_EQ(Handlers(), 4);
+    std::vector<int32_t> slots;
+    for (ComponentInstance* child = StreamPlayer_Data(stream)->children; child; child = child->nextSibling)
+        slots.push_back(static_cast<StreamHandlerData*>(child->data)->slot);
+    EXPECT_EQ(slots, (std::vector<int32_t>{0, 1, 2, 3}));
+    Render(4);
+    EXPECT_EQ(EmuState().streams[0].rate, 32000u);
+    EXPECT_EQ(EmuState().streams[0].bitsPerSample, 2u);
+    EXPECT_EQ(EmuState().streams[1].rate, 8000u);
+    EXPECT_EQ(EmuState().streams[1].bitsPerSample, 4u);
+    // Every channel sounds: a fifth sample finds none and is dropped.
+    ASSERT_EQ(SampleMgr_RegisterAndStart(samples, Mono(data[4]), data[4].data(), 4), 1);
+    EXPECT_EQ(Handlers(), 4);
+    int32_t inUse = 0;
+    for (const StreamRequest& request : StreamPlayer_Data(stream)->requests)
+        inUse += request.inUse ? 1 : 0;
+    EXPECT_EQ(inUse, 4);
+}
+
 bool FillQto(void* user)
 {
     const int32_t status = Qto_Fill(*static_cast<QtoPlayContext*>(user));
