@@ -1,13 +1,14 @@
 // Melody engine: the descriptor of every kind. The kinds whose own
-// behaviour is not built here (delay, real-time port, routing and the
-// others) have a least-form descriptor: they open, close at once, answer
-// no message and support the "closed" event; their modules replace them.
+// behaviour is not built here (delay, routing and the others) have a
+// least-form descriptor: they open, close at once, answer no message and
+// support the "closed" event; their modules replace them.
 #include "sound/tonelib5zq/dls_kind.h"
 #include "sound/tonelib5zq/engine_3d.h"
 #include "sound/tonelib5zq/engine_graph.h"
 #include "sound/tonelib5zq/engine_player.h"
 #include "sound/tonelib5zq/engine_services.h"
 #include "sound/tonelib5zq/midi_handler.h"
+#include "sound/tonelib5zq/rtport_kind.h"
 #include "sound/tonelib5zq/stream_kinds.h"
 #include "sound/tonelib5zq/sync_kind.h"
 
@@ -21,7 +22,7 @@ int32_t NoMessage(void*, int32_t, void*) { return 0; }
 
 constexpr KindDescriptor kLeastKinds[] = {
     NX_LEAST_KIND(9, nullptr),          NX_LEAST_KIND(14, nullptr),
-    NX_LEAST_KIND(15, "DDELAY"),        NX_LEAST_KIND(16, "DREALTIMEPORT"),
+    NX_LEAST_KIND(15, "DDELAY"),
     NX_LEAST_KIND(18, nullptr),         NX_LEAST_KIND(19, nullptr),
 };
 #undef NX_LEAST_KIND
@@ -48,6 +49,7 @@ const KindDescriptor* Engine_Descriptor(int32_t kind)
     case 5: return StreamHandler_Descriptor();
     case 6: return DlsKind_Descriptor();
     case 13: return SyncPoint_Descriptor();
+    case 16: return RtPortKind_Descriptor();
     case 7: return OutputStage_Descriptor();
     case 8: return ThreeD_Descriptor();
     case 11: return Timer_Descriptor();
