@@ -15,6 +15,7 @@
 #include "sound/tonelib5zq/tests/melody_render.h"
 #include "sound/tonelib5zq/tests/midi_stream.h"
 #include "sound/tonelib5zq/zap_driver.h"
+#include "sound/tonelib5zq/engine.h"
 #include "sound/tonelib5zq/zap_melody.h"
 #include "sound/tonelib5zq/zap_slots.h"
 
@@ -215,6 +216,23 @@ TEST_F(ZapSlotsTest, ReleaseWithDataUnloadsThenFreesAndClearReturnsToIdle)
     EXPECT_EQ(State(slot), kSlotFree);
     EXPECT_EQ(Notices(), (std::vector<std::string>{"1/64/0", "1/65/0"})) << "unloaded, then released";
     EXPECT_EQ(zap_MelodyCounters().inUse, 0);
+}
+
+TEST_F(ZapSlotsTest, AMelodyGivesItsPlayInstanceBackWhenCleared)
+{
+    // The engine has four MIDI handlers: a fifth melody plays only if the
+    // earlier ones gave theirs back.
+    const uint8_t slot = Allocate();
+    for (int round = 0; round < 6; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_EQ(zap_SetData(slot, &data, 0), 0);
+        ASSERT_EQ(zap_Play(slot), 0);
+        EXPECT_EQ(State(slot), kSlotPlaying);
+        EXPECT_NE(Component_FindOpen(3, 0), nullptr);
+        ASSERT_EQ(zap_Clear(slot), 0);
+    }
+    for (int32_t i = 0; i < Component_InstanceCount(3); ++i)
+        EXPECT_EQ(Component_FindOpen(3, i), nullptr);
 }
 
 TEST_F(ZapSlotsTest, TenthMelodyObjectIsRefused)
