@@ -1,13 +1,15 @@
 // Melody engine: the descriptor of every kind. The kinds whose own
-// behaviour is not built here (delay, routing and the others) have a
-// least-form descriptor: they open, close at once, answer no message and
-// support the "closed" event; their modules replace them.
+// behaviour is not built here (delay, output level, effect registers,
+// device mode) have a least-form descriptor: they open, close at once,
+// answer no message and support the "closed" event; their modules replace
+// them.
 #include "sound/tonelib5zq/dls_kind.h"
 #include "sound/tonelib5zq/engine_3d.h"
 #include "sound/tonelib5zq/engine_graph.h"
 #include "sound/tonelib5zq/engine_player.h"
 #include "sound/tonelib5zq/engine_services.h"
 #include "sound/tonelib5zq/midi_handler.h"
+#include "sound/tonelib5zq/output_mixer.h"
 #include "sound/tonelib5zq/rtport_kind.h"
 #include "sound/tonelib5zq/stream_kinds.h"
 #include "sound/tonelib5zq/sync_kind.h"
@@ -23,7 +25,7 @@ int32_t NoMessage(void*, int32_t, void*) { return 0; }
 constexpr KindDescriptor kLeastKinds[] = {
     NX_LEAST_KIND(9, nullptr),          NX_LEAST_KIND(14, nullptr),
     NX_LEAST_KIND(15, "DDELAY"),
-    NX_LEAST_KIND(18, nullptr),         NX_LEAST_KIND(19, nullptr),
+    NX_LEAST_KIND(18, nullptr),
 };
 #undef NX_LEAST_KIND
 
@@ -55,6 +57,7 @@ const KindDescriptor* Engine_Descriptor(int32_t kind)
     case 11: return Timer_Descriptor();
     case 12: return Device_Descriptor();
     case 17: return Graph_Descriptor();
+    case 19: return Mixer_Descriptor();
     default: break;
     }
     for (const KindDescriptor& descriptor : kLeastKinds)
