@@ -312,6 +312,26 @@ TEST_F(MidiHandlerTest, PauseHoldsThePositionAndStopSilencesAtOnce)
     EXPECT_EQ(MidiRing_State(MidiHandler_Data(handler)->encoder.ring), 0);
 }
 
+TEST_F(MidiHandlerTest, EachHandlersSettingsReachItsOwnSequencer)
+{
+    ComponentInstance* first = OpenHandler(kMidiHandlerSmf);
+    ComponentInstance* second = OpenHandler(kMidiHandlerSmf);
+    ASSERT_TRUE(first && second);
+    const int32_t a = MidiHandler_Data(first)->sequencer;
+    const int32_t b = MidiHandler_Data(second)->sequencer;
+    ASSERT_NE(a, b);
+    zap_DriverInterruptPending();
+    Component_CallMethod(second, 15, nullptr);
+    zap_DriverInterruptPending();
+    int32_t volume = 50;
+    int8_t shift = -3;
+    Component_CallMethod(second, 22, &volume);
+    Component_CallMethod(second, 21, &shift);
+    EXPECT_EQ(EmuState().sequencers[b].volume, 63);
+    EXPECT_EQ(EmuState().sequencers[b].keyShift, -3);
+    EXPECT_NE(EmuState().sequencers[a].volume, 63) << "the other handler's sequencer";
+}
+
 TEST_F(MidiHandlerTest, APacedRestartAnswersBusyUntilItsTimeIsUsed)
 {
     ComponentInstance* handler = OpenHandler(kMidiHandlerSmf);
