@@ -202,7 +202,21 @@ TEST(GraphKindTest, NodesDriveTheirInstancesAndRoutesReachTheRoutingService)
     const uint8_t p = uint8_t(player->handle);
     EXPECT_EQ(mixer->channels[p][0].type, 8) << "channel 0 goes to the root";
     EXPECT_EQ(mixer->channels[p][2].type, 5) << "channel 2 goes through the 3D node";
+    EXPECT_EQ(mixer->channels[p][16].type, 8) << "a stream channel of the player";
+    EXPECT_EQ(mixer->channels[p][2].level, 127);
     EXPECT_TRUE(mixer->active[p]);
+    // Only players' records are kept, for players' channels.
+    ComponentInstance* service = Component_FindOpen(19, 0);
+    const struct {
+        GraphRouteRecord record;
+        int32_t kept;
+    } rows[] = {{{4, p, 8, 0, 5}, 1}, {{5, p, 8, 0, 5}, 0}, {{1, p, 8, 0, 5}, 0}, {{2, p, 8, 0, 20}, 0},
+                {{2, 4, 8, 0, 5}, 0}};
+    for (const auto& row : rows) {
+        GraphRouteRecord record = row.record;
+        EXPECT_EQ(Component_SendMessage(service, 5120, &record), row.kept)
+            << int(record.sourceCode) << "/" << int(record.sourceHandle) << "/" << int(record.channel);
+    }
     EXPECT_EQ(Graph_TypeCode(*source, 3), 2);
     EXPECT_EQ(Graph_TypeCode(*source, 16), 4) << "a player with a stream part";
     Graph_RemoveRouting(*source);
