@@ -105,12 +105,6 @@ void MidiState_ResetChannels(MidiState& s)
     s.block.tickLength = tickLength;
 }
 
-bool MidiState_OutputFull(const MidiState& s)
-{
-    const MidiEncoder* encoder = EncoderOf(s);
-    return encoder && MidiRing_State(encoder->ring) >= 2;
-}
-
 void MidiState_Tempo(MidiState& s, uint32_t delta, uint32_t usPerMinute, uint32_t ticksPerBeat, uint32_t tempo)
 {
     // The delta was counted at the old tick length.

@@ -63,8 +63,6 @@ void MidiState_Init(MidiState& state, int32_t type, MidiEncoder* handler);
 void MidiState_Init(MidiState& state, int32_t type, ComponentInstance* midi);
 // Puts the channel table back to the defaults of the state's type.
 void MidiState_ResetChannels(MidiState& state);
-// True while the handler has no room for more events.
-bool MidiState_OutputFull(const MidiState& state);
 
 void MidiState_Tempo(MidiState& state, uint32_t delta, uint32_t usPerMinute, uint32_t ticksPerBeat, uint32_t tempo);
 uint32_t MidiState_TickLength(const MidiState& state);
