@@ -18,6 +18,7 @@
 #include "sound/tonelib5zq/qto_sequencer.h"
 #include "sound/tonelib5zq/smf_sequencer.h"
 #include "sound/tonelib5zq/stream_kinds.h"
+#include "sound/tonelib5zq/sync_kind.h"
 #include "sound/tonelib5zq/zap_pool.h"
 #include "sound/tonelib5zq/zap_register.h"
 
@@ -60,6 +61,7 @@ struct ZapMelody {
     ComponentInstance* player;
     ComponentInstance* midi;
     ComponentInstance* stream;  // none: the melody's samples only keep their time
+    ComponentInstance* syncPoints[4];
     bool started;
     bool stopping;
     bool playing;     // the playback loop is registered with the timer
@@ -176,6 +178,8 @@ void SkipTo(ZapMelody* m, uint32_t startMs)
     m->elapsedMs = startMs;
 }
 
+void ArmSync(ZapMelody* m, int32_t index);
+
 // End of the data: repeat while the count allows, else ask the slot to stop.
 void EndOfPass(ZapMelody* m)
 {
@@ -185,6 +189,8 @@ void EndOfPass(ZapMelody* m)
         m->startClock = ClockMs();
         Raise(m, kMelodyRepeat);
         SequencerRewind(m);
+        for (int32_t i = 0; i < 4; ++i)
+            ArmSync(m, i);
         Component_CallMethod(m->midi, kSlotStart, nullptr);
         return;
     }
@@ -218,7 +224,32 @@ void StopCommon(ZapMelody* m, void (*completion)(ZapMelody*))
     completion(m);
 }
 
-// The player closes its handler with it.
+// A sync source's point has been played: the slot hears event 11 with the
+// source's index.
+void SyncReached(void* target, intptr_t index)
+{
+    for (ZapMelody* m = objects.live; m; m = m->nextLive)
+        if (index >= 0 && index < 4 && m->syncPoints[index] == target) {
+            Raise(m, kMelodySync, int32_t(index));
+            return;
+        }
+}
+
+// An enabled source arms its point on the note of its channel and key.
+void ArmSync(ZapMelody* m, int32_t index)
+{
+    ComponentInstance* point = m->syncPoints[index];
+    if (!point)
+        return;
+    const ZapSyncSource& source = m->sync[index];
+    Msg_SyncArm(point, false);
+    if (!source.enable)
+        return;
+    Msg_SyncCondition(point, {{source.channel, source.value}, 0, 1, 0});
+    Msg_SyncArm(point, true);
+}
+
+// The player closes its handler, and the handler its sync points, with it.
 void ClosePlayInstance(ZapMelody* m)
 {
     if (m->player)
@@ -226,6 +257,8 @@ void ClosePlayInstance(ZapMelody* m)
     m->player = nullptr;
     m->midi = nullptr;
     m->stream = nullptr;
+    for (ComponentInstance*& point : m->syncPoints)
+        point = nullptr;
 }
 
 bool OpenPlayInstance(ZapMelody* m)
@@ -241,6 +274,13 @@ bool OpenPlayInstance(ZapMelody* m)
     MidiHandler_SetSource(m->midi, {FillRound, m});
     if (!Component_Open(m->player, 4, nullptr, &m->stream))
         m->stream = nullptr;
+    for (int32_t i = 0; i < 4; ++i) {
+        if (!Component_Open(m->midi, 13, nullptr, &m->syncPoints[i])) {
+            m->syncPoints[i] = nullptr;
+            continue;
+        }
+        Msg_SyncCallbacks(m->syncPoints[i], {m->syncPoints[i], SyncReached, i, nullptr, nullptr, 0});
+    }
     return true;
 }
 
@@ -429,6 +469,8 @@ void ZapMelody_Play(ZapMelody* m)
     Component_CallMethod(m->midi, kSlotVolume, &volume);
     m->started = true;
     m->startClock = ClockMs();
+    for (int32_t i = 0; i < 4; ++i)
+        ArmSync(m, i);
     Component_CallMethod(m->midi, kSlotStart, nullptr);
 }
 
@@ -481,8 +523,10 @@ uint32_t ZapMelody_Position(const ZapMelody* m) { return m && m->loaded ? Played
 
 void ZapMelody_SyncSource(ZapMelody* m, int32_t index, const ZapSyncSource& entry)
 {
-    if (m && index >= 0 && index < 4)
+    if (m && index >= 0 && index < 4) {
         m->sync[index] = entry;
+        ArmSync(m, index);
+    }
 }
 
 void ZapMelody_NotifierSwitch(ZapMelody* m, int32_t index, bool on)

@@ -339,6 +339,34 @@ TEST_F(ZapPlaybackTest, MelodyPlaysItsNotesAndEndsPrepared)
     }
 }
 
+TEST_F(ZapPlaybackTest, AnEnabledSyncSourceIsNoticedWhenItsNotePlays)
+{
+    const uint8_t slot = Allocate();
+    ASSERT_EQ(zap_SetData(slot, &data, 0), 0);
+    // Source 2: channel 0, key 76, the second note at 220 ms; source 1 is
+    // disabled.
+    const uint8_t second[4] = {1, 2, 0, 76};
+    const uint8_t off[4] = {0, 1, 0, 69};
+    ASSERT_EQ(zap_SyncSource(slot, second), 0);
+    ASSERT_EQ(zap_SyncSource(slot, off), 0);
+    ASSERT_EQ(zap_Play(slot), 0);
+    static int32_t buffers[kEmuBuffers][kEmuBufferSamples];
+    int32_t* pointers[kEmuBuffers];
+    for (int b = 0; b < kEmuBuffers; ++b)
+        pointers[b] = buffers[b];
+    int32_t noticedAtMs = -1;
+    for (int32_t block = 0; block < 150 && noticedAtMs < 0; ++block) {
+        if (block % 2 == 0)
+            zap_CommandTimerTick();
+        zap_CommandInterruptService();
+        if (Noticed("1/80/2"))
+            noticedAtMs = block * 4;
+        Emu_RenderBlock(pointers, kEmuBlockFrames);
+    }
+    EXPECT_NEAR(noticedAtMs, 220, 12);
+    EXPECT_FALSE(Noticed("1/80/1")) << "a disabled source";
+}
+
 TEST_F(ZapPlaybackTest, RepeatCountTwoPlaysTheDataTwice)
 {
     const uint8_t slot = Allocate();
