@@ -134,6 +134,8 @@ const GlobalIndexEntry& Component_GlobalEntry(int32_t index);
 int32_t Component_SendMessage(ComponentInstance* instance, int32_t id, void* payload);
 void Component_NotifyTree(ComponentInstance* subtree, int32_t code, int32_t value);
 int32_t Component_FireEvent(int32_t event, ComponentInstance* instance, int32_t count);
+// A method slot (15..25) of the instance's kind; 0 when it has none.
+int32_t Component_CallMethod(ComponentInstance* instance, int32_t slot, void* payload);
 // Where an instance's child list starts: the kind's own list (descriptor
 // slot 9) or the header's.
 ComponentInstance** Component_Children(ComponentInstance* instance);

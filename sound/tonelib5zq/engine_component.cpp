@@ -494,6 +494,14 @@ ComponentInstance** Component_Children(ComponentInstance* instance)
     return head ? head : &instance->firstChild;
 }
 
+int32_t Component_CallMethod(ComponentInstance* instance, int32_t slot, void* payload)
+{
+    if (!instance || !instance->descriptor || slot < 15 || slot > 25)
+        return 0;
+    const ComponentMethod method = instance->descriptor->methods[slot - 15];
+    return method ? method(instance->data, payload) : 0;
+}
+
 int32_t Component_ChildBusy(ComponentInstance* instance)
 {
     for (ComponentInstance* child = instance ? *Component_Children(instance) : nullptr; child; child = child->nextSibling)

@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "sound/tonelib5zq/engine.h"
+#include "sound/tonelib5zq/engine_3d.h"
+#include "sound/tonelib5zq/engine_services.h"
 
 namespace {
 
@@ -21,6 +23,108 @@ constexpr AllowedLink kAllowedLinks[] = {
 };
 
 bool Creatable(uint8_t type) { return type == 1 || type == 2 || type == 5 || type == 6 || type == 7; }
+
+constexpr int32_t kRouteMessage = (19 + 1) * 256;
+constexpr int32_t kRouteRemovalMessage = kRouteMessage + 1;
+constexpr int32_t kSlotStop = 16;
+constexpr int32_t kBindPlayer = 2;
+
+// A player node learns its player and the parts under it.
+int32_t PlayerLinkMessage(GraphNode& node, const void* payload)
+{
+    const auto& m = *static_cast<const GraphNodeMessage*>(payload);
+    if (m.code != kBindPlayer || !m.player)
+        return 0;
+    node.instance = m.player;
+    node.handle = uint8_t(m.player->handle);
+    constexpr uint8_t kPartKinds[kGraphPlayerParts] = {3, 4, 14};
+    for (int32_t i = 0; i < kGraphPlayerParts; ++i) {
+        node.parts[i] = nullptr;
+        for (ComponentInstance* child = *Component_Children(m.player); child; child = child->nextSibling)
+            if (child->kind == kPartKinds[i] && child->state == kComponentOpen) {
+                node.parts[i] = child;
+                break;
+            }
+    }
+    return 1;
+}
+
+// The player whose link feeds `node`, if one does.
+ComponentInstance* FeedingPlayer(const GraphNode& node)
+{
+    const auto* g = static_cast<const SoundGraph*>(Component_DataOfKind(17));
+    for (int32_t i = 0; g && i < kGraphLinks; ++i) {
+        const GraphLink& l = g->links[i];
+        if (l.used && l.to == &node && l.from->type == 2 && l.from->instance)
+            return l.from->instance;
+    }
+    return nullptr;
+}
+
+void SendParameters(GraphNode& node)
+{
+    if (node.instance && node.type == 5)
+        Send_3DOperation(node.instance, k3DSetGain, &node.parameters[1]);
+}
+
+// 3D nodes drive a 3D instance under the player that feeds them; the
+// output stage an instance of its own kind.
+int32_t OpenStage(GraphNode& node, int32_t kind, int32_t argument, ComponentInstance* parent)
+{
+    ComponentInstance* instance = nullptr;
+    if (!Component_Open(parent, kind, &argument, &instance))
+        return 1;
+    node.instance = instance;
+    node.handle = uint8_t(instance->handle);
+    return 0;
+}
+
+void CloseStage(GraphNode& node)
+{
+    if (!node.instance)
+        return;
+    Component_CallMethod(node.instance, kSlotStop, nullptr);
+    Component_Close(node.instance);
+    node.instance = nullptr;
+}
+
+int32_t ThreeDActivate(GraphNode& node, GraphNode*, int32_t on)
+{
+    if (!on) {
+        CloseStage(node);
+        return 0;
+    }
+    if (OpenStage(node, 8, node.type == 5 ? 1 : 2, FeedingPlayer(node)) != 0)
+        return 1;
+    SendParameters(node);
+    return 0;
+}
+
+int32_t OutputActivate(GraphNode& node, GraphNode*, int32_t on)
+{
+    if (!on) {
+        CloseStage(node);
+        return 0;
+    }
+    return OpenStage(node, 7, 3, nullptr);
+}
+
+constexpr GraphNodeType kPlayerLink = {nullptr, PlayerLinkMessage};
+// The command layer answers a 3D node's records itself; its parameters
+// come through Graph_SetParameter.
+constexpr GraphNodeType kThreeDNode = {ThreeDActivate, nullptr};
+constexpr GraphNodeType kOutputNode = {OutputActivate, nullptr};
+
+const GraphNodeType* OpsOf(uint8_t type)
+{
+    switch (type) {
+    case 2: return &kPlayerLink;
+    case 5:
+    case 6: return &kThreeDNode;
+    case 7: return &kOutputNode;
+    default: return nullptr;
+    }
+}
 
 void TakeId(SoundGraph& g, uint8_t id) { g.ids[id >> 5] |= 1u << (id & 31); }
 void FreeId(SoundGraph& g, uint8_t id) { g.ids[id >> 5] &= ~(1u << (id & 31)); }
@@ -136,7 +240,7 @@ void Graph_Open(SoundGraph& g, int32_t players)
     g.output = nullptr;
     for (GraphNode& n : g.nodes)
         if (!(n.flags & kNodeInUse)) {
-            n = GraphNode{8, kGraphOutputId, uint8_t(kNodeInUse | kNodeConnectable), 0, nullptr, nullptr, 0};
+            n = GraphNode{8, kGraphOutputId, uint8_t(kNodeInUse | kNodeConnectable), 0, nullptr, nullptr, 0, {}, {}};
             g.output = &n;
             break;
         }
@@ -161,7 +265,7 @@ GraphNode* Graph_CreateNode(SoundGraph& g, uint8_t type, uint8_t id)
             const bool source = type == 2;
             const bool connectable = type == 5 || type == 6 || type == 7;
             const uint8_t flags = uint8_t(kNodeInUse | (source ? kNodeSource : 0) | (connectable ? kNodeConnectable : 0));
-            n = GraphNode{type, id, flags, 0, nullptr, nullptr, 0};
+            n = GraphNode{type, id, flags, 0, OpsOf(type), nullptr, 0, {}, {0, 100}};
             if (id < 254)
                 TakeId(g, id);
             return &n;
@@ -270,4 +374,65 @@ int32_t Graph_NodeMessage(GraphNode* node, const void* payload)
     if (!node || !node->ops || !node->ops->message)
         return 0;
     return node->ops->message(*node, payload);
+}
+
+uint8_t Graph_TypeCode(const GraphNode& node, int32_t channel)
+{
+    // A player's upper channels are its samples' when it has a stream part.
+    if (node.type == 2)
+        return channel < 16 ? 2 : node.parts[1] ? 4 : 3;
+    struct Code {
+        uint8_t type;
+        bool connectable;
+        uint8_t code;
+    };
+    constexpr Code kCodes[] = {{1, false, 8}, {3, false, 7}, {3, true, 11}, {4, false, 6},
+                               {5, false, 5}, {6, true, 10}, {7, true, 9},  {8, true, 12}};
+    const bool connectable = (node.flags & kNodeConnectable) != 0;
+    for (const Code& c : kCodes)
+        if (c.type == node.type && c.connectable == connectable)
+            return c.code;
+    // The table names one form of each type; the other form keeps its code.
+    for (const Code& c : kCodes)
+        if (c.type == node.type)
+            return c.code;
+    return 0;
+}
+
+int32_t Graph_ReportRouting(SoundGraph& g)
+{
+    ComponentInstance* service = Component_FindOpen(19, 0);
+    int32_t sent = 0;
+    for (const GraphLink& l : g.links) {
+        if (!l.used)
+            continue;
+        const bool player = l.from->type == 2;
+        for (int32_t channel = 0; channel < (player ? 32 : 1); ++channel) {
+            if (player && !(l.mask >> channel & 1))
+                continue;
+            GraphRouteRecord record{Graph_TypeCode(*l.from, channel), l.from->handle, Graph_TypeCode(*l.to, channel),
+                                    l.to->handle, uint8_t(channel)};
+            Component_SendMessage(service, kRouteMessage, &record);
+            ++sent;
+        }
+    }
+    return sent;
+}
+
+void Graph_RemoveRouting(const GraphNode& node)
+{
+    GraphRouteRemoval removal{Graph_TypeCode(node, 0), node.handle};
+    Component_SendMessage(Component_FindOpen(19, 0), kRouteRemovalMessage, &removal);
+}
+
+int32_t Graph_SetParameter(GraphNode& node, int32_t which, int32_t value)
+{
+    if ((node.type != 5 && node.type != 6) || (which != 0 && which != 1))
+        return 0;
+    const int32_t stored = which == 1 ? int32_t(int16_t(value)) : value;
+    if (node.parameters[which] != stored) {
+        node.parameters[which] = stored;
+        SendParameters(node);
+    }
+    return 1;
 }

@@ -29,6 +29,8 @@ struct GraphNodeType {
     int32_t (*message)(GraphNode& node, const void* payload);
 };
 
+inline constexpr int32_t kGraphPlayerParts = 3;  // the MIDI handler, the stream player, the player service
+
 struct GraphNode {
     uint8_t type;
     uint8_t id;
@@ -36,6 +38,30 @@ struct GraphNode {
     int32_t references;  // incoming active links
     const GraphNodeType* ops;
     ComponentInstance* instance;
+    uint8_t handle;
+    // By type: a player's parts; a 3D processor's two parameters, sent to
+    // its instance when they change.
+    ComponentInstance* parts[kGraphPlayerParts];
+    int32_t parameters[2];
+};
+
+// A player node's message {2, the player} binds it to its player.
+struct GraphNodeMessage {
+    int32_t code;
+    ComponentInstance* player;
+};
+
+// What the routing service (kind 19) is sent for each routed channel:
+// the type codes of the two ends and their handle bytes.
+struct GraphRouteRecord {
+    uint8_t sourceCode;
+    uint8_t sourceHandle;
+    uint8_t targetCode;
+    uint8_t targetHandle;
+    uint8_t channel;
+};
+struct GraphRouteRemoval {
+    uint8_t code;
     uint8_t handle;
 };
 
@@ -75,6 +101,16 @@ int32_t Graph_ValidateRouting(const SoundGraph& graph);
 void Graph_Activate(SoundGraph& graph, GraphNode* node);
 void Graph_Deactivate(SoundGraph& graph, GraphNode* node);
 int32_t Graph_NodeMessage(GraphNode* node, const void* payload);
+// A 3D node's parameter 0 (32 bits) or 1 (16 bits, 100 at first), sent to
+// its instance when it changes; 0 for another node or parameter.
+int32_t Graph_SetParameter(GraphNode& node, int32_t which, int32_t value);
+// The routing service's code for a node, 2 to 12; `channel` picks a
+// player's half.
+uint8_t Graph_TypeCode(const GraphNode& node, int32_t channel);
+// Sends the routing service a record for every channel of every link out
+// of a player node, and one for every other link; the records sent.
+int32_t Graph_ReportRouting(SoundGraph& graph);
+void Graph_RemoveRouting(const GraphNode& node);
 
 // Kind 17: its one instance's data is the graph, opened for the players.
 const KindDescriptor* Graph_Descriptor();

@@ -1,12 +1,18 @@
 // Melody engine: the descriptor of every kind. The kinds whose own
-// behaviour is not built here (MIDI and stream handlers, DLS,
-// synchronisation, delay, real-time port, routing and the others)
-// have a least-form descriptor: they open, close at once, answer no message
-// and support the "closed" event; their modules replace them.
+// behaviour is not built here (delay, output level, effect registers,
+// device mode) have a least-form descriptor: they open, close at once,
+// answer no message and support the "closed" event; their modules replace
+// them.
+#include "sound/tonelib5zq/dls_kind.h"
 #include "sound/tonelib5zq/engine_3d.h"
 #include "sound/tonelib5zq/engine_graph.h"
 #include "sound/tonelib5zq/engine_player.h"
 #include "sound/tonelib5zq/engine_services.h"
+#include "sound/tonelib5zq/midi_handler.h"
+#include "sound/tonelib5zq/output_mixer.h"
+#include "sound/tonelib5zq/rtport_kind.h"
+#include "sound/tonelib5zq/stream_kinds.h"
+#include "sound/tonelib5zq/sync_kind.h"
 
 namespace {
 
@@ -17,11 +23,9 @@ int32_t NoMessage(void*, int32_t, void*) { return 0; }
                    .eventMap = "\x04\x00\x07\x00\x0B\x01\x1B\x00  "}
 
 constexpr KindDescriptor kLeastKinds[] = {
-    NX_LEAST_KIND(3, "DH_MIDI"),  NX_LEAST_KIND(4, "DH_PCMPLAY"),
-    NX_LEAST_KIND(5, "DH_PCM"),         NX_LEAST_KIND(6, "DH_DLS"),
-    NX_LEAST_KIND(9, nullptr),          NX_LEAST_KIND(13, "DSYNC"),   NX_LEAST_KIND(14, nullptr),
-    NX_LEAST_KIND(15, "DDELAY"),        NX_LEAST_KIND(16, "DREALTIMEPORT"),
-    NX_LEAST_KIND(18, nullptr),         NX_LEAST_KIND(19, nullptr),
+    NX_LEAST_KIND(9, nullptr),          NX_LEAST_KIND(14, nullptr),
+    NX_LEAST_KIND(15, "DDELAY"),
+    NX_LEAST_KIND(18, nullptr),
 };
 #undef NX_LEAST_KIND
 
@@ -42,11 +46,18 @@ const KindDescriptor* Engine_Descriptor(int32_t kind)
     switch (kind) {
     case 1: return Resource_Descriptor();
     case 2: return Player_Descriptor();
+    case 3: return MidiHandler_Descriptor();
+    case 4: return StreamPlayer_Descriptor();
+    case 5: return StreamHandler_Descriptor();
+    case 6: return DlsKind_Descriptor();
+    case 13: return SyncPoint_Descriptor();
+    case 16: return RtPortKind_Descriptor();
     case 7: return OutputStage_Descriptor();
     case 8: return ThreeD_Descriptor();
     case 11: return Timer_Descriptor();
     case 12: return Device_Descriptor();
     case 17: return Graph_Descriptor();
+    case 19: return Mixer_Descriptor();
     default: break;
     }
     for (const KindDescriptor& descriptor : kLeastKinds)

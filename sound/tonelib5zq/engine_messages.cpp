@@ -12,6 +12,14 @@ constexpr int32_t kMidiRefreshMessage = 1028;
 constexpr int32_t kMidiBankFlagMessage = 1029;
 constexpr int32_t kMidiAssignMessage = 1030;
 constexpr int32_t kMidi1031Message = 1031;
+constexpr int32_t kPcmSetSample = 1536;
+constexpr int32_t kPcmContinue = 1537;
+constexpr int32_t kPcmSetChannel = 1539;
+constexpr int32_t kPcmChannel = 1540;
+constexpr int32_t kDlsMessages = 1792;
+constexpr int32_t kSyncCallbacks = 3584;
+constexpr int32_t kSyncCondition = 3585;
+constexpr int32_t kSyncArm = 3586;
 constexpr int32_t kOutputRateMessage = 3840;
 constexpr int32_t kDelayMessage = 4096;
 constexpr int32_t kLevelsAll = 4;
@@ -100,12 +108,99 @@ int32_t Msg_StreamLevel(ComponentInstance* player, int32_t operation, int32_t ch
 
 int32_t Msg_StreamAllLevels(ComponentInstance* player, int32_t channel, const StreamAllLevels& levels)
 {
-    struct {
-        int32_t operation;
-        int32_t channel;
-        StreamAllLevels levels;
-    } payload{kLevelsAll, channel, levels};
-    return Component_SendMessage(player, kStreamLevels, &payload);
+    SampleAllLevelsRecord record{kLevelsAll, channel, levels.channelVolume, levels.channelBalance,
+                                 levels.masterVolume, levels.masterBalance};
+    return Component_SendMessage(player, kStreamLevels, &record);
+}
+
+int32_t Msg_PcmSetSample(ComponentInstance* pcm, const SampleStartRecord* record)
+{
+    return Component_SendMessage(pcm, kPcmSetSample, const_cast<SampleStartRecord*>(record));
+}
+
+int32_t Msg_PcmContinue(ComponentInstance* pcm, const SampleStartRecord* record)
+{
+    return Component_SendMessage(pcm, kPcmContinue, const_cast<SampleStartRecord*>(record));
+}
+
+int32_t Msg_PcmSetChannel(ComponentInstance* pcm, int32_t channel)
+{
+    return Component_SendMessage(pcm, kPcmSetChannel, &channel);
+}
+
+int32_t Msg_PcmChannel(ComponentInstance* pcm) { return Component_SendMessage(pcm, kPcmChannel, nullptr); }
+
+namespace {
+
+int32_t SendDls(ComponentInstance* dls, int32_t index, void* payload)
+{
+    return Component_SendMessage(dls, kDlsMessages + index, payload);
+}
+
+}  // namespace
+
+int32_t Msg_DlsRefresh(ComponentInstance* dls) { return SendDls(dls, 0, nullptr); }
+int32_t Msg_DlsClearMarks(ComponentInstance* dls) { return SendDls(dls, 2, nullptr); }
+
+int32_t Msg_DlsDefineWave(ComponentInstance* dls, const DlsWaveDefinition& definition)
+{
+    DlsWaveDefinition copy = definition;
+    return SendDls(dls, 3, &copy);
+}
+
+int32_t Msg_DlsWavePiece(ComponentInstance* dls, const DlsWavePiece& piece)
+{
+    DlsWavePiece copy = piece;
+    return SendDls(dls, 4, &copy);
+}
+
+int32_t Msg_DlsEditChannel(ComponentInstance* dls, uint16_t channel) { return SendDls(dls, 7, &channel); }
+
+int32_t Msg_DlsCommitChannel(ComponentInstance* dls, uint16_t channel, bool send)
+{
+    DlsCommit commit{channel, send ? 1u : 0u};
+    return SendDls(dls, 8, &commit);
+}
+
+int32_t Msg_DlsResetEdit(ComponentInstance* dls) { return SendDls(dls, 9, nullptr); }
+int32_t Msg_DlsApplyProgram(ComponentInstance* dls) { return SendDls(dls, 10, nullptr); }
+
+int32_t Msg_DlsSetProgram(ComponentInstance* dls, const DlsProgram& program)
+{
+    DlsProgram copy = program;
+    return SendDls(dls, 11, &copy);
+}
+
+int32_t Msg_DlsReplaceNote(ComponentInstance* dls, uint32_t channel, uint32_t key, uint32_t replacement)
+{
+    DlsReplaceNote record{channel, key, replacement, {0, 0}};
+    return SendDls(dls, 36, &record);
+}
+
+int32_t Msg_DlsProhibitKey(ComponentInstance* dls, uint16_t channel, uint8_t key)
+{
+    DlsProhibitKey record{channel, key};
+    return SendDls(dls, 37, &record);
+}
+
+int32_t Msg_DlsForward(ComponentInstance* dls) { return SendDls(dls, 38, nullptr); }
+
+int32_t Msg_SyncCallbacks(ComponentInstance* sync, const SyncCallbacks& callbacks)
+{
+    SyncCallbacks copy = callbacks;
+    return Component_SendMessage(sync, kSyncCallbacks, &copy);
+}
+
+int32_t Msg_SyncCondition(ComponentInstance* sync, const SyncCondition& condition)
+{
+    SyncCondition copy = condition;
+    return Component_SendMessage(sync, kSyncCondition, &copy);
+}
+
+int32_t Msg_SyncArm(ComponentInstance* sync, bool on)
+{
+    int32_t value = on ? 1 : 0;
+    return Component_SendMessage(sync, kSyncArm, &value);
 }
 
 int32_t Msg_DlsValueWidth(int32_t message)

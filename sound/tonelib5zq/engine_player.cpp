@@ -18,18 +18,12 @@ constexpr int32_t kCodeDone = 25;
 
 PlayerHandlerData& Of(void* data) { return *static_cast<PlayerHandlerData*>(data); }
 
-int32_t CallSlot(ComponentInstance* child, int32_t slot, void* payload)
-{
-    const ComponentMethod method = child->descriptor->methods[slot - 15];
-    return method ? method(child->data, payload) : 0;
-}
-
 void EachChild(PlayerHandlerData& p, int32_t slot, void* payload)
 {
     for (ComponentInstance* child = p.children; child;) {
         // A method may close the child and unlink it.
         ComponentInstance* next = child->nextSibling;
-        CallSlot(child, slot, payload);
+        Component_CallMethod(child, slot, payload);
         child = next;
     }
 }
@@ -78,7 +72,7 @@ void Barrier(PlayerHandlerData& p, uint8_t event, int32_t slot, int32_t code, vo
         SubscriptionPayload waiter = Waiter(p, event, BarrierStep, BarrierUser(event, code));
         Component_Subscribe(child, waiter);
         if (slot)
-            CallSlot(child, slot, payload);
+            Component_CallMethod(child, slot, payload);
         child = next;
     }
     CompleteBarrier(p, event, code);

@@ -5,17 +5,37 @@
 
 #include <cstring>
 
+#include "sound/tonelib5zq/engine_messages.h"
+#include "sound/tonelib5zq/midi_handler.h"
+
 namespace {
 
 constexpr uint32_t kUsPerMinute = 60000000;
 
 void Add(MidiState& s, uint32_t delta) { s.elapsedUs += uint64_t(s.block.tickLength) * delta; }
 
+MidiEncoder* EncoderOf(const MidiState& s)
+{
+    if (s.handler)
+        return s.handler;
+    MidiHandlerData* h = MidiHandler_Data(s.midi);
+    return h ? &h->encoder : nullptr;
+}
+
+void Forward(MidiState& s, uint32_t type, int32_t channel, uint32_t delta, uint32_t data)
+{
+    if (!s.forwarding)
+        return;
+    if (s.midi)
+        Msg_MidiEvent(s.midi, type, uint8_t(channel), delta, data);
+    else if (s.handler)
+        MidiEnc_Event(*s.handler, {type, uint8_t(channel), delta, data});
+}
+
 void Send(MidiState& s, uint32_t type, int32_t channel, uint32_t delta, uint32_t data)
 {
     Add(s, delta);
-    if (s.forwarding && s.handler)
-        MidiEnc_Event(*s.handler, {type, uint8_t(channel), delta, data});
+    Forward(s, type, channel, delta, data);
 }
 
 // A one-byte channel setting: kept in the shadow, then forwarded.
@@ -72,14 +92,18 @@ void MidiState_Init(MidiState& s, int32_t type, MidiEncoder* handler)
     s.saved = s.block;
 }
 
+void MidiState_Init(MidiState& s, int32_t type, ComponentInstance* midi)
+{
+    MidiState_Init(s, type, static_cast<MidiEncoder*>(nullptr));
+    s.midi = midi;
+}
+
 void MidiState_ResetChannels(MidiState& s)
 {
     const uint32_t tickLength = s.block.tickLength;
     Defaults(s);
     s.block.tickLength = tickLength;
 }
-
-bool MidiState_OutputFull(const MidiState& s) { return s.handler && MidiRing_State(s.handler->ring) >= 2; }
 
 void MidiState_Tempo(MidiState& s, uint32_t delta, uint32_t usPerMinute, uint32_t ticksPerBeat, uint32_t tempo)
 {
@@ -91,8 +115,7 @@ void MidiState_Tempo(MidiState& s, uint32_t delta, uint32_t usPerMinute, uint32_
     s.block.tempo = tempo;
     s.block.usPerMinute = usPerMinute;
     s.block.tickLength = length < 1 ? 1 : uint32_t(length);
-    if (s.forwarding && s.handler)
-        MidiEnc_Event(*s.handler, {kMidiTickLength, 0, delta, s.block.tickLength});
+    Forward(s, kMidiTickLength, 0, delta, s.block.tickLength);
 }
 
 uint32_t MidiState_TickLength(const MidiState& s) { return s.block.tickLength; }
@@ -215,8 +238,8 @@ void MidiState_ChannelPriorities(MidiState& s, uint32_t delta, const uint8_t* pa
 void MidiState_EndOfTrack(MidiState& s, uint32_t delta)
 {
     MidiState_TimeAdvance(s, delta);
-    if (s.forwarding && s.handler)
-        MidiEnc_Flush(*s.handler);
+    if (s.forwarding && EncoderOf(s))
+        MidiEnc_Flush(*EncoderOf(s));
 }
 
 bool MidiState_TimeLimit(MidiState& s, uint32_t* delta)
@@ -233,7 +256,7 @@ bool MidiState_TimeLimit(MidiState& s, uint32_t* delta)
 void MidiState_Restore(MidiState& s)
 {
     MidiState defaults;
-    MidiState_Init(defaults, s.type, nullptr);
+    MidiState_Init(defaults, s.type, static_cast<MidiEncoder*>(nullptr));
     const MidiChannelBlock& d = defaults.block;
     const MidiChannelBlock& b = s.block;
     if (b.tickLength != d.tickLength)
@@ -277,6 +300,6 @@ void MidiState_Rewind(MidiState& s)
     s.elapsedUs = s.savedPresent ? s.savedElapsedUs : 0;
     s.ended = false;
     // Time the scans passed over is not to be waited when playing resumes.
-    if (s.handler)
-        MidiEnc_TakePending(*s.handler);
+    if (MidiEncoder* encoder = EncoderOf(s))
+        MidiEnc_TakePending(*encoder);
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "sound/tonelib5zq/engine.h"
 #include "sound/tonelib5zq/midi_encoding.h"
 
 inline constexpr int32_t kMidiTypeMelody = 1;  // the Qto format; others are standard MIDI files
@@ -54,14 +55,14 @@ struct MidiState {
     uint16_t enableMask;
     bool loopsEnabled;
     bool ended;
-    MidiEncoder* handler;
+    MidiEncoder* handler;     // a bare encoder, or
+    ComponentInstance* midi;  // the engine's MIDI handler, sent message 1024
 };
 
 void MidiState_Init(MidiState& state, int32_t type, MidiEncoder* handler);
+void MidiState_Init(MidiState& state, int32_t type, ComponentInstance* midi);
 // Puts the channel table back to the defaults of the state's type.
 void MidiState_ResetChannels(MidiState& state);
-// True while the handler has no room for more events.
-bool MidiState_OutputFull(const MidiState& state);
 
 void MidiState_Tempo(MidiState& state, uint32_t delta, uint32_t usPerMinute, uint32_t ticksPerBeat, uint32_t tempo);
 uint32_t MidiState_TickLength(const MidiState& state);

@@ -1,6 +1,9 @@
 // Output mixer routes and helpers.
 #include "sound/tonelib5zq/output_mixer.h"
 
+#include "sound/tonelib5zq/engine.h"
+#include "sound/tonelib5zq/engine_graph.h"
+
 namespace {
 
 constexpr uint32_t kRouteAddressBase = 86;
@@ -117,4 +120,68 @@ void Mixer_MixScrambled(uint8_t* first, const uint8_t* second, int32_t count, ui
         first[2 * i] = uint8_t(mixed >> 8);
         first[2 * i + 1] = uint8_t(mixed);
     }
+}
+
+namespace {
+
+MixerState& MixerOf(void* data) { return *static_cast<MixerState*>(data); }
+
+void ResetChannels(MixerChannel (&channels)[kMixerChannels])
+{
+    for (MixerChannel& channel : channels)
+        channel = MixerChannel{true, 0, 127, true};
+}
+
+// Player codes 2 to 4 name a player by its handle byte.
+bool IsPlayerCode(uint8_t code) { return code >= 2 && code <= 4; }
+
+int32_t RoutingHandler(void* data, int32_t index, void* payload)
+{
+    MixerState& mixer = MixerOf(data);
+    if (!payload)
+        return 0;
+    if (index == 0) {
+        const auto& record = *static_cast<const GraphRouteRecord*>(payload);
+        if (!IsPlayerCode(record.sourceCode) || record.sourceHandle >= kMixerPlayers ||
+            record.channel >= kMixerChannels)
+            return 0;
+        mixer.channels[record.sourceHandle][record.channel] = MixerChannel{true, record.targetCode, 127, true};
+        mixer.active[record.sourceHandle] = true;
+        return 1;
+    }
+    if (index == 1) {
+        const auto& removal = *static_cast<const GraphRouteRemoval*>(payload);
+        if (!IsPlayerCode(removal.code) || removal.handle >= kMixerPlayers)
+            return 0;
+        ResetChannels(mixer.channels[removal.handle]);
+        mixer.active[removal.handle] = false;
+        return 1;
+    }
+    return 0;
+}
+
+void RoutingInitialise(void* data, ComponentInstance*)
+{
+    MixerState& mixer = MixerOf(data);
+    mixer = MixerState{};
+    for (auto& player : mixer.channels)
+        ResetChannels(player);
+}
+
+constexpr KindDescriptor kMixerDescriptor = {
+    .kind = 19,
+    .handler = RoutingHandler,
+    .dataSize = sizeof(MixerState),
+    .eventMap = "\x0B\x00  ",
+    .initialise = RoutingInitialise,
+};
+
+}  // namespace
+
+const KindDescriptor* Mixer_Descriptor() { return &kMixerDescriptor; }
+
+const MixerState* Mixer_Routing()
+{
+    ComponentInstance* instance = Component_FindOpen(19, 0);
+    return instance && instance->descriptor == &kMixerDescriptor ? &MixerOf(instance->data) : nullptr;
 }

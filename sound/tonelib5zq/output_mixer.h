@@ -53,3 +53,9 @@ int32_t Mixer_Clamp16(int32_t value);
 // (1-63; others leave the data as it stands): (a x first + b x second) >> 8.
 void Mixer_MixScrambled(uint8_t* first, const uint8_t* second, int32_t count, uint8_t a, uint8_t b, int32_t key);
 uint16_t Mixer_ScrambleMask(int32_t key);
+
+struct KindDescriptor;
+// Kind 19, the routing service: the graph's routing records become the
+// channel records of the player they name.
+const KindDescriptor* Mixer_Descriptor();
+const MixerState* Mixer_Routing();

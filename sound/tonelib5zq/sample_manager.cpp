@@ -145,7 +145,8 @@ void SampleMgr_SetAll(SampleManager& m, int32_t channelVolume, int32_t channelBa
     std::memset(m.channelBalance, channelBalance, sizeof m.channelBalance);
     m.masterVolume = uint8_t(masterVolume);
     m.masterBalance = uint8_t(masterBalance);
-    Level(m, 4, 0, 0);
+    const SampleAllLevelsRecord record{4, 0, channelVolume, channelBalance, masterVolume, masterBalance};
+    Send(m, kStreamLevels, &record);
 }
 
 void SampleMgr_Restore(SampleManager& m)

@@ -54,6 +54,16 @@ struct SampleLevelRecord {
     int32_t value;
 };
 
+// Operation 4: every channel's volume and balance and the master levels.
+struct SampleAllLevelsRecord {
+    int32_t operation;
+    int32_t channel;
+    int32_t channelVolume;
+    int32_t channelBalance;
+    int32_t masterVolume;
+    int32_t masterBalance;
+};
+
 struct SampleEntry {
     SampleDescription description;
     const uint8_t* key;      // the data it is registered under

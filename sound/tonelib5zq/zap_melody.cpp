@@ -1,20 +1,24 @@
-// Melody playback objects. The engine's MIDI device handler is not in place,
-// so an object plays its melody itself: the media kind's sequencer writes
-// through a channel state into the object's encoder ring, and the ring is
-// drained into the data port of one tone-generator sequencer on every
-// engine timer round, as the handler's pump would.
+// Melody playback objects. A loaded object has a play instance in the
+// engine: a player with a MIDI device handler under it. The media kind's
+// sequencer writes through a channel state to the handler, which is its
+// source: the handler asks it for events while its ring has room and feeds
+// the ring into its sequencer on every engine timer round.
 #include "sound/tonelib5zq/zap_melody.h"
 
 #include <cstring>
 
 #include "sound/tonelib5zq/emu.h"
 #include "sound/tonelib5zq/engine_3d.h"
+#include "sound/tonelib5zq/engine_messages.h"
 #include "sound/tonelib5zq/media_kinds.h"
 #include "sound/tonelib5zq/midi_encoding.h"
+#include "sound/tonelib5zq/midi_handler.h"
 #include "sound/tonelib5zq/midi_state.h"
 #include "sound/tonelib5zq/qto_format.h"
 #include "sound/tonelib5zq/qto_sequencer.h"
 #include "sound/tonelib5zq/smf_sequencer.h"
+#include "sound/tonelib5zq/stream_kinds.h"
+#include "sound/tonelib5zq/sync_kind.h"
 #include "sound/tonelib5zq/zap_pool.h"
 #include "sound/tonelib5zq/zap_register.h"
 
@@ -24,26 +28,26 @@ constexpr int32_t kResultNoRoom = 2;
 constexpr int32_t kResultUnknownKind = 4;
 constexpr int32_t kResultBadRecord = 3;
 constexpr int32_t kResultRefused = 6;
-constexpr uint8_t kRegisterPower = 1;
-constexpr uint8_t kPowerOn = 0x80;
-constexpr uint8_t kSeqRun = 0x10;
-constexpr uint8_t kSeqPause = 0x08;
-constexpr uint8_t kSeqGateNotes = 0x80;
-constexpr uint32_t kPumpBytes = 256;
+constexpr int32_t kSlotStart = 15;
+constexpr int32_t kSlotStop = 16;
+constexpr int32_t kSlotPause = 17;
+constexpr int32_t kSlotTimeScale = 20;
+constexpr int32_t kSlotKeyShift = 21;
+constexpr int32_t kSlotVolume = 22;
 
 // Preparation runs stages 0 to 3; the last reports the object ready.
 constexpr int32_t kStageReady = 3;
 constexpr int32_t kStageEnd = 4;
 
 // What the object's sequencer plays with: the media kind's parsed data, the
-// sequencer context, the channel state and the encoder ring it fills.
+// sequencer context and the channel state that sends to the handler.
 struct MelodyWork {
     MediaKindDescriptor kind;
     QtoMelody qto;
     QtoPlayContext qtoPlay;
     SmfPlayContext smfPlay;
     MidiState channels;
-    MidiEncoder encoder;
+    SampleManager samples;
 };
 
 }  // namespace
@@ -54,16 +58,18 @@ struct ZapMelody {
     MelodyWork* work;
     ZapDataDescriptor data;
     bool loaded;      // the play instance exists
+    ComponentInstance* player;
+    ComponentInstance* midi;
+    ComponentInstance* stream;  // none: the melody's samples only keep their time
+    ComponentInstance* syncPoints[4];
     bool started;
     bool stopping;
     bool playing;     // the playback loop is registered with the timer
     bool paused;
-    bool ended;       // the sequencer wrote its last event
     bool processor;   // a 3D processor was made for the slot mode
     int32_t stage;
     uint16_t repeatCount;  // 0: endless
     uint16_t repeats;
-    uint8_t sequencer;
     int32_t tempo;
     int32_t volume;
     int32_t keyShift;
@@ -89,8 +95,6 @@ void Raise(const ZapMelody* m, int32_t event, int32_t value = 0)
         objects.sink(event, m->slot, value);
 }
 
-uint32_t SeqBaseOf(const ZapMelody* m) { return 16u * (uint32_t(m->sequencer) + 1); }
-
 uint32_t ClockMs() { return EmuState().clock; }
 
 uint32_t PlayedMs(const ZapMelody* m)
@@ -111,14 +115,6 @@ void Unlink(ZapMelody* m)
         }
 }
 
-void SequencerWrite(const ZapMelody* m, uint8_t control) { zap_Write(SeqBaseOf(m) + 1, control); }
-
-void SilenceSequencer(const ZapMelody* m)
-{
-    SequencerWrite(m, 0);
-    zap_Write(SeqBaseOf(m) + 3, 1);  // empties its data port
-}
-
 bool IsQto(const ZapMelody* m) { return m->kindNumber == kMediaKindQto; }
 
 int32_t SequencerFill(ZapMelody* m)
@@ -132,15 +128,19 @@ bool SequencerEnded(const ZapMelody* m, int32_t status)
     return IsQto(m) ? status == kQtoEnded || status == kQtoEndedOnce : status == kSmfEnded || status == kSmfEndedOnce;
 }
 
+MidiEncoder& EncoderOf(const ZapMelody* m) { return MidiHandler_Data(m->midi)->encoder; }
+
 void SequencerRewind(ZapMelody* m)
 {
     MelodyWork& w = *m->work;
-    MidiEnc_Init(w.encoder);
-    MidiState_Init(w.channels, IsQto(m) ? kMidiTypeMelody : 2, &w.encoder);
+    MidiEnc_Init(EncoderOf(m));
+    MidiState_Init(w.channels, IsQto(m) ? kMidiTypeMelody : 2, m->midi);
     if (IsQto(m)) {
         w.qtoPlay = QtoPlayContext{};
         w.qtoPlay.channelState = &w.channels;
-        w.qtoPlay.output = &w.encoder.ring;
+        w.qtoPlay.output = &EncoderOf(m).ring;
+        SampleMgr_Init(w.samples, Msg_StreamSink, m->stream);
+        w.qtoPlay.samples = m->stream ? &w.samples : nullptr;
         Qto_Load(w.qtoPlay, w.qto);
         Qto_Prepare(w.qtoPlay, 0);
     } else {
@@ -148,10 +148,16 @@ void SequencerRewind(ZapMelody* m)
         w.smfPlay = SmfPlayContext{};
         (void)Smf_Load(w.smfPlay, m->data.data, m->data.length);
         w.smfPlay.channelState = &w.channels;
-        w.smfPlay.output = &w.encoder.ring;
+        w.smfPlay.output = &EncoderOf(m).ring;
         Smf_Prepare(w.smfPlay, 0);
     }
-    m->ended = false;
+}
+
+// The handler's source: true once the melody has written its last event.
+bool FillRound(void* user)
+{
+    auto* m = static_cast<ZapMelody*>(user);
+    return SequencerEnded(m, SequencerFill(m));
 }
 
 // Runs the sequencer silently up to `startMs`: the channel state follows
@@ -166,38 +172,13 @@ void SkipTo(ZapMelody* m, uint32_t startMs)
     const int32_t status = IsQto(m) ? Qto_PlayTo(w.qtoPlay) : Smf_PlayTo(w.smfPlay);
     w.channels.forwarding = true;
     w.channels.targetUs = 0;
-    if (SequencerEnded(m, status)) {
-        MidiEnc_Flush(w.encoder);
-        m->ended = true;
-    } else {
+    // Past the end nothing is restored: the handler finds the end at once.
+    if (!SequencerEnded(m, status))
         MidiState_Restore(w.channels);
-    }
     m->elapsedMs = startMs;
 }
 
-// Moves what the ring holds into the sequencer's data port while it has
-// room; the chip reads it at its own pace.
-void Pump(ZapMelody* m)
-{
-    MelodyWork& w = *m->work;
-    const uint32_t base = SeqBaseOf(m);
-    uint8_t bytes[kPumpBytes];
-    for (;;) {
-        if (!m->ended && MidiRing_State(w.encoder.ring) < 2) {
-            const int32_t status = SequencerFill(m);
-            if (SequencerEnded(m, status)) {
-                MidiEnc_Flush(w.encoder);
-                m->ended = true;
-            }
-        }
-        const uint32_t space = zap_Read(base + 4);
-        const uint32_t room = space ? space - 1 : 0;
-        const uint32_t moved = MidiRing_Take(w.encoder.ring, bytes, room < kPumpBytes ? room : kPumpBytes);
-        if (moved == 0)
-            return;
-        zap_WriteRun(base + 5, bytes, moved);
-    }
-}
+void ArmSync(ZapMelody* m, int32_t index);
 
 // End of the data: repeat while the count allows, else ask the slot to stop.
 void EndOfPass(ZapMelody* m)
@@ -208,6 +189,9 @@ void EndOfPass(ZapMelody* m)
         m->startClock = ClockMs();
         Raise(m, kMelodyRepeat);
         SequencerRewind(m);
+        for (int32_t i = 0; i < 4; ++i)
+            ArmSync(m, i);
+        Component_CallMethod(m->midi, kSlotStart, nullptr);
         return;
     }
     m->elapsedMs = PlayedMs(m);
@@ -219,10 +203,12 @@ void EndOfPass(ZapMelody* m)
 
 void PlaybackRound(ZapMelody* m)
 {
-    if (!m->playing || m->paused || m->stopping)
+    if (!m->playing || m->paused || m->stopping || !m->midi)
         return;
-    Pump(m);
-    if (m->ended && MidiRing_State(m->work->encoder.ring) == 0 && zap_SeqIdle(m->sequencer))
+    MidiHandler_Service(m->midi);
+    StreamPlayer_Service(m->stream);
+    const MidiHandlerData* h = MidiHandler_Data(m->midi);
+    if (h->dataEnded && !h->playing)
         EndOfPass(m);
 }
 
@@ -232,13 +218,75 @@ void StopCommon(ZapMelody* m, void (*completion)(ZapMelody*))
     Raise(m, kMelody3DRead);
     if (m->loaded) {
         Raise(m, kMelodyPosition, int32_t(PlayedMs(m)));
-        SilenceSequencer(m);
+        Component_CallMethod(m->midi, kSlotStop, nullptr);
+        Component_CallMethod(m->stream, kSlotStop, nullptr);
     }
     completion(m);
 }
 
+// A sync source's point has been played: the slot hears event 11 with the
+// source's index.
+void SyncReached(void* target, intptr_t index)
+{
+    for (ZapMelody* m = objects.live; m; m = m->nextLive)
+        if (index >= 0 && index < 4 && m->syncPoints[index] == target) {
+            Raise(m, kMelodySync, int32_t(index));
+            return;
+        }
+}
+
+// An enabled source arms its point on the note of its channel and key.
+void ArmSync(ZapMelody* m, int32_t index)
+{
+    ComponentInstance* point = m->syncPoints[index];
+    if (!point)
+        return;
+    const ZapSyncSource& source = m->sync[index];
+    Msg_SyncArm(point, false);
+    if (!source.enable)
+        return;
+    Msg_SyncCondition(point, {{source.channel, source.value}, 0, 1, 0});
+    Msg_SyncArm(point, true);
+}
+
+// The player closes its handler, and the handler its sync points, with it.
+void ClosePlayInstance(ZapMelody* m)
+{
+    if (m->player)
+        Component_Close(m->player);
+    m->player = nullptr;
+    m->midi = nullptr;
+    m->stream = nullptr;
+    for (ComponentInstance*& point : m->syncPoints)
+        point = nullptr;
+}
+
+bool OpenPlayInstance(ZapMelody* m)
+{
+    ClosePlayInstance(m);
+    int32_t type = IsQto(m) ? kMidiHandlerMelody : kMidiHandlerSmf;
+    if (!Component_Open(nullptr, 2, nullptr, &m->player))
+        return false;
+    if (!Component_Open(m->player, 3, &type, &m->midi)) {
+        ClosePlayInstance(m);
+        return false;
+    }
+    MidiHandler_SetSource(m->midi, {FillRound, m});
+    if (!Component_Open(m->player, 4, nullptr, &m->stream))
+        m->stream = nullptr;
+    for (int32_t i = 0; i < 4; ++i) {
+        if (!Component_Open(m->midi, 13, nullptr, &m->syncPoints[i])) {
+            m->syncPoints[i] = nullptr;
+            continue;
+        }
+        Msg_SyncCallbacks(m->syncPoints[i], {m->syncPoints[i], SyncReached, i, nullptr, nullptr, 0});
+    }
+    return true;
+}
+
 void ReleasePlay(ZapMelody* m)
 {
+    ClosePlayInstance(m);
     m->loaded = false;
     m->playing = false;
     m->started = false;
@@ -313,7 +361,6 @@ int32_t ZapMelody_Create(int32_t slot, const ZapDataDescriptor* data, int32_t ki
     m->work->kind = descriptor;
     m->slot = slot;
     m->kindNumber = kind;
-    m->sequencer = uint8_t((slot - 1) & 3);
     m->tempo = 100;
     m->volume = 100;
     m->notifiers[0] = m->notifiers[1] = true;
@@ -355,7 +402,7 @@ int32_t ZapMelody_Load(ZapMelody* m, const ZapDataDescriptor* data)
         loaded = Smf_Load(w.smfPlay, data->data, data->length) == 1;
     }
     m->data = *data;
-    if (!loaded)
+    if (!loaded || !OpenPlayInstance(m))
         return 0;
     m->loaded = true;
     m->stopping = false;
@@ -409,20 +456,22 @@ void ZapMelody_Play(ZapMelody* m)
 {
     if (!m || m->stopping || !m->loaded)
         return;
-    if (!m->started) {
-        zap_Write(kRegisterPower, kPowerOn);
-        SilenceSequencer(m);
-        zap_SeqRate(m->sequencer, m->tempo);
-        const uint8_t volume[2] = {uint8_t(m->sequencer << 4 | 1), uint8_t(m->volume * 127 / 100)};
-        zap_ImmediateWrite(volume, 2);
-        const uint8_t shift[2] = {uint8_t(m->sequencer << 4), uint8_t(int8_t(m->keyShift))};
-        zap_ImmediateWrite(shift, 2);
-        m->started = true;
-        m->startClock = ClockMs();
-    }
     m->playing = true;
-    Pump(m);
-    SequencerWrite(m, uint8_t(kSeqRun | (IsQto(m) ? kSeqGateNotes : 0)));
+    if (m->started) {
+        MidiHandler_Service(m->midi);
+        return;
+    }
+    uint16_t scale = uint16_t(m->tempo);
+    int8_t shift = int8_t(m->keyShift);
+    int32_t volume = m->volume;
+    Component_CallMethod(m->midi, kSlotTimeScale, &scale);
+    Component_CallMethod(m->midi, kSlotKeyShift, &shift);
+    Component_CallMethod(m->midi, kSlotVolume, &volume);
+    m->started = true;
+    m->startClock = ClockMs();
+    for (int32_t i = 0; i < 4; ++i)
+        ArmSync(m, i);
+    Component_CallMethod(m->midi, kSlotStart, nullptr);
 }
 
 void ZapMelody_Pause(ZapMelody* m, bool on)
@@ -432,12 +481,12 @@ void ZapMelody_Pause(ZapMelody* m, bool on)
     if (on) {
         m->elapsedMs = PlayedMs(m);
         m->paused = true;
-        SequencerWrite(m, uint8_t(kSeqPause | (IsQto(m) ? kSeqGateNotes : 0)));
     } else {
         m->paused = false;
         m->startClock = ClockMs();
-        SequencerWrite(m, uint8_t(kSeqRun | (IsQto(m) ? kSeqGateNotes : 0)));
     }
+    int32_t pause = on ? 1 : 0;
+    Component_CallMethod(m->midi, kSlotPause, &pause);
 }
 
 void ZapMelody_KeyShift(ZapMelody* m, int32_t shift)
@@ -445,8 +494,8 @@ void ZapMelody_KeyShift(ZapMelody* m, int32_t shift)
     if (!m || !m->loaded)
         return;
     m->keyShift = shift;
-    const uint8_t command[2] = {uint8_t(m->sequencer << 4), uint8_t(int8_t(shift))};
-    zap_ImmediateWrite(command, 2);
+    int8_t value = int8_t(shift);
+    Component_CallMethod(m->midi, kSlotKeyShift, &value);
 }
 
 void ZapMelody_Tempo(ZapMelody* m, int32_t tempo)
@@ -456,7 +505,8 @@ void ZapMelody_Tempo(ZapMelody* m, int32_t tempo)
     m->elapsedMs = PlayedMs(m);
     m->startClock = ClockMs();
     m->tempo = tempo;
-    zap_SeqRate(m->sequencer, tempo);
+    uint16_t scale = uint16_t(tempo);
+    Component_CallMethod(m->midi, kSlotTimeScale, &scale);
 }
 
 void ZapMelody_Volume(ZapMelody* m, int32_t volume)
@@ -464,8 +514,8 @@ void ZapMelody_Volume(ZapMelody* m, int32_t volume)
     if (!m || !m->loaded)
         return;
     m->volume = volume;
-    const uint8_t command[2] = {uint8_t(m->sequencer << 4 | 1), uint8_t(volume * 127 / 100)};
-    zap_ImmediateWrite(command, 2);
+    int32_t value = volume;
+    Component_CallMethod(m->midi, kSlotVolume, &value);
     Raise(m, kMelodyVolumeApplied);
 }
 
@@ -473,8 +523,10 @@ uint32_t ZapMelody_Position(const ZapMelody* m) { return m && m->loaded ? Played
 
 void ZapMelody_SyncSource(ZapMelody* m, int32_t index, const ZapSyncSource& entry)
 {
-    if (m && index >= 0 && index < 4)
+    if (m && index >= 0 && index < 4) {
         m->sync[index] = entry;
+        ArmSync(m, index);
+    }
 }
 
 void ZapMelody_NotifierSwitch(ZapMelody* m, int32_t index, bool on)

@@ -10,17 +10,15 @@
 #include <unistd.h>
 #include <vector>
 
-#include "sound/modules/tests/peak_frequency.h"
 #include "sound/tonelib5zq/qto_format.h"
 #include "sound/tonelib5zq/qto_sequencer.h"
 #include "sound/tonelib5zq/smf_sequencer.h"
+#include "sound/tonelib5zq/tests/melody_expect.h"
 #include "sound/tonelib5zq/tests/melody_render.h"
 #include "sound/tonelib5zq/tests/midi_stream.h"
 #include "sound/tonelib5zq/zap_driver.h"
 
 namespace {
-
-constexpr double kRate = 32000.0;
 
 class EmuRenderTest : public ::testing::Test {
 protected:
@@ -30,56 +28,6 @@ protected:
         ASSERT_TRUE(zap_EmuOutputReady()) << "the synthesizer and sound-output modules were not bound";
     }
     void TearDown() override { zap_EmuQuit(); }
-};
-
-double PeakFrequency(const std::vector<int16_t>& pcm, size_t from, size_t count)
-{
-    return sound_test::PeakFrequency(pcm, from, count, kRate);
-}
-
-// The first sample after `from` whose level rises above a tenth of the
-// stretch's peak.
-double OnsetMs(const std::vector<int16_t>& pcm, size_t from, size_t to)
-{
-    int peak = 0;
-    for (size_t i = from; i < to; ++i)
-        peak = std::max(peak, std::abs(int(pcm[i])));
-    for (size_t i = from; i < to; ++i)
-        if (std::abs(int(pcm[i])) * 10 > peak)
-            return double(i) * 1000.0 / kRate;
-    return -1;
-}
-
-double KeyFrequency(int key) { return 440.0 * std::pow(2.0, (key - 69) / 12.0); }
-
-// Each note sounds at its time and pitch, and the output is silent from
-// `silentFromMs` on.
-void ExpectNotes(const std::vector<int16_t>& pcm, const std::vector<MelodyNote>& melody, int32_t silentFromMs)
-{
-    for (size_t i = 0; i < melody.size(); ++i) {
-        const MelodyNote& note = melody[i];
-        SCOPED_TRACE(::testing::Message() << "note " << i << " key " << note.key);
-        // The previous note has been released for at least 30 ms by then.
-        const size_t searchFrom = size_t((note.onsetMs - 25) * kRate / 1000);
-        const size_t searchTo = size_t((note.onsetMs + note.lengthMs) * kRate / 1000);
-        const double onset = OnsetMs(pcm, searchFrom, searchTo);
-        EXPECT_NEAR(onset, note.onsetMs, 10.0);
-        const size_t steady = size_t((note.onsetMs + 20) * kRate / 1000);
-        const double frequency = PeakFrequency(pcm, steady, size_t((note.lengthMs - 40) * kRate / 1000));
-        EXPECT_LT(std::fabs(12.0 * std::log2(frequency / KeyFrequency(note.key))), 0.5)
-            << "peak at " << frequency << " Hz";
-    }
-    int tail = 0;
-    for (size_t i = size_t(silentFromMs * kRate / 1000); i < pcm.size(); ++i)
-        tail = std::max(tail, std::abs(int(pcm[i])));
-    EXPECT_EQ(tail, 0);
-}
-
-// A rising and falling line with uneven onsets, so that neither a fixed
-// period nor a wrong tick length could pass.
-const std::vector<MelodyNote> kLine = {
-    {0, 60, 50, 250}, {0, 64, 380, 200}, {0, 67, 650, 300}, {0, 72, 1030, 230},
-    {0, 57, 1350, 260}, {0, 69, 1700, 220}, {0, 48, 2000, 300},
 };
 
 TEST_F(EmuRenderTest, MelodySoundsEachNoteAtItsPitchAndTime)
@@ -150,22 +98,7 @@ TEST_F(EmuRenderTest, AMelodyFileOfOurOwnSoundsItsNotes)
 
 TEST_F(EmuRenderTest, StandardMidiFilesOfBothFormatsSoundTheirNotes)
 {
-    // Format 0 at 25 frames of 40 ticks (500 ticks a quarter note at 120
-    // beats a minute: a millisecond a tick); format 1 with a tempo track
-    // (600000 us a quarter note over 600 ticks) and the line split over two
-    // tracks and channels, with a program change on the second.
-    const std::vector<uint8_t> tempo = {0, 0xFF, 0x51, 3, 0x09, 0x27, 0xC0, 0, 0xFF, 0x2F, 0};
-    std::vector<MelodyNote> low, high;
-    for (const MelodyNote& n : kLine)
-        (n.key < 64 ? low : high).push_back(n.key < 64 ? n : MelodyNote{1, n.key, n.onsetMs, n.lengthMs});
-    struct Row {
-        const char* name;
-        std::vector<uint8_t> file;
-    } rows[] = {
-        {"format 0", SmfFile(0, 0xE728, {SmfTrackOf(kLine)})},
-        {"format 1", SmfFile(1, 600, {tempo, SmfTrackOf(low), SmfTrackOf(high, {0, 0xC1, 0})})},
-    };
-    for (const Row& row : rows) {
+    for (const SmfLineFile& row : SmfLineFiles()) {
         SCOPED_TRACE(row.name);
         ASSERT_EQ(Smf_Validate(row.file.data(), uint32_t(row.file.size())), 1);
         const std::vector<uint8_t> stream = SmfStream(row.file);

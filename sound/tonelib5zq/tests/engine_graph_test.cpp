@@ -6,7 +6,12 @@
 #include <vector>
 
 #include "sound/tonelib5zq/engine.h"
+#include "sound/tonelib5zq/engine_3d.h"
 #include "sound/tonelib5zq/engine_graph.h"
+#include "sound/tonelib5zq/engine_services.h"
+#include "sound/tonelib5zq/midi_handler.h"
+#include "sound/tonelib5zq/output_mixer.h"
+#include "sound/tonelib5zq/zap_driver.h"
 
 namespace {
 
@@ -144,6 +149,84 @@ TEST(GraphKindTest, TheEnginesGraphIsOpenWithItsRoot)
     EXPECT_EQ(graph->players, 2);
     ASSERT_NE(graph->root, nullptr);
     EXPECT_EQ(graph->root->id, kGraphRootId);
+    Engine_Stop();
+}
+
+TEST(GraphKindTest, NodesDriveTheirInstancesAndRoutesReachTheRoutingService)
+{
+    zap_DriverSelect(kZapDriverTable, 0, 900, true);
+    EngineConfig_Reset();
+    Engine_Configuration().timeSource = 1;
+    ASSERT_EQ(Engine_Start(2, 0), 1);
+    auto& graph = *static_cast<SoundGraph*>(Component_DataOfKind(17));
+    ComponentInstance* player = nullptr;
+    ComponentInstance* midi = nullptr;
+    ComponentInstance* stream = nullptr;
+    ASSERT_EQ(Component_Open(nullptr, 2, nullptr, &player), 1);
+    int32_t type = kMidiHandlerSmf;
+    ASSERT_EQ(Component_Open(player, 3, &type, &midi), 1);
+    ASSERT_EQ(Component_Open(player, 4, nullptr, &stream), 1);
+
+    GraphNode* source = Graph_CreateNode(graph, 2, Graph_NewId(graph));
+    GraphNode* space = Graph_CreateNode(graph, 5, Graph_NewId(graph));
+    GraphNode* stage = Graph_CreateNode(graph, 7, Graph_NewId(graph));
+    ASSERT_TRUE(source && space && stage);
+    const GraphNodeMessage bind{2, player};
+    ASSERT_EQ(Graph_NodeMessage(source, &bind), 1);
+    EXPECT_EQ(source->instance, player);
+    EXPECT_EQ(source->parts[0], midi);
+    EXPECT_EQ(source->parts[1], stream);
+    EXPECT_EQ(source->parts[2], nullptr) << "no player service";
+
+    // player -> 3D -> root, player -> root, output stage -> root.
+    Graph_Link(graph, source, space, 0x0000FFFF);
+    Graph_Link(graph, space, graph.root, 0xFFFFFFFF);
+    Graph_Link(graph, source, graph.root, 0x00010003);
+    Graph_Link(graph, stage, graph.root, 0xFFFFFFFF);
+    ASSERT_EQ(Graph_ValidateRouting(graph), kGraphValid);
+    EXPECT_EQ(Graph_SetParameter(*space, 1, 80), 1);
+    EXPECT_EQ(Graph_SetParameter(*space, 2, 80), 0);
+    EXPECT_EQ(Graph_SetParameter(*source, 1, 80), 0);
+    Graph_Activate(graph, graph.root);
+    ASSERT_NE(space->instance, nullptr) << "the 3D node opened its instance";
+    EXPECT_EQ(space->instance->kind, 8);
+    EXPECT_EQ(space->instance->parent, player) << "under the player that feeds it";
+    EXPECT_EQ(Send_3DOperation(space->instance, k3DQueryGain, nullptr), 80) << "its parameter was sent";
+    ASSERT_NE(stage->instance, nullptr);
+    EXPECT_EQ(stage->instance->kind, 7);
+
+    // A record per routed channel of a player link, one for each other link.
+    EXPECT_EQ(Graph_ReportRouting(graph), 16 + 1 + 3 + 1);
+    const MixerState* mixer = Mixer_Routing();
+    ASSERT_NE(mixer, nullptr);
+    const uint8_t p = uint8_t(player->handle);
+    EXPECT_EQ(mixer->channels[p][0].type, 8) << "channel 0 goes to the root";
+    EXPECT_EQ(mixer->channels[p][2].type, 5) << "channel 2 goes through the 3D node";
+    EXPECT_EQ(mixer->channels[p][16].type, 8) << "a stream channel of the player";
+    EXPECT_EQ(mixer->channels[p][2].level, 127);
+    EXPECT_TRUE(mixer->active[p]);
+    // Only players' records are kept, for players' channels.
+    ComponentInstance* service = Component_FindOpen(19, 0);
+    const struct {
+        GraphRouteRecord record;
+        int32_t kept;
+    } rows[] = {{{4, p, 8, 0, 5}, 1}, {{5, p, 8, 0, 5}, 0}, {{1, p, 8, 0, 5}, 0}, {{2, p, 8, 0, 20}, 0},
+                {{2, 4, 8, 0, 5}, 0}};
+    for (const auto& row : rows) {
+        GraphRouteRecord record = row.record;
+        EXPECT_EQ(Component_SendMessage(service, 5120, &record), row.kept)
+            << int(record.sourceCode) << "/" << int(record.sourceHandle) << "/" << int(record.channel);
+    }
+    EXPECT_EQ(Graph_TypeCode(*source, 3), 2);
+    EXPECT_EQ(Graph_TypeCode(*source, 16), 4) << "a player with a stream part";
+    Graph_RemoveRouting(*source);
+    EXPECT_FALSE(mixer->active[p]);
+    EXPECT_EQ(mixer->channels[p][0].type, 0);
+
+    ComponentInstance* threeD = space->instance;
+    Graph_Deactivate(graph, graph.root);
+    EXPECT_EQ(space->instance, nullptr);
+    EXPECT_EQ(threeD->state, kComponentFree) << "deactivation closed it";
     Engine_Stop();
 }
 

@@ -29,6 +29,8 @@ int32_t Keep(void*, int32_t index, void* payload)
 constexpr KindDescriptor kMidi = {.kind = 3, .handler = Keep, .dataSize = 8, .eventMap = "\x0B\x00  "};
 constexpr KindDescriptor kStream = {.kind = 4, .handler = Keep, .dataSize = 8, .eventMap = "\x0B\x00  "};
 constexpr KindDescriptor kDls = {.kind = 6, .handler = Keep, .dataSize = 8, .eventMap = "\x0B\x00  "};
+constexpr KindDescriptor kPcm = {.kind = 5, .handler = Keep, .dataSize = 8, .eventMap = "\x0B\x00  "};
+constexpr KindDescriptor kSync = {.kind = 13, .handler = Keep, .dataSize = 8, .eventMap = "\x0B\x00  "};
 
 template <typename T>
 T As(const Seen& s)
@@ -43,6 +45,8 @@ TEST(EngineMessagesTest, SendersPackTheReceiversPayloads)
     Engine_OverrideDescriptor(3, &kMidi);
     Engine_OverrideDescriptor(4, &kStream);
     Engine_OverrideDescriptor(6, &kDls);
+    Engine_OverrideDescriptor(5, &kPcm);
+    Engine_OverrideDescriptor(13, &kSync);
     zap_DriverSelect(kZapDriverTable, 0, 900, true);
     EngineConfig_Reset();
     ASSERT_EQ(Engine_Start(1, 0), 1);
@@ -54,6 +58,10 @@ TEST(EngineMessagesTest, SendersPackTheReceiversPayloads)
     ASSERT_EQ(Component_Open(player, 3, nullptr, &midi), 1);
     ASSERT_EQ(Component_Open(player, 4, nullptr, &stream), 1);
     ASSERT_EQ(Component_Open(midi, 6, nullptr, &dls), 1);
+    ComponentInstance* pcm = nullptr;
+    ComponentInstance* sync = nullptr;
+    ASSERT_EQ(Component_Open(stream, 5, nullptr, &pcm), 1);
+    ASSERT_EQ(Component_Open(midi, 13, nullptr, &sync), 1);
 
     copyBytes = sizeof(MidiEventRecord);
     EXPECT_EQ(Msg_NoteOnGate(midi, 0x13, 480, 0x1234, 60, 100), 1) << "message 1024";
@@ -124,9 +132,47 @@ TEST(EngineMessagesTest, SendersPackTheReceiversPayloads)
         indexes.push_back(s.index);
     EXPECT_EQ(indexes, (std::vector<int32_t>{6, 7, 5, 4, 0, 0})) << "4096 and 3840 reach index 0";
     EXPECT_EQ(As<int32_t>(seen[3]), 4) << "the all-levels operation";
+
+    // The stream handler's, the DLS handler's and the synchronisation
+    // point's: each index in its kind's own table.
+    seen.clear();
+    copyBytes = 0;
+    const SampleStartRecord start{};
+    Msg_PcmSetSample(pcm, &start);
+    Msg_PcmContinue(pcm, nullptr);
+    Msg_PcmSetChannel(pcm, 3);
+    Msg_PcmChannel(pcm);
+    Msg_DlsRefresh(dls);
+    Msg_DlsClearMarks(dls);
+    Msg_DlsDefineWave(dls, {});
+    Msg_DlsWavePiece(dls, {});
+    Msg_DlsEditChannel(dls, 2);
+    Msg_DlsCommitChannel(dls, 2, true);
+    Msg_DlsResetEdit(dls);
+    Msg_DlsApplyProgram(dls);
+    Msg_DlsSetProgram(dls, {1, 2, 3, 4});
+    Msg_DlsReplaceNote(dls, 1, 2, 3);
+    Msg_DlsProhibitKey(dls, 1, 2);
+    Msg_DlsForward(dls);
+    Msg_SyncCallbacks(sync, {});
+    Msg_SyncCondition(sync, {{1, 60}, 0, 1, 0});
+    Msg_SyncArm(sync, true);
+    indexes.clear();
+    for (const Seen& s : seen)
+        indexes.push_back(s.index);
+    EXPECT_EQ(indexes, (std::vector<int32_t>{0, 1, 3, 4, 0, 2, 3, 4, 7, 8, 9, 10, 11, 36, 37, 38, 0, 1, 2}));
+    seen.clear();
+    copyBytes = sizeof(DlsCommit);
+    Msg_DlsCommitChannel(dls, 9, true);
+    EXPECT_EQ(As<DlsCommit>(seen[0]).channel, 9);
+    EXPECT_EQ(As<DlsCommit>(seen[0]).send, 1u);
+    copyBytes = sizeof(SyncCondition);
+    Msg_SyncCondition(sync, {{2, 61}, 7, 2, 1});
+    EXPECT_EQ(As<SyncCondition>(seen[1]).bytes[1], 61);
+    EXPECT_EQ(As<SyncCondition>(seen[1]).form, 2);
     EXPECT_EQ(Msg_NoteOn(nullptr, 0, 0, 60, 1), 0);
     Engine_Stop();
-    for (int32_t kind : {3, 4, 6})
+    for (int32_t kind : {3, 4, 5, 6, 13})
         Engine_OverrideDescriptor(kind, nullptr);
 }
 

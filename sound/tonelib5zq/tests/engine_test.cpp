@@ -286,8 +286,9 @@ TEST_F(EngineTest, VoiceSetsGoBackWhenTheirOwnerClosesAnd3DSlotsComeFromTheEnd)
     ASSERT_EQ(Component_Open(nullptr, 2, nullptr, &player), 1);
     ComponentInstance* first = nullptr;
     ComponentInstance* second = nullptr;
-    ASSERT_EQ(Component_Open(player, 3, nullptr, &first), 1);
-    ASSERT_EQ(Component_Open(player, 3, nullptr, &second), 1);
+    // Owners of a kind that takes no block of its own.
+    ASSERT_EQ(Component_Open(player, 13, nullptr, &first), 1);
+    ASSERT_EQ(Component_Open(player, 13, nullptr, &second), 1);
     // Four handlers: blocks of 16, 8, 8, 8; ten channels need the 16.
     VoiceSetRequest wide{10, first, -1, 0};
     ASSERT_EQ(Send_TakeVoiceSet(wide), 1);

@@ -15,6 +15,7 @@
 #include "sound/tonelib5zq/tests/melody_render.h"
 #include "sound/tonelib5zq/tests/midi_stream.h"
 #include "sound/tonelib5zq/zap_driver.h"
+#include "sound/tonelib5zq/engine.h"
 #include "sound/tonelib5zq/zap_melody.h"
 #include "sound/tonelib5zq/zap_slots.h"
 
@@ -217,6 +218,23 @@ TEST_F(ZapSlotsTest, ReleaseWithDataUnloadsThenFreesAndClearReturnsToIdle)
     EXPECT_EQ(zap_MelodyCounters().inUse, 0);
 }
 
+TEST_F(ZapSlotsTest, AMelodyGivesItsPlayInstanceBackWhenCleared)
+{
+    // The engine has four MIDI handlers: a fifth melody plays only if the
+    // earlier ones gave theirs back.
+    const uint8_t slot = Allocate();
+    for (int round = 0; round < 6; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_EQ(zap_SetData(slot, &data, 0), 0);
+        ASSERT_EQ(zap_Play(slot), 0);
+        EXPECT_EQ(State(slot), kSlotPlaying);
+        EXPECT_NE(Component_FindOpen(3, 0), nullptr);
+        ASSERT_EQ(zap_Clear(slot), 0);
+    }
+    for (int32_t i = 0; i < Component_InstanceCount(3); ++i)
+        EXPECT_EQ(Component_FindOpen(3, i), nullptr);
+}
+
 TEST_F(ZapSlotsTest, TenthMelodyObjectIsRefused)
 {
     zap_CommandFinalise();
@@ -319,6 +337,34 @@ TEST_F(ZapPlaybackTest, MelodyPlaysItsNotesAndEndsPrepared)
         EXPECT_LT(std::fabs(12.0 * std::log2(frequency / (440.0 * std::pow(2.0, (note.key - 69) / 12.0)))), 0.5)
             << "key " << note.key << " peaks at " << frequency << " Hz";
     }
+}
+
+TEST_F(ZapPlaybackTest, AnEnabledSyncSourceIsNoticedWhenItsNotePlays)
+{
+    const uint8_t slot = Allocate();
+    ASSERT_EQ(zap_SetData(slot, &data, 0), 0);
+    // Source 2: channel 0, key 76, the second note at 220 ms; source 1 is
+    // disabled.
+    const uint8_t second[4] = {1, 2, 0, 76};
+    const uint8_t off[4] = {0, 1, 0, 69};
+    ASSERT_EQ(zap_SyncSource(slot, second), 0);
+    ASSERT_EQ(zap_SyncSource(slot, off), 0);
+    ASSERT_EQ(zap_Play(slot), 0);
+    static int32_t buffers[kEmuBuffers][kEmuBufferSamples];
+    int32_t* pointers[kEmuBuffers];
+    for (int b = 0; b < kEmuBuffers; ++b)
+        pointers[b] = buffers[b];
+    int32_t noticedAtMs = -1;
+    for (int32_t block = 0; block < 150 && noticedAtMs < 0; ++block) {
+        if (block % 2 == 0)
+            zap_CommandTimerTick();
+        zap_CommandInterruptService();
+        if (Noticed("1/80/2"))
+            noticedAtMs = block * 4;
+        Emu_RenderBlock(pointers, kEmuBlockFrames);
+    }
+    EXPECT_NEAR(noticedAtMs, 220, 12);
+    EXPECT_FALSE(Noticed("1/80/1")) << "a disabled source";
 }
 
 TEST_F(ZapPlaybackTest, RepeatCountTwoPlaysTheDataTwice)

@@ -1,0 +1,66 @@
+// Melody engine: the stream player (kind 4), which keeps a player's sample
+// requests and their levels, and the stream handler (kind 5), which plays
+// one sample through a stream channel of the tone generator.
+#pragma once
+
+#include <cstdint>
+
+#include "sound/tonelib5zq/engine.h"
+#include "sound/tonelib5zq/sample_manager.h"
+
+inline constexpr int32_t kStreamRequests = 80;
+
+struct StreamRequest {
+    SampleStartRecord record;
+    int32_t continuation;  // the request that follows, -1 none
+    ComponentInstance* handler;
+    bool chainExpected;
+    bool inUse;
+};
+
+struct StreamPlayerData {
+    ComponentInstance* own;
+    ComponentInstance* children;
+    StreamRequest requests[kStreamRequests];
+    uint8_t channelVolume[16];
+    uint8_t channelBalance[16];
+    uint8_t masterVolume;
+    uint8_t masterBalance;
+    int32_t percent;
+};
+
+// Message 1538.
+struct StreamLevels {
+    int32_t volume;
+    int32_t master;
+    int32_t balance;
+    int32_t third;
+};
+
+struct StreamHandlerData {
+    ComponentInstance* own;
+    const uint8_t* identity;
+    const uint8_t* left;
+    const uint8_t* right;
+    uint32_t length;  // bytes of each half
+    uint32_t sent;
+    int32_t durationMs;  // -1: until the data is used up
+    uint32_t startTime;  // tenths of milliseconds
+    bool stereo;
+    int32_t channel;
+    uint8_t bits;
+    uint8_t rateKhz;
+    StreamLevels levels;
+    bool muted;
+    uint8_t options;
+    bool continuation;
+    bool ended;
+    bool playing;
+    int32_t slot;  // the emulation's stream channel
+};
+
+const KindDescriptor* StreamPlayer_Descriptor();
+const KindDescriptor* StreamHandler_Descriptor();
+StreamPlayerData* StreamPlayer_Data(ComponentInstance* player);
+// Feeds every sounding sample of the player and ends those played out.
+void StreamPlayer_Service(ComponentInstance* player);

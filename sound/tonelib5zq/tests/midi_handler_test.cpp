@@ -1,0 +1,351 @@
+// The MIDI device handler: records encoded into its ring through the
+// children's filters, its sequencer slot, and standard MIDI files played
+// through it into the emulated tone generator until the player hears that
+// the sequence has stopped.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "sound/tonelib5zq/emu.h"
+#include "sound/tonelib5zq/engine_messages.h"
+#include "sound/tonelib5zq/engine_services.h"
+#include "sound/tonelib5zq/midi_handler.h"
+#include "sound/tonelib5zq/midi_state.h"
+#include "sound/tonelib5zq/smf_sequencer.h"
+#include "sound/tonelib5zq/tests/engine_fixture.h"
+#include "sound/tonelib5zq/tests/melody_expect.h"
+#include "sound/tonelib5zq/tests/midi_stream.h"
+#include "sound/tonelib5zq/zap_driver.h"
+#include "sound/tonelib5zq/zap_register.h"
+
+namespace {
+
+std::vector<intptr_t> heard;
+void Heard(void*, intptr_t user) { heard.push_back(user); }
+
+class MidiHandlerTest : public EmulatedEngineTest {
+protected:
+    void SetUp() override
+    {
+        EmulatedEngineTest::SetUp();
+        heard.clear();
+    }
+    ComponentInstance* OpenHandler(int32_t type)
+    {
+        ComponentInstance* handler = nullptr;
+        EXPECT_EQ(Component_Open(player, 3, &type, &handler), 1);
+        return handler;
+    }
+    std::vector<uint8_t> Ring(ComponentInstance* handler)
+    {
+        MidiRing& ring = MidiHandler_Data(handler)->encoder.ring;
+        std::vector<uint8_t> bytes(kMidiRingSize);
+        bytes.resize(MidiRing_Take(ring, bytes.data(), uint32_t(bytes.size())));
+        return bytes;
+    }
+};
+
+int32_t DropMiddleC(void*, MidiEventRecord& record)
+{
+    return record.type == kMidiNoteOn && (record.data >> 8 & 0xFF) == 60 ? 0 : 1;
+}
+
+TEST_F(MidiHandlerTest, RecordsPassTheFiltersIntoTheRingAndTheTableAnswers)
+{
+    ComponentInstance* handler = OpenHandler(kMidiHandlerSmf);
+    ASSERT_NE(handler, nullptr);
+    EXPECT_EQ(handler->parent, player);
+    EXPECT_EQ(Component_SendMessage(handler, 1031, nullptr), MidiHandler_Data(handler)->sequencer);
+    ASSERT_TRUE(MidiHandler_AddFilter(handler, DropMiddleC, nullptr));
+
+    // The filtered note keeps its time: the next event follows it at once.
+    Msg_NoteOn(handler, 0, 5, 60, 100);
+    Msg_NoteOn(handler, 0, 7, 62, 90);
+    uint8_t value = 9;
+    Component_SendMessage(handler, 1026, &value);
+    EXPECT_EQ(Ring(handler), (std::vector<uint8_t>{12, 0x90, 62, 90, 0, 0xC1, 9}));
+
+    // 1029 sets a channel's enable word: its notes become no-operations.
+    Msg_MidiBankFlag(handler, 3, 0);
+    Msg_NoteOn(handler, 3, 0, 64, 100);
+    EXPECT_EQ(Ring(handler), (std::vector<uint8_t>{0, 0xD0}));
+
+    EXPECT_EQ(Msg_MidiBankFlag(handler, 19, 1), 1);
+    EXPECT_EQ(Msg_MidiBankFlag(handler, 20, 1), 0) << "the handler has 20 channels";
+
+    // The state query answers busy while the ring is past its threshold,
+    // and the player's busy check marks the handler so.
+    EXPECT_EQ(Component_SendMessage(handler, 1028, nullptr), 0);
+    EXPECT_EQ(Send_PlayerOperation(player, 16, nullptr, nullptr), 0);
+    for (int i = 0; i < 200; ++i)
+        Msg_NoteOn(handler, 0, 1, 62, 90);
+    EXPECT_EQ(Component_SendMessage(handler, 1028, nullptr), 1);
+    EXPECT_EQ(Send_PlayerOperation(player, 16, nullptr, nullptr), 1);
+    EXPECT_EQ(Component_SendMessage(handler, 1032, nullptr), 0) << "past the table";
+}
+
+TEST_F(MidiHandlerTest, AHandlerNeedsASequencerSlotAndGivesItBackWhenClosed)
+{
+    ComponentInstance* owners[4] = {};
+    for (ComponentInstance*& owner : owners) {
+        ASSERT_EQ(Component_Open(player, 13, nullptr, &owner), 1);
+        VoiceSetRequest request{1, owner, -1, 0};
+        ASSERT_EQ(Send_TakeVoiceSet(request), 1);
+    }
+    ComponentInstance* handler = nullptr;
+    int32_t type = kMidiHandlerSmf;
+    EXPECT_EQ(Component_Open(player, 3, &type, &handler), 0) << "every sequencer is taken";
+    Component_Close(owners[2]);
+    handler = OpenHandler(kMidiHandlerSmf);
+    ASSERT_NE(handler, nullptr);
+
+    // Its children are closed with it, and its slot is free for the next.
+    ComponentInstance* sync = nullptr;
+    ASSERT_EQ(Component_Open(handler, 13, nullptr, &sync), 1);
+    EXPECT_EQ(sync->parent, handler);
+    const int32_t sequencer = MidiHandler_Data(handler)->sequencer;
+    EXPECT_EQ(Component_Close(handler), 1);
+    EXPECT_EQ(sync->state, kComponentFree);
+    ComponentInstance* next = OpenHandler(kMidiHandlerSmf);
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(MidiHandler_Data(next)->sequencer, sequencer);
+}
+
+struct Playback {
+    SmfPlayContext context;
+    MidiState state;
+};
+
+bool FillSmf(void* user)
+{
+    const int32_t status = Smf_Fill(static_cast<Playback*>(user)->context);
+    return status == kSmfEnded || status == kSmfEndedOnce;
+}
+
+// Loads `file` into a standard MIDI file sequencer whose channel state
+// sends to `handler`, the handler's source, and starts the handler.
+bool StartFile(ComponentInstance* handler, const std::vector<uint8_t>& file)
+{
+    static Playback playback;
+    playback = {};
+    MidiState_Init(playback.state, 2, handler);
+    if (!Smf_Load(playback.context, file.data(), uint32_t(file.size())))
+        return false;
+    playback.context.channelState = &playback.state;
+    playback.context.output = &MidiHandler_Data(handler)->encoder.ring;
+    Smf_Prepare(playback.context, 0);
+    MidiHandler_SetSource(handler, {FillSmf, &playback});
+    Component_CallMethod(handler, 15, nullptr);
+    return true;
+}
+
+// Renders `blocks` blocks, serving the handler before each, or letting the
+// engine's interrupt service reach it as the library's service thread does; appends the left channel of bus 0 to `left` and
+// notes the millisecond at which the player was first heard to stop.
+void Render(ComponentInstance* handler, int32_t blocks, std::vector<int16_t>* left = nullptr,
+            int32_t* stoppedAtMs = nullptr, bool byInterrupts = false)
+{
+    static int32_t buffers[kEmuBuffers][kEmuBufferSamples];
+    int32_t* pointers[kEmuBuffers];
+    for (int b = 0; b < kEmuBuffers; ++b)
+        pointers[b] = buffers[b];
+    for (int32_t block = 0; block < blocks; ++block) {
+        if (byInterrupts)
+            EngineServices_Interrupt();
+        else
+            MidiHandler_Service(handler);
+        if (stoppedAtMs && *stoppedAtMs < 0 && !heard.empty())
+            *stoppedAtMs = block * 4;
+        Emu_RenderBlock(pointers, kEmuBlockFrames);
+        for (int i = 0; left && i < kEmuBlockFrames; ++i)
+            left->push_back(int16_t(buffers[0][2 * i] / 0x4000));
+    }
+}
+
+int32_t Peak(const std::vector<int16_t>& pcm)
+{
+    int32_t peak = 0;
+    for (int16_t v : pcm)
+        peak = std::max(peak, std::abs(int32_t(v)));
+    return peak;
+}
+
+TEST_F(MidiHandlerTest, StandardMidiFilesOfBothFormatsPlayThroughTheHandlerToTheirNotes)
+{
+    for (const SmfLineFile& row : SmfLineFiles()) {
+        SCOPED_TRACE(row.name);
+        heard.clear();
+        ComponentInstance* handler = OpenHandler(kMidiHandlerSmf);
+        ASSERT_NE(handler, nullptr);
+        SubscriptionPayload stopped{player, 1, 0, 7, 1, Heard};
+        Send_PlayerOperation(player, 0, nullptr, &stopped);
+        ASSERT_TRUE(StartFile(handler, row.file));
+        std::vector<int16_t> pcm;
+        int32_t stoppedAtMs = -1;
+        Render(handler, 700, &pcm, &stoppedAtMs);
+        ExpectNotes(pcm, kLine, 2400);
+        // The last note ends at 2300 ms; its release is played out first.
+        EXPECT_GE(stoppedAtMs, 2300);
+        EXPECT_LT(stoppedAtMs, 2700);
+        EXPECT_FALSE(MidiHandler_Data(handler)->playing);
+        Component_Close(handler);
+    }
+}
+
+TEST_F(MidiHandlerTest, ASyncPointIsReachedWhenTheDevicePlaysItsNote)
+{
+    ComponentInstance* handler = OpenHandler(kMidiHandlerSmf);
+    ASSERT_NE(handler, nullptr);
+    ComponentInstance* points[2] = {};
+    for (ComponentInstance*& point : points)
+        ASSERT_EQ(Component_Open(handler, 13, nullptr, &point), 1);
+    // The second note of the line, key 64 at 380 ms; no key 65 is played.
+    Msg_SyncCallbacks(points[0], {player, Heard, 10, player, Heard, 11});
+    Msg_SyncCallbacks(points[1], {player, Heard, 20, player, Heard, 21});
+    Msg_SyncCondition(points[0], {{0, 64}, 0, 1, 0});
+    Msg_SyncCondition(points[1], {{0, 65}, 0, 1, 0});
+    for (ComponentInstance* point : points)
+        Msg_SyncArm(point, true);
+    ASSERT_TRUE(StartFile(handler, SmfLineFiles()[0].file));
+    // Only the device's interrupts drive the handler: its FIFO's "low" and
+    // "empty" feed it, the call-back reaches the point.
+    std::vector<int16_t> pcm;
+    int32_t reachedAtMs = -1;
+    Render(handler, 700, &pcm, &reachedAtMs, true);
+    EXPECT_EQ(heard, std::vector<intptr_t>{10});
+    EXPECT_NEAR(reachedAtMs, 380, 12);
+    ExpectNotes(pcm, kLine, 2400);
+    for (ComponentInstance* point : points)
+        Msg_SyncArm(point, false);
+    EXPECT_EQ(heard, (std::vector<intptr_t>{10, 11})) << "disarming a reached point tells it was passed";
+}
+
+TEST_F(MidiHandlerTest, ASyncPointMatchesTheEventOfItsConditionsForm)
+{
+    // Each row: a condition, then bank and program 5 on channel 2 and the
+    // notes 60 on channel 2 and 61 on channel 3; the record the call-back
+    // goes before, -1 for none.
+    const struct {
+        const char* name;
+        SyncCondition condition;
+        int32_t before;
+    } rows[] = {
+        {"channel and key", {{3, 61}, 0, 1, 0}, 3},
+        {"channel, key and program", {{2, 60}, 5, 2, 0}, 2},
+        {"channel, key and another program", {{2, 60}, 6, 2, 0}, -1},
+        {"a channel", {{0, 0}, 3, 3, 0}, 3},
+        {"program", {{2, 5}, 0, 4, 0}, 1},
+        {"bank and program", {{2, 5}, 121, 5, 0}, 0},
+        {"bank and another program", {{2, 6}, 121, 5, 0}, -1},
+        {"no condition", {{2, 60}, 0, 0, 0}, -1},
+    };
+    ComponentInstance* handler = OpenHandler(kMidiHandlerSmf);
+    ASSERT_NE(handler, nullptr);
+    ComponentInstance* point = nullptr;
+    ASSERT_EQ(Component_Open(handler, 13, nullptr, &point), 1);
+    const uint8_t id = uint8_t(point->handle & 0x7F);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Msg_SyncCondition(point, row.condition);
+        Msg_SyncArm(point, true);
+        Ring(handler);
+        Msg_MidiEvent(handler, kMidiBankProgram, 2, 1, 1u << 24 | 5u << 16 | 121u << 8);
+        Msg_MidiEvent(handler, kMidiProgram, 2, 1, 5);
+        Msg_NoteOn(handler, 2, 1, 60, 100);
+        Msg_NoteOn(handler, 3, 1, 61, 100);
+        const std::vector<StreamCommand> commands = ParseStream(Ring(handler), 0);
+        int32_t before = -1;
+        int32_t records = 0;
+        for (const StreamCommand& c : commands) {
+            if (c.code == 0xC1) {
+                EXPECT_EQ(c.args, std::vector<uint8_t>{id});
+                before = records;
+            } else if (c.code == 0x20 + 2 || c.code == 0x90 + 2 || c.code == 0x90 + 3 || c.code == 0x10 + 2) {
+                // The bank-and-program record writes a bank command first.
+                records += c.code == 0x10 + 2 ? 0 : 1;
+            }
+        }
+        EXPECT_EQ(before, row.before);
+        Msg_SyncArm(point, false);
+    }
+}
+
+TEST_F(MidiHandlerTest, PauseHoldsThePositionAndStopSilencesAtOnce)
+{
+    ComponentInstance* handler = OpenHandler(kMidiHandlerSmf);
+    ASSERT_NE(handler, nullptr);
+    SubscriptionPayload stopped{player, 2, 0, 7, 1, Heard};
+    Send_PlayerOperation(player, 0, nullptr, &stopped);
+    // Short notes for five seconds: the sequence cannot end within the test.
+    std::vector<MelodyNote> notes;
+    for (int32_t at = 0; at < 5000; at += 50)
+        notes.push_back({0, 69, at, 40});
+    ASSERT_TRUE(StartFile(handler, SmfFile(0, 0xE728, {SmfTrackOf(notes)})));
+    const auto render = [handler](int32_t blocks) { Render(handler, blocks); };
+    const int32_t sequencer = MidiHandler_Data(handler)->sequencer;
+    render(1);
+    EXPECT_EQ(EmuState().sequencers[sequencer].volume, 127) << "volume 100 %";
+    // The device's poll, as the service thread's, gives its immediate port room.
+    zap_DriverInterruptPending();
+    int32_t volume = 50;
+    Component_CallMethod(handler, 22, &volume);
+    EXPECT_EQ(EmuState().sequencers[sequencer].volume, 63);
+    render(49);
+    const uint32_t before = zap_SeqPosition(sequencer, nullptr);
+    EXPECT_GT(before, 150u);
+    int32_t on = 1;
+    Component_CallMethod(handler, 17, &on);
+    render(50);
+    EXPECT_LT(zap_SeqPosition(sequencer, nullptr) - before, 8u) << "paused";
+    int32_t off = 0;
+    Component_CallMethod(handler, 17, &off);
+    render(50);
+    EXPECT_GT(zap_SeqPosition(sequencer, nullptr) - before, 150u) << "resumed";
+
+    EXPECT_TRUE(heard.empty());
+    Component_CallMethod(handler, 16, nullptr);
+    EXPECT_EQ(heard, std::vector<intptr_t>{2}) << "the player hears the stop at once";
+    Render(handler, 2);
+    std::vector<int16_t> after;
+    Render(handler, 10, &after);
+    EXPECT_EQ(Peak(after), 0);
+    EXPECT_EQ(MidiRing_State(MidiHandler_Data(handler)->encoder.ring), 0);
+}
+
+TEST_F(MidiHandlerTest, EachHandlersSettingsReachItsOwnSequencer)
+{
+    ComponentInstance* first = OpenHandler(kMidiHandlerSmf);
+    ComponentInstance* second = OpenHandler(kMidiHandlerSmf);
+    ASSERT_TRUE(first && second);
+    const int32_t a = MidiHandler_Data(first)->sequencer;
+    const int32_t b = MidiHandler_Data(second)->sequencer;
+    ASSERT_NE(a, b);
+    zap_DriverInterruptPending();
+    Component_CallMethod(second, 15, nullptr);
+    zap_DriverInterruptPending();
+    int32_t volume = 50;
+    int8_t shift = -3;
+    Component_CallMethod(second, 22, &volume);
+    Component_CallMethod(second, 21, &shift);
+    EXPECT_EQ(EmuState().sequencers[b].volume, 63);
+    EXPECT_EQ(EmuState().sequencers[b].keyShift, -3);
+    EXPECT_NE(EmuState().sequencers[a].volume, 63) << "the other handler's sequencer";
+}
+
+TEST_F(MidiHandlerTest, APacedRestartAnswersBusyUntilItsTimeIsUsed)
+{
+    ComponentInstance* handler = OpenHandler(kMidiHandlerSmf);
+    ASSERT_NE(handler, nullptr);
+    uint32_t pacing = 5;
+    Component_CallMethod(handler, 18, &pacing);
+    int32_t busy = 0;
+    int32_t checks = 0;
+    while (Component_SendMessage(handler, 1028, nullptr) == 4 && checks < 100)
+        ++busy, ++checks;
+    // The stepped clock advances a millisecond a query at time scale 100.
+    EXPECT_GE(busy, 3);
+    EXPECT_LE(busy, 6);
+    EXPECT_EQ(Component_SendMessage(handler, 1028, nullptr), 0);
+}
+
+}  // namespace

@@ -1,0 +1,199 @@
+// The stream player and stream handler kinds: samples a melody starts sound
+// through the tone generator's stream channels until their data is used
+// up, chains play on in one handler, and the levels reach the channel.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+#include "sound/tonelib5zq/emu.h"
+#include "sound/tonelib5zq/engine_messages.h"
+#include "sound/tonelib5zq/engine_services.h"
+#include "sound/tonelib5zq/midi_handler.h"
+#include "sound/tonelib5zq/midi_state.h"
+#include "sound/tonelib5zq/qto_sequencer.h"
+#include "sound/tonelib5zq/stream_kinds.h"
+#include "sound/tonelib5zq/tests/engine_fixture.h"
+#include "sound/tonelib5zq/zap_driver.h"
+
+namespace {
+
+class StreamKindsTest : public EmulatedEngineTest {
+protected:
+    void SetUp() override
+    {
+        EmulatedEngineTest::SetUp();
+        ASSERT_EQ(Component_Open(player, 4, nullptr, &stream), 1);
+        SampleMgr_Init(samples, Msg_StreamSink, stream);
+    }
+    // Renders `ms` milliseconds, serving the stream player before each
+    // block; the left channel of bus 0.
+    std::vector<int16_t> Render(int32_t ms)
+    {
+        static int32_t buffers[kEmuBuffers][kEmuBufferSamples];
+        int32_t* pointers[kEmuBuffers];
+        for (int b = 0; b < kEmuBuffers; ++b)
+            pointers[b] = buffers[b];
+        std::vector<int16_t> left;
+        for (int32_t block = 0; block < ms / 4; ++block) {
+            MidiHandler_Service(midi);
+            StreamPlayer_Service(stream);
+            Emu_RenderBlock(pointers, kEmuBlockFrames);
+            for (int i = 0; i < kEmuBlockFrames; ++i)
+                left.push_back(int16_t(buffers[0][2 * i] / 0x4000));
+        }
+        return left;
+    }
+    int32_t Handlers() const
+    {
+        int32_t n = 0;
+        for (ComponentInstance* child = StreamPlayer_Data(stream)->children; child; child = child->nextSibling)
+            ++n;
+        return n;
+    }
+    ComponentInstance* stream = nullptr;
+    ComponentInstance* midi = nullptr;
+    SampleManager samples;
+};
+
+// Codes that keep the decoder moving: a loud, noisy sample.
+std::vector<uint8_t> Noise(size_t bytes, uint32_t seed)
+{
+    std::vector<uint8_t> data(bytes);
+    for (uint8_t& b : data) {
+        seed = seed * 1103515245u + 12345u;
+        b = uint8_t(seed >> 16);
+    }
+    return data;
+}
+
+int32_t Peak(const std::vector<int16_t>& pcm, int32_t fromMs, int32_t toMs)
+{
+    int32_t peak = 0;
+    for (size_t i = size_t(fromMs) * 32; i < size_t(toMs) * 32 && i < pcm.size(); ++i)
+        peak = std::max(peak, std::abs(int32_t(pcm[i])));
+    return peak;
+}
+
+SampleDescription Mono(const std::vector<uint8_t>& data, bool chain = false)
+{
+    return SampleDescription{data.data(), nullptr, uint32_t(data.size()), kSampleValid, chain, 4, 8,
+                             uint32_t(data.size())};
+}
+
+TEST_F(StreamKindsTest, ASampleSoundsUntilItsDataIsUsedUpAndItsHandlerCloses)
+{
+    // 4-bit codes at 8 kHz: 2000 bytes last 500 ms.
+    const std::vector<uint8_t> data = Noise(2000, 1);
+    ASSERT_EQ(SampleMgr_RegisterAndStart(samples, Mono(data), data.data(), 0), 1);
+    EXPECT_EQ(Handlers(), 1);
+    const std::vector<int16_t> pcm = Render(900);
+    EXPECT_GT(Peak(pcm, 20, 450), 300);
+    EXPECT_EQ(Peak(pcm, 600, 900), 0);
+    EXPECT_EQ(Handlers(), 0) << "the handler closed once its channel played out";
+}
+
+TEST_F(StreamKindsTest, AChainPlaysOnInOneHandlerAndTheMasterVolumeSilencesIt)
+{
+    const std::vector<uint8_t> first = Noise(1000, 2);
+    const std::vector<uint8_t> second = Noise(1000, 3);
+    ASSERT_EQ(SampleMgr_Register(samples, Mono(first, true), first.data()), 1);
+    ASSERT_EQ(SampleMgr_RegisterAndStart(samples, Mono(first, true), first.data(), 2), 1);
+    ASSERT_EQ(SampleMgr_Continue(samples, Mono(second), first.data(), second.data(), 2), 1);
+    std::vector<int16_t> pcm = Render(800);
+    EXPECT_GT(Peak(pcm, 280, 450), 300) << "the second sample follows the first";
+    EXPECT_EQ(Peak(pcm, 650, 800), 0);
+    EXPECT_EQ(Handlers(), 0);
+
+    const std::vector<uint8_t> long_ = Noise(4000, 4);
+    ASSERT_EQ(SampleMgr_RegisterAndStart(samples, Mono(long_), long_.data(), 0), 1);
+    pcm = Render(200);
+    EXPECT_GT(Peak(pcm, 20, 200), 300);
+    SampleMgr_SetMasterVolume(samples, 0);
+    Render(20);
+    pcm = Render(200);
+    EXPECT_EQ(Peak(pcm, 0, 200), 0) << "master volume 0";
+    SampleMgr_StopAll(samples);
+    EXPECT_EQ(Handlers(), 0);
+}
+
+TEST_F(StreamKindsTest, AStereoSampleIsFedFromItsTwoHalvesInTurn)
+{
+    std::vector<uint8_t> left(4000, 0x11);
+    std::vector<uint8_t> right(4000, 0x22);
+    const SampleDescription stereo{left.data(), right.data(), 8000, kSampleValid | kSampleStereo, false, 4, 8, 8000};
+    ASSERT_EQ(SampleMgr_RegisterAndStart(samples, stereo, left.data(), 0), 1);
+    ASSERT_EQ(Handlers(), 1);
+    const StreamHandlerData& h = *static_cast<StreamHandlerData*>(StreamPlayer_Data(stream)->children->data);
+    EXPECT_EQ(h.length, 4000u) << "each half";
+    const EmuFifo& fifo = EmuState().streamFifo[h.slot];
+    ASSERT_GE(fifo.count, 4u);
+    EXPECT_EQ(std::vector<uint8_t>(fifo.data, fifo.data + 4), (std::vector<uint8_t>{0x11, 0x22, 0x11, 0x22}));
+    EXPECT_EQ(fifo.count % 2, 0u);
+}
+
+TEST_F(StreamKindsTest, SamplesSoundingTogetherTakeChannelsOfTheirOwnInTheirFormats)
+{
+    std::vector<std::vector<uint8_t>> data;
+    for (uint32_t i = 0; i < 5; ++i)
+        data.push_back(Noise(4000, 10 + i));
+    const SampleDescription fast{data[0].data(), nullptr, 4000, kSampleValid, false, 2, 32, 4000};
+    ASSERT_EQ(SampleMgr_RegisterAndStart(samples, fast, data[0].data(), 0), 1);
+    for (size_t i = 1; i < 4; ++i)
+        ASSERT_EQ(SampleMgr_RegisterAndStart(samples, Mono(data[i]), data[i].data(), int32_t(i)), 1);
+    ASSERT_EQ(Handlers(), 4);
+    std::vector<int32_t> slots;
+    for (ComponentInstance* child = StreamPlayer_Data(stream)->children; child; child = child->nextSibling)
+        slots.push_back(static_cast<StreamHandlerData*>(child->data)->slot);
+    EXPECT_EQ(slots, (std::vector<int32_t>{0, 1, 2, 3}));
+    Render(4);
+    EXPECT_EQ(EmuState().streams[0].rate, 32000u);
+    EXPECT_EQ(EmuState().streams[0].bitsPerSample, 2u);
+    EXPECT_EQ(EmuState().streams[1].rate, 8000u);
+    EXPECT_EQ(EmuState().streams[1].bitsPerSample, 4u);
+    // Every channel sounds: a fifth sample finds none and is dropped.
+    ASSERT_EQ(SampleMgr_RegisterAndStart(samples, Mono(data[4]), data[4].data(), 4), 1);
+    EXPECT_EQ(Handlers(), 4);
+    int32_t inUse = 0;
+    for (const StreamRequest& request : StreamPlayer_Data(stream)->requests)
+        inUse += request.inUse ? 1 : 0;
+    EXPECT_EQ(inUse, 4);
+}
+
+bool FillQto(void* user)
+{
+    const int32_t status = Qto_Fill(*static_cast<QtoPlayContext*>(user));
+    return status == kQtoEnded || status == kQtoEndedOnce;
+}
+
+TEST_F(StreamKindsTest, ASampleOnlyMelodySoundsItsSampleThroughThePlayer)
+{
+    // 8000 bytes at 4 bits and 8 kHz: two seconds.
+    static const std::vector<uint8_t> data = Noise(8000, 5);
+    static QtoMelody melody;
+    melody = {};
+    melody.sampleOnly = true;
+    melody.samples[0] = {true, false, data.data(), 8000, 8, 4, false, 0, 2000000};
+    melody.contentDurationUs = 2000000;
+    int32_t type = kMidiHandlerMelody;
+    ASSERT_EQ(Component_Open(player, 3, &type, &midi), 1);
+    static MidiState state;
+    MidiState_Init(state, kMidiTypeMelody, midi);
+    static QtoPlayContext context;
+    context = {};
+    context.channelState = &state;
+    context.output = &MidiHandler_Data(midi)->encoder.ring;
+    context.samples = &samples;
+    Qto_Load(context, melody);
+    Qto_Prepare(context, 0);
+    MidiHandler_SetSource(midi, {FillQto, &context});
+    Component_CallMethod(midi, 15, nullptr);
+    const std::vector<int16_t> pcm = Render(2600);
+    EXPECT_GT(Peak(pcm, 50, 1900), 300);
+    EXPECT_EQ(Peak(pcm, 2150, 2600), 0);
+    EXPECT_FALSE(MidiHandler_Data(midi)->playing) << "the melody waited out its sample and ended";
+    EXPECT_EQ(Handlers(), 0);
+}
+
+}  // namespace
