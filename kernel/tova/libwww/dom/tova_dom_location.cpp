@@ -91,6 +91,10 @@ bool LocationPut(TJSThread* thr, TJSObject obj, TJSFixed name, const TJSValue* v
     return err != TOVA_E_NOMEM;
 }
 
+}  // namespace
+
+namespace {
+
 int32_t Answer(TJSThread* thr, int32_t err)
 {
     if (err == TOVA_E_WOULDBLOCK)
@@ -100,19 +104,23 @@ int32_t Answer(TJSThread* thr, int32_t err)
     return TJSThread_ReturnUndefined(thr) ? 0 : -1;
 }
 
-int32_t Assign(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* regs)
+int32_t Move(TJSThread* thr, int32_t n) { return Answer(thr, TDOMBind_HistoryMove(thr, WindowOf(thr), n)); }
+
+}  // namespace
+
+int32_t DOM0_Method_assign(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* regs)
 {
     return Answer(thr, TDOMBind_AssignLocation(thr, WindowOf(thr), regs, tova_true));
 }
-int32_t Replace(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* regs)
+int32_t DOM0_Method_replace(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* regs)
 {
     return Answer(thr, TDOMBind_AssignLocation(thr, WindowOf(thr), regs, tova_false));
 }
-int32_t Reload(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* regs)
+int32_t DOM0_Method_reload(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* regs)
 {
     return Answer(thr, TDOMBind_Reload(thr, WindowOf(thr), regs));
 }
-int32_t LocationText(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray*)
+int32_t DOM0_LocationText(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray*)
 {
     TJSValue v;
     const TFixedString url = URLOf(thr);
@@ -123,33 +131,33 @@ int32_t LocationText(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray*)
     return TJSBuiltin_Answer(thr, &v);
 }
 
-int32_t Move(TJSThread* thr, int32_t n) { return Answer(thr, TDOMBind_HistoryMove(thr, WindowOf(thr), n)); }
-int32_t Go(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* regs)
+int32_t DOM0_Method_go(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* regs)
 {
     int32_t n = 0;
     if (TJSBuiltin_Argc(thr) >= 1 && !TJSBuiltin_IntegerArg(thr, regs, 0, &n))
         return TJSBuiltin_Pending(thr);
     return Move(thr, n);
 }
-int32_t Back(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray*) { return Move(thr, -1); }
-int32_t Forward(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray*) { return Move(thr, 1); }
+int32_t DOM0_Method_back(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray*) { return Move(thr, -1); }
+int32_t DOM0_Method_forward(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray*) { return Move(thr, 1); }
 
-int32_t ScrollTo(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* regs)
+int32_t DOM0_Method_scrollTo(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* regs)
 {
     return TDOMBind_Scroll(thr, WindowOf(thr), regs, tova_false);
 }
-int32_t ScrollBy(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* regs)
+int32_t DOM0_Method_scrollBy(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* regs)
 {
     return TDOMBind_Scroll(thr, WindowOf(thr), regs, tova_true);
 }
 
+namespace {
+
 // The history's length counts the moves the window could make: back while
 // one is possible, then the current page and forward likewise, so a history
 // the browser holds busy has none.
-int32_t DOM0_ROAttr_unsignedlong_history(TJSThread* thr)
+int32_t CountHistory(const TBrowserPane* pane)
 {
-    const TDOMBind* bind = TDOMBind_OfThread(thr);
-    TBrowserWindow* window = bind && bind->fSelfPane ? bind->fSelfPane->fWindow : nullptr;
+    TBrowserWindow* window = pane ? pane->fWindow : nullptr;
     int32_t count = 0;
     for (int32_t n = -1; TBrowserHistory_CanBackForw(window, n); --n)
         ++count;
@@ -162,7 +170,8 @@ bool HistoryGet(TJSThread* thr, TJSObject obj, TJSFixed name, TJSValue* out)
 {
     if (!NameIs(name, "length"))
         return TJSObject_GetOwn(thr, obj, name, out);
-    TJSValue_SetInt(out, DOM0_ROAttr_unsignedlong_history(thr));
+    const TDOMBind* bind = TDOMBind_OfThread(thr);
+    TJSValue_SetInt(out, CountHistory(bind ? bind->fSelfPane : nullptr));
     return true;
 }
 
@@ -207,11 +216,11 @@ bool PutObjectWithMethods(TJSThread* thr, TJSObject window, const char* name, co
 bool TDOMBind_PutLocationAndHistory(TJSThread* thread, TJSObject window)
 {
     static const char* const kLocationNames[] = {"assign", "replace", "reload", "toString"};
-    static const TJSNative kLocationRoutines[] = {Assign, Replace, Reload, LocationText};
+    static const TJSNative kLocationRoutines[] = {DOM0_Method_assign, DOM0_Method_replace, DOM0_Method_reload, DOM0_LocationText};
     static const char* const kHistoryNames[] = {"go", "back", "forward"};
-    static const TJSNative kHistoryRoutines[] = {Go, Back, Forward};
+    static const TJSNative kHistoryRoutines[] = {DOM0_Method_go, DOM0_Method_back, DOM0_Method_forward};
     return PutObjectWithMethods(thread, window, "location", &kLocationClass, kLocationNames, kLocationRoutines, 4) &&
-           PutObjectWithMethods(thread, window, "history", &kHistoryClass, kHistoryNames, kHistoryRoutines, 3) &&
-           TDOMBind_PutMethod(thread, window, "scrollTo", ScrollTo) &&
-           TDOMBind_PutMethod(thread, window, "scrollBy", ScrollBy);
+           PutObjectWithMethods(thread, window, "history", &kHistoryClass, kHistoryNames, kHistoryRoutines, 3);
 }
+
+int32_t DOM0_HistoryLength(const TBrowserPane* pane) { return CountHistory(pane); }

@@ -238,15 +238,14 @@ tova_bool TDOMBind_OpenScriptContext(TPageScriptContext* context, TJSThread* set
     const TJSObject window = TJSGlobal_Create(ctx, setup);
     if (!window)
         return tova_false;
-    if (pane && klass &&
+    // A bound window's attributes and methods are its interface's; one no
+    // binding serves carries its methods itself.
+    const bool bound = pane && klass;
+    if (bound &&
         !TDOMBind_BindGlobalObject(context->fDOMBind, setup, window, pane, WrittenDocument(context, nullptr)))
         return tova_false;
-    TJSValue self;
-    TJSValue_SetObject(&self, setup->fClass, window);
-    if (!MakeDocument(setup, window, pane && klass ? context->fDOMBind : nullptr) || !TDOMBind_PutLocationAndHistory(setup, window) ||
-        !TJSBuiltin_PutMember(setup, window, "self", &self, 0) || !TDOMBind_PutWindowMethods(setup, window) ||
-        !TDOMBind_PutListenerMethods(setup, window) ||
-        !TDOMBind_PutNavigator(setup, window, klass))
+    if (!MakeDocument(setup, window, bound ? context->fDOMBind : nullptr) ||
+        !TDOMBind_PutLocationAndHistory(setup, window) || (!bound && !TDOMBind_PutWindowMethods(setup, window)))
         return tova_false;
     TDOMBind_InstallDialogProcs(context->fDOMBind);
     return tova_true;

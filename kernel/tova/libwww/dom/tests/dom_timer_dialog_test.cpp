@@ -275,6 +275,66 @@ TEST_F(DOMTimerDialogTest, TheAnswersOfConfirmAndPromptReachTheScript)
     }
 }
 
+// open asks the host for a window and, run again after the answer, gives
+// the window the host named (here the page's own, loading nothing), or null
+// for none; a window of the name is given at once.
+TEST_F(DOMTimerDialogTest, OpenGivesTheWindowTheHostOpenedOrNull)
+{
+    struct Row {
+        const char* fScript;
+        bool fAnswerOwnPane;
+        const char* fURL;
+        const char* fTarget;
+        const char* fFeatures;
+        const char* fResult;
+    };
+    const Row rows[] = {
+        {"var w = open('b.html', 'side', 'width=50')", false, "http://a.example/b.html", "side", "width=50", "null"},
+        {"var w = String(open() === window)", true, "", "", "", "true"},
+        {"var w = String(open('', '_blank') === window)", true, "", "", "", "true"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fScript);
+        Open(row.fScript);
+        std::vector<TBrowserCommand> asked;
+        for (int32_t i = 0; i < 40 && Eval("typeof w") == "undefined"; ++i)
+            Turn([&](TBrowserCommand* command, TBrowserReply* reply) {
+                if (command->fType != TOVA_BROWSER_CMD_OPENWINDOW)
+                    return;
+                asked.push_back(*command);
+                reply->fAnswer = row.fAnswerOwnPane ? fRoot->fWindow->fPaneHandle : 0;
+                reply->fWord2 = nullptr;
+                EXPECT_EQ(command->u.fOpenWindow.fKind, 8);
+                EXPECT_STREQ(command->fMessage, row.fURL);
+                const TFixedString target = command->u.fOpenWindow.fTarget;
+                EXPECT_TRUE(*row.fTarget ? target && TFixedString_IsEqualSS(target, row.fTarget, int32_t(std::strlen(row.fTarget))) : !target);
+                EXPECT_STREQ(command->fDefault, row.fFeatures);
+            });
+        EXPECT_EQ(asked.size(), 1u);
+        EXPECT_EQ(Eval("w"), row.fResult);
+        EXPECT_EQ(TDOMBind_DialogRecord(fRoot->fScriptContext->fDOMBind), nullptr);
+    }
+}
+
+TEST_F(DOMTimerDialogTest, OpenGivesAWindowOfTheNameAtOnceAndTellsOfNoArguments)
+{
+    TDOMBindClass_InstallDebugHooks(&fBrowser.fScriptEngineClass.fBind, nullptr, HearEvent);
+    Open("name = 'me'; var same = (open('', 'me') === window) + ',' + open.length; var w = open();");
+    TDOMBindClass_InstallDebugHooks(fKlass, nullptr, nullptr);
+    EXPECT_EQ(Eval("same"), "true,3");
+    EXPECT_EQ(Codes(), "5 open()");
+    int32_t asked = 0;
+    // Dropped unanswered, the one request (the call without arguments) opened nothing.
+    while (TBrowserCommand* command = TBrowser_CommandFetch(&fBrowser, nullptr)) {
+        asked += command->fType == TOVA_BROWSER_CMD_OPENWINDOW;
+        TBrowser_CommandDrop(&fBrowser, command);
+    }
+    EXPECT_EQ(asked, 1);
+    for (int32_t i = 0; i < 40 && Eval("typeof w") == "undefined"; ++i)
+        Turn(Ok);
+    EXPECT_EQ(Eval("w"), "null");
+}
+
 // A page that goes while its dialog is asked cancels it: the queued command
 // must not outlive the binding it names.
 TEST_F(DOMTimerDialogTest, APageThatGoesTakesItsDialogAndTimersWithIt)
