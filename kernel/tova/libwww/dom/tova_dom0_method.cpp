@@ -12,6 +12,8 @@
 #include "script/tjs_interp.h"
 #include "script/tjs_object.h"
 #include "tova/libtova/coll/tova_coll_token_gen.h"
+#include "tova/libwww/browser/tova_browser_panetree.h"
+#include "tova/libwww/browser/tova_browser_window.h"
 #include "tova/libwww/browser/tova_dombind.h"
 #include "tova/libwww/dom/tova_dom0_module.h"
 #include "tova/libwww/dom/tova_dom1_node.h"
@@ -154,6 +156,32 @@ int32_t Version(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
     return TJSThread_ReturnText(thr, "3.4", 3) ? 0 : -1;
 }
 
+// The window's pane and every pane below it stop loading.
+int32_t Stop(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
+{
+    (void)TDOM1_MethodBegin(thr, self, "stop()", 0);
+    TBrowserPane_StopTree(TDOMObj_GetPane(thr->fClass, SelfObject(self)), TOVA_PANE_ABORT);
+    return TJSThread_ReturnUndefined(thr) ? 0 : -1;
+}
+
+// The browser window's focus goes to the window's pane, no element of it.
+int32_t Focus(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
+{
+    (void)TDOM1_MethodBegin(thr, self, "focus()", 0);
+    TBrowserPane* pane = TDOMObj_GetPane(thr->fClass, SelfObject(self));
+    if (pane && pane->fWindow)
+        (void)TBrowserWindow_ChangeFocus(pane->fWindow, pane, nullptr, 0, 0,
+                                         kChangeFocus_ScrollIntoView | kChangeFocus_ScrollEnclosing);
+    return TJSThread_ReturnUndefined(thr) ? 0 : -1;
+}
+
+// The browser keeps no home page to load: nothing happens.
+int32_t Home(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
+{
+    (void)TDOM1_MethodBegin(thr, self, "home()", 0);
+    return TJSThread_ReturnUndefined(thr) ? 0 : -1;
+}
+
 // `scroll` is `scrollTo` under its older name.
 int32_t Scroll(TJSThread* thr, TJSValue* self, TJSObject function, TJSRegArray* regs)
 {
@@ -175,8 +203,8 @@ constexpr uint32_t kX = 1u << TOVA_DOM0_IF_XMLSERIALIZER;
 constexpr uint32_t kAll = (1u << 17) - 1;
 
 // Sorted by byte value, capitals first. A routine of nil is a method not
-// offered yet: the window's navigation beyond its history and scrolling,
-// and the parser's and serializer's methods, whose objects carry their own.
+// offered yet: the parser's, whose objects carry their own, and the
+// serializer's.
 struct Method {
     const char* fName;
     uint32_t fInterfaces;
@@ -200,12 +228,12 @@ constexpr Method kMethods[] = {
     {"disableExternalCapture", kW, 0, NotOfferedMethod<kDisableExternalCapture>},
     {"enableExternalCapture", kW, 0, NotOfferedMethod<kEnableExternalCapture>},
     {"find", kW, 3, NotOfferedMethod<kFind>},
-    {"focus", kW, 0, nullptr},
+    {"focus", kW, 0, Focus},
     {"forward", kW | kH, 0, DOM0_Method_forward},
     {"genEnrollReq", kC, 8, NotOfferedMethod<kGenEnrollReq>},
     {"go", kH, 1, DOM0_Method_go},
     {"handleEvent", kW, 0, NotOfferedMethod<kHandleEvent>},
-    {"home", kW, 0, nullptr},
+    {"home", kW, 0, Home},
     {"javaEnabled", kN, 0, JavaEnabled},
     {"keyGen", kC, 7, NotOfferedMethod<kKeyGen>},
     {"moveBy", kW, 2, NotOfferedMethod<kMoveBy>},
@@ -232,7 +260,7 @@ constexpr Method kMethods[] = {
     {"setInterval", kW, 6, DOM0_Method_setInterval},
     {"setTimeout", kW, 6, DOM0_Method_setTimeout},
     {"signText", kC, 2, NotOfferedMethod<kSignText>},
-    {"stop", kW, 0, nullptr},
+    {"stop", kW, 0, Stop},
     {"taintEnabled", kN, 0, TaintEnabled},
     {"toString", kAll, 0, ObjectText},
     {"valueOf", kAll, 0, ObjectText},

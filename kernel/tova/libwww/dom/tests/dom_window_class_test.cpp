@@ -11,6 +11,7 @@
 #include "tova/libwww/dom/tova_dom_box.h"
 #include "tova/libwww/dom/tova_dom_fixedtext.h"
 #include "tova/libwww/browser/tova_browser_aws.h"
+#include "tova/libwww/browser/tova_browser_panetree.h"
 #include "script/tjs_builtin.h"
 #include "script/tjs_object.h"
 
@@ -273,6 +274,15 @@ TEST_F(DOMWindowAttrTest, TheLevelZeroMethodsComeFromTheInterfacesAndCheckTheirR
         {"String(screen) + ',' + screen.valueOf() + ',' + locationbar", "[object Screen],[object Screen],[object Bar]"},
     };
     Expect(rows);
+}
+
+TEST_F(DOMWindowAttrTest, StopHaltsTheWindowsPanesAndFocusAndHomeAnswerUndefined)
+{
+    Open("http://a.example/t.html");
+    ASSERT_FALSE(fRoot->fPage.fFlags & TOVA_PANE_ABORT);
+    const Row rows[] = {{"[focus(), home(), stop()].join() + typeof stop()", ",,undefined"}};
+    Expect(rows);
+    EXPECT_TRUE(fRoot->fPage.fFlags & TOVA_PANE_ABORT);
 }
 
 TEST_F(DOMWindowClassTest, InstanceofAsksForTheClassPrototypeInTheChain)
