@@ -23,6 +23,7 @@
 #include "tova/libwww/dom/tova_dom_listener.h"
 #include "tova/libwww/dom/tova_dom_location.h"
 #include "tova/libwww/dom/tova_dom_nav.h"
+#include "tova/libwww/dom/tova_dom_progress.h"
 #include "tova/libwww/dom/tova_dom_redirect.h"
 #include "tova/libwww/dom/tova_dom_timer.h"
 #include "tova/libwww/dom/tova_dom_xmlhttprequest.h"
@@ -256,7 +257,7 @@ void TDOMBind_CloseScriptContext(TPageScriptContext* context)
     if (!context->fDOMBind)
         return;
     TDOMBindClass_RemoveTimers(context->fDOMBind->fClass, context->fDOMBind);
-    TDOMBindClass_RemoveRequests(context->fDOMBind->fClass, context->fDOMBind);
+    TDOMBind_FinishAllProgressEntries(context->fDOMBind, -1);
     TDOMBind_EndDialogs(context->fDOMBind);
     (void)TDOMBind_Finalize(context->fDOMBind);
     tova_std_memory_free(context->fDOMBind);

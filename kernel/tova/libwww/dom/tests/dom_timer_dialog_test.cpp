@@ -14,6 +14,7 @@
 #include "tova/libwww/browser/tova_browser_panetree.h"
 #include "tova/libwww/depot/tova_depot_script.h"
 #include "tova/libwww/dom/tova_dom_dialog.h"
+#include "tova/libwww/dom/tova_dom_progress.h"
 #include "tova/libwww/dom/tova_dom_timer.h"
 
 namespace {
@@ -417,6 +418,64 @@ TEST_F(DOMTimerDialogTest, ARunningTimerLeavesTheWaitToTheNextOne)
     for (int32_t i = 0; i < 20 && Timers() > 1; ++i)
         Turn(Ok);
     EXPECT_EQ(Timers(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Progress entries take turns: a slice that runs out stops after the entry
+// it served, the next slice begins after that one and goes round to it; an
+// entry that ends is finished with its result and removed, and the page's
+// end finishes the rest with -1.
+std::string gProgressLog;
+int32_t gProgressStepsLeft[3];
+int32_t gProgressCost;
+int32_t ProgressStep(TDOMBind*, TDOMProgressEntry* entry, int32_t, int32_t* out_wait)
+{
+    const auto id = int32_t(entry->fOwner);
+    gProgressLog += char('A' + id);
+    TovaTestClock::Advance(uint32_t(gProgressCost));
+    *out_wait = 10 + id;
+    return --gProgressStepsLeft[id] > 0 ? TOVA_DOM_PROGRESS_WOULDBLOCK : 7;
+}
+void ProgressFinish(TDOMBind*, TDOMProgressEntry* entry, int32_t result)
+{
+    gProgressLog += std::string("/") + char('A' + int32_t(entry->fOwner)) + std::to_string(result);
+}
+
+TEST_F(DOMTimerDialogTest, ProgressEntriesTakeTurnsWithinTheirSlices)
+{
+    TDOMBind bind{};
+    for (int32_t& left : gProgressStepsLeft)
+        left = 100;
+    gProgressStepsLeft[1] = 2;
+    for (uintptr_t id = 0; id < 3; ++id)
+        ASSERT_NE(TDOMBind_AddProgressEntry(&bind, ProgressStep, ProgressFinish, id), nullptr);
+    struct Row {
+        int32_t fCost;
+        const char* fLog;
+        int32_t fWait;
+    };
+    const Row rows[] = {
+        {300, "A", 10},       // the slice ran out after the first
+        {300, "B", 11},       // the next begins after it
+        {0, "CAB/B7", 10},    // a whole round ends with the one served last; B ends
+        {0, "CA", 10},        // B is gone: from after it, round to A
+        {300, "C", 12},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fLog);
+        gProgressLog.clear();
+        gProgressCost = row.fCost;
+        EXPECT_EQ(TDOMBind_RunProgressEntries(&bind, 200), row.fWait);
+        EXPECT_EQ(gProgressLog, row.fLog);
+    }
+    gProgressLog.clear();
+    TDOMBind_FinishAllProgressEntries(&bind, -1);
+    EXPECT_EQ(gProgressLog, "/A-1/C-1");
+    EXPECT_EQ(bind.fProgressEntries, nullptr);
+    EXPECT_EQ(TDOMBind_RunProgressEntries(&bind, 200), INT_MAX);
 }
 
 }  // namespace
