@@ -7,6 +7,8 @@
 #include <string>
 
 #include "script/tjs_builtin.h"
+#include "script/tjs_core.h"
+#include "script/tjs_object.h"
 #include "script/tjs_interp.h"
 #include "script/tjs_string.h"
 #include "tova/libtova/string/tova_fixedstring.h"
@@ -415,4 +417,52 @@ int32_t DOM0_RWAttr_External(TJSThread*, TDOMBind* bind, TJSObject, int32_t inte
     if (mode != TOVA_DOM_MODE_READ && !v)
         return 1;
     return TDOMAttr_NotServed(bind, interface_id, record);
+}
+
+namespace {
+
+// `new XMLSerializer()`: an instance of the interface, held by the caller alone.
+int32_t XMLSerializerConstruct(TJSThread* thr, TJSValue*, TJSObject function, TJSRegArray*)
+{
+    const TJSObject serializer = TDOMClass_InstanceOf(thr, function);
+    return serializer ? TJSBuiltin_AnswerObject(thr, serializer) : -1;
+}
+
+}  // namespace
+
+int32_t DOM0_RWAttr_DOMConstructor(TJSThread* thr, TDOMBind* bind, TJSObject obj, int32_t interface_id,
+                                   const TDOMAttrRecord* record, TJSValue* v, int32_t mode)
+{
+    if (mode != TOVA_DOM_MODE_READ)
+        return v ? TDOMAttr_NotServed(bind, interface_id, record) : 0;
+    if (!v || !bind)
+        return 0;
+    TDOMBindKey key{};
+    key.fType = TOVA_DOM_BIND_TYPE_METHOD;
+    key.fWords[0] = reinterpret_cast<uintptr_t>(record);
+    TJSObject constructor = TDOMBind_FindEntry(bind, &key);
+    if (!constructor) {
+        TDOMWindowEntry* window = TDOMObj_GetWindowPix(thr->fClass, obj);
+        const TJSObject prototype =
+            TDOMClass_PrototypeObject(ClassOf(thr), thr, window, DOM0_ValueInterface(record));
+        const TJSFixed name =
+            prototype ? TJSCore_FixedNew(record->fName, int32_t(std::strlen(record->fName)), kTJSCategory_JS) : 0;
+        constructor = name ? TJSObject_NewNativeFunction(thr, TOVA_JSGC_GEN_PERMANENT, &kTJSNativeConstructorClass,
+                                                         XMLSerializerConstruct, 0, name)
+                           : 0;
+        if (name)
+            TJSCore_FixedRelease(name);
+        // The entry keeps the constructor's one lock for the binding's life.
+        if (constructor &&
+            (!TJSBuiltin_PutPrototype(thr, constructor, prototype) || !TDOMBind_AddEntry(bind, &key, constructor, nullptr))) {
+            TJSObject_AdjustGCLock(thr->fClass, constructor, -1);
+            constructor = 0;
+        }
+        if (!constructor) {
+            TJSThread_SetMemoryError(thr);
+            return 0;
+        }
+    }
+    TJSValue_SetObject(v, thr->fClass, constructor);
+    return 1;
 }

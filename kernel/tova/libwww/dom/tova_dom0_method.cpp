@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <string>
 #include <utility>
 
 #include "script/tjs_builtin.h"
@@ -27,6 +28,8 @@
 #include "tova/libwww/dom/tova_dom_redirect.h"
 #include "tova/libwww/dom/tova_dom_timer.h"
 #include "tova/libwww/dom/tova_dom_window.h"
+#include "tova/libwww/netdoc/tova_netdoc.h"
+#include "tova/libwww/netdoc/tova_outline_write.h"
 #include "tova/libwww/nsplugin/tova_nsplugin_registry.h"
 
 int32_t DOM0_Method_setTimeout(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
@@ -182,6 +185,39 @@ int32_t Home(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
     return TJSThread_ReturnUndefined(thr) ? 0 : -1;
 }
 
+// The node and its subtree as XML markup; a node still being parsed is
+// waited for.
+int32_t SerializeToString(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
+{
+    (void)TDOM1_MethodBegin(thr, self, "serializeToString()", 1);
+    TJSValue arg;
+    TJSBuiltin_Arg(thr, regs, 0, &arg);
+    TJSClass* engine = thr->fClass;
+    const TJSObject node = arg.fKind == JS_PRM_OBJECT ? TJSObject(arg.fWord1) : 0;
+    const int32_t interface_id = node && TDOMObj_IsValidDOMObj(engine, node) ? TDOMObj_GetInterface(engine, node) : -1;
+    const tova_pix item = interface_id >= 0 ? TDOMObj_GetItem(engine, node) : tova_pix_nil;
+    TNetDoc* doc = item ? TDOMBind_DocumentOfWindow(nullptr, TDOMObj_GetWindowPix(engine, node)) : nullptr;
+    if (!doc || DOMIF_IsKindOf(ClassOf(thr), interface_id, TOVA_DOM1_IF_ATTR)) {
+        TJSThread_RaiseErrorMessage(thr, kTJSError_Type, "serializeToString: the argument is no node", 0);
+        return -1;
+    }
+    if (TNetDoc_State(doc) == TOVA_NETDOC_STATE_MORE) {
+        TJSThread_WouldBlock(thr);
+        return 0;
+    }
+    TString text = tova_vhandle_nil;
+    if (TPageOutline_WriteXML(&doc->fOutline, item, tova_pix_nil, TOVA_OUTLINEWRITE_OUTER, &text) != TOVA_E_OK) {
+        TJSThread_SetMemoryError(thr);
+        return -1;
+    }
+    const int32_t length = TString_Length(text);
+    // A copy first: the engine's string may move the tank's blocks.
+    std::string copy(static_cast<const char*>(tova_std_vhandle_lock(text)), size_t(length));
+    tova_std_vhandle_unlock(text);
+    tova_std_vhandle_free(text);
+    return TJSThread_ReturnText(thr, copy.data(), int32_t(copy.size())) ? 0 : -1;
+}
+
 // `scroll` is `scrollTo` under its older name.
 int32_t Scroll(TJSThread* thr, TJSValue* self, TJSObject function, TJSRegArray* regs)
 {
@@ -203,8 +239,7 @@ constexpr uint32_t kX = 1u << TOVA_DOM0_IF_XMLSERIALIZER;
 constexpr uint32_t kAll = (1u << 17) - 1;
 
 // Sorted by byte value, capitals first. A routine of nil is a method not
-// offered yet: the parser's, whose objects carry their own, and the
-// serializer's.
+// offered here: the parser's, whose objects carry their own.
 struct Method {
     const char* fName;
     uint32_t fInterfaces;
@@ -256,7 +291,7 @@ constexpr Method kMethods[] = {
     {"scroll", kW, 2, Scroll},
     {"scrollBy", kW, 2, DOM0_Method_scrollBy},
     {"scrollTo", kW, 2, DOM0_Method_scrollTo},
-    {"serializeToString", kX, 1, nullptr},
+    {"serializeToString", kX, 1, SerializeToString},
     {"setInterval", kW, 6, DOM0_Method_setInterval},
     {"setTimeout", kW, 6, DOM0_Method_setTimeout},
     {"signText", kC, 2, NotOfferedMethod<kSignText>},

@@ -171,18 +171,15 @@ const Family kFamilies[] = {
     {DOM0_RWAttr_External, {"external"}},
 };
 
-// The parser is the window's constructor of its own, and no serializer is
-// made yet: neither is a class object.
-constexpr const char* kConstructors[] = {"DOMParser", "XMLSerializer"};
-
+// The parser is the window's constructor of its own (a named property of
+// the window), not a class object.
 TDOMAttrHandler HandlerOf(int32_t id)
 {
     const char* name = kAttrNames[id];
     if (kAttrTable.fEntries[id].fFlags == kClassFlags) {
-        for (const char* constructor : kConstructors)
-            if (std::strcmp(constructor, name) == 0)
-                return nullptr;
-        return DOM0_RWAttr_DOMClass;
+        if (std::strcmp(name, "DOMParser") == 0)
+            return nullptr;
+        return std::strcmp(name, "XMLSerializer") == 0 ? DOM0_RWAttr_DOMConstructor : DOM0_RWAttr_DOMClass;
     }
     for (const Family& family : kFamilies)
         for (const char* member : family.fNames)

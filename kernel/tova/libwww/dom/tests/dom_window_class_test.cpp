@@ -87,9 +87,8 @@ TEST_F(DOMWindowClassTest, TheWindowGivesItsClassObjectsUntilAScriptHidesOne)
         {"(Node === window.Node) + ',' + (Node === Element) + ',' + ('Node' in window)", "true,false,true"},
         {"(typeof Element.prototype) + ',' + (Element.prototype === Node.prototype)", "object,false"},
         {"typeof Element.prototype.getAttribute + ',' + typeof Node.prototype.getAttribute", "function,undefined"},
-        // The parser is a constructor of its own, not a class object; no
-        // serializer is made yet, and no class stands in for it.
-        {"typeof DOMParser + ',' + typeof XMLSerializer", "function,undefined"},
+        // The parser and the serializer are constructors, not class objects.
+        {"typeof DOMParser + ',' + typeof XMLSerializer", "function,function"},
         {"closed + ',' + window.closed", "false,false"},
         {"Node = 5; Node + ',' + window.Node + ',' + typeof Element", "5,5,object"},
     };
@@ -283,6 +282,24 @@ TEST_F(DOMWindowAttrTest, StopHaltsTheWindowsPanesAndFocusAndHomeAnswerUndefined
     const Row rows[] = {{"[focus(), home(), stop()].join() + typeof stop()", ",,undefined"}};
     Expect(rows);
     EXPECT_TRUE(fRoot->fPage.fFlags & TOVA_PANE_ABORT);
+}
+
+TEST_F(DOMWindowAttrTest, ASerializerWritesANodeAsXML)
+{
+    Open("http://a.example/t.html", "<p id=p title='a<b'>p<b>x</b></p>");
+    const Row rows[] = {
+        {"var s = new XMLSerializer(); s.serializeToString(document.getElementById('p'))",
+         "<p id=\"p\" title=\"a&lt;b\">p<b>x</b></p>"},
+        {"[s instanceof XMLSerializer, XMLSerializer === window.XMLSerializer, String(s), "
+         "new XMLSerializer() === s].join()",
+         "true,true,[object XMLSerializer],false"},
+        {"s.serializeToString(document.getElementById('p').firstChild)", "p"},
+        {"try { s.serializeToString(5) } catch (e) { e.name }", "TypeError"},
+        {"try { s.serializeToString(document.getElementById('p').getAttributeNode('id')) } catch (e) { e.name }",
+         "TypeError"},
+        {"XMLSerializer = 1; typeof XMLSerializer", "function", "3 XMLSerializer"},
+    };
+    Expect(rows);
 }
 
 TEST_F(DOMWindowClassTest, InstanceofAsksForTheClassPrototypeInTheChain)
