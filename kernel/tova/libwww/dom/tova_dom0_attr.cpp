@@ -391,8 +391,6 @@ int32_t DOM0_ROAttr_SimpleList(TJSThread* thr, TDOMBind* bind, TJSObject obj, in
 int32_t DOM0_RWAttr_DOMFunction_script(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t interface_id,
                                        const TDOMAttrRecord* record, TJSValue* v, int32_t mode)
 {
-    if (!v)
-        return 1;
     struct Row {
         const char* fName;
         int32_t fType;
@@ -412,10 +410,8 @@ int32_t DOM0_RWAttr_Crypto(TJSThread*, TDOMBind*, TJSObject, int32_t, const TDOM
 }
 
 int32_t DOM0_RWAttr_External(TJSThread*, TDOMBind* bind, TJSObject, int32_t interface_id,
-                             const TDOMAttrRecord* record, TJSValue* v, int32_t mode)
+                             const TDOMAttrRecord* record, TJSValue*, int32_t)
 {
-    if (mode != TOVA_DOM_MODE_READ && !v)
-        return 1;
     return TDOMAttr_NotServed(bind, interface_id, record);
 }
 

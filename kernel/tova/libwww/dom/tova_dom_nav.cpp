@@ -128,7 +128,7 @@ int32_t TDOMBind_PostOpenWindow(TJSThread* thread, TDOMBind* bind, TBrowserPane*
 {
     TBrowser* browser = TBrowserPane_Browser(pane);
     TContentRequest request;
-    const bool loads = url && length > 0;
+    const bool loads = url != nullptr;
     if (loads) {
         TPageDepot* depot = TBrowserPane_PageDepot(pane);
         const TFixedString document{TBrowserPane_DocURL(pane)};

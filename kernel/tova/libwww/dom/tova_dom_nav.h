@@ -40,7 +40,7 @@ int32_t TDOMBind_Navigate(TJSThread* thread, TJSObject window, TBrowser* browser
                           TFixedString base, uint32_t flags, const char* text, int32_t length);
 // A new browser window asked of the host for the binding's script: named
 // (nil none), with the features text (nil none), loading the URL text
-// resolved against the pane's document when one is given. 0 posted, -6 (the
+// resolved against the pane's document when one is given (nil none). 0 posted, -6 (the
 // thread's memory error), or -1 for a URL no request can be made of.
 int32_t TDOMBind_PostOpenWindow(TJSThread* thread, TDOMBind* bind, TBrowserPane* pane, const char* name,
                                 const char* features, const char* url, int32_t length,

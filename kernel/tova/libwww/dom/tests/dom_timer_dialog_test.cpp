@@ -478,4 +478,23 @@ TEST_F(DOMTimerDialogTest, ProgressEntriesTakeTurnsWithinTheirSlices)
     EXPECT_EQ(TDOMBind_RunProgressEntries(&bind, 200), INT_MAX);
 }
 
+// The browser's slice runs each page's entries once, none of a held pane.
+TEST_F(DOMTimerDialogTest, TheBrowsersSliceRunsTheEntriesOfEachRunningPage)
+{
+    Open("var t;");
+    TDOMBind* bind = fRoot->fScriptContext->fDOMBind;
+    gProgressStepsLeft[0] = 100;
+    gProgressCost = 0;
+    ASSERT_NE(TDOMBind_AddProgressEntry(bind, ProgressStep, ProgressFinish, 0), nullptr);
+    gProgressLog.clear();
+    EXPECT_EQ(TDOMBindClass_RunProgressEntries(fKlass), 10);
+    EXPECT_EQ(gProgressLog, "A");
+    fRoot->fPage.fFlags |= TOVA_PANE_SCRIPTS_ABORTED;
+    EXPECT_EQ(TDOMBindClass_RunProgressEntries(fKlass), INT_MAX);
+    fRoot->fPage.fFlags &= ~uint32_t(TOVA_PANE_SCRIPTS_ABORTED);
+    EXPECT_EQ(gProgressLog, "A");
+    TDOMBind_FinishAllProgressEntries(bind, -1);
+    EXPECT_EQ(gProgressLog, "A/A-1");
+}
+
 }  // namespace

@@ -249,9 +249,12 @@ TEST_F(DOMWindowAttrTest, TheNavigatorTellsCookiesAndOnLineFromTheClassFlags)
     };
     Expect(fresh);
     klass->fFlags |= TOVA_DOM_CLASS_COOKIES_ENABLED | TOVA_DOM_CLASS_OFF_LINE;
-    const Row set[] = {{"navigator.cookieEnabled + ',' + navigator.onLine", "true,false"}};
+    ASSERT_EQ(TDOMBindClass_SetNavigatorString(klass, 15, "20261230"), 1);
+    const Row set[] = {{"navigator.cookieEnabled + ',' + navigator.onLine + ',' + navigator.productSub",
+                        "true,false,20261230"}};
     Expect(set);
     klass->fFlags = flags;
+    ASSERT_EQ(TDOMBindClass_SetNavigatorString(klass, 15, nullptr), 1);
 }
 
 // The methods are the interfaces' own, found on their prototypes, and run
