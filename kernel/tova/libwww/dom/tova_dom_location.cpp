@@ -1,7 +1,11 @@
 // DOM bindings: the window's location and history, and its scrolling.
 #include "tova/libwww/dom/tova_dom_location.h"
 
+#include <algorithm>
+#include <cctype>
+#include <climits>
 #include <cstring>
+#include <string>
 
 #include "script/tjs_builtin.h"
 #include "script/tjs_core.h"
@@ -13,6 +17,8 @@
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/browser/tova_browser_historymove.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_browser.h"
+#include "tova/libwww/dom/tova_dom1_node.h"
 #include "tova/libwww/dom/tova_dom_bind.h"
 #include "tova/libwww/dom/tova_dom_nav.h"
 #include "tova/libwww/dom/tova_dom_window.h"
@@ -106,14 +112,57 @@ int32_t Answer(TJSThread* thr, int32_t err)
 
 int32_t Move(TJSThread* thr, int32_t n) { return Answer(thr, TDOMBind_HistoryMove(thr, WindowOf(thr), n)); }
 
+// The offset of the oldest history entry whose URL holds the text, in any
+// case of its ASCII letters: from the furthest one back, through the
+// current page, to the last one ahead.
+bool HistoryOffsetOfURL(TBrowserWindow* window, const std::string& text, int32_t* out)
+{
+    int32_t oldest = 0;
+    while (TBrowserHistory_CanBackForw(window, oldest - 1))
+        --oldest;
+    for (int32_t offset = oldest;; ++offset) {
+        const char* url = nullptr;
+        if (!TBrowser_WindowHistoryEntry(window ? window->fBrowser : nullptr, window, offset, &url, nullptr))
+            return false;
+        const std::string entry = url ? url : "";
+        const auto found = std::search(entry.begin(), entry.end(), text.begin(), text.end(), [](char a, char b) {
+            return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+        });
+        if (found != entry.end() || text.empty()) {
+            *out = offset;
+            return true;
+        }
+    }
+}
+
+// The text read as one decimal integer, signed, with nothing else in it.
+bool WholeInteger(const std::string& text, int32_t* out)
+{
+    size_t at = text[0] == '-' || text[0] == '+' ? 1 : 0;
+    if (at >= text.size())
+        return false;
+    int64_t value = 0;
+    for (; at < text.size(); ++at) {
+        if (text[at] < '0' || text[at] > '9' || value > INT32_MAX)
+            return false;
+        value = value * 10 + (text[at] - '0');
+    }
+    *out = int32_t(text[0] == '-' ? -value : value);
+    return value <= INT32_MAX;
+}
+
 }  // namespace
 
-int32_t DOM0_Method_assign(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* regs)
+int32_t DOM0_Method_assign(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 {
+    if (!TDOM1_MethodBegin(thr, self, "assign()", 1))
+        return TJSThread_ReturnUndefined(thr) ? 0 : -1;
     return Answer(thr, TDOMBind_AssignLocation(thr, WindowOf(thr), regs, tova_true));
 }
-int32_t DOM0_Method_replace(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* regs)
+int32_t DOM0_Method_replace(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 {
+    if (!TDOM1_MethodBegin(thr, self, "replace()", 1))
+        return TJSThread_ReturnUndefined(thr) ? 0 : -1;
     return Answer(thr, TDOMBind_AssignLocation(thr, WindowOf(thr), regs, tova_false));
 }
 int32_t DOM0_Method_reload(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* regs)
@@ -131,11 +180,27 @@ int32_t DOM0_LocationText(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray*)
     return TJSBuiltin_Answer(thr, &v);
 }
 
-int32_t DOM0_Method_go(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* regs)
+int32_t DOM0_Method_go(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 {
-    int32_t n = 0;
-    if (TJSBuiltin_Argc(thr) >= 1 && !TJSBuiltin_IntegerArg(thr, regs, 0, &n))
+    if (!TDOM1_MethodBegin(thr, self, "go()", 1))
+        return TJSThread_ReturnUndefined(thr) ? 0 : -1;
+    TJSValue arg;
+    TJSBuiltin_Arg(thr, regs, 0, &arg);
+    const bool by_url = arg.fKind == JS_PRM_STRING || arg.fKind == JS_PRM_RAWSTRING;
+    TDOMArgText text;
+    if (!text.Read(thr, regs, 0, false))
         return TJSBuiltin_Pending(thr);
+    const TDOMBind* bind = TDOMBind_OfThread(thr);
+    TBrowserWindow* window = bind && bind->fSelfPane ? bind->fSelfPane->fWindow : nullptr;
+    const std::string wanted(text.fText ? text.fText : "", size_t(text.fText ? text.fLength : 0));
+    int32_t n = 0;
+    if (by_url) {
+        if (!HistoryOffsetOfURL(window, wanted, &n))
+            return TJSThread_ReturnUndefined(thr) ? 0 : -1;
+    } else if (!WholeInteger(wanted, &n) || (n != 0 && !TBrowserHistory_CanBackForw(window, n))) {
+        // A move by 0 is a reload, whatever the history holds.
+        return TJSThread_ReturnUndefined(thr) ? 0 : -1;
+    }
     return Move(thr, n);
 }
 int32_t DOM0_Method_back(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray*) { return Move(thr, -1); }
