@@ -358,7 +358,7 @@ int32_t CommonCall(TJSThread* thr, TJSValue* self, TJSObject function, TJSRegArr
 template <size_t... I>
 constexpr auto CallEntries(std::index_sequence<I...>)
 {
-    return std::array<TJSNative, kMethodCount>{(kMethods[I].fRoutine != TJSNative{} ? CommonCall<I> : nullptr)...};
+    return std::array<TJSNative, kMethodCount>{CommonCall<I>...};
 }
 constexpr auto kCallEntries = CallEntries(std::make_index_sequence<size_t(kMethodCount)>());
 
@@ -385,7 +385,7 @@ const TDOMMethodRecord* DOM0_MethodLookup(const TDOMIfModule*, const char* name,
     const int32_t id = DOMIF_LookupIndex(DOM0_FindMethodToken, name, length, kMethodCount);
     if (id < 0)
         return nullptr;
-    *out_routine = kCallEntries[size_t(id)];
+    *out_routine = kMethods[id].fRoutine ? kCallEntries[size_t(id)] : nullptr;
     return &kMethodRecords[size_t(id)];
 }
 
