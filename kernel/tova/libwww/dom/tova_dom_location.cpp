@@ -12,6 +12,7 @@
 #include "script/tjs_interp.h"
 #include "script/tjs_object.h"
 #include "tova/libinet/content/tova_content.h"
+#include "tova/libinet/tova_urlscheme.h"
 #include "tova/libinet/tova_urlstring.h"
 #include "tova/libtova/string/tova_string.h"
 #include "tova/libtova/tank/tova_memory.h"
@@ -135,6 +136,29 @@ bool HistoryOffsetOfURL(TBrowserWindow* window, const std::string& text, int32_t
     }
 }
 
+// In the extended mode an assigned URL must be relative or name a scheme
+// the browser knows: the scheme is a letter, then letters, digits, plus
+// signs, hyphens or full stops, up to a colon before any slash, question
+// mark or number sign.
+bool SchemeKnownOrNone(const TBrowser* browser, const char* text, int32_t length)
+{
+    while (length > 0 && static_cast<unsigned char>(*text) <= ' ')
+        ++text, --length;
+    while (length > 0 && static_cast<unsigned char>(text[length - 1]) <= ' ')
+        --length;
+    int32_t colon = 0;
+    while (colon < length && !std::strchr(":/?#", text[colon]))
+        ++colon;
+    if (colon == length || text[colon] != ':')
+        return true;
+    if (colon == 0 || !std::isalpha(static_cast<unsigned char>(text[0])))
+        return false;
+    for (int32_t i = 1; i < colon; ++i)
+        if (!std::isalnum(static_cast<unsigned char>(text[i])) && !std::strchr("+-.", text[i]))
+            return false;
+    return URLSchemeInfo_FindID(browser ? &browser->fURLSchemeInfo : nullptr, text, colon + 1) >= 0;
+}
+
 // The text read as one decimal integer, signed, with nothing else in it.
 bool WholeInteger(const std::string& text, int32_t* out)
 {
@@ -157,6 +181,17 @@ int32_t DOM0_Method_assign(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArra
 {
     if (!TDOM1_MethodBegin(thr, self, "assign()", 1))
         return TJSThread_ReturnUndefined(thr) ? 0 : -1;
+    if (thr->fContext && (thr->fContext->fOptions & kTJSOption_Extended)) {
+        TDOMArgText url;
+        if (!url.Read(thr, regs, 0))
+            return TJSBuiltin_Pending(thr);
+        const TDOMBind* bind = TDOMBind_OfThread(thr);
+        const TBrowser* browser = bind && bind->fSelfPane ? TBrowserPane_Browser(bind->fSelfPane) : nullptr;
+        if (url.fText && !SchemeKnownOrNone(browser, url.fText, url.fLength)) {
+            TJSThread_RaiseErrorMessage(thr, kTJSError_URI, "", 0);
+            return -1;
+        }
+    }
     return Answer(thr, TDOMBind_AssignLocation(thr, WindowOf(thr), regs, tova_true));
 }
 int32_t DOM0_Method_replace(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)

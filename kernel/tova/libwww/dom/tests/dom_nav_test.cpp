@@ -235,6 +235,44 @@ TEST_F(DOMNavTest, DocumentWritelnWritesItsArgumentsAndALineBreak)
 
 // The history's length is what lies behind, the current page and what lies
 // ahead; a history the browser holds busy offers no move and counts none.
+// In the extended mode an assigned URL naming a scheme the browser does
+// not know, or a malformed one, throws a URIError and loads nothing; a
+// relative URL loads as ever. Otherwise such a URL throws nothing.
+TEST_F(DOMNavTest, AnExtendedModeAssignRefusesAnUnknownScheme)
+{
+    Open("http://a.example/dir/p.html");
+    fScripts->fJSContext->fOptions |= kTJSOption_Extended;
+    struct Row {
+        const char* fURL;
+        const char* fLoads;  // nil: a URIError
+    };
+    const Row rows[] = {
+        {"zz9:foo", nullptr},
+        {"1http:x", nullptr},
+        {"ht_tp://a.example/", nullptr},
+        {" a.html ", "http://a.example/dir/a.html"},
+        {"a/b:c", "http://a.example/dir/a/b:c"},
+        {"HTTP://b.example/x", "http://b.example/x"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fURL);
+        // The extended mode inserts no semicolons.
+        const std::string source = std::string("var r = 'ok'; try { location.assign('") + row.fURL +
+                                   "'); } catch (e) { r = (e instanceof URIError) + ',' + e.message; } r;";
+        EXPECT_EQ(Run(source.c_str()), row.fLoads ? "ok" : "true,");
+        const std::vector<Asked> asked = Commands();
+        if (!row.fLoads) {
+            EXPECT_TRUE(asked.empty());
+            continue;
+        }
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0].fURL, row.fLoads);
+    }
+    fScripts->fJSContext->fOptions &= ~uint32_t(kTJSOption_Extended);
+    EXPECT_EQ(Run("location.assign('zz9:foo')"), "undefined");
+    (void)Commands();
+}
+
 // go with a text moves to the oldest entry whose URL holds it in any case,
 // the current page among them (a move by 0 reloads); with anything else
 // only a whole integer of a possible move moves.
