@@ -13,9 +13,11 @@
 #include "script/tjs_interp.h"
 #include "script/tjs_object.h"
 #include "tova/libtova/coll/tova_coll_token_gen.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_panetree.h"
 #include "tova/libwww/browser/tova_browser_window.h"
 #include "tova/libwww/browser/tova_dombind.h"
+#include "tova/libwww/depot/tova_page_depot.h"
 #include "tova/libwww/dom/tova_dom0_module.h"
 #include "tova/libwww/dom/tova_dom1_node.h"
 #include "tova/libwww/dom/tova_dom_access.h"
@@ -136,11 +138,34 @@ int32_t JavaEnabled(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
     return TJSThread_ReturnBool(thr, entry != tova_pix_nil && TNSPlugin_IsEntryEnabled(plugins, entry)) ? 0 : -1;
 }
 
-// The plug-in list cannot be read again: the host hears of the call (after
-// too few arguments); no page shows a plug-in instance to reload for it.
-int32_t Refresh(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
+// The browser windows whose pages show a plug-in instance load again.
+void ReloadPluginPages(TBrowser* browser)
 {
-    (void)TDOM1_MethodBegin(thr, self, "refresh()", 1);
+    for (TBrowserWindow* window = browser ? browser->fWindows : nullptr; window; window = window->fBrowserNext) {
+        bool shows = false;
+        TBrowserPane_EachDown(&window->fRootPane, [&shows](TBrowserPane* pane) {
+            const TPageDepot* depot = TBrowserPane_PageDepot(pane);
+            shows = shows || (depot && depot->fPlugins.fInstances > 0);
+        });
+        if (shows)
+            (void)TBrowser_WindowReload(browser, window, 0);
+    }
+}
+
+// The plug-in list is not read again, but with a true argument the pages
+// that show plug-ins are reloaded; the host hears of the call either way
+// (after too few arguments).
+int32_t Refresh(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
+{
+    if (TDOM1_MethodBegin(thr, self, "refresh()", 1)) {
+        TJSValue arg, number;
+        TJSBuiltin_Arg(thr, regs, 0, &arg);
+        TJSBuiltin_ToNumber(thr, &arg, &number);
+        const double value = TJSBuiltin_Double(&number);
+        const TDOMBindClass* klass = ClassOf(thr);
+        if (value != 0 && value == value && klass)
+            ReloadPluginPages(klass->fBrowser);
+    }
     TDOMBind_NotifyUnsupported(thr, self, "refresh()");
     return TJSThread_ReturnUndefined(thr) ? 0 : -1;
 }

@@ -12,6 +12,7 @@
 #include "tova/libwww/dom/tova_dom_fixedtext.h"
 #include "tova/libwww/browser/tova_browser_aws.h"
 #include "tova/libwww/browser/tova_browser_panetree.h"
+#include "tova/libwww/depot/tova_page_depot.h"
 #include "script/tjs_builtin.h"
 #include "script/tjs_object.h"
 
@@ -276,6 +277,43 @@ TEST_F(DOMWindowAttrTest, TheLevelZeroMethodsComeFromTheInterfacesAndCheckTheirR
         {"String(screen) + ',' + screen.valueOf() + ',' + locationbar", "[object Screen],[object Screen],[object Bar]"},
     };
     Expect(rows);
+}
+
+// refresh with a true argument loads again the windows whose pages show a
+// plug-in; the host hears of the call either way.
+TEST_F(DOMWindowAttrTest, RefreshReloadsTheWindowsThatShowAPlugIn)
+{
+    Open("http://a.example/t.html");
+    TPageDepot* depot = TBrowserPane_PageDepot(fRoot);
+    ASSERT_NE(depot, nullptr);
+    const auto loads = [this] {
+        int32_t n = 0;
+        while (TBrowserCommand* command = TBrowser_CommandFetch(&fBrowser, nullptr)) {
+            n += command->fType == TOVA_BROWSER_CMD_LOAD;
+            TBrowser_CommandDrop(&fBrowser, command);
+        }
+        return n;
+    };
+    (void)loads();
+    struct Case {
+        int32_t fInstances;
+        const char* fSource;
+        int32_t fLoads;
+    };
+    const Case cases[] = {
+        {0, "navigator.plugins.refresh(true)", 0},
+        {1, "navigator.plugins.refresh(0)", 0},
+        {1, "navigator.plugins.refresh('x')", 0},
+        {1, "navigator.plugins.refresh(1)", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fSource);
+        depot->fPlugins.fInstances = c.fInstances;
+        const Row rows[] = {{c.fSource, "undefined", "4 refresh()"}};
+        Expect(rows);
+        depot->fPlugins.fInstances = 0;
+        EXPECT_EQ(loads(), c.fLoads);
+    }
 }
 
 TEST_F(DOMWindowAttrTest, StopHaltsTheWindowsPanesAndFocusAndHomeAnswerUndefined)
