@@ -77,6 +77,9 @@ tova_bool TNSPlugin_ShowsDocuments(TBrowser*, int32_t) { return tova_false; }
 // No plug-in handles a MIME type a script asks about.
 tova_pix TNSPlugin_FindMIMEEntryInAll(TNSPlugin*, const char*, int32_t) { return tova_pix_nil; }
 tova_bool TNSPlugin_IsEntryEnabled(TNSPlugin*, tova_pix) { return tova_false; }
+// A script's plug-in lists count none.
+int32_t TNSPlugin_CountClasses(TNSPlugin*) { return 0; }
+int32_t TNSPlugin_CountAllMIMEEntries(TNSPlugin*) { return 0; }
 
 // Nor does it reach the network: the browser's HTTP channel is made, but no
 // connection opens and no name resolves.

@@ -249,6 +249,11 @@ void TBrowserWindow_Tidy(TBrowserWindow* window)
     TBrowserPane_DetachHostPane(&window->fRootPane);
     TBrowser_DeleteLocalParamHolder(browser, window->fTreeItem);
     window->fTreeItem = tova_pix_nil;
+    for (TFixedString& text : window->fScriptStatus) {
+        if (text)
+            (void)TFixedString_Delete(text);
+        text = tova_handle_nil;
+    }
 }
 
 void TBrowserWindow_Delete(TBrowserWindow* window)

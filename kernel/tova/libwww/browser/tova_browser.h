@@ -415,6 +415,9 @@ struct TBrowserWindow {
     TBrowserPane* fActionPane;  // the pane whose layout holds the next action event's target, none
     uint32_t fVisitOption;      // 0x2 visits are recorded though the window defers its loads
     int32_t fDisplayHeight;     // the height its page is laid out for (tova_page_save.h); 0 not set
+    // What the window's scripts set as its status and default status texts
+    // (only kept: the status line does not show them); none when unset.
+    TFixedString fScriptStatus[2];
 };
 
 // The display device of ordinary windows.
@@ -591,7 +594,7 @@ struct TBrowserCommand {
     TBrowserCommandCancelProc fCancelProc;  // run once when cancelled or dropped unanswered
     TBrowserWindow* fWindow;
     char fMessage[kBrowserCommand_TextCapacity];  // codes 11 to 13; URL of codes 3, 15 and 29
-    char fDefault[kBrowserCommand_TextCapacity];  // code 13
+    char fDefault[kBrowserCommand_TextCapacity];  // code 13; the features a script asks of code 15
     int32_t fWindowParams[4];                     // code 15
     int32_t fContentType;                         // code 17
     int32_t fHelperStream;                        // codes 19 to 21

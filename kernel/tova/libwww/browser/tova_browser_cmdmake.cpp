@@ -1,6 +1,7 @@
 // Browser core: the command makers.
 #include "tova/libwww/browser/tova_browser_cmdmake.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "tova/libinet/content/tova_viruschecker.h"
@@ -379,9 +380,12 @@ int32_t TBrowser_RequestScriptEngine(TBrowser* browser, TBrowserPane* pane)
 
 int32_t TBrowser_PostOpenWindow(TBrowser* browser, TBrowserPane* pane, const char* target, TFixedString referrer,
                                 int32_t kind, TContentRequest* request, void* item, TDOMBind* scriptWindow,
-                                const TRequestOrigin* origin, TBrowserCommandCancelProc cancel)
+                                const TRequestOrigin* origin, TBrowserCommandCancelProc cancel, const char* features)
 {
     TBrowserCommand command = Begin(TOVA_BROWSER_CMD_OPENWINDOW);
+    // The features a script asked the new window for, as its text (cut to the message's size).
+    if (features)
+        std::snprintf(command.fDefault, sizeof command.fDefault, "%s", features);
     command.fValue = request && (request->fFlag & 0x1u) ? 1 : 0;
     command.fCancelProc = cancel;
     command.fPane = pane;

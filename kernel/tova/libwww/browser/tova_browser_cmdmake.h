@@ -78,7 +78,8 @@ int32_t TBrowser_RequestScriptEngine(TBrowser* browser, TBrowserPane* pane);
 struct TDOMBind;
 int32_t TBrowser_PostOpenWindow(TBrowser* browser, TBrowserPane* pane, const char* target, TFixedString referrer,
                                 int32_t kind, TContentRequest* request, void* item, TDOMBind* scriptWindow,
-                                const TRequestOrigin* origin, TBrowserCommandCancelProc cancel);
+                                const TRequestOrigin* origin, TBrowserCommandCancelProc cancel,
+                                const char* features = nullptr);
 // The host's answer: the pane its answer word names (a root pane's handle,
 // 0 none) loads the carried request when word 1 is not 0; 0 only when that
 // load ran out of memory.

@@ -68,6 +68,10 @@ struct TDOMBind {
     int32_t fEntryCount;
     uint32_t fXMLHttpRequestPrototype;
     uint32_t fDebugPrintObject;
+    // Long work of the binding stepped in slices (tova/libwww/dom/tova_dom_progress.h):
+    // its entries in the order added, and the last one a slice served.
+    struct TDOMProgressEntry* fProgressEntries;
+    struct TDOMProgressEntry* fProgressCursor;
 };
 
 void TDOMBind_SwapWindowParam(TDOMBind* binding, int32_t code, const void* value);

@@ -100,9 +100,6 @@ struct TDOMBindClass {
     int32_t fTimerCount;
     int32_t fLastTick;
     int32_t fTimerCounter;
-    // The asynchronous XMLHttpRequests being polled
-    // (tova/libwww/dom/tova_dom_xmlhttprequest.h).
-    struct TXMLHttpReqInfo* fRequestList;
 };
 
 // The navigator's defaults are set (1 "Mozilla", 3 "5.0", 4 "undefined", 7

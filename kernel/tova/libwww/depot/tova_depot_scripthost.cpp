@@ -719,13 +719,16 @@ namespace {
 
 // The names a handler of the element sees, innermost first: the element,
 // a form control's form, the document, and last the window; the window's
-// own handlers (on the document's root) see the window alone. Nil when
-// memory runs out.
+// own handlers (on the document's root) see the window alone, except in the
+// extended mode, where pages written for it find the body's names there
+// too. Nil when memory runs out.
 TJSScope HandlerScope(TPageScriptContext* context, TJSThread* thr, tova_pix element)
 {
     TJSScope chain = TJSScope_New(TJSContext_GObj(thr->fContext), 0);
     TPageOutline* outline = context && context->fPane ? TBrowserPane_Outline(context->fPane) : nullptr;
     const tova_pix root = outline ? TPageOutline_Root(outline) : tova_pix_nil;
+    if (outline && element && element == root && (thr->fContext->fOptions & kTJSOption_Extended))
+        element = TPageOutline_BodyElement(outline);
     if (!chain || !outline || !context->fDOMBind || !element || element == root)
         return chain;
     const tova_pix form = HTMLElement_IsControl(TPageOutline_HTMLToken(outline, element))

@@ -8,7 +8,7 @@
 #include "tova/libwww/browser/tova_dombind.h"
 #include "tova/libwww/depot/tova_page_depot_timer.h"
 #include "tova/libwww/dom/tova_dom_timer.h"
-#include "tova/libwww/dom/tova_dom_xmlhttprequest.h"
+#include "tova/libwww/dom/tova_dom_progress.h"
 #include "tova/libwww/netdoc/tova_netdoc.h"
 
 namespace {
@@ -222,8 +222,8 @@ int32_t TPageDepot_SecondProgress(TPageDepotClass* klass)
         return INT_MAX;
     const int32_t idle = TPageDepotClass_NextIdleWake(klass);
     const int32_t timers = TDOMBindClass_TimerWait(ScriptTimers(klass));
-    // The script's asynchronous requests take their step with the timers.
-    const int32_t requests = TDOMBindClass_RunRequests(ScriptTimers(klass));
+    // The scripts' long work (their asynchronous requests) takes its slices with the timers.
+    const int32_t requests = TDOMBindClass_RunProgressEntries(ScriptTimers(klass));
     const int32_t scripts = timers < requests ? timers : requests;
     return scripts < idle ? scripts : idle;
 }

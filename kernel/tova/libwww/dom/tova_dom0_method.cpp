@@ -1,20 +1,37 @@
 // DOM bindings: the level-0 methods of a window.
 #include "tova/libwww/dom/tova_dom0_method.h"
 
+#include <array>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
+#include <string>
+#include <utility>
 
 #include "script/tjs_builtin.h"
 #include "script/tjs_engine.h"
 #include "script/tjs_interp.h"
 #include "script/tjs_object.h"
+#include "tova/libtova/coll/tova_coll_token_gen.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_browser_panetree.h"
+#include "tova/libwww/browser/tova_browser_window.h"
 #include "tova/libwww/browser/tova_dombind.h"
-#include "tova/libwww/dom/tova_dom_bind.h"
-
+#include "tova/libwww/depot/tova_page_depot.h"
+#include "tova/libwww/dom/tova_dom0_module.h"
 #include "tova/libwww/dom/tova_dom1_node.h"
+#include "tova/libwww/dom/tova_dom_access.h"
+#include "tova/libwww/dom/tova_dom_bind.h"
+#include "tova/libwww/dom/tova_dom_class.h"
 #include "tova/libwww/dom/tova_dom_dialog.h"
+#include "tova/libwww/dom/tova_dom_error.h"
+#include "tova/libwww/dom/tova_dom_listener.h"
+#include "tova/libwww/dom/tova_dom_location.h"
+#include "tova/libwww/dom/tova_dom_redirect.h"
 #include "tova/libwww/dom/tova_dom_timer.h"
 #include "tova/libwww/dom/tova_dom_window.h"
+#include "tova/libwww/netdoc/tova_netdoc.h"
+#include "tova/libwww/netdoc/tova_outline_write.h"
 #include "tova/libwww/nsplugin/tova_nsplugin_registry.h"
 
 int32_t DOM0_Method_setTimeout(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
@@ -79,12 +96,30 @@ constexpr NotOffered kEnableExternalCapture{"enableExternalCapture()", 0, NotOff
 constexpr NotOffered kPreference{"preference()", 1, NotOffered::kUndefined};
 constexpr NotOffered kSavePreferences{"savePreferences()", 0, NotOffered::kUndefined};
 
-// "[object " and the object's class name: the host's, else its interface's.
-template <int32_t Interface>
-int32_t ObjectText(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
+// Methods only a desktop's objects offer: the host hears of them (the
+// favourites of the external object write no trace line).
+constexpr NotOffered kGenEnrollReq{"genEnrollReq()", 0, NotOffered::kUndefined};
+constexpr NotOffered kKeyGen{"keyGen()", 0, NotOffered::kUndefined};
+constexpr NotOffered kSignText{"signText()", 0, NotOffered::kUndefined};
+constexpr NotOffered kRandom{"random()", 1, NotOffered::kUndefined};
+
+int32_t AddFavorite(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
+{
+    TDOMBind_NotifyUnsupported(thr, self, "AddFavorite()");
+    return TJSThread_ReturnUndefined(thr) ? 0 : -1;
+}
+
+TJSObject SelfObject(const TJSValue* self) { return self && self->fKind == JS_PRM_OBJECT ? TJSObject(self->fWord1) : 0; }
+
+// "[object " and the object's class name: the host's, else its
+// interface's; a location gives its URL.
+int32_t ObjectText(TJSThread* thr, TJSValue* self, TJSObject function, TJSRegArray* regs)
 {
     (void)TDOM1_MethodBegin(thr, self, "toString()", 0);
-    return TDOMBind_ReturnObjectText(thr, self, Interface) ? 0 : -1;
+    const int32_t interface_id = TDOMObj_GetInterface(thr->fClass, SelfObject(self));
+    if (interface_id == TOVA_DOM0_IF_LOCATION)
+        return DOM0_LocationText(thr, self, function, regs);
+    return TDOMBind_ReturnObjectText(thr, self, interface_id) ? 0 : -1;
 }
 
 int32_t TaintEnabled(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
@@ -103,11 +138,42 @@ int32_t JavaEnabled(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
     return TJSThread_ReturnBool(thr, entry != tova_pix_nil && TNSPlugin_IsEntryEnabled(plugins, entry)) ? 0 : -1;
 }
 
+// The browser windows whose pages show a plug-in instance load again.
+void ReloadPluginPages(TBrowser* browser)
+{
+    for (TBrowserWindow* window = browser ? browser->fWindows : nullptr; window; window = window->fBrowserNext) {
+        bool shows = false;
+        TBrowserPane_EachDown(&window->fRootPane, [&shows](TBrowserPane* pane) {
+            const TPageDepot* depot = TBrowserPane_PageDepot(pane);
+            shows = shows || (depot && depot->fPlugins.fInstances > 0);
+        });
+        if (shows)
+            (void)TBrowser_WindowReload(browser, window, 0);
+    }
+}
+
+// The plug-in list is not read again, but with a true argument the pages
+// that show plug-ins are reloaded; the host hears of the call either way
+// (after too few arguments).
+int32_t Refresh(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
+{
+    if (TDOM1_MethodBegin(thr, self, "refresh()", 1)) {
+        TJSValue arg, number;
+        TJSBuiltin_Arg(thr, regs, 0, &arg);
+        TJSBuiltin_ToNumber(thr, &arg, &number);
+        const double value = TJSBuiltin_Double(&number);
+        const TDOMBindClass* klass = ClassOf(thr);
+        if (value != 0 && value == value && klass)
+            ReloadPluginPages(klass->fBrowser);
+    }
+    TDOMBind_NotifyUnsupported(thr, self, "refresh()");
+    return TJSThread_ReturnUndefined(thr) ? 0 : -1;
+}
+
 int32_t Close(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
 {
     (void)TDOM1_MethodBegin(thr, self, "close()", 0);
-    const TJSObject window = self && self->fKind == JS_PRM_OBJECT ? TJSObject(self->fWord1) : 0;
-    if (TDOMBind_CloseWindow(thr, window) != TOVA_E_OK)
+    if (TDOMBind_CloseWindow(thr, SelfObject(self)) != TOVA_E_OK)
         return -1;
     return TJSThread_ReturnUndefined(thr) ? 0 : -1;
 }
@@ -118,121 +184,239 @@ int32_t Version(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
     return TJSThread_ReturnText(thr, "3.4", 3) ? 0 : -1;
 }
 
-struct WindowMethod {
+// The window's pane and every pane below it stop loading.
+int32_t Stop(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
+{
+    (void)TDOM1_MethodBegin(thr, self, "stop()", 0);
+    TBrowserPane_StopTree(TDOMObj_GetPane(thr->fClass, SelfObject(self)), TOVA_PANE_ABORT);
+    return TJSThread_ReturnUndefined(thr) ? 0 : -1;
+}
+
+// The browser window's focus goes to the window's pane, no element of it.
+int32_t Focus(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
+{
+    (void)TDOM1_MethodBegin(thr, self, "focus()", 0);
+    TBrowserPane* pane = TDOMObj_GetPane(thr->fClass, SelfObject(self));
+    if (pane && pane->fWindow)
+        (void)TBrowserWindow_ChangeFocus(pane->fWindow, pane, nullptr, 0, 0,
+                                         kChangeFocus_ScrollIntoView | kChangeFocus_ScrollEnclosing);
+    return TJSThread_ReturnUndefined(thr) ? 0 : -1;
+}
+
+// The browser keeps no home page to load: nothing happens.
+int32_t Home(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
+{
+    (void)TDOM1_MethodBegin(thr, self, "home()", 0);
+    return TJSThread_ReturnUndefined(thr) ? 0 : -1;
+}
+
+// The node and its subtree as XML markup; a node still being parsed is
+// waited for.
+int32_t SerializeToString(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
+{
+    (void)TDOM1_MethodBegin(thr, self, "serializeToString()", 1);
+    TJSValue arg;
+    TJSBuiltin_Arg(thr, regs, 0, &arg);
+    TJSClass* engine = thr->fClass;
+    const TJSObject node = arg.fKind == JS_PRM_OBJECT ? TJSObject(arg.fWord1) : 0;
+    const int32_t interface_id = node && TDOMObj_IsValidDOMObj(engine, node) ? TDOMObj_GetInterface(engine, node) : -1;
+    const tova_pix item = interface_id >= 0 ? TDOMObj_GetItem(engine, node) : tova_pix_nil;
+    TNetDoc* doc = item ? TDOMBind_DocumentOfWindow(nullptr, TDOMObj_GetWindowPix(engine, node)) : nullptr;
+    if (!doc || DOMIF_IsKindOf(ClassOf(thr), interface_id, TOVA_DOM1_IF_ATTR)) {
+        TJSThread_RaiseErrorMessage(thr, kTJSError_Type, "serializeToString: the argument is no node", 0);
+        return -1;
+    }
+    if (TNetDoc_State(doc) == TOVA_NETDOC_STATE_MORE) {
+        TJSThread_WouldBlock(thr);
+        return 0;
+    }
+    TString text = tova_vhandle_nil;
+    if (TPageOutline_WriteXML(&doc->fOutline, item, tova_pix_nil, TOVA_OUTLINEWRITE_OUTER, &text) != TOVA_E_OK) {
+        TJSThread_SetMemoryError(thr);
+        return -1;
+    }
+    const int32_t length = TString_Length(text);
+    // A copy first: the engine's string may move the tank's blocks.
+    std::string copy(static_cast<const char*>(tova_std_vhandle_lock(text)), size_t(length));
+    tova_std_vhandle_unlock(text);
+    tova_std_vhandle_free(text);
+    return TJSThread_ReturnText(thr, copy.data(), int32_t(copy.size())) ? 0 : -1;
+}
+
+// `scroll` is `scrollTo` under its older name.
+int32_t Scroll(TJSThread* thr, TJSValue* self, TJSObject function, TJSRegArray* regs)
+{
+    return DOM0_Method_scrollTo(thr, self, function, regs);
+}
+
+// ---- The method table -----------------------------------------------------------------------
+// The interfaces by their bits (tova_dom_bind.h).
+constexpr uint32_t kW = 1u << TOVA_DOM0_IF_WINDOW;
+constexpr uint32_t kH = 1u << TOVA_DOM0_IF_HISTORY;
+constexpr uint32_t kL = 1u << TOVA_DOM0_IF_LOCATION;
+constexpr uint32_t kN = 1u << TOVA_DOM0_IF_NAVIGATOR;
+constexpr uint32_t kC = 1u << TOVA_DOM0_IF_CRYPTO;
+constexpr uint32_t kE = 1u << TOVA_DOM0_IF_EXTERNAL;
+constexpr uint32_t kP = 1u << TOVA_DOM0_IF_PLUGINARRAY;
+constexpr uint32_t kS = 1u << TOVA_DOM0_IF_SKYLOOM;
+constexpr uint32_t kD = 1u << 16;
+constexpr uint32_t kX = 1u << TOVA_DOM0_IF_XMLSERIALIZER;
+constexpr uint32_t kAll = (1u << 17) - 1;
+
+// Sorted by byte value, capitals first. A routine of nil is a method not
+// offered here: the parser's, whose objects carry their own.
+struct Method {
     const char* fName;
+    uint32_t fInterfaces;
+    int32_t fArgs;
     TJSNative fRoutine;
-    int32_t fLength;
 };
-constexpr WindowMethod kWindowMethods[] = {
-    {"alert", DOM0_Method_alert, 1},
-    {"clearInterval", DOM0_Method_clearTimeout, 1},
-    {"clearTimeout", DOM0_Method_clearTimeout, 1},
-    {"confirm", DOM0_Method_confirm, 1},
-    {"prompt", DOM0_Method_prompt, 1},
-    {"setInterval", DOM0_Method_setInterval, 6},
-    {"setTimeout", DOM0_Method_setTimeout, 6},
-    {"blur", NotOfferedMethod<kBlur>, 0},
-    {"captureEvents", NotOfferedMethod<kCaptureEvents>, 0},
-    {"close", Close, 0},
-    {"disableExternalCapture", NotOfferedMethod<kDisableExternalCapture>, 0},
-    {"enableExternalCapture", NotOfferedMethod<kEnableExternalCapture>, 0},
-    {"find", NotOfferedMethod<kFind>, 3},
-    {"handleEvent", NotOfferedMethod<kHandleEvent>, 0},
-    {"moveBy", NotOfferedMethod<kMoveBy>, 2},
-    {"moveTo", NotOfferedMethod<kMoveTo>, 2},
-    {"print", NotOfferedMethod<kPrint>, 0},
-    {"releaseEvent", NotOfferedMethod<kReleaseEvent>, 0},
-    {"resizeBy", NotOfferedMethod<kResizeBy>, 2},
-    {"resizeTo", NotOfferedMethod<kResizeTo>, 2},
-    {"routeEvent", NotOfferedMethod<kRouteEvent>, 0},
-    {"toString", ObjectText<TOVA_DOM0_IF_WINDOW>, 0},
-    {"valueOf", ObjectText<TOVA_DOM0_IF_WINDOW>, 0},
+constexpr Method kMethods[] = {
+    {"AddFavorite", kE, 1, AddFavorite},
+    {"addEventListener", kW, 3, DOM_Method_addEventListener},
+    {"alert", kW, 1, DOM0_Method_alert},
+    {"assign", kL, 1, DOM0_Method_assign},
+    {"attachEvent", kW, 2, DOM_Method_attachEvent},
+    {"back", kW | kH, 0, DOM0_Method_back},
+    {"blur", kW, 0, NotOfferedMethod<kBlur>},
+    {"captureEvents", kW, 0, NotOfferedMethod<kCaptureEvents>},
+    {"clearInterval", kW, 1, DOM0_Method_clearTimeout},
+    {"clearTimeout", kW, 1, DOM0_Method_clearTimeout},
+    {"close", kW, 0, Close},
+    {"confirm", kW, 1, DOM0_Method_confirm},
+    {"detachEvent", kW, 2, DOM_Method_detachEvent},
+    {"disableExternalCapture", kW, 0, NotOfferedMethod<kDisableExternalCapture>},
+    {"enableExternalCapture", kW, 0, NotOfferedMethod<kEnableExternalCapture>},
+    {"find", kW, 3, NotOfferedMethod<kFind>},
+    {"focus", kW, 0, Focus},
+    {"forward", kW | kH, 0, DOM0_Method_forward},
+    {"genEnrollReq", kC, 8, NotOfferedMethod<kGenEnrollReq>},
+    {"go", kH, 1, DOM0_Method_go},
+    {"handleEvent", kW, 0, NotOfferedMethod<kHandleEvent>},
+    {"home", kW, 0, Home},
+    {"javaEnabled", kN, 0, JavaEnabled},
+    {"keyGen", kC, 7, NotOfferedMethod<kKeyGen>},
+    {"moveBy", kW, 2, NotOfferedMethod<kMoveBy>},
+    {"moveTo", kW, 2, NotOfferedMethod<kMoveTo>},
+    {"open", kW, 3, DOM0_Method_open},
+    {"parseFromString", kD, 2, nullptr},
+    {"preference", kN, 1, NotOfferedMethod<kPreference>},
+    {"print", kW, 0, NotOfferedMethod<kPrint>},
+    {"prompt", kW, 1, DOM0_Method_prompt},
+    {"random", kC, 1, NotOfferedMethod<kRandom>},
+    {"refresh", kP, 1, Refresh},
+    {"releaseEvent", kW, 0, NotOfferedMethod<kReleaseEvent>},
+    {"reload", kL, 0, DOM0_Method_reload},
+    {"removeEventListener", kW, 3, DOM_Method_removeEventListener},
+    {"replace", kL, 1, DOM0_Method_replace},
+    {"resizeBy", kW, 2, NotOfferedMethod<kResizeBy>},
+    {"resizeTo", kW, 2, NotOfferedMethod<kResizeTo>},
+    {"routeEvent", kW, 0, NotOfferedMethod<kRouteEvent>},
+    {"savePreferences", kN, 0, NotOfferedMethod<kSavePreferences>},
+    {"scroll", kW, 2, Scroll},
+    {"scrollBy", kW, 2, DOM0_Method_scrollBy},
+    {"scrollTo", kW, 2, DOM0_Method_scrollTo},
+    {"serializeToString", kX, 1, SerializeToString},
+    {"setInterval", kW, 6, DOM0_Method_setInterval},
+    {"setTimeout", kW, 6, DOM0_Method_setTimeout},
+    {"signText", kC, 2, NotOfferedMethod<kSignText>},
+    {"stop", kW, 0, Stop},
+    {"taintEnabled", kN, 0, TaintEnabled},
+    {"toString", kAll, 0, ObjectText},
+    {"valueOf", kAll, 0, ObjectText},
+    {"version", kS, 0, Version},
 };
-constexpr WindowMethod kNavigatorMethods[] = {
-    {"javaEnabled", JavaEnabled, 0},
-    {"preference", NotOfferedMethod<kPreference>, 1},
-    {"savePreferences", NotOfferedMethod<kSavePreferences>, 0},
-    {"taintEnabled", TaintEnabled, 0},
-    {"toString", ObjectText<TOVA_DOM0_IF_NAVIGATOR>, 0},
-    {"valueOf", ObjectText<TOVA_DOM0_IF_NAVIGATOR>, 0},
-};
-constexpr WindowMethod kSkyloomMethods[] = {
-    {"version", Version, 0},
-    {"toString", ObjectText<TOVA_DOM0_IF_SKYLOOM>, 0},
-    {"valueOf", ObjectText<TOVA_DOM0_IF_SKYLOOM>, 0},
-};
+constexpr int32_t kMethodCount = int32_t(std::size(kMethods));
+static_assert(kMethodCount == 53);
+
+template <size_t... I>
+constexpr auto MethodTable(std::index_sequence<I...>)
+{
+    const TDOM0MethodToken rows[] = {
+        {{0, 0, 0, int16_t(I), 0}, kMethods[I].fArgs, kMethods[I].fInterfaces}...};
+    constexpr const char* names[] = {kMethods[I].fName...};
+    return TToken_Generate<23, TToken_PoolBytes(names), false>(names, rows);
+}
+constexpr auto kMethodTable = MethodTable(std::make_index_sequence<size_t(kMethodCount)>());
+
+constexpr auto kMethodRecords = [] {
+    std::array<TDOMMethodRecord, kMethodCount> r{};
+    for (int32_t i = 0; i < kMethodCount; ++i)
+        r[size_t(i)] = {kMethods[i].fName, i, &kMethodTable.fEntries[i].fInterfaces, kMethods[i].fArgs};
+    return r;
+}();
+
+// The common call entry: `this` must be a level-0 object (a window
+// redirect stands for its pane's current window), and another window's
+// object must let the running script call the method.
+template <size_t Id>
+int32_t CommonCall(TJSThread* thr, TJSValue* self, TJSObject function, TJSRegArray* regs)
+{
+    TJSClass* engine = thr->fClass;
+    TJSObject obj = SelfObject(self);
+    TJSValue resolved;
+    if (obj && TDOMObj_IsRedirectObj(engine, obj)) {
+        TJSObject global = 0;
+        const int32_t err = TDOMBind_ResolveRedirect(thr, obj, &global);
+        if (err == TOVA_E_NOMEM)
+            return -1;
+        if (err != TOVA_E_OK) {
+            DOM_ThrowInternalError(thr, 5);
+            return -1;
+        }
+        obj = global;
+        TJSValue_SetObject(&resolved, engine, obj);
+        self = &resolved;
+    }
+    if (!obj || !TDOMObj_IsValidDOMObj(engine, obj) || DOMIF_GetModuleNum(TDOMObj_GetInterface(engine, obj)) != 0) {
+        DOM_ThrowInternalError(thr, 5);
+        return -1;
+    }
+    const TDOMBind* own = TDOMBind_OfThread(thr);
+    const bool mine = own && own->fSelfWindowPix && TDOMObj_GetWindowPix(engine, obj) == own->fSelfWindowPix;
+    if (!mine && !TDOMAccess_Check(thr, obj, kMethods[Id].fName, TOVA_DOM_MODE_CALL)) {
+        DOM_ThrowInhibitedError(thr);
+        return -1;
+    }
+    return kMethods[Id].fRoutine(thr, self, function, regs);
+}
+template <size_t... I>
+constexpr auto CallEntries(std::index_sequence<I...>)
+{
+    return std::array<TJSNative, kMethodCount>{CommonCall<I>...};
+}
+constexpr auto kCallEntries = CallEntries(std::make_index_sequence<size_t(kMethodCount)>());
 
 template <size_t N>
-bool PutMethods(TJSThread* thr, TJSObject owner, const WindowMethod (&methods)[N])
+bool PutMethods(TJSThread* thr, TJSObject owner, const Method (&methods)[N], uint32_t interfaces)
 {
-    for (const WindowMethod& method : methods)
-        if (!TDOMBind_PutMethod(thr, owner, method.fName, method.fRoutine, method.fLength))
+    for (const Method& method : methods)
+        if (method.fRoutine && (method.fInterfaces & interfaces) &&
+            !TDOMBind_PutMethod(thr, owner, method.fName, method.fRoutine, method.fArgs))
             return false;
     return true;
 }
 
-// The navigator's texts by their slots in the binding class.
-constexpr const char* kNavigatorNames[TOVA_DOM0_NAVIGATOR_LAST + 1] = {
-    "userAgent", "appCodeName",     "appName",        "appVersion",   "appMinorVersion", "oscpu",
-    "cpuClass",  "platform",        "language",       "browserLanguage", "systemLanguage", "userLanguage",
-    "vendor",    "vendorSub",       "product",        "productSub",
-};
-
-bool PutText(TJSThread* thr, TJSObject owner, const char* name, const char* text, int32_t length)
-{
-    TJSValue v;
-    if (!TJSBuiltin_TextValue(thr, text, length, &v))
-        return false;
-    const bool ok = TJSBuiltin_PutMember(thr, owner, name, &v, JS_ATTR_READONLY | JS_ATTR_DONTDELETE);
-    TJSValue_Dispose(&v);
-    return ok;
-}
-
 }  // namespace
 
-tova_bool TDOMBind_PutNavigator(TJSThread* thr, TJSObject window, const TDOMBindClass* klass)
+const TDOM0MethodToken* DOM0_FindMethodToken(const char* name, int32_t length)
 {
-    const TJSObject navigator = TJSObject_NewPlain(thr, TOVA_JSGC_GEN_PERMANENT);
-    if (!navigator)
-        return tova_false;
-    TJSObject_AdjustGCLock(thr->fClass, navigator, 1);
-    bool ok = true;
-    for (int32_t slot = 0; ok && slot <= TOVA_DOM0_NAVIGATOR_LAST; ++slot) {
-        char text[1024];
-        int32_t length = klass ? TDOMBindClass_NavigatorValue(klass, slot, text, int32_t(sizeof text)) : -1;
-        // A slot the host never set is no property, except the user agent,
-        // which reads as an empty text until the host sets one.
-        if (length < 0 && slot != TOVA_DOM0_NAVIGATOR_USER_AGENT)
-            continue;
-        if (length < 0)
-            length = 0;
-        if (length > int32_t(sizeof text) - 1)
-            length = int32_t(sizeof text) - 1;
-        ok = PutText(thr, navigator, kNavigatorNames[slot], text, length);
-    }
-    ok = ok && PutMethods(thr, navigator, kNavigatorMethods);
-    TJSValue v;
-    TJSValue_SetObject(&v, thr->fClass, navigator);
-    ok = ok && TJSBuiltin_PutMember(thr, window, "navigator", &v, JS_ATTR_DONTDELETE);
-    TJSObject_AdjustGCLock(thr->fClass, navigator, -1);
-    return ok ? tova_true : tova_false;
+    return kMethodTable.EntryOf(kMethodTable.FindSS(name, length));
+}
+
+const TDOMMethodRecord* DOM0_MethodLookup(const TDOMIfModule*, const char* name, int32_t length,
+                                          TJSNative* out_routine)
+{
+    const int32_t id = DOMIF_LookupIndex(DOM0_FindMethodToken, name, length, kMethodCount);
+    if (id < 0)
+        return nullptr;
+    *out_routine = kMethods[id].fRoutine ? kCallEntries[size_t(id)] : nullptr;
+    return &kMethodRecords[size_t(id)];
 }
 
 tova_bool TDOMBind_PutWindowMethods(TJSThread* thr, TJSObject window)
 {
-    if (!PutMethods(thr, window, kWindowMethods))
-        return tova_false;
-    // The engine object, whose one method tells its version.
-    const TJSObject skyloom = TJSObject_NewPlain(thr, TOVA_JSGC_GEN_PERMANENT);
-    if (!skyloom)
-        return tova_false;
-    // Its one lock from its making goes once the window holds it.
-    TJSValue v;
-    TJSValue_SetObject(&v, thr->fClass, skyloom);
-    const bool ok = PutMethods(thr, skyloom, kSkyloomMethods) &&
-                    TJSBuiltin_PutMember(thr, window, "skyloom", &v, JS_ATTR_DONTDELETE);
-    TJSObject_AdjustGCLock(thr->fClass, skyloom, -1);
-    return ok ? tova_true : tova_false;
+    return PutMethods(thr, window, kMethods, 1u << TOVA_DOM0_IF_WINDOW) ? tova_true : tova_false;
 }
 
 void TDOMBind_NotifyUnsupported(TJSThread* thr, TJSValue* self, const char* display)

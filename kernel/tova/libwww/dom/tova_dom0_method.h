@@ -11,14 +11,15 @@ int32_t DOM0_Method_setTimeout(TJSThread* thread, TJSValue* self, TJSObject func
 int32_t DOM0_Method_setInterval(TJSThread* thread, TJSValue* self, TJSObject function, TJSRegArray* regs);
 int32_t DOM0_Method_clearTimeout(TJSThread* thread, TJSValue* self, TJSObject function, TJSRegArray* regs);
 
-struct TDOMBindClass;
-// The window's navigator: the class's navigator texts as the read-only
-// properties of a plain object (a text the host has not set is none, but
-// the user agent is then empty); false when memory runs out.
-tova_bool TDOMBind_PutNavigator(TJSThread* thread, TJSObject window, const TDOMBindClass* klass);
+// The level-0 method table: the module's lookup (by name, or with a nil
+// name by index), each method's routine behind the common call entry.
+struct TDOMIfModule;
+struct TDOMMethodRecord;
+const TDOMMethodRecord* DOM0_MethodLookup(const TDOMIfModule* module, const char* name, int32_t length,
+                                          TJSNative* out_routine);
 
-// The window's methods as properties of its global object, each with the
-// length scripts see, and its engine object; false when memory runs out.
+// A window that no binding serves (its context has no pane) has the
+// window's methods as its own properties; false when memory runs out.
 tova_bool TDOMBind_PutWindowMethods(TJSThread* thread, TJSObject window);
 
 // Completes the call with "[object NAME]": the host's class name of `this`,

@@ -9,6 +9,7 @@
 #include "script/tjs_core.h"
 #include "script/tjs_object.h"
 #include "tova/libtova/coll/tova_coll_token_gen.h"
+#include "tova/libwww/dom/tova_dom0_method.h"
 #include "tova/libwww/dom/tova_dom1_nodeattr.h"
 #include "tova/libwww/dom/tova_dom_class.h"
 
@@ -134,34 +135,71 @@ constexpr auto kUnservedRecords = [] {
 }();
 
 constexpr int32_t kClassFlags = 0x21;
-constexpr const char* kConstructors[] = {"DOMParser", "XMLSerializer"};
 
-// The families built so far; the window serves the other names as its own
-// properties, or not yet, and they are none of this module's until then.
+// The family of each attribute name. The window's document, history and
+// location are its own properties, and no plug-in or MIME-type entry, frame
+// element or location object reaches scripts through this module: those
+// names are none of its own until then.
+struct Family {
+    TDOMAttrHandler fHandler;
+    const char* fNames[16];
+};
+const Family kFamilies[] = {
+    {DOM0_ROAttr_DOMString_cfg,
+     {"appCodeName", "appMinorVersion", "appName", "appVersion", "browserLanguage", "cpuClass", "language", "oscpu",
+      "platform", "product", "productSub", "systemLanguage", "userLanguage", "vendor", "vendorSub"}},
+    {DOM0_ROAttr_DOMString, {"userAgent"}},
+    {DOM0_ROAttr_DOMString_history, {"current", "next", "previous"}},
+    {DOM0_MixAttr_DOMString, {"name"}},
+    {DOM0_ROAttr_SimpleList, {"frames", "mimeTypes", "plugins"}},
+    {DOM0_ROAttr_SimpleObj,
+     {"locationbar", "menubar", "navigator", "personalbar", "screen", "scrollbars", "skyloom", "statusbar",
+      "toolbar"}},
+    {DOM0_ROAttr_Window, {"parent", "self", "top", "window"}},
+    {DOM0_RWAttr_Window, {"opener"}},
+    {DOM0_ROAttr_boolean, {"closed", "visible"}},
+    {DOM0_ROAttr_boolean_cfg, {"cookieEnabled", "onLine"}},
+    {DOM0_ROAttr_long, {"pageXOffset", "pageYOffset"}},
+    {DOM0_RWAttr_long,
+     {"innerHeight", "innerWidth", "outerHeight", "outerWidth", "screenX", "screenY", "scrollX", "scrollY"}},
+    {DOM0_ROAttr_long_cfg,
+     {"availHeight", "availLeft", "availTop", "availWidth", "colorDepth", "height", "pixelDepth", "width"}},
+    {DOM0_ROAttr_unsignedlong, {"length"}},
+    {DOM0_RWAttr_DOMString, {"defaultStatus", "status"}},
+    {DOM0_RWAttr_DOMFunction_script, {"onblur", "onfocus", "onload", "onunload"}},
+    {DOM0_RWAttr_Crypto, {"crypto"}},
+    {DOM0_RWAttr_External, {"external"}},
+};
+
+// The parser is the window's constructor of its own (a named property of
+// the window), not a class object.
 TDOMAttrHandler HandlerOf(int32_t id)
 {
     const char* name = kAttrNames[id];
     if (kAttrTable.fEntries[id].fFlags == kClassFlags) {
-        for (const char* constructor : kConstructors)
-            if (std::strcmp(constructor, name) == 0)
-                return nullptr;
-        return DOM0_RWAttr_DOMClass;
+        if (std::strcmp(name, "DOMParser") == 0)
+            return nullptr;
+        return std::strcmp(name, "XMLSerializer") == 0 ? DOM0_RWAttr_DOMConstructor : DOM0_RWAttr_DOMClass;
     }
-    return std::strcmp(name, "closed") == 0 ? DOM0_ROAttr_boolean : nullptr;
+    for (const Family& family : kFamilies)
+        for (const char* member : family.fNames)
+            if (member && std::strcmp(member, name) == 0)
+                return family.fHandler;
+    return nullptr;
 }
+const auto kHandlers = [] {
+    std::array<TDOMAttrHandler, kAttrCount> h{};
+    for (int32_t i = 0; i < kAttrCount; ++i)
+        h[size_t(i)] = HandlerOf(i);
+    return h;
+}();
 
 const TDOMAttrRecord* AttrLookup(const TDOMIfModule*, const char* name, int32_t length, TDOMAttrHandler* out_handler)
 {
-    int32_t id = length;
-    if (name) {
-        const TDOM0AttrToken* token = DOM0_FindAttrToken(name, length);
-        if (!token)
-            return nullptr;
-        id = token->fToken.fID;
-    }
-    if (id < 0 || id >= kAttrCount)
+    const int32_t id = DOMIF_LookupIndex(DOM0_FindAttrToken, name, length, kAttrCount);
+    if (id < 0)
         return nullptr;
-    const TDOMAttrHandler handler = HandlerOf(id);
+    const TDOMAttrHandler handler = kHandlers[size_t(id)];
     *out_handler = handler;
     if (!handler)
         return name ? nullptr : &kUnservedRecords[size_t(id)];
@@ -170,14 +208,31 @@ const TDOMAttrRecord* AttrLookup(const TDOMIfModule*, const char* name, int32_t 
 
 TDOMBindClass* ClassOf(TJSThread* thr) { return TDOMBindClass_OfEngine(thr->fClass); }
 
+// The navigator's texts by their slots in the binding class.
+constexpr const char* kNavigatorNames[TOVA_DOM0_NAVIGATOR_LAST + 1] = {
+    "userAgent", "appCodeName", "appName",         "appVersion",     "appMinorVersion", "oscpu",
+    "cpuClass",  "platform",    "language",        "browserLanguage", "systemLanguage", "userLanguage",
+    "vendor",    "vendorSub",   "product",         "productSub",
+};
+
 }  // namespace
 
-const TDOMIfModule kTDOM0Module = {nullptr, AttrLookup, DOMNameTable_TestBit, kInfo.data(), kInterfaces,
+const TDOMIfModule kTDOM0Module = {DOM0_MethodLookup, AttrLookup, DOMNameTable_TestBit, kInfo.data(), kInterfaces,
                                    kInterfaceNames};
 
 const TDOM0AttrToken* DOM0_FindAttrToken(const char* name, int32_t length)
 {
     return kAttrTable.EntryOf(kAttrTable.FindSS(name, length));
+}
+
+int32_t DOM0_ValueInterface(const TDOMAttrRecord* record) { return kAttrTable.fEntries[record->fToken].fValueInterface; }
+
+int32_t DOM0_NavigatorSlot(const char* name)
+{
+    for (int32_t slot = 0; slot <= TOVA_DOM0_NAVIGATOR_LAST; ++slot)
+        if (std::strcmp(kNavigatorNames[slot], name) == 0)
+            return slot;
+    return -1;
 }
 
 int32_t DOM0_RWAttr_DOMClass(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t, const TDOMAttrRecord* record,
@@ -203,12 +258,14 @@ int32_t DOM0_RWAttr_DOMClass(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t, 
     return 1;
 }
 
-int32_t DOM0_ROAttr_boolean(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t interface_id,
+int32_t DOM0_ROAttr_boolean(TJSThread* thr, TDOMBind* bind, TJSObject obj, int32_t interface_id,
                             const TDOMAttrRecord* record, TJSValue* v, int32_t mode)
 {
     TDOMAttr_TraceFamily(thr, interface_id, record, "DOM0_ROAttr_boolean");
     if (mode != TOVA_DOM_MODE_READ || !v)
         return 0;
+    if (std::strcmp(record->fName, "closed") != 0)
+        return TDOMAttr_NotServed(bind, interface_id, record);
     const TDOMWindowEntry* window = TDOMObj_GetWindowPix(thr->fClass, obj);
     TJSValue_SetBool(v, !window || (window->fFlags & TOVA_DOM_WINDOW_GONE));
     return 1;

@@ -4,6 +4,8 @@
 // and the interface classes the window exposes by name.
 #pragma once
 
+#include <type_traits>
+
 #include "tova/libtova/coll/tova_coll_hash.h"
 #include "tova/libwww/dom/tova_dom_bind.h"
 
@@ -19,13 +21,72 @@ struct TDOM0AttrToken {
 };
 static_assert(sizeof(TDOM0AttrToken) == 24);
 
+// A record of the level-0 method names, in the same order.
+struct TDOM0MethodToken {
+    TToken fToken;
+    int32_t fArgCount;     // the length scripts see
+    uint32_t fInterfaces;  // bit i: offered on level-0 interface i
+};
+static_assert(sizeof(TDOM0MethodToken) == 20);
+
 // Exact case; nil for a name not in the table.
 const TDOM0AttrToken* DOM0_FindAttrToken(const char* name, int32_t length);
+const TDOM0MethodToken* DOM0_FindMethodToken(const char* name, int32_t length);
 
+// The binding class's flags the navigator reads.
+enum : uint32_t {
+    TOVA_DOM_CLASS_COOKIES_ENABLED = 0x4,
+    TOVA_DOM_CLASS_OFF_LINE = 0x8,
+};
+
+// The interface an attribute yields (of a class attribute: the class's).
+int32_t DOM0_ValueInterface(const TDOMAttrRecord* record);
+// The navigator text slot of the attribute's name; -1 for none.
+int32_t DOM0_NavigatorSlot(const char* name);
+
+// The attribute families: the routines that read and write the attributes
+// of a family, each as a module's attribute handler. A family that serves
+// an attribute only on some interfaces tells the host of the others (code
+// 3) and yields nothing.
+using TDOM0Family = std::remove_pointer_t<TDOMAttrHandler>;
 // An interface class of the window: read, the window's class object of the
 // interface; written, an ordinary property of the window that hides it.
-int32_t DOM0_RWAttr_DOMClass(TJSThread* thread, TDOMBind* bind, TJSObject object, int32_t interface_id,
-                             const TDOMAttrRecord* record, TJSValue* value, int32_t mode);
-// `closed`: whether the window's pane is gone.
-int32_t DOM0_ROAttr_boolean(TJSThread* thread, TDOMBind* bind, TJSObject object, int32_t interface_id,
-                            const TDOMAttrRecord* record, TJSValue* value, int32_t mode);
+TDOM0Family DOM0_RWAttr_DOMClass;
+// `closed`: whether the window's pane is gone; a bar's `visible` is not served.
+TDOM0Family DOM0_ROAttr_boolean;
+// The window's `name` (a frameset's pane keeps its own).
+TDOM0Family DOM0_MixAttr_DOMString;
+// The navigator's `userAgent` (empty until the host sets one).
+TDOM0Family DOM0_ROAttr_DOMString;
+// The navigator's other texts: none where the host set none.
+TDOM0Family DOM0_ROAttr_DOMString_cfg;
+// The history's entry texts, which scripts may not read.
+TDOM0Family DOM0_ROAttr_DOMString_history;
+// `status` and `defaultStatus`, kept by the browser window.
+TDOM0Family DOM0_RWAttr_DOMString;
+// `self`, `window`, `top` and `parent`.
+TDOM0Family DOM0_ROAttr_Window;
+// `opener`: null when none, or while the window's pane waits to be reused.
+TDOM0Family DOM0_RWAttr_Window;
+// `cookieEnabled` and `onLine`.
+TDOM0Family DOM0_ROAttr_boolean_cfg;
+// The scroll position, before the pane's magnification.
+TDOM0Family DOM0_ROAttr_long;
+// The view size and scroll position; the window's place and outer size are
+// not served.
+TDOM0Family DOM0_RWAttr_long;
+// The screen's sizes and depths.
+TDOM0Family DOM0_ROAttr_long_cfg;
+// `length` of a history, the plug-in lists and a window's frames.
+TDOM0Family DOM0_ROAttr_unsignedlong;
+// The window's navigator, screen, bars and engine object, one each.
+TDOM0Family DOM0_ROAttr_SimpleObj;
+// `frames` (the window itself) and the navigator's plug-in lists.
+TDOM0Family DOM0_ROAttr_SimpleList;
+// The window's blur, focus, load and unload handlers.
+TDOM0Family DOM0_RWAttr_DOMFunction_script;
+// `XMLSerializer`: the window's constructor of serializers.
+TDOM0Family DOM0_RWAttr_DOMConstructor;
+// `crypto` yields nothing and takes nothing; `external` is not served.
+TDOM0Family DOM0_RWAttr_Crypto;
+TDOM0Family DOM0_RWAttr_External;

@@ -509,14 +509,8 @@ constexpr TJSNative kMethodRoutines[kMethodCount] = {
 // ---- The module record -------------------------------------------------------------------
 const TDOMMethodRecord* MethodLookup(const TDOMIfModule*, const char* name, int32_t length, TJSNative* out_routine)
 {
-    int32_t id = length;
-    if (name) {
-        const TDOM2MethodToken* token = DOM2_FindMethodToken(name, length);
-        if (!token)
-            return nullptr;
-        id = token->fToken.fID;
-    }
-    if (id < 0 || id >= kMethodCount)
+    const int32_t id = DOMIF_LookupIndex(DOM2_FindMethodToken, name, length, kMethodCount);
+    if (id < 0)
         return nullptr;
     *out_routine = kMethodRoutines[id];
     return &kMethodRecords[size_t(id)];
@@ -524,14 +518,8 @@ const TDOMMethodRecord* MethodLookup(const TDOMIfModule*, const char* name, int3
 
 const TDOMAttrRecord* AttrLookup(const TDOMIfModule*, const char* name, int32_t length, TDOMAttrHandler* out_handler)
 {
-    int32_t id = length;
-    if (name) {
-        const TDOM2AttrToken* token = DOM2_FindAttrToken(name, length);
-        if (!token)
-            return nullptr;
-        id = token->fToken.fID;
-    }
-    if (id < 0 || id >= kAttrCount)
+    const int32_t id = DOMIF_LookupIndex(DOM2_FindAttrToken, name, length, kAttrCount);
+    if (id < 0)
         return nullptr;
     *out_handler = kAttrHandlers[size_t(id)];
     return &kAttrRecords[size_t(id)];

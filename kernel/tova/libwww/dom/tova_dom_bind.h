@@ -71,10 +71,21 @@ enum : int32_t {
 
 // Interface ids: the module number in the high byte, the index in the low.
 enum : int32_t {
+    TOVA_DOM0_IF_BAR = 0,
+    TOVA_DOM0_IF_HISTORY = 1,
     TOVA_DOM0_IF_LOCATION = 2,
+    TOVA_DOM0_IF_MIMETYPEARRAY = 3,
+    TOVA_DOM0_IF_MIMETYPE = 4,
     TOVA_DOM0_IF_NAVIGATOR = 5,
     TOVA_DOM0_IF_SKYLOOM = 6,
+    TOVA_DOM0_IF_PLUGINARRAY = 7,
+    TOVA_DOM0_IF_PLUGIN = 8,
+    TOVA_DOM0_IF_SCREEN = 9,
+    TOVA_DOM0_IF_WINDOWCOLLECTION = 10,
+    TOVA_DOM0_IF_CRYPTO = 11,
+    TOVA_DOM0_IF_EXTERNAL = 12,
     TOVA_DOM0_IF_WINDOW = 13,
+    TOVA_DOM0_IF_XMLSERIALIZER = 15,
     TOVA_DOM1_IF_NODE = 259,
     TOVA_DOM1_IF_NODELIST = 260,
     TOVA_DOM1_IF_NAMEDNODEMAP = 261,
@@ -144,6 +155,21 @@ struct TDOMIfModule {
     int32_t fInterfaceCount;
     const char* const* fNames;
 };
+// The index a module's lookup serves: by name through the table's find
+// (nil for a name not in it), or with a nil name the index in `length`;
+// -1 for none.
+template <typename Find>
+int32_t DOMIF_LookupIndex(Find find, const char* name, int32_t length, int32_t count)
+{
+    int32_t id = length;
+    if (name) {
+        const auto* token = find(name, length);
+        if (!token)
+            return -1;
+        id = token->fToken.fID;
+    }
+    return id >= 0 && id < count ? id : -1;
+}
 // The membership test of a plain bit set: bit n of word n >> 5, answered
 // as that bit's own value (0x2 for bit 1), 0 when it is clear.
 tova_bool DOMNameTable_TestBit(const uint32_t* set, int32_t index);

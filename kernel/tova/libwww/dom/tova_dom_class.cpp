@@ -5,6 +5,7 @@
 
 #include "script/tjs_builtin.h"
 #include "script/tjs_engine.h"
+#include "script/tjs_func.h"
 #include "script/tjs_gc.h"
 #include "script/tjs_interp.h"
 #include "script/tjs_object.h"
@@ -603,6 +604,9 @@ constexpr TJSClassOps MakeClassObjectClass()
     ops.fPutOwn = ClassPut;
     ops.fHasOwn = ClassHas;
     ops.fFinalize = ClassFinalize;
+    // `node instanceof Element` asks for the class's prototype in the node's
+    // chain, as of a constructor function.
+    ops.fHasInstance = TJSFunction_HasInstance;
     ops.fTypeOfOf = TDOMClass_HostTypeOf;
     ops.fClassId = TOVA_DOM_CLASS_CLASS;
     return ops;

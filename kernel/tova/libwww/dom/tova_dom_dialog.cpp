@@ -10,7 +10,11 @@
 #include "tova/libwww/browser/tova_browser_cmdmake.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_script.h"
+#include "tova/libwww/browser/tova_browser_target.h"
+#include "tova/libwww/browser/tova_browser_panetree.h"
+#include "tova/libwww/dom/tova_dom1_node.h"
 #include "tova/libwww/dom/tova_dom_nav.h"
+#include "tova/libwww/dom/tova_dom_redirect.h"
 
 namespace {
 
@@ -46,6 +50,8 @@ void SwapAnswer(TDOMBind* bind, int32_t code, const void* value)
     }
     if (record && code == TOVA_BROWSER_CMD_CONFIRM)
         record->fAnswer = static_cast<const TBrowserReply*>(value)->fAnswer != 0 ? 1 : 0;
+    if (record && code == TOVA_BROWSER_CMD_OPENWINDOW && record->fKind == TOVA_DOM_DIALOG_OPEN)
+        record->fAnswer = reinterpret_cast<uintptr_t>(value);
 }
 
 void Resume(TDOMBind* bind, int32_t stage, int32_t)
@@ -60,6 +66,13 @@ void Resume(TDOMBind* bind, int32_t stage, int32_t)
 void CancelDialog(TBrowserCommand* command)
 {
     if (TDOMBind* bind = command->u.fScript.fBinding)
+        Resume(bind, 2, 1);
+}
+
+// An open-window request dropped unanswered opened no window.
+void CancelOpen(TBrowserCommand* command)
+{
+    if (TDOMBind* bind = command->u.fOpenWindow.fScriptWindow)
         Resume(bind, 2, 1);
 }
 
@@ -326,4 +339,82 @@ int32_t TDOMBind_CloseWindow(TJSThread* thread, TJSObject window)
         return TOVA_E_NOMEM;
     }
     return TOVA_E_OK;
+}
+
+namespace {
+
+// The answered open: the new window as the script sees it, or null when
+// the host opened none; a window the script cannot be given is closed again.
+int32_t OpenAnswer(TJSThread* thr, TDOMBind* bind)
+{
+    auto* pane = reinterpret_cast<TBrowserPane*>(TDOMBind_SwapDialogAnswer(bind, 0));
+    TDOMBind_RemoveDialogRecord(bind);
+    if (!pane)
+        return TJSThread_ReturnNull(thr) ? 0 : -1;
+    TJSValue window;
+    if (!TDOMBind_WindowObjectOfPane(bind, thr, pane, &window)) {
+        TRequestOrigin origin;
+        TDOMBind_RequestOrigin(thr, &origin);
+        (void)TBrowser_PostCloseWindow(TBrowserPane_Browser(pane), bind->fSelfPane, pane->fWindow, 2, &origin);
+        return -1;
+    }
+    return TJSBuiltin_Answer(thr, &window);
+}
+
+}  // namespace
+
+int32_t DOM0_Method_open(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
+{
+    const int32_t argc = TJSBuiltin_Argc(thr);
+    TDOMArgText args[3];
+    for (int32_t i = 0; i < argc && i < 3; ++i)
+        if (!args[i].Read(thr, regs, i, false))
+            return TJSBuiltin_Pending(thr);
+    const TJSObject window = self && self->fKind == JS_PRM_OBJECT ? TJSObject(self->fWord1) : 0;
+    TDOMBind* bind = TDOMBind_OfThread(thr);
+    if (!window || !bind || !bind->fClass)
+        return TJSThread_ReturnNull(thr) ? 0 : -1;
+    if (TDOMBind_IsWaitForDialog(bind) || TDOMBind_IsDialogOfOtherThread(bind, thr)) {
+        TJSThread_IOSleep(thr);
+        return 0;
+    }
+    if (TDOMBind_DialogKindIfFlagged(bind, TOVA_DOM_DIALOG_ANSWERED) == TOVA_DOM_DIALOG_OPEN)
+        return OpenAnswer(thr, bind);
+    (void)TDOM1_MethodBegin(thr, self, "open()", 0);
+    TBrowserPane* pane = TDOMObj_GetPane(thr->fClass, window);
+    if (!pane || (pane->fPage.fFlags & (TOVA_PANE_UNLOAD_FIRED | TOVA_PANE_UNLOAD_DONE)))
+        return TJSThread_ReturnNull(thr) ? 0 : -1;
+    const char* name = argc >= 2 && args[1].fLength > 0 ? args[1].fText : nullptr;
+    TBrowserPane* target = name ? TBrowserWindow_FindTargetPane(pane->fWindow, pane, name) : nullptr;
+    const bool has_url = argc >= 1 && args[0].fLength > 0;
+    // A window of that name is used as it is, loading the URL when one is given.
+    if (target) {
+        TJSValue found;
+        if (!TDOMBind_WindowObjectOfPane(bind, thr, target, &found))
+            return -1;
+        if (has_url) {
+            const int32_t err = TDOMBind_Navigate(thr, window, TBrowserPane_Browser(target), target,
+                                                  TFixedString{TBrowserPane_DocURL(pane)}, 0, args[0].fText,
+                                                  args[0].fLength);
+            if (err == TOVA_E_NOMEM || err == TOVA_E_WOULDBLOCK)
+                return err == TOVA_E_WOULDBLOCK ? TJSBuiltin_Pending(thr) : -1;
+        }
+        return TJSBuiltin_Answer(thr, &found);
+    }
+    if (argc == 0)
+        TooFewArguments(bind, self, "open()");
+    const char* features = argc >= 3 ? args[2].fText : nullptr;
+    if (!TDOMBind_AddDialogRecord(bind, thr, TOVA_DOM_DIALOG_OPEN, tova_false)) {
+        TJSThread_SetMemoryError(thr);
+        return -1;
+    }
+    const int32_t err = TDOMBind_PostOpenWindow(thr, bind, pane, name, features, has_url ? args[0].fText : nullptr,
+                                                has_url ? args[0].fLength : 0, CancelOpen);
+    if (err != TOVA_E_OK) {
+        TDOMBind_RemoveDialogRecord(bind);
+        return err == TOVA_E_NOMEM ? -1 : (TJSThread_ReturnNull(thr) ? 0 : -1);
+    }
+    // The host's answer completes the call when it runs again.
+    TJSThread_IOSleep(thr);
+    return 0;
 }

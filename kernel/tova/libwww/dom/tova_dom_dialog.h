@@ -57,6 +57,10 @@ void TDOMBind_EndDialogs(TDOMBind* bind);
 int32_t DOM0_Method_alert(TJSThread* thread, TJSValue* self, TJSObject function, TJSRegArray* regs);
 int32_t DOM0_Method_confirm(TJSThread* thread, TJSValue* self, TJSObject function, TJSRegArray* regs);
 int32_t DOM0_Method_prompt(TJSThread* thread, TJSValue* self, TJSObject function, TJSRegArray* regs);
+// window.open: a window of the name is returned (loading the URL when one
+// is given); else the host is asked for a new window, which the call,
+// run again once the host has answered, returns (null for none).
+int32_t DOM0_Method_open(TJSThread* thread, TJSValue* self, TJSObject function, TJSRegArray* regs);
 
 // The window object's browser window is asked to close (as a script asks);
 // a window whose pane is gone asks nothing. 0, or -6 with the memory error

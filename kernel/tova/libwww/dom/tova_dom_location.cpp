@@ -1,18 +1,25 @@
 // DOM bindings: the window's location and history, and its scrolling.
 #include "tova/libwww/dom/tova_dom_location.h"
 
+#include <algorithm>
+#include <cctype>
+#include <climits>
 #include <cstring>
+#include <string>
 
 #include "script/tjs_builtin.h"
 #include "script/tjs_core.h"
 #include "script/tjs_interp.h"
 #include "script/tjs_object.h"
 #include "tova/libinet/content/tova_content.h"
+#include "tova/libinet/tova_urlscheme.h"
 #include "tova/libinet/tova_urlstring.h"
 #include "tova/libtova/string/tova_string.h"
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/browser/tova_browser_historymove.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_browser.h"
+#include "tova/libwww/dom/tova_dom1_node.h"
 #include "tova/libwww/dom/tova_dom_bind.h"
 #include "tova/libwww/dom/tova_dom_nav.h"
 #include "tova/libwww/dom/tova_dom_window.h"
@@ -91,6 +98,10 @@ bool LocationPut(TJSThread* thr, TJSObject obj, TJSFixed name, const TJSValue* v
     return err != TOVA_E_NOMEM;
 }
 
+}  // namespace
+
+namespace {
+
 int32_t Answer(TJSThread* thr, int32_t err)
 {
     if (err == TOVA_E_WOULDBLOCK)
@@ -100,19 +111,100 @@ int32_t Answer(TJSThread* thr, int32_t err)
     return TJSThread_ReturnUndefined(thr) ? 0 : -1;
 }
 
-int32_t Assign(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* regs)
+int32_t Move(TJSThread* thr, int32_t n) { return Answer(thr, TDOMBind_HistoryMove(thr, WindowOf(thr), n)); }
+
+// The offset of the oldest history entry whose URL holds the text, in any
+// case of its ASCII letters: from the furthest one back, through the
+// current page, to the last one ahead.
+bool HistoryOffsetOfURL(TBrowserWindow* window, const std::string& text, int32_t* out)
 {
+    int32_t oldest = 0;
+    while (TBrowserHistory_CanBackForw(window, oldest - 1))
+        --oldest;
+    for (int32_t offset = oldest;; ++offset) {
+        const char* url = nullptr;
+        if (!TBrowser_WindowHistoryEntry(window ? window->fBrowser : nullptr, window, offset, &url, nullptr))
+            return false;
+        const std::string entry = url ? url : "";
+        const auto found = std::search(entry.begin(), entry.end(), text.begin(), text.end(), [](char a, char b) {
+            return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+        });
+        if (found != entry.end() || text.empty()) {
+            *out = offset;
+            return true;
+        }
+    }
+}
+
+// In the extended mode an assigned URL must be relative or name a scheme
+// the browser knows: the scheme is a letter, then letters, digits, plus
+// signs, hyphens or full stops, up to a colon before any slash, question
+// mark or number sign.
+bool SchemeKnownOrNone(const TBrowser* browser, const char* text, int32_t length)
+{
+    while (length > 0 && static_cast<unsigned char>(*text) <= ' ')
+        ++text, --length;
+    while (length > 0 && static_cast<unsigned char>(text[length - 1]) <= ' ')
+        --length;
+    int32_t colon = 0;
+    while (colon < length && !std::strchr(":/?#", text[colon]))
+        ++colon;
+    if (colon == length || text[colon] != ':')
+        return true;
+    if (colon == 0 || !std::isalpha(static_cast<unsigned char>(text[0])))
+        return false;
+    for (int32_t i = 1; i < colon; ++i)
+        if (!std::isalnum(static_cast<unsigned char>(text[i])) && !std::strchr("+-.", text[i]))
+            return false;
+    return URLSchemeInfo_FindID(browser ? &browser->fURLSchemeInfo : nullptr, text, colon + 1) >= 0;
+}
+
+// The text read as one decimal integer, signed, with nothing else in it.
+bool WholeInteger(const std::string& text, int32_t* out)
+{
+    size_t at = text[0] == '-' || text[0] == '+' ? 1 : 0;
+    if (at >= text.size())
+        return false;
+    int64_t value = 0;
+    for (; at < text.size(); ++at) {
+        if (text[at] < '0' || text[at] > '9' || value > INT32_MAX)
+            return false;
+        value = value * 10 + (text[at] - '0');
+    }
+    *out = int32_t(text[0] == '-' ? -value : value);
+    return value <= INT32_MAX;
+}
+
+}  // namespace
+
+int32_t DOM0_Method_assign(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
+{
+    if (!TDOM1_MethodBegin(thr, self, "assign()", 1))
+        return TJSThread_ReturnUndefined(thr) ? 0 : -1;
+    if (thr->fContext && (thr->fContext->fOptions & kTJSOption_Extended)) {
+        TDOMArgText url;
+        if (!url.Read(thr, regs, 0))
+            return TJSBuiltin_Pending(thr);
+        const TDOMBind* bind = TDOMBind_OfThread(thr);
+        const TBrowser* browser = bind && bind->fSelfPane ? TBrowserPane_Browser(bind->fSelfPane) : nullptr;
+        if (url.fText && !SchemeKnownOrNone(browser, url.fText, url.fLength)) {
+            TJSThread_RaiseErrorMessage(thr, kTJSError_URI, "", 0);
+            return -1;
+        }
+    }
     return Answer(thr, TDOMBind_AssignLocation(thr, WindowOf(thr), regs, tova_true));
 }
-int32_t Replace(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* regs)
+int32_t DOM0_Method_replace(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 {
+    if (!TDOM1_MethodBegin(thr, self, "replace()", 1))
+        return TJSThread_ReturnUndefined(thr) ? 0 : -1;
     return Answer(thr, TDOMBind_AssignLocation(thr, WindowOf(thr), regs, tova_false));
 }
-int32_t Reload(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* regs)
+int32_t DOM0_Method_reload(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* regs)
 {
     return Answer(thr, TDOMBind_Reload(thr, WindowOf(thr), regs));
 }
-int32_t LocationText(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray*)
+int32_t DOM0_LocationText(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray*)
 {
     TJSValue v;
     const TFixedString url = URLOf(thr);
@@ -123,33 +215,49 @@ int32_t LocationText(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray*)
     return TJSBuiltin_Answer(thr, &v);
 }
 
-int32_t Move(TJSThread* thr, int32_t n) { return Answer(thr, TDOMBind_HistoryMove(thr, WindowOf(thr), n)); }
-int32_t Go(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* regs)
+int32_t DOM0_Method_go(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 {
-    int32_t n = 0;
-    if (TJSBuiltin_Argc(thr) >= 1 && !TJSBuiltin_IntegerArg(thr, regs, 0, &n))
+    if (!TDOM1_MethodBegin(thr, self, "go()", 1))
+        return TJSThread_ReturnUndefined(thr) ? 0 : -1;
+    TJSValue arg;
+    TJSBuiltin_Arg(thr, regs, 0, &arg);
+    const bool by_url = arg.fKind == JS_PRM_STRING || arg.fKind == JS_PRM_RAWSTRING;
+    TDOMArgText text;
+    if (!text.Read(thr, regs, 0, false))
         return TJSBuiltin_Pending(thr);
+    const TDOMBind* bind = TDOMBind_OfThread(thr);
+    TBrowserWindow* window = bind && bind->fSelfPane ? bind->fSelfPane->fWindow : nullptr;
+    const std::string wanted(text.fText ? text.fText : "", size_t(text.fText ? text.fLength : 0));
+    int32_t n = 0;
+    if (by_url) {
+        if (!HistoryOffsetOfURL(window, wanted, &n))
+            return TJSThread_ReturnUndefined(thr) ? 0 : -1;
+    } else if (!WholeInteger(wanted, &n) || (n != 0 && !TBrowserHistory_CanBackForw(window, n))) {
+        // A move by 0 is a reload, whatever the history holds.
+        return TJSThread_ReturnUndefined(thr) ? 0 : -1;
+    }
     return Move(thr, n);
 }
-int32_t Back(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray*) { return Move(thr, -1); }
-int32_t Forward(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray*) { return Move(thr, 1); }
+int32_t DOM0_Method_back(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray*) { return Move(thr, -1); }
+int32_t DOM0_Method_forward(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray*) { return Move(thr, 1); }
 
-int32_t ScrollTo(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* regs)
+int32_t DOM0_Method_scrollTo(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* regs)
 {
     return TDOMBind_Scroll(thr, WindowOf(thr), regs, tova_false);
 }
-int32_t ScrollBy(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* regs)
+int32_t DOM0_Method_scrollBy(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* regs)
 {
     return TDOMBind_Scroll(thr, WindowOf(thr), regs, tova_true);
 }
 
+namespace {
+
 // The history's length counts the moves the window could make: back while
 // one is possible, then the current page and forward likewise, so a history
 // the browser holds busy has none.
-int32_t DOM0_ROAttr_unsignedlong_history(TJSThread* thr)
+int32_t CountHistory(const TBrowserPane* pane)
 {
-    const TDOMBind* bind = TDOMBind_OfThread(thr);
-    TBrowserWindow* window = bind && bind->fSelfPane ? bind->fSelfPane->fWindow : nullptr;
+    TBrowserWindow* window = pane ? pane->fWindow : nullptr;
     int32_t count = 0;
     for (int32_t n = -1; TBrowserHistory_CanBackForw(window, n); --n)
         ++count;
@@ -162,7 +270,8 @@ bool HistoryGet(TJSThread* thr, TJSObject obj, TJSFixed name, TJSValue* out)
 {
     if (!NameIs(name, "length"))
         return TJSObject_GetOwn(thr, obj, name, out);
-    TJSValue_SetInt(out, DOM0_ROAttr_unsignedlong_history(thr));
+    const TDOMBind* bind = TDOMBind_OfThread(thr);
+    TJSValue_SetInt(out, CountHistory(bind ? bind->fSelfPane : nullptr));
     return true;
 }
 
@@ -207,11 +316,11 @@ bool PutObjectWithMethods(TJSThread* thr, TJSObject window, const char* name, co
 bool TDOMBind_PutLocationAndHistory(TJSThread* thread, TJSObject window)
 {
     static const char* const kLocationNames[] = {"assign", "replace", "reload", "toString"};
-    static const TJSNative kLocationRoutines[] = {Assign, Replace, Reload, LocationText};
+    static const TJSNative kLocationRoutines[] = {DOM0_Method_assign, DOM0_Method_replace, DOM0_Method_reload, DOM0_LocationText};
     static const char* const kHistoryNames[] = {"go", "back", "forward"};
-    static const TJSNative kHistoryRoutines[] = {Go, Back, Forward};
+    static const TJSNative kHistoryRoutines[] = {DOM0_Method_go, DOM0_Method_back, DOM0_Method_forward};
     return PutObjectWithMethods(thread, window, "location", &kLocationClass, kLocationNames, kLocationRoutines, 4) &&
-           PutObjectWithMethods(thread, window, "history", &kHistoryClass, kHistoryNames, kHistoryRoutines, 3) &&
-           TDOMBind_PutMethod(thread, window, "scrollTo", ScrollTo) &&
-           TDOMBind_PutMethod(thread, window, "scrollBy", ScrollBy);
+           PutObjectWithMethods(thread, window, "history", &kHistoryClass, kHistoryNames, kHistoryRoutines, 3);
 }
+
+int32_t DOM0_HistoryLength(const TBrowserPane* pane) { return CountHistory(pane); }

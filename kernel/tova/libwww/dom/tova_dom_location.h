@@ -7,6 +7,25 @@
 #include "script/tjs_interp_state.h"
 #include "tova/libtova/tova_base.h"
 
-// Puts `location`, `history`, scrollTo and scrollBy on the window; false
-// when memory is short.
+struct TBrowserPane;
+struct TJSRegArray;
+
+// Puts `location` and `history` on the window; false when memory is short.
 bool TDOMBind_PutLocationAndHistory(TJSThread* thread, TJSObject window);
+
+// The entries of the pane's window's history scripts count: those behind,
+// the current one and those ahead; 0 for none.
+int32_t DOM0_HistoryLength(const TBrowserPane* pane);
+
+// The methods that move the running script's window or its history: the
+// location's, the history's and the window's scrolling.
+int32_t DOM0_Method_assign(TJSThread* thread, TJSValue* self, TJSObject function, TJSRegArray* regs);
+int32_t DOM0_Method_replace(TJSThread* thread, TJSValue* self, TJSObject function, TJSRegArray* regs);
+int32_t DOM0_Method_reload(TJSThread* thread, TJSValue* self, TJSObject function, TJSRegArray* regs);
+int32_t DOM0_Method_go(TJSThread* thread, TJSValue* self, TJSObject function, TJSRegArray* regs);
+int32_t DOM0_Method_back(TJSThread* thread, TJSValue* self, TJSObject function, TJSRegArray* regs);
+int32_t DOM0_Method_forward(TJSThread* thread, TJSValue* self, TJSObject function, TJSRegArray* regs);
+int32_t DOM0_Method_scrollTo(TJSThread* thread, TJSValue* self, TJSObject function, TJSRegArray* regs);
+int32_t DOM0_Method_scrollBy(TJSThread* thread, TJSValue* self, TJSObject function, TJSRegArray* regs);
+// The document's URL with its fragment; empty without one.
+int32_t DOM0_LocationText(TJSThread* thread, TJSValue* self, TJSObject function, TJSRegArray* regs);

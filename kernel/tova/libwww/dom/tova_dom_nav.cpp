@@ -10,6 +10,7 @@
 #include "tova/libinet/tova_urlstring.h"
 #include "tova/libtova/string/tova_string.h"
 #include "tova/libtova/tank/tova_memory.h"
+#include "tova/libwww/browser/tova_browser_cmdmake.h"
 #include "tova/libwww/browser/tova_browser.h"
 #include "tova/libwww/browser/tova_browser_historymove.h"
 #include "tova/libwww/browser/tova_browser_page.h"
@@ -40,6 +41,8 @@ constexpr uint32_t kPane_Restricted = 0xC00;
 constexpr uint32_t kPane_LendsURL = 0x24;
 // The layout still has to format what a scroll may reach.
 constexpr uint32_t kLayout_WantsFormat = 0x8000;
+// The kind of an open-window command whose new pane a script waits for.
+constexpr int32_t kOpenedByScript = 8;
 
 TBrowserPane* PaneOf(TJSThread* thread, TJSObject window)
 {
@@ -117,6 +120,33 @@ int32_t TDOMBind_Navigate(TJSThread* thread, TJSObject, TBrowser* browser, TBrow
     const int32_t err = TBrowserPane_RequestLocation(pane, pane, &request, nullptr, &origin);
     TContentRequest_Tidy(&request);
     return Marked(thread, err);
+}
+
+int32_t TDOMBind_PostOpenWindow(TJSThread* thread, TDOMBind* bind, TBrowserPane* pane, const char* name,
+                                const char* features, const char* url, int32_t length,
+                                TBrowserCommandCancelProc cancel)
+{
+    TBrowser* browser = TBrowserPane_Browser(pane);
+    TContentRequest request;
+    const bool loads = url != nullptr;
+    if (loads) {
+        TPageDepot* depot = TBrowserPane_PageDepot(pane);
+        const TFixedString document{TBrowserPane_DocURL(pane)};
+        const int32_t made = TContentRequest_InitWithRelativeURL(
+            &request, TBrowser_ContentClass(browser), TOVA_DOM_NAV_BY_SCRIPT, TOVA_CONTENT_METHOD_GET, document,
+            document, url, length, depot ? TPageDepot_RequestCharset(depot) : thread->fContext->fCharSet,
+            TBrowser_PaneContent(browser, pane));
+        if (made != TOVA_E_OK)
+            return Marked(thread, made == TOVA_E_NOMEM ? made : TOVA_E_INVAL);
+    }
+    TRequestOrigin origin;
+    TDOMBind_RequestOrigin(thread, &origin);
+    const int32_t posted = TBrowser_PostOpenWindow(browser, pane, name, tova_handle_nil, kOpenedByScript,
+                                                   loads ? &request : nullptr, nullptr, bind, &origin, cancel,
+                                                   features);
+    if (loads)
+        TContentRequest_Tidy(&request);
+    return posted ? TOVA_E_OK : Marked(thread, TOVA_E_NOMEM);
 }
 
 int32_t TDOMBind_AssignLocation(TJSThread* thread, TJSObject window, TJSRegArray* regs, tova_bool assign)

@@ -38,6 +38,13 @@ void TDOMBind_RequestOrigin(TJSThread* thread, TRequestOrigin* out);
 // failure of the URL or request layer, or -6 (the thread's memory error).
 int32_t TDOMBind_Navigate(TJSThread* thread, TJSObject window, TBrowser* browser, TBrowserPane* pane,
                           TFixedString base, uint32_t flags, const char* text, int32_t length);
+// A new browser window asked of the host for the binding's script: named
+// (nil none), with the features text (nil none), loading the URL text
+// resolved against the pane's document when one is given (nil none). 0 posted, -6 (the
+// thread's memory error), or -1 for a URL no request can be made of.
+int32_t TDOMBind_PostOpenWindow(TJSThread* thread, TDOMBind* bind, TBrowserPane* pane, const char* name,
+                                const char* features, const char* url, int32_t length,
+                                TBrowserCommandCancelProc cancel);
 // location.assign (assign set) and location.replace of the window's pane to
 // argument 0: 0, or -6.
 int32_t TDOMBind_AssignLocation(TJSThread* thread, TJSObject window, TJSRegArray* regs, tova_bool assign);

@@ -23,6 +23,7 @@
 #include "tova/libwww/dom/tova_dom_listener.h"
 #include "tova/libwww/dom/tova_dom_location.h"
 #include "tova/libwww/dom/tova_dom_nav.h"
+#include "tova/libwww/dom/tova_dom_progress.h"
 #include "tova/libwww/dom/tova_dom_redirect.h"
 #include "tova/libwww/dom/tova_dom_timer.h"
 #include "tova/libwww/dom/tova_dom_xmlhttprequest.h"
@@ -239,15 +240,14 @@ tova_bool TDOMBind_OpenScriptContext(TPageScriptContext* context, TJSThread* set
     const TJSObject window = TJSGlobal_Create(ctx, setup);
     if (!window)
         return tova_false;
-    if (pane && klass &&
+    // A bound window's attributes and methods are its interface's; one no
+    // binding serves carries its methods itself.
+    const bool bound = pane && klass;
+    if (bound &&
         !TDOMBind_BindGlobalObject(context->fDOMBind, setup, window, pane, WrittenDocument(context, nullptr)))
         return tova_false;
-    TJSValue self;
-    TJSValue_SetObject(&self, setup->fClass, window);
-    if (!MakeDocument(setup, window, pane && klass ? context->fDOMBind : nullptr) || !TDOMBind_PutLocationAndHistory(setup, window) ||
-        !TJSBuiltin_PutMember(setup, window, "self", &self, 0) || !TDOMBind_PutWindowMethods(setup, window) ||
-        !TDOMBind_PutListenerMethods(setup, window) ||
-        !TDOMBind_PutNavigator(setup, window, klass))
+    if (!MakeDocument(setup, window, bound ? context->fDOMBind : nullptr) ||
+        !TDOMBind_PutLocationAndHistory(setup, window) || (!bound && !TDOMBind_PutWindowMethods(setup, window)))
         return tova_false;
     TDOMBind_InstallDialogProcs(context->fDOMBind);
     return tova_true;
@@ -258,7 +258,7 @@ void TDOMBind_CloseScriptContext(TPageScriptContext* context)
     if (!context->fDOMBind)
         return;
     TDOMBindClass_RemoveTimers(context->fDOMBind->fClass, context->fDOMBind);
-    TDOMBindClass_RemoveRequests(context->fDOMBind->fClass, context->fDOMBind);
+    TDOMBind_FinishAllProgressEntries(context->fDOMBind, -1);
     TDOMBind_EndDialogs(context->fDOMBind);
     (void)TDOMBind_Finalize(context->fDOMBind);
     tova_std_memory_free(context->fDOMBind);

@@ -29,6 +29,7 @@
 #include "tova/libwww/dom/tova_dom_error.h"
 #include "tova/libwww/dom/tova_dom_fixedtext.h"
 #include "tova/libwww/dom/tova_dom_nav.h"
+#include "tova/libwww/dom/tova_dom_progress.h"
 #include "tova/libwww/dom/tova_dom_window.h"
 #include "tova/libwww/netdoc/tova_netdoc.h"
 #include "tova/libwww/netdoc/tova_outline.h"
@@ -255,18 +256,14 @@ Poll PollRequest(TXMLHttpReqInfo* info, TJSThread* thr)
     }
 }
 
-void Unpoll(TDOMBindClass* klass, TXMLHttpReqInfo* info)
+// The request is no longer stepped: its handler ends and its object may go.
+void Unpoll(TXMLHttpReqInfo* info)
 {
-    for (TXMLHttpReqInfo** at = &klass->fRequestList; *at; at = &(*at)->fNextPolled)
-        if (*at == info) {
-            *at = info->fNextPolled;
-            break;
-        }
     if (info->fHandler) {
         TJSThread_Destroy(info->fHandler);
         info->fHandler = nullptr;
     }
-    info->fNextPolled = nullptr;
+    info->fProgress = nullptr;
     info->fPolled = false;
     TJSObject_AdjustGCLock(info->fBind->fScriptEngineClass, info->fObject, -1);
 }
@@ -301,6 +298,24 @@ bool StepPolled(TXMLHttpReqInfo* info)
         info->fHandler = HandlerThread(info, probe, nullptr, 0);
     TJSThread_Destroy(probe);
     return poll != Poll::kDone;
+}
+
+// The request's progress entry: a step while the request is polled; its
+// end (-1 when the page's scripts stop, which also resets the request).
+int32_t StepEntry(TDOMBind*, TDOMProgressEntry* entry, int32_t, int32_t* out_wait)
+{
+    if (!StepPolled(reinterpret_cast<TXMLHttpReqInfo*>(entry->fOwner)))
+        return 0;
+    *out_wait = 0;
+    return TOVA_DOM_PROGRESS_WOULDBLOCK;
+}
+
+void FinishEntry(TDOMBind*, TDOMProgressEntry* entry, int32_t result)
+{
+    auto* info = reinterpret_cast<TXMLHttpReqInfo*>(entry->fOwner);
+    if (result < 0)
+        Reset(info);
+    Unpoll(info);
 }
 
 // ---- Response properties --------------------------------------------------------------------
@@ -717,10 +732,14 @@ int32_t Send(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
         return 0;
     }
     if (!info->fPolled && info->fReadyState == TOVA_XMLHTTPREQ_READYSTATE_LOADED) {
+        info->fProgress = TDOMBind_AddProgressEntry(info->fBind, StepEntry, FinishEntry, uintptr_t(info));
+        if (!info->fProgress) {
+            Reset(info);
+            TJSThread_SetMemoryError(thr);
+            return -1;
+        }
         TJSObject_AdjustGCLock(thr->fClass, info->fObject, 1);
         info->fPolled = true;
-        info->fNextPolled = info->fBindClass->fRequestList;
-        info->fBindClass->fRequestList = info;
     }
     return Undefined(thr);
 }
@@ -900,29 +919,3 @@ int32_t DOM_DOMParser_Construct(TJSThread* thr, TJSValue*, TJSObject, TJSRegArra
     return TJSThread_ReturnObject(thr, obj) ? 0 : -1;
 }
 
-int32_t TDOMBindClass_RunRequests(TDOMBindClass* klass)
-{
-    if (!klass || !klass->fRequestList)
-        return INT_MAX;
-    for (TXMLHttpReqInfo* info = klass->fRequestList; info;) {
-        TXMLHttpReqInfo* next = info->fNextPolled;
-        if (!StepPolled(info))
-            Unpoll(klass, info);
-        info = next;
-    }
-    return klass->fRequestList ? 0 : INT_MAX;
-}
-
-void TDOMBindClass_RemoveRequests(TDOMBindClass* klass, TDOMBind* bind)
-{
-    if (!klass)
-        return;
-    for (TXMLHttpReqInfo* info = klass->fRequestList; info;) {
-        TXMLHttpReqInfo* next = info->fNextPolled;
-        if (info->fBind == bind) {
-            Reset(info);
-            Unpoll(klass, info);
-        }
-        info = next;
-    }
-}

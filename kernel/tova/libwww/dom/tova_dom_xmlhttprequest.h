@@ -39,10 +39,10 @@ struct TXMLHttpReqInfo {
     TDOMBindClass* fBindClass;
     TContent* fContent;  // the response, nil before send
     TJSObject fObject;
-    // The asynchronous request's progress entry: linked in the binding
-    // class while polled (the object then holds one collection lock), and
-    // the handler thread a change started, nil when none runs.
-    TXMLHttpReqInfo* fNextPolled;
+    // The asynchronous request's progress entry while it is polled (the
+    // object then holds one collection lock), and the handler thread a
+    // change started, nil when none runs.
+    struct TDOMProgressEntry* fProgress;
     bool fPolled;
     TJSThread* fHandler;
     // The detached document the response is read into, nil before send.
@@ -65,8 +65,3 @@ int32_t DOM_DOMParser_Construct(TJSThread* thread, TJSValue* self, TJSObject fun
 // The record of an object of the request class; nil for any other object.
 TXMLHttpReqInfo* DOM_XMLHttpRequest_Info(TJSClass* engine, TJSObject object);
 
-// One step of every polled request: the wait until the next (0 soon, the
-// largest integer when none is polled).
-int32_t TDOMBindClass_RunRequests(TDOMBindClass* klass);
-// The binding's requests stop (their handlers end, their objects unlocked).
-void TDOMBindClass_RemoveRequests(TDOMBindClass* klass, TDOMBind* bind);

@@ -53,23 +53,27 @@ protected:
 };
 
 // A body's load handler is the document's: "this" is the document's root
-// node and the event's target the same; when the engine runs in its extended
-// mode, the load is aimed at the body, and the body's node is both.
+// node and the event's target the same, and it sees the window's names
+// alone; when the engine runs in its extended mode, the load is aimed at
+// the body, the body's node is both, and the handler sees the body's names.
 TEST_F(PageHandlerEventTest, ALoadHandlerRunsOnTheDocumentOrOnTheBody)
 {
-    ASSERT_TRUE(Load("<html><body onload=\"kept = this; same = String(this === event.target); type = event.type;"
-                     " count = (window.count || '') + 'x';\"><p>p</p></body></html>"));
+    ASSERT_TRUE(Load("<html><body id=bd onload=\"kept = this; same = String(this === event.target); type = event.type;"
+                     " count = (window.count || '') + 'x'; where = typeof id == 'string' ? id : 'none';\">"
+                     "<p>p</p></body></html>"));
     RunWindow();
     ASSERT_NE(Scripts(), nullptr);
     ASSERT_EQ(Text("type"), "load");
     EXPECT_EQ(Text("same"), "true");
     EXPECT_EQ(Interface("kept"), 275) << "the root's own node";
+    EXPECT_EQ(Text("where"), "none");
 
     Scripts()->fJSContext->fOptions |= kTJSOption_Extended;
     ASSERT_TRUE(TPageDepot_SendRootEvent(TBrowserPane_PageDepot(fRoot), TOVA_PAGEEVENT_TYPEID_LOAD));
     RunWindow();
     EXPECT_EQ(Text("same"), "true");
     EXPECT_EQ(Interface("kept"), 285) << "the body's node";
+    EXPECT_EQ(Text("where"), "bd");
     EXPECT_EQ(Text("count"), "xx");
     EXPECT_EQ(Text("type"), "load");
 }

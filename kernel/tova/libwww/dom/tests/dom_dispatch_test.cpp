@@ -8,6 +8,7 @@
 #include <string>
 
 #include "script/tjs_builtin.h"
+#include "script/tjs_core.h"
 #include "script/tjs_engine.h"
 #include "script/tjs_engine_global.h"
 #include "script/tjs_gc.h"
@@ -25,6 +26,7 @@
 #include "tova/libwww/dom/tova_dom_list.h"
 #include "tova/libwww/dom/tova_dom_objinfo.h"
 #include "tova/libwww/netdoc/tova_netdoc.h"
+#include "tova/libwww/dom/tova_dom0_module.h"
 #include "tova/libwww/dom/tova_dom_class.h"
 #include "tova/libwww/dom/tova_dom_redirect.h"
 
@@ -297,6 +299,30 @@ TEST_F(DOMDispatchTest, AnotherOriginsWindowGivesItsTopButNotItsName)
         EXPECT_EQ(Run(fA, row.fSource), row.fResult);
     }
     EXPECT_EQ(Run(fB, "var w = {}; w.name = 'b'; w.name"), "b") << "its own scripts are not touched";
+}
+
+// The level-0 methods' call entry: another origin's window may be asked
+// to focus but not to alert; a receiver of no level-0 interface is refused.
+TEST_F(DOMDispatchTest, ALevelZeroMethodAsksTheAccessRulesOfAnotherWindow)
+{
+    Put(fA, "other", fB, kWindow, 0);
+    for (const char* name : {"alert", "focus"}) {
+        TJSNative routine = nullptr;
+        ASSERT_NE(kTDOM0Module.fMethodLookup(&kTDOM0Module, name, int32_t(std::strlen(name)), &routine), nullptr);
+        const TJSFixed fixed = TJSCore_FixedNew(name, int32_t(std::strlen(name)), kTJSCategory_JS);
+        ASSERT_NE(fixed, 0u);
+        const TJSObject method =
+            TJSObject_NewNativeFunction(fA.fSetup, TOVA_JSGC_GEN_PERMANENT, &kTJSNativeFunctionClass, routine, 1, fixed);
+        TJSCore_FixedRelease(fixed);
+        ASSERT_NE(method, 0u);
+        TJSValue v;
+        TJSValue_SetObject(&v, fEngine, method);
+        ASSERT_TRUE(TJSBuiltin_PutMember(fA.fSetup, GlobalOf(fA), name == std::string("alert") ? "a0" : "f0", &v, 0));
+        TJSObject_AdjustGCLock(fEngine, method, -1);
+    }
+    EXPECT_EQ(Run(fA, "a0.call(other, 'x')"), "throw: operation is inhibited");
+    EXPECT_EQ(Run(fA, "typeof f0.call(other)"), "undefined");
+    EXPECT_EQ(Run(fA, "f0.call({})"), "throw: DOM internal error 5");
 }
 
 TEST_F(DOMDispatchTest, CrossOriginAccessFollowsTheInterfaceAndTheOrigins)

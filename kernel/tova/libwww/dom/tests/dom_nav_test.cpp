@@ -33,14 +33,14 @@ struct Asked {
 class DOMNavTest : public DOMScriptPageTest {
 protected:
     // The commands the browser got since the last call: a load's URL and
-    // request flags, a history move's steps.
+    // request flags, a history move's step.
     std::vector<Asked> Commands()
     {
         std::vector<Asked> asked;
         while (TBrowserCommand* command = TBrowser_CommandFetch(&fBrowser, nullptr)) {
             Asked a;
             a.fType = command->fType;
-            a.fValue = command->fValue;
+            a.fValue = command->fType == TOVA_BROWSER_CMD_HISTORYMOVE ? command->u.fHistoryMove.fStep : command->fValue;
             if (command->fType == 0) {
                 const TContentRequest& request = command->u.fLoad.fRequest;
                 if (request.fURL) {
@@ -225,6 +225,91 @@ TEST_F(DOMNavTest, DocumentWritelnWritesItsArgumentsAndALineBreak)
 
 // The history's length is what lies behind, the current page and what lies
 // ahead; a history the browser holds busy offers no move and counts none.
+// In the extended mode an assigned URL naming a scheme the browser does
+// not know, or a malformed one, throws a URIError and loads nothing; a
+// relative URL loads as ever. Otherwise such a URL throws nothing.
+TEST_F(DOMNavTest, AnExtendedModeAssignRefusesAnUnknownScheme)
+{
+    Open("http://a.example/dir/p.html");
+    fScripts->fJSContext->fOptions |= kTJSOption_Extended;
+    struct Row {
+        const char* fURL;
+        const char* fLoads;  // nil: a URIError
+    };
+    const Row rows[] = {
+        {"zz9:foo", nullptr},
+        {"1http:x", nullptr},
+        {"ht_tp://a.example/", nullptr},
+        {" a.html ", "http://a.example/dir/a.html"},
+        {"a/b:c", "http://a.example/dir/a/b:c"},
+        {"HTTP://b.example/x", "http://b.example/x"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fURL);
+        // The extended mode inserts no semicolons.
+        const std::string source = std::string("var r = 'ok'; try { location.assign('") + row.fURL +
+                                   "'); } catch (e) { r = (e instanceof URIError) + ',' + e.message; } r;";
+        EXPECT_EQ(Run(source.c_str()), row.fLoads ? "ok" : "true,");
+        const std::vector<Asked> asked = Commands();
+        if (!row.fLoads) {
+            EXPECT_TRUE(asked.empty());
+            continue;
+        }
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0].fURL, row.fLoads);
+    }
+    fScripts->fJSContext->fOptions &= ~uint32_t(kTJSOption_Extended);
+    EXPECT_EQ(Run("location.assign('zz9:foo')"), "undefined");
+    (void)Commands();
+}
+
+// go with a text moves to the oldest entry whose URL holds it in any case,
+// the current page among them (a move by 0 reloads); with anything else
+// only a whole integer of a possible move moves.
+TEST_F(DOMNavTest, GoFindsAnEntryByItsURLOrMovesByAWholeNumber)
+{
+    Open("http://a.example/h.html");
+    TBrowserHistory& history = fRoot->fWindow->fHistory;
+    TBrowserHistory_Clear(&history, tova_true, tova_true);
+    for (const char* url : {"http://a.example/x1", "http://b.example/x2", "http://a.example/x1/x3", "http://a.example/x4"})
+        ASSERT_TRUE(PushHistoryURL(fRoot->fWindow, url));
+    ASSERT_TRUE(TBrowserHistory_MoveTo(&history, 2));
+    (void)Commands();
+    struct Row {
+        const char* fSource;
+        int32_t fType;  // the command asked, -1 none
+        int32_t fValue;
+    };
+    const Row rows[] = {
+        {"history.go('X1')", TOVA_BROWSER_CMD_HISTORYMOVE, -2},
+        {"history.go('B.example')", TOVA_BROWSER_CMD_HISTORYMOVE, -1},
+        {"history.go('x4')", TOVA_BROWSER_CMD_HISTORYMOVE, 1},
+        {"history.go('/x3')", TOVA_BROWSER_CMD_LOAD, 0},
+        {"history.go('-1')", -1, 0},
+        {"history.go('nowhere')", -1, 0},
+        {"history.go(-1)", TOVA_BROWSER_CMD_HISTORYMOVE, -1},
+        {"history.go(1.5)", -1, 0},
+        {"history.go(true)", -1, 0},
+        {"history.go(5)", -1, 0},
+        {"history.go()", -1, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fSource);
+        EXPECT_EQ(Run(row.fSource), "undefined");
+        const std::vector<Asked> asked = Commands();
+        if (row.fType < 0) {
+            EXPECT_TRUE(asked.empty());
+            continue;
+        }
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0].fType, row.fType);
+        if (row.fType == TOVA_BROWSER_CMD_HISTORYMOVE) {
+            EXPECT_EQ(asked[0].fValue, row.fValue);
+        }
+    }
+    TBrowserHistory_Clear(&history, tova_true, tova_true);
+}
+
 TEST_F(DOMNavTest, TheHistoryLengthCountsTheEntriesAroundTheCurrentOne)
 {
     Open("http://a.example/h.html");

@@ -14,6 +14,7 @@
 #include "tova/libwww/browser/tova_browser_panetree.h"
 #include "tova/libwww/depot/tova_depot_script.h"
 #include "tova/libwww/dom/tova_dom_dialog.h"
+#include "tova/libwww/dom/tova_dom_progress.h"
 #include "tova/libwww/dom/tova_dom_timer.h"
 
 namespace {
@@ -275,6 +276,66 @@ TEST_F(DOMTimerDialogTest, TheAnswersOfConfirmAndPromptReachTheScript)
     }
 }
 
+// open asks the host for a window and, run again after the answer, gives
+// the window the host named (here the page's own, loading nothing), or null
+// for none; a window of the name is given at once.
+TEST_F(DOMTimerDialogTest, OpenGivesTheWindowTheHostOpenedOrNull)
+{
+    struct Row {
+        const char* fScript;
+        bool fAnswerOwnPane;
+        const char* fURL;
+        const char* fTarget;
+        const char* fFeatures;
+        const char* fResult;
+    };
+    const Row rows[] = {
+        {"var w = open('b.html', 'side', 'width=50')", false, "http://a.example/b.html", "side", "width=50", "null"},
+        {"var w = String(open() === window)", true, "", "", "", "true"},
+        {"var w = String(open('', '_blank') === window)", true, "", "", "", "true"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fScript);
+        Open(row.fScript);
+        std::vector<TBrowserCommand> asked;
+        for (int32_t i = 0; i < 40 && Eval("typeof w") == "undefined"; ++i)
+            Turn([&](TBrowserCommand* command, TBrowserReply* reply) {
+                if (command->fType != TOVA_BROWSER_CMD_OPENWINDOW)
+                    return;
+                asked.push_back(*command);
+                reply->fAnswer = row.fAnswerOwnPane ? fRoot->fWindow->fPaneHandle : 0;
+                reply->fWord2 = nullptr;
+                EXPECT_EQ(command->u.fOpenWindow.fKind, 8);
+                EXPECT_STREQ(command->fMessage, row.fURL);
+                const TFixedString target = command->u.fOpenWindow.fTarget;
+                EXPECT_TRUE(*row.fTarget ? target && TFixedString_IsEqualSS(target, row.fTarget, int32_t(std::strlen(row.fTarget))) : !target);
+                EXPECT_STREQ(command->fDefault, row.fFeatures);
+            });
+        EXPECT_EQ(asked.size(), 1u);
+        EXPECT_EQ(Eval("w"), row.fResult);
+        EXPECT_EQ(TDOMBind_DialogRecord(fRoot->fScriptContext->fDOMBind), nullptr);
+    }
+}
+
+TEST_F(DOMTimerDialogTest, OpenGivesAWindowOfTheNameAtOnceAndTellsOfNoArguments)
+{
+    TDOMBindClass_InstallDebugHooks(&fBrowser.fScriptEngineClass.fBind, nullptr, HearEvent);
+    Open("name = 'me'; var same = (open('', 'me') === window) + ',' + open.length; var w = open();");
+    TDOMBindClass_InstallDebugHooks(fKlass, nullptr, nullptr);
+    EXPECT_EQ(Eval("same"), "true,3");
+    EXPECT_EQ(Codes(), "5 open()");
+    int32_t asked = 0;
+    // Dropped unanswered, the one request (the call without arguments) opened nothing.
+    while (TBrowserCommand* command = TBrowser_CommandFetch(&fBrowser, nullptr)) {
+        asked += command->fType == TOVA_BROWSER_CMD_OPENWINDOW;
+        TBrowser_CommandDrop(&fBrowser, command);
+    }
+    EXPECT_EQ(asked, 1);
+    for (int32_t i = 0; i < 40 && Eval("typeof w") == "undefined"; ++i)
+        Turn(Ok);
+    EXPECT_EQ(Eval("w"), "null");
+}
+
 // A page that goes while its dialog is asked cancels it: the queued command
 // must not outlive the binding it names.
 TEST_F(DOMTimerDialogTest, APageThatGoesTakesItsDialogAndTimersWithIt)
@@ -357,6 +418,83 @@ TEST_F(DOMTimerDialogTest, ARunningTimerLeavesTheWaitToTheNextOne)
     for (int32_t i = 0; i < 20 && Timers() > 1; ++i)
         Turn(Ok);
     EXPECT_EQ(Timers(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Progress entries take turns: a slice that runs out stops after the entry
+// it served, the next slice begins after that one and goes round to it; an
+// entry that ends is finished with its result and removed, and the page's
+// end finishes the rest with -1.
+std::string gProgressLog;
+int32_t gProgressStepsLeft[3];
+int32_t gProgressCost;
+int32_t ProgressStep(TDOMBind*, TDOMProgressEntry* entry, int32_t, int32_t* out_wait)
+{
+    const auto id = int32_t(entry->fOwner);
+    gProgressLog += char('A' + id);
+    TovaTestClock::Advance(uint32_t(gProgressCost));
+    *out_wait = 10 + id;
+    return --gProgressStepsLeft[id] > 0 ? TOVA_DOM_PROGRESS_WOULDBLOCK : 7;
+}
+void ProgressFinish(TDOMBind*, TDOMProgressEntry* entry, int32_t result)
+{
+    gProgressLog += std::string("/") + char('A' + int32_t(entry->fOwner)) + std::to_string(result);
+}
+
+TEST_F(DOMTimerDialogTest, ProgressEntriesTakeTurnsWithinTheirSlices)
+{
+    TDOMBind bind{};
+    for (int32_t& left : gProgressStepsLeft)
+        left = 100;
+    gProgressStepsLeft[1] = 2;
+    for (uintptr_t id = 0; id < 3; ++id)
+        ASSERT_NE(TDOMBind_AddProgressEntry(&bind, ProgressStep, ProgressFinish, id), nullptr);
+    struct Row {
+        int32_t fCost;
+        const char* fLog;
+        int32_t fWait;
+    };
+    const Row rows[] = {
+        {300, "A", 10},       // the slice ran out after the first
+        {300, "B", 11},       // the next begins after it
+        {0, "CAB/B7", 10},    // a whole round ends with the one served last; B ends
+        {0, "CA", 10},        // B is gone: from after it, round to A
+        {300, "C", 12},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fLog);
+        gProgressLog.clear();
+        gProgressCost = row.fCost;
+        EXPECT_EQ(TDOMBind_RunProgressEntries(&bind, 200), row.fWait);
+        EXPECT_EQ(gProgressLog, row.fLog);
+    }
+    gProgressLog.clear();
+    TDOMBind_FinishAllProgressEntries(&bind, -1);
+    EXPECT_EQ(gProgressLog, "/A-1/C-1");
+    EXPECT_EQ(bind.fProgressEntries, nullptr);
+    EXPECT_EQ(TDOMBind_RunProgressEntries(&bind, 200), INT_MAX);
+}
+
+// The browser's slice runs each page's entries once, none of a held pane.
+TEST_F(DOMTimerDialogTest, TheBrowsersSliceRunsTheEntriesOfEachRunningPage)
+{
+    Open("var t;");
+    TDOMBind* bind = fRoot->fScriptContext->fDOMBind;
+    gProgressStepsLeft[0] = 100;
+    gProgressCost = 0;
+    ASSERT_NE(TDOMBind_AddProgressEntry(bind, ProgressStep, ProgressFinish, 0), nullptr);
+    gProgressLog.clear();
+    EXPECT_EQ(TDOMBindClass_RunProgressEntries(fKlass), 10);
+    EXPECT_EQ(gProgressLog, "A");
+    fRoot->fPage.fFlags |= TOVA_PANE_SCRIPTS_ABORTED;
+    EXPECT_EQ(TDOMBindClass_RunProgressEntries(fKlass), INT_MAX);
+    fRoot->fPage.fFlags &= ~uint32_t(TOVA_PANE_SCRIPTS_ABORTED);
+    EXPECT_EQ(gProgressLog, "A");
+    TDOMBind_FinishAllProgressEntries(bind, -1);
+    EXPECT_EQ(gProgressLog, "A/A-1");
 }
 
 }  // namespace

@@ -1,11 +1,18 @@
 // The interface classes a window offers by name, the level-0 name table,
 // and the box objects that tell where an element lies.
 #include <cstring>
+#include <iterator>
+#include <string>
+#include <vector>
 
 #include "tova/libwww/dom/tests/dom_script_page_support.h"
 #include "tova/libwww/dom/tova_dom0_module.h"
 #include "tova/libwww/dom/tova_dom1_method.h"
 #include "tova/libwww/dom/tova_dom_box.h"
+#include "tova/libwww/dom/tova_dom_fixedtext.h"
+#include "tova/libwww/browser/tova_browser_aws.h"
+#include "tova/libwww/browser/tova_browser_panetree.h"
+#include "tova/libwww/depot/tova_page_depot.h"
 #include "script/tjs_builtin.h"
 #include "script/tjs_object.h"
 
@@ -81,9 +88,8 @@ TEST_F(DOMWindowClassTest, TheWindowGivesItsClassObjectsUntilAScriptHidesOne)
         {"(Node === window.Node) + ',' + (Node === Element) + ',' + ('Node' in window)", "true,false,true"},
         {"(typeof Element.prototype) + ',' + (Element.prototype === Node.prototype)", "object,false"},
         {"typeof Element.prototype.getAttribute + ',' + typeof Node.prototype.getAttribute", "function,undefined"},
-        // The parser is a constructor of its own, not a class object; no
-        // serializer is made yet, and no class stands in for it.
-        {"typeof DOMParser + ',' + typeof XMLSerializer", "function,undefined"},
+        // The parser and the serializer are constructors, not class objects.
+        {"typeof DOMParser + ',' + typeof XMLSerializer", "function,function"},
         {"closed + ',' + window.closed", "false,false"},
         {"Node = 5; Node + ',' + window.Node + ',' + typeof Element", "5,5,object"},
     };
@@ -115,6 +121,247 @@ TEST_F(DOMBoxTest, ABoxObjectHoldsItsSixNumbersReadOnly)
     EXPECT_EQ(Run("var a = []; for (var k in box) a.push(k + '=' + box[k]); a.join()"),
               "x=1,y=2,screenX=3,screenY=4,width=50,height=-6");
     EXPECT_EQ(Run("box.x = 9; box.width++; box.x + ',' + box.width + ',' + box.hasOwnProperty('y')"), "1,50,true");
+}
+
+}  // namespace
+
+namespace {
+
+struct Heard {
+    int32_t fCode;
+    std::string fText;
+};
+std::vector<Heard> gHeard;
+void HearEvent(TDOMBind*, int32_t code, uintptr_t, uintptr_t second)
+{
+    if (code == TOVA_DOM_EVENT_NO_ATTRIBUTE || code == TOVA_DOM_EVENT_NO_METHOD ||
+        code == TOVA_DOM_EVENT_TOO_FEW_ARGUMENTS)
+        gHeard.push_back({code, reinterpret_cast<const char*>(second)});
+}
+std::string Codes()
+{
+    std::string codes;
+    for (const Heard& heard : gHeard)
+        codes += (codes.empty() ? "" : ",") + std::to_string(heard.fCode) + " " + heard.fText;
+    return codes;
+}
+
+class DOMWindowAttrTest : public DOMScriptPageTest {
+protected:
+    void SetUp() override
+    {
+        DOMScriptPageTest::SetUp();
+        gHeard.clear();
+    }
+    void TearDown() override
+    {
+        if (fKlass)
+            TDOMBindClass_InstallDebugHooks(fKlass, nullptr, nullptr);
+        DOMScriptPageTest::TearDown();
+    }
+    // The rows' sources, each with what it gives and what the host heard.
+    struct Row {
+        const char* fSource;
+        const char* fResult;
+        const char* fHeard = "";
+    };
+    template <size_t N>
+    void Expect(const Row (&rows)[N])
+    {
+        fKlass = &fBrowser.fScriptEngineClass.fBind;
+        TDOMBindClass_InstallDebugHooks(fKlass, nullptr, HearEvent);
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.fSource);
+            gHeard.clear();
+            EXPECT_EQ(Run(row.fSource), row.fResult);
+            EXPECT_EQ(Codes(), row.fHeard);
+        }
+    }
+    TDOMBindClass* fKlass = nullptr;
+};
+
+TEST_F(DOMWindowAttrTest, TheWindowTellsItsPlaceNameStatusAndView)
+{
+    Open("http://a.example/t.html", "<p id=p>p</p>");
+    const Row rows[] = {
+        {"self === window && window.window === window && frames === window && window.frames.window === self",
+         "true"},
+        {"(top === window) + ',' + (parent === window) + ',' + opener + ',' + length", "true,true,null,0"},
+        {"[typeof status, status, defaultStatus].join()", "string,,"},
+        {"status = 'busy'; defaultStatus = 12; status + ',' + typeof defaultStatus + ',' + defaultStatus",
+         "busy,string,12"},
+        {"top = 1; parent = 2; (top === window) + ',' + (parent === window)", "true,true"},
+        {"[innerWidth, innerHeight, pageXOffset, pageYOffset, scrollX, scrollY].join()", "240,320,0,0,0,0"},
+        {"[window.outerWidth, window.screenX, window.external, window.crypto].join()", ",,,",
+         "3 outerWidth,3 screenX,3 external"},
+        {"window.crypto = 5; window.innerWidth = 7; typeof crypto + ',' + innerWidth", "undefined,240",
+         "3 innerWidth"},
+        {"window.locationbar.visible", "undefined", "3 visible"},
+        {"onload = function () { return 1; }; typeof onload + ',' + onload()", "function,1"},
+    };
+    Expect(rows);
+    EXPECT_EQ(std::string(TDOMFixedText(fRoot->fWindow->fScriptStatus[0]).Text()), "busy");
+}
+
+TEST_F(DOMWindowAttrTest, AScriptNamesItsWindowAndAWindowCountsItsFrames)
+{
+    Open("http://a.example/t.html", "<iframe src='about:blank'></iframe><iframe></iframe>");
+    const Row rows[] = {
+        {"name + ',' + length + ',' + frames.length", ",2,2"},
+        {"name = 'main'; name", "main"},
+    };
+    Expect(rows);
+    ASSERT_TRUE(fRoot->fNameStr);
+    EXPECT_TRUE(TFixedString_IsEqualSS(fRoot->fNameStr, "main", 4));
+}
+
+// The screen is what the display's record tells: its sizes, then the
+// colour and pixel depths as its seventh word's two low bytes.
+TEST_F(DOMWindowAttrTest, TheScreenIsTheDisplaysRecord)
+{
+    Open("http://a.example/t.html");
+    const TAWSInterface* kept = fBrowser.fAWSDisplay[0];
+    TAWSInterface display = kept ? *kept : TAWSInterface{};
+    const uintptr_t words[] = {240, 400, 2, 30, 236, 350, 0x1810};
+    for (size_t i = 0; i < std::size(words); ++i)
+        display.fWords[i] = reinterpret_cast<void*>(words[i]);
+    fBrowser.fAWSDisplay[0] = &display;
+    const Row rows[] = {
+        {"[screen.width, screen.height, screen.availLeft, screen.availTop, screen.availWidth, screen.availHeight]"
+         ".join()",
+         "240,400,2,30,236,350"},
+        {"screen.colorDepth + ',' + screen.pixelDepth + ',' + (screen === window.screen)", "16,24,true"},
+        {"screen.width = 5; screen.width", "240"},
+    };
+    Expect(rows);
+    fBrowser.fAWSDisplay[0] = kept;
+}
+
+TEST_F(DOMWindowAttrTest, TheNavigatorTellsCookiesAndOnLineFromTheClassFlags)
+{
+    Open("http://a.example/t.html");
+    TDOMBindClass* klass = &fBrowser.fScriptEngineClass.fBind;
+    const uint32_t flags = klass->fFlags;
+    const Row fresh[] = {
+        {"navigator.cookieEnabled + ',' + navigator.onLine", "false,true"},
+        {"[typeof navigator.appName, navigator.appCodeName, navigator.platform, navigator.userAgent].join()",
+         "undefined,Mozilla,BREK,"},
+        {"[typeof navigator.plugins, navigator.plugins.length, navigator.mimeTypes.length].join()", "object,0,0"},
+    };
+    Expect(fresh);
+    klass->fFlags |= TOVA_DOM_CLASS_COOKIES_ENABLED | TOVA_DOM_CLASS_OFF_LINE;
+    ASSERT_EQ(TDOMBindClass_SetNavigatorString(klass, 15, "20261230"), 1);
+    const Row set[] = {{"navigator.cookieEnabled + ',' + navigator.onLine + ',' + navigator.productSub",
+                        "true,false,20261230"}};
+    Expect(set);
+    klass->fFlags = flags;
+    ASSERT_EQ(TDOMBindClass_SetNavigatorString(klass, 15, nullptr), 1);
+}
+
+// The methods are the interfaces' own, found on their prototypes, and run
+// only for an object of the level-0 interfaces.
+TEST_F(DOMWindowAttrTest, TheLevelZeroMethodsComeFromTheInterfacesAndCheckTheirReceiver)
+{
+    Open("http://a.example/t.html", "<p id=p>p</p>");
+    const Row rows[] = {
+        {"window.hasOwnProperty('alert') + ',' + (alert === Window.prototype.alert) + ',' + setTimeout.length",
+         "false,true,6"},
+        {"(navigator.javaEnabled === Navigator.prototype.javaEnabled) + ',' + typeof Window.prototype.javaEnabled",
+         "true,undefined"},
+        {"try { print.call({}) } catch (e) { e instanceof TypeError }", "true"},
+        {"try { blur.call(document) } catch (e) { e instanceof TypeError }", "true"},
+        {"print.call(navigator)", "undefined", "4 print()"},
+        {"navigator.plugins.refresh()", "undefined", "5 refresh(),4 refresh()"},
+        {"navigator.plugins.refresh(true) + ',' + navigator.plugins", "undefined,[object PluginArray]",
+         "4 refresh()"},
+        {"String(screen) + ',' + screen.valueOf() + ',' + locationbar", "[object Screen],[object Screen],[object Bar]"},
+    };
+    Expect(rows);
+}
+
+// refresh with a true argument loads again the windows whose pages show a
+// plug-in; the host hears of the call either way.
+TEST_F(DOMWindowAttrTest, RefreshReloadsTheWindowsThatShowAPlugIn)
+{
+    Open("http://a.example/t.html");
+    TPageDepot* depot = TBrowserPane_PageDepot(fRoot);
+    ASSERT_NE(depot, nullptr);
+    const auto loads = [this] {
+        int32_t n = 0;
+        while (TBrowserCommand* command = TBrowser_CommandFetch(&fBrowser, nullptr)) {
+            n += command->fType == TOVA_BROWSER_CMD_LOAD;
+            TBrowser_CommandDrop(&fBrowser, command);
+        }
+        return n;
+    };
+    (void)loads();
+    struct Case {
+        int32_t fInstances;
+        const char* fSource;
+        int32_t fLoads;
+    };
+    const Case cases[] = {
+        {0, "navigator.plugins.refresh(true)", 0},
+        {1, "navigator.plugins.refresh(0)", 0},
+        {1, "navigator.plugins.refresh('x')", 0},
+        {1, "navigator.plugins.refresh(1)", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fSource);
+        depot->fPlugins.fInstances = c.fInstances;
+        const Row rows[] = {{c.fSource, "undefined", "4 refresh()"}};
+        Expect(rows);
+        depot->fPlugins.fInstances = 0;
+        EXPECT_EQ(loads(), c.fLoads);
+    }
+}
+
+TEST_F(DOMWindowAttrTest, StopHaltsTheWindowsPanesAndFocusAndHomeAnswerUndefined)
+{
+    Open("http://a.example/t.html");
+    ASSERT_FALSE(fRoot->fPage.fFlags & TOVA_PANE_ABORT);
+    const Row rows[] = {{"[focus(), home(), stop()].join() + typeof stop()", ",,undefined"}};
+    Expect(rows);
+    EXPECT_TRUE(fRoot->fPage.fFlags & TOVA_PANE_ABORT);
+}
+
+TEST_F(DOMWindowAttrTest, ASerializerWritesANodeAsXML)
+{
+    Open("http://a.example/t.html", "<p id=p title='a<b'>p<b>x</b></p>");
+    const Row rows[] = {
+        {"var s = new XMLSerializer(); s.serializeToString(document.getElementById('p'))",
+         "<p id=\"p\" title=\"a&lt;b\">p<b>x</b></p>"},
+        {"[s instanceof XMLSerializer, XMLSerializer === window.XMLSerializer, String(s), "
+         "new XMLSerializer() === s].join()",
+         "true,true,[object XMLSerializer],false"},
+        {"s.serializeToString(document.getElementById('p').firstChild)", "p"},
+        {"try { s.serializeToString(5) } catch (e) { e.name }", "TypeError"},
+        {"try { s.serializeToString(document.getElementById('p').getAttributeNode('id')) } catch (e) { e.name }",
+         "TypeError"},
+        {"XMLSerializer = 1; typeof XMLSerializer", "function", "3 XMLSerializer"},
+    };
+    Expect(rows);
+}
+
+TEST_F(DOMWindowClassTest, InstanceofAsksForTheClassPrototypeInTheChain)
+{
+    Open("http://a.example/t.html", "<p id=p>p</p>");
+    struct Row {
+        const char* fSource;
+        const char* fResult;
+    };
+    const Row rows[] = {
+        {"var p = document.getElementById('p'); [p instanceof Element, p instanceof Node, p instanceof HTMLElement]"
+         ".join()",
+         "true,true,true"},
+        {"[p instanceof HTMLDocument, document instanceof HTMLDocument, document instanceof Element].join()",
+         "false,true,false"},
+        {"[5 instanceof Node, ({}) instanceof Node, navigator instanceof Navigator].join()", "false,false,true"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fSource);
+        EXPECT_EQ(Run(row.fSource), row.fResult);
+    }
 }
 
 }  // namespace

@@ -1,0 +1,464 @@
+// DOM bindings: the level-0 attribute families of the window, its
+// navigator, screen and tool-bar objects and the plug-in lists.
+#include "tova/libwww/dom/tova_dom0_module.h"
+
+#include <cstring>
+#include <iterator>
+#include <string>
+
+#include "script/tjs_builtin.h"
+#include "script/tjs_core.h"
+#include "script/tjs_object.h"
+#include "script/tjs_interp.h"
+#include "script/tjs_string.h"
+#include "tova/libtova/string/tova_fixedstring.h"
+#include "tova/libwww/browser/tova_browser_aws.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_browser_panetree.h"
+#include "tova/libwww/browser/tova_browser_target.h"
+#include "tova/libwww/dom/tova_dom1_nodeattr.h"
+#include "tova/libwww/dom/tova_dom_class.h"
+#include "tova/libwww/dom/tova_dom_error.h"
+#include "tova/libwww/dom/tova_dom_fixedtext.h"
+#include "tova/libwww/dom/tova_dom_list.h"
+#include "tova/libwww/dom/tova_dom_listener.h"
+#include "tova/libwww/dom/tova_dom_location.h"
+#include "tova/libwww/dom/tova_dom_redirect.h"
+#include "tova/libwww/layout/tova_layout.h"
+#include "tova/libwww/netdoc/tova_netdoc.h"
+#include "tova/libwww/nsplugin/tova_nsplugin_registry.h"
+
+namespace {
+
+constexpr uint32_t kHasInlineFrames = 0x20;
+
+TDOMBindClass* ClassOf(TJSThread* thr) { return TDOMBindClass_OfEngine(thr->fClass); }
+
+bool Is(const TDOMAttrRecord* record, const char* name) { return std::strcmp(record->fName, name) == 0; }
+
+// The window object of the pane as the running script sees it.
+int32_t WindowOfPane(TJSThread* thr, TDOMBind* bind, TBrowserPane* pane, TJSValue* v)
+{
+    TDOMBind* self = TDOMBind_OfThread(thr);
+    return TDOMBind_WindowObjectOfPane(self ? self : bind, thr, pane, v);
+}
+
+// The parent a frame's scripts see: the first pane up that holds frames,
+// or the top; a top-level pane is its own.
+TBrowserPane* ParentPane(TBrowserPane* pane)
+{
+    TBrowserPane* up = pane->fPage.fParent;
+    if (!up)
+        return pane;
+    while (up->fPage.fParent && !(up->fPage.fFlags & (TOVA_PANE_FRAMESET | kHasInlineFrames)))
+        up = up->fPage.fParent;
+    return up;
+}
+
+// Lengths and positions a script reads as the page laid them out, before
+// the pane's magnification.
+int32_t Unscaled(const TBrowserPane* pane, int32_t length)
+{
+    return (TBrowserPane_MagFlags(pane) & 0x1) ? TBrowserPane_UnscaleByMag(pane, length) : length;
+}
+
+int32_t Text(TJSThread* thr, TJSValue* v, TFixedString text)
+{
+    const TDOMFixedText view(text);
+    return DOM_SetStringResult(thr, v, view.Text() ? view.Text() : "", view.Length());
+}
+
+// The value's text; false with the thread's error (what the conversion
+// raised, or memory).
+bool ValueText(TJSThread* thr, const TJSValue* v, std::string* out)
+{
+    TJSValue text;
+    if (!TJSBuiltin_ToStringValue(thr, v, &text))
+        return false;
+    const TJSString s = TJSString(text.fWord1);
+    out->assign(TJSString_Text(s), size_t(text.fWords.fWord2));
+    TJSString_Unlock(s);
+    TJSValue_Dispose(&text);
+    return true;
+}
+
+// The screen record of the pane's browser window, from the first words of
+// its display interface: width, height, the available rectangle, and the
+// colour and pixel depths as two bytes.
+bool ScreenValue(const TBrowserPane* pane, const char* name, int32_t* out)
+{
+    const TAWSInterface* display = pane->fWindow ? TBrowserWindow_DisplayInterface(pane->fWindow) : nullptr;
+    if (!display)
+        return false;
+    static constexpr const char* kFields[] = {"width", "height", "availLeft", "availTop", "availWidth", "availHeight"};
+    for (int32_t i = 0; i < int32_t(std::size(kFields)); ++i)
+        if (std::strcmp(kFields[i], name) == 0) {
+            *out = int32_t(reinterpret_cast<intptr_t>(display->fWords[i]));
+            return true;
+        }
+    const auto depths = uint32_t(reinterpret_cast<uintptr_t>(display->fWords[6]));
+    if (std::strcmp(name, "colorDepth") == 0)
+        *out = int32_t(depths & 0xFF);
+    else if (std::strcmp(name, "pixelDepth") == 0)
+        *out = int32_t((depths >> 8) & 0xFF);
+    else
+        return false;
+    return true;
+}
+
+// The window's frames: the frame and inline frame elements of its
+// document, none before its pane has started and its tree is ready.
+int32_t FrameCount(TJSThread* thr, TJSObject window)
+{
+    const TBrowserPane* pane = TDOMObj_GetPane(thr->fClass, window);
+    TNetDoc* doc = pane && (pane->fPage.fFlags & TOVA_PANE_STARTED)
+                       ? TDOMBind_DocumentOfWindow(nullptr, TDOMObj_GetWindowPix(thr->fClass, window))
+                       : nullptr;
+    if (!doc)
+        return 0;
+    TPageOutline* outline = &doc->fOutline;
+    const tova_pix root = TPageOutline_Root(outline);
+    int32_t count = 0;
+    for (tova_pix at = TDOMList_NextInSubtree(outline, root, tova_pix_nil); at;
+         at = TDOMList_NextInSubtree(outline, root, at))
+        if (TDOMList_IsElementNamed(outline, at, "frame") || TDOMList_IsElementNamed(outline, at, "iframe"))
+            ++count;
+    return count;
+}
+
+// The one object of the attribute's interface that the owner hands out
+// (kept while scripts reach it, the owner marked by it).
+int32_t ObjectOfWindow(TJSThread* thr, TDOMBind* bind, TJSObject owner, const TDOMAttrRecord* record, int16_t type,
+                       TJSValue* v)
+{
+    TDOMBindKey key{};
+    key.fType = type;
+    key.fWords[0] = uintptr_t(owner);
+    key.fWords[1] = uintptr_t(record->fToken);
+    return TDOMClass_FindOrCreateObject(bind, thr, &key, TDOMObj_GetWindowPix(thr->fClass, owner),
+                                        DOM0_ValueInterface(record), v)
+               ? 1
+               : 0;
+}
+
+}  // namespace
+
+int32_t DOM0_MixAttr_DOMString(TJSThread* thr, TDOMBind* bind, TJSObject obj, int32_t interface_id,
+                               const TDOMAttrRecord* record, TJSValue* v, int32_t mode)
+{
+    TDOMAttr_TraceFamily(thr, interface_id, record, "DOM0_MixAttr_DOMString");
+    if (interface_id != TOVA_DOM0_IF_WINDOW)
+        return mode == TOVA_DOM_MODE_READ ? TDOMAttr_NotServed(bind, interface_id, record) : 0;
+    if (!v)
+        return 1;
+    TBrowserPane* pane = TDOMObj_GetPane(thr->fClass, obj);
+    if (!pane)
+        return 0;
+    if (mode == TOVA_DOM_MODE_READ)
+        return Text(thr, v, pane->fNameStr);
+    // A frameset's pane keeps the name its frame element gave.
+    if (pane->fPage.fFlags & TOVA_PANE_FRAMESET)
+        return 1;
+    std::string name;
+    if (!ValueText(thr, v, &name))
+        return 0;
+    if (TBrowserPane_SetName(pane, name.c_str()))
+        return 1;
+    TJSThread_SetMemoryError(thr);
+    return 0;
+}
+
+int32_t DOM0_ROAttr_DOMString(TJSThread* thr, TDOMBind* bind, TJSObject, int32_t interface_id,
+                              const TDOMAttrRecord* record, TJSValue* v, int32_t mode)
+{
+    TDOMAttr_TraceFamily(thr, interface_id, record, "DOM0_ROAttr_DOMString");
+    if (mode != TOVA_DOM_MODE_READ || !v)
+        return 0;
+    // No plug-in or MIME-type entry reaches scripts: only the user agent is served.
+    if (!Is(record, "userAgent"))
+        return TDOMAttr_NotServed(bind, interface_id, record);
+    char text[1024];
+    const TDOMBindClass* klass = ClassOf(thr);
+    int32_t length = klass ? TDOMBindClass_NavigatorValue(klass, TOVA_DOM0_NAVIGATOR_USER_AGENT, text, sizeof text) : -1;
+    if (length < 0)
+        length = 0;
+    if (length > int32_t(sizeof text) - 1)
+        length = int32_t(sizeof text) - 1;
+    return DOM_SetStringResult(thr, v, text, length);
+}
+
+int32_t DOM0_ROAttr_DOMString_cfg(TJSThread* thr, TDOMBind*, TJSObject, int32_t interface_id,
+                                  const TDOMAttrRecord* record, TJSValue* v, int32_t mode)
+{
+    TDOMAttr_TraceFamily(thr, interface_id, record, "DOM0_ROAttr_DOMString_cfg");
+    if (mode != TOVA_DOM_MODE_READ || !v)
+        return 0;
+    const int32_t slot = DOM0_NavigatorSlot(record->fName);
+    char text[1024];
+    const TDOMBindClass* klass = ClassOf(thr);
+    int32_t length = klass && slot > 0 ? TDOMBindClass_NavigatorValue(klass, slot, text, sizeof text) : -1;
+    if (length < 0)
+        return 0;
+    if (length > int32_t(sizeof text) - 1)
+        length = int32_t(sizeof text) - 1;
+    return DOM_SetStringResult(thr, v, text, length);
+}
+
+int32_t DOM0_ROAttr_DOMString_history(TJSThread* thr, TDOMBind* bind, TJSObject, int32_t interface_id,
+                                      const TDOMAttrRecord* record, TJSValue*, int32_t)
+{
+    TDOMAttr_TraceFamily(thr, interface_id, record, "DOM0_ROAttr_DOMString_history");
+    return TDOMAttr_NotServed(bind, interface_id, record);
+}
+
+int32_t DOM0_RWAttr_DOMString(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t interface_id,
+                              const TDOMAttrRecord* record, TJSValue* v, int32_t mode)
+{
+    TDOMAttr_TraceFamily(thr, interface_id, record, "DOM0_RWAttr_DOMString");
+    if (!v)
+        return 1;
+    TBrowserPane* pane = TDOMObj_GetPane(thr->fClass, obj);
+    TBrowserWindow* window = pane ? pane->fWindow : nullptr;
+    if (!window)
+        return 0;
+    TFixedString& kept = window->fScriptStatus[Is(record, "status") ? 0 : 1];
+    if (mode == TOVA_DOM_MODE_READ)
+        return Text(thr, v, kept);
+    std::string value;
+    if (!ValueText(thr, v, &value))
+        return 0;
+    const TFixedString text = FixedString_NewSS(value.data(), int32_t(value.size()));
+    if (!text) {
+        TJSThread_SetMemoryError(thr);
+        return 0;
+    }
+    if (kept)
+        (void)TFixedString_Delete(kept);
+    kept = text;
+    return 1;
+}
+
+int32_t DOM0_ROAttr_Window(TJSThread* thr, TDOMBind* bind, TJSObject obj, int32_t interface_id,
+                           const TDOMAttrRecord* record, TJSValue* v, int32_t mode)
+{
+    TDOMAttr_TraceFamily(thr, interface_id, record, "DOM0_ROAttr_Window");
+    if (mode != TOVA_DOM_MODE_READ || !v)
+        return 0;
+    if (Is(record, "self") || Is(record, "window")) {
+        TJSValue_SetObject(v, thr->fClass, obj);
+        return 1;
+    }
+    TBrowserPane* pane = TDOMObj_GetPane(thr->fClass, obj);
+    if (!pane || !pane->fWindow)
+        return 0;
+    TBrowserPane* target = Is(record, "top") ? &pane->fWindow->fRootPane : ParentPane(pane);
+    return WindowOfPane(thr, bind, target, v);
+}
+
+int32_t DOM0_RWAttr_Window(TJSThread* thr, TDOMBind* bind, TJSObject obj, int32_t interface_id,
+                           const TDOMAttrRecord* record, TJSValue* v, int32_t mode)
+{
+    TDOMAttr_TraceFamily(thr, interface_id, record, "DOM0_RWAttr_Window");
+    if (mode != TOVA_DOM_MODE_READ)
+        return v ? TDOMAttr_NotServed(bind, interface_id, record) : 1;
+    if (!v)
+        return 0;
+    TBrowserPane* pane = TDOMObj_GetPane(thr->fClass, obj);
+    if (!pane)
+        return 0;
+    TBrowserPane* opener = pane->fOpener;
+    if (!opener || (pane->fPage.fFlags & TOVA_PANE_WAITING_REUSE)) {
+        TJSValue_SetNull(v);
+        return 1;
+    }
+    return WindowOfPane(thr, bind, opener, v);
+}
+
+int32_t DOM0_ROAttr_boolean_cfg(TJSThread* thr, TDOMBind* bind, TJSObject, int32_t,
+                                const TDOMAttrRecord* record, TJSValue* v, int32_t mode)
+{
+    if (mode != TOVA_DOM_MODE_READ || !v)
+        return 0;
+    const TDOMBindClass* klass = ClassOf(thr);
+    if (!klass)
+        return 0;
+    if (Is(record, "cookieEnabled")) {
+        TJSValue_SetBool(v, (klass->fFlags & TOVA_DOM_CLASS_COOKIES_ENABLED) != 0);
+        return 1;
+    }
+    if (klass->fOnLineHook) {
+        TJSValue_SetBool(v, klass->fOnLineHook(bind) != 0);
+        return 1;
+    }
+    TJSValue_SetBool(v, !(klass->fFlags & TOVA_DOM_CLASS_OFF_LINE));
+    return 1;
+}
+
+int32_t DOM0_ROAttr_long(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t interface_id,
+                         const TDOMAttrRecord* record, TJSValue* v, int32_t mode)
+{
+    TDOMAttr_TraceFamily(thr, interface_id, record, "DOM0_ROAttr_long");
+    if (mode != TOVA_DOM_MODE_READ || !v)
+        return 0;
+    const TBrowserPane* pane = TDOMObj_GetPane(thr->fClass, obj);
+    if (!pane)
+        return 0;
+    const TPageLayout* layout = TBrowserPane_PageLayout(pane);
+    const bool across = Is(record, "pageXOffset") || Is(record, "scrollX");
+    const int32_t at = layout ? (across ? layout->fScrollX : layout->fScrollY) : (across ? pane->fScrollX : pane->fScrollY);
+    TJSValue_SetInt(v, Unscaled(pane, at));
+    return 1;
+}
+
+int32_t DOM0_RWAttr_long(TJSThread* thr, TDOMBind* bind, TJSObject obj, int32_t interface_id,
+                         const TDOMAttrRecord* record, TJSValue* v, int32_t mode)
+{
+    TDOMAttr_TraceFamily(thr, interface_id, record, "DOM0_RWAttr_long");
+    if (Is(record, "scrollX") || Is(record, "scrollY"))
+        return mode == TOVA_DOM_MODE_READ ? DOM0_ROAttr_long(thr, bind, obj, interface_id, record, v, mode)
+                                          : (v ? TDOMAttr_NotServed(bind, interface_id, record) : 1);
+    const bool inner = Is(record, "innerWidth") || Is(record, "innerHeight");
+    if (mode != TOVA_DOM_MODE_READ || !inner)
+        return v ? TDOMAttr_NotServed(bind, interface_id, record) : 1;
+    if (!v)
+        return 0;
+    const TBrowserPane* pane = TDOMObj_GetPane(thr->fClass, obj);
+    const TPageLayout* layout = pane ? TBrowserPane_PageLayout(pane) : nullptr;
+    if (!layout)
+        return 0;
+    const int32_t size = Is(record, "innerWidth") ? TPageLayout_ViewWidth(layout) : TPageLayout_ViewHeight(layout);
+    TJSValue_SetInt(v, Unscaled(pane, size));
+    return 1;
+}
+
+int32_t DOM0_ROAttr_long_cfg(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t interface_id,
+                             const TDOMAttrRecord* record, TJSValue* v, int32_t mode)
+{
+    TDOMAttr_TraceFamily(thr, interface_id, record, "DOM0_ROAttr_long_cfg");
+    if (mode != TOVA_DOM_MODE_READ || !v)
+        return 0;
+    const TBrowserPane* pane = TDOMObj_GetPane(thr->fClass, obj);
+    int32_t value = 0;
+    if (!pane || !ScreenValue(pane, record->fName, &value))
+        return 0;
+    TJSValue_SetInt(v, value);
+    return 1;
+}
+
+int32_t DOM0_ROAttr_unsignedlong(TJSThread* thr, TDOMBind* bind, TJSObject obj, int32_t interface_id,
+                                 const TDOMAttrRecord* record, TJSValue* v, int32_t mode)
+{
+    TDOMAttr_TraceFamily(thr, interface_id, record, "DOM0_ROAttr_unsignedlong");
+    if (mode != TOVA_DOM_MODE_READ || !v)
+        return 0;
+    TDOMBindClass* klass = ClassOf(thr);
+    TNSPlugin* plugins = klass ? klass->fPlugins : nullptr;
+    int32_t count = 0;
+    switch (interface_id) {
+    case TOVA_DOM0_IF_HISTORY: count = DOM0_HistoryLength(TDOMObj_GetPane(thr->fClass, obj)); break;
+    case TOVA_DOM0_IF_MIMETYPEARRAY: count = plugins ? TNSPlugin_CountAllMIMEEntries(plugins) : 0; break;
+    case TOVA_DOM0_IF_PLUGINARRAY: count = plugins ? TNSPlugin_CountClasses(plugins) : 0; break;
+    case TOVA_DOM0_IF_WINDOW:
+    case TOVA_DOM0_IF_WINDOWCOLLECTION: count = FrameCount(thr, obj); break;
+    default: return TDOMAttr_NotServed(bind, interface_id, record);
+    }
+    TJSValue_SetInt(v, count);
+    return 1;
+}
+
+int32_t DOM0_ROAttr_SimpleObj(TJSThread* thr, TDOMBind* bind, TJSObject obj, int32_t interface_id,
+                              const TDOMAttrRecord* record, TJSValue* v, int32_t mode)
+{
+    TDOMAttr_TraceFamily(thr, interface_id, record, "DOM0_ROAttr_SimpleObj");
+    if (mode != TOVA_DOM_MODE_READ || !v || !bind)
+        return 0;
+    return ObjectOfWindow(thr, bind, obj, record, TOVA_DOM_BIND_TYPE_SIMPLE_OBJECT, v);
+}
+
+int32_t DOM0_ROAttr_SimpleList(TJSThread* thr, TDOMBind* bind, TJSObject obj, int32_t interface_id,
+                               const TDOMAttrRecord* record, TJSValue* v, int32_t mode)
+{
+    TDOMAttr_TraceFamily(thr, interface_id, record, "DOM0_ROAttr_SimpleList");
+    if (mode != TOVA_DOM_MODE_READ || !v || !bind)
+        return 0;
+    if (Is(record, "frames")) {
+        TJSValue_SetObject(v, thr->fClass, obj);
+        return 1;
+    }
+    return ObjectOfWindow(thr, bind, obj, record, TOVA_DOM_BIND_TYPE_SIMPLE_LIST, v);
+}
+
+int32_t DOM0_RWAttr_DOMFunction_script(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t interface_id,
+                                       const TDOMAttrRecord* record, TJSValue* v, int32_t mode)
+{
+    struct Row {
+        const char* fName;
+        int32_t fType;
+    };
+    static constexpr Row kTypes[] = {{"onblur", 21}, {"onfocus", 20}, {"onload", 12}, {"onunload", 13}};
+    for (const Row& row : kTypes)
+        if (Is(record, row.fName))
+            return TDOMBind_HandlerProperty(thr, obj, interface_id, row.fType, v,
+                                            mode == TOVA_DOM_MODE_READ ? tova_true : tova_false);
+    return 0;
+}
+
+int32_t DOM0_RWAttr_Crypto(TJSThread*, TDOMBind*, TJSObject, int32_t, const TDOMAttrRecord*, TJSValue* v,
+                           int32_t mode)
+{
+    return mode == TOVA_DOM_MODE_READ || !v ? 0 : 1;
+}
+
+int32_t DOM0_RWAttr_External(TJSThread*, TDOMBind* bind, TJSObject, int32_t interface_id,
+                             const TDOMAttrRecord* record, TJSValue*, int32_t)
+{
+    return TDOMAttr_NotServed(bind, interface_id, record);
+}
+
+namespace {
+
+// `new XMLSerializer()`: an instance of the interface, held by the caller alone.
+int32_t XMLSerializerConstruct(TJSThread* thr, TJSValue*, TJSObject function, TJSRegArray*)
+{
+    const TJSObject serializer = TDOMClass_InstanceOf(thr, function);
+    return serializer ? TJSBuiltin_AnswerObject(thr, serializer) : -1;
+}
+
+}  // namespace
+
+int32_t DOM0_RWAttr_DOMConstructor(TJSThread* thr, TDOMBind* bind, TJSObject obj, int32_t interface_id,
+                                   const TDOMAttrRecord* record, TJSValue* v, int32_t mode)
+{
+    if (mode != TOVA_DOM_MODE_READ)
+        return v ? TDOMAttr_NotServed(bind, interface_id, record) : 0;
+    if (!v || !bind)
+        return 0;
+    TDOMBindKey key{};
+    key.fType = TOVA_DOM_BIND_TYPE_METHOD;
+    key.fWords[0] = reinterpret_cast<uintptr_t>(record);
+    TJSObject constructor = TDOMBind_FindEntry(bind, &key);
+    if (!constructor) {
+        TDOMWindowEntry* window = TDOMObj_GetWindowPix(thr->fClass, obj);
+        const TJSObject prototype =
+            TDOMClass_PrototypeObject(ClassOf(thr), thr, window, DOM0_ValueInterface(record));
+        const TJSFixed name =
+            prototype ? TJSCore_FixedNew(record->fName, int32_t(std::strlen(record->fName)), kTJSCategory_JS) : 0;
+        constructor = name ? TJSObject_NewNativeFunction(thr, TOVA_JSGC_GEN_PERMANENT, &kTJSNativeConstructorClass,
+                                                         XMLSerializerConstruct, 0, name)
+                           : 0;
+        if (name)
+            TJSCore_FixedRelease(name);
+        // The entry keeps the constructor's one lock for the binding's life.
+        if (constructor &&
+            (!TJSBuiltin_PutPrototype(thr, constructor, prototype) || !TDOMBind_AddEntry(bind, &key, constructor, nullptr))) {
+            TJSObject_AdjustGCLock(thr->fClass, constructor, -1);
+            constructor = 0;
+        }
+        if (!constructor) {
+            TJSThread_SetMemoryError(thr);
+            return 0;
+        }
+    }
+    TJSValue_SetObject(v, thr->fClass, constructor);
+    return 1;
+}
