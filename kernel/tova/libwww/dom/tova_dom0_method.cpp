@@ -1,6 +1,8 @@
 // DOM bindings: the level-0 methods of a window.
 #include "tova/libwww/dom/tova_dom0_method.h"
 
+#include "tova/libwww/depot/tova_page_depot_frame.h"
+
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -144,8 +146,12 @@ void ReloadPluginPages(TBrowser* browser)
     for (TBrowserWindow* window = browser ? browser->fWindows : nullptr; window; window = window->fBrowserNext) {
         bool shows = false;
         TBrowserPane_EachDown(&window->fRootPane, [&shows](TBrowserPane* pane) {
-            const TPageDepot* depot = TBrowserPane_PageDepot(pane);
-            shows = shows || (depot && depot->fPlugins.fInstances > 0);
+            TPageDepot* depot = TBrowserPane_PageDepot(pane);
+            if (shows || !depot || !depot->fEmbedRoot)
+                return;
+            for (tova_pix embed = TTree_FirstChild(&depot->fTree, depot->fEmbedRoot); embed && !shows;
+                 embed = TTree_Next(&depot->fTree, embed))
+                shows = TPageDepot_EmbedInstance(depot, embed) != tova_pix_nil;
         });
         if (shows)
             (void)TBrowser_WindowReload(browser, window, 0);

@@ -1,5 +1,6 @@
 // The interface classes a window offers by name, the level-0 name table,
 // and the box objects that tell where an element lies.
+#include "tova/libwww/depot/tova_page_depot_frame.h"
 #include <cstring>
 #include <iterator>
 #include <string>
@@ -308,10 +309,16 @@ TEST_F(DOMWindowAttrTest, RefreshReloadsTheWindowsThatShowAPlugIn)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fSource);
-        depot->fPlugins.fInstances = c.fInstances;
+        // An embed the plug-in host shows stands for a shown instance.
+        const tova_pix embed = c.fInstances ? TPageDepot_NewEmbed(depot, tova_pix(1)) : tova_pix_nil;
+        if (embed)
+            TPageDepot_WriteEmbed(depot, embed, TPageEmbed{tova_pix(1), 0, tova_pix(1)});
         const Row rows[] = {{c.fSource, "undefined", "4 refresh()"}};
         Expect(rows);
-        depot->fPlugins.fInstances = 0;
+        if (embed) {
+            TPageDepot_WriteEmbed(depot, embed, TPageEmbed{});
+            TTree_Remove(&depot->fTree, embed);
+        }
         EXPECT_EQ(loads(), c.fLoads);
     }
 }
