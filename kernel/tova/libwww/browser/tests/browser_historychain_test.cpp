@@ -263,7 +263,11 @@ TEST_F(HistoryChainTest, AFrameLinkToItsOwnDocumentTakesItsStepsPlace)
         const TFixedString url = FixedString_NewCS(row.url);
         EXPECT_EQ(TBrowser_WindowFrameLocation(&fBrowser, fWindow, fRight, url, nullptr), 1);
         (void)TFixedString_Delete(url);
-        TakeNotices();
+        EXPECT_EQ(History().fLength, 5) << "no step before the frame's page arrives";
+        while (TBrowserCommand* command = TBrowser_CommandFetch(&fBrowser, nullptr))
+            TBrowserCommand_Tidy(command);
+        Show(fRight, row.url);
+        EXPECT_TRUE(TBrowserHistory_AddPaneContent(&History(), fRight));
         EXPECT_EQ(History().fLength, row.length);
         EXPECT_EQ(History().fCurrentIndex, row.current) << "the steps ahead stay only for the same document";
     }
