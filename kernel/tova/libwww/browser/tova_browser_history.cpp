@@ -329,7 +329,7 @@ THistoryPaneNode* iTHistoryPaneNode_New()
     }
     if (node) {
         node->fBase = kHistoryNode_Pane | kHistoryNode_Bound;
-        node->fURLCharSet = -1;
+        node->fURLCharSet = node->fFragmentCharSet = -1;
         node->fRequestID = -1;
         node->fFocus = -1;
     }

@@ -69,8 +69,10 @@ struct THistoryPaneNode {
     int32_t fFrameMargins[2];
     int32_t fScrolling;
     // The content node: the page the frame showed, none when it showed none.
-    char* fURL;
+    char* fURL;           // the content's URL, without its fragment
     int32_t fURLCharSet;  // -1 none
+    char* fFragment;      // the fragment, without its mark; none when the page had none
+    int32_t fFragmentCharSet;  // -1 none
     int32_t fMethod;      // the content's method (3 POST), 0 before a content was recorded
     uint32_t fByFlags;    // the content's request flags & 0xFFF000
     int32_t fRequestID;   // the request's id (TContentSpec::fRequestID), -1 none
