@@ -38,21 +38,14 @@
 
 namespace {
 
+// The load command's request moves within the document shown (its maker
+// asked the pane).
+constexpr uint32_t kRequest_SameDocumentAsked = 0x2u;
 // Allocation category of the core browser's own records.
 constexpr uint32_t kMemoryFrom_Browser = TOVA_MEMFROM_TBROWSER;
 // Given back to clear a window when memory runs short, made again with its next page.
 constexpr int32_t kReserveBlockSize = 7168;
 
-
-char* CopyText(const char* text)
-{
-    const size_t length = std::strlen(text);
-    TovaMemoryFromScope from(kMemoryFrom_Browser);
-    char* copy = static_cast<char*>(tova_std_memory_alloc(static_cast<int32_t>(length + 1)));
-    if (copy)
-        std::memcpy(copy, text, length + 1);
-    return copy;
-}
 
 }  // namespace
 
@@ -323,16 +316,16 @@ TBrowserPane* TBrowser_WindowRootPane(TBrowser* browser, TBrowserWindow* window)
 namespace {
 
 // A window's location: the URL made absolute in the URL charset and handed
-// to the root pane as a content request. A new location's history text
-// (owned, freed here when unused) becomes the window's next history entry
-// only once the request is made, so a URL that is refused leaves the history
-// as it was, its forward entries too.
+// to the root pane as a content request. A new location becomes the
+// window's next history entry only once its page arrives, so a URL that is
+// refused, or a page that never comes, leaves the history as it was, its
+// forward entries too; the page it would leave hears of it at once.
 // A followed link brings its anchor: a link of a scheme that no channel
 // loads (mail, phone) still goes to the host, which handles it itself, and
 // is no step of the history.
 int32_t RequestWindowLocation(TBrowser* browser, TBrowserWindow* window, const char* url, TContent* origin,
                               uint32_t flags, int32_t charset, TBrowserHistoryEntry* entry = nullptr,
-                              char* historyURL = nullptr, const TRequestOrigin* anchor = nullptr)
+                              bool newLocation = false, const TRequestOrigin* anchor = nullptr)
 {
     if (charset == -1)
         charset = CharSet_LangSetArchetype(browser->fLanguageSet);
@@ -347,11 +340,8 @@ int32_t RequestWindowLocation(TBrowser* browser, TBrowserWindow* window, const c
                                           &browser->fURLSchemeInfo, &absolute, &madeCharset) != TOVA_E_OK)
             absolute = tova_handle_nil;
     }
-    if (!absolute) {
-        if (historyURL)
-            tova_std_memory_free(historyURL);
+    if (!absolute)
         return 0;
-    }
     TContentRequest request;
     // A page a form sent by POST is asked for by POST again: the network asks
     // the user before it sends the form a second time.
@@ -370,20 +360,29 @@ int32_t RequestWindowLocation(TBrowser* browser, TBrowserWindow* window, const c
         TBrowserPane_SetupContentRequest(&window->fRootPane, &request);
         result = TBrowser_PostLoadRequest(browser, &window->fRootPane, nullptr, &request, nullptr, entry, nullptr);
     } else if (made == TOVA_E_OK && (request.fScheme != -1 || anchor)) {
-        const bool hostsOwn = request.fScheme == -1;
-        if (historyURL && !hostsOwn)
-            TBrowserHistory_PanePreLoad(&window->fHistory, &window->fRootPane, &request);
-        const bool recorded = hostsOwn || !historyURL || TBrowserWindow_PushHistory(window, historyURL);
-        if (!hostsOwn)
-            historyURL = nullptr;
-        if (recorded)
-            result =
-                TBrowserPane_RequestLocation(&window->fRootPane, nullptr, &request, nullptr, anchor) == 0 ? 1 : 0;
+        // The window answers the new location's URL from now on; one refused
+        // leaves the URL it answered before.
+        TBrowserHistory* history = &window->fHistory;
+        const bool asked = newLocation && request.fScheme != -1;
+        char* shown = asked ? history->fShownURL : nullptr;
+        if (asked) {
+            TBrowserHistory_PanePreLoad(history, &window->fRootPane, &request);
+            history->fShownURL = nullptr;
+            (void)iTBrowserHistory_SetAskedURL(history, &request);
+        }
+        browser->fLoadIsHistoryStep = newLocation;
+        result = TBrowserPane_RequestLocation(&window->fRootPane, nullptr, &request, nullptr, anchor) == 0 ? 1 : 0;
+        browser->fLoadIsHistoryStep = tova_false;
+        if (asked && !result) {
+            char* refused = history->fShownURL;
+            history->fShownURL = shown;
+            shown = refused;
+        }
+        if (shown)
+            tova_std_memory_free(shown);
     } else if (made == TOVA_E_INVAL || (made == TOVA_E_OK && request.fScheme == -1)) {
         (void)TBrowser_PostErrorNotice(browser, 1, &window->fRootPane, 5, absolute.fId, 0);
     }
-    if (historyURL)
-        tova_std_memory_free(historyURL);
     if (made == TOVA_E_OK)
         TContentRequest_Tidy(&request);
     (void)TFixedString_Delete(absolute);
@@ -458,10 +457,7 @@ int32_t TBrowser_WindowSetLocationX(TBrowser* browser, TBrowserWindow* window, c
     // page would refuse the location's own records, and no page would ever
     // load again.
     (void)TBrowser_ClearForNextLoad(browser, window);
-    char* copy = CopyText(url);
-    if (!copy)
-        return 0;
-    return RequestWindowLocation(browser, window, url, origin, flags, charset, nullptr, copy);
+    return RequestWindowLocation(browser, window, url, origin, flags, charset, nullptr, true);
 }
 
 int32_t TBrowser_WindowFollowLink(TBrowser* browser, TBrowserWindow* window, const char* url, TContent* origin,
@@ -470,57 +466,7 @@ int32_t TBrowser_WindowFollowLink(TBrowser* browser, TBrowserWindow* window, con
     if (!browser || !window || !url)
         return 0;
     (void)TBrowser_ClearForNextLoad(browser, window);
-    char* copy = CopyText(url);
-    if (!copy)
-        return 0;
-    return RequestWindowLocation(browser, window, url, origin, 0, -1, nullptr, copy, anchor);
-}
-
-tova_bool TBrowserWindow_AddHistoryEntry(TBrowserWindow* window, const TContentRequest* request, TPostData* post)
-{
-    if (!window || !request || !request->fURL)
-        return tova_false;
-    TURLStringText url(request->fURL);
-    const char* fragment = request->fFragment ? static_cast<const char*>(tova_std_vhandle_lock(request->fFragment))
-                                              : nullptr;
-    const int32_t fragmentLength = fragment ? TString_Length(request->fFragment) : 0;
-    // The URL module keeps a fragment with its mark; one without gets it here.
-    const int32_t mark = fragment && (fragmentLength == 0 || fragment[0] != '#') ? 1 : 0;
-    const int32_t length = url.Length() + mark + fragmentLength;
-    char* text = nullptr;
-    {
-        TovaMemoryFromScope from(kMemoryFrom_Browser);
-        text = static_cast<char*>(tova_std_memory_alloc(length + 1));
-    }
-    if (text) {
-        std::memcpy(text, url.Text(), size_t(url.Length()));
-        if (mark)
-            text[url.Length()] = '#';
-        if (fragmentLength)
-            std::memcpy(text + url.Length() + mark, fragment, size_t(fragmentLength));
-        text[length] = 0;
-    }
-    if (fragment)
-        tova_std_vhandle_unlock(request->fFragment);
-    if (!text)
-        return tova_false;
-    // A load of the page already current (a reload, a refresh) is no step of
-    // its own; a form sent to the page's own address is. The entry stays
-    // itself: the marks of a same-document load have nothing to replace.
-    const bool form = (request->fFlag & TOVA_CONTENT_FLAG_FORM) != 0;
-    if (TBrowserHistoryEntry* current = window->fHistory.fCurrentEntry;
-        !form && current && std::strcmp(current->fURL, text) == 0) {
-        current->fNodeFlags &= ~kBrowserHistoryNode_Cleared;
-        tova_std_memory_free(text);
-        return tova_true;
-    }
-    if (!TBrowserWindow_PushHistory(window, text))
-        return tova_false;
-    if (!post)
-        post = TContentRequest_PostData(request);
-    if (post && TContentRequest_Method(request) == TOVA_CONTENT_METHOD_POST && window->fHistory.fCurrentEntry)
-        window->fHistory.fCurrentEntry->fPostData = TPostData_Ref(post);
-    return tova_true;
+    return RequestWindowLocation(browser, window, url, origin, 0, -1, nullptr, true, anchor);
 }
 
 void TBrowser_WindowAbort(TBrowser* browser, TBrowserWindow* window)
@@ -576,12 +522,42 @@ void TBrowser_WindowHistoryBackForw(TBrowser* browser, TBrowserWindow* window, i
     iTBrowser_WindowHistoryGo(browser, window, steps, nullptr, 0);
 }
 
+namespace {
+
+// The steps of the window whose pages are still on their way are given up:
+// their loads stop, queued or started. False when there were none.
+bool DropPendingSteps(TBrowser* browser, TBrowserWindow* window)
+{
+    bool dropped = false;
+    TBrowserPane_EachDown(&window->fRootPane, [&](TBrowserPane* pane) {
+        bool queued = false;
+        for (int32_t i = 0; TBrowserCommandItem* item = TBrowserCommandQueue_ItemAt(&browser->fCommandQueue, i); ++i) {
+            TBrowserCommand peeked{};
+            queued = queued || (TBrowser_CommandPeek(browser, item, &peeked) && peeked.fType == TOVA_BROWSER_CMD_LOAD &&
+                                peeked.fPane == pane && peeked.u.fLoad.fHistoryStep);
+        }
+        if (queued)
+            TBrowser_CancelPaneLoadsOfCode(browser, pane, TOVA_BROWSER_CMD_LOAD);
+        const bool started = pane->fHistoryStepContent && pane->fHistoryStepContent == pane->fNextContent;
+        if (started)
+            TBrowserPane_AbortNextContent(pane, 0);
+        dropped = dropped || queued || started;
+    });
+    return dropped;
+}
+
+}  // namespace
+
 void iTBrowser_WindowHistoryGo(TBrowser* browser, TBrowserWindow* window, int32_t steps,
                                const TBrowserHistoryPaneEntry* list, int32_t count)
 {
     if (!browser || !window)
         return;
     TBrowserHistory* history = &window->fHistory;
+    // A page asked for as a new step is the newest step already to the user:
+    // a step back first gives it up, and the window stays on the page it shows.
+    if (steps < 0 && DropPendingSteps(browser, window) && ++steps == 0)
+        return;
     TBrowserHistoryEntry* to = TBrowserHistory_EntryFromCurrent(history, steps);
     if (!to || to == history->fCurrentEntry)
         return;
@@ -605,15 +581,6 @@ void iTBrowser_WindowHistoryGo(TBrowser* browser, TBrowserWindow* window, int32_
                            iTBrowserHistory_MoveFlagsFor(list, count, &window->fRootPane, flags));
 }
 
-tova_bool TBrowserWindow_AddFrameStep(TBrowserWindow* window, TBrowserPane* frame)
-{
-    const TBrowserHistoryEntry* current = window ? window->fHistory.fCurrentEntry : nullptr;
-    if (!current)
-        return tova_true;
-    char* copy = CopyText(current->fURL);
-    return copy && TBrowserWindow_PushHistoryForPane(window, frame, copy) ? tova_true : tova_false;
-}
-
 int32_t TBrowser_WindowFrameLocation(TBrowser* browser, TBrowserWindow* window, TBrowserPane* frame,
                                      TFixedString url, TContent* origin)
 {
@@ -630,15 +597,14 @@ int32_t TBrowser_WindowFrameLocation(TBrowser* browser, TBrowserWindow* window, 
     uint32_t marks = 0;
     const bool marked = TBrowserHistory_PaneNodeFlags(&window->fHistory, frame, &marks);
     TBrowserHistory_PanePreLoad(&window->fHistory, frame, &request);
-    const bool recorded = TBrowserWindow_AddFrameStep(window, frame);
-    if (!recorded && marked) {
+    browser->fLoadIsHistoryStep = tova_true;
+    const int32_t result =
+        TBrowserPane_RequestLocation(frame, frame->fPage.fParent, &request, nullptr, nullptr) == 0 ? 1 : 0;
+    browser->fLoadIsHistoryStep = tova_false;
+    if (!result && marked) {
         (void)TBrowserHistory_SetPaneNodeFlags(&window->fHistory, frame, ~0u, tova_false);
         (void)TBrowserHistory_SetPaneNodeFlags(&window->fHistory, frame, marks, tova_true);
     }
-    const int32_t result = recorded && TBrowserPane_RequestLocation(frame, frame->fPage.fParent, &request, nullptr,
-                                                                    nullptr) == 0
-                               ? 1
-                               : 0;
     TContentRequest_Tidy(&request);
     return result;
 }
@@ -668,11 +634,7 @@ const char* TBrowser_WindowRootPaneTitle(TBrowser* browser, TBrowserWindow* wind
 const char* TBrowser_WindowRootPaneURL(TBrowser* browser, TBrowserWindow* window)
 {
     (void)browser;
-    if (!window)
-        return "";
-    if (const TBrowserHistoryEntry* current = window->fHistory.fCurrentEntry)
-        return current->fURL;
-    return window->fHistory.fShownURL ? window->fHistory.fShownURL : "";
+    return window ? iTBrowserHistory_ShownURL(&window->fHistory) : "";
 }
 
 namespace {
@@ -824,39 +786,44 @@ int32_t AnswerLoad(TBrowserCommand* command, const TBrowserReply& reply)
     tova_bool taken = tova_false;
     TContentRequest* request = &command->u.fLoad.fRequest;
     const tova_bool carried = command->u.fLoad.fCarried;
-    // Starting the request hands its data to the content; the history keeps them too.
-    TPostData* post = request->fPostData ? TPostData_Ref(request->fPostData) : nullptr;
-    // A page's new document is a step of the window's history: the page it
-    // replaces hears of it before the request starts (a move within the
-    // page changes what the page shows). A load that takes nothing leaves
-    // the entry's marks as they were.
+    // A page's new document is a step of the window's history once it
+    // arrives: the page it replaces hears of it before the request starts
+    // (a move within the page changes what the page shows). A load that
+    // takes nothing leaves the entry's marks as they were.
     TBrowserHistoryEntry* left = pane->fWindow->fHistory.fCurrentEntry;
     const uint32_t leftMarks = left ? left->fNodeFlags : 0;
-    const bool pageStep = reply.fAnswer != 0 && carried && command->fRequester && pane == &pane->fWindow->fRootPane &&
-                          !(TContentRequest_By(request) & (TOVA_CONTENT_BY_HISTORY | TOVA_CONTENT_BY_MULTICONTENT_ROOT));
+    const bool answered = reply.fAnswer != 0 && carried;
+    const bool ownStep = answered && !(TContentRequest_By(request) & (TOVA_CONTENT_BY_HISTORY | TOVA_CONTENT_BY_MULTICONTENT_ROOT));
+    const bool root = pane == &pane->fWindow->fRootPane;
+    const bool pageStep = ownStep && command->fRequester && root;
     if (pageStep)
         TBrowserHistory_PanePreLoad(&pane->fWindow->fHistory, pane, request);
     // A form a frame sends is a step of the frameset page too: back shows
-    // the frame as it was before the form went.
-    const bool frameStep = reply.fAnswer != 0 && carried && command->fRequester && pane != &pane->fWindow->fRootPane &&
-                           (request->fFlag & TOVA_CONTENT_FLAG_FORM) &&
-                           !(TContentRequest_By(request) & (TOVA_CONTENT_BY_HISTORY | TOVA_CONTENT_BY_MULTICONTENT_ROOT));
-    const int32_t started = reply.fAnswer != 0 && carried
-                                ? TBrowserPane_StartRequest(pane, request, &command->fOrigin, command->fNoticeObject,
-                                                            &taken)
-                                : TOVA_E_INVAL;
+    // the frame as it was before the form went. The window's own locations
+    // (and a frame's) were marked steps when they were asked for.
+    const bool frameStep = ownStep && command->fRequester && !root && (request->fFlag & TOVA_CONTENT_FLAG_FORM);
+    if (frameStep)
+        (void)TBrowserHistory_RecordCurrent(&pane->fWindow->fHistory);
+    const bool step = pageStep || frameStep || (answered && command->u.fLoad.fHistoryStep);
+    const TContent* before = pane->fNextContent;
+    const bool sameDocument = (request->fFlag & kRequest_SameDocumentAsked) != 0;
+    const int32_t started = answered ? TBrowserPane_StartRequest(pane, request, &command->fOrigin,
+                                                                 command->fNoticeObject, &taken)
+                                     : TOVA_E_INVAL;
     if (started == TOVA_E_NOMEM)
         result = 0;
-    // The window's own locations are in its history from the start; a
-    // page's new document (a link, a form, a refresh) is once the host let it go.
-    if (started == TOVA_E_OK && taken && pageStep)
-        (void)TBrowserWindow_AddHistoryEntry(pane->fWindow, request, post);
-    else if (started == TOVA_E_OK && taken && frameStep)
-        (void)TBrowserWindow_AddFrameStep(pane->fWindow, pane);
-    else if (pageStep && left && left == pane->fWindow->fHistory.fCurrentEntry)
+    const bool made = started == TOVA_E_OK && taken;
+    if (made && step) {
+        if (root)
+            (void)iTBrowserHistory_SetAskedURL(&pane->fWindow->fHistory, request);
+        if (pane->fNextContent && !(sameDocument && pane->fNextContent == before))
+            pane->fHistoryStepContent = pane->fNextContent;
+        else if (!root)
+            // The frame moved within its document: that move is its page's arrival.
+            (void)TBrowserWindow_AddFrameStep(pane->fWindow, pane);
+    }
+    if (!made && pageStep && left && left == pane->fWindow->fHistory.fCurrentEntry)
         left->fNodeFlags = leftMarks;
-    if (post)
-        TPostData_Delete(post);
     // A history load that was turned down or went nowhere is through with its entry.
     if (!taken && command->fNoticeObject && pane->fWindow->fHistory.fPendingEntry == command->fNoticeObject)
         pane->fWindow->fHistory.fPendingEntry = nullptr;

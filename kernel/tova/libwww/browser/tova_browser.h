@@ -254,6 +254,9 @@ struct TBrowserPane {
     // The view goes to the place the content's fragment names once the page is made (when no position is pending).
     tova_bool fFragmentPending;
     TBrowserHistoryEntry* fHistoryEntry;  // the history entry being loaded, none
+    // The next content whose arrival is a new step of the window's history
+    // (a page a link, a form or the window's location asked for), none.
+    const struct TContent* fHistoryStepContent;
     // The character sets a renovation keeping positions hands to the
     // documents' sniffers, for the frames the pane holds (tova_browser_renovate.h).
     tova_bool fHasRenovateValues;
@@ -677,6 +680,7 @@ struct TBrowserCommand {
             int32_t fVirus;  // 1: the URL's virus check found something
             struct TVirusCheckLog* fVirusLog;  // owned, or none
             const void* fCacheEntry;  // pinned for the request's URL, or none
+            tova_bool fHistoryStep;   // the page it brings is a step of the window's history
         } fLoad;  // code 0
         struct {
             int32_t fStep;                         // negative back, positive forward
@@ -1011,6 +1015,9 @@ struct TBrowser {
     // only moves the focus to it (the button is pressed once focused), rather
     // than pressing it when it holds the focus already.
     tova_bool fAccessKeyActivates;
+    // The load posted next brings a new step of its window's history when its
+    // page arrives (set only around the call that asks for a location).
+    tova_bool fLoadIsHistoryStep;
     // Set, the pages tell the display nothing of the pointer's shape as it moves.
     tova_bool fPointerUnreported;
     // The front end's UI event router of this browser (tova/libsk), none.

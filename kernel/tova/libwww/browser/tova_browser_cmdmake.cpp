@@ -285,6 +285,8 @@ int32_t TBrowser_PostLoadRequest(TBrowser* browser, TBrowserPane* pane, TBrowser
     command.fByFlags = TContentRequest_By(request);
     command.fNoticeObject = historyEntry;
     command.u.fLoad.fItem = item;
+    command.u.fLoad.fHistoryStep = browser->fLoadIsHistoryStep;
+    browser->fLoadIsHistoryStep = tova_false;
     command.u.fLoad.fCacheEntry = PinCacheEntry(browser, command, request);
     // The host is asked either way; its yes then moves within the shown document or fetches a new one.
     request->fFlag = TBrowserPane_IsSameDocument(pane, request) ? request->fFlag | 0x2u : request->fFlag & ~0x2u;
@@ -436,8 +438,9 @@ int32_t TBrowser_AnswerOpenWindow(TBrowser* browser, TBrowserCommand* command, c
         const int32_t started = TBrowserPane_StartRequest(pane, request, &command->fOrigin, nullptr, &taken);
         if (started == TOVA_E_NOMEM)
             result = 0;
-        if (started == TOVA_E_OK && taken)
-            (void)TBrowserWindow_AddHistoryEntry(pane->fWindow, request);
+        // The window's first page is its first step, once it arrives.
+        if (started == TOVA_E_OK && taken && pane->fNextContent)
+            pane->fHistoryStepContent = pane->fNextContent;
     }
     if (command->u.fOpenWindow.fKind == 8) {
         TDOMBind_SwapWindowParam(command->u.fOpenWindow.fScriptWindow, TOVA_BROWSER_CMD_OPENWINDOW, pane);

@@ -293,6 +293,8 @@ void TBrowserHistory_DropFreshFormValues(TBrowserHistory* history, TBrowserPane*
 {
     const FormSlot slot = CurrentSlot(history, pane);
     TContent* content = pane ? pane->fPageContent : nullptr;
+    // A page that is a new step has no entry yet: the current one is the page left's.
+    if (content && pane->fHistoryStepContent == content) return;
     if (!slot.fForms || !*slot.fForms || !content) return;
     const TContentSpec* spec = TContent_Spec(content);
     const TURLString url = TContent_URL(content);

@@ -6,7 +6,11 @@
 #include "tova/libwww/browser/tova_browser.h"
 #include "tova/libtova/string/tova_fixedstring.h"
 #include "tova/libtova/string/tova_string.h"
+#include "tova/libinet/content/tova_content.h"
+#include "tova/libinet/content/tova_contentload.h"
+#include "tova/libinet/content/tova_contentrequest.h"
 #include "tova/libinet/content/tova_multicontent.h"
+#include "tova/libinet/tova_urlstring.h"
 #include "tova/libinet/content/tova_postdata.h"
 #include "tova/libwww/browser/tova_browser_cmd.h"
 #include "tova/libwww/browser/tova_browser_formvalues.h"
@@ -21,6 +25,7 @@
 namespace {
 
 constexpr uint32_t kMemoryFrom_History = TOVA_MEMFROM_TBROWSERHISTORY;
+constexpr uint32_t kWindow_Viewer = 0x8u;
 
 bool IsOff(const TBrowserHistory* history)
 {
@@ -324,7 +329,7 @@ THistoryPaneNode* iTHistoryPaneNode_New()
     }
     if (node) {
         node->fBase = kHistoryNode_Pane | kHistoryNode_Bound;
-        node->fURLCharSet = -1;
+        node->fURLCharSet = node->fFragmentCharSet = -1;
         node->fRequestID = -1;
         node->fFocus = -1;
     }
@@ -428,8 +433,21 @@ void iTBrowserHistory_SwapDiff(TBrowserHistory* history, TBrowserHistoryEntry* c
         iTBrowserHistory_WipeRootPasswords(current);
 }
 
+namespace {
+
+void ForgetAskedURL(TBrowserHistory* history)
+{
+    if (history->fShownURL)
+        tova_std_memory_free(history->fShownURL);
+    history->fShownURL = nullptr;
+}
+
+}  // namespace
+
 TBrowserHistoryEntry* iTBrowserHistory_Move(TBrowserHistory* history, int32_t n, tova_bool wipe)
 {
+    if (n != 0)
+        ForgetAskedURL(history);
     TBrowserHistoryEntry* at = history->fCurrentEntry;
     for (; at && n > 0 && at->fNext; --n, ++history->fCurrentIndex) {
         iTBrowserHistory_SwapDiff(history, at, at->fNext, wipe);
@@ -663,6 +681,7 @@ tova_bool iTBrowserHistory_AddEntryForPane(TBrowserHistory* history, TBrowserPan
         return tova_false;
     }
     entry->fURL = url;
+    ForgetAskedURL(history);
     if (!keepForward)
         DropForward(history);
     TBrowserHistoryEntry* left = history->fCurrentEntry;
@@ -698,7 +717,12 @@ tova_bool iTBrowserHistory_AddEntryForPane(TBrowserHistory* history, TBrowserPan
     return tova_true;
 }
 
-tova_bool TBrowserWindow_PushHistoryForPane(TBrowserWindow* window, TBrowserPane* pane, char* url)
+namespace {
+
+// A step for the pane's new page (`url` taken over). `leaving` when the
+// pane still shows the page the step leaves, which is recorded first;
+// `keepForward` when the page leaves the steps ahead whatever its node says.
+tova_bool RecordStep(TBrowserWindow* window, TBrowserPane* pane, char* url, bool leaving, bool keepForward)
 {
     TBrowserHistory* history = &window->fHistory;
     // Switched off, the history keeps no step, and drops the ones it had
@@ -720,15 +744,149 @@ tova_bool TBrowserWindow_PushHistoryForPane(TBrowserWindow* window, TBrowserPane
         tova_std_memory_free(url);
         return history->fClass->fRecordProc(history, pane);
     }
-    (void)TBrowserHistory_RecordCurrent(history);
+    if (leaving)
+        (void)TBrowserHistory_RecordCurrent(history);
     // A pane whose page was marked to keep the steps ahead (the page that
     // takes a same-document or a cleared page's place) leaves them; the mark
     // is read once.
     uint32_t* marks = PaneMarks(history, pane);
-    const bool keepForward = marks && (*marks & kBrowserHistoryNode_KeepForward);
+    keepForward = keepForward || (marks && (*marks & kBrowserHistoryNode_KeepForward));
     if (marks)
         *marks &= ~kBrowserHistoryNode_KeepForward;
     return iTBrowserHistory_AddEntryForPane(history, pane, url, keepForward ? tova_true : tova_false);
+}
+
+// The URL with its fragment, as an entry keeps it (fixed memory); none without memory.
+char* StepText(TURLString address, TString fragmentText)
+{
+    TURLStringText url(address);
+    const char* fragment =
+        fragmentText ? static_cast<const char*>(tova_std_vhandle_lock(fragmentText)) : nullptr;
+    const int32_t fragmentLength = fragment ? TString_Length(fragmentText) : 0;
+    // The URL module keeps a fragment with its mark; one without gets it here.
+    const int32_t mark = fragment && (fragmentLength == 0 || fragment[0] != '#') ? 1 : 0;
+    const int32_t length = url.Length() + mark + fragmentLength;
+    char* text = nullptr;
+    {
+        TovaMemoryFromScope from(kMemoryFrom_History);
+        text = static_cast<char*>(tova_std_memory_alloc(length + 1));
+    }
+    if (text) {
+        std::memcpy(text, url.Text(), size_t(url.Length()));
+        if (mark)
+            text[url.Length()] = '#';
+        if (fragmentLength)
+            std::memcpy(text + url.Length() + mark, fragment, size_t(fragmentLength));
+        text[length] = 0;
+    }
+    if (fragment)
+        tova_std_vhandle_unlock(fragmentText);
+    return text;
+}
+
+// A new step of the root pane's page `text` (taken over). A load of the page
+// already current (a reload, a refresh) is no step of its own; a form sent
+// to the page's own address is, and so is a saved page (`saved`) read back
+// under the address of the live one. The entry stays itself: the marks of a
+// same-document load have nothing to replace. A page a form sent by POST
+// keeps what was sent (`post`, one more reference).
+tova_bool AddRootStep(TBrowserWindow* window, char* text, bool form, TPostData* post, bool leaving, bool saved)
+{
+    if (TBrowserHistoryEntry* current = window->fHistory.fCurrentEntry;
+        !form && !saved && current && std::strcmp(current->fURL, text) == 0) {
+        current->fNodeFlags &= ~kBrowserHistoryNode_Cleared;
+        tova_std_memory_free(text);
+        return tova_true;
+    }
+    if (!RecordStep(window, &window->fRootPane, text, leaving, saved))
+        return tova_false;
+    if (post && window->fHistory.fCurrentEntry)
+        window->fHistory.fCurrentEntry->fPostData = TPostData_Ref(post);
+    return tova_true;
+}
+
+tova_bool AddFrameStep(TBrowserWindow* window, TBrowserPane* frame, bool leaving)
+{
+    const TBrowserHistoryEntry* current = window ? window->fHistory.fCurrentEntry : nullptr;
+    if (!current)
+        return tova_true;
+    char* copy = CopyText(current->fURL);
+    return copy && RecordStep(window, frame, copy, leaving, false) ? tova_true : tova_false;
+}
+
+}  // namespace
+
+tova_bool iTBrowserHistory_SetAskedURL(TBrowserHistory* history, const TContentRequest* request)
+{
+    char* text = request && request->fURL ? StepText(request->fURL, request->fFragment) : nullptr;
+    if (!text)
+        return tova_false;
+    ForgetAskedURL(history);
+    history->fShownURL = text;
+    return tova_true;
+}
+
+const char* iTBrowserHistory_ShownURL(const TBrowserHistory* history)
+{
+    if (history->fShownURL)
+        return history->fShownURL;
+    return history->fCurrentEntry ? history->fCurrentEntry->fURL : "";
+}
+
+tova_bool TBrowserWindow_PushHistoryForPane(TBrowserWindow* window, TBrowserPane* pane, char* url)
+{
+    return RecordStep(window, pane, url, true, false);
+}
+
+tova_bool TBrowserWindow_AddHistoryEntry(TBrowserWindow* window, const TContentRequest* request, TPostData* post)
+{
+    if (!window || !request || !request->fURL)
+        return tova_false;
+    char* text = StepText(request->fURL, request->fFragment);
+    if (!text)
+        return tova_false;
+    if (!post)
+        post = TContentRequest_PostData(request);
+    if (TContentRequest_Method(request) != TOVA_CONTENT_METHOD_POST)
+        post = nullptr;
+    return AddRootStep(window, text, (request->fFlag & TOVA_CONTENT_FLAG_FORM) != 0, post, true, false);
+}
+
+tova_bool TBrowserWindow_AddFrameStep(TBrowserWindow* window, TBrowserPane* frame)
+{
+    return AddFrameStep(window, frame, true);
+}
+
+tova_bool TBrowserHistory_AddPaneContent(TBrowserHistory* history, TBrowserPane* pane)
+{
+    TBrowserWindow* window = history ? history->fWindow : nullptr;
+    TContent* content = pane ? pane->fPageContent : nullptr;
+    if (!window || !content || (window->fWindowFlags & kWindow_Viewer))
+        return tova_false;
+    if (history->fPendingEntry && history->fPendingEntry == history->fCurrentEntry) {
+        TOVA_ASSERT_MSG(false, "tova_false");
+        return tova_false;
+    }
+    const uint32_t by = TContent_By(content);
+    TOVA_ASSERT_MSG(!(by & TOVA_CONTENT_BY_INCLUSION), "(flag & TOVA_CONTENT_BY_INCLUSION) == TOVA_FLAG_NONE");
+    // A page a move brings back, or one a multi-content makes again, is a step already.
+    if (by & (TOVA_CONTENT_BY_INCLUSION | TOVA_CONTENT_BY_HISTORY | TOVA_CONTENT_BY_MULTICONTENT_ROOT))
+        return tova_false;
+    const bool form = (content->fRequestFlag & TOVA_CONTENT_FLAG_FORM) != 0;
+    // The page left was recorded before it went.
+    if (pane != &window->fRootPane)
+        return AddFrameStep(window, pane, false);
+    if (!TContent_URL(content))
+        return tova_false;
+    char* text = StepText(TContent_URL(content), TContent_Fragment(content));
+    if (!text)
+        return tova_false;
+    const TContentSpec* spec = TContent_Spec(content);
+    TPostData* post = spec && spec->fMethod == TOVA_CONTENT_METHOD_POST ? spec->fPostData : nullptr;
+    // A saved page opened leaves the steps ahead where they are: the page
+    // itself is not kept once the window leaves it.
+    const bool saved = TContent_IsMultiContentType(content, TOVA_MULTICONTENT_SAVEDPAGE) != 0;
+    return AddRootStep(window, text, form, post, false, saved);
 }
 
 void TBrowserWindow_GoToHistoryEntry(TBrowserWindow* window, const TBrowserHistoryEntry* entry)

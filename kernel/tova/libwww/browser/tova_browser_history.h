@@ -69,8 +69,10 @@ struct THistoryPaneNode {
     int32_t fFrameMargins[2];
     int32_t fScrolling;
     // The content node: the page the frame showed, none when it showed none.
-    char* fURL;
+    char* fURL;           // the content's URL, without its fragment
     int32_t fURLCharSet;  // -1 none
+    char* fFragment;      // the fragment, without its mark; none when the page had none
+    int32_t fFragmentCharSet;  // -1 none
     int32_t fMethod;      // the content's method (3 POST), 0 before a content was recorded
     uint32_t fByFlags;    // the content's request flags & 0xFFF000
     int32_t fRequestID;   // the request's id (TContentSpec::fRequestID), -1 none
@@ -158,7 +160,9 @@ struct TBrowserHistory {
     // The multi-contents kept alive for entries that show a page served from one, oldest first.
     struct THistoryKeptMultiContent* fKeptMultiContents;
     int32_t fNumOfMultiContents;
-    // With the history off, the root pane's URL as last asked of it.
+    // The root pane's URL as last asked of it while its page is still to
+    // come (with the history off, of the page it shows); none once an entry
+    // became current since.
     char* fShownURL;
 };
 
@@ -260,6 +264,17 @@ void TBrowserHistory_Clear(TBrowserHistory* history, tova_bool older, tova_bool 
 // The entry left behind by a step goes when it was not to be kept, or when
 // the history marked the current entry to go when left.
 void iTBrowserHistory_PurgeMarked(TBrowserHistory* history, TBrowserHistoryEntry* left);
+// The pane's new content became current and was no history move: a new
+// step for it (a frame's keeps the frameset page's URL), unless it is the
+// page shown already. The page left was recorded before it went (the
+// pre-load). False for a content that is no step of its own (a move's, a
+// multi-content's re-made page) and without memory.
+tova_bool TBrowserHistory_AddPaneContent(TBrowserHistory* history, TBrowserPane* pane);
+// The root pane was asked for the request's page: the window's current URL
+// is that one until an entry becomes current (false without memory).
+tova_bool iTBrowserHistory_SetAskedURL(TBrowserHistory* history, const TContentRequest* request);
+// The window's current URL: the one asked for last, else the current entry's.
+const char* iTBrowserHistory_ShownURL(const TBrowserHistory* history);
 // The pane is about to take a new content (the request for it, or nil): the
 // page it leaves is recorded and its entry marked: a same-document load
 // (not-to-keep and keep-forward, so the new entry takes the old one's

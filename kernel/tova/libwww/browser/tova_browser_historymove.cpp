@@ -241,14 +241,14 @@ namespace {
 void FreeNodeContent(THistoryPaneNode* node)
 {
     iTBrowserHistory_DeleteFormValues(node->fForms);
-    if (node->fURL)
-        tova_std_memory_free(node->fURL);
-    if (node->fReferer)
-        tova_std_memory_free(node->fReferer);
+    char* const texts[] = {node->fURL, node->fFragment, node->fReferer};
+    for (char* text : texts)
+        if (text)
+            tova_std_memory_free(text);
     if (node->fPostData)
         TPostData_Delete(node->fPostData);
     TMultiContentReviver_Delete(node->fReviver);
-    node->fURL = node->fReferer = nullptr;
+    node->fURL = node->fFragment = node->fReferer = nullptr;
     node->fPostData = nullptr;
     node->fReviver = nullptr;
     node->fForms = nullptr;
@@ -302,6 +302,28 @@ void RecordView(TBrowserPane* pane, int32_t* out_x, int32_t* out_y, tova_bool* o
         *out_focus = TPageDepot_FocusTargetIndex(depot);
 }
 
+// The fragment the frame's page was shown at, kept without its mark (the
+// URL module's texts may carry it); a copy that cannot be made leaves none.
+void RecordFragment(TString fragment, int32_t charset, THistoryPaneNode* node)
+{
+    const char* text = fragment ? static_cast<const char*>(tova_std_vhandle_lock(fragment)) : nullptr;
+    int32_t length = text ? TString_Length(fragment) : 0;
+    if (text && length > 0 && text[0] == '#') {
+        ++text;
+        --length;
+    }
+    if (text && length > 0) {
+        TovaMemoryFromScope from(kMemoryFrom_Browser);
+        if ((node->fFragment = static_cast<char*>(tova_std_memory_alloc(length + 1)))) {
+            std::memcpy(node->fFragment, text, size_t(length));
+            node->fFragment[length] = '\0';
+            node->fFragmentCharSet = charset;
+        }
+    }
+    if (fragment)
+        tova_std_vhandle_unlock(fragment);
+}
+
 // What a frame's content was asked with: a page asked for again in the
 // history goes the way it came (its method, flags, referer and request).
 void RecordContent(const TContent* content, THistoryPaneNode* node)
@@ -312,6 +334,7 @@ void RecordContent(const TContent* content, THistoryPaneNode* node)
     node->fRequestID = spec ? spec->fRequestID : -1;
     node->fByFlags = content->fRequestFlag & 0xFFF000u;
     node->fReferer = content->fReferer ? CopyURLText(content->fReferer) : nullptr;
+    RecordFragment(TContent_Fragment(content), TContent_FragmentCharSet(content), node);
     // A frame a form filled by POST sends the same body again when the step comes back.
     if (spec && spec->fMethod == TOVA_CONTENT_METHOD_POST && spec->fPostData)
         node->fPostData = TPostData_Ref(spec->fPostData);
@@ -325,7 +348,7 @@ void ResetContent(TBrowser* browser, THistoryPaneNode* node)
     if (node->fLocalParams && browser)
         TBrowser_DeleteLocalParamHolder(browser, node->fLocalParams);
     node->fLocalParams = tova_pix_nil;
-    node->fURLCharSet = node->fRequestID = node->fFocus = -1;
+    node->fURLCharSet = node->fFragmentCharSet = node->fRequestID = node->fFocus = -1;
     node->fMethod = 0;
     node->fByFlags = 0;
     node->fScrollX = node->fScrollY = 0;
@@ -611,6 +634,13 @@ tova_bool iTBrowserHistory_RequestPaneNode(TBrowserHistory* history, const THist
         (void)TFixedString_Delete(referer);
     if (made != TOVA_E_OK)
         return tova_false;
+    // The frame's page comes back at the fragment it was shown at.
+    if (node->fFragment && !request.fFragment &&
+        !TContentRequest_SetFragment(&request, node->fFragment, int32_t(std::strlen(node->fFragment)),
+                                     node->fFragmentCharSet >= 0 ? node->fFragmentCharSet : request.fURLCharSet)) {
+        TContentRequest_Tidy(&request);
+        return tova_false;
+    }
     if (method == TOVA_CONTENT_METHOD_POST && node->fPostData &&
         !TContentRequest_AttachPostData(&request, node->fPostData)) {
         TContentRequest_Tidy(&request);

@@ -115,6 +115,7 @@ void SplitURL(const char* url, int32_t* out_length, const char** out_fragment, i
     }
 }
 
+// The URL and the fragment blocks of the entry's text (which keeps both).
 int32_t WriteURL(TPackedDataWriterOps* w, const char* url)
 {
     int32_t length = 0, fragment_length = 0;
@@ -123,6 +124,15 @@ int32_t WriteURL(TPackedDataWriterOps* w, const char* url)
     int32_t err = TSerializer_WriteBytes(w, url, length);
     if (err == TOVA_E_OK)
         err = TSerializer_WriteBytes(w, fragment, fragment_length);
+    return err;
+}
+
+// The same of a frame's node, which keeps them apart.
+int32_t WriteURL(TPackedDataWriterOps* w, const THistoryPaneNode* frame)
+{
+    int32_t err = TSerializer_WriteBytes(w, frame->fURL, frame->fURL ? int32_t(std::strlen(frame->fURL)) : 0);
+    if (err == TOVA_E_OK)
+        err = TSerializer_WriteBytes(w, frame->fFragment, frame->fFragment ? int32_t(std::strlen(frame->fFragment)) : 0);
     return err;
 }
 
@@ -228,7 +238,7 @@ int32_t WriteContentGroup(TPackedDataWriterOps* w, const TBrowserHistoryEntry* e
     if (err == TOVA_E_OK)
         err = TSerializer_WriteInt(w, frame ? frame->fRequestID : entry->fRequestID);
     if (err == TOVA_E_OK)
-        err = WriteURL(w, frame ? frame->fURL : entry->fURL);
+        err = frame ? WriteURL(w, frame) : WriteURL(w, entry->fURL);
     if (err == TOVA_E_OK)
         err = TSerializer_WriteBytes(w, referer, referer ? int32_t(std::strlen(referer)) : 0);
     if (err == TOVA_E_OK)
@@ -856,8 +866,13 @@ int32_t ReadEntry(TPackedDataReaderOps* r, TBrowserHistory* history, TBrowserHis
             if (post_type != 0 && !(entry->fPostData = MakePostData(post_type, post_encoding, post, post_size, &in.err)))
                 return in.err;
         } else if (content_url_length > 0) {
-            if (!(frame->fURL = JoinURL(content_url, content_url_length, content_fragment, content_fragment_length)))
+            if (!(frame->fURL = CopyBytes(content_url, content_url_length)))
                 return TOVA_E_NOMEM;
+            if (content_fragment_length > 0) {
+                if (!(frame->fFragment = CopyBytes(content_fragment, content_fragment_length)))
+                    return TOVA_E_NOMEM;
+                frame->fFragmentCharSet = 0;
+            }
             frame->fScrollY = scroll2;
             frame->fScrollX = scroll1;
             frame->fHasPosition = tova_true;

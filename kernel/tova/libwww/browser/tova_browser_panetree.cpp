@@ -143,6 +143,7 @@ void TBrowserPane_AbortNextContent(TBrowserPane* pane, int32_t mode)
         TContent_Abort(pane->fNextContent);
     TContent_Delete(pane->fNextContent);
     pane->fNextContent = nullptr;
+    pane->fHistoryStepContent = nullptr;
     pane->fNextDocument = 0;
     pane->fNextContentSecure = 0;
     TRequestOrigin_Clear(&pane->fNextOrigin);
@@ -190,6 +191,9 @@ void TBrowserPane_ReplaceNextContent(TBrowserPane* pane, TContent* content, tova
     if (abortOld)
         TContent_Abort(old);
     TContent_Delete(old);
+    // The content in its place brings the step the old one would have.
+    if (pane->fHistoryStepContent == old)
+        pane->fHistoryStepContent = content;
     pane->fNextContent = content;
     pane->fNextDocument = 0;
     pane->fNextContentSecure = 0;
@@ -654,6 +658,9 @@ int32_t TBrowserPane_SwitchContent(TBrowserPane* pane)
     }
     TContent* content = pane->fNextContent;
     const bool renovated = (TContent_By(content) & TOVA_CONTENT_BY_MULTICONTENT_ROOT) != 0;
+    // A page asked for as a new step of the window's history is one once it
+    // arrives (the page it replaces was recorded when it was asked for).
+    const bool step = pane->fWindow && !pane->fHistoryEntry && content == pane->fHistoryStepContent;
     // The old page, its content, its frames and its title go; the empty
     // document made for a new window or frame replaces nothing.
     if (!(pane->fNextFlag & TOVA_PANE_NEXT_BLANK_FOR_NEW))
@@ -694,13 +701,14 @@ int32_t TBrowserPane_SwitchContent(TBrowserPane* pane)
     const tova_pix params = pane->fLocalParams;
     pane->fLocalParams = pane->fNextLocalParams;
     pane->fNextLocalParams = params;
-    // A history load shows its page where the window left it. (The window's
-    // history has steps of the root pane only: a new document was added when
-    // the host let its load go.)
+    // A history load shows its page where the window left it.
     TBrowserHistoryEntry* entry = pane->fHistoryEntry;
     pane->fHistoryEntry = nullptr;
+    pane->fHistoryStepContent = nullptr;
     if (entry && pane->fWindow)
         TBrowserWindow_GoToHistoryEntry(pane->fWindow, entry);
+    else if (step)
+        (void)TBrowserHistory_AddPaneContent(&pane->fWindow->fHistory, pane);
     (void)TBrowserPane_SyncSettings(pane);
     // A new document starts at its top: the view words of the page before
     // would otherwise be drawn back into it.

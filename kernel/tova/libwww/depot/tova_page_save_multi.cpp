@@ -551,24 +551,13 @@ tova_bool TBrowser_WindowShowSavedPage(TBrowser* browser, TBrowserWindow* window
     TMultiContent_Delete(&multi->fBase.fBase);
     if (!shown)
         return tova_false;
+    // The page read back becomes a step of the window's history under its
+    // own URL once it is shown.
+    (void)TBrowserHistory_RecordCurrent(&window->fHistory);
     TBrowserPane_SetContent(&window->fRootPane, opened);
+    window->fRootPane.fHistoryStepContent = opened;
     TBrowser_WakeUpApplication(browser);
-    // The page read back is a step of the window's history under its own URL
-    // (a page whose first item is still to come is none yet).
-    const TURLString url = TContent_URL(opened);
-    if (!url || TFixedString_Length(url) == 0)
-        return tova_true;
-    TURLStringText text(url);
-    char* copy = nullptr;
-    {
-        TovaMemoryFromScope from(TOVA_MEMFROM_TBROWSER);
-        copy = static_cast<char*>(tova_std_memory_alloc(text.Length() + 1));
-    }
-    if (!copy)
-        return tova_false;
-    std::memcpy(copy, text.Text(), size_t(text.Length()));
-    copy[text.Length()] = 0;
-    return TBrowserWindow_PushHistory(window, copy);
+    return tova_true;
 }
 
 tova_bool TBrowser_WindowReadSavedPageByID(TBrowser* browser, TBrowserWindow* window, int32_t dataID)

@@ -241,10 +241,14 @@ bool Loaded(CBrowserGlue* glue, const TCaptureTask* task)
     if (!task->fWindow)
         return false;
     // A window that has not begun its page yet counts as done too, so the
-    // page must have reached the history first.
+    // page must have reached the history first (a viewer window keeps none:
+    // its page must be shown).
     TBrowserProgress info{};
+    const TBrowserWindow* core = task->fWindow->fCoreWindow;
     TBrowser_WindowProgressInfo(glue->fBrowser, task->fWindow->fCoreWindow, &info);
-    return info.fFlags == 7 && task->fWindow->fCoreWindow->fHistory.fCurrentEntry;
+    const bool begun = task->fViewerMode ? core->fRootPane.fPageContent && !core->fRootPane.fNextContent
+                                         : core->fHistory.fCurrentEntry != nullptr;
+    return info.fFlags == 7 && begun;
 }
 
 // The page is loaded once at the browser window's size to learn its height,

@@ -96,6 +96,26 @@ TEST_F(BrowserHistoryTest, SwitchedOffItEmptiesOnTheNextPageAndStillTellsThePage
     BrowserHistoryClass_SetChangedProc(&fBrowser.fHistoryClass, nullptr);
 }
 
+// The page shown asked for again is no step of its own; a form sent to
+// its own address is.
+TEST_F(BrowserHistoryTest, OnlyAFormMakesAStepOfThePageShown)
+{
+    ASSERT_TRUE(Push("http://example.test/p"));
+    for (const bool form : {false, true}) {
+        SCOPED_TRACE(form);
+        const int32_t length = fWindow->fHistory.fLength;
+        TContentRequest request;
+        TFixedString url = FixedString_NewCS("http://example.test/p");
+        ASSERT_EQ(TContentRequest_InitWithURL(&request, &fBrowser.fContentClass, form ? uint32_t(TOVA_CONTENT_FLAG_FORM) : 0u,
+                                              TOVA_CONTENT_METHOD_GET, tova_handle_nil, url, 0, nullptr),
+                  TOVA_E_OK);
+        (void)TFixedString_Delete(url);
+        EXPECT_TRUE(TBrowserWindow_AddHistoryEntry(fWindow, &request));
+        TContentRequest_Tidy(&request);
+        EXPECT_EQ(fWindow->fHistory.fLength, length + (form ? 1 : 0));
+    }
+}
+
 TEST_F(BrowserHistoryTest, AStepWithoutMemoryLeavesTheHistoryAsItWas)
 {
     ASSERT_TRUE(Push("a"));

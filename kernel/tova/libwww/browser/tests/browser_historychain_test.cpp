@@ -163,6 +163,61 @@ TEST_F(HistoryChainTest, AWrittenChainReadsBackWithItsGraftsAndWritesTheSameByte
     TBrowserHistory_Finalize(&read);
 }
 
+// A frame's node keeps the fragment its page was shown at apart from the
+// URL; the written history carries it in its own field and reads it back.
+TEST_F(HistoryChainTest, AFramesFragmentIsKeptApartAndReadBack)
+{
+    MakeSession();
+    ASSERT_TRUE(TContent_SetFragmentSS(fRight->fPageContent, "#part", 5, TOVA_CHARSET_UTF_8));
+    // The node recorded before keeps its fragment (none); a new one takes it.
+    ASSERT_TRUE(TBrowserHistory_RecordCurrent(&History()));
+    THistoryPaneNode* right = iTBrowserHistory_FindPaneNode(History().fCurrentEntry, fRight);
+    ASSERT_NE(right, nullptr);
+    EXPECT_EQ(right->fFragment, nullptr);
+    Show(fRight, "about:r3");
+    ASSERT_TRUE(TContent_SetFragmentSS(fRight->fPageContent, "#part", 5, TOVA_CHARSET_UTF_8));
+    ASSERT_TRUE(TBrowserHistory_RecordCurrent(&History()));
+    right = iTBrowserHistory_FindPaneNode(History().fCurrentEntry, fRight);
+    ASSERT_NE(right, nullptr);
+    EXPECT_STREQ(right->fURL, "about:r3");
+    EXPECT_STREQ(right->fFragment, "part");
+
+    TSerializerSource source;
+    TBrowserHistory_WriterProcs(&History(), &source);
+    tova_vhandle block = tova_vhandle_nil;
+    int32_t length = 0;
+    ASSERT_EQ(iTBrowser_SaveBlock(&source, &block, &length), TOVA_E_OK);
+    TBrowserHistory_EndSerialization(&History());
+    std::vector<uint8_t> saved(static_cast<size_t>(length));
+    {
+        TovaLocked<const uint8_t, tova_vhandle> bytes(block);
+        std::memcpy(saved.data(), bytes.get(), saved.size());
+    }
+    tova_std_vhandle_free(block);
+    TBrowserHistory read;
+    (void)TBrowserHistory_Initialize(&read, &fBrowser.fHistoryClass, nullptr, nullptr);
+    TDeserializerSink sink;
+    TBrowserHistory_ReaderProcs(&read, &sink);
+    ASSERT_EQ(iTBrowser_LoadBlock(&sink, saved.data(), int32_t(saved.size())), TOVA_E_OK);
+    TBrowserHistory_EndSerialization(&read);
+    (void)iTBrowserHistory_Move(&read, read.fLength - 1, tova_false);
+    const THistoryPaneNode* back = iTBrowserHistory_Frames(read.fCurrentEntry);
+    ASSERT_NE(back, nullptr);
+    ASSERT_NE(back->fNextSibling, nullptr);
+    EXPECT_STREQ(back->fNextSibling->fURL, "about:r3") << "the URL without the fragment";
+    EXPECT_STREQ(back->fNextSibling->fFragment, "part");
+    EXPECT_EQ(back->fFragment, nullptr);
+    TBrowserHistory_WriterProcs(&read, &source);
+    ASSERT_EQ(iTBrowser_SaveBlock(&source, &block, &length), TOVA_E_OK);
+    TBrowserHistory_EndSerialization(&read);
+    {
+        TovaLocked<const uint8_t, tova_vhandle> bytes(block);
+        EXPECT_EQ(std::vector<uint8_t>(bytes.get(), bytes.get() + length), saved);
+    }
+    tova_std_vhandle_free(block);
+    TBrowserHistory_Finalize(&read);
+}
+
 TEST_F(HistoryChainTest, AnEntryLeftBehindTakesTheEntriesGraftedOnItsFramesWithIt)
 {
     // A frame that holds frames of its own: the older step differs in one of
@@ -263,7 +318,11 @@ TEST_F(HistoryChainTest, AFrameLinkToItsOwnDocumentTakesItsStepsPlace)
         const TFixedString url = FixedString_NewCS(row.url);
         EXPECT_EQ(TBrowser_WindowFrameLocation(&fBrowser, fWindow, fRight, url, nullptr), 1);
         (void)TFixedString_Delete(url);
-        TakeNotices();
+        EXPECT_EQ(History().fLength, 5) << "no step before the frame's page arrives";
+        while (TBrowserCommand* command = TBrowser_CommandFetch(&fBrowser, nullptr))
+            TBrowserCommand_Tidy(command);
+        Show(fRight, row.url);
+        EXPECT_TRUE(TBrowserHistory_AddPaneContent(&History(), fRight));
         EXPECT_EQ(History().fLength, row.length);
         EXPECT_EQ(History().fCurrentIndex, row.current) << "the steps ahead stay only for the same document";
     }

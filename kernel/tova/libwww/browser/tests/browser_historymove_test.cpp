@@ -203,10 +203,11 @@ TEST_F(BrowserHistoryMoveTest, ARefusedLocationLeavesTheHistoryAsItWas)
             TBrowserCommand_Tidy(command);
         Drain();
     }
+    // A loadable one is asked for; it replaces them once its page arrives.
     EXPECT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, "http://h/new", nullptr, TOVA_CONTENT_BY_LOCATION, -1), 1);
-    EXPECT_EQ(fWindow->fHistory.fLength, 3) << "the new page took the place of the one ahead";
-    EXPECT_STREQ(fWindow->fHistory.fCurrentEntry->fURL, "http://h/new");
-    EXPECT_EQ(TBrowser_WindowHistoryEntry(&fBrowser, fWindow, 1, nullptr, nullptr), 0);
+    EXPECT_EQ(fWindow->fHistory.fLength, 3);
+    EXPECT_STREQ(fWindow->fHistory.fCurrentEntry->fURL, "http://h/1");
+    EXPECT_EQ(TBrowser_WindowHistoryEntry(&fBrowser, fWindow, 1, nullptr, nullptr), 1);
     Drain();
 }
 

@@ -306,9 +306,7 @@ TEST_F(BrowserPageTest, ABlankPageFromTheHistoryIsShownWithoutARequest)
 {
     ASSERT_TRUE(TBrowser_RegisterChannel(&fBrowser, TOVA_URLSCHEME_FILE, TBrowser_SecondChannel(&fBrowser)));
     const std::string b = "file://" + WriteTempFile("historyops_blank_b.html", "<html><body>b</body></html>");
-    ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, "about:blank", nullptr, TOVA_CONTENT_BY_LOCATION, -1),
-              1);
-    RunBrowser();
+    ASSERT_TRUE(PushHistoryURL(fWindow, "about:blank"));
     ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, b.c_str(), nullptr, TOVA_CONTENT_BY_LOCATION, -1), 1);
     RunBrowser();
     ASSERT_EQ(fWindow->fHistory.fLength, 2);

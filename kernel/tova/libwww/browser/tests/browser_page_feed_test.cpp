@@ -82,9 +82,7 @@ TEST_F(BrowserFeedPageTest, ATitleIsALinkInItsVisitedStateAndSelectFollowsIt)
 
     Focus(2);
     EXPECT_EQ(TBrowser_WindowActivateFocus(&fBrowser, fWindow), 1);
-    const char* current = nullptr;
-    ASSERT_EQ(TBrowser_WindowHistoryEntry(&fBrowser, fWindow, 0, &current, nullptr), 1);
-    EXPECT_STREQ(current, "http://town.test/other.html");
+    EXPECT_EQ(QueuedLoadURLs(&fBrowser), std::vector<std::string>{"http://town.test/other.html"});
 }
 
 // An item whose description is markup shows it in an inline frame with a

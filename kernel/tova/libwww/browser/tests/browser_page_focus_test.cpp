@@ -102,9 +102,8 @@ TEST_F(BrowserPageTest, AMadePagesLinksAreFocusTargetsInPageOrderAndSelectFollow
     EXPECT_EQ(TBrowserPane_FocusedTarget(fRoot)->fItem, item);
     EXPECT_EQ(state->fHead[TOVA_EVT_PREV], TBrowserPane_FocusedTarget(fRoot));
     EXPECT_EQ(TBrowser_WindowActivateFocus(&fBrowser, fWindow), 1);
-    const char* current = nullptr;
-    ASSERT_EQ(TBrowser_WindowHistoryEntry(&fBrowser, fWindow, 0, &current, nullptr), 1);
-    EXPECT_STREQ(current, "http://road.test/b");
+    ASSERT_FALSE(QueuedLoadURLs(&fBrowser).empty());
+    EXPECT_EQ(QueuedLoadURLs(&fBrowser).back(), "http://road.test/b");
 
     TBrowserPane_EndPage(fRoot);
     EXPECT_EQ(TBrowserPane_FocusedTarget(fRoot), nullptr);
@@ -412,7 +411,6 @@ TEST_F(BrowserPageTest, APressOnALinkFocusesItAndAClickFollowsIt)
             b = &state->fMade[i];
     ASSERT_NE(b, nullptr);
     const int32_t x = b->fRect.fX + b->fRect.fWidth / 2, y = b->fRect.fY + b->fRect.fHeight / 2;
-    const char* current = nullptr;
     const struct {
         const char* name;
         int32_t x, y;
@@ -433,7 +431,7 @@ TEST_F(BrowserPageTest, APressOnALinkFocusesItAndAClickFollowsIt)
     TBrowser_PaneNotifyMouseDown(&fBrowser, fRoot, b->fRect.fX, b->fRect.fY, 0, 0, 1, 1, nullptr);
     ASSERT_NE(TBrowserPane_FocusedTarget(fRoot), nullptr);
     EXPECT_EQ(LinkOf(TBrowserPane_FocusedTarget(fRoot)), "http://road.test/b");
-    EXPECT_EQ(TBrowser_WindowHistoryEntry(&fBrowser, fWindow, 0, &current, nullptr), 0) << "only focused";
+    EXPECT_TRUE(QueuedLoadURLs(&fBrowser).empty()) << "only focused";
     TBrowser_PaneNotifyMouseUp(&fBrowser, fRoot, x, y, 0, 0, 1, 1, nullptr);
     TBrowser_PaneNotifyMouseClick(&fBrowser, fRoot, x, y, 0, 0, 1, 1, nullptr);
     // The click's default action asks the host to load the link.
@@ -452,11 +450,10 @@ TEST_F(BrowserPageTest, AnAccessKeyPressedAgainFollowsTheLink)
     ASSERT_TRUE(Load("<html><body><a href=\"http://road.test/a\" accesskey=1>a</a>"
                      " <a href=\"http://road.test/b\" accesskey=2>b</a></body></html>"));
     RunWindow();
-    const char* current = nullptr;
     EXPECT_EQ(TBrowser_WindowNotifyAccessKey(&fBrowser, fWindow, '2'), 1);
     ASSERT_NE(TBrowserPane_FocusedTarget(fRoot), nullptr);
     EXPECT_EQ(LinkOf(TBrowserPane_FocusedTarget(fRoot)), "http://road.test/b");
-    EXPECT_EQ(TBrowser_WindowHistoryEntry(&fBrowser, fWindow, 0, &current, nullptr), 0) << "only focused";
+    EXPECT_TRUE(QueuedLoadURLs(&fBrowser).empty()) << "only focused";
     EXPECT_EQ(TBrowser_WindowNotifyAccessKey(&fBrowser, fWindow, '2'), 1);
     // The key clicks the link, whose default action asks the host to load it.
     std::vector<std::string> asked;

@@ -1,6 +1,7 @@
 // Browser pages of frames: framesets recorded in the depot, each frame's
 // pane and page, frames kept over a renovation.
 #include "tova/libwww/browser/tests/browser_page_support.h"
+#include "tova/libwww/browser/tests/page_load_support.h"
 #include "tova/libwww/browser/tova_browser_app.h"
 #include "tova/libwww/browser/tova_browser_panelife.h"
 #include "tova/libwww/depot/tova_depot_listener.h"
@@ -396,8 +397,9 @@ TEST_F(FramesetPageTest, ALinkLoadsOnlyTheFrameItNamesAndBackReturnsIt)
     (void)RunBrowser();
     EXPECT_EQ(Tree(fRoot), "menu=menu.html main=two.html");
 
-    // A step back while the link's page is still on its way: the frame shows
-    // the page the step goes to, not the one that arrives after it.
+    // A step back while the link's page is still on its way gives that page
+    // up (it is a step only once it arrives): the frame keeps the page it
+    // shows, and the steps ahead stay.
     TBrowser_WindowHistoryBackForw(&fBrowser, fWindow, -1);
     (void)RunBrowser();
     ASSERT_EQ(Tree(fRoot), "menu=menu.html main=one.html");
@@ -406,6 +408,8 @@ TEST_F(FramesetPageTest, ALinkLoadsOnlyTheFrameItNamesAndBackReturnsIt)
     TBrowser_WindowHistoryBackForw(&fBrowser, fWindow, -1);
     (void)RunBrowser();
     EXPECT_EQ(Tree(fRoot), "menu=menu.html main=one.html");
+    EXPECT_EQ(fWindow->fHistory.fLength, 2);
+    EXPECT_EQ(fWindow->fHistory.fCurrentIndex, 0);
 
     // "_top" names the whole window: the link's page replaces the frameset.
     TPageFocusTarget* top = TPageDepot_FocusState(menu)->fHead[TOVA_EVT_NEXT]->fNeighbor[TOVA_EVT_NEXT];
@@ -415,6 +419,37 @@ TEST_F(FramesetPageTest, ALinkLoadsOnlyTheFrameItNamesAndBackReturnsIt)
     (void)RunBrowser();
     EXPECT_EQ(Shown(fRoot), "two.html");
     EXPECT_EQ(Tree(fRoot), "");
+}
+
+// A location becomes a step of the history when its page arrives, not when
+// it is asked for: until then the window answers the URL asked for, and
+// back and forward still start from the page shown.
+TEST_F(FramesetPageTest, ALocationIsAStepOnceItsPageArrives)
+{
+    Open("one.html");
+    TBrowserHistory* history = &fWindow->fHistory;
+    ASSERT_EQ(history->fLength, 1);
+    const std::string two = "file://" + fDir + "two.html";
+    ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, two.c_str(), nullptr, TOVA_CONTENT_BY_LOCATION, -1), 1);
+    EXPECT_EQ(history->fLength, 1) << "asked for only";
+    EXPECT_EQ(Shown(fRoot), "one.html");
+    EXPECT_EQ(std::string(TBrowser_WindowRootPaneURL(&fBrowser, fWindow)), "file://" + fDir + "two.html");
+    (void)RunBrowser();
+    EXPECT_EQ(history->fLength, 2);
+    EXPECT_EQ(history->fCurrentIndex, 1);
+    EXPECT_STREQ(history->fCurrentEntry->fURL, two.c_str());
+    EXPECT_EQ(std::string(TBrowser_WindowRootPaneURL(&fBrowser, fWindow)), two);
+    // A page read back into the window by the host's own text is no step.
+    ASSERT_TRUE(LoadPageText(fRoot, "<p>written</p>", "about:written"));
+    (void)RunBrowser();
+    EXPECT_EQ(history->fLength, 2);
+    // Back gives the page up again before it is a step; the window stays.
+    ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, two.c_str(), nullptr, TOVA_CONTENT_BY_LOCATION, -1), 1);
+    TBrowser_WindowHistoryBackForw(&fBrowser, fWindow, -1);
+    (void)RunBrowser();
+    EXPECT_EQ(history->fLength, 2);
+    EXPECT_EQ(history->fCurrentIndex, 1);
+    EXPECT_EQ(Shown(fRoot), "about:written");
 }
 
 // A step back keeps the window on the entry it shows until the step's page

@@ -124,10 +124,10 @@ TEST_F(PageSaveSourceTest, ASavedPageIsReadByItsDataIDWhileItsArchiveArrives) {
   const size_t asked = server.Requests().size();
   const int32_t steps = fWindow->fHistory.fLength;
   ASSERT_TRUE(TBrowser_WindowReadSavedPageByID(&fBrowser, fWindow, 7));
-  EXPECT_EQ(fWindow->fHistory.fLength, steps + 1)
-      << "the page is a step of its own";
   for (int i = 0; i < 40; ++i)
     Run();
+  EXPECT_EQ(fWindow->fHistory.fLength, steps + 1)
+      << "the page is a step of its own";
   EXPECT_GT(source.fReads, 2) << "the archive came in pieces";
   {
     const std::vector<std::string> requests = server.Requests();

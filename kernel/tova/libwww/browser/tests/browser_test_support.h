@@ -8,6 +8,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "tova/libinet/tova_urlstring.h"
 #include "tova/libtova/string/tova_fixedstring.h"
@@ -53,6 +54,18 @@ inline std::string LoadRequestURL(const TBrowserCommand* command)
 {
     const TURLStringText url(TURLString{command->u.fLoad.fRequest.fURL.fId});
     return std::string(url.Text(), size_t(url.Length()));
+}
+
+// The URLs of the loads waiting for the host's answer, oldest first.
+inline std::vector<std::string> QueuedLoadURLs(TBrowser* browser)
+{
+    std::vector<std::string> urls;
+    for (int32_t i = 0; TBrowserCommandItem* item = TBrowserCommandQueue_ItemAt(&browser->fCommandQueue, i); ++i) {
+        TBrowserCommand peeked{};
+        if (TBrowser_CommandPeek(browser, item, &peeked) && peeked.fType == TOVA_BROWSER_CMD_LOAD)
+            urls.push_back(LoadRequestURL(&peeked));
+    }
+    return urls;
 }
 
 // A folder of this test process's own under the temporary folder, so runs
