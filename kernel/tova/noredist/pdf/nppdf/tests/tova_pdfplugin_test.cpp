@@ -230,6 +230,9 @@ TEST_F(PDFPluginTest, TheViewerKeepsItsTimerArmedOnlyWhileWorkIsPending)
     NPP_t npp{viewer, &instance};
     viewer->fNPP = &npp;
     viewer->fWakeProc = Wake;
+    static int32_t stops = 0;
+    stops = 0;
+    viewer->fStopProc = [](TPDFUtil*) { stops++; };
     gWakes = 0;
     TPDFUtil_Schedule(viewer);
     EXPECT_EQ(instance.fTimerProc, TPDFUtil_IdleProc);
@@ -238,6 +241,7 @@ TEST_F(PDFPluginTest, TheViewerKeepsItsTimerArmedOnlyWhileWorkIsPending)
     // Nothing to do: the step ends idle and the timer goes.
     TPDFUtil_IdleProc(&npp);
     EXPECT_EQ(instance.fTimerProc, nullptr);
+    EXPECT_EQ(stops, 1) << "the layer hears the viewer fall idle";
     // A document still moving through its states keeps it armed at once.
     viewer->fState = TOVA_PDFSTATE_DISPLAY;
     viewer->fPendingPage = 0;
@@ -245,6 +249,7 @@ TEST_F(PDFPluginTest, TheViewerKeepsItsTimerArmedOnlyWhileWorkIsPending)
     TPDFUtil_IdleProc(&npp);
     EXPECT_EQ(instance.fTimerProc, TPDFUtil_IdleProc);
     EXPECT_EQ(instance.fTimerInterval, 0);
+    EXPECT_EQ(stops, 1);
     // A whole body that stopped short fails the step: loading ends and the
     // timer goes.
     TScatterContent* store = TScatterContent_New(nullptr, nullptr);
