@@ -515,7 +515,9 @@ TEST_F(PDFUtilTest, TheFirstResponseDecidesHowTheDocumentIsRead)
         int32_t fMessage;  // -1 none
         int32_t fState;
         uint32_t fMode;
+        bool fRefused = false;  // the layer's check refuses the response
     } cases[] = {
+        {"refused by the layer", length, INT_MAX, INT_MAX, -1, TOVA_PDFSTATE_DONE, 0, true},
         {"no length", "", INT_MAX, INT_MAX, TOVA_PDFMES_ERROR_NO_LENGTH, TOVA_PDFSTATE_DONE, 0},
         {"an encoded body", length + "Content-Encoding: GZip\r\n", INT_MAX, INT_MAX, TOVA_PDFMES_ERROR_NO_LENGTH,
          TOVA_PDFSTATE_DONE, 0},
@@ -536,6 +538,7 @@ TEST_F(PDFUtilTest, TheFirstResponseDecidesHowTheDocumentIsRead)
         });
         ASSERT_NE(reader, nullptr);
         TPDFUtil_EnableRangeRequests(reader);
+        if (c.fRefused) reader->fCheckContentProc = [](TPDFUtil*, TContent*) { return int32_t(TOVA_E_GENERIC); };
         reader->fDMax = c.fDMax;
         reader->fSoftLimit = c.fSoft;
         fScripted.fRounds = 0;
@@ -550,7 +553,10 @@ TEST_F(PDFUtilTest, TheFirstResponseDecidesHowTheDocumentIsRead)
             RunUntilIdle(1);
             result = TPDFUtil_Step(reader);
         }
-        if (c.fMessage < 0) {
+        if (c.fRefused) {
+            EXPECT_EQ(result, TOVA_E_GENERIC) << "the check's own answer";
+            EXPECT_TRUE(seen.empty());
+        } else if (c.fMessage < 0) {
             EXPECT_TRUE(seen.empty() || std::find(seen.begin(), seen.end(), TOVA_PDFMES_ERROR_NO_LENGTH) == seen.end());
             EXPECT_EQ(TPDFUtil_NumPages(reader), 2);
         } else {
@@ -1197,4 +1203,55 @@ TEST_F(PDFUtilTest, ARedrawAtRestAndTheEndOfALoadAreToldInOrder)
     EXPECT_EQ(delay, 0);
     EXPECT_TRUE(messages.empty());
     EXPECT_NE(viewer->fDisplayBits & TOVA_PDFUTIL_DISPLAY_REDRAW_REQUESTED, 0u);
+}
+
+// The glue's display activity: the host hears its beginning and end unless
+// an open error was told, and the layer's hook hears every end it may act on.
+TEST_F(PDFUtilTest, TheGluesDisplayActivityIsToldToTheHostAndTheLayer)
+{
+    constexpr int32_t B = TOVA_PDFMES_DISPLAY_BEGIN, E = TOVA_PDFMES_DISPLAY_END;
+    struct Row {
+        const char* name;
+        bool shown, range, open_error;
+        std::vector<int32_t> told;
+        uint32_t left;  // display bits set by the end
+        int32_t hooked;
+    };
+    const Row rows[] = {
+        {"a shown document", true, false, false, {B, E}, 0, 1},
+        {"after an open error", true, false, true, {}, 0, 0},
+        {"not shown yet", false, false, false, {B}, TOVA_PDFUTIL_DISPLAY_ENDED_UNSHOWN, 1},
+        {"read by ranges without its destinations", true, true, false, {B}, TOVA_PDFUTIL_DISPLAY_WAIT_NAMEDDESTS, 1},
+    };
+    static int32_t hooked = 0;
+    static const TDocJoinWord* hooked_record = nullptr;
+    viewer->fProgressEndProc = [](TPDFUtil*, TDocJoinWord* record) {
+        hooked++;
+        hooked_record = record;
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        viewer->fDisplayBits = row.shown ? uint32_t(TOVA_PDFUTIL_DISPLAY_DOCUMENT_SHOWN) : 0u;
+        viewer->fModeFlag = row.range ? uint32_t(TOVA_PDFUTIL_MODEFLAG_RANGE) : 0u;
+        viewer->fMessageFlags = row.open_error ? 0x1 : 0;
+        viewer->fFlag &= ~uint32_t(TOVA_PDFUTIL_DISPLAY_ACTIVITY);
+        hooked = 0;
+        messages.clear();
+        TDocJoinWord begin[2] = {TOVA_PDF_SIDEEFFECT_PROGRESS, 2};
+        TPDFUtil_SideEffectProc(viewer, begin);
+        EXPECT_NE(viewer->fFlag & TOVA_PDFUTIL_DISPLAY_ACTIVITY, 0u);
+        EXPECT_EQ(viewer->fDisplayNesting, 1);
+        TDocJoinWord end[2] = {TOVA_PDF_SIDEEFFECT_PROGRESS, 3};
+        TPDFUtil_SideEffectProc(viewer, end);
+        EXPECT_EQ(viewer->fDisplayNesting, 0);
+        EXPECT_EQ(messages, row.told);
+        EXPECT_EQ(viewer->fDisplayBits & (TOVA_PDFUTIL_DISPLAY_ENDED_UNSHOWN | TOVA_PDFUTIL_DISPLAY_WAIT_NAMEDDESTS),
+                  row.left);
+        EXPECT_EQ(hooked, row.hooked);
+        if (row.hooked) {
+            EXPECT_EQ(hooked_record, end);
+        }
+    }
+    viewer->fProgressEndProc = nullptr;
+    viewer->fMessageFlags = 0;
 }
