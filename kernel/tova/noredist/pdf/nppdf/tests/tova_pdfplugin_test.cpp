@@ -201,7 +201,14 @@ TEST_F(PDFPluginTest, APaintFillsTheViewGreyUntilThePageIsDrawnAndNeedsAWindow)
     TDocJoin_DeviceSize(viewer->fHandle, &width, &height);
     EXPECT_EQ(width, 80);
     EXPECT_EQ(height, 20);
+    // A layer draws over the painted view, in the part that was painted.
+    static TRect over{};
+    over = TRect{};
+    viewer->fAfterPaintProc = [](TPDFUtil*, void*, const TRect* rect) { over = *rect; };
     EXPECT_EQ(TPDFPlugin_HandleEvent(&npp, &paint), 1);
+    EXPECT_EQ(over.fX, 30);
+    EXPECT_EQ(over.fWidth, 60);
+    EXPECT_EQ(over.fHeight, 20);
     ASSERT_EQ(gFills.size(), 1u);
     // The view lies at the paint's origin, cut to what the update asks for.
     EXPECT_EQ(gFills[0].fWindow, &platform);
