@@ -106,6 +106,10 @@ NPError TPDFPlugin_New(NPMIMEType, NPP npp, uint16_t, int16_t, char*[], char*[],
     if (!viewer) return NPERR_OUT_OF_MEMORY_ERROR;
     npp->pdata = viewer;
     viewer->fNPP = npp;
+    if (instance) {
+        viewer->fHostRegistry = instance->fNSPlugin;
+        viewer->fHostInstance = instance->fNPInstancePix;
+    }
     if (host) viewer->fWakeProc = host->fWakeProc;
     TBrowser* browser = instance ? TNPNFunc_InstanceBrowser(npp) : nullptr;
     if (browser) browser->fPDFViewer = viewer;

@@ -9,6 +9,7 @@
 #include "tova/libtova/string/tova_fixedstring.h"
 #include "tova/libtova/util/tova_www_url.h"
 #include "tova/libwww/browser/tova_browser.h"
+#include "tova/libwww/nsplugin/tova_nsplugin.h"
 #include "tova/libwww/nsplugin/tova_nsplugin_funcs.h"
 #include "tova/noredist/pdf/nppdf/tova_pdf_stubprocs.h"
 #include "tova/noredist/pdf/nppdf/tova_scatter_content_private.h"
@@ -65,10 +66,15 @@ int32_t NewPixelMap(TPDFUtil*, TDocJoinWord* record)
     return 0;
 }
 
+constexpr uint32_t kOpenErrorReported = 0x1;  // message flag
+
 void DisplayBegin(TPDFUtil* self)
 {
     self->fDisplayNesting++;
-    if (!(self->fDisplayBits & TOVA_PDFUTIL_DISPLAY_BEGIN_SENT)) TPDFUtil_NotifyCode(self, TOVA_PDFMES_DISPLAY_BEGIN);
+    // After an open error the host has its answer; a display message would
+    // contradict it.
+    if (!(self->fMessageFlags & kOpenErrorReported) && !(self->fDisplayBits & TOVA_PDFUTIL_DISPLAY_BEGIN_SENT))
+        TPDFUtil_NotifyCode(self, TOVA_PDFMES_DISPLAY_BEGIN);
     self->fDisplayBits |= TOVA_PDFUTIL_DISPLAY_SOMETHING_SHOWN | TOVA_PDFUTIL_DISPLAY_BEGUN | TOVA_PDFUTIL_DISPLAY_BEGIN_SENT;
     self->fFlag |= TOVA_PDFUTIL_DISPLAY_ACTIVITY;
 }
@@ -85,16 +91,19 @@ bool WaitsForNamedDests(const TPDFUtil* self)
     return (self->fModeFlag & TOVA_PDFUTIL_MODEFLAG_RANGE) && !(self->fFlag & TOVA_PDFUTIL_RECEIVED_NAMEDDESTS);
 }
 
-void DisplayEnd(TPDFUtil* self)
+void DisplayEnd(TPDFUtil* self, TDocJoinWord* record)
 {
     if (self->fDisplayNesting > 0) self->fDisplayNesting--;
     if (!(self->fDisplayBits & TOVA_PDFUTIL_DISPLAY_DOCUMENT_SHOWN)) {
         self->fDisplayBits |= TOVA_PDFUTIL_DISPLAY_ENDED_UNSHOWN;
     } else if (WaitsForNamedDests(self)) {
         self->fDisplayBits |= TOVA_PDFUTIL_DISPLAY_WAIT_NAMEDDESTS;
+    } else if (self->fMessageFlags & kOpenErrorReported) {
+        return;
     } else if (self->fDisplayNesting == 0) {
         EndDisplayActivity(self);
     }
+    if (self->fProgressEndProc) self->fProgressEndProc(self, record);
 }
 
 void DocumentOpened(TPDFUtil* self)
@@ -178,7 +187,7 @@ void LinkResult(TPDFUtil* self, int32_t value)
     } else if (self->fFlag & TOVA_PDFUTIL_OUTLINE_PENDING) {
         self->fFlag &= ~uint32_t(TOVA_PDFUTIL_OUTLINE_PENDING | TOVA_PDFUTIL_ABORT_ACTION);
         TDocJoin_SetAbortAction(self->fHandle, 0);
-        if (value == -22) TPDFUtil_NotifyCode(self, 12);
+        if (value == -22) TPDFUtil_NotifyCode(self, TOVA_PDFMES_ACTION_ABORTED);
     }
 }
 
@@ -312,6 +321,7 @@ bool Initialize(TPDFUtil* self, void* host, TPDFUtilMessageProc message_proc, TD
     for (int32_t i = 0; i < 8; i++) self->fGluePref.fWords[i] = kGluePref[i];
     self->fHost = host;
     self->fMessageProc = message_proc;
+    self->fRestartProc = TPDFUtil_DefaultRestart;
     TDocJoin_SetSideEffectProc(self->fHandle, self, TPDFUtil_SideEffectProc);
     DocJoin_SetCacheLimit(kCacheLimit, kCacheLimit / 4 * 3);
     TDocJoin_SetGluePref(self->fHandle, &self->fGluePref);
@@ -404,10 +414,42 @@ int32_t TPDFUtil_DefaultRestart(TPDFUtil* self)
     self->fMinScale = kept.fMinScale;
     self->fMaxScale = kept.fMaxScale;
     self->fViewStateSwitch = kept.fViewStateSwitch;
+    self->fAfterPaintProc = kept.fAfterPaintProc;
+    self->fCheckContentProc = kept.fCheckContentProc;
+    self->fRestartProc = kept.fRestartProc;
+    self->fProgressEndProc = kept.fProgressEndProc;
+    self->fStopProc = kept.fStopProc;
+    self->fHostRegistry = kept.fHostRegistry;
+    self->fHostInstance = kept.fHostInstance;
+    self->fHostLocks = kept.fHostLocks;
     DocJoin_SetCacheLimit(self->fCacheLimit, self->fCacheLimit / 4 * 3);
     TPDFUtil_SetDeviceSize(self, width, height);
     if (self->fNPP && self->fWindow) TPDFUtil_LayoutComponents(self);
     return 1;
+}
+
+int32_t TPDFUtil_Restart(TPDFUtil* self)
+{
+    return self->fRestartProc ? self->fRestartProc(self) : TPDFUtil_DefaultRestart(self);
+}
+
+void TPDFUtil_LockInstance(TPDFUtil* self)
+{
+    if (!self->fHostRegistry || !self->fHostInstance || !self->fNPP) return;
+    auto* instance =
+        static_cast<TNSPlugin_Instance*>(TTree_LockItem(&self->fHostRegistry->fTree, self->fHostInstance));
+    if (!instance) return;
+    self->fHostLocks++;
+    self->fNPP->ndata = instance;
+    if (!instance->fNPInstance || instance->fNPInstance->pdata != self->fNPP->pdata)
+        tovaDebugPrintfPeer("TPDFUtil_LockInstance: the host's instance is not this viewer's\n");
+}
+
+void TPDFUtil_UnlockInstance(TPDFUtil* self)
+{
+    if (self->fHostLocks <= 0) return;
+    self->fHostLocks--;
+    TTree_UnlockItem(&self->fHostRegistry->fTree, self->fHostInstance);
 }
 
 int32_t TPDFUtil_NotifyCode(TPDFUtil* self, int32_t code)
@@ -612,7 +654,7 @@ int32_t TPDFUtil_SideEffectProc(void* viewer, TDocJoinWord* record)
         if (record[1] == 5) self->fTickCount = 0;
         if (record[1] == 0) TPDFUtil_Schedule(self);
         if (record[1] == 2) DisplayBegin(self);
-        if (record[1] == 3) DisplayEnd(self);
+        if (record[1] == 3) DisplayEnd(self, record);
         break;
     case TOVA_PDF_SIDEEFFECT_SEARCH:
         TPDFUtil_SearchEnded(self, int32_t(record[1]));
@@ -642,13 +684,86 @@ int32_t TPDFUtil_SideEffectProc(void* viewer, TDocJoinWord* record)
     return 0;
 }
 
-int32_t TPDFUtil_Step(TPDFUtil* self)
+namespace {
+
+bool Pending(int32_t result) { return result == TOVA_E_WOULDBLOCK || result == TOVA_E_IOSLEEP; }
+
+// The locked call's answer; a pending one asks for the next step at once.
+template <typename Call>
+int32_t Locked(TPDFUtil* self, int32_t* delay, Call call)
 {
+    TPDFUtil_LockInstance(self);
+    const int32_t result = call();
+    TPDFUtil_UnlockInstance(self);
+    if (Pending(result)) *delay = 0;
+    return result;
+}
+
+// A link or outline action abandoned for want of its data: the host is told,
+// and the view goes back to the first page where that can be shown.
+int32_t RecoverAbandonedAction(TPDFUtil* self, int32_t* delay)
+{
+    if ((self->fFlag & (TOVA_PDFUTIL_LINK_PENDING | TOVA_PDFUTIL_OUTLINE_PENDING)) || self->fAbortWord >= 0 ||
+        !(self->fFlag & TOVA_PDFUTIL_ABORT_ACTION))
+        return TOVA_E_OK;
+    TPDFUtil_NotifyCode(self, TOVA_PDFMES_ACTION_ABORTED);
+    self->fFlag &= ~uint32_t(TOVA_PDFUTIL_ABORT_ACTION);
+    TDocJoin_SetAbortAction(self->fHandle, 0);
+    self->fAbortWord = int32_t(uint32_t(self->fAbortWord) & 0x7FFFFFFF);
+    tova_bool ready = tova_false;
+    if ((self->fFlag & TOVA_PDFUTIL_INHIBIT_NETWORK_CONNECTION) &&
+        (TPDFUtil_IsPageReady(self, 0, &ready) != TOVA_E_OK || !ready))
+        return TOVA_E_OK;
+    if (TPDFUtil_GoToPage(self, 0) != TOVA_E_OK) return TOVA_E_OK;
+    TPDFUtil_SetPendingPagePosition(self, 0, 0, -1, -1);
+    TPDFUtil_SetPendingScale(self, 50);
+    TPDFUtil_SetPendingRotation(self, 0);
+    *delay = 0;
+    return TOVA_E_WOULDBLOCK;
+}
+
+}  // namespace
+
+int32_t TPDFUtil_Progress(TPDFUtil* self, int32_t* delay)
+{
+    // This glue announces no busy spell for the work a command starts (a
+    // page, a search): each step offers it a slice, and what it began shows
+    // in its value-4 bit (engine work left). That work may wait for data the
+    // rest of the step asks for, so it only keeps the loop going.
+    TDocJoin_Progress(self->fHandle, self->fTimeSlice);
+    if (self->fDisplayBits & TOVA_PDFUTIL_DISPLAY_WAIT_NAMEDDESTS) return TPDFUtil_Advance(self);
+    int32_t result = TOVA_E_OK;
+    if ((self->fFlag & TOVA_PDFUTIL_DISPLAY_ACTIVITY) || self->fBusyCount > 0 || self->fTickCount > 0) {
+        result = TOVA_E_WOULDBLOCK;
+    } else if (TDocJoin_Flag(self->fHandle) & 0x4) {
+        *delay = 0;
+    } else if (*delay == 0) {
+        result = TOVA_E_WOULDBLOCK;
+    } else {
+        *delay = INT_MAX;
+        if (self->fDisplayBits & TOVA_PDFUTIL_DISPLAY_REDRAW_REQUESTED) {
+            self->fDisplayBits |= TOVA_PDFUTIL_DISPLAY_IDLE_IN_REDRAW;
+            TPDFUtil_FinishRedraw(self);
+        } else {
+            TPDFUtil_ClearRedraw(self);
+        }
+    }
+    if (Pending(result)) *delay = 0;
+    return result;
+}
+
+int32_t TPDFUtil_Step(TPDFUtil* self, int32_t* delay)
+{
+    int32_t unused = INT_MAX;
+    if (!delay) delay = &unused;
     if (self->fFlag & (TOVA_PDFUTIL_STOP_PROGRESS | TOVA_PDFUTIL_PASSWORD_GIVEN_UP)) return TOVA_E_OK;
     self->fFlag &= ~uint32_t(TOVA_PDFUTIL_WORK_PENDING);
     if (self->fScatterContent) {
         const int32_t written = TScatterContent_WriteReceivedData(self->fScatterContent);
-        if (written != TOVA_E_OK && written != TOVA_E_WOULDBLOCK && written != TOVA_E_IOSLEEP) return written;
+        if (Pending(written))
+            *delay = 0;
+        else if (written != TOVA_E_OK)
+            return written;
     }
     // A search that reached bytes not held gives way, so that they may be
     // asked for; until then every request is refused.
@@ -657,17 +772,25 @@ int32_t TPDFUtil_Step(TPDFUtil* self)
         self->fSearchFlag &= ~TOVA_PDFSEARCH_FLAG_ABORTSEARCH;
         self->fBusyCount = self->fTickCount = self->fDisplayNesting = 0;
     }
-    TDocJoin_Progress(self->fHandle, self->fTimeSlice);
+    int32_t result = Locked(self, delay, [&] { return TPDFUtil_Progress(self, delay); });
+    if (Pending(result)) return result;
     if (TPDFUtil_HasWanted(self)) {
-        const int32_t wanted = TPDFUtil_RequestWanted(self);
-        if (wanted != TOVA_E_OK) return wanted;
+        result = TPDFUtil_RequestWanted(self);
+        if (Pending(result)) *delay = 0;
+        if (result != TOVA_E_OK) return result;
     }
     if (self->fPageRequest != -1) {
-        const int32_t requested = TPDFUtil_RequestPage(self, self->fPageRequest);
-        if (requested != TOVA_E_OK) return requested;
+        result = TPDFUtil_RequestPage(self, self->fPageRequest);
+        if (Pending(result)) *delay = 0;
+        if (result != TOVA_E_OK) return result;
     }
-    const int32_t advanced = TPDFUtil_Advance(self);
-    if (advanced != TOVA_E_OK) return advanced;
-    // The glue's value-4 bit: its engine has work left for the next slice.
-    return (TDocJoin_Flag(self->fHandle) & 0x4) ? TOVA_E_WOULDBLOCK : TOVA_E_OK;
+    result = Locked(self, delay, [&] { return TPDFUtil_Advance(self); });
+    // A document that can go no further (a whole body that stopped short)
+    // ends the loading rather than leave the viewer silently waiting.
+    if (result != TOVA_E_OK && !Pending(result)) return result;
+    if (RecoverAbandonedAction(self, delay) != TOVA_E_OK) return TOVA_E_WOULDBLOCK;
+    result = Locked(self, delay, [&] { return TPDFUtil_Progress(self, delay); });
+    // A transfer begun meanwhile takes the next step.
+    if (self->fModeFlag & (TOVA_PDFUTIL_MODEFLAG_DOWNLOAD | TOVA_PDFUTIL_MODEFLAG_FILLUP)) *delay = 0;
+    return result;
 }

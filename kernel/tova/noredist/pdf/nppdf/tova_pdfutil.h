@@ -44,9 +44,11 @@ enum : uint32_t {
     TOVA_PDFUTIL_DISPLAY_IDLE_IN_REDRAW = 0x20,
     TOVA_PDFUTIL_DISPLAY_BEGUN = 0x100,
     TOVA_PDFUTIL_DISPLAY_ENDED_UNSHOWN = 0x200,
+    TOVA_PDFUTIL_DISPLAY_REDRAWN_UNSHOWN = 0x400,
     TOVA_PDFUTIL_DISPLAY_BEGIN_SENT = 0x800,
     TOVA_PDFUTIL_DISPLAY_WAIT_NAMEDDESTS = 0x1000,
     TOVA_PDFUTIL_DISPLAY_SOMETHING_SHOWN = 0x10000,
+    TOVA_PDFUTIL_DISPLAY_DESTROYED = 0x20000,
     TOVA_PDFUTIL_DISPLAY_DOCUMENT_SHOWN = 0x40000000,
 };
 
@@ -92,6 +94,8 @@ enum : int32_t {
     TOVA_PDFMES_WARN_FIRSTPAGE_TOO_LARGE = 14,
     TOVA_PDFMES_DISPLAY_BEGIN = 17,
     TOVA_PDFMES_DISPLAY_END = 18,
+    TOVA_PDFMES_DISPLAY_DONE = 31,
+    TOVA_PDFMES_ACTION_ABORTED = 12,
     TOVA_PDFMES_CONFIRM_PURGE = 15,
     TOVA_PDFMES_CONFIRM_DOWNLOAD = 6,
     TOVA_PDFMES_ERROR_PASSWORD = 11,
@@ -143,6 +147,10 @@ enum : int32_t {
 
 struct TPDFUtil;
 struct TContent;
+struct TNSPlugin;
+
+// A step's answer that sends the view to the first page.
+constexpr int32_t TOVA_E_FIRSTPAGE = -21;
 // What the viewer tells its host; the values are filled for the codes that carry them.
 struct TPDFUtilMessage {
     int32_t fCode;
@@ -151,6 +159,17 @@ struct TPDFUtilMessage {
 };
 // The host's message procedure: the answer to a message (0 accepts).
 using TPDFUtilMessageProc = int32_t (*)(void* host, TPDFUtil* viewer, const TPDFUtilMessage* message);
+// Hooks a layer above the viewer sets directly on it.
+// Draws over what was painted of the view, in the port's coordinates.
+using TPDFUtilAfterPaintProc = void (*)(TPDFUtil* viewer, void* port, const TRect* rect);
+// A non-zero answer refuses the response with that answer.
+using TPDFUtilCheckContentProc = int32_t (*)(TPDFUtil* viewer, TContent* content);
+// 1 when the viewer has a fresh glue handle, 0 when not.
+using TPDFUtilRestartProc = int32_t (*)(TPDFUtil* viewer);
+// Told of every end of display activity, with the glue's record.
+using TPDFUtilProgressEndProc = void (*)(TPDFUtil* viewer, TDocJoinWord* record);
+// Told when the viewer stops or falls idle.
+using TPDFUtilStopProc = void (*)(TPDFUtil* viewer);
 
 struct TPDFUtil {
     NPP fNPP;
@@ -206,6 +225,16 @@ struct TPDFUtil {
     int32_t fSoftLimit;
     uint32_t fBackgroundColor;  // the grey of the pixel type
     int32_t fRedrawDelay;
+    TPDFUtilAfterPaintProc fAfterPaintProc;
+    TPDFUtilCheckContentProc fCheckContentProc;
+    TPDFUtilRestartProc fRestartProc;
+    TPDFUtilProgressEndProc fProgressEndProc;
+    TPDFUtilStopProc fStopProc;
+    // The host's instance item, locked while the viewer calls out: the
+    // record moves between calls.
+    TNSPlugin* fHostRegistry;
+    tova_pix fHostInstance;
+    int32_t fHostLocks;
 };
 
 struct TWWWPixelMap;
@@ -224,6 +253,12 @@ void TPDFUtil_Delete(TPDFUtil* self);
 // A fresh glue handle (the document gone) under the same settings, host
 // links, window and layer record: 1, or 0 when no handle can be made.
 int32_t TPDFUtil_DefaultRestart(TPDFUtil* self);
+// The restart procedure's answer, the default one's without a layer's.
+int32_t TPDFUtil_Restart(TPDFUtil* self);
+// Keeps the host's instance item still and known to the NPP across a call
+// that may reach the host; the pairs nest.
+void TPDFUtil_LockInstance(TPDFUtil* self);
+void TPDFUtil_UnlockInstance(TPDFUtil* self);
 int32_t TPDFUtil_NotifyCode(TPDFUtil* self, int32_t code);
 void TPDFUtil_StopWith(TPDFUtil* self, int32_t code);
 // The store's procedures for reading by ranges; the viewer takes the store over.
@@ -234,8 +269,13 @@ int32_t TPDFUtil_RequestByteRange(TPDFUtil* self, int32_t ignored, tova_bool kee
 void PDFUtil_NotifyNoBlockProc(void* viewer, int32_t offset);
 int32_t TPDFUtil_PageRangeRemainder(TPDFUtil* self, int32_t offset);
 int32_t TPDFUtil_SideEffectProc(void* viewer, TDocJoinWord* record);
-// One idle step: the answers written into the store, then a glue time slice.
-int32_t TPDFUtil_Step(TPDFUtil* self);
+// One idle step: the answers written into the store, the glue's time
+// slice, the data it wants, the document's states. The delay comes back 0
+// when the step is to run again at once, INT_MAX when all is idle.
+int32_t TPDFUtil_Step(TPDFUtil* self, int32_t* delay = nullptr);
+// The glue's time slice while it draws or is busy; at rest it closes the
+// redraw cycle and answers 0 with the delay INT_MAX.
+int32_t TPDFUtil_Progress(TPDFUtil* self, int32_t* delay);
 void TPDFUtil_RecordState(TPDFUtil* self, int32_t state);
 void TPDFUtil_Resume(TPDFUtil* self);
 // Arms the instance timer at once; without a host instance the work-pending
@@ -367,6 +407,11 @@ void TPDFUtil_ReloadResponseProc(void* viewer, TContent* content);
 tova_bool TPDFUtil_CanReload(TPDFUtil* self);
 int32_t TPDFUtil_Reload(TPDFUtil* self);
 void TPDFUtil_ClearRedraw(TPDFUtil* self);
+// Ends a redraw cycle that reached idle, telling the host of a display it
+// did not see begin and end.
+void TPDFUtil_FinishRedraw(TPDFUtil* self);
+// The closing display messages of a load (final) or of an idle spell.
+void TPDFUtil_EndNotifications(TPDFUtil* self, tova_bool final);
 void TPDFUtil_SetStopProgress(TPDFUtil* self);
 // Host answers to the viewer's questions.
 int32_t TPDFUtil_SetPassword(TPDFUtil* self, const char* text, int32_t length);

@@ -116,6 +116,13 @@ int32_t TPDFUtil_CheckHTTPHeader(TPDFUtil* self)
         tovaDebugPrintfPeer("No memory at CheckHTTPHeader\n");
         return TOVA_E_NOMEM;
     }
+    if (self->fCheckContentProc) {
+        const int32_t refused = self->fCheckContentProc(self, content);
+        if (refused != TOVA_E_OK) {
+            TPDFUtil_RecordState(self, TOVA_PDFSTATE_DONE);
+            return refused;
+        }
+    }
     const int32_t headers = ReadHeaders(self, content);
     if (headers != TOVA_E_OK) {
         TPDFUtil_RecordState(self, TOVA_PDFSTATE_DONE);
@@ -158,6 +165,7 @@ void TPDFUtil_NoRangeNoBlockProc(void* viewer, int32_t offset)
 void TPDFUtil_ResponseProc(void* viewer, TContent* content)
 {
     TPDFUtil* self = Viewer(viewer);
+    if (self->fCheckContentProc && self->fCheckContentProc(self, content) != TOVA_E_OK) return;
     const int32_t error = TContent_ErrorCode(content);
     const int32_t status = TContent_ContentSpec(content)->fStatusCode;
     const auto failed = [&] {

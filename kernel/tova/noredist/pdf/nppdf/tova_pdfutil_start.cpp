@@ -521,17 +521,23 @@ void TPDFUtil_ReleaseStream(TPDFUtil* self)
 
 void TPDFUtil_Abort(TPDFUtil* self)
 {
+    TPDFUtil_LockInstance(self);
     if (self->fScatterContent) {
         TScatterContent_StopLoading(self->fScatterContent);
         TDocJoin_NotifyContentAbort(self->fHandle);
     }
     if (!(self->fDisplayBits & TOVA_PDFUTIL_DISPLAY_DOCUMENT_SHOWN)) TPDFUtil_RecordState(self, TOVA_PDFSTATE_DONE);
     TPDFUtil_ReleaseStream(self);
+    TPDFUtil_EndNotifications(self, tova_true);
+    if (self->fStopProc) self->fStopProc(self);
     TNPNFunc_ClearTimer(self->fNPP);
-    self->fFlag &= ~uint32_t(TOVA_PDFUTIL_DISPLAY_ACTIVITY | TOVA_PDFUTIL_LINK_PENDING | TOVA_PDFUTIL_OUTLINE_PENDING);
+    self->fFlag &= ~uint32_t(TOVA_PDFUTIL_DISPLAY_ACTIVITY | TOVA_PDFUTIL_LINK_PENDING |
+                             TOVA_PDFUTIL_OUTLINE_PENDING);
     self->fAbortWord = 0;
     self->fDisplayNesting = 0;
     self->fDisplayBits &= ~uint32_t(TOVA_PDFUTIL_DISPLAY_BEGIN_SENT);
+    TPDFUtil_FinishRedraw(self);
+    TPDFUtil_UnlockInstance(self);
 }
 
 void TPDFUtil_Schedule(TPDFUtil* self)
@@ -547,17 +553,21 @@ void TPDFUtil_IdleProc(NPP npp)
     auto* self = npp ? static_cast<TPDFUtil*>(npp->pdata) : nullptr;
     if (!self) return;
     self->fFlag &= ~uint32_t(TOVA_PDFUTIL_WORK_PENDING);
-    const int32_t result = TPDFUtil_Step(self);
-    int32_t delay = Pending(result) ? 0 : INT_MAX;
+    int32_t delay = INT_MAX;
+    const int32_t result = TPDFUtil_Step(self, &delay);
     if (self->fFlag & TOVA_PDFUTIL_WORK_PENDING)
         delay = 0;
     else if (result != TOVA_E_OK && !Pending(result))
         TPDFUtil_Abort(self);
     TPDFUtil_InvalidateWindow(self);
-    if (delay == INT_MAX)
+    if (delay == INT_MAX) {
+        TPDFUtil_EndNotifications(self, tova_false);
+        if (self->fStopProc) self->fStopProc(self);
         TNPNFunc_ClearTimer(npp);
-    else
+    } else {
         TNPNFunc_SetTimer(npp, delay, TPDFUtil_IdleProc);
+    }
+    if (result == TOVA_E_FIRSTPAGE) (void)TPDFUtil_GoFirstPage(self);
 }
 
 namespace {
@@ -595,7 +605,10 @@ int32_t TPDFUtil_Paint(TPDFUtil* self, void* port, const TRect* rect)
                      self->fViewRect.fHeight};
     TRect part{};
     int32_t drawn = 0;
-    if (TRect_IntersectRect(&view, rect, &part)) drawn = TPDFUtil_DrawView(self, port, &window, &part);
+    if (TRect_IntersectRect(&view, rect, &part)) {
+        drawn = TPDFUtil_DrawView(self, port, &window, &part);
+        if (drawn == 0 && self->fAfterPaintProc) self->fAfterPaintProc(self, port, &part);
+    }
     TPDFUtil_DrawComponents(self, port, &window, rect);
     return drawn;
 }

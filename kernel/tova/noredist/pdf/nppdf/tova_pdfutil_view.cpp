@@ -202,3 +202,51 @@ void TPDFUtil_ClearRedraw(TPDFUtil* self)
     self->fFlag &= ~uint32_t(TOVA_PDFUTIL_DISPLAY_ACTIVITY);
     self->fDisplayBits &= ~uint32_t(TOVA_PDFUTIL_DISPLAY_BEGUN | TOVA_PDFUTIL_DISPLAY_ENDED_UNSHOWN);
 }
+
+void TPDFUtil_FinishRedraw(TPDFUtil* self)
+{
+    uint32_t& bits = self->fDisplayBits;
+    if (!(bits & TOVA_PDFUTIL_DISPLAY_IDLE_IN_REDRAW)) return;
+    if (!(bits & TOVA_PDFUTIL_DISPLAY_REDRAW_REQUESTED)) {
+        TPDFUtil_ClearRedraw(self);
+        return;
+    }
+    // A redraw the glue drew without a display activity of its own still
+    // shows the host a beginning and an end.
+    if (!(bits & TOVA_PDFUTIL_DISPLAY_BEGUN)) {
+        if (bits & TOVA_PDFUTIL_DISPLAY_DOCUMENT_SHOWN) {
+            if (!(bits & TOVA_PDFUTIL_DISPLAY_BEGIN_SENT)) TPDFUtil_NotifyCode(self, TOVA_PDFMES_DISPLAY_BEGIN);
+            bits |= TOVA_PDFUTIL_DISPLAY_SOMETHING_SHOWN;
+            TPDFUtil_NotifyCode(self, TOVA_PDFMES_DISPLAY_END);
+            bits &= ~uint32_t(TOVA_PDFUTIL_DISPLAY_BEGIN_SENT);
+            self->fDisplayNesting = 0;
+        } else {
+            bits |= TOVA_PDFUTIL_DISPLAY_REDRAWN_UNSHOWN;
+        }
+    }
+    bits &= ~uint32_t(TOVA_PDFUTIL_DISPLAY_REDRAW_REQUESTED | TOVA_PDFUTIL_DISPLAY_IDLE_IN_REDRAW);
+    TPDFUtil_ClearRedraw(self);
+}
+
+void TPDFUtil_EndNotifications(TPDFUtil* self, tova_bool final)
+{
+    uint32_t& bits = self->fDisplayBits;
+    if (!(bits & TOVA_PDFUTIL_DISPLAY_DESTROYED) && (bits & TOVA_PDFUTIL_DISPLAY_SOMETHING_SHOWN)) {
+        bits &= ~uint32_t(TOVA_PDFUTIL_DISPLAY_REDRAWN_UNSHOWN);
+        TPDFUtil_NotifyCode(self, TOVA_PDFMES_DISPLAY_DONE);
+        return;
+    }
+    if (!(bits & TOVA_PDFUTIL_DISPLAY_REDRAWN_UNSHOWN)) return;
+    if (bits & TOVA_PDFUTIL_DISPLAY_DOCUMENT_SHOWN) {
+        TPDFUtil_NotifyCode(self, TOVA_PDFMES_DISPLAY_BEGIN);
+        if (final) {
+            TPDFUtil_NotifyCode(self, TOVA_PDFMES_DISPLAY_DONE);
+        } else {
+            TPDFUtil_NotifyCode(self, TOVA_PDFMES_DISPLAY_END);
+        }
+        bits &= ~uint32_t(TOVA_PDFUTIL_DISPLAY_BEGIN_SENT);
+        self->fDisplayNesting = 0;
+        if (!final) TPDFUtil_NotifyCode(self, TOVA_PDFMES_DISPLAY_DONE);
+    }
+    bits &= ~uint32_t(TOVA_PDFUTIL_DISPLAY_REDRAWN_UNSHOWN);
+}

@@ -87,7 +87,11 @@ int32_t TPDFUtil_NotifyValue(TPDFUtil* self, int32_t code, int32_t value)
 int32_t TPDFUtil_NotifyValues(TPDFUtil* self, int32_t code, int32_t value, int32_t second)
 {
     const TPDFUtilMessage message{code, value, second};
-    return self->fMessageProc ? self->fMessageProc(self->fHost, self, &message) : 0;
+    if (!self->fMessageProc) return 0;
+    TPDFUtil_LockInstance(self);
+    const int32_t answer = self->fMessageProc(self->fHost, self, &message);
+    TPDFUtil_UnlockInstance(self);
+    return answer;
 }
 
 int32_t TPDFUtil_CheckReceived(TPDFUtil* self, uint32_t bit, tova_bool* out_ready)

@@ -201,7 +201,14 @@ TEST_F(PDFPluginTest, APaintFillsTheViewGreyUntilThePageIsDrawnAndNeedsAWindow)
     TDocJoin_DeviceSize(viewer->fHandle, &width, &height);
     EXPECT_EQ(width, 80);
     EXPECT_EQ(height, 20);
+    // A layer draws over the painted view, in the part that was painted.
+    static TRect over{};
+    over = TRect{};
+    viewer->fAfterPaintProc = [](TPDFUtil*, void*, const TRect* rect) { over = *rect; };
     EXPECT_EQ(TPDFPlugin_HandleEvent(&npp, &paint), 1);
+    EXPECT_EQ(over.fX, 30);
+    EXPECT_EQ(over.fWidth, 60);
+    EXPECT_EQ(over.fHeight, 20);
     ASSERT_EQ(gFills.size(), 1u);
     // The view lies at the paint's origin, cut to what the update asks for.
     EXPECT_EQ(gFills[0].fWindow, &platform);
@@ -230,6 +237,9 @@ TEST_F(PDFPluginTest, TheViewerKeepsItsTimerArmedOnlyWhileWorkIsPending)
     NPP_t npp{viewer, &instance};
     viewer->fNPP = &npp;
     viewer->fWakeProc = Wake;
+    static int32_t stops = 0;
+    stops = 0;
+    viewer->fStopProc = [](TPDFUtil*) { stops++; };
     gWakes = 0;
     TPDFUtil_Schedule(viewer);
     EXPECT_EQ(instance.fTimerProc, TPDFUtil_IdleProc);
@@ -238,6 +248,7 @@ TEST_F(PDFPluginTest, TheViewerKeepsItsTimerArmedOnlyWhileWorkIsPending)
     // Nothing to do: the step ends idle and the timer goes.
     TPDFUtil_IdleProc(&npp);
     EXPECT_EQ(instance.fTimerProc, nullptr);
+    EXPECT_EQ(stops, 1) << "the layer hears the viewer fall idle";
     // A document still moving through its states keeps it armed at once.
     viewer->fState = TOVA_PDFSTATE_DISPLAY;
     viewer->fPendingPage = 0;
@@ -245,6 +256,7 @@ TEST_F(PDFPluginTest, TheViewerKeepsItsTimerArmedOnlyWhileWorkIsPending)
     TPDFUtil_IdleProc(&npp);
     EXPECT_EQ(instance.fTimerProc, TPDFUtil_IdleProc);
     EXPECT_EQ(instance.fTimerInterval, 0);
+    EXPECT_EQ(stops, 1);
     // A whole body that stopped short fails the step: loading ends and the
     // timer goes.
     TScatterContent* store = TScatterContent_New(nullptr, nullptr);

@@ -214,9 +214,12 @@ void OpenServed(TPDFUtil* viewer, const std::string& pdf, int32_t pages = 2)
     TScatterContent_SetContentLength(store, int32_t(pdf.size()));
     TDocJoin_SetDeviceSize(viewer->fHandle, 100, 100);
     ASSERT_EQ(TDocJoin_NewDocScatterContent(viewer->fHandle, store), 0);
-    for (int32_t round = 0; round < 200 && (TDocJoin_NumPages(viewer->fHandle) < pages || (TDocJoin_Flag(viewer->fHandle) & 4));
-         round++) {
-        TPDFUtil_Step(viewer);
+    // The states move on once the glue rests: the loop runs until a step
+    // leaves nothing for the next.
+    int32_t delay = 0;
+    for (int32_t round = 0; round < 200 && (TDocJoin_NumPages(viewer->fHandle) < pages || delay != INT_MAX); round++) {
+        delay = INT_MAX;
+        TPDFUtil_Step(viewer, &delay);
         for (tova_pix r = TTree_FirstChild(&store->fTree, store->fRequestRoot); r; r = TTree_Next(&store->fTree, r)) {
             for (tova_pix w = TTree_FirstChild(&store->fTree, r); w; w = TTree_Next(&store->fTree, w)) {
                 const TScatterRange range = iTScatterContent_ReadWanted(store, w);
@@ -512,7 +515,9 @@ TEST_F(PDFUtilTest, TheFirstResponseDecidesHowTheDocumentIsRead)
         int32_t fMessage;  // -1 none
         int32_t fState;
         uint32_t fMode;
+        bool fRefused = false;  // the layer's check refuses the response
     } cases[] = {
+        {"refused by the layer", length, INT_MAX, INT_MAX, -1, TOVA_PDFSTATE_DONE, 0, true},
         {"no length", "", INT_MAX, INT_MAX, TOVA_PDFMES_ERROR_NO_LENGTH, TOVA_PDFSTATE_DONE, 0},
         {"an encoded body", length + "Content-Encoding: GZip\r\n", INT_MAX, INT_MAX, TOVA_PDFMES_ERROR_NO_LENGTH,
          TOVA_PDFSTATE_DONE, 0},
@@ -533,6 +538,7 @@ TEST_F(PDFUtilTest, TheFirstResponseDecidesHowTheDocumentIsRead)
         });
         ASSERT_NE(reader, nullptr);
         TPDFUtil_EnableRangeRequests(reader);
+        if (c.fRefused) reader->fCheckContentProc = [](TPDFUtil*, TContent*) { return int32_t(TOVA_E_GENERIC); };
         reader->fDMax = c.fDMax;
         reader->fSoftLimit = c.fSoft;
         fScripted.fRounds = 0;
@@ -547,7 +553,10 @@ TEST_F(PDFUtilTest, TheFirstResponseDecidesHowTheDocumentIsRead)
             RunUntilIdle(1);
             result = TPDFUtil_Step(reader);
         }
-        if (c.fMessage < 0) {
+        if (c.fRefused) {
+            EXPECT_EQ(result, TOVA_E_GENERIC) << "the check's own answer";
+            EXPECT_TRUE(seen.empty());
+        } else if (c.fMessage < 0) {
             EXPECT_TRUE(seen.empty() || std::find(seen.begin(), seen.end(), TOVA_PDFMES_ERROR_NO_LENGTH) == seen.end());
             EXPECT_EQ(TPDFUtil_NumPages(reader), 2);
         } else {
@@ -574,8 +583,11 @@ TEST_F(PDFUtilTest, ARangeAnswerOfTheWholeBodyFallsBackOrStops)
         int32_t fNMax;
         int32_t fMessage;  // -1 none
         int32_t fState;
+        bool fRefused = false;  // the layer's check refuses the answer
     } cases[] = {
         {206, INT_MAX, -1, 0},
+        {404, INT_MAX, -1, 0, true},
+        {200, INT_MAX, -1, 0, true},
         {200, INT_MAX, TOVA_PDFMES_ERROR_NO_RANGE, TOVA_PDFSTATE_DONE},
         {416, INT_MAX, TOVA_PDFMES_ERROR_NO_RANGE, TOVA_PDFSTATE_DONE},
         // Long enough for first-page reading: the state machine reads on.
@@ -597,6 +609,7 @@ TEST_F(PDFUtilTest, ARangeAnswerOfTheWholeBodyFallsBackOrStops)
         TScatterContent_SetContentLength(store, 1000000);
         TPDFUtil_SetRangeMode(viewer, store);
         viewer->fNMax = c.fNMax;
+        viewer->fCheckContentProc = c.fRefused ? TPDFUtilCheckContentProc([](TPDFUtil*, TContent*) { return int32_t(TOVA_E_GENERIC); }) : nullptr;
         fScripted.fRounds = 0;
         fScripted.fStatus = c.fStatus;
         fScripted.fBody = std::string(c.fStatus == 206 ? 100 : 5000, 'b');
@@ -620,6 +633,7 @@ TEST_F(PDFUtilTest, ARangeAnswerOfTheWholeBodyFallsBackOrStops)
         EXPECT_EQ(viewer->fState, c.fState);
         TScatterContent_StopLoading(Store());
     }
+    viewer->fCheckContentProc = nullptr;
     fScripted.fStatus = 200;
     fScripted.fHeader.clear();
 }
@@ -1025,7 +1039,23 @@ TEST_F(PDFUtilTest, ARestartKeepsTheSettingsAndTheLayersRecord)
     viewer->fWindow = &window;
     viewer->fNPP = &instance;
 
-    ASSERT_EQ(TPDFUtil_DefaultRestart(viewer), 1);
+    // A layer's restart runs in place of the default one and keeps the hooks.
+    static int32_t restarts = 0;
+    restarts = 0;
+    viewer->fRestartProc = [](TPDFUtil* self) {
+        restarts++;
+        return TPDFUtil_DefaultRestart(self);
+    };
+    const TPDFUtilStopProc stop = [](TPDFUtil*) {};
+    const TPDFUtilCheckContentProc check = [](TPDFUtil*, TContent*) { return 0; };
+    viewer->fStopProc = stop;
+    viewer->fCheckContentProc = check;
+    ASSERT_EQ(TPDFUtil_Restart(viewer), 1);
+    EXPECT_EQ(restarts, 1);
+    EXPECT_EQ(viewer->fStopProc, stop);
+    EXPECT_EQ(viewer->fCheckContentProc, check);
+    EXPECT_NE(viewer->fRestartProc, nullptr);
+    viewer->fRestartProc = TPDFUtil_DefaultRestart;
     EXPECT_EQ(viewer->fWindow, &window);
     EXPECT_GT(viewer->fViewRect.fWidth, 0) << "the components laid out again in the kept window";
     viewer->fWindow = nullptr;
@@ -1121,3 +1151,107 @@ TEST_F(PDFUtilTest, AReloadsFirstAnswerSetsTheSizeOrStops)
 }
 
 }  // namespace
+
+// A redraw that comes to rest tells the host of the display it made, and the
+// closing messages follow what was shown.
+TEST_F(PDFUtilTest, ARedrawAtRestAndTheEndOfALoadAreToldInOrder)
+{
+    constexpr uint32_t shown = TOVA_PDFUTIL_DISPLAY_DOCUMENT_SHOWN, sent = TOVA_PDFUTIL_DISPLAY_BEGIN_SENT,
+                       unshown = TOVA_PDFUTIL_DISPLAY_REDRAWN_UNSHOWN, something = TOVA_PDFUTIL_DISPLAY_SOMETHING_SHOWN,
+                       destroyed = TOVA_PDFUTIL_DISPLAY_DESTROYED;
+    constexpr int32_t B = TOVA_PDFMES_DISPLAY_BEGIN, E = TOVA_PDFMES_DISPLAY_END, D = TOVA_PDFMES_DISPLAY_DONE;
+    struct Row {
+        const char* name;
+        bool redraw;  // a redraw was asked for and the step comes to rest
+        uint32_t bits;
+        bool final;
+        std::vector<int32_t> told;
+        uint32_t left;  // the bits of interest afterwards
+    };
+    const Row rows[] = {
+        {"redrawn on a shown document", true, shown, false, {B, E, D}, shown | something},
+        {"its beginning told already", true, shown | sent, false, {E, D}, shown | something},
+        {"redrawn before it is shown", true, 0, false, {}, 0},
+        {"shown later, the load ends", false, shown | unshown, true, {B, D}, shown},
+        {"shown later, an idle spell", false, shown | unshown, false, {B, E, D}, shown},
+        {"a destroyed viewer", false, destroyed | something | shown | unshown, true, {B, D}, destroyed | something | shown},
+        {"nothing to tell", false, 0, true, {}, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        viewer->fDisplayBits = row.bits;
+        viewer->fFlag &= ~uint32_t(TOVA_PDFUTIL_DISPLAY_ACTIVITY);
+        viewer->fBusyCount = viewer->fTickCount = 0;
+        messages.clear();
+        if (row.redraw) {
+            TPDFUtil_RequestRedraw(viewer);
+            int32_t delay = INT_MAX;
+            EXPECT_EQ(TPDFUtil_Progress(viewer, &delay), TOVA_E_OK);
+            EXPECT_EQ(delay, INT_MAX);
+            EXPECT_EQ(viewer->fDisplayBits & TOVA_PDFUTIL_DISPLAY_REDRAW_REQUESTED, 0u) << "the cycle closed";
+        }
+        TPDFUtil_EndNotifications(viewer, row.final ? tova_true : tova_false);
+        EXPECT_EQ(messages, row.told);
+        EXPECT_EQ(viewer->fDisplayBits & (shown | sent | unshown | something | destroyed), row.left);
+    }
+    // Work left in the step keeps the loop going and the cycle open.
+    viewer->fDisplayBits = shown;
+    TPDFUtil_RequestRedraw(viewer);
+    messages.clear();
+    int32_t delay = 0;
+    EXPECT_EQ(TPDFUtil_Progress(viewer, &delay), TOVA_E_WOULDBLOCK);
+    EXPECT_EQ(delay, 0);
+    EXPECT_TRUE(messages.empty());
+    EXPECT_NE(viewer->fDisplayBits & TOVA_PDFUTIL_DISPLAY_REDRAW_REQUESTED, 0u);
+}
+
+// The glue's display activity: the host hears its beginning and end unless
+// an open error was told, and the layer's hook hears every end it may act on.
+TEST_F(PDFUtilTest, TheGluesDisplayActivityIsToldToTheHostAndTheLayer)
+{
+    constexpr int32_t B = TOVA_PDFMES_DISPLAY_BEGIN, E = TOVA_PDFMES_DISPLAY_END;
+    struct Row {
+        const char* name;
+        bool shown, range, open_error;
+        std::vector<int32_t> told;
+        uint32_t left;  // display bits set by the end
+        int32_t hooked;
+    };
+    const Row rows[] = {
+        {"a shown document", true, false, false, {B, E}, 0, 1},
+        {"after an open error", true, false, true, {}, 0, 0},
+        {"not shown yet", false, false, false, {B}, TOVA_PDFUTIL_DISPLAY_ENDED_UNSHOWN, 1},
+        {"read by ranges without its destinations", true, true, false, {B}, TOVA_PDFUTIL_DISPLAY_WAIT_NAMEDDESTS, 1},
+    };
+    static int32_t hooked = 0;
+    static const TDocJoinWord* hooked_record = nullptr;
+    viewer->fProgressEndProc = [](TPDFUtil*, TDocJoinWord* record) {
+        hooked++;
+        hooked_record = record;
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        viewer->fDisplayBits = row.shown ? uint32_t(TOVA_PDFUTIL_DISPLAY_DOCUMENT_SHOWN) : 0u;
+        viewer->fModeFlag = row.range ? uint32_t(TOVA_PDFUTIL_MODEFLAG_RANGE) : 0u;
+        viewer->fMessageFlags = row.open_error ? 0x1 : 0;
+        viewer->fFlag &= ~uint32_t(TOVA_PDFUTIL_DISPLAY_ACTIVITY);
+        hooked = 0;
+        messages.clear();
+        TDocJoinWord begin[2] = {TOVA_PDF_SIDEEFFECT_PROGRESS, 2};
+        TPDFUtil_SideEffectProc(viewer, begin);
+        EXPECT_NE(viewer->fFlag & TOVA_PDFUTIL_DISPLAY_ACTIVITY, 0u);
+        EXPECT_EQ(viewer->fDisplayNesting, 1);
+        TDocJoinWord end[2] = {TOVA_PDF_SIDEEFFECT_PROGRESS, 3};
+        TPDFUtil_SideEffectProc(viewer, end);
+        EXPECT_EQ(viewer->fDisplayNesting, 0);
+        EXPECT_EQ(messages, row.told);
+        EXPECT_EQ(viewer->fDisplayBits & (TOVA_PDFUTIL_DISPLAY_ENDED_UNSHOWN | TOVA_PDFUTIL_DISPLAY_WAIT_NAMEDDESTS),
+                  row.left);
+        EXPECT_EQ(hooked, row.hooked);
+        if (row.hooked) {
+            EXPECT_EQ(hooked_record, end);
+        }
+    }
+    viewer->fProgressEndProc = nullptr;
+    viewer->fMessageFlags = 0;
+}
