@@ -10,6 +10,13 @@
 #include "script/tjs_string.h"
 #include "script/tjs_value.h"
 #include "tova/libtova/clib/tova_clib_memory.h"
+#include "tova/libwww/depot/tova_page_depot_frame.h"
+#include "tova/libwww/dom/tova_dom1_controls.h"
+#include "tova/libwww/dom/tova_dom_class.h"
+#include "tova/libwww/dom/tova_dom_list.h"
+#include "tova/libwww/layout/tova_htmlpmaker.h"
+#include "tova/libwww/netdoc/tova_html_words.h"
+#include "tova/libwww/netdoc/tova_netdoc.h"
 #include "tova/libwww/nsplugin/tova_nsplugin.h"
 
 namespace {
@@ -139,6 +146,48 @@ tova_pix RootOf(TJSClass* engine, TJSObject obj, TNSPlugin** registry)
     const TJSNativeData data = Native(engine, obj);
     *registry = reinterpret_cast<TNSPlugin*>(data.fWord1);
     return tova_pix(data.fWord2);
+}
+
+// The root of the scriptable object a plug-in element shows: 0 with it (nil
+// when the element has none), or -2, -5, -6.
+int32_t ElementRoot(TJSThread* thread, TJSObject element, TNSPlugin** out_registry, tova_pix* out_root)
+{
+    *out_root = tova_pix_nil;
+    TJSClass* engine = thread->fClass;
+    TDOMBindClass* klass = TDOMBindClass_OfEngine(engine);
+    TNetDoc* doc = TDOMBind_DocumentOfWindow(nullptr, TDOMObj_GetWindowPix(engine, element));
+    const tova_pix item = TDOMObj_GetItem(engine, element);
+    TNSPlugin* registry = klass ? klass->fPlugins : nullptr;
+    if (!registry || !doc || !item)
+        return 0;
+    const bool embed = TDOMList_IsElementNamed(&doc->fOutline, item, "embed");
+    if (!embed && !TDOMList_IsElementNamed(&doc->fOutline, item, "object"))
+        return 0;
+    TPageDepot* depot = nullptr;
+    if (!embed && TDOMControl_ElementWord(thread, element, TOVA_HTML_WORD(uObjectElement.fShownAs), &depot) !=
+                      uintptr_t(TOVA_HTMLOBJECT_EMBED))
+        return 0;
+    const auto page_embed = tova_pix(TDOMControl_ElementWord(
+        thread, element, embed ? TOVA_HTML_WORD(uEmbedElement.fPageEmbed) : TOVA_HTML_WORD(uObjectElement.fPageEmbed),
+        &depot));
+    const tova_pix instance = depot && page_embed ? TPageDepot_EmbedInstance(depot, page_embed) : tova_pix_nil;
+    if (!instance)
+        return 0;
+    // Waiting for the user to let it run: asked, neither granted nor refused.
+    if (((TNSPlugin_ReadInstance(registry, instance).fFlags >> 3) & 7u) == 1u)
+        return -2;
+    // Still under the uncertain class: no plug-in to ask.
+    if (TTree_Parent(Tree(registry), instance) == TTree_FirstChild(Tree(registry), TTree_Root(Tree(registry))))
+        return -5;
+    *out_registry = registry;
+    *out_root = TNSPlugin_ReadInstance(registry, instance).fNDCObject;
+    if (*out_root)
+        return 0;
+    void* offered = nullptr;
+    if (TNSPlugin_GetValue(registry, instance, 100, &offered) != 0)
+        return -6;
+    *out_root = TNSPlugin_ReadInstance(registry, instance).fNDCObject;
+    return *out_root ? 0 : -5;
 }
 
 bool NDCGet(TJSThread* thr, TJSObject obj, TJSFixed name, TJSValue* out)
@@ -383,6 +432,27 @@ int32_t TNSPluginNDC_PutMember(TJSThread* thread, TNSPlugin* registry, tova_pix 
     return err ? Fail(thread, err) : 0;
 }
 
+int32_t TNSPluginNDC_GetElementProperty(TJSThread* thread, TJSObject element, TJSFixed name, TJSValue* out)
+{
+    TNSPlugin* registry = nullptr;
+    tova_pix root = tova_pix_nil;
+    const int32_t found = ElementRoot(thread, element, &registry, &root);
+    if (found)
+        return found == -5 ? -5 : Fail(thread, found);
+    return root ? TNSPluginNDC_GetMember(thread, registry, root, name, out) : -5;
+}
+
+int32_t TNSPluginNDC_PutElementProperty(TJSThread* thread, TJSObject element, TJSFixed name, const TJSValue* value,
+                                        uint32_t* out_flags)
+{
+    TNSPlugin* registry = nullptr;
+    tova_pix root = tova_pix_nil;
+    const int32_t found = ElementRoot(thread, element, &registry, &root);
+    if (found)
+        return found == -5 ? -5 : Fail(thread, found);
+    return root ? TNSPluginNDC_PutMember(thread, registry, root, name, value, out_flags) : -5;
+}
+
 int32_t TNSPluginNDC_InvokeMethod(TJSThread* thread, TJSValue* self, TJSObject function, TJSRegArray* regs)
 {
     const int32_t argc = TJSBuiltin_Argc(thread);
@@ -402,8 +472,13 @@ int32_t TNSPluginNDC_InvokeMethod(TJSThread* thread, TJSValue* self, TJSObject f
     auto* registry = reinterpret_cast<TNSPlugin*>(TJSObject_UserWord(engine, function, kRegistryWord));
     const auto item = tova_pix(TJSObject_UserWord(engine, function, kMemberWord));
     TNSPlugin* owner = nullptr;
-    const tova_pix root = self && self->fKind == JS_PRM_OBJECT ? RootOf(engine, TJSObject(self->fWord1), &owner)
-                                                                : tova_pix_nil;
+    const TJSObject target = self && self->fKind == JS_PRM_OBJECT ? TJSObject(self->fWord1) : 0;
+    tova_pix root = RootOf(engine, target, &owner);
+    if (!root && target && TJSObject_Class(engine, target) == &kTDOMObjectClass) {
+        const int32_t found = ElementRoot(thread, target, &owner, &root);
+        if (found == -2 || found == -6)
+            return Fail(thread, found) == -6 ? -1 : found;
+    }
     // A method called on an object it does not belong to answers nothing.
     if (!item || !root || owner != registry || TTree_Parent(Tree(registry), item) != root)
         return TJSThread_ReturnUndefined(thread) ? 0 : -1;

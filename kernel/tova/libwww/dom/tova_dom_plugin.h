@@ -91,5 +91,12 @@ int32_t TNSPluginNDC_NewScriptObject(TJSThread* thread, TNSPlugin* registry, tov
 int32_t TNSPluginNDC_GetMember(TJSThread* thread, TNSPlugin* registry, tova_pix root, TJSFixed name, TJSValue* out);
 int32_t TNSPluginNDC_PutMember(TJSThread* thread, TNSPlugin* registry, tova_pix root, TJSFixed name,
                                const TJSValue* value, uint32_t* out_flags);
+// The read and write paths of `embed` and `object` elements for names the
+// level-1 module does not know: 0 found (a write's attribute flags: 1 a
+// method, 32 a property), -5 no such member or no scriptable object, -2, -3
+// and -6 as above.
+int32_t TNSPluginNDC_GetElementProperty(TJSThread* thread, TJSObject element, TJSFixed name, TJSValue* out);
+int32_t TNSPluginNDC_PutElementProperty(TJSThread* thread, TJSObject element, TJSFixed name, const TJSValue* value,
+                                        uint32_t* out_flags);
 // The call routine of member function objects.
 int32_t TNSPluginNDC_InvokeMethod(TJSThread* thread, TJSValue* self, TJSObject function, TJSRegArray* regs);

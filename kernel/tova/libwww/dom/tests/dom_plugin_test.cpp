@@ -8,6 +8,8 @@
 #include "script/tjs_interp.h"
 #include "tova/libtova/clib/tova_clib_memory.h"
 #include "tova/libtova/testing/tova_testing.h"
+#include "tova/libwww/browser/tests/browser_test_plugin.h"
+#include "tova/libwww/depot/tova_page_depot_frame.h"
 #include "tova/libwww/dom/tests/dom_script_page_support.h"
 #include "tova/libwww/dom/tova_dom_plugin.h"
 #include "tova/libwww/dom/tova_dom_window.h"
@@ -42,7 +44,7 @@ int32_t Count(NPP, const uint32_t*, const TNSPluginNDC_Member*, int32_t argc, co
     return 0;
 }
 
-int32_t GetTitle(NPP, const uint32_t*, const TNSPluginNDC_Member*, TNSPluginNDC_Value* out)
+int32_t GetVolume(NPP, const uint32_t*, const TNSPluginNDC_Member*, TNSPluginNDC_Value* out)
 {
     if (gGetAnswer)
         return gGetAnswer;
@@ -56,14 +58,14 @@ int32_t GetFrame(NPP, const uint32_t*, const TNSPluginNDC_Member*, TNSPluginNDC_
     return 0;
 }
 
-int32_t SetTitle(NPP, const uint32_t*, const TNSPluginNDC_Member* member, const char* value)
+int32_t SetVolume(NPP, const uint32_t*, const TNSPluginNDC_Member* member, const char* value)
 {
     gWritten = std::string(member->fName) + "=" + value;
     return 0;
 }
 
 const TNSPluginNDC_MethodDescription kMethods[] = {{"join", Join, 7}, {"count", Count, 0}};
-const TNSPluginNDC_PropertyDescription kProperties[] = {{"title", GetTitle, SetTitle, 0},
+const TNSPluginNDC_PropertyDescription kProperties[] = {{"volume", GetVolume, SetVolume, 0},
                                                         {"frame", GetFrame, nullptr, 0}};
 const TNSPluginNDC_Description kDescription{2, kMethods, 2, kProperties, 99};
 
@@ -72,11 +74,11 @@ protected:
     // Without an instance no plug-in host lets the tree go: the test does.
     void TearDown() override
     {
-        if (fRoot)
-            TNSPluginNDC_ReleaseTree(&fBrowser.fPlugins, fRoot);
+        if (fOffered)
+            TNSPluginNDC_ReleaseTree(&fBrowser.fPlugins, fOffered);
         DOMScriptPageTest::TearDown();
     }
-    tova_pix fRoot = tova_pix_nil;
+    tova_pix fOffered = tova_pix_nil;
     // A bridge object of the description as the page's global `movie`; its root.
     tova_pix Offer()
     {
@@ -91,8 +93,8 @@ protected:
         TJSObject_AdjustGCLock(thr->fClass, obj, -1);
         const TJSNativeData data = TJSObject_NativeData(thr->fClass, obj);
         TJSThread_Destroy(thr);
-        fRoot = tova_pix(data.fWord2);
-        return fRoot;
+        fOffered = tova_pix(data.fWord2);
+        return fOffered;
     }
 };
 
@@ -102,13 +104,13 @@ TEST_F(DOMPluginTest, MembersGoThroughThePluginsRoutines)
     Offer();
     EXPECT_EQ(Run("movie.join === movie.join"), "true") << "one function object per method";
     EXPECT_EQ(Run("typeof movie.join"), "function");
-    EXPECT_EQ(Run("movie.title + ',' + typeof movie.frame + ',' + movie.frame"), "movie,number,42");
+    EXPECT_EQ(Run("movie.volume + ',' + typeof movie.frame + ',' + movie.frame"), "movie,number,42");
     // Arguments arrive as texts, an object as its string conversion.
     EXPECT_EQ(Run("movie.join(1, true, {toString: function () { return 'obj'; }}, null)"), "join/99/7:1:true:obj:null");
     EXPECT_EQ(Run("movie.count('a', 'b', 'c')"), "3");
-    EXPECT_EQ(Run("movie.title = 12; movie.nothing = 1; typeof movie.nothing"), "undefined");
-    EXPECT_EQ(gWritten, "title=12");
-    EXPECT_EQ(Run("('join' in movie) + ',' + ('title' in movie) + ',' + ('other' in movie)"), "true,true,false");
+    EXPECT_EQ(Run("movie.volume = 12; movie.nothing = 1; typeof movie.nothing"), "undefined");
+    EXPECT_EQ(gWritten, "volume=12");
+    EXPECT_EQ(Run("('join' in movie) + ',' + ('volume' in movie) + ',' + ('other' in movie)"), "true,true,false");
     // A method called on another object answers nothing.
     gArguments.clear();
     EXPECT_EQ(Run("typeof movie.join.call({}, 1)"), "undefined");
@@ -121,7 +123,7 @@ TEST_F(DOMPluginTest, AGetterThatMustWaitIsRetried)
     Offer();
     gGetAnswer = -2;
     int32_t passes = 0;
-    const std::string got = DOMPageRun(fScripts, "movie.title", 10, 100, [&] {
+    const std::string got = DOMPageRun(fScripts, "movie.volume", 10, 100, [&] {
         if (++passes == 2)
             gGetAnswer = 0;
     });
@@ -136,12 +138,38 @@ TEST_F(DOMPluginTest, AReleasedObjectHasNoMembersAndItsMethodsAnswerNothing)
     const tova_pix root = Offer();
     EXPECT_EQ(Run("var j = movie.join; j.call(movie, 'x')"), "join/99/7:x");
     TNSPluginNDC_ReleaseTree(&fBrowser.fPlugins, root);
-    fRoot = tova_pix_nil;
+    fOffered = tova_pix_nil;
     gArguments.clear();
-    EXPECT_EQ(Run("typeof movie.title + ',' + typeof movie.join + ',' + ('join' in movie)"),
+    EXPECT_EQ(Run("typeof movie.volume + ',' + typeof movie.join + ',' + ('join' in movie)"),
               "undefined,undefined,false");
     EXPECT_EQ(Run("typeof j.call(movie, 'y')"), "undefined");
     EXPECT_EQ(gArguments, "");
+}
+
+TEST_F(DOMPluginTest, AnEmbedReachesItsPluginsObject)
+{
+    TestPlugin plugin;
+    ASSERT_TRUE(plugin.Register(TBrowser_PluginRegistry(&fBrowser), "application/pdf", "pdf"));
+    const char* html = "<html><body><script>var n = 1;</script>"
+                       "<embed id=e type=application/pdf width=20 height=10><p id=p>p</p></body></html>";
+    ASSERT_TRUE(Load(html, nullptr, "http://a.example/e.html"));
+    RunWindow();
+    TestPlugin::AnswerAll(&fBrowser, 1);
+    RunWindow();
+    fScripts = fRoot->fScriptContext;
+    ASSERT_NE(fScripts, nullptr);
+    TPageDepot* depot = TBrowserPane_PageDepot(fRoot);
+    const tova_pix embed = depot->fEmbedRoot ? TTree_FirstChild(&depot->fTree, depot->fEmbedRoot) : tova_pix_nil;
+    ASSERT_NE(embed, tova_pix_nil);
+    const tova_pix instance = embed ? TPageDepot_EmbedInstance(depot, embed) : tova_pix_nil;
+    ASSERT_NE(instance, tova_pix_nil);
+    EXPECT_EQ(Run("typeof document.getElementById('e').join"), "undefined") << "no object offered yet";
+    ASSERT_EQ(TNSPluginNDC_SetObject(TBrowser_PluginRegistry(&fBrowser), instance, &kDescription), 0);
+    EXPECT_EQ(Run("var e = document.getElementById('e'); e.join === e.join"), "true");
+    EXPECT_EQ(Run("e.join('a') + ',' + e.volume + ',' + ('frame' in e) + ',' + typeof document.getElementById('p').join"),
+              "join/99/7:a,movie,true,undefined");
+    EXPECT_EQ(Run("e.volume = 'x'; e.join = 1; typeof e.join"), "function");
+    EXPECT_EQ(gWritten, "volume=x");
 }
 
 }  // namespace
