@@ -1,5 +1,6 @@
 #include "tova/libwww/dom/tova_dom_plugin.h"
 
+#include <cctype>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "tova/libwww/netdoc/tova_html_words.h"
 #include "tova/libwww/netdoc/tova_netdoc.h"
 #include "tova/libwww/nsplugin/tova_nsplugin.h"
+#include "tova/libwww/nsplugin/tova_nsplugin_funcs.h"
 
 namespace {
 
@@ -499,4 +501,46 @@ int32_t TNSPluginNDC_InvokeMethod(TJSThread* thread, TJSValue* self, TJSObject f
     const bool ok = TJSThread_ReturnValue(thread, &result);
     TJSValue_Dispose(&result);
     return ok ? 0 : -1;
+}
+
+namespace {
+
+bool SameName(const char* a, const char* b)
+{
+    for (; *a && *b; ++a, ++b)
+        if (tolower(static_cast<unsigned char>(*a)) != tolower(static_cast<unsigned char>(*b)))
+            return false;
+    return *a == *b;
+}
+
+}  // namespace
+
+int32_t TNSPluginNDC_FindEventHandler(const char* const* names, const char* const* values, int16_t count,
+                                      const char* event, TNSPluginNDC_EventHandler* out)
+{
+    bool handler = false, id = false;
+    for (int16_t i = 0; i < count; ++i) {
+        const char* name = names[i] ? names[i] : "";
+        const char* value = values[i] ? values[i] : "";
+        if (!handler && SameName(name, event)) {
+            out->fHandler = value;
+            handler = true;
+        } else if (!id && SameName(name, "id")) {
+            out->fId = value;
+            id = true;
+        }
+    }
+    return handler ? 0 : -5;
+}
+
+int32_t TNSPluginNDC_RunEventHandler(NPP instance, const TNSPluginNDC_EventHandler* found, const char* argument)
+{
+    if (!found)
+        return -1;
+    std::string url = "javascript:(function(event){" + found->fHandler + "}).call(";
+    url += found->fId.empty() ? std::string("null") : "document.getElementById('" + found->fId + "')";
+    if (argument)
+        url += std::string(", ") + argument;
+    url += ");";
+    return (TNSPlugin_BrowserFuncs()->geturl(instance, url.c_str(), "_self") & 0xffff) ? -1 : 0;
 }

@@ -4,6 +4,8 @@
 // calls become calls of the plug-in's routines with plain values.
 #pragma once
 
+#include <string>
+
 #include "script/tjs_core.h"
 #include "script/tjs_object.h"
 #include "tova/libwww/nsplugin/tova_nsplugin_instance.h"
@@ -98,5 +100,18 @@ int32_t TNSPluginNDC_PutMember(TJSThread* thread, TNSPlugin* registry, tova_pix 
 int32_t TNSPluginNDC_GetElementProperty(TJSThread* thread, TJSObject element, TJSFixed name, TJSValue* out);
 int32_t TNSPluginNDC_PutElementProperty(TJSThread* thread, TJSObject element, TJSFixed name, const TJSValue* value,
                                         uint32_t* out_flags);
+// A plug-in element's handler of an event: the first attribute named as the
+// event (ASCII case ignored) gives its text, the first "id" the element's id.
+struct TNSPluginNDC_EventHandler {
+    std::string fHandler;
+    std::string fId;
+};
+// 0 with the pair copied, -5 without a handler.
+int32_t TNSPluginNDC_FindEventHandler(const char* const* names, const char* const* values, int16_t count,
+                                      const char* event, TNSPluginNDC_EventHandler* out);
+// Runs the handler in the instance's page with `this` its element (null
+// without an id) and the argument text, if any, as its event: 0, or -1
+// without a handler or when the host refuses the URL.
+int32_t TNSPluginNDC_RunEventHandler(NPP instance, const TNSPluginNDC_EventHandler* found, const char* argument);
 // The call routine of member function objects.
 int32_t TNSPluginNDC_InvokeMethod(TJSThread* thread, TJSValue* self, TJSObject function, TJSRegArray* regs);

@@ -151,7 +151,8 @@ TEST_F(DOMPluginTest, AnEmbedReachesItsPluginsObject)
     TestPlugin plugin;
     ASSERT_TRUE(plugin.Register(TBrowser_PluginRegistry(&fBrowser), "application/pdf", "pdf"));
     const char* html = "<html><body><script>var n = 1;</script>"
-                       "<embed id=e type=application/pdf width=20 height=10><p id=p>p</p></body></html>";
+                       "<embed id=e type=application/pdf width=20 height=10 ONCLICK=\"window.hit = this.id + ':' + event\">"
+                       "<p id=p>p</p></body></html>";
     ASSERT_TRUE(Load(html, nullptr, "http://a.example/e.html"));
     RunWindow();
     TestPlugin::AnswerAll(&fBrowser, 1);
@@ -170,6 +171,26 @@ TEST_F(DOMPluginTest, AnEmbedReachesItsPluginsObject)
               "join/99/7:a,movie,true,undefined");
     EXPECT_EQ(Run("e.volume = 'x'; e.join = 1; typeof e.join"), "function");
     EXPECT_EQ(gWritten, "volume=x");
+
+    // The element's handler attribute runs with the element as `this`.
+    const TNSPlugin_Instance record = TNSPlugin_ReadInstance(TBrowser_PluginRegistry(&fBrowser), instance);
+    TNSPluginNDC_EventHandler found;
+    EXPECT_EQ(TNSPluginNDC_FindEventHandler(record.fAttributeNames, record.fAttributeValues, record.fAttributeCount,
+                                            "onClick", &found),
+              0);
+    EXPECT_EQ(found.fId, "e");
+    TNSPluginNDC_EventHandler none;
+    EXPECT_EQ(TNSPluginNDC_FindEventHandler(record.fAttributeNames, record.fAttributeValues, record.fAttributeCount,
+                                            "onload", &none),
+              -5);
+    EXPECT_EQ(TNSPluginNDC_RunEventHandler(record.fNPInstance, nullptr, nullptr), -1);
+    ASSERT_EQ(TNSPluginNDC_RunEventHandler(record.fNPInstance, &found, "'tap'"), 0);
+    RunWindow();
+    EXPECT_EQ(Run("window.hit"), "e:tap");
+    found.fId.clear();
+    ASSERT_EQ(TNSPluginNDC_RunEventHandler(record.fNPInstance, &found, nullptr), 0);
+    RunWindow();
+    EXPECT_EQ(Run("window.hit"), "undefined:undefined") << "without an id, `this` is null: the global";
 }
 
 }  // namespace
