@@ -46,8 +46,15 @@ TPageFocusTarget* FocusTargetOf(TJSThread* thr, TJSValue* self, const Receiver& 
         focusable = focusable || (DOMIF_GetModuleNum(interface_id) == 1 && 256 + DOMIF_GetIndex(interface_id) == id);
     TBrowserPane* pane = receiver.fParts->fDepot.fPane;
     TPageFocusState* state = focusable && pane ? TPageDepot_FocusState(pane) : nullptr;
-    for (TPageFocusTarget* t = state ? state->fHead[TOVA_EVT_NEXT] : nullptr; t; t = t->fNeighbor[TOVA_EVT_NEXT])
-        if (TPageDepot_FocusTargetElement(pane, t) == receiver.fItem)
+    if (!state)
+        return nullptr;
+    // A form control's target stands for its page input, not its element.
+    TPageDepot* depot = nullptr;
+    tova_pix input = tova_pix_nil;
+    if (TDOMControl_Record(thr, TJSObject(self->fWord1), &depot, &input) != 0)
+        return nullptr;
+    for (TPageFocusTarget* t = state->fHead[TOVA_EVT_NEXT]; t; t = t->fNeighbor[TOVA_EVT_NEXT])
+        if (input ? t->fPageInput == input : TPageDepot_FocusTargetElement(pane, t) == receiver.fItem)
             return t->fHidden ? nullptr : t;
     return nullptr;
 }
