@@ -152,7 +152,7 @@ TEST_F(DOMPluginTest, AnEmbedReachesItsPluginsObject)
     ASSERT_TRUE(plugin.Register(TBrowser_PluginRegistry(&fBrowser), "application/pdf", "pdf"));
     const char* html = "<html><body><script>var n = 1;</script>"
                        "<embed id=e type=application/pdf width=20 height=10 ONCLICK=\"window.hit = this.id + ':' + event\">"
-                       "<p id=p>p</p></body></html>";
+                       "<p id=p>p</p><object id=o type=application/pdf width=20 height=10></object></body></html>";
     ASSERT_TRUE(Load(html, nullptr, "http://a.example/e.html"));
     RunWindow();
     TestPlugin::AnswerAll(&fBrowser, 1);
@@ -170,6 +170,14 @@ TEST_F(DOMPluginTest, AnEmbedReachesItsPluginsObject)
     EXPECT_EQ(Run("e.join('a') + ',' + e.volume + ',' + ('frame' in e) + ',' + typeof document.getElementById('p').join"),
               "join/99/7:a,movie,true,undefined");
     EXPECT_EQ(Run("e.volume = 'x'; e.join = 1; typeof e.join"), "function");
+    // An object element the plug-in shows reaches its own instance's object.
+    const tova_pix second = TTree_Next(&depot->fTree, embed);
+    const tova_pix shown = second ? TPageDepot_EmbedInstance(depot, second) : tova_pix_nil;
+    ASSERT_NE(shown, tova_pix_nil);
+    EXPECT_EQ(Run("typeof document.getElementById('o').join"), "undefined");
+    ASSERT_EQ(TNSPluginNDC_SetObject(TBrowser_PluginRegistry(&fBrowser), shown, &kDescription), 0);
+    EXPECT_EQ(Run("var o = document.getElementById('o'); (o.join === o.join) + ',' + (o.join !== e.join)"),
+              "true,true");
     EXPECT_EQ(gWritten, "volume=x");
 
     // The element's handler attribute runs with the element as `this`.
