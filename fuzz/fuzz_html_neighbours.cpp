@@ -42,6 +42,8 @@
 #include "tova/libwww/layout/tova_viewerpmaker.h"
 #include "tova/libwww/nsplugin/tova_nsplugin.h"
 #include "tova/libwww/nsplugin/tova_nsplugin_registry.h"
+#include "tova/libwww/nsplugin/tova_nsplugin_funcs.h"
+#include "tova/libwww/nsplugin/tova_nsplugin_instance.h"
 
 struct TPageInclusion;  // the depot's inclusion record, only named here
 
@@ -138,6 +140,12 @@ void TNSPlugin_EnableClassID(TNSPluginRegistry*, const char*, int32_t, tova_bool
 // Nor plug-in instances waiting for the host's confirmation.
 int32_t TNSPlugin_AttachInstance(TNSPlugin*, tova_pix, tova_pix, const char*, tova_pix) { return TOVA_E_INVAL; }
 void TNSPlugin_SetInstanceFlags(TNSPlugin*, tova_pix, uint32_t) {}
+// Nor a scriptable object a plug-in offers: no embed has an instance here.
+tova_bool TNSPlugin_LockInstance(TNSPlugin*, tova_pix, tova_pix, TNSPlugin_LockView*) { return tova_false; }
+void TNSPlugin_UnlockInstance(TNSPlugin*, tova_pix, tova_pix, TNSPlugin_LockView*) {}
+TNSPlugin_Instance TNSPlugin_ReadInstance(TNSPlugin*, tova_pix) { return TNSPlugin_Instance{}; }
+const NPNetscapeFuncs* TNSPlugin_BrowserFuncs() { return nullptr; }
+int32_t TNSPlugin_GetValue(TNSPlugin*, tova_pix, int32_t, void*) { return -1; }
 void TNSPlugin_InvalidateInstance(TNSPlugin*, tova_pix) {}
 tova_bool TNSPlugin_Initialize(TNSPlugin*, TBrowser*) { return tova_true; }
 void TNSPlugin_Finalize(TNSPlugin*) {}

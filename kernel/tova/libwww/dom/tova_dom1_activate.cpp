@@ -7,6 +7,7 @@
 #include "tova/libwww/browser/tova_browser_window.h"
 #include "tova/libwww/depot/tova_depot_event.h"
 #include "tova/libwww/depot/tova_depot_listener.h"
+#include "tova/libwww/dom/tova_dom1_controls.h"
 #include "tova/libwww/dom/tova_dom1_node.h"
 #include "tova/libwww/dom/tova_dom_nav.h"
 #include "tova/libwww/layout/tova_editor.h"
@@ -45,8 +46,15 @@ TPageFocusTarget* FocusTargetOf(TJSThread* thr, TJSValue* self, const Receiver& 
         focusable = focusable || (DOMIF_GetModuleNum(interface_id) == 1 && 256 + DOMIF_GetIndex(interface_id) == id);
     TBrowserPane* pane = receiver.fParts->fDepot.fPane;
     TPageFocusState* state = focusable && pane ? TPageDepot_FocusState(pane) : nullptr;
-    for (TPageFocusTarget* t = state ? state->fHead[TOVA_EVT_NEXT] : nullptr; t; t = t->fNeighbor[TOVA_EVT_NEXT])
-        if (TPageDepot_FocusTargetElement(pane, t) == receiver.fItem)
+    if (!state)
+        return nullptr;
+    // A form control's target stands for its page input, not its element.
+    TPageDepot* depot = nullptr;
+    tova_pix input = tova_pix_nil;
+    if (TDOMControl_Record(thr, TJSObject(self->fWord1), &depot, &input) != 0)
+        return nullptr;
+    for (TPageFocusTarget* t = state->fHead[TOVA_EVT_NEXT]; t; t = t->fNeighbor[TOVA_EVT_NEXT])
+        if (input ? t->fPageInput == input : TPageDepot_FocusTargetElement(pane, t) == receiver.fItem)
             return t->fHidden ? nullptr : t;
     return nullptr;
 }
@@ -83,6 +91,20 @@ int32_t DOM1_blur(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
     // The pane's own focus, whether or not the window's focus is in the pane now.
     if (window && TBrowserPane_FocusedTarget(pane) == target)
         (void)TBrowserWindow_ChangeFocus(window, pane, nullptr, 0, 0, 0);
+    return TDOM1_Undefined(thr);
+}
+
+int32_t DOM1_select(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
+{
+    TDOM1_MethodBegin(thr, self, "select()", 0);
+    Receiver receiver;
+    if (!ReceiverOf(thr, self, &receiver))
+        return TDOM1_Undefined(thr);
+    TPageEditor* editor = &receiver.fParts->fLayout.fEditor;
+    const tova_pix element = TPageEditor_ElementOfDocNode(editor, receiver.fItem);
+    // Only a control on the screen has a text to select.
+    if (element && TPageEditor_ElementBoxPix(editor, element) && TPageEditor_IsElementLaidOut(editor, element))
+        (void)TDOMControl_SelectText(thr, TJSObject(self->fWord1));
     return TDOM1_Undefined(thr);
 }
 

@@ -15,3 +15,5 @@ int32_t DOM1_submit(TJSThread* thread, TJSValue* self, TJSObject function, TJSRe
 int32_t DOM1_reset(TJSThread* thread, TJSValue* self, TJSObject function, TJSRegArray* regs);
 int32_t DOM1_focus(TJSThread* thread, TJSValue* self, TJSObject function, TJSRegArray* regs);
 int32_t DOM1_blur(TJSThread* thread, TJSValue* self, TJSObject function, TJSRegArray* regs);
+// A text control's whole text selected, once it is laid out.
+int32_t DOM1_select(TJSThread* thread, TJSValue* self, TJSObject function, TJSRegArray* regs);

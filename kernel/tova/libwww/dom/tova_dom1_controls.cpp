@@ -275,6 +275,13 @@ int32_t ChooseOption(TPageDepot* depot, tova_pix select, int32_t wanted, const S
 
 }  // namespace
 
+uintptr_t TDOMControl_ElementWord(TJSThread* thread, TJSObject element, int32_t word, TPageDepot** out_depot)
+{
+    const Place p = PlaceOf(thread, element);
+    *out_depot = p.fMaker ? p.fDepot : nullptr;
+    return p.fMaker && p.fItem ? THTMLPageMaker_ElementWord(p.fMaker, p.fItem, word) : 0;
+}
+
 int32_t TDOMControl_Record(TJSThread* thread, TJSObject element, TPageDepot** out_depot, tova_pix* out_record)
 {
     const Place p = PlaceOf(thread, element);

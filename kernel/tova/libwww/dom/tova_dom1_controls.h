@@ -17,6 +17,9 @@ struct TPageDepot;
 // the element has none), -2 with the thread's break set while the record
 // may still come.
 int32_t TDOMControl_Record(TJSThread* thread, TJSObject element, TPageDepot** out_depot, tova_pix* out_record);
+// A word of the element the page maker keeps (TOVA_HTML_WORD), with the
+// depot of the pane that shows its document; 0 and nil when none shows it.
+uintptr_t TDOMControl_ElementWord(TJSThread* thread, TJSObject element, int32_t word, TPageDepot** out_depot);
 
 // ---- Control state: get fills the slot, set reads it; 1 done, 0 not -------------------------
 // An option's `selected` (live) or `defaultSelected` (the attribute).

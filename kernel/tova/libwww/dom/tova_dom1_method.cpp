@@ -572,6 +572,7 @@ constexpr Bits kOfHTMLElementOnly = kDerived[size_t(kHTMLElement)];
 constexpr Bits kOfTable = Only({kHTMLTableElement});
 constexpr Bits kOfForm = Only({286});
 constexpr Bits kOfSelect = Only({287});
+constexpr Bits kOfTextControls = Only({TOVA_DOM1_IF_HTMLINPUTELEMENT, TOVA_DOM1_IF_HTMLTEXTAREAELEMENT});
 constexpr Bits kOfTableRow = Only({kHTMLTableRowElement});
 constexpr Bits kOfTableAndSection = Only({kHTMLTableElement, kHTMLTableSectionElement});
 
@@ -709,6 +710,7 @@ const TDOMMethodRecord kMethods[] = {
     {"remove", 84, kOfSelect.data(), 1},
     {"blur", 85, kOfHTMLElementOnly.data(), 0},
     {"focus", 86, kOfHTMLElementOnly.data(), 0},
+    {"select", 87, kOfTextControls.data(), 0},
 };
 const TJSNative kRoutines[] = {
     DOM1_appendChild,   DOM1_appendData,    DOM1_cloneNode,      DOM1_contains,
@@ -733,7 +735,7 @@ const TJSNative kRoutines[] = {
     Stub<kDeleteCell>, Stub<kDeleteRow>, Stub<kDeleteTFoot>, Stub<kDeleteTHead>, Stub<kGetAdjacentText>,
     Stub<kReplaceAdjacentText>, DOM1_getBoxObjectFor, DOM1_insertCell, DOM1_insertRow, DOM1_click,
     DOM1_insertAdjacentElement, DOM1_insertAdjacentHTML, DOM1_insertAdjacentText, DOM1_reset, DOM1_submit,
-    DOM1_add, DOM1_remove, DOM1_blur, DOM1_focus,
+    DOM1_add, DOM1_remove, DOM1_blur, DOM1_focus, DOM1_select,
 };
 static_assert(std::size(kMethods) == std::size(kRoutines));
 

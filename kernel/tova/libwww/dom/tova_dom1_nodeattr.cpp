@@ -1,5 +1,6 @@
 // DOM bindings: node and document attributes of the level-1 module.
 #include "tova/libwww/dom/tova_dom1_nodeattr.h"
+#include "tova/libwww/depot/tova_page_depot_input.h"
 
 #include <climits>
 #include <cstring>
@@ -518,6 +519,10 @@ tova_pix FocusedElement(const Node& node)
         return tova_pix_nil;
     if (focused == pane) {
         const TPageFocusTarget* target = TBrowserPane_FocusedTarget(pane);
+        // A form control's target stands for its page input, which knows its element.
+        TPageDepot* depot = TBrowserPane_PageDepot(pane);
+        if (target && target->fPageInput && depot && TPageDepot_IsPageInput(depot, target->fPageInput))
+            return TPageDepot_ReadInput(depot, target->fPageInput).fElement;
         return target ? TPageDepot_FocusTargetElement(pane, target) : tova_pix_nil;
     }
     for (TBrowserPane* at = focused; at; at = at->fPage.fParent)

@@ -1,5 +1,6 @@
 // DOM bindings: the DOM script classes and their property dispatch.
 #include "tova/libwww/dom/tova_dom_class.h"
+#include "tova/libwww/dom/tova_dom_plugin.h"
 
 #include <cstring>
 
@@ -179,6 +180,10 @@ bool DOMGet(TJSThread* thr, TJSObject obj, TJSFixed name, TJSValue* out)
     if (!record) {
         if (TDOMBind_NamedItem(thr, obj, name, out) == 1)
             return true;
+        // A plug-in element's own object knows the names the element does not.
+        const int32_t plugin = TNSPluginNDC_GetElementProperty(thr, obj, name, out);
+        if (plugin != -5)
+            return plugin != -6;
         TDOMBind* bind = TDOMObj_GetBind(thr->fClass, obj);
         return NameIs(name, "debugPrint") && bind && TDOMBind_DebugPrintFunction(thr, bind, out);
     }
@@ -203,6 +208,9 @@ uint32_t DOMGetAttributes(TJSThread* thr, TJSObject obj, TJSFixed name)
     if (!record) {
         if ((Options(thr) & kOptionCompatibility) && NameIs(name, "version"))
             return JS_ATTR_FOUND | kFlagReadOnly;
+        uint32_t plugin = 0;
+        if (TNSPluginNDC_PutElementProperty(thr, obj, name, nullptr, &plugin) == 0)
+            return plugin == 1 ? JS_ATTR_FOUND | kFlagReadOnly : JS_ATTR_FOUND;
         return TOVA_DOM_ATTRS_NONE;
     }
     if (!Allowed(thr, obj, standing, record->fName, TOVA_DOM_MODE_WRITE))
@@ -286,6 +294,9 @@ bool DOMPut(TJSThread* thr, TJSObject obj, TJSFixed name, const TJSValue* v, uin
     int32_t length = 0;
     if (NameText(name, text, &length) && TDOMControl_SetOptionAtIndex(thr, obj, text, length, v) == TOVA_E_OK)
         return !TJSThread_HasMemoryError(thr);
+    uint32_t plugin = 0;
+    if (TNSPluginNDC_PutElementProperty(thr, obj, name, v, &plugin) != -5)
+        return !TJSThread_HasMemoryError(thr);
     // A declaration's attributes pass on; the DOM's own bits do not.
     return TJSObject_PutOwn(thr, obj, name, v, flags & (JS_ATTR_READONLY | JS_ATTR_DONTENUM | JS_ATTR_DONTDELETE));
 }
@@ -298,6 +309,9 @@ bool DOMHas(TJSThread* thr, TJSObject obj, TJSFixed name)
         return true;
     TDOMAttrHandler handler;
     if (FindAttribute(thr, TDOMObj_GetInterface(thr->fClass, obj), name, &handler) || NameIs(name, "debugPrint"))
+        return true;
+    uint32_t plugin = 0;
+    if (TNSPluginNDC_PutElementProperty(thr, obj, name, nullptr, &plugin) == 0)
         return true;
     // Names resolve through scopes by this answer: a window's constructors
     // and a list's items must be found here to be read at all.

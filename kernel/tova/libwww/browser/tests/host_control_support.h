@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <vector>
 #include <string>
 
 #include "tova/libplate/pltypes.h"
@@ -17,6 +18,8 @@ namespace host_controls {
 
 inline int32_t gMade = 0;
 inline std::map<void*, std::string> gTexts;
+// The other properties the page set, control by control, in order.
+inline std::vector<std::pair<void*, int32_t>> gRequests;
 inline void* MakeControl(void*, const TPWSControlDesc* spec, int32_t)
 {
     void* control = reinterpret_cast<void*>(uintptr_t(0xC00 + ++gMade));
@@ -44,6 +47,8 @@ inline int32_t ControlProperty(void* control, TPWSAttribute* value)
 inline int32_t SetControlProperty(void* control, TPWSAttribute* value)
 {
     const auto kept = gTexts.find(control);
+    if (value->fCode != PWS_ATTR_VALUE)
+        gRequests.emplace_back(control, value->fCode);
     if (value->fCode != PWS_ATTR_VALUE || kept == gTexts.end()) return 0;
     kept->second = TPWSAttribute_Text(value) ? TPWSAttribute_Text(value) : "";
     return 1;

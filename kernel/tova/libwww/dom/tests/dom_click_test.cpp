@@ -1,4 +1,5 @@
 // Elements a page's scripts click.
+#include "tova/libwww/browser/tests/host_control_support.h"
 #include "tova/libwww/dom/tests/dom_script_page_support.h"
 
 namespace {
@@ -40,10 +41,17 @@ TEST_F(DOMClickTest, AFormSentByScriptLoadsItsAction)
     EXPECT_EQ(Run("heard + ',' + typeof document.getElementById('d').submit"), "0,undefined");
 }
 
-// A link takes the window's focus and gives it up; other elements take none.
-TEST_F(DOMClickTest, FocusMovesToALinkAndAway)
+// A link or a form control takes the window's focus and gives it up; other
+// elements take none.
+TEST_F(DOMClickTest, FocusMovesToALinkOrAControlAndAway)
 {
-    Open("http://a.example/f.html", "<a id=k href='y.html'>k</a><a id=l href='x.html'>l</a><div id=d>d</div>");
+    TAWSInterface display;
+    TAWSInterface_Init(&display);
+    host_controls::Install(&display);
+    TBrowser_SetAWSInterfaceX(&fBrowser, 0, &display, nullptr);
+    Open("http://a.example/f.html", "<a id=k href='y.html'>k</a><a id=l href='x.html'>l</a><div id=d>d</div>"
+                                    "<form><input id=t><select id=s><option>o</select><button id=b>b</button>"
+                                    "<input id=h style='display:none'></form>");
     struct Row {
         const char* fSource;
         const char* fResult;
@@ -58,12 +66,21 @@ TEST_F(DOMClickTest, FocusMovesToALinkAndAway)
         {"document.activeElement.id", "l"},
         {"document.getElementById('l').blur(); 1", "1"},
         {"document.activeElement.tagName", "BODY"},
+        {"document.getElementById('t').focus(); document.getElementById('h').focus(); 1", "1"},
+        {"document.activeElement.id", "t"},
+        {"document.getElementById('s').focus(); 1", "1"},
+        {"document.activeElement.id", "s"},
+        {"document.getElementById('t').blur(); document.getElementById('b').focus(); 1", "1"},
+        {"document.activeElement.id", "b"},
+        {"document.getElementById('b').blur(); 1", "1"},
+        {"document.activeElement.tagName", "BODY"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.fSource);
         EXPECT_EQ(Run(row.fSource), row.fResult);
         RunWindow();
     }
+    TBrowser_SetAWSInterfaceX(&fBrowser, 0, nullptr, nullptr);
 }
 
 }  // namespace

@@ -134,6 +134,24 @@ TEST_F(DOMControlsTest, ATextFieldsValueIsItsHostControlsText)
     TBrowser_SetAWSInterfaceX(&fBrowser, 0, nullptr, nullptr);
 }
 
+TEST_F(DOMControlsTest, SelectPicksTheWholeTextOfATextControl)
+{
+    TAWSInterface_Init(&fHostDisplay);
+    host_controls::Install(&fHostDisplay);
+    TBrowser_SetAWSInterfaceX(&fBrowser, 0, &fHostDisplay, nullptr);
+    Open("http://a.example/f.html", "<form><input id=t value=abc><textarea id=a>x</textarea>"
+                                    "<input type=checkbox id=c><input id=h style='display:none'></form>");
+    host_controls::gRequests.clear();
+    EXPECT_EQ(Run("var ids = ['t', 'a', 'c', 'h']; for (var i = 0; i < ids.length; ++i) document.getElementById(ids[i]).select();"
+                  "typeof document.body.select + ',' + typeof document.getElementById('t').select()"),
+              "undefined,undefined");
+    const std::vector<std::pair<void*, int32_t>> asked = {{InputOf("t").fHostWidget, TOVA_PAGEINPUT_VALUE_SELECTTEXT},
+                                                          {InputOf("a").fHostWidget, TOVA_PAGEINPUT_VALUE_SELECTTEXT},
+                                                          {InputOf("t").fHostWidget, TOVA_PAGEINPUT_VALUE_SELECTTEXT}};
+    EXPECT_EQ(host_controls::gRequests, asked) << "neither the check box nor a control not shown";
+    TBrowser_SetAWSInterfaceX(&fBrowser, 0, nullptr, nullptr);
+}
+
 // While the page is still coming in, a control the page maker has not met
 // yet has no state to read: the statement waits and runs again once it has.
 TEST_F(DOMControlsTest, AControlNotYetMadeWaitsForItsState)

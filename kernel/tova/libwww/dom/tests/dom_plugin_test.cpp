@@ -1,0 +1,204 @@
+// A plug-in's scriptable object as page scripts see it: members read, written
+// and called through the plug-in's routines, and inert once the plug-in lets
+// the object go.
+#include <cstring>
+#include <string>
+
+#include "script/tjs_engine.h"
+#include "script/tjs_interp.h"
+#include "tova/libtova/clib/tova_clib_memory.h"
+#include "tova/libtova/testing/tova_testing.h"
+#include "tova/libwww/browser/tests/browser_test_plugin.h"
+#include "tova/libwww/depot/tova_page_depot_frame.h"
+#include "tova/libwww/dom/tests/dom_script_page_support.h"
+#include "tova/libwww/dom/tova_dom_plugin.h"
+#include "tova/libwww/dom/tova_dom_window.h"
+
+namespace {
+
+std::string gArguments;
+std::string gWritten;
+int32_t gGetAnswer = 0;
+
+char* TankText(const char* text)
+{
+    auto* copy = static_cast<char*>(tova_std_memory_alloc(int32_t(std::strlen(text) + 1)));
+    std::strcpy(copy, text);
+    return copy;
+}
+
+int32_t Join(NPP, const uint32_t* context, const TNSPluginNDC_Member* member, int32_t argc, const char* const* argv,
+             TNSPluginNDC_Value* out)
+{
+    gArguments = std::string(member->fName) + "/" + std::to_string(context[4]) + "/" + std::to_string(member->fUserData);
+    for (int32_t i = 0; i < argc; ++i)
+        gArguments += std::string(":") + argv[i];
+    *out = {TOVA_NSPLUGIN_NDC_STRING, reinterpret_cast<uintptr_t>(TankText(gArguments.c_str()))};
+    return 0;
+}
+
+int32_t Count(NPP, const uint32_t*, const TNSPluginNDC_Member*, int32_t argc, const char* const*,
+              TNSPluginNDC_Value* out)
+{
+    *out = {TOVA_NSPLUGIN_NDC_INTEGER, uintptr_t(argc)};
+    return 0;
+}
+
+int32_t GetVolume(NPP, const uint32_t*, const TNSPluginNDC_Member*, TNSPluginNDC_Value* out)
+{
+    if (gGetAnswer)
+        return gGetAnswer;
+    *out = {TOVA_NSPLUGIN_NDC_STRING, reinterpret_cast<uintptr_t>(TankText("movie"))};
+    return 0;
+}
+
+int32_t GetFrame(NPP, const uint32_t*, const TNSPluginNDC_Member*, TNSPluginNDC_Value* out)
+{
+    *out = {TOVA_NSPLUGIN_NDC_INTEGER, 42};
+    return 0;
+}
+
+int32_t SetVolume(NPP, const uint32_t*, const TNSPluginNDC_Member* member, const char* value)
+{
+    gWritten = std::string(member->fName) + "=" + value;
+    return 0;
+}
+
+const TNSPluginNDC_MethodDescription kMethods[] = {{"join", Join, 7}, {"count", Count, 0}};
+const TNSPluginNDC_PropertyDescription kProperties[] = {{"volume", GetVolume, SetVolume, 0},
+                                                        {"frame", GetFrame, nullptr, 0}};
+const TNSPluginNDC_Description kDescription{2, kMethods, 2, kProperties, 99};
+
+class DOMPluginTest : public DOMScriptPageTest {
+protected:
+    // Without an instance no plug-in host lets the tree go: the test does.
+    void TearDown() override
+    {
+        if (fOffered)
+            TNSPluginNDC_ReleaseTree(&fBrowser.fPlugins, fOffered);
+        DOMScriptPageTest::TearDown();
+    }
+    tova_pix fOffered = tova_pix_nil;
+    // A bridge object of the description as the page's global `movie`; its root.
+    tova_pix Offer()
+    {
+        TJSThread* thr = TJSThread_NewFromSource(fScripts->fEngine, fScripts->fJSContext, "0", 1, 1,
+                                                 JS_CODETYPE_EVAL, 0, false);
+        EXPECT_NE(thr, nullptr);
+        TNSPluginNDC_Value made{};
+        EXPECT_EQ(TNSPluginNDC_NewScriptObject(thr, &fBrowser.fPlugins, tova_pix_nil, &kDescription, &made), 0);
+        EXPECT_EQ(made.fType, TOVA_NSPLUGIN_NDC_OBJECT);
+        const auto obj = TJSObject(made.fValue);
+        EXPECT_TRUE(TDOMBind_PutMemberObject(thr, TJSContext_GObj(fScripts->fJSContext), "movie", obj));
+        TJSObject_AdjustGCLock(thr->fClass, obj, -1);
+        const TJSNativeData data = TJSObject_NativeData(thr->fClass, obj);
+        TJSThread_Destroy(thr);
+        fOffered = tova_pix(data.fWord2);
+        return fOffered;
+    }
+};
+
+TEST_F(DOMPluginTest, MembersGoThroughThePluginsRoutines)
+{
+    Open("http://a.example/p.html", "<p>p</p>");
+    Offer();
+    EXPECT_EQ(Run("movie.join === movie.join"), "true") << "one function object per method";
+    EXPECT_EQ(Run("typeof movie.join"), "function");
+    EXPECT_EQ(Run("movie.volume + ',' + typeof movie.frame + ',' + movie.frame"), "movie,number,42");
+    // Arguments arrive as texts, an object as its string conversion.
+    EXPECT_EQ(Run("movie.join(1, true, {toString: function () { return 'obj'; }}, null)"), "join/99/7:1:true:obj:null");
+    EXPECT_EQ(Run("movie.count('a', 'b', 'c')"), "3");
+    EXPECT_EQ(Run("movie.volume = 12; movie.nothing = 1; typeof movie.nothing"), "undefined");
+    EXPECT_EQ(gWritten, "volume=12");
+    EXPECT_EQ(Run("('join' in movie) + ',' + ('volume' in movie) + ',' + ('other' in movie)"), "true,true,false");
+    // A method called on another object answers nothing.
+    gArguments.clear();
+    EXPECT_EQ(Run("typeof movie.join.call({}, 1)"), "undefined");
+    EXPECT_EQ(gArguments, "");
+}
+
+TEST_F(DOMPluginTest, AGetterThatMustWaitIsRetried)
+{
+    Open("http://a.example/p.html", "<p>p</p>");
+    Offer();
+    gGetAnswer = -2;
+    int32_t passes = 0;
+    const std::string got = DOMPageRun(fScripts, "movie.volume", 10, 100, [&] {
+        if (++passes == 2)
+            gGetAnswer = 0;
+    });
+    gGetAnswer = 0;
+    EXPECT_EQ(got, "movie");
+    EXPECT_GE(passes, 2);
+}
+
+TEST_F(DOMPluginTest, AReleasedObjectHasNoMembersAndItsMethodsAnswerNothing)
+{
+    Open("http://a.example/p.html", "<p>p</p>");
+    const tova_pix root = Offer();
+    EXPECT_EQ(Run("var j = movie.join; j.call(movie, 'x')"), "join/99/7:x");
+    TNSPluginNDC_ReleaseTree(&fBrowser.fPlugins, root);
+    fOffered = tova_pix_nil;
+    gArguments.clear();
+    EXPECT_EQ(Run("typeof movie.volume + ',' + typeof movie.join + ',' + ('join' in movie)"),
+              "undefined,undefined,false");
+    EXPECT_EQ(Run("typeof j.call(movie, 'y')"), "undefined");
+    EXPECT_EQ(gArguments, "");
+}
+
+TEST_F(DOMPluginTest, AnEmbedReachesItsPluginsObject)
+{
+    TestPlugin plugin;
+    ASSERT_TRUE(plugin.Register(TBrowser_PluginRegistry(&fBrowser), "application/pdf", "pdf"));
+    const char* html = "<html><body><script>var n = 1;</script>"
+                       "<embed id=e type=application/pdf width=20 height=10 ONCLICK=\"window.hit = this.id + ':' + event\">"
+                       "<p id=p>p</p><object id=o type=application/pdf width=20 height=10></object></body></html>";
+    ASSERT_TRUE(Load(html, nullptr, "http://a.example/e.html"));
+    RunWindow();
+    TestPlugin::AnswerAll(&fBrowser, 1);
+    RunWindow();
+    fScripts = fRoot->fScriptContext;
+    ASSERT_NE(fScripts, nullptr);
+    TPageDepot* depot = TBrowserPane_PageDepot(fRoot);
+    const tova_pix embed = depot->fEmbedRoot ? TTree_FirstChild(&depot->fTree, depot->fEmbedRoot) : tova_pix_nil;
+    ASSERT_NE(embed, tova_pix_nil);
+    const tova_pix instance = embed ? TPageDepot_EmbedInstance(depot, embed) : tova_pix_nil;
+    ASSERT_NE(instance, tova_pix_nil);
+    EXPECT_EQ(Run("typeof document.getElementById('e').join"), "undefined") << "no object offered yet";
+    ASSERT_EQ(TNSPluginNDC_SetObject(TBrowser_PluginRegistry(&fBrowser), instance, &kDescription), 0);
+    EXPECT_EQ(Run("var e = document.getElementById('e'); e.join === e.join"), "true");
+    EXPECT_EQ(Run("e.join('a') + ',' + e.volume + ',' + ('frame' in e) + ',' + typeof document.getElementById('p').join"),
+              "join/99/7:a,movie,true,undefined");
+    EXPECT_EQ(Run("e.volume = 'x'; e.join = 1; typeof e.join"), "function");
+    // An object element the plug-in shows reaches its own instance's object.
+    const tova_pix second = TTree_Next(&depot->fTree, embed);
+    const tova_pix shown = second ? TPageDepot_EmbedInstance(depot, second) : tova_pix_nil;
+    ASSERT_NE(shown, tova_pix_nil);
+    EXPECT_EQ(Run("typeof document.getElementById('o').join"), "undefined");
+    ASSERT_EQ(TNSPluginNDC_SetObject(TBrowser_PluginRegistry(&fBrowser), shown, &kDescription), 0);
+    EXPECT_EQ(Run("var o = document.getElementById('o'); (o.join === o.join) + ',' + (o.join !== e.join)"),
+              "true,true");
+    EXPECT_EQ(gWritten, "volume=x");
+
+    // The element's handler attribute runs with the element as `this`.
+    const TNSPlugin_Instance record = TNSPlugin_ReadInstance(TBrowser_PluginRegistry(&fBrowser), instance);
+    TNSPluginNDC_EventHandler found;
+    EXPECT_EQ(TNSPluginNDC_FindEventHandler(record.fAttributeNames, record.fAttributeValues, record.fAttributeCount,
+                                            "onClick", &found),
+              0);
+    EXPECT_EQ(found.fId, "e");
+    TNSPluginNDC_EventHandler none;
+    EXPECT_EQ(TNSPluginNDC_FindEventHandler(record.fAttributeNames, record.fAttributeValues, record.fAttributeCount,
+                                            "onload", &none),
+              -5);
+    EXPECT_EQ(TNSPluginNDC_RunEventHandler(record.fNPInstance, nullptr, nullptr), -1);
+    ASSERT_EQ(TNSPluginNDC_RunEventHandler(record.fNPInstance, &found, "'tap'"), 0);
+    RunWindow();
+    EXPECT_EQ(Run("window.hit"), "e:tap");
+    found.fId.clear();
+    ASSERT_EQ(TNSPluginNDC_RunEventHandler(record.fNPInstance, &found, nullptr), 0);
+    RunWindow();
+    EXPECT_EQ(Run("window.hit"), "undefined:undefined") << "without an id, `this` is null: the global";
+}
+
+}  // namespace
