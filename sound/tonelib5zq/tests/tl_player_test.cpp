@@ -3,6 +3,7 @@
 // disk driver writes it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -211,6 +212,21 @@ bool WaitState(const SoundLibraryQto5API& api, TlHandle player, int32_t state, i
     return api.player.GetState(player) == state;
 }
 
+// The player's events come on its own thread, after the state they tell of
+// (and an event's slot is written after the count moves on): waits up to
+// `ms` for the last one to be `code`.
+bool WaitLastEvent(const Events& events, int32_t code, int32_t ms)
+{
+    for (int32_t waited = 0;; waited += 10) {
+        const int32_t n = std::min(events.count.load(), 16);
+        if (n > 0 && events.codes[n - 1].load() == code)
+            return true;
+        if (waited >= ms)
+            return false;
+        plat::SleepMs(10);
+    }
+}
+
 TEST_F(TlPlayerTest, MelodyPlaysToItsEndAndPlaysAgainAfterASeek)
 {
     const std::vector<uint8_t> tune = Tune();
@@ -229,7 +245,7 @@ TEST_F(TlPlayerTest, MelodyPlaysToItsEndAndPlaysAgainAfterASeek)
     EXPECT_EQ(api.player.Play(player), -14) << "already playing";
     ASSERT_TRUE(WaitState(api, player, 4, 3000)) << "the melody ends";
     EXPECT_EQ(events.codes[0].load(), 1);
-    EXPECT_EQ(events.codes[events.count.load() - 1].load(), 3);
+    EXPECT_TRUE(WaitLastEvent(events, 3, 3000)) << "the end is told last";
     EXPECT_GE(api.player.GetCurrentTime(player), 580);
 
     EXPECT_EQ(api.player.Play(player), -14) << "an ended player needs a seek first";
