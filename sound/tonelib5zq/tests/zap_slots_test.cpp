@@ -266,6 +266,7 @@ TEST_F(ZapSlotsTest, ThreeDProcessorPlacesTheMelodysSource)
     ComponentInstance* processor = Component_FindOpen(8, 0);
     ASSERT_NE(processor, nullptr);
     EXPECT_EQ(processor->parent, ZapMelody_Player(placed));
+    EXPECT_EQ(static_cast<const ThreeDHandler*>(processor->data)->node, 1) << "a source, not the listener stage";
     EXPECT_EQ(Component_FindOpen(8, 1), nullptr);
 
     // Polar {1000, 90, 0} is straight to the right.
