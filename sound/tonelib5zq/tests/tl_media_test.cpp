@@ -432,4 +432,46 @@ TEST(PortReaderTest, MelodyReaderTempoVersionTracksAndLoops)
     PlayerFree(player);
 }
 
+// What a reader sent its sequencer, in order.
+void Hear(void* user, std::string text) { static_cast<std::vector<std::string>*>(user)->push_back(std::move(text)); }
+
+TEST(PortReaderTest, MelodyReaderChannelCodes)
+{
+    std::vector<std::string> heard;
+    const PortReaderSink sink{
+        &heard,
+        [](void* u, int32_t c, int32_t k, int32_t) { Hear(u, "on " + std::to_string(c) + " " + std::to_string(k)); },
+        nullptr,
+        [](void* u, int32_t c, int32_t k) { Hear(u, "off " + std::to_string(c) + " " + std::to_string(k)); },
+        [](void* u, int32_t s, int32_t a, int32_t b) {
+            Hear(u, "msg " + std::to_string(s) + " " + std::to_string(a) + " " + std::to_string(b));
+        },
+        nullptr,
+    };
+    const Bytes track = {
+        0, 0xFF, 0xBA, 0x01,  // channel 0 in mode 1: keys from 35
+        0, 0xFF, 0xBA, 0x09,  // channel 1 too
+        0, 0x0A, 4,           // selector 0 note 10 on channel 0
+        0, 0x3F, 0xE5, 5,     // selector 0 now drives channel 5
+        0, 0x3F, 0xE0, 0x49,  // program 9 (low six bits)
+        0, 0x3F, 0xE2, 40,    // volume 40
+        0, 0x3F, 0xE6, 0x7F,  // volume + 63, limited to 63
+        0, 0x0A, 4,           // channel 5 keeps mode 0
+        0, 0xFF, 0xBF, 0,     // reset: what sounds ends, modes back to 0
+        0, 0x4A, 4,           // selector 1 note 10 on channel 1
+        8, 0xFF, 0xDF, 0,
+    };
+    const Bytes melo = Melo({}, {track});
+    PortReader* reader = PortMelody_Create(melo.data(), uint32_t(melo.size()), false, sink);
+    ASSERT_NE(reader, nullptr);
+    while (!PortReader_Ended(reader))
+        PortReader_Step(reader);
+    PortReader_Free(reader);
+    const std::vector<std::string> expected = {
+        "on 0 45", "msg 197 9 0", "msg 181 7 80", "msg 181 7 126", "on 5 55", "off 0 45", "off 5 55", "on 1 55", "off 1 55",
+    };
+    EXPECT_EQ(heard, expected);
+}
+
+
 }  // namespace
