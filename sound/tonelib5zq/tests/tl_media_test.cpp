@@ -450,25 +450,30 @@ TEST(PortReaderTest, MelodyReaderChannelCodes)
     };
     const Bytes track = {
         0, 0xFF, 0xBA, 0x01,  // channel 0 in mode 1: keys from 35
-        0, 0xFF, 0xBA, 0x09,  // channel 1 too
+        0, 0xFF, 0xBA, 0x11,  // channel 2 too
         0, 0x0A, 4,           // selector 0 note 10 on channel 0
         0, 0x3F, 0xE5, 5,     // selector 0 now drives channel 5
         0, 0x3F, 0xE0, 0x49,  // program 9 (low six bits)
         0, 0x3F, 0xE2, 40,    // volume 40
         0, 0x3F, 0xE6, 0x7F,  // volume + 63, limited to 63
+        0, 0x7F, 0xE0, 3,     // selector 1: program 3 on channel 1
         0, 0x0A, 4,           // channel 5 keeps mode 0
+        0, 0x8A, 4,           // selector 2 note 10 on channel 2, mode 1
         0, 0xFF, 0xBF, 0,     // reset: what sounds ends, modes back to 0
-        0, 0x4A, 4,           // selector 1 note 10 on channel 1
+        0, 0x8A, 4,           // selector 2 note 10 on channel 2
         8, 0xFF, 0xDF, 0,
     };
-    const Bytes melo = Melo({}, {track});
+    // The second track drives channels 4 to 7.
+    const Bytes second = {6, 0x0A, 1, 4, 0xFF, 0xDF, 0};
+    const Bytes melo = Melo({}, {track, second});
     PortReader* reader = PortMelody_Create(melo.data(), uint32_t(melo.size()), false, sink);
     ASSERT_NE(reader, nullptr);
     while (!PortReader_Ended(reader))
         PortReader_Step(reader);
     PortReader_Free(reader);
     const std::vector<std::string> expected = {
-        "on 0 45", "msg 197 9 0", "msg 181 7 80", "msg 181 7 126", "on 5 55", "off 0 45", "off 5 55", "on 1 55", "off 1 55",
+        "on 0 45",  "msg 197 9 0", "msg 181 7 80", "msg 181 7 126", "msg 193 3 0", "on 5 55",  "on 2 45",
+        "off 0 45", "off 2 45",    "off 5 55",     "on 2 55",       "off 2 55",    "on 4 55",  "off 4 55",
     };
     EXPECT_EQ(heard, expected);
 }
