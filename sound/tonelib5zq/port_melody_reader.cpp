@@ -8,7 +8,6 @@
 namespace {
 
 constexpr int32_t kMaxTracks = 4;
-constexpr int32_t kMaxResources = 64;
 constexpr uint32_t kVersionLimit = 0x3035;
 constexpr uint32_t kTimebases[16] = {6, 12, 24, 48, 96, 192, 384, 0, 15, 30, 60, 120, 240, 480, 960, 0};
 constexpr int32_t kOctaves[4] = {0, 12, -24, -12};
@@ -169,24 +168,33 @@ private:
         return false;
     }
 
+    // Only the first chunk of a name counts; a later one is passed over,
+    // whatever its length.
     bool infoChunk(const uint8_t* name, const uint8_t* body, uint32_t n)
     {
-        if (std::memcmp(name, "vers", 4) == 0) {
-            if (n != 4 || Be16(body) > kVersionLimit)
-                return false;
-        } else if (std::memcmp(name, "note", 4) == 0) {
+        static constexpr const char* kNames[] = {"vers", "note", "exst", "ainf", "date"};
+        int32_t which = -1;
+        for (int32_t i = 0; i < 5; ++i)
+            if (std::memcmp(name, kNames[i], 4) == 0)
+                which = i;
+        if (which < 0 || (seen_ & (1u << which)))
+            return true;
+        seen_ |= 1u << which;
+        switch (which) {
+        case 0: return n == 4 && Be16(body) <= kVersionLimit;
+        case 1:
             if (n != 2)
                 return false;
             noteSize_ = Be16(body) ? 4 : 3;
-        } else if (std::memcmp(name, "exst", 4) == 0) {
+            return true;
+        case 2:
             if (n != 2)
                 return false;
             extension_ = Be16(body);
-        } else if (std::memcmp(name, "ainf", 4) == 0) {
-            if (n < 1 || ((body[0] & 0x3F) > kMaxResources))
-                return false;
+            return true;
+        case 3: return n >= 1;
+        default: return n == 8;
         }
-        return true;
     }
 
     void choose()
@@ -400,6 +408,7 @@ private:
     int32_t current_ = -1;
     uint32_t noteSize_ = 3;
     uint32_t extension_ = 0;
+    uint32_t seen_ = 0;  // the info chunks read, by name
     uint32_t tempo_ = 125;
     uint32_t timebase_ = 48;
     uint32_t baseMs_ = 0;
