@@ -410,6 +410,7 @@ TEST(PortReaderTest, MelodyReaderTempoVersionTracksAndLoops)
         {"notes of four bytes", {{"note", {0, 1}}}, {0, 0x05, 48, 0x40, 48, 0xFF, 0xDF, 0}, 480},
         {"a note chunk of three bytes", {{"note", {0, 1, 0}}}, {48, 0xFF, 0xDF, 0}, -1},
         {"a second note chunk passed over", {{"note", {0, 0}}, {"note", {0, 1, 0}}}, {0, 0x05, 48, 48, 0xFF, 0xDF, 0}, 480},
+        {"version 0401", {{"vers", {0x30, 0x34, 0x30, 0x31}}}, {48, 0xFF, 0xDF, 0}, 480},
         {"a date chunk of seven bytes", {{"date", {1, 2, 3, 4, 5, 6, 7}}}, {48, 0xFF, 0xDF, 0}, -1},
     };
     for (const Row& row : rows) {
