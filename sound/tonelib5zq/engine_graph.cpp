@@ -29,12 +29,20 @@ constexpr int32_t kRouteRemovalMessage = kRouteMessage + 1;
 constexpr int32_t kSlotStop = 16;
 constexpr int32_t kBindPlayer = 2;
 
-// A player node learns its player and the parts under it.
+// A player node learns its player and the parts under it; no player
+// unbinds it, so that it never routes an instance that was closed.
 int32_t PlayerLinkMessage(GraphNode& node, const void* payload)
 {
     const auto& m = *static_cast<const GraphNodeMessage*>(payload);
-    if (m.code != kBindPlayer || !m.player)
+    if (m.code != kBindPlayer)
         return 0;
+    if (!m.player) {
+        node.instance = nullptr;
+        node.handle = 0;
+        for (ComponentInstance*& part : node.parts)
+            part = nullptr;
+        return 1;
+    }
     node.instance = m.player;
     node.handle = uint8_t(m.player->handle);
     constexpr uint8_t kPartKinds[kGraphPlayerParts] = {3, 4, 14};

@@ -1,6 +1,6 @@
 // The port engine's reader of "melo" melodies: the header and info chunks,
 // up to four tracks stepped in time order, notes with their lengths, tempo
-// and timebase, loop points and the end mark.
+// and timebase, channel settings, loop points and the end mark.
 #include <cstring>
 
 #include "sound/tonelib5zq/port_smf_reader.h"
@@ -8,7 +8,6 @@
 namespace {
 
 constexpr int32_t kMaxTracks = 4;
-constexpr int32_t kMaxResources = 64;
 constexpr uint32_t kVersionLimit = 0x3035;
 constexpr uint32_t kTimebases[16] = {6, 12, 24, 48, 96, 192, 384, 0, 15, 30, 60, 120, 240, 480, 960, 0};
 constexpr int32_t kOctaves[4] = {0, 12, -24, -12};
@@ -25,7 +24,17 @@ struct Track {
     bool ended;
     const uint8_t* loopStart[4];
     uint32_t loopCount[4];
+    int32_t channels[4];  // by selector; 4t to 4t + 3 until reassigned
 };
+
+struct ChannelRecord {
+    uint8_t mode;
+    uint8_t program;
+    uint8_t bank;
+    uint8_t volume;
+    uint8_t bytes[3];
+};
+constexpr ChannelRecord kChannelDefaults = {0, 0, 0, 0, {32, 32, 63}};
 
 class MelodyReader final : public PortReader {
 public:
@@ -83,8 +92,12 @@ public:
         ticks_ = 0;
         pending_ = 0;
         std::memset(notes_, 0, sizeof notes_);
+        for (ChannelRecord& c : channels_)
+            c = kChannelDefaults;
         for (int32_t i = 0; i < count_; ++i) {
             Track& t = tracks_[i];
+            for (int32_t sel = 0; sel < 4; ++sel)
+                t.channels[sel] = i * 4 + sel;
             t.at = t.start;
             t.ended = t.at >= t.end;
             t.remaining = t.ended ? 0 : *t.at++;
@@ -155,24 +168,33 @@ private:
         return false;
     }
 
+    // Only the first chunk of a name counts; a later one is passed over,
+    // whatever its length.
     bool infoChunk(const uint8_t* name, const uint8_t* body, uint32_t n)
     {
-        if (std::memcmp(name, "vers", 4) == 0) {
-            if (n != 4 || Be16(body) > kVersionLimit)
-                return false;
-        } else if (std::memcmp(name, "note", 4) == 0) {
+        static constexpr const char* kNames[] = {"vers", "note", "exst", "ainf", "date"};
+        int32_t which = -1;
+        for (int32_t i = 0; i < 5; ++i)
+            if (std::memcmp(name, kNames[i], 4) == 0)
+                which = i;
+        if (which < 0 || (seen_ & (1u << which)))
+            return true;
+        seen_ |= 1u << which;
+        switch (which) {
+        case 0: return n == 4 && Be16(body) <= kVersionLimit;
+        case 1:
             if (n != 2)
                 return false;
             noteSize_ = Be16(body) ? 4 : 3;
-        } else if (std::memcmp(name, "exst", 4) == 0) {
+            return true;
+        case 2:
             if (n != 2)
                 return false;
             extension_ = Be16(body);
-        } else if (std::memcmp(name, "ainf", 4) == 0) {
-            if (n < 1 || ((body[0] & 0x3F) > kMaxResources))
-                return false;
+            return true;
+        case 3: return n >= 1;
+        default: return n == 8;
         }
-        return true;
     }
 
     void choose()
@@ -223,8 +245,8 @@ private:
             octave = kOctaves[extra >> 6];
             velocity = (extra & 0x3F) * 2;
         }
-        const int32_t channel = int32_t(&t - tracks_) * 4 + (first >> 6);
-        const int32_t key = (first & 0x3F) + octave + 45;
+        const int32_t channel = t.channels[first >> 6];
+        const int32_t key = (first & 0x3F) + octave + (channels_[channel].mode == 1 ? 35 : 45);
         if (sink_.noteOn && key >= 0 && key < 128)
             sink_.noteOn(sink_.user, channel, key, velocity);
         Note& n = notes_[(channel * 128 + (key & 127)) % kNotes];
@@ -279,6 +301,64 @@ private:
             loop(t, value);
         } else if (code == 0xDF) {
             t.ended = true;
+        } else if (code == 0xBA) {
+            channels_[(value >> 3) & 15].mode = value & 7;
+        } else if (code == 0xBF) {
+            Reset();
+        }
+    }
+
+    static int32_t Limit(int32_t v, int32_t top) { return v < 0 ? 0 : v > top ? top : v; }
+
+    // Tempo and channels as at the start; what still sounds
+    // is ended, as nothing would end it after the note list is cleared.
+    void Reset()
+    {
+        baseMs_ += Ms(ticks_);
+        ticks_ = 0;
+        tempo_ = 125;
+        for (ChannelRecord& c : channels_)
+            c = kChannelDefaults;
+        for (Note& n : notes_)
+            if (n.left) {
+                n.left = 0;
+                if (sink_.noteOff)
+                    sink_.noteOff(sink_.user, n.channel, n.key);
+            }
+    }
+
+    // Program, bank and volume reach the synthesizer as the channel
+    // messages that carry them.
+    void channelCode(Track& t, int32_t selector, uint8_t code, uint8_t value)
+    {
+        const int32_t channel = t.channels[selector];
+        ChannelRecord& c = channels_[channel];
+        const auto send = [&](int32_t status, int32_t a, int32_t b) {
+            if (sink_.channelMessage)
+                sink_.channelMessage(sink_.user, status | channel, a, b);
+        };
+        switch (code) {
+        case 0xE0:
+            c.program = value & 0x3F;
+            send(0xC0, c.program, 0);
+            break;
+        case 0xE1:
+            c.bank = value;
+            send(0xB0, 0, c.bank & 0x7F);
+            break;
+        case 0xE2:
+            c.volume = value & 0x3F;
+            send(0xB0, 7, c.volume * 2);
+            break;
+        case 0xE4: c.bytes[0] = value; break;
+        case 0xE5: t.channels[selector] = value & 15; break;
+        case 0xE6:
+            c.volume = uint8_t(Limit(int32_t(c.volume) + value - 64, 63));
+            send(0xB0, 7, c.volume * 2);
+            break;
+        case 0xE8: c.bytes[1] = value; break;
+        case 0xE9: c.bytes[2] = value; break;
+        default: break;
         }
     }
 
@@ -314,7 +394,9 @@ private:
             return;
         }
         const uint8_t value = *t.at++;
-        if ((first >> 6) == 3)
+        if (second >= 0xE0 && second <= 0xE9)
+            channelCode(t, first >> 6, second, value);
+        else if ((first >> 6) == 3)
             control(t, second, value);
     }
 
@@ -326,6 +408,7 @@ private:
     int32_t current_ = -1;
     uint32_t noteSize_ = 3;
     uint32_t extension_ = 0;
+    uint32_t seen_ = 0;  // the info chunks read, by name
     uint32_t tempo_ = 125;
     uint32_t timebase_ = 48;
     uint32_t baseMs_ = 0;
@@ -333,6 +416,7 @@ private:
     uint32_t pending_ = 0;
     bool stopped_ = false;
     Note notes_[kNotes] = {};
+    ChannelRecord channels_[16] = {};
 };
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "sound/tonelib5zq/emu.h"
 #include "sound/tonelib5zq/engine_3d.h"
 #include "sound/tonelib5zq/engine_messages.h"
+#include "sound/tonelib5zq/engine_services.h"
 #include "sound/tonelib5zq/media_kinds.h"
 #include "sound/tonelib5zq/midi_encoding.h"
 #include "sound/tonelib5zq/midi_handler.h"
@@ -66,7 +67,9 @@ struct ZapMelody {
     bool stopping;
     bool playing;     // the playback loop is registered with the timer
     bool paused;
-    bool processor;   // a 3D processor was made for the slot mode
+    bool processor;   // the slot mode asks for a 3D processor
+    ComponentInstance* placement;  // the 3D processor, under the player
+    ZapPolar placed;               // the last position it took
     int32_t stage;
     uint16_t repeatCount;  // 0: endless
     uint16_t repeats;
@@ -257,6 +260,7 @@ void ClosePlayInstance(ZapMelody* m)
     m->player = nullptr;
     m->midi = nullptr;
     m->stream = nullptr;
+    m->placement = nullptr;
     for (ComponentInstance*& point : m->syncPoints)
         point = nullptr;
 }
@@ -281,6 +285,10 @@ bool OpenPlayInstance(ZapMelody* m)
         }
         Msg_SyncCallbacks(m->syncPoints[i], {m->syncPoints[i], SyncReached, i, nullptr, nullptr, 0});
     }
+    // A melody without a free 3D source still plays, only unplaced.
+    int32_t source = 1;
+    if (m->processor && !Component_Open(m->player, 8, &source, &m->placement))
+        m->placement = nullptr;
     return true;
 }
 
@@ -519,6 +527,8 @@ void ZapMelody_Volume(ZapMelody* m, int32_t volume)
     Raise(m, kMelodyVolumeApplied);
 }
 
+ComponentInstance* ZapMelody_Player(const ZapMelody* m) { return m ? m->player : nullptr; }
+
 uint32_t ZapMelody_Position(const ZapMelody* m) { return m && m->loaded ? PlayedMs(m) : 0; }
 
 void ZapMelody_SyncSource(ZapMelody* m, int32_t index, const ZapSyncSource& entry)
@@ -547,10 +557,27 @@ int32_t ZapMelody_Position3D(ZapMelody* m, const ZapPosition3D& position)
         return kResultRefused;
     if (position.kind != 0 && position.kind != 1)
         return kResultBadRecord;
-    if (!m->processor)
+    const ZapPolar polar = position.kind == 0
+                               ? ZapPolar{uint16_t(position.x), position.y, position.z}
+                               : ZapMelody_ToPolar({position.x, position.y, position.z});
+    // The device places sources by coordinates; the polar form is what the
+    // slot reads back.
+    const ZapCartesian at = ZapMelody_ToCartesian(polar);
+    Vector3D source{int16_t(at.x), int16_t(at.y), int16_t(at.z)};
+    if (!m->placement || Send_3DOperation(m->placement, k3DSetSource, &source) != 1)
         return kResultRefused;
+    m->placed = polar;
     Raise(m, kMelody3DApplied);
     return 0;
+}
+
+bool ZapMelody_Read3D(const ZapMelody* m, ZapPosition3D* out)
+{
+    if (!m || !m->placement || !out)
+        return false;
+    const ZapCartesian at = ZapMelody_ToCartesian(m->placed);
+    *out = ZapPosition3D{1, int16_t(at.x), int16_t(at.y), int16_t(at.z)};
+    return true;
 }
 
 void ZapMelody_TimerRound()

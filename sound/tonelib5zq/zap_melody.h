@@ -9,6 +9,7 @@
 #include "sound/tonelib5zq/zap_command.h"
 
 struct ZapMelody;
+struct ComponentInstance;
 
 // Engine events an object raises (the slot translates them).
 enum : int32_t {
@@ -60,6 +61,10 @@ void ZapMelody_NotifierSwitch(ZapMelody* melody, int32_t index, bool on);
 void ZapMelody_SlotMode(ZapMelody* melody, int32_t kind, int32_t count);
 // 0, 3 when the record cannot be converted, 6 when no processor takes it.
 int32_t ZapMelody_Position3D(ZapMelody* melody, const ZapPosition3D& position);
+// The processor's position as coordinates; false without a processor.
+bool ZapMelody_Read3D(const ZapMelody* melody, ZapPosition3D* out);
+// The player of the play instance, none before loading and after stopping.
+ComponentInstance* ZapMelody_Player(const ZapMelody* melody);
 
 // Every object's playback loop, from the engine timer.
 void ZapMelody_TimerRound();

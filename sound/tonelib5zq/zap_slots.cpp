@@ -22,6 +22,7 @@ constexpr int32_t kMessageRate = 2560;
 constexpr int32_t kMessageMode = 2561;
 constexpr int32_t kMessageSwitch = 2562;
 constexpr uint8_t kOutputNodeType = 2;
+constexpr int32_t kBindPlayerMessage = 2;
 
 // First flag byte.
 enum : uint8_t {
@@ -108,6 +109,18 @@ void StopAndWantPlay(ZapSlot& s)
 }
 void NotifyAccepted(ZapSlot& s) { Notify(s, kNoteDataAccepted, (s.flags2 & kFlag2Event9) ? 1 : 0); }
 
+// The slot's bound output node (a player node) follows the object's play instance, which
+// each load opens anew; none unbinds it.
+void BindNode(const ZapSlot& s, ComponentInstance* player)
+{
+    SoundGraph* graph = Graph();
+    GraphNode* n = graph && s.node ? Graph_FindNode(*graph, s.node) : nullptr;
+    if (!n || n->type != kOutputNodeType || n->instance == player)
+        return;
+    const GraphNodeMessage bind{kBindPlayerMessage, player};
+    (void)Graph_NodeMessage(n, &bind);
+}
+
 void SetNodeHold(const ZapSlot& s, int32_t hold)
 {
     // The player node keeps no hold of its own yet; the object pauses.
@@ -161,6 +174,7 @@ int32_t StepPreparing(ZapSlot& s)
             zap_Post(s.number, 65);
             return 0;
         }
+        BindNode(s, ZapMelody_Player(m));
         s.machine.step = 1;
         return 0;
     case 1:
@@ -226,6 +240,7 @@ int32_t StepUnloading(ZapSlot& s)
         s.flags &= uint8_t(~kFlagFreed);
         ZapMelody* m = Melody(s);
         ResetPosition(s);
+        BindNode(s, nullptr);
         if (!m || ZapMelody_Free(m) != 0)
             s.flags |= kFlagFreed;
     }
@@ -453,9 +468,14 @@ void MelodyEvent(int32_t event, int32_t number, int32_t value)
     case kMelodyRepeat: Notify(*s, kNoteRepeat); break;
     case kMelodyStopRequest: s->flags |= kFlagStopWanted; RunMachine(*s); break;
     case kMelodyEndOfData: Notify(*s, kNoteEndOfData); break;
-    case kMelody3DRead: s->shared3D = s->position; break;
+    case kMelody3DRead:
+        if (!ZapMelody_Read3D(Melody(*s), &s->shared3D))
+            s->shared3D = s->position;
+        break;
     case kMelodyFreed: s->flags |= kFlagFreed; RunMachine(*s); break;
     case kMelodyStopped:
+        // The stopped object's play instance is closed.
+        BindNode(*s, nullptr);
         s->flags |= kFlagStopped;
         s->flags2 |= kFlag2Stopped;
         RunMachine(*s);

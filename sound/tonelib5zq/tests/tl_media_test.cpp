@@ -409,6 +409,9 @@ TEST(PortReaderTest, MelodyReaderTempoVersionTracksAndLoops)
         {"a section twice", {}, {0, 0xFF, 0xDD, 0x00, 48, 0xFF, 0xDD, 0x48, 0, 0xFF, 0xDF, 0}, 960},
         {"notes of four bytes", {{"note", {0, 1}}}, {0, 0x05, 48, 0x40, 48, 0xFF, 0xDF, 0}, 480},
         {"a note chunk of three bytes", {{"note", {0, 1, 0}}}, {48, 0xFF, 0xDF, 0}, -1},
+        {"a second note chunk passed over", {{"note", {0, 0}}, {"note", {0, 1, 0}}}, {0, 0x05, 48, 48, 0xFF, 0xDF, 0}, 480},
+        {"version 0401", {{"vers", {0x30, 0x34, 0x30, 0x31}}}, {48, 0xFF, 0xDF, 0}, 480},
+        {"a date chunk of seven bytes", {{"date", {1, 2, 3, 4, 5, 6, 7}}}, {48, 0xFF, 0xDF, 0}, -1},
     };
     for (const Row& row : rows) {
         const Bytes data = Melo(row.info, {row.track});
@@ -431,5 +434,52 @@ TEST(PortReaderTest, MelodyReaderTempoVersionTracksAndLoops)
     EXPECT_EQ(PlayerIsInfinite(player), 1);
     PlayerFree(player);
 }
+
+// What a reader sent its sequencer, in order.
+void Hear(void* user, std::string text) { static_cast<std::vector<std::string>*>(user)->push_back(std::move(text)); }
+
+TEST(PortReaderTest, MelodyReaderChannelCodes)
+{
+    std::vector<std::string> heard;
+    const PortReaderSink sink{
+        &heard,
+        [](void* u, int32_t c, int32_t k, int32_t) { Hear(u, "on " + std::to_string(c) + " " + std::to_string(k)); },
+        nullptr,
+        [](void* u, int32_t c, int32_t k) { Hear(u, "off " + std::to_string(c) + " " + std::to_string(k)); },
+        [](void* u, int32_t s, int32_t a, int32_t b) {
+            Hear(u, "msg " + std::to_string(s) + " " + std::to_string(a) + " " + std::to_string(b));
+        },
+        nullptr,
+    };
+    const Bytes track = {
+        0, 0xFF, 0xBA, 0x01,  // channel 0 in mode 1: keys from 35
+        0, 0xFF, 0xBA, 0x11,  // channel 2 too
+        0, 0x0A, 4,           // selector 0 note 10 on channel 0
+        0, 0x3F, 0xE5, 5,     // selector 0 now drives channel 5
+        0, 0x3F, 0xE0, 0x49,  // program 9 (low six bits)
+        0, 0x3F, 0xE2, 40,    // volume 40
+        0, 0x3F, 0xE6, 0x7F,  // volume + 63, limited to 63
+        0, 0x7F, 0xE0, 3,     // selector 1: program 3 on channel 1
+        0, 0x0A, 4,           // channel 5 keeps mode 0
+        0, 0x8A, 4,           // selector 2 note 10 on channel 2, mode 1
+        0, 0xFF, 0xBF, 0,     // reset: what sounds ends, modes back to 0
+        0, 0x8A, 4,           // selector 2 note 10 on channel 2
+        8, 0xFF, 0xDF, 0,
+    };
+    // The second track drives channels 4 to 7.
+    const Bytes second = {6, 0x0A, 1, 4, 0xFF, 0xDF, 0};
+    const Bytes melo = Melo({}, {track, second});
+    PortReader* reader = PortMelody_Create(melo.data(), uint32_t(melo.size()), false, sink);
+    ASSERT_NE(reader, nullptr);
+    while (!PortReader_Ended(reader))
+        PortReader_Step(reader);
+    PortReader_Free(reader);
+    const std::vector<std::string> expected = {
+        "on 0 45",  "msg 197 9 0", "msg 181 7 80", "msg 181 7 126", "msg 193 3 0", "on 5 55",  "on 2 45",
+        "off 0 45", "off 2 45",    "off 5 55",     "on 2 55",       "off 2 55",    "on 4 55",  "off 4 55",
+    };
+    EXPECT_EQ(heard, expected);
+}
+
 
 }  // namespace

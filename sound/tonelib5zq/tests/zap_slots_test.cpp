@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -16,6 +17,8 @@
 #include "sound/tonelib5zq/tests/midi_stream.h"
 #include "sound/tonelib5zq/zap_driver.h"
 #include "sound/tonelib5zq/engine.h"
+#include "sound/tonelib5zq/engine_3d.h"
+#include "sound/tonelib5zq/engine_graph.h"
 #include "sound/tonelib5zq/zap_melody.h"
 #include "sound/tonelib5zq/zap_slots.h"
 
@@ -246,10 +249,55 @@ TEST_F(ZapSlotsTest, TenthMelodyObjectIsRefused)
     EXPECT_EQ(ZapMelody_Create(1, &data, 99, &objects[9]), 2) << "the count is checked before the kind";
     ASSERT_EQ(ZapMelody_Free(objects[0]), 0);
     EXPECT_EQ(ZapMelody_Create(1, &data, 99, &objects[9]), 4);
-    EXPECT_EQ(ZapMelody_Position3D(objects[1], ZapPosition3D{1, 0, 0, 0}), 6) << "no 3D processor";
-    ZapMelody_SlotMode(objects[1], 1, 2);
-    EXPECT_EQ(ZapMelody_Position3D(objects[1], ZapPosition3D{2, 0, 0, 0}), 3) << "neither polar nor cartesian";
-    EXPECT_EQ(ZapMelody_Position3D(objects[1], ZapPosition3D{1, 0, 0, 0}), 0);
+}
+
+TEST_F(ZapSlotsTest, ThreeDProcessorPlacesTheMelodysSource)
+{
+    ZapMelody* plain = nullptr;
+    ZapMelody* placed = nullptr;
+    ASSERT_EQ(ZapMelody_Create(1, &data, 1, &plain), 0);
+    ASSERT_EQ(ZapMelody_Create(2, &data, 1, &placed), 0);
+    ZapMelody_SlotMode(placed, 1, 2);
+    EXPECT_EQ(ZapMelody_Position3D(placed, ZapPosition3D{1, 0, 0, 0}), 6) << "no processor before loading";
+    ASSERT_EQ(ZapMelody_Load(plain, &data), 1);
+    ASSERT_EQ(ZapMelody_Load(placed, &data), 1);
+    EXPECT_EQ(ZapMelody_Position3D(plain, ZapPosition3D{1, 0, 0, 0}), 6) << "slot mode without 3D";
+    EXPECT_EQ(ZapMelody_Position3D(placed, ZapPosition3D{2, 0, 0, 0}), 3) << "neither polar nor cartesian";
+    ComponentInstance* processor = Component_FindOpen(8, 0);
+    ASSERT_NE(processor, nullptr);
+    EXPECT_EQ(processor->parent, ZapMelody_Player(placed));
+    EXPECT_EQ(static_cast<const ThreeDHandler*>(processor->data)->node, 1) << "a source, not the listener stage";
+    EXPECT_EQ(Component_FindOpen(8, 1), nullptr);
+
+    // Polar {1000, 90, 0} is straight to the right.
+    ASSERT_EQ(ZapMelody_Position3D(placed, ZapPosition3D{0, 1000, 90, 0}), 0);
+    const auto& source = static_cast<const ThreeDHandler*>(processor->data)->source;
+    EXPECT_EQ((std::array<int16_t, 3>{source.x, source.y, source.z}), (std::array<int16_t, 3>{1000, 0, 0}));
+    ZapPosition3D read{};
+    ASSERT_TRUE(ZapMelody_Read3D(placed, &read));
+    EXPECT_EQ((std::array<int16_t, 4>{read.kind, read.x, read.y, read.z}), (std::array<int16_t, 4>{1, 1000, 0, 0}));
+    EXPECT_FALSE(ZapMelody_Read3D(plain, &read));
+    ZapMelody_Stop(placed);
+    EXPECT_EQ(Component_FindOpen(8, 0), nullptr) << "closed with its play instance";
+}
+
+TEST_F(ZapSlotsTest, OutputNodeFollowsItsSlotsPlayInstance)
+{
+    uint8_t node = 0;
+    ASSERT_EQ(zap_CreateOutputNode(&node), 0);
+    const uint8_t slot = Allocate();
+    ASSERT_EQ(zap_BindNode(slot, node), 0);
+    ASSERT_EQ(zap_SetData(slot, &data, 0), 0);
+    ASSERT_EQ(zap_Prepare(slot), 0);
+    auto* graph = static_cast<SoundGraph*>(Component_DataOfKind(17));
+    const GraphNode* n = Graph_FindNode(*graph, node);
+    ComponentInstance* player = ZapMelody_Player(static_cast<ZapMelody*>(zap_CommandSlot(slot)->melody));
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(n->instance, player);
+    EXPECT_NE(n->parts[0], nullptr) << "its MIDI handler";
+    ASSERT_EQ(zap_Clear(slot), 0);
+    EXPECT_EQ(n->instance, nullptr) << "a cleared slot's player is closed";
+    EXPECT_EQ(n->parts[0], nullptr);
 }
 
 TEST(ZapMelodyTest, PolarAndCartesianConversions)
