@@ -199,7 +199,8 @@ TEST_F(BrowserWinEmbedTest, AnInstanceTakesThePagesFocusAndLosesItWithItsWindow)
     EventPlugin plugin;
     ASSERT_TRUE(plugin.Register(&fBrowser));
     ASSERT_TRUE(Load("<html><body><a href=x.html>link</a><embed type=application/pdf width=20 height=10>"
-                     "</body></html>"));
+                     "<embed type=application/pdf width=20 height=10>"
+                     "<iframe src=about:blank width=40 height=20></iframe></body></html>"));
     const tova_pix embed = FirstEmbed();
     TPageDepot* depot = TBrowserPane_PageDepot(fRoot);
     TNSPlugin* registry = TBrowser_PluginRegistry(&fBrowser);
@@ -233,6 +234,22 @@ TEST_F(BrowserWinEmbedTest, AnInstanceTakesThePagesFocusAndLosesItWithItsWindow)
     TNSPlugin_RequestFocus(npp, 5, 6);
     EXPECT_EQ(editor->fFocusedPlugin.fItem, 5u) << "the focused plug-in's words go to the editor at once";
     EXPECT_EQ(editor->fFocusedPlugin.fData, 6u);
+    const tova_pix other = TTree_Next(&depot->fTree, embed);
+    ASSERT_NE(other, tova_pix_nil);
+    TNSPlugin_DetachEmbedWindow(registry, other, depot);
+    EXPECT_EQ(editor->fFocusedPlugin.fInstance, instance) << "another embed's window takes no focus with it";
+
+    // While a frame holds the window's focus the words stay the instance's; a press brings the focus back.
+    const tova_pix frame = TPageDepot_NextFrame(depot, tova_pix_nil);
+    TBrowserPane* framePane = frame ? TPageDepot_ReadFrame(depot, frame).fFramePane : nullptr;
+    ASSERT_NE(framePane, nullptr);
+    fWindow->fFocusedPane = framePane;
+    TNSPlugin_RequestFocus(npp, 9, 9);
+    EXPECT_EQ(editor->fFocusedPlugin.fItem, 5u);
+    TAWSEvent press;
+    (void)TAWSEvent_InitMouseEvent(&press, TOVA_AWSEVENT_MOUSE_DOWN, 1, 1, 0, 0, nullptr);
+    EXPECT_EQ(TNSPlugin_HandleEvent(registry, instance, &press), 1);
+    EXPECT_EQ(TBrowserWindow_FocusedPane(fWindow), fRoot);
 
     // Holding the focus already, the instance takes it again only from a form input being edited.
     focusLink();
