@@ -807,6 +807,7 @@ TEST_F(FlashHostTest, TheOperatorsEventRulesGateWhatReachesThePlayer)
         {"a press", &down, false, 1, 1, 1, true},
         {"a press while text is collected", &down, true, 1, 1, 1, false},
         {"a press the host keeps", &down, false, 1, 0, 1, false},
+        {"a press on a playing movie", &press, false, 1, 1, 1, true},
         {"another kind", &other, false, 1, 1, 1, false},
     };
     for (const auto& row : rows) {
@@ -821,9 +822,33 @@ TEST_F(FlashHostTest, TheOperatorsEventRulesGateWhatReachesThePlayer)
     movie.Record()->fInputOpen = 0;
     host->fValues[2] = host->fValues[3] = 1;
 
-    // A movie that waits with its player already made is not started again by a press.
+    // A waiting movie that has its player, or is inline, is not started by a press.
     movie.fInstance.fPlayerState = TOVA_FLASHLITE_STATE_READY;
     EXPECT_EQ(brekNPP_HandleEvent(&npp, &press), 0);
+    movie.fInstance.fPlayer = nullptr;
+    EXPECT_EQ(brekNPP_HandleEvent(&npp, &press), 0);
+    EXPECT_EQ(movie.fInstance.fPlayerState, TOVA_FLASHLITE_STATE_READY);
+    movie.fInstance.fPlayer = movie.fPlayer;
+
+    // Another movie of the window plays on while the host lets it, else it is stopped.
+    Movie playing(GetGlueBrowserRootPane());
+    TFlashLiteClass* cls = FlashHost_AnimationClass();
+    TFlashLitePlugin* const instances = cls->fInstances;
+    playing.fInstance.fNext = instances;
+    cls->fInstances = &playing.fInstance;
+    host->fValues[1] = 1;
+    movie.fInstance.fPlayerState = TOVA_FLASHLITE_STATE_PAUSED;
+    EXPECT_EQ(brekNPP_HandleEvent(&npp, &press), 1);
+    EXPECT_EQ(playing.fInstance.fPlayerState, TOVA_FLASHLITE_STATE_PLAYING);
+    host->fValues[1] = 0;
+    movie.fInstance.fPlayerState = TOVA_FLASHLITE_STATE_PAUSED;
+    EXPECT_EQ(brekNPP_HandleEvent(&npp, &press), 1);
+    EXPECT_EQ(playing.fInstance.fPlayerState, TOVA_FLASHLITE_STATE_READY);
+    EXPECT_EQ(playing.fInstance.fPlayer, nullptr);
+    EXPECT_EQ(movie.fInstance.fPlayerState, TOVA_FLASHLITE_STATE_PLAYING) << "the pressed one is not stopped";
+    cls->fInstances = instances;
+    playing.fPlayer = FL_CreatePlayer(playing.fHeap.data(), 1024, &playing.fInstance, nullptr, 0);
+
     movie.fInstance.fPlayerState = TOVA_FLASHLITE_STATE_PAUSED;
     movie.Record()->fResumeLater = 1;
     movie.fInstance.fCanAllocate = 0;
