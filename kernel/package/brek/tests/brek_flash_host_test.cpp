@@ -842,8 +842,10 @@ TEST_F(FlashHostTest, TheOperatorsEventRulesGateWhatReachesThePlayer)
     EXPECT_EQ(playing.fInstance.fPlayerState, TOVA_FLASHLITE_STATE_PLAYING);
     host->fValues[1] = 0;
     movie.fInstance.fPlayerState = TOVA_FLASHLITE_STATE_PAUSED;
+    playing.Record()->fStartWhenVisible = 1;
     EXPECT_EQ(brekNPP_HandleEvent(&npp, &press), 1);
     EXPECT_EQ(playing.fInstance.fPlayerState, TOVA_FLASHLITE_STATE_READY);
+    EXPECT_EQ(playing.Record()->fStartWhenVisible, 1) << "a press stops the others, it does not keep them from starting";
     EXPECT_EQ(playing.fInstance.fPlayer, nullptr);
     EXPECT_EQ(movie.fInstance.fPlayerState, TOVA_FLASHLITE_STATE_PLAYING) << "the pressed one is not stopped";
     cls->fInstances = instances;
