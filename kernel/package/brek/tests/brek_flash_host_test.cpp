@@ -24,6 +24,7 @@
 #include "package/tova/package/libfl3/flash_glue.h"
 #include "platform/gfx/gfx.h"
 #include "platform/text/text.h"
+#include "tova/libtova/guibase/tova_awsevent.h"
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/depot/tova_page_depot.h"
 #include "tova/libwww/nsplugin/tova_nsplugin_instance.h"
@@ -771,6 +772,107 @@ TEST_F(FlashHostTest, TheOperatorTickStopsAnErroredMovieAndWaitsForText)
     EXPECT_EQ(movie.fInstance.fPlayerState, TOVA_FLASHLITE_STATE_PLAYING);
     EXPECT_EQ(movie.fInstance.fPlayer, movie.fPlayer);
     movie.fInstance.fClass = nullptr;
+}
+
+// The operator's rules on what reaches the player: keys of an inline movie
+// only while its pane has the focus, nothing while the host collects text,
+// and a press on a paused movie plays it when pointer events may reach it.
+TEST_F(FlashHostTest, TheOperatorsEventRulesGateWhatReachesThePlayer)
+{
+    TFlashLiteClassBREKHost* host = TFlashLiteClass_BREKHost(FlashHost_AnimationClass());
+    const TFlashLiteClassBREKHost saved = *host;
+    Movie movie(GetGlueBrowserRootPane());
+    NPP_t npp{};
+    npp.pdata = &movie.fInstance;
+    TAWSEvent key, down, press, other;
+    (void)TAWSEvent_InitKeyEvent(&key, TOVA_AWSEVENT_KEY_PRESS, 0x10031, 0x31, 0, nullptr);
+    (void)TAWSEvent_InitMouseEvent(&down, TOVA_AWSEVENT_MOUSE_DOWN, 1, 1, 0, 0, nullptr);
+    (void)TAWSEvent_InitMouseEvent(&press, TOVA_AWSEVENT_MOUSE_MOVE, 1, 1, 0, 0, nullptr);
+    (void)TAWSEvent_InitMouseEvent(&other, TOVA_AWSEVENT_MOUSE_TYPE7, 1, 1, 0, 0, nullptr);
+    const auto heard = [&] {
+        const FLStandInState state = movie.State();
+        return state.fKeys + state.fPointers;
+    };
+    const struct {
+        const char* fName;
+        TAWSEvent* fEvent;
+        bool fInputOpen;
+        int32_t fKeyValue, fPointerValue;
+        int16_t fAnswer;
+        bool fHeard;
+    } rows[] = {
+        {"a key", &key, false, 1, 1, 1, true},
+        {"a key while text is collected", &key, true, 1, 1, 1, false},
+        {"a key the host keeps", &key, false, 0, 1, 1, false},
+        {"a press", &down, false, 1, 1, 1, true},
+        {"a press while text is collected", &down, true, 1, 1, 1, false},
+        {"a press the host keeps", &down, false, 1, 0, 1, false},
+        {"a press on a playing movie", &press, false, 1, 1, 1, true},
+        {"another kind", &other, false, 1, 1, 1, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fName);
+        movie.Record()->fInputOpen = row.fInputOpen;
+        host->fValues[2] = row.fKeyValue;
+        host->fValues[3] = row.fPointerValue;
+        const int32_t before = heard();
+        EXPECT_EQ(brekNPP_HandleEvent(&npp, row.fEvent), row.fAnswer);
+        EXPECT_EQ(heard() > before, row.fHeard);
+    }
+    movie.Record()->fInputOpen = 0;
+    host->fValues[2] = host->fValues[3] = 1;
+
+    // A waiting movie that has its player, or is inline, is not started by a press.
+    movie.fInstance.fPlayerState = TOVA_FLASHLITE_STATE_READY;
+    EXPECT_EQ(brekNPP_HandleEvent(&npp, &press), 0);
+    movie.fInstance.fPlayer = nullptr;
+    EXPECT_EQ(brekNPP_HandleEvent(&npp, &press), 0);
+    EXPECT_EQ(movie.fInstance.fPlayerState, TOVA_FLASHLITE_STATE_READY);
+    movie.fInstance.fPlayer = movie.fPlayer;
+
+    // Another movie of the window plays on while the host lets it, else it is stopped.
+    Movie playing(GetGlueBrowserRootPane());
+    TFlashLiteClass* cls = FlashHost_AnimationClass();
+    TFlashLitePlugin* const instances = cls->fInstances;
+    playing.fInstance.fNext = instances;
+    cls->fInstances = &playing.fInstance;
+    host->fValues[1] = 1;
+    movie.fInstance.fPlayerState = TOVA_FLASHLITE_STATE_PAUSED;
+    EXPECT_EQ(brekNPP_HandleEvent(&npp, &press), 1);
+    EXPECT_EQ(playing.fInstance.fPlayerState, TOVA_FLASHLITE_STATE_PLAYING);
+    host->fValues[1] = 0;
+    movie.fInstance.fPlayerState = TOVA_FLASHLITE_STATE_PAUSED;
+    playing.Record()->fStartWhenVisible = 1;
+    EXPECT_EQ(brekNPP_HandleEvent(&npp, &press), 1);
+    EXPECT_EQ(playing.fInstance.fPlayerState, TOVA_FLASHLITE_STATE_READY);
+    EXPECT_EQ(playing.Record()->fStartWhenVisible, 1) << "a press stops the others, it does not keep them from starting";
+    EXPECT_EQ(playing.fInstance.fPlayer, nullptr);
+    EXPECT_EQ(movie.fInstance.fPlayerState, TOVA_FLASHLITE_STATE_PLAYING) << "the pressed one is not stopped";
+    cls->fInstances = instances;
+    playing.fPlayer = FL_CreatePlayer(playing.fHeap.data(), 1024, &playing.fInstance, nullptr, 0);
+
+    movie.fInstance.fPlayerState = TOVA_FLASHLITE_STATE_PAUSED;
+    movie.Record()->fResumeLater = 1;
+    movie.fInstance.fCanAllocate = 0;
+    EXPECT_EQ(brekNPP_HandleEvent(&npp, &press), 1);
+    EXPECT_EQ(movie.fInstance.fPlayerState, TOVA_FLASHLITE_STATE_PAUSED) << "no player memory: no start";
+    movie.fInstance.fCanAllocate = 1;
+    host->fValues[3] = 0;
+    EXPECT_EQ(brekNPP_HandleEvent(&npp, &press), 0);
+    host->fValues[3] = 1;
+    EXPECT_EQ(brekNPP_HandleEvent(&npp, &press), 1);
+    EXPECT_EQ(movie.fInstance.fPlayerState, TOVA_FLASHLITE_STATE_PLAYING);
+    EXPECT_EQ(movie.Record()->fResumeLater, 0);
+
+    // Without a pane of the window the movie has no focus: an inline movie's keys are the page's.
+    Movie loose(nullptr);
+    npp.pdata = &loose.fInstance;
+    EXPECT_EQ(brekNPP_HandleEvent(&npp, &key), 0);
+    EXPECT_EQ(brekNPP_HandleEvent(&npp, &down), 1);
+    EXPECT_EQ(loose.State().fPointers, 0);
+    npp.pdata = nullptr;
+    EXPECT_EQ(brekNPP_HandleEvent(&npp, &key), 0);
+    *host = saved;
 }
 
 TEST_F(FlashHostTest, TheHostsNotifySeesTheCodeInProgress)

@@ -104,6 +104,7 @@ void ResetPageState(TPageEditor* editor)
     editor->fPressX = editor->fPressY = 0;
     editor->fActiveScroll = tova_pix_nil;
     editor->fScrollDrag = editor->fScrollDragGrab = 0;
+    editor->fFocusedPlugin = {};
     TPageEditor_ClearCursorPageInput(editor);
     editor->fFormattingContext = tova_pix_nil;
     editor->fDirtyContexts = 0;

@@ -200,6 +200,13 @@ struct TPageEditor {
     tova_pix fActiveScroll;                 // the SCROLL item of the scroll box the keys scroll, nil none
     int32_t fScrollDrag;                    // 1 or 2 while the pointer drags its vertical or horizontal thumb
     int32_t fScrollDragGrab;                // where in the thumb the pointer took it
+    // The plug-in instance that holds the page's input focus (nil none) and
+    // the two words it asked for the focus with, for the host to place it.
+    struct {
+        tova_pix fInstance;
+        uintptr_t fItem;
+        uintptr_t fData;
+    } fFocusedPlugin;
     tova_pix fCursorPageInputPix;
     int32_t fCursorCount;
     int32_t fCursorPosition;  // -2 unset

@@ -16,6 +16,7 @@
 #include "tova/libwww/browser/tova_browser_cmdmake.h"
 #include "tova/libwww/browser/tova_browser_display.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_browser_window.h"
 #include "tova/libwww/depot/tova_page_depot.h"
 #include "tova/libwww/depot/tova_page_depot_frame.h"
 #include "tova/libwww/depot/tova_page_depot_inclusion.h"
@@ -415,6 +416,8 @@ void TNSPlugin_FreeInstance(TNSPlugin* registry, tova_pix instance)
     // An answer still to come would name a pix that a later item may take.
     if ((record.fFlags & TOVA_NSPI_ASKED) && !(record.fFlags & (TOVA_NSPI_GRANTED | TOVA_NSPI_REFUSED)))
         CancelQuestion(registry, instance);
+    // The editor's focus would name a pix that a later item may take.
+    TNSPlugin_DropFocus(registry, instance);
     Detach(record, instance);
     FreeRecordParts(registry, record);
     TTree_Remove(Tree(registry), instance);
@@ -571,18 +574,25 @@ int32_t TNSPlugin_HandleEvent(TNSPlugin* registry, tova_pix instance, const TAWS
     const TNSPlugin_Instance record = Read(registry, instance);
     if (record.fFlags & TOVA_NSPI_DEAD)
         return 0;
-    // A press lands on what the page shows: an embed not laid out has no place to be pressed.
-    TPageDepot* depot = record.fPageDepot;
-    if (event->fType == TOVA_AWSEVENT_MOUSE_DOWN &&
-        (!depot || !record.fPageEmbedPix || !TPageDepot_EmbedLayoutItem(depot, record.fPageEmbedPix)))
-        return 0;
+    if (event->fType == TOVA_AWSEVENT_MOUSE_DOWN) {
+        // A press lands on what the page shows: an embed not laid out has no place to be pressed.
+        if (!TNSPlugin_InstanceElement(registry, instance, nullptr))
+            return 0;
+        TBrowserWindow* window = record.fPane ? TBrowserPane_Window(record.fPane) : nullptr;
+        if (window && TBrowserWindow_FocusedPane(window) != record.fPane)
+            (void)TBrowserWindow_ChangeFocus(window, record.fPane, TBrowserPane_FocusedTarget(record.fPane), 0, 0, 0);
+    }
     TNSPlugin_LockView view{};
     if (!TNSPlugin_LockInstance(registry, instance, tova_pix_nil, &view))
         return 0;
     const auto proc = view.fClass->fNPPFuncs.event;
     const int16_t taken = proc ? proc(view.fNPP, const_cast<TAWSEvent*>(event)) : 1;
     TNSPlugin_UnlockInstance(registry, instance, tova_pix_nil, &view);
-    return taken ? 1 : 0;
+    if (!taken)
+        return 0;
+    if (proc)
+        TNSPlugin_UpdateFocus(registry, instance, event->fType == TOVA_AWSEVENT_MOUSE_MOVE ? tova_true : tova_false);
+    return 1;
 }
 
 void TNSPlugin_ProgressInstances(TNSPlugin* registry)

@@ -9,6 +9,7 @@
 #include "tova/libwww/browser/tova_browser_display.h"
 #include "tova/libwww/browser/tova_browser_page.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_browser_window.h"
 #include "tova/libwww/depot/tova_depot_event.h"
 #include "tova/libwww/depot/tova_page_depot.h"
 #include "tova/libwww/depot/tova_page_depot_frame.h"
@@ -154,6 +155,35 @@ void TNSPlugin_TranslateKeyEvent(uintptr_t, const TPageEvent* event, int32_t* ou
     *outModifiers = event->fModifiers;
 }
 
+namespace {
+
+// The editor of the instance's page while its pane is the window's focused one.
+TPageEditor* FocusedEditorOf(const TNSPlugin_Instance& record)
+{
+    TPageLayout* layout = LayoutOf(record);
+    TBrowserWindow* window = layout ? TBrowserPane_Window(record.fPane) : nullptr;
+    return window && TBrowserWindow_FocusedPane(window) == record.fPane ? &layout->fEditor : nullptr;
+}
+
+}  // namespace
+
+void TNSPlugin_UpdateFocus(TNSPlugin* registry, tova_pix instance, tova_bool activate)
+{
+    const TNSPlugin_Instance record = TNSPlugin_ReadInstance(registry, instance);
+    TPageLayout* layout = instance ? LayoutOf(record) : nullptr;
+    TBrowserWindow* window = layout ? TBrowserPane_Window(record.fPane) : nullptr;
+    if (!activate || !window)
+        return;
+    TPageEditor* editor = &layout->fEditor;
+    if (TBrowserWindow_FocusedPane(window) == record.fPane && !editor->fCursorPageInputPix &&
+        editor->fFocusedPlugin.fInstance == instance)
+        return;
+    // The plug-in takes the keys: whatever the window focused before loses them.
+    if (TBrowserWindow_FocusedPane(window) != record.fPane || TBrowserPane_FocusedTarget(record.fPane))
+        (void)TBrowserWindow_ChangeFocus(window, record.fPane, nullptr, 0, 0, 0);
+    editor->fFocusedPlugin = {instance, record.fFocusItem, record.fFocusData};
+}
+
 void TNSPlugin_RequestFocus(NPP npp, uintptr_t focusItem, uintptr_t focusData)
 {
     auto* instance = npp ? static_cast<TNSPlugin_Instance*>(npp->ndata) : nullptr;
@@ -162,6 +192,18 @@ void TNSPlugin_RequestFocus(NPP npp, uintptr_t focusItem, uintptr_t focusData)
     instance->fFocusItem = focusItem;
     instance->fFocusData = focusData;
     instance->fFlags |= TOVA_NSPI_WANTS_FOCUS;
+    TPageEditor* editor = FocusedEditorOf(*instance);
+    if (editor && editor->fFocusedPlugin.fInstance == instance->fNPInstancePix) {
+        editor->fFocusedPlugin.fItem = focusItem;
+        editor->fFocusedPlugin.fData = focusData;
+    }
+}
+
+void TNSPlugin_DropFocus(TNSPlugin* registry, tova_pix instance)
+{
+    TPageLayout* layout = instance ? LayoutOf(TNSPlugin_ReadInstance(registry, instance)) : nullptr;
+    if (layout && layout->fEditor.fFocusedPlugin.fInstance == instance)
+        layout->fEditor.fFocusedPlugin = {};
 }
 
 namespace {
@@ -179,6 +221,7 @@ void TNSPlugin_DetachEmbedWindow(TNSPlugin* registry, tova_pix pageEmbed, TPageD
     if (!registry || !depot || !pageEmbed)
         return;
     const tova_pix instance = RegistryInstanceOf(depot, pageEmbed);
+    TNSPlugin_DropFocus(registry, instance);
     const TNSPlugin_Instance record = TNSPlugin_ReadInstance(registry, instance);
     if (instance && record.fAWSEmbedWindow) {
         if (const auto show = TAWSEmbedInterface_Slot<TAWSEmbedShowWindowProc>(TNSPlugin_HostEmbedInterface(record),

@@ -32,11 +32,19 @@ tova_bool TNSPlugin_StreamVisibleRect(TPageDepot* depot, uintptr_t ignored, tova
 // 0x10000 (enter is 13) and no character.
 void TNSPlugin_TranslateKeyEvent(uintptr_t ignored, const TPageEvent* event, int32_t* outKey, int32_t* outCharacter,
                                  int32_t* outModifiers);
+// With activate: the instance becomes its page editor's focused plug-in
+// (with its two focus words) unless it already is and its pane holds the
+// window's focus with no form input being edited; the window's focus moves
+// to the pane, and its focused target loses it.
+void TNSPlugin_UpdateFocus(TNSPlugin* registry, tova_pix instance, tova_bool activate);
 // The plug-in asks for the input focus with two words of its own; kept
-// (flag 0x100) until the focus reaches the instance.
+// (flag 0x100) until the focus reaches the instance. An instance that holds
+// the focus of the window's focused pane hands the words on at once.
 void TNSPlugin_RequestFocus(NPP instance, uintptr_t focusItem, uintptr_t focusData);
+// The page editor forgets the instance as its focused plug-in.
+void TNSPlugin_DropFocus(TNSPlugin* registry, tova_pix instance);
 // The embed's window is hidden (its instance's window, when the host made
-// one) and the embed no longer counts as shown.
+// one) and the embed no longer counts as shown; its instance loses the focus first.
 void TNSPlugin_DetachEmbedWindow(TNSPlugin* registry, tova_pix pageEmbed, TPageDepot* depot);
 // After formatting: every shown embed whose instance has no box or lies
 // out of the view is hidden so.

@@ -14,6 +14,7 @@
 #include "tova/libinet/content/tova_contentclass.h"
 #include "tova/libwww/browser/tova_browser.h"
 #include "package/brek/tova_browser_brek.h"
+#include "tova/libtova/guibase/tova_awsevent.h"
 #include "tova/libtova/i18n/tova_i18n_convert.h"
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libtova/tova_charset_ids.h"
@@ -247,7 +248,74 @@ int32_t brekNPP_Write(NPP instance, NPStream* stream, int32_t offset, int32_t le
     return flNPP_Write(instance, stream, offset, len, buffer);
 }
 
-int16_t brekNPP_HandleEvent(NPP instance, void* event) { return flNPP_HandleEvent(instance, event); }
+namespace {
+
+TBrowserPane* TopPane(TBrowserPane* pane);
+void StopOthers(TBrowserWindow* window, const TFlashLitePlugin* keep, bool noStartInView);
+
+// Host values 2 to 4: other animations keep playing, keys and pointer events reach the player.
+bool KeepOthers() { return gHost.fValues[1] != 0; }
+bool KeysToPlayer() { return gHost.fValues[2] != 0; }
+bool PointerToPlayer() { return gHost.fValues[3] != 0; }
+
+// A press on a movie that waits starts it, the others of its window stopped
+// first unless they may play on; 0 when it did not start.
+int16_t PressToStart(NPP instance, TFlashLitePlugin* self, TFlashLitePluginBREK* record, void* event)
+{
+    TBrowserPane* pane = TFlashLitePlugin_BREK_Pane(self);
+    switch (self->fPlayerState) {
+    case TOVA_FLASHLITE_STATE_PLAYING:
+        if (PointerToPlayer()) (void)flNPP_HandleEvent(instance, event);
+        return 1;
+    case TOVA_FLASHLITE_STATE_READY:
+        if (TFlashLitePlugin_IsInline(self) || self->fPlayer) return 0;
+        if (!KeepOthers()) StopOthers(pane->fWindow, self, false);
+        (void)TFlashLitePlugin_Notify(self, kBrekFlash_NotifyStart);
+        return TFlashLitePlugin_Start(self, tova_false) ? 1 : 0;
+    case 3:
+    case TOVA_FLASHLITE_STATE_PAUSED:
+    case TOVA_FLASHLITE_STATE_STOPPED: {
+        if (!PointerToPlayer()) return 0;
+        if (!KeepOthers()) StopOthers(pane->fWindow, self, false);
+        int32_t state = 0;
+        if (!TFlashLitePlugin_Play(self, &state)) return 0;
+        self->fPausedWhenHidden = 0;
+        record->fResumeLater = 0;
+        return 1;
+    }
+    default: return 1;
+    }
+}
+
+}  // namespace
+
+int16_t brekNPP_HandleEvent(NPP instance, void* event)
+{
+    TFlashLitePlugin* self = RecordOfNPP(instance);
+    TFlashLitePluginBREK* record = self ? TFlashLitePlugin_BREK_Record(self) : nullptr;
+    const auto* e = static_cast<const TAWSEvent*>(event);
+    if (!record || !e) return 0;
+    TBrowserPane* pane = TFlashLitePlugin_BREK_Pane(self);
+    const bool focused = pane && pane->fWindow && TBrowserWindow_FocusedPane(pane->fWindow) == pane;
+    // Whatever the movie may not take now is the page's.
+    const bool mayTake = focused && !TBrowser_BREK_IsFocusBlocked(TBrowserPane_Browser(pane), TopPane(pane));
+    switch (e->fType) {
+    case TOVA_AWSEVENT_KEY_PRESS:
+    case TOVA_AWSEVENT_KEY_RELEASE:
+        if (TFlashLitePlugin_IsInline(self) && !focused) return 0;
+        if (!record->fInputOpen && KeysToPlayer()) (void)flNPP_HandleEvent(instance, event);
+        return 1;
+    case TOVA_AWSEVENT_MOUSE_DOWN:
+    case TOVA_AWSEVENT_MOUSE_UP:
+        if (mayTake && !record->fInputOpen && PointerToPlayer()) (void)flNPP_HandleEvent(instance, event);
+        return 1;
+    case TOVA_AWSEVENT_MOUSE_MOVE:
+        if (!mayTake || !self->fCanAllocate || record->fInputOpen) return 1;
+        return PressToStart(instance, self, record, event);
+    case TOVA_AWSEVENT_PAINT: return flNPP_HandleEvent(instance, event);
+    default: return 1;
+    }
+}
 
 void brekNPP_URLNotify(NPP instance, const char* url, NPError reason, void* notifyData)
 {
@@ -667,11 +735,15 @@ void TFlashLitePlugin_BREK_PauseForNewWindow(TBrowser*, TBrowserWindow* pageWind
     });
 }
 
-void TFlashLitePlugin_BREK_StopAll(TBrowser*, TBrowserPane* pane)
+namespace {
+
+// Every animation of the window but `keep` that plays or holds a player goes back to waiting.
+void StopOthers(TBrowserWindow* window, const TFlashLitePlugin* keep, bool noStartInView)
 {
-    if (!pane) return;
-    ForEachInWindow(pane->fWindow, [](TFlashLitePlugin* r) {
-        if (TFlashLitePluginBREK* record = TFlashLitePlugin_BREK_Record(r)) record->fStartWhenVisible = 0;
+    ForEachInWindow(window, [keep, noStartInView](TFlashLitePlugin* r) {
+        if (r == keep) return;
+        if (TFlashLitePluginBREK* record = TFlashLitePlugin_BREK_Record(r); record && noStartInView)
+            record->fStartWhenVisible = 0;
         const int32_t state = r->fPlayerState;
         if (state < TOVA_FLASHLITE_STATE_PLAYING || state > TOVA_FLASHLITE_STATE_INTERRUPTED) return;
         if ((state == TOVA_FLASHLITE_STATE_INTERRUPTING || state == TOVA_FLASHLITE_STATE_INTERRUPTED) && r->fInterrupt)
@@ -680,6 +752,13 @@ void TFlashLitePlugin_BREK_StopAll(TBrowser*, TBrowserPane* pane)
             TFlashLitePlugin_ReleasePlayer(r);
         r->fPlayerState = TOVA_FLASHLITE_STATE_READY;
     });
+}
+
+}  // namespace
+
+void TFlashLitePlugin_BREK_StopAll(TBrowser*, TBrowserPane* pane)
+{
+    if (pane) StopOthers(pane->fWindow, nullptr, true);
 }
 
 // ---- Size info and SaveData events ------------------------------------------------------------

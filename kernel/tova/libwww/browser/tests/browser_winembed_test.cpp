@@ -22,7 +22,9 @@
 #include "tova/libwww/depot/tova_depot_event.h"
 #include "tova/libwww/depot/tova_page_depot.h"
 #include "tova/libwww/depot/tova_page_depot_frame.h"
+#include "tova/libwww/layout/tova_editor.h"
 #include "tova/libwww/nsplugin/tova_nsplugin.h"
+#include "tova/libwww/nsplugin/tova_nsplugin_window.h"
 
 namespace {
 
@@ -187,6 +189,101 @@ TEST_F(BrowserWinEmbedTest, APressNeedsTheEmbedLaidOutAndTheInstanceMayDecline)
     plugin.fPlugin.DropEventProcedure();
     EXPECT_EQ(TNSPlugin_HandleEvent(registry, instance, &key), 1) << "no event procedure takes every event";
     EXPECT_EQ(TNSPlugin_HandleEvent(registry, tova_pix_nil, &key), 0);
+}
+
+// A pointer moving over an instance that takes it makes the instance the
+// page's focused plug-in, the page's focused link losing the focus; the
+// plug-in's focus words follow it, and its window going takes the focus.
+TEST_F(BrowserWinEmbedTest, AnInstanceTakesThePagesFocusAndLosesItWithItsWindow)
+{
+    EventPlugin plugin;
+    ASSERT_TRUE(plugin.Register(&fBrowser));
+    ASSERT_TRUE(Load("<html><body><a href=x.html>link</a><embed type=application/pdf width=20 height=10>"
+                     "<embed type=application/pdf width=20 height=10>"
+                     "<iframe src=about:blank width=40 height=20></iframe></body></html>"));
+    const tova_pix embed = FirstEmbed();
+    TPageDepot* depot = TBrowserPane_PageDepot(fRoot);
+    TNSPlugin* registry = TBrowser_PluginRegistry(&fBrowser);
+    TPageEditor* editor = Editor();
+    ASSERT_NE(embed, tova_pix_nil);
+    ASSERT_NE(editor, nullptr);
+    const tova_pix instance = TPageDepot_EmbedInstance(depot, embed);
+    TPageFocusState* state = TPageDepot_FocusState(fRoot);
+    TPageFocusTarget* link = state->fHead[TOVA_EVT_NEXT];
+    ASSERT_NE(link, nullptr);
+    const auto focusLink = [&] { (void)TBrowserWindow_ChangeFocus(fWindow, fRoot, link, 0, 0, 0); };
+    TAWSEvent move, key;
+    (void)TAWSEvent_InitMouseEvent(&move, TOVA_AWSEVENT_MOUSE_MOVE, 1, 1, 0, 0, nullptr);
+    (void)TAWSEvent_InitKeyEvent(&key, TOVA_AWSEVENT_KEY_PRESS, 0x31, 0x31, 0, nullptr);
+    NPP npp = plugin.fPlugin.NPPOf(instance);
+    TNSPlugin_RequestFocus(npp, 3, 4);
+    focusLink();
+
+    plugin.fAnswer = 0;
+    EXPECT_EQ(TNSPlugin_HandleEvent(registry, instance, &move), 0);
+    plugin.fAnswer = 1;
+    EXPECT_EQ(TNSPlugin_HandleEvent(registry, instance, &key), 1);
+    EXPECT_EQ(editor->fFocusedPlugin.fInstance, tova_pix_nil) << "a declined move or a key takes no focus";
+    EXPECT_EQ(state->fFocused, link);
+
+    EXPECT_EQ(TNSPlugin_HandleEvent(registry, instance, &move), 1);
+    EXPECT_EQ(editor->fFocusedPlugin.fInstance, instance);
+    EXPECT_EQ(editor->fFocusedPlugin.fItem, 3u);
+    EXPECT_EQ(editor->fFocusedPlugin.fData, 4u);
+    EXPECT_EQ(state->fFocused, nullptr) << "the link lost the focus to the plug-in";
+    TNSPlugin_RequestFocus(npp, 5, 6);
+    EXPECT_EQ(editor->fFocusedPlugin.fItem, 5u) << "the focused plug-in's words go to the editor at once";
+    EXPECT_EQ(editor->fFocusedPlugin.fData, 6u);
+    const tova_pix other = TTree_Next(&depot->fTree, embed);
+    ASSERT_NE(other, tova_pix_nil);
+    TNSPlugin_DetachEmbedWindow(registry, other, depot);
+    EXPECT_EQ(editor->fFocusedPlugin.fInstance, instance) << "another embed's window takes no focus with it";
+
+    // While a frame holds the window's focus the words stay the instance's; a press brings the focus back.
+    const tova_pix frame = TPageDepot_NextFrame(depot, tova_pix_nil);
+    TBrowserPane* framePane = frame ? TPageDepot_ReadFrame(depot, frame).fFramePane : nullptr;
+    ASSERT_NE(framePane, nullptr);
+    fWindow->fFocusedPane = framePane;
+    TNSPlugin_RequestFocus(npp, 9, 9);
+    EXPECT_EQ(editor->fFocusedPlugin.fItem, 5u);
+    TAWSEvent press;
+    (void)TAWSEvent_InitMouseEvent(&press, TOVA_AWSEVENT_MOUSE_DOWN, 1, 1, 0, 0, nullptr);
+    EXPECT_EQ(TNSPlugin_HandleEvent(registry, instance, &press), 1);
+    EXPECT_EQ(TBrowserWindow_FocusedPane(fWindow), fRoot);
+
+    // Holding the focus already, the instance takes it again only from a form input being edited.
+    focusLink();
+    EXPECT_EQ(TNSPlugin_HandleEvent(registry, instance, &move), 1);
+    EXPECT_EQ(state->fFocused, link);
+    const tova_pix input = editor->fCursorPageInputPix;
+    editor->fCursorPageInputPix = embed;
+    EXPECT_EQ(TNSPlugin_HandleEvent(registry, instance, &move), 1);
+    editor->fCursorPageInputPix = input;
+    EXPECT_EQ(state->fFocused, nullptr);
+
+    TNSPlugin_DetachEmbedWindow(registry, embed, depot);
+    EXPECT_EQ(editor->fFocusedPlugin.fInstance, tova_pix_nil);
+    TNSPlugin_RequestFocus(npp, 7, 8);
+    EXPECT_EQ(editor->fFocusedPlugin.fItem, 0u) << "words of an instance without the focus stay its own";
+
+    // A shown window whose embed lost its box is hidden after formatting, its focus with it.
+    EXPECT_EQ(TNSPlugin_HandleEvent(registry, instance, &move), 1);
+    ASSERT_EQ(editor->fFocusedPlugin.fInstance, instance);
+    TPageEmbed record = TPageDepot_ReadEmbed(depot, embed);
+    record.fEmbedFlag |= TOVA_PAGEEMBED_FLAG_SHOWN;
+    TPageDepot_WriteEmbed(depot, embed, record);
+    const tova_pix item = TPageDepot_EmbedLayoutItem(depot, embed);
+    TPageDepot_SetEmbedLayoutItem(depot, embed, tova_pix_nil);
+    TNSPlugin_HideEmbedWindowsOutOfView(depot);
+    TPageDepot_SetEmbedLayoutItem(depot, embed, item);
+    EXPECT_EQ(editor->fFocusedPlugin.fInstance, tova_pix_nil);
+    EXPECT_FALSE(TPageDepot_ReadEmbed(depot, embed).fEmbedFlag & TOVA_PAGEEMBED_FLAG_SHOWN);
+
+    // An instance that goes takes the focus with it.
+    EXPECT_EQ(TNSPlugin_HandleEvent(registry, instance, &move), 1);
+    ASSERT_EQ(editor->fFocusedPlugin.fInstance, instance);
+    TNSPlugin_ReleasePageEmbeds(depot, 0);
+    EXPECT_EQ(editor->fFocusedPlugin.fInstance, tova_pix_nil);
 }
 
 // The handler switches turn a type's class and a class identifier off and
