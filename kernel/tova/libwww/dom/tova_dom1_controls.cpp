@@ -314,6 +314,16 @@ int32_t TDOMControl_SelectedState(TJSThread* thread, TJSObject option, tova_bool
                : 0;
 }
 
+int32_t TDOMControl_OptionIndex(TJSThread* thread, TJSObject option, TJSValue* slot)
+{
+    TPageDepot* depot;
+    tova_pix record;
+    if (TDOMControl_Record(thread, option, &depot, &record) != 0)
+        return 0;
+    TJSValue_SetInt(slot, record ? TPageDepot_OptionIndex(depot, record) : -1);
+    return 1;
+}
+
 int32_t TDOMControl_CheckedState(TJSThread* thread, TJSObject input, tova_bool by_default, TJSValue* slot,
                                  tova_bool get)
 {

@@ -34,6 +34,8 @@ int32_t TDOMControl_Value(TJSThread* thread, TJSObject element, tova_bool by_def
 // The most characters the control takes as the depot keeps it; -1 without
 // a page input.
 int32_t TDOMControl_MaxLength(TJSThread* thread, TJSObject element, TJSValue* slot);
+// An option's place among its select's options (-1 without a page input).
+int32_t TDOMControl_OptionIndex(TJSThread* thread, TJSObject option, TJSValue* slot);
 // A text control's whole text selected on the screen.
 int32_t TDOMControl_SelectText(TJSThread* thread, TJSObject element);
 // A select's `selectedIndex` (`index` set) or `value`: read from its first

@@ -489,6 +489,9 @@ int32_t DOM1_RWAttr_long_nth(TJSThread* thr, TDOMBind* bind, TJSObject obj, int3
         return TDOMAttr_NotServed(bind, interface_id, record);
     TDOMBindClass* klass = TDOMBindClass_OfEngine(thr->fClass);
     const char* name = record->fName;
+    // An option's place is its select's, as the form keeps it.
+    if (interface_id == TOVA_DOM1_IF_HTMLOPTIONELEMENT && std::strcmp(name, "index") == 0)
+        return TDOMControl_OptionIndex(thr, obj, v);
     TJSValue owner;
     TJSValue_SetNull(&owner);
     if (std::strcmp(name, "rowIndex") == 0) {
@@ -689,6 +692,7 @@ constexpr Bits kOfText = Only({280, 285, 289, 321});
 constexpr Bits kOfTables = Only({322});
 constexpr Bits kOfRows = Only({326});
 constexpr Bits kOfCells = Only({327});
+constexpr Bits kOfOptionElements = Only({289});
 constexpr Bits kOfFrameHolders = Only({315, 329, 330});
 constexpr Bits kOfDocumentTypes = Only({268});
 
@@ -838,6 +842,7 @@ const TDOMAttrRecord kRecords[] = {
     {"styleSheets", TOVA_DOM_ATTR_READONLY, kOfDocumentLists.data(), 196},
     {"tFoot", 0x01, kOfTables.data(), 200},
     {"tHead", 0x01, kOfTables.data(), 201},
+    {"index", 0x11, kOfOptionElements.data(), 92},
 };
 
 int32_t DOM1_MixAttr_DOMString_href(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t interface_id,
@@ -892,7 +897,7 @@ const TDOMAttrHandler kFamilies[] = {
     DOM1_RWAttr_HTMLTableCaptionElement, DOM1_RWAttr_long_nth, DOM1_RWAttr_SimpleList, DOM1_ROAttr_Window,
     DOM1_ROAttr_SimpleObj_document, DOM1_RWAttr_SimpleObj, DOM1_ROAttr_SimpleObj_document,
     DOM1_ROAttr_SimpleObj_document, DOM1_RWAttr_long_nth, DOM1_RWAttr_long_nth, DOM1_ROAttr_SimpleObj_document,
-    DOM1_RWAttr_HTMLTableSectionElement, DOM1_RWAttr_HTMLTableSectionElement,
+    DOM1_RWAttr_HTMLTableSectionElement, DOM1_RWAttr_HTMLTableSectionElement, DOM1_RWAttr_long_nth,
 };
 static_assert(std::size(kFamilies) == std::size(kRecords));
 

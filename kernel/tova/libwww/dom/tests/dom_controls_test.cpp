@@ -77,6 +77,10 @@ TEST_F(DOMControlsTest, ScriptsReadAndChangeTheControlsState)
         {"s.options[3].selected = true; s.options[3].defaultSelected = true;"
          "[s.options[3].selected, s.options[3].getAttribute('selected')].join()",
          "true,"},
+        // An option knows its place in its select; a new one, in none, has none.
+        {"[s.options[0].index, s.options[3].index, document.getElementById('n').options[1].index,"
+         "document.createElement('option').index].join()",
+         "0,3,1,-1"},
         // Nothing chosen: no index and no value.
         {"var n = document.getElementById('n'); n.selectedIndex = 5; n.selectedIndex + '[' + n.value + ']'", "-1[]"},
         {"[document.getElementById('m').type, document.getElementById('b').type, document.getElementById('ta').type,"
