@@ -207,6 +207,7 @@ void TPageDepot_SetListenerFunction(TPageDepot*, tova_pix, uintptr_t) {}
 int32_t TPageDepot_GetInputValue(TPageDepot*, tova_pix, TPageInputValue*, tova_bool) { return 0; }
 void TPageInputValue_Reset(TPageInputValue*, tova_bool) {}
 tova_pix TPageDepot_NthOption(TPageDepot*, tova_pix, tova_pix, int32_t) { return tova_pix_nil; }
+int32_t TPageDepot_OptionIndex(TPageDepot*, tova_pix) { return -1; }
 void TPageDepot_WakeInclusion(TPageDepot*, tova_pix, TPageInclusion*) {}
 void TPageDepot_WriteInput(TPageDepot*, tova_pix, const TPageInput&) {}
 tova_bool TPageDepot_IsPageInput(TPageDepot*, tova_pix) { return tova_false; }
