@@ -140,8 +140,7 @@ TEST_F(DOMNodeAttrTest, ACookieReadWaitsWhileTheUserIsAskedAboutACookieOfThePage
 {
     Open("http://a.example/t.html");
     TBrowserPane_RefreshOptions(fRoot);
-    if (!(fRoot->fSettings.fDisplayFlags & 0x200))
-        GTEST_SKIP() << "cookies are not allowed in these settings";
+    ASSERT_TRUE(fRoot->fSettings.fDisplayFlags & 0x200) << "the test's settings must allow cookies";
     const char* source = "document.cookie + '.'";
     for (const char* asked : {"http://b.example/t.html", "http://a.example/t.html"}) {
         SCOPED_TRACE(asked);
