@@ -84,9 +84,14 @@ void RemoveContext(TPageEditor* e, tova_pix context)
         return;
     const int32_t type = TypeOf(e, context);
     if (type == TOVA_EDITOR_TYPEID_CONTEXT) {
+        // A context waiting for its format is counted until its walk ends; it
+        // will never walk now.
         const TEditorContext c = TPageEditor_CopyOf<TEditorContext>(e, context);
-        if ((c.fFormatCtx.fFlag & TOVA_EDITOR_FORMATCTX_APPENDED) && e->fDirtyContexts > 0)
-            --e->fDirtyContexts;
+        if (c.fFormatCtx.fFlag & TOVA_EDITOR_FORMATCTX_APPENDED) {
+            TOVA_ASSERT_MSG(e->fDirtyContexts > 0, "fDirtyContexts below 0");
+            if (e->fDirtyContexts > 0)
+                --e->fDirtyContexts;
+        }
     }
     if (e->fFormattingContext == context)
         e->fFormattingContext = tova_pix_nil;
@@ -241,21 +246,37 @@ void TPageEditor_RemoveFloatBase(TPageEditor* e, tova_pix base)
     const TEditorFloatBase record = TPageEditor_CopyOf<TEditorFloatBase>(e, base);
     const tova_pix mark = record.fMark;
     const int32_t mark_type = TypeOf(e, mark);
+    const int32_t context_type = TypeOf(e, record.fContext);
     if (mark_type == TOVA_EDITOR_TYPEID_ABSOLUTEMARK) {
         const tova_pix delayed = TPageEditor_Read(e, mark, &TEditorAbsoluteMark::fDelayedFormatMark);
         if (delayed)
             TPageEditor_FreeItem(e, delayed);
+        TOVA_ASSERT_MSG(context_type == TOVA_EDITOR_TYPEID_CONTEXT &&
+                            TPageEditor_Read(e, record.fContext, &TEditorContext::fFloatBase) == base,
+                        "a positioned box's float base without its context");
+        // Each fixed box made every scroll redraw the whole view; the view
+        // it leaves is drawn again whole.
         if ((record.fFlag & TOVA_EDITOR_FLOATBASE_KINDMASK) == TOVA_EDITOR_FLOATBASE_HASFIXEDPOS && e->fPageLayout) {
             e->fPageLayout->fFlags |= TOVA_LAYOUT_FULL_REDRAW;
+            TOVA_ASSERT_MSG(e->fPageLayout->fFixedPosLayers > 0, "fFixedPosLayers below 0");
             if (e->fPageLayout->fFixedPosLayers > 0)
                 --e->fPageLayout->fFixedPosLayers;
         }
-    } else if (mark_type == TOVA_EDITOR_TYPEID_INLINEBLOCKMARK) {
-        const tova_pix inline_item = TPageEditor_Read(e, mark, &TEditorInlineBlockMark::fInline);
-        if (inline_item)
-            TPageEditor_RemoveEmptyInline(e, inline_item);
     } else {
-        TOVA_ASSERT_MSG(mark_type == TOVA_EDITOR_TYPEID_FLOATMARK, "a float base without its mark");
+        if (mark_type == TOVA_EDITOR_TYPEID_INLINEBLOCKMARK) {
+            TOVA_ASSERT_MSG(TPageEditor_Read(e, mark, &TEditorInlineBlockMark::fFloatBase) == base,
+                            "an inline block's mark for another float base");
+            const tova_pix inline_item = TPageEditor_Read(e, mark, &TEditorInlineBlockMark::fInline);
+            if (inline_item)
+                TPageEditor_RemoveEmptyInline(e, inline_item);
+        } else {
+            TOVA_ASSERT_MSG(mark_type == TOVA_EDITOR_TYPEID_FLOATMARK, "a float base without its mark");
+        }
+        TOVA_ASSERT_MSG((context_type == TOVA_EDITOR_TYPEID_CONTEXT &&
+                         TPageEditor_Read(e, record.fContext, &TEditorContext::fFloatBase) == base) ||
+                            (context_type == TOVA_EDITOR_TYPEID_FLOATCONTEXT &&
+                             TPageEditor_Read(e, record.fContext, &TEditorFloatContext::fFloatBase) == base),
+                        "a float base without its context");
     }
     const tova_pix paragraph = Parent(e, mark);
     if (TypeOf(e, paragraph) == TOVA_EDITOR_TYPEID_PARAGRAPH)
@@ -283,7 +304,9 @@ tova_pix TPageEditor_RemoveInlineWithBlock(TPageEditor* e, tova_pix inline_item,
     if (item)
         TPageEditor_FreeItem(e, item);
     TPageEditor_RemoveEmptyInline(e, inline_item);
-    TOVA_ASSERT_MSG(TypeOf(e, block) == TOVA_EDITOR_TYPEID_BLOCK, "a block inline outside its block");
+    TOVA_ASSERT_MSG(TypeOf(e, block) == TOVA_EDITOR_TYPEID_BLOCK &&
+                        !(TPageEditor_Read(e, block, &TEditorBlock::fBlockFlag) & TOVA_EDITOR_BLOCK_HAS_MARKER),
+                    "a block inline outside its block");
     const tova_pix root = TPageEditor_Read(e, block, &TEditorBlock::fInline);
     TPageEditor_EditAs<TEditorBlock>(e, block, [](TEditorBlock* b) { b->fInline = tova_pix_nil; });
     const tova_pix parent = TPageEditor_RemoveBlock(e, block, out_previous, out_next);
@@ -322,32 +345,83 @@ tova_pix RemoveScrollingBox(TPageEditor* e, tova_pix inner, int32_t holder_type,
     return parent;
 }
 
-// A table part, column or column group, empty by now; returns its former parent.
-tova_pix RemoveTablePart(TPageEditor* e, tova_pix part, tova_pix* out_previous, tova_pix* out_next)
+tova_pix TPageEditor_RemoveMarqueeBox(TPageEditor* e, tova_pix block, tova_pix* out_previous, tova_pix* out_next)
+{
+    return RemoveScrollingBox(e, block, TOVA_EDITOR_TYPEID_MARQUEE, out_previous, out_next);
+}
+
+tova_pix TPageEditor_RemoveScrollBox(TPageEditor* e, tova_pix block, tova_pix* out_previous, tova_pix* out_next)
+{
+    return RemoveScrollingBox(e, block, TOVA_EDITOR_TYPEID_SCROLL, out_previous, out_next);
+}
+
+// A row group or row, empty by now; returns its former parent.
+tova_pix TPageEditor_RemoveTablePart(TPageEditor* e, tova_pix part, tova_pix* out_previous, tova_pix* out_next)
 {
     TOVA_ASSERT_MSG(!First(e, part), "a table part removed with what it holds");
-    *out_previous = Prev(e, part);
-    *out_next = Next(e, part);
+    if (out_previous)
+        *out_previous = Prev(e, part);
+    if (out_next)
+        *out_next = Next(e, part);
     const tova_pix parent = Parent(e, part);
     TPageEditor_FreeItem(e, part);
     return parent;
 }
 
+tova_pix TPageEditor_RemoveColumn(TPageEditor* e, tova_pix column, tova_pix* out_previous, tova_pix* out_next)
+{
+    const int32_t type = TypeOf(e, column);
+    TOVA_ASSERT_MSG(type == TOVA_EDITOR_TYPEID_TCOLGROUP || type == TOVA_EDITOR_TYPEID_TCOL,
+                    "a column removal of another item");
+    return TPageEditor_RemoveTablePart(e, column, out_previous, out_next);
+}
+
+// An empty table: its grid's record and overhangs go with it.
+void TPageEditor_RemoveTable(TPageEditor* e, tova_pix table)
+{
+    TOVA_ASSERT_MSG(TypeOf(e, table) == TOVA_EDITOR_TYPEID_TABLE && !First(e, table), "a table removed with its parts");
+    TPageEditor_FreeItem(e, table);
+}
+
 // A cell's or a caption's float base with the cell or caption that holds it; returns the row or table.
-tova_pix RemoveCellFloatBase(TPageEditor* e, tova_pix base, tova_pix* out_previous, tova_pix* out_next)
+tova_pix TPageEditor_RemoveCellFloatBase(TPageEditor* e, tova_pix base, tova_pix* out_previous, tova_pix* out_next)
 {
     const tova_pix holder = Parent(e, base);
     const int32_t type = TypeOf(e, holder);
     TOVA_ASSERT_MSG(TypeOf(e, base) == TOVA_EDITOR_TYPEID_FLOATBASE &&
                         (type == TOVA_EDITOR_TYPEID_TCELL || type == TOVA_EDITOR_TYPEID_TCAPTION),
                     "a cell's float base outside its cell");
-    *out_previous = Prev(e, holder);
-    *out_next = Next(e, holder);
+    if (out_previous)
+        *out_previous = Prev(e, holder);
+    if (out_next)
+        *out_next = Next(e, holder);
     const tova_pix parent = Parent(e, holder);
     // The holder goes with its float base and the base's bands.
     TPageEditor_FreeItem(e, holder);
     return parent;
 }
+
+// The content block of a cell or a caption, with its float base and its
+// cell or caption; returns the row or table.
+tova_pix RemoveHeldBlock(TPageEditor* e, tova_pix block, tova_pix* out_previous, tova_pix* out_next)
+{
+    TOVA_ASSERT_MSG(TypeOf(e, block) == TOVA_EDITOR_TYPEID_BLOCK, "a cell's content of another item");
+    const tova_pix base = TPageEditor_RemoveBlock(e, block, nullptr, nullptr);
+    return TPageEditor_RemoveCellFloatBase(e, base, out_previous, out_next);
+}
+
+tova_pix TPageEditor_RemoveCellBlock(TPageEditor* e, tova_pix block, tova_pix* out_previous, tova_pix* out_next)
+{
+    return RemoveHeldBlock(e, block, out_previous, out_next);
+}
+
+tova_pix TPageEditor_RemoveCaptionBlock(TPageEditor* e, tova_pix block, tova_pix* out_previous, tova_pix* out_next)
+{
+    return RemoveHeldBlock(e, block, out_previous, out_next);
+}
+
+// A text node's item is about to go; nothing of the layout tree keeps it beside the tree.
+void TPageEditor_TextNodeRemoved(TPageEditor*, tova_pix) {}
 
 // The box kinds the removal takes apart: blocks in the flow, floated,
 // positioned and inline-block blocks, inlines, the atomic inlines in a line
@@ -474,8 +548,8 @@ void RemoveBoxesOf(TPageEditor* editor, tova_pix element, int32_t kind)
         const Detached d = TPageEditor_DetachBlockElement(editor, element);
         if (!d.fBox)
             return;
-        const int32_t holder = kind == 39 ? TOVA_EDITOR_TYPEID_SCROLL : TOVA_EDITOR_TYPEID_MARQUEE;
-        const tova_pix parent = RemoveScrollingBox(editor, d.fBox, holder, &previous, &next);
+        const tova_pix parent = kind == 39 ? TPageEditor_RemoveScrollBox(editor, d.fBox, &previous, &next)
+                                           : TPageEditor_RemoveMarqueeBox(editor, d.fBox, &previous, &next);
         if (kind == 38)
             TPageEditor_RemoveFloatBase(editor, parent);
         else
@@ -498,11 +572,8 @@ void RemoveBoxesOf(TPageEditor* editor, tova_pix element, int32_t kind)
         if (!d.fBox)
             return;
         TOVA_ASSERT_MSG(!d.fMarker, "a table's block with a list marker");
-        const tova_pix table = TTree_LastChild(Tree(editor), d.fBox);
-        TOVA_ASSERT_MSG(TypeOf(editor, table) == TOVA_EDITOR_TYPEID_TABLE && !First(editor, table),
-                        "a table removed with its parts");
-        if (table)
-            TPageEditor_FreeItem(editor, table);
+        if (const tova_pix table = TTree_LastChild(Tree(editor), d.fBox))
+            TPageEditor_RemoveTable(editor, table);
         const tova_pix parent = TPageEditor_RemoveBlock(editor, d.fBox, &previous, &next);
         if (kind == 11) {
             Settle(editor, parent, previous, next);
@@ -523,8 +594,8 @@ void RemoveBoxesOf(TPageEditor* editor, tova_pix element, int32_t kind)
         const Detached d = TPageEditor_DetachBlockElement(editor, element);
         if (!d.fBox)
             return;
-        const tova_pix base = TPageEditor_RemoveBlock(editor, d.fBox, nullptr, nullptr);
-        const tova_pix parent = RemoveCellFloatBase(editor, base, &previous, &next);
+        const tova_pix parent = kind == 15 ? TPageEditor_RemoveCaptionBlock(editor, d.fBox, &previous, &next)
+                                           : TPageEditor_RemoveCellBlock(editor, d.fBox, &previous, &next);
         Settle(editor, parent, previous, next);
         if (d.fRootInline)
             TPageEditor_RemoveEmptyInline(editor, d.fRootInline);
@@ -535,7 +606,8 @@ void RemoveBoxesOf(TPageEditor* editor, tova_pix element, int32_t kind)
         ClearBinding(editor, element);
         if (!box)
             return;
-        const tova_pix parent = RemoveTablePart(editor, box, &previous, &next);
+        const tova_pix parent = kind == 19 || kind == 20 ? TPageEditor_RemoveColumn(editor, box, &previous, &next)
+                                                         : TPageEditor_RemoveTablePart(editor, box, &previous, &next);
         if (kind < 43)
             Settle(editor, parent, previous, next);
         return;
@@ -560,6 +632,7 @@ void TPageEditor_RemoveTextBox(TPageEditor* editor, tova_pix text_node)
 
 void TPageEditor_RemoveTextNodeItem(TPageEditor* editor, tova_pix text_node)
 {
+    TPageEditor_TextNodeRemoved(editor, text_node);
     TOVA_ASSERT_MSG(TPageEditor_Read(editor, text_node, &TEditorTextNode::fBox) == tova_pix_nil,
                     "a text node freed with its box");
     TPageEditor_FreeItem(editor, text_node);
@@ -651,6 +724,7 @@ void TPageEditor_ResetDetachedSubtree(TPageEditor* editor, tova_pix item)
             });
         } else {
             TOVA_ASSERT_MSG(type == TOVA_EDITOR_TYPEID_TEXTNODE, "a detached subtree holds an item of neither kind");
+            TPageEditor_TextNodeRemoved(editor, at);
         }
         return 0;
     });
@@ -785,21 +859,22 @@ void TPageEditor_PruneEmptyAnonymous(TPageEditor* editor, tova_pix item)
                 TypeOf(editor, Parent(editor, base)) != TOVA_EDITOR_TYPEID_TCELL)
                 return;
             TPageEditor_RemoveBlockRootInline(editor, at);
-            (void)TPageEditor_RemoveBlock(editor, at, nullptr, nullptr);
-            parent = RemoveCellFloatBase(editor, base, &previous, &next);
+            parent = TPageEditor_RemoveCellBlock(editor, at, &previous, &next);
             break;
         }
         case TOVA_EDITOR_TYPEID_TROW:
         case TOVA_EDITOR_TYPEID_TBODY:
+            parent = TPageEditor_RemoveTablePart(editor, at, &previous, &next);
+            break;
         case TOVA_EDITOR_TYPEID_TCOLGROUP:
-            parent = RemoveTablePart(editor, at, &previous, &next);
+            parent = TPageEditor_RemoveColumn(editor, at, &previous, &next);
             break;
         case TOVA_EDITOR_TYPEID_TABLE: {
             // An anonymous table goes with the block that wraps it.
             const tova_pix wrapper = Parent(editor, at);
             if (TypeOf(editor, wrapper) != TOVA_EDITOR_TYPEID_BLOCK)
                 return;
-            TPageEditor_FreeItem(editor, at);
+            TPageEditor_RemoveTable(editor, at);
             TPageEditor_RemoveBlockRootInline(editor, wrapper);
             parent = TPageEditor_RemoveBlock(editor, wrapper, &previous, &next);
             break;
@@ -839,8 +914,7 @@ void TPageEditor_MergeAnonymousSiblings(TPageEditor* editor, tova_pix previous, 
                 return;
             seam = First(editor, tb);
             TPageEditor_MoveTableChildren(editor, ta, tova_pix_nil, tb, seam);
-            TOVA_ASSERT_MSG(!First(editor, ta), "a table merged with parts left in it");
-            TPageEditor_FreeItem(editor, ta);
+            TPageEditor_RemoveTable(editor, ta);
             TPageEditor_RemoveBlockRootInline(editor, a);
             (void)TPageEditor_RemoveBlock(editor, a, nullptr, nullptr);
             // Its grid was measured without the moved parts.
@@ -850,12 +924,11 @@ void TPageEditor_MergeAnonymousSiblings(TPageEditor* editor, tova_pix previous, 
         case TOVA_EDITOR_TYPEID_TBODY:
         case TOVA_EDITOR_TYPEID_TROW:
         case TOVA_EDITOR_TYPEID_TCOLGROUP: {
-            tova_pix before = tova_pix_nil, after = tova_pix_nil;
             seam = First(editor, b);
             if (type == TOVA_EDITOR_TYPEID_TBODY) TPageEditor_MoveBodyChildren(editor, a, tova_pix_nil, b, seam);
             else if (type == TOVA_EDITOR_TYPEID_TROW) TPageEditor_MoveRowChildren(editor, a, tova_pix_nil, b, seam);
             else TPageEditor_MoveColumnGroupChildren(editor, a, tova_pix_nil, b, seam);
-            (void)RemoveTablePart(editor, a, &before, &after);
+            (void)TPageEditor_RemoveTablePart(editor, a, nullptr, nullptr);
             break;
         }
         case TOVA_EDITOR_TYPEID_TCELL: {
@@ -864,12 +937,15 @@ void TPageEditor_MergeAnonymousSiblings(TPageEditor* editor, tova_pix previous, 
             const tova_pix ab = First(editor, af), bb = First(editor, bf);
             if (TypeOf(editor, ab) != TOVA_EDITOR_TYPEID_BLOCK || TypeOf(editor, bb) != TOVA_EDITOR_TYPEID_BLOCK)
                 return;
+            // An anonymous cell's block is never positioned: nothing in it measures from it.
+            TOVA_ASSERT_MSG(!(TPageEditor_Read(editor, ab, &TEditorBlock::fBlockFlag) &
+                              (TOVA_EDITOR_BLOCK_RELATIVE | TOVA_EDITOR_BLOCK_CONTAIN_ABSOLUTE)),
+                            "an anonymous cell's block holds positioned boxes");
             seam = First(editor, bb);
             TPageEditor_MoveBlockChildren(editor, ab, tova_pix_nil, bb, seam);
             TPageEditor_RemoveBlockRootInline(editor, ab);
             (void)TPageEditor_RemoveBlock(editor, ab, nullptr, nullptr);
-            tova_pix before = tova_pix_nil, after = tova_pix_nil;
-            (void)RemoveCellFloatBase(editor, af, &before, &after);
+            (void)TPageEditor_RemoveCellFloatBase(editor, af, nullptr, nullptr);
             break;
         }
         default:

@@ -140,6 +140,40 @@ TEST_F(EditorBuildTest, PositionedBoxesMakeTheirContexts)
     EXPECT_EQ(fLayout.fFixedPosLayers, 1);
 }
 
+// A positioned box taken out gives back what it counted: the wait of a
+// context not yet formatted, and a fixed box its layer, the view it leaves
+// drawn again whole.
+TEST_F(EditorBuildTest, RemovedPositionedBoxesGiveBackTheirCounts)
+{
+    const int32_t dirty = fEditor.fDirtyContexts;
+    const tova_pix absolute = Append({{kDisplay, TOVA_STYLE_ENUM_BLOCK}, {kPosition, TOVA_STYLE_ENUM_ABSOLUTE}});
+    const tova_pix fixed = Append({{kDisplay, TOVA_STYLE_ENUM_BLOCK}, {kPosition, TOVA_STYLE_ENUM_FIXED}});
+    const tova_pix floated = Append({{kDisplay, TOVA_STYLE_ENUM_BLOCK}, {kFloat, TOVA_STYLE_ENUM_LEFT}});
+    ASSERT_EQ(fLayout.fFixedPosLayers, 1);
+    ASSERT_EQ(fEditor.fDirtyContexts, dirty + 2);
+
+    const struct {
+        tova_pix fElement;
+        int32_t fDirty;
+        int32_t fFixedLayers;
+        bool fRedraw;
+    } steps[] = {
+        {floated, dirty + 2, 1, false},
+        {absolute, dirty + 1, 1, false},
+        {fixed, dirty, 0, true},
+    };
+    for (const auto& s : steps) {
+        fLayout.fFlags &= ~uint32_t(TOVA_LAYOUT_FULL_REDRAW);
+        TPageEditor_ReopenElementBox(&fEditor, s.fElement);
+        TPageEditor_RemoveElementBox(&fEditor, s.fElement);
+        EXPECT_EQ(Box(s.fElement), tova_pix_nil);
+        EXPECT_EQ(fEditor.fDirtyContexts, s.fDirty);
+        EXPECT_EQ(fLayout.fFixedPosLayers, s.fFixedLayers);
+        EXPECT_EQ((fLayout.fFlags & TOVA_LAYOUT_FULL_REDRAW) != 0, s.fRedraw);
+    }
+    EXPECT_EQ(First(fBodyBlock), tova_pix_nil) << "the marks' paragraph went";
+}
+
 TEST_F(EditorBuildTest, BoxLessElementsAndTheirChildrenGetElementItemsOnly)
 {
     const tova_pix hidden = Append({{kDisplay, TOVA_STYLE_ENUM_NONE}});
