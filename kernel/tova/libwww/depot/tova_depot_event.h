@@ -131,6 +131,9 @@ int32_t TPageDepot_FocusTargetIndex(TPageDepot* depot);
 tova_pix TPageDepot_FocusTargetAt(TPageDepot* depot, int32_t index);
 void TPageDepot_RestoreFocus(TPageDepot* depot);
 void TPageDepot_DropInvisibleFocus(TPageDepot* depot);
+// The focus leaves a target that no longer takes it (a link that lost its
+// address): neither the focused nor the last focused target is it after.
+void TPageDepot_DropFocusOn(TPageDepot* depot, tova_pix target);
 void TPageDepot_FocusInitial(TPageDepot* depot);
 // Remembers the focused target's place for the page that replaces it.
 void TPageDepot_SaveFocusIndex(TBrowserPane* pane);

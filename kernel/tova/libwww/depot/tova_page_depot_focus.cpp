@@ -632,6 +632,17 @@ void TPageDepot_DropInvisibleFocus(TPageDepot* depot)
     state->fFocused = nullptr;
 }
 
+void TPageDepot_DropFocusOn(TPageDepot* depot, tova_pix target)
+{
+    TPageFocusState* state = target ? TPageDepot_KeptFocusState(PaneOf(depot)) : nullptr;
+    if (!state)
+        return;
+    if (state->fFocused && tova_pix(state->fFocused->fItem) == target)
+        TPageDepot_DropInvisibleFocus(depot);
+    if (state->fLastFocused && tova_pix(state->fLastFocused->fItem) == target)
+        state->fLastFocused = nullptr;
+}
+
 namespace {
 
 void RestoreFocusTarget(TPageDepot* depot, TBrowserPane* pane, TPageFocusState* state)

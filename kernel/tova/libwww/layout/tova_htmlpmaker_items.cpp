@@ -19,6 +19,7 @@
 #include "tova/libwww/css/tova_css_lookup.h"
 #include "tova/libwww/depot/tova_depot_image_draw.h"
 #include "tova/libwww/depot/tova_depot_actions.h"
+#include "tova/libwww/depot/tova_depot_event.h"
 #include "tova/libwww/depot/tova_depot_listener.h"
 #include "tova/libwww/depot/tova_page_depot.h"
 #include "tova/libwww/depot/tova_page_depot_map.h"
@@ -883,6 +884,9 @@ tova_bool THTMLPageMaker_UpdateHref(THTMLPageMaker* self, tova_pix element)
         TFixedString_AddRefCount(url, -1);
     if (!bound || target == tova_pix_nil)
         return bound ? tova_true : tova_false;
+    // Nothing is left to follow from it: the focus may not stay there.
+    if (!url)
+        TPageDepot_DropFocusOn(depot, target);
     // The link shows its new state: its :link and :visited rules, its place
     // among the targets the focus moves over, and its outline.
     const uint32_t now = TPageDepot_ReadEventTarget(depot, target).fFlag;

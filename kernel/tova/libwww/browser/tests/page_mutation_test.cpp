@@ -8,6 +8,8 @@
 #include "tova/libtova/testing/tova_testing.h"
 #include "tova/libwww/browser/tests/host_control_support.h"
 #include "tova/libwww/browser/tests/page_mutation_support.h"
+#include "tova/libwww/browser/tova_browser_window.h"
+#include "tova/libwww/depot/tova_depot_event.h"
 #include "tova/libwww/depot/tova_depot_listener.h"
 #include "tova/libwww/depot/tova_page_depot_input.h"
 #include "tova/libwww/layout/tova_editor_bounds.h"
@@ -431,10 +433,17 @@ TEST_F(PageAttributeTest, ALinkWithoutItsHrefFollowsNoURL)
     const tova_pix target = TPageEditor_FindElementEventTarget(Editor(), THTMLPageMaker_LayoutItemOf(Maker(fRoot), ById("l")));
     ASSERT_NE(anchor().fValue, 0u);
     ASSERT_EQ(first_focus(), target);
+    // Focused, it loses the focus with its href, and is not the focus to go back to.
+    TPageFocusTarget* focused = TPageDepot_TakenTargetOf(fRoot, target, tova_false);
+    ASSERT_NE(focused, nullptr);
+    (void)TBrowserWindow_ChangeFocus(fRoot->fWindow, fRoot, focused, 0, 0, 0);
+    ASSERT_EQ(TPageDepot_FocusState(fRoot)->fFocused, focused);
     ASSERT_EQ(TNetDoc_RemoveAttribute(Doc(), ById("l"), nullptr, 0, "href", 4, 0), 0);
     EXPECT_EQ(anchor().fValue, 0u);
     EXPECT_EQ(anchor().fAcceptEventType, TOVA_PAGEEVENT_TYPEID_NONE);
     EXPECT_EQ(first_focus(), tova_pix_nil);
+    EXPECT_EQ(TPageDepot_FocusState(fRoot)->fFocused, nullptr);
+    EXPECT_NE(TPageDepot_FocusState(fRoot)->fLastFocused, focused);
     ASSERT_EQ(SetAttr(ById("l"), "href", "two.html"), 0);
     EXPECT_NE(anchor().fValue, 0u);
     EXPECT_EQ(anchor().fAcceptEventType, TOVA_PAGEEVENT_TYPEID_DOMACTIVATE);
