@@ -6,6 +6,7 @@
 #include "tova/libwww/depot/tova_depot_image_draw.h"
 #include "tova/libwww/depot/tova_depot_listener.h"
 #include "tova/libwww/depot/tova_page_depot.h"
+#include "tova/libwww/depot/tova_page_depot_timer.h"
 #include "tova/libwww/layout/tova_editor_append.h"
 #include "tova/libwww/layout/tova_editor_format.h"
 #include "tova/libwww/layout/tova_editor_item.h"
@@ -179,5 +180,11 @@ void TPageEditor_RemoveElementItem(TPageEditor* editor, tova_pix element)
         TPageEditor_Read(editor, element, &TEditorElement::fBox) != tova_pix_nil)
         return;
     TPageEditor_ForgetElement(editor, element);
+    // Its blinking text and marquee are kept by the document element they
+    // were made for; their timers would reach this item after it went.
+    if (editor->fPageDepot) {
+        const tova_pix doc = TPageEditor_Read(editor, element, &TEditorElement::fDocNode);
+        TPageDepot_ForgetElement(editor->fPageDepot, uintptr_t(doc ? doc : element));
+    }
     FreeSubtree(editor, element);
 }

@@ -9,6 +9,7 @@
 #include "tova/libwww/browser/tests/page_mutation_support.h"
 #include "tova/libwww/depot/tova_depot_listener.h"
 #include "tova/libwww/depot/tova_page_depot_input.h"
+#include "tova/libwww/depot/tova_page_depot_timer.h"
 #include "tova/libwww/layout/tova_editor_format.h"
 #include "tova/libwww/layout/tova_editor_table.h"
 
@@ -552,6 +553,29 @@ TEST_F(PageChangeKindsTest, OnlyTheFloatsFromAChangeOnAreLaidOutAnew)
         Settle();
         EXPECT_EQ(Dump(fRoot), WholeRemakeDump());
     }
+}
+
+// An element that leaves the document for good takes its blinking text
+// along: the blink timer would reach its layout item after it went. One
+// only moved keeps it.
+TEST_F(PageChangeKindsTest, AnElementThatGoesTakesItsBlinkingTextAlong)
+{
+    ASSERT_TRUE(Load("<html><body><p id=p><blink id=m>moved</blink> and <blink id=g>gone</blink></p>"
+                     "<div id=d>here</div></body></html>"));
+    Settle();
+    TPageDepot* depot = TBrowserPane_PageDepot(fRoot);
+    const tova_pix moved = ById("m"), gone = ById("g");
+    ASSERT_NE(TPageDepot_FindTimedText(depot, uintptr_t(moved)), tova_pix_nil);
+    ASSERT_NE(TPageDepot_FindTimedText(depot, uintptr_t(gone)), tova_pix_nil);
+    ASSERT_EQ(Insert(ById("d"), nullptr, moved), 0);
+    ASSERT_EQ(Remove("g"), 0);
+    Settle();
+    TNetDoc_PruneDetached(Doc());
+    EXPECT_EQ(TPageDepot_FindTimedText(depot, uintptr_t(gone)), tova_pix_nil);
+    const tova_pix kept = TPageDepot_FindTimedText(depot, uintptr_t(moved));
+    ASSERT_NE(kept, tova_pix_nil);
+    EXPECT_EQ(TPageDepot_TimedText(depot, kept).fLayoutElement, THTMLPageMaker_LayoutItemOf(Maker(fRoot), moved));
+    EXPECT_EQ(Dump(fRoot), WholeRemakeDump());
 }
 
 }  // namespace
