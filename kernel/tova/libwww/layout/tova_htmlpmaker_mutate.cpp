@@ -729,9 +729,9 @@ constexpr uint32_t kOptionsLeftNewPlace = 0x2;
 constexpr uint32_t kOptionsLeftOldPlace = 0x4;
 
 // Whether a sibling range holds only what the head keeps outside the
-// layout: titles, metas, bases and style sheets, with their texts and
-// comments (a sheet follows its element in and out of the page, which is
-// restyled with it).
+// layout: titles, metas, bases, style sheets and scripts, with their texts
+// and comments (a sheet follows its element in and out of the page, which
+// is restyled with it; the walk passes a script in the head by).
 bool HeadData(THTMLPageMaker* self, tova_pix first, tova_pix last)
 {
     TTree* tree = Doc(self);
@@ -744,7 +744,7 @@ bool HeadData(THTMLPageMaker* self, tova_pix first, tova_pix last)
             case TOVA_OUTLINE_TYPEID_ELEMENT: {
                 const int32_t token = TPageOutline_HTMLToken(outline, at);
                 if (token == TOVA_HTML_TAG_TITLE || token == TOVA_HTML_TAG_META || token == TOVA_HTML_TAG_BASE ||
-                    token == TOVA_HTML_TAG_LINK || token == TOVA_HTML_TAG_STYLE)
+                    token == TOVA_HTML_TAG_LINK || token == TOVA_HTML_TAG_STYLE || token == TOVA_HTML_TAG_SCRIPT)
                     continue;
                 return false;
             }

@@ -378,6 +378,21 @@ TEST_F(PageChangeKindsTest, ScriptElementChangesAreMadeWhereTheyStand)
          }},
     };
     ExpectInPlace(cases, sizeof cases / sizeof cases[0]);
+    // The head's scripts make no boxes either.
+    const Case head_cases[] = {
+        {"a script removed from the head", "<p>one</p>", [](PageChangeKindsTest* t) { return t->Remove("h"); }},
+        {"a script added to the head", "<p>one</p>",
+         [](PageChangeKindsTest* t) {
+             return t->Insert(TPageOutline_HeadElement(t->Outline()), "h", t->NewElement("script", "var y = 2;"));
+         }},
+        {"a script moved from the head into a block", "<p id=p>one</p>",
+         [](PageChangeKindsTest* t) { return t->Insert(t->ById("p"), nullptr, t->ById("h")); }},
+        {"a script moved from a block into the head", "<p>one <script id=s>var y = 2;</script></p>",
+         [](PageChangeKindsTest* t) {
+             return t->Insert(TPageOutline_HeadElement(t->Outline()), nullptr, t->ById("s"));
+         }},
+    };
+    ExpectInPlace(head_cases, sizeof head_cases / sizeof head_cases[0], "<script id=h>var x = 1;</script>");
 }
 
 // The head's titles, metas and bases have no boxes: a change among them
