@@ -418,6 +418,8 @@ TEST_F(PageChangeKindsTest, HeadChangesAreMadeWhereTheyStand)
          "<title id=t>Gone</title>", nullptr},
         {{"a meta removed", "", [](PageChangeKindsTest* t) { return t->Remove("m"); }},
          "<title>Kept</title><meta id=m name=x content=y>", "Kept"},
+        {{"a link removed", "", [](PageChangeKindsTest* t) { return t->Remove("l"); }},
+         "<title>Kept</title><link id=l rel=next href=\"n.html\">", "Kept"},
         {{"a base added", "", [](PageChangeKindsTest* t) {
               return t->Insert(TPageOutline_HeadElement(t->Outline()), nullptr, t->NewElement("base"));
           }}, "<title>Kept</title>", "Kept"},

@@ -95,6 +95,8 @@ TEST_F(PageChangeRepairTest, TwoAnonymousTablesThatMeetBecomeOne)
         "<div><div style=\"display:table-row\">a</div><span id=x>x</span><div style=\"display:table-row\">b</div></div>",
         "<div><span style=\"display:table-cell\">a</span><b id=x>x</b><span style=\"display:table-cell\">b "
         "<i>c</i></span></div>",
+        // Two anonymous cells meet: one cell, one paragraph.
+        "<div><div style=\"display:table-row\">a <i>b</i><div id=x style=\"display:table-cell\">x</div>c</div></div>",
     };
     for (const char* body : bodies) {
         SCOPED_TRACE(body);

@@ -1,6 +1,7 @@
 // Layout tree building: boxes by box type, floats, positioned boxes, generated content, end tags,
 // table boxes, list markers and their texts (and a lent marker going home), inline edges.
 #include <string>
+#include <vector>
 
 #include "tova/libwww/layout/tests/editor_test_support.h"
 #include "tova/libwww/layout/tova_editor_mutation.h"
@@ -244,6 +245,7 @@ TEST_F(EditorBuildTest, GeneratedBlockContentInsideAnInlineIsInline)
 
 TEST_F(EditorBuildTest, InlineBlocksImagesMarqueesAndScrollBoxes)
 {
+    const std::vector<uint32_t> counts(fEditor.fItemCounts, fEditor.fItemCounts + TOVA_EDITOR_ITEM_COUNTS);
     const tova_pix inline_block = Append({{kDisplay, TOVA_STYLE_ENUM_INLINE_BLOCK}});
     EXPECT_EQ(Bind(inline_block), TOVA_EDITOR_BIND_INLINEBLOCK);
     const tova_pix base = Parent(Box(inline_block));
@@ -277,6 +279,18 @@ TEST_F(EditorBuildTest, InlineBlocksImagesMarqueesAndScrollBoxes)
     EXPECT_EQ(Get<TEditorBlock>(Box(scroll)).fBlockType, TOVA_EDITOR_BOX_DISPLAY_SCROLL_INNER);
     EXPECT_EQ(Get<TEditorFloatBase>(Parent(Box(scroll))).fFlag,
               uint32_t(TOVA_EDITOR_FLOATBASE_ISSCROLL | TOVA_EDITOR_FLOATBASE_ISNORMALFLOW));
+
+    // Taken out again, each takes every item its box made along: only the
+    // element items stay.
+    for (const tova_pix element : {inline_block, image, block_image, marquee, scroll}) {
+        TPageEditor_ReopenElementBox(&fEditor, element);
+        TPageEditor_RemoveElementBox(&fEditor, element);
+        EXPECT_EQ(Box(element), tova_pix_nil);
+    }
+    EXPECT_EQ(First(fBodyBlock), tova_pix_nil);
+    for (int32_t type = 0; type < TOVA_EDITOR_ITEM_COUNTS; ++type)
+        EXPECT_TRUE(type == TOVA_EDITOR_TYPEID_ELEMENT || fEditor.fItemCounts[type] == counts[size_t(type)])
+            << "items of type " << type << ": " << fEditor.fItemCounts[type] << " for " << counts[size_t(type)];
 }
 
 // A display:block image keeps its margins in its own style (its block has
