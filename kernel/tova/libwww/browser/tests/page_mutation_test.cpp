@@ -450,6 +450,19 @@ TEST_F(PageAttributeTest, ALinkWithoutItsHrefFollowsNoURL)
     EXPECT_EQ(first_focus(), target);
 }
 
+// The focus on another link stays where it is when one loses its href.
+TEST_F(PageAttributeTest, TheFocusOnAnotherLinkStaysWhenALinkLosesItsHref)
+{
+    ASSERT_TRUE(Load(Page("<p><a id=l href=\"one.html\">one</a> <a id=m href=\"two.html\">two</a></p>")));
+    Settle();
+    const tova_pix other = TPageEditor_FindElementEventTarget(Editor(), THTMLPageMaker_LayoutItemOf(Maker(fRoot), ById("m")));
+    TPageFocusTarget* focused = TPageDepot_TakenTargetOf(fRoot, other, tova_false);
+    ASSERT_NE(focused, nullptr);
+    (void)TBrowserWindow_ChangeFocus(fRoot->fWindow, fRoot, focused, 0, 0, 0);
+    ASSERT_EQ(TNetDoc_RemoveAttribute(Doc(), ById("l"), nullptr, 0, "href", 4, 0), 0);
+    EXPECT_EQ(TPageDepot_FocusState(fRoot)->fFocused, focused);
+}
+
 }  // namespace
 
 namespace {
