@@ -47,7 +47,8 @@ bool BreaksWhileBusy(TJSThread* thr, const Receiver& receiver)
     return true;
 }
 
-// The event whose handlers the depot runs now; a type of nil when none.
+// The event whose handlers the depot runs now; a record without a type
+// when none runs.
 TPageEventRecord RunningEvent(TPageDepot* depot)
 {
     return depot->fRunningEvent ? TPageDepot_ReadEvent(depot, depot->fRunningEvent) : TPageEventRecord{};
