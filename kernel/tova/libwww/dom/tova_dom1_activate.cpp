@@ -11,6 +11,7 @@
 #include "tova/libwww/dom/tova_dom1_node.h"
 #include "tova/libwww/dom/tova_dom_nav.h"
 #include "tova/libwww/layout/tova_editor.h"
+#include "tova/libwww/layout/tova_editor_draw.h"
 #include "tova/libwww/layout/tova_editor_item.h"
 #include "tova/libwww/netdoc/tova_netdoc.h"
 
@@ -19,33 +20,69 @@ namespace {
 constexpr int32_t kDepthWord = TOVA_PAGEEVENT_WORD_CLICKDEPTH;
 constexpr uint32_t kByScript = 0x200;
 
-// The page parts of the receiver's pane and its item.
+// The page parts of the receiver's pane, its document and its item.
 struct Receiver {
     TBrowserPageParts* fParts = nullptr;
+    TNetDoc* fDoc = nullptr;
     tova_pix fItem = tova_pix_nil;
 };
 bool ReceiverOf(TJSThread* thr, TJSValue* self, Receiver* out)
 {
     const TJSObject obj = self && self->fKind == JS_PRM_OBJECT ? TJSObject(self->fWord1) : 0;
     TDOMWindowEntry* window = obj ? TDOMObj_GetWindowPix(thr->fClass, obj) : nullptr;
-    TNetDoc* doc = window ? TDOMBind_DocumentOfWindow(nullptr, window) : nullptr;
-    TBrowserPane* pane = doc ? TNetDoc_Pane(doc) : nullptr;
+    out->fDoc = window ? TDOMBind_DocumentOfWindow(nullptr, window) : nullptr;
+    TBrowserPane* pane = out->fDoc ? TNetDoc_Pane(out->fDoc) : nullptr;
     out->fParts = pane ? TBrowserPane_PageParts(pane) : nullptr;
     out->fItem = obj ? TDOMObj_GetItem(thr->fClass, obj) : tova_pix_nil;
     return out->fParts && out->fItem;
 }
 
-// The focus target a focusable receiver's element stands behind; nil for
-// another receiver, or one the page gives none.
-TPageFocusTarget* FocusTargetOf(TJSThread* thr, TJSValue* self, const Receiver& receiver)
+// The receiver's box is not to be used while a change that touches its
+// element is still to be laid out: true with the break set then.
+bool BreaksWhileBusy(TJSThread* thr, const Receiver& receiver)
+{
+    if (!TNetDoc_IsItemBusy(receiver.fDoc, receiver.fItem))
+        return false;
+    TJSThread_WouldBlock(thr);
+    return true;
+}
+
+// The event whose handlers the depot runs now; a record without a type
+// when none runs.
+TPageEventRecord RunningEvent(TPageDepot* depot)
+{
+    return depot->fRunningEvent ? TPageDepot_ReadEvent(depot, depot->fRunningEvent) : TPageEventRecord{};
+}
+
+bool IsFocusChange(const TPageEventRecord& event)
+{
+    return event.fEventType && (event.fEventType->fID == TOVA_PAGEEVENT_TYPEID_FOCUS ||
+                                event.fEventType->fID == TOVA_PAGEEVENT_TYPEID_BLUR);
+}
+
+// In the pointer's focus mode the pointer, not the scripts, moves the focus:
+// a focus or blur handler moving it again would fight the pointer.
+bool PointerHoldsFocus(const TBrowserPageParts* parts, const TPageEventRecord& running)
+{
+    return (parts->fLayout.fEditor.fEditorFlag & TOVA_EDITOR_POINTERFOCUS) && IsFocusChange(running);
+}
+
+bool IsFocusable(TJSThread* thr, TJSValue* self)
 {
     constexpr int32_t kFocusable[] = {287, 290, 291, 292, 313, 320};
     const int32_t interface_id = TDOMObj_GetInterface(thr->fClass, TJSObject(self->fWord1));
     bool focusable = false;
     for (const int32_t id : kFocusable)
         focusable = focusable || (DOMIF_GetModuleNum(interface_id) == 1 && 256 + DOMIF_GetIndex(interface_id) == id);
+    return focusable;
+}
+
+// The focus target a focusable receiver's element stands behind; nil when
+// the page gives it none.
+TPageFocusTarget* FocusTargetOf(TJSThread* thr, TJSValue* self, const Receiver& receiver)
+{
     TBrowserPane* pane = receiver.fParts->fDepot.fPane;
-    TPageFocusState* state = focusable && pane ? TPageDepot_FocusState(pane) : nullptr;
+    TPageFocusState* state = pane ? TPageDepot_FocusState(pane) : nullptr;
     if (!state)
         return nullptr;
     // A form control's target stands for its page input, not its element.
@@ -66,8 +103,11 @@ int32_t DOM1_focus(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
     constexpr int32_t kTextArea = 291;
     TDOM1_MethodBegin(thr, self, "focus()", 0);
     Receiver receiver;
-    TPageFocusTarget* target = ReceiverOf(thr, self, &receiver) ? FocusTargetOf(thr, self, receiver) : nullptr;
-    if (!target)
+    const bool focusable = ReceiverOf(thr, self, &receiver) && IsFocusable(thr, self);
+    if (focusable && BreaksWhileBusy(thr, receiver))
+        return 0;
+    TPageFocusTarget* target = focusable ? FocusTargetOf(thr, self, receiver) : nullptr;
+    if (!target || PointerHoldsFocus(receiver.fParts, RunningEvent(&receiver.fParts->fDepot)))
         return TDOM1_Undefined(thr);
     // A text field takes the focus ready for typing.
     const int32_t interface_id = TDOMObj_GetInterface(thr->fClass, TJSObject(self->fWord1));
@@ -85,7 +125,12 @@ int32_t DOM1_blur(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
 {
     TDOM1_MethodBegin(thr, self, "blur()", 0);
     Receiver receiver;
-    TPageFocusTarget* target = ReceiverOf(thr, self, &receiver) ? FocusTargetOf(thr, self, receiver) : nullptr;
+    const bool focusable = ReceiverOf(thr, self, &receiver) && IsFocusable(thr, self);
+    if (focusable && BreaksWhileBusy(thr, receiver))
+        return 0;
+    TPageFocusTarget* target = focusable ? FocusTargetOf(thr, self, receiver) : nullptr;
+    if (target && PointerHoldsFocus(receiver.fParts, RunningEvent(&receiver.fParts->fDepot)))
+        target = nullptr;
     TBrowserPane* pane = target ? receiver.fParts->fDepot.fPane : nullptr;
     TBrowserWindow* window = TBrowserPane_Window(pane);
     // The pane's own focus, whether or not the window's focus is in the pane now.
@@ -100,10 +145,17 @@ int32_t DOM1_select(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
     Receiver receiver;
     if (!ReceiverOf(thr, self, &receiver))
         return TDOM1_Undefined(thr);
+    if (BreaksWhileBusy(thr, receiver))
+        return 0;
     TPageEditor* editor = &receiver.fParts->fLayout.fEditor;
     const tova_pix element = TPageEditor_ElementOfDocNode(editor, receiver.fItem);
-    // Only a control on the screen has a text to select.
-    if (element && TPageEditor_ElementBoxPix(editor, element) && TPageEditor_IsElementLaidOut(editor, element))
+    // Only a control on the screen has a text to select; a focus handler
+    // may still select the control it was called for.
+    const TPageEventRecord running = RunningEvent(&receiver.fParts->fDepot);
+    const bool own_focus = running.fEventType && running.fEventType->fID == TOVA_PAGEEVENT_TYPEID_FOCUS &&
+                           tova_pix(running.fTarget) == element;
+    if (element && TPageEditor_ElementBoxPix(editor, element) && TPageEditor_IsElementLaidOut(editor, element) &&
+        (own_focus || !PointerHoldsFocus(receiver.fParts, running)))
         (void)TDOMControl_SelectText(thr, TJSObject(self->fWord1));
     return TDOM1_Undefined(thr);
 }
@@ -128,6 +180,8 @@ int32_t DOM1_click(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
     Receiver receiver;
     if (!ReceiverOf(thr, self, &receiver))
         return TDOM1_Undefined(thr);
+    if (BreaksWhileBusy(thr, receiver))
+        return 0;
     TBrowserPageParts* parts = receiver.fParts;
     TPageEditor* editor = &parts->fLayout.fEditor;
     TPageDepot* depot = &parts->fDepot;
@@ -137,13 +191,11 @@ int32_t DOM1_click(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
     // A click sent from a click handler is one deeper than the click it
     // handles, unless it goes up to an ancestor of what that click hit.
     int32_t depth = 0;
-    if (depot->fRunningEvent) {
-        const TPageEventRecord running = TPageDepot_ReadEvent(depot, depot->fRunningEvent);
-        if (running.fEventType && running.fEventType->fID == TOVA_PAGEEVENT_TYPEID_CLICK) {
-            const tova_pix hit = tova_pix(running.fTarget);
-            const bool upward = hit != element && TPageEditor_IsAncestorOf(editor, element, hit);
-            depth = running.fWords[kDepthWord] + (upward ? 0 : 1);
-        }
+    const TPageEventRecord running = RunningEvent(depot);
+    if (running.fEventType && running.fEventType->fID == TOVA_PAGEEVENT_TYPEID_CLICK) {
+        const tova_pix hit = tova_pix(running.fTarget);
+        const bool upward = hit != element && TPageEditor_IsAncestorOf(editor, element, hit);
+        depth = running.fWords[kDepthWord] + (upward ? 0 : 1);
     }
     if (depth > TOVA_DOM_CLICK_DEPTH_LIMIT)
         return TDOM1_Undefined(thr);

@@ -587,6 +587,9 @@ int32_t DOM1_ROAttr_Node(TJSThread* thr, TDOMBind* bind, TJSObject obj, int32_t 
     Node node;
     if (KindOf(thr, interface_id, TOVA_DOM1_IF_ATTR) || !NodeOf(thr, obj, &node))
         return Null(v);
+    // The links of an element the parser is still filling are not final.
+    if (TDOMBind_BreakOnOpenItem(thr, node.fDoc, node.fItem))
+        return 0;
     TPageOutline* outline = node.Outline();
     TTree* tree = node.Tree();
     const bool fragment = KindOf(thr, interface_id, kDocumentFragment);
@@ -827,6 +830,8 @@ int32_t DOM1_RWAttr_DOMString_HTML(TJSThread* thr, TDOMBind*, TJSObject obj, int
         return 0;
     if (mode != TOVA_DOM_MODE_READ)
         return ReplaceContent(thr, node, v, outer, text);
+    if (TDOMBind_BreakOnOpenItem(thr, node.fDoc, node.fItem))
+        return 0;
     const bool xml = IsXMLDocument(thr, node.fDoc);
     const uint32_t flags = (outer ? uint32_t(TOVA_OUTLINEWRITE_OUTER) : 0u) |
                            (text ? uint32_t(TOVA_OUTLINEWRITE_TEXTONLY | TOVA_OUTLINEWRITE_RAWTEXT) : 0u);
@@ -849,6 +854,8 @@ int32_t DOM1_MixAttr_DOMString_text(TJSThread* thr, TDOMBind* bind, TJSObject ob
             return 0;
         if (!read)
             return ReplaceContent(thr, node, v, false, true);
+        if (TDOMBind_BreakOnOpenItem(thr, node.fDoc, node.fItem))
+            return 0;
         return WrittenMarkup(thr, node, TOVA_OUTLINEWRITE_TEXTONLY | TOVA_OUTLINEWRITE_RAWTEXT |
                                             TOVA_OUTLINEWRITE_BARECDATA, false, v);
     }

@@ -346,6 +346,20 @@ TNetDoc* TDOMBind_DocumentOfWindow(TDOMBindClass*, TDOMWindowEntry* window)
     return document && (document->fOutline.fFlag & TOVA_OUTLINE_DOCTREEREADY) ? document : nullptr;
 }
 
+tova_bool TDOMBind_WaitsForParser(const TJSThread* thread, TNetDoc* doc, tova_pix item)
+{
+    return doc && TNetDoc_IsItemRetained(doc, item) && !TNetDoc_MustParserWaitFor(doc, thread) ? tova_true
+                                                                                               : tova_false;
+}
+
+tova_bool TDOMBind_BreakOnOpenItem(TJSThread* thread, TNetDoc* doc, tova_pix item)
+{
+    if (!TDOMBind_WaitsForParser(thread, doc, item))
+        return tova_false;
+    TJSThread_WouldBlock(thread);
+    return tova_true;
+}
+
 // ---- Bindings ---------------------------------------------------------------------------
 int32_t TDOMBind_Initialize(TDOMBind* bind, TDOMBindClass* klass, TJSClass* engine, TJSContext* context,
                             TFixedString url, void* owner)

@@ -241,6 +241,13 @@ TDOMBind* TDOMBind_BindingOfWindow(TDOMBindClass* klass, TDOMWindowEntry* window
 // The window's document; nil when the window is invalid or has none whose
 // tree is ready for scripts.
 TNetDoc* TDOMBind_DocumentOfWindow(TDOMBindClass* klass, TDOMWindowEntry* window);
+// Whether a read of the item must wait for the document's parser to close
+// it. A script the parser itself waits for (one of the document's script
+// elements, or one such a script wrote) reads what is there now: the item
+// could never close while that script waits.
+tova_bool TDOMBind_WaitsForParser(const TJSThread* thread, TNetDoc* doc, tova_pix item);
+// The same, with the thread's break request set when it must wait.
+tova_bool TDOMBind_BreakOnOpenItem(TJSThread* thread, TNetDoc* doc, tova_pix item);
 
 // ---- Bindings ---------------------------------------------------------------------------
 // The binding of a page script engine's context, with the URL of its document

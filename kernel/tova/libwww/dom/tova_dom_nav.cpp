@@ -566,7 +566,9 @@ int32_t TDOMBind_SubmitOrResetForm(TJSThread* thread, TJSObject form, tova_bool 
     TNetDoc* doc = pane && pane->fParts ? pane->fParts->fNetDocs.fCurrent : nullptr;
     TPageDepot* depot = pane ? TBrowserPane_PageDepot(pane) : nullptr;
     if (doc && item && depot) {
-        if (TNetDoc_State(doc) == TOVA_NETDOC_STATE_MORE) {
+        // A form of a page still parsed waits for the page; not so a script
+        // the parser itself waits for, which would wait for ever.
+        if (TNetDoc_State(doc) == TOVA_NETDOC_STATE_MORE && !TNetDoc_MustParserWaitFor(doc, thread)) {
             TJSThread_WouldBlock(thread);
             return 0;
         }

@@ -165,6 +165,9 @@ int32_t ElementRoot(TJSThread* thread, TJSObject element, TNSPlugin** out_regist
     const bool embed = TDOMList_IsElementNamed(&doc->fOutline, item, "embed");
     if (!embed && !TDOMList_IsElementNamed(&doc->fOutline, item, "object"))
         return 0;
+    // The element's parameters may still be coming.
+    if (TDOMBind_WaitsForParser(thread, doc, item))
+        return -2;
     TPageDepot* depot = nullptr;
     if (!embed && TDOMControl_ElementWord(thread, element, TOVA_HTML_WORD(uObjectElement.fShownAs), &depot) !=
                       uintptr_t(TOVA_HTMLOBJECT_EMBED))

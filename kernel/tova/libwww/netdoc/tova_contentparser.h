@@ -53,6 +53,9 @@ struct TContentParserClass {
     int32_t (*fQueryUnchain)(TContentParser* self, int32_t origin, tova_pix item);
     // Told before an item is moved or detached.
     void (*fDetach)(TContentParser* self, tova_pix item);
+    // Whether the parser has still to close the item: what it parses next
+    // may go inside it.
+    tova_bool (*fIsItemRetained)(TContentParser* self, tova_pix item);
     int32_t (*fAttrWillChange)(TContentParser* self, tova_pix element, const TMarkupName* attribute,
                                uint32_t* out_category);
     int32_t (*fAttrChanged)(TContentParser* self, tova_pix element, const TMarkupName* attribute, const char* value,

@@ -251,22 +251,27 @@ bool HoldsCurrentNode(TTextHTMLParser* parser, tova_pix item)
     return current != tova_pix_nil && TPageOutline_IsAncestorOf(Outline(parser), item, current);
 }
 
+// The elements the parser writes into are those it has not closed yet.
+tova_bool IsItemRetained(TContentParser* self, tova_pix item)
+{
+    TTextHTMLParser* parser = TextHTMLParser_From(self);
+    return !parser->fClosed && item != tova_pix_nil && HoldsCurrentNode(parser, item) ? tova_true : tova_false;
+}
+
 }  // namespace
 
 int32_t TTextHTMLParser_QueryUnchain(TContentParser* self, int32_t, tova_pix item)
 {
     TTextHTMLParser* parser = TextHTMLParser_From(self);
     TPageOutline* outline = Outline(parser);
-    if (!parser->fClosed) {
-        if (Speculating(parser) && TPageOutline_IsAncestorOf(outline, TPageOutline_Root(outline), item) &&
-            !BeforeBoundary(parser, item)) {
-            tovaDebugPrintfPeer("TTextHTMLParser_QueryUnchain: rewind\n");
-            TextHTMLParser_NetDoc(parser)->fFlag |= TOVA_NETDOC_REWIND;
-            return TOVA_E_WOULDBLOCK;
-        }
-        if (HoldsCurrentNode(parser, item))
-            return TOVA_E_INVAL;
+    if (!parser->fClosed && Speculating(parser) &&
+        TPageOutline_IsAncestorOf(outline, TPageOutline_Root(outline), item) && !BeforeBoundary(parser, item)) {
+        tovaDebugPrintfPeer("TTextHTMLParser_QueryUnchain: rewind\n");
+        TextHTMLParser_NetDoc(parser)->fFlag |= TOVA_NETDOC_REWIND;
+        return TOVA_E_WOULDBLOCK;
     }
+    if (IsItemRetained(self, item))
+        return TOVA_E_INVAL;
     if (item == TPageOutline_Root(outline))
         return TOVA_E_INVAL;
     switch (TPageOutline_HTMLToken(outline, item)) {
@@ -538,6 +543,7 @@ void TextHTMLParser_InitializeRange(THTMLParserClass* cls)
     cls->fBase.fEndRange = ClassEndRange;
     cls->fBase.fQueryUnchain = TTextHTMLParser_QueryUnchain;
     cls->fBase.fDetach = ItemRemoved;
+    cls->fBase.fIsItemRetained = IsItemRetained;
     cls->fBase.fNodesInserted = HookInserted;
     cls->fBase.fNodesReplaced = HookReplaced;
     cls->fBase.fNodesRemoved = HookRemoved;

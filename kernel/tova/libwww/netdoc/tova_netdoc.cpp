@@ -826,6 +826,16 @@ int32_t TNetDoc_FindScript(TNetDoc* doc, void* script_thread)
     return -1;
 }
 
+tova_bool TNetDoc_MustParserWaitFor(TNetDoc* doc, const TJSThread* state)
+{
+    for (int32_t i = 0; state && i < doc->fScriptDepth; ++i) {
+        const TPageThread* thread = doc->fScriptStack[i].fPageThread;
+        if (thread && thread->fInterp == state)
+            return tova_true;
+    }
+    return tova_false;
+}
+
 int32_t TNetDoc_DocumentWrite(TNetDoc* doc, const char* text, int32_t length, int32_t charset, void* script_thread,
                               TFixedString url)
 {

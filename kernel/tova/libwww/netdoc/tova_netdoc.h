@@ -261,7 +261,17 @@ int32_t TNetDoc_SplitText(TNetDoc* doc, tova_pix item, int32_t char_offset, tova
 // One run of adjacent texts per call: TOVA_E_WOULDBLOCK after a merge, 0 when none is left.
 int32_t TNetDoc_NormalizeText(TNetDoc* doc, tova_pix element, int32_t origin);
 
+// True while the parser has not closed the item yet (an element still open
+// in it): what comes next may go inside.
+tova_bool TNetDoc_IsItemRetained(TNetDoc* doc, tova_pix item);
+// Whether the parser waits for the script that runs in this interpreter
+// state (a script element of the document, or one it wrote): the parser
+// goes on only once that script has ended.
+tova_bool TNetDoc_MustParserWaitFor(TNetDoc* doc, const struct TJSThread* state);
 tova_bool TNetDoc_IsMutationPending(TNetDoc* doc, tova_pix item);
+// What the DOM asks before it acts on an item's layout: a change that asked
+// for the item or touches it has still to be carried out.
+tova_bool TNetDoc_IsItemBusy(TNetDoc* doc, tova_pix item);
 tova_bool TNetDoc_IsInMutationRange(TNetDoc* doc, tova_pix item);
 tova_bool TNetDoc_IsInPartialRange(TNetDoc* doc, tova_pix item);
 int32_t TNetDoc_QueryUnchain(TNetDoc* doc, int32_t origin, tova_pix item);

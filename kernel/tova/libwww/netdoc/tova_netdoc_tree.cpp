@@ -984,12 +984,26 @@ tova_bool TNetDoc_IsInMutationRange(TNetDoc* doc, tova_pix item)
     return page_maker ? TPageMaker_IsInPendingMutation(page_maker, item) : tova_false;
 }
 
+tova_bool TNetDoc_IsItemBusy(TNetDoc* doc, tova_pix item)
+{
+    return TNetDoc_IsMutationPending(doc, item) || TNetDoc_IsInMutationRange(doc, item) ? tova_true : tova_false;
+}
+
 tova_bool TNetDoc_IsInPartialRange(TNetDoc* doc, tova_pix item)
 {
     if (RangeActive(doc) && RelatedToRange(doc, item))
         return tova_true;
     TPageMaker* page_maker = PaneMaker(doc);
     return page_maker ? TPageMaker_IsInPendingChange(page_maker, item) : tova_false;
+}
+
+tova_bool TNetDoc_IsItemRetained(TNetDoc* doc, tova_pix item)
+{
+    TContentParser* parser = TNetDoc_Parser(doc);
+    if (!(parser->fBindFlag & TOVA_CONTENTPARSER_BOUND) || parser->fClass == nullptr ||
+        parser->fClass->fIsItemRetained == nullptr)
+        return tova_false;
+    return parser->fClass->fIsItemRetained(parser, item);
 }
 
 int32_t TNetDoc_QueryUnchain(TNetDoc* doc, int32_t origin, tova_pix item)

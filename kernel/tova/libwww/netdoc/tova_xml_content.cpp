@@ -687,6 +687,14 @@ int32_t ClassProgress(TContentParser* self)
     return 3;
 }
 
+bool HoldsUnder(TPageOutline* outline, tova_pix from, tova_pix item)
+{
+    for (tova_pix at = from; at != tova_pix_nil; at = TTree_Parent(&outline->fTree, at))
+        if (at == item)
+            return true;
+    return false;
+}
+
 int32_t ClassQueryUnchain(TContentParser* self, int32_t, tova_pix item)
 {
     TXMLContentParser* parser = TXMLContentParser_From(self);
@@ -698,10 +706,20 @@ int32_t ClassQueryUnchain(TContentParser* self, int32_t, tova_pix item)
     // The parser goes on under its current element and the readers stop at the
     // progress position: neither may lose its place in the tree.
     for (const tova_pix from : {parser->fCurrentElement, outline->fUnreadablePix})
-        for (tova_pix at = from; at != tova_pix_nil; at = TTree_Parent(&outline->fTree, at))
-            if (at == item)
-                return TOVA_E_INVAL;
+        if (HoldsUnder(outline, from, item))
+            return TOVA_E_INVAL;
     return 0;
+}
+
+// The elements open in the parser are its current element and those above it.
+tova_bool ClassIsItemRetained(TContentParser* self, tova_pix item)
+{
+    TXMLContentParser* parser = TXMLContentParser_From(self);
+    TPageOutline* outline = Outline(parser);
+    return outline && item != tova_pix_nil && !(parser->fParserFlag & TOVA_XMLCP_DONE) &&
+                   HoldsUnder(outline, parser->fCurrentElement, item)
+               ? tova_true
+               : tova_false;
 }
 
 int32_t ClassAttrWillChange(TContentParser*, tova_pix, const TMarkupName*, uint32_t* out_category)
@@ -874,6 +892,7 @@ void XMLContentParserClass_Initialize(TXMLContentParserClass* cls, void* url_mod
     cls->fBase.fPreStart = ClassPreStart;
     cls->fBase.fCreateElement = ClassCreateElement;
     cls->fBase.fQueryUnchain = ClassQueryUnchain;
+    cls->fBase.fIsItemRetained = ClassIsItemRetained;
     cls->fBase.fAttrWillChange = ClassAttrWillChange;
     XMLContentHandler_Initialize(&cls->fContentProcs);
     cls->fContentProcs.fEndDocument = OnEndDocument;

@@ -1,6 +1,7 @@
 // Elements a page's scripts click.
 #include "tova/libwww/browser/tests/host_control_support.h"
 #include "tova/libwww/dom/tests/dom_script_page_support.h"
+#include "tova/libwww/layout/tova_editor_draw.h"
 
 namespace {
 
@@ -39,6 +40,31 @@ TEST_F(DOMClickTest, AFormSentByScriptLoadsItsAction)
     ASSERT_EQ(loads.size(), 1u);
     EXPECT_EQ(loads[0].substr(0, 25), "http://a.example/go.html?");
     EXPECT_EQ(Run("heard + ',' + typeof document.getElementById('d').submit"), "0,undefined");
+}
+
+// A page's own script that resets a form while the page is parsed goes
+// on: the parser waits for that script, so the script cannot wait for it.
+TEST_F(DOMClickTest, APagesOwnScriptResetsAFormWhileThePageIsParsed)
+{
+    Open("http://a.example/r.html",
+         "<form id=f><input name=q value=v></form>"
+         "<script>document.getElementById('f').reset(); var after = 'reset';</script><p id=end>end</p>");
+    EXPECT_TRUE(fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE);
+    EXPECT_EQ(Run("after + ',' + document.getElementById('end').tagName"), "reset,P");
+}
+
+// A click on an element a script has just put in the page waits for the
+// page to lay it out, then reaches the element's handler.
+TEST_F(DOMClickTest, AClickOnAnElementStillBeingLaidOutWaitsForIt)
+{
+    Open("http://a.example/b.html", "<script>var hit = 0;</script><div id=w>w</div>");
+    const std::string sent = DOMPageRun(fScripts,
+                                        "var e = document.createElement('div'); e.setAttribute('onclick', 'hit++');"
+                                        "document.getElementById('w').appendChild(e); typeof e.click()",
+                                        10, 100, [&] { RunWindow(); });
+    EXPECT_EQ(sent, "undefined");
+    RunWindow();
+    EXPECT_EQ(Run("hit"), "1");
 }
 
 // A link or a form control takes the window's focus and gives it up; other
@@ -80,6 +106,35 @@ TEST_F(DOMClickTest, FocusMovesToALinkOrAControlAndAway)
         EXPECT_EQ(Run(row.fSource), row.fResult);
         RunWindow();
     }
+    TBrowser_SetAWSInterfaceX(&fBrowser, 0, nullptr, nullptr);
+}
+
+// While the pointer moves the focus, a focus or blur handler moves it no
+// further; a script outside such a handler still moves it.
+TEST_F(DOMClickTest, FocusHandlersLeaveThePointersFocusAlone)
+{
+    TAWSInterface display;
+    TAWSInterface_Init(&display);
+    host_controls::Install(&display);
+    TBrowser_SetAWSInterfaceX(&fBrowser, 0, &display, nullptr);
+    Open("http://a.example/p.html",
+         "<a id=k href='y.html' onfocus=\"document.getElementById('l').focus()\">k</a><a id=l href='x.html'>l</a>"
+         "<a id=m href='z.html' onblur=\"document.getElementById('l').focus()\">m</a>");
+    const char* const kFocused = "var a = document.activeElement; a.id || a.tagName";
+    uint32_t& flags = TBrowserPane_PageParts(fRoot)->fLayout.fEditor.fEditorFlag;
+    for (const bool pointer : {false, true}) {
+        SCOPED_TRACE(pointer);
+        flags = pointer ? flags | TOVA_EDITOR_POINTERFOCUS : flags & ~uint32_t(TOVA_EDITOR_POINTERFOCUS);
+        Run("document.getElementById('k').focus(); 1");
+        RunWindow();
+        EXPECT_EQ(Run(kFocused), pointer ? "k" : "l");
+        Run("document.getElementById('m').focus(); 1");
+        RunWindow();
+        Run("document.getElementById('m').blur(); 1");
+        RunWindow();
+        EXPECT_EQ(Run(kFocused), pointer ? "BODY" : "l");
+    }
+    flags &= ~uint32_t(TOVA_EDITOR_POINTERFOCUS);
     TBrowser_SetAWSInterfaceX(&fBrowser, 0, nullptr, nullptr);
 }
 

@@ -1,10 +1,13 @@
 // Form controls' live state as a page's scripts read and change it: what
 // the user typed, checked or chose, and the option lists of selects.
+#include <algorithm>
+
 #include "tova/libtova/testing/tova_testing.h"
 #include "tova/libwww/browser/tests/host_control_support.h"
 #include "tova/libwww/depot/tova_page_depot_input.h"
 #include "tova/libwww/dom/tests/dom_script_page_support.h"
 #include "tova/libwww/dom/tova_dom_list.h"
+#include "tova/libwww/layout/tova_editor_draw.h"
 #include "tova/libwww/layout/tova_htmlpmaker.h"
 #include "tova/libwww/netdoc/tova_html_words.h"
 
@@ -153,6 +156,35 @@ TEST_F(DOMControlsTest, SelectPicksTheWholeTextOfATextControl)
                                                           {InputOf("a").fHostWidget, TOVA_PAGEINPUT_VALUE_SELECTTEXT},
                                                           {InputOf("t").fHostWidget, TOVA_PAGEINPUT_VALUE_SELECTTEXT}};
     EXPECT_EQ(host_controls::gRequests, asked) << "neither the check box nor a control not shown";
+    TBrowser_SetAWSInterfaceX(&fBrowser, 0, nullptr, nullptr);
+}
+
+// While the pointer moves the focus, a focus handler selects no other
+// control's text, only its own.
+TEST_F(DOMControlsTest, AFocusHandlerSelectsOnlyItsOwnControlInThePointersMode)
+{
+    TAWSInterface_Init(&fHostDisplay);
+    host_controls::Install(&fHostDisplay);
+    TBrowser_SetAWSInterfaceX(&fBrowser, 0, &fHostDisplay, nullptr);
+    Open("http://a.example/f.html", "<form><input id=t value=abc"
+                                    " onfocus=\"document.getElementById('u').select(); this.select()\">"
+                                    "<input id=u value=def></form>");
+    uint32_t& flags = TBrowserPane_PageParts(fRoot)->fLayout.fEditor.fEditorFlag;
+    const std::pair<void*, int32_t> own{InputOf("t").fHostWidget, TOVA_PAGEINPUT_VALUE_SELECTTEXT};
+    const std::pair<void*, int32_t> other{InputOf("u").fHostWidget, TOVA_PAGEINPUT_VALUE_SELECTTEXT};
+    for (const bool pointer : {false, true}) {
+        SCOPED_TRACE(pointer);
+        flags = pointer ? flags | TOVA_EDITOR_POINTERFOCUS : flags & ~uint32_t(TOVA_EDITOR_POINTERFOCUS);
+        Run("document.getElementById('t').blur(); 1");
+        RunWindow();
+        host_controls::gRequests.clear();
+        Run("document.getElementById('t').focus(); 1");
+        RunWindow();
+        const auto& asked = host_controls::gRequests;
+        EXPECT_NE(std::find(asked.begin(), asked.end(), own), asked.end());
+        EXPECT_EQ(std::find(asked.begin(), asked.end(), other) != asked.end(), !pointer);
+    }
+    flags &= ~uint32_t(TOVA_EDITOR_POINTERFOCUS);
     TBrowser_SetAWSInterfaceX(&fBrowser, 0, nullptr, nullptr);
 }
 

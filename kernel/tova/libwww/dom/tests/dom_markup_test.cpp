@@ -1,6 +1,8 @@
 // An element's markup and text read and replaced by a page's scripts.
 #include "tova/libwww/dom/tests/dom_script_page_support.h"
 
+#include "tova/libtova/testing/tova_test_clock.h"
+
 namespace {
 
 // Scripts run as the browser runs a page's: the page follows each change
@@ -84,6 +86,57 @@ TEST_F(DOMMarkupTest, InsertionsGoWhereTheirKeywordSays)
         EXPECT_EQ(RunAsPage(row.fSource), row.fResult);
         RunWindow();
     }
+}
+
+// While its end has not come, an element's links and markup are not read:
+// a script the parser does not wait for (a timer, a script run beside the
+// page) waits and reads the whole element once it is closed; the script
+// inside the element, which the parser waits for, reads what is there.
+TEST_F(DOMMarkupTest, AnElementStillParsedIsReadWholeOnceClosed)
+{
+    TContent* arriving = LoadArriving(
+        "http://a.example/w.html", TOVA_MIMEID_TEXT_HTML,
+        "<html><body><div id=d>one<script>var d = document.getElementById('d');"
+        "var own = d.firstChild.data + '|' + d.lastChild.nodeName + '|' + d.innerHTML.indexOf('one<script>');"
+        "var late = 'unread';"
+        "setTimeout(function () { late = 'started'; late = d.lastChild.data + '|' + d.innerHTML.slice(-3); }, 0);"
+        "</script>",
+        TOVA_CHARSET_UTF_8);
+    ASSERT_NE(arriving, nullptr);
+    // The host's loop, time passing: each command answered as its reply's
+    // defaults say.
+    auto turns = [this] {
+        for (int32_t step = 0; step < 100; ++step) {
+            TovaTestClock::Advance(10);
+            (void)TBrowser_AllProgress(&fBrowser);
+            while (TBrowserCommand* command = TBrowser_CommandFetch(&fBrowser, nullptr)) {
+                TBrowserReply reply{};
+                TBrowserReply_Initialize(&reply, command);
+                (void)TBrowser_ReplyToCommand(&fBrowser, command, &reply);
+                TBrowser_CommandDrop(&fBrowser, command);
+            }
+        }
+    };
+    turns();
+    fScripts = fRoot->fScriptContext;
+    ASSERT_NE(fScripts, nullptr);
+    EXPECT_FALSE(fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE);
+    EXPECT_EQ(Run("own"), "one|SCRIPT|0");
+    EXPECT_EQ(Run("late"), "started") << "the timer has run up to its read";
+    bool written = false;
+    const std::string read = DOMPageRun(fScripts, "d.lastChild.data + '|' + d.childNodes.length", 10, 100, [&] {
+        if (!written) {
+            const char rest[] = "two</div><p>after</p></body></html>";
+            ASSERT_TRUE(TContent_WriteData(arriving, rest, int32_t(sizeof(rest) - 1)));
+            TContent_EndWrite(arriving);
+            written = true;
+        }
+        RunWindow();
+    });
+    EXPECT_EQ(read, "two|3");
+    turns();
+    EXPECT_TRUE(fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE);
+    EXPECT_EQ(Run("late"), "two|two");
 }
 
 }  // namespace

@@ -201,4 +201,40 @@ TEST_F(DOMPluginTest, AnEmbedReachesItsPluginsObject)
     EXPECT_EQ(Run("window.hit"), "undefined:undefined") << "without an id, `this` is null: the global";
 }
 
+// An object element whose end has not come yet (its parameters may still
+// come) has no scriptable object to ask: the read waits for the element's
+// end and then reaches the plug-in's object.
+TEST_F(DOMPluginTest, AnObjectStillParsedIsAskedOnceItsEndHasCome)
+{
+    TestPlugin plugin;
+    ASSERT_TRUE(plugin.Register(TBrowser_PluginRegistry(&fBrowser), "application/pdf", "pdf"));
+    TContent* arriving = LoadArriving("http://a.example/o.html", TOVA_MIMEID_TEXT_HTML,
+                                      "<html><body><script>var n = 1;</script>"
+                                      "<object id=o type=application/pdf width=20 height=10><param name=a value=b>",
+                                      TOVA_CHARSET_UTF_8);
+    ASSERT_NE(arriving, nullptr);
+    RunWindow();
+    fScripts = fRoot->fScriptContext;
+    ASSERT_NE(fScripts, nullptr);
+    TPageDepot* depot = TBrowserPane_PageDepot(fRoot);
+    bool ended = false;
+    const std::string read = DOMPageRun(fScripts, "typeof document.getElementById('o').join", 10, 100, [&] {
+        if (ended)
+            return;
+        ended = true;
+        const char rest[] = "</object></body></html>";
+        ASSERT_TRUE(TContent_WriteData(arriving, rest, int32_t(sizeof(rest) - 1)));
+        TContent_EndWrite(arriving);
+        RunWindow();
+        TestPlugin::AnswerAll(&fBrowser, 1);
+        RunWindow();
+        const tova_pix embed = depot->fEmbedRoot ? TTree_FirstChild(&depot->fTree, depot->fEmbedRoot) : tova_pix_nil;
+        const tova_pix instance = embed ? TPageDepot_EmbedInstance(depot, embed) : tova_pix_nil;
+        ASSERT_NE(instance, tova_pix_nil);
+        ASSERT_EQ(TNSPluginNDC_SetObject(TBrowser_PluginRegistry(&fBrowser), instance, &kDescription), 0);
+    });
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(read, "function");
+}
+
 }  // namespace

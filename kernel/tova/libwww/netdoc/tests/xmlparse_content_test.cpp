@@ -75,14 +75,26 @@ TEST_F(XMLContentTest, ReadsTheContentAsItArrives)
 {
     NewContent("Shift_JIS");
     const std::string first = "<a k='1'><b>\x82\xa0";
-    const std::string rest = "</b><c/></a>";
+    const std::string more = "</b><c/>";
+    const std::string rest = "</a>";
     TContent_WriteData(fContent, first.data(), int32_t(first.size()));
     ASSERT_TRUE(TContentParser_Bind(&fParser.fBase, &fClass.fBase, fContent, nullptr, &fOutline));
     EXPECT_EQ(Run(), 0);
     EXPECT_FALSE(fOutline.fFlag & TOVA_OUTLINE_PARSED);
+    // The elements not closed yet are held open; what they hold is not.
+    auto retained = [&](tova_pix item) { return fClass.fBase.fIsItemRetained(&fParser.fBase, item) != 0; };
+    const tova_pix a = TTree_FirstChild(&fOutline.fTree, TPageOutline_Root(&fOutline));
+    const tova_pix b = TTree_FirstChild(&fOutline.fTree, a);
+    EXPECT_TRUE(retained(a) && retained(b));
+    EXPECT_FALSE(retained(TTree_FirstChild(&fOutline.fTree, b)) || retained(tova_pix_nil));
+    TContent_WriteData(fContent, more.data(), int32_t(more.size()));
+    EXPECT_EQ(Run(), 0);
+    EXPECT_TRUE(retained(a));
+    EXPECT_FALSE(retained(b) || retained(TTree_LastChild(&fOutline.fTree, a)));
     TContent_WriteData(fContent, rest.data(), int32_t(rest.size()));
     TContent_EndWrite(fContent);
     EXPECT_EQ(Run(), 1);
+    EXPECT_FALSE(retained(a));
     EXPECT_TRUE(fOutline.fFlag & TOVA_OUTLINE_PARSED);
     EXPECT_EQ(XMLDumpTree(&fOutline, TPageOutline_Root(&fOutline)), "<a  k=1>\n  <b >\n    \"\x82\xa0\"\n  <c >\n");
     // Done stays done.
