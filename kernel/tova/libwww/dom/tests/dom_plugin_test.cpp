@@ -44,6 +44,21 @@ int32_t Count(NPP, const uint32_t*, const TNSPluginNDC_Member*, int32_t argc, co
     return 0;
 }
 
+// Answers its first argument as script text to evaluate.
+int32_t Answer(NPP, const uint32_t*, const TNSPluginNDC_Member*, int32_t argc, const char* const* argv,
+               TNSPluginNDC_Value* out)
+{
+    *out = {TOVA_NSPLUGIN_NDC_SCRIPT, reinterpret_cast<uintptr_t>(TankText(argc > 0 ? argv[0] : ""))};
+    return 0;
+}
+
+// A getter that answers what only methods may: a script text or an object.
+int32_t GetScript(NPP, const uint32_t*, const TNSPluginNDC_Member*, TNSPluginNDC_Value* out)
+{
+    *out = {TOVA_NSPLUGIN_NDC_SCRIPT, reinterpret_cast<uintptr_t>(TankText("1 + 1"))};
+    return 0;
+}
+
 int32_t GetVolume(NPP, const uint32_t*, const TNSPluginNDC_Member*, TNSPluginNDC_Value* out)
 {
     if (gGetAnswer)
@@ -64,10 +79,10 @@ int32_t SetVolume(NPP, const uint32_t*, const TNSPluginNDC_Member* member, const
     return 0;
 }
 
-const TNSPluginNDC_MethodDescription kMethods[] = {{"join", Join, 7}, {"count", Count, 0}};
-const TNSPluginNDC_PropertyDescription kProperties[] = {{"volume", GetVolume, SetVolume, 0},
-                                                        {"frame", GetFrame, nullptr, 0}};
-const TNSPluginNDC_Description kDescription{2, kMethods, 2, kProperties, 99};
+const TNSPluginNDC_MethodDescription kMethods[] = {{"join", Join, 7}, {"count", Count, 0}, {"answer", Answer, 0}};
+const TNSPluginNDC_PropertyDescription kProperties[] = {
+    {"volume", GetVolume, SetVolume, 0}, {"frame", GetFrame, nullptr, 0}, {"script", GetScript, nullptr, 0}};
+const TNSPluginNDC_Description kDescription{3, kMethods, 3, kProperties, 99};
 
 class DOMPluginTest : public DOMScriptPageTest {
 protected:
@@ -115,6 +130,38 @@ TEST_F(DOMPluginTest, MembersGoThroughThePluginsRoutines)
     gArguments.clear();
     EXPECT_EQ(Run("typeof movie.join.call({}, 1)"), "undefined");
     EXPECT_EQ(gArguments, "");
+}
+
+// A method may answer script text: the call answers its value, evaluated
+// as eval does in the calling code.
+TEST_F(DOMPluginTest, AMethodsScriptTextIsEvaluatedForItsValue)
+{
+    Open("http://a.example/p.html", "<p>p</p>");
+    Offer();
+    struct Row {
+        const char* fSource;
+        const char* fResult;
+    };
+    const Row rows[] = {
+        {"movie.answer('6 * 7') + 1", "43"},
+        {"var k = 5; movie.answer('k * 2')", "10"},
+        {"(function () { var k = 'inner'; return movie.answer('k'); })()", "inner"},
+        {"movie.answer(\"movie.join('x')\")", "join/99/7:x"},
+        {"movie.answer('var made = 3; made') + ',' + made", "3,3"},
+        {"try { movie.answer('('); 'no' } catch (e) { e.name }", "SyntaxError"},
+        {"typeof movie.answer('')", "undefined"},
+        // Member functions are native functions of their own class.
+        {"movie.join.toString()", "function join() { [native code] }"},
+        {"movie.join.length + ',' + movie.join.apply(movie, ['a', 'b'])", "0,join/99/7:a:b"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fSource);
+        EXPECT_EQ(Run(row.fSource), row.fResult);
+    }
+    // A getter may not answer script text: it reads as undefined, its text let go.
+    TovaExpectAsserts asserts;
+    EXPECT_EQ(Run("typeof movie.script"), "undefined");
+    EXPECT_EQ(asserts.Count(), 1u);
 }
 
 TEST_F(DOMPluginTest, AGetterThatMustWaitIsRetried)
