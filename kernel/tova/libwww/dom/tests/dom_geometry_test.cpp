@@ -119,4 +119,19 @@ TEST_F(DOMGeometryTest, AReadBeforeTheLayoutWaitsForIt)
     EXPECT_EQ(Run("measured"), "100");
 }
 
+// A script that shows a hidden element measures it once the page has laid
+// it out again, and one that hides an element measures nothing.
+TEST_F(DOMGeometryTest, AStyleChangeThatShowsAnElementWaitsForItsLayout)
+{
+    Open("http://a.example/s.html",
+         "<style>#n { display: none }</style>"
+         "<div id=a style='width:100px;height:50px'>a</div><div id=n style='height:30px'>n</div>"
+         "<span id=h>h</span>");
+    const auto run = [&](const char* source) { return DOMPageRun(fScripts, source, 20, 100, [&] { RunWindow(); }); };
+    EXPECT_EQ(run("var n = document.getElementById('n'); n.style.display = 'block'; n.offsetHeight"), "30");
+    EXPECT_EQ(run("n.style.display = 'none'; n.offsetHeight + ',' + n.offsetWidth"), "0,0");
+    EXPECT_EQ(run("var h = document.getElementById('h'); h.style.display = 'none'; h.offsetWidth"), "0");
+    EXPECT_EQ(run("h.style.display = 'inline'; h.offsetWidth > 0"), "true");
+}
+
 }  // namespace
