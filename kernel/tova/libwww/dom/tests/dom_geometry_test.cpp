@@ -134,4 +134,30 @@ TEST_F(DOMGeometryTest, AStyleChangeThatShowsAnElementWaitsForItsLayout)
     EXPECT_EQ(run("h.style.display = 'inline'; h.offsetWidth > 0"), "true");
 }
 
+// A scroll box is measured by the box the page shows, its extent by what its
+// content reaches; an inline spread over lines by the boxes of all its lines.
+TEST_F(DOMGeometryTest, ScrollExtentsAndInlinesOverLines)
+{
+    Open("http://a.example/x.html",
+         "<div id=sc style='overflow:auto;width:50px;height:20px'><div style='width:200px;height:100px'>x</div></div>"
+         "<div style='width:60px'><span id=w>aaa bbb ccc ddd eee fff</span></div>");
+    struct Row {
+        const char* fSource;
+        const char* fResult;
+    };
+    const Row rows[] = {
+        {"var sc = document.getElementById('sc');"
+         "[sc.offsetWidth, sc.offsetHeight, sc.scrollWidth, sc.scrollHeight, sc.clientWidth].join()",
+         "50,20,200,100,50"},
+        // Three lines, each as wide as the words that fill it.
+        {"var w = document.getElementById('w'); [w.offsetWidth, w.offsetHeight, w.offsetTop === w.parentNode.offsetTop].join()",
+         "49,36,true"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fSource);
+        EXPECT_EQ(Run(row.fSource), row.fResult);
+        RunWindow();
+    }
+}
+
 }  // namespace
