@@ -139,8 +139,10 @@ TEST_F(DOMGeometryTest, AStyleChangeThatShowsAnElementWaitsForItsLayout)
 TEST_F(DOMGeometryTest, ScrollExtentsAndInlinesOverLines)
 {
     Open("http://a.example/x.html",
+         "<div id=first>t</div>"
          "<div id=sc style='overflow:auto;width:50px;height:20px'><div style='width:200px;height:100px'>x</div></div>"
-         "<div style='width:60px'><span id=w>aaa bbb ccc ddd eee fff</span></div>");
+         "<div style='width:60px'><span id=w>aaa bbb ccc ddd eee fff</span></div>"
+         "<marquee id=mq style='width:80px;height:15px'>moving</marquee>");
     struct Row {
         const char* fSource;
         const char* fResult;
@@ -149,6 +151,12 @@ TEST_F(DOMGeometryTest, ScrollExtentsAndInlinesOverLines)
         {"var sc = document.getElementById('sc');"
          "[sc.offsetWidth, sc.offsetHeight, sc.scrollWidth, sc.scrollHeight, sc.clientWidth].join()",
          "50,20,200,100,50"},
+        {"var first = document.getElementById('first'); (sc.offsetLeft === first.offsetLeft) + ',' +"
+         " (sc.offsetTop - first.offsetTop === first.offsetHeight)",
+         "true,true"},
+        {"var mq = document.getElementById('mq');"
+         "[mq.offsetWidth, mq.offsetHeight, mq.offsetLeft === first.offsetLeft, mq.scrollHeight].join()",
+         "80,15,true,15"},
         // Three lines, each as wide as the words that fill it.
         {"var w = document.getElementById('w'); [w.offsetWidth, w.offsetHeight, w.offsetTop === w.parentNode.offsetTop].join()",
          "49,36,true"},
