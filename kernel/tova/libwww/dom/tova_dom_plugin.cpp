@@ -76,7 +76,7 @@ tova_pix FindMember(TNSPlugin* registry, tova_pix root, TJSFixed name)
 
 // The object's native data: {flags, registry, root}.
 TJSNativeData Native(TJSClass* engine, TJSObject obj) { return TJSObject_NativeData(engine, obj); }
-bool NDCFlag(TJSClass* engine, TJSObject obj) { return Native(engine, obj).fFlags & TOVA_JSNDCOBJECT_DISABLE; }
+bool TJSValue_NDCFlag(TJSClass* engine, TJSObject obj) { return Native(engine, obj).fFlags & TOVA_JSNDCOBJECT_DISABLE; }
 
 // Runs a routine with the instance held; the answer is the routine's, or
 // -6 when the instance cannot be held.
@@ -184,7 +184,7 @@ TJSClassOps MakeFunctionClass()
 // The root a script object reaches, nil when it reaches none.
 tova_pix RootOf(TJSClass* engine, TJSObject obj, TNSPlugin** registry)
 {
-    if (!obj || TJSObject_Class(engine, obj) != &kTNSPluginNDCClass || NDCFlag(engine, obj))
+    if (!obj || TJSObject_Class(engine, obj) != &kTNSPluginNDCClass || TJSValue_NDCFlag(engine, obj))
         return tova_pix_nil;
     const TJSNativeData data = Native(engine, obj);
     *registry = reinterpret_cast<TNSPlugin*>(data.fWord1);
@@ -558,6 +558,22 @@ int32_t TNSPluginNDC_InvokeMethod(TJSThread* thread, TJSValue* self, TJSObject f
 
 namespace {
 
+// The id as the text of a single-quoted script literal: an id with a quote,
+// a backslash or a line end still names its element.
+std::string QuotedLiteral(const std::string& text)
+{
+    std::string out;
+    for (const char c : text) {
+        if (c == '\\' || c == '\'')
+            out += '\\';
+        if (c == '\n' || c == '\r')
+            out += c == '\n' ? "\\n" : "\\r";
+        else
+            out += c;
+    }
+    return out;
+}
+
 bool SameName(const char* a, const char* b)
 {
     for (; *a && *b; ++a, ++b)
@@ -591,7 +607,7 @@ int32_t TNSPluginNDC_RunEventHandler(NPP instance, const TNSPluginNDC_EventHandl
     if (!found)
         return -1;
     std::string url = "javascript:(function(event){" + found->fHandler + "}).call(";
-    url += found->fId.empty() ? std::string("null") : "document.getElementById('" + found->fId + "')";
+    url += found->fId.empty() ? std::string("null") : "document.getElementById('" + QuotedLiteral(found->fId) + "')";
     if (argument)
         url += std::string(", ") + argument;
     url += ");";

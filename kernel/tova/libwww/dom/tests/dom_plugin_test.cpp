@@ -297,6 +297,14 @@ TEST_F(DOMPluginTest, AnEmbedReachesItsPluginsObject)
     ASSERT_EQ(TNSPluginNDC_RunEventHandler(record.fNPInstance, &found, nullptr), 0);
     RunWindow();
     EXPECT_EQ(Run("window.hit"), "undefined:undefined") << "without an id, `this` is null: the global";
+    // Whatever the id holds, it is the text the handler's element is looked up by.
+    EXPECT_EQ(Run("var q = document.createElement('b'); q.id = 'it\\'s\\\\'; document.body.appendChild(q);"
+                  "window.hit = 'before'; q.id.length"),
+              "5");
+    found.fId = "it's\\";
+    ASSERT_EQ(TNSPluginNDC_RunEventHandler(record.fNPInstance, &found, nullptr), 0);
+    RunWindow();
+    EXPECT_EQ(Run("window.hit"), "it's\\:undefined");
 }
 
 }  // namespace
