@@ -100,9 +100,8 @@ int32_t ScrollingBox(TPageEditor* e, tova_pix element, tova_pix content_block, t
     if (!BoxRect(e, shown, false, &rect))
         return 0;
     if (flags & TOVA_ELEMENTBOX_EXTENT) {
-        TRect content{}, held{};
-        if (!BoxRect(e, content_block, false, &content))
-            return 0;
+        TRect content{rect.fX, rect.fY, 0, 0}, held{};
+        (void)BoxRect(e, content_block, false, &content);
         if (TPageEditor_ElementBoundsRect(e, element, &held, nullptr, nullptr, tova_false) == 1 && !TRect_IsEmpty(&held))
             (void)TRect_UnionRect(&content, &held, &content);
         rect.fWidth = std::max(rect.fWidth, content.fX + content.fWidth - rect.fX);
