@@ -277,6 +277,7 @@ void NDCFinalize(TJSClass* engine, TJSObject obj)
     if (!root)
         return;
     Root r = TTree_ReadItem<Root>(Tree(registry), root);
+    TOVA_ASSERT(!(r.fOwned.fFlags & TOVA_NSPLUGIN_NDCOBJ_DISABLE));
     r.fOwned.fFlags |= TOVA_NSPLUGIN_NDCOBJ_DISABLE;
     r.fScriptObject = 0;
     TTree_WriteItem(Tree(registry), root, r);
