@@ -126,12 +126,17 @@ TEST_F(DOMGeometryTest, AStyleChangeThatShowsAnElementWaitsForItsLayout)
     Open("http://a.example/s.html",
          "<style>#n { display: none }</style>"
          "<div id=a style='width:100px;height:50px'>a</div><div id=n style='height:30px'>n</div>"
-         "<span id=h>h</span>");
+         "<span id=h>h</span><div id=hp style='display:none'><span id=c>c</span></div>");
     const auto run = [&](const char* source) { return DOMPageRun(fScripts, source, 20, 100, [&] { RunWindow(); }); };
     EXPECT_EQ(run("var n = document.getElementById('n'); n.style.display = 'block'; n.offsetHeight"), "30");
     EXPECT_EQ(run("n.style.display = 'none'; n.offsetHeight + ',' + n.offsetWidth"), "0,0");
     EXPECT_EQ(run("var h = document.getElementById('h'); h.style.display = 'none'; h.offsetWidth"), "0");
     EXPECT_EQ(run("h.style.display = 'inline'; h.offsetWidth > 0"), "true");
+    // What a hidden element holds measures nothing, before and after the
+    // element around it was shown and hidden again.
+    EXPECT_EQ(run("var c = document.getElementById('c'); c.offsetWidth + ',' + c.offsetHeight"), "0,0");
+    EXPECT_EQ(run("var hp = document.getElementById('hp'); hp.style.display = 'block'; c.offsetWidth > 0"), "true");
+    EXPECT_EQ(run("hp.style.display = 'none'; c.offsetWidth + ',' + hp.offsetWidth"), "0,0");
 }
 
 // A scroll box is measured by the box the page shows, its extent by what its
