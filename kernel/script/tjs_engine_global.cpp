@@ -185,10 +185,11 @@ int32_t Decode(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* regs)
     });
 }
 
-// eval: a string is compiled as eval code and called in the caller's frame;
-// word 0 is 1 once the call runs, word 1 its result register. Any other
-// argument is the answer itself.
-int32_t Eval(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* regs)
+}  // namespace
+
+// The frame's user words: word 0 is 1 once the call runs, word 1 its result
+// register.
+int32_t TJSGlobal_Eval(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* regs)
 {
     if (TJSThread_FrameUserData(thr, 0) == 1) {
         TJSValue result;
@@ -222,11 +223,13 @@ int32_t Eval(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* regs)
     return TJSFunction_CallEval(thr, code) ? 0 : -1;
 }
 
+namespace {
+
 constexpr uint32_t kNotInIntegerMode = 0x80;
 #define TJS_GLOBAL_FUNCTION(name, routine, args, flags) \
     {TJSObject_CreateNativeMember, name, int32_t(sizeof(name) - 1), routine, JS_ATTR_DONTENUM | (flags), args}
 const TJSMemberEntry kGlobalFunctions[] = {
-    TJS_GLOBAL_FUNCTION("eval", Eval, 1, kNotInIntegerMode),
+    TJS_GLOBAL_FUNCTION("eval", TJSGlobal_Eval, 1, kNotInIntegerMode),
     TJS_GLOBAL_FUNCTION("parseInt", ParseInt, 2, 0),
     TJS_GLOBAL_FUNCTION("parseFloat", ParseFloat, 1, kNotInIntegerMode),
     TJS_GLOBAL_FUNCTION("isNaN", IsNaN, 1, 0),

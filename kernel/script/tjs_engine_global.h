@@ -18,3 +18,9 @@ TJSObject TJSGlobal_Create(TJSContext* ctx, TJSThread* thr);
 // don't-delete) and the prototype "constructor" (don't-enum).
 bool TJSGlobal_CreateConstructor(TJSThread* thr, TJSObject obj, TJSFixed name, const TJSMemberEntry* entry,
                                  TJSValue* out);
+
+// eval: a string argument 0 is compiled as eval code and called in the
+// caller's frame, the routine entered again with its result; any other
+// argument is the answer itself. A native routine may hand its own frame on
+// to it (on its first entry and every later one) to answer a text's value.
+int32_t TJSGlobal_Eval(TJSThread* thr, TJSValue* self, TJSObject function, TJSRegArray* regs);

@@ -611,14 +611,20 @@ bool TJSFunction_CallEval(TJSThread* thr, TJSObject fobj)
 
 int32_t TJSFunction_CallNative(TJSThread* thr, TJSValue* self, TJSObject fobj, TJSRegArray* caller)
 {
+    const TJSNativeData data = TJSObject_NativeData(thr->fClass, fobj);
+    return TJSFunction_CallNativeRoutine(thr, self, fobj, caller, reinterpret_cast<TJSNative>(data.fWord1));
+}
+
+int32_t TJSFunction_CallNativeRoutine(TJSThread* thr, TJSValue* self, TJSObject fobj, TJSRegArray* caller,
+                                      TJSNative routine)
+{
     TJS_ASSERT(thr->fPendingKind == JS_F_CALL || thr->fPendingKind == JS_F_CONSTRUCT);
     if (!thr->fValues)
         return Memory(thr), -1;
     TJSFrame f = NewFrame(thr, ThisOf(thr, self), fobj);
     if (self && self->fKind == JS_PRM_STRING)
         f.fThisText = *self;
-    const TJSNativeData data = TJSObject_NativeData(thr->fClass, fobj);
-    f.fCCode = reinterpret_cast<TJSNative>(data.fWord1);
+    f.fCCode = routine;
     f.fPC = -1;
     const int32_t argc = caller->fArgc < 0 ? 0 : caller->fArgc;
     TJSRegArray counted = *caller;

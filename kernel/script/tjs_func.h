@@ -77,6 +77,10 @@ bool TJSFunction_CallEval(TJSThread* thr, TJSObject fobj);
 // The class slots: push the frame (0) or fail with the error pending (-1).
 int32_t TJSFunction_CallScript(TJSThread* thr, TJSValue* self, TJSObject fobj, TJSRegArray* reg);
 int32_t TJSFunction_CallNative(TJSThread* thr, TJSValue* self, TJSObject fobj, TJSRegArray* reg);
+// The native frame of fobj running `routine`, for classes whose functions
+// keep something else than the routine in their native data.
+int32_t TJSFunction_CallNativeRoutine(TJSThread* thr, TJSValue* self, TJSObject fobj, TJSRegArray* reg,
+                                      TJSNative routine);
 int32_t TJSFunction_ConstructScript(TJSThread* thr, TJSValue* self, TJSObject fobj, TJSRegArray* reg);
 int32_t TJSFunction_ConstructNative(TJSThread* thr, TJSValue* self, TJSObject fobj, TJSRegArray* reg);
 bool TJSFunction_HasInstance(TJSThread* thr, TJSObject fobj, const TJSValue* v);

@@ -70,11 +70,14 @@ Found Locate(TJSThread* thr, TJSObject obj, Laid* out)
     out->fElement = TPageEditor_ElementOfDocNode(out->fEditor, item);
     if (!out->fElement) {
         // An element of the page the page maker has not come to yet will
-        // have one.
-        const TBrowserPageParts* parts = out->fPane->fParts;
+        // have one, and so will one whose boxes a style change took down to
+        // be made again (its item waits outside the layout tree).
+        TBrowserPageParts* parts = out->fPane->fParts;
+        const tova_pix held = parts ? THTMLPageMaker_LayoutItemOf(&parts->fPageMaker, item) : tova_pix_nil;
+        const bool remade = held && held != out->fEditor->fElementRoot && !TTree_Parent(&out->fEditor->fTree, held);
         const bool coming = parts && TPageOutline_IsAncestorOf(&out->fDoc->fOutline,
                                                                TPageOutline_Root(&out->fDoc->fOutline), item) &&
-                            !THTMLPageMaker_LayoutPassed(&parts->fPageMaker, item);
+                            (remade || !THTMLPageMaker_LayoutPassed(&parts->fPageMaker, item));
         return coming ? Wait(thr, out->fPane) : Found::kNone;
     }
     if (TPageEditor_ElementBindType(out->fEditor, out->fElement) == TOVA_EDITOR_BIND_NONE)

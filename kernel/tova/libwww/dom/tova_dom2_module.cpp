@@ -192,9 +192,9 @@ TJSObject ElementOf(TJSThread* thr, TJSObject style)
     return entry && entry->fKey.fType == TOVA_DOM_BIND_TYPE_STYLE ? TJSObject(entry->fKey.fWords[0]) : 0;
 }
 
-// The page maker of the element's own page; nil for an element of a
+// The page parts of the element's own page; nil for an element of a
 // document no pane shows.
-THTMLPageMaker* MakerOf(TJSThread* thr, TJSObject element)
+TBrowserPageParts* PartsOf(TJSThread* thr, TJSObject element)
 {
     TBrowserPane* pane = TDOMObj_GetPane(thr->fClass, element);
     TBrowserPageParts* parts = pane ? TBrowserPane_PageParts(pane) : nullptr;
@@ -202,7 +202,13 @@ THTMLPageMaker* MakerOf(TJSThread* thr, TJSObject element)
     TNetDoc* document = TDOMBind_DocumentOfWindow(ClassOf(thr), window);
     if (!parts || !document || THTMLPageMaker_NetDoc(&parts->fPageMaker) != document)
         return nullptr;
-    return &parts->fPageMaker;
+    return parts;
+}
+
+THTMLPageMaker* MakerOf(TJSThread* thr, TJSObject element)
+{
+    TBrowserPageParts* parts = PartsOf(thr, element);
+    return parts ? &parts->fPageMaker : nullptr;
 }
 
 // The property as the element's own declarations give it (the last one
@@ -238,9 +244,9 @@ int32_t DeclaredValue(TJSThread* thr, TJSObject element, const char* property, i
 }
 
 // The text of the tuple of the style name that the layout computed for the
-// element (its initial value when the element's style has none); nil
-// without memory.
-TString ComputedTupleText(TPageEditor* editor, tova_pix laid, int32_t name)
+// element (its initial value when the element's style has none), size
+// keywords on the scale given; nil without memory.
+TString ComputedTupleText(TPageEditor* editor, tova_pix laid, int32_t name, tova_bool lenient_scale)
 {
     TElementStyleStore* store = TPageEditor_StyleStore(editor);
     const TElementStyleRef ref = TPageEditor_Read(editor, laid, &TEditorElement::fComputedStyle);
@@ -254,7 +260,7 @@ TString ComputedTupleText(TPageEditor* editor, tova_pix laid, int32_t name)
     TStyleReader_Close(&reader);
     if (!have)
         have = TElementStyle_InitialValue(store, name, &tuple) != 0;
-    return have ? TCSSDict_TupleText(&tuple, tova_false) : String_NewSS("", 0);
+    return have ? TCSSDict_TupleText(&tuple, lenient_scale) : String_NewSS("", 0);
 }
 
 // Four sides said in as few values as CSS says them: a left like the right
@@ -273,8 +279,8 @@ int32_t CollapsedSides(const std::string (&sides)[4])
 int32_t ComputedValue(TJSThread* thr, TJSObject element, const char* property, int32_t length, TJSValue* v)
 {
     TJSValue_SetUndefined(v);
-    THTMLPageMaker* maker = MakerOf(thr, element);
-    TPageEditor* editor = maker ? THTMLPageMaker_Editor(maker) : nullptr;
+    TBrowserPageParts* parts = PartsOf(thr, element);
+    TPageEditor* editor = parts ? THTMLPageMaker_Editor(&parts->fPageMaker) : nullptr;
     const tova_pix laid =
         editor ? TPageEditor_ElementOfDocNode(editor, TDOMObj_GetItem(thr->fClass, element)) : tova_pix_nil;
     if (!laid)
@@ -297,8 +303,11 @@ int32_t ComputedValue(TJSThread* thr, TJSObject element, const char* property, i
         const TCSSPropertyEntry* entry = CSSToken_FindProperty(css, n);
         return entry ? int32_t(entry->fStyleName) : int32_t(TOVA_STYLE_NAME_ANON);
     };
+    // Size keywords are written on the scale the page's own sheets are read on.
+    const tova_bool lenient =
+        (parts->fState & kBrowserPage_CSSUp) && TCSSParser_LenientFontScale(&parts->fCSS) ? tova_true : tova_false;
     const auto text_of = [&](int32_t name, std::string* out) {
-        const TString text = ComputedTupleText(editor, laid, name);
+        const TString text = ComputedTupleText(editor, laid, name, lenient);
         if (!text)
             return false;
         {

@@ -7,6 +7,8 @@
 
 #include "script/tjs_builtin.h"
 #include "script/tjs_engine.h"
+#include "script/tjs_engine_global.h"
+#include "script/tjs_func.h"
 #include "script/tjs_interp.h"
 #include "script/tjs_string.h"
 #include "script/tjs_value.h"
@@ -24,9 +26,10 @@
 namespace {
 
 enum : int32_t { kPropertyKind = 0, kMethodKind = 1 };
-// A member function's user words: the registry and its member item.
+// A member function keeps its member item as native data (word 1, beside the
+// name in word 2 as every native function does) and the registry whose tree
+// holds the item in a user word.
 constexpr int32_t kRegistryWord = 1;
-constexpr int32_t kMemberWord = 2;
 
 // Kept in the registry's relocatable tree: read and written by copy.
 struct TOVA_NSPLUGIN_RECORD Root {
@@ -73,7 +76,7 @@ tova_pix FindMember(TNSPlugin* registry, tova_pix root, TJSFixed name)
 
 // The object's native data: {flags, registry, root}.
 TJSNativeData Native(TJSClass* engine, TJSObject obj) { return TJSObject_NativeData(engine, obj); }
-bool NDCFlag(TJSClass* engine, TJSObject obj) { return Native(engine, obj).fFlags & TOVA_JSNDCOBJECT_DISABLE; }
+bool TJSValue_NDCFlag(TJSClass* engine, TJSObject obj) { return Native(engine, obj).fFlags & TOVA_JSNDCOBJECT_DISABLE; }
 
 // Runs a routine with the instance held; the answer is the routine's, or
 // -6 when the instance cannot be held.
@@ -107,43 +110,81 @@ int32_t Fail(TJSThread* thread, int32_t err)
     return err;
 }
 
-// A typed value as a script value; a string's text is freed.
+// The text of a type-4 or type-6 value as a script string, the text freed:
+// false with the memory error (and `out` undefined) when short.
+bool TakeText(TJSThread* thread, const TNSPluginNDC_Value& v, TJSValue* out)
+{
+    char* text = reinterpret_cast<char*>(v.fValue);
+    const bool made = TJSBuiltin_TextValue(thread, text ? text : "", text ? int32_t(std::strlen(text)) : 0, out);
+    if (text)
+        tova_std_memory_free(text);
+    return made;
+}
+
+// A typed value as a script value; a string's text is freed. Objects and
+// script texts are method answers only: elsewhere they give undefined, and
+// what they hold is let go all the same.
 void ToScript(TJSThread* thread, const TNSPluginNDC_Value& v, bool method, TJSValue* out)
 {
+    TJSValue_SetUndefined(out);
     switch (v.fType) {
     case TOVA_NSPLUGIN_NDC_NULL: TJSValue_SetNull(out); return;
     case TOVA_NSPLUGIN_NDC_BOOLEAN: TJSValue_SetBool(out, v.fValue != 0); return;
     case TOVA_NSPLUGIN_NDC_INTEGER: TJSValue_SetInt(out, int32_t(v.fValue)); return;
-    case TOVA_NSPLUGIN_NDC_STRING: {
-        char* text = reinterpret_cast<char*>(v.fValue);
-        const int32_t n = text ? int32_t(std::strlen(text)) : 0;
-        const TJSString s = TJSString_Create(text ? text : "", n);
-        if (text)
-            tova_std_memory_free(text);
-        if (!s) {
-            TJSThread_SetMemoryError(thread);
-            TJSValue_SetUndefined(out);
-            return;
-        }
-        TJSValue_SetString(out, s, n);
-        return;
-    }
+    case TOVA_NSPLUGIN_NDC_STRING: TakeText(thread, v, out); return;
     case TOVA_NSPLUGIN_NDC_OBJECT:
-        if (method && v.fValue) {
-            TJSValue_SetObject(out, thread->fClass, TJSObject(v.fValue));
-            TJSObject_AdjustGCLock(thread->fClass, TJSObject(v.fValue), -1);
+        if (!v.fValue)
             return;
-        }
-        break;
-    default: break;
+        if (method)
+            TJSValue_SetObject(out, thread->fClass, TJSObject(v.fValue));
+        TJSObject_AdjustGCLock(thread->fClass, TJSObject(v.fValue), -1);
+        return;
+    case TOVA_NSPLUGIN_NDC_SCRIPT:
+        if (v.fValue)
+            tova_std_memory_free(reinterpret_cast<char*>(v.fValue));
+        return;
+    default: return;
     }
-    TJSValue_SetUndefined(out);
+}
+
+// A method's type-6 answer: the text goes into the call's first register and
+// the frame is handed to eval, which answers the text's value (and is entered
+// again for it while the evaluated code runs).
+int32_t EvaluateText(TJSThread* thread, TJSValue* self, TJSObject function, TJSRegArray* regs,
+                     const TNSPluginNDC_Value& v)
+{
+    TJSValue text;
+    if (!TakeText(thread, v, &text))
+        return -1;
+    TJSCoreVisit visit;
+    TJSValue* slot = TJSRegArray_LockWrite(thread, regs, 0, &visit);
+    if (!slot) {
+        TJSValue_Dispose(&text);
+        return -1;
+    }
+    TJSValue_Dispose(slot);
+    *slot = text;
+    TJSRegArray_UnlockWrite(regs, 0, &visit);
+    return TJSGlobal_Eval(thread, self, function, regs);
+}
+
+// Calls of member functions run the bridge's method entry.
+int32_t CallMember(TJSThread* thread, TJSValue* self, TJSObject function, TJSRegArray* regs)
+{
+    return TJSFunction_CallNativeRoutine(thread, self, function, regs, TNSPluginNDC_InvokeMethod);
+}
+
+TJSClassOps MakeFunctionClass()
+{
+    TJSClassOps ops = kTJSNativeFunctionClass;
+    ops.fCall = CallMember;
+    return ops;
 }
 
 // The root a script object reaches, nil when it reaches none.
 tova_pix RootOf(TJSClass* engine, TJSObject obj, TNSPlugin** registry)
 {
-    if (!obj || TJSObject_Class(engine, obj) != &kTNSPluginNDCClass || NDCFlag(engine, obj))
+    if (!obj || TJSObject_Class(engine, obj) != &kTNSPluginNDCClass || TJSValue_NDCFlag(engine, obj))
         return tova_pix_nil;
     const TJSNativeData data = Native(engine, obj);
     *registry = reinterpret_cast<TNSPlugin*>(data.fWord1);
@@ -239,6 +280,7 @@ void NDCFinalize(TJSClass* engine, TJSObject obj)
     if (!root)
         return;
     Root r = TTree_ReadItem<Root>(Tree(registry), root);
+    TOVA_ASSERT(!(r.fOwned.fFlags & TOVA_NSPLUGIN_NDCOBJ_DISABLE));
     r.fOwned.fFlags |= TOVA_NSPLUGIN_NDCOBJ_DISABLE;
     r.fScriptObject = 0;
     TTree_WriteItem(Tree(registry), root, r);
@@ -264,6 +306,7 @@ constexpr TJSClassOps MakeNDCClass()
 }  // namespace
 
 const TJSClassOps kTNSPluginNDCClass = MakeNDCClass();
+const TJSClassOps kTNSPluginNDCFunctionClass = MakeFunctionClass();
 
 tova_pix TNSPluginNDC_NewTree(TNSPlugin* registry, const TNSPluginNDC_Description* description, tova_pix instance)
 {
@@ -305,7 +348,9 @@ void TNSPluginNDC_ReleaseTree(TNSPlugin* registry, tova_pix root)
         TJSCore_FixedRelease(member.fName);
         if (member.fFunction && r.fEngine) {
             // A kept function then reaches no member: its calls answer undefined.
-            TJSObject_SetUserWord(r.fEngine, member.fFunction, kMemberWord, 0);
+            TJSNativeData data = TJSObject_NativeData(r.fEngine, member.fFunction);
+            data.fWord1 = 0;
+            TJSObject_SetNativeData(r.fEngine, member.fFunction, &data);
             TJSObject_AdjustGCLock(r.fEngine, member.fFunction, -1);
         }
         TTree_Unchain(Tree(registry), m);
@@ -378,12 +423,14 @@ int32_t TNSPluginNDC_GetMember(TJSThread* thread, TNSPlugin* registry, tova_pix 
     Member m = TTree_ReadItem<Member>(Tree(registry), item);
     if (m.fKind == kMethodKind) {
         if (!m.fFunction) {
-            m.fFunction = TJSObject_NewNativeFunction(thread, TOVA_JSGC_GEN_PERMANENT, &kTJSNativeFunctionClass,
-                                                      TNSPluginNDC_InvokeMethod, 0, m.fName);
+            m.fFunction = TJSObject_NewNativeFunction(thread, TOVA_JSGC_GEN_PERMANENT, &kTNSPluginNDCFunctionClass,
+                                                      nullptr, 0, m.fName);
             if (!m.fFunction)
                 return Fail(thread, -6);
+            TJSNativeData data = TJSObject_NativeData(thread->fClass, m.fFunction);
+            data.fWord1 = uintptr_t(item);
+            TJSObject_SetNativeData(thread->fClass, m.fFunction, &data);
             TJSObject_SetUserWord(thread->fClass, m.fFunction, kRegistryWord, reinterpret_cast<uintptr_t>(registry));
-            TJSObject_SetUserWord(thread->fClass, m.fFunction, kMemberWord, uintptr_t(item));
             TTree_WriteItem(Tree(registry), item, m);
             Root r = TTree_ReadItem<Root>(Tree(registry), root);
             r.fEngine = thread->fClass;
@@ -460,6 +507,9 @@ int32_t TNSPluginNDC_PutElementProperty(TJSThread* thread, TJSObject element, TJ
 
 int32_t TNSPluginNDC_InvokeMethod(TJSThread* thread, TJSValue* self, TJSObject function, TJSRegArray* regs)
 {
+    // Entered again while a type-6 answer's code runs: eval's own frame now.
+    if (TJSThread_FrameUserData(thread, 0) == 1)
+        return TJSGlobal_Eval(thread, self, function, regs);
     const int32_t argc = TJSBuiltin_Argc(thread);
     std::vector<std::string> texts(size_t(argc > 0 ? argc : 0));
     for (int32_t i = 0; i < argc; ++i) {
@@ -475,7 +525,9 @@ int32_t TNSPluginNDC_InvokeMethod(TJSThread* thread, TJSValue* self, TJSObject f
     }
     TJSClass* engine = thread->fClass;
     auto* registry = reinterpret_cast<TNSPlugin*>(TJSObject_UserWord(engine, function, kRegistryWord));
-    const auto item = tova_pix(TJSObject_UserWord(engine, function, kMemberWord));
+    const auto item = TJSObject_Class(engine, function) == &kTNSPluginNDCFunctionClass
+                          ? tova_pix(Native(engine, function).fWord1)
+                          : tova_pix_nil;
     TNSPlugin* owner = nullptr;
     const TJSObject target = self && self->fKind == JS_PRM_OBJECT ? TJSObject(self->fWord1) : 0;
     tova_pix root = RootOf(engine, target, &owner);
@@ -499,6 +551,8 @@ int32_t TNSPluginNDC_InvokeMethod(TJSThread* thread, TJSValue* self, TJSObject f
         Fail(thread, err);
         return err == -2 || err == -3 ? err : -1;
     }
+    if (v.fType == TOVA_NSPLUGIN_NDC_SCRIPT)
+        return EvaluateText(thread, self, function, regs, v);
     TJSValue result;
     ToScript(thread, v, true, &result);
     const bool ok = TJSThread_ReturnValue(thread, &result);
@@ -507,6 +561,22 @@ int32_t TNSPluginNDC_InvokeMethod(TJSThread* thread, TJSValue* self, TJSObject f
 }
 
 namespace {
+
+// The id as the text of a single-quoted script literal: an id with a quote,
+// a backslash or a line end still names its element.
+std::string QuotedLiteral(const std::string& text)
+{
+    std::string out;
+    for (const char c : text) {
+        if (c == '\\' || c == '\'')
+            out += '\\';
+        if (c == '\n' || c == '\r')
+            out += c == '\n' ? "\\n" : "\\r";
+        else
+            out += c;
+    }
+    return out;
+}
 
 bool SameName(const char* a, const char* b)
 {
@@ -541,7 +611,7 @@ int32_t TNSPluginNDC_RunEventHandler(NPP instance, const TNSPluginNDC_EventHandl
     if (!found)
         return -1;
     std::string url = "javascript:(function(event){" + found->fHandler + "}).call(";
-    url += found->fId.empty() ? std::string("null") : "document.getElementById('" + found->fId + "')";
+    url += found->fId.empty() ? std::string("null") : "document.getElementById('" + QuotedLiteral(found->fId) + "')";
     if (argument)
         url += std::string(", ") + argument;
     url += ");";

@@ -19,8 +19,9 @@ inline constexpr int32_t TOVA_NSPLUGIN_NDC_CLASS = 22;
 
 // What routines hand back: 1 null, 2 boolean, 3 integer, 4 a text of the
 // tank's memory the bridge frees, 5 a script object (method results: one lock
-// of it is dropped), 6 script text to evaluate (method results); other
-// types are undefined.
+// of it is dropped), 6 script text to evaluate, a tank text as in 4 (method
+// results: the call answers the text's value as eval gives it); other types
+// are undefined.
 enum : int32_t {
     TOVA_NSPLUGIN_NDC_NULL = 1,
     TOVA_NSPLUGIN_NDC_BOOLEAN = 2,
@@ -73,6 +74,9 @@ struct TNSPluginNDC_Description {
 };
 
 extern const TJSClassOps kTNSPluginNDCClass;
+// The class of member functions: native functions whose calls run
+// TNSPluginNDC_InvokeMethod with the member item in their native data.
+extern const TJSClassOps kTNSPluginNDCFunctionClass;
 
 // The tree of the description in the registry's tree, unchained; nil when
 // short (nothing of it left).

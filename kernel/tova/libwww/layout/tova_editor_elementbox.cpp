@@ -90,6 +90,29 @@ bool BoxRect(TPageEditor* e, tova_pix box, bool inner, TRect* out)
     }
 }
 
+// A marquee's or scroll box's rectangle: the shown block; its extent, each
+// side the larger of that block and what the content reaches (the content
+// block with everything its element holds, overflowing or not).
+int32_t ScrollingBox(TPageEditor* e, tova_pix element, tova_pix content_block, tova_pix shown, uint32_t flags,
+                     TRect* out_rect)
+{
+    TRect rect{};
+    if (!BoxRect(e, shown, false, &rect))
+        return 0;
+    if (flags & TOVA_ELEMENTBOX_EXTENT) {
+        TRect content{rect.fX, rect.fY, 0, 0}, held{};
+        (void)BoxRect(e, content_block, false, &content);
+        if (TPageEditor_ElementBoundsRect(e, element, &held, nullptr, nullptr, tova_false) == 1 && !TRect_IsEmpty(&held))
+            (void)TRect_UnionRect(&content, &held, &content);
+        rect.fWidth = std::max(rect.fWidth, content.fX + content.fWidth - rect.fX);
+        rect.fHeight = std::max(rect.fHeight, content.fY + content.fHeight - rect.fY);
+    }
+    if (!(flags & TOVA_ELEMENTBOX_PAGE))
+        rect.fX = rect.fY = 0;
+    *out_rect = rect;
+    return 1;
+}
+
 }  // namespace
 
 int32_t TPageEditor_ElementBox(TPageEditor* editor, tova_pix element, uint32_t flags, TRect* out_rect)
@@ -105,6 +128,13 @@ int32_t TPageEditor_ElementBox(TPageEditor* editor, tova_pix element, uint32_t f
         const int32_t part = kind == TOVA_EDITOR_BIND_TCAPTION ? TOVA_EDITOR_TYPEID_TCAPTION : TOVA_EDITOR_TYPEID_TCELL;
         if (const tova_pix holder = TPageEditor_SelfOrAncestorOfType(e, box, part))
             box = holder;
+    }
+    // A marquee's or scroll box's element holds the block of its content; the
+    // box the page shows is the block three levels up.
+    if (kind >= TOVA_EDITOR_BIND_MARQUEE) {
+        const tova_pix shown = Parent(e, Parent(e, Parent(e, box)));
+        if (TypeOf(e, shown) == TOVA_EDITOR_TYPEID_BLOCK)
+            return ScrollingBox(e, element, box, shown, flags, out_rect);
     }
     const bool inner = (flags & TOVA_ELEMENTBOX_INNER) != 0;
     TRect rect{};
@@ -129,15 +159,6 @@ int32_t TPageEditor_ElementBox(TPageEditor* editor, tova_pix element, uint32_t f
             const TEditorBlock b = TPageEditor_CopyOf<TEditorBlock>(e, box);
             rect = TRect{rect.fX - b.fMargin[3], rect.fY - b.fMargin[0], rect.fWidth + b.fMargin[1] + b.fMargin[3],
                          rect.fHeight + b.fMargin[0] + b.fMargin[2]};
-        }
-        if ((flags & TOVA_ELEMENTBOX_EXTENT) && kind >= TOVA_EDITOR_BIND_MARQUEE) {
-            // A scrolling box's content may reach past the box.
-            TRect content{};
-            if (TPageEditor_ElementBoundsRect(e, element, &content, nullptr, nullptr, tova_false) == 1 &&
-                !TRect_IsEmpty(&content)) {
-                rect.fWidth = std::max(rect.fWidth, content.fX + content.fWidth - rect.fX);
-                rect.fHeight = std::max(rect.fHeight, content.fY + content.fHeight - rect.fY);
-            }
         }
         break;
     }

@@ -119,4 +119,58 @@ TEST_F(DOMGeometryTest, AReadBeforeTheLayoutWaitsForIt)
     EXPECT_EQ(Run("measured"), "100");
 }
 
+// A script that shows a hidden element measures it once the page has laid
+// it out again, and one that hides an element measures nothing.
+TEST_F(DOMGeometryTest, AStyleChangeThatShowsAnElementWaitsForItsLayout)
+{
+    Open("http://a.example/s.html",
+         "<style>#n { display: none }</style>"
+         "<div id=a style='width:100px;height:50px'>a</div><div id=n style='height:30px'>n</div>"
+         "<span id=h>h</span><div id=hp style='display:none'><span id=c>c</span></div>");
+    const auto run = [&](const char* source) { return DOMPageRun(fScripts, source, 20, 100, [&] { RunWindow(); }); };
+    EXPECT_EQ(run("var n = document.getElementById('n'); n.style.display = 'block'; n.offsetHeight"), "30");
+    EXPECT_EQ(run("n.style.display = 'none'; n.offsetHeight + ',' + n.offsetWidth"), "0,0");
+    EXPECT_EQ(run("var h = document.getElementById('h'); h.style.display = 'none'; h.offsetWidth"), "0");
+    EXPECT_EQ(run("h.style.display = 'inline'; h.offsetWidth > 0"), "true");
+    // What a hidden element holds measures nothing, before and after the
+    // element around it was shown and hidden again.
+    EXPECT_EQ(run("var c = document.getElementById('c'); c.offsetWidth + ',' + c.offsetHeight"), "0,0");
+    EXPECT_EQ(run("var hp = document.getElementById('hp'); hp.style.display = 'block'; c.offsetWidth > 0"), "true");
+    EXPECT_EQ(run("hp.style.display = 'none'; c.offsetWidth + ',' + hp.offsetWidth"), "0,0");
+}
+
+// A scroll box is measured by the box the page shows, its extent by what its
+// content reaches; an inline spread over lines by the boxes of all its lines.
+TEST_F(DOMGeometryTest, ScrollExtentsAndInlinesOverLines)
+{
+    Open("http://a.example/x.html",
+         "<div id=first>t</div>"
+         "<div id=sc style='overflow:auto;width:50px;height:20px'><div style='width:200px;height:100px'>x</div></div>"
+         "<div style='width:60px'><span id=w>aaa bbb ccc ddd eee fff</span></div>"
+         "<marquee id=mq style='width:80px;height:15px'>moving</marquee>");
+    struct Row {
+        const char* fSource;
+        const char* fResult;
+    };
+    const Row rows[] = {
+        {"var sc = document.getElementById('sc');"
+         "[sc.offsetWidth, sc.offsetHeight, sc.scrollWidth, sc.scrollHeight, sc.clientWidth].join()",
+         "50,20,200,100,50"},
+        {"var first = document.getElementById('first'); (sc.offsetLeft === first.offsetLeft) + ',' +"
+         " (sc.offsetTop - first.offsetTop === first.offsetHeight)",
+         "true,true"},
+        {"var mq = document.getElementById('mq');"
+         "[mq.offsetWidth, mq.offsetHeight, mq.offsetLeft === first.offsetLeft, mq.scrollHeight].join()",
+         "80,15,true,15"},
+        // Three lines, each as wide as the words that fill it.
+        {"var w = document.getElementById('w'); [w.offsetWidth, w.offsetHeight, w.offsetTop === w.parentNode.offsetTop].join()",
+         "49,36,true"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fSource);
+        EXPECT_EQ(Run(row.fSource), row.fResult);
+        RunWindow();
+    }
+}
+
 }  // namespace

@@ -44,6 +44,42 @@ int32_t Count(NPP, const uint32_t*, const TNSPluginNDC_Member*, int32_t argc, co
     return 0;
 }
 
+// Answers its first argument as script text to evaluate.
+int32_t gAnswerCalls = 0;
+int32_t Answer(NPP, const uint32_t*, const TNSPluginNDC_Member*, int32_t argc, const char* const* argv,
+               TNSPluginNDC_Value* out)
+{
+    ++gAnswerCalls;
+    *out = {TOVA_NSPLUGIN_NDC_SCRIPT, reinterpret_cast<uintptr_t>(TankText(argc > 0 ? argv[0] : ""))};
+    return 0;
+}
+
+// The plug-in's own script object, which it hands out with a lock of its own.
+TJSClass* gObjectClass = nullptr;
+TJSObject gObject = 0;
+TNSPluginNDC_Value GiveObject()
+{
+    TJSObject_AdjustGCLock(gObjectClass, gObject, 1);
+    return {TOVA_NSPLUGIN_NDC_OBJECT, uintptr_t(gObject)};
+}
+int32_t Give(NPP, const uint32_t*, const TNSPluginNDC_Member*, int32_t, const char* const*, TNSPluginNDC_Value* out)
+{
+    *out = GiveObject();
+    return 0;
+}
+
+// Getters that answer what only methods may: a script text, an object.
+int32_t GetScript(NPP, const uint32_t*, const TNSPluginNDC_Member*, TNSPluginNDC_Value* out)
+{
+    *out = {TOVA_NSPLUGIN_NDC_SCRIPT, reinterpret_cast<uintptr_t>(TankText("1 + 1"))};
+    return 0;
+}
+int32_t GetObject(NPP, const uint32_t*, const TNSPluginNDC_Member*, TNSPluginNDC_Value* out)
+{
+    *out = GiveObject();
+    return 0;
+}
+
 int32_t GetVolume(NPP, const uint32_t*, const TNSPluginNDC_Member*, TNSPluginNDC_Value* out)
 {
     if (gGetAnswer)
@@ -64,10 +100,13 @@ int32_t SetVolume(NPP, const uint32_t*, const TNSPluginNDC_Member* member, const
     return 0;
 }
 
-const TNSPluginNDC_MethodDescription kMethods[] = {{"join", Join, 7}, {"count", Count, 0}};
+const TNSPluginNDC_MethodDescription kMethods[] = {
+    {"join", Join, 7}, {"count", Count, 0}, {"answer", Answer, 0}, {"give", Give, 0}};
 const TNSPluginNDC_PropertyDescription kProperties[] = {{"volume", GetVolume, SetVolume, 0},
-                                                        {"frame", GetFrame, nullptr, 0}};
-const TNSPluginNDC_Description kDescription{2, kMethods, 2, kProperties, 99};
+                                                        {"frame", GetFrame, nullptr, 0},
+                                                        {"script", GetScript, nullptr, 0},
+                                                        {"held", GetObject, nullptr, 0}};
+const TNSPluginNDC_Description kDescription{4, kMethods, 4, kProperties, 99};
 
 class DOMPluginTest : public DOMScriptPageTest {
 protected:
@@ -115,6 +154,65 @@ TEST_F(DOMPluginTest, MembersGoThroughThePluginsRoutines)
     gArguments.clear();
     EXPECT_EQ(Run("typeof movie.join.call({}, 1)"), "undefined");
     EXPECT_EQ(gArguments, "");
+}
+
+// A method may answer script text: the call answers its value, evaluated
+// as eval does in the calling code.
+TEST_F(DOMPluginTest, AMethodsScriptTextIsEvaluatedForItsValue)
+{
+    Open("http://a.example/p.html", "<p>p</p>");
+    Offer();
+    struct Row {
+        const char* fSource;
+        const char* fResult;
+    };
+    const Row rows[] = {
+        {"movie.answer('6 * 7') + 1", "43"},
+        {"var k = 5; movie.answer('k * 2')", "10"},
+        {"(function () { var k = 'inner'; return movie.answer('k'); })()", "inner"},
+        {"movie.answer(\"movie.join('x')\")", "join/99/7:x"},
+        {"movie.answer('var made = 3; made') + ',' + made", "3,3"},
+        {"try { movie.answer('('); 'no' } catch (e) { e.name }", "SyntaxError"},
+        {"typeof movie.answer('')", "undefined"},
+        // Member functions are native functions of their own class.
+        {"movie.join.toString()", "function join() { [native code] }"},
+        {"movie.join.length + ',' + movie.join.apply(movie, ['a', 'b'])", "0,join/99/7:a:b"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fSource);
+        gAnswerCalls = 0;
+        EXPECT_EQ(Run(row.fSource), row.fResult);
+        EXPECT_LE(gAnswerCalls, 1) << "the plug-in is asked once per call";
+    }
+    // A getter may not answer script text: it reads as undefined, its text let go.
+    TovaExpectAsserts asserts;
+    EXPECT_EQ(Run("typeof movie.script"), "undefined");
+    EXPECT_EQ(asserts.Count(), 1u);
+}
+
+// A method's object answer is that object, the plug-in's lock on it given
+// up; a getter's is undefined, and the lock goes all the same.
+TEST_F(DOMPluginTest, AMethodsObjectIsTheObjectAndItsLockGoes)
+{
+    Open("http://a.example/p.html", "<p>p</p>");
+    Offer();
+    TJSThread* thr = TJSThread_NewFromSource(fScripts->fEngine, fScripts->fJSContext, "0", 1, 1, JS_CODETYPE_EVAL, 0,
+                                             false);
+    ASSERT_NE(thr, nullptr);
+    gObjectClass = thr->fClass;
+    gObject = TJSObject_NewPlain(thr, TOVA_JSGC_GEN_PERMANENT);  // the test's own lock
+    TJSThread_Destroy(thr);
+    ASSERT_NE(gObject, 0u);
+    EXPECT_EQ(Run("var o = movie.give(); o.tag = 'g'; (movie.give() === o) + ',' + movie.give().tag"), "true,g");
+    EXPECT_EQ(TJSObject_AdjustGCLock(gObjectClass, gObject, 0), 1);
+    {
+        TovaExpectAsserts asserts;
+        EXPECT_EQ(Run("typeof movie.held"), "undefined");
+        EXPECT_EQ(asserts.Count(), 1u);
+    }
+    EXPECT_EQ(TJSObject_AdjustGCLock(gObjectClass, gObject, 0), 1);
+    TJSObject_AdjustGCLock(gObjectClass, gObject, -1);
+    gObject = 0;
 }
 
 TEST_F(DOMPluginTest, AGetterThatMustWaitIsRetried)
@@ -199,6 +297,14 @@ TEST_F(DOMPluginTest, AnEmbedReachesItsPluginsObject)
     ASSERT_EQ(TNSPluginNDC_RunEventHandler(record.fNPInstance, &found, nullptr), 0);
     RunWindow();
     EXPECT_EQ(Run("window.hit"), "undefined:undefined") << "without an id, `this` is null: the global";
+    // Whatever the id holds, it is the text the handler's element is looked up by.
+    EXPECT_EQ(Run("var q = document.createElement('b'); q.id = 'it\\'s\\\\'; document.body.appendChild(q);"
+                  "window.hit = 'before'; q.id.length"),
+              "5");
+    found.fId = "it's\\";
+    ASSERT_EQ(TNSPluginNDC_RunEventHandler(record.fNPInstance, &found, nullptr), 0);
+    RunWindow();
+    EXPECT_EQ(Run("window.hit"), "it's\\:undefined");
 }
 
 // An object element whose end has not come yet (its parameters may still

@@ -139,7 +139,7 @@ TEST_F(DOMStyleTest, AComputedStyleAnswersTheLayoutsValues)
          "<style>#m { margin: 1px 2px; color: #00ff00; background: blue } .w { padding: 3px 4px 5px }"
          " #m:hover { color: red } div { color: red }</style>"
          "<div id=m class=w style='padding-left: 4px'>m</div><div id=e>e</div><span id=s style='margin: 7px'>s</span>"
-         "<div id=x class=w style='padding-top: 9px'>x</div>");
+         "<div id=x class=w style='padding-top: 9px'>x</div><span id=k style='font-size: small'>k</span>");
     struct Row {
         const char* fSource;
         const char* fResult;
@@ -158,6 +158,8 @@ TEST_F(DOMStyleTest, AComputedStyleAnswersTheLayoutsValues)
          "#00ff00|4px|3px"},
         {"ms.background + '|' + document.getElementById('e').style.color", "blue none repeat scroll 0% 0%|red"},
         {"document.styleSheets.length", "1"},
+        // A size keyword reads back on the scale the page's styles were read on.
+        {"document.getElementById('k').currentStyle.fontSize", "small"},
         // The element's own declaration outweighs the sheet's rule.
         {"document.getElementById('x').style.paddingTop + ',' + document.getElementById('x').style.paddingRight",
          "9px,4px"},
