@@ -12,6 +12,7 @@
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/dom/tova_dom_attr.h"
 #include "tova/libwww/dom/tova_dom1_activate.h"
+#include "tova/libwww/dom/tova_dom1_attrs.h"
 #include "tova/libwww/dom/tova_dom1_geometry.h"
 #include "tova/libwww/dom/tova_dom1_node.h"
 #include "tova/libwww/dom/tova_dom0_module.h"
@@ -762,10 +763,12 @@ const TDOMMethodRecord* MethodLookup(const TDOMIfModule*, const char* name, int3
     return Lookup(kMethods, kRoutines, name, length, out_routine);
 }
 
+}  // namespace
+
 // ---- The attributes this module serves so far ---------------------------------------------------
 // element.attributes: its map.
-int32_t AttributesAttr(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t, const TDOMAttrRecord*, TJSValue* v,
-                       int32_t mode)
+int32_t DOM1_ROAttr_SimpleList_attributes(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t, const TDOMAttrRecord*,
+                                          TJSValue* v, int32_t mode)
 {
     if (mode != TOVA_DOM_MODE_READ)
         return 1;
@@ -793,147 +796,27 @@ int32_t DOM1_ROAttr_SimpleObj(TJSThread* thr, TDOMBind* bind, TJSObject obj, int
                : 0;
 }
 
-constexpr const Bits& kOfAttr = kDerived[size_t(263 - 256)];
-constexpr Bits kOfFrameHolders = Only({315, 329, 330});
-constexpr Bits kOfArchiveHolders = Only({315, 317});
-constexpr Bits kOfScriptElement = Only({321});
-constexpr Bits kOfDocumentType = Only({268});
-constexpr Bits kOfEntity = Only({270});
-constexpr Bits kOfDeclarations = Only({268, 269, 270});
-constexpr Bits kOfNodes = [] {
-    Bits b{};
-    for (int32_t i = 0; i < kInterfaces; ++i)
-        if (i != 256 - 256 && i != 260 - 256 && i != 261 - 256 && i != 273 - 256 && i != 274 - 256)
-            b[size_t(i / 32)] |= 1u << (i % 32);
-    return b;
-}();
-constexpr const Bits& kOfHTMLDocument = kDerived[size_t(275 - 256)];
-constexpr const Bits& kOfHTMLElement = kDerived[size_t(kHTMLElement)];
-constexpr Bits kOfCharData = [] {
-    Bits b = kDerived[size_t(262 - 256)];
-    b[0] |= 1u << (272 - 256);
-    return b;
-}();
+namespace {
 
-// The on-handler properties: their event types, by the record's place
-// after the level-1 attributes.
-constexpr Bits kOfHandlers = [] {
-    Bits b = kDerived[size_t(kHTMLElement)];
-    b[0] |= 1u << (275 - 256);
-    return b;
-}();
-constexpr int32_t kFirstHandler = 42;
+// The event types of the on-handler attributes, from onblur on.
 constexpr int32_t kHandlerTypes[] = {21, 17, 3, 11, 4, 20, 27, 26, 28, 12, 5, 8, 9, 7, 6, 10, 19, 16, 18, 13};
 
-// Elements that hear none of these events answer nothing; an inline
-// frame hears only its load.
-int32_t HandlerAttr(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t interface_id, const TDOMAttrRecord* record,
-                    TJSValue* v, int32_t mode);
+}  // namespace
 
 // An element's style objects; its `style` itself cannot be replaced.
-int32_t StyleAttr(TJSThread* thr, TDOMBind* bind, TJSObject obj, int32_t interface_id, const TDOMAttrRecord* record,
-                  TJSValue* v, int32_t mode)
+int32_t DOM1_RWAttr_SimpleObj_style(TJSThread* thr, TDOMBind* bind, TJSObject obj, int32_t interface_id,
+                                    const TDOMAttrRecord* record, TJSValue* v, int32_t mode)
 {
     const bool computed = record->fToken == TOVA_DOM1A_currentStyle;
-    TDOMAttr_TraceFamily(thr, interface_id, record, computed ? "DOM1_ROAttr_SimpleObj" : "DOM1_RWAttr_SimpleObj");
     if (mode != TOVA_DOM_MODE_READ)
         return v ? TDOMAttr_NotServed(bind, interface_id, record) : 1;
     return TDOM2_StyleObject(thr, obj, computed ? tova_true : tova_false, v) ? 1 : 0;
 }
 
-// The node and document attributes, then the on-handler properties; the
-// token is the attribute's index in the vocabulary.
-const TDOMAttrRecord kAttrs[] = {
-    {"URL", 0x0a, kOfHTMLDocument.data(), TOVA_DOM1A_URL},
-    {"attributes", TOVA_DOM_ATTR_READONLY, kOfElement.data(), 16},
-    {"characterSet", 0x0a, kOfDocument.data(), TOVA_DOM1A_characterSet},
-    {"childNodes", TOVA_DOM_ATTR_READONLY, kOfNodes.data(), TOVA_DOM1A_childNodes},
-    {"compatMode", 0x0a, kOfHTMLDocument.data(), TOVA_DOM1A_compatMode},
-    {"cookie", 0x09, kOfHTMLDocument.data(), TOVA_DOM1A_cookie},
-    {"data", 0x09, kOfCharData.data(), TOVA_DOM1A_data},
-    {"document", TOVA_DOM_ATTR_READONLY, kOfNodes.data(), TOVA_DOM1A_document},
-    {"documentElement", TOVA_DOM_ATTR_READONLY, kOfDocument.data(), TOVA_DOM1A_documentElement},
-    {"domain", 0x09, kOfHTMLDocument.data(), TOVA_DOM1A_domain},
-    {"firstChild", TOVA_DOM_ATTR_READONLY, kOfNodes.data(), TOVA_DOM1A_firstChild},
-    {"lastChild", TOVA_DOM_ATTR_READONLY, kOfNodes.data(), TOVA_DOM1A_lastChild},
-    {"lastModified", 0x0a, kOfHTMLDocument.data(), TOVA_DOM1A_lastModified},
-    {"length", 0x14, kTDOM1_LengthCarriers, 101},
-    {"localName", 0x0a, kOfNodes.data(), TOVA_DOM1A_localName},
-    {"name", 0x0c, kTDOM1_NameCarriers, 115},
-    {"namespaceURI", 0x0a, kOfNodes.data(), TOVA_DOM1A_namespaceURI},
-    {"nextSibling", TOVA_DOM_ATTR_READONLY, kOfNodes.data(), TOVA_DOM1A_nextSibling},
-    {"nodeName", 0x0a, kOfNodes.data(), TOVA_DOM1A_nodeName},
-    {"nodeType", TOVA_DOM_ATTR_READONLY, kOfNodes.data(), TOVA_DOM1A_nodeType},
-    {"nodeValue", 0x09, kOfNodes.data(), TOVA_DOM1A_nodeValue},
-    {"ownerDocument", TOVA_DOM_ATTR_READONLY, kOfNodes.data(), TOVA_DOM1A_ownerDocument},
-    {"ownerElement", TOVA_DOM_ATTR_READONLY, kOfAttr.data(), TOVA_DOM1A_ownerElement},
-    {"parentElement", TOVA_DOM_ATTR_READONLY, kOfHTMLElement.data(), TOVA_DOM1A_parentElement},
-    {"parentNode", TOVA_DOM_ATTR_READONLY, kOfNodes.data(), TOVA_DOM1A_parentNode},
-    {"prefix", 0x09, kOfNodes.data(), TOVA_DOM1A_prefix},
-    {"previousSibling", TOVA_DOM_ATTR_READONLY, kOfNodes.data(), TOVA_DOM1A_previousSibling},
-    {"referrer", 0x0a, kOfHTMLDocument.data(), TOVA_DOM1A_referrer},
-    {"tagName", 0x0a, kOfElement.data(), TOVA_DOM1A_tagName},
-    {"textContent", 0x09, kOfNodes.data(), TOVA_DOM1A_textContent},
-    {"value", 0x9, kTDOM1_ValueCarriers, 212},
-    {"implementation", TOVA_DOM_ATTR_READONLY, kOfDocument.data(), TOVA_DOM1A_implementation},
-    {"activeElement", TOVA_DOM_ATTR_READONLY, kOfDocument.data(), TOVA_DOM1A_activeElement},
-    {"body", 1, kOfHTMLDocument.data(), TOVA_DOM1A_body},
-    {"contentDocument", TOVA_DOM_ATTR_READONLY, kOfFrameHolders.data(), TOVA_DOM1A_contentDocument},
-    {"doctype", TOVA_DOM_ATTR_READONLY, kOfDocument.data(), TOVA_DOM1A_doctype},
-    {"archive", 0x09, kOfArchiveHolders.data(), TOVA_DOM1A_archive},
-    {"event", 0x09, kOfScriptElement.data(), TOVA_DOM1A_event},
-    {"internalSubset", 0x0a, kOfDocumentType.data(), TOVA_DOM1A_internalSubset},
-    {"notationName", 0x0a, kOfEntity.data(), TOVA_DOM1A_notationName},
-    {"publicId", 0x0a, kOfDeclarations.data(), TOVA_DOM1A_publicId},
-    {"systemId", 0x0a, kOfDeclarations.data(), TOVA_DOM1A_systemId},
-    {"onblur", 0, kOfHandlers.data(), 133},
-    {"onchange", 0, kOfHandlers.data(), 134},
-    {"onclick", 0, kOfHandlers.data(), 135},
-    {"oncontextmenu", 0, kOfHandlers.data(), 136},
-    {"ondblclick", 0, kOfHandlers.data(), 137},
-    {"onfocus", 0, kOfHandlers.data(), 138},
-    {"onkeydown", 0, kOfHandlers.data(), 139},
-    {"onkeypress", 0, kOfHandlers.data(), 140},
-    {"onkeyup", 0, kOfHandlers.data(), 141},
-    {"onload", 0, kOfHandlers.data(), 142},
-    {"onmousedown", 0, kOfHandlers.data(), 143},
-    {"onmousemove", 0, kOfHandlers.data(), 144},
-    {"onmouseout", 0, kOfHandlers.data(), 145},
-    {"onmouseover", 0, kOfHandlers.data(), 146},
-    {"onmouseup", 0, kOfHandlers.data(), 147},
-    {"onmousewheel", 0, kOfHandlers.data(), 148},
-    {"onreset", 0, kOfHandlers.data(), 149},
-    {"onselect", 0, kOfHandlers.data(), 150},
-    {"onsubmit", 0, kOfHandlers.data(), 151},
-    {"onunload", 0, kOfHandlers.data(), 152},
-    // The style objects of elements (tova_dom2_module.h), past the handlers.
-    {"currentStyle", TOVA_DOM_ATTR_READONLY, kOfHTMLElement.data(), TOVA_DOM1A_currentStyle},
-    {"style", 0x01, kOfHTMLElement.data(), TOVA_DOM1A_style},
-};
-const TDOMAttrHandler kHandlers[] = {
-    DOM1_ROAttr_DOMString_url,      AttributesAttr,         DOM1_ROAttr_DOMString,
-    DOM1_ROAttr_SimpleList_childNodes, DOM1_ROAttr_DOMString, DOM1_RWAttr_DOMString,
-    DOM1_RWAttr_DOMString_data,     DOM1_ROAttr_Document,   DOM1_ROAttr_Element,
-    DOM1_RWAttr_DOMString,          DOM1_ROAttr_Node,       DOM1_ROAttr_Node,
-    DOM1_ROAttr_DOMString_attr,     DOM1_ROAttr_long_unsignedlong,             DOM1_ROAttr_DOMString,
-    DOM1_MixAttr_DOMString_name,    DOM1_ROAttr_DOMString,  DOM1_ROAttr_Node,
-    DOM1_ROAttr_DOMString_nodeName, DOM1_ROAttr_unsignedshort, DOM1_RWAttr_DOMString_data,
-    DOM1_ROAttr_Document,           DOM1_ROAttr_Element,    DOM1_ROAttr_Node,
-    DOM1_ROAttr_Node,               DOM1_RWAttr_DOMString,  DOM1_ROAttr_Node,
-    DOM1_ROAttr_DOMString_url,      DOM1_ROAttr_DOMString_tagName, DOM1_RWAttr_DOMString,
-    DOM1_RWAttr_DOMString_long_value, DOM1_ROAttr_SimpleObj,  DOM1_ROAttr_Element,
-    DOM1_RWAttr_HTMLElement,        DOM1_ROAttr_Document,   DOM1_ROAttr_SimpleObj,
-    DOM1_RWAttr_DOMString,          DOM1_RWAttr_DOMString,  DOM1_ROAttr_DOMString,
-    DOM1_ROAttr_DOMString,          DOM1_ROAttr_DOMString,  DOM1_ROAttr_DOMString,
-    HandlerAttr, HandlerAttr, HandlerAttr, HandlerAttr, HandlerAttr, HandlerAttr, HandlerAttr,
-    HandlerAttr, HandlerAttr, HandlerAttr, HandlerAttr, HandlerAttr, HandlerAttr, HandlerAttr,
-    HandlerAttr, HandlerAttr, HandlerAttr, HandlerAttr, HandlerAttr, HandlerAttr,
-    StyleAttr, StyleAttr,
-};
-static_assert(std::size(kHandlers) == std::size(kAttrs) && std::size(kHandlerTypes) + kFirstHandler + 2 == std::size(kAttrs));
-
-int32_t HandlerAttr(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t interface_id, const TDOMAttrRecord* record,
-                    TJSValue* v, int32_t mode)
+// Elements that hear none of these events answer nothing; an inline
+// frame hears only its load.
+int32_t DOM1_RWAttr_SimpleObj_script(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t interface_id,
+                                     const TDOMAttrRecord* record, TJSValue* v, int32_t mode)
 {
     constexpr int32_t kDeaf[] = {21, 22, 24, 25, 26, 27, 28, 52, 53, 54, 60, 61, 65, 72, 73};
     constexpr int32_t kIFrame = 74;
@@ -942,7 +825,7 @@ int32_t HandlerAttr(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t interface_
     for (const int32_t deaf : kDeaf)
         if (DOMIF_GetModuleNum(interface_id) == 1 && index == deaf)
             return 0;
-    const int32_t type = kHandlerTypes[record - kAttrs - kFirstHandler];
+    const int32_t type = kHandlerTypes[record->fToken - TOVA_DOM1A_onblur];
     if (DOMIF_GetModuleNum(interface_id) == 1 && index == kIFrame && type != kOnload)
         return 0;
     if (!v)
@@ -950,21 +833,11 @@ int32_t HandlerAttr(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t interface_
     return TDOMBind_HandlerProperty(thr, obj, interface_id, type, v, mode == TOVA_DOM_MODE_READ ? tova_true : tova_false);
 }
 
+namespace {
+
 const TDOMAttrRecord* AttrLookup(const TDOMIfModule*, const char* name, int32_t length, TDOMAttrHandler* out_handler)
 {
-    if (const TDOMAttrRecord* record = Lookup(kAttrs, kHandlers, name, length, out_handler))
-        return record;
-    if (const TDOMAttrRecord* record =
-            TDOM1_ReflectLookup(name, name ? length : length - int32_t(std::size(kAttrs)), out_handler))
-        return record;
-    static const int32_t reflected = [] {
-        int32_t n = 0;
-        TDOMAttrHandler handler;
-        while (TDOM1_ReflectLookup(nullptr, n, &handler))
-            ++n;
-        return n;
-    }();
-    return TDOM1_ControlsLookup(name, name ? length : length - int32_t(std::size(kAttrs)) - reflected, out_handler);
+    return TDOM1_AttrLookup(name, length, out_handler);
 }
 
 // The document node of the running script's own window as `this`.
