@@ -4,12 +4,15 @@
 #include <array>
 #include <cstring>
 #include <initializer_list>
+#include <string_view>
+#include <utility>
 
 #include "script/tjs_builtin.h"
 #include "script/tjs_core.h"
 #include "script/tjs_interp.h"
 #include "script/tjs_string.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/dom/tova_dom_access.h"
 #include "tova/libwww/dom/tova_dom_attr.h"
 #include "tova/libwww/dom/tova_dom1_activate.h"
 #include "tova/libwww/dom/tova_dom1_attrs.h"
@@ -617,128 +620,124 @@ int32_t Clear(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
     return TJSThread_ReturnUndefined(thr) ? 0 : -1;
 }
 
-// The level-1 records, the tree, search and listener methods first.
-const TDOMMethodRecord kMethods[] = {
-    {"appendChild", 0, kOfNode.data(), 1},
-    {"appendData", 1, kOfCharacterData.data(), 1},
-    {"cloneNode", 2, kOfNode.data(), 1},
-    {"contains", 3, kOfNode.data(), 1},
-    {"createCDATASection", 4, kOfDocument.data(), 1},
-    {"createComment", 5, kOfDocument.data(), 1},
-    {"createDocumentFragment", 6, kOfDocument.data(), 0},
-    {"createElement", 7, kOfDocument.data(), 1},
-    {"createTextNode", 8, kOfDocument.data(), 1},
-    {"deleteData", 9, kOfCharacterData.data(), 2},
-    {"getAttribute", 10, kOfElement.data(), 1},
-    {"getAttributeNode", 11, kOfElement.data(), 1},
-    {"getElementById", 12, kOfDocument.data(), 1},
-    {"getElementsByTagName", 13, kOfDocumentAndElement.data(), 1},
-    {"hasAttribute", 14, kOfElement.data(), 1},
-    {"hasAttributes", 15, kOfNode.data(), 0},
-    {"hasChildNodes", 16, kOfNode.data(), 0},
-    {"hasFeature", 17, kOfImplementation.data(), 2},
-    {"insertBefore", 18, kOfNode.data(), 2},
-    {"insertData", 19, kOfCharacterData.data(), 2},
-    {"isSupported", 20, kOfNode.data(), 2},
-    {"normalize", 21, kOfNode.data(), 0},
-    {"removeAttribute", 22, kOfElement.data(), 1},
-    {"removeChild", 23, kOfNode.data(), 1},
-    {"replaceChild", 24, kOfNode.data(), 2},
-    {"replaceData", 25, kOfCharacterData.data(), 3},
-    {"setAttribute", 26, kOfElement.data(), 2},
-    {"setAttributeNode", 27, kOfElement.data(), 1},
-    {"splitText", 28, kOfText.data(), 1},
-    {"substringData", 29, kOfCharacterData.data(), 2},
-    // The listener methods of documents and elements (tova_dom_listener.h).
-    {"addEventListener", 30, kOfDocumentAndElement.data(), 3},
-    {"attachEvent", 31, kOfDocumentAndElement.data(), 2},
-    {"detachEvent", 32, kOfDocumentAndElement.data(), 2},
-    {"dispatchEvent", 33, kOfDocumentAndElement.data(), 1},
-    {"removeEventListener", 34, kOfDocumentAndElement.data(), 3},
-    {"getElementsByName", 35, kOfDocument.data(), 1},
-    {"hasFocus", 36, kOfDocument.data(), 0},
-    {"item", 37, kOfCollections.data(), 1},
-    {"namedItem", 38, kOfNamedCollections.data(), 1},
-    {"createAttribute", 39, kOfDocument.data(), 1},
-    {"createAttributeNS", 40, kOfDocument.data(), 2},
-    {"createDocument", 41, kOfImplementation.data(), 3},
-    {"createDocumentType", 42, kOfImplementation.data(), 3},
-    {"createElementNS", 43, kOfDocument.data(), 2},
-    {"createEntityReference", 44, kOfDocument.data(), 1},
-    {"createProcessingInstruction", 45, kOfDocument.data(), 2},
-    {"getElementsByTagNameNS", 46, kOfDocumentAndElement.data(), 2},
-    {"importNode", 47, kOfDocument.data(), 2},
-    {"getAttributeNS", 48, kOfElement.data(), 2},
-    {"getAttributeNodeNS", 49, kOfElement.data(), 2},
-    {"hasAttributeNS", 50, kOfElement.data(), 2},
-    {"removeAttributeNS", 51, kOfElement.data(), 2},
-    {"removeAttributeNode", 52, kOfElement.data(), 1},
-    {"setAttributeNS", 53, kOfElement.data(), 3},
-    {"setAttributeNodeNS", 54, kOfElement.data(), 1},
-    {"getNamedItem", 55, kOfNamedNodeMap.data(), 1},
-    {"getNamedItemNS", 56, kOfNamedNodeMap.data(), 2},
-    {"removeNamedItem", 57, kOfNamedNodeMap.data(), 1},
-    {"removeNamedItemNS", 58, kOfNamedNodeMap.data(), 2},
-    {"setNamedItem", 59, kOfNamedNodeMap.data(), 1},
-    {"setNamedItemNS", 60, kOfNamedNodeMap.data(), 1},
-    {"toString", 61, kOfAll.data(), 0},
-    {"valueOf", 62, kOfAll.data(), 0},
-    // Methods of tables, elements and the document that are not offered.
-    {"clear", 63, kOfHTMLDocumentOnly.data(), 0},
-    {"createCaption", 64, kOfTable.data(), 0},
-    {"createTFoot", 65, kOfTable.data(), 0},
-    {"createTHead", 66, kOfTable.data(), 0},
-    {"deleteCaption", 67, kOfTable.data(), 0},
-    {"deleteCell", 68, kOfTableRow.data(), 1},
-    {"deleteRow", 69, kOfTableAndSection.data(), 1},
-    {"deleteTFoot", 70, kOfTable.data(), 0},
-    {"deleteTHead", 71, kOfTable.data(), 0},
-    {"getAdjacentText", 72, kOfHTMLElementOnly.data(), 1},
-    {"replaceAdjacentText", 73, kOfHTMLElementOnly.data(), 2},
-    // Where an element is laid out (tova_dom1_geometry.h).
-    {"getBoxObjectFor", 74, kOfDocument.data(), 1},
-    // Table rows and cells.
-    {"insertCell", 75, kOfTableRow.data(), 1},
-    {"insertRow", 76, kOfTableAndSection.data(), 1},
-    // Elements clicked by script (tova_dom1_activate.h).
-    {"click", 77, kOfHTMLElementOnly.data(), 0},
-    {"insertAdjacentElement", 78, kOfHTMLElementOnly.data(), 2},
-    {"insertAdjacentHTML", 79, kOfHTMLElementOnly.data(), 2},
-    {"insertAdjacentText", 80, kOfHTMLElementOnly.data(), 2},
-    {"reset", 81, kOfForm.data(), 0},
-    {"submit", 82, kOfForm.data(), 0},
-    {"add", 83, kOfSelect.data(), 2},
-    {"remove", 84, kOfSelect.data(), 1},
-    {"blur", 85, kOfHTMLElementOnly.data(), 0},
-    {"focus", 86, kOfHTMLElementOnly.data(), 0},
-    {"select", 87, kOfTextControls.data(), 0},
+// The level-1 records in byte order of their names, as lookups by index
+// walk them.
+constexpr TDOMMethodRecord kMethods[] = {
+    {"add", 0, kOfSelect.data(), 2},
+    {"addEventListener", 1, kOfDocumentAndElement.data(), 3},
+    {"appendChild", 2, kOfNode.data(), 1},
+    {"appendData", 3, kOfCharacterData.data(), 1},
+    {"attachEvent", 4, kOfDocumentAndElement.data(), 2},
+    {"blur", 5, kOfHTMLElementOnly.data(), 0},
+    {"clear", 6, kOfHTMLDocumentOnly.data(), 0},
+    {"click", 7, kOfHTMLElementOnly.data(), 0},
+    {"cloneNode", 8, kOfNode.data(), 1},
+    {"contains", 9, kOfNode.data(), 1},
+    {"createAttribute", 10, kOfDocument.data(), 1},
+    {"createAttributeNS", 11, kOfDocument.data(), 2},
+    {"createCDATASection", 12, kOfDocument.data(), 1},
+    {"createCaption", 13, kOfTable.data(), 0},
+    {"createComment", 14, kOfDocument.data(), 1},
+    {"createDocument", 15, kOfImplementation.data(), 3},
+    {"createDocumentFragment", 16, kOfDocument.data(), 0},
+    {"createDocumentType", 17, kOfImplementation.data(), 3},
+    {"createElement", 18, kOfDocument.data(), 1},
+    {"createElementNS", 19, kOfDocument.data(), 2},
+    {"createEntityReference", 20, kOfDocument.data(), 1},
+    {"createProcessingInstruction", 21, kOfDocument.data(), 2},
+    {"createTFoot", 22, kOfTable.data(), 0},
+    {"createTHead", 23, kOfTable.data(), 0},
+    {"createTextNode", 24, kOfDocument.data(), 1},
+    {"deleteCaption", 25, kOfTable.data(), 0},
+    {"deleteCell", 26, kOfTableRow.data(), 1},
+    {"deleteData", 27, kOfCharacterData.data(), 2},
+    {"deleteRow", 28, kOfTableAndSection.data(), 1},
+    {"deleteTFoot", 29, kOfTable.data(), 0},
+    {"deleteTHead", 30, kOfTable.data(), 0},
+    {"detachEvent", 31, kOfDocumentAndElement.data(), 2},
+    {"dispatchEvent", 32, kOfDocumentAndElement.data(), 1},
+    {"focus", 33, kOfHTMLElementOnly.data(), 0},
+    {"getAdjacentText", 34, kOfHTMLElementOnly.data(), 1},
+    {"getAttribute", 35, kOfElement.data(), 1},
+    {"getAttributeNS", 36, kOfElement.data(), 2},
+    {"getAttributeNode", 37, kOfElement.data(), 1},
+    {"getAttributeNodeNS", 38, kOfElement.data(), 2},
+    {"getBoxObjectFor", 39, kOfDocument.data(), 1},
+    {"getElementById", 40, kOfDocument.data(), 1},
+    {"getElementsByName", 41, kOfDocument.data(), 1},
+    {"getElementsByTagName", 42, kOfDocumentAndElement.data(), 1},
+    {"getElementsByTagNameNS", 43, kOfDocumentAndElement.data(), 2},
+    {"getNamedItem", 44, kOfNamedNodeMap.data(), 1},
+    {"getNamedItemNS", 45, kOfNamedNodeMap.data(), 2},
+    {"hasAttribute", 46, kOfElement.data(), 1},
+    {"hasAttributeNS", 47, kOfElement.data(), 2},
+    {"hasAttributes", 48, kOfNode.data(), 0},
+    {"hasChildNodes", 49, kOfNode.data(), 0},
+    {"hasFeature", 50, kOfImplementation.data(), 2},
+    {"hasFocus", 51, kOfDocument.data(), 0},
+    {"importNode", 52, kOfDocument.data(), 2},
+    {"insertAdjacentElement", 53, kOfHTMLElementOnly.data(), 2},
+    {"insertAdjacentHTML", 54, kOfHTMLElementOnly.data(), 2},
+    {"insertAdjacentText", 55, kOfHTMLElementOnly.data(), 2},
+    {"insertBefore", 56, kOfNode.data(), 2},
+    {"insertCell", 57, kOfTableRow.data(), 1},
+    {"insertData", 58, kOfCharacterData.data(), 2},
+    {"insertRow", 59, kOfTableAndSection.data(), 1},
+    {"isSupported", 60, kOfNode.data(), 2},
+    {"item", 61, kOfCollections.data(), 1},
+    {"namedItem", 62, kOfNamedCollections.data(), 1},
+    {"normalize", 63, kOfNode.data(), 0},
+    {"remove", 64, kOfSelect.data(), 1},
+    {"removeAttribute", 65, kOfElement.data(), 1},
+    {"removeAttributeNS", 66, kOfElement.data(), 2},
+    {"removeAttributeNode", 67, kOfElement.data(), 1},
+    {"removeChild", 68, kOfNode.data(), 1},
+    {"removeEventListener", 69, kOfDocumentAndElement.data(), 3},
+    {"removeNamedItem", 70, kOfNamedNodeMap.data(), 1},
+    {"removeNamedItemNS", 71, kOfNamedNodeMap.data(), 2},
+    {"replaceAdjacentText", 72, kOfHTMLElementOnly.data(), 2},
+    {"replaceChild", 73, kOfNode.data(), 2},
+    {"replaceData", 74, kOfCharacterData.data(), 3},
+    {"reset", 75, kOfForm.data(), 0},
+    {"select", 76, kOfTextControls.data(), 0},
+    {"setAttribute", 77, kOfElement.data(), 2},
+    {"setAttributeNS", 78, kOfElement.data(), 3},
+    {"setAttributeNode", 79, kOfElement.data(), 1},
+    {"setAttributeNodeNS", 80, kOfElement.data(), 1},
+    {"setNamedItem", 81, kOfNamedNodeMap.data(), 1},
+    {"setNamedItemNS", 82, kOfNamedNodeMap.data(), 1},
+    {"splitText", 83, kOfText.data(), 1},
+    {"submit", 84, kOfForm.data(), 0},
+    {"substringData", 85, kOfCharacterData.data(), 2},
+    {"toString", 86, kOfAll.data(), 0},
+    {"valueOf", 87, kOfAll.data(), 0},
 };
 const TJSNative kRoutines[] = {
-    DOM1_appendChild,   DOM1_appendData,    DOM1_cloneNode,      DOM1_contains,
-    DOM1_createCDATASection, DOM1_createComment, DOM1_createDocumentFragment, DOM1_createElement,
-    CreateTextNode,     DOM1_deleteData,    GetAttribute,        GetAttributeNode,
-    GetElementById,     GetElementsByTagName, DOM1_hasAttribute, DOM1_hasAttributes,
-    DOM1_hasChildNodes, DOM1_hasFeature,
-    DOM1_insertBefore,  DOM1_insertData,    DOM1_hasFeature,     DOM1_normalize,
-    DOM1_removeAttribute, DOM1_removeChild, DOM1_replaceChild,  DOM1_replaceData,    SetAttribute,
-    TDOMAttr_SetAttributeNode, DOM1_splitText, DOM1_substringData,
-    DOM_Method_addEventListener, DOM_Method_attachEvent, DOM_Method_detachEvent,
-    DOM_Method_dispatchEvent, DOM_Method_removeEventListener,
-    GetElementsByName,  HasFocus,           Item,                NamedItem,
-    DOM1_createAttribute, DOM1_createAttributeNS, DOM1_createDocument, Stub<kCreateDocumentType>,
-    DOM1_createElementNS, Stub<kCreateEntityReference>, Stub<kCreateProcessingInstruction>,
-    GetElementsByTagNameNS, DOM1_importNode,
-    DOM1_getAttributeNS, DOM1_getAttributeNodeNS, DOM1_hasAttributeNS, DOM1_removeAttributeNS,
-    DOM1_removeAttributeNode, DOM1_setAttributeNS, TDOMAttr_SetAttributeNode,
-    DOM1_getNamedItem, DOM1_getNamedItemNS, DOM1_removeNamedItem, DOM1_removeNamedItemNS,
-    DOM1_setNamedItem, DOM1_setNamedItem, DOM1_toString, DOM1_toString,
-    Clear, Stub<kCreateCaption>, Stub<kCreateTFoot>, Stub<kCreateTHead>, Stub<kDeleteCaption>,
-    Stub<kDeleteCell>, Stub<kDeleteRow>, Stub<kDeleteTFoot>, Stub<kDeleteTHead>, Stub<kGetAdjacentText>,
-    Stub<kReplaceAdjacentText>, DOM1_getBoxObjectFor, DOM1_insertCell, DOM1_insertRow, DOM1_click,
-    DOM1_insertAdjacentElement, DOM1_insertAdjacentHTML, DOM1_insertAdjacentText, DOM1_reset, DOM1_submit,
-    DOM1_add, DOM1_remove, DOM1_blur, DOM1_focus, DOM1_select,
+    DOM1_add, DOM_Method_addEventListener, DOM1_appendChild, DOM1_appendData, DOM_Method_attachEvent, DOM1_blur,
+    Clear, DOM1_click, DOM1_cloneNode, DOM1_contains, DOM1_createAttribute, DOM1_createAttributeNS,
+    DOM1_createCDATASection, Stub<kCreateCaption>, DOM1_createComment, DOM1_createDocument,
+    DOM1_createDocumentFragment, Stub<kCreateDocumentType>, DOM1_createElement, DOM1_createElementNS,
+    Stub<kCreateEntityReference>, Stub<kCreateProcessingInstruction>, Stub<kCreateTFoot>, Stub<kCreateTHead>,
+    CreateTextNode, Stub<kDeleteCaption>, Stub<kDeleteCell>, DOM1_deleteData, Stub<kDeleteRow>, Stub<kDeleteTFoot>,
+    Stub<kDeleteTHead>, DOM_Method_detachEvent, DOM_Method_dispatchEvent, DOM1_focus, Stub<kGetAdjacentText>,
+    GetAttribute, DOM1_getAttributeNS, GetAttributeNode, DOM1_getAttributeNodeNS, DOM1_getBoxObjectFor,
+    GetElementById, GetElementsByName, GetElementsByTagName, GetElementsByTagNameNS, DOM1_getNamedItem,
+    DOM1_getNamedItemNS, DOM1_hasAttribute, DOM1_hasAttributeNS, DOM1_hasAttributes, DOM1_hasChildNodes,
+    DOM1_hasFeature, HasFocus, DOM1_importNode, DOM1_insertAdjacentElement, DOM1_insertAdjacentHTML,
+    DOM1_insertAdjacentText, DOM1_insertBefore, DOM1_insertCell, DOM1_insertData, DOM1_insertRow, DOM1_hasFeature,
+    Item, NamedItem, DOM1_normalize, DOM1_remove, DOM1_removeAttribute, DOM1_removeAttributeNS,
+    DOM1_removeAttributeNode, DOM1_removeChild, DOM_Method_removeEventListener, DOM1_removeNamedItem,
+    DOM1_removeNamedItemNS, Stub<kReplaceAdjacentText>, DOM1_replaceChild, DOM1_replaceData, DOM1_reset, DOM1_select,
+    SetAttribute, DOM1_setAttributeNS, TDOMAttr_SetAttributeNode, TDOMAttr_SetAttributeNode, DOM1_setNamedItem,
+    DOM1_setNamedItem, DOM1_splitText, DOM1_submit, DOM1_substringData, DOM1_toString, DOM1_toString,
 };
 static_assert(std::size(kMethods) == std::size(kRoutines));
+static_assert([] {
+    for (size_t i = 1; i < std::size(kMethods); ++i)
+        if (!(std::string_view(kMethods[i - 1].fName) < std::string_view(kMethods[i].fName)))
+            return false;
+    return true;
+}());
 
 // The record of the name, or with no name the record of that index, and
 // its routine; nil past the table.
@@ -758,9 +757,35 @@ const Record* Lookup(const Record (&records)[N], const Routine (&routines)[N], c
     return nullptr;
 }
 
+// The method call check, then the method. A node whose window has gone
+// is no other window's to guard: the method itself answers it as a node
+// of no window.
+template <size_t Id>
+int32_t CheckedCall(TJSThread* thr, TJSValue* self, TJSObject function, TJSRegArray* regs)
+{
+    TJSClass* engine = thr->fClass;
+    const TJSObject obj = self && self->fKind == JS_PRM_OBJECT ? TJSObject(self->fWord1) : 0;
+    const bool gone = obj && TDOMObj_IsDOMObjX(engine, obj) &&
+                      DOMIF_GetModuleNum(TDOMObj_GetInterface(engine, obj)) == 1 &&
+                      !TDOMObj_IsValidDOMObj(engine, obj);
+    if (!gone && !TDOMAccess_MethodCallCheck(thr, obj, 1, kMethods[Id].fName))
+        return -1;
+    return kRoutines[Id](thr, self, function, regs);
+}
+template <size_t... I>
+constexpr auto CallEntries(std::index_sequence<I...>)
+{
+    return std::array<TJSNative, sizeof...(I)>{CheckedCall<I>...};
+}
+constexpr auto kCallEntries = CallEntries(std::make_index_sequence<std::size(kMethods)>());
+
 const TDOMMethodRecord* MethodLookup(const TDOMIfModule*, const char* name, int32_t length, TJSNative* out_routine)
 {
-    return Lookup(kMethods, kRoutines, name, length, out_routine);
+    TJSNative routine = nullptr;
+    const TDOMMethodRecord* record = Lookup(kMethods, kRoutines, name, length, &routine);
+    if (record)
+        *out_routine = kCallEntries[size_t(record - kMethods)];
+    return record;
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The level-1 module's attribute records (names, kinds, what they yield,
-// families, who carries them) and interface records, and the level-0
-// module's counts.
+// families, who carries them), method records and interface records, and
+// the level-0 module's counts.
 #include <cstring>
 #include <iterator>
 #include <string>
@@ -277,6 +277,60 @@ TEST(DOM0ModuleTest, CountsItsAttributesMethodsAndInterfaces)
     EXPECT_EQ(kTDOM0Module.fMethodLookup(&kTDOM0Module, nullptr, 53, &routine), nullptr);
 }
 
+// The level-1 method records: each one of the method table's names with
+// its declared length, walked by index in byte order of the names.
+TEST(DOM1MethodModuleTest, RecordsStandInByteOrderWithTheirLengths)
+{
+    struct Method {
+        const char* fName;
+        int32_t fLength;
+    };
+    const Method table[] = {
+    {"add", 2}, {"addEventListener", 3}, {"appendChild", 1}, {"appendData", 1}, {"attachEvent", 2}, {"blur", 0},
+    {"clear", 0}, {"click", 0}, {"cloneNode", 1}, {"close", 0}, {"contains", 1}, {"createAttribute", 1},
+    {"createAttributeNS", 2}, {"createCDATASection", 1}, {"createCaption", 0}, {"createComment", 1},
+    {"createDocument", 3}, {"createDocumentFragment", 0}, {"createDocumentType", 3}, {"createElement", 1},
+    {"createElementNS", 2}, {"createEntityReference", 1}, {"createEvent", 1}, {"createProcessingInstruction", 2},
+    {"createTFoot", 0}, {"createTHead", 0}, {"createTextNode", 1}, {"deleteCaption", 0}, {"deleteCell", 1},
+    {"deleteData", 2}, {"deleteRow", 1}, {"deleteTFoot", 0}, {"deleteTHead", 0}, {"detachEvent", 2},
+    {"dispatchEvent", 1}, {"focus", 0}, {"getAdjacentText", 1}, {"getAttribute", 1}, {"getAttributeNS", 2},
+    {"getAttributeNode", 1}, {"getAttributeNodeNS", 2}, {"getBoxObjectFor", 1}, {"getElementById", 1},
+    {"getElementsByName", 1}, {"getElementsByTagName", 1}, {"getElementsByTagNameNS", 2}, {"getNamedItem", 1},
+    {"getNamedItemNS", 2}, {"hasAttribute", 1}, {"hasAttributeNS", 2}, {"hasAttributes", 0}, {"hasChildNodes", 0},
+    {"hasFeature", 2}, {"hasFocus", 0}, {"importNode", 2}, {"insertAdjacentElement", 2}, {"insertAdjacentHTML", 2},
+    {"insertAdjacentText", 2}, {"insertBefore", 2}, {"insertCell", 1}, {"insertData", 2}, {"insertRow", 1},
+    {"isSupported", 2}, {"item", 1}, {"namedItem", 1}, {"normalize", 0}, {"open", 0}, {"remove", 1},
+    {"removeAttribute", 1}, {"removeAttributeNS", 2}, {"removeAttributeNode", 1}, {"removeChild", 1},
+    {"removeEventListener", 3}, {"removeNamedItem", 1}, {"removeNamedItemNS", 2}, {"replaceAdjacentText", 2},
+    {"replaceChild", 2}, {"replaceData", 3}, {"reset", 0}, {"select", 0}, {"setAttribute", 2}, {"setAttributeNS", 3},
+    {"setAttributeNode", 1}, {"setAttributeNodeNS", 1}, {"setNamedItem", 1}, {"setNamedItemNS", 1}, {"splitText", 1},
+    {"submit", 0}, {"substringData", 2}, {"toString", 0}, {"valueOf", 0}, {"write", 1}, {"writeln", 1},
+    };
+    std::string previous;
+    int32_t index = 0;
+    TJSNative routine = nullptr;
+    while (const TDOMMethodRecord* record = kTDOM1Module.fMethodLookup(&kTDOM1Module, nullptr, index, &routine)) {
+        SCOPED_TRACE(record->fName);
+        EXPECT_LT(previous, std::string(record->fName));
+        previous = record->fName;
+        const Method* found = nullptr;
+        for (const Method& method : table)
+            if (std::strcmp(method.fName, record->fName) == 0)
+                found = &method;
+        ASSERT_NE(found, nullptr) << "not a method of the table";
+        EXPECT_EQ(record->fArgCount, found->fLength);
+        EXPECT_NE(routine, nullptr);
+        TJSNative by_name = nullptr;
+        EXPECT_EQ(kTDOM1Module.fMethodLookup(&kTDOM1Module, record->fName, int32_t(std::strlen(record->fName)),
+                                             &by_name),
+                  record);
+        EXPECT_EQ(by_name, routine);
+        ++index;
+    }
+    EXPECT_GT(index, 0);
+    EXPECT_EQ(kTDOM1Module.fMethodLookup(&kTDOM1Module, "appendchild", 11, &routine), nullptr);
+}
+
 class DOMAttrModulePageTest : public DOMScriptPageTest {
 protected:
     TDOMBindClass* Klass() { return &fBrowser.fScriptEngineClass.fBind; }
@@ -414,6 +468,25 @@ TEST_F(DOMAttrModulePageTest, EachFamilyNamesItselfInTheTraceLine)
         EXPECT_EQ(printed.find(std::string(row.fAttribute) + ", ", printed.find(line) + 1), std::string::npos)
             << printed;
     }
+}
+
+TEST_F(DOMAttrModulePageTest, ALevelOneMethodRefusesAReceiverOfAnotherModule)
+{
+    Open("http://a.example/d.html", kManyElements);
+    const struct {
+        const char* fSource;
+        const char* fResult;
+    } rows[] = {
+        {"document.getElementById.call(document, 'p').id", "p"},
+        {"try { document.getElementById.call(window, 'p'); 'ran' } catch (e) { e.name }", "TypeError"},
+        {"try { document.createElement.call({}, 'p'); 'ran' } catch (e) { e.name }", "TypeError"},
+        {"try { document.body.appendChild.call(null, document.createElement('b')); 'ran' } catch (e) { e.name }",
+         "TypeError"},
+        {"try { document.body.hasChildNodes.call(navigator) } catch (e) { e.name }", "TypeError"},
+        {"document.body.hasChildNodes.call(document.getElementById('p'))", "true"},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(Run(row.fSource), row.fResult) << row.fSource;
 }
 
 TEST_F(DOMAttrModulePageTest, AFramesetPanesWindowKeepsItsNameAgainstAWrite)
