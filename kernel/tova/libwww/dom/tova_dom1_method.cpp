@@ -791,12 +791,16 @@ const TDOMMethodRecord* MethodLookup(const TDOMIfModule*, const char* name, int3
 }  // namespace
 
 // ---- The attributes this module serves so far ---------------------------------------------------
-// element.attributes: its map.
-int32_t DOM1_ROAttr_SimpleList_attributes(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t, const TDOMAttrRecord*,
-                                          TJSValue* v, int32_t mode)
+// element.attributes: its map; other nodes have none.
+int32_t DOM1_ROAttr_SimpleList_attributes(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t interface_id,
+                                          const TDOMAttrRecord*, TJSValue* v, int32_t mode)
 {
     if (mode != TOVA_DOM_MODE_READ)
         return 1;
+    if (DOMBind_GetNodeType(TDOMBindClass_OfEngine(thr->fClass), interface_id) != 1) {
+        TJSValue_SetNull(v);
+        return 1;
+    }
     return TDOMAttr_ElementMap(thr, obj, v) ? 1 : 0;
 }
 

@@ -379,6 +379,10 @@ TEST_F(DOMAttrModulePageTest, AnAttributeAnInterfaceDoesNotCarryIsAnOwnProperty)
     EXPECT_EQ(Run("document.getElementById('o').text"), "x");
     EXPECT_EQ(Run("document.body.tagName"), "BODY");
     EXPECT_EQ(Run("typeof document.tagName + typeof document.implementation.tagName"), "undefinedundefined");
+    // Every node carries `attributes`; only an element has a map.
+    EXPECT_EQ(Run("document.attributes === null && document.createTextNode('t').attributes === null &&"
+                  " document.createComment('c').attributes === null && document.body.attributes.length === 0"),
+              "true");
 }
 
 // One read of a representative attribute of each family, and the family's
