@@ -1,9 +1,11 @@
 // The level-1 module's attribute records (names, kinds, what they yield,
 // families, who carries them), method records and interface records, and
 // the level-0 module's counts.
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "tova/libwww/browser/tova_browser_panetree.h"
 #include "tova/libwww/dom/tests/dom_script_page_support.h"
@@ -156,72 +158,73 @@ TEST(DOM1AttrModuleTest, RecordsGiveTheirKindWhatTheyYieldAndTheirFamily)
 }
 
 // Every record takes its family's kind (the simple objects' `location` is
-// written as a string), and only the families of objects yield an interface.
+// written as a string) and yields one of the interfaces its family yields,
+// or none when the family yields no objects.
 TEST(DOM1AttrModuleTest, EachRecordTakesItsFamilysKindAndYield)
 {
     struct Family {
         const char* fName;
         uint32_t fKind;
-        bool fYieldsObjects;
+        std::vector<int32_t> fYields;
     };
     const Family families[] = {
-        {"DOM1_MixAttr_DOMString_HTMLCollection_long_rows", 0x0c, false},
-        {"DOM1_MixAttr_DOMString_href", 0x0c, false},
-        {"DOM1_MixAttr_DOMString_name", 0x0c, false},
-        {"DOM1_MixAttr_DOMString_target", 0x0c, false},
-        {"DOM1_MixAttr_DOMString_text", 0x0c, false},
-        {"DOM1_MixAttr_DOMString_type", 0x0c, false},
-        {"DOM1_ROAttr_DOMString", 0x0a, false},
-        {"DOM1_ROAttr_DOMString_attr", 0x0a, false},
-        {"DOM1_ROAttr_DOMString_nodeName", 0x0a, false},
-        {"DOM1_ROAttr_DOMString_tagName", 0x0a, false},
-        {"DOM1_ROAttr_DOMString_url", 0x0a, false},
-        {"DOM1_ROAttr_Document", 0x02, true},
-        {"DOM1_ROAttr_Element", 0x02, true},
-        {"DOM1_ROAttr_HTMLFormElement", 0x02, true},
-        {"DOM1_ROAttr_Node", 0x02, true},
-        {"DOM1_ROAttr_SimpleList", 0x02, true},
-        {"DOM1_ROAttr_SimpleObj", 0x02, true},
-        {"DOM1_ROAttr_Window", 0x02, true},
-        {"DOM1_ROAttr_boolean", 0x02, false},
-        {"DOM1_ROAttr_long_offset", 0x12, false},
-        {"DOM1_ROAttr_long_unsignedlong", 0x14, false},
-        {"DOM1_ROAttr_unsignedshort", 0x02, false},
-        {"DOM1_RWAttr_DOMString", 0x09, false},
-        {"DOM1_RWAttr_DOMString_HTML", 0x09, false},
-        {"DOM1_RWAttr_DOMString_attr", 0x09, false},
-        {"DOM1_RWAttr_DOMString_attr_vl", 0x09, false},
-        {"DOM1_RWAttr_DOMString_cnAttrCh", 0x09, false},
-        {"DOM1_RWAttr_DOMString_cnAttrChOff", 0x09, false},
-        {"DOM1_RWAttr_DOMString_cnAttrCharset", 0x09, false},
-        {"DOM1_RWAttr_DOMString_cnAttrClass", 0x09, false},
-        {"DOM1_RWAttr_DOMString_cnAttrHttp", 0x09, false},
-        {"DOM1_RWAttr_DOMString_data", 0x09, false},
-        {"DOM1_RWAttr_DOMString_defaultValue", 0x09, false},
-        {"DOM1_RWAttr_DOMString_htmlFor", 0x09, false},
-        {"DOM1_RWAttr_DOMString_loc", 0x09, false},
-        {"DOM1_RWAttr_DOMString_long_attr", 0x09, false},
-        {"DOM1_RWAttr_DOMString_long_height", 0x09, false},
-        {"DOM1_RWAttr_DOMString_long_unsignedlong_attr", 0x09, false},
-        {"DOM1_RWAttr_DOMString_long_value", 0x09, false},
-        {"DOM1_RWAttr_DOMString_long_width", 0x09, false},
-        {"DOM1_RWAttr_DOMString_nodeValue", 0x09, false},
-        {"DOM1_RWAttr_DOMString_title", 0x09, false},
-        {"DOM1_RWAttr_DOMString_uri", 0x09, false},
-        {"DOM1_RWAttr_HTMLElement", 0x01, true},
-        {"DOM1_RWAttr_HTMLTableCaptionElement", 0x01, true},
-        {"DOM1_RWAttr_HTMLTableSectionElement", 0x01, true},
-        {"DOM1_RWAttr_SimpleList", 0x01, true},
-        {"DOM1_RWAttr_SimpleObj", 0x01, true},
-        {"DOM1_RWAttr_SimpleObj_script", 0x01, false},
-        {"DOM1_RWAttr_boolean", 0x01, false},
-        {"DOM1_RWAttr_boolean_disabled", 0x01, false},
-        {"DOM1_RWAttr_boolean_exist", 0x01, false},
-        {"DOM1_RWAttr_long", 0x11, false},
-        {"DOM1_RWAttr_long_IE", 0x11, false},
-        {"DOM1_RWAttr_long_attr", 0x11, false},
-        {"DOM1_RWAttr_long_nth", 0x11, false},
-        {"DOM1_RWAttr_long_offset", 0x11, false},
+        {"DOM1_MixAttr_DOMString_HTMLCollection_long_rows", 0x0c, {}},
+        {"DOM1_MixAttr_DOMString_href", 0x0c, {}},
+        {"DOM1_MixAttr_DOMString_name", 0x0c, {}},
+        {"DOM1_MixAttr_DOMString_target", 0x0c, {}},
+        {"DOM1_MixAttr_DOMString_text", 0x0c, {}},
+        {"DOM1_MixAttr_DOMString_type", 0x0c, {}},
+        {"DOM1_ROAttr_DOMString", 0x0a, {}},
+        {"DOM1_ROAttr_DOMString_attr", 0x0a, {}},
+        {"DOM1_ROAttr_DOMString_nodeName", 0x0a, {}},
+        {"DOM1_ROAttr_DOMString_tagName", 0x0a, {}},
+        {"DOM1_ROAttr_DOMString_url", 0x0a, {}},
+        {"DOM1_ROAttr_Document", 0x02, {258}},
+        {"DOM1_ROAttr_Element", 0x02, {264}},
+        {"DOM1_ROAttr_HTMLFormElement", 0x02, {286}},
+        {"DOM1_ROAttr_Node", 0x02, {259}},
+        {"DOM1_ROAttr_SimpleList", 0x02, {273, 274, 261, 260, 7}},
+        {"DOM1_ROAttr_SimpleObj", 0x02, {513, 256, 268, 514}},
+        {"DOM1_ROAttr_Window", 0x02, {13}},
+        {"DOM1_ROAttr_boolean", 0x02, {}},
+        {"DOM1_ROAttr_long_offset", 0x12, {}},
+        {"DOM1_ROAttr_long_unsignedlong", 0x14, {}},
+        {"DOM1_ROAttr_unsignedshort", 0x02, {}},
+        {"DOM1_RWAttr_DOMString", 0x09, {}},
+        {"DOM1_RWAttr_DOMString_HTML", 0x09, {}},
+        {"DOM1_RWAttr_DOMString_attr", 0x09, {}},
+        {"DOM1_RWAttr_DOMString_attr_vl", 0x09, {}},
+        {"DOM1_RWAttr_DOMString_cnAttrCh", 0x09, {}},
+        {"DOM1_RWAttr_DOMString_cnAttrChOff", 0x09, {}},
+        {"DOM1_RWAttr_DOMString_cnAttrCharset", 0x09, {}},
+        {"DOM1_RWAttr_DOMString_cnAttrClass", 0x09, {}},
+        {"DOM1_RWAttr_DOMString_cnAttrHttp", 0x09, {}},
+        {"DOM1_RWAttr_DOMString_data", 0x09, {}},
+        {"DOM1_RWAttr_DOMString_defaultValue", 0x09, {}},
+        {"DOM1_RWAttr_DOMString_htmlFor", 0x09, {}},
+        {"DOM1_RWAttr_DOMString_loc", 0x09, {}},
+        {"DOM1_RWAttr_DOMString_long_attr", 0x09, {}},
+        {"DOM1_RWAttr_DOMString_long_height", 0x09, {}},
+        {"DOM1_RWAttr_DOMString_long_unsignedlong_attr", 0x09, {}},
+        {"DOM1_RWAttr_DOMString_long_value", 0x09, {}},
+        {"DOM1_RWAttr_DOMString_long_width", 0x09, {}},
+        {"DOM1_RWAttr_DOMString_nodeValue", 0x09, {}},
+        {"DOM1_RWAttr_DOMString_title", 0x09, {}},
+        {"DOM1_RWAttr_DOMString_uri", 0x09, {}},
+        {"DOM1_RWAttr_HTMLElement", 0x01, {276}},
+        {"DOM1_RWAttr_HTMLTableCaptionElement", 0x01, {323}},
+        {"DOM1_RWAttr_HTMLTableSectionElement", 0x01, {325}},
+        {"DOM1_RWAttr_SimpleList", 0x01, {273}},
+        {"DOM1_RWAttr_SimpleObj", 0x01, {512, 2}},
+        {"DOM1_RWAttr_SimpleObj_script", 0x01, {}},
+        {"DOM1_RWAttr_boolean", 0x01, {}},
+        {"DOM1_RWAttr_boolean_disabled", 0x01, {}},
+        {"DOM1_RWAttr_boolean_exist", 0x01, {}},
+        {"DOM1_RWAttr_long", 0x11, {}},
+        {"DOM1_RWAttr_long_IE", 0x11, {}},
+        {"DOM1_RWAttr_long_attr", 0x11, {}},
+        {"DOM1_RWAttr_long_nth", 0x11, {}},
+        {"DOM1_RWAttr_long_offset", 0x11, {}},
     };
     for (const char* name : kVocabulary) {
         SCOPED_TRACE(name);
@@ -232,8 +235,16 @@ TEST(DOM1AttrModuleTest, EachRecordTakesItsFamilysKindAndYield)
                 family = &f;
         ASSERT_NE(family, nullptr);
         EXPECT_EQ(record->fFlags, std::strcmp(name, "location") == 0 ? 0x09u : family->fKind);
-        EXPECT_EQ(TDOM1_ResultInterface(record) != -1, family->fYieldsObjects);
+        const int32_t result = TDOM1_ResultInterface(record);
+        if (family->fYields.empty())
+            EXPECT_EQ(result, -1);
+        else
+            EXPECT_NE(std::find(family->fYields.begin(), family->fYields.end(), result), family->fYields.end());
     }
+    // The document's and elements' element lists are collections.
+    for (const char* name : {"all", "anchors", "applets", "areas", "children", "elements", "embeds", "forms", "images",
+                             "links", "tBodies"})
+        EXPECT_EQ(TDOM1_ResultInterface(Attr(name)), 273) << name;
 }
 
 TEST(DOM1AttrModuleTest, InterfacesCarryTheAttributesOfTheirGroupsAndTheirOwn)
