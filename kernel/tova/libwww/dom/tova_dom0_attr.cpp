@@ -148,7 +148,7 @@ int32_t DOM0_MixAttr_DOMString(TJSThread* thr, TDOMBind* bind, TJSObject obj, in
 {
     TDOMAttr_TraceFamily(thr, interface_id, record, "DOM0_MixAttr_DOMString");
     if (interface_id != TOVA_DOM0_IF_WINDOW)
-        return mode == TOVA_DOM_MODE_READ ? TDOMAttr_NotServed(bind, interface_id, record) : 0;
+        return DOM0_ROAttr_DOMString(thr, bind, obj, interface_id, record, v, mode);
     if (!v)
         return 1;
     TBrowserPane* pane = TDOMObj_GetPane(thr->fClass, obj);
@@ -156,8 +156,9 @@ int32_t DOM0_MixAttr_DOMString(TJSThread* thr, TDOMBind* bind, TJSObject obj, in
         return 0;
     if (mode == TOVA_DOM_MODE_READ)
         return Text(thr, v, pane->fNameStr);
-    // A frameset's pane keeps the name its frame element gave.
-    if (pane->fPage.fFlags & TOVA_PANE_FRAMESET)
+    // A frameset's pane, or a nested frameset's, keeps the name its frame
+    // element gave.
+    if (pane->fPage.fFlags & (TOVA_PANE_FRAMESET | TOVA_PANE_FRAMESET_NEST))
         return 1;
     std::string name;
     if (!ValueText(thr, v, &name))

@@ -374,16 +374,8 @@ int32_t CommonCall(TJSThread* thr, TJSValue* self, TJSObject function, TJSRegArr
         TJSValue_SetObject(&resolved, engine, obj);
         self = &resolved;
     }
-    if (!obj || !TDOMObj_IsValidDOMObj(engine, obj) || DOMIF_GetModuleNum(TDOMObj_GetInterface(engine, obj)) != 0) {
-        DOM_ThrowInternalError(thr, 5);
+    if (!TDOMAccess_MethodCallCheck(thr, obj, 0, kMethods[Id].fName))
         return -1;
-    }
-    const TDOMBind* own = TDOMBind_OfThread(thr);
-    const bool mine = own && own->fSelfWindowPix && TDOMObj_GetWindowPix(engine, obj) == own->fSelfWindowPix;
-    if (!mine && !TDOMAccess_Check(thr, obj, kMethods[Id].fName, TOVA_DOM_MODE_CALL)) {
-        DOM_ThrowInhibitedError(thr);
-        return -1;
-    }
     return kMethods[Id].fRoutine(thr, self, function, regs);
 }
 template <size_t... I>

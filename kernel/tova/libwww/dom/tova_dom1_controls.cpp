@@ -30,9 +30,6 @@
 
 namespace {
 
-using Bits = std::array<uint32_t, 3>;
-constexpr auto Only = TDOM1_Interfaces;
-
 constexpr int32_t kNodeList = 260;
 constexpr int32_t kNamedNodeMap = 261;
 constexpr int32_t kCharacterData = 262;
@@ -461,7 +458,6 @@ int32_t TDOMControl_SelectValue(TJSThread* thread, TJSObject select, tova_bool i
     return text.fString ? ChooseOption(depot, record, -1, &text) : 0;
 }
 
-
 int32_t TDOMControl_SetOptionsLength(TJSThread* thread, TJSObject options, int32_t length)
 {
     if (length > TOVA_DOM_MAX_OPTIONS) {
@@ -559,10 +555,11 @@ namespace {
 const char* const kTypeNames[] = {"text",  "password", "checkbox", "radio", "submit",
                                   "reset", "file",     "hidden",   "image", "button"};
 
+}  // namespace
+
 int32_t DOM1_MixAttr_DOMString_type(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t interface_id,
-                                    const TDOMAttrRecord* record, TJSValue* v, int32_t mode)
+                                    const TDOMAttrRecord*, TJSValue* v, int32_t mode)
 {
-    TDOMAttr_TraceFamily(thr, interface_id, record, "DOM1_MixAttr_DOMString_type");
     const int32_t kind = Kind(interface_id);
     const bool read = mode == TOVA_DOM_MODE_READ;
     if (!v)
@@ -602,9 +599,8 @@ int32_t DOM1_MixAttr_DOMString_type(TJSThread* thr, TDOMBind*, TJSObject obj, in
 }
 
 int32_t DOM1_RWAttr_DOMString_defaultValue(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t interface_id,
-                                           const TDOMAttrRecord* record, TJSValue* v, int32_t mode)
+                                           const TDOMAttrRecord*, TJSValue* v, int32_t mode)
 {
-    TDOMAttr_TraceFamily(thr, interface_id, record, "DOM1_RWAttr_DOMString_defaultValue");
     if (!v)
         return 1;
     if (mode == TOVA_DOM_MODE_READ || Kind(interface_id) == kTextArea)
@@ -615,7 +611,6 @@ int32_t DOM1_RWAttr_DOMString_defaultValue(TJSThread* thr, TDOMBind*, TJSObject 
 int32_t DOM1_RWAttr_boolean(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t interface_id,
                             const TDOMAttrRecord* record, TJSValue* v, int32_t mode)
 {
-    TDOMAttr_TraceFamily(thr, interface_id, record, "DOM1_RWAttr_boolean");
     if (!v)
         return 1;
     const tova_bool get = mode == TOVA_DOM_MODE_READ ? tova_true : tova_false;
@@ -630,10 +625,9 @@ int32_t DOM1_RWAttr_boolean(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t in
     return 0;
 }
 
-int32_t DOM1_RWAttr_long(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t interface_id, const TDOMAttrRecord* record,
+int32_t DOM1_RWAttr_long(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t, const TDOMAttrRecord*,
                          TJSValue* v, int32_t mode)
 {
-    TDOMAttr_TraceFamily(thr, interface_id, record, "DOM1_RWAttr_long");
     if (!v)
         return 1;
     const TJSObject select = SelectOf(thr, obj);
@@ -643,9 +637,8 @@ int32_t DOM1_RWAttr_long(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t inter
 }
 
 int32_t DOM1_ROAttr_HTMLFormElement(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t interface_id,
-                                    const TDOMAttrRecord* record, TJSValue* v, int32_t mode)
+                                    const TDOMAttrRecord*, TJSValue* v, int32_t mode)
 {
-    TDOMAttr_TraceFamily(thr, interface_id, record, "DOM1_ROAttr_HTMLFormElement");
     TOVA_ASSERT_MSG(mode == TOVA_DOM_MODE_READ, "in_get");
     if (mode != TOVA_DOM_MODE_READ || !v)
         return 0;
@@ -672,10 +665,9 @@ int32_t DOM1_ROAttr_HTMLFormElement(TJSThread* thr, TDOMBind*, TJSObject obj, in
 }
 
 int32_t DOM1_MixAttr_DOMString_HTMLCollection_long_rows(TJSThread* thr, TDOMBind*, TJSObject obj,
-                                                        int32_t interface_id, const TDOMAttrRecord* record,
+                                                        int32_t interface_id, const TDOMAttrRecord*,
                                                         TJSValue* v, int32_t mode)
 {
-    TDOMAttr_TraceFamily(thr, interface_id, record, "DOM1_MixAttr_DOMString_HTMLCollection_long_rows");
     const int32_t kind = Kind(interface_id);
     const bool rows_list = kind == kTable || kind == kTableSection;
     if (!v)
@@ -698,9 +690,8 @@ int32_t DOM1_MixAttr_DOMString_HTMLCollection_long_rows(TJSThread* thr, TDOMBind
 
 // An attribute node is always given; an image is complete once loaded.
 int32_t DOM1_ROAttr_boolean(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t interface_id,
-                            const TDOMAttrRecord* record, TJSValue* v, int32_t mode)
+                            const TDOMAttrRecord*, TJSValue* v, int32_t mode)
 {
-    TDOMAttr_TraceFamily(thr, interface_id, record, "DOM1_ROAttr_boolean");
     TOVA_ASSERT_MSG(mode == TOVA_DOM_MODE_READ, "in_get");
     if (mode != TOVA_DOM_MODE_READ || !v)
         return 0;
@@ -717,44 +708,7 @@ int32_t DOM1_ROAttr_boolean(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t in
     return p.fDoc ? 1 : 0;
 }
 
-constexpr Bits kOfType = Only({kLink, kStyle, kSelect, kInput, kTextArea, kButton, kUList, kOList, kLI, kAnchor,
-                               kObject, kParam, kScript});
-constexpr Bits kOfDefaultValue = Only({kInput, kTextArea});
-constexpr Bits kOfChecked = Only({kInput});
-constexpr Bits kOfSelected = Only({kOption});
-constexpr Bits kOfSelectedIndex = Only({kOptionsCollection, kSelect});
-constexpr Bits kOfForm = Only({kIsIndex, kSelect, kOption, kInput, kTextArea, kButton, kLabel, kFieldSet, kLegend,
-                               kObject});
-constexpr Bits kOfRows = Only({kTextArea, kTable, kTableSection, kFrameSet});
-constexpr Bits kOfComplete = Only({kImage});
-constexpr Bits kOfSpecified = Only({kAttr});
-constexpr Bits kOfMaxLength = Only({kInput});
-
-const TDOMAttrRecord kRecords[] = {
-    {"type", 0x0c, kOfType.data(), 208},
-    {"defaultValue", 0x09, kOfDefaultValue.data(), 59},
-    {"checked", 0x01, kOfChecked.data(), 31},
-    {"defaultChecked", 0x01, kOfChecked.data(), 57},
-    {"selected", 0x01, kOfSelected.data(), 186},
-    {"defaultSelected", 0x01, kOfSelected.data(), 58},
-    {"selectedIndex", 0x11, kOfSelectedIndex.data(), 187},
-    {"form", TOVA_DOM_ATTR_READONLY, kOfForm.data(), 75},
-    {"rows", 0x0c, kOfRows.data(), 175},
-    {"complete", TOVA_DOM_ATTR_READONLY, kOfComplete.data(), 47},
-    {"specified", TOVA_DOM_ATTR_READONLY, kOfSpecified.data(), 191},
-    {"maxLength", 0x11, kOfMaxLength.data(), 111},
-};
-const TDOMAttrHandler kFamilies[] = {
-    DOM1_MixAttr_DOMString_type,  DOM1_RWAttr_DOMString_defaultValue, DOM1_RWAttr_boolean,
-    DOM1_RWAttr_boolean,          DOM1_RWAttr_boolean,                DOM1_RWAttr_boolean,
-    DOM1_RWAttr_long,             DOM1_ROAttr_HTMLFormElement,        DOM1_MixAttr_DOMString_HTMLCollection_long_rows,
-    DOM1_ROAttr_boolean,          DOM1_ROAttr_boolean,                DOM1_RWAttr_long_attr,
-};
-static_assert(std::size(kFamilies) == std::size(kRecords));
-
-constexpr Bits kOfValue = Only({kAttr, kSelect, kOption, kInput, kTextArea, kButton, kLI, kParam});
-constexpr Bits kOfLength = Only({kNodeList, kNamedNodeMap, kCharacterData, kText, kComment, kCDATASection,
-                                 kHTMLCollection, kOptionsCollection, kForm, kSelect});
+namespace {
 
 // The count of a live list (a map's attributes once it is built).
 int32_t ListLength(TJSThread* thr, TJSObject list, TJSValue* v)
@@ -777,13 +731,9 @@ int32_t ListLength(TJSThread* thr, TJSObject list, TJSValue* v)
 
 }  // namespace
 
-constexpr uint32_t kTDOM1_ValueCarriers[3] = {kOfValue[0], kOfValue[1], kOfValue[2]};
-constexpr uint32_t kTDOM1_LengthCarriers[3] = {kOfLength[0], kOfLength[1], kOfLength[2]};
-
 int32_t DOM1_RWAttr_DOMString_long_value(TJSThread* thr, TDOMBind* bind, TJSObject obj, int32_t interface_id,
                                          const TDOMAttrRecord* record, TJSValue* v, int32_t mode)
 {
-    TDOMAttr_TraceFamily(thr, interface_id, record, "DOM1_RWAttr_DOMString_long_value");
     if (!v)
         return 1;
     const bool read = mode == TOVA_DOM_MODE_READ;
@@ -808,7 +758,6 @@ int32_t DOM1_RWAttr_DOMString_long_value(TJSThread* thr, TDOMBind* bind, TJSObje
 int32_t DOM1_ROAttr_long_unsignedlong(TJSThread* thr, TDOMBind* bind, TJSObject obj, int32_t interface_id,
                                       const TDOMAttrRecord* record, TJSValue* v, int32_t mode)
 {
-    TDOMAttr_TraceFamily(thr, interface_id, record, "DOM1_ROAttr_long_unsignedlong");
     const int32_t kind = Kind(interface_id);
     const bool settable = kind == kOptionsCollection || kind == kSelect;
     if (!v)
@@ -849,9 +798,4 @@ int32_t DOM1_ROAttr_long_unsignedlong(TJSThread* thr, TDOMBind* bind, TJSObject 
     }
     default: return ListLength(thr, obj, v);
     }
-}
-
-const TDOMAttrRecord* TDOM1_ControlsLookup(const char* name, int32_t length, TDOMAttrHandler* out_handler)
-{
-    return TDOM1_TableLookup(kRecords, kFamilies, std::size(kRecords), name, length, out_handler);
 }

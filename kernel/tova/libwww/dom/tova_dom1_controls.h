@@ -9,6 +9,7 @@
 // it runs again once the depot has caught up.
 #pragma once
 
+#include "tova/libwww/dom/tova_dom1_attrs.h"
 #include "tova/libwww/dom/tova_dom_bind.h"
 
 struct TPageDepot;
@@ -63,10 +64,10 @@ int32_t DOM1_RWAttr_DOMString_long_value(TJSThread* thread, TDOMBind* bind, TJSO
                                          const TDOMAttrRecord* record, TJSValue* value, int32_t mode);
 int32_t DOM1_ROAttr_long_unsignedlong(TJSThread* thread, TDOMBind* bind, TJSObject object, int32_t interface_id,
                                       const TDOMAttrRecord* record, TJSValue* value, int32_t mode);
-// Who carries `value` and `length`.
-extern const uint32_t kTDOM1_ValueCarriers[3];
-extern const uint32_t kTDOM1_LengthCarriers[3];
-
-// The control attributes' records, by name or (name nil) by index in this
-// table; nil when not one of them.
-const TDOMAttrRecord* TDOM1_ControlsLookup(const char* name, int32_t length, TDOMAttrHandler* out_handler);
+TDOM1Family DOM1_MixAttr_DOMString_type;
+TDOM1Family DOM1_RWAttr_DOMString_defaultValue;
+TDOM1Family DOM1_RWAttr_boolean;
+TDOM1Family DOM1_RWAttr_long;
+TDOM1Family DOM1_ROAttr_HTMLFormElement;
+TDOM1Family DOM1_MixAttr_DOMString_HTMLCollection_long_rows;
+TDOM1Family DOM1_ROAttr_boolean;

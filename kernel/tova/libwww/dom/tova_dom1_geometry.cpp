@@ -120,10 +120,9 @@ constexpr uint32_t kClient = TOVA_ELEMENTBOX_INNER | TOVA_ELEMENTBOX_ROOTMARGINS
 
 }  // namespace
 
-int32_t DOM1_ROAttr_long_offset(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t interface_id,
+int32_t DOM1_ROAttr_long_offset(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t,
                                 const TDOMAttrRecord* record, TJSValue* v, int32_t mode)
 {
-    TDOMAttr_TraceFamily(thr, interface_id, record, "DOM1_ROAttr_long_offset");
     if (mode != TOVA_DOM_MODE_READ || !v)
         return 0;
     Laid laid;
@@ -151,7 +150,6 @@ int32_t DOM1_ROAttr_long_offset(TJSThread* thr, TDOMBind*, TJSObject obj, int32_
 int32_t DOM1_RWAttr_long_IE(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t interface_id,
                             const TDOMAttrRecord* record, TJSValue* v, int32_t mode)
 {
-    TDOMAttr_TraceFamily(thr, interface_id, record, "DOM1_RWAttr_long_IE");
     if (mode != TOVA_DOM_MODE_READ || !v)
         return 1;
     const bool width = std::strcmp(record->fName, "clientWidth") == 0;
@@ -173,7 +171,6 @@ int32_t DOM1_RWAttr_long_IE(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t in
 int32_t DOM1_RWAttr_long_offset(TJSThread* thr, TDOMBind* bind, TJSObject obj, int32_t interface_id,
                                 const TDOMAttrRecord* record, TJSValue* v, int32_t mode)
 {
-    TDOMAttr_TraceFamily(thr, interface_id, record, "DOM1_RWAttr_long_offset");
     if (!v)
         return 1;
     if (mode != TOVA_DOM_MODE_READ)

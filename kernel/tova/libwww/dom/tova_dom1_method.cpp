@@ -4,14 +4,18 @@
 #include <array>
 #include <cstring>
 #include <initializer_list>
+#include <string_view>
+#include <utility>
 
 #include "script/tjs_builtin.h"
 #include "script/tjs_core.h"
 #include "script/tjs_interp.h"
 #include "script/tjs_string.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/dom/tova_dom_access.h"
 #include "tova/libwww/dom/tova_dom_attr.h"
 #include "tova/libwww/dom/tova_dom1_activate.h"
+#include "tova/libwww/dom/tova_dom1_attrs.h"
 #include "tova/libwww/dom/tova_dom1_geometry.h"
 #include "tova/libwww/dom/tova_dom1_node.h"
 #include "tova/libwww/dom/tova_dom0_module.h"
@@ -616,128 +620,124 @@ int32_t Clear(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
     return TJSThread_ReturnUndefined(thr) ? 0 : -1;
 }
 
-// The level-1 records, the tree, search and listener methods first.
-const TDOMMethodRecord kMethods[] = {
-    {"appendChild", 0, kOfNode.data(), 1},
-    {"appendData", 1, kOfCharacterData.data(), 1},
-    {"cloneNode", 2, kOfNode.data(), 1},
-    {"contains", 3, kOfNode.data(), 1},
-    {"createCDATASection", 4, kOfDocument.data(), 1},
-    {"createComment", 5, kOfDocument.data(), 1},
-    {"createDocumentFragment", 6, kOfDocument.data(), 0},
-    {"createElement", 7, kOfDocument.data(), 1},
-    {"createTextNode", 8, kOfDocument.data(), 1},
-    {"deleteData", 9, kOfCharacterData.data(), 2},
-    {"getAttribute", 10, kOfElement.data(), 1},
-    {"getAttributeNode", 11, kOfElement.data(), 1},
-    {"getElementById", 12, kOfDocument.data(), 1},
-    {"getElementsByTagName", 13, kOfDocumentAndElement.data(), 1},
-    {"hasAttribute", 14, kOfElement.data(), 1},
-    {"hasAttributes", 15, kOfNode.data(), 0},
-    {"hasChildNodes", 16, kOfNode.data(), 0},
-    {"hasFeature", 17, kOfImplementation.data(), 2},
-    {"insertBefore", 18, kOfNode.data(), 2},
-    {"insertData", 19, kOfCharacterData.data(), 2},
-    {"isSupported", 20, kOfNode.data(), 2},
-    {"normalize", 21, kOfNode.data(), 0},
-    {"removeAttribute", 22, kOfElement.data(), 1},
-    {"removeChild", 23, kOfNode.data(), 1},
-    {"replaceChild", 24, kOfNode.data(), 2},
-    {"replaceData", 25, kOfCharacterData.data(), 3},
-    {"setAttribute", 26, kOfElement.data(), 2},
-    {"setAttributeNode", 27, kOfElement.data(), 1},
-    {"splitText", 28, kOfText.data(), 1},
-    {"substringData", 29, kOfCharacterData.data(), 2},
-    // The listener methods of documents and elements (tova_dom_listener.h).
-    {"addEventListener", 30, kOfDocumentAndElement.data(), 3},
-    {"attachEvent", 31, kOfDocumentAndElement.data(), 2},
-    {"detachEvent", 32, kOfDocumentAndElement.data(), 2},
-    {"dispatchEvent", 33, kOfDocumentAndElement.data(), 1},
-    {"removeEventListener", 34, kOfDocumentAndElement.data(), 3},
-    {"getElementsByName", 35, kOfDocument.data(), 1},
-    {"hasFocus", 36, kOfDocument.data(), 0},
-    {"item", 37, kOfCollections.data(), 1},
-    {"namedItem", 38, kOfNamedCollections.data(), 1},
-    {"createAttribute", 39, kOfDocument.data(), 1},
-    {"createAttributeNS", 40, kOfDocument.data(), 2},
-    {"createDocument", 41, kOfImplementation.data(), 3},
-    {"createDocumentType", 42, kOfImplementation.data(), 3},
-    {"createElementNS", 43, kOfDocument.data(), 2},
-    {"createEntityReference", 44, kOfDocument.data(), 1},
-    {"createProcessingInstruction", 45, kOfDocument.data(), 2},
-    {"getElementsByTagNameNS", 46, kOfDocumentAndElement.data(), 2},
-    {"importNode", 47, kOfDocument.data(), 2},
-    {"getAttributeNS", 48, kOfElement.data(), 2},
-    {"getAttributeNodeNS", 49, kOfElement.data(), 2},
-    {"hasAttributeNS", 50, kOfElement.data(), 2},
-    {"removeAttributeNS", 51, kOfElement.data(), 2},
-    {"removeAttributeNode", 52, kOfElement.data(), 1},
-    {"setAttributeNS", 53, kOfElement.data(), 3},
-    {"setAttributeNodeNS", 54, kOfElement.data(), 1},
-    {"getNamedItem", 55, kOfNamedNodeMap.data(), 1},
-    {"getNamedItemNS", 56, kOfNamedNodeMap.data(), 2},
-    {"removeNamedItem", 57, kOfNamedNodeMap.data(), 1},
-    {"removeNamedItemNS", 58, kOfNamedNodeMap.data(), 2},
-    {"setNamedItem", 59, kOfNamedNodeMap.data(), 1},
-    {"setNamedItemNS", 60, kOfNamedNodeMap.data(), 1},
-    {"toString", 61, kOfAll.data(), 0},
-    {"valueOf", 62, kOfAll.data(), 0},
-    // Methods of tables, elements and the document that are not offered.
-    {"clear", 63, kOfHTMLDocumentOnly.data(), 0},
-    {"createCaption", 64, kOfTable.data(), 0},
-    {"createTFoot", 65, kOfTable.data(), 0},
-    {"createTHead", 66, kOfTable.data(), 0},
-    {"deleteCaption", 67, kOfTable.data(), 0},
-    {"deleteCell", 68, kOfTableRow.data(), 1},
-    {"deleteRow", 69, kOfTableAndSection.data(), 1},
-    {"deleteTFoot", 70, kOfTable.data(), 0},
-    {"deleteTHead", 71, kOfTable.data(), 0},
-    {"getAdjacentText", 72, kOfHTMLElementOnly.data(), 1},
-    {"replaceAdjacentText", 73, kOfHTMLElementOnly.data(), 2},
-    // Where an element is laid out (tova_dom1_geometry.h).
-    {"getBoxObjectFor", 74, kOfDocument.data(), 1},
-    // Table rows and cells.
-    {"insertCell", 75, kOfTableRow.data(), 1},
-    {"insertRow", 76, kOfTableAndSection.data(), 1},
-    // Elements clicked by script (tova_dom1_activate.h).
-    {"click", 77, kOfHTMLElementOnly.data(), 0},
-    {"insertAdjacentElement", 78, kOfHTMLElementOnly.data(), 2},
-    {"insertAdjacentHTML", 79, kOfHTMLElementOnly.data(), 2},
-    {"insertAdjacentText", 80, kOfHTMLElementOnly.data(), 2},
-    {"reset", 81, kOfForm.data(), 0},
-    {"submit", 82, kOfForm.data(), 0},
-    {"add", 83, kOfSelect.data(), 2},
-    {"remove", 84, kOfSelect.data(), 1},
-    {"blur", 85, kOfHTMLElementOnly.data(), 0},
-    {"focus", 86, kOfHTMLElementOnly.data(), 0},
-    {"select", 87, kOfTextControls.data(), 0},
+// The level-1 records in byte order of their names, as lookups by index
+// walk them.
+constexpr TDOMMethodRecord kMethods[] = {
+    {"add", 0, kOfSelect.data(), 2},
+    {"addEventListener", 1, kOfDocumentAndElement.data(), 3},
+    {"appendChild", 2, kOfNode.data(), 1},
+    {"appendData", 3, kOfCharacterData.data(), 1},
+    {"attachEvent", 4, kOfDocumentAndElement.data(), 2},
+    {"blur", 5, kOfHTMLElementOnly.data(), 0},
+    {"clear", 6, kOfHTMLDocumentOnly.data(), 0},
+    {"click", 7, kOfHTMLElementOnly.data(), 0},
+    {"cloneNode", 8, kOfNode.data(), 1},
+    {"contains", 9, kOfNode.data(), 1},
+    {"createAttribute", 10, kOfDocument.data(), 1},
+    {"createAttributeNS", 11, kOfDocument.data(), 2},
+    {"createCDATASection", 12, kOfDocument.data(), 1},
+    {"createCaption", 13, kOfTable.data(), 0},
+    {"createComment", 14, kOfDocument.data(), 1},
+    {"createDocument", 15, kOfImplementation.data(), 3},
+    {"createDocumentFragment", 16, kOfDocument.data(), 0},
+    {"createDocumentType", 17, kOfImplementation.data(), 3},
+    {"createElement", 18, kOfDocument.data(), 1},
+    {"createElementNS", 19, kOfDocument.data(), 2},
+    {"createEntityReference", 20, kOfDocument.data(), 1},
+    {"createProcessingInstruction", 21, kOfDocument.data(), 2},
+    {"createTFoot", 22, kOfTable.data(), 0},
+    {"createTHead", 23, kOfTable.data(), 0},
+    {"createTextNode", 24, kOfDocument.data(), 1},
+    {"deleteCaption", 25, kOfTable.data(), 0},
+    {"deleteCell", 26, kOfTableRow.data(), 1},
+    {"deleteData", 27, kOfCharacterData.data(), 2},
+    {"deleteRow", 28, kOfTableAndSection.data(), 1},
+    {"deleteTFoot", 29, kOfTable.data(), 0},
+    {"deleteTHead", 30, kOfTable.data(), 0},
+    {"detachEvent", 31, kOfDocumentAndElement.data(), 2},
+    {"dispatchEvent", 32, kOfDocumentAndElement.data(), 1},
+    {"focus", 33, kOfHTMLElementOnly.data(), 0},
+    {"getAdjacentText", 34, kOfHTMLElementOnly.data(), 1},
+    {"getAttribute", 35, kOfElement.data(), 1},
+    {"getAttributeNS", 36, kOfElement.data(), 2},
+    {"getAttributeNode", 37, kOfElement.data(), 1},
+    {"getAttributeNodeNS", 38, kOfElement.data(), 2},
+    {"getBoxObjectFor", 39, kOfDocument.data(), 1},
+    {"getElementById", 40, kOfDocument.data(), 1},
+    {"getElementsByName", 41, kOfDocument.data(), 1},
+    {"getElementsByTagName", 42, kOfDocumentAndElement.data(), 1},
+    {"getElementsByTagNameNS", 43, kOfDocumentAndElement.data(), 2},
+    {"getNamedItem", 44, kOfNamedNodeMap.data(), 1},
+    {"getNamedItemNS", 45, kOfNamedNodeMap.data(), 2},
+    {"hasAttribute", 46, kOfElement.data(), 1},
+    {"hasAttributeNS", 47, kOfElement.data(), 2},
+    {"hasAttributes", 48, kOfNode.data(), 0},
+    {"hasChildNodes", 49, kOfNode.data(), 0},
+    {"hasFeature", 50, kOfImplementation.data(), 2},
+    {"hasFocus", 51, kOfDocument.data(), 0},
+    {"importNode", 52, kOfDocument.data(), 2},
+    {"insertAdjacentElement", 53, kOfHTMLElementOnly.data(), 2},
+    {"insertAdjacentHTML", 54, kOfHTMLElementOnly.data(), 2},
+    {"insertAdjacentText", 55, kOfHTMLElementOnly.data(), 2},
+    {"insertBefore", 56, kOfNode.data(), 2},
+    {"insertCell", 57, kOfTableRow.data(), 1},
+    {"insertData", 58, kOfCharacterData.data(), 2},
+    {"insertRow", 59, kOfTableAndSection.data(), 1},
+    {"isSupported", 60, kOfNode.data(), 2},
+    {"item", 61, kOfCollections.data(), 1},
+    {"namedItem", 62, kOfNamedCollections.data(), 1},
+    {"normalize", 63, kOfNode.data(), 0},
+    {"remove", 64, kOfSelect.data(), 1},
+    {"removeAttribute", 65, kOfElement.data(), 1},
+    {"removeAttributeNS", 66, kOfElement.data(), 2},
+    {"removeAttributeNode", 67, kOfElement.data(), 1},
+    {"removeChild", 68, kOfNode.data(), 1},
+    {"removeEventListener", 69, kOfDocumentAndElement.data(), 3},
+    {"removeNamedItem", 70, kOfNamedNodeMap.data(), 1},
+    {"removeNamedItemNS", 71, kOfNamedNodeMap.data(), 2},
+    {"replaceAdjacentText", 72, kOfHTMLElementOnly.data(), 2},
+    {"replaceChild", 73, kOfNode.data(), 2},
+    {"replaceData", 74, kOfCharacterData.data(), 3},
+    {"reset", 75, kOfForm.data(), 0},
+    {"select", 76, kOfTextControls.data(), 0},
+    {"setAttribute", 77, kOfElement.data(), 2},
+    {"setAttributeNS", 78, kOfElement.data(), 3},
+    {"setAttributeNode", 79, kOfElement.data(), 1},
+    {"setAttributeNodeNS", 80, kOfElement.data(), 1},
+    {"setNamedItem", 81, kOfNamedNodeMap.data(), 1},
+    {"setNamedItemNS", 82, kOfNamedNodeMap.data(), 1},
+    {"splitText", 83, kOfText.data(), 1},
+    {"submit", 84, kOfForm.data(), 0},
+    {"substringData", 85, kOfCharacterData.data(), 2},
+    {"toString", 86, kOfAll.data(), 0},
+    {"valueOf", 87, kOfAll.data(), 0},
 };
 const TJSNative kRoutines[] = {
-    DOM1_appendChild,   DOM1_appendData,    DOM1_cloneNode,      DOM1_contains,
-    DOM1_createCDATASection, DOM1_createComment, DOM1_createDocumentFragment, DOM1_createElement,
-    CreateTextNode,     DOM1_deleteData,    GetAttribute,        GetAttributeNode,
-    GetElementById,     GetElementsByTagName, DOM1_hasAttribute, DOM1_hasAttributes,
-    DOM1_hasChildNodes, DOM1_hasFeature,
-    DOM1_insertBefore,  DOM1_insertData,    DOM1_hasFeature,     DOM1_normalize,
-    DOM1_removeAttribute, DOM1_removeChild, DOM1_replaceChild,  DOM1_replaceData,    SetAttribute,
-    TDOMAttr_SetAttributeNode, DOM1_splitText, DOM1_substringData,
-    DOM_Method_addEventListener, DOM_Method_attachEvent, DOM_Method_detachEvent,
-    DOM_Method_dispatchEvent, DOM_Method_removeEventListener,
-    GetElementsByName,  HasFocus,           Item,                NamedItem,
-    DOM1_createAttribute, DOM1_createAttributeNS, DOM1_createDocument, Stub<kCreateDocumentType>,
-    DOM1_createElementNS, Stub<kCreateEntityReference>, Stub<kCreateProcessingInstruction>,
-    GetElementsByTagNameNS, DOM1_importNode,
-    DOM1_getAttributeNS, DOM1_getAttributeNodeNS, DOM1_hasAttributeNS, DOM1_removeAttributeNS,
-    DOM1_removeAttributeNode, DOM1_setAttributeNS, TDOMAttr_SetAttributeNode,
-    DOM1_getNamedItem, DOM1_getNamedItemNS, DOM1_removeNamedItem, DOM1_removeNamedItemNS,
-    DOM1_setNamedItem, DOM1_setNamedItem, DOM1_toString, DOM1_toString,
-    Clear, Stub<kCreateCaption>, Stub<kCreateTFoot>, Stub<kCreateTHead>, Stub<kDeleteCaption>,
-    Stub<kDeleteCell>, Stub<kDeleteRow>, Stub<kDeleteTFoot>, Stub<kDeleteTHead>, Stub<kGetAdjacentText>,
-    Stub<kReplaceAdjacentText>, DOM1_getBoxObjectFor, DOM1_insertCell, DOM1_insertRow, DOM1_click,
-    DOM1_insertAdjacentElement, DOM1_insertAdjacentHTML, DOM1_insertAdjacentText, DOM1_reset, DOM1_submit,
-    DOM1_add, DOM1_remove, DOM1_blur, DOM1_focus, DOM1_select,
+    DOM1_add, DOM_Method_addEventListener, DOM1_appendChild, DOM1_appendData, DOM_Method_attachEvent, DOM1_blur,
+    Clear, DOM1_click, DOM1_cloneNode, DOM1_contains, DOM1_createAttribute, DOM1_createAttributeNS,
+    DOM1_createCDATASection, Stub<kCreateCaption>, DOM1_createComment, DOM1_createDocument,
+    DOM1_createDocumentFragment, Stub<kCreateDocumentType>, DOM1_createElement, DOM1_createElementNS,
+    Stub<kCreateEntityReference>, Stub<kCreateProcessingInstruction>, Stub<kCreateTFoot>, Stub<kCreateTHead>,
+    CreateTextNode, Stub<kDeleteCaption>, Stub<kDeleteCell>, DOM1_deleteData, Stub<kDeleteRow>, Stub<kDeleteTFoot>,
+    Stub<kDeleteTHead>, DOM_Method_detachEvent, DOM_Method_dispatchEvent, DOM1_focus, Stub<kGetAdjacentText>,
+    GetAttribute, DOM1_getAttributeNS, GetAttributeNode, DOM1_getAttributeNodeNS, DOM1_getBoxObjectFor,
+    GetElementById, GetElementsByName, GetElementsByTagName, GetElementsByTagNameNS, DOM1_getNamedItem,
+    DOM1_getNamedItemNS, DOM1_hasAttribute, DOM1_hasAttributeNS, DOM1_hasAttributes, DOM1_hasChildNodes,
+    DOM1_hasFeature, HasFocus, DOM1_importNode, DOM1_insertAdjacentElement, DOM1_insertAdjacentHTML,
+    DOM1_insertAdjacentText, DOM1_insertBefore, DOM1_insertCell, DOM1_insertData, DOM1_insertRow, DOM1_hasFeature,
+    Item, NamedItem, DOM1_normalize, DOM1_remove, DOM1_removeAttribute, DOM1_removeAttributeNS,
+    DOM1_removeAttributeNode, DOM1_removeChild, DOM_Method_removeEventListener, DOM1_removeNamedItem,
+    DOM1_removeNamedItemNS, Stub<kReplaceAdjacentText>, DOM1_replaceChild, DOM1_replaceData, DOM1_reset, DOM1_select,
+    SetAttribute, DOM1_setAttributeNS, TDOMAttr_SetAttributeNode, TDOMAttr_SetAttributeNode, DOM1_setNamedItem,
+    DOM1_setNamedItem, DOM1_splitText, DOM1_submit, DOM1_substringData, DOM1_toString, DOM1_toString,
 };
 static_assert(std::size(kMethods) == std::size(kRoutines));
+static_assert([] {
+    for (size_t i = 1; i < std::size(kMethods); ++i)
+        if (!(std::string_view(kMethods[i - 1].fName) < std::string_view(kMethods[i].fName)))
+            return false;
+    return true;
+}());
 
 // The record of the name, or with no name the record of that index, and
 // its routine; nil past the table.
@@ -757,18 +757,50 @@ const Record* Lookup(const Record (&records)[N], const Routine (&routines)[N], c
     return nullptr;
 }
 
+// The method call check, then the method. A node whose window has gone
+// is no other window's to guard: the method itself answers it as a node
+// of no window.
+template <size_t Id>
+int32_t CheckedCall(TJSThread* thr, TJSValue* self, TJSObject function, TJSRegArray* regs)
+{
+    TJSClass* engine = thr->fClass;
+    const TJSObject obj = self && self->fKind == JS_PRM_OBJECT ? TJSObject(self->fWord1) : 0;
+    const bool gone = obj && TDOMObj_IsDOMObjX(engine, obj) &&
+                      DOMIF_GetModuleNum(TDOMObj_GetInterface(engine, obj)) == 1 &&
+                      !TDOMObj_IsValidDOMObj(engine, obj);
+    if (!gone && !TDOMAccess_MethodCallCheck(thr, obj, 1, kMethods[Id].fName))
+        return -1;
+    return kRoutines[Id](thr, self, function, regs);
+}
+template <size_t... I>
+constexpr auto CallEntries(std::index_sequence<I...>)
+{
+    return std::array<TJSNative, sizeof...(I)>{CheckedCall<I>...};
+}
+constexpr auto kCallEntries = CallEntries(std::make_index_sequence<std::size(kMethods)>());
+
 const TDOMMethodRecord* MethodLookup(const TDOMIfModule*, const char* name, int32_t length, TJSNative* out_routine)
 {
-    return Lookup(kMethods, kRoutines, name, length, out_routine);
+    TJSNative routine = nullptr;
+    const TDOMMethodRecord* record = Lookup(kMethods, kRoutines, name, length, &routine);
+    if (record)
+        *out_routine = kCallEntries[size_t(record - kMethods)];
+    return record;
 }
 
+}  // namespace
+
 // ---- The attributes this module serves so far ---------------------------------------------------
-// element.attributes: its map.
-int32_t AttributesAttr(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t, const TDOMAttrRecord*, TJSValue* v,
-                       int32_t mode)
+// element.attributes: its map; other nodes have none.
+int32_t DOM1_ROAttr_SimpleList_attributes(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t interface_id,
+                                          const TDOMAttrRecord*, TJSValue* v, int32_t mode)
 {
     if (mode != TOVA_DOM_MODE_READ)
         return 1;
+    if (DOMBind_GetNodeType(TDOMBindClass_OfEngine(thr->fClass), interface_id) != 1) {
+        TJSValue_SetNull(v);
+        return 1;
+    }
     return TDOMAttr_ElementMap(thr, obj, v) ? 1 : 0;
 }
 
@@ -793,147 +825,27 @@ int32_t DOM1_ROAttr_SimpleObj(TJSThread* thr, TDOMBind* bind, TJSObject obj, int
                : 0;
 }
 
-constexpr const Bits& kOfAttr = kDerived[size_t(263 - 256)];
-constexpr Bits kOfFrameHolders = Only({315, 329, 330});
-constexpr Bits kOfArchiveHolders = Only({315, 317});
-constexpr Bits kOfScriptElement = Only({321});
-constexpr Bits kOfDocumentType = Only({268});
-constexpr Bits kOfEntity = Only({270});
-constexpr Bits kOfDeclarations = Only({268, 269, 270});
-constexpr Bits kOfNodes = [] {
-    Bits b{};
-    for (int32_t i = 0; i < kInterfaces; ++i)
-        if (i != 256 - 256 && i != 260 - 256 && i != 261 - 256 && i != 273 - 256 && i != 274 - 256)
-            b[size_t(i / 32)] |= 1u << (i % 32);
-    return b;
-}();
-constexpr const Bits& kOfHTMLDocument = kDerived[size_t(275 - 256)];
-constexpr const Bits& kOfHTMLElement = kDerived[size_t(kHTMLElement)];
-constexpr Bits kOfCharData = [] {
-    Bits b = kDerived[size_t(262 - 256)];
-    b[0] |= 1u << (272 - 256);
-    return b;
-}();
+namespace {
 
-// The on-handler properties: their event types, by the record's place
-// after the level-1 attributes.
-constexpr Bits kOfHandlers = [] {
-    Bits b = kDerived[size_t(kHTMLElement)];
-    b[0] |= 1u << (275 - 256);
-    return b;
-}();
-constexpr int32_t kFirstHandler = 42;
+// The event types of the on-handler attributes, from onblur on.
 constexpr int32_t kHandlerTypes[] = {21, 17, 3, 11, 4, 20, 27, 26, 28, 12, 5, 8, 9, 7, 6, 10, 19, 16, 18, 13};
 
-// Elements that hear none of these events answer nothing; an inline
-// frame hears only its load.
-int32_t HandlerAttr(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t interface_id, const TDOMAttrRecord* record,
-                    TJSValue* v, int32_t mode);
+}  // namespace
 
 // An element's style objects; its `style` itself cannot be replaced.
-int32_t StyleAttr(TJSThread* thr, TDOMBind* bind, TJSObject obj, int32_t interface_id, const TDOMAttrRecord* record,
-                  TJSValue* v, int32_t mode)
+int32_t DOM1_RWAttr_SimpleObj_style(TJSThread* thr, TDOMBind* bind, TJSObject obj, int32_t interface_id,
+                                    const TDOMAttrRecord* record, TJSValue* v, int32_t mode)
 {
     const bool computed = record->fToken == TOVA_DOM1A_currentStyle;
-    TDOMAttr_TraceFamily(thr, interface_id, record, computed ? "DOM1_ROAttr_SimpleObj" : "DOM1_RWAttr_SimpleObj");
     if (mode != TOVA_DOM_MODE_READ)
         return v ? TDOMAttr_NotServed(bind, interface_id, record) : 1;
     return TDOM2_StyleObject(thr, obj, computed ? tova_true : tova_false, v) ? 1 : 0;
 }
 
-// The node and document attributes, then the on-handler properties; the
-// token is the attribute's index in the vocabulary.
-const TDOMAttrRecord kAttrs[] = {
-    {"URL", 0x0a, kOfHTMLDocument.data(), TOVA_DOM1A_URL},
-    {"attributes", TOVA_DOM_ATTR_READONLY, kOfElement.data(), 16},
-    {"characterSet", 0x0a, kOfDocument.data(), TOVA_DOM1A_characterSet},
-    {"childNodes", TOVA_DOM_ATTR_READONLY, kOfNodes.data(), TOVA_DOM1A_childNodes},
-    {"compatMode", 0x0a, kOfHTMLDocument.data(), TOVA_DOM1A_compatMode},
-    {"cookie", 0x09, kOfHTMLDocument.data(), TOVA_DOM1A_cookie},
-    {"data", 0x09, kOfCharData.data(), TOVA_DOM1A_data},
-    {"document", TOVA_DOM_ATTR_READONLY, kOfNodes.data(), TOVA_DOM1A_document},
-    {"documentElement", TOVA_DOM_ATTR_READONLY, kOfDocument.data(), TOVA_DOM1A_documentElement},
-    {"domain", 0x09, kOfHTMLDocument.data(), TOVA_DOM1A_domain},
-    {"firstChild", TOVA_DOM_ATTR_READONLY, kOfNodes.data(), TOVA_DOM1A_firstChild},
-    {"lastChild", TOVA_DOM_ATTR_READONLY, kOfNodes.data(), TOVA_DOM1A_lastChild},
-    {"lastModified", 0x0a, kOfHTMLDocument.data(), TOVA_DOM1A_lastModified},
-    {"length", 0x14, kTDOM1_LengthCarriers, 101},
-    {"localName", 0x0a, kOfNodes.data(), TOVA_DOM1A_localName},
-    {"name", 0x0c, kTDOM1_NameCarriers, 115},
-    {"namespaceURI", 0x0a, kOfNodes.data(), TOVA_DOM1A_namespaceURI},
-    {"nextSibling", TOVA_DOM_ATTR_READONLY, kOfNodes.data(), TOVA_DOM1A_nextSibling},
-    {"nodeName", 0x0a, kOfNodes.data(), TOVA_DOM1A_nodeName},
-    {"nodeType", TOVA_DOM_ATTR_READONLY, kOfNodes.data(), TOVA_DOM1A_nodeType},
-    {"nodeValue", 0x09, kOfNodes.data(), TOVA_DOM1A_nodeValue},
-    {"ownerDocument", TOVA_DOM_ATTR_READONLY, kOfNodes.data(), TOVA_DOM1A_ownerDocument},
-    {"ownerElement", TOVA_DOM_ATTR_READONLY, kOfAttr.data(), TOVA_DOM1A_ownerElement},
-    {"parentElement", TOVA_DOM_ATTR_READONLY, kOfHTMLElement.data(), TOVA_DOM1A_parentElement},
-    {"parentNode", TOVA_DOM_ATTR_READONLY, kOfNodes.data(), TOVA_DOM1A_parentNode},
-    {"prefix", 0x09, kOfNodes.data(), TOVA_DOM1A_prefix},
-    {"previousSibling", TOVA_DOM_ATTR_READONLY, kOfNodes.data(), TOVA_DOM1A_previousSibling},
-    {"referrer", 0x0a, kOfHTMLDocument.data(), TOVA_DOM1A_referrer},
-    {"tagName", 0x0a, kOfElement.data(), TOVA_DOM1A_tagName},
-    {"textContent", 0x09, kOfNodes.data(), TOVA_DOM1A_textContent},
-    {"value", 0x9, kTDOM1_ValueCarriers, 212},
-    {"implementation", TOVA_DOM_ATTR_READONLY, kOfDocument.data(), TOVA_DOM1A_implementation},
-    {"activeElement", TOVA_DOM_ATTR_READONLY, kOfDocument.data(), TOVA_DOM1A_activeElement},
-    {"body", 1, kOfHTMLDocument.data(), TOVA_DOM1A_body},
-    {"contentDocument", TOVA_DOM_ATTR_READONLY, kOfFrameHolders.data(), TOVA_DOM1A_contentDocument},
-    {"doctype", TOVA_DOM_ATTR_READONLY, kOfDocument.data(), TOVA_DOM1A_doctype},
-    {"archive", 0x09, kOfArchiveHolders.data(), TOVA_DOM1A_archive},
-    {"event", 0x09, kOfScriptElement.data(), TOVA_DOM1A_event},
-    {"internalSubset", 0x0a, kOfDocumentType.data(), TOVA_DOM1A_internalSubset},
-    {"notationName", 0x0a, kOfEntity.data(), TOVA_DOM1A_notationName},
-    {"publicId", 0x0a, kOfDeclarations.data(), TOVA_DOM1A_publicId},
-    {"systemId", 0x0a, kOfDeclarations.data(), TOVA_DOM1A_systemId},
-    {"onblur", 0, kOfHandlers.data(), 133},
-    {"onchange", 0, kOfHandlers.data(), 134},
-    {"onclick", 0, kOfHandlers.data(), 135},
-    {"oncontextmenu", 0, kOfHandlers.data(), 136},
-    {"ondblclick", 0, kOfHandlers.data(), 137},
-    {"onfocus", 0, kOfHandlers.data(), 138},
-    {"onkeydown", 0, kOfHandlers.data(), 139},
-    {"onkeypress", 0, kOfHandlers.data(), 140},
-    {"onkeyup", 0, kOfHandlers.data(), 141},
-    {"onload", 0, kOfHandlers.data(), 142},
-    {"onmousedown", 0, kOfHandlers.data(), 143},
-    {"onmousemove", 0, kOfHandlers.data(), 144},
-    {"onmouseout", 0, kOfHandlers.data(), 145},
-    {"onmouseover", 0, kOfHandlers.data(), 146},
-    {"onmouseup", 0, kOfHandlers.data(), 147},
-    {"onmousewheel", 0, kOfHandlers.data(), 148},
-    {"onreset", 0, kOfHandlers.data(), 149},
-    {"onselect", 0, kOfHandlers.data(), 150},
-    {"onsubmit", 0, kOfHandlers.data(), 151},
-    {"onunload", 0, kOfHandlers.data(), 152},
-    // The style objects of elements (tova_dom2_module.h), past the handlers.
-    {"currentStyle", TOVA_DOM_ATTR_READONLY, kOfHTMLElement.data(), TOVA_DOM1A_currentStyle},
-    {"style", 0x01, kOfHTMLElement.data(), TOVA_DOM1A_style},
-};
-const TDOMAttrHandler kHandlers[] = {
-    DOM1_ROAttr_DOMString_url,      AttributesAttr,         DOM1_ROAttr_DOMString,
-    DOM1_ROAttr_SimpleList_childNodes, DOM1_ROAttr_DOMString, DOM1_RWAttr_DOMString,
-    DOM1_RWAttr_DOMString_data,     DOM1_ROAttr_Document,   DOM1_ROAttr_Element,
-    DOM1_RWAttr_DOMString,          DOM1_ROAttr_Node,       DOM1_ROAttr_Node,
-    DOM1_ROAttr_DOMString_attr,     DOM1_ROAttr_long_unsignedlong,             DOM1_ROAttr_DOMString,
-    DOM1_MixAttr_DOMString_name,    DOM1_ROAttr_DOMString,  DOM1_ROAttr_Node,
-    DOM1_ROAttr_DOMString_nodeName, DOM1_ROAttr_unsignedshort, DOM1_RWAttr_DOMString_data,
-    DOM1_ROAttr_Document,           DOM1_ROAttr_Element,    DOM1_ROAttr_Node,
-    DOM1_ROAttr_Node,               DOM1_RWAttr_DOMString,  DOM1_ROAttr_Node,
-    DOM1_ROAttr_DOMString_url,      DOM1_ROAttr_DOMString_tagName, DOM1_RWAttr_DOMString,
-    DOM1_RWAttr_DOMString_long_value, DOM1_ROAttr_SimpleObj,  DOM1_ROAttr_Element,
-    DOM1_RWAttr_HTMLElement,        DOM1_ROAttr_Document,   DOM1_ROAttr_SimpleObj,
-    DOM1_RWAttr_DOMString,          DOM1_RWAttr_DOMString,  DOM1_ROAttr_DOMString,
-    DOM1_ROAttr_DOMString,          DOM1_ROAttr_DOMString,  DOM1_ROAttr_DOMString,
-    HandlerAttr, HandlerAttr, HandlerAttr, HandlerAttr, HandlerAttr, HandlerAttr, HandlerAttr,
-    HandlerAttr, HandlerAttr, HandlerAttr, HandlerAttr, HandlerAttr, HandlerAttr, HandlerAttr,
-    HandlerAttr, HandlerAttr, HandlerAttr, HandlerAttr, HandlerAttr, HandlerAttr,
-    StyleAttr, StyleAttr,
-};
-static_assert(std::size(kHandlers) == std::size(kAttrs) && std::size(kHandlerTypes) + kFirstHandler + 2 == std::size(kAttrs));
-
-int32_t HandlerAttr(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t interface_id, const TDOMAttrRecord* record,
-                    TJSValue* v, int32_t mode)
+// Elements that hear none of these events answer nothing; an inline
+// frame hears only its load.
+int32_t DOM1_RWAttr_SimpleObj_script(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t interface_id,
+                                     const TDOMAttrRecord* record, TJSValue* v, int32_t mode)
 {
     constexpr int32_t kDeaf[] = {21, 22, 24, 25, 26, 27, 28, 52, 53, 54, 60, 61, 65, 72, 73};
     constexpr int32_t kIFrame = 74;
@@ -942,7 +854,7 @@ int32_t HandlerAttr(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t interface_
     for (const int32_t deaf : kDeaf)
         if (DOMIF_GetModuleNum(interface_id) == 1 && index == deaf)
             return 0;
-    const int32_t type = kHandlerTypes[record - kAttrs - kFirstHandler];
+    const int32_t type = kHandlerTypes[record->fToken - TOVA_DOM1A_onblur];
     if (DOMIF_GetModuleNum(interface_id) == 1 && index == kIFrame && type != kOnload)
         return 0;
     if (!v)
@@ -950,21 +862,11 @@ int32_t HandlerAttr(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t interface_
     return TDOMBind_HandlerProperty(thr, obj, interface_id, type, v, mode == TOVA_DOM_MODE_READ ? tova_true : tova_false);
 }
 
+namespace {
+
 const TDOMAttrRecord* AttrLookup(const TDOMIfModule*, const char* name, int32_t length, TDOMAttrHandler* out_handler)
 {
-    if (const TDOMAttrRecord* record = Lookup(kAttrs, kHandlers, name, length, out_handler))
-        return record;
-    if (const TDOMAttrRecord* record =
-            TDOM1_ReflectLookup(name, name ? length : length - int32_t(std::size(kAttrs)), out_handler))
-        return record;
-    static const int32_t reflected = [] {
-        int32_t n = 0;
-        TDOMAttrHandler handler;
-        while (TDOM1_ReflectLookup(nullptr, n, &handler))
-            ++n;
-        return n;
-    }();
-    return TDOM1_ControlsLookup(name, name ? length : length - int32_t(std::size(kAttrs)) - reflected, out_handler);
+    return TDOM1_AttrLookup(name, length, out_handler);
 }
 
 // The document node of the running script's own window as `this`.

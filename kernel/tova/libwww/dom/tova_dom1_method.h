@@ -6,6 +6,7 @@
 // that the page is laid out again.
 #pragma once
 
+#include "tova/libwww/dom/tova_dom1_attrs.h"
 #include "tova/libwww/dom/tova_dom_bind.h"
 
 extern const TDOMIfModule kTDOM1Module;
@@ -21,3 +22,11 @@ int32_t TDOM1_DocumentCreateTextNode(TJSThread* thread, TJSValue* self, TJSObjec
 int32_t TDOM1_DocumentGetElementById(TJSThread* thread, TJSValue* self, TJSObject function, TJSRegArray* regs);
 int32_t TDOM1_DocumentGetElementsByTagName(TJSThread* thread, TJSValue* self, TJSObject function,
                                            TJSRegArray* regs);
+
+// The families of an element's attribute map, the document's
+// implementation and document type, an element's style objects and its
+// on-handler properties.
+TDOM1Family DOM1_ROAttr_SimpleList_attributes;
+TDOM1Family DOM1_ROAttr_SimpleObj;
+TDOM1Family DOM1_RWAttr_SimpleObj_style;
+TDOM1Family DOM1_RWAttr_SimpleObj_script;

@@ -294,9 +294,8 @@ std::string TDOM1_CleanCookieLine(const char* text, int32_t length)
 }
 
 int32_t DOM1_ROAttr_unsignedshort(TJSThread* thr, TDOMBind*, TJSObject, int32_t interface_id,
-                                  const TDOMAttrRecord* record, TJSValue* v, int32_t)
+                                  const TDOMAttrRecord*, TJSValue* v, int32_t)
 {
-    Trace(thr, interface_id, record, "DOM1_ROAttr_unsignedshort");
     TJSValue_SetInt(v, DOMBind_GetNodeType(ClassOf(thr), interface_id));
     return 1;
 }
@@ -304,7 +303,6 @@ int32_t DOM1_ROAttr_unsignedshort(TJSThread* thr, TDOMBind*, TJSObject, int32_t 
 int32_t DOM1_ROAttr_DOMString_nodeName(TJSThread* thr, TDOMBind* bind, TJSObject obj, int32_t interface_id,
                                        const TDOMAttrRecord* record, TJSValue* v, int32_t)
 {
-    Trace(thr, interface_id, record, "DOM1_ROAttr_DOMString_nodeName");
     Node node;
     switch (DOMBind_GetNodeType(ClassOf(thr), interface_id)) {
     case 1: return NodeOf(thr, obj, &node) ? Text(thr, v, QualifiedTagName(thr, node, true)) : 0;
@@ -329,10 +327,9 @@ int32_t DOM1_ROAttr_DOMString_nodeName(TJSThread* thr, TDOMBind* bind, TJSObject
     }
 }
 
-int32_t DOM1_ROAttr_DOMString_tagName(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t interface_id,
-                                      const TDOMAttrRecord* record, TJSValue* v, int32_t)
+int32_t DOM1_ROAttr_DOMString_tagName(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t,
+                                      const TDOMAttrRecord*, TJSValue* v, int32_t)
 {
-    Trace(thr, interface_id, record, "DOM1_ROAttr_DOMString_tagName");
     Node node;
     return NodeOf(thr, obj, &node) ? Text(thr, v, QualifiedTagName(thr, node, true)) : 0;
 }
@@ -340,7 +337,6 @@ int32_t DOM1_ROAttr_DOMString_tagName(TJSThread* thr, TDOMBind*, TJSObject obj, 
 int32_t DOM1_ROAttr_DOMString(TJSThread* thr, TDOMBind* bind, TJSObject obj, int32_t interface_id,
                               const TDOMAttrRecord* record, TJSValue* v, int32_t)
 {
-    Trace(thr, interface_id, record, "DOM1_ROAttr_DOMString");
     Node node;
     const bool element = KindOf(thr, interface_id, kElement);
     const bool attr = KindOf(thr, interface_id, TOVA_DOM1_IF_ATTR);
@@ -392,10 +388,9 @@ int32_t DOM1_ROAttr_DOMString(TJSThread* thr, TDOMBind* bind, TJSObject obj, int
     }
 }
 
-int32_t DOM1_ROAttr_DOMString_url(TJSThread* thr, TDOMBind* bind, TJSObject obj, int32_t interface_id,
+int32_t DOM1_ROAttr_DOMString_url(TJSThread* thr, TDOMBind* bind, TJSObject obj, int32_t,
                                   const TDOMAttrRecord* record, TJSValue* v, int32_t)
 {
-    Trace(thr, interface_id, record, "DOM1_ROAttr_DOMString_url");
     Node node;
     TContent* content = NodeOf(thr, obj, &node) ? ContentOf(node) : nullptr;
     if (!content)
@@ -434,10 +429,9 @@ int32_t DOM1_ROAttr_DOMString_url(TJSThread* thr, TDOMBind* bind, TJSObject obj,
     return Text(thr, v, text.Text(), text.Length());
 }
 
-int32_t DOM1_ROAttr_DOMString_attr(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t interface_id,
-                                   const TDOMAttrRecord* record, TJSValue* v, int32_t)
+int32_t DOM1_ROAttr_DOMString_attr(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t,
+                                   const TDOMAttrRecord*, TJSValue* v, int32_t)
 {
-    Trace(thr, interface_id, record, "DOM1_ROAttr_DOMString_attr");
     Node node;
     TContent* content = NodeOf(thr, obj, &node) ? ContentOf(node) : nullptr;
     if (!content)
@@ -490,7 +484,6 @@ int32_t ContentDocument(TJSThread* thr, const Node& node, TJSValue* v)
 int32_t DOM1_ROAttr_Document(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t interface_id,
                              const TDOMAttrRecord* record, TJSValue* v, int32_t)
 {
-    Trace(thr, interface_id, record, "DOM1_ROAttr_Document");
     Node node;
     if (record->fToken == TOVA_DOM1A_contentDocument)
         return NodeOf(thr, obj, &node) ? ContentDocument(thr, node, v) : Null(v);
@@ -536,7 +529,6 @@ tova_pix FocusedElement(const Node& node)
 int32_t DOM1_RWAttr_HTMLElement(TJSThread* thr, TDOMBind* bind, TJSObject obj, int32_t interface_id,
                                 const TDOMAttrRecord* record, TJSValue* v, int32_t mode)
 {
-    Trace(thr, interface_id, record, "DOM1_RWAttr_HTMLElement");
     Node node;
     if (mode != TOVA_DOM_MODE_READ || !v || !NodeOf(thr, obj, &node))
         return NotServed(bind, interface_id, record);
@@ -551,7 +543,6 @@ int32_t DOM1_RWAttr_HTMLElement(TJSThread* thr, TDOMBind* bind, TJSObject obj, i
 int32_t DOM1_ROAttr_Element(TJSThread* thr, TDOMBind* bind, TJSObject obj, int32_t interface_id,
                             const TDOMAttrRecord* record, TJSValue* v, int32_t)
 {
-    Trace(thr, interface_id, record, "DOM1_ROAttr_Element");
     if (record->fToken == TOVA_DOM1A_ownerElement) {
         TDOMBindEntry* entry = TDOMAttr_Entry(thr, obj);
         const TJSObject owner = entry ? TJSObject(entry->fKey.fWords[1]) : 0;
@@ -583,7 +574,6 @@ int32_t DOM1_ROAttr_Element(TJSThread* thr, TDOMBind* bind, TJSObject obj, int32
 int32_t DOM1_ROAttr_Node(TJSThread* thr, TDOMBind* bind, TJSObject obj, int32_t interface_id,
                          const TDOMAttrRecord* record, TJSValue* v, int32_t)
 {
-    Trace(thr, interface_id, record, "DOM1_ROAttr_Node");
     Node node;
     if (KindOf(thr, interface_id, TOVA_DOM1_IF_ATTR) || !NodeOf(thr, obj, &node))
         return Null(v);
@@ -635,7 +625,6 @@ int32_t DOM1_ROAttr_Node(TJSThread* thr, TDOMBind* bind, TJSObject obj, int32_t 
 int32_t DOM1_RWAttr_DOMString(TJSThread* thr, TDOMBind* bind, TJSObject obj, int32_t interface_id,
                               const TDOMAttrRecord* record, TJSValue* v, int32_t mode)
 {
-    Trace(thr, interface_id, record, "DOM1_RWAttr_DOMString");
     if (!v)
         return 1;
     const bool read = mode == TOVA_DOM_MODE_READ;
@@ -773,10 +762,9 @@ int32_t DOM1_RWAttr_DOMString_data(TJSThread* thr, TDOMBind* bind, TJSObject obj
     return Written(thr, TNetDoc_SetText(node.fDoc, node.fItem, value.fText, value.fLength, 0));
 }
 
-int32_t DOM1_ROAttr_SimpleList_childNodes(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t interface_id,
-                                          const TDOMAttrRecord* record, TJSValue* v, int32_t)
+int32_t DOM1_ROAttr_SimpleList_childNodes(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t,
+                                          const TDOMAttrRecord*, TJSValue* v, int32_t)
 {
-    Trace(thr, interface_id, record, "DOM1_ROAttr_SimpleList");
     return TDOMBind_SimpleList(ClassOf(thr), thr, obj, 0x0100 + TOVA_DOM1A_childNodes, nullptr,
                                TOVA_DOM_TRAVERSE_MODE_CHILD, TOVA_DOM1_IF_NODELIST, v)
                ? 1

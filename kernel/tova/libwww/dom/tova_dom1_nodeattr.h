@@ -6,52 +6,8 @@
 
 #include <string>
 
+#include "tova/libwww/dom/tova_dom1_attrs.h"
 #include "tova/libwww/dom/tova_dom_bind.h"
-
-// Vocabulary indices of the attributes these families tell apart.
-enum : int32_t {
-    TOVA_DOM1A_URL = 0,
-    TOVA_DOM1A_activeElement = 7,
-    TOVA_DOM1A_body = 20,
-    TOVA_DOM1A_contentDocument = 49,
-    TOVA_DOM1A_doctype = 63,
-    TOVA_DOM1A_implementation = 91,
-    TOVA_DOM1A_archive = 14,
-    TOVA_DOM1A_characterSet = 29,
-    TOVA_DOM1A_childNodes = 32,
-    TOVA_DOM1A_compatMode = 46,
-    TOVA_DOM1A_cookie = 51,
-    TOVA_DOM1A_currentStyle = 53,
-    TOVA_DOM1A_data = 54,
-    TOVA_DOM1A_document = 64,
-    TOVA_DOM1A_documentElement = 65,
-    TOVA_DOM1A_domain = 66,
-    TOVA_DOM1A_event = 71,
-    TOVA_DOM1A_firstChild = 74,
-    TOVA_DOM1A_internalSubset = 95,
-    TOVA_DOM1A_lastChild = 99,
-    TOVA_DOM1A_lastModified = 100,
-    TOVA_DOM1A_localName = 105,
-    TOVA_DOM1A_namespaceURI = 116,
-    TOVA_DOM1A_nextSibling = 117,
-    TOVA_DOM1A_nodeName = 122,
-    TOVA_DOM1A_nodeType = 123,
-    TOVA_DOM1A_nodeValue = 124,
-    TOVA_DOM1A_notationName = 125,
-    TOVA_DOM1A_offsetParent = 130,
-    TOVA_DOM1A_ownerDocument = 156,
-    TOVA_DOM1A_ownerElement = 157,
-    TOVA_DOM1A_parentElement = 158,
-    TOVA_DOM1A_parentNode = 159,
-    TOVA_DOM1A_prefix = 163,
-    TOVA_DOM1A_previousSibling = 164,
-    TOVA_DOM1A_publicId = 168,
-    TOVA_DOM1A_referrer = 170,
-    TOVA_DOM1A_style = 195,
-    TOVA_DOM1A_systemId = 198,
-    TOVA_DOM1A_tagName = 203,
-    TOVA_DOM1A_textContent = 206,
-};
 
 int32_t DOM1_ROAttr_unsignedshort(TJSThread* thread, TDOMBind* bind, TJSObject object, int32_t interface_id,
                                   const TDOMAttrRecord* record, TJSValue* value, int32_t mode);

@@ -32,23 +32,6 @@
 
 namespace {
 
-using Bits = std::array<uint32_t, 3>;
-
-constexpr Bits Only(std::initializer_list<int32_t> interfaces) { return TDOM1_Interfaces(interfaces); }
-
-// "HTMLElement" and every HTML element interface.
-constexpr Bits kOfHTMLElements = [] {
-    Bits b{};
-    for (int32_t id = 276; id <= 330; ++id)
-        b[size_t((id - 256) / 32)] |= 1u << ((id - 256) % 32);
-    return b;
-}();
-constexpr Bits kOfTitle = [] {
-    Bits b = kOfHTMLElements;
-    b[0] |= 1u << (275 - 256);
-    return b;
-}();
-
 constexpr int32_t kAttr = 263;
 constexpr int32_t kDocumentType = 268;
 constexpr int32_t kHTMLDocument = 275;
@@ -141,6 +124,8 @@ int32_t OnBody(TJSThread* thr, TDOMBind* bind, TJSObject document, int32_t inter
     }
     return 0;
 }
+
+}  // namespace
 
 int32_t DOM1_RWAttr_DOMString_attr(TJSThread* thr, TDOMBind* bind, TJSObject obj, int32_t interface_id,
                                    const TDOMAttrRecord* record, TJSValue* v, int32_t mode)
@@ -275,8 +260,6 @@ int32_t DOM1_RWAttr_boolean_exist(TJSThread* thr, TDOMBind*, TJSObject obj, int3
     return 0;
 }
 
-}  // namespace
-
 int32_t DOM1_RWAttr_long_attr(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t, const TDOMAttrRecord* record,
                               TJSValue* v, int32_t mode)
 {
@@ -293,8 +276,6 @@ int32_t DOM1_RWAttr_long_attr(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t,
         return Apply(thr, obj, {TOVA_HTML_ATTR_VSPACE, nullptr, Via::kInteger}, v, read);
     return Apply(thr, obj, {TOVA_HTML_ATTR_UNKNOWN, record->fName, Via::kIntegerByName}, v, read);
 }
-
-namespace {
 
 int32_t DOM1_RWAttr_DOMString_uri(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t interface_id,
                                   const TDOMAttrRecord* record, TJSValue* v, int32_t mode)
@@ -331,6 +312,8 @@ int32_t DOM1_MixAttr_DOMString_target(TJSThread* thr, TDOMBind* bind, TJSObject 
     return v ? Apply(thr, obj, {TOVA_HTML_ATTR_TARGET, nullptr, Via::kString}, v, mode == TOVA_DOM_MODE_READ) : 1;
 }
 
+namespace {
+
 // An image's size is its laid-out size once it has one; other elements
 // answer the attribute text.
 int32_t WidthOrHeight(TJSThread* thr, TJSObject obj, int32_t interface_id, TJSValue* v, int32_t mode, bool width)
@@ -354,6 +337,8 @@ int32_t WidthOrHeight(TJSThread* thr, TJSObject obj, int32_t interface_id, TJSVa
     return Apply(thr, obj, {token, nullptr, Via::kString}, v, read);
 }
 
+}  // namespace
+
 int32_t DOM1_RWAttr_DOMString_long_width(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t interface_id,
                                          const TDOMAttrRecord*, TJSValue* v, int32_t mode)
 {
@@ -366,6 +351,7 @@ int32_t DOM1_RWAttr_DOMString_long_height(TJSThread* thr, TDOMBind*, TJSObject o
     return WidthOrHeight(thr, obj, interface_id, v, mode, false);
 }
 
+namespace {
 
 // A collection is one live list per owner and attribute: read twice, the
 // same object.
@@ -391,6 +377,8 @@ constexpr Collection kCollections[] = {
     {"elements", TOVA_TOKEN_DOM1A_elements, nullptr, TOVA_DOM_TRAVERSE_MODE_INPUT, TOVA_DOM1_IF_HTMLCOLLECTION},
 };
 
+}  // namespace
+
 int32_t DOM1_ROAttr_SimpleList(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t, const TDOMAttrRecord* record,
                                TJSValue* v, int32_t mode)
 {
@@ -407,6 +395,8 @@ int32_t DOM1_ROAttr_SimpleList(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t
     }
     return 0;
 }
+
+namespace {
 
 // document.plugins: one object per document, of the navigator's kind.
 int32_t Plugins(TJSThread* thr, TDOMBind* bind, TJSObject obj, const TDOMAttrRecord* record, TJSValue* v)
@@ -430,6 +420,8 @@ TJSObject CellsOf(TJSThread* thr, TJSObject row, TJSValue* v)
                                TOVA_DOM_TRAVERSE_MODE_CELLS, TOVA_DOM1_IF_HTMLCOLLECTION, v);
 }
 
+}  // namespace
+
 int32_t DOM1_RWAttr_SimpleList(TJSThread* thr, TDOMBind* bind, TJSObject obj, int32_t interface_id,
                                const TDOMAttrRecord* record, TJSValue* v, int32_t mode)
 {
@@ -439,6 +431,8 @@ int32_t DOM1_RWAttr_SimpleList(TJSThread* thr, TDOMBind* bind, TJSObject obj, in
         return TDOMAttr_NotServed(bind, interface_id, record);
     return CellsOf(thr, obj, v) ? 1 : 0;
 }
+
+namespace {
 
 // The first element of the name below the object into the slot, null when none.
 int32_t FirstBelow(TJSThread* thr, TJSObject obj, const char* name, TJSValue* v)
@@ -457,6 +451,8 @@ int32_t FirstBelow(TJSThread* thr, TJSObject obj, const char* name, TJSValue* v)
                                                                                                                  : 0;
     return 1;
 }
+
+}  // namespace
 
 // A table's caption cannot be replaced; its head and foot take a write and
 // keep what they are.
@@ -556,6 +552,8 @@ int32_t DOM1_ROAttr_Window(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t, co
     return 1;
 }
 
+namespace {
+
 // document.location is its window's; a URL written to it takes the window there.
 int32_t DOM1_RWAttr_SimpleObj_location(TJSThread* thr, TDOMBind*, TJSObject obj, TJSValue* v, bool read)
 {
@@ -584,6 +582,8 @@ int32_t DOM1_RWAttr_SimpleObj_location(TJSThread* thr, TDOMBind*, TJSObject obj,
     return member(TJSObject(location.fWord1), "href", v, false) ? 1 : 0;
 }
 
+}  // namespace
+
 int32_t DOM1_RWAttr_SimpleObj(TJSThread* thr, TDOMBind* bind, TJSObject obj, int32_t interface_id,
                               const TDOMAttrRecord* record, TJSValue* v, int32_t mode)
 {
@@ -594,6 +594,8 @@ int32_t DOM1_RWAttr_SimpleObj(TJSThread* thr, TDOMBind* bind, TJSObject obj, int
     return DOM1_RWAttr_SimpleObj_location(thr, bind, obj, v, mode == TOVA_DOM_MODE_READ);
 }
 
+namespace {
+
 // The document's style-sheet list.
 int32_t StyleSheets(TJSThread* thr, TJSObject obj, const TDOMAttrRecord* record, TJSValue* v)
 {
@@ -603,6 +605,8 @@ int32_t StyleSheets(TJSThread* thr, TJSObject obj, const TDOMAttrRecord* record,
                ? 1
                : 0;
 }
+
+}  // namespace
 
 // The document's collections that are not lists of its elements.
 int32_t DOM1_ROAttr_SimpleObj_document(TJSThread* thr, TDOMBind* bind, TJSObject obj, int32_t interface_id,
@@ -618,235 +622,6 @@ int32_t DOM1_ROAttr_SimpleObj_document(TJSThread* thr, TDOMBind* bind, TJSObject
     TJSValue_SetNull(v);
     return TDOMAttr_NotServed(bind, interface_id, record);
 }
-
-// Which interfaces carry each attribute.
-constexpr Bits kOfHref = Only({279, 282, 313, 320});
-constexpr Bits kOfSrc = Only({290, 314, 321, 329, 330});
-constexpr Bits kOfAlt = Only({290, 314, 317, 320});
-constexpr Bits kOfWidth = Only({275, 307, 311, 314, 315, 317, 322, 324, 327, 330});
-constexpr Bits kOfHeight = Only({275, 314, 315, 317, 327, 330});
-constexpr Bits kOfTarget = Only({272, 279, 282, 286, 313, 320});
-constexpr Bits kOfAlign = Only({290, 295, 303, 304, 305, 311, 314, 315, 317, 322, 323, 324, 325, 326, 327, 330});
-constexpr Bits kOfBorder = Only({314, 315, 322});
-constexpr Bits kOfRel = Only({279, 313});
-constexpr Bits kOfHspace = Only({314, 315, 317});
-constexpr Bits kOfSpan = Only({327});
-constexpr Bits kOfTabIndex = Only({287, 290, 291, 292, 313, 315, 320});
-constexpr Bits kOfDisabled = Only({279, 284, 287, 288, 289, 290, 291, 292});
-constexpr Bits kOfReadOnly = Only({290, 291});
-constexpr Bits kOfMultiple = Only({287});
-constexpr Bits kOfIsMap = Only({314});
-constexpr Bits kOfNoWrap = Only({327});
-constexpr Bits kOfCompact = Only({296, 297, 298, 299, 300});
-constexpr Bits kOfDefer = Only({321});
-constexpr Bits kOfAction = Only({286});
-constexpr Bits kOfBackground = Only({285});
-constexpr Bits kOfLowsrc = Only({314});
-constexpr Bits kOfHtmlFor = Only({293, 321});
-constexpr Bits kOfAccessKey = Only({290, 291, 292, 293, 295, 313, 320});
-constexpr Bits kOfLabel = Only({288, 289});
-constexpr Bits kOfDocumentLists = Only({275});
-constexpr Bits kOfCh = Only({324, 325, 326, 327});
-constexpr Bits kOfAcceptCharset = Only({286});
-constexpr Bits kOfHttpEquiv = Only({281});
-constexpr Bits kOfCols = Only({291, 328});
-constexpr Bits kOfSize = Only({287, 290, 309, 310, 311});
-constexpr Bits kOfDocumentColours = Only({275});
-constexpr Bits kOfBgColours = Only({275, 285, 322, 326, 327});
-constexpr Bits kOfElements = Only({286});
-constexpr Bits kOfOptions = Only({287});
-constexpr Bits kOfAreas = Only({319});
-constexpr Bits kOfTBodies = Only({322});
-constexpr Bits kOnALink = Only({285});
-constexpr Bits kOnAbbr = Only({327});
-constexpr Bits kOnAccept = Only({290});
-constexpr Bits kOnCharset = Only({279, 313, 321});
-constexpr Bits kOnCite = Only({302, 306, 312});
-constexpr Bits kOnCode = Only({315, 317});
-constexpr Bits kOnCodeType = Only({315});
-constexpr Bits kOnContent = Only({281});
-constexpr Bits kOnDateTime = Only({312});
-constexpr Bits kOnHreflang = Only({279, 313});
-constexpr Bits kOnObject = Only({317});
-constexpr Bits kOnProfile = Only({278});
-constexpr Bits kOnPrompt = Only({283});
-constexpr Bits kOnSummary = Only({322});
-constexpr Bits kOnVersion = Only({277});
-constexpr Bits kOnEnctype = Only({286});
-constexpr Bits kOnMedia = Only({279, 284});
-constexpr Bits kOnColor = Only({309, 310});
-constexpr Bits kOnMarginWidth = Only({329, 330});
-constexpr Bits kOnCoords = Only({313, 320});
-constexpr Bits kOnClear = Only({308});
-constexpr Bits kOnVAlign = Only({324, 325, 326, 327});
-constexpr Bits kOnValueType = Only({316});
-constexpr Bits kOnNoHref = Only({320});
-constexpr Bits kOnNoResize = Only({329});
-constexpr Bits kOnNoShade = Only({311});
-constexpr Bits kOnSpan = Only({324});
-constexpr Bits kOnStart = Only({297});
-constexpr Bits kOnLongDesc = Only({314, 329, 330});
-constexpr Bits kOnUseMap = Only({290, 314, 315});
-constexpr Bits kOnHash = Only({313});
-constexpr Bits kOfText = Only({280, 285, 289, 321});
-constexpr Bits kOfTables = Only({322});
-constexpr Bits kOfRows = Only({326});
-constexpr Bits kOfCells = Only({327});
-constexpr Bits kOfOptionElements = Only({289});
-constexpr Bits kOfFrameHolders = Only({315, 329, 330});
-constexpr Bits kOfDocumentTypes = Only({268});
-
-// Records in the tokens of the level-1 vocabulary.
-const TDOMAttrRecord kRecords[] = {
-    {"id", 0x09, kOfHTMLElements.data(), 89},
-    {"className", 0x09, kOfHTMLElements.data(), 35},
-    {"title", 0x09, kOfTitle.data(), 207},
-    {"lang", 0x09, kOfHTMLElements.data(), 98},
-    {"dir", 0x09, kOfHTMLElements.data(), 61},
-    {"align", 0x09, kOfAlign.data(), 8},
-    {"href", 0x0c, kOfHref.data(), 84},
-    {"src", 0x09, kOfSrc.data(), 192},
-    {"alt", 0x09, kOfAlt.data(), 11},
-    {"width", 0x09, kOfWidth.data(), 217},
-    {"height", 0x09, kOfHeight.data(), 81},
-    {"target", 0x0c, kOfTarget.data(), 204},
-    {"htmlFor", 0x09, kOfHtmlFor.data(), 87},
-    {"hspace", 0x11, kOfHspace.data(), 86},
-    {"vspace", 0x11, kOfHspace.data(), 216},
-    {"colSpan", 0x11, kOfSpan.data(), 42},
-    {"rowSpan", 0x11, kOfSpan.data(), 174},
-    {"tabIndex", 0x11, kOfTabIndex.data(), 202},
-    {"disabled", 1, kOfDisabled.data(), 62},
-    {"readOnly", 1, kOfReadOnly.data(), 169},
-    {"multiple", 1, kOfMultiple.data(), 114},
-    {"isMap", 1, kOfIsMap.data(), 96},
-    {"noWrap", 1, kOfNoWrap.data(), 121},
-    {"compact", 1, kOfCompact.data(), 45},
-    {"defer", 1, kOfDefer.data(), 60},
-    {"bgColor", 0x09, kOfBgColours.data(), 19},
-    {"border", 0x09, kOfBorder.data(), 21},
-    {"rel", 0x09, kOfRel.data(), 171},
-    {"action", 0x09, kOfAction.data(), 6},
-    {"background", 0x09, kOfBackground.data(), 18},
-    {"lowsrc", 0x09, kOfLowsrc.data(), 108},
-    {"accessKey", 0x09, kOfAccessKey.data(), 5},
-    {"label", 0x09, kOfLabel.data(), 97},
-    {"aLink", 0x09, kOnALink.data(), 1},
-    {"abbr", 0x09, kOnAbbr.data(), 2},
-    {"accept", 0x09, kOnAccept.data(), 3},
-    {"axis", 0x09, kOnAbbr.data(), 17},
-    {"charset", 0x09, kOnCharset.data(), 30},
-    {"cite", 0x09, kOnCite.data(), 34},
-    {"code", 0x09, kOnCode.data(), 39},
-    {"codeType", 0x09, kOnCodeType.data(), 41},
-    {"content", 0x09, kOnContent.data(), 48},
-    {"dateTime", 0x09, kOnDateTime.data(), 55},
-    {"headers", 0x09, kOnAbbr.data(), 80},
-    {"hreflang", 0x09, kOnHreflang.data(), 85},
-    {"link", 0x09, kOnALink.data(), 102},
-    {"object", 0x09, kOnObject.data(), 127},
-    {"profile", 0x09, kOnProfile.data(), 165},
-    {"prompt", 0x09, kOnPrompt.data(), 166},
-    {"rev", 0x09, kOnHreflang.data(), 172},
-    {"scheme", 0x09, kOnContent.data(), 177},
-    {"scope", 0x09, kOnAbbr.data(), 178},
-    {"standby", 0x09, kOnCodeType.data(), 193},
-    {"summary", 0x09, kOnSummary.data(), 197},
-    {"vLink", 0x09, kOnALink.data(), 211},
-    {"version", 0x09, kOnVersion.data(), 214},
-    {"enctype", 0x09, kOnEnctype.data(), 69},
-    {"media", 0x09, kOnMedia.data(), 112},
-    {"color", 0x09, kOnColor.data(), 43},
-    {"face", 0x09, kOnColor.data(), 72},
-    {"marginWidth", 0x09, kOnMarginWidth.data(), 110},
-    {"marginHeight", 0x09, kOnMarginWidth.data(), 109},
-    {"frameBorder", 0x09, kOnMarginWidth.data(), 78},
-    {"cellPadding", 0x09, kOnSummary.data(), 24},
-    {"cellSpacing", 0x09, kOnSummary.data(), 25},
-    {"coords", 0x09, kOnCoords.data(), 52},
-    {"clear", 0x09, kOnClear.data(), 36},
-    {"method", 0x09, kOnEnctype.data(), 113},
-    {"scrolling", 0x09, kOnMarginWidth.data(), 183},
-    {"shape", 0x09, kOnCoords.data(), 188},
-    {"frame", 0x09, kOnSummary.data(), 77},
-    {"rules", 0x09, kOnSummary.data(), 176},
-    {"vAlign", 0x09, kOnVAlign.data(), 210},
-    {"valueType", 0x09, kOnValueType.data(), 213},
-    {"declare", 0x01, kOnCodeType.data(), 56},
-    {"noHref", 0x01, kOnNoHref.data(), 118},
-    {"noResize", 0x01, kOnNoResize.data(), 119},
-    {"noShade", 0x01, kOnNoShade.data(), 120},
-    {"span", 0x11, kOnSpan.data(), 190},
-    {"start", 0x11, kOnStart.data(), 194},
-    {"codeBase", 0x09, kOnCode.data(), 40},
-    {"longDesc", 0x09, kOnLongDesc.data(), 107},
-    {"useMap", 0x09, kOnUseMap.data(), 209},
-    {"hash", 0x09, kOnHash.data(), 79},
-    {"host", 0x09, kOnHash.data(), 82},
-    {"hostname", 0x09, kOnHash.data(), 83},
-    {"pathname", 0x09, kOnHash.data(), 160},
-    {"port", 0x09, kOnHash.data(), 162},
-    {"protocol", 0x09, kOnHash.data(), 167},
-    {"search", 0x09, kOnHash.data(), 184},
-    {"all", TOVA_DOM_ATTR_READONLY, kOfDocumentLists.data(), 10},
-    {"anchors", TOVA_DOM_ATTR_READONLY, kOfDocumentLists.data(), 12},
-    {"applets", TOVA_DOM_ATTR_READONLY, kOfDocumentLists.data(), 13},
-    {"embeds", TOVA_DOM_ATTR_READONLY, kOfDocumentLists.data(), 68},
-    {"forms", TOVA_DOM_ATTR_READONLY, kOfDocumentLists.data(), 76},
-    {"images", TOVA_DOM_ATTR_READONLY, kOfDocumentLists.data(), 90},
-    {"links", TOVA_DOM_ATTR_READONLY, kOfDocumentLists.data(), 104},
-    {"areas", TOVA_DOM_ATTR_READONLY, kOfAreas.data(), 15},
-    {"tBodies", TOVA_DOM_ATTR_READONLY, kOfTBodies.data(), 199},
-    {"options", TOVA_DOM_ATTR_READONLY, kOfOptions.data(), 153},
-    {"elements", TOVA_DOM_ATTR_READONLY, kOfElements.data(), 67},
-    {"children", TOVA_DOM_ATTR_READONLY, kOfHTMLElements.data(), 33},
-    {"ch", 0x09, kOfCh.data(), 27},
-    {"chOff", 0x09, kOfCh.data(), 28},
-    {"acceptCharset", 0x09, kOfAcceptCharset.data(), 4},
-    {"httpEquiv", 0x09, kOfHttpEquiv.data(), 88},
-    {"cols", 0x09, kOfCols.data(), 44},
-    {"size", 0x09, kOfSize.data(), 189},
-    {"fgColor", 0x09, kOfDocumentColours.data(), 73},
-    {"alinkColor", 0x09, kOfDocumentColours.data(), 9},
-    {"linkColor", 0x09, kOfDocumentColours.data(), 103},
-    {"vlinkColor", 0x09, kOfDocumentColours.data(), 215},
-    // Markup and text.
-    {"innerHTML", 0x09, kOfHTMLElements.data(), 93},
-    {"innerText", 0x09, kOfHTMLElements.data(), 94},
-    {"outerHTML", 0x09, kOfHTMLElements.data(), 154},
-    {"outerText", 0x09, kOfHTMLElements.data(), 155},
-    {"text", 0x0c, kOfText.data(), 205},
-    // Layout geometry.
-    {"clientHeight", 0x11, kOfHTMLElements.data(), 37},
-    {"clientWidth", 0x11, kOfHTMLElements.data(), 38},
-    {"offsetHeight", 0x12, kOfHTMLElements.data(), 128},
-    {"offsetLeft", 0x12, kOfHTMLElements.data(), 129},
-    {"offsetParent", TOVA_DOM_ATTR_READONLY, kOfHTMLElements.data(), TOVA_DOM1A_offsetParent},
-    {"offsetTop", 0x12, kOfHTMLElements.data(), 131},
-    {"offsetWidth", 0x12, kOfHTMLElements.data(), 132},
-    {"scrollHeight", 0x12, kOfHTMLElements.data(), 179},
-    {"scrollLeft", 0x11, kOfHTMLElements.data(), 180},
-    {"scrollTop", 0x11, kOfHTMLElements.data(), 181},
-    {"scrollWidth", 0x12, kOfHTMLElements.data(), 182},
-    // Object-valued attributes and positions.
-    {"caption", 0x01, kOfTables.data(), 22},
-    {"cellIndex", 0x11, kOfCells.data(), 23},
-    {"cells", 0x01, kOfRows.data(), 26},
-    {"contentWindow", TOVA_DOM_ATTR_READONLY, kOfFrameHolders.data(), 50},
-    {"entities", TOVA_DOM_ATTR_READONLY, kOfDocumentTypes.data(), 70},
-    {"location", 0x09, kOfDocumentLists.data(), 106},
-    {"notations", TOVA_DOM_ATTR_READONLY, kOfDocumentTypes.data(), 126},
-    {"plugins", TOVA_DOM_ATTR_READONLY, kOfDocumentLists.data(), 161},
-    {"rowIndex", 0x11, kOfRows.data(), 173},
-    {"sectionRowIndex", 0x11, kOfRows.data(), 185},
-    {"styleSheets", TOVA_DOM_ATTR_READONLY, kOfDocumentLists.data(), 196},
-    {"tFoot", 0x01, kOfTables.data(), 200},
-    {"tHead", 0x01, kOfTables.data(), 201},
-    {"index", 0x11, kOfOptionElements.data(), 92},
-};
-
-int32_t DOM1_MixAttr_DOMString_href(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t interface_id,
-                                    const TDOMAttrRecord*, TJSValue* v, int32_t mode);
 
 // A part of where an anchor leads; a write puts the changed URL back into
 // its href.
@@ -872,35 +647,6 @@ int32_t DOM1_RWAttr_DOMString_loc(TJSThread* thr, TDOMBind*, TJSObject obj, int3
     return err == 0 ? 1 : 0;
 }
 
-const TDOMAttrHandler kFamilies[] = {
-    DOM1_RWAttr_DOMString_attr,        DOM1_RWAttr_DOMString_cnAttrClass, DOM1_RWAttr_DOMString_title,
-    DOM1_RWAttr_DOMString_attr,        DOM1_RWAttr_DOMString_attr_vl,     DOM1_RWAttr_DOMString_attr_vl,
-    DOM1_MixAttr_DOMString_href,       DOM1_RWAttr_DOMString_uri,         DOM1_RWAttr_DOMString_attr,
-    DOM1_RWAttr_DOMString_long_width,  DOM1_RWAttr_DOMString_long_height, DOM1_MixAttr_DOMString_target,
-    DOM1_RWAttr_DOMString_htmlFor,     DOM1_RWAttr_long_attr,             DOM1_RWAttr_long_attr,
-    DOM1_RWAttr_long_attr,             DOM1_RWAttr_long_attr,             DOM1_RWAttr_long_attr,
-    DOM1_RWAttr_boolean_exist,         DOM1_RWAttr_boolean_exist,         DOM1_RWAttr_boolean_exist,
-    DOM1_RWAttr_boolean_exist,         DOM1_RWAttr_boolean_exist,         DOM1_RWAttr_boolean_exist,
-    DOM1_RWAttr_boolean_exist,         DOM1_RWAttr_DOMString_attr,        DOM1_RWAttr_DOMString_attr,
-    DOM1_RWAttr_DOMString_attr,        DOM1_RWAttr_DOMString_uri,         DOM1_RWAttr_DOMString_uri,
-    DOM1_RWAttr_DOMString_uri,         DOM1_RWAttr_DOMString_attr,        DOM1_RWAttr_DOMString_attr,
-    DOM1_RWAttr_DOMString_attr, DOM1_RWAttr_DOMString_attr, DOM1_RWAttr_DOMString_attr, DOM1_RWAttr_DOMString_attr, DOM1_RWAttr_DOMString_attr, DOM1_RWAttr_DOMString_attr, DOM1_RWAttr_DOMString_attr, DOM1_RWAttr_DOMString_attr, DOM1_RWAttr_DOMString_attr, DOM1_RWAttr_DOMString_attr, DOM1_RWAttr_DOMString_attr, DOM1_RWAttr_DOMString_attr, DOM1_RWAttr_DOMString_attr, DOM1_RWAttr_DOMString_attr, DOM1_RWAttr_DOMString_attr, DOM1_RWAttr_DOMString_attr, DOM1_RWAttr_DOMString_attr, DOM1_RWAttr_DOMString_attr, DOM1_RWAttr_DOMString_attr, DOM1_RWAttr_DOMString_attr, DOM1_RWAttr_DOMString_attr, DOM1_RWAttr_DOMString_attr, DOM1_RWAttr_DOMString_attr, DOM1_RWAttr_DOMString_attr, DOM1_RWAttr_DOMString_attr, DOM1_RWAttr_DOMString_attr, DOM1_RWAttr_DOMString_attr, DOM1_RWAttr_DOMString_attr, DOM1_RWAttr_DOMString_attr, DOM1_RWAttr_DOMString_attr, DOM1_RWAttr_DOMString_attr, DOM1_RWAttr_DOMString_attr, DOM1_RWAttr_DOMString_attr, DOM1_RWAttr_DOMString_attr_vl, DOM1_RWAttr_DOMString_attr_vl, DOM1_RWAttr_DOMString_attr_vl, DOM1_RWAttr_DOMString_attr_vl, DOM1_RWAttr_DOMString_attr_vl, DOM1_RWAttr_DOMString_attr_vl, DOM1_RWAttr_DOMString_attr_vl, DOM1_RWAttr_DOMString_attr_vl, DOM1_RWAttr_boolean_exist, DOM1_RWAttr_boolean_exist, DOM1_RWAttr_boolean_exist, DOM1_RWAttr_boolean_exist, DOM1_RWAttr_long_attr, DOM1_RWAttr_long_attr, DOM1_RWAttr_DOMString_uri, DOM1_RWAttr_DOMString_uri, DOM1_RWAttr_DOMString_uri, DOM1_RWAttr_DOMString_loc, DOM1_RWAttr_DOMString_loc, DOM1_RWAttr_DOMString_loc, DOM1_RWAttr_DOMString_loc, DOM1_RWAttr_DOMString_loc, DOM1_RWAttr_DOMString_loc, DOM1_RWAttr_DOMString_loc,
-    DOM1_ROAttr_SimpleList, DOM1_ROAttr_SimpleList, DOM1_ROAttr_SimpleList, DOM1_ROAttr_SimpleList, DOM1_ROAttr_SimpleList, DOM1_ROAttr_SimpleList, DOM1_ROAttr_SimpleList, DOM1_ROAttr_SimpleList, DOM1_ROAttr_SimpleList, DOM1_ROAttr_SimpleList, DOM1_ROAttr_SimpleList, DOM1_ROAttr_SimpleList,
-    DOM1_RWAttr_DOMString_cnAttr, DOM1_RWAttr_DOMString_cnAttr, DOM1_RWAttr_DOMString_cnAttr,
-    DOM1_RWAttr_DOMString_cnAttr, DOM1_RWAttr_DOMString_long_attr, DOM1_RWAttr_DOMString_long_unsignedlong_attr,
-    DOM1_RWAttr_DOMString_attr, DOM1_RWAttr_DOMString_attr, DOM1_RWAttr_DOMString_attr, DOM1_RWAttr_DOMString_attr,
-    DOM1_RWAttr_DOMString_HTML, DOM1_RWAttr_DOMString_HTML, DOM1_RWAttr_DOMString_HTML, DOM1_RWAttr_DOMString_HTML,
-    DOM1_MixAttr_DOMString_text,
-    DOM1_RWAttr_long_IE, DOM1_RWAttr_long_IE, DOM1_ROAttr_long_offset, DOM1_ROAttr_long_offset, DOM1_ROAttr_Element,
-    DOM1_ROAttr_long_offset, DOM1_ROAttr_long_offset, DOM1_ROAttr_long_offset, DOM1_RWAttr_long_offset,
-    DOM1_RWAttr_long_offset, DOM1_ROAttr_long_offset,
-    DOM1_RWAttr_HTMLTableCaptionElement, DOM1_RWAttr_long_nth, DOM1_RWAttr_SimpleList, DOM1_ROAttr_Window,
-    DOM1_ROAttr_SimpleObj_document, DOM1_RWAttr_SimpleObj, DOM1_ROAttr_SimpleObj_document,
-    DOM1_ROAttr_SimpleObj_document, DOM1_RWAttr_long_nth, DOM1_RWAttr_long_nth, DOM1_ROAttr_SimpleObj_document,
-    DOM1_RWAttr_HTMLTableSectionElement, DOM1_RWAttr_HTMLTableSectionElement, DOM1_RWAttr_long_nth,
-};
-static_assert(std::size(kFamilies) == std::size(kRecords));
-
 // An anchor or area answers where it leads; a base its own href against the
 // document URL; a link its href against the base.
 int32_t DOM1_MixAttr_DOMString_href(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t interface_id,
@@ -923,12 +669,6 @@ int32_t DOM1_MixAttr_DOMString_href(TJSThread* thr, TDOMBind*, TJSObject obj, in
                                                                                                                  : 0;
 }
 
-constexpr Bits kOfName = Only({263, 268, 281, 286, 287, 290, 291, 292, 313, 314, 315, 316, 317, 319, 329, 330});
-
-}  // namespace
-
-constexpr uint32_t kTDOM1_NameCarriers[3] = {kOfName[0], kOfName[1], kOfName[2]};
-
 int32_t DOM1_MixAttr_DOMString_name(TJSThread* thr, TDOMBind* bind, TJSObject obj, int32_t interface_id,
                                     const TDOMAttrRecord* record, TJSValue* v, int32_t mode)
 {
@@ -950,24 +690,4 @@ int32_t DOM1_MixAttr_DOMString_name(TJSThread* thr, TDOMBind* bind, TJSObject ob
         return 1;
     }
     return v ? Apply(thr, obj, {TOVA_HTML_ATTR_NAME, nullptr, Via::kString}, v, read) : 1;
-}
-
-const TDOMAttrRecord* TDOM1_TableLookup(const TDOMAttrRecord* records, const TDOMAttrHandler* families, size_t count,
-                                        const char* name, int32_t length, TDOMAttrHandler* out_handler)
-{
-    for (size_t i = 0; i < count; ++i) {
-        const bool hit = name ? int32_t(std::strlen(records[i].fName)) == length &&
-                                    std::memcmp(records[i].fName, name, size_t(length)) == 0
-                              : int32_t(i) == length;
-        if (hit) {
-            *out_handler = families[i];
-            return &records[i];
-        }
-    }
-    return nullptr;
-}
-
-const TDOMAttrRecord* TDOM1_ReflectLookup(const char* name, int32_t length, TDOMAttrHandler* out_handler)
-{
-    return TDOM1_TableLookup(kRecords, kFamilies, std::size(kRecords), name, length, out_handler);
 }

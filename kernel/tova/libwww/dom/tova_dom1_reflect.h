@@ -3,36 +3,43 @@
 // a number, colour, absolute URL or presence), writing sets it.
 #pragma once
 
-#include <array>
-#include <cstddef>
-#include <initializer_list>
-
-#include "tova/libwww/dom/tova_dom_bind.h"
-
-// The interface set of a record: the given level-1 interfaces.
-constexpr std::array<uint32_t, 3> TDOM1_Interfaces(std::initializer_list<int32_t> interfaces)
-{
-    std::array<uint32_t, 3> b{};
-    for (const int32_t id : interfaces)
-        b[size_t((id - 256) / 32)] |= 1u << ((id - 256) % 32);
-    return b;
-}
-
-// A family table's record of the name (or, with no name, at that index)
-// and its routine; nil when there is none.
-const TDOMAttrRecord* TDOM1_TableLookup(const TDOMAttrRecord* records, const TDOMAttrHandler* families, size_t count,
-                                        const char* name, int32_t length, TDOMAttrHandler* out_handler);
-
-// The record of the name (or, with no name, of that index in this table)
-// and its family routine; nil when the name is not one of these.
-const TDOMAttrRecord* TDOM1_ReflectLookup(const char* name, int32_t length, TDOMAttrHandler* out_handler);
+#include "tova/libwww/dom/tova_dom1_attrs.h"
 
 // `name`: an attribute node's own name; the name attribute of the HTML
 // elements that carry one. The interfaces carrying it are its set.
 int32_t DOM1_MixAttr_DOMString_name(TJSThread* thread, TDOMBind* bind, TJSObject object, int32_t interface_id,
                                     const TDOMAttrRecord* record, TJSValue* value, int32_t mode);
-extern const uint32_t kTDOM1_NameCarriers[3];
 
 // hspace, vspace and the counts; a control's `maxLength` as its depot keeps it.
 int32_t DOM1_RWAttr_long_attr(TJSThread* thread, TDOMBind* bind, TJSObject object, int32_t interface_id,
                               const TDOMAttrRecord* record, TJSValue* value, int32_t mode);
+
+// The families of the attributes that mirror an element's content
+// attribute, and of the document's and tables' lists and objects.
+TDOM1Family DOM1_RWAttr_DOMString_attr;
+TDOM1Family DOM1_RWAttr_DOMString_attr_vl;
+// ch, chOff, acceptCharset and httpEquiv, whose content attributes have
+// other names.
+TDOM1Family DOM1_RWAttr_DOMString_cnAttr;
+TDOM1Family DOM1_RWAttr_DOMString_cnAttrClass;
+TDOM1Family DOM1_RWAttr_DOMString_long_attr;
+TDOM1Family DOM1_RWAttr_DOMString_long_unsignedlong_attr;
+TDOM1Family DOM1_RWAttr_DOMString_htmlFor;
+TDOM1Family DOM1_RWAttr_DOMString_title;
+TDOM1Family DOM1_RWAttr_DOMString_uri;
+TDOM1Family DOM1_RWAttr_DOMString_loc;
+TDOM1Family DOM1_RWAttr_DOMString_long_width;
+TDOM1Family DOM1_RWAttr_DOMString_long_height;
+TDOM1Family DOM1_MixAttr_DOMString_href;
+TDOM1Family DOM1_MixAttr_DOMString_target;
+TDOM1Family DOM1_RWAttr_boolean_exist;
+TDOM1Family DOM1_ROAttr_SimpleList;
+TDOM1Family DOM1_RWAttr_SimpleList;
+TDOM1Family DOM1_RWAttr_HTMLTableCaptionElement;
+TDOM1Family DOM1_RWAttr_HTMLTableSectionElement;
+TDOM1Family DOM1_RWAttr_long_nth;
+TDOM1Family DOM1_ROAttr_Window;
+TDOM1Family DOM1_RWAttr_SimpleObj;
+// The document's plug-ins and style sheets, a document type's entities
+// and notations.
+TDOM1Family DOM1_ROAttr_SimpleObj_document;

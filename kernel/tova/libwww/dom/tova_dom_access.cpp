@@ -12,6 +12,7 @@
 #include "tova/libtova/string/tova_fixedstring.h"
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/browser/tova_browser.h"
+#include "tova/libwww/dom/tova_dom_class.h"
 #include "tova/libwww/dom/tova_dom_error.h"
 #include "tova/libwww/dom/tova_dom_fixedtext.h"
 
@@ -238,4 +239,21 @@ int32_t TDOMAccess_SetDomain(TJSThread* thread, TDOMBind* bind, const TJSValue* 
     (void)TFixedString_Delete(bind->fOrigin);
     bind->fOrigin = narrowed;
     return 0;
+}
+
+bool TDOMAccess_MethodCallCheck(TJSThread* thread, TJSObject object, int32_t module, const char* method)
+{
+    TJSClass* engine = thread->fClass;
+    if (!object || !TDOMObj_IsValidDOMObj(engine, object) ||
+        DOMIF_GetModuleNum(TDOMObj_GetInterface(engine, object)) != module) {
+        DOM_ThrowInternalError(thread, 5);
+        return false;
+    }
+    const TDOMBind* own = TDOMBind_OfThread(thread);
+    const bool mine = own && own->fSelfWindowPix && TDOMObj_GetWindowPix(engine, object) == own->fSelfWindowPix;
+    if (!mine && !TDOMAccess_Check(thread, object, method, TOVA_DOM_MODE_CALL)) {
+        DOM_ThrowInhibitedError(thread);
+        return false;
+    }
+    return true;
 }

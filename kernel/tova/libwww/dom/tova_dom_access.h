@@ -12,6 +12,11 @@ struct URLSchemeInfo;
 // method (by name) the access is for, nil for the object as a whole; mode
 // TOVA_DOM_MODE_*. 1 allowed, 0 denied.
 int32_t TDOMAccess_Check(TJSThread* thread, TJSObject object, const char* record, int32_t mode);
+// The call entry of a module's methods: `this` must be a valid DOM object
+// of the module, and an object of another window must let the running
+// script call the method. False with the TypeError or the inhibited error
+// raised.
+bool TDOMAccess_MethodCallCheck(TJSThread* thread, TJSObject object, int32_t module, const char* method);
 // May B be reached from A: 1 or 0.
 int32_t TDOMAccess_SameSite(const URLSchemeInfo* schemes, const char* a, int32_t a_length, const char* b,
                             int32_t b_length);

@@ -8,12 +8,13 @@
 // thread's memory error raised).
 #pragma once
 
+#include "tova/libwww/dom/tova_dom1_attrs.h"
 #include "tova/libwww/dom/tova_dom_bind.h"
 
 struct TDOMListItem;
 
 enum : int32_t {
-    TOVA_TOKEN_DOM1A_attributes = 0x0100 + 16,
+    TOVA_TOKEN_DOM1A_attributes = 0x0100 + TOVA_DOM1A_attributes,
     TOVA_DOM1_IF_ELEMENT = 264,
 };
 

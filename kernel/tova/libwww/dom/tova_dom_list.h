@@ -5,6 +5,7 @@
 // it needs.
 #pragma once
 
+#include "tova/libwww/dom/tova_dom1_attrs.h"
 #include "tova/libwww/dom/tova_dom_bind.h"
 
 struct TPageOutline;
@@ -36,9 +37,9 @@ enum : int32_t {
 // The tokens of the document's lists that pick their elements by more than
 // their name.
 enum : int32_t {
-    TOVA_TOKEN_DOM1A_anchors = 0x0100 + 12,
-    TOVA_TOKEN_DOM1A_applets = 0x0100 + 13,
-    TOVA_TOKEN_DOM1A_links = 0x0100 + 106,
+    TOVA_TOKEN_DOM1A_anchors = 0x0100 + TOVA_DOM1A_anchors,
+    TOVA_TOKEN_DOM1A_applets = 0x0100 + TOVA_DOM1A_applets,
+    TOVA_TOKEN_DOM1A_links = 0x0100 + TOVA_DOM1A_links,
 };
 
 // One cached item of a list.

@@ -4,6 +4,7 @@
 // by id or name.
 #pragma once
 
+#include "tova/libwww/dom/tova_dom1_attrs.h"
 #include "tova/libwww/dom/tova_dom_bind.h"
 
 // The interface of a select element's options list.
@@ -12,11 +13,11 @@ enum : int32_t { TOVA_DOM1_IF_HTMLOPTIONSCOLLECTION = 274 };
 // The tokens under which an element keeps the lists made here: a select's
 // options, a form's controls and a form's images.
 enum : int32_t {
-    TOVA_TOKEN_DOM1A_action = 0x0100 + 1,
-    TOVA_TOKEN_DOM1A_elements = 0x0100 + 31,
-    TOVA_TOKEN_DOM1A_options = 0x0100 + 57,
+    TOVA_TOKEN_DOM1A_action = 0x0100 + TOVA_DOM1A_action,
+    TOVA_TOKEN_DOM1A_elements = 0x0100 + TOVA_DOM1A_elements,
+    TOVA_TOKEN_DOM1A_options = 0x0100 + TOVA_DOM1A_options,
     // A document's elements of a name, its named properties.
-    TOVA_TOKEN_DOM1A_document = 0x0100 + 64,
+    TOVA_TOKEN_DOM1A_document = 0x0100 + TOVA_DOM1A_document,
 };
 
 // The whole text read as an integer: an optional sign, then "0x" for

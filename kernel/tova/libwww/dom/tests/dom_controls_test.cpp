@@ -108,10 +108,10 @@ TEST_F(DOMControlsTest, ScriptsReadAndChangeTheControlsState)
         {"var x = document.createElement('input'); x.maxLength + ',' + (x.maxLength = 3, x.getAttribute('maxlength'))",
          "-1,3"},
         {"t.maxLength = 5; t.maxLength", "5"},
-        // Enumerated with the element's other attributes, each once.
+        // Enumerated with the element's other attributes, each once, in the vocabulary's order.
         {"var seen = ''; for (var k in t) if (/^(maxLength|checked|type|value|form|border)$/.test(k)) seen += k + ' ';"
          "seen",
-         "value type checked form maxLength "},
+         "checked form maxLength type value "},
         {"document.createTextNode('abc').length + ',' + t.getAttributeNode('name').specified", "3,true"},
         // A character of several bytes counts once.
         {"document.createTextNode('\\u3042\\u3044z').length", "3"},

@@ -9,14 +9,7 @@
 
 namespace {
 
-// All the dump printed, as one text.
-std::string Printed()
-{
-    std::string text;
-    for (const std::string& line : gDOMPrinted)
-        text += line;
-    return text;
-}
+std::string Printed() { return DOMPrintedText(); }
 
 class DOMDebugTest : public DOMScriptPageTest {
 protected:

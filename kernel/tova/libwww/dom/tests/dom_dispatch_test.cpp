@@ -27,6 +27,7 @@
 #include "tova/libwww/dom/tova_dom_objinfo.h"
 #include "tova/libwww/netdoc/tova_netdoc.h"
 #include "tova/libwww/dom/tova_dom0_module.h"
+#include "tova/libwww/dom/tova_dom1_method.h"
 #include "tova/libwww/dom/tova_dom_class.h"
 #include "tova/libwww/dom/tova_dom_redirect.h"
 
@@ -236,6 +237,23 @@ protected:
         EXPECT_TRUE(TJSBuiltin_PutMember(into.fSetup, TJSContext_GObj(into.fContext), name, &v, 0));
         return obj;
     }
+    // The module's method of the name as a function on the window's global,
+    // named `as`.
+    void PutMethod(Window& into, const char* as, const TDOMIfModule& module, const char* name)
+    {
+        TJSNative routine = nullptr;
+        ASSERT_NE(module.fMethodLookup(&module, name, int32_t(std::strlen(name)), &routine), nullptr);
+        const TJSFixed fixed = TJSCore_FixedNew(name, int32_t(std::strlen(name)), kTJSCategory_JS);
+        ASSERT_NE(fixed, 0u);
+        const TJSObject method = TJSObject_NewNativeFunction(into.fSetup, TOVA_JSGC_GEN_PERMANENT,
+                                                             &kTJSNativeFunctionClass, routine, 1, fixed);
+        TJSCore_FixedRelease(fixed);
+        ASSERT_NE(method, 0u);
+        TJSValue v;
+        TJSValue_SetObject(&v, fEngine, method);
+        ASSERT_TRUE(TJSBuiltin_PutMember(into.fSetup, GlobalOf(into), as, &v, 0));
+        TJSObject_AdjustGCLock(fEngine, method, -1);
+    }
     // Runs the source to its end in the window: its completion value as
     // text, or "throw: " and the message of what it threw. The slices it
     // took come out in `slices`.
@@ -306,23 +324,23 @@ TEST_F(DOMDispatchTest, AnotherOriginsWindowGivesItsTopButNotItsName)
 TEST_F(DOMDispatchTest, ALevelZeroMethodAsksTheAccessRulesOfAnotherWindow)
 {
     Put(fA, "other", fB, kWindow, 0);
-    for (const char* name : {"alert", "focus"}) {
-        TJSNative routine = nullptr;
-        ASSERT_NE(kTDOM0Module.fMethodLookup(&kTDOM0Module, name, int32_t(std::strlen(name)), &routine), nullptr);
-        const TJSFixed fixed = TJSCore_FixedNew(name, int32_t(std::strlen(name)), kTJSCategory_JS);
-        ASSERT_NE(fixed, 0u);
-        const TJSObject method =
-            TJSObject_NewNativeFunction(fA.fSetup, TOVA_JSGC_GEN_PERMANENT, &kTJSNativeFunctionClass, routine, 1, fixed);
-        TJSCore_FixedRelease(fixed);
-        ASSERT_NE(method, 0u);
-        TJSValue v;
-        TJSValue_SetObject(&v, fEngine, method);
-        ASSERT_TRUE(TJSBuiltin_PutMember(fA.fSetup, GlobalOf(fA), name == std::string("alert") ? "a0" : "f0", &v, 0));
-        TJSObject_AdjustGCLock(fEngine, method, -1);
-    }
+    PutMethod(fA, "a0", kTDOM0Module, "alert");
+    PutMethod(fA, "f0", kTDOM0Module, "focus");
     EXPECT_EQ(Run(fA, "a0.call(other, 'x')"), "throw: operation is inhibited");
     EXPECT_EQ(Run(fA, "typeof f0.call(other)"), "undefined");
     EXPECT_EQ(Run(fA, "f0.call({})"), "throw: DOM internal error 5");
+}
+
+// The level-1 methods' call entry: another origin's node may not be asked;
+// a receiver of no level-1 interface is refused.
+TEST_F(DOMDispatchTest, ALevelOneMethodAsksTheAccessRulesOfAnotherWindow)
+{
+    Put(fA, "doc", fB, TOVA_DOM1_IF_HTMLDOCUMENT, 0x10);
+    Put(fA, "other", fB, kWindow, 0);
+    PutMethod(fA, "h1", kTDOM1Module, "hasChildNodes");
+    EXPECT_EQ(Run(fA, "h1.call(doc)"), "throw: operation is inhibited");
+    EXPECT_EQ(Run(fA, "h1.call(other)"), "throw: DOM internal error 5") << "a level-0 object";
+    EXPECT_EQ(Run(fA, "h1.call({})"), "throw: DOM internal error 5");
 }
 
 TEST_F(DOMDispatchTest, CrossOriginAccessFollowsTheInterfaceAndTheOrigins)

@@ -52,3 +52,11 @@ inline void DOMTestPrint(const char* format, ...)
     va_end(args);
     gDOMPrinted.emplace_back(line);
 }
+// All that was printed, as one text.
+inline std::string DOMPrintedText()
+{
+    std::string text;
+    for (const std::string& line : gDOMPrinted)
+        text += line;
+    return text;
+}
