@@ -42,6 +42,9 @@ protected:
     {
         TovaTestClock::Set(1);
         BrowserPageTest::TearDown();
+        // The next test of this program starts with the clock stopped, as a
+        // program of its own would.
+        TovaTestClock::Set(0);
     }
     void Open(const char* script)
     {
