@@ -1037,6 +1037,7 @@ struct TBrowser {
     void* fPDFViewer;    // the PDF viewer last made, none once it is gone
     TPageScriptEngineClass fScriptEngineClass;  // the pages' script side: what their scripts read
     TPageScriptHost fScriptHost;                // how the pages' threads reach the script engine
+    uint32_t fScriptOptions;  // 0x4 document.open() opens for the type it is given, not as HTML
 };
 
 enum : uint32_t {

@@ -25,99 +25,12 @@
 #include "tova/libwww/dom/tova_dom_nav.h"
 #include "tova/libwww/dom/tova_dom_progress.h"
 #include "tova/libwww/dom/tova_dom_redirect.h"
+#include "tova/libwww/dom/tova_dom_stream.h"
 #include "tova/libwww/dom/tova_dom_timer.h"
 #include "tova/libwww/dom/tova_dom_xmlhttprequest.h"
 #include "tova/libwww/netdoc/tova_netdoc.h"
 
 namespace {
-
-// The document whose parser takes what the thread's script writes: the one
-// that runs its script element, else the one the pane shows.
-TNetDoc* WrittenDocument(TPageScriptContext* context, const TPageThread* page)
-{
-    if (page && page->fNetDoc)
-        return page->fNetDoc;
-    TBrowserPane* pane = context ? context->fPane : nullptr;
-    return pane && pane->fParts ? pane->fParts->fNetDocs.fCurrent : nullptr;
-}
-
-// The page thread that runs the state and the document it writes to; false,
-// with the refused-operation error raised, when the state writes to none.
-bool StreamOf(TJSThread* thr, TPageThread** out_page, TNetDoc** out_doc)
-{
-    TPageScriptContext* context = TDOMBind_PageScriptContext(thr);
-    *out_page = context ? TPageDepot_FindPageThread(context, thr) : nullptr;
-    *out_doc = WrittenDocument(context, *out_page);
-    if (*out_doc)
-        return true;
-    DOM_ThrowInhibitedError(thr);
-    return false;
-}
-
-// document.write and writeln: the texts of the arguments, one after the
-// other, go to the parser at the script's place. A script written there runs
-// before this call returns, so the call waits for it.
-int32_t Write(TJSThread* thr, TJSRegArray* regs, bool newline)
-{
-    TPageThread* page;
-    TNetDoc* doc;
-    if (!StreamOf(thr, &page, &doc))
-        return TJSBuiltin_Fail(thr);
-    return TDOMBind_WriteToDocument(thr, doc, page ? page->fScriptThread : nullptr, regs, newline);
-}
-
-// Resume slots of document.close: set once the stream is closed, and the
-// content its pane then loads (only compared, never read: it may be gone).
-enum : int32_t { kCloseDone = 0, kCloseContent = 1 };
-
-// document.close: what a script wrote after the page was parsed becomes the
-// page now, not after the write delay. A pane that loads what was written
-// is waited for, and the call entered again after the wait does not close
-// the stream a second time.
-int32_t DocumentClose(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray*)
-{
-    TPageThread* page;
-    TNetDoc* doc;
-    if (!StreamOf(thr, &page, &doc))
-        return TJSBuiltin_Fail(thr);
-    if (!TJSThread_FrameUserData(thr, kCloseDone)) {
-        TContent* loading = nullptr;
-        const int32_t err = TDOMBind_CloseDocument(thr, doc, page ? page->fScriptThread : nullptr, &loading);
-        if (err == TOVA_E_NOMEM || err == TOVA_E_NOTSUPPORTED)
-            return -1;
-        if (!loading)
-            return TJSThread_ReturnUndefined(thr) ? 0 : -1;
-        TJSThread_SetFrameUserData(thr, kCloseDone, 1);
-        TJSThread_SetFrameUserData(thr, kCloseContent, uintptr_t(loading));
-    }
-    const auto* content = reinterpret_cast<const TContent*>(TJSThread_FrameUserData(thr, kCloseContent));
-    if (TDOMBind_WaitForPaneLoad(thr, TNetDoc_Pane(doc), content) == TOVA_E_WOULDBLOCK)
-        return 0;
-    return TJSThread_ReturnUndefined(thr) ? 0 : -1;
-}
-
-constexpr int32_t kDOMNotSupported = 9;
-
-// document.createEvent: an event of the module's kind for the script to
-// give a type with initEvent.
-int32_t CreateEvent(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* regs)
-{
-    TDOMArgText module;
-    if (!module.Read(thr, regs, 0, false))
-        return -1;
-    const int32_t kind = TPageDepot_EventKindOfModule(module.fText, module.fLength);
-    if (kind == TOVA_SCRIPTEVENT_KIND_NONE) {
-        DOM_ThrowDOMException(thr, kDOMNotSupported);
-        return -1;
-    }
-    const TJSObject event = TPageDepot_ScriptMakeEventObject(thr, kind);
-    if (!event)
-        return TJSBuiltin_Fail(thr);
-    return TJSBuiltin_AnswerObject(thr, event);
-}
-
-int32_t DocumentWrite(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* regs) { return Write(thr, regs, false); }
-int32_t DocumentWriteln(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* regs) { return Write(thr, regs, true); }
 
 // The document's "all" is there for scripts that use it, but a test of it
 // finds nothing, so that such scripts take the standard path.
@@ -153,10 +66,12 @@ bool MakeDocument(TJSThread* thr, TJSObject window, TDOMBind* bind)
     const TJSObject document = node ? node : TDOMBind_NewPermanentObject(thr, nullptr);
     if (!document)
         return false;
-    bool ok = TDOMBind_PutMethod(thr, document, "write", DocumentWrite) &&
-              TDOMBind_PutMethod(thr, document, "writeln", DocumentWriteln) &&
-              TDOMBind_PutMethod(thr, document, "close", DocumentClose) &&
-              TDOMBind_PutMethod(thr, document, "createEvent", CreateEvent, 1);
+    // A document node has its methods from the level-1 module; the stand-in
+    // of a window without a document carries the few its scripts may call.
+    bool ok = node || (TDOMBind_PutMethod(thr, document, "write", DOM1_write) &&
+                       TDOMBind_PutMethod(thr, document, "writeln", DOM1_writeln) &&
+                       TDOMBind_PutMethod(thr, document, "close", DOM1_close) &&
+                       TDOMBind_PutMethod(thr, document, "createEvent", DOM1_createEvent, 1));
     ok = ok && (node || (TDOMBind_PutMethod(thr, document, "createElement", TDOM1_DocumentCreateElement) &&
                          TDOMBind_PutMethod(thr, document, "createTextNode", TDOM1_DocumentCreateTextNode) &&
                          TDOMBind_PutMethod(thr, document, "getElementById", TDOM1_DocumentGetElementById) &&
@@ -244,7 +159,7 @@ tova_bool TDOMBind_OpenScriptContext(TPageScriptContext* context, TJSThread* set
     // binding serves carries its methods itself.
     const bool bound = pane && klass;
     if (bound &&
-        !TDOMBind_BindGlobalObject(context->fDOMBind, setup, window, pane, WrittenDocument(context, nullptr)))
+        !TDOMBind_BindGlobalObject(context->fDOMBind, setup, window, pane, TDOMBind_WrittenDocument(context, nullptr)))
         return tova_false;
     if (!MakeDocument(setup, window, bound ? context->fDOMBind : nullptr) ||
         !TDOMBind_PutLocationAndHistory(setup, window) || (!bound && !TDOMBind_PutWindowMethods(setup, window)))

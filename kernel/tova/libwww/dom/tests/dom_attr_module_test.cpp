@@ -419,7 +419,7 @@ TEST(DOM1MethodModuleTest, RecordsStandInByteOrderWithTheirLengths)
         EXPECT_EQ(by_name, routine);
         ++index;
     }
-    EXPECT_GT(index, 0);
+    EXPECT_EQ(index, int32_t(std::size(table)));
     EXPECT_EQ(kTDOM1Module.fMethodLookup(&kTDOM1Module, "appendchild", 11, &routine), nullptr);
 }
 

@@ -218,9 +218,10 @@ TEST_F(DOMNavTest, DocumentWritelnWritesItsArgumentsAndALineBreak)
     klass->fDebugPrint = DOMTestPrint;
     EXPECT_EQ(Run("document.writeln('a', 1, 'c')"), "undefined");
     klass->fDebugPrint = nullptr;
-    ASSERT_EQ(gDOMPrinted.size(), 4u);
-    EXPECT_EQ(gDOMPrinted[0], "DOMBind::docuementWrite ===========");
-    EXPECT_EQ(gDOMPrinted[2], "    a1c\n");
+    ASSERT_EQ(gDOMPrinted.size(), 5u);
+    EXPECT_EQ(gDOMPrinted[0], "DOMBind::method writeln()\r\n");
+    EXPECT_EQ(gDOMPrinted[1], "DOMBind::docuementWrite ===========");
+    EXPECT_EQ(gDOMPrinted[3], "    a1c\n");
 }
 
 // The history's length is what lies behind, the current page and what lies

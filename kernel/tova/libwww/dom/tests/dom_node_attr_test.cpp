@@ -3,7 +3,9 @@
 #include <regex>
 
 #include "tova/libwww/dom/tests/dom_script_page_support.h"
+#include "tova/libinet/content/tova_mime.h"
 #include "tova/libwww/dom/tova_dom1_nodeattr.h"
+#include "tova/libwww/netdoc/tova_netdoc.h"
 
 namespace {
 
@@ -99,6 +101,42 @@ TEST_F(DOMNodeAttrTest, TheBodyTheFocusAndAFramesDocument)
                   " + gn.call(kb, '*', 'i')"),
               "undefined,false,null,null,undefined");
     EXPECT_EQ(Run("try { document.createTextNode.call(kb, 'x') } catch (e) { e.name }"), "TypeError");
+}
+
+// The stream methods work on the document they are called on: the page
+// that holds a frame opens, writes and closes the frame's document, and its
+// own stays as it was. document.open() opens as HTML unless the browser's
+// script option lets it take the type it is given.
+TEST_F(DOMNodeAttrTest, AFramesDocumentIsWrittenByThePageThatHoldsTheFrame)
+{
+    ASSERT_TRUE(TBrowser_RegisterChannel(&fBrowser, TOVA_URLSCHEME_HTTP, TBrowser_HTTPChannel(&fBrowser)));
+    PageServer server({{"/top.html", "<html><body><script>var n = 1;</script><p id=p>t</p>"
+                                     "<iframe id=f src=in.html></iframe></body></html>"},
+                       {"/in.html", "<html><body><b id=b>in</b></body></html>"}});
+    ASSERT_TRUE(ShowPage(server, "/top.html", 2));
+    for (int i = 0; i < 50; ++i)
+        RunBrowser();
+    fScripts = fRoot->fScriptContext;
+    ASSERT_NE(fScripts, nullptr);
+    TBrowserPane* frame = fRoot->fFirstChild;
+    ASSERT_NE(frame, nullptr);
+    auto frame_doc = [&] { return frame->fParts ? frame->fParts->fNetDocs.fCurrent : nullptr; };
+    ASSERT_NE(frame_doc(), nullptr);
+
+    fBrowser.fScriptOptions = 0x4;
+    EXPECT_EQ(Run("var cd = document.getElementById('f').contentDocument; cd.open('text/plain')"), "undefined");
+    EXPECT_EQ(frame_doc()->fWriteMIMEType,
+              MIMEInfo_IDFindByX(&fBrowser.fMIMEInfo, "text/plain", 10, TOVA_MIMEFIND_NAME));
+    fBrowser.fScriptOptions = 0;
+    EXPECT_EQ(Run("cd.open('text/plain')"), "undefined");
+    EXPECT_EQ(frame_doc()->fWriteMIMEType, int32_t(TOVA_MIMEID_TEXT_HTML));
+
+    Run("cd.write('<i id=w>written</i>'); cd.close();");
+    for (int i = 0; i < 50; ++i)
+        RunBrowser();
+    EXPECT_EQ(Run("var w = document.getElementById('f').contentDocument.getElementById('w');"
+                  "w.firstChild.data + ',' + document.getElementById('w') + ',' + document.getElementById('p').nodeName"),
+              "written,null,P");
 }
 
 TEST_F(DOMNodeAttrTest, LastModifiedWithoutAHeaderIsTheContentsTimeSpelledOut)

@@ -1,0 +1,157 @@
+// DOM bindings: the document's stream methods and createEvent.
+#include "tova/libwww/dom/tova_dom_stream.h"
+
+#include "script/tjs_builtin.h"
+#include "script/tjs_interp.h"
+#include "tova/libinet/content/tova_mime.h"
+#include "tova/libwww/browser/tova_browser.h"
+#include "tova/libwww/browser/tova_browser_page.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/depot/tova_depot_script.h"
+#include "tova/libwww/depot/tova_depot_scripthost.h"
+#include "tova/libwww/dom/tova_dom1_node.h"
+#include "tova/libwww/dom/tova_dom_bind.h"
+#include "tova/libwww/dom/tova_dom_error.h"
+#include "tova/libwww/dom/tova_dom_nav.h"
+#include "tova/libwww/dom/tova_dom_window.h"
+#include "tova/libwww/netdoc/tova_netdoc.h"
+
+namespace {
+
+constexpr int32_t kDOMNotSupported = 9;
+// The browser's script option that lets document.open() take its type.
+constexpr uint32_t kScriptOptionOpenTakesType = 0x4;
+
+// The document a stream method works on and the running script's record
+// when that script writes into it (else nil: the text goes after what the
+// parser has). A document node works on its own window's document; the
+// window's stand-in, which is no node, on the one its script writes to.
+// False, with the refused-operation error raised, without a document.
+bool StreamOf(TJSThread* thr, TJSValue* self, void** out_script, TNetDoc** out_doc)
+{
+    TPageScriptContext* context = TDOMBind_PageScriptContext(thr);
+    TPageThread* page = context ? TPageDepot_FindPageThread(context, thr) : nullptr;
+    TNetDoc* written = TDOMBind_WrittenDocument(context, page);
+    TNetDoc* doc = written;
+    const TJSObject obj = self && self->fKind == JS_PRM_OBJECT ? TJSObject(self->fWord1) : 0;
+    const TDOMBind* bind = TDOMBind_OfThread(thr);
+    if (obj && TDOMObj_IsValidDOMObj(thr->fClass, obj)) {
+        TDOMWindowEntry* window = TDOMObj_GetWindowPix(thr->fClass, obj);
+        // The script's own window keeps the document its script element
+        // writes to, which the window may not show yet.
+        if (!bind || window != bind->fSelfWindowPix)
+            doc = window ? TDOMBind_DocumentOfWindow(nullptr, window) : nullptr;
+    }
+    *out_script = page && doc == written ? page->fScriptThread : nullptr;
+    *out_doc = doc;
+    if (doc)
+        return true;
+    DOM_ThrowInhibitedError(thr);
+    return false;
+}
+
+int32_t Write(TJSThread* thr, TJSValue* self, TJSRegArray* regs, bool newline)
+{
+    if (!TDOM1_MethodBegin(thr, self, newline ? "writeln()" : "write()", 1))
+        return TDOM1_Undefined(thr);
+    void* script;
+    TNetDoc* doc;
+    if (!StreamOf(thr, self, &script, &doc))
+        return TJSBuiltin_Fail(thr);
+    return TDOMBind_WriteToDocument(thr, doc, script, regs, newline);
+}
+
+// Resume slots of document.close: set once the stream is closed, and the
+// content its pane then loads (only compared, never read: it may be gone).
+enum : int32_t { kCloseDone = 0, kCloseContent = 1 };
+
+}  // namespace
+
+TNetDoc* TDOMBind_WrittenDocument(TPageScriptContext* context, const TPageThread* page)
+{
+    if (page && page->fNetDoc)
+        return page->fNetDoc;
+    TBrowserPane* pane = context ? context->fPane : nullptr;
+    return pane && pane->fParts ? pane->fParts->fNetDocs.fCurrent : nullptr;
+}
+
+// document.open(type): the document is opened for writing as HTML, or with
+// the browser's script option as the type named (a name nobody registered
+// opens as type -1).
+int32_t DOM1_open(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
+{
+    TDOM1_MethodBegin(thr, self, "open()", 0);
+    const TJSObject obj = self && self->fKind == JS_PRM_OBJECT ? TJSObject(self->fWord1) : 0;
+    const bool bound = obj && TDOMObj_IsValidDOMObj(thr->fClass, obj);
+    void* script;
+    TNetDoc* doc;
+    if (!bound || !StreamOf(thr, self, &script, &doc))
+        return TDOM1_Undefined(thr);
+    int32_t type = TOVA_MIMEID_TEXT_HTML;
+    TBrowserPane* pane = TNetDoc_Pane(doc);
+    TBrowser* browser = pane ? TBrowserPane_Browser(pane) : nullptr;
+    if (browser && (browser->fScriptOptions & kScriptOptionOpenTakesType) && TJSThread_ArgCount(thr) > 0) {
+        TDOMArgText name;
+        if (!name.Read(thr, regs, 0, false))
+            return -1;
+        type = MIMEInfo_IDFindByX(&browser->fMIMEInfo, name.fText, name.fLength, TOVA_MIMEFIND_NAME);
+    }
+    const int32_t err = TDOMBind_OpenDocument(thr, doc, script, type);
+    if (err == TOVA_E_NOTSUPPORTED || err == TOVA_E_NOMEM)
+        return -1;
+    return TDOM1_Undefined(thr);
+}
+
+// document.write and writeln: the texts of the arguments, one after the
+// other, go to the parser at the script's place. A script written there runs
+// before this call returns, so the call waits for it.
+int32_t DOM1_write(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs) { return Write(thr, self, regs, false); }
+int32_t DOM1_writeln(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs) { return Write(thr, self, regs, true); }
+
+// document.close: what a script wrote after the page was parsed becomes the
+// page now, not after the write delay. A pane that loads what was written
+// is waited for, and the call entered again after the wait does not close
+// the stream a second time.
+int32_t DOM1_close(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
+{
+    if (!TJSThread_FrameUserData(thr, kCloseDone))
+        TDOM1_MethodBegin(thr, self, "close()", 0);
+    void* script;
+    TNetDoc* doc;
+    if (!StreamOf(thr, self, &script, &doc))
+        return TJSBuiltin_Fail(thr);
+    if (!TJSThread_FrameUserData(thr, kCloseDone)) {
+        TContent* loading = nullptr;
+        const int32_t err = TDOMBind_CloseDocument(thr, doc, script, &loading);
+        if (err == TOVA_E_NOMEM || err == TOVA_E_NOTSUPPORTED)
+            return -1;
+        if (!loading)
+            return TDOM1_Undefined(thr);
+        TJSThread_SetFrameUserData(thr, kCloseDone, 1);
+        TJSThread_SetFrameUserData(thr, kCloseContent, uintptr_t(loading));
+    }
+    const auto* content = reinterpret_cast<const TContent*>(TJSThread_FrameUserData(thr, kCloseContent));
+    if (TDOMBind_WaitForPaneLoad(thr, TNetDoc_Pane(doc), content) == TOVA_E_WOULDBLOCK)
+        return 0;
+    return TDOM1_Undefined(thr);
+}
+
+// document.createEvent: an event of the module's kind for the script to
+// give a type with initEvent.
+int32_t DOM1_createEvent(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
+{
+    if (!TDOM1_MethodBegin(thr, self, "createEvent()", 1))
+        return TDOM1_Undefined(thr);
+    TDOMArgText module;
+    if (!module.Read(thr, regs, 0, false))
+        return -1;
+    const int32_t kind = TPageDepot_EventKindOfModule(module.fText, module.fLength);
+    if (kind == TOVA_SCRIPTEVENT_KIND_NONE) {
+        DOM_ThrowDOMException(thr, kDOMNotSupported);
+        return -1;
+    }
+    const TJSObject event = TPageDepot_ScriptMakeEventObject(thr, kind);
+    if (!event)
+        return TJSBuiltin_Fail(thr);
+    return TJSBuiltin_AnswerObject(thr, event);
+}
