@@ -82,23 +82,24 @@ protected:
     TBrowser_FinalizePageSaveInfo(&fBrowser, &info);
     return archive;
   }
-  // A page with a sized picture, and another page to leave it for.
-  static TovaTestPageServer::Pages PageWithPicture() {
+  // A page with a sized picture (and what `more` adds), and another page to leave it for.
+  static TovaTestPageServer::Pages PageWithPicture(const std::string &more = "") {
     return {{"/p", "<html><body><p>kept</p><img src=/i.gif "
-                   "width=20 height=10></body></html>"},
+                   "width=20 height=10>" + more + "</body></html>"},
             {"/i.gif", Picture()},
+            {"/asked.gif", Picture()},
             {"/q", "<html><body>q</body></html>"}};
   }
-  // Shows /p until its picture is in: a sized picture may still be on its
-  // way when the page is done, and the archive must hold it, or the page
-  // read back asks the network for it.
-  void ShowWithPicture(TovaTestPageServer &server) {
+  // Shows /p until its pictures are in (`items` with the page): a sized
+  // picture may still be on its way when the page is done, and the archive
+  // must hold it, or the page read back asks the network for it.
+  void ShowWithPicture(TovaTestPageServer &server, int32_t items = 2) {
     ASSERT_TRUE(Show(server, "/p"));
-    for (int i = 0; i < 500 && SavedItems() < 2; ++i) {
+    for (int i = 0; i < 500 && SavedItems() < items; ++i) {
       Run();
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    ASSERT_EQ(SavedItems(), 2) << "the picture arrived before the page is saved";
+    ASSERT_EQ(SavedItems(), items) << "the pictures arrived before the page is saved";
   }
   // The items a save of the page shown now would hold.
   int32_t SavedItems() {
@@ -158,15 +159,17 @@ TEST_F(PageSaveSourceTest, ASavedPageIsReadByItsDataIDWhileItsArchiveArrives) {
 }
 
 // A resource the network sent from elsewhere is found by data id under the
-// URL the page asks for too: the archive read for the source keeps its aliases.
+// URL the page asks for too: the archive read for the source keeps its
+// aliases, and one item serves every content waiting for it by any of them.
 TEST_F(PageSaveSourceTest, APageReadByDataIDFindsItsResourcesByTheirAliases) {
-  TovaTestPageServer server(PageWithPicture());
-  ASSERT_NO_FATAL_FAILURE(ShowWithPicture(server));
+  TovaTestPageServer server(PageWithPicture("<img src=/asked.gif width=20 height=10>"));
+  ASSERT_NO_FATAL_FAILURE(ShowWithPicture(server, 3));
   TPageDepot *depot = Depot();
   TContent *image = nullptr;
   for (tova_pix pix = TTree_FirstChild(&depot->fTree, depot->fInclusionRoot);
        pix && !image; pix = TTree_Next(&depot->fTree, pix))
-    image = TPageDepot_InclusionContent(depot, pix);
+    if (TContent *c = TPageDepot_InclusionContent(depot, pix); c && Text(TContent_URL(c)) == server.URL("/i.gif"))
+      image = c;
   ASSERT_NE(image, nullptr);
   // As if the picture had been asked for as /asked.gif and sent from /i.gif:
   // saved under the first, with the URL the page names as its alias.
@@ -184,8 +187,17 @@ TEST_F(PageSaveSourceTest, APageReadByDataIDFindsItsResourcesByTheirAliases) {
   for (int i = 0; i < 40; ++i)
     Run();
   EXPECT_EQ(Text(TContent_URL(fRoot->fPageContent)), server.URL("/p"));
-  EXPECT_EQ(server.Requests().size(), asked) << "the picture came from the archive";
-  EXPECT_EQ(SavedItems(), 2);
+  EXPECT_EQ(server.Requests().size(), asked) << "the pictures came from the archive";
+  int32_t pictures = 0;
+  depot = Depot();
+  for (tova_pix pix = TTree_FirstChild(&depot->fTree, depot->fInclusionRoot); pix; pix = TTree_Next(&depot->fTree, pix))
+    if (TContent *c = TPageDepot_InclusionContent(depot, pix)) {
+      SCOPED_TRACE(Text(TContent_URL(c)));
+      EXPECT_TRUE(TContent_IsComplete(c));
+      EXPECT_GT(TContent_CurrentLength(c), 0);
+      ++pictures;
+    }
+  EXPECT_EQ(pictures, 2) << "both names of the one saved picture";
 }
 
 // A saved page's key names its data id and source: equal keys find the
