@@ -701,10 +701,6 @@ int32_t TBrowserPane_SwitchContent(TBrowserPane* pane)
     const tova_pix params = pane->fLocalParams;
     pane->fLocalParams = pane->fNextLocalParams;
     pane->fNextLocalParams = params;
-    // A new document starts at its top: the view words of the page before
-    // would otherwise be drawn back into it, or recorded in its new step.
-    if (!renovated)
-        pane->fScrollX = pane->fScrollY = 0;
     // A history load shows its page where the window left it.
     TBrowserHistoryEntry* entry = pane->fHistoryEntry;
     pane->fHistoryEntry = nullptr;
@@ -714,6 +710,10 @@ int32_t TBrowserPane_SwitchContent(TBrowserPane* pane)
     else if (step)
         (void)TBrowserHistory_AddPaneContent(&pane->fWindow->fHistory, pane);
     (void)TBrowserPane_SyncSettings(pane);
+    // A new document starts at its top: the view words of the page before
+    // would otherwise be drawn back into it.
+    if (!renovated)
+        pane->fScrollX = pane->fScrollY = 0;
     if (!TBrowserPane_Start(pane, &pane->fOrigin)) {
         TBrowserPane_AbortContent(pane);
         return -1;
