@@ -634,7 +634,7 @@ TEST_F(PaidDownloadTest, AMarkedLinkOfAChargedPageStartsAPaidDownload)
     fonts.Install(&fBrowser, SevenPixelFontProcs());
     Server server("");
     TWWWAutoCrawler crawler;
-    ASSERT_TRUE(TWWWAutoCrawler_Initialize(&crawler, &fBrowser));
+    ASSERT_TRUE(TWWWAutoCrawler_Initialize(&crawler, &fBrowser, 0));
     TBrowserPane* pane = &TWWWAutoCrawler_BrowserWindow(&crawler)->fRootPane;
     const auto load = [&](const std::string& path) {
         const std::string url = server.Url(path);

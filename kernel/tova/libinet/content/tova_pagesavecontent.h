@@ -6,6 +6,7 @@
 #include "tova/libinet/content/tova_usercontent.h"
 
 struct TBrowserPageSaveInfo;
+struct TPageSaveProcs;
 
 // Where saved pages kept by their owner come from, by data id: whether one
 // exists, and reading it into an info the way the archive reader does
@@ -29,6 +30,8 @@ struct TPageSaveMultiContentClass {
     TUserContentClass fBase;
     uint32_t fFlags;
     TPageSaveSource* fSource;  // none unless the owner of saved pages installs one
+    // The browser's page-save record, given to the infos the class owns; none outside a browser.
+    const TPageSaveProcs* fProcs;
     // Its revivers stand for a saved page of the source by data id (mode 4).
     TMultiContentReviverClass fReviverClass;
 };

@@ -1217,6 +1217,8 @@ tova_bool TBrowser_StandardInitialize(TBrowser* browser)
                               &browser->fMIMEInfo);
     PageSaveMultiContentClass_Initialize(&browser->fPageSaveContentClass, &browser->fContentClass,
                                          TBrowser_ItemTree(browser), &browser->fMultiContentChannel);
+    // The infos its saved pages read by data id keep their aliases in the browser's tree.
+    browser->fPageSaveContentClass.fProcs = &browser->fPageSaveProcs;
     ViewerContentClass_Initialize(&browser->fViewerContentClass, &browser->fContentClass, TBrowser_ItemTree(browser),
                                   &browser->fMultiContentChannel);
     if (!TBrowser_InitPageClasses(browser))

@@ -753,7 +753,15 @@ tova_bool RecordStep(TBrowserWindow* window, TBrowserPane* pane, char* url, bool
     keepForward = keepForward || (marks && (*marks & kBrowserHistoryNode_KeepForward));
     if (marks)
         *marks &= ~kBrowserHistoryNode_KeepForward;
-    return iTBrowserHistory_AddEntryForPane(history, pane, url, keepForward ? tova_true : tova_false);
+    if (!iTBrowserHistory_AddEntryForPane(history, pane, url, keepForward ? tova_true : tova_false))
+        return tova_false;
+    // A step made as its page arrives holds the pane tree as it stands from
+    // the start: its frames' pages, the arriving page's request and what it
+    // was served by. One made while the pane still shows the page it leaves
+    // would take that page's state: it is recorded when it is left.
+    if (!leaving)
+        (void)TBrowserHistory_RecordCurrent(history);
+    return tova_true;
 }
 
 // The URL with its fragment, as an entry keeps it (fixed memory); none without memory.

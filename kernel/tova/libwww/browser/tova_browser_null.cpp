@@ -5,7 +5,9 @@
 #include <cstring>
 
 #include "tova/libinet/content/tova_content.h"
+#include "tova/libinet/content/tova_contentload.h"
 #include "tova/libinet/content/tova_contentrequest.h"
+#include "tova/libinet/http/tova_httpchannel.h"
 #include "tova/libinet/tova_urlops.h"
 #include "tova/libinet/tova_urlscheme.h"
 #include "tova/libinet/tova_urlstring.h"
@@ -26,6 +28,8 @@ constexpr uint32_t kMemoryFrom_Browser = TOVA_MEMFROM_TBROWSER;
 constexpr int32_t kNullWidth = 640, kNullHeight = 480;
 constexpr uint32_t kStop_NullWindow = 0xE0000u;
 constexpr int32_t kNullDevice_InfoWord = 7;
+// A requested-by value a crawler leaves the browser's default alone with (besides 0 and the source's mode).
+constexpr uint32_t kRequestBy_Unset = 0x800u;
 
 void NullPaneSize(void*, int32_t* width, int32_t* height)
 {
@@ -250,10 +254,13 @@ void iTBrowser_NullAnswer(const TBrowserCommand* command, TBrowserAnswer* answer
     switch (command->fType) {
     case TOVA_BROWSER_CMD_HISTORYMOVE:
     case TOVA_BROWSER_CMD_CLOSEWINDOW:
-    case TOVA_BROWSER_CMD_CONNECTDIALOG:
     case TOVA_BROWSER_CMD_AUTHDIALOG:
     case TOVA_BROWSER_CMD_SERVERCERTDIALOG:
         answer->fAnswer = 0;
+        break;
+    case TOVA_BROWSER_CMD_CONNECTDIALOG:
+        // Only a connection that names nothing to be confirmed goes ahead.
+        answer->fAnswer = command->fMessage[0] == 0 ? 1 : 0;
         break;
     case TOVA_BROWSER_CMD_SCRIPTDIALOG:
         answer->fAnswer = 1;  // the script goes on
@@ -266,8 +273,54 @@ void iTBrowser_NullAnswer(const TBrowserCommand* command, TBrowserAnswer* answer
     }
 }
 
+namespace {
+
+// A prompt for a realm whose kept user name and password the cache may give
+// by itself is answered with them; false when that does not hold (the
+// prompt is then refused).
+bool AnswerKeptLogin(TBrowser* browser, TBrowserCommand* command, TBrowserAnswer* answer)
+{
+    const auto& auth = command->u.fRedirect;
+    THTTPChannelClass* http = browser ? browser->fHTTPChannel : nullptr;
+    if (!http || !auth.fUser || !auth.fPassword || !auth.fRealm || !command->fURL)
+        return false;
+    bool automatic = false;
+    {
+        TovaLocked<const char, TString> realm(auth.fRealm);
+        automatic = HTTPStream_GetRealmFlag(&http->fStreamClass, command->fURL,
+                                            auth.fTarget == TOVA_HTTP_AUTH_TARGET_PROXY ? tova_true : tova_false,
+                                            auth.fProxyHost, auth.fProxyPort, realm.get()) != 0;
+    }
+    if (!automatic)
+        return false;
+    TString user = tova_vhandle_nil, password = tova_vhandle_nil;
+    {
+        TovaMemoryFromScope from(kMemoryFrom_Browser);
+        user = String_NewTS(auth.fUser);
+        password = user ? String_NewTS(auth.fPassword) : tova_vhandle_nil;
+    }
+    if (user && password) {
+        TovaLocked<const char, TString> u(user), p(password);
+        answer->fAnswer = 1;
+        answer->fWord2 = u.get();
+        answer->fWord3 = p.get();
+        answer->fWords[0] = auth.fKeepUser;
+        answer->fWords[1] = auth.fKeepPassword;
+        (void)TBrowser_ReplyToCommand(browser, command, answer);
+    }
+    if (user)
+        tova_std_vhandle_free(user);
+    if (password)
+        tova_std_vhandle_free(password);
+    return user && password;
+}
+
+}  // namespace
+
 int32_t TBrowser_NullAnswerCommand(TBrowserCommandHandler* handler, TBrowserCommand* command, TBrowserAnswer* answer)
 {
+    if (command->fType == TOVA_BROWSER_CMD_AUTHDIALOG && AnswerKeptLogin(handler->fBrowser, command, answer))
+        return 0;
     iTBrowser_NullAnswer(command, answer);
     (void)TBrowser_ReplyToCommand(handler->fBrowser, command, answer);
     return 0;
@@ -275,7 +328,7 @@ int32_t TBrowser_NullAnswerCommand(TBrowserCommandHandler* handler, TBrowserComm
 
 // ---- The crawler -------------------------------------------------------------------------------
 
-tova_bool TWWWAutoCrawler_Initialize(TWWWAutoCrawler* crawler, TBrowser* browser)
+tova_bool TWWWAutoCrawler_Initialize(TWWWAutoCrawler* crawler, TBrowser* browser, uint32_t requested_by)
 {
     *crawler = TWWWAutoCrawler{};
     TBrowserWindow* window = TBrowser_NewNullWindow(browser);
@@ -290,6 +343,9 @@ tova_bool TWWWAutoCrawler_Initialize(TWWWAutoCrawler* crawler, TBrowser* browser
         return tova_false;
     }
     crawler->fHandler = &crawler->fOwnHandler;
+    crawler->fSavedRequestBy = browser->fContentClass.fDefaultCacheMode;
+    if (requested_by != 0 && requested_by != TOVA_CONTENT_CACHEMODE_SOURCE && requested_by != kRequestBy_Unset)
+        browser->fContentClass.fDefaultCacheMode = requested_by;
     return tova_true;
 }
 
@@ -305,6 +361,7 @@ void TWWWAutoCrawler_Finalize(TWWWAutoCrawler* crawler)
         (void)TFixedString_Delete(crawler->fURLs[i]);
     if (crawler->fURLs)
         tova_std_memory_free(crawler->fURLs);
+    crawler->fBrowser->fContentClass.fDefaultCacheMode = crawler->fSavedRequestBy;
     *crawler = TWWWAutoCrawler{};
 }
 

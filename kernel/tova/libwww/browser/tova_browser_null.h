@@ -28,7 +28,9 @@ tova_bool iTBrowser_RetainNullDisplay(TBrowser* browser);
 void TBrowser_ReleaseNullDisplay(TBrowser* browser);
 
 // The answers of a browser that has no user to ask: dialogs refused, closing
-// and moves declined, no window named. Every command is answered. Unlike a
+// and moves declined, no window named; a connection with nothing to confirm
+// goes ahead, and a login prompt for a realm whose kept login the cache may
+// give by itself gets that login. Every command is answered. Unlike a
 // handset, a server certificate that needs the user's word is refused too:
 // nobody looked at it. 0.
 int32_t TBrowser_NullAnswerCommand(TBrowserCommandHandler* handler, TBrowserCommand* command,
@@ -42,6 +44,7 @@ struct TWWWAutoCrawler {
     tova_bool fChanged;  // the root pane got new content
     tova_bool fDone;     // the window's document is done
     int32_t fSleep;      // the wait the last step returned
+    uint32_t fSavedRequestBy;  // the browser's default requested-by (cache mode) value, given back at the end
     TBrowserCommandHandler* fHandler;  // the handler in use
     TBrowserCommandHandler fOwnHandler;
     int32_t (*fProgressProc)(TWWWAutoCrawler* crawler);  // none: the crawler's own step
@@ -52,7 +55,9 @@ struct TWWWAutoCrawler {
     int32_t fURLCapacity;
 };
 
-tova_bool TWWWAutoCrawler_Initialize(TWWWAutoCrawler* crawler, TBrowser* browser);
+// A requested-by value other than 0, 0x100 and 0x800 becomes the browser's
+// default (the cache mode of its requests) while the crawler lives.
+tova_bool TWWWAutoCrawler_Initialize(TWWWAutoCrawler* crawler, TBrowser* browser, uint32_t requested_by);
 void TWWWAutoCrawler_Finalize(TWWWAutoCrawler* crawler);
 // None selects the crawler's own handler.
 void TWWWAutoCrawler_SetCommandHandler(TWWWAutoCrawler* crawler, TBrowserCommandHandler* handler);

@@ -13,7 +13,6 @@
 
 #include "tova/libtova/i18n/tova_charset.h"
 #include "tova/libtova/tank/tova_memory.h"
-#include "tova/libinet/channel/tova_localchannel.h"
 #include "tova/libinet/content/tova_usercontent.h"
 #include "tova/libinet/tova_urlstring.h"
 #include "tova/libinet/util/tova_inet_util.h"
@@ -118,10 +117,18 @@ int32_t SetHeader(TBrowser* browser, TBrowserPageSaveItem* item, const TContent*
             return err;
         item->fHeader = made;
         item->fHeaderAllocated = made ? tova_true : tova_false;
-    } else {
+    } else if (const char* name = MIMEInfo_IDToCS(&browser->fMIMEInfo, item->fType); name && *name) {
+        // One line only: the archive's readers take the type from it.
         TovaMemoryFromScope from(kMemoryFrom_Browser);
-        item->fHeader = FilepChannel_MakeHeader(&browser->fMIMEInfo, item->fType);
-        item->fHeaderAllocated = item->fHeader ? tova_true : tova_false;
+        TString made = String_NewSS(nullptr, 0);
+        if (!made || !TString_AppendCS(made, "Content-Type: ") || !TString_AppendCS(made, name) ||
+            !TString_AppendCS(made, "\r\n")) {
+            if (made)
+                tova_std_vhandle_free(made);
+            return TOVA_E_NOMEM;
+        }
+        item->fHeader = made;
+        item->fHeaderAllocated = tova_true;
     }
     item->fHeaderLength = item->fHeader ? TString_Length(item->fHeader) : 0;
     return TOVA_E_OK;
@@ -333,8 +340,7 @@ void TPageSaveProcs_Initialize(TPageSaveProcs* procs, TTree* tree, URLSchemeInfo
 
 void TBrowser_FinalizePageSaveInfo(TBrowser* browser, TBrowserPageSaveInfo* info)
 {
-    if (browser && browser->fPageSaveProcs.fFinalizeProc)
-        browser->fPageSaveProcs.fFinalizeProc(info);
+    (void)browser;
     TBrowserPageSaveInfo_Finalize(info);
 }
 
@@ -363,7 +369,9 @@ int32_t TBrowserPageSaveInfo_StandardMake(TBrowser* browser, TBrowserPageSaveInf
 {
     if (!browser || !pane || !(pane->fPage.fFlags & TOVA_PANE_STARTED) || !pane->fPageContent)
         return -1;
-    TBrowserPageSaveInfo_Finalize(info);
+    // A make again starts from no items; the record's owner keeps what it made.
+    iTBrowserPageSaveInfo_DropItems(info);
+    TAliasURLTable_Clear(&info->fAliases);
     info->fCtx.fItemStart = info->fCtx.fItemEnd = -1;
     int32_t inclusions = 0;
     const int32_t panes = AddPanes(browser, info, pane, false, uint32_t(flags), &inclusions);
@@ -389,6 +397,8 @@ int32_t TBrowser_WindowReadPageSaveInfo(TBrowser* browser, TBrowserWindow* windo
     const int32_t complete = info ? (info->fCtx.fCurItem < info->fItems ? info->fCtx.fCurItem : info->fItems) : 0;
     if (!browser || !window || complete < 1 || (window->fWindowFlags & kWindow_Viewer))
         return -1;
+    if (!info->fProcs)
+        info->fProcs = &browser->fPageSaveProcs;
     return TBrowserPageSaveInfo_ReadIntoWindow(browser, info, window);
 }
 

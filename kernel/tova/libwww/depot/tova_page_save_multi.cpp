@@ -138,26 +138,36 @@ void CompleteWaiting(TContentSpec* spec, const TBrowserPageSaveItem& item)
     spec->fFlag |= TOVA_CONTENTSPEC_FLAG_TYPE | TOVA_CONTENTSPEC_FLAG_COMPLETE;
 }
 
-// The content waiting for the item (by its URL; for the page, the
-// placeholder when none waits by URL) gets the item's bytes.
+// The contents waiting for the item get its bytes: the one asked for by its
+// URL (for the page, the placeholder when none waits by URL) and those
+// asked for by a URL it was first asked by, which the page may name instead.
 int32_t ServeWaiting(TPageSaveMultiContent* self, int32_t index, const TBrowserPageSaveItem& item)
 {
     TMultiContent* multi = &self->fBase.fBase;
-    tova_pix pending = TMultiContent_FindItemByURL(multi, tova_pix_nil, item.fURL, tova_true);
-    if (!pending && index == 0)
-        pending = TMultiContent_PendingPlaceholder(multi);
-    TContentSpec* spec = pending ? TMultiContent_ItemSpec(multi, pending) : nullptr;
-    if (!spec)
-        return TOVA_E_OK;
-    if (!TContentSpec_URL(spec) || TFixedString_Length(TContentSpec_URL(spec)) == 0) {
-        const TURLString url = FixedString_NewFS(item.fURL);
-        if (url)
-            TContentSpec_SetURL(spec, url);
+    TAliasURLTable* aliases = &self->fInfo->fAliases;
+    int32_t type = TOVA_ALIAS_URL_TYPE_ALL;
+    for (TFixedString name = item.fURL; name;
+         type = TOVA_ALIAS_URL_TYPE_ALL,
+                      name = TAliasURLTable_FindAlias(aliases, item.fURL, name == item.fURL ? tova_handle_nil : name,
+                                                      &type)) {
+        tova_pix pending = TMultiContent_FindItemByURL(multi, tova_pix_nil, name, tova_true);
+        if (!pending && index == 0 && name == item.fURL)
+            pending = TMultiContent_PendingPlaceholder(multi);
+        TContentSpec* spec = pending ? TMultiContent_ItemSpec(multi, pending) : nullptr;
+        if (!spec)
+            continue;
+        if (!TContentSpec_URL(spec) || TFixedString_Length(TContentSpec_URL(spec)) == 0) {
+            const TURLString url = FixedString_NewFS(item.fURL);
+            if (url)
+                TContentSpec_SetURL(spec, url);
+        }
+        CompleteWaiting(spec, item);
+        const int32_t taken = TakeRecord(spec, item);
+        TMultiContent_RemoveItem(multi, pending);
+        if (taken != TOVA_E_OK)
+            return taken;
     }
-    CompleteWaiting(spec, item);
-    const int32_t taken = TakeRecord(spec, item);
-    TMultiContent_RemoveItem(multi, pending);
-    return taken;
+    return TOVA_E_OK;
 }
 
 // The item answers under its own URL and every URL it was first asked by: a
@@ -443,6 +453,7 @@ void PageSaveMultiContentClass_Initialize(TPageSaveMultiContentClass* klass, TCo
     klass->fBase.fBase.fTidyProc = TPageSaveMultiContent_Tidy;
     klass->fFlags = 0;
     klass->fSource = nullptr;
+    klass->fProcs = nullptr;
 }
 
 void PageSaveMultiContentClass_Finalize(TPageSaveMultiContentClass* klass) { UserContent_Finalize(&klass->fBase); }
@@ -487,7 +498,7 @@ TPageSaveMultiContent* iPageSaveMultiContent_New(TPageSaveMultiContentClass* kla
             TMultiContent_Delete(&self->fBase.fBase);
             return nullptr;
         }
-        TBrowserPageSaveInfo_Initialize(info);
+        TBrowserPageSaveInfo_InitializeWithProcs(info, klass->fProcs);
     }
     self->fInfo = info;
     // The caller's info is borrowed for this call only: what it holds whole now is taken, then it is let go.

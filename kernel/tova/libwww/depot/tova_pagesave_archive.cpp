@@ -47,8 +47,15 @@ void SetState(TBrowserPageSaveInfo* info, int32_t state)
 void NotifyItem(TBrowserPageSaveInfo* info, TBrowserPageSaveItem* item)
 {
     if (item && item->fURL) {
+        // The item's time told by its own fields, without a zone's shift.
+        TDate date{};
+        tova_time_utcdate(&item->fTime, &date);
+        char visited[128];
+        if (tova_time_format(visited, int32_t(sizeof visited), "%a, %d %b %Y %H:%M:%S %Z", &date) <= 0)
+            visited[0] = 0;
         TovaLocked<const char, TFixedString> url(item->fURL);
-        tovaDebugPrintfPeer("URL: %s, len: %d\n", url.get() + TOVA_FIXEDSTRING_TEXT, item->fContentLength);
+        tovaDebugPrintfPeer("URL: %s, len: %d, visit time: %s\n", url.get() + TOVA_FIXEDSTRING_TEXT,
+                            item->fContentLength, visited);
         tovaDebugPrintfPeer("file offset: %d - %d\n", info->fCtx.fItemStart, info->fCtx.fItemEnd);
     }
     if (info->fItemProc)
@@ -382,10 +389,12 @@ int32_t Read(TBrowserPageSaveInfo* info, const uint8_t* data, int32_t length)
         const int32_t count = GetWord(data + kMagicBytes);
         if (count <= 0)
             return TOVA_E_NOTFOUND;
-        {
+        // The count comes from outside: an array it names that no 32-bit
+        // size can hold is refused as memory that cannot be had.
+        const int64_t bytes = int64_t(sizeof(TBrowserPageSaveItem)) * count;
+        if (bytes <= 0x7FFFFFFF) {
             TovaMemoryFromScope from(kMemoryFrom_Browser);
-            info->fItem = static_cast<TBrowserPageSaveItem*>(
-                tova_std_memory_zeroalloc(int32_t(sizeof(TBrowserPageSaveItem)) * count));
+            info->fItem = static_cast<TBrowserPageSaveItem*>(tova_std_memory_zeroalloc(int32_t(bytes)));
         }
         if (!info->fItem)
             return TOVA_E_NOMEM;
@@ -496,9 +505,12 @@ int32_t CheckFirstItem(TBrowserPageSaveInfo* info)
         return 0;
     const TBrowserPageSaveItem& item = info->fItem[0];
     TVirusChecker_SetType(checker, item.fType);
-    // No charset is guessed for the checker here: it is told none (0).
-    TVirusChecker_SetLength(checker, 0);
-    const int32_t length = item.fContent ? tova_std_vhandle_size(item.fContent) : 0;
+    // Its second setting: the set the page is in, 0 when no guess holds.
+    const int32_t charset = TBrowserPageSaveInfo_GuessCharSet(info, 0, -1);
+    TVirusChecker_SetLength(checker, charset < 0 ? 0 : charset);
+    // The block may be larger than the body: only the body's bytes are checked.
+    const int32_t held = item.fContent ? tova_std_vhandle_size(item.fContent) : 0;
+    const int32_t length = item.fContentLength >= 0 && item.fContentLength < held ? item.fContentLength : held;
     int32_t information = 0;
     int32_t verdict = 0;
     if (length > 0) {
@@ -545,11 +557,19 @@ void TBrowserPageSaveInfo_Initialize(TBrowserPageSaveInfo* info) { TBrowserPageS
 
 void TBrowserPageSaveInfo_Finalize(TBrowserPageSaveInfo* info)
 {
+    // The record's owner lets go of what its make kept first.
+    if (info->fProcs && info->fProcs->fFinalizeProc)
+        info->fProcs->fFinalizeProc(info);
     if (info->fVirusChecker)
         TVirusChecker_Delete(info->fVirusChecker);
     info->fVirusChecker = nullptr;
     (void)TBrowserPageSaveInfo_SetText(info, nullptr, 0);
     TAliasURLTable_Clear(&info->fAliases);
+    iTBrowserPageSaveInfo_DropItems(info);
+}
+
+void iTBrowserPageSaveInfo_DropItems(TBrowserPageSaveInfo* info)
+{
     for (int32_t i = 0; info->fItem && i < info->fItems; ++i)
         TBrowserPageSaveItem_Tidy(&info->fItem[i], info->fItemsOwned, tova_false);
     if (info->fItem)

@@ -117,7 +117,10 @@ struct TBrowserPageSaveInfo {
 
 void TBrowserPageSaveInfo_InitializeWithProcs(TBrowserPageSaveInfo* info, const TPageSaveProcs* procs);
 void TBrowserPageSaveInfo_Initialize(TBrowserPageSaveInfo* info);
+// Calls the record's finalize procedure first, then frees everything the info holds.
 void TBrowserPageSaveInfo_Finalize(TBrowserPageSaveInfo* info);
+// Tidies and frees the items alone (a make starts again from none).
+void iTBrowserPageSaveInfo_DropItems(TBrowserPageSaveInfo* info);
 // Resets an item (reset only) or frees what it holds first.
 void TBrowserPageSaveItem_Tidy(TBrowserPageSaveItem* item, tova_bool owned, tova_bool reset_only);
 

@@ -1,6 +1,7 @@
 // The null browser: windows on a device that shows nothing, and the
 // auto-crawler walking a site on the loopback by the links it collects.
 #include <chrono>
+#include <cstring>
 #include <map>
 #include <string>
 #include <thread>
@@ -8,6 +9,7 @@
 
 #include "browser_test_support.h"
 #include "page_load_support.h"
+#include "tova/libinet/http/tova_httpauth.h"
 #include "tova/libinet/http/tova_httpchannel.h"
 #include "tova/libwww/browser/tova_browser_aws.h"
 #include "tova/libinet/tova_urlstring.h"
@@ -64,7 +66,7 @@ TEST_F(NullBrowserTest, TheCrawlerWalksASiteOfTwentyPagesAndReportsEachOnce)
 {
     TovaTestPageServer server(Site(20));
     TWWWAutoCrawler crawler;
-    ASSERT_TRUE(TWWWAutoCrawler_Initialize(&crawler, &fBrowser));
+    ASSERT_TRUE(TWWWAutoCrawler_Initialize(&crawler, &fBrowser, 0));
     EXPECT_EQ(TWWWAutoCrawler_BrowserWindow(&crawler)->fDisplayDevice, TOVA_AWS_DEVICE_NULL);
     // Each page the crawler reports is loaded once; the walk ends when a load reports nothing new.
     std::vector<std::string> loaded;
@@ -99,10 +101,10 @@ TEST_F(NullBrowserTest, TheCrawlerWalksASiteOfTwentyPagesAndReportsEachOnce)
 TEST_F(NullBrowserTest, CrawlersShareOneNullDisplayThatGoesWithTheLastWindow)
 {
     TWWWAutoCrawler one, two;
-    ASSERT_TRUE(TWWWAutoCrawler_Initialize(&one, &fBrowser));
+    ASSERT_TRUE(TWWWAutoCrawler_Initialize(&one, &fBrowser, 0));
     const TBrowserNullDisplay* display = fBrowser.fNullDisplay;
     ASSERT_NE(display, nullptr);
-    ASSERT_TRUE(TWWWAutoCrawler_Initialize(&two, &fBrowser));
+    ASSERT_TRUE(TWWWAutoCrawler_Initialize(&two, &fBrowser, 0));
     EXPECT_EQ(fBrowser.fNullDisplay, display);
     EXPECT_EQ(display->fRefCount, 2);
     EXPECT_EQ(TBrowser_DisplayInterfaceOf(&fBrowser, TOVA_AWS_DEVICE_NULL), &display->fDisplay);
@@ -141,7 +143,7 @@ TEST_F(NullBrowserTest, AnUnknownSchemeIsRefusedAndAGivenLengthIsKept)
 {
     TovaTestPageServer server(Site(2));
     TWWWAutoCrawler crawler;
-    ASSERT_TRUE(TWWWAutoCrawler_Initialize(&crawler, &fBrowser));
+    ASSERT_TRUE(TWWWAutoCrawler_Initialize(&crawler, &fBrowser, 0));
     EXPECT_EQ(TWWWAutoCrawler_SetLocationX(&crawler, TOVA_CONTENT_METHOD_GET, "nosuch:thing", -1, tova_handle_nil, -1,
                                            nullptr, 0),
               TOVA_E_GENERIC);
@@ -160,22 +162,97 @@ TEST_F(NullBrowserTest, TheNullAnswersRefuseWhatOnlyAUserMayAllow)
 {
     const struct {
         int32_t code;
+        const char* message;
         int32_t answer;
     } rows[] = {
-        {TOVA_BROWSER_CMD_HISTORYMOVE, 0},      {TOVA_BROWSER_CMD_CLOSEWINDOW, 0},
-        {TOVA_BROWSER_CMD_CONNECTDIALOG, 0},    {TOVA_BROWSER_CMD_AUTHDIALOG, 0},
-        {TOVA_BROWSER_CMD_SERVERCERTDIALOG, 0}, {TOVA_BROWSER_CMD_SCRIPTDIALOG, 1},
+        {TOVA_BROWSER_CMD_HISTORYMOVE, "", 0},
+        {TOVA_BROWSER_CMD_CLOSEWINDOW, "", 0},
+        {TOVA_BROWSER_CMD_CONNECTDIALOG, "http://h/", 0},
+        {TOVA_BROWSER_CMD_CONNECTDIALOG, "", 1},  // nothing named to confirm
+        {TOVA_BROWSER_CMD_AUTHDIALOG, "", 0},
+        {TOVA_BROWSER_CMD_SERVERCERTDIALOG, "", 0},
+        {TOVA_BROWSER_CMD_SCRIPTDIALOG, "", 1},
     };
     for (const auto& row : rows) {
-        SCOPED_TRACE(row.code);
+        SCOPED_TRACE(std::to_string(row.code) + " " + row.message);
         TBrowserCommand command;
         TBrowserCommand_Initialize(&command);
         command.fType = row.code;
+        std::strncpy(command.fMessage, row.message, sizeof command.fMessage - 1);
         TBrowserAnswer answer{};
         answer.fAnswer = 7;
         iTBrowser_NullAnswer(&command, &answer);
         EXPECT_EQ(answer.fAnswer, row.answer);
         TBrowserCommand_Tidy(&command);
+    }
+}
+
+// A login prompt gets the kept user name and password only for a realm the
+// cache may answer by itself; any other is refused.
+TEST_F(NullBrowserTest, ALoginPromptIsAnsweredOnlyWithALoginTheCacheMayGiveByItself)
+{
+    HTTPStreamClass* stream = &fBrowser.fHTTPChannel->fStreamClass;
+    const TFixedString url = FixedString_NewCS("http://127.0.0.1:8080/private/page");
+    THTTPAuthInfo given;
+    THTTPAuthInfo_Tidy(&given, tova_true);
+    ASSERT_TRUE(THTTPAuthInfo_Set(&given, "user", "secret", "users", nullptr));
+    ASSERT_EQ(HTTPStream_SetAuthInfo(stream, tova_false, url, 0, &given), TOVA_E_OK);
+    THTTPAuthInfo_Tidy(&given, tova_false);
+    const tova_pix entry = THTTPAuthCache_FindEntry(&stream->fAuthCache, tova_handle_nil, -1, nullptr);
+    const tova_pix info = THTTPAuthCache_FindInfo(&stream->fAuthCache, entry, "users", tova_false);
+    ASSERT_NE(info, tova_pix_nil);
+    TBrowserCommandHandler handler;
+    ASSERT_TRUE(TBrowserCommandHandler_Initialize(&handler, &fBrowser, TBrowser_NullAnswerCommand, nullptr));
+    const struct {
+        const char* name;
+        bool automatic;
+        bool login;  // the prompt carries the kept user name and password
+        int32_t answer;
+    } rows[] = {
+        {"the cache may answer", true, true, 1},
+        {"the cache may not", false, true, 0},
+        {"no login kept", true, false, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        THTTPAuthCache_SetAutoFlag(&stream->fAuthCache, info, row.automatic ? tova_true : tova_false);
+        TBrowserCommand command;
+        TBrowserCommand_Initialize(&command);
+        command.fType = TOVA_BROWSER_CMD_AUTHDIALOG;
+        command.fURL = FixedString_NewFS(url);
+        auto& auth = command.u.fRedirect;
+        auth.fRealm = String_NewCS("users");
+        auth.fUser = row.login ? String_NewCS("user") : tova_vhandle_nil;
+        auth.fPassword = row.login ? String_NewCS("secret") : tova_vhandle_nil;
+        auth.fKeepUser = tova_true;
+        TBrowserAnswer answer{};
+        answer.fAnswer = 7;
+        EXPECT_EQ(TBrowser_NullAnswerCommand(&handler, &command, &answer), 0);
+        EXPECT_EQ(fBrowser.fLastReplyCode, TOVA_BROWSER_CMD_AUTHDIALOG) << "answered";
+        EXPECT_EQ(fBrowser.fLastAnswer.fAnswer, row.answer);
+        if (row.answer == 1) {
+            EXPECT_EQ(fBrowser.fLastAnswer.fWords[0], 1) << "the kept user name stays kept";
+            EXPECT_EQ(fBrowser.fLastAnswer.fWords[1], 0);
+        }
+        TBrowserCommand_Tidy(&command);
+    }
+    TBrowserCommandHandler_Finalize(&handler);
+    (void)TFixedString_Delete(url);
+}
+
+// The crawler's requested-by value is the browser's default while it lives,
+// unless it is one of those that leave the default alone.
+TEST_F(NullBrowserTest, ARequestedByValueIsTheBrowsersDefaultWhileTheCrawlerLives)
+{
+    const uint32_t before = fBrowser.fContentClass.fDefaultCacheMode;
+    for (const uint32_t value : {0u, 0x100u, 0x800u, uint32_t(TOVA_CONTENT_CACHEMODE_CACHEONLY)}) {
+        SCOPED_TRACE(value);
+        TWWWAutoCrawler crawler;
+        ASSERT_TRUE(TWWWAutoCrawler_Initialize(&crawler, &fBrowser, value));
+        const bool taken = value == TOVA_CONTENT_CACHEMODE_CACHEONLY;
+        EXPECT_EQ(fBrowser.fContentClass.fDefaultCacheMode, taken ? value : before);
+        TWWWAutoCrawler_Finalize(&crawler);
+        EXPECT_EQ(fBrowser.fContentClass.fDefaultCacheMode, before) << "given back";
     }
 }
 

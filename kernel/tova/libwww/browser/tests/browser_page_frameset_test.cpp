@@ -388,6 +388,13 @@ TEST_F(FramesetPageTest, ALinkLoadsOnlyTheFrameItNamesAndBackReturnsIt)
     EXPECT_EQ(Tree(fRoot), "menu=menu.html main=two.html");
     EXPECT_EQ(menu->fPageContent, menuPage) << "the menu was not loaded again";
     EXPECT_EQ(fRoot->fFirstChild->fNextSibling, main);
+    // The frame's step holds its new page from the page's arrival on, not
+    // only once the window leaves it.
+    const THistoryPaneNode* node = iTBrowserHistory_FindPaneNode(fWindow->fHistory.fCurrentEntry, main);
+    ASSERT_NE(node, nullptr);
+    ASSERT_NE(node->fURL, nullptr);
+    EXPECT_NE(std::string(node->fURL).find("two.html"), std::string::npos) << node->fURL;
+    EXPECT_EQ(node->fPane, main) << "bound to the frame";
 
     TBrowser_WindowHistoryBackForw(&fBrowser, fWindow, -1);
     (void)RunBrowser();

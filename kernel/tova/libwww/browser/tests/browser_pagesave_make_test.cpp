@@ -117,6 +117,16 @@ TEST_F(PageSaveMakeTest, TheFlagsLeaveOutKindsOfInclusionsAndChooseTheHeaders)
     ASSERT_EQ(whole.fHeaders.size(), 1u);
     EXPECT_NE(whole.fHeaders[0].find("Content-Length: "), std::string::npos) << whole.fHeaders[0];
     EXPECT_NE(whole.fHeaders[0].find("Connection: close"), std::string::npos);
+    // A page that came without a response header is saved with a one-line one
+    // naming its type, however the headers are chosen.
+    TContentCoreSpec* core = TContent_Spec(fRoot->fPageContent)->fCoreSpec;
+    tova_std_vhandle_free(core->fHeader);
+    core->fHeader = tova_vhandle_nil;
+    for (const uint32_t flags : {0u, uint32_t(TOVA_PAGESAVE_MAKE_WHOLE_HEADERS)}) {
+        const Made bare = Make(server, flags | TOVA_PAGESAVE_MAKE_NO_IMAGES | TOVA_PAGESAVE_MAKE_NO_STYLES);
+        ASSERT_EQ(bare.fHeaders.size(), 1u);
+        EXPECT_EQ(bare.fHeaders[0], "Content-Type: text/html\r\n") << flags;
+    }
 }
 
 TEST_F(PageSaveMakeTest, TheFirstItemsURLAndTextAndTheGuessOfItsSet)

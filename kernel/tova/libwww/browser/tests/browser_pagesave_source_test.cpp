@@ -7,6 +7,7 @@
 
 #include "gif_writer_support.h"
 #include "served_page_support.h"
+#include "tova/libwww/depot/tova_page_depot_inclusion.h"
 #include "tova/libwww/depot/tova_page_save.h"
 #include "tova/libwww/depot/tova_page_save_multi.h"
 #include "tova/libinet/content/tova_multicontent.h"
@@ -81,6 +82,25 @@ protected:
     TBrowser_FinalizePageSaveInfo(&fBrowser, &info);
     return archive;
   }
+  // A page with a sized picture (and what `more` adds), and another page to leave it for.
+  static TovaTestPageServer::Pages PageWithPicture(const std::string &more = "") {
+    return {{"/p", "<html><body><p>kept</p><img src=/i.gif "
+                   "width=20 height=10>" + more + "</body></html>"},
+            {"/i.gif", Picture()},
+            {"/asked.gif", Picture()},
+            {"/q", "<html><body>q</body></html>"}};
+  }
+  // Shows /p until its pictures are in (`items` with the page): a sized
+  // picture may still be on its way when the page is done, and the archive
+  // must hold it, or the page read back asks the network for it.
+  void ShowWithPicture(TovaTestPageServer &server, int32_t items = 2) {
+    ASSERT_TRUE(Show(server, "/p"));
+    for (int i = 0; i < 500 && SavedItems() < items; ++i) {
+      Run();
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_EQ(SavedItems(), items) << "the pictures arrived before the page is saved";
+  }
   // The items a save of the page shown now would hold.
   int32_t SavedItems() {
     TBrowserPageSaveInfo info;
@@ -97,18 +117,8 @@ protected:
 // The page and its picture come from the source's archive, read piece by
 // piece after the window asked for the page; the network is not asked.
 TEST_F(PageSaveSourceTest, ASavedPageIsReadByItsDataIDWhileItsArchiveArrives) {
-  TovaTestPageServer server({{"/p", "<html><body><p>kept</p><img src=/i.gif "
-                                    "width=20 height=10></body></html>"},
-                             {"/i.gif", Picture()},
-                             {"/q", "<html><body>q</body></html>"}});
-  ASSERT_TRUE(Show(server, "/p"));
-  // A sized picture may still be on its way when the page is done; the
-  // archive must hold it, or the page read back asks the network for it.
-  for (int i = 0; i < 500 && SavedItems() < 2; ++i) {
-    Run();
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  ASSERT_EQ(SavedItems(), 2) << "the picture arrived before the page is saved";
+  TovaTestPageServer server(PageWithPicture());
+  ASSERT_NO_FATAL_FAILURE(ShowWithPicture(server));
   PieceSource source;
   source.fID = 7;
   source.fArchive = Archive(0);
@@ -146,6 +156,48 @@ TEST_F(PageSaveSourceTest, ASavedPageIsReadByItsDataIDWhileItsArchiveArrives) {
   EXPECT_EQ(fWindow->fHistory.fFlag & kBrowserHistory_DropCurrentWhenLeft, 0u);
   TBrowser_WindowHistoryClearBySavedPageDataID(&fBrowser, fWindow, 7);
   EXPECT_NE(fWindow->fHistory.fFlag & kBrowserHistory_DropCurrentWhenLeft, 0u);
+}
+
+// A resource the network sent from elsewhere is found by data id under the
+// URL the page asks for too: the archive read for the source keeps its
+// aliases, and one item serves every content waiting for it by any of them.
+TEST_F(PageSaveSourceTest, APageReadByDataIDFindsItsResourcesByTheirAliases) {
+  TovaTestPageServer server(PageWithPicture("<img src=/asked.gif width=20 height=10>"));
+  ASSERT_NO_FATAL_FAILURE(ShowWithPicture(server, 3));
+  TPageDepot *depot = Depot();
+  TContent *image = nullptr;
+  for (tova_pix pix = TTree_FirstChild(&depot->fTree, depot->fInclusionRoot);
+       pix && !image; pix = TTree_Next(&depot->fTree, pix))
+    if (TContent *c = TPageDepot_InclusionContent(depot, pix); c && Text(TContent_URL(c)) == server.URL("/i.gif"))
+      image = c;
+  ASSERT_NE(image, nullptr);
+  // As if the picture had been asked for as /asked.gif and sent from /i.gif:
+  // saved under the first, with the URL the page names as its alias.
+  TContentSpec *spec = TContent_Spec(image);
+  ASSERT_EQ(spec->fInitialURL, tova_handle_nil);
+  spec->fInitialURL = FixedString_NewCS(server.URL("/asked.gif").c_str());
+  PieceSource source;
+  source.fID = 5;
+  source.fArchive = Archive(0);
+  ASSERT_NE(source.fArchive.find("/asked.gif"), std::string::npos);
+  ASSERT_TRUE(Show(server, "/q"));
+  fBrowser.fPageSaveContentClass.fSource = &source.fBase;
+  const size_t asked = server.Requests().size();
+  ASSERT_TRUE(TBrowser_WindowReadSavedPageByID(&fBrowser, fWindow, 5));
+  for (int i = 0; i < 40; ++i)
+    Run();
+  EXPECT_EQ(Text(TContent_URL(fRoot->fPageContent)), server.URL("/p"));
+  EXPECT_EQ(server.Requests().size(), asked) << "the pictures came from the archive";
+  int32_t pictures = 0;
+  depot = Depot();
+  for (tova_pix pix = TTree_FirstChild(&depot->fTree, depot->fInclusionRoot); pix; pix = TTree_Next(&depot->fTree, pix))
+    if (TContent *c = TPageDepot_InclusionContent(depot, pix)) {
+      SCOPED_TRACE(Text(TContent_URL(c)));
+      EXPECT_TRUE(TContent_IsComplete(c));
+      EXPECT_GT(TContent_CurrentLength(c), 0);
+      ++pictures;
+    }
+  EXPECT_EQ(pictures, 2) << "both names of the one saved picture";
 }
 
 // A saved page's key names its data id and source: equal keys find the

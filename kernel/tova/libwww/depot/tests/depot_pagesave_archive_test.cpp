@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "pagesave_archive_support.h"
+#include "tova/libwww/browser/tova_browser.h"
 
 namespace {
 
@@ -112,6 +113,10 @@ TEST_F(PageSaveArchiveTest, BadArchivesAreRefused)
         {"no items", Bytes("SK32PS00") + Word(0), TOVA_E_NOTFOUND},
         {"an empty URL", zero_url, -1},
         {"a reference to no earlier item", forward_reference, -1},
+        // Items no 32-bit size can hold: refused before anything is made for them.
+        {"more items than memory can hold", Bytes("SK32PS00") + Word(0x7FFFFFFF), TOVA_E_NOMEM},
+        {"items whose array size wraps", Bytes("SK32PS00") + Word(int32_t(0x80000000u / sizeof(TBrowserPageSaveItem) + 1)),
+         TOVA_E_NOMEM},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -172,6 +177,29 @@ TEST_F(PageSaveArchiveTest, SkippedDataLeavesBodiesOut)
     EXPECT_EQ(info.fItem[0].fContent, tova_vhandle_nil);
     EXPECT_EQ(Text(info.fItem[0].fURL), "http://h/p");
     TBrowserPageSaveInfo_Finalize(&info);
+}
+
+}  // namespace
+
+namespace {
+
+int gFinalized = 0;
+
+TEST_F(PageSaveArchiveTest, FinalizingTellsTheRecordsFinalizeProcedureFirst)
+{
+    TPageSaveProcs procs{};
+    procs.fFinalizeProc = [](TBrowserPageSaveInfo* info) {
+        ++gFinalized;
+        EXPECT_NE(info->fProcs, nullptr);
+    };
+    gFinalized = 0;
+    TBrowserPageSaveInfo info;
+    TBrowserPageSaveInfo_InitializeWithProcs(&info, &procs);
+    TBrowserPageSaveInfo_Finalize(&info);
+    EXPECT_EQ(gFinalized, 1);
+    TBrowserPageSaveInfo_Initialize(&info);
+    TBrowserPageSaveInfo_Finalize(&info);
+    EXPECT_EQ(gFinalized, 1) << "an info without a record has none to tell";
 }
 
 }  // namespace

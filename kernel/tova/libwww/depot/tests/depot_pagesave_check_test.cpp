@@ -4,18 +4,22 @@
 
 #include "pagesave_archive_support.h"
 #include "tova/libinet/content/tova_viruschecker.h"
+#include "tova/libtova/i18n/tova_charset.h"
+#include "tova/libtova/i18n/tova_charsetlib.h"
 
 namespace {
 
 // The checker stand-in: clean unless the body holds the marker, failing when told to.
 struct StandIn {
     int32_t fType = -100;
+    int32_t fSecond = -100;  // the second setting: the set the page is in
     int32_t fChecks = 0;
     bool fFail = false;
 };
 StandIn gStandIn;
 
 void SetType(TVirusChecker*, int32_t type) { gStandIn.fType = type; }
+void SetSecond(TVirusChecker*, int32_t value) { gStandIn.fSecond = value; }
 
 int32_t Check(TVirusChecker*, const void* data, int32_t length, tova_bool last, int32_t*)
 {
@@ -28,6 +32,11 @@ int32_t Check(TVirusChecker*, const void* data, int32_t length, tova_bool last, 
 
 int32_t RefuseInit(TVirusChecker*) { return -14; }
 
+// Japanese in UTF-8 without a label.
+constexpr char kJapanese[] =
+    "<html><body>\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e \xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e "
+    "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e \xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e</body></html>";
+
 class PageSaveCheckTest : public PageSaveArchiveTest {
 protected:
     void SetUp() override
@@ -38,6 +47,7 @@ protected:
         TVirusCheckerClass_Initialize(&fDataClass, TOVA_VIRUSCHECKER_DATA, &fLogClass);
         TVirusCheckerClass_Initialize(&fURLClass, TOVA_VIRUSCHECKER_URL, &fLogClass);
         fDataClass.fSetTypeProc = SetType;
+        fDataClass.fSetLengthProc = SetSecond;
         fDataClass.fCheckProc = Check;
         TVirusCheckerFactory_Initialize(&fFactory, &fDataClass, &fURLClass);
     }
@@ -68,11 +78,15 @@ TEST_F(PageSaveCheckTest, TheFirstItemIsCheckedOnceTheArchiveIsRead)
         const char* fPage;
         bool fFail;
         int32_t fResult;
+        int32_t fCharSet;  // told the checker as its second setting
     } rows[] = {
-        {"clean", "<p>fine</p>", false, 0},
-        {"found", "<p>MARKED</p>", false, kPageSave_VirusFound},
-        {"the checker fails", "<p>fine</p>", true, kPageSave_VirusCheckFailed},
+        {"clean", "<p>fine</p>", false, 0, TOVA_CHARSET_US_ASCII},
+        {"found", "<p>MARKED</p>", false, kPageSave_VirusFound, TOVA_CHARSET_US_ASCII},
+        {"the checker fails", "<p>fine</p>", true, kPageSave_VirusCheckFailed, TOVA_CHARSET_US_ASCII},
+        {"a Japanese page", kJapanese, false, 0, TOVA_CHARSET_UTF_8},
     };
+    // The guess of the page's set goes through the character-set library.
+    ASSERT_TRUE(CharSetLib_Initialize());
     for (const auto& row : rows) {
         SCOPED_TRACE(row.fName);
         for (TBrowserPageSaveItem& item : fItems)
@@ -84,7 +98,9 @@ TEST_F(PageSaveCheckTest, TheFirstItemIsCheckedOnceTheArchiveIsRead)
         EXPECT_EQ(fReadItems, 2) << "the items are read all the same";
         EXPECT_EQ(gStandIn.fChecks, 1) << "only the first item, whole, once";
         EXPECT_EQ(gStandIn.fType, 10) << "told the first item's type";
+        EXPECT_EQ(gStandIn.fSecond, row.fCharSet) << "and the set guessed for it";
     }
+    CharSetLib_Finalize();
 }
 
 TEST_F(PageSaveCheckTest, WithoutAFactoryNothingIsCheckedAndAFactoryThatFailsSaysSo)
