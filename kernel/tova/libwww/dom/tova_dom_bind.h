@@ -305,7 +305,6 @@ struct TDOMBindEntry {
     tova_pix fCursor;     // the last item the walk gave, nil before the first
     int16_t fDirection;   // the walk's direction there
     tova_bool fWalkDone;  // the walk has run to its end
-    uint32_t fTreeChanges;  // the document tree's change count when the cache was begun
     // A document-property list's picture, object, applet or embed whose id
     // (not name) is the list's name: the answer when no element has the name.
     tova_pix fRemembered;

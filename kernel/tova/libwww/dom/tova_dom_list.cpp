@@ -13,6 +13,7 @@
 #include "tova/libtova/clib/tova_clib_memory.h"
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/dom/tova_dom_class.h"
+#include "tova/libwww/dom/tova_dom_named.h"
 #include "tova/libwww/netdoc/tova_html_tables.h"
 #include "tova/libwww/netdoc/tova_netdoc.h"
 #include "tova/libwww/netdoc/tova_outline.h"
@@ -183,11 +184,11 @@ tova_pix Step(TPageOutline* outline, TDOMBindEntry* list, tova_pix root)
         }
         return tova_pix_nil;
     }
-    case TOVA_DOM_TRAVERSE_MODE_NAME:
+    case TOVA_DOM_TRAVERSE_MODE_ATTR:
         for (tova_pix at = TDOMList_NextInSubtree(outline, root, list->fCursor); at;
              at = TDOMList_NextInSubtree(outline, root, at)) {
             list->fCursor = at;
-            if (!TPageOutline_IsDOMReadableNode(outline, at) || !IsElement(outline, at) || !list->fKey.fValue)
+            if (!TPageOutline_IsDOMReadableNode(outline, at) || !HTMLInfo(outline, at) || !list->fKey.fValue)
                 continue;
             const TJSString sought = list->fKey.fValue;
             const bool match = AttributeIs(outline, at, "name", TJSString_Text(sought), TJSString_Length(sought));
@@ -495,13 +496,6 @@ int32_t TDOMList_Search(TJSThread* thread, TJSObject list_object, int32_t mode, 
             *io_number = 0;
         return TOVA_E_OK;
     }
-    // What the list holds was read from the tree as it stood: after any
-    // change of the tree since, the walk starts again.
-    const uint32_t changes = outline->fTree.fChangeCount;
-    if (list->fMode != TOVA_DOM_TRAVERSE_MODE_ATTR && list->fTreeChanges != changes) {
-        TDOMClass_ReleaseListItems(list);
-        list->fTreeChanges = changes;
-    }
     // Node objects made by the walk may set off a collection: the list stays.
     TJSObject_AdjustGCLock(engine, list_object, 1);
     const int32_t filled = TDOMList_Fill(list, thread, mode == TOVA_DOM_SEARCH_MODE_NTH ? *io_number : -1);
@@ -541,9 +535,14 @@ void TDOMList_InvalidateLists(TDOMBind* bind, TPageOutline* outline, tova_pix ch
     TJSClass* engine = bind->fScriptEngineClass;
     for (TDOMBindEntry* head : bind->fBuckets) {
         for (TDOMBindEntry* entry = head; entry; entry = entry->fLink) {
-            // An attribute map's nodes are the authority, not a cache.
             if (entry->fKey.fType < TOVA_DOM_BIND_TYPE_SIMPLE_LIST || entry->fKey.fType > TOVA_DOM_BIND_TYPE_COMPLEX_LIST ||
-                entry->fMode == TOVA_DOM_TRAVERSE_MODE_ATTR)
+                !entry->fObj)
+                continue;
+            // An attribute map (of another interface) holds its nodes as the
+            // authority, not as a cache of the tree.
+            const int32_t kind = TDOMObj_GetInterface(engine, entry->fObj);
+            if (kind != TOVA_DOM1_IF_NODELIST && kind != TOVA_DOM1_IF_HTMLCOLLECTION &&
+                kind != TOVA_DOM1_IF_HTMLOPTIONSCOLLECTION)
                 continue;
             const TJSObject owner = TJSObject(entry->fKey.fWords[0]);
             if (OutlineOf(TDOMObj_GetWindowPix(engine, owner)) != outline)
