@@ -216,6 +216,22 @@ TEST_F(DOMWindowAttrTest, AScriptNamesItsWindowAndAWindowCountsItsFrames)
     EXPECT_TRUE(TFixedString_IsEqualSS(fRoot->fNameStr, "main", 4));
 }
 
+// A window's frames by index in tree order and, as named properties, by
+// the name or id of their element, a frame winning over another element.
+TEST_F(DOMWindowAttrTest, AWindowGivesItsFramesByIndexAndByName)
+{
+    Open("http://a.example/t.html",
+         "<iframe src='about:blank'></iframe><img name=inner src=a.gif><iframe name=inner></iframe>"
+         "<iframe id=third></iframe><img name=pic src=b.gif>");
+    const Row rows[] = {
+        {"frames[0] === frames[0] && frames[0] !== window && frames[1] !== frames[0]", "true"},
+        {"inner === frames[1] && window.third === frames[2]", "true"},
+        {"typeof frames[3] + ',' + typeof frames['010'] + ',' + pic.nodeName", "undefined,undefined,IMG"},
+        {"frames[0x1] === inner", "true"},
+    };
+    Expect(rows);
+}
+
 // The screen is what the display's record tells: its sizes, then the
 // colour and pixel depths as its seventh word's two low bytes.
 TEST_F(DOMWindowAttrTest, TheScreenIsTheDisplaysRecord)
