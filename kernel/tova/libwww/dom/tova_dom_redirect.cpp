@@ -8,8 +8,11 @@
 #include "script/tjs_interp.h"
 #include "script/tjs_object.h"
 #include "tova/libwww/browser/tova_browser.h"
+#include "tova/libwww/browser/tova_browser_cmd.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/depot/tova_depot_script.h"
 #include "tova/libwww/dom/tova_dom_class.h"
+#include "tova/libwww/dom/tova_dom_dialog.h"
 
 namespace {
 
@@ -259,6 +262,11 @@ int32_t TDOMBind_WindowValueForPane(TJSThread* thread, const TJSValue* value, TB
 
 void TDOMBind_StopPageEngine(TDOMBind* bind)
 {
+    // What the page's scripts queued for the browser names this binding,
+    // and a dialog's record goes with its command.
+    if (TBrowser* browser = bind->fPane ? TBrowserPane_Browser(bind->fPane) : nullptr)
+        TBrowser_CancelScriptCommands(browser, bind->fPane);
+    TDOMBind_EndDialogs(bind);
     while (TDOMLocalParam* param = bind->fLocalParams) {
         bind->fLocalParams = param->fNext;
         tova_std_memory_free(param);
