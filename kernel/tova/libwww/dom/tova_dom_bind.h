@@ -238,6 +238,9 @@ void TDOMBind_WindowEntryReference(TDOMBindClass* klass, TDOMWindowEntry* window
 // its pane's engine is opened (when the pane's scripts may run) and its
 // binding then serves it. Nil when no engine can be had.
 TDOMBind* TDOMBind_BindingOfWindow(TDOMBindClass* klass, TDOMWindowEntry* window);
+// The pane's page script engine, opened now when no script has run there
+// yet: false when the pane's scripts cannot run or memory ran short.
+tova_bool TDOMBind_OpenPaneEngine(TBrowserPane* pane);
 // The window's document; nil when the window is invalid or has none whose
 // tree is ready for scripts.
 TNetDoc* TDOMBind_DocumentOfWindow(TDOMBindClass* klass, TDOMWindowEntry* window);

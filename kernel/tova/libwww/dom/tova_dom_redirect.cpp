@@ -10,6 +10,7 @@
 #include "tova/libwww/browser/tova_browser.h"
 #include "tova/libwww/browser/tova_browser_cmd.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_browser_panequery.h"
 #include "tova/libwww/depot/tova_depot_script.h"
 #include "tova/libwww/dom/tova_dom_class.h"
 #include "tova/libwww/dom/tova_dom_dialog.h"
@@ -236,7 +237,10 @@ int32_t TDOMBind_ResolveRedirect(TJSThread* thread, TJSObject object, TJSObject*
     TBrowserPane* pane = TDOMObj_GetPane(engine, object);
     if (!pane)
         return TOVA_E_GENERIC;
+    // A page that shows something but ran no script yet gets its engine now.
     TDOMBind* bind = CurrentBinding(thread, pane);
+    if (!bind && TBrowserPane_Outline(pane) && TDOMBind_OpenPaneEngine(pane))
+        bind = CurrentBinding(thread, pane);
     if (!bind || !bind->fSelfWindowPix)
         return TOVA_E_GENERIC;
     TJSValue v;
