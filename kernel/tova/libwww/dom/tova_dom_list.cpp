@@ -10,8 +10,11 @@
 #include "script/tjs_interp.h"
 #include "script/tjs_object.h"
 #include "script/tjs_string.h"
+#include "tova/libinet/content/tova_content.h"
+#include "tova/libinet/content/tova_mime.h"
 #include "tova/libtova/clib/tova_clib_memory.h"
 #include "tova/libtova/tank/tova_memory.h"
+#include "tova/libwww/browser/tova_browser.h"
 #include "tova/libwww/dom/tova_dom_class.h"
 #include "tova/libwww/dom/tova_dom_named.h"
 #include "tova/libwww/netdoc/tova_html_tables.h"
@@ -35,6 +38,17 @@ TPageOutline* OutlineOf(TDOMWindowEntry* window)
 {
     TNetDoc* doc = TDOMBind_DocumentOfWindow(nullptr, window);
     return doc ? &doc->fOutline : nullptr;
+}
+
+// Whether the window's document is of a type the browser counts as HTML
+// (an XHTML type too); one whose type is not known yet counts.
+bool OfHTMLType(const TDOMBindClass* klass, TDOMWindowEntry* window)
+{
+    const TNetDoc* doc = TDOMBind_DocumentOfWindow(nullptr, window);
+    if (!doc || !doc->fContent || !klass || !klass->fBrowser)
+        return true;
+    return MIMEInfo_IDTestFlags(&klass->fBrowser->fMIMEInfo, TContent_ContentType(doc->fContent),
+                                TOVA_MIMEFLAG_HTML) != 0;
 }
 
 bool IsElement(TPageOutline* outline, tova_pix item)
@@ -347,6 +361,8 @@ TJSObject TDOMBind_CreateNodeObj(TDOMBindClass* klass, TJSThread* thread, TDOMWi
                 interface_id = kDocument;
             else if (interface_id >= kHTMLElement && interface_id <= kLastHTMLElement)
                 interface_id = kElement;
+        } else if (interface_id == TOVA_DOM1_IF_HTMLDOCUMENT && !OfHTMLType(klass, window)) {
+            interface_id = kDocument;
         }
     }
     TDOMBindKey key{};
