@@ -110,18 +110,6 @@ TBrowserPane* NthFrame(TBrowserPane* window, int32_t n)
     return nullptr;
 }
 
-// The first frame below the window's pane of that name (exact case).
-TBrowserPane* FrameNamed(TBrowserPane* window, const char* name, int32_t length)
-{
-    TBrowserPane* found = nullptr;
-    TBrowserPane_EachDown(window, [&](TBrowserPane* pane) {
-        if (!found && pane != window && pane->fNameStr && TFixedString_IsEqualSS(pane->fNameStr, name, length))
-            found = pane;
-        return found != nullptr;
-    });
-    return found;
-}
-
 // The window object of a frame's pane: 0 with it, -5 none, -6 memory short.
 int32_t FrameOf(TJSThread* thread, TBrowserPane* frame, TJSValue* out)
 {
@@ -321,16 +309,11 @@ int32_t TDOMBind_NamedItem(TJSThread* thread, TJSObject object, TJSFixed name, T
                       : Search(thread, options, TOVA_DOM_SEARCH_MODE_NAME, 0, text, length, &found);
         break;
     }
-    case TOVA_DOM0_IF_WINDOWCOLLECTION:
     case TOVA_DOM0_IF_WINDOW: {
-        TBrowserPane* pane = TDOMObj_GetPane(thread->fClass, object);
-        int32_t got = TOVA_E_NOTFOUND;
-        if (indexed)
-            got = FrameOf(thread, NthFrame(pane, index), out);
-        else if (interface_id == TOVA_DOM0_IF_WINDOWCOLLECTION)
-            got = FrameOf(thread, FrameNamed(pane, text, length), out);
-        else
-            got = TDOMFactory_WindowProperty(thread, object, text, length, out);
+        // A window is its own frame collection (`frames` is the window).
+        const int32_t got =
+            indexed ? FrameOf(thread, NthFrame(TDOMObj_GetPane(thread->fClass, object), index), out)
+                    : TDOMFactory_WindowProperty(thread, object, text, length, out);
         if (got == TOVA_E_OK)
             return 1;
         err = got;

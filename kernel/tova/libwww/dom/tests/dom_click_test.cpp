@@ -41,6 +41,10 @@ TEST_F(DOMClickTest, AFormSentByScriptLoadsItsAction)
     ASSERT_EQ(loads.size(), 1u);
     EXPECT_EQ(loads[0].substr(0, 25), "http://a.example/go.html?");
     EXPECT_EQ(Run("heard + ',' + typeof document.getElementById('d').submit"), "0,undefined");
+    // A reset by script gives the controls their values of the page again.
+    EXPECT_EQ(Run("var q = document.getElementsByName('q')[0]; q.value = 'w'; document.getElementById('f').reset();"
+                  "q.value"),
+              "v");
 }
 
 // The load a script's submit asks for says what asked: here a timer.

@@ -11,6 +11,7 @@
 #include "tova/libwww/dom/tova_dom1_method.h"
 #include "tova/libwww/dom/tova_dom_box.h"
 #include "tova/libwww/dom/tova_dom_fixedtext.h"
+#include "tova/libwww/dom/tova_dom_redirect.h"
 #include "tova/libwww/browser/tova_browser_aws.h"
 #include "tova/libwww/browser/tova_browser_panetree.h"
 #include "tova/libwww/depot/tova_page_depot.h"
@@ -230,6 +231,18 @@ TEST_F(DOMWindowAttrTest, AWindowGivesItsFramesByIndexAndByName)
         {"frames[0x1] === inner", "true"},
     };
     Expect(rows);
+    // In the order of the window's panes.
+    TDOMBind* bind = fRoot->fScriptContext->fDOMBind;
+    int32_t i = 0;
+    for (TBrowserPane* child = fRoot->fFirstChild; child; child = child->fNextSibling, ++i) {
+        TJSValue v;
+        ASSERT_EQ(TDOMBind_WindowObjectOfPane(bind, fScripts->fSetupThread, child, &v), 1);
+        const std::string name = "pane" + std::to_string(i);
+        ASSERT_TRUE(TJSBuiltin_PutMember(fScripts->fSetupThread, TJSContext_GObj(fScripts->fJSContext), name.c_str(),
+                                         &v, 0));
+    }
+    ASSERT_EQ(i, 3);
+    EXPECT_EQ(Run("frames[0] === pane0 && frames[1] === pane1 && frames[2] === pane2"), "true");
 }
 
 // The screen is what the display's record tells: its sizes, then the
