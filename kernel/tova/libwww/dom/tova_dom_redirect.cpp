@@ -8,8 +8,6 @@
 #include "script/tjs_interp.h"
 #include "script/tjs_object.h"
 #include "tova/libwww/browser/tova_browser.h"
-#include "tova/libwww/browser/tova_browser_cmd.h"
-#include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_panequery.h"
 #include "tova/libwww/depot/tova_depot_script.h"
 #include "tova/libwww/dom/tova_dom_class.h"
@@ -266,10 +264,9 @@ int32_t TDOMBind_WindowValueForPane(TJSThread* thread, const TJSValue* value, TB
 
 void TDOMBind_StopPageEngine(TDOMBind* bind)
 {
-    // What the page's scripts queued for the browser names this binding,
-    // and a dialog's record goes with its command.
-    if (TBrowser* browser = bind->fPane ? TBrowserPane_Browser(bind->fPane) : nullptr)
-        TBrowser_CancelScriptCommands(browser, bind->fPane);
+    // A dialog's queued command names this binding and goes with its record.
+    // The page's other queued requests (a location move among them) outlive
+    // its engine: they are the browser's to carry out.
     TDOMBind_EndDialogs(bind);
     while (TDOMLocalParam* param = bind->fLocalParams) {
         bind->fLocalParams = param->fNext;
