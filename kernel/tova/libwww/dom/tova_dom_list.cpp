@@ -365,6 +365,13 @@ TJSObject TDOMBind_CreateNodeObj(TDOMBindClass* klass, TJSThread* thread, TDOMWi
             interface_id = kDocument;
         }
     }
+    // An item the parse has not let scripts see yet is still bound, but said.
+    if (TPageOutline* outline = OutlineOf(window)) {
+        const TOutlineItem copy = TPageOutline_CopyItem(outline, item);
+        if (!TPageOutline_IsDOMReadableItem(outline, &copy))
+            tovaDebugPrintfPeer("TDOMBind_CreateNodeObj: outline = %8x, pix = %8x, iftype = %d\n",
+                                uint32_t(reinterpret_cast<uintptr_t>(outline)), uint32_t(item), int(interface_id));
+    }
     TDOMBindKey key{};
     key.fType = TOVA_DOM_BIND_TYPE_NODE;
     key.fFlags = readonly ? TOVA_DOM_BIND_FLAG_READONLY : 0;
