@@ -76,7 +76,6 @@ tova_pix NewTreeItem(TTree* self, int32_t in_size, bool zero)
 tova_bool TTree_Initialize(TTree* self)
 {
     self->fRoot = tova_pix_nil;
-    self->fChangeCount = 0;
     TovaMemoryFromScope from(TOVA_MEMFROM_TTREE);
     return TVarBag_InitializeX(&self->fBag, int32_t(sizeof(TTreeLinks)));
 }
@@ -91,7 +90,6 @@ void TTree_Clear(TTree* self)
 {
     TVarBag_Clear(&self->fBag);
     self->fRoot = tova_pix_nil;
-    ++self->fChangeCount;
 }
 
 tova_pix TTree_NewItem(TTree* self, int32_t in_size) { return NewTreeItem(self, in_size, false); }
@@ -118,7 +116,6 @@ void TTree_ChainChildAfter(TTree* self, tova_pix in_parent_pix, tova_pix in_afte
     const TTreeHold hold(self);
     if (!TOVA_COLL_CHECK_PIX(in_parent_pix, "TTree_ChainChildAfter")) return;
     if (!TOVA_COLL_CHECK_PIX(in_pix, "TTree_ChainChildAfter")) return;
-    ++self->fChangeCount;
     if (Get(self, in_pix, Link::Parent)) TTree_Unchain(self, in_pix);
     const tova_pix first = Get(self, in_parent_pix, Link::FirstChild);
     if (!first) {
@@ -161,7 +158,6 @@ void TTree_ChainChildBefore(TTree* self, tova_pix in_parent_pix, tova_pix in_bef
     const TTreeHold hold(self);
     if (!TOVA_COLL_CHECK_PIX(in_parent_pix, "TTree_ChainChildBefore")) return;
     if (!TOVA_COLL_CHECK_PIX(in_pix, "TTree_ChainChildBefore")) return;
-    ++self->fChangeCount;
     if (Get(self, in_pix, Link::Parent)) TTree_Unchain(self, in_pix);
     const tova_pix first = Get(self, in_parent_pix, Link::FirstChild);
     if (!first) {
@@ -197,7 +193,6 @@ void TTree_Unchain(TTree* self, tova_pix in_pix)
 {
     const TTreeHold hold(self);
     if (!TOVA_COLL_CHECK_PIX(in_pix, "TTree_Unchain")) return;
-    ++self->fChangeCount;
     const tova_pix p = Get(self, in_pix, Link::Parent);
     if (!p) {
         if (in_pix == self->fRoot) self->fRoot = tova_pix_nil;
@@ -225,7 +220,6 @@ void TTree_SetRoot(TTree* self, tova_pix in_pix)
     if (!TOVA_COLL_CHECK_PIX(in_pix, "TTree_SetRoot")) return;
     if (self->fRoot) TTree_Unchain(self, self->fRoot);
     self->fRoot = in_pix;
-    ++self->fChangeCount;
 }
 
 namespace {

@@ -10,9 +10,6 @@
 struct TTree {
     TVarBag fBag;  // first member; 16-byte user header
     tova_pix fRoot;
-    // Counts the changes of the tree's shape (and what its owner notes), so
-    // that what was read from the tree can tell when to read it again.
-    uint32_t fChangeCount;
 };
 
 // A hold of the tree's pages for the scope it lives in (see TVarBagHold); an
@@ -73,9 +70,6 @@ using TTreeWalkProc = int32_t (*)(TTree* tree, tova_pix item, int32_t direction,
 using TTreeTidyProc = void (*)(TTree* tree, tova_pix item, void* user);
 
 tova_bool TTree_Initialize(TTree* self);
-// A change the tree's owner makes in its items that readers of the tree's
-// shape must also see (an element's name or id set).
-inline void TTree_NoteChange(TTree* self) { ++self->fChangeCount; }
 void TTree_Finalize(TTree* self);
 void TTree_Clear(TTree* self);
 tova_pix TTree_NewItem(TTree* self, int32_t in_size);

@@ -27,6 +27,7 @@ struct TPageDepotExtensionSlot;
 struct TPageScriptEngineClass;
 struct TNSPlugin;
 struct TVirusChecker;
+struct TNetDoc;
 
 // ---- Depot flags ------------------------------------------------------------------------------
 enum : uint32_t {
@@ -276,6 +277,10 @@ tova_bool TPageDepotClass_SetNavigatorValue(TPageDepotClass* klass, int32_t attr
 void TPageDepotClass_PaneGone(TPageDepotClass* klass, TBrowserPane* pane, tova_bool dropping);
 void TPageDepotClass_CheckNetDoc(TPageDepotClass* klass, void* net_document, int32_t value, int32_t* out_allow);
 void TPageDepotClass_NetDocChanged(TPageDepotClass* klass, void* net_document, tova_pix item, void* argument);
+// The document's outline is about to change at the item (and at the second,
+// nil for none): the enabled engine's live lists that cover them forget
+// their items.
+void TPageDepotClass_OutlineWillChange(TPageDepotClass* klass, TNetDoc* document, tova_pix item, tova_pix second);
 int32_t TPageDepotClass_AllowAttribute(TPageDepotClass* klass, const void* attribute, tova_pix item);
 int32_t TPageDepotClass_NextWake(TPageDepotClass* klass);
 int32_t TPageDepotClass_NextIdleWake(TPageDepotClass* klass);

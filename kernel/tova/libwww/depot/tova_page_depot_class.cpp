@@ -180,6 +180,12 @@ void TPageDepotClass_NetDocChanged(TPageDepotClass* klass, void* net_document, t
     if (depot && (depot->fFlag & TOVA_DEPOT_STARTED)) TPageDepot_UpdateMarquees(depot);
 }
 
+void TPageDepotClass_OutlineWillChange(TPageDepotClass* klass, TNetDoc* document, tova_pix item, tova_pix second)
+{
+    if (klass && klass->fEngineClass && klass->fEngineEnabled)
+        TPageScriptEngineClass_OutlineWillChange(klass->fEngineClass, document, item, second);
+}
+
 int32_t TPageDepotClass_AllowAttribute(TPageDepotClass* klass, const void* attribute, tova_pix item)
 {
     if (!Enabled(klass) || !klass->fExtension.fProcs->fAllowAttribute) return 1;

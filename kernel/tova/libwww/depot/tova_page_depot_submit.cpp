@@ -549,7 +549,8 @@ int32_t TPageDepot_SubmitForm(TPageDepot* depot, TContentRequest* out_request, t
 }
 
 void TPageDepot_SubmitFormToPane(TPageDepot* depot, tova_pix form, tova_pix submitter, tova_bool with_coordinates,
-                                 int32_t x, int32_t y, tova_bool not_by_user, void* event_data)
+                                 int32_t x, int32_t y, tova_bool not_by_user, void* event_data,
+                                 const TRequestOrigin* origin)
 {
     TBrowserPane* pane = depot ? depot->fPane : nullptr;
     TNetDoc* doc = CurrentNetDoc(depot);
@@ -572,9 +573,9 @@ void TPageDepot_SubmitFormToPane(TPageDepot* depot, tova_pix form, tova_pix subm
         }
     }
     if (!target) {
-        (void)TBrowserPane_RequestLocation(pane, pane, &request, event_data, nullptr);
+        (void)TBrowserPane_RequestLocation(pane, pane, &request, event_data, origin);
     } else if (TBrowserPane* found = TBrowserWindow_FindTargetPane(pane->fWindow, pane, target)) {
-        (void)TBrowserPane_RequestLocation(found, pane, &request, event_data, nullptr);
+        (void)TBrowserPane_RequestLocation(found, pane, &request, event_data, origin);
     } else {
         (void)TBrowserPane_RequestLocationInTarget(pane, target, 2, &request, event_data);
     }

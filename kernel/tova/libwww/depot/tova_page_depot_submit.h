@@ -7,6 +7,8 @@
 #include "tova/libtova/string/tova_string.h"
 #include "tova/libtova/tova_base.h"
 
+struct TRequestOrigin;
+
 struct TPageDepot;
 struct TPageInput;
 struct TPostData;
@@ -25,10 +27,12 @@ inline constexpr uint32_t TOVA_SUBMIT_KEEP_NBSP = 0x100;
 uint32_t TPageDepot_SubmitOptions(TPageDepot* depot, int32_t index);
 
 // The user sent the form (by its submitter, nil for none; an image button
-// with the point clicked inside it): the request goes to the form's target.
-// Nothing happens when the form's element has left the document.
+// with the point clicked inside it): the request goes to the form's target,
+// stamped with what asked for it (nil: the pane's own). Nothing happens when
+// the form's element has left the document.
 void TPageDepot_SubmitFormToPane(TPageDepot* depot, tova_pix form, tova_pix submitter, tova_bool with_coordinates,
-                                 int32_t x, int32_t y, tova_bool not_by_user, void* event_data);
+                                 int32_t x, int32_t y, tova_bool not_by_user, void* event_data,
+                                 const TRequestOrigin* origin = nullptr);
 // The request that sends the form; 1 when it is ready (the caller tidies it), 0 otherwise.
 int32_t TPageDepot_SubmitForm(TPageDepot* depot, TContentRequest* out_request, tova_pix form, tova_pix submitter,
                               tova_bool with_coordinates, int32_t x, int32_t y, tova_bool not_by_user);

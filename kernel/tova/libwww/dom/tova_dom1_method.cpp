@@ -406,7 +406,7 @@ int32_t GetElementsByName(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray
     TJSValue v;
     const TJSObject list =
         TDOMBind_ComplexList(target.fBind->fClass, thr, TJSObject(self->fWord1), kNameListToken, name.fText,
-                             name.fLength, TOVA_DOM_TRAVERSE_MODE_NAME, TOVA_DOM1_IF_NODELIST, &v);
+                             name.fLength, TOVA_DOM_TRAVERSE_MODE_ATTR, TOVA_DOM1_IF_NODELIST, &v);
     if (!list)
         return TJSThread_ReturnUndefined(thr) ? 0 : -1;
     return TJSThread_ReturnObject(thr, list) ? 0 : -1;

@@ -287,7 +287,7 @@ TJSObject TDOMAttr_ElementMap(TJSThread* thread, TJSObject element, TJSValue* ou
     const bool fresh = !TDOMAttr_ExistingMap(thread, element);
     const TJSObject map =
         TDOMBind_SimpleList(TDOMBindClass_OfEngine(thread->fClass), thread, element, TOVA_TOKEN_DOM1A_attributes,
-                            nullptr, TOVA_DOM_TRAVERSE_MODE_ATTR, TOVA_DOM1_IF_NAMEDNODEMAP, out);
+                            nullptr, TOVA_DOM_TRAVERSE_MODE_TAG, TOVA_DOM1_IF_NAMEDNODEMAP, out);
     if (!map)
         return 0;
     TDOMBindEntry* entry = TDOMObj_GetBindPix(thread->fClass, map);

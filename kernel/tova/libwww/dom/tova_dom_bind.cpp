@@ -331,13 +331,23 @@ TDOMBind* TDOMBind_BindingOfWindow(TDOMBindClass*, TDOMWindowEntry* window)
         return window->fBind;
     // A window that no script has run in yet gets its engine now: opening it
     // binds the pane's window, and with it this entry.
-    TPageScriptContext* context = window->fPane->fScriptContext;
-    const TPageOutline* outline = TBrowserPane_Outline(window->fPane);
-    if (!context || TPageDepot_ScriptEngineState(context) != TOVA_PAGEDEPOT_ENGINE_READY ||
-        !TPageDepot_ScriptOpenEngine(context, outline ? outline->fCharSet : TOVA_CHARSET_UTF_8))
+    if (!TDOMBind_OpenPaneEngine(window->fPane))
         return nullptr;
-    TOVA_ASSERT_MSG(window->fBind == context->fDOMBind, "the opened engine's binding serves the window");
+    TOVA_ASSERT_MSG(window->fBind == window->fPane->fScriptContext->fDOMBind,
+                    "the opened engine's binding serves the window");
     return window->fBind;
+}
+
+tova_bool TDOMBind_OpenPaneEngine(TBrowserPane* pane)
+{
+    TPageScriptContext* context = pane ? pane->fScriptContext : nullptr;
+    if (context && context->fDOMBind)
+        return tova_true;
+    const TPageOutline* outline = pane ? TBrowserPane_Outline(pane) : nullptr;
+    return context && TPageDepot_ScriptEngineState(context) == TOVA_PAGEDEPOT_ENGINE_READY &&
+                   TPageDepot_ScriptOpenEngine(context, outline ? outline->fCharSet : TOVA_CHARSET_UTF_8)
+               ? tova_true
+               : tova_false;
 }
 
 TNetDoc* TDOMBind_DocumentOfWindow(TDOMBindClass*, TDOMWindowEntry* window)

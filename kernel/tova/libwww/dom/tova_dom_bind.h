@@ -238,6 +238,9 @@ void TDOMBind_WindowEntryReference(TDOMBindClass* klass, TDOMWindowEntry* window
 // its pane's engine is opened (when the pane's scripts may run) and its
 // binding then serves it. Nil when no engine can be had.
 TDOMBind* TDOMBind_BindingOfWindow(TDOMBindClass* klass, TDOMWindowEntry* window);
+// The pane's page script engine, opened now when no script has run there
+// yet: false when the pane's scripts cannot run or memory ran short.
+tova_bool TDOMBind_OpenPaneEngine(TBrowserPane* pane);
 // The window's document; nil when the window is invalid or has none whose
 // tree is ready for scripts.
 TNetDoc* TDOMBind_DocumentOfWindow(TDOMBindClass* klass, TDOMWindowEntry* window);
@@ -312,7 +315,6 @@ struct TDOMBindEntry {
     tova_pix fCursor;     // the last item the walk gave, nil before the first
     int16_t fDirection;   // the walk's direction there
     tova_bool fWalkDone;  // the walk has run to its end
-    uint32_t fTreeChanges;  // the document tree's change count when the cache was begun
     // A document-property list's picture, object, applet or embed whose id
     // (not name) is the list's name: the answer when no element has the name.
     tova_pix fRemembered;

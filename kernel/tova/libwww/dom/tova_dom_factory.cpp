@@ -20,6 +20,7 @@
 #include "tova/libwww/dom/tova_dom_debug.h"
 #include "tova/libwww/dom/tova_dom_error.h"
 #include "tova/libwww/dom/tova_dom_list.h"
+#include "tova/libwww/dom/tova_dom_named.h"
 #include "tova/libwww/dom/tova_dom_nav.h"
 #include "tova/libwww/layout/tova_htmlpmaker.h"
 #include "tova/libwww/netdoc/tova_html_words.h"
@@ -86,41 +87,42 @@ bool NamedByName(TPageOutline* outline, tova_pix element)
     return false;
 }
 
-// The element the window answers for the name: the first registered by id,
-// or by name when of a kind named so; -5 none.
+bool IsFrame(TPageOutline* outline, tova_pix element)
+{
+    return TDOMList_IsElementNamed(outline, element, "frame") || TDOMList_IsElementNamed(outline, element, "iframe");
+}
+
+// What the window answers for the name, of the elements with that id or
+// name in document order: a frame or inline frame (the last one) as the
+// frame's window, else the first with the id or of a kind named so by its
+// name; -5 none.
 int32_t ElementOfName(TJSThread* thread, TDOMWindowEntry* window, const char* name, int32_t length, TJSValue* out)
 {
     TNetDoc* doc = TDOMBind_DocumentOfWindow(nullptr, window);
     TPageOutline* outline = &doc->fOutline;
     if (length <= 0)
         return TOVA_E_NOTFOUND;
-    // By id any element, through the outline's index.
-    tova_pix found = tova_pix_nil;
-    const tova_pix list = outline->fIdList ? TPageOutline_FindIdClassList(outline, &outline->fIdTable, name, length)
-                                           : tova_pix_nil;
-    for (tova_pix cursor = tova_pix_nil; list && !found;) {
-        tova_pix element = tova_pix_nil;
-        cursor = TPageOutline_NextIdClassElement(outline, list, tova_true, cursor, tova_pix_nil, -1,
-                                                 TOVA_OUTLINE_ATTRKIND_ID, 0, &element);
-        if (!cursor || !element)
-            break;
-        if (TPageOutline_IsDOMReadableNode(outline, element))
-            found = element;
-    }
-    // By name only the elements of the kinds named so.
+    tova_pix element = tova_pix_nil, frame = tova_pix_nil;
     const tova_pix root = TPageOutline_Root(outline);
-    for (tova_pix at = TDOMList_NextInSubtree(outline, root, tova_pix_nil); at && !found;
+    for (tova_pix at = TDOMList_NextInSubtree(outline, root, tova_pix_nil); at;
          at = TDOMList_NextInSubtree(outline, root, at)) {
-        if (TPageOutline_IsDOMReadableNode(outline, at) && NamedByName(outline, at) &&
-            TDOMList_AttributeIs(outline, at, "name", name, length))
-            found = at;
+        if (!TPageOutline_IsDOMReadableNode(outline, at))
+            continue;
+        const bool by_id = TDOMList_AttributeIs(outline, at, "id", name, length);
+        if (!by_id && !TDOMList_AttributeIs(outline, at, "name", name, length))
+            continue;
+        if (IsFrame(outline, at))
+            frame = at;
+        else if (!element && (by_id || NamedByName(outline, at)))
+            element = at;
     }
-    if (!found)
+    if (!element && !frame)
         return TOVA_E_NOTFOUND;
-    return TDOMBind_CreateNodeObj(TDOMBindClass_OfEngine(thread->fClass), thread, window, found, tova_false, -1,
-                                  out)
-               ? TOVA_E_OK
-               : TOVA_E_NOMEM;
+    const TJSObject node = TDOMBind_CreateNodeObj(TDOMBindClass_OfEngine(thread->fClass), thread, window,
+                                                  frame ? frame : element, tova_false, -1, out);
+    if (!node)
+        return TOVA_E_NOMEM;
+    return frame ? TDOMNamed_FrameWindow(thread, node, out) : TOVA_E_OK;
 }
 
 bool Named(const char* name, int32_t length, const char* text)

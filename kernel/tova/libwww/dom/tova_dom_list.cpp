@@ -10,9 +10,13 @@
 #include "script/tjs_interp.h"
 #include "script/tjs_object.h"
 #include "script/tjs_string.h"
+#include "tova/libinet/content/tova_content.h"
+#include "tova/libinet/content/tova_mime.h"
 #include "tova/libtova/clib/tova_clib_memory.h"
 #include "tova/libtova/tank/tova_memory.h"
+#include "tova/libwww/browser/tova_browser.h"
 #include "tova/libwww/dom/tova_dom_class.h"
+#include "tova/libwww/dom/tova_dom_named.h"
 #include "tova/libwww/netdoc/tova_html_tables.h"
 #include "tova/libwww/netdoc/tova_netdoc.h"
 #include "tova/libwww/netdoc/tova_outline.h"
@@ -34,6 +38,17 @@ TPageOutline* OutlineOf(TDOMWindowEntry* window)
 {
     TNetDoc* doc = TDOMBind_DocumentOfWindow(nullptr, window);
     return doc ? &doc->fOutline : nullptr;
+}
+
+// Whether the window's document is of a type the browser counts as HTML
+// (an XHTML type too); one whose type is not known yet counts.
+bool OfHTMLType(const TDOMBindClass* klass, TDOMWindowEntry* window)
+{
+    const TNetDoc* doc = TDOMBind_DocumentOfWindow(nullptr, window);
+    if (!doc || !doc->fContent || !klass || !klass->fBrowser)
+        return true;
+    return MIMEInfo_IDTestFlags(&klass->fBrowser->fMIMEInfo, TContent_ContentType(doc->fContent),
+                                TOVA_MIMEFLAG_HTML) != 0;
 }
 
 bool IsElement(TPageOutline* outline, tova_pix item)
@@ -183,11 +198,11 @@ tova_pix Step(TPageOutline* outline, TDOMBindEntry* list, tova_pix root)
         }
         return tova_pix_nil;
     }
-    case TOVA_DOM_TRAVERSE_MODE_NAME:
+    case TOVA_DOM_TRAVERSE_MODE_ATTR:
         for (tova_pix at = TDOMList_NextInSubtree(outline, root, list->fCursor); at;
              at = TDOMList_NextInSubtree(outline, root, at)) {
             list->fCursor = at;
-            if (!TPageOutline_IsDOMReadableNode(outline, at) || !IsElement(outline, at) || !list->fKey.fValue)
+            if (!TPageOutline_IsDOMReadableNode(outline, at) || !HTMLInfo(outline, at) || !list->fKey.fValue)
                 continue;
             const TJSString sought = list->fKey.fValue;
             const bool match = AttributeIs(outline, at, "name", TJSString_Text(sought), TJSString_Length(sought));
@@ -346,7 +361,16 @@ TJSObject TDOMBind_CreateNodeObj(TDOMBindClass* klass, TJSThread* thread, TDOMWi
                 interface_id = kDocument;
             else if (interface_id >= kHTMLElement && interface_id <= kLastHTMLElement)
                 interface_id = kElement;
+        } else if (interface_id == TOVA_DOM1_IF_HTMLDOCUMENT && !OfHTMLType(klass, window)) {
+            interface_id = kDocument;
         }
+    }
+    // An item the parse has not let scripts see yet is still bound, but said.
+    if (TPageOutline* outline = OutlineOf(window)) {
+        const TOutlineItem copy = TPageOutline_CopyItem(outline, item);
+        if (!TPageOutline_IsDOMReadableItem(outline, &copy))
+            tovaDebugPrintfPeer("TDOMBind_CreateNodeObj: outline = %8x, pix = %8x, iftype = %d\n",
+                                uint32_t(reinterpret_cast<uintptr_t>(outline)), uint32_t(item), int(interface_id));
     }
     TDOMBindKey key{};
     key.fType = TOVA_DOM_BIND_TYPE_NODE;
@@ -495,13 +519,6 @@ int32_t TDOMList_Search(TJSThread* thread, TJSObject list_object, int32_t mode, 
             *io_number = 0;
         return TOVA_E_OK;
     }
-    // What the list holds was read from the tree as it stood: after any
-    // change of the tree since, the walk starts again.
-    const uint32_t changes = outline->fTree.fChangeCount;
-    if (list->fMode != TOVA_DOM_TRAVERSE_MODE_ATTR && list->fTreeChanges != changes) {
-        TDOMClass_ReleaseListItems(list);
-        list->fTreeChanges = changes;
-    }
     // Node objects made by the walk may set off a collection: the list stays.
     TJSObject_AdjustGCLock(engine, list_object, 1);
     const int32_t filled = TDOMList_Fill(list, thread, mode == TOVA_DOM_SEARCH_MODE_NTH ? *io_number : -1);
@@ -541,9 +558,14 @@ void TDOMList_InvalidateLists(TDOMBind* bind, TPageOutline* outline, tova_pix ch
     TJSClass* engine = bind->fScriptEngineClass;
     for (TDOMBindEntry* head : bind->fBuckets) {
         for (TDOMBindEntry* entry = head; entry; entry = entry->fLink) {
-            // An attribute map's nodes are the authority, not a cache.
             if (entry->fKey.fType < TOVA_DOM_BIND_TYPE_SIMPLE_LIST || entry->fKey.fType > TOVA_DOM_BIND_TYPE_COMPLEX_LIST ||
-                entry->fMode == TOVA_DOM_TRAVERSE_MODE_ATTR)
+                !entry->fObj)
+                continue;
+            // An attribute map (of another interface) holds its nodes as the
+            // authority, not as a cache of the tree.
+            const int32_t kind = TDOMObj_GetInterface(engine, entry->fObj);
+            if (kind != TOVA_DOM1_IF_NODELIST && kind != TOVA_DOM1_IF_HTMLCOLLECTION &&
+                kind != TOVA_DOM1_IF_HTMLOPTIONSCOLLECTION)
                 continue;
             const TJSObject owner = TJSObject(entry->fKey.fWords[0]);
             if (OutlineOf(TDOMObj_GetWindowPix(engine, owner)) != outline)

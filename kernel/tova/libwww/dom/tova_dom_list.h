@@ -22,7 +22,6 @@ enum : int16_t {
     TOVA_DOM_TRAVERSE_MODE_CELLS = 7,
     TOVA_DOM_TRAVERSE_MODE_TAGNAME = 8,
     TOVA_DOM_TRAVERSE_MODE_DOCPROP = 9,
-    TOVA_DOM_TRAVERSE_MODE_NAME = 10,  // elements whose name attribute is the list's text
 };
 
 // Search modes.

@@ -10,6 +10,7 @@
 #include "script/tjs_number.h"
 #include "script/tjs_string.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_browser_panetree.h"
 #include "tova/libwww/depot/tova_page_depot.h"
 #include "tova/libwww/depot/tova_page_depot_frame.h"
 #include "tova/libwww/dom/tova_dom_access.h"
@@ -62,8 +63,9 @@ constexpr int32_t kHTMLAppletElement = 317;
 constexpr int32_t kHTMLEmbedElement = 318;
 constexpr int32_t kHTMLIFrameElement = 330;
 
-// The window of an inline frame's pane; null while the frame has none.
-int32_t FrameWindow(TJSThread* thread, TJSObject frame, TJSValue* out)
+}  // namespace
+
+int32_t TDOMNamed_FrameWindow(TJSThread* thread, TJSObject frame, TJSValue* out)
 {
     TJSClass* engine = thread->fClass;
     TDOMWindowEntry* window = TDOMObj_GetWindowPix(engine, frame);
@@ -77,6 +79,44 @@ int32_t FrameWindow(TJSThread* thread, TJSObject frame, TJSValue* out)
         return TOVA_E_OK;
     }
     return TDOMBind_WindowObjectOfPane(bind, thread, frame_pane, out) ? TOVA_E_OK : TOVA_E_NOMEM;
+}
+
+namespace {
+
+// Panes of a frameset nested in another's are no frames of their own.
+constexpr uint32_t kPane_NestedFrameset = 0x08;
+// A frame that holds a frameset or a page of its own has frames of its own.
+constexpr uint32_t kPane_OwnFrames = 0x04 | 0x20;
+
+// The pane of the window's n-th frame, counted children first over the
+// window's pane tree; nil when there is none.
+TBrowserPane* NthFrame(TBrowserPane* window, int32_t n)
+{
+    if (!window || !window->fFirstChild || n < 0)
+        return nullptr;
+    TPaneTreeVisit walk;
+    TPaneTreeVisit_Initialize(&walk, window, 1);
+    TBrowserPane* pane = nullptr;
+    int32_t direction = 0;
+    do {
+        (void)TPaneTreeVisit_Next(&walk, &pane, &direction, tova_true);
+        const uint32_t flags = TBrowserPane_Flags(pane);
+        if (direction == 1 && pane != window && (flags & kPane_OwnFrames))
+            TPaneTreeVisit_SkipChildren(&walk);
+        // The walk ends on the window's own pane, which is no frame of its own.
+        if (direction == 0 && pane != window && !(flags & kPane_NestedFrameset) && n-- == 0)
+            return pane;
+    } while (!TPaneTreeVisit_IsDone(&walk, window, 0));
+    return nullptr;
+}
+
+// The window object of a frame's pane: 0 with it, -5 none, -6 memory short.
+int32_t FrameOf(TJSThread* thread, TBrowserPane* frame, TJSValue* out)
+{
+    TDOMBind* bind = TDOMBind_OfThread(thread);
+    if (!frame || !bind)
+        return TOVA_E_NOTFOUND;
+    return TDOMBind_WindowObjectOfPane(bind, thread, frame, out) ? TOVA_E_OK : TOVA_E_NOMEM;
 }
 
 }  // namespace
@@ -125,7 +165,7 @@ int32_t TDOMNamed_DocumentProperty(TJSThread* thread, TJSObject document, const 
         case kHTMLAppletElement: TJSValue_SetObject(out, engine, first); return TOVA_E_OK;
         case kHTMLObjectElement:
         case kHTMLEmbedElement: fallback = first; break;
-        case kHTMLIFrameElement: return FrameWindow(thread, first, out);
+        case kHTMLIFrameElement: return TDOMNamed_FrameWindow(thread, first, out);
         default: TOVA_ASSERT_MSG(tova_false, "an element of a document property"); break;
         }
     }
@@ -270,7 +310,10 @@ int32_t TDOMBind_NamedItem(TJSThread* thread, TJSObject object, TJSFixed name, T
         break;
     }
     case TOVA_DOM0_IF_WINDOW: {
-        const int32_t got = TDOMFactory_WindowProperty(thread, object, text, length, out);
+        // A window is its own frame collection (`frames` is the window).
+        const int32_t got =
+            indexed ? FrameOf(thread, NthFrame(TDOMObj_GetPane(thread->fClass, object), index), out)
+                    : TDOMFactory_WindowProperty(thread, object, text, length, out);
         if (got == TOVA_E_OK)
             return 1;
         err = got;

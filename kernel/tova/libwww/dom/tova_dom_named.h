@@ -43,6 +43,10 @@ int32_t TDOMNamed_FormProperty(TDOMBindClass* klass, TJSThread* thread, TJSObjec
 int32_t TDOMNamed_DocumentProperty(TJSThread* thread, TJSObject document, const char* text, int32_t length,
                                    TJSValue* out);
 
+// The window of a frame or inline frame element's pane, null while it has
+// none: 0, or -6 memory short.
+int32_t TDOMNamed_FrameWindow(TJSThread* thread, TJSObject frame, TJSValue* out);
+
 // The value of the name on the object: 1 when it was resolved (the value is
 // in `out`) or when the lookup must wait (the thread's break is set), 0 when
 // the name is not resolved here or memory was short. The name stays the

@@ -574,10 +574,13 @@ int32_t TDOMBind_SubmitOrResetForm(TJSThread* thread, TJSObject form, tova_bool 
         }
         const tova_pix record = tova_pix(THTMLPageMaker_ElementWord(&pane->fParts->fPageMaker, item,
                                                                     TOVA_HTML_WORD(uFormElement.fPageForm)));
-        if (record && submit)
-            TPageDepot_SubmitFormToPane(depot, record, tova_pix_nil, tova_false, 0, 0, tova_true, nullptr);
-        else if (record)
+        if (record && submit) {
+            TRequestOrigin origin;
+            TDOMBind_RequestOrigin(thread, &origin);
+            TPageDepot_SubmitFormToPane(depot, record, tova_pix_nil, tova_false, 0, 0, tova_true, nullptr, &origin);
+        } else if (record) {
             TPageDepot_ResetForm(depot, record);
+        }
     }
     return TJSThread_ReturnUndefined(thread) ? 0 : -1;
 }

@@ -8,8 +8,10 @@
 #include "script/tjs_interp.h"
 #include "script/tjs_object.h"
 #include "tova/libwww/browser/tova_browser.h"
+#include "tova/libwww/browser/tova_browser_panequery.h"
 #include "tova/libwww/depot/tova_depot_script.h"
 #include "tova/libwww/dom/tova_dom_class.h"
+#include "tova/libwww/dom/tova_dom_dialog.h"
 
 namespace {
 
@@ -233,7 +235,10 @@ int32_t TDOMBind_ResolveRedirect(TJSThread* thread, TJSObject object, TJSObject*
     TBrowserPane* pane = TDOMObj_GetPane(engine, object);
     if (!pane)
         return TOVA_E_GENERIC;
+    // A page that shows something but ran no script yet gets its engine now.
     TDOMBind* bind = CurrentBinding(thread, pane);
+    if (!bind && TBrowserPane_Outline(pane) && TDOMBind_OpenPaneEngine(pane))
+        bind = CurrentBinding(thread, pane);
     if (!bind || !bind->fSelfWindowPix)
         return TOVA_E_GENERIC;
     TJSValue v;
@@ -259,6 +264,10 @@ int32_t TDOMBind_WindowValueForPane(TJSThread* thread, const TJSValue* value, TB
 
 void TDOMBind_StopPageEngine(TDOMBind* bind)
 {
+    // A dialog's queued command names this binding and goes with its record.
+    // The page's other queued requests (a location move among them) outlive
+    // its engine: they are the browser's to carry out.
+    TDOMBind_EndDialogs(bind);
     while (TDOMLocalParam* param = bind->fLocalParams) {
         bind->fLocalParams = param->fNext;
         tova_std_memory_free(param);

@@ -28,5 +28,6 @@ int32_t TDOMBind_ResolveRedirect(TJSThread* thread, TJSObject object, TJSObject*
 // when the target has no document or the value's pane is gone, -6 out of
 // memory.
 int32_t TDOMBind_WindowValueForPane(TJSThread* thread, const TJSValue* value, TBrowserPane* target, TJSValue* out);
-// The page's scripts stop: the binding's local parameters go.
+// The page's scripts stop: a dialog still awaited goes with its queued
+// command, and the binding's local parameters go.
 void TDOMBind_StopPageEngine(TDOMBind* bind);

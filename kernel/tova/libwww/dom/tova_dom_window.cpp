@@ -174,7 +174,7 @@ void TDOMBind_CloseScriptContext(TPageScriptContext* context)
         return;
     TDOMBindClass_RemoveTimers(context->fDOMBind->fClass, context->fDOMBind);
     TDOMBind_FinishAllProgressEntries(context->fDOMBind, -1);
-    TDOMBind_EndDialogs(context->fDOMBind);
+    TDOMBind_StopPageEngine(context->fDOMBind);
     (void)TDOMBind_Finalize(context->fDOMBind);
     tova_std_memory_free(context->fDOMBind);
     context->fDOMBind = nullptr;

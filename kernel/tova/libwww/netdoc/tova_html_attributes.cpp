@@ -445,6 +445,7 @@ tova_pix TextHTMLParser_OpenElement(TTextHTMLParser* parser, const THTMLElementI
             TPageOutline_DeleteAttrLists(outline, list);
         return tova_pix_nil;
     }
+    TextHTMLParser_WillChange(parser);
     TTree_ChainChildBefore(&outline->fTree, parser->fWriterPix, tova_pix_nil, item);
     TextHTMLParser_RegisterEvents(parser, element, item);
     parser->fWriterPix = item;

@@ -845,6 +845,7 @@ int32_t ClassRewind(TContentParser* self)
     tovaDebugPrintfPeer("[Trace] %s:%d\n", "tova_html_parser", __LINE__);
     const tova_pix title = parser->fWriterPix;
     TOVA_ASSERT(TPageOutline_HTMLToken(outline, title) == TOVA_HTML_TAG_TITLE);
+    TextHTMLParser_WillChange(parser);
     for (tova_pix child = TTree_FirstChild(&outline->fTree, title); child;) {
         const tova_pix next = TTree_Next(&outline->fTree, child);
         TPageOutline_DeleteItem(outline, child);

@@ -248,6 +248,12 @@ inline TNetDoc* TextHTMLParser_NetDoc(const TTextHTMLParser* parser)
 {
     return static_cast<TNetDoc*>(parser->fBase.fNetDoc);
 }
+// Told before the parser adds children to its current node or takes them away.
+inline void TextHTMLParser_WillChange(const TTextHTMLParser* parser)
+{
+    if (TNetDoc* doc = TextHTMLParser_NetDoc(parser))
+        TNetDoc_OutlineWillChange(doc, parser->fWriterPix, tova_pix_nil);
+}
 TBrowserPane* TextHTMLParser_Pane(const TTextHTMLParser* parser);
 uint32_t TextHTMLParser_PaneOption(const TTextHTMLParser* parser, int32_t word);
 uint32_t TextHTMLParser_FrameOptions(const TTextHTMLParser* parser);

@@ -403,7 +403,10 @@ bool MovePointAfter(TTextHTMLParser* parser, tova_pix script)
     tova_pix boundary = TTree_Next(Tree(parser), script);
     if (boundary == tova_pix_nil) {
         // The marker carries the saved offset as its serial, so that an undo takes it away too.
-        boundary = TPageOutline_AddComment(outline, TTree_Parent(Tree(parser), script), nullptr, 0, state.fOffset);
+        const tova_pix parent = TTree_Parent(Tree(parser), script);
+        if (TNetDoc* doc = TextHTMLParser_NetDoc(parser))
+            TNetDoc_OutlineWillChange(doc, parent, tova_pix_nil);
+        boundary = TPageOutline_AddComment(outline, parent, nullptr, 0, state.fOffset);
         if (boundary == tova_pix_nil)
             return false;
         tovaDebugPrintfPeer("new dummy CommentNode %x\n", uint32_t(boundary));

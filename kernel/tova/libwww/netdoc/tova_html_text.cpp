@@ -202,12 +202,15 @@ tova_bool InsertArchetypeText(TTextHTMLParser* parser, const char* text, int32_t
     tova_pix item = tova_pix_nil;
     const int32_t serial = External(parser) ? -1 : offset;
     if (variant == TOVA_HTML_TEXT_NBSP) {
+        TextHTMLParser_WillChange(parser);
         item = TPageOutline_AddNbspText(outline, parser->fWriterPix, " ", 1, serial);
     } else if (variant == TOVA_HTML_TEXT_SHY) {
+        TextHTMLParser_WillChange(parser);
         item = TPageOutline_AddShyText(outline, parser->fWriterPix, nullptr, 0, serial);
     } else {
         if (ExtendLastText(parser, text, length, flags))
             return tova_true;
+        TextHTMLParser_WillChange(parser);
         item = TPageOutline_AddText(outline, parser->fWriterPix, text, length, flags, serial);
     }
     if (item == tova_pix_nil)
@@ -367,6 +370,7 @@ bool HandleComment(TTextHTMLParser* parser, const TXXMLToken* token, int32_t off
     const bool ok = LiteralPrelude(parser, token, offset, &go_on);
     if (!go_on)
         return ok;
+    TextHTMLParser_WillChange(parser);
     return Appended(parser, TPageOutline_AddComment(Outline(parser), parser->fWriterPix, token->fName.s,
                                                     token->fName.len, External(parser) ? -1 : offset));
 }
@@ -386,6 +390,7 @@ bool HandleCDATA(TTextHTMLParser* parser, const TXXMLToken* token, int32_t offse
         flags = 3;
     if (raw == TOVA_HTML_RAW_RCDATA)
         flags |= 4;
+    TextHTMLParser_WillChange(parser);
     return Appended(parser, TPageOutline_AddCDATA(outline, parser->fWriterPix, token->fName.s, token->fName.len,
                                                   flags, External(parser) ? -1 : offset));
 }
@@ -424,6 +429,7 @@ bool HandlePI(TTextHTMLParser* parser, const TXXMLToken* token, int32_t offset)
     }
     if (!(parser->fFlag & TOVA_HTML_PARSER_FLAG_IS_XHTML))
         return true;
+    TextHTMLParser_WillChange(parser);
     const tova_pix item = TPageOutline_AddPI(outline, parser->fWriterPix, token->fName.s, token->fName.len,
                                              token->fData.s, token->fData.len, External(parser) ? -1 : offset);
     if (item == tova_pix_nil)

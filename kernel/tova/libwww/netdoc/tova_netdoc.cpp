@@ -8,7 +8,9 @@
 #include "tova/libinet/content/tova_viruschecker.h"
 #include "tova/libtova/clib/tova_clib_memory.h"
 #include "tova/libtova/tank/tova_memory.h"
+#include "tova/libwww/browser/tova_browser_page.h"
 #include "tova/libwww/depot/tova_depot_script.h"
+#include "tova/libwww/depot/tova_page_depot.h"
 
 namespace {
 
@@ -1017,6 +1019,7 @@ int32_t TNetDoc_RewindSpeculation(TNetDoc* doc, tova_pix stop_item, tova_bool st
         if (item != root && (serial >= mark || serial < 0)) {
             if (!TNetDoc_NotifyItem(doc, item, TOVA_NETDOC_NTFY_REMOVED))
                 return TOVA_E_NOMEM;
+            TNetDoc_OutlineWillChange(doc, item, tova_pix_nil);
             DeleteSubtree(doc, item);
         }
         if (prev) {
@@ -1098,6 +1101,13 @@ tova_bool TNetDoc_NotifyItem(TNetDoc* doc, tova_pix item, int32_t type)
         !TPageOutline_UnindexIdClass(outline, formatter, item, index_kinds))
         return tova_false;
     return tova_true;
+}
+
+void TNetDoc_OutlineWillChange(TNetDoc* doc, tova_pix item, tova_pix second)
+{
+    // Documents of no pane (made for scripts) come from the browser's class too.
+    if (TPageDepotClass* depots = TBrowser_PageDepotClass(doc->fClass ? doc->fClass->fBrowser : nullptr))
+        TPageDepotClass_OutlineWillChange(depots, doc, item, second);
 }
 
 void TNetDoc_NotifyVirusCheckResult(TNetDoc* doc, int32_t code)

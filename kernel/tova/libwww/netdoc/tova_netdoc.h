@@ -202,6 +202,10 @@ int32_t TNetDoc_RewindSpeculation(TNetDoc* doc, tova_pix stop_item, tova_bool st
 tova_bool TNetDoc_BeginMetainfo(TNetDoc* doc);
 void TNetDoc_EndMetainfo(TNetDoc* doc);
 tova_bool TNetDoc_NotifyItem(TNetDoc* doc, tova_pix item, int32_t type);
+// Told just before items are inserted, moved or removed at the item (and at
+// the second, nil for none): what the page's scripts hold of the tree there
+// is read again.
+void TNetDoc_OutlineWillChange(TNetDoc* doc, tova_pix item, tova_pix second);
 void TNetDoc_NotifyVirusCheckResult(TNetDoc* doc, int32_t code);
 
 // ---- Tree operations (tova_netdoc_tree.cpp) --------------------------------------------------

@@ -101,6 +101,8 @@ void ParserDetachHook(TNetDoc* doc, tova_pix item)
 
 void ChainUnder(TNetDoc* doc, tova_pix parent, tova_pix before, tova_pix item)
 {
+    // Both places change: the one the item leaves and the one it enters.
+    TNetDoc_OutlineWillChange(doc, item, parent);
     if (TTree_Parent(Tree(doc), item) != tova_pix_nil)
         TTree_Unchain(Tree(doc), item);
     TTree_ChainChildBefore(Tree(doc), parent, before, item);
@@ -724,8 +726,9 @@ int32_t TNetDoc_SetAttribute(TNetDoc* doc, tova_pix element, const char* ns, int
         if (result != 0)
             return result;
     }
-    // Live lists that select by attributes take the change as one of shape.
-    TTree_NoteChange(Tree(doc));
+    // Live lists that select by attributes (links, names, ids) take the
+    // change as one of shape.
+    TNetDoc_OutlineWillChange(doc, element, tova_pix_nil);
     return ListenerEvent(doc, TOVA_NETDOC_EVENT_ATTR_SET, element) ? TOVA_E_OK : TOVA_E_NOMEM;
 }
 
@@ -756,7 +759,7 @@ int32_t TNetDoc_RemoveAttribute(TNetDoc* doc, tova_pix element, const char* ns, 
     TMarkupName_Tidy(&copy);
     if (result != 0)
         return result;
-    TTree_NoteChange(Tree(doc));
+    TNetDoc_OutlineWillChange(doc, element, tova_pix_nil);
     return ListenerEvent(doc, TOVA_NETDOC_EVENT_ATTR_REMOVED, element) ? TOVA_E_OK : TOVA_E_NOMEM;
 }
 

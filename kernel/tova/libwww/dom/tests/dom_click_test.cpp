@@ -1,6 +1,8 @@
 // Elements a page's scripts click.
 #include "tova/libwww/browser/tests/host_control_support.h"
 #include "tova/libwww/dom/tests/dom_script_page_support.h"
+#include "tova/libtova/testing/tova_test_clock.h"
+#include "tova/libwww/dom/tova_dom_nav.h"
 #include "tova/libwww/layout/tova_editor_draw.h"
 
 namespace {
@@ -40,6 +42,28 @@ TEST_F(DOMClickTest, AFormSentByScriptLoadsItsAction)
     ASSERT_EQ(loads.size(), 1u);
     EXPECT_EQ(loads[0].substr(0, 25), "http://a.example/go.html?");
     EXPECT_EQ(Run("heard + ',' + typeof document.getElementById('d').submit"), "0,undefined");
+    // A reset by script gives the controls their values of the page again.
+    EXPECT_EQ(Run("var q = document.getElementsByName('q')[0]; q.value = 'w'; document.getElementById('f').reset();"
+                  "q.value"),
+              "v");
+}
+
+// The load a script's submit asks for says what asked: here a timer.
+TEST_F(DOMClickTest, AFormSentByATimerSaysSoInItsLoad)
+{
+    Open("http://a.example/f.html", "<form id=f action='go.html'><input name=q value=v></form>");
+    Run("setTimeout(function () { document.getElementById('f').submit(); }, 10); 1");
+    int32_t kind = -1;
+    for (int i = 0; i < 20 && kind < 0; ++i) {
+        TovaTestClock::Advance(10);
+        (void)TBrowser_AllProgress(&fBrowser);
+        while (TBrowserCommand* command = TBrowser_CommandFetch(&fBrowser, nullptr)) {
+            if (command->fType == 0)
+                kind = command->fOrigin.fKind;
+            TBrowser_CommandDrop(&fBrowser, command);
+        }
+    }
+    EXPECT_EQ(kind, TOVA_DOM_ORIGIN_TIMER);
 }
 
 // A page's own script that resets a form while the page is parsed goes

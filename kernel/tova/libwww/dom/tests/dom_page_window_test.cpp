@@ -226,6 +226,36 @@ TEST_F(DOMPageTest, ALiveListFillsOnceAndAnswersFromItsItems)
     EXPECT_EQ(n, 3) << "refilled on the next read";
 }
 
+// The document tells its lists of every change as it makes it: a list
+// forgets its items only when the change is under its owner (a form's
+// controls, which may lie past the form, on any change), whether a script,
+// an attribute or the parser made it.
+TEST_F(DOMPageTest, AChangeResetsOnlyTheListsThatCoverIt)
+{
+    Open("<div id=a><p>1</p></div><div id=b><p>2</p></div><form id=f><input name=i></form><a id=l>l</a>"
+         "<script>var early = document.getElementsByTagName('p'); var seen = early.length;</script><p>3</p>",
+         "http://a.example/reset.html");
+    EXPECT_EQ(Run("seen + ',' + early.length"), "2,3") << "the parser's later items are in the list";
+    EXPECT_EQ(Run("var a = document.getElementById('a'), b = document.getElementById('b');"
+                  "var ka = a.childNodes, kb = b.childNodes, els = document.getElementById('f').elements;"
+                  "var links = document.links; ka.length + ',' + kb.length + ',' + els.length + ',' + links.length"),
+              "1,1,1,0");
+    const TJSObject global = TJSContext_GObj(fScripts->fJSContext);
+    const auto count = [&](const char* name) {
+        TJSValue v;
+        TJSObject_GetCS(fThr, global, name, &v);
+        EXPECT_EQ(v.fKind, JS_PRM_OBJECT) << name;
+        return v.fKind == JS_PRM_OBJECT ? TDOMObj_GetBindPix(fScripts->fEngine, TJSObject(v.fWord1))->fCount : -1;
+    };
+    Run("b.appendChild(document.createElement('p'))");
+    EXPECT_EQ(count("ka"), 1) << "nothing changed under the first div";
+    EXPECT_EQ(count("kb"), 0);
+    EXPECT_EQ(count("els"), 0) << "a form's controls are read again after any change";
+    EXPECT_EQ(Run("ka.length + ',' + kb.length + ',' + early.length"), "1,2,4");
+    EXPECT_EQ(Run("document.getElementById('l').setAttribute('href', 'x.html'); links.length"), "1");
+    EXPECT_EQ(Run("b.removeChild(b.firstChild); kb.length + ',' + early.length"), "1,3");
+}
+
 // A subtree a script took out of the document lives as a whole while one of
 // its node objects is held, and goes as a whole once none is.
 TEST_F(DOMPageTest, ARemovedSubtreeLivesWhileOneOfItsObjectsIsHeld)

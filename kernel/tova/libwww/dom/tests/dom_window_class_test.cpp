@@ -11,6 +11,7 @@
 #include "tova/libwww/dom/tova_dom1_method.h"
 #include "tova/libwww/dom/tova_dom_box.h"
 #include "tova/libwww/dom/tova_dom_fixedtext.h"
+#include "tova/libwww/dom/tova_dom_redirect.h"
 #include "tova/libwww/browser/tova_browser_aws.h"
 #include "tova/libwww/browser/tova_browser_panetree.h"
 #include "tova/libwww/depot/tova_page_depot.h"
@@ -214,6 +215,34 @@ TEST_F(DOMWindowAttrTest, AScriptNamesItsWindowAndAWindowCountsItsFrames)
     Expect(rows);
     ASSERT_TRUE(fRoot->fNameStr);
     EXPECT_TRUE(TFixedString_IsEqualSS(fRoot->fNameStr, "main", 4));
+}
+
+// A window's frames by index in tree order and, as named properties, by
+// the name or id of their element, a frame winning over another element.
+TEST_F(DOMWindowAttrTest, AWindowGivesItsFramesByIndexAndByName)
+{
+    Open("http://a.example/t.html",
+         "<iframe src='about:blank'></iframe><img name=inner src=a.gif><iframe name=inner></iframe>"
+         "<iframe id=third></iframe><img name=pic src=b.gif>");
+    const Row rows[] = {
+        {"frames[0] === frames[0] && frames[0] !== window && frames[1] !== frames[0]", "true"},
+        {"inner === frames[1] && window.third === frames[2]", "true"},
+        {"typeof frames[3] + ',' + typeof frames['010'] + ',' + pic.nodeName", "undefined,undefined,IMG"},
+        {"frames[0x1] === inner", "true"},
+    };
+    Expect(rows);
+    // In the order of the window's panes.
+    TDOMBind* bind = fRoot->fScriptContext->fDOMBind;
+    int32_t i = 0;
+    for (TBrowserPane* child = fRoot->fFirstChild; child; child = child->fNextSibling, ++i) {
+        TJSValue v;
+        ASSERT_EQ(TDOMBind_WindowObjectOfPane(bind, fScripts->fSetupThread, child, &v), 1);
+        const std::string name = "pane" + std::to_string(i);
+        ASSERT_TRUE(TJSBuiltin_PutMember(fScripts->fSetupThread, TJSContext_GObj(fScripts->fJSContext), name.c_str(),
+                                         &v, 0));
+    }
+    ASSERT_EQ(i, 3);
+    EXPECT_EQ(Run("frames[0] === pane0 && frames[1] === pane1 && frames[2] === pane2"), "true");
 }
 
 // The screen is what the display's record tells: its sizes, then the
