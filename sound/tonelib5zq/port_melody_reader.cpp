@@ -12,6 +12,7 @@ constexpr uint32_t kVersionLimit = 0x3035;
 constexpr uint32_t kTimebases[16] = {6, 12, 24, 48, 96, 192, 384, 0, 15, 30, 60, 120, 240, 480, 960, 0};
 constexpr int32_t kOctaves[4] = {0, 12, -24, -12};
 constexpr uint32_t kNoLoop = 0xFFFFFFFFu;
+constexpr int32_t kMostSources = 7;
 
 uint32_t Be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
 uint32_t Be16(const uint8_t* p) { return uint32_t(p[0]) << 8 | p[1]; }
@@ -62,6 +63,8 @@ public:
                 return false;
             at += 6 + n;
         }
+        if (Major() < 4)
+            sources3d = 0;
         count_ = 0;
         uint32_t at = 10 + info;
         while (at + 8 <= size) {
@@ -155,6 +158,13 @@ private:
         int32_t channel, key;
     };
 
+    // The major version, "04" of "0400"; 0 without a "vers" chunk.
+    [[nodiscard]] uint32_t Major() const
+    {
+        const uint32_t hi = version >> 24, lo = (version >> 16) & 0xFF;
+        return hi >= '0' && hi <= '9' && lo >= '0' && lo <= '9' ? (hi - '0') * 10 + (lo - '0') : 0;
+    }
+
     uint32_t Ms(uint32_t ticks) const
     {
         return timebase_ && tempo_ ? uint32_t(uint64_t(ticks) * 60000 / (uint64_t(timebase_) * tempo_)) : 0;
@@ -172,16 +182,20 @@ private:
     // whatever its length.
     bool infoChunk(const uint8_t* name, const uint8_t* body, uint32_t n)
     {
-        static constexpr const char* kNames[] = {"vers", "note", "exst", "ainf", "date"};
+        static constexpr const char* kNames[] = {"vers", "note", "exst", "ainf", "date", "thrd"};
         int32_t which = -1;
-        for (int32_t i = 0; i < 5; ++i)
+        for (int32_t i = 0; i < 6; ++i)
             if (std::memcmp(name, kNames[i], 4) == 0)
                 which = i;
         if (which < 0 || (seen_ & (1u << which)))
             return true;
         seen_ |= 1u << which;
         switch (which) {
-        case 0: return n == 4 && Be16(body) <= kVersionLimit;
+        case 0:
+            if (n != 4)
+                return false;
+            version = Be32(body);
+            return Be16(body) <= kVersionLimit;
         case 1:
             if (n != 2)
                 return false;
@@ -193,7 +207,12 @@ private:
             extension_ = Be16(body);
             return true;
         case 3: return n >= 1;
-        default: return n == 8;
+        case 4: return n == 8;
+        default:
+            // A count above 30 asks for none; at most 7 can be placed.
+            if (n >= 1 && body[0] <= 30)
+                sources3d = body[0] < kMostSources ? body[0] : kMostSources;
+            return true;
         }
     }
 
@@ -305,6 +324,8 @@ private:
             channels_[(value >> 3) & 15].mode = value & 7;
         } else if (code == 0xBF) {
             Reset();
+            if (sink_.reset)
+                sink_.reset(sink_.user);
         }
     }
 
@@ -362,6 +383,22 @@ private:
         }
     }
 
+    // The long events that reach the sequencer: exclusive messages, and
+    // 3D movements of the first track in data of versions 4 and 5.
+    void longEvent(const Track& t, uint8_t first, uint8_t code, const uint8_t* data, uint32_t n)
+    {
+        if (first == 0xFF && code == 0xFF) {
+            if (sink_.extension)
+                sink_.extension(sink_.user, data, n);
+            return;
+        }
+        const uint32_t major = Major();
+        if (first != 0x7F || code != 0xF0 || &t != &tracks_[0] || n < 6 || major < 4 || major > 5 ||
+            (data[0] & 0xE0) != 0 || !sink_.move3d)
+            return;
+        sink_.move3d(sink_.user, data[0] & 0x1F, data[1], data[2], data[3], Ms(Be16(data + 4)));
+    }
+
     void event(Track& t)
     {
         if (t.end - t.at < 2) {
@@ -386,7 +423,10 @@ private:
             }
             const uint32_t n = Be16(t.at);
             t.at += 2;
-            t.at += n < uint32_t(t.end - t.at) ? n : uint32_t(t.end - t.at);
+            const uint32_t held = n < uint32_t(t.end - t.at) ? n : uint32_t(t.end - t.at);
+            if (held == n)
+                longEvent(t, first, second, t.at, n);
+            t.at += held;
             return;
         }
         if (t.at >= t.end) {

@@ -32,6 +32,7 @@ const zaudio_api* routedAudio;
 PortRouter* MakeRouter(PortEngine* engine) { return new EngineRouter(*engine, routedAudio); }
 
 constexpr uint8_t kRealTime = 0x7F, kDeviceControl = 0x04;
+constexpr int32_t kFirst3DBus = 2;
 
 }  // namespace
 
@@ -124,25 +125,89 @@ void EngineRouter::ChannelMessage(int32_t port, int32_t status, int32_t first, i
     }
 }
 
+// The universal real-time device controls are the part's masters; every
+// other message goes to the synthesizer as it came.
 void EngineRouter::Exclusive(int32_t port, const uint8_t* m, uint32_t length)
 {
     PartRouting* part = Part(port);
-    if (!part || length < 6 || m[0] != kRealTime || m[2] != kDeviceControl)
+    if (!part)
         return;
-    switch (m[3]) {
-    case 1: part->MasterVolume(m[5]); break;
-    case 2: part->MasterBalance(m[5]); break;
-    case 3: part->MasterFineTuning(m[4], m[5]); break;
-    case 4: part->MasterCoarseTuning(m[5]); break;
-    default: break;
+    if (length >= 6 && m[0] == kRealTime && m[2] == kDeviceControl && m[3] >= 1 && m[3] <= 4) {
+        switch (m[3]) {
+        case 1: part->MasterVolume(m[5]); break;
+        case 2: part->MasterBalance(m[5]); break;
+        case 3: part->MasterFineTuning(m[4], m[5]); break;
+        default: part->MasterCoarseTuning(m[5]); break;
+        }
+        return;
     }
+    part->SystemExclusive(m, int32_t(length));
+}
+
+namespace {
+
+// The channels' state at a melody's start: a standard MIDI file's general
+// banks, or the melody format's own, with the rhythm channel's drum bank.
+const PartDefaults& DefaultsOf(int32_t format)
+{
+    static const PartDefaults kSmf{{100, 64, 2, 8192, 0, 121, 0, 0}, {100, 64, 2, 8192, 0, 120, 0, 0}};
+    static const PartDefaults kMelody{{127, 64, 2, 8192, 0, 125, 0, 0}, {127, 64, 2, 8192, 0, 120, 0, 0}};
+    return format == kPortFormatMelody ? kMelody : kSmf;
+}
+
+}  // namespace
+
+void EngineRouter::SetUp(int32_t port, const int32_t (*channels)[2], int32_t format, uint32_t version,
+                         int32_t sources3d, int32_t distance3d)
+{
+    PartRouting* part = Part(port);
+    if (!part)
+        return;
+    formats_[port] = format;
+    part->SetVersion(version);
+    // The 3D sources are the buses after the dry pair; audio data for 3D go
+    // to the first of them.
+    part->SetUp(channels, sources3d, kFirst3DBus, kFirst3DBus, distance3d);
+}
+
+void EngineRouter::Reset(int32_t port)
+{
+    if (PartRouting* part = Part(port))
+        part->Reset(DefaultsOf(formats_[port]));
+}
+
+void EngineRouter::Seeking(int32_t port, bool seeking)
+{
+    if (PartRouting* part = Part(port))
+        part->SetSeeking(seeking);
+}
+
+void EngineRouter::Transpose(int32_t port, int32_t semitones)
+{
+    if (PartRouting* part = Part(port))
+        part->SetTransposition(semitones);
+}
+
+void EngineRouter::Extension(int32_t port, int32_t key, const uint8_t* bytes, int32_t length)
+{
+    if (PartRouting* part = Part(port))
+        part->TrackEvent(key, bytes, length);
+}
+
+void EngineRouter::Move3D(int32_t port, int32_t source, int32_t timeMs, int32_t distance, int32_t azimuth,
+                          int32_t elevation, Plugin3DEventProc callback, void* user)
+{
+    PartRouting* part = Part(port);
+    if (!part || !callback)
+        return;
+    const tl5::Event3DRecord record = part->Event3D(source, timeMs, distance, azimuth, elevation);
+    callback(&record, user);
 }
 
 void EngineRouter::SoundOff(int32_t port)
 {
-    static const PartDefaults kUnused{};
     if (PartRouting* part = Part(port))
-        part->Stop(0, kUnused);
+        part->Stop(0, DefaultsOf(formats_[port]));
 }
 
 void EngineRouter::Tempo(int32_t port, int32_t percent)

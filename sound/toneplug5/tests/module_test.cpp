@@ -15,11 +15,13 @@
 #include <vector>
 
 #include "platform/sys/library.h"
+#include "sound/modules/tests/front_window.h"
 #include "sound/modules/tests/peak_frequency.h"
 #include "sound/modules/toneplug5_api.h"
 #include "sound/tonelib5/tl5_player.h"
 #include "sound/tonelib5zq/tl_api.h"
 #include "sound/tonelib5zq/tests/melody_render.h"
+#include "sound/toneplug5/tests/melo_data.h"
 
 namespace {
 
@@ -171,6 +173,82 @@ TEST(PluginModule, WithoutASynthesizerTheMelodyPlaysSilently)
     EXPECT_EQ(folder.api->state(player), 4);
 }
 
+// The information a parse gives: a melody's texts by item and, last, the
+// 3D sources it asks for; a standard MIDI file's track name and copyright.
+TEST(PluginModule, ParseDataFillsTheInformationRecord)
+{
+    PluginFolder folder("parse", "[PLUGIN]\nSYNTH=tonegen.dll\n");
+    ASSERT_NE(folder.api, nullptr) << folder.module.error();
+    using tp5_test::Text;
+    const tp5_test::Bytes track = {0, 0x18, 0x30, 0x40, 0xFF, 0xDF, 0};
+    const tp5_test::Bytes melo = tp5_test::Melo(
+        {{"vers", Text("0400")}, {"titl", Text("Sea")}, {"copy", Text("(c) us")}, {"thrd", {2}}}, track);
+    std::vector<uint8_t> info(kMelodyInfoSize);
+    const uint32_t size = kMelodyInfoSize;
+    std::memcpy(info.data(), &size, 4);
+    ASSERT_EQ(folder.api->parseData(melo.data(), int32_t(melo.size()), info.data()), 0);
+    const auto text = [&](int type) { return std::string(reinterpret_cast<const char*>(info.data()) + kMelodyInfoTexts + (type - 1) * 256); };
+    EXPECT_EQ(text(1), "Sea");
+    EXPECT_EQ(text(2), "0400");
+    EXPECT_EQ(text(4), "(c) us");
+    EXPECT_EQ(text(6), "");
+    int32_t sources = 0;
+    std::memcpy(&sources, info.data() + kMelodyInfoLastWord, 4);
+    EXPECT_EQ(sources, 2);
+
+    std::vector<uint8_t> smf = SmfOf({{0, 60, 0, 100}});
+    const uint8_t name[] = {0, 0xFF, 0x03, 4, 'T', 'u', 'n', 'e'};
+    smf.insert(smf.begin() + 22, name, name + sizeof name);
+    smf[21] = uint8_t(smf[21] + sizeof name);
+    ASSERT_EQ(folder.api->parseData(smf.data(), int32_t(smf.size()), info.data()), 0);
+    EXPECT_EQ(text(1), "Tune");
+    EXPECT_EQ(text(2), "") << "the earlier melody's texts are gone";
+    std::memcpy(&sources, info.data() + kMelodyInfoLastWord, 4);
+    EXPECT_EQ(sources, 0);
+    const uint8_t junk[] = {'j', 'u', 'n', 'k'};
+    EXPECT_EQ(folder.api->parseData(junk, 4, info.data()), -12);
+}
+
+// A melody's 3D movement reaches the player's 3D callback while it plays,
+// in the player's units; a source the melody does not ask for is not heard.
+TEST(PluginModule, ThreeDMovementsReachThePlayersCallback)
+{
+    PluginFolder folder("moves", "[PLAYER1]\n3DDISTANCE=64\n[PLUGIN]\nSYNTH=tonegen.dll\n");
+    ASSERT_NE(folder.api, nullptr) << folder.module.error();
+    const tp5_test::Bytes track = {
+        0,    0x7F, 0xF0, 0, 6, 1, 100, 158, 138, 0, 0x30,  // source 1 of 2 moves over 48 ticks
+        0,    0x7F, 0xF0, 0, 6, 2, 100, 158, 138, 0, 0x30,  // source 2: none
+        0,    0x18, 0x30,                                  // a note
+        0x40, 0xFF, 0xDF, 0};
+    const tp5_test::Bytes melo = tp5_test::Melo({{"vers", tp5_test::Text("0400")}, {"thrd", {2}}}, track);
+    const PluginCreateRecord record = CreateRecord();
+    PluginPlayerHandle player = folder.api->createPlayer(&record);
+    ASSERT_NE(player, nullptr);
+    struct Moves {
+        std::vector<tl5::Event3DRecord> seen;
+        static int32_t Record(const void* event, void* user)
+        {
+            static_cast<Moves*>(user)->seen.push_back(*static_cast<const tl5::Event3DRecord*>(event));
+            return 0;
+        }
+    } moves;
+    const Plugin3DCallbackRecord callback{kPlugin3DCallbackRecordSize, Moves::Record, &moves};
+    EXPECT_EQ(folder.api->set3DEventCallback(player, &callback), -12) << "no data yet";
+    ASSERT_EQ(folder.api->setData(player, melo.data(), int32_t(melo.size())), 0);
+    ASSERT_EQ(folder.api->set3DEventCallback(player, &callback), 0);
+    ASSERT_EQ(folder.api->play(player), 0);
+    (void)Render(folder.api, player, 4);
+    ASSERT_EQ(moves.seen.size(), 1u);
+    const tl5::Event3DRecord& e = moves.seen[0];
+    EXPECT_EQ(e.size, 40u);
+    EXPECT_EQ(e.source, 3);
+    EXPECT_EQ(e.timeMs, 480) << "48 ticks at tempo 125";
+    EXPECT_DOUBLE_EQ(e.distance, 100 * 64 / 128 * 0.05);
+    EXPECT_DOUBLE_EQ(e.azimuth, 90.0);
+    EXPECT_DOUBLE_EQ(e.elevation, 30.0);
+    EXPECT_EQ(folder.api->freePlayer(player), 0);
+}
+
 }  // namespace
 
 namespace {
@@ -179,6 +257,7 @@ namespace {
 // writing what its players stream to a wave file.
 struct LibraryFolder {
     fs::path root = fs::temp_directory_path() / ("tp5_library_" + std::to_string(::getpid()));
+    sound_test::FrontWindow front;
     plat::Library library;
     const SoundLibraryQto5API* api = nullptr;
     LibraryFolder()

@@ -7,6 +7,7 @@
 #include "sound/tonelib5zq/port_engine.h"
 #include "sound/toneplug5/tp5_engine_router.h"
 #include "sound/toneplug5/tp5_routing.h"
+#include "sound/toneplug5/tests/melo_data.h"
 
 namespace {
 
@@ -55,6 +56,9 @@ const SynthModuleAPI kSynth = [] {
     t.SynthMasterVolume = [](SynthInstance, int32_t p, int32_t v) { return Log(0, 25, p, v), 0; };
     t.SynthMasterPan = [](SynthInstance, int32_t p, int32_t v) { return Log(0, 26, p, v), 0; };
     t.SynthMasterFineTune = [](SynthInstance, int32_t p, int32_t v) { return Log(0, 29, p, v), 0; };
+    t.SynthReserved = [](SynthInstance, int32_t p, const uint8_t* data, int32_t n) {
+        return Log(0, 31, p, n, n > 0 ? data[0] : -1), 0;
+    };
     t.SynthDrumMap = [](SynthInstance, const void*, int32_t n, const int32_t* list) {
         bool inOrder = true;
         for (int32_t i = 0; i < n; ++i)
@@ -96,6 +100,31 @@ int Count(int32_t module, int32_t slot)
     for (const Call& c : calls)
         n += c[0] == module && c[1] == slot;
     return n;
+}
+
+// An engine whose parts route through the recording modules.
+PortEngine* RoutedEngine()
+{
+    tp5::RouteEngines(&kAudio);
+    PortEngine* engine = nullptr;
+    if (Port_Open(&engine) == 0 && Port_BindSynth(engine, &kSynth) != 0) {
+        Port_Close(engine);
+        engine = nullptr;
+    }
+    tp5::UnrouteEngines();
+    return engine && engine->router ? engine : nullptr;
+}
+
+// Renders `blocks` blocks of the engine, fewer once no port plays.
+void RenderBlocks(PortEngine* engine, int blocks)
+{
+    int32_t ended = 0;
+    std::vector<int32_t> channels(10 * kPortBlock);
+    int32_t* out[10];
+    for (int c = 0; c < 10; ++c)
+        out[c] = channels.data() + c * kPortBlock;
+    for (int block = 0; block < blocks && !ended; ++block)
+        ASSERT_EQ(Port_Render(engine, out, &ended, kPortBlock), 0);
 }
 
 class RoutingTest : public ::testing::Test {
@@ -384,29 +413,20 @@ TEST_F(RoutingTest, EngineCarriesEveryMessageThroughItsPart)
         0, 0xF0, 7, 0x7F, 0x7F, 0x04, 0x01, 0x00, 0x64, 0xF7,  // master volume 100
         0, 0xF7, 7, 0x7F, 0x7F, 0x04, 0x01, 0x00, 0x10, 0xF7,  // an escape, not a message
         0, 0xF0, 7, 0x7F, 0x7F, 0x04, 0x02, 0x00, 0x30, 0xF7,  // master balance 48
+        0, 0xF0, 5, 0x43, 0x10, 0x4C, 0x00, 0xF7,  // a maker's own message
         0, 0x91, 60, 90, 10, 0x81, 60, 0, 0, 0xFF, 0x2F, 0};
     std::vector<uint8_t> smf = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x01, 0xF4, 'M', 'T', 'r', 'k', 0, 0, 0,
                                 uint8_t(track.size())};
     smf.insert(smf.end(), track.begin(), track.end());
 
-    tp5::RouteEngines(&kAudio);
-    PortEngine* engine = nullptr;
-    ASSERT_EQ(Port_Open(&engine), 0);
     calls.clear();
-    ASSERT_EQ(Port_BindSynth(engine, &kSynth), 0);
-    tp5::UnrouteEngines();
-    ASSERT_NE(engine->router, nullptr);
+    PortEngine* engine = RoutedEngine();
+    ASSERT_NE(engine, nullptr);
     EXPECT_EQ(Count(1, 5), kPorts) << "the audio module's ports opened";
     ASSERT_EQ(Port_SetData(engine, 0, PortSetData{kPortFormatSmf, smf.data(), uint32_t(smf.size()), 0}), 0);
     ASSERT_EQ(Port_Play(engine, 0), 0);
     calls.clear();
-    int32_t ended = 0;
-    std::vector<int32_t> channels(10 * kPortBlock);
-    int32_t* out[10];
-    for (int c = 0; c < 10; ++c)
-        out[c] = channels.data() + c * kPortBlock;
-    for (int block = 0; block < 20 && !ended; ++block)
-        ASSERT_EQ(Port_Render(engine, out, &ended, kPortBlock), 0);
+    RenderBlocks(engine, 20);
     EXPECT_GT(Count(1, 3), 0) << "the audio module renders with the synthesizer";
     std::erase_if(calls, [](const Call& c) { return c[0] == 1 && c[1] == 3; });
     EXPECT_EQ(calls, (std::vector<Call>{{0, 11, 0, 1, 2005, 0},
@@ -420,6 +440,7 @@ TEST_F(RoutingTest, EngineCarriesEveryMessageThroughItsPart)
                                         {1, 16, 0, 100, 0, 0},
                                         {0, 26, 0, 48, 0, 0},
                                         {1, 17, 0, 48, 0, 0},
+                                        {0, 31, 0, 5, 0x43, 0},
                                         {0, 9, 0, 1, 60, 90},
                                         {0, 10, 0, 1, 60, 0}}));
     calls.clear();
@@ -434,6 +455,64 @@ TEST_F(RoutingTest, EngineCarriesEveryMessageThroughItsPart)
     Port_Close(engine);
     EXPECT_EQ(Count(1, 6), kPorts);
     EXPECT_EQ(Count(1, 2), 1) << "the audio object freed";
+}
+
+// An operator melody through a routed engine: its data set the part up and
+// reset it, as do a repeat, a seek and the melody's own reset; its audio
+// controls arrive by their signatures, but not while the engine seeks.
+TEST_F(RoutingTest, EngineSetsUpAndResetsTheMelodysPart)
+{
+    using tp5_test::Text;
+    const tp5_test::Bytes track = {
+        0, 0xFF, 0xFF, 0, 3, 0x71, 0x81, uint8_t(1 << 6 | 20),  // audio channel 1 volume 40
+        0, 0xFF, 0xFF, 0, 3, 0x71, 0x99, 0x55,                  // no such signature
+        0, 0xFF, 0xBF, 0,                                         // the melody's reset
+        0, 0x18, 0x30,                                            // a note
+        0x40, 0xFF, 0xDF, 0};
+    const tp5_test::Bytes melo = tp5_test::Melo({{"vers", Text("0300")}}, track);
+
+    PortEngine* engine = RoutedEngine();
+    ASSERT_NE(engine, nullptr);
+    ASSERT_EQ(Port_SetData(engine, 0, PortSetData{kPortFormatMelody, melo.data(), uint32_t(melo.size()), 0}), 0);
+    calls.clear();
+    int32_t pairs[16][2] = {};
+    Port_SetUpPart(engine, 0, pairs);
+    EXPECT_EQ(calls.front(), (Call{0, 30, 16, 1, 0, 0})) << "the channel pairs first";
+    EXPECT_EQ(Count(0, 11), 16) << "then every channel's program";
+    std::vector<Call> programs;
+    for (const Call& c : calls)
+        if (c[0] == 0 && c[1] == 11)
+            programs.push_back(c);
+    EXPECT_EQ(programs[0][4], 125 * 1000) << "the melody format's bank";
+    EXPECT_EQ(programs[9][4], 120 * 1000) << "the rhythm channel's";
+    EXPECT_EQ(calls.back(), (Call{0, 25, 0, 127, 0, 0})) << "the engine's own level last";
+
+    ASSERT_EQ(Port_Play(engine, 0), 0);
+    calls.clear();
+    RenderBlocks(engine, 1);
+    ASSERT_GE(calls.size(), 2u);
+    EXPECT_EQ(calls[0], (Call{1, 14, 0, 1, 40, 0})) << "key 0x104";
+    EXPECT_EQ(Count(0, 11), 16) << "the melody's reset resets the part";
+    EXPECT_EQ(Count(1, 14), 1 + 16);
+
+    calls.clear();
+    ASSERT_EQ(Port_Stop(engine, 0), 0);
+    calls.clear();
+    ASSERT_EQ(Port_Seek(engine, 0, 100), 0);
+    EXPECT_EQ(Count(0, 11), 2 * 16) << "a seek starts over, and passes the reset";
+    EXPECT_EQ(Count(1, 14), 2 * 16) << "but no audio control";
+    EXPECT_EQ(Count(0, 9), 0) << "nor any note";
+
+    // A transposition holds the part's audio voices back.
+    calls.clear();
+    Port_ChannelMute(engine, 0, 2);
+    const uint8_t block[] = {uint8_t(1 << 6 | 5), 5, 0, 0, 0x12};
+    engine->router->Extension(0, 3, block, sizeof block);
+    EXPECT_EQ(Count(1, 12), 0);
+    Port_ChannelMute(engine, 0, 0);
+    engine->router->Extension(0, 3, block, sizeof block);
+    EXPECT_EQ(Count(1, 12), 1);
+    Port_Close(engine);
 }
 
 }  // namespace
