@@ -105,6 +105,20 @@ void Move3D(void* user, int32_t source, int32_t distance, int32_t azimuth, int32
                               p->movesUser);
 }
 
+void Sample(void* user, int32_t channel, int32_t slot, int32_t velocity, const uint8_t* resource, uint32_t length)
+{
+    const auto* s = static_cast<PortSequencer*>(user);
+    if (!s->seeking && s->engine && s->engine->router)
+        s->engine->router->Sample(s->index, channel, slot, velocity, resource, length);
+}
+
+void Assign3D(void* user, bool sampleChannel, int32_t channel, int32_t source)
+{
+    const auto* s = static_cast<PortSequencer*>(user);
+    if (s->engine && s->engine->router)
+        s->engine->router->Assign3D(s->index, sampleChannel, channel, source);
+}
+
 // The part starts over: the router's defaults, under the engine's own
 // synthesizer level.
 void ResetPart(PortEngine& e, int32_t port)
@@ -295,7 +309,8 @@ int32_t Port_SetData(PortEngine* engine, int32_t port, const PortSetData& data)
     s->engine = engine;
     s->index = port;
     s->format = data.format;
-    const PortReaderSink sink{s, NoteOn, Ended, NoteOff, ChannelMessage, Exclusive, MelodyReset, Extension, Move3D};
+    const PortReaderSink sink{s, NoteOn, Ended, NoteOff, ChannelMessage, Exclusive, MelodyReset, Extension, Move3D,
+                               Sample,  Assign3D};
     if (data.format == kPortFormatSmf)
         s->reader = PortSmf_Create(data.data, data.length, sink);
     else if (data.format == kPortFormatMelody)

@@ -58,6 +58,11 @@ public:
     // A 3D source of the melody moves: the player's callback hears it.
     virtual void Move3D(int32_t port, int32_t source, int32_t timeMs, int32_t distance, int32_t azimuth,
                         int32_t elevation, Plugin3DEventProc callback, void* user) = 0;
+    // The melody plays resource `slot` (its "adat" data) on an audio channel.
+    virtual void Sample(int32_t port, int32_t channel, int32_t slot, int32_t velocity, const uint8_t* resource,
+                        uint32_t length) = 0;
+    // A synthesizer channel, or an audio channel, goes to a 3D source.
+    virtual void Assign3D(int32_t port, bool audioChannel, int32_t channel, int32_t source) = 0;
 };
 // Makes an engine's router once its synthesizer is bound; none routes the
 // notes straight to the synthesizer.

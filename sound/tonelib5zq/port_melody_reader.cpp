@@ -13,6 +13,8 @@ constexpr uint32_t kTimebases[16] = {6, 12, 24, 48, 96, 192, 384, 0, 15, 30, 60,
 constexpr int32_t kOctaves[4] = {0, 12, -24, -12};
 constexpr uint32_t kNoLoop = 0xFFFFFFFFu;
 constexpr int32_t kMostSources = 7;
+constexpr int32_t kMostResources = 64;
+constexpr uint8_t kSampleClass = 0x7F;
 
 uint32_t Be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
 uint32_t Be16(const uint8_t* p) { return uint32_t(p[0]) << 8 | p[1]; }
@@ -71,6 +73,11 @@ public:
             const uint32_t n = Be32(data + at + 4);
             if (at + 8 + uint64_t(n) > size)
                 return false;
+            if (std::memcmp(data + at, "adat", 4) == 0 && resources_ < resourcesDeclared_) {
+                resource_[resources_].data = data + at + 8;
+                resource_[resources_].length = n;
+                ++resources_;
+            }
             if (std::memcmp(data + at, "trac", 4) == 0 && count_ < kMaxTracks && declared <= kMaxTracks &&
                 count_ < declared) {
                 tracks_[count_].start = data + at + 8;
@@ -206,7 +213,11 @@ private:
                 return false;
             extension_ = Be16(body);
             return true;
-        case 3: return n >= 1;
+        case 3:
+            if (n < 1)
+                return false;
+            resourcesDeclared_ = body[0] & 0x40 ? 0 : body[0] & 0x3F;
+            return true;
         case 4: return n == 8;
         default:
             // A count above 30 asks for none; at most 7 can be placed.
@@ -399,6 +410,33 @@ private:
         sink_.move3d(sink_.user, data[0] & 0x1F, data[1], data[2], data[3], Ms(Be16(data + 4)));
     }
 
+    // Sample and 3D events come with data of versions 4 and 5.
+    [[nodiscard]] bool SampleEvents() const { return Major() >= 4 && Major() <= 5; }
+    [[nodiscard]] int32_t TrackIndex(const Track& t) const { return int32_t(&t - tracks_); }
+
+    // The slot byte, then the extension: its first byte, when there is
+    // one, the velocity. A slot past the melody's resources plays nothing.
+    void samplePlay(Track& t)
+    {
+        const uint32_t size = 1 + extension_;
+        if (uint32_t(t.end - t.at) < size) {
+            t.ended = true;
+            return;
+        }
+        const uint8_t y = t.at[0];
+        int32_t velocity = 127;
+        bool plays = true;
+        if (size > 1) {
+            plays = (t.at[1] & 0xC0) == 0;
+            velocity = (t.at[1] & 0x3F) * 2;
+        }
+        t.at += size;
+        const int32_t slot = y & 0x3F;
+        if (plays && slot < resources_ && sink_.sample)
+            sink_.sample(sink_.user, TrackIndex(t) * 4 + (y >> 6), slot, velocity, resource_[slot].data,
+                         resource_[slot].length);
+    }
+
     void event(Track& t)
     {
         if (t.end - t.at < 2) {
@@ -409,6 +447,10 @@ private:
         const uint8_t second = *t.at++;
         if ((first & 0x3F) != 0x3F) {
             note(t, first, second);
+            return;
+        }
+        if (first == kSampleClass && second == 0 && SampleEvents()) {
+            samplePlay(t);
             return;
         }
         if (second < 0x80) {
@@ -434,6 +476,14 @@ private:
             return;
         }
         const uint8_t value = *t.at++;
+        if (first == kSampleClass && second == 0x90 && SampleEvents()) {
+            const int32_t part = value >> 6;
+            const bool sampleChannel = (value & 0x20) != 0;
+            if (sink_.assign3d)
+                sink_.assign3d(sink_.user, sampleChannel, sampleChannel ? TrackIndex(t) * 4 + part : t.channels[part],
+                               value & 0x1F);
+            return;
+        }
         if (second >= 0xE0 && second <= 0xE9)
             channelCode(t, first >> 6, second, value);
         else if ((first >> 6) == 3)
@@ -449,6 +499,12 @@ private:
     uint32_t noteSize_ = 3;
     uint32_t extension_ = 0;
     uint32_t seen_ = 0;  // the info chunks read, by name
+    struct Resource {
+        const uint8_t* data;
+        uint32_t length;
+    };
+    int32_t resourcesDeclared_ = 0, resources_ = 0;
+    Resource resource_[kMostResources] = {};
     uint32_t tempo_ = 125;
     uint32_t timebase_ = 48;
     uint32_t baseMs_ = 0;

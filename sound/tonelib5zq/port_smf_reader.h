@@ -24,6 +24,12 @@ struct PortReaderSink {
     void (*extension)(void* user, const uint8_t* data, uint32_t length) = nullptr;
     void (*move3d)(void* user, int32_t source, int32_t distance, int32_t azimuth, int32_t elevation,
                    uint32_t durationMs) = nullptr;
+    // Resource `slot` (an "adat" chunk's data) played on a sample channel.
+    void (*sample)(void* user, int32_t channel, int32_t slot, int32_t velocity, const uint8_t* resource,
+                   uint32_t length) = nullptr;
+    // A tone channel (or, with `sampleChannel`, a sample channel) sent to 3D
+    // source `source` (31: back to the dry output).
+    void (*assign3d)(void* user, bool sampleChannel, int32_t channel, int32_t source) = nullptr;
 };
 
 struct PortReader {

@@ -3,6 +3,8 @@
 // each channel; a program change or data entry sends what they select.
 #include "sound/toneplug5/tp5_engine_router.h"
 
+#include <cstring>
+
 namespace tp5 {
 
 namespace {
@@ -220,6 +222,49 @@ void EngineRouter::Render(int32_t* const* buses)
 {
     if (audio_)
         audio_->render(object_, buses);
+}
+
+// A resource: its header length, code and option byte, the header's
+// sub-chunks (the first "adpm" gives rate, bits and channels) and the
+// samples. Only the audio codes play, and only with their parameters.
+void EngineRouter::Sample(int32_t port, int32_t channel, int32_t slot, int32_t velocity, const uint8_t* r,
+                          uint32_t length)
+{
+    PartRouting* part = Part(port);
+    if (!part || length < 4)
+        return;
+    const uint32_t header = uint32_t(r[0]) << 8 | r[1];
+    const int32_t code = r[2], options = r[3];
+    if (header < 2 || uint64_t(header) + 2 > length || code < 0x80 || code > 0x83)
+        return;
+    const uint8_t* adpm = nullptr;
+    for (uint32_t at = 4; at + 6 <= header + 2;) {
+        const uint32_t n = uint32_t(r[at + 4]) << 8 | r[at + 5];
+        if (at + 6 + n > header + 2)
+            break;
+        if (std::memcmp(r + at, "adpm", 4) == 0 && n == 3) {
+            adpm = r + at + 6;
+            break;
+        }
+        at += 6 + n;
+    }
+    if (!adpm)
+        return;
+    const AudioHeader parameters{adpm[0], adpm[1], adpm[2] & 7, options};
+    const int32_t durationMs =
+        part->AudioData(code, slot, parameters, r + header + 2, int32_t(length - header - 2), options);
+    part->AudioStart(channel, slot, velocity, durationMs);
+}
+
+void EngineRouter::Assign3D(int32_t port, bool audioChannel, int32_t channel, int32_t source)
+{
+    PartRouting* part = Part(port);
+    if (!part)
+        return;
+    if (audioChannel)
+        part->RouteAudioTo3D(channel, source);
+    else
+        part->RouteSynthTo3D(channel, source);
 }
 
 void RouteEngines(const zaudio_api* audio)

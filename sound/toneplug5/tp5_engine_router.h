@@ -35,6 +35,9 @@ public:
     void Extension(int32_t port, int32_t key, const uint8_t* bytes, int32_t length) override;
     void Move3D(int32_t port, int32_t source, int32_t timeMs, int32_t distance, int32_t azimuth, int32_t elevation,
                 Plugin3DEventProc callback, void* user) override;
+    void Sample(int32_t port, int32_t channel, int32_t slot, int32_t velocity, const uint8_t* resource,
+                uint32_t length) override;
+    void Assign3D(int32_t port, bool audioChannel, int32_t channel, int32_t source) override;
 
     [[nodiscard]] bool audioBound() const { return audio_ != nullptr; }
 

@@ -17,9 +17,10 @@ inline void PutBe(Bytes& out, uint32_t value, int bytes)
         out.push_back(uint8_t(value >> (8 * bytes)));
 }
 
-// `info` holds (name, body) pairs; the track's bytes begin with its first
-// delta time.
-inline Bytes Melo(const std::vector<std::pair<std::string, Bytes>>& info, const Bytes& track)
+// `info` holds (name, body) pairs; the "adat" chunks' data come before the
+// track, whose bytes begin with its first delta time.
+inline Bytes Melo(const std::vector<std::pair<std::string, Bytes>>& info, const Bytes& track,
+                  const std::vector<Bytes>& resources = {})
 {
     Bytes block = {0, 0, 1};
     for (const auto& [name, body] : info) {
@@ -27,10 +28,17 @@ inline Bytes Melo(const std::vector<std::pair<std::string, Bytes>>& info, const 
         PutBe(block, uint32_t(body.size()), 2);
         block.insert(block.end(), body.begin(), body.end());
     }
+    Bytes chunks;
+    for (const Bytes& r : resources) {
+        chunks.insert(chunks.end(), {'a', 'd', 'a', 't'});
+        PutBe(chunks, uint32_t(r.size()), 4);
+        chunks.insert(chunks.end(), r.begin(), r.end());
+    }
     Bytes data = {'m', 'e', 'l', 'o'};
-    PutBe(data, uint32_t(2 + block.size() + 8 + track.size()), 4);
+    PutBe(data, uint32_t(2 + block.size() + chunks.size() + 8 + track.size()), 4);
     PutBe(data, uint32_t(block.size()), 2);
     data.insert(data.end(), block.begin(), block.end());
+    data.insert(data.end(), chunks.begin(), chunks.end());
     data.insert(data.end(), {'t', 'r', 'a', 'c'});
     PutBe(data, uint32_t(track.size()), 4);
     data.insert(data.end(), track.begin(), track.end());

@@ -515,4 +515,39 @@ TEST_F(RoutingTest, EngineSetsUpAndResetsTheMelodysPart)
     Port_Close(engine);
 }
 
+// A melody's resources play on its audio channels, with the parameters of
+// their headers; its 3D assignments route audio and synthesizer channels.
+TEST_F(RoutingTest, EnginePlaysTheMelodysResourcesAndAssigns3D)
+{
+    using tp5_test::Text;
+    tp5_test::Bytes resource = {0, 11, 0x81, 0x04, 'a', 'd', 'p', 'm', 0, 3, 8, 4, 1};
+    resource.resize(resource.size() + 1000, 0x11);
+    const tp5_test::Bytes track = {
+        0, 0x7F, 0x90, uint8_t(0x20 | 1),       // audio channel 0 to source 1
+        0, 0x7F, 0x90, uint8_t(1 << 6 | 0),     // synthesizer channel 1 to source 0
+        0, 0x7F, 0x00, uint8_t(1 << 6 | 0),     // resource 0 on audio channel 1
+        0, 0x7F, 0x00, uint8_t(1 << 6 | 1),     // no resource 1
+        0x40, 0xFF, 0xDF, 0};
+    const tp5_test::Bytes melo =
+        tp5_test::Melo({{"vers", Text("0400")}, {"ainf", {1}}, {"thrd", {2}}}, track, {resource});
+    PortEngine* engine = RoutedEngine();
+    ASSERT_NE(engine, nullptr);
+    ASSERT_EQ(Port_SetData(engine, 0, PortSetData{kPortFormatMelody, melo.data(), uint32_t(melo.size()), 0}), 0);
+    Port_SetUpPart(engine, 0, nullptr);
+    ASSERT_EQ(Port_Play(engine, 0), 0);
+    calls.clear();
+    RenderBlocks(engine, 1);
+    std::erase_if(calls, [](const Call& c) { return c[0] == 1 && c[1] == 3; });
+    EXPECT_EQ(calls, (std::vector<Call>{{1, 7, 0, 0, 0 | 3 << 8, 0},
+                                        {0, 7, 0, 0, 1, 2000},
+                                        {1, 9, 0, 0, 0, 0},
+                                        {1, 8, 0, 0, kZAudioMelodyAdpcm, 2},
+                                        {1, 12, 0, 1, 0, 127 * 10000 + 250}}));
+    EXPECT_EQ(lastData.rate, 8000);
+    EXPECT_EQ(lastData.bits, 4);
+    EXPECT_EQ(lastData.channels, 1);
+    EXPECT_EQ(lastData.length, 1000);
+    Port_Close(engine);
+}
+
 }  // namespace
