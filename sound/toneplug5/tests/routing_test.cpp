@@ -466,6 +466,7 @@ TEST_F(RoutingTest, EngineSetsUpAndResetsTheMelodysPart)
     const tp5_test::Bytes track = {
         0, 0xFF, 0xFF, 0, 3, 0x71, 0x81, uint8_t(1 << 6 | 20),  // audio channel 1 volume 40
         0, 0xFF, 0xFF, 0, 3, 0x71, 0x99, 0x55,                  // no such signature
+        0, 0xFF, 0xFF, 0, 7, 0x71, 0x83, uint8_t(1 << 6 | 5), 5, 0, 0, 0x12,  // an audio block on channel 1
         0, 0xFF, 0xBF, 0,                                         // the melody's reset
         0, 0x18, 0x30,                                            // a note
         0x40, 0xFF, 0xDF, 0};
@@ -492,6 +493,7 @@ TEST_F(RoutingTest, EngineSetsUpAndResetsTheMelodysPart)
     RenderBlocks(engine, 1);
     ASSERT_GE(calls.size(), 2u);
     EXPECT_EQ(calls[0], (Call{1, 14, 0, 1, 40, 0})) << "key 0x104";
+    EXPECT_EQ(Count(1, 12), 1) << "key 0x109 starts a voice";
     EXPECT_EQ(Count(0, 11), 16) << "the melody's reset resets the part";
     EXPECT_EQ(Count(1, 14), 1 + 16);
 
@@ -504,14 +506,15 @@ TEST_F(RoutingTest, EngineSetsUpAndResetsTheMelodysPart)
     EXPECT_EQ(Count(0, 9), 0) << "nor any note";
 
     // A transposition holds the part's audio voices back.
-    calls.clear();
     Port_ChannelMute(engine, 0, 2);
-    const uint8_t block[] = {uint8_t(1 << 6 | 5), 5, 0, 0, 0x12};
-    engine->router->Extension(0, 3, block, sizeof block);
-    EXPECT_EQ(Count(1, 12), 0);
-    Port_ChannelMute(engine, 0, 0);
-    engine->router->Extension(0, 3, block, sizeof block);
-    EXPECT_EQ(Count(1, 12), 1);
+    Port_Clear(engine, 0);
+    ASSERT_EQ(Port_SetData(engine, 0, PortSetData{kPortFormatMelody, melo.data(), uint32_t(melo.size()), 0}), 0);
+    Port_SetUpPart(engine, 0, pairs);
+    ASSERT_EQ(Port_Play(engine, 0), 0);
+    calls.clear();
+    RenderBlocks(engine, 1);
+    EXPECT_EQ(Count(1, 8), 1) << "the block is taken";
+    EXPECT_EQ(Count(1, 12), 0) << "but not played";
     Port_Close(engine);
 }
 
