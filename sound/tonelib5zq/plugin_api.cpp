@@ -193,6 +193,12 @@ PluginPlayer* PlayerCreate(PluginEventCallback callback, intptr_t user, const Po
             return nullptr;
         }
     }
+    // The host's levels (the target's defaults where it gave none) and its
+    // 3D distance.
+    const PluginTarget& target = plugin.targets[plugin.current];
+    constexpr int32_t kLevelTypes[4] = {0, 1, 8, 9};
+    for (int32_t i = 0; i < 4; ++i)
+        (void)Port_Set(p->engine, PortSetRecord{kLevelTypes[i], target.levels[i]});
     (void)Port_Set(p->engine, PortSetRecord{7, plugin.distance3d});
     p->state = kCreated;
     return p;

@@ -421,6 +421,9 @@ void Port_ChannelMute(PortEngine* engine, int32_t port, int32_t level)
     if (!p)
         return;
     p->muteLevel = level;
+    // The part's master coarse tuning (64 none) carries the level.
+    if (engine->synth && engine->parts[port])
+        engine->synth->SynthMasterCoarseTune(engine->synthInstance, port, 64 + level);
     if (engine->router)
         engine->router->Transpose(port, level);
 }

@@ -120,7 +120,12 @@ void EngineRouter::ChannelMessage(int32_t port, int32_t status, int32_t first, i
         default: part->Control(channel, first, second); break;
         }
         break;
-    case 0xC0: part->Program(channel, s.bankMsb, s.bankLsb, first, 0); break;
+    case 0xC0: {
+        // The melody format's banks 16 and 17 are marked for the synthesizer.
+        const bool marked = formats_[port] == kPortFormatMelody && (s.bankMsb == 16 || s.bankMsb == 17);
+        part->Program(channel, s.bankMsb, s.bankLsb, first, marked ? 1 : 0);
+        break;
+    }
     case 0xD0: part->Pressure(channel, first); break;
     case 0xE0: part->PitchBend(channel, second << 7 | first); break;
     default: break;  // key pressure reaches no module

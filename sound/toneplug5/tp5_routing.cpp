@@ -240,6 +240,17 @@ void PartRouting::AudioStop(int32_t c, int32_t slot) { audio_->stopVoice(ah_, pa
 void PartRouting::AudioVolume(int32_t c, int32_t value) { audio_->channelVolume(ah_, part_, c, value); }
 void PartRouting::AudioPan(int32_t c, int32_t value) { audio_->channelPan(ah_, part_, c, value); }
 
+void PartRouting::SetTransposition(int32_t semitones)
+{
+    transposition_ = semitones;
+    for (int c = 0; c < 16; ++c)
+        if (channelModes_[c] == 1 && !channelFlags_[c])
+            synth_->SynthCoarseTune(sh_, part_, c, 64 - semitones);
+    if (semitones != 0)
+        for (int c = 0; c < 16; ++c)
+            audio_->stopChannel(ah_, part_, c);
+}
+
 void PartRouting::SetTempo(int32_t percent)
 {
     tempo_ = percent;

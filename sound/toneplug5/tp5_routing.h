@@ -76,7 +76,9 @@ public:
     void AudioVolume(int32_t channel, int32_t value);
     void AudioPan(int32_t channel, int32_t value);
     void SetTempo(int32_t percent);
-    void SetTransposition(int32_t semitones) { transposition_ = semitones; }
+    // Channels in mode 1 whose flag is clear keep their pitch; the audio
+    // stops under any transposition.
+    void SetTransposition(int32_t semitones);
     void SetMuted(bool muted) { muted_ = muted; }
     void SetSync(const PluginEventRecord* events, const PluginSyncRecord* sync);
     void SetVersion(uint32_t word) { version_ = word; }

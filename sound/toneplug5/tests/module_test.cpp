@@ -155,6 +155,22 @@ TEST(PluginModule, MelodySoundsThroughTheSynthesizerTheIniNames)
     EXPECT_EQ(api->freePlayer(player), 0);
 }
 
+// The ini file's synthesizer level is the engine's from the first note.
+TEST(PluginModule, TheIniFilesSynthesizerLevelHolds)
+{
+    PluginFolder folder("level", "[PLAYER1]\nSYNTH_VOLUME=0\n[PLUGIN]\nSYNTH=tonegen.dll\n");
+    ASSERT_NE(folder.api, nullptr) << folder.module.error();
+    const std::vector<uint8_t> smf = SmfOf({{0, 60, 0, 300}});
+    const PluginCreateRecord record = CreateRecord();
+    PluginPlayerHandle player = folder.api->createPlayer(&record);
+    ASSERT_NE(player, nullptr);
+    ASSERT_EQ(folder.api->setData(player, smf.data(), int32_t(smf.size())), 0);
+    ASSERT_EQ(folder.api->play(player), 0);
+    const Frames f = Render(folder.api, player, 4);
+    ASSERT_FALSE(f.left.empty());
+    EXPECT_EQ(Peak(f.left, 0, f.left.size()), 0);
+}
+
 // Without a synthesizer the engine still keeps time: the melody plays to
 // its end in silence.
 TEST(PluginModule, WithoutASynthesizerTheMelodyPlaysSilently)
@@ -341,8 +357,9 @@ TEST(PluginModule, TheEarlierLibraryPlaysAMelodyThroughThePlugin)
         SCOPED_TRACE(testing::Message() << "key " << n.key);
         const size_t from = first + size_t(n.onsetMs + 100) * size_t(rate) / 1000;
         ASSERT_LT(from + 4096, left.size());
-        // Velocity 100 at the default volumes: a tenth of full scale or more.
-        EXPECT_GT(*std::max_element(left.begin() + long(from), left.begin() + long(from) + 4096), 2000);
+        // Velocity 100 at the default volumes, the synthesizer's level 64
+        // among them: a fiftieth of full scale or more.
+        EXPECT_GT(*std::max_element(left.begin() + long(from), left.begin() + long(from) + 4096), 650);
         const double hz = sound_test::PeakFrequency(left, from, 4096, double(rate));
         EXPECT_NEAR(12 * std::log2(hz / KeyHz(n.key)), 0.0, 0.3);
     }

@@ -286,8 +286,10 @@ TEST_F(RoutingTest, AudioTrackEvents)
     r.SetSeeking(false);
 
     // Channel modes: with a transposition, channels of mode 1 whose flag
-    // is clear keep their pitch.
+    // is clear keep their pitch; the audio stops.
     r.SetTransposition(3);
+    EXPECT_EQ(Count(1, 11), 16);
+    calls.clear();
     uint8_t modes[16] = {};
     modes[4] = 1 << 2;
     modes[5] = 1 << 2 | 3 << 4;
@@ -298,6 +300,10 @@ TEST_F(RoutingTest, AudioTrackEvents)
     const uint8_t two[2] = {0, 1 << 2};
     r.TrackEvent(0x407, two, 2);
     EXPECT_EQ(calls, (std::vector<Call>{{0, 17, 2, 1, 61, 0}}));
+    // A later transposition retunes the channels of mode 1 at once.
+    calls.clear();
+    r.SetTransposition(0);
+    EXPECT_EQ(calls, (std::vector<Call>{{0, 17, 2, 1, 64, 0}, {0, 17, 2, 4, 64, 0}}));
 }
 
 // The later audio blocks: their formats' rates and widths, the sample
@@ -399,6 +405,19 @@ TEST_F(RoutingTest, SyncNoteAndThreeDEvents)
     EXPECT_DOUBLE_EQ(r.Event3D(3, 0, 1000, 0, 0).distance, 255 * 0.05);
 }
 
+// A synthesizer whose table is not of this version is not bound.
+TEST_F(RoutingTest, EngineRefusesASynthesizerOfAnotherVersion)
+{
+    SynthModuleAPI other = kSynth;
+    other.size = kSynthModuleApiSize - 4;
+    PortEngine* engine = nullptr;
+    ASSERT_EQ(Port_Open(&engine), 0);
+    EXPECT_EQ(Port_BindSynth(engine, &other), -1);
+    EXPECT_EQ(engine->synth, nullptr);
+    EXPECT_TRUE(calls.empty()) << "no part was opened";
+    Port_Close(engine);
+}
+
 // A melody's messages through a routed engine: the running bank and
 // registered parameter select what a program change and data entry send,
 // and master volume arrives as system exclusive.
@@ -468,6 +487,7 @@ TEST_F(RoutingTest, EngineSetsUpAndResetsTheMelodysPart)
         0, 0xFF, 0xFF, 0, 3, 0x71, 0x99, 0x55,                  // no such signature
         0, 0xFF, 0xFF, 0, 7, 0x71, 0x83, uint8_t(1 << 6 | 5), 5, 0, 0, 0x12,  // an audio block on channel 1
         0, 0xFF, 0xBF, 0,                                         // the melody's reset
+        0, 0x3F, 0xE1, 16, 0, 0x3F, 0xE0, 5,                      // bank 16, program 5 on channel 0
         0, 0x18, 0x30,                                            // a note
         0x40, 0xFF, 0xDF, 0};
     const tp5_test::Bytes melo = tp5_test::Melo({{"vers", Text("0300")}}, track);
@@ -491,22 +511,29 @@ TEST_F(RoutingTest, EngineSetsUpAndResetsTheMelodysPart)
     ASSERT_EQ(Port_Play(engine, 0), 0);
     calls.clear();
     RenderBlocks(engine, 1);
+    std::erase_if(calls, [](const Call& c) { return c[0] == 1 && c[1] == 3; });
     ASSERT_GE(calls.size(), 2u);
     EXPECT_EQ(calls[0], (Call{1, 14, 0, 1, 40, 0})) << "key 0x104";
     EXPECT_EQ(Count(1, 12), 1) << "key 0x109 starts a voice";
-    EXPECT_EQ(Count(0, 11), 16) << "the melody's reset resets the part";
+    EXPECT_EQ(Count(0, 11), 16 + 1) << "the melody's reset resets the part";
+    EXPECT_EQ(calls.back()[1], 9) << "the note last";
+    EXPECT_EQ(calls[calls.size() - 2], (Call{0, 11, 0, 0, 16 * 1000 + 5, 1})) << "bank 16 is marked";
     EXPECT_EQ(Count(1, 14), 1 + 16);
 
     calls.clear();
     ASSERT_EQ(Port_Stop(engine, 0), 0);
     calls.clear();
     ASSERT_EQ(Port_Seek(engine, 0, 100), 0);
-    EXPECT_EQ(Count(0, 11), 2 * 16) << "a seek starts over, and passes the reset";
+    EXPECT_EQ(Count(0, 11), 2 * 16 + 1) << "a seek starts over, and passes the reset";
     EXPECT_EQ(Count(1, 14), 2 * 16) << "but no audio control";
     EXPECT_EQ(Count(0, 9), 0) << "nor any note";
 
-    // A transposition holds the part's audio voices back.
+    // A transposition shifts the synthesizer's keys and holds the part's
+    // audio voices back.
+    calls.clear();
     Port_ChannelMute(engine, 0, 2);
+    EXPECT_EQ(calls.front(), (Call{0, 28, 0, 64 + 2, 0, 0}));
+    EXPECT_EQ(Count(1, 11), 16) << "the audio stops";
     Port_Clear(engine, 0);
     ASSERT_EQ(Port_SetData(engine, 0, PortSetData{kPortFormatMelody, melo.data(), uint32_t(melo.size()), 0}), 0);
     Port_SetUpPart(engine, 0, pairs);
