@@ -155,38 +155,32 @@ TEST(PluginModule, MelodySoundsThroughTheSynthesizerTheIniNames)
     EXPECT_EQ(api->freePlayer(player), 0);
 }
 
-// The ini file's synthesizer level is the engine's from the first note.
-TEST(PluginModule, TheIniFilesSynthesizerLevelHolds)
-{
-    PluginFolder folder("level", "[PLAYER1]\nSYNTH_VOLUME=0\n[PLUGIN]\nSYNTH=tonegen.dll\n");
-    ASSERT_NE(folder.api, nullptr) << folder.module.error();
-    const std::vector<uint8_t> smf = SmfOf({{0, 60, 0, 300}});
-    const PluginCreateRecord record = CreateRecord();
-    PluginPlayerHandle player = folder.api->createPlayer(&record);
-    ASSERT_NE(player, nullptr);
-    ASSERT_EQ(folder.api->setData(player, smf.data(), int32_t(smf.size())), 0);
-    ASSERT_EQ(folder.api->play(player), 0);
-    const Frames f = Render(folder.api, player, 4);
-    ASSERT_FALSE(f.left.empty());
-    EXPECT_EQ(Peak(f.left, 0, f.left.size()), 0);
-}
-
 // Without a synthesizer the engine still keeps time: the melody plays to
-// its end in silence.
-TEST(PluginModule, WithoutASynthesizerTheMelodyPlaysSilently)
+// its end in silence. So it does at the ini file's synthesizer level 0,
+// which holds from the first note.
+TEST(PluginModule, SilentSynthesizersKeepTime)
 {
-    PluginFolder folder("silent", "[PLUGIN]\nSYNTH=missing.dll\n");
-    ASSERT_NE(folder.api, nullptr) << folder.module.error();
-    const std::vector<uint8_t> smf = SmfOf({{0, 60, 0, 300}});
-    const PluginCreateRecord record = CreateRecord();
-    PluginPlayerHandle player = folder.api->createPlayer(&record);
-    ASSERT_NE(player, nullptr);
-    ASSERT_EQ(folder.api->setData(player, smf.data(), int32_t(smf.size())), 0);
-    EXPECT_EQ(folder.api->playLength(smf.data(), int32_t(smf.size())), 300);
-    ASSERT_EQ(folder.api->play(player), 0);
-    const Frames f = Render(folder.api, player, 4);
-    EXPECT_EQ(Peak(f.left, 0, f.left.size()), 0);
-    EXPECT_EQ(folder.api->state(player), 4);
+    const struct {
+        const char* name;
+        const char* ini;
+    } rows[] = {{"silent", "[PLUGIN]\nSYNTH=missing.dll\n"},
+                {"level", "[PLAYER1]\nSYNTH_VOLUME=0\n[PLUGIN]\nSYNTH=tonegen.dll\n"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        PluginFolder folder(row.name, row.ini);
+        ASSERT_NE(folder.api, nullptr) << folder.module.error();
+        const std::vector<uint8_t> smf = SmfOf({{0, 60, 0, 300}});
+        const PluginCreateRecord record = CreateRecord();
+        PluginPlayerHandle player = folder.api->createPlayer(&record);
+        ASSERT_NE(player, nullptr);
+        ASSERT_EQ(folder.api->setData(player, smf.data(), int32_t(smf.size())), 0);
+        EXPECT_EQ(folder.api->playLength(smf.data(), int32_t(smf.size())), 300);
+        ASSERT_EQ(folder.api->play(player), 0);
+        const Frames f = Render(folder.api, player, 4);
+        ASSERT_FALSE(f.left.empty());
+        EXPECT_EQ(Peak(f.left, 0, f.left.size()), 0);
+        EXPECT_EQ(folder.api->state(player), 4);
+    }
 }
 
 // The information a parse gives: a melody's texts by item and, last, the
