@@ -257,6 +257,28 @@ TEST(PluginModule, ThreeDMovementsReachThePlayersCallback)
     EXPECT_DOUBLE_EQ(e.azimuth, 90.0);
     EXPECT_DOUBLE_EQ(e.elevation, 30.0);
     EXPECT_EQ(folder.api->freePlayer(player), 0);
+
+    // Only data of versions 4 and 5 move their sources, and only as many as
+    // "thrd" asks for (a count above 30 asks for none).
+    const struct {
+        const char* version;
+        uint8_t sources;
+        size_t heard;
+    } rows[] = {{"0500", 2, 1}, {"0300", 2, 0}, {"0400", 31, 0}, {"0400", 3, 2}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.version << " " << int(row.sources));
+        const tp5_test::Bytes data =
+            tp5_test::Melo({{"vers", tp5_test::Text(row.version)}, {"thrd", {row.sources}}}, track);
+        PluginPlayerHandle p = folder.api->createPlayer(&record);
+        ASSERT_NE(p, nullptr);
+        moves.seen.clear();
+        ASSERT_EQ(folder.api->setData(p, data.data(), int32_t(data.size())), 0);
+        ASSERT_EQ(folder.api->set3DEventCallback(p, &callback), 0);
+        ASSERT_EQ(folder.api->play(p), 0);
+        (void)Render(folder.api, p, 4);
+        EXPECT_EQ(moves.seen.size(), row.heard);
+        EXPECT_EQ(folder.api->freePlayer(p), 0);
+    }
 }
 
 }  // namespace

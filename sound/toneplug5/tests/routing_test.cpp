@@ -580,4 +580,68 @@ TEST_F(RoutingTest, EnginePlaysTheMelodysResourcesAndAssigns3D)
     Port_Close(engine);
 }
 
+// A part starts with its format's channel defaults.
+TEST_F(RoutingTest, ResetDefaultsFollowTheFormat)
+{
+    const std::vector<uint8_t> smf = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x01, 0xF4,
+                                      'M', 'T', 'r', 'k', 0, 0, 0, 4, 0, 0xFF, 0x2F, 0};
+    const tp5_test::Bytes melo = tp5_test::Melo({{"vers", tp5_test::Text("0400")}}, {0, 0x18, 0x30, 0x40, 0xFF, 0xDF, 0});
+    const struct {
+        int32_t format;
+        const std::vector<uint8_t>& data;
+        int32_t volume, bank;
+    } rows[] = {{kPortFormatSmf, smf, 100, 121}, {kPortFormatMelody, melo, 127, 125}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.format);
+        PortEngine* engine = RoutedEngine();
+        ASSERT_NE(engine, nullptr);
+        ASSERT_EQ(Port_SetData(engine, 0, PortSetData{row.format, row.data.data(), uint32_t(row.data.size()), 0}), 0);
+        calls.clear();
+        Port_SetUpPart(engine, 0, nullptr);
+        std::vector<Call> first;
+        for (const Call& c : calls)
+            if (c[0] == 0 && c[1] >= 11 && c[1] <= 21 && c[3] == 0)
+                first.push_back(c);
+        EXPECT_EQ(first, (std::vector<Call>{{0, 18, 0, 0, 0, 0},
+                                            {0, 12, 0, 0, row.volume, 0},
+                                            {0, 13, 0, 0, 64, 0},
+                                            {0, 20, 0, 0, 2, 0},
+                                            {0, 19, 0, 0, 8192, 0},
+                                            {0, 21, 0, 0, 0, 0},
+                                            {0, 11, 0, 0, row.bank * 1000, 0}}));
+        EXPECT_EQ(Count(1, 14), 16) << "the audio channels' volumes";
+        Port_Close(engine);
+    }
+}
+
+// With an extension of two bytes, a resource event's second byte is its
+// velocity, and one whose top bits are set plays nothing.
+TEST_F(RoutingTest, ResourceEventsTakeTheirVelocity)
+{
+    tp5_test::Bytes resource = {0, 11, 0x80, 0, 'a', 'd', 'p', 'm', 0, 3, 8, 4, 1, 0x11, 0x22};
+    const struct {
+        uint8_t second;
+        int32_t starts, velocity;
+    } rows[] = {{0x20, 1, 64}, {0xC0 | 0x20, 0, 0}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(int(row.second));
+        const tp5_test::Bytes track = {0, 0x7F, 0x00, 0, row.second, 0x40, 0xFF, 0xDF, 0};
+        const tp5_test::Bytes melo = tp5_test::Melo(
+            {{"vers", tp5_test::Text("0400")}, {"exst", {0, 1}}, {"ainf", {1}}}, track, {resource});
+        PortEngine* engine = RoutedEngine();
+        ASSERT_NE(engine, nullptr);
+        ASSERT_EQ(Port_SetData(engine, 0, PortSetData{kPortFormatMelody, melo.data(), uint32_t(melo.size()), 0}), 0);
+        ASSERT_EQ(Port_Play(engine, 0), 0);
+        calls.clear();
+        RenderBlocks(engine, 1);
+        EXPECT_EQ(Count(1, 12), row.starts);
+        for (const Call& c : calls) {
+            if (c[0] == 1 && c[1] == 12) {
+                EXPECT_EQ(c[5] / 10000, row.velocity);
+            }
+        }
+        Port_Close(engine);
+    }
+}
+
 }  // namespace
