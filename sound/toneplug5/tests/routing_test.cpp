@@ -598,17 +598,22 @@ TEST_F(RoutingTest, ResetDefaultsFollowTheFormat)
         ASSERT_EQ(Port_SetData(engine, 0, PortSetData{row.format, row.data.data(), uint32_t(row.data.size()), 0}), 0);
         calls.clear();
         Port_SetUpPart(engine, 0, nullptr);
-        std::vector<Call> first;
-        for (const Call& c : calls)
-            if (c[0] == 0 && c[1] >= 11 && c[1] <= 21 && c[3] == 0)
-                first.push_back(c);
-        EXPECT_EQ(first, (std::vector<Call>{{0, 18, 0, 0, 0, 0},
-                                            {0, 12, 0, 0, row.volume, 0},
-                                            {0, 13, 0, 0, 64, 0},
-                                            {0, 20, 0, 0, 2, 0},
-                                            {0, 19, 0, 0, 8192, 0},
-                                            {0, 21, 0, 0, 0, 0},
-                                            {0, 11, 0, 0, row.bank * 1000, 0}}));
+        // The first channel and the rhythm channel, with its drum bank.
+        for (const int32_t channel : {0, 9}) {
+            std::vector<Call> sent;
+            for (const Call& c : calls)
+                if (c[0] == 0 && c[1] >= 11 && c[1] <= 21 && c[3] == channel)
+                    sent.push_back(c);
+            const int32_t bank = channel == 9 ? 120 : row.bank;
+            EXPECT_EQ(sent, (std::vector<Call>{{0, 18, 0, channel, 0, 0},
+                                               {0, 12, 0, channel, row.volume, 0},
+                                               {0, 13, 0, channel, 64, 0},
+                                               {0, 20, 0, channel, 2, 0},
+                                               {0, 19, 0, channel, 8192, 0},
+                                               {0, 21, 0, channel, 0, 0},
+                                               {0, 11, 0, channel, bank * 1000, 0}}))
+                << channel;
+        }
         EXPECT_EQ(Count(1, 14), 16) << "the audio channels' volumes";
         Port_Close(engine);
     }
