@@ -192,7 +192,9 @@ TEST(PluginModule, ParseDataFillsTheInformationRecord)
     using tp5_test::Text;
     const tp5_test::Bytes track = {0, 0x18, 0x30, 0x40, 0xFF, 0xDF, 0};
     const tp5_test::Bytes melo = tp5_test::Melo(
-        {{"vers", Text("0400")}, {"titl", Text("Sea")}, {"copy", Text("(c) us")}, {"thrd", {2}}}, track);
+        {{"vers", Text("0400")}, {"titl", Text("Sea")}, {"date", Text("20261231")}, {"copy", Text("(c) us")},
+         {"thrd", {2}}},
+        track);
     std::vector<uint8_t> info(kMelodyInfoSize);
     const uint32_t size = kMelodyInfoSize;
     std::memcpy(info.data(), &size, 4);
@@ -200,6 +202,7 @@ TEST(PluginModule, ParseDataFillsTheInformationRecord)
     const auto text = [&](int type) { return std::string(reinterpret_cast<const char*>(info.data()) + kMelodyInfoTexts + (type - 1) * 256); };
     EXPECT_EQ(text(1), "Sea");
     EXPECT_EQ(text(2), "0400");
+    EXPECT_EQ(text(3), "20261231");
     EXPECT_EQ(text(4), "(c) us");
     EXPECT_EQ(text(6), "");
     int32_t sources = 0;
