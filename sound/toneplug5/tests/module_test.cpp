@@ -28,7 +28,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // A folder holding a copy of the module (it finds its ini file beside its
-// real path), with the synthesizer and the ini file beside it.
+// real path), with the synthesizer, the test audio module and the ini file
+// beside it.
 struct PluginFolder {
     fs::path root;
     plat::Library module;
@@ -40,6 +41,7 @@ struct PluginFolder {
         fs::create_directories(root);
         fs::copy_file(NX_BIN_DIR "/Lib/toneplug5.so", root / "toneplug5.so");
         fs::create_symlink(NX_BIN_DIR "/Conf/tonegen.so", root / "tonegen.so");
+        fs::create_symlink(TP5_FAKE_AUDIO, root / "audio.so");
         std::ofstream(root / "toneplug5.ini") << ini;
         if (module.load((root / "toneplug5.so").string()))
             if (auto entry = module.function<SoundLibPluginEntryProc>("SoundLibPluginQto5Entry"))
@@ -181,6 +183,35 @@ TEST(PluginModule, SilentSynthesizersKeepTime)
         EXPECT_EQ(Peak(f.left, 0, f.left.size()), 0);
         EXPECT_EQ(folder.api->state(player), 4);
     }
+}
+
+// The audio module the ini file names is loaded by its file name, and one
+// whose table is of another version is not used.
+TEST(PluginModule, AudioModuleOfTheIniFileAndItsVersion)
+{
+    plat::Library fake;
+    ASSERT_TRUE(fake.load(TP5_FAKE_AUDIO)) << fake.error();
+    const auto creates = fake.function<int32_t (*)()>("FakeAudioCreates");
+    ASSERT_NE(creates, nullptr);
+    const struct {
+        const char* size;
+        bool used;
+    } rows[] = {{"72", true}, {"68", false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.size);
+        ::setenv("TP5_FAKE_AUDIO_SIZE", row.size, 1);
+        const int32_t before = creates();
+        {
+            PluginFolder folder("audio", "[PLUGIN]\nSYNTH=tonegen.dll\nAUDIO=audio.dll\n");
+            ASSERT_NE(folder.api, nullptr) << folder.module.error();
+            const PluginCreateRecord record = CreateRecord();
+            PluginPlayerHandle player = folder.api->createPlayer(&record);
+            ASSERT_NE(player, nullptr);
+            EXPECT_EQ(folder.api->freePlayer(player), 0);
+        }
+        EXPECT_EQ(creates() > before, row.used);
+    }
+    ::unsetenv("TP5_FAKE_AUDIO_SIZE");
 }
 
 // The information a parse gives: a melody's texts by item and, last, the
