@@ -11,23 +11,7 @@ namespace {
 
 // The parts' audio side when no audio module is bound: it takes every
 // call and plays nothing.
-const zaudio_api kNoAudio = [] {
-    zaudio_api t{};
-    t.size = kZAudioApiSize;
-    t.openPort = [](ZAudioObject, int32_t) { return 0; };
-    t.closePort = [](ZAudioObject, int32_t) { return 0; };
-    t.portControl = [](ZAudioObject, int32_t, const ZAudioControl*) { return 0; };
-    t.appendData = [](ZAudioObject, int32_t, int32_t, int32_t, const ZAudioData*) { return 0; };
-    t.freeSlot = [](ZAudioObject, int32_t, int32_t) { return 0; };
-    t.stopChannel = [](ZAudioObject, int32_t, int32_t) { return 0; };
-    t.startVoice = [](ZAudioObject, int32_t, int32_t, int32_t, int32_t, int32_t) { return 0; };
-    t.stopVoice = [](ZAudioObject, int32_t, int32_t, int32_t) { return 0; };
-    t.channelVolume = [](ZAudioObject, int32_t, int32_t, int32_t) { return 0; };
-    t.channelPan = [](ZAudioObject, int32_t, int32_t, int32_t) { return 0; };
-    t.portVolume = [](ZAudioObject, int32_t, int32_t) { return 0; };
-    t.portPan = [](ZAudioObject, int32_t, int32_t) { return 0; };
-    return t;
-}();
+const zaudio_api kNoAudio = SilentZAudio();
 
 const zaudio_api* routedAudio;
 

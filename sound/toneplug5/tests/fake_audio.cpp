@@ -11,28 +11,12 @@ std::atomic<int32_t> creates{0};
 
 zaudio_api MakeTable()
 {
-    zaudio_api t{};
+    zaudio_api t = SilentZAudio();
     t.create = [](ZAudioObject* out) {
         ++creates;
         *out = &creates;
         return 0;
     };
-    t.free = [](ZAudioObject) { return 0; };
-    t.render = [](ZAudioObject, int32_t* const*) { return 0; };
-    t.control = [](ZAudioObject, const ZAudioControl*) { return 0; };
-    t.openPort = [](ZAudioObject, int32_t) { return 0; };
-    t.closePort = [](ZAudioObject, int32_t) { return 0; };
-    t.portControl = [](ZAudioObject, int32_t, const ZAudioControl*) { return 0; };
-    t.appendData = [](ZAudioObject, int32_t, int32_t, int32_t, const ZAudioData*) { return 0; };
-    t.freeSlot = [](ZAudioObject, int32_t, int32_t) { return 0; };
-    t.portState = [](ZAudioObject, int32_t) { return 0; };
-    t.stopChannel = [](ZAudioObject, int32_t, int32_t) { return 0; };
-    t.startVoice = [](ZAudioObject, int32_t, int32_t, int32_t, int32_t, int32_t) { return 0; };
-    t.stopVoice = [](ZAudioObject, int32_t, int32_t, int32_t) { return 0; };
-    t.channelVolume = [](ZAudioObject, int32_t, int32_t, int32_t) { return 0; };
-    t.channelPan = [](ZAudioObject, int32_t, int32_t, int32_t) { return 0; };
-    t.portVolume = [](ZAudioObject, int32_t, int32_t) { return 0; };
-    t.portPan = [](ZAudioObject, int32_t, int32_t) { return 0; };
     return t;
 }
 
