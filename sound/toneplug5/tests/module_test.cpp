@@ -193,16 +193,18 @@ TEST(PluginModule, AudioModuleOfTheIniFileAndItsVersion)
     ASSERT_TRUE(fake.load(TP5_FAKE_AUDIO)) << fake.error();
     const auto creates = fake.function<int32_t (*)()>("FakeAudioCreates");
     ASSERT_NE(creates, nullptr);
+    // A folder of its own for each: a module copy may stay loaded.
     const struct {
+        const char* folder;
         const char* size;
         bool used;
-    } rows[] = {{"72", true}, {"68", false}};
+    } rows[] = {{"audio72", "72", true}, {"audio68", "68", false}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.size);
         ::setenv("TP5_FAKE_AUDIO_SIZE", row.size, 1);
         const int32_t before = creates();
         {
-            PluginFolder folder("audio", "[PLUGIN]\nSYNTH=tonegen.dll\nAUDIO=audio.dll\n");
+            PluginFolder folder(row.folder, "[PLUGIN]\nSYNTH=tonegen.dll\nAUDIO=audio.dll\n");
             ASSERT_NE(folder.api, nullptr) << folder.module.error();
             const PluginCreateRecord record = CreateRecord();
             PluginPlayerHandle player = folder.api->createPlayer(&record);
