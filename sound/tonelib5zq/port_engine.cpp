@@ -447,9 +447,11 @@ void Port_SetUpPart(PortEngine* engine, int32_t port, const int32_t (*channels)[
             engine->synth->SynthDrumMap(engine->synthInstance, channels, 16, kAll);
         return;
     }
-    const PortReader& reader = *p->sequencer->reader;
+    PortReader& reader = *p->sequencer->reader;
     engine->router->SetUp(port, channels, p->sequencer->format, reader.version, reader.sources3d, engine->level);
     ResetPart(*engine, port);
+    // The melody's own 3D assignments come after the part's defaults.
+    reader.rewind();
 }
 
 int32_t Port_Status(const PortEngine* engine, int32_t port)

@@ -41,7 +41,10 @@ constexpr ChannelRecord kChannelDefaults = {0, 0, 0, 0, {32, 32, 63}};
 
 class MelodyReader final : public PortReader {
 public:
-    MelodyReader(const PortReaderSink& sink, bool loopPoints) : sink_(sink), loopPoints_(loopPoints) {}
+    MelodyReader(const PortReaderSink& sink, bool loopPoints) : sink_(sink), loopPoints_(loopPoints)
+    {
+        std::memset(maps_, kUnmapped, sizeof maps_);
+    }
 
     bool open(const uint8_t* data, uint32_t length)
     {
@@ -65,8 +68,10 @@ public:
                 return false;
             at += 6 + n;
         }
-        if (Major() < 4)
+        if (Major() < 4) {
             sources3d = 0;
+            std::memset(maps_, kUnmapped, sizeof maps_);
+        }
         count_ = 0;
         uint32_t at = 10 + info;
         while (at + 8 <= size) {
@@ -117,6 +122,10 @@ public:
             }
         }
         stopped_ = false;
+        for (int32_t map = 0; map < 2; ++map)
+            for (int32_t c = 0; c < 16; ++c)
+                if (maps_[map][c] != kUnmapped && sink_.assign3d)
+                    sink_.assign3d(sink_.user, map == 1, c, maps_[map][c]);
         choose();
     }
 
@@ -223,6 +232,7 @@ private:
             // A count above 30 asks for none; at most 7 can be placed.
             if (n >= 1 && body[0] <= 30)
                 sources3d = body[0] < kMostSources ? body[0] : kMostSources;
+            threeDMaps(body, n);
             return true;
         }
     }
@@ -410,6 +420,24 @@ private:
         sink_.move3d(sink_.user, data[0] & 0x1F, data[1], data[2], data[3], Ms(Be16(data + 4)));
     }
 
+    // The "thrd" pairs (channel, assignment) after the count: bit 5 of the
+    // assignment picks the sample channels' map, its low bits the source.
+    // The first source a channel gets holds; one pair beyond the channels
+    // and the assignments voids them all.
+    void threeDMaps(const uint8_t* body, uint32_t n)
+    {
+        std::memset(maps_, kUnmapped, sizeof maps_);
+        for (uint32_t i = 1; i + 2 <= n; i += 2)
+            if (body[i] > 15 && body[i + 1] > 63)
+                return;
+        for (uint32_t i = 1; i + 2 <= n; i += 2) {
+            const int32_t source = body[i + 1] & 0x1F;
+            uint8_t& entry = maps_[(body[i + 1] & 0x20) ? 1 : 0][body[i] & 15];
+            if (source < sources3d && entry == kUnmapped)
+                entry = uint8_t(source);
+        }
+    }
+
     // Sample and 3D events come with data of versions 4 and 5.
     [[nodiscard]] bool SampleEvents() const { return Major() >= 4 && Major() <= 5; }
     [[nodiscard]] int32_t TrackIndex(const Track& t) const { return int32_t(&t - tracks_); }
@@ -504,6 +532,8 @@ private:
         uint32_t length;
     };
     int32_t resourcesDeclared_ = 0, resources_ = 0;
+    static constexpr uint8_t kUnmapped = 255;
+    uint8_t maps_[2][16];  // the tone channels' and the sample channels' 3D sources
     Resource resource_[kMostResources] = {};
     uint32_t tempo_ = 125;
     uint32_t timebase_ = 48;

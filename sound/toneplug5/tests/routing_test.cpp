@@ -1,6 +1,7 @@
 // The routing of one engine part against modules that record their calls.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -645,6 +646,40 @@ TEST_F(RoutingTest, ResourceEventsTakeTheirVelocity)
                 EXPECT_EQ(c[5] / 10000, row.velocity);
             }
         }
+        Port_Close(engine);
+    }
+}
+
+// The melody's "thrd" chunk places channels on 3D sources once the part is
+// set up: the first source of a channel holds, sources past the count and
+// data older than version 4 place none, and a pair beyond the channels and
+// the assignments voids them all.
+TEST_F(RoutingTest, MelodysThreeDMapsFollowTheSetUp)
+{
+    const std::vector<Call> placed = {{0, 7, 0, 0, 3, 3000}, {1, 7, 0, 0, 5 | 2 << 8, 0}};
+    const struct {
+        const char* version;
+        tp5_test::Bytes thrd;
+        bool places;
+    } rows[] = {{"0400", {2, 3, 1, 5, 0x20, 3, 0, 7, 2}, true},
+                {"0300", {2, 3, 1, 5, 0x20}, false},
+                {"0400", {2, 3, 1, 5, 0x20, 16, 64}, false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.version << " " << row.thrd.size());
+        const tp5_test::Bytes melo = tp5_test::Melo({{"vers", tp5_test::Text(row.version)}, {"thrd", row.thrd}},
+                                                    {0, 0x18, 0x30, 0x40, 0xFF, 0xDF, 0});
+        PortEngine* engine = RoutedEngine();
+        ASSERT_NE(engine, nullptr);
+        ASSERT_EQ(Port_SetData(engine, 0, PortSetData{kPortFormatMelody, melo.data(), uint32_t(melo.size()), 0}), 0);
+        calls.clear();
+        Port_SetUpPart(engine, 0, nullptr);
+        // After the reset, which ends with the engine's own level.
+        const auto level = std::find_if(calls.rbegin(), calls.rend(), [](const Call& c) { return c[0] == 0 && c[1] == 25; });
+        std::vector<Call> routed;
+        for (auto c = level.base(); c != calls.end(); ++c)
+            if ((*c)[1] == 7)
+                routed.push_back(*c);
+        EXPECT_EQ(routed, row.places ? placed : std::vector<Call>{});
         Port_Close(engine);
     }
 }
