@@ -660,10 +660,11 @@ TEST_F(RoutingTest, MelodysThreeDMapsFollowTheSetUp)
     const struct {
         const char* version;
         tp5_test::Bytes thrd;
-        bool places;
-    } rows[] = {{"0400", {2, 3, 1, 5, 0x20, 3, 0, 7, 2}, true},
-                {"0300", {2, 3, 1, 5, 0x20}, false},
-                {"0400", {2, 3, 1, 5, 0x20, 16, 64}, false}};
+        std::vector<Call> routed;
+    } rows[] = {{"0400", {2, 7, 2, 3, 1, 3, 0, 5, 0x20}, placed},
+                {"0300", {2, 3, 1, 5, 0x20}, {}},
+                {"0400", {2, 16, 64, 3, 1, 5, 0x20}, {}},
+                {"0400", {2, 15, 64, 3, 1}, {{0, 7, 0, 0, 3, 3000}, {0, 7, 0, 0, 15, 2000}}}};
     for (const auto& row : rows) {
         SCOPED_TRACE(testing::Message() << row.version << " " << row.thrd.size());
         const tp5_test::Bytes melo = tp5_test::Melo({{"vers", tp5_test::Text(row.version)}, {"thrd", row.thrd}},
@@ -679,7 +680,7 @@ TEST_F(RoutingTest, MelodysThreeDMapsFollowTheSetUp)
         for (auto c = level.base(); c != calls.end(); ++c)
             if ((*c)[1] == 7)
                 routed.push_back(*c);
-        EXPECT_EQ(routed, row.places ? placed : std::vector<Call>{});
+        EXPECT_EQ(routed, row.routed);
         Port_Close(engine);
     }
 }
