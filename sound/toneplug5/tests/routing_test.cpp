@@ -651,9 +651,9 @@ TEST_F(RoutingTest, ResourceEventsTakeTheirVelocity)
 }
 
 // The melody's "thrd" chunk places channels on 3D sources once the part is
-// set up: the first source of a channel holds, sources past the count and
-// data older than version 4 place none, and a pair beyond the channels and
-// the assignments voids them all.
+// set up: the first source placed on a channel holds, sources past the
+// count and data older than version 4 place none, and a pair beyond the
+// channels and the assignments, wherever it stands, voids them all.
 TEST_F(RoutingTest, MelodysThreeDMapsFollowTheSetUp)
 {
     const std::vector<Call> placed = {{0, 7, 0, 0, 3, 3000}, {1, 7, 0, 0, 5 | 2 << 8, 0}};
@@ -664,7 +664,9 @@ TEST_F(RoutingTest, MelodysThreeDMapsFollowTheSetUp)
     } rows[] = {{"0400", {2, 7, 2, 3, 1, 3, 0, 5, 0x20}, placed},
                 {"0300", {2, 3, 1, 5, 0x20}, {}},
                 {"0400", {2, 16, 64, 3, 1, 5, 0x20}, {}},
-                {"0400", {2, 15, 64, 3, 1}, {{0, 7, 0, 0, 3, 3000}, {0, 7, 0, 0, 15, 2000}}}};
+                {"0400", {2, 15, 64, 3, 1}, {{0, 7, 0, 0, 3, 3000}, {0, 7, 0, 0, 15, 2000}}},
+                {"0400", {2, 3, 1, 16, 64}, {}},
+                {"0400", {2, 3, 2, 3, 1}, {{0, 7, 0, 0, 3, 3000}}}};
     for (const auto& row : rows) {
         SCOPED_TRACE(testing::Message() << row.version << " " << row.thrd.size());
         const tp5_test::Bytes melo = tp5_test::Melo({{"vers", tp5_test::Text(row.version)}, {"thrd", row.thrd}},
