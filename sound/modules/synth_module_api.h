@@ -72,7 +72,9 @@ struct SynthModuleAPI {
     int32_t (*SynthMasterCoarseTune)(SynthInstance instance, int32_t part, int32_t value);            // 28
     int32_t (*SynthMasterFineTune)(SynthInstance instance, int32_t part, int32_t value);              // 29
     int32_t (*SynthDrumMap)(SynthInstance instance, const void* table, int32_t count, const int32_t* channels);  // 30
-    int32_t (*SynthReserved)(SynthInstance instance);                                             // 31
+    // System exclusive messages that no other slot carries; both modules
+    // take them and change nothing.
+    int32_t (*SynthReserved)(SynthInstance instance, int32_t part, const uint8_t* data, int32_t length);  // 31
 };
 
 inline constexpr uint32_t kSynthModuleApiSize = 128;

@@ -68,3 +68,29 @@ using ZAudioEntryProc = const zaudio_api* (*)();
 // 16-bit samples and returns the bytes written, 0 or less on failure.
 using Ondec2Proc = int32_t (*)(const uint8_t* data, int32_t length, int16_t* out, int32_t outBytes, int32_t channels);
 }
+
+// A table that takes every call and plays nothing, for callers that need
+// an audio side where no module is bound.
+inline zaudio_api SilentZAudio()
+{
+    zaudio_api t{};
+    t.size = kZAudioApiSize;
+    t.create = [](ZAudioObject* out) { return *out = nullptr, 0; };
+    t.free = [](ZAudioObject) { return 0; };
+    t.render = [](ZAudioObject, int32_t* const*) { return 0; };
+    t.control = [](ZAudioObject, const ZAudioControl*) { return 0; };
+    t.openPort = [](ZAudioObject, int32_t) { return 0; };
+    t.closePort = [](ZAudioObject, int32_t) { return 0; };
+    t.portControl = [](ZAudioObject, int32_t, const ZAudioControl*) { return 0; };
+    t.appendData = [](ZAudioObject, int32_t, int32_t, int32_t, const ZAudioData*) { return 0; };
+    t.freeSlot = [](ZAudioObject, int32_t, int32_t) { return 0; };
+    t.portState = [](ZAudioObject, int32_t) { return 0; };
+    t.stopChannel = [](ZAudioObject, int32_t, int32_t) { return 0; };
+    t.startVoice = [](ZAudioObject, int32_t, int32_t, int32_t, int32_t, int32_t) { return 0; };
+    t.stopVoice = [](ZAudioObject, int32_t, int32_t, int32_t) { return 0; };
+    t.channelVolume = [](ZAudioObject, int32_t, int32_t, int32_t) { return 0; };
+    t.channelPan = [](ZAudioObject, int32_t, int32_t, int32_t) { return 0; };
+    t.portVolume = [](ZAudioObject, int32_t, int32_t) { return 0; };
+    t.portPan = [](ZAudioObject, int32_t, int32_t) { return 0; };
+    return t;
+}

@@ -414,6 +414,9 @@ constexpr SoundsinkAPI kApi = {
     },
 };
 
+// Streams play only for the window in front when the module was loaded.
+__attribute__((constructor)) void ModuleAttach() { TheModule().devices.window = tl5::ForegroundWindow(); }
+
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) const SoundsinkAPI* SoundsinkEntry() { return &kApi; }

@@ -266,7 +266,7 @@ int32_t SynthDrumMap(SynthInstance handle, const void* table, int32_t count, con
     return 0;
 }
 
-int32_t SynthReserved(SynthInstance) { return 0; }
+int32_t SynthReserved(SynthInstance, int32_t, const uint8_t*, int32_t) { return 0; }
 
 constexpr SynthModuleAPI kApi = {
     .size = kSynthModuleApiSize,

@@ -169,7 +169,7 @@ int32_t Master(SynthInstance handle, int32_t part, int32_t value)
 
 int32_t SynthPartBalance(SynthInstance, int32_t, int32_t) { return 0; }
 int32_t SynthDrumMap(SynthInstance, const void*, int32_t, const int32_t*) { return 0; }
-int32_t SynthReserved(SynthInstance) { return 0; }
+int32_t SynthReserved(SynthInstance, int32_t, const uint8_t*, int32_t) { return 0; }
 
 constexpr SynthModuleAPI kApi = {
     .size = kSynthModuleApiSize,

@@ -131,6 +131,7 @@ Attach AttachLibrary(const std::string& libraryPath)
         return Attach::refused;
     lib.property = property;
     lib.table = table;
+    lib.devices.window = ForegroundWindow();
     return Attach::bound;
 }
 

@@ -64,6 +64,20 @@ void SoundDevice::Pull(void* user, int16_t* samples, int frames)
         samples[i] = int16_t(std::clamp(d.mix_[i], -32767, 32767));
 }
 
+plat::WindowHandle ForegroundWindow()
+{
+    plat::WindowHandle top = plat::WindowFocusGet();
+    while (top != plat::kNoWindow && plat::WindowParent(top) != plat::kNoWindow)
+        top = plat::WindowParent(top);
+    if (top != plat::kNoWindow)
+        return top;
+    const std::vector<plat::WindowHandle> windows = plat::WindowChildrenTopFirst(plat::kNoWindow);
+    for (const plat::WindowHandle w : windows)
+        if (plat::WindowIsShown(w))
+            return w;
+    return windows.empty() ? plat::kNoWindow : windows.front();
+}
+
 int32_t AcquireDevice(DeviceList& list, int32_t key, int32_t rate, SoundDevice** out)
 {
     std::lock_guard hold(list.lock);
@@ -73,6 +87,8 @@ int32_t AcquireDevice(DeviceList& list, int32_t key, int32_t rate, SoundDevice**
             *out = device.get();
             return 0;
         }
+    if (list.window == plat::kNoWindow)
+        return kNoWindowCode;
     auto device = std::make_unique<SoundDevice>(key, rate);
     if (!device->Open())
         return 21;

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/loop/window.h"
 #include "platform/sound/audio_output.h"
 #include "platform/sys/thread.h"
 
@@ -58,13 +59,24 @@ private:
     std::unique_ptr<plat::AudioOutput> output_;
 };
 
-// The devices of one module, under its device-list lock.
+// The devices of one module, under its device-list lock, and the window
+// the module found in front when it was loaded: a device is made only for
+// a window.
 struct DeviceList {
     std::mutex lock;
     std::vector<std::unique_ptr<SoundDevice>> devices;
+    plat::WindowHandle window = plat::kNoWindow;
 };
 
-// Shares the device of `key` or makes one: 0, or 21 when no output opens.
+// The window in front: the top level of this thread's focus, else the
+// topmost shown top-level window, else the topmost one still hidden (the
+// kernel may load a module while its frame is being made). kNoWindow when
+// the process has no window.
+plat::WindowHandle ForegroundWindow();
+
+inline constexpr int32_t kNoWindowCode = 20;
+// Shares the device of `key` or makes one: 0, 20 when the list has no
+// window, or 21 when no output opens.
 int32_t AcquireDevice(DeviceList& list, int32_t key, int32_t rate, SoundDevice** out);
 void ReleaseDevice(DeviceList& list, SoundDevice* device);
 

@@ -11,6 +11,7 @@
 #include "platform/sys/library.h"
 #include "platform/sys/sync.h"
 #include "sound/tonelib5zq/port_engine.h"
+#include "sound/tonelib5zq/tl_media.h"
 
 namespace {
 
@@ -27,6 +28,8 @@ struct Plugin {
     char lastError[256] = {};
     bool pathExtended = false;
     std::string folder;
+    // The host's 3D distance, the engine's level of each player.
+    int32_t distance3d = 128;
     // A playing host's synthesizer: loaded with its first player, kept while
     // the process lives because its players' instances point into it.
     std::string synthFile;
@@ -88,6 +91,19 @@ const SynthModuleAPI* SynthOfTarget(Plugin& plugin)
     const auto entry = plugin.synthModule.function<SynthModuleEntryProc>("SynthModuleEntry");
     plugin.synth = entry ? entry() : nullptr;
     return plugin.synth;
+}
+
+// The information record of a melody the port took: its texts by item and,
+// in the last word, the 3D sources it asks for. Data that say nothing of
+// themselves leave the record as it was.
+void DescribeMelody(const uint8_t* data, uint32_t length, uint8_t* info)
+{
+    TlMelodyFacts facts{};
+    if (!Tl_MelodyFacts(data, length, facts))
+        return;
+    for (int32_t type = 1; type <= 6; ++type)
+        std::memcpy(info + kMelodyInfoTexts + uint32_t(type - 1) * 256, facts.texts[type], 256);
+    std::memcpy(info + kMelodyInfoLastWord, &facts.sources3D, 4);
 }
 
 void SyncStruck(int32_t event, intptr_t user)
@@ -177,6 +193,13 @@ PluginPlayer* PlayerCreate(PluginEventCallback callback, intptr_t user, const Po
             return nullptr;
         }
     }
+    // The host's levels (the target's defaults where it gave none) and its
+    // 3D distance.
+    const PluginTarget& target = plugin.targets[plugin.current];
+    constexpr int32_t kLevelTypes[4] = {0, 1, 8, 9};
+    for (int32_t i = 0; i < 4; ++i)
+        (void)Port_Set(p->engine, PortSetRecord{kLevelTypes[i], target.levels[i]});
+    (void)Port_Set(p->engine, PortSetRecord{7, plugin.distance3d});
     p->state = kCreated;
     return p;
 }
@@ -204,7 +227,7 @@ int32_t PlayerGetProperty(PluginPropertyRecord* record)
     return 0;
 }
 
-int32_t PlayerSetData(PluginPlayer* p, const uint8_t* data, int32_t length, Plugin3DEventProc, void*, void*,
+int32_t PlayerSetData(PluginPlayer* p, const uint8_t* data, int32_t length, Plugin3DEventProc moves, void* user, void* info,
                       const int32_t (*channels)[2])
 {
     plat::CriticalSectionLock hold(ThePlugin().lock);
@@ -231,10 +254,10 @@ int32_t PlayerSetData(PluginPlayer* p, const uint8_t* data, int32_t length, Plug
         return Error("PlayerSetData: can not set tone generator");
     p->data = data;
     p->length = length;
-    if (channels && p->engine->synth) {
-        static constexpr int32_t kAll[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
-        p->engine->synth->SynthDrumMap(p->engine->synthInstance, channels, 16, kAll);
-    }
+    if (info)
+        DescribeMelody(data, uint32_t(length), static_cast<uint8_t*>(info));
+    Port_3DCallback(p->engine, 0, moves, user);
+    Port_SetUpPart(p->engine, 0, channels);
     p->state = kReady;
     return 0;
 }
@@ -351,10 +374,13 @@ int32_t PlayerGetFrame(PluginPlayer* p, int32_t* const* buffers, int32_t samples
     return 0;
 }
 
-int32_t PlayerSet3DEventCallback(PluginPlayer* p, Plugin3DEventProc, void*)
+int32_t PlayerSet3DEventCallback(PluginPlayer* p, Plugin3DEventProc moves, void* user)
 {
     plat::CriticalSectionLock hold(ThePlugin().lock);
-    return p ? 0 : Error("PlayerSet3DEventCallback: illigal handle");
+    if (!p)
+        return Error("PlayerSet3DEventCallback: illigal handle");
+    Port_3DCallback(p->engine, 0, moves, user);
+    return 0;
 }
 
 int32_t PlayerSetSyncEventCallback(PluginPlayer* p, const PluginEventRecord* events, const PluginSyncRecord* sync)
@@ -456,6 +482,7 @@ const PlayerPortAPI* PlayerPort_Init(const PortTarget* targets, int32_t count)
                                                  level(t.amp3dVolume)}};
     plugin.targetCount = 1;
     plugin.current = 0;
+    plugin.distance3d = t.distance3d;
     if (t.synthFile && !plugin.synth)
         plugin.synthFile = t.synthFile;
     return Plugin_Table();

@@ -14,6 +14,7 @@ struct PortSequencer {
     int32_t index;
     uint32_t timeBase;
     int32_t repeats;  // 0: endless
+    int32_t format;
     bool ended;
     bool seeking;
 };
@@ -72,6 +73,70 @@ void Exclusive(void* user, const uint8_t* data, uint32_t length)
         s->engine->router->Exclusive(s->index, data, length);
 }
 
+// The extension events the parts act on, by the bytes they begin with: the
+// audio channels' volume and pan and their audio blocks, of data older than
+// version 4.
+struct Signature {
+    uint8_t prefix[2];
+    int32_t key;
+};
+constexpr Signature kSignatures[] = {{{0x71, 0x81}, 0x104}, {{0x71, 0x82}, 0x105}, {{0x71, 0x83}, 0x109},
+                                     {{0x71, 0x84}, 0x106}};
+
+void Extension(void* user, const uint8_t* data, uint32_t length)
+{
+    const auto* s = static_cast<PortSequencer*>(user);
+    if (s->seeking || !s->engine || !s->engine->router || length < 2)
+        return;
+    for (const Signature& signature : kSignatures)
+        if (data[0] == signature.prefix[0] && data[1] == signature.prefix[1]) {
+            s->engine->router->Extension(s->index, signature.key, data + 2, int32_t(length - 2));
+            return;
+        }
+}
+
+void Move3D(void* user, int32_t source, int32_t distance, int32_t azimuth, int32_t elevation, uint32_t durationMs)
+{
+    const auto* s = static_cast<PortSequencer*>(user);
+    const PortRecord* p = s->port;
+    if (s->seeking || !p || !p->moves || !s->engine || !s->engine->router || source >= s->reader->sources3d)
+        return;
+    s->engine->router->Move3D(s->index, source + 2, int32_t(durationMs), distance, azimuth, elevation, p->moves,
+                              p->movesUser);
+}
+
+void Sample(void* user, int32_t channel, int32_t slot, int32_t velocity, const uint8_t* resource, uint32_t length)
+{
+    const auto* s = static_cast<PortSequencer*>(user);
+    if (!s->seeking && s->engine && s->engine->router)
+        s->engine->router->Sample(s->index, channel, slot, velocity, resource, length);
+}
+
+void Assign3D(void* user, bool sampleChannel, int32_t channel, int32_t source)
+{
+    const auto* s = static_cast<PortSequencer*>(user);
+    if (s->engine && s->engine->router)
+        s->engine->router->Assign3D(s->index, sampleChannel, channel, source);
+}
+
+// The part starts over: the router's defaults, under the engine's own
+// synthesizer level.
+void ResetPart(PortEngine& e, int32_t port)
+{
+    if (!e.router)
+        return;
+    e.router->Reset(port);
+    if (e.synth && e.parts[port])
+        e.synth->SynthMasterVolume(e.synthInstance, port, e.synthLevel);
+}
+
+void MelodyReset(void* user)
+{
+    const auto* s = static_cast<PortSequencer*>(user);
+    if (s->engine)
+        ResetPart(*s->engine, s->index);
+}
+
 void SoundOff(PortEngine& e, int32_t port)
 {
     if (e.router)
@@ -93,6 +158,8 @@ void FreeSequencer(PortRecord& p)
 
 void Restart(PortSequencer& s)
 {
+    if (s.engine)
+        ResetPart(*s.engine, s.index);
     s.reader->rewind();
     s.ended = false;
     s.timeBase = 0;
@@ -241,7 +308,9 @@ int32_t Port_SetData(PortEngine* engine, int32_t port, const PortSetData& data)
     s->port = p;
     s->engine = engine;
     s->index = port;
-    const PortReaderSink sink{s, NoteOn, Ended, NoteOff, ChannelMessage, Exclusive};
+    s->format = data.format;
+    const PortReaderSink sink{s, NoteOn, Ended, NoteOff, ChannelMessage, Exclusive, MelodyReset, Extension, Move3D,
+                               Sample,  Assign3D};
     if (data.format == kPortFormatSmf)
         s->reader = PortSmf_Create(data.data, data.length, sink);
     else if (data.format == kPortFormatMelody)
@@ -294,9 +363,13 @@ int32_t Port_Seek(PortEngine* engine, int32_t port, uint32_t positionMs)
     PortSequencer& s = *p->sequencer;
     Restart(s);
     s.seeking = true;
+    if (engine->router)
+        engine->router->Seeking(port, true);
     while (!s.reader->ended() && s.reader->nextEventTime() <= positionMs)
         s.reader->step();
     s.seeking = false;
+    if (engine->router)
+        engine->router->Seeking(port, false);
     p->samples = 0;
     // Rendering counts on from 0; the time reads the sequencer's base on top.
     p->positionMs = 0;
@@ -344,8 +417,41 @@ void Port_SyncCallback(PortEngine* engine, int32_t port, PortSyncCallback callba
 
 void Port_ChannelMute(PortEngine* engine, int32_t port, int32_t level)
 {
-    if (PortRecord* p = PortOf(engine, port))
-        p->muteLevel = level;
+    PortRecord* p = PortOf(engine, port);
+    if (!p)
+        return;
+    p->muteLevel = level;
+    // The part's master coarse tuning (64 none) carries the level.
+    if (engine->synth && engine->parts[port])
+        engine->synth->SynthMasterCoarseTune(engine->synthInstance, port, 64 + level);
+    if (engine->router)
+        engine->router->Transpose(port, level);
+}
+
+void Port_3DCallback(PortEngine* engine, int32_t port, Plugin3DEventProc callback, void* user)
+{
+    if (PortRecord* p = PortOf(engine, port)) {
+        p->moves = callback;
+        p->movesUser = user;
+    }
+}
+
+void Port_SetUpPart(PortEngine* engine, int32_t port, const int32_t (*channels)[2])
+{
+    PortRecord* p = PortOf(engine, port);
+    if (!p || !p->sequencer)
+        return;
+    if (!engine->router) {
+        static constexpr int32_t kAll[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+        if (channels && engine->synth)
+            engine->synth->SynthDrumMap(engine->synthInstance, channels, 16, kAll);
+        return;
+    }
+    PortReader& reader = *p->sequencer->reader;
+    engine->router->SetUp(port, channels, p->sequencer->format, reader.version, reader.sources3d, engine->level);
+    ResetPart(*engine, port);
+    // The melody's own 3D assignments come after the part's defaults.
+    reader.rewind();
 }
 
 int32_t Port_Status(const PortEngine* engine, int32_t port)

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "sound/modules/synth_module_api.h"
+#include "sound/modules/toneplug5_api.h"
 #include "sound/tonelib5zq/port_smf_reader.h"
 
 inline constexpr int32_t kPorts = 4;
@@ -40,6 +41,28 @@ public:
     virtual void Tempo(int32_t port, int32_t percent) = 0;
     // Adds what the router's own modules play into the synthesizer's buses.
     virtual void Render(int32_t* const* buses) = 0;
+    // New data on the port: the channel pairs for the synthesizer (or
+    // none), the data's format, version word and 3D sources, and the
+    // engine's 3D distance.
+    virtual void SetUp(int32_t port, const int32_t (*channels)[2], int32_t format, uint32_t version,
+                       int32_t sources3d, int32_t distance3d) = 0;
+    // The melody starts from its beginning, or resets itself.
+    virtual void Reset(int32_t port) = 0;
+    // While a seek runs the sequencer silently.
+    virtual void Seeking(int32_t port, bool seeking) = 0;
+    // The port's transposition in semitones.
+    virtual void Transpose(int32_t port, int32_t semitones) = 0;
+    // An extension event whose signature names `key`, with the bytes after
+    // the signature.
+    virtual void Extension(int32_t port, int32_t key, const uint8_t* bytes, int32_t length) = 0;
+    // A 3D source of the melody moves: the player's callback hears it.
+    virtual void Move3D(int32_t port, int32_t source, int32_t timeMs, int32_t distance, int32_t azimuth,
+                        int32_t elevation, Plugin3DEventProc callback, void* user) = 0;
+    // The melody plays resource `slot` (its "adat" data) on an audio channel.
+    virtual void Sample(int32_t port, int32_t channel, int32_t slot, int32_t velocity, const uint8_t* resource,
+                        uint32_t length) = 0;
+    // A synthesizer channel, or an audio channel, goes to a 3D source.
+    virtual void Assign3D(int32_t port, bool audioChannel, int32_t channel, int32_t source) = 0;
 };
 // Makes an engine's router once its synthesizer is bound; none routes the
 // notes straight to the synthesizer.
@@ -62,6 +85,8 @@ struct PortRecord {
     int32_t syncChannel;
     int32_t syncNote;
     int32_t muteLevel;
+    Plugin3DEventProc moves;
+    void* movesUser;
 };
 
 // The engine set record: a type and its value.
@@ -113,5 +138,10 @@ int32_t Port_Set(PortEngine* engine, const PortSetRecord& record);
 void Port_SyncCallback(PortEngine* engine, int32_t port, PortSyncCallback callback, intptr_t user, int32_t channel,
                        int32_t note);
 void Port_ChannelMute(PortEngine* engine, int32_t port, int32_t level);
+// Where the port's 3D movements go (none: nowhere).
+void Port_3DCallback(PortEngine* engine, int32_t port, Plugin3DEventProc callback, void* user);
+// Hands the data just set on the port to its part: the synthesizer's
+// channel pairs (or none), then the part starts as at the melody's start.
+void Port_SetUpPart(PortEngine* engine, int32_t port, const int32_t (*channels)[2]);
 void Port_Tempo(PortEngine* engine, int32_t port, int32_t percent);
 int32_t Port_Endless(const PortEngine* engine, int32_t port);

@@ -12,6 +12,9 @@ constexpr uint32_t kVersionLimit = 0x3035;
 constexpr uint32_t kTimebases[16] = {6, 12, 24, 48, 96, 192, 384, 0, 15, 30, 60, 120, 240, 480, 960, 0};
 constexpr int32_t kOctaves[4] = {0, 12, -24, -12};
 constexpr uint32_t kNoLoop = 0xFFFFFFFFu;
+constexpr int32_t kMostSources = 7;
+constexpr int32_t kMostResources = 64;
+constexpr uint8_t kSampleClass = 0x7F;
 
 uint32_t Be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
 uint32_t Be16(const uint8_t* p) { return uint32_t(p[0]) << 8 | p[1]; }
@@ -38,7 +41,10 @@ constexpr ChannelRecord kChannelDefaults = {0, 0, 0, 0, {32, 32, 63}};
 
 class MelodyReader final : public PortReader {
 public:
-    MelodyReader(const PortReaderSink& sink, bool loopPoints) : sink_(sink), loopPoints_(loopPoints) {}
+    MelodyReader(const PortReaderSink& sink, bool loopPoints) : sink_(sink), loopPoints_(loopPoints)
+    {
+        std::memset(maps_, kUnmapped, sizeof maps_);
+    }
 
     bool open(const uint8_t* data, uint32_t length)
     {
@@ -62,12 +68,21 @@ public:
                 return false;
             at += 6 + n;
         }
+        if (Major() < 4) {
+            sources3d = 0;
+            std::memset(maps_, kUnmapped, sizeof maps_);
+        }
         count_ = 0;
         uint32_t at = 10 + info;
         while (at + 8 <= size) {
             const uint32_t n = Be32(data + at + 4);
             if (at + 8 + uint64_t(n) > size)
                 return false;
+            if (std::memcmp(data + at, "adat", 4) == 0 && resources_ < resourcesDeclared_) {
+                resource_[resources_].data = data + at + 8;
+                resource_[resources_].length = n;
+                ++resources_;
+            }
             if (std::memcmp(data + at, "trac", 4) == 0 && count_ < kMaxTracks && declared <= kMaxTracks &&
                 count_ < declared) {
                 tracks_[count_].start = data + at + 8;
@@ -107,6 +122,10 @@ public:
             }
         }
         stopped_ = false;
+        for (int32_t map = 0; map < 2; ++map)
+            for (int32_t c = 0; c < 16; ++c)
+                if (maps_[map][c] != kUnmapped && sink_.assign3d)
+                    sink_.assign3d(sink_.user, map == 1, c, maps_[map][c]);
         choose();
     }
 
@@ -155,6 +174,13 @@ private:
         int32_t channel, key;
     };
 
+    // The major version, "04" of "0400"; 0 without a "vers" chunk.
+    [[nodiscard]] uint32_t Major() const
+    {
+        const uint32_t hi = version >> 24, lo = (version >> 16) & 0xFF;
+        return hi >= '0' && hi <= '9' && lo >= '0' && lo <= '9' ? (hi - '0') * 10 + (lo - '0') : 0;
+    }
+
     uint32_t Ms(uint32_t ticks) const
     {
         return timebase_ && tempo_ ? uint32_t(uint64_t(ticks) * 60000 / (uint64_t(timebase_) * tempo_)) : 0;
@@ -172,16 +198,20 @@ private:
     // whatever its length.
     bool infoChunk(const uint8_t* name, const uint8_t* body, uint32_t n)
     {
-        static constexpr const char* kNames[] = {"vers", "note", "exst", "ainf", "date"};
+        static constexpr const char* kNames[] = {"vers", "note", "exst", "ainf", "date", "thrd"};
         int32_t which = -1;
-        for (int32_t i = 0; i < 5; ++i)
+        for (int32_t i = 0; i < 6; ++i)
             if (std::memcmp(name, kNames[i], 4) == 0)
                 which = i;
         if (which < 0 || (seen_ & (1u << which)))
             return true;
         seen_ |= 1u << which;
         switch (which) {
-        case 0: return n == 4 && Be16(body) <= kVersionLimit;
+        case 0:
+            if (n != 4)
+                return false;
+            version = Be32(body);
+            return Be16(body) <= kVersionLimit;
         case 1:
             if (n != 2)
                 return false;
@@ -192,8 +222,18 @@ private:
                 return false;
             extension_ = Be16(body);
             return true;
-        case 3: return n >= 1;
-        default: return n == 8;
+        case 3:
+            if (n < 1)
+                return false;
+            resourcesDeclared_ = body[0] & 0x40 ? 0 : body[0] & 0x3F;
+            return true;
+        case 4: return n == 8;
+        default:
+            // A count above 30 asks for none; at most 7 can be placed.
+            if (n >= 1 && body[0] <= 30)
+                sources3d = body[0] < kMostSources ? body[0] : kMostSources;
+            threeDMaps(body, n);
+            return true;
         }
     }
 
@@ -305,6 +345,8 @@ private:
             channels_[(value >> 3) & 15].mode = value & 7;
         } else if (code == 0xBF) {
             Reset();
+            if (sink_.reset)
+                sink_.reset(sink_.user);
         }
     }
 
@@ -362,6 +404,67 @@ private:
         }
     }
 
+    // The long events that reach the sequencer: exclusive messages, and
+    // 3D movements of the first track in data of versions 4 and 5.
+    void longEvent(const Track& t, uint8_t first, uint8_t code, const uint8_t* data, uint32_t n)
+    {
+        if (first == 0xFF && code == 0xFF) {
+            if (sink_.extension)
+                sink_.extension(sink_.user, data, n);
+            return;
+        }
+        const uint32_t major = Major();
+        if (first != 0x7F || code != 0xF0 || &t != &tracks_[0] || n < 6 || major < 4 || major > 5 ||
+            (data[0] & 0xE0) != 0 || !sink_.move3d)
+            return;
+        sink_.move3d(sink_.user, data[0] & 0x1F, data[1], data[2], data[3], Ms(Be16(data + 4)));
+    }
+
+    // The "thrd" pairs (channel, assignment) after the count: bit 5 of the
+    // assignment picks the sample channels' map, its low bits the source.
+    // The first source a channel gets holds; one pair beyond the channels
+    // and the assignments voids them all.
+    void threeDMaps(const uint8_t* body, uint32_t n)
+    {
+        std::memset(maps_, kUnmapped, sizeof maps_);
+        for (uint32_t i = 1; i + 2 <= n; i += 2)
+            if (body[i] > 15 && body[i + 1] > 63)
+                return;
+        for (uint32_t i = 1; i + 2 <= n; i += 2) {
+            const int32_t source = body[i + 1] & 0x1F;
+            uint8_t& entry = maps_[(body[i + 1] & 0x20) ? 1 : 0][body[i] & 15];
+            if (source < sources3d && entry == kUnmapped)
+                entry = uint8_t(source);
+        }
+    }
+
+    // Sample and 3D events come with data of versions 4 and 5.
+    [[nodiscard]] bool SampleEvents() const { return Major() >= 4 && Major() <= 5; }
+    [[nodiscard]] int32_t TrackIndex(const Track& t) const { return int32_t(&t - tracks_); }
+
+    // The slot byte, then the extension: its first byte, when there is
+    // one, the velocity. A slot past the melody's resources plays nothing.
+    void samplePlay(Track& t)
+    {
+        const uint32_t size = 1 + extension_;
+        if (uint32_t(t.end - t.at) < size) {
+            t.ended = true;
+            return;
+        }
+        const uint8_t y = t.at[0];
+        int32_t velocity = 127;
+        bool plays = true;
+        if (size > 1) {
+            plays = (t.at[1] & 0xC0) == 0;
+            velocity = (t.at[1] & 0x3F) * 2;
+        }
+        t.at += size;
+        const int32_t slot = y & 0x3F;
+        if (plays && slot < resources_ && sink_.sample)
+            sink_.sample(sink_.user, TrackIndex(t) * 4 + (y >> 6), slot, velocity, resource_[slot].data,
+                         resource_[slot].length);
+    }
+
     void event(Track& t)
     {
         if (t.end - t.at < 2) {
@@ -372,6 +475,10 @@ private:
         const uint8_t second = *t.at++;
         if ((first & 0x3F) != 0x3F) {
             note(t, first, second);
+            return;
+        }
+        if (first == kSampleClass && second == 0 && SampleEvents()) {
+            samplePlay(t);
             return;
         }
         if (second < 0x80) {
@@ -386,7 +493,10 @@ private:
             }
             const uint32_t n = Be16(t.at);
             t.at += 2;
-            t.at += n < uint32_t(t.end - t.at) ? n : uint32_t(t.end - t.at);
+            const uint32_t held = n < uint32_t(t.end - t.at) ? n : uint32_t(t.end - t.at);
+            if (held == n)
+                longEvent(t, first, second, t.at, n);
+            t.at += held;
             return;
         }
         if (t.at >= t.end) {
@@ -394,6 +504,14 @@ private:
             return;
         }
         const uint8_t value = *t.at++;
+        if (first == kSampleClass && second == 0x90 && SampleEvents()) {
+            const int32_t part = value >> 6;
+            const bool sampleChannel = (value & 0x20) != 0;
+            if (sink_.assign3d)
+                sink_.assign3d(sink_.user, sampleChannel, sampleChannel ? TrackIndex(t) * 4 + part : t.channels[part],
+                               value & 0x1F);
+            return;
+        }
         if (second >= 0xE0 && second <= 0xE9)
             channelCode(t, first >> 6, second, value);
         else if ((first >> 6) == 3)
@@ -409,6 +527,14 @@ private:
     uint32_t noteSize_ = 3;
     uint32_t extension_ = 0;
     uint32_t seen_ = 0;  // the info chunks read, by name
+    struct Resource {
+        const uint8_t* data;
+        uint32_t length;
+    };
+    int32_t resourcesDeclared_ = 0, resources_ = 0;
+    static constexpr uint8_t kUnmapped = 255;
+    uint8_t maps_[2][16];  // the tone channels' and the sample channels' 3D sources
+    Resource resource_[kMostResources] = {};
     uint32_t tempo_ = 125;
     uint32_t timebase_ = 48;
     uint32_t baseMs_ = 0;

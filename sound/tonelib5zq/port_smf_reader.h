@@ -17,6 +17,19 @@ struct PortReaderSink {
     // exclusive messages (the bytes after F0); may be null.
     void (*channelMessage)(void* user, int32_t status, int32_t first, int32_t second);
     void (*exclusive)(void* user, const uint8_t* data, uint32_t length);
+    // Of operator melodies only; each may be null. The melody's own reset
+    // event; an extension event's data; a 3D source moving to its codes of
+    // distance, azimuth and elevation over `durationMs`.
+    void (*reset)(void* user) = nullptr;
+    void (*extension)(void* user, const uint8_t* data, uint32_t length) = nullptr;
+    void (*move3d)(void* user, int32_t source, int32_t distance, int32_t azimuth, int32_t elevation,
+                   uint32_t durationMs) = nullptr;
+    // Resource `slot` (an "adat" chunk's data) played on a sample channel.
+    void (*sample)(void* user, int32_t channel, int32_t slot, int32_t velocity, const uint8_t* resource,
+                   uint32_t length) = nullptr;
+    // A tone channel (or, with `sampleChannel`, a sample channel) sent to 3D
+    // source `source` (31: back to the dry output).
+    void (*assign3d)(void* user, bool sampleChannel, int32_t channel, int32_t source) = nullptr;
 };
 
 struct PortReader {
@@ -29,6 +42,10 @@ struct PortReader {
     virtual bool ended() const = 0;
     int32_t tempoPercent = 100;
     bool endless = false;
+    // What an operator melody's info chunks say: the "vers" word and the
+    // number of 3D sources it may place (0 for a standard MIDI file).
+    uint32_t version = 0;
+    int32_t sources3d = 0;
 };
 
 // The readers' operations for code built with type information (the

@@ -119,23 +119,11 @@ void CopyText(char (&field)[kTextBytes], const uint8_t* text, uint32_t length)
 
 bool FillInformation(TlMedia& m)
 {
-    const ZapDataDescriptor descriptor{m.data, m.length};
-    ZapContentInformation info{};
-    if (zap_ContentInformation(&descriptor, &info) != 0)
+    TlMelodyFacts facts{};
+    if (!Tl_MelodyFacts(m.data, m.length, facts))
         return false;
-    if (info.formatKind == kFormatSmf) {
-        m.sources3D = 0;
-        SmfTextScan scan{};
-        Smf_TextScan("mid", m.data, m.length, scan);
-        std::memcpy(m.texts[1], scan.trackName, kTextBytes);
-        std::memcpy(m.texts[4], scan.copyright, kTextBytes);
-        std::memcpy(m.texts[6], scan.text, kTextBytes);
-        return true;
-    }
-    m.sources3D = info.threeDSources;
-    constexpr int32_t kTypes[] = {1, 2, 3, 4, 6};
-    for (int32_t i = 0; i < 5; ++i)
-        CopyText(m.texts[kTypes[i]], info.chunks[i].data, info.chunks[i].length);
+    std::memcpy(m.texts, facts.texts, sizeof m.texts);
+    m.sources3D = facts.sources3D;
     return true;
 }
 
@@ -215,6 +203,28 @@ void Conclude(TlMedia& m, int32_t code)
 }
 
 }  // namespace
+
+bool Tl_MelodyFacts(const uint8_t* data, uint32_t length, TlMelodyFacts& out)
+{
+    out = TlMelodyFacts{};
+    const ZapDataDescriptor descriptor{data, length};
+    ZapContentInformation info{};
+    if (zap_ContentInformation(&descriptor, &info) != 0)
+        return false;
+    if (info.formatKind == kFormatSmf) {
+        SmfTextScan scan{};
+        Smf_TextScan("mid", data, length, scan);
+        std::memcpy(out.texts[1], scan.trackName, kTextBytes);
+        std::memcpy(out.texts[4], scan.copyright, kTextBytes);
+        std::memcpy(out.texts[6], scan.text, kTextBytes);
+        return true;
+    }
+    out.sources3D = info.threeDSources;
+    constexpr int32_t kTypes[] = {1, 2, 3, 4, 6};
+    for (int32_t i = 0; i < 5; ++i)
+        CopyText(out.texts[kTypes[i]], info.chunks[i].data, info.chunks[i].length);
+    return true;
+}
 
 TlMediaView Tl_MediaView(const TlMedia* media)
 {

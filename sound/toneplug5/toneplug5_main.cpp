@@ -57,7 +57,9 @@ const SoundLibPluginQto5API kTable = {
 };
 
 bool attached;
-plat::Library audioModule;
+// Made at attach like the plug-in: the attach runs before this file's
+// statics are constructed.
+plat::Library* audioModule;
 
 // The audio module the ini file names, looked for beside the plug-in first
 // when the name is relative; none when there is no such module.
@@ -66,15 +68,16 @@ const zaudio_api* LoadAudio(const tp5::Plugin& plugin)
     const std::string& file = plugin.settings().audio;
     if (file.empty())
         return nullptr;
-    if (!(file.front() != '/' && audioModule.load(plugin.folder() + "/" + file)) && !audioModule.load(file)) {
+    audioModule = new plat::Library;
+    if (!(file.front() != '/' && audioModule->load(plugin.folder() + "/" + file)) && !audioModule->load(file)) {
         plat::DebugPrintf("toneplug5: the audio module %s cannot be loaded\n", file.c_str());
         return nullptr;
     }
-    const auto entry = audioModule.function<ZAudioEntryProc>("zaudio_entry");
+    const auto entry = audioModule->function<ZAudioEntryProc>("zaudio_entry");
     const zaudio_api* table = entry ? entry() : nullptr;
     if (!table || table->size != kZAudioApiSize) {
         plat::DebugPrintf("toneplug5: %s is not an audio module of this version\n", file.c_str());
-        audioModule.unload();
+        audioModule->unload();
         return nullptr;
     }
     return table;
@@ -86,7 +89,8 @@ void Detach()
     tp5::Current() = nullptr;
     delete thePlugin;
     thePlugin = nullptr;
-    audioModule.unload();
+    delete audioModule;
+    audioModule = nullptr;
     attached = false;
 }
 

@@ -27,6 +27,17 @@ public:
     void SoundOff(int32_t port) override;
     void Tempo(int32_t port, int32_t percent) override;
     void Render(int32_t* const* buses) override;
+    void SetUp(int32_t port, const int32_t (*channels)[2], int32_t format, uint32_t version, int32_t sources3d,
+               int32_t distance3d) override;
+    void Reset(int32_t port) override;
+    void Seeking(int32_t port, bool seeking) override;
+    void Transpose(int32_t port, int32_t semitones) override;
+    void Extension(int32_t port, int32_t key, const uint8_t* bytes, int32_t length) override;
+    void Move3D(int32_t port, int32_t source, int32_t timeMs, int32_t distance, int32_t azimuth, int32_t elevation,
+                Plugin3DEventProc callback, void* user) override;
+    void Sample(int32_t port, int32_t channel, int32_t slot, int32_t velocity, const uint8_t* resource,
+                uint32_t length) override;
+    void Assign3D(int32_t port, bool audioChannel, int32_t channel, int32_t source) override;
 
     [[nodiscard]] bool audioBound() const { return audio_ != nullptr; }
 
@@ -46,6 +57,7 @@ private:
     ZAudioObject object_ = nullptr;
     std::unique_ptr<PartRouting> parts_[kPorts];
     Selection selections_[kPorts][16];
+    int32_t formats_[kPorts] = {};
 };
 
 // Engines made from now on are routed, with the audio module `audio` (or

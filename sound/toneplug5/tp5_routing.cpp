@@ -42,7 +42,8 @@ void PartRouting::SetUp(const int32_t (*pairs)[2], int32_t sources3d, int32_t fi
 {
     sources3d_ = sources3d, first3dBus_ = first3dBus, bus3d_ = bus3d, distance3d_ = distance3d;
     static constexpr int32_t kAllChannels[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
-    synth_->SynthDrumMap(sh_, pairs, 16, kAllChannels);
+    if (pairs)
+        synth_->SynthDrumMap(sh_, pairs, 16, kAllChannels);
     ToBus0();
     for (int c = 0; c < 16; ++c)
         synth_->SynthSustain(sh_, part_, c, 0);
@@ -184,6 +185,11 @@ void PartRouting::ChannelRecord(int32_t kind, int32_t channel, int32_t value)
     synth_->SynthExtended(sh_, part_, &r);
 }
 
+void PartRouting::SystemExclusive(const uint8_t* data, int32_t length)
+{
+    synth_->SynthReserved(sh_, part_, data, length);
+}
+
 void PartRouting::RouteSynthTo3D(int32_t c, int32_t s)
 {
     const bool dry = s == kBackToDry;
@@ -233,6 +239,17 @@ void PartRouting::AudioStart(int32_t c, int32_t slot, int32_t velocity, int32_t 
 void PartRouting::AudioStop(int32_t c, int32_t slot) { audio_->stopVoice(ah_, part_, c, slot); }
 void PartRouting::AudioVolume(int32_t c, int32_t value) { audio_->channelVolume(ah_, part_, c, value); }
 void PartRouting::AudioPan(int32_t c, int32_t value) { audio_->channelPan(ah_, part_, c, value); }
+
+void PartRouting::SetTransposition(int32_t semitones)
+{
+    transposition_ = semitones;
+    for (int c = 0; c < 16; ++c)
+        if (channelModes_[c] == 1 && !channelFlags_[c])
+            synth_->SynthCoarseTune(sh_, part_, c, 64 - semitones);
+    if (semitones != 0)
+        for (int c = 0; c < 16; ++c)
+            audio_->stopChannel(ah_, part_, c);
+}
 
 void PartRouting::SetTempo(int32_t percent)
 {

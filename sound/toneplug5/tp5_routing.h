@@ -40,7 +40,8 @@ public:
     // Engine ports open and close the part in both modules.
     void OpenPort();
     void ClosePort();
-    // Each time data are set: the channel pairs, every channel on bus 0, no hold.
+    // Each time data are set: the channel pairs (none: left as they are),
+    // every channel on bus 0, no hold.
     void SetUp(const int32_t (*channelPairs)[2], int32_t sources3d, int32_t first3dBus, uint8_t bus3d, int32_t distance3d);
     void Reset(const PartDefaults& defaults);
     void Stop(int32_t argument, const PartDefaults& defaults);
@@ -60,6 +61,7 @@ public:
     void MasterCoarseTuning(int32_t value);
     void MasterFineTuning(int32_t lsb, int32_t msb);
     void ChannelRecord(int32_t kind, int32_t channel, int32_t value);
+    void SystemExclusive(const uint8_t* data, int32_t length);
 
     // Routes a synthesizer or audio channel to 3D source s; 31 sends it
     // back to the dry bus.
@@ -74,7 +76,9 @@ public:
     void AudioVolume(int32_t channel, int32_t value);
     void AudioPan(int32_t channel, int32_t value);
     void SetTempo(int32_t percent);
-    void SetTransposition(int32_t semitones) { transposition_ = semitones; }
+    // Channels in mode 1 whose flag is clear keep their pitch; the audio
+    // stops under any transposition.
+    void SetTransposition(int32_t semitones);
     void SetMuted(bool muted) { muted_ = muted; }
     void SetSync(const PluginEventRecord* events, const PluginSyncRecord* sync);
     void SetVersion(uint32_t word) { version_ = word; }

@@ -19,6 +19,7 @@
 #include "platform/sys/library.h"
 #include "platform/ui/message_box.h"
 #include "sound/modules/soundsink_api.h"
+#include "sound/modules/tests/front_window.h"
 
 namespace {
 
@@ -110,9 +111,29 @@ protected:
         EXPECT_EQ(api->stop(s), 0);
     }
     fs::path root = fs::temp_directory_path() / ("soundsink_" + std::to_string(::getpid()));
+    sound_test::FrontWindow front;
     plat::Library module;
     const SoundsinkAPI* api = nullptr;
 };
+
+// Loaded while no window is in front, the module makes no output: a start
+// fails (the stream's 20, which the API reports as -14), where the same
+// start with a window in front plays (the tests below).
+TEST(SoundsinkWindow, NoWindowInFrontAtLoadRefusesStart)
+{
+    ASSERT_EQ(plat::WindowChildren(plat::kNoWindow).size(), 0u);
+    plat::Library module;
+    ASSERT_TRUE(module.load(NX_BIN_DIR "/Conf/Soundsink.so")) << module.error();
+    const SoundsinkAPI* api = module.function<SoundsinkEntryProc>("SoundsinkEntry")();
+    ::setenv("NEXASIM_AUDIO", "null", 1);
+    const SoundsinkInitRecord r = Record();
+    ASSERT_EQ(api->initialise(&r), 0);
+    int32_t stream = -1;
+    ASSERT_EQ(api->createStream(&stream), 0);
+    EXPECT_EQ(api->start(stream), -14);
+    EXPECT_EQ(api->terminate(), 0);
+    ::unsetenv("NEXASIM_AUDIO");
+}
 
 TEST_F(SoundsinkTest, InitialiseTakesOneGoodRecord)
 {

@@ -18,7 +18,7 @@ TEST_F(TonegenTest, EntryBlockAndRefusals)
     auto entry = m.library.function<SynthModuleEntryProc>("SynthModuleEntry");
     EXPECT_EQ(entry(), entry());
     EXPECT_EQ(m.api->size, 128u);
-    EXPECT_EQ(m.api->SynthReserved(h), 0);
+    EXPECT_EQ(m.api->SynthReserved(h, 0, nullptr, 0), 0);
 
     EXPECT_EQ(m.api->SynthNoteOn(nullptr, 0, 0, 60, 100), kRefused);
     EXPECT_EQ(m.api->SynthRender(nullptr, nullptr), kRefused);

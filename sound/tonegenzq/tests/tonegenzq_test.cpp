@@ -53,7 +53,7 @@ TEST_F(TonegenzqTest, EntryBlockIsOneTableOf128BytesWhoseSpareSlotsDoNothing)
     Buses after;
     EXPECT_EQ(m.api->SynthPartBalance(h, 0, 0), 0);
     EXPECT_EQ(m.api->SynthDrumMap(h, nullptr, 0, nullptr), 0);
-    EXPECT_EQ(m.api->SynthReserved(h), 0);
+    EXPECT_EQ(m.api->SynthReserved(h, 0, nullptr, 0), 0);
     Render(after, 4);
     EXPECT_GT(after.Energy(0), 0) << "the note still sounds";
 }

@@ -7,7 +7,10 @@
 #include <string>
 #include <unistd.h>
 
+#include <memory>
+
 #include "platform/sys/library.h"
+#include "sound/modules/tests/front_window.h"
 #include "sound/tonelib5zq/tl_api.h"
 
 inline namespace tl5_test {
@@ -15,13 +18,17 @@ inline namespace tl5_test {
 namespace fs = std::filesystem;
 
 // A folder with Lib/tonelib5.so, an optional ini beside it and the test
-// plug-in at `pluginAt` (relative to the folder).
+// plug-in at `pluginAt` (relative to the folder), loaded with a window in
+// front unless `windowless`.
 struct Install {
     fs::path root;
+    std::unique_ptr<sound_test::FrontWindow> window;
     plat::Library library;
     const SoundLibraryQto5API* api = nullptr;
-    Install(const char* name, const char* ini, const char* pluginAt)
+    Install(const char* name, const char* ini, const char* pluginAt, bool windowless = false)
     {
+        if (!windowless)
+            window = std::make_unique<sound_test::FrontWindow>();
         root = fs::temp_directory_path() / (std::string("tl5_") + name + "_" + std::to_string(::getpid()));
         fs::remove_all(root);
         fs::create_directories(root / "Lib");
@@ -39,6 +46,7 @@ struct Install {
     ~Install()
     {
         (void)library.unload();
+        window.reset();
         fs::remove_all(root);
     }
 };

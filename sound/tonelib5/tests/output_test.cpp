@@ -7,6 +7,7 @@
 #include <future>
 #include <vector>
 
+#include "sound/modules/tests/front_window.h"
 #include "sound/tonelib5/tl5_output.h"
 
 namespace {
@@ -16,6 +17,11 @@ TEST(SoundOutput, DevicesAreSharedByKey)
     ::setenv("NEXASIM_AUDIO", "null", 1);
     tl5::DeviceList list;
     tl5::SoundDevice *a = nullptr, *b = nullptr, *c = nullptr;
+    EXPECT_EQ(tl5::AcquireDevice(list, 0, 32000, &a), 20) << "no window";
+    EXPECT_TRUE(list.devices.empty());
+    const sound_test::FrontWindow front;
+    list.window = tl5::ForegroundWindow();
+    ASSERT_EQ(list.window, front.handle);
     ASSERT_EQ(tl5::AcquireDevice(list, 0, 32000, &a), 0);
     ASSERT_EQ(tl5::AcquireDevice(list, 0, 32000, &b), 0);
     ASSERT_EQ(tl5::AcquireDevice(list, 7, 32000, &c), 0);
@@ -29,6 +35,26 @@ TEST(SoundOutput, DevicesAreSharedByKey)
     tl5::ReleaseDevice(list, b);
     tl5::ReleaseDevice(list, c);
     EXPECT_TRUE(list.devices.empty());
+}
+
+// The window in front is the top level of the focus; without a focus the
+// topmost shown window, and a hidden one only when no window is shown.
+TEST(SoundOutput, ForegroundWindowOfTheProcess)
+{
+    EXPECT_EQ(tl5::ForegroundWindow(), plat::kNoWindow);
+    const sound_test::FrontWindow lower;
+    ASSERT_TRUE(plat::WindowShow(lower.handle, false));
+    EXPECT_EQ(tl5::ForegroundWindow(), lower.handle) << "hidden, but the only one";
+    const sound_test::FrontWindow upper;
+    ASSERT_TRUE(plat::WindowShow(upper.handle, false));
+    EXPECT_EQ(tl5::ForegroundWindow(), upper.handle) << "topmost of the hidden";
+    (void)plat::WindowShow(lower.handle, true);
+    EXPECT_EQ(tl5::ForegroundWindow(), lower.handle) << "shown beats hidden";
+    const plat::WindowHandle child = plat::WindowCreate({sound_test::FrontWindow::kClass, "", upper.handle, {0, 0, 10, 10}, true});
+    ASSERT_NE(child, plat::kNoWindow);
+    (void)plat::WindowFocusSet(child);
+    EXPECT_EQ(tl5::ForegroundWindow(), upper.handle) << "the focus's top level";
+    (void)plat::WindowFocusSet(plat::kNoWindow);
 }
 
 TEST(SoundOutput, LocationFlags)

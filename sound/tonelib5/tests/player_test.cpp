@@ -222,3 +222,24 @@ TEST(StreamMix, SumsClampToSixteenBits)
 }
 
 }  // namespace
+
+// Loaded while the process shows no window, the library has none to play
+// for: a play fails and says so, and no output is opened.
+TEST(StreamPlayerWindow, NoWindowInFrontAtLoadRefusesPlay)
+{
+    ::setenv("NEXASIM_AUDIO", "null", 1);
+    ASSERT_EQ(plat::WindowChildren(plat::kNoWindow).size(), 0u);
+    Install in{"windowless", nullptr, "test.so", true};
+    ASSERT_NE(in.api, nullptr);
+    const auto p = Parameters(4, 0);
+    TlHandle player = in.api->player.Create(&p, 0);
+    ASSERT_NE(player, nullptr);
+    const uint8_t melody[5] = {'m', 'e', 'l', 'o', 2};
+    TlHandle media = in.api->mediaResource.CreateFromMemory(melody, 5);
+    ASSERT_EQ(in.api->player.SetMediaResource(player, media), 0);
+    EXPECT_EQ(in.api->player.Play(player), -14);
+    EXPECT_STREQ(in.api->player.GetErrorText(player), kTlErrorTexts[20]);
+    EXPECT_EQ(in.api->player.GetState(player), 2);
+    EXPECT_EQ(in.api->player.Free(player), 0);
+    EXPECT_EQ(in.api->mediaResource.Free(media), 0);
+}

@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "sound/modules/tests/front_window.h"
 #include "sound/tonelib5zq/qto_format.h"
 #include "sound/tonelib5zq/qto_sequencer.h"
 #include "sound/tonelib5zq/smf_sequencer.h"
@@ -19,6 +20,10 @@
 #include "sound/tonelib5zq/zap_driver.h"
 
 namespace {
+
+// The sound-output module opens streams only for the window in front when
+// it loaded; every suite of this program that plays finds one.
+::testing::Environment* const kFront = ::testing::AddGlobalTestEnvironment(new sound_test::FrontWindowEnvironment);
 
 class EmuRenderTest : public ::testing::Test {
 protected:

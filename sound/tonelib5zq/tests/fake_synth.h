@@ -61,7 +61,7 @@ struct FakeSynth {
             .SynthMasterCoarseTune = [](SynthInstance, int32_t, int32_t) { return 0; },
             .SynthMasterFineTune = [](SynthInstance, int32_t, int32_t) { return 0; },
             .SynthDrumMap = [](SynthInstance, const void*, int32_t, const int32_t*) { return 0; },
-            .SynthReserved = [](SynthInstance) { return 0; },
+            .SynthReserved = [](SynthInstance, int32_t, const uint8_t*, int32_t) { return 0; },
         };
         return api;
     }

@@ -15,18 +15,21 @@
 #include <vector>
 
 #include "platform/sys/library.h"
+#include "sound/modules/tests/front_window.h"
 #include "sound/modules/tests/peak_frequency.h"
 #include "sound/modules/toneplug5_api.h"
 #include "sound/tonelib5/tl5_player.h"
 #include "sound/tonelib5zq/tl_api.h"
 #include "sound/tonelib5zq/tests/melody_render.h"
+#include "sound/toneplug5/tests/melo_data.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 // A folder holding a copy of the module (it finds its ini file beside its
-// real path), with the synthesizer and the ini file beside it.
+// real path), with the synthesizer, the test audio module and the ini file
+// beside it.
 struct PluginFolder {
     fs::path root;
     plat::Library module;
@@ -38,6 +41,7 @@ struct PluginFolder {
         fs::create_directories(root);
         fs::copy_file(NX_BIN_DIR "/Lib/toneplug5.so", root / "toneplug5.so");
         fs::create_symlink(NX_BIN_DIR "/Conf/tonegen.so", root / "tonegen.so");
+        fs::create_symlink(TP5_FAKE_AUDIO, root / "audio.so");
         std::ofstream(root / "toneplug5.ini") << ini;
         if (module.load((root / "toneplug5.so").string()))
             if (auto entry = module.function<SoundLibPluginEntryProc>("SoundLibPluginQto5Entry"))
@@ -154,21 +158,163 @@ TEST(PluginModule, MelodySoundsThroughTheSynthesizerTheIniNames)
 }
 
 // Without a synthesizer the engine still keeps time: the melody plays to
-// its end in silence.
-TEST(PluginModule, WithoutASynthesizerTheMelodyPlaysSilently)
+// its end in silence. So it does at the ini file's synthesizer level 0,
+// which holds from the first note.
+TEST(PluginModule, SilentSynthesizersKeepTime)
 {
-    PluginFolder folder("silent", "[PLUGIN]\nSYNTH=missing.dll\n");
+    const struct {
+        const char* name;
+        const char* ini;
+    } rows[] = {{"silent", "[PLUGIN]\nSYNTH=missing.dll\n"},
+                {"level", "[PLAYER1]\nSYNTH_VOLUME=0\n[PLUGIN]\nSYNTH=tonegen.dll\n"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        PluginFolder folder(row.name, row.ini);
+        ASSERT_NE(folder.api, nullptr) << folder.module.error();
+        const std::vector<uint8_t> smf = SmfOf({{0, 60, 0, 300}});
+        const PluginCreateRecord record = CreateRecord();
+        PluginPlayerHandle player = folder.api->createPlayer(&record);
+        ASSERT_NE(player, nullptr);
+        ASSERT_EQ(folder.api->setData(player, smf.data(), int32_t(smf.size())), 0);
+        EXPECT_EQ(folder.api->playLength(smf.data(), int32_t(smf.size())), 300);
+        ASSERT_EQ(folder.api->play(player), 0);
+        const Frames f = Render(folder.api, player, 4);
+        ASSERT_FALSE(f.left.empty());
+        EXPECT_EQ(Peak(f.left, 0, f.left.size()), 0);
+        EXPECT_EQ(folder.api->state(player), 4);
+    }
+}
+
+// The audio module the ini file names is loaded by its file name, and one
+// whose table is of another version is not used.
+TEST(PluginModule, AudioModuleOfTheIniFileAndItsVersion)
+{
+    plat::Library fake;
+    ASSERT_TRUE(fake.load(TP5_FAKE_AUDIO)) << fake.error();
+    const auto creates = fake.function<int32_t (*)()>("FakeAudioCreates");
+    ASSERT_NE(creates, nullptr);
+    // A folder of its own for each: a module copy may stay loaded.
+    const struct {
+        const char* folder;
+        const char* size;
+        bool used;
+    } rows[] = {{"audio72", "72", true}, {"audio68", "68", false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.size);
+        ::setenv("TP5_FAKE_AUDIO_SIZE", row.size, 1);
+        const int32_t before = creates();
+        {
+            PluginFolder folder(row.folder, "[PLUGIN]\nSYNTH=tonegen.dll\nAUDIO=audio.dll\n");
+            ASSERT_NE(folder.api, nullptr) << folder.module.error();
+            const PluginCreateRecord record = CreateRecord();
+            PluginPlayerHandle player = folder.api->createPlayer(&record);
+            ASSERT_NE(player, nullptr);
+            EXPECT_EQ(folder.api->freePlayer(player), 0);
+        }
+        EXPECT_EQ(creates() > before, row.used);
+    }
+    ::unsetenv("TP5_FAKE_AUDIO_SIZE");
+}
+
+// The information a parse gives: a melody's texts by item and, last, the
+// 3D sources it asks for; a standard MIDI file's track name and copyright.
+TEST(PluginModule, ParseDataFillsTheInformationRecord)
+{
+    PluginFolder folder("parse", "[PLUGIN]\nSYNTH=tonegen.dll\n");
     ASSERT_NE(folder.api, nullptr) << folder.module.error();
-    const std::vector<uint8_t> smf = SmfOf({{0, 60, 0, 300}});
+    using tp5_test::Text;
+    const tp5_test::Bytes track = {0, 0x18, 0x30, 0x40, 0xFF, 0xDF, 0};
+    const tp5_test::Bytes melo = tp5_test::Melo(
+        {{"vers", Text("0400")}, {"titl", Text("Sea")}, {"date", Text("20261231")}, {"copy", Text("(c) us")},
+         {"thrd", {2}}},
+        track);
+    std::vector<uint8_t> info(kMelodyInfoSize);
+    const uint32_t size = kMelodyInfoSize;
+    std::memcpy(info.data(), &size, 4);
+    ASSERT_EQ(folder.api->parseData(melo.data(), int32_t(melo.size()), info.data()), 0);
+    const auto text = [&](int type) { return std::string(reinterpret_cast<const char*>(info.data()) + kMelodyInfoTexts + (type - 1) * 256); };
+    EXPECT_EQ(text(1), "Sea");
+    EXPECT_EQ(text(2), "0400");
+    EXPECT_EQ(text(3), "20261231");
+    EXPECT_EQ(text(4), "(c) us");
+    EXPECT_EQ(text(6), "");
+    int32_t sources = 0;
+    std::memcpy(&sources, info.data() + kMelodyInfoLastWord, 4);
+    EXPECT_EQ(sources, 2);
+
+    std::vector<uint8_t> smf = SmfOf({{0, 60, 0, 100}});
+    const uint8_t name[] = {0, 0xFF, 0x03, 4, 'T', 'u', 'n', 'e'};
+    smf.insert(smf.begin() + 22, name, name + sizeof name);
+    smf[21] = uint8_t(smf[21] + sizeof name);
+    ASSERT_EQ(folder.api->parseData(smf.data(), int32_t(smf.size()), info.data()), 0);
+    EXPECT_EQ(text(1), "Tune");
+    EXPECT_EQ(text(2), "") << "the earlier melody's texts are gone";
+    std::memcpy(&sources, info.data() + kMelodyInfoLastWord, 4);
+    EXPECT_EQ(sources, 0);
+    const uint8_t junk[] = {'j', 'u', 'n', 'k'};
+    EXPECT_EQ(folder.api->parseData(junk, 4, info.data()), -12);
+}
+
+// A melody's 3D movement reaches the player's 3D callback while it plays,
+// in the player's units; a source the melody does not ask for is not heard.
+TEST(PluginModule, ThreeDMovementsReachThePlayersCallback)
+{
+    PluginFolder folder("moves", "[PLAYER1]\n3DDISTANCE=64\n[PLUGIN]\nSYNTH=tonegen.dll\n");
+    ASSERT_NE(folder.api, nullptr) << folder.module.error();
+    const tp5_test::Bytes track = {
+        0,    0x7F, 0xF0, 0, 6, 1, 100, 158, 138, 0, 0x30,  // source 1 of 2 moves over 48 ticks
+        0,    0x7F, 0xF0, 0, 6, 2, 100, 158, 138, 0, 0x30,  // source 2: none
+        0,    0x18, 0x30,                                  // a note
+        0x40, 0xFF, 0xDF, 0};
+    const tp5_test::Bytes melo = tp5_test::Melo({{"vers", tp5_test::Text("0400")}, {"thrd", {2}}}, track);
     const PluginCreateRecord record = CreateRecord();
     PluginPlayerHandle player = folder.api->createPlayer(&record);
     ASSERT_NE(player, nullptr);
-    ASSERT_EQ(folder.api->setData(player, smf.data(), int32_t(smf.size())), 0);
-    EXPECT_EQ(folder.api->playLength(smf.data(), int32_t(smf.size())), 300);
+    struct Moves {
+        std::vector<tl5::Event3DRecord> seen;
+        static int32_t Record(const void* event, void* user)
+        {
+            static_cast<Moves*>(user)->seen.push_back(*static_cast<const tl5::Event3DRecord*>(event));
+            return 0;
+        }
+    } moves;
+    const Plugin3DCallbackRecord callback{kPlugin3DCallbackRecordSize, Moves::Record, &moves};
+    EXPECT_EQ(folder.api->set3DEventCallback(player, &callback), -12) << "no data yet";
+    ASSERT_EQ(folder.api->setData(player, melo.data(), int32_t(melo.size())), 0);
+    ASSERT_EQ(folder.api->set3DEventCallback(player, &callback), 0);
     ASSERT_EQ(folder.api->play(player), 0);
-    const Frames f = Render(folder.api, player, 4);
-    EXPECT_EQ(Peak(f.left, 0, f.left.size()), 0);
-    EXPECT_EQ(folder.api->state(player), 4);
+    (void)Render(folder.api, player, 4);
+    ASSERT_EQ(moves.seen.size(), 1u);
+    const tl5::Event3DRecord& e = moves.seen[0];
+    EXPECT_EQ(e.size, 40u);
+    EXPECT_EQ(e.source, 3);
+    EXPECT_EQ(e.timeMs, 480) << "48 ticks at tempo 125";
+    EXPECT_DOUBLE_EQ(e.distance, 100 * 64 / 128 * 0.05);
+    EXPECT_DOUBLE_EQ(e.azimuth, 90.0);
+    EXPECT_DOUBLE_EQ(e.elevation, 30.0);
+    EXPECT_EQ(folder.api->freePlayer(player), 0);
+
+    // Only data of versions 4 and 5 move their sources, and only as many as
+    // "thrd" asks for (a count above 30 asks for none).
+    const struct {
+        const char* version;
+        uint8_t sources;
+        size_t heard;
+    } rows[] = {{"0500", 2, 1}, {"0300", 2, 0}, {"0400", 31, 0}, {"0400", 3, 2}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.version << " " << int(row.sources));
+        const tp5_test::Bytes data =
+            tp5_test::Melo({{"vers", tp5_test::Text(row.version)}, {"thrd", {row.sources}}}, track);
+        PluginPlayerHandle p = folder.api->createPlayer(&record);
+        ASSERT_NE(p, nullptr);
+        moves.seen.clear();
+        ASSERT_EQ(folder.api->setData(p, data.data(), int32_t(data.size())), 0);
+        ASSERT_EQ(folder.api->set3DEventCallback(p, &callback), 0);
+        ASSERT_EQ(folder.api->play(p), 0);
+        (void)Render(folder.api, p, 4);
+        EXPECT_EQ(moves.seen.size(), row.heard);
+        EXPECT_EQ(folder.api->freePlayer(p), 0);
+    }
 }
 
 }  // namespace
@@ -179,6 +325,7 @@ namespace {
 // writing what its players stream to a wave file.
 struct LibraryFolder {
     fs::path root = fs::temp_directory_path() / ("tp5_library_" + std::to_string(::getpid()));
+    sound_test::FrontWindow front;
     plat::Library library;
     const SoundLibraryQto5API* api = nullptr;
     LibraryFolder()
@@ -262,8 +409,9 @@ TEST(PluginModule, TheEarlierLibraryPlaysAMelodyThroughThePlugin)
         SCOPED_TRACE(testing::Message() << "key " << n.key);
         const size_t from = first + size_t(n.onsetMs + 100) * size_t(rate) / 1000;
         ASSERT_LT(from + 4096, left.size());
-        // Velocity 100 at the default volumes: a tenth of full scale or more.
-        EXPECT_GT(*std::max_element(left.begin() + long(from), left.begin() + long(from) + 4096), 2000);
+        // Velocity 100 at the default volumes, the synthesizer's level 64
+        // among them: a fiftieth of full scale or more.
+        EXPECT_GT(*std::max_element(left.begin() + long(from), left.begin() + long(from) + 4096), 650);
         const double hz = sound_test::PeakFrequency(left, from, 4096, double(rate));
         EXPECT_NEAR(12 * std::log2(hz / KeyHz(n.key)), 0.0, 0.3);
     }

@@ -1,12 +1,14 @@
 // The routing of one engine part against modules that record their calls.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
 #include "sound/tonelib5zq/port_engine.h"
 #include "sound/toneplug5/tp5_engine_router.h"
 #include "sound/toneplug5/tp5_routing.h"
+#include "sound/toneplug5/tests/melo_data.h"
 
 namespace {
 
@@ -55,6 +57,9 @@ const SynthModuleAPI kSynth = [] {
     t.SynthMasterVolume = [](SynthInstance, int32_t p, int32_t v) { return Log(0, 25, p, v), 0; };
     t.SynthMasterPan = [](SynthInstance, int32_t p, int32_t v) { return Log(0, 26, p, v), 0; };
     t.SynthMasterFineTune = [](SynthInstance, int32_t p, int32_t v) { return Log(0, 29, p, v), 0; };
+    t.SynthReserved = [](SynthInstance, int32_t p, const uint8_t* data, int32_t n) {
+        return Log(0, 31, p, n, n > 0 ? data[0] : -1), 0;
+    };
     t.SynthDrumMap = [](SynthInstance, const void*, int32_t n, const int32_t* list) {
         bool inOrder = true;
         for (int32_t i = 0; i < n; ++i)
@@ -96,6 +101,31 @@ int Count(int32_t module, int32_t slot)
     for (const Call& c : calls)
         n += c[0] == module && c[1] == slot;
     return n;
+}
+
+// An engine whose parts route through the recording modules.
+PortEngine* RoutedEngine()
+{
+    tp5::RouteEngines(&kAudio);
+    PortEngine* engine = nullptr;
+    if (Port_Open(&engine) == 0 && Port_BindSynth(engine, &kSynth) != 0) {
+        Port_Close(engine);
+        engine = nullptr;
+    }
+    tp5::UnrouteEngines();
+    return engine && engine->router ? engine : nullptr;
+}
+
+// Renders `blocks` blocks of the engine, fewer once no port plays.
+void RenderBlocks(PortEngine* engine, int blocks)
+{
+    int32_t ended = 0;
+    std::vector<int32_t> channels(10 * kPortBlock);
+    int32_t* out[10];
+    for (int c = 0; c < 10; ++c)
+        out[c] = channels.data() + c * kPortBlock;
+    for (int block = 0; block < blocks && !ended; ++block)
+        ASSERT_EQ(Port_Render(engine, out, &ended, kPortBlock), 0);
 }
 
 class RoutingTest : public ::testing::Test {
@@ -257,8 +287,10 @@ TEST_F(RoutingTest, AudioTrackEvents)
     r.SetSeeking(false);
 
     // Channel modes: with a transposition, channels of mode 1 whose flag
-    // is clear keep their pitch.
+    // is clear keep their pitch; the audio stops.
     r.SetTransposition(3);
+    EXPECT_EQ(Count(1, 11), 16);
+    calls.clear();
     uint8_t modes[16] = {};
     modes[4] = 1 << 2;
     modes[5] = 1 << 2 | 3 << 4;
@@ -269,6 +301,10 @@ TEST_F(RoutingTest, AudioTrackEvents)
     const uint8_t two[2] = {0, 1 << 2};
     r.TrackEvent(0x407, two, 2);
     EXPECT_EQ(calls, (std::vector<Call>{{0, 17, 2, 1, 61, 0}}));
+    // A later transposition retunes the channels of mode 1 at once.
+    calls.clear();
+    r.SetTransposition(0);
+    EXPECT_EQ(calls, (std::vector<Call>{{0, 17, 2, 1, 64, 0}, {0, 17, 2, 4, 64, 0}}));
 }
 
 // The later audio blocks: their formats' rates and widths, the sample
@@ -370,6 +406,19 @@ TEST_F(RoutingTest, SyncNoteAndThreeDEvents)
     EXPECT_DOUBLE_EQ(r.Event3D(3, 0, 1000, 0, 0).distance, 255 * 0.05);
 }
 
+// A synthesizer whose table is not of this version is not bound.
+TEST_F(RoutingTest, EngineRefusesASynthesizerOfAnotherVersion)
+{
+    SynthModuleAPI other = kSynth;
+    other.size = kSynthModuleApiSize - 4;
+    PortEngine* engine = nullptr;
+    ASSERT_EQ(Port_Open(&engine), 0);
+    EXPECT_EQ(Port_BindSynth(engine, &other), -1);
+    EXPECT_EQ(engine->synth, nullptr);
+    EXPECT_TRUE(calls.empty()) << "no part was opened";
+    Port_Close(engine);
+}
+
 // A melody's messages through a routed engine: the running bank and
 // registered parameter select what a program change and data entry send,
 // and master volume arrives as system exclusive.
@@ -384,29 +433,20 @@ TEST_F(RoutingTest, EngineCarriesEveryMessageThroughItsPart)
         0, 0xF0, 7, 0x7F, 0x7F, 0x04, 0x01, 0x00, 0x64, 0xF7,  // master volume 100
         0, 0xF7, 7, 0x7F, 0x7F, 0x04, 0x01, 0x00, 0x10, 0xF7,  // an escape, not a message
         0, 0xF0, 7, 0x7F, 0x7F, 0x04, 0x02, 0x00, 0x30, 0xF7,  // master balance 48
+        0, 0xF0, 5, 0x43, 0x10, 0x4C, 0x00, 0xF7,  // a maker's own message
         0, 0x91, 60, 90, 10, 0x81, 60, 0, 0, 0xFF, 0x2F, 0};
     std::vector<uint8_t> smf = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x01, 0xF4, 'M', 'T', 'r', 'k', 0, 0, 0,
                                 uint8_t(track.size())};
     smf.insert(smf.end(), track.begin(), track.end());
 
-    tp5::RouteEngines(&kAudio);
-    PortEngine* engine = nullptr;
-    ASSERT_EQ(Port_Open(&engine), 0);
     calls.clear();
-    ASSERT_EQ(Port_BindSynth(engine, &kSynth), 0);
-    tp5::UnrouteEngines();
-    ASSERT_NE(engine->router, nullptr);
+    PortEngine* engine = RoutedEngine();
+    ASSERT_NE(engine, nullptr);
     EXPECT_EQ(Count(1, 5), kPorts) << "the audio module's ports opened";
     ASSERT_EQ(Port_SetData(engine, 0, PortSetData{kPortFormatSmf, smf.data(), uint32_t(smf.size()), 0}), 0);
     ASSERT_EQ(Port_Play(engine, 0), 0);
     calls.clear();
-    int32_t ended = 0;
-    std::vector<int32_t> channels(10 * kPortBlock);
-    int32_t* out[10];
-    for (int c = 0; c < 10; ++c)
-        out[c] = channels.data() + c * kPortBlock;
-    for (int block = 0; block < 20 && !ended; ++block)
-        ASSERT_EQ(Port_Render(engine, out, &ended, kPortBlock), 0);
+    RenderBlocks(engine, 20);
     EXPECT_GT(Count(1, 3), 0) << "the audio module renders with the synthesizer";
     std::erase_if(calls, [](const Call& c) { return c[0] == 1 && c[1] == 3; });
     EXPECT_EQ(calls, (std::vector<Call>{{0, 11, 0, 1, 2005, 0},
@@ -420,6 +460,7 @@ TEST_F(RoutingTest, EngineCarriesEveryMessageThroughItsPart)
                                         {1, 16, 0, 100, 0, 0},
                                         {0, 26, 0, 48, 0, 0},
                                         {1, 17, 0, 48, 0, 0},
+                                        {0, 31, 0, 5, 0x43, 0},
                                         {0, 9, 0, 1, 60, 90},
                                         {0, 10, 0, 1, 60, 0}}));
     calls.clear();
@@ -434,6 +475,216 @@ TEST_F(RoutingTest, EngineCarriesEveryMessageThroughItsPart)
     Port_Close(engine);
     EXPECT_EQ(Count(1, 6), kPorts);
     EXPECT_EQ(Count(1, 2), 1) << "the audio object freed";
+}
+
+// An operator melody through a routed engine: its data set the part up and
+// reset it, as do a repeat, a seek and the melody's own reset; its audio
+// controls arrive by their signatures, but not while the engine seeks.
+TEST_F(RoutingTest, EngineSetsUpAndResetsTheMelodysPart)
+{
+    using tp5_test::Text;
+    const tp5_test::Bytes track = {
+        0, 0xFF, 0xFF, 0, 3, 0x71, 0x81, uint8_t(1 << 6 | 20),  // audio channel 1 volume 40
+        0, 0xFF, 0xFF, 0, 3, 0x71, 0x99, 0x55,                  // no such signature
+        0, 0xFF, 0xFF, 0, 7, 0x71, 0x83, uint8_t(1 << 6 | 5), 5, 0, 0, 0x12,  // an audio block on channel 1
+        0, 0xFF, 0xBF, 0,                                         // the melody's reset
+        0, 0x3F, 0xE1, 16, 0, 0x3F, 0xE0, 5,                      // bank 16, program 5 on channel 0
+        0, 0x18, 0x30,                                            // a note
+        0x40, 0xFF, 0xDF, 0};
+    const tp5_test::Bytes melo = tp5_test::Melo({{"vers", Text("0300")}}, track);
+
+    PortEngine* engine = RoutedEngine();
+    ASSERT_NE(engine, nullptr);
+    ASSERT_EQ(Port_SetData(engine, 0, PortSetData{kPortFormatMelody, melo.data(), uint32_t(melo.size()), 0}), 0);
+    calls.clear();
+    int32_t pairs[16][2] = {};
+    Port_SetUpPart(engine, 0, pairs);
+    EXPECT_EQ(calls.front(), (Call{0, 30, 16, 1, 0, 0})) << "the channel pairs first";
+    EXPECT_EQ(Count(0, 11), 16) << "then every channel's program";
+    std::vector<Call> programs;
+    for (const Call& c : calls)
+        if (c[0] == 0 && c[1] == 11)
+            programs.push_back(c);
+    EXPECT_EQ(programs[0][4], 125 * 1000) << "the melody format's bank";
+    EXPECT_EQ(programs[9][4], 120 * 1000) << "the rhythm channel's";
+    EXPECT_EQ(calls.back(), (Call{0, 25, 0, 127, 0, 0})) << "the engine's own level last";
+
+    ASSERT_EQ(Port_Play(engine, 0), 0);
+    calls.clear();
+    RenderBlocks(engine, 1);
+    std::erase_if(calls, [](const Call& c) { return c[0] == 1 && c[1] == 3; });
+    ASSERT_GE(calls.size(), 2u);
+    EXPECT_EQ(calls[0], (Call{1, 14, 0, 1, 40, 0})) << "key 0x104";
+    EXPECT_EQ(Count(1, 12), 1) << "key 0x109 starts a voice";
+    EXPECT_EQ(Count(0, 11), 16 + 1) << "the melody's reset resets the part";
+    EXPECT_EQ(calls.back()[1], 9) << "the note last";
+    EXPECT_EQ(calls[calls.size() - 2], (Call{0, 11, 0, 0, 16 * 1000 + 5, 1})) << "bank 16 is marked";
+    EXPECT_EQ(Count(1, 14), 1 + 16);
+
+    calls.clear();
+    ASSERT_EQ(Port_Stop(engine, 0), 0);
+    calls.clear();
+    ASSERT_EQ(Port_Seek(engine, 0, 100), 0);
+    EXPECT_EQ(Count(0, 11), 2 * 16 + 1) << "a seek starts over, and passes the reset";
+    EXPECT_EQ(Count(1, 14), 2 * 16) << "but no audio control";
+    EXPECT_EQ(Count(0, 9), 0) << "nor any note";
+
+    // A transposition shifts the synthesizer's keys and holds the part's
+    // audio voices back.
+    calls.clear();
+    Port_ChannelMute(engine, 0, 2);
+    EXPECT_EQ(calls.front(), (Call{0, 28, 0, 64 + 2, 0, 0}));
+    EXPECT_EQ(Count(1, 11), 16) << "the audio stops";
+    Port_Clear(engine, 0);
+    ASSERT_EQ(Port_SetData(engine, 0, PortSetData{kPortFormatMelody, melo.data(), uint32_t(melo.size()), 0}), 0);
+    Port_SetUpPart(engine, 0, pairs);
+    ASSERT_EQ(Port_Play(engine, 0), 0);
+    calls.clear();
+    RenderBlocks(engine, 1);
+    EXPECT_EQ(Count(1, 8), 1) << "the block is taken";
+    EXPECT_EQ(Count(1, 12), 0) << "but not played";
+    Port_Close(engine);
+}
+
+// A melody's resources play on its audio channels, with the parameters of
+// their headers; its 3D assignments route audio and synthesizer channels.
+TEST_F(RoutingTest, EnginePlaysTheMelodysResourcesAndAssigns3D)
+{
+    using tp5_test::Text;
+    tp5_test::Bytes resource = {0, 11, 0x81, 0x04, 'a', 'd', 'p', 'm', 0, 3, 8, 4, 1};
+    resource.resize(resource.size() + 1000, 0x11);
+    const tp5_test::Bytes track = {
+        0, 0x7F, 0x90, uint8_t(0x20 | 1),       // audio channel 0 to source 1
+        0, 0x7F, 0x90, uint8_t(1 << 6 | 0),     // synthesizer channel 1 to source 0
+        0, 0x7F, 0x00, uint8_t(1 << 6 | 0),     // resource 0 on audio channel 1
+        0, 0x7F, 0x00, uint8_t(1 << 6 | 1),     // no resource 1
+        0x40, 0xFF, 0xDF, 0};
+    const tp5_test::Bytes melo =
+        tp5_test::Melo({{"vers", Text("0400")}, {"ainf", {1}}, {"thrd", {2}}}, track, {resource});
+    PortEngine* engine = RoutedEngine();
+    ASSERT_NE(engine, nullptr);
+    ASSERT_EQ(Port_SetData(engine, 0, PortSetData{kPortFormatMelody, melo.data(), uint32_t(melo.size()), 0}), 0);
+    Port_SetUpPart(engine, 0, nullptr);
+    ASSERT_EQ(Port_Play(engine, 0), 0);
+    calls.clear();
+    RenderBlocks(engine, 1);
+    std::erase_if(calls, [](const Call& c) { return c[0] == 1 && c[1] == 3; });
+    EXPECT_EQ(calls, (std::vector<Call>{{1, 7, 0, 0, 0 | 3 << 8, 0},
+                                        {0, 7, 0, 0, 1, 2000},
+                                        {1, 9, 0, 0, 0, 0},
+                                        {1, 8, 0, 0, kZAudioMelodyAdpcm, 2},
+                                        {1, 12, 0, 1, 0, 127 * 10000 + 250}}));
+    EXPECT_EQ(lastData.rate, 8000);
+    EXPECT_EQ(lastData.bits, 4);
+    EXPECT_EQ(lastData.channels, 1);
+    EXPECT_EQ(lastData.length, 1000);
+    Port_Close(engine);
+}
+
+// A part starts with its format's channel defaults.
+TEST_F(RoutingTest, ResetDefaultsFollowTheFormat)
+{
+    const std::vector<uint8_t> smf = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x01, 0xF4,
+                                      'M', 'T', 'r', 'k', 0, 0, 0, 4, 0, 0xFF, 0x2F, 0};
+    const tp5_test::Bytes melo = tp5_test::Melo({{"vers", tp5_test::Text("0400")}}, {0, 0x18, 0x30, 0x40, 0xFF, 0xDF, 0});
+    const struct {
+        int32_t format;
+        const std::vector<uint8_t>& data;
+        int32_t volume, bank;
+    } rows[] = {{kPortFormatSmf, smf, 100, 121}, {kPortFormatMelody, melo, 127, 125}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.format);
+        PortEngine* engine = RoutedEngine();
+        ASSERT_NE(engine, nullptr);
+        ASSERT_EQ(Port_SetData(engine, 0, PortSetData{row.format, row.data.data(), uint32_t(row.data.size()), 0}), 0);
+        calls.clear();
+        Port_SetUpPart(engine, 0, nullptr);
+        // The first channel and the rhythm channel, with its drum bank.
+        for (const int32_t channel : {0, 9}) {
+            std::vector<Call> sent;
+            for (const Call& c : calls)
+                if (c[0] == 0 && c[1] >= 11 && c[1] <= 21 && c[3] == channel)
+                    sent.push_back(c);
+            const int32_t bank = channel == 9 ? 120 : row.bank;
+            EXPECT_EQ(sent, (std::vector<Call>{{0, 18, 0, channel, 0, 0},
+                                               {0, 12, 0, channel, row.volume, 0},
+                                               {0, 13, 0, channel, 64, 0},
+                                               {0, 20, 0, channel, 2, 0},
+                                               {0, 19, 0, channel, 8192, 0},
+                                               {0, 21, 0, channel, 0, 0},
+                                               {0, 11, 0, channel, bank * 1000, 0}}))
+                << channel;
+        }
+        EXPECT_EQ(Count(1, 14), 16) << "the audio channels' volumes";
+        Port_Close(engine);
+    }
+}
+
+// With an extension of two bytes, a resource event's second byte is its
+// velocity, and one whose top bits are set plays nothing.
+TEST_F(RoutingTest, ResourceEventsTakeTheirVelocity)
+{
+    tp5_test::Bytes resource = {0, 11, 0x80, 0, 'a', 'd', 'p', 'm', 0, 3, 8, 4, 1, 0x11, 0x22};
+    const struct {
+        uint8_t second;
+        int32_t starts, velocity;
+    } rows[] = {{0x20, 1, 64}, {0xC0 | 0x20, 0, 0}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(int(row.second));
+        const tp5_test::Bytes track = {0, 0x7F, 0x00, 0, row.second, 0x40, 0xFF, 0xDF, 0};
+        const tp5_test::Bytes melo = tp5_test::Melo(
+            {{"vers", tp5_test::Text("0400")}, {"exst", {0, 1}}, {"ainf", {1}}}, track, {resource});
+        PortEngine* engine = RoutedEngine();
+        ASSERT_NE(engine, nullptr);
+        ASSERT_EQ(Port_SetData(engine, 0, PortSetData{kPortFormatMelody, melo.data(), uint32_t(melo.size()), 0}), 0);
+        ASSERT_EQ(Port_Play(engine, 0), 0);
+        calls.clear();
+        RenderBlocks(engine, 1);
+        EXPECT_EQ(Count(1, 12), row.starts);
+        for (const Call& c : calls) {
+            if (c[0] == 1 && c[1] == 12) {
+                EXPECT_EQ(c[5] / 10000, row.velocity);
+            }
+        }
+        Port_Close(engine);
+    }
+}
+
+// The melody's "thrd" chunk places channels on 3D sources once the part is
+// set up: the first source placed on a channel holds, sources past the
+// count and data older than version 4 place none, and a pair beyond the
+// channels and the assignments, wherever it stands, voids them all.
+TEST_F(RoutingTest, MelodysThreeDMapsFollowTheSetUp)
+{
+    const std::vector<Call> placed = {{0, 7, 0, 0, 3, 3000}, {1, 7, 0, 0, 5 | 2 << 8, 0}};
+    const struct {
+        const char* version;
+        tp5_test::Bytes thrd;
+        std::vector<Call> routed;
+    } rows[] = {{"0400", {2, 7, 2, 3, 1, 3, 0, 5, 0x20}, placed},
+                {"0300", {2, 3, 1, 5, 0x20}, {}},
+                {"0400", {2, 16, 64, 3, 1, 5, 0x20}, {}},
+                {"0400", {2, 15, 64, 3, 1}, {{0, 7, 0, 0, 3, 3000}, {0, 7, 0, 0, 15, 2000}}},
+                {"0400", {2, 3, 1, 16, 64}, {}},
+                {"0400", {2, 3, 2, 3, 1}, {{0, 7, 0, 0, 3, 3000}}}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.version << " " << row.thrd.size());
+        const tp5_test::Bytes melo = tp5_test::Melo({{"vers", tp5_test::Text(row.version)}, {"thrd", row.thrd}},
+                                                    {0, 0x18, 0x30, 0x40, 0xFF, 0xDF, 0});
+        PortEngine* engine = RoutedEngine();
+        ASSERT_NE(engine, nullptr);
+        ASSERT_EQ(Port_SetData(engine, 0, PortSetData{kPortFormatMelody, melo.data(), uint32_t(melo.size()), 0}), 0);
+        calls.clear();
+        Port_SetUpPart(engine, 0, nullptr);
+        // After the reset, which ends with the engine's own level.
+        const auto level = std::find_if(calls.rbegin(), calls.rend(), [](const Call& c) { return c[0] == 0 && c[1] == 25; });
+        std::vector<Call> routed;
+        for (auto c = level.base(); c != calls.end(); ++c)
+            if ((*c)[1] == 7)
+                routed.push_back(*c);
+        EXPECT_EQ(routed, row.routed);
+        Port_Close(engine);
+    }
 }
 
 }  // namespace
