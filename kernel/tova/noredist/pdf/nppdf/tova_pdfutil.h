@@ -10,6 +10,7 @@
 
 enum : uint32_t {
     TOVA_PDFUTIL_DISPLAY_ACTIVITY = 0x10,
+    TOVA_PDFUTIL_UPDATE_PENDING = 0x20,  // the window was invalidated and waits to be painted
     TOVA_PDFUTIL_INHIBIT_NETWORK_CONNECTION = 0x80,
     TOVA_PDFUTIL_STOP_PROGRESS = 0x400,
     TOVA_PDFUTIL_LINK_PENDING = 0x800,
@@ -171,20 +172,18 @@ using TPDFUtilProgressEndProc = void (*)(TPDFUtil* viewer, TDocJoinWord* record)
 // Told when the viewer stops or falls idle.
 using TPDFUtilStopProc = void (*)(TPDFUtil* viewer);
 
-struct TPDFUtil {
+// The viewer is its transfers' record: the glue handle, the store, the mode
+// bits, nmax, rmax and the time slice are kept there.
+struct TPDFUtil : TPDFTransfer {
     NPP fNPP;
     NPWindow* fWindow;
     NPStream* fNPStream;
-    TDocJoin* fHandle;
     int32_t fState;
-    TScatterContent* fScatterContent;
     uint32_t fFlag;
-    uint32_t fModeFlag;
     uint32_t fDisplayFlag;
     int32_t fSearchFlag;
-    int32_t fNMax, fRMax, fPMax, fDMax;
+    int32_t fPMax, fDMax;
     int32_t fCacheLimit;
-    int32_t fTimeSlice;
     TDocJoinGluePref fGluePref;
     uint32_t fDisplayBits;
     int32_t fDisplayNesting;
@@ -463,7 +462,12 @@ void TPDFUtil_DrawText(TPDFUtil* self, void* port, int32_t font, const char* tex
                        uint32_t color);
 void TPDFUtil_DrawPixelMap(TPDFUtil* self, void* port, const void* map, const TRect* rect, int32_t source_x,
                            int32_t source_y);
-// The whole window painted again at once.
+// Marks the part of the window within the rectangle (all of it without one)
+// to be painted again, the update then pending.
+void TPDFUtil_Invalidate(TPDFUtil* self, const TRect* rect);
+// The page host paints what is invalid now.
+void TPDFUtil_UpdateWindow(TPDFUtil* self);
+// The whole window invalidated and, the update pending, painted at once.
 void TPDFUtil_InvalidateWindow(TPDFUtil* self);
 
 // ---- Components, pointer and links ----

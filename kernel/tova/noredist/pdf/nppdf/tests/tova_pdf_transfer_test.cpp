@@ -27,7 +27,7 @@ protected:
         ContentTest::SetUp();
         TPDFTransfer_Initialize(&transfer);
         transfer.fTimeSlice = 1000;
-        transfer.fMaxRequestLength = 1000;
+        transfer.fRMax = 1000;
         transfer.fNMax = 1;
         transfer.fContentClass = &fClass;
         transfer.fClient = this;

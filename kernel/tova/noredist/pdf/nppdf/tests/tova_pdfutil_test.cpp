@@ -1255,3 +1255,127 @@ TEST_F(PDFUtilTest, TheGluesDisplayActivityIsToldToTheHostAndTheLayer)
     viewer->fProgressEndProc = nullptr;
     viewer->fMessageFlags = 0;
 }
+
+namespace {
+
+// The viewer's timer runs its transfers: each ends with its notification,
+// a loaded store is read as it was saved, and a stop tells the host.
+class PDFUtilTransferTest : public PDFUtilTest {
+protected:
+    void SetUp() override
+    {
+        PDFUtilTest::SetUp();
+        path = "/tmp/nppdf-viewer-transfer-" + std::to_string(getpid()) + ".bin";
+    }
+    void TearDown() override
+    {
+        unlink(path.c_str());
+        PDFUtilTest::TearDown();
+    }
+    // The viewer's store replaced by one holding the document whole.
+    void HoldDocument(const std::string& pdf, bool whole_body)
+    {
+        TScatterContent* store = TScatterContent_New(&fClass, nullptr);
+        ASSERT_NE(store, nullptr);
+        TScatterContent_SetURL(store, URL("http://pdf.test/doc.pdf"));
+        TScatterContent_SetContentLength(store, int32_t(pdf.size()));
+        ASSERT_NE(TScatterContent_AddBlock(store, 0, int32_t(pdf.size()), pdf.data(), 0), tova_pix_nil);
+        if (whole_body) TScatterContent_SetNoRange(store);
+        TScatterContent_Delete(viewer->fScatterContent);
+        viewer->fScatterContent = store;
+    }
+    int32_t RunSteps(TPDFUtil* reader)
+    {
+        int32_t result = TOVA_E_WOULDBLOCK;
+        for (int32_t round = 0; round < 100 && (result == TOVA_E_WOULDBLOCK || result == TOVA_E_IOSLEEP); round++)
+            result = TPDFUtil_Step(reader);
+        return result;
+    }
+    static int32_t Record(void* host, TPDFUtil*, const TPDFUtilMessage* message)
+    {
+        static_cast<PDFUtilTransferTest*>(host)->messages.push_back(message->fCode);
+        static_cast<PDFUtilTransferTest*>(host)->values.push_back(message->fValue);
+        return 0;
+    }
+    bool Told(int32_t code, int32_t value) const
+    {
+        for (size_t i = 0; i < messages.size(); i++)
+            if (messages[i] == code && values[i] == value) return true;
+        return false;
+    }
+    std::string path;
+};
+
+TEST_F(PDFUtilTransferTest, ASavedDocumentLoadsIntoTheViewerAndOpens)
+{
+    struct Case {
+        bool fWholeBody;
+        uint32_t fMode;
+        int32_t fState;
+    };
+    for (const Case c : {Case{false, TOVA_PDFUTIL_MODEFLAG_RANGE, TOVA_PDFSTATE_FIRSTPAGE_SIZE},
+                         Case{true, TOVA_PDFUTIL_MODEFLAG_NO_RANGE, TOVA_PDFSTATE_WHOLE_CONTENT}}) {
+        SCOPED_TRACE(c.fWholeBody);
+        const std::string pdf = TwoPageDocument();
+        HoldDocument(pdf, c.fWholeBody);
+        messages.clear();
+        values.clear();
+        ASSERT_EQ(TPDFDownload_StartSave(viewer, path.c_str(), tova_true), 0);
+        EXPECT_EQ(RunSteps(viewer), 0);
+        EXPECT_EQ(viewer->fModeFlag & TOVA_PDFUTIL_MODEFLAG_SAVE, 0u);
+        EXPECT_TRUE(Told(20, 0));
+
+        TPDFUtil* reader = TPDFUtil_BREK_New(this, Record);
+        ASSERT_NE(reader, nullptr);
+        TDocJoin_SetDeviceSize(reader->fHandle, 100, 100);
+        ASSERT_EQ(TPDFDownload_StartLoad(reader, path.c_str()), 0);
+        EXPECT_EQ(RunSteps(reader), 0);
+        EXPECT_TRUE(Told(21, 0));
+        EXPECT_EQ(reader->fModeFlag & (uint32_t(TOVA_PDFUTIL_MODEFLAG_LOAD) | TOVA_PDFUTIL_MODEFLAG_RANGE |
+                                       TOVA_PDFUTIL_MODEFLAG_NO_RANGE),
+                  c.fMode);
+        EXPECT_EQ(reader->fState, c.fState);
+        ASSERT_NE(reader->fScatterContent, nullptr);
+        EXPECT_EQ(TScatterContent_CurrentLength(reader->fScatterContent), int32_t(pdf.size()));
+        // The loaded store is the reader's own: the document opens from it.
+        for (int32_t round = 0; round < 50 && reader->fState != TOVA_PDFSTATE_DONE; round++) TPDFUtil_Step(reader);
+        EXPECT_EQ(TPDFUtil_NumPages(reader), 2);
+        TPDFUtil_Delete(reader);
+    }
+}
+
+TEST_F(PDFUtilTransferTest, AStopEndsARunningTransferAndTellsTheHostOnce)
+{
+    HoldDocument(TwoPageDocument(), false);
+    ASSERT_EQ(TPDFDownload_StartSave(viewer, path.c_str(), tova_true), 0);
+    EXPECT_EQ(TPDFDownload_StartFillUp(viewer), TOVA_E_GENERIC);  // one transfer at a time
+    messages.clear();
+    values.clear();
+    TPDFUtil_Abort(viewer);
+    EXPECT_EQ(std::count(messages.begin(), messages.end(), 20), 1);
+    EXPECT_TRUE(Told(20, TOVA_E_GENERIC));
+    EXPECT_EQ(viewer->fModeFlag & TOVA_PDFUTIL_MODEFLAG_SAVE, 0u);
+    EXPECT_EQ(viewer->fFile, tova_file_nil);
+
+    // Going away ends one without a word.
+    ASSERT_EQ(TPDFDownload_StartSave(viewer, path.c_str(), tova_true), 0);
+    messages.clear();
+    TPDFUtil_Delete(viewer);
+    viewer = nullptr;
+    EXPECT_EQ(std::count(messages.begin(), messages.end(), 20), 0);
+}
+
+TEST_F(PDFUtilTransferTest, AFillUpBeyondDmaxStopsWithItsError)
+{
+    Hold(0, 4096);
+    viewer->fDMax = 4000;
+    ASSERT_EQ(TPDFDownload_StartFillUp(viewer), 0);
+    Store()->fLastOffset = 4095;
+    EXPECT_EQ(TPDFUtil_Step(viewer), TOVA_E_GENERIC);
+    EXPECT_TRUE(Told(TOVA_PDFMES_ERROR_TOO_LARGE, 0));
+    EXPECT_TRUE(Told(TOVA_PDFNOTIFY_FILLUP, TOVA_E_GENERIC));
+    EXPECT_EQ(viewer->fModeFlag & (TOVA_PDFUTIL_MODEFLAG_FILLUP | TOVA_PDFUTIL_MODEFLAG_FILLUP_ERROR),
+              uint32_t(TOVA_PDFUTIL_MODEFLAG_FILLUP_ERROR));
+}
+
+}  // namespace
