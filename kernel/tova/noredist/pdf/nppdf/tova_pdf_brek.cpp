@@ -92,6 +92,21 @@ int32_t TPDFUtil_BREK_SaveDDExtFileX(TPDFUtil* self, const char* file_name, tova
     return TDDExtTree_Write(&aux->fTree, file_name, to_file);
 }
 
+int32_t TPDFUtil_BREK_OpenDocByFilename(TPDFUtil* self, const char* file_name, char separator,
+                                       tova_bool opened_by_file_name)
+{
+    (void)separator;  // file names are cut at slashes here
+    BREKPDFAux* aux = TPDFUtil_BREK_Aux(self, "TPDFUtil_BREK_OpenDocByFilename");
+    if (!aux) return -1;
+    // The record of the document shown before goes with it: a new document
+    // starts without extension file, jump or selection.
+    TDDExtTree_Clear(&aux->fTree);
+    aux->fFlags &= TOVA_BREKPDF_PAINT_MARKS;
+    if (opened_by_file_name) aux->fFlags |= TOVA_BREKPDF_OPENED_BY_FILE_NAME;
+    aux->fPendingBookmark = aux->fPendingMark = aux->fSelectedMark = 0;
+    return TPDFUtil_OpenLocalFile(self, file_name);
+}
+
 int32_t TPDFUtil_BREK_AppendBookmarkElement(TPDFUtil* self, int32_t number, const TDDExtBookmark* bookmark)
 {
     BREKPDFAux* aux = TPDFUtil_BREK_Aux(self, "TPDFUtil_BREK_AppendBookmarkElement");
