@@ -788,7 +788,12 @@ bool TransferStep(TPDFUtil* self, int32_t* delay, int32_t* out_result)
     } else if (mode & TOVA_PDFUTIL_MODEFLAG_LOAD) {
         result = TPDFDownload_LoadStep(self);
         if (result == TOVA_E_WOULDBLOCK || result == TOVA_E_OK) *delay = 0;
-        if (result == TOVA_E_OK) TakeLoadedStore(self);
+        if (result == TOVA_E_OK)
+            TakeLoadedStore(self);
+        else if (!Pending(result))
+            TPDFUtil_RecordState(self, TOVA_PDFSTATE_DONE);
+        *out_result = result;
+        return true;
     } else {
         return false;
     }

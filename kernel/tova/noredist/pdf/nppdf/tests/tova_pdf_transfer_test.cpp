@@ -248,12 +248,14 @@ TEST_F(TransferTest, AnAnswerThatIgnoresTheRangesOrFailsEndsTheDownload)
         uint32_t modes;
         int32_t notice;
         bool failed;  // without first-page reading a fallen-back download has not failed
+        bool refused = false;  // the viewer's check takes the answer from the transfer
     } cases[] = {
         {200, 0, TOVA_PDFUTIL_MODEFLAG_NO_RANGE | TOVA_PDFUTIL_MODEFLAG_DOWNLOAD_CONTENT_ERROR, TOVA_PDFNOTIFY_NO_RANGE,
          false},
         {416, 0, TOVA_PDFUTIL_MODEFLAG_NO_RANGE | TOVA_PDFUTIL_MODEFLAG_DOWNLOAD_CONTENT_ERROR, TOVA_PDFNOTIFY_NO_RANGE,
          false},
         {404, 1, TOVA_PDFUTIL_MODEFLAG_DOWNLOAD_CONTENT_ERROR, TOVA_PDFNOTIFY_HTTP_ERROR, true},
+        {404, 1, 0, TOVA_PDFNOTIFY_HTTP_ERROR, false, true},
     };
     for (const Case& c : cases) {
         TPDFDownload_CloseFile(&transfer);
@@ -261,6 +263,8 @@ TEST_F(TransferTest, AnAnswerThatIgnoresTheRangesOrFailsEndsTheDownload)
         transfer.fScatterContent = NewStore(10000, {{0, 4096}});
         transfer.fModeFlag = 0;
         transfer.fNMax = c.nmax;
+        transfer.fCheckProc = c.refused ? TPDFTransferCheckContentProc([](void*, TContent*) { return int32_t(-1); })
+                                        : nullptr;
         notices.clear();
         ASSERT_EQ(TPDFDownload_StartDownload(&transfer, path.c_str()), 0) << c.status;
         fScripted.fStatus = c.status;
@@ -269,9 +273,16 @@ TEST_F(TransferTest, AnAnswerThatIgnoresTheRangesOrFailsEndsTheDownload)
         EXPECT_EQ(TPDFDownload_DownloadStep(&transfer), TOVA_E_IOSLEEP);
         RunUntilIdle();
         TScatterContent_WriteReceivedData(transfer.fScatterContent);
-        EXPECT_EQ(transfer.fModeFlag & c.modes, c.modes) << c.status;
         bool noticed = false;
         for (const Notice& n : notices) noticed = noticed || n.kind == c.notice;
+        if (c.refused) {
+            EXPECT_EQ(transfer.fModeFlag & TOVA_PDFUTIL_MODEFLAG_DOWNLOAD_CONTENT_ERROR, 0u);
+            EXPECT_FALSE(noticed);
+            TPDFDownload_EndDownload(&transfer);
+            TScatterContent_StopLoading(transfer.fScatterContent);
+            continue;
+        }
+        EXPECT_EQ(transfer.fModeFlag & c.modes, c.modes) << c.status;
         EXPECT_TRUE(noticed) << c.status;
         EXPECT_EQ(TPDFDownload_DownloadStep(&transfer), TOVA_E_GENERIC) << c.status;
         EXPECT_EQ(transfer.fModeFlag & TOVA_PDFUTIL_MODEFLAG_DOWNLOAD, 0u);

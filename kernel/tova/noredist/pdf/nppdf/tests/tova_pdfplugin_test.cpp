@@ -345,7 +345,9 @@ TEST_F(PDFComponentsTest, AnInvalidatedWindowIsPaintedOnceAtTheNextStep)
     viewer->fWindow = &windowless;
     const TRect part{190, 10, 40, 40};
     TPDFUtil_Invalidate(viewer, &part);
+    TPDFUtil_UpdateWindow(viewer);
     EXPECT_TRUE(gInvalidated.empty()) << "nothing to paint without a platform window";
+    EXPECT_EQ(gUpdates, 0);
     EXPECT_EQ(viewer->fFlag & TOVA_PDFUTIL_UPDATE_PENDING, 0u);
 
     viewer->fWindow = &window;

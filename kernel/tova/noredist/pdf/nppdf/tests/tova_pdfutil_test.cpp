@@ -4,9 +4,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "tova/libcodec/tova_wwwpixmap.h"
@@ -1284,11 +1286,14 @@ protected:
         TScatterContent_Delete(viewer->fScatterContent);
         viewer->fScatterContent = store;
     }
+    // Steps until the transfer is over; the last step's delay is kept.
     int32_t RunSteps(TPDFUtil* reader)
     {
         int32_t result = TOVA_E_WOULDBLOCK;
-        for (int32_t round = 0; round < 100 && (result == TOVA_E_WOULDBLOCK || result == TOVA_E_IOSLEEP); round++)
-            result = TPDFUtil_Step(reader);
+        for (int32_t round = 0; round < 100 && (result == TOVA_E_WOULDBLOCK || result == TOVA_E_IOSLEEP); round++) {
+            delay = INT_MAX;
+            result = TPDFUtil_Step(reader, &delay);
+        }
         return result;
     }
     static int32_t Record(void* host, TPDFUtil*, const TPDFUtilMessage* message)
@@ -1304,6 +1309,7 @@ protected:
         return false;
     }
     std::string path;
+    int32_t delay = INT_MAX;
 };
 
 TEST_F(PDFUtilTransferTest, ASavedDocumentLoadsIntoTheViewerAndOpens)
@@ -1330,6 +1336,7 @@ TEST_F(PDFUtilTransferTest, ASavedDocumentLoadsIntoTheViewerAndOpens)
         TDocJoin_SetDeviceSize(reader->fHandle, 100, 100);
         ASSERT_EQ(TPDFDownload_StartLoad(reader, path.c_str()), 0);
         EXPECT_EQ(RunSteps(reader), 0);
+        EXPECT_EQ(delay, 0) << "the loaded document opens at once";
         EXPECT_TRUE(Told(21, 0));
         EXPECT_EQ(reader->fModeFlag & (uint32_t(TOVA_PDFUTIL_MODEFLAG_LOAD) | TOVA_PDFUTIL_MODEFLAG_RANGE |
                                        TOVA_PDFUTIL_MODEFLAG_NO_RANGE),
@@ -1356,6 +1363,16 @@ TEST_F(PDFUtilTransferTest, AStopEndsARunningTransferAndTellsTheHostOnce)
     EXPECT_TRUE(Told(20, TOVA_E_GENERIC));
     EXPECT_EQ(viewer->fModeFlag & TOVA_PDFUTIL_MODEFLAG_SAVE, 0u);
     EXPECT_EQ(viewer->fFile, tova_file_nil);
+    // A stop ends the states of a document not shown, or still at its first
+    // response; a shown one keeps its state for the next command.
+    for (const auto& [state, shown, after] : {std::tuple{TOVA_PDFSTATE_DISPLAY, true, TOVA_PDFSTATE_DISPLAY},
+                                              std::tuple{TOVA_PDFSTATE_CHECK_HTTPHEADER, true, TOVA_PDFSTATE_DONE},
+                                              std::tuple{TOVA_PDFSTATE_DISPLAY, false, TOVA_PDFSTATE_DONE}}) {
+        viewer->fState = state;
+        viewer->fDisplayBits = shown ? uint32_t(TOVA_PDFUTIL_DISPLAY_DOCUMENT_SHOWN) : 0u;
+        TPDFUtil_Abort(viewer);
+        EXPECT_EQ(viewer->fState, after) << state << shown;
+    }
 
     // Going away ends one without a word.
     ASSERT_EQ(TPDFDownload_StartSave(viewer, path.c_str(), tova_true), 0);
@@ -1368,9 +1385,12 @@ TEST_F(PDFUtilTransferTest, AStopEndsARunningTransferAndTellsTheHostOnce)
 TEST_F(PDFUtilTransferTest, AFillUpBeyondDmaxStopsWithItsError)
 {
     Hold(0, 4096);
-    viewer->fDMax = 4000;
+    viewer->fDMax = 4095;
     ASSERT_EQ(TPDFDownload_StartFillUp(viewer), 0);
-    Store()->fLastOffset = 4095;
+    Store()->fLastOffset = 4095;  // exactly dmax: goes on
+    EXPECT_EQ(TPDFUtil_Step(viewer), TOVA_E_IOSLEEP);
+    EXPECT_FALSE(Told(TOVA_PDFMES_ERROR_TOO_LARGE, 0));
+    viewer->fDMax = 4094;
     EXPECT_EQ(TPDFUtil_Step(viewer), TOVA_E_GENERIC);
     EXPECT_TRUE(Told(TOVA_PDFMES_ERROR_TOO_LARGE, 0));
     EXPECT_TRUE(Told(TOVA_PDFNOTIFY_FILLUP, TOVA_E_GENERIC));
