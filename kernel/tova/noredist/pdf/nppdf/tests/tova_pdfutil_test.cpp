@@ -1293,6 +1293,9 @@ protected:
         for (int32_t round = 0; round < 100 && (result == TOVA_E_WOULDBLOCK || result == TOVA_E_IOSLEEP); round++) {
             delay = INT_MAX;
             result = TPDFUtil_Step(reader, &delay);
+            if (result == TOVA_E_WOULDBLOCK || result == TOVA_E_IOSLEEP) {
+                EXPECT_EQ(delay, 0) << "a transfer under way takes the next step at once";
+            }
         }
         return result;
     }
@@ -1322,18 +1325,28 @@ TEST_F(PDFUtilTransferTest, ASavedDocumentLoadsIntoTheViewerAndOpens)
     for (const Case c : {Case{false, TOVA_PDFUTIL_MODEFLAG_RANGE, TOVA_PDFSTATE_FIRSTPAGE_SIZE},
                          Case{true, TOVA_PDFUTIL_MODEFLAG_NO_RANGE, TOVA_PDFSTATE_WHOLE_CONTENT}}) {
         SCOPED_TRACE(c.fWholeBody);
-        const std::string pdf = TwoPageDocument();
+        // Longer than the transfer buffer, moved one buffer a step.
+        const std::string pdf = Document(2, 3000);
         HoldDocument(pdf, c.fWholeBody);
         messages.clear();
         values.clear();
+        viewer->fTimeSlice = 0;
+        // The document's own work waits for the transfer, and goes on after it.
+        viewer->fState = TOVA_PDFSTATE_DONE;
+        viewer->fVisitedStates = 1u << TOVA_PDFSTATE_DISPLAY;
         ASSERT_EQ(TPDFDownload_StartSave(viewer, path.c_str(), tova_true), 0);
         EXPECT_EQ(RunSteps(viewer), 0);
         EXPECT_EQ(viewer->fModeFlag & TOVA_PDFUTIL_MODEFLAG_SAVE, 0u);
         EXPECT_TRUE(Told(20, 0));
+        EXPECT_GT(std::count(messages.begin(), messages.end(), 20), 2) << "told step by step";
+        EXPECT_EQ(viewer->fState, TOVA_PDFSTATE_DISPLAY);
 
         TPDFUtil* reader = TPDFUtil_BREK_New(this, Record);
         ASSERT_NE(reader, nullptr);
         TDocJoin_SetDeviceSize(reader->fHandle, 100, 100);
+        reader->fTimeSlice = 0;
+        // The store it had goes; the loaded one fetches through the same class.
+        reader->fScatterContent = TScatterContent_New(&fClass, nullptr);
         ASSERT_EQ(TPDFDownload_StartLoad(reader, path.c_str()), 0);
         EXPECT_EQ(RunSteps(reader), 0);
         EXPECT_EQ(delay, 0) << "the loaded document opens at once";
@@ -1344,11 +1357,35 @@ TEST_F(PDFUtilTransferTest, ASavedDocumentLoadsIntoTheViewerAndOpens)
         EXPECT_EQ(reader->fState, c.fState);
         ASSERT_NE(reader->fScatterContent, nullptr);
         EXPECT_EQ(TScatterContent_CurrentLength(reader->fScatterContent), int32_t(pdf.size()));
+        EXPECT_EQ(reader->fScatterContent->fContentClass, &fClass);
         // The loaded store is the reader's own: the document opens from it.
         for (int32_t round = 0; round < 50 && reader->fState != TOVA_PDFSTATE_DONE; round++) TPDFUtil_Step(reader);
         EXPECT_EQ(TPDFUtil_NumPages(reader), 2);
         TPDFUtil_Delete(reader);
     }
+}
+
+TEST_F(PDFUtilTransferTest, AFileWithoutAStoreLoadsNothingAndEndsTheStates)
+{
+    FILE* file = fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    fwrite("\0\0\0\0\0\0\0\0", 1, 8, file);  // version 0, kind 0
+    fclose(file);
+    viewer->fState = TOVA_PDFSTATE_DISPLAY;
+    ASSERT_EQ(TPDFDownload_StartLoad(viewer, path.c_str()), 0);
+    EXPECT_EQ(RunSteps(viewer), TOVA_E_INVAL);
+    EXPECT_TRUE(Told(21, TOVA_E_INVAL));
+    EXPECT_EQ(viewer->fState, TOVA_PDFSTATE_DONE);
+    EXPECT_NE(viewer->fScatterContent, nullptr) << "the store it had is kept";
+}
+
+TEST_F(PDFUtilTransferTest, ADownloadFetchesThroughTheDocumentsOwnClass)
+{
+    Hold(0, 4096);
+    ASSERT_EQ(TPDFDownload_StartDownload(viewer, path.c_str()), 0);
+    EXPECT_EQ(Store()->fContentClass, &fClass);
+    EXPECT_EQ(TPDFUtil_Step(viewer), TOVA_E_IOSLEEP);
+    EXPECT_EQ(RangesSent(), std::vector<std::string>{"bytes=4096-999999"}) << "the rest of the document";
 }
 
 TEST_F(PDFUtilTransferTest, AStopEndsARunningTransferAndTellsTheHostOnce)
