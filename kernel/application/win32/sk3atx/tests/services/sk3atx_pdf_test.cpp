@@ -564,6 +564,12 @@ TEST_F(LivePDFTest, TheFileServicesTakeTheShownViewersDocument)
     ASSERT_EQ(PDF_SetRedistributionFlag(1), 0);
     ASSERT_EQ(PDF_CalcChecksum(1, &value), 0);
     EXPECT_EQ(value, Checksum(int64_t(pdf.size()), title, uri));
+    // A title changed since the opening counts only with flag bit 1.
+    ASSERT_EQ(PDF_SetMediaTitle("other.pdf"), 0);
+    ASSERT_EQ(PDF_CalcChecksum(1, &value), 0);
+    EXPECT_EQ(value, Checksum(int64_t(pdf.size()), title, uri));
+    ASSERT_EQ(PDF_CalcChecksum(3, &value), 0);
+    EXPECT_EQ(value, Checksum(int64_t(pdf.size()), "other.pdf", uri));
     (void)PDF_SetPDFMode(0);
     EXPECT_EQ(PDF_SaveData(3), 31);
     EXPECT_EQ(PDF_CalcFileSize(1, &value), 31);
@@ -591,6 +597,14 @@ TEST_F(LivePDFTest, ALocalPDFOpensInTheShownViewerWithItsExtensionFile)
 {
     OperatorGlue_SetPDFViewer(nullptr);
     const std::string ddf = std::string(fPath, std::strlen(fPath) - 4) + ".ddf";
+    const std::string location = std::string("file://") + fPath;
+    // Without an extension file beside it nothing is asked; opened by its
+    // name, its extension file names it by "ext:".
+    PDFService_LoadLocal(GetBrowserGlue(), location.c_str());
+    EXPECT_TRUE(host.Of(0).empty());
+    TPDFUtil_LayoutComponents(fLive);  // a restart lays out only a viewer with a host instance
+    for (int round = 0; round < 50 && fLive->fState != TOVA_PDFSTATE_DONE; ++round)
+        (void)TPDFUtil_Step(fLive);
     ASSERT_EQ(PDF_SetCurrentPage(3), 0);
     ASSERT_EQ(PDF_AppendBookmarkWithTitle("third"), 0);
     ASSERT_EQ(PDF_SaveData(2), 0);
@@ -599,8 +613,12 @@ TEST_F(LivePDFTest, ALocalPDFOpensInTheShownViewerWithItsExtensionFile)
     for (const bool taken : {true, false}) {
         SCOPED_TRACE(taken);
         host.answers[0] = taken ? 2 : 3;  // yes, no
-        PDFService_LoadLocal(GetBrowserGlue(), (std::string("file://") + fPath).c_str());
+        PDFService_LoadLocal(GetBrowserGlue(), location.c_str());
         EXPECT_EQ(GetBrowserGlue()->fDDFLoaded, taken ? 1 : 0);
+        // Taken, the first bookmark is shown once the document is; else the
+        // view starts at scale 100 from the page's corner.
+        EXPECT_EQ(TPDFUtil_BREK_Aux(fLive, "test")->fPendingBookmark, taken ? 1 : 0);
+        EXPECT_EQ(fLive->fPendingView.fScale, taken ? 0 : 100);
         for (int round = 0; round < 50 && fLive->fState != TOVA_PDFSTATE_DONE; ++round)
             (void)TPDFUtil_Step(fLive);
         EXPECT_EQ(TPDFUtil_NumPages(fLive), 3);
