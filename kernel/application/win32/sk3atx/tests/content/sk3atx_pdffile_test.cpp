@@ -148,15 +148,17 @@ TEST_F(PDFFileTest, SavedBesideThePDFAndReadAgain)
 // record reads no file), and a file that cannot take it fails the save.
 TEST_F(PDFFileTest, ASaveWithTheMarkingWritesItIntoTheFile)
 {
+    const std::string temp = fDir.string();
+    host.texts[42] = std::u16string(temp.begin(), temp.end());  // the extension file goes to the temporary folder
     ASSERT_EQ(PDF_SetRedistributionFlag(0), 0);
-    ASSERT_EQ(PDF_SaveData(1 | 2), 0);
+    ASSERT_EQ(PDF_SaveData(1), 0);
     int32_t flag = -1;
     ASSERT_EQ(PDF_GetRedistributionFlagByFileName(fPath.c_str(), &flag), 0);
     EXPECT_EQ(flag, 0);
     EXPECT_TRUE(fs::exists(fDir / "doc.ddf"));
     fs::remove(fDir / "doc.ddf");
     std::strcpy(fViewer.fPath, (fDir / "none.pdf").string().c_str());
-    EXPECT_EQ(PDF_SaveData(1 | 2), 27);
+    EXPECT_EQ(PDF_SaveData(1), 27);
     EXPECT_FALSE(fs::exists(fDir / "none.ddf")) << "nothing saved";
 }
 
