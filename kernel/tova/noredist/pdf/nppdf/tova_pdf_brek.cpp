@@ -25,14 +25,15 @@ TPDFUtil* TPDFUtil_BREK_New(void* host, TPDFUtilMessageProc message_proc)
         return nullptr;
     }
     aux->fFlags = TOVA_BREKPDF_PAINT_MARKS;
-    viewer->fUserData = aux;
-    viewer->fUserDataDeleteProc = DeleteProc;
+    TPDFUtil_SetUserData(viewer, aux, DeleteProc);
     return viewer;
 }
 
 BREKPDFAux* TPDFUtil_BREK_Aux(TPDFUtil* self, const char* operation)
 {
-    if (self && self->fUserDataDeleteProc == DeleteProc) return static_cast<BREKPDFAux*>(self->fUserData);
+    void (*delete_proc)(void*) = nullptr;
+    void* data = self ? TPDFUtil_UserData(self, &delete_proc) : nullptr;
+    if (delete_proc == DeleteProc) return static_cast<BREKPDFAux*>(data);
     tovaDebugPrintfPeer("!aux:%s\n", operation);
     return nullptr;
 }

@@ -377,6 +377,18 @@ TPDFUtil* TPDFUtil_New(void* host, TPDFUtilMessageProc message_proc)
     return self;
 }
 
+void TPDFUtil_SetUserData(TPDFUtil* self, void* data, void (*delete_proc)(void* data))
+{
+    self->fUserData = data;
+    self->fUserDataDeleteProc = delete_proc;
+}
+
+void* TPDFUtil_UserData(const TPDFUtil* self, void (**out_delete_proc)(void* data))
+{
+    if (out_delete_proc) *out_delete_proc = self->fUserDataDeleteProc;
+    return self->fUserData;
+}
+
 void TPDFUtil_Delete(TPDFUtil* self)
 {
     if (!self) return;

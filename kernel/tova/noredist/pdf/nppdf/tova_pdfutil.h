@@ -248,6 +248,10 @@ tova_bool TPDFPlugin_ClassInit();
 void TPDFPlugin_ClassFin();
 
 TPDFUtil* TPDFUtil_New(void* host, TPDFUtilMessageProc message_proc);
+// A layer's record kept with the viewer, freed by its procedure when the
+// viewer goes (not when it restarts).
+void TPDFUtil_SetUserData(TPDFUtil* self, void* data, void (*delete_proc)(void* data));
+void* TPDFUtil_UserData(const TPDFUtil* self, void (**out_delete_proc)(void* data));
 void TPDFUtil_Delete(TPDFUtil* self);
 // A fresh glue handle (the document gone) under the same settings, host
 // links, window and layer record: 1, or 0 when no handle can be made.
