@@ -162,6 +162,11 @@ TRect RecordRect(const TDocJoinWord* words)
 void ViewReport(TPDFUtil* self, TDocJoinWord* record)
 {
     if (record[1] == 0) {
+        // A layer that restores its own view takes the attached document.
+        if (self->fSideEffectHook) {
+            self->fSideEffectHook(self, record);
+            return;
+        }
         const int32_t count = TDocJoin_NumPages(self->fHandle);
         if ((count > 0 && self->fPendingPage >= count) || count < 0)
             self->fPendingPage = TDocJoin_GetMostVisiblePage(self->fHandle);
@@ -175,6 +180,7 @@ void ViewReport(TPDFUtil* self, TDocJoinWord* record)
     self->fExtentRect = RecordRect(record + 8);
     self->fViewX = self->fVisibleRect.fX;
     self->fViewY = self->fVisibleRect.fY;
+    if (self->fSideEffectHook) self->fSideEffectHook(self, record);
     self->fDisplayBits |= TOVA_PDFUTIL_DISPLAY_GEOMETRY_KNOWN;
 }
 
@@ -353,6 +359,7 @@ void Finalize(TPDFUtil* self)
     if (self->fUserDataDeleteProc) self->fUserDataDeleteProc(self->fUserData);
     self->fUserData = nullptr;
     self->fUserDataDeleteProc = nullptr;
+    self->fSideEffectHook = nullptr;
     // The glue drops its side-effect procedure before its view when deleted,
     // so the pixel map it holds of ours is given back with the document first.
     TDocJoin_DeleteDoc(self->fHandle);
@@ -388,6 +395,8 @@ void* TPDFUtil_UserData(const TPDFUtil* self, void (**out_delete_proc)(void* dat
     if (out_delete_proc) *out_delete_proc = self->fUserDataDeleteProc;
     return self->fUserData;
 }
+
+void TPDFUtil_SetSideEffectHook(TPDFUtil* self, TPDFUtilSideEffectHook hook) { self->fSideEffectHook = hook; }
 
 void TPDFUtil_Delete(TPDFUtil* self)
 {
@@ -450,6 +459,7 @@ int32_t TPDFUtil_DefaultRestart(TPDFUtil* self)
     self->fRestartProc = kept.fRestartProc;
     self->fProgressEndProc = kept.fProgressEndProc;
     self->fStopProc = kept.fStopProc;
+    self->fSideEffectHook = kept.fSideEffectHook;
     self->fHostRegistry = kept.fHostRegistry;
     self->fHostInstance = kept.fHostInstance;
     self->fHostLocks = kept.fHostLocks;
@@ -658,10 +668,13 @@ int32_t TPDFUtil_SideEffectProc(void* viewer, TDocJoinWord* record)
             TPDFUtil_NotifyValue(self, 25, 0);
         break;
     case TOVA_PDF_SIDEEFFECT_NOTIFY_UNAUTHORIZED:
-        if (!(self->fFlag & (TOVA_PDFUTIL_LINK_PENDING | TOVA_PDFUTIL_OUTLINE_PENDING)) &&
-            !(self->fFlag & 0x80000000u)) {
+        if (self->fFlag & (TOVA_PDFUTIL_LINK_PENDING | TOVA_PDFUTIL_OUTLINE_PENDING)) break;
+        if (!(self->fFlag & 0x80000000u)) {
             TDocJoin_SetAbortAction(self->fHandle, 0);
             tovaDebugPrintfPeer("TOVA_PDF_SIDEEFFECT_NOTIFY_UNAUTHORIZED\n");
+        } else if (self->fSideEffectHook) {
+            // The layer's armed jump was refused: the layer answers it.
+            self->fSideEffectHook(self, record);
         }
         break;
     case TOVA_PDF_SIDEEFFECT_REQUESTBYTERANGE:

@@ -171,6 +171,9 @@ using TPDFUtilRestartProc = int32_t (*)(TPDFUtil* viewer);
 using TPDFUtilProgressEndProc = void (*)(TPDFUtil* viewer, TDocJoinWord* record);
 // Told when the viewer stops or falls idle.
 using TPDFUtilStopProc = void (*)(TPDFUtil* viewer);
+// Given the glue's view reports and, while a layer's jump is armed, its
+// notice of an unauthorised action.
+using TPDFUtilSideEffectHook = void (*)(TPDFUtil* viewer, TDocJoinWord* record);
 
 // The viewer is its transfers' record: the glue handle, the store, the mode
 // bits, nmax, rmax and the time slice are kept there.
@@ -229,6 +232,7 @@ struct TPDFUtil : TPDFTransfer {
     TPDFUtilRestartProc fRestartProc;
     TPDFUtilProgressEndProc fProgressEndProc;
     TPDFUtilStopProc fStopProc;
+    TPDFUtilSideEffectHook fSideEffectHook;
     // The host's instance item, locked while the viewer calls out: the
     // record moves between calls.
     TNSPlugin* fHostRegistry;
@@ -252,6 +256,7 @@ TPDFUtil* TPDFUtil_New(void* host, TPDFUtilMessageProc message_proc);
 // viewer goes (not when it restarts).
 void TPDFUtil_SetUserData(TPDFUtil* self, void* data, void (*delete_proc)(void* data));
 void* TPDFUtil_UserData(const TPDFUtil* self, void (**out_delete_proc)(void* data));
+void TPDFUtil_SetSideEffectHook(TPDFUtil* self, TPDFUtilSideEffectHook hook);
 void TPDFUtil_Delete(TPDFUtil* self);
 // A fresh glue handle (the document gone) under the same settings, host
 // links, window and layer record: 1, or 0 when no handle can be made.

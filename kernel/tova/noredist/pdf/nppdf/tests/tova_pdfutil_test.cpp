@@ -922,6 +922,38 @@ TEST_F(PDFUtilTest, SideEffectsTheGlueMaySendAreAnswered)
 
 namespace {
 
+// A layer's hook takes the attached document in place of the viewer's own
+// restoring, hears every geometry report, and answers a refused action only
+// while its jump is armed (and no link or outline of the user's is pending).
+TEST_F(PDFUtilTest, TheSideEffectHookTakesViewReportsAndArmedRefusals)
+{
+    static std::vector<std::pair<TDocJoinWord, TDocJoinWord>> heard;
+    heard.clear();
+    TPDFUtil_SetSideEffectHook(viewer, [](TPDFUtil*, TDocJoinWord* record) { heard.emplace_back(record[0], record[1]); });
+    viewer->fPendingPage = 7;
+    TDocJoinWord attached[2] = {TOVA_PDF_SIDEEFFECT_VIEW, 0};
+    TPDFUtil_SideEffectProc(viewer, attached);
+    EXPECT_EQ(viewer->fPendingPage, 7) << "the layer's to restore";
+    TDocJoinWord geometry[12] = {TOVA_PDF_SIDEEFFECT_VIEW, 3, 1, 0, 5, 6, 70, 80, 0, 0, 700, 800};
+    TPDFUtil_SideEffectProc(viewer, geometry);
+    EXPECT_EQ(viewer->fViewX, 5);
+    EXPECT_NE(viewer->fDisplayBits & TOVA_PDFUTIL_DISPLAY_GEOMETRY_KNOWN, 0u);
+    TDocJoinWord refused[2] = {TOVA_PDF_SIDEEFFECT_NOTIFY_UNAUTHORIZED, 0};
+    TPDFUtil_SideEffectProc(viewer, refused);  // not armed
+    viewer->fFlag |= 0x80000000u | TOVA_PDFUTIL_LINK_PENDING;
+    TPDFUtil_SideEffectProc(viewer, refused);  // the user's link
+    viewer->fFlag &= ~uint32_t(TOVA_PDFUTIL_LINK_PENDING);
+    TPDFUtil_SideEffectProc(viewer, refused);
+    viewer->fFlag &= ~0x80000000u;
+    const std::vector<std::pair<TDocJoinWord, TDocJoinWord>> expected{{TOVA_PDF_SIDEEFFECT_VIEW, 0},
+                                                                     {TOVA_PDF_SIDEEFFECT_VIEW, 3},
+                                                                     {TOVA_PDF_SIDEEFFECT_NOTIFY_UNAUTHORIZED, 0}};
+    EXPECT_EQ(heard, expected);
+    TPDFUtil_SetSideEffectHook(viewer, nullptr);
+    TPDFUtil_SideEffectProc(viewer, attached);
+    EXPECT_NE(viewer->fPendingPage, 7) << "without a hook the viewer restores the most visible page";
+}
+
 TEST_F(PDFUtilTest, TheSelectedTextIsMadeOnlyWhenThereIsASelection)
 {
     OpenServed(viewer, Document(2, 0, "hello world"));
@@ -1052,9 +1084,12 @@ TEST_F(PDFUtilTest, ARestartKeepsTheSettingsAndTheLayersRecord)
     const TPDFUtilCheckContentProc check = [](TPDFUtil*, TContent*) { return 0; };
     viewer->fStopProc = stop;
     viewer->fCheckContentProc = check;
+    const TPDFUtilSideEffectHook hook = [](TPDFUtil*, TDocJoinWord*) {};
+    TPDFUtil_SetSideEffectHook(viewer, hook);
     ASSERT_EQ(TPDFUtil_Restart(viewer), 1);
     EXPECT_EQ(restarts, 1);
     EXPECT_EQ(viewer->fStopProc, stop);
+    EXPECT_EQ(viewer->fSideEffectHook, hook);
     EXPECT_EQ(viewer->fCheckContentProc, check);
     EXPECT_NE(viewer->fRestartProc, nullptr);
     viewer->fRestartProc = TPDFUtil_DefaultRestart;
