@@ -927,9 +927,12 @@ namespace {
 // while its jump is armed (and no link or outline of the user's is pending).
 TEST_F(PDFUtilTest, TheSideEffectHookTakesViewReportsAndArmedRefusals)
 {
-    static std::vector<std::pair<TDocJoinWord, TDocJoinWord>> heard;
+    // Kind, detail, and whether a jump was armed when heard.
+    static std::vector<std::tuple<TDocJoinWord, TDocJoinWord, bool>> heard;
     heard.clear();
-    TPDFUtil_SetSideEffectHook(viewer, [](TPDFUtil*, TDocJoinWord* record) { heard.emplace_back(record[0], record[1]); });
+    TPDFUtil_SetSideEffectHook(viewer, [](TPDFUtil* v, TDocJoinWord* record) {
+        heard.emplace_back(record[0], record[1], (v->fFlag & 0x80000000u) != 0);
+    });
     viewer->fPendingPage = 7;
     TDocJoinWord attached[2] = {TOVA_PDF_SIDEEFFECT_VIEW, 0};
     TPDFUtil_SideEffectProc(viewer, attached);
@@ -945,9 +948,10 @@ TEST_F(PDFUtilTest, TheSideEffectHookTakesViewReportsAndArmedRefusals)
     viewer->fFlag &= ~uint32_t(TOVA_PDFUTIL_LINK_PENDING);
     TPDFUtil_SideEffectProc(viewer, refused);
     viewer->fFlag &= ~0x80000000u;
-    const std::vector<std::pair<TDocJoinWord, TDocJoinWord>> expected{{TOVA_PDF_SIDEEFFECT_VIEW, 0},
-                                                                     {TOVA_PDF_SIDEEFFECT_VIEW, 3},
-                                                                     {TOVA_PDF_SIDEEFFECT_NOTIFY_UNAUTHORIZED, 0}};
+    const std::vector<std::tuple<TDocJoinWord, TDocJoinWord, bool>> expected{
+        {TOVA_PDF_SIDEEFFECT_VIEW, 0, false},
+        {TOVA_PDF_SIDEEFFECT_VIEW, 3, false},
+        {TOVA_PDF_SIDEEFFECT_NOTIFY_UNAUTHORIZED, 0, true}};
     EXPECT_EQ(heard, expected);
     TPDFUtil_SetSideEffectHook(viewer, nullptr);
     TPDFUtil_SideEffectProc(viewer, attached);
