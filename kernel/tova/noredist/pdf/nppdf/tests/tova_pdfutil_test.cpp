@@ -1374,6 +1374,8 @@ TEST_F(PDFUtilTransferTest, ASavedDocumentLoadsIntoTheViewerAndOpens)
         viewer->fState = TOVA_PDFSTATE_DONE;
         viewer->fVisitedStates = 1u << TOVA_PDFSTATE_DISPLAY;
         ASSERT_EQ(TPDFDownload_StartSave(viewer, path.c_str(), tova_true), 0);
+        EXPECT_EQ(TPDFUtil_Step(viewer), TOVA_E_WOULDBLOCK);
+        EXPECT_EQ(viewer->fState, TOVA_PDFSTATE_DONE) << "not while the transfer runs";
         EXPECT_EQ(RunSteps(viewer), 0);
         EXPECT_EQ(viewer->fModeFlag & TOVA_PDFUTIL_MODEFLAG_SAVE, 0u);
         EXPECT_TRUE(Told(20, 0));
@@ -1423,7 +1425,8 @@ TEST_F(PDFUtilTransferTest, ADownloadFetchesThroughTheDocumentsOwnClass)
     Hold(0, 4096);
     ASSERT_EQ(TPDFDownload_StartDownload(viewer, path.c_str()), 0);
     EXPECT_EQ(Store()->fContentClass, &fClass);
-    EXPECT_EQ(TPDFUtil_Step(viewer), TOVA_E_IOSLEEP);
+    EXPECT_EQ(TPDFUtil_Step(viewer, &delay), TOVA_E_IOSLEEP);
+    EXPECT_EQ(delay, 0) << "the answer is looked for at once";
     EXPECT_EQ(RangesSent(), std::vector<std::string>{"bytes=4096-999999"}) << "the rest of the document";
 }
 
@@ -1467,7 +1470,9 @@ TEST_F(PDFUtilTransferTest, AFillUpBeyondDmaxStopsWithItsError)
     EXPECT_EQ(TPDFUtil_Step(viewer), TOVA_E_IOSLEEP);
     EXPECT_FALSE(Told(TOVA_PDFMES_ERROR_TOO_LARGE, 0));
     viewer->fDMax = 4094;
-    EXPECT_EQ(TPDFUtil_Step(viewer), TOVA_E_GENERIC);
+    delay = INT_MAX;
+    EXPECT_EQ(TPDFUtil_Step(viewer, &delay), TOVA_E_GENERIC);
+    EXPECT_EQ(delay, 0) << "the answer still on its way is looked for at once";
     EXPECT_TRUE(Told(TOVA_PDFMES_ERROR_TOO_LARGE, 0));
     EXPECT_TRUE(Told(TOVA_PDFNOTIFY_FILLUP, TOVA_E_GENERIC));
     EXPECT_EQ(viewer->fModeFlag & (TOVA_PDFUTIL_MODEFLAG_FILLUP | TOVA_PDFUTIL_MODEFLAG_FILLUP_ERROR),
