@@ -1423,11 +1423,27 @@ TEST_F(PDFUtilTransferTest, AFileWithoutAStoreLoadsNothingAndEndsTheStates)
 TEST_F(PDFUtilTransferTest, ADownloadFetchesThroughTheDocumentsOwnClass)
 {
     Hold(0, 4096);
+    TScatterContent_SetContentLength(Store(), 8192);
+    fScripted.fRounds = 0;
+    fScripted.fStatus = 206;
+    fScripted.fHeader = "Content-Range: bytes 4096-8191/8192\r\n";
+    fScripted.fBody = std::string(4096, 'q');
     ASSERT_EQ(TPDFDownload_StartDownload(viewer, path.c_str()), 0);
     EXPECT_EQ(Store()->fContentClass, &fClass);
     EXPECT_EQ(TPDFUtil_Step(viewer, &delay), TOVA_E_IOSLEEP);
     EXPECT_EQ(delay, 0) << "the answer is looked for at once";
-    EXPECT_EQ(RangesSent(), std::vector<std::string>{"bytes=4096-999999"}) << "the rest of the document";
+    EXPECT_EQ(RangesSent(), std::vector<std::string>{"bytes=4096-8191"}) << "the rest of the document";
+    // The step writes the answer into the store and the file takes it.
+    RunUntilIdle();
+    EXPECT_EQ(RunSteps(viewer), 0);
+    EXPECT_TRUE(Told(TOVA_PDFNOTIFY_DOWNLOAD, 0));
+    FILE* file = fopen(path.c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    std::string written(9000, '\0');
+    written.resize(fread(written.data(), 1, written.size(), file));
+    fclose(file);
+    EXPECT_EQ(written, std::string(4096, 'p') + std::string(4096, 'q'));
+    EXPECT_NE(viewer->fModeFlag & TOVA_PDFUTIL_MODEFLAG_DOWNLOAD_ENDED, 0u);
 }
 
 TEST_F(PDFUtilTransferTest, AStopEndsARunningTransferAndTellsTheHostOnce)
