@@ -531,18 +531,18 @@ void TPDFDownload_EndFillUp(TPDFTransfer* self)
 
 void TPDFDownload_EndTransfers(TPDFTransfer* self, tova_bool notify)
 {
-    auto stop = [&](uint32_t mode, int32_t notification, int32_t percent, auto end) {
+    // Each one running is told as failed, at the progress it reached, then ended.
+    auto stop = [&](uint32_t mode, int32_t notification, auto percent, auto end) {
         if (!(self->fModeFlag & mode)) return;
-        if (notify) Notify(self, notification, TOVA_E_GENERIC, percent);
+        if (notify) Notify(self, notification, TOVA_E_GENERIC, percent());
         end(self);
     };
-    const bool fetching = self->fModeFlag & (TOVA_PDFUTIL_MODEFLAG_DOWNLOAD | TOVA_PDFUTIL_MODEFLAG_FILLUP);
-    const int32_t fetched = fetching && self->fDownloader.fStore ? TPDFDownloader_Progress(&self->fDownloader) : -1;
+    auto fetched = [&] { return TPDFDownloader_Progress(&self->fDownloader); };
     stop(TOVA_PDFUTIL_MODEFLAG_DOWNLOAD, TOVA_PDFNOTIFY_DOWNLOAD, fetched, TPDFDownload_EndDownload);
     stop(TOVA_PDFUTIL_MODEFLAG_FILLUP, TOVA_PDFNOTIFY_FILLUP, fetched, TPDFDownload_EndFillUp);
-    const int32_t saved = self->fSaveWriter.fStore ? TScatterSerializer_Progress(&self->fSaveWriter.fSerializer) : -1;
-    stop(TOVA_PDFUTIL_MODEFLAG_SAVE, TOVA_PDFNOTIFY_SAVE, saved, TPDFDownload_EndSave);
-    stop(TOVA_PDFUTIL_MODEFLAG_LOAD, TOVA_PDFNOTIFY_LOAD, TPDFLoadReader_Progress(&self->fDeserializer),
+    stop(TOVA_PDFUTIL_MODEFLAG_SAVE, TOVA_PDFNOTIFY_SAVE,
+         [&] { return TScatterSerializer_Progress(&self->fSaveWriter.fSerializer); }, TPDFDownload_EndSave);
+    stop(TOVA_PDFUTIL_MODEFLAG_LOAD, TOVA_PDFNOTIFY_LOAD, [&] { return TPDFLoadReader_Progress(&self->fDeserializer); },
          [](TPDFTransfer* transfer) { (void)TPDFDownload_EndLoad(transfer); });
 }
 

@@ -93,13 +93,15 @@ TEST_F(TransferTest, ASavedStoreLoadsBackTheSameBlocks)
     EXPECT_EQ(saved.size(), size_t(8 + 8 + (4 + strlen(kURL)) + 4 + 4 + 8 + 5000 + 8 + 100));
     EXPECT_EQ(saved.substr(0, 8), std::string("\0\0\0\0\0\0\0\1", 8));
 
+    // The store it replaces fetches through no class: the loaded one takes the transfer's.
     TScatterContent_Delete(transfer.fScatterContent);
-    transfer.fScatterContent = nullptr;
+    transfer.fScatterContent = TScatterContent_New(nullptr, nullptr);
     notices.clear();
     ASSERT_EQ(TPDFDownload_StartLoad(&transfer, path.c_str()), 0);
     EXPECT_EQ(RunSteps(TPDFDownload_LoadStep), 0);
     TScatterContent* loaded = transfer.fScatterContent;
     ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->fContentClass, &fClass);
     EXPECT_EQ(TScatterContent_ContentLength(loaded), 9000);
     EXPECT_TRUE(TScatterContent_IsNoRange(loaded));
     EXPECT_EQ(TScatterContent_CurrentLength(loaded), 5100);
