@@ -738,27 +738,39 @@ int64_t DocumentMarkedSize(TPDFUtil* live, const TPDFViewer* viewer, int32_t mar
     return has == marked ? length : marked ? length + kMarking : length - kMarking;
 }
 
+// The text of one element of the shown viewer's media information, the
+// record first made up to the document: false when there is none.
+bool LiveMediaText(TPDFUtil* live, int32_t element, std::string* out, bool in_extension = false)
+{
+    TDDExtTree* tree = LiveExtension(live, "PDFService_MediaText");
+    if (!tree)
+        return false;
+    ReadyExtension(live);
+    tova_pix parent = TDDExtTree_Media(tree);
+    if (parent && in_extension)
+        parent = TDDExtTree_FindChild(tree, parent, TOVA_PDEELEM_EXTENSION);
+    TString text = tova_vhandle_nil;
+    if (!parent || TDDExtTree_ChildText(tree, parent, element, &text) != 0)
+        return false;
+    {
+        TovaLocked<const char, TString> chars(text);
+        out->assign(chars.get() ? chars.get() : "", size_t(TString_Length(text)));
+    }
+    tova_std_vhandle_free(text);
+    return true;
+}
+
 }  // namespace
 
 int32_t PDFService_MediaText(CBrowserGlue* glue, int32_t which, TKernelText* out)
 {
     PDF_REQUIRE_LIVE(glue);
     if (live) {
-        TDDExtTree* tree = which >= 0 && which <= 2 ? LiveExtension(live, "PDFService_MediaText") : nullptr;
-        if (!tree)
+        std::string text;
+        if (which < 0 || which > 2 || !LiveMediaText(live, kMediaElements[which], &text))
             return kPDF_NoPDF;
-        ReadyExtension(live);
-        TString text = tova_vhandle_nil;
-        if (TDDExtTree_ChildText(tree, TDDExtTree_Media(tree), kMediaElements[which], &text) != 0)
-            return kPDF_NoPDF;
-        bool set = false;
-        {
-            TovaLocked<const char, TString> chars(text);
-            KernelText_Free(out);
-            set = KernelText_Set(out, chars.get() ? chars.get() : "", TString_Length(text));
-        }
-        tova_std_vhandle_free(text);
-        return set ? kPDF_OK : kPDF_NoPDF;
+        KernelText_Free(out);
+        return KernelText_Set(out, text.c_str(), int32_t(text.size())) ? kPDF_OK : kPDF_NoPDF;
     }
     const char* texts[] = {viewer->fMediaTitle, viewer->fContentType, viewer->fObjectURI};
     if (which < 0 || which > 2)
@@ -851,10 +863,47 @@ int32_t PDFService_DocumentPath(CBrowserGlue* glue, TKernelText* out)
     return KernelText_Set(out, path, static_cast<int32_t>(std::strlen(path))) ? kPDF_OK : kPDF_NoPDF;
 }
 
-// The checksum texts and the marked size are gathered, but no checksum is
-// computed from them and none reaches the host: a success would be read as
-// one, so the host hears 30.
-int32_t PDFService_CalcChecksum(CBrowserGlue* glue, int32_t flags)
+namespace {
+
+TPDFChecksumState& Checksum() { return HostAreas().fServices.fChecksum; }
+
+// The extension file's checksum of a document: its size plus the byte
+// values of its title and of its object URI, in 32-bit arithmetic.
+int32_t ExtensionChecksum(int64_t size, const char* title, const char* uri)
+{
+    uint32_t sum = static_cast<uint32_t>(size);
+    for (const char* text : {title, uri})
+        for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p)
+            sum += *p;
+    return static_cast<int32_t>(sum);
+}
+
+// The media information's title, object URI and checksum number, each
+// empty when not known.
+void MediaChecksumTexts(TPDFUtil* live, const TPDFViewer* viewer, std::string* title, std::string* uri,
+                        std::string* number)
+{
+    if (!live) {
+        *title = viewer->fMediaTitle;
+        *uri = viewer->fObjectURI;
+        *number = viewer->fChecksumNumber;
+        return;
+    }
+    if (!LiveMediaText(live, TOVA_PDEELEM_NAME, title))
+        title->clear();
+    if (!LiveMediaText(live, TOVA_PDEELEM_OBJECTURI, uri))
+        uri->clear();
+    if (!LiveMediaText(live, TOVA_PDEELEM_CHECKSUM, number, true))
+        number->clear();
+}
+
+}  // namespace
+
+// The checksum the extension file carries for the document as it would be
+// saved: from the texts saved at opening (or, with flag bit 1, from the
+// media information as it stands) and the saved size (or, with flag bit 0,
+// the size with the marking the document is to have).
+int32_t PDFService_CalcChecksum(CBrowserGlue* glue, int32_t flags, int32_t* checksum)
 {
     PDF_REQUIRE_LIVE(glue);
     char path[2048];
@@ -862,13 +911,25 @@ int32_t PDFService_CalcChecksum(CBrowserGlue* glue, int32_t flags)
         return kPDF_NoPDF;
     if (flags != 0 && !Editing(glue))
         return kPDF_NotEditing;
+    std::string title = Checksum().fTitle, uri = Checksum().fURI, number;
+    if (flags & 2) {
+        std::string media_title, media_uri;
+        MediaChecksumTexts(live, viewer, &media_title, &media_uri, &number);
+        if (!media_title.empty() && !media_uri.empty()) {
+            title = media_title;
+            uri = media_uri;
+        }
+    }
+    int64_t size = Checksum().fFileSize;
     if (flags & 1) {
         int32_t flag = 0;
         (void)PDFService_GetRedistributionFlag(glue, &flag);
-        if (DocumentMarkedSize(live, viewer, flag == 0 ? 1 : 0) < 0)
+        size = DocumentMarkedSize(live, viewer, flag == 0 ? 1 : 0);
+        if (size < 0)
             return kPDF_NoPDF;
     }
-    return kPDF_NoPDF;
+    *checksum = ExtensionChecksum(size, title.c_str(), uri.c_str());
+    return kPDF_OK;
 }
 
 int32_t PDFService_Reset(CBrowserGlue* glue)
@@ -890,8 +951,6 @@ int32_t PDFService_Reset(CBrowserGlue* glue)
 // ---- Saving, opening and the marking of files -------------------------------------------------
 
 namespace {
-
-TPDFChecksumState& Checksum() { return HostAreas().fServices.fChecksum; }
 
 bool EndsWithNoCase(const char* text, const char* ending)
 {
@@ -1092,8 +1151,43 @@ int32_t PDFService_VersionByFileName(const char* path, TKernelText* version)
     return KernelText_Set(version, text, static_cast<int32_t>(std::strlen(text))) ? kPDF_OK : kPDF_FileError;
 }
 
+namespace {
+
+// The shown viewer lets its document go and opens the file in its place,
+// with its extension file when the user took it.
+int32_t OpenLiveWithExtensionFile(CBrowserGlue* glue, TPDFUtil* live, const char* path)
+{
+    ClearState(glue);
+    const std::string copy = path;
+    char ext[2048];
+    const bool named = ReplaceExtension(copy.c_str(), ".ddf", ext, sizeof ext);
+    if (!EndsWithNoCase(copy.c_str(), ".pdf") || !TPDFUtil_Restart(live) ||
+        TPDFUtil_BREK_OpenDocByFilename(live, copy.c_str(), '\\', tova_true) != 0)
+        return kPDF_NotPDF;
+    const bool jumped = glue->fDDFLoaded && named && TPDFUtil_BREK_LoadDDExtFile(live, ext) == 0 &&
+                        TPDFUtil_BREK_BookmarksElementLength(live) > 0 && TPDFUtil_BREK_GoBookmark(live, 1) == 0;
+    if (!jumped) {
+        TPDFUtil_SetPendingScale(live, 100);
+        TPDFUtil_SetPendingPosition(live, 0, 0);
+    }
+    glue->fPDF.fActive = 1;
+    std::string title, uri, number;
+    MediaChecksumTexts(live, nullptr, &title, &uri, &number);
+    CopyText(Checksum().fTitle, sizeof Checksum().fTitle, title.c_str());
+    CopyText(Checksum().fURI, sizeof Checksum().fURI, uri.c_str());
+    CopyText(Checksum().fNumber, sizeof Checksum().fNumber, number.c_str());
+    int32_t marked = 0;
+    Checksum().fFileSize =
+        PDFMarking_FileSize(copy.c_str(), PDFMarking_Read(copy.c_str(), &marked) == kPDFMarking_OK ? marked : 0);
+    return kPDF_OK;
+}
+
+}  // namespace
+
 int32_t PDFService_OpenWithExtensionFile(CBrowserGlue* glue, const char* path)
 {
+    if (TPDFUtil* live = Live(glue); live && path)
+        return OpenLiveWithExtensionFile(glue, live, path);
     TPDFViewer* viewer = Viewer();
     if (!viewer || !path)
         return kPDF_NoPDF;
@@ -1185,7 +1279,7 @@ void PDFService_LoadLocal(CBrowserGlue* glue, const char* location)
         glue->fDDFLoaded = CBrowserWnd_ShowMessage(question, 4) == kIDYES ? 1 : 0;
     }
     TPDFViewer* viewer = Viewer();
-    if (viewer && TPDFUtil_CallRedrawProc(viewer) == 0) {
+    if (Live(glue) || (viewer && TPDFUtil_CallRedrawProc(viewer) == 0)) {
         (void)PDFService_OpenWithExtensionFile(glue, path);
         return;
     }
@@ -1222,24 +1316,33 @@ int32_t PDFService_SaveData(CBrowserGlue* glue, int32_t flags)
         if (!named || !hasFolder || n < 0 || static_cast<size_t>(n) >= sizeof ext)
             return kPDF_FileError;
     }
-    // The shown viewer reads its file as long as it shows it: the marking
-    // cannot be written then, and nothing is saved.
-    if (flags & 1) {
-        int32_t redistribute = 1;
+    int32_t redistribute = 1;
+    if (flags & 1)
         (void)PDFService_GetRedistributionFlag(glue, &redistribute);
-        if (PDFMarking_Write(path, redistribute ? 0 : 1) != kPDFMarking_OK)
-            return kPDF_FileError;
-    }
     char objectURI[kPDFViewer_TextCapacity] = "";
     if (live) {
-        // The shown viewer's extension tree writes its texts escaped itself.
+        // The shown viewer's extension tree writes its texts escaped itself,
+        // and the display it shows: before the viewer lets the document go.
         if (TPDFUtil_BREK_SaveDDExtFileX(live, ext, tova_true) != 0)
             return kPDF_FileError;
-        TKernelText uri{};
-        if (PDFService_MediaText(glue, 2, &uri) == kPDF_OK)
-            CopyText(objectURI, sizeof objectURI, KernelText_Get(&uri));
-        KernelText_Free(&uri);
+        std::string uri;
+        if (LiveMediaText(live, TOVA_PDEELEM_OBJECTURI, &uri))
+            CopyText(objectURI, sizeof objectURI, uri.c_str());
+        if (flags & 1) {
+            // The viewer reads its file as long as it shows it: it lets it
+            // go while the marking changes the file, then opens it again
+            // with the extension file just saved.
+            const bool marked = TPDFUtil_Restart(live) && PDFMarking_Write(path, redistribute ? 0 : 1) == kPDFMarking_OK;
+            const int32_t loaded = glue->fDDFLoaded;
+            glue->fDDFLoaded = 1;
+            const int32_t reopened = OpenLiveWithExtensionFile(glue, live, path);
+            glue->fDDFLoaded = loaded;
+            if (!marked || reopened != kPDF_OK)
+                return kPDF_FileError;
+        }
     } else {
+        if ((flags & 1) && PDFMarking_Write(path, redistribute ? 0 : 1) != kPDFMarking_OK)
+            return kPDF_FileError;
         for (int32_t i = 0; i < viewer->fBookmarkCount; ++i) {
             char escaped[kPDFViewer_TextCapacity];
             if (PDF_EscapeTitle(viewer->fBookmarks[i].fTitle, escaped, sizeof escaped))

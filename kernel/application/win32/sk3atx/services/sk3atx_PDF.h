@@ -58,7 +58,9 @@ int32_t PDFService_GetRedistributionFlag(CBrowserGlue* glue, int32_t* flag);
 int32_t PDFService_SetRedistributionFlag(CBrowserGlue* glue, int32_t flag);
 int32_t PDFService_IsDataDirty(CBrowserGlue* glue, int32_t* flags);
 int32_t PDFService_DocumentPath(CBrowserGlue* glue, TKernelText* out);
-int32_t PDFService_CalcChecksum(CBrowserGlue* glue, int32_t flags);
+// The extension file's checksum (size plus the byte values of the title and
+// the object URI) of the document as flag bits 0 and 1 say it is saved.
+int32_t PDFService_CalcChecksum(CBrowserGlue* glue, int32_t flags, int32_t* checksum);
 int32_t PDFService_Reset(CBrowserGlue* glue);
 int32_t PDFService_SetUIMode(CBrowserGlue* glue, int32_t mode);
 int32_t PDFService_CalcFileSize(CBrowserGlue* glue, int32_t flag, int32_t* size);

@@ -1001,22 +1001,30 @@ SK3ATX_EXPORT int32_t PDF_SetRedistributionFlag(int32_t flag)
     ModuleStateScope state;
     return PDFRunning() ? PDFService_SetRedistributionFlag(Glue(), flag) : kResult_NoPDF;
 }
-SK3ATX_EXPORT int32_t PDF_CalcChecksum(int32_t flag, int32_t* checksum)
-{
-    ModuleStateScope state;
-    (void)checksum;
-    return PDFRunning() ? PDFService_CalcChecksum(Glue(), flag) : kResult_NoPDF;
-}
-SK3ATX_EXPORT int32_t PDF_CalcFileSize(int32_t flag, int32_t* size)
+namespace {
+
+// A PDF service of a flag that answers a number.
+int32_t PDFFlagOut(int32_t (*service)(CBrowserGlue*, int32_t, int32_t*), int32_t flag, int32_t* out)
 {
     ModuleStateScope state;
     if (!PDFRunning())
         return kResult_NoPDF;
     int32_t value = 0;
-    const int32_t result = PDFService_CalcFileSize(Glue(), flag, &value);
+    const int32_t result = service(Glue(), flag, &value);
     if (result == kPDF_OK)
-        SetOut(size, value);
+        SetOut(out, value);
     return result;
+}
+
+}  // namespace
+
+SK3ATX_EXPORT int32_t PDF_CalcChecksum(int32_t flag, int32_t* checksum)
+{
+    return PDFFlagOut(PDFService_CalcChecksum, flag, checksum);
+}
+SK3ATX_EXPORT int32_t PDF_CalcFileSize(int32_t flag, int32_t* size)
+{
+    return PDFFlagOut(PDFService_CalcFileSize, flag, size);
 }
 
 // The marking of a file needs no shown PDF and no running browser.

@@ -25,14 +25,15 @@ TPDFUtil* TPDFUtil_BREK_New(void* host, TPDFUtilMessageProc message_proc)
         return nullptr;
     }
     aux->fFlags = TOVA_BREKPDF_PAINT_MARKS;
-    viewer->fUserData = aux;
-    viewer->fUserDataDeleteProc = DeleteProc;
+    TPDFUtil_SetUserData(viewer, aux, DeleteProc);
     return viewer;
 }
 
 BREKPDFAux* TPDFUtil_BREK_Aux(TPDFUtil* self, const char* operation)
 {
-    if (self && self->fUserDataDeleteProc == DeleteProc) return static_cast<BREKPDFAux*>(self->fUserData);
+    void (*delete_proc)(void*) = nullptr;
+    void* data = self ? TPDFUtil_UserData(self, &delete_proc) : nullptr;
+    if (delete_proc == DeleteProc) return static_cast<BREKPDFAux*>(data);
     tovaDebugPrintfPeer("!aux:%s\n", operation);
     return nullptr;
 }
@@ -90,6 +91,21 @@ int32_t TPDFUtil_BREK_SaveDDExtFileX(TPDFUtil* self, const char* file_name, tova
         TDDExtTree_RemoveLastPosition(&aux->fTree);
     if (saved != 0) return -1;
     return TDDExtTree_Write(&aux->fTree, file_name, to_file);
+}
+
+int32_t TPDFUtil_BREK_OpenDocByFilename(TPDFUtil* self, const char* file_name, char separator,
+                                       tova_bool opened_by_file_name)
+{
+    (void)separator;  // file names are cut at slashes here
+    BREKPDFAux* aux = TPDFUtil_BREK_Aux(self, "TPDFUtil_BREK_OpenDocByFilename");
+    if (!aux) return -1;
+    // The record of the document shown before goes with it: a new document
+    // starts without extension file, jump or selection.
+    TDDExtTree_Clear(&aux->fTree);
+    aux->fFlags &= TOVA_BREKPDF_PAINT_MARKS;
+    if (opened_by_file_name) aux->fFlags |= TOVA_BREKPDF_OPENED_BY_FILE_NAME;
+    aux->fPendingBookmark = aux->fPendingMark = aux->fSelectedMark = 0;
+    return TPDFUtil_OpenLocalFile(self, file_name);
 }
 
 int32_t TPDFUtil_BREK_AppendBookmarkElement(TPDFUtil* self, int32_t number, const TDDExtBookmark* bookmark)

@@ -26,6 +26,10 @@ TPDFUtil* TPDFUtil_BREK_New(void* host, TPDFUtilMessageProc message_proc);
 // The viewer's record; nil (logged) for a viewer made without one.
 BREKPDFAux* TPDFUtil_BREK_Aux(TPDFUtil* self, const char* operation);
 
+// Opens a local file in the viewer, which must hold no document (restart it
+// first), with a fresh record: as TPDFUtil_OpenLocalFile, -1 without a record.
+int32_t TPDFUtil_BREK_OpenDocByFilename(TPDFUtil* self, const char* file_name, char separator,
+                                       tova_bool opened_by_file_name);
 // Extension files of the shown document: as TDDExtTree_LoadFile (a local file
 // may name an "ext:" document) and TDDExtTree_MergeFile; -1 without a record.
 int32_t TPDFUtil_BREK_LoadDDExtFile(TPDFUtil* self, const char* file_name);

@@ -53,6 +53,12 @@ Flush FlushBuffer(TPDFTransfer* self, uint8_t* buffer)
     return Flush::Short;
 }
 
+// The viewer shows the download's progress in place of the document.
+void CloseDocument(TPDFTransfer* self)
+{
+    if (self->fHandle) TDocJoin_DeleteDoc(self->fHandle);
+}
+
 }  // namespace
 
 int32_t TPDFUtil_FileSize(const char* name)
@@ -270,7 +276,7 @@ int32_t TPDFDownload_StartDownload(TPDFTransfer* self, const char* name)
     const int32_t opened = TPDFDownload_OpenFile(self, name, kModeCreate);
     if (opened != TOVA_E_OK) return opened;
     TScatterContent* store = self->fScatterContent;
-    TPDFDownloader_Initialize(&self->fDownloader, store, 0, self->fMaxRequestLength);
+    TPDFDownloader_Initialize(&self->fDownloader, store, 0, self->fRMax);
     TPDFDownload_AttachStore(self, store);
     self->fModeFlag &= ~uint32_t(TOVA_PDFUTIL_MODEFLAG_RESUMED);
     if (store->fContentLength < 0 && !iTScatterContent_OpenWholeBodyRequest(store)) {
@@ -282,6 +288,7 @@ int32_t TPDFDownload_StartDownload(TPDFTransfer* self, const char* name)
     }
     self->fModeFlag = (self->fModeFlag | TOVA_PDFUTIL_MODEFLAG_DOWNLOAD) & ~uint32_t(TOVA_PDFUTIL_MODEFLAG_DOWNLOAD_CONTENT_ERROR);
     self->fLastPercent = -1;
+    CloseDocument(self);
     return TOVA_E_OK;
 }
 
@@ -291,7 +298,7 @@ int32_t TPDFDownload_Resume(TPDFTransfer* self, const char* name, const char* ur
     if (self->fScatterContent || (self->fModeFlag & kBusyModes)) return TOVA_E_GENERIC;
     const int32_t size = TPDFUtil_FileSize(name);
     const int32_t have = size < 0 ? 0 : size;
-    int32_t request = self->fMaxRequestLength;
+    int32_t request = self->fRMax;
     if (content_length >= 0 && content_length - have < request) request = content_length - have;
     if (request <= 0) return TOVA_E_GENERIC;
     TScatterContent* store = TScatterContent_New(self->fContentClass, self->fPane);
@@ -306,7 +313,7 @@ int32_t TPDFDownload_Resume(TPDFTransfer* self, const char* name, const char* ur
     }
     tovaFileSeekPeer(self->fFile, 0, 2);
     self->fScatterContent = store;
-    TPDFDownloader_Initialize(&self->fDownloader, store, have, self->fMaxRequestLength);
+    TPDFDownloader_Initialize(&self->fDownloader, store, have, self->fRMax);
     TPDFDownload_AttachStore(self, store);
     if (!TScatterContent_AddRange(store, have, request, tova_false) || !TScatterContent_OpenRequests(store)) {
         TPDFDownload_CloseFile(self);
@@ -315,6 +322,7 @@ int32_t TPDFDownload_Resume(TPDFTransfer* self, const char* name, const char* ur
     self->fModeFlag |= TOVA_PDFUTIL_MODEFLAG_DOWNLOAD | TOVA_PDFUTIL_MODEFLAG_RESUMED;
     self->fModeFlag &= ~uint32_t(TOVA_PDFUTIL_MODEFLAG_DOWNLOAD_CONTENT_ERROR);
     self->fLastPercent = -1;
+    CloseDocument(self);
     return TOVA_E_OK;
 }
 
@@ -344,7 +352,7 @@ int32_t TPDFDownload_StartLoad(TPDFTransfer* self, const char* name)
 int32_t TPDFDownload_StartFillUp(TPDFTransfer* self)
 {
     if (!TPDFDownload_CanFillUp(self)) return TOVA_E_GENERIC;
-    TPDFDownloader_Initialize(&self->fDownloader, self->fScatterContent, 0, self->fMaxRequestLength);
+    TPDFDownloader_Initialize(&self->fDownloader, self->fScatterContent, 0, self->fRMax);
     self->fModeFlag = (self->fModeFlag | TOVA_PDFUTIL_MODEFLAG_FILLUP) & ~uint32_t(TOVA_PDFUTIL_MODEFLAG_FILLUP_ERROR);
     self->fLastPercent = -1;
     return TOVA_E_OK;
@@ -498,6 +506,16 @@ int32_t TPDFDownload_EndLoad(TPDFTransfer* self)
         TScatterContent_Delete(store);
         return TOVA_E_INVAL;
     }
+    // The loaded store fetches what it lacks as the one it replaces did.
+    TContentClass* content_class = self->fContentClass;
+    void* pane = self->fPane;
+    if (!content_class && self->fScatterContent) {
+        content_class = self->fScatterContent->fContentClass;
+        pane = self->fScatterContent->fPane;
+    }
+    TScatterContent_SetOwner(store, content_class, pane);
+    // The glue's document reads the store it replaces: it goes first.
+    CloseDocument(self);
     if (self->fScatterContent) TScatterContent_Delete(self->fScatterContent);
     self->fScatterContent = store;
     return TOVA_E_OK;
@@ -507,6 +525,25 @@ void TPDFDownload_EndFillUp(TPDFTransfer* self)
 {
     TPDFDownloader_Clear(&self->fDownloader);
     self->fModeFlag &= ~uint32_t(TOVA_PDFUTIL_MODEFLAG_FILLUP);
+    // What the view lacked for want of bytes can be drawn now.
+    if (self->fHandle) TDocJoin_Refresh(self->fHandle);
+}
+
+void TPDFDownload_EndTransfers(TPDFTransfer* self, tova_bool notify)
+{
+    // Each one running is told as failed, at the progress it reached, then ended.
+    auto stop = [&](uint32_t mode, int32_t notification, auto percent, auto end) {
+        if (!(self->fModeFlag & mode)) return;
+        if (notify) Notify(self, notification, TOVA_E_GENERIC, percent());
+        end(self);
+    };
+    auto fetched = [&] { return TPDFDownloader_Progress(&self->fDownloader); };
+    stop(TOVA_PDFUTIL_MODEFLAG_DOWNLOAD, TOVA_PDFNOTIFY_DOWNLOAD, fetched, TPDFDownload_EndDownload);
+    stop(TOVA_PDFUTIL_MODEFLAG_FILLUP, TOVA_PDFNOTIFY_FILLUP, fetched, TPDFDownload_EndFillUp);
+    stop(TOVA_PDFUTIL_MODEFLAG_SAVE, TOVA_PDFNOTIFY_SAVE,
+         [&] { return TScatterSerializer_Progress(&self->fSaveWriter.fSerializer); }, TPDFDownload_EndSave);
+    stop(TOVA_PDFUTIL_MODEFLAG_LOAD, TOVA_PDFNOTIFY_LOAD, [&] { return TPDFLoadReader_Progress(&self->fDeserializer); },
+         [](TPDFTransfer* transfer) { (void)TPDFDownload_EndLoad(transfer); });
 }
 
 tova_bool TPDFDownload_HasFailed(const TPDFTransfer* self)
@@ -518,6 +555,11 @@ tova_bool TPDFDownload_HasFailed(const TPDFTransfer* self)
 
 void TPDFDownload_AttachStore(TPDFTransfer* self, TScatterContent* store)
 {
+    // A viewer's store already fetches through its document's content class.
+    if (!self->fContentClass) {
+        self->fContentClass = store->fContentClass;
+        self->fPane = store->fPane;
+    }
     TScatterContent_SetOwner(store, self->fContentClass, self->fPane);
     TScatterContent_SetClient(store, self, nullptr, TPDFDownload_ResponseProc);
 }
@@ -525,7 +567,7 @@ void TPDFDownload_AttachStore(TPDFTransfer* self, TScatterContent* store)
 void TPDFDownload_ResponseProc(void* client, TContent* content)
 {
     auto* self = static_cast<TPDFTransfer*>(client);
-    if (self->fCheckContentProc && self->fCheckContentProc(self->fClient, content) != 0) return;
+    if (self->fCheckProc && self->fCheckProc(self->fClient, content) != 0) return;
     TScatterContent* store = self->fScatterContent;
     const int32_t error = TContent_ErrorCode(content);
     const int32_t status = TContent_StatusCode(content);

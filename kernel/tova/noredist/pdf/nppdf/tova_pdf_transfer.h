@@ -3,6 +3,7 @@
 // through one 1024-byte buffer.
 #pragma once
 
+#include "common/docjoin_interface.h"
 #include "tova/noredist/pdf/nppdf/tova_pdf_download.h"
 
 enum : uint32_t {
@@ -58,15 +59,20 @@ using TPDFTransferNotifyProc = void (*)(void* client, int32_t notification, int3
 // Non-zero stops the transfer's own look at a response.
 using TPDFTransferCheckContentProc = int32_t (*)(void* client, TContent* content);
 
-// What a viewer instance keeps for its transfers.
+// What a viewer instance keeps for its transfers; the viewer is one (its
+// mode bits, store, glue handle and limits are these).
 struct TPDFTransfer {
     uint32_t fModeFlag;
     TScatterContent* fScatterContent;
+    // The document the viewer shows: closed when a download takes over the
+    // view, refreshed when a fill-up has brought every byte. None for a
+    // transfer without a viewer.
+    TDocJoin* fHandle;
     TContentClass* fContentClass;  // what a new store's requests go through
     void* fPane;
-    int32_t fNMax;              // 0: no-range documents are not read beyond their first page
-    int32_t fMaxRequestLength;
-    int32_t fTimeSlice;         // milliseconds per step
+    int32_t fNMax;  // 0: no-range documents are not read beyond their first page
+    int32_t fRMax;  // the most asked for at once: the size of each request
+    int32_t fTimeSlice;  // milliseconds per step
     tova_file fFile;
     tova_handle fBuffer;
     int32_t fValidLen;
@@ -76,7 +82,7 @@ struct TPDFTransfer {
     int32_t fLastPercent;
     void* fClient;
     TPDFTransferNotifyProc fNotifyProc;
-    TPDFTransferCheckContentProc fCheckContentProc;
+    TPDFTransferCheckContentProc fCheckProc;
 };
 
 void TPDFTransfer_Initialize(TPDFTransfer* self);
@@ -122,6 +128,9 @@ void TPDFDownload_EndSave(TPDFTransfer* self);
 // 0 with the loaded store made the instance's, or -8 when there is none to use.
 int32_t TPDFDownload_EndLoad(TPDFTransfer* self);
 void TPDFDownload_EndFillUp(TPDFTransfer* self);
+// Ends whichever transfers run (download, fill-up, save, load), each told
+// to the host as failed first when `notify`.
+void TPDFDownload_EndTransfers(TPDFTransfer* self, tova_bool notify);
 tova_bool TPDFDownload_HasFailed(const TPDFTransfer* self);
 // The store's requests go through the instance's content class and pane, and
 // their responses to the transfer.

@@ -162,6 +162,11 @@ TRect RecordRect(const TDocJoinWord* words)
 void ViewReport(TPDFUtil* self, TDocJoinWord* record)
 {
     if (record[1] == 0) {
+        // A layer that restores its own view takes the attached document.
+        if (self->fSideEffectHook) {
+            self->fSideEffectHook(self, record);
+            return;
+        }
         const int32_t count = TDocJoin_NumPages(self->fHandle);
         if ((count > 0 && self->fPendingPage >= count) || count < 0)
             self->fPendingPage = TDocJoin_GetMostVisiblePage(self->fHandle);
@@ -175,6 +180,7 @@ void ViewReport(TPDFUtil* self, TDocJoinWord* record)
     self->fExtentRect = RecordRect(record + 8);
     self->fViewX = self->fVisibleRect.fX;
     self->fViewY = self->fVisibleRect.fY;
+    if (self->fSideEffectHook) self->fSideEffectHook(self, record);
     self->fDisplayBits |= TOVA_PDFUTIL_DISPLAY_GEOMETRY_KNOWN;
 }
 
@@ -295,9 +301,26 @@ namespace {
 
 // The record cleared and its defaults set, with the glue handle given (a
 // new one without): false without one.
+// The transfers' progress reaches the host as the viewer's messages, and
+// their responses pass the layer's check first.
+void TransferNotify(void* viewer, int32_t notification, int32_t result, int32_t percent)
+{
+    TPDFUtil_NotifyValues(Viewer(viewer), notification, result, percent);
+}
+
+int32_t TransferCheck(void* viewer, TContent* content)
+{
+    TPDFUtil* self = Viewer(viewer);
+    return self->fCheckContentProc ? self->fCheckContentProc(self, content) : TOVA_E_OK;
+}
+
 bool Initialize(TPDFUtil* self, void* host, TPDFUtilMessageProc message_proc, TDocJoin* handle = nullptr)
 {
     *self = TPDFUtil{};
+    TPDFTransfer_Initialize(self);
+    self->fClient = self;
+    self->fNotifyProc = TransferNotify;
+    self->fCheckProc = TransferCheck;
     self->fHandle = handle ? handle : DocJoin_New();
     if (!self->fHandle) return false;
     self->fNMax = self->fRMax = self->fPMax = self->fDMax = INT_MAX;
@@ -331,9 +354,12 @@ bool Initialize(TPDFUtil* self, void* host, TPDFUtilMessageProc message_proc, TD
 
 void Finalize(TPDFUtil* self)
 {
+    TPDFDownload_EndTransfers(self, tova_false);
+    TPDFUtil_EndSearch(self);
     if (self->fUserDataDeleteProc) self->fUserDataDeleteProc(self->fUserData);
     self->fUserData = nullptr;
     self->fUserDataDeleteProc = nullptr;
+    self->fSideEffectHook = nullptr;
     // The glue drops its side-effect procedure before its view when deleted,
     // so the pixel map it holds of ours is given back with the document first.
     TDocJoin_DeleteDoc(self->fHandle);
@@ -357,6 +383,20 @@ TPDFUtil* TPDFUtil_New(void* host, TPDFUtilMessageProc message_proc)
     }
     return self;
 }
+
+void TPDFUtil_SetUserData(TPDFUtil* self, void* data, void (*delete_proc)(void* data))
+{
+    self->fUserData = data;
+    self->fUserDataDeleteProc = delete_proc;
+}
+
+void* TPDFUtil_UserData(const TPDFUtil* self, void (**out_delete_proc)(void* data))
+{
+    if (out_delete_proc) *out_delete_proc = self->fUserDataDeleteProc;
+    return self->fUserData;
+}
+
+void TPDFUtil_SetSideEffectHook(TPDFUtil* self, TPDFUtilSideEffectHook hook) { self->fSideEffectHook = hook; }
 
 void TPDFUtil_Delete(TPDFUtil* self)
 {
@@ -419,6 +459,7 @@ int32_t TPDFUtil_DefaultRestart(TPDFUtil* self)
     self->fRestartProc = kept.fRestartProc;
     self->fProgressEndProc = kept.fProgressEndProc;
     self->fStopProc = kept.fStopProc;
+    self->fSideEffectHook = kept.fSideEffectHook;
     self->fHostRegistry = kept.fHostRegistry;
     self->fHostInstance = kept.fHostInstance;
     self->fHostLocks = kept.fHostLocks;
@@ -627,10 +668,13 @@ int32_t TPDFUtil_SideEffectProc(void* viewer, TDocJoinWord* record)
             TPDFUtil_NotifyValue(self, 25, 0);
         break;
     case TOVA_PDF_SIDEEFFECT_NOTIFY_UNAUTHORIZED:
-        if (!(self->fFlag & (TOVA_PDFUTIL_LINK_PENDING | TOVA_PDFUTIL_OUTLINE_PENDING)) &&
-            !(self->fFlag & 0x80000000u)) {
+        if (self->fFlag & (TOVA_PDFUTIL_LINK_PENDING | TOVA_PDFUTIL_OUTLINE_PENDING)) break;
+        if (!(self->fFlag & 0x80000000u)) {
             TDocJoin_SetAbortAction(self->fHandle, 0);
             tovaDebugPrintfPeer("TOVA_PDF_SIDEEFFECT_NOTIFY_UNAUTHORIZED\n");
+        } else if (self->fSideEffectHook) {
+            // The layer's armed jump was refused: the layer answers it.
+            self->fSideEffectHook(self, record);
         }
         break;
     case TOVA_PDF_SIDEEFFECT_REQUESTBYTERANGE:
@@ -722,6 +766,68 @@ int32_t RecoverAbandonedAction(TPDFUtil* self, int32_t* delay)
     return TOVA_E_WOULDBLOCK;
 }
 
+// A download or fill-up stops once the store holds bytes beyond dmax.
+void GuardHeld(TPDFUtil* self, const char* what, uint32_t error_bit)
+{
+    TScatterContent* store = self->fScatterContent;
+    if (!store || TScatterContent_LastOffset(store) <= self->fDMax) return;
+    tovaDebugPrintfPeer("%s: last_offset=%d content_len=%d\n", what, TScatterContent_LastOffset(store),
+                        TScatterContent_ContentLength(store));
+    TScatterContent_StopLoading(store);
+    TPDFUtil_NotifyCode(self, TOVA_PDFMES_ERROR_TOO_LARGE);
+    self->fModeFlag |= error_bit;
+}
+
+// A loaded store is read as it was saved: by ranges, or as a whole body
+// (which opens at once when every byte came with it).
+void TakeLoadedStore(TPDFUtil* self)
+{
+    TScatterContent* store = self->fScatterContent;
+    self->fModeFlag &= ~(uint32_t(TOVA_PDFUTIL_MODEFLAG_RANGE) | TOVA_PDFUTIL_MODEFLAG_NO_RANGE);
+    self->fFlag &= ~uint32_t(TOVA_PDFUTIL_STOP_PROGRESS | TOVA_PDFUTIL_RECEIVED_ALL);
+    if (!TScatterContent_IsNoRange(store)) {
+        TPDFUtil_SetRangeMode(self, store);
+        TPDFUtil_RecordState(self, TOVA_PDFSTATE_FIRSTPAGE_SIZE);
+        return;
+    }
+    TPDFUtil_SetNoRangeMode(self);
+    TPDFUtil_RecordState(self, TScatterContent_IsComplete(store) ? TOVA_PDFSTATE_WHOLE_CONTENT : TOVA_PDFSTATE_NO_RANGE);
+}
+
+// A running transfer takes the step in place of the document: true with
+// its result.
+bool TransferStep(TPDFUtil* self, int32_t* delay, int32_t* out_result)
+{
+    const uint32_t mode = self->fModeFlag;
+    int32_t result = TOVA_E_OK;
+    if (mode & (TOVA_PDFUTIL_MODEFLAG_DOWNLOAD | TOVA_PDFUTIL_MODEFLAG_FILLUP)) {
+        const bool download = mode & TOVA_PDFUTIL_MODEFLAG_DOWNLOAD;
+        if (self->fScatterContent && Pending(TScatterContent_WriteReceivedData(self->fScatterContent))) *delay = 0;
+        GuardHeld(self, download ? "download" : "fillup",
+                  download ? TOVA_PDFUTIL_MODEFLAG_DOWNLOAD_CONTENT_ERROR : TOVA_PDFUTIL_MODEFLAG_FILLUP_ERROR);
+        result = download ? TPDFDownload_DownloadStep(self) : TPDFDownload_FillUpStep(self);
+        if (Pending(result)) *delay = 0;
+    } else if (mode & TOVA_PDFUTIL_MODEFLAG_SAVE) {
+        result = TPDFDownload_SaveStep(self);
+        if (result == TOVA_E_WOULDBLOCK) *delay = 0;
+    } else if (mode & TOVA_PDFUTIL_MODEFLAG_LOAD) {
+        result = TPDFDownload_LoadStep(self);
+        if (result == TOVA_E_WOULDBLOCK || result == TOVA_E_OK) *delay = 0;
+        if (result == TOVA_E_OK)
+            TakeLoadedStore(self);
+        else if (!Pending(result))
+            TPDFUtil_RecordState(self, TOVA_PDFSTATE_DONE);
+        *out_result = result;
+        return true;
+    } else {
+        return false;
+    }
+    // Once the transfer is over the document's own work goes on.
+    if (!Pending(result)) TPDFUtil_Resume(self);
+    *out_result = result;
+    return true;
+}
+
 }  // namespace
 
 int32_t TPDFUtil_Progress(TPDFUtil* self, int32_t* delay)
@@ -756,6 +862,7 @@ int32_t TPDFUtil_Step(TPDFUtil* self, int32_t* delay)
 {
     int32_t unused = INT_MAX;
     if (!delay) delay = &unused;
+    if (int32_t transferred = 0; TransferStep(self, delay, &transferred)) return transferred;
     if (self->fFlag & (TOVA_PDFUTIL_STOP_PROGRESS | TOVA_PDFUTIL_PASSWORD_GIVEN_UP)) return TOVA_E_OK;
     self->fFlag &= ~uint32_t(TOVA_PDFUTIL_WORK_PENDING);
     if (self->fScatterContent) {

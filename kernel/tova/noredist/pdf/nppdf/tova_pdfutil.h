@@ -10,6 +10,7 @@
 
 enum : uint32_t {
     TOVA_PDFUTIL_DISPLAY_ACTIVITY = 0x10,
+    TOVA_PDFUTIL_UPDATE_PENDING = 0x20,  // the window was invalidated and waits to be painted
     TOVA_PDFUTIL_INHIBIT_NETWORK_CONNECTION = 0x80,
     TOVA_PDFUTIL_STOP_PROGRESS = 0x400,
     TOVA_PDFUTIL_LINK_PENDING = 0x800,
@@ -170,21 +171,22 @@ using TPDFUtilRestartProc = int32_t (*)(TPDFUtil* viewer);
 using TPDFUtilProgressEndProc = void (*)(TPDFUtil* viewer, TDocJoinWord* record);
 // Told when the viewer stops or falls idle.
 using TPDFUtilStopProc = void (*)(TPDFUtil* viewer);
+// Given the glue's view reports and, while a layer's jump is armed, its
+// notice of an unauthorised action.
+using TPDFUtilSideEffectHook = void (*)(TPDFUtil* viewer, TDocJoinWord* record);
 
-struct TPDFUtil {
+// The viewer is its transfers' record: the glue handle, the store, the mode
+// bits, nmax, rmax and the time slice are kept there.
+struct TPDFUtil : TPDFTransfer {
     NPP fNPP;
     NPWindow* fWindow;
     NPStream* fNPStream;
-    TDocJoin* fHandle;
     int32_t fState;
-    TScatterContent* fScatterContent;
     uint32_t fFlag;
-    uint32_t fModeFlag;
     uint32_t fDisplayFlag;
     int32_t fSearchFlag;
-    int32_t fNMax, fRMax, fPMax, fDMax;
+    int32_t fPMax, fDMax;
     int32_t fCacheLimit;
-    int32_t fTimeSlice;
     TDocJoinGluePref fGluePref;
     uint32_t fDisplayBits;
     int32_t fDisplayNesting;
@@ -230,6 +232,7 @@ struct TPDFUtil {
     TPDFUtilRestartProc fRestartProc;
     TPDFUtilProgressEndProc fProgressEndProc;
     TPDFUtilStopProc fStopProc;
+    TPDFUtilSideEffectHook fSideEffectHook;
     // The host's instance item, locked while the viewer calls out: the
     // record moves between calls.
     TNSPlugin* fHostRegistry;
@@ -249,6 +252,11 @@ tova_bool TPDFPlugin_ClassInit();
 void TPDFPlugin_ClassFin();
 
 TPDFUtil* TPDFUtil_New(void* host, TPDFUtilMessageProc message_proc);
+// A layer's record kept with the viewer, freed by its procedure when the
+// viewer goes (not when it restarts).
+void TPDFUtil_SetUserData(TPDFUtil* self, void* data, void (*delete_proc)(void* data));
+void* TPDFUtil_UserData(const TPDFUtil* self, void (**out_delete_proc)(void* data));
+void TPDFUtil_SetSideEffectHook(TPDFUtil* self, TPDFUtilSideEffectHook hook);
 void TPDFUtil_Delete(TPDFUtil* self);
 // A fresh glue handle (the document gone) under the same settings, host
 // links, window and layer record: 1, or 0 when no handle can be made.
@@ -463,7 +471,12 @@ void TPDFUtil_DrawText(TPDFUtil* self, void* port, int32_t font, const char* tex
                        uint32_t color);
 void TPDFUtil_DrawPixelMap(TPDFUtil* self, void* port, const void* map, const TRect* rect, int32_t source_x,
                            int32_t source_y);
-// The whole window painted again at once.
+// Marks the part of the window within the rectangle (all of it without one)
+// to be painted again, the update then pending.
+void TPDFUtil_Invalidate(TPDFUtil* self, const TRect* rect);
+// The page host paints what is invalid now.
+void TPDFUtil_UpdateWindow(TPDFUtil* self);
+// The whole window invalidated and, the update pending, painted at once.
 void TPDFUtil_InvalidateWindow(TPDFUtil* self);
 
 // ---- Components, pointer and links ----

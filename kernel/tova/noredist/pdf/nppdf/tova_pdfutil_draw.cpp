@@ -44,17 +44,39 @@ void TPDFUtil_DrawPixelMap(TPDFUtil* self, void* port, const void* map, const TR
         TNPNFunc_DrawPixelMap(self->fNPP, self->fWindow->window, port, map, rect, source_x, source_y);
 }
 
-void TPDFUtil_InvalidateWindow(TPDFUtil* self)
+void TPDFUtil_Invalidate(TPDFUtil* self, const TRect* rect)
 {
     if (!self->fWindow || !self->fWindow->window) return;
     const TRect whole{0, 0, int32_t(self->fWindow->width), int32_t(self->fWindow->height)};
+    TRect part = whole;
+    if (rect && !TRect_IntersectRect(&whole, rect, &part)) return;
+    TPDFUtil_LockInstance(self);
     if (TBrowserPane* pane = PaintPane(self)) {
         // The pane's own coordinates: the box it last painted the viewer in.
-        const TRect box{self->fPaintWindow.x, self->fPaintWindow.y, whole.fWidth, whole.fHeight};
+        const TRect box{self->fPaintWindow.x + part.fX, self->fPaintWindow.y + part.fY, part.fWidth, part.fHeight};
         TBrowserPane_InvalidateRect(pane, &box);
-        TBrowserPane_UpdateDisplay(pane);
-        return;
+    } else {
+        TNPNFunc_InvalidateRect(self->fNPP, self->fWindow->window, &part);
     }
-    TNPNFunc_InvalidateRect(self->fNPP, self->fWindow->window, &whole);
-    TNPNFunc_UpdateWindow(self->fNPP, self->fWindow->window);
+    TPDFUtil_UnlockInstance(self);
+    self->fFlag |= TOVA_PDFUTIL_UPDATE_PENDING;
+}
+
+void TPDFUtil_UpdateWindow(TPDFUtil* self)
+{
+    if (!self->fWindow || !self->fWindow->window) return;
+    TPDFUtil_LockInstance(self);
+    if (TBrowserPane* pane = PaintPane(self))
+        TBrowserPane_UpdateDisplay(pane);
+    else
+        TNPNFunc_UpdateWindow(self->fNPP, self->fWindow->window);
+    TPDFUtil_UnlockInstance(self);
+}
+
+void TPDFUtil_InvalidateWindow(TPDFUtil* self)
+{
+    TPDFUtil_Invalidate(self, nullptr);
+    if (!(self->fFlag & TOVA_PDFUTIL_UPDATE_PENDING)) return;
+    TPDFUtil_UpdateWindow(self);
+    self->fFlag &= ~uint32_t(TOVA_PDFUTIL_UPDATE_PENDING);
 }

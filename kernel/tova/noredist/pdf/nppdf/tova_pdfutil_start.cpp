@@ -522,11 +522,15 @@ void TPDFUtil_ReleaseStream(TPDFUtil* self)
 void TPDFUtil_Abort(TPDFUtil* self)
 {
     TPDFUtil_LockInstance(self);
+    TPDFDownload_EndTransfers(self, tova_true);
+    TPDFUtil_EndSearch(self);
     if (self->fScatterContent) {
         TScatterContent_StopLoading(self->fScatterContent);
         TDocJoin_NotifyContentAbort(self->fHandle);
     }
-    if (!(self->fDisplayBits & TOVA_PDFUTIL_DISPLAY_DOCUMENT_SHOWN)) TPDFUtil_RecordState(self, TOVA_PDFSTATE_DONE);
+    TPDFUtil_CancelWanted(self);
+    if (self->fState == TOVA_PDFSTATE_CHECK_HTTPHEADER || !(self->fDisplayBits & TOVA_PDFUTIL_DISPLAY_DOCUMENT_SHOWN))
+        TPDFUtil_RecordState(self, TOVA_PDFSTATE_DONE);
     TPDFUtil_ReleaseStream(self);
     TPDFUtil_EndNotifications(self, tova_true);
     if (self->fStopProc) self->fStopProc(self);

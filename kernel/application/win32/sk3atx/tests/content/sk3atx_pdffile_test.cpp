@@ -144,6 +144,24 @@ TEST_F(PDFFileTest, SavedBesideThePDFAndReadAgain)
 
 // Media texts with quotes, markup and line breaks cannot end their attribute
 // or line in the extension file, and read back as they were.
+// The record's document takes the marking with a save of flag bit 0 (the
+// record reads no file), and a file that cannot take it fails the save.
+TEST_F(PDFFileTest, ASaveWithTheMarkingWritesItIntoTheFile)
+{
+    const std::string temp = fDir.string();
+    host.texts[42] = std::u16string(temp.begin(), temp.end());  // the extension file goes to the temporary folder
+    ASSERT_EQ(PDF_SetRedistributionFlag(0), 0);
+    ASSERT_EQ(PDF_SaveData(1), 0);
+    int32_t flag = -1;
+    ASSERT_EQ(PDF_GetRedistributionFlagByFileName(fPath.c_str(), &flag), 0);
+    EXPECT_EQ(flag, 0);
+    EXPECT_TRUE(fs::exists(fDir / "doc.ddf"));
+    fs::remove(fDir / "doc.ddf");
+    std::strcpy(fViewer.fPath, (fDir / "none.pdf").string().c_str());
+    EXPECT_EQ(PDF_SaveData(1), 27);
+    EXPECT_FALSE(fs::exists(fDir / "none.ddf")) << "nothing saved";
+}
+
 TEST_F(PDFFileTest, MediaTextsAreEscapedInTheExtensionFile)
 {
     const char* title = "a \"quoted\" <b>&\r\n page=\"9\"";

@@ -135,8 +135,8 @@ TEST_F(PDFTest, BookmarksUpToTen)
     EXPECT_EQ(PDF_DeleteBookmark(0), 31);
 }
 
-// The media texts change and mark the data dirty; the checksum, which is
-// never computed, says so.
+// The media texts change and mark the data dirty; the checksum needs a
+// document file.
 TEST_F(PDFTest, NoSuccessWithoutAChange)
 {
     EXPECT_EQ(PDF_SetMediaTitle("new"), 0);
@@ -147,7 +147,9 @@ TEST_F(PDFTest, NoSuccessWithoutAChange)
     EXPECT_EQ(PDF_IsDataDirty(&dirty), 0);
     EXPECT_EQ(dirty, 2);
     int32_t checksum = 0;
+    fViewer.fPath[0] = 0;
     EXPECT_EQ(PDF_CalcChecksum(0, &checksum), 30);
+    std::strcpy(fViewer.fPath, "/docs/a.pdf");
     (void)PDF_SetPDFMode(0);
     EXPECT_EQ(PDF_SetMediaTitle("new"), 31);
     EXPECT_EQ(PDF_CalcChecksum(1, &checksum), 31);
@@ -486,9 +488,26 @@ std::string FileText(const std::string& path)
     return text;
 }
 
+// The extension file's checksum: the size and the byte values of two texts.
+int32_t Checksum(int64_t size, const std::string& title, const std::string& uri)
+{
+    uint32_t sum = static_cast<uint32_t>(size);
+    for (unsigned char c : title + uri)
+        sum += c;
+    return static_cast<int32_t>(sum);
+}
+
+// The number between the element's tags, -1 without it.
+int32_t ElementNumber(const std::string& text, const std::string& name)
+{
+    const size_t at = text.find("<" + name + ">");
+    return at == std::string::npos ? -1 : std::atoi(text.c_str() + at + name.size() + 2);
+}
+
 // The file services take the shown viewer's document without the host's
 // record (reading a record not there crashed the properties sheet): its
-// path, its marking and size, and a save beside it.
+// path, its marking and size, a save beside it, and a save with the marking,
+// which the viewer lets its file go for and then opens it again.
 TEST_F(LivePDFTest, TheFileServicesTakeTheShownViewersDocument)
 {
     OperatorGlue_SetPDFViewer(nullptr);
@@ -508,18 +527,49 @@ TEST_F(LivePDFTest, TheFileServicesTakeTheShownViewersDocument)
     EXPECT_EQ(value, 3);
     ASSERT_EQ(PDF_CalcFileSize(1, &value), 0);
     EXPECT_EQ(value, int32_t(pdf.size()) + marking) << "the size it will have marked";
-    EXPECT_EQ(PDF_CalcChecksum(0, &value), 30) << "no checksum is made";
+    TAbiVariant media_title{}, media_uri{};
+    ASSERT_EQ(PDF_GetMediaTitle(&media_title), 0);
+    ASSERT_EQ(PDF_GetObjectURI(&media_uri), 0);
+    const std::string title = VariantText(media_title), uri = VariantText(media_uri);
+    ASSERT_FALSE(title.empty());
+    ASSERT_FALSE(uri.empty());
+    ASSERT_EQ(PDF_CalcChecksum(3, &value), 0);
+    EXPECT_EQ(value, Checksum(int64_t(pdf.size()) + marking, title, uri));
+    ASSERT_EQ(PDF_SetCurrentPage(2), 0);
     ASSERT_EQ(PDF_AppendBookmarkWithTitle("a & b <c>"), 0);
-    EXPECT_EQ(PDF_SaveData(3), 27) << "the file the viewer reads takes no marking";
-    EXPECT_EQ(FileText(fPath), pdf);
-    EXPECT_TRUE(FileText(ddf).empty()) << "a failed save writes nothing";
-    ASSERT_EQ(PDF_SaveData(2), 0);
+    ASSERT_EQ(PDF_SaveData(3), 0);
+    EXPECT_EQ(FileText(fPath).size(), pdf.size() + size_t(marking));
+    ASSERT_EQ(PDF_GetRedistributionFlagByFileName(fPath, &value), 0);
+    EXPECT_EQ(value, 0) << "the file is marked";
     const std::string saved = FileText(ddf);
     EXPECT_NE(saved.find("a &amp; b &lt;c&gt;"), std::string::npos) << saved;
+    // The extension file's own checksum is the document's as it was read.
+    EXPECT_EQ(ElementNumber(saved, "checksum"), Checksum(int64_t(pdf.size()), title, uri))
+        << saved;
+    // The viewer shows its file again, marked, with the bookmarks just saved.
+    for (int round = 0; round < 50 && fLive->fState != TOVA_PDFSTATE_DONE; ++round)
+        (void)TPDFUtil_Step(fLive);
+    EXPECT_EQ(TPDFUtil_NumPages(fLive), 3);
+    EXPECT_EQ(TPDFUtil_ContentLength(fLive), int32_t(pdf.size()) + marking);
+    ASSERT_EQ(PDF_GetBookmarksNum(&value), 0);
+    EXPECT_EQ(value, 1);
     ASSERT_EQ(PDF_IsDataDirty(&value), 0);
     EXPECT_EQ(value, 0);
     ASSERT_EQ(PDF_GetRedistributionFlag(&value), 0);
-    EXPECT_EQ(value, 0) << "kept for the next save";
+    EXPECT_EQ(value, 0) << "read from the marked file";
+    // Opened again, the size saved is the marked file's, and the checksum
+    // without the marking is the smaller by the marking's length.
+    ASSERT_EQ(PDF_CalcChecksum(0, &value), 0);
+    EXPECT_EQ(value, Checksum(int64_t(pdf.size()) + marking, title, uri));
+    ASSERT_EQ(PDF_SetRedistributionFlag(1), 0);
+    ASSERT_EQ(PDF_CalcChecksum(1, &value), 0);
+    EXPECT_EQ(value, Checksum(int64_t(pdf.size()), title, uri));
+    // A title changed since the opening counts only with flag bit 1.
+    ASSERT_EQ(PDF_SetMediaTitle("other.pdf"), 0);
+    ASSERT_EQ(PDF_CalcChecksum(1, &value), 0);
+    EXPECT_EQ(value, Checksum(int64_t(pdf.size()), title, uri));
+    ASSERT_EQ(PDF_CalcChecksum(3, &value), 0);
+    EXPECT_EQ(value, Checksum(int64_t(pdf.size()), "other.pdf", uri));
     (void)PDF_SetPDFMode(0);
     EXPECT_EQ(PDF_SaveData(3), 31);
     EXPECT_EQ(PDF_CalcFileSize(1, &value), 31);
@@ -533,11 +583,55 @@ TEST_F(LivePDFTest, TheFileServicesTakeTheShownViewersDocument)
     (void)PDF_Reset();
     EXPECT_EQ(PDF_GetDocumentFilePath(&path), 30);
     ASSERT_EQ(PDF_GetRedistributionFlag(&value), 0);
-    EXPECT_EQ(value, 1) << "the bytes it holds were read before the marking";
+    EXPECT_EQ(value, 0) << "the bytes it holds carry the marking saved above";
     EXPECT_EQ(PDF_SaveData(0), 27);
     EXPECT_EQ(PDF_CalcChecksum(0, &value), 30);
     EXPECT_EQ(PDF_GetPagesNum(&value), 0);
     EXPECT_EQ(value, 3);
+}
+
+// A local PDF asked for by its location opens in the shown viewer in place
+// of what it showed, with the extension file beside it when the user takes
+// it; the checksum then is the one that file carries.
+TEST_F(LivePDFTest, ALocalPDFOpensInTheShownViewerWithItsExtensionFile)
+{
+    OperatorGlue_SetPDFViewer(nullptr);
+    const std::string ddf = std::string(fPath, std::strlen(fPath) - 4) + ".ddf";
+    const std::string location = std::string("file://") + fPath;
+    // Without an extension file beside it nothing is asked; opened by its
+    // name, its extension file names it by "ext:".
+    PDFService_LoadLocal(GetBrowserGlue(), location.c_str());
+    EXPECT_TRUE(host.Of(0).empty());
+    TPDFUtil_LayoutComponents(fLive);  // a restart lays out only a viewer with a host instance
+    for (int round = 0; round < 50 && fLive->fState != TOVA_PDFSTATE_DONE; ++round)
+        (void)TPDFUtil_Step(fLive);
+    ASSERT_EQ(PDF_SetCurrentPage(3), 0);
+    ASSERT_EQ(PDF_AppendBookmarkWithTitle("third"), 0);
+    ASSERT_EQ(PDF_SaveData(2), 0);
+    const int32_t carried = ElementNumber(FileText(ddf), "checksum");
+    ASSERT_GT(carried, 0);
+    for (const bool taken : {true, false}) {
+        SCOPED_TRACE(taken);
+        host.answers[0] = taken ? 2 : 3;  // yes, no
+        PDFService_LoadLocal(GetBrowserGlue(), location.c_str());
+        EXPECT_EQ(GetBrowserGlue()->fDDFLoaded, taken ? 1 : 0);
+        // Taken, the first bookmark is shown once the document is; else the
+        // view starts at scale 100 from the page's corner.
+        EXPECT_EQ(TPDFUtil_BREK_Aux(fLive, "test")->fPendingBookmark, taken ? 1 : 0);
+        EXPECT_EQ(fLive->fPendingView.fScale, taken ? 0 : 100);
+        for (int round = 0; round < 50 && fLive->fState != TOVA_PDFSTATE_DONE; ++round)
+            (void)TPDFUtil_Step(fLive);
+        EXPECT_EQ(TPDFUtil_NumPages(fLive), 3);
+        int32_t value = -1;
+        ASSERT_EQ(PDF_GetBookmarksNum(&value), 0);
+        EXPECT_EQ(value, taken ? 1 : 0);
+        ASSERT_EQ(PDF_CalcChecksum(0, &value), 0);
+        // Without the file the media information is made up for a document
+        // opened by its name: its object URI is "ext:" and that name.
+        const std::string name = std::strrchr(fPath, '/') + 1;
+        EXPECT_EQ(value, taken ? carried : Checksum(int64_t(FileText(fPath).size()), name, "ext:" + name));
+    }
+    unlink(ddf.c_str());
 }
 
 // A document from elsewhere is marked when the first 1024 bytes the viewer

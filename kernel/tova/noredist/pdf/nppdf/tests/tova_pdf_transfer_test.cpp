@@ -27,7 +27,7 @@ protected:
         ContentTest::SetUp();
         TPDFTransfer_Initialize(&transfer);
         transfer.fTimeSlice = 1000;
-        transfer.fMaxRequestLength = 1000;
+        transfer.fRMax = 1000;
         transfer.fNMax = 1;
         transfer.fContentClass = &fClass;
         transfer.fClient = this;
@@ -93,13 +93,15 @@ TEST_F(TransferTest, ASavedStoreLoadsBackTheSameBlocks)
     EXPECT_EQ(saved.size(), size_t(8 + 8 + (4 + strlen(kURL)) + 4 + 4 + 8 + 5000 + 8 + 100));
     EXPECT_EQ(saved.substr(0, 8), std::string("\0\0\0\0\0\0\0\1", 8));
 
+    // The store it replaces fetches through no class: the loaded one takes the transfer's.
     TScatterContent_Delete(transfer.fScatterContent);
-    transfer.fScatterContent = nullptr;
+    transfer.fScatterContent = TScatterContent_New(nullptr, nullptr);
     notices.clear();
     ASSERT_EQ(TPDFDownload_StartLoad(&transfer, path.c_str()), 0);
     EXPECT_EQ(RunSteps(TPDFDownload_LoadStep), 0);
     TScatterContent* loaded = transfer.fScatterContent;
     ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->fContentClass, &fClass);
     EXPECT_EQ(TScatterContent_ContentLength(loaded), 9000);
     EXPECT_TRUE(TScatterContent_IsNoRange(loaded));
     EXPECT_EQ(TScatterContent_CurrentLength(loaded), 5100);
@@ -248,12 +250,14 @@ TEST_F(TransferTest, AnAnswerThatIgnoresTheRangesOrFailsEndsTheDownload)
         uint32_t modes;
         int32_t notice;
         bool failed;  // without first-page reading a fallen-back download has not failed
+        bool refused = false;  // the viewer's check takes the answer from the transfer
     } cases[] = {
         {200, 0, TOVA_PDFUTIL_MODEFLAG_NO_RANGE | TOVA_PDFUTIL_MODEFLAG_DOWNLOAD_CONTENT_ERROR, TOVA_PDFNOTIFY_NO_RANGE,
          false},
         {416, 0, TOVA_PDFUTIL_MODEFLAG_NO_RANGE | TOVA_PDFUTIL_MODEFLAG_DOWNLOAD_CONTENT_ERROR, TOVA_PDFNOTIFY_NO_RANGE,
          false},
         {404, 1, TOVA_PDFUTIL_MODEFLAG_DOWNLOAD_CONTENT_ERROR, TOVA_PDFNOTIFY_HTTP_ERROR, true},
+        {404, 1, 0, TOVA_PDFNOTIFY_HTTP_ERROR, false, true},
     };
     for (const Case& c : cases) {
         TPDFDownload_CloseFile(&transfer);
@@ -261,6 +265,8 @@ TEST_F(TransferTest, AnAnswerThatIgnoresTheRangesOrFailsEndsTheDownload)
         transfer.fScatterContent = NewStore(10000, {{0, 4096}});
         transfer.fModeFlag = 0;
         transfer.fNMax = c.nmax;
+        transfer.fCheckProc = c.refused ? TPDFTransferCheckContentProc([](void*, TContent*) { return int32_t(-1); })
+                                        : nullptr;
         notices.clear();
         ASSERT_EQ(TPDFDownload_StartDownload(&transfer, path.c_str()), 0) << c.status;
         fScripted.fStatus = c.status;
@@ -269,9 +275,16 @@ TEST_F(TransferTest, AnAnswerThatIgnoresTheRangesOrFailsEndsTheDownload)
         EXPECT_EQ(TPDFDownload_DownloadStep(&transfer), TOVA_E_IOSLEEP);
         RunUntilIdle();
         TScatterContent_WriteReceivedData(transfer.fScatterContent);
-        EXPECT_EQ(transfer.fModeFlag & c.modes, c.modes) << c.status;
         bool noticed = false;
         for (const Notice& n : notices) noticed = noticed || n.kind == c.notice;
+        if (c.refused) {
+            EXPECT_EQ(transfer.fModeFlag & TOVA_PDFUTIL_MODEFLAG_DOWNLOAD_CONTENT_ERROR, 0u);
+            EXPECT_FALSE(noticed);
+            TPDFDownload_EndDownload(&transfer);
+            TScatterContent_StopLoading(transfer.fScatterContent);
+            continue;
+        }
+        EXPECT_EQ(transfer.fModeFlag & c.modes, c.modes) << c.status;
         EXPECT_TRUE(noticed) << c.status;
         EXPECT_EQ(TPDFDownload_DownloadStep(&transfer), TOVA_E_GENERIC) << c.status;
         EXPECT_EQ(transfer.fModeFlag & TOVA_PDFUTIL_MODEFLAG_DOWNLOAD, 0u);

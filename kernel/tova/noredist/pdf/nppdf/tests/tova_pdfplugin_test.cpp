@@ -329,6 +329,38 @@ protected:
     int32_t port = 0;
 };
 
+namespace {
+std::vector<TRect> gInvalidated;
+int32_t gUpdates = 0;
+}  // namespace
+
+TEST_F(PDFComponentsTest, AnInvalidatedWindowIsPaintedOnceAtTheNextStep)
+{
+    table.fWords[kAWSEmbed_InvalidateRect] =
+        reinterpret_cast<void*>(+[](void*, const TRect* rect) { gInvalidated.push_back(*rect); });
+    table.fWords[kAWSEmbed_Update] = reinterpret_cast<void*>(+[](void*) { gUpdates++; });
+    gInvalidated.clear();
+    gUpdates = 0;
+    NPWindow windowless{nullptr, 0, 0, 200, 150, {}, 0};
+    viewer->fWindow = &windowless;
+    const TRect part{190, 10, 40, 40};
+    TPDFUtil_Invalidate(viewer, &part);
+    TPDFUtil_UpdateWindow(viewer);
+    EXPECT_TRUE(gInvalidated.empty()) << "nothing to paint without a platform window";
+    EXPECT_EQ(gUpdates, 0);
+    EXPECT_EQ(viewer->fFlag & TOVA_PDFUTIL_UPDATE_PENDING, 0u);
+
+    viewer->fWindow = &window;
+    TPDFUtil_Invalidate(viewer, &part);
+    ASSERT_EQ(gInvalidated.size(), 1u);
+    EXPECT_TRUE(SameRect(gInvalidated[0], TRect{190, 10, 10, 40})) << "cut to the window";
+    EXPECT_NE(viewer->fFlag & TOVA_PDFUTIL_UPDATE_PENDING, 0u);
+    EXPECT_EQ(gUpdates, 0) << "painting waits for the step";
+    TPDFUtil_IdleProc(&npp);
+    EXPECT_EQ(gUpdates, 1);
+    EXPECT_EQ(viewer->fFlag & TOVA_PDFUTIL_UPDATE_PENDING, 0u);
+}
+
 TEST_F(PDFComponentsTest, ComponentsAreCarvedOffTheWindowInTheirOrder)
 {
     struct Case {
