@@ -33,10 +33,11 @@ static_assert(sizeof(TDOM0MethodToken) == 20);
 const TDOM0AttrToken* DOM0_FindAttrToken(const char* name, int32_t length);
 const TDOM0MethodToken* DOM0_FindMethodToken(const char* name, int32_t length);
 
-// The binding class's flags the navigator reads.
+// The binding class's flags the navigator and the window read.
 enum : uint32_t {
     TOVA_DOM_CLASS_COOKIES_ENABLED = 0x4,
     TOVA_DOM_CLASS_OFF_LINE = 0x8,
+    TOVA_DOM_CLASS_NO_XMLHTTPREQUEST = 0x10,
 };
 
 // The interface an attribute yields (of a class attribute: the class's).

@@ -29,6 +29,7 @@
 #include "tova/libwww/dom/tova_dom_list.h"
 #include "tova/libwww/dom/tova_dom_named.h"
 #include "tova/libwww/dom/tova_dom_nav.h"
+#include "tova/libwww/dom/tova_dom_objinfo.h"
 #include "tova/libwww/netdoc/tova_html_tables.h"
 #include "tova/libwww/netdoc/tova_netdoc.h"
 #include "tova/libwww/netdoc/tova_outline.h"
@@ -67,13 +68,9 @@ bool Resolve(TJSThread* thr, TJSObject obj, Node* out)
         return false;
     out->fObj = obj;
     out->fInterface = TDOMObj_GetInterface(thr->fClass, obj);
-    if (!KindOf(thr, out->fInterface, TOVA_DOM1_IF_NODE))
-        return false;
     out->fBind = TDOMObj_GetBind(thr->fClass, obj);
     out->fWindow = TDOMObj_GetWindowPix(thr->fClass, obj);
-    out->fDoc = TDOMBind_DocumentOfWindow(nullptr, out->fWindow);
-    out->fItem = TDOMObj_GetItem(thr->fClass, obj);
-    return out->fBind && out->fDoc && out->fItem;
+    return TDOMObj_GetDocumentItemAndBase(thr->fClass, obj, &out->fDoc, &out->fItem) && out->fBind && out->fItem;
 }
 
 TJSObject SelfObject(const TJSValue* self)
@@ -99,21 +96,11 @@ bool ArgNode(TJSThread* thr, TJSRegArray* regs, int32_t i, TJSObject* out)
     return TDOMBind_ArgAsDOMObject(thr, regs, i, out) == 0;
 }
 
-// The run of sibling items an inserted node gives: a fragment's children,
-// any other node itself; an attribute node gives none. An empty fragment
-// is a run with no items.
+// The run of sibling items an inserted node gives (an empty fragment's has
+// no items); none for an attribute node.
 bool RunOf(TJSThread* thr, TJSObject obj, Node* node, tova_pix* first, tova_pix* last)
 {
-    if (!Resolve(thr, obj, node) || IsAttr(thr, *node))
-        return false;
-    if (KindOf(thr, node->fInterface, kDocumentFragment)) {
-        TTree* tree = &node->fDoc->fOutline.fTree;
-        *first = TTree_FirstChild(tree, node->fItem);
-        *last = TTree_LastChild(tree, node->fItem);
-    } else {
-        *first = *last = node->fItem;
-    }
-    return true;
+    return Resolve(thr, obj, node) && TDOMObj_GetFirstAndLastItem(thr->fClass, obj, &node->fDoc, first, last);
 }
 
 constexpr auto Undefined = TDOM1_Undefined;

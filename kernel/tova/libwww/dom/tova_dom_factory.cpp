@@ -24,6 +24,7 @@
 #include "tova/libwww/dom/tova_dom_nav.h"
 #include "tova/libwww/layout/tova_htmlpmaker.h"
 #include "tova/libwww/netdoc/tova_html_words.h"
+#include "tova/libwww/dom/tova_dom0_module.h"
 #include "tova/libwww/dom/tova_dom_xmlhttprequest.h"
 #include "tova/libwww/netdoc/tova_netdoc.h"
 #include "tova/libwww/netdoc/tova_outline.h"
@@ -43,8 +44,10 @@ const Constructor kConstructors[] = {
     {"DOMParser", DOM_DOMParser_Construct, 0},
     {"Image", TDOMFactory_ImageConstructor, 2},
     {"Option", TDOMFactory_OptionConstructor, 4},
-    {"XMLHttpRequest", DOM_XMLHttpRequest_Construct, 0},
 };
+// The request's constructor is the binding class's own, not the table's:
+// it needs no loaded document, and the host may withhold it.
+const Constructor kXMLHttpRequest = {"XMLHttpRequest", DOM_XMLHttpRequest_Construct, 0};
 
 int32_t ConstructorObject(TJSThread* thread, TJSObject window, const Constructor& c, TJSValue* out)
 {
@@ -165,6 +168,9 @@ int32_t TDOMFactory_WindowProperty(TJSThread* thread, TJSObject window, const ch
         TJSValue_SetBool(out, true);
         return TOVA_E_OK;
     }
+    if (Named(name, length, kXMLHttpRequest.fName) &&
+        !(TDOMBindClass_OfEngine(thread->fClass)->fFlags & TOVA_DOM_CLASS_NO_XMLHTTPREQUEST))
+        return ConstructorObject(thread, window, kXMLHttpRequest, out);
     TDOMWindowEntry* window_entry = TDOMObj_GetWindowPix(thread->fClass, window);
     if (!TDOMBind_DocumentOfWindow(nullptr, window_entry))
         return TOVA_E_NOTFOUND;

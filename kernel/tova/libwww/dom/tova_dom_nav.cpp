@@ -25,6 +25,7 @@
 #include "tova/libwww/depot/tova_page_depot_submit.h"
 #include "tova/libwww/dom/tova_dom_access.h"
 #include "tova/libwww/dom/tova_dom_error.h"
+#include "tova/libwww/dom/tova_dom_objinfo.h"
 #include "tova/libwww/dom/tova_dom_window.h"
 #include "tova/libwww/layout/tova_htmlpmaker.h"
 #include "tova/libwww/layout/tova_layout.h"
@@ -561,26 +562,16 @@ int32_t TDOMBind_Scroll(TJSThread* thread, TJSObject window, TJSRegArray* regs, 
 // ---- Forms ---------------------------------------------------------------------------------
 int32_t TDOMBind_SubmitOrResetForm(TJSThread* thread, TJSObject form, tova_bool submit)
 {
-    TBrowserPane* pane = TDOMObj_GetPane(thread->fClass, form);
-    const tova_pix item = TDOMObj_GetItem(thread->fClass, form);
-    TNetDoc* doc = pane && pane->fParts ? pane->fParts->fNetDocs.fCurrent : nullptr;
-    TPageDepot* depot = pane ? TBrowserPane_PageDepot(pane) : nullptr;
-    if (doc && item && depot) {
-        // A form of a page still parsed waits for the page; not so a script
-        // the parser itself waits for, which would wait for ever.
-        if (TNetDoc_State(doc) == TOVA_NETDOC_STATE_MORE && !TNetDoc_MustParserWaitFor(doc, thread)) {
-            TJSThread_WouldBlock(thread);
-            return 0;
-        }
-        const tova_pix record = tova_pix(THTMLPageMaker_ElementWord(&pane->fParts->fPageMaker, item,
-                                                                    TOVA_HTML_WORD(uFormElement.fPageForm)));
-        if (record && submit) {
-            TRequestOrigin origin;
-            TDOMBind_RequestOrigin(thread, &origin);
-            TPageDepot_SubmitFormToPane(depot, record, tova_pix_nil, tova_false, 0, 0, tova_true, nullptr, &origin);
-        } else if (record) {
-            TPageDepot_ResetForm(depot, record);
-        }
+    TPageDepot* depot;
+    tova_pix record;
+    if (TDOMObj_GetForm(thread, form, &depot, &record) != 0)
+        return 0;
+    if (record && submit) {
+        TRequestOrigin origin;
+        TDOMBind_RequestOrigin(thread, &origin);
+        TPageDepot_SubmitFormToPane(depot, record, tova_pix_nil, tova_false, 0, 0, tova_true, nullptr, &origin);
+    } else if (record) {
+        TPageDepot_ResetForm(depot, record);
     }
     return TJSThread_ReturnUndefined(thread) ? 0 : -1;
 }

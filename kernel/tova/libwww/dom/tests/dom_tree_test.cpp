@@ -28,6 +28,8 @@ TEST_F(DOMTreeTest, BuildingMethodsChangeTheTreeAndRefuseWhatTheyMayNot)
         {"try { div.insertBefore(span, span) } catch (e) { e.code }", "3"},
         {"div.appendChild({}) + ',' + div.appendChild(5) + ',' + div.childNodes.length", "undefined,undefined,2"},
         {"try { div.appendChild(span.getAttributeNode('id')) } catch (e) { e.code }", "3"},
+        // A style object stands for its element's item but is no node.
+        {"try { div.appendChild(span.style) } catch (e) { e.code + ',' + span.parentNode.tagName }", "3,BODY"},
         {"div.removeChild(a) === a", "true"},
         {"var c = document.createElement('em'); c.appendChild(document.createTextNode('c'));"
          "div.insertBefore(c, b) === c",

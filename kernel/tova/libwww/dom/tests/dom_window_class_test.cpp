@@ -288,6 +288,20 @@ TEST_F(DOMWindowAttrTest, TheNavigatorTellsCookiesAndOnLineFromTheClassFlags)
     ASSERT_EQ(TDOMBindClass_SetNavigatorString(klass, 15, nullptr), 1);
 }
 
+// The request's constructor is there unless the host's class flag takes it away.
+TEST_F(DOMWindowAttrTest, TheClassFlagWithholdsTheRequestConstructor)
+{
+    Open("http://a.example/t.html");
+    TDOMBindClass* klass = &fBrowser.fScriptEngineClass.fBind;
+    const uint32_t flags = klass->fFlags;
+    const Row offered[] = {{"typeof XMLHttpRequest + ',' + (XMLHttpRequest === window.XMLHttpRequest)", "function,true"}};
+    Expect(offered);
+    klass->fFlags |= TOVA_DOM_CLASS_NO_XMLHTTPREQUEST;
+    const Row withheld[] = {{"typeof window.XMLHttpRequest + ',' + typeof Image", "undefined,function"}};
+    Expect(withheld);
+    klass->fFlags = flags;
+}
+
 // The methods are the interfaces' own, found on their prototypes, and run
 // only for an object of the level-0 interfaces.
 TEST_F(DOMWindowAttrTest, TheLevelZeroMethodsComeFromTheInterfacesAndCheckTheirReceiver)
