@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tova/libwww/browser/tests/browser_test_plugin.h"
 #include "tova/libwww/dom/tests/dom_script_page_support.h"
 #include "tova/libwww/dom/tova_dom0_module.h"
 #include "tova/libwww/dom/tova_dom1_method.h"
@@ -257,6 +258,41 @@ TEST_F(DOMWindowAttrTest, TheNavigatorTellsCookiesAndOnLineFromTheClassFlags)
     Expect(set);
     klass->fFlags = flags;
     ASSERT_EQ(TDOMBindClass_SetNavigatorString(klass, 15, nullptr), 1);
+}
+
+// The plug-in lists hold an object per plug-in and per MIME type, found by
+// place or by name, each telling its record's texts.
+TEST_F(DOMWindowAttrTest, ThePlugInListsHandOutTheirPlugInsAndMIMETypes)
+{
+    TestPlugin plugin;
+    TNSPlugin* registry = TBrowser_PluginRegistry(&fBrowser);
+    ASSERT_TRUE(plugin.Register(registry, "video/x-a|video/x-b", "a|b,bb", nullptr, "A films|B films"));
+    Open("http://a.example/t.html");
+    const Row rows[] = {
+        {"navigator.plugins.length + ',' + navigator.mimeTypes.length", "1,2"},
+        {"var p = navigator.plugins[0]; [p, p.name, p.description, p.filename, p.length].join('|')",
+         "[object Plugin]|Test plug-in|hands its calls to the test||2"},
+        {"(navigator.plugins['Test plug-in'] === p) + ',' + (navigator.plugins[0] === p)", "true,true"},
+        {"var m = navigator.mimeTypes[1]; [m, m.type, m.suffixes, m.description].join('|')",
+         "[object MimeType]|video/x-b|b,bb|B films"},
+        {"navigator.mimeTypes['VIDEO/X-A'].type + ',' + p['video/x-b'].suffixes + ',' + p[1].type",
+         "video/x-a,b,bb,video/x-b"},
+        {"(m.enabledPlugin === m.enabledPlugin) + ',' + m.enabledPlugin.name + ',' + m.enabledPlugin.length",
+         "true,Test plug-in,2"},
+        {"[typeof navigator.plugins[1], typeof navigator.mimeTypes.x, typeof p[2], typeof p.length].join()",
+         "undefined,undefined,undefined,number"},
+        {"p.name = 'x'; m.type = 'y'; p.name + ',' + m.type", "Test plug-in,video/x-b"},
+        {"p.enabledPlugin + ',' + m.filename", "undefined,undefined"},
+    };
+    Expect(rows);
+    // A MIME type turned off names no plug-in.
+    const tova_pix entry = TNSPlugin_AllMIMEEntryAt(registry, 1);
+    TNSPlugin_MIMEEntry record = TNSPlugin_ReadMIMEEntry(registry, entry);
+    record.fFlags |= TOVA_NSPLUGINENTRY_DISABLED;
+    TTree_WriteItem(&registry->fTree, entry, record);
+    const Row off[] = {{"navigator.mimeTypes[1].enabledPlugin + ',' + navigator.mimeTypes[0].enabledPlugin.name",
+                        "null,Test plug-in"}};
+    Expect(off);
 }
 
 // The methods are the interfaces' own, found on their prototypes, and run
