@@ -529,8 +529,9 @@ int32_t DOM0_RWAttr_External(TJSThread*, TDOMBind* bind, TJSObject, int32_t inte
 
 namespace {
 
-// `new XMLSerializer()`: an instance of the interface, held by the caller alone.
-int32_t XMLSerializerConstruct(TJSThread* thr, TJSValue*, TJSObject function, TJSRegArray*)
+// `new DOMParser()`, `new XMLSerializer()`: an instance of the interface,
+// held by the caller alone.
+int32_t InstanceConstruct(TJSThread* thr, TJSValue*, TJSObject function, TJSRegArray*)
 {
     const TJSObject serializer = TDOMClass_InstanceOf(thr, function);
     return serializer ? TJSBuiltin_AnswerObject(thr, serializer) : -1;
@@ -556,7 +557,7 @@ int32_t DOM0_RWAttr_DOMConstructor(TJSThread* thr, TDOMBind* bind, TJSObject obj
         const TJSFixed name =
             prototype ? TJSCore_FixedNew(record->fName, int32_t(std::strlen(record->fName)), kTJSCategory_JS) : 0;
         constructor = name ? TJSObject_NewNativeFunction(thr, TOVA_JSGC_GEN_PERMANENT, &kTJSNativeConstructorClass,
-                                                         XMLSerializerConstruct, 0, name)
+                                                         InstanceConstruct, 0, name)
                            : 0;
         if (name)
             TJSCore_FixedRelease(name);

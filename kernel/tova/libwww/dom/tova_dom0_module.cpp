@@ -172,16 +172,14 @@ const Family kFamilies[] = {
     {DOM0_RWAttr_External, {"external"}},
 };
 
-// The parser is the window's constructor of its own (a named property of
-// the window), not a class object.
+// The parser and the serializer are constructors of instances, not class objects.
 TDOMAttrHandler HandlerOf(int32_t id)
 {
     const char* name = kAttrNames[id];
-    if (kAttrTable.fEntries[id].fFlags == kClassFlags) {
-        if (std::strcmp(name, "DOMParser") == 0)
-            return nullptr;
-        return std::strcmp(name, "XMLSerializer") == 0 ? DOM0_RWAttr_DOMConstructor : DOM0_RWAttr_DOMClass;
-    }
+    if (kAttrTable.fEntries[id].fFlags == kClassFlags)
+        return std::strcmp(name, "DOMParser") == 0 || std::strcmp(name, "XMLSerializer") == 0
+                   ? DOM0_RWAttr_DOMConstructor
+                   : DOM0_RWAttr_DOMClass;
     for (const Family& family : kFamilies)
         for (const char* member : family.fNames)
             if (member && std::strcmp(member, name) == 0)

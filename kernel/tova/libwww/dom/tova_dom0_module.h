@@ -88,7 +88,8 @@ TDOM0Family DOM0_ROAttr_Plugin;
 TDOM0Family DOM0_ROAttr_SimpleList;
 // The window's blur, focus, load and unload handlers.
 TDOM0Family DOM0_RWAttr_DOMFunction_script;
-// `XMLSerializer`: the window's constructor of serializers.
+// `DOMParser` and `XMLSerializer`: the window's constructors of parsers and
+// serializers.
 TDOM0Family DOM0_RWAttr_DOMConstructor;
 // `crypto` yields nothing and takes nothing; `external` is not served.
 TDOM0Family DOM0_RWAttr_Crypto;

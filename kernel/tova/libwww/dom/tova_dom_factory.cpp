@@ -39,7 +39,6 @@ struct Constructor {
     int32_t fArgs;
 };
 const Constructor kConstructors[] = {
-    {"DOMParser", DOM_DOMParser_Construct, 0},
     {"Image", TDOMFactory_ImageConstructor, 2},
     {"Option", TDOMFactory_OptionConstructor, 4},
     {"XMLHttpRequest", DOM_XMLHttpRequest_Construct, 0},

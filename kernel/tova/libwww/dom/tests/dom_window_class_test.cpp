@@ -92,6 +92,11 @@ TEST_F(DOMWindowClassTest, TheWindowGivesItsClassObjectsUntilAScriptHidesOne)
         {"typeof Element.prototype.getAttribute + ',' + typeof Node.prototype.getAttribute", "function,undefined"},
         // The parser and the serializer are constructors, not class objects.
         {"typeof DOMParser + ',' + typeof XMLSerializer", "function,function"},
+        {"var dp = new DOMParser(); [dp, dp.parseFromString === DOMParser.prototype.parseFromString,"
+         " DOMParser === window.DOMParser, new DOMParser() === dp].join()",
+         "[object DOMParser],true,true,false"},
+        {"try { DOMParser.prototype.parseFromString.call({}, '<r/>', 'text/xml') } catch (e) { e.name }",
+         "TypeError"},
         {"closed + ',' + window.closed", "false,false"},
         {"Node = 5; Node + ',' + window.Node + ',' + typeof Element", "5,5,object"},
     };
