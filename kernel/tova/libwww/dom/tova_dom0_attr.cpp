@@ -33,6 +33,7 @@
 namespace {
 
 constexpr uint32_t kHasInlineFrames = 0x20;
+constexpr int32_t kDOMNotSupported = 9;
 
 TDOMBindClass* ClassOf(TJSThread* thr) { return TDOMBindClass_OfEngine(thr->fClass); }
 
@@ -469,6 +470,37 @@ int32_t DOM0_ROAttr_SimpleObj(TJSThread* thr, TDOMBind* bind, TJSObject obj, int
     if (mode != TOVA_DOM_MODE_READ || !v || !bind)
         return 0;
     return ObjectOfWindow(thr, bind, obj, record, TOVA_DOM_BIND_TYPE_SIMPLE_OBJECT, v);
+}
+
+int32_t DOM0_ROAttr_HTMLElement(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t, const TDOMAttrRecord*,
+                                TJSValue* v, int32_t mode)
+{
+    if (mode != TOVA_DOM_MODE_READ || !v)
+        return 0;
+    TBrowserPane* pane = TDOMObj_GetPane(thr->fClass, obj);
+    if (!pane)
+        return 0;
+    TBrowserPane* holder = pane->fPage.fParent && pane->fFrameElementPix ? ParentPane(pane) : nullptr;
+    if (!holder || !(holder->fPage.fFlags & TOVA_PANE_STARTED)) {
+        TJSValue_SetNull(v);
+        return 1;
+    }
+    TDOMBindClass* klass = ClassOf(thr);
+    TDOMWindowEntry* window = klass ? TDOMBind_FindOrCreateWindowEntry(klass, holder) : nullptr;
+    if (!window) {
+        TJSThread_SetMemoryError(thr);
+        return 0;
+    }
+    // The element lives in the holder's tree, which a page still without one
+    // cannot show.
+    int32_t made = 0;
+    if (!TDOMBind_DocumentOfWindow(klass, window))
+        DOM_ThrowDOMException(thr, kDOMNotSupported);
+    else
+        made = TDOMBind_CreateNodeObj(klass, thr, window, pane->fFrameElementPix, tova_false, -1, v) ? 1 : 0;
+    // The node object holds the window entry itself.
+    TDOMBind_WindowEntryReference(klass, window, -1);
+    return made;
 }
 
 int32_t DOM0_ROAttr_Plugin(TJSThread* thr, TDOMBind* bind, TJSObject obj, int32_t interface_id,

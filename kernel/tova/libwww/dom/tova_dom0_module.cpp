@@ -137,9 +137,7 @@ constexpr auto kUnservedRecords = [] {
 constexpr int32_t kClassFlags = 0x21;
 
 // The family of each attribute name. The window's document, history and
-// location are its own properties, and no frame element or location object
-// reaches scripts through this module: those names are none of its own
-// until then.
+// location are its own properties: those names are none of this module's.
 struct Family {
     TDOMAttrHandler fHandler;
     const char* fNames[16];
@@ -150,6 +148,7 @@ const Family kFamilies[] = {
       "platform", "product", "productSub", "systemLanguage", "userLanguage", "vendor", "vendorSub"}},
     {DOM0_ROAttr_DOMString, {"description", "filename", "suffixes", "type", "userAgent"}},
     {DOM0_ROAttr_Plugin, {"enabledPlugin"}},
+    {DOM0_ROAttr_HTMLElement, {"frameElement"}},
     {DOM0_ROAttr_DOMString_history, {"current", "next", "previous"}},
     {DOM0_MixAttr_DOMString, {"name"}},
     {DOM0_ROAttr_SimpleList, {"frames", "mimeTypes", "plugins"}},

@@ -82,6 +82,9 @@ TDOM0Family DOM0_ROAttr_long_cfg;
 TDOM0Family DOM0_ROAttr_unsignedlong;
 // The window's navigator, screen, bars and engine object, one each.
 TDOM0Family DOM0_ROAttr_SimpleObj;
+// `frameElement`: the element of the holder's page that shows the window;
+// null for a top window.
+TDOM0Family DOM0_ROAttr_HTMLElement;
 // A MIME type's `enabledPlugin`: null while the type is turned off.
 TDOM0Family DOM0_ROAttr_Plugin;
 // `frames` (the window itself) and the navigator's plug-in lists.

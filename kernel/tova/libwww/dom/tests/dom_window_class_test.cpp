@@ -13,6 +13,7 @@
 #include "tova/libwww/dom/tova_dom_box.h"
 #include "tova/libwww/dom/tova_dom_fixedtext.h"
 #include "tova/libwww/browser/tova_browser_aws.h"
+#include "tova/libwww/browser/tova_browser_panelife.h"
 #include "tova/libwww/browser/tova_browser_panetree.h"
 #include "tova/libwww/depot/tova_page_depot.h"
 #include "script/tjs_builtin.h"
@@ -220,6 +221,32 @@ TEST_F(DOMWindowAttrTest, AScriptNamesItsWindowAndAWindowCountsItsFrames)
     Expect(rows);
     ASSERT_TRUE(fRoot->fNameStr);
     EXPECT_TRUE(TFixedString_IsEqualSS(fRoot->fNameStr, "main", 4));
+}
+
+// A frame's window knows the element of the page that holds it; a top
+// window knows none.
+TEST_F(DOMWindowAttrTest, AFramesWindowNamesItsFrameElement)
+{
+    Open("http://a.example/t.html", "<p id=p>p</p><iframe id=f></iframe>");
+    ASSERT_EQ(Run("var f = document.getElementById('f'); f.id"), "f");
+    TJSValue v;
+    ASSERT_TRUE(TJSObject_GetCS(fScripts->fSetupThread, TJSContext_GObj(fScripts->fJSContext), "f", &v));
+    const tova_pix item = TDOMObj_GetItem(fScripts->fSetupThread->fClass, TJSObject(v.fWord1));
+    TBrowserPane* frame = TBrowserPane_NewInlineFrame(fRoot, item, tova_handle_nil);
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(Load("<html><body><script>var n = 1;</script></body></html>", frame, "http://a.example/in.html"));
+    RunWindow();
+    ASSERT_NE(frame->fScriptContext, nullptr);
+    const auto inFrame = [frame](const char* source) { return DOMPageRun(frame->fScriptContext, source); };
+    EXPECT_EQ(Run("frameElement"), "null");
+    EXPECT_EQ(inFrame("(frameElement === frameElement) + ',' + frameElement.id + ',' + "
+                      "(frameElement === parent.document.getElementById('f'))"),
+              "true,f,true");
+    // While the page that holds the frame has not started, the frame has no element to name.
+    fRoot->fPage.fFlags &= ~TOVA_PANE_STARTED;
+    EXPECT_EQ(inFrame("frameElement"), "null");
+    fRoot->fPage.fFlags |= TOVA_PANE_STARTED;
+    TBrowserPane_Remove(frame);
 }
 
 // The screen is what the display's record tells: its sizes, then the
