@@ -136,8 +136,8 @@ constexpr auto kUnservedRecords = [] {
 
 constexpr int32_t kClassFlags = 0x21;
 
-// The family of each attribute name. The window's document, history and
-// location are its own properties: those names are none of this module's.
+// The family of each attribute name. The window's document and location are
+// its own properties: those names are none of this module's.
 struct Family {
     TDOMAttrHandler fHandler;
     const char* fNames[16];
@@ -153,7 +153,7 @@ const Family kFamilies[] = {
     {DOM0_MixAttr_DOMString, {"name"}},
     {DOM0_ROAttr_SimpleList, {"frames", "mimeTypes", "plugins"}},
     {DOM0_ROAttr_SimpleObj,
-     {"locationbar", "menubar", "navigator", "personalbar", "screen", "scrollbars", "skyloom", "statusbar",
+     {"history", "locationbar", "menubar", "navigator", "personalbar", "screen", "scrollbars", "skyloom", "statusbar",
       "toolbar"}},
     {DOM0_ROAttr_Window, {"parent", "self", "top", "window"}},
     {DOM0_RWAttr_Window, {"opener"}},

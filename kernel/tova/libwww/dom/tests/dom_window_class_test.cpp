@@ -344,6 +344,10 @@ TEST_F(DOMWindowAttrTest, TheLevelZeroMethodsComeFromTheInterfacesAndCheckTheirR
         {"navigator.plugins.refresh(true) + ',' + navigator.plugins", "undefined,[object PluginArray]",
          "4 refresh()"},
         {"String(screen) + ',' + screen.valueOf() + ',' + locationbar", "[object Screen],[object Screen],[object Bar]"},
+        {"[history, history === window.history, history.back === History.prototype.back].join()",
+         "[object History],true,true"},
+        {"[history.current, history.next].join() + ',' + history.hasOwnProperty('go')", ",,false",
+         "3 current,3 next"},
     };
     Expect(rows);
 }
