@@ -246,6 +246,15 @@ TEST_F(DOMWindowAttrTest, AFramesWindowNamesItsFrameElement)
     fRoot->fPage.fFlags &= ~TOVA_PANE_STARTED;
     EXPECT_EQ(inFrame("frameElement"), "null");
     fRoot->fPage.fFlags |= TOVA_PANE_STARTED;
+    // Nor has a frame that no element shows.
+    frame->fFrameElementPix = tova_pix_nil;
+    EXPECT_EQ(inFrame("frameElement"), "null");
+    frame->fFrameElementPix = item;
+    // A holder whose page has no tree for scripts cannot hand out its element.
+    TPageOutline* outline = &fRoot->fParts->fNetDocs.fCurrent->fOutline;
+    outline->fFlag &= ~TOVA_OUTLINE_DOCTREEREADY;
+    EXPECT_EQ(inFrame("try { frameElement; 'read' } catch (e) { e.code }"), "9");
+    outline->fFlag |= TOVA_OUTLINE_DOCTREEREADY;
     TBrowserPane_Remove(frame);
 }
 
