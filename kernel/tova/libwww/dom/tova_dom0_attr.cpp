@@ -12,6 +12,8 @@
 #include "script/tjs_interp.h"
 #include "script/tjs_string.h"
 #include "tova/libtova/string/tova_fixedstring.h"
+#include "tova/libtova/string/tova_string.h"
+#include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/browser/tova_browser_aws.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_panetree.h"
@@ -31,6 +33,7 @@
 namespace {
 
 constexpr uint32_t kHasInlineFrames = 0x20;
+constexpr int32_t kDOMNotSupported = 9;
 
 TDOMBindClass* ClassOf(TJSThread* thr) { return TDOMBindClass_OfEngine(thr->fClass); }
 
@@ -141,12 +144,100 @@ int32_t ObjectOfWindow(TJSThread* thr, TDOMBind* bind, TJSObject owner, const TD
                : 0;
 }
 
+// The registry record a plug-in or MIME-type object stands for.
+tova_pix DatumOf(TJSThread* thr, TJSObject obj)
+{
+    const TDOMBindEntry* entry = TDOMObj_GetBindPix(thr->fClass, obj);
+    return entry && entry->fKey.fType == TOVA_DOM_BIND_TYPE_INDEXED_OBJECT ? tova_pix(entry->fKey.fWords[1])
+                                                                           : tova_pix_nil;
+}
+
+TNSPlugin* PluginsOf(TJSThread* thr)
+{
+    TDOMBindClass* klass = ClassOf(thr);
+    return klass ? klass->fPlugins : nullptr;
+}
+
+int32_t StringText(TJSThread* thr, TJSValue* v, TString string)
+{
+    if (!string)
+        return DOM_SetStringResult(thr, v, "", 0);
+    const TovaLocked<const char, tova_vhandle> text(string);
+    return DOM_SetStringResult(thr, v, text.get() ? text.get() : "", TString_Length(string));
+}
+
+// A plug-in's name, description and file name, or a MIME type's type,
+// description and suffixes; a field the record lacks reads as empty.
+int32_t PluginRecordText(TJSThread* thr, TJSObject obj, int32_t interface_id, const TDOMAttrRecord* record,
+                         TJSValue* v)
+{
+    TNSPlugin* plugins = PluginsOf(thr);
+    const tova_pix datum = DatumOf(thr, obj);
+    if (!plugins || !datum)
+        return 0;
+    if (interface_id == TOVA_DOM0_IF_PLUGIN) {
+        const TNSPlugin_Class cls = TNSPlugin_ReadClass(plugins, datum);
+        if (Is(record, "filename"))
+            return Text(thr, v, cls.fDLLName);
+        return StringText(thr, v, Is(record, "name") ? cls.fName : cls.fDescription);
+    }
+    const TNSPlugin_MIMEEntry entry = TNSPlugin_ReadMIMEEntry(plugins, datum);
+    if (Is(record, "description"))
+        return StringText(thr, v, entry.fFileOpenName);
+    return Text(thr, v, Is(record, "type") ? entry.fMIMEType : entry.fSuffixes);
+}
+
+// The one object of the owner for the registry record, made on first use.
+bool RecordObject(TJSThread* thr, TDOMBind* bind, TJSObject owner, tova_pix datum, int32_t interface_id, TJSValue* out)
+{
+    TDOMBindKey key{};
+    key.fType = TOVA_DOM_BIND_TYPE_INDEXED_OBJECT;
+    key.fFlags = TOVA_DOM_BIND_FLAG_READONLY;
+    key.fWords[0] = uintptr_t(owner);
+    key.fWords[1] = uintptr_t(datum);
+    return TDOMClass_FindOrCreateObject(bind, thr, &key, TDOMObj_GetWindowPix(thr->fClass, owner), interface_id, out) != 0;
+}
+
 }  // namespace
+
+int32_t DOM0_PluginItem(TJSThread* thr, TJSObject list, int32_t interface_id, const char* name, int32_t length,
+                        int32_t index, TJSValue* out)
+{
+    TNSPlugin* plugins = PluginsOf(thr);
+    TDOMBind* bind = TDOMObj_GetBind(thr->fClass, list);
+    if (!plugins || !bind)
+        return TOVA_E_NOTFOUND;
+    tova_pix datum = tova_pix_nil;
+    switch (interface_id) {
+    case TOVA_DOM0_IF_MIMETYPEARRAY:
+        datum = name ? TNSPlugin_FindMIMEEntryInAll(plugins, name, length) : TNSPlugin_AllMIMEEntryAt(plugins, index);
+        break;
+    case TOVA_DOM0_IF_PLUGINARRAY:
+        datum = name ? TNSPlugin_FindClassByName(plugins, name, length) : TNSPlugin_ClassAt(plugins, index);
+        break;
+    case TOVA_DOM0_IF_PLUGIN: {
+        const tova_pix cls = DatumOf(thr, list);
+        if (cls)
+            datum = name ? TNSPlugin_FindMIMEEntry(plugins, cls, name, length)
+                         : TNSPlugin_MIMEEntryAt(plugins, cls, index);
+        break;
+    }
+    default: break;
+    }
+    if (!datum)
+        return TOVA_E_NOTFOUND;
+    return RecordObject(thr, bind, list, datum,
+                        interface_id == TOVA_DOM0_IF_PLUGINARRAY ? TOVA_DOM0_IF_PLUGIN : TOVA_DOM0_IF_MIMETYPE, out)
+               ? TOVA_E_OK
+               : TOVA_E_NOMEM;
+}
 
 int32_t DOM0_MixAttr_DOMString(TJSThread* thr, TDOMBind* bind, TJSObject obj, int32_t interface_id,
                                const TDOMAttrRecord* record, TJSValue* v, int32_t mode)
 {
     TDOMAttr_TraceFamily(thr, interface_id, record, "DOM0_MixAttr_DOMString");
+    if (interface_id == TOVA_DOM0_IF_PLUGIN)
+        return mode == TOVA_DOM_MODE_READ && v ? PluginRecordText(thr, obj, interface_id, record, v) : 0;
     if (interface_id != TOVA_DOM0_IF_WINDOW)
         return DOM0_ROAttr_DOMString(thr, bind, obj, interface_id, record, v, mode);
     if (!v)
@@ -169,13 +260,14 @@ int32_t DOM0_MixAttr_DOMString(TJSThread* thr, TDOMBind* bind, TJSObject obj, in
     return 0;
 }
 
-int32_t DOM0_ROAttr_DOMString(TJSThread* thr, TDOMBind* bind, TJSObject, int32_t interface_id,
+int32_t DOM0_ROAttr_DOMString(TJSThread* thr, TDOMBind* bind, TJSObject obj, int32_t interface_id,
                               const TDOMAttrRecord* record, TJSValue* v, int32_t mode)
 {
     TDOMAttr_TraceFamily(thr, interface_id, record, "DOM0_ROAttr_DOMString");
     if (mode != TOVA_DOM_MODE_READ || !v)
         return 0;
-    // No plug-in or MIME-type entry reaches scripts: only the user agent is served.
+    if (interface_id == TOVA_DOM0_IF_PLUGIN || interface_id == TOVA_DOM0_IF_MIMETYPE)
+        return PluginRecordText(thr, obj, interface_id, record, v);
     if (!Is(record, "userAgent"))
         return TDOMAttr_NotServed(bind, interface_id, record);
     char text[1024];
@@ -359,6 +451,11 @@ int32_t DOM0_ROAttr_unsignedlong(TJSThread* thr, TDOMBind* bind, TJSObject obj, 
     case TOVA_DOM0_IF_HISTORY: count = DOM0_HistoryLength(TDOMObj_GetPane(thr->fClass, obj)); break;
     case TOVA_DOM0_IF_MIMETYPEARRAY: count = plugins ? TNSPlugin_CountAllMIMEEntries(plugins) : 0; break;
     case TOVA_DOM0_IF_PLUGINARRAY: count = plugins ? TNSPlugin_CountClasses(plugins) : 0; break;
+    case TOVA_DOM0_IF_PLUGIN: {
+        const tova_pix cls = plugins ? DatumOf(thr, obj) : tova_pix_nil;
+        count = cls ? TNSPlugin_CountMIMEEntries(plugins, cls) : 0;
+        break;
+    }
     case TOVA_DOM0_IF_WINDOW:
     case TOVA_DOM0_IF_WINDOWCOLLECTION: count = FrameCount(thr, obj); break;
     default: return TDOMAttr_NotServed(bind, interface_id, record);
@@ -374,6 +471,53 @@ int32_t DOM0_ROAttr_SimpleObj(TJSThread* thr, TDOMBind* bind, TJSObject obj, int
     if (mode != TOVA_DOM_MODE_READ || !v || !bind)
         return 0;
     return ObjectOfWindow(thr, bind, obj, record, TOVA_DOM_BIND_TYPE_SIMPLE_OBJECT, v);
+}
+
+int32_t DOM0_ROAttr_HTMLElement(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t, const TDOMAttrRecord*,
+                                TJSValue* v, int32_t mode)
+{
+    if (mode != TOVA_DOM_MODE_READ || !v)
+        return 0;
+    TBrowserPane* pane = TDOMObj_GetPane(thr->fClass, obj);
+    if (!pane)
+        return 0;
+    TBrowserPane* holder = pane->fPage.fParent && pane->fFrameElementPix ? ParentPane(pane) : nullptr;
+    if (!holder || !(holder->fPage.fFlags & TOVA_PANE_STARTED)) {
+        TJSValue_SetNull(v);
+        return 1;
+    }
+    TDOMBindClass* klass = ClassOf(thr);
+    TDOMWindowEntry* window = klass ? TDOMBind_FindOrCreateWindowEntry(klass, holder) : nullptr;
+    if (!window) {
+        TJSThread_SetMemoryError(thr);
+        return 0;
+    }
+    // The element lives in the holder's tree, which a page still without one
+    // cannot show.
+    int32_t made = 0;
+    if (!TDOMBind_DocumentOfWindow(klass, window))
+        DOM_ThrowDOMException(thr, kDOMNotSupported);
+    else
+        made = TDOMBind_CreateNodeObj(klass, thr, window, pane->fFrameElementPix, tova_false, -1, v) ? 1 : 0;
+    // The node object holds the window entry itself.
+    TDOMBind_WindowEntryReference(klass, window, -1);
+    return made;
+}
+
+int32_t DOM0_ROAttr_Plugin(TJSThread* thr, TDOMBind* bind, TJSObject obj, int32_t interface_id,
+                           const TDOMAttrRecord* record, TJSValue* v, int32_t mode)
+{
+    TDOMAttr_TraceFamily(thr, interface_id, record, "DOM0_ROAttr_Plugin");
+    if (mode != TOVA_DOM_MODE_READ || !v || !bind)
+        return 0;
+    TNSPlugin* plugins = PluginsOf(thr);
+    const tova_pix entry = DatumOf(thr, obj);
+    const tova_pix cls = plugins && entry ? TNSPlugin_EnabledClassOfMIMEEntry(plugins, entry) : tova_pix_nil;
+    if (!cls) {
+        TJSValue_SetNull(v);
+        return 1;
+    }
+    return RecordObject(thr, bind, obj, cls, TOVA_DOM0_IF_PLUGIN, v) ? 1 : 0;
 }
 
 int32_t DOM0_ROAttr_SimpleList(TJSThread* thr, TDOMBind* bind, TJSObject obj, int32_t interface_id,
@@ -418,8 +562,9 @@ int32_t DOM0_RWAttr_External(TJSThread*, TDOMBind* bind, TJSObject, int32_t inte
 
 namespace {
 
-// `new XMLSerializer()`: an instance of the interface, held by the caller alone.
-int32_t XMLSerializerConstruct(TJSThread* thr, TJSValue*, TJSObject function, TJSRegArray*)
+// `new DOMParser()`, `new XMLSerializer()`: an instance of the interface,
+// held by the caller alone.
+int32_t InstanceConstruct(TJSThread* thr, TJSValue*, TJSObject function, TJSRegArray*)
 {
     const TJSObject serializer = TDOMClass_InstanceOf(thr, function);
     return serializer ? TJSBuiltin_AnswerObject(thr, serializer) : -1;
@@ -445,7 +590,7 @@ int32_t DOM0_RWAttr_DOMConstructor(TJSThread* thr, TDOMBind* bind, TJSObject obj
         const TJSFixed name =
             prototype ? TJSCore_FixedNew(record->fName, int32_t(std::strlen(record->fName)), kTJSCategory_JS) : 0;
         constructor = name ? TJSObject_NewNativeFunction(thr, TOVA_JSGC_GEN_PERMANENT, &kTJSNativeConstructorClass,
-                                                         XMLSerializerConstruct, 0, name)
+                                                         InstanceConstruct, 0, name)
                            : 0;
         if (name)
             TJSCore_FixedRelease(name);

@@ -32,6 +32,7 @@
 #include "tova/libwww/dom/tova_dom_redirect.h"
 #include "tova/libwww/dom/tova_dom_timer.h"
 #include "tova/libwww/dom/tova_dom_window.h"
+#include "tova/libwww/dom/tova_dom_xmlhttprequest.h"
 #include "tova/libwww/netdoc/tova_netdoc.h"
 #include "tova/libwww/netdoc/tova_outline_write.h"
 #include "tova/libwww/nsplugin/tova_nsplugin_registry.h"
@@ -269,8 +270,7 @@ constexpr uint32_t kD = 1u << 16;
 constexpr uint32_t kX = 1u << TOVA_DOM0_IF_XMLSERIALIZER;
 constexpr uint32_t kAll = (1u << 17) - 1;
 
-// Sorted by byte value, capitals first. A routine of nil is a method not
-// offered here: the parser's, whose objects carry their own.
+// Sorted by byte value, capitals first.
 struct Method {
     const char* fName;
     uint32_t fInterfaces;
@@ -305,7 +305,7 @@ constexpr Method kMethods[] = {
     {"moveBy", kW, 2, NotOfferedMethod<kMoveBy>},
     {"moveTo", kW, 2, NotOfferedMethod<kMoveTo>},
     {"open", kW, 3, DOM0_Method_open},
-    {"parseFromString", kD, 2, nullptr},
+    {"parseFromString", kD, 2, DOM_Method_parseFromString},
     {"preference", kN, 1, NotOfferedMethod<kPreference>},
     {"print", kW, 0, NotOfferedMethod<kPrint>},
     {"prompt", kW, 1, DOM0_Method_prompt},

@@ -136,10 +136,8 @@ constexpr auto kUnservedRecords = [] {
 
 constexpr int32_t kClassFlags = 0x21;
 
-// The family of each attribute name. The window's document, history and
-// location are its own properties, and no plug-in or MIME-type entry, frame
-// element or location object reaches scripts through this module: those
-// names are none of its own until then.
+// The family of each attribute name. The window's document and location are
+// its own properties: those names are none of this module's.
 struct Family {
     TDOMAttrHandler fHandler;
     const char* fNames[16];
@@ -148,12 +146,14 @@ const Family kFamilies[] = {
     {DOM0_ROAttr_DOMString_cfg,
      {"appCodeName", "appMinorVersion", "appName", "appVersion", "browserLanguage", "cpuClass", "language", "oscpu",
       "platform", "product", "productSub", "systemLanguage", "userLanguage", "vendor", "vendorSub"}},
-    {DOM0_ROAttr_DOMString, {"userAgent"}},
+    {DOM0_ROAttr_DOMString, {"description", "filename", "suffixes", "type", "userAgent"}},
+    {DOM0_ROAttr_Plugin, {"enabledPlugin"}},
+    {DOM0_ROAttr_HTMLElement, {"frameElement"}},
     {DOM0_ROAttr_DOMString_history, {"current", "next", "previous"}},
     {DOM0_MixAttr_DOMString, {"name"}},
     {DOM0_ROAttr_SimpleList, {"frames", "mimeTypes", "plugins"}},
     {DOM0_ROAttr_SimpleObj,
-     {"locationbar", "menubar", "navigator", "personalbar", "screen", "scrollbars", "skyloom", "statusbar",
+     {"history", "locationbar", "menubar", "navigator", "personalbar", "screen", "scrollbars", "skyloom", "statusbar",
       "toolbar"}},
     {DOM0_ROAttr_Window, {"parent", "self", "top", "window"}},
     {DOM0_RWAttr_Window, {"opener"}},
@@ -171,16 +171,14 @@ const Family kFamilies[] = {
     {DOM0_RWAttr_External, {"external"}},
 };
 
-// The parser is the window's constructor of its own (a named property of
-// the window), not a class object.
+// The parser and the serializer are constructors of instances, not class objects.
 TDOMAttrHandler HandlerOf(int32_t id)
 {
     const char* name = kAttrNames[id];
-    if (kAttrTable.fEntries[id].fFlags == kClassFlags) {
-        if (std::strcmp(name, "DOMParser") == 0)
-            return nullptr;
-        return std::strcmp(name, "XMLSerializer") == 0 ? DOM0_RWAttr_DOMConstructor : DOM0_RWAttr_DOMClass;
-    }
+    if (kAttrTable.fEntries[id].fFlags == kClassFlags)
+        return std::strcmp(name, "DOMParser") == 0 || std::strcmp(name, "XMLSerializer") == 0
+                   ? DOM0_RWAttr_DOMConstructor
+                   : DOM0_RWAttr_DOMClass;
     for (const Family& family : kFamilies)
         for (const char* member : family.fNames)
             if (member && std::strcmp(member, name) == 0)

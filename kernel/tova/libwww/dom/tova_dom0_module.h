@@ -57,7 +57,8 @@ TDOM0Family DOM0_RWAttr_DOMClass;
 TDOM0Family DOM0_ROAttr_boolean;
 // The window's `name` (a frameset's pane keeps its own).
 TDOM0Family DOM0_MixAttr_DOMString;
-// The navigator's `userAgent` (empty until the host sets one).
+// The navigator's `userAgent` (empty until the host sets one) and the texts
+// of plug-in and MIME-type objects.
 TDOM0Family DOM0_ROAttr_DOMString;
 // The navigator's other texts: none where the host set none.
 TDOM0Family DOM0_ROAttr_DOMString_cfg;
@@ -82,12 +83,24 @@ TDOM0Family DOM0_ROAttr_long_cfg;
 TDOM0Family DOM0_ROAttr_unsignedlong;
 // The window's navigator, screen, bars and engine object, one each.
 TDOM0Family DOM0_ROAttr_SimpleObj;
+// `frameElement`: the element of the holder's page that shows the window;
+// null for a top window.
+TDOM0Family DOM0_ROAttr_HTMLElement;
+// A MIME type's `enabledPlugin`: null while the type is turned off.
+TDOM0Family DOM0_ROAttr_Plugin;
 // `frames` (the window itself) and the navigator's plug-in lists.
 TDOM0Family DOM0_ROAttr_SimpleList;
 // The window's blur, focus, load and unload handlers.
 TDOM0Family DOM0_RWAttr_DOMFunction_script;
-// `XMLSerializer`: the window's constructor of serializers.
+// `DOMParser` and `XMLSerializer`: the window's constructors of parsers and
+// serializers.
 TDOM0Family DOM0_RWAttr_DOMConstructor;
 // `crypto` yields nothing and takes nothing; `external` is not served.
 TDOM0Family DOM0_RWAttr_Crypto;
 TDOM0Family DOM0_RWAttr_External;
+
+// The plug-in or MIME-type object a plug-in list (or a plug-in) holds at
+// the index, or by the name when one is given: 0 with it in `out`, -5 none,
+// -6 with the thread's memory error.
+int32_t DOM0_PluginItem(TJSThread* thr, TJSObject list, int32_t interface_id, const char* name, int32_t length,
+                        int32_t index, TJSValue* out);

@@ -41,7 +41,6 @@ struct Constructor {
     int32_t fArgs;
 };
 const Constructor kConstructors[] = {
-    {"DOMParser", DOM_DOMParser_Construct, 0},
     {"Image", TDOMFactory_ImageConstructor, 2},
     {"Option", TDOMFactory_OptionConstructor, 4},
 };

@@ -313,14 +313,15 @@ bool PutObjectWithMethods(TJSThread* thr, TJSObject window, const char* name, co
 
 }  // namespace
 
-bool TDOMBind_PutLocationAndHistory(TJSThread* thread, TJSObject window)
+bool TDOMBind_PutLocationAndHistory(TJSThread* thread, TJSObject window, tova_bool history)
 {
     static const char* const kLocationNames[] = {"assign", "replace", "reload", "toString"};
     static const TJSNative kLocationRoutines[] = {DOM0_Method_assign, DOM0_Method_replace, DOM0_Method_reload, DOM0_LocationText};
     static const char* const kHistoryNames[] = {"go", "back", "forward"};
     static const TJSNative kHistoryRoutines[] = {DOM0_Method_go, DOM0_Method_back, DOM0_Method_forward};
     return PutObjectWithMethods(thread, window, "location", &kLocationClass, kLocationNames, kLocationRoutines, 4) &&
-           PutObjectWithMethods(thread, window, "history", &kHistoryClass, kHistoryNames, kHistoryRoutines, 3);
+           (!history ||
+            PutObjectWithMethods(thread, window, "history", &kHistoryClass, kHistoryNames, kHistoryRoutines, 3));
 }
 
 int32_t DOM0_HistoryLength(const TBrowserPane* pane) { return CountHistory(pane); }

@@ -10,8 +10,9 @@
 struct TBrowserPane;
 struct TJSRegArray;
 
-// Puts `location` and `history` on the window; false when memory is short.
-bool TDOMBind_PutLocationAndHistory(TJSThread* thread, TJSObject window);
+// Puts `location` on the window, and `history` when asked (a bound window's
+// history is its interface's); false when memory is short.
+bool TDOMBind_PutLocationAndHistory(TJSThread* thread, TJSObject window, tova_bool history);
 
 // The entries of the pane's window's history scripts count: those behind,
 // the current one and those ahead; 0 for none.

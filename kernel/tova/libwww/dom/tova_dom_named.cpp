@@ -13,6 +13,7 @@
 #include "tova/libwww/browser/tova_browser_panetree.h"
 #include "tova/libwww/depot/tova_page_depot.h"
 #include "tova/libwww/depot/tova_page_depot_frame.h"
+#include "tova/libwww/dom/tova_dom0_module.h"
 #include "tova/libwww/dom/tova_dom_access.h"
 #include "tova/libwww/dom/tova_dom_factory.h"
 #include "tova/libwww/dom/tova_dom_list.h"
@@ -307,6 +308,15 @@ int32_t TDOMBind_NamedItem(TJSThread* thread, TJSObject object, TJSFixed name, T
             return 0;
         err = indexed ? Search(thread, options, TOVA_DOM_SEARCH_MODE_NTH, index, nullptr, 0, &found)
                       : Search(thread, options, TOVA_DOM_SEARCH_MODE_NAME, 0, text, length, &found);
+        break;
+    }
+    case TOVA_DOM0_IF_MIMETYPEARRAY:
+    case TOVA_DOM0_IF_PLUGINARRAY:
+    case TOVA_DOM0_IF_PLUGIN: {
+        const int32_t got = DOM0_PluginItem(thread, object, interface_id, indexed ? nullptr : text, length, index, out);
+        if (got == TOVA_E_OK)
+            return 1;
+        err = got;
         break;
     }
     case TOVA_DOM0_IF_WINDOW: {

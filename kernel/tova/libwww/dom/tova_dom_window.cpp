@@ -162,7 +162,7 @@ tova_bool TDOMBind_OpenScriptContext(TPageScriptContext* context, TJSThread* set
         !TDOMBind_BindGlobalObject(context->fDOMBind, setup, window, pane, TDOMBind_WrittenDocument(context, nullptr)))
         return tova_false;
     if (!MakeDocument(setup, window, bound ? context->fDOMBind : nullptr) ||
-        !TDOMBind_PutLocationAndHistory(setup, window) || (!bound && !TDOMBind_PutWindowMethods(setup, window)))
+        !TDOMBind_PutLocationAndHistory(setup, window, bound ? tova_false : tova_true) || (!bound && !TDOMBind_PutWindowMethods(setup, window)))
         return tova_false;
     TDOMBind_InstallDialogProcs(context->fDOMBind);
     return tova_true;

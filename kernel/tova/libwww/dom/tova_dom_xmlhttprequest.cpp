@@ -868,7 +868,7 @@ constexpr int32_t kParseSteps = 256;
 
 // parseFromString(text, type): the document of the text when it reads as
 // one, else null. The text is all there, so it is read in this call.
-int32_t ParseFromString(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* regs)
+int32_t ParseFromString(TJSThread* thr, TJSValue*, TJSRegArray* regs)
 {
     TDOMArgText text, type;
     if (!text.Read(thr, regs, 0, false) || !type.Read(thr, regs, 1, false))
@@ -909,13 +909,8 @@ int32_t ParseFromString(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* regs)
 
 }  // namespace
 
-int32_t DOM_DOMParser_Construct(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray*)
+int32_t DOM_Method_parseFromString(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 {
-    const TJSObject obj = TJSObject_NewPlain(thr, TOVA_JSGC_GEN_TEMPORARY);
-    if (!obj || !TDOMBind_PutMethod(thr, obj, "parseFromString", ParseFromString, 2)) {
-        TJSThread_SetMemoryError(thr);
-        return -1;
-    }
-    return TJSThread_ReturnObject(thr, obj) ? 0 : -1;
+    return ParseFromString(thr, self, regs);
 }
 

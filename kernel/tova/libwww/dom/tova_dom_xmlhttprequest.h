@@ -58,9 +58,9 @@ struct TXMLHttpReqInfo {
 
 // `XMLHttpRequest` as a constructor: a new request object of the running binding.
 int32_t DOM_XMLHttpRequest_Construct(TJSThread* thread, TJSValue* self, TJSObject function, TJSRegArray* regs);
-// `DOMParser` as a constructor: an object whose parseFromString(text, type)
-// reads a text of an XML type as a document of its own.
-int32_t DOM_DOMParser_Construct(TJSThread* thread, TJSValue* self, TJSObject function, TJSRegArray* regs);
+// parseFromString(text, type) of a `DOMParser`: a text of an XML type read as
+// a document of its own.
+int32_t DOM_Method_parseFromString(TJSThread* thread, TJSValue* self, TJSObject function, TJSRegArray* regs);
 
 // The record of an object of the request class; nil for any other object.
 TXMLHttpReqInfo* DOM_XMLHttpRequest_Info(TJSClass* engine, TJSObject object);

@@ -41,8 +41,10 @@ struct TestPlugin {
     }
 
     // The class for the types ("|"-separated), found also by the suffixes and
-    // the class identifiers; false when the registry refuses it.
-    bool Register(TNSPlugin* registry, const char* types, const char* suffixes, const char* classIds = nullptr)
+    // the class identifiers, with a label per type; false when the registry
+    // refuses it.
+    bool Register(TNSPlugin* registry, const char* types, const char* suffixes, const char* classIds = nullptr,
+                  const char* labels = "")
     {
         TNSPlugin_Class cls{};
         cls.fSize = uint32_t(sizeof(cls));
@@ -50,7 +52,7 @@ struct TestPlugin {
         cls.fDescription = String_NewCS("hands its calls to the test");
         cls.fMIMEType = String_NewCS(types);
         cls.fSuffixes = String_NewCS(suffixes);
-        cls.fFileOpenName = String_NewCS("");
+        cls.fFileOpenName = String_NewCS(labels);
         cls.fClassIDs = classIds ? String_NewCS(classIds) : tova_vhandle(0);
         cls.fClassInitProc = [](TNSPlugin*, tova_pix, TNSPlugin_Class*) -> tova_bool { return tova_true; };
         cls.fClassFinProc = [](TNSPlugin*, tova_pix, TNSPlugin_Class*) {};

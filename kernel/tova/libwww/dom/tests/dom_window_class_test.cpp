@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tova/libwww/browser/tests/browser_test_plugin.h"
 #include "tova/libwww/dom/tests/dom_script_page_support.h"
 #include "tova/libwww/dom/tova_dom0_module.h"
 #include "tova/libwww/dom/tova_dom1_method.h"
@@ -13,6 +14,7 @@
 #include "tova/libwww/dom/tova_dom_fixedtext.h"
 #include "tova/libwww/dom/tova_dom_redirect.h"
 #include "tova/libwww/browser/tova_browser_aws.h"
+#include "tova/libwww/browser/tova_browser_panelife.h"
 #include "tova/libwww/browser/tova_browser_panetree.h"
 #include "tova/libwww/depot/tova_page_depot.h"
 #include "script/tjs_builtin.h"
@@ -92,6 +94,11 @@ TEST_F(DOMWindowClassTest, TheWindowGivesItsClassObjectsUntilAScriptHidesOne)
         {"typeof Element.prototype.getAttribute + ',' + typeof Node.prototype.getAttribute", "function,undefined"},
         // The parser and the serializer are constructors, not class objects.
         {"typeof DOMParser + ',' + typeof XMLSerializer", "function,function"},
+        {"var dp = new DOMParser(); [dp, dp.parseFromString === DOMParser.prototype.parseFromString,"
+         " DOMParser === window.DOMParser, new DOMParser() === dp].join()",
+         "[object DOMParser],true,true,false"},
+        {"try { DOMParser.prototype.parseFromString.call({}, '<r/>', 'text/xml') } catch (e) { e.name }",
+         "TypeError"},
         {"closed + ',' + window.closed", "false,false"},
         {"Node = 5; Node + ',' + window.Node + ',' + typeof Element", "5,5,object"},
     };
@@ -245,6 +252,41 @@ TEST_F(DOMWindowAttrTest, AWindowGivesItsFramesByIndexAndByName)
     EXPECT_EQ(Run("frames[0] === pane0 && frames[1] === pane1 && frames[2] === pane2"), "true");
 }
 
+// A frame's window knows the element of the page that holds it; a top
+// window knows none.
+TEST_F(DOMWindowAttrTest, AFramesWindowNamesItsFrameElement)
+{
+    Open("http://a.example/t.html", "<p id=p>p</p><iframe id=f></iframe>");
+    ASSERT_EQ(Run("var f = document.getElementById('f'); f.id"), "f");
+    TJSValue v;
+    ASSERT_TRUE(TJSObject_GetCS(fScripts->fSetupThread, TJSContext_GObj(fScripts->fJSContext), "f", &v));
+    const tova_pix item = TDOMObj_GetItem(fScripts->fSetupThread->fClass, TJSObject(v.fWord1));
+    TBrowserPane* frame = TBrowserPane_NewInlineFrame(fRoot, item, tova_handle_nil);
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(Load("<html><body><script>var n = 1;</script></body></html>", frame, "http://a.example/in.html"));
+    RunWindow();
+    ASSERT_NE(frame->fScriptContext, nullptr);
+    const auto inFrame = [frame](const char* source) { return DOMPageRun(frame->fScriptContext, source); };
+    EXPECT_EQ(Run("frameElement"), "null");
+    EXPECT_EQ(inFrame("(frameElement === frameElement) + ',' + frameElement.id + ',' + "
+                      "(frameElement === parent.document.getElementById('f'))"),
+              "true,f,true");
+    // While the page that holds the frame has not started, the frame has no element to name.
+    fRoot->fPage.fFlags &= ~TOVA_PANE_STARTED;
+    EXPECT_EQ(inFrame("frameElement"), "null");
+    fRoot->fPage.fFlags |= TOVA_PANE_STARTED;
+    // Nor has a frame that no element shows.
+    frame->fFrameElementPix = tova_pix_nil;
+    EXPECT_EQ(inFrame("frameElement"), "null");
+    frame->fFrameElementPix = item;
+    // A holder whose page has no tree for scripts cannot hand out its element.
+    TPageOutline* outline = &fRoot->fParts->fNetDocs.fCurrent->fOutline;
+    outline->fFlag &= ~TOVA_OUTLINE_DOCTREEREADY;
+    EXPECT_EQ(inFrame("try { frameElement; 'read' } catch (e) { e.code }"), "9");
+    outline->fFlag |= TOVA_OUTLINE_DOCTREEREADY;
+    TBrowserPane_Remove(frame);
+}
+
 // The screen is what the display's record tells: its sizes, then the
 // colour and pixel depths as its seventh word's two low bytes.
 TEST_F(DOMWindowAttrTest, TheScreenIsTheDisplaysRecord)
@@ -302,6 +344,41 @@ TEST_F(DOMWindowAttrTest, TheClassFlagWithholdsTheRequestConstructor)
     klass->fFlags = flags;
 }
 
+// The plug-in lists hold an object per plug-in and per MIME type, found by
+// place or by name, each telling its record's texts.
+TEST_F(DOMWindowAttrTest, ThePlugInListsHandOutTheirPlugInsAndMIMETypes)
+{
+    TestPlugin plugin;
+    TNSPlugin* registry = TBrowser_PluginRegistry(&fBrowser);
+    ASSERT_TRUE(plugin.Register(registry, "video/x-a|video/x-b", "a|b,bb", nullptr, "A films|B films"));
+    Open("http://a.example/t.html");
+    const Row rows[] = {
+        {"navigator.plugins.length + ',' + navigator.mimeTypes.length", "1,2"},
+        {"var p = navigator.plugins[0]; [p, p.name, p.description, p.filename, p.length].join('|')",
+         "[object Plugin]|Test plug-in|hands its calls to the test||2"},
+        {"(navigator.plugins['Test plug-in'] === p) + ',' + (navigator.plugins[0] === p)", "true,true"},
+        {"var m = navigator.mimeTypes[1]; [m, m.type, m.suffixes, m.description].join('|')",
+         "[object MimeType]|video/x-b|b,bb|B films"},
+        {"navigator.mimeTypes['VIDEO/X-A'].type + ',' + p['video/x-b'].suffixes + ',' + p[1].type",
+         "video/x-a,b,bb,video/x-b"},
+        {"(m.enabledPlugin === m.enabledPlugin) + ',' + m.enabledPlugin.name + ',' + m.enabledPlugin.length",
+         "true,Test plug-in,2"},
+        {"[typeof navigator.plugins[1], typeof navigator.mimeTypes.x, typeof p[2], typeof p.length].join()",
+         "undefined,undefined,undefined,number"},
+        {"p.name = 'x'; m.type = 'y'; p.name + ',' + m.type", "Test plug-in,video/x-b"},
+        {"p.enabledPlugin + ',' + m.filename", "undefined,undefined"},
+    };
+    Expect(rows);
+    // A MIME type turned off names no plug-in.
+    const tova_pix entry = TNSPlugin_AllMIMEEntryAt(registry, 1);
+    TNSPlugin_MIMEEntry record = TNSPlugin_ReadMIMEEntry(registry, entry);
+    record.fFlags |= TOVA_NSPLUGINENTRY_DISABLED;
+    TTree_WriteItem(&registry->fTree, entry, record);
+    const Row off[] = {{"navigator.mimeTypes[1].enabledPlugin + ',' + navigator.mimeTypes[0].enabledPlugin.name",
+                        "null,Test plug-in"}};
+    Expect(off);
+}
+
 // The methods are the interfaces' own, found on their prototypes, and run
 // only for an object of the level-0 interfaces.
 TEST_F(DOMWindowAttrTest, TheLevelZeroMethodsComeFromTheInterfacesAndCheckTheirReceiver)
@@ -319,6 +396,10 @@ TEST_F(DOMWindowAttrTest, TheLevelZeroMethodsComeFromTheInterfacesAndCheckTheirR
         {"navigator.plugins.refresh(true) + ',' + navigator.plugins", "undefined,[object PluginArray]",
          "4 refresh()"},
         {"String(screen) + ',' + screen.valueOf() + ',' + locationbar", "[object Screen],[object Screen],[object Bar]"},
+        {"[history, history === window.history, history.back === History.prototype.back].join()",
+         "[object History],true,true"},
+        {"[history.current, history.next].join() + ',' + history.hasOwnProperty('go')", ",,false",
+         "3 current,3 next"},
     };
     Expect(rows);
 }
