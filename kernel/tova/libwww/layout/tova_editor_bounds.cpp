@@ -157,10 +157,8 @@ tova_pix TPageEditor_FocusTargetItem(TPageEditor* editor, tova_pix element_item)
 {
     TPageEditor* e = editor;
     const int32_t type = element_item ? TypeOf(e, element_item) : -1;
-    if (type == TOVA_EDITOR_TYPEID_TEXTNODE) {
-        const tova_pix text = TPageEditor_Read(e, element_item, &TEditorTextNode::fBox);
-        return text && TypeOf(e, text) == TOVA_EDITOR_TYPEID_TEXT ? text : tova_pix_nil;
-    }
+    if (type == TOVA_EDITOR_TYPEID_TEXTNODE)
+        return TPageEditor_Read(e, element_item, &TEditorTextNode::fBox);
     if (type != TOVA_EDITOR_TYPEID_ELEMENT)
         return tova_pix_nil;
     const tova_pix box = TPageEditor_Read(e, element_item, &TEditorElement::fBox);
