@@ -92,7 +92,7 @@ void PointAtFocusTarget(TBrowserPane* pane, const TPageEvent* event)
 // the pointer. A click on a form control is left to the control's
 // activation, which clicks the control's element itself, so that its
 // listeners hear one click.
-void SendToElementAtPoint(TBrowserPane* pane, TPageLayout* layout, const TPageEvent* event)
+void SendToElementAtPoint(TBrowserPane* pane, TPageEditor* editor, const TPageEvent* event)
 {
     const int32_t type = event->fType;
     if ((event->fFlags & kPageEvent_ElementIsTarget) ||
@@ -100,7 +100,7 @@ void SendToElementAtPoint(TBrowserPane* pane, TPageLayout* layout, const TPageEv
          type != TOVA_PAGEEVENT_DBLCLICK && type != TOVA_PAGEEVENT_CONTEXTMENU))
         return;
     TPageDepot* depot = TBrowserPane_PageDepot(pane);
-    if (!depot || !depot->fEventTree || !layout->fEditor.fContextRoot)
+    if (!depot || !depot->fEventTree || !editor->fContextRoot)
         return;
     if (type == TOVA_PAGEEVENT_CLICK) {
         const TPageFocusTarget* target = pane->fWindow ? FocusTargetAtPoint(pane, event->fX, event->fY) : nullptr;
@@ -108,34 +108,34 @@ void SendToElementAtPoint(TBrowserPane* pane, TPageLayout* layout, const TPageEv
             return;
     }
     TPageElementAtPoint hit{tova_pix_nil, tova_pix_nil};
-    TPageEditor_ElementAtPoint(&layout->fEditor, event->fX, event->fY, &hit);
+    TPageEditor_ElementAtPoint(editor, event->fX, event->fY, &hit);
     if (hit.fElement)
         (void)TPageDepot_SendElementEvent(depot, hit.fElement, type);
 }
 
 }  // namespace
 
-int32_t TPageLayout_HandleEditorEvent(TPageLayout* layout, TPageEvent* event, uintptr_t element)
+int32_t TPageEditor_HandleEvent(TPageEditor* editor, TPageEvent* event, uintptr_t element)
 {
-    TBrowserPane* pane = layout ? layout->fEditor.fPane : nullptr;
+    TBrowserPane* pane = editor ? editor->fPane : nullptr;
     if (!pane || !event)
         return 0;
     TPageEventBag bag{pane};
     TBrowserPane_HoldPaint(pane, 1);
-    SendToElementAtPoint(pane, layout, event);
+    SendToElementAtPoint(pane, editor, event);
     // A key the page's listeners hear is the browser's once they had it.
-    const bool key_waits = TPageEditor_SendKeyEvents(&layout->fEditor, event, element) != 0;
+    const bool key_waits = TPageEditor_SendKeyEvents(editor, event, element) != 0;
     ClickInput(pane, event, element);
     PointAtFocusTarget(pane, event);
     if (event->fType == TOVA_PAGEEVENT_MOUSEMOVE) {
         if (!(event->fFlags & kPageEvent_ElementIsTarget))
-            TPageEditor_TrackPointerElement(&layout->fEditor, event->fX, event->fY);
-        TPageEditor_UpdatePointer(&layout->fEditor, event, element);
+            TPageEditor_TrackPointerElement(editor, event->fX, event->fY);
+        TPageEditor_UpdatePointer(editor, event, element);
     }
     // A press or drag on a scroll box's bar is the bar's; the rest may select text.
     if (!(event->fFlags & kPageEvent_ElementIsTarget) &&
         !TBrowserPane_ScrollBoxPointer(pane, event->fType, event->fX, event->fY, event->fModifiers))
-        (void)TPageEditor_PointerSelection(&layout->fEditor, event->fType, event->fX, event->fY, event->fModifiers,
+        (void)TPageEditor_PointerSelection(editor, event->fType, event->fX, event->fY, event->fModifiers,
                                            FocusTargetAtPoint(pane, event->fX, event->fY) ? tova_true : tova_false);
     const int32_t answer = key_waits ? 0 : TPageDepot_CallDefaultAction(&bag, event, element, 0);
     TBrowserPane_HoldPaint(pane, -1);

@@ -13,14 +13,14 @@
 #include "tova/libtova/guibase/tova_rect.h"
 #include "tova/libwww/browser/tova_browser.h"
 
-struct TPageLayout;
+struct TPageEditor;
 struct TPageEvent;
 
 // ---- The page's editor events
-// Hands a page event to the layout's page (paint held around it, so that what
-// it invalidates is painted once afterwards); the page's answer. The element
-// is the event's target when the event says so (0: none).
-int32_t TPageLayout_HandleEditorEvent(TPageLayout* layout, TPageEvent* event, uintptr_t element);
+// The host's event handed to the editor's page (paint held around it, so
+// that what it invalidates is painted once afterwards); the page's answer.
+// The element is the event's target when the event says so (0: none).
+int32_t TPageEditor_HandleEvent(TPageEditor* editor, TPageEvent* event, uintptr_t element);
 
 // ---- Events of embedded objects
 // Key kinds 1 and 2, mouse kinds 3 to 9 (count b is the click count); other

@@ -27,14 +27,7 @@ namespace {
 int32_t TypeOf(TPageEditor* e, tova_pix pix) { return TPageEditor_ItemTypeID(e, pix); }
 tova_pix Parent(TPageEditor* e, tova_pix pix) { return pix ? TTree_Parent(&e->fTree, pix) : tova_pix_nil; }
 
-struct Collector {
-    TRect fRect;
-    int32_t fFirstX;
-    int32_t fTopLine;
-    uint32_t fFound;  // TOVA_BOUNDS_FOUND_*
-};
-
-void Add(Collector* c, const TRect& r, int32_t line)
+void Add(TPageEditorBoundsCollector* c, const TRect& r, int32_t line, int32_t position_flags)
 {
     if (r.fWidth <= 0 || r.fHeight <= 0)
         return;
@@ -45,6 +38,9 @@ void Add(Collector* c, const TRect& r, int32_t line)
         c->fRect = r;
     else
         TRect_BoundRect(&c->fRect, &r, &c->fRect);
+    // A box in a fixed-position box stays in the view while the page scrolls.
+    if (position_flags & TOVA_EDITOR_POSITION_FIXED)
+        c->fFound |= TOVA_BOUNDS_FOUND_FIXED;
     if (c->fFirstX == INT_MIN)
         c->fFirstX = r.fX;
     if (line < c->fTopLine)
@@ -53,7 +49,8 @@ void Add(Collector* c, const TRect& r, int32_t line)
 
 }  // namespace
 
-tova_bool TPageEditor_LineItemOrigin(TPageEditor* editor, tova_pix item, int32_t* out_x, int32_t* out_y)
+tova_bool TPageEditor_LineItemOrigin(TPageEditor* editor, tova_pix item, int32_t* out_x, int32_t* out_y,
+                                     int32_t* out_position_flags)
 {
     TPageEditor* e = editor;
     tova_pix p = Parent(e, item);
@@ -62,7 +59,9 @@ tova_bool TPageEditor_LineItemOrigin(TPageEditor* editor, tova_pix item, int32_t
     if (!p)
         return tova_false;
     *out_x = *out_y = 0;
-    (void)TPageEditor_ItemPosition(e, p, out_x, out_y);
+    const int32_t flags = TPageEditor_ItemPosition(e, p, out_x, out_y);
+    if (out_position_flags)
+        *out_position_flags = flags;
     int32_t dx = 0, dy = 0;
     TPageEditor_InlineOffsets(e, item, &dx, &dy);
     *out_x += dx;
@@ -76,13 +75,13 @@ namespace {
 // visit answers false; fragments with no text are passed over. False when
 // the text lies in no paragraph.
 template <typename Visit>
-bool EachFragment(TPageEditor* e, tova_pix text, Visit visit)
+bool EachFragment(TPageEditor* e, tova_pix text, Visit visit, int32_t* out_position_flags = nullptr)
 {
     const tova_pix owner = TPageEditor_Read(e, text, &TEditorText::fInline);
     const TPageEditorTextSource* source = e->fTextSource;
     const int32_t height = source && source->fTextHeight ? source->fTextHeight(source->fUser, owner) : 0;
     int32_t px = 0, py = 0;
-    if (!TPageEditor_LineItemOrigin(e, text, &px, &py))
+    if (!TPageEditor_LineItemOrigin(e, text, &px, &py, out_position_flags))
         return false;
     for (tova_pix f = TTree_FirstChild(&e->fTree, text); f; f = TTree_Next(&e->fTree, f)) {
         if (TypeOf(e, f) != TOVA_EDITOR_TYPEID_TEXTFRAGMENT)
@@ -97,30 +96,33 @@ bool EachFragment(TPageEditor* e, tova_pix text, Visit visit)
     return true;
 }
 
-int32_t CollectText(TPageEditor* e, tova_pix text, Collector* c)
+int32_t CollectText(TPageEditor* e, tova_pix text, TPageEditorBoundsCollector* c)
 {
-    int32_t result = 1;
-    (void)EachFragment(e, text, [&](const TEditorTextFragment& frag, const TRect& r) {
-        if (frag.fLineY == INT_MIN) {
-            result = TOVA_E_WOULDBLOCK;
-            return false;
-        }
-        Add(c, r, r.fY + r.fHeight);
-        return true;
-    });
+    int32_t result = 0, flags = 0;
+    (void)EachFragment(
+        e, text,
+        [&](const TEditorTextFragment& frag, const TRect& r) {
+            if (frag.fLineY == INT_MIN) {
+                result = TOVA_E_WOULDBLOCK;
+                return false;
+            }
+            Add(c, r, r.fY + r.fHeight, flags);
+            return true;
+        },
+        &flags);
     return result;
 }
 
-int32_t CollectReplaced(TPageEditor* e, tova_pix item, Collector* c)
+int32_t CollectReplaced(TPageEditor* e, tova_pix item, TPageEditorBoundsCollector* c)
 {
     const TEditorReplaced r = TPageEditor_CopyOf<TEditorReplaced>(e, item);
     if (r.fRect.fY == INT_MIN)
         return TOVA_E_WOULDBLOCK;
-    int32_t px = 0, py = 0;
-    if (!TPageEditor_LineItemOrigin(e, item, &px, &py))
-        return 1;
+    int32_t px = 0, py = 0, flags = 0;
+    if (!TPageEditor_LineItemOrigin(e, item, &px, &py, &flags))
+        return 0;
     const TRect rect{px + r.fRect.fX, py + r.fRect.fY, r.fRect.fWidth, r.fRect.fHeight};
-    Add(c, rect, rect.fY + rect.fHeight);
+    Add(c, rect, rect.fY + rect.fHeight, flags);
     switch (TypeOf(e, item)) {
     case TOVA_EDITOR_TYPEID_IMAGE: {
         c->fFound |= TOVA_BOUNDS_FOUND_IMAGE;
@@ -135,47 +137,80 @@ int32_t CollectReplaced(TPageEditor* e, tova_pix item, Collector* c)
     case TOVA_EDITOR_TYPEID_EMBED: c->fFound |= TOVA_BOUNDS_FOUND_EMBED; break;
     default: break;
     }
-    return 1;
+    return 0;
 }
 
-int32_t CollectBlock(TPageEditor* e, tova_pix block, Collector* c)
+int32_t CollectBlock(TPageEditor* e, tova_pix block, TPageEditorBoundsCollector* c)
 {
     const TEditorBlock b = TPageEditor_CopyOf<TEditorBlock>(e, block);
     if (b.fY == INT_MIN)
         return TOVA_E_WOULDBLOCK;
     int32_t x = 0, y = 0;
-    (void)TPageEditor_ItemPosition(e, block, &x, &y);
-    Add(c, TRect{x, y, b.fWidth, b.fHeight}, y + b.fHeight);
-    return 1;
+    const int32_t flags = TPageEditor_ItemPosition(e, block, &x, &y);
+    Add(c, TRect{x, y, b.fWidth, b.fHeight}, y + b.fHeight, flags);
+    return 0;
 }
 
-// One item of the element tree: its text, its replaced content or its block.
-int32_t CollectItem(TPageEditor* e, tova_pix item, bool own_block, Collector* c)
+}  // namespace
+
+tova_pix TPageEditor_FocusTargetItem(TPageEditor* editor, tova_pix element_item)
 {
-    const int32_t type = TypeOf(e, item);
-    if (type == TOVA_EDITOR_TYPEID_TEXTNODE) {
-        const tova_pix text = TPageEditor_Read(e, item, &TEditorTextNode::fBox);
-        return text && TypeOf(e, text) == TOVA_EDITOR_TYPEID_TEXT ? CollectText(e, text, c) : 1;
-    }
+    TPageEditor* e = editor;
+    const int32_t type = element_item ? TypeOf(e, element_item) : -1;
+    if (type == TOVA_EDITOR_TYPEID_TEXTNODE)
+        return TPageEditor_Read(e, element_item, &TEditorTextNode::fBox);
     if (type != TOVA_EDITOR_TYPEID_ELEMENT)
-        return 1;
-    const tova_pix box = TPageEditor_Read(e, item, &TEditorElement::fBox);
-    if (!box)
-        return 1;
-    const int32_t box_type = TypeOf(e, box);
+        return tova_pix_nil;
+    const tova_pix box = TPageEditor_Read(e, element_item, &TEditorElement::fBox);
+    const int32_t box_type = box ? TypeOf(e, box) : -1;
     if (box_type == TOVA_EDITOR_TYPEID_BLOCK)
-        return own_block ? CollectBlock(e, box, c) : 1;
-    if (box_type != TOVA_EDITOR_TYPEID_INLINE)
-        return 1;
-    const tova_pix content = TPageEditor_Read(e, box, &TEditorInline::fContent);
-    switch (content ? TypeOf(e, content) : -1) {
+        return box;
+    return box_type == TOVA_EDITOR_TYPEID_INLINE ? TPageEditor_Read(e, box, &TEditorInline::fContent) : tova_pix_nil;
+}
+
+int32_t TPageEditor_CollectItemBounds(TPageEditor* editor, tova_pix item, TPageEditorBoundsCollector* collector)
+{
+    switch (item ? TypeOf(editor, item) : -1) {
+    case TOVA_EDITOR_TYPEID_TEXT: return CollectText(editor, item, collector);
+    case TOVA_EDITOR_TYPEID_BLOCK: return CollectBlock(editor, item, collector);
     case TOVA_EDITOR_TYPEID_IFRAME:
     case TOVA_EDITOR_TYPEID_IMAGE:
     case TOVA_EDITOR_TYPEID_INPUT:
-    case TOVA_EDITOR_TYPEID_EMBED: return CollectReplaced(e, content, c);
-    default: return 1;
+    case TOVA_EDITOR_TYPEID_EMBED: return CollectReplaced(editor, item, collector);
+    default: return 0;
     }
 }
+
+void TPageEditor_InitBoundsCollector(TPageEditorBoundsCollector* collector)
+{
+    *collector = TPageEditorBoundsCollector{TRect{0, 0, 0, 0}, INT_MIN, INT_MAX, 0};
+}
+
+int32_t TPageEditor_CollectBounds(TPageEditor* editor, tova_pix element, tova_bool include_self,
+                                  TPageEditorBoundsCollector* collector)
+{
+    if (!element)
+        return 0;
+    int32_t result = include_self ? TPageEditor_CollectItemBounds(editor, TPageEditor_FocusTargetItem(editor, element),
+                                                                  collector)
+                                  : 0;
+    // The subtree in document order; blocks below the element count as boxes of their own.
+    for (tova_pix p = TTree_FirstChild(&editor->fTree, element); p && result == 0;) {
+        result = TPageEditor_CollectItemBounds(editor, TPageEditor_FocusTargetItem(editor, p), collector);
+        tova_pix next = TTree_FirstChild(&editor->fTree, p);
+        while (!next && p && p != element) {
+            next = TTree_Next(&editor->fTree, p);
+            if (!next)
+                p = Parent(editor, p);
+        }
+        if (p == element)
+            break;
+        p = next;
+    }
+    return result;
+}
+
+namespace {
 
 // ---- The tree as the depot sees it ------------------------------------------------------------
 
@@ -449,12 +484,9 @@ tova_bool TPageEditor_RelayoutImage(TPageEditor* e, tova_pix element)
 
 namespace {
 
-// The editor's default actions, once the listeners have had the event: a
-// page's or a frame's "load" goes on to its holder (the depot's load
-// handling), an "unload" tells the pane its handlers are through, a click
-// goes to what it presses or activates, a submit or reset to its form;
-// every other event is finished here.
-int32_t TreeDefaultAction(void* user, TPageDepot* depot, TPageEventRecord* event)
+}  // namespace
+
+int32_t TPageEditor_DefaultAction(void* editor, TPageDepot* depot, TPageEventRecord* event)
 {
     const int32_t type = event->fEventType ? event->fEventType->fID : TOVA_PAGEEVENT_TYPEID_NONE;
     if (type == TOVA_PAGEEVENT_TYPEID_LOAD) {
@@ -467,11 +499,13 @@ int32_t TreeDefaultAction(void* user, TPageDepot* depot, TPageEventRecord* event
     } else if (type == TOVA_PAGEEVENT_TYPEID_SUBMIT || type == TOVA_PAGEEVENT_TYPEID_RESET) {
         TPageDepot_FormDefaultAction(depot, event);
     } else if (type == TOVA_PAGEEVENT_KEYPRESS || type == TOVA_PAGEEVENT_KEYDOWN || type == TOVA_PAGEEVENT_KEYUP) {
-        if (type == TOVA_PAGEEVENT_KEYPRESS) TPageEditor_KeyPressDefaultAction(EditorOf(user), event);
+        if (type == TOVA_PAGEEVENT_KEYPRESS) TPageEditor_KeyPressDefaultAction(EditorOf(editor), event);
         TPageEditor_BrowserKeyAction(depot, event);
     }
     return 1;
 }
+
+namespace {
 
 uintptr_t TreeLabelControl(void* user, TPageDepot* depot, tova_pix label)
 {
@@ -505,7 +539,7 @@ tova_bool TPageEditor_BindEventTree(TPageEditor* editor, TPageDepot* depot)
     tree->fRelayoutImage = TreeRelayoutImage;
     tree->fInvalidate = TreeInvalidate;
     tree->fSetState = TreeSetState;
-    tree->fDefaultAction = TreeDefaultAction;
+    tree->fDefaultAction = TPageEditor_DefaultAction;
     tree->fLabelControl = TreeLabelControl;
     if (depot)
         TPageDepot_SetEventTree(depot, tree);
@@ -536,23 +570,11 @@ tova_bool TPageEditor_ElementArea(TPageEditor* editor, tova_pix element, TRect* 
 int32_t TPageEditor_ElementBoundsRect(TPageEditor* editor, tova_pix element, TRect* out_rect, int32_t* out_first_x,
                                       int32_t* out_top_line, tova_bool include_self, uint32_t* out_found)
 {
-    Collector c{TRect{0, 0, 0, 0}, INT_MIN, INT_MAX, 0};
-    int32_t result = element ? CollectItem(editor, element, include_self, &c) : 1;
-    // The subtree in document order; blocks below the element count as boxes of their own.
-    for (tova_pix p = element ? TTree_FirstChild(&editor->fTree, element) : tova_pix_nil; p && result == 1;) {
-        result = CollectItem(editor, p, true, &c);
-        tova_pix next = TTree_FirstChild(&editor->fTree, p);
-        while (!next && p && p != element) {
-            next = TTree_Next(&editor->fTree, p);
-            if (!next)
-                p = Parent(editor, p);
-        }
-        if (p == element)
-            break;
-        p = next;
-    }
-    if (result != 1)
-        c = Collector{TRect{0, 0, 0, 0}, INT_MIN, INT_MAX, 0};
+    TPageEditorBoundsCollector c;
+    TPageEditor_InitBoundsCollector(&c);
+    const int32_t result = TPageEditor_CollectBounds(editor, element, include_self, &c);
+    if (result != 0)
+        TPageEditor_InitBoundsCollector(&c);
     *out_rect = c.fRect;
     if (out_first_x)
         *out_first_x = c.fFirstX;
@@ -560,7 +582,7 @@ int32_t TPageEditor_ElementBoundsRect(TPageEditor* editor, tova_pix element, TRe
         *out_top_line = c.fTopLine;
     if (out_found)
         *out_found = c.fFound;
-    return result;
+    return result == 0 ? 1 : result;
 }
 
 tova_bool TPageEditor_LastFragmentMeeting(TPageEditor* editor, tova_pix element, const TRect* page_rect,

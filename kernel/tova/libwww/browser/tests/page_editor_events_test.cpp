@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tova/libtova/testing/tova_testing.h"
+#include "tova/libwww/depot/tova_depot_listener.h"
 #include "tova/libwww/browser/tests/page_events_support.h"
 
 namespace {
@@ -83,6 +84,28 @@ TEST_F(PageEditorEventsTest, ElementBoundsAnswerForBlockInlineAndReplacedElement
     int32_t first_x = 0, top_line = 0;
     ASSERT_EQ(TPageEditor_ElementBoundsRect(Editor(), LayoutOf("s"), &rect, &first_x, &top_line, tova_true), 1);
     EXPECT_EQ(first_x, 31);
+}
+
+TEST_F(PageEditorEventsTest, ElementBoundsTellWhatTheBoxesHeld)
+{
+    // A box in a fixed-position box is one the view keeps while the page scrolls.
+    ASSERT_TRUE(Load("<html><body><p id=p>text <img id=i src=\"x.gif\" width=20 height=10></p>"
+                     "<div id=f style=\"position:fixed; top:5px\"><a id=a href=\"x\">fixed</a></div></body></html>"));
+    Settle();
+    const struct {
+        const char* fId;
+        uint32_t fFound;
+    } rows[] = {{"p", TOVA_BOUNDS_FOUND_IMAGE}, {"i", TOVA_BOUNDS_FOUND_IMAGE}, {"f", TOVA_BOUNDS_FOUND_FIXED},
+                {"a", TOVA_BOUNDS_FOUND_FIXED}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fId);
+        TRect rect{};
+        uint32_t found = 0;
+        ASSERT_EQ(TPageEditor_ElementBoundsRect(Editor(), LayoutOf(row.fId), &rect, nullptr, nullptr, tova_true, &found),
+                  1);
+        EXPECT_FALSE(TRect_IsEmpty(&rect));
+        EXPECT_EQ(found & (TOVA_BOUNDS_FOUND_IMAGE | TOVA_BOUNDS_FOUND_FIXED), row.fFound);
+    }
 }
 
 }  // namespace
