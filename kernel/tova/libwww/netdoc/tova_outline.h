@@ -91,13 +91,61 @@ struct TOutlineTypeRecord {
     uint32_t fVariant;
 };
 
+// Every type record an item can name, in the order of their numbers.
+inline constexpr int32_t TOVA_OUTLINE_TYPE_RECORDS = 11;
+inline constexpr TOutlineTypeRecord kOutlineTypeRecords[TOVA_OUTLINE_TYPE_RECORDS] = {
+    {TOVA_OUTLINE_TYPEID_ROOT, 0},
+    {TOVA_OUTLINE_TYPEID_SIMPLE_ELEMENT, 0},
+    {TOVA_OUTLINE_TYPEID_ELEMENT, 0},
+    {TOVA_OUTLINE_TYPEID_ELEMENT, TOVA_OUTLINE_VARIANT_IMPLICIT},
+    {TOVA_OUTLINE_TYPEID_ELEMENT, TOVA_OUTLINE_VARIANT_LEAF | TOVA_OUTLINE_VARIANT_IMPLICIT},
+    {TOVA_OUTLINE_TYPEID_TEXT, TOVA_OUTLINE_VARIANT_LEAF},
+    {TOVA_OUTLINE_TYPEID_TEXT, TOVA_OUTLINE_VARIANT_LEAF | TOVA_OUTLINE_VARIANT_NBSP},
+    {TOVA_OUTLINE_TYPEID_TEXT, TOVA_OUTLINE_VARIANT_LEAF | TOVA_OUTLINE_VARIANT_SHY},
+    {TOVA_OUTLINE_TYPEID_COMMENT, TOVA_OUTLINE_VARIANT_LEAF},
+    {TOVA_OUTLINE_TYPEID_CDATASECTION, TOVA_OUTLINE_VARIANT_LEAF},
+    {TOVA_OUTLINE_TYPEID_PI, TOVA_OUTLINE_VARIANT_LEAF},
+};
+
+// An item's type as one 32-bit word whatever the width of an address, as on
+// the handset: every node of a page pays for it, so the record is named by its
+// number (0 none, else its index in kOutlineTypeRecords plus 1).
+class TOVA_BAG_RECORD TOutlineTypeRef {
+public:
+    TOutlineTypeRef() = default;
+    // A record outside kOutlineTypeRecords has no number and reads back as none.
+    TOutlineTypeRef(const TOutlineTypeRecord* record)  // NOLINT: implicit, read and written as a record address
+        : fNumber(Number(record))
+    {
+    }
+    operator const TOutlineTypeRecord*() const  // NOLINT
+    {
+        return fNumber > 0 && fNumber <= uint32_t(TOVA_OUTLINE_TYPE_RECORDS) ? &kOutlineTypeRecords[fNumber - 1]
+                                                                             : nullptr;
+    }
+    const TOutlineTypeRecord* operator->() const { return *this; }
+
+private:
+    static uint32_t Number(const TOutlineTypeRecord* record)
+    {
+        // Addresses compared as integers: the record may lie outside the table.
+        const uintptr_t offset = reinterpret_cast<uintptr_t>(record) - reinterpret_cast<uintptr_t>(kOutlineTypeRecords);
+        const uintptr_t index = offset / sizeof(TOutlineTypeRecord);
+        return offset % sizeof(TOutlineTypeRecord) == 0 && index < uintptr_t(TOVA_OUTLINE_TYPE_RECORDS)
+                   ? uint32_t(index) + 1
+                   : 0;
+    }
+    uint32_t fNumber;
+};
+static_assert(sizeof(TOutlineTypeRef) == 4);
+
 struct TOVA_BAG_RECORD TOutlineObject {
-    const TOutlineTypeRecord* fType;
+    TOutlineTypeRef fType;
     int32_t fSerial;
 };
 
 struct TOVA_BAG_RECORD TOutlineSimpleElement {
-    const TOutlineTypeRecord* fType;
+    TOutlineTypeRef fType;
     int32_t fSerial;
     TMarkupName fName;
     tova_pix fNamespace;
@@ -105,7 +153,7 @@ struct TOVA_BAG_RECORD TOutlineSimpleElement {
 };
 
 struct TOVA_BAG_RECORD TOutlineElement {
-    const TOutlineTypeRecord* fType;
+    TOutlineTypeRef fType;
     int32_t fSerial;
     TMarkupName fName;
     tova_pix fNamespace;
@@ -114,14 +162,14 @@ struct TOVA_BAG_RECORD TOutlineElement {
 };
 
 struct TOVA_BAG_RECORD TOutlineText {
-    const TOutlineTypeRecord* fType;
+    TOutlineTypeRef fType;
     int32_t fSerial;
     int32_t fOffset;
     int32_t fLength;
 };
 
 struct TOVA_BAG_RECORD TOutlinePI {
-    const TOutlineTypeRecord* fType;
+    TOutlineTypeRef fType;
     int32_t fSerial;
     int32_t fTargetOffset;
     int32_t fTargetLength;
@@ -144,6 +192,8 @@ inline constexpr int32_t TOVA_OUTLINE_SIZE_SIMPLE_ELEMENT = int32_t(sizeof(TOutl
 inline constexpr int32_t TOVA_OUTLINE_SIZE_ELEMENT = int32_t(sizeof(TOutlineElement));
 inline constexpr int32_t TOVA_OUTLINE_SIZE_TEXT = int32_t(sizeof(TOutlineText));
 inline constexpr int32_t TOVA_OUTLINE_SIZE_PI = int32_t(sizeof(TOutlinePI));
+// Every body starts with the handset's two words: a wider start would cost every node of a page.
+static_assert(TOVA_OUTLINE_SIZE_ROOT == 8 && TOVA_OUTLINE_SIZE_TEXT == 16 && TOVA_OUTLINE_SIZE_PI == 32);
 
 struct TOutlineNamespace {
     TFixedString fURI;     // nil for an empty name

@@ -13,20 +13,17 @@
 
 namespace outline_detail {
 
-inline constexpr TOutlineTypeRecord kRoot = {TOVA_OUTLINE_TYPEID_ROOT, 0};
-inline constexpr TOutlineTypeRecord kSimpleElement = {TOVA_OUTLINE_TYPEID_SIMPLE_ELEMENT, 0};
-inline constexpr TOutlineTypeRecord kElement = {TOVA_OUTLINE_TYPEID_ELEMENT, 0};
-inline constexpr TOutlineTypeRecord kElementImplicit = {TOVA_OUTLINE_TYPEID_ELEMENT, TOVA_OUTLINE_VARIANT_IMPLICIT};
-inline constexpr TOutlineTypeRecord kElementLeaf = {TOVA_OUTLINE_TYPEID_ELEMENT,
-                                             TOVA_OUTLINE_VARIANT_LEAF | TOVA_OUTLINE_VARIANT_IMPLICIT};
-inline constexpr TOutlineTypeRecord kText = {TOVA_OUTLINE_TYPEID_TEXT, TOVA_OUTLINE_VARIANT_LEAF};
-inline constexpr TOutlineTypeRecord kTextNbsp = {TOVA_OUTLINE_TYPEID_TEXT,
-                                          TOVA_OUTLINE_VARIANT_LEAF | TOVA_OUTLINE_VARIANT_NBSP};
-inline constexpr TOutlineTypeRecord kTextShy = {TOVA_OUTLINE_TYPEID_TEXT,
-                                         TOVA_OUTLINE_VARIANT_LEAF | TOVA_OUTLINE_VARIANT_SHY};
-inline constexpr TOutlineTypeRecord kComment = {TOVA_OUTLINE_TYPEID_COMMENT, TOVA_OUTLINE_VARIANT_LEAF};
-inline constexpr TOutlineTypeRecord kCDATA = {TOVA_OUTLINE_TYPEID_CDATASECTION, TOVA_OUTLINE_VARIANT_LEAF};
-inline constexpr TOutlineTypeRecord kPI = {TOVA_OUTLINE_TYPEID_PI, TOVA_OUTLINE_VARIANT_LEAF};
+inline constexpr const TOutlineTypeRecord& kRoot = kOutlineTypeRecords[0];
+inline constexpr const TOutlineTypeRecord& kSimpleElement = kOutlineTypeRecords[1];
+inline constexpr const TOutlineTypeRecord& kElement = kOutlineTypeRecords[2];
+inline constexpr const TOutlineTypeRecord& kElementImplicit = kOutlineTypeRecords[3];
+inline constexpr const TOutlineTypeRecord& kElementLeaf = kOutlineTypeRecords[4];
+inline constexpr const TOutlineTypeRecord& kText = kOutlineTypeRecords[5];
+inline constexpr const TOutlineTypeRecord& kTextNbsp = kOutlineTypeRecords[6];
+inline constexpr const TOutlineTypeRecord& kTextShy = kOutlineTypeRecords[7];
+inline constexpr const TOutlineTypeRecord& kComment = kOutlineTypeRecords[8];
+inline constexpr const TOutlineTypeRecord& kCDATA = kOutlineTypeRecords[9];
+inline constexpr const TOutlineTypeRecord& kPI = kOutlineTypeRecords[10];
 
 inline bool IsSpaceOrControl(uint8_t c) { return c <= 0x20 || c == 0x7F; }
 

@@ -391,6 +391,23 @@ TEST_F(OutlineTest, TypeRecordsByIdAndVariant)
     EXPECT_TRUE(asserts.Saw("in_variant_flag == (TOVA_OUTLINE_VARIANT_LEAF|TOVA_OUTLINE_VARIANT_IMPLICIT)"));
 }
 
+TEST_F(OutlineTest, AnItemNamesItsTypeRecordByNumber)
+{
+    // Every record stored reads back as itself; no record, or one that is not
+    // among the item types, reads back as none rather than as another type.
+    for (const TOutlineTypeRecord& record : kOutlineTypeRecords) {
+        const TOutlineTypeRef ref(&record);
+        EXPECT_EQ(static_cast<const TOutlineTypeRecord*>(ref), &record);
+        EXPECT_EQ(ref->fID, record.fID);
+    }
+    const TOutlineTypeRecord foreign = kOutlineTypeRecords[0];
+    EXPECT_EQ(static_cast<const TOutlineTypeRecord*>(TOutlineTypeRef(&foreign)), nullptr);
+    EXPECT_EQ(static_cast<const TOutlineTypeRecord*>(TOutlineTypeRef(nullptr)), nullptr);
+    TOutlineItem zeroed;
+    std::memset(&zeroed, 0, sizeof(zeroed));
+    EXPECT_EQ(static_cast<const TOutlineTypeRecord*>(zeroed.uObject.fType), nullptr);
+}
+
 // ---- Reading positions and script visibility ---------------------------------------------------
 TEST_F(OutlineTest, FirstUnreadableAndLastReadableStepAroundTheStoredPosition)
 {
