@@ -541,30 +541,32 @@ constexpr int32_t kHTMLDocument = 275;
 constexpr int32_t kElement = 264;
 
 using Bits = std::array<uint32_t, 3>;
+// Each name is looked up once, so that the compiler's budget for constant
+// evaluation is not spent on the same search for every interface.
 constexpr auto kSets = [] {
     std::array<Bits, size_t(kAttrCount)> sets{};
-    const auto carry = [&](const char* name, int32_t id) {
+    const auto carry = [&](size_t at, int32_t id) {
         const int32_t bit = id - 256;
-        sets[size_t(IndexOf(name))][size_t(bit / 32)] |= 1u << (bit % 32);
+        sets[at][size_t(bit / 32)] |= 1u << (bit % 32);
     };
-    for (int32_t id = 256; id <= 331; ++id) {
-        if (IsNode(id))
-            for (const char* name : kOfEveryNode)
-                carry(name, id);
-        const bool html = id >= kFirstHTMLElement && id <= kLastHTMLElement;
-        if (html)
-            for (const char* name : kOfHTMLElements)
-                carry(name, id);
-        if (html || id == kHTMLDocument)
-            for (const char* name : kOfHTMLElementsAndDocument)
-                carry(name, id);
-        if (html || id == kElement)
-            carry("tagName", id);
-    }
+    const auto carry_group = [&](const auto& names, auto&& carried_by) {
+        for (const char* name : names) {
+            const size_t at = size_t(IndexOf(name));
+            for (int32_t id = 256; id <= 331; ++id)
+                if (carried_by(id))
+                    carry(at, id);
+        }
+    };
+    const auto html = [](int32_t id) { return id >= kFirstHTMLElement && id <= kLastHTMLElement; };
+    carry_group(kOfEveryNode, IsNode);
+    carry_group(kOfHTMLElements, html);
+    carry_group(kOfHTMLElementsAndDocument, [&](int32_t id) { return html(id) || id == kHTMLDocument; });
+    const char* const tag_name[] = {"tagName"};
+    carry_group(tag_name, [&](int32_t id) { return html(id) || id == kElement; });
     for (const Further& further : kFurther)
         for (const char* name : further.fNames)
             if (name)
-                carry(name, further.fInterface);
+                carry(size_t(IndexOf(name)), further.fInterface);
     return sets;
 }();
 
