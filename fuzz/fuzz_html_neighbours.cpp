@@ -9,6 +9,7 @@
 #include "tova/libinet/http/tova_dns_peer.h"
 #include "tova/libinet/http/tova_httpchannel.h"
 #include "tova/libssl/tova_tcp_peer.h"
+#include "tova/libwww/css/tova_cssparser.h"
 #include "tova/libwww/css/tova_cssprops.h"
 #include "tova/libwww/css/tova_csstext.h"
 #include "tova/libtova/i18n/tova_charset.h"
@@ -82,6 +83,19 @@ tova_bool TNSPlugin_IsEntryEnabled(TNSPlugin*, tova_pix) { return tova_false; }
 // A script's plug-in lists count none.
 int32_t TNSPlugin_CountClasses(TNSPlugin*) { return 0; }
 int32_t TNSPlugin_CountAllMIMEEntries(TNSPlugin*) { return 0; }
+tova_pix TNSPlugin_ClassAt(TNSPlugin*, int32_t) { return tova_pix_nil; }
+tova_pix TNSPlugin_FindClassByName(TNSPlugin*, const char*, int32_t) { return tova_pix_nil; }
+int32_t TNSPlugin_CountMIMEEntries(TNSPlugin*, tova_pix) { return 0; }
+tova_pix TNSPlugin_MIMEEntryAt(TNSPlugin*, tova_pix, int32_t) { return tova_pix_nil; }
+tova_pix TNSPlugin_FindMIMEEntry(TNSPlugin*, tova_pix, const char*, int32_t) { return tova_pix_nil; }
+tova_pix TNSPlugin_AllMIMEEntryAt(TNSPlugin*, int32_t) { return tova_pix_nil; }
+tova_pix TNSPlugin_EnabledClassOfMIMEEntry(TNSPlugin*, tova_pix) { return tova_pix_nil; }
+TNSPlugin_Class TNSPlugin_ReadClass(TNSPlugin*, tova_pix) { return TNSPlugin_Class{}; }
+TNSPlugin_MIMEEntry TNSPlugin_ReadMIMEEntry(TNSPlugin*, tova_pix) { return TNSPlugin_MIMEEntry{}; }
+// Without a depot class nobody keeps lists to reset.
+void TPageDepotClass_OutlineWillChange(TPageDepotClass*, TNetDoc*, tova_pix, tova_pix) {}
+// Page styles are read on the strict scale.
+tova_bool TCSSParser_LenientFontScale(const TCSSParser*) { return tova_false; }
 
 // Nor does it reach the network: the browser's HTTP channel is made, but no
 // connection opens and no name resolves.
@@ -309,7 +323,10 @@ void THTMLPageMaker_SetElementWord(THTMLPageMaker*, tova_pix, int32_t, uintptr_t
 // script's requests.
 uintptr_t THTMLPageMaker_ElementWord(THTMLPageMaker*, tova_pix, int32_t) { return 0; }
 int32_t TPageDepot_RequestCharset(const TPageDepot*) { return TOVA_CHARSET_UTF_8; }
-void TPageDepot_SubmitFormToPane(TPageDepot*, tova_pix, tova_pix, tova_bool, int32_t, int32_t, tova_bool, void*) {}
+void TPageDepot_SubmitFormToPane(TPageDepot*, tova_pix, tova_pix, tova_bool, int32_t, int32_t, tova_bool, void*,
+                                 const TRequestOrigin*)
+{
+}
 const TEditorInlineStyle* TPageEditor_LocateInlineStyle(TPageEditor*, tova_pix) { return nullptr; }
 void TPageEditor_UnlocateInlineStyle(TPageEditor*, tova_pix) {}
 int32_t TPageLayout_ViewWidth(const TPageLayout*) { return 0; }
