@@ -9,7 +9,25 @@
 
 namespace {
 
-using DOMNodeAttrTest = DOMScriptPageTest;
+class DOMNodeAttrTest : public DOMScriptPageTest {
+protected:
+    // A page with a script of its own, an inline frame of its site and an
+    // empty object, shown with its frame's page.
+    static PageServer::Pages FramedPages()
+    {
+        return {{"/top.html", "<html><body><script>var n = 1;</script><p id=p>t</p>"
+                              "<iframe id=f src=in.html></iframe><object id=o></object></body></html>"},
+                {"/in.html", "<html><body><b id=b>in</b></body></html>"}};
+    }
+    void ShowFramedPage(PageServer& server)
+    {
+        ASSERT_TRUE(ShowPage(server, "/top.html", 2));
+        for (int i = 0; i < 50; ++i)
+            RunBrowser();
+        fScripts = fRoot->fScriptContext;
+        ASSERT_NE(fScripts, nullptr);
+    }
+};
 
 TEST_F(DOMNodeAttrTest, NamesTypesAndLinksOfAnHTMLPage)
 {
@@ -56,14 +74,10 @@ TEST_F(DOMNodeAttrTest, NamesTypesAndLinksOfAnHTMLPage)
 TEST_F(DOMNodeAttrTest, TheBodyTheFocusAndAFramesDocument)
 {
     ASSERT_TRUE(TBrowser_RegisterChannel(&fBrowser, TOVA_URLSCHEME_HTTP, TBrowser_HTTPChannel(&fBrowser)));
-    PageServer server({{"/top.html", "<html><body><script>var n = 1;</script><p id=p>t</p>"
-                                     "<iframe id=f src=in.html></iframe><object id=o></object></body></html>"},
-                       {"/in.html", "<html><body><b id=b>in</b></body></html>"}});
-    ASSERT_TRUE(ShowPage(server, "/top.html", 2));
-    for (int i = 0; i < 50; ++i)
-        RunBrowser();
-    fScripts = fRoot->fScriptContext;
-    ASSERT_NE(fScripts, nullptr);
+    PageServer server(FramedPages());
+    ShowFramedPage(server);
+    if (HasFatalFailure())
+        return;
     Run("var f = document.getElementById('f'), cd = f.contentDocument;");
     struct Row {
         const char* fSource;
@@ -110,14 +124,10 @@ TEST_F(DOMNodeAttrTest, TheBodyTheFocusAndAFramesDocument)
 TEST_F(DOMNodeAttrTest, AFramesDocumentIsWrittenByThePageThatHoldsTheFrame)
 {
     ASSERT_TRUE(TBrowser_RegisterChannel(&fBrowser, TOVA_URLSCHEME_HTTP, TBrowser_HTTPChannel(&fBrowser)));
-    PageServer server({{"/top.html", "<html><body><script>var n = 1;</script><p id=p>t</p>"
-                                     "<iframe id=f src=in.html></iframe></body></html>"},
-                       {"/in.html", "<html><body><b id=b>in</b></body></html>"}});
-    ASSERT_TRUE(ShowPage(server, "/top.html", 2));
-    for (int i = 0; i < 50; ++i)
-        RunBrowser();
-    fScripts = fRoot->fScriptContext;
-    ASSERT_NE(fScripts, nullptr);
+    PageServer server(FramedPages());
+    ShowFramedPage(server);
+    if (HasFatalFailure())
+        return;
     TBrowserPane* frame = fRoot->fFirstChild;
     ASSERT_NE(frame, nullptr);
     auto frame_doc = [&] { return frame->fParts ? frame->fParts->fNetDocs.fCurrent : nullptr; };
