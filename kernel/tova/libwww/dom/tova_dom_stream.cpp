@@ -83,17 +83,19 @@ int32_t DOM1_open(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
     TDOM1_MethodBegin(thr, self, "open()", 0);
     const TJSObject obj = self && self->fKind == JS_PRM_OBJECT ? TJSObject(self->fWord1) : 0;
     const bool bound = obj && TDOMObj_IsValidDOMObj(thr->fClass, obj);
+    if (!bound)
+        return TDOM1_Undefined(thr);
     void* script;
     TNetDoc* doc;
-    if (!bound || !StreamOf(thr, self, &script, &doc))
-        return TDOM1_Undefined(thr);
+    if (!StreamOf(thr, self, &script, &doc))
+        return TJSBuiltin_Fail(thr);
     int32_t type = TOVA_MIMEID_TEXT_HTML;
     TBrowserPane* pane = TNetDoc_Pane(doc);
     TBrowser* browser = pane ? TBrowserPane_Browser(pane) : nullptr;
     if (browser && (browser->fScriptOptions & kScriptOptionOpenTakesType) && TJSThread_ArgCount(thr) > 0) {
         TDOMArgText name;
         if (!name.Read(thr, regs, 0, false))
-            return -1;
+            return TJSBuiltin_Pending(thr);
         type = MIMEInfo_IDFindByX(&browser->fMIMEInfo, name.fText, name.fLength, TOVA_MIMEFIND_NAME);
     }
     const int32_t err = TDOMBind_OpenDocument(thr, doc, script, type);
@@ -144,7 +146,7 @@ int32_t DOM1_createEvent(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*
         return TDOM1_Undefined(thr);
     TDOMArgText module;
     if (!module.Read(thr, regs, 0, false))
-        return -1;
+        return TJSBuiltin_Pending(thr);
     const int32_t kind = TPageDepot_EventKindOfModule(module.fText, module.fLength);
     if (kind == TOVA_SCRIPTEVENT_KIND_NONE) {
         DOM_ThrowDOMException(thr, kDOMNotSupported);

@@ -128,6 +128,8 @@ TEST_F(DOMTimerDialogTest, TooFewArgumentsAreReportedAndGiveUndefined)
         {"alert()", "undefined", "alert()"},
         {"confirm()", "true", "confirm()"},
         {"prompt()", "undefined", "prompt()"},
+        {"document.write()", "undefined", "write()"},
+        {"document.writeln()", "undefined", "writeln()"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.call);
