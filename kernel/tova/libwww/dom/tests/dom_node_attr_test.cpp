@@ -134,7 +134,8 @@ TEST_F(DOMNodeAttrTest, AFramesDocumentIsWrittenByThePageThatHoldsTheFrame)
     ASSERT_NE(frame_doc(), nullptr);
 
     fBrowser.fScriptOptions = 0x4;
-    EXPECT_EQ(Run("var cd = document.getElementById('f').contentDocument; cd.open('text/plain')"), "undefined");
+    EXPECT_EQ(Run("var cd = document.getElementById('f').contentDocument; cd.open('text/plain') + ',' + 'on'"),
+              "undefined,on");
     EXPECT_EQ(frame_doc()->fWriteMIMEType,
               MIMEInfo_IDFindByX(&fBrowser.fMIMEInfo, "text/plain", 10, TOVA_MIMEFIND_NAME));
     fBrowser.fScriptOptions = 0;
