@@ -1,4 +1,4 @@
-// DOM bindings: the window global and the document's stream methods.
+// DOM bindings: the window global and its document.
 #include "tova/libwww/dom/tova_dom_window.h"
 
 #include <cstring>

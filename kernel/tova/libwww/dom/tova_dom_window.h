@@ -1,6 +1,7 @@
 // DOM bindings: the window of a pane's page script engine as its global
-// object, with the document's stream methods (write, writeln, close) and the
-// document's "all", which scripts may read but which tests as undefined.
+// object, with its document (the stream methods are the document node's,
+// tova_dom_stream.h) and the document's "all", which scripts may read but
+// which tests as undefined.
 //
 // This is the least binding that page scripts need to build their pages; the
 // binding class, the entry table and the node objects join it here.
