@@ -70,7 +70,7 @@ void WriteBack(TCSSParser* p, tova_pix list)
     }
     CheckText(TCSSDict_DeclarationsText(&p->fDict, cascade));
     for (int32_t property = 0; property < TOVA_CSS_PROPERTY_COUNT; ++property)
-        CheckText(TCSSDict_PropertyText(&p->fDict, cascade, property));
+        CheckText(TCSSDict_PropertyText(&p->fDict, cascade, property, TCSSParser_LenientFontScale(p)));
     tova_std_memory_free(cascade);
 }
 

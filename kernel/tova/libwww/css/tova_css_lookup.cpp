@@ -663,7 +663,10 @@ int32_t TCSSLookup_ElementPropertyText(TCSSParser* parser, TPageOutline* tree, T
         for (int32_t i = 0; i < cascade->fCount; ++i)
             if (!(cascade->fEntries[i].fOrigin & kNotNow)) cascade->fEntries[kept++] = cascade->fEntries[i];
         cascade->fCount = kept;
-        *out_text = TCSSDict_PropertyText(TCSSParser_Dict(parser), cascade, property);
+        // The page's dictionary has no parser of its own to tell the scale
+        // its sizes were read on: the one that read them tells it.
+        *out_text = TCSSDict_PropertyText(TCSSParser_Dict(parser), cascade, property,
+                                          TCSSParser_LenientFontScale(parser));
     } else if (collected) {
         *out_text = String_NewSS(nullptr, 0);
     }

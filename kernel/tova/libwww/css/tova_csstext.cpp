@@ -68,10 +68,11 @@ bool ReadDecl(TCSSDict* dict, tova_pix pix, TCSSDecl* out_decl, TStyleTuple* out
 
 // The texts of several properties, each from its first declaration; false
 // (with nothing left to free) when memory ran out.
-bool PartTexts(TCSSDict* dict, const TCSSCascade* list, const int32_t* properties, int32_t count, TString* out)
+bool PartTexts(TCSSDict* dict, const TCSSCascade* list, const int32_t* properties, int32_t count, TString* out,
+               tova_bool lenient_scale)
 {
     for (int32_t i = 0; i < count; ++i) {
-        out[i] = TCSSDict_SinglePropertyText(dict, list, properties[i]);
+        out[i] = TCSSDict_SinglePropertyText(dict, list, properties[i], lenient_scale);
         if (!out[i]) {
             FreeTexts(out, i);
             return false;
@@ -81,10 +82,10 @@ bool PartTexts(TCSSDict* dict, const TCSSCascade* list, const int32_t* propertie
 }
 
 TString JoinProperties(TCSSDict* dict, const TCSSCascade* list, const int32_t* properties, int32_t count,
-                       const char* separators)
+                       const char* separators, tova_bool lenient_scale)
 {
     TString texts[8];
-    if (!PartTexts(dict, list, properties, count, texts)) return tova_vhandle_nil;
+    if (!PartTexts(dict, list, properties, count, texts, lenient_scale)) return tova_vhandle_nil;
     const TString joined = TCSSDict_JoinTexts(texts, count, separators);
     FreeTexts(texts, count);
     return joined;
@@ -99,10 +100,10 @@ constexpr int32_t kBorderStyles[4] = {TOVA_TKID_CSSP_border_top_style, TOVA_TKID
 constexpr int32_t kBorderColors[4] = {TOVA_TKID_CSSP_border_top_color, TOVA_TKID_CSSP_border_right_color,
                                       TOVA_TKID_CSSP_border_bottom_color, TOVA_TKID_CSSP_border_left_color};
 
-TString BorderSideText(TCSSDict* dict, const TCSSCascade* list, int32_t side)
+TString BorderSideText(TCSSDict* dict, const TCSSCascade* list, int32_t side, tova_bool lenient_scale)
 {
     const int32_t parts[3] = {kBorderWidths[side], kBorderStyles[side], kBorderColors[side]};
-    return TCSSDict_ThreePartText(dict, list, parts);
+    return TCSSDict_ThreePartText(dict, list, parts, lenient_scale);
 }
 
 }  // namespace
@@ -239,15 +240,15 @@ TString TCSSDict_TupleText(const TStyleTuple* tuple, tova_bool lenient_scale)
     return Written([&](TString s, TStringCookie* c) { return TCSSDict_ValueText(s, c, tuple, lenient_scale) != 0; });
 }
 
-TString TCSSDict_SinglePropertyText(TCSSDict* dict, const TCSSCascade* list, int32_t property)
+TString TCSSDict_SinglePropertyText(TCSSDict* dict, const TCSSCascade* list, int32_t property,
+                                    tova_bool lenient_scale)
 {
-    const bool lenient = LenientScale(dict);
     return Written([&](TString s, TStringCookie* c) {
         for (int32_t i = 0; list && i < list->fCount; ++i) {
             TCSSDecl decl;
             TStyleTuple tuple;
             if (ReadDecl(dict, list->fEntries[i].fDecl, &decl, &tuple) && int32_t(decl.fPropId) == property)
-                return TCSSDict_ValueText(s, c, &tuple, lenient) != 0;
+                return TCSSDict_ValueText(s, c, &tuple, lenient_scale) != 0;
         }
         return true;
     });
@@ -267,15 +268,17 @@ TString TCSSDict_JoinTexts(const TString* texts, int32_t count, const char* sepa
     });
 }
 
-TString TCSSDict_ThreePartText(TCSSDict* dict, const TCSSCascade* list, const int32_t properties[3])
+TString TCSSDict_ThreePartText(TCSSDict* dict, const TCSSCascade* list, const int32_t properties[3],
+                               tova_bool lenient_scale)
 {
-    return JoinProperties(dict, list, properties, 3, nullptr);
+    return JoinProperties(dict, list, properties, 3, nullptr, lenient_scale);
 }
 
-TString TCSSDict_FourSidesText(TCSSDict* dict, const TCSSCascade* list, const int32_t properties[4])
+TString TCSSDict_FourSidesText(TCSSDict* dict, const TCSSCascade* list, const int32_t properties[4],
+                               tova_bool lenient_scale)
 {
     TString sides[4];
-    if (!PartTexts(dict, list, properties, 4, sides)) return tova_vhandle_nil;
+    if (!PartTexts(dict, list, properties, 4, sides, lenient_scale)) return tova_vhandle_nil;
     int32_t count = 0;
     if (!Empty(sides[0]) && !Empty(sides[1]) && !Empty(sides[2]) && !Empty(sides[3])) {
         count = 4;
@@ -292,22 +295,22 @@ TString TCSSDict_FourSidesText(TCSSDict* dict, const TCSSCascade* list, const in
     return text;
 }
 
-TString TCSSDict_BackgroundText(TCSSDict* dict, const TCSSCascade* list)
+TString TCSSDict_BackgroundText(TCSSDict* dict, const TCSSCascade* list, tova_bool lenient_scale)
 {
     static constexpr int32_t kParts[5] = {TOVA_TKID_CSSP_background_color, TOVA_TKID_CSSP_background_image,
                                           TOVA_TKID_CSSP_background_repeat, TOVA_TKID_CSSP_background_attachment,
                                           TOVA_TKID_CSSP_background_position};
-    return JoinProperties(dict, list, kParts, 5, nullptr);
+    return JoinProperties(dict, list, kParts, 5, nullptr, lenient_scale);
 }
 
-TString TCSSDict_FontText(TCSSDict* dict, const TCSSCascade* list)
+TString TCSSDict_FontText(TCSSDict* dict, const TCSSCascade* list, tova_bool lenient_scale)
 {
     enum { kStyle, kVariant, kWeight, kSize, kLineHeight, kFamily, kParts };
     static constexpr int32_t kIds[kParts] = {TOVA_TKID_CSSP_font_style,  TOVA_TKID_CSSP_font_variant,
                                              TOVA_TKID_CSSP_font_weight, TOVA_TKID_CSSP_font_size,
                                              TOVA_TKID_CSSP_line_height, TOVA_TKID_CSSP_font_family};
     TString texts[kParts];
-    if (!PartTexts(dict, list, kIds, kParts, texts)) return tova_vhandle_nil;
+    if (!PartTexts(dict, list, kIds, kParts, texts, lenient_scale)) return tova_vhandle_nil;
     // The size and the line height are written "size/line-height".
     const TString text = Empty(texts[kSize]) || Empty(texts[kFamily]) ? NewText()
                                                                       : TCSSDict_JoinTexts(texts, kParts, "    / ");
@@ -315,11 +318,11 @@ TString TCSSDict_FontText(TCSSDict* dict, const TCSSCascade* list)
     return text;
 }
 
-TString TCSSDict_BorderText(TCSSDict* dict, const TCSSCascade* list)
+TString TCSSDict_BorderText(TCSSDict* dict, const TCSSCascade* list, tova_bool lenient_scale)
 {
     TString sides[4];
     for (int32_t side = 0; side < 4; ++side) {
-        sides[side] = BorderSideText(dict, list, side);
+        sides[side] = BorderSideText(dict, list, side, lenient_scale);
         if (!sides[side]) {
             FreeTexts(sides, side);
             return tova_vhandle_nil;
@@ -332,40 +335,40 @@ TString TCSSDict_BorderText(TCSSDict* dict, const TCSSCascade* list)
     return text;
 }
 
-TString TCSSDict_PropertyText(TCSSDict* dict, const TCSSCascade* list, int32_t property)
+TString TCSSDict_PropertyText(TCSSDict* dict, const TCSSCascade* list, int32_t property, tova_bool lenient_scale)
 {
     switch (property) {
-    case TOVA_TKID_CSSP_background: return TCSSDict_BackgroundText(dict, list);
-    case TOVA_TKID_CSSP_border: return TCSSDict_BorderText(dict, list);
-    case TOVA_TKID_CSSP_border_top: return BorderSideText(dict, list, 0);
-    case TOVA_TKID_CSSP_border_right: return BorderSideText(dict, list, 1);
-    case TOVA_TKID_CSSP_border_bottom: return BorderSideText(dict, list, 2);
-    case TOVA_TKID_CSSP_border_left: return BorderSideText(dict, list, 3);
-    case TOVA_TKID_CSSP_border_width: return TCSSDict_FourSidesText(dict, list, kBorderWidths);
-    case TOVA_TKID_CSSP_border_style: return TCSSDict_FourSidesText(dict, list, kBorderStyles);
-    case TOVA_TKID_CSSP_border_color: return TCSSDict_FourSidesText(dict, list, kBorderColors);
+    case TOVA_TKID_CSSP_background: return TCSSDict_BackgroundText(dict, list, lenient_scale);
+    case TOVA_TKID_CSSP_border: return TCSSDict_BorderText(dict, list, lenient_scale);
+    case TOVA_TKID_CSSP_border_top: return BorderSideText(dict, list, 0, lenient_scale);
+    case TOVA_TKID_CSSP_border_right: return BorderSideText(dict, list, 1, lenient_scale);
+    case TOVA_TKID_CSSP_border_bottom: return BorderSideText(dict, list, 2, lenient_scale);
+    case TOVA_TKID_CSSP_border_left: return BorderSideText(dict, list, 3, lenient_scale);
+    case TOVA_TKID_CSSP_border_width: return TCSSDict_FourSidesText(dict, list, kBorderWidths, lenient_scale);
+    case TOVA_TKID_CSSP_border_style: return TCSSDict_FourSidesText(dict, list, kBorderStyles, lenient_scale);
+    case TOVA_TKID_CSSP_border_color: return TCSSDict_FourSidesText(dict, list, kBorderColors, lenient_scale);
     case TOVA_TKID_CSSP_margin: {
         static constexpr int32_t kSides[4] = {TOVA_TKID_CSSP_margin_top, TOVA_TKID_CSSP_margin_right,
                                               TOVA_TKID_CSSP_margin_bottom, TOVA_TKID_CSSP_margin_left};
-        return TCSSDict_FourSidesText(dict, list, kSides);
+        return TCSSDict_FourSidesText(dict, list, kSides, lenient_scale);
     }
     case TOVA_TKID_CSSP_padding: {
         static constexpr int32_t kSides[4] = {TOVA_TKID_CSSP_padding_top, TOVA_TKID_CSSP_padding_right,
                                               TOVA_TKID_CSSP_padding_bottom, TOVA_TKID_CSSP_padding_left};
-        return TCSSDict_FourSidesText(dict, list, kSides);
+        return TCSSDict_FourSidesText(dict, list, kSides, lenient_scale);
     }
-    case TOVA_TKID_CSSP_font: return TCSSDict_FontText(dict, list);
+    case TOVA_TKID_CSSP_font: return TCSSDict_FontText(dict, list, lenient_scale);
     case TOVA_TKID_CSSP_list_style: {
         static constexpr int32_t kParts[3] = {TOVA_TKID_CSSP_list_style_type, TOVA_TKID_CSSP_list_style_position,
                                               TOVA_TKID_CSSP_list_style_image};
-        return TCSSDict_ThreePartText(dict, list, kParts);
+        return TCSSDict_ThreePartText(dict, list, kParts, lenient_scale);
     }
     case TOVA_TKID_CSSP_outline: {
         static constexpr int32_t kParts[3] = {TOVA_TKID_CSSP_outline_color, TOVA_TKID_CSSP_outline_style,
                                               TOVA_TKID_CSSP_outline_width};
-        return TCSSDict_ThreePartText(dict, list, kParts);
+        return TCSSDict_ThreePartText(dict, list, kParts, lenient_scale);
     }
-    default: return TCSSDict_SinglePropertyText(dict, list, property);
+    default: return TCSSDict_SinglePropertyText(dict, list, property, lenient_scale);
     }
 }
 
@@ -418,7 +421,8 @@ int32_t TCSSParser_GetStyleAttributeProperty(TCSSParserOwner* depot, const TCSSS
         if (list_count > 0 && lists[0])
             TCSSLookup_AddDeclarations(&context, lists[0], 0, -1, document->fTree, element);
         TCSSLookup_SortEntries(&context);
-        text = TCSSDict_PropertyText(TCSSParser_Dict(parser), context.fCascade, property);
+        text = TCSSDict_PropertyText(TCSSParser_Dict(parser), context.fCascade, property,
+                                     TCSSParser_LenientFontScale(parser));
     }
     TCSSLookupContext_Tidy(&context);
     for (int32_t i = 0; i < list_count; ++i) TCSSParser_FreeDeclList(parser, lists[i]);

@@ -30,19 +30,24 @@ tova_bool TCSSDict_AppendColor(TString string, TStringCookie* cookie, const TSty
 // ---- Declarations and properties ------------------------------------------------------------------
 // "name: value; " for every declaration but shorthand defaults, " !important" where it is.
 TString TCSSDict_DeclarationsText(TCSSDict* dict, const TCSSCascade* list);
-// One property's text, a shorthand composed from its parts.
-TString TCSSDict_PropertyText(TCSSDict* dict, const TCSSCascade* list, int32_t property);
+// One property's text, a shorthand composed from its parts. Size keywords
+// are written on the scale given: that of the parser that read the
+// declarations, which a shared dictionary cannot tell by itself.
+TString TCSSDict_PropertyText(TCSSDict* dict, const TCSSCascade* list, int32_t property, tova_bool lenient_scale);
 // The value text of the first declaration of the property.
-TString TCSSDict_SinglePropertyText(TCSSDict* dict, const TCSSCascade* list, int32_t property);
+TString TCSSDict_SinglePropertyText(TCSSDict* dict, const TCSSCascade* list, int32_t property,
+                                    tova_bool lenient_scale);
 // Four sides (top, right, bottom, left) shortened to as few values as say them.
-TString TCSSDict_FourSidesText(TCSSDict* dict, const TCSSCascade* list, const int32_t properties[4]);
-TString TCSSDict_ThreePartText(TCSSDict* dict, const TCSSCascade* list, const int32_t properties[3]);
+TString TCSSDict_FourSidesText(TCSSDict* dict, const TCSSCascade* list, const int32_t properties[4],
+                               tova_bool lenient_scale);
+TString TCSSDict_ThreePartText(TCSSDict* dict, const TCSSCascade* list, const int32_t properties[3],
+                               tova_bool lenient_scale);
 // Joins the non-empty texts; the separator before text i is separators[i] (a
 // space when nil), written only after an earlier text.
 TString TCSSDict_JoinTexts(const TString* texts, int32_t count, const char* separators);
-TString TCSSDict_BackgroundText(TCSSDict* dict, const TCSSCascade* list);
-TString TCSSDict_FontText(TCSSDict* dict, const TCSSCascade* list);
-TString TCSSDict_BorderText(TCSSDict* dict, const TCSSCascade* list);
+TString TCSSDict_BackgroundText(TCSSDict* dict, const TCSSCascade* list, tova_bool lenient_scale);
+TString TCSSDict_FontText(TCSSDict* dict, const TCSSCascade* list, tova_bool lenient_scale);
+TString TCSSDict_BorderText(TCSSDict* dict, const TCSSCascade* list, tova_bool lenient_scale);
 
 // Every present value of a stored style, "  name: value;" CR LF each.
 TString TElementStyle_ToCSSText(TElementStyleStore* store, const TElementStyleRef* style);

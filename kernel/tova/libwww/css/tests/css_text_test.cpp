@@ -52,7 +52,8 @@ protected:
         TCSSLookup_AddDeclarations(&context, list, 0, -1, nullptr, 0);
         TCSSLookup_SortEntries(&context);
         const TString text = property < 0 ? TCSSDict_DeclarationsText(&fParser.fDict, context.fCascade)
-                                          : TCSSDict_PropertyText(&fParser.fDict, context.fCascade, property);
+                                          : TCSSDict_PropertyText(&fParser.fDict, context.fCascade, property,
+                                                                  TCSSParser_LenientFontScale(&fParser));
         TCSSLookupContext_Tidy(&context);
         TCSSParser_FreeDeclList(&fParser, list);
         return Take(text);
@@ -174,7 +175,7 @@ TEST_F(CSSTextTest, PropertiesAndShorthandsComposed)
         SCOPED_TRACE(r.block);
         EXPECT_EQ(Text(r.block, r.property), r.text);
     }
-    EXPECT_EQ(Take(TCSSDict_PropertyText(&fParser.fDict, nullptr, TOVA_TKID_CSSP_margin)), "");
+    EXPECT_EQ(Take(TCSSDict_PropertyText(&fParser.fDict, nullptr, TOVA_TKID_CSSP_margin, tova_false)), "");
     EXPECT_EQ(Take(TCSSDict_DeclarationsText(&fParser.fDict, nullptr)), "");
 }
 
@@ -192,7 +193,8 @@ TEST_F(CSSTextTest, CompositionWithoutMemoryGivesNilAndLeavesNothing)
         TovaFailEachAllocation(
             [&] {
                 const TString s = property < 0 ? TCSSDict_DeclarationsText(&fParser.fDict, context.fCascade)
-                                               : TCSSDict_PropertyText(&fParser.fDict, context.fCascade, property);
+                                               : TCSSDict_PropertyText(&fParser.fDict, context.fCascade, property,
+                                                                       TCSSParser_LenientFontScale(&fParser));
                 text = Take(s);
                 return s != tova_vhandle_nil;
             },

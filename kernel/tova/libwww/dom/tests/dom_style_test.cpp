@@ -2,6 +2,8 @@
 // tables they are found by.
 #include <cstring>
 
+#include "tova/libwww/browser/tova_browser_page.h"
+#include "tova/libwww/css/tova_cssparser.h"
 #include "tova/libwww/dom/tests/dom_script_page_support.h"
 #include "tova/libwww/dom/tova_dom1_node.h"
 #include "tova/libwww/dom/tova_dom2_module.h"
@@ -169,6 +171,27 @@ TEST_F(DOMStyleTest, AComputedStyleAnswersTheLayoutsValues)
         EXPECT_EQ(Run(row.fSource), row.fResult);
         RunWindow();
     }
+}
+
+// A size keyword reads back as it was written, whichever scale the page's
+// sheets read sizes on: the element's own style as well as its computed one.
+TEST_F(DOMStyleTest, FontSizeKeywordsReadBackOnThePagesScale)
+{
+    uint32_t& flags = fBrowser.fPageClasses->fCSSClass.fClassFlags;
+    const uint32_t kept = flags;
+    for (const bool strict : {false, true}) {
+        SCOPED_TRACE(strict);
+        flags = strict ? kept | TOVA_CSS_CLASS_STRICT_FONT_SCALE : kept & ~uint32_t(TOVA_CSS_CLASS_STRICT_FONT_SCALE);
+        Open("http://a.example/f.html", "<span id=s style='font-size: small'>s</span>"
+                                        "<span id=x style='font-size: x-large'>x</span>"
+                                        "<span id=p style='font-size: 12px'>p</span>");
+        ASSERT_EQ(TCSSParser_LenientFontScale(&TBrowserPane_PageParts(fRoot)->fCSS), !strict);
+        EXPECT_EQ(Run("var r = [], ids = ['s', 'x', 'p']; for (var i = 0; i < 3; i++) {"
+                      " var e = document.getElementById(ids[i]);"
+                      " r.push(e.style.fontSize + '/' + e.currentStyle.fontSize); } r.join(',')"),
+                  "small/small,x-large/x-large,12px/12px");
+    }
+    flags = kept;
 }
 
 }  // namespace
