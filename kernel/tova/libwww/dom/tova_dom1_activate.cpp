@@ -8,6 +8,7 @@
 #include "tova/libwww/depot/tova_depot_event.h"
 #include "tova/libwww/depot/tova_depot_listener.h"
 #include "tova/libwww/dom/tova_dom1_controls.h"
+#include "tova/libwww/dom/tova_dom1_geometry.h"
 #include "tova/libwww/dom/tova_dom1_node.h"
 #include "tova/libwww/dom/tova_dom_nav.h"
 #include "tova/libwww/layout/tova_editor.h"
@@ -106,7 +107,18 @@ int32_t DOM1_focus(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
     const bool focusable = ReceiverOf(thr, self, &receiver) && IsFocusable(thr, self);
     if (focusable && BreaksWhileBusy(thr, receiver))
         return 0;
+    // An element put in or shown since the page last took its targets has
+    // none (or a hidden one) until it is laid out, and the pane takes them
+    // again only once what came in is formatted: the call waits for the
+    // layout and takes them itself.
+    const int32_t laid = focusable ? TDOM1_AwaitLayout(thr, TJSObject(self->fWord1)) : -1;
+    if (laid == 0)
+        return 0;
     TPageFocusTarget* target = focusable ? FocusTargetOf(thr, self, receiver) : nullptr;
+    if (!target && laid == 1) {
+        TBrowserPane_UpdateFocusTargets(receiver.fParts->fDepot.fPane);
+        target = FocusTargetOf(thr, self, receiver);
+    }
     if (!target || PointerHoldsFocus(receiver.fParts, RunningEvent(&receiver.fParts->fDepot)))
         return TDOM1_Undefined(thr);
     // A text field takes the focus ready for typing.

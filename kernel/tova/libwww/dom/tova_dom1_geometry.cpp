@@ -214,6 +214,17 @@ int32_t TDOM1_LaidOutSize(TJSThread* thr, TJSObject obj, bool width, TJSValue* v
     return Answer(v, laid, width ? box.fWidth : box.fHeight);
 }
 
+int32_t TDOM1_AwaitLayout(TJSThread* thr, TJSObject obj)
+{
+    Laid laid;
+    switch (Locate(thr, obj, &laid)) {
+    case Found::kNone: return -1;
+    case Found::kWait: return 0;
+    case Found::kLaid: break;
+    }
+    return 1;
+}
+
 int32_t TDOM1_DocumentSize(TJSThread* thr, TJSObject obj, bool width, TJSValue* v)
 {
     Laid laid;

@@ -20,6 +20,9 @@ int32_t TDOM1_OffsetParent(TJSThread* thread, TJSObject element, TJSValue* value
 // An image's laid-out width or height into the slot: 1, 0 while the
 // statement waits for the layout, -1 when the element has no layout box.
 int32_t TDOM1_LaidOutSize(TJSThread* thread, TJSObject element, bool width, TJSValue* value);
+// Whether the element's layout can be acted on now: 1 when it is laid out,
+// 0 while the statement waits for the layout, -1 when it has no layout box.
+int32_t TDOM1_AwaitLayout(TJSThread* thread, TJSObject element);
 // The width or height of the pane's document: 1, or 0 without a pane.
 int32_t TDOM1_DocumentSize(TJSThread* thread, TJSObject document, bool width, TJSValue* value);
 // document.getBoxObjectFor(element).

@@ -9,6 +9,24 @@ namespace {
 
 using DOMClickTest = DOMScriptPageTest;
 
+// The window shows form controls through the test's host for as long as this lives.
+class HostControls {
+public:
+    explicit HostControls(TBrowser* browser) : fBrowser(browser)
+    {
+        TAWSInterface_Init(&fDisplay);
+        host_controls::Install(&fDisplay);
+        TBrowser_SetAWSInterfaceX(fBrowser, 0, &fDisplay, nullptr);
+    }
+    ~HostControls() { TBrowser_SetAWSInterfaceX(fBrowser, 0, nullptr, nullptr); }
+    HostControls(const HostControls&) = delete;
+    HostControls& operator=(const HostControls&) = delete;
+
+private:
+    TBrowser* fBrowser;
+    TAWSInterface fDisplay;
+};
+
 // A handler that clicks its own element again reaches ten clicks deep: the
 // eleventh nested click sends nothing.
 TEST_F(DOMClickTest, AChainOfClicksEndsAtItsDepth)
@@ -95,10 +113,7 @@ TEST_F(DOMClickTest, AClickOnAnElementStillBeingLaidOutWaitsForIt)
 // elements take none.
 TEST_F(DOMClickTest, FocusMovesToALinkOrAControlAndAway)
 {
-    TAWSInterface display;
-    TAWSInterface_Init(&display);
-    host_controls::Install(&display);
-    TBrowser_SetAWSInterfaceX(&fBrowser, 0, &display, nullptr);
+    const HostControls controls(&fBrowser);
     Open("http://a.example/f.html", "<a id=k href='y.html'>k</a><a id=l href='x.html'>l</a><div id=d>d</div>"
                                     "<form><input id=t><select id=s><option>o</select><button id=b>b</button>"
                                     "<input id=h style='display:none'></form>");
@@ -130,17 +145,45 @@ TEST_F(DOMClickTest, FocusMovesToALinkOrAControlAndAway)
         EXPECT_EQ(Run(row.fSource), row.fResult);
         RunWindow();
     }
-    TBrowser_SetAWSInterfaceX(&fBrowser, 0, nullptr, nullptr);
+}
+
+// A link or a control a script has just put in, or just shown, takes the
+// focus that same script gives it once the page has laid it out: here a
+// timer's script, run by the browser between its own formatting steps.
+TEST_F(DOMClickTest, FocusReachesALinkOrAControlTheSameScriptPutIn)
+{
+    const HostControls controls(&fBrowser);
+    Open("http://a.example/n.html", "<a id=k href='y.html'>k</a><form id=f></form>"
+                                    "<a id=shown href='s.html' style='display:none'>s</a>");
+    struct Row {
+        const char* fSource;
+        const char* fFocused;
+    };
+    const Row rows[] = {
+        {"var e = document.createElement('a'); e.id = 'new'; e.href = 'z.html';"
+         "e.appendChild(document.createTextNode('z')); document.body.appendChild(e); e.focus();",
+         "new"},
+        {"var e = document.createElement('input'); e.id = 'field'; document.getElementById('f').appendChild(e);"
+         "e.focus();",
+         "field"},
+        {"var e = document.getElementById('shown'); e.style.display = 'inline'; e.focus();", "shown"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fSource);
+        Run((std::string("setTimeout(function () {") + row.fSource + "}, 10); 1").c_str());
+        for (int i = 0; i < 20; ++i) {
+            TovaTestClock::Advance(10);
+            (void)TBrowser_AllProgress(&fBrowser);
+        }
+        EXPECT_EQ(Run("document.activeElement.id"), row.fFocused);
+    }
 }
 
 // While the pointer moves the focus, a focus or blur handler moves it no
 // further; a script outside such a handler still moves it.
 TEST_F(DOMClickTest, FocusHandlersLeaveThePointersFocusAlone)
 {
-    TAWSInterface display;
-    TAWSInterface_Init(&display);
-    host_controls::Install(&display);
-    TBrowser_SetAWSInterfaceX(&fBrowser, 0, &display, nullptr);
+    const HostControls controls(&fBrowser);
     Open("http://a.example/p.html",
          "<a id=k href='y.html' onfocus=\"document.getElementById('l').focus()\">k</a><a id=l href='x.html'>l</a>"
          "<a id=m href='z.html' onblur=\"document.getElementById('l').focus()\">m</a>");
@@ -159,7 +202,6 @@ TEST_F(DOMClickTest, FocusHandlersLeaveThePointersFocusAlone)
         EXPECT_EQ(Run(kFocused), pointer ? "BODY" : "l");
     }
     flags &= ~uint32_t(TOVA_EDITOR_POINTERFOCUS);
-    TBrowser_SetAWSInterfaceX(&fBrowser, 0, nullptr, nullptr);
 }
 
 }  // namespace
