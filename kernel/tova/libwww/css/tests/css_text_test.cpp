@@ -158,6 +158,11 @@ TEST_F(CSSTextTest, PropertiesAndShorthandsComposed)
         {"border: 1px solid red", TOVA_TKID_CSSP_border, "1px solid red"},
         {"border: 1px solid red; border-left-color: blue", TOVA_TKID_CSSP_border, ""},
         {"border: 1px solid red; border-left-color: blue", TOVA_TKID_CSSP_border_left, "1px solid blue"},
+        // Each side reads its own three parts.
+        {"border: 1px solid red; border-right-color: blue; border-bottom-style: dotted", TOVA_TKID_CSSP_border_right,
+         "1px solid blue"},
+        {"border: 1px solid red; border-right-color: blue; border-bottom-style: dotted", TOVA_TKID_CSSP_border_bottom,
+         "1px dotted red"},
         {"border-top: thin", TOVA_TKID_CSSP_border_top, "2px"},
         {"background: #f00", TOVA_TKID_CSSP_background, "#ff0000 none repeat scroll 0% 0%"},
         {"list-style: square inside", TOVA_TKID_CSSP_list_style, "square inside none"},
