@@ -145,7 +145,11 @@ void TPageDepot_ScriptTidyBinding(TPageScriptContext* context);
 // through it, by position. The DOM bindings' ten places stay empty until
 // they are built.
 struct TPageScriptHost {
-    uintptr_t fWords[2];
+    // TOVA_SCRIPTHOST_NO_TEXT_INPUT: a script's focus() moves the focus to
+    // a text field without starting input in it. Nothing in the kernel sets
+    // it; the host may.
+    uintptr_t fFlags;
+    uintptr_t fReserved;
     TBrowser* fBrowser;
     int32_t fSliceMs;
     void* fBindProcs[10];
@@ -167,6 +171,8 @@ struct TPageScriptHost {
     void (*fUnlockObject)(TPageScriptContext* context, uint32_t object);
     void (*fTidyBinding)(TPageScriptContext* context);
 };
+
+inline constexpr uintptr_t TOVA_SCRIPTHOST_NO_TEXT_INPUT = 2;
 
 // Fills the table with the browser (nil for a table of no browser) and the
 // procedures above.

@@ -2,6 +2,7 @@
 #include "tova/libwww/dom/tova_dom1_activate.h"
 
 #include "script/tjs_interp.h"
+#include "tova/libwww/browser/tova_browser.h"
 #include "tova/libwww/browser/tova_browser_page.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_window.h"
@@ -121,12 +122,15 @@ int32_t DOM1_focus(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
     }
     if (!target || PointerHoldsFocus(receiver.fParts, RunningEvent(&receiver.fParts->fDepot)))
         return TDOM1_Undefined(thr);
-    // A text field takes the focus ready for typing.
-    const int32_t interface_id = TDOMObj_GetInterface(thr->fClass, TJSObject(self->fWord1));
-    const bool text = 256 + DOMIF_GetIndex(interface_id) == kTextArea ||
-                      (interface_id == TOVA_DOM1_IF_HTMLINPUTELEMENT &&
-                       (target->fInputType == 0 || target->fInputType == 1));
+    // A text field takes the focus ready for typing, unless the host keeps
+    // scripts from starting input.
     TBrowserPane* pane = receiver.fParts->fDepot.fPane;
+    const TBrowser* browser = TBrowserPane_Browser(pane);
+    const int32_t interface_id = TDOMObj_GetInterface(thr->fClass, TJSObject(self->fWord1));
+    const bool text = !(browser && (browser->fScriptHost.fFlags & TOVA_SCRIPTHOST_NO_TEXT_INPUT)) &&
+                      (256 + DOMIF_GetIndex(interface_id) == kTextArea ||
+                       (interface_id == TOVA_DOM1_IF_HTMLINPUTELEMENT &&
+                        (target->fInputType == 0 || target->fInputType == 1)));
     (void)TBrowserWindow_ChangeFocus(TBrowserPane_Window(pane), pane, target, 0, 0,
                                      kChangeFocus_ScrollIntoView | kChangeFocus_ScrollEnclosing |
                                          (text ? kChangeFocus_ActivateTextInput : 0));

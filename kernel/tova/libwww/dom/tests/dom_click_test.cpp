@@ -21,6 +21,12 @@ public:
     ~HostControls() { TBrowser_SetAWSInterfaceX(fBrowser, 0, nullptr, nullptr); }
     HostControls(const HostControls&) = delete;
     HostControls& operator=(const HostControls&) = delete;
+    // The browser keeps its own copy of the display words: they are given again.
+    void SetSlot(int32_t slot, void* proc)
+    {
+        fDisplay.fWords[slot] = proc;
+        TBrowser_SetAWSInterfaceX(fBrowser, 0, &fDisplay, nullptr);
+    }
 
 private:
     TBrowser* fBrowser;
@@ -177,6 +183,38 @@ TEST_F(DOMClickTest, FocusReachesALinkOrAControlTheSameScriptPutIn)
         }
         EXPECT_EQ(Run("document.activeElement.id"), row.fFocused);
     }
+}
+
+// Focus moved by a script from a field the user edited to a text field or
+// text area starts input there (the host is asked to focus its control); to
+// a check box it does not, nor to any field while the host keeps scripts
+// from starting input.
+TEST_F(DOMClickTest, AScriptsFocusStartsInputInATextFieldUnlessTheHostSaysNot)
+{
+    static int32_t focused = 0;
+    HostControls controls(&fBrowser);
+    controls.SetSlot(kAWSSlot_FocusControl, reinterpret_cast<void*>(+[](void*, void*) { ++focused; }));
+    Open("http://a.example/i.html", "<form><input id=t><input id=p type=password><textarea id=a></textarea>"
+                                    "<input id=c type=checkbox></form>");
+    uintptr_t& flags = fBrowser.fScriptHost.fFlags;
+    int32_t edits = 0;
+    for (const bool kept : {false, true}) {
+        SCOPED_TRACE(kept);
+        flags = kept ? flags | TOVA_SCRIPTHOST_NO_TEXT_INPUT : flags & ~TOVA_SCRIPTHOST_NO_TEXT_INPUT;
+        for (const char* id : {"p", "a", "t", "c"}) {
+            SCOPED_TRACE(id);
+            Run((std::string("document.getElementById('") + (id[0] == 't' ? "p" : "t") + "').focus(); 1").c_str());
+            RunWindow();
+            for (auto& text : host_controls::gTexts)
+                text.second = "edit " + std::to_string(++edits);
+            focused = 0;
+            Run((std::string("document.getElementById('") + id + "').focus(); 1").c_str());
+            RunWindow();
+            EXPECT_EQ(Run("document.activeElement.id"), id);
+            EXPECT_EQ(focused, !kept && id[0] != 'c' ? 1 : 0);
+        }
+    }
+    flags &= ~TOVA_SCRIPTHOST_NO_TEXT_INPUT;
 }
 
 // While the pointer moves the focus, a focus or blur handler moves it no
