@@ -28,6 +28,7 @@ struct Asked {
     std::string fURL;
     uint32_t fFlags = 0;
     int32_t fValue = 0;
+    const TBrowserPane* fPane = nullptr;
 };
 
 class DOMNavTest : public DOMScriptPageTest {
@@ -40,6 +41,7 @@ protected:
         while (TBrowserCommand* command = TBrowser_CommandFetch(&fBrowser, nullptr)) {
             Asked a;
             a.fType = command->fType;
+            a.fPane = command->fPane;
             a.fValue = command->fType == TOVA_BROWSER_CMD_HISTORYMOVE ? command->u.fHistoryMove.fStep : command->fValue;
             if (command->fType == 0) {
                 const TContentRequest& request = command->u.fLoad.fRequest;
@@ -218,10 +220,13 @@ TEST_F(DOMNavTest, DocumentWritelnWritesItsArgumentsAndALineBreak)
     klass->fDebugPrint = DOMTestPrint;
     EXPECT_EQ(Run("document.writeln('a', 1, 'c')"), "undefined");
     klass->fDebugPrint = nullptr;
-    ASSERT_EQ(gDOMPrinted.size(), 5u);
-    EXPECT_EQ(gDOMPrinted[0], "DOMBind::method writeln()\r\n");
-    EXPECT_EQ(gDOMPrinted[1], "DOMBind::docuementWrite ===========");
-    EXPECT_EQ(gDOMPrinted[3], "    a1c\n");
+    // The window's document is read first, through its family.
+    ASSERT_EQ(gDOMPrinted.size(), 8u);
+    EXPECT_EQ(gDOMPrinted[0] + gDOMPrinted[1] + gDOMPrinted[2],
+              "Window.document, DOMBind::attribute DOM0_ROAttr_SimpleObj\r\n");
+    EXPECT_EQ(gDOMPrinted[3], "DOMBind::method writeln()\r\n");
+    EXPECT_EQ(gDOMPrinted[4], "DOMBind::docuementWrite ===========");
+    EXPECT_EQ(gDOMPrinted[6], "    a1c\n");
 }
 
 // The history's length is what lies behind, the current page and what lies
@@ -335,6 +340,76 @@ TEST_F(DOMNavTest, TheHistoryLengthCountsTheEntriesAroundTheCurrentOne)
     history.fFlag |= TOVA_BRHISTORY_SERIALIZING;
     EXPECT_EQ(Run("history.length"), "0") << "a history being written offers no move";
     history.fFlag = flags;
+}
+
+// Whatever window's script calls them, the location's parts, methods and
+// assignment and the history's moves act on the window their object
+// belongs to: a frame moves its parent through `parent`, the parent moves
+// a frame through `frames`, and each reads the other's address.
+TEST_F(DOMNavTest, AnotherWindowsLocationMovesAndTellsOfThatWindow)
+{
+    Open("http://a.example/dir/p.html", "<iframe></iframe><iframe></iframe>");
+    TBrowserPane* frame = fRoot->fFirstChild;
+    ASSERT_NE(frame, nullptr);
+    TBrowserPane* foreign = frame->fNextSibling;
+    ASSERT_NE(foreign, nullptr);
+    const char* const kFramePage = "<html><body><script>var n = 1;</script></body></html>";
+    ASSERT_TRUE(Load(kFramePage, frame, "http://a.example/in/f.html?x=1"));
+    ASSERT_TRUE(Load(kFramePage, foreign, "http://b.example/o.html"));
+    RunWindow();
+    ASSERT_NE(frame->fScriptContext, nullptr);
+    ASSERT_NE(foreign->fScriptContext, nullptr);
+    (void)Commands();
+    struct Row {
+        TBrowserPane* fCaller;  // nil: the top page
+        const char* fSource;
+        const char* fResult;
+        TBrowserPane* fLoaded;  // nil: nothing loads
+        const char* fURL;
+    };
+    const Row rows[] = {
+        // A relative URL resolves against the calling page.
+        {frame, "parent.location.href = 'a.html'", "a.html", fRoot, "http://a.example/in/a.html"},
+        {frame, "parent.location = 'b.html'", "b.html", fRoot, "http://a.example/in/b.html"},
+        {frame, "top.location.assign('c.html')", "undefined", fRoot, "http://a.example/in/c.html"},
+        {frame, "parent.location.search = 'q=2'", "q=2", fRoot, "http://a.example/dir/p.html?q=2"},
+        {nullptr, "frames[0].location.href = 'd.html'", "d.html", frame, "http://a.example/dir/d.html"},
+        {nullptr, "frames[0].location = 'e.html'", "e.html", frame, "http://a.example/dir/e.html"},
+        {nullptr, "frames[0].location.replace('r.html')", "undefined", frame, "http://a.example/dir/r.html"},
+        {nullptr, "frames[0].location.hash = 'h'", "h", frame, "http://a.example/in/f.html?x=1#h"},
+        {nullptr, "frames[0].location.reload(true)", "undefined", frame, "http://a.example/in/f.html?x=1"},
+        {nullptr, "frames[0].location = ''", "", nullptr, nullptr},
+        {nullptr, "frames[0].location.pathname + frames[0].location.search + ',' + location.pathname",
+         "/in/f.html?x=1,/dir/p.html", nullptr, nullptr},
+        {nullptr, "'' + frames[0].location", "http://a.example/in/f.html?x=1", nullptr, nullptr},
+        {frame, "parent.location.pathname + ',' + location.pathname", "/dir/p.html,/in/f.html", nullptr, nullptr},
+        {frame, "location === document.location && parent.location !== location", "true", nullptr, nullptr},
+        {nullptr, "frames[0].location === frames[0].location", "true", nullptr, nullptr},
+        {frame, "parent.document.body === parent.document.body && parent.document !== document", "true", nullptr,
+         nullptr},
+        // Another site's window takes a new address but tells nothing of its own.
+        {nullptr, "frames[1].location.href = 'k.html'", "k.html", foreign, "http://a.example/dir/k.html"},
+        {nullptr, "frames[1].location.assign('m.html')", "undefined", foreign, "http://a.example/dir/m.html"},
+        {foreign, "parent.location.href = 'n.html'", "n.html", fRoot, "http://b.example/n.html"},
+        {nullptr, "try { frames[1].location.pathname } catch (e) { e.message }", "operation is inhibited", nullptr,
+         nullptr},
+        {nullptr, "try { frames[1].location.toString() } catch (e) { e.message }", "operation is inhibited",
+         nullptr, nullptr},
+        {foreign, "try { parent.location.href } catch (e) { e.message }", "operation is inhibited", nullptr, nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fSource);
+        TPageScriptContext* scripts = row.fCaller ? row.fCaller->fScriptContext : fScripts;
+        EXPECT_EQ(DOMPageRun(scripts, row.fSource), row.fResult);
+        const std::vector<Asked> asked = Commands();
+        if (!row.fLoaded) {
+            EXPECT_TRUE(asked.empty());
+            continue;
+        }
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0].fPane, row.fLoaded);
+        EXPECT_EQ(asked[0].fURL, row.fURL);
+    }
 }
 
 }  // namespace
