@@ -63,6 +63,23 @@ protected:
         }
         return asked;
     }
+    // The top page at http://a.example/dir/p.html with two inline frames,
+    // each showing a page with a script of its own from its URL.
+    void OpenWithTwoFrames(const char* first, const char* second)
+    {
+        Open("http://a.example/dir/p.html", "<iframe></iframe><iframe></iframe>");
+        TBrowserPane* frames[2] = {fRoot->fFirstChild, fRoot->fFirstChild ? fRoot->fFirstChild->fNextSibling : nullptr};
+        const char* urls[2] = {first, second};
+        for (int32_t i = 0; i < 2; ++i) {
+            ASSERT_NE(frames[i], nullptr);
+            ASSERT_TRUE(Load("<html><body><script>var n = 1;</script><p id=old>old</p></body></html>", frames[i],
+                             urls[i]));
+        }
+        RunWindow();
+        for (TBrowserPane* frame : frames)
+            ASSERT_NE(frame->fScriptContext, nullptr);
+        (void)Commands();
+    }
 };
 
 TEST_F(DOMNavTest, TheLocationReadsTheDocumentsURLPartByPart)
@@ -348,18 +365,11 @@ TEST_F(DOMNavTest, TheHistoryLengthCountsTheEntriesAroundTheCurrentOne)
 // a frame through `frames`, and each reads the other's address.
 TEST_F(DOMNavTest, AnotherWindowsLocationMovesAndTellsOfThatWindow)
 {
-    Open("http://a.example/dir/p.html", "<iframe></iframe><iframe></iframe>");
+    OpenWithTwoFrames("http://a.example/in/f.html?x=1", "http://b.example/o.html");
+    if (HasFatalFailure())
+        return;
     TBrowserPane* frame = fRoot->fFirstChild;
-    ASSERT_NE(frame, nullptr);
     TBrowserPane* foreign = frame->fNextSibling;
-    ASSERT_NE(foreign, nullptr);
-    const char* const kFramePage = "<html><body><script>var n = 1;</script></body></html>";
-    ASSERT_TRUE(Load(kFramePage, frame, "http://a.example/in/f.html?x=1"));
-    ASSERT_TRUE(Load(kFramePage, foreign, "http://b.example/o.html"));
-    RunWindow();
-    ASSERT_NE(frame->fScriptContext, nullptr);
-    ASSERT_NE(foreign->fScriptContext, nullptr);
-    (void)Commands();
     struct Row {
         TBrowserPane* fCaller;  // nil: the top page
         const char* fSource;
@@ -410,6 +420,30 @@ TEST_F(DOMNavTest, AnotherWindowsLocationMovesAndTellsOfThatWindow)
         EXPECT_EQ(asked[0].fPane, row.fLoaded);
         EXPECT_EQ(asked[0].fURL, row.fURL);
     }
+}
+
+// A frame that closes a sibling frame's written document waits until that
+// frame shows what was written. The call, entered again after each wait,
+// closes the stream only once and ends normally, though the load replaced
+// the page of the document it was called on.
+TEST_F(DOMNavTest, AWaitingCloseOfASiblingsDocumentClosesItOnce)
+{
+    OpenWithTwoFrames("http://a.example/w.html", "http://a.example/d.html");
+    if (HasFatalFailure())
+        return;
+    TBrowserPane* writer = fRoot->fFirstChild;
+    int32_t slices = 0;
+    const std::string result = DOMPageRun(
+        writer->fScriptContext,
+        "var d = parent.frames[1].document; d.open(); d.write('<p id=w>new</p>');"
+        "var ended = d.close(); var shown = parent.frames[1].document;"
+        "ended + ',' + shown.getElementById('old') + ',' + shown.getElementById('w').id",
+        40, 100, [&] {
+            ++slices;
+            (void)TBrowser_WindowProgress(&fBrowser, fWindow);
+        });
+    EXPECT_EQ(result, "undefined,null,w");
+    EXPECT_GT(slices, 1) << "the close waited for the frame's load";
 }
 
 }  // namespace
