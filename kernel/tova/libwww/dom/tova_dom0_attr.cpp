@@ -388,12 +388,11 @@ int32_t DOM0_ROAttr_boolean_cfg(TJSThread* thr, TDOMBind* bind, TJSObject, int32
     return 1;
 }
 
-int32_t DOM0_ROAttr_long(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t interface_id,
-                         const TDOMAttrRecord* record, TJSValue* v, int32_t mode)
+namespace {
+
+// The window's scroll position across (pageXOffset, scrollX) or down.
+int32_t ScrollPosition(TJSThread* thr, TJSObject obj, const TDOMAttrRecord* record, TJSValue* v)
 {
-    TDOMAttr_TraceFamily(thr, interface_id, record, "DOM0_ROAttr_long");
-    if (mode != TOVA_DOM_MODE_READ || !v)
-        return 0;
     const TBrowserPane* pane = TDOMObj_GetPane(thr->fClass, obj);
     if (!pane)
         return 0;
@@ -404,12 +403,23 @@ int32_t DOM0_ROAttr_long(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t inter
     return 1;
 }
 
+}  // namespace
+
+int32_t DOM0_ROAttr_long(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t interface_id,
+                         const TDOMAttrRecord* record, TJSValue* v, int32_t mode)
+{
+    TDOMAttr_TraceFamily(thr, interface_id, record, "DOM0_ROAttr_long");
+    if (mode != TOVA_DOM_MODE_READ || !v)
+        return 0;
+    return ScrollPosition(thr, obj, record, v);
+}
+
 int32_t DOM0_RWAttr_long(TJSThread* thr, TDOMBind* bind, TJSObject obj, int32_t interface_id,
                          const TDOMAttrRecord* record, TJSValue* v, int32_t mode)
 {
     TDOMAttr_TraceFamily(thr, interface_id, record, "DOM0_RWAttr_long");
     if (Is(record, "scrollX") || Is(record, "scrollY"))
-        return mode == TOVA_DOM_MODE_READ ? DOM0_ROAttr_long(thr, bind, obj, interface_id, record, v, mode)
+        return mode == TOVA_DOM_MODE_READ ? (v ? ScrollPosition(thr, obj, record, v) : 0)
                                           : (v ? TDOMAttr_NotServed(bind, interface_id, record) : 1);
     const bool inner = Is(record, "innerWidth") || Is(record, "innerHeight");
     if (mode != TOVA_DOM_MODE_READ || !inner)

@@ -8,10 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "tova/libinet/content/tova_content.h"
 #include "tova/libinet/content/tova_contentrequest.h"
 #include "tova/libinet/tova_urlstring.h"
 #include "tova/libtova/tova_charset_ids.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_browser_panetree.h"
 #include "tova/libwww/browser/tova_browser_cmd.h"
 #include "tova/libwww/browser/tova_browser_history.h"
 #include "tova/libwww/browser/tova_browser_historysave.h"
@@ -444,6 +446,21 @@ TEST_F(DOMNavTest, AWaitingCloseOfASiblingsDocumentClosesItOnce)
         });
     EXPECT_EQ(result, "undefined,null,w");
     EXPECT_GT(slices, 1) << "the close waited for the frame's load";
+}
+
+// A page being replaced takes no new address from its own script, and the
+// location of a page the program wrote has no address to tell.
+TEST_F(DOMNavTest, APageOnItsWayOutOrWrittenByTheProgramHasNoAddress)
+{
+    Open("http://a.example/dir/p.html#f");
+    fRoot->fPage.fFlags |= TOVA_PANE_UNLOAD_FIRED;
+    EXPECT_EQ(Run("location.hash = 'h'; location = 'x.html'; location.href = 'y.html'; 1"), "1");
+    EXPECT_TRUE(Commands().empty());
+    fRoot->fPage.fFlags &= ~uint32_t(TOVA_PANE_UNLOAD_FIRED);
+    EXPECT_EQ(Run("location.hash + ',' + location"), "#f,http://a.example/dir/p.html#f");
+    fRoot->fPageContent->fFlag |= TOVA_CONTENT_FLAG_PROGRAM_WRITTEN;
+    EXPECT_EQ(Run("[location.href, location.pathname, String(location)].join('|')"), "||");
+    fRoot->fPageContent->fFlag &= ~uint32_t(TOVA_CONTENT_FLAG_PROGRAM_WRITTEN);
 }
 
 }  // namespace
