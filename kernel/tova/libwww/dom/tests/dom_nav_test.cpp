@@ -430,15 +430,17 @@ TEST_F(DOMNavTest, AnotherWindowsLocationMovesAndTellsOfThatWindow)
 // the page of the document it was called on.
 TEST_F(DOMNavTest, AWaitingCloseOfASiblingsDocumentClosesItOnce)
 {
-    OpenWithTwoFrames("http://a.example/w.html", "http://a.example/d.html");
+    // The written frame comes first, so that the pane the waiting call looks
+    // for is not the last one of the window.
+    OpenWithTwoFrames("http://a.example/d.html", "http://a.example/w.html");
     if (HasFatalFailure())
         return;
-    TBrowserPane* writer = fRoot->fFirstChild;
+    TBrowserPane* writer = fRoot->fFirstChild->fNextSibling;
     int32_t slices = 0;
     const std::string result = DOMPageRun(
         writer->fScriptContext,
-        "var d = parent.frames[1].document; d.open(); d.write('<p id=w>new</p>');"
-        "var ended = d.close(); var shown = parent.frames[1].document;"
+        "var d = parent.frames[0].document; d.open(); d.write('<p id=w>new</p>');"
+        "var ended = d.close(); var shown = parent.frames[0].document;"
         "ended + ',' + shown.getElementById('old') + ',' + shown.getElementById('w').id",
         40, 100, [&] {
             ++slices;
