@@ -443,11 +443,13 @@ TEST_F(DOMNavTest, AWaitingCloseOfASiblingsDocumentClosesItOnce)
         "var ended = d.close(); var shown = parent.frames[0].document;"
         "ended + ',' + shown.getElementById('old') + ',' + shown.getElementById('w').id",
         40, 100, [&] {
-            ++slices;
-            (void)TBrowser_WindowProgress(&fBrowser, fWindow);
+            // The browser rests for the first wait, so that the call is
+            // entered again while the frame still loads.
+            if (++slices > 1)
+                (void)TBrowser_WindowProgress(&fBrowser, fWindow);
         });
     EXPECT_EQ(result, "undefined,null,w");
-    EXPECT_GT(slices, 1) << "the close waited for the frame's load";
+    EXPECT_GT(slices, 2) << "the close waited for the frame's load";
 }
 
 // A page being replaced takes no new address from its own script, and the
