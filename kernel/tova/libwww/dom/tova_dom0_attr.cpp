@@ -26,6 +26,7 @@
 #include "tova/libwww/dom/tova_dom_listener.h"
 #include "tova/libwww/dom/tova_dom_location.h"
 #include "tova/libwww/dom/tova_dom_redirect.h"
+#include "tova/libwww/dom/tova_dom_window.h"
 #include "tova/libwww/layout/tova_layout.h"
 #include "tova/libwww/netdoc/tova_netdoc.h"
 #include "tova/libwww/nsplugin/tova_nsplugin_registry.h"
@@ -387,12 +388,11 @@ int32_t DOM0_ROAttr_boolean_cfg(TJSThread* thr, TDOMBind* bind, TJSObject, int32
     return 1;
 }
 
-int32_t DOM0_ROAttr_long(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t interface_id,
-                         const TDOMAttrRecord* record, TJSValue* v, int32_t mode)
+namespace {
+
+// The window's scroll position across (pageXOffset, scrollX) or down.
+int32_t ScrollPosition(TJSThread* thr, TJSObject obj, const TDOMAttrRecord* record, TJSValue* v)
 {
-    TDOMAttr_TraceFamily(thr, interface_id, record, "DOM0_ROAttr_long");
-    if (mode != TOVA_DOM_MODE_READ || !v)
-        return 0;
     const TBrowserPane* pane = TDOMObj_GetPane(thr->fClass, obj);
     if (!pane)
         return 0;
@@ -403,12 +403,23 @@ int32_t DOM0_ROAttr_long(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t inter
     return 1;
 }
 
+}  // namespace
+
+int32_t DOM0_ROAttr_long(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t interface_id,
+                         const TDOMAttrRecord* record, TJSValue* v, int32_t mode)
+{
+    TDOMAttr_TraceFamily(thr, interface_id, record, "DOM0_ROAttr_long");
+    if (mode != TOVA_DOM_MODE_READ || !v)
+        return 0;
+    return ScrollPosition(thr, obj, record, v);
+}
+
 int32_t DOM0_RWAttr_long(TJSThread* thr, TDOMBind* bind, TJSObject obj, int32_t interface_id,
                          const TDOMAttrRecord* record, TJSValue* v, int32_t mode)
 {
     TDOMAttr_TraceFamily(thr, interface_id, record, "DOM0_RWAttr_long");
     if (Is(record, "scrollX") || Is(record, "scrollY"))
-        return mode == TOVA_DOM_MODE_READ ? DOM0_ROAttr_long(thr, bind, obj, interface_id, record, v, mode)
+        return mode == TOVA_DOM_MODE_READ ? (v ? ScrollPosition(thr, obj, record, v) : 0)
                                           : (v ? TDOMAttr_NotServed(bind, interface_id, record) : 1);
     const bool inner = Is(record, "innerWidth") || Is(record, "innerHeight");
     if (mode != TOVA_DOM_MODE_READ || !inner)
@@ -470,7 +481,20 @@ int32_t DOM0_ROAttr_SimpleObj(TJSThread* thr, TDOMBind* bind, TJSObject obj, int
     TDOMAttr_TraceFamily(thr, interface_id, record, "DOM0_ROAttr_SimpleObj");
     if (mode != TOVA_DOM_MODE_READ || !v || !bind)
         return 0;
+    if (Is(record, "document"))
+        return TDOMBind_DocumentObjectOfWindow(ClassOf(thr), thr, TDOMObj_GetWindowPix(thr->fClass, obj), v);
     return ObjectOfWindow(thr, bind, obj, record, TOVA_DOM_BIND_TYPE_SIMPLE_OBJECT, v);
+}
+
+int32_t DOM0_RWAttr_SimpleObj(TJSThread* thr, TDOMBind* bind, TJSObject obj, int32_t interface_id,
+                              const TDOMAttrRecord* record, TJSValue* v, int32_t mode)
+{
+    TDOMAttr_TraceFamily(thr, interface_id, record, "DOM0_RWAttr_SimpleObj");
+    if (!v)
+        return 1;
+    if (mode != TOVA_DOM_MODE_READ)
+        return TDOMBind_SetLocation(thr, obj, v);
+    return bind ? ObjectOfWindow(thr, bind, obj, record, TOVA_DOM_BIND_TYPE_SIMPLE_OBJECT, v) : 0;
 }
 
 int32_t DOM0_ROAttr_HTMLElement(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t, const TDOMAttrRecord*,

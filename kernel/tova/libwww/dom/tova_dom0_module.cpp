@@ -124,20 +124,9 @@ constexpr auto kAttrRecords = [] {
     return r;
 }();
 
-// What a walk by index meets in place of a row not served yet: a record
-// of no interface, which enumeration passes over.
-constexpr uint32_t kNowhere[1] = {0};
-constexpr auto kUnservedRecords = [] {
-    std::array<TDOMAttrRecord, kAttrCount> r{};
-    for (int32_t i = 0; i < kAttrCount; ++i)
-        r[size_t(i)] = {kAttrNames[i], kAttrTable.fEntries[i].fFlags, kNowhere, i};
-    return r;
-}();
-
 constexpr int32_t kClassFlags = 0x21;
 
-// The family of each attribute name. The window's document and location are
-// its own properties: those names are none of this module's.
+// The family of each attribute name.
 struct Family {
     TDOMAttrHandler fHandler;
     const char* fNames[16];
@@ -153,8 +142,10 @@ const Family kFamilies[] = {
     {DOM0_MixAttr_DOMString, {"name"}},
     {DOM0_ROAttr_SimpleList, {"frames", "mimeTypes", "plugins"}},
     {DOM0_ROAttr_SimpleObj,
-     {"history", "locationbar", "menubar", "navigator", "personalbar", "screen", "scrollbars", "skyloom", "statusbar",
+     {"document", "history", "locationbar", "menubar", "navigator", "personalbar", "screen", "scrollbars", "skyloom", "statusbar",
       "toolbar"}},
+    {DOM0_RWAttr_SimpleObj, {"location"}},
+    {DOM0_RWAttr_DOMString_url, {"hash", "host", "hostname", "href", "pathname", "port", "protocol", "search"}},
     {DOM0_ROAttr_Window, {"parent", "self", "top", "window"}},
     {DOM0_RWAttr_Window, {"opener"}},
     {DOM0_ROAttr_boolean, {"closed", "visible"}},
@@ -197,10 +188,7 @@ const TDOMAttrRecord* AttrLookup(const TDOMIfModule*, const char* name, int32_t 
     const int32_t id = DOMIF_LookupIndex(DOM0_FindAttrToken, name, length, kAttrCount);
     if (id < 0)
         return nullptr;
-    const TDOMAttrHandler handler = kHandlers[size_t(id)];
-    *out_handler = handler;
-    if (!handler)
-        return name ? nullptr : &kUnservedRecords[size_t(id)];
+    *out_handler = kHandlers[size_t(id)];
     return &kAttrRecords[size_t(id)];
 }
 

@@ -81,8 +81,15 @@ TDOM0Family DOM0_RWAttr_long;
 TDOM0Family DOM0_ROAttr_long_cfg;
 // `length` of a history, the plug-in lists and a window's frames.
 TDOM0Family DOM0_ROAttr_unsignedlong;
-// The window's navigator, screen, bars and engine object, one each.
+// The window's document, and its navigator, screen, bars and engine
+// object, one each.
 TDOM0Family DOM0_ROAttr_SimpleObj;
+// The window's `location`: read, its one location object; written, the
+// window goes to the URL.
+TDOM0Family DOM0_RWAttr_SimpleObj;
+// The eight parts of a location's URL: read, the part of its window's
+// document URL; written, the window goes to the URL with the part changed.
+TDOM0Family DOM0_RWAttr_DOMString_url;
 // `frameElement`: the element of the holder's page that shows the window;
 // null for a top window.
 TDOM0Family DOM0_ROAttr_HTMLElement;

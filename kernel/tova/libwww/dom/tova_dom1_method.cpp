@@ -775,7 +775,11 @@ int32_t CheckedCall(TJSThread* thr, TJSValue* self, TJSObject function, TJSRegAr
     const bool gone = obj && TDOMObj_IsDOMObjX(engine, obj) &&
                       DOMIF_GetModuleNum(TDOMObj_GetInterface(engine, obj)) == 1 &&
                       !TDOMObj_IsValidDOMObj(engine, obj);
-    if (!gone && !TDOMAccess_MethodCallCheck(thr, obj, 1, kMethods[Id].fName))
+    // A call entered again after a wait it asked for (its progress in the
+    // frame's first word) was checked when it began; the wait may have let
+    // the receiver's page go, which the call itself then answers for.
+    const bool again = obj && TJSObject_Class(engine, obj) == &kTDOMDetachedClass && TJSThread_FrameUserData(thr, 0);
+    if (!gone && !again && !TDOMAccess_MethodCallCheck(thr, obj, 1, kMethods[Id].fName))
         return -1;
     return kRoutines[Id](thr, self, function, regs);
 }

@@ -30,6 +30,7 @@
 #include "tova/libwww/dom/tova_dom_error.h"
 #include "tova/libwww/dom/tova_dom_fixedtext.h"
 #include "tova/libwww/dom/tova_dom_list.h"
+#include "tova/libwww/dom/tova_dom_window.h"
 #include "tova/libwww/netdoc/tova_html_tables.h"
 #include "tova/libwww/netdoc/tova_netdoc.h"
 #include "tova/libwww/netdoc/tova_outline.h"
@@ -469,11 +470,8 @@ int32_t ContentDocument(TJSThread* thr, const Node& node, TJSValue* v)
     if (!window)
         return shown && klass ? (TJSThread_SetMemoryError(thr), 0) : Null(v);
     // A page without scripts of its own gets its binding now.
-    TNetDoc* doc = TDOMBind_BindingOfWindow(klass, window) ? TDOMBind_DocumentOfWindow(klass, window) : nullptr;
     const int32_t made =
-        doc ? (TDOMBind_CreateNodeObj(klass, thr, window, TPageOutline_Root(&doc->fOutline), tova_true,
-                                      TOVA_DOM1_IF_HTMLDOCUMENT, v) ? 1 : 0)
-            : Null(v);
+        TDOMBind_BindingOfWindow(klass, window) ? TDOMBind_DocumentObjectOfWindow(klass, thr, window, v) : Null(v);
     // The node object holds the window itself.
     TDOMBind_WindowEntryReference(klass, window, -1);
     return made;

@@ -11,6 +11,7 @@
 #include "script/tjs_core.h"
 #include "script/tjs_interp.h"
 #include "script/tjs_object.h"
+#include "script/tjs_string.h"
 #include "tova/libinet/content/tova_content.h"
 #include "tova/libinet/tova_urlscheme.h"
 #include "tova/libinet/tova_urlstring.h"
@@ -18,15 +19,16 @@
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/browser/tova_browser_historymove.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_browser_panetree.h"
 #include "tova/libwww/browser/tova_browser.h"
+#include "tova/libwww/dom/tova_dom0_module.h"
 #include "tova/libwww/dom/tova_dom1_node.h"
+#include "tova/libwww/dom/tova_dom1_nodeattr.h"
 #include "tova/libwww/dom/tova_dom_bind.h"
 #include "tova/libwww/dom/tova_dom_nav.h"
 #include "tova/libwww/dom/tova_dom_window.h"
 
 namespace {
-
-constexpr const char* kParts[] = {"hash", "host", "hostname", "href", "pathname", "port", "protocol", "search"};
 
 // Whether the own property's name is the text.
 bool NameIs(TJSFixed name, const char* text)
@@ -36,69 +38,104 @@ bool NameIs(TJSFixed name, const char* text)
     return n > 0 && n < int32_t(sizeof copy) && std::strlen(text) == size_t(n) && std::memcmp(copy, text, size_t(n)) == 0;
 }
 
-// The location part the name stands for; nil for any other name.
-const char* PartOf(TJSFixed name)
-{
-    for (const char* part : kParts)
-        if (NameIs(name, part))
-            return part;
-    return nullptr;
-}
+// A pane whose page is being replaced takes no load its own scripts ask for.
+constexpr uint32_t kBeingReplaced = TOVA_PANE_UNLOAD_FIRED | TOVA_PANE_UNLOAD_DONE;
 
-// The window the running script's location and history move: its own.
-TJSObject WindowOf(TJSThread* thr)
+TJSObject SelfObject(const TJSValue* self) { return self && self->fKind == JS_PRM_OBJECT ? TJSObject(self->fWord1) : 0; }
+
+// The pane of the window the receiver belongs to: a location's, a history's
+// or a window's own, never the calling script's; nil for an object of no
+// window, which then moves nothing.
+TBrowserPane* PaneOfSelf(TJSThread* thr, const TJSValue* self) { return TDOMObj_GetPane(thr->fClass, SelfObject(self)); }
+
+TBrowserPane* OwnPane(TJSThread* thr)
 {
     const TDOMBind* bind = TDOMBind_OfThread(thr);
-    return bind ? TDOMBind_GlobalObject(bind) : 0;
+    return bind ? bind->fSelfPane : nullptr;
 }
 
-TFixedString URLOf(TJSThread* thr)
+// The address a location reads: its document's URL (none for a page the
+// program wrote) and, kept apart by the content, the fragment.
+struct Address {
+    TFixedString fURL = tova_handle_nil;
+    std::string fFragment;
+};
+Address AddressOf(const TBrowserPane* pane)
 {
-    const TDOMBind* bind = TDOMBind_OfThread(thr);
-    return bind && bind->fSelfPane ? TFixedString{TBrowserPane_DocURL(bind->fSelfPane)} : tova_handle_nil;
-}
-
-bool LocationGet(TJSThread* thr, TJSObject obj, TJSFixed name, TJSValue* out)
-{
-    const char* part = PartOf(name);
-    const TFixedString url = part ? URLOf(thr) : tova_handle_nil;
-    if (!url)
-        return TJSObject_GetOwn(thr, obj, name, out);
-    // The document's URL keeps no fragment: its content does.
-    const TDOMBind* bind = TDOMBind_OfThread(thr);
-    const TContent* content = bind->fSelfPane->fPageContent;
-    const TString fragment = content ? TContent_Fragment(content) : tova_vhandle_nil;
-    char extra[256] = "";
-    if (fragment && TString_Length(fragment) < int32_t(sizeof extra)) {
-        std::memcpy(extra, tova_std_vhandle_lock(fragment), size_t(TString_Length(fragment)));
+    Address at;
+    const TContent* content = pane ? pane->fPageContent : nullptr;
+    if (!pane || (content && (content->fFlag & TOVA_CONTENT_FLAG_PROGRAM_WRITTEN)))
+        return at;
+    at.fURL = TFixedString{TBrowserPane_DocURL(pane)};
+    if (const TString fragment = content ? TContent_Fragment(content) : tova_vhandle_nil) {
+        at.fFragment.assign(static_cast<const char*>(tova_std_vhandle_lock(fragment)), size_t(TString_Length(fragment)));
         tova_std_vhandle_unlock(fragment);
     }
-    return TDOMBind_LocationURLPart(thr, part, url, extra, out, tova_true, nullptr) == TOVA_E_OK;
+    return at;
 }
 
-// Writing a part moves the window to the URL with that part changed.
-bool LocationPut(TJSThread* thr, TJSObject obj, TJSFixed name, const TJSValue* v, uint32_t attrs)
+// The target's pane loads the URL text for the running script, resolved
+// against the script's own page: 1 when asked (a URL no request is made of
+// included), 0 short of memory.
+int32_t LoadAssigned(TJSThread* thr, TJSObject target, TBrowserPane* pane, const char* text, int32_t length)
 {
-    const char* part = PartOf(name);
-    const TFixedString url = part ? URLOf(thr) : tova_handle_nil;
-    if (!url)
-        return TJSObject_PutOwn(thr, obj, name, v, attrs);
-    TJSValue value = *v;
-    TFixedString next = tova_handle_nil;
-    if (TDOMBind_LocationURLPart(thr, part, url, "", &value, tova_false, &next) != TOVA_E_OK)
-        return false;
-    const TDOMBind* bind = TDOMBind_OfThread(thr);
-    int32_t err;
-    {
-        TURLStringText text(next);
-        err = TDOMBind_Navigate(thr, WindowOf(thr), TBrowserPane_Browser(bind->fSelfPane), bind->fSelfPane, url, 0,
-                                text.Text(), text.Length());
-    }
-    (void)TFixedString_Delete(next);
-    return err != TOVA_E_NOMEM;
+    TBrowserPane* own = OwnPane(thr);
+    const TFixedString base = own ? TDOMBind_BaseURLOfPane(own) : tova_handle_nil;
+    const int32_t err = TDOMBind_Navigate(thr, target, TBrowserPane_Browser(pane), pane, base, 0, text, length);
+    return err == TOVA_E_NOMEM ? 0 : 1;
 }
 
 }  // namespace
+
+int32_t TDOMBind_SetLocation(TJSThread* thr, TJSObject target, const TJSValue* value)
+{
+    TBrowserPane* pane = TDOMObj_GetPane(thr->fClass, target);
+    if (!pane || (TBrowserPane_Flags(pane) & kBeingReplaced))
+        return 0;
+    int32_t length = 0;
+    const TJSString given = TJSBuiltin_ToString(thr, value, &length);
+    if (!given)
+        return 0;
+    // A copy: the load allocates, and the engine's text may move meanwhile.
+    const std::string text(TJSString_Text(given), size_t(length));
+    TJSString_Unlock(given);
+    TJSString_AddRef(given, -1);
+    if (text.empty())
+        return 1;
+    return LoadAssigned(thr, target, pane, text.data(), int32_t(text.size()));
+}
+
+int32_t DOM0_RWAttr_DOMString_url(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t interface_id,
+                                  const TDOMAttrRecord* record, TJSValue* v, int32_t mode)
+{
+    TDOMAttr_TraceFamily(thr, interface_id, record, "DOM0_RWAttr_DOMString_url");
+    if (!v)
+        return 1;
+    TBrowserPane* pane = TDOMObj_GetPane(thr->fClass, obj);
+    if (!pane)
+        return 0;
+    if (mode == TOVA_DOM_MODE_READ) {
+        const Address at = AddressOf(pane);
+        return TDOMBind_LocationURLPart(thr, record->fName, at.fURL, at.fFragment.c_str(), v, tova_true, nullptr) ==
+                       TOVA_E_OK
+                   ? 1
+                   : 0;
+    }
+    // A pane with no page yet changes the calling page's address.
+    TBrowserPane* own = OwnPane(thr);
+    const TBrowserPane* source = pane->fPageContent || !own ? pane : own;
+    TFixedString next = tova_handle_nil;
+    if (TDOMBind_LocationURLPart(thr, record->fName, TFixedString{TBrowserPane_DocURL(source)}, "", v, tova_false,
+                                 &next) != TOVA_E_OK)
+        return 0;
+    int32_t done = 1;
+    if (pane != own || !(TBrowserPane_Flags(own) & kBeingReplaced)) {
+        TURLStringText text(next);
+        done = LoadAssigned(thr, obj, pane, text.Text(), text.Length());
+    }
+    (void)TFixedString_Delete(next);
+    return done;
+}
 
 namespace {
 
@@ -111,7 +148,10 @@ int32_t Answer(TJSThread* thr, int32_t err)
     return TJSThread_ReturnUndefined(thr) ? 0 : -1;
 }
 
-int32_t Move(TJSThread* thr, int32_t n) { return Answer(thr, TDOMBind_HistoryMove(thr, WindowOf(thr), n)); }
+int32_t Move(TJSThread* thr, const TJSValue* self, int32_t n)
+{
+    return Answer(thr, TDOMBind_HistoryMove(thr, SelfObject(self), n));
+}
 
 // The offset of the oldest history entry whose URL holds the text, in any
 // case of its ASCII letters: from the furthest one back, through the
@@ -185,34 +225,37 @@ int32_t DOM0_Method_assign(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArra
         TDOMArgText url;
         if (!url.Read(thr, regs, 0))
             return TJSBuiltin_Pending(thr);
-        const TDOMBind* bind = TDOMBind_OfThread(thr);
-        const TBrowser* browser = bind && bind->fSelfPane ? TBrowserPane_Browser(bind->fSelfPane) : nullptr;
+        const TBrowserPane* pane = PaneOfSelf(thr, self);
+        const TBrowser* browser = pane ? TBrowserPane_Browser(pane) : nullptr;
         if (url.fText && !SchemeKnownOrNone(browser, url.fText, url.fLength)) {
             TJSThread_RaiseErrorMessage(thr, kTJSError_URI, "", 0);
             return -1;
         }
     }
-    return Answer(thr, TDOMBind_AssignLocation(thr, WindowOf(thr), regs, tova_true));
+    return Answer(thr, TDOMBind_AssignLocation(thr, SelfObject(self), regs, tova_true));
 }
 int32_t DOM0_Method_replace(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 {
     if (!TDOM1_MethodBegin(thr, self, "replace()", 1))
         return TJSThread_ReturnUndefined(thr) ? 0 : -1;
-    return Answer(thr, TDOMBind_AssignLocation(thr, WindowOf(thr), regs, tova_false));
+    return Answer(thr, TDOMBind_AssignLocation(thr, SelfObject(self), regs, tova_false));
 }
-int32_t DOM0_Method_reload(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* regs)
+int32_t DOM0_Method_reload(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 {
-    return Answer(thr, TDOMBind_Reload(thr, WindowOf(thr), regs));
+    return Answer(thr, TDOMBind_Reload(thr, SelfObject(self), regs));
 }
-int32_t DOM0_LocationText(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray*)
+int32_t DOM0_LocationText(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
 {
-    TJSValue v;
-    const TFixedString url = URLOf(thr);
-    if (!url)
+    const Address at = AddressOf(PaneOfSelf(thr, self));
+    if (!at.fURL)
         return TJSThread_ReturnText(thr, "", 0) ? 0 : -1;
-    if (TDOMBind_LocationURLPart(thr, "href", url, "", &v, tova_true, nullptr) != TOVA_E_OK)
-        return -1;
-    return TJSBuiltin_Answer(thr, &v);
+    std::string text;
+    {
+        TURLStringText url(at.fURL);
+        text.assign(url.Text(), size_t(url.Length()));
+    }
+    text += at.fFragment;
+    return TJSThread_ReturnText(thr, text.data(), int32_t(text.size())) ? 0 : -1;
 }
 
 int32_t DOM0_Method_go(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
@@ -225,8 +268,8 @@ int32_t DOM0_Method_go(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* r
     TDOMArgText text;
     if (!text.Read(thr, regs, 0, false))
         return TJSBuiltin_Pending(thr);
-    const TDOMBind* bind = TDOMBind_OfThread(thr);
-    TBrowserWindow* window = bind && bind->fSelfPane ? bind->fSelfPane->fWindow : nullptr;
+    const TBrowserPane* pane = PaneOfSelf(thr, self);
+    TBrowserWindow* window = pane ? pane->fWindow : nullptr;
     const std::string wanted(text.fText ? text.fText : "", size_t(text.fText ? text.fLength : 0));
     int32_t n = 0;
     if (by_url) {
@@ -236,18 +279,18 @@ int32_t DOM0_Method_go(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* r
         // A move by 0 is a reload, whatever the history holds.
         return TJSThread_ReturnUndefined(thr) ? 0 : -1;
     }
-    return Move(thr, n);
+    return Move(thr, self, n);
 }
-int32_t DOM0_Method_back(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray*) { return Move(thr, -1); }
-int32_t DOM0_Method_forward(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray*) { return Move(thr, 1); }
+int32_t DOM0_Method_back(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*) { return Move(thr, self, -1); }
+int32_t DOM0_Method_forward(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*) { return Move(thr, self, 1); }
 
-int32_t DOM0_Method_scrollTo(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* regs)
+int32_t DOM0_Method_scrollTo(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 {
-    return TDOMBind_Scroll(thr, WindowOf(thr), regs, tova_false);
+    return TDOMBind_Scroll(thr, SelfObject(self), regs, tova_false);
 }
-int32_t DOM0_Method_scrollBy(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* regs)
+int32_t DOM0_Method_scrollBy(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 {
-    return TDOMBind_Scroll(thr, WindowOf(thr), regs, tova_true);
+    return TDOMBind_Scroll(thr, SelfObject(self), regs, tova_true);
 }
 
 namespace {
@@ -294,7 +337,8 @@ TJSClassOps ObjectClass(const char* name, decltype(TJSClassOps::fGetOwn) get,
 
 const TJSClassOps kHistoryClass = ObjectClass("History", HistoryGet, HistoryPut);
 
-const TJSClassOps kLocationClass = ObjectClass("Location", LocationGet, LocationPut);
+const TJSClassOps kLocationClass =
+    ObjectClass("Location", kTJSPlainObjectClass.fGetOwn, kTJSPlainObjectClass.fPutOwn);
 
 // The object with its methods put on the window under the name.
 bool PutObjectWithMethods(TJSThread* thr, TJSObject window, const char* name, const TJSClassOps* ops,
@@ -313,15 +357,14 @@ bool PutObjectWithMethods(TJSThread* thr, TJSObject window, const char* name, co
 
 }  // namespace
 
-bool TDOMBind_PutLocationAndHistory(TJSThread* thread, TJSObject window, tova_bool history)
+bool TDOMBind_PutLocationAndHistory(TJSThread* thread, TJSObject window)
 {
     static const char* const kLocationNames[] = {"assign", "replace", "reload", "toString"};
     static const TJSNative kLocationRoutines[] = {DOM0_Method_assign, DOM0_Method_replace, DOM0_Method_reload, DOM0_LocationText};
     static const char* const kHistoryNames[] = {"go", "back", "forward"};
     static const TJSNative kHistoryRoutines[] = {DOM0_Method_go, DOM0_Method_back, DOM0_Method_forward};
     return PutObjectWithMethods(thread, window, "location", &kLocationClass, kLocationNames, kLocationRoutines, 4) &&
-           (!history ||
-            PutObjectWithMethods(thread, window, "history", &kHistoryClass, kHistoryNames, kHistoryRoutines, 3));
+           PutObjectWithMethods(thread, window, "history", &kHistoryClass, kHistoryNames, kHistoryRoutines, 3);
 }
 
 int32_t DOM0_HistoryLength(const TBrowserPane* pane) { return CountHistory(pane); }

@@ -58,9 +58,9 @@ int32_t Marked(TJSThread* thread, int32_t err)
     return err;
 }
 
-// The URL an about:blank document resolves against: its pane's, else the
-// nearest framing ancestor's.
-TFixedString BaseURLOf(TBrowserPane* pane)
+}  // namespace
+
+TFixedString TDOMBind_BaseURLOfPane(TBrowserPane* pane)
 {
     TFixedString url{TBrowserPane_DocURL(pane)};
     if (!url || !TFixedString_IsEqualSS(url, "about:blank", 11))
@@ -70,8 +70,6 @@ TFixedString BaseURLOf(TBrowserPane* pane)
             return TFixedString{TBrowserPane_DocURL(up)};
     return url;
 }
-
-}  // namespace
 
 void TDOMBind_RequestOrigin(TJSThread* thread, TRequestOrigin* out)
 {
@@ -164,7 +162,7 @@ int32_t TDOMBind_AssignLocation(TJSThread* thread, TJSObject window, TJSRegArray
         return 0;
     if ((TBrowserPane_Flags(own) & kPane_Restricted) && own == pane)
         return 0;
-    const int32_t err = TDOMBind_Navigate(thread, window, TBrowserPane_Browser(pane), pane, BaseURLOf(own),
+    const int32_t err = TDOMBind_Navigate(thread, window, TBrowserPane_Browser(pane), pane, TDOMBind_BaseURLOfPane(own),
                                           assign ? 0u : uint32_t(TOVA_DOM_NAV_REPLACE), url.fText ? url.fText : "null",
                                           url.fText ? url.fLength : 4);
     if (err == TOVA_E_NOMEM)

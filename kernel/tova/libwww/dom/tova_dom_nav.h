@@ -34,6 +34,10 @@ enum : int32_t {
 // bits, a script element's deferral). Cleared for a thread of no page.
 void TDOMBind_RequestOrigin(TJSThread* thread, TRequestOrigin* out);
 
+// What a URL a page's script gives resolves against: the document URL of
+// the pane, or of an about:blank document the nearest framing ancestor's.
+TFixedString TDOMBind_BaseURLOfPane(TBrowserPane* pane);
+
 // Loads the URL text, resolved against the base URL, in the pane: 0, a
 // failure of the URL or request layer, or -6 (the thread's memory error).
 int32_t TDOMBind_Navigate(TJSThread* thread, TJSObject window, TBrowser* browser, TBrowserPane* pane,

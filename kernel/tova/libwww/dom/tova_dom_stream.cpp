@@ -7,10 +7,12 @@
 #include "tova/libwww/browser/tova_browser.h"
 #include "tova/libwww/browser/tova_browser_page.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_browser_panetree.h"
 #include "tova/libwww/depot/tova_depot_script.h"
 #include "tova/libwww/depot/tova_depot_scripthost.h"
 #include "tova/libwww/dom/tova_dom1_node.h"
 #include "tova/libwww/dom/tova_dom_bind.h"
+#include "tova/libwww/dom/tova_dom_class.h"
 #include "tova/libwww/dom/tova_dom_error.h"
 #include "tova/libwww/dom/tova_dom_nav.h"
 #include "tova/libwww/dom/tova_dom_window.h"
@@ -35,7 +37,10 @@ bool StreamOf(TJSThread* thr, TJSValue* self, void** out_script, TNetDoc** out_d
     TNetDoc* doc = written;
     const TJSObject obj = self && self->fKind == JS_PRM_OBJECT ? TJSObject(self->fWord1) : 0;
     const TDOMBind* bind = TDOMBind_OfThread(thr);
-    if (obj && TDOMObj_IsValidDOMObj(thr->fClass, obj)) {
+    // A document whose page went while a call on it waited has nothing to write to.
+    if (obj && TJSObject_Class(thr->fClass, obj) == &kTDOMDetachedClass)
+        doc = nullptr;
+    else if (obj && TDOMObj_IsValidDOMObj(thr->fClass, obj)) {
         TDOMWindowEntry* window = TDOMObj_GetWindowPix(thr->fClass, obj);
         // The script's own window keeps the document its script element
         // writes to, which the window may not show yet.
@@ -64,6 +69,21 @@ int32_t Write(TJSThread* thr, TJSValue* self, TJSRegArray* regs, bool newline)
 // Resume slots of document.close: set once the stream is closed, and the
 // content its pane then loads (only compared, never read: it may be gone).
 enum : int32_t { kCloseDone = 0, kCloseContent = 1 };
+
+// The pane of the running script's browser window that loads or shows the
+// content; nil once none does (the load is over, or its pane went).
+TBrowserPane* PaneWithContent(TJSThread* thr, const TContent* content)
+{
+    const TDOMBind* bind = TDOMBind_OfThread(thr);
+    TBrowserWindow* window = bind && bind->fSelfPane ? bind->fSelfPane->fWindow : nullptr;
+    TBrowserPane* found = nullptr;
+    if (window)
+        TBrowserPane_EachDown(&window->fRootPane, [&found, content](TBrowserPane* pane) {
+            if (!found && (pane->fNextContent == content || pane->fPageContent == content))
+                found = pane;
+        });
+    return found;
+}
 
 }  // namespace
 
@@ -116,13 +136,13 @@ int32_t DOM1_writeln(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* reg
 // the stream a second time.
 int32_t DOM1_close(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
 {
-    if (!TJSThread_FrameUserData(thr, kCloseDone))
-        TDOM1_MethodBegin(thr, self, "close()", 0);
-    void* script;
-    TNetDoc* doc;
-    if (!StreamOf(thr, self, &script, &doc))
-        return TJSBuiltin_Fail(thr);
+    TBrowserPane* pane = nullptr;
     if (!TJSThread_FrameUserData(thr, kCloseDone)) {
+        TDOM1_MethodBegin(thr, self, "close()", 0);
+        void* script;
+        TNetDoc* doc;
+        if (!StreamOf(thr, self, &script, &doc))
+            return TJSBuiltin_Fail(thr);
         TContent* loading = nullptr;
         const int32_t err = TDOMBind_CloseDocument(thr, doc, script, &loading);
         if (err == TOVA_E_NOMEM || err == TOVA_E_NOTSUPPORTED)
@@ -131,9 +151,14 @@ int32_t DOM1_close(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
             return TDOM1_Undefined(thr);
         TJSThread_SetFrameUserData(thr, kCloseDone, 1);
         TJSThread_SetFrameUserData(thr, kCloseContent, uintptr_t(loading));
+        pane = TNetDoc_Pane(doc);
     }
+    // Entered again, the call looks for the pane by what it loads: the load
+    // may have replaced the receiver's page, and its pane may be gone.
     const auto* content = reinterpret_cast<const TContent*>(TJSThread_FrameUserData(thr, kCloseContent));
-    if (TDOMBind_WaitForPaneLoad(thr, TNetDoc_Pane(doc), content) == TOVA_E_WOULDBLOCK)
+    if (!pane)
+        pane = PaneWithContent(thr, content);
+    if (TDOMBind_WaitForPaneLoad(thr, pane, content) == TOVA_E_WOULDBLOCK)
         return 0;
     return TDOM1_Undefined(thr);
 }

@@ -41,56 +41,48 @@ const TJSClassOps kAllClass = [] {
     return ops;
 }();
 
-// The node object of the window's document (its outline's root), so that
-// the level-1 module serves what scripts read and call on it and the
-// document is the parent its root element answers; nil without one.
-TJSObject DocumentNode(TJSThread* thr, TDOMBind* bind)
+// A window that no binding serves, or whose page had no document tree for
+// scripts when its engine came, has a stand-in document carrying the few
+// methods its scripts may call; a bound window's document node is its
+// interface's `document`.
+bool MakeStandInDocument(TJSThread* thr, TJSObject window)
 {
-    TDOMWindowEntry* window = bind && bind->fClass ? bind->fSelfWindowPix : nullptr;
-    TNetDoc* doc = window ? TDOMBind_DocumentOfWindow(nullptr, window) : nullptr;
-    if (!doc)
-        return 0;
-    TJSValue v;
-    const TJSObject node = TDOMBind_CreateNodeObj(bind->fClass, thr, window, TPageOutline_Root(&doc->fOutline),
-                                                  tova_true, TOVA_DOM1_IF_HTMLDOCUMENT, &v);
-    if (node)
-        TJSObject_AdjustGCLock(thr->fClass, node, 1);
-    return node;
-}
-
-bool MakeDocument(TJSThread* thr, TJSObject window, TDOMBind* bind)
-{
-    const TJSObject node = DocumentNode(thr, bind);
-    if (!node && TJSThread_HasMemoryError(thr))
-        return false;
-    const TJSObject document = node ? node : TDOMBind_NewPermanentObject(thr, nullptr);
+    const TJSObject document = TDOMBind_NewPermanentObject(thr, nullptr);
     if (!document)
         return false;
-    // A document node has its methods from the level-1 module; the stand-in
-    // of a window without a document carries the few its scripts may call.
-    bool ok = node || (TDOMBind_PutMethod(thr, document, "write", DOM1_write) &&
-                       TDOMBind_PutMethod(thr, document, "writeln", DOM1_writeln) &&
-                       TDOMBind_PutMethod(thr, document, "close", DOM1_close) &&
-                       TDOMBind_PutMethod(thr, document, "createEvent", DOM1_createEvent, 1));
-    ok = ok && (node || (TDOMBind_PutMethod(thr, document, "createElement", TDOM1_DocumentCreateElement) &&
-                         TDOMBind_PutMethod(thr, document, "createTextNode", TDOM1_DocumentCreateTextNode) &&
-                         TDOMBind_PutMethod(thr, document, "getElementById", TDOM1_DocumentGetElementById) &&
-                         TDOMBind_PutMethod(thr, document, "getElementsByTagName",
-                                            TDOM1_DocumentGetElementsByTagName) &&
-                         TDOMBind_PutListenerMethods(thr, document)));
-    // A document node's own `all` is the live list of its elements.
-    if (ok && !node) {
-        const TJSObject all = TDOMBind_NewPermanentObject(thr, &kAllClass);
-        ok = all && TDOMBind_PutMemberObject(thr, document, "all", all);
-        if (all)
-            TJSObject_AdjustGCLock(thr->fClass, all, -1);
-    }
+    bool ok = TDOMBind_PutMethod(thr, document, "write", DOM1_write) &&
+              TDOMBind_PutMethod(thr, document, "writeln", DOM1_writeln) &&
+              TDOMBind_PutMethod(thr, document, "close", DOM1_close) &&
+              TDOMBind_PutMethod(thr, document, "createEvent", DOM1_createEvent, 1) &&
+              TDOMBind_PutMethod(thr, document, "createElement", TDOM1_DocumentCreateElement) &&
+              TDOMBind_PutMethod(thr, document, "createTextNode", TDOM1_DocumentCreateTextNode) &&
+              TDOMBind_PutMethod(thr, document, "getElementById", TDOM1_DocumentGetElementById) &&
+              TDOMBind_PutMethod(thr, document, "getElementsByTagName", TDOM1_DocumentGetElementsByTagName) &&
+              TDOMBind_PutListenerMethods(thr, document);
+    // The stand-in's `all` holds nothing; a document node's lists its elements.
+    const TJSObject all = ok ? TDOMBind_NewPermanentObject(thr, &kAllClass) : 0;
+    ok = all && TDOMBind_PutMemberObject(thr, document, "all", all);
+    if (all)
+        TJSObject_AdjustGCLock(thr->fClass, all, -1);
     ok = ok && TDOMBind_PutMemberObject(thr, window, "document", document);
     TJSObject_AdjustGCLock(thr->fClass, document, -1);
     return ok;
 }
 
 }  // namespace
+
+int32_t TDOMBind_DocumentObjectOfWindow(TDOMBindClass* klass, TJSThread* thr, TDOMWindowEntry* window, TJSValue* out)
+{
+    TNetDoc* doc = window ? TDOMBind_DocumentOfWindow(klass, window) : nullptr;
+    if (!doc) {
+        TJSValue_SetNull(out);
+        return 1;
+    }
+    return TDOMBind_CreateNodeObj(klass, thr, window, TPageOutline_Root(&doc->fOutline), tova_true,
+                                  TOVA_DOM1_IF_HTMLDOCUMENT, out)
+               ? 1
+               : 0;
+}
 
 bool TDOMBind_PutMemberObject(TJSThread* thr, TJSObject owner, const char* name, TJSObject object)
 {
@@ -161,8 +153,10 @@ tova_bool TDOMBind_OpenScriptContext(TPageScriptContext* context, TJSThread* set
     if (bound &&
         !TDOMBind_BindGlobalObject(context->fDOMBind, setup, window, pane, TDOMBind_WrittenDocument(context, nullptr)))
         return tova_false;
-    if (!MakeDocument(setup, window, bound ? context->fDOMBind : nullptr) ||
-        !TDOMBind_PutLocationAndHistory(setup, window, bound ? tova_false : tova_true) || (!bound && !TDOMBind_PutWindowMethods(setup, window)))
+    if (bound ? !TDOMBind_DocumentOfWindow(klass, context->fDOMBind->fSelfWindowPix) &&
+                    !MakeStandInDocument(setup, window)
+              : !MakeStandInDocument(setup, window) || !TDOMBind_PutLocationAndHistory(setup, window) ||
+                    !TDOMBind_PutWindowMethods(setup, window))
         return tova_false;
     TDOMBind_InstallDialogProcs(context->fDOMBind);
     return tova_true;

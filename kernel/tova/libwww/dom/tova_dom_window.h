@@ -13,6 +13,8 @@
 struct TPageScriptContext;
 struct TJSThread;
 struct TJSClassOps;
+struct TDOMBindClass;
+struct TDOMWindowEntry;
 
 // Makes the context's global object (the engine's built-ins and the window's
 // members) with `setup`, the state that runs no script; false when memory
@@ -24,6 +26,12 @@ void TDOMBind_CloseScriptContext(TPageScriptContext* context);
 // The page-script context whose engine runs the state; nil for a state of
 // another engine.
 TPageScriptContext* TDOMBind_PageScriptContext(const TJSThread* thread);
+
+// The window's document object: the node object of its document's root
+// (read only); null while the window shows no document ready for scripts.
+// 1, or 0 with the thread's memory error.
+int32_t TDOMBind_DocumentObjectOfWindow(TDOMBindClass* klass, TJSThread* thread, TDOMWindowEntry* window,
+                                        TJSValue* out);
 
 // Members of the window's plain objects: an object (don't-delete), a native
 // method, and a new object of the class (plain for none) in the permanent

@@ -8,10 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "tova/libinet/content/tova_content.h"
 #include "tova/libinet/content/tova_contentrequest.h"
 #include "tova/libinet/tova_urlstring.h"
 #include "tova/libtova/tova_charset_ids.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_browser_panetree.h"
 #include "tova/libwww/browser/tova_browser_cmd.h"
 #include "tova/libwww/browser/tova_browser_history.h"
 #include "tova/libwww/browser/tova_browser_historysave.h"
@@ -28,6 +30,7 @@ struct Asked {
     std::string fURL;
     uint32_t fFlags = 0;
     int32_t fValue = 0;
+    const TBrowserPane* fPane = nullptr;
 };
 
 class DOMNavTest : public DOMScriptPageTest {
@@ -40,6 +43,7 @@ protected:
         while (TBrowserCommand* command = TBrowser_CommandFetch(&fBrowser, nullptr)) {
             Asked a;
             a.fType = command->fType;
+            a.fPane = command->fPane;
             a.fValue = command->fType == TOVA_BROWSER_CMD_HISTORYMOVE ? command->u.fHistoryMove.fStep : command->fValue;
             if (command->fType == 0) {
                 const TContentRequest& request = command->u.fLoad.fRequest;
@@ -60,6 +64,23 @@ protected:
             TBrowser_CommandDrop(&fBrowser, command);
         }
         return asked;
+    }
+    // The top page at http://a.example/dir/p.html with two inline frames,
+    // each showing a page with a script of its own from its URL.
+    void OpenWithTwoFrames(const char* first, const char* second)
+    {
+        Open("http://a.example/dir/p.html", "<iframe></iframe><iframe></iframe>");
+        TBrowserPane* frames[2] = {fRoot->fFirstChild, fRoot->fFirstChild ? fRoot->fFirstChild->fNextSibling : nullptr};
+        const char* urls[2] = {first, second};
+        for (int32_t i = 0; i < 2; ++i) {
+            ASSERT_NE(frames[i], nullptr);
+            ASSERT_TRUE(Load("<html><body><script>var n = 1;</script><p id=old>old</p></body></html>", frames[i],
+                             urls[i]));
+        }
+        RunWindow();
+        for (TBrowserPane* frame : frames)
+            ASSERT_NE(frame->fScriptContext, nullptr);
+        (void)Commands();
     }
 };
 
@@ -218,10 +239,13 @@ TEST_F(DOMNavTest, DocumentWritelnWritesItsArgumentsAndALineBreak)
     klass->fDebugPrint = DOMTestPrint;
     EXPECT_EQ(Run("document.writeln('a', 1, 'c')"), "undefined");
     klass->fDebugPrint = nullptr;
-    ASSERT_EQ(gDOMPrinted.size(), 5u);
-    EXPECT_EQ(gDOMPrinted[0], "DOMBind::method writeln()\r\n");
-    EXPECT_EQ(gDOMPrinted[1], "DOMBind::docuementWrite ===========");
-    EXPECT_EQ(gDOMPrinted[3], "    a1c\n");
+    // The window's document is read first, through its family.
+    ASSERT_EQ(gDOMPrinted.size(), 8u);
+    EXPECT_EQ(gDOMPrinted[0] + gDOMPrinted[1] + gDOMPrinted[2],
+              "Window.document, DOMBind::attribute DOM0_ROAttr_SimpleObj\r\n");
+    EXPECT_EQ(gDOMPrinted[3], "DOMBind::method writeln()\r\n");
+    EXPECT_EQ(gDOMPrinted[4], "DOMBind::docuementWrite ===========");
+    EXPECT_EQ(gDOMPrinted[6], "    a1c\n");
 }
 
 // The history's length is what lies behind, the current page and what lies
@@ -335,6 +359,112 @@ TEST_F(DOMNavTest, TheHistoryLengthCountsTheEntriesAroundTheCurrentOne)
     history.fFlag |= TOVA_BRHISTORY_SERIALIZING;
     EXPECT_EQ(Run("history.length"), "0") << "a history being written offers no move";
     history.fFlag = flags;
+}
+
+// Whatever window's script calls them, the location's parts, methods and
+// assignment and the history's moves act on the window their object
+// belongs to: a frame moves its parent through `parent`, the parent moves
+// a frame through `frames`, and each reads the other's address.
+TEST_F(DOMNavTest, AnotherWindowsLocationMovesAndTellsOfThatWindow)
+{
+    OpenWithTwoFrames("http://a.example/in/f.html?x=1", "http://b.example/o.html");
+    if (HasFatalFailure())
+        return;
+    TBrowserPane* frame = fRoot->fFirstChild;
+    TBrowserPane* foreign = frame->fNextSibling;
+    struct Row {
+        TBrowserPane* fCaller;  // nil: the top page
+        const char* fSource;
+        const char* fResult;
+        TBrowserPane* fLoaded;  // nil: nothing loads
+        const char* fURL;
+    };
+    const Row rows[] = {
+        // A relative URL resolves against the calling page.
+        {frame, "parent.location.href = 'a.html'", "a.html", fRoot, "http://a.example/in/a.html"},
+        {frame, "parent.location = 'b.html'", "b.html", fRoot, "http://a.example/in/b.html"},
+        {frame, "top.location.assign('c.html')", "undefined", fRoot, "http://a.example/in/c.html"},
+        {frame, "parent.location.search = 'q=2'", "q=2", fRoot, "http://a.example/dir/p.html?q=2"},
+        {nullptr, "frames[0].location.href = 'd.html'", "d.html", frame, "http://a.example/dir/d.html"},
+        {nullptr, "frames[0].location = 'e.html'", "e.html", frame, "http://a.example/dir/e.html"},
+        {nullptr, "frames[0].location.replace('r.html')", "undefined", frame, "http://a.example/dir/r.html"},
+        {nullptr, "frames[0].location.hash = 'h'", "h", frame, "http://a.example/in/f.html?x=1#h"},
+        {nullptr, "frames[0].location.reload(true)", "undefined", frame, "http://a.example/in/f.html?x=1"},
+        {nullptr, "frames[0].location = ''", "", nullptr, nullptr},
+        {nullptr, "frames[0].location.pathname + frames[0].location.search + ',' + location.pathname",
+         "/in/f.html?x=1,/dir/p.html", nullptr, nullptr},
+        {nullptr, "'' + frames[0].location", "http://a.example/in/f.html?x=1", nullptr, nullptr},
+        {frame, "parent.location.pathname + ',' + location.pathname", "/dir/p.html,/in/f.html", nullptr, nullptr},
+        {frame, "location === document.location && parent.location !== location", "true", nullptr, nullptr},
+        {nullptr, "frames[0].location === frames[0].location", "true", nullptr, nullptr},
+        {frame, "parent.document.body === parent.document.body && parent.document !== document", "true", nullptr,
+         nullptr},
+        // Another site's window takes a new address but tells nothing of its own.
+        {nullptr, "frames[1].location.href = 'k.html'", "k.html", foreign, "http://a.example/dir/k.html"},
+        {nullptr, "frames[1].location.assign('m.html')", "undefined", foreign, "http://a.example/dir/m.html"},
+        {foreign, "parent.location.href = 'n.html'", "n.html", fRoot, "http://b.example/n.html"},
+        {nullptr, "try { frames[1].location.pathname } catch (e) { e.message }", "operation is inhibited", nullptr,
+         nullptr},
+        {nullptr, "try { frames[1].location.toString() } catch (e) { e.message }", "operation is inhibited",
+         nullptr, nullptr},
+        {foreign, "try { parent.location.href } catch (e) { e.message }", "operation is inhibited", nullptr, nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fSource);
+        TPageScriptContext* scripts = row.fCaller ? row.fCaller->fScriptContext : fScripts;
+        EXPECT_EQ(DOMPageRun(scripts, row.fSource), row.fResult);
+        const std::vector<Asked> asked = Commands();
+        if (!row.fLoaded) {
+            EXPECT_TRUE(asked.empty());
+            continue;
+        }
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0].fPane, row.fLoaded);
+        EXPECT_EQ(asked[0].fURL, row.fURL);
+    }
+}
+
+// A frame that closes a sibling frame's written document waits until that
+// frame shows what was written. The call, entered again after each wait,
+// closes the stream only once and ends normally, though the load replaced
+// the page of the document it was called on.
+TEST_F(DOMNavTest, AWaitingCloseOfASiblingsDocumentClosesItOnce)
+{
+    // The written frame comes first, so that the pane the waiting call looks
+    // for is not the last one of the window.
+    OpenWithTwoFrames("http://a.example/d.html", "http://a.example/w.html");
+    if (HasFatalFailure())
+        return;
+    TBrowserPane* writer = fRoot->fFirstChild->fNextSibling;
+    int32_t slices = 0;
+    const std::string result = DOMPageRun(
+        writer->fScriptContext,
+        "var d = parent.frames[0].document; d.open(); d.write('<p id=w>new</p>');"
+        "var ended = d.close(); var shown = parent.frames[0].document;"
+        "ended + ',' + shown.getElementById('old') + ',' + shown.getElementById('w').id",
+        40, 100, [&] {
+            // The browser rests for the first wait, so that the call is
+            // entered again while the frame still loads.
+            if (++slices > 1)
+                (void)TBrowser_WindowProgress(&fBrowser, fWindow);
+        });
+    EXPECT_EQ(result, "undefined,null,w");
+    EXPECT_GT(slices, 2) << "the close waited for the frame's load";
+}
+
+// A page being replaced takes no new address from its own script, and the
+// location of a page the program wrote has no address to tell.
+TEST_F(DOMNavTest, APageOnItsWayOutOrWrittenByTheProgramHasNoAddress)
+{
+    Open("http://a.example/dir/p.html#f");
+    fRoot->fPage.fFlags |= TOVA_PANE_UNLOAD_FIRED;
+    EXPECT_EQ(Run("location.hash = 'h'; location = 'x.html'; location.href = 'y.html'; 1"), "1");
+    EXPECT_TRUE(Commands().empty());
+    fRoot->fPage.fFlags &= ~uint32_t(TOVA_PANE_UNLOAD_FIRED);
+    EXPECT_EQ(Run("location.hash + ',' + location"), "#f,http://a.example/dir/p.html#f");
+    fRoot->fPageContent->fFlag |= TOVA_CONTENT_FLAG_PROGRAM_WRITTEN;
+    EXPECT_EQ(Run("[location.href, location.pathname, String(location)].join('|')"), "||");
+    fRoot->fPageContent->fFlag &= ~uint32_t(TOVA_CONTENT_FLAG_PROGRAM_WRITTEN);
 }
 
 }  // namespace

@@ -212,6 +212,34 @@ TEST_F(DOMWindowAttrTest, TheWindowTellsItsPlaceNameStatusAndView)
     EXPECT_EQ(std::string(TDOMFixedText(fRoot->fWindow->fScriptStatus[0]).Text()), "busy");
 }
 
+// With the debug print installed, an attribute read tells its interface,
+// its name and the family that serves it, once: the window's document and
+// location and the location's parts are the level-0 families'.
+TEST_F(DOMWindowAttrTest, AnAttributeReadTellsItsFamilyOnce)
+{
+    Open("http://a.example/t.html");
+    struct Trace {
+        const char* fSource;
+        const char* fPrinted;
+    };
+    const Trace rows[] = {
+        {"scrollX", "Window.scrollX, DOMBind::attribute DOM0_RWAttr_long\r\n"},
+        {"pageYOffset", "Window.pageYOffset, DOMBind::attribute DOM0_ROAttr_long\r\n"},
+        {"document", "Window.document, DOMBind::attribute DOM0_ROAttr_SimpleObj\r\n"},
+        {"location.hash",
+         "Window.location, DOMBind::attribute DOM0_RWAttr_SimpleObj\r\n"
+         "Location.hash, DOMBind::attribute DOM0_RWAttr_DOMString_url\r\n"},
+    };
+    fKlass = &fBrowser.fScriptEngineClass.fBind;
+    TDOMBindClass_InstallDebugHooks(fKlass, DOMTestPrint, nullptr);
+    for (const Trace& row : rows) {
+        SCOPED_TRACE(row.fSource);
+        gDOMPrinted.clear();
+        Run(row.fSource);
+        EXPECT_EQ(DOMPrintedText(), row.fPrinted);
+    }
+}
+
 TEST_F(DOMWindowAttrTest, AScriptNamesItsWindowAndAWindowCountsItsFrames)
 {
     Open("http://a.example/t.html", "<iframe src='about:blank'></iframe><iframe></iframe>");
