@@ -387,15 +387,16 @@ int32_t DOM0_Method_open(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*
     const char* name = argc >= 2 && args[1].fLength > 0 ? args[1].fText : nullptr;
     TBrowserPane* target = name ? TBrowserWindow_FindTargetPane(pane->fWindow, pane, name) : nullptr;
     const bool has_url = argc >= 1 && args[0].fLength > 0;
-    // A window of that name is used as it is, loading the URL when one is given.
+    // A window of that name is used as it is, loading the URL when one is
+    // given: resolved against the calling script's page, as assign() does.
     if (target) {
         TJSValue found;
         if (!TDOMBind_WindowObjectOfPane(bind, thr, target, &found))
             return -1;
         if (has_url) {
+            TBrowserPane* own = bind->fSelfPane ? bind->fSelfPane : pane;
             const int32_t err = TDOMBind_Navigate(thr, window, TBrowserPane_Browser(target), target,
-                                                  TFixedString{TBrowserPane_DocURL(pane)}, 0, args[0].fText,
-                                                  args[0].fLength);
+                                                  TDOMBind_BaseURLOfPane(own), 0, args[0].fText, args[0].fLength);
             if (err == TOVA_E_NOMEM || err == TOVA_E_WOULDBLOCK)
                 return err == TOVA_E_WOULDBLOCK ? TJSBuiltin_Pending(thr) : -1;
         }

@@ -385,6 +385,8 @@ TEST_F(DOMNavTest, AnotherWindowsLocationMovesAndTellsOfThatWindow)
         {frame, "parent.location = 'b.html'", "b.html", fRoot, "http://a.example/in/b.html"},
         {frame, "top.location.assign('c.html')", "undefined", fRoot, "http://a.example/in/c.html"},
         {frame, "parent.location.search = 'q=2'", "q=2", fRoot, "http://a.example/dir/p.html?q=2"},
+        // open() into a window of that name loads as assign() does.
+        {frame, "parent.open('g.html', '_self') === parent", "true", fRoot, "http://a.example/in/g.html"},
         {nullptr, "frames[0].location.href = 'd.html'", "d.html", frame, "http://a.example/dir/d.html"},
         {nullptr, "frames[0].location = 'e.html'", "e.html", frame, "http://a.example/dir/e.html"},
         {nullptr, "frames[0].location.replace('r.html')", "undefined", frame, "http://a.example/dir/r.html"},
