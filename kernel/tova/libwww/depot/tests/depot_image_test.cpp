@@ -60,7 +60,8 @@ TEST_F(DepotImageTest, DecodeSizeHalvesTheLimitsUntilThePixelsFit)
 }
 
 // A view whose limits grow lets a picture cut down to the old ones find its
-// size again; a smaller limit, or a depot not started, keeps what is known.
+// size again; the same or a smaller limit, or a depot not started, keeps what
+// is known.
 TEST_F(DepotImageTest, GrownImageLimitsFindTheDecodeSizeAgain)
 {
     fClass.fImageValues[TOVA_DEPOTCLASS_IMAGE_MAXWIDTH] = -1;  // the pane's limits
@@ -72,6 +73,8 @@ TEST_F(DepotImageTest, GrownImageLimitsFindTheDecodeSizeAgain)
     int32_t w = 0, h = 0;
     TPageDepot_LayoutImageLimits(&fDepot, &w, &h);
 
+    TPageDepot_ImageLimitsChanged(&fDepot, w, h);
+    EXPECT_TRUE(Part(pix).fFlag & TOVA_IMAGEINC_DECODESIZEKNOWN) << "the same limits";
     fDepot.fImageSettings.fPaneMaxWidth = 50;
     TPageDepot_ImageLimitsChanged(&fDepot, w, h);
     EXPECT_TRUE(Part(pix).fFlag & TOVA_IMAGEINC_DECODESIZEKNOWN) << "a smaller limit";
