@@ -581,6 +581,8 @@ tova_bool TPLPane_IsDrawable(TPLPlate self)
     return (rec.fPaneFlags & kPLPaneFlag_Visible) != 0;
 }
 
+int32_t TPLPane_StateWord(TPLPlate self) { return int32_t(Snapshot(self).fPaneFlags); }
+
 // ---- Invalidation and painting ---------------------------------------------------------------------------------------
 
 void TPLPane_AddInvalRect(TPLPlate self, int32_t kind, TPLPlate target, const TRect* rect)

@@ -100,6 +100,8 @@ void TPLPane_PointToClient(TPLPlate self, int32_t* ioX, int32_t* ioY);
 tova_bool TPLPane_IsFrameSet(TPLPlate self);
 tova_bool TPLPane_IsTopPane(TPLPlate self);
 tova_bool TPLPane_IsDrawable(TPLPlate self);
+// The pane's state word (its pane flags): positive once the pane is set up to show.
+int32_t TPLPane_StateWord(TPLPlate self);
 
 // ---- Invalidation and painting -----------------------------------------------------------------
 void TPLPane_AddInvalRect(TPLPlate self, int32_t kind, TPLPlate target, const TRect* rect);

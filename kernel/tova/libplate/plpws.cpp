@@ -64,6 +64,7 @@ void DeleteBrowserWindow(TBrowserWindow*, TPL* context, tova_handle panePlate, t
 constexpr TBrowserWindowToolkitProcs kWindowProcs = {
     .fNewWindow = NewBrowserWindow,
     .fDeleteWindow = DeleteBrowserWindow,
+    .fPaneStateWord = TPLPane_StateWord,
 };
 
 tova_bool NewContextOnly(TBrowserWindow* window, void*, void*, int32_t device, TPL** outContext, tova_handle*,

@@ -862,6 +862,7 @@ struct TBrowserWindowToolkitProcs {
     tova_bool (*fNewWindow)(TBrowserWindow* window, void* frameHost, void* paneHost, int32_t device, TPL** outContext,
                             tova_handle* outPanePlate, tova_handle* outFramePlate);
     void (*fDeleteWindow)(TBrowserWindow* window, TPL* context, tova_handle panePlate, tova_handle framePlate);
+    int32_t (*fPaneStateWord)(tova_handle panePlate);  // the toolkit pane's state word; none: 0
 };
 
 // ---- The browser ---------------------------------------------------------------------

@@ -318,6 +318,13 @@ inline void TBrowserPane_SetPlate(TBrowserPane* pane, tova_handle plate)
     if (pane)
         pane->fPlate = plate;
 }
+// The state word of the pane's toolkit pane; 0 while the toolkit has none for it.
+inline int32_t TBrowserPane_ToolkitStateWord(const TBrowserPane* pane)
+{
+    const TBrowser* browser = pane ? TBrowserWindow_Browser(pane->fWindow) : nullptr;
+    const TBrowserWindowToolkitProcs* toolkit = browser ? browser->fWindowToolkitProcs : nullptr;
+    return toolkit && toolkit->fPaneStateWord && pane->fPlate ? toolkit->fPaneStateWord(pane->fPlate) : 0;
+}
 // Sets and clears bits of the pane's flags (TBrowserPane_Flags).
 inline void TBrowserPane_ChangeFlags(TBrowserPane* pane, uint32_t set, uint32_t clear)
 {

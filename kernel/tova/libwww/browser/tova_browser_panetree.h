@@ -42,6 +42,10 @@ enum : uint32_t {
     TOVA_PANE_STOP = 0x20000,
     TOVA_PANE_STOP_SCRIPTS = 0x40000,
     TOVA_PANE_ABORT = 0x80000,
+    // The page reached the place its view had to go, with the toolkit's pane
+    // set up to show it. Invalidation marks the pane with 0x200000, so this
+    // has a bit of its own.
+    TOVA_PANE_POSITION_REACHED = 0x100000,
     TOVA_PANE_CONTENT_BY_RENOVATING = 0x400000,
     TOVA_PANE_WAITING_REUSE = 0x800000,
     TOVA_PANE_RENOVATE_KEEP_POSITION = 0x1000000,

@@ -1387,18 +1387,37 @@ void TPageDepot_ForgetPageImages(TPageImageIndex* index)
 
 // ---- The page's images as a whole ---------------------------------------------------------------
 
-int32_t TPageDepot_DecodeRemainingImages(TPageDepot* depot)
+namespace {
+
+// Clears the flag on every image inclusion that has it: how many had it.
+int32_t ClearImageFlag(TPageDepot* depot, uint32_t flag)
 {
-    depot->fFlag |= TOVA_DEPOT_DECODE_REMAINING;
-    int32_t let_go = 0;
+    int32_t cleared = 0;
     if (!depot->fInclusionRoot) return 0;
     for (tova_pix p = TTree_FirstChild(&depot->fTree, depot->fInclusionRoot); p; p = TTree_Next(&depot->fTree, p)) {
         const TPageInclusionImage r = Read(depot, p);
-        if (!IsImage(r) || !(r.fImage.fFlag & TOVA_IMAGEINC_WAITDISPLAY)) continue;
-        SetFlags(depot, p, 0, TOVA_IMAGEINC_WAITDISPLAY);
-        ++let_go;
+        if (!IsImage(r) || !(r.fImage.fFlag & flag)) continue;
+        SetFlags(depot, p, 0, flag);
+        ++cleared;
     }
-    return let_go;
+    return cleared;
+}
+
+}  // namespace
+
+int32_t TPageDepot_DecodeRemainingImages(TPageDepot* depot)
+{
+    depot->fFlag |= TOVA_DEPOT_DECODE_REMAINING;
+    return ClearImageFlag(depot, TOVA_IMAGEINC_WAITDISPLAY);
+}
+
+void TPageDepot_ImageLimitsChanged(TPageDepot* depot, int32_t old_width, int32_t old_height)
+{
+    if (!(depot->fFlag & TOVA_DEPOT_STARTED)) return;
+    int32_t width = 0, height = 0;
+    TPageDepot_LayoutImageLimits(depot, &width, &height);
+    // A picture cut down to the old limits may now show more of itself.
+    if (width > old_width || height > old_height) (void)ClearImageFlag(depot, TOVA_IMAGEINC_DECODESIZEKNOWN);
 }
 
 void TPageDepot_PruneImages(TPageDepot* depot)

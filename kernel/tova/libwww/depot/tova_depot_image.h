@@ -167,6 +167,9 @@ uintptr_t TPageDepot_ImageLayoutItem(TPageDepot* depot, tova_pix page_image);
 void TPageDepot_DefaultImageLimits(TPageDepot* depot, int32_t* out_width, int32_t* out_height);
 void TPageDepot_LayoutImageLimits(TPageDepot* depot, int32_t* out_width, int32_t* out_height);
 void TPageDepot_ScaleImageSize(TPageDepot* depot, int32_t* io_width, int32_t* io_height);
+// After the view changed: when a started depot's layout limits grew beyond
+// the old ones, every image finds its decode size again.
+void TPageDepot_ImageLimitsChanged(TPageDepot* depot, int32_t old_width, int32_t old_height);
 // The decode size: a poll code (0 more data, 1 known, 3 failure).
 int32_t TPageDepot_ImageDecodeSize(TPageDepot* depot, tova_pix inclusion, int32_t* out_width, int32_t* out_height);
 

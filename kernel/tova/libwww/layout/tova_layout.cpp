@@ -7,11 +7,13 @@
 #include "tova/libwww/browser/tova_browser_display.h"
 #include "tova/libwww/browser/tova_browser_panegeom.h"
 #include "tova/libwww/browser/tova_browser_panequery.h"
+#include "tova/libwww/browser/tova_browser_panetree.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_window.h"
 #include "tova/libwww/browser/tova_browser_winquery.h"
 #include "tova/libwww/css/tova_style.h"
 #include "tova/libwww/depot/tova_depot_event.h"
+#include "tova/libwww/depot/tova_depot_image.h"
 #include "tova/libwww/depot/tova_depot_listener.h"
 #include "tova/libwww/depot/tova_page_depot_frame.h"
 #include "tova/libwww/depot/tova_page_depot_inclusion.h"
@@ -572,11 +574,13 @@ tova_bool TPageLayout_FinishPositioning(TPageLayout* layout)
     // A picture or plug-in still on its way may yet move what the view shows,
     // and a focus is placed by bounds that are current.
     TPageDepot* depot = layout->fEditor.fPageDepot;
-    if (!depot) return tova_true;
-    if ((depot->fFlag & (TOVA_DEPOT_FOCUS_STALE | TOVA_DEPOT_FOCUS_BOUNDS_PENDING)) ||
-        TPageDepot_SubresourcesLoading(depot))
-        return tova_false;
-    TPageDepot_RestoreFocus(depot);
+    if (depot) {
+        if ((depot->fFlag & (TOVA_DEPOT_FOCUS_STALE | TOVA_DEPOT_FOCUS_BOUNDS_PENDING)) ||
+            TPageDepot_SubresourcesLoading(depot))
+            return tova_false;
+        TPageDepot_RestoreFocus(depot);
+    }
+    if (TBrowserPane_ToolkitStateWord(pane) > 0) pane->fPage.fFlags |= TOVA_PANE_POSITION_REACHED;
     return tova_true;
 }
 
@@ -611,8 +615,11 @@ int32_t TPageLayout_Resize(TPageLayout* layout, int32_t width, int32_t height)
     const int32_t old_view_w = layout->fViewWidth, old_view_h = layout->fViewHeight;
     const int32_t old_content_w = layout->fContentWidth, old_content_h = layout->fContentHeight;
     const int32_t old_format = layout->fFormatWidth;
-    TPageLayout_SetHostSize(layout, width, height);
     TPageEditor* editor = &layout->fEditor;
+    int32_t old_image_w = 0, old_image_h = 0;
+    if (editor->fPageDepot) TPageDepot_LayoutImageLimits(editor->fPageDepot, &old_image_w, &old_image_h);
+    TPageLayout_SetHostSize(layout, width, height);
+    if (editor->fPageDepot) TPageDepot_ImageLimitsChanged(editor->fPageDepot, old_image_w, old_image_h);
     editor->fFitWidth = -1;
     const bool same_content = layout->fContentWidth == old_content_w && layout->fContentHeight == old_content_h &&
                               layout->fFormatWidth == old_format;

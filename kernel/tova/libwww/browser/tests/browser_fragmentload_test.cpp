@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tova/libwww/browser/tests/browser_page_support.h"
+#include "tova/libwww/browser/tova_browser_panetree.h"
 #include "tova/libwww/browser/tova_browser_window.h"
 #include "tova/libwww/depot/tova_depot_event.h"
 #include "tova/libinet/content/tova_content.h"
@@ -124,6 +125,30 @@ TEST_F(BrowserFragmentLoadTest, KeptPositionsComeBackAndAScriptsScrollWaitsForTh
     ASSERT_TRUE(TPageLayout_VisibleRectWithMargin(layout, INT_MAX, &whole));
     EXPECT_EQ(whole.fHeight, layout->fCanvasHeight);
     EXPECT_EQ(whole.fY, -layout->fScrollY);
+}
+
+// Finished positioning marks the pane only once its toolkit pane is set up
+// to show it, in a bit of its own: the update mark of invalidation stays.
+TEST_F(BrowserFragmentLoadTest, FinishedPositioningMarksAPaneTheToolkitShows)
+{
+    TPageLayout* layout = Open("<p id=sec>here</p>", "");
+    ASSERT_NE(layout, nullptr);
+    static int32_t state = 0;
+    static const TBrowserWindowToolkitProcs toolkit{nullptr, nullptr, [](tova_handle) { return state; }};
+    const TBrowserWindowToolkitProcs* was_toolkit = fBrowser.fWindowToolkitProcs;
+    const tova_handle was_plate = fRoot->fPlate;
+    fBrowser.fWindowToolkitProcs = &toolkit;
+    if (!fRoot->fPlate) fRoot->fPlate = tova_handle{7};
+    for (const int32_t word : {0, -1, 2}) {
+        state = word;
+        TBrowserPane_ChangeFlags(fRoot, TOVA_PANE_NEEDS_UPDATE, TOVA_PANE_POSITION_REACHED);
+        EXPECT_TRUE(TPageLayout_FinishPositioning(layout)) << word;
+        EXPECT_EQ((fRoot->fPage.fFlags & TOVA_PANE_POSITION_REACHED) != 0, word > 0) << word;
+        EXPECT_TRUE(fRoot->fPage.fFlags & TOVA_PANE_NEEDS_UPDATE) << word;
+    }
+    fRoot->fPlate = was_plate;
+    fBrowser.fWindowToolkitProcs = was_toolkit;
+    TBrowserPane_ChangeFlags(fRoot, 0, TOVA_PANE_POSITION_REACHED);
 }
 
 TEST_F(BrowserFragmentLoadTest, ALinkTheFragmentNamesTakesTheFocusOnceInView)

@@ -59,6 +59,37 @@ TEST_F(DepotImageTest, DecodeSizeHalvesTheLimitsUntilThePixelsFit)
     EXPECT_TRUE(Part(tiny).fFlag & TOVA_IMAGEINC_FAILED);
 }
 
+// A view whose limits grow lets a picture cut down to the old ones find its
+// size again; the same or a smaller limit, or a depot not started, keeps what
+// is known.
+TEST_F(DepotImageTest, GrownImageLimitsFindTheDecodeSizeAgain)
+{
+    fClass.fImageValues[TOVA_DEPOTCLASS_IMAGE_MAXWIDTH] = -1;  // the pane's limits
+    fDepot.fImageSettings.fPaneMaxWidth = 100;
+    const tova_pix pix = Image("http://example.test/wide.gif", GifHeader(400, 300), false);
+    Steps(2);
+    ASSERT_TRUE(Part(pix).fFlag & TOVA_IMAGEINC_DECODESIZEKNOWN);
+    EXPECT_EQ(Part(pix).fWidth, 100);
+    int32_t w = 0, h = 0;
+    TPageDepot_LayoutImageLimits(&fDepot, &w, &h);
+
+    TPageDepot_ImageLimitsChanged(&fDepot, w, h);
+    EXPECT_TRUE(Part(pix).fFlag & TOVA_IMAGEINC_DECODESIZEKNOWN) << "the same limits";
+    fDepot.fImageSettings.fPaneMaxWidth = 50;
+    TPageDepot_ImageLimitsChanged(&fDepot, w, h);
+    EXPECT_TRUE(Part(pix).fFlag & TOVA_IMAGEINC_DECODESIZEKNOWN) << "a smaller limit";
+    fDepot.fImageSettings.fPaneMaxWidth = 200;
+    fDepot.fFlag &= ~TOVA_DEPOT_STARTED;
+    TPageDepot_ImageLimitsChanged(&fDepot, w, h);
+    EXPECT_TRUE(Part(pix).fFlag & TOVA_IMAGEINC_DECODESIZEKNOWN) << "a depot not started";
+    fDepot.fFlag |= TOVA_DEPOT_STARTED;
+    TPageDepot_ImageLimitsChanged(&fDepot, w, h);
+    EXPECT_FALSE(Part(pix).fFlag & TOVA_IMAGEINC_DECODESIZEKNOWN);
+    Steps(2);
+    EXPECT_TRUE(Part(pix).fFlag & TOVA_IMAGEINC_DECODESIZEKNOWN);
+    EXPECT_EQ(Part(pix).fWidth, 200);
+}
+
 class DepotAnimationTest : public DepotImageTest {
 protected:
     // The frames a laid-out animation of three frames and two loops shows,
