@@ -492,6 +492,19 @@ void TBrowser_SetPointerReporting(TBrowser* browser, tova_bool report)
         browser->fPointerUnreported = report ? tova_false : tova_true;
 }
 
+int32_t TBrowser_SetHomePageURL(TBrowser* browser, const char* url, int32_t length)
+{
+    if (!browser)
+        return 0;
+    const TFixedString kept = url && length > 0 ? FixedString_NewSS(url, length) : tova_handle_nil;
+    if (url && length > 0 && !kept)
+        return TOVA_E_NOMEM;
+    if (browser->fHomePageURL)
+        (void)TFixedString_Delete(browser->fHomePageURL);
+    browser->fHomePageURL = kept;
+    return 0;
+}
+
 void TBrowser_SetMaxPageSize(TBrowser* browser, int32_t bytes)
 {
     if (!browser)
@@ -1110,6 +1123,7 @@ void Teardown(TBrowser* browser)
     if (browser->fExpiredPage)
         (void)TFixedString_Delete(browser->fExpiredPage);
     browser->fExpiredPage = tova_handle_nil;
+    (void)TBrowser_SetHomePageURL(browser, nullptr, 0);
     TBrowser_FinalizeMIMEHandlerTable(browser);
     THelperApp_Finalize(&browser->fHelperApp);
     TBrowser_HelperAppForgetCommands(browser);

@@ -463,6 +463,9 @@ void TBrowser_WindowAbort(TBrowser* browser, TBrowserWindow* window);
 // The page-size limit of the browser windows in bytes (below 0: none): the
 // windows made from now on and those that exist take it; viewer windows keep theirs.
 void TBrowser_SetMaxPageSize(TBrowser* browser, int32_t bytes);
+// The home page a script's home() loads (none: home() does nothing); a
+// copy is kept. 0, or TOVA_E_NOMEM with the page before kept.
+int32_t TBrowser_SetHomePageURL(TBrowser* browser, const char* url, int32_t length);
 // The access-key setting (off at start: a key presses the button it finds)
 // and whether the pages report the pointer's shape to the display (on at start).
 void TBrowser_SetAccessKeyActivates(TBrowser* browser, tova_bool focus_only);
@@ -954,6 +957,7 @@ struct TBrowser {
     int32_t fClearAtNextLoad;       // 1 after a memory shortage, until a root pane's next load frees its page
     int32_t fImageUseGuard;         // 1 while the depot draws an image
     TFixedString fExpiredPage;      // "Content is expired" page
+    TFixedString fHomePageURL;      // what a script's home() loads; none: nothing
     int32_t fLongestStep;           // progress statistics
     int32_t fStepCount;
     int32_t fPaneNotices;           // the pane-notice switch word

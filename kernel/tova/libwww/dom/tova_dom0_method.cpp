@@ -15,6 +15,7 @@
 #include "script/tjs_interp.h"
 #include "script/tjs_object.h"
 #include "tova/libtova/coll/tova_coll_token_gen.h"
+#include "tova/libwww/browser/tova_browser.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_panetree.h"
 #include "tova/libwww/browser/tova_browser_window.h"
@@ -27,8 +28,10 @@
 #include "tova/libwww/dom/tova_dom_class.h"
 #include "tova/libwww/dom/tova_dom_dialog.h"
 #include "tova/libwww/dom/tova_dom_error.h"
+#include "tova/libwww/dom/tova_dom_fixedtext.h"
 #include "tova/libwww/dom/tova_dom_listener.h"
 #include "tova/libwww/dom/tova_dom_location.h"
+#include "tova/libwww/dom/tova_dom_nav.h"
 #include "tova/libwww/dom/tova_dom_redirect.h"
 #include "tova/libwww/dom/tova_dom_timer.h"
 #include "tova/libwww/dom/tova_dom_window.h"
@@ -210,10 +213,19 @@ int32_t Focus(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
     return TJSThread_ReturnUndefined(thr) ? 0 : -1;
 }
 
-// The browser keeps no home page to load: nothing happens.
+// The window loads the browser's home page for the calling page, as a URL
+// of its own (no base); without one set nothing happens.
 int32_t Home(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
 {
     (void)TDOM1_MethodBegin(thr, self, "home()", 0);
+    TBrowserPane* pane = TDOMObj_GetPane(thr->fClass, SelfObject(self));
+    TBrowser* browser = pane ? TBrowserPane_Browser(pane) : nullptr;
+    if (browser && browser->fHomePageURL) {
+        const TDOMFixedText url(browser->fHomePageURL);
+        if (TDOMBind_Navigate(thr, SelfObject(self), browser, pane, tova_handle_nil, 0, url.Text(), url.Length()) ==
+            TOVA_E_NOMEM)
+            return -1;
+    }
     return TJSThread_ReturnUndefined(thr) ? 0 : -1;
 }
 

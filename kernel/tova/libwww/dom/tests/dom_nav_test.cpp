@@ -5,6 +5,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -423,6 +424,40 @@ TEST_F(DOMNavTest, AnotherWindowsLocationMovesAndTellsOfThatWindow)
         ASSERT_EQ(asked.size(), 1u);
         EXPECT_EQ(asked[0].fPane, row.fLoaded);
         EXPECT_EQ(asked[0].fURL, row.fURL);
+    }
+}
+
+// home() loads the browser's home page into the window it is called on,
+// as a URL of its own; without one set, or with one that is not a whole
+// URL, nothing loads.
+TEST_F(DOMNavTest, HomeLoadsTheBrowsersHomePageIntoItsWindow)
+{
+    OpenWithTwoFrames("http://a.example/in/f.html", "http://a.example/in/g.html");
+    if (HasFatalFailure())
+        return;
+    struct Row {
+        const char* fHome;  // nil: none set
+        const char* fSource;
+        TBrowserPane* fLoaded;  // nil: nothing loads
+    };
+    const Row rows[] = {
+        {nullptr, "home()", nullptr},
+        {"http://h.example/start.html", "home()", fRoot},
+        {"http://h.example/start.html", "frames[1].home()", fRoot->fFirstChild->fNextSibling},
+        {"start.html", "home()", nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fSource);
+        ASSERT_EQ(TBrowser_SetHomePageURL(&fBrowser, row.fHome, row.fHome ? int32_t(strlen(row.fHome)) : 0), 0);
+        EXPECT_EQ(Run((std::string("typeof ") + row.fSource).c_str()), "undefined");
+        const std::vector<Asked> asked = Commands();
+        if (!row.fLoaded) {
+            EXPECT_TRUE(asked.empty());
+            continue;
+        }
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0].fPane, row.fLoaded);
+        EXPECT_EQ(asked[0].fURL, row.fHome);
     }
 }
 
