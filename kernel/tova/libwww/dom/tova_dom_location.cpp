@@ -99,7 +99,7 @@ int32_t TDOMBind_SetLocation(TJSThread* thr, TJSObject target, const TJSValue* v
     // A copy: the load allocates, and the engine's text may move meanwhile.
     const std::string text(TJSString_Text(given), size_t(length));
     TJSString_Unlock(given);
-    TJSString_AddRef(given, -1);
+    TJSString_Release(given, -1);
     if (text.empty())
         return 1;
     return LoadAssigned(thr, target, pane, text.data(), int32_t(text.size()));
@@ -145,7 +145,7 @@ int32_t Answer(TJSThread* thr, int32_t err)
         return TJSBuiltin_Pending(thr);
     if (err == TOVA_E_NOMEM)
         return -1;
-    return TJSThread_ReturnUndefined(thr) ? 0 : -1;
+    return TJSThread_ResultUndefined(thr) ? 0 : -1;
 }
 
 int32_t Move(TJSThread* thr, const TJSValue* self, int32_t n)
@@ -220,7 +220,7 @@ bool WholeInteger(const std::string& text, int32_t* out)
 int32_t DOM0_Method_assign(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 {
     if (!TDOM1_MethodBegin(thr, self, "assign()", 1))
-        return TJSThread_ReturnUndefined(thr) ? 0 : -1;
+        return TJSThread_ResultUndefined(thr) ? 0 : -1;
     if (thr->fContext && (thr->fContext->fOptions & kTJSOption_Extended)) {
         TDOMArgText url;
         if (!url.Read(thr, regs, 0))
@@ -237,7 +237,7 @@ int32_t DOM0_Method_assign(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArra
 int32_t DOM0_Method_replace(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 {
     if (!TDOM1_MethodBegin(thr, self, "replace()", 1))
-        return TJSThread_ReturnUndefined(thr) ? 0 : -1;
+        return TJSThread_ResultUndefined(thr) ? 0 : -1;
     return Answer(thr, TDOMBind_AssignLocation(thr, SelfObject(self), regs, tova_false));
 }
 int32_t DOM0_Method_reload(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
@@ -261,7 +261,7 @@ int32_t DOM0_LocationText(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray
 int32_t DOM0_Method_go(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 {
     if (!TDOM1_MethodBegin(thr, self, "go()", 1))
-        return TJSThread_ReturnUndefined(thr) ? 0 : -1;
+        return TJSThread_ResultUndefined(thr) ? 0 : -1;
     TJSValue arg;
     TJSBuiltin_Arg(thr, regs, 0, &arg);
     const bool by_url = arg.fKind == JS_PRM_STRING || arg.fKind == JS_PRM_RAWSTRING;
@@ -274,10 +274,10 @@ int32_t DOM0_Method_go(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* r
     int32_t n = 0;
     if (by_url) {
         if (!HistoryOffsetOfURL(window, wanted, &n))
-            return TJSThread_ReturnUndefined(thr) ? 0 : -1;
+            return TJSThread_ResultUndefined(thr) ? 0 : -1;
     } else if (!WholeInteger(wanted, &n) || (n != 0 && !TBrowserHistory_CanBackForw(window, n))) {
         // A move by 0 is a reload, whatever the history holds.
-        return TJSThread_ReturnUndefined(thr) ? 0 : -1;
+        return TJSThread_ResultUndefined(thr) ? 0 : -1;
     }
     return Move(thr, self, n);
 }
@@ -312,7 +312,7 @@ int32_t CountHistory(const TBrowserPane* pane)
 bool HistoryGet(TJSThread* thr, TJSObject obj, TJSFixed name, TJSValue* out)
 {
     if (!NameIs(name, "length"))
-        return TJSObject_GetOwn(thr, obj, name, out);
+        return TJSObjObj_Get(thr, obj, name, out);
     const TDOMBind* bind = TDOMBind_OfThread(thr);
     TJSValue_SetInt(out, CountHistory(bind ? bind->fSelfPane : nullptr));
     return true;
@@ -321,7 +321,7 @@ bool HistoryGet(TJSThread* thr, TJSObject obj, TJSFixed name, TJSValue* out)
 // The length is read only: a write leaves it as the history gives it.
 bool HistoryPut(TJSThread* thr, TJSObject obj, TJSFixed name, const TJSValue* v, uint32_t attrs)
 {
-    return NameIs(name, "length") || TJSObject_PutOwn(thr, obj, name, v, attrs);
+    return NameIs(name, "length") || TJSObjObj_Put(thr, obj, name, v, attrs);
 }
 
 // A plain object's class whose own properties are read and written through the two.
@@ -351,7 +351,7 @@ bool PutObjectWithMethods(TJSThread* thr, TJSObject window, const char* name, co
     for (int32_t i = 0; ok && i < count; ++i)
         ok = TDOMBind_PutMethod(thr, object, names[i], routines[i]);
     ok = ok && TDOMBind_PutMemberObject(thr, window, name, object);
-    TJSObject_AdjustGCLock(thr->fClass, object, -1);
+    TJSObject_AddGCLock(thr->fClass, object, -1);
     return ok;
 }
 

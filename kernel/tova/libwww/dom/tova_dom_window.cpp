@@ -63,9 +63,9 @@ bool MakeStandInDocument(TJSThread* thr, TJSObject window)
     const TJSObject all = ok ? TDOMBind_NewPermanentObject(thr, &kAllClass) : 0;
     ok = all && TDOMBind_PutMemberObject(thr, document, "all", all);
     if (all)
-        TJSObject_AdjustGCLock(thr->fClass, all, -1);
+        TJSObject_AddGCLock(thr->fClass, all, -1);
     ok = ok && TDOMBind_PutMemberObject(thr, window, "document", document);
-    TJSObject_AdjustGCLock(thr->fClass, document, -1);
+    TJSObject_AddGCLock(thr->fClass, document, -1);
     return ok;
 }
 
@@ -102,7 +102,7 @@ bool TDOMBind_PutMethod(TJSThread* thr, TJSObject owner, const char* name, TJSNa
     if (!method)
         return false;
     const bool ok = TDOMBind_PutMemberObject(thr, owner, name, method);
-    TJSObject_AdjustGCLock(thr->fClass, method, -1);
+    TJSObject_AddGCLock(thr->fClass, method, -1);
     return ok;
 }
 
@@ -113,7 +113,7 @@ TJSObject TDOMBind_NewPermanentObject(TJSThread* thr, const TJSClassOps* ops)
     if (object && ops)
         TJSObject_SetClass(thr->fClass, object, ops);
     if (object)
-        TJSObject_AdjustGCLock(thr->fClass, object, 1);
+        TJSObject_AddGCLock(thr->fClass, object, 1);
     return object;
 }
 
