@@ -301,6 +301,26 @@ bool DOMPut(TJSThread* thr, TJSObject obj, TJSFixed name, const TJSValue* v, uin
     return TJSObjObj_Put(thr, obj, name, v, flags & (JS_ATTR_READONLY | JS_ATTR_DONTENUM | JS_ATTR_DONTDELETE));
 }
 
+// An expando of a page's own object is written in place, without the put's
+// lookups; a name an attribute or a named item serves, another window's
+// object and a Window value (which the put converts) take the put.
+int32_t DOMUpdate(TJSThread* thr, TJSObject obj, TJSFixed name, const TJSValue* v)
+{
+    if (StandingOf(thr, obj, TOVA_DOM_CLASS_OBJECT) != Standing::kOwn || !OwnProperty(thr, obj, name) ||
+        WindowValue(thr, v))
+        return kTJSOwnUpdate_NotSupported;
+    TDOMAttrHandler handler;
+    if (FindAttribute(thr, TDOMObj_GetInterface(thr->fClass, obj), name, &handler))
+        return kTJSOwnUpdate_NotSupported;
+    TJSValue item;
+    TJSValue_SetUndefined(&item);
+    const int32_t named = TDOMBind_NamedItem(thr, obj, name, &item);
+    TJSValue_Release(&item);
+    if (named != 0 || TJSThread_HasMemoryError(thr))
+        return kTJSOwnUpdate_NotSupported;
+    return TJSObjObj_Update(thr, obj, name, v);
+}
+
 bool DOMHas(TJSThread* thr, TJSObject obj, TJSFixed name)
 {
     if (StandingOf(thr, obj, TOVA_DOM_CLASS_OBJECT) == Standing::kInvalid)
@@ -606,6 +626,7 @@ constexpr TJSClassOps MakeDOMObjectClass(bool instance)
     ops.fClassNameOf = DOMClassName;
     ops.fTypeOfOf = TDOMClass_HostTypeOf;
     ops.fIsUndetectable = instance ? nullptr : DOMUndetectable;
+    ops.fOwnPropertyUpdate = instance ? nullptr : DOMUpdate;
     ops.fClassId = TOVA_DOM_CLASS_OBJECT;
     return ops;
 }

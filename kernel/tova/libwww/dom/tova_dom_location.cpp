@@ -65,9 +65,7 @@ bool LocationGet(TJSThread* thr, TJSObject obj, TJSFixed name, TJSValue* out)
     if (!url)
         return TJSObjObj_Get(thr, obj, name, out);
     // The document's URL keeps no fragment: its content does.
-    const TDOMBind* bind = TDOMBind_OfThread(thr);
-    const TContent* content = bind->fSelfPane->fPageContent;
-    const TString fragment = content ? TContent_Fragment(content) : tova_vhandle_nil;
+    const TString fragment = TDOMObj_GetCurrentFragment(thr->fClass, TDOMBind_GlobalObject(TDOMBind_OfThread(thr)));
     char extra[256] = "";
     if (fragment && TString_Length(fragment) < int32_t(sizeof extra)) {
         std::memcpy(extra, tova_std_vhandle_lock(fragment), size_t(TString_Length(fragment)));
