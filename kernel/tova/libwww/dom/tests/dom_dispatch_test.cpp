@@ -20,6 +20,7 @@
 #include "tova/libtova/testing/tova_testing.h"
 #include "tova/libtova/tova_charset_ids.h"
 #include "tova/libwww/browser/tova_browser.h"
+#include "tova/libwww/browser/tova_browser_cmd.h"
 #include "tova/libwww/depot/tova_depot_script.h"
 #include "tova/libwww/dom/tova_dom_access.h"
 #include "tova/libwww/dom/tova_dom_bind.h"
@@ -630,6 +631,23 @@ TEST_F(DOMDispatchTest, AnObjectsPaneTellsItsLoadItsURLAndItsFragment)
     EXPECT_EQ(TDOMObj_GetPaneWithLoadState(fEngine, el, &pane), TOVA_DOM_PANE_LOADING);
     EXPECT_EQ(pane, fA.fPane);
     fA.fPane->fNextContent = nullptr;
+    // A load that waits in the browser's queue counts only for its own pane.
+    auto browser = std::make_unique<TBrowser>();
+    ASSERT_TRUE(TBrowserCommandQueue_Initialize(&browser->fCommandQueue, browser.get()));
+    TBrowserWindow window{};
+    window.fBrowser = browser.get();
+    fA.fPane->fWindow = &window;
+    TBrowserCommand load;
+    TBrowserCommand_Initialize(&load);
+    load.fType = TOVA_BROWSER_CMD_LOAD;
+    load.fPane = fB.fPane;
+    ASSERT_NE(TBrowserCommandQueue_Post(&browser->fCommandQueue, &load, 0), nullptr);
+    EXPECT_EQ(TDOMObj_GetPaneWithLoadState(fEngine, el, &pane), TOVA_DOM_PANE_READY);
+    load.fPane = fA.fPane;
+    ASSERT_NE(TBrowserCommandQueue_Post(&browser->fCommandQueue, &load, 0), nullptr);
+    EXPECT_EQ(TDOMObj_GetPaneWithLoadState(fEngine, el, &pane), TOVA_DOM_PANE_LOADING);
+    TBrowserCommandQueue_Finalize(&browser->fCommandQueue);
+    fA.fPane->fWindow = nullptr;
 
     TContentSpec spec{};
     spec.fURL = FixedString_NewCS("http://a.example/page.html");
