@@ -302,8 +302,12 @@ bool DOMPut(TJSThread* thr, TJSObject obj, TJSFixed name, const TJSValue* v, uin
 }
 
 // An expando of a page's own object is written in place, without the put's
-// lookups; a name an attribute or a named item serves, another window's
-// object and a Window value (which the put converts) take the put.
+// lookups; a name an attribute serves, another window's object and a Window
+// value (which the put converts) take the put. A named item is not asked
+// for: the put stores such a name as the same own property, and the lookup
+// waits while the parser may still bring an element of that name, which
+// would hold up every assignment of a script that loops over its globals
+// while the page loads.
 int32_t DOMUpdate(TJSThread* thr, TJSObject obj, TJSFixed name, const TJSValue* v)
 {
     if (StandingOf(thr, obj, TOVA_DOM_CLASS_OBJECT) != Standing::kOwn || !OwnProperty(thr, obj, name) ||
@@ -311,12 +315,6 @@ int32_t DOMUpdate(TJSThread* thr, TJSObject obj, TJSFixed name, const TJSValue* 
         return kTJSOwnUpdate_NotSupported;
     TDOMAttrHandler handler;
     if (FindAttribute(thr, TDOMObj_GetInterface(thr->fClass, obj), name, &handler))
-        return kTJSOwnUpdate_NotSupported;
-    TJSValue item;
-    TJSValue_SetUndefined(&item);
-    const int32_t named = TDOMBind_NamedItem(thr, obj, name, &item);
-    TJSValue_Release(&item);
-    if (named != 0 || TJSThread_HasMemoryError(thr))
         return kTJSOwnUpdate_NotSupported;
     return TJSObjObj_Update(thr, obj, name, v);
 }
