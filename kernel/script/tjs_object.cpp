@@ -831,6 +831,13 @@ bool TJSObjObj_Has(TJSThread* thr, TJSObject obj, TJSFixed name)
     return p && !(attrs & JS_ATTR_DELETED);
 }
 
+int32_t TJSObjObj_Update(TJSThread* thr, TJSObject obj, TJSFixed name, const TJSValue* v)
+{
+    if (!TJSObjObj_Has(thr, obj, name))
+        return kTJSOwnUpdate_NoProperty;
+    return TJSObjObj_Put(thr, obj, name, v, 0) ? 1 : 0;
+}
+
 bool TJSObjObj_Delete(TJSThread* thr, TJSObject obj, TJSFixed name)
 {
     TJSClass* cls = ClassOf(thr);
@@ -943,6 +950,11 @@ bool TJSObject_PutProperty(TJSThread* thr, TJSObject obj, TJSFixed name, const T
     if ((TJSObject_CanPut(thr, obj, name) & 0x11) == 1)
         return true;
     const TJSClassOps* ops = OpsOf(thr->fClass, obj);
+    if (ops->fOwnPropertyUpdate) {
+        const int32_t updated = ops->fOwnPropertyUpdate(thr, obj, name, v);
+        if (updated == 1 || updated == 0)
+            return updated == 1;
+    }
     if (!ops->fPutOwn)
         return true;
     // A class that answers get-attributes hears its answer back, found bit

@@ -38,6 +38,11 @@ enum : uint32_t {
 
 
 // The class operations table: 21 slots; a nil slot means "not supported".
+// Answers of a class's own-property update besides 1 (stored) and 0 (failed,
+// the state's error set): the object has no such own property, or the class
+// leaves the write to its put.
+enum TJSOwnUpdate : int32_t { kTJSOwnUpdate_NoProperty = -5, kTJSOwnUpdate_NotSupported = -10 };
+
 struct TJSClassOps {
     const char* fClassName;                                                                   // 0
     const char* fTypeOf;                                                                      // 1
@@ -57,7 +62,8 @@ struct TJSClassOps {
     bool (*fResolve)(TJSThread* thr, TJSObject obj, TJSFixed name);                           // 15
     bool (*fKeepAlive)(TJSClass* cls, TJSObject obj);                                         // 16
     void (*fMarkChildren)(TJSClass* cls, TJSObject obj);                                      // 17
-    void (*fOwnPropertyUpdate)(TJSThread* thr, TJSObject obj, TJSFixed name, const TJSValue* v);  // 18
+    // 18: a put of an existing own property asks here first (TJSOwnUpdate).
+    int32_t (*fOwnPropertyUpdate)(TJSThread* thr, TJSObject obj, TJSFixed name, const TJSValue* v);
     bool fUndetectable;                                                                       // 19: typeof "undefined"
     TJSNative fCallHook;                                                                      // 20: replaces a call
     // Classes whose objects differ in these: the class name and the typeof
@@ -182,6 +188,9 @@ bool TJSObjObj_Put(TJSThread* thr, TJSObject obj, TJSFixed name, const TJSValue*
 int32_t TJSObject_ReadOnlyOwn(TJSThread* thr, TJSObject obj, TJSFixed name);
 bool TJSObjObj_Has(TJSThread* thr, TJSObject obj, TJSFixed name);
 bool TJSObjObj_Delete(TJSThread* thr, TJSObject obj, TJSFixed name);
+// An existing own property takes the value and keeps its attributes: 1, 0
+// with the memory error, kTJSOwnUpdate_NoProperty when there is none.
+int32_t TJSObjObj_Update(TJSThread* thr, TJSObject obj, TJSFixed name, const TJSValue* v);
 bool TJSObjObj_DefaultValue(TJSThread* thr, TJSObject obj, int32_t hint, int32_t retry);
 TJSFixed TJSObjObj_Enumerate(TJSThread* thr, TJSObject obj, TJSEnumCursor* cursor);
 

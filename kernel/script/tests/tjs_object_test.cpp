@@ -86,6 +86,62 @@ TEST_F(ObjectTest, DontDeleteRefusesAndAbsentNamesDeleteTrue)
     TJSObject_AddGCLock(Engine(), o, -1);
 }
 
+// A put asks the class's own-property update first: what it stores ends the
+// put, a name it has no property of or leaves goes to the class's put; a
+// read-only property reaches neither.
+int32_t gUpdates = 0;
+int32_t gUpdateAnswer = 0;
+int32_t CountUpdate(TJSThread* thr, TJSObject obj, TJSFixed name, const TJSValue* v)
+{
+    ++gUpdates;
+    return gUpdateAnswer == 1 ? TJSObjObj_Update(thr, obj, name, v) : gUpdateAnswer;
+}
+
+TEST_F(ObjectTest, APutOfAnExistingOwnPropertyAsksTheClassUpdateFirst)
+{
+    ASSERT_NE(Engine(), nullptr);
+    static const TJSClassOps updating = [] {
+        TJSClassOps ops = kTJSPlainObjectClass;
+        ops.fOwnPropertyUpdate = CountUpdate;
+        ops.fPutOwn = [](TJSThread* thr, TJSObject obj, TJSFixed name, const TJSValue* v, uint32_t attrs) {
+            TJSValue doubled;
+            TJSValue_SetInt(&doubled, v->fWord1 * 2);
+            return TJSObjObj_Put(thr, obj, name, &doubled, attrs);
+        };
+        return ops;
+    }();
+    const TJSObject o = NewPlain();
+    PutInt(o, "x", 1);
+    PutInt(o, "r", 5, JS_ATTR_READONLY);
+    TJSObject_SetClass(Engine(), o, &updating);
+    Name x("x"), r("r"), fresh("fresh");
+    TJSValue three;
+    TJSValue_SetInt(&three, 3);
+    struct Row {
+        int32_t fAnswer;
+        int32_t fExpected;  // x after the put: the update's 3, or the put's 6
+    };
+    for (const Row row : {Row{1, 3}, Row{kTJSOwnUpdate_NotSupported, 6}, Row{kTJSOwnUpdate_NoProperty, 6}}) {
+        SCOPED_TRACE(row.fAnswer);
+        gUpdates = 0;
+        gUpdateAnswer = row.fAnswer;
+        EXPECT_TRUE(TJSObject_PutProperty(&fThread, o, x, &three));
+        EXPECT_EQ(gUpdates, 1);
+        EXPECT_EQ(GetInt(o, "x"), row.fExpected);
+    }
+    gUpdateAnswer = 0;  // a failed update fails the put
+    EXPECT_FALSE(TJSObject_PutProperty(&fThread, o, x, &three));
+    gUpdates = 0;
+    gUpdateAnswer = 1;
+    EXPECT_TRUE(TJSObject_PutProperty(&fThread, o, r, &three));
+    EXPECT_EQ(GetInt(o, "r"), 5);
+    EXPECT_EQ(gUpdates, 0) << "a read-only property is never updated";
+    TJSObject_SetClass(Engine(), o, &kTJSPlainObjectClass);
+    EXPECT_EQ(TJSObjObj_Update(&fThread, o, fresh, &three), kTJSOwnUpdate_NoProperty);
+    EXPECT_FALSE(TJSObject_HasOwnProperty(&fThread, o, fresh));
+    TJSObject_AddGCLock(Engine(), o, -1);
+}
+
 TEST_F(ObjectTest, ReadOnlyOnThePrototypeLeavesNoOwnProperty)
 {
     ASSERT_NE(Engine(), nullptr);

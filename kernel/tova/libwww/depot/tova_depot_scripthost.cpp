@@ -816,11 +816,18 @@ bool PaneBusy(const TPageScriptContext* context)
     return context->fPane && (context->fPane->fPage.fFlags & TOVA_PANE_SCRIPTS_ABORTED);
 }
 
+// A state stopped by the memory error (an endless loop cut, memory gone)
+// stays active until it is disposed of, but no slice may run it again.
+bool Runnable(const TPageScriptContext* context, const TJSThread* state)
+{
+    return state && !PaneBusy(context) && TJSThread_IsActive(state) && !TJSThread_HasMemoryError(state);
+}
+
 }  // namespace
 
 int32_t TPageDepot_ScriptRunSlice(TPageScriptContext* context, TJSThread* state)
 {
-    if (!state || PaneBusy(context) || !TJSThread_IsActive(state))
+    if (!Runnable(context, state))
         return INT_MAX;
     const int32_t slice = context->fSliceMs > 0 ? context->fSliceMs : TOVA_PAGESCRIPT_SLICE_MS;
     const int32_t answer = TJSThread_RunSlice(state, slice);
@@ -834,7 +841,7 @@ int32_t TPageDepot_ScriptRunSlice(TPageScriptContext* context, TJSThread* state)
 
 int32_t TPageDepot_ScriptIsRunning(TPageScriptContext* context, TJSThread* state)
 {
-    return state && !PaneBusy(context) && TJSThread_IsActive(state) && !TJSThread_HasMemoryError(state) ? 1 : 0;
+    return Runnable(context, state) ? 1 : 0;
 }
 
 void TPageDepot_ScriptDisposeThread(TPageScriptContext* context, TJSThread* state)

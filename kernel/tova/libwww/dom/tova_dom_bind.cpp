@@ -17,6 +17,7 @@
 #include "tova/libwww/depot/tova_depot_script.h"
 #include "tova/libtova/tova_charset_ids.h"
 #include "tova/libwww/depot/tova_depot_scripthost.h"
+#include "tova/libwww/browser/tova_browser_cmd.h"
 #include "tova/libwww/browser/tova_browser_panequery.h"
 #include "tova/libwww/dom/tova_dom_class.h"
 #include "tova/libwww/dom/tova_dom_debug.h"
@@ -794,6 +795,61 @@ TBrowserPane* TDOMObj_GetPane(TJSClass* engine, TJSObject object)
         return nullptr;
     const TDOMWindowEntry* window = TDOMObj_GetWindowPix(engine, object);
     return window && !(window->fFlags & TOVA_DOM_WINDOW_GONE) ? window->fPane : nullptr;
+}
+
+namespace {
+
+tova_bool IsLoadOfPane(const TBrowserCommand* command, uintptr_t pane)
+{
+    return TBrowserCommand_IsCode(command, TOVA_BROWSER_CMD_LOAD) &&
+           reinterpret_cast<uintptr_t>(command->fPane) == pane;
+}
+
+// What the pane shows now: the content its page was made from.
+const TContent* CurrentContent(TJSClass* engine, TJSObject object)
+{
+    const TBrowserPane* pane = TDOMObj_GetPane(engine, object);
+    return pane ? pane->fPageContent : nullptr;
+}
+
+}  // namespace
+
+int32_t TDOMObj_GetPaneWithLoadState(TJSClass* engine, TJSObject object, TBrowserPane** out_pane)
+{
+    *out_pane = nullptr;
+    TBrowserPane* pane = TDOMObj_GetPane(engine, object);
+    if (!pane)
+        return TOVA_DOM_PANE_NONE;
+    TBrowser* browser = TBrowserPane_Browser(pane);
+    const TBrowserCommandMatcher load{6, reinterpret_cast<uintptr_t>(pane), reinterpret_cast<uintptr_t>(IsLoadOfPane),
+                                      0};
+    if (pane->fNextContent || (browser && TBrowserCommandQueue_Find(&browser->fCommandQueue, &load))) {
+        *out_pane = pane;
+        return TOVA_DOM_PANE_LOADING;
+    }
+    TDOMBindClass* klass = TDOMBindClass_OfEngine(engine);
+    if (!klass || !TDOMBind_DocumentOfWindow(klass, TDOMObj_GetWindowPix(engine, object)))
+        return TOVA_DOM_PANE_NONE;
+    *out_pane = pane;
+    return TOVA_DOM_PANE_READY;
+}
+
+TURLString TDOMObj_GetCurrentURL(TJSClass* engine, TJSObject object)
+{
+    const TContent* content = CurrentContent(engine, object);
+    return content ? TContent_URL(content) : tova_handle_nil;
+}
+
+TURLString TDOMObj_GetCurrentURLUnlessPlaceholder(TJSClass* engine, TJSObject object)
+{
+    const TContent* content = CurrentContent(engine, object);
+    return content && !(content->fFlag & TOVA_CONTENT_FLAG_PROGRAM_WRITTEN) ? TContent_URL(content) : tova_handle_nil;
+}
+
+TString TDOMObj_GetCurrentFragment(TJSClass* engine, TJSObject object)
+{
+    const TContent* content = CurrentContent(engine, object);
+    return content ? TContent_Fragment(content) : tova_vhandle_nil;
 }
 
 TJSObject TDOMBind_NodeObject(TDOMBind* bind, TJSThread* thread, tova_pix item, TDOMWindowEntry* window,

@@ -364,6 +364,20 @@ void TDOMObj_SetWindowPix(TJSClass* engine, TJSObject object, TDOMWindowEntry* w
 tova_pix TDOMObj_GetItem(TJSClass* engine, TJSObject object);
 // The pane of the object's window (classes 15 and 16); nil when it is gone.
 TBrowserPane* TDOMObj_GetPane(TJSClass* engine, TJSObject object);
+// Where the load of the object's pane stands: TOVA_DOM_PANE_READY with the
+// pane when its document is ready for scripts; TOVA_DOM_PANE_NONE (pane nil)
+// when the pane is gone or shows nothing; TOVA_DOM_PANE_LOADING (pane given)
+// while a content loads into it or a load for it waits in the browser's queue.
+enum : int32_t { TOVA_DOM_PANE_READY = 0, TOVA_DOM_PANE_NONE = -1, TOVA_DOM_PANE_LOADING = -2 };
+int32_t TDOMObj_GetPaneWithLoadState(TJSClass* engine, TJSObject object, TBrowserPane** out_pane);
+// The URL of what the object's window shows now (no new reference); nil none.
+TURLString TDOMObj_GetCurrentURL(TJSClass* engine, TJSObject object);
+// The same, but nil while what it shows is a text a program wrote (a
+// placeholder, which has no address of its own).
+TURLString TDOMObj_GetCurrentURLUnlessPlaceholder(TJSClass* engine, TJSObject object);
+// The fragment of what the window shows now (the content's, no new
+// reference); nil none.
+TString TDOMObj_GetCurrentFragment(TJSClass* engine, TJSObject object);
 
 // The DOM object of an outline item in the window.
 TJSObject TDOMBind_NodeObject(TDOMBind* bind, TJSThread* thread, tova_pix item, TDOMWindowEntry* window,

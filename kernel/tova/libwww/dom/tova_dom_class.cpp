@@ -301,6 +301,24 @@ bool DOMPut(TJSThread* thr, TJSObject obj, TJSFixed name, const TJSValue* v, uin
     return TJSObjObj_Put(thr, obj, name, v, flags & (JS_ATTR_READONLY | JS_ATTR_DONTENUM | JS_ATTR_DONTDELETE));
 }
 
+// An expando of a page's own object is written in place, without the put's
+// lookups; a name an attribute serves, another window's object and a Window
+// value (which the put converts) take the put. A named item is not asked
+// for: the put stores such a name as the same own property, and the lookup
+// waits while the parser may still bring an element of that name, which
+// would hold up every assignment of a script that loops over its globals
+// while the page loads.
+int32_t DOMUpdate(TJSThread* thr, TJSObject obj, TJSFixed name, const TJSValue* v)
+{
+    if (StandingOf(thr, obj, TOVA_DOM_CLASS_OBJECT) != Standing::kOwn || !OwnProperty(thr, obj, name) ||
+        WindowValue(thr, v))
+        return kTJSOwnUpdate_NotSupported;
+    TDOMAttrHandler handler;
+    if (FindAttribute(thr, TDOMObj_GetInterface(thr->fClass, obj), name, &handler))
+        return kTJSOwnUpdate_NotSupported;
+    return TJSObjObj_Update(thr, obj, name, v);
+}
+
 bool DOMHas(TJSThread* thr, TJSObject obj, TJSFixed name)
 {
     if (StandingOf(thr, obj, TOVA_DOM_CLASS_OBJECT) == Standing::kInvalid)
@@ -606,6 +624,7 @@ constexpr TJSClassOps MakeDOMObjectClass(bool instance)
     ops.fClassNameOf = DOMClassName;
     ops.fTypeOfOf = TDOMClass_HostTypeOf;
     ops.fIsUndetectable = instance ? nullptr : DOMUndetectable;
+    ops.fOwnPropertyUpdate = instance ? nullptr : DOMUpdate;
     ops.fClassId = TOVA_DOM_CLASS_OBJECT;
     return ops;
 }

@@ -853,8 +853,8 @@ int32_t DOM_XMLHttpRequest_Construct(TJSThread* thr, TJSValue*, TJSObject, TJSRe
     info->fBindClass = bind->fClass;
     info->fObject = obj;
     info->fEngine = thr->fClass;
-    const TContent* page = pane->fPageContent;
-    info->fBaseURL = page ? FixedString_NewFS(TContent_URL(page)) : tova_handle_nil;
+    const TURLString page = TDOMObj_GetCurrentURL(thr->fClass, TDOMBind_GlobalObject(bind));
+    info->fBaseURL = page ? FixedString_NewFS(page) : tova_handle_nil;
     TJSObject_SetClass(thr->fClass, obj, &kRequestClass);
     TJSObject_SetUserWord(thr->fClass, obj, kInfoWord, reinterpret_cast<uintptr_t>(info));
     TJSObject_SetPrototype(thr->fClass, obj, prototype);

@@ -20,11 +20,14 @@
 #include "tova/libtova/testing/tova_testing.h"
 #include "tova/libtova/tova_charset_ids.h"
 #include "tova/libwww/browser/tova_browser.h"
+#include "tova/libwww/browser/tova_browser_cmd.h"
 #include "tova/libwww/depot/tova_depot_script.h"
 #include "tova/libwww/dom/tova_dom_access.h"
 #include "tova/libwww/dom/tova_dom_bind.h"
 #include "tova/libwww/dom/tova_dom_list.h"
 #include "tova/libwww/dom/tova_dom_objinfo.h"
+#include "tova/libinet/content/tova_content.h"
+#include "tova/libinet/content/tova_contentload.h"
 #include "tova/libwww/netdoc/tova_netdoc.h"
 #include "tova/libwww/dom/tova_dom0_module.h"
 #include "tova/libwww/dom/tova_dom1_method.h"
@@ -467,6 +470,27 @@ TEST_F(DOMDispatchTest, AttributesMethodsAndOwnPropertiesOfAnElement)
     EXPECT_EQ(gSeen.fPings, 1);
 }
 
+// A put of a property the object already has is written in place only for
+// a page's own expando: an attribute of that name still gets the write,
+// another origin's object still refuses it.
+TEST_F(DOMDispatchTest, AnExistingOwnPropertyIsUpdatedOnlyWhereThePutWouldStoreIt)
+{
+    const TJSObject el = Put(fA, "el", fA, kElement, 0x20);
+    const TJSObject other = Put(fA, "other", fB, kElement, 0x20);
+    TJSValue one;
+    TJSValue_SetInt(&one, 1);
+    for (const char* name : {"title", "mine"}) {
+        const TJSFixed fixed = TJSCore_FixedNew(name, int32_t(std::strlen(name)), kTJSCategory_JS);
+        ASSERT_TRUE(TJSObjObj_Put(fA.fSetup, el, fixed, &one, 0));
+        ASSERT_TRUE(TJSObjObj_Put(fA.fSetup, other, fixed, &one, 0));
+        TJSCore_FixedRelease(fixed);
+    }
+    EXPECT_EQ(Run(fA, "el.mine = 4; el.mine"), "4");
+    EXPECT_EQ(Run(fA, "el.title = 'x'; el.title"), "1") << "the own value stays";
+    EXPECT_EQ(gSeen.fTitleWrites, 1) << "the write reached the handler";
+    EXPECT_EQ(Run(fA, "other.mine = 2"), "throw: operation is inhibited");
+}
+
 TEST_F(DOMDispatchTest, AWaitingHookRunsTheSameAccessAgainOnTheNextSlice)
 {
     Put(fA, "el", fA, kElement, 0x30);
@@ -585,6 +609,67 @@ TEST_F(DOMDispatchTest, AnObjectsWordsDocumentAndItemAreReadTogether)
     EXPECT_EQ(TDOMBind_FindNodeEntry(&fA.fBind, 0x60, window, tova_false), 0u);
     EXPECT_EQ(TDOMObj_GetItem(fEngine, el), tova_pix(0x64));
     fA.fBind.fSelfWindowPix->fDocument = nullptr;
+}
+
+// What an object's window shows: whether its load is done, its URL (none
+// for a text a program wrote) and its fragment; a closed window's pane
+// shows nothing.
+TEST_F(DOMDispatchTest, AnObjectsPaneTellsItsLoadItsURLAndItsFragment)
+{
+    const TJSObject el = Put(fA, "el", fA, kElement, 0x20);
+    TBrowserPane* pane = &fB.fOwnPane;
+    EXPECT_EQ(TDOMObj_GetPaneWithLoadState(fEngine, el, &pane), TOVA_DOM_PANE_NONE) << "no document yet";
+    EXPECT_EQ(pane, nullptr);
+    auto doc = std::make_unique<TNetDoc>();
+    doc->fOutline.fFlag |= TOVA_OUTLINE_DOCTREEREADY;
+    fA.fBind.fSelfWindowPix->fDocument = doc.get();
+    EXPECT_EQ(TDOMObj_GetPaneWithLoadState(fEngine, el, &pane), TOVA_DOM_PANE_READY);
+    EXPECT_EQ(pane, fA.fPane);
+    TContent next{};
+    fA.fPane->fNextContent = &next;
+    pane = nullptr;
+    EXPECT_EQ(TDOMObj_GetPaneWithLoadState(fEngine, el, &pane), TOVA_DOM_PANE_LOADING);
+    EXPECT_EQ(pane, fA.fPane);
+    fA.fPane->fNextContent = nullptr;
+    // A load that waits in the browser's queue counts only for its own pane.
+    auto browser = std::make_unique<TBrowser>();
+    ASSERT_TRUE(TBrowserCommandQueue_Initialize(&browser->fCommandQueue, browser.get()));
+    TBrowserWindow window{};
+    window.fBrowser = browser.get();
+    fA.fPane->fWindow = &window;
+    TBrowserCommand load;
+    TBrowserCommand_Initialize(&load);
+    load.fType = TOVA_BROWSER_CMD_LOAD;
+    load.fPane = fB.fPane;
+    ASSERT_NE(TBrowserCommandQueue_Post(&browser->fCommandQueue, &load, 0), nullptr);
+    EXPECT_EQ(TDOMObj_GetPaneWithLoadState(fEngine, el, &pane), TOVA_DOM_PANE_READY);
+    load.fPane = fA.fPane;
+    ASSERT_NE(TBrowserCommandQueue_Post(&browser->fCommandQueue, &load, 0), nullptr);
+    EXPECT_EQ(TDOMObj_GetPaneWithLoadState(fEngine, el, &pane), TOVA_DOM_PANE_LOADING);
+    TBrowserCommandQueue_Finalize(&browser->fCommandQueue);
+    fA.fPane->fWindow = nullptr;
+
+    TContentSpec spec{};
+    spec.fURL = FixedString_NewCS("http://a.example/page.html");
+    ASSERT_TRUE(spec.fURL);
+    TContent shown{};
+    shown.fContentSpec = &spec;
+    shown.fFragment = tova_vhandle{0x1234};
+    fA.fPane->fPageContent = &shown;
+    EXPECT_EQ(TDOMObj_GetCurrentURL(fEngine, el), spec.fURL);
+    EXPECT_EQ(TDOMObj_GetCurrentURLUnlessPlaceholder(fEngine, el), spec.fURL);
+    EXPECT_EQ(TDOMObj_GetCurrentFragment(fEngine, el), shown.fFragment);
+    shown.fFlag |= TOVA_CONTENT_FLAG_PROGRAM_WRITTEN;
+    EXPECT_EQ(TDOMObj_GetCurrentURL(fEngine, el), spec.fURL);
+    EXPECT_FALSE(TDOMObj_GetCurrentURLUnlessPlaceholder(fEngine, el));
+
+    TDOMBindClass_ClosePaneWindows(&fClass, fA.fPane, tova_true);
+    EXPECT_EQ(TDOMObj_GetPaneWithLoadState(fEngine, el, &pane), TOVA_DOM_PANE_NONE);
+    EXPECT_FALSE(TDOMObj_GetCurrentURL(fEngine, el));
+    EXPECT_FALSE(TDOMObj_GetCurrentFragment(fEngine, el));
+    fA.fPane->fPageContent = nullptr;
+    fA.fBind.fSelfWindowPix->fDocument = nullptr;
+    (void)TFixedString_Delete(spec.fURL);
 }
 
 // The membership test answers the bit's own value.

@@ -241,6 +241,22 @@ TEST_F(PageHandlerTest, APaneWhoseScriptsWereAbortedRunsNoSlice)
     TPageDepot_ScriptDisposeThread(&fContext, state);
 }
 
+// A state the memory error stopped (an endless loop cut) stays active until
+// it is disposed of; no slice runs it again.
+TEST_F(PageHandlerTest, AStateStoppedByTheMemoryErrorRunsNoSlice)
+{
+    TJSThread* state = TPageDepot_ScriptCompile(&fContext, "ran = 1", 7, TOVA_CHARSET_UTF_8, 1);
+    ASSERT_NE(state, nullptr);
+    TJSThread_SetMemoryError(state);
+    ASSERT_TRUE(TJSThread_IsActive(state));
+    EXPECT_EQ(TPageDepot_ScriptIsRunning(&fContext, state), 0);
+    EXPECT_EQ(TPageDepot_ScriptRunSlice(&fContext, state), INT_MAX);
+    EXPECT_TRUE(TJSThread_IsActive(state)) << "nothing of it ran";
+    TJSThread_ClearError(state);
+    EXPECT_EQ(TPageDepot_ScriptIsRunning(&fContext, state), 1);
+    TPageDepot_ScriptDisposeThread(&fContext, state);
+}
+
 TEST_F(PageHandlerTest, AThreadWaitsWhileTheEngineStartsAndRunsOnceItIsThere)
 {
     struct Row {
