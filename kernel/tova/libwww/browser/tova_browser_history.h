@@ -283,6 +283,11 @@ const char* iTBrowserHistory_ShownURL(const TBrowserHistory* history);
 void TBrowserHistory_PanePreLoad(TBrowserHistory* history, TBrowserPane* pane, const TContentRequest* request);
 void iTBrowserHistory_PanePreLoadDefault(TBrowserHistory* history, TBrowserPane* pane,
                                          const TContentRequest* request);
+// The pane's next content (`step`: a new step of the history once it is
+// shown) is about to replace its page: the pre-load with that content. A
+// move's content runs it only while the entry it leaves is still current;
+// a content that is no step (a reload) leaves the entry as it is.
+void iTBrowserHistory_PreLoadAtSwitch(TBrowserHistory* history, TBrowserPane* pane, tova_bool step);
 // Drops the oldest entries (then the newest ahead) until the class's limit holds.
 void TBrowserHistory_TrimToMax(TBrowserHistory* history);
 // Records in the entry the pane tree under the window's root pane: each
