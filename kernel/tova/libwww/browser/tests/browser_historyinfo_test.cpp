@@ -114,6 +114,16 @@ TEST_F(HistoryInfoTest, TheHostGetsTheURLJoinedWithTheFragmentTheEntryKeepsApart
         EXPECT_EQ(iTBrowserHistory_EntryURLIs(first, t.text, int32_t(std::strlen(t.text))) != 0, t.same) << t.text;
     EXPECT_TRUE(iTBrowserHistory_EntryURLIs(TBrowserHistory_EntryAt(&fWindow->fHistory, 2), "http://h/2", 10));
     EXPECT_FALSE(iTBrowserHistory_EntryURLIs(TBrowserHistory_EntryAt(&fWindow->fHistory, 2), "http://h/2#", 11));
+    // Two entries are the same page by URL and fragment both.
+    ASSERT_TRUE(TBrowserWindow_PushHistory(fWindow, Copy("http://h/0#part")));
+    ASSERT_TRUE(TBrowserWindow_PushHistory(fWindow, Copy("http://h/0#other")));
+    ASSERT_TRUE(TBrowserWindow_PushHistory(fWindow, Copy("http://h/0")));
+    const TBrowserHistory* history = &fWindow->fHistory;
+    EXPECT_TRUE(iTBrowserHistory_SameEntryURL(first, TBrowserHistory_EntryAt(history, 3)));
+    EXPECT_FALSE(iTBrowserHistory_SameEntryURL(first, TBrowserHistory_EntryAt(history, 4)));
+    EXPECT_FALSE(iTBrowserHistory_SameEntryURL(first, TBrowserHistory_EntryAt(history, 5)));
+    EXPECT_FALSE(iTBrowserHistory_SameEntryURL(TBrowserHistory_EntryAt(history, 5), first));
+    EXPECT_FALSE(iTBrowserHistory_SameEntryURL(first, TBrowserHistory_EntryAt(history, 2)));
 }
 
 }  // namespace
