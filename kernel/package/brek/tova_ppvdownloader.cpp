@@ -508,8 +508,7 @@ void Discard(TPPVSession* s)
     const TURLStringText url(spec->fURL);
     for (TBrowserHistoryEntry* entry = window->fHistory.fHeadEntry; entry;) {
         TBrowserHistoryEntry* next = entry->fNext;
-        if (entry->fURL && int32_t(strlen(entry->fURL)) == url.Length() &&
-            memcmp(entry->fURL, url.Text(), size_t(url.Length())) == 0) {
+        if (iTBrowserHistory_EntryURLIs(entry, url.Text(), url.Length())) {
             if (entry->fCurrent)
                 entry->fNodeFlags |= kBrowserHistoryNode_Reload;
             else

@@ -407,13 +407,14 @@ int32_t LoadHistoryEntry(TBrowser* browser, TBrowserWindow* window, bool step, T
             left->fNodeFlags = marks;
     }
     TBrowserHistoryEntry* entry = target ? target : history->fCurrentEntry;
-    if (!entry)
+    const char* url = iTBrowserHistory_EntryURL(entry);
+    if (!url)
         return 0;
     if (!step)
-        return RequestWindowLocation(browser, window, entry->fURL, nullptr, TOVA_CONTENT_BY_LOCATION, -1) ? 1 : 0;
+        return RequestWindowLocation(browser, window, url, nullptr, TOVA_CONTENT_BY_LOCATION, -1) ? 1 : 0;
     history->fPendingEntry = entry;
     // A blank page needs no request: it is shown at once, as the history load it is.
-    if (std::strcmp(entry->fURL, "about:blank") == 0) {
+    if (std::strcmp(url, "about:blank") == 0) {
         TBrowserPane* root = &window->fRootPane;
         if (!TBrowserPane_LoadBlank(root, tova_handle_nil, flags & 0xFFF000u)) {
             history->fPendingEntry = nullptr;
@@ -437,7 +438,7 @@ int32_t LoadHistoryEntry(TBrowser* browser, TBrowserWindow* window, bool step, T
         }
         if (opened)
             return 1;
-    } else if (RequestWindowLocation(browser, window, entry->fURL, nullptr, flags, -1, entry)) {
+    } else if (RequestWindowLocation(browser, window, url, nullptr, flags, -1, entry)) {
         return 1;
     }
     if (history->fPendingEntry == entry)
@@ -631,8 +632,8 @@ int32_t TBrowser_WindowHistoryEntry(TBrowser* browser, TBrowserWindow* window, i
     const TBrowserHistoryEntry* entry = TBrowserHistory_EntryFromCurrent(&window->fHistory, offset);
     if (!entry)
         return 0;
-    if (url)
-        *url = entry->fURL;
+    if (url && !(*url = iTBrowserHistory_EntryURL(entry)))
+        return 0;
     if (title)
         *title = entry->fTitle ? entry->fTitle : "";
     return 1;

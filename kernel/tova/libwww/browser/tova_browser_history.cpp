@@ -2,6 +2,7 @@
 #include "tova/libwww/browser/tova_browser_history.h"
 
 #include <cstring>
+#include <initializer_list>
 
 #include "tova/libwww/browser/tova_browser.h"
 #include "tova/libtova/string/tova_fixedstring.h"
@@ -208,13 +209,73 @@ void iTBrowserHistory_ReleaseEntryData(TBrowserHistoryEntry* entry)
         tova_std_memory_free(entry->fContentURL);
     entry->fContentURL = nullptr;
     // A unit read in part and given up has no URL yet.
-    if (entry->fURL)
-        tova_std_memory_free(entry->fURL);
-    if (entry->fTitle)
-        tova_std_memory_free(entry->fTitle);
+    for (char* text : {entry->fURL, entry->fFragment, entry->fJoinedURL, entry->fTitle})
+        if (text)
+            tova_std_memory_free(text);
     entry->fForms = nullptr;
     entry->fPostData = nullptr;
-    entry->fURL = entry->fTitle = nullptr;
+    entry->fURL = entry->fFragment = entry->fJoinedURL = entry->fTitle = nullptr;
+}
+
+void iTBrowserHistory_SplitURL(const char* url, int32_t* out_length, const char** out_fragment,
+                               int32_t* out_fragment_length)
+{
+    const int32_t length = url ? int32_t(std::strlen(url)) : 0;
+    const char* hash = url ? std::strchr(url, '#') : nullptr;
+    if (hash && hash[1] != '\0') {
+        *out_length = int32_t(hash - url);
+        *out_fragment = hash + 1;
+        *out_fragment_length = length - *out_length - 1;
+    } else {
+        *out_length = length;
+        *out_fragment = nullptr;
+        *out_fragment_length = 0;
+    }
+}
+
+const char* iTBrowserHistory_EntryURL(const TBrowserHistoryEntry* entry)
+{
+    if (!entry || !entry->fURL)
+        return nullptr;
+    if (!entry->fFragment)
+        return entry->fURL;
+    if (!entry->fJoinedURL) {
+        const size_t length = std::strlen(entry->fURL), fragment = std::strlen(entry->fFragment);
+        TovaMemoryFromScope from(kMemoryFrom_History);
+        char* joined = static_cast<char*>(tova_std_memory_alloc(int32_t(length + 1 + fragment + 1)));
+        if (!joined)
+            return nullptr;
+        std::memcpy(joined, entry->fURL, length);
+        joined[length] = '#';
+        std::memcpy(joined + length + 1, entry->fFragment, fragment + 1);
+        entry->fJoinedURL = joined;
+    }
+    return entry->fJoinedURL;
+}
+
+tova_bool iTBrowserHistory_EntryURLIs(const TBrowserHistoryEntry* entry, const char* text, int32_t length)
+{
+    if (!entry || !entry->fURL || !text)
+        return tova_false;
+    const size_t url = std::strlen(entry->fURL);
+    if (size_t(length) < url || std::memcmp(text, entry->fURL, url) != 0)
+        return tova_false;
+    if (!entry->fFragment)
+        return size_t(length) == url ? tova_true : tova_false;
+    const size_t fragment = std::strlen(entry->fFragment);
+    return size_t(length) == url + 1 + fragment && text[url] == '#' &&
+                   std::memcmp(text + url + 1, entry->fFragment, fragment) == 0
+               ? tova_true
+               : tova_false;
+}
+
+tova_bool iTBrowserHistory_SameEntryURL(const TBrowserHistoryEntry* a, const TBrowserHistoryEntry* b)
+{
+    if (!a || !b || !a->fURL || !b->fURL || std::strcmp(a->fURL, b->fURL) != 0)
+        return tova_false;
+    if (!a->fFragment || !b->fFragment)
+        return !a->fFragment && !b->fFragment ? tova_true : tova_false;
+    return std::strcmp(a->fFragment, b->fFragment) == 0 ? tova_true : tova_false;
 }
 
 void iTBrowserHistory_DeleteEntry(TBrowserHistory* history, TBrowserHistoryEntry* entry)
@@ -594,9 +655,13 @@ tova_bool TBrowserHistory_EntryInfo(TBrowserHistory* history, int32_t n, TFixedS
         return tova_false;
     if (entry == history->fCurrentEntry)
         (void)TBrowserHistory_RecordCurrent(history);
-    // The entry keeps its URL with the fragment; they are handed out apart.
-    const char* hash = std::strchr(entry->fURL, '#');
-    const int32_t length = hash ? int32_t(hash - entry->fURL) : int32_t(std::strlen(entry->fURL));
+    // An empty fragment stays with the entry's URL: it is handed out as one.
+    int32_t length = int32_t(std::strlen(entry->fURL));
+    const char* fragmentText = entry->fFragment;
+    if (!fragmentText && length > 0 && entry->fURL[length - 1] == '#') {
+        --length;
+        fragmentText = "";
+    }
     TFixedString url = tova_handle_nil, fragment = tova_handle_nil;
     TString title = tova_vhandle_nil;
     bool made = true;
@@ -604,8 +669,8 @@ tova_bool TBrowserHistory_EntryInfo(TBrowserHistory* history, int32_t n, TFixedS
         TovaMemoryFromScope from(kMemoryFrom_History);
         if (out_url)
             made = (url = FixedString_NewSS(entry->fURL, length)) != tova_handle_nil;
-        if (made && out_fragment && hash)
-            made = (fragment = FixedString_NewCS(hash + 1)) != tova_handle_nil;
+        if (made && out_fragment && fragmentText)
+            made = (fragment = FixedString_NewCS(fragmentText)) != tova_handle_nil;
         if (made && out_title && entry->fTitle)
             made = (title = String_NewCS(entry->fTitle)) != tova_vhandle_nil;
     }
@@ -675,11 +740,22 @@ tova_bool TBrowserWindow_PushHistory(TBrowserWindow* window, char* url)
 tova_bool iTBrowserHistory_AddEntryForPane(TBrowserHistory* history, TBrowserPane* pane, char* url,
                                            tova_bool keepForward)
 {
-    TBrowserHistoryEntry* entry = iTBrowserHistory_NewEntry();
+    // The step's text is the URL with its fragment; the entry keeps them apart.
+    int32_t length = 0, fragmentLength = 0;
+    const char* fragment = nullptr;
+    iTBrowserHistory_SplitURL(url, &length, &fragment, &fragmentLength);
+    (void)fragmentLength;
+    char* fragmentCopy = fragment ? CopyText(fragment) : nullptr;
+    TBrowserHistoryEntry* entry = fragment && !fragmentCopy ? nullptr : iTBrowserHistory_NewEntry();
     if (!entry) {
+        if (fragmentCopy)
+            tova_std_memory_free(fragmentCopy);
         tova_std_memory_free(url);
         return tova_false;
     }
+    if (fragment)
+        url[length] = '\0';
+    entry->fFragment = fragmentCopy;
     entry->fURL = url;
     ForgetAskedURL(history);
     if (!keepForward)
@@ -801,7 +877,7 @@ char* StepText(TURLString address, TString fragmentText)
 tova_bool AddRootStep(TBrowserWindow* window, char* text, bool form, TPostData* post, bool leaving, bool saved)
 {
     if (TBrowserHistoryEntry* current = window->fHistory.fCurrentEntry;
-        !form && !saved && current && std::strcmp(current->fURL, text) == 0) {
+        !form && !saved && current && iTBrowserHistory_EntryURLIs(current, text, int32_t(std::strlen(text)))) {
         current->fNodeFlags &= ~kBrowserHistoryNode_Cleared;
         tova_std_memory_free(text);
         return tova_true;
@@ -818,7 +894,8 @@ tova_bool AddFrameStep(TBrowserWindow* window, TBrowserPane* frame, bool leaving
     const TBrowserHistoryEntry* current = window ? window->fHistory.fCurrentEntry : nullptr;
     if (!current)
         return tova_true;
-    char* copy = CopyText(current->fURL);
+    const char* url = iTBrowserHistory_EntryURL(current);
+    char* copy = url ? CopyText(url) : nullptr;
     return copy && RecordStep(window, frame, copy, leaving, false) ? tova_true : tova_false;
 }
 
@@ -838,7 +915,8 @@ const char* iTBrowserHistory_ShownURL(const TBrowserHistory* history)
 {
     if (history->fShownURL)
         return history->fShownURL;
-    return history->fCurrentEntry ? history->fCurrentEntry->fURL : "";
+    const char* url = iTBrowserHistory_EntryURL(history->fCurrentEntry);
+    return url ? url : "";
 }
 
 tova_bool TBrowserWindow_PushHistoryForPane(TBrowserWindow* window, TBrowserPane* pane, char* url)
@@ -922,5 +1000,5 @@ void TBrowserPane_ForgetHistoryLoad(TBrowserPane* pane)
 const char* TBrowserWindow_HistoryURL(const TBrowserWindow* window, int32_t index)
 {
     const TBrowserHistoryEntry* entry = window ? TBrowserHistory_EntryAt(&window->fHistory, index) : nullptr;
-    return entry ? entry->fURL : nullptr;
+    return iTBrowserHistory_EntryURL(entry);
 }

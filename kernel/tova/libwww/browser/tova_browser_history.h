@@ -96,7 +96,10 @@ struct THistoryPaneNode {
 struct TBrowserHistoryEntry {
     TBrowserHistoryEntry* fNext;  // the newer neighbour, none for the newest
     TBrowserHistoryEntry* fPrev;  // the older one, none for the head
-    char* fURL;
+    char* fURL;       // the root page's URL, without its fragment
+    char* fFragment;  // the fragment, without its mark; none when the URL had none (an empty one stays with it)
+    // The two joined again, made when first asked for (iTBrowserHistory_EntryURL).
+    mutable char* fJoinedURL;
     int32_t fRequestID;     // the root content request's id, -1 none
     tova_pix fLocalParams;  // the root pane's local parameters as the window left the page, nil none
     char* fTitle;  // none until the window left the page
@@ -221,6 +224,19 @@ void iTBrowserHistory_DropNodes(TBrowserHistory* history, THistoryPaneNode* firs
 tova_bool iTBrowserHistory_AddEntryForPane(TBrowserHistory* history, TBrowserPane* pane, char* url,
                                            tova_bool keepForward);
 
+// The entry's URL with its fragment (the step's own text), made into a
+// buffer the entry owns when first asked for; none without a URL or memory.
+const char* iTBrowserHistory_EntryURL(const TBrowserHistoryEntry* entry);
+// Whether the entry's URL with its fragment is the text (of the length).
+tova_bool iTBrowserHistory_EntryURLIs(const TBrowserHistoryEntry* entry, const char* text, int32_t length);
+// Whether two entries have the same URL and fragment.
+tova_bool iTBrowserHistory_SameEntryURL(const TBrowserHistoryEntry* a, const TBrowserHistoryEntry* b);
+// Where a URL's fragment starts: the length before its mark and the
+// fragment after it (none, length 0, for a URL without one or with an
+// empty one, which stays with the URL so that the text comes back whole).
+void iTBrowserHistory_SplitURL(const char* url, int32_t* out_length, const char** out_fragment,
+                               int32_t* out_fragment_length);
+
 // Frees what the entry owns (frames, forms, POST data, texts) and leaves it empty.
 void iTBrowserHistory_ReleaseEntryData(TBrowserHistoryEntry* entry);
 // Unlinks the entry from the history and frees it (loads still going to it go nowhere).
@@ -283,6 +299,11 @@ const char* iTBrowserHistory_ShownURL(const TBrowserHistory* history);
 void TBrowserHistory_PanePreLoad(TBrowserHistory* history, TBrowserPane* pane, const TContentRequest* request);
 void iTBrowserHistory_PanePreLoadDefault(TBrowserHistory* history, TBrowserPane* pane,
                                          const TContentRequest* request);
+// The pane's next content (`step`: a new step of the history once it is
+// shown) is about to replace its page: the pre-load with that content. A
+// move's content runs it only while the entry it leaves is still current;
+// a content that is no step (a reload) leaves the entry as it is.
+void iTBrowserHistory_PreLoadAtSwitch(TBrowserHistory* history, TBrowserPane* pane, tova_bool step);
 // Drops the oldest entries (then the newest ahead) until the class's limit holds.
 void TBrowserHistory_TrimToMax(TBrowserHistory* history);
 // Records in the entry the pane tree under the window's root pane: each

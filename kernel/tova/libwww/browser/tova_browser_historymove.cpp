@@ -144,7 +144,7 @@ void EachChangedFrame(const TBrowserHistoryEntry* entry, TBrowserPane* first, Vi
 tova_bool TBrowserHistory_IsFramesStep(const TBrowserWindow* window, const TBrowserHistoryEntry* target)
 {
     const TBrowserHistoryEntry* current = window ? window->fHistory.fCurrentEntry : nullptr;
-    return current && target && current != target && std::strcmp(current->fURL, target->fURL) == 0 &&
+    return current && target && current != target && iTBrowserHistory_SameEntryURL(current, target) &&
                    (window->fRootPane.fPage.fFlags & TOVA_PANE_FRAMESET_MADE)
                ? tova_true
                : tova_false;
@@ -190,7 +190,7 @@ int32_t TBrowserHistory_CollectMoveRequests(TBrowserWindow* window, int32_t n, u
     }
     // Any other step is the root pane's document: its frames come with it.
     if (!(window->fRootPane.fPage.fFlags & TOVA_PANE_WAITING_REUSE))
-        add(&window->fRootPane, target->fURL, TOVA_CONTENT_METHOD_GET, nullptr, 0);
+        add(&window->fRootPane, iTBrowserHistory_EntryURL(target), TOVA_CONTENT_METHOD_GET, nullptr, 0);
     return count;
 }
 
@@ -770,16 +770,18 @@ int32_t TBrowser_PostHistoryMove(TBrowser* browser, TBrowserWindow* window, int3
     const TBrowserHistoryEntry* current = command.u.fHistoryMove.fCurrent;
     {
         TovaMemoryFromScope from(kMemoryFrom_Browser);
-        if (target && current && current->fURL)
-            command.fURL = FixedString_NewCS(current->fURL);
+        const char* currentURL = iTBrowserHistory_EntryURL(current);
+        const char* targetURL = iTBrowserHistory_EntryURL(target);
+        if (target && currentURL && targetURL)
+            command.fURL = FixedString_NewCS(currentURL);
         if (command.fURL)
-            command.fURL2 = FixedString_NewCS(target->fURL);
+            command.fURL2 = FixedString_NewCS(targetURL);
     }
     if (!command.fURL2) {
         TBrowserCommand_Tidy(&command);
         return 0;
     }
-    CopyText(target->fURL, TOVA_CHARSET_UTF_8, command.fMessage);
+    CopyText(iTBrowserHistory_EntryURL(target), TOVA_CHARSET_UTF_8, command.fMessage);
     CopyText(target->fTitle, target->fTitleCharSet >= 0 ? target->fTitleCharSet : TOVA_CHARSET_UTF_8, command.fDefault);
     // The target's cached content goes with the move only when one of its loads reads it.
     const void* cached = TBrowser_AcquireCacheEntry(browser, command.fURL2, TOVA_CONTENT_METHOD_GET, nullptr, 0);
@@ -803,9 +805,10 @@ namespace {
 bool StillOnAskedEntry(const TBrowserCommand* command)
 {
     const TBrowserHistoryEntry* current = command->fWindow->fHistory.fCurrentEntry;
-    if (!current || current != command->u.fHistoryMove.fCurrent || !current->fURL || !command->fURL)
+    const char* url = current == command->u.fHistoryMove.fCurrent ? iTBrowserHistory_EntryURL(current) : nullptr;
+    if (!url || !command->fURL)
         return false;
-    return TFixedString_IsEqualSS(command->fURL, current->fURL, int32_t(std::strlen(current->fURL)));
+    return TFixedString_IsEqualSS(command->fURL, url, int32_t(std::strlen(url)));
 }
 
 }  // namespace

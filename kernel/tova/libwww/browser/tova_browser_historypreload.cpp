@@ -109,3 +109,25 @@ void iTBrowserHistory_PanePreLoadDefault(TBrowserHistory* history, TBrowserPane*
     if ((current->fRequestFlag & TOVA_CONTENT_BY_NOSHARE) || savedPage)
         (void)TBrowserHistory_SetPaneNodeFlags(history, pane, kBrowserHistoryNode_NotToKeep, tova_true);
 }
+
+void iTBrowserHistory_PreLoadAtSwitch(TBrowserHistory* history, TBrowserPane* pane, tova_bool step)
+{
+    const TContent* next = pane->fNextContent;
+    if (!history || !next)
+        return;
+    // The page a move leaves was recorded when the move started. Once the
+    // first of its contents arrived the target is current: recording then
+    // would write what a frame still shows over the target's node. The
+    // load of the current entry itself (a history read back) leaves nothing.
+    const bool moving = pane->fHistoryEntry || (TContent_By(next) & TOVA_CONTENT_BY_HISTORY);
+    if (moving && !(history->fPendingEntry && history->fPendingEntry != history->fCurrentEntry &&
+                    history->fPendingSteps == 0 && pane->fHistoryEntry == history->fPendingEntry))
+        return;
+    // A content that replaces the page without a step of its own (a
+    // reload, a re-made page) leaves the entry to the page it now shows:
+    // the same URL and request again would mark a same-document load, and
+    // the entry would go once the window leaves it.
+    if (!moving && !step)
+        return;
+    TBrowserHistory_PanePreLoad(history, pane, nullptr);
+}

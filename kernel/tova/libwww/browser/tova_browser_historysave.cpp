@@ -98,41 +98,12 @@ struct WriteContext {
     TBrowserHistoryEntry* fWasCurrent;
 };
 
-// The URL without its fragment, and the fragment (both may be empty).
-void SplitURL(const char* url, int32_t* out_length, const char** out_fragment, int32_t* out_fragment_length)
+// The URL and the fragment blocks (an entry and a frame's node keep them apart).
+int32_t WriteURL(TPackedDataWriterOps* w, const char* url, const char* fragment)
 {
-    const int32_t length = url ? int32_t(std::strlen(url)) : 0;
-    const char* hash = url ? std::strchr(url, '#') : nullptr;
-    // An empty fragment stays with the URL, so that the text comes back as it was.
-    if (hash && hash[1] != '\0') {
-        *out_length = int32_t(hash - url);
-        *out_fragment = hash + 1;
-        *out_fragment_length = length - *out_length - 1;
-    } else {
-        *out_length = length;
-        *out_fragment = nullptr;
-        *out_fragment_length = 0;
-    }
-}
-
-// The URL and the fragment blocks of the entry's text (which keeps both).
-int32_t WriteURL(TPackedDataWriterOps* w, const char* url)
-{
-    int32_t length = 0, fragment_length = 0;
-    const char* fragment = nullptr;
-    SplitURL(url, &length, &fragment, &fragment_length);
-    int32_t err = TSerializer_WriteBytes(w, url, length);
+    int32_t err = TSerializer_WriteBytes(w, url, url ? int32_t(std::strlen(url)) : 0);
     if (err == TOVA_E_OK)
-        err = TSerializer_WriteBytes(w, fragment, fragment_length);
-    return err;
-}
-
-// The same of a frame's node, which keeps them apart.
-int32_t WriteURL(TPackedDataWriterOps* w, const THistoryPaneNode* frame)
-{
-    int32_t err = TSerializer_WriteBytes(w, frame->fURL, frame->fURL ? int32_t(std::strlen(frame->fURL)) : 0);
-    if (err == TOVA_E_OK)
-        err = TSerializer_WriteBytes(w, frame->fFragment, frame->fFragment ? int32_t(std::strlen(frame->fFragment)) : 0);
+        err = TSerializer_WriteBytes(w, fragment, fragment ? int32_t(std::strlen(fragment)) : 0);
     return err;
 }
 
@@ -187,7 +158,7 @@ int32_t WriteEntryGroup(TPackedDataWriterOps* w, const TBrowserHistoryEntry* ent
     if (err == TOVA_E_OK)
         err = TSerializer_WriteInt(w, graft_node);
     if (err == TOVA_E_OK)
-        err = WriteURL(w, entry->fURL);
+        err = WriteURL(w, entry->fURL, entry->fFragment);
     if (err == TOVA_E_OK)
         err = with_title && entry->fTitle ? TSerializer_WriteText(w, entry->fTitle, int32_t(std::strlen(entry->fTitle)),
                                                     Charset(entry->fTitleCharSet))
@@ -238,7 +209,7 @@ int32_t WriteContentGroup(TPackedDataWriterOps* w, const TBrowserHistoryEntry* e
     if (err == TOVA_E_OK)
         err = TSerializer_WriteInt(w, frame ? frame->fRequestID : entry->fRequestID);
     if (err == TOVA_E_OK)
-        err = frame ? WriteURL(w, frame) : WriteURL(w, entry->fURL);
+        err = frame ? WriteURL(w, frame->fURL, frame->fFragment) : WriteURL(w, entry->fURL, entry->fFragment);
     if (err == TOVA_E_OK)
         err = TSerializer_WriteBytes(w, referer, referer ? int32_t(std::strlen(referer)) : 0);
     if (err == TOVA_E_OK)
@@ -505,19 +476,6 @@ char* CopyBytes(const void* bytes, int32_t length)
     return copy;
 }
 
-// The URL and its fragment joined again.
-char* JoinURL(const uint8_t* url, int32_t length, const uint8_t* fragment, int32_t fragment_length)
-{
-    if (fragment_length <= 0)
-        return CopyBytes(url, length);
-    char* joined = CopyBytes(url, length + 1 + fragment_length);
-    if (joined) {
-        joined[length] = '#';
-        std::memcpy(joined + length + 1, fragment, size_t(fragment_length));
-    }
-    return joined;
-}
-
 // A text read back is UTF-8; it is kept in the set its language set uses.
 // False without memory.
 bool TextFromUTF8(const char* text, int32_t length, char** out_text, int32_t* out_length, int32_t* out_charset)
@@ -769,7 +727,8 @@ int32_t ReadEntry(TPackedDataReaderOps* r, TBrowserHistory* history, TBrowserHis
     entry->fDiffPaneNode = graft;
     entry->fCurrent = index == 0 ? tova_true : tova_false;
     entry->fRequestID = request_id;
-    if (!(entry->fURL = JoinURL(url, url_length, fragment, fragment_length)))
+    if (!(entry->fURL = CopyBytes(url, url_length)) ||
+        (fragment_length > 0 && !(entry->fFragment = CopyBytes(fragment, fragment_length))))
         return TOVA_E_NOMEM;
     if (title_length > 0) {
         int32_t length = 0;

@@ -661,6 +661,10 @@ int32_t TBrowserPane_SwitchContent(TBrowserPane* pane)
     // A page asked for as a new step of the window's history is one once it
     // arrives (the page it replaces was recorded when it was asked for).
     const bool step = pane->fWindow && !pane->fHistoryEntry && content == pane->fHistoryStepContent;
+    // The page it leaves is recorded as it is now, not as it was when the
+    // next content was asked for.
+    if (pane->fWindow)
+        iTBrowserHistory_PreLoadAtSwitch(&pane->fWindow->fHistory, pane, step ? tova_true : tova_false);
     // The old page, its content, its frames and its title go; the empty
     // document made for a new window or frame replaces nothing.
     if (!(pane->fNextFlag & TOVA_PANE_NEXT_BLANK_FOR_NEW))

@@ -53,7 +53,7 @@ int32_t TBrowser_WindowHistoryEntryURL(TBrowser* browser, TBrowserWindow* window
                                        int32_t b, TURLString* out)
 {
     (void)browser;
-    // The history keeps each URL with its fragment already joined, so the
+    // The URL goes out joined with its fragment, as the step's text: the
     // building options have nothing left to choose.
     (void)a;
     (void)b;
@@ -61,9 +61,10 @@ int32_t TBrowser_WindowHistoryEntryURL(TBrowser* browser, TBrowserWindow* window
         return 0;
     *out = tova_handle_nil;
     const TBrowserHistoryEntry* entry = EntryAt(window, steps);
-    if (!entry || !entry->fURL)
+    const char* url = iTBrowserHistory_EntryURL(entry);
+    if (!url)
         return 0;
-    *out = FixedString_NewCS(entry->fURL);
+    *out = FixedString_NewCS(url);
     return *out ? 1 : 0;
 }
 
@@ -96,7 +97,8 @@ int32_t TBrowser_WindowHistoryEntryInfo(TBrowser* browser, TBrowserWindow* windo
         return 0;
     if (!outURL && !outTitle)
         return 1;
-    if (outURL && !(*outURL = FixedString_NewCS(entry->fURL ? entry->fURL : "")))
+    const char* url = iTBrowserHistory_EntryURL(entry);
+    if (outURL && !(*outURL = FixedString_NewCS(url ? url : "")))
         return 0;
     if (outTitle) {
         *outTitle = String_NewCS(entry->fTitle ? entry->fTitle : "");

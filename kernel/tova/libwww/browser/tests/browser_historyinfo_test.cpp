@@ -5,6 +5,7 @@
 #include "browser_test_support.h"
 #include "tova/libinet/tova_urlstring.h"
 #include "tova/libwww/browser/tova_browser_history.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
 
 namespace {
 
@@ -78,6 +79,51 @@ TEST_F(HistoryInfoTest, AnEntrysURLFragmentAndTitleAreHandedOutApart)
     }
     EXPECT_TRUE(TBrowserHistory_EntryInfo(history, -1, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr))
         << "every out value may be left out";
+}
+
+// The entry keeps the fragment apart; the host's query still gets the
+// step's text whole, from a buffer the entry keeps for it. An empty
+// fragment stays with the URL, so that the text comes back as it was.
+TEST_F(HistoryInfoTest, TheHostGetsTheURLJoinedWithTheFragmentTheEntryKeepsApart)
+{
+    ASSERT_TRUE(TBrowserWindow_PushHistory(fWindow, Copy("http://h/0#part")));
+    ASSERT_TRUE(TBrowserWindow_PushHistory(fWindow, Copy("http://h/1#")));
+    ASSERT_TRUE(TBrowserWindow_PushHistory(fWindow, Copy("http://h/2")));
+    const TBrowserHistoryEntry* first = TBrowserHistory_EntryAt(&fWindow->fHistory, 0);
+    EXPECT_STREQ(first->fURL, "http://h/0");
+    EXPECT_STREQ(first->fFragment, "part");
+    const char* joined = TBrowserWindow_HistoryURL(fWindow, 0);
+    EXPECT_STREQ(joined, "http://h/0#part");
+    EXPECT_EQ(TBrowserWindow_HistoryURL(fWindow, 0), joined) << "made once, kept by the entry";
+    EXPECT_STREQ(TBrowserWindow_HistoryURL(fWindow, 1), "http://h/1#");
+    EXPECT_EQ(TBrowserHistory_EntryAt(&fWindow->fHistory, 1)->fFragment, nullptr);
+    EXPECT_STREQ(TBrowserWindow_HistoryURL(fWindow, 2), "http://h/2");
+    EXPECT_EQ(TBrowserWindow_HistoryURL(fWindow, 3), nullptr);
+    TFixedString url = tova_handle_nil, fragment = tova_handle_nil;
+    ASSERT_TRUE(TBrowserHistory_EntryInfo(&fWindow->fHistory, -1, &url, nullptr, &fragment, nullptr, nullptr,
+                                          nullptr));
+    EXPECT_EQ(Text(url), "http://h/1");
+    EXPECT_EQ(Text(fragment), "") << "present, and empty";
+    // A step's text is compared with the entry's whole, without joining it.
+    const struct {
+        const char* text;
+        bool same;
+    } texts[] = {{"http://h/0#part", true}, {"http://h/0", false}, {"http://h/0#par", false},
+                 {"http://h/0#parts", false}, {"http://h/0?part", false}, {"http://h/", false}};
+    for (const auto& t : texts)
+        EXPECT_EQ(iTBrowserHistory_EntryURLIs(first, t.text, int32_t(std::strlen(t.text))) != 0, t.same) << t.text;
+    EXPECT_TRUE(iTBrowserHistory_EntryURLIs(TBrowserHistory_EntryAt(&fWindow->fHistory, 2), "http://h/2", 10));
+    EXPECT_FALSE(iTBrowserHistory_EntryURLIs(TBrowserHistory_EntryAt(&fWindow->fHistory, 2), "http://h/2#", 11));
+    // Two entries are the same page by URL and fragment both.
+    ASSERT_TRUE(TBrowserWindow_PushHistory(fWindow, Copy("http://h/0#part")));
+    ASSERT_TRUE(TBrowserWindow_PushHistory(fWindow, Copy("http://h/0#other")));
+    ASSERT_TRUE(TBrowserWindow_PushHistory(fWindow, Copy("http://h/0")));
+    const TBrowserHistory* history = &fWindow->fHistory;
+    EXPECT_TRUE(iTBrowserHistory_SameEntryURL(first, TBrowserHistory_EntryAt(history, 3)));
+    EXPECT_FALSE(iTBrowserHistory_SameEntryURL(first, TBrowserHistory_EntryAt(history, 4)));
+    EXPECT_FALSE(iTBrowserHistory_SameEntryURL(first, TBrowserHistory_EntryAt(history, 5)));
+    EXPECT_FALSE(iTBrowserHistory_SameEntryURL(TBrowserHistory_EntryAt(history, 5), first));
+    EXPECT_FALSE(iTBrowserHistory_SameEntryURL(first, TBrowserHistory_EntryAt(history, 2)));
 }
 
 }  // namespace

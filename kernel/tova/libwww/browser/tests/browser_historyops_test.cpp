@@ -301,6 +301,95 @@ TEST_F(BrowserPageTest, APageNotToShareIsNoStepBackAndTheSameLocationTakesItsOwn
     std::remove(c.c_str() + 7);
 }
 
+// The page a step back leaves hears of it only as the target's content
+// takes the pane (no request of its own asks for the move's page): a page
+// not to share is dropped then too.
+TEST_F(BrowserPageTest, APageNotToShareIsDroppedWhenAStepBackLeavesIt)
+{
+    ASSERT_TRUE(TBrowser_RegisterChannel(&fBrowser, TOVA_URLSCHEME_FILE, TBrowser_SecondChannel(&fBrowser)));
+    const std::string a = "file://" + WriteTempFile("historyops_back_a.html", "<html><body>a</body></html>");
+    const std::string b = "file://" + WriteTempFile("historyops_back_b.html", "<html><body>b</body></html>");
+    ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, a.c_str(), nullptr, TOVA_CONTENT_BY_LOCATION, -1), 1);
+    RunBrowser();
+    ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, b.c_str(), nullptr,
+                                          TOVA_CONTENT_BY_LOCATION | TOVA_CONTENT_BY_NOSHARE, -1),
+              1);
+    RunBrowser();
+    ASSERT_EQ(fWindow->fHistory.fLength, 2);
+    TBrowser_WindowHistoryBackForw(&fBrowser, fWindow, -1);
+    RunBrowser();
+    ASSERT_NE(fRoot->fPageContent, nullptr);
+    TURLStringText shown(TContent_URL(fRoot->fPageContent));
+    EXPECT_EQ(std::string(shown.Text(), size_t(shown.Length())), a);
+    EXPECT_EQ(fWindow->fHistory.fLength, 1) << "b is no step forward either";
+    ASSERT_NE(fWindow->fHistory.fCurrentEntry, nullptr);
+    EXPECT_EQ(std::string(fWindow->fHistory.fCurrentEntry->fURL), a);
+    std::remove(a.c_str() + 7);
+    std::remove(b.c_str() + 7);
+}
+
+// A page replaced in place without a step (a text the host shows under
+// the page's own address) is no same-document load: its entry stays a
+// step back once the window goes on.
+TEST_F(BrowserPageTest, APageReplacedWithoutAStepKeepsItsEntryWhenTheWindowGoesOn)
+{
+    ASSERT_TRUE(TBrowser_RegisterChannel(&fBrowser, TOVA_URLSCHEME_FILE, TBrowser_SecondChannel(&fBrowser)));
+    const std::string a = "file://" + WriteTempFile("historyops_replaced_a.html", "<html><body>a</body></html>");
+    const std::string b = "file://" + WriteTempFile("historyops_replaced_b.html", "<html><body>b</body></html>");
+    ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, a.c_str(), nullptr, TOVA_CONTENT_BY_LOCATION, -1), 1);
+    RunBrowser();
+    ASSERT_TRUE(LoadPageText(fRoot, "<html><body>a again</body></html>", a.c_str()));
+    RunBrowser();
+    ASSERT_EQ(fRoot->fNextContent, nullptr);
+    ASSERT_EQ(fWindow->fHistory.fLength, 1);
+    uint32_t marks = ~0u;
+    ASSERT_TRUE(TBrowserHistory_PaneNodeFlags(&fWindow->fHistory, fRoot, &marks));
+    EXPECT_EQ(marks & kBrowserHistoryNode_Cleared, 0u);
+    ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, b.c_str(), nullptr, TOVA_CONTENT_BY_LOCATION, -1), 1);
+    RunBrowser();
+    ASSERT_EQ(fWindow->fHistory.fLength, 2) << "a is still a step back";
+    EXPECT_EQ(std::string(fWindow->fHistory.fHeadEntry->fURL), a);
+    std::remove(a.c_str() + 7);
+    std::remove(b.c_str() + 7);
+}
+
+// A history read back loads its current entry: the page the window showed
+// before is no page that entry leaves, and its title must not take the
+// place of the one read back.
+TEST_F(BrowserPageTest, AHistoryReadBackKeepsItsTitleWhenItsPageArrives)
+{
+    ASSERT_TRUE(TBrowser_RegisterChannel(&fBrowser, TOVA_URLSCHEME_FILE, TBrowser_SecondChannel(&fBrowser)));
+    const std::string a = "file://" + WriteTempFile("historyops_read_a.html", "<title>A</title><body>a</body>");
+    const std::string c = "file://" + WriteTempFile("historyops_read_c.html", "<title>C</title><body>c</body>");
+    ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, a.c_str(), nullptr, TOVA_CONTENT_BY_LOCATION, -1), 1);
+    RunBrowser();
+    ASSERT_TRUE(TBrowserHistory_RecordCurrent(&fWindow->fHistory));
+    ASSERT_STREQ(fWindow->fHistory.fCurrentEntry->fTitle, "A");
+    tova_vhandle block = tova_vhandle_nil;
+    int32_t length = 0;
+    ASSERT_EQ(TBrowser_WindowSerializeHistory(&fBrowser, fWindow, &block, &length), TOVA_E_OK);
+    std::vector<uint8_t> saved(static_cast<size_t>(length));
+    std::memcpy(saved.data(), tova_std_vhandle_lock(block), saved.size());
+    tova_std_vhandle_unlock(block);
+    tova_std_vhandle_free(block);
+    ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, c.c_str(), nullptr, TOVA_CONTENT_BY_LOCATION, -1), 1);
+    RunBrowser();
+    ASSERT_EQ(TBrowser_WindowDeserializeHistory(&fBrowser, fWindow, saved.data(), int32_t(saved.size())), TOVA_E_OK);
+    // (Without set converters the title in the document's set is written without its title.)
+    const char* read = fWindow->fHistory.fCurrentEntry->fTitle;
+    const std::string title = read ? read : "(none)";
+    ASSERT_NE(fRoot->fPageContent, nullptr) << "c is shown until a arrives";
+    RunBrowser();
+    ASSERT_NE(fRoot->fPageContent, nullptr);
+    TURLStringText shown(TContent_URL(fRoot->fPageContent));
+    ASSERT_EQ(std::string(shown.Text(), size_t(shown.Length())), a);
+    ASSERT_EQ(fWindow->fHistory.fLength, 1);
+    read = fWindow->fHistory.fCurrentEntry->fTitle;
+    EXPECT_EQ(read ? read : "(none)", title) << "not the title of c";
+    std::remove(a.c_str() + 7);
+    std::remove(c.c_str() + 7);
+}
+
 // A recorded blank page comes back blank at once, without a request.
 TEST_F(BrowserPageTest, ABlankPageFromTheHistoryIsShownWithoutARequest)
 {

@@ -272,7 +272,10 @@ protected:
     {
         std::vector<std::string> urls;
         for (const TBrowserHistoryEntry* e = history.fHeadEntry; e; e = e->fNext)
-            urls.push_back(e == history.fCurrentEntry ? "[" + std::string(e->fURL) + "]" : e->fURL);
+        {
+            const std::string url = iTBrowserHistory_EntryURL(e);
+            urls.push_back(e == history.fCurrentEntry ? "[" + url + "]" : url);
+        }
         return urls;
     }
 };
@@ -290,6 +293,9 @@ TEST_F(HistorySaveTest, ASessionComesBackByteForByteWithPasswordsEmpty)
     EXPECT_EQ(URLs(read), (std::vector<std::string>{"[http://127.0.0.1:9/form]", "http://127.0.0.1:9/frames#top",
                                                     "http://127.0.0.1:9/plain"}))
         << "the oldest entry read is current";
+    ASSERT_NE(read.fHeadEntry->fNext, nullptr);
+    EXPECT_STREQ(read.fHeadEntry->fNext->fURL, "http://127.0.0.1:9/frames") << "the fragment is kept apart";
+    EXPECT_STREQ(read.fHeadEntry->fNext->fFragment, "top");
     const TBrowserHistoryEntry* first = read.fHeadEntry;
     EXPECT_STREQ(first->fTitle, "Sent form");
     EXPECT_EQ(first->fPosX, 3);

@@ -55,7 +55,7 @@ protected:
     {
         std::vector<std::string> urls;
         for (int32_t i = 0; const TBrowserHistoryEntry* entry = TBrowserHistory_EntryAt(&fWindow->fHistory, i); ++i)
-            urls.push_back(entry->fURL);
+            urls.push_back(iTBrowserHistory_EntryURL(entry));
         return urls;
     }
 };
