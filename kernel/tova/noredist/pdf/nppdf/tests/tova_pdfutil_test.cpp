@@ -819,6 +819,7 @@ TEST_F(PDFUtilTest, ABookmarkAskedForBeforeTheDocumentIsShownOnceTheFirstPageIs)
         OpenServed(viewer, TwoPageDocument());
         for (int32_t round = 0; round < 20; round++) TPDFUtil_Step(viewer);
         EXPECT_EQ(aux->fPendingBookmark, 0);
+        EXPECT_EQ(TPDFUtil_BREK2_AdjustPosition(viewer), 0) << "nothing waits any more";
         EXPECT_EQ(TDocJoin_CurrentPage(viewer->fHandle), c.fPage);
         EXPECT_EQ(TDocJoin_Scale(viewer->fHandle), c.fScale);
         EXPECT_EQ(TDocJoin_Rotation(viewer->fHandle), c.fRotation);
