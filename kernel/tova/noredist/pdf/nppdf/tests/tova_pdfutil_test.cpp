@@ -358,6 +358,16 @@ TEST_F(PDFUtilTest, PageCommandsMoveOnlyWhereThereIsAPage)
     EXPECT_EQ(TPDFUtil_GoToPage(viewer, 1), 0);
     EXPECT_EQ(TPDFUtil_GoLastPage(viewer), 0);
     EXPECT_EQ(TDocJoin_CurrentPage(viewer->fHandle), 0);
+    viewer->fModeFlag &= ~uint32_t(TOVA_PDFUTIL_MODEFLAG_FIRSTPAGE_ONLY);
+
+    // Read by ranges, a page move ends a running search (told to the host as -1).
+    viewer->fModeFlag |= TOVA_PDFUTIL_MODEFLAG_SEARCH;
+    messages.clear();
+    values.clear();
+    EXPECT_EQ(TPDFUtil_GoToPage(viewer, 1), 1);
+    EXPECT_EQ(viewer->fModeFlag & TOVA_PDFUTIL_MODEFLAG_SEARCH, 0u);
+    EXPECT_EQ(messages, std::vector<int32_t>{TOVA_PDFMES_SEARCH_RESULT});
+    EXPECT_EQ(values, std::vector<int32_t>{-1});
 }
 
 TEST_F(PDFUtilTest, TheScaleIsKeptWithinItsLimits)
