@@ -7,8 +7,8 @@ A server on the loopback answers / with a page embedding /doc.pdf, a three-page 
 coloured square on white), /lead.html linking /plain.pdf, and /plain.pdf with the same document, where it also refuses byte ranges
 ("Accept-Ranges: none") and ignores any Range header. nexasim opens, without a display:
 
-- the page: the first page of the document must be drawn inside the page, the window equal to
-  REFERENCE_DIR/nexasim/pdfembed.HANDSET.png;
+- the page: the embedded document shows as the plug-in host's icon in a white box, not its first page (it is
+  not loaded), the window equal to REFERENCE_DIR/nexasim/pdfembed.HANDSET.png;
 - http://127.0.0.1:PORT/doc.pdf directly: the viewer takes the whole window, equal to pdfdirect.HANDSET.png;
 - /lead.html, whose link is followed to /plain.pdf: from a server that will not send parts the viewer takes
   nothing; the user is told "Server does not support PDF file." once and the linking page is back
@@ -22,7 +22,7 @@ coloured square on white), /lead.html linking /plain.pdf, and /plain.pdf with th
   page stays; Find Next past the word's one place says the end was reached (the box's default, No, ends the
   dialog) and the second page stays.
 
-Every picture but the paged one must show the first page's red square, and the server must have been asked for
+Every picture but the embedded and the paged one must show the first page's red square, and the server must have been asked for
 each document.
 The address box, which shows the port the server happened to get, is left out of the comparison. With
 NEXASIM_UPDATE_REFERENCE=1 the pictures become the references.
@@ -162,6 +162,11 @@ def red_square(out):
         fail("%s shows no red square of the document's first page (%d red pixels)" % (out, reds))
 
 
+def icon_blue(p):
+    """The plug-in host's icon for a plug-in with nothing to show: a blue square."""
+    return p[2] > 150 and p[0] < 80 and p[1] < 100 and p[1] > 40
+
+
 def blue(p):
     return p[2] > 200 and p[0] < 60 and p[1] < 60
 
@@ -183,11 +188,16 @@ def main():
     threading.Thread(target=server.serve_forever, daemon=True).start()
     base = "http://127.0.0.1:%d/" % server.server_address[1]
     try:
-        for name, path in (("pdfembed", ""), ("pdfdirect", "doc.pdf")):
-            out = os.path.join(outs, "%s.%s.png" % (name, handset))
-            capture(nexasim, handset, base + path, out)
-            red_square(out)
-            compare(out, os.path.join(references, "nexasim", "%s.%s.png" % (name, handset)))
+        # Inside a page the document shows as an icon and is not read; opened by itself it takes the window.
+        out = os.path.join(outs, "pdfembed.%s.png" % handset)
+        capture(nexasim, handset, base, out)
+        if count(out, red) >= 100 or count(out, icon_blue) < 20:
+            fail("%s shows no icon in place of the embedded document" % out)
+        compare(out, os.path.join(references, "nexasim", "pdfembed.%s.png" % handset))
+        out = os.path.join(outs, "pdfdirect.%s.png" % handset)
+        capture(nexasim, handset, base + "doc.pdf", out)
+        red_square(out)
+        compare(out, os.path.join(references, "nexasim", "pdfdirect.%s.png" % handset))
         # A server that will not send parts: the viewer gives up and says so, and the page that led there is back.
         out = os.path.join(outs, "pdfplain.%s.png" % handset)
         del requests[:]

@@ -126,3 +126,8 @@ int32_t TNSPlugin_SetEmbedParams(TPageDepot* depot, uint32_t embed, const TPlugi
 struct TBrowserPane;
 void TNSPlugin_DrawPlaceholder(TBrowserPane* pane, void* dc, const TRect* box, const TRect* clip, uint32_t background,
                                int32_t icon);
+// The same drawn by a plug-in that paints through its own fill procedure
+// (each rectangle given is cut to the clip already).
+using TNSPluginFillProc = void (*)(void* data, const TRect* rect, uint32_t colour);
+void TNSPlugin_DrawPlaceholderWith(TNSPluginFillProc fill, void* data, const TRect* box, const TRect* clip,
+                                   uint32_t background, int32_t icon);

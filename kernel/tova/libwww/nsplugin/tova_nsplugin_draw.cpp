@@ -8,52 +8,79 @@ namespace {
 constexpr int32_t kIconSide = 16;
 constexpr int32_t kIconInset = 5;
 
-void Fill(TBrowserPane* pane, void* dc, const TRect& clip, TRect rect, uint32_t colour)
+struct Painter {
+    TNSPluginFillProc fFill;
+    void* fData;
+    const TRect& fClip;
+    void operator()(TRect rect, uint32_t colour) const
+    {
+        const TRect& clip = fClip;
+        const int32_t left = rect.fX > clip.fX ? rect.fX : clip.fX;
+        const int32_t top = rect.fY > clip.fY ? rect.fY : clip.fY;
+        const int32_t right =
+            rect.fX + rect.fWidth < clip.fX + clip.fWidth ? rect.fX + rect.fWidth : clip.fX + clip.fWidth;
+        const int32_t bottom =
+            rect.fY + rect.fHeight < clip.fY + clip.fHeight ? rect.fY + rect.fHeight : clip.fY + clip.fHeight;
+        if (right <= left || bottom <= top) return;
+        rect = TRect{left, top, right - left, bottom - top};
+        fFill(fData, &rect, colour);
+    }
+};
+
+struct PaneTarget {
+    TBrowserPane* fPane;
+    void* fDC;
+};
+
+void PaneFill(void* data, const TRect* rect, uint32_t colour)
 {
-    const int32_t left = rect.fX > clip.fX ? rect.fX : clip.fX;
-    const int32_t top = rect.fY > clip.fY ? rect.fY : clip.fY;
-    const int32_t right = rect.fX + rect.fWidth < clip.fX + clip.fWidth ? rect.fX + rect.fWidth : clip.fX + clip.fWidth;
-    const int32_t bottom =
-        rect.fY + rect.fHeight < clip.fY + clip.fHeight ? rect.fY + rect.fHeight : clip.fY + clip.fHeight;
-    if (right <= left || bottom <= top) return;
-    rect = TRect{left, top, right - left, bottom - top};
-    TBrowserPane_FillRect(pane, dc, &rect, colour);
+    const auto* target = static_cast<const PaneTarget*>(data);
+    TBrowserPane_FillRect(target->fPane, target->fDC, rect, colour);
 }
 
 // The built-in plug-in icons: a grey tile marked by what went wrong.
-void DrawIcon(TBrowserPane* pane, void* dc, const TRect& clip, int32_t x, int32_t y, int32_t icon)
+void DrawIcon(const Painter& fill, int32_t x, int32_t y, int32_t icon)
 {
-    Fill(pane, dc, clip, TRect{x, y, kIconSide, kIconSide}, 0x404040);
-    Fill(pane, dc, clip, TRect{x + 1, y + 1, kIconSide - 2, kIconSide - 2}, 0xE0E0E0);
+    fill(TRect{x, y, kIconSide, kIconSide}, 0x404040);
+    fill(TRect{x + 1, y + 1, kIconSide - 2, kIconSide - 2}, 0xE0E0E0);
     switch (icon) {
     case 1:  // failed: a red cross
         for (int32_t i = 3; i < kIconSide - 3; ++i) {
-            Fill(pane, dc, clip, TRect{x + i, y + i, 1, 1}, 0xC00000);
-            Fill(pane, dc, clip, TRect{x + kIconSide - 1 - i, y + i, 1, 1}, 0xC00000);
+            fill(TRect{x + i, y + i, 1, 1}, 0xC00000);
+            fill(TRect{x + kIconSide - 1 - i, y + i, 1, 1}, 0xC00000);
         }
         break;
     case 2:  // nothing to show: a blue square
-        Fill(pane, dc, clip, TRect{x + 5, y + 5, 6, 6}, 0x2040C0);
+        fill(TRect{x + 5, y + 5, 6, 6}, 0x2040C0);
         break;
     default:  // not allowed here: a red bar
-        Fill(pane, dc, clip, TRect{x + 3, y + 7, kIconSide - 6, 2}, 0xC00000);
+        fill(TRect{x + 3, y + 7, kIconSide - 6, 2}, 0xC00000);
         break;
     }
 }
 
 }  // namespace
 
+void TNSPlugin_DrawPlaceholderWith(TNSPluginFillProc fill_proc, void* data, const TRect* box, const TRect* clip,
+                                   uint32_t background, int32_t icon)
+{
+    if (!fill_proc || !box || !clip || box->fWidth <= 0 || box->fHeight <= 0) return;
+    const Painter fill{fill_proc, data, *clip};
+    const TRect& b = *box;
+    fill(b, background & 0xFFFFFF);
+    fill(TRect{b.fX, b.fY, b.fWidth, 1}, 0x808080);
+    fill(TRect{b.fX, b.fY, 1, b.fHeight}, 0x808080);
+    fill(TRect{b.fX + 1, b.fY + b.fHeight - 1, b.fWidth - 1, 1}, 0xC0C0C0);
+    fill(TRect{b.fX + b.fWidth - 1, b.fY + 1, 1, b.fHeight - 1}, 0xC0C0C0);
+    // An icon wholly above what is repainted is left as it is.
+    if (b.fY + kIconInset + kIconSide > clip->fY)
+        DrawIcon(fill, b.fX + kIconInset, b.fY + kIconInset, icon < 0 || icon > 2 ? 0 : icon);
+}
+
 void TNSPlugin_DrawPlaceholder(TBrowserPane* pane, void* dc, const TRect* box, const TRect* clip, uint32_t background,
                                int32_t icon)
 {
-    if (!pane || !box || !clip || box->fWidth <= 0 || box->fHeight <= 0) return;
-    const TRect& b = *box;
-    Fill(pane, dc, *clip, b, background & 0xFFFFFF);
-    Fill(pane, dc, *clip, TRect{b.fX, b.fY, b.fWidth, 1}, 0x808080);
-    Fill(pane, dc, *clip, TRect{b.fX, b.fY, 1, b.fHeight}, 0x808080);
-    Fill(pane, dc, *clip, TRect{b.fX + 1, b.fY + b.fHeight - 1, b.fWidth - 1, 1}, 0xC0C0C0);
-    Fill(pane, dc, *clip, TRect{b.fX + b.fWidth - 1, b.fY + 1, 1, b.fHeight - 1}, 0xC0C0C0);
-    // An icon wholly above what is repainted is left as it is.
-    if (b.fY + kIconInset + kIconSide > clip->fY)
-        DrawIcon(pane, dc, *clip, b.fX + kIconInset, b.fY + kIconInset, icon < 0 || icon > 2 ? 0 : icon);
+    if (!pane) return;
+    PaneTarget target{pane, dc};
+    TNSPlugin_DrawPlaceholderWith(PaneFill, &target, box, clip, background, icon);
 }

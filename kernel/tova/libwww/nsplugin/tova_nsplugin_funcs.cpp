@@ -579,19 +579,38 @@ int32_t TNPNFunc_SetEmbedStyleSize(NPP npp, int32_t widthKind, int32_t width, in
     return result;
 }
 
+namespace {
+
+// The inclusion of the stream that carries the embed's own data.
+bool SourceInclusion(NPP npp, TPageInclusion* out)
+{
+    const TNSPlugin_Instance* instance = InstanceOf(npp);
+    TPageDepot* depot = DepotOf(npp);
+    const tova_pix stream =
+        instance && depot ? TNSPlugin_FindSourceStream(depot, instance->fPageEmbedPix) : tova_pix_nil;
+    if (!stream)
+        return false;
+    *out = TTree_ReadItem<TPageInclusion>(&depot->fTree, stream);
+    return true;
+}
+
+}  // namespace
+
+TContent* TNPNFunc_SourceContent(NPP npp)
+{
+    TPageInclusion base{};
+    return SourceInclusion(npp, &base) ? base.fContent : nullptr;
+}
+
 int32_t TNPNFunc_SourceURL(NPP npp, TFixedString* outURL, uint32_t* outWord)
 {
     if (outURL)
         *outURL = tova_handle_nil;
     if (outWord)
         *outWord = 0;
-    const TNSPlugin_Instance* instance = InstanceOf(npp);
-    TPageDepot* depot = DepotOf(npp);
-    const tova_pix stream =
-        instance && depot ? TNSPlugin_FindSourceStream(depot, instance->fPageEmbedPix) : tova_pix_nil;
-    if (!stream || !outURL)
+    TPageInclusion base{};
+    if (!outURL || !SourceInclusion(npp, &base))
         return TOVA_E_NOTFOUND;
-    const TPageInclusion base = TTree_ReadItem<TPageInclusion>(&depot->fTree, stream);
     const TFixedString url = base.fContent ? TContent_URL(base.fContent) : base.fURL;
     TovaLocked<const char, TFixedString> text(url);
     if (!text.get())

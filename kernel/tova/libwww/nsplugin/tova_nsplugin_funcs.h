@@ -66,6 +66,8 @@ void TNPNFunc_GetEmbedStyleSize(NPP instance, int32_t* outWidthKind, int32_t* ou
 // or a percentage (3); kind 0 leaves the side alone. The style attribute
 // writer's result: TOVA_E_NOTFOUND for an instance without its element.
 int32_t TNPNFunc_SetEmbedStyleSize(NPP instance, int32_t widthKind, int32_t width, int32_t heightKind, int32_t height);
+// The content of the embed's own data; nil while it has none.
+TContent* TNPNFunc_SourceContent(NPP instance);
 // A new fixed string with the URL of the embed's own data: its content's,
 // else the one asked for. TOVA_E_NOTFOUND without such a stream.
 int32_t TNPNFunc_SourceURL(NPP instance, TFixedString* outURL, uint32_t* outWord);

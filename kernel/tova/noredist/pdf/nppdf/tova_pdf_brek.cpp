@@ -1,15 +1,37 @@
 #include "tova/noredist/pdf/nppdf/tova_pdf_brek.h"
 
+#include <strings.h>
+
+#include "tova/libinet/content/tova_content.h"
+#include "tova/libinet/content/tova_contentload.h"
 #include "tova/libtova/tank/tova_memory.h"
+#include "tova/libwww/nsplugin/tova_nsplugin_funcs.h"
 #include "tova/noredist/pdf/nppdf/tova_scatter_content.h"
 
 namespace {
 
+constexpr int32_t kDDFileRead = 51, kDDFileRefused = 52;
+
+void DropDDFile(BREKPDFAux* aux)
+{
+    if (aux->fDDFileURL) TFixedString_AddRefCount(aux->fDDFileURL, -1);
+    aux->fDDFileURL = TURLString{};
+    aux->fDDFileClass = nullptr;
+    aux->fDDFilePane = nullptr;
+}
+
 void DeleteProc(void* user_data)
 {
     auto* aux = static_cast<BREKPDFAux*>(user_data);
+    DropDDFile(aux);
+    TPDFUtil_BREK_FreeIcon(aux);
     TDDExtTree_Finalize(&aux->fTree);
     tova_std_memory_free(aux);
+}
+
+int32_t CommandProc(TPDFUtil* viewer, int32_t command)
+{
+    return command == TOVA_PDFCOMMAND_FIRSTPAGE_READY ? TPDFUtil_BREK2_AdjustPosition(viewer) : TOVA_E_OK;
 }
 
 }  // namespace
@@ -26,7 +48,14 @@ TPDFUtil* TPDFUtil_BREK_New(void* host, TPDFUtilMessageProc message_proc)
     }
     aux->fFlags = TOVA_BREKPDF_PAINT_MARKS;
     TPDFUtil_SetUserData(viewer, aux, DeleteProc);
+    viewer->fCommandProc = CommandProc;
     return viewer;
+}
+
+void TPDFUtil_BREK_FreeIcon(BREKPDFAux* aux)
+{
+    if (aux->fIcon.fModule) TWWWPixelMap_Finalize(&aux->fIcon);
+    aux->fIcon = TWWWPixelMap{};
 }
 
 BREKPDFAux* TPDFUtil_BREK_Aux(TPDFUtil* self, const char* operation)
@@ -47,6 +76,76 @@ int32_t TPDFUtil_BREK_LoadDDExtFile(TPDFUtil* self, const char* file_name)
     const int32_t loaded = TDDExtTree_LoadFile(&aux->fTree, file_name, true, &position_invalid);
     if (position_invalid) aux->fFlags |= TOVA_BREKPDF_LAST_POSITION_INVALID;
     return loaded;
+}
+
+int32_t TPDFUtil_BREK2_ReadDDExtFile(TPDFUtil* self)
+{
+    TContent* content = self->fNPStream ? TNPNFunc_StreamContent(self->fNPP, self->fNPStream) : nullptr;
+    // The host ends the stream itself: the viewer only forgets it.
+    self->fNPStream = nullptr;
+    return TPDFUtil_BREK2_ReadDDExtContent(self, content);
+}
+
+int32_t TPDFUtil_BREK2_ReadDDExtContent(TPDFUtil* self, TContent* content)
+{
+    BREKPDFAux* aux = TPDFUtil_BREK_Aux(self, "TPDFUtil_BREK2_ReadDDExtFile");
+    if (!aux) return -1;
+    DropDDFile(aux);
+    const TURLString url = content ? TContent_URL(content) : TURLString{};
+    int32_t read = -1;
+    if (url) {
+        const bool local = [&] {
+            TovaLocked<const char, TFixedString> text(url);
+            return TFixedString_Length(url) >= 5 && strncasecmp(text.get() + TOVA_FIXEDSTRING_TEXT, "file:", 5) == 0;
+        }();
+        tova_bool position_invalid = tova_false;
+        {
+            TovaLocked<const char, tova_vhandle> body(TContent_Content(content));
+            read = TDDExtTree_ParseFile(&aux->fTree, body.get() ? body.get() : "", TContent_CurrentLength(content),
+                                        local, &position_invalid);
+        }
+        if (position_invalid) aux->fFlags |= TOVA_BREKPDF_LAST_POSITION_INVALID;
+    }
+    if (read != 0) {
+        if (read == -1) TPDFUtil_NotifyCode(self, kDDFileRefused);
+        return read;
+    }
+    TFixedString_AddRefCount(url, 1);
+    aux->fDDFileURL = url;
+    const TContentSpec* spec = TContent_ContentSpec(content);
+    aux->fDDFileClass = spec ? spec->fClass : nullptr;
+    aux->fDDFilePane = self->fNPP ? TNPNFunc_InstancePane(self->fNPP) : nullptr;
+    TPDFUtil_AbortContent(self);
+    TPDFUtil_NotifyCode(self, kDDFileRead);
+    return 0;
+}
+
+int32_t TPDFUtil_BREK_ReplyCheckDDFile(TPDFUtil* self, tova_bool accept)
+{
+    BREKPDFAux* aux = TPDFUtil_BREK_Aux(self, "TPDFUtil_BREK_ReplyCheckDDFile");
+    if (!aux || !aux->fDDFileURL) return -1;
+    int32_t result = TOVA_E_OK;
+    if (accept) {
+        TString uri{};
+        result = TDDExtTree_ChildText(&aux->fTree, TDDExtTree_Media(&aux->fTree), TOVA_PDEELEM_OBJECTURI, &uri);
+        TURLString url{};
+        if (result == TOVA_E_OK) {
+            TovaLocked<const char, TString> text(uri);
+            result = TPDFUtil_MakeURL(self, text.get(), TString_Length(uri), aux->fDDFileURL, &url);
+        }
+        if (uri) tova_std_vhandle_free(uri);
+        if (result == TOVA_E_OK) {
+            {
+                TovaLocked<const char, TFixedString> text(url);
+                tovaDebugPrintfPeer("url = %s\n", text.get() + TOVA_FIXEDSTRING_TEXT);
+            }
+            result = TPDFUtil_OpenRangeContentWith(self, url, aux->fDDFileClass, aux->fDDFilePane);
+            if (result == TOVA_E_OK) TPDFUtil_Schedule(self);
+        }
+        if (url) TFixedString_AddRefCount(url, -1);
+    }
+    DropDDFile(aux);
+    return result;
 }
 
 int32_t TPDFUtil_BREK_MergeDDExtFile(TPDFUtil* self, const char* file_name)

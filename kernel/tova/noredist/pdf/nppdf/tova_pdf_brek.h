@@ -2,6 +2,7 @@
 // holding the document's extension file, its bookmarks and marks.
 #pragma once
 
+#include "tova/libcodec/tova_wwwpixmap.h"
 #include "tova/noredist/pdf/nppdf/tova_ddext.h"
 #include "tova/noredist/pdf/nppdf/tova_pdfutil.h"
 
@@ -16,6 +17,16 @@ enum : uint32_t {
 struct BREKPDFAux {
     uint32_t fFlags;
     TDDExtTree fTree;
+    // An embedded viewer shows only its icon (decided once at creation).
+    tova_bool fIconMode;
+    tova_bool fIconReady;
+    int32_t fIconPicture;  // of the plug-in host's built-in icons
+    TWWWPixelMap fIcon;    // the icon in its box, at the box's last size
+    // An extension file read from the stream, kept until the host says
+    // whether its document is opened: where it came from and how it was fetched.
+    TURLString fDDFileURL;
+    TContentClass* fDDFileClass;
+    void* fDDFilePane;
     int32_t fPendingBookmark;  // 0 none
     int32_t fPendingMark;
     int32_t fSelectedMark;     // 0 none
@@ -23,6 +34,8 @@ struct BREKPDFAux {
 
 // The viewer with its record, nil when either cannot be made.
 TPDFUtil* TPDFUtil_BREK_New(void* host, TPDFUtilMessageProc message_proc);
+// Gives the icon's picture back.
+void TPDFUtil_BREK_FreeIcon(BREKPDFAux* aux);
 // The viewer's record; nil (logged) for a viewer made without one.
 BREKPDFAux* TPDFUtil_BREK_Aux(TPDFUtil* self, const char* operation);
 
@@ -37,6 +50,17 @@ int32_t TPDFUtil_BREK_MergeDDExtFile(TPDFUtil* self, const char* file_name);
 // Brings the file up to the document and display shown, then writes it (0
 // or -1) or, without `to_file`, answers the bytes it would take.
 int32_t TPDFUtil_BREK_SaveDDExtFileX(TPDFUtil* self, const char* file_name, tova_bool to_file);
+
+// The extension file that ended as the viewer's stream, read into the
+// record ("ext:" documents only from a local file): 0 and the host asked to
+// check it (51), or the reader's error (-1 also tells the host 52). The
+// stream is let go either way.
+int32_t TPDFUtil_BREK2_ReadDDExtFile(TPDFUtil* self);
+int32_t TPDFUtil_BREK2_ReadDDExtContent(TPDFUtil* self, TContent* content);
+// The host's answer: accepted, the file's document is opened by ranges
+// against the file's own address; refused, the file is dropped. 0, -1 with
+// no file waiting, or the open's error.
+int32_t TPDFUtil_BREK_ReplyCheckDDFile(TPDFUtil* self, tova_bool accept);
 
 // Bookmarks and marks of the shown document (TDDExtTree_*); adding or
 // removing a mark redraws the view. -1 without a record.
@@ -56,6 +80,10 @@ void TPDFUtil_BREK_SetPaintMark(TPDFUtil* self, tova_bool on);
 int32_t TPDFUtil_BREK_GoBookmark(TPDFUtil* self, int32_t number);
 int32_t TPDFUtil_BREK_GoMark(TPDFUtil* self, int32_t number);
 void TPDFUtil_BREK2_DisplayLeftTop(TPDFUtil* self, int32_t page);
+// The first page is ready: a bookmark jump that waited for it is made (a
+// bookmark beyond the document shows page 1 at 100 %). 0, -5 when the
+// bookmark is gone.
+int32_t TPDFUtil_BREK2_AdjustPosition(TPDFUtil* self);
 // What the view shows now, as a bookmark (zoom, rotation, centred) or a mark:
 // 0, or -5 when the glue gives no page there.
 int32_t TPDFUtil_BREK_MakeBookmarkFromView(TPDFUtil* self, TDDExtBookmark* out);

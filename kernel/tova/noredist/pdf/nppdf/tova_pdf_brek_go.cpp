@@ -54,6 +54,19 @@ bool DocumentReady(TPDFUtil* self, int32_t page)
     return TDocJoin_DocIsValid(self->fHandle) && page >= 0 && page < TPDFUtil_NumPages(self);
 }
 
+int32_t ShowBookmark(TPDFUtil* self, const TDDExtBookmark& bookmark, int32_t page)
+{
+    Box box{};
+    if (bookmark.fHasPosition && CroppedBox(self, page, &box) && Inside(box, bookmark.fX, bookmark.fY))
+        TPDFUtil_SetPendingPagePosition(self, page, Alignment(bookmark.fOrigin), bookmark.fX, bookmark.fY);
+    else
+        TPDFUtil_BREK2_DisplayLeftTop(self, page);
+    TPDFUtil_SetPendingScale(self, bookmark.fRate);
+    TPDFUtil_SetPendingZoomType(self, 0);
+    TPDFUtil_SetPendingRotation(self, bookmark.fRotation);
+    return Show(self, kLayoutPart);
+}
+
 }  // namespace
 
 void TPDFUtil_BREK2_DisplayLeftTop(TPDFUtil* self, int32_t page)
@@ -63,37 +76,50 @@ void TPDFUtil_BREK2_DisplayLeftTop(TPDFUtil* self, int32_t page)
     TPDFUtil_SetPendingPagePosition(self, page, kAlignLeftTop, box.x0, box.y1);
 }
 
-int32_t TPDFUtil_BREK_GoBookmark(TPDFUtil* self, int32_t number)
+namespace {
+
+// A jump asked for before the document is there waits for its first page;
+// there, a bookmark of a page the document lacks shows its start.
+int32_t JumpToBookmark(TPDFUtil* self, BREKPDFAux* aux, int32_t number, bool first_page)
 {
-    BREKPDFAux* aux = TPDFUtil_BREK_Aux(self, "TPDFUtil_BREK_GoBookmark");
-    if (!aux) return TOVA_E_GENERIC;
     TDDExtBookmark bookmark;
     TDDExtBookmark_Clear(&bookmark);
-    const int32_t read = TDDExtTree_MakeBookmarkElementInfo(&aux->fTree, number, &bookmark);
-    if (read != 0) {
-        TDDExtBookmark_Tidy(&bookmark);
-        return read;
-    }
+    int32_t result = TDDExtTree_MakeBookmarkElementInfo(&aux->fTree, number, &bookmark);
     const int32_t page = bookmark.fPage - 1;
-    int32_t result = TOVA_E_OK;
-    if (!TDocJoin_DocIsValid(self->fHandle)) {
-        // Shown once the first page is.
-        aux->fPendingBookmark = number;
-    } else if (!DocumentReady(self, page)) {
+    if (result != 0) {
+        // none of that number
+    } else if (!first_page && !TDocJoin_DocIsValid(self->fHandle)) {
+        aux->fPendingBookmark = number;  // TPDFUtil_BREK2_AdjustPosition
+    } else if (DocumentReady(self, page)) {
+        result = ShowBookmark(self, bookmark, page);
+    } else if (!first_page) {
         result = TOVA_E_GENERIC;
     } else {
-        Box box{};
-        if (bookmark.fHasPosition && CroppedBox(self, page, &box) && Inside(box, bookmark.fX, bookmark.fY))
-            TPDFUtil_SetPendingPagePosition(self, page, Alignment(bookmark.fOrigin), bookmark.fX, bookmark.fY);
-        else
-            TPDFUtil_BREK2_DisplayLeftTop(self, page);
-        TPDFUtil_SetPendingScale(self, bookmark.fRate);
-        TPDFUtil_SetPendingZoomType(self, 0);
-        TPDFUtil_SetPendingRotation(self, bookmark.fRotation);
+        TPDFUtil_BREK2_DisplayLeftTop(self, 0);
+        TPDFUtil_SetPendingScale(self, 100);
+        TPDFUtil_SetPendingRotation(self, 0);
         result = Show(self, kLayoutPart);
     }
     TDDExtBookmark_Tidy(&bookmark);
     return result;
+}
+
+}  // namespace
+
+int32_t TPDFUtil_BREK_GoBookmark(TPDFUtil* self, int32_t number)
+{
+    BREKPDFAux* aux = TPDFUtil_BREK_Aux(self, "TPDFUtil_BREK_GoBookmark");
+    return aux ? JumpToBookmark(self, aux, number, false) : TOVA_E_GENERIC;
+}
+
+int32_t TPDFUtil_BREK2_AdjustPosition(TPDFUtil* self)
+{
+    BREKPDFAux* aux = TPDFUtil_BREK_Aux(self, "TPDFUtil_BREK2_AdjustPosition");
+    if (!aux) return TOVA_E_GENERIC;
+    const int32_t number = aux->fPendingBookmark;
+    if (number < 1 || number > TOVA_DDEXT_NUMBER_MAXVALUE) return TOVA_E_OK;
+    aux->fPendingBookmark = 0;
+    return JumpToBookmark(self, aux, number, true);
 }
 
 int32_t TPDFUtil_BREK_GoMark(TPDFUtil* self, int32_t number)

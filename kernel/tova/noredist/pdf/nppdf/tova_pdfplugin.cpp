@@ -6,7 +6,12 @@
 #include "tova/libwww/browser/tova_browser.h"
 #include "tova/libwww/browser/tova_browser_history.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libcodec/tova_wwwpixmap.h"
+#include "tova/libinet/content/tova_content.h"
+#include "tova/libwww/nsplugin/tova_nsplugin.h"
 #include "tova/libwww/nsplugin/tova_nsplugin_funcs.h"
+#include "tova/libwww/nsplugin/tova_nsplugin_instance.h"
+#include "tova/libwww/depot/tova_page_depot.h"
 #include "tova/noredist/pdf/nppdf/tova_pdf_brek.h"
 
 namespace {
@@ -14,6 +19,7 @@ namespace {
 constexpr char kName[] = "pdf plugin name";
 constexpr char kDescription[] = "pdf plugin description";
 constexpr uint16_t kNormalStream = 1;
+constexpr NPError kStreamDone = 0;  // the reason of a stream that arrived whole
 constexpr uint32_t kPaneRefusesViewer = 0x1;
 constexpr uint32_t kHistoryPDF = 0x08;
 constexpr int32_t kExtensionTypeLength = int32_t(sizeof(kPDFPlugin_ExtensionType) - 1);
@@ -31,6 +37,87 @@ constexpr NPPluginFuncs kFuncs = {
 TPDFUtil* Viewer(NPP npp) { return npp ? static_cast<TPDFUtil*>(npp->pdata) : nullptr; }
 
 constexpr int32_t kPointerDown = 3, kPointerUp = 4, kPointerMove = 5;
+
+// The operator's own document type: shown in full wherever it is.
+constexpr int32_t kOperatorDocumentType = 10013;
+constexpr uint32_t kContentHeld = 0x4;
+constexpr int32_t kIconPicture = 2;
+constexpr uint32_t kIconBackground = 0xFFFFFF;
+
+BREKPDFAux* IconAux(TPDFUtil* viewer)
+{
+    void (*delete_proc)(void*) = nullptr;
+    return viewer && TPDFUtil_UserData(viewer, &delete_proc) ? TPDFUtil_BREK_Aux(viewer, "TPDFPlugin") : nullptr;
+}
+
+bool InIconMode(TPDFUtil* viewer)
+{
+    const BREKPDFAux* aux = IconAux(viewer);
+    return aux && aux->fIconMode;
+}
+
+// No operator application runs in a pane of this system, so its panes are
+// never the operator's.
+tova_bool TPDFPlugin_IsOperatorPane(NPP) { return tova_false; }
+
+bool FullPageInstance(const TNSPlugin_Instance* instance)
+{
+    return instance && instance->fPageDepot && (instance->fPageDepot->fFlag & TOVA_DEPOT_FULLPAGE_PLUGIN);
+}
+
+// A content still held by its flag 0x4 is aborted once more without it.
+void TPDFPlugin_AbortEmbedContent(TContent* content)
+{
+    if (!content) return;
+    TContent_Abort(content);
+    if (content->fFlag & kContentHeld) TContent_ChangeFlag(content, kContentHeld, tova_true);
+    TContent_Abort(content);
+}
+
+// The icon is painted as one picture: the page host draws pictures into
+// any window, and the host's placeholder is drawn into it once per size.
+void IconFill(void* map, const TRect* rect, uint32_t colour)
+{
+    TWWWPixelMap_FillRect(static_cast<TWWWPixelMap*>(map), rect, colour);
+}
+
+}  // namespace
+
+const NPPluginFuncs* TPDFPlugin_NPPFuncs() { return &kFuncs; }
+
+bool TPDFPlugin_MakeIconPixelMap(BREKPDFAux* aux, int32_t index)
+{
+    aux->fIconPicture = index < 0 || index > 2 ? kIconPicture : index;
+    aux->fIconReady = tova_true;
+    return true;
+}
+
+void TPDFPlugin_DrawIcon(TPDFUtil* viewer, BREKPDFAux* aux, void* port, const TRect* window, const TRect* update)
+{
+    TWWWPixelMap& map = aux->fIcon;
+    if (window->fWidth <= 0 || window->fHeight <= 0) return;
+    if (map.fWidth != window->fWidth || map.fHeight != window->fHeight) {
+        TPDFUtil_BREK_FreeIcon(aux);
+        TWWWPixelMap_Initialize(&map, TPDFUtil_PixelMapModule());
+        TWWWPixelMap_SetType(&map, TDOCJOIN_PIXELTYPE_32);
+        TWWWPixelMap_SetSize(&map, window->fWidth, window->fHeight);
+        if (!TWWWPixelMap_AllocPixels(&map)) {
+            TWWWPixelMap_Finalize(&map);
+            map = TWWWPixelMap{};
+            return;
+        }
+        map.fValidRows = window->fHeight;
+        const TRect box{0, 0, window->fWidth, window->fHeight};
+        TNSPlugin_DrawPlaceholderWith(IconFill, &map, &box, &box, kIconBackground, aux->fIconPicture);
+    }
+    TRect part{};
+    if (!TRect_IntersectRect(window, update, &part)) return;
+    TPDFUtil_LockInstance(viewer);
+    TPDFUtil_DrawPixelMap(viewer, port, &map, &part, part.fX - window->fX, part.fY - window->fY);
+    TPDFUtil_UnlockInstance(viewer);
+}
+
+namespace {
 
 // A viewer that no host window was made for draws into the pane it is
 // painted in, at the size of its box there.
@@ -58,8 +145,6 @@ void LogSelectedText(TPDFUtil* viewer)
 }
 
 }  // namespace
-
-const NPPluginFuncs* TPDFPlugin_NPPFuncs() { return &kFuncs; }
 
 tova_bool TPDFPlugin_RegisterClass(TNSPlugin* registry, const TPDFPluginHostRecord* host, const char* mime_types,
                                    const char* suffixes, const char* file_open_names)
@@ -96,7 +181,7 @@ tova_bool TPDFPlugin_RegisterPDFClass(TNSPlugin* registry, const TPDFPluginHostR
     return TPDFPlugin_RegisterClass(registry, host, "application/pdf", "pdf", "Acrobat (*.pdf)");
 }
 
-NPError TPDFPlugin_New(NPMIMEType, NPP npp, uint16_t, int16_t, char*[], char*[], NPSavedData*)
+NPError TPDFPlugin_New(NPMIMEType, NPP npp, uint16_t mode, int16_t, char*[], char*[], NPSavedData*)
 {
     const auto* instance = npp ? static_cast<const TNSPlugin_Instance*>(npp->ndata) : nullptr;
     if (instance && instance->fPane && (instance->fPane->fPage.fFlags & kPaneRefusesViewer)) return NPERR_GENERIC_ERROR;
@@ -113,9 +198,22 @@ NPError TPDFPlugin_New(NPMIMEType, NPP npp, uint16_t, int16_t, char*[], char*[],
     if (host) viewer->fWakeProc = host->fWakeProc;
     TBrowser* browser = instance ? TNPNFunc_InstanceBrowser(npp) : nullptr;
     if (browser) browser->fPDFViewer = viewer;
+    // A document placed inside a page shows only its icon: it is not loaded.
+    TContent* content = instance ? TNPNFunc_SourceContent(npp) : nullptr;
+    const int32_t content_type = content ? TContent_ContentType(content) : 0;
+    const tova_bool special = TPDFPlugin_IsOperatorPane(npp);
+    BREKPDFAux* aux = TPDFUtil_BREK_Aux(viewer, "TPDFPlugin_New");
+    const bool icon_mode = content_type != kOperatorDocumentType &&
+                           (special || mode != NP_FULL || !FullPageInstance(instance));
+    if (aux && icon_mode) {
+        aux->fIconMode = tova_true;
+        TPDFPlugin_AbortEmbedContent(content);
+    }
     TDocJoin_SetNotifyProc(viewer->fHandle, viewer, nullptr);
-    // The host may refuse a viewer it cannot show (one document at a time).
-    if (TPDFUtil_NotifyCode(viewer, TOVA_PDFMES_CREATED) != 0) {
+    if (aux && icon_mode) {
+        (void)TPDFPlugin_MakeIconPixelMap(aux, kIconPicture);
+    } else if (TPDFUtil_NotifyCode(viewer, TOVA_PDFMES_CREATED) != 0) {
+        // The host may refuse a viewer it cannot show (one document at a time).
         TPDFUtil_Delete(viewer);
         npp->pdata = nullptr;
         if (browser) browser->fPDFViewer = nullptr;
@@ -133,7 +231,14 @@ NPError TPDFPlugin_New(NPMIMEType, NPP npp, uint16_t, int16_t, char*[], char*[],
 NPError TPDFPlugin_Destroy(NPP npp, NPSavedData**)
 {
     TPDFUtil* viewer = Viewer(npp);
-    if (viewer) TPDFUtil_NotifyCode(viewer, TOVA_PDFMES_DESTROYED);
+    if (BREKPDFAux* aux = IconAux(viewer); aux && aux->fIconMode) {
+        // The host was never told of an icon's viewer.
+        TPDFUtil_BREK_FreeIcon(aux);
+        aux->fIconReady = tova_false;
+        viewer->fDisplayBits |= TOVA_PDFUTIL_DISPLAY_DESTROYED;
+    } else if (viewer) {
+        TPDFUtil_NotifyCode(viewer, TOVA_PDFMES_DESTROYED);
+    }
     const auto* instance = npp ? static_cast<const TNSPlugin_Instance*>(npp->ndata) : nullptr;
     TBrowser* browser = instance && viewer ? TNPNFunc_InstanceBrowser(npp) : nullptr;
     if (browser && browser->fPDFViewer == viewer) browser->fPDFViewer = nullptr;
@@ -162,19 +267,25 @@ NPError TPDFPlugin_NewStream(NPP npp, NPMIMEType type, NPStream* stream, NPBool,
     if (!viewer || !stream) return NPERR_NO_ERROR;
     viewer->fNPStream = stream;
     const bool extension = type && strncasecmp(type, kPDFPlugin_ExtensionType, size_t(kExtensionTypeLength)) == 0;
-    // An extension file is read once it has arrived; the operator layer is not there to read it yet.
-    stream->pdata = reinterpret_cast<void*>(uintptr_t(extension ? 1 : 0));
-    if (extension) return NPERR_NO_ERROR;
+    // An extension file is read once it has arrived whole.
+    stream->pdata = reinterpret_cast<void*>(uintptr_t(extension && !TPDFPlugin_IsOperatorPane(npp) ? 1 : 0));
+    // An icon's content was stopped at creation: there is nothing to read.
+    if (extension || InIconMode(viewer)) return NPERR_NO_ERROR;
     // Failures reach the user as the viewer's messages.
     const int32_t started = TPDFUtil_Start(viewer, stream);
     if (started == TOVA_E_WOULDBLOCK || started == TOVA_E_IOSLEEP) TPDFUtil_Schedule(viewer);
     return NPERR_NO_ERROR;
 }
 
-NPError TPDFPlugin_DestroyStream(NPP npp, NPStream* stream, NPError)
+NPError TPDFPlugin_DestroyStream(NPP npp, NPStream* stream, NPError reason)
 {
     TPDFUtil* viewer = Viewer(npp);
-    if (viewer && viewer->fNPStream == stream) viewer->fNPStream = nullptr;
+    if (viewer && stream && stream->pdata && reason == kStreamDone) {
+        viewer->fNPStream = stream;
+        (void)TPDFUtil_BREK2_ReadDDExtFile(viewer);
+    } else if (viewer && viewer->fNPStream == stream) {
+        viewer->fNPStream = nullptr;
+    }
     return NPERR_NO_ERROR;
 }
 
@@ -203,7 +314,15 @@ int16_t TPDFPlugin_HandleEvent(NPP npp, void* event)
         break;
     case TOVA_AWSEVENT_PAINT:
         AdoptPaintWindow(viewer, &aws->fRect);
-        TPDFUtil_Paint(viewer, aws->fUserData, &aws->fRect);
+        if (BREKPDFAux* aux = IconAux(viewer); aux && aux->fIconMode) {
+            if (aux->fIconReady && viewer->fWindow) {
+                const TRect window{aws->fRect.fX, aws->fRect.fY, int32_t(viewer->fWindow->width),
+                                   int32_t(viewer->fWindow->height)};
+                TPDFPlugin_DrawIcon(viewer, aux, aws->fUserData, &window, &aws->fRect);
+            }
+        } else {
+            TPDFUtil_Paint(viewer, aws->fUserData, &aws->fRect);
+        }
         break;
     default:
         break;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "tova/libwww/nsplugin/tova_nsplugin_registry.h"
+#include "tova/noredist/pdf/nppdf/tova_pdf_brek.h"
 #include "tova/noredist/pdf/nppdf/tova_pdfutil.h"
 
 using TPDFPluginWakeProc = void (*)(uintptr_t host_data);
@@ -38,6 +39,13 @@ tova_bool TPDFPlugin_RegisterPDFClass(TNSPlugin* registry, const TPDFPluginHostR
 // 0 success, 5 failure.
 int32_t TPDFPlugin_Initialize();
 const NPPluginFuncs* TPDFPlugin_NPPFuncs();
+
+// The icon of a document shown inside a page: picture `index` of the plug-in
+// host's built-in icons (0..2, any other the usual 2), marked ready.
+bool TPDFPlugin_MakeIconPixelMap(BREKPDFAux* aux, int32_t index);
+// The host's placeholder with the icon over the viewer's box `window` on
+// the port, painted within `update` through the host's picture drawing.
+void TPDFPlugin_DrawIcon(TPDFUtil* viewer, BREKPDFAux* aux, void* port, const TRect* window, const TRect* update);
 
 NPError TPDFPlugin_New(NPMIMEType type, NPP npp, uint16_t mode, int16_t argc, char* argn[], char* argv[],
                        NPSavedData* saved);

@@ -205,21 +205,31 @@ void ClearLinkActions(TPDFUtil* self)
     TDocJoin_SetAbortAction(self->fHandle, 0);
 }
 
+}  // namespace
+
+int32_t TPDFUtil_MakeURL(TPDFUtil* self, const char* text, int32_t length, TFixedString base, TURLString* out_url)
+{
+    *out_url = TURLString{};
+    TBrowser* browser = self->fNPP ? TNPNFunc_InstanceBrowser(self->fNPP) : nullptr;
+    if (!browser) return TOVA_E_INVAL;
+    const int32_t charset = TNPNFunc_DocumentCharset(self->fNPP);
+    int32_t out_charset = 0;
+    return WWWUtil_MakeURL(out_url, text, length, charset, charset, base, &browser->fURLSchemeInfo, &out_charset);
+}
+
+namespace {
+
 // A link's target, made absolute against the page's base and loaded in the
 // viewer's own frame.
 int32_t FollowLinkURI(TPDFUtil* self, const void* counted)
 {
     int32_t result = TOVA_E_INVAL;
-    TBrowser* browser = self->fNPP ? TNPNFunc_InstanceBrowser(self->fNPP) : nullptr;
-    if (counted && browser) {
+    if (counted && self->fNPP) {
         int32_t length = 0;
         memcpy(&length, counted, sizeof length);
         const char* text = static_cast<const char*>(counted) + sizeof length;
-        const int32_t charset = TNPNFunc_DocumentCharset(self->fNPP);
-        const TFixedString base = TNPNFunc_BaseURL(self->fNPP);
         TURLString url{};
-        int32_t out_charset = 0;
-        result = WWWUtil_MakeURL(&url, text, length, charset, charset, base, &browser->fURLSchemeInfo, &out_charset);
+        result = TPDFUtil_MakeURL(self, text, length, TNPNFunc_BaseURL(self->fNPP), &url);
         if (result == TOVA_E_OK && url) {
             TovaLocked<const char, TFixedString> block(url);
             (void)TNSPlugin_BrowserFuncs()->geturl(self->fNPP, block.get() + TOVA_FIXEDSTRING_TEXT, "_self");
@@ -398,9 +408,12 @@ void* TPDFUtil_UserData(const TPDFUtil* self, void (**out_delete_proc)(void* dat
 
 void TPDFUtil_SetSideEffectHook(TPDFUtil* self, TPDFUtilSideEffectHook hook) { self->fSideEffectHook = hook; }
 
+TDocJoin* TPDFUtil_GlueHandle(const TPDFUtil* self) { return self->fHandle; }
+
 void TPDFUtil_Delete(TPDFUtil* self)
 {
     if (!self) return;
+    TPDFUtil_Abort(self);
     Finalize(self);
     tova_std_memory_free(self);
 }
@@ -459,6 +472,7 @@ int32_t TPDFUtil_DefaultRestart(TPDFUtil* self)
     self->fRestartProc = kept.fRestartProc;
     self->fProgressEndProc = kept.fProgressEndProc;
     self->fStopProc = kept.fStopProc;
+    self->fCommandProc = kept.fCommandProc;
     self->fSideEffectHook = kept.fSideEffectHook;
     self->fHostRegistry = kept.fHostRegistry;
     self->fHostInstance = kept.fHostInstance;

@@ -11,6 +11,7 @@
 enum : uint32_t {
     TOVA_PDFUTIL_DISPLAY_ACTIVITY = 0x10,
     TOVA_PDFUTIL_UPDATE_PENDING = 0x20,  // the window was invalidated and waits to be painted
+    TOVA_PDFUTIL_EXTERNAL_DRAWING = 0x40,  // the view goes into the caller's pixel map
     TOVA_PDFUTIL_INHIBIT_NETWORK_CONNECTION = 0x80,
     TOVA_PDFUTIL_STOP_PROGRESS = 0x400,
     TOVA_PDFUTIL_LINK_PENDING = 0x800,
@@ -148,7 +149,9 @@ enum : int32_t {
 
 struct TPDFUtil;
 struct TContent;
+struct TContentClass;
 struct TNSPlugin;
+struct TWWWPixelMap;
 
 // A step's answer that sends the view to the first page.
 constexpr int32_t TOVA_E_FIRSTPAGE = -21;
@@ -171,6 +174,9 @@ using TPDFUtilRestartProc = int32_t (*)(TPDFUtil* viewer);
 using TPDFUtilProgressEndProc = void (*)(TPDFUtil* viewer, TDocJoinWord* record);
 // Told when the viewer stops or falls idle.
 using TPDFUtilStopProc = void (*)(TPDFUtil* viewer);
+// Given the viewer's commands to the layer (TOVA_PDFCOMMAND_*).
+using TPDFUtilCommandProc = int32_t (*)(TPDFUtil* viewer, int32_t command);
+enum : int32_t { TOVA_PDFCOMMAND_FIRSTPAGE_READY = 15, TOVA_PDFCOMMAND_PREV_PAGEVIEW_STATE = 18 };
 // Given the glue's view reports and, while a layer's jump is armed, its
 // notice of an unauthorised action.
 using TPDFUtilSideEffectHook = void (*)(TPDFUtil* viewer, TDocJoinWord* record);
@@ -208,6 +214,7 @@ struct TPDFUtil : TPDFTransfer {
     int32_t fSelectionAnchor;
     int32_t fViewX, fViewY;
     int32_t fDeviceWidth, fDeviceHeight;
+    TWWWPixelMap* fExternalPixelMap;  // the caller's, while drawing goes there
     TRect fViewRect;
     TRect fVisibleRect;
     TRect fExtentRect;
@@ -232,6 +239,7 @@ struct TPDFUtil : TPDFTransfer {
     TPDFUtilRestartProc fRestartProc;
     TPDFUtilProgressEndProc fProgressEndProc;
     TPDFUtilStopProc fStopProc;
+    TPDFUtilCommandProc fCommandProc;
     TPDFUtilSideEffectHook fSideEffectHook;
     // The host's instance item, locked while the viewer calls out: the
     // record moves between calls.
@@ -257,7 +265,9 @@ TPDFUtil* TPDFUtil_New(void* host, TPDFUtilMessageProc message_proc);
 void TPDFUtil_SetUserData(TPDFUtil* self, void* data, void (*delete_proc)(void* data));
 void* TPDFUtil_UserData(const TPDFUtil* self, void (**out_delete_proc)(void* data));
 void TPDFUtil_SetSideEffectHook(TPDFUtil* self, TPDFUtilSideEffectHook hook);
+// Stops all loading and activity, then frees the viewer.
 void TPDFUtil_Delete(TPDFUtil* self);
+TDocJoin* TPDFUtil_GlueHandle(const TPDFUtil* self);
 // A fresh glue handle (the document gone) under the same settings, host
 // links, window and layer record: 1, or 0 when no handle can be made.
 int32_t TPDFUtil_DefaultRestart(TPDFUtil* self);
@@ -307,6 +317,10 @@ void TPDFUtil_GlueResult(TPDFUtil* self, int32_t result);
 // Paints the part of the update rectangle the view covers into the port: 0
 // drawn, -1 without a window.
 int32_t TPDFUtil_Paint(TPDFUtil* self, void* port, const TRect* rect);
+// Draws the view into the caller's pixel map instead of the window (which
+// shows grey meanwhile), at the map's size; none goes back to the window.
+// 0, or -1 before the document is shown.
+int32_t TPDFUtil_SetExternalPixelMap(TPDFUtil* self, TWWWPixelMap* map);
 int32_t TPDFUtil_DrawView(TPDFUtil* self, void* port, const TRect* origin, const TRect* rect);
 int32_t TPDFUtil_RequestRedraw(TPDFUtil* self);
 // The glue's progress, in the synchronous slice of the page and zoom
@@ -409,6 +423,11 @@ TURLString TPDFUtil_ContentURL(TPDFUtil* self);
 // A store for the URL read by ranges from its first block on, fetched as
 // the viewer's present store is: 0, -1 without one to fetch with, -6.
 int32_t TPDFUtil_OpenRangeContent(TPDFUtil* self, TURLString url);
+// The same fetched through the content class given, for the pane: -1 without one.
+int32_t TPDFUtil_OpenRangeContentWith(TPDFUtil* self, TURLString url, TContentClass* content_class, void* pane);
+// Text made absolute against `base` in the page's charset: 0 or an error
+// (-22 for a viewer outside a browser). The URL is the caller's.
+int32_t TPDFUtil_MakeURL(TPDFUtil* self, const char* text, int32_t length, TFixedString base, TURLString* out_url);
 void TPDFUtil_ReloadResponseProc(void* viewer, TContent* content);
 // A document read from the network (or a download that failed) may be
 // read again from its URL, under a new glue handle: 0, -1 when it cannot, -6.

@@ -256,11 +256,9 @@ void TPDFUtil_ReloadResponseProc(void* viewer, TContent* content)
     TPDFUtil_ResponseProc(viewer, content);
 }
 
-namespace {
-
 // The store fetches through its owner's content class: without one there
 // is nothing to ask with.
-int32_t OpenRangeContentOwned(TPDFUtil* self, TURLString url, TContentClass* content_class, void* pane)
+int32_t TPDFUtil_OpenRangeContentWith(TPDFUtil* self, TURLString url, TContentClass* content_class, void* pane)
 {
     if (!content_class) return TOVA_E_GENERIC;
     const int32_t made = TPDFUtil_NewScatterContent(self, url, -1);
@@ -275,12 +273,10 @@ int32_t OpenRangeContentOwned(TPDFUtil* self, TURLString url, TContentClass* con
     return TOVA_E_OK;
 }
 
-}  // namespace
-
 int32_t TPDFUtil_OpenRangeContent(TPDFUtil* self, TURLString url)
 {
     const TScatterContent* store = self->fScatterContent;
-    return OpenRangeContentOwned(self, url, store ? store->fContentClass : nullptr, store ? store->fPane : nullptr);
+    return TPDFUtil_OpenRangeContentWith(self, url, store ? store->fContentClass : nullptr, store ? store->fPane : nullptr);
 }
 
 tova_bool TPDFUtil_CanReload(TPDFUtil* self)
@@ -301,7 +297,7 @@ int32_t TPDFUtil_Reload(TPDFUtil* self)
     TContentClass* content_class = self->fScatterContent->fContentClass;
     void* pane = self->fScatterContent->fPane;
     int32_t result =
-        TPDFUtil_DefaultRestart(self) ? OpenRangeContentOwned(self, url, content_class, pane) : TOVA_E_NOMEM;
+        TPDFUtil_DefaultRestart(self) ? TPDFUtil_OpenRangeContentWith(self, url, content_class, pane) : TOVA_E_NOMEM;
     TFixedString_AddRefCount(url, -1);
     if (result == TOVA_E_OK) TPDFUtil_Schedule(self);
     return result;

@@ -4,6 +4,7 @@
 
 #include <climits>
 
+#include "tova/libcodec/tova_wwwpixmap.h"
 #include "tova/libinet/content/tova_content.h"
 #include "tova/libinet/content/tova_contentload.h"
 #include "tova/libtova/string/tova_fixedstring.h"
@@ -87,7 +88,10 @@ int32_t RequestFirstPage(TPDFUtil* self)
     // A page asked for before the document opened is shown once its data is
     // here; otherwise the page the view moved to stays.
     if (asked >= 0 && page != TDocJoin_CurrentPage(self->fHandle)) TDocJoin_SetCurrentPage(self->fHandle, page);
+    // Later pages pass here again after each move; only the document's first is the layer's cue.
+    const bool first_page = !(self->fVisitedStates & (1u << TOVA_PDFSTATE_DISPLAY));
     TPDFUtil_RecordState(self, TOVA_PDFSTATE_DONE);
+    if (first_page && self->fCommandProc) (void)self->fCommandProc(self, TOVA_PDFCOMMAND_FIRSTPAGE_READY);
     if ((self->fFlag & TOVA_PDFUTIL_RECEIVED_NAMEDDESTS) && (self->fDisplayBits & TOVA_PDFUTIL_DISPLAY_WAIT_NAMEDDESTS)) {
         if (self->fDisplayNesting == 0) {
             TPDFUtil_NotifyCode(self, TOVA_PDFMES_DISPLAY_END);
@@ -582,8 +586,44 @@ constexpr uint32_t kGrey = 0x808080;
 
 // The view is drawn where the page host puts the window's origin: the glue's
 // buffer where it has one, grey where it has none yet.
+namespace {
+
+void BlitToExternal(TPDFUtil* self)
+{
+    TDocJoinRect device{};
+    const auto* buffer = static_cast<const TWWWPixelMap*>(TDocJoin_GetBufferPtr(self->fHandle, &device));
+    if (!buffer || !self->fExternalPixelMap) return;
+    const TRect whole{device.x, device.y, device.width, device.height};
+    TWWWPixelMap_BitBltToSameType(buffer, 0, 0, self->fExternalPixelMap, &whole);
+}
+
+}  // namespace
+
+int32_t TPDFUtil_SetExternalPixelMap(TPDFUtil* self, TWWWPixelMap* map)
+{
+    if (!(self->fDisplayBits & TOVA_PDFUTIL_DISPLAY_DOCUMENT_SHOWN)) return TOVA_E_GENERIC;
+    self->fFlag &= ~uint32_t(TOVA_PDFUTIL_DISPLAY_ACTIVITY);
+    self->fExternalPixelMap = map;
+    if (map) {
+        self->fFlag |= TOVA_PDFUTIL_EXTERNAL_DRAWING;
+        // The viewer's own size is kept for the way back to the window.
+        TDocJoin_SetDeviceSize(self->fHandle, map->fWidth, map->fHeight);
+        BlitToExternal(self);
+    } else {
+        self->fFlag &= ~uint32_t(TOVA_PDFUTIL_EXTERNAL_DRAWING);
+        TDocJoin_SetDeviceSize(self->fHandle, self->fDeviceWidth, self->fDeviceHeight);
+    }
+    TPDFUtil_Schedule(self);
+    return TOVA_E_OK;
+}
+
 int32_t TPDFUtil_DrawView(TPDFUtil* self, void* port, const TRect* origin, const TRect* rect)
 {
+    if (self->fFlag & TOVA_PDFUTIL_EXTERNAL_DRAWING) {
+        BlitToExternal(self);
+        TPDFUtil_FillRect(self, port, rect, kGrey);
+        return 0;
+    }
     int32_t width = 0, height = 0;
     TDocJoin_DeviceSize(self->fHandle, &width, &height);
     const TRect device{origin->fX + self->fViewRect.fX, origin->fY + self->fViewRect.fY, width, height};

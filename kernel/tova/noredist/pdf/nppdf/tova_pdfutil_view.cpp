@@ -84,6 +84,9 @@ int32_t TPDFUtil_GoToPage(TPDFUtil* self, int32_t page)
     if (!TDocJoin_SetCurrentPage(self->fHandle, page)) return 0;
     TPDFUtil_Resume(self);
     if (TPDFUtil_IsWhollyAvailable(self) && !TPDFUtil_ProgressSlice(self)) return 0;
+    // A search would ask for the pages left behind; the new page's data comes first.
+    if (self->fModeFlag & (uint32_t(TOVA_PDFUTIL_MODEFLAG_RANGE) | TOVA_PDFUTIL_MODEFLAG_NO_RANGE))
+        TPDFUtil_EndSearch(self);
     self->fModeFlag &= ~kPointerHeld;
     if (self->fFlag & (TOVA_PDFUTIL_LAYOUT_COLUMN | TOVA_PDFUTIL_LAYOUT_FACING)) self->fPendingPage = page;
     TPDFUtil_Schedule(self);

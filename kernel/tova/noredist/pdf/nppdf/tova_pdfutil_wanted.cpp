@@ -87,7 +87,10 @@ int32_t TPDFUtil_NotifyValue(TPDFUtil* self, int32_t code, int32_t value)
 int32_t TPDFUtil_NotifyValues(TPDFUtil* self, int32_t code, int32_t value, int32_t second)
 {
     const TPDFUtilMessage message{code, value, second};
-    if (!self->fMessageProc) return 0;
+    // The host forgets a viewer once told it is destroyed; a later message
+    // (the ends of an abort on the way out) would name a viewer about to be freed.
+    if (!self->fMessageProc || (self->fDisplayBits & TOVA_PDFUTIL_DISPLAY_DESTROYED)) return 0;
+    if (code == TOVA_PDFMES_DESTROYED) self->fDisplayBits |= TOVA_PDFUTIL_DISPLAY_DESTROYED;
     TPDFUtil_LockInstance(self);
     const int32_t answer = self->fMessageProc(self->fHost, self, &message);
     TPDFUtil_UnlockInstance(self);

@@ -622,6 +622,10 @@ TEST_F(LivePDFTest, ALocalPDFOpensInTheShownViewerWithItsExtensionFile)
         for (int round = 0; round < 50 && fLive->fState != TOVA_PDFSTATE_DONE; ++round)
             (void)TPDFUtil_Step(fLive);
         EXPECT_EQ(TPDFUtil_NumPages(fLive), 3);
+        for (int round = 0; round < 20; ++round)
+            (void)TPDFUtil_Step(fLive);
+        EXPECT_EQ(TPDFUtil_BREK_Aux(fLive, "test")->fPendingBookmark, 0);
+        EXPECT_EQ(TDocJoin_CurrentPage(fLive->fHandle), taken ? 2 : 0) << "the bookmark's page, else the first";
         int32_t value = -1;
         ASSERT_EQ(PDF_GetBookmarksNum(&value), 0);
         EXPECT_EQ(value, taken ? 1 : 0);

@@ -1,5 +1,6 @@
 // The PDF class in the browser's plug-in host: what it registers for, its
 // class record with the host's words, and the entry procedures' fixed answers.
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,8 @@
 #include "tova/libwww/browser/tova_browser_cmdmake.h"
 #include "tova/libwww/nsplugin/tova_nsplugin.h"
 #include "tova/libwww/nsplugin/tova_nsplugin_instance.h"
+#include "tova/libwww/depot/tova_page_depot.h"
+#include "tova/noredist/pdf/nppdf/tova_pdf_brek.h"
 #include "tova/noredist/pdf/nppdf/tova_pdfplugin.h"
 #include "tova/noredist/pdf/nppdf/tova_scatter_content.h"
 
@@ -20,6 +23,13 @@ int32_t Message(void*, TPDFUtil*, const TPDFUtilMessage*) { return 0; }
 class PDFPluginTest : public BrowserWithWindowTest {
 protected:
     TNSPlugin* Registry() { return TBrowser_PluginRegistry(&fBrowser); }
+    // The page host's drawing procedures and an instance with an embed window in the root pane.
+    void HostDrawing(const TAWSEmbedInterface* table, TNSPlugin_Instance* instance, int32_t* embed_window)
+    {
+        fBrowser.fAWSEmbed[fWindow->fDisplayDevice] = table;
+        instance->fPane = fRoot;
+        instance->fAWSEmbedWindow = embed_window;
+    }
     TPDFPluginHostRecord host{42, Message, nullptr};
 };
 
@@ -128,28 +138,42 @@ TEST_F(PDFPluginTest, ANewViewerAsksTheHostAndDrawsWithoutAWindow)
             TBrowserCommand_Tidy(&command);
         }
     };
+    // A page made for the plug-in alone (only its flag is read here).
+    static TPageDepot full_page{};
+    full_page.fFlag = TOVA_DEPOT_FULLPAGE_PLUGIN;
     struct Case {
         const char* fName;
+        bool fFullPage;
         uint32_t fPaneFlags;
         int32_t fAnswer;
-        std::vector<int32_t> fCodes;
+        std::vector<int32_t> fCodes;  // from creation to destruction
         bool fWindowless;
+        bool fIcon;
     } cases[] = {
-        {"the host accepts", 0, 0, {TOVA_PDFMES_CREATED}, true},
-        {"the host refuses", 0, 1, {TOVA_PDFMES_CREATED}, false},
-        {"the pane takes no viewer", 1, 0, {}, false},
+        {"the host accepts", true, 0, 0, {TOVA_PDFMES_CREATED, TOVA_PDFMES_DESTROYED}, true, false},
+        {"the host refuses", true, 0, 1, {TOVA_PDFMES_CREATED}, false, false},
+        {"the pane takes no viewer", true, 1, 0, {}, false, false},
+        // Inside a page the host is never asked: the viewer shows its icon.
+        {"an embedded document", false, 0, 1, {}, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fName);
         gTold = Told{{}, c.fAnswer};
         const uint32_t flags = fRoot->fPage.fFlags;
         fRoot->fPage.fFlags |= c.fPaneFlags;
+        TPageDepot* depot = fRoot->fPage.fPageDepot;
+        if (c.fFullPage) fRoot->fPage.fPageDepot = &full_page;
         tova_pix instance = tova_pix_nil;
         embed(&instance);
         fRoot->fPage.fFlags = flags;
-        EXPECT_EQ(gTold.fCodes, c.fCodes);
         EXPECT_EQ((TNSPlugin_ReadInstance(Registry(), instance).fFlags & TOVA_NSPI_WINDOWLESS) != 0, c.fWindowless);
+        auto* viewer = static_cast<TPDFUtil*>(fBrowser.fPDFViewer);
+        BREKPDFAux* aux = viewer ? TPDFUtil_BREK_Aux(viewer, "test") : nullptr;
+        EXPECT_EQ(aux && aux->fIconMode && aux->fIconReady, c.fIcon);
         TNSPlugin_DestroyEmbed(Registry(), fRoot, 7);
+        fRoot->fPage.fPageDepot = depot;
+        EXPECT_EQ(gTold.fCodes, c.fCodes);
+        EXPECT_EQ(fBrowser.fPDFViewer, nullptr);
     }
 }
 
@@ -176,11 +200,9 @@ TEST_F(PDFPluginTest, APaintFillsTheViewGreyUntilThePageIsDrawnAndNeedsAWindow)
     ASSERT_TRUE(TPDFPlugin_ClassInit());
     TAWSEmbedInterface table{};
     table.fWords[kAWSEmbed_FillRect] = reinterpret_cast<void*>(RecordFill);
-    fBrowser.fAWSEmbed[fWindow->fDisplayDevice] = &table;
     TNSPlugin_Instance instance{};
-    instance.fPane = fRoot;
     int32_t embed_window = 0;
-    instance.fAWSEmbedWindow = &embed_window;
+    HostDrawing(&table, &instance, &embed_window);
     TPDFUtil* viewer = TPDFUtil_New(nullptr, nullptr);
     ASSERT_NE(viewer, nullptr);
     NPP_t npp{viewer, &instance};
@@ -218,6 +240,86 @@ TEST_F(PDFPluginTest, APaintFillsTheViewGreyUntilThePageIsDrawnAndNeedsAWindow)
     EXPECT_EQ(gFills[0].fRect.fY, 40);
     EXPECT_EQ(gFills[0].fRect.fWidth, 60);
     EXPECT_EQ(gFills[0].fRect.fHeight, 20);
+    fBrowser.fAWSEmbed[fWindow->fDisplayDevice] = nullptr;
+    TPDFUtil_Delete(viewer);
+    TPDFPlugin_ClassFin();
+}
+
+namespace {
+struct Blitted {
+    const TWWWPixelMap* fMap;
+    TRect fRect;
+    int32_t fSourceX, fSourceY;
+};
+std::vector<Blitted> gBlits;
+void RecordBlit(void*, void*, const void* map, const TRect* rect, int32_t x, int32_t y)
+{
+    gBlits.push_back(Blitted{static_cast<const TWWWPixelMap*>(map), *rect, x, y});
+}
+uint32_t PixelAt(const TWWWPixelMap* map, int32_t x, int32_t y)
+{
+    const auto* pixels = static_cast<const uint8_t*>(TWWWPixelMap_LockPixel(map, nullptr, nullptr));
+    uint32_t value = 0;
+    memcpy(&value, pixels + y * map->fRowBytes + x * 4, 4);
+    TWWWPixelMap_UnlockPixel(map);
+    return value & 0xFFFFFF;
+}
+}  // namespace
+
+TEST_F(PDFPluginTest, AnIconIsPaintedAsTheHostsPlaceholderOnceReady)
+{
+    ASSERT_TRUE(TPDFPlugin_ClassInit());
+    TAWSEmbedInterface table{};
+    table.fWords[kAWSEmbed_DrawPixelMap] = reinterpret_cast<void*>(RecordBlit);
+    TNSPlugin_Instance instance{};
+    int32_t embed_window = 0;
+    HostDrawing(&table, &instance, &embed_window);
+    TPDFUtil* viewer = TPDFUtil_BREK_New(nullptr, nullptr);
+    ASSERT_NE(viewer, nullptr);
+    BREKPDFAux* aux = TPDFUtil_BREK_Aux(viewer, "test");
+    ASSERT_NE(aux, nullptr);
+    aux->fIconMode = tova_true;
+    NPP_t npp{viewer, &instance};
+    viewer->fNPP = &npp;
+    int32_t platform = 0, port = 0;
+    NPWindow window{&platform, 0, 0, 120, 150, {}, 0};
+    viewer->fWindow = &window;
+    TAWSEvent paint{};
+    paint.fType = TOVA_AWSEVENT_PAINT;
+    paint.fUserData = &port;
+    paint.fRect = TRect{10, 20, 120, 150};
+    gBlits.clear();
+    EXPECT_EQ(TPDFPlugin_HandleEvent(&npp, &paint), 1);
+    EXPECT_TRUE(gBlits.empty()) << "nothing before the icon is ready";
+
+    ASSERT_TRUE(TPDFPlugin_MakeIconPixelMap(aux, 9));  // outside the set: the usual picture
+    EXPECT_EQ(aux->fIconPicture, 2);
+    EXPECT_EQ(TPDFPlugin_HandleEvent(&npp, &paint), 1);
+    ASSERT_EQ(gBlits.size(), 1u);
+    const Blitted& b = gBlits[0];
+    EXPECT_EQ(b.fRect.fX, 10);
+    EXPECT_EQ(b.fRect.fY, 20);
+    EXPECT_EQ(b.fRect.fWidth, 120);
+    EXPECT_EQ(b.fRect.fHeight, 150);
+    ASSERT_EQ(b.fMap, &aux->fIcon);
+    // White in a sunken frame, the picture's tile at (5, 5).
+    EXPECT_EQ(PixelAt(b.fMap, 60, 100), 0xFFFFFFu);
+    EXPECT_EQ(PixelAt(b.fMap, 0, 60), 0x808080u);
+    EXPECT_EQ(PixelAt(b.fMap, 60, 0), 0x808080u);
+    EXPECT_EQ(PixelAt(b.fMap, 119, 60), 0xC0C0C0u);
+    EXPECT_EQ(PixelAt(b.fMap, 60, 149), 0xC0C0C0u);
+    EXPECT_EQ(PixelAt(b.fMap, 5, 5), 0x404040u);
+    EXPECT_EQ(PixelAt(b.fMap, 4, 4), 0xFFFFFFu);
+    // A part of the box is taken from the same place of the picture.
+    gBlits.clear();
+    paint.fRect = TRect{10, 20, 120, 150};
+    window.height = 150;
+    const TRect update{40, 60, 30, 30};
+    aux->fIconReady = tova_true;
+    TPDFPlugin_DrawIcon(viewer, aux, &port, &paint.fRect, &update);
+    ASSERT_EQ(gBlits.size(), 1u);
+    EXPECT_EQ(gBlits[0].fSourceX, 30);
+    EXPECT_EQ(gBlits[0].fSourceY, 40);
     fBrowser.fAWSEmbed[fWindow->fDisplayDevice] = nullptr;
     TPDFUtil_Delete(viewer);
     TPDFPlugin_ClassFin();

@@ -358,6 +358,16 @@ TEST_F(PDFUtilTest, PageCommandsMoveOnlyWhereThereIsAPage)
     EXPECT_EQ(TPDFUtil_GoToPage(viewer, 1), 0);
     EXPECT_EQ(TPDFUtil_GoLastPage(viewer), 0);
     EXPECT_EQ(TDocJoin_CurrentPage(viewer->fHandle), 0);
+    viewer->fModeFlag &= ~uint32_t(TOVA_PDFUTIL_MODEFLAG_FIRSTPAGE_ONLY);
+
+    // Read by ranges, a page move ends a running search (told to the host as -1).
+    viewer->fModeFlag |= TOVA_PDFUTIL_MODEFLAG_SEARCH;
+    messages.clear();
+    values.clear();
+    EXPECT_EQ(TPDFUtil_GoToPage(viewer, 1), 1);
+    EXPECT_EQ(viewer->fModeFlag & TOVA_PDFUTIL_MODEFLAG_SEARCH, 0u);
+    EXPECT_EQ(messages, std::vector<int32_t>{TOVA_PDFMES_SEARCH_RESULT});
+    EXPECT_EQ(values, std::vector<int32_t>{-1});
 }
 
 TEST_F(PDFUtilTest, TheScaleIsKeptWithinItsLimits)
@@ -670,6 +680,54 @@ TEST_F(PDFUtilTest, ThePendingViewIsFilledPartByPartAndClamped)
     EXPECT_EQ(TDocJoin_LayoutMode(viewer->fHandle), 0);
 }
 
+TEST_F(PDFUtilTest, TheViewGoesIntoTheCallersPixelMapAndBack)
+{
+    TWWWPixelMap map{};
+    TWWWPixelMap_Initialize(&map, TPDFUtil_PixelMapModule());
+    TWWWPixelMap_SetType(&map, TDOCJOIN_PIXELTYPE_32);
+    TWWWPixelMap_SetSize(&map, 60, 50);
+    ASSERT_TRUE(TWWWPixelMap_AllocPixels(&map));
+    EXPECT_EQ(TPDFUtil_SetExternalPixelMap(viewer, &map), -1) << "nothing shown yet";
+    OpenInWindow(viewer, TwoPageDocument());
+    ASSERT_EQ(TPDFUtil_SetExternalPixelMap(viewer, &map), 0);
+    int32_t width = 0, height = 0;
+    TDocJoin_DeviceSize(viewer->fHandle, &width, &height);
+    EXPECT_EQ(width, 60);
+    EXPECT_EQ(height, 50);
+    for (int32_t round = 0; round < 20; round++) TPDFUtil_Step(viewer);
+    int32_t port = 0;
+    const TRect whole{0, 0, 100, 100};
+    EXPECT_EQ(TPDFUtil_DrawView(viewer, &port, &whole, &whole), 0);
+    // What the glue drew at the map's size is in the map.
+    TDocJoinRect rect{};
+    const auto* buffer = static_cast<TWWWPixelMap*>(TDocJoin_GetBufferPtr(viewer->fHandle, &rect));
+    ASSERT_NE(buffer, nullptr);
+    EXPECT_EQ(rect.width, 60);
+    const auto* from = static_cast<const uint8_t*>(TWWWPixelMap_LockPixel(buffer, nullptr, nullptr));
+    const auto* to = static_cast<const uint8_t*>(TWWWPixelMap_LockPixel(&map, nullptr, nullptr));
+    int32_t differing = 0, blue = 0;
+    for (int32_t y = 0; y < 50; y++) {
+        for (int32_t x = 0; x < 60; x++) {
+            uint32_t a = 0, b = 0;
+            memcpy(&a, from + y * buffer->fRowBytes + x * 4, 4);
+            memcpy(&b, to + y * map.fRowBytes + x * 4, 4);
+            differing += (a & 0xFFFFFF) != (b & 0xFFFFFF);
+            blue += (b & 0xFFFFFF) == 0x0000FF;
+        }
+    }
+    TWWWPixelMap_UnlockPixel(&map);
+    TWWWPixelMap_UnlockPixel(buffer);
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(blue, 0) << "the page's square";
+    // Back to the window at its own size.
+    ASSERT_EQ(TPDFUtil_SetExternalPixelMap(viewer, nullptr), 0);
+    TDocJoin_DeviceSize(viewer->fHandle, &width, &height);
+    EXPECT_EQ(width, viewer->fDeviceWidth);
+    EXPECT_EQ(height, viewer->fDeviceHeight);
+    EXPECT_EQ(viewer->fFlag & TOVA_PDFUTIL_EXTERNAL_DRAWING, 0u);
+    TWWWPixelMap_Finalize(&map);
+}
+
 TEST_F(PDFUtilTest, ViewPointsMapToThePageAndTheViewCopies)
 {
     OpenInWindow(viewer, TwoPageDocument());
@@ -740,6 +798,97 @@ TEST_F(PDFUtilTest, GoingToABookmarkOrMarkShowsItsPage)
     for (int32_t round = 0; round < 20; round++) TPDFUtil_Step(viewer);
     EXPECT_EQ(TDocJoin_CurrentPage(viewer->fHandle), 0);
     EXPECT_EQ(TDocJoin_Scale(viewer->fHandle), 200);  // the zoom stays as it is
+}
+
+TEST_F(PDFUtilTest, ABookmarkAskedForBeforeTheDocumentIsShownOnceTheFirstPageIs)
+{
+    // An extension file read before its document: bookmark 1 on page 2 at
+    // 200 %, bookmark 2 beyond the document.
+    const std::string uri = "http://h/a.pdf";
+    int32_t checksum = 10;
+    for (unsigned char c : "a.pdf" + uri) checksum += c;
+    const std::string file =
+        "<media><Name>a.pdf</Name><size>10</size><objectURI>" + uri +
+        "</objectURI><type>application/pdf</type><extension><checksum>" + std::to_string(checksum) +
+        "</checksum></extension><bookmarks>"
+        "<bookmark><number>1</number><page>2</page><x>50</x><y>100</y><rate>200</rate></bookmark>"
+        "<bookmark><number>2</number><page>9</page><rate>300</rate><rotation>90</rotation></bookmark>"
+        "</bookmarks></media>";
+    BREKPDFAux* aux = TPDFUtil_BREK_Aux(viewer, "test");
+    ASSERT_NE(aux, nullptr);
+    tova_bool position_invalid = tova_false;
+    ASSERT_EQ(TDDExtTree_ParseFile(&aux->fTree, file.data(), int32_t(file.size()), tova_false, &position_invalid), 0);
+    struct Case {
+        int32_t fBookmark;
+        int32_t fPage, fScale, fRotation;
+    } cases[] = {{1, 1, 200, 0}, {2, 0, 100, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fBookmark);
+        ASSERT_EQ(TPDFUtil_BREK_GoBookmark(viewer, c.fBookmark), 0);
+        EXPECT_EQ(aux->fPendingBookmark, c.fBookmark) << "it waits";
+        OpenServed(viewer, TwoPageDocument());
+        for (int32_t round = 0; round < 20; round++) TPDFUtil_Step(viewer);
+        EXPECT_EQ(aux->fPendingBookmark, 0);
+        EXPECT_EQ(TPDFUtil_BREK2_AdjustPosition(viewer), 0) << "nothing waits any more";
+        EXPECT_EQ(TDocJoin_CurrentPage(viewer->fHandle), c.fPage);
+        EXPECT_EQ(TDocJoin_Scale(viewer->fHandle), c.fScale);
+        EXPECT_EQ(TDocJoin_Rotation(viewer->fHandle), c.fRotation);
+        // Later moves through the states leave the view where the user puts it.
+        ASSERT_GE(TPDFUtil_GoToPage(viewer, 1 - c.fPage), 0);
+        for (int32_t round = 0; round < 20; round++) TPDFUtil_Step(viewer);
+        EXPECT_EQ(TDocJoin_CurrentPage(viewer->fHandle), 1 - c.fPage);
+        // The next document starts afresh.
+        ASSERT_EQ(TPDFUtil_Restart(viewer), 1);
+        TScatterContent* store = TScatterContent_New(&fClass, nullptr);
+        ASSERT_NE(store, nullptr);
+        TScatterContent_SetURL(store, URL("http://pdf.test/doc.pdf"));
+        TPDFUtil_SetRangeMode(viewer, store);
+    }
+}
+
+TEST_F(PDFUtilTest, AnExtensionFileStreamIsReadAndWaitsForTheHost)
+{
+    const auto file = [](const std::string& uri) {
+        int32_t checksum = 10;
+        for (unsigned char c : "a.pdf" + uri) checksum += c;
+        return "<media><Name>a.pdf</Name><size>10</size><objectURI>" + uri +
+               "</objectURI><type>application/pdf</type><extension><checksum>" + std::to_string(checksum) +
+               "</checksum></extension></media>";
+    };
+    const std::string path = "/tmp/nppdf-ddf-" + std::to_string(getpid()) + ".ddf";
+    struct Case {
+        const char* fName;
+        std::string fURL, fBody;
+        int32_t fRead, fTold;
+    } cases[] = {
+        {"a file from a server", "http://pdf.test/a.ddf", file("http://h/a.pdf"), 0, 51},
+        {"a server naming a local document", "http://pdf.test/a.ddf", file("ext:a.pdf"), -1, 52},
+        {"a local file naming one", "file://" + path, file("ext:a.pdf"), 0, 51},
+        {"no extension file", "http://pdf.test/a.ddf", "<html></html>", -1, 52},
+    };
+    BREKPDFAux* aux = TPDFUtil_BREK_Aux(viewer, "test");
+    ASSERT_NE(aux, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fName);
+        fScripted.fRounds = 1;
+        fScripted.fBody = c.fBody;
+        if (FILE* f = fopen(path.c_str(), "wb")) {
+            fwrite(c.fBody.data(), 1, c.fBody.size(), f);
+            fclose(f);
+        }
+        TContent* content = Open(c.fURL);
+        ASSERT_NE(content, nullptr);
+        RunUntilIdle();
+        messages.clear();
+        EXPECT_EQ(TPDFUtil_BREK2_ReadDDExtContent(viewer, content), c.fRead);
+        EXPECT_EQ(messages, std::vector<int32_t>{c.fTold});
+        // Waiting for the host's answer; a refusal drops the file.
+        EXPECT_EQ(aux->fDDFileURL != TURLString{}, c.fRead == 0);
+        EXPECT_EQ(TPDFUtil_BREK_ReplyCheckDDFile(viewer, tova_false), c.fRead == 0 ? 0 : -1);
+        EXPECT_EQ(TPDFUtil_BREK_ReplyCheckDDFile(viewer, tova_true), -1) << "nothing waits any more";
+        TContent_Delete(content);
+    }
+    unlink(path.c_str());
 }
 
 }  // namespace
@@ -1215,7 +1364,7 @@ TEST_F(PDFUtilTest, ARedrawAtRestAndTheEndOfALoadAreToldInOrder)
         {"redrawn before it is shown", true, 0, false, {}, 0},
         {"shown later, the load ends", false, shown | unshown, true, {B, D}, shown},
         {"shown later, an idle spell", false, shown | unshown, false, {B, E, D}, shown},
-        {"a destroyed viewer", false, destroyed | something | shown | unshown, true, {B, D}, destroyed | something | shown},
+        {"a destroyed viewer", false, destroyed | something | shown | unshown, true, {}, destroyed | something | shown},
         {"nothing to tell", false, 0, true, {}, 0},
     };
     for (const Row& row : rows) {
@@ -1469,12 +1618,14 @@ TEST_F(PDFUtilTransferTest, AStopEndsARunningTransferAndTellsTheHostOnce)
         EXPECT_EQ(viewer->fState, after) << state << shown;
     }
 
-    // Going away ends one without a word.
+    // Going away stops it, but a host told the viewer is destroyed hears
+    // nothing more of it (it would name a freed viewer).
     ASSERT_EQ(TPDFDownload_StartSave(viewer, path.c_str(), tova_true), 0);
     messages.clear();
+    TPDFUtil_NotifyCode(viewer, TOVA_PDFMES_DESTROYED);
     TPDFUtil_Delete(viewer);
     viewer = nullptr;
-    EXPECT_EQ(std::count(messages.begin(), messages.end(), 20), 0);
+    EXPECT_EQ(messages, std::vector<int32_t>{TOVA_PDFMES_DESTROYED});
 }
 
 TEST_F(PDFUtilTransferTest, AFillUpBeyondDmaxStopsWithItsError)
