@@ -309,6 +309,18 @@ tova_pix TPageEditor_ItemElement(TPageEditor* e, tova_pix item, tova_pix inline_
     return tova_pix_nil;
 }
 
+tova_pix TPageEditor_MapAreaElement(TPageEditor* editor, tova_pix element, int32_t x, int32_t y)
+{
+    TPageDepot* depot = editor ? editor->fPageDepot : nullptr;
+    const tova_pix target =
+        depot && TypeOf(editor, element) == TOVA_EDITOR_TYPEID_ELEMENT
+            ? TPageEditor_Read(editor, element, &TEditorElement::fEventTarget)
+            : tova_pix_nil;
+    const tova_pix area = target ? MapAreaAt(depot, target, uintptr_t(element), x, y) : tova_pix_nil;
+    const uintptr_t area_element = area ? TPageDepot_ReadEventTarget(depot, area).fLayoutElement : 0;
+    return area_element ? tova_pix(area_element) : element;
+}
+
 void TPageElementInfo_Tidy(TPageElementInfo* info)
 {
     if (!info)

@@ -385,6 +385,41 @@ void FollowTextInput(TPageEditor* editor, tova_pix under, tova_pix control)
 
 }  // namespace
 
+tova_pix TPageEditor_ControlElement(TPageEditor* editor, tova_pix input, tova_pix* out_inline)
+{
+    TPageDepot* depot = editor->fPageDepot;
+    if (out_inline) *out_inline = tova_pix_nil;
+    const tova_pix target = depot && input && TPageDepot_IsPageInput(depot, input)
+                                ? TPageDepot_InputEventTarget(depot, input)
+                                : tova_pix_nil;
+    const tova_pix element = target ? tova_pix(TPageDepot_ReadEventTarget(depot, target).fLayoutElement) : tova_pix_nil;
+    if (!element || TPageEditor_ItemTypeID(editor, element) != TOVA_EDITOR_TYPEID_ELEMENT) return tova_pix_nil;
+    const tova_pix box = TPageEditor_Read(editor, element, &TEditorElement::fBox);
+    if (out_inline && box && TPageEditor_ItemTypeID(editor, box) == TOVA_EDITOR_TYPEID_INLINE) *out_inline = box;
+    return element;
+}
+
+void TPageEditor_HitTest(TPageEditor* editor, const TPageEvent* event, uintptr_t input, TPageEditorHitTest* out)
+{
+    *out = TPageEditorHitTest{};
+    if (!editor->fPageDepot || !editor->fContextRoot)
+        return;
+    if (event->fFlags & kPageEvent_ElementIsTarget) {
+        // The control's element stands for what was hit; a control the page does not know is none.
+        out->fElement = input <= UINT32_MAX ? TPageEditor_ControlElement(editor, tova_pix(input), nullptr) : tova_pix_nil;
+        out->fItem = out->fElement ? TPageEditor_Read(editor, out->fElement, &TEditorElement::fBox) : tova_pix_nil;
+        return;
+    }
+    TEditorHit hit{};
+    TPageEditor_FindHitAt(editor, event->fX, event->fY, tova_true, &hit);
+    out->fItem = hit.fItem;
+    out->fElement = hit.fItem ? TPageEditor_ItemElement(editor, hit.fItem, hit.fInline) : tova_pix_nil;
+    // On a picture whose map is in use, the area under the point is hit.
+    if (out->fElement && TPageEditor_ItemTypeID(editor, hit.fItem) == TOVA_EDITOR_TYPEID_IMAGE)
+        out->fElement =
+            TPageEditor_MapAreaElement(editor, out->fElement, event->fX - hit.fRect.fX, event->fY - hit.fRect.fY);
+}
+
 void TPageEditor_UpdatePointer(TPageEditor* editor, const TPageEvent* event, uintptr_t input)
 {
     TBrowserPane* pane = editor->fPane;
@@ -397,18 +432,9 @@ void TPageEditor_UpdatePointer(TPageEditor* editor, const TPageEvent* event, uin
     const tova_pix control = from_control && input <= UINT32_MAX && TPageDepot_IsPageInput(depot, tova_pix(input))
                                  ? tova_pix(input)
                                  : tova_pix_nil;
-    tova_pix item = tova_pix_nil, element = tova_pix_nil;
-    if (from_control) {
-        // The control's element stands for what was hit.
-        const tova_pix target = control ? TPageDepot_InputEventTarget(depot, control) : tova_pix_nil;
-        element = target ? tova_pix(TPageDepot_ReadEventTarget(depot, target).fLayoutElement) : tova_pix_nil;
-        item = element ? TPageEditor_Read(editor, element, &TEditorElement::fBox) : tova_pix_nil;
-    } else {
-        TEditorHit hit{};
-        TPageEditor_FindHitAt(editor, event->fX, event->fY, tova_false, &hit);
-        item = hit.fItem;
-        element = item ? TPageEditor_ItemElement(editor, hit.fItem, hit.fInline) : tova_pix_nil;
-    }
+    TPageEditorHitTest hit{};
+    TPageEditor_HitTest(editor, event, input, &hit);
+    const tova_pix item = hit.fItem, element = hit.fElement;
     const tova_pix own = element ? TPageEditor_ElementPageInput(editor, element) : tova_pix_nil;
     FollowTextInput(editor, own ? own : control, control);
     if (browser->fPointerUnreported)

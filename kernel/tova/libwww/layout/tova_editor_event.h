@@ -38,6 +38,20 @@ enum : int32_t {
 // text over a text fragment; a link over an image input's picture or below
 // a link (up to a button, whose content is its own); else ordinary.
 int32_t TPageEditor_PointerKind(TPageEditor* editor, tova_pix item, tova_pix element, tova_bool from_control);
+// What a pointer event of the page hits: the item under the point and the
+// element the event goes to (an image's map area under the point stands
+// for the image); for an event of a native control (`input` naming its
+// page input), the control's element and its box. Both nil when nothing is.
+struct TPageEditorHitTest {
+    tova_pix fItem;
+    tova_pix fElement;
+};
+void TPageEditor_HitTest(TPageEditor* editor, const TPageEvent* event, uintptr_t input, TPageEditorHitTest* out);
+// The layout element of a native control's page input, and the inline of
+// its box when it has one (out_inline may be nil); nil when the page knows
+// no such control or it has no element.
+tova_pix TPageEditor_ControlElement(TPageEditor* editor, tova_pix input, tova_pix* out_inline);
+
 // The pointer moved over the pane's page (or over one of its native
 // controls, `input` naming it): unless the browser keeps the pointer
 // unreported, the display is told the cursor and kind for what lies under it.
