@@ -216,4 +216,38 @@ TEST_F(PageEditorEventsTest, BlockBoundsAndRingExtentOfASubtree)
     EXPECT_EQ(TPageEditor_FocusRingExtent(Editor(), LayoutOf("b")), 0);
 }
 
+TEST_F(PageEditorEventsTest, AWrappedInlinesOwnBoxIsTheParagraphsItSpans)
+{
+    ASSERT_TRUE(Load("<html><body><div id=d style=\"width:100px\">ab <span id=s>cdefghij klmnopq</span></div>"
+                     "</body></html>"));
+    Settle();
+    TRect span{}, block{};
+    ASSERT_TRUE(TPageEditor_BindBounds(Editor(), LayoutOf("s"), TOVA_EDITOR_BIND_INLINE, &span));
+    ASSERT_EQ(TPageEditor_ElementBox(Editor(), LayoutOf("d"), TOVA_ELEMENTBOX_PAGE, &block), 1);
+    EXPECT_EQ(span.fX, block.fX);
+    EXPECT_EQ(span.fY, block.fY);
+    EXPECT_EQ(span.fWidth, block.fWidth);
+    EXPECT_EQ(span.fHeight, block.fHeight);
+}
+
+TEST_F(PageEditorEventsTest, APictureBelowTwiceTheRingWidthIsSmall)
+{
+    ASSERT_TRUE(Load("<html><body><p>x</p></body></html>"));
+    const int32_t ring = Depot()->fClass->fFocusRingWidths[0];
+    ASSERT_GT(ring, 0);
+    for (const int32_t size : {2 * ring, 2 * ring - 1}) {
+        SCOPED_TRACE(size);
+        const std::string side = std::to_string(size);
+        ASSERT_TRUE(Load(("<html><body><p><img id=i src=\"x.gif\" width=" + side + " height=" + side +
+                          "></p></body></html>")
+                             .c_str()));
+        Settle();
+        TRect rect{};
+        uint32_t found = 0;
+        ASSERT_EQ(TPageEditor_ElementBoundsRect(Editor(), LayoutOf("i"), &rect, nullptr, nullptr, tova_true, &found),
+                  1);
+        EXPECT_EQ((found & TOVA_BOUNDS_FOUND_SMALLIMAGE) != 0, size < 2 * ring);
+    }
+}
+
 }  // namespace
