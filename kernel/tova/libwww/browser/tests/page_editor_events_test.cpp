@@ -9,6 +9,7 @@
 #include "tova/libwww/depot/tova_depot_listener.h"
 #include "tova/libwww/browser/tests/page_events_support.h"
 #include "tova/libwww/layout/tova_editor_elementbox.h"
+#include "tova/libwww/layout/tova_editor_event.h"
 #include "tova/libwww/layout/tova_editor_item.h"
 #include "tova/libwww/layout/tova_layout.h"
 
@@ -247,6 +248,32 @@ TEST_F(PageEditorEventsTest, APictureBelowTwiceTheRingWidthIsSmall)
         ASSERT_EQ(TPageEditor_ElementBoundsRect(Editor(), LayoutOf("i"), &rect, nullptr, nullptr, tova_true, &found),
                   1);
         EXPECT_EQ((found & TOVA_BOUNDS_FOUND_SMALLIMAGE) != 0, size < 2 * ring);
+    }
+}
+
+TEST_F(PageEditorEventsTest, APointerOnAPictureWithAMapHitsTheAreaUnderIt)
+{
+    ASSERT_TRUE(Load("<html><body><p><img id=i src=\"x.gif\" width=40 height=20 usemap=\"#m\"></p>"
+                     "<map name=m><area id=ar shape=rect coords=\"0,0,20,20\" href=\"http://road.test/a\"></map>"
+                     "</body></html>"));
+    Settle();
+    int32_t x = 0, y = 0;
+    ASSERT_TRUE(Middle("i", &x, &y));
+    // The left half holds the area; the right half is the picture's own.
+    const struct {
+        int32_t fX;
+        tova_pix fElement;
+    } rows[] = {{x - 10, LayoutOf("ar")}, {x + 10, LayoutOf("i")}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fX);
+        TPageEvent event{};
+        event.fType = TOVA_PAGEEVENT_MOUSEMOVE;
+        event.fX = row.fX;
+        event.fY = y;
+        TPageEditorHitTest hit{};
+        TPageEditor_HitTest(Editor(), &event, 0, &hit);
+        EXPECT_NE(hit.fItem, tova_pix_nil);
+        EXPECT_EQ(hit.fElement, row.fElement);
     }
 }
 
