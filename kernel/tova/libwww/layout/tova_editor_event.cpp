@@ -55,6 +55,39 @@ tova_pix TPageEditor_KeyFocusElement(TPageEditor* editor)
     return editor->fElementRoot;
 }
 
+tova_bool TPageEditor_InitPageEvent(TPageEventRecord* out, const TPageEvent* window_event, int32_t type_id)
+{
+    *out = TPageEventRecord{};
+    const TPageEventType* kind = TPageEventType_Of(type_id);
+    if (!kind)
+        return tova_false;
+    out->fEventType = kind;
+    out->fFlags = kind->fFlags;
+    if (!window_event)
+        return tova_true;
+    out->fParamHolderPix = window_event->fParamHolderPix;
+    if (window_event->fFlags & kPageEvent_ElementIsTarget) {
+        out->fFlags |= TOVA_PAGEEVENT_FROM_CONTROL;
+        if (window_event->fOptionIndex >= 0)
+            out->fFlags |= TOVA_PAGEEVENT_WITH_OPTION;
+        else if (window_event->fOptionGroup)
+            out->fFlags |= TOVA_PAGEEVENT_WITH_GROUP;
+    }
+    const bool key =
+        type_id == TOVA_PAGEEVENT_KEYDOWN || type_id == TOVA_PAGEEVENT_KEYPRESS || type_id == TOVA_PAGEEVENT_KEYUP;
+    out->fPositions[0] = key ? window_event->fKeyCode : window_event->fX;
+    out->fPositions[1] = key ? window_event->fChar : window_event->fY;
+    if (key) out->fPositions[2] = window_event->fModifiers;
+    return tova_true;
+}
+
+int32_t TPageEditor_SendPageEventAfter(TPageEditor* editor, tova_pix target, TPageEventRecord* event, tova_pix related)
+{
+    event->fTarget = uintptr_t(target);
+    event->fWords[TOVA_PAGEEVENT_WORD_RELATED] = int32_t(uint32_t(related));
+    return editor->fPageDepot ? TPageDepot_PostEvent(editor->fPageDepot, event, tova_pix_nil) : 0;
+}
+
 tova_bool TPageEditor_SendKeyEvents(TPageEditor* editor, const TPageEvent* event, uintptr_t input)
 {
     TPageDepot* depot = editor->fPageDepot;
@@ -77,15 +110,9 @@ tova_bool TPageEditor_SendKeyEvents(TPageEditor* editor, const TPageEvent* event
     // A key of an option group is the browser's at once: its event cannot carry the group.
     if (!target || event->fOptionGroup) return tova_false;
     auto post = [&](int32_t id, bool last) {
-        const TPageEventType* kind = TPageEventType_Of(id);
         TPageEventRecord record{};
-        record.fEventType = kind;
-        record.fFlags = kind->fFlags;
+        (void)TPageEditor_InitPageEvent(&record, event, id);
         record.fTarget = target;
-        record.fParamHolderPix = event->fParamHolderPix;
-        record.fPositions[0] = event->fKeyCode;
-        record.fPositions[1] = event->fChar;
-        record.fPositions[2] = event->fModifiers;
         record.fPositions[3] = event->fOptionIndex;
         // The control the key was typed in, for Enter's submission.
         record.fWords[0] = from_control ? int32_t(uint32_t(input)) : 0;
@@ -171,7 +198,7 @@ void TPageEditor_Activate(TPageEditor* editor, tova_pix element, tova_pix, const
         return;
     const uint32_t flags = TPageDepot_ReadEventTarget(depot, target).fFlag;
     // A key typed in a list control carries the option it picks: its click chooses it.
-    const bool option = event && event->fWords[0] != 0 && event->fPositions[3] >= 0;
+    const bool option = event && (event->fFlags & (TOVA_PAGEEVENT_WITH_OPTION | TOVA_PAGEEVENT_WITH_GROUP));
     if ((flags & (TOVA_EVENTTARGET_LINK | TOVA_EVENTTARGET_VISITED)) || option)
         (void)TPageDepot_SendElementEvent(depot, element, TOVA_PAGEEVENT_TYPEID_CLICK);
     else if (flags & (TOVA_EVENTTARGET_CONTROL | TOVA_EVENTTARGET_BUTTON))
