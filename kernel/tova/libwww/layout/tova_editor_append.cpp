@@ -988,7 +988,7 @@ tova_bool PlaceElement(TPageEditor* e, tova_pix parent, tova_pix before, const T
     if (*io_element) {
         TPageEditor_ForgetContainerRuns(e);  // it may move, and its run with it
         // Placed again, it is in the document again: its target takes events.
-        TPageEditor_ReattachEventTarget(e, *io_element);
+        TPageEditor_RefreshEventTarget(e, *io_element);
         TElementStyleStore* store = TPageEditor_StyleStore(e);
         auto* el = TPageEditor_LockAs<TEditorElement>(e, *io_element);
         if (specified) TElementStyleRef_Assign(&el->fDeclaredStyle, specified, store);
@@ -1150,12 +1150,49 @@ tova_pix TPageEditor_FindElementEventTarget(TPageEditor* editor, tova_pix elemen
     return TPageEditor_Read(editor, element, &TEditorElement::fEventTarget);
 }
 
+namespace {
+
+// What an element's box tells its event target: it has a box of its own (a
+// block, or an inline with content), and whether that is a block.
+uint32_t BoxTargetFlags(TPageEditor* editor, tova_pix element)
+{
+    const tova_pix box = TPageEditor_Read(editor, element, &TEditorElement::fBox);
+    const int32_t type = box ? TPageEditor_ItemTypeID(editor, box) : -1;
+    if (type == TOVA_EDITOR_TYPEID_BLOCK) return TOVA_EVENTTARGET_HASBOX | TOVA_EVENTTARGET_BLOCKBOX;
+    return type == TOVA_EDITOR_TYPEID_INLINE && TPageEditor_Read(editor, box, &TEditorInline::fContent)
+               ? TOVA_EVENTTARGET_HASBOX
+               : 0u;
+}
+
+}  // namespace
+
+void TPageEditor_RefreshEventTarget(TPageEditor* editor, tova_pix element)
+{
+    TPageDepot* depot = editor->fPageDepot;
+    const tova_pix target = depot && element && TPageEditor_ItemTypeID(editor, element) == TOVA_EDITOR_TYPEID_ELEMENT
+                                ? TPageEditor_Read(editor, element, &TEditorElement::fEventTarget)
+                                : tova_pix_nil;
+    if (!target) return;
+    TPageEventTarget t = TPageDepot_ReadEventTarget(depot, target);
+    constexpr uint32_t kBoxBits = TOVA_EVENTTARGET_HASBOX | TOVA_EVENTTARGET_BLOCKBOX;
+    uint32_t flags = (t.fFlag & ~kBoxBits) | BoxTargetFlags(editor, element);
+    // Back in the document, it takes events again; its bounds are to be found anew.
+    if (flags & TOVA_EVENTTARGET_DETACHED) flags = (flags & ~uint32_t(TOVA_EVENTTARGET_DETACHED)) | TOVA_EVENTTARGET_EMPTY;
+    if (flags == t.fFlag) return;
+    t.fFlag = flags;
+    TPageDepot_WriteEventTarget(depot, target, t);
+}
+
 tova_pix TPageEditor_ElementEventTarget(TPageEditor* editor, tova_pix element, tova_pix doc_element)
 {
     if (!element || TPageEditor_ItemTypeID(editor, element) != TOVA_EDITOR_TYPEID_ELEMENT) return tova_pix_nil;
     tova_pix target = TPageEditor_Read(editor, element, &TEditorElement::fEventTarget);
-    if (target || !editor->fPageDepot) return target;
-    target = TPageDepot_NewEventTarget(editor->fPageDepot, element, doc_element, 0);
+    if (target) {
+        TPageEditor_RefreshEventTarget(editor, element);
+        return target;
+    }
+    if (!editor->fPageDepot) return tova_pix_nil;
+    target = TPageDepot_NewEventTarget(editor->fPageDepot, element, doc_element, BoxTargetFlags(editor, element));
     if (target) TPageEditor_EditAs<TEditorElement>(editor, element, [&](TEditorElement* e) { e->fEventTarget = target; });
     return target;
 }

@@ -114,7 +114,12 @@ tova_bool TPageEditor_NewRootElementItem(TPageEditor* editor, const TElementStyl
 tova_pix TPageEditor_NewStyleExItem(TPageEditor* editor, tova_pix doc_element);
 // The event target of an element item in the pane's depot, made when it has
 // none (nil without memory or a started depot); the find form makes nothing.
+// Made or found, the target is refreshed from the element's box.
 tova_pix TPageEditor_ElementEventTarget(TPageEditor* editor, tova_pix element, tova_pix doc_element);
+// The element's event target, when it has one, learns whether the element
+// has a box of its own and whether that is a block; a detached target is in
+// the document again (it takes events, its bounds unknown until found).
+void TPageEditor_RefreshEventTarget(TPageEditor* editor, tova_pix element);
 tova_pix TPageEditor_FindElementEventTarget(TPageEditor* editor, tova_pix element);
 // Both of them behind the class's event-target procedure.
 tova_pix TPageEditor_EventTargetOf(TPageEditor* editor, tova_pix* io_element, tova_pix doc_element, tova_bool make);

@@ -1,6 +1,7 @@
 // Layout editor: the page rectangles of an element's boxes.
 #include "tova/libwww/layout/tova_editor_bounds.h"
 
+#include <algorithm>
 #include <climits>
 
 #include "tova/libtova/tank/tova_memory.h"
@@ -11,7 +12,10 @@
 #include "tova/libwww/depot/tova_depot_loadevent.h"
 #include "tova/libwww/depot/tova_depot_listener.h"
 #include "tova/libwww/depot/tova_page_depot_input.h"
+#include "tova/libwww/depot/tova_page_depot_map.h"
+#include "tova/libwww/layout/tova_editor_elementbox.h"
 #include "tova/libwww/layout/tova_editor_append.h"
+#include "tova/libwww/layout/tova_editor_draw.h"
 #include "tova/libwww/layout/tova_editor_event.h"
 #include "tova/libwww/layout/tova_editor_format.h"
 #include "tova/libwww/depot/tova_page_depot.h"
@@ -27,24 +31,54 @@ namespace {
 int32_t TypeOf(TPageEditor* e, tova_pix pix) { return TPageEditor_ItemTypeID(e, pix); }
 tova_pix Parent(TPageEditor* e, tova_pix pix) { return pix ? TTree_Parent(&e->fTree, pix) : tova_pix_nil; }
 
-void Add(TPageEditorBoundsCollector* c, const TRect& r, int32_t line, int32_t position_flags)
+TEditorInlineStyle InlineStyleOf(TPageEditor* e, tova_pix inline_item)
+{
+    return TPageEditor_DrawStyleOf(e, inline_item, TPageEditor_LocateInlineStyle, TPageEditor_UnlocateInlineStyle);
+}
+
+TRect Inset(TRect r, const int32_t sides[4])
+{
+    TRect_InsetEdges(&r, sides[TOVA_EDITOR_SIDE_TOP], sides[TOVA_EDITOR_SIDE_RIGHT], sides[TOVA_EDITOR_SIDE_BOTTOM],
+                     sides[TOVA_EDITOR_SIDE_LEFT]);
+    return r;
+}
+
+TRect Grown(TRect r, int32_t by)
+{
+    TRect_InsetEdges(&r, -by, -by, -by, -by);
+    return r;
+}
+
+void Unite(TRect* into, const TRect& r)
+{
+    if (TRect_IsEmpty(into))
+        *into = r;
+    else
+        TRect_BoundRect(into, &r, into);
+}
+
+// Counts one box: `first_x` is where the box's content starts, `line` the
+// line it lowers the top line to (INT_MAX: none). With `to_region` the box
+// also goes to the collector's region; -6 when the region cannot take it.
+int32_t Count(TPageEditorBoundsCollector* c, const TRect& r, int32_t first_x, int32_t line, int32_t position_flags,
+              bool visible_only, bool to_region)
 {
     if (r.fWidth <= 0 || r.fHeight <= 0)
-        return;
+        return 0;
     // Boxes wholly above or left of the page show nothing the keys could reach.
-    if (r.fX + r.fWidth <= 0 || r.fY + r.fHeight <= 0)
-        return;
-    if (c->fRect.fWidth <= 0 || c->fRect.fHeight <= 0)
-        c->fRect = r;
-    else
-        TRect_BoundRect(&c->fRect, &r, &c->fRect);
+    if (visible_only && (r.fX + r.fWidth <= 0 || r.fY + r.fHeight <= 0))
+        return 0;
+    Unite(&c->fRect, r);
     // A box in a fixed-position box stays in the view while the page scrolls.
     if (position_flags & TOVA_EDITOR_POSITION_FIXED)
         c->fFound |= TOVA_BOUNDS_FOUND_FIXED;
     if (c->fFirstX == INT_MIN)
-        c->fFirstX = r.fX;
+        c->fFirstX = first_x;
     if (line < c->fTopLine)
         c->fTopLine = line;
+    if (to_region && (c->fMode & TOVA_BOUNDS_MODE_REGION) && c->fRegion && !TRegion_AddRect(c->fRegion, &r))
+        return TOVA_E_NOMEM;
+    return 0;
 }
 
 }  // namespace
@@ -96,9 +130,12 @@ bool EachFragment(TPageEditor* e, tova_pix text, Visit visit, int32_t* out_posit
     return true;
 }
 
-int32_t CollectText(TPageEditor* e, tova_pix text, TPageEditorBoundsCollector* c)
+// A text counts as the union of its line pieces, from where its first piece
+// starts; each piece goes to the region on its own.
+int32_t CollectText(TPageEditor* e, tova_pix text, TPageEditorBoundsCollector* c, bool visible_only)
 {
-    int32_t result = 0, flags = 0;
+    int32_t result = 0, flags = 0, first_x = INT_MIN, line = INT_MAX;
+    TRect all{0, 0, 0, 0};
     (void)EachFragment(
         e, text,
         [&](const TEditorTextFragment& frag, const TRect& r) {
@@ -106,49 +143,97 @@ int32_t CollectText(TPageEditor* e, tova_pix text, TPageEditorBoundsCollector* c
                 result = TOVA_E_WOULDBLOCK;
                 return false;
             }
-            Add(c, r, r.fY + r.fHeight, flags);
+            if (r.fWidth <= 0 || r.fHeight <= 0)
+                return true;
+            if (first_x == INT_MIN)
+                first_x = r.fX;
+            line = std::min(line, r.fY + r.fHeight);
+            Unite(&all, r);
+            if ((c->fMode & TOVA_BOUNDS_MODE_REGION) && c->fRegion && !TRegion_AddRect(c->fRegion, &r)) {
+                result = TOVA_E_NOMEM;
+                return false;
+            }
             return true;
         },
         &flags);
-    return result;
+    if (result != 0 || TRect_IsEmpty(&all))
+        return result;
+    return Count(c, all, first_x, line, flags, visible_only, false);
 }
 
-int32_t CollectReplaced(TPageEditor* e, tova_pix item, TPageEditorBoundsCollector* c)
+int32_t CollectReplaced(TPageEditor* e, tova_pix item, TPageEditorBoundsCollector* c, bool visible_only)
 {
+    const int32_t type = TypeOf(e, item);
+    c->fFound |= type == TOVA_EDITOR_TYPEID_IMAGE   ? TOVA_BOUNDS_FOUND_IMAGE
+                 : type == TOVA_EDITOR_TYPEID_INPUT ? TOVA_BOUNDS_FOUND_INPUT
+                 : type == TOVA_EDITOR_TYPEID_IFRAME ? TOVA_BOUNDS_FOUND_FRAME
+                                                     : TOVA_BOUNDS_FOUND_EMBED;
     const TEditorReplaced r = TPageEditor_CopyOf<TEditorReplaced>(e, item);
     if (r.fRect.fY == INT_MIN)
         return TOVA_E_WOULDBLOCK;
     int32_t px = 0, py = 0, flags = 0;
-    if (!TPageEditor_LineItemOrigin(e, item, &px, &py, &flags))
+    if (r.fRect.fWidth <= 0 || r.fRect.fHeight <= 0 || !TPageEditor_LineItemOrigin(e, item, &px, &py, &flags))
         return 0;
+    // The item's box with its margins: the page dumps and focus rings were
+    // made from it so.
+    const TEditorInlineStyle is = InlineStyleOf(e, r.fInline);
     const TRect rect{px + r.fRect.fX, py + r.fRect.fY, r.fRect.fWidth, r.fRect.fHeight};
-    Add(c, rect, rect.fY + rect.fHeight, flags);
-    switch (TypeOf(e, item)) {
-    case TOVA_EDITOR_TYPEID_IMAGE: {
-        c->fFound |= TOVA_BOUNDS_FOUND_IMAGE;
+    if (type == TOVA_EDITOR_TYPEID_IMAGE) {
         // Too small for its mark inside: the ring goes round it instead.
         const TPageDepot* depot = e->fPageDepot;
         const int32_t ring = depot && depot->fClass ? depot->fClass->fFocusRingWidths[0] : 0;
-        if (rect.fWidth < 2 * ring || rect.fHeight < 2 * ring) c->fFound |= TOVA_BOUNDS_FOUND_SMALLIMAGE;
-        break;
+        const TRect inner = Inset(Inset(rect, is.fMargin), is.fPadding);
+        if (inner.fWidth < 2 * ring || inner.fHeight < 2 * ring) c->fFound |= TOVA_BOUNDS_FOUND_SMALLIMAGE;
     }
-    case TOVA_EDITOR_TYPEID_INPUT: c->fFound |= TOVA_BOUNDS_FOUND_INPUT; break;
-    case TOVA_EDITOR_TYPEID_IFRAME: c->fFound |= TOVA_BOUNDS_FOUND_FRAME; break;
-    case TOVA_EDITOR_TYPEID_EMBED: c->fFound |= TOVA_BOUNDS_FOUND_EMBED; break;
-    default: break;
-    }
-    return 0;
+    return Count(c, rect, rect.fX, rect.fY + rect.fHeight, flags, visible_only, true);
 }
 
-int32_t CollectBlock(TPageEditor* e, tova_pix block, TPageEditorBoundsCollector* c)
+int32_t CollectBlock(TPageEditor* e, tova_pix block, TPageEditorBoundsCollector* c, bool visible_only)
 {
     const TEditorBlock b = TPageEditor_CopyOf<TEditorBlock>(e, block);
     if (b.fY == INT_MIN)
         return TOVA_E_WOULDBLOCK;
     int32_t x = 0, y = 0;
     const int32_t flags = TPageEditor_ItemPosition(e, block, &x, &y);
-    Add(c, TRect{x, y, b.fWidth, b.fHeight}, y + b.fHeight, flags);
+    const int32_t line = b.fWidth > 0 && b.fHeight > 0 ? y + b.fHeight : INT_MAX;
+    return Count(c, TRect{x, y, b.fWidth, b.fHeight}, x, line, flags, visible_only, true);
+}
+
+// The part on the line the inline closes on, when that is a line of its own
+// (the wrapper set where the part starts): from there to the close mark.
+// 0 with an empty part when it closes on its open line, -2 when not placed.
+int32_t CloseLinePart(TPageEditor* e, tova_pix close, TRect* out_part)
+{
+    *out_part = TRect{0, 0, 0, 0};
+    const TEditorCloseInline k = close ? TPageEditor_CopyOf<TEditorCloseInline>(e, close) : TEditorCloseInline{};
+    if (!close || k.fBackgroundStart == INT_MAX)
+        return 0;
+    if (k.fRect.fY == INT_MIN)
+        return TOVA_E_WOULDBLOCK;
+    int32_t px = 0, py = 0;
+    if (TPageEditor_LineItemOrigin(e, close, &px, &py))
+        *out_part = TRect{px + k.fBackgroundStart, py + k.fRect.fY, k.fRect.fX + k.fRect.fWidth - k.fBackgroundStart,
+                          k.fRect.fHeight};
     return 0;
+}
+
+bool IsOutOfFlow(TPageEditor* e, tova_pix block)
+{
+    const int32_t position = TPageEditor_Read(e, block, &TEditorBlock::fBlockType) & TOVA_EDITOR_BOX_POSITIONMASK;
+    return position == TOVA_EDITOR_BOX_POSITION_ABSOLUTE || position == TOVA_EDITOR_BOX_POSITION_FIXED;
+}
+
+// The item after `at` in the document order of `root`'s subtree, past
+// `at`'s children with skip_children; nil at the subtree's end.
+tova_pix NextInSubtree(TPageEditor* e, tova_pix root, tova_pix at, bool skip_children)
+{
+    if (!skip_children)
+        if (const tova_pix child = TTree_FirstChild(&e->fTree, at))
+            return child;
+    for (tova_pix p = at; p && p != root; p = Parent(e, p))
+        if (const tova_pix next = TTree_Next(&e->fTree, p))
+            return next;
+    return tova_pix_nil;
 }
 
 }  // namespace
@@ -168,22 +253,25 @@ tova_pix TPageEditor_FocusTargetItem(TPageEditor* editor, tova_pix element_item)
     return box_type == TOVA_EDITOR_TYPEID_INLINE ? TPageEditor_Read(e, box, &TEditorInline::fContent) : tova_pix_nil;
 }
 
-int32_t TPageEditor_CollectItemBounds(TPageEditor* editor, tova_pix item, TPageEditorBoundsCollector* collector)
+int32_t TPageEditor_CollectItemBounds(TPageEditor* editor, tova_pix item, TPageEditorBoundsCollector* collector,
+                                      tova_bool visible_only)
 {
+    const bool visible = visible_only != tova_false;
     switch (item ? TypeOf(editor, item) : -1) {
-    case TOVA_EDITOR_TYPEID_TEXT: return CollectText(editor, item, collector);
-    case TOVA_EDITOR_TYPEID_BLOCK: return CollectBlock(editor, item, collector);
+    case TOVA_EDITOR_TYPEID_TEXT: return CollectText(editor, item, collector, visible);
+    case TOVA_EDITOR_TYPEID_BLOCK: return CollectBlock(editor, item, collector, visible);
     case TOVA_EDITOR_TYPEID_IFRAME:
     case TOVA_EDITOR_TYPEID_IMAGE:
     case TOVA_EDITOR_TYPEID_INPUT:
-    case TOVA_EDITOR_TYPEID_EMBED: return CollectReplaced(editor, item, collector);
+    case TOVA_EDITOR_TYPEID_EMBED: return CollectReplaced(editor, item, collector, visible);
     default: return 0;
     }
 }
 
-void TPageEditor_InitBoundsCollector(TPageEditorBoundsCollector* collector)
+void TPageEditor_InitBoundsCollector(TPageEditorBoundsCollector* collector, uint32_t mode)
 {
-    *collector = TPageEditorBoundsCollector{TRect{0, 0, 0, 0}, INT_MIN, INT_MAX, 0};
+    TOVA_ASSERT_MSG(mode & (TOVA_BOUNDS_MODE_UNION | TOVA_BOUNDS_MODE_REGION), "a bounds collector without a mode");
+    *collector = TPageEditorBoundsCollector{mode, TRect{0, 0, 0, 0}, INT_MIN, INT_MAX, 0, TRegion{}};
 }
 
 int32_t TPageEditor_CollectBounds(TPageEditor* editor, tova_pix element, tova_bool include_self,
@@ -191,23 +279,19 @@ int32_t TPageEditor_CollectBounds(TPageEditor* editor, tova_pix element, tova_bo
 {
     if (!element)
         return 0;
-    int32_t result = include_self ? TPageEditor_CollectItemBounds(editor, TPageEditor_FocusTargetItem(editor, element),
-                                                                  collector)
-                                  : 0;
-    // The subtree in document order; blocks below the element count as boxes of their own.
-    for (tova_pix p = TTree_FirstChild(&editor->fTree, element); p && result == 0;) {
-        result = TPageEditor_CollectItemBounds(editor, TPageEditor_FocusTargetItem(editor, p), collector);
-        tova_pix next = TTree_FirstChild(&editor->fTree, p);
-        while (!next && p && p != element) {
-            next = TTree_Next(&editor->fTree, p);
-            if (!next)
-                p = Parent(editor, p);
-        }
-        if (p == element)
-            break;
-        p = next;
+    TPageEditor* e = editor;
+    for (tova_pix p = include_self ? element : TTree_FirstChild(&e->fTree, element); p;) {
+        const tova_pix item = TPageEditor_FocusTargetItem(e, p);
+        const bool block = item && TypeOf(e, item) == TOVA_EDITOR_TYPEID_BLOCK;
+        const int32_t result = TPageEditor_CollectItemBounds(e, item, collector, tova_true);
+        TOVA_ASSERT_MSG(result == 0 || result == TOVA_E_WOULDBLOCK || result == TOVA_E_NOMEM,
+                        "an unexpected bounds collection code");
+        if (result != 0)
+            return result;
+        // An out-of-flow block's box stands for what it holds.
+        p = NextInSubtree(e, element, p, block && IsOutOfFlow(e, item));
     }
-    return result;
+    return 0;
 }
 
 namespace {
@@ -564,7 +648,19 @@ tova_bool TPageEditor_ElementArea(TPageEditor* editor, tova_pix element, TRect* 
         TPageLayout_ViewRect(editor->fPageLayout, out_rect);
         return tova_true;
     }
-    return ElementPaneRect(editor, element, out_rect) ? tova_true : tova_false;
+    // The element's own box with its overhangs, outline and ring, and every
+    // line piece and box of what it holds. A text inline's own box would be
+    // the paragraphs it spans: its line pieces say where it shows.
+    TRect own{};
+    const int32_t code = TypeOf(editor, element) == TOVA_EDITOR_TYPEID_ELEMENT
+                             ? TPageEditor_Read(editor, element, &TEditorElement::fBindType)
+                             : int32_t(TOVA_EDITOR_BIND_NONE);
+    const bool bound = code != TOVA_EDITOR_BIND_NONE && code != TOVA_EDITOR_BIND_INLINE &&
+                       TPageEditor_BindBounds(editor, element, code, &own) && !TRect_IsEmpty(&own);
+    if (bound) TRect_Offset(&own, -editor->fPageLayout->fScrollX, -editor->fPageLayout->fScrollY);
+    if (!ElementPaneRect(editor, element, out_rect)) *out_rect = TRect{0, 0, 0, 0};
+    if (bound) Unite(out_rect, own);
+    return TRect_IsEmpty(out_rect) ? tova_false : tova_true;
 }
 
 int32_t TPageEditor_ElementBoundsRect(TPageEditor* editor, tova_pix element, TRect* out_rect, int32_t* out_first_x,
@@ -604,4 +700,311 @@ tova_bool TPageEditor_LastFragmentMeeting(TPageEditor* editor, tova_pix element,
         return true;
     });
     return found ? tova_true : tova_false;
+}
+
+tova_bool TPageEditor_IsRectInView(TPageEditor* editor, const TRect* page_rect, int32_t dx, int32_t dy)
+{
+    const TPageLayout* layout = editor ? editor->fPageLayout : nullptr;
+    if (!layout || !page_rect)
+        return tova_false;
+    int32_t x = 0, y = 0;
+    TPageLayout_ClampScrollBy(layout, dx, dy, &x, &y);
+    const TRect view{x, y, layout->fViewWidth, layout->fViewHeight};
+    TRect meet{};
+    return TRect_IntersectRect(&view, page_rect, &meet);
+}
+
+tova_bool TPageEditor_IsInlineShownIn(TPageEditor* editor, tova_pix inline_item, const TRect* page_rect)
+{
+    TPageEditor* e = editor;
+    if (TypeOf(e, inline_item) != TOVA_EDITOR_TYPEID_INLINE || !page_rect)
+        return tova_false;
+    const TEditorInlineBoxStyle box =
+        TPageEditor_DrawStyleOf(e, inline_item, TPageEditor_LocateInlineBoxStyle, TPageEditor_UnlocateInlineBoxStyle);
+    const tova_pix content = TPageEditor_Read(e, inline_item, &TEditorInline::fContent);
+    if (box.fVisibility != TOVA_STYLE_ENUM_VISIBLE || !content)
+        return tova_false;
+    TRect rect{};
+    switch (TypeOf(e, content)) {
+    case TOVA_EDITOR_TYPEID_OPENINLINE: {
+        const TEditorOpenInline o = TPageEditor_CopyOf<TEditorOpenInline>(e, content);
+        rect = o.fRect;
+        break;
+    }
+    case TOVA_EDITOR_TYPEID_MARKER: rect = TPageEditor_Read(e, content, &TEditorMarker::fRect); break;
+    case TOVA_EDITOR_TYPEID_IFRAME:
+    case TOVA_EDITOR_TYPEID_IMAGE:
+    case TOVA_EDITOR_TYPEID_INPUT:
+    case TOVA_EDITOR_TYPEID_EMBED: rect = TPageEditor_Read(e, content, &TEditorReplaced::fRect); break;
+    default: return tova_false;
+    }
+    int32_t px = 0, py = 0;
+    if (rect.fY == INT_MIN || !TPageEditor_LineItemOrigin(e, content, &px, &py))
+        return tova_false;
+    TRect_Offset(&rect, px, py);
+    TRect meet{};
+    return TRect_IntersectRect(&rect, page_rect, &meet);
+}
+
+namespace {
+
+TRect WithOverhangs(TPageEditor* e, tova_pix item, TRect r)
+{
+    TPageEditorBlockInfoEx hangs;
+    TPageEditor_ItemOverhangs(e, item, &hangs);
+    TRect_InsetEdges(&r, -hangs.fUnderhangHeight, -hangs.fOverhangWidth, -hangs.fOverhangHeight, -hangs.fUnderhangWidth);
+    return r;
+}
+
+// A placed block's page box with its overhangs; false while not placed.
+bool BlockBounds(TPageEditor* e, tova_pix block, TRect* out_rect)
+{
+    const TEditorBlock b = TPageEditor_CopyOf<TEditorBlock>(e, block);
+    if (b.fY == INT_MIN)
+        return false;
+    int32_t x = 0, y = 0;
+    (void)TPageEditor_ItemPosition(e, block, &x, &y);
+    *out_rect = WithOverhangs(e, block, TRect{x, y, b.fWidth, b.fHeight});
+    return true;
+}
+
+tova_pix ParagraphOf(TPageEditor* e, tova_pix item)
+{
+    tova_pix p = Parent(e, item);
+    while (p && TypeOf(e, p) != TOVA_EDITOR_TYPEID_PARAGRAPH)
+        p = Parent(e, p);
+    return p;
+}
+
+// How far an outline reaches past its box (drawn only with a width).
+int32_t OutlineExtent(int32_t width, int32_t offset) { return width > 0 ? width + offset : 0; }
+
+// A replaced inline's box: its item's box grown where the outline reaches
+// past the inline's margins.
+bool ReplacedBounds(TPageEditor* e, tova_pix inline_item, tova_pix item, TRect* out_rect)
+{
+    const TEditorReplaced r = TPageEditor_CopyOf<TEditorReplaced>(e, item);
+    int32_t px = 0, py = 0;
+    if (r.fRect.fY == INT_MIN || !TPageEditor_LineItemOrigin(e, item, &px, &py))
+        return false;
+    TRect rect{px + r.fRect.fX, py + r.fRect.fY, r.fRect.fWidth, r.fRect.fHeight};
+    const TEditorInlineBoxStyle box =
+        TPageEditor_DrawStyleOf(e, inline_item, TPageEditor_LocateInlineBoxStyle, TPageEditor_UnlocateInlineBoxStyle);
+    const int32_t extent = OutlineExtent(box.fOutlineWidth, box.fOutlineOffset);
+    if (extent > 0) {
+        const TEditorInlineStyle is = InlineStyleOf(e, inline_item);
+        auto past = [&](int32_t side) { return extent > is.fMargin[side] ? extent - is.fMargin[side] : 0; };
+        TRect_InsetEdges(&rect, -past(TOVA_EDITOR_SIDE_TOP), -past(TOVA_EDITOR_SIDE_RIGHT),
+                         -past(TOVA_EDITOR_SIDE_BOTTOM), -past(TOVA_EDITOR_SIDE_LEFT));
+    }
+    *out_rect = rect;
+    return true;
+}
+
+// A text inline's box: from its open mark to its close mark when it closes
+// on the line it opens on, else the paragraphs from its open mark's to its
+// close mark's with their overhangs.
+bool OpenInlineBounds(TPageEditor* e, tova_pix open, TRect* out_rect)
+{
+    const TEditorOpenInline o = TPageEditor_CopyOf<TEditorOpenInline>(e, open);
+    if (o.fRect.fY == INT_MIN)
+        return false;
+    TRect close_part{};
+    if (CloseLinePart(e, o.fCloseInline, &close_part) != 0)
+        return false;
+    if (TRect_IsEmpty(&close_part)) {
+        const TEditorCloseInline k =
+            o.fCloseInline ? TPageEditor_CopyOf<TEditorCloseInline>(e, o.fCloseInline) : TEditorCloseInline{};
+        int32_t px = 0, py = 0;
+        if (!o.fCloseInline || k.fRect.fY == INT_MIN || !TPageEditor_LineItemOrigin(e, open, &px, &py))
+            return false;
+        *out_rect = TRect{px + o.fRect.fX, py + o.fRect.fY, k.fRect.fX + k.fRect.fWidth - o.fRect.fX, o.fRect.fHeight};
+        return !TRect_IsEmpty(out_rect);
+    }
+    const tova_pix first = ParagraphOf(e, open);
+    const tova_pix last = ParagraphOf(e, o.fCloseInline);
+    TRect all{0, 0, 0, 0};
+    for (tova_pix p = first; p; p = TTree_Next(&e->fTree, p)) {
+        if (TypeOf(e, p) == TOVA_EDITOR_TYPEID_PARAGRAPH) {
+            const TEditorParagraph para = TPageEditor_CopyOf<TEditorParagraph>(e, p);
+            int32_t x = 0, y = 0;
+            (void)TPageEditor_ItemPosition(e, p, &x, &y);
+            if (para.fY != INT_MIN) Unite(&all, WithOverhangs(e, p, TRect{x, y, para.fWidth, para.fHeight}));
+        }
+        if (p == last)
+            break;
+    }
+    *out_rect = all;
+    return !TRect_IsEmpty(&all);
+}
+
+// A cell's or caption's box with the outline its extended style gives it.
+bool CellBounds(TPageEditor* e, tova_pix element, int32_t box_code, tova_pix box, TRect* out_rect)
+{
+    const int32_t part = box_code == TOVA_EDITOR_BIND_TCELL ? TOVA_EDITOR_TYPEID_TCELL : TOVA_EDITOR_TYPEID_TCAPTION;
+    if (!TPageEditor_SelfOrAncestorOfType(e, box, part))
+        return false;
+    TRect rect{};
+    if (TPageEditor_ElementBox(e, element, TOVA_ELEMENTBOX_PAGE, &rect) != 1 || TRect_IsEmpty(&rect))
+        return false;
+    int32_t extent = 0;
+    if (TypeOf(e, box) == TOVA_EDITOR_TYPEID_BLOCK) {
+        const TEditorBlockExStyle* ex = TPageEditor_LocateBlockExStyle(e, box);
+        extent = OutlineExtent(ex->fOutlineWidth, ex->fOutlineOffset);
+        TPageEditor_UnlocateBlockExStyle(e, box);
+    }
+    *out_rect = extent > 0 ? Grown(rect, extent) : rect;
+    return true;
+}
+
+}  // namespace
+
+tova_bool TPageEditor_BindBounds(TPageEditor* editor, tova_pix element, int32_t box_code, TRect* out_rect)
+{
+    TPageEditor* e = editor;
+    *out_rect = TRect{0, 0, 0, 0};
+    if (TypeOf(e, element) != TOVA_EDITOR_TYPEID_ELEMENT)
+        return tova_false;
+    tova_pix item = TPageEditor_Read(e, element, &TEditorElement::fBox);
+    if (!item)
+        return tova_false;
+    bool placed = false;
+    TRect rect{};
+    switch (box_code) {
+    case TOVA_EDITOR_BIND_TROW:
+    case TOVA_EDITOR_BIND_TCOL:
+    case TOVA_EDITOR_BIND_MARQUEE:
+    case TOVA_EDITOR_BIND_POSITIONEDMARQUEE:
+    case TOVA_EDITOR_BIND_SCROLL: item = Parent(e, item); [[fallthrough]];
+    case TOVA_EDITOR_BIND_TROWGROUP:
+    case TOVA_EDITOR_BIND_TCOLGROUP: item = Parent(e, Parent(e, item)); break;
+    case TOVA_EDITOR_BIND_TCELL:
+    case TOVA_EDITOR_BIND_TCAPTION: placed = CellBounds(e, element, box_code, item, &rect); item = tova_pix_nil; break;
+    default: break;
+    }
+    switch (item ? TypeOf(e, item) : -1) {
+    case TOVA_EDITOR_TYPEID_BLOCK: placed = BlockBounds(e, item, &rect); break;
+    case TOVA_EDITOR_TYPEID_INLINE: {
+        const tova_pix content = TPageEditor_Read(e, item, &TEditorInline::fContent);
+        if (!content || !ParagraphOf(e, content))
+            break;
+        switch (TypeOf(e, content)) {
+        case TOVA_EDITOR_TYPEID_IFRAME:
+        case TOVA_EDITOR_TYPEID_IMAGE:
+        case TOVA_EDITOR_TYPEID_INPUT:
+        case TOVA_EDITOR_TYPEID_EMBED: placed = ReplacedBounds(e, item, content, &rect); break;
+        case TOVA_EDITOR_TYPEID_OPENINLINE: placed = OpenInlineBounds(e, content, &rect); break;
+        default: break;
+        }
+        break;
+    }
+    default: break;
+    }
+    if (!placed)
+        return tova_false;
+    const tova_pix target = TPageEditor_Read(e, element, &TEditorElement::fEventTarget);
+    const int32_t ring = target && e->fPageDepot
+                             ? TPageDepot_FocusRingWidth(e->fPageDepot, TPageDepot_ReadEventTarget(e->fPageDepot, target))
+                             : 0;
+    *out_rect = ring > 0 ? Grown(rect, ring) : rect;
+    return tova_true;
+}
+
+tova_bool TPageEditor_ElementBlockBounds(TPageEditor* editor, tova_pix element, TRect* out_rect)
+{
+    TPageEditor* e = editor;
+    *out_rect = TRect{0, 0, 0, 0};
+    if (!editor || TypeOf(e, element) != TOVA_EDITOR_TYPEID_ELEMENT)
+        return tova_false;
+    // Blinking text inside a marquee moves with it: the marquee's block bounds it.
+    for (tova_pix p = Parent(e, TPageEditor_ElementBoxPix(e, element)); p; p = Parent(e, p)) {
+        if (TypeOf(e, p) != TOVA_EDITOR_TYPEID_MARQUEE) continue;
+        const tova_pix block = Parent(e, p);
+        TOVA_ASSERT_MSG(TypeOf(e, block) == TOVA_EDITOR_TYPEID_BLOCK, "a MARQUEE without a BLOCK above it");
+        return TypeOf(e, block) == TOVA_EDITOR_TYPEID_BLOCK && BlockBounds(e, block, out_rect) &&
+                       !TRect_IsEmpty(out_rect)
+                   ? tova_true
+                   : tova_false;
+    }
+    TRect all{0, 0, 0, 0};
+    for (tova_pix p = element; p;) {
+        bool skip = false;
+        tova_pix box = tova_pix_nil;
+        if (TypeOf(e, p) == TOVA_EDITOR_TYPEID_ELEMENT) {
+            box = TPageEditor_Read(e, p, &TEditorElement::fBox);
+            const int32_t code = TPageEditor_Read(e, p, &TEditorElement::fBindType);
+            if (code >= TOVA_EDITOR_BIND_MARQUEE && code <= TOVA_EDITOR_BIND_SCROLL) {
+                box = Parent(e, Parent(e, box));
+                skip = true;
+            }
+        } else if (TypeOf(e, p) == TOVA_EDITOR_TYPEID_TEXTNODE) {
+            box = TPageEditor_Read(e, p, &TEditorTextNode::fBox);
+        }
+        TRect rect{};
+        switch (box ? TypeOf(e, box) : -1) {
+        case TOVA_EDITOR_TYPEID_BLOCK:
+            if (BlockBounds(e, box, &rect)) Unite(&all, rect);
+            skip = true;
+            break;
+        case TOVA_EDITOR_TYPEID_TEXT: {
+            TPageEditorBoundsCollector text;
+            TPageEditor_InitBoundsCollector(&text);
+            if (CollectText(e, box, &text, false) == 0 && !TRect_IsEmpty(&text.fRect)) Unite(&all, text.fRect);
+            break;
+        }
+        case TOVA_EDITOR_TYPEID_MARQUEE:
+        case TOVA_EDITOR_TYPEID_SCROLL: {
+            const tova_pix block = Parent(e, box);
+            TOVA_ASSERT_MSG(TypeOf(e, block) == TOVA_EDITOR_TYPEID_BLOCK, "a MARQUEE without a BLOCK above it");
+            if (TypeOf(e, block) == TOVA_EDITOR_TYPEID_BLOCK && BlockBounds(e, block, &rect)) Unite(&all, rect);
+            break;
+        }
+        default: break;
+        }
+        p = p == element && skip ? tova_pix_nil : NextInSubtree(e, element, p, skip);
+    }
+    *out_rect = all;
+    return TRect_IsEmpty(&all) ? tova_false : tova_true;
+}
+
+int32_t TPageEditor_FocusRingExtent(TPageEditor* editor, tova_pix element)
+{
+    TPageEditor* e = editor;
+    TPageDepot* depot = e ? e->fPageDepot : nullptr;
+    if (!depot || TypeOf(e, element) != TOVA_EDITOR_TYPEID_ELEMENT)
+        return 0;
+    const int32_t ring = depot->fClass ? depot->fClass->fFocusRingWidths[0] : 0;
+    int32_t extent = 0;
+    for (tova_pix p = element; p; p = NextInSubtree(e, element, p, false)) {
+        const tova_pix target = TypeOf(e, p) == TOVA_EDITOR_TYPEID_ELEMENT
+                                    ? TPageEditor_Read(e, p, &TEditorElement::fEventTarget)
+                                    : tova_pix_nil;
+        if (!target)
+            continue;
+        const TPageEventTarget t = TPageDepot_ReadEventTarget(depot, target);
+        int32_t reach = TPageDepot_FocusRingWidth(depot, t);
+        // An image whose map areas take its focus is ringed by its areas,
+        // which may reach out of it: the areas are listed just before it.
+        if ((t.fFlag & (uint32_t(TOVA_EVENTTARGET_USEMAP) | TOVA_EVENTTARGET_FOCUSABLE)) == TOVA_EVENTTARGET_USEMAP &&
+            depot->fFocusTargetRoot) {
+            TRect areas{0, 0, 0, 0};
+            for (tova_pix a = TTree_FirstChild(&depot->fTree, depot->fFocusTargetRoot); a && a != target;
+                 a = TTree_Next(&depot->fTree, a)) {
+                const TPageEventTarget area = TPageDepot_ReadEventTarget(depot, a);
+                if (!(area.fFlag & TOVA_EVENTTARGET_MAPAREA))
+                    areas = TRect{0, 0, 0, 0};
+                else if (!TRect_IsEmpty(&area.fBoundRect))
+                    Unite(&areas, area.fBoundRect);
+            }
+            TRect own{};
+            if (!TRect_IsEmpty(&areas) && TPageEditor_ElementBoundsRect(e, p, &own, nullptr, nullptr, tova_true) == 1 &&
+                !TRect_IsEmpty(&own)) {
+                const int32_t out = std::max({0, own.fY - areas.fY, areas.fX + areas.fWidth - own.fX - own.fWidth,
+                                              areas.fY + areas.fHeight - own.fY - own.fHeight, own.fX - areas.fX});
+                reach = out + ring;
+            }
+        }
+        extent = std::max(extent, reach);
+    }
+    return extent;
 }

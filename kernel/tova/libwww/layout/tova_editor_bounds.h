@@ -3,6 +3,7 @@
 #pragma once
 
 #include "tova/libtova/guibase/tova_rect.h"
+#include "tova/libtova/guibase/tova_region.h"
 #include "tova/libwww/layout/tova_editor.h"
 
 // The union of the boxes of the element's subtree (the element's own block
@@ -16,26 +17,62 @@ int32_t TPageEditor_ElementBoundsRect(TPageEditor* editor, tova_pix element, TRe
 
 // What the boxes of an element cover, gathered box by box: the union in
 // page coordinates, the left of the first box (INT_MIN until one), the
-// smallest line bottom (INT_MAX until one) and what the boxes held
-// (TOVA_BOUNDS_FOUND_*).
+// bottom of the first line (INT_MAX until one: the smallest bottom of a line
+// piece, a replaced item or a block) and what the boxes held
+// (TOVA_BOUNDS_FOUND_*). With
+// TOVA_BOUNDS_MODE_REGION and a region, each box (each line piece of a text)
+// is also added to the region, which the caller owns.
+enum : uint32_t {
+    TOVA_BOUNDS_MODE_UNION = 0x20,
+    TOVA_BOUNDS_MODE_REGION = 0x40,
+};
 struct TPageEditorBoundsCollector {
+    uint32_t fMode;
     TRect fRect;
     int32_t fFirstX;
     int32_t fTopLine;
     uint32_t fFound;
+    TRegion fRegion;
 };
-void TPageEditor_InitBoundsCollector(TPageEditorBoundsCollector* collector);
+void TPageEditor_InitBoundsCollector(TPageEditorBoundsCollector* collector, uint32_t mode = TOVA_BOUNDS_MODE_UNION);
 // The item that stands for an element item in the bounds: an element's
 // block, the content of its inline, a text node's text; nil otherwise.
 tova_pix TPageEditor_FocusTargetItem(TPageEditor* editor, tova_pix element_item);
-// Adds one standing item's boxes (a text's fragments, a replaced item, a
-// block); boxes wholly above or left of the page are not counted. 0, or -2
-// while the item is not placed yet.
-int32_t TPageEditor_CollectItemBounds(TPageEditor* editor, tova_pix item, TPageEditorBoundsCollector* collector);
+// Adds one standing item's boxes (a text's fragments, a replaced item with
+// its margins, a block). With visible_only, boxes wholly above or
+// left of the page are not counted. 0, -2 while the item is not placed yet,
+// -6 when the region cannot take a box.
+int32_t TPageEditor_CollectItemBounds(TPageEditor* editor, tova_pix item, TPageEditorBoundsCollector* collector,
+                                      tova_bool visible_only);
 // Adds the boxes of the element's subtree in document order (the element's
-// own only with include_self); 0, or -2 from the first item not placed yet.
+// own only with include_self), visible ones only; 0, or the first error of
+// TPageEditor_CollectItemBounds.
 int32_t TPageEditor_CollectBounds(TPageEditor* editor, tova_pix element, tova_bool include_self,
                                   TPageEditorBoundsCollector* collector);
+
+// Whether the page rectangle meets the view once the view scrolled by (dx,
+// dy), as far as the page lets it scroll.
+tova_bool TPageEditor_IsRectInView(TPageEditor* editor, const TRect* page_rect, int32_t dx, int32_t dy);
+// Whether the inline is visible and its content's box, on the page, meets
+// the page rectangle.
+tova_bool TPageEditor_IsInlineShownIn(TPageEditor* editor, tova_pix inline_item, const TRect* page_rect);
+// The page rectangle of the element's own box by its box code: a block with
+// its overhangs (a table part's, marquee's or scroll box's shown block), a
+// replaced inline with the outline reaching past its margins, a wrapping
+// inline's last line part or else the paragraphs it spans, a cell or caption
+// with its outline; grown by its event target's ring width. False when the
+// element has no such box or it is not placed yet.
+tova_bool TPageEditor_BindBounds(TPageEditor* editor, tova_pix element, int32_t box_code, TRect* out_rect);
+
+// The page bounds of the blocks and texts of an element's subtree: a block
+// with its overhangs, a text's line pieces, a marquee's or scroll box's
+// block. Text inside a marquee is bounded by the marquee's block, since the
+// content moves inside it. Empty (false) when nothing is placed.
+tova_bool TPageEditor_ElementBlockBounds(TPageEditor* editor, tova_pix element, TRect* out_rect);
+// How far the focus rings of the subtree's targets reach past their
+// elements: a target's ring width, or for an image whose map areas take its
+// focus, how far the areas reach out of the image plus the ring width.
+int32_t TPageEditor_FocusRingExtent(TPageEditor* editor, tova_pix element);
 
 // The page position a paragraph's line item is placed from (its own x and
 // line y count from here): the paragraph's place and the offsets of the

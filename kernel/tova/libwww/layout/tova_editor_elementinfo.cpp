@@ -18,6 +18,7 @@
 #include "tova/libwww/layout/tova_editor_format.h"
 #include "tova/libwww/layout/tova_editor_item.h"
 #include "tova/libwww/layout/tova_editor_draw.h"
+#include "tova/libwww/layout/tova_editor_event.h"
 #include "tova/libwww/layout/tova_editor_wrap.h"
 #include "tova/libwww/layout/tova_layout.h"
 
@@ -309,6 +310,18 @@ tova_pix TPageEditor_ItemElement(TPageEditor* e, tova_pix item, tova_pix inline_
     return tova_pix_nil;
 }
 
+tova_pix TPageEditor_MapAreaElement(TPageEditor* editor, tova_pix element, int32_t x, int32_t y)
+{
+    TPageDepot* depot = editor ? editor->fPageDepot : nullptr;
+    const tova_pix target =
+        depot && TypeOf(editor, element) == TOVA_EDITOR_TYPEID_ELEMENT
+            ? TPageEditor_Read(editor, element, &TEditorElement::fEventTarget)
+            : tova_pix_nil;
+    const tova_pix area = target ? MapAreaAt(depot, target, uintptr_t(element), x, y) : tova_pix_nil;
+    const uintptr_t area_element = area ? TPageDepot_ReadEventTarget(depot, area).fLayoutElement : 0;
+    return area_element ? tova_pix(area_element) : element;
+}
+
 void TPageElementInfo_Tidy(TPageElementInfo* info)
 {
     if (!info)
@@ -371,13 +384,9 @@ void TPageEditor_Hover(TPageEditor* editor, tova_pix element)
     const bool is_element = element && TypeOf(editor, element) == TOVA_EDITOR_TYPEID_ELEMENT;
     // Each names the other as its related element.
     auto send = [&](tova_pix target, int32_t type, tova_pix related) {
-        const TPageEventType* kind = TPageEventType_Of(type);
         TPageEventRecord record{};
-        record.fEventType = kind;
-        record.fFlags = kind->fFlags;
-        record.fTarget = uintptr_t(target);
-        record.fWords[TOVA_PAGEEVENT_WORD_RELATED] = int32_t(uint32_t(related));
-        (void)TPageDepot_PostEvent(editor->fPageDepot, &record, tova_pix_nil);
+        if (TPageEditor_InitPageEvent(&record, nullptr, type))
+            (void)TPageEditor_SendPageEventAfter(editor, target, &record, related);
     };
     if (was_element)
         send(was, TOVA_PAGEEVENT_TYPEID_MOUSEOUT, is_element ? element : tova_pix_nil);

@@ -48,6 +48,11 @@ void TPageElementInfo_Tidy(TPageElementInfo* info);
 // nearest box above it that has one; nil none.
 tova_pix TPageEditor_ItemElement(TPageEditor* editor, tova_pix item, tova_pix inline_item);
 
+// The element of the map area under the point (relative to the picture)
+// when the element is an image whose map is in use and an area lies there;
+// else the element itself.
+tova_pix TPageEditor_MapAreaElement(TPageEditor* editor, tova_pix element, int32_t x, int32_t y);
+
 // The innermost element whose boxes (or list marker) hold the view point,
 // and its document node; both nil where no element is.
 struct TPageElementAtPoint {

@@ -55,6 +55,39 @@ tova_pix TPageEditor_KeyFocusElement(TPageEditor* editor)
     return editor->fElementRoot;
 }
 
+tova_bool TPageEditor_InitPageEvent(TPageEventRecord* out, const TPageEvent* window_event, int32_t type_id)
+{
+    *out = TPageEventRecord{};
+    const TPageEventType* kind = TPageEventType_Of(type_id);
+    if (!kind)
+        return tova_false;
+    out->fEventType = kind;
+    out->fFlags = kind->fFlags;
+    if (!window_event)
+        return tova_true;
+    out->fParamHolderPix = window_event->fParamHolderPix;
+    if (window_event->fFlags & kPageEvent_ElementIsTarget) {
+        out->fFlags |= TOVA_PAGEEVENT_FROM_CONTROL;
+        if (window_event->fOptionIndex >= 0)
+            out->fFlags |= TOVA_PAGEEVENT_WITH_OPTION;
+        else if (window_event->fOptionGroup)
+            out->fFlags |= TOVA_PAGEEVENT_WITH_GROUP;
+    }
+    const bool key =
+        type_id == TOVA_PAGEEVENT_KEYDOWN || type_id == TOVA_PAGEEVENT_KEYPRESS || type_id == TOVA_PAGEEVENT_KEYUP;
+    out->fPositions[0] = key ? window_event->fKeyCode : window_event->fX;
+    out->fPositions[1] = key ? window_event->fChar : window_event->fY;
+    if (key) out->fPositions[2] = window_event->fModifiers;
+    return tova_true;
+}
+
+int32_t TPageEditor_SendPageEventAfter(TPageEditor* editor, tova_pix target, TPageEventRecord* event, tova_pix related)
+{
+    event->fTarget = uintptr_t(target);
+    event->fWords[TOVA_PAGEEVENT_WORD_RELATED] = int32_t(uint32_t(related));
+    return editor->fPageDepot ? TPageDepot_PostEvent(editor->fPageDepot, event, tova_pix_nil) : 0;
+}
+
 tova_bool TPageEditor_SendKeyEvents(TPageEditor* editor, const TPageEvent* event, uintptr_t input)
 {
     TPageDepot* depot = editor->fPageDepot;
@@ -77,15 +110,9 @@ tova_bool TPageEditor_SendKeyEvents(TPageEditor* editor, const TPageEvent* event
     // A key of an option group is the browser's at once: its event cannot carry the group.
     if (!target || event->fOptionGroup) return tova_false;
     auto post = [&](int32_t id, bool last) {
-        const TPageEventType* kind = TPageEventType_Of(id);
         TPageEventRecord record{};
-        record.fEventType = kind;
-        record.fFlags = kind->fFlags;
+        (void)TPageEditor_InitPageEvent(&record, event, id);
         record.fTarget = target;
-        record.fParamHolderPix = event->fParamHolderPix;
-        record.fPositions[0] = event->fKeyCode;
-        record.fPositions[1] = event->fChar;
-        record.fPositions[2] = event->fModifiers;
         record.fPositions[3] = event->fOptionIndex;
         // The control the key was typed in, for Enter's submission.
         record.fWords[0] = from_control ? int32_t(uint32_t(input)) : 0;
@@ -171,7 +198,7 @@ void TPageEditor_Activate(TPageEditor* editor, tova_pix element, tova_pix, const
         return;
     const uint32_t flags = TPageDepot_ReadEventTarget(depot, target).fFlag;
     // A key typed in a list control carries the option it picks: its click chooses it.
-    const bool option = event && event->fWords[0] != 0 && event->fPositions[3] >= 0;
+    const bool option = event && (event->fFlags & (TOVA_PAGEEVENT_WITH_OPTION | TOVA_PAGEEVENT_WITH_GROUP));
     if ((flags & (TOVA_EVENTTARGET_LINK | TOVA_EVENTTARGET_VISITED)) || option)
         (void)TPageDepot_SendElementEvent(depot, element, TOVA_PAGEEVENT_TYPEID_CLICK);
     else if (flags & (TOVA_EVENTTARGET_CONTROL | TOVA_EVENTTARGET_BUTTON))
@@ -385,6 +412,41 @@ void FollowTextInput(TPageEditor* editor, tova_pix under, tova_pix control)
 
 }  // namespace
 
+tova_pix TPageEditor_ControlElement(TPageEditor* editor, tova_pix input, tova_pix* out_inline)
+{
+    TPageDepot* depot = editor->fPageDepot;
+    if (out_inline) *out_inline = tova_pix_nil;
+    const tova_pix target = depot && input && TPageDepot_IsPageInput(depot, input)
+                                ? TPageDepot_InputEventTarget(depot, input)
+                                : tova_pix_nil;
+    const tova_pix element = target ? tova_pix(TPageDepot_ReadEventTarget(depot, target).fLayoutElement) : tova_pix_nil;
+    if (!element || TPageEditor_ItemTypeID(editor, element) != TOVA_EDITOR_TYPEID_ELEMENT) return tova_pix_nil;
+    const tova_pix box = TPageEditor_Read(editor, element, &TEditorElement::fBox);
+    if (out_inline && box && TPageEditor_ItemTypeID(editor, box) == TOVA_EDITOR_TYPEID_INLINE) *out_inline = box;
+    return element;
+}
+
+void TPageEditor_HitTest(TPageEditor* editor, const TPageEvent* event, uintptr_t input, TPageEditorHitTest* out)
+{
+    *out = TPageEditorHitTest{};
+    if (!editor->fPageDepot || !editor->fContextRoot)
+        return;
+    if (event->fFlags & kPageEvent_ElementIsTarget) {
+        // The control's element stands for what was hit; a control the page does not know is none.
+        out->fElement = input <= UINT32_MAX ? TPageEditor_ControlElement(editor, tova_pix(input), nullptr) : tova_pix_nil;
+        out->fItem = out->fElement ? TPageEditor_Read(editor, out->fElement, &TEditorElement::fBox) : tova_pix_nil;
+        return;
+    }
+    TEditorHit hit{};
+    TPageEditor_FindHitAt(editor, event->fX, event->fY, tova_true, &hit);
+    out->fItem = hit.fItem;
+    out->fElement = hit.fItem ? TPageEditor_ItemElement(editor, hit.fItem, hit.fInline) : tova_pix_nil;
+    // On a picture whose map is in use, the area under the point is hit.
+    if (out->fElement && TPageEditor_ItemTypeID(editor, hit.fItem) == TOVA_EDITOR_TYPEID_IMAGE)
+        out->fElement =
+            TPageEditor_MapAreaElement(editor, out->fElement, event->fX - hit.fRect.fX, event->fY - hit.fRect.fY);
+}
+
 void TPageEditor_UpdatePointer(TPageEditor* editor, const TPageEvent* event, uintptr_t input)
 {
     TBrowserPane* pane = editor->fPane;
@@ -397,18 +459,9 @@ void TPageEditor_UpdatePointer(TPageEditor* editor, const TPageEvent* event, uin
     const tova_pix control = from_control && input <= UINT32_MAX && TPageDepot_IsPageInput(depot, tova_pix(input))
                                  ? tova_pix(input)
                                  : tova_pix_nil;
-    tova_pix item = tova_pix_nil, element = tova_pix_nil;
-    if (from_control) {
-        // The control's element stands for what was hit.
-        const tova_pix target = control ? TPageDepot_InputEventTarget(depot, control) : tova_pix_nil;
-        element = target ? tova_pix(TPageDepot_ReadEventTarget(depot, target).fLayoutElement) : tova_pix_nil;
-        item = element ? TPageEditor_Read(editor, element, &TEditorElement::fBox) : tova_pix_nil;
-    } else {
-        TEditorHit hit{};
-        TPageEditor_FindHitAt(editor, event->fX, event->fY, tova_false, &hit);
-        item = hit.fItem;
-        element = item ? TPageEditor_ItemElement(editor, hit.fItem, hit.fInline) : tova_pix_nil;
-    }
+    TPageEditorHitTest hit{};
+    TPageEditor_HitTest(editor, event, input, &hit);
+    const tova_pix item = hit.fItem, element = hit.fElement;
     const tova_pix own = element ? TPageEditor_ElementPageInput(editor, element) : tova_pix_nil;
     FollowTextInput(editor, own ? own : control, control);
     if (browser->fPointerUnreported)

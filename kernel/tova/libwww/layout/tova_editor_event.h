@@ -14,6 +14,23 @@ tova_pix TPageEditor_LabelControl(TPageEditor* editor, TPageDepot* depot, tova_p
 struct TPageEvent;
 struct TPageEventRecord;
 
+// Flags of a page event made from a window event of a native control: it
+// concerns the control, and names one of its options or an option group.
+enum : uint32_t {
+    TOVA_PAGEEVENT_WITH_OPTION = 0x20,
+    TOVA_PAGEEVENT_WITH_GROUP = 0x40,
+    TOVA_PAGEEVENT_FROM_CONTROL = 0x100,
+};
+// A page event of the type (false for an unknown one) with its default
+// flags and no name; made from a window event (nil none), it takes the
+// event's parameter holder and control flags, and in its first position
+// words a key's code, character and flags, or a pointer's window position.
+tova_bool TPageEditor_InitPageEvent(TPageEventRecord* out, const TPageEvent* window_event, int32_t type_id);
+// Aims the event at the layout element and posts it to the depot, naming
+// the related element (nil none); 1 queued, 0 not.
+int32_t TPageEditor_SendPageEventAfter(TPageEditor* editor, tova_pix target, TPageEventRecord* event,
+                                       tova_pix related);
+
 // The key the user pressed as an access key of the pane's page: the first
 // focus target whose key matches, letters of either case alike (a label's
 // target stands for the control it labels), gets the focus; pressed again
@@ -38,6 +55,20 @@ enum : int32_t {
 // text over a text fragment; a link over an image input's picture or below
 // a link (up to a button, whose content is its own); else ordinary.
 int32_t TPageEditor_PointerKind(TPageEditor* editor, tova_pix item, tova_pix element, tova_bool from_control);
+// What a pointer event of the page hits: the item under the point and the
+// element the event goes to (an image's map area under the point stands
+// for the image); for an event of a native control (`input` naming its
+// page input), the control's element and its box. Both nil when nothing is.
+struct TPageEditorHitTest {
+    tova_pix fItem;
+    tova_pix fElement;
+};
+void TPageEditor_HitTest(TPageEditor* editor, const TPageEvent* event, uintptr_t input, TPageEditorHitTest* out);
+// The layout element of a native control's page input, and the inline of
+// its box when it has one (out_inline may be nil); nil when the page knows
+// no such control or it has no element.
+tova_pix TPageEditor_ControlElement(TPageEditor* editor, tova_pix input, tova_pix* out_inline);
+
 // The pointer moved over the pane's page (or over one of its native
 // controls, `input` naming it): unless the browser keeps the pointer
 // unreported, the display is told the cursor and kind for what lies under it.

@@ -102,36 +102,6 @@ void TPageEditor_SetMarqueeOffset(TPageEditor* editor, tova_pix content, int32_t
     });
 }
 
-tova_bool TPageEditor_ElementBlockBounds(TPageEditor* editor, tova_pix element, TRect* out_rect)
-{
-    *out_rect = TRect{0, 0, 0, 0};
-    if (!editor || TypeOf(editor, element) != TOVA_EDITOR_TYPEID_ELEMENT) return tova_false;
-    tova_pix box = TPageEditor_ElementBoxPix(editor, element);
-    if (!box) return tova_false;
-    // Blinking text inside a marquee moves with it: the marquee's block bounds it.
-    for (tova_pix p = Parent(editor, box); p; p = Parent(editor, p)) {
-        if (TypeOf(editor, p) != TOVA_EDITOR_TYPEID_MARQUEE) continue;
-        const tova_pix block = Parent(editor, p);
-        TOVA_ASSERT_MSG(TypeOf(editor, block) == TOVA_EDITOR_TYPEID_BLOCK, "a MARQUEE without a BLOCK above it");
-        if (TypeOf(editor, block) != TOVA_EDITOR_TYPEID_BLOCK) return tova_false;
-        *out_rect = BlockRect(editor, block);
-        return TRect_IsEmpty(out_rect) ? tova_false : tova_true;
-    }
-    int32_t first_x = 0, top_line = 0;
-    if (TPageEditor_ElementBoundsRect(editor, element, out_rect, &first_x, &top_line, tova_true) != 1) {
-        *out_rect = TRect{0, 0, 0, 0};
-        return tova_false;
-    }
-    return TRect_IsEmpty(out_rect) ? tova_false : tova_true;
-}
-
-int32_t TPageEditor_FocusRingExtent(TPageEditor* editor, tova_pix element)
-{
-    (void)editor;
-    (void)element;
-    return 0;
-}
-
 void TPageEditor_PlaceParkedMarquee(TPageEditor* editor, tova_pix marquee)
 {
     if (TypeOf(editor, marquee) != TOVA_EDITOR_TYPEID_MARQUEE) return;

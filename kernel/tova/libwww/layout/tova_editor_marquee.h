@@ -43,14 +43,6 @@ tova_pix TPageEditor_ElementMarquee(TPageEditor* editor, tova_pix element);
 // The marquee record of the depot that the element's MARQUEE refers to (0 none).
 tova_pix TPageEditor_MarqueeRecord(TPageEditor* editor, tova_pix element);
 
-// The page bounds of an element's boxes for its blinking: text inside a
-// marquee is bounded by the marquee's block, since the content moves inside
-// it. Empty (false) when the element has no box or is not placed.
-tova_bool TPageEditor_ElementBlockBounds(TPageEditor* editor, tova_pix element, TRect* out_rect);
-
-// How far the focus marks of the element's subtree reach past their boxes.
-// Least form: 0, until the focus marks say how far they reach.
-int32_t TPageEditor_FocusRingExtent(TPageEditor* editor, tova_pix element);
 // Content of the MARQUEE still parked off its box's edge goes to its natural
 // place inside the borders and paddings of the block around it.
 void TPageEditor_PlaceParkedMarquee(TPageEditor* editor, tova_pix marquee);

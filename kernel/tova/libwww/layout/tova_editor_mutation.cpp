@@ -651,9 +651,9 @@ void TPageEditor_ReleaseEventTarget(TPageEditor* editor, tova_pix element)
 
 namespace {
 
-// Sets or clears the detached mark of the element's event target; the
-// target, nil when it has none (or the layout has no depot).
-tova_pix MarkDetached(TPageEditor* editor, tova_pix element, bool detached)
+// Sets the detached mark of the element's event target; the target, nil
+// when it has none (or the layout has no depot).
+tova_pix MarkDetached(TPageEditor* editor, tova_pix element)
 {
     TPageDepot* depot = editor->fPageDepot;
     const tova_pix target =
@@ -661,7 +661,7 @@ tova_pix MarkDetached(TPageEditor* editor, tova_pix element, bool detached)
     if (target == tova_pix_nil || depot == nullptr)
         return tova_pix_nil;
     TPageEventTarget t = TPageDepot_ReadEventTarget(depot, target);
-    const uint32_t flag = detached ? t.fFlag | TOVA_EVENTTARGET_DETACHED : t.fFlag & ~uint32_t(TOVA_EVENTTARGET_DETACHED);
+    const uint32_t flag = t.fFlag | TOVA_EVENTTARGET_DETACHED;
     if (flag != t.fFlag) {
         t.fFlag = flag;
         TPageDepot_WriteEventTarget(depot, target, t);
@@ -674,7 +674,7 @@ tova_pix MarkDetached(TPageEditor* editor, tova_pix element, bool detached)
 void TPageEditor_DetachEventTarget(TPageEditor* editor, tova_pix element)
 {
     TPageDepot* depot = editor->fPageDepot;
-    const tova_pix target = MarkDetached(editor, element, true);
+    const tova_pix target = MarkDetached(editor, element);
     if (target == tova_pix_nil)
         return;
     // An image with a map in use keeps its areas' targets just before its
@@ -698,7 +698,6 @@ void TPageEditor_DetachEventTarget(TPageEditor* editor, tova_pix element)
     }
 }
 
-void TPageEditor_ReattachEventTarget(TPageEditor* editor, tova_pix element) { (void)MarkDetached(editor, element, false); }
 
 void TPageEditor_ForgetElement(TPageEditor* editor, tova_pix element)
 {

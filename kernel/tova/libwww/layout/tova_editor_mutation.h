@@ -33,9 +33,8 @@ void TPageEditor_ReleaseEventTarget(TPageEditor* editor, tova_pix element);
 // The element's event target, when it has one, is marked detached (events
 // stop there, the focus passes it over) and drops what its box made of its
 // listeners: state observers lose their link, a marquee's listener goes.
-// A target placed again takes events again (TPageEditor_ReattachEventTarget).
+// A target placed again takes events again (TPageEditor_RefreshEventTarget).
 void TPageEditor_DetachEventTarget(TPageEditor* editor, tova_pix element);
-void TPageEditor_ReattachEventTarget(TPageEditor* editor, tova_pix element);
 // The layout tree forgets the element wherever it keeps it beside the tree:
 // as the element under the pointer (with its press).
 void TPageEditor_ForgetElement(TPageEditor* editor, tova_pix element);

@@ -111,7 +111,9 @@ TEST_F(PageKeyEventTest, ActivatingAnElementDoesWhatItsKindDoes)
         (void)TakeFocusEvents();
         (void)TakeLoadsAsked();
         gFocusedControls.clear();
+        // A key typed in a control, naming the option it picks or none.
         TPageEventRecord event{};
+        event.fFlags = TOVA_PAGEEVENT_FROM_CONTROL | (row.fOption >= 0 ? uint32_t(TOVA_PAGEEVENT_WITH_OPTION) : 0u);
         event.fWords[0] = int32_t(InputOf("c"));
         event.fPositions[3] = row.fOption;
         event.fPositions[4] = 0;
