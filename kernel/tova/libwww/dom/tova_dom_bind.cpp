@@ -366,7 +366,9 @@ tova_bool TDOMBind_BreakOnOpenItem(TJSThread* thread, TNetDoc* doc, tova_pix ite
 {
     if (!TDOMBind_WaitsForParser(thread, doc, item))
         return tova_false;
-    TJSThread_WouldBlock(thread);
+    // Another read of the same statement may have asked for the break already.
+    if (!TJSThread_CheckBreakProgress(thread))
+        TJSThread_WouldBlock(thread);
     return tova_true;
 }
 

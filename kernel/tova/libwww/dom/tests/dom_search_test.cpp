@@ -2,6 +2,8 @@
 // the focus.
 #include "tova/libwww/dom/tests/dom_script_page_support.h"
 
+#include "tova/libtova/testing/tova_test_clock.h"
+
 namespace {
 
 using DOMSearchTest = DOMScriptPageTest;
@@ -83,6 +85,45 @@ TEST_F(DOMSearchTest, AnHTMLDocumentsTagListIsACollectionByIdNameOrPosition)
         EXPECT_EQ(Run(row.fSource), row.fResult);
         RunWindow();
     }
+}
+
+// While the parser still adds to the document, a search of it would miss
+// what is to come: a script the parser does not wait for waits and then
+// finds it all; the page's own script finds what is there, lest it and the
+// parser wait for each other.
+TEST_F(DOMSearchTest, ASearchWaitsForTheElementsStillToCome)
+{
+    TContent* arriving = LoadArriving(
+        "http://a.example/s.html", TOVA_MIMEID_TEXT_HTML,
+        "<html><body><p>a</p><div id=d><p>b</p><script>"
+        "var own = document.getElementsByTagName('p').length + '|' + document.getElementById('late') + '|' +"
+        " typeof window.pic + '|' + typeof document.f;"
+        "</script>",
+        TOVA_CHARSET_UTF_8);
+    ASSERT_NE(arriving, nullptr);
+    for (int32_t step = 0; step < 100; ++step) {
+        TovaTestClock::Advance(10);
+        (void)TBrowser_AllProgress(&fBrowser);
+        while (TBrowserCommand* command = TBrowser_CommandFetch(&fBrowser, nullptr))
+            TBrowser_CommandDrop(&fBrowser, command);
+    }
+    fScripts = fRoot->fScriptContext;
+    ASSERT_NE(fScripts, nullptr);
+    EXPECT_EQ(Run("own"), "2|null|undefined|undefined");
+    bool written = false;
+    const char* const source =
+        "[document.getElementsByTagName('p').length, document.getElementById('d').childNodes.length,"
+        " document.getElementById('late').nodeName, typeof window.pic, document.f.nodeName].join('|')";
+    const std::string read = DOMPageRun(fScripts, source, 10, 100, [&] {
+        if (!written) {
+            const char rest[] = "<p id=late>c</p></div><form name=f></form><img name=pic></body></html>";
+            ASSERT_TRUE(TContent_WriteData(arriving, rest, int32_t(sizeof(rest) - 1)));
+            TContent_EndWrite(arriving);
+            written = true;
+        }
+        RunWindow();
+    });
+    EXPECT_EQ(read, "3|3|P|object|FORM");
 }
 
 }  // namespace
