@@ -187,7 +187,7 @@ int32_t TDOMBind_Reload(TJSThread* thread, TJSObject window, TJSRegArray* regs)
     TRequestOrigin origin;
     TDOMBind_RequestOrigin(thread, &origin);
     TBrowserPane* holder = pane->fPage.fParent ? pane->fPage.fParent : pane;
-    return Marked(thread, TBrowserPane_ReloadTree(pane, holder, flags | TOVA_DOM_NAV_BY_SCRIPT, nullptr, 0));
+    return Marked(thread, TBrowserPane_ReloadTree(pane, holder, flags | TOVA_DOM_NAV_BY_SCRIPT, nullptr, 0, &origin));
 }
 
 int32_t TDOMBind_HistoryMove(TJSThread* thread, TJSObject window, int32_t n)
