@@ -505,6 +505,15 @@ int32_t TDOMBind_CloseDocument(TJSThread* thread, TNetDoc* doc, void* script, TC
     return err;
 }
 
+tova_bool TDOMBind_IsUnderOwnPane(const TJSThread* thread, TBrowserPane* pane)
+{
+    const TDOMBind* self = TDOMBind_OfThread(thread);
+    for (TBrowserPane* up = pane; self && up; up = TBrowserPane_ParentPane(up))
+        if (up == self->fSelfPane)
+            return tova_true;
+    return tova_false;
+}
+
 int32_t TDOMBind_WaitForPaneLoad(TJSThread* thread, TBrowserPane* pane, const TContent* content)
 {
     if (!pane || !content)
@@ -512,14 +521,8 @@ int32_t TDOMBind_WaitForPaneLoad(TJSThread* thread, TBrowserPane* pane, const TC
     TNetDoc* doc = pane->fParts ? pane->fParts->fNetDocs.fCurrent : nullptr;
     const bool incomplete = doc && TNetDoc_State(doc) != TOVA_NETDOC_STATE_DONE;
     const bool loading = pane->fNextContent == content || (pane->fPageContent == content && incomplete);
-    if (!loading)
+    if (!loading || TDOMBind_IsUnderOwnPane(thread, pane))
         return 0;
-    // A frame of the running script's own pane loads only once that script
-    // lets the parser go on.
-    const TDOMBind* self = TDOMBind_OfThread(thread);
-    for (TBrowserPane* up = pane; up; up = TBrowserPane_ParentPane(up))
-        if (self && up == self->fSelfPane)
-            return 0;
     TJSThread_WouldBlock(thread);
     return TOVA_E_WOULDBLOCK;
 }

@@ -12,6 +12,7 @@
 #include "tova/libwww/depot/tova_depot_script.h"
 #include "tova/libwww/dom/tova_dom_class.h"
 #include "tova/libwww/dom/tova_dom_dialog.h"
+#include "tova/libwww/dom/tova_dom_nav.h"
 
 namespace {
 
@@ -235,6 +236,13 @@ int32_t TDOMBind_ResolveRedirect(TJSThread* thread, TJSObject object, TJSObject*
     TBrowserPane* pane = TDOMObj_GetPane(engine, object);
     if (!pane)
         return TOVA_E_GENERIC;
+    // The window's next page is on its way: what it holds now is about to go.
+    if (pane->fNextContent && !TDOMBind_IsUnderOwnPane(thread, pane)) {
+        // A has and a get of one statement both come here.
+        if (!TJSThread_CheckBreakProgress(thread))
+            TJSThread_WouldBlock(thread);
+        return TOVA_E_WOULDBLOCK;
+    }
     // A page that shows something but ran no script yet gets its engine now.
     TDOMBind* bind = CurrentBinding(thread, pane);
     if (!bind && TBrowserPane_Outline(pane) && TDOMBind_OpenPaneEngine(pane))

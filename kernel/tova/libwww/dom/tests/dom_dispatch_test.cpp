@@ -709,6 +709,38 @@ TEST_F(DOMDispatchTest, AClosedWindowAnswersOnlyClosed)
     }
 }
 
+// While another window's next page is on its way, a read through its
+// redirect waits for it; a frame of the reading script's own page loads only
+// once that script lets its page go on, so it is read as it stands.
+TEST_F(DOMDispatchTest, AWindowWhosePageIsOnItsWayIsWaitedFor)
+{
+    Put(fA, "other", fC, kWindow, 0);
+    EXPECT_EQ(Run(fC, "x = 1"), "1");
+    fC.fOwnPane.fNextContent = reinterpret_cast<TContent*>(&fC.fRecord);  // never read
+    const char source[] = "other.x";
+    TJSThread* thr = TJSThread_NewFromSource(fEngine, fA.fContext, source, int32_t(sizeof source - 1), 1,
+                                             JS_CODETYPE_EVAL, 0, false);
+    ASSERT_NE(thr, nullptr);
+    for (int32_t n = 0; n < 3; ++n)
+        (void)TJSThread_Progress(thr, 100);
+    EXPECT_TRUE(TJSThread_IsProgress(thr)) << "the read waits";
+    fC.fOwnPane.fNextContent = nullptr;
+    for (int32_t n = 0; TJSThread_IsProgress(thr) && n < 3; ++n)
+        (void)TJSThread_Progress(thr, 100);
+    EXPECT_FALSE(TJSThread_IsProgress(thr));
+    TJSValue v;
+    TJSThread_CompletionValue(thr, &v);
+    EXPECT_EQ(v.fKind, JS_PRM_INT);
+    EXPECT_EQ(v.fWord1, 1);
+    TJSThread_Destroy(thr);
+
+    fC.fOwnPane.fNextContent = reinterpret_cast<TContent*>(&fC.fRecord);
+    fC.fOwnPane.fPage.fParent = fA.fPane;
+    EXPECT_EQ(Run(fA, "other.x"), "1");
+    fC.fOwnPane.fPage.fParent = nullptr;
+    fC.fOwnPane.fNextContent = nullptr;
+}
+
 TEST_F(DOMDispatchTest, ARedirectHasNoNamesToEnumerate)
 {
     Put(fA, "frame", fC, kWindow, 0);
