@@ -9,17 +9,23 @@
 #include "script/tjs_interp.h"
 #include "script/tjs_number.h"
 #include "script/tjs_string.h"
+#include "tova/libwww/browser/tova_browser_page.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_panetree.h"
 #include "tova/libwww/depot/tova_page_depot.h"
+#include "tova/libwww/depot/tova_depot_style.h"
 #include "tova/libwww/depot/tova_page_depot_frame.h"
 #include "tova/libwww/dom/tova_dom0_module.h"
+#include "tova/libwww/dom/tova_dom2_module.h"
 #include "tova/libwww/dom/tova_dom_access.h"
+#include "tova/libwww/dom/tova_dom_class.h"
 #include "tova/libwww/dom/tova_dom_factory.h"
 #include "tova/libwww/dom/tova_dom_list.h"
 #include "tova/libwww/dom/tova_dom_redirect.h"
 #include "tova/libwww/netdoc/tova_html_tables.h"
+#include "tova/libwww/layout/tova_htmlpmaker.h"
 #include "tova/libwww/netdoc/tova_netdoc.h"
+#include "tova/libwww/netdoc/tova_outline.h"
 
 namespace {
 
@@ -121,6 +127,57 @@ int32_t FrameOf(TJSThread* thread, TBrowserPane* frame, TJSValue* out)
 }
 
 }  // namespace
+
+namespace {
+
+// Runs `each` on the document's sheets in their order until it answers false.
+template <typename Each>
+void EachStyleSheet(TJSThread* thread, TJSObject object, Each each)
+{
+    TJSClass* engine = thread->fClass;
+    TBrowserPane* pane = TDOMObj_GetPane(engine, object);
+    TBrowserPageParts* parts = pane ? TBrowserPane_PageParts(pane) : nullptr;
+    TNetDoc* document = TDOMBind_DocumentOfWindow(nullptr, TDOMObj_GetWindowPix(engine, object));
+    if (!parts || !document || THTMLPageMaker_NetDoc(&parts->fPageMaker) != document)
+        return;
+    TPageOutline* outline = &document->fOutline;
+    for (const TPageStyleInclusion* sheet = parts->fSheets.fFirst; sheet; sheet = sheet->fNext) {
+        if ((sheet->fKind & 0xF) > 1)
+            continue;
+        if (!sheet->fOwner) {
+            tovaDebugPrintfPeer("[Trace] %s:%d\n", "tova_dom_named", __LINE__);
+            continue;
+        }
+        if (TPageOutline_IsAncestorOf(outline, TPageOutline_Root(outline), tova_pix(sheet->fOwner)) && !each(sheet))
+            return;
+    }
+}
+
+}  // namespace
+
+int32_t TDOMNamed_StyleSheetCount(TJSThread* thread, TJSObject object)
+{
+    int32_t count = 0;
+    EachStyleSheet(thread, object, [&](const TPageStyleInclusion*) { return ++count > 0; });
+    return count;
+}
+
+int32_t TDOMNamed_StyleSheet(TJSThread* thread, TJSObject object, int32_t n, TJSValue* out)
+{
+    const TPageStyleInclusion* found = nullptr;
+    EachStyleSheet(thread, object, [&](const TPageStyleInclusion* sheet) {
+        if (n-- == 0)
+            found = sheet;
+        return !found;
+    });
+    TDOMBind* bind = TDOMObj_GetBind(thread->fClass, object);
+    if (!found || !bind)
+        return TOVA_E_NOTFOUND;
+    return TDOMClass_IndexedObject(bind, thread, object, reinterpret_cast<uintptr_t>(found), TOVA_DOM2_IF_STYLESHEET,
+                                   out)
+               ? TOVA_E_OK
+               : TOVA_E_NOMEM;
+}
 
 int32_t TDOMNamed_DocumentProperty(TJSThread* thread, TJSObject document, const char* text, int32_t length,
                                    TJSValue* out)
@@ -310,6 +367,14 @@ int32_t TDOMBind_NamedItem(TJSThread* thread, TJSObject object, TJSFixed name, T
                       : Search(thread, options, TOVA_DOM_SEARCH_MODE_NAME, 0, text, length, &found);
         break;
     }
+    case TOVA_DOM2_IF_STYLESHEETLIST:
+        if (indexed) {
+            const int32_t got = TDOMNamed_StyleSheet(thread, object, index, out);
+            if (got == TOVA_E_OK)
+                return 1;
+            err = got;
+        }
+        break;
     case TOVA_DOM0_IF_MIMETYPEARRAY:
     case TOVA_DOM0_IF_PLUGINARRAY:
     case TOVA_DOM0_IF_PLUGIN: {

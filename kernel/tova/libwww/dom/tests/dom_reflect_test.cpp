@@ -197,6 +197,10 @@ TEST_F(DOMReflectTest, TablePartsPlacesAndTheDocumentsObjects)
         {"(document.plugins === document.plugins) + ',' + typeof document.plugins", "true,object"},
         // The style element's sheet and the linked one; the next page is none.
         {"(document.styleSheets === document.styleSheets) + ',' + document.styleSheets.length", "true,2"},
+        // Each sheet is one object, by index or by item(); none past the last.
+        {"var ss = document.styleSheets; [ss[0] === ss.item(0), ss[1] !== ss[0], ss['01'] === ss[1], String(ss[1]),"
+         " typeof ss[2], String(ss.item(2)), typeof ss[-1]].join()",
+         "true,true,true,[object StyleSheet],undefined,null,undefined"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.fSource);
