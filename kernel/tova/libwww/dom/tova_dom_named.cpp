@@ -404,6 +404,16 @@ int32_t TDOMBind_NamedItem(TJSThread* thread, TJSObject object, TJSFixed name, T
         TJSValue_SetObject(out, thread->fClass, found);
         return 1;
     }
+    // The host may know names of its own.
+    const TDOMBindClass* klass = TDOMBindClass_OfEngine(thread->fClass);
+    if (klass && klass->fNamedPropertyHook) {
+        const int32_t hooked =
+            klass->fNamedPropertyHook(thread, TDOMObj_GetBind(thread->fClass, object), object, text, length, out);
+        if (hooked == TOVA_E_NOMEM)
+            return 0;
+        if (hooked == TOVA_E_OK || hooked == TOVA_E_WOULDBLOCK)
+            return 1;
+    }
     if (thread->fContext && (thread->fContext->fOptions & kOptionCompatibility) && std::strcmp(text, "version") == 0) {
         const TJSString version = TJSString_CreateCS("1.1.1.1");
         if (!version) {

@@ -632,6 +632,24 @@ TEST_F(DOMDispatchTest, NamesTypeofAndOriginsFollowTheHostsHooksWhenInstalled)
     fClass.fJavascriptURLHook = nullptr;
 }
 
+// A name that nothing of the object's answers goes to the host's hook when
+// one is installed: what it resolves (or waits for) is the value, what it
+// does not know stays unresolved.
+TEST_F(DOMDispatchTest, TheHostsNamedPropertyHookAnswersWhatNothingElseKnows)
+{
+    Put(fA, "el", fA, kElement, 0x60);
+    fClass.fNamedPropertyHook = [](TJSThread*, TDOMBind*, uint32_t, const char* name, int32_t length,
+                                   TJSValue* out) -> int32_t {
+        if (length != 6 || std::memcmp(name, "hosted", 6) != 0)
+            return TOVA_E_NOTFOUND;
+        TJSValue_SetInt(out, 7);
+        return TOVA_E_OK;
+    };
+    EXPECT_EQ(Run(fA, "el.hosted + ',' + typeof el.other + ',' + ('hosted' in el)"), "7,undefined,true");
+    fClass.fNamedPropertyHook = nullptr;
+    EXPECT_EQ(Run(fA, "typeof el.hosted"), "undefined");
+}
+
 TEST_F(DOMDispatchTest, WindowEntriesAreCountedAndFoundByPane)
 {
     const auto count = [&] {
