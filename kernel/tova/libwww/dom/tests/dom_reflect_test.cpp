@@ -219,3 +219,31 @@ TEST_F(DOMReflectTest, WritingTheDocumentsLocationNavigates)
 }
 
 }  // namespace
+
+namespace {
+
+// A link reads where a click on it goes: after a script moves it, the new
+// URL at once; once its href is gone, nothing.
+TEST_F(DOMReflectTest, ALinksURLFollowsAScriptsChangesAtOnce)
+{
+    Open("http://a.example/d/t.html", "<a id=k href='y.html'>k</a><a id=h style='display:none' href='h.html'>h</a>");
+    struct Row {
+        const char* fSource;
+        const char* fResult;
+    };
+    const Row rows[] = {
+        {"var k = document.getElementById('k'); k.href", "http://a.example/d/y.html"},
+        {"k.href = 'z.html'; k.href + ' ' + k.pathname + ' ' + String(k)",
+         "http://a.example/d/z.html /d/z.html http://a.example/d/z.html"},
+        {"k.setAttribute('href', '/w.html'); k.href", "http://a.example/w.html"},
+        {"k.removeAttribute('href'); '[' + k.href + ']'", "[]"},
+        // A link not laid out reads its attribute.
+        {"document.getElementById('h').href", "http://a.example/d/h.html"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fSource);
+        EXPECT_EQ(Run(row.fSource), row.fResult);
+    }
+}
+
+}  // namespace
