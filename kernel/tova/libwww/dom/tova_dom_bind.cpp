@@ -366,9 +366,7 @@ tova_bool TDOMBind_BreakOnOpenItem(TJSThread* thread, TNetDoc* doc, tova_pix ite
 {
     if (!TDOMBind_WaitsForParser(thread, doc, item))
         return tova_false;
-    // Another read of the same statement may have asked for the break already.
-    if (!TJSThread_CheckBreakProgress(thread))
-        TJSThread_WouldBlock(thread);
+    TJSThread_WouldBlock(thread);
     return tova_true;
 }
 

@@ -87,43 +87,38 @@ TEST_F(DOMSearchTest, AnHTMLDocumentsTagListIsACollectionByIdNameOrPosition)
     }
 }
 
-// While the parser still adds to the document, a search of it would miss
-// what is to come: a script the parser does not wait for waits and then
-// finds it all; the page's own script finds what is there, lest it and the
-// parser wait for each other.
-TEST_F(DOMSearchTest, ASearchWaitsForTheElementsStillToCome)
+// A live list read while the page is still parsed finds what is there, and
+// the elements the parser adds later once they come. A timer reading the
+// page meanwhile does not wait for the parser: the page's next script could
+// not run while it waited, and the page would stop.
+TEST_F(DOMSearchTest, AListReadWhileThePageIsParsedFindsWhatComesLater)
 {
     TContent* arriving = LoadArriving(
         "http://a.example/s.html", TOVA_MIMEID_TEXT_HTML,
-        "<html><body><p>a</p><div id=d><p>b</p><script>"
-        "var own = document.getElementsByTagName('p').length + '|' + document.getElementById('late') + '|' +"
-        " typeof window.pic + '|' + typeof document.f;"
-        "</script>",
+        "<html><body><p>a</p><div id=d><p>b</p><script>var ps = document.getElementsByTagName('p');"
+        "var kids = document.getElementById('d').childNodes; var own = ps.length + '|' + kids.length;"
+        "var seen = 'none'; setTimeout(function () { seen = ps.length; }, 0);</script>",
         TOVA_CHARSET_UTF_8);
     ASSERT_NE(arriving, nullptr);
-    for (int32_t step = 0; step < 100; ++step) {
-        TovaTestClock::Advance(10);
-        (void)TBrowser_AllProgress(&fBrowser);
-        while (TBrowserCommand* command = TBrowser_CommandFetch(&fBrowser, nullptr))
-            TBrowser_CommandDrop(&fBrowser, command);
-    }
+    const auto turns = [this](int32_t count) {
+        for (int32_t step = 0; step < count; ++step) {
+            TovaTestClock::Advance(10);
+            (void)TBrowser_AllProgress(&fBrowser);
+            while (TBrowserCommand* command = TBrowser_CommandFetch(&fBrowser, nullptr))
+                TBrowser_CommandDrop(&fBrowser, command);
+        }
+    };
+    turns(50);
     fScripts = fRoot->fScriptContext;
     ASSERT_NE(fScripts, nullptr);
-    EXPECT_EQ(Run("own"), "2|null|undefined|undefined");
-    bool written = false;
-    const char* const source =
-        "[document.getElementsByTagName('p').length, document.getElementById('d').childNodes.length,"
-        " document.getElementById('late').nodeName, typeof window.pic, document.f.nodeName].join('|')";
-    const std::string read = DOMPageRun(fScripts, source, 10, 100, [&] {
-        if (!written) {
-            const char rest[] = "<p id=late>c</p></div><form name=f></form><img name=pic></body></html>";
-            ASSERT_TRUE(TContent_WriteData(arriving, rest, int32_t(sizeof(rest) - 1)));
-            TContent_EndWrite(arriving);
-            written = true;
-        }
-        RunWindow();
-    });
-    EXPECT_EQ(read, "3|3|P|object|FORM");
+    EXPECT_EQ(Run("own + '|' + seen + '|' + ps.length + '|' + kids.length"), "2|2|2|2|2");
+    const char rest[] = "<p id=late>c</p></div><script>var next = ps.length + '|' + kids.length;</script>"
+                        "<p>e</p></body></html>";
+    ASSERT_TRUE(TContent_WriteData(arriving, rest, int32_t(sizeof(rest) - 1)));
+    TContent_EndWrite(arriving);
+    turns(100);
+    EXPECT_TRUE(fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE);
+    EXPECT_EQ(Run("next + '|' + ps.length + '|' + kids.length + '|' + ps[2].id"), "3|3|4|3|late");
 }
 
 }  // namespace
