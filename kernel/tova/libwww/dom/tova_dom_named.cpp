@@ -22,8 +22,8 @@
 #include "tova/libwww/dom/tova_dom_factory.h"
 #include "tova/libwww/dom/tova_dom_list.h"
 #include "tova/libwww/dom/tova_dom_redirect.h"
-#include "tova/libwww/netdoc/tova_html_tables.h"
 #include "tova/libwww/layout/tova_htmlpmaker.h"
+#include "tova/libwww/netdoc/tova_html_tables.h"
 #include "tova/libwww/netdoc/tova_netdoc.h"
 #include "tova/libwww/netdoc/tova_outline.h"
 
@@ -126,10 +126,6 @@ int32_t FrameOf(TJSThread* thread, TBrowserPane* frame, TJSValue* out)
     return TDOMBind_WindowObjectOfPane(bind, thread, frame, out) ? TOVA_E_OK : TOVA_E_NOMEM;
 }
 
-}  // namespace
-
-namespace {
-
 // Runs `each` on the document's sheets in their order until it answers false.
 template <typename Each>
 void EachStyleSheet(TJSThread* thread, TJSObject object, Each each)
@@ -158,7 +154,10 @@ void EachStyleSheet(TJSThread* thread, TJSObject object, Each each)
 int32_t TDOMNamed_StyleSheetCount(TJSThread* thread, TJSObject object)
 {
     int32_t count = 0;
-    EachStyleSheet(thread, object, [&](const TPageStyleInclusion*) { return ++count > 0; });
+    EachStyleSheet(thread, object, [&](const TPageStyleInclusion*) {
+        ++count;
+        return true;
+    });
     return count;
 }
 
