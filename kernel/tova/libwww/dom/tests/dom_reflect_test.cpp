@@ -218,10 +218,6 @@ TEST_F(DOMReflectTest, WritingTheDocumentsLocationNavigates)
     EXPECT_EQ(loads, std::vector<std::string>{"http://a.example/next.html"});
 }
 
-}  // namespace
-
-namespace {
-
 // A link reads where a click on it goes: after a script moves it, the new
 // URL at once; once its href is gone, nothing.
 TEST_F(DOMReflectTest, ALinksURLFollowsAScriptsChangesAtOnce)
