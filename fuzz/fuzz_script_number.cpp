@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     const TTankUsage before = FuzzTankUsage();
     {
-        const TJSString s = TJSString_Create(text, length);
+        const TJSString s = TJSString_New(text, length);
         if (!s)
             return 0;
         TJSValue v, number;
@@ -72,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         TJSValue_SetString(&v, s, TJSString_Length(s));
         TJSValue_ToNumber(&v, &ctx, &number);
         CheckNormalForm(number);
-        TJSValue_Dispose(&v);
+        TJSValue_Release(&v);
 
         if (number.fKind == JS_PRM_DOUBLE) {
             const int32_t radix = 2 + ((options >> 1) % 35);

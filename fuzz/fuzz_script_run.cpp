@@ -41,25 +41,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             TJSThread_ClearError(&run.fThread);
             return;
         }
-        TJSThread* thr = TJSThread_Create(run.fThread.fClass, &run.fContext);
+        TJSThread* thr = TJSThread_New(run.fThread.fClass, &run.fContext);
         if (!thr)
             return;
         if (TJSThread_Start(thr)) {
             const TJSObject fobj = TJSFunction_Compile(thr, TOVA_JSGC_GEN_TEMPORARY, 0, run.fSource, run.fLength, 1,
                                                        JS_CODETYPE_GLOBAL);
             if (fobj) {
-                TJSThread_Invoke(thr, 0, fobj);
-                TJSObject_AdjustGCLock(run.fThread.fClass, fobj, -1);
+                TJSThread_CallFunction(thr, 0, fobj);
+                TJSObject_AddGCLock(run.fThread.fClass, fobj, -1);
                 int32_t r = kTJSSlice_WouldBlock;
                 for (int32_t i = 0; i < kSlices && (r == kTJSSlice_WouldBlock || r == kTJSSlice_IOSleep); ++i)
-                    r = TJSThread_Progress(thr, kSliceTicks);
-                if (r == 0 && TJSThread_IsProgress(thr))
+                    r = TJSThread_RunSlice(thr, kSliceTicks);
+                if (r == 0 && TJSThread_IsActive(thr))
                     FuzzScriptRun::Fail("a state that answered 0 while still in progress");
             }
         }
-        TJSThread_Stop(thr);
+        TJSThread_Finish(thr);
         if (!TJSThread_IsEmpty(thr) || TJSThread_SavedFrames(thr) != 0)
             FuzzScriptRun::Fail("a stopped state that kept frames");
-        TJSThread_Destroy(thr);
+        TJSThread_Finalize(thr);
     });
 }

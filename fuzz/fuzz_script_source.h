@@ -48,7 +48,7 @@ struct FuzzScriptRun {
 
     void Finish()
     {
-        TJSThread_Finalize(&fThread);
+        TJSThread_ClearResults(&fThread);
         TJSClass_Delete(fThread.fClass);
         fThread.fClass = nullptr;
     }

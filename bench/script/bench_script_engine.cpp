@@ -26,16 +26,16 @@ std::string TextOf(TJSThread* thr, const TJSValue& v)
         TJSObject_GetCS(thr, TJSObject(v.fWord1), "name", &name);
         TJSObject_GetCS(thr, TJSObject(v.fWord1), "message", &message);
         const std::string text = TextOf(thr, name) + ": " + TextOf(thr, message);
-        TJSValue_Dispose(&name);
-        TJSValue_Dispose(&message);
+        TJSValue_Release(&name);
+        TJSValue_Release(&message);
         return text;
     }
-    const TJSString s = TJSValue_NewStringOf(&v);
+    const TJSString s = TJSValue_ToString(&v);
     if (!s)
         return "(no memory)";
     std::string text(TJSString_Text(s), size_t(TJSString_Length(s)));
     TJSString_Unlock(s);
-    TJSString_AddRef(s, -1);
+    TJSString_Release(s, -1);
     return text;
 }
 
@@ -63,7 +63,7 @@ double EngineRunScript(const std::string& source, int charset, std::string* resu
     int32_t r = thr ? 0 : kTJSSlice_NoMemory;
     if (thr) {
         do
-            r = TJSThread_Progress(thr, 1000000);
+            r = TJSThread_RunSlice(thr, 1000000);
         while (r == kTJSSlice_WouldBlock || r == kTJSSlice_IOSleep);
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -75,9 +75,9 @@ double EngineRunScript(const std::string& source, int charset, std::string* resu
         TJSThread_CompletionValue(thr, &v);
         ok = r == 0 && thr->fCType != JS_C_THROW;
         *result = r == kTJSSlice_NoMemory ? "the memory error" : (ok ? "" : "throw ") + TextOf(thr, v);
-        TJSThread_Destroy(thr);
+        TJSThread_Finalize(thr);
     }
-    TJSThread_Finalize(&setup);
+    TJSThread_ClearResults(&setup);
     TJSClass_Delete(cls);
     return ok ? seconds : -1;
 }

@@ -79,20 +79,20 @@ bool GetIndex(TJSThread* thr, TJSObject obj, uint32_t index, TJSValue* out)
 {
     TJSValue_SetUndefined(out);
     return WithIndex(thr, index, [&](TJSFixed n) {
-        TJSObject_Get(thr, obj, n, out);
+        TJSObject_GetProperty(thr, obj, n, out);
         return !TJSThread_HasError(thr);
     });
 }
 
 bool PutIndex(TJSThread* thr, TJSObject obj, uint32_t index, const TJSValue* v)
 {
-    return WithIndex(thr, index, [&](TJSFixed n) { return TJSObject_Put(thr, obj, n, v) && !TJSThread_HasError(thr); });
+    return WithIndex(thr, index, [&](TJSFixed n) { return TJSObject_PutProperty(thr, obj, n, v) && !TJSThread_HasError(thr); });
 }
 
 bool DeleteIndex(TJSThread* thr, TJSObject obj, uint32_t index)
 {
     return WithIndex(thr, index, [&](TJSFixed n) {
-        TJSObject_Delete(thr, obj, n);
+        TJSObject_DeleteProperty(thr, obj, n);
         return !TJSThread_HasError(thr);
     });
 }
@@ -102,7 +102,7 @@ bool PutLength(TJSThread* thr, TJSObject obj, uint32_t length)
     TJSValue v;
     TJSValue_SetUint32(&v, length, thr->fContext);
     const TJSFixed name = LengthName(thr);
-    return name ? TJSObject_Put(thr, obj, name, &v) && !TJSThread_HasError(thr) : Fail(thr);
+    return name ? TJSObject_PutProperty(thr, obj, name, &v) && !TJSThread_HasError(thr) : Fail(thr);
 }
 
 // An own record for the index, a deleted one when it has none, so that two
@@ -116,9 +116,9 @@ TJSBlock RecordOf(TJSThread* thr, TJSObject obj, uint32_t index)
             return true;
         TJSValue undefined;
         TJSValue_SetUndefined(&undefined);
-        if (!TJSObject_PutOwn(thr, obj, n, &undefined, 0))
+        if (!TJSObjObj_Put(thr, obj, n, &undefined, 0))
             return false;
-        TJSObject_DeleteOwn(thr, obj, n);
+        TJSObjObj_Delete(thr, obj, n);
         p = TJSObject_FindProperty(thr->fClass, obj, n);
         return true;
     });
@@ -194,9 +194,9 @@ bool Materialize(TJSThread* thr, TJSObject obj, uint32_t lo, uint32_t hi)
             if (LiveRecord(cls, obj, name))
                 return true;
             TJSValue v;
-            TJSObject_Get(thr, proto, name, &v);
-            const bool put = !TJSThread_HasError(thr) && TJSObject_PutOwn(thr, obj, name, &v, attrs);
-            TJSValue_Dispose(&v);
+            TJSObject_GetProperty(thr, proto, name, &v);
+            const bool put = !TJSThread_HasError(thr) && TJSObjObj_Put(thr, obj, name, &v, attrs);
+            TJSValue_Release(&v);
             return put;
         });
         if (!ok)
@@ -222,7 +222,7 @@ bool Shadow(TJSThread* thr, TJSObject obj, uint32_t lo, uint32_t hi)
                 return true;
             TJSValue undefined;
             TJSValue_SetUndefined(&undefined);
-            return TJSObject_PutOwn(thr, obj, name, &undefined, 0);
+            return TJSObjObj_Put(thr, obj, name, &undefined, 0);
         });
         if (!ok)
             return Fail(thr);
@@ -236,9 +236,9 @@ uint32_t OwnLength(TJSThread* thr, TJSObject obj)
     TJSValue v;
     TJSValue_SetUndefined(&v);
     if (const TJSFixed name = LengthName(thr))
-        TJSObject_GetOwn(thr, obj, name, &v);
+        TJSObjObj_Get(thr, obj, name, &v);
     const uint32_t length = TJSValue_ToUint32(&v, thr->fContext);
-    TJSValue_Dispose(&v);
+    TJSValue_Release(&v);
     return length;
 }
 
@@ -260,22 +260,22 @@ bool ArrayPutOwn(TJSThread* thr, TJSObject obj, TJSFixed name, const TJSValue* v
                     n = record->fName;
                     TJSCore_BlockUnlock(p);
                 }
-                TJSObject_DeleteOwn(thr, obj, n);
+                TJSObjObj_Delete(thr, obj, n);
                 return true;
             });
             (void)ok;
         }
         TJSValue stored;
         TJSValue_SetUint32(&stored, length, thr->fContext);
-        return TJSObject_PutOwn(thr, obj, name, &stored, attrs ? attrs : kLengthAttrs);
+        return TJSObjObj_Put(thr, obj, name, &stored, attrs ? attrs : kLengthAttrs);
     }
-    if (!TJSObject_PutOwn(thr, obj, name, v, attrs))
+    if (!TJSObjObj_Put(thr, obj, name, v, attrs))
         return false;
     if (JSArray_IndexOfName(thr->fContext, name, &index) && index >= OwnLength(thr, obj)) {
         TJSValue stored;
         TJSValue_SetUint32(&stored, index + 1, thr->fContext);
         const TJSFixed length_name = LengthName(thr);
-        return length_name ? TJSObject_PutOwn(thr, obj, length_name, &stored, kLengthAttrs) : Fail(thr);
+        return length_name ? TJSObjObj_Put(thr, obj, length_name, &stored, kLengthAttrs) : Fail(thr);
     }
     return true;
 }
@@ -288,8 +288,8 @@ bool IsArray(TJSThread* thr, const TJSValue* v)
 }  // namespace
 
 const TJSClassOps kTJSArrayClass = {
-    "Array", "object", TJSObject_GetOwn, ArrayPutOwn, TJSObject_ReadOnlyOwn, TJSObject_HasOwn,
-    TJSObject_DeleteOwn, TJSObject_DefaultValueOwn, TJSObject_EnumNextOwn, nullptr, nullptr, nullptr, nullptr,
+    "Array", "object", TJSObjObj_Get, ArrayPutOwn, TJSObject_ReadOnlyOwn, TJSObjObj_Has,
+    TJSObjObj_Delete, TJSObjObj_DefaultValue, TJSObjObj_Enumerate, nullptr, nullptr, nullptr, nullptr,
     6, nullptr, nullptr, nullptr, nullptr, nullptr, false, nullptr,
 };
 
@@ -319,11 +319,11 @@ uint32_t JSArray_Length(TJSThread* thr, TJSObject obj)
     TJSValue v;
     TJSValue_SetUndefined(&v);
     if (const TJSFixed name = LengthName(thr))
-        TJSObject_Get(thr, obj, name, &v);
+        TJSObject_GetProperty(thr, obj, name, &v);
     else
         TJSThread_SetMemoryError(thr);
     const uint32_t length = TJSValue_ToUint32(&v, thr->fContext);
-    TJSValue_Dispose(&v);
+    TJSValue_Release(&v);
     return length;
 }
 
@@ -397,7 +397,7 @@ int32_t JSArray_JoinStep(TJSThread* thr, TJSObject obj, TJSArrayJoin* join, cons
         }
         const bool ok = element.fKind == JS_PRM_UNDEFINED || element.fKind == JS_PRM_NULL ||
                         Append(join->fText, &element);
-        TJSValue_Dispose(&element);
+        TJSValue_Release(&element);
         if (!ok)
             return Failed(thr);
         ++join->fNext;
@@ -454,13 +454,13 @@ int32_t DirectOrder(TJSThread* thr, const TJSArraySort* sort, const TJSValue* a,
     if (!TJSValue_ToStringValue(thr, a, &ta))
         return kJSArray_Failed;
     if (!TJSValue_ToStringValue(thr, b, &tb)) {
-        TJSValue_Dispose(&ta);
+        TJSValue_Release(&ta);
         return kJSArray_Failed;
     }
     *order = TJSString_Compare(TJSString(ta.fWord1), ta.fWords.fWord2, TJSString(tb.fWord1), tb.fWords.fWord2,
                               thr->fContext ? thr->fContext->fCharSet : 0);
-    TJSValue_Dispose(&ta);
-    TJSValue_Dispose(&tb);
+    TJSValue_Release(&ta);
+    TJSValue_Release(&tb);
     return 0;
 }
 
@@ -478,18 +478,18 @@ int32_t AnsweredOrder(TJSThread* thr, int32_t asked, const TJSValue* answer)
         const int32_t order =
             TJSString_Compare(TJSString(ta.fWord1), ta.fWords.fWord2, TJSString(tb.fWord1), tb.fWords.fWord2,
                               thr->fContext ? thr->fContext->fCharSet : 0);
-        TJSValue_Dispose(&tb);
-        TJSValue_Dispose(&ta);
+        TJSValue_Release(&tb);
+        TJSValue_Release(&ta);
         return order;
     }
-    TJSValue_Dispose(&ta);
+    TJSValue_Release(&ta);
     return 0;
 }
 
 void DropOperands(TJSArraySort* sort)
 {
-    TJSValue_Dispose(&sort->fOperand);
-    TJSValue_Dispose(&sort->fOther);
+    TJSValue_Release(&sort->fOperand);
+    TJSValue_Release(&sort->fOther);
 }
 
 }  // namespace
@@ -513,7 +513,7 @@ int32_t JSArray_SortStep(TJSThread* thr, TJSObject obj, TJSArraySort* sort, cons
             if (!GetIndex(thr, obj, sort->fJ - 1, &a))
                 return kJSArray_Failed;
             if (!GetIndex(thr, obj, sort->fI, &b)) {
-                TJSValue_Dispose(&a);
+                TJSValue_Release(&a);
                 return kJSArray_Failed;
             }
             const int32_t asked = DirectOrder(thr, sort, &a, &b, &order);
@@ -523,8 +523,8 @@ int32_t JSArray_SortStep(TJSThread* thr, TJSObject obj, TJSArraySort* sort, cons
                 sort->fWaiting = true;
                 return asked;
             }
-            TJSValue_Dispose(&a);
-            TJSValue_Dispose(&b);
+            TJSValue_Release(&a);
+            TJSValue_Release(&b);
             if (asked == kJSArray_Failed)
                 return kJSArray_Failed;
         }
@@ -590,16 +590,16 @@ int32_t JoinWith(TJSThread* thr, const TJSValue* self, TJSRegArray* regs, bool w
     join.fNext = uint32_t(TJSThread_FrameUserData(thr, kProgress));
     join.fLength = JSArray_Length(thr, obj);
     TJSValue v;
-    TJSRegArray_GetCopy(regs, 0, &v);
+    TJSRegArray_Get(regs, 0, &v);
     join.fSeparator = TJSString(v.fWord1);
-    TJSRegArray_GetCopy(regs, 1, &v);
+    TJSRegArray_Get(regs, 1, &v);
     join.fText = TJSString(v.fWord1);
     const TJSValue* answer = nullptr;
     TJSValue text;
     if (state == 2) {
-        if (!TJSRegArray_StringAt(thr, regs, 2))
+        if (!TJSRegArray_GetResolved(thr, regs, 2))
             return TJSBuiltin_Pending(thr);
-        TJSRegArray_GetCopy(regs, 2, &text);
+        TJSRegArray_Get(regs, 2, &text);
         join.fWaiting = true;
         answer = &text;
     }
@@ -614,13 +614,13 @@ int32_t JoinWith(TJSThread* thr, const TJSValue* self, TJSRegArray* regs, bool w
         // The text grew in place: its length is read anew.
         TJSValue result;
         TJSValue_SetString(&result, join.fText, TJSString_Length(join.fText));
-        return TJSThread_ReturnValue(thr, &result) ? 0 : -1;
+        return TJSThread_ResultValue(thr, &result) ? 0 : -1;
     }
-    case kJSArray_Yield: TJSThread_WouldBlock(thr); return 0;
+    case kJSArray_Yield: TJSThread_RequestBreak(thr); return 0;
     case kJSArray_Convert: {
         // The next entry converts it (an object's conversion is always a call).
         const bool pushed = TJSRegArray_Push(thr, regs, &operand);
-        TJSValue_Dispose(&operand);
+        TJSValue_Release(&operand);
         if (!pushed)
             return -1;
         TJSThread_SetFrameUserData(thr, kState, 2);
@@ -658,7 +658,7 @@ int32_t ArraySort(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
     if (!TJSRegArray_SetLength(thr, regs, TJSRegArray_Length(regs) < 1 ? 1 : TJSRegArray_Length(regs)))
         return -1;
     TJSValue comparator;
-    TJSRegArray_GetCopy(regs, 0, &comparator);
+    TJSRegArray_Get(regs, 0, &comparator);
     TJSArraySort sort;
     uintptr_t state = TJSThread_FrameUserData(thr, kSortState);
     if (state == 0) {
@@ -678,10 +678,10 @@ int32_t ArraySort(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
     TJSValue answer[2];
     const TJSValue* given = nullptr;
     if (sort.fWaiting) {
-        if (!sort.fComparator && (!TJSRegArray_StringAt(thr, regs, 1) || !TJSRegArray_StringAt(thr, regs, 2)))
+        if (!sort.fComparator && (!TJSRegArray_GetResolved(thr, regs, 1) || !TJSRegArray_GetResolved(thr, regs, 2)))
             return TJSBuiltin_Pending(thr);  // a conversion runs; entered again
-        TJSRegArray_GetCopy(regs, 1, &answer[0]);
-        TJSRegArray_GetCopy(regs, 2, &answer[1]);
+        TJSRegArray_Get(regs, 1, &answer[0]);
+        TJSRegArray_Get(regs, 2, &answer[1]);
         given = answer;
     }
     const int32_t step = JSArray_SortStep(thr, obj, &sort, given);
@@ -696,12 +696,12 @@ int32_t ArraySort(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
     if (step == kJSArray_Yield) {
         JSArray_SortEnd(&sort);
         TJSThread_SetFrameUserData(thr, kSortState, kept | 8);
-        TJSThread_WouldBlock(thr);
+        TJSThread_RequestBreak(thr);
         return 0;
     }
     if (step == kJSArray_Done) {
         TJSValue answer_value = *self;
-        return TJSThread_ReturnValue(thr, &answer_value) ? 0 : -1;
+        return TJSThread_ResultValue(thr, &answer_value) ? 0 : -1;
     }
     if (step != kJSArray_Compare && step != kJSArray_Convert)
         return -1;
@@ -715,7 +715,7 @@ int32_t ArraySort(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
         regs->fArgc = 2;
         regs->fRefSize = 1;
         regs->fRet = 1;
-        TJSFunction_Call(thr, TJSContext_GObj(thr->fContext), TJSObject(comparator.fWord1), regs);
+        TJSFunction_Call(thr, TJSContext_GlobalObject(thr->fContext), TJSObject(comparator.fWord1), regs);
         return 0;
     }
     regs->fConversion = 0;  // new values in the registers start their conversions afresh
@@ -730,7 +730,7 @@ int32_t RemoveEnd(TJSThread* thr, TJSValue* self, bool first)
         return -1;
     const uint32_t length = JSArray_Length(thr, obj);
     if (length == 0)
-        return PutLength(thr, obj, 0) ? (TJSThread_ReturnUndefined(thr) ? 0 : -1) : TJSBuiltin_Fail(thr);
+        return PutLength(thr, obj, 0) ? (TJSThread_ResultUndefined(thr) ? 0 : -1) : TJSBuiltin_Fail(thr);
     TJSValue removed;
     if (!GetIndex(thr, obj, first ? 0 : length - 1, &removed))
         return TJSBuiltin_Fail(thr);
@@ -739,7 +739,7 @@ int32_t RemoveEnd(TJSThread* thr, TJSValue* self, bool first)
                     DeleteIndex(thr, obj, length - 1) && PutLength(thr, obj, length - 1) &&
                     (!first || Shadow(thr, obj, 0, length - 1));
     if (!ok) {
-        TJSValue_Dispose(&removed);
+        TJSValue_Release(&removed);
         return TJSBuiltin_Fail(thr);
     }
     return TJSBuiltin_Answer(thr, &removed);
@@ -753,7 +753,7 @@ bool PutArgs(TJSThread* thr, TJSObject obj, TJSRegArray* regs, int32_t first, ui
     const int32_t n = TJSThread_ArgCount(thr);
     for (int32_t i = first; i < n; ++i) {
         TJSValue v;
-        TJSRegArray_GetCopy(regs, i, &v);
+        TJSRegArray_Get(regs, i, &v);
         if (!PutIndex(thr, obj, at + uint32_t(i - first), &v))
             return false;
     }
@@ -827,7 +827,7 @@ bool CopyElements(TJSThread* thr, TJSObject src, uint32_t lo, uint32_t hi, TJSOb
             return false;
         const bool ok = PutIndex(thr, dst, at + (k - lo), v.fKind == JS_PRM_DELAYOBJ ? &read : &v);
         if (v.fKind == JS_PRM_DELAYOBJ)
-            TJSValue_Dispose(&read);
+            TJSValue_Release(&read);
         return ok;
     });
 }
@@ -840,7 +840,7 @@ int32_t ArraySlice(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
     const uint32_t length = JSArray_Length(thr, obj);
     uint32_t start = 0, end = length;
     TJSValue end_arg;
-    TJSRegArray_GetCopy(regs, 1, &end_arg);
+    TJSRegArray_Get(regs, 1, &end_arg);
     if (!RelativeArg(thr, regs, 0, length, &start) ||
         (end_arg.fKind != JS_PRM_UNDEFINED && !RelativeArg(thr, regs, 1, length, &end)))
         return TJSBuiltin_Pending(thr);
@@ -849,7 +849,7 @@ int32_t ArraySlice(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
         return -1;
     const uint32_t count = end > start ? end - start : 0;
     if (!CopyElements(thr, obj, start, start + count, result, 0) || !PutLength(thr, result, count)) {
-        TJSObject_AdjustGCLock(thr->fClass, result, -1);
+        TJSObject_AddGCLock(thr->fClass, result, -1);
         return TJSBuiltin_Fail(thr);
     }
     return TJSBuiltin_AnswerObject(thr, result);
@@ -862,7 +862,7 @@ int32_t ArraySplice(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs
         return -1;
     const int32_t argc = TJSThread_ArgCount(thr);
     if (argc == 0)
-        return (TJSThread_ReturnUndefined(thr) ? 0 : -1);
+        return (TJSThread_ResultUndefined(thr) ? 0 : -1);
     const uint32_t length = JSArray_Length(thr, obj);
     uint32_t start = 0;
     int32_t n = 2147483647;
@@ -887,7 +887,7 @@ int32_t ArraySplice(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs
     const uint32_t new_length = length - count + items;
     ok = ok && PutLength(thr, obj, new_length) && Shadow(thr, obj, start, new_length);
     if (!ok) {
-        TJSObject_AdjustGCLock(thr->fClass, removed, -1);
+        TJSObject_AddGCLock(thr->fClass, removed, -1);
         return TJSBuiltin_Fail(thr);
     }
     return TJSBuiltin_AnswerObject(thr, removed);
@@ -906,7 +906,7 @@ int32_t ArrayConcat(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs
         if (i < 0)
             part = *self;
         else
-            TJSRegArray_GetCopy(regs, i, &part);
+            TJSRegArray_Get(regs, i, &part);
         if (IsArray(thr, &part)) {
             const TJSObject src = TJSObject(part.fWord1);
             const uint32_t length = JSArray_Length(thr, src);
@@ -917,7 +917,7 @@ int32_t ArrayConcat(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs
         }
     }
     if (!ok || !PutLength(thr, result, at)) {
-        TJSObject_AdjustGCLock(thr->fClass, result, -1);
+        TJSObject_AddGCLock(thr->fClass, result, -1);
         return TJSBuiltin_Fail(thr);
     }
     return TJSBuiltin_AnswerObject(thr, result);
@@ -931,15 +931,15 @@ int32_t ArrayConstruct(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* regs)
         return -1;
     const int32_t argc = TJSThread_ArgCount(thr);
     TJSValue first;
-    TJSRegArray_GetCopy(regs, 0, &first);
+    TJSRegArray_Get(regs, 0, &first);
     bool ok = true;
     if (argc == 1 && TJSValue_IsNumber(&first)) {
-        ok = TJSObject_PutCS(thr, obj, "length", &first) && !TJSThread_HasError(thr);
+        ok = TJSObject_SetPropertyCS(thr, obj, "length", &first) && !TJSThread_HasError(thr);
     } else {
         ok = PutArgs(thr, obj, regs, 0, 0);
     }
     if (!ok) {
-        TJSObject_AdjustGCLock(thr->fClass, obj, -1);
+        TJSObject_AddGCLock(thr->fClass, obj, -1);
         return TJSBuiltin_Fail(thr);
     }
     return TJSBuiltin_AnswerObject(thr, obj);

@@ -62,7 +62,7 @@ TJSObject MakeWrapperPrototype(TJSThread* thr, const TJSClassOps* ops, const TJS
 int32_t BooleanConstruct(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 {
     TJSValue v;
-    TJSValue_SetBool(&v, TJSRegArray_BoolAt(regs, 0) && TJSThread_ArgCount(thr) > 0);
+    TJSValue_SetBool(&v, TJSRegArray_GetAsValue(regs, 0) && TJSThread_ArgCount(thr) > 0);
     return Wrap(thr, self, &kTJSBooleanClass, &v);
 }
 
@@ -110,7 +110,7 @@ int32_t NumberConstruct(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* 
 bool IsUndefinedArg(TJSRegArray* regs, int32_t i)
 {
     TJSValue arg;
-    TJSRegArray_GetCopy(regs, i, &arg);
+    TJSRegArray_Get(regs, i, &arg);
     return arg.fKind == JS_PRM_UNDEFINED;
 }
 

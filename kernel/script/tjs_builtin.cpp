@@ -13,7 +13,7 @@ int32_t TJSBuiltin_Argc(const TJSThread* thr) { return TJSThread_ArgCount(thr); 
 void TJSBuiltin_Arg(const TJSThread* thr, const TJSRegArray* regs, int32_t i, TJSValue* out)
 {
     if (i < TJSBuiltin_Argc(thr))
-        TJSRegArray_GetCopy(regs, i, out);
+        TJSRegArray_Get(regs, i, out);
     else
         TJSValue_SetUndefined(out);
 }
@@ -51,7 +51,7 @@ bool TJSBuiltin_PrimitiveArgsAs(TJSThread* thr, TJSRegArray* regs, int32_t from,
     for (int32_t i = from; i < TJSBuiltin_Argc(thr); ++i) {
         const int32_t hint = hints[i < count ? i : count - 1] - '0';
         TJSValue v, own;
-        TJSRegArray_GetCopy(regs, i, &v);
+        TJSRegArray_Get(regs, i, &v);
         // Wrapped primitives are read as their own values, with no call.
         if (v.fKind != JS_PRM_OBJECT || WrappedValue(&v, &own) ||
             (keep && TJSObject_Class(thr->fClass, TJSObject(v.fWord1)) == keep))
@@ -75,7 +75,7 @@ bool TJSBuiltin_PrimitiveThis(TJSThread* thr, TJSRegArray* regs, const TJSValue*
         return false;
     // The arguments, in lower registers, may convert after this.
     TJSRegArray_EndConversionOf(regs, thr->fClass, at);
-    TJSRegArray_GetCopy(regs, at, out);
+    TJSRegArray_Get(regs, at, out);
     return true;
 }
 
@@ -89,7 +89,7 @@ TJSString TJSBuiltin_ToString(TJSThread* thr, const TJSValue* v, int32_t* length
         *length = from->fWords.fWord2;
         return s;
     }
-    s = TJSValue_NewStringOf(from);
+    s = TJSValue_ToString(from);
     if (!s) {
         TJSThread_SetMemoryError(thr);
         *length = 0;
@@ -194,7 +194,7 @@ bool TJSBuiltin_ArraySetLength(TJSThread* thr, TJSObject array, int32_t length)
 bool TJSBuiltin_PutLength(TJSThread* thr, TJSObject obj, const TJSValue* v, uint32_t attrs)
 {
     const TJSFixed name = TJSClass_KnownName(thr->fClass, kTJSName_Length);
-    const bool ok = name && TJSObject_PutOwn(thr, obj, name, v, attrs);
+    const bool ok = name && TJSObjObj_Put(thr, obj, name, v, attrs);
     if (!ok)
         TJSThread_SetMemoryError(thr);
     return ok;
@@ -203,7 +203,7 @@ bool TJSBuiltin_PutLength(TJSThread* thr, TJSObject obj, const TJSValue* v, uint
 bool TJSBuiltin_PutMember(TJSThread* thr, TJSObject obj, const char* name, const TJSValue* v, uint32_t attrs)
 {
     const TJSFixed n = TJSCore_FixedNew(name, int32_t(strlen(name)), kTJSCategory_JS);
-    const bool ok = n && TJSObject_PutOwn(thr, obj, n, v, attrs);
+    const bool ok = n && TJSObjObj_Put(thr, obj, n, v, attrs);
     TJSCore_FixedRelease(n);
     if (!ok)
         TJSThread_SetMemoryError(thr);
@@ -221,7 +221,7 @@ bool TJSBuiltin_PutPrototype(TJSThread* thr, TJSObject constructor, TJSObject pr
 
 bool TJSBuiltin_TextValue(TJSThread* thr, const char* text, int32_t n, TJSValue* out)
 {
-    const TJSString s = TJSString_Create(text, n);
+    const TJSString s = TJSString_New(text, n);
     if (!s) {
         TJSValue_SetUndefined(out);
         TJSThread_SetMemoryError(thr);
@@ -234,7 +234,7 @@ bool TJSBuiltin_TextValue(TJSThread* thr, const char* text, int32_t n, TJSValue*
 bool TJSBuiltin_ArraySet(TJSThread* thr, TJSObject array, int32_t index, const TJSValue* v)
 {
     const TJSIndexName name(thr->fClass, index);
-    const bool ok = name.Get() && TJSObject_PutOwn(thr, array, name.Get(), v, 0);
+    const bool ok = name.Get() && TJSObjObj_Put(thr, array, name.Get(), v, 0);
     if (!ok) {
         TJSThread_SetMemoryError(thr);
         return false;
@@ -248,14 +248,14 @@ bool TJSBuiltin_ArraySetText(TJSThread* thr, TJSObject array, int32_t index, con
     if (!TJSBuiltin_TextValue(thr, text, n, &v))
         return false;
     const bool ok = TJSBuiltin_ArraySet(thr, array, index, &v);
-    TJSValue_Dispose(&v);
+    TJSValue_Release(&v);
     return ok;
 }
 
 int32_t TJSBuiltin_Answer(TJSThread* thr, TJSValue* v)
 {
-    const bool ok = TJSThread_ReturnValue(thr, v);
-    TJSValue_Dispose(v);
+    const bool ok = TJSThread_ResultValue(thr, v);
+    TJSValue_Release(v);
     return ok ? 0 : -1;
 }
 
@@ -273,16 +273,16 @@ int32_t TJSBuiltin_AnswerNumber(TJSThread* thr, double d)
 }
 
 // The interpreter's return operations, as a routine's return code.
-int32_t TJSBuiltin_AnswerInt(TJSThread* thr, int32_t i) { return TJSThread_ReturnInt(thr, i) ? 0 : -1; }
-int32_t TJSBuiltin_AnswerBool(TJSThread* thr, bool b) { return TJSThread_ReturnBool(thr, b) ? 0 : -1; }
-int32_t TJSBuiltin_AnswerNull(TJSThread* thr) { return TJSThread_ReturnNull(thr) ? 0 : -1; }
+int32_t TJSBuiltin_AnswerInt(TJSThread* thr, int32_t i) { return TJSThread_ResultInt(thr, i) ? 0 : -1; }
+int32_t TJSBuiltin_AnswerBool(TJSThread* thr, bool b) { return TJSThread_ResultBool(thr, b) ? 0 : -1; }
+int32_t TJSBuiltin_AnswerNull(TJSThread* thr) { return TJSThread_ResultNull(thr) ? 0 : -1; }
 
 int32_t TJSBuiltin_AnswerObject(TJSThread* thr, TJSObject obj)
 {
     TJSValue v;
     TJSValue_SetObject(&v, thr->fClass, obj);
     const int32_t status = TJSBuiltin_Answer(thr, &v);
-    TJSObject_AdjustGCLock(thr->fClass, obj, -1);
+    TJSObject_AddGCLock(thr->fClass, obj, -1);
     return status;
 }
 
@@ -314,12 +314,12 @@ int32_t TJSBuiltin_CharSet(const TJSThread* thr) { return thr->fContext ? thr->f
 bool TJSBuiltin_ArgString(TJSThread* thr, TJSRegArray* regs, int32_t i, TJSValue* out)
 {
     TJSValue_SetUndefined(out);
-    const TJSString s = TJSRegArray_StringAt(thr, regs, i);
+    const TJSString s = TJSRegArray_GetResolved(thr, regs, i);
     if (!s)
         return false;
     // The register's own length counts, so NUL bytes inside the text stay.
     TJSValue held;
-    TJSRegArray_GetCopy(regs, i, &held);
+    TJSRegArray_Get(regs, i, &held);
     const bool own = held.fKind == JS_PRM_STRING && TJSString(held.fWord1) == s;
     TJSValue_SetString(out, TJSString_Retain(s), own ? held.fWords.fWord2 : TJSString_Length(s));
     return true;
@@ -357,7 +357,7 @@ TJSObject TJSBuiltin_NewPrototype(TJSThread* thr, const TJSClassOps* ops)
 
 TJSObject TJSBuiltin_Discard(TJSThread* thr, TJSObject made)
 {
-    TJSObject_AdjustGCLock(thr->fClass, made, -1);
+    TJSObject_AddGCLock(thr->fClass, made, -1);
     TJSObject_Free(thr->fClass, made);
     return 0;
 }

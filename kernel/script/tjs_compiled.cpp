@@ -93,14 +93,14 @@ int32_t TJSFunction_AddRef(TJSFunction* fn, int32_t delta)
     TJSCore_ArrayDelete(fn->fLabels);
     TJSCore_FixedRelease(fn->fName);
     if (fn->fSource)
-        TJSString_AddRef(fn->fSource, -1);
+        TJSString_Release(fn->fSource, -1);
     TJSCore_MemoryFree(fn);
     return 0;
 }
 
 TJSString TJSFunction_ToString(TJSFunction* fn)
 {
-    const TJSString s = TJSString_Create(nullptr, 0);
+    const TJSString s = TJSString_New(nullptr, 0);
     if (!s)
         return 0;
     TJSStringCursor c;
@@ -117,16 +117,16 @@ TJSString TJSFunction_ToString(TJSFunction* fn)
     if (ok && fn->fSource) {
         const char* text = TJSString_Text(fn->fSource);
         // The builder may move blocks, so the source is copied out in one append.
-        const TJSString body = TJSString_Create(text + fn->fSourceOffset, fn->fSourceLength);
+        const TJSString body = TJSString_New(text + fn->fSourceOffset, fn->fSourceLength);
         TJSString_Unlock(fn->fSource);
         ok = body && TJSString_AppendString(s, &c, body);
         if (body)
-            TJSString_AddRef(body, -1);
+            TJSString_Release(body, -1);
     }
     ok = ok && TJSString_AppendByte(s, &c, '}');
     TJSString_EndEdit(s, &c);
     if (!ok) {
-        TJSString_AddRef(s, -1);
+        TJSString_Release(s, -1);
         return 0;
     }
     return s;

@@ -234,7 +234,7 @@ int32_t Parse(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* regs)
         return -1;
     const TJSTime time = TJSDate_Parse(TJSString_Text(s), n);
     TJSString_Unlock(s);
-    TJSString_AddRef(s, -1);
+    TJSString_Release(s, -1);
     return AnswerTime(thr, time);
 }
 
@@ -380,14 +380,14 @@ namespace {
 // language has it for dates ("" + date and date == text compare texts).
 bool DateDefaultValue(TJSThread* thr, TJSObject obj, int32_t hint, int32_t retry)
 {
-    return TJSObject_DefaultValueOwn(thr, obj, hint == 0 ? 1 : hint, retry);
+    return TJSObjObj_DefaultValue(thr, obj, hint == 0 ? 1 : hint, retry);
 }
 
 }  // namespace
 
 const TJSClassOps kTJSDateClass = {
-    "Date", "object", TJSObject_GetOwn, TJSObject_PutOwn, TJSObject_ReadOnlyOwn, TJSObject_HasOwn,
-    TJSObject_DeleteOwn, DateDefaultValue, TJSObject_EnumNextOwn, nullptr, nullptr, nullptr,
+    "Date", "object", TJSObjObj_Get, TJSObjObj_Put, TJSObject_ReadOnlyOwn, TJSObjObj_Has,
+    TJSObjObj_Delete, DateDefaultValue, TJSObjObj_Enumerate, nullptr, nullptr, nullptr,
     nullptr, 7, nullptr, nullptr, nullptr, nullptr, nullptr, false, nullptr,
 };
 
@@ -487,6 +487,6 @@ bool TJSDate_Install(TJSThread* thr, TJSObject global)
         return false;
     thr->fContext->fDatePrototype = proto;
     // The context's slot keeps it from now on.
-    TJSObject_AdjustGCLock(thr->fClass, proto, -1);
+    TJSObject_AddGCLock(thr->fClass, proto, -1);
     return TJSObject_DefineConstructor(thr, global, &kDateConstructor) != 0;
 }

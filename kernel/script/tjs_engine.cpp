@@ -16,7 +16,7 @@ void TJSThread_SetMemoryError(TJSThread* thr)
 
 bool TJSThread_HasMemoryError(const TJSThread* thr) { return (thr->fFlags & kTJSThread_MemoryError) != 0; }
 
-void TJSThread_RaiseError(TJSThread* thr, int32_t type) { TJSThread_RaiseErrorMessage(thr, type, nullptr, 0); }
+void TJSThread_ThrowInternalError(TJSThread* thr, int32_t type) { TJSThread_RaiseErrorMessage(thr, type, nullptr, 0); }
 
 void TJSThread_RaiseErrorMessage(TJSThread* thr, int32_t type, const char* format, uintptr_t argument)
 {
@@ -25,7 +25,7 @@ void TJSThread_RaiseErrorMessage(TJSThread* thr, int32_t type, const char* forma
     TJSString message = 0;
     if (format) {
         const int32_t n = JSUtil_FormatMessage(nullptr, 0, format, argument);
-        message = TJSString_Create(nullptr, n);
+        message = TJSString_New(nullptr, n);
         if (!message) {
             TJSThread_SetMemoryError(thr);
             return;
@@ -53,9 +53,9 @@ bool TJSThread_HasError(const TJSThread* thr)
 void TJSThread_ClearError(TJSThread* thr)
 {
     if (thr->fErrorMessage)
-        TJSString_AddRef(thr->fErrorMessage, -1);
+        TJSString_Release(thr->fErrorMessage, -1);
     if (thr->fErrorObject)
-        TJSObject_AdjustGCLock(thr->fClass, thr->fErrorObject, -1);
+        TJSObject_AddGCLock(thr->fClass, thr->fErrorObject, -1);
     thr->fErrorObject = 0;
     thr->fErrorMessage = 0;
     thr->fErrorType = 0;
@@ -63,15 +63,15 @@ void TJSThread_ClearError(TJSThread* thr)
     thr->fFlags &= ~(kTJSThread_ErrorPending | kTJSThread_MemoryError);
 }
 
-void TJSThread_Finalize(TJSThread* thr)
+void TJSThread_ClearResults(TJSThread* thr)
 {
-    TJSValue_Dispose(&thr->fCValue);
+    TJSValue_Release(&thr->fCValue);
     TJSThread_ClearError(thr);
 }
 
 namespace {
 
-bool InProgress(const TJSThread* thr) { return TJSThread_IsProgress(thr); }
+bool InProgress(const TJSThread* thr) { return TJSThread_IsActive(thr); }
 
 }  // namespace
 
@@ -92,7 +92,7 @@ TJSClass* TJSClass_New()
     cls->fSurvivors = 256;
     cls->fCollect = TJSGC_CollectTemporary;
     cls->fInProgress = InProgress;
-    cls->fProgress = TJSThread_Progress;
+    cls->fProgress = TJSThread_RunSlice;
     return cls;
 }
 
@@ -169,7 +169,7 @@ void TJSClass_ReleaseAll(TJSClass* cls)
     for (TJSContext* ctx = cls->fContextFirst; ctx; ctx = ctx->fNext)
         ctx->fGlobal = 0;
     while (cls->fThreadFirst)
-        TJSThread_Destroy(cls->fThreadFirst);
+        TJSThread_Finalize(cls->fThreadFirst);
     cls->fResumeThread = nullptr;
     TJSGC_FreeAll(cls);
     while (TJSContext* ctx = cls->fContextFirst) {
@@ -280,7 +280,7 @@ int32_t TJSContext_Delete(TJSContext* ctx)
     return cls->fUsedContext;
 }
 
-void TJSContext_Destroy(TJSContext* ctx)
+void TJSContext_Release(TJSContext* ctx)
 {
     if (!ctx)
         return;
@@ -288,7 +288,7 @@ void TJSContext_Destroy(TJSContext* ctx)
     for (TJSThread* thr = cls->fThreadFirst; thr;) {
         TJSThread* next = thr->fNext;
         if (thr->fContext == ctx)
-            TJSThread_Destroy(thr);
+            TJSThread_Finalize(thr);
         thr = next;
     }
     Unlink(ctx);
@@ -305,10 +305,10 @@ void TJSContext_SetGlobal(TJSContext* ctx, TJSObject global)
     if (ctx->fGlobal == global)
         return;
     if (ctx->fGlobal)
-        TJSObject_AdjustGCLock(ctx->fClass, ctx->fGlobal, -1);
+        TJSObject_AddGCLock(ctx->fClass, ctx->fGlobal, -1);
     ctx->fGlobal = global;
     if (global)
-        TJSObject_AdjustGCLock(ctx->fClass, global, 1);
+        TJSObject_AddGCLock(ctx->fClass, global, 1);
 }
 
 namespace {
@@ -336,7 +336,7 @@ void TJSContext_SetPrototype(TJSContext* ctx, int32_t i, TJSObject proto)
         *slot = proto;
 }
 
-TJSObject TJSContext_Prototype(const TJSContext* ctx, int32_t i)
+TJSObject TJSContext_StandardPrototype(const TJSContext* ctx, int32_t i)
 {
     const TJSObject* slot = PrototypeSlot(const_cast<TJSContext*>(ctx), i);
     return slot ? *slot : 0;
@@ -355,7 +355,7 @@ void TJSContext_SetDateFormatter(TJSContext* ctx, TJSDateFormatter formatter, ui
 TJSObject TJSContext_PrototypeOf(TJSThread* thr, const char* name, int32_t n, int32_t i)
 {
     TJSContext* ctx = thr->fContext;
-    if (const TJSObject kept = TJSContext_Prototype(ctx, i))
+    if (const TJSObject kept = TJSContext_StandardPrototype(ctx, i))
         return kept;
     if (!ctx->fGlobal)
         return 0;
@@ -365,7 +365,7 @@ TJSObject TJSContext_PrototypeOf(TJSThread* thr, const char* name, int32_t n, in
         return 0;
     }
     TJSValue constructor;
-    TJSObject_Get(thr, ctx->fGlobal, key, &constructor);
+    TJSObject_GetProperty(thr, ctx->fGlobal, key, &constructor);
     TJSCore_FixedRelease(key);
     TJSObject proto = 0;
     if (constructor.fKind == JS_PRM_OBJECT) {
@@ -373,9 +373,9 @@ TJSObject TJSContext_PrototypeOf(TJSThread* thr, const char* name, int32_t n, in
         TJSObject_GetCS(thr, TJSObject(constructor.fWord1), "prototype", &member);
         if (member.fKind == JS_PRM_OBJECT)
             proto = TJSObject(member.fWord1);
-        TJSValue_Dispose(&member);
+        TJSValue_Release(&member);
     }
-    TJSValue_Dispose(&constructor);
+    TJSValue_Release(&constructor);
     if (proto)
         TJSContext_SetPrototype(ctx, i, proto);
     return proto;

@@ -40,7 +40,7 @@ struct TJSContext {
     TJSContext* fNext;
 };
 
-// Prototype slots of a context (TJSContext_Prototype).
+// Prototype slots of a context (TJSContext_StandardPrototype).
 enum : int32_t {
     JS_CONTEXT_OBJECT_PROTOTYPE = 0,
     JS_CONTEXT_FUNCTION_PROTOTYPE = 1,
@@ -53,7 +53,7 @@ enum : int32_t {
     JS_CONTEXT_PROTOTYPES = 8,
 };
 
-inline TJSObject TJSContext_GObj(const TJSContext* ctx) { return ctx ? ctx->fGlobal : 0; }
+inline TJSObject TJSContext_GlobalObject(const TJSContext* ctx) { return ctx ? ctx->fGlobal : 0; }
 
 // Thread flag word.
 enum : uint32_t {
@@ -107,7 +107,7 @@ struct TJSThread {
 void TJSThread_SetMemoryError(TJSThread* thr);
 bool TJSThread_HasMemoryError(const TJSThread* thr);
 // An error of `type` without message; an error already pending stays.
-void TJSThread_RaiseError(TJSThread* thr, int32_t type);
+void TJSThread_ThrowInternalError(TJSThread* thr, int32_t type);
 // The same with a message formatted by JSUtil_FormatMessage from `format` and `argument`.
 void TJSThread_RaiseErrorMessage(TJSThread* thr, int32_t type, const char* format, uintptr_t argument);
 void TJSThread_SetErrorLine(TJSThread* thr, int32_t line);
@@ -115,7 +115,7 @@ bool TJSThread_HasError(const TJSThread* thr);  // an error or the memory error
 // Drops the pending error and the memory error.
 void TJSThread_ClearError(TJSThread* thr);
 // Drops the pending error and the completion value (a state never started).
-void TJSThread_Finalize(TJSThread* thr);
+void TJSThread_ClearResults(TJSThread* thr);
 
 inline constexpr int32_t kTJSIndexBuckets = 1024;
 inline constexpr int32_t kTJSHitEntries = 32;
@@ -157,7 +157,7 @@ struct TJSNameHashEntry {
 // A temporary collection; nil: none (the instance then only frees at teardown).
 using TJSCollectProc = void (*)(TJSClass* cls);
 // What the scheduler asks of the interpreter: whether a state is in progress
-// (started and not at its end), and one slice of it (TJSThread_Progress's answers).
+// (started and not at its end), and one slice of it (TJSThread_RunSlice's answers).
 using TJSInProgressProc = bool (*)(const TJSThread* thr);
 using TJSProgressProc = int32_t (*)(TJSThread* thr, int32_t ms);
 
@@ -269,7 +269,7 @@ void TJSClass_ReleaseAll(TJSClass* cls);
 // With no context and no state left: frees every object; the instance.
 TJSClass* TJSClass_Reset(TJSClass* cls);
 // The embedder's end of the instance: deleted at once when no context is
-// left, else by TJSContext_Destroy of the last one (so that a context that
+// left, else by TJSContext_Release of the last one (so that a context that
 // outlives its embedder never points at a freed instance).
 void TJSClass_Release(TJSClass* cls);
 // The scheduler: runs the states in progress for `budget` ms in all, each a
@@ -284,7 +284,7 @@ TJSContext* TJSContext_New(TJSClass* cls, int32_t charset);
 // Frees a context after detaching its global object; a permanent collection
 // follows while other contexts remain, else everything is released (and a
 // released instance deleted).
-void TJSContext_Destroy(TJSContext* ctx);
+void TJSContext_Release(TJSContext* ctx);
 // Frees a context that no state uses any more; its global object, detached,
 // goes with the next permanent collection, which the instance then wants
 // (kTJSClass_FullCollectionWanted). The contexts still alive.
@@ -293,7 +293,7 @@ int32_t TJSContext_Delete(TJSContext* ctx);
 void TJSContext_SetGlobal(TJSContext* ctx, TJSObject global);
 // Slot i of 0..7; other slots are ignored on writing and read nil.
 void TJSContext_SetPrototype(TJSContext* ctx, int32_t i, TJSObject proto);
-TJSObject TJSContext_Prototype(const TJSContext* ctx, int32_t i);
+TJSObject TJSContext_StandardPrototype(const TJSContext* ctx, int32_t i);
 void TJSContext_SetHostObject(TJSContext* ctx, TJSObject obj);
 TJSDateFormatter TJSContext_DateFormatter(const TJSContext* ctx);
 // Installs the host's date formatter (nil: none) with the data it is handed.

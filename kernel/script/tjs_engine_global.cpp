@@ -26,11 +26,11 @@ bool TJSGlobal_CreateConstructor(TJSThread* thr, TJSObject obj, TJSFixed name, c
     const TJSObject constructor = TJSObject(out->fWord1);
     if (!entry->fMaker)
         return true;
-    TJSObject_AdjustGCLock(cls, constructor, 1);
+    TJSObject_AddGCLock(cls, constructor, 1);
     const TJSObject proto = entry->fMaker(thr, constructor);
     const bool ok = proto && TJSBuiltin_PutPrototype(thr, constructor, proto);
-    TJSObject_AdjustGCLock(cls, proto, -1);
-    TJSObject_AdjustGCLock(cls, constructor, -1);
+    TJSObject_AddGCLock(cls, proto, -1);
+    TJSObject_AddGCLock(cls, constructor, -1);
     if (!ok) {
         // Nothing refers to the constructor yet; the member stays delayed.
         TJSObject_Free(cls, constructor);
@@ -59,8 +59,8 @@ int32_t WithArgText(TJSThread* thr, TJSRegArray* regs, Op op)
     const char* chars = TJSString_Text(s);
     const int32_t answer = op(chars, n);
     TJSString_Unlock(s);
-    TJSString_AddRef(s, -1);
-    TJSValue_Dispose(&text);
+    TJSString_Release(s, -1);
+    TJSValue_Release(&text);
     return answer;
 }
 
@@ -70,7 +70,7 @@ int32_t ParseInt(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* regs)
     TJSValue string_arg, radix_arg;
     if (!TJSBuiltin_ArgString(thr, regs, 0, &string_arg))
         return TJSBuiltin_Pending(thr);
-    TJSValue_Dispose(&string_arg);
+    TJSValue_Release(&string_arg);
     if (!TJSRegArray_NumberAt(thr, regs, 1, &radix_arg))
         return TJSBuiltin_Pending(thr);
     const int32_t radix = TJSValue_ToInt32(&radix_arg, thr->fContext);
@@ -158,7 +158,7 @@ int32_t URIAnswer(TJSThread* thr, int32_t status, TJSString s, const char* messa
         if (message)
             TJSThread_RaiseErrorMessage(thr, kTJSError_URI, message, 0);
         else
-            TJSThread_RaiseError(thr, kTJSError_URI);
+            TJSThread_ThrowInternalError(thr, kTJSError_URI);
         return -1;
     }
     TJSThread_SetMemoryError(thr);
@@ -193,13 +193,13 @@ int32_t TJSGlobal_Eval(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* regs)
 {
     if (TJSThread_FrameUserData(thr, 0) == 1) {
         TJSValue result;
-        TJSRegArray_GetCopy(regs, int32_t(TJSThread_FrameUserData(thr, 1)), &result);
-        return TJSThread_ReturnValue(thr, &result) ? 0 : -1;
+        TJSRegArray_Get(regs, int32_t(TJSThread_FrameUserData(thr, 1)), &result);
+        return TJSThread_ResultValue(thr, &result) ? 0 : -1;
     }
     TJSValue arg;
-    TJSRegArray_GetCopy(regs, 0, &arg);
+    TJSRegArray_Get(regs, 0, &arg);
     if (arg.fKind != JS_PRM_STRING)
-        return TJSThread_ReturnValue(thr, &arg) ? 0 : -1;
+        return TJSThread_ResultValue(thr, &arg) ? 0 : -1;
     const TJSString s = TJSString(arg.fWord1);
     const char* text = TJSString_Text(s);
     const TJSObject code = TJSFunction_Compile(thr, TOVA_JSGC_GEN_TEMPORARY, 0, text, arg.fWords.fWord2, 1,
@@ -212,7 +212,7 @@ int32_t TJSGlobal_Eval(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* regs)
     TJSValue callee;
     TJSValue_SetObject(&callee, thr->fClass, code);
     const bool pushed = TJSRegArray_Push(thr, regs, &callee);
-    TJSObject_AdjustGCLock(thr->fClass, code, -1);
+    TJSObject_AddGCLock(thr->fClass, code, -1);
     if (!pushed)
         return -1;
     regs->fArgc = 0;
@@ -249,7 +249,7 @@ const TJSMemberEntry kGlobalFunctions[] = {
 int32_t ObjectConstruct(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* regs)
 {
     TJSValue arg;
-    TJSRegArray_GetCopy(regs, 0, &arg);
+    TJSRegArray_Get(regs, 0, &arg);
     const TJSObject made = arg.fKind == JS_PRM_UNDEFINED || arg.fKind == JS_PRM_NULL
                                ? TJSObject_NewPlain(thr, TOVA_JSGC_GEN_TEMPORARY)
                                : TJSObject_ToObject(thr, TOVA_JSGC_GEN_TEMPORARY, &arg);
@@ -279,7 +279,7 @@ bool Build(TJSContext* ctx, TJSThread* thr, TJSObject global)
         return false;
     TJSObject_SetClass(cls, object_proto, &kTJSPlainObjectClass);
     TJSContext_SetPrototype(ctx, JS_CONTEXT_OBJECT_PROTOTYPE, object_proto);
-    TJSObject_AdjustGCLock(cls, object_proto, -1);
+    TJSObject_AddGCLock(cls, object_proto, -1);
     TJSObject_SetPrototype(cls, global, object_proto);
     if (!TJSObject_InitObjectPrototype(thr, object_proto))
         return false;
@@ -323,7 +323,7 @@ TJSObject TJSGlobal_Create(TJSContext* ctx, TJSThread* thr)
     }
     TJSObject_SetClass(cls, global, &kTJSPlainObjectClass);
     TJSContext_SetGlobal(ctx, global);
-    TJSObject_AdjustGCLock(cls, global, -1);
+    TJSObject_AddGCLock(cls, global, -1);
     if (Build(ctx, thr, global))
         return global;
     TJSBuiltin_Fail(thr);

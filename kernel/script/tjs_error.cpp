@@ -8,8 +8,8 @@
 #include "script/tjs_string.h"
 
 const TJSClassOps kTJSErrorClass = {
-    "Error", "object", TJSObject_GetOwn, TJSObject_PutOwn, TJSObject_ReadOnlyOwn, TJSObject_HasOwn,
-    TJSObject_DeleteOwn, TJSObject_DefaultValueOwn, TJSObject_EnumNextOwn, nullptr, nullptr, nullptr, nullptr,
+    "Error", "object", TJSObjObj_Get, TJSObjObj_Put, TJSObject_ReadOnlyOwn, TJSObjObj_Has,
+    TJSObjObj_Delete, TJSObjObj_DefaultValue, TJSObjObj_Enumerate, nullptr, nullptr, nullptr, nullptr,
     7, nullptr, nullptr, nullptr, nullptr, nullptr, false, nullptr,
 };
 
@@ -31,7 +31,7 @@ bool PutText(TJSThread* thr, TJSObject obj, const char* name, const char* text, 
     if (!TJSBuiltin_TextValue(thr, text, n, &v))
         return false;
     const bool ok = TJSBuiltin_PutMember(thr, obj, name, &v, attrs);
-    TJSValue_Dispose(&v);
+    TJSValue_Release(&v);
     return ok;
 }
 
@@ -47,14 +47,14 @@ int32_t ErrorToString(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
     TJSObject_GetCS(thr, obj, "message", &message);
     const bool converted = !TJSThread_HasError(thr) && TJSValue_ToStringValue(thr, &name, &name_text) &&
                            TJSValue_ToStringValue(thr, &message, &message_text);
-    TJSValue_Dispose(&name);
-    TJSValue_Dispose(&message);
+    TJSValue_Release(&name);
+    TJSValue_Release(&message);
     if (!converted) {
-        TJSValue_Dispose(&name_text);
-        TJSValue_Dispose(&message_text);
+        TJSValue_Release(&name_text);
+        TJSValue_Release(&message_text);
         return TJSBuiltin_Fail(thr);
     }
-    const TJSString s = TJSString_Create(nullptr, 0);
+    const TJSString s = TJSString_New(nullptr, 0);
     bool ok = s != 0;
     if (ok) {
         TJSStringCursor c;
@@ -63,11 +63,11 @@ int32_t ErrorToString(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
              TJSString_AppendString(s, &c, TJSString(message_text.fWord1));
         TJSString_EndEdit(s, &c);
     }
-    TJSValue_Dispose(&name_text);
-    TJSValue_Dispose(&message_text);
+    TJSValue_Release(&name_text);
+    TJSValue_Release(&message_text);
     if (!ok) {
         if (s)
-            TJSString_AddRef(s, -1);
+            TJSString_Release(s, -1);
         TJSThread_SetMemoryError(thr);
         return -1;
     }
@@ -92,12 +92,12 @@ int32_t Construct(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* regs)
                                                       : TJSBuiltin_TextValue(thr, "", 0, &text);
     if (!have_text)
         return TJSBuiltin_Pending(thr);
-    const TJSObject obj = JSErr_New(thr, Type);
+    const TJSObject obj = TJSObject_NewErrorOfKind(thr, Type);
     const bool ok = obj && PutMessage(thr, obj, &text);
-    TJSValue_Dispose(&text);
+    TJSValue_Release(&text);
     if (!ok) {
         if (obj)
-            TJSObject_AdjustGCLock(thr->fClass, obj, -1);
+            TJSObject_AddGCLock(thr->fClass, obj, -1);
         return TJSBuiltin_Fail(thr);
     }
     return TJSBuiltin_AnswerObject(thr, obj);
@@ -167,7 +167,7 @@ const char* JSErr_TypeName(int32_t type, int32_t* length)
     return kTypes[type].fName;
 }
 
-TJSObject JSErr_New(TJSThread* thr, int32_t type)
+TJSObject TJSObject_NewErrorOfKind(TJSThread* thr, int32_t type)
 {
     int32_t n = 0;
     const char* name = JSErr_TypeName(type, &n);
@@ -196,7 +196,7 @@ TJSObject JSErr_NewOfPending(TJSThread* thr)
     // tell its own shortage from the error it describes.
     const uint32_t pending = thr->fFlags & (kTJSThread_ErrorPending | kTJSThread_MemoryError);
     thr->fFlags &= ~pending;
-    const TJSObject obj = JSErr_New(thr, thr->fErrorType);
+    const TJSObject obj = TJSObject_NewErrorOfKind(thr, thr->fErrorType);
     bool ok = obj != 0;
     if (ok && thr->fErrorMessage) {
         TJSValue text;

@@ -12,7 +12,7 @@ extern const TJSClassOps kTJSErrorClass;
 const char* JSErr_TypeName(int32_t type, int32_t* length);
 // A new error object of the type (temporary generation, one lock) whose
 // prototype is its constructor's; nil with the memory error when short.
-TJSObject JSErr_New(TJSThread* thr, int32_t type);
+TJSObject TJSObject_NewErrorOfKind(TJSThread* thr, int32_t type);
 // The pending error as an object: its type, an own "message" when it has one,
 // and for a syntax error with a line an own "lineNumber". The pending error
 // stays; nil with the memory error when short.

@@ -36,7 +36,7 @@ bool WithName(TJSThread* thr, const char* text, Op op)
 
 bool PutNamed(TJSThread* thr, TJSObject obj, const char* text, const TJSValue* v, uint32_t attrs)
 {
-    return WithName(thr, text, [&](TJSFixed n) { return TJSObject_PutOwn(thr, obj, n, v, attrs); });
+    return WithName(thr, text, [&](TJSFixed n) { return TJSObjObj_Put(thr, obj, n, v, attrs); });
 }
 
 TJSObject ObjectOf(const TJSValue& v) { return v.fKind == JS_PRM_OBJECT ? TJSObject(v.fWord1) : 0; }
@@ -56,7 +56,7 @@ bool ScriptGetOwn(TJSThread* thr, TJSObject obj, TJSFixed name, TJSValue* out)
             TJSValue_SetNull(out);
         return true;
     }
-    return TJSObject_GetOwn(thr, obj, name, out);
+    return TJSObjObj_Get(thr, obj, name, out);
 }
 
 bool NativeGetOwn(TJSThread* thr, TJSObject obj, TJSFixed name, TJSValue* out)
@@ -65,12 +65,12 @@ bool NativeGetOwn(TJSThread* thr, TJSObject obj, TJSFixed name, TJSValue* out)
         TJSValue_SetNull(out);
         return true;
     }
-    return TJSObject_GetOwn(thr, obj, name, out);
+    return TJSObjObj_Get(thr, obj, name, out);
 }
 
 bool FunctionHasOwn(TJSThread* thr, TJSObject obj, TJSFixed name)
 {
-    return IsName(name, "arguments") || TJSObject_HasOwn(thr, obj, name);
+    return IsName(name, "arguments") || TJSObjObj_Has(thr, obj, name);
 }
 
 void FinalizeScript(TJSClass* cls, TJSObject obj)
@@ -87,15 +87,15 @@ void FinalizeScript(TJSClass* cls, TJSObject obj)
 // value) of the activation object's formal.
 bool ArgumentsGetOwn(TJSThread* thr, TJSObject obj, TJSFixed name, TJSValue* out)
 {
-    if (!TJSObject_GetOwn(thr, obj, name, out))
+    if (!TJSObjObj_Get(thr, obj, name, out))
         return false;
     if (out->fKind != JS_PRM_LEFTID)
         return true;
     const TJSFixed formal = TJSCore_FixedRetain(TJSFixed(out->fWord1));
-    TJSValue_Dispose(out);
+    TJSValue_Release(out);
     TJSValue activation;
     TJSObject_GetValue(thr->fClass, obj, &activation);
-    TJSObject_Get(thr, ObjectOf(activation), formal, out);
+    TJSObject_GetProperty(thr, ObjectOf(activation), formal, out);
     TJSCore_FixedRelease(formal);
     return true;
 }
@@ -103,16 +103,16 @@ bool ArgumentsGetOwn(TJSThread* thr, TJSObject obj, TJSFixed name, TJSValue* out
 bool ArgumentsPutOwn(TJSThread* thr, TJSObject obj, TJSFixed name, const TJSValue* v, uint32_t attrs)
 {
     TJSValue old;
-    if (TJSObject_GetOwn(thr, obj, name, &old) && old.fKind == JS_PRM_LEFTID) {
+    if (TJSObjObj_Get(thr, obj, name, &old) && old.fKind == JS_PRM_LEFTID) {
         const TJSFixed formal = TJSFixed(old.fWord1);
         TJSValue activation;
         TJSObject_GetValue(thr->fClass, obj, &activation);
-        const bool ok = TJSObject_Put(thr, ObjectOf(activation), formal, v);
-        TJSValue_Dispose(&old);
+        const bool ok = TJSObject_PutProperty(thr, ObjectOf(activation), formal, v);
+        TJSValue_Release(&old);
         return ok;
     }
-    TJSValue_Dispose(&old);
-    return TJSObject_PutOwn(thr, obj, name, v, attrs);
+    TJSValue_Release(&old);
+    return TJSObjObj_Put(thr, obj, name, v, attrs);
 }
 
 // An activation answers "arguments" (don't-delete) while it has no own
@@ -123,7 +123,7 @@ bool IsArgumentsName(TJSThread* thr, TJSFixed name) { return name == TJSClass_Kn
 
 bool ActivationGetOwn(TJSThread* thr, TJSObject obj, TJSFixed name, TJSValue* out)
 {
-    if (TJSObject_GetOwn(thr, obj, name, out))
+    if (TJSObjObj_Get(thr, obj, name, out))
         return true;
     if (!IsArgumentsName(thr, name))
         return false;
@@ -136,41 +136,41 @@ bool ActivationGetOwn(TJSThread* thr, TJSObject obj, TJSFixed name, TJSValue* ou
 
 bool ActivationPutOwn(TJSThread* thr, TJSObject obj, TJSFixed name, const TJSValue* v, uint32_t attrs)
 {
-    if (IsArgumentsName(thr, name) && !TJSObject_HasOwn(thr, obj, name))
+    if (IsArgumentsName(thr, name) && !TJSObjObj_Has(thr, obj, name))
         attrs |= JS_ATTR_DONTDELETE;
-    return TJSObject_PutOwn(thr, obj, name, v, attrs);
+    return TJSObjObj_Put(thr, obj, name, v, attrs);
 }
 
 bool ActivationHasOwn(TJSThread* thr, TJSObject obj, TJSFixed name)
 {
-    return TJSObject_HasOwn(thr, obj, name) || IsArgumentsName(thr, name);
+    return TJSObjObj_Has(thr, obj, name) || IsArgumentsName(thr, name);
 }
 
 bool ActivationDeleteOwn(TJSThread* thr, TJSObject obj, TJSFixed name)
 {
-    if (IsArgumentsName(thr, name) && !TJSObject_HasOwn(thr, obj, name))
+    if (IsArgumentsName(thr, name) && !TJSObjObj_Has(thr, obj, name))
         return false;
-    return TJSObject_DeleteOwn(thr, obj, name);
+    return TJSObjObj_Delete(thr, obj, name);
 }
 
 }  // namespace
 
 const TJSClassOps kTJSScriptFunctionClass = {
-    "Function", "function", ScriptGetOwn, TJSObject_PutOwn, TJSObject_ReadOnlyOwn, FunctionHasOwn,
-    TJSObject_DeleteOwn, TJSObject_DefaultValueOwn, TJSObject_EnumNextOwn, FinalizeScript,
+    "Function", "function", ScriptGetOwn, TJSObjObj_Put, TJSObject_ReadOnlyOwn, FunctionHasOwn,
+    TJSObjObj_Delete, TJSObjObj_DefaultValue, TJSObjObj_Enumerate, FinalizeScript,
     TJSFunction_ConstructScript, TJSFunction_CallScript, TJSFunction_HasInstance,
     6, nullptr, nullptr, nullptr, nullptr, nullptr, false, nullptr,
 };
 
 const TJSClassOps kTJSActivationClass = {
     "Activation", "object", ActivationGetOwn, ActivationPutOwn, TJSObject_ReadOnlyOwn, ActivationHasOwn,
-    ActivationDeleteOwn, TJSObject_DefaultValueOwn, TJSObject_EnumNextOwn, nullptr, nullptr, nullptr, nullptr,
+    ActivationDeleteOwn, TJSObjObj_DefaultValue, TJSObjObj_Enumerate, nullptr, nullptr, nullptr, nullptr,
     7, nullptr, nullptr, nullptr, nullptr, nullptr, false, nullptr,
 };
 
 const TJSClassOps kTJSArgumentsClass = {
-    "Object", "object", ArgumentsGetOwn, ArgumentsPutOwn, TJSObject_ReadOnlyOwn, TJSObject_HasOwn,
-    TJSObject_DeleteOwn, TJSObject_DefaultValueOwn, TJSObject_EnumNextOwn, nullptr, nullptr, nullptr, nullptr,
+    "Object", "object", ArgumentsGetOwn, ArgumentsPutOwn, TJSObject_ReadOnlyOwn, TJSObjObj_Has,
+    TJSObjObj_Delete, TJSObjObj_DefaultValue, TJSObjObj_Enumerate, nullptr, nullptr, nullptr, nullptr,
     8, nullptr, nullptr, nullptr, nullptr, nullptr, false, nullptr,
 };
 
@@ -202,7 +202,7 @@ bool PutLength(TJSThread* thr, TJSObject fobj, int32_t n)
 // Gives up the maker's lock and frees an object nothing refers to yet.
 TJSObject Discard(TJSThread* thr, TJSObject obj)
 {
-    TJSObject_AdjustGCLock(thr->fClass, obj, -1);
+    TJSObject_AddGCLock(thr->fClass, obj, -1);
     TJSObject_Free(thr->fClass, obj);
     return 0;
 }
@@ -215,7 +215,7 @@ TJSObject TJSFunction_NewObject(TJSThread* thr, uint16_t gen, TJSFunction* code,
     TJSScope chain = scope;
     if (chain)
         TJSScope_AddRef(chain, 1);
-    else if (!(chain = TJSScope_New(TJSContext_GObj(thr->fContext), 0))) {
+    else if (!(chain = TJSScope_New(TJSContext_GlobalObject(thr->fContext), 0))) {
         Memory(thr);
         return 0;
     }
@@ -287,7 +287,7 @@ TJSObject TJSFunction_NewNative(TJSThread* thr, uint16_t gen, TJSNative routine,
     bool ok = PutNamed(thr, proto, "constructor", &v, JS_ATTR_DONTENUM);
     TJSValue_SetObject(&v, cls, proto);
     ok = ok && PutNamed(thr, fobj, "prototype", &v, 7);
-    TJSObject_AdjustGCLock(cls, proto, -1);
+    TJSObject_AddGCLock(cls, proto, -1);
     return ok ? fobj : Discard(thr, fobj);
 }
 
@@ -308,7 +308,7 @@ int32_t TJSFunction_CodeTypeOf(TJSClass* cls, TJSObject fobj)
     return static_cast<TJSFunction*>(own.fPointer)->fCodeKind;
 }
 
-uintptr_t TJSFunction_NativeArgument(TJSClass* cls, TJSObject fobj) { return TJSObject_UserWord(cls, fobj, 0); }
+uintptr_t TJSFunction_NativeData(TJSClass* cls, TJSObject fobj) { return TJSObject_UserWord(cls, fobj, 0); }
 
 TJSFirstCall TJSFunction_FirstCall(TJSClass* cls, TJSObject fobj)
 {
@@ -339,7 +339,7 @@ bool InvokeOn(TJSThread* thr, TJSValue* this_value, TJSObject fobj, TJSRegArray*
     const TJSClassOps* ops = TJSObject_Class(thr->fClass, fobj);
     const TJSNative slot = kind == JS_F_CALL ? ops->fCall : ops->fConstruct;
     if (!slot) {
-        TJSThread_RaiseError(thr, kTJSError_Type);
+        TJSThread_ThrowInternalError(thr, kTJSError_Type);
         return false;
     }
     TJSThread_SetPendingFrameKind(thr, kind);
@@ -361,7 +361,7 @@ bool Invoke(TJSThread* thr, TJSObject self, TJSObject fobj, TJSRegArray* reg, in
 // The this of a new frame: an object, else the global object.
 TJSObject ThisOf(TJSThread* thr, const TJSValue* self)
 {
-    return self && self->fKind == JS_PRM_OBJECT ? TJSObject(self->fWord1) : TJSContext_GObj(thr->fContext);
+    return self && self->fKind == JS_PRM_OBJECT ? TJSObject(self->fWord1) : TJSContext_GlobalObject(thr->fContext);
 }
 
 // A frame's window starts at the container's end.
@@ -397,7 +397,7 @@ TJSObject NewArguments(TJSThread* thr, TJSObject activation, TJSObject fobj, TJS
     TJSValue v;
     TJSValue_SetInt(&v, argc);
     const TJSFixed length = TJSClass_KnownName(cls, kTJSName_Length);
-    bool ok = length && TJSObject_PutOwn(thr, args, length, &v, JS_ATTR_DONTENUM);
+    bool ok = length && TJSObjObj_Put(thr, args, length, &v, JS_ATTR_DONTENUM);
     TJSValue_SetObject(&v, cls, fobj);
     ok = ok && PutNamed(thr, args, "callee", &v, JS_ATTR_DONTENUM);
     const int32_t first = TJSRegArray_Length(caller) - argc;
@@ -412,9 +412,9 @@ TJSObject NewArguments(TJSThread* thr, TJSObject activation, TJSObject fobj, TJS
             v.fWord1 = int32_t(formal);
             v.fPointer = nullptr;
         } else {
-            TJSRegArray_GetCopy(caller, first + i, &v);
+            TJSRegArray_Get(caller, first + i, &v);
         }
-        ok = TJSObject_PutOwn(thr, args, index.Get(), &v, JS_ATTR_DONTENUM);
+        ok = TJSObjObj_Put(thr, args, index.Get(), &v, JS_ATTR_DONTENUM);
     }
     return ok ? args : Discard(thr, args);
 }
@@ -484,18 +484,18 @@ void ReleaseFrame(TJSThread* thr, TJSFrame* f)
     if (f->fScope)
         TJSScope_AddRef(f->fScope, -1);
     if (f->fArguments)
-        TJSObject_AdjustGCLock(thr->fClass, f->fArguments, -1);
+        TJSObject_AddGCLock(thr->fClass, f->fArguments, -1);
     if (f->fVariables)
-        TJSObject_AdjustGCLock(thr->fClass, f->fVariables, -1);
+        TJSObject_AddGCLock(thr->fClass, f->fVariables, -1);
     TJSCompoArray_Clear(&f->fReg.fWindow);
 }
 
 // One more lock on each of the frame's objects once it is pushed.
 void Hold(TJSThread* thr, const TJSFrame& f)
 {
-    TJSObject_AdjustGCLock(thr->fClass, f.fFObj, 1);
+    TJSObject_AddGCLock(thr->fClass, f.fFObj, 1);
     if (f.fThis)
-        TJSObject_AdjustGCLock(thr->fClass, f.fThis, 1);
+        TJSObject_AddGCLock(thr->fClass, f.fThis, 1);
 }
 
 }  // namespace
@@ -529,14 +529,14 @@ int32_t TJSFunction_CallScript(TJSThread* thr, TJSValue* self, TJSObject fobj, T
     switch (code->fCodeKind) {
     case JS_CODETYPE_GLOBAL:
     case JS_CODETYPE_EVAL:
-        f.fVariables = TJSContext_GObj(thr->fContext);
-        TJSObject_AdjustGCLock(cls, f.fVariables, 1);
+        f.fVariables = TJSContext_GlobalObject(thr->fContext);
+        TJSObject_AddGCLock(cls, f.fVariables, 1);
         f.fScope = closure;
         TJSScope_AddRef(closure, 1);
         break;
     case JS_CODETYPE_THISCODE:
         f.fVariables = f.fThis;
-        TJSObject_AdjustGCLock(cls, f.fVariables, 1);
+        TJSObject_AddGCLock(cls, f.fVariables, 1);
         f.fScope = closure;
         TJSScope_AddRef(closure, 1);
         break;
@@ -557,10 +557,10 @@ int32_t TJSFunction_CallScript(TJSThread* thr, TJSValue* self, TJSObject fobj, T
             TJSCore_ArrayGet(code->fParams, i, &formal);
             TJSValue v;
             if (i < argc)
-                TJSRegArray_GetCopy(caller, first + i, &v);
+                TJSRegArray_Get(caller, first + i, &v);
             else
                 TJSValue_SetUndefined(&v);
-            ok = TJSObject_PutOwn(thr, activation, formal, &v, JS_ATTR_DONTDELETE);
+            ok = TJSObjObj_Put(thr, activation, formal, &v, JS_ATTR_DONTDELETE);
         }
         f.fScope = ok ? TJSScope_New(activation, closure) : 0;
         if (!f.fScope) {
@@ -570,7 +570,7 @@ int32_t TJSFunction_CallScript(TJSThread* thr, TJSValue* self, TJSObject fobj, T
         break;
     }
     }
-    if (!TJSFunction_DeclareVariables(thr, f.fVariables, f.fScope, code) || !TJSThread_PushFrame(thr, &f)) {
+    if (!TJSFunction_DeclareVariables(thr, f.fVariables, f.fScope, code) || !TJSThread_SaveFrame(thr, &f)) {
         ReleaseFrame(thr, &f);
         return -1;
     }
@@ -589,18 +589,18 @@ bool TJSFunction_CallEval(TJSThread* thr, TJSObject fobj)
     TJSFrame caller;
     TJSCore_ArrayGet(thr->fFrames, saved - 1, &caller);
     TJSThread_SetPendingFrameKind(thr, JS_F_CALL);
-    TJSFrame f = NewFrame(thr, caller.fThis ? caller.fThis : TJSContext_GObj(thr->fContext), fobj);
+    TJSFrame f = NewFrame(thr, caller.fThis ? caller.fThis : TJSContext_GlobalObject(thr->fContext), fobj);
     TJSThread_SetPendingFrameKind(thr, -1);
     f.fTJSFunction = code;
     f.fVariables = caller.fVariables;
-    TJSObject_AdjustGCLock(cls, f.fVariables, 1);
+    TJSObject_AddGCLock(cls, f.fVariables, 1);
     f.fArguments = caller.fArguments;
     if (f.fArguments)
-        TJSObject_AdjustGCLock(cls, f.fArguments, 1);
+        TJSObject_AddGCLock(cls, f.fArguments, 1);
     f.fScope = caller.fScope;
     if (f.fScope)
         TJSScope_AddRef(f.fScope, 1);
-    if (!TJSFunction_DeclareVariables(thr, f.fVariables, f.fScope, code) || !TJSThread_PushFrame(thr, &f)) {
+    if (!TJSFunction_DeclareVariables(thr, f.fVariables, f.fScope, code) || !TJSThread_SaveFrame(thr, &f)) {
         ReleaseFrame(thr, &f);
         return false;
     }
@@ -611,7 +611,7 @@ bool TJSFunction_CallEval(TJSThread* thr, TJSObject fobj)
 
 int32_t TJSFunction_CallNative(TJSThread* thr, TJSValue* self, TJSObject fobj, TJSRegArray* caller)
 {
-    const TJSNativeData data = TJSObject_NativeData(thr->fClass, fobj);
+    const TJSNativeData data = TJSObject_GetNativeData(thr->fClass, fobj);
     return TJSFunction_CallNativeRoutine(thr, self, fobj, caller, reinterpret_cast<TJSNative>(data.fWord1));
 }
 
@@ -635,7 +635,7 @@ int32_t TJSFunction_CallNativeRoutine(TJSThread* thr, TJSValue* self, TJSObject 
     }
     f.fReg.fArgc = argc;
     f.fArgCount = argc;
-    if (!TJSThread_PushFrame(thr, &f)) {
+    if (!TJSThread_SaveFrame(thr, &f)) {
         ReleaseFrame(thr, &f);
         return -1;
     }
@@ -651,20 +651,20 @@ TJSObject NewThis(TJSThread* thr, TJSObject fobj)
 {
     TJSValue proto;
     const bool ok = WithName(thr, "prototype", [&](TJSFixed n) {
-        TJSObject_Get(thr, fobj, n, &proto);
+        TJSObject_GetProperty(thr, fobj, n, &proto);
         return !TJSThread_HasMemoryError(thr);
     });
     if (!ok)
         return 0;
     const TJSObject obj = TJSObject_NewPlain(thr, TOVA_JSGC_GEN_TEMPORARY);
     if (!obj) {
-        TJSValue_Dispose(&proto);
+        TJSValue_Release(&proto);
         Memory(thr);
         return 0;
     }
     if (proto.fKind == JS_PRM_OBJECT)
         TJSObject_SetPrototype(thr->fClass, obj, TJSObject(proto.fWord1));
-    TJSValue_Dispose(&proto);
+    TJSValue_Release(&proto);
     return obj;
 }
 
@@ -677,7 +677,7 @@ int32_t ConstructWith(TJSThread* thr, TJSObject fobj, TJSRegArray* caller,
     TJSValue self;
     TJSValue_SetObject(&self, thr->fClass, obj);
     const int32_t result = call(thr, &self, fobj, caller);
-    TJSObject_AdjustGCLock(thr->fClass, obj, -1);
+    TJSObject_AddGCLock(thr->fClass, obj, -1);
     return result;
 }
 
@@ -699,12 +699,12 @@ bool TJSFunction_HasInstance(TJSThread* thr, TJSObject fobj, const TJSValue* v)
         return false;
     TJSValue proto;
     if (!WithName(thr, "prototype", [&](TJSFixed n) {
-            TJSObject_Get(thr, fobj, n, &proto);
+            TJSObject_GetProperty(thr, fobj, n, &proto);
             return !TJSThread_HasMemoryError(thr);
         }))
         return false;
     if (proto.fKind != JS_PRM_OBJECT) {
-        TJSValue_Dispose(&proto);
+        TJSValue_Release(&proto);
         TJSThread_RaiseErrorMessage(thr, kTJSError_Type, TJSCore_Message(kTJSMessage_InstanceofNotObject),
                                     reinterpret_cast<uintptr_t>("prototype"));
         return false;
@@ -740,7 +740,7 @@ bool TJSFunction_DeclareVariables(TJSThread* thr, TJSObject varobj, TJSScope sco
         TJSValue v;
         TJSValue_SetObject(&v, cls, fobj);
         const bool ok = ops->fPutOwn(thr, varobj, child->fName, &v, JS_ATTR_DONTDELETE);
-        TJSObject_AdjustGCLock(cls, fobj, -1);
+        TJSObject_AddGCLock(cls, fobj, -1);
         if (!ok)
             return false;
     }
@@ -772,12 +772,12 @@ int32_t ProtoToString(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
         const TJSString s = TJSFunction_ToString(TJSFunction_Code(cls, fobj));
         if (!s)
             return Memory(thr), -1;
-        const bool ok = TJSThread_ReturnString(thr, s);
-        TJSString_AddRef(s, -1);
+        const bool ok = TJSThread_ResultString(thr, s);
+        TJSString_Release(s, -1);
         return ok ? 0 : -1;
     }
     char name[256];
-    const TJSFixed fixed = TJSFixed(TJSObject_NativeData(cls, fobj).fWord2);
+    const TJSFixed fixed = TJSFixed(TJSObject_GetNativeData(cls, fobj).fWord2);
     int32_t n = fixed ? TJSCore_FixedCopy(fixed, name, sizeof name) : 0;
     n = n < int32_t(sizeof name) ? n : int32_t(sizeof name);
     char text[320];
@@ -790,21 +790,21 @@ int32_t ProtoToString(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
 void StartCall(TJSThread* thr, TJSObject fobj, TJSRegArray* regs, int32_t first, int32_t argc)
 {
     TJSValue self;
-    TJSRegArray_GetCopy(regs, 0, &self);
+    TJSRegArray_Get(regs, 0, &self);
     TJSObject this_obj = 0;
     if (self.fKind == JS_PRM_UNDEFINED || self.fKind == JS_PRM_NULL)
-        this_obj = TJSContext_GObj(thr->fContext);
+        this_obj = TJSContext_GlobalObject(thr->fContext);
     else if (!(this_obj = TJSObject_ToObject(thr, TOVA_JSGC_GEN_TEMPORARY, &self)))
         return;
     else
-        TJSObject_AdjustGCLock(thr->fClass, this_obj, -1);
+        TJSObject_AddGCLock(thr->fClass, this_obj, -1);
     TJSValue callee;
     TJSValue_SetObject(&callee, thr->fClass, fobj);
     const int32_t end = TJSRegArray_Length(regs);
     bool ok = TJSRegArray_Push(thr, regs, &callee);
     for (int32_t i = 0; ok && i < argc; ++i) {
         TJSValue v;
-        TJSRegArray_GetCopy(regs, first + i, &v);
+        TJSRegArray_Get(regs, first + i, &v);
         ok = TJSRegArray_Push(thr, regs, &v);
     }
     if (!ok)
@@ -820,11 +820,11 @@ void StartCall(TJSThread* thr, TJSObject fobj, TJSRegArray* regs, int32_t first,
 bool ReturnRegister0(TJSThread* thr, TJSRegArray* regs)
 {
     TJSValue v;
-    TJSRegArray_GetCopy(regs, 0, &v);
+    TJSRegArray_Get(regs, 0, &v);
     TJSValue copy;
-    TJSValue_Duplicate(&v, &copy);
-    const bool ok = TJSThread_ReturnValue(thr, &copy);
-    TJSValue_Dispose(&copy);
+    TJSValue_Copy(&v, &copy);
+    const bool ok = TJSThread_ResultValue(thr, &copy);
+    TJSValue_Release(&copy);
     return ok;
 }
 
@@ -848,7 +848,7 @@ int32_t ProtoApply(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
     if (!fobj)
         return -1;
     TJSValue list;
-    TJSRegArray_GetCopy(regs, 1, &list);
+    TJSRegArray_Get(regs, 1, &list);
     const int32_t first = TJSRegArray_Length(regs);
     int32_t argc = 0;
     if (list.fKind != JS_PRM_UNDEFINED && list.fKind != JS_PRM_NULL) {
@@ -861,13 +861,13 @@ int32_t ProtoApply(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
         TJSValue length;
         TJSObject_GetCS(thr, array, "length", &length);
         argc = TJSValue_ToInt32(&length, thr->fContext);
-        TJSValue_Dispose(&length);
+        TJSValue_Release(&length);
         // The elements go after the arguments, where the call takes them from.
         for (int32_t i = 0; i < argc; ++i) {
             TJSValue v;
             TJSObject_GetIndex(thr, array, i, &v);
             const bool ok = !TJSThread_HasError(thr) && TJSRegArray_Push(thr, regs, &v);
-            TJSValue_Dispose(&v);
+            TJSValue_Release(&v);
             if (!ok)
                 return -1;
         }
@@ -882,35 +882,35 @@ int32_t FunctionConstructor(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* r
 {
     const int32_t argc = TJSThread_ArgCount(thr);
     for (int32_t i = 0; i < argc; ++i)
-        if (!TJSRegArray_StringAt(thr, regs, i))
+        if (!TJSRegArray_GetResolved(thr, regs, i))
             return -1;
     TJSString body = 0;
     if (argc > 0)
-        body = TJSString_Retain(TJSRegArray_StringAt(thr, regs, argc - 1));
-    else if (!(body = TJSString_Create(nullptr, 0)))
+        body = TJSString_Retain(TJSRegArray_GetResolved(thr, regs, argc - 1));
+    else if (!(body = TJSString_New(nullptr, 0)))
         return Memory(thr), -1;
     const TJSString params = argc > 1 ? TJSRegArray_Join(thr, regs, 0, argc - 2, ",", 1) : 0;
     if (argc > 1 && !params) {
-        TJSString_AddRef(body, -1);
+        TJSString_Release(body, -1);
         return -1;
     }
     TJSFunction* code = JSParse_Compile(thr, TJSString_Text(body), TJSString_Length(body), 1, JS_CODETYPE_DECLARATION);
     TJSString_Unlock(body);
-    TJSString_AddRef(body, -1);
+    TJSString_Release(body, -1);
     bool ok = code != nullptr;
     if (ok && params) {
         ok = JSParse_ParseParameters(thr, code, TJSString_Text(params), TJSString_Length(params));
         TJSString_Unlock(params);
     }
     if (params)
-        TJSString_AddRef(params, -1);
+        TJSString_Release(params, -1);
     const TJSObject fobj = ok ? TJSFunction_NewObject(thr, TOVA_JSGC_GEN_TEMPORARY, code, 0) : 0;
     if (code)
         TJSFunction_AddRef(code, -1);
     if (!fobj)
         return -1;
-    ok = TJSThread_ReturnObject(thr, fobj);
-    TJSObject_AdjustGCLock(thr->fClass, fobj, -1);
+    ok = TJSThread_ResultObject(thr, fobj);
+    TJSObject_AddGCLock(thr->fClass, fobj, -1);
     return ok ? 0 : -1;
 }
 
@@ -954,7 +954,7 @@ bool TJSFunction_InitFunctionObjects(TJSThread* thr, TJSObject global)
     TJSObject_SetPrototype(thr->fClass, proto, ctx->fObjectPrototype);
     ctx->fFunctionPrototype = proto;
     // The context's slot keeps it from now on.
-    TJSObject_AdjustGCLock(thr->fClass, proto, -1);
+    TJSObject_AddGCLock(thr->fClass, proto, -1);
     const bool ok = TJSObject_DefineMethods(thr, proto, kFunctionPrototypeMethods,
                                             int32_t(sizeof kFunctionPrototypeMethods / sizeof kFunctionPrototypeMethods[0]));
     return ok && TJSObject_DefineConstructor(thr, global, &kFunctionConstructor) != 0;

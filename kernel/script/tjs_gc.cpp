@@ -162,7 +162,7 @@ void MarkRoots(TJSClass* cls, uint16_t gen)
     // roots too, so no slot outlives its record.
     for (TJSContext* ctx = cls->fContextFirst; ctx; ctx = ctx->fNext) {
         for (int32_t i = 0; i < JS_CONTEXT_PROTOTYPES; ++i)
-            TJSObject_Mark(cls, TJSContext_Prototype(ctx, i));
+            TJSObject_Mark(cls, TJSContext_StandardPrototype(ctx, i));
         TJSObject_Mark(cls, ctx->fHostObject);
     }
     for (TJSThread* thr = cls->fThreadFirst; thr; thr = thr->fNext) {

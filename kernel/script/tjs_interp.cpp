@@ -20,7 +20,7 @@ int32_t Length(TJSThread* thr) { return TJSRegArray_Length(Regs(thr)); }
 TJSValue At(TJSThread* thr, int32_t i)
 {
     TJSValue v;
-    TJSRegArray_GetCopy(Regs(thr), i, &v);
+    TJSRegArray_Get(Regs(thr), i, &v);
     return v;
 }
 
@@ -32,7 +32,7 @@ bool Push(TJSThread* thr, const TJSValue* v) { return TJSRegArray_Push(thr, Regs
 bool PushOwned(TJSThread* thr, TJSValue* v)
 {
     const bool ok = Push(thr, v);
-    TJSValue_Dispose(v);
+    TJSValue_Release(v);
     return ok;
 }
 
@@ -75,7 +75,7 @@ bool Memory(TJSThread* thr)
 
 TJSObject ObjectOf(const TJSValue& v) { return v.fKind == JS_PRM_OBJECT ? TJSObject(v.fWord1) : 0; }
 
-TJSObject Global(TJSThread* thr) { return TJSContext_GObj(thr->fContext); }
+TJSObject Global(TJSThread* thr) { return TJSContext_GlobalObject(thr->fContext); }
 
 void SetObject(TJSThread* thr, TJSValue* v, TJSObject obj)
 {
@@ -115,7 +115,7 @@ bool PushBlockFrame(TJSThread* thr, int32_t kind)
     TJSFrame block = thr->fFrame;
     block.fFCType = kind;
     memset(&block.fTry, 0, sizeof block.fTry);
-    return TJSThread_PushFrame(thr, &block);
+    return TJSThread_SaveFrame(thr, &block);
 }
 
 void SetPC(TJSThread* thr, int32_t target)
@@ -140,7 +140,7 @@ void DropCatchScope(TJSThread* thr)
     const TJSScope cell = f.fScope;
     f.fScope = TJSScope_Cdr(cell);
     TJSScope_AddRef(cell, -1);
-    TJSObject_AdjustGCLock(thr->fClass, f.fTry.fCatchObject, -1);
+    TJSObject_AddGCLock(thr->fClass, f.fTry.fCatchObject, -1);
     f.fTry.fCatchObject = 0;
 }
 
@@ -155,7 +155,7 @@ void ReleaseCallFrame(TJSThread* thr)
     f.fCallState = nullptr;
     for (TJSObject obj : {f.fFObj, f.fThis, f.fVariables, f.fArguments})
         if (obj)
-            TJSObject_AdjustGCLock(cls, obj, -1);
+            TJSObject_AddGCLock(cls, obj, -1);
     if (f.fTJSFunction)
         TJSFunction_AddRef(f.fTJSFunction, -1);
     if (f.fScope)
@@ -169,7 +169,7 @@ void ReleaseCallFrame(TJSThread* thr)
 Flow Fail(TJSThread* thr, int32_t t)
 {
     if (t == JS_C_RETURN || t == JS_C_THROW)
-        TJSValue_Dispose(&thr->fCValue);
+        TJSValue_Release(&thr->fCValue);
     TJSThread_SetMemoryError(thr);
     return Flow::Return;
 }
@@ -177,7 +177,7 @@ Flow Fail(TJSThread* thr, int32_t t)
 Flow UnwindWith(TJSThread* thr, int32_t t)
 {
     TJSFrame& f = thr->fFrame;
-    TJSObject_AdjustGCLock(thr->fClass, f.fWithObject, -1);
+    TJSObject_AddGCLock(thr->fClass, f.fWithObject, -1);
     TJSScope_AddRef(f.fScope, -1);
     PopBlockFrame(thr);
     switch (t) {
@@ -234,13 +234,13 @@ Flow UnwindFinally(TJSThread* thr, int32_t* t)
             thr->fJumpTarget = f.fTry.fPendingTarget;
             thr->fCDepth = f.fTry.fPendingDepth;
         } else if (*t == JS_C_RETURN || *t == JS_C_THROW) {
-            TJSValue_Dispose(&thr->fCValue);
+            TJSValue_Release(&thr->fCValue);
             thr->fCValue = f.fTry.fPendingValue;
             TJSValue_SetUndefined(&f.fTry.fPendingValue);
         }
     } else {
         // A return, throw or jump out of the finally block wins over what was pending.
-        TJSValue_Dispose(&f.fTry.fPendingValue);
+        TJSValue_Release(&f.fTry.fPendingValue);
     }
     PopBlockFrame(thr);
     if (*t == JS_C_NORMAL) {
@@ -255,8 +255,8 @@ Flow UnwindFinally(TJSThread* thr, int32_t* t)
 Flow UnwindForIn(TJSThread* thr, int32_t t)
 {
     TJSFrame& f = thr->fFrame;
-    TJSObject_AdjustGCLock(thr->fClass, f.fForIn.fObject, -1);
-    TJSObject_AdjustGCLock(thr->fClass, f.fForIn.fBase, -1);
+    TJSObject_AddGCLock(thr->fClass, f.fForIn.fObject, -1);
+    TJSObject_AddGCLock(thr->fClass, f.fForIn.fBase, -1);
     TJSCore_FixedRelease(f.fForIn.fName);
     PopBlockFrame(thr);
     switch (t) {
@@ -271,7 +271,7 @@ Flow UnwindCall(TJSThread* thr, int32_t t)
     TJSFrame& f = thr->fFrame;
     if (f.fFCType == JS_F_CONSTRUCT && (t == JS_C_NORMAL || t == JS_C_RETURN) &&
         thr->fCValue.fKind != JS_PRM_OBJECT) {
-        TJSValue_Dispose(&thr->fCValue);
+        TJSValue_Release(&thr->fCValue);
         SetObject(thr, &thr->fCValue, f.fThis);
     }
     const int32_t kind = f.fTJSFunction ? f.fTJSFunction->fCodeKind : JS_CODETYPE_NATIVE;
@@ -289,7 +289,7 @@ Flow UnwindCall(TJSThread* thr, int32_t t)
     const bool ok = reg->fRet >= 0 ? TJSRegArray_SetResult(thr, reg, &thr->fCValue) : (TJSRegArray_Pop(reg), true);
     // The bottom call's value stays as the state's completion value.
     if (Saved(thr) > 0)
-        TJSValue_Dispose(&thr->fCValue);
+        TJSValue_Release(&thr->fCValue);
     return ok ? Flow::Stop : Flow::Return;
 }
 
@@ -321,14 +321,14 @@ void Unwind(TJSThread* thr, int32_t t)
 
 void Complete(TJSThread* thr, int32_t t)
 {
-    TJSValue_Dispose(&thr->fCValue);
+    TJSValue_Release(&thr->fCValue);
     const TJSFunction* code = thr->fFrame.fTJSFunction;
     const bool keeps_value = t == JS_C_RETURN || t == JS_C_THROW ||
                              (t == JS_C_NORMAL && code &&
                               (code->fCodeKind == JS_CODETYPE_EVAL || code->fCodeKind == JS_CODETYPE_THISCODE));
     if (keeps_value && Length(thr) > 0) {
         const TJSValue top = Top(thr);
-        TJSValue_Duplicate(&top, &thr->fCValue);
+        TJSValue_Copy(&top, &thr->fCValue);
         TJSRegArray_Pop(Regs(thr));
     }
     Unwind(thr, t);
@@ -353,9 +353,9 @@ bool ThrowPending(TJSThread* thr)
     TJSThread_ClearError(thr);
     if (!error)
         return Memory(thr);
-    TJSValue_Dispose(&thr->fCValue);
+    TJSValue_Release(&thr->fCValue);
     TJSValue_SetObject(&thr->fCValue, thr->fClass, error);
-    TJSObject_AdjustGCLock(thr->fClass, error, -1);
+    TJSObject_AddGCLock(thr->fClass, error, -1);
     Unwind(thr, JS_C_THROW);
     return true;
 }
@@ -407,7 +407,7 @@ bool ReadMember(TJSThread* thr, const TJSValue* base, TJSFixed name, TJSValue* o
     if (!wrapper)
         return false;
     TJSObject_GetOrPair(thr, wrapper, name, out);
-    TJSObject_AdjustGCLock(thr->fClass, wrapper, -1);
+    TJSObject_AddGCLock(thr->fClass, wrapper, -1);
     TJSObject_Free(thr->fClass, wrapper);
     return !TJSThread_HasError(thr);
 }
@@ -455,9 +455,9 @@ bool ReferenceAt(TJSThread* thr, int32_t i, TJSObject* base, TJSFixed* name)
         TJSValue w;
         TJSValue_SetObject(&w, thr->fClass, wrapper);
         TJSCompoArray_SetAt(&Regs(thr)->fWindow, i, &w);
-        TJSValue_Dispose(&text);
+        TJSValue_Release(&text);
         // The register keeps the wrapper now.
-        TJSObject_AdjustGCLock(thr->fClass, wrapper, -1);
+        TJSObject_AddGCLock(thr->fClass, wrapper, -1);
     }
     if (!TJSRegArray_GetItemRef(Regs(thr), i, base, name)) {
         TJS_ASSERT(!"a reference in the registers");
@@ -471,7 +471,7 @@ bool PutMember(TJSThread* thr, TJSObject base, TJSFixed name, const TJSValue* v)
     const TJSObject target = base ? base : Global(thr);
     if (!target)
         return Memory(thr);
-    return TJSObject_Put(thr, target, name, v) && !TJSThread_HasError(thr) && !Waiting(thr);
+    return TJSObject_PutProperty(thr, target, name, v) && !TJSThread_HasError(thr) && !Waiting(thr);
 }
 
 // ---- Accessors -----------------------------------------------------------------------------
@@ -489,7 +489,7 @@ bool StartAccessor(TJSThread* thr, const TJSValue* base, TJSObject fn, int32_t r
     TJSClass* cls = thr->fClass;
     TJSObject self = base->fKind == JS_PRM_OBJECT ? TJSObject(base->fWord1) : 0;
     if (self)
-        TJSObject_AdjustGCLock(cls, self, 1);
+        TJSObject_AddGCLock(cls, self, 1);
     else if (!(self = TJSObject_ToObject(thr, TOVA_JSGC_GEN_TEMPORARY, base)))
         return false;
     const TJSObject this_obj = TJSObject_Class(cls, self) == &kTJSActivationClass ? Global(thr) : self;
@@ -498,7 +498,7 @@ bool StartAccessor(TJSThread* thr, const TJSValue* base, TJSObject fn, int32_t r
     reg->fRefSize = 1;
     reg->fRet = ret;
     const bool ok = TJSFunction_Call(thr, this_obj, fn, reg);
-    TJSObject_AdjustGCLock(cls, self, -1);
+    TJSObject_AddGCLock(cls, self, -1);
     return ok;
 }
 
@@ -517,7 +517,7 @@ void RunSetter(TJSThread* thr, TJSObject target, TJSObject pair, TJSValue* v)
     TJSValue callee;
     TJSValue_SetUndefined(&callee);
     if (!fn || !Push(thr, &callee) || !PushOwned(thr, v)) {
-        TJSValue_Dispose(v);
+        TJSValue_Release(v);
         return;
     }
     TJSValue base;
@@ -542,7 +542,7 @@ void StoreAndAdvance(TJSThread* thr, TJSObject base, TJSFixed name, TJSValue* v,
     const TJSObject pair = target ? TJSObject_PairForPut(thr, target, name) : 0;
     if (!pair) {
         if (!PutMember(thr, base, name, v)) {
-            TJSValue_Dispose(result);
+            TJSValue_Release(result);
             return;
         }
         if (ReplaceOwned(thr, n, result))
@@ -550,12 +550,12 @@ void StoreAndAdvance(TJSThread* thr, TJSObject base, TJSFixed name, TJSValue* v,
         return;
     }
     TJSValue arg;
-    if (!TJSValue_Duplicate(v, &arg)) {
-        TJSValue_Dispose(result);
+    if (!TJSValue_Copy(v, &arg)) {
+        TJSValue_Release(result);
         return (void)Memory(thr);
     }
     if (!ReplaceOwned(thr, n, result)) {
-        TJSValue_Dispose(&arg);
+        TJSValue_Release(&arg);
         return;
     }
     Advance(thr);
@@ -655,14 +655,14 @@ void OpLeftName(TJSThread* thr, const TJSCode& code, int32_t next)
         TJSValue kept;
         TJSValue_SetUndefined(&kept);
         if (pair)
-            TJSValue_Duplicate(&base, &kept);
+            TJSValue_Copy(&base, &kept);
         if (ReplaceOwned(thr, 1, &v)) {
             Advance(thr);
             ++thr->fFrame.fPC;
             if (pair)
                 RunGetter(thr, &kept, pair, n - 1);
         }
-        TJSValue_Dispose(&kept);
+        TJSValue_Release(&kept);
         return;
     }
     // The name stays with the code record while the registers hold it.
@@ -705,13 +705,13 @@ void OpIndex(TJSThread* thr)
     TJSValue kept;
     TJSValue_SetUndefined(&kept);
     if (pair)
-        TJSValue_Duplicate(&base, &kept);
+        TJSValue_Copy(&base, &kept);
     if (ok && ReplaceOwned(thr, 2, &v)) {
         Advance(thr);
         if (pair)
             RunGetter(thr, &kept, pair, n - 2);
     }
-    TJSValue_Dispose(&kept);
+    TJSValue_Release(&kept);
 }
 
 void OpReference(TJSThread* thr)
@@ -735,7 +735,7 @@ void OpReference(TJSThread* thr)
     TJSValue b, nv, spare;
     if (IsText(base)) {
         // The reference keeps the string; ReferenceAt makes the wrapper.
-        if (!TJSValue_Duplicate(&base, &b)) {
+        if (!TJSValue_Copy(&base, &b)) {
             TJSCore_FixedRelease(name);
             return (void)Memory(thr);
         }
@@ -746,7 +746,7 @@ void OpReference(TJSThread* thr)
             TJSCore_FixedRelease(name);
             return;
         }
-        TJSObject_AdjustGCLock(thr->fClass, obj, -1);
+        TJSObject_AddGCLock(thr->fClass, obj, -1);
     }
     if (obj)
         TJSValue_SetObject(&b, thr->fClass, obj);
@@ -756,7 +756,7 @@ void OpReference(TJSThread* thr)
     TJSValue_SetUndefined(&spare);
     PopTo(thr, n - 2);
     const bool ok = Push(thr, &b) && Push(thr, &nv) && Push(thr, &spare);
-    TJSValue_Dispose(&b);
+    TJSValue_Release(&b);
     TJSCore_FixedRelease(name);
     if (ok)
         Advance(thr);
@@ -778,13 +778,13 @@ int32_t ReadReference(TJSThread* thr, int32_t i)
     TJSValue v;
     TJSObject_GetOrPair(thr, base, name, &v);
     if (TJSThread_HasError(thr) || Waiting(thr)) {
-        TJSValue_Dispose(&v);
+        TJSValue_Release(&v);
         return -1;
     }
     const TJSObject pair = TakePair(thr, &v);
     TJSValue old = At(thr, i + 2);
     TJSCompoArray_SetAt(&Regs(thr)->fWindow, i + 2, &v);
-    TJSValue_Dispose(&old);
+    TJSValue_Release(&old);
     const TJSObject getter = pair ? TJSObject_PairFunction(thr, pair, false) : 0;
     if (!getter)
         return 1;
@@ -843,7 +843,7 @@ void OpAssign(TJSThread* thr)
             return;
     }
     TJSValue v = At(thr, n - 1), copy;
-    TJSValue_Duplicate(&v, &copy);
+    TJSValue_Copy(&v, &copy);
     StoreAndAdvance(thr, base, name, &copy, 4, &copy);
 }
 
@@ -865,7 +865,7 @@ void OpCompoundAssign(TJSThread* thr, int32_t op)
     TJSObject base;
     TJSFixed name;
     if (!ReferenceAt(thr, i, &base, &name)) {
-        TJSValue_Dispose(&result);
+        TJSValue_Release(&result);
         return;
     }
     StoreAndAdvance(thr, base, name, &result, 4, &result);
@@ -886,7 +886,7 @@ bool CallTextMethod(TJSThread* thr, int32_t start, int32_t argc)
     // As a read through the reference leaves it, in the spare register.
     TJSValue old = At(thr, start + 2);
     TJSCompoArray_SetAt(&Regs(thr)->fWindow, start + 2, &method);
-    TJSValue_Dispose(&old);
+    TJSValue_Release(&old);
     Advance(thr);
     TJSRegArray* reg = Regs(thr);
     reg->fArgc = argc;
@@ -960,15 +960,15 @@ void OpTypeOf(TJSThread* thr, const TJSCode& code)
             if (Regs(thr)->fConversion != kAccessorRead && ReadReference(thr, i) <= 0)
                 return;
             const TJSValue read = At(thr, i + 2);
-            TJSValue_Duplicate(&read, &v);
+            TJSValue_Copy(&read, &v);
         }
     } else {
         TJSValue top = Top(thr);
-        TJSValue_Duplicate(&top, &v);
+        TJSValue_Copy(&top, &v);
     }
     text = v.fKind == JS_PRM_OBJECT ? TJSObject_TypeOfText(thr->fClass, TJSObject(v.fWord1)) : TJSValue_TypeOf(&v);
-    TJSValue_Dispose(&v);
-    const TJSString s = TJSString_CreateCS(text);
+    TJSValue_Release(&v);
+    const TJSString s = TJSString_NewCS(text);
     if (!s)
         return (void)Memory(thr);
     TJSValue result;
@@ -1013,7 +1013,7 @@ void OpFunction(TJSThread* thr, const TJSCode& code)
         holder = TJSObject_NewPlain(thr, TOVA_JSGC_GEN_TEMPORARY);
         if (!holder || !(scope = TJSScope_New(holder, scope))) {
             if (holder)
-                TJSObject_AdjustGCLock(cls, holder, -1);
+                TJSObject_AddGCLock(cls, holder, -1);
             return (void)Memory(thr);
         }
     }
@@ -1023,13 +1023,13 @@ void OpFunction(TJSThread* thr, const TJSCode& code)
     if (ok)
         TJSValue_SetObject(&v, cls, fobj);
     if (holder) {
-        ok = ok && TJSObject_PutOwn(thr, holder, child->fName, &v, JS_ATTR_READONLY | JS_ATTR_DONTDELETE);
+        ok = ok && TJSObjObj_Put(thr, holder, child->fName, &v, JS_ATTR_READONLY | JS_ATTR_DONTDELETE);
         TJSScope_AddRef(scope, -1);
-        TJSObject_AdjustGCLock(cls, holder, -1);
+        TJSObject_AddGCLock(cls, holder, -1);
     }
     ok = ok && Push(thr, &v);
     if (fobj)
-        TJSObject_AdjustGCLock(cls, fobj, -1);
+        TJSObject_AddGCLock(cls, fobj, -1);
     if (ok)
         Advance(thr);
 }
@@ -1044,7 +1044,7 @@ void OpWith(TJSThread* thr)
     if (!cell || !PushBlockFrame(thr, JS_F_WITH)) {
         if (cell)
             TJSScope_AddRef(cell, -1);
-        TJSObject_AdjustGCLock(thr->fClass, obj, -1);
+        TJSObject_AddGCLock(thr->fClass, obj, -1);
         return (void)Memory(thr);
     }
     thr->fFrame.fWithObject = obj;
@@ -1078,16 +1078,16 @@ void OpCatch(TJSThread* thr, const TJSCode& code)
     if (!holder)
         return (void)Memory(thr);
     const TJSScope cell = TJSScope_New(holder, f.fScope);
-    if (!cell || !TJSObject_PutOwn(thr, holder, TJSFixed(code.fValue.fWord1), &thr->fCValue, JS_ATTR_DONTDELETE)) {
+    if (!cell || !TJSObjObj_Put(thr, holder, TJSFixed(code.fValue.fWord1), &thr->fCValue, JS_ATTR_DONTDELETE)) {
         if (cell)
             TJSScope_AddRef(cell, -1);
-        TJSObject_AdjustGCLock(thr->fClass, holder, -1);
+        TJSObject_AddGCLock(thr->fClass, holder, -1);
         return (void)Memory(thr);
     }
     f.fFCType = JS_F_CATCH;
     f.fTry.fCatchObject = holder;
     f.fScope = cell;
-    TJSValue_Dispose(&thr->fCValue);
+    TJSValue_Release(&thr->fCValue);
     thr->fCType = JS_C_NORMAL;
     Advance(thr);
 }
@@ -1120,13 +1120,13 @@ void OpForIn(TJSThread* thr)
     const TJSFixed kept = TJSCore_FixedRetain(name);
     if (!PushBlockFrame(thr, JS_F_FORIN)) {
         TJSCore_FixedRelease(kept);
-        TJSObject_AdjustGCLock(thr->fClass, obj, -1);
+        TJSObject_AddGCLock(thr->fClass, obj, -1);
         return;
     }
     TJSForInData& d = thr->fFrame.fForIn;
     d.fObject = obj;
     d.fBase = base;
-    TJSObject_AdjustGCLock(thr->fClass, base, 1);
+    TJSObject_AddGCLock(thr->fClass, base, 1);
     d.fName = kept;
     d.fCursor.fObject = obj;
     d.fCursor.fLast = 0;
@@ -1148,14 +1148,14 @@ void OpGetProp(TJSThread* thr, const TJSCode& code)
         Jump(thr, code.fValue.fWord1, code.fValue.fWords.fWord2);
         return;
     }
-    const TJSString s = TJSString_CreateFromFixed(next);
+    const TJSString s = TJSString_NewFromFixedString(next);
     TJSCore_FixedRelease(next);
     if (!s)
         return (void)Memory(thr);
     TJSValue v;
     TJSValue_SetString(&v, s, TJSString_Length(s));
     const bool ok = PutMember(thr, d.fBase, d.fName, &v);
-    TJSValue_Dispose(&v);
+    TJSValue_Release(&v);
     if (ok)
         Advance(thr);
 }
@@ -1204,7 +1204,7 @@ void OpPutMember(TJSThread* thr)
     if (!name)
         return;
     const TJSValue v = At(thr, n - 1);
-    const bool ok = obj.fKind == JS_PRM_OBJECT && TJSObject_Put(thr, TJSObject(obj.fWord1), name, &v);
+    const bool ok = obj.fKind == JS_PRM_OBJECT && TJSObject_PutProperty(thr, TJSObject(obj.fWord1), name, &v);
     if (counted)
         TJSCore_FixedRelease(name);
     if (!ok)
@@ -1215,7 +1215,7 @@ void OpPutMember(TJSThread* thr)
 
 void OpLogical(TJSThread* thr, const TJSCode& code, bool jump_when)
 {
-    if (TJSRegArray_BoolAt(Regs(thr), Length(thr) - 1) == jump_when) {
+    if (TJSRegArray_GetAsValue(Regs(thr), Length(thr) - 1) == jump_when) {
         SetPC(thr, code.fValue.fWord1);
         return;
     }
@@ -1259,10 +1259,10 @@ void ClearAtJump(TJSThread* thr, uint32_t flags)
     if (n > 1) {
         TJSValue kept;
         const TJSValue top = Top(thr);
-        TJSValue_Duplicate(&top, &kept);
+        TJSValue_Copy(&top, &kept);
         const TJSValue old = At(thr, 0);
         TJSCompoArray_SetAt(&regs->fWindow, 0, &kept);
-        TJSValue_Dispose(const_cast<TJSValue*>(&old));
+        TJSValue_Release(const_cast<TJSValue*>(&old));
         TJSRegArray_SetLength(thr, regs, 1);
     }
 }
@@ -1412,7 +1412,7 @@ void RunNative(TJSThread* thr)
     if (!(f.fFrameFlag & kTJSFrame_FirstCallDone)) {
         f.fFrameFlag |= kTJSFrame_FirstCallDone;
         if (const TJSFirstCall first = TJSFunction_FirstCall(thr->fClass, f.fFObj)) {
-            first(thr, &self, f.fFObj, Regs(thr), TJSFunction_NativeArgument(thr->fClass, f.fFObj));
+            first(thr, &self, f.fFObj, Regs(thr), TJSFunction_NativeData(thr->fClass, f.fFObj));
             if (Saved(thr) != depth)
                 return;
         }
@@ -1436,7 +1436,7 @@ void RunNative(TJSThread* thr)
             return;
     }
     if (!thr->fFrame.fCCode && Saved(thr) == depth)
-        TJSThread_ReturnUndefined(thr);
+        TJSThread_ResultUndefined(thr);
 }
 
 }  // namespace tjs_interp_detail

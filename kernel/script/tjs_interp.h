@@ -21,12 +21,12 @@ inline constexpr int32_t kTJSThread_MaxBackJumps = 1000000;
 
 // ---- Life cycle --------------------------------------------------------------------------
 // A new state (EMPTY) at the head of the engine instance's list; nil when short.
-TJSThread* TJSThread_Create(TJSClass* cls, TJSContext* ctx);
+TJSThread* TJSThread_New(TJSClass* cls, TJSContext* ctx);
 // EMPTY to END: the value container and the bottom frame; false with the memory error.
 bool TJSThread_Start(TJSThread* thr);
 // In an END state: calls fobj with `self` as this (nil: the global object)
 // and the `argc` values of `args` as its arguments (copied).
-bool TJSThread_Invoke(TJSThread* thr, TJSObject self, TJSObject fobj, const TJSValue* args = nullptr,
+bool TJSThread_CallFunction(TJSThread* thr, TJSObject self, TJSObject fobj, const TJSValue* args = nullptr,
                       int32_t argc = 0);
 // Creates, compiles (into a function object with scope), starts and invokes;
 // this is the car of scope when thisFromScope, else the global object. Nil
@@ -35,13 +35,13 @@ TJSThread* TJSThread_NewFromSource(TJSClass* cls, TJSContext* ctx, const char* t
                                    int32_t codetype, TJSScope scope, bool thisFromScope);
 // Runs for about ms milliseconds: 0 when no longer in progress, else
 // kTJSSlice_WouldBlock, kTJSSlice_IOSleep or kTJSSlice_NoMemory.
-int32_t TJSThread_Progress(TJSThread* thr, int32_t ms);
+int32_t TJSThread_RunSlice(TJSThread* thr, int32_t ms);
 // Kills every frame and releases the registers: EMPTY.
-void TJSThread_Stop(TJSThread* thr);
+void TJSThread_Finish(TJSThread* thr);
 // Unwinds with JS_C_ABORT down to the bottom frame.
 void TJSThread_Abort(TJSThread* thr);
 // Stops if needed, unlinks from the engine instance and frees.
-void TJSThread_Destroy(TJSThread* thr);
+void TJSThread_Finalize(TJSThread* thr);
 // A plain copy of the completion value (the state keeps its reference).
 void TJSThread_CompletionValue(const TJSThread* thr, TJSValue* out);
 void TJSThread_ClearCompletionValue(TJSThread* thr);
@@ -49,7 +49,7 @@ void TJSThread_ClearCompletionValue(TJSThread* thr);
 inline int32_t TJSThread_FrameKind(const TJSThread* thr) { return thr->fFrame.fFCType; }
 inline bool TJSThread_IsEmpty(const TJSThread* thr) { return thr->fFrame.fFCType == JS_F_EMPTY; }
 inline bool TJSThread_IsEnd(const TJSThread* thr) { return thr->fFrame.fFCType == JS_F_END; }
-inline bool TJSThread_IsProgress(const TJSThread* thr) { return !TJSThread_IsEmpty(thr) && !TJSThread_IsEnd(thr); }
+inline bool TJSThread_IsActive(const TJSThread* thr) { return !TJSThread_IsEmpty(thr) && !TJSThread_IsEnd(thr); }
 inline bool TJSThread_CheckError(const TJSThread* thr) { return TJSThread_HasError(thr); }
 inline bool TJSThread_CheckMemoryError(const TJSThread* thr) { return TJSThread_HasMemoryError(thr); }
 bool TJSThread_CheckBreakProgress(const TJSThread* thr);
@@ -59,7 +59,7 @@ int32_t TJSThread_SavedFrames(const TJSThread* thr);
 // ---- Errors and results of native routines -----------------------------------------------
 // errobj (locked once more) is thrown at the next step; an error already
 // pending stays and errobj is not used.
-void TJSThread_ThrowError(TJSThread* thr, TJSObject errobj);
+void TJSThread_ThrowErrorObject(TJSThread* thr, TJSObject errobj);
 // A SyntaxError with the message (retained) and its line; an error already pending stays.
 void TJSThread_RaiseSyntaxError(TJSThread* thr, TJSString message, int32_t line);
 // The value thrown for the pending error: the thrown error object, or, for an
@@ -68,20 +68,20 @@ void TJSThread_RaiseSyntaxError(TJSThread* thr, TJSString message, int32_t line)
 TJSObject TJSThread_PendingErrorObject(TJSThread* thr);
 // Ends the running native frame with v as its result (v's kind at most
 // JS_PRM_OBJECT); false with the memory error when short.
-bool TJSThread_ReturnValue(TJSThread* thr, const TJSValue* v);
-bool TJSThread_ReturnBool(TJSThread* thr, bool b);
-bool TJSThread_ReturnInt(TJSThread* thr, int32_t i);
-bool TJSThread_ReturnObject(TJSThread* thr, TJSObject obj);
-bool TJSThread_ReturnString(TJSThread* thr, TJSString s);  // s gains a reference
+bool TJSThread_ResultValue(TJSThread* thr, const TJSValue* v);
+bool TJSThread_ResultBool(TJSThread* thr, bool b);
+bool TJSThread_ResultInt(TJSThread* thr, int32_t i);
+bool TJSThread_ResultObject(TJSThread* thr, TJSObject obj);
+bool TJSThread_ResultString(TJSThread* thr, TJSString s);  // s gains a reference
 bool TJSThread_ReturnText(TJSThread* thr, const char* text, int32_t n);
-bool TJSThread_ReturnUndefined(TJSThread* thr);
-bool TJSThread_ReturnNull(TJSThread* thr);
+bool TJSThread_ResultUndefined(TJSThread* thr);
+bool TJSThread_ResultNull(TJSThread* thr);
 bool TJSThread_ReturnNaN(TJSThread* thr);
 bool TJSThread_ReturnTop(TJSThread* thr);
 // A routine that must wait: the slice ends and the routine is entered again
 // on a later one.
-void TJSThread_WouldBlock(TJSThread* thr);
-void TJSThread_IOSleep(TJSThread* thr);
+void TJSThread_RequestBreak(TJSThread* thr);
+void TJSThread_RequestIOSleep(TJSThread* thr);
 // Progress words of a routine across its entries (i in 0..2; call frames).
 void TJSThread_SetFrameUserData(TJSThread* thr, int32_t i, uintptr_t word);
 uintptr_t TJSThread_FrameUserData(const TJSThread* thr, int32_t i);
@@ -103,4 +103,4 @@ inline constexpr int32_t kTJSClass_NothingToRun = 2147483647;
 // ---- For function objects ---------------------------------------------------------------
 // Saves the current frame and makes `frame` current; false with the memory
 // error when more than kTJSFrame_MaxSaved frames are saved already.
-bool TJSThread_PushFrame(TJSThread* thr, const TJSFrame* frame);
+bool TJSThread_SaveFrame(TJSThread* thr, const TJSFrame* frame);

@@ -87,7 +87,7 @@ struct Lexer {
 
     bool SyntaxError()
     {
-        TJSThread_RaiseError(fThread, kTJSError_Syntax);
+        TJSThread_ThrowInternalError(fThread, kTJSError_Syntax);
         TJSThread_SetErrorLine(fThread, fLine);
         return false;
     }
@@ -207,7 +207,7 @@ struct Lexer {
             if (raw <= 0 || !IsIdentifierChar(bytes, n))
                 break;
             if (!long_name && used + n > kNameBuffer) {
-                long_name = TJSString_Create(buffer, used);
+                long_name = TJSString_New(buffer, used);
                 if (!long_name)
                     return MemoryError();
                 TJSString_BeginEdit(long_name, &c);
@@ -215,7 +215,7 @@ struct Lexer {
             if (long_name) {
                 if (!TJSString_AppendBytes(long_name, &c, bytes, n)) {
                     TJSString_EndEdit(long_name, &c);
-                    TJSString_AddRef(long_name, -1);
+                    TJSString_Release(long_name, -1);
                     return MemoryError();
                 }
             } else {
@@ -229,7 +229,7 @@ struct Lexer {
         if (long_name) {
             TJSString_EndEdit(long_name, &c);
             name = TJSString_ToFixed(long_name);
-            TJSString_AddRef(long_name, -1);
+            TJSString_Release(long_name, -1);
         } else {
             const int32_t keyword = TJSSymbol_Keyword(buffer, used);
             if (keyword == JS_RSRV_FALSE || keyword == JS_RSRV_TRUE) {
@@ -338,7 +338,7 @@ struct Lexer {
         }
         const int32_t flags = TJSCore_RegExpParseFlags(rest, rest_length, &rest, &rest_length);
         TJSCore_RegExpSetFlags(cls->fRegExps, re, flags);
-        const TJSString source = TJSString_Create(fCursor + 1, source_length);
+        const TJSString source = TJSString_New(fCursor + 1, source_length);
         if (!source) {
             TJSCore_RegExpRelease(cls->fRegExps, re);
             return MemoryError();
@@ -430,7 +430,7 @@ struct Lexer {
         const int32_t start = Offset();
         const char quote = fCursor[0];
         Advance(1);
-        const TJSString s = TJSString_Create(nullptr, 0);
+        const TJSString s = TJSString_New(nullptr, 0);
         if (!s)
             return MemoryError();
         TJSStringCursor c;
@@ -459,7 +459,7 @@ struct Lexer {
         }
         const int32_t n = TJSString_EndEdit(s, &c);
         if (!ok || !closed) {
-            TJSString_AddRef(s, -1);
+            TJSString_Release(s, -1);
             if (!ok)
                 return lexical ? SyntaxError() : MemoryError();
             return true;  // an unclosed literal ends the source without its token
@@ -540,8 +540,8 @@ void JSLex_ReleaseToken(TJSClass* cls, TJSToken* token)
 {
     TJSValue& v = token->fValue;
     switch (v.fKind) {
-    case JS_PRM_STRING: TJSString_AddRef(TJSString(v.fWord1), -1); break;
-    case JS_PRM_OBJECT: TJSObject_AdjustGCLock(cls, TJSObject(v.fWord1), -1); break;
+    case JS_PRM_STRING: TJSString_Release(TJSString(v.fWord1), -1); break;
+    case JS_PRM_OBJECT: TJSObject_AddGCLock(cls, TJSObject(v.fWord1), -1); break;
     case JS_PRM_ID:
     case JS_PRM_LEFTID:
     case JS_PRM_DOTID: TJSCore_FixedRelease(TJSFixed(v.fWord1)); break;

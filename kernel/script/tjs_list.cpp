@@ -10,7 +10,7 @@ void DisposeDownTo(TJSListContainer* container, int32_t length)
 {
     while (container->fLength > length) {
         --container->fLength;
-        TJSValue_Dispose(TJSListContainer_At(container, container->fLength));
+        TJSValue_Release(TJSListContainer_At(container, container->fLength));
     }
 }
 
@@ -81,7 +81,7 @@ int32_t TJSCompoArray_Push(TJSCompoArray* w, const TJSValue* value)
     TJS_ASSERT(c->fLength == w->fOffset + w->fItems);
     if (!Reserve(c))
         return -1;
-    TJSValue_Duplicate(value, TJSListContainer_At(c, c->fLength));
+    TJSValue_Copy(value, TJSListContainer_At(c, c->fLength));
     ++c->fLength;
     return w->fItems++;
 }
@@ -91,7 +91,7 @@ void TJSCompoArray_Pop(TJSCompoArray* w)
     TJS_ASSERT(w->fItems > 0);
     TJSValue v;
     if (TJSCompoArray_TakeLast(w, &v))
-        TJSValue_Dispose(&v);
+        TJSValue_Release(&v);
 }
 
 bool TJSCompoArray_TakeLast(TJSCompoArray* w, TJSValue* out)
@@ -121,7 +121,7 @@ bool TJSCompoArray_ReplaceTail(TJSCompoArray* w, int32_t n, const TJSValue* valu
     c->fLength = first + 1;
     w->fItems -= n - 1;
     for (int32_t k = 0; k < n; ++k)
-        TJSValue_Dispose(&old[k]);
+        TJSValue_Release(&old[k]);
     return true;
 }
 

@@ -212,17 +212,17 @@ TJSObject TJSMath_New(TJSThread* thr, TJSObject global)
         ok = ok && PutConstant(thr, math, c.fName, &v);
     }
     if (ok && thr->fContext && (thr->fContext->fOptions & kTJSOption_Extended)) {
-        const TJSString s = TJSString_CreateCS("1.1.1.1");
+        const TJSString s = TJSString_NewCS("1.1.1.1");
         TJSValue version;
         TJSValue_SetString(&version, s, 7);
         ok = s && PutConstant(thr, math, "version", &version);
         if (s)
-            TJSValue_Dispose(&version);
+            TJSValue_Release(&version);
         else
             TJSThread_SetMemoryError(thr);
     }
     if (!ok) {
-        TJSObject_AdjustGCLock(thr->fClass, math, -1);
+        TJSObject_AddGCLock(thr->fClass, math, -1);
         TJSObject_Free(thr->fClass, math);
         return 0;
     }

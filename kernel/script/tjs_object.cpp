@@ -367,7 +367,7 @@ bool LeftOut(TJSThread* thr, const TJSMemberEntry* entry)
 // A native function keeps a reference to its name in its native data.
 void FinalizeNativeFunction(TJSClass* cls, TJSObject function)
 {
-    TJSNativeData data = TJSObject_NativeData(cls, function);
+    TJSNativeData data = TJSObject_GetNativeData(cls, function);
     TJSCore_FixedRelease(TJSFixed(data.fWord2));
     data.fWord2 = 0;
     TJSObject_SetNativeData(cls, function, &data);
@@ -376,34 +376,34 @@ void FinalizeNativeFunction(TJSClass* cls, TJSObject function)
 }  // namespace
 
 const TJSClassOps kTJSPlainObjectClass = {
-    "Object", "object", TJSObject_GetOwn, TJSObject_PutOwn, TJSObject_ReadOnlyOwn, TJSObject_HasOwn,
-    TJSObject_DeleteOwn, TJSObject_DefaultValueOwn, TJSObject_EnumNextOwn, nullptr, nullptr, nullptr, nullptr,
+    "Object", "object", TJSObjObj_Get, TJSObjObj_Put, TJSObject_ReadOnlyOwn, TJSObjObj_Has,
+    TJSObjObj_Delete, TJSObjObj_DefaultValue, TJSObjObj_Enumerate, nullptr, nullptr, nullptr, nullptr,
     0, nullptr, nullptr, nullptr, nullptr, nullptr, false, nullptr,
 };
 
 // Built-in methods are called only; constructors are constructed too.
 const TJSClassOps kTJSNativeFunctionClass = {
-    "Function", "function", TJSFunction_GetOwnNative, TJSObject_PutOwn, TJSObject_ReadOnlyOwn,
-    TJSFunction_HasOwnArguments, TJSObject_DeleteOwn, TJSObject_DefaultValueOwn, TJSObject_EnumNextOwn,
+    "Function", "function", TJSFunction_GetOwnNative, TJSObjObj_Put, TJSObject_ReadOnlyOwn,
+    TJSFunction_HasOwnArguments, TJSObjObj_Delete, TJSObjObj_DefaultValue, TJSObjObj_Enumerate,
     FinalizeNativeFunction, nullptr, TJSFunction_CallNative, TJSFunction_HasInstance,
     1, nullptr, nullptr, nullptr, nullptr, nullptr, false, nullptr,
 };
 
 const TJSClassOps kTJSNativeConstructorClass = {
-    "Function", "function", TJSFunction_GetOwnNative, TJSObject_PutOwn, TJSObject_ReadOnlyOwn,
-    TJSFunction_HasOwnArguments, TJSObject_DeleteOwn, TJSObject_DefaultValueOwn, TJSObject_EnumNextOwn,
+    "Function", "function", TJSFunction_GetOwnNative, TJSObjObj_Put, TJSObject_ReadOnlyOwn,
+    TJSFunction_HasOwnArguments, TJSObjObj_Delete, TJSObjObj_DefaultValue, TJSObjObj_Enumerate,
     FinalizeNativeFunction, TJSFunction_ConstructNative, TJSFunction_CallNative, TJSFunction_HasInstance,
     2, nullptr, nullptr, nullptr, nullptr, nullptr, false, nullptr,
 };
 
 #define TJS_WRAPPER_CLASS(name, id, get)                                                                         \
     {                                                                                                          \
-        name, "object", get, TJSObject_PutOwn, TJSObject_ReadOnlyOwn, TJSObject_HasOwn,           \
-            TJSObject_DeleteOwn, TJSObject_DefaultValueOwn, TJSObject_EnumNextOwn, nullptr, nullptr, nullptr,  \
+        name, "object", get, TJSObjObj_Put, TJSObject_ReadOnlyOwn, TJSObjObj_Has,           \
+            TJSObjObj_Delete, TJSObjObj_DefaultValue, TJSObjObj_Enumerate, nullptr, nullptr, nullptr,  \
             nullptr, id, nullptr, nullptr, nullptr, nullptr, nullptr, false, nullptr,                          \
     }
-const TJSClassOps kTJSNumberClass = TJS_WRAPPER_CLASS("Number", 3, TJSObject_GetOwn);
-const TJSClassOps kTJSBooleanClass = TJS_WRAPPER_CLASS("Boolean", 4, TJSObject_GetOwn);
+const TJSClassOps kTJSNumberClass = TJS_WRAPPER_CLASS("Number", 3, TJSObjObj_Get);
+const TJSClassOps kTJSBooleanClass = TJS_WRAPPER_CLASS("Boolean", 4, TJSObjObj_Get);
 // String objects read their characters and length through the String built-in's hook.
 const TJSClassOps kTJSStringClass = TJS_WRAPPER_CLASS("String", 5, TJSStrProto_GetOwn);
 #undef TJS_WRAPPER_CLASS
@@ -479,7 +479,7 @@ void TJSObject_ReleaseProperties(TJSClass* cls, TJSObject obj)
             value = record->fValue;
         }
         UnlinkFromIndex(cls, p, chain, obj, name);
-        TJSValue_Dispose(&value);
+        TJSValue_Release(&value);
         TJSCore_FixedRelease(name);
         TJSCore_BlockFree(p);
         p = next;
@@ -501,7 +501,7 @@ void TJSObject_Destroy(TJSClass* cls, TJSObject obj)
         o->fScope = 0;
     }
     TJSObject_ReleaseProperties(cls, obj);
-    TJSValue_Dispose(&value);
+    TJSValue_Release(&value);
     if (scope)
         TJSScope_AddRef(scope, -1);
     if (prev)
@@ -534,7 +534,7 @@ void TJSObject_Neutralize(TJSClass* cls, TJSObject obj)
     ForgetShape(cls, obj);
 }
 
-int32_t TJSObject_AdjustGCLock(TJSClass* cls, TJSObject obj, int32_t delta)
+int32_t TJSObject_AddGCLock(TJSClass* cls, TJSObject obj, int32_t delta)
 {
     (void)cls;
     if (!obj)
@@ -695,7 +695,7 @@ void TJSObject_SetNativeData(TJSClass* cls, TJSObject obj, const TJSNativeData* 
     LockedObject(obj)->fNative = *data;
 }
 
-TJSNativeData TJSObject_NativeData(TJSClass* cls, TJSObject obj)
+TJSNativeData TJSObject_GetNativeData(TJSClass* cls, TJSObject obj)
 {
     (void)cls;
     return LockedObject(obj)->fNative;
@@ -740,7 +740,7 @@ void TJSProperty_SwapValues(TJSClass* cls, TJSBlock a, TJSBlock b)
 }
 
 // ---- Own properties ---------------------------------------------------------------------
-bool TJSObject_GetOwn(TJSThread* thr, TJSObject obj, TJSFixed name, TJSValue* out)
+bool TJSObjObj_Get(TJSThread* thr, TJSObject obj, TJSFixed name, TJSValue* out)
 {
     TJSClass* cls = ClassOf(thr);
     uint32_t attrs = 0;
@@ -751,7 +751,7 @@ bool TJSObject_GetOwn(TJSThread* thr, TJSObject obj, TJSFixed name, TJSValue* ou
         return false;
     }
     if (value.fKind != JS_PRM_DELAYOBJ)
-        return TJSValue_Duplicate(&value, out);
+        return TJSValue_Copy(&value, out);
     const auto* entry = static_cast<const TJSMemberEntry*>(value.fPointer);
     if (!entry->fCreator(thr, obj, name, entry, out)) {
         TJSValue_SetUndefined(out);
@@ -768,12 +768,12 @@ bool TJSObject_GetOwn(TJSThread* thr, TJSObject obj, TJSFixed name, TJSValue* ou
     return true;
 }
 
-bool TJSObject_PutOwn(TJSThread* thr, TJSObject obj, TJSFixed name, const TJSValue* v, uint32_t attrs)
+bool TJSObjObj_Put(TJSThread* thr, TJSObject obj, TJSFixed name, const TJSValue* v, uint32_t attrs)
 {
     TJS_ASSERT(!TJSValue_IsBorrowedName(v));
     TJSClass* cls = ClassOf(thr);
     TJSValue copy;
-    if (!TJSValue_Duplicate(v, &copy)) {
+    if (!TJSValue_Copy(v, &copy)) {
         TJSThread_SetMemoryError(thr);
         return false;
     }
@@ -797,7 +797,7 @@ bool TJSObject_PutOwn(TJSThread* thr, TJSObject obj, TJSFixed name, const TJSVal
             hit.fAttributes = kept;
             hit.fValue = copy;
         }
-        TJSValue_Dispose(&old);
+        TJSValue_Release(&old);
         return true;
     }
     bool added = AddProperty(cls, obj, name, &copy, attrs) != 0;
@@ -806,7 +806,7 @@ bool TJSObject_PutOwn(TJSThread* thr, TJSObject obj, TJSFixed name, const TJSVal
         added = AddProperty(cls, obj, name, &copy, attrs) != 0;
     }
     if (!added) {
-        TJSValue_Dispose(&copy);
+        TJSValue_Release(&copy);
         TJSThread_SetMemoryError(thr);
         return false;
     }
@@ -823,7 +823,7 @@ int32_t TJSObject_ReadOnlyOwn(TJSThread* thr, TJSObject obj, TJSFixed name)
     return (attrs & JS_ATTR_READONLY) ? 1 : 0;
 }
 
-bool TJSObject_HasOwn(TJSThread* thr, TJSObject obj, TJSFixed name)
+bool TJSObjObj_Has(TJSThread* thr, TJSObject obj, TJSFixed name)
 {
     uint32_t attrs = 0;
     TJSValue value;
@@ -831,7 +831,7 @@ bool TJSObject_HasOwn(TJSThread* thr, TJSObject obj, TJSFixed name)
     return p && !(attrs & JS_ATTR_DELETED);
 }
 
-bool TJSObject_DeleteOwn(TJSThread* thr, TJSObject obj, TJSFixed name)
+bool TJSObjObj_Delete(TJSThread* thr, TJSObject obj, TJSFixed name)
 {
     TJSClass* cls = ClassOf(thr);
     const TJSBlock p = FindProperty(cls, obj, name);
@@ -849,11 +849,11 @@ bool TJSObject_DeleteOwn(TJSThread* thr, TJSObject obj, TJSFixed name)
     TJSValue undefined;
     TJSValue_SetUndefined(&undefined);
     StoreValue(cls, p, &undefined, JS_ATTR_DELETED);
-    TJSValue_Dispose(&old);
+    TJSValue_Release(&old);
     return true;
 }
 
-bool TJSObject_DefaultValueOwn(TJSThread* thr, TJSObject obj, int32_t hint, int32_t retry)
+bool TJSObjObj_DefaultValue(TJSThread* thr, TJSObject obj, int32_t hint, int32_t retry)
 {
     const bool string_first = hint == 1;
     const char* method = (retry == 0) == string_first ? "toString" : "valueOf";
@@ -862,11 +862,11 @@ bool TJSObject_DefaultValueOwn(TJSThread* thr, TJSObject obj, int32_t hint, int3
     const TJSObject function = TJSValue_IsCallable(&member);
     // The call's registers were set up by the conversion that asked.
     const bool started = function && thr->fValues && TJSFunction_Call(thr, obj, function, &thr->fFrame.fReg);
-    TJSValue_Dispose(&member);
+    TJSValue_Release(&member);
     return started;
 }
 
-TJSFixed TJSObject_EnumNextOwn(TJSThread* thr, TJSObject obj, TJSEnumCursor* cursor)
+TJSFixed TJSObjObj_Enumerate(TJSThread* thr, TJSObject obj, TJSEnumCursor* cursor)
 {
     const bool all = thr->fContext && (thr->fContext->fOptions & kTJSOption_Extended);
     TJSBlock p = cursor->fLast ? LockedProperty(cursor->fLast)->fNext : LockedObject(obj)->fFirstProperty;
@@ -883,11 +883,11 @@ TJSFixed TJSObject_EnumNextOwn(TJSThread* thr, TJSObject obj, TJSEnumCursor* cur
 }
 
 // ---- Through the prototype chain --------------------------------------------------------
-bool TJSObject_Get(TJSThread* thr, TJSObject obj, TJSFixed name, TJSValue* out)
+bool TJSObject_GetProperty(TJSThread* thr, TJSObject obj, TJSFixed name, TJSValue* out)
 {
     const bool found = TJSObject_GetOrPair(thr, obj, name, out);
     if (found && TJSObject_PairOf(thr, out)) {
-        TJSValue_Dispose(out);
+        TJSValue_Release(out);
         TJSValue_SetUndefined(out);
     }
     return found;
@@ -910,19 +910,19 @@ bool TJSObject_GetCS(TJSThread* thr, TJSObject obj, const char* name, TJSValue* 
 {
     TJSValue_SetUndefined(out);
     return WithName(thr, NameOf(name, int32_t(strlen(name))),
-                    [&](TJSFixed n) { return TJSObject_Get(thr, obj, n, out); });
+                    [&](TJSFixed n) { return TJSObject_GetProperty(thr, obj, n, out); });
 }
 
 bool TJSObject_GetIndex(TJSThread* thr, TJSObject obj, int32_t index, TJSValue* out)
 {
     TJSValue_SetUndefined(out);
     const TJSIndexName name(thr->fClass, index);
-    return WithHeldName(thr, name.Get(), [&](TJSFixed n) { return TJSObject_Get(thr, obj, n, out); });
+    return WithHeldName(thr, name.Get(), [&](TJSFixed n) { return TJSObject_GetProperty(thr, obj, n, out); });
 }
 
 bool TJSObject_GetCached(TJSThread* thr, TJSObject obj, TJSFixed name, TJSValue* out)
 {
-    return TJSObject_Get(thr, obj, name, out);
+    return TJSObject_GetProperty(thr, obj, name, out);
 }
 
 int32_t TJSObject_CanPut(TJSThread* thr, TJSObject obj, TJSFixed name)
@@ -938,7 +938,7 @@ int32_t TJSObject_CanPut(TJSThread* thr, TJSObject obj, TJSFixed name)
     return 0;
 }
 
-bool TJSObject_Put(TJSThread* thr, TJSObject obj, TJSFixed name, const TJSValue* v)
+bool TJSObject_PutProperty(TJSThread* thr, TJSObject obj, TJSFixed name, const TJSValue* v)
 {
     if ((TJSObject_CanPut(thr, obj, name) & 0x11) == 1)
         return true;
@@ -956,16 +956,16 @@ bool TJSObject_Put(TJSThread* thr, TJSObject obj, TJSFixed name, const TJSValue*
     return ops->fPutOwn(thr, obj, name, v, attrs);
 }
 
-bool TJSObject_PutCS(TJSThread* thr, TJSObject obj, const char* name, const TJSValue* v)
+bool TJSObject_SetPropertyCS(TJSThread* thr, TJSObject obj, const char* name, const TJSValue* v)
 {
     return WithName(thr, NameOf(name, int32_t(strlen(name))),
-                    [&](TJSFixed n) { return TJSObject_Put(thr, obj, n, v); });
+                    [&](TJSFixed n) { return TJSObject_PutProperty(thr, obj, n, v); });
 }
 
 bool TJSObject_PutIndex(TJSThread* thr, TJSObject obj, int32_t index, const TJSValue* v)
 {
     const TJSIndexName name(thr->fClass, index);
-    return WithHeldName(thr, name.Get(), [&](TJSFixed n) { return TJSObject_Put(thr, obj, n, v); });
+    return WithHeldName(thr, name.Get(), [&](TJSFixed n) { return TJSObject_PutProperty(thr, obj, n, v); });
 }
 
 bool TJSObject_HasProperty(TJSThread* thr, TJSObject obj, TJSFixed name)
@@ -984,7 +984,7 @@ bool TJSObject_HasOwnProperty(TJSThread* thr, TJSObject obj, TJSFixed name)
     return ops->fHasOwn && ops->fHasOwn(thr, obj, name);
 }
 
-bool TJSObject_Delete(TJSThread* thr, TJSObject obj, TJSFixed name)
+bool TJSObject_DeleteProperty(TJSThread* thr, TJSObject obj, TJSFixed name)
 {
     const TJSClassOps* ops = OpsOf(thr->fClass, obj);
     return !ops->fDeleteOwn || ops->fDeleteOwn(thr, obj, name);
@@ -993,7 +993,7 @@ bool TJSObject_Delete(TJSThread* thr, TJSObject obj, TJSFixed name)
 bool TJSObject_DeleteIndex(TJSThread* thr, TJSObject obj, int32_t index)
 {
     const TJSIndexName name(thr->fClass, index);
-    return WithHeldName(thr, name.Get(), [&](TJSFixed n) { return TJSObject_Delete(thr, obj, n); });
+    return WithHeldName(thr, name.Get(), [&](TJSFixed n) { return TJSObject_DeleteProperty(thr, obj, n); });
 }
 
 bool TJSObject_DefaultValue(TJSThread* thr, TJSObject obj, int32_t hint, int32_t retry)
@@ -1076,8 +1076,8 @@ bool TJSObject_DefineAccessor(TJSThread* thr, TJSObject obj, TJSFixed name, TJSO
         cls->fFlags |= kTJSClass_HasAccessors;
         TJSValue v;
         TJSValue_SetObject(&v, cls, pair);
-        const bool put = TJSObject_PutOwn(thr, obj, name, &v, 0);
-        TJSObject_AdjustGCLock(cls, pair, -1);
+        const bool put = TJSObjObj_Put(thr, obj, name, &v, 0);
+        TJSObject_AddGCLock(cls, pair, -1);
         if (!put)
             return false;
         const TJSBlock p = FindProperty(cls, obj, name);
@@ -1113,7 +1113,7 @@ bool TJSObject_DefineDelayed(TJSThread* thr, TJSObject obj, const TJSMemberEntry
     delayed.fKind = JS_PRM_DELAYOBJ;
     delayed.fPointer = const_cast<TJSMemberEntry*>(entry);
     return WithName(thr, NameOf(entry->fName, entry->fNameLength),
-                    [&](TJSFixed n) { return TJSObject_PutOwn(thr, obj, n, &delayed, entry->fAttributes & 7); });
+                    [&](TJSFixed n) { return TJSObjObj_Put(thr, obj, n, &delayed, entry->fAttributes & 7); });
 }
 
 TJSObject TJSObject_NewNativeFunction(TJSThread* thr, uint16_t gen, const TJSClassOps* ops, TJSNative routine,
@@ -1134,8 +1134,8 @@ TJSObject TJSObject_NewNativeFunction(TJSThread* thr, uint16_t gen, const TJSCla
     TJSObject_SetNativeData(cls, function, &data);
     TJSValue length;
     TJSValue_SetInt(&length, arg_count);
-    if (!WithName(thr, NameOf("length", 6), [&](TJSFixed n) { return TJSObject_PutOwn(thr, function, n, &length, 7); })) {
-        TJSObject_AdjustGCLock(cls, function, -1);
+    if (!WithName(thr, NameOf("length", 6), [&](TJSFixed n) { return TJSObjObj_Put(thr, function, n, &length, 7); })) {
+        TJSObject_AddGCLock(cls, function, -1);
         TJSObject_Free(cls, function);
         return 0;
     }
@@ -1162,7 +1162,7 @@ TJSObject NewNativeFunction(TJSThread* thr, const TJSClassOps* ops, TJSNative ro
 // now on, so the maker's lock is given up.
 bool HandOver(TJSThread* thr, TJSObject made, TJSValue* out)
 {
-    TJSObject_AdjustGCLock(thr->fClass, made, -1);
+    TJSObject_AddGCLock(thr->fClass, made, -1);
     TJSValue_SetObject(out, thr->fClass, made);
     return true;
 }
@@ -1171,7 +1171,7 @@ bool HandOver(TJSThread* thr, TJSObject made, TJSValue* out)
 // and the member stays delayed for the next read.
 bool Discard(TJSThread* thr, TJSObject made)
 {
-    TJSObject_AdjustGCLock(thr->fClass, made, -1);
+    TJSObject_AddGCLock(thr->fClass, made, -1);
     TJSObject_Free(thr->fClass, made);
     return false;
 }
@@ -1219,7 +1219,7 @@ bool TJSObject_CreatePrototypeMember(TJSThread* thr, TJSObject obj, TJSFixed nam
     TJSValue function;
     TJSValue_SetObject(&function, thr->fClass, obj);
     const bool ok = WithName(thr, NameOf("constructor", 11),
-                             [&](TJSFixed n) { return TJSObject_PutOwn(thr, proto, n, &function, JS_ATTR_DONTENUM); });
+                             [&](TJSFixed n) { return TJSObjObj_Put(thr, proto, n, &function, JS_ATTR_DONTENUM); });
     return ok ? HandOver(thr, proto, out) : Discard(thr, proto);
 }
 
@@ -1234,7 +1234,7 @@ TJSObject TJSObject_ToObject(TJSThread* thr, uint16_t gen, const TJSValue* v)
     else if (v->fKind == JS_PRM_STRING || v->fKind == JS_PRM_RAWSTRING)
         ops = &kTJSStringClass;
     else if (v->fKind == JS_PRM_OBJECT) {
-        TJSObject_AdjustGCLock(cls, TJSObject(v->fWord1), 1);
+        TJSObject_AddGCLock(cls, TJSObject(v->fWord1), 1);
         return TJSObject(v->fWord1);
     } else if (v->fKind == JS_PRM_UNDEFINED || v->fKind == JS_PRM_NULL) {
         TJSThread_RaiseErrorMessage(thr, kTJSError_Type, TJSCore_Message(kTJSMessage_NoObject),
@@ -1245,13 +1245,13 @@ TJSObject TJSObject_ToObject(TJSThread* thr, uint16_t gen, const TJSValue* v)
         return 0;
     }
     TJSValue own;
-    if (!TJSValue_Duplicate(v, &own)) {
+    if (!TJSValue_Copy(v, &own)) {
         TJSThread_SetMemoryError(thr);
         return 0;
     }
     const TJSObject wrapper = TJSObject_New(cls, thr->fContext, gen);
     if (!wrapper) {
-        TJSValue_Dispose(&own);
+        TJSValue_Release(&own);
         TJSThread_SetMemoryError(thr);
         return 0;
     }
@@ -1269,7 +1269,7 @@ bool PutVersion(TJSThread* thr, TJSObject constructor)
 {
     if (!thr->fContext || !(thr->fContext->fOptions & kTJSOption_Extended))
         return true;
-    const TJSString s = TJSString_CreateCS("1.1.1.1");
+    const TJSString s = TJSString_NewCS("1.1.1.1");
     if (!s) {
         TJSThread_SetMemoryError(thr);
         return false;
@@ -1277,9 +1277,9 @@ bool PutVersion(TJSThread* thr, TJSObject constructor)
     TJSValue version;
     TJSValue_SetString(&version, s, 7);
     const bool ok = WithName(thr, NameOf("version", 7), [&](TJSFixed n) {
-        return TJSObject_PutOwn(thr, constructor, n, &version, JS_ATTR_READONLY);
+        return TJSObjObj_Put(thr, constructor, n, &version, JS_ATTR_READONLY);
     });
-    TJSValue_Dispose(&version);
+    TJSValue_Release(&version);
     return ok;
 }
 
@@ -1313,7 +1313,7 @@ TJSObject TJSObject_DefineConstructor(TJSThread* thr, TJSObject global, const TJ
     }
     TJSValue value;
     TJSValue_SetObject(&value, cls, constructor);
-    bool ok = TJSObject_PutOwn(thr, global, name, &value, entry->fAttributes);
+    bool ok = TJSObjObj_Put(thr, global, name, &value, entry->fAttributes);
     TJSCore_FixedRelease(name);
     ok = ok && PutVersion(thr, constructor);
     if (ok && entry->fPrototype)
@@ -1321,6 +1321,6 @@ TJSObject TJSObject_DefineConstructor(TJSThread* thr, TJSObject global, const TJ
     if (ok && entry->fInstall)
         ok = entry->fInstall(thr, constructor);
     // The global's property keeps it from now on.
-    TJSObject_AdjustGCLock(cls, constructor, -1);
+    TJSObject_AddGCLock(cls, constructor, -1);
     return ok ? constructor : 0;
 }

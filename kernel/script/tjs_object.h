@@ -139,7 +139,7 @@ TJSObject TJSObject_NewPlain(TJSThread* thr, uint16_t gen);
 void TJSObject_Destroy(TJSClass* cls, TJSObject obj);
 void TJSObject_Free(TJSClass* cls, TJSObject obj);
 void TJSObject_Neutralize(TJSClass* cls, TJSObject obj);
-int32_t TJSObject_AdjustGCLock(TJSClass* cls, TJSObject obj, int32_t delta);
+int32_t TJSObject_AddGCLock(TJSClass* cls, TJSObject obj, int32_t delta);
 void TJSObject_SetValue(TJSClass* cls, TJSObject obj, const TJSValue* v);  // takes v as it is
 void TJSObject_GetValue(TJSClass* cls, TJSObject obj, TJSValue* out);     // a plain copy
 void TJSObject_SetPrototype(TJSClass* cls, TJSObject obj, TJSObject proto);
@@ -167,7 +167,7 @@ uintptr_t TJSObject_UserWord(TJSClass* cls, TJSObject obj, int32_t index);
 void TJSObject_SetUserField(TJSClass* cls, TJSObject obj, uint16_t field);
 uint16_t TJSObject_UserField(TJSClass* cls, TJSObject obj);
 void TJSObject_SetNativeData(TJSClass* cls, TJSObject obj, const TJSNativeData* data);
-TJSNativeData TJSObject_NativeData(TJSClass* cls, TJSObject obj);
+TJSNativeData TJSObject_GetNativeData(TJSClass* cls, TJSObject obj);
 void TJSObject_SetObjectFlags(TJSClass* cls, TJSObject obj, uint32_t flags);
 uint32_t TJSObject_ObjectFlags(TJSClass* cls, TJSObject obj);
 
@@ -177,18 +177,18 @@ TJSBlock TJSObject_FindProperty(TJSClass* cls, TJSObject obj, TJSFixed name);
 void TJSProperty_SwapValues(TJSClass* cls, TJSBlock a, TJSBlock b);
 
 // ---- Own properties (the plain object's slots 2-8) ---------------------------------------
-bool TJSObject_GetOwn(TJSThread* thr, TJSObject obj, TJSFixed name, TJSValue* out);
-bool TJSObject_PutOwn(TJSThread* thr, TJSObject obj, TJSFixed name, const TJSValue* v, uint32_t attrs);
+bool TJSObjObj_Get(TJSThread* thr, TJSObject obj, TJSFixed name, TJSValue* out);
+bool TJSObjObj_Put(TJSThread* thr, TJSObject obj, TJSFixed name, const TJSValue* v, uint32_t attrs);
 int32_t TJSObject_ReadOnlyOwn(TJSThread* thr, TJSObject obj, TJSFixed name);
-bool TJSObject_HasOwn(TJSThread* thr, TJSObject obj, TJSFixed name);
-bool TJSObject_DeleteOwn(TJSThread* thr, TJSObject obj, TJSFixed name);
-bool TJSObject_DefaultValueOwn(TJSThread* thr, TJSObject obj, int32_t hint, int32_t retry);
-TJSFixed TJSObject_EnumNextOwn(TJSThread* thr, TJSObject obj, TJSEnumCursor* cursor);
+bool TJSObjObj_Has(TJSThread* thr, TJSObject obj, TJSFixed name);
+bool TJSObjObj_Delete(TJSThread* thr, TJSObject obj, TJSFixed name);
+bool TJSObjObj_DefaultValue(TJSThread* thr, TJSObject obj, int32_t hint, int32_t retry);
+TJSFixed TJSObjObj_Enumerate(TJSThread* thr, TJSObject obj, TJSEnumCursor* cursor);
 
 // ---- Through the prototype chain --------------------------------------------------------
 // Out receives its own reference (dispose it). A property with a getter reads
 // undefined here: only the interpreter can run the getter (TJSObject_GetOrPair).
-bool TJSObject_Get(TJSThread* thr, TJSObject obj, TJSFixed name, TJSValue* out);
+bool TJSObject_GetProperty(TJSThread* thr, TJSObject obj, TJSFixed name, TJSValue* out);
 // As Get, but a property with accessors gives its pair object (see below).
 bool TJSObject_GetOrPair(TJSThread* thr, TJSObject obj, TJSFixed name, TJSValue* out);
 bool TJSObject_GetCS(TJSThread* thr, TJSObject obj, const char* name, TJSValue* out);
@@ -197,12 +197,12 @@ bool TJSObject_GetIndex(TJSThread* thr, TJSObject obj, int32_t index, TJSValue* 
 // for each access and stay cheap to locate, so no visit cursor is kept.
 bool TJSObject_GetCached(TJSThread* thr, TJSObject obj, TJSFixed name, TJSValue* out);
 int32_t TJSObject_CanPut(TJSThread* thr, TJSObject obj, TJSFixed name);
-bool TJSObject_Put(TJSThread* thr, TJSObject obj, TJSFixed name, const TJSValue* v);
-bool TJSObject_PutCS(TJSThread* thr, TJSObject obj, const char* name, const TJSValue* v);
+bool TJSObject_PutProperty(TJSThread* thr, TJSObject obj, TJSFixed name, const TJSValue* v);
+bool TJSObject_SetPropertyCS(TJSThread* thr, TJSObject obj, const char* name, const TJSValue* v);
 bool TJSObject_PutIndex(TJSThread* thr, TJSObject obj, int32_t index, const TJSValue* v);
 bool TJSObject_HasProperty(TJSThread* thr, TJSObject obj, TJSFixed name);
 bool TJSObject_HasOwnProperty(TJSThread* thr, TJSObject obj, TJSFixed name);
-bool TJSObject_Delete(TJSThread* thr, TJSObject obj, TJSFixed name);
+bool TJSObject_DeleteProperty(TJSThread* thr, TJSObject obj, TJSFixed name);
 bool TJSObject_DeleteIndex(TJSThread* thr, TJSObject obj, int32_t index);
 bool TJSObject_DefaultValue(TJSThread* thr, TJSObject obj, int32_t hint, int32_t retry);
 // The next for-in name (a new reference), nil when the chain is exhausted.

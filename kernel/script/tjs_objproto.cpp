@@ -24,8 +24,8 @@ TJSFixed NameOfValue(TJSThread* thr, const TJSValue* v)
 
 bool Answer(TJSThread* thr, bool ok, TJSValue* result)
 {
-    ok = ok && TJSThread_ReturnValue(thr, result);
-    TJSValue_Dispose(result);
+    ok = ok && TJSThread_ResultValue(thr, result);
+    TJSValue_Release(result);
     return ok;
 }
 
@@ -40,29 +40,29 @@ int32_t ProtoValueOf(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
 {
     TJSValue result;
     TJSObjectProto_ValueOf(self, &result);
-    return TJSThread_ReturnValue(thr, &result) ? 0 : -1;
+    return TJSThread_ResultValue(thr, &result) ? 0 : -1;
 }
 
 int32_t ProtoHasOwnProperty(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 {
     TJSValue arg, result;
-    TJSRegArray_GetCopy(regs, 0, &arg);
-    return TJSObjectProto_HasOwnProperty(thr, self, &arg, &result) && TJSThread_ReturnValue(thr, &result) ? 0 : -1;
+    TJSRegArray_Get(regs, 0, &arg);
+    return TJSObjectProto_HasOwnProperty(thr, self, &arg, &result) && TJSThread_ResultValue(thr, &result) ? 0 : -1;
 }
 
 int32_t ProtoIsPrototypeOf(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 {
     TJSValue arg, result;
-    TJSRegArray_GetCopy(regs, 0, &arg);
+    TJSRegArray_Get(regs, 0, &arg);
     TJSObjectProto_IsPrototypeOf(thr, self, &arg, &result);
-    return TJSThread_ReturnValue(thr, &result) ? 0 : -1;
+    return TJSThread_ResultValue(thr, &result) ? 0 : -1;
 }
 
 int32_t ProtoPropertyIsEnumerable(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 {
     TJSValue arg, result;
-    TJSRegArray_GetCopy(regs, 0, &arg);
-    return TJSObjectProto_PropertyIsEnumerable(thr, self, &arg, &result) && TJSThread_ReturnValue(thr, &result) ? 0
+    TJSRegArray_Get(regs, 0, &arg);
+    return TJSObjectProto_PropertyIsEnumerable(thr, self, &arg, &result) && TJSThread_ResultValue(thr, &result) ? 0
                                                                                                             : -1;
 }
 
@@ -70,8 +70,8 @@ int32_t ProtoPropertyIsEnumerable(TJSThread* thr, TJSValue* self, TJSObject, TJS
 int32_t DefineAccessor(TJSThread* thr, TJSValue* self, TJSRegArray* regs, bool setter)
 {
     TJSValue name, fn;
-    TJSRegArray_GetCopy(regs, 0, &name);
-    TJSRegArray_GetCopy(regs, 1, &fn);
+    TJSRegArray_Get(regs, 0, &name);
+    TJSRegArray_Get(regs, 1, &fn);
     const TJSObject function = TJSValue_IsCallable(&fn);
     if (!function) {
         TJSThread_RaiseErrorMessage(thr, kTJSError_Type, TJSCore_Message(kTJSMessage_NotFunction),
@@ -83,8 +83,8 @@ int32_t DefineAccessor(TJSThread* thr, TJSValue* self, TJSRegArray* regs, bool s
         return -1;
     const bool ok = WithName(thr, NameOfValue(thr, &name),
                              [&](TJSFixed n) { return TJSObject_DefineAccessor(thr, obj, n, function, setter); });
-    TJSObject_AdjustGCLock(thr->fClass, obj, -1);
-    return ok && TJSThread_ReturnUndefined(thr) ? 0 : -1;
+    TJSObject_AddGCLock(thr->fClass, obj, -1);
+    return ok && TJSThread_ResultUndefined(thr) ? 0 : -1;
 }
 
 int32_t ProtoDefineGetter(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
@@ -131,7 +131,7 @@ bool TJSObjectProto_ToString(TJSThread* thr, const TJSValue* self, TJSValue* out
                                                             : "Object";
         char text[32];
         const int32_t n = snprintf(text, sizeof text, "[object %s]", name);
-        const TJSString s = TJSString_Create(text, n);
+        const TJSString s = TJSString_New(text, n);
         if (!s) {
             TJSThread_SetMemoryError(thr);
             return false;

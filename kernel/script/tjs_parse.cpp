@@ -660,14 +660,14 @@ bool WithParser(TJSThread* thr, const char* text, int32_t length, int32_t first_
 
 TJSFunction* JSParse_Compile(TJSThread* thr, const char* source, int32_t length, int32_t first_line, int32_t code_kind)
 {
-    const TJSString text = TJSString_Create(source, length);
+    const TJSString text = TJSString_New(source, length);
     if (!text) {
         TJSThread_SetMemoryError(thr);
         return nullptr;
     }
     TJSFunction* fn = TJSFunction_New(thr->fContext, code_kind, text);
     if (!fn) {
-        TJSString_AddRef(text, -1);
+        TJSString_Release(text, -1);
         TJSThread_SetMemoryError(thr);
         return nullptr;
     }

@@ -633,7 +633,7 @@ bool Parser::FunctionLiteral(int32_t kind, int32_t* out_child)
     TJSString_Retain(parent->fSource);
     TJSFunction* child = TJSFunction_New(fThread->fContext, kind, parent->fSource);
     if (!child) {
-        TJSString_AddRef(parent->fSource, -1);
+        TJSString_Release(parent->fSource, -1);
         --fNesting;
         return Memory();
     }

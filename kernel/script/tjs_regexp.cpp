@@ -16,7 +16,7 @@ void FinalizeRegExp(TJSClass* cls, TJSObject obj)
     if (own.fKind != JS_PRM_REGEXP)
         return;
     if (own.fWord1)
-        TJSString_AddRef(TJSString(own.fWord1), -1);
+        TJSString_Release(TJSString(own.fWord1), -1);
     TJSCore_RegExpRelease(cls->fRegExps, static_cast<TJSCoreRegExp*>(own.fPointer));
     TJSValue undefined;
     TJSValue_SetUndefined(&undefined);
@@ -38,7 +38,7 @@ bool PutMembers(TJSThread* thr, TJSObject obj, TJSString source, int32_t flags)
     TJSValue v;
     TJSValue_SetString(&v, TJSString_Retain(source), TJSString_Length(source));
     bool ok = TJSBuiltin_PutMember(thr, obj, "source", &v, kFixedMember);
-    TJSValue_Dispose(&v);
+    TJSValue_Release(&v);
     TJSValue_SetBool(&v, (flags & kTJSRegExp_Global) != 0);
     ok = ok && TJSBuiltin_PutMember(thr, obj, "global", &v, kFixedMember);
     TJSValue_SetBool(&v, (flags & kTJSRegExp_IgnoreCase) != 0);
@@ -69,7 +69,7 @@ TJSCoreRegExp* CompileText(TJSThread* thr, const char* pattern, int32_t length, 
     int32_t rest_length = 0;
     const int32_t flag_bits = TJSCore_RegExpParseFlags(flags, flags_length, &rest, &rest_length);
     if (rest_length > 0) {
-        TJSThread_RaiseError(thr, kTJSError_Syntax);
+        TJSThread_ThrowInternalError(thr, kTJSError_Syntax);
         return nullptr;
     }
     int32_t status = 0;
@@ -79,7 +79,7 @@ TJSCoreRegExp* CompileText(TJSThread* thr, const char* pattern, int32_t length, 
         if (status == kTJSRegExp_Memory)
             TJSThread_SetMemoryError(thr);
         else
-            TJSThread_RaiseError(thr, kTJSError_Syntax);
+            TJSThread_ThrowInternalError(thr, kTJSError_Syntax);
         return nullptr;
     }
     TJSCore_RegExpSetFlags(cls->fRegExps, re, flag_bits);
@@ -89,8 +89,8 @@ TJSCoreRegExp* CompileText(TJSThread* thr, const char* pattern, int32_t length, 
 }  // namespace
 
 const TJSClassOps kTJSRegExpClass = {
-    "RegExp", "object", TJSObject_GetOwn, TJSObject_PutOwn, TJSObject_ReadOnlyOwn, TJSObject_HasOwn,
-    TJSObject_DeleteOwn, TJSObject_DefaultValueOwn, TJSObject_EnumNextOwn, FinalizeRegExp, nullptr, nullptr,
+    "RegExp", "object", TJSObjObj_Get, TJSObjObj_Put, TJSObject_ReadOnlyOwn, TJSObjObj_Has,
+    TJSObjObj_Delete, TJSObjObj_DefaultValue, TJSObjObj_Enumerate, FinalizeRegExp, nullptr, nullptr,
     nullptr, 6, nullptr, nullptr, nullptr, nullptr, nullptr, false, nullptr,
 };
 
@@ -99,7 +99,7 @@ TJSObject TJSRegExp_NewObject(TJSThread* thr, TJSCoreRegExp* re, TJSString sourc
     TJSClass* cls = thr->fClass;
     const TJSObject obj = TJSObject_New(cls, thr->fContext, TOVA_JSGC_GEN_TEMPORARY);
     if (!obj) {
-        TJSString_AddRef(source, -1);
+        TJSString_Release(source, -1);
         TJSCore_RegExpRelease(cls->fRegExps, re);
         TJSThread_SetMemoryError(thr);
         return 0;
@@ -113,7 +113,7 @@ TJSObject TJSRegExp_NewObject(TJSThread* thr, TJSCoreRegExp* re, TJSString sourc
     own.fPointer = re;
     TJSObject_SetValue(cls, obj, &own);
     if (!PutMembers(thr, obj, source, TJSCore_RegExpFlags(cls->fRegExps, re))) {
-        TJSObject_AdjustGCLock(cls, obj, -1);
+        TJSObject_AddGCLock(cls, obj, -1);
         TJSObject_Free(cls, obj);
         return 0;
     }
@@ -126,7 +126,7 @@ TJSObject TJSRegExp_FromText(TJSThread* thr, const char* pattern, int32_t length
     TJSCoreRegExp* re = CompileText(thr, pattern, length, flags, flags_length);
     if (!re)
         return 0;
-    const TJSString source = TJSString_Create(pattern, length);
+    const TJSString source = TJSString_New(pattern, length);
     if (!source) {
         TJSCore_RegExpRelease(thr->fClass->fRegExps, re);
         TJSThread_SetMemoryError(thr);
@@ -152,7 +152,7 @@ int32_t TJSRegExp_LastIndex(TJSThread* thr, TJSObject re)
     TJSValue v;
     TJSObject_GetCS(thr, re, "lastIndex", &v);
     const int32_t index = v.fKind == JS_PRM_INT ? v.fWord1 : 0;
-    TJSValue_Dispose(&v);
+    TJSValue_Release(&v);
     return index;
 }
 
@@ -243,7 +243,7 @@ bool TJSRegExp_Exec(TJSThread* thr, TJSObject re, const TJSValue* string, TJSVal
         ok = ok && TJSBuiltin_PutMember(thr, array, "index", &v, 0);
         TJSValue_SetString(&v, TJSString_Retain(s), length);
         ok = ok && TJSBuiltin_PutMember(thr, array, "input", &v, 0);
-        TJSValue_Dispose(&v);
+        TJSValue_Release(&v);
     }
     if (ok && global) {
         const int32_t next = at >= 0 ? TJSBuiltin_CharIndex(text, at + m.fSpans[0].fLength, charset) : 0;
@@ -252,17 +252,17 @@ bool TJSRegExp_Exec(TJSThread* thr, TJSObject re, const TJSValue* string, TJSVal
     if (m.fSpans)
         TJSRegExpMatch_Done(&m);
     TJSString_Unlock(s);
-    TJSString_AddRef(s, -1);
+    TJSString_Release(s, -1);
     if (!ok) {
         if (array) {
-            TJSObject_AdjustGCLock(thr->fClass, array, -1);
+            TJSObject_AddGCLock(thr->fClass, array, -1);
             TJSObject_Free(thr->fClass, array);
         }
         return false;
     }
     if (array) {
         TJSValue_SetObject(out, thr->fClass, array);
-        TJSObject_AdjustGCLock(thr->fClass, array, -1);
+        TJSObject_AddGCLock(thr->fClass, array, -1);
     }
     return true;
 }
@@ -274,7 +274,7 @@ TJSObject ThisRegExp(TJSThread* thr, const TJSValue* self)
 {
     const TJSObject re = TJSRegExp_Of(self);
     if (!re)
-        TJSThread_RaiseError(thr, kTJSError_Type);
+        TJSThread_ThrowInternalError(thr, kTJSError_Type);
     return re;
 }
 
@@ -291,7 +291,7 @@ int32_t ToString(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
     if (!re)
         return -1;
     const int32_t flags = TJSRegExp_Flags(thr, re);
-    const TJSString out = TJSString_Create(nullptr, 0);
+    const TJSString out = TJSString_New(nullptr, 0);
     if (!out) {
         TJSThread_SetMemoryError(thr);
         return -1;
@@ -310,7 +310,7 @@ int32_t ToString(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
     TJSValue v;
     TJSValue_SetString(&v, out, n);
     if (!ok) {
-        TJSValue_Dispose(&v);
+        TJSValue_Release(&v);
         TJSThread_SetMemoryError(thr);
         return -1;
     }
@@ -340,7 +340,7 @@ int32_t Test(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
     if (!ExecOfThis(thr, self, regs, &result))
         return -1;
     const bool found = result.fKind == JS_PRM_OBJECT;
-    TJSValue_Dispose(&result);
+    TJSValue_Release(&result);
     return TJSBuiltin_AnswerBool(thr, found);
 }
 
@@ -351,9 +351,9 @@ struct PatternTexts {
     ~PatternTexts()
     {
         if (fPattern)
-            TJSString_AddRef(fPattern, -1);
+            TJSString_Release(fPattern, -1);
         if (fFlags)
-            TJSString_AddRef(fFlags, -1);
+            TJSString_Release(fFlags, -1);
     }
     bool Read(TJSThread* thr, const TJSRegArray* regs)
     {
@@ -376,7 +376,7 @@ struct PatternTexts {
     }
     TJSString Source() const
     {
-        return fPattern ? TJSString_Retain(fPattern) : TJSString_Create(nullptr, 0);
+        return fPattern ? TJSString_Retain(fPattern) : TJSString_New(nullptr, 0);
     }
 };
 
@@ -397,7 +397,7 @@ int32_t Compile(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
             TJSValue flags;
             TJSBuiltin_Arg(thr, regs, 1, &flags);
             if (flags.fKind != JS_PRM_UNDEFINED) {
-                TJSThread_RaiseError(thr, kTJSError_Type);
+                TJSThread_ThrowInternalError(thr, kTJSError_Type);
                 return -1;
             }
         }
@@ -423,7 +423,7 @@ int32_t Compile(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
     TJSObject_SetValue(cls, obj, &own);
     if (!PutMembers(thr, obj, source, TJSCore_RegExpFlags(cls->fRegExps, re)))
         return -1;
-    return TJSThread_ReturnValue(thr, self) ? 0 : -1;
+    return TJSThread_ResultValue(thr, self) ? 0 : -1;
 }
 
 #define TJS_MEMBER(name, routine, args) TJS_BUILTIN_MEMBER(name, routine, args, 0)
@@ -460,11 +460,11 @@ int32_t TJSRegExp_Construct(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* r
         TJSValue flags;
         TJSBuiltin_Arg(thr, regs, 1, &flags);
         if (flags.fKind != JS_PRM_UNDEFINED) {
-            TJSThread_RaiseError(thr, kTJSError_Type);
+            TJSThread_ThrowInternalError(thr, kTJSError_Type);
             return -1;
         }
         if (!TJSBuiltin_IsConstruction(thr))
-            return TJSThread_ReturnValue(thr, &pattern_arg) ? 0 : -1;
+            return TJSThread_ResultValue(thr, &pattern_arg) ? 0 : -1;
         TJSCoreRegExp* re = PatternOf(thr, from);
         TJSCore_RegExpRetain(cls->fRegExps, re);
         const TJSObject copy = TJSRegExp_NewObject(thr, re, TJSString_Retain(SourceOf(thr, from)));
@@ -495,6 +495,6 @@ bool TJSRegExp_Install(TJSThread* thr, TJSObject global)
         return false;
     thr->fContext->fRegExpPrototype = proto;
     // The context's slot keeps it from now on.
-    TJSObject_AdjustGCLock(thr->fClass, proto, -1);
+    TJSObject_AddGCLock(thr->fClass, proto, -1);
     return TJSObject_DefineConstructor(thr, global, &kRegExpConstructor) != 0;
 }

@@ -9,7 +9,7 @@ namespace {
 // A string value of a new string of the text (the value holds its reference).
 bool NewText(TJSThread* thr, const char* text, int32_t n, TJSValue* out)
 {
-    const TJSString s = TJSString_Create(text, n);
+    const TJSString s = TJSString_New(text, n);
     if (!s) {
         TJSThread_SetMemoryError(thr);
         return false;
@@ -33,7 +33,7 @@ void TJSRegArray_Init(TJSRegArray* reg, TJSListContainer* container)
 void TJSRegArray_EndConversion(TJSRegArray* reg, TJSClass* cls)
 {
     if (reg->fConverting)
-        TJSObject_AdjustGCLock(cls, reg->fConverting, -1);
+        TJSObject_AddGCLock(cls, reg->fConverting, -1);
     reg->fConverting = 0;
 }
 
@@ -45,7 +45,7 @@ bool TJSRegArray_Push(TJSThread* thr, TJSRegArray* reg, const TJSValue* v)
     return false;
 }
 
-void TJSRegArray_GetCopy(const TJSRegArray* reg, int32_t i, TJSValue* out)
+void TJSRegArray_Get(const TJSRegArray* reg, int32_t i, TJSValue* out)
 {
     if (!TJSCompoArray_GetAt(&reg->fWindow, i, out))
         TJSValue_SetUndefined(out);
@@ -64,7 +64,7 @@ bool TJSRegArray_PushText(TJSThread* thr, TJSRegArray* reg, const char* text, in
     if (!NewText(thr, text, n, &v))
         return false;
     const bool ok = TJSRegArray_Push(thr, reg, &v);
-    TJSValue_Dispose(&v);  // the register holds the string now, or nobody does
+    TJSValue_Release(&v);  // the register holds the string now, or nobody does
     return ok;
 }
 
@@ -75,7 +75,7 @@ bool TJSRegArray_PopBool(TJSRegArray* reg)
     TJSValue v;
     TJSCompoArray_TakeLast(&reg->fWindow, &v);
     const bool truth = TJSValue_ToBoolean(&v);
-    TJSValue_Dispose(&v);
+    TJSValue_Release(&v);
     return truth;
 }
 
@@ -91,10 +91,10 @@ bool TJSRegArray_SetLength(TJSThread* thr, TJSRegArray* reg, int32_t n)
     return true;
 }
 
-bool TJSRegArray_BoolAt(const TJSRegArray* reg, int32_t i)
+bool TJSRegArray_GetAsValue(const TJSRegArray* reg, int32_t i)
 {
     TJSValue v;
-    TJSRegArray_GetCopy(reg, i, &v);
+    TJSRegArray_Get(reg, i, &v);
     return TJSValue_ToBoolean(&v);
 }
 
@@ -102,8 +102,8 @@ bool TJSRegArray_GetItemRef(const TJSRegArray* reg, int32_t i, TJSObject* base, 
 {
     TJS_ASSERT(TJSRegArray_Length(reg) >= 3);
     TJSValue b, n;
-    TJSRegArray_GetCopy(reg, i, &b);
-    TJSRegArray_GetCopy(reg, i + 1, &n);
+    TJSRegArray_Get(reg, i, &b);
+    TJSRegArray_Get(reg, i + 1, &n);
     if ((b.fKind != JS_PRM_OBJECT && b.fKind != JS_PRM_NULL) || n.fKind != JS_PRM_LEFTID)
         return false;
     *base = b.fKind == JS_PRM_OBJECT ? TJSObject(b.fWord1) : 0;
@@ -117,7 +117,7 @@ bool TJSRegArray_CopyArgs(TJSThread* thr, TJSRegArray* reg, const TJSRegArray* c
     TJS_ASSERT(caller->fArgc >= 0 && caller->fArgc <= end);
     for (int32_t i = end - caller->fArgc; i < end; ++i) {
         TJSValue v;
-        TJSRegArray_GetCopy(caller, i, &v);
+        TJSRegArray_Get(caller, i, &v);
         if (!TJSRegArray_Push(thr, reg, &v))
             return false;
     }
@@ -136,13 +136,13 @@ bool TJSRegArray_SetResult(TJSThread* thr, TJSRegArray* reg, const TJSValue* v)
     if (reg->fRet >= TJSRegArray_Length(reg) && !TJSRegArray_SetLength(thr, reg, reg->fRet + 1))
         return false;
     TJSValue copy, old;
-    if (!TJSValue_Duplicate(v, &copy)) {
+    if (!TJSValue_Copy(v, &copy)) {
         TJSThread_SetMemoryError(thr);
         return false;
     }
-    TJSRegArray_GetCopy(reg, reg->fRet, &old);
+    TJSRegArray_Get(reg, reg->fRet, &old);
     TJSCompoArray_SetAt(&reg->fWindow, reg->fRet, &copy);
-    TJSValue_Dispose(&old);
+    TJSValue_Release(&old);
     return true;
 }
 
@@ -159,9 +159,9 @@ bool Extend(TJSThread* thr, TJSRegArray* reg, int32_t i)
 void Replace(TJSRegArray* reg, int32_t i, const TJSValue* v)
 {
     TJSValue old;
-    TJSRegArray_GetCopy(reg, i, &old);
+    TJSRegArray_Get(reg, i, &old);
     TJSCompoArray_SetAt(&reg->fWindow, i, v);
-    TJSValue_Dispose(&old);
+    TJSValue_Release(&old);
 }
 
 }  // namespace
@@ -195,7 +195,7 @@ bool TJSRegArray_ToPrimitive(TJSThread* thr, TJSRegArray* reg, int32_t i, int32_
     // conversion at all, so register 0 gets states of its own too.
     const int32_t base = 3 * i + 1;
     TJSValue v;
-    TJSRegArray_GetCopy(reg, i, &v);
+    TJSRegArray_Get(reg, i, &v);
     if (v.fKind != JS_PRM_OBJECT) {
         if (reg->fConversion >= base && reg->fConversion < base + 3)
             TJSRegArray_EndConversion(reg, thr->fClass);
@@ -204,7 +204,7 @@ bool TJSRegArray_ToPrimitive(TJSThread* thr, TJSRegArray* reg, int32_t i, int32_
     int32_t attempt;
     if (reg->fConversion >= base + 2) {
         TJSRegArray_EndConversion(reg, thr->fClass);
-        TJSThread_RaiseError(thr, kTJSError_Type);
+        TJSThread_ThrowInternalError(thr, kTJSError_Type);
         return false;
     }
     TJSObject obj = TJSObject(v.fWord1);
@@ -213,7 +213,7 @@ bool TJSRegArray_ToPrimitive(TJSThread* thr, TJSRegArray* reg, int32_t i, int32_
         attempt = 0;
         TJSRegArray_EndConversion(reg, thr->fClass);
         reg->fConverting = obj;
-        TJSObject_AdjustGCLock(thr->fClass, obj, 1);
+        TJSObject_AddGCLock(thr->fClass, obj, 1);
     } else {
         attempt = reg->fConversion - base;
         // The first attempt's object result stands in the register; the
@@ -235,7 +235,7 @@ bool TJSRegArray_ToPrimitive(TJSThread* thr, TJSRegArray* reg, int32_t i, int32_
         }
     }
     TJSRegArray_EndConversion(reg, thr->fClass);
-    TJSThread_RaiseError(thr, kTJSError_Type);
+    TJSThread_ThrowInternalError(thr, kTJSError_Type);
     return false;
 }
 
@@ -247,16 +247,16 @@ void TJSRegArray_EndConversionOf(TJSRegArray* reg, TJSClass* cls, int32_t i)
     reg->fConversion = 0;
 }
 
-TJSString TJSRegArray_StringAt(TJSThread* thr, TJSRegArray* reg, int32_t i)
+TJSString TJSRegArray_GetResolved(TJSThread* thr, TJSRegArray* reg, int32_t i)
 {
     if (!Extend(thr, reg, i))
         return 0;
     TJSValue v;
-    TJSRegArray_GetCopy(reg, i, &v);
+    TJSRegArray_Get(reg, i, &v);
     if (v.fKind == JS_PRM_OBJECT) {
         if (!TJSRegArray_ToPrimitive(thr, reg, i, 1))
             return 0;
-        TJSRegArray_GetCopy(reg, i, &v);
+        TJSRegArray_Get(reg, i, &v);
     }
     if (v.fKind == JS_PRM_STRING)
         return TJSString(v.fWord1);
@@ -285,7 +285,7 @@ bool DefaultText(TJSThread* thr, TJSRegArray* reg, int32_t i, const char* text, 
 bool IsUndefinedAt(const TJSRegArray* reg, int32_t i)
 {
     TJSValue v;
-    TJSRegArray_GetCopy(reg, i, &v);
+    TJSRegArray_Get(reg, i, &v);
     return v.fKind == JS_PRM_UNDEFINED;
 }
 
@@ -295,14 +295,14 @@ TJSString TJSRegArray_StringAtDefault(TJSThread* thr, TJSRegArray* reg, int32_t 
 {
     if (!DefaultText(thr, reg, i, text, n, [&] { return i >= TJSRegArray_Length(reg); }))
         return 0;
-    return TJSRegArray_StringAt(thr, reg, i);
+    return TJSRegArray_GetResolved(thr, reg, i);
 }
 
 TJSString TJSRegArray_StringAtOrDefault(TJSThread* thr, TJSRegArray* reg, int32_t i, const char* text, int32_t n)
 {
     if (!DefaultText(thr, reg, i, text, n, [&] { return i >= TJSRegArray_Length(reg) || IsUndefinedAt(reg, i); }))
         return 0;
-    return TJSRegArray_StringAt(thr, reg, i);
+    return TJSRegArray_GetResolved(thr, reg, i);
 }
 
 bool TJSRegArray_NumberAt(TJSThread* thr, TJSRegArray* reg, int32_t i, TJSValue* out)
@@ -311,11 +311,11 @@ bool TJSRegArray_NumberAt(TJSThread* thr, TJSRegArray* reg, int32_t i, TJSValue*
     if (!Extend(thr, reg, i))
         return false;
     TJSValue v;
-    TJSRegArray_GetCopy(reg, i, &v);
+    TJSRegArray_Get(reg, i, &v);
     if (v.fKind == JS_PRM_OBJECT) {
         if (!TJSRegArray_ToPrimitive(thr, reg, i, 2))
             return false;
-        TJSRegArray_GetCopy(reg, i, &v);
+        TJSRegArray_Get(reg, i, &v);
     }
     if (!TJSValue_IsNumber(&v)) {
         TJSValue number;
@@ -351,7 +351,7 @@ TJSString TJSRegArray_Join(TJSThread* thr, TJSRegArray* reg, int32_t from, int32
         from += TJSRegArray_Length(reg);
     if (from < 0)
         from = 0;
-    const TJSString s = TJSString_Create(nullptr, 0);
+    const TJSString s = TJSString_New(nullptr, 0);
     if (!s) {
         TJSThread_SetMemoryError(thr);
         return 0;
@@ -361,14 +361,14 @@ TJSString TJSRegArray_Join(TJSThread* thr, TJSRegArray* reg, int32_t from, int32
     bool ok = true;
     for (int32_t i = from; ok && i <= to; ++i) {
         TJSValue v;
-        TJSRegArray_GetCopy(reg, i, &v);
+        TJSRegArray_Get(reg, i, &v);
         if (i > from)
             ok = TJSString_AppendBytes(s, &c, sep, n);
         ok = ok && TJSString_AppendValue(s, &c, &v);
     }
     TJSString_EndEdit(s, &c);
     if (!ok) {
-        TJSString_AddRef(s, -1);
+        TJSString_Release(s, -1);
         TJSThread_SetMemoryError(thr);
         return 0;
     }

@@ -35,8 +35,8 @@ bool TJSRegArray_PopBool(TJSRegArray* reg);
 // Pops down to n registers or pushes undefined up to n.
 bool TJSRegArray_SetLength(TJSThread* thr, TJSRegArray* reg, int32_t n);
 // A plain copy of register i, undefined beyond the end.
-void TJSRegArray_GetCopy(const TJSRegArray* reg, int32_t i, TJSValue* out);
-bool TJSRegArray_BoolAt(const TJSRegArray* reg, int32_t i);
+void TJSRegArray_Get(const TJSRegArray* reg, int32_t i, TJSValue* out);
+bool TJSRegArray_GetAsValue(const TJSRegArray* reg, int32_t i);
 // The reference in registers i and i+1: an object base (nil for null) and a
 // name (not counted); false when they hold no reference.
 bool TJSRegArray_GetItemRef(const TJSRegArray* reg, int32_t i, TJSObject* base, TJSFixed* name);
@@ -72,7 +72,7 @@ bool TJSRegArray_ToPrimitive(TJSThread* thr, TJSRegArray* reg, int32_t i, int32_
 // Register i as a string (extending up to it): other primitives are replaced
 // by their text; an object starts its conversion and gives nil (as does an
 // error). The string is the register's (no reference given).
-TJSString TJSRegArray_StringAt(TJSThread* thr, TJSRegArray* reg, int32_t i);
+TJSString TJSRegArray_GetResolved(TJSThread* thr, TJSRegArray* reg, int32_t i);
 // A missing register / a missing or undefined one is first set to the text.
 TJSString TJSRegArray_StringAtDefault(TJSThread* thr, TJSRegArray* reg, int32_t i, const char* text, int32_t n);
 TJSString TJSRegArray_StringAtOrDefault(TJSThread* thr, TJSRegArray* reg, int32_t i, const char* text, int32_t n);

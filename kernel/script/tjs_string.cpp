@@ -20,7 +20,7 @@ char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
 
 }  // namespace
 
-TJSString TJSString_Create(const char* text, int32_t n)
+TJSString TJSString_New(const char* text, int32_t n)
 {
     if (n < 0)
         return 0;
@@ -37,12 +37,12 @@ TJSString TJSString_Create(const char* text, int32_t n)
     return s;
 }
 
-TJSString TJSString_CreateCS(const char* text) { return TJSString_Create(text, int32_t(strlen(text))); }
+TJSString TJSString_NewCS(const char* text) { return TJSString_New(text, int32_t(strlen(text))); }
 
-TJSString TJSString_CreateFromFixed(TJSFixed name)
+TJSString TJSString_NewFromFixedString(TJSFixed name)
 {
     const int32_t n = TJSCore_FixedLength(name);
-    const TJSString s = TJSString_Create(nullptr, n);
+    const TJSString s = TJSString_New(nullptr, n);
     if (!s)
         return 0;
     LockedString block(s);
@@ -50,7 +50,7 @@ TJSString TJSString_CreateFromFixed(TJSFixed name)
     return s;
 }
 
-TJSString TJSString_CreateFromVHandle(TJSVBlock h)
+TJSString TJSString_NewFromHandle(TJSVBlock h)
 {
     const auto* text = static_cast<const char*>(TJSCore_VBlockLock(h));
     const int32_t size = TJSCore_VBlockSize(h);
@@ -58,7 +58,7 @@ TJSString TJSString_CreateFromVHandle(TJSVBlock h)
     while (n < size && text[n])
         ++n;
     TJSCore_VBlockUnlock(h);
-    const TJSString s = TJSString_Create(nullptr, n);
+    const TJSString s = TJSString_New(nullptr, n);
     if (!s)
         return 0;
     // Creating may move the source block, so it is located again for the copy.
@@ -68,10 +68,10 @@ TJSString TJSString_CreateFromVHandle(TJSVBlock h)
     return s;
 }
 
-TJSString TJSString_Clone(TJSString s)
+TJSString TJSString_Copy(TJSString s)
 {
     const int32_t n = TJSString_Length(s);
-    const TJSString copy = TJSString_Create(nullptr, n);
+    const TJSString copy = TJSString_New(nullptr, n);
     if (!copy)
         return 0;
     LockedString from(s);
@@ -82,11 +82,11 @@ TJSString TJSString_Clone(TJSString s)
 
 TJSString TJSString_Retain(TJSString s)
 {
-    TJSString_AddRef(s, 1);
+    TJSString_Release(s, 1);
     return s;
 }
 
-int32_t TJSString_AddRef(TJSString s, int32_t delta)
+int32_t TJSString_Release(TJSString s, int32_t delta)
 {
     int32_t count;
     {
@@ -112,7 +112,7 @@ int32_t TJSString_Length(TJSString s)
     return int32_t(strnlen(block.Text(), size_t(TJSCore_VBlockSize(s) - kHeader)));
 }
 
-bool TJSString_Equals(TJSString a, TJSString b)
+bool TJSString_Equal(TJSString a, TJSString b)
 {
     if (a == b)
         return true;

@@ -7,16 +7,16 @@
 #include "script/tjs_value.h"
 
 // nil when memory is short. A nil text gives n zero bytes.
-TJSString TJSString_Create(const char* text, int32_t n);
-TJSString TJSString_CreateCS(const char* text);
-TJSString TJSString_CreateFromFixed(TJSFixed name);
+TJSString TJSString_New(const char* text, int32_t n);
+TJSString TJSString_NewCS(const char* text);
+TJSString TJSString_NewFromFixedString(TJSFixed name);
 // The text of a resizable block up to its first NUL (never past the block).
-TJSString TJSString_CreateFromVHandle(TJSVBlock h);
-TJSString TJSString_Clone(TJSString s);
+TJSString TJSString_NewFromHandle(TJSVBlock h);
+TJSString TJSString_Copy(TJSString s);
 
 TJSString TJSString_Retain(TJSString s);
 // Count + delta; below 1 the block is freed (the count must then be exactly 0).
-int32_t TJSString_AddRef(TJSString s, int32_t delta);
+int32_t TJSString_Release(TJSString s, int32_t delta);
 int32_t TJSString_RefCount(TJSString s);
 void TJSString_SetRefCount(TJSString s, int32_t n);
 
@@ -25,7 +25,7 @@ const char* TJSString_Text(TJSString s);
 void TJSString_Unlock(TJSString s);
 int32_t TJSString_Length(TJSString s);
 
-bool TJSString_Equals(TJSString a, TJSString b);
+bool TJSString_Equal(TJSString a, TJSString b);
 bool TJSString_EqualsCS(TJSString s, const char* text);
 bool TJSString_IEqualsCS(TJSString s, const char* text);
 // The order of two texts of the given byte lengths (they may hold NUL bytes).

@@ -37,7 +37,7 @@ public:
         if (!fString)
             return;
         TJSString_Unlock(fString);
-        TJSString_AddRef(fString, -1);
+        TJSString_Release(fString, -1);
         fString = 0;
         fText = nullptr;
         fLength = 0;
@@ -53,7 +53,7 @@ private:
 // A new string written piece by piece.
 class Builder {
 public:
-    explicit Builder(TJSThread* thr) : fThread(thr), fString(TJSString_Create(nullptr, 0))
+    explicit Builder(TJSThread* thr) : fThread(thr), fString(TJSString_New(nullptr, 0))
     {
         if (fString)
             TJSString_BeginEdit(fString, &fCursor);
@@ -67,7 +67,7 @@ public:
         if (!fString)
             return;
         TJSString_EndEdit(fString, &fCursor);
-        TJSString_AddRef(fString, -1);
+        TJSString_Release(fString, -1);
     }
     bool Add(const char* text, int32_t n)
     {
@@ -167,7 +167,7 @@ public:
     ~Pieces()
     {
         if (fArray) {
-            TJSObject_AdjustGCLock(fThread->fClass, fArray, -1);
+            TJSObject_AddGCLock(fThread->fClass, fArray, -1);
             TJSObject_Free(fThread->fClass, fArray);
         }
     }
@@ -206,7 +206,7 @@ int32_t StringToString(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*);
 
 TJSObject NewStringPrototype(TJSThread* thr)
 {
-    const TJSString empty = TJSString_Create(nullptr, 0);
+    const TJSString empty = TJSString_New(nullptr, 0);
     if (!empty) {
         TJSThread_SetMemoryError(thr);
         return 0;
@@ -214,7 +214,7 @@ TJSObject NewStringPrototype(TJSThread* thr)
     TJSValue v;
     TJSValue_SetString(&v, empty, 0);
     const TJSObject proto = TJSObject_ToObject(thr, TOVA_JSGC_GEN_PERMANENT, &v);
-    TJSValue_Dispose(&v);
+    TJSValue_Release(&v);
     if (proto && thr->fContext->fObjectPrototype)
         TJSObject_SetPrototype(thr->fClass, proto, thr->fContext->fObjectPrototype);
     return proto;
@@ -241,14 +241,14 @@ int32_t TJSStrProto_String(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArra
     } else {
         TJSValue empty;
         TJSValue_SetUndefined(&empty);
-        const TJSString e = TJSString_Create(nullptr, 0);
+        const TJSString e = TJSString_New(nullptr, 0);
         if (!e) {
             TJSThread_SetMemoryError(thr);
             return -1;
         }
         TJSValue_SetString(&empty, e, 0);
         const bool ok = s.Of(thr, &empty);
-        TJSValue_Dispose(&empty);
+        TJSValue_Release(&empty);
         if (!ok)
             return -1;
     }
@@ -263,7 +263,7 @@ int32_t TJSStrProto_String(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArra
     TJSObject_SetValue(cls, obj, &value);
     if (!PutLength(thr, obj, TJSBuiltin_CharCount(s.fText, s.fLength, CharSetOf(thr))))
         return -1;
-    return TJSThread_ReturnValue(thr, self) ? 0 : -1;
+    return TJSThread_ResultValue(thr, self) ? 0 : -1;
 }
 
 int32_t TJSStrProto_FromCharCode(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* regs)
@@ -308,20 +308,20 @@ bool TJSStrProto_TextMethod(TJSThread* thr, TJSFixed name, TJSValue* out)
     TJSObject_GetOrPair(thr, proto, name, out);
     const TJSObject fobj = !TJSThread_HasError(thr) && out->fKind == JS_PRM_OBJECT ? TJSObject(out->fWord1) : 0;
     if (fobj && TJSObject_Class(thr->fClass, fobj) == &kTJSNativeFunctionClass) {
-        const auto routine = reinterpret_cast<TJSNative>(TJSObject_NativeData(thr->fClass, fobj).fWord1);
+        const auto routine = reinterpret_cast<TJSNative>(TJSObject_GetNativeData(thr->fClass, fobj).fWord1);
         // toString and valueOf refuse a this that is no String object.
         for (int32_t i = 0; routine != StringToString && i < kTJSStringPrototypeMemberCount; ++i)
             if (kTJSStringPrototypeMembers[i].fRoutine == routine)
                 return true;
     }
-    TJSValue_Dispose(out);
+    TJSValue_Release(out);
     TJSValue_SetUndefined(out);
     return false;
 }
 
 bool TJSStrProto_GetOwn(TJSThread* thr, TJSObject obj, TJSFixed name, TJSValue* out)
 {
-    if (TJSObject_GetOwn(thr, obj, name, out))
+    if (TJSObjObj_Get(thr, obj, name, out))
         return true;
     char key[12];
     const int32_t n = TJSCore_FixedCopy(name, key, int32_t(sizeof key));
@@ -357,7 +357,7 @@ bool TJSStrProto_GetOwn(TJSThread* thr, TJSObject obj, TJSFixed name, TJSValue* 
     if (at >= s.fLength)
         return false;
     const int32_t bytes = Step(s.fText, s.fLength, at, charset);
-    const TJSString c = TJSString_Create(s.fText + at, bytes);
+    const TJSString c = TJSString_New(s.fText + at, bytes);
     if (!c) {
         TJSThread_SetMemoryError(thr);
         return false;
@@ -434,7 +434,7 @@ int32_t StringToString(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
     }
     TJSValue own;
     TJSObject_GetValue(thr->fClass, obj, &own);
-    return TJSThread_ReturnValue(thr, &own) ? 0 : -1;
+    return TJSThread_ResultValue(thr, &own) ? 0 : -1;
 }
 
 // The character at the position argument: its byte offset and length (0 outside).
@@ -722,7 +722,7 @@ public:
     {
         if (!fMade)
             return;
-        TJSObject_AdjustGCLock(fThread->fClass, fMade, -1);
+        TJSObject_AddGCLock(fThread->fClass, fMade, -1);
         TJSObject_Free(fThread->fClass, fMade);
     }
     bool Begin(const TJSValue* self, TJSRegArray* regs)
@@ -855,8 +855,8 @@ bool AppendToRegister(TJSThread* thr, TJSRegArray* regs, int32_t at, const char*
     if (n == 0)
         return true;
     TJSValue old;
-    TJSRegArray_GetCopy(regs, at, &old);
-    const TJSString grown = TJSString_Create(nullptr, old.fWords.fWord2 + n);
+    TJSRegArray_Get(regs, at, &old);
+    const TJSString grown = TJSString_New(nullptr, old.fWords.fWord2 + n);
     if (!grown) {
         TJSThread_SetMemoryError(thr);
         return false;
@@ -871,10 +871,10 @@ bool AppendToRegister(TJSThread* thr, TJSRegArray* regs, int32_t at, const char*
     TJSCoreVisit visit;
     TJSValue* slot = TJSRegArray_LockWrite(thr, regs, at, &visit);
     if (!slot) {
-        TJSValue_Dispose(&v);
+        TJSValue_Release(&v);
         return false;
     }
-    TJSValue_Dispose(slot);
+    TJSValue_Release(slot);
     *slot = v;
     TJSRegArray_UnlockWrite(regs, at, &visit);
     return true;
@@ -907,10 +907,10 @@ int32_t ReplaceByFunction(TJSThread* thr, TJSValue* self, TJSRegArray* regs, TJS
     const int32_t charset = CharSetOf(thr);
     if (phase == kReplaceCalled) {
         const int32_t result = TJSRegArray_Length(regs) - 1;
-        if (!TJSRegArray_StringAt(thr, regs, result))
+        if (!TJSRegArray_GetResolved(thr, regs, result))
             return -1;  // its conversion runs first
         TJSValue text;
-        TJSRegArray_GetCopy(regs, result, &text);
+        TJSRegArray_Get(regs, result, &text);
         Text piece;
         if (!piece.Of(thr, &text) || !AppendToRegister(thr, regs, partial, piece.fText, piece.fLength))
             return -1;
@@ -947,9 +947,9 @@ int32_t ReplaceByFunction(TJSThread* thr, TJSValue* self, TJSRegArray* regs, TJS
         if (global && !TJSRegExp_SetLastIndex(thr, re, 0))
             return -1;
         TJSValue result;
-        TJSRegArray_GetCopy(regs, partial, &result);
+        TJSRegArray_Get(regs, partial, &result);
         TJSValue copy;
-        TJSValue_Duplicate(&result, &copy);
+        TJSValue_Copy(&result, &copy);
         return TJSBuiltin_Answer(thr, &copy);
     }
     // The text before the match, then the call: callee, match, groups, index, string.
@@ -981,7 +981,7 @@ int32_t ReplaceByFunction(TJSThread* thr, TJSValue* self, TJSRegArray* regs, TJS
     regs->fArgc = groups + 3;
     regs->fRefSize = 1;
     regs->fRet = callee;
-    TJSFunction_Call(thr, TJSContext_GObj(thr->fContext), function, regs);
+    TJSFunction_Call(thr, TJSContext_GlobalObject(thr->fContext), function, regs);
     return 0;
 }
 
@@ -1023,7 +1023,7 @@ int32_t ChangeCase(TJSThread* thr, const TJSValue* self, TJSRegArray* regs, bool
         return -1;
     const int32_t charset = CharSetOf(thr);
     const int32_t n = TJSCore_ChangeCase(s.fText, s.fLength, nullptr, charset, upper);
-    const TJSString out = TJSString_Create(nullptr, n);
+    const TJSString out = TJSString_New(nullptr, n);
     if (!out) {
         TJSThread_SetMemoryError(thr);
         return -1;
@@ -1145,7 +1145,7 @@ bool TJSStrProto_Install(TJSThread* thr, TJSObject global)
     if (ok) {
         thr->fContext->fStringPrototype = proto;
         // The context's slot keeps it from now on.
-        TJSObject_AdjustGCLock(thr->fClass, proto, -1);
+        TJSObject_AddGCLock(thr->fClass, proto, -1);
         ok = TJSObject_DefineConstructor(thr, global, &kStringConstructor) != 0;
     }
     return ok;

@@ -7,7 +7,7 @@
 using namespace tjs_interp_detail;
 
 // ---- Frames and states -------------------------------------------------------------------
-bool TJSThread_PushFrame(TJSThread* thr, const TJSFrame* frame)
+bool TJSThread_SaveFrame(TJSThread* thr, const TJSFrame* frame)
 {
     if (!thr->fFrames || Saved(thr) > kTJSFrame_MaxSaved || TJSCore_ArrayAppend(thr->fFrames, &thr->fFrame) < 0)
         return Memory(thr);
@@ -17,7 +17,7 @@ bool TJSThread_PushFrame(TJSThread* thr, const TJSFrame* frame)
 
 int32_t TJSThread_SavedFrames(const TJSThread* thr) { return Saved(thr); }
 
-TJSThread* TJSThread_Create(TJSClass* cls, TJSContext* ctx)
+TJSThread* TJSThread_New(TJSClass* cls, TJSContext* ctx)
 {
     auto* thr = static_cast<TJSThread*>(TJSCore_MemoryNew(int32_t(sizeof(TJSThread)), kTJSCategory_JS));
     if (!thr)
@@ -52,11 +52,11 @@ bool TJSThread_Start(TJSThread* thr)
     thr->fFrame.fReg.fRefSize = 1;
     thr->fFrame.fFCType = JS_F_END;
     thr->fCType = JS_C_NORMAL;
-    TJSValue_Dispose(&thr->fCValue);
+    TJSValue_Release(&thr->fCValue);
     return true;
 }
 
-bool TJSThread_Invoke(TJSThread* thr, TJSObject self, TJSObject fobj, const TJSValue* args, int32_t argc)
+bool TJSThread_CallFunction(TJSThread* thr, TJSObject self, TJSObject fobj, const TJSValue* args, int32_t argc)
 {
     TJS_ASSERT(TJSThread_IsEnd(thr));
     TJSRegArray* reg = Regs(thr);
@@ -67,7 +67,7 @@ bool TJSThread_Invoke(TJSThread* thr, TJSObject self, TJSObject fobj, const TJSV
     reg->fArgc = argc;
     reg->fRefSize = 1;
     reg->fRet = 0;
-    TJSValue_Dispose(&thr->fCValue);
+    TJSValue_Release(&thr->fCValue);
     thr->fCType = JS_C_NORMAL;
     if (TJSFunction_Call(thr, self ? self : Global(thr), fobj, reg))
         return true;
@@ -79,26 +79,26 @@ bool TJSThread_Invoke(TJSThread* thr, TJSObject self, TJSObject fobj, const TJSV
 TJSThread* TJSThread_NewFromSource(TJSClass* cls, TJSContext* ctx, const char* text, int32_t n, int32_t firstline,
                                    int32_t codetype, TJSScope scope, bool thisFromScope)
 {
-    TJSThread* thr = TJSThread_Create(cls, ctx);
+    TJSThread* thr = TJSThread_New(cls, ctx);
     if (!thr)
         return nullptr;
     TJSObject fobj = 0;
     bool ok = TJSThread_Start(thr);
     if (ok)
         fobj = TJSFunction_Compile(thr, TOVA_JSGC_GEN_TEMPORARY, scope, text, n, firstline, codetype);
-    ok = fobj && TJSThread_Invoke(thr, thisFromScope && scope ? TJSScope_Car(scope) : Global(thr), fobj);
+    ok = fobj && TJSThread_CallFunction(thr, thisFromScope && scope ? TJSScope_Car(scope) : Global(thr), fobj);
     if (fobj)
-        TJSObject_AdjustGCLock(cls, fobj, -1);
+        TJSObject_AddGCLock(cls, fobj, -1);
     if (!ok) {
-        TJSThread_Destroy(thr);
+        TJSThread_Finalize(thr);
         return nullptr;
     }
     return thr;
 }
 
-int32_t TJSThread_Progress(TJSThread* thr, int32_t ms)
+int32_t TJSThread_RunSlice(TJSThread* thr, int32_t ms)
 {
-    if (!TJSThread_IsProgress(thr))
+    if (!TJSThread_IsActive(thr))
         return 0;
     if (TJSThread_HasMemoryError(thr))
         return kTJSSlice_NoMemory;
@@ -107,11 +107,11 @@ int32_t TJSThread_Progress(TJSThread* thr, int32_t ms)
         return waiting;
     CodeCursor cursor;
     for (int32_t executed = 0;; ++executed) {
-        if (!TJSThread_IsProgress(thr))
+        if (!TJSThread_IsActive(thr))
             return 0;
         if (TJSThread_HasError(thr) && !ThrowPending(thr))
             return kTJSSlice_NoMemory;
-        if (!TJSThread_IsProgress(thr))
+        if (!TJSThread_IsActive(thr))
             return 0;
         if (executed > 0 && PastDeadline(thr))
             return kTJSSlice_WouldBlock;
@@ -145,14 +145,14 @@ int32_t TJSThread_Progress(TJSThread* thr, int32_t ms)
 
 void TJSThread_Abort(TJSThread* thr)
 {
-    if (!TJSThread_IsProgress(thr))
+    if (!TJSThread_IsActive(thr))
         return;
     TJSThread_ClearError(thr);
     Unwind(thr, JS_C_ABORT);
     thr->fCType = JS_C_NORMAL;
 }
 
-void TJSThread_Stop(TJSThread* thr)
+void TJSThread_Finish(TJSThread* thr)
 {
     if (TJSThread_IsEmpty(thr))
         return;
@@ -173,7 +173,7 @@ void TJSThread_Stop(TJSThread* thr)
         else {
             if (kind == JS_F_CATCH)
                 DropCatchScope(thr);
-            TJSValue_Dispose(&thr->fFrame.fTry.fPendingValue);
+            TJSValue_Release(&thr->fFrame.fTry.fPendingValue);
             PopBlockFrame(thr);
         }
     }
@@ -188,12 +188,12 @@ void TJSThread_Stop(TJSThread* thr)
     thr->fFrame.fFCType = JS_F_EMPTY;
 }
 
-void TJSThread_Destroy(TJSThread* thr)
+void TJSThread_Finalize(TJSThread* thr)
 {
     if (!thr)
         return;
-    TJSThread_Stop(thr);
-    TJSThread_Finalize(thr);
+    TJSThread_Finish(thr);
+    TJSThread_ClearResults(thr);
     TJSClass* cls = thr->fClass;
     if (cls->fResumeThread == thr)
         cls->fResumeThread = thr->fNext;
@@ -207,18 +207,18 @@ void TJSThread_Destroy(TJSThread* thr)
 
 void TJSThread_CompletionValue(const TJSThread* thr, TJSValue* out) { *out = thr->fCValue; }
 
-void TJSThread_ClearCompletionValue(TJSThread* thr) { TJSValue_Dispose(&thr->fCValue); }
+void TJSThread_ClearCompletionValue(TJSThread* thr) { TJSValue_Release(&thr->fCValue); }
 
 bool TJSThread_CheckBreakProgress(const TJSThread* thr) { return Waiting(thr); }
 
 // ---- Errors and results ----------------------------------------------------------------------
-void TJSThread_ThrowError(TJSThread* thr, TJSObject errobj)
+void TJSThread_ThrowErrorObject(TJSThread* thr, TJSObject errobj)
 {
     if (TJSThread_HasError(thr))
         return;
     thr->fFlags |= kTJSThread_ErrorPending;
     thr->fErrorObject = errobj;
-    TJSObject_AdjustGCLock(thr->fClass, errobj, 1);
+    TJSObject_AddGCLock(thr->fClass, errobj, 1);
 }
 
 void TJSThread_RaiseSyntaxError(TJSThread* thr, TJSString message, int32_t line)
@@ -234,7 +234,7 @@ void TJSThread_RaiseSyntaxError(TJSThread* thr, TJSString message, int32_t line)
 TJSObject TJSThread_PendingErrorObject(TJSThread* thr)
 {
     if (thr->fErrorObject) {
-        TJSObject_AdjustGCLock(thr->fClass, thr->fErrorObject, 1);
+        TJSObject_AddGCLock(thr->fClass, thr->fErrorObject, 1);
         return thr->fErrorObject;
     }
     const TJSObject error = JSErr_NewOfPending(thr);
@@ -245,91 +245,91 @@ TJSObject TJSThread_PendingErrorObject(TJSThread* thr)
     return error;
 }
 
-bool TJSThread_ReturnValue(TJSThread* thr, const TJSValue* v)
+bool TJSThread_ResultValue(TJSThread* thr, const TJSValue* v)
 {
     TJS_ASSERT(v->fKind <= JS_PRM_OBJECT);
-    TJSValue_Dispose(&thr->fCValue);
-    TJSValue_Duplicate(v, &thr->fCValue);
+    TJSValue_Release(&thr->fCValue);
+    TJSValue_Copy(v, &thr->fCValue);
     Unwind(thr, JS_C_RETURN);
     return !TJSThread_HasMemoryError(thr);
 }
 
-bool TJSThread_ReturnBool(TJSThread* thr, bool b)
+bool TJSThread_ResultBool(TJSThread* thr, bool b)
 {
     TJSValue v;
     TJSValue_SetBool(&v, b);
-    return TJSThread_ReturnValue(thr, &v);
+    return TJSThread_ResultValue(thr, &v);
 }
 
-bool TJSThread_ReturnInt(TJSThread* thr, int32_t i)
+bool TJSThread_ResultInt(TJSThread* thr, int32_t i)
 {
     TJSValue v;
     TJSValue_SetInt(&v, i);
-    return TJSThread_ReturnValue(thr, &v);
+    return TJSThread_ResultValue(thr, &v);
 }
 
-bool TJSThread_ReturnObject(TJSThread* thr, TJSObject obj)
+bool TJSThread_ResultObject(TJSThread* thr, TJSObject obj)
 {
     TJSValue v;
     SetObject(thr, &v, obj);
-    return TJSThread_ReturnValue(thr, &v);
+    return TJSThread_ResultValue(thr, &v);
 }
 
-bool TJSThread_ReturnString(TJSThread* thr, TJSString s)
+bool TJSThread_ResultString(TJSThread* thr, TJSString s)
 {
     TJSValue v;
     TJSValue_SetString(&v, s, TJSString_Length(s));
-    return TJSThread_ReturnValue(thr, &v);
+    return TJSThread_ResultValue(thr, &v);
 }
 
 bool TJSThread_ReturnText(TJSThread* thr, const char* text, int32_t n)
 {
-    const TJSString s = TJSString_Create(text, n);
+    const TJSString s = TJSString_New(text, n);
     if (!s)
         return Memory(thr);
-    const bool ok = TJSThread_ReturnString(thr, s);
-    TJSString_AddRef(s, -1);
+    const bool ok = TJSThread_ResultString(thr, s);
+    TJSString_Release(s, -1);
     return ok;
 }
 
-bool TJSThread_ReturnUndefined(TJSThread* thr)
+bool TJSThread_ResultUndefined(TJSThread* thr)
 {
     TJSValue v;
     TJSValue_SetUndefined(&v);
-    return TJSThread_ReturnValue(thr, &v);
+    return TJSThread_ResultValue(thr, &v);
 }
 
-bool TJSThread_ReturnNull(TJSThread* thr)
+bool TJSThread_ResultNull(TJSThread* thr)
 {
     TJSValue v;
     TJSValue_SetNull(&v);
-    return TJSThread_ReturnValue(thr, &v);
+    return TJSThread_ResultValue(thr, &v);
 }
 
 bool TJSThread_ReturnNaN(TJSThread* thr)
 {
     TJSValue v;
     TJSValue_SetNumber(&v, JS_PRM_NAN, 0);
-    return TJSThread_ReturnValue(thr, &v);
+    return TJSThread_ResultValue(thr, &v);
 }
 
 bool TJSThread_ReturnTop(TJSThread* thr)
 {
     TJSValue top = Top(thr);
     TJSValue copy;
-    TJSValue_Duplicate(&top, &copy);
-    const bool ok = TJSThread_ReturnValue(thr, &copy);
-    TJSValue_Dispose(&copy);
+    TJSValue_Copy(&top, &copy);
+    const bool ok = TJSThread_ResultValue(thr, &copy);
+    TJSValue_Release(&copy);
     return ok;
 }
 
-void TJSThread_WouldBlock(TJSThread* thr)
+void TJSThread_RequestBreak(TJSThread* thr)
 {
     TJS_ASSERT(!Waiting(thr));
     thr->fFrame.fFrameFlag |= TOVA_JSFRAME_FLAG_WOULDBLOCK;
 }
 
-void TJSThread_IOSleep(TJSThread* thr)
+void TJSThread_RequestIOSleep(TJSThread* thr)
 {
     TJS_ASSERT(!Waiting(thr));
     thr->fFrame.fFrameFlag |= TOVA_JSFRAME_FLAG_IOSLEEP;

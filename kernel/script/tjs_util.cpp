@@ -168,7 +168,7 @@ int32_t HexByte(const char* p, int32_t available)
 template <typename Step>
 TJSString Build(Step step)
 {
-    const TJSString s = TJSString_Create(nullptr, 0);
+    const TJSString s = TJSString_New(nullptr, 0);
     if (!s)
         return 0;
     TJSStringCursor c;
@@ -177,7 +177,7 @@ TJSString Build(Step step)
     TJSString_EndEdit(s, &c);
     if (ok)
         return s;
-    TJSString_AddRef(s, -1);
+    TJSString_Release(s, -1);
     return 0;
 }
 
@@ -199,7 +199,7 @@ int32_t Conclude(TJSString s, int32_t result, TJSString* out)
     if (!s)
         return kJSUtil_URINoMemory;
     if (result != kJSUtil_URIOk) {
-        TJSString_AddRef(s, -1);
+        TJSString_Release(s, -1);
         return result;
     }
     *out = s;

@@ -209,20 +209,20 @@ void TJSValue_SetBorrowedName(TJSValue* v, TJSFixed name)
 
 bool TJSValue_IsBorrowedName(const TJSValue* v) { return v->fKind == JS_PRM_LEFTID && v->fPointer == kBorrowedName; }
 
-bool TJSValue_Duplicate(const TJSValue* src, TJSValue* dst)
+bool TJSValue_Copy(const TJSValue* src, TJSValue* dst)
 {
     *dst = *src;
     if (src->fKind == JS_PRM_STRING && src->fWord1)
-        TJSString_AddRef(TJSString(src->fWord1), 1);
+        TJSString_Release(TJSString(src->fWord1), 1);
     else if (src->fKind == JS_PRM_LEFTID && src->fWord1 && src->fPointer != kBorrowedName)
         TJSCore_FixedRetain(TJSFixed(src->fWord1));
     return true;
 }
 
-void TJSValue_Dispose(TJSValue* v)
+void TJSValue_Release(TJSValue* v)
 {
     if (v->fKind == JS_PRM_STRING && v->fWord1)
-        TJSString_AddRef(TJSString(v->fWord1), -1);
+        TJSString_Release(TJSString(v->fWord1), -1);
     else if (v->fKind == JS_PRM_LEFTID && v->fWord1 && v->fPointer != kBorrowedName)
         TJSCore_FixedRelease(TJSFixed(v->fWord1));
     TJSValue_SetUndefined(v);
@@ -542,10 +542,10 @@ int32_t TJSValue_PrintCode(char* buf, const TJSValue* v)
 
 bool TJSCode_IsAssign(int32_t code) { return (TJSSymbol_Flags(code) & (kJSSym_Assign | kJSSym_IncDec)) != 0; }
 
-TJSString TJSValue_NewStringOf(const TJSValue* v)
+TJSString TJSValue_ToString(const TJSValue* v)
 {
     const int32_t bound = TJSValue_PrintText(nullptr, v);
-    const TJSString s = TJSString_Create(nullptr, bound);
+    const TJSString s = TJSString_New(nullptr, bound);
     if (!s)
         return 0;
     char* text = const_cast<char*>(TJSString_Text(s));
@@ -564,7 +564,7 @@ bool TJSValue_ToStringValue(TJSThread* thr, const TJSValue* v, TJSValue* out)
         TJSValue_SetString(out, TJSString_Retain(TJSString(v->fWord1)), v->fWords.fWord2);
         return true;
     }
-    const TJSString s = TJSValue_NewStringOf(v);
+    const TJSString s = TJSValue_ToString(v);
     if (!s) {
         TJSValue_SetUndefined(out);
         TJSThread_SetMemoryError(thr);
@@ -611,7 +611,7 @@ bool TJSValue_Plus(TJSThread* thr, const TJSValue* a, const TJSValue* b, TJSValu
         TJSValue_Add(a, b, thr->fContext, out);
         return true;
     }
-    const TJSString s = TJSString_Create(nullptr, 0);
+    const TJSString s = TJSString_New(nullptr, 0);
     if (!s) {
         TJSThread_SetMemoryError(thr);
         TJSValue_SetUndefined(out);
@@ -622,7 +622,7 @@ bool TJSValue_Plus(TJSThread* thr, const TJSValue* a, const TJSValue* b, TJSValu
     const bool ok = TJSString_AppendValue(s, &c, a) && TJSString_AppendValue(s, &c, b);
     const int32_t n = TJSString_EndEdit(s, &c);
     if (!ok) {
-        TJSString_AddRef(s, -1);
+        TJSString_Release(s, -1);
         TJSThread_SetMemoryError(thr);
         TJSValue_SetUndefined(out);
         return false;
@@ -820,7 +820,7 @@ bool TJSValue_StrictEquals(const TJSValue* a, const TJSValue* b, bool* out)
         case JS_PRM_OBJECT: equal = a->fWord1 == b->fWord1 && a->fPointer == b->fPointer; break;
         case JS_PRM_STRING:
             equal = a->fWords.fWord2 == b->fWords.fWord2 &&
-                    (a->fWords.fWord2 == 0 || TJSString_Equals(TJSString(a->fWord1), TJSString(b->fWord1)));
+                    (a->fWords.fWord2 == 0 || TJSString_Equal(TJSString(a->fWord1), TJSString(b->fWord1)));
             break;
         default: equal = false; break;
         }
@@ -899,7 +899,7 @@ bool TJSValue_BinaryOp(TJSThread* thr, int32_t code, const TJSValue* a, const TJ
     case 61: TJSValue_Mul(a, b, ctx, out); return true;
     case 64:
     case 101: return TJSValue_Plus(thr, a, b, out);
-    case 65: return TJSValue_Duplicate(b, out);
+    case 65: return TJSValue_Copy(b, out);
     case 68:
     case 103: TJSValue_Sub(a, b, ctx, out); return true;
     case 70:

@@ -86,8 +86,8 @@ double TJSValue_Double(const TJSValue* v);
 bool TJSValue_IsNumber(const TJSValue* v);
 const char* TJSValue_TypeOf(const TJSValue* v);
 int32_t TJSValue_TypeClass(const TJSValue* v);
-bool TJSValue_Duplicate(const TJSValue* src, TJSValue* dst);
-void TJSValue_Dispose(TJSValue* v);
+bool TJSValue_Copy(const TJSValue* src, TJSValue* dst);
+void TJSValue_Release(TJSValue* v);
 // A name in a register that the running function's code records hold for as
 // long as the frame runs: it is copied and dropped without counting. Such a
 // value never leaves the registers.
@@ -129,7 +129,7 @@ int32_t TJSValue_PrintText(char* buf, const TJSValue* v);
 int32_t TJSValue_PrintCode(char* buf, const TJSValue* v);
 // "=", a compound assignment, or an increment or decrement in either position.
 bool TJSCode_IsAssign(int32_t code);
-TJSString TJSValue_NewStringOf(const TJSValue* v);
+TJSString TJSValue_ToString(const TJSValue* v);
 bool TJSValue_ToStringValue(TJSThread* thr, const TJSValue* v, TJSValue* out);
 TJSFixed TJSValue_ToFixedString(const TJSValue* v);
 

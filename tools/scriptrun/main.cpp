@@ -144,7 +144,7 @@ public:
     }
     ~Engine()
     {
-        TJSThread_Finalize(&fSetup);
+        TJSThread_ClearResults(&fSetup);
         TJSClass_Delete(fClass);
     }
     bool Ready() const { return fReady; }
@@ -152,10 +152,10 @@ public:
     Outcome Run(const std::string& source, uint32_t* used_ms)
     {
         Outcome out;
-        TJSThread* thr = TJSThread_Create(fClass, &fContext);
+        TJSThread* thr = TJSThread_New(fClass, &fContext);
         if (!thr || !TJSThread_Start(thr)) {
             out.fKind = Outcome::kMemory;
-            TJSThread_Destroy(thr);
+            TJSThread_Finalize(thr);
             return out;
         }
         const TJSObject fobj = TJSFunction_Compile(thr, TOVA_JSGC_GEN_TEMPORARY, 0, source.data(),
@@ -166,20 +166,20 @@ public:
             out.fMessage = Text(thr->fErrorMessage);
             if (thr->fErrorLine > 0)
                 out.fMessage += " (line " + std::to_string(thr->fErrorLine) + ")";
-            TJSThread_Destroy(thr);
+            TJSThread_Finalize(thr);
             return out;
         }
-        const bool invoked = TJSThread_Invoke(thr, 0, fobj);
-        TJSObject_AdjustGCLock(fClass, fobj, -1);
-        int32_t r = invoked || TJSThread_IsProgress(thr) ? kTJSSlice_WouldBlock : 0;
+        const bool invoked = TJSThread_CallFunction(thr, 0, fobj);
+        TJSObject_AddGCLock(fClass, fobj, -1);
+        int32_t r = invoked || TJSThread_IsActive(thr) ? kTJSSlice_WouldBlock : 0;
         while (r == kTJSSlice_WouldBlock || r == kTJSSlice_IOSleep) {
             if (*used_ms > uint32_t(kTimeOutMs)) {
                 out.fKind = Outcome::kTimeOut;
-                TJSThread_Destroy(thr);
+                TJSThread_Finalize(thr);
                 return out;
             }
             const uint32_t before = NowMs();
-            r = TJSThread_Progress(thr, kSliceMs);
+            r = TJSThread_RunSlice(thr, kSliceMs);
             *used_ms += NowMs() - before;
         }
         if (r == kTJSSlice_NoMemory || TJSThread_HasMemoryError(thr)) {
@@ -190,7 +190,7 @@ public:
             TJSThread_CompletionValue(thr, &v);
             Describe(v, &out);
         }
-        TJSThread_Destroy(thr);
+        TJSThread_Finalize(thr);
         return out;
     }
 
@@ -215,7 +215,7 @@ private:
         if (raw)
             *raw = v;
         else
-            TJSValue_Dispose(&v);
+            TJSValue_Release(&v);
         return text;
     }
 
@@ -224,10 +224,10 @@ private:
     void Describe(const TJSValue& v, Outcome* out)
     {
         if (v.fKind != JS_PRM_OBJECT) {
-            const TJSString s = TJSValue_NewStringOf(&v);
+            const TJSString s = TJSValue_ToString(&v);
             out->fMessage = Text(s);
             if (s)
-                TJSString_AddRef(s, -1);
+                TJSString_Release(s, -1);
             return;
         }
         const TJSObject obj = TJSObject(v.fWord1);
@@ -244,7 +244,7 @@ private:
                 out->fName.assign(name, size_t(n < int32_t(sizeof name) ? n : int32_t(sizeof name)));
             }
         }
-        TJSValue_Dispose(&constructor);
+        TJSValue_Release(&constructor);
     }
 
     TJSContext fContext{};

@@ -33,7 +33,7 @@ TEST_F(ArrayTest, ConstructorTakesALengthOrTheElements)
     };
     for (const Case& c : cases)
         EXPECT_EQ(Run(std::string(kShow) + c.source), c.expected) << c.source;
-    EXPECT_EQ(TJSContext_Prototype(&fContext, JS_CONTEXT_ARRAY_PROTOTYPE),
+    EXPECT_EQ(TJSContext_StandardPrototype(&fContext, JS_CONTEXT_ARRAY_PROTOTYPE),
               GetObject(GetObject(fGlobal, "Array"), "prototype"));
 }
 
@@ -174,8 +174,8 @@ TEST_F(ArrayTest, JoinStepYieldsAfterItsTime)
     ASSERT_EQ(big.fKind, JS_PRM_OBJECT);
     TJSArrayJoin join{};
     join.fLength = 4;
-    join.fSeparator = TJSString_CreateCS("+");
-    join.fText = TJSString_CreateCS("");
+    join.fSeparator = TJSString_NewCS("+");
+    join.fText = TJSString_NewCS("");
     TJSValue operand;
     TovaTestClock::Set(100);  // every tick read is 100 ms later
     EXPECT_EQ(JSArray_JoinStep(&fThread, TJSObject(big.fWord1), &join, nullptr, &operand), kJSArray_Yield);
@@ -183,8 +183,8 @@ TEST_F(ArrayTest, JoinStepYieldsAfterItsTime)
     TovaTestClock::Set(0);
     EXPECT_EQ(JSArray_JoinStep(&fThread, TJSObject(big.fWord1), &join, nullptr, &operand), kJSArray_Done);
     EXPECT_EQ(Text(StringValue(join.fText)), "1+2+3+4");
-    TJSString_AddRef(join.fSeparator, -1);
-    TJSString_AddRef(join.fText, -1);
+    TJSString_Release(join.fSeparator, -1);
+    TJSString_Release(join.fText, -1);
 }
 
 }  // namespace

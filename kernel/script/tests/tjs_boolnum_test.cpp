@@ -24,7 +24,7 @@ TEST_F(BoolNumTest, BooleanCalledConvertsAndConstructedWraps)
     };
     for (const Case& c : cases)
         EXPECT_EQ(Run(c.source), c.expected) << c.source;
-    EXPECT_EQ(TJSContext_Prototype(&fContext, JS_CONTEXT_BOOLEAN_PROTOTYPE),
+    EXPECT_EQ(TJSContext_StandardPrototype(&fContext, JS_CONTEXT_BOOLEAN_PROTOTYPE),
               GetObject(GetObject(fGlobal, "Boolean"), "prototype"));
 }
 

@@ -25,7 +25,7 @@ TEST_F(BuiltinArgsTest, ResultsKeepNoLock)
     for (const auto& call : calls) {
         const TJSValue r = call();
         ASSERT_EQ(r.fKind, JS_PRM_OBJECT);
-        EXPECT_EQ(TJSObject_AdjustGCLock(cls, TJSObject(r.fWord1), 0), 0);
+        EXPECT_EQ(TJSObject_AddGCLock(cls, TJSObject(r.fWord1), 0), 0);
     }
 }
 
@@ -34,7 +34,7 @@ TEST_F(BuiltinArgsTest, PlainCallsOnPlainObjects)
 {
     int32_t status = 0;
     const TJSValue other = Obj(TJSObject_NewPlain(&fThread, TOVA_JSGC_GEN_TEMPORARY));
-    TJSObject_AdjustGCLock(fThread.fClass, TJSObject(other.fWord1), -1);
+    TJSObject_AddGCLock(fThread.fClass, TJSObject(other.fWord1), -1);
     const TJSValue s = CallFunction(GlobalObject("String"), other, {S("ab")}, &status);
     EXPECT_EQ(s.fKind, JS_PRM_STRING);
     EXPECT_EQ(TJSObject_Class(fThread.fClass, TJSObject(other.fWord1)), &kTJSPlainObjectClass);
@@ -56,7 +56,7 @@ TEST_F(BuiltinArgsTest, WrappersConvertToTheirValues)
     EXPECT_EQ(T(Call(Obj(GlobalObject("Math")), "abs", {number})), "5");
     EXPECT_EQ(T(Call(S("a"), "concat", {Obj(fGlobal)})), "a[object Object]");
     for (const TJSValue* v : {&number, &boolean, &string})
-        TJSObject_AdjustGCLock(fThread.fClass, TJSObject(v->fWord1), -1);
+        TJSObject_AddGCLock(fThread.fClass, TJSObject(v->fWord1), -1);
 }
 
 // An object argument is converted by its own toString or valueOf, which the

@@ -40,8 +40,8 @@ protected:
     void TearDown() override
     {
         for (int32_t i = 0; i < fKeptCount; ++i)
-            TJSValue_Dispose(&fKept[i]);
-        TJSThread_Finalize(&fThread);
+            TJSValue_Release(&fKept[i]);
+        TJSThread_ClearResults(&fThread);
         TJSThread_ClearError(&fThread);
         ScriptTest::TearDown();
     }
@@ -102,10 +102,10 @@ protected:
     {
         fErrorName.clear();
         fErrorMessage.clear();
-        TJSThread* thr = TJSThread_Create(fThread.fClass, &fContext);
+        TJSThread* thr = TJSThread_New(fThread.fClass, &fContext);
         if (!thr || !TJSThread_Start(thr)) {
             if (thr)
-                TJSThread_Destroy(thr);
+                TJSThread_Finalize(thr);
             *status = -6;
             return U();
         }
@@ -114,20 +114,20 @@ protected:
         if (!fobj) {
             *status = TJSThread_HasMemoryError(thr) ? -6 : -1;
             fErrorName = "SyntaxError";
-            TJSThread_Destroy(thr);
+            TJSThread_Finalize(thr);
             return U();
         }
-        const bool invoked = TJSThread_Invoke(thr, 0, fobj);
-        TJSObject_AdjustGCLock(fThread.fClass, fobj, -1);
+        const bool invoked = TJSThread_CallFunction(thr, 0, fobj);
+        TJSObject_AddGCLock(fThread.fClass, fobj, -1);
         int32_t r = invoked ? 0 : kTJSSlice_NoMemory;
         if (invoked) {
             do
-                r = TJSThread_Progress(thr, 1000000);
+                r = TJSThread_RunSlice(thr, 1000000);
             while (r == kTJSSlice_WouldBlock || r == kTJSSlice_IOSleep);
         }
         TJSValue v, result;
         TJSThread_CompletionValue(thr, &v);
-        TJSValue_Duplicate(&v, &result);
+        TJSValue_Copy(&v, &result);
         if (r == kTJSSlice_NoMemory) {
             *status = -6;
         } else if (thr->fCType == JS_C_THROW) {
@@ -139,7 +139,7 @@ protected:
         } else {
             *status = 0;
         }
-        TJSThread_Destroy(thr);
+        TJSThread_Finalize(thr);
         return Keep(result);
     }
     // The same expecting a normal end.
@@ -226,12 +226,12 @@ protected:
             TJSValue e;
             TJSObject_GetIndex(&fThread, a, i, &e);
             out += (i ? "|" : "") + T(e);
-            TJSValue_Dispose(&e);
+            TJSValue_Release(&e);
         }
         return out;
     }
 
-    void SetGlobal(const char* name, const TJSValue& v) { ASSERT_TRUE(TJSObject_PutCS(&fThread, fGlobal, name, &v)); }
+    void SetGlobal(const char* name, const TJSValue& v) { ASSERT_TRUE(TJSObject_SetPropertyCS(&fThread, fGlobal, name, &v)); }
 
     // "$this, $0, $1, ..." with the values put on the global.
     std::string Arguments(const TJSValue& self, std::initializer_list<TJSValue> args)

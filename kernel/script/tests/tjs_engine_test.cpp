@@ -174,9 +174,9 @@ TEST_F(EngineTest, ContextsTakeTheInstanceOptionAndKeepEightPrototypeSlots)
     TJSContext_SetPrototype(plain, 8, 999);
     TJSContext_SetPrototype(plain, -1, 999);
     for (int32_t i = 0; i < JS_CONTEXT_PROTOTYPES; ++i)
-        EXPECT_EQ(TJSContext_Prototype(plain, i), TJSObject(100 + i));
-    EXPECT_EQ(TJSContext_Prototype(plain, -1), 0u);
-    EXPECT_EQ(TJSContext_Prototype(plain, 8), 0u);
+        EXPECT_EQ(TJSContext_StandardPrototype(plain, i), TJSObject(100 + i));
+    EXPECT_EQ(TJSContext_StandardPrototype(plain, -1), 0u);
+    EXPECT_EQ(TJSContext_StandardPrototype(plain, 8), 0u);
     EXPECT_EQ(plain->fObjectPrototype, 100u);
     EXPECT_EQ(plain->fFunctionPrototype, 101u);
     EXPECT_EQ(plain->fArrayPrototype, 102u);
@@ -202,22 +202,22 @@ TEST_F(EngineTest, DestroyedContextTakesItsGlobalWithIt)
     const TJSObject global2 = TJSObject_NewPlain(&fThread, TOVA_JSGC_GEN_PERMANENT);
     TJSContext_SetGlobal(first, global1);
     TJSContext_SetGlobal(second, global2);
-    TJSObject_AdjustGCLock(Engine(), global1, -1);
-    TJSObject_AdjustGCLock(Engine(), global2, -1);
-    EXPECT_EQ(TJSContext_GObj(first), global1);
-    EXPECT_EQ(TJSObject_AdjustGCLock(Engine(), global1, 0), 1);
+    TJSObject_AddGCLock(Engine(), global1, -1);
+    TJSObject_AddGCLock(Engine(), global2, -1);
+    EXPECT_EQ(TJSContext_GlobalObject(first), global1);
+    EXPECT_EQ(TJSObject_AddGCLock(Engine(), global1, 0), 1);
     TJSGC_Collect(Engine(), TOVA_JSGC_GEN_PERMANENT);
     EXPECT_EQ(TJSClass_ObjectCount(Engine()), 2);
 
     // A state of the context goes with it, the other context's stays.
-    TJSThread* other = TJSThread_Create(Engine(), second);
-    TJSThread* state = TJSThread_Create(Engine(), first);
+    TJSThread* other = TJSThread_New(Engine(), second);
+    TJSThread* state = TJSThread_New(Engine(), first);
     ASSERT_TRUE(other && state);
     Engine()->fResumeThread = state;
-    TJSContext_Destroy(first);
+    TJSContext_Release(first);
     EXPECT_EQ(Engine()->fThreadFirst, other);
     EXPECT_EQ(Engine()->fResumeThread, other);
-    TJSThread_Destroy(other);
+    TJSThread_Finalize(other);
     EXPECT_EQ(Engine()->fThreadFirst, nullptr);
     EXPECT_EQ(Engine()->fResumeThread, nullptr);
     EXPECT_EQ(Engine()->fContextFirst, second);
@@ -226,7 +226,7 @@ TEST_F(EngineTest, DestroyedContextTakesItsGlobalWithIt)
     fThread.fContext = second;
     const TJSObject kept = TJSObject_NewPlain(&fThread, TOVA_JSGC_GEN_TEMPORARY);  // locked, yet released
     (void)kept;
-    TJSContext_Destroy(second);
+    TJSContext_Release(second);
     EXPECT_EQ(Engine()->fContextFirst, nullptr);
     EXPECT_EQ(TJSClass_ObjectCount(Engine()), 0);
     fThread.fContext = &fContext;
@@ -244,16 +244,16 @@ TEST_F(EngineTest, DeletedContextLeavesItsGlobalToTheNextCollection)
     fThread.fContext = first;
     const TJSObject global = TJSObject_NewPlain(&fThread, TOVA_JSGC_GEN_PERMANENT);
     TJSContext_SetGlobal(first, global);
-    TJSObject_AdjustGCLock(Engine(), global, -1);
+    TJSObject_AddGCLock(Engine(), global, -1);
     fThread.fContext = &fContext;
-    TJSThread* other = TJSThread_Create(Engine(), second);  // a state of another context may stay
+    TJSThread* other = TJSThread_New(Engine(), second);  // a state of another context may stay
     ASSERT_NE(other, nullptr);
     EXPECT_EQ(TJSContext_Delete(first), 1);
-    TJSThread_Destroy(other);
+    TJSThread_Finalize(other);
     EXPECT_EQ(Engine()->fContextFirst, second);
     EXPECT_EQ(Engine()->fFlags & kTJSClass_FullCollectionWanted, kTJSClass_FullCollectionWanted);
     EXPECT_EQ(TJSClass_ObjectCount(Engine()), 1);  // nothing is collected yet
-    EXPECT_EQ(TJSObject_AdjustGCLock(Engine(), global, 0), 0);
+    EXPECT_EQ(TJSObject_AddGCLock(Engine(), global, 0), 0);
 
     // A temporary collection leaves it (and the wish); a permanent one frees it.
     Engine()->fFlags |= kTJSClass_CollectionWanted;

@@ -88,27 +88,27 @@ TEST_F(ErrorTest, PendingErrorBecomesAnErrorObject)
     EXPECT_EQ(TJSObject_Prototype(Engine(), error), GetObject(GetObject(fGlobal, "SyntaxError"), "prototype"));
     EXPECT_EQ(Member(error, "message"), "missing ;");
     EXPECT_EQ(Member(error, "lineNumber"), "12");
-    TJSObject_AdjustGCLock(Engine(), error, -1);
+    TJSObject_AddGCLock(Engine(), error, -1);
     TJSThread_ClearError(&fThread);
 
     // Without message or line: the prototype's empty message; other types get no line.
-    TJSThread_RaiseError(&fThread, kTJSError_Type);
+    TJSThread_ThrowInternalError(&fThread, kTJSError_Type);
     TJSThread_SetErrorLine(&fThread, 3);
     const TJSObject bare = JSErr_NewOfPending(&fThread);
     ASSERT_NE(bare, 0u);
     EXPECT_FALSE(Has(bare, "message"));
     EXPECT_FALSE(Has(bare, "lineNumber"));
     EXPECT_EQ(Member(bare, "name"), "TypeError");
-    TJSObject_AdjustGCLock(Engine(), bare, -1);
+    TJSObject_AddGCLock(Engine(), bare, -1);
     TJSThread_ClearError(&fThread);
 
     // A global without the error constructors: the object names its type itself.
     fContext.fGlobal = 0;
-    TJSThread_RaiseError(&fThread, kTJSError_Range);
+    TJSThread_ThrowInternalError(&fThread, kTJSError_Range);
     const TJSObject named = JSErr_NewOfPending(&fThread);
     ASSERT_NE(named, 0u);
     EXPECT_EQ(Member(named, "name"), "RangeError");
-    TJSObject_AdjustGCLock(Engine(), named, -1);
+    TJSObject_AddGCLock(Engine(), named, -1);
     TJSThread_ClearError(&fThread);
     fContext.fGlobal = fGlobal;
 }
@@ -129,7 +129,7 @@ TEST_F(ErrorTest, PendingErrorObjectThatCannotBeMadeLeavesTheMemoryError)
         EXPECT_TRUE(fThread.fFlags & kTJSThread_ErrorPending);
         EXPECT_EQ(fThread.fErrorType, kTJSError_Range);
         if (error)
-            TJSObject_AdjustGCLock(Engine(), error, -1);
+            TJSObject_AddGCLock(Engine(), error, -1);
         if (!delivered)
             break;
         ++runs;

@@ -122,8 +122,8 @@ void FirstCall(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray*, uintptr_t arg
 
 int32_t AfterFirst(TJSThread* thr, TJSValue*, TJSObject fobj, TJSRegArray*)
 {
-    EXPECT_EQ(TJSFunction_NativeArgument(thr->fClass, fobj), uintptr_t(77));
-    return TJSThread_ReturnInt(thr, int32_t(TJSThread_FrameUserData(thr, 1))) ? 0 : -1;
+    EXPECT_EQ(TJSFunction_NativeData(thr->fClass, fobj), uintptr_t(77));
+    return TJSThread_ResultInt(thr, int32_t(TJSThread_FrameUserData(thr, 1))) ? 0 : -1;
 }
 
 // The prototype maker of a native constructor.
@@ -132,11 +132,11 @@ TJSObject MakePrototype(TJSThread* thr, TJSObject)
     const TJSObject proto = TJSObject_NewPlain(thr, TOVA_JSGC_GEN_PERMANENT);
     TJSValue v;
     TJSValue_SetInt(&v, 3);
-    TJSObject_PutCS(thr, proto, "three", &v);
+    TJSObject_SetPropertyCS(thr, proto, "three", &v);
     return proto;
 }
 
-int32_t Nothing(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray*) { return TJSThread_ReturnUndefined(thr) ? 0 : -1; }
+int32_t Nothing(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray*) { return TJSThread_ResultUndefined(thr) ? 0 : -1; }
 
 class NativeFunctionTest : public FunctionTest {
 protected:
@@ -145,8 +145,8 @@ protected:
         ASSERT_NE(fobj, 0u);
         TJSValue v;
         TJSValue_SetObject(&v, fThread.fClass, fobj);
-        ASSERT_TRUE(TJSObject_PutCS(&fThread, fContext.fGlobal, name, &v));
-        TJSObject_AdjustGCLock(fThread.fClass, fobj, -1);
+        ASSERT_TRUE(TJSObject_SetPropertyCS(&fThread, fContext.fGlobal, name, &v));
+        TJSObject_AddGCLock(fThread.fClass, fobj, -1);
     }
 };
 
@@ -195,11 +195,11 @@ TEST_F(NativeFunctionTest, StatesFromSourceAndThrownObjects)
     TJSThread* thr = TJSThread_NewFromSource(fThread.fClass, &fContext, "fromSource = this", 17, 1, JS_CODETYPE_GLOBAL,
                                              0, false);
     ASSERT_NE(thr, nullptr);
-    EXPECT_TRUE(TJSThread_IsProgress(thr));
+    EXPECT_TRUE(TJSThread_IsActive(thr));
     // The compiled function object is held by its frame alone.
-    EXPECT_EQ(TJSObject_AdjustGCLock(fThread.fClass, thr->fFrame.fFObj, 0), 1);
-    EXPECT_EQ(TJSThread_Progress(thr, 100), 0);
-    TJSThread_Destroy(thr);
+    EXPECT_EQ(TJSObject_AddGCLock(fThread.fClass, thr->fFrame.fFObj, 0), 1);
+    EXPECT_EQ(TJSThread_RunSlice(thr, 100), 0);
+    TJSThread_Finalize(thr);
     EXPECT_EQ(Run("fromSource === this"), "true");
     // A source that does not compile leaves no state behind.
     EXPECT_EQ(TJSThread_NewFromSource(fThread.fClass, &fContext, "(", 1, 1, JS_CODETYPE_GLOBAL, 0, false), nullptr);
@@ -208,23 +208,23 @@ TEST_F(NativeFunctionTest, StatesFromSourceAndThrownObjects)
     // A thrown object is thrown at the next step as it is; a second one is not used.
     const TJSObject error = TJSObject_NewPlain(&fThread, TOVA_JSGC_GEN_PERMANENT);
     TJSValue v = Str("mine");
-    TJSObject_PutCS(&fThread, error, "message", &v);
-    TJSObject_PutCS(&fThread, error, "name", &v);
-    TJSValue_Dispose(&v);
+    TJSObject_SetPropertyCS(&fThread, error, "message", &v);
+    TJSObject_SetPropertyCS(&fThread, error, "name", &v);
+    TJSValue_Release(&v);
     TJSThread* t2 = Start("1");
     ASSERT_NE(t2, nullptr);
-    TJSThread_ThrowError(t2, error);
-    TJSThread_ThrowError(t2, fContext.fGlobal);
-    EXPECT_EQ(TJSThread_Progress(t2, 100), 0);
+    TJSThread_ThrowErrorObject(t2, error);
+    TJSThread_ThrowErrorObject(t2, fContext.fGlobal);
+    EXPECT_EQ(TJSThread_RunSlice(t2, 100), 0);
     EXPECT_EQ(Finish(t2, 0), "throw mine: mine");
-    EXPECT_EQ(TJSObject_AdjustGCLock(fThread.fClass, error, 0), 1);  // only the maker's lock is left
-    TJSObject_AdjustGCLock(fThread.fClass, error, -1);
+    EXPECT_EQ(TJSObject_AddGCLock(fThread.fClass, error, 0), 1);  // only the maker's lock is left
+    TJSObject_AddGCLock(fThread.fClass, error, -1);
 
     TJSThread* t3 = Start("1");
-    const TJSString text = TJSString_CreateCS("bad");
+    const TJSString text = TJSString_NewCS("bad");
     TJSThread_RaiseSyntaxError(t3, text, 4);
-    TJSString_AddRef(text, -1);
-    EXPECT_EQ(TJSThread_Progress(t3, 100), 0);
+    TJSString_Release(text, -1);
+    EXPECT_EQ(TJSThread_RunSlice(t3, 100), 0);
     EXPECT_EQ(Finish(t3, 0), "throw SyntaxError: bad");
 }
 

@@ -49,7 +49,7 @@ TEST_F(GCRunTest, SchedulerRunsTwoStatesToTheirEnds)
     TovaTestClock::Set(1);  // every tick read a millisecond later
     int32_t runs = 0;
     bool more_at_once = false;
-    while (TJSThread_IsProgress(a) || TJSThread_IsProgress(b)) {
+    while (TJSThread_IsActive(a) || TJSThread_IsActive(b)) {
         const int32_t next = TJSClass_Run(Engine(), 100, -1);
         more_at_once = more_at_once || next == 0;
         ASSERT_LT(++runs, 100000);

@@ -24,7 +24,7 @@ protected:
     {
         const TJSObject obj = TJSObject_NewPlain(&fThread, gen);
         EXPECT_NE(obj, 0u);
-        TJSObject_AdjustGCLock(Engine(), obj, -1);
+        TJSObject_AddGCLock(Engine(), obj, -1);
         return obj;
     }
 
@@ -32,7 +32,7 @@ protected:
     {
         TJSValue v;
         TJSValue_SetObject(&v, Engine(), to);
-        EXPECT_TRUE(TJSObject_PutCS(&fThread, from, name, &v));
+        EXPECT_TRUE(TJSObject_SetPropertyCS(&fThread, from, name, &v));
     }
 
     bool Alive(TJSObject obj) const
@@ -84,12 +84,12 @@ TEST_F(GCTest, TemporaryCollectionKeepsWhatLocksAndOlderObjectsReach)
 
     // A deleted property no longer keeps its value.
     Name y("y");
-    EXPECT_TRUE(TJSObject_DeleteOwn(&fThread, kept, y));
+    EXPECT_TRUE(TJSObjObj_Delete(&fThread, kept, y));
     TJSGC_Collect(Engine(), TOVA_JSGC_GEN_PERMANENT);
     EXPECT_FALSE(Alive(kept_child));
     EXPECT_FALSE(Alive(old_garbage));
     EXPECT_TRUE(Alive(kept));
-    TJSObject_AdjustGCLock(Engine(), global, -1);
+    TJSObject_AddGCLock(Engine(), global, -1);
     TJSGC_Collect(Engine(), TOVA_JSGC_GEN_PERMANENT);
     EXPECT_EQ(TJSClass_ObjectCount(Engine()), 0);
 }
@@ -123,7 +123,7 @@ TEST_F(GCTest, PrototypeScopeParentAndObjectValueAreFollowed)
     EXPECT_FALSE(Alive(unflagged));
     TJSValue_SetUndefined(&v);
     TJSObject_SetValue(Engine(), holder, &v);
-    TJSObject_AdjustGCLock(Engine(), root, -1);
+    TJSObject_AddGCLock(Engine(), root, -1);
 }
 
 // A value only in a register of a state or in its completion value keeps its object;
@@ -256,7 +256,7 @@ TEST_F(GCTest, FinaliserMayDisposeOfALiveObject)
     EXPECT_FALSE(Alive(dead));
     EXPECT_TRUE(Alive(live));
     EXPECT_EQ(TJSObject_Class(Engine(), live), &kTJSPlainObjectClass);
-    TJSObject_AdjustGCLock(Engine(), live, -1);
+    TJSObject_AddGCLock(Engine(), live, -1);
     TJSGC_Collect(Engine(), TOVA_JSGC_GEN_TEMPORARY);
     EXPECT_EQ(gFinalized.size(), 2u);
     EXPECT_EQ(TJSClass_ObjectCount(Engine()), 0);
@@ -277,11 +277,11 @@ TEST_F(GCTest, DisposedLiveObjectBecomesAnEmptyPlainObject)
     EXPECT_EQ(TJSObject_Class(Engine(), obj), &kTJSPlainObjectClass);
     EXPECT_EQ(TJSObject_Prototype(Engine(), obj), 0u);
     Name p("p");
-    EXPECT_FALSE(TJSObject_HasOwn(&fThread, obj, p));
+    EXPECT_FALSE(TJSObjObj_Has(&fThread, obj, p));
     TJSGC_Collect(Engine(), TOVA_JSGC_GEN_TEMPORARY);
     EXPECT_TRUE(Alive(obj));
     EXPECT_FALSE(Alive(proto));
-    TJSObject_AdjustGCLock(Engine(), obj, -1);
+    TJSObject_AddGCLock(Engine(), obj, -1);
     TJSGC_Collect(Engine(), TOVA_JSGC_GEN_TEMPORARY);
     EXPECT_EQ(gFinalized.size(), 1u);
     EXPECT_EQ(TJSClass_ObjectCount(Engine()), 0);
@@ -332,7 +332,7 @@ TEST_F(GCTest, RefusedMarkStackNeverFreesAReachableObject)
     }
     EXPECT_GE(injected, 1);
     EXPECT_EQ(TJSClass_ObjectCount(Engine()), 6);
-    TJSObject_AdjustGCLock(Engine(), root, -1);
+    TJSObject_AddGCLock(Engine(), root, -1);
 }
 
 // Objects made past twice the survivors plus 256 start a temporary collection.
@@ -349,7 +349,7 @@ TEST_F(GCTest, ManyNewObjectsStartACollection)
     EXPECT_EQ(TJSClass_ObjectCount(Engine()), 2);
     EXPECT_EQ(Engine()->fSurvivors, 1);
     EXPECT_TRUE(Alive(kept));
-    TJSObject_AdjustGCLock(Engine(), kept, -1);
+    TJSObject_AddGCLock(Engine(), kept, -1);
 }
 
 }  // namespace

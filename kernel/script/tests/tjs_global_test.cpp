@@ -8,9 +8,9 @@ class GlobalTest : public BuiltinRunTest {};
 
 TEST_F(GlobalTest, GlobalHoldsItsValuesPrototypesAndConstructors)
 {
-    EXPECT_EQ(TJSContext_GObj(&fContext), fGlobal);
-    const TJSObject object_proto = TJSContext_Prototype(&fContext, JS_CONTEXT_OBJECT_PROTOTYPE);
-    const TJSObject function_proto = TJSContext_Prototype(&fContext, JS_CONTEXT_FUNCTION_PROTOTYPE);
+    EXPECT_EQ(TJSContext_GlobalObject(&fContext), fGlobal);
+    const TJSObject object_proto = TJSContext_StandardPrototype(&fContext, JS_CONTEXT_OBJECT_PROTOTYPE);
+    const TJSObject function_proto = TJSContext_StandardPrototype(&fContext, JS_CONTEXT_FUNCTION_PROTOTYPE);
     ASSERT_NE(object_proto, 0u);
     ASSERT_NE(function_proto, 0u);
     EXPECT_EQ(TJSObject_Prototype(Engine(), fGlobal), object_proto);
@@ -141,7 +141,7 @@ TEST_F(GlobalTest, EndedContextTakesEveryBuiltInWithIt)
     GetObject(GetObject(GetObject(global, "Array"), "prototype"), "join");
     EXPECT_GT(TJSClass_ObjectCount(Engine()), before + 10);
     fThread.fContext = &fContext;
-    TJSContext_Destroy(ctx);
+    TJSContext_Release(ctx);
     EXPECT_EQ(TJSClass_ObjectCount(Engine()), before);
     EXPECT_EQ(Engine()->fContextFirst, keep);
 }
@@ -165,9 +165,9 @@ TEST_F(GlobalTest, FailedBuildingDetachesTheGlobal)
         }
         ++runs;
         if (!global) {
-            EXPECT_EQ(TJSContext_GObj(ctx), 0u);
+            EXPECT_EQ(TJSContext_GlobalObject(ctx), 0u);
             EXPECT_TRUE(TJSThread_HasMemoryError(&fThread));
-            EXPECT_EQ(TJSContext_Prototype(ctx, 0), 0u);
+            EXPECT_EQ(TJSContext_StandardPrototype(ctx, 0), 0u);
         }
         TJSThread_ClearError(&fThread);
     }

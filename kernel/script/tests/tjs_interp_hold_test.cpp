@@ -26,14 +26,14 @@ protected:
     {
         TJSValue v;
         TJSValue_SetObject(&v, fThread.fClass, obj);
-        ASSERT_TRUE(TJSObject_PutCS(&fThread, fContext.fGlobal, name, &v));
+        ASSERT_TRUE(TJSObject_SetPropertyCS(&fThread, fContext.fGlobal, name, &v));
     }
 
     // Runs code of the type over the source and gives its completion value.
     // With this-code, this is also the innermost scope object (as for a handler).
     std::string RunAs(const char* source, int32_t codetype)
     {
-        TJSThread* thr = TJSThread_Create(fThread.fClass, &fContext);
+        TJSThread* thr = TJSThread_New(fThread.fClass, &fContext);
         EXPECT_TRUE(TJSThread_Start(thr));
         TJSScope scope = 0;
         if (codetype == JS_CODETYPE_THISCODE) {
@@ -46,9 +46,9 @@ protected:
         if (scope)
             TJSScope_AddRef(scope, -1);
         EXPECT_NE(fobj, 0u);
-        EXPECT_TRUE(TJSThread_Invoke(thr, Held(), fobj));
-        TJSObject_AdjustGCLock(fThread.fClass, fobj, -1);
-        EXPECT_EQ(TJSThread_Progress(thr, 1000), 0);
+        EXPECT_TRUE(TJSThread_CallFunction(thr, Held(), fobj));
+        TJSObject_AddGCLock(fThread.fClass, fobj, -1);
+        EXPECT_EQ(TJSThread_RunSlice(thr, 1000), 0);
         return Finish(thr, 0);
     }
 };
@@ -57,7 +57,7 @@ TEST_F(HoldTest, FramesGiveBackEveryLockTheyTook)
 {
     const TJSObject held = TJSObject_NewPlain(&fThread, TOVA_JSGC_GEN_PERMANENT);
     PutGlobal("held", held);
-    const int32_t locks = TJSObject_AdjustGCLock(fThread.fClass, held, 0);
+    const int32_t locks = TJSObject_AddGCLock(fThread.fClass, held, 0);
     const char* sources[] = {
         "with (held) { k = 1 }",
         "with (held) { try { throw 1 } catch (e) { } }",
@@ -77,15 +77,15 @@ TEST_F(HoldTest, FramesGiveBackEveryLockTheyTook)
     };
     for (const char* source : sources) {
         Run(source);
-        EXPECT_EQ(TJSObject_AdjustGCLock(fThread.fClass, held, 0), locks) << source;
+        EXPECT_EQ(TJSObject_AddGCLock(fThread.fClass, held, 0), locks) << source;
     }
-    TJSObject_AdjustGCLock(fThread.fClass, held, -1);
+    TJSObject_AddGCLock(fThread.fClass, held, -1);
 }
 
 TEST_F(HoldTest, CompletionValueByCodeType)
 {
     PutGlobal("held", TJSObject_NewPlain(&fThread, TOVA_JSGC_GEN_PERMANENT));
-    TJSObject_AdjustGCLock(fThread.fClass, Held(), -1);
+    TJSObject_AddGCLock(fThread.fClass, Held(), -1);
     // Global code ends with undefined; eval and this-code with their last value.
     EXPECT_EQ(RunAs("var a = 1; a + 1", JS_CODETYPE_GLOBAL), "undefined");
     EXPECT_EQ(RunAs("var a = 1; a + 1", JS_CODETYPE_EVAL), "2");
@@ -131,7 +131,7 @@ TEST_F(HoldTest, OperationsAskForPrimitivesWithTheirHints)
     const TJSObject hinted = TJSObject_NewPlain(&fThread, TOVA_JSGC_GEN_PERMANENT);
     TJSObject_SetClass(fThread.fClass, hinted, &kHintClass);
     PutGlobal("h", hinted);
-    TJSObject_AdjustGCLock(fThread.fClass, hinted, -1);
+    TJSObject_AddGCLock(fThread.fClass, hinted, -1);
     const struct {
         const char* source;
         int32_t hint;
@@ -150,7 +150,7 @@ TEST_F(HoldTest, OperationsAskForPrimitivesWithTheirHints)
         const TJSObject target = TJSObject_NewPlain(&fThread, TOVA_JSGC_GEN_PERMANENT);
         TJSObject_SetClass(fThread.fClass, target, ops);
         PutGlobal("w", target);
-        TJSObject_AdjustGCLock(fThread.fClass, target, -1);
+        TJSObject_AddGCLock(fThread.fClass, target, -1);
         gHint = -1;
         EXPECT_EQ(Run("w.p = h"), "throw TypeError: ");
         EXPECT_EQ(gHint, ops == &kWantsString ? 1 : 2);

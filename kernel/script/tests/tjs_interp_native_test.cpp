@@ -19,20 +19,20 @@ int32_t Keeps(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* regs)
     gSeen += TJSThread_IsResumed(thr) ? "R" : "F";
     if (!TJSThread_IsResumed(thr)) {
         TJSThread_SetCallState(thr, &gSlot, ReleaseSlot);
-        TJSThread_WouldBlock(thr);
+        TJSThread_RequestBreak(thr);
         return 0;
     }
     EXPECT_EQ(TJSThread_CallState(thr), &gSlot);
-    const TJSString how = TJSRegArray_StringAt(thr, regs, 0);
+    const TJSString how = TJSRegArray_GetResolved(thr, regs, 0);
     if (TJSString_EqualsCS(how, "throw")) {
-        TJSThread_RaiseError(thr, kTJSError_Error);
+        TJSThread_ThrowInternalError(thr, kTJSError_Error);
         return -1;
     }
     if (TJSString_EqualsCS(how, "wait")) {
-        TJSThread_WouldBlock(thr);
+        TJSThread_RequestBreak(thr);
         return 0;
     }
-    return TJSThread_ReturnInt(thr, 1) ? 0 : -1;
+    return TJSThread_ResultInt(thr, 1) ? 0 : -1;
 }
 
 class NativeSurfaceTest : public RunTest {};
@@ -59,10 +59,10 @@ TEST_F(NativeSurfaceTest, StateSlotIsReleasedOnceHoweverTheCallEnds)
     gSlot = Slot{};
     TJSThread* thr = Start("keeps('wait')");
     ASSERT_NE(thr, nullptr);
-    EXPECT_EQ(TJSThread_Progress(thr, 100), kTJSSlice_WouldBlock);
-    EXPECT_EQ(TJSThread_Progress(thr, 100), kTJSSlice_WouldBlock);
+    EXPECT_EQ(TJSThread_RunSlice(thr, 100), kTJSSlice_WouldBlock);
+    EXPECT_EQ(TJSThread_RunSlice(thr, 100), kTJSSlice_WouldBlock);
     EXPECT_EQ(gSlot.fReleases, 0);
-    TJSThread_Destroy(thr);
+    TJSThread_Finalize(thr);
     EXPECT_EQ(gSlot.fReleases, 1);
 }
 

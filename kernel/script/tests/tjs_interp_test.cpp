@@ -214,27 +214,27 @@ int32_t Waits(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray*)
     ++gEntries;
     if (TJSThread_FrameUserData(thr, 0) == 0) {
         TJSThread_SetFrameUserData(thr, 0, 1);
-        TJSThread_WouldBlock(thr);
+        TJSThread_RequestBreak(thr);
         return 0;
     }
-    return TJSThread_ReturnInt(thr, 42) ? 0 : -1;
+    return TJSThread_ResultInt(thr, 42) ? 0 : -1;
 }
 
 int32_t Sleeps(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* regs)
 {
     if (TJSThread_FrameUserData(thr, 1) == 0) {
         TJSThread_SetFrameUserData(thr, 1, 1);
-        TJSThread_IOSleep(thr);
+        TJSThread_RequestIOSleep(thr);
         return 0;
     }
-    return TJSThread_ReturnInt(thr, TJSRegArray_Length(regs)) ? 0 : -1;
+    return TJSThread_ResultInt(thr, TJSRegArray_Length(regs)) ? 0 : -1;
 }
 
 // Counts its entries while it keeps running without an answer.
 int32_t Spins(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray*)
 {
     if (++gEntries == 3)
-        return TJSThread_ReturnUndefined(thr) ? 0 : -1;
+        return TJSThread_ResultUndefined(thr) ? 0 : -1;
     return 0;
 }
 
@@ -246,12 +246,12 @@ TEST_F(InterpTest, WaitingRoutineIsEnteredAgainOnTheNextSlice)
     gEntries = 0;
     TJSThread* thr = Start("waits() + sleeps(1, 2)");
     ASSERT_NE(thr, nullptr);
-    EXPECT_EQ(TJSThread_Progress(thr, 1000), kTJSSlice_WouldBlock);
+    EXPECT_EQ(TJSThread_RunSlice(thr, 1000), kTJSSlice_WouldBlock);
     EXPECT_EQ(gEntries, 1);
     EXPECT_FALSE(TJSThread_CheckBreakProgress(thr));  // the flag is cleared when the slice returns
-    EXPECT_EQ(TJSThread_Progress(thr, 1000), kTJSSlice_IOSleep);
+    EXPECT_EQ(TJSThread_RunSlice(thr, 1000), kTJSSlice_IOSleep);
     EXPECT_EQ(gEntries, 2);
-    EXPECT_EQ(TJSThread_Progress(thr, 1000), 0);
+    EXPECT_EQ(TJSThread_RunSlice(thr, 1000), 0);
     EXPECT_EQ(Finish(thr, 0), "44");
 
     gEntries = 0;
@@ -279,14 +279,14 @@ TEST_F(InterpTest, AbortSkipsFinallyBlocksDownToTheBottomFrame)
     ASSERT_NE(thr, nullptr);
     TovaTestClock::Set(1);
     for (int i = 0; i < 20; ++i)
-        EXPECT_EQ(TJSThread_Progress(thr, 0), kTJSSlice_WouldBlock);
+        EXPECT_EQ(TJSThread_RunSlice(thr, 0), kTJSSlice_WouldBlock);
     TovaTestClock::Set(0);
     EXPECT_EQ(TJSThread_SavedFrames(thr), 3);  // bottom, global code, f; the try frame is current
     TJSThread_Abort(thr);
     EXPECT_TRUE(TJSThread_IsEnd(thr));
     EXPECT_EQ(TJSThread_SavedFrames(thr), 0);
-    EXPECT_EQ(TJSThread_Progress(thr, 10), 0);
-    TJSThread_Destroy(thr);
+    EXPECT_EQ(TJSThread_RunSlice(thr, 10), 0);
+    TJSThread_Finalize(thr);
     EXPECT_EQ(Run("typeof ran"), "undefined");
 }
 
@@ -297,13 +297,13 @@ TEST_F(InterpTest, StopReleasesAStateMidway)
     ASSERT_NE(thr, nullptr);
     TovaTestClock::Set(1);
     for (int i = 0; i < 30; ++i)
-        EXPECT_EQ(TJSThread_Progress(thr, 0), kTJSSlice_WouldBlock);
+        EXPECT_EQ(TJSThread_RunSlice(thr, 0), kTJSSlice_WouldBlock);
     TovaTestClock::Set(0);
     EXPECT_GT(TJSThread_SavedFrames(thr), 4);
-    TJSThread_Stop(thr);
+    TJSThread_Finish(thr);
     EXPECT_TRUE(TJSThread_IsEmpty(thr));
-    EXPECT_EQ(TJSThread_Progress(thr, 10), 0);
-    TJSThread_Destroy(thr);
+    EXPECT_EQ(TJSThread_RunSlice(thr, 10), 0);
+    TJSThread_Finalize(thr);
     // Nothing the frames held stays locked.
     EXPECT_GE(TJSClass_ObjectCount(fThread.fClass), objects);
 }
@@ -319,10 +319,10 @@ int32_t NotesSlice(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray*)
     if (TJSThread_FrameUserData(thr, 0) == 0) {
         gSliceLengths.push_back(int32_t(thr->fDeadline - TJSCore_Ticks()));
         TJSThread_SetFrameUserData(thr, 0, 1);
-        TJSThread_WouldBlock(thr);
+        TJSThread_RequestBreak(thr);
         return 0;
     }
-    return TJSThread_ReturnUndefined(thr) ? 0 : -1;
+    return TJSThread_ResultUndefined(thr) ? 0 : -1;
 }
 
 TEST_F(InterpTest, SchedulerSharesItsBudgetAmongTheStates)
@@ -336,9 +336,9 @@ TEST_F(InterpTest, SchedulerSharesItsBudgetAmongTheStates)
     EXPECT_EQ(TJSClass_Run(fThread.fClass, 100, -1), 0);
     EXPECT_EQ(gSliceLengths, (std::vector<int32_t>{50, 50}));
     EXPECT_EQ(TJSClass_Run(fThread.fClass, 100, -1), kTJSClass_NothingToRun);
-    EXPECT_FALSE(TJSThread_IsProgress(a));
-    TJSThread_Destroy(a);
-    TJSThread_Destroy(b);
+    EXPECT_FALSE(TJSThread_IsActive(a));
+    TJSThread_Finalize(a);
+    TJSThread_Finalize(b);
     // A budget too small to share still gives each state a slice of 1.
     a = Start("notesSlice()");
     b = Start("notesSlice()");
@@ -346,7 +346,7 @@ TEST_F(InterpTest, SchedulerSharesItsBudgetAmongTheStates)
     EXPECT_EQ(TJSClass_Run(fThread.fClass, 1, -1), 0);
     EXPECT_EQ(gSliceLengths, (std::vector<int32_t>{1, 1}));
     EXPECT_EQ(TJSClass_Run(fThread.fClass, 100, -1), kTJSClass_NothingToRun);
-    EXPECT_FALSE(TJSThread_IsProgress(b));
+    EXPECT_FALSE(TJSThread_IsActive(b));
     // A state with the memory error gets no slice.
     TJSThread* c = Start("notesSlice()");
     TJSThread_SetMemoryError(c);
@@ -354,7 +354,7 @@ TEST_F(InterpTest, SchedulerSharesItsBudgetAmongTheStates)
     EXPECT_EQ(TJSClass_Run(fThread.fClass, 100, -1), kTJSClass_NothingToRun);
     EXPECT_TRUE(gSliceLengths.empty());
     for (TJSThread* t : {a, b, c})
-        TJSThread_Destroy(t);
+        TJSThread_Finalize(t);
 }
 
 // A budget used up stops the run; the next one resumes after the last state run.
@@ -372,10 +372,10 @@ TEST_F(InterpTest, SchedulerResumesAfterTheStateWhereItStopped)
     EXPECT_EQ(TJSClass_Run(fThread.fClass, 1, 1), 0);
     EXPECT_EQ(fThread.fClass->fResumeThread, states[2]);
     TovaTestClock::Set(0);
-    TJSThread_Destroy(states[2]);
+    TJSThread_Finalize(states[2]);
     EXPECT_EQ(fThread.fClass->fResumeThread, states[1]);  // moved on from a destroyed state
     for (TJSThread* t : {states[0], states[1]})
-        TJSThread_Destroy(t);
+        TJSThread_Finalize(t);
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ protected:
     }
     void TearDown() override
     {
-        TJSThread_Finalize(&fThread);
+        TJSThread_ClearResults(&fThread);
         ScriptTest::TearDown();
     }
 
@@ -190,7 +190,7 @@ bool LexScenario(TJSContext* ctx, bool* memory_error)
             TJSLexArray_Finalize(&lex);
     }
     *memory_error = !thr.fClass || TJSThread_HasMemoryError(&thr);
-    TJSThread_Finalize(&thr);
+    TJSThread_ClearResults(&thr);
     TJSClass_Delete(thr.fClass);
     return ok;
 }

@@ -33,7 +33,7 @@ TEST_F(ListTest, NestedWindowsOwnTheContainerEndAndReleaseTheirStrings)
     TJSCompoArray_Pop(&inner);  // releases the last element only
     EXPECT_EQ(TJSString_RefCount(TJSString(other.fWord1)), 1);
     EXPECT_EQ(TJSString_RefCount(TJSString(s.fWord1)), 3);
-    TJSValue_Dispose(&other);
+    TJSValue_Release(&other);
     TJSCompoArray_Pop(&inner);
     EXPECT_EQ(TJSString_RefCount(TJSString(s.fWord1)), 2);
     TJSValue read;
@@ -69,7 +69,7 @@ TEST_F(ListTest, NestedWindowsOwnTheContainerEndAndReleaseTheirStrings)
     EXPECT_EQ(TJSContainerArray_Length(container), 300);
     EXPECT_EQ(TJSString_RefCount(TJSString(s.fWord1)), 1);
     ASSERT_EQ(TJSCompoArray_Push(&outer, &s), 300);  // the outer window owns the end again
-    TJSValue_Dispose(&s);
+    TJSValue_Release(&s);
     TJSListContainer_Delete(container);  // disposes the last string reference
     TovaExpectSameUsage(before, "after the container");
 }
@@ -110,8 +110,8 @@ TEST_F(ListTest, ReplacingATailReleasesWhatItHeldAndKeepsTheRest)
             EXPECT_FALSE(TJSCompoArray_ReplaceTail(&w, count - n + 2, &result));
             TJSCompoArray_TakeLast(&w, &read);
             EXPECT_EQ(TJSString_RefCount(TJSString(read.fWord1)), 1);
-            TJSValue_Dispose(&read);
-            TJSValue_Dispose(&old);
+            TJSValue_Release(&read);
+            TJSValue_Release(&old);
             TJSListContainer_Delete(container);
         }
     }
@@ -142,7 +142,7 @@ TEST_F(ListTest, PushThatRunsOutOfMemoryLeavesTheWindowAsItWas)
         },
         [&] {});
     EXPECT_GT(runs, 2);
-    TJSValue_Dispose(&s);
+    TJSValue_Release(&s);
 }
 
 TEST_F(ListTest, ItemStackGrowsByBlocksAndPopsInOrder)

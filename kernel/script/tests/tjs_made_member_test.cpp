@@ -18,11 +18,11 @@ TJSObject MakeConstants(TJSThread* thr, TJSObject owner)
     const TJSFixed pi = TJSCore_FixedNew("PI", 2, kTJSCategory_JS);
     TJSValue three;
     TJSValue_SetInt(&three, 3);
-    const bool ok = pi && TJSObject_PutOwn(thr, made, pi, &three, JS_ATTR_READONLY | JS_ATTR_DONTENUM);
+    const bool ok = pi && TJSObjObj_Put(thr, made, pi, &three, JS_ATTR_READONLY | JS_ATTR_DONTENUM);
     if (pi)
         TJSCore_FixedRelease(pi);
     if (!ok) {
-        TJSObject_AdjustGCLock(thr->fClass, made, -1);
+        TJSObject_AddGCLock(thr->fClass, made, -1);
         TJSObject_Free(thr->fClass, made);
         return 0;
     }
@@ -47,7 +47,7 @@ protected:
 
     void TearDown() override
     {
-        TJSThread_Finalize(&fThread);
+        TJSThread_ClearResults(&fThread);
         ScriptTest::TearDown();
     }
 
@@ -60,7 +60,7 @@ TEST_F(MadeMemberTest, IsMadeOnceOnTheFirstReadAndKeptByTheProperty)
     Name consts("Consts");
     const int32_t objects = TJSClass_ObjectCount(cls);
     // Defining it and asking about it make nothing.
-    EXPECT_TRUE(TJSObject_HasOwn(&fThread, fOwner, consts));
+    EXPECT_TRUE(TJSObjObj_Has(&fThread, fOwner, consts));
     EXPECT_EQ(TJSObject_ReadOnlyOwn(&fThread, fOwner, consts), 0);
     EXPECT_EQ(gMade, 0);
     EXPECT_EQ(TJSClass_ObjectCount(cls), objects);
@@ -70,27 +70,27 @@ TEST_F(MadeMemberTest, IsMadeOnceOnTheFirstReadAndKeptByTheProperty)
     ASSERT_NE(heir, 0u);
     TJSObject_SetPrototype(cls, heir, fOwner);
     TJSValue first, again;
-    ASSERT_TRUE(TJSObject_Get(&fThread, heir, consts, &first));
+    ASSERT_TRUE(TJSObject_GetProperty(&fThread, heir, consts, &first));
     ASSERT_EQ(first.fKind, JS_PRM_OBJECT);
     EXPECT_EQ(gMade, 1);
     EXPECT_EQ(gMadeFor, fOwner);
-    EXPECT_FALSE(TJSObject_HasOwn(&fThread, heir, consts));
-    ASSERT_TRUE(TJSObject_GetOwn(&fThread, fOwner, consts, &again));
+    EXPECT_FALSE(TJSObjObj_Has(&fThread, heir, consts));
+    ASSERT_TRUE(TJSObjObj_Get(&fThread, fOwner, consts, &again));
     EXPECT_EQ(again.fWord1, first.fWord1);
     EXPECT_EQ(gMade, 1);
     EXPECT_EQ(TJSClass_ObjectCount(cls), objects + 2);  // the heir and the made object
 
     const TJSObject made = TJSObject(first.fWord1);
-    EXPECT_EQ(TJSObject_AdjustGCLock(cls, made, 0), 0);  // the property is its root
+    EXPECT_EQ(TJSObject_AddGCLock(cls, made, 0), 0);  // the property is its root
     TJSValue pi;
     ASSERT_TRUE(TJSObject_GetCS(&fThread, made, "PI", &pi));
     EXPECT_EQ(pi.fWord1, 3);
     // The member keeps its attributes: still don't-enum.
     TJSEnumCursor cursor{fOwner, 0};
-    EXPECT_EQ(TJSObject_EnumNextOwn(&fThread, fOwner, &cursor), 0u);
-    TJSValue_Dispose(&first);
-    TJSValue_Dispose(&again);
-    TJSObject_AdjustGCLock(cls, heir, -1);
+    EXPECT_EQ(TJSObjObj_Enumerate(&fThread, fOwner, &cursor), 0u);
+    TJSValue_Release(&first);
+    TJSValue_Release(&again);
+    TJSObject_AddGCLock(cls, heir, -1);
 }
 
 int32_t NoRoutine(TJSThread*, TJSValue*, TJSObject, TJSRegArray*) { return 0; }
@@ -115,12 +115,12 @@ TEST_F(MadeMemberTest, RefusedAllocationIsTheMemoryErrorWithNothingLeft)
         const int32_t objects = TJSClass_ObjectCount(cls);
         TJSValue got;
         const int failures = TovaFailEachAllocation(
-            [&] { return TJSObject_GetOwn(&fThread, owner, consts, &got); },
+            [&] { return TJSObjObj_Get(&fThread, owner, consts, &got); },
             [&] {
                 EXPECT_TRUE(TJSThread_HasMemoryError(&fThread));
                 EXPECT_EQ(got.fKind, JS_PRM_UNDEFINED);
                 EXPECT_EQ(TJSClass_ObjectCount(cls), objects);
-                EXPECT_TRUE(TJSObject_HasOwn(&fThread, owner, consts));  // still delayed
+                EXPECT_TRUE(TJSObjObj_Has(&fThread, owner, consts));  // still delayed
                 fThread.fFlags &= ~uint32_t(kTJSThread_MemoryError);
             },
             [&] {
@@ -135,10 +135,10 @@ TEST_F(MadeMemberTest, RefusedAllocationIsTheMemoryErrorWithNothingLeft)
         EXPECT_FALSE(TJSThread_HasMemoryError(&fThread));
         EXPECT_EQ(TJSClass_ObjectCount(cls), objects + 1);
         TJSValue again;
-        ASSERT_TRUE(TJSObject_GetOwn(&fThread, owner, consts, &again));
+        ASSERT_TRUE(TJSObjObj_Get(&fThread, owner, consts, &again));
         EXPECT_EQ(again.fWord1, got.fWord1);
-        TJSValue_Dispose(&got);
-        TJSValue_Dispose(&again);
+        TJSValue_Release(&got);
+        TJSValue_Release(&again);
     }
 }
 

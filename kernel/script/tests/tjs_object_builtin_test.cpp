@@ -13,7 +13,7 @@ class ObjectBuiltinTest : public ScriptTest {
 protected:
     void TearDown() override
     {
-        TJSThread_Finalize(&fThread);
+        TJSThread_ClearResults(&fThread);
         if (fContainer)
             TJSListContainer_Delete(fContainer);
         ScriptTest::TearDown();
@@ -38,7 +38,7 @@ protected:
     {
         TJSValue function = Get(obj, name);
         EXPECT_EQ(function.fKind, JS_PRM_OBJECT) << name;
-        const TJSNativeData data = TJSObject_NativeData(fThread.fClass, TJSObject(function.fWord1));
+        const TJSNativeData data = TJSObject_GetNativeData(fThread.fClass, TJSObject(function.fWord1));
         if (!fContainer)
             fContainer = TJSListContainer_New();
         TJSRegArray regs;
@@ -50,7 +50,7 @@ protected:
         const auto routine = reinterpret_cast<TJSNative>(data.fWord1);
         EXPECT_EQ(routine(&fThread, &this_value, TJSObject(function.fWord1), &regs), 0) << name;
         TJSCompoArray_Clear(&regs.fWindow);
-        TJSValue_Dispose(&function);
+        TJSValue_Release(&function);
         return fThread.fCValue;  // what the routine returned
     }
 
@@ -85,8 +85,8 @@ TEST_F(ObjectBuiltinTest, DefaultValueStartsNothingOutsideARunningState)
     EXPECT_FALSE(TJSObject_DefaultValue(&fThread, o, 1, 0));
     EXPECT_FALSE(TJSObject_DefaultValue(&fThread, o, 2, 1));
     EXPECT_FALSE(TJSThread_HasError(&fThread));
-    TJSValue_Dispose(&to_string);
-    TJSValue_Dispose(&value_of);
+    TJSValue_Release(&to_string);
+    TJSValue_Release(&value_of);
 }
 
 TEST_F(ObjectBuiltinTest, ToObjectWrapsPrimitivesAndRefusesUndefinedAndNull)
@@ -111,7 +111,7 @@ TEST_F(ObjectBuiltinTest, ToObjectWrapsPrimitivesAndRefusesUndefinedAndNull)
     EXPECT_STREQ(TJSObject_ClassName(fThread.fClass, s), "String");
     EXPECT_EQ(TJSObject_Prototype(fThread.fClass, s), string_proto);
     EXPECT_EQ(TJSString_RefCount(TJSString(text.fWord1)), 2);  // the wrapper holds its own reference
-    TJSValue_Dispose(&text);
+    TJSValue_Release(&text);
 
     TJSValue b;
     TJSValue_SetBool(&b, true);
@@ -122,7 +122,7 @@ TEST_F(ObjectBuiltinTest, ToObjectWrapsPrimitivesAndRefusesUndefinedAndNull)
 
     const TJSValue self = Object(n);
     EXPECT_EQ(TJSObject_ToObject(&fThread, TOVA_JSGC_GEN_TEMPORARY, &self), n);
-    EXPECT_EQ(TJSObject_AdjustGCLock(fThread.fClass, n, 0), 2);
+    EXPECT_EQ(TJSObject_AddGCLock(fThread.fClass, n, 0), 2);
 
     TJSValue undefined;
     TJSValue_SetUndefined(&undefined);
@@ -168,7 +168,7 @@ TEST_F(ObjectBuiltinTest, ConstructorGoesOnTheGlobalWithItsPrototypeAndVersion)
         TJSValue got = Get(global, "Thing");
         EXPECT_EQ(got.fKind, JS_PRM_OBJECT);
         EXPECT_EQ(TJSObject(got.fWord1), thing);
-        EXPECT_EQ(TJSObject_AdjustGCLock(fThread.fClass, thing, 0), 0);  // the global keeps it
+        EXPECT_EQ(TJSObject_AddGCLock(fThread.fClass, thing, 0), 0);  // the global keeps it
 
         TJSValue proto = Get(thing, "prototype");
         ASSERT_EQ(proto.fKind, JS_PRM_OBJECT);
@@ -187,8 +187,8 @@ TEST_F(ObjectBuiltinTest, ConstructorGoesOnTheGlobalWithItsPrototypeAndVersion)
             EXPECT_EQ(version.fKind, JS_PRM_UNDEFINED);
         }
         for (TJSValue* v : {&got, &proto, &back, &version})
-            TJSValue_Dispose(v);
-        TJSObject_AdjustGCLock(fThread.fClass, global, -1);
+            TJSValue_Release(v);
+        TJSObject_AddGCLock(fThread.fClass, global, -1);
         TJSClass_Delete(fThread.fClass);
         fThread.fClass = nullptr;
     }
@@ -208,12 +208,12 @@ TEST_F(ObjectBuiltinTest, DelayedConstructorIsMadeOnFirstReadWithItsVersion)
     EXPECT_EQ(TJSClass_ObjectCount(fThread.fClass), objects + 1);
     const TJSObject constructor = TJSObject(image.fWord1);
     EXPECT_NE(TJSObject_Class(fThread.fClass, constructor)->fConstruct, nullptr);
-    EXPECT_EQ(TJSObject_NativeData(fThread.fClass, constructor).fFlags, 2u);
+    EXPECT_EQ(TJSObject_GetNativeData(fThread.fClass, constructor).fFlags, 2u);
     TJSValue version = Get(constructor, "version");
     ASSERT_EQ(version.fKind, JS_PRM_STRING);
     EXPECT_EQ(Text(version), "1.1.1.1");
     for (TJSValue* v : {&image, &again, &version})
-        TJSValue_Dispose(v);
+        TJSValue_Release(v);
 }
 
 TEST_F(ObjectBuiltinTest, ObjectPrototypeMethodsAnswerThroughTheirRoutines)
@@ -227,8 +227,8 @@ TEST_F(ObjectBuiltinTest, ObjectPrototypeMethodsAnswerThroughTheirRoutines)
     Name a("a"), hidden("hidden");
     TJSValue one;
     TJSValue_SetInt(&one, 1);
-    ASSERT_TRUE(TJSObject_PutOwn(&fThread, o, a, &one, 0));
-    ASSERT_TRUE(TJSObject_PutOwn(&fThread, o, hidden, &one, JS_ATTR_DONTENUM));
+    ASSERT_TRUE(TJSObjObj_Put(&fThread, o, a, &one, 0));
+    ASSERT_TRUE(TJSObjObj_Put(&fThread, o, hidden, &one, JS_ATTR_DONTENUM));
 
     // Don't-enum members, each made once.
     Name to_string("toString");
@@ -263,13 +263,13 @@ TEST_F(ObjectBuiltinTest, ObjectPrototypeMethodsAnswerThroughTheirRoutines)
         result = CallMethod(o, c.method, self, &arg);
         EXPECT_EQ(result.fKind, JS_PRM_BOOL);
         EXPECT_EQ(result.fWord1 != 0, c.answer) << c.method << " " << c.arg;
-        TJSValue_Dispose(&arg);
+        TJSValue_Release(&arg);
     }
     // A deleted property is no longer enumerable.
-    ASSERT_TRUE(TJSObject_Delete(&fThread, o, a));
+    ASSERT_TRUE(TJSObject_DeleteProperty(&fThread, o, a));
     TJSValue arg = Str("a");
     EXPECT_EQ(CallMethod(o, "propertyIsEnumerable", self, &arg).fWord1, 0);
-    TJSValue_Dispose(&arg);
+    TJSValue_Release(&arg);
 
     // isPrototypeOf: on the chain, not the object itself.
     const TJSValue proto_value = Object(proto);
@@ -277,8 +277,8 @@ TEST_F(ObjectBuiltinTest, ObjectPrototypeMethodsAnswerThroughTheirRoutines)
     EXPECT_EQ(CallMethod(o, "isPrototypeOf", self, &self).fWord1, 0);
     EXPECT_EQ(CallMethod(o, "isPrototypeOf", self, &proto_value).fWord1, 0);
     EXPECT_EQ(CallMethod(o, "isPrototypeOf", proto_value, &number).fWord1, 0);
-    TJSValue_Dispose(&first);
-    TJSValue_Dispose(&again);
+    TJSValue_Release(&first);
+    TJSValue_Release(&again);
 }
 
 TEST_F(ObjectBuiltinTest, CachedReadFindsWhatTheChainHolds)
@@ -292,7 +292,7 @@ TEST_F(ObjectBuiltinTest, CachedReadFindsWhatTheChainHolds)
     TJSValue got;
     EXPECT_FALSE(TJSObject_GetCached(&fThread, o, x, &got));
     EXPECT_EQ(got.fKind, JS_PRM_UNDEFINED);
-    ASSERT_TRUE(TJSObject_PutOwn(&fThread, proto, x, &seven, 0));
+    ASSERT_TRUE(TJSObjObj_Put(&fThread, proto, x, &seven, 0));
     EXPECT_TRUE(TJSObject_GetCached(&fThread, o, x, &got));  // the miss of o is not a miss of proto
     EXPECT_EQ(got.fWord1, 7);
 }

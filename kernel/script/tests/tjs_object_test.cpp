@@ -23,7 +23,7 @@ protected:
         Name n(name);
         TJSValue v;
         TJSValue_SetInt(&v, i);
-        ASSERT_TRUE(TJSObject_PutOwn(&fThread, obj, n, &v, attrs));
+        ASSERT_TRUE(TJSObjObj_Put(&fThread, obj, n, &v, attrs));
     }
 
     // -1 for undefined.
@@ -32,7 +32,7 @@ protected:
         TJSValue v;
         TJSObject_GetCS(&fThread, obj, name, &v);
         const int32_t i = v.fKind == JS_PRM_INT ? v.fWord1 : -1;
-        TJSValue_Dispose(&v);
+        TJSValue_Release(&v);
         return i;
     }
 
@@ -59,7 +59,7 @@ TEST_F(ObjectTest, DeletedPropertyRevivesAtItsOldPlaceWithNewAttributes)
     PutInt(o, "b", 3);
     Name x("x");
     EXPECT_EQ(GetInt(o, "x"), 2);  // the hit cache now holds x
-    EXPECT_TRUE(TJSObject_Delete(&fThread, o, x));
+    EXPECT_TRUE(TJSObject_DeleteProperty(&fThread, o, x));
     EXPECT_EQ(GetInt(o, "x"), -1);
     EXPECT_FALSE(TJSObject_HasProperty(&fThread, o, x));
     EXPECT_EQ(TJSObject_ReadOnlyOwn(&fThread, o, x), 0x10);
@@ -67,11 +67,11 @@ TEST_F(ObjectTest, DeletedPropertyRevivesAtItsOldPlaceWithNewAttributes)
 
     TJSValue one;
     TJSValue_SetInt(&one, 1);
-    ASSERT_TRUE(TJSObject_Put(&fThread, o, x, &one));
+    ASSERT_TRUE(TJSObject_PutProperty(&fThread, o, x, &one));
     EXPECT_EQ(GetInt(o, "x"), 1);
     EXPECT_EQ(TJSObject_ReadOnlyOwn(&fThread, o, x), 0);  // attributes 0 now
     EXPECT_EQ(ForIn(o), "a x b ");
-    TJSObject_AdjustGCLock(Engine(), o, -1);
+    TJSObject_AddGCLock(Engine(), o, -1);
 }
 
 TEST_F(ObjectTest, DontDeleteRefusesAndAbsentNamesDeleteTrue)
@@ -80,10 +80,10 @@ TEST_F(ObjectTest, DontDeleteRefusesAndAbsentNamesDeleteTrue)
     const TJSObject o = NewPlain();
     PutInt(o, "k", 7, JS_ATTR_DONTDELETE);
     Name k("k"), none("none");
-    EXPECT_FALSE(TJSObject_Delete(&fThread, o, k));
+    EXPECT_FALSE(TJSObject_DeleteProperty(&fThread, o, k));
     EXPECT_EQ(GetInt(o, "k"), 7);
-    EXPECT_TRUE(TJSObject_Delete(&fThread, o, none));
-    TJSObject_AdjustGCLock(Engine(), o, -1);
+    EXPECT_TRUE(TJSObject_DeleteProperty(&fThread, o, none));
+    TJSObject_AddGCLock(Engine(), o, -1);
 }
 
 TEST_F(ObjectTest, ReadOnlyOnThePrototypeLeavesNoOwnProperty)
@@ -96,18 +96,18 @@ TEST_F(ObjectTest, ReadOnlyOnThePrototypeLeavesNoOwnProperty)
     Name r("r");
     TJSValue nine;
     TJSValue_SetInt(&nine, 9);
-    EXPECT_TRUE(TJSObject_Put(&fThread, o, r, &nine));  // ignored without an error
+    EXPECT_TRUE(TJSObject_PutProperty(&fThread, o, r, &nine));  // ignored without an error
     EXPECT_FALSE(TJSObject_HasOwnProperty(&fThread, o, r));
     EXPECT_EQ(GetInt(o, "r"), 5);
     EXPECT_FALSE(TJSThread_HasMemoryError(&fThread));
     // A writable prototype property is shadowed by an own one instead.
     PutInt(proto, "w", 1);
     Name w("w");
-    EXPECT_TRUE(TJSObject_Put(&fThread, o, w, &nine));
+    EXPECT_TRUE(TJSObject_PutProperty(&fThread, o, w, &nine));
     EXPECT_TRUE(TJSObject_HasOwnProperty(&fThread, o, w));
     EXPECT_EQ(GetInt(proto, "w"), 1);
     for (TJSObject obj : {proto, o})
-        TJSObject_AdjustGCLock(Engine(), obj, -1);
+        TJSObject_AddGCLock(Engine(), obj, -1);
 }
 
 TEST_F(ObjectTest, ForInListsShadowedNamesOnceInCreationOrder)
@@ -128,7 +128,7 @@ TEST_F(ObjectTest, ForInListsShadowedNamesOnceInCreationOrder)
     EXPECT_EQ(ForIn(o), "z shared a p hidden ");
     fContext.fOptions = 0;
     for (TJSObject obj : {proto, o})
-        TJSObject_AdjustGCLock(Engine(), obj, -1);
+        TJSObject_AddGCLock(Engine(), obj, -1);
 }
 
 int32_t gCalls = 0;
@@ -160,25 +160,25 @@ TEST_F(ObjectTest, DelayedMemberIsMadeOnceOnFirstRead)
 
     const int32_t objects = TJSClass_ObjectCount(Engine());
     TJSValue first, second;
-    ASSERT_TRUE(TJSObject_Get(&fThread, o, to_string, &first));
+    ASSERT_TRUE(TJSObject_GetProperty(&fThread, o, to_string, &first));
     ASSERT_EQ(first.fKind, JS_PRM_OBJECT);
     EXPECT_EQ(TJSClass_ObjectCount(Engine()), objects + 1);
     EXPECT_STREQ(TJSValue_TypeOf(&first), "function");
     EXPECT_NE(TJSValue_IsCallable(&first), 0u);
     EXPECT_EQ(TJSObject_Generation(Engine(), TJSObject(first.fWord1)), TOVA_JSGC_GEN_PERMANENT);
-    ASSERT_TRUE(TJSObject_Get(&fThread, o, to_string, &second));
+    ASSERT_TRUE(TJSObject_GetProperty(&fThread, o, to_string, &second));
     EXPECT_EQ(second.fWord1, first.fWord1);
     EXPECT_EQ(TJSClass_ObjectCount(Engine()), objects + 1);
     // Storing the made object lowered the holder's youngest referenced generation.
     EXPECT_EQ(TJSObject_YoungestReferenced(Engine(), proto), TOVA_JSGC_GEN_PERMANENT);
 
     // The made function runs the entry's routine (a native frame enters it).
-    const auto routine = reinterpret_cast<TJSNative>(TJSObject_NativeData(Engine(), TJSObject(first.fWord1)).fWord1);
+    const auto routine = reinterpret_cast<TJSNative>(TJSObject_GetNativeData(Engine(), TJSObject(first.fWord1)).fWord1);
     gCalls = 0;
     routine(&fThread, nullptr, TJSObject(first.fWord1), nullptr);
     EXPECT_EQ(gCalls, 1);
     for (TJSObject obj : {proto, o})
-        TJSObject_AdjustGCLock(Engine(), obj, -1);
+        TJSObject_AddGCLock(Engine(), obj, -1);
 }
 
 TEST_F(ObjectTest, CachesFollowWritesAndDestroyedOwners)
@@ -193,17 +193,17 @@ TEST_F(ObjectTest, CachesFollowWritesAndDestroyedOwners)
     // A string value read through the hit cache after its old string went.
     TJSValue text = Str("new");
     Name v("v");
-    ASSERT_TRUE(TJSObject_PutOwn(&fThread, o, v, &text, 0));
-    TJSValue_Dispose(&text);
+    ASSERT_TRUE(TJSObjObj_Put(&fThread, o, v, &text, 0));
+    TJSValue_Release(&text);
     TJSValue read;
-    ASSERT_TRUE(TJSObject_GetOwn(&fThread, o, v, &read));
+    ASSERT_TRUE(TJSObjObj_Get(&fThread, o, v, &read));
     EXPECT_EQ(Text(read), "new");
-    TJSValue_Dispose(&read);
+    TJSValue_Release(&read);
 
     // A new object may get the same id as a destroyed one: no cache may answer for it.
     Name absent("absent");
-    EXPECT_FALSE(TJSObject_HasOwn(&fThread, o, absent));  // a miss entry of o
-    TJSObject_AdjustGCLock(Engine(), o, -1);
+    EXPECT_FALSE(TJSObjObj_Has(&fThread, o, absent));  // a miss entry of o
+    TJSObject_AddGCLock(Engine(), o, -1);
     TJSObject_Free(Engine(), o);
     for (const TJSHitEntry& hit : Engine()->fHit)
         EXPECT_NE(hit.fOwner, o);
@@ -211,7 +211,7 @@ TEST_F(ObjectTest, CachesFollowWritesAndDestroyedOwners)
         EXPECT_NE(miss.fOwner, o);
     const TJSObject again = NewPlain();
     EXPECT_EQ(GetInt(again, "v"), -1);
-    TJSObject_AdjustGCLock(Engine(), again, -1);
+    TJSObject_AddGCLock(Engine(), again, -1);
 }
 
 TEST_F(ObjectTest, SwappedPropertiesExchangeValuesAndAttributesNotPlaces)
@@ -227,7 +227,7 @@ TEST_F(ObjectTest, SwappedPropertiesExchangeValuesAndAttributesNotPlaces)
     EXPECT_EQ(GetInt(o, "0"), 20);
     EXPECT_EQ(GetInt(o, "1"), 10);
     EXPECT_EQ(ForIn(o), "0 ");  // don't-enum went with the value
-    TJSObject_AdjustGCLock(Engine(), o, -1);
+    TJSObject_AddGCLock(Engine(), o, -1);
 }
 
 // Properties of many objects share the index's buckets.
@@ -250,13 +250,13 @@ TEST_F(ObjectTest, ManyObjectsKeepTheirOwnProperties)
         EXPECT_EQ(v.fWord1, -i);
     }
     for (size_t i = 0; i < objects.size(); i += 2) {
-        TJSObject_AdjustGCLock(Engine(), objects[i], -1);
+        TJSObject_AddGCLock(Engine(), objects[i], -1);
         TJSObject_Free(Engine(), objects[i]);
     }
     for (size_t i = 1; i < objects.size(); i += 2)
         EXPECT_EQ(GetInt(objects[i], "n"), int32_t(i));
     for (size_t i = 1; i < objects.size(); i += 2)
-        TJSObject_AdjustGCLock(Engine(), objects[i], -1);
+        TJSObject_AddGCLock(Engine(), objects[i], -1);
 }
 
 // Enough records to grow the key table several times; freeing objects then
@@ -274,7 +274,7 @@ TEST_F(ObjectTest, RecordsStayFoundThroughGrowthAndRemovals)
     }
     const uint32_t before = Engine()->fKeyCount;
     for (size_t i = 0; i < objects.size(); i += 3) {
-        TJSObject_AdjustGCLock(Engine(), objects[i], -1);
+        TJSObject_AddGCLock(Engine(), objects[i], -1);
         TJSObject_Free(Engine(), objects[i]);
     }
     EXPECT_EQ(Engine()->fKeyCount, before - 2 * 1000);
@@ -286,7 +286,7 @@ TEST_F(ObjectTest, RecordsStayFoundThroughGrowthAndRemovals)
         EXPECT_EQ(GetInt(objects[i], "a"), int32_t(i));
         EXPECT_EQ(GetInt(objects[i], "b"), int32_t(i) + 5000);
         EXPECT_NE(TJSObject_FindProperty(Engine(), objects[i], a), TJSObject_FindProperty(Engine(), objects[i], b));
-        TJSObject_AdjustGCLock(Engine(), objects[i], -1);
+        TJSObject_AddGCLock(Engine(), objects[i], -1);
     }
 }
 
@@ -330,7 +330,7 @@ TEST_F(ObjectTest, KeysOfARunAcrossTheTableEndStayFoundThroughRemovals)
                 (end ? atEnd : atStart)++;
                 TJSValue v;
                 TJSValue_SetInt(&v, int32_t(keys.size()) + 1);
-                ASSERT_TRUE(TJSObject_PutOwn(&fThread, obj, *name, &v, 0));
+                ASSERT_TRUE(TJSObjObj_Put(&fThread, obj, *name, &v, 0));
                 keys.push_back(Key{obj, *name, int32_t(keys.size()) + 1, false});
                 used = true;
                 break;
@@ -352,22 +352,22 @@ TEST_F(ObjectTest, KeysOfARunAcrossTheTableEndStayFoundThroughRemovals)
     std::sort(keys.begin(), keys.end(), [&](const Key& x, const Key& y) { return slot(x) < slot(y); });
     for (Key& gone : keys) {
         gone.gone = true;
-        TJSObject_AdjustGCLock(cls, gone.owner, -1);
+        TJSObject_AddGCLock(cls, gone.owner, -1);
         TJSObject_Free(cls, gone.owner);
         for (const Key& k : keys) {
             if (k.gone)
                 continue;
             EXPECT_NE(TJSObject_FindProperty(cls, k.owner, k.name), 0u);
             TJSValue v;
-            TJSObject_GetOwn(&fThread, k.owner, k.name, &v);
+            TJSObjObj_Get(&fThread, k.owner, k.name, &v);
             EXPECT_EQ(v.fKind == JS_PRM_INT ? v.fWord1 : -1, k.value);
-            TJSValue_Dispose(&v);
+            TJSValue_Release(&v);
         }
     }
     EXPECT_EQ(GetInt(first, "a"), 0);
-    TJSObject_AdjustGCLock(cls, first, -1);
+    TJSObject_AddGCLock(cls, first, -1);
     for (TJSObject obj : others)
-        TJSObject_AdjustGCLock(cls, obj, -1);
+        TJSObject_AddGCLock(cls, obj, -1);
 }
 
 TEST_F(ObjectTest, FirstLineFieldsAndClassSlots)
@@ -377,7 +377,7 @@ TEST_F(ObjectTest, FirstLineFieldsAndClassSlots)
     const TJSObject parent = NewPlain();
     TJSObject_SetParent(Engine(), o, parent);
     EXPECT_EQ(TJSObject_Parent(Engine(), o), parent);
-    EXPECT_EQ(TJSObject_AdjustGCLock(Engine(), 0, 1), -1);  // a nil object has no count
+    EXPECT_EQ(TJSObject_AddGCLock(Engine(), 0, 1), -1);  // a nil object has no count
     TJSObject_SetUserWord(Engine(), o, 2, uintptr_t(&fThread));
     EXPECT_EQ(TJSObject_UserWord(Engine(), o, 2), uintptr_t(&fThread));
     TJSObject_SetUserField(Engine(), o, 0xBEEF);
@@ -409,11 +409,11 @@ TEST_F(ObjectTest, FirstLineFieldsAndClassSlots)
     Name q("q");
     TJSValue one;
     TJSValue_SetInt(&one, 1);
-    ASSERT_TRUE(TJSObject_Put(&fThread, o, q, &one));
+    ASSERT_TRUE(TJSObject_PutProperty(&fThread, o, q, &one));
     EXPECT_TRUE(TJSObject_HasOwnProperty(&fThread, o, q));
     EXPECT_EQ(ForIn(o), "");
     for (TJSObject obj : {o, parent})
-        TJSObject_AdjustGCLock(Engine(), obj, -1);
+        TJSObject_AddGCLock(Engine(), obj, -1);
 }
 
 int32_t gCollections = 0;
@@ -433,7 +433,7 @@ TEST_F(ObjectTest, RefusedAllocationRetriesOnceAfterACollection)
     TJSValue v;
     TJSValue_SetInt(&v, 1);
     TovaFailAllocationAt(1);
-    EXPECT_TRUE(TJSObject_PutOwn(&fThread, o, n, &v, 0));
+    EXPECT_TRUE(TJSObjObj_Put(&fThread, o, n, &v, 0));
     EXPECT_EQ(gCollections, 2);
     EXPECT_FALSE(TJSThread_HasMemoryError(&fThread));
     TovaFailAllocationAt(0);
@@ -446,8 +446,8 @@ TEST_F(ObjectTest, RefusedAllocationRetriesOnceAfterACollection)
     objects.push_back(NewPlain());
     EXPECT_EQ(gCollections, 3);
     for (TJSObject obj : objects)
-        TJSObject_AdjustGCLock(Engine(), obj, -1);
-    TJSObject_AdjustGCLock(Engine(), o, -1);
+        TJSObject_AddGCLock(Engine(), obj, -1);
+    TJSObject_AddGCLock(Engine(), o, -1);
 }
 
 TEST_F(ObjectTest, RefusedNewPropertyIsTheMemoryErrorAndKeepsNoReference)
@@ -458,13 +458,13 @@ TEST_F(ObjectTest, RefusedNewPropertyIsTheMemoryErrorAndKeepsNoReference)
     TJSValue text = Str("value");
     Name n("n");
     TovaFailAllocationAt(1);
-    EXPECT_FALSE(TJSObject_PutOwn(&fThread, o, n, &text, 0));
+    EXPECT_FALSE(TJSObjObj_Put(&fThread, o, n, &text, 0));
     TovaFailAllocationAt(0);
     EXPECT_TRUE(TJSThread_HasMemoryError(&fThread));
     EXPECT_EQ(TJSString_RefCount(TJSString(text.fWord1)), 1);
-    EXPECT_FALSE(TJSObject_HasOwn(&fThread, o, n));
-    TJSValue_Dispose(&text);
-    TJSObject_AdjustGCLock(Engine(), o, -1);
+    EXPECT_FALSE(TJSObjObj_Has(&fThread, o, n));
+    TJSValue_Release(&text);
+    TJSObject_AddGCLock(Engine(), o, -1);
 }
 
 // One run through the engine's allocating paths; false at the first failure.
@@ -493,11 +493,11 @@ bool Scenario(TJSContext* ctx, bool* memory_error)
         if (!TJSValue_ToStringValue(&thr, &a, &b))
             break;
         const bool plus = TJSValue_Plus(&thr, &b, &a, &sum);
-        TJSValue_Dispose(&b);
+        TJSValue_Release(&b);
         if (!plus)
             break;
-        const bool put = TJSObject_PutCS(&thr, o, "text", &sum) && TJSObject_PutIndex(&thr, o, 3, &sum);
-        TJSValue_Dispose(&sum);
+        const bool put = TJSObject_SetPropertyCS(&thr, o, "text", &sum) && TJSObject_PutIndex(&thr, o, 3, &sum);
+        TJSValue_Release(&sum);
         if (!put)
             break;
         TJSValue method;
@@ -510,8 +510,8 @@ bool Scenario(TJSContext* ctx, bool* memory_error)
         TJSEnumCursor cursor{o, 0};
         const TJSFixed name = TJSObject_NextEnumName(&thr, o, &cursor);
         TJSCore_FixedRelease(name);
-        TJSObject_AdjustGCLock(thr.fClass, o, -1);
-        TJSObject_AdjustGCLock(thr.fClass, proto, -1);
+        TJSObject_AddGCLock(thr.fClass, o, -1);
+        TJSObject_AddGCLock(thr.fClass, proto, -1);
         ok = true;
     } while (false);
     *memory_error = TJSThread_HasMemoryError(&thr);

@@ -21,7 +21,7 @@ protected:
     }
     void TearDown() override
     {
-        TJSThread_Finalize(&fThread);
+        TJSThread_ClearResults(&fThread);
         ScriptTest::TearDown();
     }
 
@@ -228,7 +228,7 @@ TEST_F(ParseTest, ReturnsInFunctionsEndByTheSemicolonRule)
     const TJSString text = TJSFunction_ToString(child);
     ASSERT_NE(text, 0u);
     EXPECT_TRUE(TJSString_EqualsCS(text, "function f() { return\n1 }"));
-    TJSString_AddRef(text, -1);
+    TJSString_Release(text, -1);
     TJSFunction_AddRef(fn, -1);
     EXPECT_EQ(Compile("return 1 + 2;", JS_CODETYPE_FUNCTION), "3 return end");
 }
@@ -278,7 +278,7 @@ TEST_F(ParseTest, ExtendedModeWantsEverySemicolon)
 
 TEST_F(ParseTest, ParametersOfTheFunctionConstructor)
 {
-    TJSString source = TJSString_CreateCS("");
+    TJSString source = TJSString_NewCS("");
     TJSFunction* fn = TJSFunction_New(&fContext, JS_CODETYPE_FUNCTION, source);
     ASSERT_NE(fn, nullptr);
     EXPECT_TRUE(JSParse_ParseParameters(&fThread, fn, "a, b ,c", 7));
@@ -310,7 +310,7 @@ bool ParseScenario(TJSContext* ctx, bool* memory_error)
         TJSFunction_AddRef(fn, -1);
     }
     *memory_error = !thr.fClass || TJSThread_HasMemoryError(&thr);
-    TJSThread_Finalize(&thr);
+    TJSThread_ClearResults(&thr);
     TJSClass_Delete(thr.fClass);
     return ok;
 }

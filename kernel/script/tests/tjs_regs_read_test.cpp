@@ -21,7 +21,7 @@ protected:
     void TearDown() override
     {
         TJSListContainer_Delete(fContainer);
-        TJSThread_Finalize(&fThread);
+        TJSThread_ClearResults(&fThread);
         ScriptTest::TearDown();
     }
 
@@ -35,19 +35,19 @@ protected:
     void PushOwned(TJSValue v)
     {
         ASSERT_TRUE(TJSRegArray_Push(&fThread, &fRegs, &v));
-        TJSValue_Dispose(&v);
+        TJSValue_Release(&v);
     }
 
     TJSValue At(int32_t i)
     {
         TJSValue v;
-        TJSRegArray_GetCopy(&fRegs, i, &v);
+        TJSRegArray_Get(&fRegs, i, &v);
         return v;
     }
 
     std::string StringAt(int32_t i)
     {
-        const TJSString s = TJSRegArray_StringAt(&fThread, &fRegs, i);
+        const TJSString s = TJSRegArray_GetResolved(&fThread, &fRegs, i);
         if (!s)
             return "<nil>";
         std::string text(TJSString_Text(s), size_t(TJSString_Length(s)));
@@ -166,7 +166,7 @@ TEST_F(RegReadTest, JoinTakesARangeCountedFromEitherEnd)
         ASSERT_NE(s, 0u);
         EXPECT_EQ(std::string(TJSString_Text(s), size_t(TJSString_Length(s))), c.text) << c.from << " " << c.to;
         TJSString_Unlock(s);
-        TJSString_AddRef(s, -1);
+        TJSString_Release(s, -1);
     }
 }
 
@@ -191,13 +191,13 @@ TEST_F(RegReadTest, ObjectPastBothAttemptsIsTheTypeError)
     TJSThread_ClearError(&fThread);
     // Outside a running state no call starts: both attempts fail at once.
     fRegs.fConversion = 0;
-    EXPECT_EQ(TJSRegArray_StringAt(&fThread, &fRegs, 1), 0u);
+    EXPECT_EQ(TJSRegArray_GetResolved(&fThread, &fRegs, 1), 0u);
     EXPECT_EQ(fRegs.fConversion, 6);
     EXPECT_EQ(fRegs.fRet, 1);
     EXPECT_EQ(fThread.fErrorType, kTJSError_Type);
     TJSThread_ClearError(&fThread);
     TJSRegArray_SetLength(&fThread, &fRegs, 0);
-    TJSObject_AdjustGCLock(fThread.fClass, obj, -1);
+    TJSObject_AddGCLock(fThread.fClass, obj, -1);
 }
 
 }  // namespace

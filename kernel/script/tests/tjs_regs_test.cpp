@@ -47,7 +47,7 @@ TEST_F(RegArrayTest, RegistersHoldTheirStringsUntilPoppedOrShortened)
     ASSERT_TRUE(TJSRegArray_SetLength(&fThread, &fRegs, 4));
     EXPECT_EQ(TJSRegArray_Length(&fRegs), 4);
     TJSValue v;
-    TJSRegArray_GetCopy(&fRegs, 3, &v);
+    TJSRegArray_Get(&fRegs, 3, &v);
     EXPECT_EQ(v.fKind, JS_PRM_UNDEFINED);
     ASSERT_TRUE(TJSRegArray_SetLength(&fThread, &fRegs, 0));
     EXPECT_EQ(TJSString_RefCount(s), 1);
@@ -55,13 +55,13 @@ TEST_F(RegArrayTest, RegistersHoldTheirStringsUntilPoppedOrShortened)
     // A pushed text belongs to its register alone.
     const TTankUsage before = TovaTankUsage();
     ASSERT_TRUE(TJSRegArray_PushText(&fThread, &fRegs, "made", 4));
-    TJSRegArray_GetCopy(&fRegs, 0, &v);
+    TJSRegArray_Get(&fRegs, 0, &v);
     ASSERT_EQ(v.fKind, JS_PRM_STRING);
     EXPECT_EQ(Text(v), "made");
     EXPECT_EQ(TJSString_RefCount(TJSString(v.fWord1)), 1);
     TJSRegArray_Pop(&fRegs);
     TovaExpectSameUsage(before, "after popping a pushed text");
-    TJSValue_Dispose(&text);
+    TJSValue_Release(&text);
 }
 
 TEST_F(RegArrayTest, TruthOfARegister)
@@ -77,13 +77,13 @@ TEST_F(RegArrayTest, TruthOfARegister)
     for (const auto& c : cases)
         ASSERT_TRUE(TJSRegArray_Push(&fThread, &fRegs, &c.value));
     for (int32_t i = 0; i < int32_t(std::size(cases)); ++i)
-        EXPECT_EQ(TJSRegArray_BoolAt(&fRegs, i), cases[i].truth) << i;
-    EXPECT_FALSE(TJSRegArray_BoolAt(&fRegs, int32_t(std::size(cases))));  // beyond the end
+        EXPECT_EQ(TJSRegArray_GetAsValue(&fRegs, i), cases[i].truth) << i;
+    EXPECT_FALSE(TJSRegArray_GetAsValue(&fRegs, int32_t(std::size(cases))));  // beyond the end
     for (int32_t i = int32_t(std::size(cases)) - 1; i >= 0; --i)
         EXPECT_EQ(TJSRegArray_PopBool(&fRegs), cases[i].truth) << i;
     EXPECT_EQ(TJSRegArray_Length(&fRegs), 0);
-    TJSValue_Dispose(&empty);
-    TJSValue_Dispose(&word);
+    TJSValue_Release(&empty);
+    TJSValue_Release(&word);
 }
 
 TEST_F(RegArrayTest, ReferencesAreAnObjectOrNullBaseBeforeAName)
@@ -117,8 +117,8 @@ TEST_F(RegArrayTest, ReferencesAreAnObjectOrNullBaseBeforeAName)
         }
         ASSERT_TRUE(TJSRegArray_SetLength(&fThread, &fRegs, 0));
     }
-    TJSValue_Dispose(&text);
-    TJSObject_AdjustGCLock(fThread.fClass, o, -1);
+    TJSValue_Release(&text);
+    TJSObject_AddGCLock(fThread.fClass, o, -1);
 }
 
 // The caller pushes callee and arguments, the callee's frame copies the
@@ -143,9 +143,9 @@ TEST_F(RegArrayTest, ACallsArgumentsGoToTheCalleeAndItsResultBack)
     ASSERT_TRUE(TJSRegArray_CopyArgs(&fThread, &frame, &fRegs));
     ASSERT_EQ(TJSRegArray_Length(&frame), 2);
     TJSValue got;
-    TJSRegArray_GetCopy(&frame, 0, &got);
+    TJSRegArray_Get(&frame, 0, &got);
     EXPECT_EQ(got.fWord1, arg.fWord1);
-    TJSRegArray_GetCopy(&frame, 1, &got);
+    TJSRegArray_Get(&frame, 1, &got);
     EXPECT_EQ(got.fWord1, 2);
     EXPECT_EQ(TJSString_RefCount(s), 3);
     TJSCompoArray_Clear(&frame.fWindow);
@@ -153,14 +153,14 @@ TEST_F(RegArrayTest, ACallsArgumentsGoToTheCalleeAndItsResultBack)
 
     TJSRegArray_PopCallArgs(&fRegs);
     EXPECT_EQ(TJSRegArray_Length(&fRegs), 2);
-    TJSRegArray_GetCopy(&fRegs, 0, &got);
+    TJSRegArray_Get(&fRegs, 0, &got);
     EXPECT_EQ(got.fWord1, 7);  // registers before the call stay
 
     // The result replaces the callee register, releasing what it held.
     ASSERT_TRUE(TJSRegArray_SetResult(&fThread, &fRegs, &arg));
     fRegs.fRet = 0;
     ASSERT_TRUE(TJSRegArray_SetResult(&fThread, &fRegs, &second));
-    TJSRegArray_GetCopy(&fRegs, 1, &got);
+    TJSRegArray_Get(&fRegs, 1, &got);
     EXPECT_EQ(got.fWord1, arg.fWord1);
     EXPECT_EQ(TJSString_RefCount(s), 2);
     fRegs.fRet = 1;
@@ -169,16 +169,16 @@ TEST_F(RegArrayTest, ACallsArgumentsGoToTheCalleeAndItsResultBack)
     // A result register at or beyond the end is made.
     fRegs.fRet = 2;
     ASSERT_TRUE(TJSRegArray_SetResult(&fThread, &fRegs, &second));
-    TJSRegArray_GetCopy(&fRegs, 2, &got);
+    TJSRegArray_Get(&fRegs, 2, &got);
     EXPECT_EQ(got.fWord1, 2);
     fRegs.fRet = 4;
     ASSERT_TRUE(TJSRegArray_SetResult(&fThread, &fRegs, &before));
     EXPECT_EQ(TJSRegArray_Length(&fRegs), 5);
-    TJSRegArray_GetCopy(&fRegs, 4, &got);
+    TJSRegArray_Get(&fRegs, 4, &got);
     EXPECT_EQ(got.fWord1, 7);
-    TJSRegArray_GetCopy(&fRegs, 3, &got);
+    TJSRegArray_Get(&fRegs, 3, &got);
     EXPECT_EQ(got.fKind, JS_PRM_UNDEFINED);
-    TJSValue_Dispose(&arg);
+    TJSValue_Release(&arg);
 }
 
 TEST_F(RegArrayTest, ShortMemoryIsTheMemoryErrorWithNothingHeld)

@@ -30,7 +30,7 @@ protected:
     void TearDown() override
     {
         TovaTestClock::Set(0);
-        TJSThread_Finalize(&fThread);
+        TJSThread_ClearResults(&fThread);
         ScriptTest::TearDown();
     }
 
@@ -42,8 +42,8 @@ protected:
         ASSERT_NE(fobj, 0u);
         TJSValue v;
         TJSValue_SetObject(&v, fThread.fClass, fobj);
-        ASSERT_TRUE(TJSObject_PutCS(&fThread, fContext.fGlobal, name, &v));
-        TJSObject_AdjustGCLock(fThread.fClass, fobj, -1);
+        ASSERT_TRUE(TJSObject_SetPropertyCS(&fThread, fContext.fGlobal, name, &v));
+        TJSObject_AddGCLock(fThread.fClass, fobj, -1);
     }
 
     // Object, enough for literals (a construction gives its this), and the
@@ -54,15 +54,15 @@ protected:
         TJSValue proto, object;
         TJSValue_SetObject(&proto, fThread.fClass, fContext.fObjectPrototype);
         TJSObject_GetCS(&fThread, fContext.fGlobal, "Object", &object);
-        ASSERT_TRUE(TJSObject_PutOwn(&fThread, TJSObject(object.fWord1), Name("prototype"), &proto, 7));
+        ASSERT_TRUE(TJSObjObj_Put(&fThread, TJSObject(object.fWord1), Name("prototype"), &proto, 7));
         TJSValue undefined;
         TJSValue_SetUndefined(&undefined);
-        ASSERT_TRUE(TJSObject_PutOwn(&fThread, fContext.fGlobal, Name("undefined"), &undefined, JS_ATTR_DONTENUM));
+        ASSERT_TRUE(TJSObjObj_Put(&fThread, fContext.fGlobal, Name("undefined"), &undefined, JS_ATTR_DONTENUM));
     }
 
     static int32_t ReturnThis(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
     {
-        return TJSThread_ReturnValue(thr, self) ? 0 : -1;
+        return TJSThread_ResultValue(thr, self) ? 0 : -1;
     }
 
     // The text of a value as a test reads it: strings bare, objects "[object CLASS]".
@@ -72,10 +72,10 @@ protected:
             return Text(v);
         if (v.fKind == JS_PRM_OBJECT)
             return std::string("[object ") + TJSObject_ClassName(fThread.fClass, TJSObject(v.fWord1)) + "]";
-        const TJSString s = TJSValue_NewStringOf(&v);
+        const TJSString s = TJSValue_ToString(&v);
         std::string text(TJSString_Text(s));
         TJSString_Unlock(s);
-        TJSString_AddRef(s, -1);
+        TJSString_Release(s, -1);
         return text;
     }
 
@@ -84,7 +84,7 @@ protected:
         TJSValue v;
         TJSObject_GetCS(&fThread, obj, name, &v);
         std::string text = Show(v);
-        TJSValue_Dispose(&v);
+        TJSValue_Release(&v);
         return text;
     }
 
@@ -92,18 +92,18 @@ protected:
     // completion value); nil with the syntax error in fSyntax.
     TJSThread* Start(const std::string& source)
     {
-        TJSThread* thr = TJSThread_Create(fThread.fClass, &fContext);
+        TJSThread* thr = TJSThread_New(fThread.fClass, &fContext);
         EXPECT_NE(thr, nullptr);
         EXPECT_TRUE(TJSThread_Start(thr));
         const TJSObject fobj = TJSFunction_Compile(thr, TOVA_JSGC_GEN_TEMPORARY, 0, source.data(),
                                                    int32_t(source.size()), 1, JS_CODETYPE_EVAL);
         if (!fobj) {
             fSyntax = thr->fErrorMessage ? Text(StringValue(thr->fErrorMessage)) : "memory";
-            TJSThread_Destroy(thr);
+            TJSThread_Finalize(thr);
             return nullptr;
         }
-        EXPECT_TRUE(TJSThread_Invoke(thr, 0, fobj));
-        TJSObject_AdjustGCLock(fThread.fClass, fobj, -1);
+        EXPECT_TRUE(TJSThread_CallFunction(thr, 0, fobj));
+        TJSObject_AddGCLock(fThread.fClass, fobj, -1);
         return thr;
     }
 
@@ -122,7 +122,7 @@ protected:
             out = "throw " + Show(v);
         else
             out = Show(v);
-        TJSThread_Destroy(thr);
+        TJSThread_Finalize(thr);
         return out;
     }
 
@@ -135,7 +135,7 @@ protected:
         int32_t r;
         fSlices = 0;
         do {
-            r = TJSThread_Progress(thr, ms);
+            r = TJSThread_RunSlice(thr, ms);
             ++fSlices;
         } while (r == kTJSSlice_WouldBlock || r == kTJSSlice_IOSleep);
         return Finish(thr, r);

@@ -19,17 +19,17 @@ std::string Whole(TJSString s)
 TEST_F(StringTest, CountsShareTheTextAndTheLastReleaseFrees)
 {
     const TTankUsage before = TovaTankUsage();
-    const TJSString s = TJSString_CreateCS("abc");
+    const TJSString s = TJSString_NewCS("abc");
     ASSERT_NE(s, 0u);
     EXPECT_EQ(TJSCore_VBlockSize(s), 3 + 5);
     TJSValue a, b;
     TJSValue_SetString(&a, s, 3);
-    ASSERT_TRUE(TJSValue_Duplicate(&a, &b));
+    ASSERT_TRUE(TJSValue_Copy(&a, &b));
     EXPECT_EQ(TJSString_RefCount(s), 2);
-    TJSValue_Dispose(&a);
+    TJSValue_Release(&a);
     EXPECT_EQ(TJSString_RefCount(s), 1);
     EXPECT_EQ(Whole(TJSString(b.fWord1)), "abc");
-    TJSValue_Dispose(&b);
+    TJSValue_Release(&b);
     TovaExpectSameUsage(before, "after the last release");
 }
 
@@ -37,19 +37,19 @@ TEST_F(StringTest, AdoptedStringIsFreedOnlyWhenNobodyTookIt)
 {
     const TTankUsage before = TovaTankUsage();
     TJSValue temp, kept;
-    TJSValue_AdoptString(&temp, TJSString_CreateCS("x"), 1);
-    ASSERT_TRUE(TJSValue_Duplicate(&temp, &kept));
+    TJSValue_AdoptString(&temp, TJSString_NewCS("x"), 1);
+    ASSERT_TRUE(TJSValue_Copy(&temp, &kept));
     EXPECT_FALSE(TJSValue_FreeTemp(&temp));
-    TJSValue_Dispose(&kept);  // the receiver's reference was the only one
+    TJSValue_Release(&kept);  // the receiver's reference was the only one
 
-    TJSValue_AdoptString(&temp, TJSString_CreateCS("y"), 1);
+    TJSValue_AdoptString(&temp, TJSString_NewCS("y"), 1);
     EXPECT_TRUE(TJSValue_FreeTemp(&temp));
     TovaExpectSameUsage(before, "after the temporaries");
 }
 
 TEST_F(StringTest, BuilderPassThatAppendsNothingShrinksTheBlock)
 {
-    const TJSString s = TJSString_Create("abc", 3);
+    const TJSString s = TJSString_New("abc", 3);
     TJSStringCursor c;
     TJSString_BeginEdit(s, &c);
     ASSERT_TRUE(TJSString_Reserve(s, &c, 0));  // the block holds exactly that already
@@ -59,13 +59,13 @@ TEST_F(StringTest, BuilderPassThatAppendsNothingShrinksTheBlock)
     EXPECT_EQ(TJSString_EndEdit(s, &c), 3);
     EXPECT_EQ(TJSCore_VBlockSize(s), 3 + 5);
     EXPECT_EQ(Whole(s), "abc");
-    TJSString_AddRef(s, -1);
+    TJSString_Release(s, -1);
 }
 
 TEST_F(StringTest, BuilderAppendsBytesCharactersAndValues)
 {
-    const TJSString s = TJSString_Create(nullptr, 0);
-    const TJSString other = TJSString_CreateCS("<o>");
+    const TJSString s = TJSString_New(nullptr, 0);
+    const TJSString other = TJSString_NewCS("<o>");
     Name name("nm");
     TJSStringCursor c;
     TJSString_BeginEdit(s, &c);
@@ -83,16 +83,16 @@ TEST_F(StringTest, BuilderAppendsBytesCharactersAndValues)
     const int32_t n = TJSString_EndEdit(s, &c);
     EXPECT_EQ(Whole(s), "\x82\xA0" "A3Fnm<o>-42" + big);
     EXPECT_EQ(n, int32_t(Whole(s).size()));
-    TJSString_AddRef(s, -1);
-    TJSString_AddRef(other, -1);
+    TJSString_Release(s, -1);
+    TJSString_Release(other, -1);
 }
 
 TEST_F(StringTest, EqualityAndNames)
 {
-    const TJSString a = TJSString_CreateCS("Name");
-    const TJSString b = TJSString_Clone(a);
+    const TJSString a = TJSString_NewCS("Name");
+    const TJSString b = TJSString_Copy(a);
     EXPECT_NE(a, b);
-    EXPECT_TRUE(TJSString_Equals(a, b));
+    EXPECT_TRUE(TJSString_Equal(a, b));
     EXPECT_TRUE(TJSString_EqualsCS(a, "Name"));
     EXPECT_FALSE(TJSString_EqualsCS(a, "name"));
     EXPECT_TRUE(TJSString_IEqualsCS(a, "nAME"));
@@ -100,14 +100,14 @@ TEST_F(StringTest, EqualityAndNames)
     const TJSFixed f = TJSString_ToFixed(a);
     Name same("Name");
     EXPECT_EQ(f, TJSFixed(same));
-    const TJSString back = TJSString_CreateFromFixed(f);
-    EXPECT_TRUE(TJSString_Equals(a, back));
+    const TJSString back = TJSString_NewFromFixedString(f);
+    EXPECT_TRUE(TJSString_Equal(a, back));
     const TJSFixed ten = TJSString_FixedFromInt(-10);
     EXPECT_EQ(TJSCore_FixedLength(ten), 3);
     TJSCore_FixedRelease(ten);
     TJSCore_FixedRelease(f);
     for (TJSString s : {a, b, back})
-        TJSString_AddRef(s, -1);
+        TJSString_Release(s, -1);
 }
 
 TEST_F(StringTest, ReleasingAnInnerCellFreesDownToTheSharedOne)

@@ -26,7 +26,7 @@ TEST_F(StringBuiltinTest, ShiftJISPositionsCountCharacters)
     EXPECT_EQ(Elements(Call(kana, "split", {S("")})), "\x82\xA0|\x82\xA2|\x82\xA4");
 
     const TJSValue wrapper = Obj(TJSObject_ToObject(&fThread, TOVA_JSGC_GEN_TEMPORARY, &kana));
-    TJSObject_AdjustGCLock(fThread.fClass, TJSObject(wrapper.fWord1), -1);
+    TJSObject_AddGCLock(fThread.fClass, TJSObject(wrapper.fWord1), -1);
     EXPECT_EQ(T(Get(TJSObject(wrapper.fWord1), "length")), "3");
     EXPECT_EQ(T(Get(TJSObject(wrapper.fWord1), "-1")), "3");
     EXPECT_EQ(T(Get(TJSObject(wrapper.fWord1), "2")), "\x82\xA4");

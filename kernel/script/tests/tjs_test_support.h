@@ -46,7 +46,7 @@ protected:
     TJSValue Str(const char* text)
     {
         TJSValue v;
-        const TJSString s = TJSString_CreateCS(text);
+        const TJSString s = TJSString_NewCS(text);
         EXPECT_NE(s, 0u);
         TJSValue_SetString(&v, s, TJSString_Length(s));
         return v;

@@ -18,7 +18,7 @@ protected:
             return "<nil>";
         std::string text(TJSString_Text(s), size_t(TJSString_Length(s)));
         TJSString_Unlock(s);
-        TJSString_AddRef(s, -1);
+        TJSString_Release(s, -1);
         return text;
     }
 };

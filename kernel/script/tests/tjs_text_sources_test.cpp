@@ -17,11 +17,11 @@ TEST_F(TextSourceTest, StringFromABlockStopsAtItsNulOrItsEnd)
         ASSERT_NE(h, 0u);
         memcpy(TJSCore_VBlockLock(h), bytes, size_t(size));
         TJSCore_VBlockUnlock(h);
-        const TJSString s = TJSString_CreateFromVHandle(h);
+        const TJSString s = TJSString_NewFromHandle(h);
         ASSERT_NE(s, 0u);
         EXPECT_TRUE(TJSString_EqualsCS(s, text));
         EXPECT_EQ(TJSString_Length(s), int32_t(strlen(text)));
-        TJSString_AddRef(s, -1);
+        TJSString_Release(s, -1);
         TJSCore_VBlockFree(h);
     }
 }
@@ -29,7 +29,7 @@ TEST_F(TextSourceTest, StringFromABlockStopsAtItsNulOrItsEnd)
 TEST_F(TextSourceTest, CodeTextsAppendAsTheParserPrintsThem)
 {
     Name name("x");
-    const TJSString s = TJSString_Create(nullptr, 0);
+    const TJSString s = TJSString_New(nullptr, 0);
     ASSERT_NE(s, 0u);
     TJSStringCursor c;
     TJSString_BeginEdit(s, &c);
@@ -46,8 +46,8 @@ TEST_F(TextSourceTest, CodeTextsAppendAsTheParserPrintsThem)
     ASSERT_TRUE(TJSString_AppendCode(s, &c, &text));
     TJSString_EndEdit(s, &c);
     EXPECT_TRUE(TJSString_EqualsCS(s, "typeofx>>=42 'q'"));
-    TJSString_AddRef(s, -1);
-    TJSValue_Dispose(&text);
+    TJSString_Release(s, -1);
+    TJSValue_Release(&text);
 }
 
 TEST_F(TextSourceTest, TokenListKeepsItemsInOrderAndClearsWhole)

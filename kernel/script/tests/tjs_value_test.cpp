@@ -213,14 +213,14 @@ TEST_F(ValueTableTest, EdgeList)
                 EXPECT_EQ(Text(out), row.expected.text);
             }
         }
-        TJSValue_Dispose(&out);
-        TJSValue_Dispose(&a);
-        TJSValue_Dispose(&b);
+        TJSValue_Release(&out);
+        TJSValue_Release(&a);
+        TJSValue_Release(&b);
         EXPECT_FALSE(TJSThread_HasMemoryError(&fThread));
     }
     fContext.fOptions = 0;
     for (TJSObject obj : fObjects)
-        TJSObject_AdjustGCLock(Engine(), obj, -1);
+        TJSObject_AddGCLock(Engine(), obj, -1);
 }
 
 // Digit generation in other radixes and its rounding.

@@ -2,7 +2,7 @@
 //
 // The class record is the script engine's instance (script/tjs_engine.h);
 // the interpreter links a thread in when it makes one for a script
-// (TJSThread_Create) and the engine's scheduler walks the list.
+// (TJSThread_New) and the engine's scheduler walks the list.
 #pragma once
 
 #include "script/tjs_engine.h"

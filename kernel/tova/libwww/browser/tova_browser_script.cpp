@@ -89,7 +89,7 @@ void AbortRequestObject(TBrowserCommand* command)
 
 }  // namespace
 
-tova_bool TJSObject_AddGCLock(TBrowserJSContext* context, TBrowserJSObject* object)
+tova_bool TBrowserJSObject_AddGCLock(TBrowserJSContext* context, TBrowserJSObject* object)
 {
     if (!context || !object)
         return tova_false;
@@ -98,7 +98,7 @@ tova_bool TJSObject_AddGCLock(TBrowserJSContext* context, TBrowserJSObject* obje
     return tova_true;
 }
 
-void TJSObject_RemoveGCLock(TBrowserJSContext* context, TBrowserJSObject* object)
+void TBrowserJSObject_RemoveGCLock(TBrowserJSContext* context, TBrowserJSObject* object)
 {
     if (!context || !object || object->fGCLocks <= 0)
         return;
@@ -151,7 +151,7 @@ int32_t TBrowser_PostPrompt(TBrowser* browser, TDOMBind* binding, const char* me
 int32_t TBrowser_PostXMLHttpRequest(TBrowser* browser, TBrowserJSContext* context, TBrowserJSObject* object,
                                     TBrowserPane* pane, TContentRequest* request, const TRequestOrigin* origin)
 {
-    if (!browser || !request || !TJSObject_AddGCLock(context, object))
+    if (!browser || !request || !TBrowserJSObject_AddGCLock(context, object))
         return 0;
     TBrowserCommand command = Begin(TOVA_BROWSER_CMD_XMLHTTPREQUEST, nullptr, origin, AbortRequestObject);
     command.fPane = pane;
@@ -223,7 +223,7 @@ void TBrowserCommand_TidyScript(TBrowserCommand* command)
         text = tova_vhandle_nil;
     }
     if (command->fType == TOVA_BROWSER_CMD_XMLHTTPREQUEST) {
-        TJSObject_RemoveGCLock(command->u.fScript.fContext, command->u.fScript.fObject);
+        TBrowserJSObject_RemoveGCLock(command->u.fScript.fContext, command->u.fScript.fObject);
         if (command->u.fScript.fCarried)
             TContentRequest_Tidy(&command->u.fScript.fRequest);
         command->u.fScript.fCarried = tova_false;

@@ -26,8 +26,8 @@ struct TBrowserJSObject {
 };
 
 // +1 on the object's locks in the context; false without either.
-tova_bool TJSObject_AddGCLock(TBrowserJSContext* context, TBrowserJSObject* object);
-void TJSObject_RemoveGCLock(TBrowserJSContext* context, TBrowserJSObject* object);
+tova_bool TBrowserJSObject_AddGCLock(TBrowserJSContext* context, TBrowserJSObject* object);
+void TBrowserJSObject_RemoveGCLock(TBrowserJSContext* context, TBrowserJSObject* object);
 
 struct TDOMBindEntry;
 struct TPageEventRecord;

@@ -361,9 +361,9 @@ void TPageDepot_SetScriptListenerFunction(TPageScriptContext* context, TPageScri
         return;
     }
     if (function)
-        TJSObject_AdjustGCLock(engine, function, 1);
+        TJSObject_AddGCLock(engine, function, 1);
     if (listener->fFunction)
-        TJSObject_AdjustGCLock(engine, listener->fFunction, -1);
+        TJSObject_AddGCLock(engine, listener->fFunction, -1);
     listener->fFunction = function;
 }
 

@@ -54,7 +54,7 @@ TJSClass* SharedEngine(const TPageScriptContext* context)
 // then the handler's event object while it runs and undefined after.
 bool PutGlobalEvent(TJSThread* thr, TJSValue v)
 {
-    const TJSObject global = TJSContext_GObj(thr->fContext);
+    const TJSObject global = TJSContext_GlobalObject(thr->fContext);
     return global && TJSBuiltin_PutMember(thr, global, "event", &v, 0);
 }
 
@@ -84,7 +84,7 @@ bool OpenEngine(TPageScriptContext* context, int32_t charset)
     if (!engine)
         engine = TJSClass_New();
     TJSContext* ctx = engine ? TJSContext_New(engine, charset) : nullptr;
-    TJSThread* setup = ctx ? TJSThread_Create(engine, ctx) : nullptr;
+    TJSThread* setup = ctx ? TJSThread_New(engine, ctx) : nullptr;
     context->fEngine = engine;
     context->fJSContext = ctx;
     context->fSetupThread = setup;
@@ -149,16 +149,16 @@ void KeepThrown(TPageScriptContext* context, TJSThread* state)
             TJSString_Unlock(s);
             n += take;
         }
-        TJSValue_Dispose(&name);
-        TJSValue_Dispose(&message);
+        TJSValue_Release(&name);
+        TJSValue_Release(&message);
         KeepError(context, buffer, n, ThrownLine(state));
         return;
     }
-    const TJSString s = TJSValue_NewStringOf(&thrown);
+    const TJSString s = TJSValue_ToString(&thrown);
     if (s) {
         KeepError(context, TJSString_Text(s), TJSString_Length(s), ThrownLine(state));
         TJSString_Unlock(s);
-        TJSString_AddRef(s, -1);
+        TJSString_Release(s, -1);
     } else {
         KeepErrorCS(context, "uncaught exception", ThrownLine(state));
     }
@@ -185,9 +185,9 @@ TJSThread* NewState(TPageScriptContext* context, int32_t charset)
 {
     if (!OpenEngine(context, charset))
         return nullptr;
-    TJSThread* state = TJSThread_Create(context->fEngine, context->fJSContext);
+    TJSThread* state = TJSThread_New(context->fEngine, context->fJSContext);
     if (state && !TJSThread_Start(state)) {
-        TJSThread_Destroy(state);
+        TJSThread_Finalize(state);
         return nullptr;
     }
     return state;
@@ -197,9 +197,9 @@ TJSThread* NewState(TPageScriptContext* context, int32_t charset)
 // the state gone, when the call could not start.
 TJSThread* Call(TPageScriptContext* context, TJSThread* state, TJSObject function, bool ok)
 {
-    TJSObject_AdjustGCLock(context->fEngine, function, -1);
-    if (!ok && !TJSThread_IsProgress(state)) {
-        TJSThread_Destroy(state);
+    TJSObject_AddGCLock(context->fEngine, function, -1);
+    if (!ok && !TJSThread_IsActive(state)) {
+        TJSThread_Finalize(state);
         return nullptr;
     }
     return state;
@@ -223,10 +223,10 @@ TJSThread* CompileState(TPageScriptContext* context, const char* text, int32_t l
                                                    line > 0 ? line : 1, JS_CODETYPE_GLOBAL);
     if (!function) {
         KeepCompileError(context, state, line);
-        TJSThread_Destroy(state);
+        TJSThread_Finalize(state);
         return nullptr;
     }
-    return Call(context, state, function, TJSThread_Invoke(state, 0, function));
+    return Call(context, state, function, TJSThread_CallFunction(state, 0, function));
 }
 
 constexpr int32_t kOptionsWord87 = 87;
@@ -276,18 +276,18 @@ constexpr int32_t kDOMListener = 8;
 // given it: that call's event is the window's "event".
 bool Steers(TJSThread* thr, TJSObject obj)
 {
-    const TJSObject global = thr->fContext ? TJSContext_GObj(thr->fContext) : 0;
+    const TJSObject global = thr->fContext ? TJSContext_GlobalObject(thr->fContext) : 0;
     TJSValue current;
     if (!global || !TJSObject_GetCS(thr, global, "event", &current))
         return false;
     const bool same = current.fKind == JS_PRM_OBJECT && TJSObject(current.fWord1) == obj;
-    TJSValue_Dispose(&current);
+    TJSValue_Release(&current);
     return same;
 }
 
 void ChangeEventFlags(TJSThread* thr, TJSObject obj, uint32_t clear, uint32_t set)
 {
-    TJSNativeData data = TJSObject_NativeData(thr->fClass, obj);
+    TJSNativeData data = TJSObject_GetNativeData(thr->fClass, obj);
     data.fFlags = (data.fFlags & ~clear) | set;
     TJSObject_SetNativeData(thr->fClass, obj, &data);
 }
@@ -317,7 +317,7 @@ bool PutEventProperty(TJSThread* thr, TJSObject obj, TJSFixed name, const TJSVal
     } else if (IsName(name, "cancelBubble") && Steers(thr, obj)) {
         ChangeEventFlags(thr, obj, TOVA_SCRIPTEVENT_STOP, TJSValue_ToBoolean(v) ? uint32_t(TOVA_SCRIPTEVENT_STOP) : 0u);
     }
-    return TJSObject_PutOwn(thr, obj, name, v, attrs);
+    return TJSObjObj_Put(thr, obj, name, v, attrs);
 }
 
 // The script event objects: plain objects of their own class, so that
@@ -339,7 +339,7 @@ int32_t SteerEvent(TJSThread* thr, TJSValue* self, uint32_t flag)
 {
     if (IsEventObject(thr->fClass, self) && Steers(thr, TJSObject(self->fWord1)))
         ChangeEventFlags(thr, TJSObject(self->fWord1), 0, flag);
-    return TJSThread_ReturnUndefined(thr) ? 0 : -1;
+    return TJSThread_ResultUndefined(thr) ? 0 : -1;
 }
 
 int32_t PreventDefault(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
@@ -355,7 +355,7 @@ int32_t StopPropagation(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
 bool PutValue(TJSThread* thr, TJSObject object, const char* name, TJSValue* v)
 {
     const bool ok = TJSBuiltin_PutMember(thr, object, name, v, 0);
-    TJSValue_Dispose(v);
+    TJSValue_Release(v);
     return ok;
 }
 
@@ -372,7 +372,7 @@ bool PutMethod(TJSThread* thr, TJSObject object, const char* name, TJSNative rou
         TJSValue_SetObject(&v, thr->fClass, method);
     const bool ok = method && TJSBuiltin_PutMember(thr, object, name, &v, JS_ATTR_DONTENUM);
     if (method)
-        TJSObject_AdjustGCLock(thr->fClass, method, -1);
+        TJSObject_AddGCLock(thr->fClass, method, -1);
     return ok;
 }
 
@@ -418,7 +418,7 @@ bool PutNoTarget(TJSThread* thr, TJSObject object)
 int32_t InitEvent(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 {
     if (!IsEventObject(thr->fClass, self))
-        return TJSThread_ReturnUndefined(thr) ? 0 : -1;
+        return TJSThread_ResultUndefined(thr) ? 0 : -1;
     const TJSObject object = TJSObject(self->fWord1);
     TDOMArgText name;
     if (!name.Read(thr, regs, 0, false))
@@ -428,7 +428,7 @@ int32_t InitEvent(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
         return -1;
     if (TJSBuiltin_HasArg(thr, 2) && !TJSBuiltin_IntegerArg(thr, regs, 2, &cancelable))
         return -1;
-    TJSNativeData data = TJSObject_NativeData(thr->fClass, object);
+    TJSNativeData data = TJSObject_GetNativeData(thr->fClass, object);
     int32_t type = TPageEventType_Find(name.fText, name.fLength);
     if (type < 0 || TPageDepot_EventKindOfType(type) != int32_t(data.fWord1))
         type = TOVA_PAGEEVENT_TYPEID_USER;
@@ -441,7 +441,7 @@ int32_t InitEvent(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
         return -1;
     data.fWord2 = uintptr_t(type + 1);
     TJSObject_SetNativeData(thr->fClass, object, &data);
-    return TJSThread_ReturnUndefined(thr) ? 0 : -1;
+    return TJSThread_ResultUndefined(thr) ? 0 : -1;
 }
 
 bool PutInt(TJSThread* thr, TJSObject object, const char* name, int32_t n)
@@ -562,12 +562,12 @@ uint32_t TPageDepot_ScriptMakeEventObject(TJSThread* thr, int32_t kind)
     if (!object)
         return 0;
     TJSObject_SetClass(thr->fClass, object, &kEventClass);
-    TJSObject_AdjustGCLock(thr->fClass, object, 1);
+    TJSObject_AddGCLock(thr->fClass, object, 1);
     TJSNativeData data{};
     data.fWord1 = uintptr_t(kind);
     TJSObject_SetNativeData(thr->fClass, object, &data);
     if (!PutBaseAttributes(thr, object) || !PutNoTarget(thr, object)) {
-        TJSObject_AdjustGCLock(thr->fClass, object, -1);
+        TJSObject_AddGCLock(thr->fClass, object, -1);
         return 0;
     }
     return object;
@@ -577,7 +577,7 @@ int32_t TPageDepot_ScriptEventType(TJSClass* engine, uint32_t object)
 {
     TJSValue v;
     TJSValue_SetObject(&v, engine, TJSObject(object));
-    return IsEventObject(engine, &v) ? int32_t(TJSObject_NativeData(engine, TJSObject(object)).fWord2) - 1 : -1;
+    return IsEventObject(engine, &v) ? int32_t(TJSObject_GetNativeData(engine, TJSObject(object)).fWord2) - 1 : -1;
 }
 
 uint32_t TPageDepot_ScriptNewEventObject(TPageScriptContext* context, const TPageEventRecord* event)
@@ -589,7 +589,7 @@ uint32_t TPageDepot_ScriptNewEventObject(TPageScriptContext* context, const TPag
     if (!object)
         return 0;
     TJSObject_SetClass(thr->fClass, object, &kEventClass);
-    TJSObject_AdjustGCLock(thr->fClass, object, 1);
+    TJSObject_AddGCLock(thr->fClass, object, 1);
     const int32_t type = event->fEventType->fID;
     TJSNativeData data{};
     uint32_t target = TPageDepot_ScriptFindElement(context, event->fTarget);
@@ -617,7 +617,7 @@ uint32_t TPageDepot_ScriptNewEventObject(TPageScriptContext* context, const TPag
     if (ok && (event_kind == TOVA_SCRIPTEVENT_KIND_MOUSE || event_kind == TOVA_SCRIPTEVENT_KIND_KEY ||
                event_kind == TOVA_SCRIPTEVENT_KIND_UI)) {
         TJSValue view;
-        TJSValue_SetObject(&view, thr->fClass, TJSContext_GObj(context->fJSContext));
+        TJSValue_SetObject(&view, thr->fClass, TJSContext_GlobalObject(context->fJSContext));
         ok = PutValue(thr, object, "view", &view);
     }
     if (ok && event_kind == TOVA_SCRIPTEVENT_KIND_MOUSE)
@@ -645,7 +645,7 @@ void TPageDepot_ScriptReleaseEventObject(TPageScriptContext* context, uint32_t o
 void TPageDepot_ScriptUnlockObject(TPageScriptContext* context, uint32_t object)
 {
     if (object && context->fEngine)
-        TJSObject_AdjustGCLock(context->fEngine, object, -1);
+        TJSObject_AddGCLock(context->fEngine, object, -1);
 }
 
 namespace {
@@ -662,7 +662,7 @@ TJSObject HandlerSelf(TPageScriptContext* context, TJSThread* state, const TPage
     if (outline && target == TPageOutline_Root(outline)) {
         kind = kRootNode;
         const uint32_t flags =
-            thread->fEventObject ? TJSObject_NativeData(context->fEngine, thread->fEventObject).fFlags : 0;
+            thread->fEventObject ? TJSObject_GetNativeData(context->fEngine, thread->fEventObject).fFlags : 0;
         if ((flags & TOVA_SCRIPTEVENT_AT_BODY) && (context->fJSContext->fOptions & kTJSOption_Extended))
             if (const tova_pix body = TPageOutline_BodyElement(outline)) {
                 target = body;
@@ -692,7 +692,7 @@ TJSThread* CallHandler(TPageScriptContext* context, TJSThread* state, TJSObject 
     }
     if (ok)
         SetGlobalEvent(state, thread->fEventObject);
-    ok = ok && TJSThread_Invoke(state, self, function, &argument, 1);
+    ok = ok && TJSThread_CallFunction(state, self, function, &argument, 1);
     // The call's frame keeps "this" alive from here.
     return Call(context, state, function, ok);
 }
@@ -709,7 +709,7 @@ TJSThread* TPageDepot_ScriptRunHandler(TPageScriptContext* context, const char* 
         TPageDepot_ScriptCompileHandlerFunction(context, state, uint32_t(uintptr_t(thread->fElement)), text, length);
     if (!function) {
         KeepCompileError(context, state, 1);
-        TJSThread_Destroy(state);
+        TJSThread_Finalize(state);
         return nullptr;
     }
     return CallHandler(context, state, function, thread);
@@ -724,7 +724,7 @@ namespace {
 // too. Nil when memory runs out.
 TJSScope HandlerScope(TPageScriptContext* context, TJSThread* thr, tova_pix element)
 {
-    TJSScope chain = TJSScope_New(TJSContext_GObj(thr->fContext), 0);
+    TJSScope chain = TJSScope_New(TJSContext_GlobalObject(thr->fContext), 0);
     TPageOutline* outline = context && context->fPane ? TBrowserPane_Outline(context->fPane) : nullptr;
     const tova_pix root = outline ? TPageOutline_Root(outline) : tova_pix_nil;
     if (outline && element && element == root && (thr->fContext->fOptions & kTJSOption_Extended))
@@ -765,7 +765,7 @@ uint32_t TPageDepot_ScriptCompileHandlerFunction(TPageScriptContext* context, TJ
         TJSFunction_Compile(thr, TOVA_JSGC_GEN_TEMPORARY, scope, text, length, 1, JS_CODETYPE_DECLARATION);
     TJSScope_AddRef(scope, -1);
     if (function && !JSParse_ParseParameters(thr, TJSFunction_Code(thr->fClass, function), "event", 5)) {
-        TJSObject_AdjustGCLock(thr->fClass, function, -1);
+        TJSObject_AddGCLock(thr->fClass, function, -1);
         return 0;
     }
     return function;
@@ -776,7 +776,7 @@ TJSThread* TPageDepot_ScriptRunListener(TPageScriptContext* context, uint32_t fu
     TJSThread* state = function && thread ? NewState(context, TPageDepot_ScriptCharset(context)) : nullptr;
     if (!state)
         return nullptr;
-    TJSObject_AdjustGCLock(context->fEngine, function, 1);
+    TJSObject_AddGCLock(context->fEngine, function, 1);
     return CallHandler(context, state, function, thread);
 }
 
@@ -786,7 +786,7 @@ void TPageDepot_ScriptEndHandler(TPageScriptContext* context, TJSThread* state, 
         return;
     int32_t prevent = 0;
     const uint32_t flags =
-        thread->fEventObject ? TJSObject_NativeData(context->fEngine, thread->fEventObject).fFlags : 0;
+        thread->fEventObject ? TJSObject_GetNativeData(context->fEngine, thread->fEventObject).fFlags : 0;
     if (flags & TOVA_SCRIPTEVENT_PREVENT) {
         prevent = 1;
     } else if (flags & (thread->fEventType == kMouseOver ? TOVA_SCRIPTEVENT_RETURNED_TRUE
@@ -820,10 +820,10 @@ bool PaneBusy(const TPageScriptContext* context)
 
 int32_t TPageDepot_ScriptRunSlice(TPageScriptContext* context, TJSThread* state)
 {
-    if (!state || PaneBusy(context) || !TJSThread_IsProgress(state))
+    if (!state || PaneBusy(context) || !TJSThread_IsActive(state))
         return INT_MAX;
     const int32_t slice = context->fSliceMs > 0 ? context->fSliceMs : TOVA_PAGESCRIPT_SLICE_MS;
-    const int32_t answer = TJSThread_Progress(state, slice);
+    const int32_t answer = TJSThread_RunSlice(state, slice);
     if (answer == kTJSSlice_WouldBlock)
         return 0;
     // Waiting for the host (a dialog's answer): asked again a little later.
@@ -834,7 +834,7 @@ int32_t TPageDepot_ScriptRunSlice(TPageScriptContext* context, TJSThread* state)
 
 int32_t TPageDepot_ScriptIsRunning(TPageScriptContext* context, TJSThread* state)
 {
-    return state && !PaneBusy(context) && TJSThread_IsProgress(state) && !TJSThread_HasMemoryError(state) ? 1 : 0;
+    return state && !PaneBusy(context) && TJSThread_IsActive(state) && !TJSThread_HasMemoryError(state) ? 1 : 0;
 }
 
 void TPageDepot_ScriptDisposeThread(TPageScriptContext* context, TJSThread* state)
@@ -848,7 +848,7 @@ void TPageDepot_ScriptDisposeThread(TPageScriptContext* context, TJSThread* stat
         KeepThrown(context, state);
     // What the state made is garbage now: the engine's next wait collects it.
     state->fClass->fFlags |= kTJSClass_CollectionWanted;
-    TJSThread_Destroy(state);
+    TJSThread_Finalize(state);
 }
 
 int32_t TPageDepot_ScriptRunTimers(TPageScriptContext* context)
@@ -909,12 +909,12 @@ void TPageDepot_ScriptCloseContext(TPageScriptContext* context)
     if (TPageDepot* depot = context->fPane ? TBrowserPane_PageDepot(context->fPane) : nullptr)
         TPageDepot_LetGoDOMListeners(depot);
     if (context->fSetupThread)
-        TJSThread_Destroy(context->fSetupThread);
+        TJSThread_Finalize(context->fSetupThread);
     context->fSetupThread = nullptr;
     // Other panes' contexts may live on in a shared engine: only this one
     // goes, with every state still made in it.
     if (context->fJSContext)
-        TJSContext_Destroy(context->fJSContext);
+        TJSContext_Release(context->fJSContext);
     if (context->fEngine && context->fOwnsEngine)
         TJSClass_Delete(context->fEngine);
     context->fEngine = nullptr;

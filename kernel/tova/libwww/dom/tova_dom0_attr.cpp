@@ -81,7 +81,7 @@ bool ValueText(TJSThread* thr, const TJSValue* v, std::string* out)
     const TJSString s = TJSString(text.fWord1);
     out->assign(TJSString_Text(s), size_t(text.fWords.fWord2));
     TJSString_Unlock(s);
-    TJSValue_Dispose(&text);
+    TJSValue_Release(&text);
     return true;
 }
 
@@ -588,7 +588,7 @@ int32_t DOM0_RWAttr_DOMConstructor(TJSThread* thr, TDOMBind* bind, TJSObject obj
         // The entry keeps the constructor's one lock for the binding's life.
         if (constructor &&
             (!TJSBuiltin_PutPrototype(thr, constructor, prototype) || !TDOMBind_AddEntry(bind, &key, constructor, nullptr))) {
-            TJSObject_AdjustGCLock(thr->fClass, constructor, -1);
+            TJSObject_AddGCLock(thr->fClass, constructor, -1);
             constructor = 0;
         }
         if (!constructor) {

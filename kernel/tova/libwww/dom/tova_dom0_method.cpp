@@ -71,7 +71,7 @@ int32_t NotOfferedMethod(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*
     (void)TDOM1_MethodBegin(thr, self, M.fDisplay, M.fMinimum);
     TDOMBind_NotifyUnsupported(thr, self, M.fDisplay);
     switch (M.fAnswer) {
-    case NotOffered::kTrue: return TJSThread_ReturnBool(thr, true) ? 0 : -1;
+    case NotOffered::kTrue: return TJSThread_ResultBool(thr, true) ? 0 : -1;
     case NotOffered::kNotAFunction: {
         char name[40];
         const int32_t length = int32_t(std::strlen(M.fDisplay)) - 2;
@@ -79,7 +79,7 @@ int32_t NotOfferedMethod(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*
         TJSThread_RaiseErrorMessage(thr, kTJSError_Type, "%s is not a function.", reinterpret_cast<uintptr_t>(name));
         return -1;
     }
-    default: return TJSThread_ReturnUndefined(thr) ? 0 : -1;
+    default: return TJSThread_ResultUndefined(thr) ? 0 : -1;
     }
 }
 
@@ -109,7 +109,7 @@ constexpr NotOffered kRandom{"random()", 1, NotOffered::kUndefined};
 int32_t AddFavorite(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
 {
     TDOMBind_NotifyUnsupported(thr, self, "AddFavorite()");
-    return TJSThread_ReturnUndefined(thr) ? 0 : -1;
+    return TJSThread_ResultUndefined(thr) ? 0 : -1;
 }
 
 TJSObject SelfObject(const TJSValue* self) { return self && self->fKind == JS_PRM_OBJECT ? TJSObject(self->fWord1) : 0; }
@@ -128,7 +128,7 @@ int32_t ObjectText(TJSThread* thr, TJSValue* self, TJSObject function, TJSRegArr
 int32_t TaintEnabled(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
 {
     (void)TDOM1_MethodBegin(thr, self, "taintEnabled()", 0);
-    return TJSThread_ReturnBool(thr, false) ? 0 : -1;
+    return TJSThread_ResultBool(thr, false) ? 0 : -1;
 }
 
 // Whether the plug-in host has an enabled handler of Java applets.
@@ -138,7 +138,7 @@ int32_t JavaEnabled(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
     TDOMBindClass* klass = ClassOf(thr);
     TNSPlugin* plugins = klass ? klass->fPlugins : nullptr;
     const tova_pix entry = plugins ? TNSPlugin_FindMIMEEntryInAll(plugins, "application/x-java", -1) : tova_pix_nil;
-    return TJSThread_ReturnBool(thr, entry != tova_pix_nil && TNSPlugin_IsEntryEnabled(plugins, entry)) ? 0 : -1;
+    return TJSThread_ResultBool(thr, entry != tova_pix_nil && TNSPlugin_IsEntryEnabled(plugins, entry)) ? 0 : -1;
 }
 
 // The browser windows whose pages show a plug-in instance load again.
@@ -174,7 +174,7 @@ int32_t Refresh(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
             ReloadPluginPages(klass->fBrowser);
     }
     TDOMBind_NotifyUnsupported(thr, self, "refresh()");
-    return TJSThread_ReturnUndefined(thr) ? 0 : -1;
+    return TJSThread_ResultUndefined(thr) ? 0 : -1;
 }
 
 int32_t Close(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
@@ -182,7 +182,7 @@ int32_t Close(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
     (void)TDOM1_MethodBegin(thr, self, "close()", 0);
     if (TDOMBind_CloseWindow(thr, SelfObject(self)) != TOVA_E_OK)
         return -1;
-    return TJSThread_ReturnUndefined(thr) ? 0 : -1;
+    return TJSThread_ResultUndefined(thr) ? 0 : -1;
 }
 
 int32_t Version(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
@@ -196,7 +196,7 @@ int32_t Stop(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
 {
     (void)TDOM1_MethodBegin(thr, self, "stop()", 0);
     TBrowserPane_StopTree(TDOMObj_GetPane(thr->fClass, SelfObject(self)), TOVA_PANE_ABORT);
-    return TJSThread_ReturnUndefined(thr) ? 0 : -1;
+    return TJSThread_ResultUndefined(thr) ? 0 : -1;
 }
 
 // The browser window's focus goes to the window's pane, no element of it.
@@ -207,14 +207,14 @@ int32_t Focus(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
     if (pane && pane->fWindow)
         (void)TBrowserWindow_ChangeFocus(pane->fWindow, pane, nullptr, 0, 0,
                                          kChangeFocus_ScrollIntoView | kChangeFocus_ScrollEnclosing);
-    return TJSThread_ReturnUndefined(thr) ? 0 : -1;
+    return TJSThread_ResultUndefined(thr) ? 0 : -1;
 }
 
 // The browser keeps no home page to load: nothing happens.
 int32_t Home(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
 {
     (void)TDOM1_MethodBegin(thr, self, "home()", 0);
-    return TJSThread_ReturnUndefined(thr) ? 0 : -1;
+    return TJSThread_ResultUndefined(thr) ? 0 : -1;
 }
 
 // The node and its subtree as XML markup; a node still being parsed is
@@ -234,7 +234,7 @@ int32_t SerializeToString(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray
         return -1;
     }
     if (TNetDoc_State(doc) == TOVA_NETDOC_STATE_MORE) {
-        TJSThread_WouldBlock(thr);
+        TJSThread_RequestBreak(thr);
         return 0;
     }
     TString text = tova_vhandle_nil;

@@ -244,7 +244,7 @@ int32_t DOM0_RWAttr_DOMClass(TJSThread* thr, TDOMBind*, TJSObject obj, int32_t, 
             TJSThread_SetMemoryError(thr);
             return 0;
         }
-        const bool put = TJSObject_PutOwn(thr, obj, name, v, 0);
+        const bool put = TJSObjObj_Put(thr, obj, name, v, 0);
         TJSCore_FixedRelease(name);
         return put ? 1 : 0;
     }

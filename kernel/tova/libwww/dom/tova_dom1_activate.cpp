@@ -43,7 +43,7 @@ bool BreaksWhileBusy(TJSThread* thr, const Receiver& receiver)
 {
     if (!TNetDoc_IsItemBusy(receiver.fDoc, receiver.fItem))
         return false;
-    TJSThread_WouldBlock(thr);
+    TJSThread_RequestBreak(thr);
     return true;
 }
 

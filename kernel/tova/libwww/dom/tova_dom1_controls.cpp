@@ -117,7 +117,7 @@ struct SlotText {
     {
         if (fString) {
             TJSString_Unlock(fString);
-            TJSString_AddRef(fString, -1);
+            TJSString_Release(fString, -1);
         }
     }
     SlotText(const SlotText&) = delete;
@@ -238,7 +238,7 @@ TJSObject SelectOf(TJSThread* thr, TJSObject obj)
 int32_t Changed(TJSThread* thr, int32_t err)
 {
     if (err == TOVA_E_WOULDBLOCK || err == TOVA_E_IOSLEEP) {
-        TJSThread_WouldBlock(thr);
+        TJSThread_RequestBreak(thr);
         return -2;
     }
     if (err == TOVA_E_NOMEM) {
@@ -288,7 +288,7 @@ int32_t TDOMControl_Record(TJSThread* thread, TJSObject element, TPageDepot** ou
         !InDocument(p.fDoc, p.fItem))
         return 0;
     tovaDebugPrintfPeer("Depot pix of Document tree input element is nil!\n");
-    TJSThread_WouldBlock(thread);
+    TJSThread_RequestBreak(thread);
     return -2;
 }
 
@@ -420,7 +420,7 @@ int32_t TDOMControl_SelectValue(TJSThread* thread, TJSObject select, tova_bool i
         const std::vector<tova_pix> options = OptionElements(p.fDoc, p.fItem);
         if (!options.empty() &&
             !THTMLPageMaker_ElementWord(p.fMaker, options.back(), TOVA_HTML_WORD(uControlElement.fPageInput))) {
-            TJSThread_WouldBlock(thread);
+            TJSThread_RequestBreak(thread);
             return 0;
         }
     }
@@ -792,7 +792,7 @@ int32_t DOM1_ROAttr_long_unsignedlong(TJSThread* thr, TDOMBind* bind, TJSObject 
         const auto s = TJSString(data.fWord1);
         const int32_t n = TJSBuiltin_CharCount(TJSString_Text(s), TJSString_Length(s), thr->fContext->fCharSet);
         TJSString_Unlock(s);
-        TJSValue_Dispose(&data);
+        TJSValue_Release(&data);
         TJSValue_SetInt(v, n);
         return 1;
     }

@@ -68,14 +68,14 @@ int32_t TypeError(TJSThread* thr)
 
 int32_t ObjectOrNull(TJSThread* thr, TJSObject obj)
 {
-    return obj ? (TJSThread_ReturnObject(thr, obj) ? 0 : -1) : Null(thr);
+    return obj ? (TJSThread_ResultObject(thr, obj) ? 0 : -1) : Null(thr);
 }
 
 // A node taken out for the caller is given back with the caller's lock let go.
 int32_t Handed(TJSThread* thr, TJSObject node)
 {
-    const bool ok = TJSThread_ReturnObject(thr, node);
-    TJSObject_AdjustGCLock(thr->fClass, node, -1);
+    const bool ok = TJSThread_ResultObject(thr, node);
+    TJSObject_AddGCLock(thr->fClass, node, -1);
     return ok ? 0 : -1;
 }
 
@@ -83,8 +83,8 @@ int32_t StringAnswer(TJSThread* thr, TJSString s)
 {
     if (!s)
         return Memory(thr);
-    const bool ok = TJSThread_ReturnString(thr, s);
-    TJSString_AddRef(s, -1);
+    const bool ok = TJSThread_ResultString(thr, s);
+    TJSString_Release(s, -1);
     return ok ? 0 : -1;
 }
 
@@ -100,7 +100,7 @@ int32_t ReadNS(TJSThread* thr, TJSObject element, const TDOMArgText& uri, const 
         const TDOMBindEntry* entry = node ? TDOMAttr_Entry(thr, node) : nullptr;
         if (!entry)
             return TOVA_E_NOTFOUND;
-        *out = TJSString_Clone(entry->fKey.fValue);
+        *out = TJSString_Copy(entry->fKey.fValue);
         return *out ? TOVA_E_OK : TOVA_E_NOMEM;
     }
     TPageOutline* outline = &DocOf(thr, element)->fOutline;
@@ -109,7 +109,7 @@ int32_t ReadNS(TJSThread* thr, TJSObject element, const TDOMArgText& uri, const 
                                      local.fText, local.fLength, &offset, &n))
         return TOVA_E_NOTFOUND;
     const char* content = TPageOutline_LockContent(outline);
-    *out = content ? TJSString_Create(content + offset, n) : TJSString_Create("", 0);
+    *out = content ? TJSString_New(content + offset, n) : TJSString_New("", 0);
     TPageOutline_UnlockContent(outline);
     return *out ? TOVA_E_OK : TOVA_E_NOMEM;
 }
@@ -179,7 +179,7 @@ int32_t DOM1_getAttributeNS(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArr
     if (err == TOVA_E_NOMEM)
         return Memory(thr);
     // Absent reads as the empty string here, unlike getAttribute.
-    return StringAnswer(thr, s ? s : TJSString_Create("", 0));
+    return StringAnswer(thr, s ? s : TJSString_New("", 0));
 }
 
 int32_t DOM1_getAttributeNodeNS(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
@@ -214,8 +214,8 @@ int32_t DOM1_hasAttributeNS(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArr
     if (err == TOVA_E_NOMEM)
         return Memory(thr);
     if (s)
-        TJSString_AddRef(s, -1);
-    return TJSThread_ReturnBool(thr, err == TOVA_E_OK && local.fLength > 0) ? 0 : -1;
+        TJSString_Release(s, -1);
+    return TJSThread_ResultBool(thr, err == TOVA_E_OK && local.fLength > 0) ? 0 : -1;
 }
 
 int32_t DOM1_setAttributeNS(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
@@ -266,7 +266,7 @@ int32_t DOM1_removeAttributeNS(TJSThread* thr, TJSValue* self, TJSObject, TJSReg
             TOVA_E_NOMEM)
             return Memory(thr);
         if (removed)
-            TJSObject_AdjustGCLock(thr->fClass, removed, -1);
+            TJSObject_AddGCLock(thr->fClass, removed, -1);
     }
     return Undefined(thr);
 }
@@ -292,7 +292,7 @@ int32_t DOM1_removeAttributeNode(TJSThread* thr, TJSValue* self, TJSObject, TJSR
     if (!removed)
         return Throw(thr, kNotFoundErr);
     if (RemovedFromOutline(thr, element, removed) == TOVA_E_NOMEM) {
-        TJSObject_AdjustGCLock(thr->fClass, removed, -1);
+        TJSObject_AddGCLock(thr->fClass, removed, -1);
         return Memory(thr);
     }
     return Handed(thr, removed);
@@ -369,7 +369,7 @@ int32_t RemoveNamedItem(TJSThread* thr, TJSValue* self, TJSRegArray* regs, bool 
     if (!removed)
         return Throw(thr, kNotFoundErr);
     if (RemovedFromOutline(thr, owner, removed) == TOVA_E_NOMEM) {
-        TJSObject_AdjustGCLock(thr->fClass, removed, -1);
+        TJSObject_AddGCLock(thr->fClass, removed, -1);
         return Memory(thr);
     }
     return Handed(thr, removed);
@@ -403,12 +403,12 @@ int32_t DOM1_toString(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
         if (err == TOVA_E_NOMEM)
             return Memory(thr);
         if (err != TOVA_E_OK)
-            return StringAnswer(thr, TJSString_Create("", 0));
-        const bool ok = TJSThread_ReturnValue(thr, &v);
-        TJSValue_Dispose(&v);
+            return StringAnswer(thr, TJSString_New("", 0));
+        const bool ok = TJSThread_ResultValue(thr, &v);
+        TJSValue_Release(&v);
         return ok ? 0 : -1;
     }
     const char* name = DOMIF_Name(TDOMBindClass_OfEngine(thr->fClass), interface_id);
     const std::string text = std::string("[object ") + (name ? name : "Object") + "]";
-    return StringAnswer(thr, TJSString_Create(text.data(), int32_t(text.size())));
+    return StringAnswer(thr, TJSString_New(text.data(), int32_t(text.size())));
 }

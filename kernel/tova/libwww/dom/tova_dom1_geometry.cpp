@@ -45,7 +45,7 @@ enum class Found { kNone, kWait, kLaid };
 Found Wait(TJSThread* thr, TBrowserPane* pane)
 {
     pane->fPage.fFlags2 |= TOVA_PANE_FLAGS2_FORMAT_FORCE;
-    TJSThread_WouldBlock(thr);
+    TJSThread_RequestBreak(thr);
     return Found::kWait;
 }
 

@@ -162,7 +162,7 @@ int32_t NoTarget(TJSThread* thr)
 int32_t Changed(TJSThread* thr, int32_t err, TJSObject result)
 {
     if (err == TOVA_E_WOULDBLOCK || err == TOVA_E_IOSLEEP) {
-        TJSThread_WouldBlock(thr);
+        TJSThread_RequestBreak(thr);
         return 0;
     }
     if (err == TOVA_E_NOMEM) {
@@ -173,7 +173,7 @@ int32_t Changed(TJSThread* thr, int32_t err, TJSObject result)
         DOM_ThrowDOMException(thr, kDOMHierarchyRequest);
         return -1;
     }
-    return (result ? TJSThread_ReturnObject(thr, result) : TJSThread_ReturnUndefined(thr)) ? 0 : -1;
+    return (result ? TJSThread_ResultObject(thr, result) : TJSThread_ResultUndefined(thr)) ? 0 : -1;
 }
 
 int32_t NodeAnswer(TJSThread* thr, const Target& target, tova_pix item)
@@ -185,7 +185,7 @@ int32_t NodeAnswer(TJSThread* thr, const Target& target, tova_pix item)
     TJSValue v;
     const TJSObject node =
         TDOMBind_CreateNodeObj(target.fBind->fClass, thr, target.fWindow, item, tova_false, -1, &v);
-    return node && TJSThread_ReturnObject(thr, node) ? 0 : -1;
+    return node && TJSThread_ResultObject(thr, node) ? 0 : -1;
 }
 
 // `this` and argument 0's text; false with the routine's answer, that of
@@ -276,9 +276,9 @@ int32_t GetAttribute(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* reg
     if (err == TOVA_E_NOMEM)
         return -1;
     if (!s)
-        return TJSThread_ReturnNull(thr) ? 0 : -1;
-    const bool ok = TJSThread_ReturnString(thr, s);
-    TJSString_AddRef(s, -1);
+        return TJSThread_ResultNull(thr) ? 0 : -1;
+    const bool ok = TJSThread_ResultString(thr, s);
+    TJSString_Release(s, -1);
     return ok ? 0 : -1;
 }
 
@@ -293,13 +293,13 @@ int32_t GetAttributeNode(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*
         return answer;
     char text[128];
     if (name.fLength >= int32_t(sizeof text))
-        return TJSThread_ReturnNull(thr) ? 0 : -1;
+        return TJSThread_ResultNull(thr) ? 0 : -1;
     std::memcpy(text, name.fText, size_t(name.fLength));
     text[name.fLength] = 0;
     const TJSObject node = TDOMAttr_NodeByName(thr, TJSObject(self->fWord1), text);
     if (!node)
-        return TJSThread_HasMemoryError(thr) ? -1 : (TJSThread_ReturnNull(thr) ? 0 : -1);
-    return TJSThread_ReturnObject(thr, node) ? 0 : -1;
+        return TJSThread_HasMemoryError(thr) ? -1 : (TJSThread_ResultNull(thr) ? 0 : -1);
+    return TJSThread_ResultObject(thr, node) ? 0 : -1;
 }
 
 // ---- Document factories and search ----------------------------------------------------------
@@ -329,11 +329,11 @@ int32_t ListInterfaceOf(TJSThread* thr, TJSObject owner)
 int32_t GetElementsByTagName(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 {
     if (!TDOM1_MethodBegin(thr, self, "getElementsByTagName()", 1))
-        return TJSThread_ReturnUndefined(thr) ? 0 : -1;
+        return TJSThread_ResultUndefined(thr) ? 0 : -1;
     // A node whose window has gone lists nothing.
     const TJSObject self_obj = self && self->fKind == JS_PRM_OBJECT ? TJSObject(self->fWord1) : 0;
     if (!self_obj || !TDOMObj_IsValidDOMObj(thr->fClass, self_obj))
-        return TJSThread_ReturnUndefined(thr) ? 0 : -1;
+        return TJSThread_ResultUndefined(thr) ? 0 : -1;
     Target target;
     TDOMArgText name;
     int32_t answer;
@@ -341,7 +341,7 @@ int32_t GetElementsByTagName(TJSThread* thr, TJSValue* self, TJSObject, TJSRegAr
         return answer;
     char local[64];
     if (name.fLength >= int32_t(sizeof local))
-        return TJSThread_ReturnNull(thr) ? 0 : -1;
+        return TJSThread_ResultNull(thr) ? 0 : -1;
     std::memcpy(local, name.fText, size_t(name.fLength));
     local[name.fLength] = 0;
     const bool any = std::strcmp(local, "*") == 0;
@@ -349,7 +349,7 @@ int32_t GetElementsByTagName(TJSThread* thr, TJSValue* self, TJSObject, TJSRegAr
     TJSValue v;
     const TJSObject list = TDOMBind_TagNameList(target.fBind->fClass, thr, owner, kTagNameListToken,
                                                 any ? nullptr : local, ListInterfaceOf(thr, owner), &v);
-    return list && TJSThread_ReturnObject(thr, list) ? 0 : -1;
+    return list && TJSThread_ResultObject(thr, list) ? 0 : -1;
 }
 
 // A null namespace picks elements of none; "*" for either part, any.
@@ -363,7 +363,7 @@ int32_t GetElementsByTagNameNS(TJSThread* thr, TJSValue* self, TJSObject, TJSReg
     TDOMBind* bind = owner && TDOMObj_IsValidDOMObj(thr->fClass, owner) ? TDOMObj_GetBind(thr->fClass, owner) : nullptr;
     char local[64];
     if (!bind || name.fLength >= int32_t(sizeof local))
-        return TJSThread_ReturnUndefined(thr) ? 0 : -1;
+        return TJSThread_ResultUndefined(thr) ? 0 : -1;
     std::memcpy(local, name.fText, size_t(name.fLength));
     local[name.fLength] = 0;
     const bool any_uri = uri.fLength == 1 && uri.fText[0] == '*';
@@ -371,7 +371,7 @@ int32_t GetElementsByTagNameNS(TJSThread* thr, TJSValue* self, TJSObject, TJSReg
     const TJSObject list = TDOMBind_TagNameListNS(bind->fClass, thr, owner, kTagNameNSListToken, uri.fText,
                                                   uri.fLength, any_uri, std::strcmp(local, "*") == 0 ? nullptr : local,
                                                   ListInterfaceOf(thr, owner), &v);
-    return list && TJSThread_ReturnObject(thr, list) ? 0 : -1;
+    return list && TJSThread_ResultObject(thr, list) ? 0 : -1;
 }
 
 // Null when no element has the id.
@@ -390,14 +390,14 @@ int32_t GetElementById(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* r
     if (err == TOVA_E_NOMEM)
         return -1;
     if (err != TOVA_E_OK)
-        return TJSThread_ReturnNull(thr) ? 0 : -1;
-    return TJSThread_ReturnObject(thr, TJSObject(v.fWord1)) ? 0 : -1;
+        return TJSThread_ResultNull(thr) ? 0 : -1;
+    return TJSThread_ResultObject(thr, TJSObject(v.fWord1)) ? 0 : -1;
 }
 
 int32_t GetElementsByName(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 {
     if (!TDOM1_MethodBegin(thr, self, "getElementsByName()", 1))
-        return TJSThread_ReturnUndefined(thr) ? 0 : -1;
+        return TJSThread_ResultUndefined(thr) ? 0 : -1;
     Target target;
     TDOMArgText name;
     int32_t answer;
@@ -408,8 +408,8 @@ int32_t GetElementsByName(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray
         TDOMBind_ComplexList(target.fBind->fClass, thr, TJSObject(self->fWord1), kNameListToken, name.fText,
                              name.fLength, TOVA_DOM_TRAVERSE_MODE_ATTR, TOVA_DOM1_IF_NODELIST, &v);
     if (!list)
-        return TJSThread_ReturnUndefined(thr) ? 0 : -1;
-    return TJSThread_ReturnObject(thr, list) ? 0 : -1;
+        return TJSThread_ResultUndefined(thr) ? 0 : -1;
+    return TJSThread_ResultObject(thr, list) ? 0 : -1;
 }
 
 // The document's pane has the focus when its window's focused pane is it
@@ -428,7 +428,7 @@ int32_t HasFocus(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
     for (TBrowserPane* at = pane ? TBrowserWindow_FocusedPane(TBrowserPane_Window(pane)) : nullptr; at && !focused;
          at = at->fPage.fParent)
         focused = at == pane;
-    return TJSThread_ReturnBool(thr, focused) ? 0 : -1;
+    return TJSThread_ResultBool(thr, focused) ? 0 : -1;
 }
 
 // ---- Collections ------------------------------------------------------------------------------
@@ -440,11 +440,11 @@ bool BeginListMethod(TJSThread* thr, TJSValue* self, const char* display, TJSObj
 {
     const TJSObject obj = self && self->fKind == JS_PRM_OBJECT ? TJSObject(self->fWord1) : 0;
     if (!TDOM1_MethodBegin(thr, self, display, 1)) {
-        *out_answer = TJSThread_ReturnUndefined(thr) ? 0 : -1;
+        *out_answer = TJSThread_ResultUndefined(thr) ? 0 : -1;
         return false;
     }
     if (!obj || !TDOMObj_IsValidDOMObj(thr->fClass, obj) || !TDOMObj_GetBind(thr->fClass, obj)) {
-        *out_answer = TJSThread_ReturnNull(thr) ? 0 : -1;
+        *out_answer = TJSThread_ResultNull(thr) ? 0 : -1;
         return false;
     }
     *out = obj;
@@ -459,8 +459,8 @@ int32_t ReturnItem(TJSThread* thr, int32_t err, TJSObject item)
         return -1;
     }
     if (err != TOVA_E_OK || !item)
-        return TJSThread_ReturnNull(thr) ? 0 : -1;
-    return TJSThread_ReturnObject(thr, item) ? 0 : -1;
+        return TJSThread_ResultNull(thr) ? 0 : -1;
+    return TJSThread_ResultObject(thr, item) ? 0 : -1;
 }
 
 int32_t ItemAt(TJSThread* thr, TJSObject list, int32_t index)
@@ -521,7 +521,7 @@ int32_t Item(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
             return TJSBuiltin_Pending(thr);
         return ItemAt(thr, list, index);
     }
-    default: return TJSThread_ReturnNull(thr) ? 0 : -1;
+    default: return TJSThread_ResultNull(thr) ? 0 : -1;
     }
 }
 
@@ -598,7 +598,7 @@ int32_t Stub(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
         DOM_ThrowDOMException(thr, kDOMNotSupported);
         return -1;
     }
-    return TJSThread_ReturnUndefined(thr) ? 0 : -1;
+    return TJSThread_ResultUndefined(thr) ? 0 : -1;
 }
 constexpr StubInfo kCreateDocumentType{"createDocumentType()", 3, false};
 constexpr StubInfo kCreateEntityReference{"createEntityReference()", 1, false};
@@ -618,7 +618,7 @@ constexpr StubInfo kDeleteRow{"deleteRow()", 1, true};
 int32_t Clear(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
 {
     TDOM1_MethodBegin(thr, self, "clear()", 0);
-    return TJSThread_ReturnUndefined(thr) ? 0 : -1;
+    return TJSThread_ResultUndefined(thr) ? 0 : -1;
 }
 
 // The level-1 records in byte order of their names, as lookups by index

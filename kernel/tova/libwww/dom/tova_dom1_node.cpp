@@ -107,7 +107,7 @@ constexpr auto Undefined = TDOM1_Undefined;
 constexpr auto Null = TDOM1_Null;
 constexpr auto Throw = TDOM1_Throw;
 constexpr auto Memory = TDOM1_Memory;
-int32_t Bool(TJSThread* thr, bool b) { return TJSThread_ReturnBool(thr, b) ? 0 : -1; }
+int32_t Bool(TJSThread* thr, bool b) { return TJSThread_ResultBool(thr, b) ? 0 : -1; }
 
 // The document layer's answer to a tree change: the object on success; a
 // refusal is the hierarchy error; a busy document breaks the slice after
@@ -116,11 +116,11 @@ template <typename... Items>
 int32_t Changed(TJSThread* thr, int32_t err, TJSObject result, const char* wait_format, Items... items)
 {
     switch (err) {
-    case TOVA_E_OK: return TJSThread_ReturnObject(thr, result) ? 0 : -1;
+    case TOVA_E_OK: return TJSThread_ResultObject(thr, result) ? 0 : -1;
     case TOVA_E_INVAL: return Throw(thr, kHierarchyRequestErr);
     case TOVA_E_WOULDBLOCK:
         tovaDebugPrintfPeer(wait_format, unsigned(items)...);
-        TJSThread_WouldBlock(thr);
+        TJSThread_RequestBreak(thr);
         return 0;
     default: return Memory(thr);
     }
@@ -131,7 +131,7 @@ int32_t NodeResult(TJSThread* thr, const Node& receiver, tova_pix item, int32_t 
     TJSValue v;
     const TJSObject node =
         TDOMBind_CreateNodeObj(receiver.fBind->fClass, thr, receiver.fWindow, item, tova_false, interface_id, &v);
-    return node && TJSThread_ReturnObject(thr, node) ? 0 : -1;
+    return node && TJSThread_ResultObject(thr, node) ? 0 : -1;
 }
 
 // The receiver's document for the factories: a node of the window whose
@@ -146,8 +146,8 @@ bool FactoryReceiver(TJSThread* thr, TJSValue* self, Node* out)
 
 }  // namespace
 
-int32_t TDOM1_Undefined(TJSThread* thread) { return TJSThread_ReturnUndefined(thread) ? 0 : -1; }
-int32_t TDOM1_Null(TJSThread* thread) { return TJSThread_ReturnNull(thread) ? 0 : -1; }
+int32_t TDOM1_Undefined(TJSThread* thread) { return TJSThread_ResultUndefined(thread) ? 0 : -1; }
+int32_t TDOM1_Null(TJSThread* thread) { return TJSThread_ResultNull(thread) ? 0 : -1; }
 
 int32_t TDOM1_Throw(TJSThread* thread, int32_t code)
 {
@@ -200,7 +200,7 @@ int32_t DOM1_appendChild(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*
     if (child.fDoc != receiver.fDoc)
         return Throw(thr, kWrongDocumentErr);
     if (!first)
-        return TJSThread_ReturnObject(thr, arg) ? 0 : -1;
+        return TJSThread_ResultObject(thr, arg) ? 0 : -1;
     return Changed(thr, TNetDoc_InsertNodes(receiver.fDoc, receiver.fItem, tova_pix_nil, first, last, 0), arg,
                    "wouldblock (%x).appendChild(%x-%x)\n", receiver.fItem, first, last);
 }
@@ -222,7 +222,7 @@ int32_t DOM1_insertBefore(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray
     if (child.fDoc != receiver.fDoc || (ref && reference.fDoc != receiver.fDoc))
         return Throw(thr, kWrongDocumentErr);
     if (!first)
-        return TJSThread_ReturnObject(thr, arg) ? 0 : -1;
+        return TJSThread_ResultObject(thr, arg) ? 0 : -1;
     return Changed(thr, TNetDoc_InsertNodes(receiver.fDoc, receiver.fItem, reference.fItem, first, last, 0), arg,
                    "wouldblock (%x).insertBefore(%x-%x, %x)\n", receiver.fItem, first, last, reference.fItem);
 }
@@ -307,7 +307,7 @@ int32_t DOM1_normalize(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
     switch (err) {
     case TOVA_E_OK: return Undefined(thr);
     case TOVA_E_WOULDBLOCK:
-    case TOVA_E_IOSLEEP: TJSThread_WouldBlock(thr); return 0;
+    case TOVA_E_IOSLEEP: TJSThread_RequestBreak(thr); return 0;
     default: return Memory(thr);
     }
 }
@@ -347,7 +347,7 @@ int32_t DOM1_createDocumentFragment(TJSThread* thr, TJSValue* self, TJSObject, T
         TPageOutline_DeleteItem(&receiver.fDoc->fOutline, fragment);
         return -1;
     }
-    return TJSThread_ReturnObject(thr, node) ? 0 : -1;
+    return TJSThread_ResultObject(thr, node) ? 0 : -1;
 }
 
 namespace {
@@ -401,7 +401,7 @@ int32_t DOM1_createCDATASection(TJSThread* thr, TJSValue* self, TJSObject, TJSRe
 int32_t DOM1_hasFeature(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 {
     if (!TDOM1_MethodBegin(thr, self, "hasFeature()", 2))
-        return TJSThread_ReturnBool(thr, false) ? 0 : -1;
+        return TJSThread_ResultBool(thr, false) ? 0 : -1;
     TDOMArgText feature, version;
     if (!feature.Read(thr, regs, 0, false) || !version.Read(thr, regs, 1, true))
         return TJSBuiltin_Pending(thr);
@@ -437,7 +437,7 @@ int32_t NewItemResult(TJSThread* thr, const Node& receiver, tova_pix item)
         TPageOutline_DeleteItem(&receiver.fDoc->fOutline, item);
         return -1;
     }
-    return TJSThread_ReturnObject(thr, node) ? 0 : -1;
+    return TJSThread_ResultObject(thr, node) ? 0 : -1;
 }
 
 // A name the document refuses is an invalid character.
@@ -463,18 +463,18 @@ int32_t NewAttrNode(TJSThread* thr, const char* uri, int32_t uri_length, const c
     const TJSFixed f_uri = FixedOrNone(uri, uri_length);
     const TJSFixed f_prefix = FixedOrNone(prefix, prefix_length);
     const TJSFixed f_local = TJSCore_FixedNew(local ? local : "", local_length, kTJSCategory_JS);
-    const TJSString value = TJSString_Create("", 0);
+    const TJSString value = TJSString_New("", 0);
     if ((uri && uri_length > 0 && !f_uri) || (prefix && prefix_length > 0 && !f_prefix)) {
         for (const TJSFixed f : {f_uri, f_prefix, f_local})
             if (f)
                 TJSCore_FixedRelease(f);
         if (value)
-            TJSString_AddRef(value, -1);
+            TJSString_Release(value, -1);
         return Memory(thr);
     }
     TJSValue v;
     const TJSObject node = TDOMAttr_NewNode(thr, 0, f_uri, f_prefix, f_local, value, 0, &v);
-    return node && TJSThread_ReturnObject(thr, node) ? 0 : -1;
+    return node && TJSThread_ResultObject(thr, node) ? 0 : -1;
 }
 
 // The markup of a document's only element, its namespace declared on it.
@@ -634,7 +634,7 @@ int32_t DOM1_createDocument(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArr
     const TJSObject node = TDOMBind_CreateNodeObj(bind->fClass, thr, window, root, tova_true, kDocument, &v);
     // The node object holds the entry from now on.
     TDOMBind_WindowEntryReference(bind->fClass, window, -1);
-    return node && TJSThread_ReturnObject(thr, node) ? 0 : -1;
+    return node && TJSThread_ResultObject(thr, node) ? 0 : -1;
 }
 
 const TDOMFeatureToken* DOM_FindFeature(const char* name, int32_t length)
@@ -659,7 +659,7 @@ int32_t EditAnswer(TJSThread* thr, int32_t err)
     switch (err) {
     case TOVA_E_OK: return Undefined(thr);
     case TOVA_E_INVAL: return Throw(thr, kIndexSizeErr);
-    case TOVA_E_WOULDBLOCK: TJSThread_WouldBlock(thr); return 0;
+    case TOVA_E_WOULDBLOCK: TJSThread_RequestBreak(thr); return 0;
     default: return Memory(thr);
     }
 }
@@ -726,8 +726,8 @@ int32_t DOM1_substringData(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArra
         return Throw(thr, kIndexSizeErr);
     if (err != TOVA_E_OK)
         return Memory(thr);
-    const bool ok = TJSThread_ReturnString(thr, s);
-    TJSString_AddRef(s, -1);
+    const bool ok = TJSThread_ResultString(thr, s);
+    TJSString_Release(s, -1);
     return ok ? 0 : -1;
 }
 
@@ -745,7 +745,7 @@ int32_t DOM1_splitText(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* r
         return Undefined(thr);
     TJSObject made = 0;
     switch (TDOMCharData_Split(thr, receiver.fObj, offset, &made)) {
-    case TOVA_E_OK: return TJSThread_ReturnObject(thr, made) ? 0 : -1;
+    case TOVA_E_OK: return TJSThread_ResultObject(thr, made) ? 0 : -1;
     case TOVA_E_WOULDBLOCK: return 0;
     case TOVA_E_GENERIC: return Undefined(thr);
     default: return -1;
@@ -769,7 +769,7 @@ int32_t DOM1_hasAttribute(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray
     if (err == TOVA_E_NOMEM)
         return -1;
     if (value)
-        TJSString_AddRef(value, -1);
+        TJSString_Release(value, -1);
     return Bool(thr, err == TOVA_E_OK && name.fLength > 0);
 }
 
@@ -811,7 +811,7 @@ int32_t DOM1_removeAttribute(TJSThread* thr, TJSValue* self, TJSObject, TJSRegAr
         if (TDOMAttr_RemoveNamedItem(thr, map, name.fText, name.fLength, &removed) == TOVA_E_NOMEM)
             return Memory(thr);
         if (removed)
-            TJSObject_AdjustGCLock(thr->fClass, removed, -1);
+            TJSObject_AddGCLock(thr->fClass, removed, -1);
     }
     return Undefined(thr);
 }
@@ -979,7 +979,7 @@ int32_t DOM1_insertAdjacentElement(TJSThread* thr, TJSValue* self, TJSObject, TJ
     if (!AdjacentReceiver(thr, self, where, &node, &receiver, &place))
         return -1;
     if (!first)
-        return TJSThread_ReturnObject(thr, element) ? 0 : -1;
+        return TJSThread_ResultObject(thr, element) ? 0 : -1;
     return Changed(thr, TNetDoc_InsertAdjacent(receiver.fDoc, receiver.fItem, place, first, last, 0), element,
                    "wouldblock (%x).insertAdjacentElement(%x-%x)\n", receiver.fItem, first, last);
 }

@@ -111,7 +111,7 @@ int32_t Written(TJSThread* thr, int32_t err)
 {
     switch (err) {
     case TOVA_E_OK: return 1;
-    case TOVA_E_WOULDBLOCK: TJSThread_WouldBlock(thr); return 0;
+    case TOVA_E_WOULDBLOCK: TJSThread_RequestBreak(thr); return 0;
     case TOVA_E_INVAL: DOM_ThrowDOMException(thr, kHierarchyRequestErr); return 0;
     default: TJSThread_SetMemoryError(thr); return 0;
     }
@@ -221,7 +221,7 @@ public:
     {
         if (fString) {
             TJSString_Unlock(fString);
-            TJSString_AddRef(fString, -1);
+            TJSString_Release(fString, -1);
         }
     }
     TDOMArgTextOf(const TDOMArgTextOf&) = delete;
@@ -359,7 +359,7 @@ int32_t DOM1_ROAttr_DOMString(TJSThread* thr, TDOMBind* bind, TJSObject obj, int
             TDOMBindEntry* entry = TDOMAttr_Entry(thr, obj);
             if (!entry || !entry->fKey.fLocalName)
                 return Null(v);
-            const TJSString s = TJSString_CreateFromFixed(entry->fKey.fLocalName);
+            const TJSString s = TJSString_NewFromFixedString(entry->fKey.fLocalName);
             if (!s)
                 return 0;
             TJSValue_SetString(v, s, TJSString_Length(s));
@@ -376,7 +376,7 @@ int32_t DOM1_ROAttr_DOMString(TJSThread* thr, TDOMBind* bind, TJSObject obj, int
         }
         TDOMBindEntry* entry = attr ? TDOMAttr_Entry(thr, obj) : nullptr;
         if (entry && entry->fKey.fURI) {
-            const TJSString s = TJSString_CreateFromFixed(entry->fKey.fURI);
+            const TJSString s = TJSString_NewFromFixedString(entry->fKey.fURI);
             if (!s)
                 return 0;
             TJSValue_SetString(v, s, TJSString_Length(s));
@@ -648,7 +648,7 @@ int32_t DOM1_RWAttr_DOMString(TJSThread* thr, TDOMBind* bind, TJSObject obj, int
             if (!store || !PaneAllows(node, kCookiesAllowed))
                 return Text(thr, v, "", 0);
             if (CookieQuestionWaits(node, url)) {
-                TJSThread_WouldBlock(thr);
+                TJSThread_RequestBreak(thr);
                 return 0;
             }
             const TString cookies = HTTPStream_MakeCookiesString(store, url, TContent_IsHTTPS(ContentOf(node)));
@@ -683,7 +683,7 @@ int32_t DOM1_RWAttr_DOMString(TJSThread* thr, TDOMBind* bind, TJSObject obj, int
         }
         TDOMBindEntry* entry = KindOf(thr, interface_id, TOVA_DOM1_IF_ATTR) ? TDOMAttr_Entry(thr, obj) : nullptr;
         if (entry && entry->fKey.fPrefix) {
-            const TJSString s = TJSString_CreateFromFixed(entry->fKey.fPrefix);
+            const TJSString s = TJSString_NewFromFixedString(entry->fKey.fPrefix);
             if (!s)
                 return 0;
             TJSValue_SetString(v, s, TJSString_Length(s));
@@ -853,7 +853,7 @@ int32_t DOM1_MixAttr_DOMString_text(TJSThread* thr, TDOMBind* bind, TJSObject ob
         const int32_t limit = node.Outline()->fDOMReadableLimit;
         if (limit != INT_MAX) {
             if (TPageOutline_ItemSerial(node.Outline(), node.fItem) >= limit) {
-                TJSThread_WouldBlock(thr);
+                TJSThread_RequestBreak(thr);
                 return 0;
             }
             TDOMWindowEntry* window = TDOMObj_GetWindowPix(thr->fClass, obj);

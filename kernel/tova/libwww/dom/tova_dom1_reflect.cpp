@@ -569,7 +569,7 @@ int32_t DOM1_RWAttr_SimpleObj_location(TJSThread* thr, TDOMBind*, TJSObject obj,
             TJSThread_SetMemoryError(thr);
             return false;
         }
-        const bool ok = get ? TJSObject_Get(thr, owner, fixed, io) : TJSObject_Put(thr, owner, fixed, io);
+        const bool ok = get ? TJSObject_GetProperty(thr, owner, fixed, io) : TJSObject_PutProperty(thr, owner, fixed, io);
         TJSCore_FixedRelease(fixed);
         return ok;
     };

@@ -225,14 +225,14 @@ int32_t DeclaredValue(TJSThread* thr, TJSObject element, const char* property, i
         const char* text = TJSString_Text(style);
         int32_t from = 0, to = 0;
         if (THTMLPageMaker_FindStyleDeclaration(text, TJSString_Length(style), property, length, &from, &to)) {
-            const TJSString value = TJSString_Create(text + from, to - from);
+            const TJSString value = TJSString_New(text + from, to - from);
             if (value)
                 TJSValue_SetString(v, value, to - from);
             ok = value ? 1 : 0;
-            style = (TJSString_Unlock(style), TJSString_AddRef(style, -1), TJSString(0));
+            style = (TJSString_Unlock(style), TJSString_Release(style, -1), TJSString(0));
         } else {
             TJSString_Unlock(style);
-            TJSString_AddRef(style, -1);
+            TJSString_Release(style, -1);
             style = 0;
             ok = DOM_SetStringResult(thr, v, "", 0);
         }
@@ -380,7 +380,7 @@ int32_t ChangeStyle(TJSThread* thr, TJSObject element, const char* name, const c
         err = THTMLPageMaker_SetStyleProperty(maker, TDOMObj_GetItem(thr->fClass, element), property, length,
                                               TJSString_Text(text), text_length, tova_false, 0);
     TJSString_Unlock(text);
-    TJSString_AddRef(text, -1);
+    TJSString_Release(text, -1);
     return err == TOVA_E_NOMEM ? 0 : 1;
 }
 
@@ -460,7 +460,7 @@ int32_t MediaStub(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
         return -1;
     (void)TDOM1_MethodBegin(thr, self, Display, 1);
     TDOMBind_NotifyUnsupported(thr, self, Display);
-    return TJSThread_ReturnUndefined(thr) ? 0 : -1;
+    return TJSThread_ResultUndefined(thr) ? 0 : -1;
 }
 constexpr char kAppend[] = "append";
 constexpr char kAppendDisplay[] = "append()";
@@ -483,11 +483,11 @@ int32_t Item(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
         const int32_t err = TDOMNamed_StyleSheet(thr, list, index, &sheet);
         if (err == TOVA_E_NOMEM)
             return -1;
-        return (err == TOVA_E_OK ? TJSThread_ReturnObject(thr, TJSObject(sheet.fWord1)) : TJSThread_ReturnNull(thr)) ? 0
+        return (err == TOVA_E_OK ? TJSThread_ResultObject(thr, TJSObject(sheet.fWord1)) : TJSThread_ResultNull(thr)) ? 0
                                                                                                                     : -1;
     }
     TDOMBind_NotifyUnsupported(thr, self, "item()");
-    return TJSThread_ReturnUndefined(thr) ? 0 : -1;
+    return TJSThread_ResultUndefined(thr) ? 0 : -1;
 }
 
 template <const char* Name, const char* Display>

@@ -187,7 +187,7 @@ int32_t TDOMAccess_Domain(TJSThread* thread, TDOMBind* bind, TJSValue* out)
 
 int32_t TDOMAccess_SetDomain(TJSThread* thread, TDOMBind* bind, const TJSValue* value)
 {
-    const TJSString s = TJSValue_NewStringOf(value);
+    const TJSString s = TJSValue_ToString(value);
     if (!s) {
         TJSThread_SetMemoryError(thread);
         return TOVA_E_NOMEM;
@@ -198,7 +198,7 @@ int32_t TDOMAccess_SetDomain(TJSThread* thread, TDOMBind* bind, const TJSValue* 
     if (fits)
         std::memcpy(wanted, TJSString_Text(s), size_t(length));
     TJSString_Unlock(s);
-    TJSString_AddRef(s, -1);
+    TJSString_Release(s, -1);
     if (!fits || !bind->fOrigin)
         return -1;
     TFixedString narrowed = tova_handle_nil;

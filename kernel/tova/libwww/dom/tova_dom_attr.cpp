@@ -56,9 +56,9 @@ void Disown(TDOMBindEntry* node) { node->fKey.fWords[1] = 0; }
 
 void Replace(TJSString* slot, TJSString value)
 {
-    TJSString_AddRef(value, 1);
+    TJSString_Release(value, 1);
     if (*slot)
-        TJSString_AddRef(*slot, -1);
+        TJSString_Release(*slot, -1);
     *slot = value;
 }
 
@@ -111,12 +111,12 @@ TJSObject NewOwnedNode(TJSThread* thread, TDOMBindEntry* map, const char* uri, i
     const TJSFixed f_prefix = prefix && prefix_length > 0 ? FixedOf(prefix, prefix_length) : 0;
     const TJSFixed f_local = FixedOf(local, local_length);
     TJSValue out;
-    TJSString_AddRef(value, 1);
+    TJSString_Release(value, 1);
     if ((uri && uri_length > 0 && !f_uri) || (prefix && prefix_length > 0 && !f_prefix) || !f_local) {
         for (TJSFixed f : {f_uri, f_prefix, f_local})
             if (f)
                 TJSCore_FixedRelease(f);
-        TJSString_AddRef(value, -1);
+        TJSString_Release(value, -1);
         TJSThread_SetMemoryError(thread);
         return 0;
     }
@@ -131,7 +131,7 @@ bool Append(TJSThread* thread, TDOMBindEntry* map, TJSObject node)
 // One more lock for the caller: the node leaves the map.
 TJSObject HandOver(TJSThread* thread, TJSObject node)
 {
-    TJSObject_AdjustGCLock(thread->fClass, node, 1);
+    TJSObject_AddGCLock(thread->fClass, node, 1);
     return node;
 }
 
@@ -200,7 +200,7 @@ TJSString TDOMAttr_Name(TJSThread* thread, TJSObject node)
         text[n++] = ':';
     }
     n += TextOf(entry->fKey.fLocalName, text + n, int32_t(sizeof text) - n);
-    const TJSString s = TJSString_Create(text, n);
+    const TJSString s = TJSString_New(text, n);
     if (!s)
         TJSThread_SetMemoryError(thread);
     return s;
@@ -229,10 +229,10 @@ TJSString TDOMAttr_GetOrSetValue(TJSThread* thread, TJSObject node, TJSValue* sl
             return 0;
         }
         Replace(&entry->fKey.fValue, s);
-        TJSString_AddRef(s, -1);
+        TJSString_Release(s, -1);
         return entry->fKey.fValue;
     }
-    const TJSString copy = TJSString_Clone(entry->fKey.fValue);
+    const TJSString copy = TJSString_Copy(entry->fKey.fValue);
     if (!copy) {
         TJSThread_SetMemoryError(thread);
         return 0;
@@ -330,13 +330,13 @@ int32_t TDOMAttr_BuildMap(TJSThread* thread, TDOMBindEntry* map)
             continue;
         TFixedString uri, prefix;
         TOutlineAttrIter_Namespace(&iter, &uri, &prefix);
-        const TJSString text = TJSString_Create(value ? value : "", value ? value_length : 0);
+        const TJSString text = TJSString_New(value ? value : "", value ? value_length : 0);
         TJSObject node = 0;
         if (text) {
             const TURLStringText uri_text(uri), prefix_text(prefix);
             node = NewOwnedNode(thread, map, uri ? uri_text.Text() : nullptr, uri_text.Length(),
                                 prefix ? prefix_text.Text() : nullptr, prefix_text.Length(), name, name_length, text);
-            TJSString_AddRef(text, -1);
+            TJSString_Release(text, -1);
         }
         TMarkupName_UnlockString(&markup, TOVA_MARKUPNAME_ATTR);
         if (!Append(thread, map, node))
@@ -374,11 +374,11 @@ TJSObject TDOMAttr_GetNamedItemNS(TJSThread* thread, TJSObject map, TJSString ur
                                               local ? TJSString_Length(local) : 0, &item, &before);
     if (uri) {
         TJSString_Unlock(uri);
-        TJSString_AddRef(uri, -1);
+        TJSString_Release(uri, -1);
     }
     if (local) {
         TJSString_Unlock(local);
-        TJSString_AddRef(local, -1);
+        TJSString_Release(local, -1);
     }
     return found;
 }
@@ -395,7 +395,7 @@ int32_t TDOMAttr_SetByName(TJSThread* thread, TJSObject map, const char* name, i
     } else if (!Append(thread, entry, NewOwnedNode(thread, entry, nullptr, 0, nullptr, 0, name, length, value))) {
         err = NoMemory(thread);
     }
-    TJSString_AddRef(value, -1);
+    TJSString_Release(value, -1);
     return err;
 }
 
@@ -424,7 +424,7 @@ int32_t TDOMAttr_SetByNS(TJSThread* thread, TJSObject map, const char* uri, int3
                                     value))) {
         err = NoMemory(thread);
     }
-    TJSString_AddRef(value, -1);
+    TJSString_Release(value, -1);
     return err;
 }
 
@@ -513,9 +513,9 @@ TJSObject TDOMAttr_NodeByNS(TJSThread* thread, TJSObject element, TJSString uri,
     if (map)
         return TDOMAttr_GetNamedItemNS(thread, map, uri, local);
     if (uri)
-        TJSString_AddRef(uri, -1);
+        TJSString_Release(uri, -1);
     if (local)
-        TJSString_AddRef(local, -1);
+        TJSString_Release(local, -1);
     return 0;
 }
 
@@ -524,7 +524,7 @@ int32_t TDOMAttr_SetAttributeNode(TJSThread* thread, TJSValue* self, TJSObject, 
     TJSValue arg;
     TJSBuiltin_Arg(thread, regs, 0, &arg);
     if (arg.fKind != JS_PRM_OBJECT)
-        return TJSThread_ReturnNull(thread) ? 0 : -1;
+        return TJSThread_ResultNull(thread) ? 0 : -1;
     TJSClass* engine = thread->fClass;
     TDOMBindClass* klass = TDOMBindClass_OfEngine(engine);
     const TJSObject element = self && self->fKind == JS_PRM_OBJECT ? TJSObject(self->fWord1) : 0;
@@ -555,12 +555,12 @@ int32_t TDOMAttr_SetAttributeNode(TJSThread* thread, TJSValue* self, TJSObject, 
         err = TDOMAttr_WriteBack(thread, node);
     if (err == TOVA_E_NOMEM) {
         if (replaced)
-            TJSObject_AdjustGCLock(engine, replaced, -1);
+            TJSObject_AddGCLock(engine, replaced, -1);
         return -1;
     }
     if (!replaced)
-        return TJSThread_ReturnNull(thread) ? 0 : -1;
-    const bool ok = TJSThread_ReturnObject(thread, replaced);
-    TJSObject_AdjustGCLock(engine, replaced, -1);
+        return TJSThread_ResultNull(thread) ? 0 : -1;
+    const bool ok = TJSThread_ResultObject(thread, replaced);
+    TJSObject_AddGCLock(engine, replaced, -1);
     return ok ? 0 : -1;
 }

@@ -72,7 +72,7 @@ int32_t ReadValue(TJSThread* thread, TJSObject element, const char* name, int32_
         const TDOMBindEntry* entry = node ? TDOMAttr_Entry(thread, node) : nullptr;
         if (!entry)
             return TOVA_E_NOTFOUND;
-        *out = TJSString_Clone(entry->fKey.fValue);
+        *out = TJSString_Copy(entry->fKey.fValue);
         return *out ? TOVA_E_OK : Marked(thread, TOVA_E_NOMEM);
     }
     const Place p = PlaceOf(thread, element);
@@ -83,7 +83,7 @@ int32_t ReadValue(TJSThread* thread, TJSObject element, const char* name, int32_
     if (!TPageOutline_GetAttribute(outline, p.fItem, name, length, 0, &offset, &n))
         return TOVA_E_NOTFOUND;
     const char* content = TPageOutline_LockContent(outline);
-    *out = content ? TJSString_Create(content + offset, n) : TJSString_Create("", 0);
+    *out = content ? TJSString_New(content + offset, n) : TJSString_New("", 0);
     TPageOutline_UnlockContent(outline);
     return *out ? TOVA_E_OK : Marked(thread, TOVA_E_NOMEM);
 }
@@ -172,7 +172,7 @@ int32_t TDOMAttr_SetByTokenFromValue(TJSThread* thread, TJSObject element, int32
         return Marked(thread, TOVA_E_NOMEM);
     const int32_t err = TDOMAttr_SetByToken(thread, element, token, TJSString_Text(s), length);
     TJSString_Unlock(s);
-    TJSString_AddRef(s, -1);
+    TJSString_Release(s, -1);
     return err;
 }
 
@@ -203,7 +203,7 @@ int32_t TDOMAttr_SetOutlineByNS(TJSThread* thread, TJSObject element, const char
                                    TJSString_Text(value), TJSString_Length(value), 0);
         TJSString_Unlock(value);
     }
-    TJSString_AddRef(value, -1);
+    TJSString_Release(value, -1);
     return Marked(thread, err);
 }
 
@@ -253,7 +253,7 @@ int32_t TDOMAttr_Integer(TJSThread* thread, TJSObject element, int32_t token, TJ
         tova_bool overflow;
         value = tova_ss_to_long(TJSString_Text(s), TJSString_Length(s), &rest, &rest_length, 10, &overflow);
         TJSString_Unlock(s);
-        TJSString_AddRef(s, -1);
+        TJSString_Release(s, -1);
     }
     TJSValue_SetInt(slot, value);
     return TOVA_E_OK;
@@ -300,7 +300,7 @@ int32_t TDOMAttr_Boolean(TJSThread* thread, TJSObject element, int32_t token, TJ
         if (!DOM_SetStringResult(thread, &empty, "", 0))
             return TOVA_E_NOMEM;
         const int32_t err = SetFromSlot(thread, element, token, &empty);
-        TJSValue_Dispose(&empty);
+        TJSValue_Release(&empty);
         return err;
     }
     const int32_t err = TDOMAttr_RemoveByToken(thread, element, token);
@@ -316,7 +316,7 @@ int32_t TDOMAttr_Boolean(TJSThread* thread, TJSObject element, int32_t token, TJ
         TJSObject removed = 0;
         (void)TDOMAttr_RemoveNamedItem(thread, map, name, length, &removed);
         if (removed)
-            TJSObject_AdjustGCLock(thread->fClass, removed, -1);
+            TJSObject_AddGCLock(thread->fClass, removed, -1);
     }
     return err == TOVA_E_NOTSUPPORTED ? TOVA_E_OK : err;
 }
@@ -331,7 +331,7 @@ int32_t TDOMAttr_Colour(TJSThread* thread, TJSObject element, int32_t token, TJS
     if (s) {
         colour = WWWUtil_ParseColor(TJSString_Text(s), TJSString_Length(s));
         TJSString_Unlock(s);
-        TJSString_AddRef(s, -1);
+        TJSString_Release(s, -1);
         if (colour == TOVA_NO_COLOR)
             colour = 0;
     }
@@ -353,7 +353,7 @@ int32_t TDOMAttr_URI(TJSThread* thread, TJSObject element, int32_t token, TJSVal
     TBrowser* browser = pane ? TBrowserPane_Browser(pane) : nullptr;
     if (!s || !browser) {
         if (s)
-            TJSString_AddRef(s, -1);
+            TJSString_Release(s, -1);
         return Answer(thread, slot, "", 0);
     }
     const TURLString own = p.fDoc->fContent ? TContent_URL(p.fDoc->fContent) : TURLString{TBrowserPane_DocURL(pane)};
@@ -364,7 +364,7 @@ int32_t TDOMAttr_URI(TJSThread* thread, TJSObject element, int32_t token, TJSVal
         URLString_MakeAbsoluteURL(base, TJSString_Text(s), TJSString_Length(s), &browser->fURLSchemeInfo, &made,
                                   &scheme);
     TJSString_Unlock(s);
-    TJSString_AddRef(s, -1);
+    TJSString_Release(s, -1);
     if (resolved == TOVA_E_NOMEM)
         return Marked(thread, resolved);
     if (resolved != TOVA_E_OK || !made)
@@ -383,7 +383,7 @@ int32_t TDOMAttr_Presence(TJSThread* thread, TJSObject element, int32_t token)
     TJSString s;
     const int32_t err = ReadToken(thread, element, token, &s);
     if (s)
-        TJSString_AddRef(s, -1);
+        TJSString_Release(s, -1);
     return err;
 }
 
@@ -441,7 +441,7 @@ int32_t TDOMAttr_WidthOrHeight(TJSThread* thread, TJSObject element, const char*
     if (s) {
         given = WWWUtil_ParseLength(TJSString_Text(s), TJSString_Length(s), tova_false, &value, &kind);
         TJSString_Unlock(s);
-        TJSString_AddRef(s, -1);
+        TJSString_Release(s, -1);
     }
     if (given) {
         TJSValue_SetInt(slot, kind == TOVA_LENGTH_PERCENT ? 0 : value);
@@ -478,7 +478,7 @@ int32_t TDOMAttr_DocumentTitle(TDOMBind*, TJSThread* thread, TBrowserPane* pane,
     const int32_t charset = TBrowser_PaneOriginalCharset(TBrowserPane_Browser(pane), pane);
     TBrowserPane_SetTitle(pane, TJSString_Text(s), length, charset >= 0 ? charset : int32_t(thread->fContext->fCharSet));
     TJSString_Unlock(s);
-    TJSString_AddRef(s, -1);
+    TJSString_Release(s, -1);
     return TOVA_E_OK;
 }
 
@@ -521,6 +521,6 @@ int32_t TDOMAttr_LinkURL(TJSThread* thread, TJSObject element, TFixedString* out
     const TJSString s = TJSString(v.fWord1);
     *out = FixedString_NewSS(TJSString_Text(s), TJSString_Length(s));
     TJSString_Unlock(s);
-    TJSValue_Dispose(&v);
+    TJSValue_Release(&v);
     return *out ? TOVA_E_OK : Marked(thread, TOVA_E_NOMEM);
 }

@@ -109,7 +109,7 @@ void ReleaseFixed(TJSFixed* name)
 void ReleaseString(TJSString* s)
 {
     if (*s)
-        TJSString_AddRef(*s, -1);
+        TJSString_Release(*s, -1);
     *s = 0;
 }
 
@@ -366,7 +366,7 @@ tova_bool TDOMBind_BreakOnOpenItem(TJSThread* thread, TNetDoc* doc, tova_pix ite
 {
     if (!TDOMBind_WaitsForParser(thread, doc, item))
         return tova_false;
-    TJSThread_WouldBlock(thread);
+    TJSThread_RequestBreak(thread);
     return tova_true;
 }
 
@@ -400,7 +400,7 @@ int32_t TDOMBind_Initialize(TDOMBind* bind, TDOMBindClass* klass, TJSClass* engi
             (void)TFixedString_AddRefCount(url, 1);
         }
     }
-    bind->fEmptyString = TJSString_Create("", 0);
+    bind->fEmptyString = TJSString_New("", 0);
     if (!bind->fEmptyString) {
         if (bind->fOrigin)
             (void)TFixedString_Delete(bind->fOrigin);
@@ -442,12 +442,12 @@ TDOMBind* TDOMBind_Finalize(TDOMBind* bind)
     }
     for (TJSObject* kept : {&bind->fXMLHttpRequestPrototype, &bind->fDebugPrintObject}) {
         if (*kept)
-            TJSObject_AdjustGCLock(engine, *kept, -1);
+            TJSObject_AddGCLock(engine, *kept, -1);
         *kept = 0;
     }
     TOVA_ASSERT_MSG(bind->fEntryCount == 0, "the entry store is empty");
     if (bind->fEmptyString)
-        TJSString_AddRef(bind->fEmptyString, -1);
+        TJSString_Release(bind->fEmptyString, -1);
     bind->fEmptyString = 0;
     if (bind->fOrigin)
         (void)TFixedString_Delete(bind->fOrigin);
@@ -486,7 +486,7 @@ tova_bool TDOMBind_AttachWindow(TDOMBind* bind, TBrowserPane* pane, TNetDoc* doc
 
 TJSContext* TDOMBind_ScriptContext(const TDOMBind* bind) { return bind->fScriptContext; }
 
-TJSObject TDOMBind_GlobalObject(const TDOMBind* bind) { return TJSContext_GObj(bind->fScriptContext); }
+TJSObject TDOMBind_GlobalObject(const TDOMBind* bind) { return TJSContext_GlobalObject(bind->fScriptContext); }
 
 TDOMBind* TDOMBind_OfThread(const TJSThread* thread)
 {
@@ -556,14 +556,14 @@ tova_bool TDOMBind_SameKey(const TDOMBindKey* a, const TDOMBindKey* b)
         }
         // Word 1 is the owner node object, which must be there.
         return a->fWords[1] && both && a->fURI == b->fURI && a->fPrefix == b->fPrefix &&
-               a->fLocalName == b->fLocalName && TJSString_Equals(a->fValue, b->fValue);
+               a->fLocalName == b->fLocalName && TJSString_Equal(a->fValue, b->fValue);
     case TOVA_DOM_BIND_TYPE_TAGNAME_LIST:
         return both && a->fURI == b->fURI && a->fLocalName == b->fLocalName;
     case TOVA_DOM_BIND_TYPE_SIMPLE_LIST:
         return both && a->fArgument == b->fArgument;
     case TOVA_DOM_BIND_TYPE_COMPLEX_OBJECT:
     case TOVA_DOM_BIND_TYPE_COMPLEX_LIST:
-        return both && (a->fValue == b->fValue || (a->fValue && b->fValue && TJSString_Equals(a->fValue, b->fValue)));
+        return both && (a->fValue == b->fValue || (a->fValue && b->fValue && TJSString_Equal(a->fValue, b->fValue)));
     default:  // 1, 4, 7, 8, 13
         return both;
     }
@@ -628,7 +628,7 @@ void TDOMBind_ReleaseEntry(TDOMBindEntry* entry, TDOMBind* bind)
     case TOVA_DOM_BIND_TYPE_CLASS:
     case TOVA_DOM_BIND_TYPE_PROTOTYPE:
         if (entry->fObj)
-            TJSObject_AdjustGCLock(bind->fScriptEngineClass, entry->fObj, -1);
+            TJSObject_AddGCLock(bind->fScriptEngineClass, entry->fObj, -1);
         break;
     case TOVA_DOM_BIND_TYPE_ATTR_NODE:
         TDOMBind_ReleaseKey(&entry->fKey);

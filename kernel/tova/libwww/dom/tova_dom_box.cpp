@@ -30,7 +30,7 @@ TJSObject DOM_NewBoxObject(TJSThread* thr, TJSObject global, int32_t x, int32_t 
         TJSValue v;
         TJSValue_SetInt(&v, field.fValue);
         if (!TJSBuiltin_PutMember(thr, box, field.fName, &v, JS_ATTR_READONLY)) {
-            TJSObject_AdjustGCLock(engine, box, -1);
+            TJSObject_AddGCLock(engine, box, -1);
             return 0;
         }
     }

@@ -68,7 +68,7 @@ int32_t TDOMCharData_Substring(TNetDoc* doc, tova_pix item, int32_t offset, int3
     if (TNetDoc_TextRangeBytes(doc, item, offset, count, &at, &bytes) != TOVA_E_OK || !CopyText(doc, item, &whole) ||
         size_t(at) + size_t(bytes) > whole.size())
         return TOVA_E_INVAL;
-    *out = TJSString_Create(whole.data() + at, bytes);
+    *out = TJSString_New(whole.data() + at, bytes);
     return *out ? TOVA_E_OK : TOVA_E_NOMEM;
 }
 
@@ -89,7 +89,7 @@ int32_t TDOMCharData_Split(TJSThread* thread, TJSObject node, int32_t offset, TJ
     const int32_t err = TNetDoc_SplitText(doc, item, offset, &made, 0);
     switch (err) {
     case TOVA_E_OK: break;
-    case TOVA_E_WOULDBLOCK: TJSThread_WouldBlock(thread); return err;
+    case TOVA_E_WOULDBLOCK: TJSThread_RequestBreak(thread); return err;
     case TOVA_E_INVAL: DOM_ThrowDOMException(thread, kDOMIndexSize); return err;
     default: TJSThread_SetMemoryError(thread); return TOVA_E_NOMEM;
     }

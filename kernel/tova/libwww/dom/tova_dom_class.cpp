@@ -159,7 +159,7 @@ bool ReadOnlyOverride(TJSThread* thr, int32_t interface_id, const char* name)
 // the names a window lets other origins read stay readable.
 bool OwnProperty(TJSThread* thr, TJSObject obj, TJSFixed name)
 {
-    return TJSObject_HasOwn(thr, obj, name);
+    return TJSObjObj_Has(thr, obj, name);
 }
 
 // ---- DOM object and instance ------------------------------------------------------------
@@ -172,7 +172,7 @@ bool DOMGet(TJSThread* thr, TJSObject obj, TJSFixed name, TJSValue* out)
     if (OwnProperty(thr, obj, name)) {
         if (!Allowed(thr, obj, standing, nullptr, TOVA_DOM_MODE_READ))
             return Refuse(thr);
-        return TJSObject_GetOwn(thr, obj, name, out);
+        return TJSObjObj_Get(thr, obj, name, out);
     }
     const int32_t interface_id = TDOMObj_GetInterface(thr->fClass, obj);
     TDOMAttrHandler handler;
@@ -266,7 +266,7 @@ bool DOMPut(TJSThread* thr, TJSObject obj, TJSFixed name, const TJSValue* v, uin
             return false;
         if (made == TOVA_E_WOULDBLOCK) {
             tovaDebugPrintfPeer("Window DOM binding is not ready\n");
-            TJSThread_WouldBlock(thr);
+            TJSThread_RequestBreak(thr);
             return true;
         }
         if (made == TOVA_E_OK)
@@ -298,14 +298,14 @@ bool DOMPut(TJSThread* thr, TJSObject obj, TJSFixed name, const TJSValue* v, uin
     if (TNSPluginNDC_PutElementProperty(thr, obj, name, v, &plugin) != -5)
         return !TJSThread_HasMemoryError(thr);
     // A declaration's attributes pass on; the DOM's own bits do not.
-    return TJSObject_PutOwn(thr, obj, name, v, flags & (JS_ATTR_READONLY | JS_ATTR_DONTENUM | JS_ATTR_DONTDELETE));
+    return TJSObjObj_Put(thr, obj, name, v, flags & (JS_ATTR_READONLY | JS_ATTR_DONTENUM | JS_ATTR_DONTDELETE));
 }
 
 bool DOMHas(TJSThread* thr, TJSObject obj, TJSFixed name)
 {
     if (StandingOf(thr, obj, TOVA_DOM_CLASS_OBJECT) == Standing::kInvalid)
         return false;
-    if (TJSObject_HasOwn(thr, obj, name))
+    if (TJSObjObj_Has(thr, obj, name))
         return true;
     TDOMAttrHandler handler;
     if (FindAttribute(thr, TDOMObj_GetInterface(thr->fClass, obj), name, &handler) || NameIs(name, "debugPrint"))
@@ -318,7 +318,7 @@ bool DOMHas(TJSThread* thr, TJSObject obj, TJSFixed name)
     TJSValue value;
     TJSValue_SetUndefined(&value);
     const bool named = TDOMBind_NamedItem(thr, obj, name, &value) == 1;
-    TJSValue_Dispose(&value);
+    TJSValue_Release(&value);
     return named;
 }
 
@@ -329,7 +329,7 @@ bool DOMDelete(TJSThread* thr, TJSObject obj, TJSFixed name)
         return false;
     if (!Allowed(thr, obj, standing, nullptr, TOVA_DOM_MODE_WRITE))
         return Refuse(thr);
-    return TJSObject_DeleteOwn(thr, obj, name);
+    return TJSObjObj_Delete(thr, obj, name);
 }
 
 TJSFixed DOMEnumNext(TJSThread* thr, TJSObject obj, TJSEnumCursor* cursor)
@@ -337,7 +337,7 @@ TJSFixed DOMEnumNext(TJSThread* thr, TJSObject obj, TJSEnumCursor* cursor)
     if (StandingOf(thr, obj, TOVA_DOM_CLASS_OBJECT) == Standing::kInvalid)
         return 0;
     if (!(cursor->fLast & kEnumAttributes)) {
-        if (const TJSFixed own = TJSObject_EnumNextOwn(thr, obj, cursor))
+        if (const TJSFixed own = TJSObjObj_Enumerate(thr, obj, cursor))
             return own;
         cursor->fLast = kEnumAttributes;
     }
@@ -438,7 +438,7 @@ bool ClassGet(TJSThread* thr, TJSObject obj, TJSFixed name, TJSValue* out)
         return false;
     if (!Allowed(thr, obj, standing, nullptr, TOVA_DOM_MODE_READ))
         return Refuse(thr);
-    if (TJSObject_GetOwn(thr, obj, name, out))
+    if (TJSObjObj_Get(thr, obj, name, out))
         return true;
     if (!NameIs(name, "prototype")) {
         const TDOMConstant* constant = ConstantOf(thr, obj, name);
@@ -464,12 +464,12 @@ bool ClassPut(TJSThread* thr, TJSObject obj, TJSFixed name, const TJSValue* v, u
     }
     if (!Allowed(thr, obj, standing, nullptr, TOVA_DOM_MODE_WRITE))
         return Refuse(thr);
-    return TJSObject_PutOwn(thr, obj, name, v, 0);
+    return TJSObjObj_Put(thr, obj, name, v, 0);
 }
 
 bool ClassHas(TJSThread* thr, TJSObject obj, TJSFixed name)
 {
-    return TJSObject_HasOwn(thr, obj, name) || NameIs(name, "prototype") || ConstantOf(thr, obj, name);
+    return TJSObjObj_Has(thr, obj, name) || NameIs(name, "prototype") || ConstantOf(thr, obj, name);
 }
 
 void ClassFinalize(TJSClass*, TJSObject)
@@ -487,7 +487,7 @@ bool PrototypeGet(TJSThread* thr, TJSObject obj, TJSFixed name, TJSValue* out)
     if (OwnProperty(thr, obj, name)) {
         if (!Allowed(thr, obj, standing, nullptr, TOVA_DOM_MODE_READ))
             return Refuse(thr);
-        return TJSObject_GetOwn(thr, obj, name, out);
+        return TJSObjObj_Get(thr, obj, name, out);
     }
     const int32_t interface_id = TDOMObj_GetInterface(thr->fClass, obj);
     TJSNative routine;
@@ -515,7 +515,7 @@ uint32_t PrototypeGetAttributes(TJSThread* thr, TJSObject obj, TJSFixed name)
 
 bool PrototypeHas(TJSThread* thr, TJSObject obj, TJSFixed name)
 {
-    if (TJSObject_HasOwn(thr, obj, name))
+    if (TJSObjObj_Has(thr, obj, name))
         return true;
     TJSNative routine;
     return FindMethod(thr, TDOMObj_GetInterface(thr->fClass, obj), name, &routine) != nullptr;
@@ -524,7 +524,7 @@ bool PrototypeHas(TJSThread* thr, TJSObject obj, TJSFixed name)
 TJSFixed PrototypeEnumNext(TJSThread* thr, TJSObject obj, TJSEnumCursor* cursor)
 {
     if (!(cursor->fLast & kEnumAttributes)) {
-        if (const TJSFixed own = TJSObject_EnumNextOwn(thr, obj, cursor))
+        if (const TJSFixed own = TJSObjObj_Enumerate(thr, obj, cursor))
             return own;
         cursor->fLast = kEnumAttributes;
     }
@@ -670,7 +670,7 @@ void DisposeUnbound(TJSClass* engine, TJSObject obj)
     TJSObject_SetUserWord(engine, obj, TOVA_DOMOBJ_WORD_BIND, 0);
     TJSObject_SetClass(engine, obj, &kTJSPlainObjectClass);
     TJSObject_Dispose(engine, obj);
-    TJSObject_AdjustGCLock(engine, obj, -1);
+    TJSObject_AddGCLock(engine, obj, -1);
 }
 
 // The find-or-create of the cached kinds (class and prototype objects): the
@@ -685,7 +685,7 @@ TJSObject CachedObject(TDOMBind* bind, TJSThread* thread, int16_t type, int32_t 
     key.fWords[0] = uintptr_t(interface_id);
     if (const TJSObject found = TDOMBind_FindEntry(bind, &key))
         return found;
-    const TJSObject standard = TJSContext_Prototype(bind->fScriptContext, JS_CONTEXT_OBJECT_PROTOTYPE);
+    const TJSObject standard = TJSContext_StandardPrototype(bind->fScriptContext, JS_CONTEXT_OBJECT_PROTOTYPE);
     const TJSObject obj = NewDOMObject(bind, ops, interface_id, standard);
     if (!obj || !TDOMBind_AddEntry(bind, &key, obj, window)) {
         if (obj)
@@ -770,7 +770,7 @@ TJSObject TDOMClass_FindOrCreateObject(TDOMBind* bind, TJSThread* thread, TDOMBi
         }
     } else {
         // An interface of no module has no methods: the context's standard prototype.
-        prototype = TJSContext_Prototype(bind->fScriptContext, JS_CONTEXT_OBJECT_PROTOTYPE);
+        prototype = TJSContext_StandardPrototype(bind->fScriptContext, JS_CONTEXT_OBJECT_PROTOTYPE);
     }
     const TJSObject obj = NewDOMObject(bind, &kTDOMObjectClass, interface_id, prototype);
     if (!obj || !TDOMBind_AddEntry(bind, key, obj, window)) {
@@ -782,7 +782,7 @@ TJSObject TDOMClass_FindOrCreateObject(TDOMBind* bind, TJSThread* thread, TDOMBi
         return 0;
     }
     // Only the scripts that reach the object keep it.
-    TJSObject_AdjustGCLock(engine, obj, -1);
+    TJSObject_AddGCLock(engine, obj, -1);
     TJSValue_SetObject(out, engine, obj);
     return obj;
 }
@@ -835,7 +835,7 @@ TJSObject TDOMClass_InstanceOf(TJSThread* thread, TJSObject constructor)
         return 0;
     TJSClass* engine = thread->fClass;
     const TJSObject proto = prototype.fKind == JS_PRM_OBJECT ? TJSObject(prototype.fWord1) : 0;
-    TJSValue_Dispose(&prototype);
+    TJSValue_Release(&prototype);
     if (!proto || !TDOMObj_IsValidPrototypeObj(engine, proto)) {
         DOM_ThrowInternalError(thread, 5);
         return 0;
@@ -873,7 +873,7 @@ TJSObject TDOMClass_MethodObject(TJSThread* thread, TDOMBindClass* klass, TDOMWi
         TJSObject_SetUserWord(thread->fClass, method, kMethodRecordWord, reinterpret_cast<uintptr_t>(record));
     if (!method || !TDOMBind_AddEntry(bind, &key, method, nullptr)) {
         if (method)
-            TJSObject_AdjustGCLock(thread->fClass, method, -1);
+            TJSObject_AddGCLock(thread->fClass, method, -1);
         TJSThread_SetMemoryError(thread);
         return 0;
     }

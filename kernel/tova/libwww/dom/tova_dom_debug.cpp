@@ -27,10 +27,10 @@ int32_t DOM_debugPrint(TJSThread* thread, TJSValue*, TJSObject, TJSRegArray* reg
             text.append(TJSString_Text(s), size_t(v.fWords.fWord2));
             TJSString_Unlock(s);
         }
-        TJSValue_Dispose(&v);
+        TJSValue_Release(&v);
     }
     tovaDebugPrintfPeer("JavaScript %s\n", text.c_str());
-    return TJSThread_ReturnUndefined(thread) ? 0 : -1;
+    return TJSThread_ResultUndefined(thread) ? 0 : -1;
 }
 
 bool TDOMBind_DebugPrintFunction(TJSThread* thread, TDOMBind* bind, TJSValue* out)

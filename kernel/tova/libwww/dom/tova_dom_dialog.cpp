@@ -76,7 +76,7 @@ void CancelOpen(TBrowserCommand* command)
         Resume(bind, 2, 1);
 }
 
-int32_t Undefined(TJSThread* thr) { return TJSThread_ReturnUndefined(thr) ? 0 : -1; }
+int32_t Undefined(TJSThread* thr) { return TJSThread_ResultUndefined(thr) ? 0 : -1; }
 
 void TooFewArguments(TDOMBind* bind, TJSValue* self, const char* text)
 {
@@ -93,23 +93,23 @@ int32_t Answer(TJSThread* thr, TDOMBind* bind)
     int32_t result = 0;
     switch (record->fKind) {
     case TOVA_DOM_DIALOG_CONFIRM:
-        result = TJSThread_ReturnBool(thr, record->fAnswer != 0) ? 0 : -1;
+        result = TJSThread_ResultBool(thr, record->fAnswer != 0) ? 0 : -1;
         break;
     case TOVA_DOM_DIALOG_PROMPT:
         if (!record->fAnswer) {
-            result = TJSThread_ReturnNull(thr) ? 0 : -1;
+            result = TJSThread_ResultNull(thr) ? 0 : -1;
         } else {
             const TString answer{uint32_t(record->fAnswer)};
             const int32_t length = TString_Length(answer);
             // A copy first: the engine's string may move the tank's blocks.
-            TJSString s = TJSString_Create(static_cast<const char*>(tova_std_vhandle_lock(answer)), length);
+            TJSString s = TJSString_New(static_cast<const char*>(tova_std_vhandle_lock(answer)), length);
             tova_std_vhandle_unlock(answer);
             if (!s) {
                 TJSThread_SetMemoryError(thr);
                 result = -1;
             } else {
-                result = TJSThread_ReturnString(thr, s) ? 0 : -1;
-                TJSString_AddRef(s, -1);
+                result = TJSThread_ResultString(thr, s) ? 0 : -1;
+                TJSString_Release(s, -1);
             }
         }
         break;
@@ -129,7 +129,7 @@ struct Texts {
     ~Texts()
     {
         for (int32_t i = 0; i < fCount; ++i)
-            TJSValue_Dispose(&fValue[i]);
+            TJSValue_Release(&fValue[i]);
     }
 };
 
@@ -174,7 +174,7 @@ int32_t Post(TJSThread* thr, TDOMBind* bind, int32_t kind, Texts* texts)
         TJSThread_SetMemoryError(thr);
         return -1;
     }
-    TJSThread_IOSleep(thr);
+    TJSThread_RequestIOSleep(thr);
     return 0;
 }
 
@@ -186,13 +186,13 @@ int32_t Dialog(TJSThread* thr, TJSValue* self, TJSRegArray* regs, int32_t kind)
     if (argc == 0) {
         static const char* const kTexts[] = {"alert()", "confirm()", "prompt()"};
         TooFewArguments(bind, self, kTexts[kind]);
-        return kind == TOVA_DOM_DIALOG_CONFIRM ? (TJSThread_ReturnBool(thr, true) ? 0 : -1) : Undefined(thr);
+        return kind == TOVA_DOM_DIALOG_CONFIRM ? (TJSThread_ResultBool(thr, true) ? 0 : -1) : Undefined(thr);
     }
     if (!bind || !bind->fClass || !bind->fPane || (bind->fClass->fFlags & TOVA_DOM_CLASS_NO_DIALOGS))
         return Undefined(thr);
     // The host may take long: the thread sleeps between its looks.
     if (TDOMBind_IsWaitForDialog(bind) || TDOMBind_IsDialogOfOtherThread(bind, thr)) {
-        TJSThread_IOSleep(thr);
+        TJSThread_RequestIOSleep(thr);
         return 0;
     }
     if (TDOMBind_DialogKindIfFlagged(bind, TOVA_DOM_DIALOG_ANSWERED) >= 0)
@@ -350,7 +350,7 @@ int32_t OpenAnswer(TJSThread* thr, TDOMBind* bind)
     auto* pane = reinterpret_cast<TBrowserPane*>(TDOMBind_SwapDialogAnswer(bind, 0));
     TDOMBind_RemoveDialogRecord(bind);
     if (!pane)
-        return TJSThread_ReturnNull(thr) ? 0 : -1;
+        return TJSThread_ResultNull(thr) ? 0 : -1;
     TJSValue window;
     if (!TDOMBind_WindowObjectOfPane(bind, thr, pane, &window)) {
         TRequestOrigin origin;
@@ -373,9 +373,9 @@ int32_t DOM0_Method_open(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*
     const TJSObject window = self && self->fKind == JS_PRM_OBJECT ? TJSObject(self->fWord1) : 0;
     TDOMBind* bind = TDOMBind_OfThread(thr);
     if (!window || !bind || !bind->fClass)
-        return TJSThread_ReturnNull(thr) ? 0 : -1;
+        return TJSThread_ResultNull(thr) ? 0 : -1;
     if (TDOMBind_IsWaitForDialog(bind) || TDOMBind_IsDialogOfOtherThread(bind, thr)) {
-        TJSThread_IOSleep(thr);
+        TJSThread_RequestIOSleep(thr);
         return 0;
     }
     if (TDOMBind_DialogKindIfFlagged(bind, TOVA_DOM_DIALOG_ANSWERED) == TOVA_DOM_DIALOG_OPEN)
@@ -383,7 +383,7 @@ int32_t DOM0_Method_open(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*
     (void)TDOM1_MethodBegin(thr, self, "open()", 0);
     TBrowserPane* pane = TDOMObj_GetPane(thr->fClass, window);
     if (!pane || (pane->fPage.fFlags & (TOVA_PANE_UNLOAD_FIRED | TOVA_PANE_UNLOAD_DONE)))
-        return TJSThread_ReturnNull(thr) ? 0 : -1;
+        return TJSThread_ResultNull(thr) ? 0 : -1;
     const char* name = argc >= 2 && args[1].fLength > 0 ? args[1].fText : nullptr;
     TBrowserPane* target = name ? TBrowserWindow_FindTargetPane(pane->fWindow, pane, name) : nullptr;
     const bool has_url = argc >= 1 && args[0].fLength > 0;
@@ -412,9 +412,9 @@ int32_t DOM0_Method_open(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*
                                                 has_url ? args[0].fLength : 0, CancelOpen);
     if (err != TOVA_E_OK) {
         TDOMBind_RemoveDialogRecord(bind);
-        return err == TOVA_E_NOMEM ? -1 : (TJSThread_ReturnNull(thr) ? 0 : -1);
+        return err == TOVA_E_NOMEM ? -1 : (TJSThread_ResultNull(thr) ? 0 : -1);
     }
     // The host's answer completes the call when it runs again.
-    TJSThread_IOSleep(thr);
+    TJSThread_RequestIOSleep(thr);
     return 0;
 }

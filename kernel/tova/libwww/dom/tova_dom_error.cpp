@@ -45,21 +45,21 @@ void PutText(TJSThread* thread, TJSObject object, const char* name, const char* 
         return;
     }
     (void)TJSBuiltin_PutMember(thread, object, name, &value, 0);
-    TJSValue_Dispose(&value);
+    TJSValue_Release(&value);
 }
 
 // Throws the object and drops the lock it was made with.
 void Throw(TJSThread* thread, TJSObject object)
 {
-    TJSThread_ThrowError(thread, object);
-    TJSObject_AdjustGCLock(thread->fClass, object, -1);
+    TJSThread_ThrowErrorObject(thread, object);
+    TJSObject_AddGCLock(thread->fClass, object, -1);
 }
 
 }  // namespace
 
 void DOM_ThrowDOMException(TJSThread* thread, int32_t code)
 {
-    const TJSObject object = JSErr_New(thread, kTJSError_Error);
+    const TJSObject object = TJSObject_NewErrorOfKind(thread, kTJSError_Error);
     if (!object)
         return;
     const bool known = code >= 1 && code <= kDOMExceptionCount;
@@ -73,7 +73,7 @@ void DOM_ThrowDOMException(TJSThread* thread, int32_t code)
 
 void DOM_ThrowInhibitedError(TJSThread* thread)
 {
-    const TJSObject object = JSErr_New(thread, kTJSError_Error);
+    const TJSObject object = TJSObject_NewErrorOfKind(thread, kTJSError_Error);
     if (!object)
         return;
     PutText(thread, object, "name", "Error");

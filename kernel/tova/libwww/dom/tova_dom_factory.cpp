@@ -65,7 +65,7 @@ int32_t ConstructorObject(TJSThread* thread, TJSObject window, const Constructor
         if (fixed)
             TJSCore_FixedRelease(fixed);
         if (constructor && !TDOMBind_AddEntry(bind, &key, constructor, nullptr)) {
-            TJSObject_AdjustGCLock(thread->fClass, constructor, -1);
+            TJSObject_AddGCLock(thread->fClass, constructor, -1);
             constructor = 0;
         }
         if (!constructor) {
@@ -245,7 +245,7 @@ int32_t TDOMFactory_OptionConstructor(TJSThread* thread, TJSValue*, TJSObject, T
     const TJSObject node = TDOMBind_CreateNodeObj(bind->fClass, thread, window, element, tova_false, -1, &result);
     if (!node)
         return -1;
-    return TJSThread_ReturnObject(thread, node) ? 0 : -1;
+    return TJSThread_ResultObject(thread, node) ? 0 : -1;
 }
 
 int32_t TDOMFactory_ImageConstructor(TJSThread* thread, TJSValue*, TJSObject, TJSRegArray* regs)
@@ -281,7 +281,7 @@ int32_t TDOMFactory_ImageConstructor(TJSThread* thread, TJSValue*, TJSObject, TJ
     const TJSObject node = TDOMBind_CreateNodeObj(bind->fClass, thread, window, element, tova_false, -1, &result);
     if (!node)
         return -1;
-    return TJSThread_ReturnObject(thread, node) ? 0 : -1;
+    return TJSThread_ResultObject(thread, node) ? 0 : -1;
 }
 
 int32_t TDOMFactory_CheckQualifiedName(const char* uri, int32_t uri_length, const char* name, int32_t length,

@@ -397,7 +397,7 @@ TJSObject TDOMBind_ComplexList(TDOMBindClass*, TJSThread* thread, TJSObject owne
     key.fType = TOVA_DOM_BIND_TYPE_COMPLEX_LIST;
     key.fWords[1] = uintptr_t(token);
     if (text)
-        key.fValue = TJSString_Create(text, length);
+        key.fValue = TJSString_New(text, length);
     return ListOfKey(thread, owner, &key, !text || key.fValue, mode, interface_id, out);
 }
 
@@ -520,9 +520,9 @@ int32_t TDOMList_Search(TJSThread* thread, TJSObject list_object, int32_t mode, 
         return TOVA_E_OK;
     }
     // Node objects made by the walk may set off a collection: the list stays.
-    TJSObject_AdjustGCLock(engine, list_object, 1);
+    TJSObject_AddGCLock(engine, list_object, 1);
     const int32_t filled = TDOMList_Fill(list, thread, mode == TOVA_DOM_SEARCH_MODE_NTH ? *io_number : -1);
-    TJSObject_AdjustGCLock(engine, list_object, -1);
+    TJSObject_AddGCLock(engine, list_object, -1);
     if (filled != TOVA_E_OK)
         return filled;
     if (mode == TOVA_DOM_SEARCH_MODE_LENGTH) {

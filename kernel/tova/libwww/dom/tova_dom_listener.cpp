@@ -47,7 +47,7 @@ struct Place {
 // The global object or the plain document object of the thread's window.
 bool IsOwnWindowOrDocument(TJSThread* thr, TJSObject object)
 {
-    const TJSObject global = TJSContext_GObj(thr->fContext);
+    const TJSObject global = TJSContext_GlobalObject(thr->fContext);
     if (!global || !object)
         return false;
     if (object == global)
@@ -56,7 +56,7 @@ bool IsOwnWindowOrDocument(TJSThread* thr, TJSObject object)
     if (!TJSObject_GetCS(thr, global, "document", &document))
         return false;
     const bool same = document.fKind == JS_PRM_OBJECT && TJSObject(document.fWord1) == object;
-    TJSValue_Dispose(&document);
+    TJSValue_Release(&document);
     return same;
 }
 
@@ -144,7 +144,7 @@ int32_t ListenerMethod(TJSThread* thr, TJSValue* self, TJSRegArray* regs, bool a
     int32_t length = type.fLength;
     const int32_t id = TDOMBind_EventTypeOfName(&name, &length, strip ? tova_true : tova_false);
     if (!routine || id < 0)
-        return TJSThread_ReturnUndefined(thr) ? 0 : -1;
+        return TJSThread_ResultUndefined(thr) ? 0 : -1;
     uint16_t phase = 0;
     if (!strip) {
         TJSValue capture;
@@ -155,8 +155,8 @@ int32_t ListenerMethod(TJSThread* thr, TJSValue* self, TJSRegArray* regs, bool a
     const TJSObject object = Receiver(self);
     if (add ? TDOMBind_AddListener(thr, object, routine, id, name, length, phase) == 0
             : TDOMBind_RemoveListener(thr, object, routine, id, name, length, phase) != TOVA_E_OK)
-        return TJSThread_HasError(thr) ? -1 : (TJSThread_ReturnUndefined(thr) ? 0 : -1);
-    return TJSThread_ReturnUndefined(thr) ? 0 : -1;
+        return TJSThread_HasError(thr) ? -1 : (TJSThread_ResultUndefined(thr) ? 0 : -1);
+    return TJSThread_ResultUndefined(thr) ? 0 : -1;
 }
 
 // The thread's engine, whose page script context holds the script listeners.
@@ -172,7 +172,7 @@ TJSObject CompileHandler(TJSThread* thr, TPageScriptContext* context, TPageScrip
     if (!function)
         return 0;
     TPageDepot_SetScriptListenerFunction(context, listener, function);
-    TJSObject_AdjustGCLock(thr->fClass, function, -1);
+    TJSObject_AddGCLock(thr->fClass, function, -1);
     return function;
 }
 
@@ -246,7 +246,7 @@ int32_t TDOMBind_AddListener(TJSThread* thr, TJSObject object, TJSObject routine
         TPageDepot_AddListener(depot, target, listener);
     }
     // The record holds the function while it keeps it.
-    TJSObject_AdjustGCLock(thr->fClass, routine, 1);
+    TJSObject_AddGCLock(thr->fClass, routine, 1);
     TPageDepot_SetListenerFunction(depot, listener, uintptr_t(routine));
     return 1;
 }
@@ -263,7 +263,7 @@ int32_t TDOMBind_RemoveListener(TJSThread* thr, TJSObject object, TJSObject rout
     if (const tova_pix listener =
             TPageDepot_FindDOMListener(depot, target, type, name, length, uintptr_t(routine), capture)) {
         TPageDepot_SetListenerFunction(depot, listener, 0);
-        TJSObject_AdjustGCLock(thr->fClass, routine, -1);
+        TJSObject_AddGCLock(thr->fClass, routine, -1);
     }
     return TOVA_E_OK;
 }
@@ -336,14 +336,14 @@ int32_t DOM_Method_dispatchEvent(TJSThread* thr, TJSValue* self, TJSObject, TJSR
                              ? THTMLPageMaker_LayoutItemOf(&place.fPane->fParts->fPageMaker, place.fItem)
                              : tova_pix_nil;
     if (!depot || (!box && !root))
-        return TJSThread_ReturnBool(thr, true) ? 0 : -1;
+        return TJSThread_ResultBool(thr, true) ? 0 : -1;
     TJSValue argument;
     TJSBuiltin_Arg(thr, regs, 0, &argument);
     const int32_t type = argument.fKind == JS_PRM_OBJECT
                              ? TPageDepot_ScriptEventType(thr->fClass, uint32_t(argument.fWord1))
                              : -1;
     if (type < 0) {
-        TJSThread_RaiseError(thr, kTJSError_Type);
+        TJSThread_ThrowInternalError(thr, kTJSError_Type);
         return -1;
     }
     const TJSObject event = TJSObject(argument.fWord1);
@@ -367,7 +367,7 @@ int32_t DOM_Method_dispatchEvent(TJSThread* thr, TJSValue* self, TJSObject, TJSR
     (void)TPageDepot_PostEvent(depot, &record, tova_pix_nil);
     if (record.fEventTypeName)
         TFixedString_AddRefCount(record.fEventTypeName, -1);
-    return TJSThread_ReturnBool(thr, true) ? 0 : -1;
+    return TJSThread_ResultBool(thr, true) ? 0 : -1;
 }
 
 tova_bool TDOMBind_PutListenerMethods(TJSThread* thr, TJSObject object)

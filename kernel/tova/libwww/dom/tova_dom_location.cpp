@@ -63,7 +63,7 @@ bool LocationGet(TJSThread* thr, TJSObject obj, TJSFixed name, TJSValue* out)
     const char* part = PartOf(name);
     const TFixedString url = part ? URLOf(thr) : tova_handle_nil;
     if (!url)
-        return TJSObject_GetOwn(thr, obj, name, out);
+        return TJSObjObj_Get(thr, obj, name, out);
     // The document's URL keeps no fragment: its content does.
     const TDOMBind* bind = TDOMBind_OfThread(thr);
     const TContent* content = bind->fSelfPane->fPageContent;
@@ -82,7 +82,7 @@ bool LocationPut(TJSThread* thr, TJSObject obj, TJSFixed name, const TJSValue* v
     const char* part = PartOf(name);
     const TFixedString url = part ? URLOf(thr) : tova_handle_nil;
     if (!url)
-        return TJSObject_PutOwn(thr, obj, name, v, attrs);
+        return TJSObjObj_Put(thr, obj, name, v, attrs);
     TJSValue value = *v;
     TFixedString next = tova_handle_nil;
     if (TDOMBind_LocationURLPart(thr, part, url, "", &value, tova_false, &next) != TOVA_E_OK)
@@ -108,7 +108,7 @@ int32_t Answer(TJSThread* thr, int32_t err)
         return TJSBuiltin_Pending(thr);
     if (err == TOVA_E_NOMEM)
         return -1;
-    return TJSThread_ReturnUndefined(thr) ? 0 : -1;
+    return TJSThread_ResultUndefined(thr) ? 0 : -1;
 }
 
 int32_t Move(TJSThread* thr, int32_t n) { return Answer(thr, TDOMBind_HistoryMove(thr, WindowOf(thr), n)); }
@@ -180,7 +180,7 @@ bool WholeInteger(const std::string& text, int32_t* out)
 int32_t DOM0_Method_assign(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 {
     if (!TDOM1_MethodBegin(thr, self, "assign()", 1))
-        return TJSThread_ReturnUndefined(thr) ? 0 : -1;
+        return TJSThread_ResultUndefined(thr) ? 0 : -1;
     if (thr->fContext && (thr->fContext->fOptions & kTJSOption_Extended)) {
         TDOMArgText url;
         if (!url.Read(thr, regs, 0))
@@ -197,7 +197,7 @@ int32_t DOM0_Method_assign(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArra
 int32_t DOM0_Method_replace(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 {
     if (!TDOM1_MethodBegin(thr, self, "replace()", 1))
-        return TJSThread_ReturnUndefined(thr) ? 0 : -1;
+        return TJSThread_ResultUndefined(thr) ? 0 : -1;
     return Answer(thr, TDOMBind_AssignLocation(thr, WindowOf(thr), regs, tova_false));
 }
 int32_t DOM0_Method_reload(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* regs)
@@ -218,7 +218,7 @@ int32_t DOM0_LocationText(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray*)
 int32_t DOM0_Method_go(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 {
     if (!TDOM1_MethodBegin(thr, self, "go()", 1))
-        return TJSThread_ReturnUndefined(thr) ? 0 : -1;
+        return TJSThread_ResultUndefined(thr) ? 0 : -1;
     TJSValue arg;
     TJSBuiltin_Arg(thr, regs, 0, &arg);
     const bool by_url = arg.fKind == JS_PRM_STRING || arg.fKind == JS_PRM_RAWSTRING;
@@ -231,10 +231,10 @@ int32_t DOM0_Method_go(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* r
     int32_t n = 0;
     if (by_url) {
         if (!HistoryOffsetOfURL(window, wanted, &n))
-            return TJSThread_ReturnUndefined(thr) ? 0 : -1;
+            return TJSThread_ResultUndefined(thr) ? 0 : -1;
     } else if (!WholeInteger(wanted, &n) || (n != 0 && !TBrowserHistory_CanBackForw(window, n))) {
         // A move by 0 is a reload, whatever the history holds.
-        return TJSThread_ReturnUndefined(thr) ? 0 : -1;
+        return TJSThread_ResultUndefined(thr) ? 0 : -1;
     }
     return Move(thr, n);
 }
@@ -269,7 +269,7 @@ int32_t CountHistory(const TBrowserPane* pane)
 bool HistoryGet(TJSThread* thr, TJSObject obj, TJSFixed name, TJSValue* out)
 {
     if (!NameIs(name, "length"))
-        return TJSObject_GetOwn(thr, obj, name, out);
+        return TJSObjObj_Get(thr, obj, name, out);
     const TDOMBind* bind = TDOMBind_OfThread(thr);
     TJSValue_SetInt(out, CountHistory(bind ? bind->fSelfPane : nullptr));
     return true;
@@ -278,7 +278,7 @@ bool HistoryGet(TJSThread* thr, TJSObject obj, TJSFixed name, TJSValue* out)
 // The length is read only: a write leaves it as the history gives it.
 bool HistoryPut(TJSThread* thr, TJSObject obj, TJSFixed name, const TJSValue* v, uint32_t attrs)
 {
-    return NameIs(name, "length") || TJSObject_PutOwn(thr, obj, name, v, attrs);
+    return NameIs(name, "length") || TJSObjObj_Put(thr, obj, name, v, attrs);
 }
 
 // A plain object's class whose own properties are read and written through the two.
@@ -307,7 +307,7 @@ bool PutObjectWithMethods(TJSThread* thr, TJSObject window, const char* name, co
     for (int32_t i = 0; ok && i < count; ++i)
         ok = TDOMBind_PutMethod(thr, object, names[i], routines[i]);
     ok = ok && TDOMBind_PutMemberObject(thr, window, name, object);
-    TJSObject_AdjustGCLock(thr->fClass, object, -1);
+    TJSObject_AddGCLock(thr->fClass, object, -1);
     return ok;
 }
 

@@ -414,7 +414,7 @@ int32_t TDOMBind_NamedItem(TJSThread* thread, TJSObject object, TJSFixed name, T
             return 1;
     }
     if (thread->fContext && (thread->fContext->fOptions & kOptionCompatibility) && std::strcmp(text, "version") == 0) {
-        const TJSString version = TJSString_CreateCS("1.1.1.1");
+        const TJSString version = TJSString_NewCS("1.1.1.1");
         if (!version) {
             TJSThread_SetMemoryError(thread);
             return 0;

@@ -341,7 +341,7 @@ int32_t TDOMBind_LocationURLPart(TJSThread* thread, const char* part, TFixedStri
         made = Rebuild(p, which);
     }
     TJSString_Unlock(given);
-    TJSString_AddRef(given, -1);
+    TJSString_Release(given, -1);
     if (made) {
         const char* chars = static_cast<const char*>(tova_std_vhandle_lock(made));
         TovaMemoryFromScope from(TOVA_MEMFROM_TDOMBIND);
@@ -402,7 +402,7 @@ int32_t WriteResult(TJSThread* thread, int32_t result)
 {
     if (result == TOVA_E_WOULDBLOCK || result == TOVA_E_IOSLEEP) {
         TJSThread_SetFrameUserData(thread, kWrittenWord, 1);
-        TJSThread_WouldBlock(thread);
+        TJSThread_RequestBreak(thread);
         return 0;
     }
     if (result == TOVA_E_NOTSUPPORTED) {
@@ -413,7 +413,7 @@ int32_t WriteResult(TJSThread* thread, int32_t result)
         TJSThread_SetMemoryError(thread);
         return -1;
     }
-    return TJSThread_ReturnUndefined(thread) ? 0 : -1;
+    return TJSThread_ResultUndefined(thread) ? 0 : -1;
 }
 
 void PrintWrite(TJSThread* thread, const char* text, int32_t length)
@@ -433,7 +433,7 @@ int32_t TDOMBind_WriteToDocument(TJSThread* thread, TNetDoc* doc, void* script, 
                                  tova_bool newline)
 {
     if (!doc)
-        return TJSThread_ReturnUndefined(thread) ? 0 : -1;
+        return TJSThread_ResultUndefined(thread) ? 0 : -1;
     if (TJSThread_FrameUserData(thread, kWrittenWord))
         return WriteResult(thread, TNetDoc_ContinueWrite(doc, script));
     if (!TJSBuiltin_PrimitiveArgs(thread, regs, 0, 1))
@@ -457,7 +457,7 @@ int32_t TDOMBind_WriteToDocument(TJSThread* thread, TNetDoc* doc, void* script, 
         const char* chars = TJSString_Text(s);
         ok = part.fWords.fWord2 <= 0 || TString_AppendSS(text, chars, part.fWords.fWord2);
         TJSString_Unlock(s);
-        TJSValue_Dispose(&part);
+        TJSValue_Release(&part);
     }
     if (ok && newline)
         ok = TString_AppendSS(text, "\n", 1);
@@ -523,7 +523,7 @@ int32_t TDOMBind_WaitForPaneLoad(TJSThread* thread, TBrowserPane* pane, const TC
     const bool loading = pane->fNextContent == content || (pane->fPageContent == content && incomplete);
     if (!loading || TDOMBind_IsUnderOwnPane(thread, pane))
         return 0;
-    TJSThread_WouldBlock(thread);
+    TJSThread_RequestBreak(thread);
     return TOVA_E_WOULDBLOCK;
 }
 
@@ -551,7 +551,7 @@ int32_t TDOMBind_Scroll(TJSThread* thread, TJSObject window, TJSRegArray* regs, 
         // on first and the call runs again.
         if (beyond && doc && TNetDoc_State(doc) == TOVA_NETDOC_STATE_MORE) {
             layout->fFlags |= kLayout_WantsFormat;
-            TJSThread_WouldBlock(thread);
+            TJSThread_RequestBreak(thread);
             return 0;
         }
         if (by)
@@ -559,7 +559,7 @@ int32_t TDOMBind_Scroll(TJSThread* thread, TJSObject window, TJSRegArray* regs, 
         else
             (void)TBrowserPane_ScrollTo(pane, x, y);
     }
-    return TJSThread_ReturnUndefined(thread) ? 0 : -1;
+    return TJSThread_ResultUndefined(thread) ? 0 : -1;
 }
 
 // ---- Forms ---------------------------------------------------------------------------------
@@ -576,7 +576,7 @@ int32_t TDOMBind_SubmitOrResetForm(TJSThread* thread, TJSObject form, tova_bool 
     } else if (record) {
         TPageDepot_ResetForm(depot, record);
     }
-    return TJSThread_ReturnUndefined(thread) ? 0 : -1;
+    return TJSThread_ResultUndefined(thread) ? 0 : -1;
 }
 
 // ---- Arguments -----------------------------------------------------------------------------
@@ -610,7 +610,7 @@ TDOMArgText::~TDOMArgText()
 {
     if (fText)
         TJSString_Unlock(TJSString(fValue.fWord1));
-    TJSValue_Dispose(&fValue);
+    TJSValue_Release(&fValue);
 }
 
 int32_t TDOMBind_ArgAsStringOrNull(TJSThread* thread, TJSRegArray* regs, int32_t i, TJSValue* out)

@@ -118,7 +118,7 @@ int32_t TDOMObj_GetForm(TJSThread* thread, TJSObject object, TPageDepot** out_de
     if (!doc || !item || !depot)
         return 0;
     if (TNetDoc_State(doc) == TOVA_NETDOC_STATE_MORE && !TNetDoc_MustParserWaitFor(doc, thread)) {
-        TJSThread_WouldBlock(thread);
+        TJSThread_RequestBreak(thread);
         return -2;
     }
     *out_depot = depot;

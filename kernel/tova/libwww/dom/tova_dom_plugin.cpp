@@ -75,7 +75,7 @@ tova_pix FindMember(TNSPlugin* registry, tova_pix root, TJSFixed name)
 }
 
 // The object's native data: {flags, registry, root}.
-TJSNativeData Native(TJSClass* engine, TJSObject obj) { return TJSObject_NativeData(engine, obj); }
+TJSNativeData Native(TJSClass* engine, TJSObject obj) { return TJSObject_GetNativeData(engine, obj); }
 bool TJSValue_NDCFlag(TJSClass* engine, TJSObject obj) { return Native(engine, obj).fFlags & TOVA_JSNDCOBJECT_DISABLE; }
 
 // Runs a routine with the instance held; the answer is the routine's, or
@@ -100,9 +100,9 @@ int32_t CallLocked(TNSPlugin* registry, tova_pix root, const Member& member, Cal
 int32_t Fail(TJSThread* thread, int32_t err)
 {
     if (err == -2)
-        TJSThread_WouldBlock(thread);
+        TJSThread_RequestBreak(thread);
     else if (err == -3)
-        TJSThread_IOSleep(thread);
+        TJSThread_RequestIOSleep(thread);
     else {
         TJSThread_SetMemoryError(thread);
         return -6;
@@ -137,7 +137,7 @@ void ToScript(TJSThread* thread, const TNSPluginNDC_Value& v, bool method, TJSVa
             return;
         if (method)
             TJSValue_SetObject(out, thread->fClass, TJSObject(v.fValue));
-        TJSObject_AdjustGCLock(thread->fClass, TJSObject(v.fValue), -1);
+        TJSObject_AddGCLock(thread->fClass, TJSObject(v.fValue), -1);
         return;
     case TOVA_NSPLUGIN_NDC_SCRIPT:
         if (v.fValue)
@@ -159,10 +159,10 @@ int32_t EvaluateText(TJSThread* thread, TJSValue* self, TJSObject function, TJSR
     TJSCoreVisit visit;
     TJSValue* slot = TJSRegArray_LockWrite(thread, regs, 0, &visit);
     if (!slot) {
-        TJSValue_Dispose(&text);
+        TJSValue_Release(&text);
         return -1;
     }
-    TJSValue_Dispose(slot);
+    TJSValue_Release(slot);
     *slot = text;
     TJSRegArray_UnlockWrite(regs, 0, &visit);
     return TJSGlobal_Eval(thread, self, function, regs);
@@ -348,16 +348,16 @@ void TNSPluginNDC_ReleaseTree(TNSPlugin* registry, tova_pix root)
         TJSCore_FixedRelease(member.fName);
         if (member.fFunction && r.fEngine) {
             // A kept function then reaches no member: its calls answer undefined.
-            TJSNativeData data = TJSObject_NativeData(r.fEngine, member.fFunction);
+            TJSNativeData data = TJSObject_GetNativeData(r.fEngine, member.fFunction);
             data.fWord1 = 0;
             TJSObject_SetNativeData(r.fEngine, member.fFunction, &data);
-            TJSObject_AdjustGCLock(r.fEngine, member.fFunction, -1);
+            TJSObject_AddGCLock(r.fEngine, member.fFunction, -1);
         }
         TTree_Unchain(Tree(registry), m);
         TTree_Remove(Tree(registry), m);
     }
     if (r.fScriptObject && r.fEngine && !(r.fOwned.fFlags & TOVA_NSPLUGIN_NDCOBJ_DISABLE)) {
-        TJSNativeData data = TJSObject_NativeData(r.fEngine, r.fScriptObject);
+        TJSNativeData data = TJSObject_GetNativeData(r.fEngine, r.fScriptObject);
         data.fFlags |= TOVA_JSNDCOBJECT_DISABLE;
         TJSObject_SetNativeData(r.fEngine, r.fScriptObject, &data);
     }
@@ -427,7 +427,7 @@ int32_t TNSPluginNDC_GetMember(TJSThread* thread, TNSPlugin* registry, tova_pix 
                                                       nullptr, 0, m.fName);
             if (!m.fFunction)
                 return Fail(thread, -6);
-            TJSNativeData data = TJSObject_NativeData(thread->fClass, m.fFunction);
+            TJSNativeData data = TJSObject_GetNativeData(thread->fClass, m.fFunction);
             data.fWord1 = uintptr_t(item);
             TJSObject_SetNativeData(thread->fClass, m.fFunction, &data);
             TJSObject_SetUserWord(thread->fClass, m.fFunction, kRegistryWord, reinterpret_cast<uintptr_t>(registry));
@@ -472,7 +472,7 @@ int32_t TNSPluginNDC_PutMember(TJSThread* thread, TNSPlugin* registry, tova_pix 
     TOVA_ASSERT(value->fKind != JS_PRM_OBJECT);
     if (value->fKind == JS_PRM_OBJECT)
         return 0;
-    const TJSString s = TJSValue_NewStringOf(value);
+    const TJSString s = TJSValue_ToString(value);
     if (!s)
         return Fail(thread, -6);
     const int32_t err = CallLocked(registry, root, m, [&](NPP npp, const uint32_t* context, const TNSPluginNDC_Member* b) {
@@ -480,7 +480,7 @@ int32_t TNSPluginNDC_PutMember(TJSThread* thread, TNSPlugin* registry, tova_pix 
         TJSString_Unlock(s);
         return r;
     });
-    TJSString_AddRef(s, -1);
+    TJSString_Release(s, -1);
     return err ? Fail(thread, err) : 0;
 }
 
@@ -521,7 +521,7 @@ int32_t TNSPluginNDC_InvokeMethod(TJSThread* thread, TJSValue* self, TJSObject f
             texts[size_t(i)].assign(TJSString_Text(s), size_t(v.fWords.fWord2));
             TJSString_Unlock(s);
         }
-        TJSValue_Dispose(&v);
+        TJSValue_Release(&v);
     }
     TJSClass* engine = thread->fClass;
     auto* registry = reinterpret_cast<TNSPlugin*>(TJSObject_UserWord(engine, function, kRegistryWord));
@@ -538,7 +538,7 @@ int32_t TNSPluginNDC_InvokeMethod(TJSThread* thread, TJSValue* self, TJSObject f
     }
     // A method called on an object it does not belong to answers nothing.
     if (!item || !root || owner != registry || TTree_Parent(Tree(registry), item) != root)
-        return TJSThread_ReturnUndefined(thread) ? 0 : -1;
+        return TJSThread_ResultUndefined(thread) ? 0 : -1;
     const Member m = TTree_ReadItem<Member>(Tree(registry), item);
     std::vector<const char*> argv;
     for (const std::string& t : texts)
@@ -555,8 +555,8 @@ int32_t TNSPluginNDC_InvokeMethod(TJSThread* thread, TJSValue* self, TJSObject f
         return EvaluateText(thread, self, function, regs, v);
     TJSValue result;
     ToScript(thread, v, true, &result);
-    const bool ok = TJSThread_ReturnValue(thread, &result);
-    TJSValue_Dispose(&result);
+    const bool ok = TJSThread_ResultValue(thread, &result);
+    TJSValue_Release(&result);
     return ok ? 0 : -1;
 }
 

@@ -91,7 +91,7 @@ bool RedirectPut(TJSThread* thr, TJSObject obj, TJSFixed name, const TJSValue* v
 {
     TJSObject global;
     switch (Resolve(thr, obj, &global)) {
-    case 0: return TJSObject_Put(thr, global, name, v);
+    case 0: return TJSObject_PutProperty(thr, global, name, v);
     case TOVA_E_WOULDBLOCK: return false;
     default: return true;  // a gone window takes nothing
     }
@@ -119,7 +119,7 @@ bool RedirectHas(TJSThread* thr, TJSObject obj, TJSFixed name)
 bool RedirectDelete(TJSThread* thr, TJSObject obj, TJSFixed name)
 {
     TJSObject global;
-    return Resolve(thr, obj, &global) != 0 || TJSObject_Delete(thr, global, name);
+    return Resolve(thr, obj, &global) != 0 || TJSObject_DeleteProperty(thr, global, name);
 }
 
 bool RedirectDefaultValue(TJSThread* thr, TJSObject obj, int32_t hint, int32_t retry)
@@ -236,14 +236,14 @@ int32_t TDOMBind_WindowObjectOfPane(TDOMBind* bind, TJSThread* thread, TBrowserP
             if (redirect) {
                 TDOMObj_SetBind(engine, redirect, nullptr);
                 TJSObject_Dispose(engine, redirect);
-                TJSObject_AdjustGCLock(engine, redirect, -1);
+                TJSObject_AddGCLock(engine, redirect, -1);
             }
             TDOMBind_WindowEntryReference(bind->fClass, window, -1);
             TJSThread_SetMemoryError(thread);
             TJSValue_SetUndefined(out);
             return 0;
         }
-        TJSObject_AdjustGCLock(engine, redirect, -1);
+        TJSObject_AddGCLock(engine, redirect, -1);
     }
     TDOMBind_WindowEntryReference(bind->fClass, window, -1);
     TJSValue_SetObject(out, engine, redirect);
@@ -265,7 +265,7 @@ int32_t TDOMBind_ResolveRedirect(TJSThread* thread, TJSObject object, TJSObject*
     if (LoadPending(pane) && !TDOMBind_IsUnderOwnPane(thread, pane)) {
         // A has and a get of one statement both come here.
         if (!TJSThread_CheckBreakProgress(thread))
-            TJSThread_WouldBlock(thread);
+            TJSThread_RequestBreak(thread);
         return TOVA_E_WOULDBLOCK;
     }
     // A page that shows something but ran no script yet gets its engine now.

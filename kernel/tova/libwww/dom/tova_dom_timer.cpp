@@ -19,7 +19,7 @@
 int32_t DOM_ValueArray_Append(TJSClass* engine, TLinearArray* array, const TJSValue* value)
 {
     TJSValue copy;
-    if (!TJSValue_Duplicate(value, &copy))
+    if (!TJSValue_Copy(value, &copy))
         return -1;
     int32_t index;
     {
@@ -27,11 +27,11 @@ int32_t DOM_ValueArray_Append(TJSClass* engine, TLinearArray* array, const TJSVa
         index = TLinearArray_Append(array, &copy, 1);
     }
     if (index < 0) {
-        TJSValue_Dispose(&copy);
+        TJSValue_Release(&copy);
         return index;
     }
     if (copy.fKind == JS_PRM_OBJECT)
-        TJSObject_AdjustGCLock(engine, TJSObject(copy.fWord1), 1);
+        TJSObject_AddGCLock(engine, TJSObject(copy.fWord1), 1);
     return index;
 }
 
@@ -56,8 +56,8 @@ void DOM_ValueArray_Release(TJSClass* engine, TLinearArray* array)
         TJSValue value;
         TLinearArray_GetItem(array, i, &value);
         if (value.fKind == JS_PRM_OBJECT)
-            TJSObject_AdjustGCLock(engine, TJSObject(value.fWord1), -1);
-        TJSValue_Dispose(&value);
+            TJSObject_AddGCLock(engine, TJSObject(value.fWord1), -1);
+        TJSValue_Release(&value);
     }
     TLinearArray_Finalize(array);
 }
@@ -110,7 +110,7 @@ void ReleaseCode(TDOMTimer* timer)
     if (timer->fFlag & TOVA_DOM_TIMER_FUNCTION)
         DOM_ValueArray_Release(engine, &timer->fArgs);
     if (timer->fCode)
-        TJSString_AddRef(timer->fCode, -1);
+        TJSString_Release(timer->fCode, -1);
     timer->fCode = 0;
 }
 
@@ -186,12 +186,12 @@ TJSThread* CodeState(TDOMTimer* timer)
         for (int32_t i = 0; i < argc; ++i)
             TLinearArray_GetItem(&timer->fArgs, i + 2, &args[i]);
     }
-    TJSThread* state = TJSThread_Create(context->fEngine, context->fJSContext);
-    bool ok = state && TJSThread_Start(state) && TJSThread_Invoke(state, 0, TJSObject(function.fWord1), args, argc);
+    TJSThread* state = TJSThread_New(context->fEngine, context->fJSContext);
+    bool ok = state && TJSThread_Start(state) && TJSThread_CallFunction(state, 0, TJSObject(function.fWord1), args, argc);
     if (args)
         tova_std_memory_free(args);
     if (state && !ok) {
-        TJSThread_Destroy(state);
+        TJSThread_Finalize(state);
         state = nullptr;
     }
     return state;
@@ -232,7 +232,7 @@ int32_t TDOMBind_SetTimer(TJSThread* thr, TJSValue* self, TJSRegArray* regs, tov
     TDOMBind* bind = TDOMBind_OfThread(thr);
     if (TJSBuiltin_Argc(thr) < 2) {
         TooFewArguments(bind, self, "setInterval(), setTimeout()");
-        return TJSThread_ReturnUndefined(thr) ? 0 : -1;
+        return TJSThread_ResultUndefined(thr) ? 0 : -1;
     }
     TJSValue code;
     TJSBuiltin_Arg(thr, regs, 0, &code);
@@ -243,14 +243,14 @@ int32_t TDOMBind_SetTimer(TJSThread* thr, TJSValue* self, TJSRegArray* regs, tov
         return TJSBuiltin_Pending(thr);
     int32_t delay = 0;
     if (!TJSBuiltin_IntegerArg(thr, regs, 1, &delay)) {
-        TJSValue_Dispose(&text);
+        TJSValue_Release(&text);
         return TJSBuiltin_Pending(thr);
     }
     TDOMBindClass* klass = bind ? bind->fClass : nullptr;
     TJSObject window = bind ? TDOMBind_GlobalObject(bind) : 0;
     if (!klass || !bind->fOwner || !TDOMObj_IsValidDOMObj(thr->fClass, window)) {
-        TJSValue_Dispose(&text);
-        return TJSThread_ReturnUndefined(thr) ? 0 : -1;
+        TJSValue_Release(&text);
+        return TJSThread_ResultUndefined(thr) ? 0 : -1;
     }
     TDOMTimer* timer;
     {
@@ -260,7 +260,7 @@ int32_t TDOMBind_SetTimer(TJSThread* thr, TJSValue* self, TJSRegArray* regs, tov
     if (!timer || !TLinearArray_Initialize(&timer->fArgs, int32_t(sizeof(TJSValue)), 0)) {
         if (timer)
             tova_std_memory_free(timer);
-        TJSValue_Dispose(&text);
+        TJSValue_Release(&text);
         TJSThread_SetMemoryError(thr);
         return -1;
     }
@@ -282,7 +282,7 @@ int32_t TDOMBind_SetTimer(TJSThread* thr, TJSValue* self, TJSRegArray* regs, tov
         timer->fCode = TJSString(text.fWord1);
     }
     AddTimer(klass, timer);
-    return TJSThread_ReturnInt(thr, timer->fId) ? 0 : -1;
+    return TJSThread_ResultInt(thr, timer->fId) ? 0 : -1;
 }
 
 int32_t TDOMBind_ClearTimer(TJSThread* thr, TJSValue* self, TJSRegArray* regs)
@@ -290,7 +290,7 @@ int32_t TDOMBind_ClearTimer(TJSThread* thr, TJSValue* self, TJSRegArray* regs)
     TDOMBind* bind = TDOMBind_OfThread(thr);
     if (TJSBuiltin_Argc(thr) < 1) {
         TooFewArguments(bind, self, "clearInterval(), clearTimeout()");
-        return TJSThread_ReturnUndefined(thr) ? 0 : -1;
+        return TJSThread_ResultUndefined(thr) ? 0 : -1;
     }
     int32_t id = 0;
     if (!TJSBuiltin_IntegerArg(thr, regs, 0, &id))
@@ -305,7 +305,7 @@ int32_t TDOMBind_ClearTimer(TJSThread* thr, TJSValue* self, TJSRegArray* regs)
             RemoveTimer(klass, timer, false);
         break;
     }
-    return TJSThread_ReturnUndefined(thr) ? 0 : -1;
+    return TJSThread_ResultUndefined(thr) ? 0 : -1;
 }
 
 int32_t TDOMBindClass_FireTimers(TDOMBindClass* klass)

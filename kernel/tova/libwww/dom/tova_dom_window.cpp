@@ -54,7 +54,7 @@ TJSObject DocumentNode(TJSThread* thr, TDOMBind* bind)
     const TJSObject node = TDOMBind_CreateNodeObj(bind->fClass, thr, window, TPageOutline_Root(&doc->fOutline),
                                                   tova_true, TOVA_DOM1_IF_HTMLDOCUMENT, &v);
     if (node)
-        TJSObject_AdjustGCLock(thr->fClass, node, 1);
+        TJSObject_AddGCLock(thr->fClass, node, 1);
     return node;
 }
 
@@ -83,10 +83,10 @@ bool MakeDocument(TJSThread* thr, TJSObject window, TDOMBind* bind)
         const TJSObject all = TDOMBind_NewPermanentObject(thr, &kAllClass);
         ok = all && TDOMBind_PutMemberObject(thr, document, "all", all);
         if (all)
-            TJSObject_AdjustGCLock(thr->fClass, all, -1);
+            TJSObject_AddGCLock(thr->fClass, all, -1);
     }
     ok = ok && TDOMBind_PutMemberObject(thr, window, "document", document);
-    TJSObject_AdjustGCLock(thr->fClass, document, -1);
+    TJSObject_AddGCLock(thr->fClass, document, -1);
     return ok;
 }
 
@@ -110,7 +110,7 @@ bool TDOMBind_PutMethod(TJSThread* thr, TJSObject owner, const char* name, TJSNa
     if (!method)
         return false;
     const bool ok = TDOMBind_PutMemberObject(thr, owner, name, method);
-    TJSObject_AdjustGCLock(thr->fClass, method, -1);
+    TJSObject_AddGCLock(thr->fClass, method, -1);
     return ok;
 }
 
@@ -121,7 +121,7 @@ TJSObject TDOMBind_NewPermanentObject(TJSThread* thr, const TJSClassOps* ops)
     if (object && ops)
         TJSObject_SetClass(thr->fClass, object, ops);
     if (object)
-        TJSObject_AdjustGCLock(thr->fClass, object, 1);
+        TJSObject_AddGCLock(thr->fClass, object, 1);
     return object;
 }
 

@@ -83,7 +83,7 @@ void ForgetConfirmation(TXMLHttpReqInfo* info, bool unlock)
         TBrowser_CommandCancel(browser, &matcher);
     }
     if (unlock && info->fEngine)
-        TJSObject_AdjustGCLock(info->fEngine, info->fObject, -1);
+        TJSObject_AddGCLock(info->fEngine, info->fObject, -1);
 }
 
 // Back to state 0, nothing told.
@@ -117,12 +117,12 @@ void Finalize(TJSClass* engine, TJSObject obj)
 
 bool NameIs(TJSFixed name, const char* text)
 {
-    const TJSString s = TJSString_CreateFromFixed(name);
+    const TJSString s = TJSString_NewFromFixedString(name);
     if (!s)
         return false;
     const bool same = std::strcmp(TJSString_Text(s), text) == 0;
     TJSString_Unlock(s);
-    TJSString_AddRef(s, -1);
+    TJSString_Release(s, -1);
     return same;
 }
 
@@ -171,13 +171,13 @@ TJSThread* HandlerThread(TXMLHttpReqInfo* info, TJSThread* thr, const TJSValue* 
     if (!TJSObject_GetCS(thr, info->fObject, "onreadystatechange", &handler))
         return nullptr;
     const bool callable = handler.fKind == JS_PRM_OBJECT && TJSObject_IsCallable(thr->fClass, TJSObject(handler.fWord1));
-    TJSThread* state = callable ? TJSThread_Create(thr->fClass, info->fBind->fScriptContext) : nullptr;
+    TJSThread* state = callable ? TJSThread_New(thr->fClass, info->fBind->fScriptContext) : nullptr;
     if (state && !(TJSThread_Start(state) &&
-                   TJSThread_Invoke(state, info->fObject, TJSObject(handler.fWord1), args, argc))) {
-        TJSThread_Destroy(state);
+                   TJSThread_CallFunction(state, info->fObject, TJSObject(handler.fWord1), args, argc))) {
+        TJSThread_Finalize(state);
         state = nullptr;
     }
-    TJSValue_Dispose(&handler);
+    TJSValue_Release(&handler);
     return state;
 }
 
@@ -190,11 +190,11 @@ void ReportNow(TXMLHttpReqInfo* info, TJSThread* thr, TJSRegArray* regs)
     for (int32_t i = 0; i < argc; ++i)
         TJSBuiltin_Arg(thr, regs, i, &args[i]);
     TJSThread* state = HandlerThread(info, thr, args, argc);
-    for (int32_t n = 0; state && TJSThread_IsProgress(state) && n < kHandlerSlices; ++n)
-        if (TJSThread_Progress(state, kHandlerSliceMs) == kTJSSlice_NoMemory)
+    for (int32_t n = 0; state && TJSThread_IsActive(state) && n < kHandlerSlices; ++n)
+        if (TJSThread_RunSlice(state, kHandlerSliceMs) == kTJSSlice_NoMemory)
             break;
     if (state)
-        TJSThread_Destroy(state);
+        TJSThread_Finalize(state);
 }
 
 // ---- Polling ----------------------------------------------------------------------------------
@@ -260,12 +260,12 @@ Poll PollRequest(TXMLHttpReqInfo* info, TJSThread* thr)
 void Unpoll(TXMLHttpReqInfo* info)
 {
     if (info->fHandler) {
-        TJSThread_Destroy(info->fHandler);
+        TJSThread_Finalize(info->fHandler);
         info->fHandler = nullptr;
     }
     info->fProgress = nullptr;
     info->fPolled = false;
-    TJSObject_AdjustGCLock(info->fBind->fScriptEngineClass, info->fObject, -1);
+    TJSObject_AddGCLock(info->fBind->fScriptEngineClass, info->fObject, -1);
 }
 
 // One step of a polled request: its running handler first, then the
@@ -273,10 +273,10 @@ void Unpoll(TXMLHttpReqInfo* info)
 bool StepPolled(TXMLHttpReqInfo* info)
 {
     if (TJSThread* handler = info->fHandler) {
-        if (TJSThread_IsProgress(handler) && TJSThread_Progress(handler, kHandlerSliceMs) != kTJSSlice_NoMemory &&
-            TJSThread_IsProgress(handler))
+        if (TJSThread_IsActive(handler) && TJSThread_RunSlice(handler, kHandlerSliceMs) != kTJSSlice_NoMemory &&
+            TJSThread_IsActive(handler))
             return true;
-        TJSThread_Destroy(handler);
+        TJSThread_Finalize(handler);
         info->fHandler = nullptr;
     }
     // The origin test and the handler's look-up run on a thread of the
@@ -285,18 +285,18 @@ bool StepPolled(TXMLHttpReqInfo* info)
         Reset(info);
         return false;
     }
-    TJSThread* probe = TJSThread_Create(info->fBind->fScriptEngineClass, info->fBind->fScriptContext);
+    TJSThread* probe = TJSThread_New(info->fBind->fScriptEngineClass, info->fBind->fScriptContext);
     if (!probe || !TJSThread_Start(probe)) {
         // Out of memory (a response that fills the memory, too) ends the request.
         if (probe)
-            TJSThread_Destroy(probe);
+            TJSThread_Finalize(probe);
         Reset(info);
         return false;
     }
     const Poll poll = PollRequest(info, probe);
     if (poll == Poll::kChanged)
         info->fHandler = HandlerThread(info, probe, nullptr, 0);
-    TJSThread_Destroy(probe);
+    TJSThread_Finalize(probe);
     return poll != Poll::kDone;
 }
 
@@ -376,10 +376,10 @@ bool StatusText(TJSThread* thr, TXMLHttpReqInfo* info, TJSValue* out)
 bool Get(TJSThread* thr, TJSObject obj, TJSFixed name, TJSValue* out)
 {
     if (TJSObject_FindProperty(thr->fClass, obj, name))
-        return TJSObject_GetOwn(thr, obj, name, out);
+        return TJSObjObj_Get(thr, obj, name, out);
     TXMLHttpReqInfo* info = DOM_XMLHttpRequest_Info(thr->fClass, obj);
     if (!info)
-        return TJSObject_GetOwn(thr, obj, name, out);
+        return TJSObjObj_Get(thr, obj, name, out);
     if (NameIs(name, "readyState")) {
         TJSValue_SetInt(out, info->fReadyState);
         return true;
@@ -399,12 +399,12 @@ bool Get(TJSThread* thr, TJSObject obj, TJSFixed name, TJSValue* out)
         }
         return TDOMDetached_DocumentValue(info->fDocWindow, thr, out);
     }
-    return TJSObject_GetOwn(thr, obj, name, out);
+    return TJSObjObj_Get(thr, obj, name, out);
 }
 
 bool Has(TJSThread* thr, TJSObject obj, TJSFixed name)
 {
-    if (TJSObject_HasOwn(thr, obj, name))
+    if (TJSObjObj_Has(thr, obj, name))
         return true;
     for (const char* own : {"readyState", "status", "statusText", "responseText", "responseXML"})
         if (NameIs(name, own))
@@ -413,7 +413,7 @@ bool Has(TJSThread* thr, TJSObject obj, TJSFixed name)
 }
 
 // ---- Methods -------------------------------------------------------------------------------
-int32_t Undefined(TJSThread* thr) { return TJSThread_ReturnUndefined(thr) ? 0 : -1; }
+int32_t Undefined(TJSThread* thr) { return TJSThread_ResultUndefined(thr) ? 0 : -1; }
 
 int32_t Open(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 {
@@ -622,7 +622,7 @@ void Confirmed(TBrowserJSObject* object, TContentRequest* request)
     info->fConfirmPending = false;
     info->fXHRFlag |= TOVA_XMLHTTPREQ_FLAG_CONFIRMED;
     info->fRequest.fFlag = request->fFlag;
-    TJSObject_AdjustGCLock(info->fEngine, info->fObject, -1);
+    TJSObject_AddGCLock(info->fEngine, info->fObject, -1);
 }
 
 // The host said no, or its command went unanswered.
@@ -633,7 +633,7 @@ void Refused(TBrowserJSObject* object)
         return;
     info->fConfirmPending = false;
     Reset(info);
-    TJSObject_AdjustGCLock(info->fEngine, info->fObject, -1);
+    TJSObject_AddGCLock(info->fEngine, info->fObject, -1);
 }
 
 // Asks the host (command 14) with a copy of the request; false without memory.
@@ -651,13 +651,13 @@ bool AskConfirmation(TXMLHttpReqInfo* info, TJSThread* thr)
     TRequestOrigin origin;
     TDOMBind_RequestOrigin(thr, &origin);
     // The lock first: a command the browser drops at once answers at once.
-    TJSObject_AdjustGCLock(info->fEngine, info->fObject, 1);
+    TJSObject_AddGCLock(info->fEngine, info->fObject, 1);
     info->fConfirmPending = true;
     if (TBrowser_PostXMLHttpRequest(browser, &info->fConfirmContext, &info->fConfirmObject, info->fPane, &copy,
                                     &origin))
         return true;
     info->fConfirmPending = false;
-    TJSObject_AdjustGCLock(info->fEngine, info->fObject, -1);
+    TJSObject_AddGCLock(info->fEngine, info->fObject, -1);
     TContentRequest_Tidy(&copy);
     return false;
 }
@@ -671,10 +671,10 @@ int32_t Send(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
     constexpr uintptr_t kPolling = 2;
     if (TJSThread_IsResumed(thr) && TJSThread_FrameUserData(thr, 0) == kPolling) {
         switch (PollRequest(info, thr)) {
-        case Poll::kWait: TJSThread_WouldBlock(thr); return 0;
+        case Poll::kWait: TJSThread_RequestBreak(thr); return 0;
         case Poll::kChanged:
             ReportNow(info, thr, regs);
-            TJSThread_WouldBlock(thr);
+            TJSThread_RequestBreak(thr);
             return 0;
         case Poll::kDone: return Undefined(thr);
         }
@@ -695,7 +695,7 @@ int32_t Send(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
             info->fXHRFlag |= TOVA_XMLHTTPREQ_FLAG_CONFIRM_ASKED;
         }
         if (!(info->fXHRFlag & TOVA_XMLHTTPREQ_FLAG_CONFIRMED)) {
-            TJSThread_WouldBlock(thr);
+            TJSThread_RequestBreak(thr);
             return 0;
         }
     }
@@ -728,7 +728,7 @@ int32_t Send(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
     ReportNow(info, thr, regs);
     if (!async) {
         TJSThread_SetFrameUserData(thr, 0, kPolling);
-        TJSThread_WouldBlock(thr);
+        TJSThread_RequestBreak(thr);
         return 0;
     }
     if (!info->fPolled && info->fReadyState == TOVA_XMLHTTPREQ_READYSTATE_LOADED) {
@@ -738,7 +738,7 @@ int32_t Send(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
             TJSThread_SetMemoryError(thr);
             return -1;
         }
-        TJSObject_AdjustGCLock(thr->fClass, info->fObject, 1);
+        TJSObject_AddGCLock(thr->fClass, info->fObject, 1);
         info->fPolled = true;
     }
     return Undefined(thr);
@@ -751,7 +751,7 @@ int32_t GetAllResponseHeaders(TJSThread* thr, TJSValue* self, TJSObject, TJSRegA
         return -1;
     const TString header = info->fContent ? TContent_HTTPHeader(info->fContent) : tova_vhandle_nil;
     if (!header)
-        return TJSThread_ReturnNull(thr) ? 0 : -1;
+        return TJSThread_ResultNull(thr) ? 0 : -1;
     int32_t line = 0, line_length = 0;
     (void)tova_inet_parse_status_line(header, &line, &line_length, nullptr, nullptr);
     TovaLocked<const char, tova_vhandle> text(header);
@@ -772,7 +772,7 @@ int32_t GetResponseHeader(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray
         return TJSBuiltin_Pending(thr);
     const TString header = info->fContent ? TContent_HTTPHeader(info->fContent) : tova_vhandle_nil;
     if (!header)
-        return TJSThread_ReturnNull(thr) ? 0 : -1;
+        return TJSThread_ResultNull(thr) ? 0 : -1;
     TovaLocked<const char, tova_vhandle> text(header);
     TInetHeaderScan scan{{text.get(), TString_Length(header)}, {}, {}};
     if (!tova_inet_find_header_field(&scan, name.fText, name.fLength))
@@ -813,7 +813,7 @@ TJSObject Prototype(TJSThread* thr, TDOMBind* bind)
         return 0;
     for (const Method& m : kMethods)
         if (!TDOMBind_PutMethod(thr, prototype, m.fName, m.fRoutine, m.fLength)) {
-            TJSObject_AdjustGCLock(thr->fClass, prototype, -1);
+            TJSObject_AddGCLock(thr->fClass, prototype, -1);
             return 0;
         }
     bind->fXMLHttpRequestPrototype = prototype;
@@ -858,7 +858,7 @@ int32_t DOM_XMLHttpRequest_Construct(TJSThread* thr, TJSValue*, TJSObject, TJSRe
     TJSObject_SetClass(thr->fClass, obj, &kRequestClass);
     TJSObject_SetUserWord(thr->fClass, obj, kInfoWord, reinterpret_cast<uintptr_t>(info));
     TJSObject_SetPrototype(thr->fClass, obj, prototype);
-    return TJSThread_ReturnObject(thr, obj) ? 0 : -1;
+    return TJSThread_ResultObject(thr, obj) ? 0 : -1;
 }
 
 namespace {
@@ -904,7 +904,7 @@ int32_t ParseFromString(TJSThread* thr, TJSValue*, TJSRegArray* regs)
         TDOMBind_WindowEntryReference(bind->fClass, window, -1);
     else
         TDOMDetached_Drop(bind->fClass, window);
-    return TJSThread_ReturnValue(thr, &document) ? 0 : -1;
+    return TJSThread_ResultValue(thr, &document) ? 0 : -1;
 }
 
 }  // namespace

@@ -287,8 +287,8 @@ TEST_F(BrowserAppTest, TheScriptEngineStaysForTheContextsThatLiveOn)
     EXPECT_EQ(klass.fScriptClass, nullptr);
     EXPECT_EQ(engine->fBindClass, nullptr);
     EXPECT_TRUE(engine->fFlags & kTJSClass_Released);
-    TJSObject_AdjustGCLock(engine, kept, -1);
-    TJSContext_Destroy(context);  // the engine goes with it
+    TJSObject_AddGCLock(engine, kept, -1);
+    TJSContext_Release(context);  // the engine goes with it
 
     TPageScriptEngineClass alone{};
     TPageScriptEngineClass_Install(&alone, &fBrowser);

@@ -34,7 +34,7 @@ protected:
         const TJSString s = TJSString(v.fWord1);
         std::string text(TJSString_Text(s), size_t(TJSString_Length(s)));
         TJSString_Unlock(s);
-        TJSValue_Dispose(&v);
+        TJSValue_Release(&v);
         return text;
     }
     // The DOM interface of the object a global holds; -1 for none.
@@ -48,7 +48,7 @@ protected:
     bool Global(const char* name, TJSValue* out)
     {
         TPageScriptContext* c = Scripts();
-        return c && c->fSetupThread && TJSObject_GetCS(c->fSetupThread, TJSContext_GObj(c->fJSContext), name, out);
+        return c && c->fSetupThread && TJSObject_GetCS(c->fSetupThread, TJSContext_GlobalObject(c->fJSContext), name, out);
     }
 };
 

@@ -22,7 +22,7 @@ protected:
         const std::string source = std::string("var ") + name + " = document.getElementsByTagName('" + tag + "')[0]";
         Run(source.c_str());
         TJSValue v;
-        EXPECT_TRUE(TJSObject_GetCS(fScripts->fSetupThread, TJSContext_GObj(fScripts->fJSContext), name, &v));
+        EXPECT_TRUE(TJSObject_GetCS(fScripts->fSetupThread, TJSContext_GlobalObject(fScripts->fJSContext), name, &v));
         return v.fKind == JS_PRM_OBJECT ? TJSObject(v.fWord1) : 0;
     }
     std::string Text(const TJSValue& v)
@@ -80,12 +80,12 @@ TEST_F(DOMAttrTest, SetNamedItemKeepsThePlaceAndFreesTheOldNode)
     ASSERT_NE(map, 0u);
     const TJSObject old_title = TDOMAttr_GetNamedItem(thr, map, "title", 5);
     ASSERT_NE(old_title, 0u);
-    TJSObject_AdjustGCLock(thr->fClass, old_title, 1);
+    TJSObject_AddGCLock(thr->fClass, old_title, 1);
 
     const TJSObject fresh = TDOMAttr_NewNode(thr, 0, 0, 0, TJSCore_FixedNew("title", 5, kTJSCategory_JS),
-                                             TJSString_Create("V", 1), 0, &v);
+                                             TJSString_New("V", 1), 0, &v);
     ASSERT_NE(fresh, 0u);
-    TJSObject_AdjustGCLock(thr->fClass, fresh, 1);
+    TJSObject_AddGCLock(thr->fClass, fresh, 1);
     TJSObject replaced = 0;
     ASSERT_EQ(TDOMAttr_SetNamedItem(thr, map, fresh, &replaced), 0);
     EXPECT_EQ(replaced, old_title);
@@ -102,17 +102,17 @@ TEST_F(DOMAttrTest, SetNamedItemKeepsThePlaceAndFreesTheOldNode)
     EXPECT_NE(removed, 0u);
     EXPECT_EQ(list->fCount, 1);
     for (TJSObject held : {replaced, removed, old_title, fresh})
-        TJSObject_AdjustGCLock(thr->fClass, held, -1);
+        TJSObject_AddGCLock(thr->fClass, held, -1);
 
     // A node set by namespace takes the prefix given last; its name is
     // prefix, colon and local name.
-    ASSERT_EQ(TDOMAttr_SetByNS(thr, map, "urn:x", 5, "p", 1, "k", 1, TJSString_Create("1", 1)), 0);
-    ASSERT_EQ(TDOMAttr_SetByNS(thr, map, "urn:x", 5, "q", 1, "k", 1, TJSString_Create("2", 1)), 0);
-    const TJSObject k = TDOMAttr_GetNamedItemNS(thr, map, TJSString_Create("urn:x", 5), TJSString_Create("k", 1));
+    ASSERT_EQ(TDOMAttr_SetByNS(thr, map, "urn:x", 5, "p", 1, "k", 1, TJSString_New("1", 1)), 0);
+    ASSERT_EQ(TDOMAttr_SetByNS(thr, map, "urn:x", 5, "q", 1, "k", 1, TJSString_New("2", 1)), 0);
+    const TJSObject k = TDOMAttr_GetNamedItemNS(thr, map, TJSString_New("urn:x", 5), TJSString_New("k", 1));
     ASSERT_NE(k, 0u);
     const TJSString name = TDOMAttr_Name(thr, k);
     EXPECT_TRUE(TJSString_EqualsCS(name, "q:k"));
-    TJSString_AddRef(name, -1);
+    TJSString_Release(name, -1);
     EXPECT_TRUE(TJSString_EqualsCS(TDOMAttr_Entry(thr, k)->fKey.fValue, "2"));
     EXPECT_EQ(list->fCount, 2) << "set twice, one node";
 
@@ -135,19 +135,19 @@ TEST_F(DOMAttrTest, TypedAccessorsReadColoursURLsAndPresence)
     TJSValue v;
     ASSERT_EQ(TDOMAttr_Colour(thr, table, TOVA_HTML_ATTR_BGCOLOR, &v, tova_true), 0);
     EXPECT_EQ(Text(v), "#ff0000");
-    TJSValue_Dispose(&v);
+    TJSValue_Release(&v);
     ASSERT_EQ(TDOMAttr_Colour(thr, table, TOVA_HTML_ATTR_BACKGROUND, &v, tova_true), 0);
     EXPECT_EQ(Text(v), "#000000") << "an unreadable colour";
-    TJSValue_Dispose(&v);
+    TJSValue_Release(&v);
     ASSERT_EQ(TDOMAttr_URI(thr, anchor, TOVA_HTML_ATTR_HREF, &v, tova_true, tova_false), 0);
     EXPECT_EQ(Text(v), "http://a.example/d/x.html");
-    TJSValue_Dispose(&v);
+    TJSValue_Release(&v);
     ASSERT_EQ(TDOMAttr_Integer(thr, anchor, TOVA_HTML_ATTR_NAME, &v, tova_true), 0);
     EXPECT_EQ(v.fKind, JS_PRM_INT);
     EXPECT_EQ(v.fWord1, 7u);
     ASSERT_EQ(TDOMAttr_String(thr, anchor, TOVA_HTML_ATTR_TITLE, &v, tova_true), 0);
     EXPECT_EQ(Text(v), "") << "absent";
-    TJSValue_Dispose(&v);
+    TJSValue_Release(&v);
     EXPECT_EQ(TDOMAttr_Presence(thr, anchor, TOVA_HTML_ATTR_TITLE), TOVA_E_NOTFOUND);
 
     // A boolean written true is present with an empty value; false removes it.
@@ -184,7 +184,7 @@ TEST_F(DOMAttrTest, AURIAttributeResolvesAgainstTheBaseElement)
         TJSValue v;
         ASSERT_EQ(TDOMAttr_URI(thr, anchor, row.fToken, &v, tova_true, row.fDocumentURL), 0);
         EXPECT_EQ(Text(v), row.fURL);
-        TJSValue_Dispose(&v);
+        TJSValue_Release(&v);
     }
     TFixedString link = tova_handle_nil;
     ASSERT_EQ(TDOMAttr_LinkURL(thr, anchor, &link), 0);
@@ -212,10 +212,10 @@ TEST_F(DOMAttrTest, SizesAndTheTitle)
 
     ASSERT_TRUE(DOM_SetStringResult(thr, &v, "Shown", 5));
     ASSERT_EQ(TDOMAttr_DocumentTitle(fScripts->fDOMBind, thr, fRoot, &v, tova_false), 0);
-    TJSValue_Dispose(&v);
+    TJSValue_Release(&v);
     ASSERT_EQ(TDOMAttr_DocumentTitle(fScripts->fDOMBind, thr, fRoot, &v, tova_true), 0);
     EXPECT_EQ(Text(v), "Shown");
-    TJSValue_Dispose(&v);
+    TJSValue_Release(&v);
 }
 
 }  // namespace
@@ -235,9 +235,9 @@ TEST_F(DOMAttrTest, ARefusedAttributeGoesToTheElementsPropertyOfItsName)
     TJSValue text;
     ASSERT_TRUE(DOM_SetStringResult(thr, &text, "own", 3));
     const TJSFixed name = TJSCore_FixedNew("longDesc", 8, kTJSCategory_JS);
-    ASSERT_TRUE(TJSObject_PutOwn(thr, frame, name, &text, JS_ATTR_READONLY));
+    ASSERT_TRUE(TJSObjObj_Put(thr, frame, name, &text, JS_ATTR_READONLY));
     TJSCore_FixedRelease(name);
-    TJSValue_Dispose(&text);
+    TJSValue_Release(&text);
     struct Row {
         const char* fSource;
         const char* fResult;

@@ -43,7 +43,7 @@ protected:
             TJSValue_SetObject(&v, fEngine, object);
         else
             TJSValue_SetUndefined(&v);
-        ASSERT_TRUE(TJSBuiltin_PutMember(fThread, TJSContext_GObj(fContext.fJSContext), "held", &v, 0));
+        ASSERT_TRUE(TJSBuiltin_PutMember(fThread, TJSContext_GlobalObject(fContext.fJSContext), "held", &v, 0));
     }
     TJSObject Node(tova_pix item)
     {
@@ -104,7 +104,7 @@ TEST_F(DOMBindTest, AnObjectOfAnotherClassIsNoDOMObject)
         EXPECT_EQ(TDOMObj_GetWindowPix(fEngine, plain), nullptr);
         EXPECT_TRUE(asserts.Saw("self"));
     }
-    TJSObject_AdjustGCLock(fEngine, plain, -1);
+    TJSObject_AddGCLock(fEngine, plain, -1);
 }
 
 TEST_F(DOMBindTest, KeysHashByTheirHeadAndFirstWord)

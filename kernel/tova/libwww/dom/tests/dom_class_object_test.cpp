@@ -28,9 +28,9 @@ TEST_F(DOMClassObjectTest, AClassObjectAnswersItsOwnInterfacesConstants)
         ASSERT_NE(object, 0u) << c.fName;
         TJSValue v;
         TJSValue_SetObject(&v, fScripts->fEngine, object);
-        ASSERT_TRUE(TJSBuiltin_PutMember(thr, TJSContext_GObj(fScripts->fJSContext), c.fName, &v, 0));
+        ASSERT_TRUE(TJSBuiltin_PutMember(thr, TJSContext_GlobalObject(fScripts->fJSContext), c.fName, &v, 0));
     }
-    TJSThread_Destroy(thr);
+    TJSThread_Finalize(thr);
     struct Row {
         const char* fSource;
         const char* fResult;

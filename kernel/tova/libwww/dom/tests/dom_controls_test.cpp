@@ -264,13 +264,13 @@ TEST_F(DOMControlsTest, ABorderIsANumberInTheEnginesCompatibilityMode)
                                              1, JS_CODETYPE_EVAL, 0, false);
     ASSERT_NE(thr, nullptr);
     fScripts->fJSContext->fOptions |= 0x4;
-    while (TJSThread_IsProgress(thr))
-        (void)TJSThread_Progress(thr, 100);
+    while (TJSThread_IsActive(thr))
+        (void)TJSThread_RunSlice(thr, 100);
     TJSValue v;
     TJSThread_CompletionValue(thr, &v);
     EXPECT_EQ(v.fKind, JS_PRM_INT);
     EXPECT_EQ(v.fWord1, 3);
-    TJSThread_Destroy(thr);
+    TJSThread_Finalize(thr);
     fScripts->fJSContext->fOptions &= ~0x4u;
 }
 

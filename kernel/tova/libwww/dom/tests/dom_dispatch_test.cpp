@@ -77,7 +77,7 @@ int32_t SlowAttr(TJSThread* thr, TDOMBind*, TJSObject, int32_t, const TDOMAttrRe
         return 1;
     int32_t& count = mode == TOVA_DOM_MODE_READ ? gSeen.fSlowReads : gSeen.fSlowWrites;
     if (++count % 2 == 1) {
-        TJSThread_WouldBlock(thr);
+        TJSThread_RequestBreak(thr);
         return 0;
     }
     if (mode == TOVA_DOM_MODE_READ)
@@ -118,7 +118,7 @@ constexpr TDOMAttrHandler kHandlers[] = {ClosedAttr, NameAttr, NameAttr, SlowAtt
 int32_t Ping(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray*)
 {
     ++gSeen.fPings;
-    return TJSThread_ReturnInt(thr, 7) ? 0 : -1;
+    return TJSThread_ResultInt(thr, 7) ? 0 : -1;
 }
 
 constexpr TDOMMethodRecord kMethods[] = {
@@ -206,7 +206,7 @@ protected:
             w.fPane = pane;
         w.fContext = TJSContext_New(fEngine, TOVA_CHARSET_UTF_8);
         ASSERT_NE(w.fContext, nullptr);
-        w.fSetup = TJSThread_Create(fEngine, w.fContext);
+        w.fSetup = TJSThread_New(fEngine, w.fContext);
         ASSERT_NE(w.fSetup, nullptr);
         ASSERT_NE(TJSGlobal_Create(w.fContext, w.fSetup), 0u);
         w.fRecord.fJSContext = w.fContext;
@@ -216,12 +216,12 @@ protected:
         ASSERT_TRUE(fixed);
         ASSERT_EQ(TDOMBind_Initialize(&w.fBind, &fClass, fEngine, w.fContext, fixed, &w.fRecord), 1);
         (void)TFixedString_Delete(fixed);
-        ASSERT_EQ(TDOMBind_BindGlobalObject(&w.fBind, w.fSetup, TJSContext_GObj(w.fContext), w.fPane, nullptr), 1);
+        ASSERT_EQ(TDOMBind_BindGlobalObject(&w.fBind, w.fSetup, TJSContext_GlobalObject(w.fContext), w.fPane, nullptr), 1);
         w.fPane->fScriptContext = &w.fRecord;
         // A pane showing a page; what it shows is never read here.
         w.fPane->fPageContent = reinterpret_cast<TContent*>(&w.fRecord);
     }
-    TJSObject GlobalOf(Window& w) { return TJSContext_GObj(w.fContext); }
+    TJSObject GlobalOf(Window& w) { return TJSContext_GlobalObject(w.fContext); }
     // A DOM object of the window's binding put on a global as `name`.
     TJSObject Put(Window& into, const char* name, Window& of, int32_t interface_id, tova_pix item)
     {
@@ -234,7 +234,7 @@ protected:
             obj = TDOMBind_NodeObject(&of.fBind, of.fSetup, item, of.fBind.fSelfWindowPix, interface_id, &v);
         }
         EXPECT_NE(obj, 0u);
-        EXPECT_TRUE(TJSBuiltin_PutMember(into.fSetup, TJSContext_GObj(into.fContext), name, &v, 0));
+        EXPECT_TRUE(TJSBuiltin_PutMember(into.fSetup, TJSContext_GlobalObject(into.fContext), name, &v, 0));
         return obj;
     }
     // The module's method of the name as a function on the window's global,
@@ -252,7 +252,7 @@ protected:
         TJSValue v;
         TJSValue_SetObject(&v, fEngine, method);
         ASSERT_TRUE(TJSBuiltin_PutMember(into.fSetup, GlobalOf(into), as, &v, 0));
-        TJSObject_AdjustGCLock(fEngine, method, -1);
+        TJSObject_AddGCLock(fEngine, method, -1);
     }
     // Runs the source to its end in the window: its completion value as
     // text, or "throw: " and the message of what it threw. The slices it
@@ -264,9 +264,9 @@ protected:
         if (!thr)
             return "no thread";
         int32_t n = 0;
-        while (TJSThread_IsProgress(thr) && n < 10) {
+        while (TJSThread_IsActive(thr) && n < 10) {
             ++n;
-            if (TJSThread_Progress(thr, 100) == kTJSSlice_NoMemory)
+            if (TJSThread_RunSlice(thr, 100) == kTJSSlice_NoMemory)
                 break;
         }
         if (slices)
@@ -278,14 +278,14 @@ protected:
         TJSValue_SetUndefined(&message);
         if (thr->fCType == JS_C_THROW && v.fKind == JS_PRM_OBJECT)
             TJSObject_GetCS(thr, TJSObject(v.fWord1), "message", &message);
-        const TJSString s = TJSValue_NewStringOf(message.fKind == JS_PRM_UNDEFINED ? &v : &message);
+        const TJSString s = TJSValue_ToString(message.fKind == JS_PRM_UNDEFINED ? &v : &message);
         if (s) {
             text += TJSString_Text(s);
             TJSString_Unlock(s);
-            TJSString_AddRef(s, -1);
+            TJSString_Release(s, -1);
         }
-        TJSValue_Dispose(&message);
-        TJSThread_Destroy(thr);
+        TJSValue_Release(&message);
+        TJSThread_Finalize(thr);
         return text;
     }
 
@@ -493,7 +493,7 @@ TEST_F(DOMDispatchTest, PrototypesFollowTheInterfacesAndAreMadeOnce)
     ASSERT_NE(klass, 0u);
     TJSValue v;
     TJSValue_SetObject(&v, fEngine, klass);
-    ASSERT_TRUE(TJSBuiltin_PutMember(fA.fSetup, TJSContext_GObj(fA.fContext), "Element", &v, 0));
+    ASSERT_TRUE(TJSBuiltin_PutMember(fA.fSetup, TJSContext_GlobalObject(fA.fContext), "Element", &v, 0));
     EXPECT_EQ(Run(fA, "Element.prototype === el.__proto__ || Element.prototype.ping === el.ping"), "true");
     EXPECT_EQ(Run(fA, "'prototype' in el"), "false") << "only the class object has one";
 }
@@ -681,7 +681,7 @@ TEST_F(DOMDispatchTest, TheDomainIsTheOriginsHost)
     TJSValue v;
     ASSERT_EQ(TDOMAccess_Domain(fA.fSetup, &fB.fBind, &v), 0);
     EXPECT_TRUE(TJSString_EqualsCS(TJSString(v.fWord1), "b.example"));
-    TJSValue_Dispose(&v);
+    TJSValue_Release(&v);
 }
 
 TEST_F(DOMDispatchTest, AFramesReferenceReachesItsNextPagesGlobals)
@@ -703,7 +703,7 @@ TEST_F(DOMDispatchTest, AFramesReferenceReachesItsNextPagesGlobals)
     TJSValue kept;
     TJSObject_GetCS(fA.fSetup, GlobalOf(fA), "frame", &kept);
     EXPECT_EQ(again.fWord1, kept.fWord1) << "one redirect per pane";
-    TJSValue_Dispose(&kept);
+    TJSValue_Release(&kept);
 }
 
 TEST_F(DOMDispatchTest, AClosedWindowAnswersOnlyClosed)
@@ -740,17 +740,17 @@ TEST_F(DOMDispatchTest, AWindowWhosePageIsOnItsWayIsWaitedFor)
                                              JS_CODETYPE_EVAL, 0, false);
     ASSERT_NE(thr, nullptr);
     for (int32_t n = 0; n < 3; ++n)
-        (void)TJSThread_Progress(thr, 100);
-    EXPECT_TRUE(TJSThread_IsProgress(thr)) << "the read waits";
+        (void)TJSThread_RunSlice(thr, 100);
+    EXPECT_TRUE(TJSThread_IsActive(thr)) << "the read waits";
     fC.fOwnPane.fNextContent = nullptr;
-    for (int32_t n = 0; TJSThread_IsProgress(thr) && n < 3; ++n)
-        (void)TJSThread_Progress(thr, 100);
-    EXPECT_FALSE(TJSThread_IsProgress(thr));
+    for (int32_t n = 0; TJSThread_IsActive(thr) && n < 3; ++n)
+        (void)TJSThread_RunSlice(thr, 100);
+    EXPECT_FALSE(TJSThread_IsActive(thr));
     TJSValue v;
     TJSThread_CompletionValue(thr, &v);
     EXPECT_EQ(v.fKind, JS_PRM_INT);
     EXPECT_EQ(v.fWord1, 1);
-    TJSThread_Destroy(thr);
+    TJSThread_Finalize(thr);
 
     fC.fOwnPane.fNextContent = reinterpret_cast<TContent*>(&fC.fRecord);
     fC.fOwnPane.fPage.fParent = fA.fPane;
@@ -782,7 +782,7 @@ TEST_F(DOMDispatchTest, AWindowStoredInAnotherWindowIsSeenAsThatWindowsRedirect)
     TJSObject_GetCS(fC.fSetup, GlobalOf(fC), "held", &held);
     ASSERT_EQ(held.fKind, JS_PRM_OBJECT);
     EXPECT_TRUE(TDOMObj_IsRedirectObj(fEngine, TJSObject(held.fWord1)));
-    TJSValue_Dispose(&held);
+    TJSValue_Release(&held);
 }
 
 TEST_F(DOMDispatchTest, InterfacesAreKindsOfTheirParents)
@@ -810,9 +810,9 @@ TEST_F(DOMDispatchTest, InterfacesAreKindsOfTheirParents)
 
 TEST_F(DOMDispatchTest, ListAndStringKeysCompareWhatTheirTypesKey)
 {
-    const TJSString value = TJSString_Create("v", 1);
-    const TJSString same = TJSString_Create("v", 1);
-    const TJSString other = TJSString_Create("w", 1);
+    const TJSString value = TJSString_New("v", 1);
+    const TJSString same = TJSString_New("v", 1);
+    const TJSString other = TJSString_New("w", 1);
     const TJSFixed local = TJSCore_FixedNew("id", 2, kTJSCategory_JS);
     ASSERT_TRUE(value && same && other && local);
     const auto key = [&](int16_t type, uintptr_t parent, uintptr_t token) {
@@ -870,7 +870,7 @@ TEST_F(DOMDispatchTest, ListAndStringKeysCompareWhatTheirTypesKey)
         EXPECT_TRUE(asserts.Saw("local name and value"));
     }
     for (TJSString s : {value, same, other})
-        TJSString_AddRef(s, -1);
+        TJSString_Release(s, -1);
     TJSCore_FixedRelease(local);
 }
 
@@ -904,12 +904,12 @@ TEST_F(DOMDispatchTest, AnInstanceTakesItsConstructorsPrototype)
     EXPECT_EQ(TDOMObj_GetInterface(fEngine, instance), kElement);
     EXPECT_EQ(TJSObject_Prototype(fEngine, instance),
               TDOMClass_PrototypeObject(&fClass, fA.fSetup, fA.fBind.fSelfWindowPix, kElement));
-    TJSObject_AdjustGCLock(fEngine, instance, -1);
+    TJSObject_AddGCLock(fEngine, instance, -1);
     const TJSObject plain = TJSObject_NewPlain(fA.fSetup, TOVA_JSGC_GEN_TEMPORARY);
     EXPECT_EQ(TDOMClass_InstanceOf(fA.fSetup, plain), 0u);
     EXPECT_TRUE(TJSThread_HasError(fA.fSetup)) << "no prototype object: internal error";
     TJSThread_ClearError(fA.fSetup);
-    TJSObject_AdjustGCLock(fEngine, plain, -1);
+    TJSObject_AddGCLock(fEngine, plain, -1);
 }
 
 TEST_F(DOMDispatchTest, ARedirectNobodyHoldsGoesWithItsEntry)

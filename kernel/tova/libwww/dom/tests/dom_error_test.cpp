@@ -43,8 +43,8 @@ void InstallRaise(TPageScriptContext* context)
         TJSObject_NewNativeFunction(setup, TOVA_JSGC_GEN_PERMANENT, &kTJSNativeFunctionClass, Raise, 1, name);
     TJSValue v;
     TJSValue_SetObject(&v, setup->fClass, raise);
-    EXPECT_TRUE(TJSBuiltin_PutMember(setup, TJSContext_GObj(context->fJSContext), "raise", &v, 0));
-    TJSObject_AdjustGCLock(setup->fClass, raise, -1);
+    EXPECT_TRUE(TJSBuiltin_PutMember(setup, TJSContext_GlobalObject(context->fJSContext), "raise", &v, 0));
+    TJSObject_AddGCLock(setup->fClass, raise, -1);
     TJSCore_FixedRelease(name);
 }
 
@@ -61,19 +61,19 @@ protected:
         std::string result = "(no state)";
         if (state) {
             TJSThread* setup = context.fSetupThread;
-            const TJSObject global = TJSContext_GObj(context.fJSContext);
+            const TJSObject global = TJSContext_GlobalObject(context.fJSContext);
             InstallRaise(&context);
             while (TPageDepot_ScriptIsRunning(&context, state))
                 (void)TPageDepot_ScriptRunSlice(&context, state);
             TJSValue r;
             TJSObject_GetCS(setup, global, "r", &r);
-            const TJSString s = TJSValue_NewStringOf(&r);
+            const TJSString s = TJSValue_ToString(&r);
             result = s ? std::string(TJSString_Text(s), size_t(TJSString_Length(s))) : "(none)";
             if (s) {
                 TJSString_Unlock(s);
-                TJSString_AddRef(s, -1);
+                TJSString_Release(s, -1);
             }
-            TJSValue_Dispose(&r);
+            TJSValue_Release(&r);
             TPageDepot_ScriptDisposeThread(&context, state);
         }
         TPageScriptContext_Finalize(&context);
@@ -114,14 +114,14 @@ TEST_F(DOMErrorTest, AStringResultIsTheTextOrTheMemoryError)
     ASSERT_EQ(DOM_SetStringResult(state, &v, "ab\0c", 4), 1);
     EXPECT_EQ(v.fKind, JS_PRM_STRING);
     EXPECT_EQ(v.fWords.fWord2, 4) << "the bytes after a NUL are kept";
-    TJSValue_Dispose(&v);
+    TJSValue_Release(&v);
     int32_t failed = 0;
     TovaFailEachAllocation(
         [&] {
             TJSValue w;
             const int32_t made = DOM_SetStringResult(state, &w, "text", 4);
             if (made) {
-                TJSValue_Dispose(&w);
+                TJSValue_Release(&w);
             } else {
                 ++failed;
                 EXPECT_EQ(w.fKind, JS_PRM_UNDEFINED);

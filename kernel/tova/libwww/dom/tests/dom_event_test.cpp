@@ -15,7 +15,7 @@ protected:
     int32_t TypeOfE()
     {
         TJSValue v;
-        EXPECT_TRUE(TJSObject_GetCS(fScripts->fSetupThread, TJSContext_GObj(fScripts->fJSContext), "e", &v));
+        EXPECT_TRUE(TJSObject_GetCS(fScripts->fSetupThread, TJSContext_GlobalObject(fScripts->fJSContext), "e", &v));
         return v.fKind == JS_PRM_OBJECT ? TPageDepot_ScriptEventType(fScripts->fEngine, uint32_t(v.fWord1)) : -2;
     }
 };

@@ -200,15 +200,15 @@ TEST_F(DOMNodeAttrTest, ACookieReadWaitsWhileTheUserIsAskedAboutACookieOfThePage
         TJSThread* thr = TJSThread_NewFromSource(fScripts->fEngine, fScripts->fJSContext, source,
                                                  int32_t(std::strlen(source)), 1, JS_CODETYPE_EVAL, 0, false);
         ASSERT_NE(thr, nullptr);
-        (void)TJSThread_Progress(thr, 20);
-        const bool waited = TJSThread_IsProgress(thr);
+        (void)TJSThread_RunSlice(thr, 20);
+        const bool waited = TJSThread_IsActive(thr);
         EXPECT_EQ(waited, std::strcmp(asked, "http://a.example/t.html") == 0);
         while (TBrowserCommand* command = TBrowser_CommandFetch(&fBrowser, nullptr))
             TBrowser_CommandDrop(&fBrowser, command);
-        for (int32_t n = 0; TJSThread_IsProgress(thr) && n < 10; ++n)
-            (void)TJSThread_Progress(thr, 20);
-        EXPECT_FALSE(TJSThread_IsProgress(thr)) << "the answer lets the read go on";
-        TJSThread_Destroy(thr);
+        for (int32_t n = 0; TJSThread_IsActive(thr) && n < 10; ++n)
+            (void)TJSThread_RunSlice(thr, 20);
+        EXPECT_FALSE(TJSThread_IsActive(thr)) << "the answer lets the read go on";
+        TJSThread_Finalize(thr);
     }
 }
 

@@ -23,8 +23,8 @@ inline std::string DOMPageRun(TPageScriptContext* scripts, const char* source, i
                                              int32_t(std::strlen(source)), 1, JS_CODETYPE_EVAL, 0, false);
     if (!thr)
         return "no thread";
-    for (int32_t n = 0; TJSThread_IsProgress(thr) && n < slices; ++n) {
-        if (TJSThread_Progress(thr, slice_ms) == kTJSSlice_NoMemory)
+    for (int32_t n = 0; TJSThread_IsActive(thr) && n < slices; ++n) {
+        if (TJSThread_RunSlice(thr, slice_ms) == kTJSSlice_NoMemory)
             break;
         if (between)
             between();
@@ -32,12 +32,12 @@ inline std::string DOMPageRun(TPageScriptContext* scripts, const char* source, i
     TJSValue v;
     TJSThread_CompletionValue(thr, &v);
     std::string text = thr->fCType == JS_C_THROW ? "throw: " : "";
-    if (const TJSString s = TJSValue_NewStringOf(&v)) {
+    if (const TJSString s = TJSValue_ToString(&v)) {
         text += TJSString_Text(s);
         TJSString_Unlock(s);
-        TJSString_AddRef(s, -1);
+        TJSString_Release(s, -1);
     }
-    TJSThread_Destroy(thr);
+    TJSThread_Finalize(thr);
     return text;
 }
 

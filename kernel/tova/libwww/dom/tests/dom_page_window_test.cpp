@@ -51,7 +51,7 @@ TEST_F(BrowserPageTest, APagesGlobalIsItsPanesWindowWithTheDocumentsOrigin)
         EXPECT_EQ(bind->fSelfPane, fRoot);
         ASSERT_NE(bind->fSelfWindowPix, nullptr);
         EXPECT_EQ(bind->fSelfWindowPix->fBind, bind);
-        const TJSObject global = TJSContext_GObj(scripts->fJSContext);
+        const TJSObject global = TJSContext_GlobalObject(scripts->fJSContext);
         EXPECT_TRUE(TDOMObj_IsDOMObjX(scripts->fEngine, global));
         EXPECT_EQ(TDOMObj_GetInterface(scripts->fEngine, global), TOVA_DOM0_IF_WINDOW);
         const std::string url(address);
@@ -87,7 +87,7 @@ protected:
             TJSValue_SetObject(&v, fScripts->fEngine, object);
         else
             TJSValue_SetUndefined(&v);
-        EXPECT_TRUE(TJSBuiltin_PutMember(fThr, TJSContext_GObj(fScripts->fJSContext), name, &v, 0));
+        EXPECT_TRUE(TJSBuiltin_PutMember(fThr, TJSContext_GlobalObject(fScripts->fJSContext), name, &v, 0));
         return object;
     }
     // The object a script reads as the property of that name; nil for none.
@@ -124,11 +124,11 @@ TEST_F(DOMPageTest, ALiveListFillsOnceAndAnswersFromItsItems)
     const TJSObject document = Document();
     ASSERT_NE(document, 0u);
     EXPECT_EQ(TDOMObj_GetInterface(scripts->fEngine, document), TOVA_DOM1_IF_HTMLDOCUMENT);
-    ASSERT_TRUE(TJSBuiltin_PutMember(thr, TJSContext_GObj(scripts->fJSContext), "doc", &v, 0));
+    ASSERT_TRUE(TJSBuiltin_PutMember(thr, TJSContext_GlobalObject(scripts->fJSContext), "doc", &v, 0));
     const TJSObject divs = TDOMBind_SimpleList(klass, thr, document, 1, HTMLElement_Find("div", 3),
                                                TOVA_DOM_TRAVERSE_MODE_TAG, TOVA_DOM1_IF_HTMLCOLLECTION, &v);
     ASSERT_NE(divs, 0u);
-    ASSERT_TRUE(TJSBuiltin_PutMember(thr, TJSContext_GObj(scripts->fJSContext), "divs", &v, 0));
+    ASSERT_TRUE(TJSBuiltin_PutMember(thr, TJSContext_GlobalObject(scripts->fJSContext), "divs", &v, 0));
     int32_t n = 0;
     TJSObject div = 0;
     ASSERT_EQ(TDOMList_Search(thr, divs, TOVA_DOM_SEARCH_MODE_NTH, &n, nullptr, 0, 0, &div), 0);
@@ -136,7 +136,7 @@ TEST_F(DOMPageTest, ALiveListFillsOnceAndAnswersFromItsItems)
     // What the test holds, as a script's variables would.
     TJSValue held;
     TJSValue_SetObject(&held, scripts->fEngine, div);
-    ASSERT_TRUE(TJSBuiltin_PutMember(thr, TJSContext_GObj(scripts->fJSContext), "div", &held, 0));
+    ASSERT_TRUE(TJSBuiltin_PutMember(thr, TJSContext_GlobalObject(scripts->fJSContext), "div", &held, 0));
     TJSObject none = 0;
     EXPECT_EQ(TDOMList_Search(thr, divs, TOVA_DOM_SEARCH_MODE_LENGTH, &n, nullptr, 0, 0, &none), 0);
     EXPECT_EQ(n, 1) << "one div";
@@ -144,7 +144,7 @@ TEST_F(DOMPageTest, ALiveListFillsOnceAndAnswersFromItsItems)
     const TJSObject children =
         TDOMBind_SimpleList(klass, thr, div, 2, nullptr, TOVA_DOM_TRAVERSE_MODE_CHILD, TOVA_DOM1_IF_NODELIST, &v);
     ASSERT_NE(children, 0u);
-    ASSERT_TRUE(TJSBuiltin_PutMember(thr, TJSContext_GObj(scripts->fJSContext), "kids", &v, 0));
+    ASSERT_TRUE(TJSBuiltin_PutMember(thr, TJSContext_GlobalObject(scripts->fJSContext), "kids", &v, 0));
     TDOMBindEntry* list = TDOMObj_GetBindPix(scripts->fEngine, children);
     TJSObject item = 0;
     n = 5;
@@ -191,7 +191,7 @@ TEST_F(DOMPageTest, ALiveListFillsOnceAndAnswersFromItsItems)
     const TJSObject text =
         TDOMBind_SimpleList(klass, thr, first, 2, nullptr, TOVA_DOM_TRAVERSE_MODE_CHILD, TOVA_DOM1_IF_NODELIST, &w);
     ASSERT_NE(text, 0u);
-    ASSERT_TRUE(TJSBuiltin_PutMember(thr, TJSContext_GObj(scripts->fJSContext), "text", &w, 0));
+    ASSERT_TRUE(TJSBuiltin_PutMember(thr, TJSContext_GlobalObject(scripts->fJSContext), "text", &w, 0));
     n = 0;
     ASSERT_EQ(TDOMList_Search(thr, text, TOVA_DOM_SEARCH_MODE_NTH, &n, nullptr, 0, 0, &item), 0);
     ASSERT_NE(item, 0u);
@@ -200,13 +200,13 @@ TEST_F(DOMPageTest, ALiveListFillsOnceAndAnswersFromItsItems)
         SCOPED_TRACE(name);
         const TJSObject paragraphs = TDOMBind_TagNameList(klass, thr, document, 3, name, TOVA_DOM1_IF_NODELIST, &w);
         ASSERT_NE(paragraphs, 0u);
-        ASSERT_TRUE(TJSBuiltin_PutMember(thr, TJSContext_GObj(scripts->fJSContext), name, &w, 0));
+        ASSERT_TRUE(TJSBuiltin_PutMember(thr, TJSContext_GlobalObject(scripts->fJSContext), name, &w, 0));
         ASSERT_EQ(TDOMList_Search(thr, paragraphs, TOVA_DOM_SEARCH_MODE_LENGTH, &n, nullptr, 0, 0, &item), 0);
         EXPECT_EQ(n, 3);
     }
     const TJSObject any = TDOMBind_TagNameList(klass, thr, div, 3, nullptr, TOVA_DOM1_IF_NODELIST, &w);
     ASSERT_NE(any, 0u);
-    ASSERT_TRUE(TJSBuiltin_PutMember(thr, TJSContext_GObj(scripts->fJSContext), "any", &w, 0));
+    ASSERT_TRUE(TJSBuiltin_PutMember(thr, TJSContext_GlobalObject(scripts->fJSContext), "any", &w, 0));
     ASSERT_EQ(TDOMList_Search(thr, any, TOVA_DOM_SEARCH_MODE_LENGTH, &n, nullptr, 0, 0, &item), 0);
     EXPECT_EQ(n, 3) << "every element under the div, not the div";
 
@@ -240,7 +240,7 @@ TEST_F(DOMPageTest, AChangeResetsOnlyTheListsThatCoverIt)
                   "var ka = a.childNodes, kb = b.childNodes, els = document.getElementById('f').elements;"
                   "var links = document.links; ka.length + ',' + kb.length + ',' + els.length + ',' + links.length"),
               "1,1,1,0");
-    const TJSObject global = TJSContext_GObj(fScripts->fJSContext);
+    const TJSObject global = TJSContext_GlobalObject(fScripts->fJSContext);
     const auto count = [&](const char* name) {
         TJSValue v;
         TJSObject_GetCS(fThr, global, name, &v);
@@ -582,7 +582,7 @@ TEST_F(DOMPageTest, TheOptionConstructorKeepsDefaultAndCurrentSelectionApart)
         SCOPED_TRACE(row.fSource);
         const std::string name = "o" + std::to_string(n++);
         ASSERT_EQ(Run(("var " + name + " = " + row.fSource + "; typeof " + name).c_str()), "object");
-        TJSObject option = Property(TJSContext_GObj(fScripts->fJSContext), name.c_str());
+        TJSObject option = Property(TJSContext_GlobalObject(fScripts->fJSContext), name.c_str());
         ASSERT_NE(option, 0u);
         EXPECT_EQ(TDOMObj_GetInterface(engine, option), TOVA_DOM1_IF_HTMLOPTIONELEMENT);
         const tova_pix element = TDOMObj_GetItem(engine, option);

@@ -59,7 +59,7 @@ TJSClass* gObjectClass = nullptr;
 TJSObject gObject = 0;
 TNSPluginNDC_Value GiveObject()
 {
-    TJSObject_AdjustGCLock(gObjectClass, gObject, 1);
+    TJSObject_AddGCLock(gObjectClass, gObject, 1);
     return {TOVA_NSPLUGIN_NDC_OBJECT, uintptr_t(gObject)};
 }
 int32_t Give(NPP, const uint32_t*, const TNSPluginNDC_Member*, int32_t, const char* const*, TNSPluginNDC_Value* out)
@@ -128,10 +128,10 @@ protected:
         EXPECT_EQ(TNSPluginNDC_NewScriptObject(thr, &fBrowser.fPlugins, tova_pix_nil, &kDescription, &made), 0);
         EXPECT_EQ(made.fType, TOVA_NSPLUGIN_NDC_OBJECT);
         const auto obj = TJSObject(made.fValue);
-        EXPECT_TRUE(TDOMBind_PutMemberObject(thr, TJSContext_GObj(fScripts->fJSContext), "movie", obj));
-        TJSObject_AdjustGCLock(thr->fClass, obj, -1);
-        const TJSNativeData data = TJSObject_NativeData(thr->fClass, obj);
-        TJSThread_Destroy(thr);
+        EXPECT_TRUE(TDOMBind_PutMemberObject(thr, TJSContext_GlobalObject(fScripts->fJSContext), "movie", obj));
+        TJSObject_AddGCLock(thr->fClass, obj, -1);
+        const TJSNativeData data = TJSObject_GetNativeData(thr->fClass, obj);
+        TJSThread_Finalize(thr);
         fOffered = tova_pix(data.fWord2);
         return fOffered;
     }
@@ -201,17 +201,17 @@ TEST_F(DOMPluginTest, AMethodsObjectIsTheObjectAndItsLockGoes)
     ASSERT_NE(thr, nullptr);
     gObjectClass = thr->fClass;
     gObject = TJSObject_NewPlain(thr, TOVA_JSGC_GEN_PERMANENT);  // the test's own lock
-    TJSThread_Destroy(thr);
+    TJSThread_Finalize(thr);
     ASSERT_NE(gObject, 0u);
     EXPECT_EQ(Run("var o = movie.give(); o.tag = 'g'; (movie.give() === o) + ',' + movie.give().tag"), "true,g");
-    EXPECT_EQ(TJSObject_AdjustGCLock(gObjectClass, gObject, 0), 1);
+    EXPECT_EQ(TJSObject_AddGCLock(gObjectClass, gObject, 0), 1);
     {
         TovaExpectAsserts asserts;
         EXPECT_EQ(Run("typeof movie.held"), "undefined");
         EXPECT_EQ(asserts.Count(), 1u);
     }
-    EXPECT_EQ(TJSObject_AdjustGCLock(gObjectClass, gObject, 0), 1);
-    TJSObject_AdjustGCLock(gObjectClass, gObject, -1);
+    EXPECT_EQ(TJSObject_AddGCLock(gObjectClass, gObject, 0), 1);
+    TJSObject_AddGCLock(gObjectClass, gObject, -1);
     gObject = 0;
 }
 

@@ -396,15 +396,15 @@ TEST_F(DOMTimerDialogTest, ATimersObjectArgumentIsHeldUntilTheTimerIsCleared)
     Open("var o = {}; var id;");
     TPageScriptContext* scripts = fRoot->fScriptContext;
     TJSValue v;
-    ASSERT_TRUE(TJSObject_GetCS(scripts->fSetupThread, TJSContext_GObj(scripts->fJSContext), "o", &v));
+    ASSERT_TRUE(TJSObject_GetCS(scripts->fSetupThread, TJSContext_GlobalObject(scripts->fJSContext), "o", &v));
     ASSERT_EQ(v.fKind, JS_PRM_OBJECT);
     const TJSObject o = TJSObject(v.fWord1);
-    const int32_t locks = TJSObject_AdjustGCLock(scripts->fEngine, o, 0);
+    const int32_t locks = TJSObject_AddGCLock(scripts->fEngine, o, 0);
     EXPECT_EQ(Eval("id = setTimeout(function (x) {}, 100000, o)"), "1");
-    EXPECT_EQ(TJSObject_AdjustGCLock(scripts->fEngine, o, 0), locks + 1);
+    EXPECT_EQ(TJSObject_AddGCLock(scripts->fEngine, o, 0), locks + 1);
     EXPECT_EQ(Eval("clearTimeout(id)"), "undefined");
     EXPECT_EQ(Timers(), 0);
-    EXPECT_EQ(TJSObject_AdjustGCLock(scripts->fEngine, o, 0), locks);
+    EXPECT_EQ(TJSObject_AddGCLock(scripts->fEngine, o, 0), locks);
 }
 
 // A timer whose code waits in a dialog keeps nobody awake: the wait is the

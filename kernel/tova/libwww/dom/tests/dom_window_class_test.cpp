@@ -117,7 +117,7 @@ using DOMBoxTest = DOMScriptPageTest;
 TEST_F(DOMBoxTest, ABoxObjectHoldsItsSixNumbersReadOnly)
 {
     Open("http://a.example/t.html");
-    TJSThread* thr = TJSThread_Create(fScripts->fEngine, fScripts->fJSContext);
+    TJSThread* thr = TJSThread_New(fScripts->fEngine, fScripts->fJSContext);
     ASSERT_NE(thr, nullptr);
     const TJSObject global = TDOMBind_GlobalObject(fScripts->fDOMBind);
     const TJSObject box = DOM_NewBoxObject(thr, global, 1, 2, 3, 4, 50, -6);
@@ -125,8 +125,8 @@ TEST_F(DOMBoxTest, ABoxObjectHoldsItsSixNumbersReadOnly)
     TJSValue v;
     TJSValue_SetObject(&v, thr->fClass, box);
     ASSERT_TRUE(TJSBuiltin_PutMember(thr, global, "box", &v, 0));
-    EXPECT_EQ(TJSObject_AdjustGCLock(thr->fClass, box, -1), 0) << "the box came with one lock";
-    TJSThread_Destroy(thr);
+    EXPECT_EQ(TJSObject_AddGCLock(thr->fClass, box, -1), 0) << "the box came with one lock";
+    TJSThread_Finalize(thr);
     EXPECT_EQ(Run("var a = []; for (var k in box) a.push(k + '=' + box[k]); a.join()"),
               "x=1,y=2,screenX=3,screenY=4,width=50,height=-6");
     EXPECT_EQ(Run("box.x = 9; box.width++; box.x + ',' + box.width + ',' + box.hasOwnProperty('y')"), "1,50,true");
@@ -245,7 +245,7 @@ TEST_F(DOMWindowAttrTest, AWindowGivesItsFramesByIndexAndByName)
         TJSValue v;
         ASSERT_EQ(TDOMBind_WindowObjectOfPane(bind, fScripts->fSetupThread, child, &v), 1);
         const std::string name = "pane" + std::to_string(i);
-        ASSERT_TRUE(TJSBuiltin_PutMember(fScripts->fSetupThread, TJSContext_GObj(fScripts->fJSContext), name.c_str(),
+        ASSERT_TRUE(TJSBuiltin_PutMember(fScripts->fSetupThread, TJSContext_GlobalObject(fScripts->fJSContext), name.c_str(),
                                          &v, 0));
     }
     ASSERT_EQ(i, 3);
@@ -259,7 +259,7 @@ TEST_F(DOMWindowAttrTest, AFramesWindowNamesItsFrameElement)
     Open("http://a.example/t.html", "<p id=p>p</p><iframe id=f></iframe>");
     ASSERT_EQ(Run("var f = document.getElementById('f'); f.id"), "f");
     TJSValue v;
-    ASSERT_TRUE(TJSObject_GetCS(fScripts->fSetupThread, TJSContext_GObj(fScripts->fJSContext), "f", &v));
+    ASSERT_TRUE(TJSObject_GetCS(fScripts->fSetupThread, TJSContext_GlobalObject(fScripts->fJSContext), "f", &v));
     const tova_pix item = TDOMObj_GetItem(fScripts->fSetupThread->fClass, TJSObject(v.fWord1));
     TBrowserPane* frame = TBrowserPane_NewInlineFrame(fRoot, item, tova_handle_nil);
     ASSERT_NE(frame, nullptr);
@@ -295,7 +295,7 @@ TEST_F(DOMWindowAttrTest, AWindowWhoseLoadIsQueuedIsWaitedFor)
     Open("http://a.example/t.html", "<iframe id=f></iframe>");
     ASSERT_EQ(Run("var f = document.getElementById('f'); f.id"), "f");
     TJSValue v;
-    ASSERT_TRUE(TJSObject_GetCS(fScripts->fSetupThread, TJSContext_GObj(fScripts->fJSContext), "f", &v));
+    ASSERT_TRUE(TJSObject_GetCS(fScripts->fSetupThread, TJSContext_GlobalObject(fScripts->fJSContext), "f", &v));
     const tova_pix item = TDOMObj_GetItem(fScripts->fSetupThread->fClass, TJSObject(v.fWord1));
     TBrowserPane* frame = TBrowserPane_NewInlineFrame(fRoot, item, tova_handle_nil);
     ASSERT_NE(frame, nullptr);

@@ -214,16 +214,16 @@ TEST_F(DOMXHRTest, APaneWhoseHostConfirmsRequestsAsksItBeforeSending)
     TJSThread* thr = TJSThread_NewFromSource(scripts->fEngine, scripts->fJSContext, waiting,
                                              int32_t(std::strlen(waiting)), 1, JS_CODETYPE_EVAL, 0, false);
     ASSERT_NE(thr, nullptr);
-    (void)TJSThread_Progress(thr, 20);
-    EXPECT_TRUE(TJSThread_IsProgress(thr)) << "the send waits for the answer";
+    (void)TJSThread_RunSlice(thr, 20);
+    EXPECT_TRUE(TJSThread_IsActive(thr)) << "the send waits for the answer";
     EXPECT_EQ(TBrowser_CommandNum(&fBrowser), 1);
     // Run without the browser stepping, which would answer a question left over.
     EXPECT_EQ(DOMPageRun(scripts, "q.abort(); q.readyState"), "0");
     EXPECT_EQ(TBrowser_CommandNum(&fBrowser), 0) << "the question went with the request";
-    for (int32_t n = 0; TJSThread_IsProgress(thr) && n < 10; ++n)
-        (void)TJSThread_Progress(thr, 20);
+    for (int32_t n = 0; TJSThread_IsActive(thr) && n < 10; ++n)
+        (void)TJSThread_RunSlice(thr, 20);
     EXPECT_EQ(thr->fCType, JS_C_THROW);
-    TJSThread_Destroy(thr);
+    TJSThread_Finalize(thr);
 }
 
 // The host's header filter keeps the names it refuses out of the request.
