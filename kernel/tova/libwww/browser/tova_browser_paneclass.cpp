@@ -450,7 +450,7 @@ int32_t TBrowser_PaneReload(TBrowser* browser, TBrowserPane* pane, int32_t mode)
     // Mode 2's 0x300 is no mode of the channel's: it loads as a normal request.
     static const uint32_t kReloadFlags[3] = {TOVA_CONTENT_CACHEMODE_REVALIDATE, TOVA_CONTENT_CACHEMODE_BYPASS, 0x300};
     TBrowserPane* holder = pane->fPage.fParent ? pane->fPage.fParent : pane;
-    return TBrowserPane_ReloadTree(pane, holder, kReloadFlags[mode], nullptr, 0) >= 0 ? 1 : 0;
+    return TBrowserPane_ReloadTree(pane, holder, kReloadFlags[mode], nullptr, 0, nullptr) >= 0 ? 1 : 0;
 }
 
 // ---- Dumps ------------------------------------------------------------------------------------------------

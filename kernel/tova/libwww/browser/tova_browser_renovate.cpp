@@ -115,7 +115,7 @@ int32_t TBrowserPane_RenovateFrame(TBrowserPane* holder, TBrowserPane* frame, ui
         Flags(frame) &= ~TOVA_PANE_CONTENT_BY_RENOVATING;
         if (!holder->fPageContent || !(TContent_By(holder->fPageContent) & TOVA_CONTENT_BY_MULTICONTENT_ROOT))
             return -5;
-        const int32_t reloaded = TBrowserPane_ReloadTree(frame, holder, byFlags, nullptr, 1);
+        const int32_t reloaded = TBrowserPane_ReloadTree(frame, holder, byFlags, nullptr, 1, nullptr);
         return reloaded != 0 && reloaded != TOVA_E_NOMEM ? -1 : reloaded;
     }
     if (!(Flags(frame) & TOVA_PANE_CONTENT_BY_RENOVATING))
@@ -132,7 +132,8 @@ int32_t TBrowserPane_RenovateFrame(TBrowserPane* holder, TBrowserPane* frame, ui
     return 0;
 }
 
-int32_t TBrowserPane_ReloadTree(TBrowserPane* pane, TBrowserPane* holder, uint32_t byFlags, void* item, int32_t mode)
+int32_t TBrowserPane_ReloadTree(TBrowserPane* pane, TBrowserPane* holder, uint32_t byFlags, void* item, int32_t mode,
+                                const TRequestOrigin* origin)
 {
     int32_t result = 0;
     // A pane with a content is loaded again as a whole: its frames come with its new page.
@@ -161,7 +162,7 @@ int32_t TBrowserPane_ReloadTree(TBrowserPane* pane, TBrowserPane* holder, uint32
             result = -8;
             return true;
         }
-        if (TBrowserPane_RequestLocation(at, holder, &request, item, &at->fOrigin) != 0)
+        if (TBrowserPane_RequestLocation(at, holder, &request, item, origin ? origin : &at->fOrigin) != 0)
             result = -8;
         TContentRequest_Tidy(&request);
         return true;

@@ -41,5 +41,8 @@ int32_t TBrowserPane_RenovateFrame(TBrowserPane* holder, TBrowserPane* frame, ui
 // 0x100000) is kept, cloned into the next content (mode 0) or its page made
 // again in place (mode 1); any other is asked for again as a renovation
 // load from the holding pane (by-flags | 0x20000). 0, -6 without memory,
-// -8 when a request could not be made or posted.
-int32_t TBrowserPane_ReloadTree(TBrowserPane* pane, TBrowserPane* holder, uint32_t byFlags, void* item, int32_t mode);
+// -8 when a request could not be made or posted. Each request says what
+// caused it: `origin` (a script's reload), or none for what caused the
+// pane's current content.
+int32_t TBrowserPane_ReloadTree(TBrowserPane* pane, TBrowserPane* holder, uint32_t byFlags, void* item, int32_t mode,
+                                const TRequestOrigin* origin);

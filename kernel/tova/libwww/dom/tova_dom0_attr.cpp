@@ -188,17 +188,6 @@ int32_t PluginRecordText(TJSThread* thr, TJSObject obj, int32_t interface_id, co
     return Text(thr, v, Is(record, "type") ? entry.fMIMEType : entry.fSuffixes);
 }
 
-// The one object of the owner for the registry record, made on first use.
-bool RecordObject(TJSThread* thr, TDOMBind* bind, TJSObject owner, tova_pix datum, int32_t interface_id, TJSValue* out)
-{
-    TDOMBindKey key{};
-    key.fType = TOVA_DOM_BIND_TYPE_INDEXED_OBJECT;
-    key.fFlags = TOVA_DOM_BIND_FLAG_READONLY;
-    key.fWords[0] = uintptr_t(owner);
-    key.fWords[1] = uintptr_t(datum);
-    return TDOMClass_FindOrCreateObject(bind, thr, &key, TDOMObj_GetWindowPix(thr->fClass, owner), interface_id, out) != 0;
-}
-
 }  // namespace
 
 int32_t DOM0_PluginItem(TJSThread* thr, TJSObject list, int32_t interface_id, const char* name, int32_t length,
@@ -227,8 +216,10 @@ int32_t DOM0_PluginItem(TJSThread* thr, TJSObject list, int32_t interface_id, co
     }
     if (!datum)
         return TOVA_E_NOTFOUND;
-    return RecordObject(thr, bind, list, datum,
-                        interface_id == TOVA_DOM0_IF_PLUGINARRAY ? TOVA_DOM0_IF_PLUGIN : TOVA_DOM0_IF_MIMETYPE, out)
+    return TDOMClass_IndexedObject(bind, thr, list, uintptr_t(datum),
+                                   interface_id == TOVA_DOM0_IF_PLUGINARRAY ? TOVA_DOM0_IF_PLUGIN
+                                                                            : TOVA_DOM0_IF_MIMETYPE,
+                                   out)
                ? TOVA_E_OK
                : TOVA_E_NOMEM;
 }
@@ -541,7 +532,7 @@ int32_t DOM0_ROAttr_Plugin(TJSThread* thr, TDOMBind* bind, TJSObject obj, int32_
         TJSValue_SetNull(v);
         return 1;
     }
-    return RecordObject(thr, bind, obj, cls, TOVA_DOM0_IF_PLUGIN, v) ? 1 : 0;
+    return TDOMClass_IndexedObject(bind, thr, obj, uintptr_t(cls), TOVA_DOM0_IF_PLUGIN, v) ? 1 : 0;
 }
 
 int32_t DOM0_ROAttr_SimpleList(TJSThread* thr, TDOMBind* bind, TJSObject obj, int32_t interface_id,

@@ -22,6 +22,7 @@
 #include "tova/libwww/dom/tova_dom_attrval.h"
 #include "tova/libwww/dom/tova_dom_class.h"
 #include "tova/libwww/dom/tova_dom_error.h"
+#include "tova/libwww/dom/tova_dom_named.h"
 #include "tova/libwww/css/tova_cssprops.h"
 #include "tova/libwww/css/tova_csstext.h"
 #include "tova/libwww/depot/tova_depot_pagestyle.h"
@@ -400,24 +401,6 @@ constexpr char kROUnsignedLong[] = "DOM2_ROAttr_unsignedlong";
 constexpr char kRWString[] = "DOM2_RWAttr_DOMString";
 constexpr char kRWBoolean[] = "DOM2_RWAttr_boolean";
 
-// The sheets the document's own style and link elements give: those the
-// page maker took (alternate sheets and sheets of elements gone left out).
-int32_t SheetCount(TJSThread* thr, TJSObject list)
-{
-    TBrowserPane* pane = TDOMObj_GetPane(thr->fClass, list);
-    TBrowserPageParts* parts = pane ? TBrowserPane_PageParts(pane) : nullptr;
-    TNetDoc* document = TDOMBind_DocumentOfWindow(ClassOf(thr), TDOMObj_GetWindowPix(thr->fClass, list));
-    if (!parts || !document || THTMLPageMaker_NetDoc(&parts->fPageMaker) != document)
-        return 0;
-    TPageOutline* outline = &document->fOutline;
-    int32_t count = 0;
-    for (const TPageStyleInclusion* sheet = parts->fSheets.fFirst; sheet; sheet = sheet->fNext)
-        if ((sheet->fKind & 0xF) <= 1 && sheet->fOwner &&
-            TPageOutline_IsAncestorOf(outline, TPageOutline_Root(outline), tova_pix(sheet->fOwner)))
-            ++count;
-    return count;
-}
-
 // A style-sheet list counts the document's sheets; a media list's length
 // is not offered.
 int32_t ListLength(TJSThread* thr, TDOMBind* bind, TJSObject obj, int32_t interface_id, const TDOMAttrRecord* record,
@@ -426,7 +409,7 @@ int32_t ListLength(TJSThread* thr, TDOMBind* bind, TJSObject obj, int32_t interf
     if (interface_id != TOVA_DOM2_IF_STYLESHEETLIST || mode != TOVA_DOM_MODE_READ || !v)
         return SheetAttribute<kROUnsignedLong>(thr, bind, obj, interface_id, record, v, mode);
     TDOMAttr_TraceFamily(thr, interface_id, record, kROUnsignedLong);
-    TJSValue_SetInt(v, SheetCount(thr, obj));
+    TJSValue_SetInt(v, TDOMNamed_StyleSheetCount(thr, obj));
     return 1;
 }
 
@@ -484,15 +467,25 @@ constexpr char kAppendDisplay[] = "append()";
 constexpr char kDelete[] = "delete";
 constexpr char kDeleteDisplay[] = "delete()";
 
-// No style-sheet list reaches scripts with sheets in it, so an index finds
-// none; other receivers do not serve the method.
-int32_t Item(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
+// A style-sheet list's sheet by its index, null past the last; other
+// receivers do not serve the method.
+int32_t Item(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 {
     if (!CallAllowed(thr, self, "item"))
         return -1;
     (void)TDOM1_MethodBegin(thr, self, "item()", 1);
-    if (TDOMObj_GetInterface(thr->fClass, TJSObject(self->fWord1)) == TOVA_DOM2_IF_STYLESHEETLIST)
-        return TJSThread_ResultNull(thr) ? 0 : -1;
+    const TJSObject list = TJSObject(self->fWord1);
+    if (TDOMObj_GetInterface(thr->fClass, list) == TOVA_DOM2_IF_STYLESHEETLIST) {
+        int32_t index = 0;
+        if (!TJSBuiltin_IntegerArg(thr, regs, 0, &index))
+            return TJSBuiltin_Pending(thr);
+        TJSValue sheet;
+        const int32_t err = TDOMNamed_StyleSheet(thr, list, index, &sheet);
+        if (err == TOVA_E_NOMEM)
+            return -1;
+        return (err == TOVA_E_OK ? TJSThread_ResultObject(thr, TJSObject(sheet.fWord1)) : TJSThread_ResultNull(thr)) ? 0
+                                                                                                                    : -1;
+    }
     TDOMBind_NotifyUnsupported(thr, self, "item()");
     return TJSThread_ResultUndefined(thr) ? 0 : -1;
 }

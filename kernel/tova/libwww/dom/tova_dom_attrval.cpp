@@ -13,8 +13,10 @@
 #include "tova/libtova/clib/tova_clib_format.h"
 #include "tova/libtova/util/tova_www_util.h"
 #include "tova/libwww/browser/tova_browser.h"
+#include "tova/libwww/browser/tova_browser_page.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_winops.h"
+#include "tova/libwww/depot/tova_depot_event.h"
 #include "tova/libwww/dom/tova_dom_attr.h"
 #include "tova/libwww/dom/tova_dom_error.h"
 #include "tova/libwww/dom/tova_dom_list.h"
@@ -480,8 +482,36 @@ int32_t TDOMAttr_DocumentTitle(TDOMBind*, TJSThread* thread, TBrowserPane* pane,
     return TOVA_E_OK;
 }
 
+namespace {
+
+// The URL of the link record the page keeps for the element, that a click
+// on the link follows; nil when it keeps none.
+TFixedString LinkRecordURL(TJSThread* thread, TJSObject element)
+{
+    TJSClass* engine = thread->fClass;
+    TBrowserPane* pane = TDOMObj_GetPane(engine, element);
+    TPageFocusState* state = pane ? TPageDepot_KeptFocusState(pane) : nullptr;
+    const TBrowserPageParts* parts = pane ? TBrowserPane_PageParts(pane) : nullptr;
+    // Only the document the pane shows has its links laid out.
+    if (!state || !parts || TDOMBind_DocumentOfWindow(nullptr, TDOMObj_GetWindowPix(engine, element)) !=
+                                parts->fNetDocs.fCurrent)
+        return tova_handle_nil;
+    const tova_pix item = TDOMObj_GetItem(engine, element);
+    for (const TPageFocusTarget* t = state->fHead[TOVA_EVT_NEXT]; t; t = t->fNeighbor[TOVA_EVT_NEXT])
+        if (TPageDepot_FocusTargetElement(pane, t) == item)
+            if (const TFixedString url = TPageDepot_FocusTargetLinkURL(pane, t))
+                return url;
+    return tova_handle_nil;
+}
+
+}  // namespace
+
 int32_t TDOMAttr_LinkURL(TJSThread* thread, TJSObject element, TFixedString* out)
 {
+    if (const TFixedString recorded = LinkRecordURL(thread, element)) {
+        *out = FixedString_NewFS(recorded);
+        return *out ? TOVA_E_OK : Marked(thread, TOVA_E_NOMEM);
+    }
     TJSValue v;
     const int32_t err = TDOMAttr_URI(thread, element, TOVA_HTML_ATTR_HREF, &v, tova_true, tova_false);
     if (err != TOVA_E_OK) {

@@ -48,6 +48,11 @@ const TDOMConstant* TDOMClass_FindConstant(const char* name, int32_t length);
 // `out` undefined when short.
 TJSObject TDOMClass_FindOrCreateObject(TDOMBind* bind, TJSThread* thread, TDOMBindKey* key, TDOMWindowEntry* window,
                                        int32_t interface_id, TJSValue* out);
+// The one read-only object of the owner that stands for a datum of another
+// store (a plug-in or MIME-type record, a style sheet), made on first use:
+// its entry as TDOMClass_FindOrCreateObject's. Nil with the memory error.
+TJSObject TDOMClass_IndexedObject(TDOMBind* bind, TJSThread* thread, TJSObject owner, uintptr_t datum,
+                                  int32_t interface_id, TJSValue* out);
 // The prototype object of the interface in the window's binding, its chain of
 // parents' prototypes built once; nil with the memory error.
 TJSObject TDOMClass_PrototypeObject(TDOMBindClass* klass, TJSThread* thread, TDOMWindowEntry* window,

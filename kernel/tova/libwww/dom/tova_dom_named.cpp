@@ -9,17 +9,23 @@
 #include "script/tjs_interp.h"
 #include "script/tjs_number.h"
 #include "script/tjs_string.h"
+#include "tova/libwww/browser/tova_browser_page.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_panetree.h"
 #include "tova/libwww/depot/tova_page_depot.h"
+#include "tova/libwww/depot/tova_depot_style.h"
 #include "tova/libwww/depot/tova_page_depot_frame.h"
 #include "tova/libwww/dom/tova_dom0_module.h"
+#include "tova/libwww/dom/tova_dom2_module.h"
 #include "tova/libwww/dom/tova_dom_access.h"
+#include "tova/libwww/dom/tova_dom_class.h"
 #include "tova/libwww/dom/tova_dom_factory.h"
 #include "tova/libwww/dom/tova_dom_list.h"
 #include "tova/libwww/dom/tova_dom_redirect.h"
+#include "tova/libwww/layout/tova_htmlpmaker.h"
 #include "tova/libwww/netdoc/tova_html_tables.h"
 #include "tova/libwww/netdoc/tova_netdoc.h"
+#include "tova/libwww/netdoc/tova_outline.h"
 
 namespace {
 
@@ -120,7 +126,57 @@ int32_t FrameOf(TJSThread* thread, TBrowserPane* frame, TJSValue* out)
     return TDOMBind_WindowObjectOfPane(bind, thread, frame, out) ? TOVA_E_OK : TOVA_E_NOMEM;
 }
 
+// Runs `each` on the document's sheets in their order until it answers false.
+template <typename Each>
+void EachStyleSheet(TJSThread* thread, TJSObject object, Each each)
+{
+    TJSClass* engine = thread->fClass;
+    TBrowserPane* pane = TDOMObj_GetPane(engine, object);
+    TBrowserPageParts* parts = pane ? TBrowserPane_PageParts(pane) : nullptr;
+    TNetDoc* document = TDOMBind_DocumentOfWindow(nullptr, TDOMObj_GetWindowPix(engine, object));
+    if (!parts || !document || THTMLPageMaker_NetDoc(&parts->fPageMaker) != document)
+        return;
+    TPageOutline* outline = &document->fOutline;
+    for (const TPageStyleInclusion* sheet = parts->fSheets.fFirst; sheet; sheet = sheet->fNext) {
+        if ((sheet->fKind & 0xF) > 1)
+            continue;
+        if (!sheet->fOwner) {
+            tovaDebugPrintfPeer("[Trace] %s:%d\n", "tova_dom_named", __LINE__);
+            continue;
+        }
+        if (TPageOutline_IsAncestorOf(outline, TPageOutline_Root(outline), tova_pix(sheet->fOwner)) && !each(sheet))
+            return;
+    }
+}
+
 }  // namespace
+
+int32_t TDOMNamed_StyleSheetCount(TJSThread* thread, TJSObject object)
+{
+    int32_t count = 0;
+    EachStyleSheet(thread, object, [&](const TPageStyleInclusion*) {
+        ++count;
+        return true;
+    });
+    return count;
+}
+
+int32_t TDOMNamed_StyleSheet(TJSThread* thread, TJSObject object, int32_t n, TJSValue* out)
+{
+    const TPageStyleInclusion* found = nullptr;
+    EachStyleSheet(thread, object, [&](const TPageStyleInclusion* sheet) {
+        if (n-- == 0)
+            found = sheet;
+        return !found;
+    });
+    TDOMBind* bind = TDOMObj_GetBind(thread->fClass, object);
+    if (!found || !bind)
+        return TOVA_E_NOTFOUND;
+    return TDOMClass_IndexedObject(bind, thread, object, reinterpret_cast<uintptr_t>(found), TOVA_DOM2_IF_STYLESHEET,
+                                   out)
+               ? TOVA_E_OK
+               : TOVA_E_NOMEM;
+}
 
 int32_t TDOMNamed_DocumentProperty(TJSThread* thread, TJSObject document, const char* text, int32_t length,
                                    TJSValue* out)
@@ -310,6 +366,14 @@ int32_t TDOMBind_NamedItem(TJSThread* thread, TJSObject object, TJSFixed name, T
                       : Search(thread, options, TOVA_DOM_SEARCH_MODE_NAME, 0, text, length, &found);
         break;
     }
+    case TOVA_DOM2_IF_STYLESHEETLIST:
+        if (indexed) {
+            const int32_t got = TDOMNamed_StyleSheet(thread, object, index, out);
+            if (got == TOVA_E_OK)
+                return 1;
+            err = got;
+        }
+        break;
     case TOVA_DOM0_IF_MIMETYPEARRAY:
     case TOVA_DOM0_IF_PLUGINARRAY:
     case TOVA_DOM0_IF_PLUGIN: {
@@ -338,6 +402,16 @@ int32_t TDOMBind_NamedItem(TJSThread* thread, TJSObject object, TJSFixed name, T
     if (found) {
         TJSValue_SetObject(out, thread->fClass, found);
         return 1;
+    }
+    // The host may know names of its own.
+    const TDOMBindClass* klass = TDOMBindClass_OfEngine(thread->fClass);
+    if (klass && klass->fNamedPropertyHook) {
+        const int32_t hooked =
+            klass->fNamedPropertyHook(thread, TDOMObj_GetBind(thread->fClass, object), object, text, length, out);
+        if (hooked == TOVA_E_NOMEM)
+            return 0;
+        if (hooked == TOVA_E_OK || hooked == TOVA_E_WOULDBLOCK)
+            return 1;
     }
     if (thread->fContext && (thread->fContext->fOptions & kOptionCompatibility) && std::strcmp(text, "version") == 0) {
         const TJSString version = TJSString_NewCS("1.1.1.1");

@@ -47,6 +47,13 @@ int32_t TDOMNamed_DocumentProperty(TJSThread* thread, TJSObject document, const 
 // none: 0, or -6 memory short.
 int32_t TDOMNamed_FrameWindow(TJSThread* thread, TJSObject frame, TJSValue* out);
 
+// The style sheets of the document of a DOM object's window that its own
+// style and link elements give (alternate sheets and those of elements gone
+// left out): their count, and the n-th (from 0) as its object, 0 with it in
+// `out`, -5 for no such sheet, -6 memory short.
+int32_t TDOMNamed_StyleSheetCount(TJSThread* thread, TJSObject object);
+int32_t TDOMNamed_StyleSheet(TJSThread* thread, TJSObject object, int32_t n, TJSValue* out);
+
 // The value of the name on the object: 1 when it was resolved (the value is
 // in `out`) or when the lookup must wait (the thread's break is set), 0 when
 // the name is not resolved here or memory was short. The name stays the

@@ -185,7 +185,7 @@ int32_t TDOMBind_Reload(TJSThread* thread, TJSObject window, TJSRegArray* regs)
     TRequestOrigin origin;
     TDOMBind_RequestOrigin(thread, &origin);
     TBrowserPane* holder = pane->fPage.fParent ? pane->fPage.fParent : pane;
-    return Marked(thread, TBrowserPane_ReloadTree(pane, holder, flags | TOVA_DOM_NAV_BY_SCRIPT, nullptr, 0));
+    return Marked(thread, TBrowserPane_ReloadTree(pane, holder, flags | TOVA_DOM_NAV_BY_SCRIPT, nullptr, 0, &origin));
 }
 
 int32_t TDOMBind_HistoryMove(TJSThread* thread, TJSObject window, int32_t n)
@@ -503,6 +503,15 @@ int32_t TDOMBind_CloseDocument(TJSThread* thread, TNetDoc* doc, void* script, TC
     return err;
 }
 
+tova_bool TDOMBind_IsUnderOwnPane(const TJSThread* thread, TBrowserPane* pane)
+{
+    const TDOMBind* self = TDOMBind_OfThread(thread);
+    for (TBrowserPane* up = pane; self && up; up = TBrowserPane_ParentPane(up))
+        if (up == self->fSelfPane)
+            return tova_true;
+    return tova_false;
+}
+
 int32_t TDOMBind_WaitForPaneLoad(TJSThread* thread, TBrowserPane* pane, const TContent* content)
 {
     if (!pane || !content)
@@ -510,14 +519,8 @@ int32_t TDOMBind_WaitForPaneLoad(TJSThread* thread, TBrowserPane* pane, const TC
     TNetDoc* doc = pane->fParts ? pane->fParts->fNetDocs.fCurrent : nullptr;
     const bool incomplete = doc && TNetDoc_State(doc) != TOVA_NETDOC_STATE_DONE;
     const bool loading = pane->fNextContent == content || (pane->fPageContent == content && incomplete);
-    if (!loading)
+    if (!loading || TDOMBind_IsUnderOwnPane(thread, pane))
         return 0;
-    // A frame of the running script's own pane loads only once that script
-    // lets the parser go on.
-    const TDOMBind* self = TDOMBind_OfThread(thread);
-    for (TBrowserPane* up = pane; up; up = TBrowserPane_ParentPane(up))
-        if (self && up == self->fSelfPane)
-            return 0;
     TJSThread_RequestBreak(thread);
     return TOVA_E_WOULDBLOCK;
 }

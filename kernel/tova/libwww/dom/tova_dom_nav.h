@@ -81,6 +81,10 @@ int32_t TDOMBind_WriteToDocument(TJSThread* thread, TNetDoc* doc, void* script, 
                                  tova_bool newline);
 int32_t TDOMBind_OpenDocument(TJSThread* thread, TNetDoc* doc, void* script, int32_t mode);
 int32_t TDOMBind_CloseDocument(TJSThread* thread, TNetDoc* doc, void* script, TContent** out);
+// Whether the pane is the running script's own or a frame under it. Such a
+// pane's load is not waited for: a frame loads only once the script lets
+// its page's parser go on.
+tova_bool TDOMBind_IsUnderOwnPane(const TJSThread* thread, TBrowserPane* pane);
 // -2 with the thread's break while the pane still loads the content (and
 // is no pane under the running script's own); else 0.
 int32_t TDOMBind_WaitForPaneLoad(TJSThread* thread, TBrowserPane* pane, const TContent* content);

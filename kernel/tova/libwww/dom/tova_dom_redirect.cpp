@@ -8,10 +8,13 @@
 #include "script/tjs_interp.h"
 #include "script/tjs_object.h"
 #include "tova/libwww/browser/tova_browser.h"
+#include "tova/libwww/browser/tova_browser_cmd.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_panequery.h"
 #include "tova/libwww/depot/tova_depot_script.h"
 #include "tova/libwww/dom/tova_dom_class.h"
 #include "tova/libwww/dom/tova_dom_dialog.h"
+#include "tova/libwww/dom/tova_dom_nav.h"
 
 namespace {
 
@@ -22,6 +25,29 @@ TDOMBind* CurrentBinding(TJSThread* thr, TBrowserPane* pane)
     TPageScriptContext* context = pane ? pane->fScriptContext : nullptr;
     TDOMBind* bind = context ? context->fDOMBind : nullptr;
     return bind && bind->fScriptEngineClass == thr->fClass && bind->fSelfPane == pane ? bind : nullptr;
+}
+
+// The pane's next page is on its way: loading, or its load still waits in
+// the browser's queue.
+bool LoadPending(TBrowserPane* pane)
+{
+    if (pane->fNextContent)
+        return true;
+    TBrowser* browser = TBrowserPane_Browser(pane);
+    TBrowserCommandQueue* queue = browser ? &browser->fCommandQueue : nullptr;
+    const int32_t count = queue ? TBrowserCommandQueue_Count(queue) : 0;
+    for (int32_t i = 0; i < count; ++i) {
+        TBrowserCommandItem* item = TBrowserCommandQueue_ItemAt(queue, i);
+        const TBrowserCommand* command = item ? TBrowser_CommandLock(browser, item) : nullptr;
+        if (!command)
+            continue;
+        const bool load = command->fPane == pane && !(command->fFlags & kBrowserCommand_Cancelled) &&
+                          (command->fType == TOVA_BROWSER_CMD_LOAD || command->fType == TOVA_BROWSER_CMD_SETLOCATION);
+        TBrowser_CommandUnlock(browser, item);
+        if (load)
+            return true;
+    }
+    return false;
 }
 
 // What a redirect forwards to; the answer of TDOMBind_ResolveRedirect.
@@ -235,6 +261,13 @@ int32_t TDOMBind_ResolveRedirect(TJSThread* thread, TJSObject object, TJSObject*
     TBrowserPane* pane = TDOMObj_GetPane(engine, object);
     if (!pane)
         return TOVA_E_GENERIC;
+    // The window's next page is on its way: what it holds now is about to go.
+    if (LoadPending(pane) && !TDOMBind_IsUnderOwnPane(thread, pane)) {
+        // A has and a get of one statement both come here.
+        if (!TJSThread_CheckBreakProgress(thread))
+            TJSThread_RequestBreak(thread);
+        return TOVA_E_WOULDBLOCK;
+    }
     // A page that shows something but ran no script yet gets its engine now.
     TDOMBind* bind = CurrentBinding(thread, pane);
     if (!bind && TBrowserPane_Outline(pane) && TDOMBind_OpenPaneEngine(pane))

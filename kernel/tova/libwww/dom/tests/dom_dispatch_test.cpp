@@ -717,6 +717,24 @@ TEST_F(DOMDispatchTest, NamesTypeofAndOriginsFollowTheHostsHooksWhenInstalled)
     fClass.fJavascriptURLHook = nullptr;
 }
 
+// A name that nothing of the object's answers goes to the host's hook when
+// one is installed: what it resolves (or waits for) is the value, what it
+// does not know stays unresolved.
+TEST_F(DOMDispatchTest, TheHostsNamedPropertyHookAnswersWhatNothingElseKnows)
+{
+    Put(fA, "el", fA, kElement, 0x60);
+    fClass.fNamedPropertyHook = [](TJSThread*, TDOMBind*, uint32_t, const char* name, int32_t length,
+                                   TJSValue* out) -> int32_t {
+        if (length != 6 || std::memcmp(name, "hosted", 6) != 0)
+            return TOVA_E_NOTFOUND;
+        TJSValue_SetInt(out, 7);
+        return TOVA_E_OK;
+    };
+    EXPECT_EQ(Run(fA, "el.hosted + ',' + typeof el.other + ',' + ('hosted' in el)"), "7,undefined,true");
+    fClass.fNamedPropertyHook = nullptr;
+    EXPECT_EQ(Run(fA, "typeof el.hosted"), "undefined");
+}
+
 TEST_F(DOMDispatchTest, WindowEntriesAreCountedAndFoundByPane)
 {
     const auto count = [&] {
@@ -792,6 +810,38 @@ TEST_F(DOMDispatchTest, AClosedWindowAnswersOnlyClosed)
         SCOPED_TRACE(row.fSource);
         EXPECT_EQ(Run(fA, row.fSource), row.fResult);
     }
+}
+
+// While another window's next page is on its way, a read through its
+// redirect waits for it; a frame of the reading script's own page loads only
+// once that script lets its page go on, so it is read as it stands.
+TEST_F(DOMDispatchTest, AWindowWhosePageIsOnItsWayIsWaitedFor)
+{
+    Put(fA, "other", fC, kWindow, 0);
+    EXPECT_EQ(Run(fC, "x = 1"), "1");
+    fC.fOwnPane.fNextContent = reinterpret_cast<TContent*>(&fC.fRecord);  // never read
+    const char source[] = "other.x";
+    TJSThread* thr = TJSThread_NewFromSource(fEngine, fA.fContext, source, int32_t(sizeof source - 1), 1,
+                                             JS_CODETYPE_EVAL, 0, false);
+    ASSERT_NE(thr, nullptr);
+    for (int32_t n = 0; n < 3; ++n)
+        (void)TJSThread_RunSlice(thr, 100);
+    EXPECT_TRUE(TJSThread_IsActive(thr)) << "the read waits";
+    fC.fOwnPane.fNextContent = nullptr;
+    for (int32_t n = 0; TJSThread_IsActive(thr) && n < 3; ++n)
+        (void)TJSThread_RunSlice(thr, 100);
+    EXPECT_FALSE(TJSThread_IsActive(thr));
+    TJSValue v;
+    TJSThread_CompletionValue(thr, &v);
+    EXPECT_EQ(v.fKind, JS_PRM_INT);
+    EXPECT_EQ(v.fWord1, 1);
+    TJSThread_Finalize(thr);
+
+    fC.fOwnPane.fNextContent = reinterpret_cast<TContent*>(&fC.fRecord);
+    fC.fOwnPane.fPage.fParent = fA.fPane;
+    EXPECT_EQ(Run(fA, "other.x"), "1");
+    fC.fOwnPane.fPage.fParent = nullptr;
+    fC.fOwnPane.fNextContent = nullptr;
 }
 
 TEST_F(DOMDispatchTest, ARedirectHasNoNamesToEnumerate)

@@ -12,6 +12,7 @@
 #include "tova/libinet/content/tova_content.h"
 #include "tova/libinet/content/tova_contentrequest.h"
 #include "tova/libinet/tova_urlstring.h"
+#include "tova/libtova/testing/tova_test_clock.h"
 #include "tova/libtova/tova_charset_ids.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_panetree.h"
@@ -177,6 +178,25 @@ TEST_F(DOMNavTest, AReloadAsksForThePageAgainInItsCacheMode)
         EXPECT_EQ(asked[0].fURL, "http://a.example/dir/p.html");
         EXPECT_EQ(asked[0].fFlags & TOVA_CONTENT_CACHEMODE_MASK, row.fMode);
     }
+}
+
+// A reload says what asked for it, as every load a script causes does:
+// here a timer, not what brought the page the first time.
+TEST_F(DOMNavTest, AReloadByATimerSaysSoInItsLoad)
+{
+    Open("http://a.example/dir/p.html");
+    Run("setTimeout(function () { location.reload(); }, 10); 1");
+    int32_t kind = -1;
+    for (int32_t i = 0; i < 20 && kind < 0; ++i) {
+        TovaTestClock::Advance(10);
+        (void)TBrowser_AllProgress(&fBrowser);
+        while (TBrowserCommand* command = TBrowser_CommandFetch(&fBrowser, nullptr)) {
+            if (command->fType == TOVA_BROWSER_CMD_LOAD)
+                kind = command->fOrigin.fKind;
+            TBrowser_CommandDrop(&fBrowser, command);
+        }
+    }
+    EXPECT_EQ(kind, TOVA_DOM_ORIGIN_TIMER);
 }
 
 TEST_F(DOMNavTest, ScrollToAndScrollByMoveTheView)

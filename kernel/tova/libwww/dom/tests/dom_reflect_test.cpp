@@ -197,6 +197,10 @@ TEST_F(DOMReflectTest, TablePartsPlacesAndTheDocumentsObjects)
         {"(document.plugins === document.plugins) + ',' + typeof document.plugins", "true,object"},
         // The style element's sheet and the linked one; the next page is none.
         {"(document.styleSheets === document.styleSheets) + ',' + document.styleSheets.length", "true,2"},
+        // Each sheet is one object, by index or by item(); none past the last.
+        {"var ss = document.styleSheets; [ss[0] === ss.item(0), ss[1] !== ss[0], ss['01'] === ss[1], String(ss[1]),"
+         " typeof ss[2], String(ss.item(2)), typeof ss[-1]].join()",
+         "true,true,true,[object StyleSheet],undefined,null,undefined"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.fSource);
@@ -212,6 +216,30 @@ TEST_F(DOMReflectTest, WritingTheDocumentsLocationNavigates)
     Run("document.location = 'next.html'; 1");
     const std::vector<std::string> loads = Loads();
     EXPECT_EQ(loads, std::vector<std::string>{"http://a.example/next.html"});
+}
+
+// A link reads where a click on it goes: after a script moves it, the new
+// URL at once; once its href is gone, nothing.
+TEST_F(DOMReflectTest, ALinksURLFollowsAScriptsChangesAtOnce)
+{
+    Open("http://a.example/d/t.html", "<a id=k href='y.html'>k</a><a id=h style='display:none' href='h.html'>h</a>");
+    struct Row {
+        const char* fSource;
+        const char* fResult;
+    };
+    const Row rows[] = {
+        {"var k = document.getElementById('k'); k.href", "http://a.example/d/y.html"},
+        {"k.href = 'z.html'; k.href + ' ' + k.pathname + ' ' + String(k)",
+         "http://a.example/d/z.html /d/z.html http://a.example/d/z.html"},
+        {"k.setAttribute('href', '/w.html'); k.href", "http://a.example/w.html"},
+        {"k.removeAttribute('href'); '[' + k.href + ']'", "[]"},
+        // A link not laid out reads its attribute.
+        {"document.getElementById('h').href", "http://a.example/d/h.html"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fSource);
+        EXPECT_EQ(Run(row.fSource), row.fResult);
+    }
 }
 
 }  // namespace

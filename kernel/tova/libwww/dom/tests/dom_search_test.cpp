@@ -2,6 +2,8 @@
 // the focus.
 #include "tova/libwww/dom/tests/dom_script_page_support.h"
 
+#include "tova/libtova/testing/tova_test_clock.h"
+
 namespace {
 
 using DOMSearchTest = DOMScriptPageTest;
@@ -83,6 +85,40 @@ TEST_F(DOMSearchTest, AnHTMLDocumentsTagListIsACollectionByIdNameOrPosition)
         EXPECT_EQ(Run(row.fSource), row.fResult);
         RunWindow();
     }
+}
+
+// A live list read while the page is still parsed finds what is there, and
+// the elements the parser adds later once they come. A timer reading the
+// page meanwhile does not wait for the parser: the page's next script could
+// not run while it waited, and the page would stop.
+TEST_F(DOMSearchTest, AListReadWhileThePageIsParsedFindsWhatComesLater)
+{
+    TContent* arriving = LoadArriving(
+        "http://a.example/s.html", TOVA_MIMEID_TEXT_HTML,
+        "<html><body><p>a</p><div id=d><p>b</p><script>var ps = document.getElementsByTagName('p');"
+        "var kids = document.getElementById('d').childNodes; var own = ps.length + '|' + kids.length;"
+        "var seen = 'none'; setTimeout(function () { seen = ps.length; }, 0);</script>",
+        TOVA_CHARSET_UTF_8);
+    ASSERT_NE(arriving, nullptr);
+    const auto turns = [this](int32_t count) {
+        for (int32_t step = 0; step < count; ++step) {
+            TovaTestClock::Advance(10);
+            (void)TBrowser_AllProgress(&fBrowser);
+            while (TBrowserCommand* command = TBrowser_CommandFetch(&fBrowser, nullptr))
+                TBrowser_CommandDrop(&fBrowser, command);
+        }
+    };
+    turns(50);
+    fScripts = fRoot->fScriptContext;
+    ASSERT_NE(fScripts, nullptr);
+    EXPECT_EQ(Run("own + '|' + seen + '|' + ps.length + '|' + kids.length"), "2|2|2|2|2");
+    const char rest[] = "<p id=late>c</p></div><script>var next = ps.length + '|' + kids.length;</script>"
+                        "<p>e</p></body></html>";
+    ASSERT_TRUE(TContent_WriteData(arriving, rest, int32_t(sizeof(rest) - 1)));
+    TContent_EndWrite(arriving);
+    turns(100);
+    EXPECT_TRUE(fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE);
+    EXPECT_EQ(Run("next + '|' + ps.length + '|' + kids.length + '|' + ps[2].id"), "3|3|4|3|late");
 }
 
 }  // namespace

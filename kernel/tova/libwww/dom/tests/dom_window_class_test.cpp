@@ -315,6 +315,32 @@ TEST_F(DOMWindowAttrTest, AFramesWindowNamesItsFrameElement)
     TBrowserPane_Remove(frame);
 }
 
+// A load a window's page asked for that still waits in the browser's queue
+// makes the window's page one on its way: a frame reading it waits, and
+// reads on once the load is gone.
+TEST_F(DOMWindowAttrTest, AWindowWhoseLoadIsQueuedIsWaitedFor)
+{
+    Open("http://a.example/t.html", "<iframe id=f></iframe>");
+    ASSERT_EQ(Run("var f = document.getElementById('f'); f.id"), "f");
+    TJSValue v;
+    ASSERT_TRUE(TJSObject_GetCS(fScripts->fSetupThread, TJSContext_GlobalObject(fScripts->fJSContext), "f", &v));
+    const tova_pix item = TDOMObj_GetItem(fScripts->fSetupThread->fClass, TJSObject(v.fWord1));
+    TBrowserPane* frame = TBrowserPane_NewInlineFrame(fRoot, item, tova_handle_nil);
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(Load("<html><body><script>var m = 2;</script></body></html>", frame, "http://a.example/in.html"));
+    RunWindow();
+    ASSERT_NE(frame->fScriptContext, nullptr);
+    EXPECT_EQ(DOMPageRun(frame->fScriptContext, "'' + parent.n"), "1");
+    Run("location.href = 'next.html'; 1");
+    int32_t slices = 0;
+    (void)DOMPageRun(frame->fScriptContext, "'' + parent.n", 3, 100, [&] { ++slices; });
+    EXPECT_EQ(slices, 3) << "the read waits";
+    while (TBrowserCommand* command = TBrowser_CommandFetch(&fBrowser, nullptr))
+        TBrowser_CommandDrop(&fBrowser, command);
+    EXPECT_EQ(DOMPageRun(frame->fScriptContext, "'' + parent.n"), "1");
+    TBrowserPane_Remove(frame);
+}
+
 // The screen is what the display's record tells: its sizes, then the
 // colour and pixel depths as its seventh word's two low bytes.
 TEST_F(DOMWindowAttrTest, TheScreenIsTheDisplaysRecord)
