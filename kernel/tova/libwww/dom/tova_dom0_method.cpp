@@ -378,6 +378,9 @@ int32_t CommonCall(TJSThread* thr, TJSValue* self, TJSObject function, TJSRegArr
         const int32_t err = TDOMBind_ResolveRedirect(thr, obj, &global);
         if (err == TOVA_E_NOMEM)
             return -1;
+        // The window's page is on its way: the call runs again once it is there.
+        if (err == TOVA_E_WOULDBLOCK)
+            return 0;
         if (err != TOVA_E_OK) {
             DOM_ThrowInternalError(thr, 5);
             return -1;

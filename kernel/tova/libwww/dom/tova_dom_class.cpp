@@ -758,6 +758,18 @@ void DOM_ThrowInternalError(TJSThread* thread, int32_t code)
     TJSThread_RaiseErrorMessage(thread, type, "DOM internal error %d", uintptr_t(code));
 }
 
+TJSObject TDOMClass_IndexedObject(TDOMBind* bind, TJSThread* thread, TJSObject owner, uintptr_t datum,
+                                  int32_t interface_id, TJSValue* out)
+{
+    TDOMBindKey key{};
+    key.fType = TOVA_DOM_BIND_TYPE_INDEXED_OBJECT;
+    key.fFlags = TOVA_DOM_BIND_FLAG_READONLY;
+    key.fWords[0] = uintptr_t(owner);
+    key.fWords[1] = datum;
+    return TDOMClass_FindOrCreateObject(bind, thread, &key, TDOMObj_GetWindowPix(thread->fClass, owner),
+                                        interface_id, out);
+}
+
 TJSObject TDOMClass_FindOrCreateObject(TDOMBind* bind, TJSThread* thread, TDOMBindKey* key, TDOMWindowEntry* window,
                                        int32_t interface_id, TJSValue* out)
 {
