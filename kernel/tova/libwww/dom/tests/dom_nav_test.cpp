@@ -67,6 +67,19 @@ protected:
         }
         return asked;
     }
+    // The browser was asked one load since the last look, of the URL in the
+    // pane, or (no pane) none.
+    void ExpectOneLoad(TBrowserPane* pane, const char* url)
+    {
+        const std::vector<Asked> asked = Commands();
+        if (!pane) {
+            EXPECT_TRUE(asked.empty());
+            return;
+        }
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0].fPane, pane);
+        EXPECT_EQ(asked[0].fURL, url);
+    }
     // The top page at http://a.example/dir/p.html with two inline frames,
     // each showing a page with a script of its own from its URL.
     void OpenWithTwoFrames(const char* first, const char* second)
@@ -436,14 +449,7 @@ TEST_F(DOMNavTest, AnotherWindowsLocationMovesAndTellsOfThatWindow)
         SCOPED_TRACE(row.fSource);
         TPageScriptContext* scripts = row.fCaller ? row.fCaller->fScriptContext : fScripts;
         EXPECT_EQ(DOMPageRun(scripts, row.fSource), row.fResult);
-        const std::vector<Asked> asked = Commands();
-        if (!row.fLoaded) {
-            EXPECT_TRUE(asked.empty());
-            continue;
-        }
-        ASSERT_EQ(asked.size(), 1u);
-        EXPECT_EQ(asked[0].fPane, row.fLoaded);
-        EXPECT_EQ(asked[0].fURL, row.fURL);
+        ExpectOneLoad(row.fLoaded, row.fURL);
     }
 }
 
@@ -470,14 +476,7 @@ TEST_F(DOMNavTest, HomeLoadsTheBrowsersHomePageIntoItsWindow)
         SCOPED_TRACE(row.fSource);
         ASSERT_EQ(TBrowser_SetHomePageURL(&fBrowser, row.fHome, row.fHome ? int32_t(strlen(row.fHome)) : 0), 0);
         EXPECT_EQ(Run((std::string("typeof ") + row.fSource).c_str()), "undefined");
-        const std::vector<Asked> asked = Commands();
-        if (!row.fLoaded) {
-            EXPECT_TRUE(asked.empty());
-            continue;
-        }
-        ASSERT_EQ(asked.size(), 1u);
-        EXPECT_EQ(asked[0].fPane, row.fLoaded);
-        EXPECT_EQ(asked[0].fURL, row.fHome);
+        ExpectOneLoad(row.fLoaded, row.fHome);
     }
 }
 
