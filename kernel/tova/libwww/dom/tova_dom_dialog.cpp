@@ -159,14 +159,17 @@ int32_t Post(TJSThread* thr, TDOMBind* bind, int32_t kind, Texts* texts)
         text[i] = TJSString_Text(TJSString(texts->fValue[i].fWord1));
         length[i] = texts->fValue[i].fWords.fWord2;
     }
+    // The host learns which script asks, as for every request a script makes.
+    TRequestOrigin origin;
+    TDOMBind_RequestOrigin(thr, &origin);
     int32_t posted = 0;
     if (kind == TOVA_DOM_DIALOG_ALERT)
-        posted = TBrowser_PostAlert(browser, bind, text[0], length[0], nullptr, CancelDialog);
+        posted = TBrowser_PostAlert(browser, bind, text[0], length[0], &origin, CancelDialog);
     else if (kind == TOVA_DOM_DIALOG_CONFIRM)
         posted = TBrowser_PostConfirm(browser, bind, text[0], length[0], text[1], length[1], text[2], length[2],
-                                      nullptr, CancelDialog);
+                                      &origin, CancelDialog);
     else
-        posted = TBrowser_PostPrompt(browser, bind, text[0], length[0], text[1], length[1], nullptr, CancelDialog);
+        posted = TBrowser_PostPrompt(browser, bind, text[0], length[0], text[1], length[1], &origin, CancelDialog);
     for (int32_t i = 0; i < texts->fCount; ++i)
         TJSString_Unlock(TJSString(texts->fValue[i].fWord1));
     if (!posted) {

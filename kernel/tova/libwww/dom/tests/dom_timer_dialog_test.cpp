@@ -14,6 +14,7 @@
 #include "tova/libwww/browser/tova_browser_panetree.h"
 #include "tova/libwww/depot/tova_depot_script.h"
 #include "tova/libwww/dom/tova_dom_dialog.h"
+#include "tova/libwww/dom/tova_dom_nav.h"
 #include "tova/libwww/dom/tova_dom_progress.h"
 #include "tova/libwww/dom/tova_dom_timer.h"
 
@@ -269,8 +270,11 @@ TEST_F(DOMTimerDialogTest, TheAnswersOfConfirmAndPromptReachTheScript)
         SCOPED_TRACE(row.script);
         Open(row.script);
         std::vector<std::string> shown;
+        std::vector<int32_t> origins;
         for (int32_t i = 0; i < 40 && Eval("typeof r") == "undefined"; ++i) {
-            auto s = Turn([&](TBrowserCommand*, TBrowserReply* reply) {
+            auto s = Turn([&](TBrowserCommand* command, TBrowserReply* reply) {
+                if (IsDialog(command->fType))
+                    origins.push_back(command->fOrigin.fKind);
                 reply->fAnswer = row.answer;
                 reply->fWord2 = row.entered;
             });
@@ -278,6 +282,8 @@ TEST_F(DOMTimerDialogTest, TheAnswersOfConfirmAndPromptReachTheScript)
         }
         EXPECT_EQ(shown, std::vector<std::string>{row.shown});
         EXPECT_EQ(Eval("r"), row.result);
+        // The host is told which script asks, as for a load.
+        EXPECT_EQ(origins, std::vector<int32_t>{TOVA_DOM_ORIGIN_SCRIPT});
     }
 }
 
