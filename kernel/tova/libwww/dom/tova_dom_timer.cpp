@@ -246,9 +246,14 @@ int32_t TDOMBind_SetTimer(TJSThread* thr, TJSValue* self, TJSRegArray* regs, tov
         TJSValue_Release(&text);
         return TJSBuiltin_Pending(thr);
     }
+    // The timer is the window's it was asked of (another frame's runs
+    // there), not the calling script's.
     TDOMBindClass* klass = bind ? bind->fClass : nullptr;
-    TJSObject window = bind ? TDOMBind_GlobalObject(bind) : 0;
-    if (!klass || !bind->fOwner || !TDOMObj_IsValidDOMObj(thr->fClass, window)) {
+    const TJSObject window = self && self->fKind == JS_PRM_OBJECT ? TJSObject(self->fWord1) : 0;
+    bind = klass && window && TDOMObj_IsValidDOMObj(thr->fClass, window)
+               ? TDOMBind_BindingOfWindow(klass, TDOMObj_GetWindowPix(thr->fClass, window))
+               : nullptr;
+    if (!bind || !bind->fOwner) {
         TJSValue_Release(&text);
         return TJSThread_ResultUndefined(thr) ? 0 : -1;
     }

@@ -453,6 +453,22 @@ TEST_F(DOMNavTest, AnotherWindowsLocationMovesAndTellsOfThatWindow)
     }
 }
 
+// A timer asked of another window runs there: its code sees that window's
+// globals, and the calling window's stay as they were.
+TEST_F(DOMNavTest, ATimerAskedOfAnotherWindowRunsThere)
+{
+    OpenWithTwoFrames("http://a.example/in/f.html", "http://a.example/in/g.html");
+    if (HasFatalFailure())
+        return;
+    EXPECT_EQ(Run("typeof frames[0].setTimeout('n = 5; var mine = 1', 10)"), "number");
+    for (int32_t i = 0; i < 20; ++i) {
+        TovaTestClock::Advance(10);
+        (void)TBrowser_AllProgress(&fBrowser);
+    }
+    EXPECT_EQ(DOMPageRun(fRoot->fFirstChild->fScriptContext, "n + ',' + mine"), "5,1");
+    EXPECT_EQ(Run("n + ',' + typeof mine"), "1,undefined");
+}
+
 // home() loads the browser's home page into the window it is called on,
 // as a URL of its own; without one set, or with one that is not a whole
 // URL, nothing loads.
