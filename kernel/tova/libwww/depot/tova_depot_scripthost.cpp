@@ -634,11 +634,12 @@ uint32_t TPageDepot_ScriptNewEventObject(TPageScriptContext* context, const TPag
     return object;
 }
 
+// The depot lets go of the event once its dispatch ends; a script that
+// kept it still reads it, and the collector takes it when none does.
 void TPageDepot_ScriptReleaseEventObject(TPageScriptContext* context, uint32_t object)
 {
     if (!object || !context->fEngine)
         return;
-    TJSObject_Dispose(context->fEngine, object);
     TPageDepot_ScriptUnlockObject(context, object);
 }
 

@@ -66,4 +66,15 @@ TEST_F(DOMEventTest, AnUnknownModuleIsNotSupportedAndAnEventUntypedUntilItsInit)
     EXPECT_EQ(Run("document.createEvent.length + ' ' + e.initEvent.length"), "1 3");
 }
 
+// An event a handler keeps outlives its dispatch: a later script reads it
+// as the handler saw it.
+TEST_F(DOMEventTest, AKeptEventIsReadAfterItsDispatch)
+{
+    Open("http://a.example/k.html", "<script>var kept;</script><div id=d onclick='kept = event'>d</div>");
+    Run("document.getElementById('d').click(); 1");
+    RunWindow();
+    EXPECT_EQ(Run("typeof kept + ' ' + kept.type + ' ' + kept.bubbles + ' ' + typeof kept.preventDefault"),
+              "object click true function");
+}
+
 }  // namespace
