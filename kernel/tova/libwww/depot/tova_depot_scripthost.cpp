@@ -423,11 +423,19 @@ int32_t InitEvent(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
     TDOMArgText name;
     if (!name.Read(thr, regs, 0, false))
         return -1;
-    int32_t bubbles = 0, cancelable = 0;
-    if (TJSBuiltin_HasArg(thr, 1) && !TJSBuiltin_IntegerArg(thr, regs, 1, &bubbles))
-        return -1;
-    if (TJSBuiltin_HasArg(thr, 2) && !TJSBuiltin_IntegerArg(thr, regs, 2, &cancelable))
-        return -1;
+    // The flags are numbers: any but zero (or NaN) sets one, 0.5 too.
+    bool bubbles = false, cancelable = false;
+    TJSValue number;
+    if (TJSBuiltin_HasArg(thr, 1)) {
+        if (!TJSRegArray_NumberAt(thr, regs, 1, &number))
+            return -1;
+        bubbles = TJSValue_ToBoolean(&number);
+    }
+    if (TJSBuiltin_HasArg(thr, 2)) {
+        if (!TJSRegArray_NumberAt(thr, regs, 2, &number))
+            return -1;
+        cancelable = TJSValue_ToBoolean(&number);
+    }
     TJSNativeData data = TJSObject_GetNativeData(thr->fClass, object);
     int32_t type = TPageEventType_Find(name.fText, name.fLength);
     if (type < 0 || TPageDepot_EventKindOfType(type) != int32_t(data.fWord1))
@@ -435,8 +443,8 @@ int32_t InitEvent(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
     const char* type_name = type == TOVA_PAGEEVENT_TYPEID_USER ? name.fText : TPageEventType_Name(type);
     const int32_t type_length =
         type == TOVA_PAGEEVENT_TYPEID_USER ? name.fLength : int32_t(strlen(TPageEventType_Name(type)));
-    if (!PutText(thr, object, "type", type_name, type_length) || !PutBool(thr, object, "bubbles", bubbles != 0) ||
-        !PutBool(thr, object, "cancelable", cancelable != 0) || !PutNoTarget(thr, object) ||
+    if (!PutText(thr, object, "type", type_name, type_length) || !PutBool(thr, object, "bubbles", bubbles) ||
+        !PutBool(thr, object, "cancelable", cancelable) || !PutNoTarget(thr, object) ||
         !PutBaseAttributes(thr, object))
         return -1;
     data.fWord2 = uintptr_t(type + 1);

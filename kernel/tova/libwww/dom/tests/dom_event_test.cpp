@@ -52,6 +52,11 @@ TEST_F(DOMEventTest, InitEventGivesATypeOfTheEventsKindElseAUserEventOfThatName)
                   "e.type + ' ' + e.bubbles + ' ' + e.cancelable"),
               "load false true")
         << "a second initEvent replaces the first";
+    // The flags are read as numbers: a fraction sets one, text that is no
+    // number does not.
+    EXPECT_EQ(Run("e.initEvent('a', 0.5, 'x'); e.bubbles + ' ' + e.cancelable + ' ' +"
+                  "(e.initEvent('a', '2', null), e.bubbles + ' ' + e.cancelable)"),
+              "true false true false");
 }
 
 TEST_F(DOMEventTest, AnUnknownModuleIsNotSupportedAndAnEventUntypedUntilItsInit)
