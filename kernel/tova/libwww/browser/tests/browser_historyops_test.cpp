@@ -19,6 +19,33 @@ namespace {
 std::vector<int32_t> gChanged;
 std::vector<std::string> gDeleted;
 
+// Pages written for one test and read through the file channel: their
+// URLs, the files removed with the helper.
+class FilePages {
+public:
+    explicit FilePages(TBrowser* browser)
+        : fRegistered(TBrowser_RegisterChannel(browser, TOVA_URLSCHEME_FILE, TBrowser_SecondChannel(browser)) != 0)
+    {
+    }
+    ~FilePages()
+    {
+        for (const std::string& path : fPaths)
+            std::remove(path.c_str());
+    }
+    FilePages(const FilePages&) = delete;
+    FilePages& operator=(const FilePages&) = delete;
+    bool Registered() const { return fRegistered; }
+    std::string Add(const std::string& name, const std::string& html)
+    {
+        fPaths.push_back(WriteTempFile(name, html));
+        return "file://" + fPaths.back();
+    }
+
+private:
+    bool fRegistered;
+    std::vector<std::string> fPaths;
+};
+
 class HistoryOpsTest : public BrowserWithWindowTest {
 protected:
     void SetUp() override
@@ -268,10 +295,11 @@ TEST_F(HistoryOpsTest, RecordingWithoutFormsDropsTheValuesOfTheEntryAndItsFrames
 // no step back, a same-document load takes its entry's place.
 TEST_F(BrowserPageTest, APageNotToShareIsNoStepBackAndTheSameLocationTakesItsOwnPlace)
 {
-    ASSERT_TRUE(TBrowser_RegisterChannel(&fBrowser, TOVA_URLSCHEME_FILE, TBrowser_SecondChannel(&fBrowser)));
-    const std::string a = "file://" + WriteTempFile("historyops_a.html", "<html><body>a</body></html>");
-    const std::string b = "file://" + WriteTempFile("historyops_b.html", "<html><body>b</body></html>");
-    const std::string c = "file://" + WriteTempFile("historyops_c.html", "<html><body>c</body></html>");
+    FilePages files(&fBrowser);
+    ASSERT_TRUE(files.Registered());
+    const std::string a = files.Add("historyops_a.html", "<html><body>a</body></html>");
+    const std::string b = files.Add("historyops_b.html", "<html><body>b</body></html>");
+    const std::string c = files.Add("historyops_c.html", "<html><body>c</body></html>");
     auto steps = [&] {
         std::vector<std::string> out;
         for (const TBrowserHistoryEntry* e = fWindow->fHistory.fHeadEntry; e; e = e->fNext)
@@ -296,9 +324,6 @@ TEST_F(BrowserPageTest, APageNotToShareIsNoStepBackAndTheSameLocationTakesItsOwn
     ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, a.c_str(), nullptr, TOVA_CONTENT_BY_LOCATION, -1), 1);
     RunBrowser();
     EXPECT_EQ(steps(), (std::vector<std::string>{"[" + a + "]", c}));
-    std::remove(a.c_str() + 7);
-    std::remove(b.c_str() + 7);
-    std::remove(c.c_str() + 7);
 }
 
 // The page a step back leaves hears of it only as the target's content
@@ -306,9 +331,10 @@ TEST_F(BrowserPageTest, APageNotToShareIsNoStepBackAndTheSameLocationTakesItsOwn
 // not to share is dropped then too.
 TEST_F(BrowserPageTest, APageNotToShareIsDroppedWhenAStepBackLeavesIt)
 {
-    ASSERT_TRUE(TBrowser_RegisterChannel(&fBrowser, TOVA_URLSCHEME_FILE, TBrowser_SecondChannel(&fBrowser)));
-    const std::string a = "file://" + WriteTempFile("historyops_back_a.html", "<html><body>a</body></html>");
-    const std::string b = "file://" + WriteTempFile("historyops_back_b.html", "<html><body>b</body></html>");
+    FilePages files(&fBrowser);
+    ASSERT_TRUE(files.Registered());
+    const std::string a = files.Add("historyops_back_a.html", "<html><body>a</body></html>");
+    const std::string b = files.Add("historyops_back_b.html", "<html><body>b</body></html>");
     ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, a.c_str(), nullptr, TOVA_CONTENT_BY_LOCATION, -1), 1);
     RunBrowser();
     ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, b.c_str(), nullptr,
@@ -324,8 +350,6 @@ TEST_F(BrowserPageTest, APageNotToShareIsDroppedWhenAStepBackLeavesIt)
     EXPECT_EQ(fWindow->fHistory.fLength, 1) << "b is no step forward either";
     ASSERT_NE(fWindow->fHistory.fCurrentEntry, nullptr);
     EXPECT_EQ(std::string(fWindow->fHistory.fCurrentEntry->fURL), a);
-    std::remove(a.c_str() + 7);
-    std::remove(b.c_str() + 7);
 }
 
 // A page replaced in place without a step (a text the host shows under
@@ -333,9 +357,10 @@ TEST_F(BrowserPageTest, APageNotToShareIsDroppedWhenAStepBackLeavesIt)
 // step back once the window goes on.
 TEST_F(BrowserPageTest, APageReplacedWithoutAStepKeepsItsEntryWhenTheWindowGoesOn)
 {
-    ASSERT_TRUE(TBrowser_RegisterChannel(&fBrowser, TOVA_URLSCHEME_FILE, TBrowser_SecondChannel(&fBrowser)));
-    const std::string a = "file://" + WriteTempFile("historyops_replaced_a.html", "<html><body>a</body></html>");
-    const std::string b = "file://" + WriteTempFile("historyops_replaced_b.html", "<html><body>b</body></html>");
+    FilePages files(&fBrowser);
+    ASSERT_TRUE(files.Registered());
+    const std::string a = files.Add("historyops_replaced_a.html", "<html><body>a</body></html>");
+    const std::string b = files.Add("historyops_replaced_b.html", "<html><body>b</body></html>");
     ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, a.c_str(), nullptr, TOVA_CONTENT_BY_LOCATION, -1), 1);
     RunBrowser();
     ASSERT_TRUE(LoadPageText(fRoot, "<html><body>a again</body></html>", a.c_str()));
@@ -349,8 +374,6 @@ TEST_F(BrowserPageTest, APageReplacedWithoutAStepKeepsItsEntryWhenTheWindowGoesO
     RunBrowser();
     ASSERT_EQ(fWindow->fHistory.fLength, 2) << "a is still a step back";
     EXPECT_EQ(std::string(fWindow->fHistory.fHeadEntry->fURL), a);
-    std::remove(a.c_str() + 7);
-    std::remove(b.c_str() + 7);
 }
 
 // A history read back loads its current entry: the page the window showed
@@ -358,9 +381,10 @@ TEST_F(BrowserPageTest, APageReplacedWithoutAStepKeepsItsEntryWhenTheWindowGoesO
 // place of the one read back.
 TEST_F(BrowserPageTest, AHistoryReadBackKeepsItsTitleWhenItsPageArrives)
 {
-    ASSERT_TRUE(TBrowser_RegisterChannel(&fBrowser, TOVA_URLSCHEME_FILE, TBrowser_SecondChannel(&fBrowser)));
-    const std::string a = "file://" + WriteTempFile("historyops_read_a.html", "<title>A</title><body>a</body>");
-    const std::string c = "file://" + WriteTempFile("historyops_read_c.html", "<title>C</title><body>c</body>");
+    FilePages files(&fBrowser);
+    ASSERT_TRUE(files.Registered());
+    const std::string a = files.Add("historyops_read_a.html", "<title>A</title><body>a</body>");
+    const std::string c = files.Add("historyops_read_c.html", "<title>C</title><body>c</body>");
     ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, a.c_str(), nullptr, TOVA_CONTENT_BY_LOCATION, -1), 1);
     RunBrowser();
     ASSERT_TRUE(TBrowserHistory_RecordCurrent(&fWindow->fHistory));
@@ -386,15 +410,14 @@ TEST_F(BrowserPageTest, AHistoryReadBackKeepsItsTitleWhenItsPageArrives)
     ASSERT_EQ(fWindow->fHistory.fLength, 1);
     read = fWindow->fHistory.fCurrentEntry->fTitle;
     EXPECT_EQ(read ? read : "(none)", title) << "not the title of c";
-    std::remove(a.c_str() + 7);
-    std::remove(c.c_str() + 7);
 }
 
 // A recorded blank page comes back blank at once, without a request.
 TEST_F(BrowserPageTest, ABlankPageFromTheHistoryIsShownWithoutARequest)
 {
-    ASSERT_TRUE(TBrowser_RegisterChannel(&fBrowser, TOVA_URLSCHEME_FILE, TBrowser_SecondChannel(&fBrowser)));
-    const std::string b = "file://" + WriteTempFile("historyops_blank_b.html", "<html><body>b</body></html>");
+    FilePages files(&fBrowser);
+    ASSERT_TRUE(files.Registered());
+    const std::string b = files.Add("historyops_blank_b.html", "<html><body>b</body></html>");
     ASSERT_TRUE(PushHistoryURL(fWindow, "about:blank"));
     ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, b.c_str(), nullptr, TOVA_CONTENT_BY_LOCATION, -1), 1);
     RunBrowser();
@@ -415,7 +438,6 @@ TEST_F(BrowserPageTest, ABlankPageFromTheHistoryIsShownWithoutARequest)
     EXPECT_EQ(fWindow->fHistory.fPendingEntry, nullptr);
     EXPECT_EQ(fRoot->fHistoryEntry, nullptr);
     EXPECT_EQ(fWindow->fHistory.fLength, 2) << "the step forward stays";
-    std::remove(b.c_str() + 7);
 }
 
 }  // namespace
