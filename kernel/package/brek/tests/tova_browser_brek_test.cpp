@@ -3,6 +3,9 @@
 // identification a link sends to a server on loopback.
 #include "sk3atx_host_test.h"
 
+#include "brek_test_content.h"
+#include "tova/libinet/content/tova_contentload.h"
+
 #include <cstring>
 #include <memory>
 #include <string>
@@ -584,6 +587,87 @@ TEST_F(OperatorPackageTest, PanesKeepThePackagesRecords)
     EXPECT_EQ(TBrowser_BREK_LoadCheck(browser, root, 1), 0);
     EXPECT_NE(TBrowser_BREK_LoadCheck(browser, root, 2), 0);
     EXPECT_EQ(TBrowser_BREK_LoadCheck(browser, root, 3), 0) << "only the two kinds";
+}
+
+TEST_F(OperatorPackageTest, MoviesPlayOnlyWhenWholeAndWithinTheLimit)
+{
+    constexpr int32_t kMovie = 45;
+    constexpr int32_t kPicture = 14;
+    TBrowser* browser = Browser();
+    struct Row {
+        const char* what;
+        int32_t type, length;
+        bool complete;
+        bool accepted;  // the loaded value the package takes
+    };
+    const Row rows[] = {
+        {"a movie still arriving", kMovie, 40, false, false},
+        {"an empty movie", kMovie, 0, true, false},
+        {"a whole movie", kMovie, 40, true, true},
+        {"a picture still arriving", kPicture, 40, false, true},
+    };
+    for (const Row& row : rows) {
+        TContent* content = WrittenContent(browser, "http://movie.test/m.swf", row.type, row.length, row.complete);
+        ASSERT_NE(content, nullptr) << row.what;
+        EXPECT_EQ(bool(TBrowser_BREK_IsValueAccepted(content)), row.accepted) << row.what;
+        EXPECT_EQ(bool(TBrowser_BREK_HasFlashRule(content, 0)), row.type == kMovie) << row.what;
+        EXPECT_FALSE(TBrowser_BREK_HasFlashRule(content, -1)) << row.what << ": no class value, no rule";
+        TContent_Delete(content);
+    }
+    EXPECT_FALSE(TBrowser_BREK_IsValueAccepted(nullptr));
+    EXPECT_FALSE(TBrowser_BREK_HasFlashRule(nullptr, 0));
+
+    // The class value counts the page's animations that play already.
+    TContent* movie = WrittenContent(browser, "http://movie.test/m.swf", kMovie, 40, true);
+    ASSERT_NE(movie, nullptr);
+    const int32_t kept = TBrowser_BREK_FlashNum(browser);
+    TBrowser_BREK_SetFlashNum(browser, 2);
+    EXPECT_TRUE(TBrowser_BREK_AcceptFlashContent(browser, movie, 0));
+    EXPECT_TRUE(TBrowser_BREK_AcceptFlashContent(browser, movie, 1));
+    EXPECT_FALSE(TBrowser_BREK_AcceptFlashContent(browser, movie, 2)) << "two play already";
+    TBrowser_BREK_SetFlashNum(browser, -1);
+    EXPECT_EQ(TBrowser_BREK_FlashNum(browser), 2) << "a negative count changes nothing";
+    TBrowser_BREK_SetFlashNum(browser, kept);
+    TContent_Delete(movie);
+    TContent* arriving = WrittenContent(browser, "http://movie.test/n.swf", kMovie, 40, false);
+    ASSERT_NE(arriving, nullptr);
+    EXPECT_FALSE(TBrowser_BREK_AcceptFlashContent(browser, arriving, 0)) << "not until it is whole";
+    TContent_Delete(arriving);
+
+    // The simulator runs no operator application, and no page's animation
+    // is kept from the focus.
+    EXPECT_FALSE(TBrowser_BREK_IsOperatorPane(nullptr, &Window()->fRootPane));
+    EXPECT_FALSE(TBrowser_BREK_IsFocusBlocked(browser, &Window()->fRootPane));
+}
+
+TEST_F(OperatorPackageTest, AContentsExpectedLengthIsAnnouncedElseCountedElseUnknown)
+{
+    TBrowser* browser = Browser();
+    EXPECT_EQ(TBrowser_BREK_ContentExpectedLength(nullptr), -1);
+    TContent* whole = WrittenContent(browser, "http://len.test/a", 14, 40, true);
+    ASSERT_NE(whole, nullptr);
+    EXPECT_EQ(TBrowser_BREK_ContentExpectedLength(whole), 40) << "ended: its length is known";
+    TContent_Delete(whole);
+
+    TContent* arriving = WrittenContent(browser, "http://len.test/b", 14, 40, false);
+    ASSERT_NE(arriving, nullptr);
+    EXPECT_EQ(TBrowser_BREK_ContentExpectedLength(arriving), -1) << "nothing announced or counted";
+    arriving->fContentSpec->fCoreSpec->fEntityLength = 100;
+    EXPECT_EQ(TBrowser_BREK_ContentExpectedLength(arriving), 140) << "what is still counted plus what came";
+    arriving->fContentSpec->fCoreSpec->fEntityLength = 0;
+    EXPECT_EQ(TBrowser_BREK_ContentExpectedLength(arriving), 40);
+    TContent_Delete(arriving);
+}
+
+TEST_F(OperatorPackageTest, TheCacheHookAndObjectParametersAnswerForWhatTheyKnow)
+{
+    EXPECT_EQ(TBrowser_BREK_CacheHook(Browser(), 0), 1);
+    EXPECT_EQ(TBrowser_BREK_CacheHook(Browser(), 1), 1);
+    EXPECT_EQ(TBrowser_BREK_CacheHook(Browser(), 2), 0) << "only off and on";
+    const int32_t params = 0;
+    EXPECT_EQ(TBrowser_BREK_ApplyObjectParams(Browser(), &Window()->fRootPane, &params), 1);
+    EXPECT_EQ(TBrowser_BREK_ApplyObjectParams(nullptr, &Window()->fRootPane, &params), 0);
+    EXPECT_EQ(TBrowser_BREK_ApplyObjectParams(Browser(), nullptr, &params), 0);
 }
 
 TEST_F(OperatorPackageTest, ASigningRequestGoesToTheHostAndItsAnswerToTheHandler)

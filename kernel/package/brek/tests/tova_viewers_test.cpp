@@ -3,6 +3,8 @@
 // the pictures the message viewer waits for and the stored request record.
 #include "sk3atx_host_test.h"
 
+#include "brek_test_content.h"
+
 #include "package/brek/libbrek/brek_mail_agent.h"
 #include "package/brek/brek_clipaviewer.h"
 #include "package/brek/brek_mailbox.h"
@@ -244,21 +246,6 @@ TEST_F(ViewersTest, AnimationsKeepTheirNumbersPerItem)
     EXPECT_EQ(fMail.fAnimationCount, 0);
 }
 
-TContent* Picture(TBrowser* browser, const char* url, int32_t type, int32_t length, bool complete)
-{
-    TURLString address = FixedString_NewSS(url, int32_t(std::strlen(url)));
-    TContent* content = nullptr;
-    EXPECT_EQ(Content_NewForWriting(&browser->fContentClass, address, type, 0, 0, &content), TOVA_E_OK);
-    (void)TFixedString_Delete(address);
-    if (!content)
-        return nullptr;
-    const std::string bytes(size_t(length), 'g');
-    EXPECT_TRUE(TContent_WriteData(content, bytes.data(), length));
-    if (complete)
-        TContent_EndWrite(content);
-    return content;
-}
-
 TEST_F(ViewersTest, TheMessageViewerWaitsForItsPicturesWithinTheBudget)
 {
     constexpr uint32_t kForever = std::numeric_limits<uint32_t>::max();
@@ -268,7 +255,7 @@ TEST_F(ViewersTest, TheMessageViewerWaitsForItsPicturesWithinTheBudget)
     ASSERT_GE(item, 0);
 
     TNuvoViewer_StartLoading(&fNuvo, -1);
-    ASSERT_TRUE(TNuvoViewer_AddPending(&fNuvo, item, Picture(fBrowser, "http://pic.test/p.gif", 14, 40, false)));
+    ASSERT_TRUE(TNuvoViewer_AddPending(&fNuvo, item, WrittenContent(fBrowser, "http://pic.test/p.gif", 14, 40, false)));
     const int32_t queued = TBrowser_CommandNum(fBrowser);
     EXPECT_EQ(TNuvoViewer_Poll(&fNuvo), kForever);
     EXPECT_EQ(fNuvo.fMode, TOVA_NUVO_MODE_LOADING) << "a picture still arrives";
@@ -291,7 +278,7 @@ TEST_F(ViewersTest, TheMessageViewerWaitsForItsPicturesWithinTheBudget)
 
     // Showing while loading gives the pictures up.
     TNuvoViewer_StartLoading(&fNuvo, -1);
-    ASSERT_TRUE(TNuvoViewer_AddPending(&fNuvo, item, Picture(fBrowser, "http://pic.test/q.gif", 14, 5, false)));
+    ASSERT_TRUE(TNuvoViewer_AddPending(&fNuvo, item, WrittenContent(fBrowser, "http://pic.test/q.gif", 14, 5, false)));
     ASSERT_EQ(TNuvoViewer_SetText(&fNuvo, 0, 10, "<p>m", 4), 1);
     EXPECT_TRUE(TNuvoViewer_Show(&fNuvo));
     EXPECT_EQ(fNuvo.fMode, TOVA_NUVO_MODE_NORMAL);
