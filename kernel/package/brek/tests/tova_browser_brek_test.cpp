@@ -587,6 +587,8 @@ TEST_F(OperatorPackageTest, PanesKeepThePackagesRecords)
     EXPECT_EQ(TBrowser_BREK_LoadCheck(browser, root, 1), 0);
     EXPECT_NE(TBrowser_BREK_LoadCheck(browser, root, 2), 0);
     EXPECT_EQ(TBrowser_BREK_LoadCheck(browser, root, 3), 0) << "only the two kinds";
+    ASSERT_TRUE(TBrowser_BREK_SetPaneParam(browser, root, kBrekParam_LoadForbidden, 3));
+    EXPECT_NE(TBrowser_BREK_LoadCheck(browser, root, 1), 0);
 }
 
 TEST_F(OperatorPackageTest, MoviesPlayOnlyWhenWholeAndWithinTheLimit)
@@ -688,6 +690,14 @@ TEST_F(OperatorPackageTest, ASigningRequestGoesToTheHostAndItsAnswerToTheHandler
     EXPECT_EQ(TBrowser_BREK_RequestPrivateKeySign(&heard, result, nullptr, indicator, 2, tooLong.data(),
                                                   int32_t(tooLong.size()), Browser()),
               0);
+    const uint8_t longIndicator[17] = {};
+    EXPECT_EQ(TBrowser_BREK_RequestPrivateKeySign(&heard, result, nullptr, longIndicator, 17, digest, 35, Browser()), 0)
+        << "an indicator of more than 16 bytes";
+    ASSERT_EQ(TBrowser_BREK_RequestPrivateKeySign(&heard, result, nullptr, longIndicator, 16, digest, 35, Browser()), 1);
+    for (int32_t round = 0; round < 5 && heard.calls == 0; ++round)
+        BrowserTest_RunUntilIdle();
+    ASSERT_EQ(heard.calls, 1);
+    heard.calls = 0;
     ASSERT_EQ(TBrowser_BREK_RequestPrivateKeySign(&heard, result, nullptr, indicator, 2, digest, 35, Browser()), 1);
     for (int32_t round = 0; round < 5 && heard.calls == 0; ++round)
         BrowserTest_RunUntilIdle();
