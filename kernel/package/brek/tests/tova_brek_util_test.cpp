@@ -349,6 +349,12 @@ TEST_F(Brek2GlueTest, EachInstanceHasOneSlot)
     EXPECT_EQ(BREK2Glue_PageWindow(&instances[0]), nullptr);
     EXPECT_TRUE(BREK2Glue_StartSlot(&instances[kBrek2Glue_SlotCount], nullptr, 0, nullptr)) << "the slot is free";
 
+    // A key longer than the slot holds is cut, still ended.
+    BREK2Glue_EndSlot(&instances[1]);
+    const std::string longKey(kBrek2Glue_KeyCapacity + 6, 'k');
+    ASSERT_TRUE(BREK2Glue_StartSlot(&instances[1], nullptr, 0, longKey.c_str()));
+    ASSERT_EQ(BREK2Glue_InstanceKey(&instances[1], &key), 1);
+    EXPECT_EQ(std::string(key), longKey.substr(0, kBrek2Glue_KeyCapacity - 1));
 }
 
 }  // namespace
