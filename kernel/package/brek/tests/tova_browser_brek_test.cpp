@@ -719,6 +719,9 @@ TEST_F(OperatorPackageTest, PlayerMemoryCarriesItsSizeAndCountsInTheTotal)
     EXPECT_EQ(BREK2Glue_PlayerMemoryTotal(), 0);
     EXPECT_EQ(BREK2Glue_AllocPlayerMemory(nullptr, -1, &a), -2);
     EXPECT_EQ(a, nullptr);
+    EXPECT_EQ(BREK2Glue_AllocPlayerMemory(nullptr, INT32_MAX - 4, &a), -2) << "more than the memory holds";
+    EXPECT_EQ(a, nullptr);
+    EXPECT_EQ(BREK2Glue_PlayerMemoryTotal(), 0);
 }
 
 }  // namespace
