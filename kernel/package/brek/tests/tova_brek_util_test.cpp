@@ -333,6 +333,7 @@ TEST_F(Brek2GlueTest, APagesKindFollowsItsTypeAndForAMoviePageTheDisplayMode)
 
 TEST_F(Brek2GlueTest, EachInstanceHasOneSlot)
 {
+    ASSERT_EQ(BREK2Glue_SlotCount(), kBrek2Glue_SlotCount);
     int instances[kBrek2Glue_SlotCount + 1] = {};
     int window = 0;
     ASSERT_TRUE(BREK2Glue_StartSlot(&instances[0], &window, 3, "key"));

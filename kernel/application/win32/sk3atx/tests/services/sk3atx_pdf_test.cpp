@@ -4,7 +4,10 @@
 
 #include "application/win32/sk3atx/services/sk3atx_PDF.h"
 #include "application/win32/sk3atx/startup/sk3atx_HostAreas.h"
+#include "application/win32/sk3atx/input/sk3atx_KeyInput.h"
 #include "platform/gfx/gfx.h"
+#include "platform/loop/keys.h"
+#include "package/brek/brek_focus_keys.h"
 #include "package/brek/brek_pdf.h"
 #include "tova/libinet/tova_inet_scheme.h"
 #include "tova/libwww/browser/tova_browser.h"
@@ -413,6 +416,53 @@ std::pair<std::string, int32_t> BookmarkAt(int32_t index)
 
 // The shown viewer's own lists: a bookmark or mark is of the view shown
 // when it is made; a replaced or renamed one keeps its place in the list.
+// On a PDF page the keys go to the viewer: the browser's own viewer turns
+// its pages, the operator glue's record scrolls and turns within its document.
+TEST_F(PDFTest, KeysOnAPDFPageMoveTheGluesViewer)
+{
+    CBrowserGlue* glue = GetBrowserGlue();
+    struct Row {
+        int32_t key;
+        int32_t x, y, page;
+    };
+    const Row rows[] = {
+        {plat::vk::Down, 0, kPDFViewer_ScrollStep, 0},   {plat::vk::Down, 0, 2 * kPDFViewer_ScrollStep, 0},
+        {plat::vk::Up, 0, kPDFViewer_ScrollStep, 0},     {plat::vk::Up, 0, 0, 0},
+        {plat::vk::Up, 0, 0, 0},                         {plat::vk::Right, kPDFViewer_ScrollStep, 0, 0},
+        {plat::vk::Left, 0, 0, 0},                       {plat::vk::Left, 0, 0, 0},
+        {plat::vk::Next, 0, 0, 1},                       {plat::vk::Next, 0, 0, 2},
+        {plat::vk::Next, 0, 0, 2},                       {plat::vk::Prior, 0, 0, 1},
+        {plat::vk::Prior, 0, 0, 0},                      {plat::vk::Prior, 0, 0, 0},
+    };
+    int step = 0;
+    for (const Row& row : rows) {
+        (void)CBrowserGlue_KeyDown(glue, row.key, 1, 0);
+        EXPECT_EQ(fViewer.fX, row.x) << "step " << step;
+        EXPECT_EQ(fViewer.fY, row.y) << "step " << step;
+        EXPECT_EQ(fViewer.fPage, row.page) << "step " << step;
+        ++step;
+    }
+    EXPECT_EQ(OperatorGlue_PDFViewerKey(&fViewer, 'A', 1, 0), 0) << "not a viewer's key";
+    fViewer.fReady = 0;
+    EXPECT_EQ(OperatorGlue_PDFViewerKey(&fViewer, plat::vk::Down, 1, 0), 0);
+    EXPECT_EQ(fViewer.fY, 0) << "a viewer not ready takes no key";
+    EXPECT_EQ(OperatorGlue_PDFViewerKey(nullptr, plat::vk::Down, 1, 0), 0);
+}
+
+TEST_F(LivePDFTest, PageKeysTurnTheShownViewersPagesOnly)
+{
+    CBrowserGlue* glue = GetBrowserGlue();
+    EXPECT_EQ(CBrowserGlue_KeyDown(glue, plat::vk::Next, 1, 0), kGlueKey_NoScroll);
+    EXPECT_EQ(TPDFUtil_MostVisiblePage(fLive), 1);
+    EXPECT_EQ(CBrowserGlue_KeyDown(glue, plat::vk::Prior, 1, 0), kGlueKey_NoScroll);
+    EXPECT_EQ(CBrowserGlue_KeyDown(glue, plat::vk::Prior, 1, 0), kGlueKey_NoScroll)
+        << "on the first page the key is still the viewer's";
+    EXPECT_EQ(TPDFUtil_MostVisiblePage(fLive), 0);
+    EXPECT_EQ(fViewer.fPage, 5) << "the glue's record is not the shown viewer";
+    EXPECT_EQ(OperatorGlue_BrowserPDFViewerKey(fBrowser, plat::vk::Down), 0) << "the arrows are the record's";
+    EXPECT_EQ(OperatorGlue_BrowserPDFViewerKey(nullptr, plat::vk::Next), 0);
+}
+
 TEST_F(LivePDFTest, BookmarksAndMarksAreTheShownViewersOwn)
 {
     using Entry = std::pair<std::string, int32_t>;
