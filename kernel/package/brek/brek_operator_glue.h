@@ -23,7 +23,7 @@ struct COperatorState {
     TBrowserPane* fFocusPane;  // the pane of the last focus notice (brek_focus_keys)
     int32_t fFocusNotices;
     TBrowserPane* fSelectedPane;  // the pane the last selection notice selected (brek_upload)
-    int32_t fFormFilesTotal;
+    int32_t fFormFilesTotal = -1;  // a total the tests give in place of the form's; negative none
     char fRestrictedPrefix[32];
     bool fUploadError;
     TPDFViewer* fPDFViewer;  // the PDF viewer shown, none (brek_viewers)

@@ -6,9 +6,10 @@
 #include "tova/libwww/browser/tova_browser.h"
 
 // The total bytes of the files already chosen in the form of the focused
-// file input of a page window; negative on failure. The form is not read:
-// the answer is the total last set (0 in the program, whose pages set none;
-// the tests set it), a stand-in until file inputs keep their chosen files.
+// file input of a page window: the lengths of the files that the form's file
+// controls name (the focused input's own too: its chooser takes it off); 0
+// when no page input has the focus. A total a test set (not negative) stands
+// in for the form's.
 int32_t OperatorUpload_FormFilesTotal(TBrowser* browser, TBrowserPane* pageWindow);
 void OperatorUpload_SetFormFilesTotal(int32_t total);
 // Nonzero when a file's bytes may be sent. The stand-in passes every file

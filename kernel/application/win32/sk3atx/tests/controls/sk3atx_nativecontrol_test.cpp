@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "application/win32/sk3atx/startup/sk3atx_BrowserWnd.h"
 #include "application/win32/sk3atx/display/sk3atx_Display.h"
@@ -20,6 +21,7 @@
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_window.h"
 #include "tova/libwww/depot/tova_depot_event.h"
+#include "tova/libwww/depot/tova_page_depot_input.h"
 
 #include <unistd.h>
 #include <cstdio>
@@ -349,8 +351,86 @@ TEST_F(NativeControlTest, AFileComponentTakesAChosenFileWithinTheBudget)
     EXPECT_STREQ(FileInput_ReadAccept(GetBrowserGlue()->fBrowser, GetGlueBrowserRootPane(), cut, 6), " IMAG");
     EXPECT_EQ(FileInput_ReadAccept(GetBrowserGlue()->fBrowser, GetGlueBrowserRootPane(), cut, 0), nullptr);
     NativeControl_SetHost(original);
-    OperatorUpload_SetFormFilesTotal(0);
+    OperatorUpload_SetFormFilesTotal(-1);
     std::remove(name);
+    std::remove(page);
+}
+
+// The budget a file chooser starts from is what the focused input's form has
+// chosen already: every file its file controls name, the focused one's too,
+// and nothing of another form's or of a file that is not there.
+TEST_F(NativeControlTest, TheUploadBudgetCountsTheFilesChosenInTheFocusedInputsForm)
+{
+    ASSERT_TRUE(fStarted);
+    std::vector<std::string> made;
+    const auto file = [&made](size_t bytes) {
+        char name[] = "/tmp/formfilesXXXXXX";
+        const int fd = ::mkstemp(name);
+        EXPECT_GE(fd, 0);
+        const std::string data(bytes, 'f');
+        EXPECT_EQ(::write(fd, data.data(), data.size()), static_cast<ssize_t>(data.size()));
+        ::close(fd);
+        made.emplace_back(name);
+        return made.back();
+    };
+    char page[] = "/tmp/formfilesXXXXXX.html";
+    const int pageFd = ::mkstemps(page, 5);
+    ASSERT_GE(pageFd, 0);
+    const std::string html = "<html><body><form><input type=file name=a><input type=text name=t>"
+                             "<input type=file name=b></form><form><input type=file name=c></form>"
+                             "<a href=x>link</a></body></html>";
+    ASSERT_EQ(::write(pageFd, html.data(), html.size()), static_cast<ssize_t>(html.size()));
+    ::close(pageFd);
+    SetLocation((std::string("file:///C:") + page).c_str());
+    for (int32_t round = 0; round < 5; ++round)
+        BrowserTest_RunUntilIdle();
+    TBrowserPane* root = GetGlueBrowserRootPane();
+    TBrowserPane_UpdateFocusTargets(root);
+    TPageFocusState* state = TPageDepot_FocusState(root);
+    ASSERT_TRUE(state && state->fHead[TOVA_EVT_NEXT]);
+    std::vector<TPageFocusTarget*> files;
+    TPageFocusTarget* link = nullptr;
+    for (TPageFocusTarget* t = state->fHead[TOVA_EVT_NEXT]; t; t = t->fNeighbor[TOVA_EVT_NEXT]) {
+        if (t->fInputType == TOVA_PAGEINPUT_FILE)
+            files.push_back(t);
+        else if (t->fInputType < 0)
+            link = t;
+    }
+    ASSERT_EQ(files.size(), 3u);
+    ASSERT_NE(link, nullptr);
+    const auto choose = [](TPageFocusTarget* t, const std::string& path) {
+        auto* control = static_cast<TNativeControl*>(t->fControl);
+        ASSERT_NE(control, nullptr);
+        (void)plat::ui::ControlSetText(control->edit, path);
+    };
+    // The focus on a file input opens its chooser: the user cancels it.
+    TNativeControlHost cancelling = *NativeControl_Host();
+    const TNativeControlHost* original = NativeControl_Host();
+    cancelling.runDialog = [](void*, THostWindow, const char*, char*, int32_t) -> tova_bool { return 0; };
+    NativeControl_SetHost(&cancelling);
+    TBrowser* browser = GetBrowserGlue()->fBrowser;
+    TBrowserWindow* window = GetGlueBrowserWindow()->fCoreWindow;
+    const auto totalWithFocusOn = [&](TPageFocusTarget* t) {
+        (void)TBrowserWindow_ChangeFocus(window, root, t, 0, 0, 0);
+        return OperatorUpload_FormFilesTotal(browser, root);
+    };
+    EXPECT_EQ(totalWithFocusOn(files[0]), 0) << "nothing chosen yet";
+    choose(files[0], file(100));
+    choose(files[1], file(250));
+    choose(files[2], file(1000));
+    EXPECT_EQ(totalWithFocusOn(files[0]), 350);
+    EXPECT_EQ(totalWithFocusOn(files[1]), 350);
+    EXPECT_EQ(totalWithFocusOn(files[2]), 1000) << "the other form's own";
+    choose(files[1], "/nonexistent/gone.bin");
+    EXPECT_EQ(totalWithFocusOn(files[0]), 100);
+    EXPECT_EQ(totalWithFocusOn(link), 0) << "no page input has the focus";
+    EXPECT_EQ(OperatorUpload_FormFilesTotal(browser, nullptr), 0);
+    OperatorUpload_SetFormFilesTotal(7);
+    EXPECT_EQ(totalWithFocusOn(files[0]), 7) << "a test's total stands in";
+    OperatorUpload_SetFormFilesTotal(-1);
+    NativeControl_SetHost(original);
+    for (const std::string& f : made)
+        std::remove(f.c_str());
     std::remove(page);
 }
 
