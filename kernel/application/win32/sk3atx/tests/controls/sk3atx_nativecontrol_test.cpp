@@ -390,14 +390,18 @@ TEST_F(NativeControlTest, TheUploadBudgetCountsTheFilesChosenInTheFocusedInputsF
     ASSERT_TRUE(state && state->fHead[TOVA_EVT_NEXT]);
     std::vector<TPageFocusTarget*> files;
     TPageFocusTarget* link = nullptr;
+    TPageFocusTarget* text = nullptr;
     for (TPageFocusTarget* t = state->fHead[TOVA_EVT_NEXT]; t; t = t->fNeighbor[TOVA_EVT_NEXT]) {
         if (t->fInputType == TOVA_PAGEINPUT_FILE)
             files.push_back(t);
+        else if (t->fInputType == TOVA_PAGEINPUT_TEXT)
+            text = t;
         else if (t->fInputType < 0)
             link = t;
     }
     ASSERT_EQ(files.size(), 3u);
     ASSERT_NE(link, nullptr);
+    ASSERT_NE(text, nullptr);
     const auto choose = [](TPageFocusTarget* t, const std::string& path) {
         auto* control = static_cast<TNativeControl*>(t->fControl);
         ASSERT_NE(control, nullptr);
@@ -418,7 +422,8 @@ TEST_F(NativeControlTest, TheUploadBudgetCountsTheFilesChosenInTheFocusedInputsF
     choose(files[0], file(100));
     choose(files[1], file(250));
     choose(files[2], file(1000));
-    EXPECT_EQ(totalWithFocusOn(files[0]), 350);
+    choose(text, file(500));
+    EXPECT_EQ(totalWithFocusOn(files[0]), 350) << "a text field naming a file sends no file";
     EXPECT_EQ(totalWithFocusOn(files[1]), 350);
     EXPECT_EQ(totalWithFocusOn(files[2]), 1000) << "the other form's own";
     choose(files[1], "/nonexistent/gone.bin");
