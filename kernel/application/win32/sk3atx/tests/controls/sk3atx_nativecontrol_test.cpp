@@ -405,7 +405,7 @@ TEST_F(NativeControlTest, TheUploadBudgetCountsTheFilesChosenInTheFocusedInputsF
     const auto choose = [](TPageFocusTarget* t, const std::string& path) {
         auto* control = static_cast<TNativeControl*>(t->fControl);
         ASSERT_NE(control, nullptr);
-        (void)plat::ui::ControlSetText(control->edit, path);
+        (void)plat::ui::ControlSetText(control->edit ? control->edit : control->window, path);
     };
     // The focus on a file input opens its chooser: the user cancels it.
     TNativeControlHost cancelling = *NativeControl_Host();
