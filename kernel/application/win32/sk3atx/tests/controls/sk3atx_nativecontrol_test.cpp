@@ -36,6 +36,17 @@ F* WordAs(int32_t index)
     return reinterpret_cast<F*>(GetBrowserGlue()->fDisplayInterface.fWords[index]);
 }
 
+// Opens a local page in the started browser and gives its focus targets.
+TPageFocusState* ShowLocalPage(const char* path)
+{
+    SetLocation((std::string("file:///C:") + path).c_str());
+    for (int32_t round = 0; round < 5; ++round)
+        BrowserTest_RunUntilIdle();
+    TBrowserPane* root = GetGlueBrowserRootPane();
+    TBrowserPane_UpdateFocusTargets(root);
+    return TPageDepot_FocusState(root);
+}
+
 // An edit made through word 43 takes a value through word 44 and gives it
 // back, line feeds kept, through word 45 as a tank string; word 52 disposes
 // it and nothing is left in the tank.
@@ -331,12 +342,8 @@ TEST_F(NativeControlTest, AFileComponentTakesAChosenFileWithinTheBudget)
         std::fprintf(html, "<html><body><a href=x%s%s%s>pick</a></body></html>",
                      row.accept ? " accept=\"" : "", row.accept ? row.accept : "", row.accept ? "\"" : "");
         std::fclose(html);
-        SetLocation((std::string("file:///C:") + page).c_str());
-        for (int32_t round = 0; round < 5; ++round)
-            BrowserTest_RunUntilIdle();
+        TPageFocusState* state = ShowLocalPage(page);
         TBrowserPane* root = GetGlueBrowserRootPane();
-        TBrowserPane_UpdateFocusTargets(root);
-        TPageFocusState* state = TPageDepot_FocusState(root);
         ASSERT_TRUE(state && state->fHead[TOVA_EVT_NEXT]) << row.name;
         (void)TBrowserWindow_ChangeFocus(GetGlueBrowserWindow()->fCoreWindow, root, state->fHead[TOVA_EVT_NEXT], 0, 0, 0);
         TPLComponent* c = MakeComponent(6, nullptr);
@@ -381,12 +388,8 @@ TEST_F(NativeControlTest, TheUploadBudgetCountsTheFilesChosenInTheFocusedInputsF
                              "<a href=x>link</a></body></html>";
     ASSERT_EQ(::write(pageFd, html.data(), html.size()), static_cast<ssize_t>(html.size()));
     ::close(pageFd);
-    SetLocation((std::string("file:///C:") + page).c_str());
-    for (int32_t round = 0; round < 5; ++round)
-        BrowserTest_RunUntilIdle();
+    TPageFocusState* state = ShowLocalPage(page);
     TBrowserPane* root = GetGlueBrowserRootPane();
-    TBrowserPane_UpdateFocusTargets(root);
-    TPageFocusState* state = TPageDepot_FocusState(root);
     ASSERT_TRUE(state && state->fHead[TOVA_EVT_NEXT]);
     std::vector<TPageFocusTarget*> files;
     TPageFocusTarget* link = nullptr;
