@@ -17,6 +17,20 @@ using namespace depot_image;
 
 // ---- Images and the view ----------------------------------------------------------------------
 
+namespace {
+
+// The pane's whole view where the pictures' places are given: at the view's
+// own origin, not the page's scroll position.
+TRect WholeView(TBrowserPane* pane)
+{
+    TRect view{};
+    TBrowserPane_PageView(pane, &view);
+    view.fX = view.fY = 0;
+    return view;
+}
+
+}  // namespace
+
 tova_bool TPageDepot_ImageEntryRect(TPageDepot* depot, tova_pix page_image, TRect* out_rect)
 {
     *out_rect = TRect{0, 0, 0, 0};
@@ -42,7 +56,7 @@ tova_bool TPageDepot_ImageMeetsRect(TPageDepot* depot, tova_pix inclusion, const
 {
     TRect view;
     if (!rect) {
-        TBrowserPane_PageView(depot->fPane, &view);
+        view = WholeView(depot->fPane);
         rect = &view;
     }
     for (tova_pix p = TTree_FirstChild(&depot->fTree, inclusion); p; p = TTree_Next(&depot->fTree, p))
@@ -93,7 +107,7 @@ tova_bool TPageDepot_ReleaseImages(TPageDepot* depot, const TRect* rect, tova_bo
     if (rect && rect->fWidth > 0 && rect->fHeight > 0)
         keep = *rect;
     else if (depot->fPane)
-        TBrowserPane_PageView(depot->fPane, &keep);
+        keep = WholeView(depot->fPane);
     return TPageDepot_DropImagesOutOfRect(depot, &keep, animations_only);
 }
 

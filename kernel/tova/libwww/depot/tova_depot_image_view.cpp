@@ -7,6 +7,7 @@
 #include "tova/libwww/browser/tova_browser_window.h"
 #include "tova/libwww/depot/tova_depot_image.h"
 #include "tova/libwww/depot/tova_page_depot.h"
+#include "tova/libwww/layout/tova_layout.h"
 
 namespace {
 
@@ -17,17 +18,13 @@ TPageDepot* StartedDepot(TBrowserPane* pane)
     return depot && (depot->fFlag & TOVA_DEPOT_STARTED) && depot->fPane == pane ? depot : nullptr;
 }
 
-// The pane's view grown by the margin on every side; a margin too large for
-// the page's coordinates stops at their ends.
-TRect ViewWidenedBy(TBrowserPane* pane, int32_t margin)
+// The pane's visible part grown by the margin on every side, in the view's
+// coordinates as the pictures' places are; false when the pane shows nothing.
+bool ViewWidenedBy(TBrowserPane* pane, int32_t margin, TRect* out)
 {
-    TRect view{};
-    TBrowserPane_PageView(pane, &view);
-    auto clamp = [](int64_t v) { return int32_t(v < INT_MIN / 2 ? INT_MIN / 2 : v > INT_MAX / 2 ? INT_MAX / 2 : v); };
-    const int32_t x = clamp(int64_t(view.fX) - margin), y = clamp(int64_t(view.fY) - margin);
-    const int32_t right = clamp(int64_t(view.fX) + view.fWidth + margin);
-    const int32_t bottom = clamp(int64_t(view.fY) + view.fHeight + margin);
-    return TRect{x, y, right - x, bottom - y};
+    const TPageLayout* layout = TBrowserPane_PageLayout(pane);
+    *out = TRect{};
+    return layout && TPageLayout_VisibleRectWithMargin(layout, margin, out);
 }
 
 // Every place a page can give: what has no edge holds all of them.
@@ -40,7 +37,8 @@ void TBrowserPane_LoadImagesInView(TBrowserPane* pane, tova_pix inclusion)
     TPageDepot* depot = StartedDepot(pane);
     const TBrowserWindow* window = TBrowserPane_Window(pane);
     if (!depot || !window || window->fSettings.fImageLoadMargin < 0) return;
-    const TRect near = ViewWidenedBy(pane, window->fSettings.fImageLoadMargin);
+    TRect near{};
+    if (!ViewWidenedBy(pane, window->fSettings.fImageLoadMargin, &near)) return;
     if (inclusion)
         TPageDepot_RequestImagesInRect(depot, inclusion, &near);
     else
@@ -56,14 +54,16 @@ void TBrowserPane_RefreshImagesInView(TBrowserPane* pane, tova_pix inclusion, to
                            : window->fSettings.fWindowValueC == 0 ? INT_MAX
                                                                   : 0;
     if (margin < 0 && margin != INT_MIN) return;
-    const TRect rect = margin == INT_MIN ? kNoEdge : ViewWidenedBy(pane, margin);
+    // A pane that shows nothing has no rectangle: every picture is out of view.
+    TRect view = kNoEdge;
+    const TRect* rect = margin == INT_MIN || ViewWidenedBy(pane, margin, &view) ? &view : nullptr;
     // A request may hand the inclusion's page images to the inclusion that
     // loads them and remove this one: the drop comes first.
     if (inclusion) {
-        (void)TPageDepot_DropImageOutOfRect(depot, inclusion, &rect, tova_false);
-        TPageDepot_RequestImagesInRect(depot, inclusion, &rect);
+        (void)TPageDepot_DropImageOutOfRect(depot, inclusion, rect, tova_false);
+        TPageDepot_RequestImagesInRect(depot, inclusion, rect);
     } else {
-        (void)TPageDepot_DropImagesOutOfRect(depot, &rect, tova_false);
-        TPageDepot_RequestAllImagesInRect(depot, &rect);
+        (void)TPageDepot_DropImagesOutOfRect(depot, rect, tova_false);
+        TPageDepot_RequestAllImagesInRect(depot, rect);
     }
 }

@@ -273,6 +273,19 @@ tova_bool TPageEditor_ApplyMarkerStyle(TPageEditor* editor, tova_pix element, to
 // The marker's inline stands as tall as what the marker shows, and never
 // less than its font: false without room for the record.
 tova_bool TPageEditor_RaiseMarkerMetrics(TPageEditor* editor, tova_pix marker_inline);
+// The box top of an inline's record by its vertical-align, relative to the
+// baseline of its line's root, from the record of its parent inline: stored
+// in `io_style`, the record of `inline_item`. Top and bottom alignment take
+// the parent's top (the line box places them).
+void TPageEditor_ReplacedVerticalAlign(TPageEditor* editor, tova_pix inline_item, tova_pix parent,
+                                       TEditorInlineStyle* io_style);
+// Where the text of an inline stands by its record: its box top and how far
+// its baseline lies below that top. The line wrapper moves an inline's
+// baseline from its parent's by what their records say.
+struct TEditorAlignedBaseline {
+    int32_t fTop, fBelowTop;
+};
+TEditorAlignedBaseline TPageEditor_AlignedBaseline(TPageEditor* editor, tova_pix inline_item);
 // A relatively positioned inline's offsets (left, else minus right; top,
 // else minus bottom), percentages of the containing width and height, 0
 // while that is not known; 0, 0 for an inline that is not relative.

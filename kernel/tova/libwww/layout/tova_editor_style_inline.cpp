@@ -315,6 +315,65 @@ void TPageEditor_InlineRelativeOffsets(TPageEditor* editor, const TStyleReader* 
     io_style->fOffsetY = resolve(y, unit, height);
 }
 
+namespace {
+
+// An inline's metrics as its record holds them: ascent and descent of its
+// font, or of the atomic box it stands for (none without either), and its
+// box height, the line height or the font's when it has none.
+struct RecordMetrics {
+    int32_t fAscent, fDescent, fHeight, fTop;
+};
+
+RecordMetrics MetricsOfRecord(const TEditorInlineStyle& s)
+{
+    RecordMetrics m{0, 0, 0, s.fBaselineOffset};
+    if (s.fPageFont || s.fAtomicHeight >= 0) m = {s.fAscent, s.fDescent, 0, s.fBaselineOffset};
+    m.fHeight = s.fLineHeight > 0 ? s.fLineHeight : m.fAscent + m.fDescent;
+    return m;
+}
+
+RecordMetrics MetricsOfInline(TPageEditor* editor, tova_pix inline_item)
+{
+    if (!inline_item || TPageEditor_ItemTypeID(editor, inline_item) != TOVA_EDITOR_TYPEID_INLINE ||
+        !TPageEditor_Read(editor, inline_item, &TEditorInline::fInlineStyle))
+        return {0, 0, 0, 0};
+    const TEditorInlineStyle* s = TPageEditor_LocateInlineStyle(editor, inline_item);
+    const RecordMetrics m = MetricsOfRecord(*s);
+    TPageEditor_UnlocateInlineStyle(editor, inline_item);
+    return m;
+}
+
+}  // namespace
+
+void TPageEditor_ReplacedVerticalAlign(TPageEditor* editor, tova_pix inline_item, tova_pix parent,
+                                       TEditorInlineStyle* io_style)
+{
+    (void)inline_item;
+    const RecordMetrics own = MetricsOfRecord(*io_style), p = MetricsOfInline(editor, parent);
+    const int32_t a = own.fAscent, d = own.fDescent, h = own.fHeight;
+    const int32_t f = p.fAscent + p.fDescent, l = (p.fHeight - f) / 2, e = (h - a - d) / 2, pt = p.fTop;
+    int32_t top = pt;
+    switch (io_style->fVerticalAlign) {
+    case TOVA_STYLE_ENUM_BASELINE: top = pt + p.fAscent + l - a - e; break;
+    case TOVA_STYLE_ENUM_MIDDLE: top = pt + p.fAscent + l - f / 4 - h / 2; break;
+    case TOVA_STYLE_ENUM_SUB: top = pt + l + f * 3 / 5 - e; break;
+    case TOVA_STYLE_ENUM_SUPER: top = pt + l + f * 3 / 5 - a - d - e; break;
+    case TOVA_STYLE_ENUM_TEXT_BOTTOM: top = pt + f + l - h; break;
+    case TOVA_STYLE_ENUM_TEXT_TOP: top = pt + l; break;
+    case TOVA_STYLE_ENUM_ANON: top = pt + p.fAscent + l - a - e - io_style->fVerticalAlignLength; break;
+    case TOVA_STYLE_ENUM_TOP:
+    case TOVA_STYLE_ENUM_BOTTOM: break;
+    default: TOVA_ASSERT_MSG(false, "a vertical-align of no known kind"); break;
+    }
+    io_style->fBaselineOffset = top;
+}
+
+TEditorAlignedBaseline TPageEditor_AlignedBaseline(TPageEditor* editor, tova_pix inline_item)
+{
+    const RecordMetrics m = MetricsOfInline(editor, inline_item);
+    return {m.fTop, m.fAscent + (m.fHeight - m.fAscent - m.fDescent) / 2};
+}
+
 tova_bool TPageEditor_ApplyRootInlineStyle(TPageEditor* editor, tova_pix element, tova_pix root_inline)
 {
     return FillInlineStyle(editor, element, root_inline, true) ? tova_true : tova_false;
@@ -357,6 +416,7 @@ tova_bool InlineSpacing(TPageEditor* editor, tova_pix element, tova_pix inline_i
         for (int32_t side : {TOVA_EDITOR_SIDE_LEFT, TOVA_EDITOR_SIDE_RIGHT})
             if (s.fMargin[side] < 0) s.fMargin[side] = 0;
     if (options & 0x4) s.fPadding[TOVA_EDITOR_SIDE_TOP] = s.fPadding[TOVA_EDITOR_SIDE_BOTTOM] = 0;
+    if (!measuring) TPageEditor_ReplacedVerticalAlign(editor, inline_item, TTree_Parent(&editor->fTree, inline_item), &s);
     const tova_bool stored = TPageEditor_StoreStyleEx(editor, &field, &s);
     TPageEditor_EditAs<TEditorInline>(editor, inline_item, [&](TEditorInline* i) { i->fInlineStyle = field; });
     return stored;
@@ -403,6 +463,7 @@ tova_bool TPageEditor_RaiseMarkerMetrics(TPageEditor* editor, tova_pix marker_in
     s.fAscent = ascent;
     s.fDescent = descent;
     s.fBaselineOffset = -ascent - (s.fLineHeight - ascent - descent) / 2;
+    TPageEditor_ReplacedVerticalAlign(editor, marker_inline, TTree_Parent(&editor->fTree, marker_inline), &s);
     const tova_bool stored = TPageEditor_StoreStyleEx(editor, &field, &s);
     TPageEditor_EditAs<TEditorInline>(editor, marker_inline, [&](TEditorInline* i) { i->fInlineStyle = field; });
     return stored;

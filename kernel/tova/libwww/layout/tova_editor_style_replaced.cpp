@@ -586,6 +586,7 @@ tova_bool SizeReplaced(TPageEditor* editor, tova_pix item, int32_t intrinsic_wid
     s.fLineHeight = s.fAscent =
         Clamp(int64_t(height) + s.fMargin[kTop] + s.fMargin[kBottom] + s.fBorderWidth[kTop] + s.fBorderWidth[kBottom] +
               s.fPadding[kTop] + s.fPadding[kBottom]);
+    TPageEditor_ReplacedVerticalAlign(editor, inline_item, TTree_Parent(&editor->fTree, inline_item), &s);
     tova_pix field = held;
     const tova_bool stored = TPageEditor_StoreStyleEx(editor, &field, &s);
     TPageEditor_EditAs<TEditorInline>(editor, inline_item, [&](TEditorInline* i) { i->fInlineStyle = field; });
@@ -964,6 +965,7 @@ tova_bool TPageEditor_ApplyInlineBlockMarkSize(TPageEditor* editor, tova_pix ele
     s.fAtomicWidth = Clamp(int64_t(Max(b.fWidth, 0)) + b.fMargin[kLeft] + b.fMargin[kRight]);
     s.fAtomicHeight = Clamp(int64_t(Max(b.fHeight, 0)) + b.fMargin[kTop] + b.fMargin[kBottom]);
     s.fLineHeight = s.fAscent = s.fAtomicHeight;
+    TPageEditor_ReplacedVerticalAlign(editor, own, TTree_Parent(&editor->fTree, own), &s);
     tova_pix field = held;
     const tova_bool stored = TPageEditor_StoreStyleEx(editor, &field, &s);
     TPageEditor_EditAs<TEditorInline>(editor, own, [&](TEditorInline* i) { i->fInlineStyle = field; });

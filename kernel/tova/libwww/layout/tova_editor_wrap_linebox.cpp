@@ -6,6 +6,7 @@
 #include "tova/libwww/browser/tova_browser.h"
 #include "tova/libwww/css/tova_style.h"
 #include "tova/libwww/layout/tova_editor_append.h"
+#include "tova/libwww/layout/tova_editor_style.h"
 #include "tova/libwww/layout/tova_editor_style_positioned.h"
 
 namespace linewrap {
@@ -64,25 +65,17 @@ bool IsReplaced(int32_t type)
            type == TOVA_EDITOR_TYPEID_IFRAME;
 }
 
-// The top of a box `h` high, whose content has ascent `a` and descent `d`,
-// relative to the baseline of the text around it, by its vertical alignment.
-// A replaced object is all ascent: its baseline is its bottom.
-int32_t BoxTop(int32_t align, int32_t length, int32_t h, int32_t a, int32_t d, TextMetrics around)
-{
-    const int32_t f = around.fAscent + around.fDescent;
-    const int32_t half_leading = (h - a - d) / 2;
-    switch (align) {
-    case TOVA_STYLE_ENUM_MIDDLE: return -f / 4 - h / 2;
-    case TOVA_STYLE_ENUM_SUB: return -around.fAscent + f * 3 / 5 - half_leading;
-    case TOVA_STYLE_ENUM_SUPER: return -around.fAscent + f * 3 / 5 - a - d - half_leading;
-    case TOVA_STYLE_ENUM_TEXT_BOTTOM: return around.fDescent - h;
-    case TOVA_STYLE_ENUM_TEXT_TOP: return -around.fAscent;
-    case TOVA_STYLE_ENUM_ANON: return -a - half_leading - length;
-    default: return -a - half_leading;
-    }
-}
-
 bool IsEdgeAligned(int32_t align) { return align == TOVA_STYLE_ENUM_TOP || align == TOVA_STYLE_ENUM_BOTTOM; }
+
+// How far an inline's baseline lies below its parent's: their records' box
+// tops are both relative to the line root's baseline, so the difference
+// holds however the parent itself stands.
+int32_t ShiftFromParent(TPageEditor* e, tova_pix inline_item, tova_pix parent)
+{
+    const TEditorAlignedBaseline own = TPageEditor_AlignedBaseline(e, inline_item);
+    const TEditorAlignedBaseline above = TPageEditor_AlignedBaseline(e, parent);
+    return own.fTop + own.fBelowTop - (above.fTop + above.fBelowTop);
+}
 
 int32_t VerticalAlignOf(TPageEditor* e, tova_pix inline_item)
 {
@@ -102,15 +95,11 @@ ChainStep StepOf(Wrap* w, tova_pix inline_item, tova_pix parent)
     ChainStep step{inline_item, 0, false};
     if (!TPageEditor_Read(e, inline_item, &TEditorInline::fInlineStyle)) return step;
     const TEditorInlineStyle* s = TPageEditor_LocateInlineStyle(e, inline_item);
-    const int32_t align = s->fVerticalAlign, length = s->fVerticalAlignLength;
+    const int32_t align = s->fVerticalAlign;
     TPageEditor_UnlocateInlineStyle(e, inline_item);
     step.fEdge = IsEdgeAligned(align);
     if (align == TOVA_STYLE_ENUM_BASELINE || step.fEdge) return step;
-    int32_t line_height = -1;
-    const TextMetrics m = MetricsOf(w, inline_item, &line_height);
-    const int32_t h = line_height > 0 ? line_height : m.fAscent + m.fDescent;
-    const int32_t half_leading = (h - m.fAscent - m.fDescent) / 2;
-    step.fShift = BoxTop(align, length, h, m.fAscent, m.fDescent, MetricsOf(w, parent)) + m.fAscent + half_leading;
+    step.fShift = ShiftFromParent(e, inline_item, parent);
     return step;
 }
 
@@ -220,18 +209,18 @@ ItemBox AtomicBox(Wrap* w, tova_pix item)
     const int32_t h = Max(0, inline_block ? InlineBlockSize(e, item).fHeight
                                           : TPageEditor_Read(e, item, &TEditorReplaced::fRect).fHeight);
     ItemBox b{true, SubtreeOf(w, own), 0, h, 0, h};
-    int32_t align = TOVA_STYLE_ENUM_BASELINE, length = 0, margin_top = 0, margin_bottom = 0;
+    int32_t align = TOVA_STYLE_ENUM_BASELINE, margin_top = 0, margin_bottom = 0;
     if (own && TPageEditor_Read(e, own, &TEditorInline::fInlineStyle)) {
         const TEditorInlineStyle* s = TPageEditor_LocateInlineStyle(e, own);
         align = s->fVerticalAlign;
-        length = s->fVerticalAlignLength;
         margin_top = s->fMargin[TOVA_EDITOR_SIDE_TOP];
         margin_bottom = s->fMargin[TOVA_EDITOR_SIDE_BOTTOM];
         TPageEditor_UnlocateInlineStyle(e, own);
     }
     const tova_pix around = InlineOf(e, item);
     b.fTop = BaselineOf(w, around);
-    if (!IsEdgeAligned(align)) b.fTop += BoxTop(align, length, h, h, 0, MetricsOf(w, around));
+    // A replaced object is all ascent: its baseline is its bottom.
+    if (!IsEdgeAligned(align)) b.fTop += ShiftFromParent(e, own, around) - h;
     const int32_t outline = OutlineOf(e, own);
     b.fInkTop = b.fTop - Max(0, outline - margin_top);
     b.fInkBottom = b.fTop + h + Max(0, outline - margin_bottom);

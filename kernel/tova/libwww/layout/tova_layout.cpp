@@ -14,6 +14,7 @@
 #include "tova/libwww/css/tova_style.h"
 #include "tova/libwww/depot/tova_depot_event.h"
 #include "tova/libwww/depot/tova_depot_image.h"
+#include "tova/libwww/depot/tova_depot_image_view.h"
 #include "tova/libwww/depot/tova_depot_listener.h"
 #include "tova/libwww/depot/tova_page_depot_frame.h"
 #include "tova/libwww/depot/tova_page_depot_inclusion.h"
@@ -81,6 +82,16 @@ int32_t Clamp(int32_t position, int32_t delta, int32_t canvas, int32_t view)
     if (value > INT_MAX) value = INT_MAX;
     const int32_t limit = Max(canvas - view, 0);
     return int32_t(value > limit ? limit : value);
+}
+
+// Blinking text and marquees run only where the page shows: an empty
+// rectangle stops them all.
+void RefreshTimersIn(TPageLayout* layout, const TRect& visible)
+{
+    TPageDepot* depot = layout->fEditor.fPageDepot;
+    if (!depot) return;
+    TPageDepot_StartVisibleTimers(depot, &visible);
+    TPageDepot_DrawMarquees(depot, TOVA_MARQUEE_UPDATE_DRAW, &visible);
 }
 
 }  // namespace
@@ -312,6 +323,12 @@ int32_t TPageLayout_ScrollBy(TPageLayout* layout, int32_t dx, int32_t dy, tova_b
     const int32_t mx = x - layout->fScrollX, my = y - layout->fScrollY;
     layout->fScrollX = x;
     layout->fScrollY = y;
+    // The pictures and frames judged against the pane's view take it from the
+    // pane's own words: they follow the move before anything is refreshed.
+    if (TBrowserPane* pane = layout->fEditor.fPane) {
+        pane->fScrollX = x;
+        pane->fScrollY = y;
+    }
     if (!redraw) return 1;
     const TPageLayoutDisplay* d = Display(layout);
     // Copying the pixels serves only when nothing on the page stays fixed in the view.
@@ -761,10 +778,26 @@ int32_t TPageLayout_Step(TPageLayout* layout)
 
 void TPageLayout_RefreshVisible(TPageLayout* layout)
 {
-    if (TPageDepot* depot = layout->fEditor.fPageDepot) {
-        const TRect visible{layout->fScrollX, layout->fScrollY, layout->fViewWidth, layout->fViewHeight};
-        TPageDepot_StartVisibleTimers(depot, &visible);
-        TPageDepot_DrawMarquees(depot, TOVA_MARQUEE_UPDATE_DRAW, &visible);
+    TBrowserPane* pane = layout->fEditor.fPane;
+    if (!pane) {
+        // A layout no pane shows has only its own view to run.
+        RefreshTimersIn(layout, TRect{layout->fScrollX, layout->fScrollY, layout->fViewWidth, layout->fViewHeight});
+    } else {
+        // A frame's page scrolls with the page holding it: what shows of it changes too.
+        TBrowserPane_EachDown(pane, [layout, pane](TBrowserPane* below) {
+            TPageLayout* own = below == pane ? layout : TBrowserPane_PageLayout(below);
+            if (!own || (below != pane && !(TBrowserPane_Flags(below) & TOVA_PANE_STARTED))) return;
+            TRect visible{};
+            if (TPageLayout_VisibleRectWithMargin(own, 0, &visible)) {
+                visible.fX += own->fScrollX;
+                visible.fY += own->fScrollY;
+            } else {
+                visible = TRect{};
+            }
+            RefreshTimersIn(own, visible);
+            TBrowserPane_LoadImagesInView(below, tova_pix_nil);
+            TBrowserPane_RefreshImagesInView(below, tova_pix_nil, tova_false);
+        });
     }
     layout->fFlags &= ~TOVA_LAYOUT_FULL_REDRAW;
 }

@@ -5,6 +5,7 @@
 #include "tova/libwww/browser/tova_browser_app.h"
 #include "tova/libwww/browser/tova_browser_panelife.h"
 #include "tova/libwww/depot/tova_depot_listener.h"
+#include "tova/libwww/depot/tova_page_depot_timer.h"
 #include "tova/libwww/depot/tova_page_save.h"
 #include "tova/libwww/layout/tova_editor_append.h"
 
@@ -735,6 +736,34 @@ TEST_F(FramesetPageTest, AnInlineFrameTakesTheBoxOfItsStyleAndOneWithoutABoxIsHi
             EXPECT_EQ(TPageEditor_ItemTypeID(editor, content), TOVA_EDITOR_TYPEID_IFRAME);
         }
     }
+}
+
+// A scroll of the page refreshes what shows of the inline frames in it too:
+// an inline frame scrolled out of the view stops its blinking text, and
+// starts it again once it is back.
+TEST_F(FramesetPageTest, AScrollStopsTheTimersOfAnInlineFrameItHidesAndStartsThemOnceItShowsAgain)
+{
+    Write("blinking.html", "<html><body><p><blink>blinking words</blink></p></body></html>");
+    Write("holder.html", "<html><body><iframe src=blinking.html width=100 height=50></iframe>"
+                         "<div style=\"height:3000px\"></div><p>end</p></body></html>");
+    Open("holder.html");
+    TBrowserPane* frame = fRoot->fFirstChild;
+    ASSERT_NE(frame, nullptr);
+    ASSERT_EQ(Shown(frame), "blinking.html");
+    TPageDepot* depot = TBrowserPane_PageDepot(frame);
+    ASSERT_NE(depot, nullptr);
+    const tova_pix timer = TPageDepot_FindTimer(depot, TOVA_PAGETIMER_TYPE_BLINK);
+    ASSERT_NE(timer, tova_pix_nil);
+    // The display here gives the frame no size of its own: the frame's box does.
+    const TRect own{0, 0, 100, 50};
+    TBrowserPane_SetViewRect(frame, &own);
+    TPageLayout_RefreshVisible(TBrowserPane_PageLayout(frame));
+    ASSERT_TRUE(TPageDepot_IsTimerScheduled(depot, timer)) << "the frame shows, so its text blinks";
+
+    ASSERT_EQ(TBrowserPane_ScrollTo(fRoot, 0, 2000), 1);
+    EXPECT_FALSE(TPageDepot_IsTimerScheduled(depot, timer)) << "scrolled out of the view with the page holding it";
+    ASSERT_EQ(TBrowserPane_ScrollTo(fRoot, 0, 0), 1);
+    EXPECT_TRUE(TPageDepot_IsTimerScheduled(depot, timer)) << "back in the view";
 }
 
 // The window's frame moves go round the frames of a frameset page in

@@ -206,7 +206,7 @@ protected:
         const std::vector<tova_pix> images = LoadFarPictures(stem);
         TRect far{};
         if (images.size() != 2 || !TPageDepot_ImageEntryRect(fDepot, images[1], &far)) return {};
-        fRoot->fScrollY = far.fY - 100;
+        (void)TBrowserPane_ScrollTo(fRoot, 0, far.fY - 100);
         (void)RunBrowser();
         return images;
     }
@@ -383,7 +383,7 @@ TEST_F(FarPicturesTest, ThePaneLoadsPicturesNearItsViewAndGivesBackTheFramesOfTh
     constexpr int32_t kDecoded = 0;
     EXPECT_EQ(state(0), kDecoded) << "the picture in view was fetched and decoded";
     EXPECT_EQ(state(1), kImageNotRequested) << "the one far below waits";
-    fRoot->fScrollY = far.fY - 100;
+    ASSERT_EQ(TBrowserPane_ScrollTo(fRoot, 0, far.fY - 100), 1);
     (void)RunBrowser();
     EXPECT_EQ(state(1), kDecoded) << "once the view is near it";
 
@@ -408,6 +408,41 @@ TEST_F(FarPicturesTest, ThePaneLoadsPicturesNearItsViewAndGivesBackTheFramesOfTh
         EXPECT_EQ(state(0) != kDecoded, c.dropped);
         EXPECT_EQ(state(1), kDecoded) << "the picture in view keeps its frames";
     }
+}
+
+// A scroll asks for the pictures it brings near the view at once, before the
+// pane's next step, and holds those it leaves against the window's
+// dispensable bound: the window's own negative bound keeps their frames; a
+// bound at the view has them give the frames back, and a picture scrolled
+// back into view is decoded again.
+TEST_F(FarPicturesTest, AScrollAsksForThePicturesItBringsNearAndHoldsThoseItLeavesAgainstTheBound)
+{
+    const std::vector<tova_pix> images = LoadFarPictures("scroll");
+    ASSERT_EQ(images.size(), 2u);
+    auto state = [&](size_t i) { return State(images[i]); };
+    constexpr int32_t kDecoded = 0;
+    TRect far{};
+    ASSERT_TRUE(TPageDepot_ImageEntryRect(fDepot, images[1], &far));
+    ASSERT_EQ(state(0), kDecoded);
+    ASSERT_EQ(state(1), kImageNotRequested);
+    ASSERT_LT(fWindow->fSettings.fDispensableImageBound, 0);
+    ASSERT_NE(fWindow->fSettings.fDispensableImageBound, INT_MIN);
+
+    ASSERT_EQ(TBrowserPane_ScrollTo(fRoot, 0, far.fY - 100), 1);
+    EXPECT_NE(state(1), kImageNotRequested) << "asked for by the scroll itself";
+    (void)RunBrowser();
+    ASSERT_EQ(state(1), kDecoded);
+    ASSERT_EQ(TBrowserPane_ScrollTo(fRoot, 0, 0), 1);
+    EXPECT_EQ(state(1), kDecoded) << "a negative bound keeps the pictures out of view";
+
+    fWindow->fSettings.fDispensableImageBound = 0;
+    ASSERT_EQ(TBrowserPane_ScrollTo(fRoot, 0, far.fY - 100), 1);
+    EXPECT_NE(state(0), kDecoded) << "the picture the view left gave back its frames";
+    EXPECT_EQ(state(1), kDecoded) << "the one in view keeps them";
+    ASSERT_EQ(TBrowserPane_ScrollTo(fRoot, 0, 0), 1);
+    (void)RunBrowser();
+    EXPECT_EQ(state(0), kDecoded) << "back in view, it is decoded again";
+    EXPECT_NE(state(1), kDecoded);
 }
 
 // The window's operation holds the root page's pictures against the new
@@ -520,7 +555,7 @@ TEST_F(BrowserPageTest, APrunedPictureIsHeldAgainstTheViewAgain)
     constexpr int32_t kDecoded = 0;
     ASSERT_EQ(TPageDepot_ImageLoadState(depot, shared), kDecoded);
     // Far below the pictures, the first img takes another source.
-    fRoot->fScrollY = 2000;
+    ASSERT_EQ(TBrowserPane_ScrollTo(fRoot, 0, 2000), 1);
     fWindow->fSettings.fDispensableImageBound = 0;
     depot->fImageSettings.fDecodeMargin = 0;
     tova_pix moved = page_image(0);

@@ -1,6 +1,7 @@
 // Browser pages and their sheets: the preferences', the page's own and the
 // chosen ones, restyling in place or making the page again.
 #include "tova/libwww/browser/tests/browser_page_support.h"
+#include "tova/libwww/layout/tova_editor_bounds.h"
 
 namespace {
 
@@ -464,6 +465,73 @@ TEST_F(BrowserPageTest, ARestyleThatStartsBlinkingGivesTheDepotBlinkingTextAndOn
     EXPECT_FALSE(TPageDepot_TimedText(depot, record).fFlags & TOVA_TIMEDTEXT_SUSPENDED);
     restyle(false);
     EXPECT_TRUE(TPageDepot_TimedText(depot, record).fFlags & TOVA_TIMEDTEXT_SUSPENDED);
+}
+
+// A picture's place on its line is kept with its record, from its parent's:
+// restyling only the inline around it (its vertical alignment, its line
+// height) leaves the picture where the inline's text is, moved with it.
+TEST_F(BrowserPageTest, APictureStaysBesideItsInlinesTextWhenOnlyThatInlineIsRestyled)
+{
+    ASSERT_TRUE(LoadFilePage("aligned.gif", Gif(8, 4, 1, 0), "aligned.html",
+                             "<html><body><p><img src=aligned.gif width=8 height=40>x<span>ab<img src=aligned.gif width=8 height=4 "
+                             "style=\"vertical-align:middle\">cd</span></p></body></html>"));
+    RunWindow();
+    TPageLayout* layout = TBrowserPane_PageLayout(fRoot);
+    ASSERT_TRUE(layout && layout->fEditor.fPageDepot);
+    TPageEditor* editor = &layout->fEditor;
+    TPageDepot* depot = editor->fPageDepot;
+    const std::vector<tova_pix> spans = ItemsOf(TOVA_HTML_TAG_SPAN);
+    ASSERT_EQ(spans.size(), 1u);
+    const uintptr_t doc = uintptr_t(TPageEditor_CopyOf<TEditorElement>(editor, spans[0]).fDocNode);
+    // The picture's top against the top of the span's text; a tall picture
+    // before them holds the line's top still.
+    struct Place {
+        int32_t fSpanTop, fPictureTop;
+    };
+    auto place = [&]() {
+        for (int32_t i = 0; i < 50 && TPageLayout_Step(layout) == 0; ++i) {
+        }
+        TRect span{};
+        int32_t first_x = 0, top_line = 0;
+        (void)TPageEditor_ElementBoundsRect(editor, spans[0], &span, &first_x, &top_line, tova_true);
+        const std::vector<tova_pix> images = ImageItems(editor);
+        return images.size() == 2 ? Place{span.fY, TTree_ReadItem<TEditorImage>(&editor->fTree, images[1]).fItem.fRect.fY}
+                                  : Place{0, -1000};
+    };
+    auto restyle = [&](int32_t align, int32_t line_height_percent) {
+        TElementStyleRef style = 0;
+        const TElementStyleRef none = 0;
+        TStyleWriter w;
+        ASSERT_TRUE(TStyleWriter_Begin(&w, &depot->fElementStyle, &style, &none, TOVA_STYLE_ORIGIN_AUTHOR));
+        TStyleWriter_SetEnum(&w, TOVA_STYLE_NAME_DISPLAY, 0, TOVA_STYLE_ENUM_INLINE);
+        TStyleWriter_SetEnum(&w, TOVA_STYLE_NAME_VERTICAL_ALIGN, 0, align);
+        if (line_height_percent)
+            TStyleWriter_SetFloat(&w, TOVA_STYLE_NAME_LINE_HEIGHT, TOVA_STYLE_UNIT_PERCENT, TOVA_STYLE_ENUM_ANON,
+                                  line_height_percent * 1000);
+        ASSERT_TRUE(TStyleWriter_End(&w));
+        EXPECT_TRUE(TPageEditor_ReplaceStyle(editor, tova_pix(doc), spans[0], &style, tova_false));
+        TElementStyleRef_Release(&style, &depot->fElementStyle);
+    };
+    const Place before = place();
+    ASSERT_NE(before.fPictureTop, -1000);
+    struct Row {
+        const char* name;
+        int32_t align, line_height_percent;
+    } const rows[] = {
+        {"raised", TOVA_STYLE_ENUM_SUPER, 0},
+        {"raised in a taller line", TOVA_STYLE_ENUM_SUPER, 300},
+        {"back on the baseline in the taller line", TOVA_STYLE_ENUM_BASELINE, 300},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        restyle(row.align, row.line_height_percent);
+        const Place after = place();
+        EXPECT_EQ(after.fPictureTop - after.fSpanTop, before.fPictureTop - before.fSpanTop);
+    }
+    // Not a test of nothing: the span's text did move.
+    restyle(TOVA_STYLE_ENUM_SUPER, 0);
+    EXPECT_NE(place().fSpanTop, before.fSpanTop);
+    for (const char* name : {"aligned.gif", "aligned.html"}) std::remove((BrowserTestDir() + name).c_str());
 }
 
 }  // namespace

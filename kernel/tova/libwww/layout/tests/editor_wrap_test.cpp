@@ -406,8 +406,10 @@ TEST_F(EditorWrapTest, AnImageStandsOnTheLineByItsVerticalAlignment)
         StyleInline(image_inline, [&](TEditorInlineStyle* s) {
             s->fAtomicWidth = 40;
             s->fAtomicHeight = row.height;
+            s->fLineHeight = s->fAscent = row.height;  // as its size step gives them
             s->fVerticalAlign = row.align;
             s->fVerticalAlignLength = row.length;
+            TPageEditor_ReplacedVerticalAlign(&fEditor, image_inline, fInline, s);
         });
         const tova_pix image = TPageEditor_NewImageItem(&fEditor, fParagraph, tova_pix_nil, image_inline, tova_pix_nil);
         Close();
@@ -747,6 +749,15 @@ TEST_F(EditorWrapTest, LinesAreAsHighAsTheLineHeightWithTheTextInTheMiddle)
     }
 }
 
+// The records of inlines whose font stands 12 px above the baseline, as the
+// text source measures its text.
+void TwelvePixelFont(TEditorInlineStyle* s)
+{
+    s->fPageFont = tova_pix(1);  // stands for a depot font: only the metrics are read
+    s->fAscent = 12;
+    s->fDescent = 0;
+}
+
 TEST_F(EditorWrapTest, AnInlineStandsAboveOrBelowTheBaselineByItsVerticalAlignment)
 {
     // Text of 12 px above the baseline, in the root inline and in a span of the same font.
@@ -764,10 +775,13 @@ TEST_F(EditorWrapTest, AnInlineStandsAboveOrBelowTheBaselineByItsVerticalAlignme
         Restart();
         SetWidth(200);
         const tova_pix root_text = AddText("x");
+        StyleInline(fInline, TwelvePixelFont);
         const tova_pix span = TPageEditor_NewInline(&fEditor, fInline, tova_pix_nil);
         StyleInline(span, [&](TEditorInlineStyle* s) {
+            TwelvePixelFont(s);
             s->fVerticalAlign = row.fAlign;
             s->fVerticalAlignLength = row.fLength;
+            TPageEditor_ReplacedVerticalAlign(&fEditor, span, fInline, s);
         });
         tova_pix open = tova_pix_nil, close = tova_pix_nil;
         AddSpan(span, "2", &open, &close);
@@ -797,11 +811,16 @@ TEST_F(EditorWrapTest, NestedInlinesAddTheirVerticalAlignmentsUpTheChain)
         Restart();
         SetWidth(200);
         tova_pix texts[4] = {AddText("x")};
+        StyleInline(fInline, TwelvePixelFont);
         tova_pix parent = fInline;
         tova_pix spans[3];
         for (int32_t level = 0; level < 3; ++level) {
             spans[level] = TPageEditor_NewInline(&fEditor, parent, tova_pix_nil);
-            StyleInline(spans[level], [&](TEditorInlineStyle* st) { st->fVerticalAlign = row[level]; });
+            StyleInline(spans[level], [&](TEditorInlineStyle* st) {
+                TwelvePixelFont(st);
+                st->fVerticalAlign = row[level];
+                TPageEditor_ReplacedVerticalAlign(&fEditor, spans[level], parent, st);
+            });
             const tova_pix open = TPageEditor_NewOpenInline(&fEditor, fParagraph, tova_pix_nil, spans[level]);
             Change<TEditorInline>(spans[level], [&](TEditorInline* i) { i->fContent = open; });
             const int32_t start = int32_t(fText.size());
