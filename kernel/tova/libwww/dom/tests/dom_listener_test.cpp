@@ -204,4 +204,35 @@ TEST_F(DOMListenerTest, AHandlerSeesItsElementItsFormItsDocumentAndTheWindow)
     EXPECT_EQ(Run("x.getAttribute('id')"), "x1");
 }
 
+// A handler text that does not compile is reported to the first script
+// that reads it and not compiled again until its text changes.
+TEST_F(DOMListenerTest, AHandlerThatDoesNotCompileIsTriedOnceForItsText)
+{
+    Open("http://a.example/c.html", "<p id=p onclick='return ('>p</p>");
+    Run("var p = document.getElementById('p')");
+    EXPECT_EQ(Run("try { String(p.onclick) } catch (x) { x.name }"), "SyntaxError");
+    EXPECT_EQ(Run("try { String(p.onclick) } catch (x) { x.name }"), "null");
+    EXPECT_EQ(Run("p.setAttribute('onclick', 'return 2'); p.onclick()"), "2") << "a new text is compiled";
+}
+
+// The window's own handler sees the window alone; the same handler read
+// through the body is the body's, and sees the body and the document.
+TEST_F(DOMListenerTest, TheWindowsHandlerSeesTheWindowAndTheBodysItsElement)
+{
+    const struct {
+        const char* fRead;
+        const char* fSeen;
+    } rows[] = {
+        {"window.onload()", "undefined,undefined"},
+        {"document.body.onload()", "BODY,function"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fRead);
+        Open("http://a.example/w.html");
+        Run("document.body.setAttribute('onload', 'return [typeof tagName == \"string\" ? tagName : typeof tagName,"
+            "typeof getElementById]')");
+        EXPECT_EQ(Run((std::string("String(") + row.fRead + ")").c_str()), row.fSeen);
+    }
+}
+
 }  // namespace
