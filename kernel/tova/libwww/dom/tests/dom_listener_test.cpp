@@ -198,9 +198,14 @@ TEST_F(DOMListenerTest, AHandlerSeesItsElementItsFormItsDocumentAndTheWindow)
     Open("http://a.example/s.html",
          "<form name=a><input name=x id=x1></form>"
          "<form name=b><input name=x id=x2 onclick=\"return [x.getAttribute('id'), tagName, typeof getElementById]\">"
-         "</form><p id=p onclick=\"return [x.getAttribute('id'), tagName, typeof getElementById]\">p</p>");
+         "</form><p id=p onclick=\"return [x.getAttribute('id'), tagName, typeof getElementById]\">p</p>"
+         "<form name=c><input id=i onclick='return typeof elements'><p id=q onclick='return typeof elements'>q</p>"
+         "</form>");
     EXPECT_EQ(Run("String(document.getElementById('x2').onclick())"), "x2,INPUT,function");
     EXPECT_EQ(Run("String(document.getElementById('p').onclick())"), "x1,P,function") << "no form around it";
+    EXPECT_EQ(Run("document.getElementById('i').onclick() + ' ' + document.getElementById('q').onclick()"),
+              "object undefined")
+        << "only a control sees its form";
     EXPECT_EQ(Run("x.getAttribute('id')"), "x1");
 }
 
