@@ -6,6 +6,7 @@
 
 #include "tova/libwww/depot/tova_depot_listener.h"
 #include "tova/libwww/depot/tova_page_depot.h"
+#include "tova/libwww/dom/tova_dom_listener.h"
 
 namespace {
 
@@ -237,6 +238,38 @@ TEST_F(DOMListenerTest, TheWindowsHandlerSeesTheWindowAndTheBodysItsElement)
         Run("document.body.setAttribute('onload', 'return [typeof tagName == \"string\" ? tagName : typeof tagName,"
             "typeof getElementById]')");
         EXPECT_EQ(Run((std::string("String(") + row.fRead + ")").c_str()), row.fSeen);
+    }
+}
+
+// A handler's name must begin with "on", which goes; a name the table
+// lacks, or whose type scripts cannot see, is a user event of that name.
+TEST(DOMListenerNameTest, AnEventNameGivesItsTypeAndTheNameLeft)
+{
+    const struct {
+        const char* fName;
+        bool fStrip;
+        int32_t fType;
+        const char* fLeft;
+    } rows[] = {
+        {"onclick", true, TOVA_PAGEEVENT_TYPEID_CLICK, "click"},
+        {"click", false, TOVA_PAGEEVENT_TYPEID_CLICK, "click"},
+        {"click", true, -1, "click"},
+        {"Onclick", true, -1, "Onclick"},
+        {"o", true, -1, "o"},
+        {"on", true, TOVA_PAGEEVENT_TYPEID_USER, ""},
+        {"onfoo", true, TOVA_PAGEEVENT_TYPEID_USER, "foo"},
+        {"onpick", true, TOVA_PAGEEVENT_TYPEID_USER, "pick"},
+        {"DOMFocusIn", false, 0, "DOMFocusIn"},
+        {"onkeyup", true, 28, "keyup"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fName);
+        const char* name = row.fName;
+        int32_t length = int32_t(strlen(name));
+        EXPECT_EQ(TDOMBind_EventTypeOfName(&name, &length, row.fStrip ? tova_true : tova_false), row.fType);
+        if (row.fType >= 0) {
+            EXPECT_EQ(std::string(name, size_t(length)), row.fLeft);
+        }
     }
 }
 
