@@ -186,6 +186,7 @@ tova_pix TPageDepot_FindFrameOfElement(TPageDepot*, tova_pix) { return tova_pix_
 int32_t TPageDepot_SendLoadEvent(TPageDepot*) { return 0; }
 int32_t TPageDepot_SendUnloadEvent(TPageDepot*) { return 0; }
 tova_pix TPageEditor_ElementOfDocNode(TPageEditor*, tova_pix) { return tova_pix_nil; }
+uintptr_t TPageDepot_DocElementOfNode(TPageDepot*, uintptr_t) { return 0; }
 tova_bool TPageDepotClass_SetPrefValue(TPageDepotClass*, int32_t, int32_t) { return tova_false; }
 int32_t TPageDepotClass_RegisterEngine(TPageDepotClass*, TPageScriptEngineClass*, TNSPlugin*) { return 0; }
 void TPageDepotClass_UnregisterEngine(TPageDepotClass*) {}

@@ -319,9 +319,7 @@ uint32_t ElementOfNode(TPageDepot* depot, const TPageEventTree* tree, uintptr_t 
 {
     if (!node || tree->fKind(tree->fUser, node) != TOVA_EVENTNODE_ELEMENT)
         return 0;
-    if (const tova_pix target = tree->fEventTarget(tree->fUser, node))
-        return uint32_t(TPageDepot_ReadEventTarget(depot, target).fOutlineElement);
-    return tree->fDocElement ? uint32_t(tree->fDocElement(tree->fUser, node)) : 0;
+    return uint32_t(TPageDepot_DocElementOfNode(depot, node));
 }
 
 // The document's own place: the outline's root, which the window's listeners share.

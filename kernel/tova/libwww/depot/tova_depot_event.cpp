@@ -27,3 +27,17 @@ int32_t TPageDepot_CallDefaultAction(TPageEventBag* bag, TPageEvent* event, uint
     TPageEventHookProc hook = TBrowser_PageEventHook(browser, &user);
     return hook ? hook(user, bag, event, element, embed) : 0;
 }
+
+void TPageDepot_TranslateKey(int32_t type, int32_t key_code, int32_t character, int32_t modifiers, int32_t* out_key,
+                             int32_t* out_character, int32_t* out_modifiers)
+{
+    constexpr int32_t kKeyBase = 0x10000;
+    constexpr int32_t kEnterCode = 0x1000A;
+    if (type == TOVA_PAGEEVENT_KEYPRESS) {
+        *out_key = *out_character = character;
+    } else {
+        *out_key = key_code == kEnterCode ? 13 : key_code - kKeyBase;
+        *out_character = 0;
+    }
+    *out_modifiers = modifiers;
+}

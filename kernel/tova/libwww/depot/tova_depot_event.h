@@ -225,6 +225,13 @@ struct TPageEvent {
     int32_t fOptionIndex;
     uintptr_t fOptionGroup;
 };
+// A key as a page's scripts and plug-ins read it: a typed character
+// (a keypress) is its own key code and character; another key is its code
+// less the window system's base (enter is 13) and has no character. The
+// modifiers stay as they came.
+void TPageDepot_TranslateKey(int32_t type, int32_t key_code, int32_t character, int32_t modifiers, int32_t* out_key,
+                             int32_t* out_character, int32_t* out_modifiers);
+
 // The page's event dispatch state: the pane whose page dispatches.
 struct TPageEventBag {
     TBrowserPane* fPane;

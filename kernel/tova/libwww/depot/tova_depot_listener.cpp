@@ -529,6 +529,16 @@ void TPageDepot_TidyAllListeners(TPageDepot* depot)
 
 void TPageDepot_SetEventTree(TPageDepot* depot, const TPageEventTree* tree) { depot->fEventTree = tree; }
 
+uintptr_t TPageDepot_DocElementOfNode(TPageDepot* depot, uintptr_t node)
+{
+    const TPageEventTree* tree = depot ? depot->fEventTree : nullptr;
+    if (!tree || !node)
+        return 0;
+    if (const tova_pix target = tree->fEventTarget(tree->fUser, node))
+        return TPageDepot_ReadEventTarget(depot, target).fOutlineElement;
+    return tree->fDocElement ? tree->fDocElement(tree->fUser, node) : 0;
+}
+
 TPageEventRecord TPageDepot_ReadEvent(TPageDepot* depot, tova_pix entry)
 {
     return TTree_ReadItem<TPageEventRecord>(&depot->fTree, entry);

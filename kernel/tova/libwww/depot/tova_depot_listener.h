@@ -74,11 +74,16 @@ struct TOVA_DEPOT_RECORD TPageEventRecord {
     tova_pix fParamHolderPix;
     int32_t fPositions[8];  // window, item, page and screen x/y pairs
     int32_t fStateLock;     // non-zero: mouse-down and mouse-up leave element state alone
-    int32_t fKey;
     int32_t fWords[2];
     uint32_t fQueueFlags;   // 0x1 prepared, 0x4 toggled, 0x8 to 0x400 its handler pass (tova_browser_script.h)
     tova_pix fCheckedBefore;  // a click on a radio button: the one of its group checked before, nil none
     uintptr_t fScriptNode;    // the layout node whose event-handler attribute runs or runs next
+    // A pointer event's button as the window system names it (1 the second
+    // button, 2 the middle one, another the main one), its wheel turn and
+    // its click count.
+    int32_t fButton;
+    int32_t fWheelDelta;
+    int32_t fDetail;
 };
 
 // ---- Event targets --------------------------------------------------------------------------
@@ -214,6 +219,9 @@ struct TPageEventTree {
     int32_t (*fDefaultAction)(void* user, TPageDepot* depot, TPageEventRecord* event);
     // Fills target and positions of an event from a window-system one.
     void (*fPrepare)(void* user, TPageDepot* depot, TPageEventRecord* event);
+    // Whether the element forms a layer of its own (a positioned box); nil:
+    // none does.
+    tova_bool (*fFormsLayer)(void* user, uintptr_t element);
     // Whether the element has a box whose visibility is "visible"; nil: all are.
     tova_bool (*fVisible)(void* user, uintptr_t element);
     // Where a page image of the element lies, relative to the pane's scroll
@@ -262,6 +270,10 @@ enum : uint32_t {
 };
 // The page's layout tree (nil: events reach no listener and no default action).
 void TPageDepot_SetEventTree(TPageDepot* depot, const TPageEventTree* tree);
+// The document element a layout node stands for: its event target's, else
+// the layout's own answer (an element without a target, a plain block, is
+// still one); 0 when none.
+uintptr_t TPageDepot_DocElementOfNode(TPageDepot* depot, uintptr_t node);
 
 // ---- Events -----------------------------------------------------------------------------------
 // Queues a copy of the event before the entry (nil: last); dispatched at once

@@ -352,7 +352,10 @@ void TPageDepot_SetScriptListenerHandler(TPageScriptContext* context, TPageScrip
 void TPageDepot_SetScriptListenerFunction(TPageScriptContext* context, TPageScriptListener* listener,
                                           uint32_t function)
 {
-    if (listener == nullptr || listener->fFunction == function)
+    if (listener == nullptr)
+        return;
+    listener->fCompiled = function ? tova_true : tova_false;
+    if (listener->fFunction == function)
         return;
     TJSClass* engine = context ? context->fEngine : nullptr;
     if (engine == nullptr) {

@@ -148,6 +148,10 @@ struct TPageScriptListener {
     // was compiled into (held with one lock; nil none): it runs in place of
     // the source.
     uint32_t fFunction;
+    // Its source was compiled for a script that read the handler, into
+    // fFunction or into nothing (it has an error): not compiled again for a
+    // read until the source or the engine changes.
+    tova_bool fCompiled;
 };
 
 // Script engine states (TPageDepot_ScriptEngineState).

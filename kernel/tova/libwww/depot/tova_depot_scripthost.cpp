@@ -269,20 +269,16 @@ constexpr int32_t kMouseOver = 7;
 constexpr int32_t kMouseOut = 9;
 constexpr int32_t kDOMListener = 8;
 
-// Pages written for another browser cancel through returnValue rather than
-// preventDefault; what it was last set to is kept for the handler's end,
-// and the value is stored as any property is.
-// An event steers its dispatch only while the running handler call was
-// given it: that call's event is the window's "event".
+// The user word of an event object that names the interpreter state whose
+// handler call was given it, while that call runs.
+constexpr int32_t kSteeringWord = 0;
+
+// An event steers its dispatch only from the handler call that was given
+// it: a timer or another handler running while that call waits (for a
+// dialog, say) reads the event but does not steer it.
 bool Steers(TJSThread* thr, TJSObject obj)
 {
-    const TJSObject global = thr->fContext ? TJSContext_GlobalObject(thr->fContext) : 0;
-    TJSValue current;
-    if (!global || !TJSObject_GetCS(thr, global, "event", &current))
-        return false;
-    const bool same = current.fKind == JS_PRM_OBJECT && TJSObject(current.fWord1) == obj;
-    TJSValue_Release(&current);
-    return same;
+    return TJSObject_UserWord(thr->fClass, obj, kSteeringWord) == uintptr_t(thr);
 }
 
 void ChangeEventFlags(TJSThread* thr, TJSObject obj, uint32_t clear, uint32_t set)
@@ -352,9 +348,11 @@ int32_t StopPropagation(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
     return SteerEvent(thr, self, TOVA_SCRIPTEVENT_STOP);
 }
 
-bool PutValue(TJSThread* thr, TJSObject object, const char* name, TJSValue* v)
+// What an event tells is the event's: scripts read it but do not change it
+// (only cancelBubble and returnValue steer, and those they write).
+bool PutValue(TJSThread* thr, TJSObject object, const char* name, TJSValue* v, uint32_t attrs = JS_ATTR_READONLY)
 {
-    const bool ok = TJSBuiltin_PutMember(thr, object, name, v, 0);
+    const bool ok = TJSBuiltin_PutMember(thr, object, name, v, attrs);
     TJSValue_Release(v);
     return ok;
 }
@@ -395,10 +393,12 @@ bool PutBaseAttributes(TJSThread* thr, TJSObject object)
     int32_t day = 0, msec = 0;
     TJSValue stamp;
     TJSBuiltin_SetDouble(&stamp, TJSCore_Now(&day, &msec) ? double(day) * 86400000.0 + double(msec) : 0.0);
+    TJSValue cancel;
+    TJSValue_SetBool(&cancel, false);
     return PutInt(thr, object, "CAPTURING_PHASE", TOVA_PAGEEVENT_CAPTURING) &&
            PutInt(thr, object, "AT_TARGET", TOVA_PAGEEVENT_AT_TARGET) &&
            PutInt(thr, object, "BUBBLING_PHASE", TOVA_PAGEEVENT_BUBBLING) && PutValue(thr, object, "timeStamp", &stamp) &&
-           PutBool(thr, object, "cancelBubble", false) && PutMethod(thr, object, "preventDefault", PreventDefault, 0) &&
+           PutValue(thr, object, "cancelBubble", &cancel, 0) && PutMethod(thr, object, "preventDefault", PreventDefault, 0) &&
            PutMethod(thr, object, "stopPropagation", StopPropagation, 0) &&
            PutMethod(thr, object, "initEvent", InitEvent, 3);
 }
@@ -501,21 +501,59 @@ bool PutTypeName(TJSThread* thr, TJSObject object, const TPageEventRecord* event
     return PutText(thr, object, "type", name ? name : "", name ? int32_t(strlen(name)) : 0);
 }
 
+// A position as the page laid it out, before the pane's magnification.
+int32_t Unscaled(const TBrowserPane* pane, int32_t position)
+{
+    return (TBrowserPane_MagFlags(pane) & 0x1) ? TBrowserPane_UnscaleByMag(pane, position) : position;
+}
+
+// Page coordinates made relative to the nearest layer the event's target
+// lies in (the target's own, when it forms one); left as they are without
+// one.
+void LayerPosition(const TPageScriptContext* context, uintptr_t target, int32_t* io_x, int32_t* io_y)
+{
+    TPageDepot* depot = context->fPane ? TBrowserPane_PageDepot(context->fPane) : nullptr;
+    const TPageEventTree* tree = depot ? depot->fEventTree : nullptr;
+    if (!tree || !tree->fFormsLayer || !tree->fElementBounds)
+        return;
+    for (uintptr_t node = target; node; node = tree->fParent(tree->fUser, node)) {
+        if (tree->fKind(tree->fUser, node) != TOVA_EVENTNODE_ELEMENT || !tree->fFormsLayer(tree->fUser, node))
+            continue;
+        TRect layer{};
+        int32_t start_x = 0, start_y = 0;
+        uint32_t found = 0;
+        if (tree->fElementBounds(tree->fUser, node, &layer, &start_x, &start_y, &found) == 1) {
+            *io_x -= layer.fX;
+            *io_y -= layer.fY;
+        }
+        return;
+    }
+}
+
 // Where the pointer was (window, item, page and screen pairs), which
-// button it pressed (the depot tells none: no button) and, for moves over
-// and out of an element, the element it came from or goes to.
+// button it pressed as scripts number them (the window system's second
+// button is their right one, its middle one their middle one) and, for
+// moves over and out of an element, the element it came from or goes to.
 bool PutMouseAttributes(TPageScriptContext* context, TJSThread* thr, TJSObject object, const TPageEventRecord* event,
                         uint32_t target, int32_t kind)
 {
     const int32_t* at = event->fPositions;
-    bool ok = PutInt(thr, object, "clientX", at[0]) && PutInt(thr, object, "clientY", at[1]) &&
-              PutInt(thr, object, "x", at[0]) && PutInt(thr, object, "y", at[1]) &&
-              PutInt(thr, object, "offsetX", at[2]) && PutInt(thr, object, "offsetY", at[3]) &&
-              PutInt(thr, object, "pageX", at[4]) && PutInt(thr, object, "pageY", at[5]) &&
-              PutInt(thr, object, "layerX", at[4]) && PutInt(thr, object, "layerY", at[5]) &&
-              PutInt(thr, object, "screenX", at[6]) && PutInt(thr, object, "screenY", at[7]) &&
-              PutInt(thr, object, "button", 0) && PutInt(thr, object, "which", 1) &&
-              PutInt(thr, object, "wheelDelta", 0) && PutInt(thr, object, "detail", 0);
+    const TBrowserPane* pane = context->fPane;
+    int32_t layer_x = at[4], layer_y = at[5];
+    LayerPosition(context, event->fTarget, &layer_x, &layer_y);
+    const int32_t button = event->fButton == 1 ? 2 : event->fButton == 2 ? 1 : 0;
+    const int32_t which = event->fButton == 1 ? 3 : event->fButton == 2 ? 2 : 1;
+    bool ok = PutInt(thr, object, "clientX", Unscaled(pane, at[0])) &&
+              PutInt(thr, object, "clientY", Unscaled(pane, at[1])) && PutInt(thr, object, "x", Unscaled(pane, at[0])) &&
+              PutInt(thr, object, "y", Unscaled(pane, at[1])) &&
+              PutInt(thr, object, "offsetX", Unscaled(pane, at[2])) &&
+              PutInt(thr, object, "offsetY", Unscaled(pane, at[3])) &&
+              PutInt(thr, object, "pageX", Unscaled(pane, at[4])) &&
+              PutInt(thr, object, "pageY", Unscaled(pane, at[5])) && PutInt(thr, object, "layerX", layer_x) &&
+              PutInt(thr, object, "layerY", layer_y) && PutInt(thr, object, "screenX", at[6]) &&
+              PutInt(thr, object, "screenY", at[7]) && PutInt(thr, object, "button", button) &&
+              PutInt(thr, object, "which", which) && PutInt(thr, object, "wheelDelta", event->fWheelDelta) &&
+              PutInt(thr, object, "detail", event->fDetail);
     const int32_t type = event->fEventType->fID;
     const uint32_t related = type == kMouseOver || type == kMouseOut
                                  ? TPageDepot_ScriptFindElement(
@@ -528,6 +566,20 @@ bool PutMouseAttributes(TPageScriptContext* context, TJSThread* thr, TJSObject o
            PutNode(context, thr, object, "toElement", to, to == target ? kind : kElementNode);
 }
 
+// The key as the page translates it (positions 0 to 2 hold the window
+// system's key code, character and modifiers) and its modifier keys.
+bool PutKeyAttributes(TJSThread* thr, TJSObject object, const TPageEventRecord* event)
+{
+    constexpr int32_t kRepeat = int32_t(0x80000000u);
+    int32_t key = 0, character = 0, modifiers = 0;
+    TPageDepot_TranslateKey(event->fEventType->fID, event->fPositions[0], event->fPositions[1], event->fPositions[2],
+                            &key, &character, &modifiers);
+    return PutInt(thr, object, "keyCode", key) && PutInt(thr, object, "which", key) &&
+           PutInt(thr, object, "charCode", character) && PutBool(thr, object, "shiftKey", modifiers & 0x1) &&
+           PutBool(thr, object, "ctrlKey", modifiers & 0x2) && PutBool(thr, object, "metaKey", modifiers & 0x4) &&
+           PutBool(thr, object, "altKey", modifiers & 0x8) && PutBool(thr, object, "repeat", modifiers & kRepeat);
+}
+
 }  // namespace
 
 tova_bool TPageDepot_ScriptOpenEngine(TPageScriptContext* context, int32_t charset)
@@ -538,9 +590,7 @@ tova_bool TPageDepot_ScriptOpenEngine(TPageScriptContext* context, int32_t chars
 uint32_t TPageDepot_ScriptFindElement(TPageScriptContext* context, uintptr_t element)
 {
     TPageDepot* depot = context && context->fPane ? TBrowserPane_PageDepot(context->fPane) : nullptr;
-    const TPageEventTree* tree = depot ? depot->fEventTree : nullptr;
-    const tova_pix target = tree && element ? tree->fEventTarget(tree->fUser, element) : tova_pix_nil;
-    return target ? uint32_t(TPageDepot_ReadEventTarget(depot, target).fOutlineElement) : 0;
+    return uint32_t(TPageDepot_DocElementOfNode(depot, element));
 }
 
 int32_t TPageDepot_EventKindOfType(int32_t type)
@@ -631,10 +681,7 @@ uint32_t TPageDepot_ScriptNewEventObject(TPageScriptContext* context, const TPag
     if (ok && event_kind == TOVA_SCRIPTEVENT_KIND_MOUSE)
         ok = PutMouseAttributes(context, thr, object, event, target, kind);
     if (ok && event_kind == TOVA_SCRIPTEVENT_KIND_KEY)
-        ok = PutInt(thr, object, "keyCode", event->fKey) && PutInt(thr, object, "which", event->fKey) &&
-             PutInt(thr, object, "charCode", event->fKey) && PutBool(thr, object, "shiftKey", false) &&
-             PutBool(thr, object, "ctrlKey", false) && PutBool(thr, object, "metaKey", false) &&
-             PutBool(thr, object, "altKey", false) && PutBool(thr, object, "repeat", false);
+        ok = PutKeyAttributes(thr, object, event);
     if (!ok) {
         TPageDepot_ScriptReleaseEventObject(context, object);
         return 0;
@@ -697,10 +744,13 @@ TJSThread* CallHandler(TPageScriptContext* context, TJSThread* state, TJSObject 
         TJSValue current;
         TJSValue_SetObject(&current, context->fEngine, self);
         ok = ok && PutInt(state, thread->fEventObject, "eventPhase", thread->fEventPhase) &&
-             (!self || TJSBuiltin_PutMember(state, thread->fEventObject, "currentTarget", &current, 0));
+             (!self || TJSBuiltin_PutMember(state, thread->fEventObject, "currentTarget", &current, JS_ATTR_READONLY));
     }
-    if (ok)
+    if (ok) {
         SetGlobalEvent(state, thread->fEventObject);
+        if (thread->fEventObject)
+            TJSObject_SetUserWord(context->fEngine, thread->fEventObject, kSteeringWord, uintptr_t(state));
+    }
     ok = ok && TJSThread_CallFunction(state, self, function, &argument, 1);
     // The call's frame keeps "this" alive from here.
     return Call(context, state, function, ok);
@@ -714,8 +764,13 @@ TJSThread* TPageDepot_ScriptRunHandler(TPageScriptContext* context, const char* 
     TJSThread* state = text && thread ? NewState(context, charset) : nullptr;
     if (!state)
         return nullptr;
+    // A handler on the document's root is the window's own (the body's load
+    // and unload handlers live there).
+    TPageOutline* outline = context->fPane ? TBrowserPane_Outline(context->fPane) : nullptr;
+    const tova_pix element = tova_pix(uintptr_t(thread->fElement));
+    const tova_bool window_handler = outline && element == TPageOutline_Root(outline) ? tova_true : tova_false;
     const uint32_t function =
-        TPageDepot_ScriptCompileHandlerFunction(context, state, uint32_t(uintptr_t(thread->fElement)), text, length);
+        TPageDepot_ScriptCompileHandlerFunction(context, state, window_handler, uint32_t(element), text, length);
     if (!function) {
         KeepCompileError(context, state, 1);
         TJSThread_Finalize(state);
@@ -726,24 +781,31 @@ TJSThread* TPageDepot_ScriptRunHandler(TPageScriptContext* context, const char* 
 
 namespace {
 
-// The names a handler of the element sees, innermost first: the element,
-// a form control's form, the document, and last the window; the window's
-// own handlers (on the document's root) see the window alone, except in the
-// extended mode, where pages written for it find the body's names there
-// too. Nil when memory runs out.
-TJSScope HandlerScope(TPageScriptContext* context, TJSThread* thr, tova_pix element)
+// The names a handler sees, innermost first: a handler of an element its
+// element (unless that is the document's root), a form control's form,
+// the document, and last the window; the window's own handlers see the
+// window alone, except in the extended mode, where pages written for it
+// find them the body's. An engine of no pane has no document: its handlers
+// see the window alone. Nil when memory runs out.
+TJSScope HandlerScope(TPageScriptContext* context, TJSThread* thr, TPageOutline* outline, tova_pix element,
+                      bool window_handler)
 {
-    TJSScope chain = TJSScope_New(TJSContext_GlobalObject(thr->fContext), 0);
-    TPageOutline* outline = context && context->fPane ? TBrowserPane_Outline(context->fPane) : nullptr;
+    if (!outline)
+        window_handler = true;
     const tova_pix root = outline ? TPageOutline_Root(outline) : tova_pix_nil;
-    if (outline && element && element == root && (thr->fContext->fOptions & kTJSOption_Extended))
-        element = TPageOutline_BodyElement(outline);
-    if (!chain || !outline || !context->fDOMBind || !element || element == root)
+    if (outline && window_handler && (thr->fContext->fOptions & kTJSOption_Extended))
+        if (const tova_pix body = TPageOutline_BodyElement(outline)) {
+            element = body;
+            window_handler = false;
+        }
+    TJSScope chain = TJSScope_New(TJSContext_GlobalObject(thr->fContext), 0);
+    if (!chain || window_handler)
         return chain;
-    const tova_pix form = HTMLElement_IsControl(TPageOutline_HTMLToken(outline, element))
-                              ? TPageOutline_PrevElementOfType(outline, element)
+    const tova_pix own = element != root ? element : tova_pix_nil;
+    const tova_pix form = own && HTMLElement_IsControl(TPageOutline_HTMLToken(outline, own))
+                              ? TPageOutline_PrevElementOfType(outline, own)
                               : tova_pix_nil;
-    for (const tova_pix item : {root, form, element}) {
+    for (const tova_pix item : {root, form, own}) {
         if (!item)
             continue;
         TJSValue node;
@@ -760,12 +822,23 @@ TJSScope HandlerScope(TPageScriptContext* context, TJSThread* thr, tova_pix elem
 
 }  // namespace
 
-uint32_t TPageDepot_ScriptCompileHandlerFunction(TPageScriptContext* context, TJSThread* thr, uint32_t element,
-                                                 const char* text, int32_t length)
+uint32_t TPageDepot_ScriptCompileHandlerFunction(TPageScriptContext* context, TJSThread* thr,
+                                                 tova_bool window_handler, uint32_t element, const char* text,
+                                                 int32_t length)
 {
     if (!text)
         return 0;
-    const TJSScope scope = HandlerScope(context, thr, tova_pix(element));
+    if (!context || !context->fDOMBind) {
+        TJSThread_SetMemoryError(thr);
+        return 0;
+    }
+    TPageOutline* outline = context->fPane ? TBrowserPane_Outline(context->fPane) : nullptr;
+    if (context->fPane && !outline) {
+        TJSThread_RaiseErrorMessage(thr, kTJSError_Type, "an event handler was compiled for a window without a document",
+                                    0);
+        return 0;
+    }
+    const TJSScope scope = HandlerScope(context, thr, outline, tova_pix(element), window_handler != tova_false);
     if (!scope) {
         TJSThread_SetMemoryError(thr);
         return 0;
@@ -813,6 +886,9 @@ void TPageDepot_ScriptEndHandler(TPageScriptContext* context, TJSThread* state, 
     }
     thread->fPrevent = prevent;
     thread->fStopped = (flags & TOVA_SCRIPTEVENT_STOP) ? tova_true : tova_false;
+    if (thread->fEventObject &&
+        TJSObject_UserWord(context->fEngine, thread->fEventObject, kSteeringWord) == uintptr_t(state))
+        TJSObject_SetUserWord(context->fEngine, thread->fEventObject, kSteeringWord, 0);
     SetGlobalEvent(state, 0);
     TPageDepot_ScriptDisposeThread(context, state);
 }

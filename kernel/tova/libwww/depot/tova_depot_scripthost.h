@@ -80,8 +80,7 @@ uint32_t TPageDepot_ScriptNewEventObject(TPageScriptContext* context, const TPag
 void TPageDepot_ScriptReleaseEventObject(TPageScriptContext* context, uint32_t object);
 // Drops one lock of the object.
 void TPageDepot_ScriptUnlockObject(TPageScriptContext* context, uint32_t object);
-// The document element whose layout element is `element` (the one its event
-// target names); 0 when none.
+// The document element whose layout element is `element`; 0 when none.
 uint32_t TPageDepot_ScriptFindElement(TPageScriptContext* context, uintptr_t element);
 // An interpreter state that calls the event handler of the thread (an EVENT
 // thread whose element is the handler's): the source compiled as the body
@@ -93,12 +92,15 @@ uint32_t TPageDepot_ScriptFindElement(TPageScriptContext* context, uintptr_t ele
 // the context's last) or memory runs out.
 TJSThread* TPageDepot_ScriptRunHandler(TPageScriptContext* context, const char* text, int32_t length, int32_t charset,
                                        TPageThread* thread);
-// A handler's text of the element (or document root) compiled with the
-// thread as the body of a function of "event" that sees the element, its
-// form, its document and the window (one lock the caller's); nil when it
-// does not compile.
-uint32_t TPageDepot_ScriptCompileHandlerFunction(TPageScriptContext* context, TJSThread* thread, uint32_t element,
-                                                 const char* text, int32_t length);
+// A handler's text compiled with the thread as the body of a function of
+// "event" (one lock the caller's): the window's own handler sees the
+// window; a handler of the element (or of the document, at its root) sees
+// the element, its form, the document and the window. Nil when it does not
+// compile, with the thread's memory error when the context has no binding
+// and a TypeError when its window has no document.
+uint32_t TPageDepot_ScriptCompileHandlerFunction(TPageScriptContext* context, TJSThread* thread,
+                                                 tova_bool window_handler, uint32_t element, const char* text,
+                                                 int32_t length);
 // The same for a DOM listener's function object (its event's listeners run
 // in their thread's one state, each as a call of its own); nil when memory
 // runs out.

@@ -200,6 +200,10 @@ int32_t Dialog(TJSThread* thr, TJSValue* self, TJSRegArray* regs, int32_t kind)
     }
     if (TDOMBind_DialogKindIfFlagged(bind, TOVA_DOM_DIALOG_ANSWERED) >= 0)
         return Answer(thr, bind);
+    // A window that shows in no pane any more has no one to ask.
+    const TJSObject window = self && self->fKind == JS_PRM_OBJECT ? TJSObject(self->fWord1) : 0;
+    if (!TDOMObj_GetPane(thr->fClass, window))
+        return Undefined(thr);
     Texts texts;
     const int32_t wanted = kind == TOVA_DOM_DIALOG_ALERT ? 1 : kind == TOVA_DOM_DIALOG_PROMPT ? 2 : argc;
     if (!ArgTexts(thr, regs, wanted, &texts))

@@ -163,12 +163,17 @@ int32_t ListenerMethod(TJSThread* thr, TJSValue* self, TJSRegArray* regs, bool a
 TPageScriptContext* ContextOfPane(const Place& place) { return place.fPane ? place.fPane->fScriptContext : nullptr; }
 
 // The function an attribute's handler text stands for, compiled with the
-// thread (one lock, the listener's from now on); nil when it does not compile.
-TJSObject CompileHandler(TJSThread* thr, TPageScriptContext* context, TPageScriptListener* listener)
+// thread (one lock, the listener's from now on) as a handler of the object
+// read: the window's own, else its element's; nil when it does not compile,
+// and the listener is not compiled again until its text changes.
+TJSObject CompileHandler(TJSThread* thr, TPageScriptContext* context, TPageScriptListener* listener,
+                         const Place& place)
 {
-    const TJSObject function =
-        TPageDepot_ScriptCompileHandlerFunction(context, thr, listener->fTarget, listener->fSource,
-                                                listener->fSourceLength);
+    const bool window = place.fInterface < 0;
+    const TJSObject function = TPageDepot_ScriptCompileHandlerFunction(
+        context, thr, window ? tova_true : tova_false, uint32_t(place.fItem), listener->fSource,
+        listener->fSourceLength);
+    listener->fCompiled = tova_true;
     if (!function)
         return 0;
     TPageDepot_SetScriptListenerFunction(context, listener, function);
@@ -285,8 +290,8 @@ int32_t TDOMBind_HandlerProperty(TJSThread* thr, TJSObject object, int32_t, int3
         if (!listener)
             return 1;
         TJSObject function = TJSObject(listener->fFunction);
-        if (!function && listener->fSource)
-            function = CompileHandler(thr, context, listener);
+        if (!function && listener->fSource && !listener->fCompiled)
+            function = CompileHandler(thr, context, listener, place);
         if (function)
             TJSValue_SetObject(slot, thr->fClass, function);
         return TJSThread_HasMemoryError(thr) ? 0 : 1;

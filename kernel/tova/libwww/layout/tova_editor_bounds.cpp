@@ -347,6 +347,11 @@ uintptr_t TreeDocElement(void* user, uintptr_t element)
     return uintptr_t(TPageEditor_Read(EditorOf(user), tova_pix(element), &TEditorElement::fDocNode));
 }
 
+tova_bool TreeFormsLayer(void* user, uintptr_t element)
+{
+    return TPageEditor_IsElementPositioned(EditorOf(user), tova_pix(element)) ? tova_true : tova_false;
+}
+
 int32_t TreeElementBounds(void* user, uintptr_t element, TRect* out_rect, int32_t* out_start_x, int32_t* out_start_y,
                           uint32_t* out_found)
 {
@@ -615,6 +620,7 @@ tova_bool TPageEditor_BindEventTree(TPageEditor* editor, TPageDepot* depot)
     tree->fDocElement = TreeDocElement;
     tree->fNextElement = TreeNextElement;
     tree->fElementBounds = TreeElementBounds;
+    tree->fFormsLayer = TreeFormsLayer;
     tree->fBoxFlags = TreeBoxFlags;
     tree->fBlockRect = TreeBlockRect;
     tree->fImageSizes = TreeImageSizes;

@@ -78,6 +78,11 @@ tova_bool TPageEditor_InitPageEvent(TPageEventRecord* out, const TPageEvent* win
     out->fPositions[0] = key ? window_event->fKeyCode : window_event->fX;
     out->fPositions[1] = key ? window_event->fChar : window_event->fY;
     if (key) out->fPositions[2] = window_event->fModifiers;
+    if (!key) {
+        out->fButton = window_event->fButton;
+        out->fWheelDelta = window_event->fData;
+        out->fDetail = window_event->fDetail;
+    }
     return tova_true;
 }
 

@@ -143,16 +143,8 @@ tova_bool TNSPlugin_StreamVisibleRect(TPageDepot* depot, uintptr_t word, tova_pi
 void TNSPlugin_TranslateKeyEvent(uintptr_t, const TPageEvent* event, int32_t* outKey, int32_t* outCharacter,
                                  int32_t* outModifiers)
 {
-    constexpr int32_t kCharacterEvent = 26;
-    constexpr int32_t kKeyBase = 0x10000;
-    constexpr int32_t kEnterCode = 0x1000A;
-    if (event->fType == kCharacterEvent) {
-        *outKey = *outCharacter = event->fChar;
-    } else {
-        *outKey = event->fKeyCode == kEnterCode ? 13 : event->fKeyCode - kKeyBase;
-        *outCharacter = 0;
-    }
-    *outModifiers = event->fModifiers;
+    TPageDepot_TranslateKey(event->fType, event->fKeyCode, event->fChar, event->fModifiers, outKey, outCharacter,
+                            outModifiers);
 }
 
 namespace {

@@ -6,6 +6,10 @@
 #include "script/tjs_object.h"
 #include "tova/libwww/depot/tova_depot_listener.h"
 #include "tova/libwww/depot/tova_depot_scripthost.h"
+#include "tova/libwww/browser/tova_browser_panequery.h"
+#include "tova/libwww/depot/tova_page_depot.h"
+#include "tova/libwww/layout/tova_editor_item.h"
+#include "tova/libwww/layout/tova_layout.h"
 
 namespace {
 
@@ -17,6 +21,28 @@ protected:
         TJSValue v;
         EXPECT_TRUE(TJSObject_GetCS(fScripts->fSetupThread, TJSContext_GlobalObject(fScripts->fJSContext), "e", &v));
         return v.fKind == JS_PRM_OBJECT ? TPageDepot_ScriptEventType(fScripts->fEngine, uint32_t(v.fWord1)) : -2;
+    }
+    // The event posted at the element of the id and its handlers run; the
+    // page's global `seen`.
+    std::string Deliver(const char* id, TPageEventRecord event)
+    {
+        const tova_pix node = TBrowserPane_GetElementById(fRoot, id, int32_t(strlen(id)), nullptr);
+        event.fTarget = TPageEditor_ElementOfDocNode(&TBrowserPane_PageLayout(fRoot)->fEditor, node);
+        EXPECT_NE(event.fTarget, 0u);
+        Run("seen = ''");
+        EXPECT_EQ(TPageDepot_PostEvent(TBrowserPane_PageDepot(fRoot), &event, tova_pix_nil), 1);
+        RunWindow();
+        return Run("seen");
+    }
+    static TPageEventRecord Event(int32_t type, std::initializer_list<int32_t> positions)
+    {
+        TPageEventRecord event{};
+        event.fEventType = TPageEventType_Of(type);
+        event.fFlags = event.fEventType->fFlags;
+        int32_t i = 0;
+        for (const int32_t at : positions)
+            event.fPositions[i++] = at;
+        return event;
     }
 };
 
@@ -80,6 +106,108 @@ TEST_F(DOMEventTest, AKeptEventIsReadAfterItsDispatch)
     RunWindow();
     EXPECT_EQ(Run("typeof kept + ' ' + kept.type + ' ' + kept.bubbles + ' ' + typeof kept.preventDefault"),
               "object click true function");
+}
+
+// The event a script's click() sends is aimed at the element it was
+// called on, as the pointer's would be.
+TEST_F(DOMEventTest, AScriptsClickIsAimedAtItsElement)
+{
+    Open("http://a.example/c.html", "<script>var seen;</script><div id=d onclick='var d = document.getElementById(\"d\");"
+                                    "seen = [event.target === d, event.srcElement === d, event.currentTarget === d]'>d</div>");
+    Run("document.getElementById('d').click(); 1");
+    RunWindow();
+    EXPECT_EQ(Run("String(seen)"), "true,true,true");
+}
+
+// What an event tells cannot be written over; only cancelBubble and
+// returnValue take what a script writes.
+TEST_F(DOMEventTest, OnlyTheSteeringPropertiesOfAnEventAreWritable)
+{
+    Open("http://a.example/w.html", "<script>var wrote;</script><div id=d onclick='event.eventPhase = 9; "
+                                    "event.currentTarget = 1; event.clientX = 7; wrote = [event.eventPhase, "
+                                    "event.currentTarget === this, event.clientX]'>d</div>");
+    Run("var e = document.createEvent('MouseEvents'); e.initEvent('click', true, true); 1");
+    const struct {
+        const char* fWrite;
+        const char* fRead;
+    } rows[] = {
+        {"e.type = 'x'; e.type", "click"},
+        {"e.bubbles = false; e.bubbles", "true"},
+        {"e.cancelable = 0; e.cancelable", "true"},
+        {"e.target = 1; e.target + ' ' + e.srcElement", "null null"},
+        {"e.srcElement = 1; e.srcElement", "null"},
+        {"e.AT_TARGET = 7; e.CAPTURING_PHASE = 7; e.BUBBLING_PHASE = 7; "
+         "[e.CAPTURING_PHASE, e.AT_TARGET, e.BUBBLING_PHASE].join()",
+         "1,2,3"},
+        {"var was = e.timeStamp; e.timeStamp = -1; e.timeStamp === was", "true"},
+        {"e.cancelBubble = true; e.cancelBubble", "true"},
+        {"e.returnValue = 4; e.returnValue", "4"},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(Run(row.fWrite), row.fRead) << row.fWrite;
+    Run("document.getElementById('d').click(); 1");
+    RunWindow();
+    EXPECT_EQ(Run("String(wrote)"), "2,true,0") << "a dispatched event's own properties";
+}
+
+// A mouse event tells where the pointer was in the page's own units, where
+// within the layer it lies in, and which button it pressed as scripts
+// number them.
+TEST_F(DOMEventTest, AMouseEventTellsItsPlaceAndButtonAsScriptsReadThem)
+{
+    Open("http://a.example/m.html",
+         "<script>var seen;</script><div style='position:absolute; left:50px; top:40px'>"
+         "<span id=s onmousedown='seen = [event.clientX, event.clientY, event.x, event.y, event.offsetX, "
+         "event.offsetY, event.pageX, event.pageY, event.layerX, event.layerY, event.screenX, event.screenY,"
+         "event.button, event.which, event.wheelDelta, event.detail].join()'>in a layer</span></div>"
+         "<p id=p onmousedown='seen = [event.layerX, event.layerY].join()'>p</p>");
+    TPageEventRecord event = Event(TOVA_PAGEEVENT_TYPEID_MOUSEDOWN, {100, 60, 10, 6, 200, 120, 300, 400});
+    event.fWheelDelta = -3;
+    event.fDetail = 2;
+    const struct {
+        int32_t fCode;
+        const char* fButtons;
+    } buttons[] = {{0, "0,1"}, {1, "2,3"}, {2, "1,2"}, {-1, "0,1"}};
+    for (const auto& row : buttons) {
+        SCOPED_TRACE(row.fCode);
+        event.fButton = row.fCode;
+        EXPECT_EQ(Deliver("s", event),
+                  std::string("100,60,100,60,10,6,200,120,150,80,300,400,") + row.fButtons + ",-3,2");
+    }
+    EXPECT_EQ(Deliver("p", event), "200,120") << "no layer: the page's coordinates";
+    // Twice the size on the screen: the page's units are half the pane's,
+    // but the layer's coordinates stay as stored.
+    fRoot->fPage.fMagFlags |= 0x1;
+    fRoot->fPage.fMagFactor[0] = 512;
+    event.fButton = 0;
+    EXPECT_EQ(Deliver("s", event), "50,30,50,30,5,3,100,60,150,80,300,400,0,1,-3,2");
+}
+
+// A key event tells the key as the page translates it and which modifier
+// keys were down.
+TEST_F(DOMEventTest, AKeyEventTellsTheTranslatedKeyAndItsModifiers)
+{
+    Open("http://a.example/k.html",
+         "<script>var seen;</script><p id=p onkeydown='seen = [event.keyCode, event.which, event.charCode,"
+         "event.shiftKey, event.ctrlKey, event.metaKey, event.altKey, event.repeat].join()' "
+         "onkeypress='seen = [event.keyCode, event.which, event.charCode, event.shiftKey, event.ctrlKey,"
+         "event.metaKey, event.altKey, event.repeat].join()'>p</p>");
+    const struct {
+        int32_t fType;
+        int32_t fKey;
+        int32_t fCharacter;
+        int32_t fModifiers;
+        const char* fSeen;
+    } rows[] = {
+        {TOVA_PAGEEVENT_KEYDOWN, 0x10000 + 65, 0xFFFF, 0x1 | 0x8, "65,65,0,true,false,false,true,false"},
+        {TOVA_PAGEEVENT_KEYDOWN, 0x1000A, 0xFFFF, 0x4, "13,13,0,false,false,true,false,false"},
+        {TOVA_PAGEEVENT_KEYPRESS, 0x10000, 'a', 0x2 | int32_t(0x80000000u),
+         "97,97,97,false,true,false,false,true"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fSeen);
+        EXPECT_EQ(Deliver("p", Event(row.fType, {row.fKey, row.fCharacter, row.fModifiers})), row.fSeen);
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "tova/libwww/depot/tova_depot_listener.h"
 #include "tova/libwww/depot/tova_page_depot.h"
+#include "tova/libwww/dom/tova_dom_listener.h"
 
 namespace {
 
@@ -198,10 +199,78 @@ TEST_F(DOMListenerTest, AHandlerSeesItsElementItsFormItsDocumentAndTheWindow)
     Open("http://a.example/s.html",
          "<form name=a><input name=x id=x1></form>"
          "<form name=b><input name=x id=x2 onclick=\"return [x.getAttribute('id'), tagName, typeof getElementById]\">"
-         "</form><p id=p onclick=\"return [x.getAttribute('id'), tagName, typeof getElementById]\">p</p>");
+         "</form><p id=p onclick=\"return [x.getAttribute('id'), tagName, typeof getElementById]\">p</p>"
+         "<form name=c><input id=i onclick='return typeof elements'><p id=q onclick='return typeof elements'>q</p>"
+         "</form>");
     EXPECT_EQ(Run("String(document.getElementById('x2').onclick())"), "x2,INPUT,function");
     EXPECT_EQ(Run("String(document.getElementById('p').onclick())"), "x1,P,function") << "no form around it";
+    EXPECT_EQ(Run("document.getElementById('i').onclick() + ' ' + document.getElementById('q').onclick()"),
+              "object undefined")
+        << "only a control sees its form";
     EXPECT_EQ(Run("x.getAttribute('id')"), "x1");
+}
+
+// A handler text that does not compile is reported to the first script
+// that reads it and not compiled again until its text changes.
+TEST_F(DOMListenerTest, AHandlerThatDoesNotCompileIsTriedOnceForItsText)
+{
+    Open("http://a.example/c.html", "<p id=p onclick='return ('>p</p>");
+    Run("var p = document.getElementById('p')");
+    EXPECT_EQ(Run("try { String(p.onclick) } catch (x) { x.name }"), "SyntaxError");
+    EXPECT_EQ(Run("try { String(p.onclick) } catch (x) { x.name }"), "null");
+    EXPECT_EQ(Run("p.setAttribute('onclick', 'return 2'); p.onclick()"), "2") << "a new text is compiled";
+}
+
+// The window's own handler sees the window alone; the same handler read
+// through the body is the body's, and sees the body and the document.
+TEST_F(DOMListenerTest, TheWindowsHandlerSeesTheWindowAndTheBodysItsElement)
+{
+    const struct {
+        const char* fRead;
+        const char* fSeen;
+    } rows[] = {
+        {"window.onload()", "undefined,undefined"},
+        {"document.body.onload()", "BODY,function"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fRead);
+        Open("http://a.example/w.html");
+        Run("document.body.setAttribute('onload', 'return [typeof tagName == \"string\" ? tagName : typeof tagName,"
+            "typeof getElementById]')");
+        EXPECT_EQ(Run((std::string("String(") + row.fRead + ")").c_str()), row.fSeen);
+    }
+}
+
+// A handler's name must begin with "on", which goes; a name the table
+// lacks, or whose type scripts cannot see, is a user event of that name.
+TEST(DOMListenerNameTest, AnEventNameGivesItsTypeAndTheNameLeft)
+{
+    const struct {
+        const char* fName;
+        bool fStrip;
+        int32_t fType;
+        const char* fLeft;
+    } rows[] = {
+        {"onclick", true, TOVA_PAGEEVENT_TYPEID_CLICK, "click"},
+        {"click", false, TOVA_PAGEEVENT_TYPEID_CLICK, "click"},
+        {"click", true, -1, "click"},
+        {"Onclick", true, -1, "Onclick"},
+        {"o", true, -1, "o"},
+        {"on", true, TOVA_PAGEEVENT_TYPEID_USER, ""},
+        {"onfoo", true, TOVA_PAGEEVENT_TYPEID_USER, "foo"},
+        {"onpick", true, TOVA_PAGEEVENT_TYPEID_USER, "pick"},
+        {"DOMFocusIn", false, 0, "DOMFocusIn"},
+        {"onkeyup", true, 28, "keyup"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fName);
+        const char* name = row.fName;
+        int32_t length = int32_t(strlen(name));
+        EXPECT_EQ(TDOMBind_EventTypeOfName(&name, &length, row.fStrip ? tova_true : tova_false), row.fType);
+        if (row.fType >= 0) {
+            EXPECT_EQ(std::string(name, size_t(length)), row.fLeft);
+        }
+    }
 }
 
 }  // namespace

@@ -347,6 +347,30 @@ TEST_F(DOMTimerDialogTest, OpenGivesAWindowOfTheNameAtOnceAndTellsOfNoArguments)
     EXPECT_EQ(Eval("w"), "null");
 }
 
+// A dialog is asked for the window it is called on: a page's own bare
+// alert shows; a window that shows in no pane (its entry keeps none)
+// asks no one, though its binding still has one.
+TEST_F(DOMTimerDialogTest, ADialogOfAWindowWithoutAPaneAsksNoOne)
+{
+    Open("alert('shown');");
+    for (int32_t i = 0; i < 10; ++i)
+        Turn();
+    EXPECT_EQ(QueuedDialogs(), 1) << "the page's own alert";
+    TDOMBind* bind = fRoot->fScriptContext->fDOMBind;
+    for (int32_t i = 0; i < 10 && TDOMBind_DialogRecord(bind); ++i)
+        Turn(Ok);
+    ASSERT_EQ(TDOMBind_DialogRecord(bind), nullptr);
+    TDOMWindowEntry* window = bind->fSelfWindowPix;
+    window->fPane = nullptr;
+    for (const char* call : {"typeof alert('x')", "typeof confirm('x')", "typeof prompt('x', 'd')"}) {
+        SCOPED_TRACE(call);
+        EXPECT_EQ(Eval(call), "undefined");
+        EXPECT_EQ(QueuedDialogs(), 0);
+        EXPECT_EQ(TDOMBind_DialogRecord(bind), nullptr);
+    }
+    window->fPane = fRoot;
+}
+
 // A page that goes while its dialog is asked cancels it: the queued command
 // must not outlive the binding it names.
 TEST_F(DOMTimerDialogTest, APageThatGoesTakesItsDialogAndTimersWithIt)

@@ -133,6 +133,34 @@ TEST_F(PageHandlerTest, AHandlerThatRunsOnAnswersWhenItEnds)
     EXPECT_EQ(Run(check), 1);
 }
 
+// While a handler waits for its next slice another script of the window
+// reads its event but cannot steer it: only the handler call given the
+// event stops or prevents it.
+TEST_F(PageHandlerTest, OnlyTheHandlerCallGivenTheEventSteersIt)
+{
+    TovaTestClock::Set(1);
+    fContext.fSliceMs = 5;
+    TPageScriptListener* listener = Listen("var i = 0; while (i < 900000) i++; return true", kClick);
+    ASSERT_NE(listener, nullptr);
+    ASSERT_EQ(Run(listener, 0x77), TOVA_E_WOULDBLOCK);
+    TPageThread* thread = TPageDepot_FindEventThread(&fContext, 0x77);
+    ASSERT_NE(thread, nullptr);
+    TovaTestClock::Set(0);
+    const char* other = "event.preventDefault(); event.stopPropagation(); event.cancelBubble = true;"
+                        "event.returnValue = false; seen = event.type + ' ' + event.cancelBubble";
+    TJSThread* state = TPageDepot_ScriptCompile(&fContext, other, int32_t(strlen(other)), TOVA_CHARSET_UTF_8, 1);
+    ASSERT_NE(state, nullptr);
+    (void)TPageDepot_ScriptRunSlice(&fContext, state);
+    TPageDepot_ScriptDisposeThread(&fContext, state);
+    TPageDepot_StepPageThread(&fContext, thread, nullptr);
+    ASSERT_TRUE(TPageDepot_IsPageThreadDone(&fContext, thread));
+    EXPECT_EQ(thread->fPrevent, 0);
+    EXPECT_FALSE(thread->fStopped);
+    TPageDepot_FreePageThread(&fContext, thread);
+    EXPECT_EQ(Run(Listen("return seen == 'click true' ? false : true", kClick)), 1)
+        << "the other script read the event and stored what it wrote";
+}
+
 // A DOM listener prevents its event's default action only by asking its
 // event; what it answers is not heard.
 TEST_F(PageHandlerTest, ADOMListenerPreventsOnlyThroughItsEvent)
