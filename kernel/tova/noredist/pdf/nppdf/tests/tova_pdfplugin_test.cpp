@@ -226,7 +226,7 @@ TEST_F(PDFPluginTest, APaintFillsTheViewGreyUntilThePageIsDrawnAndNeedsAWindow)
     // A layer draws over the painted view, in the part that was painted.
     static TRect over{};
     over = TRect{};
-    viewer->fAfterPaintProc = [](TPDFUtil*, void*, const TRect* rect) { over = *rect; };
+    viewer->fAfterPaintProc = [](TPDFUtil*, void*, const TRect*, const TRect* rect) { over = *rect; };
     EXPECT_EQ(TPDFPlugin_HandleEvent(&npp, &paint), 1);
     EXPECT_EQ(over.fX, 30);
     EXPECT_EQ(over.fWidth, 60);

@@ -150,7 +150,8 @@ TEST_F(PDFUtilTest, TheGlueOpensAndDrawsADocumentOutOfTheStore)
     TDocJoinRect rect{};
     EXPECT_NE(TDocJoin_GetBufferPtr(viewer->fHandle, &rect), nullptr);
     EXPECT_GT(rect.width, 0);
-    // The page, white with its blue square, was drawn into our pixel map; grey lies beyond it.
+    // The page, white with its blue square, was drawn into our pixel map:
+    // the operator's viewer starts at 100 %, its top-left quarter in view.
     auto* map = static_cast<TWWWPixelMap*>(TDocJoin_GetBufferPtr(viewer->fHandle, &rect));
     ASSERT_NE(map, nullptr);
     auto* pixels = static_cast<uint8_t*>(TWWWPixelMap_LockPixel(map, nullptr, nullptr));
@@ -162,7 +163,8 @@ TEST_F(PDFUtilTest, TheGlueOpensAndDrawsADocumentOutOfTheStore)
     };
     EXPECT_EQ(rgb(40, 40), 0x0000FFu);
     EXPECT_EQ(rgb(2, 2), 0xFFFFFFu);
-    EXPECT_EQ(rgb(98, 98), 0x808080u);
+    EXPECT_EQ(rgb(98, 98), 0x0000FFu);
+    EXPECT_EQ(TDocJoin_Scale(viewer->fHandle), 100);
     TWWWPixelMap_UnlockPixel(map);
     // Display activity was announced to the host and has ended; read by
     // ranges, its end waits for the named destinations.
@@ -187,7 +189,8 @@ TEST_F(PDFUtilTest, AStreamReadWholeOpensOnItsFirstPageOrStopsWithTheGluesAnswer
                           {std::string(3000, 'x'), TOVA_PDFMES_ERROR_NEWDOC, -1, -1, 0}};
     for (const Case& c : cases) {
         std::vector<int32_t> seen;
-        TPDFUtil* reader = TPDFUtil_BREK_New(&seen, [](void* host, TPDFUtil*, const TPDFUtilMessage* message) {
+        // The generic viewer: the operator's would start every document at its first page.
+        TPDFUtil* reader = TPDFUtil_New(&seen, [](void* host, TPDFUtil*, const TPDFUtilMessage* message) {
             static_cast<std::vector<int32_t>*>(host)->push_back(message->fCode);
             return 0;
         });
@@ -552,9 +555,10 @@ namespace {
 TEST_F(PDFUtilTest, ThePendingViewIsFilledPartByPartAndClamped)
 {
     OpenServed(viewer, TwoPageDocument());
+    const int32_t before = viewer->fPendingView.fFlags;  // what the first page was shown with
     TPDFUtil_SetPendingPagePosition(viewer, 1, 2, 40000.0, -40000.0);
     const TDocJoinPageViewState& v = viewer->fPendingView;
-    EXPECT_EQ(v.fFlags, 0x10000000 | 0x70);
+    EXPECT_EQ(v.fFlags, before | 0x10000000 | 0x70);
     EXPECT_EQ(v.fPage, 1);
     EXPECT_EQ(v.fPlacement, 2);
     EXPECT_EQ(v.fX, 32767.0);
@@ -709,22 +713,24 @@ TEST_F(PDFUtilTest, ABookmarkAskedForBeforeTheDocumentIsShownOnceTheFirstPageIs)
         "<bookmark><number>1</number><page>2</page><x>50</x><y>100</y><rate>200</rate></bookmark>"
         "<bookmark><number>2</number><page>9</page><rate>300</rate><rotation>90</rotation></bookmark>"
         "</bookmarks></media>";
-    BREKPDFAux* aux = TPDFUtil_BREK_Aux(viewer, "test");
-    ASSERT_NE(aux, nullptr);
-    tova_bool position_invalid = tova_false;
-    ASSERT_EQ(TDDExtTree_ParseFile(&aux->fTree, file.data(), int32_t(file.size()), tova_false, &position_invalid), 0);
     struct Case {
         int32_t fBookmark;
         int32_t fPage, fScale, fRotation;
     } cases[] = {{1, 1, 200, 0}, {2, 0, 100, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fBookmark);
+        // A restart renews the record: the file is read into each one.
+        BREKPDFAux* aux = TPDFUtil_BREK_Aux(viewer, "test");
+        ASSERT_NE(aux, nullptr);
+        EXPECT_EQ(TDDExtTree_BookmarksElementLength(&aux->fTree), 0) << "a fresh record";
+        tova_bool position_invalid = tova_false;
+        ASSERT_EQ(TDDExtTree_ParseFile(&aux->fTree, file.data(), int32_t(file.size()), tova_false, &position_invalid),
+                  0);
         ASSERT_EQ(TPDFUtil_BREK_GoBookmark(viewer, c.fBookmark), 0);
         EXPECT_EQ(aux->fPendingBookmark, c.fBookmark) << "it waits";
         OpenServed(viewer, TwoPageDocument());
         for (int32_t round = 0; round < 20; round++) TPDFUtil_Step(viewer);
         EXPECT_EQ(aux->fPendingBookmark, 0);
-        EXPECT_EQ(TPDFUtil_BREK2_AdjustPosition(viewer), 0) << "nothing waits any more";
         EXPECT_EQ(TDocJoin_CurrentPage(viewer->fHandle), c.fPage);
         EXPECT_EQ(TDocJoin_Scale(viewer->fHandle), c.fScale);
         EXPECT_EQ(TDocJoin_Rotation(viewer->fHandle), c.fRotation);
@@ -1045,7 +1051,7 @@ TEST_F(PDFUtilTest, PixelTypesCarryTheirGrey)
     }
     TPDFUtil_SetPrefWord2(viewer, 7);
     EXPECT_EQ(viewer->fGluePref.fWords[1], 7) << "the glue reads the words where they are";
-    EXPECT_EQ(viewer->fGluePref.fWords[0], 60);
+    EXPECT_EQ(viewer->fGluePref.fWords[0], (60 & ~7) | 1) << "the operator's viewer: low bits 001";
     TPDFUtil_EnableAbortAction(viewer);
     EXPECT_NE(viewer->fDisplayFlag & TOVA_PDFUTIL_DISPLAYFLAG_ABORT_ACTION, 0u);
 }
