@@ -375,7 +375,8 @@ int32_t TPDFUtil_ActivateOutline(TPDFUtil* self, int32_t item);
 // The page and page-space point under a view point: 0, or -5 outside the
 // view or the pages.
 int32_t TPDFUtil_MapViewPoint(TPDFUtil* self, int32_t x, int32_t y, int32_t* out_page, double* out_x, double* out_y);
-void TPDFUtil_ViewGeometry(TPDFUtil* self, TRect* out_view, TDocJoinRect* out_page_rect, int32_t* out_page_width,
+// The view position with the device size, the page rectangle and size: 1.
+int32_t TPDFUtil_ViewGeometry(TPDFUtil* self, TRect* out_view, TDocJoinRect* out_page_rect, int32_t* out_page_width,
                            int32_t* out_page_height);
 int32_t TPDFUtil_ContentLength(TPDFUtil* self);
 int32_t TPDFUtil_HeldLength(TPDFUtil* self);

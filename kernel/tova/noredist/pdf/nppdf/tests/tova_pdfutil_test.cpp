@@ -758,6 +758,40 @@ std::string ServedExtensionFile(const std::string& extension, int32_t size = 10)
            "</checksum>" + extension + "</extension></media>";
 }
 
+TEST_F(PDFUtilTest, TheQueriesAnswerWhatTheGlueShows)
+{
+    EXPECT_EQ(TPDFUtil_NumPages(viewer), -1) << "no document";
+    EXPECT_EQ(TPDFUtil_TotalPageExtent(viewer), 0);
+    OpenServed(viewer, Document(3));
+    int32_t size[2] = {0, 0};
+    TPDFUtil_PageSize(viewer, 1, 0, size);
+    int32_t width = 0, height = 0;
+    TDocJoin_PageSize(viewer->fHandle, 1, &width, &height);
+    EXPECT_GT(size[0], 0);
+    EXPECT_EQ(size[0], width);
+    EXPECT_EQ(size[1], height);
+    EXPECT_EQ(TPDFUtil_TotalPageExtent(viewer), 3 * width) << "the first size word of each page";
+    viewer->fViewX = 7;
+    viewer->fViewY = 9;
+    TRect view{};
+    TDocJoinRect page_rect{};
+    int32_t page_width = 0, page_height = 0;
+    EXPECT_EQ(TPDFUtil_ViewGeometry(viewer, &view, &page_rect, &page_width, &page_height), 1);
+    EXPECT_EQ(view.fX, 7);
+    EXPECT_EQ(view.fY, 9);
+    EXPECT_EQ(view.fWidth, 100);
+    EXPECT_EQ(view.fHeight, 100);
+    int32_t device_width = 0, device_height = 0;
+    TDocJoin_DevicePageSize(viewer->fHandle, &device_width, &device_height);
+    EXPECT_EQ(page_width, device_width);
+    EXPECT_EQ(page_height, device_height);
+    int32_t ours[3] = {-1, -1, -1}, glue[3] = {-1, -1, -1};
+    EXPECT_EQ(TPDFUtil_LinearizedInfo(viewer, &ours[0], &ours[1], &ours[2]),
+              TDocJoin_Proto_GetPDFLinearizedInfo(viewer->fHandle, &glue[0], &glue[1], &glue[2]));
+    EXPECT_TRUE(std::equal(ours, ours + 3, glue));
+    EXPECT_EQ(TPDFUtil_DisplayingValidPage(viewer), 1);
+}
+
 TEST_F(PDFUtilTest, TheFirstPageStartsAtTheTopOrWhereTheLastDisplayLeftIt)
 {
     OpenInWindow(viewer, TwoPageDocument());
