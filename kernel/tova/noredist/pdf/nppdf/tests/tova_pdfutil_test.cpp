@@ -957,6 +957,47 @@ TEST_F(PDFUtilTest, EachResponseIsCheckedAgainstTheExtensionFile)
     fScripted.fHeader.clear();
 }
 
+TEST_F(PDFUtilTest, AReopenedDocumentIsCheckedAgainstItsExtensionFile)
+{
+    struct Case {
+        const char* fName;
+        int32_t fSize;  // in the extension file; the server's document is 5000 bytes
+        int32_t fState;
+        std::vector<int32_t> fTold;
+    } cases[] = {
+        {"the size the file gives", 5000, TOVA_PDFSTATE_CHECK_CONTENT_LENGTH, {}},
+        {"another size", 6000, 0, {52}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fName);
+        ASSERT_EQ(TPDFUtil_Restart(viewer), 1);  // no store, a fresh record
+        BREKPDFAux* aux = TPDFUtil_BREK_Aux(viewer, "test");
+        ASSERT_NE(aux, nullptr);
+        const std::string file = ServedExtensionFile("", c.fSize);
+        tova_bool position_invalid = tova_false;
+        ASSERT_EQ(TDDExtTree_ParseFile(&aux->fTree, file.data(), int32_t(file.size()), tova_false, &position_invalid),
+                  0);
+        messages.clear();
+        viewer->fState = 0;
+        fScripted.fRounds = 0;
+        fScripted.fStatus = 206;
+        fScripted.fBody = std::string(4096, 'b');
+        fScripted.fHeader = "Content-Range: bytes 0-4095/5000\r\n";
+        const TURLString url = URL("http://pdf.test/doc.pdf");
+        const int32_t opened = TPDFUtil_OpenRangeContentWith(viewer, url, &fClass, nullptr);
+        TFixedString_AddRefCount(url, -1);
+        ASSERT_EQ(opened, 0);
+        for (int32_t round = 0; round < 20 && !TScatterContent_IsIdle(Store()); round++) {
+            RunUntilIdle(1);
+            TScatterContent_WriteReceivedData(Store());
+        }
+        EXPECT_EQ(messages, c.fTold);
+        EXPECT_EQ(viewer->fState, c.fState);
+        TScatterContent_StopLoading(Store());
+    }
+    fScripted.fHeader.clear();
+}
+
 TEST_F(PDFUtilTest, AResponsesFileNameKeepsNoPathParts)
 {
     const struct {
