@@ -189,7 +189,11 @@ int32_t TPDFUtil_BREK2_CheckContentProc(TPDFUtil* self, TContent* content)
     const int32_t length = self->fScatterContent ? TScatterContent_ContentLength(self->fScatterContent) : -1;
     int32_t size = 0;
     if (length > 0 && TDDExtTree_ChildInt(&aux->fTree, media, TOVA_PDEELEM_SIZE, &size) == 0 && size != length) {
-        if (self->fModeFlag & TOVA_PDFUTIL_MODEFLAG_RANGE) TPDFUtil_NotifyCode(self, kDDFileRefused);
+        // Another document than the file describes: its load ends here, the host told once.
+        if (self->fModeFlag & TOVA_PDFUTIL_MODEFLAG_RANGE) {
+            TPDFUtil_AbortContent(self);
+            TPDFUtil_NotifyCode(self, kDDFileRefused);
+        }
         return TOVA_E_GENERIC;
     }
     return TOVA_E_OK;

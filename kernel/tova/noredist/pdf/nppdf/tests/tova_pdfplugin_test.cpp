@@ -308,7 +308,7 @@ TEST_F(PDFPluginTest, MarksArePaintedOverTheViewWhereTheirPointsAre)
     tova_bool invalid = tova_false;
     ASSERT_EQ(TDDExtTree_ParseFile(&aux->fTree, file.data(), int32_t(file.size()), tova_false, &invalid), 0);
     // At 100 % from the top-left corner: page point (x, y) is view point (x, 200 - y).
-    const TDDExtMark marks[] = {{0, 1, 50, 150, 1}, {0, 1, 150, 20, 1}, {0, 1, 500, 150, 1}, {0, 2, 50, 150, 1}};
+    const TDDExtMark marks[] = {{0, 2, 60, 140, 1}, {0, 1, 150, 20, 1}, {0, 1, 500, 150, 1}, {0, 1, 50, 150, 1}};
     for (int32_t i = 0; i < 4; i++) ASSERT_EQ(TPDFUtil_BREK_AppendMarkElement(viewer, i + 1, &marks[i]), 0);
     int32_t port = 0;
     const TRect update{10, 10, 100, 100};
@@ -317,8 +317,8 @@ TEST_F(PDFPluginTest, MarksArePaintedOverTheViewWhereTheirPointsAre)
     std::vector<Drawn> squares;
     for (const Drawn& fill : gFills)
         if (fill.fColor == 255) squares.push_back(fill);
-    // Only the first mark is in view (the second lies below it, the third
-    // beyond its page, the fourth on a page the document lacks), drawn
+    // Only the last mark is in view (the first on a page the document
+    // lacks, the second below the view, the third beyond its page), drawn
     // where the window lies in the port.
     ASSERT_EQ(squares.size(), 1u);
     EXPECT_EQ(squares[0].fRect.fX, 10 + 50 - 8);

@@ -961,12 +961,16 @@ TEST_F(PDFUtilTest, AReopenedDocumentIsCheckedAgainstItsExtensionFile)
 {
     struct Case {
         const char* fName;
+        int32_t fStatus;
         int32_t fSize;  // in the extension file; the server's document is 5000 bytes
         int32_t fState;
         std::vector<int32_t> fTold;
     } cases[] = {
-        {"the size the file gives", 5000, TOVA_PDFSTATE_CHECK_CONTENT_LENGTH, {}},
-        {"another size", 6000, 0, {52}},
+        {"the size the file gives", 206, 5000, TOVA_PDFSTATE_CHECK_CONTENT_LENGTH, {}},
+        {"another size", 206, 6000, 0, {52}},
+        // A server that sends the whole body goes on as any answer does.
+        {"the whole body", 200, 5000, TOVA_PDFSTATE_DONE, {TOVA_PDFMES_ERROR_NO_RANGE}},
+        {"the whole body of another size", 200, 6000, 0, {52}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fName);
@@ -980,9 +984,9 @@ TEST_F(PDFUtilTest, AReopenedDocumentIsCheckedAgainstItsExtensionFile)
         messages.clear();
         viewer->fState = 0;
         fScripted.fRounds = 0;
-        fScripted.fStatus = 206;
-        fScripted.fBody = std::string(4096, 'b');
-        fScripted.fHeader = "Content-Range: bytes 0-4095/5000\r\n";
+        fScripted.fStatus = c.fStatus;
+        fScripted.fBody = std::string(c.fStatus == 206 ? 4096 : 5000, 'b');
+        fScripted.fHeader = c.fStatus == 206 ? "Content-Range: bytes 0-4095/5000\r\n" : "Content-Length: 5000\r\n";
         const TURLString url = URL("http://pdf.test/doc.pdf");
         const int32_t opened = TPDFUtil_OpenRangeContentWith(viewer, url, &fClass, nullptr);
         TFixedString_AddRefCount(url, -1);
