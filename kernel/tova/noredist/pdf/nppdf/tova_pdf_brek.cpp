@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include "tova/libcodec/tova_decoder.h"
 #include "tova/libinet/content/tova_content.h"
 #include "tova/libinet/content/tova_contentload.h"
 #include "tova/libtova/tank/tova_memory.h"
@@ -32,6 +33,7 @@ void DeleteProc(void* user_data)
     DropDDFile(aux);
     TPDFUtil_BREK_FreeIcon(aux);
     ForgetResponseFileName(aux);
+    if (aux->fSplash) TWWWImage_Delete(aux->fSplash);
     TDDExtTree_Finalize(&aux->fTree);
     tova_std_memory_free(aux);
 }

@@ -34,6 +34,7 @@ struct BREKPDFAux {
     // What was shown before an armed jump, for the way back when it is refused.
     TDocJoinPageViewState fSavedView;
     int32_t fSelectedMark;     // 0 none
+    tova_handle fSplash;       // the splash picture (a TWWWImage), nil when not shown
 };
 
 // The viewer with its record, nil when either cannot be made.
@@ -62,6 +63,11 @@ int32_t TPDFUtil_BREK2_PrevPageviewState(TPDFUtil* self);
 // The document's file name as its response gave it, without path parts: 0,
 // -1 (a later response named another), -5 (none known), -6.
 int32_t TPDFUtil_BREK_MakeDispositionFileName(TPDFUtil* self, TString* out_string);
+
+// The splash picture decoded for the viewer's browser and kept in the
+// record: 1, or 0 when it cannot be decoded. The second frees it.
+int32_t TPDFUtil_BREK_SplashStart(TPDFUtil* self);
+void TPDFUtil_BREK_SplashEnd(TPDFUtil* self);
 
 // Opens a local file in the viewer, which must hold no document (restart it
 // first), with a fresh record: as TPDFUtil_OpenLocalFile, -1 without a record.

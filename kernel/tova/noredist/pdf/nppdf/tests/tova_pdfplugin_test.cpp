@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tova/libwww/browser/tests/browser_test_support.h"
+#include "tova/libcodec/tova_decoder.h"
 #include "tova/libtova/guibase/tova_awsevent.h"
 #include "tova/libwww/browser/tova_browser_aws.h"
 #include "tova/libwww/browser/tova_browser_cmd.h"
@@ -244,6 +245,30 @@ TEST_F(PDFPluginTest, APaintFillsTheViewGreyUntilThePageIsDrawnAndNeedsAWindow)
     EXPECT_EQ(gFills[0].fRect.fWidth, 60);
     EXPECT_EQ(gFills[0].fRect.fHeight, 20);
     fBrowser.fAWSEmbed[fWindow->fDisplayDevice] = nullptr;
+    TPDFUtil_Delete(viewer);
+    TPDFPlugin_ClassFin();
+}
+
+TEST_F(PDFPluginTest, TheSplashPictureIsDecodedForTheViewersBrowser)
+{
+    ASSERT_TRUE(TPDFPlugin_ClassInit());
+    TPDFUtil* viewer = TPDFUtil_BREK_New(nullptr, nullptr);
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_EQ(TPDFUtil_BREK_SplashStart(viewer), 0) << "no browser to decode with";
+    TNSPlugin_Instance instance{};
+    instance.fPane = fRoot;
+    NPP_t npp{viewer, &instance};
+    viewer->fNPP = &npp;
+    ASSERT_EQ(TPDFUtil_BREK_SplashStart(viewer), 1);
+    BREKPDFAux* aux = TPDFUtil_BREK_Aux(viewer, "test");
+    ASSERT_NE(aux, nullptr);
+    ASSERT_NE(aux->fSplash, tova_handle_nil);
+    EXPECT_GE(TWWWImage_Frames(aux->fSplash), 1);
+    EXPECT_EQ(TWWWImage_Width(aux->fSplash), 96);
+    EXPECT_EQ(TWWWImage_Height(aux->fSplash), 48);
+    TPDFUtil_BREK_SplashEnd(viewer);
+    EXPECT_EQ(aux->fSplash, tova_handle_nil);
+    EXPECT_EQ(TPDFUtil_BREK_SplashStart(viewer), 1);  // the viewer's end frees it
     TPDFUtil_Delete(viewer);
     TPDFPlugin_ClassFin();
 }
