@@ -1179,36 +1179,45 @@ void TBrowserPane_AnswerDocumentVirus(TBrowserPane* pane, const TContent* conten
 
 // ---- Built-in images and native pixel types -------------------------------------------------
 
-int32_t TBrowser_SetImage(TBrowser* browser, int32_t slot, int32_t decoderId, const void* data, int32_t length)
+TWWWImage TBrowser_DecodeImage(TBrowser* browser, int32_t decoderId, const void* data, int32_t length)
 {
-    if (!browser || slot < 0 || slot > 2 || !data || length <= 0)
-        return 0;
+    if (!browser || !data || length <= 0)
+        return tova_handle_nil;
     TPageDepotClass* depots = TBrowser_PageDepotClass(browser);
     const TPageDepotDecoderEntry* entry = depots ? ImageDecoderTable_Find(depots, decoderId) : nullptr;
     if (!entry || !entry->fDecoderClass)
-        return 0;
+        return tova_handle_nil;
     TImageDecoder decoder = ImageDecoder_New(entry->fDecoderClass);
     TWWWImage image = decoder ? WWWImage_New(&depots->fImageModule) : tova_handle_nil;
-    int32_t result = 0;
     if (image) {
         // The whole picture is there: a decoder that neither finishes nor fails
-        // within a few rounds never will, and the slot keeps its image.
+        // within a few rounds never will.
         constexpr int32_t kMostRounds = 16;
         int32_t answer = TOVA_POLL_CONTINUE;
         for (int32_t round = 0; round < kMostRounds && !(answer & (TOVA_POLL_DONE | TOVA_POLL_ERROR)); ++round)
             answer = TImageDecoder_Progress(decoder, image, static_cast<const uint8_t*>(data), length, length, -1, -1);
-        if ((answer & TOVA_POLL_DONE) && !(answer & TOVA_POLL_ERROR) && TWWWImage_Optimize(image)) {
-            if (depots->fSpecialImages[slot])
-                TWWWImage_Delete(depots->fSpecialImages[slot]);
-            depots->fSpecialImages[slot] = image;
+        if (!(answer & TOVA_POLL_DONE) || (answer & TOVA_POLL_ERROR) || !TWWWImage_Optimize(image)) {
+            TWWWImage_Delete(image);
             image = tova_handle_nil;
-            result = 1;
         }
     }
-    if (image)
-        TWWWImage_Delete(image);
     TImageDecoder_Delete(decoder);
-    return result;
+    return image;
+}
+
+int32_t TBrowser_SetImage(TBrowser* browser, int32_t slot, int32_t decoderId, const void* data, int32_t length)
+{
+    if (!browser || slot < 0 || slot > 2)
+        return 0;
+    // A picture that does not decode leaves the slot its image.
+    const TWWWImage image = TBrowser_DecodeImage(browser, decoderId, data, length);
+    if (!image)
+        return 0;
+    TPageDepotClass* depots = TBrowser_PageDepotClass(browser);
+    if (depots->fSpecialImages[slot])
+        TWWWImage_Delete(depots->fSpecialImages[slot]);
+    depots->fSpecialImages[slot] = image;
+    return 1;
 }
 
 void TBrowser_SetNativePixelMapTypes(TBrowser* browser, int32_t rgb32Native, int32_t argb32Native)

@@ -146,6 +146,9 @@ uint32_t TBrowser_FrameOptions(const TBrowser* browser);
 // depot's built-in image slot 0, 1 or 2 (the previous image goes); 1, or 0
 // when the slot, decoder or picture fails (the slot keeps its image).
 int32_t TBrowser_SetImage(TBrowser* browser, int32_t slot, int32_t decoderId, const void* data, int32_t length);
+// A whole picture decoded by the decoder of that id and optimised: the image
+// is the caller's; nil when it does not decode.
+TWWWImage TBrowser_DecodeImage(TBrowser* browser, int32_t decoderId, const void* data, int32_t length);
 // The native types of 32-bit pictures with and without transparency; a
 // 16-bit type (RGB16 or ARGB16) for the first also stands for itself and
 // becomes the JPEG decoder's output type.

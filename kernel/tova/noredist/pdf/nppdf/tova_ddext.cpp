@@ -601,16 +601,36 @@ int32_t TDDExtTree_Supplement(TDDExtTree* self, const char* file_name, const cha
     return made;
 }
 
+namespace {
+
+int32_t WriteLastPosition(TDDExtTree* self, tova_pix extension, int32_t page, int32_t x, int32_t y)
+{
+    const auto coordinate = [](int32_t v) { return ValidCoordinate(v) ? v : 0; };
+    int32_t saved = ReplaceInt(self, extension, TOVA_PDEELEM_LASTPAGE, page + 1 < 9999 ? page + 1 : 9999);
+    if (saved == 0) saved = ReplaceInt(self, extension, TOVA_PDEELEM_LASTX, coordinate(x));
+    if (saved == 0) saved = ReplaceInt(self, extension, TOVA_PDEELEM_LASTY, coordinate(y));
+    return saved;
+}
+
+}  // namespace
+
+int32_t TDDExtTree_SaveLastPosition(TDDExtTree* self, int32_t page, int32_t x, int32_t y)
+{
+    const tova_pix extension = TDDExtTree_FindChild(self, TDDExtTree_Media(self), TOVA_PDEELEM_EXTENSION);
+    if (!extension) return -5;
+    bool complete = true;
+    for (const int32_t element : {TOVA_PDEELEM_LASTPAGE, TOVA_PDEELEM_LASTX, TOVA_PDEELEM_LASTY})
+        complete = complete && TDDExtTree_FindChild(self, extension, element);
+    return complete ? 0 : WriteLastPosition(self, extension, page, x, y);
+}
+
 int32_t TDDExtTree_SaveLastVisible(TDDExtTree* self, int32_t page, int32_t x, int32_t y, int32_t rate,
                                    int32_t rotation, int32_t disp, tova_bool position_invalid)
 {
     const tova_pix extension = TDDExtTree_FindChild(self, TDDExtTree_Media(self), TOVA_PDEELEM_EXTENSION);
     if (!extension) return -5;
     static constexpr const char* kDispWords[] = {"single", "facing", "continuous"};
-    const auto coordinate = [](int32_t v) { return ValidCoordinate(v) ? v : 0; };
-    int32_t saved = ReplaceInt(self, extension, TOVA_PDEELEM_LASTPAGE, page + 1 < 9999 ? page + 1 : 9999);
-    if (saved == 0) saved = ReplaceInt(self, extension, TOVA_PDEELEM_LASTX, coordinate(x));
-    if (saved == 0) saved = ReplaceInt(self, extension, TOVA_PDEELEM_LASTY, coordinate(y));
+    int32_t saved = WriteLastPosition(self, extension, page, x, y);
     if (saved == 0) saved = ReplaceInt(self, extension, TOVA_PDEELEM_LASTRATE, ValidRate(rate) ? rate : 100);
     if (saved == 0) saved = ReplaceInt(self, extension, TOVA_PDEELEM_LASTROTATION, ValidRotation(rotation) ? rotation : 0);
     if (saved == 0) {

@@ -74,6 +74,10 @@ int32_t TDDExtTree_Supplement(TDDExtTree* self, const char* file_name, const cha
 int32_t TDDExtTree_SaveLastVisible(TDDExtTree* self, int32_t page, int32_t x, int32_t y, int32_t rate,
                                    int32_t rotation, int32_t disp, tova_bool position_invalid);
 
+// The first position shown, written unless the file has its last page and
+// position already: 0, -5 (no extension element), -6.
+int32_t TDDExtTree_SaveLastPosition(TDDExtTree* self, int32_t page, int32_t x, int32_t y);
+
 // Takes lastpage, lastx and lasty out of the extension element.
 void TDDExtTree_RemoveLastPosition(TDDExtTree* self);
 

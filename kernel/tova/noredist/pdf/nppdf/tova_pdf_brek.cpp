@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include "tova/libcodec/tova_decoder.h"
 #include "tova/libinet/content/tova_content.h"
 #include "tova/libinet/content/tova_contentload.h"
 #include "tova/libtova/tank/tova_memory.h"
@@ -20,18 +21,88 @@ void DropDDFile(BREKPDFAux* aux)
     aux->fDDFilePane = nullptr;
 }
 
+void ForgetResponseFileName(BREKPDFAux* aux)
+{
+    if (aux->fResponseFileName) tova_std_vhandle_free(aux->fResponseFileName);
+    aux->fResponseFileName = tova_vhandle_nil;
+}
+
 void DeleteProc(void* user_data)
 {
     auto* aux = static_cast<BREKPDFAux*>(user_data);
     DropDDFile(aux);
     TPDFUtil_BREK_FreeIcon(aux);
+    ForgetResponseFileName(aux);
+    if (aux->fSplash) TWWWImage_Delete(aux->fSplash);
     TDDExtTree_Finalize(&aux->fTree);
     tova_std_memory_free(aux);
 }
 
+BREKPDFAux* NewAux()
+{
+    auto* aux = static_cast<BREKPDFAux*>(tova_std_memory_zeroalloc(int32_t(sizeof(BREKPDFAux))));
+    if (!aux) return nullptr;
+    if (!TDDExtTree_Initialize(&aux->fTree)) {
+        tova_std_memory_free(aux);
+        return nullptr;
+    }
+    aux->fFlags = TOVA_BREKPDF_PAINT_MARKS;
+    aux->fSeparator = '/';
+    return aux;
+}
+
 int32_t CommandProc(TPDFUtil* viewer, int32_t command)
 {
-    return command == TOVA_PDFCOMMAND_FIRSTPAGE_READY ? TPDFUtil_BREK2_AdjustPosition(viewer) : TOVA_E_OK;
+    switch (command) {
+    case TOVA_PDFCOMMAND_FIRSTPAGE_READY:
+        return TPDFUtil_BREK2_AdjustPosition(viewer);
+    case TOVA_PDFCOMMAND_PREV_PAGEVIEW_STATE:
+        return TPDFUtil_BREK2_PrevPageviewState(viewer);
+    default:
+        return TOVA_E_OK;
+    }
+}
+
+// An armed jump lives only until the viewer stops or falls idle.
+void StopProc(TPDFUtil* viewer)
+{
+    if (!(viewer->fFlag & TOVA_PDFUTIL_JUMP_ARMED)) return;
+    viewer->fFlag &= ~uint32_t(TOVA_PDFUTIL_JUMP_ARMED);
+    // Later moves are the user's own: the glue is not to refuse them, unless
+    // a link or outline action still waits on it.
+    if (!(viewer->fFlag & (TOVA_PDFUTIL_LINK_PENDING | TOVA_PDFUTIL_OUTLINE_PENDING)))
+        TDocJoin_SetAbortAction(viewer->fHandle, 0);
+    if (BREKPDFAux* aux = TPDFUtil_BREK_Aux(viewer, "TPDFUtil_BREK2_StopProc"))
+        aux->fPendingBookmark = aux->fPendingMark = 0;
+}
+
+void AfterPaintProc(TPDFUtil* viewer, void* port, const TRect* origin, const TRect* rect)
+{
+    TPDFUtil_BREK2_PaintMarkIconProc(viewer, port, origin, rect);
+}
+
+// What a response calls its file: the last part of a path, for a name that
+// must stay inside the folder it is saved to; nil when nothing usable is left.
+TString SafeFileName(TString name, char separator)
+{
+    if (!name) return tova_vhandle_nil;
+    TString safe = tova_vhandle_nil;
+    {
+        TovaLocked<const char, TString> text(name);
+        const char* begin = text.get();
+        const int32_t length = TString_Length(name);
+        int32_t start = 0;
+        for (int32_t i = 0; i < length; ++i)
+            if (begin[i] == '/' || begin[i] == '\\' || begin[i] == ':' || begin[i] == separator) start = i + 1;
+        const int32_t rest = length - start;
+        const bool dots = (rest == 1 && begin[start] == '.') || (rest == 2 && begin[start] == '.' && begin[start + 1] == '.');
+        bool printable = true;
+        for (int32_t i = start; i < length; ++i)
+            printable = printable && static_cast<unsigned char>(begin[i]) >= 0x20;
+        if (rest > 0 && !dots && printable) safe = String_NewSS(begin + start, rest);
+    }
+    tova_std_vhandle_free(name);
+    return safe;
 }
 
 }  // namespace
@@ -40,16 +111,105 @@ TPDFUtil* TPDFUtil_BREK_New(void* host, TPDFUtilMessageProc message_proc)
 {
     TPDFUtil* viewer = TPDFUtil_New(host, message_proc);
     if (!viewer) return nullptr;
-    auto* aux = static_cast<BREKPDFAux*>(tova_std_memory_zeroalloc(int32_t(sizeof(BREKPDFAux))));
-    if (!aux || !TDDExtTree_Initialize(&aux->fTree)) {
-        if (aux) tova_std_memory_free(aux);
+    BREKPDFAux* aux = NewAux();
+    if (!aux) {
         TPDFUtil_Delete(viewer);
         return nullptr;
     }
-    aux->fFlags = TOVA_BREKPDF_PAINT_MARKS;
     TPDFUtil_SetUserData(viewer, aux, DeleteProc);
     viewer->fCommandProc = CommandProc;
+    viewer->fAfterPaintProc = AfterPaintProc;
+    viewer->fCheckContentProc = TPDFUtil_BREK2_CheckContentProc;
+    viewer->fRestartProc = TPDFUtil_BREK2_RestartProc;
+    viewer->fStopProc = StopProc;
+    viewer->fGluePref.fWords[0] = (viewer->fGluePref.fWords[0] & ~0x7) | 0x1;
     return viewer;
+}
+
+int32_t TPDFUtil_BREK2_RestartProc(TPDFUtil* self)
+{
+    if (!TPDFUtil_DefaultRestart(self)) return 0;
+    BREKPDFAux* old = TPDFUtil_BREK_Aux(self, "TPDFUtil_BREK2_RestartProc");
+    if (!old) return 1;
+    // The icons were the host's choice for the viewer, not the document's.
+    const tova_bool icon_mode = old->fIconMode, icon_ready = old->fIconReady;
+    const int32_t icon_picture = old->fIconPicture;
+    const TWWWPixelMap icon = old->fIcon;
+    old->fIcon = TWWWPixelMap{};
+    DeleteProc(old);
+    BREKPDFAux* aux = NewAux();
+    if (!aux) {
+        if (icon.fModule) {
+            TWWWPixelMap lost = icon;
+            TWWWPixelMap_Finalize(&lost);
+        }
+        TPDFUtil_SetUserData(self, nullptr, nullptr);
+        return 0;
+    }
+    aux->fIconMode = icon_mode;
+    aux->fIconReady = icon_ready;
+    aux->fIconPicture = icon_picture;
+    aux->fIcon = icon;
+    TPDFUtil_SetUserData(self, aux, DeleteProc);
+    return 1;
+}
+
+int32_t TPDFUtil_BREK2_CheckContentProc(TPDFUtil* self, TContent* content)
+{
+    BREKPDFAux* aux = TPDFUtil_BREK_Aux(self, "TPDFUtil_BREK2_CheckContentProc");
+    if (!aux) return TOVA_E_GENERIC;
+    TString name = tova_vhandle_nil;
+    if (TContent_MakeFileName(content, &name) == TOVA_E_NOMEM) return TOVA_E_NOMEM;
+    name = SafeFileName(name, aux->fSeparator);
+    if (name && !aux->fResponseFileName)
+        aux->fResponseFileName = name;
+    else if (name) {
+        if (!TString_IsEqualTS(name, aux->fResponseFileName)) aux->fFlags |= TOVA_BREKPDF_FILE_NAME_CHANGED;
+        tova_std_vhandle_free(name);
+    }
+    const tova_pix media = TDDExtTree_Media(&aux->fTree);
+    const tova_pix extension = TDDExtTree_FindChild(&aux->fTree, media, TOVA_PDEELEM_EXTENSION);
+    TString validator = tova_vhandle_nil;
+    const int32_t read = TScatterContent_ReadLastModified(content, &validator);
+    if (read != TOVA_E_OK) {
+        TPDFUtil_HTTPError(self, TOVA_E_GENERIC, TContent_ContentSpec(content)->fStatusCode);
+        return TOVA_E_GENERIC;
+    }
+    TString kept = tova_vhandle_nil;
+    const bool has_validator = extension &&
+                               TDDExtTree_ChildText(&aux->fTree, extension, TOVA_PDEELEM_LASTMODIFIED, &kept) == 0 &&
+                               TString_Length(kept) > 0;
+    if (kept) tova_std_vhandle_free(kept);
+    int32_t added = TOVA_E_OK;
+    if (extension && !has_validator) {
+        TovaLocked<const char, TString> text(validator);
+        added = TDDExtTree_AddText(&aux->fTree, extension, TOVA_PDEELEM_LASTMODIFIED, text.get(),
+                                   TString_Length(validator));
+    }
+    tova_std_vhandle_free(validator);
+    if (added == TOVA_E_NOMEM) return added;
+    const int32_t length = self->fScatterContent ? TScatterContent_ContentLength(self->fScatterContent) : -1;
+    int32_t size = 0;
+    if (length > 0 && TDDExtTree_ChildInt(&aux->fTree, media, TOVA_PDEELEM_SIZE, &size) == 0 && size != length) {
+        // Another document than the file describes: its load ends here, the host told once.
+        if (self->fModeFlag & TOVA_PDFUTIL_MODEFLAG_RANGE) {
+            TPDFUtil_AbortContent(self);
+            TPDFUtil_NotifyCode(self, kDDFileRefused);
+        }
+        return TOVA_E_GENERIC;
+    }
+    return TOVA_E_OK;
+}
+
+int32_t TPDFUtil_BREK_MakeDispositionFileName(TPDFUtil* self, TString* out_string)
+{
+    *out_string = tova_vhandle_nil;
+    BREKPDFAux* aux = TPDFUtil_BREK_Aux(self, "TPDFUtil_BREK_MakeDispositionFileName");
+    if (!aux) return TOVA_E_GENERIC;
+    if (aux->fFlags & TOVA_BREKPDF_FILE_NAME_CHANGED) return TOVA_E_GENERIC;
+    if (!aux->fResponseFileName) return TOVA_E_NOTFOUND;
+    *out_string = String_NewTS(aux->fResponseFileName);
+    return *out_string ? TOVA_E_OK : TOVA_E_NOMEM;
 }
 
 void TPDFUtil_BREK_FreeIcon(BREKPDFAux* aux)
@@ -170,7 +330,8 @@ int32_t TPDFUtil_BREK_SaveDDExtFileX(TPDFUtil* self, const char* file_name, tova
     int32_t saved;
     {
         TovaLocked<const char, TString> text(url_text);
-        saved = TDDExtTree_Supplement(&aux->fTree, nullptr, text.get(), aux->fFlags & TOVA_BREKPDF_OPENED_BY_FILE_NAME,
+        TovaLocked<const char, TString> name(aux->fResponseFileName);
+        saved = TDDExtTree_Supplement(&aux->fTree, name.get(), text.get(), aux->fFlags & TOVA_BREKPDF_OPENED_BY_FILE_NAME,
                                       store ? TScatterContent_ContentLength(store) : -1,
                                       store && TScatterContent_IsComplete(store));
     }
@@ -195,9 +356,10 @@ int32_t TPDFUtil_BREK_SaveDDExtFileX(TPDFUtil* self, const char* file_name, tova
 int32_t TPDFUtil_BREK_OpenDocByFilename(TPDFUtil* self, const char* file_name, char separator,
                                        tova_bool opened_by_file_name)
 {
-    (void)separator;  // file names are cut at slashes here
     BREKPDFAux* aux = TPDFUtil_BREK_Aux(self, "TPDFUtil_BREK_OpenDocByFilename");
     if (!aux) return -1;
+    aux->fSeparator = separator;
+    ForgetResponseFileName(aux);
     // The record of the document shown before goes with it: a new document
     // starts without extension file, jump or selection.
     TDDExtTree_Clear(&aux->fTree);

@@ -27,9 +27,14 @@ struct BREKPDFAux {
     TURLString fDDFileURL;
     TContentClass* fDDFileClass;
     void* fDDFilePane;
+    char fSeparator;           // cuts a file name from a path or URL
+    TString fResponseFileName;  // as the first response named the document, nil before
     int32_t fPendingBookmark;  // 0 none
     int32_t fPendingMark;
+    // What was shown before an armed jump, for the way back when it is refused.
+    TDocJoinPageViewState fSavedView;
     int32_t fSelectedMark;     // 0 none
+    tova_handle fSplash;       // the splash picture (a TWWWImage), nil when not shown
 };
 
 // The viewer with its record, nil when either cannot be made.
@@ -38,6 +43,31 @@ TPDFUtil* TPDFUtil_BREK_New(void* host, TPDFUtilMessageProc message_proc);
 void TPDFUtil_BREK_FreeIcon(BREKPDFAux* aux);
 // The viewer's record; nil (logged) for a viewer made without one.
 BREKPDFAux* TPDFUtil_BREK_Aux(TPDFUtil* self, const char* operation);
+
+// The layer's hooks in the viewer, exposed for the hosts that drive them.
+// A response is refused (-1) when its size is not the extension file's, or
+// when no validator can be made for it; its file name and validator are kept.
+int32_t TPDFUtil_BREK2_CheckContentProc(TPDFUtil* self, TContent* content);
+// A fresh glue handle and a fresh record that keeps the icons: 1, or 0.
+int32_t TPDFUtil_BREK2_RestartProc(TPDFUtil* self);
+// Marks over the painted part of the view: the selected mark, the marks of
+// the visible pages; `origin` is where the window's top-left lies in the port.
+void TPDFUtil_BREK2_PaintMarkIconProc(TPDFUtil* self, void* port, const TRect* origin, const TRect* rect);
+// Arms a bookmark or mark jump to the page (from 0) that the glue may refuse
+// for want of its data: the view shown now is kept for the way back. 0, or
+// -1 without a record.
+int32_t TPDFUtil_BREK2_SetAbortAction(TPDFUtil* self, int32_t page);
+// The armed jump was refused: the view kept before it comes back (the host
+// told 12). 0, or -1 without a record.
+int32_t TPDFUtil_BREK2_PrevPageviewState(TPDFUtil* self);
+// The document's file name as its response gave it, without path parts: 0,
+// -1 (a later response named another), -5 (none known), -6.
+int32_t TPDFUtil_BREK_MakeDispositionFileName(TPDFUtil* self, TString* out_string);
+
+// The splash picture decoded for the viewer's browser and kept in the
+// record: 1, or 0 when it cannot be decoded. The second frees it.
+int32_t TPDFUtil_BREK_SplashStart(TPDFUtil* self);
+void TPDFUtil_BREK_SplashEnd(TPDFUtil* self);
 
 // Opens a local file in the viewer, which must hold no document (restart it
 // first), with a fresh record: as TPDFUtil_OpenLocalFile, -1 without a record.
@@ -81,8 +111,10 @@ int32_t TPDFUtil_BREK_GoBookmark(TPDFUtil* self, int32_t number);
 int32_t TPDFUtil_BREK_GoMark(TPDFUtil* self, int32_t number);
 void TPDFUtil_BREK2_DisplayLeftTop(TPDFUtil* self, int32_t page);
 // The first page is ready: a bookmark jump that waited for it is made (a
-// bookmark beyond the document shows page 1 at 100 %). 0, -5 when the
-// bookmark is gone.
+// bookmark beyond the document shows page 1 at 100 %); without one the
+// document starts at page 1, 100 %, or where the extension file last left it
+// once that display was restored. The position shown is written to the
+// extension file when it lacks one. 0, -5 when the bookmark is gone.
 int32_t TPDFUtil_BREK2_AdjustPosition(TPDFUtil* self);
 // What the view shows now, as a bookmark (zoom, rotation, centred) or a mark:
 // 0, or -5 when the glue gives no page there.

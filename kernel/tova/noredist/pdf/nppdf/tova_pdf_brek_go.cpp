@@ -78,6 +78,18 @@ void TPDFUtil_BREK2_DisplayLeftTop(TPDFUtil* self, int32_t page)
 
 namespace {
 
+// Where the glue may refuse a jump for want of its page's data, the jump is
+// armed first so that the refusal can bring the view shown now back.
+void ArmJump(TPDFUtil* self, int32_t* pending, int32_t number, int32_t page)
+{
+    if (!(self->fDisplayFlag & TOVA_PDFUTIL_DISPLAYFLAG_ABORT_ACTION)) return;
+    *pending = number;
+    if (TDocJoin_DocIsValid(self->fHandle))
+        (void)TPDFUtil_BREK2_SetAbortAction(self, page);
+    else
+        self->fPendingView.fFlags |= int32_t(0x80000000u);
+}
+
 // A jump asked for before the document is there waits for its first page;
 // there, a bookmark of a page the document lacks shows its start.
 int32_t JumpToBookmark(TPDFUtil* self, BREKPDFAux* aux, int32_t number, bool first_page)
@@ -86,6 +98,7 @@ int32_t JumpToBookmark(TPDFUtil* self, BREKPDFAux* aux, int32_t number, bool fir
     TDDExtBookmark_Clear(&bookmark);
     int32_t result = TDDExtTree_MakeBookmarkElementInfo(&aux->fTree, number, &bookmark);
     const int32_t page = bookmark.fPage - 1;
+    if (result == 0 && !first_page) ArmJump(self, &aux->fPendingBookmark, number, page);
     if (result != 0) {
         // none of that number
     } else if (!first_page && !TDocJoin_DocIsValid(self->fHandle)) {
@@ -112,14 +125,89 @@ int32_t TPDFUtil_BREK_GoBookmark(TPDFUtil* self, int32_t number)
     return aux ? JumpToBookmark(self, aux, number, false) : TOVA_E_GENERIC;
 }
 
+namespace {
+
+// The start of a document without a bookmark to show: its last display once
+// that was restored, where the extension file says it was left.
+int32_t ShowLastDisplay(TPDFUtil* self, BREKPDFAux* aux)
+{
+    TDDExtFile file;
+    TDDExtFile_Clear(&file);
+    const int32_t count = TPDFUtil_NumPages(self);
+    if (!(aux->fFlags & TOVA_BREKPDF_LAST_DISPLAY_RESTORED)) {
+        TPDFUtil_SetPendingScale(self, 100);
+        TPDFUtil_BREK2_DisplayLeftTop(self, 0);
+    } else if ((aux->fFlags & TOVA_BREKPDF_LAST_POSITION_INVALID) ||
+               TDDExtFile_RunHandlers(&file, &aux->fTree, TDDExtTree_Media(&aux->fTree), nullptr) != 0 ||
+               file.fLastPage < 1 || file.fLastPage > count) {
+        TPDFUtil_BREK2_DisplayLeftTop(self, 0);
+    } else {
+        TPDFUtil_SetPendingPagePosition(self, file.fLastPage - 1, kAlignLeftTop, file.fLastX, file.fLastY);
+    }
+    TDDExtFile_Tidy(&file);
+    return Show(self, 0);
+}
+
+// The file learns where its document was first shown, unless it knows already.
+void SaveFirstPosition(TPDFUtil* self, BREKPDFAux* aux)
+{
+    int32_t page = 0;
+    double x = 0, y = 0;
+    if (TPDFUtil_MapViewPoint(self, self->fViewRect.fX, self->fViewRect.fY, &page, &x, &y) != TOVA_E_OK) return;
+    (void)TDDExtTree_SaveLastPosition(&aux->fTree, page, int32_t(std::lround(x)), int32_t(std::lround(y)));
+}
+
+}  // namespace
+
 int32_t TPDFUtil_BREK2_AdjustPosition(TPDFUtil* self)
 {
     BREKPDFAux* aux = TPDFUtil_BREK_Aux(self, "TPDFUtil_BREK2_AdjustPosition");
     if (!aux) return TOVA_E_GENERIC;
     const int32_t number = aux->fPendingBookmark;
-    if (number < 1 || number > TOVA_DDEXT_NUMBER_MAXVALUE) return TOVA_E_OK;
-    aux->fPendingBookmark = 0;
-    return JumpToBookmark(self, aux, number, true);
+    int32_t result;
+    if (number < 1 || number > TOVA_DDEXT_NUMBER_MAXVALUE) {
+        result = ShowLastDisplay(self, aux);
+    } else {
+        aux->fPendingBookmark = 0;
+        result = JumpToBookmark(self, aux, number, true);
+        if (result == kNoPage) return result;
+    }
+    aux->fFlags &= ~uint32_t(TOVA_BREKPDF_LAST_POSITION_INVALID);
+    SaveFirstPosition(self, aux);
+    return result;
+}
+
+int32_t TPDFUtil_BREK2_SetAbortAction(TPDFUtil* self, int32_t page)
+{
+    BREKPDFAux* aux = TPDFUtil_BREK_Aux(self, "TPDFUtil_BREK2_SetAbortAction");
+    if (!aux) return TOVA_E_GENERIC;
+    TDocJoinPageViewState now{};
+    if (TPDFUtil_SavePageViewState(self, kAlignLeftTop, &now) != TOVA_E_OK) {
+        // Nothing to go back to but the start of the document.
+        const int32_t reserved = aux->fSavedView.fReserved;
+        aux->fSavedView = TDocJoinPageViewState{127, 3, 0, 0, 100, 0, 1, reserved, 0, 0};
+    } else if (now.fPage == page) {
+        // A jump within the page shown needs no data it lacks.
+        aux->fPendingBookmark = aux->fPendingMark = 0;
+        return TOVA_E_OK;
+    } else {
+        aux->fSavedView = now;
+    }
+    TDocJoin_SetAbortAction(self->fHandle, (self->fDisplayFlag & TOVA_PDFUTIL_DISPLAYFLAG_ABORT_ACTION) ? 1 : 0);
+    self->fFlag |= TOVA_PDFUTIL_JUMP_ARMED;
+    return TOVA_E_OK;
+}
+
+int32_t TPDFUtil_BREK2_PrevPageviewState(TPDFUtil* self)
+{
+    BREKPDFAux* aux = TPDFUtil_BREK_Aux(self, "TPDFUtil_BREK2_PrevPageviewState");
+    if (!aux) return TOVA_E_GENERIC;
+    if (aux->fPendingBookmark == 0 && aux->fPendingMark == 0) return TOVA_E_OK;
+    // The glue refuses each missing page of the jump: one refusal ends it.
+    aux->fPendingBookmark = aux->fPendingMark = 0;
+    TPDFUtil_NotifyCode(self, TOVA_PDFMES_ACTION_ABORTED);
+    self->fPendingView = aux->fSavedView;
+    return Show(self, 0);
 }
 
 int32_t TPDFUtil_BREK_GoMark(TPDFUtil* self, int32_t number)
@@ -131,6 +219,7 @@ int32_t TPDFUtil_BREK_GoMark(TPDFUtil* self, int32_t number)
     const int32_t read = TDDExtTree_MakeMarkElementInfo(&aux->fTree, number, &mark);
     if (read != 0) return read;
     const int32_t page = mark.fPage - 1;
+    ArmJump(self, &aux->fPendingMark, number, page);
     if (!TDocJoin_DocIsValid(self->fHandle)) {
         aux->fPendingMark = number;
         return TOVA_E_OK;
@@ -191,4 +280,35 @@ int32_t TPDFUtil_BREK_MakeMarkFromView(TPDFUtil* self, TDDExtMark* out)
     const int32_t found = CentrePoint(self, &out->fPage, &out->fX, &out->fY);
     out->fClass = 1;
     return found;
+}
+
+void TPDFUtil_BREK2_PaintMarkIconProc(TPDFUtil* self, void* port, const TRect* origin, const TRect* rect)
+{
+    BREKPDFAux* aux = TPDFUtil_BREK_Aux(self, "TPDFUtil_BREK2_PaintMarkIconProc");
+    if (!aux || !(aux->fFlags & TOVA_BREKPDF_PAINT_MARKS) || (self->fFlag & TOVA_PDFUTIL_EXTERNAL_DRAWING)) return;
+    constexpr int32_t kSide = 16;
+    constexpr uint32_t kMarkColor = 255;
+    // The glue lays pages out only for a document it shows; before that its
+    // page queries would reach for data it lacks, in the middle of a paint.
+    const int32_t count = TDDExtTree_MarksElementLength(&aux->fTree);
+    if (count <= 0 || !(self->fDisplayBits & TOVA_PDFUTIL_DISPLAY_DOCUMENT_SHOWN)) return;
+    const int32_t first = TDocJoin_GetFirstVisiblePage(self->fHandle);
+    const int32_t last = TDocJoin_GetLastVisiblePage(self->fHandle);
+    for (int32_t number = 1; first >= 0 && number <= count; ++number) {
+        TDDExtMark mark;
+        TDDExtMark_Clear(&mark);
+        if (TDDExtTree_MakeMarkElementInfo(&aux->fTree, number, &mark) != 0) continue;
+        const int32_t page = mark.fPage - 1;
+        Box box{};
+        int32_t x = 0, y = 0;
+        if (page < first || page > last || !CroppedBox(self, page, &box) || !Inside(box, mark.fX, mark.fY) ||
+            !TDocJoin_MapPagePointToPageViewPoint(self->fHandle, page, mark.fX, mark.fY, &x, &y))
+            continue;
+        // The page view's point, where the view shows it in the port.
+        x += origin->fX + self->fViewRect.fX - self->fViewX;
+        y += origin->fY + self->fViewRect.fY - self->fViewY;
+        const TRect square{x - kSide / 2, y - kSide / 2, kSide, kSide};
+        TRect part{};
+        if (TRect_IntersectRect(&square, rect, &part)) TPDFUtil_FillRect(self, port, &part, kMarkColor);
+    }
 }

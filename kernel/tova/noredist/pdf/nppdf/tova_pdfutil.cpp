@@ -683,12 +683,13 @@ int32_t TPDFUtil_SideEffectProc(void* viewer, TDocJoinWord* record)
         break;
     case TOVA_PDF_SIDEEFFECT_NOTIFY_UNAUTHORIZED:
         if (self->fFlag & (TOVA_PDFUTIL_LINK_PENDING | TOVA_PDFUTIL_OUTLINE_PENDING)) break;
-        if (!(self->fFlag & 0x80000000u)) {
+        if (!(self->fFlag & TOVA_PDFUTIL_JUMP_ARMED)) {
             TDocJoin_SetAbortAction(self->fHandle, 0);
             tovaDebugPrintfPeer("TOVA_PDF_SIDEEFFECT_NOTIFY_UNAUTHORIZED\n");
-        } else if (self->fSideEffectHook) {
+        } else {
             // The layer's armed jump was refused: the layer answers it.
-            self->fSideEffectHook(self, record);
+            if (self->fSideEffectHook) self->fSideEffectHook(self, record);
+            if (self->fCommandProc) (void)self->fCommandProc(self, TOVA_PDFCOMMAND_PREV_PAGEVIEW_STATE);
         }
         break;
     case TOVA_PDF_SIDEEFFECT_REQUESTBYTERANGE:

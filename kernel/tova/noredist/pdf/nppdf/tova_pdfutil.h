@@ -28,6 +28,8 @@ enum : uint32_t {
     TOVA_PDFUTIL_RECEIVED_NAMEDDESTS = 0x1000000,
     TOVA_PDFUTIL_RECEIVED_LOGSTRUCT = 0x2000000,
     TOVA_PDFUTIL_RECEIVED_ALL = 0x80000 | 0x400000 | 0x800000 | 0x1000000 | 0x2000000,
+    // A layer's jump the glue may refuse for want of data: a refusal goes to the layer.
+    TOVA_PDFUTIL_JUMP_ARMED = 0x80000000,
 };
 
 enum : uint32_t {
@@ -164,8 +166,9 @@ struct TPDFUtilMessage {
 // The host's message procedure: the answer to a message (0 accepts).
 using TPDFUtilMessageProc = int32_t (*)(void* host, TPDFUtil* viewer, const TPDFUtilMessage* message);
 // Hooks a layer above the viewer sets directly on it.
-// Draws over what was painted of the view, in the port's coordinates.
-using TPDFUtilAfterPaintProc = void (*)(TPDFUtil* viewer, void* port, const TRect* rect);
+// Draws over what was painted of the view, in the port's coordinates;
+// `origin` is where the window's top-left lies in the port.
+using TPDFUtilAfterPaintProc = void (*)(TPDFUtil* viewer, void* port, const TRect* origin, const TRect* rect);
 // A non-zero answer refuses the response with that answer.
 using TPDFUtilCheckContentProc = int32_t (*)(TPDFUtil* viewer, TContent* content);
 // 1 when the viewer has a fresh glue handle, 0 when not.
@@ -372,7 +375,8 @@ int32_t TPDFUtil_ActivateOutline(TPDFUtil* self, int32_t item);
 // The page and page-space point under a view point: 0, or -5 outside the
 // view or the pages.
 int32_t TPDFUtil_MapViewPoint(TPDFUtil* self, int32_t x, int32_t y, int32_t* out_page, double* out_x, double* out_y);
-void TPDFUtil_ViewGeometry(TPDFUtil* self, TRect* out_view, TDocJoinRect* out_page_rect, int32_t* out_page_width,
+// The view position with the device size, the page rectangle and size: 1.
+int32_t TPDFUtil_ViewGeometry(TPDFUtil* self, TRect* out_view, TDocJoinRect* out_page_rect, int32_t* out_page_width,
                            int32_t* out_page_height);
 int32_t TPDFUtil_ContentLength(TPDFUtil* self);
 int32_t TPDFUtil_HeldLength(TPDFUtil* self);

@@ -142,7 +142,7 @@ int32_t TPDFUtil_MapViewPoint(TPDFUtil* self, int32_t x, int32_t y, int32_t* out
     return TDocJoin_MapPageViewPointToPagePoint(self->fHandle, px, py, out_page, out_x, out_y) ? TOVA_E_OK : kNotHere;
 }
 
-void TPDFUtil_ViewGeometry(TPDFUtil* self, TRect* out_view, TDocJoinRect* out_page_rect, int32_t* out_page_width,
+int32_t TPDFUtil_ViewGeometry(TPDFUtil* self, TRect* out_view, TDocJoinRect* out_page_rect, int32_t* out_page_width,
                            int32_t* out_page_height)
 {
     int32_t width = 0, height = 0;
@@ -150,6 +150,7 @@ void TPDFUtil_ViewGeometry(TPDFUtil* self, TRect* out_view, TDocJoinRect* out_pa
     *out_view = TRect{self->fViewX, self->fViewY, width, height};
     TDocJoin_DevicePageRect(self->fHandle, out_page_rect);
     TDocJoin_DevicePageSize(self->fHandle, out_page_width, out_page_height);
+    return 1;
 }
 
 int32_t TPDFUtil_ContentLength(TPDFUtil* self)

@@ -230,6 +230,7 @@ void TPDFUtil_ReloadResponseProc(void* viewer, TContent* content)
     if (TContent_ErrorCode(content) == 0 && (status == 200 || status == 416)) {
         const int32_t length = TScatterContent_ReadContentLength(content);
         if (length >= 0) TScatterContent_SetContentLength(store, length);
+        if (self->fCheckContentProc && self->fCheckContentProc(self, content) != TOVA_E_OK) return;
         if (TScatterContent_ContentLength(store) < 0) {
             TPDFUtil_Stop(self, TOVA_PDFMES_ERROR_NO_LENGTH);
             return;
@@ -238,6 +239,8 @@ void TPDFUtil_ReloadResponseProc(void* viewer, TContent* content)
         int32_t first = 0, last = 0, total = -1;
         if (TScatterContent_ReadContentRange(content, &first, &last, &total) != 0) return;
         TScatterContent_SetContentLength(store, total);
+        // The layer checks the document it is told of against what it knows of it.
+        if (self->fCheckContentProc && self->fCheckContentProc(self, content) != TOVA_E_OK) return;
         TString modified = tova_vhandle_nil;
         const int32_t read = TScatterContent_ReadLastModified(content, &modified);
         if (read == 0)

@@ -651,7 +651,7 @@ int32_t TPDFUtil_Paint(TPDFUtil* self, void* port, const TRect* rect)
     int32_t drawn = 0;
     if (TRect_IntersectRect(&view, rect, &part)) {
         drawn = TPDFUtil_DrawView(self, port, &window, &part);
-        if (drawn == 0 && self->fAfterPaintProc) self->fAfterPaintProc(self, port, &part);
+        if (drawn == 0 && self->fAfterPaintProc) self->fAfterPaintProc(self, port, &window, &part);
     }
     TPDFUtil_DrawComponents(self, port, &window, rect);
     return drawn;

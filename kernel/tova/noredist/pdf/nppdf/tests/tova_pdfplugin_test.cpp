@@ -1,10 +1,14 @@
 // The PDF class in the browser's plug-in host: what it registers for, its
 // class record with the host's words, and the entry procedures' fixed answers.
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "tova/libwww/browser/tests/browser_test_support.h"
+#include "tova/libcodec/tova_decoder.h"
 #include "tova/libtova/guibase/tova_awsevent.h"
 #include "tova/libwww/browser/tova_browser_aws.h"
 #include "tova/libwww/browser/tova_browser_cmd.h"
@@ -226,7 +230,7 @@ TEST_F(PDFPluginTest, APaintFillsTheViewGreyUntilThePageIsDrawnAndNeedsAWindow)
     // A layer draws over the painted view, in the part that was painted.
     static TRect over{};
     over = TRect{};
-    viewer->fAfterPaintProc = [](TPDFUtil*, void*, const TRect* rect) { over = *rect; };
+    viewer->fAfterPaintProc = [](TPDFUtil*, void*, const TRect*, const TRect* rect) { over = *rect; };
     EXPECT_EQ(TPDFPlugin_HandleEvent(&npp, &paint), 1);
     EXPECT_EQ(over.fX, 30);
     EXPECT_EQ(over.fWidth, 60);
@@ -240,6 +244,124 @@ TEST_F(PDFPluginTest, APaintFillsTheViewGreyUntilThePageIsDrawnAndNeedsAWindow)
     EXPECT_EQ(gFills[0].fRect.fY, 40);
     EXPECT_EQ(gFills[0].fRect.fWidth, 60);
     EXPECT_EQ(gFills[0].fRect.fHeight, 20);
+    fBrowser.fAWSEmbed[fWindow->fDisplayDevice] = nullptr;
+    TPDFUtil_Delete(viewer);
+    TPDFPlugin_ClassFin();
+}
+
+TEST_F(PDFPluginTest, TheSplashPictureIsDecodedForTheViewersBrowser)
+{
+    ASSERT_TRUE(TPDFPlugin_ClassInit());
+    TPDFUtil* viewer = TPDFUtil_BREK_New(nullptr, nullptr);
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_EQ(TPDFUtil_BREK_SplashStart(viewer), 0) << "no browser to decode with";
+    TNSPlugin_Instance instance{};
+    instance.fPane = fRoot;
+    NPP_t npp{viewer, &instance};
+    viewer->fNPP = &npp;
+    ASSERT_EQ(TPDFUtil_BREK_SplashStart(viewer), 1);
+    BREKPDFAux* aux = TPDFUtil_BREK_Aux(viewer, "test");
+    ASSERT_NE(aux, nullptr);
+    ASSERT_NE(aux->fSplash, tova_handle_nil);
+    EXPECT_GE(TWWWImage_Frames(aux->fSplash), 1);
+    EXPECT_EQ(TWWWImage_Width(aux->fSplash), 96);
+    EXPECT_EQ(TWWWImage_Height(aux->fSplash), 48);
+    TPDFUtil_BREK_SplashEnd(viewer);
+    EXPECT_EQ(aux->fSplash, tova_handle_nil);
+    EXPECT_EQ(TPDFUtil_BREK_SplashStart(viewer), 1);  // the viewer's end frees it
+    TPDFUtil_Delete(viewer);
+    TPDFPlugin_ClassFin();
+}
+
+TEST_F(PDFPluginTest, MarksArePaintedOverTheViewWhereTheirPointsAre)
+{
+    ASSERT_TRUE(TPDFPlugin_ClassInit());
+    TAWSEmbedInterface table{};
+    table.fWords[kAWSEmbed_FillRect] = reinterpret_cast<void*>(RecordFill);
+    TNSPlugin_Instance instance{};
+    int32_t embed_window = 0;
+    HostDrawing(&table, &instance, &embed_window);
+    TPDFUtil* viewer = TPDFUtil_BREK_New(nullptr, nullptr);
+    ASSERT_NE(viewer, nullptr);
+    NPP_t npp{viewer, &instance};
+    viewer->fNPP = &npp;
+    int32_t platform = 0;
+    NPWindow window{&platform, 0, 0, 100, 100, {}, 0};
+    ASSERT_EQ(TPDFPlugin_SetWindow(&npp, &window), NPERR_NO_ERROR);
+    TPDFUtil_SetDisplayFlags(viewer, 0);  // the view alone, no components
+    // One page of 200 x 200 with nothing drawn on it.
+    const std::string body = "BT ET";
+    std::string pdf = "%PDF-1.4\n";
+    std::vector<size_t> at;
+    for (const std::string& object :
+         {std::string("<< /Type /Catalog /Pages 2 0 R >>"), std::string("<< /Type /Pages /Kids [3 0 R] /Count 1 >>"),
+          std::string("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R >>"),
+          "<< /Length " + std::to_string(body.size()) + " >>\nstream\n" + body + "\nendstream"}) {
+        at.push_back(pdf.size());
+        pdf += std::to_string(at.size()) + " 0 obj\n" + object + "\nendobj\n";
+    }
+    const size_t xref = pdf.size();
+    pdf += "xref\n0 5\n0000000000 65535 f \n";
+    for (size_t offset : at) {
+        char line[32];
+        snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
+        pdf += line;
+    }
+    pdf += "trailer\n<< /Size 5 /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+    char path[] = "/tmp/nppdf_marks_XXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, pdf.data(), pdf.size()), ssize_t(pdf.size()));
+    close(fd);
+    ASSERT_EQ(TPDFUtil_OpenLocalFile(viewer, path), 0);
+    for (int32_t round = 0; round < 100 && !(viewer->fDisplayBits & TOVA_PDFUTIL_DISPLAY_DOCUMENT_SHOWN); round++)
+        TPDFUtil_Step(viewer);
+    ASSERT_NE(viewer->fDisplayBits & TOVA_PDFUTIL_DISPLAY_DOCUMENT_SHOWN, 0u);
+    for (int32_t round = 0; round < 20; round++) TPDFUtil_Step(viewer);
+    ASSERT_EQ(TDocJoin_Scale(viewer->fHandle), 100);
+    BREKPDFAux* aux = TPDFUtil_BREK_Aux(viewer, "test");
+    ASSERT_NE(aux, nullptr);
+    const std::string file =
+        "<media><Name>a.pdf</Name><size>10</size><objectURI>http://h/a.pdf</objectURI>"
+        "<type>application/pdf</type><extension><checksum>" +
+        std::to_string([] {
+            int32_t sum = 10;
+            for (unsigned char c : std::string("a.pdfhttp://h/a.pdf")) sum += c;
+            return sum;
+        }()) +
+        "</checksum></extension></media>";
+    tova_bool invalid = tova_false;
+    ASSERT_EQ(TDDExtTree_ParseFile(&aux->fTree, file.data(), int32_t(file.size()), tova_false, &invalid), 0);
+    // At 100 % from the top-left corner: page point (x, y) is view point (x, 200 - y).
+    const TDDExtMark marks[] = {{0, 2, 60, 140, 1}, {0, 1, 150, 20, 1}, {0, 1, 500, 150, 1}, {0, 1, 50, 150, 1}};
+    for (int32_t i = 0; i < 4; i++) ASSERT_EQ(TPDFUtil_BREK_AppendMarkElement(viewer, i + 1, &marks[i]), 0);
+    int32_t port = 0;
+    const TRect update{10, 10, 100, 100};
+    gFills.clear();
+    ASSERT_EQ(TPDFUtil_Paint(viewer, &port, &update), 0);
+    std::vector<Drawn> squares;
+    for (const Drawn& fill : gFills)
+        if (fill.fColor == 255) squares.push_back(fill);
+    // Only the last mark is in view (the first on a page the document
+    // lacks, the second below the view, the third beyond its page), drawn
+    // where the window lies in the port.
+    ASSERT_EQ(squares.size(), 1u);
+    EXPECT_EQ(squares[0].fRect.fX, 10 + 50 - 8);
+    EXPECT_EQ(squares[0].fRect.fY, 10 + 50 - 8);
+    EXPECT_EQ(squares[0].fRect.fWidth, 16);
+    EXPECT_EQ(squares[0].fRect.fHeight, 16);
+    // Cut to the painted part; none with painting off.
+    const TRect corner{10, 10, 50, 50};
+    gFills.clear();
+    viewer->fAfterPaintProc(viewer, &port, &update, &corner);
+    ASSERT_EQ(gFills.size(), 1u);
+    EXPECT_EQ(gFills[0].fRect.fWidth, 8);
+    EXPECT_EQ(gFills[0].fRect.fHeight, 8);
+    TPDFUtil_BREK_SetPaintMark(viewer, tova_false);
+    gFills.clear();
+    viewer->fAfterPaintProc(viewer, &port, &update, &update);
+    EXPECT_TRUE(gFills.empty());
+    unlink(path);
     fBrowser.fAWSEmbed[fWindow->fDisplayDevice] = nullptr;
     TPDFUtil_Delete(viewer);
     TPDFPlugin_ClassFin();
