@@ -582,6 +582,8 @@ int32_t TPageEditor_DefaultAction(void* editor, TPageDepot* depot, TPageEventRec
         TPageDepot_ClickDefaultAction(depot, event);
     } else if (type == TOVA_PAGEEVENT_TYPEID_SUBMIT || type == TOVA_PAGEEVENT_TYPEID_RESET) {
         TPageDepot_FormDefaultAction(depot, event);
+    } else if (type == TOVA_PAGEEVENT_CHANGE) {
+        TPageEditor_ChangeDefaultAction(EditorOf(editor), event);
     } else if (type == TOVA_PAGEEVENT_KEYPRESS || type == TOVA_PAGEEVENT_KEYDOWN || type == TOVA_PAGEEVENT_KEYUP) {
         if (type == TOVA_PAGEEVENT_KEYPRESS) TPageEditor_KeyPressDefaultAction(EditorOf(editor), event);
         TPageEditor_BrowserKeyAction(depot, event);
@@ -594,6 +596,11 @@ namespace {
 uintptr_t TreeLabelControl(void* user, TPageDepot* depot, tova_pix label)
 {
     return uintptr_t(TPageEditor_LabelControl(EditorOf(user), depot, label));
+}
+
+void TreePrepare(void* user, TPageDepot*, TPageEventRecord* event, const TPageEvent* window_event, uintptr_t input)
+{
+    TPageEditor_PrepareWindowEvent(EditorOf(user), nullptr, window_event, input, event);
 }
 
 }  // namespace
@@ -625,6 +632,7 @@ tova_bool TPageEditor_BindEventTree(TPageEditor* editor, TPageDepot* depot)
     tree->fSetState = TreeSetState;
     tree->fDefaultAction = TPageEditor_DefaultAction;
     tree->fLabelControl = TreeLabelControl;
+    tree->fPrepare = TreePrepare;
     if (depot)
         TPageDepot_SetEventTree(depot, tree);
     return tova_true;
