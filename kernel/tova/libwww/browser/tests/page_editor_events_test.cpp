@@ -279,6 +279,48 @@ TEST_F(PageEditorEventsTest, APointerOnAPictureWithAMapHitsTheAreaUnderIt)
     }
 }
 
+TEST_F(PageEditorEventsTest, AnInlinesOwnPartsStartWhereItsBoxIsDrawn)
+{
+    // The open mark stands before the left margin: the box starts past it,
+    // its border and padding before the text.
+    const struct {
+        const char* fStyle;
+        int32_t fBeforeText;
+    } rows[] = {{"margin-left:20px", 0}, {"margin-left:20px; padding-left:5px; border-left:2px solid red", 7}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fStyle);
+        const std::string html = std::string("<html><body><p>ab <span id=s style=\"") + row.fStyle +
+                                 "\">cdefghij</span> kl</p></body></html>";
+        ASSERT_TRUE(Load(html.c_str()));
+        Settle();
+        TRect text{}, own{};
+        int32_t text_x = 0, own_x = 0;
+        ASSERT_EQ(TPageEditor_ElementBoundsRect(Editor(), LayoutOf("s"), &text, &text_x, nullptr, tova_false), 1);
+        ASSERT_EQ(TPageEditor_ElementBoundsRect(Editor(), LayoutOf("s"), &own, &own_x, nullptr, tova_true), 1);
+        EXPECT_EQ(own.fX, text.fX - row.fBeforeText);
+        EXPECT_EQ(own_x, own.fX);
+        EXPECT_GE(own.fX + own.fWidth, text.fX + text.fWidth);
+    }
+}
+
+TEST_F(PageEditorEventsTest, AScrollBoxOrMarqueeIsBoundedByTheBlockThatShowsIt)
+{
+    ASSERT_TRUE(Load("<html><body><div id=d style=\"overflow:auto; width:100px; height:40px; border:1px solid blue\">"
+                     "short</div><marquee id=m style=\"-wap-marquee-loop:0; width:100px; border:1px solid black\">"
+                     "a marquee one hundred wide</marquee></body></html>"));
+    Settle();
+    // Its border box, not the text or the block moving inside it.
+    TRect box{};
+    ASSERT_EQ(TPageEditor_ElementBoundsRect(Editor(), LayoutOf("d"), &box, nullptr, nullptr, tova_true), 1);
+    EXPECT_EQ(box.fWidth, 102);
+    EXPECT_EQ(box.fHeight, 42);
+    TRect text{};
+    ASSERT_EQ(TPageEditor_ElementBoundsRect(Editor(), LayoutOf("m"), &text, nullptr, nullptr, tova_false), 1);
+    ASSERT_EQ(TPageEditor_ElementBoundsRect(Editor(), LayoutOf("m"), &box, nullptr, nullptr, tova_true), 1);
+    EXPECT_LT(box.fX, text.fX);
+    EXPECT_LT(box.fY, text.fY);
+}
+
 // ---- Pointer events queued with their window events ----------------------------------------
 
 // The last pointer event a listener heard, as it was dispatched.
