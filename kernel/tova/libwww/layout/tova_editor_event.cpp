@@ -568,9 +568,8 @@ void TPageEditor_ChangeDefaultAction(TPageEditor* editor, const TPageEventRecord
     if (TPageEditor_ItemTypeID(editor, element) != TOVA_EDITOR_TYPEID_ELEMENT ||
         TPageEditor_ElementPageInput(editor, element))
         return;
-    TPageEventRecord click{};
-    if (TPageEditor_InitPageEvent(&click, nullptr, TOVA_PAGEEVENT_CLICK))
-        (void)TPageEditor_SendPageEventAfter(editor, element, &click, tova_pix_nil);
+    (void)TPageEditor_SendTypedEvent(editor, TPageEditor_Read(editor, element, &TEditorElement::fEventTarget),
+                                     TOVA_PAGEEVENT_CLICK);
 }
 
 // ---- Queued pointer events ------------------------------------------------------------------
