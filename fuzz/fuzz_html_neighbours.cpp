@@ -57,7 +57,6 @@ tova_bool TPageDepot_SendFocusTargetEvent(TBrowserPane*, const TPageFocusTarget*
 tova_bool TPageDepot_SendDocumentEvent(TBrowserPane*, int32_t) { return tova_false; }
 void TPageDepot_SaveFocusIndex(TBrowserPane*) {}
 tova_pix TPageDepot_FocusTargetElement(TBrowserPane*, const TPageFocusTarget*) { return tova_pix_nil; }
-int32_t TBrowser_WindowActivateFocus(TBrowser*, TBrowserWindow*) { return 0; }
 void TPageDepot_DropFocusTargets(TBrowserPane*) {}
 void WWWImage_SetNativePixelMapType(TWWWImageModule*, int32_t, int32_t) {}
 int32_t TBrowserPane_StartPage(TBrowserPane*) { return 0; }
@@ -226,7 +225,6 @@ int32_t TPageDepot_OptionIndex(TPageDepot*, tova_pix) { return -1; }
 void TPageDepot_WakeInclusion(TPageDepot*, tova_pix, TPageInclusion*) {}
 void TPageDepot_WriteInput(TPageDepot*, tova_pix, const TPageInput&) {}
 tova_bool TPageDepot_IsPageInput(TPageDepot*, tova_pix) { return tova_false; }
-void TPageDepot_ClickInputAt(TPageDepot*, tova_pix, int32_t, int32_t) {}
 // Nor page inputs: no control has a state to record, reset or click.
 void TPageDepot_ClickInput(TPageDepot*, tova_pix) {}
 void TPageDepot_SaveInputState(TPageDepot*, tova_pix) {}
@@ -308,13 +306,18 @@ tova_pix TPageDepot_FindInclusion(TPageDepot*, tova_pix, TPageInclusionMatchProc
 tova_pix TPageDepot_FocusTargetAt(TPageDepot*, int32_t) { return tova_pix_nil; }
 int32_t TPageDepot_FocusTargetIndex(TPageDepot*) { return -1; }
 TFixedString TPageDepot_FocusTargetLinkURL(TBrowserPane*, const TPageFocusTarget*) { return tova_handle_nil; }
-int32_t TPageDepot_SendElementEvent(TPageDepot*, uintptr_t, int32_t) { return 0; }
 TPageFocusTarget* TPageDepot_TakenTargetOf(TBrowserPane*, tova_pix, tova_bool) { return nullptr; }
-void TPageEditor_ElementAtPoint(TPageEditor*, int32_t, int32_t, TPageElementAtPoint* out) { *out = TPageElementAtPoint{}; }
 tova_bool TPageEditor_ScrollBoxKey(TPageEditor*, int32_t) { return tova_false; }
 tova_bool TPageEditor_ScrollBoxPointer(TPageEditor*, int32_t, int32_t, int32_t, int32_t) { return tova_false; }
-void TPageEditor_TrackPointerElement(TPageEditor*, int32_t, int32_t) {}
-void TPageEditor_UpdatePointer(TPageEditor*, const TPageEvent*, uintptr_t) {}
+// Nor is a pointer event queued: no page is ready for one.
+tova_bool TPageEditor_InitPageEvent(TPageEventRecord*, const TPageEvent*, int32_t) { return tova_false; }
+void TPageEditor_SendOrDefault(TPageEditor*, tova_pix, TPageEventRecord*) {}
+void TPageEditor_HitTest(TPageEditor*, const TPageEvent*, uintptr_t, TPageEditorHitTest* out, TPageEventRecord*)
+{
+    *out = TPageEditorHitTest{};
+}
+void TPageEditor_Hover(TPageEditor*, tova_pix) {}
+int32_t TPageDepot_PostWindowEvent(TPageDepot*, const TPageEventRecord*, const TPageEvent*, uintptr_t) { return 0; }
 // No page maker makes controls: a script's new option has no form to join.
 void TPageInputInfo_Initialize(TPageInputInfo* info, tova_pix, int32_t) { *info = TPageInputInfo{}; }
 tova_pix TPageDepot_DefaultForm(TPageDepot*) { return tova_pix_nil; }

@@ -58,59 +58,38 @@ TPageFocusTarget* FocusTargetAtPoint(TBrowserPane* pane, int32_t x, int32_t y)
     return nullptr;
 }
 
-// An image button clicked is pressed where the pointer is on it, which it
-// sends; the keys press it at its corner.
-bool ClickImageButton(TBrowserPane* pane, const TPageFocusTarget* target, const TPageEvent* event)
-{
-    TPageDepot* depot = target->fPageInput ? TBrowserPane_PageDepot(pane) : nullptr;
-    if (!depot || !TPageDepot_IsPageInput(depot, target->fPageInput) ||
-        TPageDepot_ReadInput(depot, target->fPageInput).fInputType != TOVA_PAGEINPUT_IMAGE)
-        return false;
-    TPageDepot_ClickInputAt(depot, target->fPageInput, event->fX - target->fRect.fX, event->fY - target->fRect.fY);
-    return true;
-}
-
-// A press on a link or control gives it the focus, a click on a focused
-// control activates it as the keys do. A link follows from its click's
-// default action, which the page's listeners may prevent.
-void PointAtFocusTarget(TBrowserPane* pane, const TPageEvent* event)
-{
-    if ((event->fType != TOVA_PAGEEVENT_MOUSEDOWN && event->fType != TOVA_PAGEEVENT_CLICK) ||
-        (event->fFlags & kPageEvent_ElementIsTarget) || !pane->fWindow)
-        return;
-    TPageFocusTarget* target = FocusTargetAtPoint(pane, event->fX, event->fY);
-    if (!target)
-        return;
-    if (event->fType == TOVA_PAGEEVENT_MOUSEDOWN)
-        (void)TBrowserWindow_ChangeFocus(pane->fWindow, pane, target, 0, 0, 0);
-    else if (target->fInputType >= 0 && TBrowserPane_FocusedTarget(pane) == target &&
-             !ClickImageButton(pane, target, event))
-        (void)TBrowser_WindowActivateFocus(pane->fWindow->fBrowser, pane->fWindow);
-}
-
-// A pointer event of the page reaches the listeners of the element under
-// the pointer. A click on a form control is left to the control's
-// activation, which clicks the control's element itself, so that its
-// listeners hear one click.
-void SendToElementAtPoint(TBrowserPane* pane, TPageEditor* editor, const TPageEvent* event)
+// A pointer event of the page is queued with the window event it comes
+// from: what it hits is found when it is dispatched, so that hit testing
+// sees the layout of that moment. A control's click is its own (a release
+// on it clicks it), and so is the click after a release where the depot
+// clicks on release: neither is sent again.
+void QueuePointerEvent(TPageEditor* editor, const TPageEvent* event, uintptr_t element)
 {
     const int32_t type = event->fType;
-    if ((event->fFlags & kPageEvent_ElementIsTarget) ||
-        (type != TOVA_PAGEEVENT_MOUSEDOWN && type != TOVA_PAGEEVENT_MOUSEUP && type != TOVA_PAGEEVENT_CLICK &&
-         type != TOVA_PAGEEVENT_DBLCLICK && type != TOVA_PAGEEVENT_CONTEXTMENU))
+    const bool from_control = (event->fFlags & kPageEvent_ElementIsTarget) != 0;
+    if (type != TOVA_PAGEEVENT_MOUSEDOWN && type != TOVA_PAGEEVENT_MOUSEUP && type != TOVA_PAGEEVENT_MOUSEMOVE &&
+        type != TOVA_PAGEEVENT_MOUSEWHEEL && type != TOVA_PAGEEVENT_CLICK && type != TOVA_PAGEEVENT_DBLCLICK &&
+        type != TOVA_PAGEEVENT_CONTEXTMENU)
         return;
-    TPageDepot* depot = TBrowserPane_PageDepot(pane);
-    if (!depot || !depot->fEventTree || !editor->fContextRoot)
+    TPageDepot* depot = editor->fPageDepot;
+    const bool clicks_on_release =
+        depot && depot->fClass && (depot->fClass->fFlag & TOVA_DEPOT_ENABLE_AUTOMATIC_MOUSECLICK);
+    if (type == TOVA_PAGEEVENT_CLICK && (from_control || clicks_on_release))
         return;
-    if (type == TOVA_PAGEEVENT_CLICK) {
-        const TPageFocusTarget* target = pane->fWindow ? FocusTargetAtPoint(pane, event->fX, event->fY) : nullptr;
-        if (target && target->fInputType >= 0 && TBrowserPane_FocusedTarget(pane) == target)
-            return;
+    TPageEventRecord record{};
+    if (!TPageEditor_InitPageEvent(&record, event, type))
+        return;
+    if (!depot || !depot->fEventTree || !editor->fContextRoot) {
+        TPageEditor_SendOrDefault(editor, tova_pix_nil, &record);
+        return;
     }
-    TPageElementAtPoint hit{tova_pix_nil, tova_pix_nil};
-    TPageEditor_ElementAtPoint(editor, event->fX, event->fY, &hit);
-    if (hit.fElement)
-        (void)TPageDepot_SendElementEvent(depot, hit.fElement, type);
+    if (type == TOVA_PAGEEVENT_MOUSEDOWN && editor->fClass &&
+        (editor->fClass->fFlags & TOVA_EDITORCLASS_FLAG_HOVER_TRACKING)) {
+        TPageEditorHitTest hit{};
+        TPageEditor_HitTest(editor, event, element, &hit);
+        TPageEditor_Hover(editor, hit.fElement);
+    }
+    (void)TPageDepot_PostWindowEvent(depot, &record, event, element);
 }
 
 }  // namespace
@@ -122,16 +101,10 @@ int32_t TPageEditor_HandleEvent(TPageEditor* editor, TPageEvent* event, uintptr_
         return 0;
     TPageEventBag bag{pane};
     TBrowserPane_HoldPaint(pane, 1);
-    SendToElementAtPoint(pane, editor, event);
+    QueuePointerEvent(editor, event, element);
     // A key the page's listeners hear is the browser's once they had it.
     const bool key_waits = TPageEditor_SendKeyEvents(editor, event, element) != 0;
     ClickInput(pane, event, element);
-    PointAtFocusTarget(pane, event);
-    if (event->fType == TOVA_PAGEEVENT_MOUSEMOVE) {
-        if (!(event->fFlags & kPageEvent_ElementIsTarget))
-            TPageEditor_TrackPointerElement(editor, event->fX, event->fY);
-        TPageEditor_UpdatePointer(editor, event, element);
-    }
     // A press or drag on a scroll box's bar is the bar's; the rest may select text.
     if (!(event->fFlags & kPageEvent_ElementIsTarget) &&
         !TBrowserPane_ScrollBoxPointer(pane, event->fType, event->fX, event->fY, event->fModifiers))

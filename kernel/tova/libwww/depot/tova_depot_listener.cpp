@@ -108,18 +108,6 @@ uintptr_t ChildTowards(const TPageDepot* depot, uintptr_t node, uintptr_t target
     return 0;
 }
 
-void InitPropagation(TPageDepot* depot, TPageEventRecord* event)
-{
-    const TPageEventTree* t = Tree(depot);
-    uintptr_t start = event->fTarget;
-    if ((depot->fFlag & TOVA_DEPOT_CAPTURE_LISTENERS) && t && Parent(depot, event->fTarget)) {
-        const uintptr_t root = t->fElementRoot(t->fUser);
-        if (root && IsUnder(depot, event->fTarget, root)) start = root;
-    }
-    event->fCurrentNode = start;
-    event->fPhase = start == event->fTarget ? TOVA_PAGEEVENT_AT_TARGET : TOVA_PAGEEVENT_CAPTURING;
-    event->fCurrentListener = tova_pix_nil;
-}
 
 // The element states that the event changes, from the node up.
 void UpdateElementStates(TPageDepot* depot, const TPageEventRecord& event)
@@ -539,22 +527,61 @@ uintptr_t TPageDepot_DocElementOfNode(TPageDepot* depot, uintptr_t node)
     return tree->fDocElement ? tree->fDocElement(tree->fUser, node) : 0;
 }
 
+void TPageDepot_InitPropagation(TPageDepot* depot, TPageEventRecord* event)
+{
+    const TPageEventTree* t = Tree(depot);
+    uintptr_t start = event->fTarget;
+    if ((depot->fFlag & TOVA_DEPOT_CAPTURE_LISTENERS) && t && Parent(depot, event->fTarget)) {
+        const uintptr_t root = t->fElementRoot(t->fUser);
+        if (root && IsUnder(depot, event->fTarget, root)) start = root;
+    }
+    event->fCurrentNode = start;
+    event->fPhase = start == event->fTarget ? TOVA_PAGEEVENT_AT_TARGET : TOVA_PAGEEVENT_CAPTURING;
+    event->fCurrentListener = tova_pix_nil;
+}
+
 TPageEventRecord TPageDepot_ReadEvent(TPageDepot* depot, tova_pix entry)
 {
     return TTree_ReadItem<TPageEventRecord>(&depot->fTree, entry);
 }
 
-int32_t TPageDepot_PostEvent(TPageDepot* depot, const TPageEventRecord* event, tova_pix before)
+namespace {
+
+// A window event's copy follows the record in its queue entry, with the
+// native control it concerns (copied in and out: the item is aligned to 4
+// bytes only).
+struct TQueuedWindowEvent {
+    TPageEvent fEvent;
+    uintptr_t fInput;
+};
+constexpr uint32_t kQueueWindowEvent = 0x1000;
+
+// Queues the record, prepared unless it carries a window event, and
+// dispatches it at once when it is the head.
+int32_t QueueEvent(TPageDepot* depot, const TPageEventRecord* event, const TQueuedWindowEvent* window, tova_pix before)
 {
     if (!(depot->fFlag & TOVA_DEPOT_STARTED) || !depot->fEventQueueRoot || !event->fEventType) return 0;
     TOVA_ASSERT_MSG(!event->fEventTypeName || event->fEventType->fID == TOVA_PAGEEVENT_TYPEID_USER,
                     "a type name on an event that is not a user event");
-    const tova_pix pix = TTree_NewZeroItem(&depot->fTree, int32_t(sizeof(TPageEventRecord)));
+    constexpr int32_t kRecord = int32_t(sizeof(TPageEventRecord));
+    const tova_pix pix =
+        TTree_NewZeroItem(&depot->fTree, kRecord + (window ? int32_t(sizeof(TQueuedWindowEvent)) : 0));
     if (!pix) return 0;
     TPageEventRecord r = *event;
-    r.fQueueFlags |= 0x1;
     if (r.fEventTypeName) TFixedString_AddRefCount(r.fEventTypeName, 1);
-    InitPropagation(depot, &r);
+    if (window) {
+        // Hit testing waits for the dispatch, which sees the layout of its moment.
+        r.fQueueFlags = (r.fQueueFlags & ~0x1u) | kQueueWindowEvent;
+        r.fTarget = 0;
+        r.fCurrentNode = 0;
+        if (auto* data = static_cast<uint8_t*>(TTree_LockItem(&depot->fTree, pix))) {
+            std::memcpy(data + kRecord, window, sizeof(TQueuedWindowEvent));
+            TTree_UnlockItem(&depot->fTree, pix);
+        }
+    } else {
+        r.fQueueFlags |= 0x1;
+        TPageDepot_InitPropagation(depot, &r);
+    }
     TTree_WriteItem(&depot->fTree, pix, r);
     if (before)
         TTree_ChainChildBefore(&depot->fTree, depot->fEventQueueRoot, before, pix);
@@ -572,6 +599,39 @@ int32_t TPageDepot_PostEvent(TPageDepot* depot, const TPageEventRecord* event, t
         }
     }
     return 1;
+}
+
+// The unprepared entry's window event has the layout fill its target and
+// positions; without a layout to ask it reaches no listener.
+void PrepareWindowEvent(TPageDepot* depot, tova_pix entry, TPageEventRecord* event)
+{
+    const TPageEventTree* tree = Tree(depot);
+    TQueuedWindowEvent window{};
+    bool read = false;
+    if (event->fQueueFlags & kQueueWindowEvent) {
+        if (const auto* data = static_cast<const uint8_t*>(TTree_LockItem(&depot->fTree, entry))) {
+            std::memcpy(&window, data + sizeof(TPageEventRecord), sizeof(TQueuedWindowEvent));
+            TTree_UnlockItem(&depot->fTree, entry);
+            read = true;
+        }
+    }
+    if (read && tree && tree->fPrepare) tree->fPrepare(tree->fUser, depot, event, &window.fEvent, window.fInput);
+}
+
+}  // namespace
+
+int32_t TPageDepot_PostEvent(TPageDepot* depot, const TPageEventRecord* event, tova_pix before)
+{
+    return QueueEvent(depot, event, nullptr, before);
+}
+
+int32_t TPageDepot_PostWindowEvent(TPageDepot* depot, const TPageEventRecord* event, const TPageEvent* window_event,
+                                   uintptr_t input)
+{
+    TQueuedWindowEvent window{*window_event, input};
+    // The host's focus target may be gone by the dispatch: the layout finds its own.
+    window.fEvent.fTarget = nullptr;
+    return QueueEvent(depot, event, &window, tova_pix_nil);
 }
 
 tova_pix TPageDepot_NewScriptQueueEntry(TPageDepot* depot, const TRequestOrigin* origin)
@@ -637,7 +697,7 @@ int32_t TPageDepot_RunEvent(TPageDepot* depot, tova_pix entry, int32_t* io_wake)
         return ran;
     }
     if (!(event.fQueueFlags & 0x1)) {
-        if (tree && tree->fPrepare) tree->fPrepare(tree->fUser, depot, &event);
+        PrepareWindowEvent(depot, entry, &event);
         event.fQueueFlags |= 0x1;
         TTree_WriteItem(&depot->fTree, entry, event);
     }

@@ -217,8 +217,11 @@ struct TPageEventTree {
     void (*fSetState)(void* user, uintptr_t element, uint16_t state);
     // The layout's default action: 1 finished, another value suspends.
     int32_t (*fDefaultAction)(void* user, TPageDepot* depot, TPageEventRecord* event);
-    // Fills target and positions of an event from a window-system one.
-    void (*fPrepare)(void* user, TPageDepot* depot, TPageEventRecord* event);
+    // A queued window event's dispatch begins: its page event gets target,
+    // positions and propagation start from the window event (and the
+    // native control it concerns, 0 none). Nil: it reaches no listener.
+    void (*fPrepare)(void* user, TPageDepot* depot, TPageEventRecord* event, const TPageEvent* window_event,
+                     uintptr_t input);
     // Whether the element forms a layer of its own (a positioned box); nil:
     // none does.
     tova_bool (*fFormsLayer)(void* user, uintptr_t element);
@@ -279,6 +282,14 @@ uintptr_t TPageDepot_DocElementOfNode(TPageDepot* depot, uintptr_t node);
 // Queues a copy of the event before the entry (nil: last); dispatched at once
 // when it is the head. 1 queued, 0 not started or out of memory.
 int32_t TPageDepot_PostEvent(TPageDepot* depot, const TPageEventRecord* event, tova_pix before);
+// Queues, last, a page event without target with a copy of the window event
+// it comes from (and the native control it concerns, 0 none): the layout
+// prepares it when it is dispatched. 1 queued, 0 not.
+int32_t TPageDepot_PostWindowEvent(TPageDepot* depot, const TPageEventRecord* event, const TPageEvent* window_event,
+                                   uintptr_t input);
+// The event's propagation starts: at the element root when the page has
+// capture listeners and the target is under it, else at the target.
+void TPageDepot_InitPropagation(TPageDepot* depot, TPageEventRecord* event);
 // A queue entry of type 29 for script threads, last in the queue and not
 // dispatched yet: prepared, with 0x200 and a copy of the request origin
 // when the threads come with one (nil none). Nil when the depot is not

@@ -55,6 +55,8 @@ using TPageEditorColorProc = void (*)(TPageEditor* editor, tova_pix inline_item,
 
 enum : uint32_t {
     TOVA_EDITORCLASS_FLAG_PREF_MASK = 0x0F,  // from a browser preference
+    // A press moves the hover to what it hits first; a release clears it.
+    TOVA_EDITORCLASS_FLAG_HOVER_TRACKING = 0x01,
     TOVA_EDITORCLASS_FLAG_10 = 0x10,         // from another preference
     TOVA_EDITORCLASS_FLAG_20 = 0x20,         // operator mode
     // An element whose focus the restyle decided keeps its own focus bits:

@@ -217,6 +217,35 @@ int32_t CloseLinePart(TPageEditor* e, tova_pix close, TRect* out_part)
     return 0;
 }
 
+// An inline's own line parts: the part on its close mark's line when that
+// is a line of its own, and the part from where its box starts on its open
+// mark's line (the open mark stands before its left margin) to its end on
+// that line. -2 while a mark is not placed.
+int32_t CollectOpenInline(TPageEditor* e, tova_pix open, TPageEditorBoundsCollector* c, bool visible_only)
+{
+    const TEditorOpenInline o = TPageEditor_CopyOf<TEditorOpenInline>(e, open);
+    if (o.fRect.fY == INT_MIN)
+        return TOVA_E_WOULDBLOCK;
+    TRect close_part{};
+    const int32_t closed = CloseLinePart(e, o.fCloseInline, &close_part);
+    if (closed != 0)
+        return closed;
+    int32_t px = 0, py = 0, flags = 0;
+    if (!TPageEditor_LineItemOrigin(e, open, &px, &py, &flags))
+        return 0;
+    const TEditorInlineStyle is = InlineStyleOf(e, o.fInline);
+    const int32_t start = o.fRect.fX + is.fMargin[TOVA_EDITOR_SIDE_LEFT];
+    const int32_t end = o.fBackgroundEnd != INT_MIN ? o.fBackgroundEnd : o.fRect.fX + o.fRect.fWidth;
+    const TRect open_part{px + start, py + o.fRect.fY, end - start, o.fRect.fHeight};
+    if (const int32_t counted = Count(c, open_part, open_part.fX, open_part.fY + open_part.fHeight, flags,
+                                      visible_only, true))
+        return counted;
+    int32_t close_flags = 0;
+    if (!TRect_IsEmpty(&close_part) && o.fCloseInline)
+        (void)TPageEditor_LineItemOrigin(e, o.fCloseInline, &px, &py, &close_flags);
+    return Count(c, close_part, close_part.fX, INT_MAX, close_flags, visible_only, true);
+}
+
 bool IsOutOfFlow(TPageEditor* e, tova_pix block)
 {
     const int32_t position = TPageEditor_Read(e, block, &TEditorBlock::fBlockType) & TOVA_EDITOR_BOX_POSITIONMASK;
@@ -248,6 +277,10 @@ tova_pix TPageEditor_FocusTargetItem(TPageEditor* editor, tova_pix element_item)
         return tova_pix_nil;
     const tova_pix box = TPageEditor_Read(e, element_item, &TEditorElement::fBox);
     const int32_t box_type = box ? TypeOf(e, box) : -1;
+    const int32_t code = TPageEditor_Read(e, element_item, &TEditorElement::fBindType);
+    // A marquee's or scroll box's own block moves inside the block that shows it.
+    if (box_type == TOVA_EDITOR_TYPEID_BLOCK && code >= TOVA_EDITOR_BIND_MARQUEE && code <= TOVA_EDITOR_BIND_SCROLL)
+        return Parent(e, Parent(e, Parent(e, box)));
     if (box_type == TOVA_EDITOR_TYPEID_BLOCK)
         return box;
     return box_type == TOVA_EDITOR_TYPEID_INLINE ? TPageEditor_Read(e, box, &TEditorInline::fContent) : tova_pix_nil;
@@ -260,6 +293,7 @@ int32_t TPageEditor_CollectItemBounds(TPageEditor* editor, tova_pix item, TPageE
     switch (item ? TypeOf(editor, item) : -1) {
     case TOVA_EDITOR_TYPEID_TEXT: return CollectText(editor, item, collector, visible);
     case TOVA_EDITOR_TYPEID_BLOCK: return CollectBlock(editor, item, collector, visible);
+    case TOVA_EDITOR_TYPEID_OPENINLINE: return CollectOpenInline(editor, item, collector, visible);
     case TOVA_EDITOR_TYPEID_IFRAME:
     case TOVA_EDITOR_TYPEID_IMAGE:
     case TOVA_EDITOR_TYPEID_INPUT:
@@ -587,6 +621,8 @@ int32_t TPageEditor_DefaultAction(void* editor, TPageDepot* depot, TPageEventRec
         TPageDepot_ClickDefaultAction(depot, event);
     } else if (type == TOVA_PAGEEVENT_TYPEID_SUBMIT || type == TOVA_PAGEEVENT_TYPEID_RESET) {
         TPageDepot_FormDefaultAction(depot, event);
+    } else if (type == TOVA_PAGEEVENT_CHANGE) {
+        TPageEditor_ChangeDefaultAction(EditorOf(editor), event);
     } else if (type == TOVA_PAGEEVENT_KEYPRESS || type == TOVA_PAGEEVENT_KEYDOWN || type == TOVA_PAGEEVENT_KEYUP) {
         if (type == TOVA_PAGEEVENT_KEYPRESS) TPageEditor_KeyPressDefaultAction(EditorOf(editor), event);
         TPageEditor_BrowserKeyAction(depot, event);
@@ -599,6 +635,11 @@ namespace {
 uintptr_t TreeLabelControl(void* user, TPageDepot* depot, tova_pix label)
 {
     return uintptr_t(TPageEditor_LabelControl(EditorOf(user), depot, label));
+}
+
+void TreePrepare(void* user, TPageDepot*, TPageEventRecord* event, const TPageEvent* window_event, uintptr_t input)
+{
+    TPageEditor_PrepareWindowEvent(EditorOf(user), nullptr, window_event, input, event);
 }
 
 }  // namespace
@@ -631,6 +672,7 @@ tova_bool TPageEditor_BindEventTree(TPageEditor* editor, TPageDepot* depot)
     tree->fSetState = TreeSetState;
     tree->fDefaultAction = TPageEditor_DefaultAction;
     tree->fLabelControl = TreeLabelControl;
+    tree->fPrepare = TreePrepare;
     if (depot)
         TPageDepot_SetEventTree(depot, tree);
     return tova_true;

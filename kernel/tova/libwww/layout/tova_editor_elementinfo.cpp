@@ -209,6 +209,20 @@ TFixedString ListenerLinkValue(TPageDepot* depot, tova_pix target)
 
 // An image with a map in use: the area target under the point (relative to
 // the picture), of those placed right before the image's target.
+// The area targets of an image's map are listed right before the image's
+// target: the one of the area element, nil none.
+tova_pix AreaTargetBefore(TPageDepot* depot, tova_pix image_target, uintptr_t area_element)
+{
+    for (tova_pix p = TTree_Prev(&depot->fTree, image_target); p && area_element; p = TTree_Prev(&depot->fTree, p)) {
+        const TPageEventTarget t = TPageDepot_ReadEventTarget(depot, p);
+        if (t.fType != TOVA_PAGEFOCUSTARGET_TYPE_EVENTTARGET || !(t.fFlag & TOVA_EVENTTARGET_MAPAREA))
+            break;
+        if (t.fLayoutElement == area_element)
+            return p;
+    }
+    return tova_pix_nil;
+}
+
 tova_pix MapAreaAt(TPageDepot* depot, tova_pix image_target, uintptr_t image_element, int32_t x, int32_t y)
 {
     const TPageEventTree* tree = depot->fEventTree;
@@ -218,14 +232,7 @@ tova_pix MapAreaAt(TPageDepot* depot, tova_pix image_target, uintptr_t image_ele
         return tova_pix_nil;
     const tova_pix hit = TPageDepot_HitMapArea(depot, TPageDepot_ImageMap(depot, image_target), x, y, sizes);
     const uintptr_t area_element = hit ? TPageDepot_ReadMapArea(depot, hit).fElement : 0;
-    for (tova_pix p = TTree_Prev(&depot->fTree, image_target); p && area_element; p = TTree_Prev(&depot->fTree, p)) {
-        const TPageEventTarget t = TPageDepot_ReadEventTarget(depot, p);
-        if (t.fType != TOVA_PAGEFOCUSTARGET_TYPE_EVENTTARGET || !(t.fFlag & TOVA_EVENTTARGET_MAPAREA))
-            break;
-        if (t.fLayoutElement == area_element)
-            return p;
-    }
-    return tova_pix_nil;
+    return AreaTargetBefore(depot, image_target, area_element);
 }
 
 // A server-side map: the URL of the image's link with the point, "?x,y"; nil none or without memory.
@@ -322,6 +329,29 @@ tova_pix TPageEditor_MapAreaElement(TPageEditor* editor, tova_pix element, int32
     return area_element ? tova_pix(area_element) : element;
 }
 
+tova_pix TPageEditor_FocusTargetAt(TPageEditor* editor, tova_pix element, tova_pix hit_element)
+{
+    TPageDepot* depot = editor ? editor->fPageDepot : nullptr;
+    const auto target_of = [&](tova_pix el) {
+        return TypeOf(editor, el) == TOVA_EDITOR_TYPEID_ELEMENT ? TPageEditor_Read(editor, el, &TEditorElement::fEventTarget)
+                                                                 : tova_pix_nil;
+    };
+    if (!depot)
+        return tova_pix_nil;
+    // A map's area hit on its picture is the area's own target, listed before the picture's.
+    const tova_pix image_target = hit_element && hit_element != element ? target_of(element) : tova_pix_nil;
+    if (const tova_pix area = image_target ? AreaTargetBefore(depot, image_target, uintptr_t(hit_element)) : tova_pix_nil)
+        return area;
+    // A silent target runs no listener and so takes no focus from the pointer.
+    constexpr uint32_t kFocusMask = TOVA_EVENTTARGET_FOCUSMASK | TOVA_EVENTTARGET_SILENT;
+    for (tova_pix el = element; el && el != editor->fElementRoot; el = TTree_Parent(&editor->fTree, el)) {
+        const tova_pix target = target_of(el);
+        if (target && (TPageDepot_ReadEventTarget(depot, target).fFlag & kFocusMask) == TOVA_EVENTTARGET_FOCUSABLE)
+            return target;
+    }
+    return tova_pix_nil;
+}
+
 void TPageElementInfo_Tidy(TPageElementInfo* info)
 {
     if (!info)
@@ -382,11 +412,14 @@ void TPageEditor_Hover(TPageEditor* editor, tova_pix element)
     editor->fPointerElement = element;
     const bool was_element = was && TypeOf(editor, was) == TOVA_EDITOR_TYPEID_ELEMENT;
     const bool is_element = element && TypeOf(editor, element) == TOVA_EDITOR_TYPEID_ELEMENT;
-    // Each names the other as its related element.
+    // Each names the other as its related element. Moved while a queued
+    // pointer event is prepared, both go right after it, before later events.
+    TPageDepot* depot = editor->fPageDepot;
+    const tova_pix before = depot->fRunningEvent ? TTree_Next(&depot->fTree, depot->fRunningEvent) : tova_pix_nil;
     auto send = [&](tova_pix target, int32_t type, tova_pix related) {
         TPageEventRecord record{};
         if (TPageEditor_InitPageEvent(&record, nullptr, type))
-            (void)TPageEditor_SendPageEventAfter(editor, target, &record, related);
+            (void)TPageEditor_SendPageEventAfter(editor, target, &record, related, before);
     };
     if (was_element)
         send(was, TOVA_PAGEEVENT_TYPEID_MOUSEOUT, is_element ? element : tova_pix_nil);

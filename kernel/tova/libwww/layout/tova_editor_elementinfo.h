@@ -52,6 +52,11 @@ tova_pix TPageEditor_ItemElement(TPageEditor* editor, tova_pix item, tova_pix in
 // when the element is an image whose map is in use and an area lies there;
 // else the element itself.
 tova_pix TPageEditor_MapAreaElement(TPageEditor* editor, tova_pix element, int32_t x, int32_t y);
+// The depot event target a press at a point focuses: for a hit map area
+// (`hit_element`, other than the picture's `element`) the area's own;
+// else the first focusable target from the element up to the root. Nil
+// where nothing takes the focus.
+tova_pix TPageEditor_FocusTargetAt(TPageEditor* editor, tova_pix element, tova_pix hit_element);
 
 // The innermost element whose boxes (or list marker) hold the view point,
 // and its document node; both nil where no element is.

@@ -28,6 +28,7 @@
 #include "tova/libwww/layout/tova_editor_elementinfo.h"
 #include "tova/libwww/layout/tova_editor_form.h"
 #include "tova/libwww/layout/tova_editor_input.h"
+#include "tova/libwww/layout/tova_editor_bounds.h"
 #include "tova/libwww/layout/tova_editor_item.h"
 #include "tova/libwww/layout/tova_editor_selection.h"
 #include "tova/libwww/layout/tova_layout.h"
@@ -86,11 +87,30 @@ tova_bool TPageEditor_InitPageEvent(TPageEventRecord* out, const TPageEvent* win
     return tova_true;
 }
 
-int32_t TPageEditor_SendPageEventAfter(TPageEditor* editor, tova_pix target, TPageEventRecord* event, tova_pix related)
+int32_t TPageEditor_SendPageEventAfter(TPageEditor* editor, tova_pix target, TPageEventRecord* event, tova_pix related,
+                                       tova_pix before)
 {
     event->fTarget = uintptr_t(target);
     event->fWords[TOVA_PAGEEVENT_WORD_RELATED] = int32_t(uint32_t(related));
-    return editor->fPageDepot ? TPageDepot_PostEvent(editor->fPageDepot, event, tova_pix_nil) : 0;
+    return editor->fPageDepot ? TPageDepot_PostEvent(editor->fPageDepot, event, before) : 0;
+}
+
+int32_t TPageEditor_SendTypedEvent(TPageEditor* editor, tova_pix event_target, int32_t type_id)
+{
+    TPageDepot* depot = editor->fPageDepot;
+    const uintptr_t element = depot && event_target ? TPageDepot_ReadEventTarget(depot, event_target).fLayoutElement : 0;
+    TPageEventRecord event{};
+    if (!element || !TPageEditor_InitPageEvent(&event, nullptr, type_id))
+        return 0;
+    return TPageEditor_SendPageEventAfter(editor, tova_pix(element), &event, tova_pix_nil);
+}
+
+void TPageEditor_SendOrDefault(TPageEditor* editor, tova_pix target, TPageEventRecord* event)
+{
+    if (target)
+        (void)TPageEditor_SendPageEventAfter(editor, target, event, tova_pix_nil);
+    else if (editor->fPageDepot)
+        (void)TPageEditor_DefaultAction(editor, editor->fPageDepot, event);
 }
 
 tova_bool TPageEditor_SendKeyEvents(TPageEditor* editor, const TPageEvent* event, uintptr_t input)
@@ -431,28 +451,83 @@ tova_pix TPageEditor_ControlElement(TPageEditor* editor, tova_pix input, tova_pi
     return element;
 }
 
-void TPageEditor_HitTest(TPageEditor* editor, const TPageEvent* event, uintptr_t input, TPageEditorHitTest* out)
+namespace {
+
+// The page origin of a native control's box: where its inline's content is placed.
+bool ControlOrigin(TPageEditor* editor, tova_pix inline_item, int32_t* out_x, int32_t* out_y)
+{
+    const tova_pix content = inline_item ? TPageEditor_Read(editor, inline_item, &TEditorInline::fContent) : tova_pix_nil;
+    if (!content) return false;
+    const TRect rect = TPageEditor_Read(editor, content, &TEditorReplaced::fRect);
+    int32_t px = 0, py = 0;
+    if (rect.fY == INT_MIN || !TPageEditor_LineItemOrigin(editor, content, &px, &py)) return false;
+    *out_x = px + rect.fX;
+    *out_y = py + rect.fY;
+    return true;
+}
+
+// The window, item, page and screen pairs of a pointer event; the item
+// pair counts from `item_x`, `item_y` in the view. A native control's
+// event is relative to the control: the control's origin moves the others.
+void FillPositions(TPageEditor* editor, const TPageEvent* event, int32_t item_x, int32_t item_y, const int32_t* origin,
+                   TPageEventRecord* out)
+{
+    const int32_t scroll_x = editor->fPageLayout ? editor->fPageLayout->fScrollX : 0;
+    const int32_t scroll_y = editor->fPageLayout ? editor->fPageLayout->fScrollY : 0;
+    int32_t view_x = event->fX, view_y = event->fY;
+    if (origin) {
+        view_x += origin[0] - scroll_x;
+        view_y += origin[1] - scroll_y;
+    }
+    int32_t screen_x = 0, screen_y = 0;
+    if (!editor->fPane || !TBrowserPane_RelativePosition(editor->fPane, nullptr, 0, &screen_x, &screen_y))
+        screen_x = screen_y = 0;
+    int32_t* at = out->fPositions;
+    at[0] = view_x;
+    at[1] = view_y;
+    at[2] = origin ? event->fX : event->fX - item_x;
+    at[3] = origin ? event->fY : event->fY - item_y;
+    at[4] = view_x + scroll_x;
+    at[5] = view_y + scroll_y;
+    at[6] = view_x + screen_x;
+    at[7] = view_y + screen_y;
+}
+
+}  // namespace
+
+void TPageEditor_HitTest(TPageEditor* editor, const TPageEvent* event, uintptr_t input, TPageEditorHitTest* out,
+                         TPageEventRecord* page_event)
 {
     *out = TPageEditorHitTest{};
+    if (page_event) FillPositions(editor, event, 0, 0, nullptr, page_event);
     if (!editor->fPageDepot || !editor->fContextRoot)
         return;
     if (event->fFlags & kPageEvent_ElementIsTarget) {
         // The control's element stands for what was hit; a control the page does not know is none.
-        out->fElement = input <= UINT32_MAX ? TPageEditor_ControlElement(editor, tova_pix(input), nullptr) : tova_pix_nil;
+        tova_pix inline_item = tova_pix_nil;
+        out->fElement =
+            input <= UINT32_MAX ? TPageEditor_ControlElement(editor, tova_pix(input), &inline_item) : tova_pix_nil;
         out->fItem = out->fElement ? TPageEditor_Read(editor, out->fElement, &TEditorElement::fBox) : tova_pix_nil;
+        out->fItemElement = out->fElement;
+        int32_t origin[2] = {0, 0};
+        if (page_event && ControlOrigin(editor, inline_item, &origin[0], &origin[1]))
+            FillPositions(editor, event, 0, 0, origin, page_event);
         return;
     }
     TEditorHit hit{};
     TPageEditor_FindHitAt(editor, event->fX, event->fY, tova_true, &hit);
     out->fItem = hit.fItem;
     out->fElement = hit.fItem ? TPageEditor_ItemElement(editor, hit.fItem, hit.fInline) : tova_pix_nil;
+    out->fItemElement = out->fElement;
+    if (page_event && hit.fItem) FillPositions(editor, event, hit.fRect.fX, hit.fRect.fY, nullptr, page_event);
     // On a picture whose map is in use, the area under the point is hit.
     if (out->fElement && TPageEditor_ItemTypeID(editor, hit.fItem) == TOVA_EDITOR_TYPEID_IMAGE)
         out->fElement =
             TPageEditor_MapAreaElement(editor, out->fElement, event->fX - hit.fRect.fX, event->fY - hit.fRect.fY);
 }
 
-void TPageEditor_UpdatePointer(TPageEditor* editor, const TPageEvent* event, uintptr_t input)
+void TPageEditor_UpdatePointer(TPageEditor* editor, const TPageEvent* event, uintptr_t input,
+                               const TPageEditorHitTest* hit_given)
 {
     TBrowserPane* pane = editor->fPane;
     TBrowser* browser = pane ? TBrowserPane_Browser(pane) : nullptr;
@@ -465,7 +540,10 @@ void TPageEditor_UpdatePointer(TPageEditor* editor, const TPageEvent* event, uin
                                  ? tova_pix(input)
                                  : tova_pix_nil;
     TPageEditorHitTest hit{};
-    TPageEditor_HitTest(editor, event, input, &hit);
+    if (hit_given)
+        hit = *hit_given;
+    else
+        TPageEditor_HitTest(editor, event, input, &hit);
     const tova_pix item = hit.fItem, element = hit.fElement;
     const tova_pix own = element ? TPageEditor_ElementPageInput(editor, element) : tova_pix_nil;
     FollowTextInput(editor, own ? own : control, control);
@@ -483,6 +561,140 @@ void TPageEditor_UpdatePointer(TPageEditor* editor, const TPageEvent* event, uin
     request.fControl = item && control ? TPageDepot_ReadInput(depot, control).fHostWidget : nullptr;
     request.fOptionGroup = event->fOptionGroup;
     (void)TBrowserPane_SetCursor(pane, &request);
+}
+
+void TPageEditor_ChangeDefaultAction(TPageEditor* editor, const TPageEventRecord* event)
+{
+    const uint32_t prevented = TOVA_PAGEEVENT_PREVENTED | TOVA_PAGEEVENT_CANCELABLE;
+    const tova_pix element = tova_pix(event->fTarget);
+    if ((event->fFlags & prevented) == prevented || (event->fFlags & TOVA_PAGEEVENT_CHANGE_NOTICE) || !element ||
+        !(event->fPositions[0] & TOVA_PAGEEVENT_CHANGE_CLICKS))
+        return;
+    if (TPageEditor_ItemTypeID(editor, element) != TOVA_EDITOR_TYPEID_ELEMENT ||
+        TPageEditor_ElementPageInput(editor, element))
+        return;
+    (void)TPageEditor_SendTypedEvent(editor, TPageEditor_Read(editor, element, &TEditorElement::fEventTarget),
+                                     TOVA_PAGEEVENT_CLICK);
+}
+
+// ---- Queued pointer events ------------------------------------------------------------------
+
+namespace {
+
+bool IsPointerEventType(int32_t type)
+{
+    switch (type) {
+    case TOVA_PAGEEVENT_CLICK:
+    case TOVA_PAGEEVENT_DBLCLICK:
+    case TOVA_PAGEEVENT_MOUSEDOWN:
+    case TOVA_PAGEEVENT_MOUSEUP:
+    case TOVA_PAGEEVENT_MOUSEMOVE:
+    case TOVA_PAGEEVENT_MOUSEWHEEL:
+    case TOVA_PAGEEVENT_CONTEXTMENU: return true;
+    default: return false;
+    }
+}
+
+// An image button clicked is pressed where the pointer is on it, which it
+// sends; the keys press it at its corner.
+bool ClickImageButton(TBrowserPane* pane, const TPageFocusTarget* target, const TPageEvent* event)
+{
+    TPageDepot* depot = target->fPageInput ? TBrowserPane_PageDepot(pane) : nullptr;
+    if (!depot || !TPageDepot_IsPageInput(depot, target->fPageInput) ||
+        TPageDepot_ReadInput(depot, target->fPageInput).fInputType != TOVA_PAGEINPUT_IMAGE)
+        return false;
+    TPageDepot_ClickInputAt(depot, target->fPageInput, event->fX - target->fRect.fX, event->fY - target->fRect.fY);
+    return true;
+}
+
+// A click on the form control that holds the focus activates it as the
+// keys do; the activation clicks the control's element itself, so that its
+// listeners hear one click. True when the click was the control's.
+bool ActivateFocusedControl(TPageEditor* editor, tova_pix focus, const TPageEvent* event)
+{
+    TBrowserPane* pane = editor->fPane;
+    TBrowserWindow* window = pane ? pane->fWindow : nullptr;
+    const TPageFocusTarget* taken = focus && window ? TPageDepot_TakenTargetOf(pane, focus, tova_false) : nullptr;
+    if (!taken || taken->fInputType < 0 || TBrowserPane_FocusedTarget(pane) != taken)
+        return false;
+    if (!ClickImageButton(pane, taken, event))
+        (void)TBrowser_WindowActivateFocus(window->fBrowser, window);
+    return true;
+}
+
+// A press gives the window focus to the focus target under it; the host
+// hears of its form control, or, without a target, that no control takes the keys.
+void FocusAtPress(TPageEditor* editor, tova_pix focus, const TPageEvent* event)
+{
+    TBrowserPane* pane = editor->fPane;
+    TBrowserWindow* window = pane ? pane->fWindow : nullptr;
+    if (!window)
+        return;
+    if (!focus) {
+        TBrowserPane_AWSFocusControl(pane, nullptr);
+        return;
+    }
+    const uintptr_t element = TPageDepot_ReadEventTarget(editor->fPageDepot, focus).fLayoutElement;
+    if (TPageFocusTarget* taken = TPageDepot_TakenTargetOf(pane, focus, tova_false))
+        (void)TBrowserWindow_ChangeFocus(window, pane, taken, 0, 0, 0);
+    TPageEditor_NotifyElementInput(editor, element, event, tova_false);
+}
+
+}  // namespace
+
+void TPageEditor_PrepareWindowEvent(TPageEditor* editor, tova_pix* out_item, const TPageEvent* window_event,
+                                    uintptr_t input, TPageEventRecord* event)
+{
+    if (out_item) *out_item = tova_pix_nil;
+    event->fTarget = 0;
+    event->fCurrentNode = 0;
+    const int32_t type = window_event->fType;
+    TOVA_ASSERT_MSG(IsPointerEventType(type), "a queued window event that is not the pointer's");
+    TPageDepot* depot = editor->fPageDepot;
+    if (!IsPointerEventType(type) || !depot)
+        return;
+    TPageEditorHitTest hit{};
+    TPageEditor_HitTest(editor, window_event, input, &hit, event);
+    if (out_item) *out_item = hit.fItem;
+    const bool from_control = (window_event->fFlags & kPageEvent_ElementIsTarget) != 0;
+    const bool disabled = from_control && hit.fElement &&
+                          (TPageDepot_ReadInput(depot, tova_pix(input)).fInputFlag & TOVA_PAGEINPUT_FLAG_DISABLED);
+    tova_pix target = disabled ? tova_pix_nil : hit.fElement;
+    const bool clicks_on_release = depot->fClass && (depot->fClass->fFlag & TOVA_DEPOT_ENABLE_AUTOMATIC_MOUSECLICK);
+    const bool tracks_hover = editor->fClass && (editor->fClass->fFlags & TOVA_EDITORCLASS_FLAG_HOVER_TRACKING);
+    if (type == TOVA_PAGEEVENT_CLICK && !from_control &&
+        ActivateFocusedControl(editor, TPageEditor_FocusTargetAt(editor, hit.fItemElement, hit.fElement),
+                               window_event))
+        target = tova_pix_nil;
+    event->fTarget = uintptr_t(target);
+    if (target)
+        TPageDepot_InitPropagation(depot, event);
+    switch (type) {
+    case TOVA_PAGEEVENT_MOUSEDOWN:
+        // A native control's own press is the host control's: the page's focus stays.
+        if (!from_control)
+            FocusAtPress(editor, TPageEditor_FocusTargetAt(editor, hit.fItemElement, hit.fElement), window_event);
+        break;
+    case TOVA_PAGEEVENT_MOUSEUP:
+        if (clicks_on_release) {
+            TPageEventRecord click = *event;
+            click.fEventType = TPageEventType_Of(TOVA_PAGEEVENT_CLICK);
+            constexpr uint32_t kControlFlags =
+                TOVA_PAGEEVENT_FROM_CONTROL | TOVA_PAGEEVENT_WITH_OPTION | TOVA_PAGEEVENT_WITH_GROUP;
+            click.fFlags = click.fEventType->fFlags | (event->fFlags & kControlFlags);
+            click.fQueueFlags = 0;
+            TPageEditor_SendOrDefault(editor, target, &click);
+        }
+        if (tracks_hover)
+            TPageEditor_Hover(editor, tova_pix_nil);
+        break;
+    case TOVA_PAGEEVENT_MOUSEMOVE:
+        if (hit.fElement)
+            TPageEditor_Hover(editor, hit.fElement);
+        TPageEditor_UpdatePointer(editor, window_event, input, &hit);
+        break;
+    default: break;
+    }
 }
 
 // ---- Text selection by the pointer ----------------------------------------------------------

@@ -27,9 +27,26 @@ enum : uint32_t {
 // words a key's code, character and flags, or a pointer's window position.
 tova_bool TPageEditor_InitPageEvent(TPageEventRecord* out, const TPageEvent* window_event, int32_t type_id);
 // Aims the event at the layout element and posts it to the depot, naming
-// the related element (nil none); 1 queued, 0 not.
+// the related element (nil none), before the queue entry (nil: last); 1
+// queued, 0 not.
 int32_t TPageEditor_SendPageEventAfter(TPageEditor* editor, tova_pix target, TPageEventRecord* event,
-                                       tova_pix related);
+                                       tova_pix related, tova_pix before = tova_pix_nil);
+// An event of the type, with its default flags, to the layout element of
+// the depot's event target; 1 queued, 0 not (no element, no such type).
+int32_t TPageEditor_SendTypedEvent(TPageEditor* editor, tova_pix event_target, int32_t type_id);
+// With a target the event is posted to it; without one its default action
+// runs at once.
+void TPageEditor_SendOrDefault(TPageEditor* editor, tova_pix target, TPageEventRecord* event);
+// A queued pointer event's dispatch begins (the depot's prepare step): its
+// positions and target from what the window event hits now (the hit item
+// to out_item, nil allowed), its propagation started there, then a press
+// gives the window focus to the focus target there (the host hears of its
+// form control, or that no control takes the keys), a release clicks where
+// the depot clicks on release, and a move takes the hover and the pointer
+// to what it is over. A click on the form control that holds the focus is
+// the control's activation instead: the activation clicks the element.
+void TPageEditor_PrepareWindowEvent(TPageEditor* editor, tova_pix* out_item, const TPageEvent* window_event,
+                                    uintptr_t input, TPageEventRecord* event);
 
 // The key the user pressed as an access key of the pane's page: the first
 // focus target whose key matches, letters of either case alike (a label's
@@ -59,11 +76,15 @@ int32_t TPageEditor_PointerKind(TPageEditor* editor, tova_pix item, tova_pix ele
 // element the event goes to (an image's map area under the point stands
 // for the image); for an event of a native control (`input` naming its
 // page input), the control's element and its box. Both nil when nothing is.
+// A page event given gets the pointer's window, item, page and screen
+// positions (a control's event counts from the control's corner).
 struct TPageEditorHitTest {
     tova_pix fItem;
     tova_pix fElement;
+    tova_pix fItemElement;  // the hit item's own element: the picture under a map area
 };
-void TPageEditor_HitTest(TPageEditor* editor, const TPageEvent* event, uintptr_t input, TPageEditorHitTest* out);
+void TPageEditor_HitTest(TPageEditor* editor, const TPageEvent* event, uintptr_t input, TPageEditorHitTest* out,
+                         TPageEventRecord* page_event = nullptr);
 // The layout element of a native control's page input, and the inline of
 // its box when it has one (out_inline may be nil); nil when the page knows
 // no such control or it has no element.
@@ -75,7 +96,9 @@ tova_pix TPageEditor_ControlElement(TPageEditor* editor, tova_pix input, tova_pi
 // The text input under the pointer is followed first (the pane becomes the
 // window's text-input pane); the class's pointer procedure, when it has
 // one, gives the kind in place of TPageEditor_PointerKind.
-void TPageEditor_UpdatePointer(TPageEditor* editor, const TPageEvent* event, uintptr_t input);
+// A hit given is what the event hit (no second hit test).
+void TPageEditor_UpdatePointer(TPageEditor* editor, const TPageEvent* event, uintptr_t input,
+                               const TPageEditorHitTest* hit = nullptr);
 // The text input the pointer or the cursor is over, with its count, the
 // pointer kind to report (-2: worked out on each move) and a reference;
 // this pane becomes the window's text-input pane. The clear sets count 0,
@@ -111,6 +134,17 @@ void TPageEditor_BrowserKeyAction(TPageDepot* depot, const TPageEventRecord* eve
 // plug-in host take its window; anything else hears "DOMActivate". Nothing
 // for an element without an event target.
 void TPageEditor_Activate(TPageEditor* editor, tova_pix element, tova_pix input, const TPageEventRecord* event);
+// Flags of a "change" page event: the notice of a native control whose
+// value was taken (its default action is the control's own), and, in its
+// first position word, that the element without a form control is to be
+// clicked.
+enum : uint32_t {
+    TOVA_PAGEEVENT_CHANGE_NOTICE = 0x80,
+    TOVA_PAGEEVENT_CHANGE_CLICKS = 0x8,
+};
+// The default action of a dispatched "change" no listener prevented: an
+// element without a form control whose change asks for it is clicked.
+void TPageEditor_ChangeDefaultAction(TPageEditor* editor, const TPageEventRecord* event);
 // The default action of a dispatched "keypress" no listener prevented: an
 // end-of-line key typed in a text or password input of a form activates
 // the form's first enabled submit or image button.

@@ -8,6 +8,7 @@
 #include "tova/libtova/testing/tova_testing.h"
 #include "tova/libwww/depot/tova_depot_listener.h"
 #include "tova/libwww/browser/tests/page_events_support.h"
+#include "tova/libwww/browser/tova_browser_window.h"
 #include "tova/libwww/layout/tova_editor_elementbox.h"
 #include "tova/libwww/layout/tova_editor_event.h"
 #include "tova/libwww/layout/tova_editor_item.h"
@@ -273,7 +274,269 @@ TEST_F(PageEditorEventsTest, APointerOnAPictureWithAMapHitsTheAreaUnderIt)
         TPageEditorHitTest hit{};
         TPageEditor_HitTest(Editor(), &event, 0, &hit);
         EXPECT_NE(hit.fItem, tova_pix_nil);
+        EXPECT_EQ(hit.fItemElement, LayoutOf("i"));
         EXPECT_EQ(hit.fElement, row.fElement);
+    }
+}
+
+TEST_F(PageEditorEventsTest, AnInlinesOwnPartsStartWhereItsBoxIsDrawn)
+{
+    // The open mark stands before the left margin: the box starts past it,
+    // its border and padding before the text.
+    const struct {
+        const char* fStyle;
+        int32_t fBeforeText;
+    } rows[] = {{"margin-left:20px", 0}, {"margin-left:20px; padding-left:5px; border-left:2px solid red", 7}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fStyle);
+        const std::string html = std::string("<html><body><p>ab <span id=s style=\"") + row.fStyle +
+                                 "\">cdefghij</span> kl</p></body></html>";
+        ASSERT_TRUE(Load(html.c_str()));
+        Settle();
+        TRect text{}, own{};
+        int32_t text_x = 0, own_x = 0;
+        ASSERT_EQ(TPageEditor_ElementBoundsRect(Editor(), LayoutOf("s"), &text, &text_x, nullptr, tova_false), 1);
+        ASSERT_EQ(TPageEditor_ElementBoundsRect(Editor(), LayoutOf("s"), &own, &own_x, nullptr, tova_true), 1);
+        EXPECT_EQ(own.fX, text.fX - row.fBeforeText);
+        EXPECT_EQ(own_x, own.fX);
+        EXPECT_GE(own.fX + own.fWidth, text.fX + text.fWidth);
+    }
+}
+
+TEST_F(PageEditorEventsTest, AScrollBoxOrMarqueeIsBoundedByTheBlockThatShowsIt)
+{
+    ASSERT_TRUE(Load("<html><body><div id=d style=\"overflow:auto; width:100px; height:40px; border:1px solid blue\">"
+                     "short</div><marquee id=m style=\"-wap-marquee-loop:0; width:100px; border:1px solid black\">"
+                     "a marquee one hundred wide</marquee></body></html>"));
+    Settle();
+    // Its border box, not the text or the block moving inside it.
+    TRect box{};
+    ASSERT_EQ(TPageEditor_ElementBoundsRect(Editor(), LayoutOf("d"), &box, nullptr, nullptr, tova_true), 1);
+    EXPECT_EQ(box.fWidth, 102);
+    EXPECT_EQ(box.fHeight, 42);
+    TRect text{};
+    ASSERT_EQ(TPageEditor_ElementBoundsRect(Editor(), LayoutOf("m"), &text, nullptr, nullptr, tova_false), 1);
+    ASSERT_EQ(TPageEditor_ElementBoundsRect(Editor(), LayoutOf("m"), &box, nullptr, nullptr, tova_true), 1);
+    EXPECT_LT(box.fX, text.fX);
+    EXPECT_LT(box.fY, text.fY);
+}
+
+// ---- Pointer events queued with their window events ----------------------------------------
+
+// The last pointer event a listener heard, as it was dispatched.
+TPageEventRecord gHeardPointer{};
+int32_t gHeardPointerCount = 0;
+
+void KeepPointerEvent(TPageDepot*, tova_pix, TPageListener*, TPageEventRecord* event)
+{
+    gHeardPointer = *event;
+    ++gHeardPointerCount;
+}
+
+tova_bool ScreenPlace(void*, void* other, int32_t, int32_t* out_x, int32_t* out_y)
+{
+    if (other) return tova_false;
+    *out_x = 300;
+    *out_y = 500;
+    return tova_true;
+}
+
+class PageWindowEventsTest : public PageEditorEventsTest {
+protected:
+    void SetUp() override
+    {
+        PageEditorEventsTest::SetUp();
+        gHeardPointer = TPageEventRecord{};
+        gHeardPointerCount = 0;
+    }
+    bool KeepPointerEvents(tova_pix target, int32_t type)
+    {
+        const tova_pix listener = TPageDepot_NewCallbackListener(Depot(), type, 0, KeepPointerEvent, nullptr, 0);
+        if (!listener) return false;
+        TPageDepot_AddListener(Depot(), target, listener);
+        return true;
+    }
+    TPageEvent PointerEvent(int32_t type, int32_t x, int32_t y)
+    {
+        TPageEvent event{};
+        event.fType = type;
+        event.fX = x;
+        event.fY = y;
+        event.fOptionIndex = -1;
+        return event;
+    }
+    // Posts the host's event as the editor does, with the queue held by an
+    // event being dispatched: the event waits, unprepared.
+    void PostHeld(const TPageEvent& event)
+    {
+        TPageEventRecord record{};
+        ASSERT_TRUE(TPageEditor_InitPageEvent(&record, &event, event.fType));
+        const tova_pix was = Depot()->fRunningEvent;
+        Depot()->fRunningEvent = Depot()->fEventQueueRoot;
+        EXPECT_EQ(TPageDepot_PostWindowEvent(Depot(), &record, &event, 0), 1);
+        Depot()->fRunningEvent = was;
+    }
+};
+
+TEST_F(PageWindowEventsTest, APointerEventCarriesItsWindowItemPageAndScreenPositions)
+{
+    ASSERT_TRUE(Load("<html><body><div style=\"height:900px\">tall</div>"
+                     "<p><img id=i src=\"x.gif\" width=40 height=20></p></body></html>"));
+    Settle();
+    fDisplay.fWords[kAWSSlot_GetRelativePosition] = reinterpret_cast<void*>(ScreenPlace);
+    ASSERT_NE(TPageLayout_ScrollBy(TBrowserPane_PageLayout(fRoot), 0, 800, tova_false), 0);
+    const tova_pix target = TargetOf("i");
+    ASSERT_TRUE(KeepPointerEvents(target, TOVA_PAGEEVENT_MOUSEDOWN));
+    TRect area{};
+    ASSERT_TRUE(TPageEditor_ElementArea(Editor(), LayoutOf("i"), &area));
+    const int32_t x = area.fX + 5, y = area.fY + 7;
+    TBrowser_PaneNotifyMouseDown(&fBrowser, fRoot, x, y, 1, 0, 0, 1, nullptr);
+    ASSERT_EQ(gHeardPointerCount, 1);
+    const TPageLayout* layout = TBrowserPane_PageLayout(fRoot);
+    const int32_t* at = gHeardPointer.fPositions;
+    EXPECT_EQ(gHeardPointer.fTarget, uintptr_t(LayoutOf("i")));
+    EXPECT_EQ(at[0], x);
+    EXPECT_EQ(at[1], y);
+    // The picture's box less its ring is where the hit item lies.
+    EXPECT_GE(at[2], 0);
+    EXPECT_LE(at[2], 5);
+    EXPECT_GE(at[3], 0);
+    EXPECT_LE(at[3], 7);
+    EXPECT_EQ(at[4], x + layout->fScrollX);
+    EXPECT_EQ(at[5], y + layout->fScrollY);
+    EXPECT_GT(layout->fScrollY, 0);
+    EXPECT_EQ(at[6], x + 300);
+    EXPECT_EQ(at[7], y + 500);
+}
+
+TEST_F(PageWindowEventsTest, AQueuedPointerEventHitsWhatIsThereWhenItIsDispatched)
+{
+    ASSERT_TRUE(Load("<html><body><p id=a>first line</p><p id=b>second line</p></body></html>"));
+    Settle();
+    const tova_pix a = TargetOf("a"), b = TargetOf("b");
+    ASSERT_TRUE(ListenFor(Depot(), a, TOVA_PAGEEVENT_MOUSEUP, false));
+    ASSERT_TRUE(ListenFor(Depot(), b, TOVA_PAGEEVENT_MOUSEUP, false));
+    int32_t x = 0, y = 0;
+    ASSERT_TRUE(Middle("b", &x, &y));
+    (void)TakeFocusEvents();
+    PostHeld(PointerEvent(TOVA_PAGEEVENT_MOUSEUP, x, y));
+    const tova_pix entry = TTree_LastChild(&Depot()->fTree, Depot()->fEventQueueRoot);
+    ASSERT_NE(entry, tova_pix_nil);
+    EXPECT_EQ(TPageDepot_ReadEvent(Depot(), entry).fTarget, 0u);
+    // "a" is removed before the event is dispatched: "b" moves up out of the point.
+    ASSERT_EQ(TNetDoc_RemoveNodes(Doc(), TPageOutline_BodyElement(Outline()), ById("a"), ById("a"), 0), 0);
+    Settle();
+    (void)TPageDepot_StepEvents(Depot());
+    const auto heard = TakeFocusEvents();
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0].first, TargetOf("b"));
+    int32_t bx = 0, by = 0;
+    ASSERT_TRUE(Middle("b", &bx, &by));
+    EXPECT_LT(by, y);
+}
+
+TEST_F(PageWindowEventsTest, AMoveIsHoveredBeforeTheEventsQueuedAfterIt)
+{
+    ASSERT_TRUE(Load("<html><body><p id=a>a line</p><p id=b>another</p></body></html>"));
+    Settle();
+    const tova_pix a = TargetOf("a"), b = TargetOf("b");
+    for (const int32_t type : {int32_t(TOVA_PAGEEVENT_MOUSEMOVE), int32_t(TOVA_PAGEEVENT_TYPEID_MOUSEOVER)})
+        ASSERT_TRUE(ListenFor(Depot(), a, type, false));
+    ASSERT_TRUE(ListenForClicks(Depot(), b));
+    int32_t x = 0, y = 0;
+    ASSERT_TRUE(Middle("a", &x, &y));
+    (void)TakeFocusEvents();
+    PostHeld(PointerEvent(TOVA_PAGEEVENT_MOUSEMOVE, x, y));
+    const tova_pix was = Depot()->fRunningEvent;
+    Depot()->fRunningEvent = Depot()->fEventQueueRoot;
+    ASSERT_EQ(TPageDepot_SendElementEvent(Depot(), uintptr_t(LayoutOf("b")), TOVA_PAGEEVENT_CLICK), 1);
+    Depot()->fRunningEvent = was;
+    (void)TPageDepot_StepEvents(Depot());
+    // The move's preparation queued the hover right after the move, before the click queued earlier.
+    const std::vector<std::pair<tova_pix, int32_t>> expected = {
+        {a, TOVA_PAGEEVENT_MOUSEMOVE}, {a, TOVA_PAGEEVENT_TYPEID_MOUSEOVER}, {b, TOVA_PAGEEVENT_CLICK}};
+    EXPECT_EQ(TakeFocusEvents(), expected);
+    EXPECT_EQ(Editor()->fPointerElement, LayoutOf("a"));
+}
+
+TEST_F(PageWindowEventsTest, APressFocusesTheFocusTargetItIsIn)
+{
+    ASSERT_TRUE(Load("<html><body><p>Go <a id=l href=\"http://road.test/n\">to <b id=in>there</b></a> now</p>"
+                     "<p><img id=i src=\"x.gif\" width=40 height=20 usemap=\"#m\"></p>"
+                     "<map name=m><area id=ar shape=rect coords=\"0,0,20,20\" href=\"http://road.test/a\"></map>"
+                     "<p id=plain>plain text</p></body></html>"));
+    Settle();
+    int32_t ix = 0, iy = 0;
+    ASSERT_TRUE(Middle("i", &ix, &iy));
+    int32_t bx = 0, by = 0;
+    ASSERT_TRUE(Middle("in", &bx, &by));
+    // The area's target is the one its picture's map made, before the picture's own.
+    tova_pix area = tova_pix_nil;
+    for (tova_pix p = TTree_Prev(&Depot()->fTree, TargetOf("i")); p && !area; p = TTree_Prev(&Depot()->fTree, p))
+        if (TPageDepot_ReadEventTarget(Depot(), p).fLayoutElement == uintptr_t(LayoutOf("ar"))) area = p;
+    ASSERT_NE(area, tova_pix_nil);
+    const struct {
+        const char* fWhat;
+        tova_pix fElement, fHit, fFocus;
+    } rows[] = {
+        {"inside a link", LayoutOf("in"), LayoutOf("in"), TargetOf("l")},
+        {"a map's area", LayoutOf("i"), LayoutOf("ar"), area},
+        {"plain text", LayoutOf("plain"), LayoutOf("plain"), tova_pix_nil},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fWhat);
+        EXPECT_EQ(TPageEditor_FocusTargetAt(Editor(), row.fElement, row.fHit), row.fFocus);
+    }
+    // The press on the link's bold text gives the window focus to the link.
+    TBrowser_PaneNotifyMouseDown(&fBrowser, fRoot, bx, by, 1, 0, 0, 1, nullptr);
+    const TPageFocusTarget* focused = TBrowserPane_FocusedTarget(fRoot);
+    ASSERT_NE(focused, nullptr);
+    EXPECT_EQ(TPageDepot_TakenTargetPix(fRoot, focused), TargetOf("l"));
+}
+
+TEST_F(PageWindowEventsTest, WhereTheDepotClicksOnReleaseTheHostsClickIsNotSentAgain)
+{
+    ASSERT_TRUE(Load("<html><body><p>Box <input id=c type=checkbox name=c></p>"
+                     "<p><span id=s>some text</span></p></body></html>"));
+    Settle();
+    Depot()->fClass->fFlag |= TOVA_DEPOT_ENABLE_AUTOMATIC_MOUSECLICK;
+    const tova_pix s = TargetOf("s");
+    ASSERT_TRUE(ListenForClicks(Depot(), s));
+    int32_t x = 0, y = 0;
+    ASSERT_TRUE(Middle("s", &x, &y));
+    (void)TakeFocusEvents();
+    Click(x, y);
+    Depot()->fClass->fFlag &= ~uint32_t(TOVA_DEPOT_ENABLE_AUTOMATIC_MOUSECLICK);
+    EXPECT_EQ(Clicks(s), 1);
+}
+
+TEST_F(PageWindowEventsTest, AChangeClicksAnElementWithoutAControlWhenItAsks)
+{
+    ASSERT_TRUE(Load("<html><body><p id=p>text</p><p><input id=c type=checkbox name=c></p></body></html>"));
+    Settle();
+    ASSERT_TRUE(ListenForClicks(Depot(), TargetOf("p")));
+    ASSERT_TRUE(ListenForClicks(Depot(), TargetOf("c")));
+    const struct {
+        const char* fWhat;
+        const char* fId;
+        int32_t fFirstWord;
+        uint32_t fFlags;
+        int32_t fClicks;
+    } rows[] = {
+        {"asked", "p", TOVA_PAGEEVENT_CHANGE_CLICKS, 0, 1},
+        {"not asked", "p", 0, 0, 0},
+        {"a control's notice", "p", TOVA_PAGEEVENT_CHANGE_CLICKS, TOVA_PAGEEVENT_CHANGE_NOTICE, 0},
+        {"an element with a control", "c", TOVA_PAGEEVENT_CHANGE_CLICKS, 0, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fWhat);
+        (void)TakeFocusEvents();
+        TPageEventRecord change{};
+        ASSERT_TRUE(TPageEditor_InitPageEvent(&change, nullptr, TOVA_PAGEEVENT_CHANGE));
+        change.fFlags |= row.fFlags;
+        change.fPositions[0] = row.fFirstWord;
+        ASSERT_EQ(TPageEditor_SendPageEventAfter(Editor(), LayoutOf(row.fId), &change, tova_pix_nil), 1);
+        EXPECT_EQ(Clicks(TargetOf(row.fId)), row.fClicks);
     }
 }
 
