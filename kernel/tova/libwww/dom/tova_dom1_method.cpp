@@ -389,6 +389,8 @@ int32_t GetElementById(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* r
         TDOMList_GetElementById(target.fBind, thr, TJSObject(self->fWord1), id.fText, id.fLength, &v);
     if (err == TOVA_E_NOMEM)
         return -1;
+    if (err == TOVA_E_WOULDBLOCK)
+        return 0;
     if (err != TOVA_E_OK)
         return TJSThread_ResultNull(thr) ? 0 : -1;
     return TJSThread_ResultObject(thr, TJSObject(v.fWord1)) ? 0 : -1;
@@ -458,6 +460,9 @@ int32_t ReturnItem(TJSThread* thr, int32_t err, TJSObject item)
         TJSThread_SetMemoryError(thr);
         return -1;
     }
+    // The thread breaks: the call runs again once the list can be read.
+    if (err == TOVA_E_WOULDBLOCK)
+        return 0;
     if (err != TOVA_E_OK || !item)
         return TJSThread_ResultNull(thr) ? 0 : -1;
     return TJSThread_ResultObject(thr, item) ? 0 : -1;

@@ -251,6 +251,9 @@ TNetDoc* TDOMBind_DocumentOfWindow(TDOMBindClass* klass, TDOMWindowEntry* window
 tova_bool TDOMBind_WaitsForParser(const TJSThread* thread, TNetDoc* doc, tova_pix item);
 // The same, with the thread's break request set when it must wait.
 tova_bool TDOMBind_BreakOnOpenItem(TJSThread* thread, TNetDoc* doc, tova_pix item);
+// The thread's break request for a wait on a document's parser: the
+// scripts the parser waits for run while it waits.
+void TDOMBind_BreakForParser(TJSThread* thread);
 
 // ---- Bindings ---------------------------------------------------------------------------
 // The binding of a page script engine's context, with the URL of its document

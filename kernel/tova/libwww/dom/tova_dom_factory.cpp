@@ -106,6 +106,9 @@ int32_t ElementOfName(TJSThread* thread, TDOMWindowEntry* window, const char* na
         return TOVA_E_NOTFOUND;
     tova_pix element = tova_pix_nil, frame = tova_pix_nil;
     const tova_pix root = TPageOutline_Root(outline);
+    // An element of the name may still be to come.
+    if (TDOMBind_BreakOnOpenItem(thread, doc, root))
+        return TOVA_E_WOULDBLOCK;
     for (tova_pix at = TDOMList_NextInSubtree(outline, root, tova_pix_nil); at;
          at = TDOMList_NextInSubtree(outline, root, at)) {
         if (!TPageOutline_IsDOMReadableNode(outline, at))
