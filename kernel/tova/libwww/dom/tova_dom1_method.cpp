@@ -31,6 +31,7 @@
 #include "tova/libwww/dom/tova_dom_named.h"
 #include "tova/libwww/dom/tova_dom_nav.h"
 #include "tova/libwww/dom/tova_dom_stream.h"
+#include "tova/libwww/dom/tova_dom_xmlhttprequest.h"
 #include "tova/libwww/netdoc/tova_netdoc.h"
 #include "tova/libwww/netdoc/tova_outline.h"
 
@@ -905,6 +906,7 @@ const TDOMIfModule kTDOM1Module = {MethodLookup, AttrLookup, DOMNameTable_TestBi
 
 void TDOM1_InstallModules(TDOMBindClass* klass)
 {
+    DOM_XMLHttpRequest_InstallClass(klass);
     if (!klass || klass->fModules > 0)
         return;
     klass->fModules = 3;

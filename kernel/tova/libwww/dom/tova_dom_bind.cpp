@@ -23,6 +23,7 @@
 #include "tova/libwww/dom/tova_dom_debug.h"
 #include "tova/libwww/dom/tova_dom_list.h"
 #include "tova/libwww/dom/tova_dom_window.h"
+#include "tova/libwww/dom/tova_dom_xmlhttprequest.h"
 #include "tova/libwww/netdoc/tova_netdoc.h"
 
 namespace {
@@ -179,6 +180,7 @@ int32_t TDOMBindClass_Create(TDOMBindClass* klass, TBrowser* browser, int32_t mo
     klass->fScriptEngineClass = engine;
     if (engine)
         engine->fHostData = reinterpret_cast<uintptr_t>(klass);
+    DOM_XMLHttpRequest_InstallClass(klass);
     return 1;
 }
 

@@ -144,6 +144,13 @@ struct TDOMIfInfo {
     int32_t fParent;
     const uint32_t* fDerived;
 };
+// A constructor a window offers under its name: the routine and the count
+// of arguments it declares.
+struct TDOMConstructorEntry {
+    const char* fName;
+    TJSNative fRoutine;
+    int32_t fArgs;
+};
 struct TDOMIfModule {
     // By name, or with a nil name the record of that index (nil past the last).
     const TDOMMethodRecord* (*fMethodLookup)(const TDOMIfModule* module, const char* name, int32_t length,
