@@ -105,13 +105,15 @@ TEST_F(DOMSearchTest, ATimersReadWhileThePageIsParsedWaitsForTheParser)
         {"seen = typeof document.f + document.getElementById('late').id;", "objectlate"},
         {"seen = d.innerHTML.split('<\\/script>').length;", "3"},
         {"seen = typeof window.pic;", "object"},
+        {"seen = new XMLSerializer().serializeToString(d).split('<\\/script>').length;", "3"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.fTimer);
         const std::string start =
             std::string("<html><body><p>a</p><div id=d><p>b</p><script>var ps = document.getElementsByTagName('p');"
                         "var d = document.getElementById('d'); var kids = d.childNodes;"
-                        "var own = ps.length + '|' + kids.length + '|' + document.getElementById('late');"
+                        "var own = ps.length + '|' + kids.length + '|' + document.getElementById('late') + '|' +"
+                        " new XMLSerializer().serializeToString(d).indexOf('<p>b</p>');"
                         "var seen = 'none'; setTimeout(function () { ") +
             row.fTimer + " }, 0);</script>";
         TContent* arriving =
@@ -128,7 +130,7 @@ TEST_F(DOMSearchTest, ATimersReadWhileThePageIsParsedWaitsForTheParser)
         turns(50);
         fScripts = fRoot->fScriptContext;
         ASSERT_NE(fScripts, nullptr);
-        EXPECT_EQ(Run("own + '|' + seen"), "2|2|null|none");
+        EXPECT_EQ(Run("own + '|' + seen"), "2|2|null|12|none");
         const char rest[] = "<p id=late>c</p><script>var next = ps.length + '|' + kids.length;</script></div>"
                             "<form name=f></form><img name=pic><p>e</p></body></html>";
         ASSERT_TRUE(TContent_WriteData(arriving, rest, int32_t(sizeof(rest) - 1)));
