@@ -509,7 +509,7 @@ int32_t TPageDepot_RunScriptEntry(TPageDepot* depot, tova_pix entry, int32_t* io
     while (TPageThread* thread = TPageDepot_FindEntryThread(context, uint32_t(entry))) {
         if (thread->fThreadFlag & TOVA_PAGETHREAD_FLAG_MANUAL)
             return 0;
-        if (context->fQueue != thread) {
+        if (!TPageDepot_HasTurn(context, thread)) {
             // A script element of the parse runs first: look again soon.
             if (io_wake && TOVA_PAGESCRIPT_WAIT_MS < *io_wake)
                 *io_wake = TOVA_PAGESCRIPT_WAIT_MS;

@@ -25,6 +25,7 @@ enum : int32_t {
 struct TDOMBind;
 struct TDOMIfModule;
 struct TDOMWindowEntry;
+struct TDOMXMLHttpRequestClass;
 struct TJSClass;
 struct TJSThread;
 
@@ -75,6 +76,10 @@ struct TDOMBindClass {
     TDOMWindowEntry* fWindowList;
     int32_t fModules;
     const TDOMIfModule* fModule[4];
+    // The XMLHttpRequest class with its method table and constructor entry
+    // (tova/libwww/dom/tova_dom_xmlhttprequest.h), set by the DOM library
+    // when it starts; nil before: a window then has no such constructor.
+    const TDOMXMLHttpRequestClass* fXMLHttpRequest;
     uint32_t fHostValue;
     uint32_t fHostValue2;
     TJSClass* fScriptEngineClass;

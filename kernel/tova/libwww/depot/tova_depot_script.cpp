@@ -747,9 +747,26 @@ int32_t StartPageThread(TPageScriptContext* context, TPageThread* thread)
 
 }  // namespace
 
+tova_bool TPageDepot_HasTurn(const TPageScriptContext* context, const TPageThread* thread)
+{
+    for (const TPageThread* t = context->fQueue; t; t = t->fNext) {
+        if (t == thread)
+            return t == context->fQueue || t->fType == TOVA_PAGETHREAD_ELEMENT ? tova_true : tova_false;
+        if (!t->fWaitsForParser)
+            return tova_false;
+    }
+    return tova_false;
+}
+
+void TPageDepot_ScriptWaitsForParser(TPageScriptContext* context, const TJSThread* state)
+{
+    if (TPageThread* thread = TPageDepot_FindPageThread(context, state))
+        thread->fWaitsForParser = tova_true;
+}
+
 void TPageDepot_StepPageThread(TPageScriptContext* context, TPageThread* thread, int32_t* io_wake)
 {
-    if (context->fQueue != thread || thread->fDone)
+    if (thread->fDone || !TPageDepot_HasTurn(context, thread))
         return;
     ++thread->fSteps;
     if (context->fStepProc) {
@@ -793,6 +810,7 @@ void TPageDepot_StepPageThread(TPageScriptContext* context, TPageThread* thread,
     }
     if (browser)
         browser->fBrowserFlag |= TOVA_BROWSER_IN_SCRIPTPROGRESS;
+    thread->fWaitsForParser = tova_false;
     const int32_t wake = TPageDepot_ScriptHostOf(context)->fRunSlice(context, thread->fInterp);
     if (browser)
         browser->fBrowserFlag &= ~uint32_t(TOVA_BROWSER_IN_SCRIPTPROGRESS);
@@ -853,11 +871,11 @@ int32_t TPageDepot_RunDeferredScripts(TPageScriptContext* context, TNetDoc* doc)
 
 namespace {
 
-// An owner's step: only the head of the queue runs.
+// An owner's step: only the thread whose turn it is runs.
 int32_t StepOwned(TPageScriptContext* context, TPageThread* thread, int32_t* out_wake)
 {
     *out_wake = 0;
-    if (context->fQueue != thread)
+    if (!TPageDepot_HasTurn(context, thread))
         return TOVA_E_IOSLEEP;
     int32_t wake = INT_MAX;
     TPageDepot_StepPageThread(context, thread, &wake);

@@ -89,6 +89,9 @@ struct TPageThread {
     int32_t fEventPhase;
     tova_bool fStopped;
     tova_bool fHoldsScript;  // an element thread's use of its page script (fScriptThread)
+    // Its last slice broke to wait for a document's parser (set by the DOM,
+    // cleared by its next slice).
+    tova_bool fWaitsForParser;
 };
 
 // How long a thread waits before it asks again for an external script.
@@ -224,9 +227,16 @@ int32_t TPageDepot_QueueScriptSource(TPageScriptContext* context, const char* te
 // off, -8 for another scheme, -6 on lack of memory, 0 with the new thread.
 int32_t TPageDepot_RunSchemeScript(TPageScriptContext* context, const char* url, int32_t length, int32_t value,
                                    int32_t charset, const TRequestOrigin* origin, TPageThread** out_thread);
-// Runs one step of the thread when it is at the head of the queue; a
-// request's thread without a step procedure hands its text to the engine.
+// Runs one step of the thread when it has its turn; a request's thread
+// without a step procedure hands its text to the engine.
 void TPageDepot_StepPageThread(TPageScriptContext* context, TPageThread* thread, int32_t* io_wake);
+// Whether the thread may run a slice now: the head of the queue may, and so
+// may a script element behind threads that all wait for the parser, since
+// the parser, and with it their wait, goes on only when its scripts end.
+tova_bool TPageDepot_HasTurn(const TPageScriptContext* context, const TPageThread* thread);
+// The interpreter state breaks to wait for the parser (see TPageDepot_HasTurn);
+// nothing for a state no page thread runs.
+void TPageDepot_ScriptWaitsForParser(TPageScriptContext* context, const TJSThread* state);
 tova_bool TPageDepot_IsPageThreadDone(TPageScriptContext* context, TPageThread* thread);
 // The first thread of the queue entry (0 finds none); nil when none.
 TPageThread* TPageDepot_FindEntryThread(TPageScriptContext* context, uint32_t entry);

@@ -245,10 +245,9 @@ int32_t SerializeToString(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray
         TJSThread_RaiseErrorMessage(thr, kTJSError_Type, "serializeToString: the argument is no node", 0);
         return -1;
     }
-    if (TNetDoc_State(doc) == TOVA_NETDOC_STATE_MORE) {
-        TJSThread_RequestBreak(thr);
+    // The parser's own scripts write what there is: the parser waits for them.
+    if (TDOMBind_BreakOnOpenItem(thr, doc, TPageOutline_Root(&doc->fOutline)))
         return 0;
-    }
     TString text = tova_vhandle_nil;
     if (TPageOutline_WriteXML(&doc->fOutline, item, tova_pix_nil, TOVA_OUTLINEWRITE_OUTER, &text) != TOVA_E_OK) {
         TJSThread_SetMemoryError(thr);

@@ -31,6 +31,7 @@
 #include "tova/libwww/dom/tova_dom_named.h"
 #include "tova/libwww/dom/tova_dom_nav.h"
 #include "tova/libwww/dom/tova_dom_stream.h"
+#include "tova/libwww/dom/tova_dom_xmlhttprequest.h"
 #include "tova/libwww/netdoc/tova_netdoc.h"
 #include "tova/libwww/netdoc/tova_outline.h"
 
@@ -389,6 +390,8 @@ int32_t GetElementById(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* r
         TDOMList_GetElementById(target.fBind, thr, TJSObject(self->fWord1), id.fText, id.fLength, &v);
     if (err == TOVA_E_NOMEM)
         return -1;
+    if (err == TOVA_E_WOULDBLOCK)
+        return 0;
     if (err != TOVA_E_OK)
         return TJSThread_ResultNull(thr) ? 0 : -1;
     return TJSThread_ResultObject(thr, TJSObject(v.fWord1)) ? 0 : -1;
@@ -458,6 +461,9 @@ int32_t ReturnItem(TJSThread* thr, int32_t err, TJSObject item)
         TJSThread_SetMemoryError(thr);
         return -1;
     }
+    // The thread breaks: the call runs again once the list can be read.
+    if (err == TOVA_E_WOULDBLOCK)
+        return 0;
     if (err != TOVA_E_OK || !item)
         return TJSThread_ResultNull(thr) ? 0 : -1;
     return TJSThread_ResultObject(thr, item) ? 0 : -1;
@@ -900,6 +906,7 @@ const TDOMIfModule kTDOM1Module = {MethodLookup, AttrLookup, DOMNameTable_TestBi
 
 void TDOM1_InstallModules(TDOMBindClass* klass)
 {
+    DOM_XMLHttpRequest_InstallClass(klass);
     if (!klass || klass->fModules > 0)
         return;
     klass->fModules = 3;

@@ -12,7 +12,7 @@
 extern const TDOMIfModule kTDOM1Module;
 
 // The binding class serves the built-in modules from now on (a class set up
-// with modules of its own keeps them).
+// with modules of its own keeps them), and the request class in any case.
 void TDOM1_InstallModules(TDOMBindClass* klass);
 
 // The document's factories and search as the plain document object offers

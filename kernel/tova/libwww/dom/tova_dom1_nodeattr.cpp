@@ -851,7 +851,7 @@ int32_t DOM1_MixAttr_DOMString_text(TJSThread* thr, TDOMBind* bind, TJSObject ob
         const int32_t limit = node.Outline()->fDOMReadableLimit;
         if (limit != INT_MAX) {
             if (TPageOutline_ItemSerial(node.Outline(), node.fItem) >= limit) {
-                TJSThread_RequestBreak(thr);
+                TDOMBind_BreakForParser(thr);
                 return 0;
             }
             TDOMWindowEntry* window = TDOMObj_GetWindowPix(thr->fClass, obj);

@@ -22,6 +22,8 @@
 #include "tova/libwww/dom/tova_dom_class.h"
 #include "tova/libwww/dom/tova_dom_debug.h"
 #include "tova/libwww/dom/tova_dom_list.h"
+#include "tova/libwww/dom/tova_dom_window.h"
+#include "tova/libwww/dom/tova_dom_xmlhttprequest.h"
 #include "tova/libwww/netdoc/tova_netdoc.h"
 
 namespace {
@@ -178,6 +180,7 @@ int32_t TDOMBindClass_Create(TDOMBindClass* klass, TBrowser* browser, int32_t mo
     klass->fScriptEngineClass = engine;
     if (engine)
         engine->fHostData = reinterpret_cast<uintptr_t>(klass);
+    DOM_XMLHttpRequest_InstallClass(klass);
     return 1;
 }
 
@@ -363,11 +366,22 @@ tova_bool TDOMBind_WaitsForParser(const TJSThread* thread, TNetDoc* doc, tova_pi
                                                                                                : tova_false;
 }
 
+void TDOMBind_BreakForParser(TJSThread* thread)
+{
+    // Another read of the same statement may have asked for the break already.
+    if (!TJSThread_CheckBreakProgress(thread))
+        TJSThread_RequestBreak(thread);
+    // The parser may be held by a script queued behind this one: that one
+    // must run meanwhile, or neither would ever go on.
+    if (TPageScriptContext* scripts = TDOMBind_PageScriptContext(thread))
+        TPageDepot_ScriptWaitsForParser(scripts, thread);
+}
+
 tova_bool TDOMBind_BreakOnOpenItem(TJSThread* thread, TNetDoc* doc, tova_pix item)
 {
     if (!TDOMBind_WaitsForParser(thread, doc, item))
         return tova_false;
-    TJSThread_RequestBreak(thread);
+    TDOMBind_BreakForParser(thread);
     return tova_true;
 }
 

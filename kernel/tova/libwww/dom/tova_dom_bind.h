@@ -144,6 +144,13 @@ struct TDOMIfInfo {
     int32_t fParent;
     const uint32_t* fDerived;
 };
+// A constructor a window offers under its name: the routine and the count
+// of arguments it declares.
+struct TDOMConstructorEntry {
+    const char* fName;
+    TJSNative fRoutine;
+    int32_t fArgs;
+};
 struct TDOMIfModule {
     // By name, or with a nil name the record of that index (nil past the last).
     const TDOMMethodRecord* (*fMethodLookup)(const TDOMIfModule* module, const char* name, int32_t length,
@@ -251,6 +258,9 @@ TNetDoc* TDOMBind_DocumentOfWindow(TDOMBindClass* klass, TDOMWindowEntry* window
 tova_bool TDOMBind_WaitsForParser(const TJSThread* thread, TNetDoc* doc, tova_pix item);
 // The same, with the thread's break request set when it must wait.
 tova_bool TDOMBind_BreakOnOpenItem(TJSThread* thread, TNetDoc* doc, tova_pix item);
+// The thread's break request for a wait on a document's parser: the
+// scripts the parser waits for run while it waits.
+void TDOMBind_BreakForParser(TJSThread* thread);
 
 // ---- Bindings ---------------------------------------------------------------------------
 // The binding of a page script engine's context, with the URL of its document

@@ -35,20 +35,12 @@ constexpr int32_t kDOMNotSupported = 9;
 
 // The window's element constructors; each record is its constructor's key
 // among the binding's entries, so that a window has one of each.
-struct Constructor {
-    const char* fName;
-    TJSNative fRoutine;
-    int32_t fArgs;
-};
-const Constructor kConstructors[] = {
+const TDOMConstructorEntry kConstructors[] = {
     {"Image", TDOMFactory_ImageConstructor, 2},
     {"Option", TDOMFactory_OptionConstructor, 4},
 };
-// The request's constructor is the binding class's own, not the table's:
-// it needs no loaded document, and the host may withhold it.
-const Constructor kXMLHttpRequest = {"XMLHttpRequest", DOM_XMLHttpRequest_Construct, 0};
 
-int32_t ConstructorObject(TJSThread* thread, TJSObject window, const Constructor& c, TJSValue* out)
+int32_t ConstructorObject(TJSThread* thread, TJSObject window, const TDOMConstructorEntry& c, TJSValue* out)
 {
     TDOMBind* bind = TDOMObj_GetBind(thread->fClass, window);
     if (!bind)
@@ -106,6 +98,9 @@ int32_t ElementOfName(TJSThread* thread, TDOMWindowEntry* window, const char* na
         return TOVA_E_NOTFOUND;
     tova_pix element = tova_pix_nil, frame = tova_pix_nil;
     const tova_pix root = TPageOutline_Root(outline);
+    // An element of the name may still be to come.
+    if (TDOMBind_BreakOnOpenItem(thread, doc, root))
+        return TOVA_E_WOULDBLOCK;
     for (tova_pix at = TDOMList_NextInSubtree(outline, root, tova_pix_nil); at;
          at = TDOMList_NextInSubtree(outline, root, at)) {
         if (!TPageOutline_IsDOMReadableNode(outline, at))
@@ -167,13 +162,16 @@ int32_t TDOMFactory_WindowProperty(TJSThread* thread, TJSObject window, const ch
         TJSValue_SetBool(out, true);
         return TOVA_E_OK;
     }
-    if (Named(name, length, kXMLHttpRequest.fName) &&
-        !(TDOMBindClass_OfEngine(thread->fClass)->fFlags & TOVA_DOM_CLASS_NO_XMLHTTPREQUEST))
-        return ConstructorObject(thread, window, kXMLHttpRequest, out);
+    // The request's constructor is the binding class's own, not the table's:
+    // it needs no loaded document, and the host may withhold it.
+    const TDOMBindClass* klass = TDOMBindClass_OfEngine(thread->fClass);
+    if (klass && klass->fXMLHttpRequest && Named(name, length, klass->fXMLHttpRequest->fConstructor.fName) &&
+        !(klass->fFlags & TOVA_DOM_CLASS_NO_XMLHTTPREQUEST))
+        return ConstructorObject(thread, window, klass->fXMLHttpRequest->fConstructor, out);
     TDOMWindowEntry* window_entry = TDOMObj_GetWindowPix(thread->fClass, window);
     if (!TDOMBind_DocumentOfWindow(nullptr, window_entry))
         return TOVA_E_NOTFOUND;
-    for (const Constructor& c : kConstructors)
+    for (const TDOMConstructorEntry& c : kConstructors)
         if (Named(name, length, c.fName))
             return ConstructorObject(thread, window, c, out);
     if (Named(name, length, "debugPrint")) {

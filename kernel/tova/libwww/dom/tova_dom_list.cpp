@@ -488,10 +488,16 @@ int32_t TDOMList_Fill(TDOMBindEntry* list, TJSThread* thread, int32_t wanted)
     const tova_pix root = TDOMObj_GetItem(engine, owner);
     if (!outline || !root || list->fWalkDone)
         return TOVA_E_OK;
+    // Items the parser has still to add under the owner would be missed.
+    TNetDoc* doc = TDOMBind_DocumentOfWindow(nullptr, window);
+    if (TDOMBind_BreakOnOpenItem(thread, doc, root))
+        return TOVA_E_WOULDBLOCK;
     while (wanted < 0 || wanted >= list->fCount) {
         const tova_pix item = Step(outline, list, root);
         if (!item) {
-            list->fWalkDone = tova_true;
+            // The parser adds after what the walk has passed: while it may
+            // still add under the owner, the next read goes on from here.
+            list->fWalkDone = TNetDoc_IsItemRetained(doc, root) ? tova_false : tova_true;
             break;
         }
         TJSValue v;
@@ -595,7 +601,17 @@ int32_t TDOMList_GetElementById(TDOMBind*, TJSThread* thread, TJSObject document
 {
     TDOMWindowEntry* window = TDOMObj_GetWindowPix(thread->fClass, document);
     TPageOutline* outline = OutlineOf(window);
-    if (!outline || !outline->fIdList || length <= 0)
+    if (!outline)
+        return TOVA_E_NOTFOUND;
+    // The first element of the id may still be to come.
+    TNetDoc* doc = TDOMBind_DocumentOfWindow(nullptr, window);
+    if (TDOMBind_WaitsForParser(thread, doc, TPageOutline_Root(outline))) {
+        tovaDebugPrintfPeer("wouldblock (%x).getElementById(%.*s)\n", uint32_t(TDOMObj_GetItem(thread->fClass, document)),
+                            int(length), id);
+        TDOMBind_BreakForParser(thread);
+        return TOVA_E_WOULDBLOCK;
+    }
+    if (!outline->fIdList || length <= 0)
         return TOVA_E_NOTFOUND;
     const tova_pix list = TPageOutline_FindIdClassList(outline, &outline->fIdTable, id, length);
     tova_pix element = tova_pix_nil;

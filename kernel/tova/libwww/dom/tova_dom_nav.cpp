@@ -546,10 +546,11 @@ int32_t TDOMBind_Scroll(TJSThread* thread, TJSObject window, TJSRegArray* regs, 
         const bool beyond = right > layout->fCanvasWidth || bottom > layout->fCanvasHeight;
         TNetDoc* doc = pane->fParts ? pane->fParts->fNetDocs.fCurrent : nullptr;
         // What is not formatted yet cannot be scrolled to: the layout goes
-        // on first and the call runs again.
-        if (beyond && doc && TNetDoc_State(doc) == TOVA_NETDOC_STATE_MORE) {
+        // on first and the call runs again. A script the parser waits for
+        // scrolls as far as there is: the rest comes only after it.
+        if (beyond && doc && TNetDoc_State(doc) == TOVA_NETDOC_STATE_MORE && !TNetDoc_MustParserWaitFor(doc, thread)) {
             layout->fFlags |= kLayout_WantsFormat;
-            TJSThread_RequestBreak(thread);
+            TDOMBind_BreakForParser(thread);
             return 0;
         }
         if (by)

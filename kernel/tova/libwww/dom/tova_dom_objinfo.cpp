@@ -6,6 +6,7 @@
 #include "tova/libwww/browser/tova_browser_page.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/depot/tova_page_depot_input.h"
+#include "tova/libwww/dom/tova_dom_bind.h"
 #include "tova/libwww/layout/tova_htmlpmaker.h"
 #include "tova/libwww/netdoc/tova_html_words.h"
 #include "tova/libwww/netdoc/tova_netdoc.h"
@@ -118,7 +119,7 @@ int32_t TDOMObj_GetForm(TJSThread* thread, TJSObject object, TPageDepot** out_de
     if (!doc || !item || !depot)
         return 0;
     if (TNetDoc_State(doc) == TOVA_NETDOC_STATE_MORE && !TNetDoc_MustParserWaitFor(doc, thread)) {
-        TJSThread_RequestBreak(thread);
+        TDOMBind_BreakForParser(thread);
         return -2;
     }
     *out_depot = depot;

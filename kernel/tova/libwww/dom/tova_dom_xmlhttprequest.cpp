@@ -789,12 +789,7 @@ int32_t Abort(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
     return Undefined(thr);
 }
 
-struct Method {
-    const char* fName;
-    TJSNative fRoutine;
-    int32_t fLength;
-};
-constexpr Method kMethods[] = {
+constexpr TDOMXMLHttpRequestMethod kMethods[] = {
     {"open", Open, 5},
     {"send", Send, 1},
     {"setRequestHeader", SetRequestHeader, 2},
@@ -808,11 +803,13 @@ TJSObject Prototype(TJSThread* thr, TDOMBind* bind)
 {
     if (bind->fXMLHttpRequestPrototype)
         return TJSObject(bind->fXMLHttpRequestPrototype);
+    const TDOMXMLHttpRequestClass* requests = bind->fClass->fXMLHttpRequest;
     const TJSObject prototype = TDOMBind_NewPermanentObject(thr, nullptr);
     if (!prototype)
         return 0;
-    for (const Method& m : kMethods)
-        if (!TDOMBind_PutMethod(thr, prototype, m.fName, m.fRoutine, m.fLength)) {
+    for (int32_t i = 0; i < requests->fMethodCount; ++i)
+        if (const TDOMXMLHttpRequestMethod& m = requests->fMethods[i];
+            !TDOMBind_PutMethod(thr, prototype, m.fName, m.fRoutine, m.fLength)) {
             TJSObject_AddGCLock(thr->fClass, prototype, -1);
             return 0;
         }
@@ -820,21 +817,37 @@ TJSObject Prototype(TJSThread* thr, TDOMBind* bind)
     return prototype;
 }
 
+int32_t Construct(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray*);
+
+const TDOMXMLHttpRequestClass kRequests = {
+    &kRequestClass, kMethods, int32_t(sizeof kMethods / sizeof kMethods[0]), {"XMLHttpRequest", Construct, 0}};
+
 }  // namespace
+
+void DOM_XMLHttpRequest_InstallClass(TDOMBindClass* klass)
+{
+    if (klass)
+        klass->fXMLHttpRequest = &kRequests;
+}
 
 TXMLHttpReqInfo* DOM_XMLHttpRequest_Info(TJSClass* engine, TJSObject object)
 {
-    if (!object || TJSObject_Class(engine, object) != &kRequestClass)
+    const TDOMBindClass* klass = TDOMBindClass_OfEngine(engine);
+    if (!object || !klass || !klass->fXMLHttpRequest ||
+        TJSObject_Class(engine, object) != klass->fXMLHttpRequest->fClass)
         return nullptr;
     return reinterpret_cast<TXMLHttpReqInfo*>(TJSObject_UserWord(engine, object, kInfoWord));
 }
 
-int32_t DOM_XMLHttpRequest_Construct(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray*)
+namespace {
+
+// `XMLHttpRequest` as a constructor: a new request object of the running binding.
+int32_t Construct(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray*)
 {
     TDOMBind* bind = TDOMBind_OfThread(thr);
     TBrowserPane* pane = bind ? bind->fSelfPane : nullptr;
     TBrowser* browser = pane ? TBrowserPane_Browser(pane) : nullptr;
-    if (!browser || !bind->fClass) {
+    if (!browser || !bind->fClass || !bind->fClass->fXMLHttpRequest) {
         DOM_ThrowDOMException(thr, 9);
         return -1;
     }
@@ -855,11 +868,13 @@ int32_t DOM_XMLHttpRequest_Construct(TJSThread* thr, TJSValue*, TJSObject, TJSRe
     info->fEngine = thr->fClass;
     const TURLString page = TDOMObj_GetCurrentURL(thr->fClass, TDOMBind_GlobalObject(bind));
     info->fBaseURL = page ? FixedString_NewFS(page) : tova_handle_nil;
-    TJSObject_SetClass(thr->fClass, obj, &kRequestClass);
+    TJSObject_SetClass(thr->fClass, obj, bind->fClass->fXMLHttpRequest->fClass);
     TJSObject_SetUserWord(thr->fClass, obj, kInfoWord, reinterpret_cast<uintptr_t>(info));
     TJSObject_SetPrototype(thr->fClass, obj, prototype);
     return TJSThread_ResultObject(thr, obj) ? 0 : -1;
 }
+
+}  // namespace
 
 namespace {
 

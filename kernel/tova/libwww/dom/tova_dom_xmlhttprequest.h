@@ -56,8 +56,22 @@ struct TXMLHttpReqInfo {
     bool fConfirmPending;
 };
 
-// `XMLHttpRequest` as a constructor: a new request object of the running binding.
-int32_t DOM_XMLHttpRequest_Construct(TJSThread* thread, TJSValue* self, TJSObject function, TJSRegArray* regs);
+// A method of the request prototype.
+struct TDOMXMLHttpRequestMethod {
+    const char* fName;
+    TJSNative fRoutine;
+    int32_t fLength;
+};
+// What the binding class keeps of requests: their script class, the
+// methods their prototype carries and the constructor "XMLHttpRequest".
+struct TDOMXMLHttpRequestClass {
+    const TJSClassOps* fClass;
+    const TDOMXMLHttpRequestMethod* fMethods;
+    int32_t fMethodCount;
+    TDOMConstructorEntry fConstructor;
+};
+// The binding class takes the request class (the DOM library's start).
+void DOM_XMLHttpRequest_InstallClass(TDOMBindClass* klass);
 // parseFromString(text, type) of a `DOMParser`: a text of an XML type read as
 // a document of its own.
 int32_t DOM_Method_parseFromString(TJSThread* thread, TJSValue* self, TJSObject function, TJSRegArray* regs);

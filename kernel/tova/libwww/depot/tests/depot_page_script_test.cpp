@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "tova/libtova/testing/tova_testing.h"
 #include "tova/libtova/tova_charset_ids.h"
@@ -82,6 +83,47 @@ TEST_F(SchemeScriptTest, AQueuedScriptRunsAtItsStepAndLeavesTheQueue)
     EXPECT_EQ(context.fSourcesRun, 1);
     TPageDepot_FreePageThread(&context, thread);
     EXPECT_EQ(context.fQueue, nullptr);
+    TPageScriptContext_Finalize(&context);
+}
+
+// While the threads ahead of it wait for the parser, a script element's
+// thread has its turn (the parser goes on only once it ends); any other
+// thread keeps waiting for the head.
+TEST_F(SchemeScriptTest, AThreadWaitingForTheParserLetsOnlyScriptElementsPass)
+{
+    static std::vector<const TPageThread*> stepped;
+    stepped.clear();
+    TPageScriptContext context;
+    TPageScriptContext_Initialize(&context);
+    context.fStepProc = [](TPageScriptContext*, TPageThread* thread, int32_t*) { stepped.push_back(thread); };
+    TPageThread* timer = nullptr;
+    TPageThread* request = nullptr;
+    TPageThread* element = nullptr;
+    ASSERT_EQ(TPageDepot_QueueScriptSource(&context, "a()", 3, 0, TOVA_CHARSET_UTF_8, nullptr, &timer), TOVA_E_OK);
+    ASSERT_EQ(TPageDepot_QueueScriptSource(&context, "b()", 3, 0, TOVA_CHARSET_UTF_8, nullptr, &request), TOVA_E_OK);
+    int element_item = 0;
+    ASSERT_EQ(TPageDepot_QueueScript(&context, 0, &element_item, request, &element), TOVA_E_OK);
+    const auto step_all = [&] {
+        stepped.clear();
+        for (TPageThread* thread : {timer, element, request})
+            TPageDepot_StepPageThread(&context, thread, nullptr);
+        return stepped;
+    };
+    using Steps = std::vector<const TPageThread*>;
+    EXPECT_EQ(step_all(), Steps{timer});
+    // The head's state waits for the parser: the element behind it runs, the
+    // request after the element still waits.
+    int state_word = 0;
+    TJSThread* state = reinterpret_cast<TJSThread*>(&state_word);
+    timer->fInterp = state;
+    TPageDepot_ScriptWaitsForParser(&context, state);
+    timer->fInterp = nullptr;
+    EXPECT_EQ(step_all(), (Steps{timer, element}));
+    EXPECT_TRUE(TPageDepot_HasTurn(&context, element));
+    EXPECT_FALSE(TPageDepot_HasTurn(&context, request));
+    TPageDepot_FreePageThread(&context, element);
+    TPageDepot_FreePageThread(&context, request);
+    TPageDepot_FreePageThread(&context, timer);
     TPageScriptContext_Finalize(&context);
 }
 

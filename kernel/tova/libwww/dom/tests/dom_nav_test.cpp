@@ -230,6 +230,37 @@ TEST_F(DOMNavTest, ScrollToAndScrollByMoveTheView)
     EXPECT_EQ(layout->fScrollY, 0);
 }
 
+// A scroll past what is formatted waits for the layout, except in a script
+// the parser waits for: the rest of the page comes only after it ends. A
+// timer's scroll waits, and the page's next script runs meanwhile.
+TEST_F(DOMNavTest, AScrollPastWhatIsFormattedWaitsUnlessTheParserWaitsForIt)
+{
+    TContent* arriving = LoadArriving(
+        "http://a.example/s.html", TOVA_MIMEID_TEXT_HTML,
+        "<html><body><p>a</p><script>scrollTo(0, 100000); var done = 1; var later = 0;"
+        " setTimeout(function () { scrollTo(0, 100000); later = 1; }, 0);</script>",
+        TOVA_CHARSET_UTF_8);
+    ASSERT_NE(arriving, nullptr);
+    const auto turns = [this](int32_t count) {
+        for (int32_t step = 0; step < count; ++step) {
+            TovaTestClock::Advance(10);
+            (void)TBrowser_AllProgress(&fBrowser);
+            while (TBrowserCommand* command = TBrowser_CommandFetch(&fBrowser, nullptr))
+                TBrowser_CommandDrop(&fBrowser, command);
+        }
+    };
+    turns(50);
+    fScripts = fRoot->fScriptContext;
+    ASSERT_NE(fScripts, nullptr);
+    EXPECT_EQ(Run("done + '|' + later"), "1|0");
+    const char rest[] = "<p>b</p><script>var next = later;</script></body></html>";
+    ASSERT_TRUE(TContent_WriteData(arriving, rest, int32_t(sizeof(rest) - 1)));
+    TContent_EndWrite(arriving);
+    turns(100);
+    EXPECT_TRUE(fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE);
+    EXPECT_EQ(Run("next + '|' + later"), "0|1");
+}
+
 // A javascript: URL runs in the page only when the page that asked for it
 // is of the page's own site; another site's is dropped.
 TEST_F(DOMNavTest, AJavascriptURLRunsOnlyForItsOwnSite)

@@ -91,34 +91,55 @@ TEST_F(DOMSearchTest, AnHTMLDocumentsTagListIsACollectionByIdNameOrPosition)
 // the elements the parser adds later once they come. A timer reading the
 // page meanwhile does not wait for the parser: the page's next script could
 // not run while it waited, and the page would stop.
-TEST_F(DOMSearchTest, AListReadWhileThePageIsParsedFindsWhatComesLater)
+// A timer's read of what the parser is still filling waits for the parser;
+// the page's next inline script, which the parser meets meanwhile, runs
+// first, and the page ends. The page's own scripts read what is there.
+TEST_F(DOMSearchTest, ATimersReadWhileThePageIsParsedWaitsForTheParser)
 {
-    TContent* arriving = LoadArriving(
-        "http://a.example/s.html", TOVA_MIMEID_TEXT_HTML,
-        "<html><body><p>a</p><div id=d><p>b</p><script>var ps = document.getElementsByTagName('p');"
-        "var kids = document.getElementById('d').childNodes; var own = ps.length + '|' + kids.length;"
-        "var seen = 'none'; setTimeout(function () { seen = ps.length; }, 0);</script>",
-        TOVA_CHARSET_UTF_8);
-    ASSERT_NE(arriving, nullptr);
-    const auto turns = [this](int32_t count) {
-        for (int32_t step = 0; step < count; ++step) {
-            TovaTestClock::Advance(10);
-            (void)TBrowser_AllProgress(&fBrowser);
-            while (TBrowserCommand* command = TBrowser_CommandFetch(&fBrowser, nullptr))
-                TBrowser_CommandDrop(&fBrowser, command);
-        }
+    struct Row {
+        const char* fTimer;  // the timer's read, its value kept in `seen`
+        const char* fSeen;   // `seen` once the page has ended
     };
-    turns(50);
-    fScripts = fRoot->fScriptContext;
-    ASSERT_NE(fScripts, nullptr);
-    EXPECT_EQ(Run("own + '|' + seen + '|' + ps.length + '|' + kids.length"), "2|2|2|2|2");
-    const char rest[] = "<p id=late>c</p></div><script>var next = ps.length + '|' + kids.length;</script>"
-                        "<p>e</p></body></html>";
-    ASSERT_TRUE(TContent_WriteData(arriving, rest, int32_t(sizeof(rest) - 1)));
-    TContent_EndWrite(arriving);
-    turns(100);
-    EXPECT_TRUE(fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE);
-    EXPECT_EQ(Run("next + '|' + ps.length + '|' + kids.length + '|' + ps[2].id"), "3|3|4|3|late");
+    const Row rows[] = {
+        {"seen = ps.length;", "4"},
+        {"seen = typeof document.f + document.getElementById('late').id;", "objectlate"},
+        {"seen = d.innerHTML.split('<\\/script>').length;", "3"},
+        {"seen = typeof window.pic;", "object"},
+        {"seen = new XMLSerializer().serializeToString(d).split('<\\/script>').length;", "3"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fTimer);
+        const std::string start =
+            std::string("<html><body><p>a</p><div id=d><p>b</p><script>var ps = document.getElementsByTagName('p');"
+                        "var d = document.getElementById('d'); var kids = d.childNodes;"
+                        "var own = ps.length + '|' + kids.length + '|' + document.getElementById('late') + '|' +"
+                        " new XMLSerializer().serializeToString(d).indexOf('<p>b</p>');"
+                        "var seen = 'none'; setTimeout(function () { ") +
+            row.fTimer + " }, 0);</script>";
+        TContent* arriving =
+            LoadArriving("http://a.example/s.html", TOVA_MIMEID_TEXT_HTML, start.c_str(), TOVA_CHARSET_UTF_8);
+        ASSERT_NE(arriving, nullptr);
+        const auto turns = [this](int32_t count) {
+            for (int32_t step = 0; step < count; ++step) {
+                TovaTestClock::Advance(10);
+                (void)TBrowser_AllProgress(&fBrowser);
+                while (TBrowserCommand* command = TBrowser_CommandFetch(&fBrowser, nullptr))
+                    TBrowser_CommandDrop(&fBrowser, command);
+            }
+        };
+        turns(50);
+        fScripts = fRoot->fScriptContext;
+        ASSERT_NE(fScripts, nullptr);
+        EXPECT_EQ(Run("own + '|' + seen"), "2|2|null|12|none");
+        const char rest[] = "<p id=late>c</p><script>var next = ps.length + '|' + kids.length;</script></div>"
+                            "<form name=f></form><img name=pic><p>e</p></body></html>";
+        ASSERT_TRUE(TContent_WriteData(arriving, rest, int32_t(sizeof(rest) - 1)));
+        TContent_EndWrite(arriving);
+        turns(100);
+        EXPECT_TRUE(fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE);
+        EXPECT_EQ(Run("next + '|' + seen + '|' + ps.length + '|' + kids.length + '|' + ps[2].id"),
+                  std::string("3|4|") + row.fSeen + "|4|4|late");
+    }
 }
 
 }  // namespace
