@@ -213,6 +213,12 @@ struct TJSClass {
     TJSFixed fKnownNames[kTJSName_Count];
     TJSShapeEntry fShapes[kTJSShapeEntries];
     TJSFixed* fIndexNames;  // kTJSIndexNames held names, made on first use; nil until one is
+    // The last character position found in a string (held while it is kept),
+    // so that a global RegExp walking a long text steps on from its last match
+    // instead of counting from the start at every exec.
+    TJSString fCharMemoString;
+    int32_t fCharMemoIndex;
+    int32_t fCharMemoOffset;
     int32_t fObjectCount;
     int32_t fSurvivors;  // objects left by the last collection
     TJSObject fFirstObject;
