@@ -273,6 +273,7 @@ void TJSGC_Collect(TJSClass* cls, uint16_t gen)
     cls->fMarkOverflow = false;
     // A noted character position would keep its string past its last use.
     TJSBuiltin_ForgetCharOffset(cls);
+    TJSClass_DropIdleIndexNames(cls);
     MarkRoots(cls, gen);
     Drain(cls);
     AskKeepAlive(cls);

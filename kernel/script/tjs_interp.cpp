@@ -429,6 +429,12 @@ TJSFixed NameAt(TJSThread* thr, int32_t i, bool* counted)
         return name;
     }
     *counted = true;
+    if (v.fKind == JS_PRM_INT && v.fWord1 >= 0) {
+        const TJSFixed name = TJSClass_CountedIndexName(thr->fClass, v.fWord1);
+        if (!name)
+            Memory(thr);
+        return name;
+    }
     if (v.fKind == JS_PRM_OBJECT) {
         if (!TJSRegArray_ToPrimitive(thr, Regs(thr), i, 1))
             return 0;
