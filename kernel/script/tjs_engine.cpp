@@ -90,6 +90,7 @@ TJSClass* TJSClass_New()
     TJSCore_VBlockUnlock(cls->fIndex);
     // The first collection waits for 768 objects; the threshold then follows the survivors.
     cls->fSurvivors = 256;
+    cls->fCharMemoCount = -1;
     cls->fCollect = TJSGC_CollectTemporary;
     cls->fInProgress = InProgress;
     cls->fProgress = TJSThread_RunSlice;

@@ -226,6 +226,8 @@ struct TJSClass {
     TJSString fCharMemoString;
     int32_t fCharMemoIndex;
     int32_t fCharMemoOffset;
+    int32_t fCharMemoCount;        // its characters when counted for fCharMemoCountLength bytes, else -1
+    int32_t fCharMemoCountLength;
     int32_t fObjectCount;
     int32_t fSurvivors;  // objects left by the last collection
     TJSObject fFirstObject;

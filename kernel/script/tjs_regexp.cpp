@@ -249,9 +249,14 @@ bool TJSRegExp_Exec(TJSThread* thr, TJSObject re, const TJSValue* string, TJSVal
     if (ok && global) {
         int32_t next = 0;
         if (at >= 0) {
+            // The characters up to the match's end; a match that ends inside
+            // a character counts that one, and its end is no position to note.
             const int32_t end = at + m.fSpans[0].fLength;
-            next = at_index + TJSBuiltin_CharCount(text + at, end - at, charset);
-            TJSBuiltin_NoteCharOffset(thr, s, next, end);
+            int32_t p = at;
+            for (next = at_index; p < end; ++next)
+                p += static_cast<uint8_t>(text[p]) < 0x80 ? 1 : TJSCore_CharStep(text + p, length - p, charset);
+            if (p == end)
+                TJSBuiltin_NoteCharOffset(thr, s, next, end);
         }
         ok = TJSRegExp_SetLastIndex(thr, re, next);
     }

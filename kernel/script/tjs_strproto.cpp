@@ -575,7 +575,8 @@ int32_t CutOut(TJSThread* thr, const TJSValue* self, TJSRegArray* regs, Cut cut)
         return -1;
     int32_t start = TJSBuiltin_IntArg(thr, regs, 0, 0);
     int32_t second = TJSBuiltin_IntArg(thr, regs, 1, kNoEnd);
-    const int32_t count = start < 0 || second < 0 ? TJSBuiltin_CharCount(s.fText, s.fLength, CharSetOf(thr)) : 0;
+    const int32_t count =
+        start < 0 || second < 0 ? TJSBuiltin_StringCharCount(thr, s.String(), s.fText, s.fLength) : 0;
     switch (cut) {
     case kSlice:
         // Negative positions count from the end.
