@@ -51,6 +51,9 @@ TEST_F(StringBuiltinTest, PositionsCarriedFromMemberToMember)
     EXPECT_EQ(Show("var t = 'abcdefgh'; t.slice(-3) + t.substring(1, 3) + t.slice(-1) + t.charAt(7) + t.substring(6)"
                    " + t.charAt(8) + t.slice(-9, 2)"),
               "fghbchhghab");
+    // A count kept for one string is not another's of the same byte length.
+    EXPECT_EQ(Show("var u = 'abcdefgh', v = 'ab" + a + i + "cd'; u.slice(-1) + v.slice(-1) + u.slice(-2, -1)"),
+              "hdg");
 }
 
 TEST_F(StringBuiltinTest, UTF8CodesRoundTrip)
