@@ -119,8 +119,10 @@ TEST_F(RegExpBuiltinTest, PositionsAfterALoopOfExecs)
                    "re.lastIndex = 2; out += re.exec(s).index + ',';"
                    "re.lastIndex = 4; out += re.exec('xxxxxa').index + ',';"
                    "re.lastIndex = 5; out += re.exec('aa') + ':' + re.lastIndex + ',';"
+                   "var ab = /ab/g; ab.exec('xabxab'); out += ab.lastIndex + ','; ab.exec('xabxab');"
+                   "out += ab.lastIndex + ',';"
                    "out + s.substring(4, 6) + s.substring(1, 3) + s.charAt(5) + s.charAt(0)"),
-              "1-2,3-4,5-6,3,5,null:0," + kana + "aa" + kana + "a" + kana);
+              "1-2,3-4,5-6,3,5,null:0,3,6," + kana + "aa" + kana + "a" + kana);
 }
 
 TEST_F(RegExpBuiltinTest, LastIndexAtTheEndStillMatchesEmpty)
