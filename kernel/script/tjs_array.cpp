@@ -348,22 +348,26 @@ TJSObject JSArray_New(TJSThread* thr)
 // ---- join -------------------------------------------------------------------------------------
 namespace {
 
-bool Append(TJSString s, const TJSValue* v)
-{
-    TJSStringCursor c;
-    TJSString_BeginEdit(s, &c);
-    const bool ok = v->fKind == JS_PRM_STRING ? TJSString_AppendString(s, &c, TJSString(v->fWord1))
-                                              : TJSString_AppendValue(s, &c, v);
-    TJSString_EndEdit(s, &c);
-    return ok;
-}
+// The join's text stays open for one entry's appends: opening it measures
+// the text and closing it fits the block, which per element would cost the
+// whole text each time.
+class OpenText {
+public:
+    explicit OpenText(TJSString s) : fString(s) { TJSString_BeginEdit(s, &fCursor); }
+    ~OpenText() { TJSString_EndEdit(fString, &fCursor); }
+    OpenText(const OpenText&) = delete;
+    OpenText& operator=(const OpenText&) = delete;
+    bool Append(const TJSValue* v)
+    {
+        return v->fKind == JS_PRM_STRING ? TJSString_AppendString(fString, &fCursor, TJSString(v->fWord1))
+                                         : TJSString_AppendValue(fString, &fCursor, v);
+    }
+    bool AppendString(TJSString other) { return TJSString_AppendString(fString, &fCursor, other); }
 
-bool AppendString(TJSString s, TJSString other)
-{
-    TJSValue v;
-    TJSValue_SetString(&v, other, TJSString_Length(other));
-    return Append(s, &v);
-}
+private:
+    TJSString fString;
+    TJSStringCursor fCursor;
+};
 
 int32_t Failed(TJSThread* thr)
 {
@@ -377,14 +381,15 @@ int32_t JSArray_JoinStep(TJSThread* thr, TJSObject obj, TJSArrayJoin* join, cons
                          TJSValue* operand)
 {
     join->fStarted = TJSCore_Ticks();
+    OpenText text(join->fText);
     if (join->fWaiting) {
         join->fWaiting = false;
-        if (answer && !Append(join->fText, answer))
+        if (answer && !text.Append(answer))
             return Failed(thr);
         ++join->fNext;
     }
     while (join->fNext < join->fLength) {
-        if (join->fNext > 0 && !AppendString(join->fText, join->fSeparator))
+        if (join->fNext > 0 && !text.AppendString(join->fSeparator))
             return Failed(thr);
         TJSValue element;
         if (!GetIndex(thr, obj, join->fNext, &element))
@@ -395,8 +400,7 @@ int32_t JSArray_JoinStep(TJSThread* thr, TJSObject obj, TJSArrayJoin* join, cons
             join->fWaiting = true;
             return kJSArray_Convert;
         }
-        const bool ok = element.fKind == JS_PRM_UNDEFINED || element.fKind == JS_PRM_NULL ||
-                        Append(join->fText, &element);
+        const bool ok = element.fKind == JS_PRM_UNDEFINED || element.fKind == JS_PRM_NULL || text.Append(&element);
         TJSValue_Release(&element);
         if (!ok)
             return Failed(thr);

@@ -311,6 +311,74 @@ int32_t TJSBuiltin_CharIndex(const char* text, int32_t offset, int32_t charset)
 
 int32_t TJSBuiltin_CharSet(const TJSThread* thr) { return thr->fContext ? thr->fContext->fCharSet : 0; }
 
+// A string's text does not change while it is held (builders write only
+// strings of their own), so a noted position stays true for as long as the
+// note holds the string.
+int32_t TJSBuiltin_StringCharOffset(TJSThread* thr, TJSString s, const char* text, int32_t length, int32_t index)
+{
+    const TJSClass* cls = thr->fClass;
+    if (index <= 0)
+        return 0;
+    int32_t i = 0, at = 0;
+    if (cls->fCharMemoString == s && cls->fCharMemoOffset <= length) {
+        // Up to a position whose index equals its offset every character is one byte.
+        if (index <= cls->fCharMemoIndex && cls->fCharMemoIndex == cls->fCharMemoOffset)
+            return index;
+        if (cls->fCharMemoCount == cls->fCharMemoCountLength && cls->fCharMemoCountLength == length)
+            return index <= length ? index : -1;
+        if (cls->fCharMemoIndex <= index) {
+            i = cls->fCharMemoIndex;
+            at = cls->fCharMemoOffset;
+        }
+    }
+    const int32_t charset = TJSBuiltin_CharSet(thr);
+    for (; i < index; ++i) {
+        if (at >= length)
+            return -1;
+        at += static_cast<uint8_t>(text[at]) < 0x80 ? 1 : TJSCore_CharStep(text + at, length - at, charset);
+    }
+    return at;
+}
+
+int32_t TJSBuiltin_StringCharCount(TJSThread* thr, TJSString s, const char* text, int32_t length)
+{
+    TJSClass* cls = thr->fClass;
+    if (cls->fCharMemoString == s && cls->fCharMemoCount >= 0 && cls->fCharMemoCountLength == length)
+        return cls->fCharMemoCount;
+    int32_t from_index = 0, from = 0;
+    if (cls->fCharMemoString == s && cls->fCharMemoOffset <= length) {
+        from_index = cls->fCharMemoIndex;
+        from = cls->fCharMemoOffset;
+    }
+    const int32_t count = from_index + TJSBuiltin_CharCount(text + from, length - from, TJSBuiltin_CharSet(thr));
+    if (cls->fCharMemoString != s)
+        TJSBuiltin_NoteCharOffset(thr, s, 0, 0);
+    cls->fCharMemoCount = count;
+    cls->fCharMemoCountLength = length;
+    return count;
+}
+
+void TJSBuiltin_NoteCharOffset(TJSThread* thr, TJSString s, int32_t index, int32_t offset)
+{
+    TJSClass* cls = thr->fClass;
+    if (index < 0)
+        return;
+    if (cls->fCharMemoString != s) {
+        TJSBuiltin_ForgetCharOffset(cls);
+        cls->fCharMemoString = TJSString_Retain(s);
+    }
+    cls->fCharMemoIndex = index;
+    cls->fCharMemoOffset = offset;
+}
+
+void TJSBuiltin_ForgetCharOffset(TJSClass* cls)
+{
+    if (cls->fCharMemoString)
+        TJSString_Release(cls->fCharMemoString, -1);
+    cls->fCharMemoString = 0;
+    cls->fCharMemoCount = -1;
+}
+
 bool TJSBuiltin_ArgString(TJSThread* thr, TJSRegArray* regs, int32_t i, TJSValue* out)
 {
     TJSValue_SetUndefined(out);

@@ -121,3 +121,13 @@ int32_t TJSBuiltin_CharOffset(const char* text, int32_t length, int32_t index, i
 // The character index of byte offset `offset`.
 int32_t TJSBuiltin_CharIndex(const char* text, int32_t offset, int32_t charset);
 int32_t TJSBuiltin_CharSet(const TJSThread* thr);
+// The byte offset of character `index` of string s (its text and byte length
+// given), or -1 when the text has fewer characters; it starts from the
+// position the instance last noted in s when that lies before.
+int32_t TJSBuiltin_StringCharOffset(TJSThread* thr, TJSString s, const char* text, int32_t length, int32_t index);
+// The character count of string s, kept with the noted position.
+int32_t TJSBuiltin_StringCharCount(TJSThread* thr, TJSString s, const char* text, int32_t length);
+// Notes character `index` of s at byte `offset` for the next look-up (s is held).
+void TJSBuiltin_NoteCharOffset(TJSThread* thr, TJSString s, int32_t index, int32_t offset);
+// Gives up the noted position and its string.
+void TJSBuiltin_ForgetCharOffset(TJSClass* cls);

@@ -67,6 +67,7 @@ TJSFixed TJSCore_FixedNew(const char* text, int32_t length, TJSCategory category
 TJSFixed TJSCore_FixedRetain(TJSFixed name);                                          // never fails
 void TJSCore_FixedRelease(TJSFixed name);
 int32_t TJSCore_FixedLength(TJSFixed name);
+int32_t TJSCore_FixedRefCount(TJSFixed name);
 uint32_t TJSCore_FixedHash(TJSFixed name);
 // Copies at most `capacity` bytes of the text into `buffer`; returns the full length.
 int32_t TJSCore_FixedCopy(TJSFixed name, char* buffer, int32_t capacity);

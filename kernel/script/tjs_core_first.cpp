@@ -127,6 +127,10 @@ TJSFixed TJSCore_FixedNew(const char* text, int32_t length, TJSCategory category
 TJSFixed TJSCore_FixedRetain(TJSFixed name) { return FixedString_NewFS(tova_handle{name}).fId; }
 void TJSCore_FixedRelease(TJSFixed name) { if (name) TFixedString_Delete(tova_handle{name}); }
 int32_t TJSCore_FixedLength(TJSFixed name) { return TFixedString_Length(tova_handle{name}); }
+int32_t TJSCore_FixedRefCount(TJSFixed name)
+{
+    return tova_std_handle_peek_int(tova_handle{name}, int32_t(offsetof(TFixedStringHeader, fRefCount)));
+}
 
 uint32_t TJSCore_FixedHash(TJSFixed name)
 {

@@ -90,6 +90,7 @@ TJSClass* TJSClass_New()
     TJSCore_VBlockUnlock(cls->fIndex);
     // The first collection waits for 768 objects; the threshold then follows the survivors.
     cls->fSurvivors = 256;
+    cls->fCharMemoCount = -1;
     cls->fCollect = TJSGC_CollectTemporary;
     cls->fInProgress = InProgress;
     cls->fProgress = TJSThread_RunSlice;
@@ -111,6 +112,13 @@ void TJSClass_Delete(TJSClass* cls)
         for (uint32_t i = 0; i < kTJSIndexNames; ++i)
             TJSCore_FixedRelease(cls->fIndexNames[i]);
         TJSCore_MemoryFree(cls->fIndexNames);
+    }
+    for (TJSFixed* page : cls->fNotedIndexNames) {
+        if (!page)
+            continue;
+        for (uint32_t i = 0; i < kTJSIndexNames; ++i)
+            TJSCore_FixedRelease(page[i]);
+        TJSCore_MemoryFree(page);
     }
     if (cls->fMarkStack)
         TJSCore_ArrayDelete(cls->fMarkStack);
@@ -147,14 +155,56 @@ TJSFixed TJSClass_IndexName(TJSClass* cls, uint32_t index)
     return name;
 }
 
+TJSFixed TJSClass_CountedIndexName(TJSClass* cls, int64_t index)
+{
+    TJSFixed* slot = nullptr;
+    if (index >= int64_t(kTJSIndexNames) && index < int64_t(kTJSNotedIndexNames)) {
+        TJSFixed*& page = cls->fNotedIndexNames[index / kTJSIndexNames - 1];
+        if (!page)
+            page = static_cast<TJSFixed*>(
+                TJSCore_MemoryNew(int32_t(kTJSIndexNames * sizeof(TJSFixed)), kTJSCategory_JS));
+        if (page) {
+            slot = &page[index % kTJSIndexNames];
+            if (*slot)
+                return TJSCore_FixedRetain(*slot);
+        }
+    }
+    char text[24];
+    const TJSFixed name =
+        TJSCore_FixedNew(text, snprintf(text, sizeof text, "%lld", static_cast<long long>(index)), kTJSCategory_JS);
+    if (name && slot)
+        *slot = TJSCore_FixedRetain(name);
+    return name;
+}
+
+void TJSClass_DropIdleIndexNames(TJSClass* cls)
+{
+    for (TJSFixed*& page : cls->fNotedIndexNames) {
+        if (!page)
+            continue;
+        bool empty = true;
+        for (uint32_t i = 0; i < kTJSIndexNames; ++i) {
+            TJSFixed& name = page[i];
+            if (name && TJSCore_FixedRefCount(name) == 1) {
+                TJSCore_FixedRelease(name);
+                name = 0;
+            }
+            empty = empty && !name;
+        }
+        if (empty) {
+            TJSCore_MemoryFree(page);
+            page = nullptr;
+        }
+    }
+}
+
 TJSIndexName::TJSIndexName(TJSClass* cls, int64_t index) : fName(0), fCounted(false)
 {
     if (index >= 0 && index < int64_t(kTJSIndexNames)) {
         fName = TJSClass_IndexName(cls, uint32_t(index));
         return;
     }
-    char text[24];
-    fName = TJSCore_FixedNew(text, snprintf(text, sizeof text, "%lld", static_cast<long long>(index)), kTJSCategory_JS);
+    fName = TJSClass_CountedIndexName(cls, index);
     fCounted = true;
 }
 

@@ -189,6 +189,12 @@ struct TJSShapeEntry {
 // the instance holds them, so that an element's name is not made from its
 // text at every access.
 inline constexpr uint32_t kTJSIndexNames = 4096;
+// Names of the indices above those, up to this, are noted in pages of
+// kTJSIndexNames when first made; a collection gives back the ones that only
+// the note holds (and a page left empty), so the notes cost no memory once
+// the arrays that used them are gone.
+inline constexpr uint32_t kTJSNotedIndexNames = 65536;
+inline constexpr uint32_t kTJSNotedIndexPages = kTJSNotedIndexNames / kTJSIndexNames - 1;
 
 // Names the engine reads or writes on every call or array store; the
 // instance holds one reference to each, made on first use.
@@ -213,6 +219,15 @@ struct TJSClass {
     TJSFixed fKnownNames[kTJSName_Count];
     TJSShapeEntry fShapes[kTJSShapeEntries];
     TJSFixed* fIndexNames;  // kTJSIndexNames held names, made on first use; nil until one is
+    TJSFixed* fNotedIndexNames[kTJSNotedIndexPages];  // the pages above, nil until used
+    // The last character position found in a string (held while it is kept),
+    // so that a global RegExp walking a long text steps on from its last match
+    // instead of counting from the start at every exec.
+    TJSString fCharMemoString;
+    int32_t fCharMemoIndex;
+    int32_t fCharMemoOffset;
+    int32_t fCharMemoCount;        // its characters when counted for fCharMemoCountLength bytes, else -1
+    int32_t fCharMemoCountLength;
     int32_t fObjectCount;
     int32_t fSurvivors;  // objects left by the last collection
     TJSObject fFirstObject;
@@ -247,6 +262,13 @@ TJSFixed TJSClass_KnownName(TJSClass* cls, TJSKnownName which);
 // The name of a decimal index below kTJSIndexNames, held by the instance; nil
 // for a larger index or when memory is short.
 TJSFixed TJSClass_IndexName(TJSClass* cls, uint32_t index);
+
+// A counted name of a decimal index from kTJSIndexNames on: through the
+// instance's notes below kTJSNotedIndexNames, so that the same index again
+// takes a reference rather than a look-up among all names. Nil when short.
+TJSFixed TJSClass_CountedIndexName(TJSClass* cls, int64_t index);
+// Gives back the noted index names that nothing else holds (the collector).
+void TJSClass_DropIdleIndexNames(TJSClass* cls);
 
 // The name of a decimal index for one use: the instance's for a small index,
 // else a counted one released at the end. Nil when memory is short.

@@ -1,5 +1,6 @@
 #include "script/tjs_gc.h"
 
+#include "script/tjs_builtin.h"
 #include "script/tjs_engine_internal.h"
 
 namespace {
@@ -270,6 +271,9 @@ void TJSGC_Collect(TJSClass* cls, uint16_t gen)
     TJS_ASSERT(TJSCore_ArrayLength(cls->fMarkStack) == 0);
     cls->fCollecting = true;
     cls->fMarkOverflow = false;
+    // A noted character position would keep its string past its last use.
+    TJSBuiltin_ForgetCharOffset(cls);
+    TJSClass_DropIdleIndexNames(cls);
     MarkRoots(cls, gen);
     Drain(cls);
     AskKeepAlive(cls);
@@ -283,6 +287,7 @@ void TJSGC_Collect(TJSClass* cls, uint16_t gen)
 
 void TJSGC_FreeAll(TJSClass* cls)
 {
+    TJSBuiltin_ForgetCharOffset(cls);
     cls->fCollecting = true;
     EachObject(cls, [](TJSObject, TJSObjectRecord* o) {
         o->fGCLockCount = 0;

@@ -153,13 +153,25 @@ void ReleaseCallFrame(TJSThread* thr)
         f.fCallRelease(thr, f.fCallState);
     f.fCallRelease = nullptr;
     f.fCallState = nullptr;
-    for (TJSObject obj : {f.fFObj, f.fThis, f.fVariables, f.fArguments})
+    // An activation that no function, arguments object or eval kept (its scope
+    // cell is the frame's alone) and nothing else locks is out of every
+    // script's reach once the frame goes: freed now, it costs the collector
+    // nothing, and most calls leave no other garbage.
+    const TJSObject activation =
+        f.fVariables && !f.fArguments && f.fScope && TJSScope_Count(f.fScope) == 1 &&
+                TJSScope_Car(f.fScope) == f.fVariables && TJSObject_Class(cls, f.fVariables) == &kTJSActivationClass
+            ? f.fVariables
+            : 0;
+    for (TJSObject obj : {f.fFObj, f.fThis, f.fArguments})
         if (obj)
             TJSObject_AddGCLock(cls, obj, -1);
+    const int32_t variable_locks = f.fVariables ? TJSObject_AddGCLock(cls, f.fVariables, -1) : -1;
     if (f.fTJSFunction)
         TJSFunction_AddRef(f.fTJSFunction, -1);
     if (f.fScope)
         TJSScope_AddRef(f.fScope, -1);
+    if (activation && variable_locks == 0 && !cls->fCollecting)
+        TJSObject_Free(cls, activation);
     TJSRegArray_EndConversion(&f.fReg, cls);
     TJSCompoArray_Clear(&f.fReg.fWindow);
 }
@@ -429,6 +441,12 @@ TJSFixed NameAt(TJSThread* thr, int32_t i, bool* counted)
         return name;
     }
     *counted = true;
+    if (v.fKind == JS_PRM_INT && v.fWord1 >= 0) {
+        const TJSFixed name = TJSClass_CountedIndexName(thr->fClass, v.fWord1);
+        if (!name)
+            Memory(thr);
+        return name;
+    }
     if (v.fKind == JS_PRM_OBJECT) {
         if (!TJSRegArray_ToPrimitive(thr, Regs(thr), i, 1))
             return 0;

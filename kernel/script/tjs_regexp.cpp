@@ -217,18 +217,19 @@ bool TJSRegExp_Exec(TJSThread* thr, TJSObject re, const TJSValue* string, TJSVal
     const char* text = TJSString_Text(s);
     const int32_t charset = TJSBuiltin_CharSet(thr);
     const bool global = (TJSRegExp_Flags(thr, re) & kTJSRegExp_Global) != 0;
-    int32_t start = 0;
+    // Character positions are counted on from the start, not from the text's
+    // beginning: a loop of exec calls over a long text stays linear.
+    int32_t start = 0, start_index = 0;
     if (global) {
         // A lastIndex outside the string finds nothing.
-        const int32_t index = TJSRegExp_LastIndex(thr, re);
-        start = index < 0 || index > TJSBuiltin_CharCount(text, length, charset)
-                    ? -1
-                    : TJSBuiltin_CharOffset(text, length, index, charset);
+        start_index = TJSRegExp_LastIndex(thr, re);
+        start = start_index < 0 ? -1 : TJSBuiltin_StringCharOffset(thr, s, text, length, start_index);
     }
     TJSRegExpMatch m;
     bool ok = TJSRegExpMatch_Begin(thr, re, &m);
     const int32_t at = ok && start >= 0 ? TJSRegExp_Search(thr, re, text, length, start, &m) : -1;
     ok = ok && !TJSThread_HasError(thr);
+    const int32_t at_index = at >= 0 ? start_index + TJSBuiltin_CharCount(text + start, at - start, charset) : -1;
     TJSObject array = 0;
     if (ok && at >= 0) {
         array = TJSBuiltin_NewArray(thr);
@@ -239,14 +240,24 @@ bool TJSRegExp_Exec(TJSThread* thr, TJSObject re, const TJSValue* string, TJSVal
                                   : TJSBuiltin_ArraySetText(thr, array, g, text + span.fOffset, span.fLength);
         }
         TJSValue v;
-        TJSValue_SetInt(&v, TJSBuiltin_CharIndex(text, at, charset));
+        TJSValue_SetInt(&v, at_index);
         ok = ok && TJSBuiltin_PutMember(thr, array, "index", &v, 0);
         TJSValue_SetString(&v, TJSString_Retain(s), length);
         ok = ok && TJSBuiltin_PutMember(thr, array, "input", &v, 0);
         TJSValue_Release(&v);
     }
     if (ok && global) {
-        const int32_t next = at >= 0 ? TJSBuiltin_CharIndex(text, at + m.fSpans[0].fLength, charset) : 0;
+        int32_t next = 0;
+        if (at >= 0) {
+            // The characters up to the match's end; a match that ends inside
+            // a character counts that one, and its end is no position to note.
+            const int32_t end = at + m.fSpans[0].fLength;
+            int32_t p = at;
+            for (next = at_index; p < end; ++next)
+                p += static_cast<uint8_t>(text[p]) < 0x80 ? 1 : TJSCore_CharStep(text + p, length - p, charset);
+            if (p == end)
+                TJSBuiltin_NoteCharOffset(thr, s, next, end);
+        }
         ok = TJSRegExp_SetLastIndex(thr, re, next);
     }
     if (m.fSpans)

@@ -46,6 +46,7 @@ TJSScope TJSScope_NewTail(TJSScope cell, TJSObject car)
 
 TJSObject TJSScope_Car(TJSScope cell) { return LockedCell(cell)->fCar; }
 TJSScope TJSScope_Cdr(TJSScope cell) { return LockedCell(cell)->fCdr; }
+int32_t TJSScope_Count(TJSScope cell) { return LockedCell(cell)->fCount; }
 
 void TJSScope_Split(TJSScope cell, TJSObject* car, TJSScope* cdr)
 {

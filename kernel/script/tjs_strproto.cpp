@@ -136,6 +136,17 @@ int32_t Step(const char* text, int32_t length, int32_t at, int32_t charset)
     return at < length ? TJSCore_CharStep(text + at, length - at, charset) : 0;
 }
 
+// The byte offset of character `index` (the length when it lies beyond),
+// stepping on from the instance's last noted position in the same string.
+int32_t OffsetOf(TJSThread* thr, const Text& s, int32_t index)
+{
+    const int32_t at = TJSBuiltin_StringCharOffset(thr, s.String(), s.fText, s.fLength, index);
+    if (at < 0)
+        return s.fLength;
+    TJSBuiltin_NoteCharOffset(thr, s.String(), index, at);
+    return at;
+}
+
 bool SameAt(const Text& s, int32_t at, const Text& search)
 {
     return at + search.fLength <= s.fLength && memcmp(s.fText + at, search.fText, size_t(search.fLength)) == 0;
@@ -353,7 +364,7 @@ bool TJSStrProto_GetOwn(TJSThread* thr, TJSObject obj, TJSFixed name, TJSValue* 
     }
     if (index > INT32_MAX)
         return false;
-    const int32_t at = TJSBuiltin_CharOffset(s.fText, s.fLength, int32_t(index), charset);
+    const int32_t at = OffsetOf(thr, s, int32_t(index));
     if (at >= s.fLength)
         return false;
     const int32_t bytes = Step(s.fText, s.fLength, at, charset);
@@ -445,7 +456,7 @@ bool CharOfArgument(TJSThread* thr, const TJSValue* self, TJSRegArray* regs, Tex
         return false;
     const int32_t pos = TJSBuiltin_IntArg(thr, regs, 0, 0);
     const int32_t charset = CharSetOf(thr);
-    *at = pos < 0 ? s->fLength : TJSBuiltin_CharOffset(s->fText, s->fLength, pos, charset);
+    *at = pos < 0 ? s->fLength : OffsetOf(thr, *s, pos);
     *bytes = Step(s->fText, s->fLength, *at, charset);
     return true;
 }
@@ -546,7 +557,7 @@ int32_t AnswerRange(TJSThread* thr, const Text& s, int32_t start, int32_t end)
     if (end <= start)
         return TJSBuiltin_AnswerText(thr, "", 0);
     const int32_t charset = CharSetOf(thr);
-    const int32_t from = TJSBuiltin_CharOffset(s.fText, s.fLength, start, charset);
+    const int32_t from = OffsetOf(thr, s, start);
     int32_t to = from;
     for (int32_t i = start; i < end && to < s.fLength; ++i)
         to += Step(s.fText, s.fLength, to, charset);
@@ -564,7 +575,8 @@ int32_t CutOut(TJSThread* thr, const TJSValue* self, TJSRegArray* regs, Cut cut)
         return -1;
     int32_t start = TJSBuiltin_IntArg(thr, regs, 0, 0);
     int32_t second = TJSBuiltin_IntArg(thr, regs, 1, kNoEnd);
-    const int32_t count = start < 0 || second < 0 ? TJSBuiltin_CharCount(s.fText, s.fLength, CharSetOf(thr)) : 0;
+    const int32_t count =
+        start < 0 || second < 0 ? TJSBuiltin_StringCharCount(thr, s.String(), s.fText, s.fLength) : 0;
     switch (cut) {
     case kSlice:
         // Negative positions count from the end.

@@ -3,6 +3,7 @@
 // and join and sort resuming across conversions, comparator calls and slices.
 #include "script/tests/tjs_builtin_test_support.h"
 #include "script/tjs_array.h"
+#include "script/tjs_gc.h"
 
 namespace {
 
@@ -51,6 +52,34 @@ TEST_F(ArrayTest, LengthFollowsIndicesAndCutsElements)
     };
     for (const Case& c : cases)
         EXPECT_EQ(Run(std::string(kShow) + c.source), c.expected) << c.source;
+}
+
+// The instance notes the names of indices from 4096 on; a collection gives
+// back those that nothing else holds (its own look-up caches hold a few).
+TEST_F(ArrayTest, LargeIndexNamesStayNotedWhileHeld)
+{
+    TJSClass* cls = fThread.fClass;
+    EXPECT_EQ(Run("var a = [], n = 4096; for (var i = 0; i < 4096; ++i) a[n + i] = i;"
+                  "a[70000] = a[5000] + a[8191]; a[70000] + ':' + a.length"),
+              "4999:70001");
+    const auto noted = [cls](bool held_elsewhere) {
+        int32_t count = 0;
+        for (uint32_t i = 0; cls->fNotedIndexNames[0] && i < kTJSIndexNames; ++i)
+            if (const TJSFixed name = cls->fNotedIndexNames[0][i]) {
+                ++count;
+                EXPECT_TRUE(!held_elsewhere || TJSCore_FixedRefCount(name) > 1) << i;
+            }
+        return count;
+    };
+    EXPECT_EQ(noted(false), 4096);
+    TJSGC_Collect(cls, TOVA_JSGC_GEN_TEMPORARY);
+    EXPECT_EQ(noted(true), 4096);
+    EXPECT_EQ(Run("a[n] + a[n + 904] + a[70000]"), "5903");
+    EXPECT_EQ(Run("a = null; 0"), "0");
+    TJSGC_Collect(cls, TOVA_JSGC_GEN_PERMANENT);
+    TJSGC_Collect(cls, TOVA_JSGC_GEN_PERMANENT);
+    EXPECT_LE(noted(true), kTJSMissEntries + kTJSNameHashEntries);
+    EXPECT_EQ(Run("var b = []; b[n] = 1; b[n + 1] = 2; '' + b[n] + b[n + 1] + b.length"), "124098");
 }
 
 TEST_F(ArrayTest, IndexNamesAreCanonicalDecimals)

@@ -39,6 +39,47 @@ TEST_F(GCRunTest, BuiltInResultsAreCollectedOnceDropped)
     EXPECT_EQ(TJSClass_ObjectCount(Engine()), before);
 }
 
+// A call's activation goes when the call returns unless something can still
+// reach it: a function made in the call, its arguments object, an eval.
+TEST_F(GCRunTest, ActivationsGoWithTheirCallsUnlessKept)
+{
+    EXPECT_EQ(Run("function plain(x) { var y = x + 1; return y; }"
+                  " function closure(x) { return function () { return x; }; }"
+                  " function args() { return arguments; }"
+                  " function evals(x) { eval('var z = x * 2'); return z; }"
+                  " function deep(n) { return n ? deep(n - 1) + 1 : 0; } 0"),
+              "0");
+    struct Case {
+        const char* source;
+        const char* result;
+        int32_t kept;  // objects left behind
+    };
+    const Case cases[] = {
+        {"plain(1)", "2", 0},
+        {"deep(50)", "50", 0},
+        {"evals(4)", "8", 1},  // the eval's code holds the scope
+        {"var k = closure(5); k()", "5", 2},  // the function and its activation
+        {"var a = args(7, 8); '' + a[1] + a.length", "82", 2},
+    };
+    // A run leaves its own code behind.
+    TJSGC_Collect(Engine(), TOVA_JSGC_GEN_TEMPORARY);
+    int32_t before = TJSClass_ObjectCount(Engine());
+    EXPECT_EQ(Run("0"), "0");
+    const int32_t own = TJSClass_ObjectCount(Engine()) - before;
+    for (const Case& c : cases) {
+        TJSGC_Collect(Engine(), TOVA_JSGC_GEN_TEMPORARY);
+        before = TJSClass_ObjectCount(Engine()) + own;
+        EXPECT_EQ(Run(c.source), c.result) << c.source;
+        EXPECT_GE(TJSClass_ObjectCount(Engine()) - before, c.kept) << c.source;
+        if (c.kept == 0) {
+            EXPECT_EQ(TJSClass_ObjectCount(Engine()), before) << c.source;
+        }
+    }
+    // What was kept still reads its variables after collections.
+    TJSGC_Collect(Engine(), TOVA_JSGC_GEN_TEMPORARY);
+    EXPECT_EQ(Run("k() + ':' + a[0] + ':' + closure(6)()"), "5:7:6");
+}
+
 // Two states share the scheduler's budget and both run to their ends.
 TEST_F(GCRunTest, SchedulerRunsTwoStatesToTheirEnds)
 {

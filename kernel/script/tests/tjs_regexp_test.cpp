@@ -107,6 +107,24 @@ TEST_F(RegExpBuiltinTest, ExecResultHoldsCapturesIndexAndInput)
     EXPECT_EQ(Member(g, "lastIndex"), "2");
 }
 
+// A global exec steps on from its last match; an earlier lastIndex, another
+// string and the String members' own positions still count from the start.
+TEST_F(RegExpBuiltinTest, PositionsAfterALoopOfExecs)
+{
+    fContext.fCharSet = kTJSCharSet_ShiftJIS;
+    const std::string kana = "\x82\xA0";
+    const std::string s = kana + "a" + kana + "a" + kana + "a";
+    EXPECT_EQ(Show("var s = '" + s + "', re = /a/g, out = '', m;"
+                   "while ((m = re.exec(s)) != null) out += m.index + '-' + re.lastIndex + ',';"
+                   "re.lastIndex = 2; out += re.exec(s).index + ',';"
+                   "re.lastIndex = 4; out += re.exec('xxxxxa').index + ',';"
+                   "re.lastIndex = 5; out += re.exec('aa') + ':' + re.lastIndex + ',';"
+                   "var ab = /ab/g; ab.exec('xabxab'); out += ab.lastIndex + ','; ab.exec('xabxab');"
+                   "out += ab.lastIndex + ',';"
+                   "out + s.substring(4, 6) + s.substring(1, 3) + s.charAt(5) + s.charAt(0)"),
+              "1-2,3-4,5-6,3,5,null:0,3,6," + kana + "aa" + kana + "a" + kana);
+}
+
 TEST_F(RegExpBuiltinTest, LastIndexAtTheEndStillMatchesEmpty)
 {
     const TJSValue re = Make("x*", "g");

@@ -38,6 +38,24 @@ TEST_F(StringBuiltinTest, ShiftJISPositionsCountCharacters)
     EXPECT_EQ(Show("(5).length + ':' + true.length"), "undefined:undefined");
 }
 
+// Positions found in one string serve the next member on it, backwards and
+// forwards, across a one-byte prefix and the multi-byte characters after it.
+TEST_F(StringBuiltinTest, PositionsCarriedFromMemberToMember)
+{
+    fContext.fCharSet = kTJSCharSet_ShiftJIS;
+    const std::string a = "\x82\xA0", i = "\x82\xA2";
+    EXPECT_EQ(Show("var s = 'abc" + a + i + "de';"
+                   "s.charAt(2) + s.slice(-2) + s.charAt(1) + s.substring(3, 5) + s.charAt(0) + s.slice(-4, -1)"
+                   " + s.substr(-3, 2) + s.charAt(6) + s.charAt(4) + s.charAt(3) + s.substring(2, 4)"),
+              "cdeb" + a + i + "a" + a + i + "d" + i + "de" + i + a + "c" + a);
+    EXPECT_EQ(Show("var t = 'abcdefgh'; t.slice(-3) + t.substring(1, 3) + t.slice(-1) + t.charAt(7) + t.substring(6)"
+                   " + t.charAt(8) + t.slice(-9, 2)"),
+              "fghbchhghab");
+    // A count kept for one string is not another's of the same byte length.
+    EXPECT_EQ(Show("var u = 'abcdefgh', v = 'ab" + a + i + "cd'; u.slice(-1) + v.slice(-1) + u.slice(-2, -1)"),
+              "hdg");
+}
+
 TEST_F(StringBuiltinTest, UTF8CodesRoundTrip)
 {
     fContext.fCharSet = kTJSCharSet_UTF8;
