@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,25 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// The pane shows a page of no local file while it lives: the operator's
+// gates of the network apply to its movies.
+struct NetworkPage {
+    explicit NetworkPage(TBrowserPane* pane)
+        : fPane(pane), fContent(pane->fPageContent), fURL(pane->fPage.fDocURL)
+    {
+        pane->fPageContent = nullptr;
+        pane->fPage.fDocURL = 0;
+    }
+    ~NetworkPage()
+    {
+        fPane->fPageContent = fContent;
+        fPane->fPage.fDocURL = fURL;
+    }
+    TBrowserPane* fPane;
+    TContent* fContent;
+    uint32_t fURL;
+};
 
 // An animation instance as the class makes one, with its operator and host
 // records, its slot and a stand-in player, shown on the root pane's page.
@@ -590,6 +610,9 @@ TEST_F(FlashHostTest, APageCountsItsAnimationsAgainstTheBrowsersLimit)
 TEST_F(FlashHostTest, ASaveDataRequestOfANewEventCancelsThePreviousEventsStreams)
 {
     Movie movie(GetGlueBrowserRootPane());
+    // The gates are those of a page from the network: a local page's movie opens its streams without them.
+    TBrowserPane* pane = GetGlueBrowserRootPane();
+    std::optional<NetworkPage> network(pane);
     movie.Record()->fSaveDataEventId = 4;
     movie.fInstance.fGeneration = 1;
     movie.fInstance.fNetworkMode = 0;  // the player's own opener refuses: only the gate is looked at
@@ -631,7 +654,51 @@ TEST_F(FlashHostTest, ASaveDataRequestOfANewEventCancelsThePreviousEventsStreams
     // A movie cut off for its size opens nothing more.
     movie.Record()->fSizeError = 1;
     EXPECT_FALSE(TFlashLitePlugin_BREK_OpenURLStream(movie.fPlayer, &request, 12));
+    // On the local page the size gate and the events do not apply.
+    network.reset();
+    const FLOrigin newer{9, 16, nullptr};
+    request.fOrigin = &newer;
+    request.fStreamFlag = 0;
+    (void)TFlashLitePlugin_BREK_OpenURLStream(movie.fPlayer, &request, 13);
+    EXPECT_EQ(movie.Record()->fSaveDataEventId, 5);
     for (TFlashLiteStream& s : movie.fInstance.fStreams) s = TFlashLiteStream{};
+}
+
+// Which streams a page's load record lets a movie open: a stream-flagged
+// one asks kind 2, a timeline one (origin 0) kind 1, the user's none.
+TEST_F(FlashHostTest, APagesLoadRecordRefusesTheMoviesStreamsByKind)
+{
+    Movie movie(GetGlueBrowserRootPane());
+    TBrowser* browser = GetBrowserGlue()->fBrowser;
+    TBrowserPane* pane = GetGlueBrowserRootPane();
+    const NetworkPage network(pane);
+    movie.fInstance.fNetworkMode = 0;  // the player's own opener refuses: only the gate is looked at
+    const struct {
+        const char* fName;
+        int32_t fForbidden;
+        uint16_t fCode, fFlag;
+        bool fGated;
+    } rows[] = {
+        {"timeline, loads forbidden", 1, 0, 0, true},   {"timeline, streams forbidden", 2, 0, 0, false},
+        {"flagged, streams forbidden", 2, 16, 1, true}, {"flagged, loads forbidden", 1, 16, 1, false},
+        {"the user's, both forbidden", 3, 16, 0, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fName);
+        ASSERT_TRUE(TBrowser_BREK_SetPaneParam(browser, pane, kBrekParam_LoadForbidden, row.fForbidden));
+        const FLOrigin origin{1, row.fCode, nullptr};
+        FLStreamURL request{};
+        request.fPath = "data";
+        request.fOrigin = &origin;
+        request.fStreamFlag = row.fFlag;
+        movie.Record()->fSaveDataEventId = 0;
+        (void)TFlashLitePlugin_BREK_OpenURLStream(movie.fPlayer, &request, 1);
+        // A request that passed the gate reached the SaveData rule (origin nonzero, no flag).
+        EXPECT_EQ(movie.Record()->fSaveDataEventId, !row.fGated && row.fCode && !row.fFlag ? 1 : 0);
+    }
+    const FLStreamURL orphan{};
+    EXPECT_FALSE(TFlashLitePlugin_BREK_OpenURLStream(movie.fPlayer, &orphan, 1)) << "a request of no origin";
+    (void)TBrowser_BREK_SetPaneParam(browser, pane, kBrekParam_LoadForbidden, 0);
 }
 
 }  // namespace
@@ -952,17 +1019,23 @@ TEST_F(FlashHostTest, AMoviesSharedObjectKeyIsAskedWithLargerBuffersInTurn)
 
 namespace {
 
+// The folder's "page.html" shown, its embeds made and their movies arrived.
+TFlashLitePlugin* OpenPage(const fs::path& folder)
+{
+    RecordingHost::Get().Clear();
+    SetLocation(("file://" + (folder / "page.html").string()).c_str());
+    for (int32_t round = 0; round < 50 && RecordingHost::Get().Of(9).empty(); ++round) BrowserTest_RunUntilIdle();
+    for (int32_t round = 0; round < 10; ++round) BrowserTest_RunUntilIdle();
+    return FlashHost_AnimationClass()->fInstances;
+}
+
 // A page of one embedded movie, loaded from files in the test's folder.
 TFlashLitePlugin* LoadMoviePage(const fs::path& folder, const swf_writer::Movie& movie)
 {
     fs::create_directories(folder);
     std::ofstream(folder / "movie.swf", std::ios::binary) << swf_writer::Write(movie, false);
     std::ofstream(folder / "page.html") << "<html><body><embed src=movie.swf width=60 height=40></body></html>";
-    RecordingHost::Get().Clear();
-    SetLocation(("file://" + (folder / "page.html").string()).c_str());
-    for (int32_t round = 0; round < 50 && RecordingHost::Get().Of(9).empty(); ++round) BrowserTest_RunUntilIdle();
-    for (int32_t round = 0; round < 10; ++round) BrowserTest_RunUntilIdle();
-    return FlashHost_AnimationClass()->fInstances;
+    return OpenPage(folder);
 }
 
 TEST_F(FlashHostTest, AnEmbeddedMoviesPlayerReachesTheHostThroughTheTable)
@@ -1203,6 +1276,173 @@ TEST(BrekNPPTest, AWaitingMovieResizedGetsItsFrameBufferAtTheNextTick)
     EXPECT_EQ(brekNPP_SetWindow(nullptr, nullptr), NPERR_INVALID_INSTANCE_ERROR);
     EXPECT_EQ(brekNPP_GetValue(nullptr, 0, nullptr), NPERR_GENERIC_ERROR) << "1 without an instance";
     TFlashLiteClass_BREKFinalize(&cls);
+}
+
+}  // namespace
+
+namespace {
+
+// A page whose embed takes its movie from `source` (relative to the page).
+TFlashLitePlugin* LoadMovieFrom(const fs::path& folder, const std::string& source, const fs::path& movieAt)
+{
+    fs::create_directories(folder);
+    fs::create_directories(movieAt.parent_path());
+    swf_writer::Movie m;
+    m.fTags = {swf_writer::ShowFrame(), swf_writer::End()};
+    std::ofstream(movieAt, std::ios::binary) << swf_writer::Write(m, false);
+    std::ofstream(folder / "page.html") << "<html><body><embed src=" << source << " width=60 height=40></body></html>";
+    return OpenPage(folder);
+}
+
+// A page's scripts drive a movie, and a movie leads the page, only when
+// the movie comes from the page's own directory (or the operator's
+// features are off): a file beside the page, not one below it.
+TEST_F(FlashHostTest, OnlyAMovieFromThePagesPlaceIsDrivenByItsScriptsAndLeadsIt)
+{
+    TBrowser* browser = GetBrowserGlue()->fBrowser;
+    const struct {
+        const char* fName;
+        std::string fSource;
+        fs::path fMovie;
+        bool fSameSite;
+    } rows[] = {
+        {"beside the page", "movie.swf", fFolder / "site" / "movie.swf", true},
+        {"below the page", "sub/movie.swf", fFolder / "site" / "sub" / "movie.swf", false},
+        {"another directory", "../other/movie.swf", fFolder / "other" / "movie.swf", false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fName);
+        TFlashLitePlugin* instance = LoadMovieFrom(fFolder / "site", row.fSource, row.fMovie);
+        ASSERT_NE(instance, nullptr);
+        EXPECT_EQ(FlashHost_AnimationClass()->fScriptCheckProc, TFlashLitePlugin_BREK_SameSite);
+        EXPECT_EQ(TFlashLitePlugin_BREK_SameSite(instance), row.fSameSite ? 1 : 0);
+        ASSERT_NE(instance->fPlayer, nullptr);
+        const FLOrigin timeline{0, 0, nullptr};
+        const FLGetURLRequest request{"next.html", 9, nullptr, 0, &timeline, 0, 0, "_self"};
+        instance->fNetworkMode = 0;  // the generic request goes nowhere; the answer is the gate's
+        const tova_bool led = TFlashLitePlugin_BREK_GetURL(instance->fPlayer, &request);
+        if (!row.fSameSite) {
+            EXPECT_FALSE(led);
+        }
+        TBrowser_BREK_SetFeaturesOff(browser, tova_true);
+        EXPECT_EQ(TFlashLitePlugin_BREK_SameSite(instance), 1) << "the operator's features off";
+        TBrowser_BREK_SetFeaturesOff(browser, tova_false);
+        instance->fNetworkMode = 1;
+    }
+    EXPECT_EQ(TFlashLitePlugin_BREK_SameSite(nullptr), 0);
+    Movie loose(nullptr);
+    EXPECT_EQ(TFlashLitePlugin_BREK_SameSite(&loose.fInstance), 0) << "no browser";
+}
+
+// The operator tick beyond the error stop: a waiting movie whose window
+// changed starts over, a restore without player memory stops its timer, a
+// movie to restart in view that is out of view goes back to waiting, and a
+// pending start runs the start rule.
+TEST_F(FlashHostTest, TheOperatorTickRestartsReleasesAndStartsAsThePlayStateSays)
+{
+    TBrowserPane* pane = GetGlueBrowserRootPane();
+    const int32_t below = pane->fViewRect.fHeight + 10;
+    {
+        Movie movie(pane);
+        movie.fInstance.fPlayerState = TOVA_FLASHLITE_STATE_READY;
+        movie.fInstance.fDirty = 1;
+        movie.fInstance.fDisplayStage = 1;
+        TFlashLitePlugin_BREK_Tick(&movie.fInstance);
+        EXPECT_EQ(movie.fInstance.fDirty, 0);
+        EXPECT_EQ(movie.fInstance.fPlayer, movie.fPlayer) << "before its first frame nothing starts over";
+        movie.fInstance.fDirty = 1;
+        movie.fInstance.fDisplayStage = 3;
+        TFlashLitePlugin_BREK_Tick(&movie.fInstance);
+        EXPECT_EQ(movie.Record()->fRestartWhenVisible, 1);
+        EXPECT_EQ(movie.fInstance.fPlayerState, TOVA_FLASHLITE_STATE_READY) << "a player made again";
+        ASSERT_NE(movie.fInstance.fPlayer, nullptr);
+        TFlashLitePlugin_ReleasePlayer(&movie.fInstance);
+        movie.fPlayer = movie.fInstance.fPlayer = FL_CreatePlayer(movie.fHeap.data(), 1024, &movie.fInstance, nullptr, 0);
+    }
+    {
+        Movie movie(pane);
+        movie.fInstance.fPlayerState = TOVA_FLASHLITE_STATE_RESTORING;
+        movie.fInstance.fCanAllocate = 0;
+        movie.fInstance.fTimerArmed = 1;
+        TFlashLitePlugin_BREK_Tick(&movie.fInstance);
+        EXPECT_FALSE(movie.fInstance.fTimerArmed);
+        EXPECT_EQ(movie.fInstance.fPlayerState, TOVA_FLASHLITE_STATE_RESTORING);
+    }
+    {
+        Movie movie(pane);
+        movie.fInstance.fDocRect = TRect{pane->fScrollX, pane->fScrollY + below, 60, 40};
+        movie.Record()->fRestartWhenVisible = 1;
+        movie.fInstance.fTimerArmed = 1;
+        TFlashLitePlugin_BREK_Tick(&movie.fInstance);
+        EXPECT_EQ(movie.fInstance.fPlayerState, TOVA_FLASHLITE_STATE_READY);
+        EXPECT_EQ(movie.fInstance.fPlayer, nullptr);
+        EXPECT_FALSE(movie.fInstance.fTimerArmed);
+        EXPECT_EQ(movie.Record()->fRestartWhenVisible, 0);
+        movie.fPlayer = FL_CreatePlayer(movie.fHeap.data(), 1024, &movie.fInstance, nullptr, 0);
+    }
+    for (const bool inView : {true, false}) {
+        SCOPED_TRACE(inView ? "in view" : "out of view");
+        Movie movie(pane);
+        movie.fInstance.fPlayerState = TOVA_FLASHLITE_STATE_PAUSED;
+        movie.fInstance.fDocRect = TRect{pane->fScrollX, pane->fScrollY + (inView ? 0 : below), 60, 40};
+        movie.Record()->fStartPending = 1;
+        TFlashLitePlugin_BREK_Tick(&movie.fInstance);
+        EXPECT_EQ(movie.Record()->fStartPending, 0);
+        EXPECT_EQ(movie.fInstance.fPlayerState, inView ? TOVA_FLASHLITE_STATE_PLAYING : TOVA_FLASHLITE_STATE_PAUSED);
+        // A movie the operator paused to resume later is not started by the rule.
+        movie.fInstance.fPlayerState = TOVA_FLASHLITE_STATE_PAUSED;
+        movie.Record()->fResumeLater = 1;
+        movie.Record()->fStartPending = 1;
+        TFlashLitePlugin_BREK_Tick(&movie.fInstance);
+        EXPECT_EQ(movie.fInstance.fPlayerState, TOVA_FLASHLITE_STATE_PAUSED);
+        TFlashLitePlugin_BREK_Tick(&movie.fInstance);
+        EXPECT_EQ(movie.fInstance.fPausedWhenHidden, inView ? 0 : 1) << "out of view at the tick after";
+        TFlashLitePlugin_ClearTimer(&movie.fInstance);
+    }
+}
+
+// A window whose mode forbids plug-ins leaves the page's count alone; a
+// movie over the browser's limit is refused with its content.
+TEST_F(FlashHostTest, AWindowThatForbidsPluginsLeavesThePlaybackCountAlone)
+{
+    TBrowser* browser = GetBrowserGlue()->fBrowser;
+    TBrowserPane* page = GetGlueBrowserRootPane();
+    Movie movie(page);
+    ASSERT_TRUE(TBrowser_BREK_SetPaneParam(browser, page, kBrekParam_AnimationCount, 5));
+    page->fWindow->fModeBits |= 2u;
+    EXPECT_EQ(TFlashLitePlugin_BREK_CountPlayback(&movie.fInstance), 0);
+    EXPECT_EQ(TBrowser_BREK_PaneParam(browser, page, kBrekParam_AnimationCount, -1), 5);
+    page->fWindow->fModeBits &= ~7u;
+    EXPECT_EQ(TFlashLitePlugin_BREK_CountPlayback(&movie.fInstance), 1) << "over the limit of one";
+    EXPECT_EQ(TBrowser_BREK_PaneParam(browser, page, kBrekParam_AnimationCount, -1), 6);
+    (void)TBrowser_BREK_SetPaneParam(browser, page, kBrekParam_AnimationCount, 0);
+}
+
+// A restore of a movie shown before but now out of view waits to be seen
+// again; one still in view does not.
+TEST_F(FlashHostTest, ARestoredMovieOutOfViewRestartsWhenItIsSeenAgain)
+{
+    TBrowserPane* pane = GetGlueBrowserRootPane();
+    for (const bool inView : {true, false}) {
+        SCOPED_TRACE(inView ? "in view" : "out of view");
+        Movie movie(pane);
+        movie.fInstance.fPlayerState = TOVA_FLASHLITE_STATE_PAUSED;
+        movie.fInstance.fVisibleRect = TRect{0, 0, 60, 40};
+        movie.fInstance.fDocRect =
+            TRect{pane->fScrollX, pane->fScrollY + (inView ? 0 : pane->fViewRect.fHeight + 10), 60, 40};
+        movie.Record()->fSaveDataEventId = 3;
+        movie.Record()->fErrorStop = 1;
+        int32_t state = 0;
+        const tova_bool restored = TFlashLitePlugin_BREK_Restore(&movie.fInstance, &state);
+        EXPECT_EQ(movie.Record()->fErrorStop, 0);
+        if (restored) {
+            EXPECT_EQ(movie.Record()->fRestartWhenVisible, inView ? 0 : 1);
+            EXPECT_EQ(movie.Record()->fSaveDataEventId, 0);
+        }
+        movie.fPlayer = movie.fInstance.fPlayer ? movie.fInstance.fPlayer
+                                                : FL_CreatePlayer(movie.fHeap.data(), 1024, &movie.fInstance, nullptr, 0);
+        TFlashLitePlugin_ClearTimer(&movie.fInstance);
+    }
 }
 
 }  // namespace
