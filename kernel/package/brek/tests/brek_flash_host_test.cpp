@@ -27,6 +27,7 @@
 #include "platform/text/text.h"
 #include "tova/libtova/guibase/tova_awsevent.h"
 #include "tova/libtova/tank/tova_memory.h"
+#include "tova/libinet/content/tova_viruschecker.h"
 #include "tova/libwww/depot/tova_page_depot.h"
 #include "tova/libwww/nsplugin/tova_nsplugin_instance.h"
 
@@ -433,6 +434,26 @@ TEST_F(FlashHostTest, TheSoundOutputHasOneOwnerAndARingOfSixteen)
     EXPECT_EQ(FlashLiteHost_CloseSound(first.fPlayer), 1);
     EXPECT_EQ(FlashLiteHost_OpenSound(second.fPlayer), 1) << "free once the first closed";
     EXPECT_EQ(FlashLiteHost_CloseSound(second.fPlayer), 1);
+
+    // A device that cannot play the output's format: the user is told once per open, nothing opens.
+    const struct {
+        const char* fName;
+        const char* fFormats;
+        bool fOpens;
+    } devices[] = {{"mono only", "40", false}, {"stereo", "80", true}, {"nothing", "0", false}};
+    for (const auto& d : devices) {
+        SCOPED_TRACE(d.fName);
+        setenv("NEXASIM_AUDIO_FORMATS", d.fFormats, 1);
+        host.Clear();
+        EXPECT_EQ(FlashLiteHost_OpenSound(second.fPlayer), d.fOpens ? 1 : 0);
+        unsetenv("NEXASIM_AUDIO_FORMATS");
+        ASSERT_EQ(host.Of(0).size(), d.fOpens ? 0u : 1u);
+        if (!d.fOpens) {
+            EXPECT_EQ(host.Of(0)[0].args[0], "can't set proper wave format");
+            EXPECT_EQ(host.Of(0)[0].args[1], "FlashLite");
+        }
+        (void)FlashLiteHost_CloseSound(second.fPlayer);
+    }
 
     // Without the decompressor library.
     EXPECT_EQ(FlashLiteHost_CreateSoundDecompressor(first.fPlayer, 1, 2), 0u);
@@ -1442,6 +1463,67 @@ TEST_F(FlashHostTest, ARestoredMovieOutOfViewRestartsWhenItIsSeenAgain)
         movie.fPlayer = movie.fInstance.fPlayer ? movie.fInstance.fPlayer
                                                 : FL_CreatePlayer(movie.fHeap.data(), 1024, &movie.fInstance, nullptr, 0);
         TFlashLitePlugin_ClearTimer(&movie.fInstance);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+int32_t gMovieVerdict = 0;
+int32_t gMovieChecks = 0;
+
+// A checker that judges movies by the verdict of the test and passes every other content.
+int32_t CheckMovie(TVirusChecker*, const void* data, int32_t length, tova_bool, int32_t*)
+{
+    const bool movie = length >= 3 && std::memcmp(data, "FWS", 3) == 0;
+    gMovieChecks += movie;
+    return movie ? gMovieVerdict : 0;
+}
+
+// The movie's own data goes through the browser's checker before it plays:
+// a movie found infected, or one the check failed on, shows its placeholder.
+TEST_F(FlashHostTest, AMovieTheVirusCheckDoesNotClearDoesNotPlay)
+{
+    TVirusCheckLogClass logClass;
+    TVirusCheckerClass dataClass, urlClass;
+    TVirusCheckerFactory factory;
+    TVirusCheckLogClass_Initialize(&logClass, 0);
+    TVirusCheckerClass_Initialize(&dataClass, TOVA_VIRUSCHECKER_DATA, &logClass);
+    TVirusCheckerClass_Initialize(&urlClass, TOVA_VIRUSCHECKER_URL, &logClass);
+    dataClass.fCheckProc = CheckMovie;
+    TVirusCheckerFactory_Initialize(&factory, &dataClass, &urlClass);
+    const struct {
+        const char* fName;
+        int32_t fVerdict;
+        bool fPlays;
+    } rows[] = {{"clean", 0, true}, {"infected", 1, false}, {"check failed", -14, false}};
+    int32_t round = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fName);
+        swf_writer::Movie m;
+        m.fTags = {swf_writer::Background(0xFF0000), swf_writer::ShowFrame(), swf_writer::End()};
+        TFlashLitePlugin* instance = LoadMoviePage(fFolder / ("checked" + std::to_string(round++)), m);
+        ASSERT_NE(instance, nullptr);
+        // The page's own loads are not checked here: the checker is there for the movie's end only.
+        TNSPlugin* registry = TBrowser_PluginRegistry(GetBrowserGlue()->fBrowser);
+        const NPP npp = TNSPlugin_ReadInstance(registry, instance->fInstance).fNPInstance;
+        TPageDepot* depot = instance->fDepot;
+        NPStream movie{};
+        movie.fDepot = depot;
+        movie.fStreamPix = uintptr_t(TNSPlugin_FindSourceStream(depot, TTree_FirstChild(&depot->fTree, depot->fEmbedRoot)));
+        ASSERT_NE(movie.fStreamPix, 0u);
+        gMovieVerdict = row.fVerdict;
+        gMovieChecks = 0;
+        (void)TBrowser_SetVirusCheckerFactory(GetGlueBrowser(), &factory);
+        (void)brekNPP_DestroyStream(npp, &movie, 0);
+        (void)TBrowser_SetVirusCheckerFactory(GetGlueBrowser(), nullptr);
+        EXPECT_EQ(gMovieChecks, 1);
+        EXPECT_EQ(instance->fPlayerState != TOVA_FLASHLITE_STATE_FAILED, row.fPlays);
+        if (!row.fPlays) {
+            EXPECT_EQ(instance->fIcon, kFlashIcon_NoMovie);
+            EXPECT_EQ(instance->fPlayer, nullptr);
+        }
     }
 }
 

@@ -12,6 +12,7 @@
 #include "package/tova/package/libfl3/flash_host.h"
 #include "tova/libinet/content/tova_content.h"
 #include "tova/libinet/content/tova_contentclass.h"
+#include "tova/libinet/content/tova_viruschecker.h"
 #include "tova/libwww/browser/tova_browser.h"
 #include "package/brek/tova_browser_brek.h"
 #include "tova/libtova/guibase/tova_awsevent.h"
@@ -285,11 +286,59 @@ NPError brekNPP_NewStream(NPP instance, NPMIMEType type, NPStream* stream, NPBoo
     return flNPP_NewStream(instance, type, stream, seekable, stype);
 }
 
+namespace {
+
+// The movie's bytes through the browser's virus checker: false when it may
+// play. A movie the check could not clear does not play either: a failed
+// check is no clean verdict. Without a checker nothing is checked.
+bool MovieRefusedByCheck(TFlashLitePlugin* self, TContent* content)
+{
+    TBrowser* browser = BrowserOf(self);
+    TBrowserPane* pane = TFlashLitePlugin_BREK_Pane(self);
+    const auto* factory =
+        browser ? static_cast<const TVirusCheckerFactory*>(TBrowser_VirusCheckerFactory(browser)) : nullptr;
+    if (!factory || !content || !pane) return false;
+    const uint32_t url = TContent_URL(content).fId;
+    TVirusChecker* checker = nullptr;
+    const int32_t made = TVirusCheckerFactory_NewChecker(factory, TOVA_VIRUSCHECKER_DATA, &checker);
+    if (made != TOVA_E_OK) {
+        (void)TBrowser_PostVirusCheckError(browser, 2, pane, content, url, made);
+        return true;
+    }
+    TVirusChecker_SetType(checker, TContent_ContentType(content));
+    const tova_vhandle body = TContent_Content(content);
+    const void* bytes = body ? tova_std_vhandle_lock(body) : nullptr;
+    int32_t information = 0;
+    const int32_t verdict = TVirusChecker_Check(checker, bytes, bytes ? TContent_CurrentLength(content) : 0,
+                                                tova_true, &information);
+    if (body) tova_std_vhandle_unlock(body);
+    if (verdict < 0) {
+        (void)TBrowser_PostVirusCheckError(browser, 2, pane, content, url, verdict);
+    } else if (verdict > 0) {
+        (void)TBrowser_PostVirusDetected(browser, 2, pane, content, url, verdict);
+        TVirusCheckLog* log = nullptr;
+        const int32_t logged = TVirusChecker_MakeLog(checker, &log);
+        if (logged != TOVA_E_OK)
+            (void)TBrowser_PostVirusCheckError(browser, 2, pane, content, url, logged);
+        else if (!TBrowser_BREK_ShowVirusLog(browser, pane, content, log, self))
+            TVirusCheckLog_Delete(log);
+    }
+    TVirusChecker_Delete(checker);
+    return verdict != 0;
+}
+
+}  // namespace
+
 NPError brekNPP_DestroyStream(NPP instance, NPStream* stream, NPError reason)
 {
     TFlashLitePlugin* self = RecordOfNPP(instance);
     TFlashLitePluginBREK* record = TFlashLitePlugin_BREK_Record(self);
-    if (record && stream) {
+    if (record && stream && TFlashLitePlugin_IsMovieNPStream(self, stream) &&
+        MovieRefusedByCheck(self, TNPNFunc_StreamContent(instance, stream))) {
+        int32_t state = 0;
+        (void)TFlashLitePlugin_Destroy(self, &state);
+        TFlashLitePlugin_ShowPlaceholder(self, kFlashIcon_NoMovie);
+    } else if (record && stream) {
         if (TFlashLitePlugin_IsMovieNPStream(self, stream)) {
             // A movie that waits to start in view asks the host to start it now it is here.
             if (record->fStartWhenVisible && InView(self))
@@ -1169,7 +1218,13 @@ void TFlashLitePlugin_BREK_CancelPreviousURLStream(TFlashLitePlugin* instance)
         case kDelivering: s.fStatus = kCancelled; break;
         case kOpen:
         case kFinished:
-            // The plug-in stream ends at its next bytes: no record takes them.
+            // The plug-in stream is let go as the plug-in ends one (the user's break), and no record waits for it.
+            if (s.fStream && instance->fDepot) {
+                NPStream stream{};
+                stream.fDepot = instance->fDepot;
+                stream.fStreamPix = uintptr_t(s.fStream);
+                (void)TNSPlugin_DestroyNPStream(&stream);
+            }
             s = TFlashLiteStream{};
             break;
         default: TOVA_ASSERT(tova_false);
