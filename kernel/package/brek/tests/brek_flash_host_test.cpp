@@ -27,6 +27,7 @@
 #include "platform/text/text.h"
 #include "tova/libtova/guibase/tova_awsevent.h"
 #include "tova/libtova/tank/tova_memory.h"
+#include "tova/libtova/testing/tova_test_page_server.h"
 #include "tova/libinet/content/tova_viruschecker.h"
 #include "tova/libwww/depot/tova_page_depot.h"
 #include "tova/libwww/nsplugin/tova_nsplugin_instance.h"
@@ -1040,15 +1041,18 @@ TEST_F(FlashHostTest, AMoviesSharedObjectKeyIsAskedWithLargerBuffersInTurn)
 
 namespace {
 
-// The folder's "page.html" shown, its embeds made and their movies arrived.
-TFlashLitePlugin* OpenPage(const fs::path& folder)
+// The page shown, its embeds made and their movies arrived.
+TFlashLitePlugin* OpenURL(const std::string& url)
 {
     RecordingHost::Get().Clear();
-    SetLocation(("file://" + (folder / "page.html").string()).c_str());
+    SetLocation(url.c_str());
     for (int32_t round = 0; round < 50 && RecordingHost::Get().Of(9).empty(); ++round) BrowserTest_RunUntilIdle();
     for (int32_t round = 0; round < 10; ++round) BrowserTest_RunUntilIdle();
     return FlashHost_AnimationClass()->fInstances;
 }
+
+// The folder's "page.html".
+TFlashLitePlugin* OpenPage(const fs::path& folder) { return OpenURL("file://" + (folder / "page.html").string()); }
 
 // A page of one embedded movie, loaded from files in the test's folder.
 TFlashLitePlugin* LoadMoviePage(const fs::path& folder, const swf_writer::Movie& movie)
@@ -1525,6 +1529,68 @@ TEST_F(FlashHostTest, AMovieTheVirusCheckDoesNotClearDoesNotPlay)
             EXPECT_EQ(instance->fPlayer, nullptr);
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A movie's FSCommand reaches the page's handler of its object name with
+// its two texts as they are: quotes, backslashes and line breaks stay text
+// inside the handler's arguments and never become script of their own.
+TEST_F(FlashHostTest, AnFSCommandReachesThePagesHandlerWithItsTextsIntact)
+{
+    // Served over HTTP: a page runs the script URLs of its own site only.
+    swf_writer::Movie m;
+    m.fTags = {swf_writer::ShowFrame(), swf_writer::End()};
+    const std::string movie = swf_writer::Write(m, false);
+    TovaTestPageServer server({
+        {"/page.html", "<html><head><script>function m_DoFSCommand(c, a) { alert(c + '|' + a); }</script></head>"
+                       "<body><embed id=m src=movie.swf width=60 height=40></body></html>"},
+        {"/movie.swf", "HTTP/1.1 200 OK\r\nContent-Type: application/x-shockwave-flash\r\nContent-Length: " +
+                           std::to_string(movie.size()) + "\r\nConnection: close\r\n\r\n" + movie},
+    });
+    TFlashLitePlugin* instance = OpenURL(server.URL("/page.html"));
+    ASSERT_NE(instance, nullptr);
+    ASSERT_NE(instance->fPlayer, nullptr);
+    instance->fPlayerState = TOVA_FLASHLITE_STATE_PLAYING;
+    const FLOrigin byKey{0, 16, nullptr};
+    const auto sjis = [](const char* text) { return FLTextRecord{text, 1, uint32_t(std::strlen(text))}; };
+    static const uint16_t kHiragana[] = {0x3042, '\n'};
+    const struct {
+        const char* fName;
+        FLTextRecord fCommand, fArguments;
+        std::string fHeard;
+    } rows[] = {
+        {"plain", sjis("save"), sjis("1,2"), "save|1,2"},
+        {"quotes and a backslash", sjis("say"), sjis("it's \"x\" \\"), "say|it's \"x\" \\"},
+        {"a way out of the literal", sjis("x"), sjis("');alert('out"), "x|');alert('out"},
+        {"an escaped way out", sjis("x"), sjis("%27);alert(%27out"), "x|%27);alert(%27out"},
+        {"a line break", sjis("a\nb"), sjis(""), "a\nb|"},
+        {"UTF-16 text", FLTextRecord{reinterpret_cast<const char*>(kHiragana), 2, 2}, sjis("k"),
+         std::string("\x82\xa0\n|k")},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fName);
+        host.Clear();
+        ASSERT_EQ(FlashLiteHost_FSCommand(instance->fPlayer, &row.fCommand, &row.fArguments, &byKey), 1);
+        for (int32_t round = 0; round < 100 && host.Of(2).empty(); ++round) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            BrowserTest_RunUntilIdle();
+        }
+        ASSERT_EQ(host.Of(2).size(), 1u) << "one handler call, no script of the movie's own";
+        EXPECT_EQ(host.Of(2)[0].args[0], row.fHeard);
+    }
+    const FLTextRecord text = sjis("x");
+    EXPECT_EQ(FlashLiteHost_FSCommand(instance->fPlayer, &text, &text, nullptr), 0) << "no request record";
+    instance->fPlayerState = TOVA_FLASHLITE_STATE_READY;
+    EXPECT_EQ(FlashLiteHost_FSCommand(instance->fPlayer, &text, &text, &byKey), 0) << "a waiting movie";
+    EXPECT_EQ(TFlashLitePlugin_BREK_FSCommand(instance->fPlayer, &text, &text, &byKey), 0);
+    instance->fPlayerState = TOVA_FLASHLITE_STATE_PLAYING;
+    char* name = instance->fParams.fObjectName;
+    instance->fParams.fObjectName = nullptr;
+    EXPECT_EQ(FlashLiteHost_FSCommand(instance->fPlayer, &text, &text, &byKey), 0) << "no object name";
+    instance->fParams.fObjectName = name;
 }
 
 }  // namespace

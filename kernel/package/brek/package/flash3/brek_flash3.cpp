@@ -704,6 +704,16 @@ void TFlashLitePlugin_BREK_CancelInputText(TFlashLitePlugin* instance)
     if (TFlashLitePluginBREK* record = TFlashLitePlugin_BREK_Record(instance)) record->fInputOpen = 0;
 }
 
+int16_t TFlashLitePlugin_BREK_FSCommand(FLPlayer* object, const FLTextRecord* command, const FLTextRecord* arguments,
+                                        const void* request)
+{
+    TFlashLitePlugin* instance = object ? static_cast<TFlashLitePlugin*>(object->fInstance) : nullptr;
+    if (!instance || !command || !arguments || !request ||
+        TFlashLitePlugin_PlayerState(instance) == TOVA_FLASHLITE_STATE_READY)
+        return 0;
+    return TFlashLitePlugin_SIDoFSCommand(instance, command, arguments, request);
+}
+
 void TFlashLitePlugin_BREK_NotifyError(FLPlayer* object, int32_t code)
 {
     TFlashLitePlugin* instance = object ? static_cast<TFlashLitePlugin*>(object->fInstance) : nullptr;

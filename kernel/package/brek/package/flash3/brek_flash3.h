@@ -120,6 +120,10 @@ void TFlashLitePlugin_BREK_StartInputText(TFlashLitePlugin* instance);
 void TFlashLitePlugin_BREK_CancelInputText(TFlashLitePlugin* instance);
 // A player error: the instance's report, then a stop for the fatal codes.
 void TFlashLitePlugin_BREK_NotifyError(FLPlayer* object, int32_t code);
+// The movie's FSCommand, for a movie past waiting: 1 when sent to the page.
+struct FLTextRecord;
+int16_t TFlashLitePlugin_BREK_FSCommand(FLPlayer* object, const FLTextRecord* command, const FLTextRecord* arguments,
+                                        const void* request);
 // The operator's timer tick of an instance: a movie stopped by a fatal error
 // shows its placeholder (or loses its player) and its timer stops; while the
 // host collects text for the movie the movie waits; else the generic tick.
