@@ -678,6 +678,7 @@ TEST_F(FlashHostTest, ASaveDataRequestOfANewEventCancelsThePreviousEventsStreams
     EXPECT_FALSE(TFlashLitePlugin_BREK_OpenURLStream(movie.fPlayer, &request, 12));
     // On the local page the size gate and the events do not apply.
     network.reset();
+    movie.Record()->fSizeError = 0;
     const FLOrigin newer{9, 16, nullptr};
     request.fOrigin = &newer;
     request.fStreamFlag = 0;
@@ -694,7 +695,7 @@ TEST_F(FlashHostTest, APagesLoadRecordRefusesTheMoviesStreamsByKind)
     TBrowser* browser = GetBrowserGlue()->fBrowser;
     TBrowserPane* pane = GetGlueBrowserRootPane();
     const NetworkPage network(pane);
-    movie.fInstance.fNetworkMode = 0;  // the player's own opener refuses: only the gate is looked at
+    movie.fInstance.fNetworkMode = 2;  // the player's opener holds what passes the gate
     const struct {
         const char* fName;
         int32_t fForbidden;
@@ -714,9 +715,10 @@ TEST_F(FlashHostTest, APagesLoadRecordRefusesTheMoviesStreamsByKind)
         request.fOrigin = &origin;
         request.fStreamFlag = row.fFlag;
         movie.Record()->fSaveDataEventId = 0;
-        (void)TFlashLitePlugin_BREK_OpenURLStream(movie.fPlayer, &request, 1);
+        EXPECT_EQ(TFlashLitePlugin_BREK_OpenURLStream(movie.fPlayer, &request, 1), row.fGated ? 0 : 1);
         // A request that passed the gate reached the SaveData rule (origin nonzero, no flag).
         EXPECT_EQ(movie.Record()->fSaveDataEventId, !row.fGated && row.fCode && !row.fFlag ? 1 : 0);
+        TFlashLitePlugin_FreePending(&movie.fInstance);
     }
     const FLStreamURL orphan{};
     EXPECT_FALSE(TFlashLitePlugin_BREK_OpenURLStream(movie.fPlayer, &orphan, 1)) << "a request of no origin";
@@ -1344,11 +1346,11 @@ TEST_F(FlashHostTest, OnlyAMovieFromThePagesPlaceIsDrivenByItsScriptsAndLeadsIt)
         ASSERT_NE(instance->fPlayer, nullptr);
         const FLOrigin timeline{0, 0, nullptr};
         const FLGetURLRequest request{"next.html", 9, nullptr, 0, &timeline, 0, 0, "_self"};
-        instance->fNetworkMode = 0;  // the generic request goes nowhere; the answer is the gate's
-        const tova_bool led = TFlashLitePlugin_BREK_GetURL(instance->fPlayer, &request);
-        if (!row.fSameSite) {
-            EXPECT_FALSE(led);
-        }
+        // Asking the host first, the player's opener holds what passed the gate.
+        instance->fNetworkMode = 2;
+        EXPECT_EQ(TFlashLitePlugin_BREK_GetURL(instance->fPlayer, &request), row.fSameSite ? 1 : 0);
+        EXPECT_EQ(instance->fNetworkMode, row.fSameSite ? 4 : 2);
+        TFlashLitePlugin_FreePending(instance);
         TBrowser_BREK_SetFeaturesOff(browser, tova_true);
         EXPECT_EQ(TFlashLitePlugin_BREK_SameSite(instance), 1) << "the operator's features off";
         TBrowser_BREK_SetFeaturesOff(browser, tova_false);
@@ -1374,7 +1376,7 @@ TEST_F(FlashHostTest, TheOperatorTickRestartsReleasesAndStartsAsThePlayStateSays
         movie.fInstance.fDisplayStage = 1;
         TFlashLitePlugin_BREK_Tick(&movie.fInstance);
         EXPECT_EQ(movie.fInstance.fDirty, 0);
-        EXPECT_EQ(movie.fInstance.fPlayer, movie.fPlayer) << "before its first frame nothing starts over";
+        EXPECT_EQ(movie.Record()->fRestartWhenVisible, 0) << "before its first frame nothing starts over";
         movie.fInstance.fDirty = 1;
         movie.fInstance.fDisplayStage = 3;
         TFlashLitePlugin_BREK_Tick(&movie.fInstance);
