@@ -1383,6 +1383,12 @@ TEST_F(FlashHostTest, TheOperatorTickRestartsReleasesAndStartsAsThePlayStateSays
         EXPECT_EQ(movie.Record()->fRestartWhenVisible, 1);
         EXPECT_EQ(movie.fInstance.fPlayerState, TOVA_FLASHLITE_STATE_READY) << "a player made again";
         ASSERT_NE(movie.fInstance.fPlayer, nullptr);
+        // Its new first frame dirties it again: it is not started over a second time.
+        movie.fInstance.fDirty = 1;
+        movie.fInstance.fDisplayStage = 3;
+        TFlashLitePlugin_BREK_Tick(&movie.fInstance);
+        EXPECT_EQ(movie.fInstance.fDisplayStage, 3) << "a start over begins at stage 0";
+        EXPECT_EQ(movie.fInstance.fDirty, 0);
         TFlashLitePlugin_ReleasePlayer(&movie.fInstance);
         movie.fPlayer = movie.fInstance.fPlayer = FL_CreatePlayer(movie.fHeap.data(), 1024, &movie.fInstance, nullptr, 0);
     }

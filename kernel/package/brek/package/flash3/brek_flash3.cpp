@@ -782,9 +782,10 @@ void TFlashLitePlugin_BREK_Tick(TFlashLitePlugin* instance)
     TRect visible, window;
     const bool computable = VisibleRect(instance, &visible);
     if (instance->fDirty && state == TOVA_FLASHLITE_STATE_READY && computable) {
-        // A waiting movie whose window changed starts over from its first frame once it is seen.
+        // A waiting movie whose window changed starts over from its first frame once it is seen;
+        // one that starts over already is not started again (its new first frame dirties it too).
         instance->fDirty = 0;
-        if (instance->fDisplayStage == 3 || instance->fDisplayStage == 4) {
+        if ((instance->fDisplayStage == 3 || instance->fDisplayStage == 4) && !record->fRestartWhenVisible) {
             TFlashLitePlugin_ReleasePlayer(instance);
             record->fRestartWhenVisible = 1;
             (void)TFlashLitePlugin_Start(instance, tova_false);
