@@ -29,6 +29,7 @@
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libtova/testing/tova_test_page_server.h"
 #include "tova/libinet/content/tova_viruschecker.h"
+#include "tova/libwww/browser/tova_browser_target.h"
 #include "tova/libwww/depot/tova_page_depot.h"
 #include "tova/libwww/nsplugin/tova_nsplugin_instance.h"
 
@@ -441,7 +442,8 @@ TEST_F(FlashHostTest, TheSoundOutputHasOneOwnerAndARingOfSixteen)
         const char* fName;
         const char* fFormats;
         bool fOpens;
-    } devices[] = {{"mono only", "40", false}, {"stereo", "80", true}, {"nothing", "0", false}};
+    } devices[] = {{"mono only", "40", false},     {"stereo", "80", true},         {"nothing", "0", false},
+                   {"all but stereo", "7f", false}, {"not a capability word", "zz", true}};
     for (const auto& d : devices) {
         SCOPED_TRACE(d.fName);
         setenv("NEXASIM_AUDIO_FORMATS", d.fFormats, 1);
@@ -682,7 +684,7 @@ TEST_F(FlashHostTest, ASaveDataRequestOfANewEventCancelsThePreviousEventsStreams
     const FLOrigin newer{9, 16, nullptr};
     request.fOrigin = &newer;
     request.fStreamFlag = 0;
-    (void)TFlashLitePlugin_BREK_OpenURLStream(movie.fPlayer, &request, 13);
+    EXPECT_FALSE(TFlashLitePlugin_BREK_OpenURLStream(movie.fPlayer, &request, 13)) << "the player's opener refuses";
     EXPECT_EQ(movie.Record()->fSaveDataEventId, 5);
     for (TFlashLiteStream& s : movie.fInstance.fStreams) s = TFlashLiteStream{};
 }
@@ -1599,6 +1601,52 @@ TEST_F(FlashHostTest, AnFSCommandReachesThePagesHandlerWithItsTextsIntact)
     instance->fParams.fObjectName = nullptr;
     EXPECT_EQ(FlashLiteHost_FSCommand(instance->fPlayer, &text, &text, &byKey), 0) << "no object name";
     instance->fParams.fObjectName = name;
+}
+
+}  // namespace
+
+namespace {
+
+// A movie's web navigation into another frame leaves that frame's page the
+// origin of a movie's request: 35 when the user's action made it, else 36.
+TEST_F(FlashHostTest, AMoviesNavigationMarksTheFrameItTargets)
+{
+    const fs::path folder = fFolder / "frames";
+    fs::create_directories(folder);
+    swf_writer::Movie m;
+    m.fTags = {swf_writer::ShowFrame(), swf_writer::End()};
+    std::ofstream(folder / "movie.swf", std::ios::binary) << swf_writer::Write(m, false);
+    std::ofstream(folder / "inner.html") << "<html><body>inner</body></html>";
+    std::ofstream(folder / "page.html") << "<html><body><iframe name=f src=inner.html width=50 height=50></iframe>"
+                                           "<embed src=movie.swf width=60 height=40></body></html>";
+    TFlashLitePlugin* instance = OpenPage(folder);
+    ASSERT_NE(instance, nullptr);
+    ASSERT_NE(instance->fPlayer, nullptr);
+    TBrowserPane* pane = TFlashLitePlugin_BREK_Pane(instance);
+    TBrowserPane* frame = TBrowserWindow_FindTargetPane(pane->fWindow, pane, "f");
+    ASSERT_NE(frame, nullptr);
+    ASSERT_NE(frame, pane);
+    const struct {
+        const char* fName;
+        const char* fURL;
+        uint16_t fCode;
+        int16_t fOrigin;
+    } rows[] = {
+        {"the user's, http", "http://example.test/a", 16, 35},
+        {"the timeline's, https", "HTTPS://example.test/a", 0, 36},
+        {"another scheme", "mailto:a@example.test", 16, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fName);
+        TBrowserPane_PageDepot(frame)->fRequestOrigin = TRequestOrigin{};
+        const FLOrigin origin{0, row.fCode, nullptr};
+        const FLGetURLRequest request{row.fURL, uint16_t(std::strlen(row.fURL)), nullptr, 0, &origin, 0, 0, "f"};
+        instance->fNetworkMode = 2;  // held, not loaded
+        (void)TFlashLitePlugin_BREK_GetURL(instance->fPlayer, &request);
+        TFlashLitePlugin_FreePending(instance);
+        EXPECT_EQ(TBrowserPane_PageDepot(frame)->fRequestOrigin.fKind, row.fOrigin);
+    }
+    instance->fNetworkMode = 1;
 }
 
 }  // namespace
