@@ -1311,15 +1311,18 @@ TEST(BrekNPPTest, AWaitingMovieResizedGetsItsFrameBufferAtTheNextTick)
 
 namespace {
 
-// A page whose embed takes its movie from `source` (relative to the page).
-TFlashLitePlugin* LoadMovieFrom(const fs::path& folder, const std::string& source, const fs::path& movieAt)
+// A page whose embed takes its movie from `source` (relative to the page),
+// after the markup `before`.
+TFlashLitePlugin* LoadMovieFrom(const fs::path& folder, const std::string& source, const fs::path& movieAt,
+                                const std::string& before = "")
 {
     fs::create_directories(folder);
     fs::create_directories(movieAt.parent_path());
     swf_writer::Movie m;
     m.fTags = {swf_writer::ShowFrame(), swf_writer::End()};
     std::ofstream(movieAt, std::ios::binary) << swf_writer::Write(m, false);
-    std::ofstream(folder / "page.html") << "<html><body><embed src=" << source << " width=60 height=40></body></html>";
+    std::ofstream(folder / "page.html") << "<html><body>" << before << "<embed src=" << source
+                                        << " width=60 height=40></body></html>";
     return OpenPage(folder);
 }
 
@@ -1613,13 +1616,9 @@ TEST_F(FlashHostTest, AMoviesNavigationMarksTheFrameItTargets)
 {
     const fs::path folder = fFolder / "frames";
     fs::create_directories(folder);
-    swf_writer::Movie m;
-    m.fTags = {swf_writer::ShowFrame(), swf_writer::End()};
-    std::ofstream(folder / "movie.swf", std::ios::binary) << swf_writer::Write(m, false);
     std::ofstream(folder / "inner.html") << "<html><body>inner</body></html>";
-    std::ofstream(folder / "page.html") << "<html><body><iframe name=f src=inner.html width=50 height=50></iframe>"
-                                           "<embed src=movie.swf width=60 height=40></body></html>";
-    TFlashLitePlugin* instance = OpenPage(folder);
+    TFlashLitePlugin* instance = LoadMovieFrom(folder, "movie.swf", folder / "movie.swf",
+                                               "<iframe name=f src=inner.html width=50 height=50></iframe>");
     ASSERT_NE(instance, nullptr);
     ASSERT_NE(instance->fPlayer, nullptr);
     TBrowserPane* pane = TFlashLitePlugin_BREK_Pane(instance);
