@@ -28,9 +28,12 @@
 #include "tova/libtova/guibase/tova_awsevent.h"
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libtova/testing/tova_test_page_server.h"
+#include "tova/libinet/content/tova_content.h"
 #include "tova/libinet/content/tova_viruschecker.h"
 #include "tova/libwww/browser/tova_browser_target.h"
 #include "tova/libwww/depot/tova_page_depot.h"
+#include "tova/libwww/depot/tova_page_depot_inclusion.h"
+#include "tova/libwww/nsplugin/tova_nsplugin_npstream.h"
 #include "tova/libwww/nsplugin/tova_nsplugin_instance.h"
 
 namespace {
@@ -1646,6 +1649,50 @@ TEST_F(FlashHostTest, AMoviesNavigationMarksTheFrameItTargets)
         EXPECT_EQ(TBrowserPane_PageDepot(frame)->fRequestOrigin.fKind, row.fOrigin);
     }
     instance->fNetworkMode = 1;
+}
+
+}  // namespace
+
+namespace {
+
+// The page's plug-in requests still on their way are aborted, the embeds'
+// own data is left alone.
+TEST_F(FlashHostTest, AbortingAMoviesRequestsLeavesItsOwnDataAlone)
+{
+    swf_writer::Movie m;
+    m.fRate = 10 << 8;
+    m.fTags = {swf_writer::GetURL("vars.txt", "_level0"), swf_writer::ShowFrame(), swf_writer::End()};
+    const std::string movie = swf_writer::Write(m, false);
+    TovaTestPageServer server({
+        {"/page.html", "<html><body><embed src=movie.swf width=60 height=40></body></html>"},
+        {"/movie.swf", "HTTP/1.1 200 OK\r\nContent-Type: application/x-shockwave-flash\r\nContent-Length: " +
+                           std::to_string(movie.size()) + "\r\nConnection: close\r\n\r\n" + movie},
+        {"/vars.txt", "a=1"},
+    });
+    server.Hold("/vars.txt");
+    TFlashLitePlugin* instance = OpenURL(server.URL("/page.html"));
+    ASSERT_NE(instance, nullptr);
+    TPageDepot* depot = instance->fDepot;
+    const auto streams = [&](bool source) {
+        std::vector<TContent*> found;
+        for (tova_pix pix = TTree_FirstChild(&depot->fTree, depot->fInclusionRoot); pix;
+             pix = TTree_Next(&depot->fTree, pix)) {
+            if (!TNSPlugin_IsStream(depot, pix)) continue;
+            const auto r = TTree_ReadItem<TPageInclusion_NPStream>(&depot->fTree, pix);
+            if (r.fBase.fContent && ((r.fFlags & TOVA_NPSTREAMINC_SOURCE) != 0) == source)
+                found.push_back(r.fBase.fContent);
+        }
+        return found;
+    };
+    for (int32_t round = 0; round < 50 && streams(false).empty(); ++round) BrowserTest_RunUntilIdle();
+    const std::vector<TContent*> requests = streams(false);
+    ASSERT_EQ(requests.size(), 1u) << "the movie's request, held by the server";
+    ASSERT_FALSE(TContent_IsComplete(requests[0]));
+    TFlashLitePlugin_BREK_AbortRequests(instance);
+    EXPECT_TRUE(TContent_IsAbort(requests[0]));
+    for (TContent* own : streams(true)) EXPECT_FALSE(TContent_IsAbort(own));
+    server.Release();
+    for (int32_t round = 0; round < 10; ++round) BrowserTest_RunUntilIdle();
 }
 
 }  // namespace

@@ -1145,9 +1145,19 @@ tova_bool TFlashLitePlugin_BREK_SizeInfoByUserAdd(TFlashLitePluginBREK* record, 
 
 void TFlashLitePlugin_BREK_AbortRequests(TFlashLitePlugin* instance)
 {
-    TFlashLitePluginBREK* record = TFlashLitePlugin_BREK_Record(instance);
-    for (int32_t i = 0; record && i < record->fSizeInfoCount; ++i)
-        if (!TContent_IsComplete(record->fSizeInfo[i])) TContent_Abort(record->fSizeInfo[i]);
+    TPageDepot* depot = instance ? instance->fDepot : nullptr;
+    if (!TFlashLitePlugin_BREK_Record(instance) || !depot || !depot->fInclusionRoot) return;
+    // What the page's plug-ins asked for (their streams but the embeds' own data) and is still on its way.
+    tova_pix next = tova_pix_nil;
+    for (tova_pix pix = TTree_FirstChild(&depot->fTree, depot->fInclusionRoot); pix; pix = next) {
+        next = TTree_Next(&depot->fTree, pix);
+        if (!TNSPlugin_IsStream(depot, pix)) continue;
+        const TPageInclusion_NPStream stream = TTree_ReadItem<TPageInclusion_NPStream>(&depot->fTree, pix);
+        TContent* content = stream.fBase.fContent;
+        if (!(stream.fFlags & TOVA_NPSTREAMINC_SOURCE) && content && !TContent_IsComplete(content) &&
+            TContent_ContentType(content) != kMIME_BrowserOwn)
+            TContent_Abort(content);
+    }
 }
 
 void TFlashLitePlugin_BREK_AbortForSize(TFlashLitePlugin* instance)
