@@ -28,6 +28,14 @@ struct FLGetURLRequest {
     const char* fTarget;
 };
 
+// The player's text record: address, encoding (1: 8-bit), length (bytes of
+// 8-bit text, characters of UTF-16 text).
+struct FLTextRecord {
+    const char* fText;
+    uint16_t fEncoding;
+    uint32_t fLength;
+};
+
 // The URL of a stream the player opens (72 bytes on the handset).
 struct FLStreamURL {
     const char* fSchemeHost;

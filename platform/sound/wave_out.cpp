@@ -2,6 +2,7 @@
 #include "platform/sound/wave_out.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <mutex>
@@ -97,6 +98,16 @@ private:
 };
 
 }  // namespace
+
+uint32_t WaveOutFormats()
+{
+    constexpr uint32_t kEveryFormat = 0xFFFFF;
+    const char* told = std::getenv("NEXASIM_AUDIO_FORMATS");
+    if (!told || !*told) return kEveryFormat;
+    char* end = nullptr;
+    const unsigned long word = std::strtoul(told, &end, 16);
+    return end && *end == 0 ? uint32_t(word) & kEveryFormat : kEveryFormat;
+}
 
 std::unique_ptr<WaveOut> OpenWaveOut(int32_t rate, int32_t channels, WaveDone done, void* user)
 {

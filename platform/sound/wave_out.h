@@ -28,6 +28,15 @@ public:
     virtual void reset() = 0;
 };
 
+// The PCM formats the default wave-out device reports, as the desktop's
+// capability word has them (bit 0x40 22.05 kHz mono 16-bit, 0x80 22.05 kHz
+// stereo 16-bit, ...). Every sink converts what it is given, so all are
+// reported; NEXASIM_AUDIO_FORMATS (a hexadecimal word) stands for a device
+// that reports less.
+inline constexpr uint32_t kWaveFormat_22kMono16 = 0x40;
+inline constexpr uint32_t kWaveFormat_22kStereo16 = 0x80;
+[[nodiscard]] uint32_t WaveOutFormats();
+
 // The default sink of OpenAudioOutput at the rate and channels; nothing
 // when no output can be made.
 [[nodiscard]] std::unique_ptr<WaveOut> OpenWaveOut(int32_t rate, int32_t channels, WaveDone done, void* user);

@@ -8,6 +8,7 @@
 #include "package/tova/package/libfl3/flash_plugin.h"
 #include "tova/libwww/browser/tova_browser_mimebuiltin.h"
 #include "tova/libinet/content/tova_content.h"
+#include "tova/libinet/tova_urlops.h"
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/browser/tova_browser_app.h"
 #include "tova/libwww/browser/tova_browser_cmdmake.h"
@@ -62,6 +63,7 @@ namespace {
 // the browser's other settings.
 struct TBrekFlashSettings {
     int32_t fFlashNum = 1;
+    tova_bool fFeaturesOff = 0;
 };
 TBrekFlashSettings gFlashSettings;
 }  // namespace
@@ -73,6 +75,18 @@ void TBrowser_BREK_SetFlashNum(TBrowser*, int32_t count)
 }
 
 int32_t TBrowser_BREK_FlashNum(TBrowser*) { return gFlashSettings.fFlashNum; }
+
+void TBrowser_BREK_SetFeaturesOff(TBrowser*, tova_bool off) { gFlashSettings.fFeaturesOff = off ? 1 : 0; }
+
+tova_bool TBrowser_BREK_FeaturesOff(TBrowser*) { return gFlashSettings.fFeaturesOff; }
+
+tova_bool TBrowser_BREK_IsLocalPage(TBrowser* browser, TBrowserPane* pane)
+{
+    if (!browser || !pane)
+        return tova_false;
+    const TURLString url{TBrowserPane_DocURL(pane)};
+    return url && TURLString_HasPrefix(url, "file:", 5) ? tova_true : tova_false;
+}
 
 int32_t TBrowser_BREK_CountPlaybacks(TBrowser* browser, TBrowserPane* skip)
 {

@@ -182,6 +182,12 @@ int32_t TBrowser_BREK_PaneParam(TBrowser* browser, TBrowserPane* pane, uintptr_t
 
 void TBrowser_BREK_SetFlashNum(TBrowser* browser, int32_t count);  // negative: unchanged
 int32_t TBrowser_BREK_FlashNum(TBrowser* browser);
+// The operator's features switched off: the animation gates on a movie's
+// place and a script's site let everything through. Off by default.
+void TBrowser_BREK_SetFeaturesOff(TBrowser* browser, tova_bool off);
+tova_bool TBrowser_BREK_FeaturesOff(TBrowser* browser);
+// The pane's page was loaded from a local file.
+tova_bool TBrowser_BREK_IsLocalPage(TBrowser* browser, TBrowserPane* pane);
 // The animations counted on the browser's other pages (root panes of its
 // windows other than `skip`).
 int32_t TBrowser_BREK_CountPlaybacks(TBrowser* browser, TBrowserPane* skip);

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,12 +27,37 @@
 #include "platform/text/text.h"
 #include "tova/libtova/guibase/tova_awsevent.h"
 #include "tova/libtova/tank/tova_memory.h"
+#include "tova/libtova/testing/tova_test_page_server.h"
+#include "tova/libinet/content/tova_content.h"
+#include "tova/libinet/content/tova_viruschecker.h"
+#include "tova/libwww/browser/tova_browser_target.h"
 #include "tova/libwww/depot/tova_page_depot.h"
+#include "tova/libwww/depot/tova_page_depot_inclusion.h"
+#include "tova/libwww/nsplugin/tova_nsplugin_npstream.h"
 #include "tova/libwww/nsplugin/tova_nsplugin_instance.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+
+// The pane shows a page of no local file while it lives: the operator's
+// gates of the network apply to its movies.
+struct NetworkPage {
+    explicit NetworkPage(TBrowserPane* pane)
+        : fPane(pane), fContent(pane->fPageContent), fURL(pane->fPage.fDocURL)
+    {
+        pane->fPageContent = nullptr;
+        pane->fPage.fDocURL = 0;
+    }
+    ~NetworkPage()
+    {
+        fPane->fPageContent = fContent;
+        fPane->fPage.fDocURL = fURL;
+    }
+    TBrowserPane* fPane;
+    TContent* fContent;
+    uint32_t fURL;
+};
 
 // An animation instance as the class makes one, with its operator and host
 // records, its slot and a stand-in player, shown on the root pane's page.
@@ -414,6 +440,27 @@ TEST_F(FlashHostTest, TheSoundOutputHasOneOwnerAndARingOfSixteen)
     EXPECT_EQ(FlashLiteHost_OpenSound(second.fPlayer), 1) << "free once the first closed";
     EXPECT_EQ(FlashLiteHost_CloseSound(second.fPlayer), 1);
 
+    // A device that cannot play the output's format: the user is told once per open, nothing opens.
+    const struct {
+        const char* fName;
+        const char* fFormats;
+        bool fOpens;
+    } devices[] = {{"mono only", "40", false},     {"stereo", "80", true},         {"nothing", "0", false},
+                   {"all but stereo", "7f", false}, {"not a capability word", "zz", true}};
+    for (const auto& d : devices) {
+        SCOPED_TRACE(d.fName);
+        setenv("NEXASIM_AUDIO_FORMATS", d.fFormats, 1);
+        host.Clear();
+        EXPECT_EQ(FlashLiteHost_OpenSound(second.fPlayer), d.fOpens ? 1 : 0);
+        unsetenv("NEXASIM_AUDIO_FORMATS");
+        ASSERT_EQ(host.Of(0).size(), d.fOpens ? 0u : 1u);
+        if (!d.fOpens) {
+            EXPECT_EQ(host.Of(0)[0].args[0], "can't set proper wave format");
+            EXPECT_EQ(host.Of(0)[0].args[1], "FlashLite");
+        }
+        (void)FlashLiteHost_CloseSound(second.fPlayer);
+    }
+
     // Without the decompressor library.
     EXPECT_EQ(FlashLiteHost_CreateSoundDecompressor(first.fPlayer, 1, 2), 0u);
     EXPECT_EQ(FlashLiteHost_DecompressSound(first.fPlayer, 1, 1, 1), -1);
@@ -590,6 +637,9 @@ TEST_F(FlashHostTest, APageCountsItsAnimationsAgainstTheBrowsersLimit)
 TEST_F(FlashHostTest, ASaveDataRequestOfANewEventCancelsThePreviousEventsStreams)
 {
     Movie movie(GetGlueBrowserRootPane());
+    // The gates are those of a page from the network: a local page's movie opens its streams without them.
+    TBrowserPane* pane = GetGlueBrowserRootPane();
+    std::optional<NetworkPage> network(pane);
     movie.Record()->fSaveDataEventId = 4;
     movie.fInstance.fGeneration = 1;
     movie.fInstance.fNetworkMode = 0;  // the player's own opener refuses: only the gate is looked at
@@ -631,7 +681,53 @@ TEST_F(FlashHostTest, ASaveDataRequestOfANewEventCancelsThePreviousEventsStreams
     // A movie cut off for its size opens nothing more.
     movie.Record()->fSizeError = 1;
     EXPECT_FALSE(TFlashLitePlugin_BREK_OpenURLStream(movie.fPlayer, &request, 12));
+    // On the local page the size gate and the events do not apply.
+    network.reset();
+    movie.Record()->fSizeError = 0;
+    const FLOrigin newer{9, 16, nullptr};
+    request.fOrigin = &newer;
+    request.fStreamFlag = 0;
+    EXPECT_FALSE(TFlashLitePlugin_BREK_OpenURLStream(movie.fPlayer, &request, 13)) << "the player's opener refuses";
+    EXPECT_EQ(movie.Record()->fSaveDataEventId, 5);
     for (TFlashLiteStream& s : movie.fInstance.fStreams) s = TFlashLiteStream{};
+}
+
+// Which streams a page's load record lets a movie open: a stream-flagged
+// one asks kind 2, a timeline one (origin 0) kind 1, the user's none.
+TEST_F(FlashHostTest, APagesLoadRecordRefusesTheMoviesStreamsByKind)
+{
+    Movie movie(GetGlueBrowserRootPane());
+    TBrowser* browser = GetBrowserGlue()->fBrowser;
+    TBrowserPane* pane = GetGlueBrowserRootPane();
+    const NetworkPage network(pane);
+    movie.fInstance.fNetworkMode = 2;  // the player's opener holds what passes the gate
+    const struct {
+        const char* fName;
+        int32_t fForbidden;
+        uint16_t fCode, fFlag;
+        bool fGated;
+    } rows[] = {
+        {"timeline, loads forbidden", 1, 0, 0, true},   {"timeline, streams forbidden", 2, 0, 0, false},
+        {"flagged, streams forbidden", 2, 16, 1, true}, {"flagged, loads forbidden", 1, 16, 1, false},
+        {"the user's, both forbidden", 3, 16, 0, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fName);
+        ASSERT_TRUE(TBrowser_BREK_SetPaneParam(browser, pane, kBrekParam_LoadForbidden, row.fForbidden));
+        const FLOrigin origin{1, row.fCode, nullptr};
+        FLStreamURL request{};
+        request.fPath = "data";
+        request.fOrigin = &origin;
+        request.fStreamFlag = row.fFlag;
+        movie.Record()->fSaveDataEventId = 0;
+        EXPECT_EQ(TFlashLitePlugin_BREK_OpenURLStream(movie.fPlayer, &request, 1), row.fGated ? 0 : 1);
+        // A request that passed the gate reached the SaveData rule (origin nonzero, no flag).
+        EXPECT_EQ(movie.Record()->fSaveDataEventId, !row.fGated && row.fCode && !row.fFlag ? 1 : 0);
+        TFlashLitePlugin_FreePending(&movie.fInstance);
+    }
+    const FLStreamURL orphan{};
+    EXPECT_FALSE(TFlashLitePlugin_BREK_OpenURLStream(movie.fPlayer, &orphan, 1)) << "a request of no origin";
+    (void)TBrowser_BREK_SetPaneParam(browser, pane, kBrekParam_LoadForbidden, 0);
 }
 
 }  // namespace
@@ -952,17 +1048,26 @@ TEST_F(FlashHostTest, AMoviesSharedObjectKeyIsAskedWithLargerBuffersInTurn)
 
 namespace {
 
+// The page shown, its embeds made and their movies arrived.
+TFlashLitePlugin* OpenURL(const std::string& url)
+{
+    RecordingHost::Get().Clear();
+    SetLocation(url.c_str());
+    for (int32_t round = 0; round < 50 && RecordingHost::Get().Of(9).empty(); ++round) BrowserTest_RunUntilIdle();
+    for (int32_t round = 0; round < 10; ++round) BrowserTest_RunUntilIdle();
+    return FlashHost_AnimationClass()->fInstances;
+}
+
+// The folder's "page.html".
+TFlashLitePlugin* OpenPage(const fs::path& folder) { return OpenURL("file://" + (folder / "page.html").string()); }
+
 // A page of one embedded movie, loaded from files in the test's folder.
 TFlashLitePlugin* LoadMoviePage(const fs::path& folder, const swf_writer::Movie& movie)
 {
     fs::create_directories(folder);
     std::ofstream(folder / "movie.swf", std::ios::binary) << swf_writer::Write(movie, false);
     std::ofstream(folder / "page.html") << "<html><body><embed src=movie.swf width=60 height=40></body></html>";
-    RecordingHost::Get().Clear();
-    SetLocation(("file://" + (folder / "page.html").string()).c_str());
-    for (int32_t round = 0; round < 50 && RecordingHost::Get().Of(9).empty(); ++round) BrowserTest_RunUntilIdle();
-    for (int32_t round = 0; round < 10; ++round) BrowserTest_RunUntilIdle();
-    return FlashHost_AnimationClass()->fInstances;
+    return OpenPage(folder);
 }
 
 TEST_F(FlashHostTest, AnEmbeddedMoviesPlayerReachesTheHostThroughTheTable)
@@ -1203,6 +1308,391 @@ TEST(BrekNPPTest, AWaitingMovieResizedGetsItsFrameBufferAtTheNextTick)
     EXPECT_EQ(brekNPP_SetWindow(nullptr, nullptr), NPERR_INVALID_INSTANCE_ERROR);
     EXPECT_EQ(brekNPP_GetValue(nullptr, 0, nullptr), NPERR_GENERIC_ERROR) << "1 without an instance";
     TFlashLiteClass_BREKFinalize(&cls);
+}
+
+}  // namespace
+
+namespace {
+
+// A page whose embed takes its movie from `source` (relative to the page),
+// after the markup `before`.
+TFlashLitePlugin* LoadMovieFrom(const fs::path& folder, const std::string& source, const fs::path& movieAt,
+                                const std::string& before = "")
+{
+    fs::create_directories(folder);
+    fs::create_directories(movieAt.parent_path());
+    swf_writer::Movie m;
+    m.fTags = {swf_writer::ShowFrame(), swf_writer::End()};
+    std::ofstream(movieAt, std::ios::binary) << swf_writer::Write(m, false);
+    std::ofstream(folder / "page.html") << "<html><body>" << before << "<embed src=" << source
+                                        << " width=60 height=40></body></html>";
+    return OpenPage(folder);
+}
+
+// A page's scripts drive a movie, and a movie leads the page, only when
+// the movie comes from the page's own directory (or the operator's
+// features are off): a file beside the page, not one below it.
+TEST_F(FlashHostTest, OnlyAMovieFromThePagesPlaceIsDrivenByItsScriptsAndLeadsIt)
+{
+    TBrowser* browser = GetBrowserGlue()->fBrowser;
+    const struct {
+        const char* fName;
+        std::string fSource;
+        fs::path fMovie;
+        bool fSameSite;
+    } rows[] = {
+        {"beside the page", "movie.swf", fFolder / "site" / "movie.swf", true},
+        {"below the page", "sub/movie.swf", fFolder / "site" / "sub" / "movie.swf", false},
+        {"another directory", "../other/movie.swf", fFolder / "other" / "movie.swf", false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fName);
+        TFlashLitePlugin* instance = LoadMovieFrom(fFolder / "site", row.fSource, row.fMovie);
+        ASSERT_NE(instance, nullptr);
+        EXPECT_EQ(FlashHost_AnimationClass()->fScriptCheckProc, TFlashLitePlugin_BREK_SameSite);
+        EXPECT_EQ(TFlashLitePlugin_BREK_SameSite(instance), row.fSameSite ? 1 : 0);
+        ASSERT_NE(instance->fPlayer, nullptr);
+        const FLOrigin timeline{0, 0, nullptr};
+        const FLGetURLRequest request{"next.html", 9, nullptr, 0, &timeline, 0, 0, "_self"};
+        // Asking the host first, the player's opener holds what passed the gate.
+        instance->fNetworkMode = 2;
+        EXPECT_EQ(TFlashLitePlugin_BREK_GetURL(instance->fPlayer, &request), row.fSameSite ? 1 : 0);
+        EXPECT_EQ(instance->fNetworkMode, row.fSameSite ? 4 : 2);
+        TFlashLitePlugin_FreePending(instance);
+        TBrowser_BREK_SetFeaturesOff(browser, tova_true);
+        EXPECT_EQ(TFlashLitePlugin_BREK_SameSite(instance), 1) << "the operator's features off";
+        TBrowser_BREK_SetFeaturesOff(browser, tova_false);
+        instance->fNetworkMode = 1;
+    }
+    EXPECT_EQ(TFlashLitePlugin_BREK_SameSite(nullptr), 0);
+    Movie loose(nullptr);
+    EXPECT_EQ(TFlashLitePlugin_BREK_SameSite(&loose.fInstance), 0) << "no browser";
+}
+
+// The operator tick beyond the error stop: a waiting movie whose window
+// changed starts over, a restore without player memory stops its timer, a
+// movie to restart in view that is out of view goes back to waiting, and a
+// pending start runs the start rule.
+TEST_F(FlashHostTest, TheOperatorTickRestartsReleasesAndStartsAsThePlayStateSays)
+{
+    TBrowserPane* pane = GetGlueBrowserRootPane();
+    const int32_t below = pane->fViewRect.fHeight + 10;
+    {
+        Movie movie(pane);
+        movie.fInstance.fPlayerState = TOVA_FLASHLITE_STATE_READY;
+        movie.fInstance.fDirty = 1;
+        movie.fInstance.fDisplayStage = 1;
+        TFlashLitePlugin_BREK_Tick(&movie.fInstance);
+        EXPECT_EQ(movie.fInstance.fDirty, 0);
+        EXPECT_EQ(movie.Record()->fRestartWhenVisible, 0) << "before its first frame nothing starts over";
+        movie.fInstance.fDirty = 1;
+        movie.fInstance.fDisplayStage = 3;
+        TFlashLitePlugin_BREK_Tick(&movie.fInstance);
+        EXPECT_EQ(movie.Record()->fRestartWhenVisible, 1);
+        EXPECT_EQ(movie.fInstance.fPlayerState, TOVA_FLASHLITE_STATE_READY) << "a player made again";
+        ASSERT_NE(movie.fInstance.fPlayer, nullptr);
+        // Its new first frame dirties it again: it is not started over a second time.
+        movie.fInstance.fDirty = 1;
+        movie.fInstance.fDisplayStage = 3;
+        TFlashLitePlugin_BREK_Tick(&movie.fInstance);
+        EXPECT_EQ(movie.fInstance.fDisplayStage, 3) << "a start over begins at stage 0";
+        EXPECT_EQ(movie.fInstance.fDirty, 0);
+        TFlashLitePlugin_ReleasePlayer(&movie.fInstance);
+        movie.fPlayer = movie.fInstance.fPlayer = FL_CreatePlayer(movie.fHeap.data(), 1024, &movie.fInstance, nullptr, 0);
+    }
+    {
+        Movie movie(pane);
+        movie.fInstance.fPlayerState = TOVA_FLASHLITE_STATE_RESTORING;
+        movie.fInstance.fCanAllocate = 0;
+        movie.fInstance.fTimerArmed = 1;
+        TFlashLitePlugin_BREK_Tick(&movie.fInstance);
+        EXPECT_FALSE(movie.fInstance.fTimerArmed);
+        EXPECT_EQ(movie.fInstance.fPlayerState, TOVA_FLASHLITE_STATE_RESTORING);
+    }
+    {
+        Movie movie(pane);
+        movie.fInstance.fDocRect = TRect{pane->fScrollX, pane->fScrollY + below, 60, 40};
+        movie.Record()->fRestartWhenVisible = 1;
+        movie.fInstance.fTimerArmed = 1;
+        TFlashLitePlugin_BREK_Tick(&movie.fInstance);
+        EXPECT_EQ(movie.fInstance.fPlayerState, TOVA_FLASHLITE_STATE_READY);
+        EXPECT_EQ(movie.fInstance.fPlayer, nullptr);
+        EXPECT_FALSE(movie.fInstance.fTimerArmed);
+        EXPECT_EQ(movie.Record()->fRestartWhenVisible, 0);
+        movie.fPlayer = FL_CreatePlayer(movie.fHeap.data(), 1024, &movie.fInstance, nullptr, 0);
+    }
+    for (const bool inView : {true, false}) {
+        SCOPED_TRACE(inView ? "in view" : "out of view");
+        Movie movie(pane);
+        movie.fInstance.fPlayerState = TOVA_FLASHLITE_STATE_PAUSED;
+        movie.fInstance.fDocRect = TRect{pane->fScrollX, pane->fScrollY + (inView ? 0 : below), 60, 40};
+        movie.Record()->fStartPending = 1;
+        TFlashLitePlugin_BREK_Tick(&movie.fInstance);
+        EXPECT_EQ(movie.Record()->fStartPending, 0);
+        EXPECT_EQ(movie.fInstance.fPlayerState, inView ? TOVA_FLASHLITE_STATE_PLAYING : TOVA_FLASHLITE_STATE_PAUSED);
+        // A movie the operator paused to resume later is not started by the rule.
+        movie.fInstance.fPlayerState = TOVA_FLASHLITE_STATE_PAUSED;
+        movie.Record()->fResumeLater = 1;
+        movie.Record()->fStartPending = 1;
+        TFlashLitePlugin_BREK_Tick(&movie.fInstance);
+        EXPECT_EQ(movie.fInstance.fPlayerState, TOVA_FLASHLITE_STATE_PAUSED);
+        TFlashLitePlugin_BREK_Tick(&movie.fInstance);
+        EXPECT_EQ(movie.fInstance.fPausedWhenHidden, inView ? 0 : 1) << "out of view at the tick after";
+        TFlashLitePlugin_ClearTimer(&movie.fInstance);
+    }
+}
+
+// A window whose mode forbids plug-ins leaves the page's count alone; a
+// movie over the browser's limit is refused with its content.
+TEST_F(FlashHostTest, AWindowThatForbidsPluginsLeavesThePlaybackCountAlone)
+{
+    TBrowser* browser = GetBrowserGlue()->fBrowser;
+    TBrowserPane* page = GetGlueBrowserRootPane();
+    Movie movie(page);
+    ASSERT_TRUE(TBrowser_BREK_SetPaneParam(browser, page, kBrekParam_AnimationCount, 5));
+    page->fWindow->fModeBits |= 2u;
+    EXPECT_EQ(TFlashLitePlugin_BREK_CountPlayback(&movie.fInstance), 0);
+    EXPECT_EQ(TBrowser_BREK_PaneParam(browser, page, kBrekParam_AnimationCount, -1), 5);
+    page->fWindow->fModeBits &= ~7u;
+    EXPECT_EQ(TFlashLitePlugin_BREK_CountPlayback(&movie.fInstance), 1) << "over the limit of one";
+    EXPECT_EQ(TBrowser_BREK_PaneParam(browser, page, kBrekParam_AnimationCount, -1), 6);
+    (void)TBrowser_BREK_SetPaneParam(browser, page, kBrekParam_AnimationCount, 0);
+}
+
+// A restore of a movie shown before but now out of view waits to be seen
+// again; one still in view does not.
+TEST_F(FlashHostTest, ARestoredMovieOutOfViewRestartsWhenItIsSeenAgain)
+{
+    TBrowserPane* pane = GetGlueBrowserRootPane();
+    for (const bool inView : {true, false}) {
+        SCOPED_TRACE(inView ? "in view" : "out of view");
+        Movie movie(pane);
+        movie.fInstance.fPlayerState = TOVA_FLASHLITE_STATE_PAUSED;
+        movie.fInstance.fVisibleRect = TRect{0, 0, 60, 40};
+        movie.fInstance.fDocRect =
+            TRect{pane->fScrollX, pane->fScrollY + (inView ? 0 : pane->fViewRect.fHeight + 10), 60, 40};
+        movie.Record()->fSaveDataEventId = 3;
+        movie.Record()->fErrorStop = 1;
+        int32_t state = 0;
+        const tova_bool restored = TFlashLitePlugin_BREK_Restore(&movie.fInstance, &state);
+        EXPECT_EQ(movie.Record()->fErrorStop, 0);
+        if (restored) {
+            EXPECT_EQ(movie.Record()->fRestartWhenVisible, inView ? 0 : 1);
+            EXPECT_EQ(movie.Record()->fSaveDataEventId, 0);
+        }
+        movie.fPlayer = movie.fInstance.fPlayer ? movie.fInstance.fPlayer
+                                                : FL_CreatePlayer(movie.fHeap.data(), 1024, &movie.fInstance, nullptr, 0);
+        TFlashLitePlugin_ClearTimer(&movie.fInstance);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+int32_t gMovieVerdict = 0;
+int32_t gMovieChecks = 0;
+
+// A checker that judges movies by the verdict of the test and passes every other content.
+int32_t CheckMovie(TVirusChecker*, const void* data, int32_t length, tova_bool, int32_t*)
+{
+    const bool movie = length >= 3 && std::memcmp(data, "FWS", 3) == 0;
+    gMovieChecks += movie;
+    return movie ? gMovieVerdict : 0;
+}
+
+// The movie's own data goes through the browser's checker before it plays:
+// a movie found infected, or one the check failed on, shows its placeholder.
+TEST_F(FlashHostTest, AMovieTheVirusCheckDoesNotClearDoesNotPlay)
+{
+    TVirusCheckLogClass logClass;
+    TVirusCheckerClass dataClass, urlClass;
+    TVirusCheckerFactory factory;
+    TVirusCheckLogClass_Initialize(&logClass, 0);
+    TVirusCheckerClass_Initialize(&dataClass, TOVA_VIRUSCHECKER_DATA, &logClass);
+    TVirusCheckerClass_Initialize(&urlClass, TOVA_VIRUSCHECKER_URL, &logClass);
+    dataClass.fCheckProc = CheckMovie;
+    TVirusCheckerFactory_Initialize(&factory, &dataClass, &urlClass);
+    const struct {
+        const char* fName;
+        int32_t fVerdict;
+        bool fPlays;
+    } rows[] = {{"clean", 0, true}, {"infected", 1, false}, {"check failed", -14, false}};
+    int32_t round = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fName);
+        swf_writer::Movie m;
+        m.fTags = {swf_writer::Background(0xFF0000), swf_writer::ShowFrame(), swf_writer::End()};
+        TFlashLitePlugin* instance = LoadMoviePage(fFolder / ("checked" + std::to_string(round++)), m);
+        ASSERT_NE(instance, nullptr);
+        // The page's own loads are not checked here: the checker is there for the movie's end only.
+        TNSPlugin* registry = TBrowser_PluginRegistry(GetBrowserGlue()->fBrowser);
+        const NPP npp = TNSPlugin_ReadInstance(registry, instance->fInstance).fNPInstance;
+        TPageDepot* depot = instance->fDepot;
+        NPStream movie{};
+        movie.fDepot = depot;
+        movie.fStreamPix = uintptr_t(TNSPlugin_FindSourceStream(depot, TTree_FirstChild(&depot->fTree, depot->fEmbedRoot)));
+        ASSERT_NE(movie.fStreamPix, 0u);
+        gMovieVerdict = row.fVerdict;
+        gMovieChecks = 0;
+        (void)TBrowser_SetVirusCheckerFactory(GetGlueBrowser(), &factory);
+        (void)brekNPP_DestroyStream(npp, &movie, 0);
+        (void)TBrowser_SetVirusCheckerFactory(GetGlueBrowser(), nullptr);
+        EXPECT_EQ(gMovieChecks, 1);
+        EXPECT_EQ(instance->fPlayerState != TOVA_FLASHLITE_STATE_FAILED, row.fPlays);
+        if (!row.fPlays) {
+            EXPECT_EQ(instance->fIcon, kFlashIcon_NoMovie);
+            EXPECT_EQ(instance->fPlayer, nullptr);
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A movie's FSCommand reaches the page's handler of its object name with
+// its two texts as they are: quotes, backslashes and line breaks stay text
+// inside the handler's arguments and never become script of their own.
+TEST_F(FlashHostTest, AnFSCommandReachesThePagesHandlerWithItsTextsIntact)
+{
+    // Served over HTTP: a page runs the script URLs of its own site only.
+    swf_writer::Movie m;
+    m.fTags = {swf_writer::ShowFrame(), swf_writer::End()};
+    const std::string movie = swf_writer::Write(m, false);
+    TovaTestPageServer server({
+        {"/page.html", "<html><head><script>function m_DoFSCommand(c, a) { alert(c + '|' + a); }</script></head>"
+                       "<body><embed id=m src=movie.swf width=60 height=40></body></html>"},
+        {"/movie.swf", "HTTP/1.1 200 OK\r\nContent-Type: application/x-shockwave-flash\r\nContent-Length: " +
+                           std::to_string(movie.size()) + "\r\nConnection: close\r\n\r\n" + movie},
+    });
+    TFlashLitePlugin* instance = OpenURL(server.URL("/page.html"));
+    ASSERT_NE(instance, nullptr);
+    ASSERT_NE(instance->fPlayer, nullptr);
+    instance->fPlayerState = TOVA_FLASHLITE_STATE_PLAYING;
+    const FLOrigin byKey{0, 16, nullptr};
+    const auto sjis = [](const char* text) { return FLTextRecord{text, 1, uint32_t(std::strlen(text))}; };
+    static const uint16_t kHiragana[] = {0x3042, '\n'};
+    const struct {
+        const char* fName;
+        FLTextRecord fCommand, fArguments;
+        std::string fHeard;
+    } rows[] = {
+        {"plain", sjis("save"), sjis("1,2"), "save|1,2"},
+        {"quotes and a backslash", sjis("say"), sjis("it's \"x\" \\"), "say|it's \"x\" \\"},
+        {"a way out of the literal", sjis("x"), sjis("');alert('out"), "x|');alert('out"},
+        {"an escaped way out", sjis("x"), sjis("%27);alert(%27out"), "x|%27);alert(%27out"},
+        {"a line break", sjis("a\nb"), sjis(""), "a\nb|"},
+        {"UTF-16 text", FLTextRecord{reinterpret_cast<const char*>(kHiragana), 2, 2}, sjis("k"),
+         std::string("\x82\xa0\n|k")},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fName);
+        host.Clear();
+        ASSERT_EQ(FlashLiteHost_FSCommand(instance->fPlayer, &row.fCommand, &row.fArguments, &byKey), 1);
+        for (int32_t round = 0; round < 100 && host.Of(2).empty(); ++round) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            BrowserTest_RunUntilIdle();
+        }
+        ASSERT_EQ(host.Of(2).size(), 1u) << "one handler call, no script of the movie's own";
+        EXPECT_EQ(host.Of(2)[0].args[0], row.fHeard);
+    }
+    const FLTextRecord text = sjis("x");
+    EXPECT_EQ(FlashLiteHost_FSCommand(instance->fPlayer, &text, &text, nullptr), 0) << "no request record";
+    instance->fPlayerState = TOVA_FLASHLITE_STATE_READY;
+    EXPECT_EQ(FlashLiteHost_FSCommand(instance->fPlayer, &text, &text, &byKey), 0) << "a waiting movie";
+    EXPECT_EQ(TFlashLitePlugin_BREK_FSCommand(instance->fPlayer, &text, &text, &byKey), 0);
+    instance->fPlayerState = TOVA_FLASHLITE_STATE_PLAYING;
+    char* name = instance->fParams.fObjectName;
+    instance->fParams.fObjectName = nullptr;
+    EXPECT_EQ(FlashLiteHost_FSCommand(instance->fPlayer, &text, &text, &byKey), 0) << "no object name";
+    instance->fParams.fObjectName = name;
+}
+
+}  // namespace
+
+namespace {
+
+// A movie's web navigation into another frame leaves that frame's page the
+// origin of a movie's request: 35 when the user's action made it, else 36.
+TEST_F(FlashHostTest, AMoviesNavigationMarksTheFrameItTargets)
+{
+    const fs::path folder = fFolder / "frames";
+    fs::create_directories(folder);
+    std::ofstream(folder / "inner.html") << "<html><body>inner</body></html>";
+    TFlashLitePlugin* instance = LoadMovieFrom(folder, "movie.swf", folder / "movie.swf",
+                                               "<iframe name=f src=inner.html width=50 height=50></iframe>");
+    ASSERT_NE(instance, nullptr);
+    ASSERT_NE(instance->fPlayer, nullptr);
+    TBrowserPane* pane = TFlashLitePlugin_BREK_Pane(instance);
+    TBrowserPane* frame = TBrowserWindow_FindTargetPane(pane->fWindow, pane, "f");
+    ASSERT_NE(frame, nullptr);
+    ASSERT_NE(frame, pane);
+    const struct {
+        const char* fName;
+        const char* fURL;
+        uint16_t fCode;
+        int16_t fOrigin;
+    } rows[] = {
+        {"the user's, http", "http://example.test/a", 16, 35},
+        {"the timeline's, https", "HTTPS://example.test/a", 0, 36},
+        {"another scheme", "mailto:a@example.test", 16, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fName);
+        TBrowserPane_PageDepot(frame)->fRequestOrigin = TRequestOrigin{};
+        const FLOrigin origin{0, row.fCode, nullptr};
+        const FLGetURLRequest request{row.fURL, uint16_t(std::strlen(row.fURL)), nullptr, 0, &origin, 0, 0, "f"};
+        instance->fNetworkMode = 2;  // held, not loaded
+        (void)TFlashLitePlugin_BREK_GetURL(instance->fPlayer, &request);
+        TFlashLitePlugin_FreePending(instance);
+        EXPECT_EQ(TBrowserPane_PageDepot(frame)->fRequestOrigin.fKind, row.fOrigin);
+    }
+    instance->fNetworkMode = 1;
+}
+
+}  // namespace
+
+namespace {
+
+// The page's plug-in requests still on their way are aborted, the embeds'
+// own data is left alone.
+TEST_F(FlashHostTest, AbortingAMoviesRequestsLeavesItsOwnDataAlone)
+{
+    swf_writer::Movie m;
+    m.fRate = 10 << 8;
+    m.fTags = {swf_writer::GetURL("vars.txt", "_level0"), swf_writer::ShowFrame(), swf_writer::End()};
+    const std::string movie = swf_writer::Write(m, false);
+    TovaTestPageServer server({
+        {"/page.html", "<html><body><embed src=movie.swf width=60 height=40></body></html>"},
+        {"/movie.swf", "HTTP/1.1 200 OK\r\nContent-Type: application/x-shockwave-flash\r\nContent-Length: " +
+                           std::to_string(movie.size()) + "\r\nConnection: close\r\n\r\n" + movie},
+        {"/vars.txt", "a=1"},
+    });
+    server.Hold("/vars.txt");
+    TFlashLitePlugin* instance = OpenURL(server.URL("/page.html"));
+    ASSERT_NE(instance, nullptr);
+    TPageDepot* depot = instance->fDepot;
+    const auto streams = [&](bool source) {
+        std::vector<TContent*> found;
+        for (tova_pix pix = TTree_FirstChild(&depot->fTree, depot->fInclusionRoot); pix;
+             pix = TTree_Next(&depot->fTree, pix)) {
+            if (!TNSPlugin_IsStream(depot, pix)) continue;
+            const auto r = TTree_ReadItem<TPageInclusion_NPStream>(&depot->fTree, pix);
+            if (r.fBase.fContent && ((r.fFlags & TOVA_NPSTREAMINC_SOURCE) != 0) == source)
+                found.push_back(r.fBase.fContent);
+        }
+        return found;
+    };
+    for (int32_t round = 0; round < 50 && streams(false).empty(); ++round) BrowserTest_RunUntilIdle();
+    const std::vector<TContent*> requests = streams(false);
+    ASSERT_EQ(requests.size(), 1u) << "the movie's request, held by the server";
+    ASSERT_FALSE(TContent_IsComplete(requests[0]));
+    TFlashLitePlugin_BREK_AbortRequests(instance);
+    EXPECT_TRUE(TContent_IsAbort(requests[0]));
+    for (TContent* own : streams(true)) EXPECT_FALSE(TContent_IsAbort(own));
+    server.Release();
+    for (int32_t round = 0; round < 10; ++round) BrowserTest_RunUntilIdle();
 }
 
 }  // namespace

@@ -196,6 +196,7 @@ void FlashLiteHost_InitServices(TFlashLiteHostServices* table)
         {340, Proc(FlashLiteHost_StopMelody)},
         {352, Proc(FlashLiteHost_LocalToUTC)},
         {356, Proc(FlashLiteHost_UTCToLocal)},
+        {360, Proc(FlashLiteHost_FSCommand)},
         {364, Proc(FlashLiteHost_FormatDate)},
         {368, Proc(FlashLiteHost_FormatTime)},
         {372, Proc(FlashLiteHost_GetBattery)},
@@ -515,6 +516,16 @@ int16_t FlashLiteHost_GetInputText(FLPlayer* object, const FLTextRecord* first, 
     if (a) tova_std_memory_free(a);
     if (b) tova_std_memory_free(b);
     return answer;
+}
+
+int16_t FlashLiteHost_FSCommand(FLPlayer* object, const FLTextRecord* command, const FLTextRecord* arguments,
+                                const void* request)
+{
+    TFlashLitePlugin* instance = InstanceOf(object);
+    if (!command || !arguments || !request || !instance ||
+        TFlashLitePlugin_PlayerState(instance) == TOVA_FLASHLITE_STATE_READY)
+        return 0;
+    return TFlashLitePlugin_BREK_FSCommand(object, command, arguments, request);
 }
 
 int16_t FlashLiteHost_NotifyError(FLPlayer* object, int16_t code)

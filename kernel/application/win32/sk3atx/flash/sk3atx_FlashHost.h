@@ -49,12 +49,6 @@ F FlashLiteHost_SlotAs(TFlashLiteHostServices* table, int32_t offset)
 // slots are the caller's.
 void FlashLiteHost_InitServices(TFlashLiteHostServices* table);
 
-// The player's text record: address, encoding (1: 8-bit), byte length.
-struct FLTextRecord {
-    const char* fText;
-    uint16_t fEncoding;
-    uint32_t fLength;
-};
 // A fresh 8-bit copy (the caller frees it with tova_std_memory_free) and its
 // length; nil without memory or text.
 char* FlashLiteHost_AnsiText(const FLTextRecord* record, int32_t* outLength);
@@ -73,6 +67,10 @@ int16_t FlashLiteHost_CancelURLStream(FLPlayer* object, uint16_t id);
 int16_t FlashLiteHost_GetInputText(FLPlayer* object, const FLTextRecord* first, const FLTextRecord* second,
                                    int32_t maxLength, uint32_t flags);
 int16_t FlashLiteHost_NotifyError(FLPlayer* object, int16_t code);
+// The movie's FSCommand for the page (slot 360): 0 unless everything is
+// given and the movie is past waiting.
+int16_t FlashLiteHost_FSCommand(FLPlayer* object, const FLTextRecord* command, const FLTextRecord* arguments,
+                                const void* request);
 int16_t FlashLiteHost_LocalToUTC(int32_t flag, const int64_t* in, int64_t* out);
 int16_t FlashLiteHost_UTCToLocal(int32_t flag, const int64_t* in, int64_t* out);
 // The receiver of a formatted text: called with its record and the text.

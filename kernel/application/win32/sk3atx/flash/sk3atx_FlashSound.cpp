@@ -86,7 +86,13 @@ void CloseAudioOut()
 
 bool OpenAudioOut(int32_t rateIndex)
 {
+    const uint32_t formats = plat::WaveOutFormats();
     if (gAudio.fOwner) return true;
+    // The device must play the format it is opened with: 22.05 kHz stereo at 16 bits.
+    if (!(formats & plat::kWaveFormat_22kStereo16)) {
+        (void)CBrowserWnd_NotifyShowMessageBox("can't set proper wave format", "FlashLite", 0);
+        return false;
+    }
     const int32_t channels = kChannelSelector == 1 ? 1 : 2;
     gAudio.fBytesPerFrame = (kBitSelector == 1 ? 1 : 2) * channels;
     gAudio.fBufferBytes = FlashLiteHost_SoundBufferBytes(rateIndex, gAudio.fBytesPerFrame);

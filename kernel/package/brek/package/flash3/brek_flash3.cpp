@@ -12,6 +12,7 @@
 #include "package/tova/package/libfl3/flash_host.h"
 #include "tova/libinet/content/tova_content.h"
 #include "tova/libinet/content/tova_contentclass.h"
+#include "tova/libinet/content/tova_viruschecker.h"
 #include "tova/libwww/browser/tova_browser.h"
 #include "package/brek/tova_browser_brek.h"
 #include "tova/libtova/guibase/tova_awsevent.h"
@@ -20,12 +21,21 @@
 #include "tova/libtova/tova_charset_ids.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/depot/tova_page_depot.h"
+#include "tova/libwww/depot/tova_page_depot_frame.h"
+#include "tova/libwww/depot/tova_page_depot_inclusion.h"
+#include "tova/libinet/tova_urlops.h"
+#include "tova/libwww/browser/tova_browser_winops.h"
+#include "tova/libwww/browser/tova_browser_target.h"
+#include "tova/libwww/layout/tova_editor_elementinfo.h"
+#include "tova/libwww/nsplugin/tova_nsplugin_window.h"
 #include "tova/libwww/nsplugin/tova_nsplugin_funcs.h"
 #include "tova/libwww/nsplugin/tova_nsplugin_npstream.h"
 
 namespace {
 
 constexpr uint32_t kURLPermission_InlineTimeline = 0x20000;
+// The host layer's bit in a page embed's flags word.
+constexpr uint32_t kEmbedFlag16 = 0x10000;
 // Metadata element ids.
 constexpr int32_t kMeta_Type = 33;
 constexpr int32_t kMeta_Li = 16;
@@ -62,7 +72,51 @@ bool Refused(TFlashLitePlugin* instance, int32_t* state)
     return false;
 }
 
+TBrowser* BrowserOf(const TFlashLitePlugin* instance);
+
+// The window's three low mode bits forbid plug-ins in it.
+bool PluginsForbidden(const TFlashLitePlugin* self)
+{
+    const TBrowserPane* pane = TFlashLitePlugin_BREK_Pane(self);
+    return pane && pane->fWindow && (pane->fWindow->fModeBits & 7u) != 0;
+}
+
+// The content that brings the movie: the movie parameter's stream, else the embed's own data.
+TContent* MovieContent(const TFlashLitePlugin* self)
+{
+    TPageDepot* depot = self ? self->fDepot : nullptr;
+    TBrowser* browser = BrowserOf(self);
+    TNSPlugin* registry = browser ? TBrowser_PluginRegistry(browser) : nullptr;
+    if (!depot || !registry) return nullptr;
+    tova_pix stream = self->fMovieStream;
+    if (!stream && self->fInstance)
+        stream = TNSPlugin_FindSourceStream(depot, TNSPlugin_ReadInstance(registry, self->fInstance).fPageEmbedPix);
+    return stream ? TTree_ReadItem<TPageInclusion_NPStream>(&depot->fTree, stream).fBase.fContent : nullptr;
+}
+
+// The movie comes from the page's own place: the same scheme and host as
+// the page, and a directory the host lets it come from.
+bool FromPagesPlace(const TFlashLitePlugin* self)
+{
+    TBrowserPane* pane = TFlashLitePlugin_BREK_Pane(self);
+    const TContent* movie = MovieContent(self);
+    if (!pane || !movie) return false;
+    const TURLString page{TBrowserPane_DocURL(pane)};
+    const TURLString from = TContent_URL(movie);
+    if (!page || !from || !TURLString_CompareUS(page, from, TOVA_URLCMP_SCHEME | TOVA_URLCMP_HOST)) return false;
+    TURLStringText base(page), url(from);
+    return TBrowser_BREK_SameDirectory(base.Text(), base.Length(), url.Text(), url.Length()) != 0;
+}
+
 }  // namespace
+
+tova_bool TFlashLitePlugin_BREK_SameSite(TFlashLitePlugin* instance)
+{
+    TBrowser* browser = BrowserOf(instance);
+    if (!browser) return tova_false;
+    if (TBrowser_BREK_FeaturesOff(browser)) return tova_true;
+    return FromPagesPlace(instance) ? tova_true : tova_false;
+}
 
 void TFlashLiteClass_BREKInitialize(TFlashLiteClass* cls)
 {
@@ -94,6 +148,7 @@ tova_bool TNSPlugin_RegisterBREKFlashLiteClass(TNSPluginRegistry* registry, TFla
     cls->fLoadOption = 1;
     cls->fOptions &= ~1u;
     cls->fTimerProc = TFlashLitePlugin_BREK_Tick;
+    cls->fScriptCheckProc = TFlashLitePlugin_BREK_SameSite;
     cls->fNewRuleProc = TFlashLitePlugin_BREK_CountPlayback;
     cls->fMovieArrivedProc = TFlashLitePlugin_BREK_MovieArrived;
     cls->fStreamDataProc = TFlashLitePlugin_BREK_StreamData;
@@ -111,8 +166,27 @@ NPError brekNPP_New(NPMIMEType type, NPP instance, uint16_t mode, int16_t argc, 
                     NPSavedData* saved)
 {
     TOVA_ASSERT(instance);
-    // The operator's rules on a new instance run inside the generic New, as the class's procedures.
-    return flNPP_New(type, instance, mode, argc, argn, argv, saved);
+    const auto* host = instance ? static_cast<const TNSPlugin_Instance*>(instance->ndata) : nullptr;
+    TBrowser* browser = host && host->fPane ? TBrowserPane_Browser(host->fPane) : nullptr;
+    gHost.fPagePointer = browser && TBrowser_BREK_FeaturesOff(browser) ? 0 : 1;
+    // The playback count and the operator's notify run inside the generic New, as the class's procedures.
+    const NPError made = flNPP_New(type, instance, mode, argc, argn, argv, saved);
+    TFlashLitePlugin* self = instance ? static_cast<TFlashLitePlugin*>(instance->pdata) : nullptr;
+    if (made != NPERR_NO_ERROR || !self) return made;
+    TBrowserPane* pane = TFlashLitePlugin_BREK_Pane(self);
+    if (PluginsForbidden(self)) {
+        // A window that shows no plug-ins keeps the movie only when the host takes it as it is.
+        if (TContent* movie = MovieContent(self); movie && !TBrowser_BREK_IsValueAccepted(movie)) {
+            TContent_Abort(movie);
+            if (!TContent_IsComplete(movie))
+                if (TContent* page = browser ? TBrowser_PaneContent(browser, pane) : nullptr) TContent_Abort(page);
+        }
+        return NPERR_NO_ERROR;
+    }
+    // A page of a multi-part content brings its movies with it: they may go online without asking.
+    if (TContent* page = browser && pane ? TBrowser_PaneContent(browser, pane) : nullptr; page && TContent_MultiContent(page))
+        TFlashLitePlugin_SetNetworkMode(self, 1);
+    return NPERR_NO_ERROR;
 }
 
 NPError brekNPP_Destroy(NPP instance, NPSavedData** save) { return flNPP_Destroy(instance, save); }
@@ -212,11 +286,59 @@ NPError brekNPP_NewStream(NPP instance, NPMIMEType type, NPStream* stream, NPBoo
     return flNPP_NewStream(instance, type, stream, seekable, stype);
 }
 
+namespace {
+
+// The movie's bytes through the browser's virus checker: false when it may
+// play. A movie the check could not clear does not play either: a failed
+// check is no clean verdict. Without a checker nothing is checked.
+bool MovieRefusedByCheck(TFlashLitePlugin* self, TContent* content)
+{
+    TBrowser* browser = BrowserOf(self);
+    TBrowserPane* pane = TFlashLitePlugin_BREK_Pane(self);
+    const auto* factory =
+        browser ? static_cast<const TVirusCheckerFactory*>(TBrowser_VirusCheckerFactory(browser)) : nullptr;
+    if (!factory || !content || !pane) return false;
+    const uint32_t url = TContent_URL(content).fId;
+    TVirusChecker* checker = nullptr;
+    const int32_t made = TVirusCheckerFactory_NewChecker(factory, TOVA_VIRUSCHECKER_DATA, &checker);
+    if (made != TOVA_E_OK) {
+        (void)TBrowser_PostVirusCheckError(browser, 2, pane, content, url, made);
+        return true;
+    }
+    TVirusChecker_SetType(checker, TContent_ContentType(content));
+    const tova_vhandle body = TContent_Content(content);
+    const void* bytes = body ? tova_std_vhandle_lock(body) : nullptr;
+    int32_t information = 0;
+    const int32_t verdict = TVirusChecker_Check(checker, bytes, bytes ? TContent_CurrentLength(content) : 0,
+                                                tova_true, &information);
+    if (body) tova_std_vhandle_unlock(body);
+    if (verdict < 0) {
+        (void)TBrowser_PostVirusCheckError(browser, 2, pane, content, url, verdict);
+    } else if (verdict > 0) {
+        (void)TBrowser_PostVirusDetected(browser, 2, pane, content, url, verdict);
+        TVirusCheckLog* log = nullptr;
+        const int32_t logged = TVirusChecker_MakeLog(checker, &log);
+        if (logged != TOVA_E_OK)
+            (void)TBrowser_PostVirusCheckError(browser, 2, pane, content, url, logged);
+        else if (!TBrowser_BREK_ShowVirusLog(browser, pane, content, log, self))
+            TVirusCheckLog_Delete(log);
+    }
+    TVirusChecker_Delete(checker);
+    return verdict != 0;
+}
+
+}  // namespace
+
 NPError brekNPP_DestroyStream(NPP instance, NPStream* stream, NPError reason)
 {
     TFlashLitePlugin* self = RecordOfNPP(instance);
     TFlashLitePluginBREK* record = TFlashLitePlugin_BREK_Record(self);
-    if (record && stream) {
+    if (record && stream && TFlashLitePlugin_IsMovieNPStream(self, stream) &&
+        MovieRefusedByCheck(self, TNPNFunc_StreamContent(instance, stream))) {
+        int32_t state = 0;
+        (void)TFlashLitePlugin_Destroy(self, &state);
+        TFlashLitePlugin_ShowPlaceholder(self, kFlashIcon_NoMovie);
+    } else if (record && stream) {
         if (TFlashLitePlugin_IsMovieNPStream(self, stream)) {
             // A movie that waits to start in view asks the host to start it now it is here.
             if (record->fStartWhenVisible && InView(self))
@@ -287,6 +409,24 @@ int16_t PressToStart(NPP instance, TFlashLitePlugin* self, TFlashLitePluginBREK*
     }
 }
 
+// The pointer over the movie shows the ordinary cursor: the movie does not take it now.
+void ResetCursor(NPP instance) { TNSPlugin_RequestFocus(instance, 0, 0); }
+
+// A click over the movie that lands on a link of the page is the page's:
+// the click goes to the page at the same place of its pane.
+void LinkClickToPage(TFlashLitePlugin* self, TBrowserPane* pane, const TAWSEvent& event)
+{
+    TBrowser* browser = TBrowserPane_Browser(pane);
+    const int32_t x = event.fX + self->fWindow.fX;
+    const int32_t y = event.fY + self->fWindow.fY;
+    TPageElementInfo info{};
+    const bool link = TBrowser_PanePageElementInfo(browser, pane, x, y, &info) == 1 && (info.fFlags & 0x2u) != 0;
+    TPageElementInfo_Tidy(&info);
+    if (link)
+        TBrowser_PaneNotifyMouseEvent(browser, pane, event.fType, x, y, event.fButton, event.fModifiers, event.fValue1,
+                                      event.fValue2, event.fUserData);
+}
+
 }  // namespace
 
 int16_t brekNPP_HandleEvent(NPP instance, void* event)
@@ -307,11 +447,21 @@ int16_t brekNPP_HandleEvent(NPP instance, void* event)
         return 1;
     case TOVA_AWSEVENT_MOUSE_DOWN:
     case TOVA_AWSEVENT_MOUSE_UP:
-        if (mayTake && !record->fInputOpen && PointerToPlayer()) (void)flNPP_HandleEvent(instance, event);
+        if (!mayTake)
+            ResetCursor(instance);
+        else if (!record->fInputOpen && PointerToPlayer())
+            (void)flNPP_HandleEvent(instance, event);
         return 1;
     case TOVA_AWSEVENT_MOUSE_MOVE:
-        if (!mayTake || !self->fCanAllocate || record->fInputOpen) return 1;
+        if (!mayTake) {
+            ResetCursor(instance);
+            return 1;
+        }
+        if (!self->fCanAllocate || record->fInputOpen) return 1;
         return PressToStart(instance, self, record, event);
+    case TOVA_AWSEVENT_MOUSE_TYPE7:
+        if (gHost.fPagePointer && pane) LinkClickToPage(self, pane, *e);
+        return 1;
     case TOVA_AWSEVENT_PAINT: return flNPP_HandleEvent(instance, event);
     default: return 1;
     }
@@ -377,15 +527,31 @@ namespace {
 
 bool Meets(const TRect& a, const TRect& b);
 
-// The instance's place in the document, seen from the pane's scroll
-// position, becomes its visible rectangle: whether it meets the pane's view.
-bool InView(TFlashLitePlugin* instance)
+// The pane's view, where a movie's visible rectangle must lie to be seen.
+bool WindowRect(const TFlashLitePlugin* instance, TRect* out)
+{
+    const TBrowserPane* pane = TFlashLitePlugin_BREK_Pane(instance);
+    if (!pane) return false;
+    *out = TRect{0, 0, pane->fViewRect.fWidth, pane->fViewRect.fHeight};
+    return true;
+}
+
+// The instance's visible rectangle as the page now stands; false while it
+// cannot be computed (no page, no window yet).
+bool VisibleRect(TFlashLitePlugin* instance, TRect* out)
 {
     const TBrowserPane* pane = TFlashLitePlugin_BREK_Pane(instance);
     if (!pane) return false;
     const TRect& doc = instance->fDocRect;
     instance->fVisibleRect = TRect{doc.fX - pane->fScrollX, doc.fY - pane->fScrollY, doc.fWidth, doc.fHeight};
-    return Meets(instance->fVisibleRect, TRect{0, 0, pane->fViewRect.fWidth, pane->fViewRect.fHeight});
+    *out = instance->fVisibleRect;
+    return true;
+}
+
+bool InView(TFlashLitePlugin* instance)
+{
+    TRect visible, window;
+    return VisibleRect(instance, &visible) && WindowRect(instance, &window) && Meets(visible, window);
 }
 
 // The player draws its whole display rectangle again, over what the page shows behind it.
@@ -510,7 +676,12 @@ tova_bool TFlashLitePlugin_BREK_Restore(TFlashLitePlugin* instance, int32_t* sta
         return tova_false;
     }
     record->fErrorStop = 0;
+    const bool had = instance->fVisibleRect.fWidth > 0 && instance->fVisibleRect.fHeight > 0;
     if (!TFlashLitePlugin_Restore(instance, state)) return tova_false;
+    // A movie restored out of view starts over once it is seen.
+    TRect visible, window;
+    if (had && VisibleRect(instance, &visible) && WindowRect(instance, &window) && !Meets(visible, window))
+        record->fRestartWhenVisible = 1;
     record->fSaveDataEventId = 0;
     return tova_true;
 }
@@ -533,6 +704,16 @@ void TFlashLitePlugin_BREK_CancelInputText(TFlashLitePlugin* instance)
     if (TFlashLitePluginBREK* record = TFlashLitePlugin_BREK_Record(instance)) record->fInputOpen = 0;
 }
 
+int16_t TFlashLitePlugin_BREK_FSCommand(FLPlayer* object, const FLTextRecord* command, const FLTextRecord* arguments,
+                                        const void* request)
+{
+    TFlashLitePlugin* instance = object ? static_cast<TFlashLitePlugin*>(object->fInstance) : nullptr;
+    if (!instance || !command || !arguments || !request ||
+        TFlashLitePlugin_PlayerState(instance) == TOVA_FLASHLITE_STATE_READY)
+        return 0;
+    return TFlashLitePlugin_SIDoFSCommand(instance, command, arguments, request);
+}
+
 void TFlashLitePlugin_BREK_NotifyError(FLPlayer* object, int32_t code)
 {
     TFlashLitePlugin* instance = object ? static_cast<TFlashLitePlugin*>(object->fInstance) : nullptr;
@@ -551,6 +732,37 @@ void TFlashLitePlugin_BREK_NotifyError(FLPlayer* object, int32_t code)
     }
 }
 
+namespace {
+
+// The movie shows the page colour behind it.
+bool OpaquePage(const TFlashLitePlugin* instance, const TFlashLitePluginBREK* record)
+{
+    return instance->fParams.fWindowMode == 0 && record->fBgAlpha == 0;
+}
+
+}  // namespace
+
+void TFlashLitePlugin_BREK_StartRule(TFlashLitePlugin* instance, TBrowser*)
+{
+    TFlashLitePluginBREK* record = TFlashLitePlugin_BREK_Record(instance);
+    if (!record || !InView(instance)) return;
+    switch (TFlashLitePlugin_PlayerState(instance)) {
+    case TOVA_FLASHLITE_STATE_READY:
+        if (instance->fPlayer || !instance->fCanAllocate) return;
+        (void)TFlashLitePlugin_Notify(instance, kBrekFlash_NotifyStart);
+        (void)TFlashLitePlugin_Start(instance, tova_false);
+        if (OpaquePage(instance, record)) record->fColourFlags |= kBrekFlashColour_Redraw;
+        return;
+    case TOVA_FLASHLITE_STATE_PAUSED:
+        if (instance->fPausedWhenHidden || record->fResumeLater || !instance->fPlayer) return;
+        instance->fPlayer->fInterface->fResume(instance->fPlayer);
+        instance->fPlayerState = TOVA_FLASHLITE_STATE_PLAYING;
+        TFlashLitePlugin_SetTimer(instance, 8);
+        return;
+    default: return;
+    }
+}
+
 void TFlashLitePlugin_BREK_Tick(TFlashLitePlugin* instance)
 {
     TFlashLitePluginBREK* record = instance ? TFlashLitePlugin_BREK_Record(instance) : nullptr;
@@ -566,6 +778,49 @@ void TFlashLitePlugin_BREK_Tick(TFlashLitePlugin* instance)
         TFlashLitePlugin_ClearTimer(instance);
         return;
     }
+    const int32_t state = TFlashLitePlugin_PlayerState(instance);
+    TRect visible, window;
+    const bool computable = VisibleRect(instance, &visible);
+    if (instance->fDirty && state == TOVA_FLASHLITE_STATE_READY && computable) {
+        // A waiting movie whose window changed starts over from its first frame once it is seen;
+        // one that starts over already is not started again (its new first frame dirties it too).
+        instance->fDirty = 0;
+        if ((instance->fDisplayStage == 3 || instance->fDisplayStage == 4) && !record->fRestartWhenVisible) {
+            TFlashLitePlugin_ReleasePlayer(instance);
+            record->fRestartWhenVisible = 1;
+            (void)TFlashLitePlugin_Start(instance, tova_false);
+        }
+        return;
+    }
+    if (state == TOVA_FLASHLITE_STATE_RESTORING) {
+        if (!instance->fCanAllocate) {
+            TFlashLitePlugin_ClearTimer(instance);
+            return;
+        }
+        (void)TFlashLitePlugin_Start(instance, tova_false);
+        if (TFlashLitePlugin_PlayerState(instance) == TOVA_FLASHLITE_STATE_DESTROYED)
+            TFlashLitePlugin_ClearTimer(instance);
+        return;
+    }
+    if (record->fRestartWhenVisible) {
+        if (computable && WindowRect(instance, &window) && Meets(visible, window) && instance->fDisplayStage != 4) {
+            (void)TFlashLitePlugin_FirstFrame(instance);
+            return;
+        }
+        TFlashLitePlugin_ReleasePlayer(instance);
+        instance->fPlayerState = TOVA_FLASHLITE_STATE_READY;
+        TFlashLitePlugin_ClearTimer(instance);
+        record->fRestartWhenVisible = 0;
+        if (record->fStartWhenVisible) TFlashLitePlugin_BREK_StartRule(instance, BrowserOf(instance));
+        return;
+    }
+    if (record->fStartPending) {
+        record->fStartPending = 0;
+        TFlashLitePlugin_BREK_StartRule(instance, BrowserOf(instance));
+        return;
+    }
+    if (state == TOVA_FLASHLITE_STATE_PAUSED && record->fResumeLater && !InView(instance))
+        instance->fPausedWhenHidden = 1;
     // The movie waits for the text, its timer kept going (a tick lost here
     // would leave it stopped once the text comes).
     if (record->fInputOpen) {
@@ -573,6 +828,10 @@ void TFlashLitePlugin_BREK_Tick(TFlashLitePlugin* instance)
         return;
     }
     TFlashLitePlugin_TimerTick(instance);
+    // A failed movie in view shows its placeholder only: nothing is left for a player to do.
+    if (TFlashLitePlugin_PlayerState(instance) == TOVA_FLASHLITE_STATE_FAILED && instance->fIcon >= 0 &&
+        instance->fPlayer && InView(instance))
+        TFlashLitePlugin_ReleasePlayer(instance);
 }
 
 BREK2GlueFlashRecord* TFlashLitePlugin_BREK_HostRecord(const TFlashLitePlugin* instance)
@@ -589,6 +848,25 @@ void TFlashLitePlugin_BREK_SetHostRecord(TFlashLitePlugin* instance, BREK2GlueFl
 TBrowserPane* TFlashLitePlugin_BREK_Pane(const TFlashLitePlugin* instance)
 {
     return instance && instance->fDepot ? instance->fDepot->fPane : nullptr;
+}
+
+void* TFlashLitePlugin_BREK_PageWindow(const TFlashLitePlugin* instance)
+{
+    const TBrowserPane* pane = TFlashLitePlugin_BREK_Pane(instance);
+    return pane && pane->fWindow ? pane->fWindow->fHostWindowObject : nullptr;
+}
+
+void TFlashLitePlugin_BREK_SetFlag16(TPageDepot* depot, tova_pix embed, tova_bool on)
+{
+    if (!depot || !embed) return;
+    TPageEmbed record = TPageDepot_ReadEmbed(depot, embed);
+    record.fEmbedFlag = on ? record.fEmbedFlag | kEmbedFlag16 : record.fEmbedFlag & ~kEmbedFlag16;
+    TPageDepot_WriteEmbed(depot, embed, record);
+}
+
+tova_bool TFlashLitePlugin_BREK_Flag16(TPageDepot* depot, tova_pix embed)
+{
+    return depot && embed && (TPageDepot_ReadEmbed(depot, embed).fEmbedFlag & kEmbedFlag16) ? tova_true : tova_false;
 }
 
 int32_t TFlashLitePlugin_BREK_BgAlpha(const TFlashLitePlugin* instance)
@@ -646,37 +924,108 @@ void TFlashLitePlugin_BREK_ApplyOptions(TFlashLitePlugin* instance, const uint8_
     if ((version > 4 || !uncompressed) && firstIs(kMeta_ForwardLock, "true")) record->fForwardLock = 1;
 }
 
+namespace {
+
+constexpr uint32_t kPane_UserRequest = 0x80000;
+// Origins a movie's navigation leaves on the frame it targets.
+constexpr int16_t kOrigin_MovieByUser = 35;
+constexpr int16_t kOrigin_MovieByTimeline = 36;
+
+TFlashLitePlugin* InstanceOf(const FLPlayer* object)
+{
+    return object ? static_cast<TFlashLitePlugin*>(object->fInstance) : nullptr;
+}
+
+bool HasPrefixNoCase(const char* text, size_t length, const char* prefix)
+{
+    const size_t n = std::strlen(prefix);
+    if (!text || length < n) return false;
+    for (size_t i = 0; i < n; ++i) {
+        const char c = text[i] >= 'A' && text[i] <= 'Z' ? char(text[i] + 32) : text[i];
+        if (c != prefix[i]) return false;
+    }
+    return true;
+}
+
+// Whether the host counts the pane's requests as the user's, and the pane's
+// bit that says so while the player's opener runs.
+int16_t OpenAsUser(TFlashLitePlugin* instance, TBrowser* browser, TBrowserPane* pane, const FLStreamURL* url,
+                   uint16_t id)
+{
+    if (!TBrowser_BREK_IsUserRequest(browser, pane)) {
+        pane->fPage.fFlags &= ~kPane_UserRequest;
+        return TFlashLitePlugin_SIOpenURLStream(instance, url, id);
+    }
+    const bool wasSet = (pane->fPage.fFlags & kPane_UserRequest) != 0;
+    pane->fPage.fFlags |= kPane_UserRequest;
+    const int16_t opened = TFlashLitePlugin_SIOpenURLStream(instance, url, id);
+    if (!wasSet) pane->fPage.fFlags &= ~kPane_UserRequest;
+    return opened;
+}
+
+}  // namespace
+
 tova_bool TFlashLitePlugin_BREK_GetURL(FLPlayer* object, const FLGetURLRequest* request)
 {
-    TFlashLitePlugin* instance = object ? static_cast<TFlashLitePlugin*>(object->fInstance) : nullptr;
-    if (!request || !instance) return tova_false;
+    TFlashLitePlugin* instance = InstanceOf(object);
+    TBrowser* browser = BrowserOf(instance);
+    if (!request || !TFlashLitePlugin_BREK_Record(instance) || !browser) return tova_false;
+    // A movie from elsewhere may not lead the page anywhere.
+    if (!TBrowser_BREK_FeaturesOff(browser) && !FromPagesPlace(instance)) return tova_false;
+    TBrowserPane* pane = TFlashLitePlugin_BREK_Pane(instance);
+    const size_t length = request->fURL ? request->fURLLength : 0;
+    if ((HasPrefixNoCase(request->fURL, length, "http:") || HasPrefixNoCase(request->fURL, length, "https:")) &&
+        request->fTarget && *request->fTarget && pane->fWindow) {
+        TBrowserPane* target = TBrowserWindow_FindTargetPane(pane->fWindow, pane, request->fTarget);
+        TPageDepot* depot = target && target != pane ? TBrowserPane_PageDepot(target) : nullptr;
+        if (depot) {
+            const auto* origin = static_cast<const FLOrigin*>(request->fOrigin);
+            depot->fRequestOrigin = TRequestOrigin{};
+            depot->fRequestOrigin.fKind = origin && origin->fCode ? kOrigin_MovieByUser : kOrigin_MovieByTimeline;
+        }
+    }
     return TFlashLitePlugin_SIGetURL(instance, request) == 1 ? tova_true : tova_false;
+}
+
+tova_bool TFlashLitePlugin_BREK_OpenLocalStream(FLPlayer* object, const FLStreamURL* url, uint16_t id)
+{
+    TFlashLitePlugin* instance = InstanceOf(object);
+    TBrowserPane* pane = TFlashLitePlugin_BREK_Pane(instance);
+    if (!url || !pane) return tova_false;
+    // A local page's movie reads its neighbours as the page itself would, never as the user's request.
+    pane->fPage.fFlags &= ~kPane_UserRequest;
+    return TFlashLitePlugin_SIOpenURLStream(instance, url, id) == 1 ? tova_true : tova_false;
 }
 
 tova_bool TFlashLitePlugin_BREK_OpenURLStream(FLPlayer* object, const FLStreamURL* url, uint16_t id)
 {
-    TFlashLitePlugin* instance = object ? static_cast<TFlashLitePlugin*>(object->fInstance) : nullptr;
+    TFlashLitePlugin* instance = InstanceOf(object);
     TFlashLitePluginBREK* record = TFlashLitePlugin_BREK_Record(instance);
-    if (!url || !record) return tova_false;
-    // A movie cut off for its size loads nothing more.
-    if (record->fSizeError) {
+    TBrowser* browser = BrowserOf(instance);
+    TBrowserPane* pane = TFlashLitePlugin_BREK_Pane(instance);
+    if (!url || !record || !browser || !pane) return tova_false;
+    if (TBrowser_BREK_IsLocalPage(browser, pane)) return TFlashLitePlugin_BREK_OpenLocalStream(object, url, id);
+    const auto* origin = static_cast<const FLOrigin*>(url->fOrigin);
+    if (!origin) return tova_false;
+    const int32_t kind = url->fStreamFlag ? 2 : origin->fCode == 0 ? 1 : 0;
+    // A movie cut off for its size, or one whose page forbids the load, loads nothing more.
+    if ((kind && TBrowser_BREK_LoadCheck(browser, pane, kind)) || record->fSizeError) {
         if (url->fPath)
             tovaDebugPrintfPeer("SI_OpenURLStream failed. Path = %s, streamID = %d \n", url->fPath, id);
         else
             tovaDebugPrintfPeer("SI_OpenURLStream failed. streamID = %d\n", id);
         return tova_false;
     }
-    const auto* origin = static_cast<const FLOrigin*>(url->fOrigin);
-    const uint32_t eventId = origin ? origin->fEventId : 0;
+    const uint32_t eventId = origin->fEventId;
     tovaDebugPrintfPeer("*SI_OpenURLStream(%s)(event id:%d->%d)\n", url->fPath ? url->fPath : "",
                         record->fSaveDataEventId, int32_t(eventId));
-    if (origin && origin->fCode != 0 && uint32_t(record->fSaveDataEventId) < eventId && !url->fStreamFlag) {
+    if (origin->fCode != 0 && uint32_t(record->fSaveDataEventId) < eventId && !url->fStreamFlag) {
         TFlashLitePlugin_BREK_SizeInfoByUserFinalize(instance);
         TFlashLitePlugin_BREK_CancelPreviousURLStream(instance);
         record->fSaveDataEventId = int32_t(eventId);
         TFlashLitePlugin_BREK_SizeInfoByUserInitialize(instance);
     }
-    return TFlashLitePlugin_SIOpenURLStream(instance, url, id) == 1 ? tova_true : tova_false;
+    return OpenAsUser(instance, browser, pane, url, id) == 1 ? tova_true : tova_false;
 }
 
 // ---- Playback count, pausing and stopping ------------------------------------------------------
@@ -713,10 +1062,14 @@ int32_t TFlashLitePlugin_BREK_CountPlayback(TFlashLitePlugin* instance)
     if (!page || !browser) return 0;
     const int32_t counted = TBrowser_BREK_PaneParam(browser, page, kBrekParam_AnimationCount, -1);
     if (counted < 0) return 0;
+    // A window that forbids plug-ins leaves the count alone: New decides on the movie itself.
+    if (PluginsForbidden(instance)) return 0;
     const int32_t limit = TBrowser_BREK_FlashNum(browser);
     const int32_t others = TBrowser_BREK_CountPlaybacks(browser, page);
     (void)TBrowser_BREK_SetPaneParam(browser, page, kBrekParam_AnimationCount, counted + 1);
-    return limit < others + counted + 1 ? 1 : 0;
+    if (limit >= others + counted + 1) return 0;
+    if (TContent* movie = MovieContent(instance)) TContent_Abort(movie);
+    return 1;
 }
 
 void TFlashLitePlugin_BREK_PauseForNewWindow(TBrowser*, TBrowserWindow* pageWindow)
@@ -792,9 +1145,19 @@ tova_bool TFlashLitePlugin_BREK_SizeInfoByUserAdd(TFlashLitePluginBREK* record, 
 
 void TFlashLitePlugin_BREK_AbortRequests(TFlashLitePlugin* instance)
 {
-    TFlashLitePluginBREK* record = TFlashLitePlugin_BREK_Record(instance);
-    for (int32_t i = 0; record && i < record->fSizeInfoCount; ++i)
-        if (!TContent_IsComplete(record->fSizeInfo[i])) TContent_Abort(record->fSizeInfo[i]);
+    TPageDepot* depot = instance ? instance->fDepot : nullptr;
+    if (!TFlashLitePlugin_BREK_Record(instance) || !depot || !depot->fInclusionRoot) return;
+    // What the page's plug-ins asked for (their streams but the embeds' own data) and is still on its way.
+    tova_pix next = tova_pix_nil;
+    for (tova_pix pix = TTree_FirstChild(&depot->fTree, depot->fInclusionRoot); pix; pix = next) {
+        next = TTree_Next(&depot->fTree, pix);
+        if (!TNSPlugin_IsStream(depot, pix)) continue;
+        const TPageInclusion_NPStream stream = TTree_ReadItem<TPageInclusion_NPStream>(&depot->fTree, pix);
+        TContent* content = stream.fBase.fContent;
+        if (!(stream.fFlags & TOVA_NPSTREAMINC_SOURCE) && content && !TContent_IsComplete(content) &&
+            TContent_ContentType(content) != kMIME_BrowserOwn)
+            TContent_Abort(content);
+    }
 }
 
 void TFlashLitePlugin_BREK_AbortForSize(TFlashLitePlugin* instance)
@@ -876,7 +1239,13 @@ void TFlashLitePlugin_BREK_CancelPreviousURLStream(TFlashLitePlugin* instance)
         case kDelivering: s.fStatus = kCancelled; break;
         case kOpen:
         case kFinished:
-            // The plug-in stream ends at its next bytes: no record takes them.
+            // The plug-in stream is let go as the plug-in ends one (the user's break), and no record waits for it.
+            if (s.fStream && instance->fDepot) {
+                NPStream stream{};
+                stream.fDepot = instance->fDepot;
+                stream.fStreamPix = uintptr_t(s.fStream);
+                (void)TNSPlugin_DestroyNPStream(&stream);
+            }
             s = TFlashLiteStream{};
             break;
         default: TOVA_ASSERT(tova_false);

@@ -120,15 +120,32 @@ void TFlashLitePlugin_BREK_StartInputText(TFlashLitePlugin* instance);
 void TFlashLitePlugin_BREK_CancelInputText(TFlashLitePlugin* instance);
 // A player error: the instance's report, then a stop for the fatal codes.
 void TFlashLitePlugin_BREK_NotifyError(FLPlayer* object, int32_t code);
+// The movie's FSCommand, for a movie past waiting: 1 when sent to the page.
+struct FLTextRecord;
+int16_t TFlashLitePlugin_BREK_FSCommand(FLPlayer* object, const FLTextRecord* command, const FLTextRecord* arguments,
+                                        const void* request);
 // The operator's timer tick of an instance: a movie stopped by a fatal error
 // shows its placeholder (or loses its player) and its timer stops; while the
 // host collects text for the movie the movie waits; else the generic tick.
 void TFlashLitePlugin_BREK_Tick(TFlashLitePlugin* instance);
 
+// The class's check of a page script that drives the movie: the movie
+// comes from the page's own site and directory (or the operator's features
+// are off). 0 without a browser.
+tova_bool TFlashLitePlugin_BREK_SameSite(TFlashLitePlugin* instance);
+// The operator's start of a waiting movie that is in view: a movie without
+// a player gets one and starts, a paused one the operator did not hold resumes.
+void TFlashLitePlugin_BREK_StartRule(TFlashLitePlugin* instance, TBrowser* browser);
+
 // Accessors of the host layer.
 BREK2GlueFlashRecord* TFlashLitePlugin_BREK_HostRecord(const TFlashLitePlugin* instance);
 void TFlashLitePlugin_BREK_SetHostRecord(TFlashLitePlugin* instance, BREK2GlueFlashRecord* record);
 TBrowserPane* TFlashLitePlugin_BREK_Pane(const TFlashLitePlugin* instance);
+// The host window of the top pane that shows the instance, nil without one.
+void* TFlashLitePlugin_BREK_PageWindow(const TFlashLitePlugin* instance);
+// Bit 0x10000 of a page embed's flags word, which the host layer keeps there.
+void TFlashLitePlugin_BREK_SetFlag16(TPageDepot* depot, tova_pix embed, tova_bool on);
+tova_bool TFlashLitePlugin_BREK_Flag16(TPageDepot* depot, tova_pix embed);
 int32_t TFlashLitePlugin_BREK_BgAlpha(const TFlashLitePlugin* instance);
 int32_t TFlashLitePlugin_BREK_WindowMode(const TFlashLitePlugin* instance);
 int32_t TFlashLitePlugin_BREK_ForwardLock(const TFlashLitePlugin* instance);
@@ -179,3 +196,5 @@ int32_t TFlashLitePlugin_BREK_SharedObjectGUID(TFlashLitePlugin* instance, const
 // The operator's gates on the player's requests: from the page's place only.
 tova_bool TFlashLitePlugin_BREK_GetURL(FLPlayer* object, const FLGetURLRequest* request);
 tova_bool TFlashLitePlugin_BREK_OpenURLStream(FLPlayer* object, const FLStreamURL* url, uint16_t id);
+// A local page's movie opens its streams without the gates of the network.
+tova_bool TFlashLitePlugin_BREK_OpenLocalStream(FLPlayer* object, const FLStreamURL* url, uint16_t id);

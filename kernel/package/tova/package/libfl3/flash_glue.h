@@ -157,6 +157,11 @@ struct FLGetURLRequest;
 struct FLStreamURL;
 int16_t TFlashLitePlugin_SIGetURL(TFlashLitePlugin* self, const FLGetURLRequest* request);
 int16_t TFlashLitePlugin_SIOpenURLStream(TFlashLitePlugin* self, const FLStreamURL* url, uint16_t id);
+// The movie's FSCommand reaches the page's "<object name>_DoFSCommand"
+// handler; 1 when sent, 0 without an object name.
+struct FLTextRecord;
+int16_t TFlashLitePlugin_SIDoFSCommand(TFlashLitePlugin* self, const FLTextRecord* command,
+                                       const FLTextRecord* arguments, const void* request);
 // The player's stream of that id goes: it hears of its end as failed, the
 // plug-in stream (when one was made) is dropped.
 void TFlashLitePlugin_SICancelURLStream(TFlashLitePlugin* self, uint16_t id);

@@ -9,6 +9,8 @@
 #include "tova/libinet/tova_urlstring.h"
 #include "tova/libwww/depot/tova_page_depot_inclusion.h"
 #include "tova/libtova/tank/tova_memory.h"
+#include "tova/libtova/i18n/tova_i18n_convert.h"
+#include "tova/libtova/tova_charset_ids.h"
 #include "tova/libinet/tova_urlstring.h"
 #include "tova/libwww/browser/tova_browser.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
@@ -227,6 +229,103 @@ int16_t TFlashLitePlugin_SIGetURL(TFlashLitePlugin* self, const FLGetURLRequest*
     }
     tova_std_memory_free(url);
     return taken;
+}
+
+namespace {
+
+// A script text being written; a failed growth leaves it failed.
+struct ScriptText {
+    char* fText = nullptr;
+    int32_t fLength = 0;
+    int32_t fCapacity = 0;
+    bool fFailed = false;
+
+    ~ScriptText()
+    {
+        if (fText) tova_std_memory_free(fText);
+    }
+    void Put(const char* text, int32_t length)
+    {
+        if (fFailed || length <= 0) return;
+        if (fLength + length + 1 > fCapacity) {
+            int32_t capacity = fCapacity ? fCapacity : 128;
+            while (capacity < fLength + length + 1) capacity *= 2;
+            char* grown = static_cast<char*>(tova_std_memory_alloc(capacity));
+            if (!grown) {
+                fFailed = true;
+                return;
+            }
+            if (fText) {
+                std::memcpy(grown, fText, size_t(fLength));
+                tova_std_memory_free(fText);
+            }
+            fText = grown;
+            fCapacity = capacity;
+        }
+        std::memcpy(fText + fLength, text, size_t(length));
+        fLength += length;
+        fText[fLength] = 0;
+    }
+    void Put(const char* text) { Put(text, int32_t(std::strlen(text))); }
+    // UTF-16 units inside a quoted string literal: printable ASCII stays,
+    // except what would end the literal or escape out of it (the URL is
+    // percent-decoded before it runs, so "%" too); everything
+    // else (line breaks and other controls too) is written as a
+    // backslash, "u" and four hexadecimal digits.
+    void PutLiteral(const uint16_t* units, int32_t count)
+    {
+        for (int32_t i = 0; i < count; ++i) {
+            const uint16_t u = units[i];
+            if (u >= 0x20 && u < 0x7F && u != '\'' && u != '"' && u != '\\' && u != '%') {
+                const char c = char(u);
+                Put(&c, 1);
+                continue;
+            }
+            static constexpr char kHex[] = "0123456789abcdef";
+            const char escape[6] = {'\\', 'u', kHex[u >> 12], kHex[(u >> 8) & 15], kHex[(u >> 4) & 15], kHex[u & 15]};
+            Put(escape, 6);
+        }
+    }
+};
+
+// A player text as a literal: UTF-16 as it is, any other encoding read as Shift_JIS.
+bool PutLiteralText(ScriptText* out, const FLTextRecord* text)
+{
+    if (!text->fText || text->fLength == 0) return true;
+    if (text->fEncoding == 2) {
+        out->PutLiteral(reinterpret_cast<const uint16_t*>(text->fText), int32_t(text->fLength));
+        return !out->fFailed;
+    }
+    TTextSlice span{text->fText, int32_t(text->fLength)};
+    const int32_t bytes = CharSet_ConvertSS(nullptr, &span, TOVA_CHARSET_UTF_16LE, TOVA_CHARSET_SHIFT_JIS);
+    if (bytes < 0) return false;
+    auto* units = static_cast<uint16_t*>(tova_std_memory_alloc(bytes + 2));
+    if (!units) return false;
+    span = TTextSlice{text->fText, int32_t(text->fLength)};
+    const int32_t made = CharSet_ConvertSS(reinterpret_cast<char*>(units), &span, TOVA_CHARSET_UTF_16LE,
+                                           TOVA_CHARSET_SHIFT_JIS);
+    if (made >= 0) out->PutLiteral(units, made / 2);
+    tova_std_memory_free(units);
+    return made >= 0 && !out->fFailed;
+}
+
+}  // namespace
+
+int16_t TFlashLitePlugin_SIDoFSCommand(TFlashLitePlugin* self, const FLTextRecord* command,
+                                       const FLTextRecord* arguments, const void* request)
+{
+    const char* name = TFlashLitePlugin_GetObjectName(self);
+    if (!self || !command || !arguments || !name || !*name) return 0;
+    (void)request;  // the request goes as the player's own GET either way
+    ScriptText url;
+    url.Put("javascript:");
+    url.Put(name);
+    url.Put("_DoFSCommand('");
+    if (!PutLiteralText(&url, command)) return 0;
+    url.Put("','");
+    if (!PutLiteralText(&url, arguments)) return 0;
+    url.Put("');");
+    return url.fFailed ? 0 : SendGetURL(self, url.fText, "_self");
 }
 
 int16_t TFlashLitePlugin_SIOpenURLStream(TFlashLitePlugin* self, const FLStreamURL* url, uint16_t id)
