@@ -243,8 +243,9 @@ int32_t RequestRestyle(TPageMaker* base, tova_pix element, uint32_t flags)
     if (element == tova_pix_nil)
         element = HTMLElementOf(self);
     const uint32_t item_flags = (flags & 0x3) * 8;
+    // With no element to queue for yet, what the flags ask for is done now.
     if (element == tova_pix_nil || !(outline->fFlag & TOVA_OUTLINE_DOCTREEREADY))
-        return TOVA_E_OK;
+        return THTMLPageMaker_ApplyMutationFlags(self, item_flags) ? TOVA_E_OK : TOVA_E_NOMEM;
     TTree* queue = Queue(self);
     for (tova_pix at = self->fMutations.fUp ? TTree_LastChild(queue, QueueRoot(self)) : tova_pix_nil; at != tova_pix_nil;
          at = at == TTree_FirstChild(queue, QueueRoot(self)) ? tova_pix_nil : TTree_Prev(queue, at)) {
