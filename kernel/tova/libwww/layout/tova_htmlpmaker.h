@@ -674,6 +674,10 @@ tova_bool THTMLPageMaker_GenerateContent(THTMLPageMaker* self, tova_pix element,
 // Phase 1: the page's sub-resources are asked for as their elements appear
 // (images, embeds, frames, objects, applets); objects learn how they are shown.
 int32_t THTMLPageMaker_ScanElementStart(THTMLPageMaker* self, tova_pix item);
+// A script element met by the scan walk, or put into the head, that no
+// parser set up: it gets its page script (an external one's source asked
+// for) and is queued to run once. 0, or TOVA_E_NOMEM.
+int32_t THTMLPageMaker_ScanScript(THTMLPageMaker* self, tova_pix item);
 int32_t THTMLPageMaker_ScanElementEnd(THTMLPageMaker* self, tova_pix item);
 int32_t THTMLPageMaker_StyleElementStart(THTMLPageMaker* self, tova_pix item);
 // Access keys: one byte of the single-byte range, white space around it aside (0 none);

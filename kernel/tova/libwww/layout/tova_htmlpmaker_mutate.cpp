@@ -896,16 +896,20 @@ bool Titled(THTMLPageMaker* self, const THTMLMutateItem& item)
 }
 
 // What a change brought into the head is acted on as the walk acts on it:
-// its metas are read, and a title that changed renames the page.
+// its metas are read, its scripts run, and a title that changed renames the page.
 int32_t ActOnHeadData(THTMLPageMaker* self, const THTMLMutateItem* item, bool titled)
 {
     TPageOutline* outline = THTMLPageMaker_Outline(self);
     TTree* tree = Doc(self);
     for (tova_pix sibling = InDocument(self, item->fChildStartPix) ? item->fChildStartPix : tova_pix_nil;
          sibling != tova_pix_nil; sibling = TTree_Next(tree, sibling)) {
-        if (TPageOutline_ItemTypeID(outline, sibling) == TOVA_OUTLINE_TYPEID_ELEMENT &&
-            TPageOutline_HTMLToken(outline, sibling) == TOVA_HTML_TAG_META &&
+        const int32_t token = TPageOutline_ItemTypeID(outline, sibling) == TOVA_OUTLINE_TYPEID_ELEMENT
+                                  ? TPageOutline_HTMLToken(outline, sibling)
+                                  : -1;
+        if (token == TOVA_HTML_TAG_META &&
             (!TPageMaker_HandleRobotsMeta(&self->fBase, sibling) || !TPageMaker_HandleHTTPEquiv(&self->fBase, sibling)))
+            return TOVA_E_NOMEM;
+        if (token == TOVA_HTML_TAG_SCRIPT && THTMLPageMaker_ScanScript(self, sibling) == TOVA_E_NOMEM)
             return TOVA_E_NOMEM;
         if (sibling == item->fChildEndPix)
             break;
