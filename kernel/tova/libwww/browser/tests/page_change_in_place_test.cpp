@@ -63,6 +63,18 @@ TEST_F(PageChangeInPlaceTest, TheBoxesBesideTheChangeStay)
              return TNetDoc_InsertNodes(t->Doc(), TTree_Parent(&t->Outline()->fTree, f), tova_pix_nil, f, f, 0);
          },
          "<div id=k>kept</div><div id=f style=\"float:left;width:30px\">f</div>"},
+        {"a block appended to one with content after it", "<style>#g:after{content:\"after\"}</style><div id=k>kept</div><div id=g><p>one</p></div>",
+         [](PageMutationTest* t) {
+             const tova_pix p = t->NewElement("p", "two");
+             return TNetDoc_InsertNodes(t->Doc(), t->ById("g"), tova_pix_nil, p, p, 0);
+         },
+         "<style>#g:after{content:\"after\"}</style><div id=k>kept</div><div id=g><p>one</p><p>two</p></div>"},
+        {"a span appended to one with content after it", "<style>#g:after{content:\"after\"}</style><div id=k>kept</div><div id=g>one</div>",
+         [](PageMutationTest* t) {
+             const tova_pix p = t->NewElement("span", "two");
+             return TNetDoc_InsertNodes(t->Doc(), t->ById("g"), tova_pix_nil, p, p, 0);
+         },
+         "<style>#g:after{content:\"after\"}</style><div id=k>kept</div><div id=g>one<span>two</span></div>"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fName);
