@@ -8,6 +8,7 @@
 
 #include "tova/libwww/browser/tests/browser_page_support.h"
 #include "tova/libwww/browser/tests/browser_test_support.h"
+#include "tova/libwww/depot/tova_depot_script.h"
 #include "tova/libwww/dom/tests/dom_page_support.h"
 
 namespace {
@@ -47,6 +48,14 @@ protected:
             Step();
         return Run("ran.join()");
     }
+    // The page script the page made last.
+    const TPageScript* LastScript()
+    {
+        const TPageScript* last = fRoot->fScriptContext->fScripts;
+        while (last && last->fNext)
+            last = last->fNext;
+        return last;
+    }
     std::unique_ptr<PageServer> fServer;
 };
 
@@ -80,6 +89,25 @@ TEST_F(DOMScriptInsertTest, AnInsertedScriptRunsOnceInlineOrFetchedWhereverItGoe
         Run("document.body.appendChild(s)");
         EXPECT_EQ(Noted(), row.fNoted);
     }
+}
+
+// Fetched in the page's character set (the element names none); a source
+// the page may not fetch runs nothing and the page goes on changing.
+TEST_F(DOMScriptInsertTest, AFetchedScriptIsReadInThePagesSetAndARefusedOneRunsNothing)
+{
+    Run("ran = []");
+    Run("var s = document.createElement('script'); s.src = 'b.js'; document.body.appendChild(s)");
+    EXPECT_EQ(Noted(), "b");
+    ASSERT_NE(LastScript(), nullptr);
+    EXPECT_EQ(LastScript()->fSourceCharset, -1);
+    Run("ran = []");
+    fRoot->fScriptContext->fRequestsRefused = tova_true;
+    Run("var s = document.createElement('script'); s.src = 'a.js'; document.body.appendChild(s)");
+    fRoot->fScriptContext->fRequestsRefused = tova_false;
+    EXPECT_EQ(Noted(), "");
+    Run("var t = document.createElement('script'); t.appendChild(document.createTextNode('note(5)'));"
+        "document.body.appendChild(t)");
+    EXPECT_EQ(Noted(), "5");
 }
 
 TEST_F(DOMScriptInsertTest, ScriptsTheParserReadRunNoMore)
