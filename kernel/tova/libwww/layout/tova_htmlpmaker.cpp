@@ -346,7 +346,7 @@ again:
     // Changes of scripts come before the making of what is still to come; a
     // range made again finishes first.
     if (state != &self->fPartialState) {
-        if (const int32_t mutations = THTMLPageMaker_RunMutations(self); mutations != 0)
+        if (const int32_t mutations = THTMLMutateManager_Step(self); mutations != 0)
             return mutations == TOVA_E_WOULDBLOCK ? 0 : 3;
         // A change made in place runs its range with the partial state now.
         if (State(self) != state)
@@ -510,7 +510,7 @@ tova_bool THTMLPageMaker_Start(TPageMaker* base)
     THTMLPageMaker_InitState(self, &self->fPartialState);
     self->fInsertion = THTMLInsertion{tova_pix_nil, tova_pix_nil, tova_pix_nil};
     self->fCurrentState = &self->fPrimaryState;
-    if (!THTMLPageMaker_MutationInit(&self->fMutations))
+    if (!THTMLMutateManager_Initialize(&self->fMutations))
         return tova_false;
     // The layout tree's element root stands from the start, before the html
     // element's style gives it its box: events, focus and hit tests of a page
@@ -527,7 +527,7 @@ void THTMLPageMaker_Stop(TPageMaker* base) { HTMLPageMaker_From(base)->fPrimaryS
 void THTMLPageMaker_Tidy(TPageMaker* base)
 {
     THTMLPageMaker* self = HTMLPageMaker_From(base);
-    THTMLPageMaker_MutationTidy(&self->fMutations);
+    THTMLMutateManager_Finalize(&self->fMutations);
     // A script that waited for the page has no page to run in any more.
     if (auto* pane = static_cast<TBrowserPane*>(base->fPane))
         if (TBrowser* browser = TBrowserPane_Browser(pane))

@@ -243,7 +243,7 @@ enum : uint32_t {
 
 // The document changes of scripts, queued as mutate items and worked off
 // first in each progress step: the change is applied to the document tree
-// there, and the layout follows it (THTMLPageMaker_RunMutations).
+// there, and the layout follows it (THTMLMutateManager_Step).
 enum : int32_t {
     TOVA_HTMLMUTATE_INSERT = 0,
     TOVA_HTMLMUTATE_REPLACE = 1,
@@ -282,8 +282,8 @@ struct THTMLMutationManager {
 // reposition, 3 reformat, 4 re-make (index 0: changes that needed nothing).
 inline constexpr int32_t TOVA_HTMLPMAKER_CHANGE_PATHS = 5;
 
-tova_bool THTMLPageMaker_MutationInit(THTMLMutationManager* manager);
-void THTMLPageMaker_MutationTidy(THTMLMutationManager* manager);
+tova_bool THTMLMutateManager_Initialize(THTMLMutationManager* manager);
+void THTMLMutateManager_Finalize(THTMLMutationManager* manager);
 tova_bool THTMLMutateManager_IsEmpty(THTMLMutationManager* manager);
 // Writes the queue to the debug output.
 void THTMLMutateManager_Dump(THTMLPageMaker* self);
@@ -402,7 +402,7 @@ int32_t THTMLPageMaker_InterimFormat(THTMLPageMaker* self);
 // tree, the page's layout taken down and the walks sent back to the change,
 // so that the progress steps that follow lay the page out again. 0 when the
 // queue is empty, -6 without memory.
-int32_t THTMLPageMaker_RunMutations(THTMLPageMaker* self);
+int32_t THTMLMutateManager_Step(THTMLPageMaker* self);
 // The queue worked off at once, unless a progress step runs (its start
 // does it then); a failure marks page making failed. 0 or -6.
 int32_t THTMLPageMaker_WorkOffChanges(THTMLPageMaker* self);
