@@ -483,8 +483,9 @@ void THTMLPageMaker_AbortPartialFormat(THTMLPageMaker* self);
 // the content generated after its parent, else an inline parent's closing
 // mark; nil when it is appended to its parent's box.
 tova_pix THTMLPageMaker_FindAppendPoint(THTMLPageMaker* self, tova_pix end);
-// The layout item of the first sibling after the item that has one, nil none.
-tova_pix THTMLPageMaker_NextLayoutSibling(THTMLPageMaker* self, tova_pix item);
+// The layout item that follows the item's: that of the first sibling after
+// it that has one, else the content generated after its parent; nil none.
+tova_pix THTMLPageMaker_NextEditorItem(THTMLPageMaker* self, tova_pix item);
 // The layout item of an element or of a text or CDATA node, nil for others.
 tova_pix THTMLPageMaker_EditorItem(THTMLPageMaker* self, tova_pix item);
 

@@ -102,6 +102,27 @@ TEST_F(PageChangeInPlaceTest, TheBoxesBesideTheChangeStay)
     }
 }
 
+// What a partial re-make adds at the end of an element goes before the
+// content generated after it, among the element's layout items as among its
+// boxes: the generated content stays last, as a fresh make has it.
+TEST_F(PageChangeInPlaceTest, ContentGeneratedAfterAnElementStaysItsLastItem)
+{
+    for (const char* kind : {"p", "span"}) {
+        SCOPED_TRACE(kind);
+        ASSERT_TRUE(Load("<html><head><style>#g:after{content:\"after\"}</style></head><body>"
+                         "<div id=g><p>one</p></div></body></html>"));
+        Settle();
+        const tova_pix added = NewElement(kind, "two");
+        ASSERT_EQ(TNetDoc_InsertNodes(Doc(), ById("g"), tova_pix_nil, added, added, 0), 0);
+        Settle();
+        const tova_pix g = THTMLPageMaker_LayoutItemOf(Maker(fRoot), ById("g"));
+        const tova_pix last = TTree_LastChild(&Editor()->fTree, g);
+        ASSERT_NE(last, tova_pix_nil);
+        EXPECT_TRUE(TPageEditor_ItemVariantFlag(Editor(), last) & TOVA_EDITOR_ELEMVARIANT_AFTER);
+        EXPECT_EQ(TTree_Prev(&Editor()->fTree, last), THTMLPageMaker_LayoutItemOf(Maker(fRoot), added));
+    }
+}
+
 // A host whose select is as wide as the options it holds.
 namespace wide_select {
 
