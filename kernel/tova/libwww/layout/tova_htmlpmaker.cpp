@@ -346,7 +346,7 @@ again:
     // Changes of scripts come before the making of what is still to come; a
     // range made again finishes first.
     if (state != &self->fPartialState) {
-        if (const int32_t mutations = THTMLPageMaker_RunMutations(self); mutations != 0)
+        if (const int32_t mutations = THTMLMutateManager_Step(self); mutations != 0)
             return mutations == TOVA_E_WOULDBLOCK ? 0 : 3;
         // A change made in place runs its range with the partial state now.
         if (State(self) != state)
@@ -510,7 +510,7 @@ tova_bool THTMLPageMaker_Start(TPageMaker* base)
     THTMLPageMaker_InitState(self, &self->fPartialState);
     self->fInsertion = THTMLInsertion{tova_pix_nil, tova_pix_nil, tova_pix_nil};
     self->fCurrentState = &self->fPrimaryState;
-    if (!THTMLPageMaker_MutationInit(&self->fMutations))
+    if (!THTMLMutateManager_Initialize(&self->fMutations))
         return tova_false;
     // The layout tree's element root stands from the start, before the html
     // element's style gives it its box: events, focus and hit tests of a page
@@ -527,7 +527,7 @@ void THTMLPageMaker_Stop(TPageMaker* base) { HTMLPageMaker_From(base)->fPrimaryS
 void THTMLPageMaker_Tidy(TPageMaker* base)
 {
     THTMLPageMaker* self = HTMLPageMaker_From(base);
-    THTMLPageMaker_MutationTidy(&self->fMutations);
+    THTMLMutateManager_Finalize(&self->fMutations);
     // A script that waited for the page has no page to run in any more.
     if (auto* pane = static_cast<TBrowserPane*>(base->fPane))
         if (TBrowser* browser = TBrowserPane_Browser(pane))
@@ -866,13 +866,9 @@ namespace {
 // anchor of the first sibling after the range that has one, else that of
 // the parent's generated after-content, else an inline parent's close mark;
 // nil to add at the end of the parent's box.
-tova_pix AppendPointOf(THTMLPageMaker* self, TPageEditor* editor, tova_pix end)
+// The element item of the content generated after a parent's layout item, nil none.
+tova_pix GeneratedAfterChild(TPageEditor* editor, tova_pix parent)
 {
-    TTree* tree = &THTMLPageMaker_Outline(self)->fTree;
-    for (tova_pix at = TTree_Next(tree, end); at != tova_pix_nil; at = TTree_Next(tree, at))
-        if (const tova_pix anchor = TPageEditor_ElementAnchorItem(editor, THTMLPageMaker_EditorItem(self, at)))
-            return anchor;
-    const tova_pix parent = THTMLPageMaker_LayoutItemOf(self, TTree_Parent(tree, end));
     // Content generated after the parent stays last in it; a parent that has
     // none is not searched (a table's rows are many).
     const bool after = TPageEditor_ItemTypeID(editor, parent) == TOVA_EDITOR_TYPEID_ELEMENT &&
@@ -881,8 +877,20 @@ tova_pix AppendPointOf(THTMLPageMaker* self, TPageEditor* editor, tova_pix end)
          child = TTree_Prev(&editor->fTree, child))
         if (TPageEditor_ItemTypeID(editor, child) == TOVA_EDITOR_TYPEID_ELEMENT &&
             (TPageEditor_ItemVariantFlag(editor, child) & TOVA_EDITOR_ELEMVARIANT_AFTER))
-            if (const tova_pix anchor = TPageEditor_ElementAnchorItem(editor, child))
-                return anchor;
+            return child;
+    return tova_pix_nil;
+}
+
+tova_pix AppendPointOf(THTMLPageMaker* self, TPageEditor* editor, tova_pix end)
+{
+    TTree* tree = &THTMLPageMaker_Outline(self)->fTree;
+    for (tova_pix at = TTree_Next(tree, end); at != tova_pix_nil; at = TTree_Next(tree, at))
+        if (const tova_pix anchor = TPageEditor_ElementAnchorItem(editor, THTMLPageMaker_EditorItem(self, at)))
+            return anchor;
+    const tova_pix parent = THTMLPageMaker_LayoutItemOf(self, TTree_Parent(tree, end));
+    if (const tova_pix after = GeneratedAfterChild(editor, parent))
+        if (const tova_pix anchor = TPageEditor_ElementAnchorItem(editor, after))
+            return anchor;
     if (TPageEditor_ElementBindType(editor, parent) != TOVA_EDITOR_BIND_INLINE)
         return tova_pix_nil;
     const tova_pix open = TPageEditor_Read(editor, TPageEditor_ElementBoxPix(editor, parent), &TEditorInline::fContent);
@@ -1019,14 +1027,16 @@ tova_pix THTMLPageMaker_FindAppendPoint(THTMLPageMaker* self, tova_pix end)
     return editor && end ? AppendPointOf(self, editor, end) : tova_pix_nil;
 }
 
-tova_pix THTMLPageMaker_NextLayoutSibling(THTMLPageMaker* self, tova_pix item)
+tova_pix THTMLPageMaker_NextEditorItem(THTMLPageMaker* self, tova_pix item)
 {
     TPageOutline* outline = THTMLPageMaker_Outline(self);
     TTree* tree = &outline->fTree;
     for (tova_pix at = TTree_Next(tree, item); at != tova_pix_nil; at = TTree_Next(tree, at))
         if (const tova_pix layout = THTMLPageMaker_EditorItem(self, at))
             return layout;
-    return tova_pix_nil;
+    TPageEditor* editor = self->fLayout ? nullptr : THTMLPageMaker_Editor(self);
+    return editor ? GeneratedAfterChild(editor, THTMLPageMaker_LayoutItemOf(self, TTree_Parent(tree, item)))
+                  : tova_pix_nil;
 }
 
 void THTMLPageMaker_SetInsertion(THTMLPageMaker* self, tova_pix item)
@@ -1043,7 +1053,7 @@ void THTMLPageMaker_SetInsertion(THTMLPageMaker* self, tova_pix item)
         return;
     TTree* tree = &THTMLPageMaker_Outline(self)->fTree;
     if (TTree_Parent(tree, item) == TTree_Parent(tree, state->fPartialStartPix))
-        self->fInsertion.fNext = THTMLPageMaker_NextLayoutSibling(self, state->fPartialEndPix);
+        self->fInsertion.fNext = THTMLPageMaker_NextEditorItem(self, state->fPartialEndPix);
     if (editor)
         editor->fPlaceBefore = self->fInsertion.fNext;
     // Whatever the range puts into the box its place is in goes before what

@@ -243,7 +243,7 @@ enum : uint32_t {
 
 // The document changes of scripts, queued as mutate items and worked off
 // first in each progress step: the change is applied to the document tree
-// there, and the layout follows it (THTMLPageMaker_RunMutations).
+// there, and the layout follows it (THTMLMutateManager_Step).
 enum : int32_t {
     TOVA_HTMLMUTATE_INSERT = 0,
     TOVA_HTMLMUTATE_REPLACE = 1,
@@ -282,8 +282,8 @@ struct THTMLMutationManager {
 // reposition, 3 reformat, 4 re-make (index 0: changes that needed nothing).
 inline constexpr int32_t TOVA_HTMLPMAKER_CHANGE_PATHS = 5;
 
-tova_bool THTMLPageMaker_MutationInit(THTMLMutationManager* manager);
-void THTMLPageMaker_MutationTidy(THTMLMutationManager* manager);
+tova_bool THTMLMutateManager_Initialize(THTMLMutationManager* manager);
+void THTMLMutateManager_Finalize(THTMLMutationManager* manager);
 tova_bool THTMLMutateManager_IsEmpty(THTMLMutationManager* manager);
 // Writes the queue to the debug output.
 void THTMLMutateManager_Dump(THTMLPageMaker* self);
@@ -402,7 +402,7 @@ int32_t THTMLPageMaker_InterimFormat(THTMLPageMaker* self);
 // tree, the page's layout taken down and the walks sent back to the change,
 // so that the progress steps that follow lay the page out again. 0 when the
 // queue is empty, -6 without memory.
-int32_t THTMLPageMaker_RunMutations(THTMLPageMaker* self);
+int32_t THTMLMutateManager_Step(THTMLPageMaker* self);
 // The queue worked off at once, unless a progress step runs (its start
 // does it then); a failure marks page making failed. 0 or -6.
 int32_t THTMLPageMaker_WorkOffChanges(THTMLPageMaker* self);
@@ -483,8 +483,9 @@ void THTMLPageMaker_AbortPartialFormat(THTMLPageMaker* self);
 // the content generated after its parent, else an inline parent's closing
 // mark; nil when it is appended to its parent's box.
 tova_pix THTMLPageMaker_FindAppendPoint(THTMLPageMaker* self, tova_pix end);
-// The layout item of the first sibling after the item that has one, nil none.
-tova_pix THTMLPageMaker_NextLayoutSibling(THTMLPageMaker* self, tova_pix item);
+// The layout item that follows the item's: that of the first sibling after
+// it that has one, else the content generated after its parent; nil none.
+tova_pix THTMLPageMaker_NextEditorItem(THTMLPageMaker* self, tova_pix item);
 // The layout item of an element or of a text or CDATA node, nil for others.
 tova_pix THTMLPageMaker_EditorItem(THTMLPageMaker* self, tova_pix item);
 
@@ -674,6 +675,10 @@ tova_bool THTMLPageMaker_GenerateContent(THTMLPageMaker* self, tova_pix element,
 // Phase 1: the page's sub-resources are asked for as their elements appear
 // (images, embeds, frames, objects, applets); objects learn how they are shown.
 int32_t THTMLPageMaker_ScanElementStart(THTMLPageMaker* self, tova_pix item);
+// A script element met by the scan walk, or put into the head, that no
+// parser set up: it gets its page script (an external one's source asked
+// for) and is queued to run once. 0, or TOVA_E_NOMEM.
+int32_t THTMLPageMaker_ScanScript(THTMLPageMaker* self, tova_pix item);
 int32_t THTMLPageMaker_ScanElementEnd(THTMLPageMaker* self, tova_pix item);
 int32_t THTMLPageMaker_StyleElementStart(THTMLPageMaker* self, tova_pix item);
 // Access keys: one byte of the single-byte range, white space around it aside (0 none);

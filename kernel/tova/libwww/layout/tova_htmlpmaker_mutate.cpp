@@ -108,7 +108,7 @@ THTMLMutateItem NewItem(THTMLPageMaker* self, int32_t type, tova_pix parent, tov
     return item;
 }
 
-int32_t NodesInserted(TPageMaker* base, tova_pix parent, tova_pix before, tova_pix first, tova_pix last,
+int32_t THTMLPageMaker_NodeInserted(TPageMaker* base, tova_pix parent, tova_pix before, tova_pix first, tova_pix last,
                       int32_t origin)
 {
     THTMLPageMaker* self = HTMLPageMaker_From(base);
@@ -123,7 +123,7 @@ int32_t NodesInserted(TPageMaker* base, tova_pix parent, tova_pix before, tova_p
     return Enqueue(self, NewItem(self, TOVA_HTMLMUTATE_INSERT, parent, before, first, last));
 }
 
-int32_t NodesReplaced(TPageMaker* base, tova_pix parent, tova_pix first, tova_pix last, tova_pix old_item,
+int32_t THTMLPageMaker_NodeReplaced(TPageMaker* base, tova_pix parent, tova_pix first, tova_pix last, tova_pix old_item,
                       int32_t origin)
 {
     THTMLPageMaker* self = HTMLPageMaker_From(base);
@@ -168,7 +168,7 @@ void AdjacentPlace(THTMLPageMaker* self, tova_pix target, int32_t position, tova
     }
 }
 
-int32_t AdjacentInserted(TPageMaker* base, tova_pix target, int32_t position, tova_pix first, tova_pix last,
+int32_t THTMLPageMaker_ElementInsertedAdjacent(TPageMaker* base, tova_pix target, int32_t position, tova_pix first, tova_pix last,
                          int32_t origin)
 {
     THTMLPageMaker* self = HTMLPageMaker_From(base);
@@ -188,7 +188,7 @@ int32_t AdjacentInserted(TPageMaker* base, tova_pix target, int32_t position, to
 
 // A fragment parsed for a target (its children, the target itself, or a
 // place beside it) joins the queue as it is: the parser has done its part.
-int32_t FragmentParsed(TPageMaker* base, tova_pix target, int32_t position, tova_pix root, void* requester,
+int32_t THTMLPageMaker_FragmentParsed(TPageMaker* base, tova_pix target, int32_t position, tova_pix root, void* requester,
                        const TRequestOrigin* origin)
 {
     THTMLPageMaker* self = HTMLPageMaker_From(base);
@@ -205,7 +205,7 @@ int32_t FragmentParsed(TPageMaker* base, tova_pix target, int32_t position, tova
     return Enqueue(self, item);
 }
 
-int32_t NodesRemoved(TPageMaker* base, tova_pix parent, tova_pix first, tova_pix last, int32_t origin)
+int32_t THTMLPageMaker_NodeRemoved(TPageMaker* base, tova_pix parent, tova_pix first, tova_pix last, int32_t origin)
 {
     THTMLPageMaker* self = HTMLPageMaker_From(base);
     if (const int32_t may = MayChange(self); may != 0)
@@ -232,7 +232,7 @@ tova_pix HTMLElementOf(THTMLPageMaker* self)
 
 // A re-make of the element's boxes, once the queue reaches it; two
 // requests for one element before that are one item with both flags.
-int32_t RequestRestyle(TPageMaker* base, tova_pix element, uint32_t flags)
+int32_t THTMLPageMaker_RequestRestyle(TPageMaker* base, tova_pix element, uint32_t flags)
 {
     THTMLPageMaker* self = HTMLPageMaker_From(base);
     if (Failed(self))
@@ -243,8 +243,9 @@ int32_t RequestRestyle(TPageMaker* base, tova_pix element, uint32_t flags)
     if (element == tova_pix_nil)
         element = HTMLElementOf(self);
     const uint32_t item_flags = (flags & 0x3) * 8;
+    // With no element to queue for yet, what the flags ask for is done now.
     if (element == tova_pix_nil || !(outline->fFlag & TOVA_OUTLINE_DOCTREEREADY))
-        return TOVA_E_OK;
+        return THTMLPageMaker_ApplyMutationFlags(self, item_flags) ? TOVA_E_OK : TOVA_E_NOMEM;
     TTree* queue = Queue(self);
     for (tova_pix at = self->fMutations.fUp ? TTree_LastChild(queue, QueueRoot(self)) : tova_pix_nil; at != tova_pix_nil;
          at = at == TTree_FirstChild(queue, QueueRoot(self)) ? tova_pix_nil : TTree_Prev(queue, at)) {
@@ -306,7 +307,7 @@ template <typename Test> bool AnyQueued(THTMLPageMaker* self, Test test)
     return false;
 }
 
-tova_bool IsRequester(TPageMaker* base, tova_pix item)
+tova_bool THTMLPageMaker_IsMutationRequester(TPageMaker* base, tova_pix item)
 {
     THTMLPageMaker* self = HTMLPageMaker_From(base);
     return AnyQueued(self, [&](const THTMLMutateItem& q) { return item != tova_pix_nil && q.fRequester == item; })
@@ -314,7 +315,7 @@ tova_bool IsRequester(TPageMaker* base, tova_pix item)
                : tova_false;
 }
 
-tova_bool IsInPendingMutation(TPageMaker* base, tova_pix item)
+tova_bool THTMLPageMaker_IsInPendingMutation(TPageMaker* base, tova_pix item)
 {
     THTMLPageMaker* self = HTMLPageMaker_From(base);
     return AnyQueued(self, [&](const THTMLMutateItem& q) {
@@ -366,7 +367,7 @@ bool LayoutDueUnder(THTMLPageMaker* self, TPageOutline* outline, tova_pix elemen
 
 // Whether the item's layout is still to come: it is being made again or
 // taken down, a queued change touches it, or the walks have yet to lay it out.
-tova_bool IsLayoutPending(TPageMaker* base, tova_pix item)
+tova_bool THTMLPageMaker_IsLayoutPending(TPageMaker* base, tova_pix item)
 {
     THTMLPageMaker* self = HTMLPageMaker_From(base);
     TPageOutline* outline = THTMLPageMaker_Outline(self);
@@ -628,7 +629,7 @@ int32_t TextReplaced(TPageMaker* base, tova_pix item, int32_t offset, int32_t le
     const tova_pix paragraph = text ? TTree_Parent(&editor->fTree, text) : tova_pix_nil;
     if (paragraph == tova_pix_nil || TPageEditor_ItemTypeID(editor, paragraph) != TOVA_EDITOR_TYPEID_PARAGRAPH) {
         // A text laid out otherwise (in a control, a marquee's bounds) is made again with the page.
-        const int32_t queued = RequestRestyle(base, TTree_Parent(Doc(self), item), 0);
+        const int32_t queued = THTMLPageMaker_RequestRestyle(base, TTree_Parent(Doc(self), item), 0);
         return queued == TOVA_E_OK ? THTMLPageMaker_WorkOffChanges(self) : queued;
     }
     // The text's fragments follow its characters to their new place; the
@@ -653,15 +654,15 @@ int32_t TextReplaced(TPageMaker* base, tova_pix item, int32_t offset, int32_t le
 
 // ---- Queue --------------------------------------------------------------------------------------
 
-tova_bool THTMLPageMaker_MutationInit(THTMLMutationManager* manager)
+tova_bool THTMLMutateManager_Initialize(THTMLMutationManager* manager)
 {
     // The queue's tree is made with its first item: most pages never change.
     if (manager->fUp)
-        THTMLPageMaker_MutationTidy(manager);
+        THTMLMutateManager_Finalize(manager);
     return tova_true;
 }
 
-void THTMLPageMaker_MutationTidy(THTMLMutationManager* manager)
+void THTMLMutateManager_Finalize(THTMLMutationManager* manager)
 {
     if (manager->fUp)
         TTree_Finalize(&manager->fQueue);
@@ -895,16 +896,20 @@ bool Titled(THTMLPageMaker* self, const THTMLMutateItem& item)
 }
 
 // What a change brought into the head is acted on as the walk acts on it:
-// its metas are read, and a title that changed renames the page.
+// its metas are read, its scripts run, and a title that changed renames the page.
 int32_t ActOnHeadData(THTMLPageMaker* self, const THTMLMutateItem* item, bool titled)
 {
     TPageOutline* outline = THTMLPageMaker_Outline(self);
     TTree* tree = Doc(self);
     for (tova_pix sibling = InDocument(self, item->fChildStartPix) ? item->fChildStartPix : tova_pix_nil;
          sibling != tova_pix_nil; sibling = TTree_Next(tree, sibling)) {
-        if (TPageOutline_ItemTypeID(outline, sibling) == TOVA_OUTLINE_TYPEID_ELEMENT &&
-            TPageOutline_HTMLToken(outline, sibling) == TOVA_HTML_TAG_META &&
+        const int32_t token = TPageOutline_ItemTypeID(outline, sibling) == TOVA_OUTLINE_TYPEID_ELEMENT
+                                  ? TPageOutline_HTMLToken(outline, sibling)
+                                  : -1;
+        if (token == TOVA_HTML_TAG_META &&
             (!TPageMaker_HandleRobotsMeta(&self->fBase, sibling) || !TPageMaker_HandleHTTPEquiv(&self->fBase, sibling)))
+            return TOVA_E_NOMEM;
+        if (token == TOVA_HTML_TAG_SCRIPT && THTMLPageMaker_ScanScript(self, sibling) == TOVA_E_NOMEM)
             return TOVA_E_NOMEM;
         if (sibling == item->fChildEndPix)
             break;
@@ -1055,7 +1060,7 @@ bool WalkStandsIn(THTMLPageMaker* self, tova_pix first, tova_pix last)
 
 }  // namespace
 
-int32_t THTMLPageMaker_RunMutations(THTMLPageMaker* self)
+int32_t THTMLMutateManager_Step(THTMLPageMaker* self)
 {
     if (THTMLMutateManager_IsEmpty(&self->fMutations))
         return TOVA_E_OK;
@@ -1165,7 +1170,7 @@ int32_t THTMLPageMaker_WorkOffChanges(THTMLPageMaker* self)
     // start works the queue off instead.
     if (self->fBase.fState & TOVA_PAGEMAKER_IN_PROGRESS)
         return TOVA_E_OK;
-    const int32_t worked = THTMLPageMaker_RunMutations(self);
+    const int32_t worked = THTMLMutateManager_Step(self);
     if (worked == TOVA_E_NOMEM)
         self->fFlag |= TOVA_HTMLPMAKER_FAILED;
     // Boxes still coming down are the next progress steps' work: the change itself was taken.
@@ -1220,15 +1225,15 @@ void THTMLPageMaker_RewindState(THTMLPageMaker* self, THTMLPageMakerState* state
 
 void THTMLPageMaker_InstallMutationSlots(TPageMakerClass* cls)
 {
-    cls->fNodesInserted = NodesInserted;
-    cls->fNodesReplaced = NodesReplaced;
-    cls->fAdjacentInserted = AdjacentInserted;
-    cls->fRangeParsed = FragmentParsed;
-    cls->fNodesRemoved = NodesRemoved;
-    cls->fRequestRestyle = RequestRestyle;
-    cls->fIsMutationPending = IsRequester;
-    cls->fIsInMutationRange = IsInPendingMutation;
-    cls->fIsInPartialRange = IsLayoutPending;
+    cls->fNodesInserted = THTMLPageMaker_NodeInserted;
+    cls->fNodesReplaced = THTMLPageMaker_NodeReplaced;
+    cls->fAdjacentInserted = THTMLPageMaker_ElementInsertedAdjacent;
+    cls->fRangeParsed = THTMLPageMaker_FragmentParsed;
+    cls->fNodesRemoved = THTMLPageMaker_NodeRemoved;
+    cls->fRequestRestyle = THTMLPageMaker_RequestRestyle;
+    cls->fIsMutationPending = THTMLPageMaker_IsMutationRequester;
+    cls->fIsInMutationRange = THTMLPageMaker_IsInPendingMutation;
+    cls->fIsInPartialRange = THTMLPageMaker_IsLayoutPending;
     cls->fTextReplaced = TextReplaced;
     cls->fRewindState = THTMLPageMaker_RewindForReparse;
     cls->fElementCreated = THTMLPageMaker_NodeCreated;

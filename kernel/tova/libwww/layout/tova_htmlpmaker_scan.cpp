@@ -43,6 +43,8 @@
 #include "tova/libwww/layout/tova_tablepmaker.h"
 #include "tova/libwww/netdoc/tova_html_tables.h"
 #include "tova/libwww/netdoc/tova_netdoc.h"
+#include "tova/libwww/netdoc/tova_html_parser.h"
+#include "tova/libwww/depot/tova_depot_script.h"
 
 using namespace htmlitems;
 
@@ -764,6 +766,67 @@ int32_t ScanApplet(THTMLPageMaker* self, TPageDepot* depot, tova_pix item)
 
 }  // namespace
 
+int32_t THTMLPageMaker_ScanScript(THTMLPageMaker* self, tova_pix item)
+{
+    const int32_t flags_word = TOVA_HTML_WORD(uScriptElement.fFlags);
+    const uintptr_t flags = THTMLPageMaker_ElementWord(self, item, flags_word);
+    // The parser set up the scripts it read (and holds back those of a
+    // fragment): only one a script made and put in the page is left.
+    if (flags & TOVA_HTML_SCRIPT_HAS_RECORD)
+        return 0;
+    const auto* pane = static_cast<const TBrowserPane*>(self->fBase.fPane);
+    TPageScriptContext* scripts = pane ? pane->fScriptContext : nullptr;
+    TNetDoc* doc = THTMLPageMaker_NetDoc(self);
+    if (doc == nullptr || TPageDepot_ScriptsUsable(scripts) != 0)
+        return 0;
+    TPageScript* script = TPageDepot_NewPageScript(scripts, uint32_t(item));
+    if (script == nullptr)
+        return TOVA_E_NOMEM;
+    THTMLPageMaker_SetElementWord(self, item, TOVA_HTML_WORD(uScriptElement.fScript), reinterpret_cast<uintptr_t>(script));
+    THTMLPageMaker_SetElementWord(self, item, flags_word, flags | TOVA_HTML_SCRIPT_HAS_RECORD);
+    TURLString url = tova_handle_nil;
+    int32_t source_charset = -1;
+    bool external = false;
+    {
+        const AttrText src(self, item, "src");
+        external = src.NonEmpty();
+        int32_t charset = -1;
+        if (external &&
+            WWWUtil_MakeURLFromText(&url, src.fText, src.fLength, doc->fOutline.fCharSet, BaseURL(doc), pane, nullptr,
+                                    &charset) == TOVA_E_NOMEM)
+            return TOVA_E_NOMEM;
+        const AttrText named(self, item, "charset");
+        if (const TCharSetInfo* info = named.NonEmpty() ? CharSetInfo_FindByName(named.fText, named.fLength) : nullptr)
+            source_charset = TCharSetInfo_ID(info);
+    }
+    if (external) {
+        // A source that makes no URL, or that may not be fetched, runs nothing.
+        if (!url)
+            return 0;
+        void* inclusion = nullptr;
+        int32_t requested;
+        {
+            TURLStringText text(url);
+            requested = TPageDepot_RequestScript(scripts, text.Text(), text.Length(), &inclusion);
+        }
+        TFixedString_AddRefCount(url, -1);
+        if (requested != 0)
+            return requested == TOVA_E_NOMEM ? TOVA_E_NOMEM : 0;
+        TPageDepot_SetPageScriptKind(scripts, script, 2, inclusion);
+        script->fSourceCharset = source_charset;
+    } else {
+        TPageDepot_SetPageScriptKind(scripts, script, 1, nullptr);
+    }
+    // It runs as the page's deferred scripts do: its text read through the
+    // document's parser once its turn in the page's script queue comes.
+    TPageThread* thread = nullptr;
+    if (TPageDepot_RunScriptElement(scripts, 0, script, nullptr, &thread) == TOVA_E_NOMEM)
+        return TOVA_E_NOMEM;
+    if (thread)
+        thread->fNetDoc = doc;
+    return 0;
+}
+
 int32_t THTMLPageMaker_ScanElementStart(THTMLPageMaker* self, tova_pix item)
 {
     TPageDepot* depot = Depot(self);
@@ -771,6 +834,9 @@ int32_t THTMLPageMaker_ScanElementStart(THTMLPageMaker* self, tova_pix item)
     if (depot == nullptr || depot->fClass == nullptr)
         return 0;
     const int32_t token = Token(self, item);
+    // Inside content shown otherwise only scripts are still scanned.
+    if (token == TOVA_HTML_TAG_SCRIPT)
+        return THTMLPageMaker_ScanScript(self, item);
     if (Has(self, TOVA_HTMLSTATE_SCAN_SKIP))
         return 0;
     switch (token) {

@@ -930,7 +930,7 @@ TEST_F(BrowserPageTest, APartialRemakeLaysOutItsRangeBeforeWhatFollowsIt)
         EXPECT_EQ(maker->fCurrentState, &maker->fPrimaryState);
         EXPECT_EQ(maker->fPartialState.fPartialEndPix, tova_pix_nil);
         // The queued re-make is dropped with the queue.
-        ASSERT_TRUE(THTMLPageMaker_MutationInit(&maker->fMutations));
+        ASSERT_TRUE(THTMLMutateManager_Initialize(&maker->fMutations));
     }
 }
 

@@ -63,6 +63,18 @@ TEST_F(PageChangeInPlaceTest, TheBoxesBesideTheChangeStay)
              return TNetDoc_InsertNodes(t->Doc(), TTree_Parent(&t->Outline()->fTree, f), tova_pix_nil, f, f, 0);
          },
          "<div id=k>kept</div><div id=f style=\"float:left;width:30px\">f</div>"},
+        {"a block appended to one with content after it", "<style>#g:after{content:\"after\"}</style><div id=k>kept</div><div id=g><p>one</p></div>",
+         [](PageMutationTest* t) {
+             const tova_pix p = t->NewElement("p", "two");
+             return TNetDoc_InsertNodes(t->Doc(), t->ById("g"), tova_pix_nil, p, p, 0);
+         },
+         "<style>#g:after{content:\"after\"}</style><div id=k>kept</div><div id=g><p>one</p><p>two</p></div>"},
+        {"a span appended to one with content after it", "<style>#g:after{content:\"after\"}</style><div id=k>kept</div><div id=g>one</div>",
+         [](PageMutationTest* t) {
+             const tova_pix p = t->NewElement("span", "two");
+             return TNetDoc_InsertNodes(t->Doc(), t->ById("g"), tova_pix_nil, p, p, 0);
+         },
+         "<style>#g:after{content:\"after\"}</style><div id=k>kept</div><div id=g>one<span>two</span></div>"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fName);
@@ -87,6 +99,27 @@ TEST_F(PageChangeInPlaceTest, TheBoxesBesideTheChangeStay)
         if (c.fAfter) {
             EXPECT_EQ(layout, FreshDump(std::string("<html><body>") + c.fAfter + "</body></html>"));
         }
+    }
+}
+
+// What a partial re-make adds at the end of an element goes before the
+// content generated after it, among the element's layout items as among its
+// boxes: the generated content stays last, as a fresh make has it.
+TEST_F(PageChangeInPlaceTest, ContentGeneratedAfterAnElementStaysItsLastItem)
+{
+    for (const char* kind : {"p", "span"}) {
+        SCOPED_TRACE(kind);
+        ASSERT_TRUE(Load("<html><head><style>#g:after{content:\"after\"}</style></head><body>"
+                         "<div id=g><p>one</p></div></body></html>"));
+        Settle();
+        const tova_pix added = NewElement(kind, "two");
+        ASSERT_EQ(TNetDoc_InsertNodes(Doc(), ById("g"), tova_pix_nil, added, added, 0), 0);
+        Settle();
+        const tova_pix g = THTMLPageMaker_LayoutItemOf(Maker(fRoot), ById("g"));
+        const tova_pix last = TTree_LastChild(&Editor()->fTree, g);
+        ASSERT_NE(last, tova_pix_nil);
+        EXPECT_TRUE(TPageEditor_ItemVariantFlag(Editor(), last) & TOVA_EDITOR_ELEMVARIANT_AFTER);
+        EXPECT_EQ(TTree_Prev(&Editor()->fTree, last), THTMLPageMaker_LayoutItemOf(Maker(fRoot), added));
     }
 }
 

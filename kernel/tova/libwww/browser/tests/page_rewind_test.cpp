@@ -128,6 +128,19 @@ TEST_F(PageRewindTest, AWorkedOffRestyleReappliesThePageStylesItsFlagsAskFor)
     EXPECT_EQ(Dump(fRoot), FreshDump(kPage));
 }
 
+// Before the document tree is ready there is nothing to queue for: the
+// page styles are applied again at once.
+TEST_F(PageRewindTest, ARestyleBeforeTheTreeIsReadyAppliesItsFlagsAtOnce)
+{
+    LoadMade(kPage);
+    THTMLPageMaker* maker = Maker(fRoot);
+    Outline()->fFlag &= ~uint32_t(TOVA_OUTLINE_DOCTREEREADY);
+    EXPECT_EQ(TPageMaker_RequestRestyle(&maker->fBase, ById("a"), 2), 0);
+    Outline()->fFlag |= TOVA_OUTLINE_DOCTREEREADY;
+    EXPECT_TRUE(THTMLMutateManager_IsEmpty(&maker->fMutations));
+    EXPECT_TRUE(Depot()->fStyleFlag & TOVA_DEPOT_STYLE_SHEETS_CHANGED);
+}
+
 TEST_F(PageRewindTest, WalksBegunOnATreeNotReadyGoBackToTheDocumentsStart)
 {
     LoadMade(kPage);

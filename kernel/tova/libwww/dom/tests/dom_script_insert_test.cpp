@@ -1,0 +1,126 @@
+// Script elements a page's script makes and puts into the page: each runs
+// once, inline or fetched, wherever it goes; one the parser read, or one
+// that came with markup set as a fragment, does not run again.
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "tova/libwww/browser/tests/browser_page_support.h"
+#include "tova/libwww/browser/tests/browser_test_support.h"
+#include "tova/libwww/depot/tova_depot_script.h"
+#include "tova/libwww/dom/tests/dom_page_support.h"
+
+namespace {
+
+class DOMScriptInsertTest : public BrowserPageTest {
+protected:
+    void SetUp() override
+    {
+        BrowserPageTest::SetUp();
+        ASSERT_TRUE(TBrowser_RegisterChannel(&fBrowser, TOVA_URLSCHEME_HTTP, TBrowser_HTTPChannel(&fBrowser)));
+        fServer = std::make_unique<PageServer>(PageServer::Pages{
+            {"/p.html", "<html><head><title>t</title></head><body>"
+                        "<script>var ran = []; function note(n) { ran.push(n) }</script>"
+                        "<div id=d><p>p</p></div></body></html>"},
+            {"/a.js", "note('a:' + typeof note)"},
+            {"/b.js", "note('b')"},
+        });
+        fServer->NeverCache();
+        ASSERT_TRUE(ShowPage(*fServer, "/p.html", 1));
+        ASSERT_NE(fRoot->fScriptContext, nullptr);
+    }
+    void TearDown() override
+    {
+        fServer.reset();
+        BrowserPageTest::TearDown();
+    }
+    std::string Run(const char* source) { return DOMPageRun(fRoot->fScriptContext, source, 3000, 20, [this] { Step(); }); }
+    void Step()
+    {
+        RunBrowser();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    // What the page's scripts noted, once the browser has run a while.
+    std::string Noted()
+    {
+        for (int i = 0; i < 100; ++i)
+            Step();
+        return Run("ran.join()");
+    }
+    // The page script the page made last.
+    const TPageScript* LastScript()
+    {
+        const TPageScript* last = fRoot->fScriptContext->fScripts;
+        while (last && last->fNext)
+            last = last->fNext;
+        return last;
+    }
+    std::unique_ptr<PageServer> fServer;
+};
+
+TEST_F(DOMScriptInsertTest, AnInsertedScriptRunsOnceInlineOrFetchedWhereverItGoes)
+{
+    struct Row {
+        const char* fName;
+        const char* fInsert;
+        const char* fNoted;
+    } const rows[] = {
+        {"inline, into the body", "var s = inline('note(1)'); document.body.appendChild(s)", "1"},
+        {"inline, before a paragraph",
+         "var s = inline('note(2)'); var d = document.getElementById('d'); d.insertBefore(s, d.firstChild)", "2"},
+        {"inline, into the head", "var s = inline('note(3)'); document.getElementsByTagName('head')[0].appendChild(s)",
+         "3"},
+        {"fetched, into the body",
+         "var s = document.createElement('script'); s.src = 'a.js'; document.body.appendChild(s)", "a:function"},
+        {"fetched, into the head",
+         "var s = document.createElement('script'); s.src = '/b.js';"
+         "document.getElementsByTagName('head')[0].appendChild(s)",
+         "b"},
+    };
+    Run("function inline(source) { var s = document.createElement('script');"
+        " s.appendChild(document.createTextNode(source)); return s }");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fName);
+        Run("ran = []");
+        Run(row.fInsert);
+        EXPECT_EQ(Noted(), row.fNoted);
+        // Moved elsewhere, it stays run.
+        Run("document.body.appendChild(s)");
+        EXPECT_EQ(Noted(), row.fNoted);
+    }
+}
+
+// Fetched in the page's character set (the element names none); a source
+// the page may not fetch runs nothing and the page goes on changing.
+TEST_F(DOMScriptInsertTest, AFetchedScriptIsReadInThePagesSetAndARefusedOneRunsNothing)
+{
+    Run("ran = []");
+    Run("var s = document.createElement('script'); s.src = 'b.js'; document.body.appendChild(s)");
+    EXPECT_EQ(Noted(), "b");
+    ASSERT_NE(LastScript(), nullptr);
+    EXPECT_EQ(LastScript()->fSourceCharset, -1);
+    Run("ran = []");
+    fRoot->fScriptContext->fRequestsRefused = tova_true;
+    Run("var s = document.createElement('script'); s.src = 'a.js'; document.body.appendChild(s)");
+    fRoot->fScriptContext->fRequestsRefused = tova_false;
+    EXPECT_EQ(Noted(), "");
+    Run("var t = document.createElement('script'); t.appendChild(document.createTextNode('note(5)'));"
+        "document.body.appendChild(t)");
+    EXPECT_EQ(Noted(), "5");
+}
+
+TEST_F(DOMScriptInsertTest, ScriptsTheParserReadRunNoMore)
+{
+    Run("ran = []");
+    // The page's own script moved, and one that came in markup set as a fragment.
+    Run("document.body.appendChild(document.getElementsByTagName('script')[0]);"
+        "document.getElementById('d').innerHTML = '<script>note(9)</scr' + 'ipt><p>q</p>'");
+    EXPECT_EQ(Noted(), "");
+    EXPECT_EQ(Run("document.getElementsByTagName('p').length"), "1");
+    // A script element that is not put into the page does not run.
+    Run("var lone = document.createElement('script'); lone.appendChild(document.createTextNode('note(7)'))");
+    EXPECT_EQ(Noted(), "");
+}
+
+}  // namespace
