@@ -118,3 +118,39 @@ inline std::string Document(int32_t pages, size_t padding = 0, const std::string
 }
 
 inline std::string TwoPageDocument() { return Document(2); }
+
+// Opens the document through the viewer, serving each range it asks for.
+inline void OpenServed(TPDFUtil* viewer, const std::string& pdf, int32_t pages = 2)
+{
+    TScatterContent* store = viewer->fScatterContent;
+    TScatterContent_SetContentLength(store, int32_t(pdf.size()));
+    TDocJoin_SetDeviceSize(viewer->fHandle, 100, 100);
+    ASSERT_EQ(TDocJoin_NewDocScatterContent(viewer->fHandle, store), 0);
+    // The states move on once the glue rests: the loop runs until a step
+    // leaves nothing for the next.
+    int32_t delay = 0;
+    for (int32_t round = 0; round < 200 && (TDocJoin_NumPages(viewer->fHandle) < pages || delay != INT_MAX); round++) {
+        delay = INT_MAX;
+        TPDFUtil_Step(viewer, &delay);
+        for (tova_pix r = TTree_FirstChild(&store->fTree, store->fRequestRoot); r; r = TTree_Next(&store->fTree, r)) {
+            for (tova_pix w = TTree_FirstChild(&store->fTree, r); w; w = TTree_Next(&store->fTree, w)) {
+                const TScatterRange range = iTScatterContent_ReadWanted(store, w);
+                const int32_t end = std::min<int32_t>(iTScatterRange_End(range), int32_t(pdf.size()));
+                if (!TScatterContent_FindBlock(store, range.off))
+                    TScatterContent_AddBlock(store, range.off, end - range.off, pdf.data() + range.off, 0);
+            }
+        }
+        TScatterContent_StopLoading(store);
+        TDocJoin_NotifyContent(viewer->fHandle);
+    }
+}
+
+// The same in a window of 100 x 100 with no components.
+inline void OpenInWindow(TPDFUtil* viewer, const std::string& pdf)
+{
+    static int32_t platform = 0;
+    static NPWindow window{&platform, 0, 0, 100, 100, {}, 0};
+    viewer->fWindow = &window;
+    TPDFUtil_LayoutComponents(viewer);
+    OpenServed(viewer, pdf);
+}
