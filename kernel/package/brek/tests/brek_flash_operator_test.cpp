@@ -1,0 +1,969 @@
+// The operator's animation package on a started kernel: its class and
+// gates, the tick, the event rules, streams, pages of movies and their
+// collection, the checks of what a movie loads.
+#include "brek_flash_host_test_support.h"
+
+namespace {
+
+TEST_F(FlashHostTest, TheOperatorClassIsRegisteredWithItsOwnSettings)
+{
+    const TFlashLiteClass* cls = FlashHost_AnimationClass();
+    EXPECT_EQ(cls->fHostServices, BREK2Glue_FlashHostServices()) << "every player is handed the table";
+    EXPECT_EQ(cls->fURLPermission & 0x20000u, 0u) << "an inline movie may ask getURL from its timeline";
+    EXPECT_EQ(cls->fRequestOptions, 3u);
+    EXPECT_EQ(cls->fLoadOption, 1);
+    EXPECT_EQ(cls->fFocusItems[0], 45);
+    EXPECT_EQ(cls->fFocusItems[1], 46);
+    EXPECT_EQ(cls->fFocusItems[2], 47);
+    EXPECT_EQ(cls->fOptions & 1u, 0u);
+    EXPECT_EQ(cls->fNewRuleProc, TFlashLitePlugin_BREK_CountPlayback);
+    TNSPlugin* registry = TBrowser_PluginRegistry(GetBrowserGlue()->fBrowser);
+    const tova_pix found =
+        TNSPlugin_FindClass(registry, "application/x-shockwave-flash", -1, nullptr, 0, nullptr, 0, nullptr);
+    ASSERT_NE(found, tova_pix_nil);
+    EXPECT_EQ(TNSPlugin_ReadClass(registry, found).fNPPFuncs.newp, brekNPP_New) << "pages get the operator's procedures";
+}
+
+TEST_F(FlashHostTest, GatedOperationsAnswerTheStateTheyRefusedIn)
+{
+    Movie movie(GetGlueBrowserRootPane());
+    int32_t state = 0;
+    movie.fInstance.fPlayerState = TOVA_FLASHLITE_STATE_READY;
+    for (auto op : {TFlashLitePlugin_BREK_Pause, TFlashLitePlugin_BREK_Stop, TFlashLitePlugin_BREK_Destroy,
+                    TFlashLitePlugin_BREK_Interrupt, TFlashLitePlugin_BREK_Restore}) {
+        state = 99;
+        EXPECT_FALSE(op(&movie.fInstance, &state));
+        EXPECT_EQ(state, TOVA_FLASHLITE_STATE_READY);
+        state = 99;
+        EXPECT_FALSE(op(nullptr, &state));
+        EXPECT_EQ(state, -1);
+    }
+    EXPECT_FALSE(TFlashLitePlugin_BREK_Revert(&movie.fInstance));
+    EXPECT_FALSE(TFlashLitePlugin_BREK_Play(nullptr, &state));
+    EXPECT_EQ(state, -1);
+    // A playing movie pauses through the gate.
+    movie.fInstance.fPlayerState = TOVA_FLASHLITE_STATE_PLAYING;
+    EXPECT_TRUE(TFlashLitePlugin_BREK_Pause(&movie.fInstance, &state));
+    EXPECT_EQ(state, TOVA_FLASHLITE_STATE_PLAYING);
+}
+
+// Around each frame: a first frame in view plays unless it waits to be
+// restarted there, and a see-through or changed page colour is drawn again.
+TEST_F(FlashHostTest, AroundAFrameTheMovieStartsInViewAndItsBackgroundIsDrawnAgain)
+{
+    TBrowserPane* pane = GetGlueBrowserRootPane();
+    ASSERT_GT(pane->fViewRect.fHeight, 40);
+    const struct {
+        const char* fName;
+        int32_t fTop;
+        int32_t fRestart;
+        int32_t fStage;
+        bool fPlays;
+    } starts[] = {
+        {"in view", 0, 0, 0, true},
+        {"in view, to be restarted there", 0, 1, 0, false},
+        {"below the view", pane->fViewRect.fHeight + 10, 0, 0, false},
+        {"in view, past its first frame", 0, 0, 3, false},
+    };
+    for (const auto& row : starts) {
+        SCOPED_TRACE(row.fName);
+        Movie movie(pane);
+        movie.fInstance.fPlayerState = TOVA_FLASHLITE_STATE_READY;
+        movie.fInstance.fDisplayStage = row.fStage;
+        movie.fInstance.fDocRect = TRect{pane->fScrollX, pane->fScrollY + row.fTop, 60, 40};
+        movie.Record()->fRestartWhenVisible = row.fRestart;
+        (void)TFlashLitePlugin_BREK_Notify(0, &movie.fInstance, TOVA_FLASHLITE_NOTIFYEX_BEFORE_FRAME);
+        EXPECT_EQ(movie.fInstance.fPlayerState == TOVA_FLASHLITE_STATE_PLAYING, row.fPlays);
+    }
+    const struct {
+        const char* fName;
+        uint32_t fColour;
+        int32_t fCode;
+        bool fDrawn;
+    } redraws[] = {
+        {"opaque, after the frame", kBrekFlashColour_Opaque, TOVA_FLASHLITE_NOTIFYEX_AFTER_FRAME, false},
+        {"see-through, after the frame", 0, TOVA_FLASHLITE_NOTIFYEX_AFTER_FRAME, true},
+        {"page colour changed, after", kBrekFlashColour_Opaque | kBrekFlashColour_Redraw,
+         TOVA_FLASHLITE_NOTIFYEX_AFTER_FRAME, true},
+        {"see-through, before the frame", 0, TOVA_FLASHLITE_NOTIFYEX_BEFORE_FRAME, false},
+        {"page colour changed, before", kBrekFlashColour_Opaque | kBrekFlashColour_Redraw,
+         TOVA_FLASHLITE_NOTIFYEX_BEFORE_FRAME, true},
+    };
+    for (const auto& row : redraws) {
+        SCOPED_TRACE(row.fName);
+        Movie movie(pane);
+        movie.fInstance.fDisplayStage = 3;
+        movie.fInstance.fDisplayRect = TRect{0, 0, 4, 2};
+        std::vector<uint32_t> pixels(8, 0x12345678u);
+        movie.fPlayer->fInterface->fSetFrameBuffer(movie.fPlayer, pixels.data(), 4, 2, 16);
+        movie.Record()->fColourFlags = row.fColour;
+        (void)TFlashLitePlugin_BREK_Notify(0, &movie.fInstance, row.fCode);
+        EXPECT_EQ(pixels[7] != 0x12345678u, row.fDrawn);
+    }
+}
+
+// At its next tick a movie a fatal error stopped shows the placeholder where
+// it was still starting and loses its player where it played; its timer
+// stops either way. While the host collects text the movie waits, its timer
+// kept going.
+TEST_F(FlashHostTest, TheOperatorTickStopsAnErroredMovieAndWaitsForText)
+{
+    const struct {
+        const char* fName;
+        int32_t fStage;
+        int32_t fState;
+    } rows[] = {
+        {"still starting", 1, TOVA_FLASHLITE_STATE_FAILED},
+        {"playing", 3, TOVA_FLASHLITE_STATE_DESTROYED},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fName);
+        Movie movie(GetGlueBrowserRootPane());
+        movie.fInstance.fDisplayStage = row.fStage;
+        movie.fInstance.fTimerArmed = 1;
+        movie.Record()->fErrorStop = 1;
+        TFlashLitePlugin_BREK_Tick(&movie.fInstance);
+        EXPECT_EQ(movie.fInstance.fPlayerState, row.fState);
+        EXPECT_EQ(movie.fInstance.fPlayer, nullptr) << "the player went";
+        EXPECT_FALSE(movie.fInstance.fTimerArmed);
+        if (row.fState == TOVA_FLASHLITE_STATE_FAILED) {
+            EXPECT_EQ(movie.fInstance.fIcon, kFlashIcon_NoMovie);
+        }
+        movie.fPlayer = FL_CreatePlayer(movie.fHeap.data(), 1024, &movie.fInstance, nullptr, 0);
+    }
+    Movie movie(GetGlueBrowserRootPane());
+    movie.fInstance.fClass = FlashHost_AnimationClass();
+    TFlashLitePlugin_BREK_StartInputText(&movie.fInstance);
+    TFlashLitePlugin_BREK_Tick(&movie.fInstance);
+    EXPECT_TRUE(movie.fInstance.fTimerArmed) << "it ticks again";
+    EXPECT_EQ(movie.fInstance.fPlayerState, TOVA_FLASHLITE_STATE_PLAYING);
+    EXPECT_EQ(movie.fInstance.fPlayer, movie.fPlayer);
+    movie.fInstance.fClass = nullptr;
+}
+
+// The operator's rules on what reaches the player: keys of an inline movie
+// only while its pane has the focus, nothing while the host collects text,
+// and a press on a paused movie plays it when pointer events may reach it.
+TEST_F(FlashHostTest, TheOperatorsEventRulesGateWhatReachesThePlayer)
+{
+    TFlashLiteClassBREKHost* host = TFlashLiteClass_BREKHost(FlashHost_AnimationClass());
+    const TFlashLiteClassBREKHost saved = *host;
+    Movie movie(GetGlueBrowserRootPane());
+    NPP_t npp{};
+    npp.pdata = &movie.fInstance;
+    TAWSEvent key, down, press, other;
+    (void)TAWSEvent_InitKeyEvent(&key, TOVA_AWSEVENT_KEY_PRESS, 0x10031, 0x31, 0, nullptr);
+    (void)TAWSEvent_InitMouseEvent(&down, TOVA_AWSEVENT_MOUSE_DOWN, 1, 1, 0, 0, nullptr);
+    (void)TAWSEvent_InitMouseEvent(&press, TOVA_AWSEVENT_MOUSE_MOVE, 1, 1, 0, 0, nullptr);
+    (void)TAWSEvent_InitMouseEvent(&other, TOVA_AWSEVENT_MOUSE_TYPE7, 1, 1, 0, 0, nullptr);
+    const auto heard = [&] {
+        const FLStandInState state = movie.State();
+        return state.fKeys + state.fPointers;
+    };
+    const struct {
+        const char* fName;
+        TAWSEvent* fEvent;
+        bool fInputOpen;
+        int32_t fKeyValue, fPointerValue;
+        int16_t fAnswer;
+        bool fHeard;
+    } rows[] = {
+        {"a key", &key, false, 1, 1, 1, true},
+        {"a key while text is collected", &key, true, 1, 1, 1, false},
+        {"a key the host keeps", &key, false, 0, 1, 1, false},
+        {"a press", &down, false, 1, 1, 1, true},
+        {"a press while text is collected", &down, true, 1, 1, 1, false},
+        {"a press the host keeps", &down, false, 1, 0, 1, false},
+        {"a press on a playing movie", &press, false, 1, 1, 1, true},
+        {"another kind", &other, false, 1, 1, 1, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fName);
+        movie.Record()->fInputOpen = row.fInputOpen;
+        host->fValues[2] = row.fKeyValue;
+        host->fValues[3] = row.fPointerValue;
+        const int32_t before = heard();
+        EXPECT_EQ(brekNPP_HandleEvent(&npp, row.fEvent), row.fAnswer);
+        EXPECT_EQ(heard() > before, row.fHeard);
+    }
+    movie.Record()->fInputOpen = 0;
+    host->fValues[2] = host->fValues[3] = 1;
+
+    // A waiting movie that has its player, or is inline, is not started by a press.
+    movie.fInstance.fPlayerState = TOVA_FLASHLITE_STATE_READY;
+    EXPECT_EQ(brekNPP_HandleEvent(&npp, &press), 0);
+    movie.fInstance.fPlayer = nullptr;
+    EXPECT_EQ(brekNPP_HandleEvent(&npp, &press), 0);
+    EXPECT_EQ(movie.fInstance.fPlayerState, TOVA_FLASHLITE_STATE_READY);
+    movie.fInstance.fPlayer = movie.fPlayer;
+
+    // Another movie of the window plays on while the host lets it, else it is stopped.
+    Movie playing(GetGlueBrowserRootPane());
+    TFlashLiteClass* cls = FlashHost_AnimationClass();
+    TFlashLitePlugin* const instances = cls->fInstances;
+    playing.fInstance.fNext = instances;
+    cls->fInstances = &playing.fInstance;
+    host->fValues[1] = 1;
+    movie.fInstance.fPlayerState = TOVA_FLASHLITE_STATE_PAUSED;
+    EXPECT_EQ(brekNPP_HandleEvent(&npp, &press), 1);
+    EXPECT_EQ(playing.fInstance.fPlayerState, TOVA_FLASHLITE_STATE_PLAYING);
+    host->fValues[1] = 0;
+    movie.fInstance.fPlayerState = TOVA_FLASHLITE_STATE_PAUSED;
+    playing.Record()->fStartWhenVisible = 1;
+    EXPECT_EQ(brekNPP_HandleEvent(&npp, &press), 1);
+    EXPECT_EQ(playing.fInstance.fPlayerState, TOVA_FLASHLITE_STATE_READY);
+    EXPECT_EQ(playing.Record()->fStartWhenVisible, 1) << "a press stops the others, it does not keep them from starting";
+    EXPECT_EQ(playing.fInstance.fPlayer, nullptr);
+    EXPECT_EQ(movie.fInstance.fPlayerState, TOVA_FLASHLITE_STATE_PLAYING) << "the pressed one is not stopped";
+    cls->fInstances = instances;
+    playing.fPlayer = FL_CreatePlayer(playing.fHeap.data(), 1024, &playing.fInstance, nullptr, 0);
+
+    movie.fInstance.fPlayerState = TOVA_FLASHLITE_STATE_PAUSED;
+    movie.Record()->fResumeLater = 1;
+    movie.fInstance.fCanAllocate = 0;
+    EXPECT_EQ(brekNPP_HandleEvent(&npp, &press), 1);
+    EXPECT_EQ(movie.fInstance.fPlayerState, TOVA_FLASHLITE_STATE_PAUSED) << "no player memory: no start";
+    movie.fInstance.fCanAllocate = 1;
+    host->fValues[3] = 0;
+    EXPECT_EQ(brekNPP_HandleEvent(&npp, &press), 0);
+    host->fValues[3] = 1;
+    EXPECT_EQ(brekNPP_HandleEvent(&npp, &press), 1);
+    EXPECT_EQ(movie.fInstance.fPlayerState, TOVA_FLASHLITE_STATE_PLAYING);
+    EXPECT_EQ(movie.Record()->fResumeLater, 0);
+
+    // Without a pane of the window the movie has no focus: an inline movie's keys are the page's.
+    Movie loose(nullptr);
+    npp.pdata = &loose.fInstance;
+    EXPECT_EQ(brekNPP_HandleEvent(&npp, &key), 0);
+    EXPECT_EQ(brekNPP_HandleEvent(&npp, &down), 1);
+    EXPECT_EQ(loose.State().fPointers, 0);
+    npp.pdata = nullptr;
+    EXPECT_EQ(brekNPP_HandleEvent(&npp, &key), 0);
+    *host = saved;
+}
+
+TEST_F(FlashHostTest, TheHostsNotifySeesTheCodeInProgress)
+{
+    Movie movie(GetGlueBrowserRootPane());
+    TFlashLiteClassBREKHost* host = TFlashLiteClass_BREKHost(FlashHost_AnimationClass());
+    const TFlashLiteClassBREKHost saved = *host;
+    static int32_t seen;
+    seen = 0;
+    host->fNotifyProc = [](uintptr_t, TFlashLitePlugin* instance, int32_t) -> int32_t {
+        seen = TFlashLitePlugin_BREK_Record(instance)->fNotifyCode;
+        return 7;
+    };
+    EXPECT_EQ(TFlashLitePlugin_BREK_Notify(0, &movie.fInstance, TOVA_FLASHLITE_NOTIFYEX_AFTER_FRAME), 7);
+    EXPECT_EQ(seen, TOVA_FLASHLITE_NOTIFYEX_AFTER_FRAME);
+    EXPECT_EQ(movie.Record()->fNotifyCode, kBrekFlash_NoNotify);
+    *host = saved;
+}
+
+TEST_F(FlashHostTest, ANewWindowPausesTheAnimationsAndStopAllEndsThem)
+{
+    TBrowserPane* pane = GetGlueBrowserRootPane();
+    Movie playing(pane), interrupted(pane), destroyed(pane);
+    TFlashLiteClass* cls = FlashHost_AnimationClass();
+    TFlashLitePlugin* before = cls->fInstances;
+    playing.fInstance.fNext = &interrupted.fInstance;
+    interrupted.fInstance.fNext = &destroyed.fInstance;
+    destroyed.fInstance.fNext = before;
+    cls->fInstances = &playing.fInstance;
+
+    playing.Record()->fStartWhenVisible = 1;
+    interrupted.fInstance.fPlayerState = TOVA_FLASHLITE_STATE_INTERRUPTED;
+    volatile int16_t flag = -1;
+    interrupted.fInstance.fInterrupt = &flag;
+    destroyed.fInstance.fPlayerState = TOVA_FLASHLITE_STATE_DESTROYED;
+    TFlashLitePlugin_BREK_PauseForNewWindow(GetGlueBrowser(), pane->fWindow);
+    EXPECT_EQ(playing.fInstance.fPlayerState, TOVA_FLASHLITE_STATE_PAUSED);
+    EXPECT_EQ(playing.Record()->fResumeLater, 1);
+    EXPECT_EQ(playing.Record()->fStartWhenVisible, 0);
+    EXPECT_EQ(interrupted.Record()->fResumeLater, 0);
+
+    TFlashLitePlugin_BREK_StopAll(GetGlueBrowser(), pane);
+    for (Movie* m : {&playing, &interrupted, &destroyed}) EXPECT_EQ(m->fInstance.fPlayerState, TOVA_FLASHLITE_STATE_READY);
+    EXPECT_EQ(flag, 0) << "an interrupted player is let go on";
+    EXPECT_EQ(interrupted.fInstance.fPlayer, nullptr) << "its player released";
+    EXPECT_NE(destroyed.fInstance.fPlayer, nullptr) << "a destroyed one has nothing more to release";
+    cls->fInstances = before;
+    // The fixture's players were released with them: new stand-ins for their ends.
+    for (Movie* m : {&playing, &interrupted})
+        if (!m->fInstance.fPlayer) m->fPlayer = FL_CreatePlayer(m->fHeap.data(), 1024, &m->fInstance, nullptr, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FlashHostTest, AMoviesSharedObjectKeyIsAskedWithLargerBuffersInTurn)
+{
+    const std::string file = swf_writer::Write(swf_writer::Movie{}, false);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(file.data());
+    char* key = nullptr;
+    // The stand-in answers -1 below 128 KB of work: the last size gives the key.
+    ASSERT_EQ(TFlashLitePlugin_BREK_SharedObjectGUID(nullptr, bytes, int32_t(file.size()), &key), 1);
+    ASSERT_NE(key, nullptr);
+    EXPECT_EQ(std::strlen(key), 16u);
+    char* again = nullptr;
+    ASSERT_EQ(TFlashLitePlugin_BREK_SharedObjectGUID(nullptr, bytes, int32_t(file.size()), &again), 1);
+    EXPECT_STREQ(key, again) << "the same movie, the same key";
+    tova_std_memory_free(key);
+    tova_std_memory_free(again);
+    EXPECT_EQ(TFlashLitePlugin_BREK_SharedObjectGUID(nullptr, nullptr, 0, &key), 0);
+    Movie movie(GetGlueBrowserRootPane());
+    EXPECT_EQ(TFlashLitePlugin_BREK_SharedObjectGUID(&movie.fInstance, nullptr, 0, &key), 0) << "no valid movie";
+}
+
+}  // namespace
+
+namespace {
+
+// The page shown, its embeds made and their movies arrived.
+TFlashLitePlugin* OpenURL(const std::string& url)
+{
+    RecordingHost::Get().Clear();
+    SetLocation(url.c_str());
+    for (int32_t round = 0; round < 50 && RecordingHost::Get().Of(9).empty(); ++round) BrowserTest_RunUntilIdle();
+    for (int32_t round = 0; round < 10; ++round) BrowserTest_RunUntilIdle();
+    return FlashHost_AnimationClass()->fInstances;
+}
+
+// The folder's "page.html".
+TFlashLitePlugin* OpenPage(const fs::path& folder) { return OpenURL("file://" + (folder / "page.html").string()); }
+
+// A page of one embedded movie, loaded from files in the test's folder.
+TFlashLitePlugin* LoadMoviePage(const fs::path& folder, const swf_writer::Movie& movie)
+{
+    fs::create_directories(folder);
+    std::ofstream(folder / "movie.swf", std::ios::binary) << swf_writer::Write(movie, false);
+    std::ofstream(folder / "page.html") << "<html><body><embed src=movie.swf width=60 height=40></body></html>";
+    return OpenPage(folder);
+}
+
+TEST_F(FlashHostTest, AnEmbeddedMoviesPlayerReachesTheHostThroughTheTable)
+{
+    swf_writer::Movie m;
+    m.fRate = 10 << 8;
+    m.fTags = {swf_writer::Background(0xFF0000), swf_writer::ShowFrame(), swf_writer::End()};
+    TFlashLitePlugin* instance = LoadMoviePage(fFolder / "page", m);
+    ASSERT_NE(instance, nullptr) << "the embed has an instance of the operator class";
+    EXPECT_NE(TFlashLitePlugin_BREK_Record(instance), nullptr) << "made at its notify 17";
+    ASSERT_NE(TFlashLitePlugin_BREK_HostRecord(instance), nullptr);
+    EXPECT_NE(BREK2Glue_PageWindow(instance), nullptr) << "the host layer's slot";
+    ASSERT_NE(instance->fPlayer, nullptr);
+    // The movie's rate reached the instance through the table's frame-interval slot.
+    EXPECT_EQ(instance->fRequestedInterval, 100);
+    EXPECT_EQ(TFlashLitePlugin_BREK_Record(instance)->fSizeLimit, 512000) << "read when the movie arrived";
+}
+
+}  // namespace
+
+namespace {
+
+// The animations a pane tree shows come in the order the page made them,
+// no more than the browser allows, each knowing the page it is on.
+TEST_F(FlashHostTest, APanesAnimationsAreCollectedInPageOrderUpToTheLimit)
+{
+    const fs::path folder = fFolder / "two";
+    fs::create_directories(folder);
+    swf_writer::Movie m;
+    m.fTags = {swf_writer::ShowFrame(), swf_writer::End()};
+    std::ofstream(folder / "movie.swf", std::ios::binary) << swf_writer::Write(m, false);
+    std::ofstream(folder / "page.html")
+        << "<html><body><embed src=movie.swf width=60 height=40><embed src=movie.swf width=70 height=40></body></html>";
+    TBrowser* browser = GetBrowserGlue()->fBrowser;
+    TBrowser_BREK_SetFlashNum(browser, 4);
+    RecordingHost::Get().Clear();
+    const std::string url = "file://" + (folder / "page.html").string();
+    SetLocation(url.c_str());
+    for (int32_t round = 0; round < 50 && RecordingHost::Get().Of(9).empty(); ++round) BrowserTest_RunUntilIdle();
+    for (int32_t round = 0; round < 10; ++round) BrowserTest_RunUntilIdle();
+
+    TFlashLitePlugin* found[4] = {};
+    TBrowserPane* pane = GetGlueBrowserRootPane();
+    ASSERT_EQ(TBrekAnim_CollectInstances(browser, pane, found), 2);
+    EXPECT_EQ(found[0]->fWindow.fWidth, 60);
+    EXPECT_EQ(found[1]->fWindow.fWidth, 70);
+    TURLString page = TBrekAnim_PageURL(found[1]);
+    ASSERT_NE(page, tova_handle_nil);
+    EXPECT_EQ(TURLStringText(page).Text(), url);
+    const int32_t held = TFixedString_AddRefCount(page, 0);
+    TURLString again = TBrekAnim_PageURL(found[1]);
+    EXPECT_EQ(TFixedString_AddRefCount(page, 0), held + 1) << "one new reference each";
+    (void)TFixedString_Delete(again);
+    (void)TFixedString_Delete(page);
+
+    TBrowser_BREK_SetFlashNum(browser, 1);
+    TFlashLitePlugin* one[1] = {};
+    ASSERT_EQ(TBrekAnim_CollectInstances(browser, pane, one), 1);
+    EXPECT_EQ(one[0], found[0]);
+    EXPECT_EQ(TBrekAnim_CollectInstances(nullptr, pane, one), TOVA_E_INVAL);
+    EXPECT_EQ(TBrekAnim_CollectInstances(browser, nullptr, one), TOVA_E_INVAL);
+    EXPECT_EQ(TBrekAnim_CollectInstances(browser, pane, nullptr), TOVA_E_INVAL);
+    // A frameset's frames are visited in order; a frame alone has its own.
+    std::ofstream(folder / "first.html") << "<html><body><embed src=movie.swf width=50 height=40></body></html>";
+    std::ofstream(folder / "second.html") << "<html><body><embed src=movie.swf width=80 height=40></body></html>";
+    std::ofstream(folder / "frames.html")
+        << "<html><frameset rows=\"50%,50%\"><frame src=first.html><frame src=second.html></frameset></html>";
+    TBrowser_BREK_SetFlashNum(browser, 4);
+    RecordingHost::Get().Clear();
+    SetLocation(("file://" + (folder / "frames.html").string()).c_str());
+    for (int32_t round = 0; round < 50 && RecordingHost::Get().Of(9).empty(); ++round) BrowserTest_RunUntilIdle();
+    for (int32_t round = 0; round < 20; ++round) BrowserTest_RunUntilIdle();
+    ASSERT_EQ(TBrekAnim_CollectInstances(browser, pane, found), 2);
+    EXPECT_EQ(found[0]->fWindow.fWidth, 50);
+    EXPECT_EQ(found[1]->fWindow.fWidth, 80);
+    ASSERT_EQ(TBrekAnim_CollectInstances(browser, found[1]->fDepot->fPane, one), 1);
+    EXPECT_EQ(one[0], found[1]);
+    TBrowser_BREK_SetFlashNum(browser, 1);
+
+    // An instance of no page has no page address.
+    TFlashLitePlugin loose{};
+    EXPECT_EQ(TBrekAnim_PageURL(&loose), tova_handle_nil);
+    EXPECT_EQ(TBrekAnim_PageURL(nullptr), tova_handle_nil);
+}
+
+TEST_F(FlashHostTest, APlayedBufferIsReportedToItsOwnerOnly)
+{
+    Movie movie(GetGlueBrowserRootPane());
+    ASSERT_EQ(FlashLiteHost_OpenSound(movie.fPlayer), 1);
+    std::vector<uint8_t> pcm(8192, 0);
+    ASSERT_EQ(FlashLiteHost_WriteSound(movie.fPlayer, pcm.data()), 1);
+    // The null sink plays at the real pace: a buffer lasts about 93 ms.
+    for (int i = 0; i < 100 && movie.State().fSoundBuffersDone == 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        BrowserTest_RunUntilIdle();
+    }
+    EXPECT_EQ(movie.State().fSoundBuffersDone, 1);
+    EXPECT_EQ(movie.State().fSoundBufferErrors, 0);
+    FlashLiteHost_OnAudioBufferDone(12345, 0);
+    FlashLiteHost_OnAudioBufferDone(0, 0);
+    EXPECT_EQ(movie.State().fSoundBuffersDone, 1) << "another device's buffers are not the owner's";
+    EXPECT_EQ(FlashLiteHost_CloseSound(movie.fPlayer), 1);
+}
+
+TEST_F(FlashHostTest, ACancelledStreamLeavesTheOthers)
+{
+    Movie movie(GetGlueBrowserRootPane());
+    movie.fInstance.fStreams[0] = TFlashLiteStream{1, 7, 1, 0, nullptr, 0, 0, 0, 0};
+    movie.fInstance.fStreams[1] = TFlashLiteStream{2, 8, 1, 0, nullptr, 0, 0, 0, 0};
+    EXPECT_EQ(FlashLiteHost_CancelURLStream(movie.fPlayer, 7), 1);
+    EXPECT_EQ(movie.fInstance.fStreams[0].fStatus, 0);
+    EXPECT_EQ(movie.fInstance.fStreams[1].fStatus, 1);
+    movie.fInstance.fStreams[1] = TFlashLiteStream{};
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FlashHostTest, AMovieThatPullsInMoreThanItsLimitLosesItsRequests)
+{
+    // The animations' limit is the limit of what one movie's requests bring.
+    TBrowser_SetContentSizeLimit(GetBrowserGlue()->fBrowser, kFlashLite_MIMEType, 150);
+    fs::create_directories(fFolder / "big");
+    std::ofstream(fFolder / "big" / "vars.txt") << "a=" << std::string(400, 'x');
+    swf_writer::Movie m;
+    m.fRate = 10 << 8;
+    m.fTags = {swf_writer::GetURL("vars.txt", "_level0"), swf_writer::ShowFrame(), swf_writer::End()};
+    TFlashLitePlugin* instance = LoadMoviePage(fFolder / "big", m);
+    for (int32_t round = 0; round < 20; ++round) BrowserTest_RunUntilIdle();
+    ASSERT_NE(instance, nullptr);
+    const TFlashLitePluginBREK* record = TFlashLitePlugin_BREK_Record(instance);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->fSizeLimit, 150);
+    EXPECT_EQ(record->fSizeInfoDone, 1) << "the sum went over the limit";
+    EXPECT_EQ(host.Of(10).size(), 1u) << "the user is told once";
+    OperatorGlue_ApplyFlashDispMode(GetBrowserGlue());
+}
+
+// The movie's own stream ends: one that waits to start in view asks the
+// host to start it when it is there, else is marked to restart there.
+TEST_F(FlashHostTest, AMovieWaitingToStartInViewIsStartedWhenItsStreamEnds)
+{
+    swf_writer::Movie m;
+    m.fRate = 10 << 8;
+    m.fTags = {swf_writer::Background(0xFF0000), swf_writer::ShowFrame(), swf_writer::End()};
+    TFlashLitePlugin* instance = LoadMoviePage(fFolder / "wait", m);
+    ASSERT_NE(instance, nullptr);
+    TNSPlugin* registry = TBrowser_PluginRegistry(GetBrowserGlue()->fBrowser);
+    const NPP npp = TNSPlugin_ReadInstance(registry, instance->fInstance).fNPInstance;
+    TPageDepot* depot = instance->fDepot;
+    const tova_pix embed = TTree_FirstChild(&depot->fTree, depot->fEmbedRoot);
+    NPStream movie{};
+    movie.fDepot = depot;
+    movie.fStreamPix = uintptr_t(TNSPlugin_FindSourceStream(depot, embed));
+    ASSERT_NE(movie.fStreamPix, 0u);
+    TFlashLiteClassBREKHost* host = TFlashLiteClass_BREKHost(FlashHost_AnimationClass());
+    const TFlashLiteClassBREKHost saved = *host;
+    static std::vector<int32_t> codes;
+    host->fNotifyProc = [](uintptr_t, TFlashLitePlugin*, int32_t code) -> int32_t {
+        codes.push_back(code);
+        return 0;
+    };
+    TBrowserPane* pane = TFlashLitePlugin_BREK_Pane(instance);
+    const struct {
+        const char* fName;
+        int32_t fWaits;
+        int32_t fTop;
+        bool fStarted;
+        int32_t fRestart;
+    } rows[] = {
+        {"waiting, in view", 1, 0, true, 0},
+        {"waiting, below the view", 1, pane->fViewRect.fHeight + 10, false, 1},
+        {"not waiting", 0, 0, false, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fName);
+        codes.clear();
+        TFlashLitePluginBREK* record = TFlashLitePlugin_BREK_Record(instance);
+        record->fStartWhenVisible = row.fWaits;
+        record->fRestartWhenVisible = 0;
+        instance->fDocRect = TRect{pane->fScrollX, pane->fScrollY + row.fTop, 60, 40};
+        (void)brekNPP_DestroyStream(npp, &movie, 0);
+        EXPECT_EQ(std::count(codes.begin(), codes.end(), kBrekFlash_NotifyStart) == 1, row.fStarted);
+        EXPECT_EQ(TFlashLitePlugin_BREK_Record(instance)->fRestartWhenVisible, row.fRestart);
+    }
+    *host = saved;
+}
+
+}  // namespace
+
+namespace {
+
+// The operator's set-window over the generic one: a waiting movie whose box
+// takes another size is marked to make its frame buffer at a tick 8 ms on.
+TEST(BrekNPPTest, AWaitingMovieResizedGetsItsFrameBufferAtTheNextTick)
+{
+    TFlashLiteClass cls{};
+    TFlashLiteClass_BREKInitialize(&cls);
+    int drawable = 0;
+    const struct {
+        const char* fName;
+        int32_t fState;
+        bool fHadWindow;
+        uint32_t fWidth;
+        void* fDrawable;
+        bool fHadBuffer;
+        bool fMarked;
+    } rows[] = {
+        {"waiting, resized", TOVA_FLASHLITE_STATE_READY, true, 80, &drawable, false, true},
+        {"waiting, same size", TOVA_FLASHLITE_STATE_READY, true, 60, &drawable, false, false},
+        {"its first window", TOVA_FLASHLITE_STATE_READY, false, 80, &drawable, false, false},
+        {"playing, resized", TOVA_FLASHLITE_STATE_PLAYING, true, 80, &drawable, false, false},
+        {"playing, resized, its buffer made", TOVA_FLASHLITE_STATE_PLAYING, true, 80, &drawable, true, false},
+        {"resized without a drawable", TOVA_FLASHLITE_STATE_READY, true, 80, nullptr, false, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fName);
+        TFlashLitePlugin record{};
+        record.fClass = &cls;
+        record.fPlayerState = row.fState;
+        record.fHasWindow = row.fHadWindow;
+        record.fWindow = TFlashLiteWindow{&drawable, 0, 0, 60, 40};
+        record.fFrameBufferMade = row.fHadBuffer;
+        NPP_t npp{&record, nullptr};
+        NPWindow window{row.fDrawable, 0, 0, row.fWidth, 40, {}, 0};
+        const uint32_t before = tovaGetTickCountPeer();
+        ASSERT_EQ(brekNPP_SetWindow(&npp, &window), NPERR_NO_ERROR);
+        const uint32_t after = tovaGetTickCountPeer();
+        EXPECT_EQ(bool(record.fFrameBufferMade), row.fMarked || row.fHadBuffer);
+        EXPECT_EQ(bool(record.fTimerArmed) && record.fTimerDue - before >= 8 && record.fTimerDue - after <= 8,
+                  row.fMarked)
+            << "armed 8 ms on the browser's tick";
+        EXPECT_EQ(record.fWindow.fWidth, int32_t(row.fWidth)) << "the generic set-window ran";
+        TFlashLitePlugin_ClearTimer(&record);
+        EXPECT_FALSE(record.fTimerArmed);
+    }
+    EXPECT_EQ(brekNPP_SetWindow(nullptr, nullptr), NPERR_INVALID_INSTANCE_ERROR);
+    EXPECT_EQ(brekNPP_GetValue(nullptr, 0, nullptr), NPERR_GENERIC_ERROR) << "1 without an instance";
+    TFlashLiteClass_BREKFinalize(&cls);
+}
+
+}  // namespace
+
+namespace {
+
+// A page whose embed takes its movie from `source` (relative to the page),
+// after the markup `before`.
+TFlashLitePlugin* LoadMovieFrom(const fs::path& folder, const std::string& source, const fs::path& movieAt,
+                                const std::string& before = "")
+{
+    fs::create_directories(folder);
+    fs::create_directories(movieAt.parent_path());
+    swf_writer::Movie m;
+    m.fTags = {swf_writer::ShowFrame(), swf_writer::End()};
+    std::ofstream(movieAt, std::ios::binary) << swf_writer::Write(m, false);
+    std::ofstream(folder / "page.html") << "<html><body>" << before << "<embed src=" << source
+                                        << " width=60 height=40></body></html>";
+    return OpenPage(folder);
+}
+
+// A page's scripts drive a movie, and a movie leads the page, only when
+// the movie comes from the page's own directory (or the operator's
+// features are off): a file beside the page, not one below it.
+TEST_F(FlashHostTest, OnlyAMovieFromThePagesPlaceIsDrivenByItsScriptsAndLeadsIt)
+{
+    TBrowser* browser = GetBrowserGlue()->fBrowser;
+    const struct {
+        const char* fName;
+        std::string fSource;
+        fs::path fMovie;
+        bool fSameSite;
+    } rows[] = {
+        {"beside the page", "movie.swf", fFolder / "site" / "movie.swf", true},
+        {"below the page", "sub/movie.swf", fFolder / "site" / "sub" / "movie.swf", false},
+        {"another directory", "../other/movie.swf", fFolder / "other" / "movie.swf", false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fName);
+        TFlashLitePlugin* instance = LoadMovieFrom(fFolder / "site", row.fSource, row.fMovie);
+        ASSERT_NE(instance, nullptr);
+        EXPECT_EQ(FlashHost_AnimationClass()->fScriptCheckProc, TFlashLitePlugin_BREK_SameSite);
+        EXPECT_EQ(TFlashLitePlugin_BREK_SameSite(instance), row.fSameSite ? 1 : 0);
+        ASSERT_NE(instance->fPlayer, nullptr);
+        const FLOrigin timeline{0, 0, nullptr};
+        const FLGetURLRequest request{"next.html", 9, nullptr, 0, &timeline, 0, 0, "_self"};
+        // Asking the host first, the player's opener holds what passed the gate.
+        instance->fNetworkMode = 2;
+        EXPECT_EQ(TFlashLitePlugin_BREK_GetURL(instance->fPlayer, &request), row.fSameSite ? 1 : 0);
+        EXPECT_EQ(instance->fNetworkMode, row.fSameSite ? 4 : 2);
+        TFlashLitePlugin_FreePending(instance);
+        TBrowser_BREK_SetFeaturesOff(browser, tova_true);
+        EXPECT_EQ(TFlashLitePlugin_BREK_SameSite(instance), 1) << "the operator's features off";
+        TBrowser_BREK_SetFeaturesOff(browser, tova_false);
+        instance->fNetworkMode = 1;
+    }
+    EXPECT_EQ(TFlashLitePlugin_BREK_SameSite(nullptr), 0);
+    Movie loose(nullptr);
+    EXPECT_EQ(TFlashLitePlugin_BREK_SameSite(&loose.fInstance), 0) << "no browser";
+}
+
+// The operator tick beyond the error stop: a waiting movie whose window
+// changed starts over, a restore without player memory stops its timer, a
+// movie to restart in view that is out of view goes back to waiting, and a
+// pending start runs the start rule.
+TEST_F(FlashHostTest, TheOperatorTickRestartsReleasesAndStartsAsThePlayStateSays)
+{
+    TBrowserPane* pane = GetGlueBrowserRootPane();
+    const int32_t below = pane->fViewRect.fHeight + 10;
+    {
+        Movie movie(pane);
+        movie.fInstance.fPlayerState = TOVA_FLASHLITE_STATE_READY;
+        movie.fInstance.fDirty = 1;
+        movie.fInstance.fDisplayStage = 1;
+        TFlashLitePlugin_BREK_Tick(&movie.fInstance);
+        EXPECT_EQ(movie.fInstance.fDirty, 0);
+        EXPECT_EQ(movie.Record()->fRestartWhenVisible, 0) << "before its first frame nothing starts over";
+        movie.fInstance.fDirty = 1;
+        movie.fInstance.fDisplayStage = 3;
+        TFlashLitePlugin_BREK_Tick(&movie.fInstance);
+        EXPECT_EQ(movie.Record()->fRestartWhenVisible, 1);
+        EXPECT_EQ(movie.fInstance.fPlayerState, TOVA_FLASHLITE_STATE_READY) << "a player made again";
+        ASSERT_NE(movie.fInstance.fPlayer, nullptr);
+        // Its new first frame dirties it again: it is not started over a second time.
+        movie.fInstance.fDirty = 1;
+        movie.fInstance.fDisplayStage = 3;
+        TFlashLitePlugin_BREK_Tick(&movie.fInstance);
+        EXPECT_EQ(movie.fInstance.fDisplayStage, 3) << "a start over begins at stage 0";
+        EXPECT_EQ(movie.fInstance.fDirty, 0);
+        TFlashLitePlugin_ReleasePlayer(&movie.fInstance);
+        movie.fPlayer = movie.fInstance.fPlayer = FL_CreatePlayer(movie.fHeap.data(), 1024, &movie.fInstance, nullptr, 0);
+    }
+    {
+        Movie movie(pane);
+        movie.fInstance.fPlayerState = TOVA_FLASHLITE_STATE_RESTORING;
+        movie.fInstance.fCanAllocate = 0;
+        movie.fInstance.fTimerArmed = 1;
+        TFlashLitePlugin_BREK_Tick(&movie.fInstance);
+        EXPECT_FALSE(movie.fInstance.fTimerArmed);
+        EXPECT_EQ(movie.fInstance.fPlayerState, TOVA_FLASHLITE_STATE_RESTORING);
+    }
+    {
+        Movie movie(pane);
+        movie.fInstance.fDocRect = TRect{pane->fScrollX, pane->fScrollY + below, 60, 40};
+        movie.Record()->fRestartWhenVisible = 1;
+        movie.fInstance.fTimerArmed = 1;
+        TFlashLitePlugin_BREK_Tick(&movie.fInstance);
+        EXPECT_EQ(movie.fInstance.fPlayerState, TOVA_FLASHLITE_STATE_READY);
+        EXPECT_EQ(movie.fInstance.fPlayer, nullptr);
+        EXPECT_FALSE(movie.fInstance.fTimerArmed);
+        EXPECT_EQ(movie.Record()->fRestartWhenVisible, 0);
+        movie.fPlayer = FL_CreatePlayer(movie.fHeap.data(), 1024, &movie.fInstance, nullptr, 0);
+    }
+    for (const bool inView : {true, false}) {
+        SCOPED_TRACE(inView ? "in view" : "out of view");
+        Movie movie(pane);
+        movie.fInstance.fPlayerState = TOVA_FLASHLITE_STATE_PAUSED;
+        movie.fInstance.fDocRect = TRect{pane->fScrollX, pane->fScrollY + (inView ? 0 : below), 60, 40};
+        movie.Record()->fStartPending = 1;
+        TFlashLitePlugin_BREK_Tick(&movie.fInstance);
+        EXPECT_EQ(movie.Record()->fStartPending, 0);
+        EXPECT_EQ(movie.fInstance.fPlayerState, inView ? TOVA_FLASHLITE_STATE_PLAYING : TOVA_FLASHLITE_STATE_PAUSED);
+        // A movie the operator paused to resume later is not started by the rule.
+        movie.fInstance.fPlayerState = TOVA_FLASHLITE_STATE_PAUSED;
+        movie.Record()->fResumeLater = 1;
+        movie.Record()->fStartPending = 1;
+        TFlashLitePlugin_BREK_Tick(&movie.fInstance);
+        EXPECT_EQ(movie.fInstance.fPlayerState, TOVA_FLASHLITE_STATE_PAUSED);
+        TFlashLitePlugin_BREK_Tick(&movie.fInstance);
+        EXPECT_EQ(movie.fInstance.fPausedWhenHidden, inView ? 0 : 1) << "out of view at the tick after";
+        TFlashLitePlugin_ClearTimer(&movie.fInstance);
+    }
+}
+
+// A window whose mode forbids plug-ins leaves the page's count alone; a
+// movie over the browser's limit is refused with its content.
+TEST_F(FlashHostTest, AWindowThatForbidsPluginsLeavesThePlaybackCountAlone)
+{
+    TBrowser* browser = GetBrowserGlue()->fBrowser;
+    TBrowserPane* page = GetGlueBrowserRootPane();
+    Movie movie(page);
+    ASSERT_TRUE(TBrowser_BREK_SetPaneParam(browser, page, kBrekParam_AnimationCount, 5));
+    page->fWindow->fModeBits |= 2u;
+    EXPECT_EQ(TFlashLitePlugin_BREK_CountPlayback(&movie.fInstance), 0);
+    EXPECT_EQ(TBrowser_BREK_PaneParam(browser, page, kBrekParam_AnimationCount, -1), 5);
+    page->fWindow->fModeBits &= ~7u;
+    EXPECT_EQ(TFlashLitePlugin_BREK_CountPlayback(&movie.fInstance), 1) << "over the limit of one";
+    EXPECT_EQ(TBrowser_BREK_PaneParam(browser, page, kBrekParam_AnimationCount, -1), 6);
+    (void)TBrowser_BREK_SetPaneParam(browser, page, kBrekParam_AnimationCount, 0);
+}
+
+// A restore of a movie shown before but now out of view waits to be seen
+// again; one still in view does not.
+TEST_F(FlashHostTest, ARestoredMovieOutOfViewRestartsWhenItIsSeenAgain)
+{
+    TBrowserPane* pane = GetGlueBrowserRootPane();
+    for (const bool inView : {true, false}) {
+        SCOPED_TRACE(inView ? "in view" : "out of view");
+        Movie movie(pane);
+        movie.fInstance.fPlayerState = TOVA_FLASHLITE_STATE_PAUSED;
+        movie.fInstance.fVisibleRect = TRect{0, 0, 60, 40};
+        movie.fInstance.fDocRect =
+            TRect{pane->fScrollX, pane->fScrollY + (inView ? 0 : pane->fViewRect.fHeight + 10), 60, 40};
+        movie.Record()->fSaveDataEventId = 3;
+        movie.Record()->fErrorStop = 1;
+        int32_t state = 0;
+        const tova_bool restored = TFlashLitePlugin_BREK_Restore(&movie.fInstance, &state);
+        EXPECT_EQ(movie.Record()->fErrorStop, 0);
+        if (restored) {
+            EXPECT_EQ(movie.Record()->fRestartWhenVisible, inView ? 0 : 1);
+            EXPECT_EQ(movie.Record()->fSaveDataEventId, 0);
+        }
+        movie.fPlayer = movie.fInstance.fPlayer ? movie.fInstance.fPlayer
+                                                : FL_CreatePlayer(movie.fHeap.data(), 1024, &movie.fInstance, nullptr, 0);
+        TFlashLitePlugin_ClearTimer(&movie.fInstance);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+int32_t gMovieVerdict = 0;
+int32_t gMovieChecks = 0;
+
+// A checker that judges movies by the verdict of the test and passes every other content.
+int32_t CheckMovie(TVirusChecker*, const void* data, int32_t length, tova_bool, int32_t*)
+{
+    const bool movie = length >= 3 && std::memcmp(data, "FWS", 3) == 0;
+    gMovieChecks += movie;
+    return movie ? gMovieVerdict : 0;
+}
+
+// The movie's own data goes through the browser's checker before it plays:
+// a movie found infected, or one the check failed on, shows its placeholder.
+TEST_F(FlashHostTest, AMovieTheVirusCheckDoesNotClearDoesNotPlay)
+{
+    TVirusCheckLogClass logClass;
+    TVirusCheckerClass dataClass, urlClass;
+    TVirusCheckerFactory factory;
+    TVirusCheckLogClass_Initialize(&logClass, 0);
+    TVirusCheckerClass_Initialize(&dataClass, TOVA_VIRUSCHECKER_DATA, &logClass);
+    TVirusCheckerClass_Initialize(&urlClass, TOVA_VIRUSCHECKER_URL, &logClass);
+    dataClass.fCheckProc = CheckMovie;
+    TVirusCheckerFactory_Initialize(&factory, &dataClass, &urlClass);
+    const struct {
+        const char* fName;
+        int32_t fVerdict;
+        bool fPlays;
+    } rows[] = {{"clean", 0, true}, {"infected", 1, false}, {"check failed", -14, false}};
+    int32_t round = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fName);
+        swf_writer::Movie m;
+        m.fTags = {swf_writer::Background(0xFF0000), swf_writer::ShowFrame(), swf_writer::End()};
+        TFlashLitePlugin* instance = LoadMoviePage(fFolder / ("checked" + std::to_string(round++)), m);
+        ASSERT_NE(instance, nullptr);
+        // The page's own loads are not checked here: the checker is there for the movie's end only.
+        TNSPlugin* registry = TBrowser_PluginRegistry(GetBrowserGlue()->fBrowser);
+        const NPP npp = TNSPlugin_ReadInstance(registry, instance->fInstance).fNPInstance;
+        TPageDepot* depot = instance->fDepot;
+        NPStream movie{};
+        movie.fDepot = depot;
+        movie.fStreamPix = uintptr_t(TNSPlugin_FindSourceStream(depot, TTree_FirstChild(&depot->fTree, depot->fEmbedRoot)));
+        ASSERT_NE(movie.fStreamPix, 0u);
+        gMovieVerdict = row.fVerdict;
+        gMovieChecks = 0;
+        (void)TBrowser_SetVirusCheckerFactory(GetGlueBrowser(), &factory);
+        (void)brekNPP_DestroyStream(npp, &movie, 0);
+        (void)TBrowser_SetVirusCheckerFactory(GetGlueBrowser(), nullptr);
+        EXPECT_EQ(gMovieChecks, 1);
+        EXPECT_EQ(instance->fPlayerState != TOVA_FLASHLITE_STATE_FAILED, row.fPlays);
+        if (!row.fPlays) {
+            EXPECT_EQ(instance->fIcon, kFlashIcon_NoMovie);
+            EXPECT_EQ(instance->fPlayer, nullptr);
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A movie's FSCommand reaches the page's handler of its object name with
+// its two texts as they are: quotes, backslashes and line breaks stay text
+// inside the handler's arguments and never become script of their own.
+TEST_F(FlashHostTest, AnFSCommandReachesThePagesHandlerWithItsTextsIntact)
+{
+    // Served over HTTP: a page runs the script URLs of its own site only.
+    swf_writer::Movie m;
+    m.fTags = {swf_writer::ShowFrame(), swf_writer::End()};
+    const std::string movie = swf_writer::Write(m, false);
+    TovaTestPageServer server({
+        {"/page.html", "<html><head><script>function m_DoFSCommand(c, a) { alert(c + '|' + a); }</script></head>"
+                       "<body><embed id=m src=movie.swf width=60 height=40></body></html>"},
+        {"/movie.swf", "HTTP/1.1 200 OK\r\nContent-Type: application/x-shockwave-flash\r\nContent-Length: " +
+                           std::to_string(movie.size()) + "\r\nConnection: close\r\n\r\n" + movie},
+    });
+    TFlashLitePlugin* instance = OpenURL(server.URL("/page.html"));
+    ASSERT_NE(instance, nullptr);
+    ASSERT_NE(instance->fPlayer, nullptr);
+    instance->fPlayerState = TOVA_FLASHLITE_STATE_PLAYING;
+    const FLOrigin byKey{0, 16, nullptr};
+    const auto sjis = [](const char* text) { return FLTextRecord{text, 1, uint32_t(std::strlen(text))}; };
+    static const uint16_t kHiragana[] = {0x3042, '\n'};
+    const struct {
+        const char* fName;
+        FLTextRecord fCommand, fArguments;
+        std::string fHeard;
+    } rows[] = {
+        {"plain", sjis("save"), sjis("1,2"), "save|1,2"},
+        {"quotes and a backslash", sjis("say"), sjis("it's \"x\" \\"), "say|it's \"x\" \\"},
+        {"a way out of the literal", sjis("x"), sjis("');alert('out"), "x|');alert('out"},
+        {"an escaped way out", sjis("x"), sjis("%27);alert(%27out"), "x|%27);alert(%27out"},
+        {"a line break", sjis("a\nb"), sjis(""), "a\nb|"},
+        {"UTF-16 text", FLTextRecord{reinterpret_cast<const char*>(kHiragana), 2, 2}, sjis("k"),
+         std::string("\x82\xa0\n|k")},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fName);
+        host.Clear();
+        ASSERT_EQ(FlashLiteHost_FSCommand(instance->fPlayer, &row.fCommand, &row.fArguments, &byKey), 1);
+        for (int32_t round = 0; round < 100 && host.Of(2).empty(); ++round) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            BrowserTest_RunUntilIdle();
+        }
+        ASSERT_EQ(host.Of(2).size(), 1u) << "one handler call, no script of the movie's own";
+        EXPECT_EQ(host.Of(2)[0].args[0], row.fHeard);
+    }
+    const FLTextRecord text = sjis("x");
+    EXPECT_EQ(FlashLiteHost_FSCommand(instance->fPlayer, &text, &text, nullptr), 0) << "no request record";
+    instance->fPlayerState = TOVA_FLASHLITE_STATE_READY;
+    EXPECT_EQ(FlashLiteHost_FSCommand(instance->fPlayer, &text, &text, &byKey), 0) << "a waiting movie";
+    EXPECT_EQ(TFlashLitePlugin_BREK_FSCommand(instance->fPlayer, &text, &text, &byKey), 0);
+    instance->fPlayerState = TOVA_FLASHLITE_STATE_PLAYING;
+    char* name = instance->fParams.fObjectName;
+    instance->fParams.fObjectName = nullptr;
+    EXPECT_EQ(FlashLiteHost_FSCommand(instance->fPlayer, &text, &text, &byKey), 0) << "no object name";
+    instance->fParams.fObjectName = name;
+}
+
+}  // namespace
+
+namespace {
+
+// A movie's web navigation into another frame leaves that frame's page the
+// origin of a movie's request: 35 when the user's action made it, else 36.
+TEST_F(FlashHostTest, AMoviesNavigationMarksTheFrameItTargets)
+{
+    const fs::path folder = fFolder / "frames";
+    fs::create_directories(folder);
+    std::ofstream(folder / "inner.html") << "<html><body>inner</body></html>";
+    TFlashLitePlugin* instance = LoadMovieFrom(folder, "movie.swf", folder / "movie.swf",
+                                               "<iframe name=f src=inner.html width=50 height=50></iframe>");
+    ASSERT_NE(instance, nullptr);
+    ASSERT_NE(instance->fPlayer, nullptr);
+    TBrowserPane* pane = TFlashLitePlugin_BREK_Pane(instance);
+    TBrowserPane* frame = TBrowserWindow_FindTargetPane(pane->fWindow, pane, "f");
+    ASSERT_NE(frame, nullptr);
+    ASSERT_NE(frame, pane);
+    const struct {
+        const char* fName;
+        const char* fURL;
+        uint16_t fCode;
+        int16_t fOrigin;
+    } rows[] = {
+        {"the user's, http", "http://example.test/a", 16, 35},
+        {"the timeline's, https", "HTTPS://example.test/a", 0, 36},
+        {"another scheme", "mailto:a@example.test", 16, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fName);
+        TBrowserPane_PageDepot(frame)->fRequestOrigin = TRequestOrigin{};
+        const FLOrigin origin{0, row.fCode, nullptr};
+        const FLGetURLRequest request{row.fURL, uint16_t(std::strlen(row.fURL)), nullptr, 0, &origin, 0, 0, "f"};
+        instance->fNetworkMode = 2;  // held, not loaded
+        (void)TFlashLitePlugin_BREK_GetURL(instance->fPlayer, &request);
+        TFlashLitePlugin_FreePending(instance);
+        EXPECT_EQ(TBrowserPane_PageDepot(frame)->fRequestOrigin.fKind, row.fOrigin);
+    }
+    instance->fNetworkMode = 1;
+}
+
+}  // namespace
+
+namespace {
+
+// The page's plug-in requests still on their way are aborted, the embeds'
+// own data is left alone.
+TEST_F(FlashHostTest, AbortingAMoviesRequestsLeavesItsOwnDataAlone)
+{
+    swf_writer::Movie m;
+    m.fRate = 10 << 8;
+    m.fTags = {swf_writer::GetURL("vars.txt", "_level0"), swf_writer::ShowFrame(), swf_writer::End()};
+    const std::string movie = swf_writer::Write(m, false);
+    TovaTestPageServer server({
+        {"/page.html", "<html><body><embed src=movie.swf width=60 height=40></body></html>"},
+        {"/movie.swf", "HTTP/1.1 200 OK\r\nContent-Type: application/x-shockwave-flash\r\nContent-Length: " +
+                           std::to_string(movie.size()) + "\r\nConnection: close\r\n\r\n" + movie},
+        {"/vars.txt", "a=1"},
+    });
+    server.Hold("/vars.txt");
+    TFlashLitePlugin* instance = OpenURL(server.URL("/page.html"));
+    ASSERT_NE(instance, nullptr);
+    TPageDepot* depot = instance->fDepot;
+    const auto streams = [&](bool source) {
+        std::vector<TContent*> found;
+        for (tova_pix pix = TTree_FirstChild(&depot->fTree, depot->fInclusionRoot); pix;
+             pix = TTree_Next(&depot->fTree, pix)) {
+            if (!TNSPlugin_IsStream(depot, pix)) continue;
+            const auto r = TTree_ReadItem<TPageInclusion_NPStream>(&depot->fTree, pix);
+            if (r.fBase.fContent && ((r.fFlags & TOVA_NPSTREAMINC_SOURCE) != 0) == source)
+                found.push_back(r.fBase.fContent);
+        }
+        return found;
+    };
+    for (int32_t round = 0; round < 50 && streams(false).empty(); ++round) BrowserTest_RunUntilIdle();
+    const std::vector<TContent*> requests = streams(false);
+    ASSERT_EQ(requests.size(), 1u) << "the movie's request, held by the server";
+    ASSERT_FALSE(TContent_IsComplete(requests[0]));
+    TFlashLitePlugin_BREK_AbortRequests(instance);
+    EXPECT_TRUE(TContent_IsAbort(requests[0]));
+    for (TContent* own : streams(true)) EXPECT_FALSE(TContent_IsAbort(own));
+    server.Release();
+    for (int32_t round = 0; round < 10; ++round) BrowserTest_RunUntilIdle();
+}
+
+}  // namespace
