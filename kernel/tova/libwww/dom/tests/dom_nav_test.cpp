@@ -241,22 +241,14 @@ TEST_F(DOMNavTest, AScrollPastWhatIsFormattedWaitsUnlessTheParserWaitsForIt)
         " setTimeout(function () { scrollTo(0, 100000); later = 1; }, 0);</script>",
         TOVA_CHARSET_UTF_8);
     ASSERT_NE(arriving, nullptr);
-    const auto turns = [this](int32_t count) {
-        for (int32_t step = 0; step < count; ++step) {
-            TovaTestClock::Advance(10);
-            (void)TBrowser_AllProgress(&fBrowser);
-            while (TBrowserCommand* command = TBrowser_CommandFetch(&fBrowser, nullptr))
-                TBrowser_CommandDrop(&fBrowser, command);
-        }
-    };
-    turns(50);
+    RunRounds(50);
     fScripts = fRoot->fScriptContext;
     ASSERT_NE(fScripts, nullptr);
     EXPECT_EQ(Run("done + '|' + later"), "1|0");
     const char rest[] = "<p>b</p><script>var next = later;</script></body></html>";
     ASSERT_TRUE(TContent_WriteData(arriving, rest, int32_t(sizeof(rest) - 1)));
     TContent_EndWrite(arriving);
-    turns(100);
+    RunRounds(100);
     EXPECT_TRUE(fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE);
     EXPECT_EQ(Run("next + '|' + later"), "0|1");
 }

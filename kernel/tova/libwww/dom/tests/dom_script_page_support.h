@@ -11,6 +11,7 @@
 #include "script/tjs_string.h"
 #include "tova/libinet/content/tova_contentrequest.h"
 #include "tova/libinet/tova_urlstring.h"
+#include "tova/libtova/testing/tova_test_clock.h"
 #include "tova/libwww/browser/tova_browser_cmd.h"
 #include "tova/libwww/depot/tova_depot_script.h"
 #include "tova/libwww/dom/tests/dom_page_support.h"
@@ -29,6 +30,17 @@ protected:
             TBrowser_CommandDrop(&fBrowser, command);
     }
     std::string Run(const char* source) { return DOMPageRun(fScripts, source); }
+    // The browser's rounds on the test clock, 10 ms each, its commands dropped:
+    // a page still arriving goes on parsing and its timers fire.
+    void RunRounds(int32_t count)
+    {
+        for (int32_t step = 0; step < count; ++step) {
+            TovaTestClock::Advance(10);
+            (void)TBrowser_AllProgress(&fBrowser);
+            while (TBrowserCommand* command = TBrowser_CommandFetch(&fBrowser, nullptr))
+                TBrowser_CommandDrop(&fBrowser, command);
+        }
+    }
     // The URLs of the loads the browser was asked for since the last call.
     std::vector<std::string> Loads()
     {

@@ -119,15 +119,7 @@ TEST_F(DOMSearchTest, ATimersReadWhileThePageIsParsedWaitsForTheParser)
         TContent* arriving =
             LoadArriving("http://a.example/s.html", TOVA_MIMEID_TEXT_HTML, start.c_str(), TOVA_CHARSET_UTF_8);
         ASSERT_NE(arriving, nullptr);
-        const auto turns = [this](int32_t count) {
-            for (int32_t step = 0; step < count; ++step) {
-                TovaTestClock::Advance(10);
-                (void)TBrowser_AllProgress(&fBrowser);
-                while (TBrowserCommand* command = TBrowser_CommandFetch(&fBrowser, nullptr))
-                    TBrowser_CommandDrop(&fBrowser, command);
-            }
-        };
-        turns(50);
+        RunRounds(50);
         fScripts = fRoot->fScriptContext;
         ASSERT_NE(fScripts, nullptr);
         EXPECT_EQ(Run("own + '|' + seen"), "2|2|null|12|none");
@@ -135,7 +127,7 @@ TEST_F(DOMSearchTest, ATimersReadWhileThePageIsParsedWaitsForTheParser)
                             "<form name=f></form><img name=pic><p>e</p></body></html>";
         ASSERT_TRUE(TContent_WriteData(arriving, rest, int32_t(sizeof(rest) - 1)));
         TContent_EndWrite(arriving);
-        turns(100);
+        RunRounds(100);
         EXPECT_TRUE(fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE);
         EXPECT_EQ(Run("next + '|' + seen + '|' + ps.length + '|' + kids.length + '|' + ps[2].id"),
                   std::string("3|4|") + row.fSeen + "|4|4|late");

@@ -34,7 +34,20 @@ protected:
         instance->fPane = fRoot;
         instance->fAWSEmbedWindow = embed_window;
     }
+    // An instance in the root pane whose host draws through the one
+    // procedure of its table given here.
+    TNSPlugin_Instance& DrawingInstance(int32_t word, void* procedure)
+    {
+        fTable = TAWSEmbedInterface{};
+        fTable.fWords[word] = procedure;
+        fInstance = TNSPlugin_Instance{};
+        HostDrawing(&fTable, &fInstance, &fEmbedWindow);
+        return fInstance;
+    }
     TPDFPluginHostRecord host{42, Message, nullptr};
+    TAWSEmbedInterface fTable{};
+    TNSPlugin_Instance fInstance{};
+    int32_t fEmbedWindow = 0;
 };
 
 TEST_F(PDFPluginTest, TheClassShowsPDFAndExtensionFiles)
@@ -202,11 +215,7 @@ void RecordFill(void* window, void* port, const TRect* rect, uint32_t color)
 TEST_F(PDFPluginTest, APaintFillsTheViewGreyUntilThePageIsDrawnAndNeedsAWindow)
 {
     ASSERT_TRUE(TPDFPlugin_ClassInit());
-    TAWSEmbedInterface table{};
-    table.fWords[kAWSEmbed_FillRect] = reinterpret_cast<void*>(RecordFill);
-    TNSPlugin_Instance instance{};
-    int32_t embed_window = 0;
-    HostDrawing(&table, &instance, &embed_window);
+    TNSPlugin_Instance& instance = DrawingInstance(kAWSEmbed_FillRect, reinterpret_cast<void*>(RecordFill));
     TPDFUtil* viewer = TPDFUtil_New(nullptr, nullptr);
     ASSERT_NE(viewer, nullptr);
     NPP_t npp{viewer, &instance};
@@ -276,11 +285,7 @@ TEST_F(PDFPluginTest, TheSplashPictureIsDecodedForTheViewersBrowser)
 TEST_F(PDFPluginTest, MarksArePaintedOverTheViewWhereTheirPointsAre)
 {
     ASSERT_TRUE(TPDFPlugin_ClassInit());
-    TAWSEmbedInterface table{};
-    table.fWords[kAWSEmbed_FillRect] = reinterpret_cast<void*>(RecordFill);
-    TNSPlugin_Instance instance{};
-    int32_t embed_window = 0;
-    HostDrawing(&table, &instance, &embed_window);
+    TNSPlugin_Instance& instance = DrawingInstance(kAWSEmbed_FillRect, reinterpret_cast<void*>(RecordFill));
     TPDFUtil* viewer = TPDFUtil_BREK_New(nullptr, nullptr);
     ASSERT_NE(viewer, nullptr);
     NPP_t npp{viewer, &instance};
@@ -391,11 +396,7 @@ uint32_t PixelAt(const TWWWPixelMap* map, int32_t x, int32_t y)
 TEST_F(PDFPluginTest, AnIconIsPaintedAsTheHostsPlaceholderOnceReady)
 {
     ASSERT_TRUE(TPDFPlugin_ClassInit());
-    TAWSEmbedInterface table{};
-    table.fWords[kAWSEmbed_DrawPixelMap] = reinterpret_cast<void*>(RecordBlit);
-    TNSPlugin_Instance instance{};
-    int32_t embed_window = 0;
-    HostDrawing(&table, &instance, &embed_window);
+    TNSPlugin_Instance& instance = DrawingInstance(kAWSEmbed_DrawPixelMap, reinterpret_cast<void*>(RecordBlit));
     TPDFUtil* viewer = TPDFUtil_BREK_New(nullptr, nullptr);
     ASSERT_NE(viewer, nullptr);
     BREKPDFAux* aux = TPDFUtil_BREK_Aux(viewer, "test");
