@@ -511,6 +511,45 @@ int32_t TDOMList_Fill(TDOMBindEntry* list, TJSThread* thread, int32_t wanted)
     return TOVA_E_OK;
 }
 
+int32_t TDOMList_FindOne(TJSThread* thread, TJSObject node, int16_t mode, const char* first, const char* second,
+                         TJSObject* out_item)
+{
+    *out_item = 0;
+    TJSClass* engine = thread->fClass;
+    TDOMWindowEntry* window = TDOMObj_GetWindowPix(engine, node);
+    TPageOutline* outline = OutlineOf(window);
+    const tova_pix root = TDOMObj_GetItem(engine, node);
+    if (!outline || !root)
+        return TOVA_E_OK;
+    if (TDOMBind_BreakOnOpenItem(thread, TDOMBind_DocumentOfWindow(nullptr, window), root))
+        return TOVA_E_WOULDBLOCK;
+    // A walk of its own, as a list of the mode would take it, kept nowhere.
+    // The tag mode's lists pick by their token; one look-up picks by name.
+    TDOMBindEntry walk{};
+    walk.fMode = mode == TOVA_DOM_TRAVERSE_MODE_TAG ? int16_t(TOVA_DOM_TRAVERSE_MODE_TAGNAME) : mode;
+    bool made = true;
+    if (walk.fMode == TOVA_DOM_TRAVERSE_MODE_TAGNAME) {
+        if (first)
+            made = (walk.fKey.fLocalName = TJSCore_FixedNew(first, int32_t(std::strlen(first)), kTJSCategory_JS)) != 0;
+        if (second) {
+            walk.fKey.fArgument = 1;
+            made = made && (walk.fKey.fURI = TJSCore_FixedNew(second, int32_t(std::strlen(second)), kTJSCategory_JS));
+        }
+    } else if (first) {
+        made = (walk.fKey.fValue = TJSString_New(first, int32_t(std::strlen(first)))) != 0;
+    }
+    const tova_pix item = made ? Step(outline, &walk, root) : tova_pix_nil;
+    TDOMBind_ReleaseKey(&walk.fKey);
+    TJSValue v;
+    if (made && item)
+        *out_item = TDOMBind_CreateNodeObj(TDOMBindClass_OfEngine(engine), thread, window, item, tova_false, -1, &v);
+    if (!made || (item && !*out_item)) {
+        TJSThread_SetMemoryError(thread);
+        return TOVA_E_NOMEM;
+    }
+    return TOVA_E_OK;
+}
+
 int32_t TDOMList_Search(TJSThread* thread, TJSObject list_object, int32_t mode, int32_t* io_number,
                         const char* text, int32_t length, TJSObject object, TJSObject* out_item)
 {

@@ -93,6 +93,16 @@ void TDOMList_InvalidateLists(TDOMBind* bind, TPageOutline* outline, tova_pix ch
 // The objects a list keeps alive for as long as it lives: its owner and its items.
 void TDOMList_MarkChildren(TJSClass* engine, const TDOMBindEntry* list);
 
+// Find one: the first item one walk in `mode` finds under the node, as a
+// node object (nil: none), for a single look-up that needs no list. `first`
+// is what the mode's lists match (an element's name or id for the control
+// modes, its name attribute for the name modes, its local name for the tag
+// modes; nil: any), `second` a namespace URI for the tag modes (nil: any).
+// 0; -2 with the thread's break asked while the parser still builds under
+// the node; -6 with the memory error.
+int32_t TDOMList_FindOne(TJSThread* thread, TJSObject node, int16_t mode, const char* first, const char* second,
+                         TJSObject* out_item);
+
 // The node object of the first present element of the document with the
 // id (exact case), through the outline's id index: 0 with it, -5 none or
 // no document, -6 short of memory.

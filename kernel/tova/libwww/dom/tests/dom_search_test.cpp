@@ -3,6 +3,7 @@
 #include "tova/libwww/dom/tests/dom_script_page_support.h"
 
 #include "tova/libtova/testing/tova_test_clock.h"
+#include "tova/libwww/dom/tova_dom_list.h"
 
 namespace {
 
@@ -131,6 +132,48 @@ TEST_F(DOMSearchTest, ATimersReadWhileThePageIsParsedWaitsForTheParser)
         EXPECT_TRUE(fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE);
         EXPECT_EQ(Run("next + '|' + seen + '|' + ps.length + '|' + kids.length + '|' + ps[2].id"),
                   std::string("3|4|") + row.fSeen + "|4|4|late");
+    }
+}
+
+// A single look-up takes the first item of one walk under its node, as the
+// walk's list would give it first, and keeps no list.
+TEST_F(DOMSearchTest, FindOneGivesWhatTheWalksListWouldGiveFirst)
+{
+    Open("http://a.example/f.html", "<div id=d><p>a</p><form id=f><input name=x><input id=y><img name=m></form>"
+                                    "<span name=n>s</span></div>");
+    TJSThread* thr = fScripts->fSetupThread;
+    const auto global = [&](const char* name) {
+        TJSValue v;
+        EXPECT_TRUE(TJSObject_GetCS(thr, TJSContext_GlobalObject(fScripts->fJSContext), name, &v));
+        return v.fKind == JS_PRM_OBJECT ? TJSObject(v.fWord1) : TJSObject(0);
+    };
+    Run("var d = document.getElementById('d'), f = document.getElementById('f'); 1");
+    const TJSObject d = global("d");
+    const TJSObject f = global("f");
+    const struct {
+        TJSObject fNode;
+        int16_t fMode;
+        const char* fFirst;
+        const char* fSecond;
+        const char* fWanted;
+    } rows[] = {
+        {d, TOVA_DOM_TRAVERSE_MODE_TAG, "input", nullptr, "d.getElementsByTagName('input')[0]"},
+        {d, TOVA_DOM_TRAVERSE_MODE_TAGNAME, "SPAN", nullptr, "d.getElementsByTagName('span')[0]"},
+        {d, TOVA_DOM_TRAVERSE_MODE_TAGNAME, nullptr, nullptr, "d.getElementsByTagName('p')[0]"},
+        {d, TOVA_DOM_TRAVERSE_MODE_TAGNAME, "span", "urn:none", "null"},
+        {d, TOVA_DOM_TRAVERSE_MODE_ELEMENT_CHILDREN, nullptr, nullptr, "d.firstChild"},
+        {d, TOVA_DOM_TRAVERSE_MODE_ATTR, "n", nullptr, "d.getElementsByTagName('span')[0]"},
+        {f, TOVA_DOM_TRAVERSE_MODE_INPUT, "y", nullptr, "document.getElementById('y')"},
+        {f, TOVA_DOM_TRAVERSE_MODE_INPUT, nullptr, nullptr, "f.elements[0]"},
+        {f, TOVA_DOM_TRAVERSE_MODE_FORM_IMAGE, nullptr, nullptr, "d.getElementsByTagName('img')[0]"},
+        {d, TOVA_DOM_TRAVERSE_MODE_TAG, "table", nullptr, "null"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fWanted);
+        Run((std::string("var wanted = ") + row.fWanted + "; 1").c_str());
+        TJSObject found = 1;
+        ASSERT_EQ(TDOMList_FindOne(thr, row.fNode, row.fMode, row.fFirst, row.fSecond, &found), 0);
+        EXPECT_EQ(found, global("wanted"));
     }
 }
 
