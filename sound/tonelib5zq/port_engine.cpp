@@ -17,6 +17,13 @@ struct PortSequencer {
     int32_t format;
     bool ended;
     bool seeking;
+    // Kept for the melody as its events set them; a channel reset gives
+    // the program bytes 255 and the master bytes 127 and 64.
+    uint8_t programBytes[16];
+    uint8_t masterBytes[2];
+    // The melody's texts by number (1 title, 2 version, 3 date,
+    // 4 copyright, 6 author), each cut to 255 bytes.
+    char texts[6][256];
 };
 
 namespace {
@@ -112,6 +119,36 @@ void Sample(void* user, int32_t channel, int32_t slot, int32_t velocity, const u
         s->engine->router->Sample(s->index, channel, slot, velocity, resource, length);
 }
 
+void ProgramByte(void* user, int32_t channel, int32_t value)
+{
+    auto* s = static_cast<PortSequencer*>(user);
+    if (channel >= 0 && channel < 16)
+        s->programBytes[channel] = uint8_t(value);
+}
+
+void Text(void* user, int32_t index, const uint8_t* bytes, uint32_t length)
+{
+    auto* s = static_cast<PortSequencer*>(user);
+    if (index < 1 || index > 6)
+        return;
+    const uint32_t n = length < 255 ? length : 255;
+    std::memcpy(s->texts[index - 1], bytes, n);
+    s->texts[index - 1][n] = 0;
+}
+
+bool AcceptsAudio(void* user, int32_t code)
+{
+    const auto* s = static_cast<PortSequencer*>(user);
+    return s->engine && s->engine->router && Port_AudioCode(code);
+}
+
+void ResetChannels(PortSequencer& s)
+{
+    std::memset(s.programBytes, 255, sizeof s.programBytes);
+    s.masterBytes[0] = 127;
+    s.masterBytes[1] = 64;
+}
+
 void Assign3D(void* user, bool sampleChannel, int32_t channel, int32_t source)
 {
     const auto* s = static_cast<PortSequencer*>(user);
@@ -158,6 +195,7 @@ void FreeSequencer(PortRecord& p)
 
 void Restart(PortSequencer& s)
 {
+    ResetChannels(s);
     if (s.engine)
         ResetPart(*s.engine, s.index);
     s.reader->rewind();
@@ -309,8 +347,9 @@ int32_t Port_SetData(PortEngine* engine, int32_t port, const PortSetData& data)
     s->engine = engine;
     s->index = port;
     s->format = data.format;
-    const PortReaderSink sink{s, NoteOn, Ended, NoteOff, ChannelMessage, Exclusive, MelodyReset, Extension, Move3D,
-                               Sample,  Assign3D};
+    ResetChannels(*s);
+    const PortReaderSink sink{s,      NoteOn,   Ended,      NoteOff,     ChannelMessage, Exclusive, MelodyReset,
+                               Extension, Move3D, Sample, Assign3D, ProgramByte, Text, AcceptsAudio};
     if (data.format == kPortFormatSmf)
         s->reader = PortSmf_Create(data.data, data.length, sink);
     else if (data.format == kPortFormatMelody)

@@ -26,6 +26,10 @@ struct PortSetData {
 struct PortSequencer;
 struct PortEngine;
 
+// The resource codes the audio module plays (ADPCM of the two kinds, each
+// with and without its duration).
+constexpr bool Port_AudioCode(int32_t code) { return code >= 0x80 && code <= 0x83; }
+
 // Where a port's messages go when the plug-in routes them to the modules
 // itself: each port is its part of the same number.
 class PortRouter {

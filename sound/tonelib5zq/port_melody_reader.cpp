@@ -1,6 +1,7 @@
 // The port engine's reader of "melo" melodies: the header and info chunks,
 // up to four tracks stepped in time order, notes with their lengths, tempo
-// and timebase, channel settings, loop points and the end mark.
+// and timebase, channel settings, loop points and the end mark; and data
+// of one "adat" resource alone, played once.
 #include <cstring>
 
 #include "sound/tonelib5zq/port_smf_reader.h"
@@ -12,6 +13,7 @@ constexpr uint32_t kVersionLimit = 0x3035;
 constexpr uint32_t kTimebases[16] = {6, 12, 24, 48, 96, 192, 384, 0, 15, 30, 60, 120, 240, 480, 960, 0};
 constexpr int32_t kOctaves[4] = {0, 12, -24, -12};
 constexpr uint32_t kNoLoop = 0xFFFFFFFFu;
+constexpr uint32_t kTickUnit = 15360000;  // 60,000 ms a minute in 256ths
 constexpr int32_t kMostSources = 7;
 constexpr int32_t kMostResources = 64;
 constexpr uint8_t kSampleClass = 0x7F;
@@ -24,6 +26,7 @@ struct Track {
     const uint8_t* end;
     const uint8_t* at;
     uint32_t remaining;
+    uint32_t high;  // 0xDC's byte: the next delta's 256s
     bool ended;
     const uint8_t* loopStart[4];
     uint32_t loopCount[4];
@@ -46,18 +49,19 @@ public:
         std::memset(maps_, kUnmapped, sizeof maps_);
     }
 
-    bool open(const uint8_t* data, uint32_t length)
+    // The "melo" header and its info chunks; the size the data declares
+    // and the info block's length come back.
+    bool header(const uint8_t* data, uint32_t length, uint64_t& size, uint32_t& info)
     {
         if (length < 10 || std::memcmp(data, "melo", 4) != 0)
             return false;
-        const uint64_t size = uint64_t(Be32(data + 4)) + 8;
+        size = uint64_t(Be32(data + 4)) + 8;
         if (size > length)
             return false;
-        const uint32_t info = Be16(data + 8);
+        info = Be16(data + 8);
         if (10 + uint64_t(info) > size || info < 3)
             return false;
         const uint8_t* block = data + 10;
-        const uint8_t declared = block[2];
         noteSize_ = 3;
         for (uint32_t at = 3; at + 6 <= info;) {
             const uint8_t* chunk = block + at;
@@ -68,11 +72,44 @@ public:
                 return false;
             at += 6 + n;
         }
+        return true;
+    }
+
+    // Data of "adat" alone, played once: version 04, and a first chunk
+    // whose code byte the audio module takes.
+    bool openResourceOnly(const uint8_t* data, uint32_t length)
+    {
+        uint64_t size = 0;
+        uint32_t info = 0;
+        if (!header(data, length, size, info) || (version >> 16) != 0x3034)
+            return false;
+        const uint32_t at = 10 + info;
+        if (at + 8 > size || std::memcmp(data + at, "adat", 4) != 0)
+            return false;
+        const uint32_t n = Be32(data + at + 4);
+        if (at + 8 + uint64_t(n) > size || n < 3 || !sink_.acceptsAudio || !sink_.acceptsAudio(sink_.user, data[at + 10]))
+            return false;
+        resource_[0] = {data + at + 8, n};
+        resources_ = 1;
+        resourceOnly_ = true;
+        count_ = 0;
+        rewind();
+        return true;
+    }
+
+    bool open(const uint8_t* data, uint32_t length)
+    {
+        uint64_t size = 0;
+        uint32_t info = 0;
+        if (!header(data, length, size, info))
+            return false;
+        const uint8_t declared = data[12];
         if (Major() < 4) {
             sources3d = 0;
             std::memset(maps_, kUnmapped, sizeof maps_);
         }
         count_ = 0;
+        bool tracks = false;
         uint32_t at = 10 + info;
         while (at + 8 <= size) {
             const uint32_t n = Be32(data + at + 4);
@@ -83,6 +120,7 @@ public:
                 resource_[resources_].length = n;
                 ++resources_;
             }
+            tracks = tracks || std::memcmp(data + at, "trac", 4) == 0;
             if (std::memcmp(data + at, "trac", 4) == 0 && count_ < kMaxTracks && declared <= kMaxTracks &&
                 count_ < declared) {
                 tracks_[count_].start = data + at + 8;
@@ -91,7 +129,8 @@ public:
             }
             at += 8 + n;
         }
-        if (at != size)
+        // Data without any track is left to the resource-only reading.
+        if (at != size || !tracks)
             return false;
         for (int32_t i = 0; i < count_; ++i)
             endless = endless || HasEndlessLoop(tracks_[i]);
@@ -103,7 +142,8 @@ public:
     {
         tempo_ = 125;
         timebase_ = 48;
-        baseMs_ = 0;
+        masterVolume = 100;
+        base_ = 0;
         ticks_ = 0;
         pending_ = 0;
         std::memset(notes_, 0, sizeof notes_);
@@ -115,13 +155,15 @@ public:
                 t.channels[sel] = i * 4 + sel;
             t.at = t.start;
             t.ended = t.at >= t.end;
-            t.remaining = t.ended ? 0 : *t.at++;
+            t.high = 0;
+            t.remaining = t.ended ? 0 : NextDelta(t);
             for (int32_t l = 0; l < 4; ++l) {
                 t.loopStart[l] = nullptr;
                 t.loopCount[l] = kNoLoop;
             }
         }
         stopped_ = false;
+        played_ = false;
         for (int32_t map = 0; map < 2; ++map)
             for (int32_t c = 0; c < 16; ++c)
                 if (maps_[map][c] != kUnmapped && sink_.assign3d)
@@ -129,14 +171,22 @@ public:
         choose();
     }
 
-    uint32_t time() const override { return Scaled(baseMs_ + Ms(ticks_)); }
-    uint32_t nextEventTime() const override { return Scaled(baseMs_ + Ms(ticks_ + pending_)); }
-    bool ended() const override { return current_ < 0 && !NotesLeft(); }
+    uint32_t time() const override { return Scaled(Ms(ticks_)); }
+    uint32_t nextEventTime() const override { return Scaled(Ms(ticks_ + pending_)); }
+    bool ended() const override { return resourceOnly_ ? played_ : current_ < 0 && !NotesLeft(); }
 
     void step() override
     {
         if (ended())
             return;
+        if (resourceOnly_) {
+            if (sink_.sample)
+                sink_.sample(sink_.user, 0, 0, 127, resource_[0].data, resource_[0].length);
+            played_ = true;
+            if (sink_.ended)
+                sink_.ended(sink_.user);
+            return;
+        }
         const uint32_t delta = pending_;
         ticks_ += delta;
         for (int32_t i = 0; i < count_; ++i)
@@ -156,7 +206,7 @@ public:
                     if (t.at >= t.end)
                         t.ended = true;
                     else
-                        t.remaining = *t.at++;
+                        t.remaining = NextDelta(t);
                 }
             }
         }
@@ -169,6 +219,13 @@ public:
     }
 
 private:
+    static uint32_t NextDelta(Track& t)
+    {
+        const uint32_t delta = t.high * 256 + *t.at++;
+        t.high = 0;
+        return delta;
+    }
+
     struct Note {
         uint32_t left;
         int32_t channel, key;
@@ -181,10 +238,18 @@ private:
         return hi >= '0' && hi <= '9' && lo >= '0' && lo <= '9' ? (hi - '0') * 10 + (lo - '0') : 0;
     }
 
-    uint32_t Ms(uint32_t ticks) const
+    // Ticks in 256ths of a millisecond, as the handset counts them: the
+    // whole milliseconds per tick and the rest in 256ths.
+    uint64_t Fixed(uint32_t ticks) const
     {
-        return timebase_ && tempo_ ? uint32_t(uint64_t(ticks) * 60000 / (uint64_t(timebase_) * tempo_)) : 0;
+        if (!timebase_ || !tempo_)
+            return 0;
+        const uint32_t perTick = kTickUnit / timebase_;
+        const uint64_t factor = perTick / tempo_, fraction = uint64_t(perTick % tempo_) * 256 / tempo_;
+        return uint64_t(ticks) * factor + ((uint64_t(ticks) * fraction) >> 8);
     }
+    uint32_t Ms(uint32_t ticks) const { return uint32_t((Fixed(ticks) + base_) >> 8); }
+    uint32_t Duration(uint32_t ticks) const { return uint32_t(Fixed(ticks) >> 8); }
     uint32_t Scaled(uint32_t ms) const { return tempoPercent == 100 ? ms : uint32_t(uint64_t(ms) * 100 / uint32_t(tempoPercent)); }
     bool NotesLeft() const
     {
@@ -198,9 +263,9 @@ private:
     // whatever its length.
     bool infoChunk(const uint8_t* name, const uint8_t* body, uint32_t n)
     {
-        static constexpr const char* kNames[] = {"vers", "note", "exst", "ainf", "date", "thrd"};
+        static constexpr const char* kNames[] = {"vers", "note", "exst", "ainf", "date", "thrd", "titl", "copy", "auth"};
         int32_t which = -1;
-        for (int32_t i = 0; i < 6; ++i)
+        for (int32_t i = 0; i < 9; ++i)
             if (std::memcmp(name, kNames[i], 4) == 0)
                 which = i;
         if (which < 0 || (seen_ & (1u << which)))
@@ -211,6 +276,7 @@ private:
             if (n != 4)
                 return false;
             version = Be32(body);
+            Text(2, body, n);
             return Be16(body) <= kVersionLimit;
         case 1:
             if (n != 2)
@@ -227,7 +293,14 @@ private:
                 return false;
             resourcesDeclared_ = body[0] & 0x40 ? 0 : body[0] & 0x3F;
             return true;
-        case 4: return n == 8;
+        case 4:
+            if (n != 8)
+                return false;
+            Text(3, body, n);
+            return true;
+        case 6: Text(1, body, n); return true;
+        case 7: Text(4, body, n); return true;
+        case 8: Text(6, body, n); return true;
         default:
             // A count above 30 asks for none; at most 7 can be placed.
             if (n >= 1 && body[0] <= 30)
@@ -235,6 +308,12 @@ private:
             threeDMaps(body, n);
             return true;
         }
+    }
+
+    void Text(int32_t index, const uint8_t* body, uint32_t n) const
+    {
+        if (sink_.text)
+            sink_.text(sink_.user, index, body, n);
     }
 
     void choose()
@@ -322,12 +401,12 @@ private:
             const uint32_t timebase = kTimebases[code & 15];
             if (timebase == 0)
                 return;
-            baseMs_ += Ms(ticks_);
+            base_ += Fixed(ticks_);
             ticks_ = 0;
             timebase_ = timebase;
             tempo_ = value < 20 ? 20 : value;
         } else if (code == 0xBC) {
-            baseMs_ += Ms(ticks_);
+            base_ += Fixed(ticks_);
             ticks_ = 0;
             const int32_t tempo = int32_t(tempo_) + value - 64;
             tempo_ = uint32_t(tempo < 20 ? 20 : tempo > 255 ? 255 : tempo);
@@ -335,12 +414,17 @@ private:
             if (value == 1 && loopPoints_)
                 stopped_ = true;
         } else if (code == 0xDC) {
-            if (t.at < t.end)
-                t.remaining = uint32_t(value) * 256;
+            t.high = value;
         } else if (code == 0xDD) {
             loop(t, value);
         } else if (code == 0xDF) {
             t.ended = true;
+        } else if (code == 0xB0) {
+            masterVolume = Limit(value, 127);
+        } else if (code == 0xB1) {
+            masterSecond = value;
+        } else if (code == 0xBD) {
+            masterVolume = Limit(masterVolume + value - 64, 127);
         } else if (code == 0xBA) {
             channels_[(value >> 3) & 15].mode = value & 7;
         } else if (code == 0xBF) {
@@ -356,9 +440,10 @@ private:
     // is ended, as nothing would end it after the note list is cleared.
     void Reset()
     {
-        baseMs_ += Ms(ticks_);
+        base_ += Fixed(ticks_);
         ticks_ = 0;
         tempo_ = 125;
+        masterVolume = 100;
         for (ChannelRecord& c : channels_)
             c = kChannelDefaults;
         for (Note& n : notes_)
@@ -398,6 +483,10 @@ private:
             c.volume = uint8_t(Limit(int32_t(c.volume) + value - 64, 63));
             send(0xB0, 7, c.volume * 2);
             break;
+        case 0xE7:
+            if (value < 25 && sink_.programByte)
+                sink_.programByte(sink_.user, channel, value);
+            break;
         case 0xE8: c.bytes[1] = value; break;
         case 0xE9: c.bytes[2] = value; break;
         default: break;
@@ -417,7 +506,7 @@ private:
         if (first != 0x7F || code != 0xF0 || &t != &tracks_[0] || n < 6 || major < 4 || major > 5 ||
             (data[0] & 0xE0) != 0 || !sink_.move3d)
             return;
-        sink_.move3d(sink_.user, data[0] & 0x1F, data[1], data[2], data[3], Ms(Be16(data + 4)));
+        sink_.move3d(sink_.user, data[0] & 0x1F, data[1], data[2], data[3], Duration(Be16(data + 4)));
     }
 
     // The "thrd" pairs (channel, assignment) after the count: bit 5 of the
@@ -537,10 +626,12 @@ private:
     Resource resource_[kMostResources] = {};
     uint32_t tempo_ = 125;
     uint32_t timebase_ = 48;
-    uint32_t baseMs_ = 0;
+    uint64_t base_ = 0;  // the time before the last tempo change, in 256ths of a millisecond
     uint32_t ticks_ = 0;
     uint32_t pending_ = 0;
     bool stopped_ = false;
+    bool resourceOnly_ = false;
+    bool played_ = false;
     Note notes_[kNotes] = {};
     ChannelRecord channels_[16] = {};
 };
@@ -552,9 +643,12 @@ PortReader* PortMelody_Create(const uint8_t* data, uint32_t length, bool loopPoi
     if (!data)
         return nullptr;
     auto* reader = new MelodyReader(sink, loopPoints);
-    if (!reader->open(data, length)) {
-        delete reader;
-        return nullptr;
-    }
-    return reader;
+    if (reader->open(data, length))
+        return reader;
+    delete reader;
+    reader = new MelodyReader(sink, loopPoints);
+    if (reader->openResourceOnly(data, length))
+        return reader;
+    delete reader;
+    return nullptr;
 }

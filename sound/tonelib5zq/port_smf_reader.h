@@ -30,6 +30,14 @@ struct PortReaderSink {
     // A tone channel (or, with `sampleChannel`, a sample channel) sent to 3D
     // source `source` (31: back to the dry output).
     void (*assign3d)(void* user, bool sampleChannel, int32_t channel, int32_t source) = nullptr;
+    // A channel's program byte (0xE7, below 25), kept by the sequencer.
+    void (*programByte)(void* user, int32_t channel, int32_t value) = nullptr;
+    // Text `index` of the melody's text block (1 title, 2 version, 3 date,
+    // 4 copyright, 6 author) from its info chunk.
+    void (*text)(void* user, int32_t index, const uint8_t* bytes, uint32_t length) = nullptr;
+    // Whether the audio module plays a resource of this code byte; without
+    // it data of a resource alone is refused.
+    bool (*acceptsAudio)(void* user, int32_t code) = nullptr;
 };
 
 struct PortReader {
@@ -46,6 +54,10 @@ struct PortReader {
     // number of 3D sources it may place (0 for a standard MIDI file).
     uint32_t version = 0;
     int32_t sources3d = 0;
+    // An operator melody's master volume (0 to 127, 100 at the start) and
+    // its second master byte, as its events leave them.
+    int32_t masterVolume = 100;
+    int32_t masterSecond = 0;
 };
 
 // The readers' operations for code built with type information (the

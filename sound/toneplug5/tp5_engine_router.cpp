@@ -224,7 +224,7 @@ void EngineRouter::Sample(int32_t port, int32_t channel, int32_t slot, int32_t v
         return;
     const uint32_t header = uint32_t(r[0]) << 8 | r[1];
     const int32_t code = r[2], options = r[3];
-    if (header < 2 || uint64_t(header) + 2 > length || code < 0x80 || code > 0x83)
+    if (header < 2 || uint64_t(header) + 2 > length || !Port_AudioCode(code))
         return;
     const uint8_t* adpm = nullptr;
     for (uint32_t at = 4; at + 6 <= header + 2;) {

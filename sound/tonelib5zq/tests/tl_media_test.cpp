@@ -374,14 +374,15 @@ TEST(PortReaderTest, SmfTicksBecomeMillisecondsAtTheTempo)
 TEST(PortReaderTest, MelodyReaderTempoVersionTracksAndLoops)
 {
     const PortReaderSink sink{};
-    // 0xC3 with value 120: timebase 48 at tempo 120, 48 ticks are 500 ms.
+    // 0xC3 with value 120: timebase 48 at tempo 120. 48 ticks are 499 ms,
+    // not 500: a tick counts 2,666 ms/256 and 170/256 of one more.
     const Bytes tempo = {0, 0xFF, 0xC3, 120, 48, 0xFF, 0xDF, 0};
     Bytes melo = Melo({}, {tempo});
     PortReader* reader = PortMelody_Create(melo.data(), uint32_t(melo.size()), false, sink);
     ASSERT_NE(reader, nullptr);
     while (!PortReader_Ended(reader))
         PortReader_Step(reader);
-    EXPECT_EQ(PortReader_Time(reader), 500u);
+    EXPECT_EQ(PortReader_Time(reader), 499u);
     PortReader_Free(reader);
 
     const Bytes version = {0x30, 0x36, 0x30, 0x30};
@@ -403,10 +404,11 @@ TEST(PortReaderTest, MelodyReaderTempoVersionTracksAndLoops)
     } rows[] = {
         {"48 ticks at tempo 125", {}, {48, 0xFF, 0xDF, 0}, 480},
         {"tempo 125 + 20", {}, {0, 0xFF, 0xBC, 84, 48, 0xFF, 0xDF, 0}, 413},
-        {"timebase 15 at tempo 120", {}, {0, 0xFF, 0xC8, 120, 15, 0xFF, 0xDF, 0}, 500},
+        {"timebase 15 at tempo 120", {}, {0, 0xFF, 0xC8, 120, 15, 0xFF, 0xDF, 0}, 499},
         {"notes of three bytes", {}, {0, 0x05, 48, 48, 0xFF, 0xDF, 0}, 480},
         {"tempo limited to 255", {}, {0, 0xFF, 0xBC, 255, 0, 0xFF, 0xBC, 255, 48, 0xFF, 0xDF, 0}, 235},
         {"a section twice", {}, {0, 0xFF, 0xDD, 0x00, 48, 0xFF, 0xDD, 0x48, 0, 0xFF, 0xDF, 0}, 960},
+        {"0xDC adds 256 ticks to the next delta", {}, {0, 0xFF, 0xDC, 1, 48, 0xFF, 0xDF, 0}, 3040},
         {"notes of four bytes", {{"note", {0, 1}}}, {0, 0x05, 48, 0x40, 48, 0xFF, 0xDF, 0}, 480},
         {"a note chunk of three bytes", {{"note", {0, 1, 0}}}, {48, 0xFF, 0xDF, 0}, -1},
         {"a second note chunk passed over", {{"note", {0, 0}}, {"note", {0, 1, 0}}}, {0, 0x05, 48, 48, 0xFF, 0xDF, 0}, 480},
@@ -479,6 +481,102 @@ TEST(PortReaderTest, MelodyReaderChannelCodes)
         "off 0 45", "off 2 45",    "off 5 55",     "on 2 55",       "off 2 55",    "on 4 55",  "off 4 55",
     };
     EXPECT_EQ(heard, expected);
+}
+
+TEST(PortReaderTest, MelodyReaderMasterVolumeProgramBytesAndTexts)
+{
+    std::vector<std::string> heard;
+    PortReaderSink sink{};
+    sink.user = &heard;
+    sink.programByte = [](void* u, int32_t c, int32_t v) { Hear(u, "program " + std::to_string(c) + " " + std::to_string(v)); };
+    sink.text = [](void* u, int32_t i, const uint8_t* b, uint32_t n) {
+        Hear(u, "text " + std::to_string(i) + " " + std::string(reinterpret_cast<const char*>(b), n));
+    };
+    const struct {
+        const char* what;
+        Bytes track;
+        int32_t volume;
+    } rows[] = {
+        {"at the start", {48, 0xFF, 0xDF, 0}, 100},
+        {"0xB0 sets it", {0, 0xFF, 0xB0, 90, 0, 0xFF, 0xDF, 0}, 90},
+        {"0xB0 at most 127", {0, 0xFF, 0xB0, 200, 0, 0xFF, 0xDF, 0}, 127},
+        {"0xBD relative", {0, 0xFF, 0xB0, 90, 0, 0xFF, 0xBD, 74, 0, 0xFF, 0xDF, 0}, 100},
+        {"0xBD not below 0", {0, 0xFF, 0xB0, 5, 0, 0xFF, 0xBD, 0, 0, 0xFF, 0xDF, 0}, 0},
+        {"0xBD not above 127", {0, 0xFF, 0xBD, 127, 0, 0xFF, 0xDF, 0}, 127},
+        {"0xBF resets it", {0, 0xFF, 0xB0, 90, 0, 0xFF, 0xBF, 0, 0, 0xFF, 0xDF, 0}, 100},
+        {"another track's selector leaves it", {0, 0xBF, 0xB0, 90, 0, 0xFF, 0xDF, 0}, 100},
+    };
+    for (const auto& row : rows) {
+        const Bytes melo = Melo({}, {row.track});
+        PortReader* r = PortMelody_Create(melo.data(), uint32_t(melo.size()), false, sink);
+        ASSERT_NE(r, nullptr) << row.what;
+        while (!PortReader_Ended(r))
+            PortReader_Step(r);
+        EXPECT_EQ(r->masterVolume, row.volume) << row.what;
+        PortReader_Free(r);
+    }
+    heard.clear();
+    const Bytes track = {0, 0xFF, 0xB1, 7, 0, 0x7F, 0xE7, 24, 0, 0x7F, 0xE7, 25, 0, 0xFF, 0xDF, 0};
+    const Bytes melo = Melo({{"titl", {'T', 'u', 'n', 'e'}}, {"copy", {'C'}}, {"auth", {'A', 'u'}}, {"titl", {'X'}}},
+                            {track});
+    PortReader* r = PortMelody_Create(melo.data(), uint32_t(melo.size()), false, sink);
+    ASSERT_NE(r, nullptr);
+    while (!PortReader_Ended(r))
+        PortReader_Step(r);
+    EXPECT_EQ(r->masterSecond, 7);
+    PortReader_Free(r);
+    // Only the first title counts; a program byte of 25 or more is not sent.
+    const std::vector<std::string> expected = {"text 1 Tune", "text 4 C", "text 6 Au", "program 1 24"};
+    EXPECT_EQ(heard, expected);
+}
+
+TEST(PortReaderTest, DataOfOneResourceAlonePlaysItOnce)
+{
+    struct Heard {
+        int32_t plays = 0, slot = -1, ended = 0;
+        uint32_t length = 0;
+    } heard;
+    PortReaderSink sink{};
+    sink.user = &heard;
+    sink.ended = [](void* u) { ++static_cast<Heard*>(u)->ended; };
+    sink.sample = [](void* u, int32_t, int32_t slot, int32_t, const uint8_t*, uint32_t length) {
+        auto* h = static_cast<Heard*>(u);
+        ++h->plays, h->slot = slot, h->length = length;
+    };
+    sink.acceptsAudio = [](void*, int32_t code) { return code == 0x82; };
+    const auto resourceOnly = [](const Bytes& vers, uint8_t code) {
+        Bytes melo = Melo({{"vers", vers}}, {});
+        Bytes chunk;
+        PutChunk(chunk, "adat", {0, 2, code, 0, 1, 2, 3});
+        melo.insert(melo.end(), chunk.begin(), chunk.end());
+        const uint32_t size = uint32_t(melo.size() - 8);
+        melo[4] = uint8_t(size >> 24), melo[5] = uint8_t(size >> 16), melo[6] = uint8_t(size >> 8), melo[7] = uint8_t(size);
+        return melo;
+    };
+    const Bytes v0401 = {0x30, 0x34, 0x30, 0x31}, v0301 = {0x30, 0x33, 0x30, 0x31};
+    Bytes melo = resourceOnly(v0401, 0x82);
+    PortReader* r = PortMelody_Create(melo.data(), uint32_t(melo.size()), false, sink);
+    ASSERT_NE(r, nullptr);
+    EXPECT_FALSE(PortReader_Ended(r));
+    PortReader_Step(r);
+    PortReader_Step(r);
+    EXPECT_TRUE(PortReader_Ended(r));
+    EXPECT_EQ(heard.plays, 1);
+    EXPECT_EQ(heard.slot, 0);
+    EXPECT_EQ(heard.length, 7u);
+    EXPECT_EQ(heard.ended, 1);
+    r->rewind();
+    PortReader_Step(r);
+    EXPECT_EQ(heard.plays, 2) << "a rewind plays it again";
+    PortReader_Free(r);
+
+    melo = resourceOnly(v0301, 0x82);
+    EXPECT_EQ(PortMelody_Create(melo.data(), uint32_t(melo.size()), false, sink), nullptr) << "version 03";
+    melo = resourceOnly(v0401, 0x84);
+    EXPECT_EQ(PortMelody_Create(melo.data(), uint32_t(melo.size()), false, sink), nullptr) << "a code the module refuses";
+    sink.acceptsAudio = nullptr;
+    melo = resourceOnly(v0401, 0x82);
+    EXPECT_EQ(PortMelody_Create(melo.data(), uint32_t(melo.size()), false, sink), nullptr) << "no audio module";
 }
 
 
