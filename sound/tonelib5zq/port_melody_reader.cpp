@@ -570,6 +570,15 @@ private:
             samplePlay(t);
             return;
         }
+        // Code 1 of the sample selector carries one byte, whatever the
+        // extension header's size.
+        if (first == kSampleClass && second == 1 && SampleEvents()) {
+            if (t.at < t.end)
+                ++t.at;
+            else
+                t.ended = true;
+            return;
+        }
         if (second < 0x80) {
             const uint32_t skip = extension_ < uint32_t(t.end - t.at) ? extension_ : uint32_t(t.end - t.at);
             t.at += skip;

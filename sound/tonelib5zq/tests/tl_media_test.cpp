@@ -409,6 +409,8 @@ TEST(PortReaderTest, MelodyReaderTempoVersionTracksAndLoops)
         {"tempo limited to 255", {}, {0, 0xFF, 0xBC, 255, 0, 0xFF, 0xBC, 255, 48, 0xFF, 0xDF, 0}, 235},
         {"a section twice", {}, {0, 0xFF, 0xDD, 0x00, 48, 0xFF, 0xDD, 0x48, 0, 0xFF, 0xDF, 0}, 960},
         {"0xDC adds 256 ticks to the next delta", {}, {0, 0xFF, 0xDC, 1, 48, 0xFF, 0xDF, 0}, 3040},
+        {"code 1 of the sample selector takes one byte", {{"vers", {0x30, 0x34, 0x30, 0x31}}, {"exst", {0, 2}}},
+         {0, 0x7F, 1, 9, 48, 0xFF, 0xDF, 0}, 480},
         {"notes of four bytes", {{"note", {0, 1}}}, {0, 0x05, 48, 0x40, 48, 0xFF, 0xDF, 0}, 480},
         {"a note chunk of three bytes", {{"note", {0, 1, 0}}}, {48, 0xFF, 0xDF, 0}, -1},
         {"a second note chunk passed over", {{"note", {0, 0}}, {"note", {0, 1, 0}}}, {0, 0x05, 48, 48, 0xFF, 0xDF, 0}, 480},
@@ -533,15 +535,15 @@ TEST(PortReaderTest, MelodyReaderMasterVolumeProgramBytesAndTexts)
 TEST(PortReaderTest, DataOfOneResourceAlonePlaysItOnce)
 {
     struct Heard {
-        int32_t plays = 0, slot = -1, ended = 0;
+        int32_t plays = 0, slot = -1, velocity = 0, ended = 0;
         uint32_t length = 0;
     } heard;
     PortReaderSink sink{};
     sink.user = &heard;
     sink.ended = [](void* u) { ++static_cast<Heard*>(u)->ended; };
-    sink.sample = [](void* u, int32_t, int32_t slot, int32_t, const uint8_t*, uint32_t length) {
+    sink.sample = [](void* u, int32_t, int32_t slot, int32_t velocity, const uint8_t*, uint32_t length) {
         auto* h = static_cast<Heard*>(u);
-        ++h->plays, h->slot = slot, h->length = length;
+        ++h->plays, h->slot = slot, h->velocity = velocity, h->length = length;
     };
     sink.acceptsAudio = [](void*, int32_t code) { return code == 0x82; };
     const auto resourceOnly = [](const Bytes& vers, uint8_t code) {
@@ -563,6 +565,7 @@ TEST(PortReaderTest, DataOfOneResourceAlonePlaysItOnce)
     EXPECT_TRUE(PortReader_Ended(r));
     EXPECT_EQ(heard.plays, 1);
     EXPECT_EQ(heard.slot, 0);
+    EXPECT_EQ(heard.velocity, 127);
     EXPECT_EQ(heard.length, 7u);
     EXPECT_EQ(heard.ended, 1);
     r->rewind();
