@@ -220,7 +220,7 @@ TEST_F(ObjectTest, DelayedMemberIsMadeOnceOnFirstRead)
     ASSERT_EQ(first.fKind, JS_PRM_OBJECT);
     EXPECT_EQ(TJSClass_ObjectCount(Engine()), objects + 1);
     EXPECT_STREQ(TJSValue_TypeOf(&first), "function");
-    EXPECT_NE(TJSValue_IsCallable(&first), 0u);
+    EXPECT_NE(TJSValue_ToFunctionObject(&first), 0u);
     EXPECT_EQ(TJSObject_Generation(Engine(), TJSObject(first.fWord1)), TOVA_JSGC_GEN_PERMANENT);
     ASSERT_TRUE(TJSObject_GetProperty(&fThread, o, to_string, &second));
     EXPECT_EQ(second.fWord1, first.fWord1);

@@ -38,7 +38,7 @@ protected:
     static std::string Text(const TJSValue& v)
     {
         const TJSString s = TJSString(v.fWord1);
-        const std::string text(TJSString_Text(s), size_t(v.fWords.fWord2));
+        const std::string text(TJSList_Lock(s), size_t(v.fWords.fWord2));
         TJSString_Unlock(s);
         return text;
     }
@@ -48,7 +48,7 @@ protected:
         TJSValue v;
         const TJSString s = TJSString_NewCS(text);
         EXPECT_NE(s, 0u);
-        TJSValue_SetString(&v, s, TJSString_Length(s));
+        TJSValue_SetString(&v, s, TJSList_Length(s));
         return v;
     }
 

@@ -283,7 +283,7 @@ protected:
             TJSObject_GetCS(thr, TJSObject(v.fWord1), "message", &message);
         const TJSString s = TJSValue_ToString(message.fKind == JS_PRM_UNDEFINED ? &v : &message);
         if (s) {
-            text += TJSString_Text(s);
+            text += TJSList_Lock(s);
             TJSString_Unlock(s);
             TJSString_Release(s, -1);
         }
