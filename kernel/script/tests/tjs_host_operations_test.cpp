@@ -13,45 +13,19 @@ namespace {
 
 class HostOperationsTest : public RunTest {
 protected:
-    TJSObject NewPlain()
-    {
-        const TJSObject obj = TJSObject_NewPlain(&fThread, TOVA_JSGC_GEN_TEMPORARY);
-        EXPECT_NE(obj, 0u);
-        return obj;
-    }
-
-    // "absent" or the attributes of the own property.
-    std::string OwnAttributes(TJSObject obj, const char* name)
+    // "absent" or the attributes of the object's property: its own list's
+    // answer, or the generic one (its class first).
+    std::string AttributesOf(TJSObject obj, const char* name, bool own)
     {
         uint32_t attrs = 99;
-        const int32_t r = TJSObjObj_GetAttributes(&fThread, obj, Name(name), &attrs);
+        const int32_t r = own ? TJSObjObj_GetAttributes(&fThread, obj, Name(name), &attrs)
+                              : TJSObject_GetAttributes(&fThread, obj, Name(name), &attrs);
         if (r == kTJSProperty_Absent)
             return attrs == 0 ? "absent" : "absent, out not cleared";
         return r == 0 ? std::to_string(attrs) : "answer " + std::to_string(r);
     }
-
-    // "absent" or the attributes as the object's class tells them.
-    std::string Attributes(TJSObject obj, const char* name)
-    {
-        uint32_t attrs = 99;
-        const int32_t r = TJSObject_GetAttributes(&fThread, obj, Name(name), &attrs);
-        if (r == kTJSProperty_Absent)
-            return attrs == 0 ? "absent" : "absent, out not cleared";
-        return r == 0 ? std::to_string(attrs) : "answer " + std::to_string(r);
-    }
-
-    std::string ForIn(TJSObject obj)
-    {
-        std::string names;
-        TJSEnumCursor cursor{obj, 0};
-        while (TJSFixed name = TJSObject_NextEnumName(&fThread, obj, &cursor)) {
-            char text[32];
-            const int32_t n = TJSCore_FixedCopy(name, text, sizeof text);
-            names += std::string(text, size_t(n)) + " ";
-            TJSCore_FixedRelease(name);
-        }
-        return names;
-    }
+    std::string OwnAttributes(TJSObject obj, const char* name) { return AttributesOf(obj, name, true); }
+    std::string Attributes(TJSObject obj, const char* name) { return AttributesOf(obj, name, false); }
 
     static TJSValue Int(int32_t i)
     {

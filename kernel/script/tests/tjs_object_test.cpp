@@ -11,13 +11,6 @@ namespace {
 
 class ObjectTest : public ScriptTest {
 protected:
-    TJSObject NewPlain()
-    {
-        const TJSObject obj = TJSObject_NewPlain(&fThread, TOVA_JSGC_GEN_TEMPORARY);
-        EXPECT_NE(obj, 0u);
-        return obj;
-    }
-
     void PutInt(TJSObject obj, const char* name, int32_t i, uint32_t attrs = 0)
     {
         Name n(name);
@@ -34,19 +27,6 @@ protected:
         const int32_t i = v.fKind == JS_PRM_INT ? v.fWord1 : -1;
         TJSValue_Release(&v);
         return i;
-    }
-
-    std::string ForIn(TJSObject obj)
-    {
-        std::string names;
-        TJSEnumCursor cursor{obj, 0};
-        while (TJSFixed name = TJSObject_NextEnumName(&fThread, obj, &cursor)) {
-            char text[32];
-            const int32_t n = TJSCore_FixedCopy(name, text, sizeof text);
-            names += std::string(text, size_t(n)) + " ";
-            TJSCore_FixedRelease(name);
-        }
-        return names;
     }
 };
 

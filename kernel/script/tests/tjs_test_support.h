@@ -43,6 +43,28 @@ protected:
         return text;
     }
 
+    // A temporary plain object (one lock).
+    TJSObject NewPlain()
+    {
+        const TJSObject obj = TJSObject_NewPlain(&fThread, TOVA_JSGC_GEN_TEMPORARY);
+        EXPECT_NE(obj, 0u);
+        return obj;
+    }
+
+    // The names a for-in over the object lists, each followed by a space.
+    std::string ForIn(TJSObject obj)
+    {
+        std::string names;
+        TJSEnumCursor cursor{obj, 0};
+        while (TJSFixed name = TJSObject_NextEnumName(&fThread, obj, &cursor)) {
+            char text[32];
+            const int32_t n = TJSCore_FixedCopy(name, text, sizeof text);
+            names += std::string(text, size_t(n)) + " ";
+            TJSCore_FixedRelease(name);
+        }
+        return names;
+    }
+
     TJSValue Str(const char* text)
     {
         TJSValue v;
