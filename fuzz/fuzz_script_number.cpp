@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             return 0;
         TJSValue v, number;
         // The value's length is the text's up to its first NUL, as for any script string.
-        TJSValue_SetString(&v, s, TJSString_Length(s));
+        TJSValue_SetString(&v, s, TJSList_Length(s));
         TJSValue_ToNumber(&v, &ctx, &number);
         CheckNormalForm(number);
         TJSValue_Release(&v);

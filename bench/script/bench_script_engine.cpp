@@ -33,7 +33,7 @@ std::string TextOf(TJSThread* thr, const TJSValue& v)
     const TJSString s = TJSValue_ToString(&v);
     if (!s)
         return "(no memory)";
-    std::string text(TJSString_Text(s), size_t(TJSString_Length(s)));
+    std::string text(TJSList_Lock(s), size_t(TJSList_Length(s)));
     TJSString_Unlock(s);
     TJSString_Release(s, -1);
     return text;

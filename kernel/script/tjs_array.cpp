@@ -424,7 +424,7 @@ bool JSArray_SortBegin(TJSThread* thr, TJSObject obj, const TJSValue* comparator
     *sort = TJSArraySort{};
     TJSValue_SetUndefined(&sort->fOperand);
     TJSValue_SetUndefined(&sort->fOther);
-    if (comparator->fKind != JS_PRM_UNDEFINED && !TJSValue_IsCallable(comparator)) {
+    if (comparator->fKind != JS_PRM_UNDEFINED && !TJSValue_ToFunctionObject(comparator)) {
         TJSThread_RaiseErrorMessage(thr, kTJSError_Type, TJSCore_Message(kTJSMessage_NotFunction),
                                     reinterpret_cast<uintptr_t>(TJSValue_TypeOf(comparator)));
         return false;
@@ -617,7 +617,7 @@ int32_t JoinWith(TJSThread* thr, const TJSValue* self, TJSRegArray* regs, bool w
     case kJSArray_Done: {
         // The text grew in place: its length is read anew.
         TJSValue result;
-        TJSValue_SetString(&result, join.fText, TJSString_Length(join.fText));
+        TJSValue_SetString(&result, join.fText, TJSList_Length(join.fText));
         return TJSThread_ResultValue(thr, &result) ? 0 : -1;
     }
     case kJSArray_Yield: TJSThread_RequestBreak(thr); return 0;

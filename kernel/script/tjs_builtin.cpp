@@ -95,7 +95,7 @@ TJSString TJSBuiltin_ToString(TJSThread* thr, const TJSValue* v, int32_t* length
         *length = 0;
         return 0;
     }
-    *length = TJSString_Length(s);
+    *length = TJSList_Length(s);
     return s;
 }
 
@@ -202,12 +202,7 @@ bool TJSBuiltin_PutLength(TJSThread* thr, TJSObject obj, const TJSValue* v, uint
 
 bool TJSBuiltin_PutMember(TJSThread* thr, TJSObject obj, const char* name, const TJSValue* v, uint32_t attrs)
 {
-    const TJSFixed n = TJSCore_FixedNew(name, int32_t(strlen(name)), kTJSCategory_JS);
-    const bool ok = n && TJSObjObj_Put(thr, obj, n, v, attrs);
-    TJSCore_FixedRelease(n);
-    if (!ok)
-        TJSThread_SetMemoryError(thr);
-    return ok;
+    return TJSObject_DefineProperty(thr, obj, name, int32_t(strlen(name)), v, attrs);
 }
 
 bool TJSBuiltin_PutPrototype(TJSThread* thr, TJSObject constructor, TJSObject prototype)
@@ -389,7 +384,7 @@ bool TJSBuiltin_ArgString(TJSThread* thr, TJSRegArray* regs, int32_t i, TJSValue
     TJSValue held;
     TJSRegArray_Get(regs, i, &held);
     const bool own = held.fKind == JS_PRM_STRING && TJSString(held.fWord1) == s;
-    TJSValue_SetString(out, TJSString_Retain(s), own ? held.fWords.fWord2 : TJSString_Length(s));
+    TJSValue_SetString(out, TJSString_Retain(s), own ? held.fWords.fWord2 : TJSList_Length(s));
     return true;
 }
 

@@ -24,7 +24,7 @@ TJSFunction* TJSFunction_New(TJSContext* ctx, int32_t kind, TJSString source)
     }
     fn->fSource = source;
     if (source)
-        fn->fSourceLength = TJSString_Length(source);
+        fn->fSourceLength = TJSList_Length(source);
     return fn;
 }
 
@@ -115,7 +115,7 @@ TJSString TJSFunction_ToString(TJSFunction* fn)
     }
     ok = ok && TJSString_AppendCS(s, &c, ") {");
     if (ok && fn->fSource) {
-        const char* text = TJSString_Text(fn->fSource);
+        const char* text = TJSList_Lock(fn->fSource);
         // The builder may move blocks, so the source is copied out in one append.
         const TJSString body = TJSString_New(text + fn->fSourceOffset, fn->fSourceLength);
         TJSString_Unlock(fn->fSource);

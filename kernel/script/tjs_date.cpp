@@ -232,7 +232,7 @@ int32_t Parse(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* regs)
     const TJSString s = TJSBuiltin_ToString(thr, &arg, &n);
     if (!s)
         return -1;
-    const TJSTime time = TJSDate_Parse(TJSString_Text(s), n);
+    const TJSTime time = TJSDate_Parse(TJSList_Lock(s), n);
     TJSString_Unlock(s);
     TJSString_Release(s, -1);
     return AnswerTime(thr, time);
@@ -464,7 +464,7 @@ int32_t TJSDate_Construct(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* reg
         TJSBuiltin_Arg(thr, regs, 0, &arg);
         if (arg.fKind == JS_PRM_STRING || arg.fKind == JS_PRM_RAWSTRING) {
             const TJSString s = TJSString(arg.fWord1);
-            time = TJSDate_Parse(TJSString_Text(s), arg.fWords.fWord2);
+            time = TJSDate_Parse(TJSList_Lock(s), arg.fWords.fWord2);
             TJSString_Unlock(s);
         } else {
             TJSValue n;

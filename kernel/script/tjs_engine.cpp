@@ -30,7 +30,7 @@ void TJSThread_RaiseErrorMessage(TJSThread* thr, int32_t type, const char* forma
             TJSThread_SetMemoryError(thr);
             return;
         }
-        JSUtil_FormatMessage(const_cast<char*>(TJSString_Text(message)), n + 1, format, argument);
+        JSUtil_FormatMessage(const_cast<char*>(TJSList_Lock(message)), n + 1, format, argument);
         TJSString_Unlock(message);
     }
     thr->fFlags |= kTJSThread_ErrorPending;
@@ -292,13 +292,15 @@ TJSContext* TJSContext_New(TJSClass* cls, int32_t charset)
     if (!ctx)
         return nullptr;
     ctx->fClass = cls;
-    ctx->fCharSet = charset;
+    TJSContext_SetCharset(ctx, charset);
     ctx->fOptions = (cls->fFlags & kTJSClass_ExtendedContexts) ? uint32_t(kTJSOption_Extended) : 0u;
     ctx->fNext = cls->fContextFirst;
     cls->fContextFirst = ctx;
     ++cls->fUsedContext;
     return ctx;
 }
+
+void TJSContext_SetCharset(TJSContext* ctx, int32_t charset) { ctx->fCharSet = charset; }
 
 namespace {
 

@@ -59,6 +59,8 @@ inline TJSObject TJSContext_GlobalObject(const TJSContext* ctx) { return ctx ? c
 enum : uint32_t {
     kTJSThread_MemoryError = 0x4,
     kTJSThread_ErrorPending = 0x8,
+    // The bottom registers hold the arguments of the next call (TJSThread_ArgumentList).
+    kTJSThread_ArgumentsListed = 0x10,
 };
 
 // Error types of thrown errors.
@@ -303,6 +305,9 @@ int32_t TJSClass_Run(TJSClass* cls, int32_t budget, int32_t slice);
 // A context at the head of the instance's list (options 4 when the instance
 // asks for extended contexts); nil when short.
 TJSContext* TJSContext_New(TJSClass* cls, int32_t charset);
+// The character set of the context's sources and string comparisons from
+// now on (the states made in it read it through the context).
+void TJSContext_SetCharset(TJSContext* ctx, int32_t charset);
 // Frees a context after detaching its global object; a permanent collection
 // follows while other contexts remain, else everything is released (and a
 // released instance deleted).

@@ -56,7 +56,7 @@ int32_t WithArgText(TJSThread* thr, TJSRegArray* regs, Op op)
     const TJSString s = TJSString(text.fWord1);
     const int32_t n = text.fWords.fWord2;
     TJSString_Retain(s);
-    const char* chars = TJSString_Text(s);
+    const char* chars = TJSList_Lock(s);
     const int32_t answer = op(chars, n);
     TJSString_Unlock(s);
     TJSString_Release(s, -1);
@@ -125,7 +125,7 @@ int32_t ReturnMadeString(TJSThread* thr, TJSString s)
         return -1;
     }
     TJSValue v;
-    TJSValue_SetString(&v, s, TJSString_Length(s));
+    TJSValue_SetString(&v, s, TJSList_Length(s));
     return TJSBuiltin_Answer(thr, &v);
 }
 
@@ -201,7 +201,7 @@ int32_t TJSGlobal_Eval(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* regs)
     if (arg.fKind != JS_PRM_STRING)
         return TJSThread_ResultValue(thr, &arg) ? 0 : -1;
     const TJSString s = TJSString(arg.fWord1);
-    const char* text = TJSString_Text(s);
+    const char* text = TJSList_Lock(s);
     const TJSObject code = TJSFunction_Compile(thr, TOVA_JSGC_GEN_TEMPORARY, 0, text, arg.fWords.fWord2, 1,
                                                JS_CODETYPE_EVAL);
     TJSString_Unlock(s);

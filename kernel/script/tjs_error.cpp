@@ -72,7 +72,7 @@ int32_t ErrorToString(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*)
         return -1;
     }
     TJSValue v;
-    TJSValue_SetString(&v, s, TJSString_Length(s));
+    TJSValue_SetString(&v, s, TJSList_Length(s));
     return TJSBuiltin_Answer(thr, &v);
 }
 
@@ -200,7 +200,7 @@ TJSObject JSErr_NewOfPending(TJSThread* thr)
     bool ok = obj != 0;
     if (ok && thr->fErrorMessage) {
         TJSValue text;
-        TJSValue_SetString(&text, thr->fErrorMessage, TJSString_Length(thr->fErrorMessage));
+        TJSValue_SetString(&text, thr->fErrorMessage, TJSList_Length(thr->fErrorMessage));
         ok = PutMessage(thr, obj, &text);
     }
     if (ok && thr->fErrorType == kTJSError_Syntax && thr->fErrorLine) {

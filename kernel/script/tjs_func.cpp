@@ -310,6 +310,8 @@ int32_t TJSFunction_CodeTypeOf(TJSClass* cls, TJSObject fobj)
 
 uintptr_t TJSFunction_NativeData(TJSClass* cls, TJSObject fobj) { return TJSObject_UserWord(cls, fobj, 0); }
 
+void TJSFunction_ClearNativeData(TJSClass* cls, TJSObject fobj) { TJSObject_SetUserWord(cls, fobj, 0, 0); }
+
 TJSFirstCall TJSFunction_FirstCall(TJSClass* cls, TJSObject fobj)
 {
     TJSValue own;
@@ -894,12 +896,12 @@ int32_t FunctionConstructor(TJSThread* thr, TJSValue*, TJSObject, TJSRegArray* r
         TJSString_Release(body, -1);
         return -1;
     }
-    TJSFunction* code = JSParse_Compile(thr, TJSString_Text(body), TJSString_Length(body), 1, JS_CODETYPE_DECLARATION);
+    TJSFunction* code = JSParse_Compile(thr, TJSList_Lock(body), TJSList_Length(body), 1, JS_CODETYPE_DECLARATION);
     TJSString_Unlock(body);
     TJSString_Release(body, -1);
     bool ok = code != nullptr;
     if (ok && params) {
-        ok = JSParse_ParseParameters(thr, code, TJSString_Text(params), TJSString_Length(params));
+        ok = JSParse_ParseParameters(thr, code, TJSList_Lock(params), TJSList_Length(params));
         TJSString_Unlock(params);
     }
     if (params)

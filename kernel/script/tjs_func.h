@@ -52,7 +52,10 @@ TJSObject TJSFunction_NewNative(TJSThread* thr, uint16_t gen, TJSNative routine,
 TJSFunction* TJSFunction_Code(TJSClass* cls, TJSObject fobj);
 // JS_CODETYPE_NATIVE for native functions, the code type for script functions.
 int32_t TJSFunction_CodeTypeOf(TJSClass* cls, TJSObject fobj);
+// The native data a native function was made with (its first user word).
 uintptr_t TJSFunction_NativeData(TJSClass* cls, TJSObject fobj);
+// Forgets it (0): a host whose record goes leaves its kept functions nothing to reach.
+void TJSFunction_ClearNativeData(TJSClass* cls, TJSObject fobj);
 TJSFirstCall TJSFunction_FirstCall(TJSClass* cls, TJSObject fobj);
 // Replaces the formals of a script function by a parsed parameter list text.
 bool TJSFunction_SetParameters(TJSThread* thr, TJSObject fobj, const char* text, int32_t n);

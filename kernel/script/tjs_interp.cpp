@@ -88,20 +88,26 @@ void SetObject(TJSThread* thr, TJSValue* v, TJSObject obj)
 // ---- Frames ---------------------------------------------------------------------------------
 int32_t Saved(const TJSThread* thr) { return thr->fFrames ? TJSCore_ArrayLength(thr->fFrames) : 0; }
 
-void PopFrame(TJSThread* thr)
+}  // namespace tjs_interp_detail
+
+bool TJSThread_RestoreFrame(TJSThread* thr)
 {
-    const int32_t n = Saved(thr);
-    TJS_ASSERT(n > 0);
+    const int32_t n = tjs_interp_detail::Saved(thr);
+    if (n <= 0)
+        return false;
     TJSCore_ArrayGet(thr->fFrames, n - 1, &thr->fFrame);
     TJSCore_ArrayRemoveLast(thr->fFrames);
+    return true;
 }
+
+namespace tjs_interp_detail {
 
 // A block frame shares the registers, program counter and code of the call
 // frame below it, so those stay as the block left them.
 void PopBlockFrame(TJSThread* thr)
 {
     const TJSFrame block = thr->fFrame;
-    PopFrame(thr);
+    TJSThread_RestoreFrame(thr);
     thr->fFrame.fReg = block.fReg;
     thr->fFrame.fPC = block.fPC;
     thr->fFrame.fBackJumps = block.fBackJumps;
@@ -292,7 +298,7 @@ Flow UnwindCall(TJSThread* thr, int32_t t)
     if (t == JS_C_JUMP || t == JS_C_LEAVE || t == JS_C_ENDFINALLY)
         return Fail(thr, t);
     ReleaseCallFrame(thr);
-    PopFrame(thr);
+    TJSThread_RestoreFrame(thr);
     TJSRegArray* reg = Regs(thr);
     TJSRegArray_PopCallArgs(reg);
     if (t != JS_C_NORMAL && t != JS_C_RETURN)
@@ -990,7 +996,7 @@ void OpTypeOf(TJSThread* thr, const TJSCode& code)
     if (!s)
         return (void)Memory(thr);
     TJSValue result;
-    TJSValue_SetString(&result, s, TJSString_Length(s));
+    TJSValue_SetString(&result, s, TJSList_Length(s));
     if (ReplaceOwned(thr, replaced, &result))
         Advance(thr);
 }
@@ -1171,7 +1177,7 @@ void OpGetProp(TJSThread* thr, const TJSCode& code)
     if (!s)
         return (void)Memory(thr);
     TJSValue v;
-    TJSValue_SetString(&v, s, TJSString_Length(s));
+    TJSValue_SetString(&v, s, TJSList_Length(s));
     const bool ok = PutMember(thr, d.fBase, d.fName, &v);
     TJSValue_Release(&v);
     if (ok)

@@ -25,9 +25,14 @@ TJSThread* TJSThread_New(TJSClass* cls, TJSContext* ctx);
 // EMPTY to END: the value container and the bottom frame; false with the memory error.
 bool TJSThread_Start(TJSThread* thr);
 // In an END state: calls fobj with `self` as this (nil: the global object)
-// and the `argc` values of `args` as its arguments (copied).
+// and the `argc` values of `args` as its arguments (copied); without args,
+// what was appended to the state's argument list since it was asked for.
 bool TJSThread_CallFunction(TJSThread* thr, TJSObject self, TJSObject fobj, const TJSValue* args = nullptr,
                       int32_t argc = 0);
+// In an END state: the list, emptied, that collects the arguments of the
+// next TJSThread_CallFunction given none of its own (a call takes its
+// arguments when it is made: they bind its parameters). Nil in another state.
+TJSCompoArray* TJSThread_ArgumentList(TJSThread* thr);
 // Creates, compiles (into a function object with scope), starts and invokes;
 // this is the car of scope when thisFromScope, else the global object. Nil
 // with nothing left when any step fails.
@@ -48,8 +53,10 @@ void TJSThread_ClearCompletionValue(TJSThread* thr);
 
 inline int32_t TJSThread_FrameKind(const TJSThread* thr) { return thr->fFrame.fFCType; }
 inline bool TJSThread_IsEmpty(const TJSThread* thr) { return thr->fFrame.fFCType == JS_F_EMPTY; }
-inline bool TJSThread_IsEnd(const TJSThread* thr) { return thr->fFrame.fFCType == JS_F_END; }
-inline bool TJSThread_IsActive(const TJSThread* thr) { return !TJSThread_IsEmpty(thr) && !TJSThread_IsEnd(thr); }
+// Started and running nothing: ready for a call (TJSThread_CallFunction),
+// and the completion value of the last one is there to read.
+inline bool TJSThread_IsReady(const TJSThread* thr) { return thr->fFrame.fFCType == JS_F_END; }
+inline bool TJSThread_IsActive(const TJSThread* thr) { return !TJSThread_IsEmpty(thr) && !TJSThread_IsReady(thr); }
 inline bool TJSThread_CheckError(const TJSThread* thr) { return TJSThread_HasError(thr); }
 inline bool TJSThread_CheckMemoryError(const TJSThread* thr) { return TJSThread_HasMemoryError(thr); }
 bool TJSThread_CheckBreakProgress(const TJSThread* thr);
@@ -104,3 +111,6 @@ inline constexpr int32_t kTJSClass_NothingToRun = 2147483647;
 // Saves the current frame and makes `frame` current; false with the memory
 // error when more than kTJSFrame_MaxSaved frames are saved already.
 bool TJSThread_SaveFrame(TJSThread* thr, const TJSFrame* frame);
+// Makes the frame saved last current again; false (nothing changes) when
+// no frame is saved.
+bool TJSThread_RestoreFrame(TJSThread* thr);

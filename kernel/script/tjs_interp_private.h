@@ -20,7 +20,6 @@ void SetObject(TJSThread* thr, TJSValue* v, TJSObject obj);
 
 // Frames saved below the current one.
 int32_t Saved(const TJSThread* thr);
-void PopFrame(TJSThread* thr);
 void PopBlockFrame(TJSThread* thr);
 void DropCatchScope(TJSThread* thr);
 void ReleaseCallFrame(TJSThread* thr);

@@ -94,6 +94,19 @@ void TJSCompoArray_Pop(TJSCompoArray* w)
         TJSValue_Release(&v);
 }
 
+int32_t TJSList_Append(TJSCompoArray* list, const TJSValue* values, int32_t count)
+{
+    const int32_t before = list->fItems;
+    for (int32_t i = 0; i < count; ++i) {
+        if (TJSCompoArray_Push(list, &values[i]) < 0) {
+            while (list->fItems > before)
+                TJSCompoArray_Pop(list);
+            return -1;
+        }
+    }
+    return 0;
+}
+
 bool TJSCompoArray_TakeLast(TJSCompoArray* w, TJSValue* out)
 {
     if (w->fItems <= 0) {

@@ -45,6 +45,9 @@ inline int32_t TJSCompoArray_Length(const TJSCompoArray* w) { return w->fItems; 
 int32_t TJSCompoArray_Push(TJSCompoArray* w, const TJSValue* value);
 // Drops the last element and disposes it.
 void TJSCompoArray_Pop(TJSCompoArray* w);
+// Appends copies of the count values: 0, or -1 when short (the window then
+// holds what it held before).
+int32_t TJSList_Append(TJSCompoArray* list, const TJSValue* values, int32_t count);
 // Drops the last element, giving its plain value (and its references) to out; false
 // (out undefined) when the window is empty.
 bool TJSCompoArray_TakeLast(TJSCompoArray* w, TJSValue* out);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "script/tjs_builtin.h"
 #include "script/tjs_engine_internal.h"
 #include "script/tjs_gc.h"
 #include "script/tjs_interp.h"
@@ -441,12 +442,19 @@ TJSObject TJSObject_New(TJSClass* cls, TJSContext* ctx, uint16_t gen)
     return obj;
 }
 
-TJSObject TJSObject_NewPlain(TJSThread* thr, uint16_t gen)
+TJSObject TJSObject_NewInCategory(TJSThread* thr, uint16_t gen)
 {
     const TJSObject obj = TJSObject_New(thr->fClass, thr->fContext, gen);
+    if (obj)
+        TJSObject_SetClass(thr->fClass, obj, &kTJSPlainObjectClass);
+    return obj;
+}
+
+TJSObject TJSObject_NewPlain(TJSThread* thr, uint16_t gen)
+{
+    const TJSObject obj = TJSObject_NewInCategory(thr, gen);
     if (!obj)
         return 0;
-    TJSObject_SetClass(thr->fClass, obj, &kTJSPlainObjectClass);
     if (thr->fContext && thr->fContext->fObjectPrototype)
         TJSObject_SetPrototype(thr->fClass, obj, thr->fContext->fObjectPrototype);
     return obj;
@@ -813,12 +821,20 @@ bool TJSObjObj_Put(TJSThread* thr, TJSObject obj, TJSFixed name, const TJSValue*
     return true;
 }
 
-int32_t TJSObject_ReadOnlyOwn(TJSThread* thr, TJSObject obj, TJSFixed name)
+int32_t TJSObjObj_GetAttributes(TJSThread* thr, TJSObject obj, TJSFixed name, uint32_t* out)
 {
     uint32_t attrs = 0;
     TJSValue value;
     const TJSBlock p = CachedLookup(ClassOf(thr), obj, name, &attrs, &value);
-    if (!p || (attrs & JS_ATTR_DELETED))
+    const bool absent = !p || (attrs & JS_ATTR_DELETED);
+    *out = absent ? 0 : attrs;
+    return absent ? kTJSProperty_Absent : 0;
+}
+
+int32_t TJSObject_ReadOnlyOwn(TJSThread* thr, TJSObject obj, TJSFixed name)
+{
+    uint32_t attrs;
+    if (TJSObjObj_GetAttributes(thr, obj, name, &attrs) != 0)
         return 0x10;
     return (attrs & JS_ATTR_READONLY) ? 1 : 0;
 }
@@ -866,7 +882,7 @@ bool TJSObjObj_DefaultValue(TJSThread* thr, TJSObject obj, int32_t hint, int32_t
     const char* method = (retry == 0) == string_first ? "toString" : "valueOf";
     TJSValue member;
     TJSObject_GetCS(thr, obj, method, &member);
-    const TJSObject function = TJSValue_IsCallable(&member);
+    const TJSObject function = TJSValue_ToFunctionObject(&member);
     // The call's registers were set up by the conversion that asked.
     const bool started = function && thr->fValues && TJSFunction_Call(thr, obj, function, &thr->fFrame.fReg);
     TJSValue_Release(&member);
@@ -972,6 +988,33 @@ bool TJSObject_SetPropertyCS(TJSThread* thr, TJSObject obj, const char* name, co
 {
     return WithName(thr, NameOf(name, int32_t(strlen(name))),
                     [&](TJSFixed n) { return TJSObject_PutProperty(thr, obj, n, v); });
+}
+
+bool TJSObject_DefineProperty(TJSThread* thr, TJSObject obj, const char* name, int32_t length, const TJSValue* v,
+                              uint32_t attrs)
+{
+    return WithName(thr, NameOf(name, length), [&](TJSFixed n) { return TJSObjObj_Put(thr, obj, n, v, attrs); });
+}
+
+bool TJSObject_PutStringProperty(TJSThread* thr, TJSObject obj, const char* name, int32_t length, const char* text,
+                                 int32_t text_length, uint32_t attrs)
+{
+    TJSValue value;
+    if (!TJSBuiltin_TextValue(thr, text, text_length, &value))
+        return false;
+    const bool put = TJSObject_DefineProperty(thr, obj, name, length, &value, attrs);
+    TJSValue_Release(&value);
+    return put;
+}
+
+int32_t TJSObject_GetAttributes(TJSThread* thr, TJSObject obj, TJSFixed name, uint32_t* out)
+{
+    const TJSClassOps* ops = OpsOf(thr->fClass, obj);
+    if (!ops->fGetAttributes)
+        return TJSObjObj_GetAttributes(thr, obj, name, out);
+    const uint32_t got = ops->fGetAttributes(thr, obj, name);
+    *out = (got & JS_ATTR_FOUND) ? got : 0;
+    return (got & JS_ATTR_FOUND) ? 0 : kTJSProperty_Absent;
 }
 
 bool TJSObject_PutIndex(TJSThread* thr, TJSObject obj, int32_t index, const TJSValue* v)

@@ -141,6 +141,10 @@ bool TJSObject_CreatePrototypeMember(TJSThread* thr, TJSObject obj, TJSFixed nam
 
 // ---- Records ----------------------------------------------------------------------------
 TJSObject TJSObject_New(TJSClass* cls, TJSContext* ctx, uint16_t gen);
+// An object of the plain class (no prototype) in the state's context, with
+// one lock; nil when short.
+TJSObject TJSObject_NewInCategory(TJSThread* thr, uint16_t gen);
+// The same with the context's object prototype.
 TJSObject TJSObject_NewPlain(TJSThread* thr, uint16_t gen);
 void TJSObject_Destroy(TJSClass* cls, TJSObject obj);
 void TJSObject_Free(TJSClass* cls, TJSObject obj);
@@ -185,7 +189,12 @@ void TJSProperty_SwapValues(TJSClass* cls, TJSBlock a, TJSBlock b);
 // ---- Own properties (the plain object's slots 2-8) ---------------------------------------
 bool TJSObjObj_Get(TJSThread* thr, TJSObject obj, TJSFixed name, TJSValue* out);
 bool TJSObjObj_Put(TJSThread* thr, TJSObject obj, TJSFixed name, const TJSValue* v, uint32_t attrs);
+// Slot 4's answer: 1 read-only, 0 writable, 0x10 no such own property.
 int32_t TJSObject_ReadOnlyOwn(TJSThread* thr, TJSObject obj, TJSFixed name);
+// The attributes of an own property into out: 0, or kTJSProperty_Absent
+// (out 0) when there is none.
+inline constexpr int32_t kTJSProperty_Absent = -5;
+int32_t TJSObjObj_GetAttributes(TJSThread* thr, TJSObject obj, TJSFixed name, uint32_t* out);
 bool TJSObjObj_Has(TJSThread* thr, TJSObject obj, TJSFixed name);
 bool TJSObjObj_Delete(TJSThread* thr, TJSObject obj, TJSFixed name);
 // An existing own property takes the value and keeps its attributes: 1, 0
@@ -208,6 +217,17 @@ bool TJSObject_GetCached(TJSThread* thr, TJSObject obj, TJSFixed name, TJSValue*
 int32_t TJSObject_CanPut(TJSThread* thr, TJSObject obj, TJSFixed name);
 bool TJSObject_PutProperty(TJSThread* thr, TJSObject obj, TJSFixed name, const TJSValue* v);
 bool TJSObject_SetPropertyCS(TJSThread* thr, TJSObject obj, const char* name, const TJSValue* v);
+// An own property of the name with the attributes (a property that is there
+// already takes the value and keeps its own); false with the memory error.
+bool TJSObject_DefineProperty(TJSThread* thr, TJSObject obj, const char* name, int32_t length, const TJSValue* v,
+                              uint32_t attrs);
+// The same with a new string of the text as the value.
+bool TJSObject_PutStringProperty(TJSThread* thr, TJSObject obj, const char* name, int32_t length, const char* text,
+                                 int32_t text_length, uint32_t attrs);
+// The attributes of the object's property into out, as its class tells them
+// (slot 14, found bit and all) or else as its own property list does: 0, or
+// kTJSProperty_Absent (out 0).
+int32_t TJSObject_GetAttributes(TJSThread* thr, TJSObject obj, TJSFixed name, uint32_t* out);
 bool TJSObject_PutIndex(TJSThread* thr, TJSObject obj, int32_t index, const TJSValue* v);
 bool TJSObject_HasProperty(TJSThread* thr, TJSObject obj, TJSFixed name);
 bool TJSObject_HasOwnProperty(TJSThread* thr, TJSObject obj, TJSFixed name);

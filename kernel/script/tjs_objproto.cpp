@@ -72,7 +72,7 @@ int32_t DefineAccessor(TJSThread* thr, TJSValue* self, TJSRegArray* regs, bool s
     TJSValue name, fn;
     TJSRegArray_Get(regs, 0, &name);
     TJSRegArray_Get(regs, 1, &fn);
-    const TJSObject function = TJSValue_IsCallable(&fn);
+    const TJSObject function = TJSValue_ToFunctionObject(&fn);
     if (!function) {
         TJSThread_RaiseErrorMessage(thr, kTJSError_Type, TJSCore_Message(kTJSMessage_NotFunction),
                                     reinterpret_cast<uintptr_t>(TJSValue_TypeOf(&fn)));

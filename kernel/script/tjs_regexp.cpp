@@ -36,7 +36,7 @@ constexpr uint32_t kFixedMember = kTJSBuiltin_Fixed;
 bool PutMembers(TJSThread* thr, TJSObject obj, TJSString source, int32_t flags)
 {
     TJSValue v;
-    TJSValue_SetString(&v, TJSString_Retain(source), TJSString_Length(source));
+    TJSValue_SetString(&v, TJSString_Retain(source), TJSList_Length(source));
     bool ok = TJSBuiltin_PutMember(thr, obj, "source", &v, kFixedMember);
     TJSValue_Release(&v);
     TJSValue_SetBool(&v, (flags & kTJSRegExp_Global) != 0);
@@ -214,7 +214,7 @@ bool TJSRegExp_Exec(TJSThread* thr, TJSObject re, const TJSValue* string, TJSVal
     const TJSString s = TJSBuiltin_ToString(thr, string, &length);
     if (!s)
         return false;
-    const char* text = TJSString_Text(s);
+    const char* text = TJSList_Lock(s);
     const int32_t charset = TJSBuiltin_CharSet(thr);
     const bool global = (TJSRegExp_Flags(thr, re) & kTJSRegExp_Global) != 0;
     // Character positions are counted on from the start, not from the text's
@@ -376,8 +376,8 @@ struct PatternTexts {
     }
     TJSCoreRegExp* Compile(TJSThread* thr) const
     {
-        const char* p = fPattern ? TJSString_Text(fPattern) : "";
-        const char* f = fFlags ? TJSString_Text(fFlags) : "";
+        const char* p = fPattern ? TJSList_Lock(fPattern) : "";
+        const char* f = fFlags ? TJSList_Lock(fFlags) : "";
         TJSCoreRegExp* re = CompileText(thr, p, fPatternLength, f, fFlagsLength);
         if (fPattern)
             TJSString_Unlock(fPattern);

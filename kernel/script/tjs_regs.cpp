@@ -54,7 +54,7 @@ void TJSRegArray_Get(const TJSRegArray* reg, int32_t i, TJSValue* out)
 bool TJSRegArray_PushString(TJSThread* thr, TJSRegArray* reg, TJSString s)
 {
     TJSValue v;
-    TJSValue_SetString(&v, s, TJSString_Length(s));
+    TJSValue_SetString(&v, s, TJSList_Length(s));
     return TJSRegArray_Push(thr, reg, &v);
 }
 
@@ -265,6 +265,12 @@ TJSString TJSRegArray_GetResolved(TJSThread* thr, TJSRegArray* reg, int32_t i)
         return 0;
     Replace(reg, i, &text);
     return TJSString(text.fWord1);
+}
+
+TJSString TJSRegArray_GetString(TJSThread* thr, TJSRegArray* reg, int32_t i)
+{
+    const TJSString s = TJSRegArray_GetResolved(thr, reg, i);
+    return s ? TJSString_Retain(s) : 0;
 }
 
 namespace {

@@ -73,6 +73,9 @@ bool TJSRegArray_ToPrimitive(TJSThread* thr, TJSRegArray* reg, int32_t i, int32_
 // by their text; an object starts its conversion and gives nil (as does an
 // error). The string is the register's (no reference given).
 TJSString TJSRegArray_GetResolved(TJSThread* thr, TJSRegArray* reg, int32_t i);
+// The same string with a reference of the caller's own (TJSString_Release),
+// which outlives the register.
+TJSString TJSRegArray_GetString(TJSThread* thr, TJSRegArray* reg, int32_t i);
 // A missing register / a missing or undefined one is first set to the text.
 TJSString TJSRegArray_StringAtDefault(TJSThread* thr, TJSRegArray* reg, int32_t i, const char* text, int32_t n);
 TJSString TJSRegArray_StringAtOrDefault(TJSThread* thr, TJSRegArray* reg, int32_t i, const char* text, int32_t n);

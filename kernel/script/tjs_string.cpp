@@ -70,7 +70,7 @@ TJSString TJSString_NewFromHandle(TJSVBlock h)
 
 TJSString TJSString_Copy(TJSString s)
 {
-    const int32_t n = TJSString_Length(s);
+    const int32_t n = TJSList_Length(s);
     const TJSString copy = TJSString_New(nullptr, n);
     if (!copy)
         return 0;
@@ -103,21 +103,30 @@ int32_t TJSString_Release(TJSString s, int32_t delta)
 int32_t TJSString_RefCount(TJSString s) { return LockedString(s).Count(); }
 void TJSString_SetRefCount(TJSString s, int32_t n) { LockedString(s).Count() = n; }
 
-const char* TJSString_Text(TJSString s) { return static_cast<char*>(TJSCore_VBlockLock(s)) + kHeader; }
+const char* TJSList_Lock(TJSString s) { return static_cast<char*>(TJSCore_VBlockLock(s)) + kHeader; }
 void TJSString_Unlock(TJSString s) { TJSCore_VBlockUnlock(s); }
 
-int32_t TJSString_Length(TJSString s)
+const char* TJSListContainer_Lock(TJSString s, int32_t* out_length)
 {
-    LockedString block(s);
-    return int32_t(strnlen(block.Text(), size_t(TJSCore_VBlockSize(s) - kHeader)));
+    const char* text = TJSList_Lock(s);
+    *out_length = int32_t(strnlen(text, size_t(TJSCore_VBlockSize(s) - kHeader)));
+    return text;
+}
+
+int32_t TJSList_Length(TJSString s)
+{
+    int32_t n;
+    TJSListContainer_Lock(s, &n);
+    TJSString_Unlock(s);
+    return n;
 }
 
 bool TJSString_Equal(TJSString a, TJSString b)
 {
     if (a == b)
         return true;
-    const int32_t n = TJSString_Length(a);
-    if (n != TJSString_Length(b))
+    const int32_t n = TJSList_Length(a);
+    if (n != TJSList_Length(b))
         return false;
     LockedString x(a);
     LockedString y(b);
@@ -149,7 +158,7 @@ int32_t TJSString_Compare(TJSString a, int32_t a_length, TJSString b, int32_t b_
 
 TJSFixed TJSString_ToFixed(TJSString s)
 {
-    const int32_t n = TJSString_Length(s);
+    const int32_t n = TJSList_Length(s);
     LockedString block(s);
     return TJSCore_FixedNew(block.Text(), n, kTJSCategory_JS);
 }
@@ -163,7 +172,7 @@ TJSFixed TJSString_FixedFromInt(int32_t i)
 
 int32_t TJSString_Print(char* buf, TJSString s)
 {
-    const int32_t n = TJSString_Length(s);
+    const int32_t n = TJSList_Length(s);
     if (buf) {
         LockedString block(s);
         memcpy(buf, block.Text(), size_t(n));
@@ -174,7 +183,7 @@ int32_t TJSString_Print(char* buf, TJSString s)
 // ---- Builder ----------------------------------------------------------------------------
 void TJSString_BeginEdit(TJSString s, TJSStringCursor* c)
 {
-    c->fLength = TJSString_Length(s);
+    c->fLength = TJSList_Length(s);
     c->fBlockSize = TJSCore_VBlockSize(s);
     c->fText = static_cast<char*>(TJSCore_VBlockLock(s)) + kHeader;
     c->fStep = kTJSString_GrowStep;
@@ -246,7 +255,7 @@ bool TJSString_AppendFixed(TJSString s, TJSStringCursor* c, TJSFixed name)
 
 bool TJSString_AppendString(TJSString s, TJSStringCursor* c, TJSString other)
 {
-    return TJSString_AppendStringOf(s, c, other, TJSString_Length(other));
+    return TJSString_AppendStringOf(s, c, other, TJSList_Length(other));
 }
 
 bool TJSString_AppendStringOf(TJSString s, TJSStringCursor* c, TJSString other, int32_t n)
@@ -254,7 +263,7 @@ bool TJSString_AppendStringOf(TJSString s, TJSStringCursor* c, TJSString other, 
     if (!TJSString_Reserve(s, c, n))
         return false;
     // Reserving may move the other string; read it only now, and it may be `s` itself.
-    const char* from = TJSString_Text(other);
+    const char* from = TJSList_Lock(other);
     char* at = c->fText + c->fLength;
     if (c->fTail)
         memmove(at + n, at, size_t(c->fTail));

@@ -21,9 +21,11 @@ int32_t TJSString_RefCount(TJSString s);
 void TJSString_SetRefCount(TJSString s, int32_t n);
 
 // Locks the block and returns the text; the caller ends with TJSString_Unlock.
-const char* TJSString_Text(TJSString s);
+const char* TJSList_Lock(TJSString s);
+// The same, with the text's length into out_length, under the one lock.
+const char* TJSListContainer_Lock(TJSString s, int32_t* out_length);
 void TJSString_Unlock(TJSString s);
-int32_t TJSString_Length(TJSString s);
+int32_t TJSList_Length(TJSString s);
 
 bool TJSString_Equal(TJSString a, TJSString b);
 bool TJSString_EqualsCS(TJSString s, const char* text);

@@ -29,7 +29,7 @@ public:
         fString = TJSBuiltin_ToString(thr, v, &fLength);
         if (!fString)
             return false;
-        fText = TJSString_Text(fString);
+        fText = TJSList_Lock(fString);
         return true;
     }
     void Reset()
@@ -298,7 +298,7 @@ bool TJSStrProto_ReadLength(TJSThread* thr, const TJSValue* base, TJSFixed name,
     if (base->fKind != JS_PRM_STRING || name != TJSClass_KnownName(thr->fClass, kTJSName_Length))
         return false;
     const TJSString s = TJSString(base->fWord1);
-    const int32_t count = TJSBuiltin_CharCount(TJSString_Text(s), base->fWords.fWord2, CharSetOf(thr));
+    const int32_t count = TJSBuiltin_CharCount(TJSList_Lock(s), base->fWords.fWord2, CharSetOf(thr));
     TJSString_Unlock(s);
     TJSValue_SetInt(out, count);
     return true;
@@ -873,8 +873,8 @@ bool AppendToRegister(TJSThread* thr, TJSRegArray* regs, int32_t at, const char*
         TJSThread_SetMemoryError(thr);
         return false;
     }
-    char* to = const_cast<char*>(TJSString_Text(grown));
-    memcpy(to, TJSString_Text(TJSString(old.fWord1)), size_t(old.fWords.fWord2));
+    char* to = const_cast<char*>(TJSList_Lock(grown));
+    memcpy(to, TJSList_Lock(TJSString(old.fWord1)), size_t(old.fWords.fWord2));
     TJSString_Unlock(TJSString(old.fWord1));
     memcpy(to + old.fWords.fWord2, text, size_t(n));
     TJSString_Unlock(grown);
@@ -1001,7 +1001,7 @@ int32_t Replace(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 {
     TJSValue replace_fn;
     TJSBuiltin_Arg(thr, regs, 1, &replace_fn);
-    if (const TJSObject function = TJSValue_IsCallable(&replace_fn))
+    if (const TJSObject function = TJSValue_ToFunctionObject(&replace_fn))
         return ReplaceByFunction(thr, self, regs, function);
     Text s, replacement;
     if (!ThisText(thr, self, regs, &s))
@@ -1040,7 +1040,7 @@ int32_t ChangeCase(TJSThread* thr, const TJSValue* self, TJSRegArray* regs, bool
         TJSThread_SetMemoryError(thr);
         return -1;
     }
-    char* text = const_cast<char*>(TJSString_Text(out));
+    char* text = const_cast<char*>(TJSList_Lock(out));
     TJSCore_ChangeCase(s.fText, s.fLength, text, charset, upper);
     TJSString_Unlock(out);
     TJSValue v;

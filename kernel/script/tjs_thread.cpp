@@ -51,19 +51,36 @@ bool TJSThread_Start(TJSThread* thr)
     thr->fFrame.fReg.fArgc = 0;
     thr->fFrame.fReg.fRefSize = 1;
     thr->fFrame.fFCType = JS_F_END;
+    thr->fFlags &= ~kTJSThread_ArgumentsListed;
     thr->fCType = JS_C_NORMAL;
     TJSValue_Release(&thr->fCValue);
     return true;
 }
 
-bool TJSThread_CallFunction(TJSThread* thr, TJSObject self, TJSObject fobj, const TJSValue* args, int32_t argc)
+TJSCompoArray* TJSThread_ArgumentList(TJSThread* thr)
 {
-    TJS_ASSERT(TJSThread_IsEnd(thr));
+    if (!TJSThread_IsReady(thr))
+        return nullptr;
     TJSRegArray* reg = Regs(thr);
     TJSRegArray_SetLength(thr, reg, 0);
-    for (int32_t i = 0; i < argc; ++i)
-        if (!TJSRegArray_Push(thr, reg, &args[i]))
-            return false;
+    thr->fFlags |= kTJSThread_ArgumentsListed;
+    return &reg->fWindow;
+}
+
+bool TJSThread_CallFunction(TJSThread* thr, TJSObject self, TJSObject fobj, const TJSValue* args, int32_t argc)
+{
+    TJS_ASSERT(TJSThread_IsReady(thr));
+    TJSRegArray* reg = Regs(thr);
+    const bool listed = !args && (thr->fFlags & kTJSThread_ArgumentsListed);
+    thr->fFlags &= ~kTJSThread_ArgumentsListed;
+    if (listed) {
+        argc = TJSRegArray_Length(reg);
+    } else {
+        TJSRegArray_SetLength(thr, reg, 0);
+        for (int32_t i = 0; i < argc; ++i)
+            if (!TJSRegArray_Push(thr, reg, &args[i]))
+                return false;
+    }
     reg->fArgc = argc;
     reg->fRefSize = 1;
     reg->fRet = 0;
@@ -162,7 +179,7 @@ void TJSThread_Finish(TJSThread* thr)
         const int32_t kind = thr->fFrame.fFCType;
         if (kind == JS_F_CALL || kind == JS_F_CONSTRUCT) {
             ReleaseCallFrame(thr);
-            PopFrame(thr);
+            TJSThread_RestoreFrame(thr);
             continue;
         }
         TJSThread_ClearError(thr);
@@ -278,7 +295,7 @@ bool TJSThread_ResultObject(TJSThread* thr, TJSObject obj)
 bool TJSThread_ResultString(TJSThread* thr, TJSString s)
 {
     TJSValue v;
-    TJSValue_SetString(&v, s, TJSString_Length(s));
+    TJSValue_SetString(&v, s, TJSList_Length(s));
     return TJSThread_ResultValue(thr, &v);
 }
 

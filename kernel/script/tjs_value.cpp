@@ -228,7 +228,7 @@ void TJSValue_Release(TJSValue* v)
     TJSValue_SetUndefined(v);
 }
 
-TJSObject TJSValue_IsCallable(const TJSValue* v)
+TJSObject TJSValue_ToFunctionObject(const TJSValue* v)
 {
     if (v->fKind != JS_PRM_OBJECT)
         return 0;
@@ -272,7 +272,7 @@ void TJSValue_ToNumber(const TJSValue* v, const TJSContext* ctx, TJSValue* out)
     case JS_PRM_STRING:
     case JS_PRM_RAWSTRING: {
         const TJSString s = TJSString(v->fWord1);
-        const char* text = TJSString_Text(s);
+        const char* text = TJSList_Lock(s);
         int32_t n = v->fWords.fWord2;
         while (n > 0 && JSUtil_IsWhite(uint8_t(*text))) {
             ++text;
@@ -548,7 +548,7 @@ TJSString TJSValue_ToString(const TJSValue* v)
     const TJSString s = TJSString_New(nullptr, bound);
     if (!s)
         return 0;
-    char* text = const_cast<char*>(TJSString_Text(s));
+    char* text = const_cast<char*>(TJSList_Lock(s));
     const int32_t n = TJSValue_PrintText(text, v);
     text[n] = 0;
     TJSString_Unlock(s);
@@ -570,7 +570,7 @@ bool TJSValue_ToStringValue(TJSThread* thr, const TJSValue* v, TJSValue* out)
         TJSThread_SetMemoryError(thr);
         return false;
     }
-    TJSValue_SetString(out, s, TJSString_Length(s));
+    TJSValue_SetString(out, s, TJSList_Length(s));
     return true;
 }
 
@@ -592,7 +592,7 @@ TJSFixed TJSValue_ToFixedString(const TJSValue* v)
     }
     if (IsString(v)) {
         const TJSString s = TJSString(v->fWord1);
-        const char* text = TJSString_Text(s);
+        const char* text = TJSList_Lock(s);
         const TJSFixed f = FixedOfText(text, v->fWords.fWord2);
         TJSString_Unlock(s);
         return f;

@@ -93,7 +93,9 @@ void TJSValue_Release(TJSValue* v);
 // value never leaves the registers.
 void TJSValue_SetBorrowedName(TJSValue* v, TJSFixed name);
 bool TJSValue_IsBorrowedName(const TJSValue* v);
-TJSObject TJSValue_IsCallable(const TJSValue* v);
+// The object of a value that can be called (a function object), nil for
+// anything else: the callable test of a value.
+TJSObject TJSValue_ToFunctionObject(const TJSValue* v);
 bool TJSValue_IsOperand(const TJSValue* v);
 // A new string handed out without its own reference (count lowered to 0); the
 // receiver's Duplicate takes it, FreeTemp frees it when nobody did.

@@ -202,7 +202,7 @@ private:
     {
         if (!s)
             return "";
-        std::string text(TJSString_Text(s), size_t(TJSString_Length(s)));
+        std::string text(TJSList_Lock(s), size_t(TJSList_Length(s)));
         TJSString_Unlock(s);
         return text;
     }

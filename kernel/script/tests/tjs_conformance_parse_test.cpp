@@ -162,7 +162,7 @@ TEST_F(ConformanceParseTest, ParseErrorsAreRefusedAndEverythingElseCompiles)
         TJSFunction* fn = JSParse_Compile(&fThread, source.data(), int32_t(source.size()), 1, JS_CODETYPE_GLOBAL);
         std::string message;
         if (fThread.fErrorMessage) {
-            message = TJSString_Text(fThread.fErrorMessage);
+            message = TJSList_Lock(fThread.fErrorMessage);
             TJSString_Unlock(fThread.fErrorMessage);
         }
         const bool syntax = !fn && (fThread.fFlags & kTJSThread_ErrorPending) && fThread.fErrorType == kTJSError_Syntax;

@@ -283,7 +283,7 @@ TEST_F(InterpTest, AbortSkipsFinallyBlocksDownToTheBottomFrame)
     TovaTestClock::Set(0);
     EXPECT_EQ(TJSThread_SavedFrames(thr), 3);  // bottom, global code, f; the try frame is current
     TJSThread_Abort(thr);
-    EXPECT_TRUE(TJSThread_IsEnd(thr));
+    EXPECT_TRUE(TJSThread_IsReady(thr));
     EXPECT_EQ(TJSThread_SavedFrames(thr), 0);
     EXPECT_EQ(TJSThread_RunSlice(thr, 10), 0);
     TJSThread_Finalize(thr);

@@ -75,7 +75,7 @@ protected:
             TJSObject_GetValue(fThread.fClass, TJSObject(v.fWord1), &own);
             EXPECT_EQ(own.fKind, JS_PRM_REGEXP);
             TJSValue source;
-            TJSValue_SetString(&source, TJSString(own.fWord1), TJSString_Length(TJSString(own.fWord1)));
+            TJSValue_SetString(&source, TJSString(own.fWord1), TJSList_Length(TJSString(own.fWord1)));
             return "/" + Text(source) + "/";
         }
         default: return TJSSymbol_Name(v.fKind);

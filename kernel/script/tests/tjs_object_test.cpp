@@ -11,13 +11,6 @@ namespace {
 
 class ObjectTest : public ScriptTest {
 protected:
-    TJSObject NewPlain()
-    {
-        const TJSObject obj = TJSObject_NewPlain(&fThread, TOVA_JSGC_GEN_TEMPORARY);
-        EXPECT_NE(obj, 0u);
-        return obj;
-    }
-
     void PutInt(TJSObject obj, const char* name, int32_t i, uint32_t attrs = 0)
     {
         Name n(name);
@@ -34,19 +27,6 @@ protected:
         const int32_t i = v.fKind == JS_PRM_INT ? v.fWord1 : -1;
         TJSValue_Release(&v);
         return i;
-    }
-
-    std::string ForIn(TJSObject obj)
-    {
-        std::string names;
-        TJSEnumCursor cursor{obj, 0};
-        while (TJSFixed name = TJSObject_NextEnumName(&fThread, obj, &cursor)) {
-            char text[32];
-            const int32_t n = TJSCore_FixedCopy(name, text, sizeof text);
-            names += std::string(text, size_t(n)) + " ";
-            TJSCore_FixedRelease(name);
-        }
-        return names;
     }
 };
 
@@ -220,7 +200,7 @@ TEST_F(ObjectTest, DelayedMemberIsMadeOnceOnFirstRead)
     ASSERT_EQ(first.fKind, JS_PRM_OBJECT);
     EXPECT_EQ(TJSClass_ObjectCount(Engine()), objects + 1);
     EXPECT_STREQ(TJSValue_TypeOf(&first), "function");
-    EXPECT_NE(TJSValue_IsCallable(&first), 0u);
+    EXPECT_NE(TJSValue_ToFunctionObject(&first), 0u);
     EXPECT_EQ(TJSObject_Generation(Engine(), TJSObject(first.fWord1)), TOVA_JSGC_GEN_PERMANENT);
     ASSERT_TRUE(TJSObject_GetProperty(&fThread, o, to_string, &second));
     EXPECT_EQ(second.fWord1, first.fWord1);

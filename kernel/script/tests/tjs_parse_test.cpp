@@ -81,7 +81,7 @@ protected:
             std::string error = "error";
             if (fThread.fFlags & kTJSThread_ErrorPending) {
                 EXPECT_EQ(fThread.fErrorType, kTJSError_Syntax) << source;
-                error += ": " + (fThread.fErrorMessage ? std::string(TJSString_Text(fThread.fErrorMessage)) : "");
+                error += ": " + (fThread.fErrorMessage ? std::string(TJSList_Lock(fThread.fErrorMessage)) : "");
                 if (fThread.fErrorMessage)
                     TJSString_Unlock(fThread.fErrorMessage);
                 error += " @" + std::to_string(fThread.fErrorLine);

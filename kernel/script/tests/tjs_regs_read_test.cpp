@@ -50,7 +50,7 @@ protected:
         const TJSString s = TJSRegArray_GetResolved(&fThread, &fRegs, i);
         if (!s)
             return "<nil>";
-        std::string text(TJSString_Text(s), size_t(TJSString_Length(s)));
+        std::string text(TJSList_Lock(s), size_t(TJSList_Length(s)));
         TJSString_Unlock(s);
         return text;
     }
@@ -120,7 +120,7 @@ TEST_F(RegReadTest, DefaultsForMissingAndUndefinedRegisters)
     TJSValue_SetUndefined(&undefined);
     ASSERT_TRUE(TJSRegArray_Push(&fThread, &fRegs, &undefined));
     auto text = [](TJSString s) {
-        std::string t(TJSString_Text(s), size_t(TJSString_Length(s)));
+        std::string t(TJSList_Lock(s), size_t(TJSList_Length(s)));
         TJSString_Unlock(s);
         return t;
     };
@@ -164,7 +164,7 @@ TEST_F(RegReadTest, JoinTakesARangeCountedFromEitherEnd)
     for (const auto& c : cases) {
         const TJSString s = TJSRegArray_Join(&fThread, &fRegs, c.from, c.to, c.sep, int32_t(strlen(c.sep)));
         ASSERT_NE(s, 0u);
-        EXPECT_EQ(std::string(TJSString_Text(s), size_t(TJSString_Length(s))), c.text) << c.from << " " << c.to;
+        EXPECT_EQ(std::string(TJSList_Lock(s), size_t(TJSList_Length(s))), c.text) << c.from << " " << c.to;
         TJSString_Unlock(s);
         TJSString_Release(s, -1);
     }

@@ -73,7 +73,7 @@ protected:
         if (v.fKind == JS_PRM_OBJECT)
             return std::string("[object ") + TJSObject_ClassName(fThread.fClass, TJSObject(v.fWord1)) + "]";
         const TJSString s = TJSValue_ToString(&v);
-        std::string text(TJSString_Text(s));
+        std::string text(TJSList_Lock(s));
         TJSString_Unlock(s);
         TJSString_Release(s, -1);
         return text;
@@ -144,7 +144,7 @@ protected:
     static TJSValue StringValue(TJSString s)
     {
         TJSValue v;
-        TJSValue_SetString(&v, s, TJSString_Length(s));
+        TJSValue_SetString(&v, s, TJSList_Length(s));
         return v;
     }
 

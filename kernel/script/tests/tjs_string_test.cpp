@@ -11,7 +11,7 @@ class StringTest : public ScriptTest {};
 
 std::string Whole(TJSString s)
 {
-    const std::string text(TJSString_Text(s), size_t(TJSString_Length(s)));
+    const std::string text(TJSList_Lock(s), size_t(TJSList_Length(s)));
     TJSString_Unlock(s);
     return text;
 }

@@ -38,9 +38,31 @@ protected:
     static std::string Text(const TJSValue& v)
     {
         const TJSString s = TJSString(v.fWord1);
-        const std::string text(TJSString_Text(s), size_t(v.fWords.fWord2));
+        const std::string text(TJSList_Lock(s), size_t(v.fWords.fWord2));
         TJSString_Unlock(s);
         return text;
+    }
+
+    // A temporary plain object (one lock).
+    TJSObject NewPlain()
+    {
+        const TJSObject obj = TJSObject_NewPlain(&fThread, TOVA_JSGC_GEN_TEMPORARY);
+        EXPECT_NE(obj, 0u);
+        return obj;
+    }
+
+    // The names a for-in over the object lists, each followed by a space.
+    std::string ForIn(TJSObject obj)
+    {
+        std::string names;
+        TJSEnumCursor cursor{obj, 0};
+        while (TJSFixed name = TJSObject_NextEnumName(&fThread, obj, &cursor)) {
+            char text[32];
+            const int32_t n = TJSCore_FixedCopy(name, text, sizeof text);
+            names += std::string(text, size_t(n)) + " ";
+            TJSCore_FixedRelease(name);
+        }
+        return names;
     }
 
     TJSValue Str(const char* text)
@@ -48,7 +70,7 @@ protected:
         TJSValue v;
         const TJSString s = TJSString_NewCS(text);
         EXPECT_NE(s, 0u);
-        TJSValue_SetString(&v, s, TJSString_Length(s));
+        TJSValue_SetString(&v, s, TJSList_Length(s));
         return v;
     }
 

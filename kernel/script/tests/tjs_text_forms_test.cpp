@@ -16,7 +16,7 @@ protected:
     {
         if (!s)
             return "<nil>";
-        std::string text(TJSString_Text(s), size_t(TJSString_Length(s)));
+        std::string text(TJSList_Lock(s), size_t(TJSList_Length(s)));
         TJSString_Unlock(s);
         TJSString_Release(s, -1);
         return text;

@@ -20,7 +20,7 @@ TEST_F(TextSourceTest, StringFromABlockStopsAtItsNulOrItsEnd)
         const TJSString s = TJSString_NewFromHandle(h);
         ASSERT_NE(s, 0u);
         EXPECT_TRUE(TJSString_EqualsCS(s, text));
-        EXPECT_EQ(TJSString_Length(s), int32_t(strlen(text)));
+        EXPECT_EQ(TJSList_Length(s), int32_t(strlen(text)));
         TJSString_Release(s, -1);
         TJSCore_VBlockFree(h);
     }

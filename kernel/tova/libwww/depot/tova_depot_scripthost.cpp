@@ -143,9 +143,10 @@ void KeepThrown(TPageScriptContext* context, TJSThread* state)
                 buffer[n++] = ' ';
             }
             const TJSString s = TJSString(part->fWord1);
-            const int32_t length = TJSString_Length(s);
+            int32_t length;
+            const char* chars = TJSListContainer_Lock(s, &length);
             const int32_t take = length < int32_t(sizeof buffer) - n ? length : int32_t(sizeof buffer) - n;
-            tova_memcpy(buffer + n, TJSString_Text(s), take);
+            tova_memcpy(buffer + n, chars, take);
             TJSString_Unlock(s);
             n += take;
         }
@@ -156,7 +157,9 @@ void KeepThrown(TPageScriptContext* context, TJSThread* state)
     }
     const TJSString s = TJSValue_ToString(&thrown);
     if (s) {
-        KeepError(context, TJSString_Text(s), TJSString_Length(s), ThrownLine(state));
+        int32_t length;
+        const char* chars = TJSListContainer_Lock(s, &length);
+        KeepError(context, chars, length, ThrownLine(state));
         TJSString_Unlock(s);
         TJSString_Release(s, -1);
     } else {
@@ -172,8 +175,8 @@ void KeepCompileError(TPageScriptContext* context, TJSThread* state, int32_t lin
         return;
     }
     const TJSString message = state->fErrorMessage;
-    const char* chars = message ? TJSString_Text(message) : "syntax error";
-    KeepError(context, chars, message ? TJSString_Length(message) : int32_t(tova_strlen(chars)),
+    const char* chars = message ? TJSList_Lock(message) : "syntax error";
+    KeepError(context, chars, message ? TJSList_Length(message) : int32_t(tova_strlen(chars)),
               state->fErrorLine > 0 ? state->fErrorLine : line);
     if (message)
         TJSString_Unlock(message);
@@ -751,7 +754,9 @@ TJSThread* CallHandler(TPageScriptContext* context, TJSThread* state, TJSObject 
         if (thread->fEventObject)
             TJSObject_SetUserWord(context->fEngine, thread->fEventObject, kSteeringWord, uintptr_t(state));
     }
-    ok = ok && TJSThread_CallFunction(state, self, function, &argument, 1);
+    // The event object (or undefined) is the handler's one argument.
+    TJSCompoArray* arguments = ok ? TJSThread_ArgumentList(state) : nullptr;
+    ok = arguments && TJSList_Append(arguments, &argument, 1) == 0 && TJSThread_CallFunction(state, self, function);
     // The call's frame keeps "this" alive from here.
     return Call(context, state, function, ok);
 }

@@ -80,7 +80,7 @@ bool ValueText(TJSThread* thr, const TJSValue* v, std::string* out)
     if (!TJSBuiltin_ToStringValue(thr, v, &text))
         return false;
     const TJSString s = TJSString(text.fWord1);
-    out->assign(TJSString_Text(s), size_t(text.fWords.fWord2));
+    out->assign(TJSList_Lock(s), size_t(text.fWords.fWord2));
     TJSString_Unlock(s);
     TJSValue_Release(&text);
     return true;

@@ -109,7 +109,7 @@ struct SlotText {
     {
         fString = TJSBuiltin_ToString(thr, v, &fLength);
         if (fString)
-            fText = TJSString_Text(fString);
+            fText = TJSList_Lock(fString);
         else
             TJSThread_SetMemoryError(thr);
     }
@@ -790,7 +790,7 @@ int32_t DOM1_ROAttr_long_unsignedlong(TJSThread* thr, TDOMBind* bind, TJSObject 
             data.fKind != JS_PRM_STRING)
             return 0;
         const auto s = TJSString(data.fWord1);
-        const int32_t n = TJSBuiltin_CharCount(TJSString_Text(s), TJSString_Length(s), thr->fContext->fCharSet);
+        const int32_t n = TJSBuiltin_CharCount(TJSList_Lock(s), TJSList_Length(s), thr->fContext->fCharSet);
         TJSString_Unlock(s);
         TJSValue_Release(&data);
         TJSValue_SetInt(v, n);

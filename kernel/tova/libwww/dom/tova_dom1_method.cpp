@@ -216,8 +216,8 @@ int32_t PutToProperty(TJSThread* thr, TJSObject element, const TDOMArgText& name
         TJSThread_SetMemoryError(thr);
         return -1;
     }
-    const TJSClassOps* ops = TJSObject_Class(thr->fClass, element);
-    const uint32_t attrs = ops && ops->fGetAttributes ? ops->fGetAttributes(thr, element, fixed) : 0;
+    uint32_t attrs;
+    (void)TJSObject_GetAttributes(thr, element, fixed, &attrs);
     int32_t taken = 0;
     if (!(attrs & JS_ATTR_FOUND)) {
         taken = 0;
@@ -225,6 +225,7 @@ int32_t PutToProperty(TJSThread* thr, TJSObject element, const TDOMArgText& name
         DOM_ThrowDOMException(thr, kDOMNoModificationAllowed);
         taken = -1;
     } else {
+        const TJSClassOps* ops = TJSObject_Class(thr->fClass, element);
         taken = ops->fPutOwn(thr, element, fixed, &value.fValue, attrs) && !TJSThread_HasError(thr) ? 1 : -1;
     }
     TJSCore_FixedRelease(fixed);

@@ -216,7 +216,7 @@ public:
     TDOMArgTextOf(TJSThread* thr, const TJSValue* v)
     {
         fString = TJSBuiltin_ToString(thr, v, &fLength);
-        fText = fString ? TJSString_Text(fString) : nullptr;
+        fText = fString ? TJSList_Lock(fString) : nullptr;
     }
     ~TDOMArgTextOf()
     {
@@ -311,7 +311,7 @@ int32_t DOM1_ROAttr_DOMString_nodeName(TJSThread* thr, TDOMBind* bind, TJSObject
         const TJSString name = TDOMAttr_Name(thr, obj);
         if (!name)
             return 0;
-        TJSValue_SetString(v, name, TJSString_Length(name));
+        TJSValue_SetString(v, name, TJSList_Length(name));
         return 1;
     }
     case 3: return Text(thr, v, "#text", 5);
@@ -363,7 +363,7 @@ int32_t DOM1_ROAttr_DOMString(TJSThread* thr, TDOMBind* bind, TJSObject obj, int
             const TJSString s = TJSString_NewFromFixedString(entry->fKey.fLocalName);
             if (!s)
                 return 0;
-            TJSValue_SetString(v, s, TJSString_Length(s));
+            TJSValue_SetString(v, s, TJSList_Length(s));
             return 1;
         }
         return Null(v);
@@ -380,7 +380,7 @@ int32_t DOM1_ROAttr_DOMString(TJSThread* thr, TDOMBind* bind, TJSObject obj, int
             const TJSString s = TJSString_NewFromFixedString(entry->fKey.fURI);
             if (!s)
                 return 0;
-            TJSValue_SetString(v, s, TJSString_Length(s));
+            TJSValue_SetString(v, s, TJSList_Length(s));
             return 1;
         }
         return Null(v);
@@ -418,7 +418,7 @@ int32_t DOM1_ROAttr_DOMString_url(TJSThread* thr, TDOMBind* bind, TJSObject obj,
         if (answer == TOVA_E_WOULDBLOCK)
             return 0;
         if (answer == TOVA_E_OK && replaced) {
-            TJSValue_SetString(v, TJSString(replaced), TJSString_Length(TJSString(replaced)));
+            TJSValue_SetString(v, TJSString(replaced), TJSList_Length(TJSString(replaced)));
             return 1;
         }
         if (answer != TOVA_E_OK && answer != TOVA_E_NOTFOUND)
@@ -638,7 +638,7 @@ int32_t DOM1_RWAttr_DOMString(TJSThread* thr, TDOMBind* bind, TJSObject obj, int
                 uint32_t cookie = 0;
                 const int32_t answer = bind->fClass->fCookieHook(thr, bind, uint32_t(obj), &cookie);
                 if (answer == TOVA_E_OK && cookie) {
-                    TJSValue_SetString(v, TJSString(cookie), TJSString_Length(TJSString(cookie)));
+                    TJSValue_SetString(v, TJSString(cookie), TJSList_Length(TJSString(cookie)));
                     return 1;
                 }
                 return answer == TOVA_E_NOTFOUND || answer == TOVA_E_OK ? Text(thr, v, "", 0) : 0;
@@ -684,7 +684,7 @@ int32_t DOM1_RWAttr_DOMString(TJSThread* thr, TDOMBind* bind, TJSObject obj, int
             const TJSString s = TJSString_NewFromFixedString(entry->fKey.fPrefix);
             if (!s)
                 return 0;
-            TJSValue_SetString(v, s, TJSString_Length(s));
+            TJSValue_SetString(v, s, TJSList_Length(s));
             return 1;
         }
         return Null(v);

@@ -686,7 +686,7 @@ int32_t DOM1_MixAttr_DOMString_name(TJSThread* thr, TDOMBind* bind, TJSObject ob
         const TJSString s = TDOMAttr_Name(thr, obj);
         if (!s)
             return 0;
-        TJSValue_SetString(v, s, TJSString_Length(s));
+        TJSValue_SetString(v, s, TJSList_Length(s));
         return 1;
     }
     return v ? Apply(thr, obj, {TOVA_HTML_ATTR_NAME, nullptr, Via::kString}, v, read) : 1;

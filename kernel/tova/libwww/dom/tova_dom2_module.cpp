@@ -222,9 +222,9 @@ int32_t DeclaredValue(TJSThread* thr, TJSObject element, const char* property, i
         return 0;
     int32_t ok = 1;
     if (style) {
-        const char* text = TJSString_Text(style);
+        const char* text = TJSList_Lock(style);
         int32_t from = 0, to = 0;
-        if (THTMLPageMaker_FindStyleDeclaration(text, TJSString_Length(style), property, length, &from, &to)) {
+        if (THTMLPageMaker_FindStyleDeclaration(text, TJSList_Length(style), property, length, &from, &to)) {
             const TJSString value = TJSString_New(text + from, to - from);
             if (value)
                 TJSValue_SetString(v, value, to - from);
@@ -378,7 +378,7 @@ int32_t ChangeStyle(TJSThread* thr, TJSObject element, const char* name, const c
     int32_t err = TOVA_E_NOTSUPPORTED;
     if (THTMLPageMaker* maker = MakerOf(thr, element))
         err = THTMLPageMaker_SetStyleProperty(maker, TDOMObj_GetItem(thr->fClass, element), property, length,
-                                              TJSString_Text(text), text_length, tova_false, 0);
+                                              TJSList_Lock(text), text_length, tova_false, 0);
     TJSString_Unlock(text);
     TJSString_Release(text, -1);
     return err == TOVA_E_NOMEM ? 0 : 1;

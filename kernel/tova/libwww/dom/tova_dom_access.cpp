@@ -193,10 +193,10 @@ int32_t TDOMAccess_SetDomain(TJSThread* thread, TDOMBind* bind, const TJSValue* 
         return TOVA_E_NOMEM;
     }
     char wanted[256];
-    const int32_t length = TJSString_Length(s);
+    const int32_t length = TJSList_Length(s);
     const bool fits = length < int32_t(sizeof wanted);
     if (fits)
-        std::memcpy(wanted, TJSString_Text(s), size_t(length));
+        std::memcpy(wanted, TJSList_Lock(s), size_t(length));
     TJSString_Unlock(s);
     TJSString_Release(s, -1);
     if (!fits || !bind->fOrigin)

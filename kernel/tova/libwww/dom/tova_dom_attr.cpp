@@ -237,13 +237,13 @@ TJSString TDOMAttr_GetOrSetValue(TJSThread* thread, TJSObject node, TJSValue* sl
         TJSThread_SetMemoryError(thread);
         return 0;
     }
-    if (capitalise && TJSString_Length(copy) > 0) {
-        char* text = const_cast<char*>(TJSString_Text(copy));
+    if (capitalise && TJSList_Length(copy) > 0) {
+        char* text = const_cast<char*>(TJSList_Lock(copy));
         if (text[0] >= 'a' && text[0] <= 'z')
             text[0] = char(text[0] - 'a' + 'A');
         TJSString_Unlock(copy);
     }
-    TJSValue_SetString(slot, copy, TJSString_Length(copy));
+    TJSValue_SetString(slot, copy, TJSList_Length(copy));
     return copy;
 }
 
@@ -264,7 +264,7 @@ int32_t TDOMAttr_WriteBack(TJSThread* thread, TJSObject node)
     const int32_t err = TNetDoc_SetAttribute(doc, TDOMObj_GetItem(thread->fClass, owner),
                                              entry->fKey.fURI ? uri : nullptr, uri_length,
                                              entry->fKey.fPrefix ? prefix : nullptr, prefix_length, local,
-                                             local_length, TJSString_Text(value), TJSString_Length(value), 0);
+                                             local_length, TJSList_Lock(value), TJSList_Length(value), 0);
     TJSString_Unlock(value);
     return err == TOVA_E_NOMEM ? NoMemory(thread) : err;
 }
@@ -368,10 +368,10 @@ TJSObject TDOMAttr_GetNamedItem(TJSThread* thread, TJSObject map, const char* na
 TJSObject TDOMAttr_GetNamedItemNS(TJSThread* thread, TJSObject map, TJSString uri, TJSString local)
 {
     TDOMListItem *item, *before;
-    const char* u = uri ? TJSString_Text(uri) : nullptr;
-    const char* l = local ? TJSString_Text(local) : "";
-    const TJSObject found = TDOMAttr_FindByNS(thread, map, u, uri ? TJSString_Length(uri) : 0, l,
-                                              local ? TJSString_Length(local) : 0, &item, &before);
+    const char* u = uri ? TJSList_Lock(uri) : nullptr;
+    const char* l = local ? TJSList_Lock(local) : "";
+    const TJSObject found = TDOMAttr_FindByNS(thread, map, u, uri ? TJSList_Length(uri) : 0, l,
+                                              local ? TJSList_Length(local) : 0, &item, &before);
     if (uri) {
         TJSString_Unlock(uri);
         TJSString_Release(uri, -1);

@@ -101,7 +101,7 @@ int32_t Answer(TJSThread* thread, TJSValue* slot, const char* text, int32_t leng
     return DOM_SetStringResult(thread, slot, text, length) ? TOVA_E_OK : TOVA_E_NOMEM;
 }
 
-void SetString(TJSValue* slot, TJSString s) { TJSValue_SetString(slot, s, TJSString_Length(s)); }
+void SetString(TJSValue* slot, TJSString s) { TJSValue_SetString(slot, s, TJSList_Length(s)); }
 
 // The map's node of the token's name gets the slot's text (made when missing).
 int32_t MapFollows(TJSThread* thread, TJSObject element, int32_t token, const TJSValue* slot)
@@ -170,7 +170,7 @@ int32_t TDOMAttr_SetByTokenFromValue(TJSThread* thread, TJSObject element, int32
     const TJSString s = TJSBuiltin_ToString(thread, value, &length);
     if (!s)
         return Marked(thread, TOVA_E_NOMEM);
-    const int32_t err = TDOMAttr_SetByToken(thread, element, token, TJSString_Text(s), length);
+    const int32_t err = TDOMAttr_SetByToken(thread, element, token, TJSList_Lock(s), length);
     TJSString_Unlock(s);
     TJSString_Release(s, -1);
     return err;
@@ -200,7 +200,7 @@ int32_t TDOMAttr_SetOutlineByNS(TJSThread* thread, TJSObject element, const char
     int32_t err = TOVA_E_GENERIC;
     if (p.fDoc) {
         err = TNetDoc_SetAttribute(p.fDoc, p.fItem, uri, uri_length, prefix, prefix_length, local, local_length,
-                                   TJSString_Text(value), TJSString_Length(value), 0);
+                                   TJSList_Lock(value), TJSList_Length(value), 0);
         TJSString_Unlock(value);
     }
     TJSString_Release(value, -1);
@@ -251,7 +251,7 @@ int32_t TDOMAttr_Integer(TJSThread* thread, TJSObject element, int32_t token, TJ
         const char* rest;
         int32_t rest_length;
         tova_bool overflow;
-        value = tova_ss_to_long(TJSString_Text(s), TJSString_Length(s), &rest, &rest_length, 10, &overflow);
+        value = tova_ss_to_long(TJSList_Lock(s), TJSList_Length(s), &rest, &rest_length, 10, &overflow);
         TJSString_Unlock(s);
         TJSString_Release(s, -1);
     }
@@ -279,7 +279,7 @@ int32_t TDOMAttr_IntegerByName(TJSThread* thread, TJSObject element, const char*
         const char* rest;
         int32_t rest_length;
         tova_bool overflow;
-        value = tova_ss_to_long(TJSString_Text(s), TJSString_Length(s), &rest, &rest_length, 10, &overflow);
+        value = tova_ss_to_long(TJSList_Lock(s), TJSList_Length(s), &rest, &rest_length, 10, &overflow);
         TJSString_Unlock(s);
     }
     TJSValue_SetInt(slot, value);
@@ -329,7 +329,7 @@ int32_t TDOMAttr_Colour(TJSThread* thread, TJSObject element, int32_t token, TJS
         return err;
     uint32_t colour = 0;
     if (s) {
-        colour = WWWUtil_ParseColor(TJSString_Text(s), TJSString_Length(s));
+        colour = WWWUtil_ParseColor(TJSList_Lock(s), TJSList_Length(s));
         TJSString_Unlock(s);
         TJSString_Release(s, -1);
         if (colour == TOVA_NO_COLOR)
@@ -361,7 +361,7 @@ int32_t TDOMAttr_URI(TJSThread* thread, TJSObject element, int32_t token, TJSVal
     TURLString made = tova_handle_nil;
     int32_t scheme = 0;
     const int32_t resolved =
-        URLString_MakeAbsoluteURL(base, TJSString_Text(s), TJSString_Length(s), &browser->fURLSchemeInfo, &made,
+        URLString_MakeAbsoluteURL(base, TJSList_Lock(s), TJSList_Length(s), &browser->fURLSchemeInfo, &made,
                                   &scheme);
     TJSString_Unlock(s);
     TJSString_Release(s, -1);
@@ -439,7 +439,7 @@ int32_t TDOMAttr_WidthOrHeight(TJSThread* thread, TJSObject element, const char*
     int32_t value = 0, kind = 0;
     bool given = false;
     if (s) {
-        given = WWWUtil_ParseLength(TJSString_Text(s), TJSString_Length(s), tova_false, &value, &kind);
+        given = WWWUtil_ParseLength(TJSList_Lock(s), TJSList_Length(s), tova_false, &value, &kind);
         TJSString_Unlock(s);
         TJSString_Release(s, -1);
     }
@@ -476,7 +476,7 @@ int32_t TDOMAttr_DocumentTitle(TDOMBind*, TJSThread* thread, TBrowserPane* pane,
     if (!s)
         return Marked(thread, TOVA_E_NOMEM);
     const int32_t charset = TBrowser_PaneOriginalCharset(TBrowserPane_Browser(pane), pane);
-    TBrowserPane_SetTitle(pane, TJSString_Text(s), length, charset >= 0 ? charset : int32_t(thread->fContext->fCharSet));
+    TBrowserPane_SetTitle(pane, TJSList_Lock(s), length, charset >= 0 ? charset : int32_t(thread->fContext->fCharSet));
     TJSString_Unlock(s);
     TJSString_Release(s, -1);
     return TOVA_E_OK;
@@ -519,7 +519,7 @@ int32_t TDOMAttr_LinkURL(TJSThread* thread, TJSObject element, TFixedString* out
         return err;
     }
     const TJSString s = TJSString(v.fWord1);
-    *out = FixedString_NewSS(TJSString_Text(s), TJSString_Length(s));
+    *out = FixedString_NewSS(TJSList_Lock(s), TJSList_Length(s));
     TJSString_Unlock(s);
     TJSValue_Release(&v);
     return *out ? TOVA_E_OK : Marked(thread, TOVA_E_NOMEM);

@@ -13,13 +13,12 @@ TJSObject DOM_NewBoxObject(TJSThread* thr, TJSObject global, int32_t x, int32_t 
     // Another window's global makes the box of that window's context.
     const TDOMBind* bind = global ? TDOMObj_GetBind(engine, global) : nullptr;
     TJSContext* context = bind ? TDOMBind_ScriptContext(bind) : thr->fContext;
-    const TJSObject box = TJSObject_New(engine, context, TOVA_JSGC_GEN_TEMPORARY);
+    const TJSObject box = TJSObject_NewInCategory(thr, TOVA_JSGC_GEN_TEMPORARY);
     if (!box) {
         TJSThread_SetMemoryError(thr);
         return 0;
     }
     // It comes made with the one lock it goes back with.
-    TJSObject_SetClass(engine, box, &kTJSPlainObjectClass);
     if (context && context->fObjectPrototype)
         TJSObject_SetPrototype(engine, box, context->fObjectPrototype);
     const struct {

@@ -195,13 +195,22 @@ bool DOMGet(TJSThread* thr, TJSObject obj, TJSFixed name, TJSValue* out)
     return handler(thr, bind, obj, interface_id, record, out, TOVA_DOM_MODE_READ) == 1;
 }
 
+// An own property's read-only bit, marked found; 0 when there is none.
+uint32_t OwnAttributes(TJSThread* thr, TJSObject obj, TJSFixed name)
+{
+    uint32_t attrs;
+    if (TJSObjObj_GetAttributes(thr, obj, name, &attrs) != 0)
+        return TOVA_DOM_ATTRS_NONE;
+    return JS_ATTR_FOUND | (attrs & kFlagReadOnly);
+}
+
 uint32_t DOMGetAttributes(TJSThread* thr, TJSObject obj, TJSFixed name)
 {
     const Standing standing = StandingOf(thr, obj, TOVA_DOM_CLASS_OBJECT);
     if (standing == Standing::kInvalid)
         return TOVA_DOM_ATTRS_NONE;
-    if (TJSObject_FindProperty(thr->fClass, obj, name))
-        return JS_ATTR_FOUND | (TJSObject_ReadOnlyOwn(thr, obj, name) & kFlagReadOnly);
+    if (const uint32_t own = OwnAttributes(thr, obj, name))
+        return own;
     const int32_t interface_id = TDOMObj_GetInterface(thr->fClass, obj);
     TDOMAttrHandler handler;
     const TDOMAttrRecord* record = FindAttribute(thr, interface_id, name, &handler);
@@ -524,8 +533,8 @@ bool PrototypeGet(TJSThread* thr, TJSObject obj, TJSFixed name, TJSValue* out)
 
 uint32_t PrototypeGetAttributes(TJSThread* thr, TJSObject obj, TJSFixed name)
 {
-    if (TJSObject_FindProperty(thr->fClass, obj, name))
-        return JS_ATTR_FOUND | (TJSObject_ReadOnlyOwn(thr, obj, name) & kFlagReadOnly);
+    if (const uint32_t own = OwnAttributes(thr, obj, name))
+        return own;
     TJSNative routine;
     return FindMethod(thr, TDOMObj_GetInterface(thr->fClass, obj), name, &routine) ? JS_ATTR_FOUND
                                                                                     : TOVA_DOM_ATTRS_NONE;

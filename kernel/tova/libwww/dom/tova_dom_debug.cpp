@@ -24,7 +24,7 @@ int32_t DOM_debugPrint(TJSThread* thread, TJSValue*, TJSObject, TJSRegArray* reg
             return TJSBuiltin_Pending(thread);
         if (v.fKind == JS_PRM_STRING) {
             const auto s = TJSString(v.fWord1);
-            text.append(TJSString_Text(s), size_t(v.fWords.fWord2));
+            text.append(TJSList_Lock(s), size_t(v.fWords.fWord2));
             TJSString_Unlock(s);
         }
         TJSValue_Release(&v);
@@ -176,7 +176,7 @@ struct Printer {
             fPrint(", prefix = %s", Fixed(e->fKey.fPrefix).c_str());
         fPrint(", attr = %s", Fixed(e->fKey.fLocalName).c_str());
         if (e->fKey.fValue) {
-            fPrint(", value = %.*s", TJSString_Length(e->fKey.fValue), TJSString_Text(e->fKey.fValue));
+            fPrint(", value = %.*s", TJSList_Length(e->fKey.fValue), TJSList_Lock(e->fKey.fValue));
             TJSString_Unlock(e->fKey.fValue);
         }
     }
@@ -193,7 +193,7 @@ struct Printer {
             fPrint(", arg = tova_nil");
             return;
         }
-        fPrint(", arg = %.*s", TJSString_Length(e->fKey.fValue), TJSString_Text(e->fKey.fValue));
+        fPrint(", arg = %.*s", TJSList_Length(e->fKey.fValue), TJSList_Lock(e->fKey.fValue));
         TJSString_Unlock(e->fKey.fValue);
     }
     void List(const TDOMBindEntry* e) const

@@ -156,7 +156,7 @@ int32_t Post(TJSThread* thr, TDOMBind* bind, int32_t kind, Texts* texts)
     const char* text[kDialogTexts] = {nullptr, nullptr, nullptr};
     int32_t length[kDialogTexts] = {0, 0, 0};
     for (int32_t i = 0; i < texts->fCount; ++i) {
-        text[i] = TJSString_Text(TJSString(texts->fValue[i].fWord1));
+        text[i] = TJSList_Lock(TJSString(texts->fValue[i].fWord1));
         length[i] = texts->fValue[i].fWords.fWord2;
     }
     // The host learns which script asks, as for every request a script makes.

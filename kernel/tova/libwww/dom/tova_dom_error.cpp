@@ -39,13 +39,7 @@ static_assert(kDOMExceptionCount == 15);
 // thrown all the same, without that member.
 void PutText(TJSThread* thread, TJSObject object, const char* name, const char* text)
 {
-    TJSValue value;
-    if (!TJSBuiltin_TextValue(thread, text, int32_t(strlen(text)), &value)) {
-        TJSThread_SetMemoryError(thread);
-        return;
-    }
-    (void)TJSBuiltin_PutMember(thread, object, name, &value, 0);
-    TJSValue_Release(&value);
+    (void)TJSObject_PutStringProperty(thread, object, name, int32_t(strlen(name)), text, int32_t(strlen(text)), 0);
 }
 
 // Throws the object and drops the lock it was made with.

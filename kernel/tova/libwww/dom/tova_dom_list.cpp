@@ -150,8 +150,8 @@ bool ControlMatches(TPageOutline* outline, const TDOMBindEntry* list, tova_pix i
     const TJSString sought = list->fKey.fValue;
     if (!sought)
         return true;
-    const char* text = TJSString_Text(sought);
-    const int32_t length = TJSString_Length(sought);
+    const char* text = TJSList_Lock(sought);
+    const int32_t length = TJSList_Length(sought);
     const bool match = AttributeIs(outline, item, "name", text, length) || AttributeIs(outline, item, "id", text, length);
     TJSString_Unlock(sought);
     return match;
@@ -205,7 +205,7 @@ tova_pix Step(TPageOutline* outline, TDOMBindEntry* list, tova_pix root)
             if (!TPageOutline_IsDOMReadableNode(outline, at) || !HTMLInfo(outline, at) || !list->fKey.fValue)
                 continue;
             const TJSString sought = list->fKey.fValue;
-            const bool match = AttributeIs(outline, at, "name", TJSString_Text(sought), TJSString_Length(sought));
+            const bool match = AttributeIs(outline, at, "name", TJSList_Lock(sought), TJSList_Length(sought));
             TJSString_Unlock(sought);
             if (match)
                 return at;
@@ -273,8 +273,8 @@ tova_pix Step(TPageOutline* outline, TDOMBindEntry* list, tova_pix root)
             if (!object && token != TOVA_HTML_TAG_FORM && token != TOVA_HTML_TAG_IFRAME)
                 continue;
             const TJSString sought = list->fKey.fValue;
-            const char* text = sought ? TJSString_Text(sought) : nullptr;
-            const int32_t length = sought ? TJSString_Length(sought) : 0;
+            const char* text = sought ? TJSList_Lock(sought) : nullptr;
+            const int32_t length = sought ? TJSList_Length(sought) : 0;
             if (object && !list->fRemembered && (!sought || AttributeIs(outline, at, "id", text, length)))
                 list->fRemembered = at;
             const bool named = !sought || AttributeIs(outline, at, "name", text, length);

@@ -111,17 +111,12 @@ tova_pix HandlerItem(const Place& place, int32_t type)
     return place.fItem;
 }
 
-bool IsFunction(TJSThread* thr, const TJSValue* v)
-{
-    return v->fKind == JS_PRM_OBJECT && TJSObject_IsCallable(thr->fClass, TJSObject(v->fWord1));
-}
-
 // The function object of an argument; nil for any other value.
 TJSObject FunctionArg(TJSThread* thr, TJSRegArray* regs, int32_t i)
 {
     TJSValue v;
     TJSBuiltin_Arg(thr, regs, i, &v);
-    return IsFunction(thr, &v) ? TJSObject(v.fWord1) : 0;
+    return TJSValue_ToFunctionObject(&v);
 }
 
 // The receiver of a listener method: the node, else the window or the
@@ -305,7 +300,7 @@ int32_t TDOMBind_HandlerProperty(TJSThread* thr, TJSObject object, int32_t, int3
             return 0;
         }
     }
-    TPageDepot_SetScriptListenerHandler(context, listener, IsFunction(thr, slot) ? uint32_t(slot->fWord1) : 0);
+    TPageDepot_SetScriptListenerHandler(context, listener, uint32_t(TJSValue_ToFunctionObject(slot)));
     return 1;
 }
 
@@ -364,7 +359,7 @@ int32_t DOM_Method_dispatchEvent(TJSThread* thr, TJSValue* self, TJSObject, TJSR
         TDOMArgText name;
         if (TJSObject_GetCS(thr, event, "type", &name.fValue) && name.fValue.fKind == JS_PRM_STRING) {
             const TJSString s = TJSString(name.fValue.fWord1);
-            record.fEventTypeName = FixedString_NewSS(TJSString_Text(s), TJSString_Length(s));
+            record.fEventTypeName = FixedString_NewSS(TJSList_Lock(s), TJSList_Length(s));
             TJSString_Unlock(s);
         }
     }

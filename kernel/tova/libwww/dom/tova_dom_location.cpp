@@ -97,7 +97,7 @@ int32_t TDOMBind_SetLocation(TJSThread* thr, TJSObject target, const TJSValue* v
     if (!given)
         return 0;
     // A copy: the load allocates, and the engine's text may move meanwhile.
-    const std::string text(TJSString_Text(given), size_t(length));
+    const std::string text(TJSList_Lock(given), size_t(length));
     TJSString_Unlock(given);
     TJSString_Release(given, -1);
     if (text.empty())

@@ -318,7 +318,7 @@ int32_t TDOMBind_LocationURLPart(TJSThread* thread, const char* part, TFixedStri
     const TJSString given = value ? TJSBuiltin_ToString(thread, value, &length) : TJSString(0);
     if (!given)
         return Marked(thread, TOVA_E_NOMEM);
-    const Range v{TJSString_Text(given), length};
+    const Range v{TJSList_Lock(given), length};
     switch (which) {
     case kHash: p[TOVA_URLPART_FRAGMENT] = v; break;
     case kHost:
@@ -452,7 +452,7 @@ int32_t TDOMBind_WriteToDocument(TJSThread* thread, TNetDoc* doc, void* script, 
             return TJSBuiltin_Pending(thread);
         }
         const TJSString s = TJSString(part.fWord1);
-        const char* chars = TJSString_Text(s);
+        const char* chars = TJSList_Lock(s);
         ok = part.fWords.fWord2 <= 0 || TString_AppendSS(text, chars, part.fWords.fWord2);
         TJSString_Unlock(s);
         TJSValue_Release(&part);
@@ -600,7 +600,7 @@ bool TDOMArgText::Read(TJSThread* thread, TJSRegArray* regs, int32_t i, bool nul
         return false;
     if (fValue.fKind == JS_PRM_STRING) {
         fLength = fValue.fWords.fWord2;
-        fText = TJSString_Text(TJSString(fValue.fWord1));
+        fText = TJSList_Lock(TJSString(fValue.fWord1));
     }
     return true;
 }

@@ -348,9 +348,7 @@ void TNSPluginNDC_ReleaseTree(TNSPlugin* registry, tova_pix root)
         TJSCore_FixedRelease(member.fName);
         if (member.fFunction && r.fEngine) {
             // A kept function then reaches no member: its calls answer undefined.
-            TJSNativeData data = TJSObject_GetNativeData(r.fEngine, member.fFunction);
-            data.fWord1 = 0;
-            TJSObject_SetNativeData(r.fEngine, member.fFunction, &data);
+            TJSFunction_ClearNativeData(r.fEngine, member.fFunction);
             TJSObject_AddGCLock(r.fEngine, member.fFunction, -1);
         }
         TTree_Unchain(Tree(registry), m);
@@ -427,9 +425,8 @@ int32_t TNSPluginNDC_GetMember(TJSThread* thread, TNSPlugin* registry, tova_pix 
                                                       nullptr, 0, m.fName);
             if (!m.fFunction)
                 return Fail(thread, -6);
-            TJSNativeData data = TJSObject_GetNativeData(thread->fClass, m.fFunction);
-            data.fWord1 = uintptr_t(item);
-            TJSObject_SetNativeData(thread->fClass, m.fFunction, &data);
+            // The member is the function's native data (TJSFunction_NativeData).
+            TJSObject_SetUserWord(thread->fClass, m.fFunction, 0, uintptr_t(item));
             TJSObject_SetUserWord(thread->fClass, m.fFunction, kRegistryWord, reinterpret_cast<uintptr_t>(registry));
             TTree_WriteItem(Tree(registry), item, m);
             Root r = TTree_ReadItem<Root>(Tree(registry), root);
@@ -476,7 +473,7 @@ int32_t TNSPluginNDC_PutMember(TJSThread* thread, TNSPlugin* registry, tova_pix 
     if (!s)
         return Fail(thread, -6);
     const int32_t err = CallLocked(registry, root, m, [&](NPP npp, const uint32_t* context, const TNSPluginNDC_Member* b) {
-        const int32_t r = m.fSet(npp, context, b, TJSString_Text(s));
+        const int32_t r = m.fSet(npp, context, b, TJSList_Lock(s));
         TJSString_Unlock(s);
         return r;
     });
@@ -518,7 +515,7 @@ int32_t TNSPluginNDC_InvokeMethod(TJSThread* thread, TJSValue* self, TJSObject f
             return TJSBuiltin_Pending(thread);
         if (v.fKind == JS_PRM_STRING) {
             const auto s = TJSString(v.fWord1);
-            texts[size_t(i)].assign(TJSString_Text(s), size_t(v.fWords.fWord2));
+            texts[size_t(i)].assign(TJSList_Lock(s), size_t(v.fWords.fWord2));
             TJSString_Unlock(s);
         }
         TJSValue_Release(&v);
@@ -526,7 +523,7 @@ int32_t TNSPluginNDC_InvokeMethod(TJSThread* thread, TJSValue* self, TJSObject f
     TJSClass* engine = thread->fClass;
     auto* registry = reinterpret_cast<TNSPlugin*>(TJSObject_UserWord(engine, function, kRegistryWord));
     const auto item = TJSObject_Class(engine, function) == &kTNSPluginNDCFunctionClass
-                          ? tova_pix(Native(engine, function).fWord1)
+                          ? tova_pix(TJSFunction_NativeData(engine, function))
                           : tova_pix_nil;
     TNSPlugin* owner = nullptr;
     const TJSObject target = self && self->fKind == JS_PRM_OBJECT ? TJSObject(self->fWord1) : 0;

@@ -102,8 +102,8 @@ uint32_t RedirectGetAttributes(TJSThread* thr, TJSObject obj, TJSFixed name)
     TJSObject global;
     if (Resolve(thr, obj, &global) != 0)
         return TOVA_DOM_ATTRS_NONE;
-    const TJSClassOps* ops = TJSObject_Class(thr->fClass, global);
-    return ops->fGetAttributes ? ops->fGetAttributes(thr, global, name) : TOVA_DOM_ATTRS_NONE;
+    uint32_t attrs;
+    return TJSObject_GetAttributes(thr, global, name, &attrs) == 0 ? attrs : TOVA_DOM_ATTRS_NONE;
 }
 
 bool RedirectHas(TJSThread* thr, TJSObject obj, TJSFixed name)

@@ -152,8 +152,8 @@ TJSThread* CodeState(TDOMTimer* timer)
     if (!context->fEngine || !context->fJSContext)
         return nullptr;
     if (timer->fFlag & TOVA_DOM_TIMER_STRING) {
-        const char* text = TJSString_Text(timer->fCode);
-        const int32_t length = TJSString_Length(timer->fCode);
+        const char* text = TJSList_Lock(timer->fCode);
+        const int32_t length = TJSList_Length(timer->fCode);
         // The compile may move the engine's blocks: the text goes as a copy.
         char* copy;
         {
@@ -236,7 +236,7 @@ int32_t TDOMBind_SetTimer(TJSThread* thr, TJSValue* self, TJSRegArray* regs, tov
     }
     TJSValue code;
     TJSBuiltin_Arg(thr, regs, 0, &code);
-    const bool function = TJSValue_IsCallable(&code) != 0;
+    const bool function = TJSValue_ToFunctionObject(&code) != 0;
     TJSValue text;
     TJSValue_SetUndefined(&text);
     if (!function && !TJSBuiltin_ArgString(thr, regs, 0, &text))

@@ -120,7 +120,7 @@ bool NameIs(TJSFixed name, const char* text)
     const TJSString s = TJSString_NewFromFixedString(name);
     if (!s)
         return false;
-    const bool same = std::strcmp(TJSString_Text(s), text) == 0;
+    const bool same = std::strcmp(TJSList_Lock(s), text) == 0;
     TJSString_Unlock(s);
     TJSString_Release(s, -1);
     return same;
@@ -170,10 +170,9 @@ TJSThread* HandlerThread(TXMLHttpReqInfo* info, TJSThread* thr, const TJSValue* 
     TJSValue handler;
     if (!TJSObject_GetCS(thr, info->fObject, "onreadystatechange", &handler))
         return nullptr;
-    const bool callable = handler.fKind == JS_PRM_OBJECT && TJSObject_IsCallable(thr->fClass, TJSObject(handler.fWord1));
-    TJSThread* state = callable ? TJSThread_New(thr->fClass, info->fBind->fScriptContext) : nullptr;
-    if (state && !(TJSThread_Start(state) &&
-                   TJSThread_CallFunction(state, info->fObject, TJSObject(handler.fWord1), args, argc))) {
+    const TJSObject function = TJSValue_ToFunctionObject(&handler);
+    TJSThread* state = function ? TJSThread_New(thr->fClass, info->fBind->fScriptContext) : nullptr;
+    if (state && !(TJSThread_Start(state) && TJSThread_CallFunction(state, info->fObject, function, args, argc))) {
         TJSThread_Finalize(state);
         state = nullptr;
     }

@@ -32,7 +32,7 @@ protected:
         if (!Global(name, &v) || v.fKind != JS_PRM_STRING)
             return "";
         const TJSString s = TJSString(v.fWord1);
-        std::string text(TJSString_Text(s), size_t(TJSString_Length(s)));
+        std::string text(TJSList_Lock(s), size_t(TJSList_Length(s)));
         TJSString_Unlock(s);
         TJSValue_Release(&v);
         return text;

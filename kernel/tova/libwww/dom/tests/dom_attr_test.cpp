@@ -30,7 +30,7 @@ protected:
         if (v.fKind != JS_PRM_STRING)
             return "(not a string)";
         const TJSString s = TJSString(v.fWord1);
-        std::string text(TJSString_Text(s), size_t(TJSString_Length(s)));
+        std::string text(TJSList_Lock(s), size_t(TJSList_Length(s)));
         TJSString_Unlock(s);
         return text;
     }

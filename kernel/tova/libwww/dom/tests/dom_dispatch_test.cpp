@@ -283,7 +283,7 @@ protected:
             TJSObject_GetCS(thr, TJSObject(v.fWord1), "message", &message);
         const TJSString s = TJSValue_ToString(message.fKind == JS_PRM_UNDEFINED ? &v : &message);
         if (s) {
-            text += TJSString_Text(s);
+            text += TJSList_Lock(s);
             TJSString_Unlock(s);
             TJSString_Release(s, -1);
         }
@@ -848,6 +848,28 @@ TEST_F(DOMDispatchTest, ARedirectHasNoNamesToEnumerate)
 {
     Put(fA, "frame", fC, kWindow, 0);
     EXPECT_EQ(Run(fA, "var n = 0; for (var k in frame) ++n; n"), "throw: DOM internal error 5");
+}
+
+// A redirect tells the attributes of the window it stands for.
+TEST_F(DOMDispatchTest, ARedirectTellsItsWindowsAttributes)
+{
+    Put(fA, "frame", fC, kWindow, 0);
+    TJSValue frame;
+    TJSObject_GetCS(fA.fSetup, GlobalOf(fA), "frame", &frame);
+    ASSERT_EQ(frame.fKind, JS_PRM_OBJECT);
+    const TJSObject redirect = TJSObject(frame.fWord1);
+    ASSERT_TRUE(TDOMObj_IsRedirectObj(fEngine, redirect));
+    for (const char* name : {"closed", "nonesuch"}) {
+        const TJSFixed fixed = TJSCore_FixedNew(name, int32_t(strlen(name)), kTJSCategory_JS);
+        uint32_t via = 1, direct = 1;
+        const int32_t through = TJSObject_GetAttributes(fA.fSetup, redirect, fixed, &via);
+        EXPECT_EQ(through, TJSObject_GetAttributes(fA.fSetup, GlobalOf(fC), fixed, &direct)) << name;
+        EXPECT_EQ(via, direct) << name;
+        EXPECT_EQ(through == 0, std::string(name) == "closed") << name;
+        EXPECT_EQ((via & JS_ATTR_FOUND) != 0, std::string(name) == "closed") << name;
+        TJSCore_FixedRelease(fixed);
+    }
+    TJSValue_Release(&frame);
 }
 
 TEST_F(DOMDispatchTest, AWindowStoredInAnotherWindowIsSeenAsThatWindowsRedirect)

@@ -68,7 +68,7 @@ protected:
             TJSValue r;
             TJSObject_GetCS(setup, global, "r", &r);
             const TJSString s = TJSValue_ToString(&r);
-            result = s ? std::string(TJSString_Text(s), size_t(TJSString_Length(s))) : "(none)";
+            result = s ? std::string(TJSList_Lock(s), size_t(TJSList_Length(s))) : "(none)";
             if (s) {
                 TJSString_Unlock(s);
                 TJSString_Release(s, -1);

@@ -109,14 +109,15 @@ TEST_F(DOMEventTest, AKeptEventIsReadAfterItsDispatch)
 }
 
 // The event a script's click() sends is aimed at the element it was
-// called on, as the pointer's would be.
+// called on, as the pointer's would be; it is the handler's one argument.
 TEST_F(DOMEventTest, AScriptsClickIsAimedAtItsElement)
 {
     Open("http://a.example/c.html", "<script>var seen;</script><div id=d onclick='var d = document.getElementById(\"d\");"
-                                    "seen = [event.target === d, event.srcElement === d, event.currentTarget === d]'>d</div>");
+                                    "seen = [event.target === d, event.srcElement === d, event.currentTarget === d, "
+                                    "arguments.length, arguments[0] === event]'>d</div>");
     Run("document.getElementById('d').click(); 1");
     RunWindow();
-    EXPECT_EQ(Run("String(seen)"), "true,true,true");
+    EXPECT_EQ(Run("String(seen)"), "true,true,true,1,true");
 }
 
 // What an event tells cannot be written over; only cancelBubble and

@@ -33,7 +33,7 @@ inline std::string DOMPageRun(TPageScriptContext* scripts, const char* source, i
     TJSThread_CompletionValue(thr, &v);
     std::string text = thr->fCType == JS_C_THROW ? "throw: " : "";
     if (const TJSString s = TJSValue_ToString(&v)) {
-        text += TJSString_Text(s);
+        text += TJSList_Lock(s);
         TJSString_Unlock(s);
         TJSString_Release(s, -1);
     }
