@@ -288,7 +288,7 @@ struct TTankLockedHandle {
     int32_t* fCount;
     uint8_t* fAddress;
 };
-inline constexpr int32_t TOVA_TANK_LOCKED_SLOTS = 64;  // by the id's low bits
+inline constexpr int32_t TOVA_TANK_LOCKED_SLOTS = 1024;  // by the id's low bits
 
 struct TTankGlobals {
     TTank fMainTank;
