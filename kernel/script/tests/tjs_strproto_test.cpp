@@ -58,8 +58,9 @@ TEST_F(StringBuiltinTest, PositionsCarriedFromMemberToMember)
 
 // Counting and finding characters takes runs of one-byte characters eight at
 // a time: the answers equal a walk of one character at a time, whatever the
-// run lengths around the multi-byte characters, a half-width kana (one byte
-// above 0x7F) and a text that ends inside a character.
+// run lengths around the multi-byte characters, a half-width kana and the
+// byte 0x80 (one byte each, neither below 0x80) and a text that ends inside a
+// character.
 TEST_F(StringBuiltinTest, CharacterCountsAndOffsetsAcrossRunsOfOneByte)
 {
     const int32_t sjis = kTJSCharSet_ShiftJIS;
@@ -75,7 +76,7 @@ TEST_F(StringBuiltinTest, CharacterCountsAndOffsetsAcrossRunsOfOneByte)
             at += TJSCore_CharStep(t.data() + at, int32_t(t.size()) - at, sjis);
         return count;
     };
-    const std::string others[] = {"\x82\xA0", "\xB1", "\x82"};
+    const std::string others[] = {"\x82\xA0", "\xB1", "\x80", "\x82"};
     for (int32_t run = 0; run <= 17; ++run) {
         for (const std::string& other : others) {
             const std::string ascii(size_t(run), 'a');
