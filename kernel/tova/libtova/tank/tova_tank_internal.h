@@ -289,6 +289,7 @@ struct TTankLockedHandle {
     uint8_t* fAddress;
 };
 inline constexpr int32_t TOVA_TANK_LOCKED_SLOTS = 1024;  // by the id's low bits
+static_assert((TOVA_TANK_LOCKED_SLOTS & (TOVA_TANK_LOCKED_SLOTS - 1)) == 0, "slots are found by a mask");
 
 struct TTankGlobals {
     TTank fMainTank;
