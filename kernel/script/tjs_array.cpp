@@ -137,8 +137,34 @@ bool Swap(TJSThread* thr, TJSObject obj, uint32_t a, uint32_t b)
 
 // Reverses [lo, hi): the positions i and lo+hi-1-i exchange what they hold.
 // Only positions that hold something are visited, so a sparse range is cheap.
+// The live own record of a position in *out (nil when it holds nothing);
+// false when its name cannot be made.
+bool LiveIndexRecord(TJSThread* thr, TJSObject obj, uint32_t index, TJSBlock* out)
+{
+    *out = 0;
+    return WithIndex(thr, index, [&](TJSFixed n) {
+        *out = LiveRecord(thr->fClass, obj, n);
+        return true;
+    });
+}
+
 bool Reverse(TJSThread* thr, TJSObject obj, uint32_t lo, uint32_t hi)
 {
+    // Outer pairs whose ends both hold something are exchanged straight away:
+    // a dense range (a sort's) then costs a look-up per position instead of
+    // a walk over every own property. The walk below takes the rest, whose
+    // mirror sum stays lo + hi - 1, in the same order it would have.
+    const uint32_t last_index = IntegerOnly(thr->fContext) ? 2147483646u : 4294967294u;
+    while (hi - lo >= 2 && hi - 1 <= last_index) {
+        TJSBlock x, y = 0;
+        if (!LiveIndexRecord(thr, obj, lo, &x) || (x && !LiveIndexRecord(thr, obj, hi - 1, &y)))
+            return false;
+        if (!y)
+            break;
+        TJSProperty_SwapValues(thr->fClass, x, y);
+        ++lo;
+        --hi;
+    }
     if (hi - lo < 2)
         return true;
     TJSCoreArray* lows = TJSCore_ArrayNew(int32_t(sizeof(uint32_t)), kTJSCategory_JS);

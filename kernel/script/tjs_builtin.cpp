@@ -281,22 +281,51 @@ int32_t TJSBuiltin_AnswerObject(TJSThread* thr, TJSObject obj)
     return status;
 }
 
-// Every set the engine reads keeps ASCII as it is, so at a character's start a
-// byte below 0x80 is a character of its own; only the others ask the core.
+namespace {
+
+// Steps from byte `at` (a character's start) over at most `most` characters,
+// stopping at the text's end; *stepped counts them. Every set the engine reads
+// keeps ASCII as it is, so at a character's start a byte below 0x80 is a
+// character of its own, and eight of them are taken at a time; only the other
+// bytes ask the core. The last step may end past `length` when the text ends
+// inside a character.
+int32_t StepChars(const char* text, int32_t length, int32_t at, int32_t most, int32_t charset, int32_t* stepped)
+{
+    constexpr uint64_t kHighBits = 0x8080808080808080ull;
+    int32_t n = 0;
+    while (n < most && at < length) {
+        if (static_cast<uint8_t>(text[at]) >= 0x80) {
+            at += TJSCore_CharStep(text + at, length - at, charset);
+            ++n;
+            continue;
+        }
+        uint64_t word;
+        while (most - n >= 8 && length - at >= 8 && (memcpy(&word, text + at, 8), !(word & kHighBits))) {
+            at += 8;
+            n += 8;
+        }
+        if (n < most && at < length && static_cast<uint8_t>(text[at]) < 0x80) {
+            ++at;
+            ++n;
+        }
+    }
+    *stepped = n;
+    return at;
+}
+
+}  // namespace
+
 int32_t TJSBuiltin_CharCount(const char* text, int32_t length, int32_t charset)
 {
     int32_t count = 0;
-    for (int32_t at = 0; at < length; ++count)
-        at += static_cast<uint8_t>(text[at]) < 0x80 ? 1 : TJSCore_CharStep(text + at, length - at, charset);
+    StepChars(text, length, 0, INT32_MAX, charset, &count);
     return count;
 }
 
 int32_t TJSBuiltin_CharOffset(const char* text, int32_t length, int32_t index, int32_t charset)
 {
-    int32_t at = 0;
-    for (int32_t i = 0; i < index && at < length; ++i)
-        at += static_cast<uint8_t>(text[at]) < 0x80 ? 1 : TJSCore_CharStep(text + at, length - at, charset);
-    return at;
+    int32_t stepped = 0;
+    return StepChars(text, length, 0, index, charset, &stepped);
 }
 
 int32_t TJSBuiltin_CharIndex(const char* text, int32_t offset, int32_t charset)
@@ -326,13 +355,9 @@ int32_t TJSBuiltin_StringCharOffset(TJSThread* thr, TJSString s, const char* tex
             at = cls->fCharMemoOffset;
         }
     }
-    const int32_t charset = TJSBuiltin_CharSet(thr);
-    for (; i < index; ++i) {
-        if (at >= length)
-            return -1;
-        at += static_cast<uint8_t>(text[at]) < 0x80 ? 1 : TJSCore_CharStep(text + at, length - at, charset);
-    }
-    return at;
+    int32_t stepped = 0;
+    at = StepChars(text, length, at, index - i, TJSBuiltin_CharSet(thr), &stepped);
+    return stepped < index - i ? -1 : at;
 }
 
 int32_t TJSBuiltin_StringCharCount(TJSThread* thr, TJSString s, const char* text, int32_t length)

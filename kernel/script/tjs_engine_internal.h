@@ -31,7 +31,8 @@ struct TJSPropertyRecord {
     TJSFixed fName;
     uint32_t fAttributes;
     TJSValue fValue;
-    TJSBlock fChain;  // next record of the same index bucket
+    TJSBlock fChain;      // next record of the same index bucket
+    TJSBlock fChainPrev;  // previous record of that bucket, nil at its head
 };
 
 // Releases every property of an object and empties the caches of it.

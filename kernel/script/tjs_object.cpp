@@ -91,10 +91,14 @@ TJSBlock BucketHead(TJSClass* cls, uint32_t hash)
     return head;
 }
 
-void SetBucketHead(TJSClass* cls, uint32_t hash, TJSBlock head)
+// The bucket's head `was` gives way to `head`.
+void ReplaceBucketHead(TJSClass* cls, uint32_t hash, TJSBlock was, TJSBlock head)
 {
     auto* heads = static_cast<TJSBlock*>(TJSCore_VBlockLock(cls->fIndex));
-    heads[hash & (kTJSIndexBuckets - 1)] = head;
+    TJSBlock& slot = heads[hash & (kTJSIndexBuckets - 1)];
+    TJS_ASSERT(slot == was);
+    if (slot == was)
+        slot = head;
     TJSCore_VBlockUnlock(cls->fIndex);
 }
 
@@ -311,6 +315,9 @@ TJSBlock AddProperty(TJSClass* cls, TJSObject owner, TJSFixed name, const TJSVal
         record->fAttributes = attrs;
         record->fValue = *v;
         record->fChain = PushBucketHead(cls, hash, p);
+        record->fChainPrev = 0;
+        if (record->fChain)
+            LockedProperty(record->fChain)->fChainPrev = p;
     }
     AddKey(cls, owner, name, p);
     TJSBlock last;
@@ -334,25 +341,19 @@ TJSBlock AddProperty(TJSClass* cls, TJSObject owner, TJSFixed name, const TJSVal
     return p;
 }
 
-// `next` is p's bucket link, which the caller read with the record.
-void UnlinkFromIndex(TJSClass* cls, TJSBlock p, TJSBlock next, TJSObject owner, TJSFixed name)
+// `next` and `prev` are p's bucket neighbours, which the caller read with the
+// record: it leaves its bucket at once however deep it sits (an object's
+// oldest properties sit deepest, and go first).
+void UnlinkFromIndex(TJSClass* cls, TJSBlock p, TJSBlock next, TJSBlock prev, TJSObject owner, TJSFixed name)
 {
     RemoveKey(cls, owner, name);
-    const uint32_t hash = KeyHash(cls, owner, name);
-    TJSBlock at = BucketHead(cls, hash);
-    if (at == p) {
-        SetBucketHead(cls, hash, next);
-        return;
+    if (prev) {
+        LockedProperty(prev)->fChain = next;
+    } else {
+        ReplaceBucketHead(cls, KeyHash(cls, owner, name), p, next);
     }
-    while (at) {
-        LockedProperty record(at);
-        if (record->fChain == p) {
-            record->fChain = next;
-            return;
-        }
-        at = record->fChain;
-    }
-    TJS_ASSERT(!"the property is in its bucket");
+    if (next)
+        LockedProperty(next)->fChainPrev = prev;
 }
 
 TJSFixed NameOf(const char* text, int32_t length) { return TJSCore_FixedNew(text, length, kTJSCategory_JS); }
@@ -476,17 +477,18 @@ void TJSObject_ReleaseProperties(TJSClass* cls, TJSObject obj)
         o->fLastProperty = 0;
     }
     while (p) {
-        TJSBlock next, chain;
+        TJSBlock next, chain, chain_prev;
         TJSFixed name;
         TJSValue value;
         {
             LockedProperty record(p);
             next = record->fNext;
             chain = record->fChain;
+            chain_prev = record->fChainPrev;
             name = record->fName;
             value = record->fValue;
         }
-        UnlinkFromIndex(cls, p, chain, obj, name);
+        UnlinkFromIndex(cls, p, chain, chain_prev, obj, name);
         TJSValue_Release(&value);
         TJSCore_FixedRelease(name);
         TJSCore_BlockFree(p);

@@ -163,6 +163,28 @@ TEST_F(ArrayTest, Sort)
         EXPECT_EQ(Run(std::string(kShow) + c.source), c.expected) << c.source;
 }
 
+// Reversing and sorting exchange values between position records: a hole
+// anywhere in the range (at an end, in the middle, facing a filled position)
+// moves like a value, and enumeration follows the records' order, a position
+// that had none getting its record after the others.
+TEST_F(ArrayTest, ReverseAndSortMoveHolesAndKeepPropertyOrder)
+{
+    const char* const keys = "function keys(a) { var t = []; for (var k in a) t[t.length] = k; return t.join(); } ";
+    const Case cases[] = {
+        {"var a = [1, 2, , 4, , 6, 7]; a.x = 'x'; a.reverse(); show(a) + ' ' + keys(a)",
+         "7,6,_,4,_,2,1 (7) 0,1,3,5,6,x"},
+        {"var a = [1, 2, 3, , 5, 6]; a.reverse(); show(a) + ' ' + keys(a)", "6,5,_,3,2,1 (6) 0,1,4,5,3"},
+        {"var a = new Array(6); a[1] = 1; a[2] = 2; a[5] = 5; a.reverse(); show(a) + ' ' + keys(a)",
+         "5,_,_,2,1,_ (6) 4,3,0"},
+        {"var a = [4, 3, 2, 1]; a.x = 'x'; a.sort(); show(a) + ' ' + keys(a)", "1,2,3,4 (4) 0,1,2,3,x"},
+        {"var a = [5, , 3, , 1]; a.sort(); show(a) + ' ' + keys(a)", "1,3,5,_,_ (5) 0,2,1"},
+        {"var a = [, 2, 1]; a.sort(function (x, y) { return x - y; }); show(a) + ' ' + keys(a)",
+         "1,2,_ (3) 1,0"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Run(std::string(kShow) + keys + c.source), c.expected) << c.source;
+}
+
 // Moving elements first copies what the prototype chain provides and shadows
 // what it would still show through.
 TEST_F(ArrayTest, InheritedElementsAreCopiedAndShadowed)

@@ -295,6 +295,47 @@ TEST_F(ObjectTest, ManyObjectsKeepTheirOwnProperties)
         TJSObject_AddGCLock(Engine(), objects[i], -1);
 }
 
+// Without the key table the index's chains answer alone: records leave them
+// from the head, the middle and the end as objects go in any order, and every
+// other record is still found.
+TEST_F(ObjectTest, ChainsAloneKeepFindingRecordsAsObjectsGo)
+{
+    ASSERT_NE(Engine(), nullptr);
+    TJSClass* cls = Engine();
+    std::free(cls->fKeys);  // as when the table could not grow
+    cls->fKeys = nullptr;
+    cls->fKeyMask = 0;
+    cls->fKeyCount = 0;
+    cls->fKeysRefused = true;
+    // Several thousand records over 1024 buckets: every chain holds a few.
+    std::vector<TJSObject> objects;
+    for (int32_t i = 0; i < 1500; ++i) {
+        objects.push_back(NewPlain());
+        PutInt(objects.back(), "a", i);
+        PutInt(objects.back(), "b", i + 5000);
+        PutInt(objects.back(), "c", -i);
+    }
+    std::vector<bool> gone(objects.size());
+    const auto drop = [&](size_t i) {
+        TJSObject_AddGCLock(cls, objects[i], -1);
+        TJSObject_Free(cls, objects[i]);
+        gone[i] = true;
+    };
+    for (size_t i = 0; i < objects.size(); i += 3)  // the oldest first
+        drop(i);
+    for (int32_t i = int32_t(objects.size()) - 1; i > 0; i -= 3)  // then the newest first
+        if (!gone[size_t(i)])
+            drop(size_t(i));
+    for (size_t i = 0; i < objects.size(); ++i) {
+        if (gone[i])
+            continue;
+        EXPECT_EQ(GetInt(objects[i], "a"), int32_t(i));
+        EXPECT_EQ(GetInt(objects[i], "b"), int32_t(i) + 5000);
+        EXPECT_EQ(GetInt(objects[i], "c"), -int32_t(i));
+        drop(i);
+    }
+}
+
 // Enough records to grow the key table several times; freeing objects then
 // empties slots in the middle of runs, and every other record must still be
 // found by its key (and only by it).

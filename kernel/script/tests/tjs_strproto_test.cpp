@@ -56,6 +56,43 @@ TEST_F(StringBuiltinTest, PositionsCarriedFromMemberToMember)
               "hdg");
 }
 
+// Counting and finding characters takes runs of one-byte characters eight at
+// a time: the answers equal a walk of one character at a time, whatever the
+// run lengths around the multi-byte characters, a half-width kana and the
+// byte 0x80 (one byte each, neither below 0x80) and a text that ends inside a
+// character.
+TEST_F(StringBuiltinTest, CharacterCountsAndOffsetsAcrossRunsOfOneByte)
+{
+    const int32_t sjis = kTJSCharSet_ShiftJIS;
+    const auto walk_offset = [&](const std::string& t, int32_t index) {
+        int32_t at = 0;
+        for (int32_t i = 0; i < index && at < int32_t(t.size()); ++i)
+            at += TJSCore_CharStep(t.data() + at, int32_t(t.size()) - at, sjis);
+        return at;
+    };
+    const auto walk_count = [&](const std::string& t) {
+        int32_t count = 0;
+        for (int32_t at = 0; at < int32_t(t.size()); ++count)
+            at += TJSCore_CharStep(t.data() + at, int32_t(t.size()) - at, sjis);
+        return count;
+    };
+    const std::string others[] = {"\x82\xA0", "\xB1", "\x80", "\x82"};
+    for (int32_t run = 0; run <= 17; ++run) {
+        for (const std::string& other : others) {
+            const std::string ascii(size_t(run), 'a');
+            const std::string texts[] = {ascii, ascii + other, other + ascii, ascii + other + ascii + "\x82\xA2" + ascii};
+            for (const std::string& t : texts) {
+                const int32_t length = int32_t(t.size());
+                const int32_t count = TJSBuiltin_CharCount(t.data(), length, sjis);
+                ASSERT_EQ(count, walk_count(t)) << run << " " << t;
+                for (int32_t index = -1; index <= count + 1; ++index)
+                    ASSERT_EQ(TJSBuiltin_CharOffset(t.data(), length, index, sjis), walk_offset(t, index))
+                        << run << " " << t << " " << index;
+            }
+        }
+    }
+}
+
 TEST_F(StringBuiltinTest, UTF8CodesRoundTrip)
 {
     fContext.fCharSet = kTJSCharSet_UTF8;

@@ -55,14 +55,13 @@ bool SameLowerText(const char* a, const char* b, int32_t length)
 }
 
 // A new holder's category joins the block's category word, so that the
-// memory map names the last four kinds of holders of a shared text.
-void NoteHolder(TFixedString fixed)
+// memory map names the last four kinds of holders of a shared text. The
+// caller holds the block locked already.
+void NoteHolder(const TLockedFixed& block)
 {
-    TovaLocked<char, TFixedString> block(fixed);
-    if (!block.get())
-        return;
-    const uint32_t word = tova_std_memory_debug_from(block.get());
-    tova_std_memory_debug_set_from(block.get(), FixedString_ExtendFrom(word, gTova_MemoryFrom));
+    char* address = reinterpret_cast<char*>(block.Header());
+    const uint32_t word = tova_std_memory_debug_from(address);
+    tova_std_memory_debug_set_from(address, FixedString_ExtendFrom(word, gTova_MemoryFrom));
 }
 
 }  // namespace
@@ -102,7 +101,7 @@ TFixedString FixedString_NewSSCase(const char* text, int32_t length, tova_bool l
         if (header->fLength > length)
             break;
         if (header->fHash == h && header->fLength == length && SameText(block.Text(), text, length, lower != 0)) {
-            NoteHolder(cur);
+            NoteHolder(block);
             block.Header()->fRefCount += 1;
             return cur;
         }
@@ -164,7 +163,7 @@ TFixedString FixedString_NewFS(TFixedString fixed)
     TOVA_ASSERT(block.Ok());
     if (!block.Ok())
         return tova_handle_nil;
-    NoteHolder(fixed);
+    NoteHolder(block);
     block.Header()->fRefCount += 1;
     return fixed;
 }

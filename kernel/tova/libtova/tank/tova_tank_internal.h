@@ -288,7 +288,8 @@ struct TTankLockedHandle {
     int32_t* fCount;
     uint8_t* fAddress;
 };
-inline constexpr int32_t TOVA_TANK_LOCKED_SLOTS = 64;  // by the id's low bits
+inline constexpr int32_t TOVA_TANK_LOCKED_SLOTS = 1024;  // by the id's low bits
+static_assert((TOVA_TANK_LOCKED_SLOTS & (TOVA_TANK_LOCKED_SLOTS - 1)) == 0, "slots are found by a mask");
 
 struct TTankGlobals {
     TTank fMainTank;
