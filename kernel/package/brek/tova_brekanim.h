@@ -98,6 +98,14 @@ struct TBrowser;
 struct TBrowserPane;
 struct TFlashLitePlugin;
 int32_t TBrekAnim_CollectInstances(TBrowser* browser, TBrowserPane* pane, TFlashLitePlugin** array);
+// The class data and the browser's animation procedure that activation
+// reads (one animation class; the operator package sets them).
+TBrekAnimClassData* TBrekAnim_ClassData(TBrowser* browser);
+void TBrekAnim_SetProc(TBrowser* browser, TBrekAnimProc proc, void* user);
+// Decides the active animations of the page in the pane tree and starts the
+// chosen ones: 0, or -1 when none became active or the pane is not ready
+// (handlers still to finish, or held).
+int32_t TBrekAnim_Activate(TBrowser* browser, TBrowserPane* pane);
 // A new reference to the URL of the page that shows the instance; nil when
 // it is on no page.
 TURLString TBrekAnim_PageURL(const TFlashLitePlugin* instance);
