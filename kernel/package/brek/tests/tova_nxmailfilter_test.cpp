@@ -77,6 +77,7 @@ TEST_F(MailFilterTest, TheBodyGivesItsTextTitleBackgroundAndParts)
     } spaces[] = {
         {"pre", "a  b<pre>x  y\r\n z<br>\r\n</pre>c<br>d", "a b" "x  y\r\n z" "c\r\nd"},
         {"single break", "<PRE>x\n</PRE><listing>y\r</listing>", "xy"},
+        {"text after the last one closed", "<pre>x</pre>a  b", "xa b"},
         {"inside an element in pre", "<pre><b>x  y</b>\n<br></pre>", "x y"},
         {"unclosed inside pre", "<pre><p>x<br></pre>y  z", "x\r\ny z"},
         {"long names closed", "<pre><abcdefghijk></ABCDEFGHIJK><abcdefghijkl></abcdefghijkl>a  b</pre>", "a  b"},
