@@ -71,6 +71,22 @@ void TBrekAnim_SetProc(TBrowser*, TBrekAnimProc proc, void* user)
     gActivation.fUser = user;
 }
 
+int32_t TBrekAnim_SetClassSettings(TBrowser* browser, const int32_t settings[5])
+{
+    if (!browser || !settings)
+        return 0;
+    std::copy(settings, settings + 5, gActivation.fClass.fSettings);
+    return 1;
+}
+
+void TBrekAnim_Deactivate(TFlashLitePlugin* instance)
+{
+    if (!instance)
+        return;
+    instance->fStarted = tova_true;
+    instance->fActive = tova_false;
+}
+
 int32_t TBrekAnim_Activate(TBrowser* browser, TBrowserPane* pane)
 {
     if (!browser || !pane || pane->fUnloadPending > 0 || (pane->fPage.fFlags & kAnimPane_Held))

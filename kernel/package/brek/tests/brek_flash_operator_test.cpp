@@ -494,6 +494,15 @@ TEST_F(FlashHostTest, ActivationStartsTheChosenAnimationsOfAPage)
     EXPECT_EQ(TBrekAnim_Activate(browser, pane), -1);
     EXPECT_FALSE(found[0]->fActive || found[1]->fActive);
     EXPECT_EQ(calls, 3);
+
+    // Deactivated, an instance counts as started and is no longer the active one.
+    TBrekAnim_Deactivate(found[1]);
+    EXPECT_TRUE(found[1]->fStarted);
+    EXPECT_FALSE(found[1]->fActive);
+    const int32_t settings[5] = {1, 2, 3, 4, 5};
+    EXPECT_EQ(TBrekAnim_SetClassSettings(browser, settings), 1);
+    EXPECT_EQ(TBrekAnim_ClassData(browser)->fSettings[4], 5);
+    EXPECT_EQ(TBrekAnim_SetClassSettings(nullptr, settings), 0);
     TBrekAnim_SetProc(browser, nullptr, nullptr);
     TBrowser_BREK_SetFlashNum(browser, 1);
 }
