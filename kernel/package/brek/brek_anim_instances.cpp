@@ -12,6 +12,7 @@
 #include "tova/libwww/depot/tova_page_depot.h"
 
 #include <algorithm>
+#include <iterator>
 
 int32_t TBrekAnim_CollectInstances(TBrowser* browser, TBrowserPane* pane, TFlashLitePlugin** array)
 {
@@ -75,7 +76,7 @@ int32_t TBrekAnim_SetClassSettings(TBrowser* browser, const int32_t settings[5])
 {
     if (!browser || !settings)
         return 0;
-    std::copy(settings, settings + 5, gActivation.fClass.fSettings);
+    std::copy_n(settings, std::size(gActivation.fClass.fSettings), gActivation.fClass.fSettings);
     return 1;
 }
 
