@@ -17,6 +17,12 @@ alignas(16) uint8_t gArea[4 * 1024 * 1024];
 
 extern "C" uint32_t tovaGetTickCountPeer() { return 0; }
 
+// The filter's schema names elements only through its entry's lookup; the
+// text procedures of the schema's fallback records stand in for the
+// document tree's, which the filter never reaches.
+tova_bool xxMLInfo_FixedStringText(const TxxMLInfo*, TxxMLNameValue, const char**, int32_t*) { abort(); }
+void xxMLInfo_FixedStringRelease(const TxxMLInfo*, TxxMLNameValue) { abort(); }
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static bool started = tova_std_memory_initialize(gArea, sizeof gArea);

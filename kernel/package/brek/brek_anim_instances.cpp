@@ -5,11 +5,14 @@
 #include "package/brek/tova_browser_brek.h"
 #include "package/tova/package/libfl3/flash_glue.h"
 #include "package/tova/package/libfl3/flash_host.h"
+#include "package/tova/package/libfl3/flash_plugin.h"
 #include "tova/libinet/content/tova_content.h"
 #include "tova/libwww/browser/tova_browser_panetree.h"
+#include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/depot/tova_page_depot.h"
 
 #include <algorithm>
+#include <iterator>
 
 int32_t TBrekAnim_CollectInstances(TBrowser* browser, TBrowserPane* pane, TFlashLitePlugin** array)
 {
@@ -45,4 +48,86 @@ TURLString TBrekAnim_PageURL(const TFlashLitePlugin* instance)
         return tova_handle_nil;
     (void)TFixedString_AddRefCount(spec->fURL, 1);
     return spec->fURL;
+}
+
+namespace {
+
+struct TBrekAnimActivation {
+    TBrekAnimClassData fClass{};
+    TBrekAnimProc fProc = nullptr;
+    void* fUser = nullptr;
+};
+TBrekAnimActivation gActivation;
+
+// The page flag that holds the page's animations back.
+constexpr uint32_t kAnimPane_Held = 0x8;
+
+}  // namespace
+
+TBrekAnimClassData* TBrekAnim_ClassData(TBrowser*) { return &gActivation.fClass; }
+
+void TBrekAnim_SetProc(TBrowser*, TBrekAnimProc proc, void* user)
+{
+    gActivation.fProc = proc;
+    gActivation.fUser = user;
+}
+
+int32_t TBrekAnim_SetClassSettings(TBrowser* browser, const int32_t settings[5])
+{
+    if (!browser || !settings)
+        return 0;
+    std::copy_n(settings, std::size(gActivation.fClass.fSettings), gActivation.fClass.fSettings);
+    return 1;
+}
+
+void TBrekAnim_Deactivate(TFlashLitePlugin* instance)
+{
+    if (!instance)
+        return;
+    instance->fStarted = tova_true;
+    instance->fActive = tova_false;
+}
+
+int32_t TBrekAnim_Activate(TBrowser* browser, TBrowserPane* pane)
+{
+    if (!browser || !pane || pane->fUnloadPending > 0 || (pane->fPage.fFlags & kAnimPane_Held))
+        return TOVA_E_GENERIC;
+    const int32_t limit = std::max(0, TBrowser_BREK_FlashNum(browser));
+    const size_t room = size_t(limit > 0 ? limit : 1);
+    // One block: the instances found, what the glue reads of each, and the
+    // order the decision takes them in.
+    void* block = tova_std_memory_zeroalloc(int32_t(room * (2 * sizeof(void*) + sizeof(TBrekAnimInstance))));
+    auto* views = static_cast<TBrekAnimInstance*>(block);
+    auto* found = reinterpret_cast<TFlashLitePlugin**>(views + room);
+    auto* order = reinterpret_cast<TBrekAnimInstance**>(found + room);
+    int32_t result = TOVA_E_GENERIC;
+    const int32_t count = block ? TBrekAnim_CollectInstances(browser, pane, found) : 0;
+    // The decision is made on what the glue reads of each instance, then
+    // handed to the plug-in's records; a chosen instance is started by its player.
+    for (int32_t i = 0; i < count; ++i) {
+        const TFlashLitePlugin* at = found[i];
+        views[i].fPlayerState = at->fPlayerState & 0xF;
+        views[i].fActive = at->fActive;
+        views[i].fStarted = at->fStarted;
+        views[i].fDeferredStart = at->fDeferredStart;
+        views[i].fKind = at->fKind;
+        order[i] = &views[i];
+    }
+    if (count > 0)
+        result = TBrekAnim_ActivateCollected(&gActivation.fClass, order, count, nullptr, nullptr);
+    for (int32_t i = 0; i < count; ++i) {
+        TFlashLitePlugin* at = found[i];
+        at->fActive = views[i].fActive;
+        if (views[i].fPlayerState == kAnimState_Playing && (at->fPlayerState & 0xF) != kAnimState_Playing) {
+            at->fDeferredStart = views[i].fDeferredStart;
+            at->fStarted = views[i].fStarted;
+            int32_t before = 0;
+            (void)TFlashLitePlugin_Play(at, &before);
+        }
+    }
+    if (block)
+        tova_std_memory_free(block);
+    if (gActivation.fProc)
+        gActivation.fProc(gActivation.fUser);
+    return result;
 }

@@ -1,7 +1,6 @@
 // Embedded vector animations: activation and the composed background.
 #include "package/brek/tova_brekanim.h"
 
-#include <cstring>
 
 #include "tova/libtova/tank/tova_memory.h"
 
@@ -258,16 +257,3 @@ int32_t TBrekAnim_PaintBackground(TBrekAnimInstance* instance, const TAnimRect* 
 
 int32_t TBrekAnim_Status(const TBrekAnimInstance* instance) { return instance ? instance->fStatus : -1; }
 
-void TBrekAnim_Deactivate(TBrekAnimInstance* instance)
-{
-    instance->fStarted = tova_true;
-    instance->fActive = tova_false;
-}
-
-int32_t TBrekAnim_SetClassSettings(TBrekAnimClassData* data, const int32_t settings[5])
-{
-    if (!data || !settings)
-        return 0;
-    std::memcpy(data->fSettings, settings, sizeof(data->fSettings));
-    return 1;
-}

@@ -87,8 +87,6 @@ int32_t TBrekAnim_ActivateCollected(const TBrekAnimClassData* data, TBrekAnimIns
 // (no background source or a pixel type without conversion), -6.
 int32_t TBrekAnim_PaintBackground(TBrekAnimInstance* instance, const TAnimRect* dirty, int32_t count);
 int32_t TBrekAnim_Status(const TBrekAnimInstance* instance);
-void TBrekAnim_Deactivate(TBrekAnimInstance* instance);
-int32_t TBrekAnim_SetClassSettings(TBrekAnimClassData* data, const int32_t settings[5]);
 
 // The plug-in host's live animation instances on the pages of a pane tree,
 // the tree's panes in order and each page's in the order it made them, at
@@ -98,6 +96,19 @@ struct TBrowser;
 struct TBrowserPane;
 struct TFlashLitePlugin;
 int32_t TBrekAnim_CollectInstances(TBrowser* browser, TBrowserPane* pane, TFlashLitePlugin** array);
+// The class data and the browser's animation procedure that activation
+// reads (one animation class; the operator package sets them).
+TBrekAnimClassData* TBrekAnim_ClassData(TBrowser* browser);
+void TBrekAnim_SetProc(TBrowser* browser, TBrekAnimProc proc, void* user);
+// The operator package's five settings words of the class: 1, or 0 without
+// a browser or settings.
+int32_t TBrekAnim_SetClassSettings(TBrowser* browser, const int32_t settings[5]);
+// The instance stays started but is no longer the active one.
+void TBrekAnim_Deactivate(TFlashLitePlugin* instance);
+// Decides the active animations of the page in the pane tree and starts the
+// chosen ones: 0, or -1 when none became active or the pane is not ready
+// (handlers still to finish, or held).
+int32_t TBrekAnim_Activate(TBrowser* browser, TBrowserPane* pane);
 // A new reference to the URL of the page that shows the instance; nil when
 // it is on no page.
 TURLString TBrekAnim_PageURL(const TFlashLitePlugin* instance);

@@ -2,6 +2,7 @@
 #include "package/brek/tova_nxmailfilter.h"
 
 #include "tova/libtova/tank/tova_memory.h"
+#include "tova/libwww/netdoc/tova_html_tables.h"
 
 #include <cctype>
 #include <cstring>
@@ -159,7 +160,35 @@ bool IsVoid(const TTextSlice& name)
 // Whether the innermost open element keeps its own white space.
 bool InWhiteSpaceElement(const TNxMailFilter* filter)
 {
-    return filter->fOpenCount > 0 && KeepsWhiteSpace(filter->fOpen[filter->fOpenCount - 1].fName);
+    return filter->fOpenCount > 0 && filter->fOpen[filter->fOpenCount - 1].fKind == kNxMailElement_KeepsWhiteSpace;
+}
+
+// The element's token as the variant's entry names it, -1 for a name the
+// tables lack.
+int32_t Token(const TNxMailFilter* filter, const TTextSlice& name)
+{
+    const auto* info = name.s ? static_cast<const THTMLElementInfo*>(filter->fEntry->fElementLookup(name.s, name.len))
+                              : nullptr;
+    return info ? info->fToken.fID : -1;
+}
+
+void FillRecord(const TNxMailFilter* filter, const TTextSlice& name, TNxMailElement* record)
+{
+    std::memset(static_cast<void*>(record), 0, sizeof *record);
+    record->fToken = Token(filter, name);
+    record->fLength = name.len;
+    for (int32_t i = 0; i < name.len && i < kNxMailFilter_NameRoom - 1; ++i)
+        record->fName[i] = char(std::tolower(uint8_t(name.s[i])));
+    record->fKind = KeepsWhiteSpace(record->fName) ? kNxMailElement_KeepsWhiteSpace : 0;
+}
+
+// What the parser's attribute procedure leaves: the attributes marked as
+// consumed, so that nothing else reads them.
+void ConsumeAttributes(TNxMailElement* record)
+{
+    for (int32_t i = 0; i < 3; ++i)
+        record->fAttrFlags[i] |= kNxMailAttr_Consumed;
+    record->fAttrFlags[5] |= kNxMailAttr_ConsumedLast;
 }
 
 void Open(TNxMailFilter* filter, const TXXMLToken* token)
@@ -169,25 +198,24 @@ void Open(TNxMailFilter* filter, const TXXMLToken* token)
     // Deeper elements than the filter follows count as none of its kinds.
     if (filter->fOpenCount >= kNxMailFilter_OpenDepth)
         return;
-    TNxMailOpenElement& open = filter->fOpen[filter->fOpenCount++];
-    open = TNxMailOpenElement{};
-    open.fLength = token->fName.len;
-    for (int32_t i = 0; i < open.fLength && i < kNxMailFilter_NameRoom - 1; ++i)
-        open.fName[i] = char(std::tolower(uint8_t(token->fName.s[i])));
+    filter->fOpen[filter->fOpenCount++] = filter->fCurrent;
 }
 
-// A name longer than the room matches on the part kept and its length.
-bool Matches(const TNxMailOpenElement& open, const TTextSlice& name)
+// A name the tables know matches by token; another on the part kept and its
+// length.
+bool Matches(const TNxMailElement& open, int32_t token, const TTextSlice& name)
 {
+    if (open.fToken >= 0 || token >= 0)
+        return open.fToken == token;
     const int32_t kept = open.fLength < kNxMailFilter_NameRoom - 1 ? open.fLength : kNxMailFilter_NameRoom - 1;
     return name.s && name.len == open.fLength && strncasecmp(name.s, open.fName, size_t(kept)) == 0;
 }
 
 // An end tag closes the nearest open element of its name and those inside it.
-void Close(TNxMailFilter* filter, const TTextSlice& name)
+void Close(TNxMailFilter* filter, int32_t token, const TTextSlice& name)
 {
     for (int32_t i = filter->fOpenCount - 1; i >= 0; --i) {
-        if (Matches(filter->fOpen[i], name)) {
+        if (Matches(filter->fOpen[i], token, name)) {
             filter->fOpenCount = i;
             return;
         }
@@ -209,9 +237,11 @@ bool AddText(TNxMailFilter* filter, const char* bytes, int32_t length)
 
 bool StartTag(TNxMailFilter* filter, const TXXMLToken* token)
 {
+    FillRecord(filter, token->fName, &filter->fCurrent);
+    ConsumeAttributes(&filter->fCurrent);
     Open(filter, token);
-    const TTextSlice& name = token->fName;
-    if (NameIs(name, "title")) {
+    const int32_t element = filter->fCurrent.fToken;
+    if (element == TOVA_HTML_TAG_TITLE) {
         if (filter->fOptions & kNxMailFilter_InTitle)
             return true;
         if (filter->fTitle.fText) {
@@ -224,33 +254,40 @@ bool StartTag(TNxMailFilter* filter, const TXXMLToken* token)
     if (filter->fSkipping)
         return true;
     TTextSlice value{};
-    if (NameIs(name, "body")) {
+    switch (element) {
+    case TOVA_HTML_TAG_BODY:
         if (filter->fBackground || !FindAttribute(token, "background", &value))
             return true;
-        TovaMemoryFromScope from(TOVA_MEMFROM_ANONYMOUS);
-        filter->fBackground = static_cast<char*>(tova_std_memory_alloc(value.len + 1));
+        {
+            TovaMemoryFromScope from(TOVA_MEMFROM_ANONYMOUS);
+            filter->fBackground = static_cast<char*>(tova_std_memory_alloc(value.len + 1));
+        }
         if (!filter->fBackground)
             return false;
         std::memcpy(filter->fBackground, value.s, size_t(value.len));
         filter->fBackground[value.len] = 0;
         return true;
-    }
-    if (NameIs(name, "br") || NameIs(name, "hr"))
+    case TOVA_HTML_TAG_BR:
+    case TOVA_HTML_TAG_HR:
         return InWhiteSpaceElement(filter) || Verbatim(filter, "\r\n", 2);
-    const bool img = NameIs(name, "img");
-    if (img || NameIs(name, "object")) {
+    case TOVA_HTML_TAG_IMG:
+    case TOVA_HTML_TAG_OBJECT: {
         const bool label = filter->fOptions & kNxMailFilter_LabelImages;
         if (!Verbatim(filter, label ? kImageLabel : "\r\n", label ? 4 : 2))
             return false;
-        return !FindAttribute(token, img ? "src" : "data", &value) || AddCID(filter, value);
+        const char* source = element == TOVA_HTML_TAG_IMG ? "src" : "data";
+        return !FindAttribute(token, source, &value) || AddCID(filter, value);
     }
-    return true;
+    default:
+        return true;
+    }
 }
 
 bool EndTag(TNxMailFilter* filter, const TXXMLToken* token)
 {
-    Close(filter, token->fName);
-    if (NameIs(token->fName, "title")) {
+    const int32_t element = Token(filter, token->fName);
+    Close(filter, element, token->fName);
+    if (element == TOVA_HTML_TAG_TITLE) {
         if (filter->fSkipping)
             filter->fSkipping = false;
         else
@@ -259,7 +296,7 @@ bool EndTag(TNxMailFilter* filter, const TXXMLToken* token)
     }
     if (filter->fSkipping)
         return true;
-    if (NameIs(token->fName, "div") || NameIs(token->fName, "marquee"))
+    if (element == TOVA_HTML_TAG_DIV || element == TOVA_HTML_TAG_MARQUEE)
         return Verbatim(filter, "\r\n", 2);
     return true;
 }
@@ -310,9 +347,21 @@ bool Finished(const TNxMailFilter* filter) { return filter->fState == kNxMailFil
 
 }  // namespace
 
-int32_t TNxMailFilter_Initialize(TNxMailFilter* filter)
+namespace {
+
+int32_t InitializeFor(TNxMailFilter* filter, int32_t dialect)
 {
     std::memset(static_cast<void*>(filter), 0, sizeof *filter);
+    // The filter names elements as the kernel's HTML tables do, through the
+    // variant's own entry.
+    TxxMLSchema_Initialize(&filter->fSchema);
+    TxxMLSchemaEntry entry;
+    TxxMLSchemaEntry_Init(&entry, dialect, TOVA_xxML_HTML, HTMLSchema_ElementLookup, HTMLSchema_AttrLookup, nullptr, nullptr);
+    const bool registered = TxxMLSchema_RegisterEntry(&filter->fSchema, &entry) != nullptr;
+    TOVA_ASSERT(registered);
+    filter->fEntry = TxxMLSchema_FindEntry(&filter->fSchema, nullptr, dialect, TOVA_xxMLSCHEMA_FIND_KEY);
+    if (!registered || !filter->fEntry)
+        return 0;
     HTMLTokenizer_Initialize(&filter->fTokenizerClass);
     if (!TTokenizer_Init(&filter->fTokenizer.fBase, &filter->fTokenizerClass.fBase)) {
         HTMLTokenizer_Finalize(&filter->fTokenizerClass);
@@ -325,6 +374,12 @@ int32_t TNxMailFilter_Initialize(TNxMailFilter* filter)
     TReader_Init(&filter->fReader, &filter->fTokenizer.fBase, &filter->fHandler.fBase, nullptr);
     return 1;
 }
+
+}  // namespace
+
+int32_t TNxMailFilter_Initialize(TNxMailFilter* filter) { return InitializeFor(filter, kNxMailFilter_MailDialect); }
+
+int32_t TNxMailFilter_InitializeEx(TNxMailFilter* filter) { return InitializeFor(filter, kNxMailFilter_PageDialect); }
 
 void TNxMailFilter_Finalize(TNxMailFilter* filter)
 {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "tova/libtova/reader/tova_xxmltokenizer.h"
+#include "tova/libwww/netdoc/tova_xxml.h"
 
 enum : int32_t {
     kNxMailFilter_NotStarted = 0,
@@ -18,14 +19,33 @@ enum : uint32_t {
     kNxMailFilter_InTitle = 0x200,
 };
 inline constexpr int32_t kNxMailFilter_CIDCapacity = 64;
+// The markup-language entries the two variants register and read names with:
+// the operator HTML-mail dialect and the operator page dialect.
+inline constexpr int32_t kNxMailFilter_MailDialect = 23;
+inline constexpr int32_t kNxMailFilter_PageDialect = 21;
+
+// The filter's record of an element, zeroed for each start tag: the token of
+// the HTML tables first (-1 for a name they lack), the kind of its
+// information (1: it keeps its own white space), the flag words that mark
+// its attributes consumed, and the name as written, for the names the tables
+// lack, so that an end tag closes the element it names.
+inline constexpr int32_t kNxMailFilter_ElementSize = 320;
+inline constexpr int32_t kNxMailFilter_AttrFlagWords = 6;
+enum : int32_t { kNxMailElement_KeepsWhiteSpace = 1 };
+enum : uint32_t { kNxMailAttr_Consumed = 0x12, kNxMailAttr_ConsumedLast = 0x1A };
+inline constexpr int32_t kNxMailFilter_NameRoom =
+    kNxMailFilter_ElementSize - int32_t(sizeof(int32_t)) * (3 + kNxMailFilter_AttrFlagWords);
+struct TNxMailElement {
+    int32_t fToken;
+    int32_t fKind;
+    uint32_t fAttrFlags[kNxMailFilter_AttrFlagWords];
+    int32_t fLength;                     // of the whole name
+    char fName[kNxMailFilter_NameRoom];  // lower case, cut to the room
+};
+static_assert(sizeof(TNxMailElement) == kNxMailFilter_ElementSize);
 // The open elements the filter follows: enough to know whether the innermost
 // one keeps its own white space.
 inline constexpr int32_t kNxMailFilter_OpenDepth = 32;
-inline constexpr int32_t kNxMailFilter_NameRoom = 12;
-struct TNxMailOpenElement {
-    char fName[kNxMailFilter_NameRoom];  // lower case, cut to the room
-    int32_t fLength;                     // of the whole name
-};
 // The parser's time slice for one run step, in milliseconds.
 inline constexpr int32_t kNxMailFilter_ParseLimit = 100;
 
@@ -42,6 +62,8 @@ struct TNxMailFilterHandler {
 };
 
 struct TNxMailFilter {
+    TxxMLSchema fSchema;  // holds the variant's entry
+    const TxxMLSchemaEntry* fEntry;
     TXXMLTokenizerClass fTokenizerClass;
     TReaderHandlerClass fHandlerClass;
     TXXMLTokenizer fTokenizer;
@@ -56,7 +78,8 @@ struct TNxMailFilter {
     int32_t fCIDCount;
     int32_t fState;
     uint32_t fOptions;
-    TNxMailOpenElement fOpen[kNxMailFilter_OpenDepth];  // innermost last
+    TNxMailElement fCurrent;  // the start tag being handled
+    TNxMailElement fOpen[kNxMailFilter_OpenDepth];  // innermost last
     int32_t fOpenCount;
     tova_bool fSkipping;     // inside a second title
     tova_bool fVerbatim;     // a line break or label is being written
@@ -64,7 +87,9 @@ struct TNxMailFilter {
 };
 
 // 1, or 0 when the tokenizer cannot be set up (the filter is then empty).
+// The first reads the mail dialect, the second the operator page dialect.
 int32_t TNxMailFilter_Initialize(TNxMailFilter* filter);
+int32_t TNxMailFilter_InitializeEx(TNxMailFilter* filter);
 void TNxMailFilter_Finalize(TNxMailFilter* filter);
 // Every img and object gives the label text in place of a line break.
 void TNxMailFilter_SetLabelImages(TNxMailFilter* filter);

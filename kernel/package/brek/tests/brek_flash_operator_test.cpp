@@ -361,24 +361,33 @@ TEST_F(FlashHostTest, AnEmbeddedMoviesPlayerReachesTheHostThroughTheTable)
 
 namespace {
 
-// The animations a pane tree shows come in the order the page made them,
-// no more than the browser allows, each knowing the page it is on.
-TEST_F(FlashHostTest, APanesAnimationsAreCollectedInPageOrderUpToTheLimit)
+// Writes a one-frame movie and a page of the given body into the folder and
+// opens the page, the browser allowing four animations.
+std::string OpenMoviesPage(const fs::path& folder, const std::string& body)
 {
-    const fs::path folder = fFolder / "two";
     fs::create_directories(folder);
     swf_writer::Movie m;
     m.fTags = {swf_writer::ShowFrame(), swf_writer::End()};
     std::ofstream(folder / "movie.swf", std::ios::binary) << swf_writer::Write(m, false);
-    std::ofstream(folder / "page.html")
-        << "<html><body><embed src=movie.swf width=60 height=40><embed src=movie.swf width=70 height=40></body></html>";
-    TBrowser* browser = GetBrowserGlue()->fBrowser;
-    TBrowser_BREK_SetFlashNum(browser, 4);
+    std::ofstream(folder / "page.html") << "<html><body>" << body << "</body></html>";
+    TBrowser_BREK_SetFlashNum(GetBrowserGlue()->fBrowser, 4);
     RecordingHost::Get().Clear();
     const std::string url = "file://" + (folder / "page.html").string();
     SetLocation(url.c_str());
     for (int32_t round = 0; round < 50 && RecordingHost::Get().Of(9).empty(); ++round) BrowserTest_RunUntilIdle();
     for (int32_t round = 0; round < 10; ++round) BrowserTest_RunUntilIdle();
+    return url;
+}
+
+constexpr char kTwoMovies[] = "<embed src=movie.swf width=60 height=40><embed src=movie.swf width=70 height=40>";
+
+// The animations a pane tree shows come in the order the page made them,
+// no more than the browser allows, each knowing the page it is on.
+TEST_F(FlashHostTest, APanesAnimationsAreCollectedInPageOrderUpToTheLimit)
+{
+    const fs::path folder = fFolder / "two";
+    const std::string url = OpenMoviesPage(folder, kTwoMovies);
+    TBrowser* browser = GetBrowserGlue()->fBrowser;
 
     TFlashLitePlugin* found[4] = {};
     TBrowserPane* pane = GetGlueBrowserRootPane();
@@ -422,6 +431,80 @@ TEST_F(FlashHostTest, APanesAnimationsAreCollectedInPageOrderUpToTheLimit)
     TFlashLitePlugin loose{};
     EXPECT_EQ(TBrekAnim_PageURL(&loose), tova_handle_nil);
     EXPECT_EQ(TBrekAnim_PageURL(nullptr), tova_handle_nil);
+}
+
+// Activation decides which of a page's animations plays and starts it through its player.
+TEST_F(FlashHostTest, ActivationStartsTheChosenAnimationsOfAPage)
+{
+    (void)OpenMoviesPage(fFolder / "active", kTwoMovies);
+    TBrowser* browser = GetBrowserGlue()->fBrowser;
+    TBrowserPane* pane = GetGlueBrowserRootPane();
+    TFlashLitePlugin* found[4] = {};
+    ASSERT_EQ(TBrekAnim_CollectInstances(browser, pane, found), 2);
+    ASSERT_NE(found[0]->fPlayer, nullptr);
+    ASSERT_NE(found[1]->fPlayer, nullptr);
+    int32_t calls = 0;
+    TBrekAnim_SetProc(browser, [](void* user) { ++*static_cast<int32_t*>(user); }, &calls);
+    const auto pauseBoth = [&] {
+        for (TFlashLitePlugin* at : {found[0], found[1]}) {
+            int32_t before = 0;
+            if (at->fPlayerState == kAnimState_Playing)
+                (void)TFlashLitePlugin_Pause(at, &before);
+            ASSERT_EQ(at->fPlayerState, kAnimState_Deferred);
+            at->fDeferredStart = tova_true;
+            at->fActive = tova_false;
+            at->fStarted = tova_false;
+        }
+    };
+
+    pauseBoth();
+    EXPECT_EQ(TBrekAnim_Activate(browser, pane), 0);
+    EXPECT_FALSE(found[0]->fActive) << "two may start: only the last deferred one does";
+    EXPECT_EQ(found[0]->fPlayerState, kAnimState_Deferred);
+    EXPECT_TRUE(found[0]->fDeferredStart);
+    EXPECT_TRUE(found[1]->fActive);
+    EXPECT_TRUE(found[1]->fStarted);
+    EXPECT_FALSE(found[1]->fDeferredStart);
+    EXPECT_EQ(found[1]->fPlayerState, kAnimState_Playing) << "its player plays";
+    EXPECT_EQ(calls, 1);
+
+    pauseBoth();
+    TBrekAnim_ClassData(browser)->fAllActive = tova_true;
+    found[1]->fKind = kAnimKind_NeverActive;
+    EXPECT_EQ(TBrekAnim_Activate(browser, pane), 0);
+    EXPECT_TRUE(found[0]->fActive);
+    EXPECT_EQ(found[0]->fPlayerState, kAnimState_Playing);
+    EXPECT_FALSE(found[1]->fActive) << "its kind is never active";
+    EXPECT_EQ(found[1]->fPlayerState, kAnimState_Deferred);
+    EXPECT_EQ(calls, 2);
+
+    // Nothing is decided while the page's handlers are still to finish.
+    pauseBoth();
+    pane->fUnloadPending = 1;
+    EXPECT_EQ(TBrekAnim_Activate(browser, pane), -1);
+    pane->fUnloadPending = 0;
+    EXPECT_FALSE(found[0]->fActive);
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(TBrekAnim_Activate(nullptr, pane), -1);
+
+    // Without a startable one and without the flag no instance becomes active.
+    TBrekAnim_ClassData(browser)->fAllActive = tova_false;
+    found[1]->fKind = 0;
+    found[0]->fDeferredStart = found[1]->fDeferredStart = tova_false;
+    EXPECT_EQ(TBrekAnim_Activate(browser, pane), -1);
+    EXPECT_FALSE(found[0]->fActive || found[1]->fActive);
+    EXPECT_EQ(calls, 3);
+
+    // Deactivated, an instance counts as started and is no longer the active one.
+    TBrekAnim_Deactivate(found[1]);
+    EXPECT_TRUE(found[1]->fStarted);
+    EXPECT_FALSE(found[1]->fActive);
+    const int32_t settings[5] = {1, 2, 3, 4, 5};
+    EXPECT_EQ(TBrekAnim_SetClassSettings(browser, settings), 1);
+    EXPECT_EQ(TBrekAnim_ClassData(browser)->fSettings[4], 5);
+    EXPECT_EQ(TBrekAnim_SetClassSettings(nullptr, settings), 0);
+    TBrekAnim_SetProc(browser, nullptr, nullptr);
+    TBrowser_BREK_SetFlashNum(browser, 1);
 }
 
 TEST_F(FlashHostTest, APlayedBufferIsReportedToItsOwnerOnly)

@@ -202,13 +202,6 @@ TEST_F(BrekAnimTest, OneAnimationIsActiveUnlessAllAre)
     EXPECT_EQ(g.fPlayerState, kAnimState_Playing);
     EXPECT_EQ(h.fPlayerState, kAnimState_Deferred) << "not asked to start";
 
-    TBrekAnim_Deactivate(&g);
-    EXPECT_TRUE(g.fStarted);
-    EXPECT_FALSE(g.fActive);
-    const int32_t settings[5] = {1, 2, 3, 4, 5};
-    EXPECT_EQ(TBrekAnim_SetClassSettings(&data, settings), 1);
-    EXPECT_EQ(data.fSettings[4], 5);
-    EXPECT_EQ(TBrekAnim_SetClassSettings(nullptr, settings), 0);
 }
 
 }  // namespace

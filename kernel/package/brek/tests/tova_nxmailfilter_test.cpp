@@ -4,6 +4,7 @@
 #include <string>
 
 #include "package/brek/tova_nxmailfilter.h"
+#include "tova/libwww/netdoc/tova_html_tables.h"
 #include "sk3atx_host_test.h"
 
 namespace {
@@ -14,12 +15,14 @@ struct Filtered {
     std::vector<std::string> cids;
 };
 
-Filtered Filter(const std::string& body, bool labels = false)
+Filtered Filter(const std::string& body, bool labels = false, bool pageDialect = false)
 {
     TNxMailFilter filter;
     Filtered out;
-    if (TNxMailFilter_Initialize(&filter) != 1)
+    if ((pageDialect ? TNxMailFilter_InitializeEx(&filter) : TNxMailFilter_Initialize(&filter)) != 1) {
+        ADD_FAILURE() << "the filter was not set up";
         return out;
+    }
     if (labels)
         TNxMailFilter_SetLabelImages(&filter);
     EXPECT_EQ(TNxMailFilter_Run(&filter), -2) << "nothing given yet";
@@ -74,6 +77,7 @@ TEST_F(MailFilterTest, TheBodyGivesItsTextTitleBackgroundAndParts)
     } spaces[] = {
         {"pre", "a  b<pre>x  y\r\n z<br>\r\n</pre>c<br>d", "a b" "x  y\r\n z" "c\r\nd"},
         {"single break", "<PRE>x\n</PRE><listing>y\r</listing>", "xy"},
+        {"text after the last one closed", "<pre>x</pre>a  b", "xa b"},
         {"inside an element in pre", "<pre><b>x  y</b>\n<br></pre>", "x y"},
         {"unclosed inside pre", "<pre><p>x<br></pre>y  z", "x\r\ny z"},
         {"long names closed", "<pre><abcdefghijk></ABCDEFGHIJK><abcdefghijkl></abcdefghijkl>a  b</pre>", "a  b"},
@@ -89,6 +93,75 @@ TEST_F(MailFilterTest, TheBodyGivesItsTextTitleBackgroundAndParts)
     EXPECT_EQ(none.text, "(nil)");
     EXPECT_EQ(none.title, "(none)");
     EXPECT_EQ(none.background, "(none)");
+}
+
+TEST_F(MailFilterTest, BothDialectsFilterAlike)
+{
+    const std::string body = "<title>T</title><body background=b><p>x<img src=cid:1><object data=cid:2></p><div>y</div>";
+    const Filtered mail = Filter(body), page = Filter(body, false, true);
+    EXPECT_EQ(mail.text, "x\r\n\r\ny\r\n");
+    EXPECT_EQ(page.text, mail.text);
+    EXPECT_EQ(page.title, "T");
+    EXPECT_EQ(page.background, "b");
+    EXPECT_EQ(page.cids, (std::vector<std::string>{"cid:1", "cid:2"}));
+
+    // Each variant names elements through its own entry of the registry.
+    TNxMailFilter filter;
+    ASSERT_EQ(TNxMailFilter_InitializeEx(&filter), 1);
+    ASSERT_NE(filter.fEntry, nullptr);
+    EXPECT_EQ(filter.fEntry->fKey, kNxMailFilter_PageDialect);
+    TNxMailFilter_Finalize(&filter);
+    ASSERT_EQ(TNxMailFilter_Initialize(&filter), 1);
+    EXPECT_EQ(filter.fEntry->fKey, kNxMailFilter_MailDialect);
+
+    // The record of the last start tag: its token first, its attributes marked consumed.
+    const std::string tags = "<p class=a><IMG src=x>";
+    (void)TNxMailFilter_Put(&filter, tags.data(), int32_t(tags.size()));
+    while (TNxMailFilter_Run(&filter) == -2) {
+    }
+    EXPECT_EQ(filter.fCurrent.fToken, TOVA_HTML_TAG_IMG);
+    EXPECT_EQ(std::string(filter.fCurrent.fName), "img");
+    for (int32_t i = 0; i < kNxMailFilter_AttrFlagWords; ++i)
+        EXPECT_EQ(filter.fCurrent.fAttrFlags[i], i < 3 ? 0x12u : i == 5 ? 0x1Au : 0u) << "word " << i;
+    TNxMailFilter_Finalize(&filter);
+}
+
+TEST_F(MailFilterTest, HostileMarkupLeavesNothingOfItsOwn)
+{
+    const std::string longName(400, 'q');
+    // Every div's end gives its line break, past the depth the filter follows too.
+    std::string nested, nestedText = "x";
+    for (int i = 0; i < 40; ++i) {
+        nested = "<div>" + nested + "</div>";
+        nestedText += "\r\n";
+    }
+    nested.insert(40 * 5, "x");
+    const std::string hugeValue(5000, 'v');
+    const struct {
+        const char* name;
+        std::string body;
+        std::string text, title;
+        std::vector<std::string> cids;
+    } rows[] = {
+        {"a comment hides its tags", "<!-- <img src=\"cid:c\"><title>t</title> -->a", "a", "(none)", {}},
+        {"a script's markup is no markup", "<script>w('<img src=\"cid:s\"><title>t</title>')</script>a", "a", "(none)", {}},
+        {"a style's markup is no markup", "<style><title>t</title>p{}</style>a", "a", "(none)", {}},
+        {"an end tag never opened", "</title></pre></div>a", "\r\na", "(none)", {}},
+        // A title's content is text to its end tag, tags included.
+        {"a title inside a title", "<title>a<title>b</title>c</title>d", "cd", "a<title>b", {}},
+        {"a title left open", "<title>a<img src=cid:t>", "(nil)", "a<img src=cid:t>", {}},
+        {"a tag cut at the end", "a<img src=\"cid:u", "a<img src=\"cid:u", "(none)", {}},
+        {"nesting deeper than followed", nested, nestedText, "(none)", {}},
+        {"a name longer than the record", "<pre><" + longName + "></" + longName + ">a  b</pre>", "a  b", "(none)", {}},
+        {"a huge reference", "<img src=\"cid:" + hugeValue + "\">", "\r\n", "(none)", {"cid:" + hugeValue}},
+    };
+    for (const auto& row : rows) {
+        const Filtered out = Filter(row.body);
+        EXPECT_EQ(out.run, 0) << row.name;
+        EXPECT_EQ(out.text, row.text) << row.name;
+        EXPECT_EQ(out.title, row.title) << row.name;
+        EXPECT_EQ(out.cids, row.cids) << row.name;
+    }
 }
 
 }  // namespace

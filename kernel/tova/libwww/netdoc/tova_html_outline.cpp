@@ -377,13 +377,6 @@ int32_t HTMLInfo_AttrValueKind(const TxxMLInfo* elem_info, TxxMLNameValue elem_v
     return HTMLAttr_ValueKind(ElementOf(elem_info, elem_value)->fToken.fID, AttrOf(attr_info, attr_value)->fToken.fID);
 }
 
-const void* HTMLSchema_ElementLookup(const char* name, int32_t length) { return HTMLElement_Find(name, length); }
-
-const void* HTMLSchema_AttrLookup(void*, int32_t, const char* name, int32_t length)
-{
-    return HTMLAttribute_Find(name, length);
-}
-
 tova_bool HTMLSchema_IsXHTMLNamespace(const char* uri, int32_t length)
 {
     return xxMLNamespace_Type(uri, length) == 1 ? tova_true : tova_false;

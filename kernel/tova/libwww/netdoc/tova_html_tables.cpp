@@ -498,6 +498,13 @@ const THTMLAttrInfo* HTMLAttribute_Find(const char* name, int32_t length)
     return reinterpret_cast<const THTMLAttrInfo*>(kAttrTable.FindICS(name, length));
 }
 
+const void* HTMLSchema_ElementLookup(const char* name, int32_t length) { return HTMLElement_Find(name, length); }
+
+const void* HTMLSchema_AttrLookup(void*, int32_t, const char* name, int32_t length)
+{
+    return HTMLAttribute_Find(name, length);
+}
+
 const THTMLElementInfo* HTMLElementInfo_GetAny(const char* name, int32_t length)
 {
     const THTMLElementInfo* info = HTMLElement_Find(name, length);

@@ -205,6 +205,13 @@ struct TFlashLitePlugin {
     TRect fDocRect{};  // the window in document coordinates, for the visibility of later ticks
     tova_bool fTimerArmed = 0;
     uint32_t fTimerDue = 0;
+    // Which animation of its page plays (the operator glue decides): the
+    // active one, whether it was started, whether its start waits for that
+    // decision, and its kind (the glue never makes some kinds active).
+    tova_bool fActive = 0;
+    tova_bool fStarted = 0;
+    tova_bool fDeferredStart = 0;
+    int32_t fKind = 0;
 };
 
 int32_t TFlashLitePlugin_PlayerState(const TFlashLitePlugin* instance);
