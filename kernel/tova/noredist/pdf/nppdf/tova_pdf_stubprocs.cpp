@@ -209,6 +209,16 @@ void DebugAssertFail(const char* expression, const char* path, int32_t line, int
 
 }  // namespace
 
+void* TPDFPlugin_MemoryReallocate(void* block, size_t size)
+{
+    if (!block) return MemoryAllocate(size);
+    if (size == 0) {
+        tova_std_memory_free(block);
+        return nullptr;
+    }
+    return size > size_t(INT32_MAX) ? nullptr : tova_std_memory_realloc(block, int32_t(size));
+}
+
 void* TPDFPlugin_NewCountedString(int32_t count) { return count < 0 ? nullptr : PluginAlloc(count + 6); }
 
 void TPDFPlugin_FreeCountedString(void* string) { PluginFree(string); }
