@@ -433,3 +433,17 @@ void TPDFUtil_BREK_SetPaintMark(TPDFUtil* self, tova_bool on)
         aux->fFlags &= ~uint32_t(TOVA_BREKPDF_PAINT_MARKS);
     TPDFUtil_RequestRedraw(self);
 }
+
+TNSPlugin_Instance* TPDFUtil_BREK_FindViewerInstance(TPDFUtil* self, int32_t kind, const TURLString* urls,
+                                                    int32_t count)
+{
+    if (kind < 4 || kind > 9) {
+        tovaDebugPrintfPeer("TPDFUtil_BREK_FindViewerInstance: no URL in a record of kind %d\n", int(kind));
+        return nullptr;
+    }
+    if (!self || !urls) return nullptr;
+    const int32_t tried = kind >= 8 ? count : (count > 0 ? 1 : 0);
+    for (int32_t i = 0; i < tried; i++)
+        if (TNSPlugin_Instance* instance = urls[i] ? TPDFUtil_InstanceForURL(self, urls[i]) : nullptr) return instance;
+    return nullptr;
+}

@@ -69,6 +69,13 @@ int32_t TPDFUtil_BREK_MakeDispositionFileName(TPDFUtil* self, TString* out_strin
 int32_t TPDFUtil_BREK_SplashStart(TPDFUtil* self);
 void TPDFUtil_BREK_SplashEnd(TPDFUtil* self);
 
+// The viewer's plug-in instance when its store has an open request for
+// exactly a URL that an operator-package record of `kind` names: kinds 4 to
+// 7 name one (the first of `urls`), kinds 8 and 9 a list of `count`, tried in
+// order. Nil when none matches; another kind is a caller's fault (logged).
+TNSPlugin_Instance* TPDFUtil_BREK_FindViewerInstance(TPDFUtil* self, int32_t kind, const TURLString* urls,
+                                                    int32_t count);
+
 // Opens a local file in the viewer, which must hold no document (restart it
 // first), with a fresh record: as TPDFUtil_OpenLocalFile, -1 without a record.
 int32_t TPDFUtil_BREK_OpenDocByFilename(TPDFUtil* self, const char* file_name, char separator,
