@@ -34,6 +34,7 @@ void DeleteProc(void* user_data)
     TPDFUtil_BREK_FreeIcon(aux);
     ForgetResponseFileName(aux);
     if (aux->fSplash) TWWWImage_Delete(aux->fSplash);
+    if (aux->fOperatorIcon) TWWWImage_Delete(aux->fOperatorIcon);
     TDDExtTree_Finalize(&aux->fTree);
     tova_std_memory_free(aux);
 }
@@ -135,7 +136,9 @@ int32_t TPDFUtil_BREK2_RestartProc(TPDFUtil* self)
     const tova_bool icon_mode = old->fIconMode, icon_ready = old->fIconReady;
     const int32_t icon_picture = old->fIconPicture;
     const TWWWPixelMap icon = old->fIcon;
+    const tova_handle operator_icon = old->fOperatorIcon;
     old->fIcon = TWWWPixelMap{};
+    old->fOperatorIcon = tova_handle_nil;
     DeleteProc(old);
     BREKPDFAux* aux = NewAux();
     if (!aux) {
@@ -143,6 +146,7 @@ int32_t TPDFUtil_BREK2_RestartProc(TPDFUtil* self)
             TWWWPixelMap lost = icon;
             TWWWPixelMap_Finalize(&lost);
         }
+        if (operator_icon) TWWWImage_Delete(operator_icon);
         TPDFUtil_SetUserData(self, nullptr, nullptr);
         return 0;
     }
@@ -150,6 +154,7 @@ int32_t TPDFUtil_BREK2_RestartProc(TPDFUtil* self)
     aux->fIconReady = icon_ready;
     aux->fIconPicture = icon_picture;
     aux->fIcon = icon;
+    aux->fOperatorIcon = operator_icon;
     TPDFUtil_SetUserData(self, aux, DeleteProc);
     return 1;
 }

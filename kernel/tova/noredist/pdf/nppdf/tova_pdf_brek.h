@@ -20,8 +20,9 @@ struct BREKPDFAux {
     // An embedded viewer shows only its icon (decided once at creation).
     tova_bool fIconMode;
     tova_bool fIconReady;
-    int32_t fIconPicture;  // of the plug-in host's built-in icons
+    int32_t fIconPicture;  // of the plug-in host's built-in icons, or 4: fOperatorIcon
     TWWWPixelMap fIcon;    // the icon in its box, at the box's last size
+    tova_handle fOperatorIcon;  // an operator pane's own picture (a TWWWImage), nil for the host's
     // An extension file read from the stream, kept until the host says
     // whether its document is opened: where it came from and how it was fetched.
     TURLString fDDFileURL;
