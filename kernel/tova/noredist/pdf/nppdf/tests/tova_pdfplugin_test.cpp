@@ -527,6 +527,8 @@ TEST_F(PDFPluginTest, AnOperatorPanesIconShowsItsOwnPicture)
     aux->fIconMode = tova_true;
     ASSERT_TRUE(TPDFPlugin_MakeIconPixelMap(aux, 4));
     EXPECT_EQ(aux->fIconPicture, 2) << "without its picture, the host's";
+    ASSERT_TRUE(TPDFPlugin_MakeIconPixelMap(aux, 0));
+    EXPECT_EQ(aux->fIconPicture, 0);
     aux->fOperatorIcon = TPDFPlugin_DecodeOperatorIcon(&fBrowser);
     ASSERT_NE(aux->fOperatorIcon, tova_handle_nil);
     EXPECT_EQ(TWWWImage_Width(aux->fOperatorIcon), 16);

@@ -373,7 +373,10 @@ TEST_F(PDFUtilTest, ARecordFindsTheViewerAskingForItsURL)
     for (const auto& c : cases)
         EXPECT_EQ(TPDFUtil_BREK_FindViewerInstance(viewer, c.fKind, both, c.fCount), c.fFound ? &instance : nullptr)
             << c.fKind << " " << c.fCount;
-    EXPECT_EQ(TPDFUtil_BREK_FindViewerInstance(viewer, 5, &asked, 1), &instance);
+    for (int32_t kind = 4; kind <= 7; kind++)
+        EXPECT_EQ(TPDFUtil_BREK_FindViewerInstance(viewer, kind, &asked, 1), &instance) << kind;
+    EXPECT_EQ(TPDFUtil_BREK_FindViewerInstance(viewer, 5, &asked, 0), nullptr) << "a record naming none";
+    EXPECT_EQ(TPDFUtil_BREK_FindViewerInstance(viewer, 8, nullptr, 2), nullptr);
     // Only a request still open names the viewer.
     TScatterContent_StopLoading(Store());
     EXPECT_EQ(TPDFUtil_BREK_FindViewerInstance(viewer, 5, &asked, 1), nullptr);
