@@ -27,7 +27,7 @@ void ForgetResponseFileName(BREKPDFAux* aux)
     aux->fResponseFileName = tova_vhandle_nil;
 }
 
-void DeleteProc(void* user_data)
+void BREKPDFAux_DeleteProc(void* user_data)
 {
     auto* aux = static_cast<BREKPDFAux*>(user_data);
     DropDDFile(aux);
@@ -117,7 +117,7 @@ TPDFUtil* TPDFUtil_BREK_New(void* host, TPDFUtilMessageProc message_proc)
         TPDFUtil_Delete(viewer);
         return nullptr;
     }
-    TPDFUtil_SetUserData(viewer, aux, DeleteProc);
+    TPDFUtil_SetUserData(viewer, aux, BREKPDFAux_DeleteProc);
     viewer->fCommandProc = CommandProc;
     viewer->fAfterPaintProc = AfterPaintProc;
     viewer->fCheckContentProc = TPDFUtil_BREK2_CheckContentProc;
@@ -139,7 +139,7 @@ int32_t TPDFUtil_BREK2_RestartProc(TPDFUtil* self)
     const tova_handle operator_icon = old->fOperatorIcon;
     old->fIcon = TWWWPixelMap{};
     old->fOperatorIcon = tova_handle_nil;
-    DeleteProc(old);
+    BREKPDFAux_DeleteProc(old);
     BREKPDFAux* aux = NewAux();
     if (!aux) {
         if (icon.fModule) {
@@ -155,7 +155,7 @@ int32_t TPDFUtil_BREK2_RestartProc(TPDFUtil* self)
     aux->fIconPicture = icon_picture;
     aux->fIcon = icon;
     aux->fOperatorIcon = operator_icon;
-    TPDFUtil_SetUserData(self, aux, DeleteProc);
+    TPDFUtil_SetUserData(self, aux, BREKPDFAux_DeleteProc);
     return 1;
 }
 
@@ -227,7 +227,7 @@ BREKPDFAux* TPDFUtil_BREK_Aux(TPDFUtil* self, const char* operation)
 {
     void (*delete_proc)(void*) = nullptr;
     void* data = self ? TPDFUtil_UserData(self, &delete_proc) : nullptr;
-    if (delete_proc == DeleteProc) return static_cast<BREKPDFAux*>(data);
+    if (delete_proc == BREKPDFAux_DeleteProc) return static_cast<BREKPDFAux*>(data);
     tovaDebugPrintfPeer("!aux:%s\n", operation);
     return nullptr;
 }
