@@ -452,3 +452,20 @@ TNSPlugin_Instance* TPDFUtil_BREK_FindViewerInstance(TPDFUtil* self, int32_t kin
         if (TNSPlugin_Instance* instance = urls[i] ? TPDFUtil_InstanceForURL(self, urls[i]) : nullptr) return instance;
     return nullptr;
 }
+
+int32_t TPDFUtil_BREK_ResumeDownloadByURL(TPDFUtil* self, const char* file_name, const char* url_text,
+                                          int32_t url_length, int32_t content_length, const char* validator,
+                                          int32_t validator_length)
+{
+    TURLString url{};
+    const int32_t made = TPDFUtil_MakeURL(self, url_text, url_length, TFixedString{}, &url);
+    if (made != TOVA_E_OK || !url) return made != TOVA_E_OK ? made : TOVA_E_INVAL;
+    int32_t resumed = TOVA_E_GENERIC;
+    {
+        TovaLocked<const char, TFixedString> block(url);
+        resumed = TPDFDownload_Resume(self, file_name, block.get() + TOVA_FIXEDSTRING_TEXT, TFixedString_Length(url),
+                                      content_length, validator, validator_length);
+    }
+    TFixedString_AddRefCount(url, -1);
+    return resumed;
+}

@@ -77,6 +77,13 @@ void TPDFUtil_BREK_SplashEnd(TPDFUtil* self);
 TNSPlugin_Instance* TPDFUtil_BREK_FindViewerInstance(TPDFUtil* self, int32_t kind, const TURLString* urls,
                                                     int32_t count);
 
+// Goes on downloading the document into a file that holds its first part,
+// from URL text made absolute against nothing in the page's charset: as
+// TPDFDownload_Resume, or the error of making the URL.
+int32_t TPDFUtil_BREK_ResumeDownloadByURL(TPDFUtil* self, const char* file_name, const char* url_text,
+                                          int32_t url_length, int32_t content_length, const char* validator,
+                                          int32_t validator_length);
+
 // Opens a local file in the viewer, which must hold no document (restart it
 // first), with a fresh record: as TPDFUtil_OpenLocalFile, -1 without a record.
 int32_t TPDFUtil_BREK_OpenDocByFilename(TPDFUtil* self, const char* file_name, char separator,
