@@ -575,6 +575,12 @@ TEST_F(PDFPluginTest, AnOperatorPanesIconShowsItsOwnPicture)
     const TRect below{0, 22, 40, 8};
     TPDFPlugin_DrawIcon(viewer, aux, &port, &paint.fRect, &below);
     EXPECT_EQ(gBlits.size(), 1u) << "the picture lies wholly above";
+    // Another picture chosen: the host's alone, the operator's kept.
+    ASSERT_TRUE(TPDFPlugin_MakeIconPixelMap(aux, 1));
+    gBlits.clear();
+    TPDFPlugin_DrawIcon(viewer, aux, &port, &paint.fRect, &paint.fRect);
+    EXPECT_EQ(gBlits.size(), 1u);
+    ASSERT_TRUE(TPDFPlugin_MakeIconPixelMap(aux, 4));
     // A restart keeps the picture; the viewer's end frees it.
     ASSERT_EQ(TPDFUtil_BREK2_RestartProc(viewer), 1);
     aux = TPDFUtil_BREK_Aux(viewer, "test");
