@@ -27,13 +27,14 @@ void ForgetResponseFileName(BREKPDFAux* aux)
     aux->fResponseFileName = tova_vhandle_nil;
 }
 
-void DeleteProc(void* user_data)
+void BREKPDFAux_DeleteProc(void* user_data)
 {
     auto* aux = static_cast<BREKPDFAux*>(user_data);
     DropDDFile(aux);
     TPDFUtil_BREK_FreeIcon(aux);
     ForgetResponseFileName(aux);
     if (aux->fSplash) TWWWImage_Delete(aux->fSplash);
+    if (aux->fOperatorIcon) TWWWImage_Delete(aux->fOperatorIcon);
     TDDExtTree_Finalize(&aux->fTree);
     tova_std_memory_free(aux);
 }
@@ -116,7 +117,7 @@ TPDFUtil* TPDFUtil_BREK_New(void* host, TPDFUtilMessageProc message_proc)
         TPDFUtil_Delete(viewer);
         return nullptr;
     }
-    TPDFUtil_SetUserData(viewer, aux, DeleteProc);
+    TPDFUtil_SetUserData(viewer, aux, BREKPDFAux_DeleteProc);
     viewer->fCommandProc = CommandProc;
     viewer->fAfterPaintProc = AfterPaintProc;
     viewer->fCheckContentProc = TPDFUtil_BREK2_CheckContentProc;
@@ -135,14 +136,17 @@ int32_t TPDFUtil_BREK2_RestartProc(TPDFUtil* self)
     const tova_bool icon_mode = old->fIconMode, icon_ready = old->fIconReady;
     const int32_t icon_picture = old->fIconPicture;
     const TWWWPixelMap icon = old->fIcon;
+    const tova_handle operator_icon = old->fOperatorIcon;
     old->fIcon = TWWWPixelMap{};
-    DeleteProc(old);
+    old->fOperatorIcon = tova_handle_nil;
+    BREKPDFAux_DeleteProc(old);
     BREKPDFAux* aux = NewAux();
     if (!aux) {
         if (icon.fModule) {
             TWWWPixelMap lost = icon;
             TWWWPixelMap_Finalize(&lost);
         }
+        if (operator_icon) TWWWImage_Delete(operator_icon);
         TPDFUtil_SetUserData(self, nullptr, nullptr);
         return 0;
     }
@@ -150,7 +154,8 @@ int32_t TPDFUtil_BREK2_RestartProc(TPDFUtil* self)
     aux->fIconReady = icon_ready;
     aux->fIconPicture = icon_picture;
     aux->fIcon = icon;
-    TPDFUtil_SetUserData(self, aux, DeleteProc);
+    aux->fOperatorIcon = operator_icon;
+    TPDFUtil_SetUserData(self, aux, BREKPDFAux_DeleteProc);
     return 1;
 }
 
@@ -222,7 +227,7 @@ BREKPDFAux* TPDFUtil_BREK_Aux(TPDFUtil* self, const char* operation)
 {
     void (*delete_proc)(void*) = nullptr;
     void* data = self ? TPDFUtil_UserData(self, &delete_proc) : nullptr;
-    if (delete_proc == DeleteProc) return static_cast<BREKPDFAux*>(data);
+    if (delete_proc == BREKPDFAux_DeleteProc) return static_cast<BREKPDFAux*>(data);
     tovaDebugPrintfPeer("!aux:%s\n", operation);
     return nullptr;
 }
@@ -432,4 +437,35 @@ void TPDFUtil_BREK_SetPaintMark(TPDFUtil* self, tova_bool on)
     else
         aux->fFlags &= ~uint32_t(TOVA_BREKPDF_PAINT_MARKS);
     TPDFUtil_RequestRedraw(self);
+}
+
+TNSPlugin_Instance* TPDFUtil_BREK_FindViewerInstance(TPDFUtil* self, int32_t kind, const TURLString* urls,
+                                                    int32_t count)
+{
+    if (kind < 4 || kind > 9) {
+        tovaDebugPrintfPeer("TPDFUtil_BREK_FindViewerInstance: no URL in a record of kind %d\n", int(kind));
+        return nullptr;
+    }
+    if (!self || !urls) return nullptr;
+    const int32_t tried = kind >= 8 ? count : (count > 0 ? 1 : 0);
+    for (int32_t i = 0; i < tried; i++)
+        if (TNSPlugin_Instance* instance = urls[i] ? TPDFUtil_InstanceForURL(self, urls[i]) : nullptr) return instance;
+    return nullptr;
+}
+
+int32_t TPDFUtil_BREK_ResumeDownloadByURL(TPDFUtil* self, const char* file_name, const char* url_text,
+                                          int32_t url_length, int32_t content_length, const char* validator,
+                                          int32_t validator_length)
+{
+    TURLString url{};
+    const int32_t made = TPDFUtil_MakeURL(self, url_text, url_length, TFixedString{}, &url);
+    if (made != TOVA_E_OK || !url) return made != TOVA_E_OK ? made : TOVA_E_INVAL;
+    int32_t resumed = TOVA_E_GENERIC;
+    {
+        TovaLocked<const char, TFixedString> block(url);
+        resumed = TPDFDownload_Resume(self, file_name, block.get() + TOVA_FIXEDSTRING_TEXT, TFixedString_Length(url),
+                                      content_length, validator, validator_length);
+    }
+    TFixedString_AddRefCount(url, -1);
+    return resumed;
 }

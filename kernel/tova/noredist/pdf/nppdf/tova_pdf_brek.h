@@ -20,8 +20,9 @@ struct BREKPDFAux {
     // An embedded viewer shows only its icon (decided once at creation).
     tova_bool fIconMode;
     tova_bool fIconReady;
-    int32_t fIconPicture;  // of the plug-in host's built-in icons
+    int32_t fIconPicture;  // of the plug-in host's built-in icons, or 4: fOperatorIcon
     TWWWPixelMap fIcon;    // the icon in its box, at the box's last size
+    tova_handle fOperatorIcon;  // an operator pane's own picture (a TWWWImage), nil for the host's
     // An extension file read from the stream, kept until the host says
     // whether its document is opened: where it came from and how it was fetched.
     TURLString fDDFileURL;
@@ -68,6 +69,20 @@ int32_t TPDFUtil_BREK_MakeDispositionFileName(TPDFUtil* self, TString* out_strin
 // record: 1, or 0 when it cannot be decoded. The second frees it.
 int32_t TPDFUtil_BREK_SplashStart(TPDFUtil* self);
 void TPDFUtil_BREK_SplashEnd(TPDFUtil* self);
+
+// The viewer's plug-in instance when its store has an open request for
+// exactly a URL that an operator-package record of `kind` names: kinds 4 to
+// 7 name one (the first of `urls`), kinds 8 and 9 a list of `count`, tried in
+// order. Nil when none matches; another kind is a caller's fault (logged).
+TNSPlugin_Instance* TPDFUtil_BREK_FindViewerInstance(TPDFUtil* self, int32_t kind, const TURLString* urls,
+                                                    int32_t count);
+
+// Goes on downloading the document into a file that holds its first part,
+// from URL text made absolute against nothing in the page's charset: as
+// TPDFDownload_Resume, or the error of making the URL.
+int32_t TPDFUtil_BREK_ResumeDownloadByURL(TPDFUtil* self, const char* file_name, const char* url_text,
+                                          int32_t url_length, int32_t content_length, const char* validator,
+                                          int32_t validator_length);
 
 // Opens a local file in the viewer, which must hold no document (restart it
 // first), with a fresh record: as TPDFUtil_OpenLocalFile, -1 without a record.

@@ -155,8 +155,8 @@ int32_t SpecListInitialize(void* list, int32_t size) { return TSpecList_Initiali
 
 int32_t StrEqCS(const char* bytes, int32_t length, const char* text) { return tova_ss_streq_cs(bytes, length, text) ? 1 : 0; }
 int32_t StrLen(const char* text) { return tova_strlen(text); }
-int32_t StrCmp(const char* a, const char* b) { return tova_strcmp(a, b); }
-int32_t StrICmp(const char* a, const char* b) { return tova_stricmp(a, b); }
+int32_t TPDFPlugin_StrCmp(const char* a, const char* b) { return tova_strcmp(a, b); }
+int32_t TPDFPlugin_StrICmp(const char* a, const char* b) { return tova_stricmp(a, b); }
 int32_t StrCompareSS(const char* a, int32_t alen, const char* b, int32_t blen, int32_t flags)
 {
     return tova_ss_compare(a, alen, b, blen, flags);
@@ -169,14 +169,20 @@ uint32_t TickCount() { return tovaGetTickCountPeer(); }
 // glue's word is the kernel's file plus one.
 TPDFFile GlueFile(tova_file f) { return f == tova_file_nil ? -1 : TPDFFile(f) + 1; }
 tova_file KernelFile(TPDFFile f) { return f <= 0 ? tova_file_nil : tova_file(f - 1); }
-TPDFFile FileOpen(const char* path, int32_t mode) { return GlueFile(tovaFileOpenPeer(path, mode)); }
-int32_t FileRead(TPDFFile f, void* buffer, int32_t count) { return tovaFileReadPeer(KernelFile(f), buffer, count); }
-int32_t FileWrite(TPDFFile f, const void* buffer, int32_t count)
+TPDFFile TPDFPlugin_FileOpen(const char* path, int32_t mode) { return GlueFile(tovaFileOpenPeer(path, mode)); }
+int32_t TPDFPlugin_FileRead(TPDFFile f, void* buffer, int32_t count)
+{
+    return tovaFileReadPeer(KernelFile(f), buffer, count);
+}
+int32_t TPDFPlugin_FileWrite(TPDFFile f, const void* buffer, int32_t count)
 {
     return tovaFileWritePeer(KernelFile(f), buffer, count);
 }
-int32_t FileClose(TPDFFile f) { return tovaFileClosePeer(KernelFile(f)); }
-int32_t FileSeek(TPDFFile f, int32_t offset, int32_t origin) { return tovaFileSeekPeer(KernelFile(f), offset, origin); }
+int32_t TPDFPlugin_FileClose(TPDFFile f) { return tovaFileClosePeer(KernelFile(f)); }
+int32_t TPDFPlugin_FileSeek(TPDFFile f, int32_t offset, int32_t origin)
+{
+    return tovaFileSeekPeer(KernelFile(f), offset, origin);
+}
 
 int32_t FontRelease(int32_t) { return 0; }
 int32_t FontOutlineBox(int32_t, int32_t, const int32_t*, TDocJoinRect*) { return 0; }
@@ -208,6 +214,16 @@ void DebugAssertFail(const char* expression, const char* path, int32_t line, int
 }
 
 }  // namespace
+
+void* TPDFPlugin_MemoryReallocate(void* block, size_t size)
+{
+    if (!block) return MemoryAllocate(size);
+    if (size == 0) {
+        tova_std_memory_free(block);
+        return nullptr;
+    }
+    return size > size_t(INT32_MAX) ? nullptr : tova_std_memory_realloc(block, int32_t(size));
+}
 
 void* TPDFPlugin_NewCountedString(int32_t count) { return count < 0 ? nullptr : PluginAlloc(count + 6); }
 
@@ -304,17 +320,17 @@ void TPDFPlugin_FillStubProcs(TPDFStubProcs* p)
     p->fMemFree = PluginFree;
     p->fStrEqCS = StrEqCS;
     p->fStrLen = StrLen;
-    p->fStrCmp = StrCmp;
-    p->fStrICmp = StrICmp;
+    p->fStrCmp = TPDFPlugin_StrCmp;
+    p->fStrICmp = TPDFPlugin_StrICmp;
     p->fStrCompareSS = StrCompareSS;
     p->fMemSet = MemSet;
     p->fMemCpy = MemCpy;
     p->fGetTickCount = TickCount;
-    p->fFileOpen = FileOpen;
-    p->fFileRead = FileRead;
-    p->fFileWrite = FileWrite;
-    p->fFileClose = FileClose;
-    p->fFileSeek = FileSeek;
+    p->fFileOpen = TPDFPlugin_FileOpen;
+    p->fFileRead = TPDFPlugin_FileRead;
+    p->fFileWrite = TPDFPlugin_FileWrite;
+    p->fFileClose = TPDFPlugin_FileClose;
+    p->fFileSeek = TPDFPlugin_FileSeek;
     p->fFontCIDCheck = TPDFPlugin_FontCIDCheck;
     p->fFontRelease = FontRelease;
     p->fFontOutlineBox = FontOutlineBox;
@@ -323,11 +339,11 @@ void TPDFPlugin_FillStubProcs(TPDFStubProcs* p)
     p->fFontGlyphBitmap = FontGlyphBitmap;
     p->fFontZero = FontZero;
     p->fFontResourceData = TPDFPlugin_FontCMapData;
-    p->fFileOpenForward = FileOpen;
-    p->fFileCloseForward = FileClose;
-    p->fFileReadForward = FileRead;
-    p->fFileWriteForward = FileWrite;
-    p->fFileSeekForward = FileSeek;
+    p->fFileOpenForward = TPDFPlugin_FileOpen;
+    p->fFileCloseForward = TPDFPlugin_FileClose;
+    p->fFileReadForward = TPDFPlugin_FileRead;
+    p->fFileWriteForward = TPDFPlugin_FileWrite;
+    p->fFileSeekForward = TPDFPlugin_FileSeek;
     p->fMemoryQuery = MemoryQuery;
     p->fMemoryInitialize = MemoryInitialize;
     p->fMemoryFinalize = MemoryFinalize;

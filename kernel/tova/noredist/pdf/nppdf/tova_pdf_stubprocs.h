@@ -42,6 +42,11 @@ TString TPDFPlugin_CountedToString(const void* string, int32_t from_charset, int
                                    int32_t* out_charset);
 void* TPDFPlugin_DupCountedString(const void* string);
 
+// ---- Kernel memory beside the glue's memory peer (no slot carries it) ----
+// none -> a new block; size 0 -> the block freed, none; else the block
+// resized (none, and the block kept, when that fails).
+void* TPDFPlugin_MemoryReallocate(void* block, size_t size);
+
 // ---- Fonts ----
 int32_t TPDFPlugin_FontCIDCheck(const char* registry, const char* ordering, int32_t supplement, int32_t kind,
                                 int32_t* out_a, int32_t* out_b);

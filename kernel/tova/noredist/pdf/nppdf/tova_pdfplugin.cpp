@@ -6,8 +6,11 @@
 #include "tova/libwww/browser/tova_browser.h"
 #include "tova/libwww/browser/tova_browser_history.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libcodec/tova_decoder.h"
 #include "tova/libcodec/tova_wwwpixmap.h"
 #include "tova/libinet/content/tova_content.h"
+#include "tova/libinet/content/tova_mime.h"
+#include "tova/libwww/browser/tova_browser_page.h"
 #include "tova/libwww/nsplugin/tova_nsplugin.h"
 #include "tova/libwww/nsplugin/tova_nsplugin_funcs.h"
 #include "tova/libwww/nsplugin/tova_nsplugin_instance.h"
@@ -42,6 +45,25 @@ constexpr int32_t kPointerDown = 3, kPointerUp = 4, kPointerMove = 5;
 constexpr int32_t kOperatorDocumentType = 10013;
 constexpr uint32_t kContentHeld = 0x4;
 constexpr int32_t kIconPicture = 2;
+constexpr int32_t kOperatorIconPicture = 4;
+constexpr int32_t kIconInset = 5;
+
+// An operator pane's icon, 16 x 16 GIF89a in 4 colours: a sheet with a
+// folded corner, lines and a red band on light grey.
+constexpr uint8_t kOperatorIcon[] = {
+    0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x10, 0x00, 0x10, 0x00, 0x81, 0x00, 0x00, 0xC0, 0xC0, 0xC0,
+    0xFF, 0xFF, 0xFF, 0x40, 0x40, 0x40, 0xC8, 0x20, 0x20, 0x2C, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00,
+    0x10, 0x00, 0x00, 0x02, 0x91, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80, 0x00, 0x01, 0x02, 0x04, 0x28,
+    0x51, 0xA2, 0x44, 0x89, 0x02, 0x01, 0x02, 0x04, 0xA8, 0x30, 0x61, 0xC2, 0x84, 0x12, 0x01, 0x02,
+    0x04, 0xA8, 0x30, 0x61, 0xC2, 0x84, 0x0A, 0x05, 0x02, 0x04, 0xA8, 0x30, 0x61, 0xC2, 0x84, 0x12,
+    0x25, 0x02, 0x04, 0xA8, 0x30, 0x61, 0xC2, 0x84, 0x09, 0x23, 0x02, 0x04, 0xA8, 0x50, 0xA2, 0x44,
+    0x89, 0x09, 0x23, 0x02, 0x04, 0xA8, 0x30, 0x61, 0xC2, 0x84, 0x09, 0x23, 0x02, 0x04, 0xA8, 0x71,
+    0xE3, 0xC6, 0x8D, 0x1B, 0x27, 0x02, 0x04, 0xA8, 0x71, 0xE3, 0xC6, 0x8D, 0x1B, 0x27, 0x02, 0x04,
+    0xA8, 0x30, 0x61, 0xC2, 0x84, 0x09, 0x23, 0x02, 0x04, 0xA8, 0x50, 0xA2, 0x44, 0x89, 0x12, 0x23,
+    0x02, 0x04, 0xA8, 0x30, 0x61, 0xC2, 0x84, 0x09, 0x23, 0x02, 0x04, 0xA8, 0x50, 0xA2, 0x44, 0x89,
+    0x09, 0x23, 0x02, 0x04, 0x28, 0x51, 0xA2, 0x44, 0x89, 0x12, 0x25, 0x02, 0x04, 0x08, 0x10, 0x20,
+    0x40, 0x80, 0x00, 0x01, 0x02, 0x05, 0x00, 0x3B,
+};
 constexpr uint32_t kIconBackground = 0xFFFFFF;
 
 BREKPDFAux* IconAux(TPDFUtil* viewer)
@@ -85,9 +107,17 @@ void IconFill(void* map, const TRect* rect, uint32_t colour)
 
 const NPPluginFuncs* TPDFPlugin_NPPFuncs() { return &kFuncs; }
 
+tova_handle TPDFPlugin_DecodeOperatorIcon(TBrowser* browser)
+{
+    return TBrowser_DecodeImage(browser, TOVA_MIMEID_GIF, kOperatorIcon, int32_t(sizeof kOperatorIcon));
+}
+
 bool TPDFPlugin_MakeIconPixelMap(BREKPDFAux* aux, int32_t index)
 {
-    aux->fIconPicture = index < 0 || index > 2 ? kIconPicture : index;
+    if (index == kOperatorIconPicture && aux->fOperatorIcon)
+        aux->fIconPicture = index;
+    else
+        aux->fIconPicture = index < 0 || index > 2 ? kIconPicture : index;
     aux->fIconReady = tova_true;
     return true;
 }
@@ -114,7 +144,37 @@ void TPDFPlugin_DrawIcon(TPDFUtil* viewer, BREKPDFAux* aux, void* port, const TR
     if (!TRect_IntersectRect(window, update, &part)) return;
     TPDFUtil_LockInstance(viewer);
     TPDFUtil_DrawPixelMap(viewer, port, &map, &part, part.fX - window->fX, part.fY - window->fY);
+    // The operator's picture goes over the host's in the icon's corner, as
+    // much of it as the box and the update hold.
+    TWWWPixelMap* picture = aux->fIconPicture == kOperatorIconPicture && aux->fOperatorIcon
+                                ? TWWWImage_LockPixelMap(aux->fOperatorIcon, 0)
+                                : nullptr;
+    if (picture) {
+        const TRect corner{window->fX + kIconInset, window->fY + kIconInset, picture->fWidth, picture->fHeight};
+        TRect shown{};
+        if (TRect_IntersectRect(&corner, &part, &shown))
+            TPDFUtil_DrawPixelMap(viewer, port, picture, &shown, shown.fX - corner.fX, shown.fY - corner.fY);
+        TWWWImage_UnlockPixelMap(aux->fOperatorIcon, 0);
+    }
     TPDFUtil_UnlockInstance(viewer);
+}
+
+void TPDFPlugin_DrawSplash(TPDFUtil* viewer, BREKPDFAux* aux, void* port, const TRect* rect)
+{
+    if (!aux->fSplash) return;
+    TWWWPixelMap* map = TWWWImage_LockPixelMap(aux->fSplash, 0);
+    if (!map) return;
+    const int32_t width = TWWWImage_Width(aux->fSplash), height = TWWWImage_Height(aux->fSplash);
+    const TRect picture{rect->fX + (viewer->fViewRect.fWidth - width) / 2,
+                        rect->fY + (viewer->fViewRect.fHeight - height) / 2, width, height};
+    // A picture larger than the view would spill over the page beside the box.
+    TRect part{};
+    if (TRect_IntersectRect(&picture, rect, &part)) {
+        TPDFUtil_LockInstance(viewer);
+        TPDFUtil_DrawPixelMap(viewer, port, map, &part, part.fX - picture.fX, part.fY - picture.fY);
+        TPDFUtil_UnlockInstance(viewer);
+    }
+    TWWWImage_UnlockPixelMap(aux->fSplash, 0);
 }
 
 namespace {
@@ -211,7 +271,9 @@ NPError TPDFPlugin_New(NPMIMEType, NPP npp, uint16_t mode, int16_t, char*[], cha
     }
     TDocJoin_SetNotifyProc(viewer->fHandle, viewer, nullptr);
     if (aux && icon_mode) {
-        (void)TPDFPlugin_MakeIconPixelMap(aux, kIconPicture);
+        // An operator pane shows its own picture, the host's when it does not decode.
+        if (special) aux->fOperatorIcon = TPDFPlugin_DecodeOperatorIcon(browser);
+        (void)TPDFPlugin_MakeIconPixelMap(aux, aux->fOperatorIcon ? kOperatorIconPicture : kIconPicture);
     } else if (TPDFUtil_NotifyCode(viewer, TOVA_PDFMES_CREATED) != 0) {
         // The host may refuse a viewer it cannot show (one document at a time).
         TPDFUtil_Delete(viewer);
@@ -234,6 +296,8 @@ NPError TPDFPlugin_Destroy(NPP npp, NPSavedData**)
     if (BREKPDFAux* aux = IconAux(viewer); aux && aux->fIconMode) {
         // The host was never told of an icon's viewer.
         TPDFUtil_BREK_FreeIcon(aux);
+        if (aux->fOperatorIcon) TWWWImage_Delete(aux->fOperatorIcon);
+        aux->fOperatorIcon = tova_handle_nil;
         aux->fIconReady = tova_false;
         viewer->fDisplayBits |= TOVA_PDFUTIL_DISPLAY_DESTROYED;
     } else if (viewer) {
@@ -322,6 +386,7 @@ int16_t TPDFPlugin_HandleEvent(NPP npp, void* event)
             }
         } else {
             TPDFUtil_Paint(viewer, aws->fUserData, &aws->fRect);
+            if (aux && viewer->fWindow) TPDFPlugin_DrawSplash(viewer, aux, aws->fUserData, &aws->fRect);
         }
         break;
     default:

@@ -41,11 +41,18 @@ int32_t TPDFPlugin_Initialize();
 const NPPluginFuncs* TPDFPlugin_NPPFuncs();
 
 // The icon of a document shown inside a page: picture `index` of the plug-in
-// host's built-in icons (0..2, any other the usual 2), marked ready.
+// host's built-in icons (0..2), 4 for the record's operator picture when it
+// holds one, any other the usual 2; marked ready.
 bool TPDFPlugin_MakeIconPixelMap(BREKPDFAux* aux, int32_t index);
+// The picture an operator pane's icon shows (index 4), decoded for the
+// browser; nil when it does not decode.
+tova_handle TPDFPlugin_DecodeOperatorIcon(TBrowser* browser);
 // The host's placeholder with the icon over the viewer's box `window` on
 // the port, painted within `update` through the host's picture drawing.
 void TPDFPlugin_DrawIcon(TPDFUtil* viewer, BREKPDFAux* aux, void* port, const TRect* window, const TRect* update);
+// The splash picture at its own size, centred in the view of the window
+// whose origin `rect` gives, cut to `rect`.
+void TPDFPlugin_DrawSplash(TPDFUtil* viewer, BREKPDFAux* aux, void* port, const TRect* rect);
 
 NPError TPDFPlugin_New(NPMIMEType type, NPP npp, uint16_t mode, int16_t argc, char* argn[], char* argv[],
                        NPSavedData* saved);

@@ -285,13 +285,30 @@ int32_t StretchBlt(TDocJoinWord* record)
 
 TWWWPixelMapModule* TPDFUtil_PixelMapModule() { return &gPixelMaps; }
 
-int32_t TPDFPlugin_Initialize()
+namespace {
+
+// The one table of the process: a table made earlier is filled and handed
+// over again.
+bool TPDFPlugin_BuildStubProcs()
 {
-    // A table made earlier is filled and handed over again.
     if (!gProcsLive) WWWPixelMap_Initialize(&gPixelMaps);
     gProcsLive = true;
     TPDFPlugin_FillStubProcs(&gProcs);
-    if (!TPDFStub_Initialize(&gProcs)) return NPERR_OUT_OF_MEMORY;
+    return TPDFStub_Initialize(&gProcs) != 0;
+}
+
+void TPDFPlugin_FreeStubProcs()
+{
+    TPDFStub_Finalize(&gProcs);
+    WWWPixelMap_Finalize(&gPixelMaps);
+    gProcsLive = false;
+}
+
+}  // namespace
+
+int32_t TPDFPlugin_Initialize()
+{
+    if (!TPDFPlugin_BuildStubProcs()) return NPERR_OUT_OF_MEMORY;
     return DocJoin_Initialize() ? 0 : NPERR_OUT_OF_MEMORY;
 }
 
@@ -302,9 +319,7 @@ void TPDFPlugin_ClassFin()
     if (!gProcsLive) return;
     // The glue goes before the table it calls through.
     DocJoin_Finalize();
-    TPDFStub_Finalize(&gProcs);
-    WWWPixelMap_Finalize(&gPixelMaps);
-    gProcsLive = false;
+    TPDFPlugin_FreeStubProcs();
 }
 
 namespace {

@@ -239,3 +239,17 @@ TEST_F(StubProcsTest, FilesCrossAsWordsTheGlueCanTellFromNone)
 }
 
 }  // namespace
+
+TEST_F(StubProcsTest, TheReallocateServiceAllocatesGrowsAndFrees)
+{
+    auto* block = static_cast<char*>(TPDFPlugin_MemoryReallocate(nullptr, 16));
+    ASSERT_NE(block, nullptr);
+    memcpy(block, "fifteen letters", 16);
+    block = static_cast<char*>(TPDFPlugin_MemoryReallocate(block, 5000));
+    ASSERT_NE(block, nullptr);
+    EXPECT_STREQ(block, "fifteen letters");
+    // A size the kernel cannot give leaves the block as it was.
+    EXPECT_EQ(TPDFPlugin_MemoryReallocate(block, size_t(INT32_MAX) + 1), nullptr);
+    EXPECT_STREQ(block, "fifteen letters");
+    EXPECT_EQ(TPDFPlugin_MemoryReallocate(block, 0), nullptr);
+}

@@ -44,6 +44,24 @@ protected:
         HostDrawing(&fTable, &fInstance, &fEmbedWindow);
         return fInstance;
     }
+    // The class up, and a viewer with its record whose NPP leads to an
+    // instance drawn through the one procedure given; nil when it is not made.
+    TPDFUtil* StartDrawing(int32_t word, void* procedure, NPP_t* npp)
+    {
+        if (!TPDFPlugin_ClassInit()) return nullptr;
+        TNSPlugin_Instance& instance = DrawingInstance(word, procedure);
+        TPDFUtil* viewer = TPDFUtil_BREK_New(nullptr, nullptr);
+        *npp = NPP_t{viewer, &instance};
+        if (viewer) viewer->fNPP = npp;
+        return viewer;
+    }
+    // The viewer goes, and the class with the host's drawing procedures.
+    void EndDrawing(TPDFUtil* viewer)
+    {
+        fBrowser.fAWSEmbed[fWindow->fDisplayDevice] = nullptr;
+        TPDFUtil_Delete(viewer);
+        TPDFPlugin_ClassFin();
+    }
     TPDFPluginHostRecord host{42, Message, nullptr};
     TAWSEmbedInterface fTable{};
     TNSPlugin_Instance fInstance{};
@@ -253,9 +271,7 @@ TEST_F(PDFPluginTest, APaintFillsTheViewGreyUntilThePageIsDrawnAndNeedsAWindow)
     EXPECT_EQ(gFills[0].fRect.fY, 40);
     EXPECT_EQ(gFills[0].fRect.fWidth, 60);
     EXPECT_EQ(gFills[0].fRect.fHeight, 20);
-    fBrowser.fAWSEmbed[fWindow->fDisplayDevice] = nullptr;
-    TPDFUtil_Delete(viewer);
-    TPDFPlugin_ClassFin();
+    EndDrawing(viewer);
 }
 
 TEST_F(PDFPluginTest, TheSplashPictureIsDecodedForTheViewersBrowser)
@@ -367,9 +383,7 @@ TEST_F(PDFPluginTest, MarksArePaintedOverTheViewWhereTheirPointsAre)
     viewer->fAfterPaintProc(viewer, &port, &update, &update);
     EXPECT_TRUE(gFills.empty());
     unlink(path);
-    fBrowser.fAWSEmbed[fWindow->fDisplayDevice] = nullptr;
-    TPDFUtil_Delete(viewer);
-    TPDFPlugin_ClassFin();
+    EndDrawing(viewer);
 }
 
 namespace {
@@ -382,6 +396,25 @@ std::vector<Blitted> gBlits;
 void RecordBlit(void*, void*, const void* map, const TRect* rect, int32_t x, int32_t y)
 {
     gBlits.push_back(Blitted{static_cast<const TWWWPixelMap*>(map), *rect, x, y});
+}
+// One picture drawn: which, where and from where in it.
+void ExpectBlit(const Blitted& b, const TWWWPixelMap* map, const TRect& rect, int32_t source_x, int32_t source_y)
+{
+    EXPECT_EQ(b.fMap, map);
+    EXPECT_EQ(b.fRect.fX, rect.fX);
+    EXPECT_EQ(b.fRect.fY, rect.fY);
+    EXPECT_EQ(b.fRect.fWidth, rect.fWidth);
+    EXPECT_EQ(b.fRect.fHeight, rect.fHeight);
+    EXPECT_EQ(b.fSourceX, source_x);
+    EXPECT_EQ(b.fSourceY, source_y);
+}
+TAWSEvent PaintEvent(void* port, const TRect& rect)
+{
+    TAWSEvent paint{};
+    paint.fType = TOVA_AWSEVENT_PAINT;
+    paint.fUserData = port;
+    paint.fRect = rect;
+    return paint;
 }
 uint32_t PixelAt(const TWWWPixelMap* map, int32_t x, int32_t y)
 {
@@ -407,10 +440,7 @@ TEST_F(PDFPluginTest, AnIconIsPaintedAsTheHostsPlaceholderOnceReady)
     int32_t platform = 0, port = 0;
     NPWindow window{&platform, 0, 0, 120, 150, {}, 0};
     viewer->fWindow = &window;
-    TAWSEvent paint{};
-    paint.fType = TOVA_AWSEVENT_PAINT;
-    paint.fUserData = &port;
-    paint.fRect = TRect{10, 20, 120, 150};
+    TAWSEvent paint = PaintEvent(&port, TRect{10, 20, 120, 150});
     gBlits.clear();
     EXPECT_EQ(TPDFPlugin_HandleEvent(&npp, &paint), 1);
     EXPECT_TRUE(gBlits.empty()) << "nothing before the icon is ready";
@@ -443,8 +473,121 @@ TEST_F(PDFPluginTest, AnIconIsPaintedAsTheHostsPlaceholderOnceReady)
     ASSERT_EQ(gBlits.size(), 1u);
     EXPECT_EQ(gBlits[0].fSourceX, 30);
     EXPECT_EQ(gBlits[0].fSourceY, 40);
+    EndDrawing(viewer);
+}
+
+TEST_F(PDFPluginTest, TheSplashIsPaintedCentredInTheViewAndCutToTheBox)
+{
+    NPP_t npp{};
+    TPDFUtil* viewer = StartDrawing(kAWSEmbed_DrawPixelMap, reinterpret_cast<void*>(RecordBlit), &npp);
+    ASSERT_NE(viewer, nullptr);
+    int32_t platform = 0, port = 0;
+    NPWindow window{&platform, 0, 0, 200, 100, {}, 0};
+    ASSERT_EQ(TPDFPlugin_SetWindow(&npp, &window), NPERR_NO_ERROR);
+    TPDFUtil_SetDisplayFlags(viewer, 0);  // the view is the whole window
+    TAWSEvent paint = PaintEvent(&port, TRect{10, 20, 200, 100});
+    gBlits.clear();
+    EXPECT_EQ(TPDFPlugin_HandleEvent(&npp, &paint), 1);
+    EXPECT_TRUE(gBlits.empty()) << "no splash, no picture";
+    ASSERT_EQ(TPDFUtil_BREK_SplashStart(viewer), 1);
+    BREKPDFAux* aux = TPDFUtil_BREK_Aux(viewer, "test");
+    ASSERT_NE(aux, nullptr);
+    const TWWWPixelMap* picture = TWWWImage_LockPixelMap(aux->fSplash, 0);
+    TWWWImage_UnlockPixelMap(aux->fSplash, 0);
+    struct Case {
+        uint32_t fWidth, fHeight;
+        TRect fDrawn;
+        int32_t fSourceX, fSourceY;
+    };
+    // 96 x 48 centred; in a box smaller than the picture only its middle.
+    for (const Case& c : {Case{200, 100, {10 + 52, 20 + 26, 96, 48}, 0, 0}, Case{60, 40, {10, 20, 60, 40}, 18, 4}}) {
+        window.width = c.fWidth;
+        window.height = c.fHeight;
+        ASSERT_EQ(TPDFPlugin_SetWindow(&npp, &window), NPERR_NO_ERROR);
+        paint.fRect = TRect{10, 20, int32_t(c.fWidth), int32_t(c.fHeight)};
+        gBlits.clear();
+        EXPECT_EQ(TPDFPlugin_HandleEvent(&npp, &paint), 1);
+        ASSERT_EQ(gBlits.size(), 1u) << c.fWidth;
+        ExpectBlit(gBlits[0], picture, c.fDrawn, c.fSourceX, c.fSourceY);
+    }
+    TPDFUtil_BREK_SplashEnd(viewer);
+    gBlits.clear();
+    EXPECT_EQ(TPDFPlugin_HandleEvent(&npp, &paint), 1);
+    EXPECT_TRUE(gBlits.empty()) << "gone with its end";
+    EndDrawing(viewer);
+}
+
+TEST_F(PDFPluginTest, AnOperatorPanesIconShowsItsOwnPicture)
+{
+    NPP_t npp{};
+    TPDFUtil* viewer = StartDrawing(kAWSEmbed_DrawPixelMap, reinterpret_cast<void*>(RecordBlit), &npp);
+    ASSERT_NE(viewer, nullptr);
+    BREKPDFAux* aux = TPDFUtil_BREK_Aux(viewer, "test");
+    ASSERT_NE(aux, nullptr);
+    aux->fIconMode = tova_true;
+    ASSERT_TRUE(TPDFPlugin_MakeIconPixelMap(aux, 4));
+    EXPECT_EQ(aux->fIconPicture, 2) << "without its picture, the host's";
+    ASSERT_TRUE(TPDFPlugin_MakeIconPixelMap(aux, 0));
+    EXPECT_EQ(aux->fIconPicture, 0);
+    aux->fOperatorIcon = TPDFPlugin_DecodeOperatorIcon(&fBrowser);
+    ASSERT_NE(aux->fOperatorIcon, tova_handle_nil);
+    EXPECT_EQ(TWWWImage_Width(aux->fOperatorIcon), 16);
+    EXPECT_EQ(TWWWImage_Height(aux->fOperatorIcon), 16);
+    ASSERT_TRUE(TPDFPlugin_MakeIconPixelMap(aux, 4));
+    EXPECT_EQ(aux->fIconPicture, 4);
+    int32_t platform = 0, port = 0;
+    NPWindow window{&platform, 0, 0, 40, 30, {}, 0};
+    viewer->fWindow = &window;
+    TAWSEvent paint = PaintEvent(&port, TRect{0, 0, 40, 30});
+    gBlits.clear();
+    EXPECT_EQ(TPDFPlugin_HandleEvent(&npp, &paint), 1);
+    // The host's frame, then the operator's picture at its own size at (5, 5)
+    // of the box: within the update only.
+    const TWWWPixelMap* picture = TWWWImage_LockPixelMap(aux->fOperatorIcon, 0);
+    TWWWImage_UnlockPixelMap(aux->fOperatorIcon, 0);
+    // A sheet with its outline and a red band on grey, in the browser's
+    // 16-bit native type.
+    ASSERT_EQ(picture->fPixelMapType, TOVA_WWWPIXMAP_RGB16);
+    const auto rgb16 = [picture](int32_t x, int32_t y) {
+        const auto* pixels = static_cast<const uint8_t*>(TWWWPixelMap_LockPixel(picture, nullptr, nullptr));
+        uint16_t value = 0;
+        memcpy(&value, pixels + y * picture->fRowBytes + x * 2, 2);
+        TWWWPixelMap_UnlockPixel(picture);
+        return value;
+    };
+    EXPECT_EQ(rgb16(0, 0), 0xC618);  // 0xC0C0C0
+    EXPECT_EQ(rgb16(2, 1), 0x4208);  // 0x404040
+    EXPECT_EQ(rgb16(3, 3), 0xFFFF);
+    EXPECT_EQ(rgb16(3, 8), 0xC904);  // 0xC82020
+    struct Case {
+        TRect fUpdate;
+        TRect fShown;
+        int32_t fSourceX, fSourceY;
+    };
+    for (const Case& c : {Case{{0, 0, 40, 30}, {5, 5, 16, 16}, 0, 0}, Case{{10, 8, 30, 22}, {10, 8, 11, 13}, 5, 3}}) {
+        gBlits.clear();
+        TPDFPlugin_DrawIcon(viewer, aux, &port, &paint.fRect, &c.fUpdate);
+        ASSERT_EQ(gBlits.size(), 2u);
+        EXPECT_EQ(gBlits[0].fMap, &aux->fIcon);
+        ExpectBlit(gBlits[1], picture, c.fShown, c.fSourceX, c.fSourceY);
+    }
+    gBlits.clear();
+    const TRect below{0, 22, 40, 8};
+    TPDFPlugin_DrawIcon(viewer, aux, &port, &paint.fRect, &below);
+    EXPECT_EQ(gBlits.size(), 1u) << "the picture lies wholly above";
+    // Another picture chosen: the host's alone, the operator's kept.
+    ASSERT_TRUE(TPDFPlugin_MakeIconPixelMap(aux, 1));
+    gBlits.clear();
+    TPDFPlugin_DrawIcon(viewer, aux, &port, &paint.fRect, &paint.fRect);
+    EXPECT_EQ(gBlits.size(), 1u);
+    ASSERT_TRUE(TPDFPlugin_MakeIconPixelMap(aux, 4));
+    // A restart keeps the picture; the viewer's end frees it.
+    ASSERT_EQ(TPDFUtil_BREK2_RestartProc(viewer), 1);
+    aux = TPDFUtil_BREK_Aux(viewer, "test");
+    ASSERT_NE(aux, nullptr);
+    EXPECT_NE(aux->fOperatorIcon, tova_handle_nil);
+    EXPECT_EQ(TPDFPlugin_Destroy(&npp, nullptr), NPERR_NO_ERROR);
     fBrowser.fAWSEmbed[fWindow->fDisplayDevice] = nullptr;
-    TPDFUtil_Delete(viewer);
     TPDFPlugin_ClassFin();
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tova/libwww/nsplugin/tova_nsplugin_instance.h"
 #include "tova/noredist/pdf/nppdf/tests/tova_pdfutil_test_support.h"
 
 namespace {
@@ -345,3 +346,41 @@ TEST_F(PDFUtilTest, AnExtensionFileStreamIsReadAndWaitsForTheHost)
 }
 
 }  // namespace
+
+TEST_F(PDFUtilTest, ARecordFindsTheViewerAskingForItsURL)
+{
+    TNSPlugin_Instance instance{};
+    NPP_t npp{viewer, &instance};
+    viewer->fNPP = &npp;
+    Want({{0, 4096}});
+    ASSERT_EQ(TPDFUtil_RequestByteRange(viewer, 1, tova_false, &list), TOVA_E_IOSLEEP);
+    const TURLString asked = URL("http://pdf.test/doc.pdf");
+    const TURLString other = URL("http://pdf.test/other.pdf");
+    const TURLString both[] = {other, asked};
+    const struct {
+        int32_t fKind;
+        int32_t fCount;
+        bool fFound;
+    } cases[] = {
+        {4, 1, false},  // one URL: the first only
+        {7, 2, false},
+        {8, 2, true},  // a list: each in turn
+        {9, 2, true},
+        {9, 1, false},
+        {3, 2, false},  // kinds that name no URL
+        {10, 2, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TPDFUtil_BREK_FindViewerInstance(viewer, c.fKind, both, c.fCount), c.fFound ? &instance : nullptr)
+            << c.fKind << " " << c.fCount;
+    for (int32_t kind = 4; kind <= 7; kind++)
+        EXPECT_EQ(TPDFUtil_BREK_FindViewerInstance(viewer, kind, &asked, 1), &instance) << kind;
+    EXPECT_EQ(TPDFUtil_BREK_FindViewerInstance(viewer, 5, &asked, 0), nullptr) << "a record naming none";
+    EXPECT_EQ(TPDFUtil_BREK_FindViewerInstance(viewer, 8, nullptr, 2), nullptr);
+    // Only a request still open names the viewer.
+    TScatterContent_StopLoading(Store());
+    EXPECT_EQ(TPDFUtil_BREK_FindViewerInstance(viewer, 5, &asked, 1), nullptr);
+    TFixedString_AddRefCount(asked, -1);
+    TFixedString_AddRefCount(other, -1);
+    viewer->fNPP = nullptr;
+}

@@ -3,8 +3,12 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstring>
 #include <string>
 
+#include "tova/libwww/browser/tova_browser.h"
+#include "tova/libwww/depot/tova_page_depot.h"
+#include "tova/libwww/nsplugin/tova_nsplugin_instance.h"
 #include "tova/noredist/pdf/nppdf/tests/tova_pdfutil_test_support.h"
 
 namespace {
@@ -208,3 +212,41 @@ TEST_F(PDFUtilTransferTest, AFillUpBeyondDmaxStopsWithItsError)
 }
 
 }  // namespace
+
+TEST_F(PDFUtilTransferTest, ADownloadResumesFromURLTextMadeAbsolute)
+{
+    TScatterContent_Delete(viewer->fScatterContent);
+    viewer->fScatterContent = nullptr;
+    viewer->fContentClass = &fClass;
+    {
+        FILE* file = fopen(path.c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        fputs(std::string(600, 'x').c_str(), file);
+        fclose(file);
+    }
+    const char text[] = "HTTP://pdf.test/a/../doc.pdf";
+    const int32_t length = int32_t(strlen(text));
+    EXPECT_EQ(TPDFUtil_BREK_ResumeDownloadByURL(viewer, path.c_str(), text, length, 2000, nullptr, 0), TOVA_E_INVAL)
+        << "without a page there are no schemes and no charset";
+    EXPECT_EQ(viewer->fScatterContent, nullptr);
+    // A page of a browser's pane (its charset the browser's default).
+    TBrowser browser{};
+    ASSERT_TRUE(TBrowser_StandardInitialize(&browser));
+    TBrowserWindow* window = TBrowser_WindowNewWithInherit(&browser, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    static TPageDepot page{};
+    page.fPane = TBrowser_WindowRootPane(&browser, window);
+    TNSPlugin_Instance instance{};
+    instance.fPane = page.fPane;
+    instance.fPageDepot = &page;
+    NPP_t npp{viewer, &instance};
+    viewer->fNPP = &npp;
+    EXPECT_EQ(TPDFUtil_BREK_ResumeDownloadByURL(viewer, path.c_str(), text, length, 2000, nullptr, 0), 0);
+    ASSERT_NE(Store(), nullptr);
+    EXPECT_EQ(Text(TScatterContent_URL(Store())), "http://pdf.test/doc.pdf");
+    EXPECT_EQ(RangesSent(), std::vector<std::string>{"bytes=600-1999"}) << "the rest after what the file holds";
+    EXPECT_NE(viewer->fModeFlag & TOVA_PDFUTIL_MODEFLAG_RESUMED, 0u);
+    TScatterContent_StopLoading(Store());
+    viewer->fNPP = nullptr;
+    TBrowser_StandardFinalize(&browser);
+}
