@@ -471,13 +471,7 @@ TEST_F(FlashHostTest, TheOperatorRecordGatesPlayAndKeepsItsOptions)
     TFlashLitePlugin_BREK_ApplyOptions(&movie.fInstance, packed, int32_t(sizeof(packed)));
     EXPECT_EQ(movie.Record()->fForwardLock, 0);
     // A movie whose metadata asks for the four-way navigation keys, in another case.
-    swf_writer::Movie m;
-    m.fVersion = 7;
-    m.fTags = {swf_writer::Metadata("<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#' "
-                                    "xmlns:dc='http://purl.org/dc/elements/1.1/'><rdf:Description><dc:type>"
-                                    "<rdf:Bag><rdf:li>4WayNavigation</rdf:li></rdf:Bag></dc:type>"
-                                    "</rdf:Description></rdf:RDF>"),
-               swf_writer::ShowFrame(), swf_writer::End()};
+    const swf_writer::Movie m = MovieOfType("4WayNavigation");
     const std::string file = swf_writer::Write(m, false);
     movie.fInstance.fMovieBytes = static_cast<char*>(tova_std_memory_alloc(int32_t(file.size())));
     std::memcpy(movie.fInstance.fMovieBytes, file.data(), file.size());
