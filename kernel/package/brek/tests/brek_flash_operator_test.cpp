@@ -884,6 +884,62 @@ TEST_F(FlashHostTest, AnFSCommandReachesThePagesHandlerWithItsTextsIntact)
     instance->fParams.fObjectName = name;
 }
 
+// A movie's script call runs in its page as the movie wrote it, while the
+// browser lets pages run scripts and only for a movie of the page's place.
+TEST_F(FlashHostTest, AMoviesScriptCallRunsInItsPageAsWritten)
+{
+    swf_writer::Movie m;
+    m.fTags = {swf_writer::ShowFrame(), swf_writer::End()};
+    const std::string movie = swf_writer::Write(m, false);
+    TovaTestPageServer server({
+        {"/page.html", "<html><body><embed id=m src=movie.swf width=60 height=40></body></html>"},
+        {"/movie.swf", "HTTP/1.1 200 OK\r\nContent-Type: application/x-shockwave-flash\r\nContent-Length: " +
+                           std::to_string(movie.size()) + "\r\nConnection: close\r\n\r\n" + movie},
+    });
+    TFlashLitePlugin* instance = OpenURL(server.URL("/page.html"));
+    ASSERT_NE(instance, nullptr);
+    ASSERT_NE(instance->fPlayer, nullptr);
+    TBrowser* browser = GetBrowserGlue()->fBrowser;
+    const int32_t scripts = browser->fPrefs[146];
+    browser->fPrefs[146] = 1;
+    const struct {
+        const char* fName;
+        const char* fScript;
+        std::string fHeard;
+    } rows[] = {
+        {"a remainder", "alert('7 % 4 = ' + 7 % 4)", "7 % 4 = 3"},
+        {"an escaped quote stays escaped", "alert('%27')", "%27"},
+        {"text beyond ASCII", "alert('\xe3\x81\x82')", "\x82\xa0"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fName);
+        host.Clear();
+        ASSERT_TRUE(TFlashLitePlugin_BREK_RunScriptURL(instance->fPlayer, row.fScript));
+        for (int32_t round = 0; round < 100 && host.Of(2).empty(); ++round) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            BrowserTest_RunUntilIdle();
+        }
+        ASSERT_EQ(host.Of(2).size(), 1u);
+        EXPECT_EQ(host.Of(2)[0].args[0], row.fHeard);
+    }
+    EXPECT_FALSE(TFlashLitePlugin_BREK_RunScriptURL(instance->fPlayer, nullptr));
+    browser->fPrefs[146] = 0;
+    EXPECT_FALSE(TFlashLitePlugin_BREK_RunScriptURL(instance->fPlayer, "alert(1)")) << "scripts are off";
+    browser->fPrefs[146] = 1;
+    {
+        Movie stray(GetGlueBrowserRootPane());
+        EXPECT_FALSE(TFlashLitePlugin_BREK_RunScriptURL(stray.fPlayer, "alert(1)")) << "no movie of the page's place";
+    }
+    browser->fPrefs[146] = scripts;
+
+    char* reference = TFlashLitePlugin_BREK_ObjectReference(instance->fPlayer, std::malloc);
+    ASSERT_NE(reference, nullptr);
+    EXPECT_STREQ(reference, "document.m");
+    std::free(reference);
+    EXPECT_EQ(TFlashLitePlugin_BREK_ObjectReference(instance->fPlayer, nullptr), nullptr);
+    EXPECT_EQ(TFlashLitePlugin_BREK_ObjectReference(nullptr, std::malloc), nullptr);
+}
+
 }  // namespace
 
 namespace {

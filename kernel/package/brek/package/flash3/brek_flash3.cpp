@@ -10,6 +10,7 @@
 
 #include "outside/flashlite3/flashlite3.h"
 #include "package/tova/package/libfl3/flash_host.h"
+#include "package/tova/package/libfl3/flash_script.h"
 #include "tova/libinet/content/tova_content.h"
 #include "tova/libinet/content/tova_contentclass.h"
 #include "tova/libinet/content/tova_viruschecker.h"
@@ -1345,6 +1346,21 @@ tova_bool TFlashLitePlugin_BREK_GetURL(FLPlayer* object, const FLGetURLRequest* 
         }
     }
     return TFlashLitePlugin_SIGetURL(instance, request) == 1 ? tova_true : tova_false;
+}
+
+tova_bool TFlashLitePlugin_BREK_RunScriptURL(FLPlayer* object, const char* script)
+{
+    TFlashLitePlugin* instance = InstanceOf(object);
+    if (!script || !TFlashLitePlugin_BREK_Record(instance)) return tova_false;
+    // A movie from elsewhere may not run script in the page, as it may not lead it.
+    if (!TFlashLitePlugin_BREK_SameSite(instance)) return tova_false;
+    return TFlashLitePlugin_RunScriptURL(instance, script) == 1 ? tova_true : tova_false;
+}
+
+char* TFlashLitePlugin_BREK_ObjectReference(FLPlayer* object, void* (*allocate)(size_t))
+{
+    TFlashLitePlugin* instance = InstanceOf(object);
+    return instance && allocate ? TFlashLitePlugin_ObjectReference(instance, allocate) : nullptr;
 }
 
 tova_bool TFlashLitePlugin_BREK_OpenLocalStream(FLPlayer* object, const FLStreamURL* url, uint16_t id)

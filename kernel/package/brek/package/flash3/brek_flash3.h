@@ -218,5 +218,11 @@ int32_t TFlashLitePlugin_BREK_SharedObjectGUID(TFlashLitePlugin* instance, const
 // The operator's gates on the player's requests: from the page's place only.
 tova_bool TFlashLitePlugin_BREK_GetURL(FLPlayer* object, const FLGetURLRequest* request);
 tova_bool TFlashLitePlugin_BREK_OpenURLStream(FLPlayer* object, const FLStreamURL* url, uint16_t id);
+// The player's script call, for a movie from the page's place only: 1 when
+// the page took it.
+tova_bool TFlashLitePlugin_BREK_RunScriptURL(FLPlayer* object, const char* script);
+// "document." and the movie's object name, made with the allocator; nil
+// without one of them or without a name.
+char* TFlashLitePlugin_BREK_ObjectReference(FLPlayer* object, void* (*allocate)(size_t));
 // A local page's movie opens its streams without the gates of the network.
 tova_bool TFlashLitePlugin_BREK_OpenLocalStream(FLPlayer* object, const FLStreamURL* url, uint16_t id);

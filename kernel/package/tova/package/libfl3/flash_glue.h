@@ -171,6 +171,10 @@ int16_t TFlashLitePlugin_SIOpenURLStream(TFlashLitePlugin* self, const FLStreamU
 // The movie's FSCommand reaches the page's "<object name>_DoFSCommand"
 // handler; 1 when sent, 0 without an object name.
 struct FLTextRecord;
+// The player's script call runs in the page as a "javascript:" URL of the
+// page's own frame, while the browser lets pages run scripts: 1 when the
+// request was taken.
+int16_t TFlashLitePlugin_RunScriptURL(TFlashLitePlugin* self, const char* script);
 int16_t TFlashLitePlugin_SIDoFSCommand(TFlashLitePlugin* self, const FLTextRecord* command,
                                        const FLTextRecord* arguments, const void* request);
 // The player's stream of that id goes: it hears of its end as failed, the
