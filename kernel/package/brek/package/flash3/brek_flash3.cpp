@@ -1554,13 +1554,11 @@ void TFlashLitePlugin_BREK_SizeInfoByUserCheck(TFlashLitePlugin* instance)
     int64_t sum = 0;
     for (int32_t i = 0; i < record->fSizeInfoCount && !record->fSizeInfoDone; ++i) {
         TContent* content = record->fSizeInfo[i];
-        // Without an announced length: the range's offset (the counted
-        // length before this part, when there is one) plus what arrived.
+        // Without an announced length: what arrived. (No content here is a
+        // later range of an entity: none starts past offset 0. Its entity
+        // length, once known, is what arrived in all, not an offset.)
         int32_t size = TContent_ContentLength(content);
-        if (size < 0) {
-            const int32_t offset = TContent_EntityLength(content);
-            size = (offset > 0 ? offset : 0) + TContent_CurrentLength(content);
-        }
+        if (size < 0) size = TContent_CurrentLength(content);
         TOVA_ASSERT(size >= 0);
         if (size < 0) continue;
         sum += size;
