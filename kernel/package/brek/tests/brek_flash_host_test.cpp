@@ -3,6 +3,8 @@
 // output, shared objects kept across runs, and the operator record.
 #include "brek_flash_host_test_support.h"
 
+#include <tuple>
+
 namespace {
 
 TEST_F(FlashHostTest, TheServiceTableIsLaidOutAsThePlayerReadsIt)
@@ -462,14 +464,13 @@ TEST_F(FlashHostTest, TheOperatorRecordGatesPlayAndKeepsItsOptions)
     EXPECT_EQ(TFlashLitePlugin_BREK_BgAlpha(nullptr), -1);
     EXPECT_EQ(TFlashLitePlugin_BREK_ForwardLock(nullptr), 1);
 
-    // An uncompressed movie of version 4 is forward-locked whatever it says.
-    const uint8_t old[] = {'F', 'W', 'S', 4, 30, 0, 0, 0};
-    TFlashLitePlugin_BREK_ApplyOptions(&movie.fInstance, old, int32_t(sizeof(old)));
-    EXPECT_EQ(movie.Record()->fForwardLock, 1);
-    const uint8_t packed[] = {'C', 'W', 'S', 4, 30, 0, 0, 0};
-    movie.Record()->fForwardLock = 0;
-    TFlashLitePlugin_BREK_ApplyOptions(&movie.fInstance, packed, int32_t(sizeof(packed)));
-    EXPECT_EQ(movie.Record()->fForwardLock, 0);
+    // An uncompressed movie below version 5 is forward-locked whatever it says.
+    for (const auto& [style, version, locked] : {std::tuple{'F', 4, 1}, {'F', 5, 0}, {'C', 4, 0}}) {
+        const uint8_t header[] = {uint8_t(style), 'W', 'S', uint8_t(version), 30, 0, 0, 0};
+        movie.Record()->fForwardLock = 0;
+        TFlashLitePlugin_BREK_ApplyOptions(&movie.fInstance, header, int32_t(sizeof(header)));
+        EXPECT_EQ(movie.Record()->fForwardLock, locked) << style << "WS " << version;
+    }
     // A movie whose metadata asks for the four-way navigation keys, in another case.
     const swf_writer::Movie m = MovieOfType("4WayNavigation");
     const std::string file = swf_writer::Write(m, false);

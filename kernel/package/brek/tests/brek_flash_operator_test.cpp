@@ -1261,3 +1261,47 @@ TEST_F(FlashHostTest, TheHostFindsAMovieByItsItems)
 }
 
 }  // namespace
+
+namespace {
+
+// The focused link's mail reference gives the host its first address; a
+// link of another kind, or no focus, gives nothing.
+TEST_F(FlashHostTest, TheFocusedMailLinkGivesTheHostItsAddress)
+{
+    TBrowser* browser = GetBrowserGlue()->fBrowser;
+    TBrowserPane* pane = GetGlueBrowserRootPane();
+    const struct {
+        const char* fName;
+        const char* fHref;
+        const char* fHeard;
+    } rows[] = {
+        {"a mail link, in capitals", "MAILTO:to@example.test?subject=hi", "to@example.test"},
+        {"a web link", "http://example.test/", nullptr},
+        {"a mail link without an address", "mailto:?subject=hi", nullptr},
+    };
+    int32_t n = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fName);
+        const fs::path folder = fFolder / ("mail" + std::to_string(n++));
+        fs::create_directories(folder);
+        std::ofstream(folder / "page.html")
+            << "<html><body><a href=\"" << row.fHref << "\">link link link</a></body></html>";
+        (void)OpenPage(folder);
+        EXPECT_EQ(TFlashLitePlugin_BREK_FocusedMailto(browser, pane), nullptr) << "nothing focused yet";
+        bool focused = false;
+        for (int32_t y = 0; y < 60 && !focused; y += 2) {
+            TPageElementInfo info{};
+            focused = TBrowser_PanePageElementInfo(browser, pane, 12, y, &info) == 1 && (info.fFlags & 0x2u) &&
+                      TBrowser_SetFocus(browser, pane, &info) == 1;
+            TPageElementInfo_Tidy(&info);
+        }
+        ASSERT_TRUE(focused);
+        char* text = TFlashLitePlugin_BREK_FocusedMailto(browser, pane);
+        EXPECT_STREQ(text, row.fHeard);
+        if (text) tova_std_memory_free(text);
+    }
+    EXPECT_EQ(TFlashLitePlugin_BREK_FocusedMailto(nullptr, pane), nullptr);
+    EXPECT_EQ(TFlashLitePlugin_BREK_FocusedMailto(browser, nullptr), nullptr);
+}
+
+}  // namespace
