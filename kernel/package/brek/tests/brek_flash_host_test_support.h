@@ -84,7 +84,12 @@ struct Movie {
     ~Movie()
     {
         BREK2Glue_EndSlot(&fInstance);
-        fPlayer->fInterface->fDestroy(fPlayer);
+        // A player the instance made again in place of this one (which it
+        // ended then) is the instance's to end.
+        if (fInstance.fPlayer && fInstance.fPlayer != fPlayer)
+            TFlashLitePlugin_ReleasePlayer(&fInstance);
+        else
+            fPlayer->fInterface->fDestroy(fPlayer);
         TFlashLitePlugin_BREK_Delete(&fInstance);
     }
     TFlashLitePluginBREK* Record() { return TFlashLitePlugin_BREK_Record(&fInstance); }

@@ -1212,6 +1212,47 @@ TEST_F(FlashHostTest, TheOperatorsPaintDrawsByStageAndLeavesStartingToTheRules)
         TFlashLitePlugin_ClearTimer(&r);
     }
     EXPECT_EQ(TFlashLitePlugin_BREK_Paint(nullptr, drawable, &damaged), 0);
+    // A dirty movie that plays its frame buffer, or is paused or stopped, has the player draw again first.
+    const struct {
+        const char* fName;
+        int32_t fState;
+        int32_t fStage;
+        bool fRedrawn;
+    } redraws[] = {
+        {"playing its frame buffer", TOVA_FLASHLITE_STATE_PLAYING, 4, true},
+        {"playing before it", TOVA_FLASHLITE_STATE_PLAYING, 1, false},
+        {"state 3", 3, 1, true},
+        {"paused", TOVA_FLASHLITE_STATE_PAUSED, 1, true},
+        {"stopped", TOVA_FLASHLITE_STATE_STOPPED, 1, true},
+    };
+    swf_writer::Movie shown;
+    shown.fTags = {swf_writer::ShowFrame(), swf_writer::End()};
+    const std::string file = swf_writer::Write(shown, false);
+    for (const auto& row : redraws) {
+        SCOPED_TRACE(row.fName);
+        Movie movie(pane);
+        TFlashLitePlugin& r = movie.fInstance;
+        r.fClass = FlashHost_AnimationClass();
+        r.fHasWindow = 1;
+        r.fWindow = TFlashLiteWindow{drawable, 0, 0, 60, 40};
+        r.fDisplayRect = TRect{0, 0, 60, 40};
+        r.fWindowRect = TRect{0, 0, 60, 40};
+        r.fDocRect = TRect{pane->fScrollX, pane->fScrollY, 60, 40};
+        ASSERT_TRUE(TFlashLitePlugin_MakeFrameBuffer(&r));
+        ASSERT_TRUE(movie.fPlayer->fInterface->fLoad(movie.fPlayer, "", reinterpret_cast<const uint8_t*>(file.data()),
+                                                     int32_t(file.size()), 1, 1, 1));
+        TFlashLitePlugin_SetBgcolor(&r, 0x123456);
+        r.fPlayerState = row.fState;
+        r.fDisplayStage = row.fStage;
+        r.fDirty = 1;
+        (void)TFlashLitePlugin_BREK_Paint(&r, drawable, &damaged);
+        void* pixels = nullptr;
+        int16_t w = 0, h = 0;
+        ASSERT_TRUE(TFlashLitePlugin_GetFrameBuffer(&r, &pixels, &w, &h));
+        EXPECT_EQ((static_cast<const uint32_t*>(pixels)[0] & 0xFFFFFF) == 0x123456, row.fRedrawn);
+        TFlashLitePlugin_ClearTimer(&r);
+        TFlashLitePlugin_FreePicture(&r);
+    }
     // A paint event reaches this paint, its box the movie's window: a waiting movie stays waiting.
     {
         Movie movie(pane);
