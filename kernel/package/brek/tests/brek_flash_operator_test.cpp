@@ -5,6 +5,7 @@
 #include "tova/libwww/depot/tova_page_depot_frame.h"
 #include "tova/libwww/layout/tova_layout.h"
 #include "application/win32/sk3atx/display/sk3atx_Display.h"
+#include "application/win32/sk3atx/display/sk3atx_DrawingPane.h"
 #include "tova/libwww/browser/tova_browser_display.h"
 
 namespace {
@@ -1039,7 +1040,8 @@ TFlashLitePlugin* LoadOnPageColour(const fs::path& folder, const std::string& ma
     m.fTags = {swf_writer::ShowFrame(), swf_writer::End()};
     std::ofstream(folder / "movie.swf", std::ios::binary) << swf_writer::Write(m, false);
     std::string page = markup;
-    page.replace(page.find("EMBED"), 5, "<embed src=movie.swf width=60 height=40>");
+    if (const size_t at = page.find("EMBED"); at != std::string::npos)
+        page.replace(at, 5, "<embed src=movie.swf width=60 height=40>");
     std::ofstream(folder / "page.html") << page;
     TFlashLitePlugin* instance = OpenPage(folder);
     if (TFlashLitePluginBREK* record = TFlashLitePlugin_BREK_Record(instance)) {
@@ -1069,6 +1071,9 @@ TEST_F(FlashHostTest, AMovieOnThePageColourTakesTheNearestBackground)
          "<html><body bgcolor=#00ff00><table><tr><td>EMBED</td></tr></table></body></html>", 0x00FF00, false},
         {"a block's", "<html><body><div style='background-color:#ff0000'><p>EMBED</p></div></body></html>",
          0xFF0000, true},
+        {"its own", "<html><body bgcolor=#00ff00><embed src=movie.swf width=60 height=40 "
+                    "style='background-color:#654321'></body></html>",
+         0x654321, true},
     };
     int32_t n = 0;
     for (const auto& row : rows) {
@@ -1224,6 +1229,7 @@ TEST_F(FlashHostTest, TheOperatorsPaintDrawsByStageAndLeavesStartingToTheRules)
         {"state 3", 3, 1, true},
         {"paused", TOVA_FLASHLITE_STATE_PAUSED, 1, true},
         {"stopped", TOVA_FLASHLITE_STATE_STOPPED, 1, true},
+        {"being destroyed", 6, 1, false},
     };
     swf_writer::Movie shown;
     shown.fTags = {swf_writer::ShowFrame(), swf_writer::End()};
@@ -1245,11 +1251,14 @@ TEST_F(FlashHostTest, TheOperatorsPaintDrawsByStageAndLeavesStartingToTheRules)
         r.fPlayerState = row.fState;
         r.fDisplayStage = row.fStage;
         r.fDirty = 1;
+        Win32GUI_FillRect(host, dc, &damaged, 0x000000);
         (void)TFlashLitePlugin_BREK_Paint(&r, drawable, &damaged);
         void* pixels = nullptr;
         int16_t w = 0, h = 0;
         ASSERT_TRUE(TFlashLitePlugin_GetFrameBuffer(&r, &pixels, &w, &h));
-        EXPECT_EQ((static_cast<const uint32_t*>(pixels)[0] & 0xFFFFFF) == 0x123456, row.fRedrawn);
+        const uint32_t buffer = static_cast<const uint32_t*>(pixels)[0] & 0xFFFFFF;
+        EXPECT_EQ(buffer == 0x123456, row.fRedrawn);
+        EXPECT_EQ(host->fDIB->pixel(1, 1) & 0xFFFFFF, buffer) << "the frame buffer drawn into the page";
         TFlashLitePlugin_ClearTimer(&r);
         TFlashLitePlugin_FreePicture(&r);
     }
