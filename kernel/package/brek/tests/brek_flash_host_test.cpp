@@ -3,6 +3,8 @@
 // output, shared objects kept across runs, and the operator record.
 #include "brek_flash_host_test_support.h"
 
+#include <tuple>
+
 namespace {
 
 TEST_F(FlashHostTest, TheServiceTableIsLaidOutAsThePlayerReadsIt)
@@ -462,22 +464,15 @@ TEST_F(FlashHostTest, TheOperatorRecordGatesPlayAndKeepsItsOptions)
     EXPECT_EQ(TFlashLitePlugin_BREK_BgAlpha(nullptr), -1);
     EXPECT_EQ(TFlashLitePlugin_BREK_ForwardLock(nullptr), 1);
 
-    // An uncompressed movie of version 4 is forward-locked whatever it says.
-    const uint8_t old[] = {'F', 'W', 'S', 4, 30, 0, 0, 0};
-    TFlashLitePlugin_BREK_ApplyOptions(&movie.fInstance, old, int32_t(sizeof(old)));
-    EXPECT_EQ(movie.Record()->fForwardLock, 1);
-    const uint8_t packed[] = {'C', 'W', 'S', 4, 30, 0, 0, 0};
-    movie.Record()->fForwardLock = 0;
-    TFlashLitePlugin_BREK_ApplyOptions(&movie.fInstance, packed, int32_t(sizeof(packed)));
-    EXPECT_EQ(movie.Record()->fForwardLock, 0);
+    // An uncompressed movie below version 5 is forward-locked whatever it says.
+    for (const auto& [style, version, locked] : {std::tuple{'F', 4, 1}, {'F', 5, 0}, {'C', 4, 0}}) {
+        const uint8_t header[] = {uint8_t(style), 'W', 'S', uint8_t(version), 30, 0, 0, 0};
+        movie.Record()->fForwardLock = 0;
+        TFlashLitePlugin_BREK_ApplyOptions(&movie.fInstance, header, int32_t(sizeof(header)));
+        EXPECT_EQ(movie.Record()->fForwardLock, locked) << style << "WS " << version;
+    }
     // A movie whose metadata asks for the four-way navigation keys, in another case.
-    swf_writer::Movie m;
-    m.fVersion = 7;
-    m.fTags = {swf_writer::Metadata("<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#' "
-                                    "xmlns:dc='http://purl.org/dc/elements/1.1/'><rdf:Description><dc:type>"
-                                    "<rdf:Bag><rdf:li>4WayNavigation</rdf:li></rdf:Bag></dc:type>"
-                                    "</rdf:Description></rdf:RDF>"),
-               swf_writer::ShowFrame(), swf_writer::End()};
+    const swf_writer::Movie m = MovieOfType("4WayNavigation");
     const std::string file = swf_writer::Write(m, false);
     movie.fInstance.fMovieBytes = static_cast<char*>(tova_std_memory_alloc(int32_t(file.size())));
     std::memcpy(movie.fInstance.fMovieBytes, file.data(), file.size());

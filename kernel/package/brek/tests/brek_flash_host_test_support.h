@@ -84,12 +84,30 @@ struct Movie {
     ~Movie()
     {
         BREK2Glue_EndSlot(&fInstance);
-        fPlayer->fInterface->fDestroy(fPlayer);
+        // A player the instance made again in place of this one (which it
+        // ended then) is the instance's to end.
+        if (fInstance.fPlayer && fInstance.fPlayer != fPlayer)
+            TFlashLitePlugin_ReleasePlayer(&fInstance);
+        else
+            fPlayer->fInterface->fDestroy(fPlayer);
         TFlashLitePlugin_BREK_Delete(&fInstance);
     }
     TFlashLitePluginBREK* Record() { return TFlashLitePlugin_BREK_Record(&fInstance); }
     FLStandInState State() const { return FLStandIn_State(fPlayer); }
 };
+
+// A movie of version 7 whose metadata gives `type` the value.
+inline swf_writer::Movie MovieOfType(const char* value)
+{
+    swf_writer::Movie m;
+    m.fVersion = 7;
+    m.fTags = {swf_writer::Metadata(std::string("<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#' "
+                                                "xmlns:dc='http://purl.org/dc/elements/1.1/'><rdf:Description>"
+                                                "<dc:type><rdf:Bag><rdf:li>") +
+                                    value + "</rdf:li></rdf:Bag></dc:type></rdf:Description></rdf:RDF>"),
+               swf_writer::ShowFrame(), swf_writer::End()};
+    return m;
+}
 
 class FlashHostTest : public BrowserTest {
 protected:

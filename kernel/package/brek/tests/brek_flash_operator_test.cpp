@@ -2,6 +2,11 @@
 // gates, the tick, the event rules, streams, pages of movies and their
 // collection, the checks of what a movie loads.
 #include "brek_flash_host_test_support.h"
+#include "tova/libwww/depot/tova_page_depot_frame.h"
+#include "tova/libwww/layout/tova_layout.h"
+#include "application/win32/sk3atx/display/sk3atx_Display.h"
+#include "application/win32/sk3atx/display/sk3atx_DrawingPane.h"
+#include "tova/libwww/browser/tova_browser_display.h"
 
 namespace {
 
@@ -963,6 +968,62 @@ TEST_F(FlashHostTest, AnFSCommandReachesThePagesHandlerWithItsTextsIntact)
     instance->fParams.fObjectName = name;
 }
 
+// A movie's script call runs in its page as the movie wrote it, while the
+// browser lets pages run scripts and only for a movie of the page's place.
+TEST_F(FlashHostTest, AMoviesScriptCallRunsInItsPageAsWritten)
+{
+    swf_writer::Movie m;
+    m.fTags = {swf_writer::ShowFrame(), swf_writer::End()};
+    const std::string movie = swf_writer::Write(m, false);
+    TovaTestPageServer server({
+        {"/page.html", "<html><body><embed id=m src=movie.swf width=60 height=40></body></html>"},
+        {"/movie.swf", "HTTP/1.1 200 OK\r\nContent-Type: application/x-shockwave-flash\r\nContent-Length: " +
+                           std::to_string(movie.size()) + "\r\nConnection: close\r\n\r\n" + movie},
+    });
+    TFlashLitePlugin* instance = OpenURL(server.URL("/page.html"));
+    ASSERT_NE(instance, nullptr);
+    ASSERT_NE(instance->fPlayer, nullptr);
+    TBrowser* browser = GetBrowserGlue()->fBrowser;
+    const int32_t scripts = browser->fPrefs[146];
+    browser->fPrefs[146] = 1;
+    const struct {
+        const char* fName;
+        const char* fScript;
+        std::string fHeard;
+    } rows[] = {
+        {"a remainder", "alert('7 % 4 = ' + 7 % 4)", "7 % 4 = 3"},
+        {"an escaped quote stays escaped", "alert('%27')", "%27"},
+        {"text beyond ASCII", "alert('\xe3\x81\x82')", "\x82\xa0"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fName);
+        host.Clear();
+        ASSERT_TRUE(TFlashLitePlugin_BREK_RunScriptURL(instance->fPlayer, row.fScript));
+        for (int32_t round = 0; round < 100 && host.Of(2).empty(); ++round) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            BrowserTest_RunUntilIdle();
+        }
+        ASSERT_EQ(host.Of(2).size(), 1u);
+        EXPECT_EQ(host.Of(2)[0].args[0], row.fHeard);
+    }
+    EXPECT_FALSE(TFlashLitePlugin_BREK_RunScriptURL(instance->fPlayer, nullptr));
+    browser->fPrefs[146] = 0;
+    EXPECT_FALSE(TFlashLitePlugin_BREK_RunScriptURL(instance->fPlayer, "alert(1)")) << "scripts are off";
+    browser->fPrefs[146] = 1;
+    {
+        Movie stray(GetGlueBrowserRootPane());
+        EXPECT_FALSE(TFlashLitePlugin_BREK_RunScriptURL(stray.fPlayer, "alert(1)")) << "no movie of the page's place";
+    }
+    browser->fPrefs[146] = scripts;
+
+    char* reference = TFlashLitePlugin_BREK_ObjectReference(instance->fPlayer, std::malloc);
+    ASSERT_NE(reference, nullptr);
+    EXPECT_STREQ(reference, "document.m");
+    std::free(reference);
+    EXPECT_EQ(TFlashLitePlugin_BREK_ObjectReference(instance->fPlayer, nullptr), nullptr);
+    EXPECT_EQ(TFlashLitePlugin_BREK_ObjectReference(nullptr, std::malloc), nullptr);
+}
+
 }  // namespace
 
 namespace {
@@ -1047,6 +1108,333 @@ TEST_F(FlashHostTest, AbortingAMoviesRequestsLeavesItsOwnDataAlone)
     for (TContent* own : streams(true)) EXPECT_FALSE(TContent_IsAbort(own));
     server.Release();
     for (int32_t round = 0; round < 10; ++round) BrowserTest_RunUntilIdle();
+}
+
+}  // namespace
+
+namespace {
+
+// A page of one movie inside `markup` (where "EMBED" stands), its record
+// asking for the page colour behind it.
+TFlashLitePlugin* LoadOnPageColour(const fs::path& folder, const std::string& markup)
+{
+    fs::create_directories(folder);
+    swf_writer::Movie m;
+    m.fTags = {swf_writer::ShowFrame(), swf_writer::End()};
+    std::ofstream(folder / "movie.swf", std::ios::binary) << swf_writer::Write(m, false);
+    std::string page = markup;
+    if (const size_t at = page.find("EMBED"); at != std::string::npos)
+        page.replace(at, 5, "<embed src=movie.swf width=60 height=40>");
+    std::ofstream(folder / "page.html") << page;
+    TFlashLitePlugin* instance = OpenPage(folder);
+    if (TFlashLitePluginBREK* record = TFlashLitePlugin_BREK_Record(instance)) {
+        record->fBgAlpha = 0;
+        record->fColourFlags = 0;
+        record->fBackgroundColour = kBrekFlash_NoColour;
+    }
+    return instance;
+}
+
+// The colour behind a movie on the page colour is the nearest background
+// around it; whether it comes from inside the body decides what it follows.
+TEST_F(FlashHostTest, AMovieOnThePageColourTakesTheNearestBackground)
+{
+    const struct {
+        const char* fName;
+        const char* fMarkup;
+        uint32_t fColour;
+        bool fInBlock;
+    } rows[] = {
+        {"no colour anywhere", "<html><body>EMBED</body></html>", 0x80FFFFFF, false},
+        {"the body's", "<html><body bgcolor=#00ff00>EMBED</body></html>", 0x00FF00, false},
+        {"a table cell's own", "<html><body bgcolor=#00ff00><table><tr><td bgcolor=#0000ff>EMBED</td></tr></table>"
+                               "</body></html>",
+         0x0000FF, true},
+        {"a cell without one: the body's",
+         "<html><body bgcolor=#00ff00><table><tr><td>EMBED</td></tr></table></body></html>", 0x00FF00, false},
+        {"a block's", "<html><body><div style='background-color:#ff0000'><p>EMBED</p></div></body></html>",
+         0xFF0000, true},
+        {"its own", "<html><body bgcolor=#00ff00><embed src=movie.swf width=60 height=40 "
+                    "style='background-color:#654321'></body></html>",
+         0x654321, true},
+    };
+    int32_t n = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fName);
+        TFlashLitePlugin* instance = LoadOnPageColour(fFolder / ("colour" + std::to_string(n++)), row.fMarkup);
+        ASSERT_NE(instance, nullptr);
+        TFlashLitePluginBREK* record = TFlashLitePlugin_BREK_Record(instance);
+        TFlashLitePlugin_BREK_PageColour(instance);
+        EXPECT_EQ(record->fBackgroundColour, row.fColour);
+        EXPECT_EQ((record->fColourFlags & kBrekFlashColour_InBlock) != 0, row.fInBlock);
+        EXPECT_NE(record->fColourFlags & kBrekFlashColour_Redraw, 0u) << "a new colour is drawn";
+        // The same colour again asks no redraw.
+        record->fColourFlags &= ~kBrekFlashColour_Redraw;
+        TFlashLitePlugin_BREK_PageColour(instance);
+        EXPECT_EQ(record->fColourFlags & kBrekFlashColour_Redraw, 0u);
+        EXPECT_EQ(record->fBackgroundColour, row.fColour);
+    }
+    // A movie with a window mode, or an opaque one, keeps no page colour.
+    TFlashLitePlugin* instance = LoadOnPageColour(fFolder / "wmode", "<html><body bgcolor=#00ff00>EMBED</body></html>");
+    ASSERT_NE(instance, nullptr);
+    instance->fParams.fParamBits |= TOVA_FLASHLITE_PARAM_WMODE;
+    TFlashLitePlugin_BREK_PageColour(instance);
+    EXPECT_EQ(TFlashLitePlugin_BREK_Record(instance)->fBackgroundColour, kBrekFlash_NoColour);
+    instance->fParams.fParamBits &= ~TOVA_FLASHLITE_PARAM_WMODE;
+    TFlashLitePlugin_BREK_Record(instance)->fBgAlpha = 255;
+    TFlashLitePlugin_BREK_PageColour(instance);
+    EXPECT_EQ(TFlashLitePlugin_BREK_Record(instance)->fBackgroundColour, kBrekFlash_NoColour);
+}
+
+// A movie whose metadata asks for the four-way navigation keys gets them and
+// a player made again with them, once; not with the operator's features off.
+TEST_F(FlashHostTest, FourWayNavigationRemakesThePlayerOnce)
+{
+    const swf_writer::Movie m = MovieOfType("4WAYNavigation");
+    TFlashLitePlugin* instance = LoadMoviePage(fFolder / "keys", m);
+    ASSERT_NE(instance, nullptr);
+    EXPECT_EQ(instance->fOptions & 1u, 1u);
+    ASSERT_NE(instance->fPlayer, nullptr) << "made again, and the movie in it";
+    EXPECT_TRUE(instance->fMovieValid);
+    EXPECT_NE(instance->fPlayerState, TOVA_FLASHLITE_STATE_FAILED);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(instance->fMovieBytes);
+    const int32_t generation = instance->fGeneration;
+    // Its keys already switched, the movie keeps its player.
+    TFlashLitePlugin_BREK_ApplyOptions(instance, bytes, instance->fMovieLength);
+    EXPECT_EQ(instance->fGeneration, generation);
+    // Switched back, the option makes one new player.
+    instance->fOptions &= ~1u;
+    TFlashLitePlugin_BREK_ApplyOptions(instance, bytes, instance->fMovieLength);
+    EXPECT_EQ(instance->fOptions & 1u, 1u);
+    EXPECT_EQ(instance->fGeneration, generation + 1);
+    ASSERT_NE(instance->fPlayer, nullptr);
+    // The operator's features off: the movie's own keys stay.
+    TBrowser* browser = GetBrowserGlue()->fBrowser;
+    TBrowser_BREK_SetFeaturesOff(browser, 1);
+    instance->fOptions &= ~1u;
+    TFlashLitePlugin_BREK_ApplyOptions(instance, bytes, instance->fMovieLength);
+    TBrowser_BREK_SetFeaturesOff(browser, 0);
+    EXPECT_EQ(instance->fOptions & 1u, 0u);
+    EXPECT_EQ(instance->fGeneration, generation + 1);
+}
+
+// The movie's background alpha follows where it sits: on the page colour
+// see-through, else opaque.
+TEST_F(FlashHostTest, TheMoviesOptionsSetItsBackgroundAlpha)
+{
+    Movie movie(GetGlueBrowserRootPane());
+    const uint8_t bytes[] = {'C', 'W', 'S', 8, 30, 0, 0, 0};
+    movie.Record()->fBgAlpha = 0;
+    TFlashLitePlugin_BREK_ApplyOptions(&movie.fInstance, bytes, int32_t(sizeof(bytes)));
+    EXPECT_EQ(movie.Record()->fColourFlags & kBrekFlashColour_Opaque, 0u);
+    movie.fInstance.fParams.fAttributeBits |= TOVA_FLASHLITE_PARAM_WMODE;
+    TFlashLitePlugin_BREK_ApplyOptions(&movie.fInstance, bytes, int32_t(sizeof(bytes)));
+    EXPECT_NE(movie.Record()->fColourFlags & kBrekFlashColour_Opaque, 0u) << "a window mode shows its own";
+    // Without bytes the defaults stay.
+    movie.Record()->fForwardLock = 0;
+    TFlashLitePlugin_BREK_ApplyOptions(&movie.fInstance, nullptr, 0);
+    EXPECT_EQ(movie.Record()->fForwardLock, 0);
+}
+
+// The operator's paint draws by the display stage, starts nothing itself
+// and hands a movie back to the start rules.
+TEST_F(FlashHostTest, TheOperatorsPaintDrawsByStageAndLeavesStartingToTheRules)
+{
+    TBrowserPane* pane = GetGlueBrowserRootPane();
+    CPane* host = static_cast<CPane*>(TBrowserPane_DisplayWord(pane));
+    ASSERT_NE(host, nullptr);
+    plat::gfx::DrawContext* dc = Win32GUI_GetDC(host);
+    void* drawable = dc;
+    const TRect damaged{0, 0, 60, 40};
+    const struct {
+        const char* fName;
+        int32_t fState;
+        bool fWindow;
+        int32_t fWidth;
+        bool fDirty;
+        int32_t fStage;
+        bool fStartWhenVisible;
+        bool fPausedWhenHidden;
+        int32_t fAnswer;
+        int32_t fStageAfter;
+        bool fDirtyAfter;
+        bool fPending;
+        int32_t fStateAfter;
+    } rows[] = {
+        {"failed", TOVA_FLASHLITE_STATE_FAILED, true, 60, true, 1, false, false, TOVA_FLASHLITE_STATE_FAILED, 1,
+         false, false, TOVA_FLASHLITE_STATE_FAILED},
+        {"no window", TOVA_FLASHLITE_STATE_PLAYING, false, 60, false, 4, false, false, 0, 4, false, false,
+         TOVA_FLASHLITE_STATE_PLAYING},
+        {"an empty window", TOVA_FLASHLITE_STATE_PLAYING, true, 0, false, 4, false, false, 1, 4, false, false,
+         TOVA_FLASHLITE_STATE_PLAYING},
+        {"waiting and dirty", TOVA_FLASHLITE_STATE_READY, true, 60, true, 3, true, false, 1, 3, true, false,
+         TOVA_FLASHLITE_STATE_READY},
+        {"first frame ready", TOVA_FLASHLITE_STATE_PLAYING, true, 60, true, 3, false, false,
+         TOVA_FLASHLITE_STATE_PLAYING, 4, false, false, TOVA_FLASHLITE_STATE_PLAYING},
+        {"waiting, not to start in view", TOVA_FLASHLITE_STATE_READY, true, 60, false, 4, false, false,
+         TOVA_FLASHLITE_STATE_READY, 4, false, false, TOVA_FLASHLITE_STATE_READY},
+        {"waiting to start in view", TOVA_FLASHLITE_STATE_READY, true, 60, false, 4, true, false,
+         TOVA_FLASHLITE_STATE_READY, 4, false, true, TOVA_FLASHLITE_STATE_READY},
+        {"paused when hidden", TOVA_FLASHLITE_STATE_PAUSED, true, 60, false, 4, false, true,
+         TOVA_FLASHLITE_STATE_PLAYING, 4, false, false, TOVA_FLASHLITE_STATE_PLAYING},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fName);
+        Movie movie(pane);
+        TFlashLitePlugin& r = movie.fInstance;
+        r.fPlayerState = row.fState;
+        r.fHasWindow = row.fWindow;
+        r.fWindow = TFlashLiteWindow{drawable, 0, 0, row.fWidth, 40};
+        r.fDisplayRect = TRect{0, 0, row.fWidth, 40};
+        r.fDocRect = TRect{pane->fScrollX, pane->fScrollY, row.fWidth, 40};
+        r.fDirty = row.fDirty;
+        r.fDisplayStage = row.fStage;
+        r.fPausedWhenHidden = row.fPausedWhenHidden;
+        movie.Record()->fStartWhenVisible = row.fStartWhenVisible;
+        EXPECT_EQ(TFlashLitePlugin_BREK_Paint(&r, drawable, &damaged), row.fAnswer);
+        EXPECT_EQ(r.fDisplayStage, row.fStageAfter);
+        EXPECT_EQ(bool(r.fDirty), row.fDirtyAfter);
+        EXPECT_EQ(bool(movie.Record()->fStartPending), row.fPending);
+        EXPECT_EQ(r.fPlayerState, row.fStateAfter);
+        EXPECT_FALSE(r.fPausedWhenHidden);
+        TFlashLitePlugin_ClearTimer(&r);
+    }
+    EXPECT_EQ(TFlashLitePlugin_BREK_Paint(nullptr, drawable, &damaged), 0);
+    // A dirty movie that plays its frame buffer, or is paused or stopped, has the player draw again first.
+    const struct {
+        const char* fName;
+        int32_t fState;
+        int32_t fStage;
+        bool fRedrawn;
+    } redraws[] = {
+        {"playing its frame buffer", TOVA_FLASHLITE_STATE_PLAYING, 4, true},
+        {"playing before it", TOVA_FLASHLITE_STATE_PLAYING, 1, false},
+        {"state 3", 3, 1, true},
+        {"paused", TOVA_FLASHLITE_STATE_PAUSED, 1, true},
+        {"stopped", TOVA_FLASHLITE_STATE_STOPPED, 1, true},
+        {"being destroyed", 6, 1, false},
+    };
+    swf_writer::Movie shown;
+    shown.fTags = {swf_writer::ShowFrame(), swf_writer::End()};
+    const std::string file = swf_writer::Write(shown, false);
+    for (const auto& row : redraws) {
+        SCOPED_TRACE(row.fName);
+        Movie movie(pane);
+        TFlashLitePlugin& r = movie.fInstance;
+        r.fClass = FlashHost_AnimationClass();
+        r.fHasWindow = 1;
+        r.fWindow = TFlashLiteWindow{drawable, 0, 0, 60, 40};
+        r.fDisplayRect = TRect{0, 0, 60, 40};
+        r.fWindowRect = TRect{0, 0, 60, 40};
+        r.fDocRect = TRect{pane->fScrollX, pane->fScrollY, 60, 40};
+        ASSERT_TRUE(TFlashLitePlugin_MakeFrameBuffer(&r));
+        ASSERT_TRUE(movie.fPlayer->fInterface->fLoad(movie.fPlayer, "", reinterpret_cast<const uint8_t*>(file.data()),
+                                                     int32_t(file.size()), 1, 1, 1));
+        TFlashLitePlugin_SetBgcolor(&r, 0x123456);
+        r.fPlayerState = row.fState;
+        r.fDisplayStage = row.fStage;
+        r.fDirty = 1;
+        Win32GUI_FillRect(host, dc, &damaged, 0x000000);
+        (void)TFlashLitePlugin_BREK_Paint(&r, drawable, &damaged);
+        void* pixels = nullptr;
+        int16_t w = 0, h = 0;
+        ASSERT_TRUE(TFlashLitePlugin_GetFrameBuffer(&r, &pixels, &w, &h));
+        const uint32_t buffer = static_cast<const uint32_t*>(pixels)[0] & 0xFFFFFF;
+        EXPECT_EQ(buffer == 0x123456, row.fRedrawn);
+        EXPECT_EQ(host->fDIB->pixel(1, 1) & 0xFFFFFF, buffer) << "the frame buffer drawn into the page";
+        TFlashLitePlugin_ClearTimer(&r);
+        TFlashLitePlugin_FreePicture(&r);
+    }
+    // A paint event reaches this paint, its box the movie's window: a waiting movie stays waiting.
+    {
+        Movie movie(pane);
+        TFlashLitePlugin& r = movie.fInstance;
+        r.fPlayerState = TOVA_FLASHLITE_STATE_READY;
+        r.fDisplayStage = 4;
+        NPP_t npp{&r, nullptr};
+        TAWSEvent paint{};
+        paint.fType = TOVA_AWSEVENT_PAINT;
+        paint.fRect = damaged;
+        paint.fUserData = drawable;
+        EXPECT_EQ(brekNPP_HandleEvent(&npp, &paint), 1);
+        EXPECT_TRUE(r.fHasWindow);
+        EXPECT_EQ(r.fWindow.fWidth, 60);
+        EXPECT_EQ(r.fPlayerState, TOVA_FLASHLITE_STATE_READY) << "the operator's rules start it, not the paint";
+        TFlashLitePlugin_ClearTimer(&r);
+    }
+    Win32GUI_ReleaseDC(host, dc);
+}
+
+// A loaded movie is found by its owner item and by its layout item, and its
+// focus frame comes and goes.
+TEST_F(FlashHostTest, TheHostFindsAMovieByItsItems)
+{
+    swf_writer::Movie m;
+    m.fTags = {swf_writer::ShowFrame(), swf_writer::End()};
+    TFlashLitePlugin* instance = LoadMoviePage(fFolder / "items", m);
+    ASSERT_NE(instance, nullptr);
+    TBrowser* browser = GetBrowserGlue()->fBrowser;
+    TBrowserPane* pane = GetGlueBrowserRootPane();
+    const tova_pix owner = TFlashLitePlugin_BREK_OwnerItem(instance);
+    ASSERT_NE(owner, tova_pix_nil);
+    EXPECT_EQ(TFlashLitePlugin_BREK_FindInstance(browser, pane, owner), instance);
+    EXPECT_EQ(TFlashLitePlugin_BREK_FindInstance(browser, pane, tova_pix_nil), nullptr);
+    EXPECT_EQ(TFlashLitePlugin_BREK_OwnerItem(nullptr), tova_pix_nil);
+    const TNSPlugin_Instance record = TNSPlugin_ReadInstance(TBrowser_PluginRegistry(browser), owner);
+    const tova_pix item = TPageDepot_EmbedLayoutItem(instance->fDepot, record.fPageEmbedPix);
+    TContent* content = TFlashLitePlugin_BREK_MovieContentOfItem(TBrowserPane_PageLayout(pane), item);
+    ASSERT_NE(content, nullptr);
+    const std::string url = TURLStringText(TContent_URL(content)).Text();
+    EXPECT_EQ(url.substr(url.size() - 9), "movie.swf");
+    EXPECT_EQ(TFlashLitePlugin_BREK_MovieContentOfItem(TBrowserPane_PageLayout(pane), tova_pix_nil), nullptr);
+    TFlashLitePlugin_BREK_SetFocusFrame(instance, 1);
+    EXPECT_TRUE(instance->fFocusFrame);
+    TFlashLitePlugin_BREK_SetFocusFrame(instance, 0);
+    EXPECT_FALSE(instance->fFocusFrame);
+}
+
+}  // namespace
+
+namespace {
+
+// The focused link's mail reference gives the host its first address; a
+// link of another kind, or no focus, gives nothing.
+TEST_F(FlashHostTest, TheFocusedMailLinkGivesTheHostItsAddress)
+{
+    TBrowser* browser = GetBrowserGlue()->fBrowser;
+    TBrowserPane* pane = GetGlueBrowserRootPane();
+    const struct {
+        const char* fName;
+        const char* fHref;
+        const char* fHeard;
+    } rows[] = {
+        {"a mail link, in capitals", "MAILTO:to@example.test?subject=hi", "to@example.test"},
+        {"a web link", "http://example.test/", nullptr},
+        {"a mail link without an address", "mailto:?subject=hi", nullptr},
+    };
+    int32_t n = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fName);
+        const fs::path folder = fFolder / ("mail" + std::to_string(n++));
+        fs::create_directories(folder);
+        std::ofstream(folder / "page.html")
+            << "<html><body><a href=\"" << row.fHref << "\">link link link</a></body></html>";
+        (void)OpenPage(folder);
+        EXPECT_EQ(TFlashLitePlugin_BREK_FocusedMailto(browser, pane), nullptr) << "nothing focused yet";
+        bool focused = false;
+        for (int32_t y = 0; y < 60 && !focused; y += 2) {
+            TPageElementInfo info{};
+            focused = TBrowser_PanePageElementInfo(browser, pane, 12, y, &info) == 1 && (info.fFlags & 0x2u) &&
+                      TBrowser_SetFocus(browser, pane, &info) == 1;
+            TPageElementInfo_Tidy(&info);
+        }
+        ASSERT_TRUE(focused);
+        char* text = TFlashLitePlugin_BREK_FocusedMailto(browser, pane);
+        EXPECT_STREQ(text, row.fHeard);
+        if (text) tova_std_memory_free(text);
+    }
+    EXPECT_EQ(TFlashLitePlugin_BREK_FocusedMailto(nullptr, pane), nullptr);
+    EXPECT_EQ(TFlashLitePlugin_BREK_FocusedMailto(browser, nullptr), nullptr);
 }
 
 }  // namespace

@@ -154,6 +154,28 @@ int32_t TFlashLitePlugin_BREK_IsDigits(const char* text);
 // Movie options read once the movie's own data has arrived: its contents
 // version and metadata (navigation, storage, background alpha, forward lock).
 void TFlashLitePlugin_BREK_ApplyOptions(TFlashLitePlugin* instance, const uint8_t* bytes, int32_t length);
+// The page colour behind a movie on the page colour: the nearest background
+// of the element or its ancestors, else the page's (0x80FFFFFF without one);
+// the colour flags say whether it changed and where it comes from.
+void TFlashLitePlugin_BREK_PageColour(TFlashLitePlugin* instance);
+// The block of the body or viewer block around the movie whose parent shows
+// a background, its kind in the colour flags; nil: the page's own background.
+tova_pix TFlashLitePlugin_BREK_FindDialectBlock(TFlashLitePlugin* instance);
+// The operator's paint of the damaged rectangle (pane coordinates): 0
+// without a visible rectangle, 1 for an empty one or a waiting movie still
+// to be redrawn, else the play state.
+int32_t TFlashLitePlugin_BREK_Paint(TFlashLitePlugin* instance, void* drawable, const TRect* damaged);
+// The host's text of the focused link's "mailto:" reference (tank block the
+// caller frees), nil when the focused element is no mail link.
+char* TFlashLitePlugin_BREK_FocusedMailto(TBrowser* browser, TBrowserPane* pane);
+// The focus frame drawn around the movie, or not; the movie is drawn again.
+void TFlashLitePlugin_BREK_SetFocusFrame(TFlashLitePlugin* instance, tova_bool on);
+// The pane's animation whose plug-in instance is the owner item, nil when none.
+TFlashLitePlugin* TFlashLitePlugin_BREK_FindInstance(TBrowser* browser, TBrowserPane* pane, tova_pix ownerItem);
+tova_pix TFlashLitePlugin_BREK_OwnerItem(const TFlashLitePlugin* instance);
+// The movie content of the animation behind a layout's embed item.
+struct TPageLayout;
+struct TContent* TFlashLitePlugin_BREK_MovieContentOfItem(TPageLayout* layout, tova_pix pluginItem);
 
 // The playback count of a new instance's page (the class's rule after
 // notify 17): 0 when it may play, else nonzero (the browser's limit of
@@ -196,5 +218,11 @@ int32_t TFlashLitePlugin_BREK_SharedObjectGUID(TFlashLitePlugin* instance, const
 // The operator's gates on the player's requests: from the page's place only.
 tova_bool TFlashLitePlugin_BREK_GetURL(FLPlayer* object, const FLGetURLRequest* request);
 tova_bool TFlashLitePlugin_BREK_OpenURLStream(FLPlayer* object, const FLStreamURL* url, uint16_t id);
+// The player's script call, for a movie from the page's place only: 1 when
+// the page took it.
+tova_bool TFlashLitePlugin_BREK_RunScriptURL(FLPlayer* object, const char* script);
+// "document." and the movie's object name, made with the allocator; nil
+// without one of them or without a name.
+char* TFlashLitePlugin_BREK_ObjectReference(FLPlayer* object, void* (*allocate)(size_t));
 // A local page's movie opens its streams without the gates of the network.
 tova_bool TFlashLitePlugin_BREK_OpenLocalStream(FLPlayer* object, const FLStreamURL* url, uint16_t id);

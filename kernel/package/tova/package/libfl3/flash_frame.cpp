@@ -97,8 +97,7 @@ void Paint(TFlashLitePlugin* self, void* dc, const TRect& clip)
     TBrowserPane* pane = PaneOf(self);
     if (!pane) return;
     if (self->fPlayerState == TOVA_FLASHLITE_STATE_FAILED) {
-        const TRect box{self->fWindow.fX, self->fWindow.fY, self->fWindow.fWidth, self->fWindow.fHeight};
-        TNSPlugin_DrawPlaceholder(pane, dc, &box, &clip, self->fParams.fBackground, self->fIcon);
+        TFlashLitePlugin_DrawFailed(self, dc, clip);
         self->fDirty = 0;
         self->fFrameBufferMade = 0;
         return;
@@ -119,25 +118,62 @@ void Paint(TFlashLitePlugin* self, void* dc, const TRect& clip)
         }
     }
     const int32_t state = self->fPlayerState;
-    if (self->fPlayer && self->fHasWindow &&
-        ((self->fFrameBufferMade && state == TOVA_FLASHLITE_STATE_PLAYING && self->fDisplayStage == 4) ||
-         (state >= 3 && state <= 5))) {
-        const TRect& w = self->fWindowRect;
-        self->fPlayer->fInterface->fRedraw(self->fPlayer, int16_t(w.fX), int16_t(w.fY), int16_t(w.fX + w.fWidth),
-                                           int16_t(w.fY + w.fHeight), 1);
-        self->fDirty = (self->fPlayer->fInterface->fStep(self->fPlayer, 1) & 1) ? 1 : 0;
-    }
-    const TRect display{self->fWindow.fX, self->fWindow.fY, self->fDisplayRect.fWidth, self->fDisplayRect.fHeight};
-    if (Meets(clip, display) && self->fHasPicture) {
-        const TRect part = Intersection(clip, display);
-        TBrowserPane_DrawImage(pane, dc, &self->fPicture, &part, part.fX - display.fX, part.fY - display.fY);
-        if (self->fDisplayStage == 3) self->fDisplayStage = 4;
-    }
+    if ((self->fFrameBufferMade && state == TOVA_FLASHLITE_STATE_PLAYING && self->fDisplayStage == 4) ||
+        (state >= 3 && state <= 5))
+        TFlashLitePlugin_RefreshDisplay(self);
+    if (self->fHasPicture && TFlashLitePlugin_DrawPicture(self, dc, clip) && self->fDisplayStage == 3)
+        self->fDisplayStage = 4;
     self->fDirty = 0;
     self->fFrameBufferMade = 0;
 }
 
 }  // namespace
+
+tova_bool TFlashLitePlugin_VisibleRect(TFlashLitePlugin* self, TRect* out)
+{
+    return self && out && VisibleRect(self, out) ? 1 : 0;
+}
+
+void TFlashLitePlugin_RefreshDisplay(TFlashLitePlugin* self)
+{
+    if (!self->fPlayer || !self->fHasWindow) return;
+    const TRect& w = self->fWindowRect;
+    self->fPlayer->fInterface->fRedraw(self->fPlayer, int16_t(w.fX), int16_t(w.fY), int16_t(w.fX + w.fWidth),
+                                       int16_t(w.fY + w.fHeight), 1);
+    self->fDirty = (self->fPlayer->fInterface->fStep(self->fPlayer, 1) & 1) ? 1 : 0;
+}
+
+tova_bool TFlashLitePlugin_DrawPicture(TFlashLitePlugin* self, void* dc, const TRect& clip)
+{
+    TBrowserPane* pane = PaneOf(self);
+    const TRect display{self->fWindow.fX, self->fWindow.fY, self->fDisplayRect.fWidth, self->fDisplayRect.fHeight};
+    if (!pane || !self->fHasPicture || !Meets(clip, display)) return 0;
+    const TRect part = Intersection(clip, display);
+    TBrowserPane_DrawImage(pane, dc, &self->fPicture, &part, part.fX - display.fX, part.fY - display.fY);
+    return 1;
+}
+
+void TFlashLitePlugin_DrawFailed(TFlashLitePlugin* self, void* dc, const TRect& clip)
+{
+    TBrowserPane* pane = PaneOf(self);
+    if (!pane) return;
+    const TRect box{self->fWindow.fX, self->fWindow.fY, self->fWindow.fWidth, self->fWindow.fHeight};
+    TNSPlugin_DrawPlaceholder(pane, dc, &box, &clip, self->fParams.fBackground, self->fIcon);
+}
+
+tova_bool TFlashLitePlugin_PaintWindow(TFlashLitePlugin* self, const TAWSEvent* event, TRect* outClip)
+{
+    if (!self || !event || !outClip) return 0;
+    // The page hands the instance its box and the drawing context: the
+    // box is the instance's window from now on.
+    const TFlashLiteWindow window{event->fUserData, event->fRect.fX, event->fRect.fY, event->fRect.fWidth,
+                                  event->fRect.fHeight};
+    const bool changed = !self->fHasWindow || std::memcmp(&window, &self->fWindow, sizeof(window)) != 0;
+    if (changed) (void)TFlashLitePlugin_SetWindow(self, &window);
+    *outClip = event->fRect;
+    if (TBrowserPane* pane = PaneOf(self)) *outClip = Intersection(*outClip, *TBrowserPane_ClipRect(pane));
+    return changed ? 1 : 0;
+}
 
 tova_bool TFlashLitePlugin_MakeFrameBuffer(TFlashLitePlugin* self)
 {
@@ -346,14 +382,8 @@ int32_t flNPP_HandleEvent(TFlashLitePlugin* self, const TAWSEvent* event)
         return 1;
     }
     case TOVA_AWSEVENT_PAINT: {
-        // The page hands the instance its box and the drawing context: the
-        // box is the instance's window from now on.
-        const TFlashLiteWindow window{event->fUserData, event->fRect.fX, event->fRect.fY, event->fRect.fWidth,
-                                      event->fRect.fHeight};
-        if (!self->fHasWindow || std::memcmp(&window, &self->fWindow, sizeof(window)) != 0)
-            (void)TFlashLitePlugin_SetWindow(self, &window);
-        TRect clip = event->fRect;
-        if (TBrowserPane* pane = PaneOf(self)) clip = Intersection(clip, *TBrowserPane_ClipRect(pane));
+        TRect clip;
+        (void)TFlashLitePlugin_PaintWindow(self, event, &clip);
         Paint(self, event->fUserData, clip);
         return 1;
     }

@@ -579,8 +579,10 @@ void Ended(TFlashLitePlugin* self, bool movie, tova_pix stream, int32_t reason)
     }
     if (reason == TOVA_NPREASON_DONE && self->fMovieLength > 0) {
         self->fMovieArrived = 1;
+        const int32_t generation = self->fGeneration;
         if (self->fClass && self->fClass->fMovieArrivedProc) self->fClass->fMovieArrivedProc(self);
-        if (self->fPlayerState == TOVA_FLASHLITE_STATE_DESTROYED) return;
+        // A player the class's procedure made again has loaded the movie already.
+        if (self->fPlayerState == TOVA_FLASHLITE_STATE_DESTROYED || self->fGeneration != generation) return;
     }
     if (!self->fPlayer) {
         if (self->fMovieArrived) {

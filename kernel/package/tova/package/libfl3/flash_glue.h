@@ -147,6 +147,17 @@ tova_bool TFlashLitePlugin_MakeFrameBuffer(TFlashLitePlugin* self);
 tova_bool TFlashLitePlugin_FirstFrame(TFlashLitePlugin* self);
 void TFlashLitePlugin_FrameStep(TFlashLitePlugin* self);
 void TFlashLitePlugin_TimerTick(TFlashLitePlugin* self);
+// Painting's parts. The visible rectangle as the page now stands (false
+// without a page or window); the player draws its window again and renders
+// once; the part of the picture inside the clip (false when they do not
+// meet); the failed movie's placeholder box.
+tova_bool TFlashLitePlugin_VisibleRect(TFlashLitePlugin* self, TRect* out);
+void TFlashLitePlugin_RefreshDisplay(TFlashLitePlugin* self);
+tova_bool TFlashLitePlugin_DrawPicture(TFlashLitePlugin* self, void* dc, const TRect& clip);
+void TFlashLitePlugin_DrawFailed(TFlashLitePlugin* self, void* dc, const TRect& clip);
+// A paint event's box becomes the instance's window; the clip is the box
+// inside the pane. 1 when the window changed.
+tova_bool TFlashLitePlugin_PaintWindow(TFlashLitePlugin* self, const TAWSEvent* event, TRect* outClip);
 int32_t TFlashLitePlugin_SetWindow(TFlashLitePlugin* self, const TFlashLiteWindow* window);
 int32_t flNPP_HandleEvent(TFlashLitePlugin* self, const TAWSEvent* event);
 tova_bool TFlashLitePlugin_QueueEvent(TFlashLitePlugin* self, uint32_t a, uint32_t b, uint16_t c);
@@ -160,6 +171,10 @@ int16_t TFlashLitePlugin_SIOpenURLStream(TFlashLitePlugin* self, const FLStreamU
 // The movie's FSCommand reaches the page's "<object name>_DoFSCommand"
 // handler; 1 when sent, 0 without an object name.
 struct FLTextRecord;
+// The player's script call runs in the page as a "javascript:" URL of the
+// page's own frame, while the browser lets pages run scripts: 1 when the
+// request was taken.
+int16_t TFlashLitePlugin_RunScriptURL(TFlashLitePlugin* self, const char* script);
 int16_t TFlashLitePlugin_SIDoFSCommand(TFlashLitePlugin* self, const FLTextRecord* command,
                                        const FLTextRecord* arguments, const void* request);
 // The player's stream of that id goes: it hears of its end as failed, the

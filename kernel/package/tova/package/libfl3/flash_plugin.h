@@ -176,6 +176,7 @@ struct TFlashLitePlugin {
     tova_bool fFrameBufferMade = 0;
     double fZoom = 1.0;
     int32_t fDisplayStage = 0;
+    tova_bool fFocusFrame = 0;  // the focus frame is drawn around the movie
     volatile int16_t* fInterrupt = nullptr;
     int32_t fSavedState = 0;
     tova_bool fInline = 1;

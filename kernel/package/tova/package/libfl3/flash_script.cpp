@@ -317,12 +317,12 @@ const TFlashLiteScriptPropertyEntry* TFlashLitePlugin_FindScriptProperty(const c
     return nullptr;
 }
 
-char* TFlashLitePlugin_ObjectReference(TFlashLitePlugin* instance)
+char* TFlashLitePlugin_ObjectReference(TFlashLitePlugin* instance, void* (*allocate)(size_t))
 {
     const char* name = instance ? instance->fParams.fObjectName : nullptr;
     if (!name) return nullptr;
     const size_t length = std::strlen(name);
-    char* text = static_cast<char*>(tova_std_memory_alloc(int32_t(length + 10)));
+    char* text = static_cast<char*>(allocate ? allocate(length + 10) : tova_std_memory_alloc(int32_t(length + 10)));
     if (!text) return nullptr;
     std::memcpy(text, "document.", 9);
     std::memcpy(text + 9, name, length + 1);

@@ -50,5 +50,6 @@ const TFlashLiteScriptObjectDescription* TFlashLitePlugin_ScriptObjectDescriptio
 // The handler of a method or property by its name (case counts), nil for none.
 TFlashLiteScriptMethod TFlashLitePlugin_FindScriptMethod(const char* name);
 const TFlashLiteScriptPropertyEntry* TFlashLitePlugin_FindScriptProperty(const char* name);
-// "document." and the object's name, a tank text; nil without a name.
-char* TFlashLitePlugin_ObjectReference(TFlashLitePlugin* instance);
+// "document." and the object's name, made with the allocator (a tank text
+// without one); nil without a name.
+char* TFlashLitePlugin_ObjectReference(TFlashLitePlugin* instance, void* (*allocate)(size_t) = nullptr);

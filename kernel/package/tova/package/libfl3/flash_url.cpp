@@ -21,6 +21,9 @@
 
 namespace {
 
+// The browser's preference that lets pages run scripts.
+constexpr int32_t kPref_Scripts = 146;
+
 enum : int32_t { kAllowed = 0, kRefused = 1, kPackaged = 2, kNotAllowed = 3 };
 enum : int32_t { kStreamRequested = 1, kStreamOpen = 2, kStreamWithPlayer = 3, kStreamEnded = 5 };
 
@@ -281,9 +284,30 @@ struct ScriptText {
                 Put(&c, 1);
                 continue;
             }
-            static constexpr char kHex[] = "0123456789abcdef";
-            const char escape[6] = {'\\', 'u', kHex[u >> 12], kHex[(u >> 8) & 15], kHex[(u >> 4) & 15], kHex[u & 15]};
-            Put(escape, 6);
+            PutEscape(u);
+        }
+    }
+    // A backslash, "u" and four lower-case hexadecimal digits.
+    void PutEscape(uint16_t u)
+    {
+        static constexpr char kHex[] = "0123456789abcdef";
+        const char escape[6] = {'\\', 'u', kHex[u >> 12], kHex[(u >> 8) & 15], kHex[(u >> 4) & 15], kHex[u & 15]};
+        Put(escape, 6);
+    }
+    // UTF-16 units of script code: ASCII stays (a "%" written so that it
+    // survives the URL's percent-decoding), every other unit is escaped.
+    void PutScript(const uint16_t* units, int32_t count)
+    {
+        for (int32_t i = 0; i < count; ++i) {
+            const uint16_t u = units[i];
+            if (u == '%') {
+                Put("%25", 3);
+            } else if (u < 0x80) {
+                const char c = char(u);
+                Put(&c, 1);
+            } else {
+                PutEscape(u);
+            }
         }
     }
 };
@@ -326,6 +350,27 @@ int16_t TFlashLitePlugin_SIDoFSCommand(TFlashLitePlugin* self, const FLTextRecor
     if (!PutLiteralText(&url, arguments)) return 0;
     url.Put("');");
     return url.fFailed ? 0 : SendGetURL(self, url.fText, "_self");
+}
+
+int16_t TFlashLitePlugin_RunScriptURL(TFlashLitePlugin* self, const char* script)
+{
+    TBrowserPane* pane = self && self->fDepot ? self->fDepot->fPane : nullptr;
+    TBrowser* browser = pane ? TBrowserPane_Browser(pane) : nullptr;
+    if (!script || !browser || !TBrowser_PrefInteger(browser, kPref_Scripts)) return 0;
+    const int32_t length = int32_t(std::strlen(script));
+    TTextSlice span{script, length};
+    const int32_t bytes = length ? CharSet_ConvertSS(nullptr, &span, TOVA_CHARSET_UTF_16LE, TOVA_CHARSET_UTF_8) : 0;
+    if (bytes < 0) return 0;
+    auto* units = static_cast<uint16_t*>(tova_std_memory_alloc(bytes + 2));
+    if (!units) return 0;
+    span = TTextSlice{script, length};
+    const int32_t made =
+        length ? CharSet_ConvertSS(reinterpret_cast<char*>(units), &span, TOVA_CHARSET_UTF_16LE, TOVA_CHARSET_UTF_8) : 0;
+    ScriptText url;
+    url.Put("javascript:");
+    if (made >= 0) url.PutScript(units, made / 2);
+    tova_std_memory_free(units);
+    return made < 0 || url.fFailed ? 0 : SendGetURL(self, url.fText, "_self");
 }
 
 int16_t TFlashLitePlugin_SIOpenURLStream(TFlashLitePlugin* self, const FLStreamURL* url, uint16_t id)

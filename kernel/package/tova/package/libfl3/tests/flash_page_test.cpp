@@ -591,3 +591,44 @@ TEST_F(FlashPageTest, WhatCannotPlayShowsThePlaceholder)
 }
 
 }  // namespace
+
+namespace {
+
+// A paint of a paused or stopped movie, or of a playing one whose frame
+// buffer was just made again, has the player draw its picture first.
+TEST_F(FlashPageTest, APaintHasThePlayerDrawAgainWhenItsPictureMayBeStale)
+{
+    LoadMovie(RedGreenBlue(), false);
+    TFlashLitePlugin* record = Record();
+    ASSERT_NE(record, nullptr);
+    Draw();
+    ASSERT_EQ(record->fDisplayStage, 4);
+    const struct {
+        const char* fName;
+        int32_t fState;
+        bool fMade;
+        bool fRedrawn;
+    } rows[] = {
+        {"playing", TOVA_FLASHLITE_STATE_PLAYING, false, false},
+        {"playing a new frame buffer", TOVA_FLASHLITE_STATE_PLAYING, true, true},
+        {"paused", TOVA_FLASHLITE_STATE_PAUSED, false, true},
+        {"stopped", TOVA_FLASHLITE_STATE_STOPPED, false, true},
+        {"being destroyed", 6, false, false},
+    };
+    uint32_t colour = 0x102030;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fName);
+        colour += 0x010101;
+        TFlashLitePlugin_SetBgcolor(record, colour);
+        record->fPlayerState = row.fState;
+        record->fFrameBufferMade = row.fMade;
+        Draw();
+        void* pixels = nullptr;
+        int16_t w = 0, h = 0;
+        ASSERT_TRUE(TFlashLitePlugin_GetFrameBuffer(record, &pixels, &w, &h));
+        EXPECT_EQ((static_cast<const uint32_t*>(pixels)[0] & 0xFFFFFF) == colour, row.fRedrawn);
+    }
+    record->fPlayerState = TOVA_FLASHLITE_STATE_PLAYING;
+}
+
+}  // namespace
