@@ -553,13 +553,14 @@ void PreventPress(TPageDepot*, tova_pix, TPageListener* record, TPageEventRecord
 
 TEST_F(PageWindowEventsTest, APressSelectsUnlessItWasHandledOrAScrollBarTookIt)
 {
-    ASSERT_TRUE(Load("<html><body><p id=t>Words to select from here</p>"
+    ASSERT_TRUE(Load("<html><body><p id=t>Words to select from here</p><p>Box <input id=c type=checkbox></p>"
                      "<div id=s style=\"overflow:scroll; width:100px; height:40px\">one two three four five six "
                      "seven eight nine ten eleven twelve</div></body></html>"));
     Settle();
-    int32_t x = 0, y = 0, sx = 0, sy = 0;
+    int32_t x = 0, y = 0, sx = 0, sy = 0, cx = 0, cy = 0;
     ASSERT_TRUE(Middle("t", &x, &y));
     ASSERT_TRUE(Middle("s", &sx, &sy));
+    ASSERT_TRUE(Middle("c", &cx, &cy));
     auto drag = [&](int32_t from_x, int32_t from_y) {
         TBrowser_PaneNotifyMouseDown(&fBrowser, fRoot, from_x, from_y, 1, 0, 0, 1, nullptr);
         TBrowser_PaneNotifyMouseDrag(&fBrowser, fRoot, x + 30, y, 0, nullptr);
@@ -567,6 +568,16 @@ TEST_F(PageWindowEventsTest, APressSelectsUnlessItWasHandledOrAScrollBarTookIt)
     };
     drag(x - 30, y);
     EXPECT_TRUE(TPageEditor_IsSelected(Editor())) << "the press's default action anchored the drag";
+    // A press on a form control empties the selection; a drag on from text selects nothing over the control.
+    TBrowser_PaneNotifyMouseDown(&fBrowser, fRoot, cx, cy, 1, 0, 0, 1, nullptr);
+    TBrowser_PaneNotifyMouseUp(&fBrowser, fRoot, cx, cy, 1, 0, 0, 1, nullptr);
+    EXPECT_FALSE(TPageEditor_IsSelected(Editor()));
+    TBrowser_PaneNotifyMouseDown(&fBrowser, fRoot, x - 30, y, 1, 0, 0, 1, nullptr);
+    TBrowser_PaneNotifyMouseDrag(&fBrowser, fRoot, cx, cy, 0, nullptr);
+    EXPECT_FALSE(TPageEditor_IsSelected(Editor())) << "no text is selected while the pointer is on the control";
+    TBrowser_PaneNotifyMouseUp(&fBrowser, fRoot, cx, cy, 1, 0, 0, 1, nullptr);
+    drag(x - 30, y);
+    ASSERT_TRUE(TPageEditor_IsSelected(Editor()));
     // A press on the box's bar is the bar's: the page hears it with its state locked and the selection stays.
     const tova_pix scroll = TPageEditor_ScrollBoxAt(Editor(), sx, sy);
     ASSERT_NE(scroll, tova_pix_nil);
@@ -708,6 +719,10 @@ TEST_F(PageEditorEventsTest, TheNextTargetIsInViewWhereAScrollWouldLeaveTheView)
     EXPECT_EQ(TPageDepot_NextFocusTargetInView(Depot(), TargetOf("a"), TOVA_EVT_NEXT, 0, 100000, &in_view, &bounds),
               TargetOf("b"));
     EXPECT_TRUE(in_view);
+    const TRect own = TPageDepot_ReadEventTarget(Depot(), TargetOf("b")).fBoundRect;
+    ASSERT_FALSE(TRect_IsEmpty(&own));
+    EXPECT_EQ(bounds.fY, own.fY);
+    EXPECT_EQ(bounds.fHeight, own.fHeight);
     EXPECT_EQ(TPageDepot_NextFocusTargetInView(Depot(), TargetOf("a"), TOVA_EVT_NEXT, 0, 0, &in_view, &bounds),
               TargetOf("b"));
     EXPECT_FALSE(in_view);
