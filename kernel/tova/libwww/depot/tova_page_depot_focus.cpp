@@ -112,15 +112,9 @@ void TakeInput(TBrowserPane* pane, TPageDepot* depot, const TPageEventTarget& t,
                             : tova_pix_nil;
     // An image button is laid out as a picture and a button element as the
     // box of its content: the input is its element's.
-    if (!input && t.fOutlineElement && depot->fFormRoot) {
-        TTree* tree = &depot->fTree;
-        for (tova_pix form = TTree_FirstChild(tree, depot->fFormRoot); form && !input; form = TTree_Next(tree, form))
-            for (tova_pix at = TTree_FirstChild(tree, form); at && !input; at = TTree_Next(tree, at)) {
-                const TPageInput r = TPageDepot_ReadInput(depot, at);
-                const bool boxed = r.fInputType == TOVA_PAGEINPUT_IMAGE || (t.fFlag & TOVA_EVENTTARGET_BUTTON);
-                if (boxed && uintptr_t(r.fElement) == uintptr_t(t.fOutlineElement)) input = at;
-            }
-    }
+    if (!input)
+        input = TPageDepot_BoxedElementInput(depot, t.fOutlineElement,
+                                             (t.fFlag & TOVA_EVENTTARGET_BUTTON) ? tova_true : tova_false);
     if (!input)
         return;
     const TPageInput record = TPageDepot_ReadInput(depot, input);

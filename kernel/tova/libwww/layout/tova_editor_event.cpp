@@ -793,6 +793,18 @@ int32_t TPageEditor_PointerSelection(TPageEditor* editor, int32_t page_event_typ
     }
 }
 
+tova_pix TPageEditor_EnclosingButtonInput(TPageEditor* editor, tova_pix element)
+{
+    TPageDepot* depot = editor->fPageDepot;
+    for (tova_pix el = element; depot && el && el != editor->fElementRoot; el = ParentElement(editor, el)) {
+        const tova_pix target = TPageEditor_Read(editor, el, &TEditorElement::fEventTarget);
+        const TPageEventTarget t = target ? TPageDepot_ReadEventTarget(depot, target) : TPageEventTarget{};
+        if (t.fFlag & TOVA_EVENTTARGET_BUTTON)
+            return TPageDepot_BoxedElementInput(depot, t.fOutlineElement, tova_true);
+    }
+    return tova_pix_nil;
+}
+
 void TPageEditor_PointerDefaultAction(TPageEditor* editor, const TPageEventRecord* event)
 {
     TBrowserPane* pane = editor ? editor->fPane : nullptr;
@@ -800,9 +812,10 @@ void TPageEditor_PointerDefaultAction(TPageEditor* editor, const TPageEventRecor
     if (!pane || event->fStateLock || !editor->fContextRoot || !pane->fPageContent)
         return;
     const tova_pix element = tova_pix(event->fTarget);
+    const bool own = element && TPageEditor_ItemTypeID(editor, element) == TOVA_EDITOR_TYPEID_ELEMENT;
     const bool control = (event->fFlags & TOVA_PAGEEVENT_FROM_CONTROL) ||
-                         (element && TPageEditor_ItemTypeID(editor, element) == TOVA_EDITOR_TYPEID_ELEMENT &&
-                          TPageEditor_ElementPageInput(editor, element));
+                         (own && (TPageEditor_ElementPageInput(editor, element) ||
+                                  TPageEditor_EnclosingButtonInput(editor, element)));
     const uint32_t prevented = TOVA_PAGEEVENT_PREVENTED | TOVA_PAGEEVENT_CANCELABLE;
     const bool handled = (event->fFlags & prevented) == prevented;
     if (type == TOVA_PAGEEVENT_MOUSEMOVE && control)

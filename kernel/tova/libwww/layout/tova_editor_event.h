@@ -171,6 +171,9 @@ int32_t TPageEditor_PointerSelection(TPageEditor* editor, int32_t page_event_typ
 // on a scroll box's bar) or the page is not laid out. A move selects only
 // with the button held and no form control under the pointer.
 void TPageEditor_PointerDefaultAction(TPageEditor* editor, const TPageEventRecord* event);
+// The input of the nearest BUTTON element at or above the layout element
+// (a button's content is its box); nil when there is none.
+tova_pix TPageEditor_EnclosingButtonInput(TPageEditor* editor, tova_pix element);
 // The page event types of the pointer: press, release, move, wheel, click,
 // double click and context menu.
 tova_bool TPageEditor_IsPointerEventType(int32_t type);

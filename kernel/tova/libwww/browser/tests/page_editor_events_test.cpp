@@ -554,6 +554,7 @@ void PreventPress(TPageDepot*, tova_pix, TPageListener* record, TPageEventRecord
 TEST_F(PageWindowEventsTest, APressSelectsUnlessItWasHandledOrAScrollBarTookIt)
 {
     ASSERT_TRUE(Load("<html><body><p id=t>Words to select from here</p><p>Box <input id=c type=checkbox></p>"
+                     "<form><p><button id=b type=submit>Press <i id=bt>this</i> one</button></p></form>"
                      "<div id=s style=\"overflow:scroll; width:100px; height:40px\">one two three four five six "
                      "seven eight nine ten eleven twelve</div></body></html>"));
     Settle();
@@ -576,6 +577,13 @@ TEST_F(PageWindowEventsTest, APressSelectsUnlessItWasHandledOrAScrollBarTookIt)
     TBrowser_PaneNotifyMouseDrag(&fBrowser, fRoot, cx, cy, 0, nullptr);
     EXPECT_FALSE(TPageEditor_IsSelected(Editor())) << "no text is selected while the pointer is on the control";
     TBrowser_PaneNotifyMouseUp(&fBrowser, fRoot, cx, cy, 1, 0, 0, 1, nullptr);
+    // Content inside a button is the button's: a drag from it selects nothing.
+    int32_t bx = 0, by = 0;
+    ASSERT_TRUE(Middle("bt", &bx, &by));
+    ASSERT_NE(TPageEditor_EnclosingButtonInput(Editor(), LayoutOf("bt")), tova_pix_nil);
+    EXPECT_EQ(TPageEditor_EnclosingButtonInput(Editor(), LayoutOf("t")), tova_pix_nil);
+    drag(bx, by);
+    EXPECT_FALSE(TPageEditor_IsSelected(Editor()));
     drag(x - 30, y);
     ASSERT_TRUE(TPageEditor_IsSelected(Editor()));
     // A press on the box's bar is the bar's: the page hears it with its state locked and the selection stays.
