@@ -300,7 +300,6 @@ void TPageDepot_HideFramePane(TPageDepot*, tova_pix) {}
 int32_t TPageDepot_RestartAnimations(TPageDepot*) { return 0; }
 void TPageEditor_InvalidateContextTree(TPageEditor*, tova_pix) {}
 TPageEditor* TBrowserPane_StartedPageEditor(TBrowserPane*) { return nullptr; }
-int32_t TPageEditor_PointerSelection(TPageEditor*, int32_t, int32_t, int32_t, int32_t, tova_bool) { return 0; }
 void TBrowserPane_UpdateFocusTargets(TBrowserPane*) {}
 tova_pix TPageDepot_FindInclusion(TPageDepot*, tova_pix, TPageInclusionMatchProc, void*) { return tova_pix_nil; }
 tova_pix TPageDepot_FocusTargetAt(TPageDepot*, int32_t) { return tova_pix_nil; }
@@ -310,6 +309,7 @@ TPageFocusTarget* TPageDepot_TakenTargetOf(TBrowserPane*, tova_pix, tova_bool) {
 tova_bool TPageEditor_ScrollBoxKey(TPageEditor*, int32_t) { return tova_false; }
 tova_bool TPageEditor_ScrollBoxPointer(TPageEditor*, int32_t, int32_t, int32_t, int32_t) { return tova_false; }
 // Nor is a pointer event queued: no page is ready for one.
+tova_bool TPageEditor_IsPointerEventType(int32_t) { return tova_false; }
 tova_bool TPageEditor_InitPageEvent(TPageEventRecord*, const TPageEvent*, int32_t) { return tova_false; }
 void TPageEditor_SendOrDefault(TPageEditor*, tova_pix, TPageEventRecord*) {}
 void TPageEditor_HitTest(TPageEditor*, const TPageEvent*, uintptr_t, TPageEditorHitTest* out, TPageEventRecord*)

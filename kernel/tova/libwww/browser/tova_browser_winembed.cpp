@@ -44,32 +44,18 @@ void ClickInput(TBrowserPane* pane, const TPageEvent* event, uintptr_t element)
         TPageDepot_ClickInput(depot, tova_pix(element));
 }
 
-// The focus target under a point of the page, none where there is none.
-TPageFocusTarget* FocusTargetAtPoint(TBrowserPane* pane, int32_t x, int32_t y)
-{
-    TPageFocusState* state = TPageDepot_FocusState(pane);
-    for (int32_t i = 0; state && i < state->fMadeCount; ++i) {
-        TPageFocusTarget* target = &state->fMade[i];
-        const TRect& r = target->fRect;
-        if (!target->fHidden && !target->fPointerKind && x >= r.fX && x < r.fX + r.fWidth && y >= r.fY &&
-            y < r.fY + r.fHeight)
-            return target;
-    }
-    return nullptr;
-}
-
 // A pointer event of the page is queued with the window event it comes
 // from: what it hits is found when it is dispatched, so that hit testing
 // sees the layout of that moment. A control's click is its own (a release
 // on it clicks it), and so is the click after a release where the depot
-// clicks on release: neither is sent again.
-void QueuePointerEvent(TPageEditor* editor, const TPageEvent* event, uintptr_t element)
+// clicks on release: neither is sent again. What a scroll box's bar took
+// the page hears with its state locked: it neither selects nor presses
+// what lies under the bar.
+void QueuePointerEvent(TPageEditor* editor, const TPageEvent* event, uintptr_t element, bool on_bar)
 {
     const int32_t type = event->fType;
     const bool from_control = (event->fFlags & kPageEvent_ElementIsTarget) != 0;
-    if (type != TOVA_PAGEEVENT_MOUSEDOWN && type != TOVA_PAGEEVENT_MOUSEUP && type != TOVA_PAGEEVENT_MOUSEMOVE &&
-        type != TOVA_PAGEEVENT_MOUSEWHEEL && type != TOVA_PAGEEVENT_CLICK && type != TOVA_PAGEEVENT_DBLCLICK &&
-        type != TOVA_PAGEEVENT_CONTEXTMENU)
+    if (!TPageEditor_IsPointerEventType(type))
         return;
     TPageDepot* depot = editor->fPageDepot;
     const bool clicks_on_release =
@@ -79,6 +65,7 @@ void QueuePointerEvent(TPageEditor* editor, const TPageEvent* event, uintptr_t e
     TPageEventRecord record{};
     if (!TPageEditor_InitPageEvent(&record, event, type))
         return;
+    record.fStateLock = on_bar ? 1 : 0;
     if (!depot || !depot->fEventTree || !editor->fContextRoot) {
         TPageEditor_SendOrDefault(editor, tova_pix_nil, &record);
         return;
@@ -99,17 +86,21 @@ int32_t TPageEditor_HandleEvent(TPageEditor* editor, TPageEvent* event, uintptr_
     TBrowserPane* pane = editor ? editor->fPane : nullptr;
     if (!pane || !event)
         return 0;
+    // While a script runs (its dialog waits for the user) the page hears no
+    // pointer; its keys still go where they go.
+    TBrowser* browser = TBrowserPane_Browser(pane);
+    if (TPageEditor_IsPointerEventType(event->fType) && browser &&
+        (browser->fBrowserFlag & TOVA_BROWSER_IN_SCRIPTPROGRESS))
+        return 0;
     TPageEventBag bag{pane};
     TBrowserPane_HoldPaint(pane, 1);
-    QueuePointerEvent(editor, event, element);
+    // A press or drag on a scroll box's bar is the bar's.
+    const bool on_bar = !(event->fFlags & kPageEvent_ElementIsTarget) &&
+                        TBrowserPane_ScrollBoxPointer(pane, event->fType, event->fX, event->fY, event->fModifiers);
+    QueuePointerEvent(editor, event, element, on_bar);
     // A key the page's listeners hear is the browser's once they had it.
     const bool key_waits = TPageEditor_SendKeyEvents(editor, event, element) != 0;
     ClickInput(pane, event, element);
-    // A press or drag on a scroll box's bar is the bar's; the rest may select text.
-    if (!(event->fFlags & kPageEvent_ElementIsTarget) &&
-        !TBrowserPane_ScrollBoxPointer(pane, event->fType, event->fX, event->fY, event->fModifiers))
-        (void)TPageEditor_PointerSelection(editor, event->fType, event->fX, event->fY, event->fModifiers,
-                                           FocusTargetAtPoint(pane, event->fX, event->fY) ? tova_true : tova_false);
     const int32_t answer = key_waits ? 0 : TPageDepot_CallDefaultAction(&bag, event, element, 0);
     TBrowserPane_HoldPaint(pane, -1);
     TBrowserPane_UpdateDisplay(pane);

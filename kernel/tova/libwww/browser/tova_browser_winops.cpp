@@ -72,20 +72,6 @@ tova_pix HolderOf(void* user)
     return static_cast<tova_pix>(reinterpret_cast<uintptr_t>(user));
 }
 
-int32_t PageTypeOfMouse(int32_t kind)
-{
-    switch (kind) {
-    case TOVA_AWSEVENT_MOUSE_DOWN: return TOVA_PAGEEVENT_MOUSEDOWN;
-    case TOVA_AWSEVENT_MOUSE_UP: return TOVA_PAGEEVENT_MOUSEUP;
-    case TOVA_AWSEVENT_MOUSE_MOVE: return TOVA_PAGEEVENT_MOUSEMOVE;
-    case TOVA_AWSEVENT_MOUSE_TYPE6: return TOVA_PAGEEVENT_MOUSEWHEEL;
-    case TOVA_AWSEVENT_MOUSE_TYPE7: return TOVA_PAGEEVENT_CLICK;
-    case TOVA_AWSEVENT_MOUSE_DOUBLECLICK: return TOVA_PAGEEVENT_DBLCLICK;
-    case TOVA_AWSEVENT_MOUSE_TYPE9: return TOVA_PAGEEVENT_CONTEXTMENU;
-    default: return -1;
-    }
-}
-
 // The page event of a key event (false for a kind that is no key kind): a
 // press without a character is the key going down, a release the key going up.
 bool KeyPageEvent(TPageEvent* event, int32_t kind, int32_t keyCode, int32_t character, int32_t modifiers, void* user)
@@ -107,7 +93,7 @@ bool KeyPageEvent(TPageEvent* event, int32_t kind, int32_t keyCode, int32_t char
 bool MousePageEvent(TPageEvent* event, int32_t kind, int32_t x, int32_t y, int32_t button, int32_t modifiers,
                     int32_t countA, int32_t countB, void* user)
 {
-    const int32_t type = PageTypeOfMouse(kind);
+    const int32_t type = TPageEvent_PointerTypeOf(kind);
     if (type < 0)
         return false;
     *event = TPageEvent{};

@@ -1,6 +1,7 @@
 // Page depot: the page events' default action through the browser's hook (least form).
 #include "tova/libwww/depot/tova_depot_event.h"
 
+#include "tova/libtova/guibase/tova_awsevent.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 
 // ---- Page events ---------------------------------------------------------------------------------
@@ -26,6 +27,20 @@ int32_t TPageDepot_CallDefaultAction(TPageEventBag* bag, TPageEvent* event, uint
     void* user = nullptr;
     TPageEventHookProc hook = TBrowser_PageEventHook(browser, &user);
     return hook ? hook(user, bag, event, element, embed) : 0;
+}
+
+int32_t TPageEvent_PointerTypeOf(int32_t aws_type)
+{
+    switch (aws_type) {
+    case TOVA_AWSEVENT_MOUSE_DOWN: return TOVA_PAGEEVENT_MOUSEDOWN;
+    case TOVA_AWSEVENT_MOUSE_UP: return TOVA_PAGEEVENT_MOUSEUP;
+    case TOVA_AWSEVENT_MOUSE_MOVE: return TOVA_PAGEEVENT_MOUSEMOVE;
+    case TOVA_AWSEVENT_MOUSE_TYPE6: return TOVA_PAGEEVENT_MOUSEWHEEL;
+    case TOVA_AWSEVENT_MOUSE_TYPE7: return TOVA_PAGEEVENT_CLICK;
+    case TOVA_AWSEVENT_MOUSE_DOUBLECLICK: return TOVA_PAGEEVENT_DBLCLICK;
+    case TOVA_AWSEVENT_MOUSE_TYPE9: return TOVA_PAGEEVENT_CONTEXTMENU;
+    default: return -1;
+    }
 }
 
 void TPageDepot_TranslateKey(int32_t type, int32_t key_code, int32_t character, int32_t modifiers, int32_t* out_key,

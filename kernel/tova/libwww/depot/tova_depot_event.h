@@ -225,6 +225,9 @@ struct TPageEvent {
     int32_t fOptionIndex;
     uintptr_t fOptionGroup;
 };
+// The page event type of a pointer event of the window system
+// (TOVA_AWSEVENT_MOUSE_DOWN to _TYPE9), -1 for any other kind.
+int32_t TPageEvent_PointerTypeOf(int32_t aws_type);
 // A key as a page's scripts and plug-ins read it: a typed character
 // (a keypress) is its own key code and character; another key is its code
 // less the window system's base (enter is 13) and has no character. The

@@ -84,6 +84,8 @@ struct TOVA_DEPOT_RECORD TPageEventRecord {
     int32_t fButton;
     int32_t fWheelDelta;
     int32_t fDetail;
+    // The window event's flag word: kTovaAWSModifierDrag while a button is held.
+    int32_t fModifiers;
 };
 
 // ---- Event targets --------------------------------------------------------------------------
@@ -352,6 +354,9 @@ void TPageDepot_UpdateFocusTargetBounds(TPageDepot* depot);
 enum : int32_t { TOVA_FOCUSBOUNDS_STORED = 0, TOVA_FOCUSBOUNDS_BOX = 1, TOVA_FOCUSBOUNDS_RING = 2 };
 // The ring width of a target by its kind and flags.
 int32_t TPageDepot_FocusRingWidth(TPageDepot* depot, const TPageEventTarget& target);
+// The rectangle of an image's ring, which lies inside the image: moved in
+// by the width on every side, never more than half the image's size.
+TRect TPageDepot_RingInsideImage(TRect rect, int32_t width);
 // A target's rectangle in the mode and its ring width; 0 when it has none.
 tova_bool TPageDepot_FocusTargetBounds(TPageDepot* depot, const TPageEventTarget& target, TRect* out_rect,
                                        int32_t* out_width, int32_t mode);

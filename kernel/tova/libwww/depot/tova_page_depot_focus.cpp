@@ -16,6 +16,7 @@
 #include "tova/libwww/depot/tova_page_depot.h"
 #include "tova/libwww/depot/tova_page_depot_input.h"
 #include "tova/libwww/depot/tova_page_depot_map.h"
+#include "tova/libwww/layout/tova_editor_bounds.h"
 #include "tova/libwww/layout/tova_editor_form.h"
 #include "tova/libwww/layout/tova_layout.h"
 #include "tova/libwww/netdoc/tova_outline.h"
@@ -111,15 +112,9 @@ void TakeInput(TBrowserPane* pane, TPageDepot* depot, const TPageEventTarget& t,
                             : tova_pix_nil;
     // An image button is laid out as a picture and a button element as the
     // box of its content: the input is its element's.
-    if (!input && t.fOutlineElement && depot->fFormRoot) {
-        TTree* tree = &depot->fTree;
-        for (tova_pix form = TTree_FirstChild(tree, depot->fFormRoot); form && !input; form = TTree_Next(tree, form))
-            for (tova_pix at = TTree_FirstChild(tree, form); at && !input; at = TTree_Next(tree, at)) {
-                const TPageInput r = TPageDepot_ReadInput(depot, at);
-                const bool boxed = r.fInputType == TOVA_PAGEINPUT_IMAGE || (t.fFlag & TOVA_EVENTTARGET_BUTTON);
-                if (boxed && uintptr_t(r.fElement) == uintptr_t(t.fOutlineElement)) input = at;
-            }
-    }
+    if (!input)
+        input = TPageDepot_BoxedElementInput(depot, t.fOutlineElement,
+                                             (t.fFlag & TOVA_EVENTTARGET_BUTTON) ? tova_true : tova_false);
     if (!input)
         return;
     const TPageInput record = TPageDepot_ReadInput(depot, input);
@@ -204,11 +199,11 @@ tova_bool TPageDepot_TakeFocusTargets(TBrowserPane* pane, TPageDepot* depot)
             m->fSelectable = pt.fSelectable ? 1 : 0;
             // A picture that is no target of the keys has no bounds of its
             // own: the pointer finds it where its page image lies.
+            TPageLayout* layout = pt.fShown && TRect_IsEmpty(&m->fRect) ? TBrowserPane_PageLayout(pane) : nullptr;
             TRect place{};
-            if (pt.fShown && TRect_IsEmpty(&m->fRect) && TPageDepot_ImageEntryRect(depot, pt.fShown, &place)) {
-                TRect view{};
-                TBrowserPane_PageView(pane, &view);
-                TRect_Offset(&place, view.fX, view.fY);
+            int32_t ring = 0;
+            if (layout && TPageEditor_FocusTargetReplacedBounds(&layout->fEditor, TOVA_REPLACEDTARGET_IMAGE, pt.fShown,
+                                                                &place, &ring, tova_false)) {
                 m->fRect = place;
                 m->fAnchorX = place.fX;
                 m->fAnchorY = place.fY + place.fHeight;
@@ -688,10 +683,19 @@ void TPageDepot_RestoreFocus(TPageDepot* depot)
 tova_pix TPageDepot_NextFocusTargetInView(TPageDepot* depot, tova_pix from, int32_t direction, int32_t dx, int32_t dy,
                                           tova_bool* out_in_view, TRect* out_bounds)
 {
+    TBrowserPane* pane = PaneOf(depot);
     TRect view;
-    TBrowserPane_PageView(PaneOf(depot), &view);
+    TBrowserPane_PageView(pane, &view);
     TRect_Offset(&view, dx, dy);
-    return TPageDepot_NextFocusTarget(depot, from, direction, 0, 0, &view, out_in_view, out_bounds);
+    TRect bounds{};
+    const tova_pix next = TPageDepot_NextFocusTarget(depot, from, direction, 0, 0, &view, out_in_view, &bounds);
+    // A scroll stops at the page's ends: the laid-out page judges where it would leave the view.
+    TPageLayout* layout = next && out_in_view ? TBrowserPane_PageLayout(pane) : nullptr;
+    if (layout && (layout->fFlags & TOVA_LAYOUT_STARTED))
+        *out_in_view = TPageEditor_IsRectInView(&layout->fEditor, &bounds, dx, dy);
+    if (out_bounds)
+        *out_bounds = bounds;
+    return next;
 }
 
 void TPageDepot_FocusInitial(TPageDepot* depot)

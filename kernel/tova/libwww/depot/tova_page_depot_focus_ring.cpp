@@ -39,16 +39,15 @@ TRect WithAreas(TPageDepot* depot, const TPageEventTarget& t, TRect rect)
     return rect;
 }
 
-// The ring of an image lies inside it, never more than half its size in.
-TRect InsideImage(TRect rect, int32_t width)
+}  // namespace
+
+TRect TPageDepot_RingInsideImage(TRect rect, int32_t width)
 {
     const int32_t dx = width < rect.fWidth / 2 ? width : rect.fWidth / 2;
     const int32_t dy = width < rect.fHeight / 2 ? width : rect.fHeight / 2;
     TRect_InsetEdges(&rect, dy, dx, dy, dx);
     return rect;
 }
-
-}  // namespace
 
 int32_t TPageDepot_FocusRingWidth(TPageDepot* depot, const TPageEventTarget& target)
 {
@@ -104,7 +103,7 @@ tova_bool TPageDepot_FocusTargetBounds(TPageDepot* depot, const TPageEventTarget
     int32_t width = 0;
     if (!IsLink(t) || (t.fFlag & TOVA_EVENTTARGET_BLOCKBOX)) {
         width = TPageDepot_FocusRingWidth(depot, t);
-        if ((t.fFlag & TOVA_EVENTTARGET_IMAGE) && mode != TOVA_FOCUSBOUNDS_STORED) rect = InsideImage(rect, width);
+        if ((t.fFlag & TOVA_EVENTTARGET_IMAGE) && mode != TOVA_FOCUSBOUNDS_STORED) rect = TPageDepot_RingInsideImage(rect, width);
     } else if (mode == TOVA_FOCUSBOUNDS_RING) {
         // A link's text carries its own mark: only what stands apart from
         // its text (areas, small pictures, controls, frames, objects) is ringed.

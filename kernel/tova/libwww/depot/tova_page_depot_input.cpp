@@ -1156,6 +1156,19 @@ tova_pix TPageDepot_InputEventTarget(TPageDepot* depot, tova_pix input)
     return depot && input ? TargetOfInput(depot, TPageDepot_ReadInput(depot, input)) : tova_pix_nil;
 }
 
+tova_pix TPageDepot_BoxedElementInput(TPageDepot* depot, uintptr_t outline_element, tova_bool any_type)
+{
+    if (!depot || !outline_element || !depot->fFormRoot) return tova_pix_nil;
+    TTree* tree = Tree(depot);
+    for (tova_pix form = TTree_FirstChild(tree, depot->fFormRoot); form; form = TTree_Next(tree, form))
+        for (tova_pix at = TTree_FirstChild(tree, form); at; at = TTree_Next(tree, at)) {
+            const TPageInput r = TPageDepot_ReadInput(depot, at);
+            if ((any_type || r.fInputType == TOVA_PAGEINPUT_IMAGE) && uintptr_t(r.fElement) == outline_element)
+                return at;
+        }
+    return tova_pix_nil;
+}
+
 tova_pix TPageDepot_FormSubmitInput(TPageDepot* depot, tova_pix input)
 {
     if (!TPageDepot_IsPageInput(depot, input)) return tova_pix_nil;

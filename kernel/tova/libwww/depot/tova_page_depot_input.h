@@ -184,6 +184,10 @@ void TPageDepot_WriteInput(TPageDepot* depot, tova_pix input, const TPageInput& 
 tova_pix TPageDepot_NextPageInput(TPageDepot* depot, tova_pix input, tova_pix form);
 // The event target of the input's element; nil when it has none.
 tova_pix TPageDepot_InputEventTarget(TPageDepot* depot, tova_pix input);
+// The input of a form whose element is the document element, for one laid
+// out as the box of other content: an image input, or with any_type an
+// input of any type (a button element's); nil when none is.
+tova_pix TPageDepot_BoxedElementInput(TPageDepot* depot, uintptr_t outline_element, tova_bool any_type);
 // What Enter in the control presses: for a text or password field inside a
 // form, the form's first submit or image button that is not disabled; nil
 // for any other control, outside a form or without such a button.

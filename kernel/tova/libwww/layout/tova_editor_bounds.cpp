@@ -11,6 +11,7 @@
 #include "tova/libwww/depot/tova_depot_image.h"
 #include "tova/libwww/depot/tova_depot_loadevent.h"
 #include "tova/libwww/depot/tova_depot_listener.h"
+#include "tova/libwww/depot/tova_page_depot_frame.h"
 #include "tova/libwww/depot/tova_page_depot_input.h"
 #include "tova/libwww/depot/tova_page_depot_map.h"
 #include "tova/libwww/layout/tova_editor_elementbox.h"
@@ -158,6 +159,8 @@ int32_t CollectText(TPageEditor* e, tova_pix text, TPageEditorBoundsCollector* c
         &flags);
     if (result != 0 || TRect_IsEmpty(&all))
         return result;
+    // The first line ends at its first piece's bottom, not at its baseline:
+    // the pointer and the keys take a wrapped text's first line from it.
     return Count(c, all, first_x, line, flags, visible_only, false);
 }
 
@@ -174,18 +177,18 @@ int32_t CollectReplaced(TPageEditor* e, tova_pix item, TPageEditorBoundsCollecto
     int32_t px = 0, py = 0, flags = 0;
     if (r.fRect.fWidth <= 0 || r.fRect.fHeight <= 0 || !TPageEditor_LineItemOrigin(e, item, &px, &py, &flags))
         return 0;
-    // The item's box with its margins: the page dumps and focus rings were
-    // made from it so.
+    // The item's place holds its margins; its box is what they leave.
     const TEditorInlineStyle is = InlineStyleOf(e, r.fInline);
-    const TRect rect{px + r.fRect.fX, py + r.fRect.fY, r.fRect.fWidth, r.fRect.fHeight};
+    const TRect place{px + r.fRect.fX, py + r.fRect.fY, r.fRect.fWidth, r.fRect.fHeight};
+    const TRect rect = Inset(place, is.fMargin);
     if (type == TOVA_EDITOR_TYPEID_IMAGE) {
         // Too small for its mark inside: the ring goes round it instead.
         const TPageDepot* depot = e->fPageDepot;
         const int32_t ring = depot && depot->fClass ? depot->fClass->fFocusRingWidths[0] : 0;
-        const TRect inner = Inset(Inset(rect, is.fMargin), is.fPadding);
+        const TRect inner = Inset(rect, is.fPadding);
         if (inner.fWidth < 2 * ring || inner.fHeight < 2 * ring) c->fFound |= TOVA_BOUNDS_FOUND_SMALLIMAGE;
     }
-    return Count(c, rect, rect.fX, rect.fY + rect.fHeight, flags, visible_only, true);
+    return Count(c, rect, rect.fX, place.fY + is.fAscent, flags, visible_only, true);
 }
 
 int32_t CollectBlock(TPageEditor* e, tova_pix block, TPageEditorBoundsCollector* c, bool visible_only)
@@ -621,6 +624,8 @@ int32_t TPageEditor_DefaultAction(void* editor, TPageDepot* depot, TPageEventRec
         TPageDepot_ClickDefaultAction(depot, event);
     } else if (type == TOVA_PAGEEVENT_TYPEID_SUBMIT || type == TOVA_PAGEEVENT_TYPEID_RESET) {
         TPageDepot_FormDefaultAction(depot, event);
+    } else if (type == TOVA_PAGEEVENT_MOUSEDOWN || type == TOVA_PAGEEVENT_MOUSEUP || type == TOVA_PAGEEVENT_MOUSEMOVE) {
+        TPageEditor_PointerDefaultAction(EditorOf(editor), event);
     } else if (type == TOVA_PAGEEVENT_CHANGE) {
         TPageEditor_ChangeDefaultAction(EditorOf(editor), event);
     } else if (type == TOVA_PAGEEVENT_KEYPRESS || type == TOVA_PAGEEVENT_KEYDOWN || type == TOVA_PAGEEVENT_KEYUP) {
@@ -748,6 +753,37 @@ tova_bool TPageEditor_LastFragmentMeeting(TPageEditor* editor, tova_pix element,
         return true;
     });
     return found ? tova_true : tova_false;
+}
+
+tova_bool TPageEditor_FocusTargetReplacedBounds(TPageEditor* editor, int32_t kind, tova_pix entry, TRect* out_rect,
+                                                int32_t* out_ring_width, tova_bool inset)
+{
+    TPageEditor* e = editor;
+    TPageDepot* depot = e->fPageDepot;
+    *out_rect = TRect{0, 0, 0, 0};
+    TPageEventTarget as_target{};
+    as_target.fType = kind;
+    *out_ring_width = depot ? TPageDepot_FocusRingWidth(depot, as_target) : 0;
+    if (!depot || !entry || !e->fElementRoot || !e->fContextRoot)
+        return tova_false;
+    const tova_pix item =
+        kind == TOVA_REPLACEDTARGET_IMAGE   ? TPageEditor_FocusTargetItem(e, tova_pix(TPageDepot_ImageLayoutItem(depot, entry)))
+        : kind == TOVA_REPLACEDTARGET_EMBED ? TPageDepot_EmbedLayoutItem(depot, entry)
+                                            : tova_pix_nil;
+    const int32_t type = item ? TypeOf(e, item) : -1;
+    if (type != TOVA_EDITOR_TYPEID_IMAGE && type != TOVA_EDITOR_TYPEID_INPUT && type != TOVA_EDITOR_TYPEID_EMBED &&
+        type != TOVA_EDITOR_TYPEID_IFRAME)
+        return tova_false;
+    TPageEditorBoundsCollector c;
+    TPageEditor_InitBoundsCollector(&c);
+    if (TPageEditor_CollectItemBounds(e, item, &c, tova_true) != 0 || TRect_IsEmpty(&c.fRect))
+        return tova_false;
+    TRect rect = c.fRect;
+    if (inset && type == TOVA_EDITOR_TYPEID_IMAGE)
+        rect = TPageDepot_RingInsideImage(Inset(rect, InlineStyleOf(e, TPageEditor_Read(e, item, &TEditorReplaced::fInline)).fPadding),
+                                          *out_ring_width);
+    *out_rect = rect;
+    return tova_true;
 }
 
 tova_bool TPageEditor_IsRectInView(TPageEditor* editor, const TRect* page_rect, int32_t dx, int32_t dy)

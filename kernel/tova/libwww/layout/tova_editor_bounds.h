@@ -8,8 +8,8 @@
 
 // The union of the boxes of the element's subtree (the element's own block
 // only with include_self) in page coordinates, the left of the first box
-// collected (INT_MIN when none) and the bottom of the first line collected
-// (INT_MAX when none). 1 with an empty rectangle when the subtree shows
+// collected (INT_MIN when none) and the first line collected (INT_MAX when
+// none; see the collector). 1 with an empty rectangle when the subtree shows
 // nothing, -2 while an item of it is not placed yet (the results are then
 // empty). What the boxes hold (TOVA_BOUNDS_FOUND_*) goes to out_found when given.
 int32_t TPageEditor_ElementBoundsRect(TPageEditor* editor, tova_pix element, TRect* out_rect, int32_t* out_first_x,
@@ -17,8 +17,9 @@ int32_t TPageEditor_ElementBoundsRect(TPageEditor* editor, tova_pix element, TRe
 
 // What the boxes of an element cover, gathered box by box: the union in
 // page coordinates, the left of the first box (INT_MIN until one), the
-// bottom of the first line (INT_MAX until one: the smallest bottom of a line
-// piece, a replaced item or a block) and what the boxes held
+// first line (INT_MAX until one: the smallest of a text piece's bottom, a
+// replaced item's top plus its inline's ascent and a block's bottom)
+// and what the boxes held
 // (TOVA_BOUNDS_FOUND_*). With
 // TOVA_BOUNDS_MODE_REGION and a region, each box (each line piece of a text)
 // is also added to the region, which the caller owns.
@@ -38,7 +39,7 @@ void TPageEditor_InitBoundsCollector(TPageEditorBoundsCollector* collector, uint
 // The item that stands for an element item in the bounds: an element's
 // block, the content of its inline, a text node's text; nil otherwise.
 tova_pix TPageEditor_FocusTargetItem(TPageEditor* editor, tova_pix element_item);
-// Adds one standing item's boxes (a text's fragments, a replaced item with
+// Adds one standing item's boxes (a text's fragments, a replaced item less
 // its margins, a block). With visible_only, boxes wholly above or
 // left of the page are not counted. 0, -2 while the item is not placed yet,
 // -6 when the region cannot take a box.
@@ -91,6 +92,17 @@ tova_bool TPageEditor_LastFragmentMeeting(TPageEditor* editor, tova_pix element,
 // The rectangle of an element and its descendants in view coordinates (the
 // root element's is the view); false while it shows nothing or is not placed.
 tova_bool TPageEditor_ElementArea(TPageEditor* editor, tova_pix element, TRect* out_rect);
+
+// The page rectangle of a picture's or a plug-in's target of the pointer:
+// the item that its entry (kind 0: a page image entry; 1: a page embed)
+// lays out, collected alone, less its margins, and the depot's ring width
+// for such a target. With inset, a picture's rectangle is moved in by its
+// paddings, then by the ring width (never more than half its size). False
+// (an empty rectangle) while the page has no layout, the item is none of
+// the replaced kinds, is not placed yet or shows nothing.
+enum : int32_t { TOVA_REPLACEDTARGET_IMAGE = 0, TOVA_REPLACEDTARGET_EMBED = 1 };
+tova_bool TPageEditor_FocusTargetReplacedBounds(TPageEditor* editor, int32_t kind, tova_pix entry, TRect* out_rect,
+                                                int32_t* out_ring_width, tova_bool inset);
 
 // The depot's events and focus targets reach the editor's element tree and
 // element bounds through a tree record the editor owns. False without memory.

@@ -67,6 +67,7 @@ tova_bool TPageEditor_InitPageEvent(TPageEventRecord* out, const TPageEvent* win
     if (!window_event)
         return tova_true;
     out->fParamHolderPix = window_event->fParamHolderPix;
+    out->fModifiers = window_event->fModifiers;
     if (window_event->fFlags & kPageEvent_ElementIsTarget) {
         out->fFlags |= TOVA_PAGEEVENT_FROM_CONTROL;
         if (window_event->fOptionIndex >= 0)
@@ -85,6 +86,44 @@ tova_bool TPageEditor_InitPageEvent(TPageEventRecord* out, const TPageEvent* win
         out->fDetail = window_event->fDetail;
     }
     return tova_true;
+}
+
+void TPageEditor_ForwardWindowEvent(TPageEditor* editor, const TAWSEvent* window_event, uintptr_t item)
+{
+    TBrowserPane* pane = editor ? editor->fPane : nullptr;
+    if (!pane || !window_event)
+        return;
+    constexpr int32_t kNoKey = 0x10000, kNoCharacter = 0xFFFF;
+    TPageEvent event{};
+    event.fModifiers = window_event->fModifiers;
+    event.fOptionIndex = -1;
+    TPageEventBag bag{pane};
+    auto hand = [&](int32_t type) {
+        event.fType = type;
+        (void)TPageDepot_CallDefaultAction(&bag, &event, 0, item);
+    };
+    const int32_t kind = window_event->fType;
+    if (kind == TOVA_AWSEVENT_KEY_PRESS || kind == TOVA_AWSEVENT_KEY_RELEASE) {
+        event.fKeyCode = window_event->fKeyCode;
+        event.fChar = window_event->fCharacter;
+        if (kind == TOVA_AWSEVENT_KEY_RELEASE) {
+            if (event.fKeyCode != kNoKey) hand(TOVA_PAGEEVENT_KEYUP);
+            return;
+        }
+        if (event.fKeyCode != kNoKey) hand(TOVA_PAGEEVENT_KEYDOWN);
+        if (event.fChar != kNoCharacter) hand(TOVA_PAGEEVENT_KEYPRESS);
+        return;
+    }
+    const int32_t type = TPageEvent_PointerTypeOf(kind);
+    TOVA_ASSERT_MSG(type >= 0, "a forwarded window event of no page event's kind");
+    if (type < 0)
+        return;
+    event.fX = window_event->fX;
+    event.fY = window_event->fY;
+    event.fButton = window_event->fButton;
+    event.fData = window_event->fValue1;
+    event.fDetail = window_event->fValue2;
+    hand(type);
 }
 
 int32_t TPageEditor_SendPageEventAfter(TPageEditor* editor, tova_pix target, TPageEventRecord* event, tova_pix related,
@@ -579,9 +618,7 @@ void TPageEditor_ChangeDefaultAction(TPageEditor* editor, const TPageEventRecord
 
 // ---- Queued pointer events ------------------------------------------------------------------
 
-namespace {
-
-bool IsPointerEventType(int32_t type)
+tova_bool TPageEditor_IsPointerEventType(int32_t type)
 {
     switch (type) {
     case TOVA_PAGEEVENT_CLICK:
@@ -590,10 +627,12 @@ bool IsPointerEventType(int32_t type)
     case TOVA_PAGEEVENT_MOUSEUP:
     case TOVA_PAGEEVENT_MOUSEMOVE:
     case TOVA_PAGEEVENT_MOUSEWHEEL:
-    case TOVA_PAGEEVENT_CONTEXTMENU: return true;
-    default: return false;
+    case TOVA_PAGEEVENT_CONTEXTMENU: return tova_true;
+    default: return tova_false;
     }
 }
+
+namespace {
 
 // An image button clicked is pressed where the pointer is on it, which it
 // sends; the keys press it at its corner.
@@ -649,9 +688,9 @@ void TPageEditor_PrepareWindowEvent(TPageEditor* editor, tova_pix* out_item, con
     event->fTarget = 0;
     event->fCurrentNode = 0;
     const int32_t type = window_event->fType;
-    TOVA_ASSERT_MSG(IsPointerEventType(type), "a queued window event that is not the pointer's");
+    TOVA_ASSERT_MSG(TPageEditor_IsPointerEventType(type), "a queued window event that is not the pointer's");
     TPageDepot* depot = editor->fPageDepot;
-    if (!IsPointerEventType(type) || !depot)
+    if (!TPageEditor_IsPointerEventType(type) || !depot)
         return;
     TPageEditorHitTest hit{};
     TPageEditor_HitTest(editor, window_event, input, &hit, event);
@@ -709,13 +748,6 @@ int32_t Woken(TPageEditor* editor, int32_t result)
     return result;
 }
 
-tova_pix ElementUnder(TPageEditor* editor, int32_t x, int32_t y)
-{
-    TPageElementAtPoint at{};
-    TPageEditor_ElementAtPoint(editor, x, y, &at);
-    return at.fElement;
-}
-
 // How far a view's edge scrolls towards a point outside it on one axis.
 int32_t EdgeScroll(int32_t at, int32_t start, int32_t size)
 {
@@ -724,8 +756,8 @@ int32_t EdgeScroll(int32_t at, int32_t start, int32_t size)
 
 }  // namespace
 
-int32_t TPageEditor_PointerSelection(TPageEditor* editor, int32_t page_event_type, int32_t x, int32_t y,
-                                     int32_t modifiers, tova_bool on_target)
+int32_t TPageEditor_PointerSelection(TPageEditor* editor, int32_t page_event_type, tova_pix element, int32_t x,
+                                     int32_t y, int32_t modifiers, tova_bool no_anchor)
 {
     TBrowserPane* pane = editor ? editor->fPane : nullptr;
     if (!pane)
@@ -733,23 +765,24 @@ int32_t TPageEditor_PointerSelection(TPageEditor* editor, int32_t page_event_typ
     switch (page_event_type) {
     case TOVA_PAGEEVENT_MOUSEDOWN: {
         editor->fEditorFlag &= ~uint32_t(TOVA_EDITOR_DRAGGED);
-        editor->fDragSelecting = on_target ? 0 : 1;
-        editor->fAnchorElement = ElementUnder(editor, x, y);
+        editor->fDragSelecting = no_anchor ? 0 : 1;
+        editor->fAnchorElement = element;
         editor->fPressX = x;
         editor->fPressY = y;
-        if (on_target)
-            return 0;
         // The press clears what was selected, here and in the window's other panes.
         const bool shown = TPageEditor_IsSelected(editor) != tova_false;
         TBrowserWindow_SetSelectingPane(pane->fWindow, pane);
-        TPageEditor_BeginSelectionAt(editor, x, y);
+        if (!no_anchor)
+            TPageEditor_BeginSelectionAt(editor, x, y);
+        else if (shown)
+            TPageEditor_ClearSelection(editor, tova_true);
         return Woken(editor, shown ? 1 : 0);
     }
     case TOVA_PAGEEVENT_MOUSEMOVE:
         // A move without the button down (the drag modifier) only points.
         if (!editor->fDragSelecting || !(modifiers & kTovaAWSModifierDrag))
             return 0;
-        return Woken(editor, TPageEditor_DragSelect(editor, ElementUnder(editor, x, y), x, y));
+        return Woken(editor, TPageEditor_DragSelect(editor, element, x, y));
     case TOVA_PAGEEVENT_MOUSEUP:
         editor->fDragSelecting = 0;
         editor->fEditorFlag &= ~uint32_t(TOVA_EDITOR_DRAGGED);
@@ -758,6 +791,37 @@ int32_t TPageEditor_PointerSelection(TPageEditor* editor, int32_t page_event_typ
     default:
         return 0;
     }
+}
+
+tova_pix TPageEditor_EnclosingButtonInput(TPageEditor* editor, tova_pix element)
+{
+    TPageDepot* depot = editor->fPageDepot;
+    for (tova_pix el = element; depot && el && el != editor->fElementRoot; el = ParentElement(editor, el)) {
+        const tova_pix target = TPageEditor_Read(editor, el, &TEditorElement::fEventTarget);
+        const TPageEventTarget t = target ? TPageDepot_ReadEventTarget(depot, target) : TPageEventTarget{};
+        if (t.fFlag & TOVA_EVENTTARGET_BUTTON)
+            return TPageDepot_BoxedElementInput(depot, t.fOutlineElement, tova_true);
+    }
+    return tova_pix_nil;
+}
+
+void TPageEditor_PointerDefaultAction(TPageEditor* editor, const TPageEventRecord* event)
+{
+    TBrowserPane* pane = editor ? editor->fPane : nullptr;
+    const int32_t type = event->fEventType ? event->fEventType->fID : TOVA_PAGEEVENT_TYPEID_NONE;
+    if (!pane || event->fStateLock || !editor->fContextRoot || !pane->fPageContent)
+        return;
+    const tova_pix element = tova_pix(event->fTarget);
+    const bool own = element && TPageEditor_ItemTypeID(editor, element) == TOVA_EDITOR_TYPEID_ELEMENT;
+    const bool control = (event->fFlags & TOVA_PAGEEVENT_FROM_CONTROL) ||
+                         (own && (TPageEditor_ElementPageInput(editor, element) ||
+                                  TPageEditor_EnclosingButtonInput(editor, element)));
+    const uint32_t prevented = TOVA_PAGEEVENT_PREVENTED | TOVA_PAGEEVENT_CANCELABLE;
+    const bool handled = (event->fFlags & prevented) == prevented;
+    if (type == TOVA_PAGEEVENT_MOUSEMOVE && control)
+        return;
+    (void)TPageEditor_PointerSelection(editor, type, element, event->fPositions[0], event->fPositions[1],
+                                       event->fModifiers, handled || control ? tova_true : tova_false);
 }
 
 int32_t TPageEditor_DragSelect(TPageEditor* editor, tova_pix element, int32_t x, int32_t y)

@@ -21,6 +21,14 @@ enum : uint32_t {
     TOVA_PAGEEVENT_WITH_GROUP = 0x40,
     TOVA_PAGEEVENT_FROM_CONTROL = 0x100,
 };
+struct TAWSEvent;
+// A window system's event that a plug-in took, handed on to the browser's
+// own handling (its page-event hook, when it has one) for the embedded
+// item: a key press as "keydown" when it has a key code, then "keypress"
+// when it has a character; a release as "keyup"; a pointer event as its
+// page event at the event's own position. The page's listeners do not hear
+// them.
+void TPageEditor_ForwardWindowEvent(TPageEditor* editor, const TAWSEvent* window_event, uintptr_t item);
 // A page event of the type (false for an unknown one) with its default
 // flags and no name; made from a window event (nil none), it takes the
 // event's parameter holder and control flags, and in its first position
@@ -150,13 +158,25 @@ void TPageEditor_ChangeDefaultAction(TPageEditor* editor, const TPageEventRecord
 // the form's first enabled submit or image button.
 void TPageEditor_KeyPressDefaultAction(TPageEditor* editor, const TPageEventRecord* event);
 
-// Text selection by the pointer, given each pointer event of the page that
-// no form control took: a press away from links and controls begins a drag
-// there (the selection before it goes), each move of the drag selects from
-// where it began to the pointer (view points, character boundaries
-// nearest), the release ends it. 1 when the selection changed (wakes).
-int32_t TPageEditor_PointerSelection(TPageEditor* editor, int32_t page_event_type, int32_t x, int32_t y,
-                                     int32_t modifiers, tova_bool on_target);
+// Text selection by the pointer, at the view point over the element (nil
+// none): a press begins a drag there (the selection before it goes), unless
+// no_anchor says the press was handled or is a form control's, which only
+// empties the selection; each move of the drag with the button held selects
+// from where it began to the pointer (character boundaries nearest); the
+// release ends it. 1 when the selection changed (wakes).
+int32_t TPageEditor_PointerSelection(TPageEditor* editor, int32_t page_event_type, tova_pix element, int32_t x,
+                                     int32_t y, int32_t modifiers, tova_bool no_anchor);
+// The default action of a dispatched press, release or move: the selection
+// follows the pointer (above), unless the event's state is locked (a press
+// on a scroll box's bar) or the page is not laid out. A move selects only
+// with the button held and no form control under the pointer.
+void TPageEditor_PointerDefaultAction(TPageEditor* editor, const TPageEventRecord* event);
+// The input of the nearest BUTTON element at or above the layout element
+// (a button's content is its box); nil when there is none.
+tova_pix TPageEditor_EnclosingButtonInput(TPageEditor* editor, tova_pix element);
+// The page event types of the pointer: press, release, move, wheel, click,
+// double click and context menu.
+tova_bool TPageEditor_IsPointerEventType(int32_t type);
 // A move of the drag to the view point over the element: a point outside
 // the view scrolls it by a fifth of its size towards the point on each axis
 // the point lies outside of, and the selection goes to the point. The

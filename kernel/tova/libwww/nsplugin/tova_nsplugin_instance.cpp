@@ -20,6 +20,7 @@
 #include "tova/libwww/depot/tova_page_depot.h"
 #include "tova/libwww/depot/tova_page_depot_frame.h"
 #include "tova/libwww/depot/tova_page_depot_inclusion.h"
+#include "tova/libwww/layout/tova_editor_event.h"
 #include "tova/libwww/nsplugin/tova_nsplugin.h"
 #include "tova/libwww/nsplugin/tova_nsplugin_npstream.h"
 #include "tova/libwww/nsplugin/tova_nsplugin_window.h"
@@ -592,6 +593,14 @@ int32_t TNSPlugin_HandleEvent(TNSPlugin* registry, tova_pix instance, const TAWS
         return 0;
     if (proc)
         TNSPlugin_UpdateFocus(registry, instance, event->fType == TOVA_AWSEVENT_MOUSE_MOVE ? tova_true : tova_false);
+    // What the plug-in took the browser's own handling hears of too (a key
+    // that moves the focus out of it); its drawing is its own.
+    if (event->fType != TOVA_AWSEVENT_PAINT) {
+        TPageEditor* editor = nullptr;
+        (void)TNSPlugin_InstanceElement(registry, instance, &editor);
+        if (editor)
+            TPageEditor_ForwardWindowEvent(editor, event, uintptr_t(instance));
+    }
     return 1;
 }
 

@@ -222,7 +222,8 @@ TEST_F(BrowserTextPointTest, TheOffsetInAFragmentIsTheNearerBoundary)
 
 // A press on text, a drag and a release select the text between the two
 // points, which the window copies out; a move without the button selects
-// nothing, a press on a link starts no selection, and a new press clears it.
+// nothing, a press on a link anchors a drag as any text does, and a new
+// press clears it.
 TEST_F(BrowserTextPointTest, DraggingThePointerSelectsAndCopiesTheTextBetween)
 {
     ASSERT_TRUE(Load("<html><body><p>Hello <b>wor</b>ld again</p><p>Second line</p>"
@@ -253,18 +254,18 @@ TEST_F(BrowserTextPointTest, DraggingThePointerSelectsAndCopiesTheTextBetween)
     TBrowser_PaneNotifyMouseUp(&fBrowser, fRoot, mid(e, 1), e.fY + 2, 0, 0, 1, 0, nullptr);
 
     // The tracking answers whether the selection changed (so that the host is woken).
-    EXPECT_EQ(TPageEditor_PointerSelection(TBrowserPane_StartedPageEditor(fRoot), TOVA_PAGEEVENT_MOUSEDOWN, mid(e, 1), e.fY + 2, 0, tova_false), 1);
-    EXPECT_EQ(TPageEditor_PointerSelection(TBrowserPane_StartedPageEditor(fRoot), TOVA_PAGEEVENT_MOUSEMOVE, mid(a, 3), a.fY + 2,
+    EXPECT_EQ(TPageEditor_PointerSelection(TBrowserPane_StartedPageEditor(fRoot), TOVA_PAGEEVENT_MOUSEDOWN, tova_pix_nil, mid(e, 1), e.fY + 2, 0, tova_false), 1);
+    EXPECT_EQ(TPageEditor_PointerSelection(TBrowserPane_StartedPageEditor(fRoot), TOVA_PAGEEVENT_MOUSEMOVE, tova_pix_nil, mid(a, 3), a.fY + 2,
                                               kTovaAWSModifierDrag, tova_false), 1);
-    EXPECT_EQ(TPageEditor_PointerSelection(TBrowserPane_StartedPageEditor(fRoot), TOVA_PAGEEVENT_MOUSEMOVE, mid(a, 3) + 1, a.fY + 2,
+    EXPECT_EQ(TPageEditor_PointerSelection(TBrowserPane_StartedPageEditor(fRoot), TOVA_PAGEEVENT_MOUSEMOVE, tova_pix_nil, mid(a, 3) + 1, a.fY + 2,
                                               kTovaAWSModifierDrag, tova_false), 0)
         << "a move within the same character half";
-    EXPECT_EQ(TPageEditor_PointerSelection(TBrowserPane_StartedPageEditor(fRoot), TOVA_PAGEEVENT_MOUSEMOVE, mid(c, 1), c.fY + 2,
+    EXPECT_EQ(TPageEditor_PointerSelection(TBrowserPane_StartedPageEditor(fRoot), TOVA_PAGEEVENT_MOUSEMOVE, tova_pix_nil, mid(c, 1), c.fY + 2,
                                               kTovaAWSModifierDrag, tova_false), 1);
-    EXPECT_EQ(TPageEditor_PointerSelection(TBrowserPane_StartedPageEditor(fRoot), TOVA_PAGEEVENT_MOUSEMOVE, mid(e, 1), e.fY + 2,
+    EXPECT_EQ(TPageEditor_PointerSelection(TBrowserPane_StartedPageEditor(fRoot), TOVA_PAGEEVENT_MOUSEMOVE, tova_pix_nil, mid(e, 1), e.fY + 2,
                                               kTovaAWSModifierDrag, tova_false), 1)
         << "back to the anchor: the selection collapses";
-    EXPECT_EQ(TPageEditor_PointerSelection(TBrowserPane_StartedPageEditor(fRoot), TOVA_PAGEEVENT_MOUSEUP, mid(e, 1), e.fY + 2, 0, tova_false), 0);
+    EXPECT_EQ(TPageEditor_PointerSelection(TBrowserPane_StartedPageEditor(fRoot), TOVA_PAGEEVENT_MOUSEUP, tova_pix_nil, mid(e, 1), e.fY + 2, 0, tova_false), 0);
     TBrowser_PaneNotifyMouseDown(&fBrowser, fRoot, mid(a, 3), a.fY + 2, 0, 0, 1, 0, nullptr);
     TBrowser_PaneNotifyMouseDrag(&fBrowser, fRoot, mid(e, 1), e.fY + 2, 0, nullptr);
     TBrowser_PaneNotifyMouseUp(&fBrowser, fRoot, mid(e, 1), e.fY + 2, 0, 0, 1, 0, nullptr);
@@ -272,11 +273,12 @@ TEST_F(BrowserTextPointTest, DraggingThePointerSelectsAndCopiesTheTextBetween)
     TBrowser_PaneNotifyMouseDown(&fBrowser, fRoot, mid(link, 2), link.fY + 2, 0, 0, 1, 0, nullptr);
     TBrowser_PaneNotifyMouseDrag(&fBrowser, fRoot, mid(c, 1), c.fY + 2, 0, nullptr);
     TBrowser_PaneNotifyMouseUp(&fBrowser, fRoot, mid(c, 1), c.fY + 2, 0, 0, 1, 0, nullptr);
-    EXPECT_EQ(Selected(), "ello world aga") << "a press on a link is the link's";
+    EXPECT_EQ(Selected(), "cond line\nli") << "a drag from a link selects back from its text";
     TPageEditor_CollapseSelection(Editor());
     EXPECT_EQ(Selected(), "<none>") << "collapsed to its anchor";
     TPageEditor_ExtendSelectionTo(Editor(), mid(e, 1), e.fY + 2);
-    EXPECT_EQ(Selected(), "ello world aga") << "and extended from it again (the anchor is where the drag began)";
+    EXPECT_EQ(Selected(), "ello world again\nSecond line\nli")
+        << "and extended from it again (the anchor is where the drag began)";
 }
 
 // A match that runs over inline boundaries is selected whole and each of its

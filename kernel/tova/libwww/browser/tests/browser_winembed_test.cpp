@@ -490,3 +490,93 @@ TEST_F(BrowserWinEmbedTest, OnACardOnlyThePagesRecordOfChangedFormsCounts)
 }
 
 }  // namespace
+
+namespace {
+
+// What the browser's own handling heard of a page: the event's type and
+// place and the embedded item it came from.
+struct HeardEvent {
+    int32_t fType, fX, fY, fKeyCode, fChar;
+    uintptr_t fEmbed;
+};
+std::vector<HeardEvent> gHeard;
+int32_t HearEvent(void*, TPageEventBag*, TPageEvent* event, uintptr_t, uintptr_t embed)
+{
+    gHeard.push_back({event->fType, event->fX, event->fY, event->fKeyCode, event->fChar, embed});
+    return 0;
+}
+
+}  // namespace
+
+// What a plug-in took goes on to the browser's own handling as the page
+// events it makes, from the instance: a key press with a code and a
+// character as both, a release as the key going up, a pointer event at its
+// own place. What the plug-in declined, and its drawing, do not.
+TEST_F(BrowserWinEmbedTest, WhatAPluginTookTheBrowsersOwnHandlingHearsFromTheInstance)
+{
+    EventPlugin plugin;
+    ASSERT_TRUE(plugin.Register(&fBrowser));
+    ASSERT_TRUE(Load("<html><body><embed type=application/pdf width=20 height=10></body></html>"));
+    const tova_pix embed = FirstEmbed();
+    ASSERT_NE(embed, tova_pix_nil);
+    const uintptr_t instance = uintptr_t(TPageDepot_EmbedInstance(TBrowserPane_PageDepot(fRoot), embed));
+    ASSERT_NE(instance, 0u);
+    int32_t drawn = 0;
+    const TRect area{1, 2, 3, 4};
+    struct Row {
+        const char* name;
+        Send send;
+        int32_t answer;
+        std::vector<int32_t> types;
+    } const rows[] = {
+        {"a key with a code and a character",
+         [](TBrowser* b, TBrowserPane* p, uintptr_t o) { TBrowser_EmbedNotifyKeyPress(b, p, o, 0x1000A, 13, 0); }, 1,
+         {TOVA_PAGEEVENT_KEYDOWN, TOVA_PAGEEVENT_KEYPRESS}},
+        {"a character without a code",
+         [](TBrowser* b, TBrowserPane* p, uintptr_t o) { TBrowser_EmbedNotifyKeyPress(b, p, o, 0x10000, 'a', 0); }, 1,
+         {TOVA_PAGEEVENT_KEYPRESS}},
+        {"a code without a character",
+         [](TBrowser* b, TBrowserPane* p, uintptr_t o) { TBrowser_EmbedNotifyKeyPress(b, p, o, 0x10026, 0xFFFF, 0); },
+         1, {TOVA_PAGEEVENT_KEYDOWN}},
+        {"a release",
+         [](TBrowser* b, TBrowserPane* p, uintptr_t o) { TBrowser_EmbedNotifyKeyRelease(b, p, o, 0x30, 0xFFFF, 0); }, 1,
+         {TOVA_PAGEEVENT_KEYUP}},
+        {"a press",
+         [](TBrowser* b, TBrowserPane* p, uintptr_t o) { TBrowser_EmbedNotifyMouseDown(b, p, o, 5, 6, 1, 0, 0, 1); }, 1,
+         {TOVA_PAGEEVENT_MOUSEDOWN}},
+        {"a context click",
+         [](TBrowser* b, TBrowserPane* p, uintptr_t o) { TBrowser_EmbedNotifyMouseHold(b, p, o, 5, 6, 1, 0, 0, 0); }, 1,
+         {TOVA_PAGEEVENT_CONTEXTMENU}},
+        {"a press the plug-in declined",
+         [](TBrowser* b, TBrowserPane* p, uintptr_t o) { TBrowser_EmbedNotifyMouseDown(b, p, o, 5, 6, 1, 0, 0, 1); }, 0,
+         {}},
+        {"its drawing", [&](TBrowser* b, TBrowserPane* p, uintptr_t o) { TBrowser_EmbedNotifyPaint(b, p, o, &area, &drawn); },
+         1, {}},
+    };
+    TBrowser_SetPageEventHook(&fBrowser, HearEvent, nullptr);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        plugin.fAnswer = row.answer;
+        gHeard.clear();
+        row.send(&fBrowser, fRoot, uintptr_t(embed));
+        std::vector<int32_t> types;
+        for (const HeardEvent& heard : gHeard) {
+            types.push_back(heard.fType);
+            EXPECT_EQ(heard.fEmbed, instance);
+        }
+        EXPECT_EQ(types, row.types);
+    }
+    TBrowser_SetPageEventHook(&fBrowser, nullptr, nullptr);
+    // The pointer's events come at the place the plug-in had them, the keys with their code and character.
+    gHeard.clear();
+    plugin.fAnswer = 1;
+    TBrowser_SetPageEventHook(&fBrowser, HearEvent, nullptr);
+    TBrowser_EmbedNotifyMouseDown(&fBrowser, fRoot, uintptr_t(embed), 5, 6, 1, 0, 0, 1);
+    TBrowser_EmbedNotifyKeyPress(&fBrowser, fRoot, uintptr_t(embed), 0x1000A, 13, 0);
+    TBrowser_SetPageEventHook(&fBrowser, nullptr, nullptr);
+    ASSERT_EQ(gHeard.size(), 3u);
+    EXPECT_EQ(gHeard[0].fX, 5);
+    EXPECT_EQ(gHeard[0].fY, 6);
+    EXPECT_EQ(gHeard[1].fKeyCode, 0x1000A);
+    EXPECT_EQ(gHeard[2].fChar, 13);
+}

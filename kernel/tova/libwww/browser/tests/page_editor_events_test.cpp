@@ -6,12 +6,16 @@
 #include <vector>
 
 #include "tova/libtova/testing/tova_testing.h"
+#include "tova/libwww/depot/tova_depot_image.h"
 #include "tova/libwww/depot/tova_depot_listener.h"
 #include "tova/libwww/browser/tests/page_events_support.h"
 #include "tova/libwww/browser/tova_browser_window.h"
+#include "tova/libwww/browser/tova_browser_winembed.h"
 #include "tova/libwww/layout/tova_editor_elementbox.h"
 #include "tova/libwww/layout/tova_editor_event.h"
 #include "tova/libwww/layout/tova_editor_item.h"
+#include "tova/libwww/layout/tova_editor_scrollbox.h"
+#include "tova/libwww/layout/tova_editor_selection.h"
 #include "tova/libwww/layout/tova_layout.h"
 
 namespace {
@@ -538,6 +542,198 @@ TEST_F(PageWindowEventsTest, AChangeClicksAnElementWithoutAControlWhenItAsks)
         ASSERT_EQ(TPageEditor_SendPageEventAfter(Editor(), LayoutOf(row.fId), &change, tova_pix_nil), 1);
         EXPECT_EQ(Clicks(TargetOf(row.fId)), row.fClicks);
     }
+}
+
+// A listener's answer for a press: the press is handled, its default action
+// only empties the selection.
+void PreventPress(TPageDepot*, tova_pix, TPageListener* record, TPageEventRecord*)
+{
+    record->fFlags |= TOVA_PAGELISTENER_PREVENT;
+}
+
+TEST_F(PageWindowEventsTest, APressSelectsUnlessItWasHandledOrAScrollBarTookIt)
+{
+    ASSERT_TRUE(Load("<html><body><p id=t>Words to select from here</p><p>Box <input id=c type=checkbox></p>"
+                     "<form><p><button id=b type=submit>Press <i id=bt>this</i> one</button></p></form>"
+                     "<div id=s style=\"overflow:scroll; width:100px; height:40px\">one two three four five six "
+                     "seven eight nine ten eleven twelve</div></body></html>"));
+    Settle();
+    int32_t x = 0, y = 0, sx = 0, sy = 0, cx = 0, cy = 0;
+    ASSERT_TRUE(Middle("t", &x, &y));
+    ASSERT_TRUE(Middle("s", &sx, &sy));
+    ASSERT_TRUE(Middle("c", &cx, &cy));
+    auto drag = [&](int32_t from_x, int32_t from_y) {
+        TBrowser_PaneNotifyMouseDown(&fBrowser, fRoot, from_x, from_y, 1, 0, 0, 1, nullptr);
+        TBrowser_PaneNotifyMouseDrag(&fBrowser, fRoot, x + 30, y, 0, nullptr);
+        TBrowser_PaneNotifyMouseUp(&fBrowser, fRoot, x + 30, y, 1, 0, 0, 1, nullptr);
+    };
+    drag(x - 30, y);
+    EXPECT_TRUE(TPageEditor_IsSelected(Editor())) << "the press's default action anchored the drag";
+    // A press on a form control empties the selection; a drag on from text selects nothing over the control.
+    TBrowser_PaneNotifyMouseDown(&fBrowser, fRoot, cx, cy, 1, 0, 0, 1, nullptr);
+    TBrowser_PaneNotifyMouseUp(&fBrowser, fRoot, cx, cy, 1, 0, 0, 1, nullptr);
+    EXPECT_FALSE(TPageEditor_IsSelected(Editor()));
+    TBrowser_PaneNotifyMouseDown(&fBrowser, fRoot, x - 30, y, 1, 0, 0, 1, nullptr);
+    TBrowser_PaneNotifyMouseDrag(&fBrowser, fRoot, cx, cy, 0, nullptr);
+    EXPECT_FALSE(TPageEditor_IsSelected(Editor())) << "no text is selected while the pointer is on the control";
+    TBrowser_PaneNotifyMouseUp(&fBrowser, fRoot, cx, cy, 1, 0, 0, 1, nullptr);
+    // Content inside a button is the button's: a drag from it selects nothing.
+    int32_t bx = 0, by = 0;
+    ASSERT_TRUE(Middle("bt", &bx, &by));
+    ASSERT_NE(TPageEditor_EnclosingButtonInput(Editor(), LayoutOf("bt")), tova_pix_nil);
+    EXPECT_EQ(TPageEditor_EnclosingButtonInput(Editor(), LayoutOf("t")), tova_pix_nil);
+    drag(bx, by);
+    EXPECT_FALSE(TPageEditor_IsSelected(Editor()));
+    drag(x - 30, y);
+    ASSERT_TRUE(TPageEditor_IsSelected(Editor()));
+    // A press on the box's bar is the bar's: the page hears it with its state locked and the selection stays.
+    const tova_pix scroll = TPageEditor_ScrollBoxAt(Editor(), sx, sy);
+    ASSERT_NE(scroll, tova_pix_nil);
+    TRect track{}, thumb{}, track_x{}, thumb_x{};
+    TPageEditor_ScrollBarRects(Editor(), scroll, &track, &thumb, &track_x, &thumb_x);
+    ASSERT_FALSE(TRect_IsEmpty(&track));
+    ASSERT_TRUE(KeepPointerEvents(TargetOf("s"), TOVA_PAGEEVENT_MOUSEDOWN));
+    TBrowser_PaneNotifyMouseDown(&fBrowser, fRoot, track.fX + track.fWidth / 2, track.fY + track.fHeight - 2, 1, 0, 0,
+                                 1, nullptr);
+    TBrowser_PaneNotifyMouseUp(&fBrowser, fRoot, track.fX + track.fWidth / 2, track.fY + track.fHeight - 2, 1, 0, 0,
+                               1, nullptr);
+    ASSERT_EQ(gHeardPointerCount, 1);
+    EXPECT_NE(gHeardPointer.fStateLock, 0);
+    EXPECT_TRUE(TPageEditor_IsSelected(Editor()));
+    // A press in the box's text is the page's.
+    TBrowser_PaneNotifyMouseDown(&fBrowser, fRoot, sx - 20, sy, 1, 0, 0, 1, nullptr);
+    TBrowser_PaneNotifyMouseUp(&fBrowser, fRoot, sx - 20, sy, 1, 0, 0, 1, nullptr);
+    ASSERT_EQ(gHeardPointerCount, 2);
+    EXPECT_EQ(gHeardPointer.fStateLock, 0);
+    EXPECT_FALSE(TPageEditor_IsSelected(Editor()));
+    // A press a listener prevented empties the selection and anchors no drag.
+    drag(x - 30, y);
+    ASSERT_TRUE(TPageEditor_IsSelected(Editor()));
+    const tova_pix listener =
+        TPageDepot_NewCallbackListener(Depot(), TOVA_PAGEEVENT_MOUSEDOWN, 0, PreventPress, nullptr, 0);
+    ASSERT_NE(listener, tova_pix_nil);
+    TPageDepot_AddListener(Depot(), TargetOf("t"), listener);
+    drag(x - 30, y);
+    EXPECT_FALSE(TPageEditor_IsSelected(Editor()));
+}
+
+TEST_F(PageWindowEventsTest, ThePageHearsNoPointerWhileAScriptRunsButItsKeys)
+{
+    ASSERT_TRUE(Load("<html><body><p id=t>some text</p></body></html>"));
+    Settle();
+    ASSERT_TRUE(KeepPointerEvents(TargetOf("t"), TOVA_PAGEEVENT_MOUSEDOWN));
+    int32_t x = 0, y = 0;
+    ASSERT_TRUE(Middle("t", &x, &y));
+    static std::vector<int32_t> keys;
+    keys.clear();
+    TBrowser_SetPageEventHook(
+        &fBrowser,
+        [](void*, TPageEventBag*, TPageEvent* event, uintptr_t, uintptr_t) {
+            keys.push_back(event->fType);
+            return 0;
+        },
+        nullptr);
+    fBrowser.fBrowserFlag |= TOVA_BROWSER_IN_SCRIPTPROGRESS;
+    TBrowser_PaneNotifyMouseDown(&fBrowser, fRoot, x, y, 1, 0, 0, 1, nullptr);
+    TPageEvent key{};
+    key.fType = TOVA_PAGEEVENT_KEYPRESS;
+    key.fKeyCode = 0x10000;
+    key.fChar = 'a';
+    key.fOptionIndex = -1;
+    (void)TPageEditor_HandleEvent(Editor(), &key, 0);
+    fBrowser.fBrowserFlag &= ~uint32_t(TOVA_BROWSER_IN_SCRIPTPROGRESS);
+    EXPECT_EQ(gHeardPointerCount, 0);
+    EXPECT_EQ(keys, std::vector<int32_t>{TOVA_PAGEEVENT_KEYPRESS}) << "the key went on; the press reached nobody";
+    keys.clear();
+    TBrowser_PaneNotifyMouseDown(&fBrowser, fRoot, x, y, 1, 0, 0, 1, nullptr);
+    TBrowser_SetPageEventHook(&fBrowser, nullptr, nullptr);
+    EXPECT_EQ(gHeardPointerCount, 1);
+    EXPECT_EQ(keys, std::vector<int32_t>{TOVA_PAGEEVENT_MOUSEDOWN});
+}
+
+TEST_F(PageEditorEventsTest, AReplacedBoxIsBoundedLessItsMargins)
+{
+    ASSERT_TRUE(Load("<html><body><p id=p>text <img id=i src=\"x.gif\" width=20 height=10 "
+                     "style=\"margin:5px; padding:3px\"> more</p></body></html>"));
+    Settle();
+    TRect rect{};
+    int32_t first_x = 0, top_line = 0;
+    ASSERT_EQ(TPageEditor_ElementBoundsRect(Editor(), LayoutOf("i"), &rect, &first_x, &top_line, tova_true), 1);
+    EXPECT_EQ(rect.fWidth, 26) << "the picture and its paddings, not its margins";
+    EXPECT_EQ(rect.fHeight, 16);
+    EXPECT_EQ(first_x, rect.fX);
+    EXPECT_EQ(top_line, rect.fY + rect.fHeight + 5) << "its top plus its inline's ascent, which holds its margins";
+}
+
+TEST_F(PageEditorEventsTest, APicturesPointerTargetIsItsBoxAndMayBeInsetByPaddingsAndRing)
+{
+    ASSERT_TRUE(Load("<html><body><p>text <img id=i src=\"x.gif\" width=20 height=10 "
+                     "style=\"margin:5px; padding:3px\"> <img id=z src=\"y.gif\" width=2 height=2></p>"
+                     "<p id=t>words</p></body></html>"));
+    Settle();
+    TPageDepot* depot = Depot();
+    const tova_pix image = TPageDepot_ElementPageImage(depot, uintptr_t(ById("i")), uintptr_t(LayoutOf("i")));
+    ASSERT_NE(image, tova_pix_nil);
+    TRect own{};
+    int32_t first_x = 0, top_line = 0;
+    ASSERT_EQ(TPageEditor_ElementBoundsRect(Editor(), LayoutOf("i"), &own, &first_x, &top_line, tova_true), 1);
+    const int32_t ring = depot->fClass->fFocusRingWidths[0];
+    ASSERT_GT(ring, 0);
+    const struct {
+        const char* fWhat;
+        tova_bool fInset;
+        TRect fRect;
+    } rows[] = {
+        {"its box", tova_false, own},
+        {"inset", tova_true,
+         {own.fX + 3 + ring, own.fY + 3 + ring, own.fWidth - 6 - 2 * ring, own.fHeight - 6 - 2 * ring}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fWhat);
+        TRect rect{};
+        int32_t width = -1;
+        ASSERT_TRUE(TPageEditor_FocusTargetReplacedBounds(Editor(), TOVA_REPLACEDTARGET_IMAGE, image, &rect, &width,
+                                                          row.fInset));
+        EXPECT_EQ(width, ring);
+        EXPECT_EQ(rect.fX, row.fRect.fX);
+        EXPECT_EQ(rect.fY, row.fRect.fY);
+        EXPECT_EQ(rect.fWidth, row.fRect.fWidth);
+        EXPECT_EQ(rect.fHeight, row.fRect.fHeight);
+    }
+    // A tiny picture is inset by no more than half its size.
+    const tova_pix tiny = TPageDepot_ElementPageImage(depot, uintptr_t(ById("z")), uintptr_t(LayoutOf("z")));
+    ASSERT_NE(tiny, tova_pix_nil);
+    TRect rect{};
+    int32_t width = 0;
+    ASSERT_TRUE(TPageEditor_FocusTargetReplacedBounds(Editor(), TOVA_REPLACEDTARGET_IMAGE, tiny, &rect, &width, tova_true));
+    EXPECT_GE(rect.fWidth, 0);
+    EXPECT_GE(rect.fHeight, 0);
+    // An entry of no replaced item, or of a kind there is none of, has no bounds.
+    EXPECT_FALSE(TPageEditor_FocusTargetReplacedBounds(Editor(), TOVA_REPLACEDTARGET_EMBED, tova_pix_nil, &rect, &width,
+                                                       tova_false));
+    EXPECT_TRUE(TRect_IsEmpty(&rect));
+    EXPECT_FALSE(TPageEditor_FocusTargetReplacedBounds(Editor(), 7, image, &rect, &width, tova_false));
+}
+
+TEST_F(PageEditorEventsTest, TheNextTargetIsInViewWhereAScrollWouldLeaveTheView)
+{
+    ASSERT_TRUE(Load("<html><body><p><a id=a href=\"http://road.test/a\">top</a></p>"
+                     "<div style=\"height:3000px\">tall</div><p><a id=b href=\"http://road.test/b\">end</a></p>"
+                     "</body></html>"));
+    Settle();
+    tova_bool in_view = tova_false;
+    TRect bounds{};
+    // Asked past the page's end, the scroll stops there, where the last link shows.
+    EXPECT_EQ(TPageDepot_NextFocusTargetInView(Depot(), TargetOf("a"), TOVA_EVT_NEXT, 0, 100000, &in_view, &bounds),
+              TargetOf("b"));
+    EXPECT_TRUE(in_view);
+    const TRect own = TPageDepot_ReadEventTarget(Depot(), TargetOf("b")).fBoundRect;
+    ASSERT_FALSE(TRect_IsEmpty(&own));
+    EXPECT_EQ(bounds.fY, own.fY);
+    EXPECT_EQ(bounds.fHeight, own.fHeight);
+    EXPECT_EQ(TPageDepot_NextFocusTargetInView(Depot(), TargetOf("a"), TOVA_EVT_NEXT, 0, 0, &in_view, &bounds),
+              TargetOf("b"));
+    EXPECT_FALSE(in_view);
 }
 
 }  // namespace
