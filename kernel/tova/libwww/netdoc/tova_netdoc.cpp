@@ -1039,10 +1039,8 @@ void TNetDoc_PruneDetached(TNetDoc* doc)
     if ((doc->fFlag & TOVA_NETDOC_WAIT_RESTART) || doc->fContent == nullptr)
         return;
     TPageOutline* outline = &doc->fOutline;
-    if (!outline->fDeleteRoot || doc->fDetachedPruned)
+    if (!outline->fDeleteRoot)
         return;
-    // Set first: an item the walk puts there is found by the next prune.
-    doc->fDetachedPruned = tova_true;
     tova_pix top = TTree_FirstChild(Tree(doc), outline->fDeleteRoot);
     while (top) {
         const tova_pix next = TTree_Next(Tree(doc), top);

@@ -156,9 +156,6 @@ struct TNetDoc {
     uint32_t fVirusCheckFlag;
     TVirusChecker* fVirusCheck;
     tova_pix fRangeItem;  // the item the range parse was given
-    // Nothing has gone under the outline's delete root since the last prune
-    // emptied it: the prune after every step need not look.
-    tova_bool fDetachedPruned;
 };
 
 inline TContentParser* TNetDoc_Parser(TNetDoc* doc) { return &doc->fContentParserStore.fBase; }

@@ -103,8 +103,6 @@ void ChainUnder(TNetDoc* doc, tova_pix parent, tova_pix before, tova_pix item)
 {
     // Both places change: the one the item leaves and the one it enters.
     TNetDoc_OutlineWillChange(doc, item, parent);
-    if (parent == Outline(doc)->fDeleteRoot)
-        doc->fDetachedPruned = tova_false;
     if (TTree_Parent(Tree(doc), item) != tova_pix_nil)
         TTree_Unchain(Tree(doc), item);
     TTree_ChainChildBefore(Tree(doc), parent, before, item);
