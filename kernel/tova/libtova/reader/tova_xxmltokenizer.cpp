@@ -784,6 +784,10 @@ tova_bool XXMLTokenizer_StaysOpen(const TXXMLTokenizer* tz, int32_t start, const
     } else {
         return tova_false;
     }
+    // A text's CR at the end waits for the next byte, whatever it is: an LF
+    // joins it, anything else makes it a line break.
+    if ((shape & kText) && token[scanned - 1] == '\r')
+        return count <= 0 ? tova_true : tova_false;
     for (int32_t i = 0; i < count; ++i)
         if (kStops[uint8_t(more[i])] & shape)
             return tova_false;

@@ -172,6 +172,10 @@ TokenizeOutcome Tokenize(std::string_view text, const TokenizeOptions& options)
             if (options.fPassOver && scanned > read &&
                 XXMLTokenizer_StaysOpen(&tokenizer.fTokenizer, int32_t(read), buffer.get() + read,
                                         int32_t(scanned - read), buffer.get() + seen, int32_t(have - seen))) {
+                // What is passed over must be what a call would have found: the token still open.
+                TXXMLToken ahead{};
+                EXPECT_EQ(XXMLTokenizer_Tokenize(&tokenizer.fTokenizer.fBase, &input, &ahead), TOVA_TKNZ_E_TOOSHORT)
+                    << "passed over the first " << have << " bytes";
                 seen = have;
                 ++out.fPassed;
                 continue;
