@@ -570,7 +570,7 @@ bool InputAwaited(TTextHTMLParser* parser, bool stuck)
 
 // Whether the step may pass over the unread bytes: the token at their front is
 // the one the last step could not end, nothing has changed around it since, and
-// the tokenizer finds none of the bytes come since one its scan goes on at.
+// the tokenizer finds nothing in the bytes come since that its scan stops at.
 bool StillOpen(TTextHTMLParser* parser, const char* data, int32_t unread)
 {
     if (parser->fOpenOffset < 0 || parser->fOpenOffset != parser->fContentOffset || parser->fPendingWritten != 0 ||
