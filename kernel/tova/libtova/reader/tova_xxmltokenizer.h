@@ -139,6 +139,14 @@ tova_bool HTMLTokenizer_Init(TTokenizer* tokenizer, const TTokenizerClass* cls);
 // from its first byte.
 void XXMLTokenizer_Forget(TXXMLTokenizer* tz);
 
+// Whether `count` bytes at `more`, come after the open token at stream offset
+// `start` (`token`, of which the last scan had `scanned` bytes and more than
+// `scanned` may have been looked at since), leave that scan as it ended: the
+// same token or none, no error. A text, a start or end tag or a comment goes
+// on only at certain bytes; false whenever the tokenizer cannot tell.
+tova_bool XXMLTokenizer_StaysOpen(const TXXMLTokenizer* tz, int32_t start, const char* token, int32_t scanned,
+                                  const char* more, int32_t count);
+
 // One token at the first unread byte with the tokenizer's fFlags; writes fToken,
 // fError and the status bit.
 int32_t XXMLTokenizer_NextToken(TTokenizer* tokenizer, TReaderInput* input);

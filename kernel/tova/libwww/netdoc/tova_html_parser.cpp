@@ -309,8 +309,10 @@ int32_t HandleToken(TReaderHandler* handler, TReaderToken* base_token, void*)
     if (token->fBase.fType == TOVA_XXML_TOKEN_TEXT && !External(parser) && !TReaderInput_HasEOF(&parser->fInput)) {
         const char* end = TReaderInput_Unread(&parser->fInput) + TReaderInput_UnreadLength(&parser->fInput);
         const char* after = token->fBase.fWhole.s + token->fBase.fWhole.len;
-        if (after >= end || (*after != '<' && *after != '&'))
+        if (after >= end || (*after != '<' && *after != '&')) {
+            parser->fTextWaited = tova_true;
             return TOVA_HANDLER_STOP;
+        }
     }
     int32_t result = Dispatch(parser, token) ? TOVA_HANDLER_OK : TOVA_HANDLER_NOMEM;
     if (parser->fFlag & TOVA_HTML_PARSER_FLAG_BREAK) {
@@ -347,6 +349,7 @@ int32_t CountLineBreaks(const char* text, int32_t length)
 
 int32_t ParseStep(TTextHTMLParser* parser, const char* data, int32_t length, tova_bool eof, int32_t* out_consumed)
 {
+    parser->fTextWaited = tova_false;
     if (EngineStarting(parser)) {
         *out_consumed = 0;
         return TOVA_E_WOULDBLOCK;
@@ -439,9 +442,31 @@ void FreePending(TTextHTMLParser* parser)
     if (parser->fPending)
         tova_std_vhandle_free(parser->fPending);
     parser->fPending = tova_vhandle_nil;
+    parser->fPendingSize = 0;
     parser->fPendingStart = 0;
     parser->fPendingLength = 0;
     parser->fPendingWritten = 0;
+    parser->fOpenOffset = -1;
+}
+
+// The pending buffer holds at least `size` bytes, `wanted` when it has to grow
+// and can; false when memory runs out. Its size is kept, as it is asked for on
+// every step of a page arriving in small pieces.
+bool GrowPending(TTextHTMLParser* parser, int32_t size, int32_t wanted)
+{
+    if (parser->fPending && parser->fPendingSize >= size)
+        return true;
+    TovaMemoryFromScope from(TOVA_MEMFROM_TDOCTREE);
+    if (!parser->fPending) {
+        parser->fPending = tova_std_vhandle_alloc(size);
+        if (!parser->fPending)
+            return false;
+    } else if (!tova_std_vhandle_realloc(parser->fPending, wanted) &&
+               (wanted == size || !tova_std_vhandle_realloc(parser->fPending, size))) {
+        return false;
+    }
+    parser->fPendingSize = tova_std_vhandle_size(parser->fPending);
+    return true;
 }
 
 // Text inserted into the content input (what a finished script wrote and the
@@ -454,14 +479,8 @@ bool TakeWritten(TTextHTMLParser* parser)
         return true;
     const int32_t unread = parser->fPendingLength - parser->fPendingStart;
     const int32_t size = unread + inserted;
-    TovaMemoryFromScope from(TOVA_MEMFROM_TDOCTREE);
-    if (!parser->fPending) {
-        parser->fPending = tova_std_vhandle_alloc(size);
-        if (!parser->fPending)
-            return false;
-    } else if (tova_std_vhandle_size(parser->fPending) < size && !tova_std_vhandle_realloc(parser->fPending, size)) {
+    if (!GrowPending(parser, size, size))
         return false;
-    }
     auto* buffer = static_cast<char*>(tova_std_vhandle_lock(parser->fPending));
     memmove(buffer + inserted, buffer + parser->fPendingStart, size_t(unread));
     const int32_t got = TContentReader_Read(reader, buffer, inserted);
@@ -499,16 +518,8 @@ bool TakeInput(TTextHTMLParser* parser)
     if (want > kReadStep)
         want = kReadStep;
     const int32_t size = parser->fPendingLength + want;
-    TovaMemoryFromScope from(TOVA_MEMFROM_TDOCTREE);
-    if (!parser->fPending) {
-        parser->fPending = tova_std_vhandle_alloc(size);
-        if (!parser->fPending)
-            return false;
-    } else if (tova_std_vhandle_size(parser->fPending) < size &&
-               !tova_std_vhandle_realloc(parser->fPending, size + size / 2) &&
-               !tova_std_vhandle_realloc(parser->fPending, size)) {
+    if (!GrowPending(parser, size, size + size / 2))
         return false;
-    }
     auto* buffer = static_cast<char*>(tova_std_vhandle_lock(parser->fPending));
     const int32_t got = TContentReader_Read(reader, buffer + parser->fPendingLength, want);
     tova_std_vhandle_unlock(parser->fPending);
@@ -557,6 +568,38 @@ bool InputAwaited(TTextHTMLParser* parser, bool stuck)
     return reader->fInput.fReadPosition >= TContent_CurrentLength(content);
 }
 
+// Whether the step may pass over the unread bytes: the token at their front is
+// the one the last step could not end, nothing has changed around it since, and
+// the tokenizer finds nothing in the bytes come since that its scan stops at.
+bool StillOpen(TTextHTMLParser* parser, const char* data, int32_t unread)
+{
+    if (parser->fOpenOffset < 0 || parser->fOpenOffset != parser->fContentOffset || parser->fPendingWritten != 0 ||
+        parser->fInputEnded || unread < parser->fOpenSeen || parser->fTokenizer.fFlags != parser->fOpenMode ||
+        (parser->fFlag & TOVA_HTML_PARSER_FLAG_RESTART) || ScriptRunning(parser))
+        return false;
+    const TNetDoc* doc = TextHTMLParser_NetDoc(parser);
+    if (doc && (doc->fFlag & (TOVA_NETDOC_SPECULATIVE_PARSE | TOVA_NETDOC_PARTIALPARSE)))
+        return false;
+    if (!XXMLTokenizer_StaysOpen(&parser->fTokenizer, parser->fOpenOffset, data, parser->fOpenScanned,
+                                 data + parser->fOpenSeen, unread - parser->fOpenSeen))
+        return false;
+    parser->fOpenSeen = unread;
+    return true;
+}
+
+// After a step over the content's own bytes: the token it could not end.
+void NoteOpenToken(TTextHTMLParser* parser, int32_t result, int32_t consumed, int32_t unread)
+{
+    parser->fOpenOffset = -1;
+    const bool waits = result == TOVA_E_IOSLEEP || (result == TOVA_E_WOULDBLOCK && parser->fTextWaited);
+    if (!waits || consumed != 0 || parser->fPendingWritten != 0 || parser->fInputEnded)
+        return;
+    parser->fOpenOffset = parser->fContentOffset;
+    parser->fOpenScanned = unread;
+    parser->fOpenSeen = unread;
+    parser->fOpenMode = parser->fTokenizer.fFlags;
+}
+
 // The content input's consumer: parses what arrived; the two-bit state.
 int32_t FeedContent(TTextHTMLParser* parser)
 {
@@ -577,8 +620,17 @@ int32_t FeedContent(TTextHTMLParser* parser)
         const char* buffer = parser->fPending ? static_cast<const char*>(tova_std_vhandle_lock(parser->fPending)) : "";
         const char* data = buffer + parser->fPendingStart;
         const int32_t written = parser->fPendingWritten < unread ? parser->fPendingWritten : unread;
-        const int32_t result = TContentParser_Parse(&parser->fBase, data, unread, data + written,
-                                                    TextHTMLParser_CharSet(parser), tova_false, &consumed);
+        // A parse of one more byte or a few of a long token costs far more than
+        // looking at them: a page arriving in small pieces is not parsed again
+        // for each piece that cannot end the token.
+        const bool own_parse = parser->fBase.fClass && parser->fBase.fClass->fParse == ClassParse &&
+                               !(parser->fBase.fOutline && parser->fBase.fOutline->fCharSet < 0);
+        const bool pass = own_parse && StillOpen(parser, data, unread);
+        const int32_t result = pass ? TOVA_E_IOSLEEP
+                                    : TContentParser_Parse(&parser->fBase, data, unread, data + written,
+                                                           TextHTMLParser_CharSet(parser), tova_false, &consumed);
+        if (!pass)
+            NoteOpenToken(parser, result, consumed, unread);
         if (parser->fPending)
             tova_std_vhandle_unlock(parser->fPending);
         if (result == TOVA_E_NOMEM || result == TOVA_E_GENERIC) {
@@ -631,6 +683,8 @@ void ResetFields(TTextHTMLParser* parser)
     parser->fPartialRoot = tova_pix_nil;
     parser->fScriptStatePix = tova_pix_nil;
     parser->fSpeculationMarker = tova_pix_nil;
+    parser->fOpenOffset = -1;
+    parser->fTextWaited = tova_false;
 }
 
 // Steps of the start that a restart repeats: the tree's root and progress position.
@@ -672,6 +726,7 @@ tova_bool ClassStart(TContentParser* self, const TContentParserClass* base_cls, 
     parser->fStepNamingKnown = tova_false;
     parser->fNamespaces = nullptr;
     parser->fPending = tova_vhandle_nil;
+    parser->fPendingSize = 0;
     parser->fPendingStart = parser->fPendingLength = 0;
     parser->fPendingWritten = 0;
     parser->fContentOffset = 0;

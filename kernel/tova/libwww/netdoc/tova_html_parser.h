@@ -216,6 +216,7 @@ struct TTextHTMLParser {
     int32_t fStartedScripts;
     // The content input: bytes taken from the content reader and not yet parsed.
     tova_vhandle fPending;
+    int32_t fPendingSize;  // the buffer's size
     int32_t fPendingStart;
     int32_t fPendingLength;
     int32_t fContentOffset;  // content offset of the first pending byte taken from the content
@@ -236,6 +237,16 @@ struct TTextHTMLParser {
     // fStepNamingKnown is false outside a step.
     const TxxMLSchemaEntry* fStepNaming;
     tova_bool fStepNamingKnown;
+    // A token the last step could not end (nothing of it consumed): its content
+    // offset (-1 none), how many bytes from there that step had and how many
+    // have been looked at since, and the tokenizer's mode then. Bytes that
+    // cannot end it or change its scan leave it open: no step parses them.
+    int32_t fOpenOffset;
+    int32_t fOpenScanned;
+    int32_t fOpenSeen;
+    uint32_t fOpenMode;
+    // The step stopped at a text that may go on in bytes still to come.
+    tova_bool fTextWaited;
 };
 static_assert(sizeof(TTextHTMLParser) <= sizeof(uContentParser));
 

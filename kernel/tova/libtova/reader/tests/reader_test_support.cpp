@@ -159,6 +159,8 @@ TokenizeOutcome Tokenize(std::string_view text, const TokenizeOptions& options)
     } else {
         TReaderInput_Initialize(&input, nullptr, 0, -1, tova_false);
         out.fLastResult = TOVA_READER_NEEDMORE;
+        size_t scanned = 0;  // the bytes the last call had
+        size_t seen = 0;     // the bytes looked at since
         for (size_t have = 0; have < text.size() && !out.fStalled;) {
             const size_t step = have == 0 && options.fFirstPiece ? options.fFirstPiece
                                 : options.fChunk ? options.fChunk
@@ -166,7 +168,20 @@ TokenizeOutcome Tokenize(std::string_view text, const TokenizeOptions& options)
             have = std::min(text.size(), have + step);
             fresh(have);
             TReaderInput_Update(&input, buffer.get(), int32_t(have), tova_false);
+            const size_t read = size_t(TReaderInput_Ring(&input)->fReadOff);
+            if (options.fPassOver && scanned > read &&
+                XXMLTokenizer_StaysOpen(&tokenizer.fTokenizer, int32_t(read), buffer.get() + read,
+                                        int32_t(scanned - read), buffer.get() + seen, int32_t(have - seen))) {
+                // What is passed over must be what a call would have found: the token still open.
+                TXXMLToken ahead{};
+                EXPECT_EQ(XXMLTokenizer_Tokenize(&tokenizer.fTokenizer.fBase, &input, &ahead), TOVA_TKNZ_E_TOOSHORT)
+                    << "passed over the first " << have << " bytes";
+                seen = have;
+                ++out.fPassed;
+                continue;
+            }
             drain();
+            scanned = seen = have;
             if (out.fLastResult != TOVA_READER_NEEDMORE)
                 break;
         }

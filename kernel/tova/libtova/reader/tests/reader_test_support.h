@@ -27,6 +27,9 @@ struct TokenizeOptions {
     // Dump form for comparing feeds: every token with its whole text, error
     // tokens by code and start offset only.
     bool fCompareForm = false;
+    // In pieces: no call is made for a piece the tokenizer says leaves the open
+    // token's scan as it was (XXMLTokenizer_StaysOpen), as the HTML parser does.
+    bool fPassOver = false;
 };
 
 struct TokenizeOutcome {
@@ -34,6 +37,7 @@ struct TokenizeOutcome {
     std::string fWholes;               // the wholes of the delivered (result 0) tokens, in order
     int32_t fLastResult = 0;           // the reader's last result
     bool fStalled = false;             // a reader call returned "continue" without reading on
+    int32_t fPassed = 0;               // pieces passed over (fPassOver)
 };
 
 // Drives the XML or HTML tokenizer through TReader_Parse (one token per call,

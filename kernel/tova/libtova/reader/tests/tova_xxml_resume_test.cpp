@@ -81,6 +81,27 @@ TEST_P(LongTokenTable, EveryCutGivesTheWholeTokens)
     }
 }
 
+// Pieces the tokenizer says cannot end the open token or change its scan are
+// never read on their own: the tokens are still the whole text's, and a long
+// text, value or comment has such pieces.
+TEST_P(LongTokenTable, PassingOverPiecesThatLeaveTheTokenOpenGivesTheWholeTokens)
+{
+    const LongTokenRow& row = GetParam();
+    TokenizeOptions options;
+    options.fMode = row.fMode;
+    options.fPassOver = true;
+    for (size_t chunk : {1, 2, 5}) {
+        SCOPED_TRACE("pieces of " + std::to_string(chunk));
+        options.fChunk = chunk;
+        ExpectFeedAgrees(row.fInput, options);
+    }
+    const std::string name = row.fName;
+    if (name == "TextOneLine" || name == "AttributeValue" || name == "Comment" || name == "Script") {
+        options.fChunk = 1;
+        EXPECT_GT(Tokenize(row.fInput, options).fPassed, 0);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Markup, LongTokenTable, ::testing::ValuesIn(kLongTokenRows),
                          [](const auto& row_info) { return std::string(row_info.param.fName); });
 

@@ -360,3 +360,54 @@ TEST_F(HTMLTokensTest, ALargePageIsTakenInStepsNotCopiedWhole)
     const std::string tree = fPage.Dump();
     EXPECT_EQ(tree.substr(tree.size() - 10), "p(\"END\")))");
 }
+
+// A long token arriving a byte at a time: the tree is the whole arrival's, and
+// what the token makes is in it after the very piece whose byte ends it (a
+// text's next markup, a tag's '>', a comment's "-->"), however many pieces of
+// it came before with nothing in them to end it.
+TEST_F(HTMLTokensTest, ALongTokenInPiecesIsMadeByThePieceThatEndsIt)
+{
+    const std::string words(300, 'w');
+    struct Row {
+        const char* fName;
+        std::string fHead;   // the markup before the piece that makes fShows
+        const char* fTail;   // from that piece on
+        std::string fShows;  // in the tree from that piece on ("": the tree alone is compared)
+    };
+    const Row rows[] = {
+        {"text before a tag", "<p>" + words, "<b>x</b></p>", words + "\""},
+        {"text of lines before a reference", "<p>a\n" + words + "\nb" + words, "&amp;c</p>", "b" + words},
+        {"text with a CR", "<p>" + words + "\r" + words, "<i>y</i></p>", words + "\""},
+        {"quoted value", "<p><a href=\"/" + words + "?q=1'x\"", ">a</a></p>", "a["},
+        {"single-quoted value", "<p><a title='" + words + "\"y\"" + words + "'", ">a</a></p>", "a["},
+        {"unquoted value", "<p><a href=" + words, ">a</a></p>", "a["},
+        {"many attributes", "<p><span a=1 b='2' c=\"" + words + "\" d" + words, ">s</span></p>", "span["},
+        {"comment with dashes", "<p><!-- " + words + " - -x- " + words + "--", ">t</p>", "<!--"},
+        {"end tag", "<p>t</p a" + words, "><i>v</i>", ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fName);
+        const std::string html = "<html><body>" + row.fHead + row.fTail + "</body></html>";
+        const std::string whole = Tree(html);
+        ASSERT_NE(whole.find(row.fShows), std::string::npos);
+        const int32_t shows_at = row.fShows.empty() ? 1 : int32_t(std::string("<html><body>").size() + row.fHead.size() + 1);
+        struct Watch {
+            HTMLParseHarness* fPage;
+            const std::string* fShows;
+            int32_t fSlice = 0;
+            int32_t fFirst = -1;
+        } watch{&fPage, &row.fShows};
+        HTMLParseOptions options;
+        options.fCharSet = TOVA_CHARSET_UTF_8;
+        options.fPiece = 1;
+        options.fScriptUser = &watch;
+        options.fAfterSlice = [](void* user) {
+            auto* w = static_cast<Watch*>(user);
+            ++w->fSlice;
+            if (w->fFirst < 0 && w->fPage->Dump().find(*w->fShows) != std::string::npos)
+                w->fFirst = w->fSlice;
+        };
+        EXPECT_EQ(Tree(html, options), whole);
+        EXPECT_EQ(watch.fFirst, shows_at);
+    }
+}
