@@ -10,6 +10,7 @@
 #include "tova/libwww/browser/tests/browser_test_support.h"
 #include "tova/libwww/depot/tova_depot_script.h"
 #include "tova/libwww/dom/tests/dom_page_support.h"
+#include "tova/libtova/i18n/tova_charset.h"
 
 namespace {
 
@@ -108,6 +109,27 @@ TEST_F(DOMScriptInsertTest, AFetchedScriptIsReadInThePagesSetAndARefusedOneRunsN
     Run("var t = document.createElement('script'); t.appendChild(document.createTextNode('note(5)'));"
         "document.body.appendChild(t)");
     EXPECT_EQ(Noted(), "5");
+}
+
+// What a script gives a script element it made before it puts it in: its
+// text as a text child, its character set as the attribute the fetch reads.
+TEST_F(DOMScriptInsertTest, ATextOrCharsetAScriptGivesItsScriptIsWhatRunsAndFetches)
+{
+    Run("ran = []");
+    // Set twice, the text is the element's one child.
+    Run("var s = document.createElement('script'); s.text = 'note(0)'; s.text = 'note(6)'");
+    EXPECT_EQ(Run("s.text + '|' + s.childNodes.length + '|' + s.firstChild.nodeValue"), "note(6)|1|note(6)");
+    Run("document.body.appendChild(s)");
+    EXPECT_EQ(Noted(), "6");
+    Run("ran = []");
+    Run("var c = document.createElement('script'); c.setAttribute('charset', 'utf-8'); c.src = 'b.js';"
+        "document.body.appendChild(c)");
+    EXPECT_EQ(Noted(), "b");
+    ASSERT_NE(LastScript(), nullptr);
+    const TCharSetInfo* utf8 = CharSetInfo_FindByName("utf-8", 5);
+    ASSERT_NE(utf8, nullptr);
+    EXPECT_EQ(LastScript()->fSourceCharset, TCharSetInfo_ID(utf8));
+    EXPECT_EQ(Run("c.getAttribute('charset') + '|' + c.charset"), "utf-8|utf-8");
 }
 
 TEST_F(DOMScriptInsertTest, ScriptsTheParserReadRunNoMore)
