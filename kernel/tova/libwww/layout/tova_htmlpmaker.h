@@ -597,6 +597,17 @@ void THTMLPageMaker_SetElementWord(THTMLPageMaker* self, tova_pix element, int32
 // ---- Element default styles and presentational attributes (tova_htmlpmaker_styles.cpp) -------------
 // The built-in look of the element's type; true unless memory ran out.
 tova_bool HTMLPageMaker_ApplyDefaultStyle(THTMLPageMaker* self, tova_pix element, TStyleWriter* writer);
+// A colour as the value of one property in a rule of the page's style dictionary.
+struct THTMLColorRule {
+    int32_t fElement;   // HTML token, -1 any element
+    int32_t fPseudo;    // pseudo-class token, -1 none
+    int32_t fProperty;  // property id
+    uint32_t fColor;
+    uint32_t fSpecificity;
+};
+// The rules into the page's style dictionary; false without memory (the
+// rules before the failing one stay).
+tova_bool HTMLPageMaker_AddColorRules(THTMLPageMaker* self, const THTMLColorRule* rules, int32_t count);
 // The body's link, vlink and alink colours and the base font colour as rules of the
 // page's style dictionary, ordered before the page sheets' own; false without memory.
 tova_bool HTMLPageMaker_BodyLinkRules(THTMLPageMaker* self, tova_pix body);
