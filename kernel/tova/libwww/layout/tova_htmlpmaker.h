@@ -410,8 +410,12 @@ int32_t THTMLPageMaker_WorkOffChanges(THTMLPageMaker* self);
 // requests and the pending-change queries.
 void THTMLPageMaker_InstallMutationSlots(TPageMakerClass* cls);
 // The state bits that the place of a parent gives its content (in the body,
-// in the head, text not laid out).
+// in the head, text not laid out, fallback content passed over).
 uint32_t THTMLPageMaker_ContextFlags(THTMLPageMaker* self, tova_pix parent);
+// The outermost element around the parent whose content the layout walk
+// does not lay out as the page's (a select, a text area, an object or
+// applet shown otherwise), nil none: the walk skips content up to its end.
+tova_pix THTMLPageMaker_ContextSkipRoot(THTMLPageMaker* self, tova_pix parent);
 // Moves the state's walks that have passed the position (an item and a
 // side) back to just before it, with the state bits of the place; the layout
 // is not touched.

@@ -1225,18 +1225,25 @@ void THTMLPageMaker_RewindState(THTMLPageMaker* self, THTMLPageMakerState* state
     if (passed(state->fLayoutWalk)) {
         state->fStateFlag = (state->fStateFlag & ~0xf80u) | (bits & 0xf80u);
         state->fLinkState = 0;
-        state->fSkipRoot = tova_pix_nil;
+        // Content the walk was skipping it skips again, to the same end.
+        state->fSkipRoot = (bits & TOVA_HTMLSTATE_IN_BODY)
+                               ? THTMLPageMaker_ContextSkipRoot(self, side == TOVA_DOWN ? parent : item)
+                               : tova_pix_nil;
+        if (state->fSkipRoot != tova_pix_nil)
+            state->fStateFlag |= TOVA_HTMLSTATE_SKIP_CONTENT;
         restart(&state->fLayoutWalk);
     }
+    constexpr uint32_t kStyleBits = TOVA_HTMLSTATE_STYLE_SKIP | TOVA_HTMLSTATE_IN_HEAD;
     frontier_back(&state->fStyleFrontier);
     if (passed(state->fStyleWalk)) {
-        state->fStateFlag = (state->fStateFlag & ~uint32_t(TOVA_HTMLSTATE_STYLE_SKIP | TOVA_HTMLSTATE_IN_HEAD)) |
-                            (bits & TOVA_HTMLSTATE_IN_HEAD);
+        state->fStateFlag = (state->fStateFlag & ~kStyleBits) | (bits & kStyleBits);
         state->fStyleHold = 0;
         restart(&state->fStyleWalk);
     }
     frontier_back(&state->fScanFrontier);
-    state->fStateFlag &= ~uint32_t(TOVA_HTMLSTATE_SCAN_COMPLETE | TOVA_HTMLSTATE_SCAN_SKIP | TOVA_HTMLSTATE_DONE);
+    state->fStateFlag = (state->fStateFlag & ~uint32_t(TOVA_HTMLSTATE_SCAN_COMPLETE | TOVA_HTMLSTATE_SCAN_SKIP |
+                                                       TOVA_HTMLSTATE_DONE)) |
+                        (bits & TOVA_HTMLSTATE_SCAN_SKIP);
     state->fScanHold = 0;
     restart(&state->fScanWalk);
     state->fPhase = (state->fStateFlag & TOVA_HTMLSTATE_BEGUN) ? TOVA_HTMLPHASE_SCAN : TOVA_HTMLPHASE_BEGIN;

@@ -46,6 +46,39 @@ TEST_F(PageRewindTest, ARewindBehindTheLayoutTakesItDownAndTheRestLaysOutAsAFres
     EXPECT_EQ(Dump(fRoot), FreshDump("<html><body><div id=a>one</div></body></html>"));
 }
 
+// Back to a place inside what the page does not lay out as its own (a
+// select's options, an object's fallback, a frameset): the walks go on
+// there as they were, and the rest lays out as a fresh make.
+TEST_F(PageRewindTest, ARewindInsideContentNotLaidOutKeepsItSo)
+{
+    struct Row {
+        const char* fName;
+        const char* fPage;
+        const char* fKept;
+        const char* fAfter;
+    } const rows[] = {
+        {"select", "<html><body><form><select id=s><option id=k>one<option>two<option>three</select></form>"
+                   "<p>after</p></body></html>",
+         "k", "<html><body><form><select id=s><option id=k>one</select></form><p>after</p></body></html>"},
+        {"inline before a block", "<html><body><span id=k>a</span><p>b</p><p>c</p></body></html>", "k",
+         "<html><body><span id=k>a</span></body></html>"},
+        {"object", "<html><body><object data=\"b.gif\" type=\"image/gif\" width=8 height=8><p id=k>fall</p>"
+                   "<p>back</p></object><p>after</p></body></html>",
+         "k", "<html><body><object data=\"b.gif\" type=\"image/gif\" width=8 height=8><p id=k>fall</p>"
+              "</object><p>after</p></body></html>"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fName);
+        LoadMade(row.fPage);
+        const tova_pix kept = ById(row.fKept);
+        ASSERT_NE(kept, tova_pix_nil);
+        ASSERT_EQ(TPageMaker_RewindState(&Maker(fRoot)->fBase, TOVA_OUTLINE_DOCTREEREADY, kept, tova_false), 0);
+        DeleteAfter(kept);
+        Settle();
+        EXPECT_EQ(Dump(fRoot), FreshDump(row.fAfter));
+    }
+}
+
 TEST_F(PageRewindTest, ARewindPastWhereTheWalksWereChangesNothing)
 {
     LoadMade(kPage);
