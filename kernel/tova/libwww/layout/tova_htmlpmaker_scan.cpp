@@ -44,6 +44,7 @@
 #include "tova/libwww/netdoc/tova_html_tables.h"
 #include "tova/libwww/netdoc/tova_netdoc.h"
 #include "tova/libwww/netdoc/tova_html_parser.h"
+#include "tova/libwww/netdoc/tova_xml_names.h"
 #include "tova/libwww/depot/tova_depot_script.h"
 
 using namespace htmlitems;
@@ -784,6 +785,9 @@ int32_t THTMLPageMaker_ScanScript(THTMLPageMaker* self, tova_pix item)
         return TOVA_E_NOMEM;
     THTMLPageMaker_SetElementWord(self, item, TOVA_HTML_WORD(uScriptElement.fScript), reinterpret_cast<uintptr_t>(script));
     THTMLPageMaker_SetElementWord(self, item, flags_word, flags | TOVA_HTML_SCRIPT_HAS_RECORD);
+    // One that names no script language stays as it is: not run.
+    if (!TPageOutline_IsRunnableScript(THTMLPageMaker_Outline(self), item))
+        return 0;
     TURLString url = tova_handle_nil;
     int32_t source_charset = -1;
     bool external = false;

@@ -1,6 +1,6 @@
 // Script elements a page's script makes and puts into the page: each runs
-// once, inline or fetched, wherever it goes; one the parser read, or one
-// that came with markup set as a fragment, does not run again.
+// once, inline or fetched, wherever it goes; one the parser read, one that
+// came with markup set as a fragment, or one of no script language does not.
 #include <chrono>
 #include <memory>
 #include <string>
@@ -132,7 +132,7 @@ TEST_F(DOMScriptInsertTest, ATextOrCharsetAScriptGivesItsScriptIsWhatRunsAndFetc
     EXPECT_EQ(Run("c.getAttribute('charset') + '|' + c.charset"), "utf-8|utf-8");
 }
 
-TEST_F(DOMScriptInsertTest, ScriptsTheParserReadRunNoMore)
+TEST_F(DOMScriptInsertTest, ScriptsTheParserReadRunNoMoreNorThoseOfNoScriptLanguage)
 {
     Run("ran = []");
     // The page's own script moved, and one that came in markup set as a fragment.
@@ -140,6 +140,12 @@ TEST_F(DOMScriptInsertTest, ScriptsTheParserReadRunNoMore)
         "document.getElementById('d').innerHTML = '<script>note(9)</scr' + 'ipt><p>q</p>'");
     EXPECT_EQ(Noted(), "");
     EXPECT_EQ(Run("document.getElementsByTagName('p').length"), "1");
+    // A type or language that names no script language keeps a script from running.
+    Run("var t = document.createElement('script'); t.setAttribute('language', 'basic');"
+        "t.appendChild(document.createTextNode('note(8)')); document.body.appendChild(t);"
+        "var u = document.createElement('script'); u.setAttribute('type', 'text/plain');"
+        "u.appendChild(document.createTextNode('note(7)')); document.body.appendChild(u)");
+    EXPECT_EQ(Noted(), "");
     // A script element that is not put into the page does not run.
     Run("var lone = document.createElement('script'); lone.appendChild(document.createTextNode('note(7)'))");
     EXPECT_EQ(Noted(), "");
