@@ -624,6 +624,11 @@ tova_bool HTMLHead_StartScript(TTextHTMLParser* parser, tova_pix element)
     TNetDoc* doc = TextHTMLParser_NetDoc(parser);
     if (doc == nullptr || script == nullptr)
         return tova_true;
+    // One with no source to run (read in a fragment, left alone) is not
+    // stacked: on a page already read nothing would step it, and every
+    // script after it would wait behind it.
+    if ((script->fState & 3u) == 0)
+        return tova_true;
     const int32_t pushed = TNetDoc_PushScript(doc, element);
     if (pushed == TOVA_E_NOMEM)
         return tova_false;

@@ -146,6 +146,11 @@ TEST_F(DOMScriptInsertTest, ScriptsTheParserReadRunNoMoreNorThoseOfNoScriptLangu
         "var u = document.createElement('script'); u.setAttribute('type', 'text/plain');"
         "u.appendChild(document.createTextNode('note(7)')); document.body.appendChild(u)");
     EXPECT_EQ(Noted(), "");
+    // None of them holds back a script put in after them.
+    Run("var v = document.createElement('script'); v.appendChild(document.createTextNode('note(6)'));"
+        "document.body.appendChild(v)");
+    EXPECT_EQ(Noted(), "6");
+    Run("ran = []");
     // A script element that is not put into the page does not run.
     Run("var lone = document.createElement('script'); lone.appendChild(document.createTextNode('note(7)'))");
     EXPECT_EQ(Noted(), "");
