@@ -130,6 +130,11 @@ TEST_F(DOMScriptInsertTest, ATextOrCharsetAScriptGivesItsScriptIsWhatRunsAndFetc
     ASSERT_NE(utf8, nullptr);
     EXPECT_EQ(LastScript()->fSourceCharset, TCharSetInfo_ID(utf8));
     EXPECT_EQ(Run("c.getAttribute('charset') + '|' + c.charset"), "utf-8|utf-8");
+    // One the parser set up keeps refusing: what it would read was read.
+    EXPECT_EQ(Run("(c.outerHTML.indexOf('charset') > 0) + '|' + (function () {"
+                  " var p = document.getElementsByTagName('script')[0]; p.setAttribute('charset', 'utf-8');"
+                  " return p.outerHTML.indexOf('charset') < 0 })()"),
+              "true|true");
 }
 
 TEST_F(DOMScriptInsertTest, ScriptsTheParserReadRunNoMoreNorThoseOfNoScriptLanguage)
