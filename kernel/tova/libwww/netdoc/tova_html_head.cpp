@@ -549,7 +549,7 @@ tova_bool HTMLHead_ScriptSetUp(TTextHTMLParser* parser, tova_pix element, int32_
     THTMLElementWords words;
     TextHTMLParser_ReadWords(parser, element, &words);
     words.uScriptElement.fScript = reinterpret_cast<uintptr_t>(script);
-    words.uScriptElement.fFlags |= TOVA_HTML_SCRIPT_HAS_RECORD;
+    words.uScriptElement.fFlags |= TOVA_HTML_SCRIPT_HAS_RECORD | (Partial(parser) ? TOVA_HTML_SCRIPT_FROM_RANGE : 0u);
     TextHTMLParser_WriteWords(parser, element, &words);
     const TNetDoc* doc = TextHTMLParser_NetDoc(parser);
     if (Partial(parser) || (doc && doc->fScriptDepth > 3) || scripts->fScriptsOff)
