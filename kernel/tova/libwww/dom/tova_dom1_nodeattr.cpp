@@ -264,6 +264,23 @@ bool CookieQuestionWaits(const Node& node, TURLString url)
     return TBrowserCommandQueue_Find(&browser->fCommandQueue, &matcher) != nullptr;
 }
 
+// The element's children give way to one text node of the value (none
+// for an empty value).
+int32_t ChildrenBecomeText(TJSThread* thr, const Node& node, const TJSValue* v)
+{
+    TDOMArgTextOf value(thr, v);
+    if (!value.fText)
+        return 0;
+    const tova_pix first = TTree_FirstChild(node.Tree(), node.fItem);
+    const tova_pix last = TTree_LastChild(node.Tree(), node.fItem);
+    int32_t err = first ? TNetDoc_RemoveNodes(node.fDoc, node.fItem, first, last, 0) : TOVA_E_OK;
+    if (err == TOVA_E_OK && value.fLength > 0) {
+        const tova_pix text = TNetDoc_CreateText(node.fDoc, value.fText, value.fLength, 0);
+        err = text ? TNetDoc_InsertNodes(node.fDoc, node.fItem, tova_pix_nil, text, text, 0) : TOVA_E_NOMEM;
+    }
+    return Written(thr, err);
+}
+
 }  // namespace
 
 void TDOMAttr_TraceFamily(TJSThread* thread, int32_t interface_id, const TDOMAttrRecord* record, const char* family)
@@ -709,17 +726,7 @@ int32_t DOM1_RWAttr_DOMString(TJSThread* thr, TDOMBind* bind, TJSObject obj, int
             }
             return TakeText(thr, v, text);
         }
-        TDOMArgTextOf value(thr, v);
-        if (!value.fText)
-            return 0;
-        const tova_pix first = TTree_FirstChild(node.Tree(), node.fItem);
-        const tova_pix last = TTree_LastChild(node.Tree(), node.fItem);
-        int32_t err = first ? TNetDoc_RemoveNodes(node.fDoc, node.fItem, first, last, 0) : TOVA_E_OK;
-        if (err == TOVA_E_OK && value.fLength > 0) {
-            const tova_pix text = TNetDoc_CreateText(node.fDoc, value.fText, value.fLength, 0);
-            err = text ? TNetDoc_InsertNodes(node.fDoc, node.fItem, tova_pix_nil, text, text, 0) : TOVA_E_NOMEM;
-        }
-        return Written(thr, err);
+        return ChildrenBecomeText(thr, node, v);
     }
     case TOVA_DOM1A_archive: {
         // The accessor answers a kernel code, the family a value made or not.
@@ -858,6 +865,13 @@ int32_t DOM1_MixAttr_DOMString_text(TJSThread* thr, TDOMBind* bind, TJSObject ob
             TBrowserPane* pane = window ? window->fPane : nullptr;
             return pane && TDOMAttr_DocumentTitle(bind, thr, pane, v, read ? tova_true : tova_false) == 0 ? 1 : 0;
         }
+    }
+    if (!read && kind == kScriptElement && NodeOf(thr, obj, &node) &&
+        !TPageOutline_IsAncestorOf(node.Outline(), TPageOutline_Root(node.Outline()), node.fItem)) {
+        // A script not yet in the page takes it as the text it runs once put
+        // in; not taken, the text was lost and the script ran nothing. One in
+        // the page has run or is being run: its text stays.
+        return ChildrenBecomeText(thr, node, v);
     }
     if (!read)
         return kind == kTitleElement ? 1 : NotServed(bind, interface_id, record);

@@ -846,18 +846,50 @@ uint32_t THTMLPageMaker_ContextFlags(THTMLPageMaker* self, tova_pix parent)
     for (tova_pix at = parent; at != tova_pix_nil; at = TTree_Parent(tree, at)) {
         if (TPageOutline_ItemTypeID(outline, at) != TOVA_OUTLINE_TYPEID_ELEMENT)
             continue;
-        switch (TPageOutline_HTMLToken(outline, at)) {
+        const int32_t token = TPageOutline_HTMLToken(outline, at);
+        switch (token) {
         case TOVA_HTML_TAG_BODY: flags |= TOVA_HTMLSTATE_IN_BODY; break;
         case TOVA_HTML_TAG_HEAD: flags |= TOVA_HTMLSTATE_NO_TEXT | TOVA_HTMLSTATE_IN_HEAD; break;
         case TOVA_HTML_TAG_SCRIPT:
         case TOVA_HTML_TAG_TEXTAREA:
         case TOVA_HTML_TAG_TITLE: flags |= TOVA_HTMLSTATE_NO_TEXT; break;
+        case TOVA_HTML_TAG_SELECT: flags |= TOVA_HTMLSTATE_NO_TEXT | TOVA_HTMLSTATE_KEEP_NO_TEXT; break;
+        case TOVA_HTML_TAG_FRAMESET:
+            flags |= TOVA_HTMLSTATE_NO_TEXT;
+            // The page's own frameset stands where its body would.
+            if ((self->fFlag & TOVA_HTMLPMAKER_FRAMESET) &&
+                TPageOutline_HTMLToken(outline, TTree_Parent(tree, at)) == TOVA_HTML_TAG_HTML)
+                flags |= TOVA_HTMLSTATE_IN_BODY;
+            break;
+        case TOVA_HTML_TAG_OBJECT:
+        case TOVA_HTML_TAG_APPLET:
+            // What it holds is fallback: the walks pass over it.
+            if (htmlitems::ShownOtherwise(self, at, token))
+                flags |= TOVA_HTMLSTATE_SCAN_SKIP | TOVA_HTMLSTATE_STYLE_SKIP | TOVA_HTMLSTATE_SKIP_CONTENT;
+            break;
         default: break;
         }
     }
     if (!(flags & TOVA_HTMLSTATE_IN_BODY))
         flags |= TOVA_HTMLSTATE_NO_TEXT;
     return flags;
+}
+
+tova_pix THTMLPageMaker_ContextSkipRoot(THTMLPageMaker* self, tova_pix parent)
+{
+    TPageOutline* outline = THTMLPageMaker_Outline(self);
+    TTree* tree = &outline->fTree;
+    tova_pix root = tova_pix_nil;
+    for (tova_pix at = parent; at != tova_pix_nil; at = TTree_Parent(tree, at)) {
+        if (TPageOutline_ItemTypeID(outline, at) != TOVA_OUTLINE_TYPEID_ELEMENT)
+            continue;
+        const int32_t token = TPageOutline_HTMLToken(outline, at);
+        if (token == TOVA_HTML_TAG_SELECT || token == TOVA_HTML_TAG_TEXTAREA ||
+            ((token == TOVA_HTML_TAG_OBJECT || token == TOVA_HTML_TAG_APPLET) &&
+             htmlitems::ShownOtherwise(self, at, token)))
+            root = at;
+    }
+    return root;
 }
 
 namespace {
@@ -950,10 +982,12 @@ tova_bool THTMLPageMaker_BeginPartialFormat(THTMLPageMaker* self, tova_pix start
     state->fPartialStartPix = start;
     state->fPartialEndPix = end;
     state->fSecondParentPix = second_parent;
-    // Inside a select only options and groups are made, as the select's control shows them.
-    if (const tova_pix select = THTMLPageMaker_EnclosingSelect(self, parent, nullptr)) {
+    // Inside a select only options and groups are made, as the select's
+    // control shows them; inside fallback content nothing.
+    if (const tova_pix skipped = (state->fStateFlag & TOVA_HTMLSTATE_IN_BODY) ? THTMLPageMaker_ContextSkipRoot(self, parent)
+                                                                              : tova_pix_nil) {
         state->fStateFlag |= TOVA_HTMLSTATE_SKIP_CONTENT;
-        state->fSkipRoot = select;
+        state->fSkipRoot = skipped;
     }
     TRequestOrigin_Copy(&state->fRequestOrigin, origin);
     self->fCurrentState = state;

@@ -410,8 +410,12 @@ int32_t THTMLPageMaker_WorkOffChanges(THTMLPageMaker* self);
 // requests and the pending-change queries.
 void THTMLPageMaker_InstallMutationSlots(TPageMakerClass* cls);
 // The state bits that the place of a parent gives its content (in the body,
-// in the head, text not laid out).
+// in the head, text not laid out, fallback content passed over).
 uint32_t THTMLPageMaker_ContextFlags(THTMLPageMaker* self, tova_pix parent);
+// The outermost element around the parent whose content the layout walk
+// does not lay out as the page's (a select, a text area, an object or
+// applet shown otherwise), nil none: the walk skips content up to its end.
+tova_pix THTMLPageMaker_ContextSkipRoot(THTMLPageMaker* self, tova_pix parent);
 // Moves the state's walks that have passed the position (an item and a
 // side) back to just before it, with the state bits of the place; the layout
 // is not touched.
@@ -597,6 +601,17 @@ void THTMLPageMaker_SetElementWord(THTMLPageMaker* self, tova_pix element, int32
 // ---- Element default styles and presentational attributes (tova_htmlpmaker_styles.cpp) -------------
 // The built-in look of the element's type; true unless memory ran out.
 tova_bool HTMLPageMaker_ApplyDefaultStyle(THTMLPageMaker* self, tova_pix element, TStyleWriter* writer);
+// A colour as the value of one property in a rule of the page's style dictionary.
+struct THTMLColorRule {
+    int32_t fElement;   // HTML token, -1 any element
+    int32_t fPseudo;    // pseudo-class token, -1 none
+    int32_t fProperty;  // property id
+    uint32_t fColor;
+    uint32_t fSpecificity;
+};
+// The rules into the page's style dictionary; false without memory (the
+// rules before the failing one stay).
+tova_bool HTMLPageMaker_AddColorRules(THTMLPageMaker* self, const THTMLColorRule* rules, int32_t count);
 // The body's link, vlink and alink colours and the base font colour as rules of the
 // page's style dictionary, ordered before the page sheets' own; false without memory.
 tova_bool HTMLPageMaker_BodyLinkRules(THTMLPageMaker* self, tova_pix body);

@@ -34,6 +34,7 @@
 #include "tova/libwww/layout/tova_htmlpmaker_items.h"
 #include "tova/libwww/layout/tova_style_change.h"
 #include "tova/libwww/layout/tova_tablepmaker.h"
+#include "tova/libwww/netdoc/tova_html_parser.h"
 #include "tova/libwww/netdoc/tova_html_tables.h"
 #include "tova/libwww/netdoc/tova_netdoc.h"
 
@@ -133,6 +134,14 @@ int32_t MayChangeBeyondTheRule(THTMLPageMaker* self, tova_pix element, int32_t t
         const bool shown = outline && TPageOutline_IsAncestorOf(outline, TPageOutline_Root(outline), element);
         return live || shown || pending ? TOVA_E_NOTSUPPORTED : TOVA_E_OK;
     }
+    case TOVA_HTML_TAG_SCRIPT:
+        // What the setting-up reads (its character set, say) is the script's
+        // own until it is set up; refused, it was kept where nothing reads it.
+        return (THTMLPageMaker_ElementWord(self, element, TOVA_HTML_WORD(uScriptElement.fFlags)) &
+                TOVA_HTML_SCRIPT_HAS_RECORD) ||
+                       pending
+                   ? TOVA_E_NOTSUPPORTED
+                   : TOVA_E_OK;
     default: return TOVA_E_NOTSUPPORTED;
     }
 }

@@ -833,13 +833,6 @@ tova_bool HTMLPageMaker_ApplyAttributeStyle(THTMLPageMaker* self, tova_pix eleme
 
 namespace {
 
-struct LinkRule {
-    int32_t fElement;  // HTML token
-    int32_t fPseudo;   // pseudo-class token, -1 none
-    uint32_t fColor;
-    uint32_t fSpecificity;
-};
-
 // The link colours of an element as page rules, and with `base` the base
 // font colour of the head as the body's.
 tova_bool LinkRules(THTMLPageMaker* self, tova_pix element, bool base)
@@ -855,22 +848,30 @@ tova_bool LinkRules(THTMLPageMaker* self, tova_pix element, bool base)
     // Each rule has the page sheets' origin and is ordered before their rules
     // of the same weight, so that any rule of the page's own sheets wins.
     constexpr uint32_t kPlain = 0x02000000, kOnePseudo = 0x02000100;
-    LinkRule rules[5];
+    THTMLColorRule rules[5];
     int32_t count = 0;
     const uint32_t base_color = self->fCurrentState->fBaseFontColor;
     if (base && base_color != TOVA_STYLE_COLOR_TRANSPARENT)
-        rules[count++] = {TOVA_HTML_TAG_BODY, -1, base_color, kPlain};
+        rules[count++] = {TOVA_HTML_TAG_BODY, -1, TOVA_TKID_CSSP_color, base_color, kPlain};
     uint32_t rgb = 0;
     if (const Attr* link = attrs->Last(TOVA_HTML_ATTR_LINK); link && ColorOf(*link, &rgb))
-        rules[count++] = {TOVA_HTML_TAG_A, TOVA_CSS_PSEUDO_LINK, rgb, kPlain};
+        rules[count++] = {TOVA_HTML_TAG_A, TOVA_CSS_PSEUDO_LINK, TOVA_TKID_CSSP_color, rgb, kPlain};
     if (const Attr* vlink = attrs->Last(TOVA_HTML_ATTR_VLINK); vlink && ColorOf(*vlink, &rgb))
-        rules[count++] = {TOVA_HTML_TAG_A, TOVA_CSS_PSEUDO_VISITED, rgb, kPlain};
+        rules[count++] = {TOVA_HTML_TAG_A, TOVA_CSS_PSEUDO_VISITED, TOVA_TKID_CSSP_color, rgb, kPlain};
     if (const Attr* alink = attrs->Last(TOVA_HTML_ATTR_ALINK); alink && ColorOf(*alink, &rgb)) {
-        rules[count++] = {TOVA_HTML_TAG_A, TOVA_CSS_PSEUDO_ACTIVE, rgb, kOnePseudo};
-        rules[count++] = {TOVA_HTML_TAG_A, TOVA_CSS_PSEUDO_FOCUS, rgb, kOnePseudo};
+        rules[count++] = {TOVA_HTML_TAG_A, TOVA_CSS_PSEUDO_ACTIVE, TOVA_TKID_CSSP_color, rgb, kOnePseudo};
+        rules[count++] = {TOVA_HTML_TAG_A, TOVA_CSS_PSEUDO_FOCUS, TOVA_TKID_CSSP_color, rgb, kOnePseudo};
     }
     tova_std_memory_free(attrs);
-    if (count == 0)
+    return HTMLPageMaker_AddColorRules(self, rules, count);
+}
+
+}  // namespace
+
+tova_bool HTMLPageMaker_AddColorRules(THTMLPageMaker* self, const THTMLColorRule* rules, int32_t count)
+{
+    TPageDepot* depot = THTMLPageMaker_Depot(self);
+    if (depot == nullptr || !depot->fDictUp || count == 0)
         return tova_true;
     // The rules go into the page's dictionary through a parser bound to it.
     // A parser is large: it lives in the tank, not on the kernel's stack.
@@ -883,9 +884,9 @@ tova_bool LinkRules(THTMLPageMaker* self, tova_pix element, bool base)
     }
     TCSSParser_BindDictionary(parser, &depot->fStyleDict);
     parser->fOrigin = 2;
-    const TCSSPropertyEntry* color = CSSToken_PropertyById(TOVA_TKID_CSSP_color);
     bool ok = true;
     for (int32_t i = 0; ok && i < count; ++i) {
+        const TCSSPropertyEntry* property = CSSToken_PropertyById(rules[i].fProperty);
         TCSSPreciseSelectorInfo simple;
         TCSSPreciseSelectorInfo_Init(&simple);
         if (rules[i].fPseudo >= 0) {
@@ -894,13 +895,13 @@ tova_bool LinkRules(THTMLPageMaker* self, tova_pix element, bool base)
         }
         TStyleTuple tuple;
         memset(&tuple, 0, sizeof(tuple));
-        tuple.fName = TOVA_STYLE_NAME_COLOR;
+        tuple.fName = property->fStyleName;
         tuple.fType = TOVA_STYLE_TUPLE_COLOR;
         tuple.fFlag = TOVA_STYLE_COLOR_HEX6;
         tuple.fEnum = TOVA_STYLE_ENUM_ANON;
         TStyleTuple_SetWord(&tuple, 0, int32_t(rules[i].fColor));
         ok = TCSSParser_AddPresentationalRule(parser, TCSSParser_ElementKey(rules[i].fElement),
-                                              rules[i].fPseudo >= 0 ? &simple : nullptr, color, &tuple,
+                                              rules[i].fPseudo >= 0 ? &simple : nullptr, property, &tuple,
                                               int32_t(rules[i].fSpecificity)) != 0;
     }
     TCSSParser_BindDictionary(parser, nullptr);
@@ -908,8 +909,6 @@ tova_bool LinkRules(THTMLPageMaker* self, tova_pix element, bool base)
     tova_std_memory_free(parser);
     return ok ? tova_true : tova_false;
 }
-
-}  // namespace
 
 tova_bool HTMLPageMaker_BodyLinkRules(THTMLPageMaker* self, tova_pix body) { return LinkRules(self, body, true); }
 

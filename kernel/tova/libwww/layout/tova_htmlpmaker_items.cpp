@@ -1004,6 +1004,10 @@ bool CloseSkipped(THTMLPageMaker* self, tova_pix element)
     Clear(self, TOVA_HTMLSTATE_SKIP_CONTENT);
     State(self)->fSkipRoot = tova_pix_nil;
     const int32_t token = Token(self, element);
+    // A walk that went back inside the control has its place's bits: past
+    // its end the page's text is laid out again.
+    if (token == TOVA_HTML_TAG_SELECT || token == TOVA_HTML_TAG_TEXTAREA)
+        Clear(self, TOVA_HTMLSTATE_NO_TEXT | TOVA_HTMLSTATE_KEEP_NO_TEXT);
     if (token == TOVA_HTML_TAG_SELECT)
         return THTMLPageMaker_CloseSelect(self, element) != 0;
     if (token == TOVA_HTML_TAG_TEXTAREA)

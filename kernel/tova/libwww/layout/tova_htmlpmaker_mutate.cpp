@@ -17,6 +17,7 @@
 #include "tova/libtova/tova_base.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_panetree.h"
+#include "tova/libwww/css/tova_cssprops.h"
 #include "tova/libwww/depot/tova_depot_listener.h"
 #include "tova/libwww/depot/tova_page_depot.h"
 #include "tova/libwww/layout/tova_editor_append.h"
@@ -230,6 +231,20 @@ tova_pix HTMLElementOf(THTMLPageMaker* self)
     return tova_pix_nil;
 }
 
+// Until the queue reaches a restyle that applies the page styles again,
+// they are off, and this one rule stands above every page style: white
+// outlines. Applying the page styles again resets the dictionary with it.
+bool AddOutlineRule(THTMLPageMaker* self)
+{
+    constexpr uint32_t kAboveEveryOrigin = 0x70000000;
+    const THTMLColorRule rule{-1, -1, TOVA_TKID_CSSP_outline_color, 0xFFFFFF, kAboveEveryOrigin};
+    if (!HTMLPageMaker_AddColorRules(self, &rule, 1))
+        return false;
+    if (TPageDepot* depot = THTMLPageMaker_Depot(self))
+        depot->fFlag |= TOVA_DEPOT_PAGE_STYLES_OFF;
+    return true;
+}
+
 // A re-make of the element's boxes, once the queue reaches it; two
 // requests for one element before that are one item with both flags.
 int32_t THTMLPageMaker_RequestRestyle(TPageMaker* base, tova_pix element, uint32_t flags)
@@ -253,11 +268,15 @@ int32_t THTMLPageMaker_RequestRestyle(TPageMaker* base, tova_pix element, uint32
         if (item.fType != TOVA_HTMLMUTATE_STYLE || item.fStage != 0)
             break;
         if (item.fChildStartPix == element) {
+            if ((item_flags & ~item.fFlags & TOVA_HTMLMUTATE_FLAG_PAGESTYLES) && !AddOutlineRule(self))
+                return TOVA_E_NOMEM;
             item.fFlags |= item_flags;
             TTree_WriteItem(queue, at, item);
             return TOVA_E_OK;
         }
     }
+    if ((item_flags & TOVA_HTMLMUTATE_FLAG_PAGESTYLES) && !AddOutlineRule(self))
+        return TOVA_E_NOMEM;
     THTMLMutateItem item = NewItem(self, TOVA_HTMLMUTATE_STYLE, TTree_Parent(&outline->fTree, element), tova_pix_nil,
                                    element, element);
     item.fFlags = item_flags;
@@ -1206,18 +1225,25 @@ void THTMLPageMaker_RewindState(THTMLPageMaker* self, THTMLPageMakerState* state
     if (passed(state->fLayoutWalk)) {
         state->fStateFlag = (state->fStateFlag & ~0xf80u) | (bits & 0xf80u);
         state->fLinkState = 0;
-        state->fSkipRoot = tova_pix_nil;
+        // Content the walk was skipping it skips again, to the same end.
+        state->fSkipRoot = (bits & TOVA_HTMLSTATE_IN_BODY)
+                               ? THTMLPageMaker_ContextSkipRoot(self, side == TOVA_DOWN ? parent : item)
+                               : tova_pix_nil;
+        if (state->fSkipRoot != tova_pix_nil)
+            state->fStateFlag |= TOVA_HTMLSTATE_SKIP_CONTENT;
         restart(&state->fLayoutWalk);
     }
+    constexpr uint32_t kStyleBits = TOVA_HTMLSTATE_STYLE_SKIP | TOVA_HTMLSTATE_IN_HEAD;
     frontier_back(&state->fStyleFrontier);
     if (passed(state->fStyleWalk)) {
-        state->fStateFlag = (state->fStateFlag & ~uint32_t(TOVA_HTMLSTATE_STYLE_SKIP | TOVA_HTMLSTATE_IN_HEAD)) |
-                            (bits & TOVA_HTMLSTATE_IN_HEAD);
+        state->fStateFlag = (state->fStateFlag & ~kStyleBits) | (bits & kStyleBits);
         state->fStyleHold = 0;
         restart(&state->fStyleWalk);
     }
     frontier_back(&state->fScanFrontier);
-    state->fStateFlag &= ~uint32_t(TOVA_HTMLSTATE_SCAN_COMPLETE | TOVA_HTMLSTATE_SCAN_SKIP | TOVA_HTMLSTATE_DONE);
+    state->fStateFlag = (state->fStateFlag & ~uint32_t(TOVA_HTMLSTATE_SCAN_COMPLETE | TOVA_HTMLSTATE_SCAN_SKIP |
+                                                       TOVA_HTMLSTATE_DONE)) |
+                        (bits & TOVA_HTMLSTATE_SCAN_SKIP);
     state->fScanHold = 0;
     restart(&state->fScanWalk);
     state->fPhase = (state->fStateFlag & TOVA_HTMLSTATE_BEGUN) ? TOVA_HTMLPHASE_SCAN : TOVA_HTMLPHASE_BEGIN;

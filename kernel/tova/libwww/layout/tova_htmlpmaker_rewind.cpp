@@ -272,19 +272,26 @@ tova_bool THTMLPageMaker_RewindState2(THTMLPageMaker* self, THTMLPageMakerState*
         if (!laid_after && at == item && side == TOVA_DOWN)
             laid_after = LaidOut(self, outline, item);
     }
-    if (laid_after && THTMLPageMaker_UnformatBack(self, state, item, side)) {
-        // Only what lies after the position went: the walks go back to it.
-        THTMLPageMaker_RewindState(self, state, item, side);
-        state->fStateFlag &= ~uint32_t(TOVA_HTMLSTATE_DONE);
-        ++self->fInPlaceChanges;
-    } else if (laid_after) {
+    if (laid_after && !THTMLPageMaker_UnformatBack(self, state, item, side)) {
         if (!THTMLPageMaker_TakeDownLayout(self))
             return tova_false;
         THTMLPageMaker_RewindToChange(self, item, side);
-    } else {
-        THTMLPageMaker_RewindState(self, state, item, side);
-        state->fStateFlag &= ~uint32_t(TOVA_HTMLSTATE_DONE);
+        return THTMLPageMaker_ApplyMutationFlags(self, extra);
     }
+    if (laid_after)
+        ++self->fInPlaceChanges;
+    else
+        state->fStateFlag &= ~uint32_t(TOVA_HTMLSTATE_OPTIONS_OUT);
+    // Only what lies after the position went, if anything: the walks go back to it.
+    THTMLPageMaker_RewindState(self, state, item, side);
+    state->fStateFlag &= ~uint32_t(TOVA_HTMLSTATE_DONE);
+    // The place's selects, cells and lists are put right for what left it.
+    const tova_pix place = side == TOVA_DOWN ? TTree_Parent(tree, item) : item;
+    if (!THTMLPageMaker_RefreshAround(self, place,
+                                      (state->fStateFlag & TOVA_HTMLSTATE_OPTIONS_OUT) ? tova_true : tova_false,
+                                      tova_pix_nil))
+        return tova_false;
+    THTMLPageMaker_RenumberLists(self, place, tova_true);
     return THTMLPageMaker_ApplyMutationFlags(self, extra);
 }
 

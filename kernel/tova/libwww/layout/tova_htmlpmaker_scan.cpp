@@ -44,6 +44,7 @@
 #include "tova/libwww/netdoc/tova_html_tables.h"
 #include "tova/libwww/netdoc/tova_netdoc.h"
 #include "tova/libwww/netdoc/tova_html_parser.h"
+#include "tova/libwww/netdoc/tova_xml_names.h"
 #include "tova/libwww/depot/tova_depot_script.h"
 
 using namespace htmlitems;
@@ -770,20 +771,27 @@ int32_t THTMLPageMaker_ScanScript(THTMLPageMaker* self, tova_pix item)
 {
     const int32_t flags_word = TOVA_HTML_WORD(uScriptElement.fFlags);
     const uintptr_t flags = THTMLPageMaker_ElementWord(self, item, flags_word);
-    // The parser set up the scripts it read (and holds back those of a
-    // fragment): only one a script made and put in the page is left.
-    if (flags & TOVA_HTML_SCRIPT_HAS_RECORD)
+    // The parser set up and ran the scripts of the page it read; those of a
+    // fragment it holds back for this, as it does none a script made.
+    const bool held = (flags & TOVA_HTML_SCRIPT_FROM_RANGE) != 0;
+    if ((flags & TOVA_HTML_SCRIPT_HAS_RECORD) && !held)
         return 0;
     const auto* pane = static_cast<const TBrowserPane*>(self->fBase.fPane);
     TPageScriptContext* scripts = pane ? pane->fScriptContext : nullptr;
     TNetDoc* doc = THTMLPageMaker_NetDoc(self);
     if (doc == nullptr || TPageDepot_ScriptsUsable(scripts) != 0)
         return 0;
-    TPageScript* script = TPageDepot_NewPageScript(scripts, uint32_t(item));
+    auto* script =
+        held ? reinterpret_cast<TPageScript*>(THTMLPageMaker_ElementWord(self, item, TOVA_HTML_WORD(uScriptElement.fScript)))
+             : TPageDepot_NewPageScript(scripts, uint32_t(item));
     if (script == nullptr)
-        return TOVA_E_NOMEM;
+        return held ? 0 : TOVA_E_NOMEM;
     THTMLPageMaker_SetElementWord(self, item, TOVA_HTML_WORD(uScriptElement.fScript), reinterpret_cast<uintptr_t>(script));
-    THTMLPageMaker_SetElementWord(self, item, flags_word, flags | TOVA_HTML_SCRIPT_HAS_RECORD);
+    THTMLPageMaker_SetElementWord(self, item, flags_word,
+                                  (flags | TOVA_HTML_SCRIPT_HAS_RECORD) & ~uintptr_t(TOVA_HTML_SCRIPT_FROM_RANGE));
+    // One that names no script language stays as it is: not run.
+    if (!TPageOutline_IsRunnableScript(THTMLPageMaker_Outline(self), item))
+        return 0;
     TURLString url = tova_handle_nil;
     int32_t source_charset = -1;
     bool external = false;

@@ -526,6 +526,8 @@ tova_bool THTMLPageMaker_RefreshAround(THTMLPageMaker* self, tova_pix item, tova
         layout = THTMLPageMaker_LayoutItemOf(self, at);
     if (layout == tova_pix_nil)
         layout = editor->fElementRoot;
+    if (layout == tova_pix_nil)
+        return tova_true;
     // Only what lies from the change on is laid out anew: resetting the whole
     // subtree after each row added to a long table made the table quadratic.
     const tova_pix first = from != tova_pix_nil ? THTMLPageMaker_LayoutItemOf(self, from) : tova_pix_nil;
@@ -658,15 +660,24 @@ tova_bool THTMLPageMaker_UnformatBack(THTMLPageMaker* self, THTMLPageMakerState*
                             p->fParaFlag &= ~uint32_t(TOVA_EDITOR_PARA_CLOSED);
                         });
         } else {
+            // The paragraph a block closed goes on taking what the walk
+            // makes again in the block's place.
+            if (const tova_pix anchor =
+                    TPageEditor_ElementAnchorItem(editor, THTMLPageMaker_LayoutItemOf(self, at));
+                TPageEditor_ItemTypeID(editor, anchor) == TOVA_EDITOR_TYPEID_BLOCK)
+                if (const tova_pix before =
+                        TTree_FirstChild(&editor->fTree, TTree_Parent(&editor->fTree, anchor)) != anchor
+                            ? TTree_Prev(&editor->fTree, anchor)
+                            : tova_pix_nil;
+                    TPageEditor_ItemTypeID(editor, before) == TOVA_EDITOR_TYPEID_PARAGRAPH)
+                    TPageEditor_EditAs<TEditorParagraph>(editor, before, [](TEditorParagraph* p) {
+                        p->fParaFlag &= ~uint32_t(TOVA_EDITOR_PARA_CLOSED);
+                    });
             THTMLPageMaker_UnformatElement(self, at);
         }
         return true;
     });
     if (editor->fPageLayout)
         editor->fPageLayout->fFlags &= ~uint32_t(TOVA_LAYOUT_VIEW_CURRENT | TOVA_LAYOUT_TIMERS_BOUND);
-    const tova_pix place = side == TOVA_DOWN ? TTree_Parent(Doc(self), item) : item;
-    (void)THTMLPageMaker_RefreshAround(self, place,
-                                       (state->fStateFlag & TOVA_HTMLSTATE_OPTIONS_OUT) ? tova_true : tova_false, tova_pix_nil);
-    THTMLPageMaker_RenumberLists(self, place, tova_true);
     return tova_true;
 }

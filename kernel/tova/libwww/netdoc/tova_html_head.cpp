@@ -549,7 +549,7 @@ tova_bool HTMLHead_ScriptSetUp(TTextHTMLParser* parser, tova_pix element, int32_
     THTMLElementWords words;
     TextHTMLParser_ReadWords(parser, element, &words);
     words.uScriptElement.fScript = reinterpret_cast<uintptr_t>(script);
-    words.uScriptElement.fFlags |= TOVA_HTML_SCRIPT_HAS_RECORD;
+    words.uScriptElement.fFlags |= TOVA_HTML_SCRIPT_HAS_RECORD | (Partial(parser) ? TOVA_HTML_SCRIPT_FROM_RANGE : 0u);
     TextHTMLParser_WriteWords(parser, element, &words);
     const TNetDoc* doc = TextHTMLParser_NetDoc(parser);
     if (Partial(parser) || (doc && doc->fScriptDepth > 3) || scripts->fScriptsOff)
@@ -623,6 +623,11 @@ tova_bool HTMLHead_StartScript(TTextHTMLParser* parser, tova_pix element)
     auto* script = reinterpret_cast<TPageScript*>(words.uScriptElement.fScript);
     TNetDoc* doc = TextHTMLParser_NetDoc(parser);
     if (doc == nullptr || script == nullptr)
+        return tova_true;
+    // One with no source to run (read in a fragment, left alone) is not
+    // stacked: on a page already read nothing would step it, and every
+    // script after it would wait behind it.
+    if ((script->fState & 3u) == 0)
         return tova_true;
     const int32_t pushed = TNetDoc_PushScript(doc, element);
     if (pushed == TOVA_E_NOMEM)

@@ -367,7 +367,9 @@ int32_t HTMLHead_ScriptSource(TContentParser* base, void* script, TString* out_t
 // Trims an inline script's closing comment line: the new length.
 int32_t HTMLHead_TrimComment(const char* text, int32_t length);
 
-enum : uint32_t { TOVA_HTML_SCRIPT_HAS_RECORD = 0x1, TOVA_HTML_SCRIPT_RUN_LATER = 0x2 };
+// FROM_RANGE: read in markup a script set as a fragment; its record waits
+// for the page maker to set it up and run it when it makes the range.
+enum : uint32_t { TOVA_HTML_SCRIPT_HAS_RECORD = 0x1, TOVA_HTML_SCRIPT_RUN_LATER = 0x2, TOVA_HTML_SCRIPT_FROM_RANGE = 0x4 };
 tova_bool TextHTMLParser_ReadWords(TTextHTMLParser* parser, tova_pix element, THTMLElementWords* out_words);
 void TextHTMLParser_WriteWords(TTextHTMLParser* parser, tova_pix element, const THTMLElementWords* words);
 // The value of an attribute of an element by token: true with a copy in a new

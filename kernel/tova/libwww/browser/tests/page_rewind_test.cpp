@@ -9,6 +9,8 @@
 #include "tova/libwww/browser/tests/page_mutation_support.h"
 #include "tova/libwww/depot/tova_depot_image.h"
 #include "tova/libwww/depot/tova_depot_pagestyle.h"
+#include "tova/libwww/css/tova_style.h"
+#include "tova/libwww/layout/tova_editor_item.h"
 
 namespace {
 
@@ -42,6 +44,39 @@ TEST_F(PageRewindTest, ARewindBehindTheLayoutTakesItDownAndTheRestLaysOutAsAFres
     DeleteAfter(a);
     Settle();
     EXPECT_EQ(Dump(fRoot), FreshDump("<html><body><div id=a>one</div></body></html>"));
+}
+
+// Back to a place inside what the page does not lay out as its own (a
+// select's options, an object's fallback, a frameset): the walks go on
+// there as they were, and the rest lays out as a fresh make.
+TEST_F(PageRewindTest, ARewindInsideContentNotLaidOutKeepsItSo)
+{
+    struct Row {
+        const char* fName;
+        const char* fPage;
+        const char* fKept;
+        const char* fAfter;
+    } const rows[] = {
+        {"select", "<html><body><form><select id=s><option id=k>one<option>two<option>three</select></form>"
+                   "<p>after</p></body></html>",
+         "k", "<html><body><form><select id=s><option id=k>one</select></form><p>after</p></body></html>"},
+        {"inline before a block", "<html><body><span id=k>a</span><p>b</p><p>c</p></body></html>", "k",
+         "<html><body><span id=k>a</span></body></html>"},
+        {"object", "<html><body><object data=\"b.gif\" type=\"image/gif\" width=8 height=8><p id=k>fall</p>"
+                   "<p>back</p></object><p>after</p></body></html>",
+         "k", "<html><body><object data=\"b.gif\" type=\"image/gif\" width=8 height=8><p id=k>fall</p>"
+              "</object><p>after</p></body></html>"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fName);
+        LoadMade(row.fPage);
+        const tova_pix kept = ById(row.fKept);
+        ASSERT_NE(kept, tova_pix_nil);
+        ASSERT_EQ(TPageMaker_RewindState(&Maker(fRoot)->fBase, TOVA_OUTLINE_DOCTREEREADY, kept, tova_false), 0);
+        DeleteAfter(kept);
+        Settle();
+        EXPECT_EQ(Dump(fRoot), FreshDump(row.fAfter));
+    }
 }
 
 TEST_F(PageRewindTest, ARewindPastWhereTheWalksWereChangesNothing)
@@ -126,6 +161,55 @@ TEST_F(PageRewindTest, AWorkedOffRestyleReappliesThePageStylesItsFlagsAskFor)
     EXPECT_TRUE(Depot()->fStyleFlag & TOVA_DEPOT_STYLE_SHEETS_CHANGED);
     Settle();
     EXPECT_EQ(Dump(fRoot), FreshDump(kPage));
+}
+
+// Asked to apply the page styles again, a restyle turns them off until the
+// queue reaches it, one rule above them giving every element a white
+// outline: what is made meanwhile has it, what is made after it has not.
+TEST_F(PageRewindTest, ARestyleForThePageStylesPutsTheOutlineRuleUntilItIsWorkedOff)
+{
+    const char* const page = "<html><body><div id=a>one</div><div id=b>two</div></body></html>";
+    THTMLPageMaker* maker = nullptr;
+    // The outline colour the element was made with, -1 without one.
+    auto outline = [&](const char* id) {
+        TPageEditor* editor = Editor();
+        const tova_pix layout = THTMLPageMaker_LayoutItemOf(maker, ById(id));
+        if (layout == tova_pix_nil)
+            return int64_t(-2);
+        const TElementStyleRef style = TPageEditor_Read(editor, layout, &TEditorElement::fDeclaredStyle);
+        TStyleReader reader;
+        TStyleReader_Open(&reader, &style, TPageEditor_StyleStore(editor));
+        int32_t value = 0;
+        uint32_t color = 0;
+        const bool set = TStyleReader_GetEnum(&reader, TOVA_STYLE_NAME_OUTLINE_COLOR, &value, &color) &&
+                         value == TOVA_STYLE_ENUM_ANON;
+        TStyleReader_Close(&reader);
+        return set ? int64_t(color) : int64_t(-1);
+    };
+    for (const bool merged : {false, true}) {
+        SCOPED_TRACE(merged ? "asked of a queued restyle" : "asked of a new restyle");
+        LoadMade(page);
+        maker = Maker(fRoot);
+        ASSERT_NE(outline("b"), 0xFFFFFF);
+        ASSERT_EQ(TPageMaker_RequestRestyle(&maker->fBase, ById("b"), 0), 0);
+        if (merged) {
+            ASSERT_EQ(TPageMaker_RequestRestyle(&maker->fBase, ById("a"), 0), 0);
+        }
+        EXPECT_FALSE(Depot()->fFlag & TOVA_DEPOT_PAGE_STYLES_OFF);
+        ASSERT_EQ(TPageMaker_RequestRestyle(&maker->fBase, ById("a"), 2), 0);
+        EXPECT_TRUE(Depot()->fFlag & TOVA_DEPOT_PAGE_STYLES_OFF);
+        // The page styles come back with the restyle of a, after b is made.
+        for (int i = 0; i < 50 && (!THTMLMutateManager_IsEmpty(&maker->fMutations) ||
+                                   maker->fCurrentState != &maker->fPrimaryState);
+             ++i)
+            (void)TPageMaker_Progress(&maker->fBase);
+        ASSERT_TRUE(THTMLMutateManager_IsEmpty(&maker->fMutations));
+        EXPECT_FALSE(Depot()->fFlag & TOVA_DEPOT_PAGE_STYLES_OFF);
+        EXPECT_EQ(outline("b"), 0xFFFFFF);
+        EXPECT_NE(outline("a"), 0xFFFFFF);
+        Settle();
+        EXPECT_EQ(Dump(fRoot), FreshDump(page));
+    }
 }
 
 // Before the document tree is ready there is nothing to queue for: the

@@ -1,6 +1,6 @@
-// Script elements a page's script makes and puts into the page: each runs
-// once, inline or fetched, wherever it goes; one the parser read, or one
-// that came with markup set as a fragment, does not run again.
+// Script elements a page's script makes, or sets as markup, and puts into
+// the page: each runs once, inline or fetched, wherever it goes; one the
+// parser read with the page does not run again, nor one of no script language.
 #include <chrono>
 #include <memory>
 #include <string>
@@ -10,6 +10,7 @@
 #include "tova/libwww/browser/tests/browser_test_support.h"
 #include "tova/libwww/depot/tova_depot_script.h"
 #include "tova/libwww/dom/tests/dom_page_support.h"
+#include "tova/libtova/i18n/tova_charset.h"
 
 namespace {
 
@@ -66,6 +67,14 @@ TEST_F(DOMScriptInsertTest, AnInsertedScriptRunsOnceInlineOrFetchedWhereverItGoe
         const char* fInsert;
         const char* fNoted;
     } const rows[] = {
+        {"inline, in markup set as a fragment",
+         "document.getElementById('d').innerHTML = '<p>q</p><script>note(4)</scr' + 'ipt>';"
+         "var s = document.getElementById('d').lastChild",
+         "4"},
+        {"fetched, in markup set as a fragment",
+         "document.getElementById('d').innerHTML = '<script src=b.js></scr' + 'ipt>';"
+         "var s = document.getElementById('d').lastChild",
+         "b"},
         {"inline, into the body", "var s = inline('note(1)'); document.body.appendChild(s)", "1"},
         {"inline, before a paragraph",
          "var s = inline('note(2)'); var d = document.getElementById('d'); d.insertBefore(s, d.firstChild)", "2"},
@@ -110,12 +119,44 @@ TEST_F(DOMScriptInsertTest, AFetchedScriptIsReadInThePagesSetAndARefusedOneRunsN
     EXPECT_EQ(Noted(), "5");
 }
 
-TEST_F(DOMScriptInsertTest, ScriptsTheParserReadRunNoMore)
+// What a script gives a script element it made before it puts it in: its
+// text as a text child, its character set as the attribute the fetch reads.
+TEST_F(DOMScriptInsertTest, ATextOrCharsetAScriptGivesItsScriptIsWhatRunsAndFetches)
 {
     Run("ran = []");
-    // The page's own script moved, and one that came in markup set as a fragment.
-    Run("document.body.appendChild(document.getElementsByTagName('script')[0]);"
-        "document.getElementById('d').innerHTML = '<script>note(9)</scr' + 'ipt><p>q</p>'");
+    // Set twice, the text is the element's one child.
+    Run("var s = document.createElement('script'); s.text = 'note(0)'; s.text = 'note(6)'");
+    EXPECT_EQ(Run("s.text + '|' + s.childNodes.length + '|' + s.firstChild.nodeValue"), "note(6)|1|note(6)");
+    Run("document.body.appendChild(s)");
+    EXPECT_EQ(Noted(), "6");
+    Run("ran = []");
+    Run("var c = document.createElement('script'); c.setAttribute('charset', 'utf-8'); c.src = 'b.js';"
+        "document.body.appendChild(c)");
+    EXPECT_EQ(Noted(), "b");
+    ASSERT_NE(LastScript(), nullptr);
+    const TCharSetInfo* utf8 = CharSetInfo_FindByName("utf-8", 5);
+    ASSERT_NE(utf8, nullptr);
+    EXPECT_EQ(LastScript()->fSourceCharset, TCharSetInfo_ID(utf8));
+    EXPECT_EQ(Run("c.getAttribute('charset') + '|' + c.charset"), "utf-8|utf-8");
+    // One the parser set up keeps refusing: what it would read was read.
+    EXPECT_EQ(Run("(c.outerHTML.indexOf('charset') > 0) + '|' + (function () {"
+                  " var p = document.getElementsByTagName('script')[0]; p.setAttribute('charset', 'utf-8');"
+                  " return p.outerHTML.indexOf('charset') < 0 })()"),
+              "true|true");
+}
+
+TEST_F(DOMScriptInsertTest, ScriptsTheParserReadRunNoMoreNorThoseOfNoScriptLanguage)
+{
+    Run("ran = []");
+    // The page's own script moved.
+    Run("document.body.appendChild(document.getElementsByTagName('script')[0])");
+    EXPECT_EQ(Noted(), "");
+    // A type or language that names no script language keeps a script from running.
+    Run("var t = document.createElement('script'); t.setAttribute('language', 'basic');"
+        "t.appendChild(document.createTextNode('note(8)')); document.body.appendChild(t);"
+        "var u = document.createElement('script'); u.setAttribute('type', 'text/plain');"
+        "u.appendChild(document.createTextNode('note(7)')); document.body.appendChild(u);"
+        "document.getElementById('d').innerHTML = '<script type=text/plain>note(9)</scr' + 'ipt><p>q</p>'");
     EXPECT_EQ(Noted(), "");
     EXPECT_EQ(Run("document.getElementsByTagName('p').length"), "1");
     // A script element that is not put into the page does not run.
