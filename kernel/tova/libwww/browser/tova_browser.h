@@ -164,6 +164,8 @@ struct TBrowserPane {
     int32_t fScrollX;
     int32_t fScrollY;
     int32_t fScrollExtentY;  // the laid-out height the layout reports (a saved copy brings its own); 0 not known
+    // The view point of the last press on the page, which a drag is measured from.
+    int32_t fPressX, fPressY;
     TBrowserPanePage fPage;
     // What the documents of the pane keep in it (tova_browser_pane.h).
     TContent* fPageContent;  // the document's content, owned; none before a load

@@ -101,7 +101,6 @@ void ResetPageState(TPageEditor* editor)
     editor->fDragSelecting = 0;
     editor->fEditorFlag &= ~uint32_t(TOVA_EDITOR_DRAGGED);
     editor->fAnchorElement = tova_pix_nil;
-    editor->fPressX = editor->fPressY = 0;
     editor->fActiveScroll = tova_pix_nil;
     editor->fScrollDrag = editor->fScrollDragGrab = 0;
     editor->fFocusedPlugin = {};

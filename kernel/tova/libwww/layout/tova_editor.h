@@ -196,9 +196,8 @@ struct TPageEditor {
     int32_t fPointerPress;
     TPageEditorSelectionEnd fSelection[2];  // anchor, focus
     int32_t fDragSelecting;                 // 1 while the pointer is down for a text-selecting drag
-    // Since the press: the element pressed on and the view point of the press.
+    // Since the press: the element pressed on (the pane keeps the point).
     tova_pix fAnchorElement;
-    int32_t fPressX, fPressY;
     tova_pix fActiveScroll;                 // the SCROLL item of the scroll box the keys scroll, nil none
     int32_t fScrollDrag;                    // 1 or 2 while the pointer drags its vertical or horizontal thumb
     int32_t fScrollDragGrab;                // where in the thumb the pointer took it

@@ -767,8 +767,8 @@ int32_t TPageEditor_PointerSelection(TPageEditor* editor, int32_t page_event_typ
         editor->fEditorFlag &= ~uint32_t(TOVA_EDITOR_DRAGGED);
         editor->fDragSelecting = no_anchor ? 0 : 1;
         editor->fAnchorElement = element;
-        editor->fPressX = x;
-        editor->fPressY = y;
+        pane->fPressX = x;
+        pane->fPressY = y;
         // The press clears what was selected, here and in the window's other panes.
         const bool shown = TPageEditor_IsSelected(editor) != tova_false;
         TBrowserWindow_SetSelectingPane(pane->fWindow, pane);
@@ -838,7 +838,8 @@ int32_t TPageEditor_DragSelect(TPageEditor* editor, tova_pix element, int32_t x,
     TPageEditor_ExtendSelectionTo(editor, x, y);
     const TPageEditorSelectionEnd& after = editor->fSelection[1];
     if (!(editor->fEditorFlag & TOVA_EDITOR_DRAGGED)) {
-        const int64_t mx = int64_t(x) - editor->fPressX, my = int64_t(y) - editor->fPressY;
+        const TBrowserPane* pane = editor->fPane;
+        const int64_t mx = int64_t(x) - (pane ? pane->fPressX : 0), my = int64_t(y) - (pane ? pane->fPressY : 0);
         const int64_t distance = editor->fClass ? editor->fClass->fDistance : 0;
         if (scrolled || element != editor->fAnchorElement || mx * mx + my * my > distance * distance)
             editor->fEditorFlag |= TOVA_EDITOR_DRAGGED;

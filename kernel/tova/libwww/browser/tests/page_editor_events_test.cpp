@@ -2,6 +2,7 @@
 // the page event through its listeners, and the event's default action
 // follows: a click on a link follows it, a click on a check box toggles it
 // once. Element bounds answer for inline, block and replaced elements.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,23 @@ TEST_F(PageEditorEventsTest, AClickReachesTheListenersAndThenTogglesACheckBoxOnc
         ASSERT_EQ(TPageDepot_GetInputChecked(Depot(), input, &checked, 0), 0);
         EXPECT_EQ(checked != 0, expected);
     }
+}
+
+// A click on what a button element holds is the button's: its form is sent.
+TEST_F(PageEditorEventsTest, AClickInsideAButtonPressesIt)
+{
+    ASSERT_TRUE(Load("<html><body><form id=f action=\"sent.html\"><p><button id=b type=submit>Press "
+                     "<i id=bt>this</i> one</button></p></form></body></html>"));
+    Settle();
+    ASSERT_NE(TargetOf("f"), tova_pix_nil);
+    ASSERT_TRUE(ListenFor(Depot(), TargetOf("f"), TOVA_PAGEEVENT_TYPEID_SUBMIT, true));
+    (void)TakeFocusEvents();
+    int32_t x = 0, y = 0;
+    ASSERT_TRUE(Middle("bt", &x, &y));
+    Click(x, y);
+    const auto heard = TakeFocusEvents();
+    EXPECT_NE(std::find(heard.begin(), heard.end(), std::make_pair(TargetOf("f"), int32_t(TOVA_PAGEEVENT_TYPEID_SUBMIT))),
+              heard.end());
 }
 
 TEST_F(PageEditorEventsTest, AClickOnALinkReachesItsListenersAndFollowsIt)
