@@ -19,6 +19,7 @@
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_panetree.h"
 #include "tova/libwww/browser/tova_browser_window.h"
+#include "tova/libwww/browser/tova_browser_winops.h"
 #include "tova/libwww/browser/tova_helperapp.h"
 #include "tova/libwww/depot/tova_depot_event.h"
 #include "tova/libwww/depot/tova_page_depot.h"
@@ -81,11 +82,33 @@ void QueuePointerEvent(TPageEditor* editor, const TPageEvent* event, uintptr_t e
 
 }  // namespace
 
+namespace {
+
+// A control whose value is not the one its page recorded tells the page
+// so, once: the new value becomes the recorded one.
+void ControlValueTaken(TPageEditor* editor, const TPageEvent* event, uintptr_t element)
+{
+    TPageDepot* depot = editor->fPageDepot;
+    const tova_pix input = tova_pix(element);
+    if (!depot || !(event->fFlags & kPageEvent_ElementIsTarget) || element > UINT32_MAX ||
+        !TPageDepot_IsPageInput(depot, input) || !TPageDepot_IsInputChanged(depot, input))
+        return;
+    TPageDepot_SaveInputState(depot, input);
+    if (const tova_pix target = TPageDepot_InputEventTarget(depot, input))
+        (void)TPageEditor_SendTypedEvent(editor, target, TOVA_PAGEEVENT_CHANGE);
+}
+
+}  // namespace
+
 int32_t TPageEditor_HandleEvent(TPageEditor* editor, TPageEvent* event, uintptr_t element)
 {
     TBrowserPane* pane = editor ? editor->fPane : nullptr;
     if (!pane || !event)
         return 0;
+    // A pick takes up the control's value: the page hears of a change before
+    // the browser's own handling.
+    if (event->fType == kBrowserEvent_Pick)
+        ControlValueTaken(editor, event, element);
     // While a script runs (its dialog waits for the user) the page hears no
     // pointer; its keys still go where they go.
     TBrowser* browser = TBrowserPane_Browser(pane);

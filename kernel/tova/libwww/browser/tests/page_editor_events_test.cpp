@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tova/libtova/testing/tova_testing.h"
+#include "tova/libwww/browser/tova_browser_winops.h"
 #include "tova/libwww/depot/tova_depot_image.h"
 #include "tova/libwww/depot/tova_depot_listener.h"
 #include "tova/libwww/browser/tests/page_events_support.h"
@@ -51,6 +52,40 @@ TEST_F(PageEditorEventsTest, AClickReachesTheListenersAndThenTogglesACheckBoxOnc
         ASSERT_EQ(TPageDepot_GetInputChecked(Depot(), input, &checked, 0), 0);
         EXPECT_EQ(checked != 0, expected);
     }
+}
+
+// A pick (the host taking up a native control's value) tells the page of a
+// change once, and only when the value is not the one the page recorded.
+TEST_F(PageEditorEventsTest, AControlsTakenValueIsAChangeOnlyWhenItDiffers)
+{
+    ASSERT_TRUE(Load("<html><body><form><p><input id=t type=text name=t value=one></p></form></body></html>"));
+    Settle();
+    const tova_pix target = TargetOf("t");
+    ASSERT_NE(target, tova_pix_nil);
+    ASSERT_TRUE(ListenFor(Depot(), target, TOVA_PAGEEVENT_CHANGE, false));
+    const tova_pix input =
+        tova_pix(THTMLPageMaker_ElementWord(Maker(fRoot), ById("t"), TOVA_HTML_WORD(uInputElement.fPageInput)));
+    ASSERT_NE(input, tova_pix_nil);
+    TPageDepot_SaveInputState(Depot(), input);
+    (void)TakeFocusEvents();
+    // Through the host's pick notice, or as a plain window event of that kind.
+    const auto taken = [&](uintptr_t element, uint32_t flags) {
+        if (flags) {
+            TBrowser_PageInputNotifyPick(&fBrowser, fRoot, element);
+        } else {
+            TPageEvent event{};
+            event.fType = kBrowserEvent_Pick;
+            (void)TPageEditor_HandleEvent(Editor(), &event, element);
+        }
+        return TakeFocusEvents();
+    };
+    const std::pair<tova_pix, int32_t> change{target, TOVA_PAGEEVENT_CHANGE};
+    EXPECT_TRUE(taken(input, kPageEvent_ElementIsTarget).empty()) << "the value is the recorded one";
+    ASSERT_EQ(TPageDepot_SetInputValueText(Depot(), input, "two", 3, TOVA_INPUT_FLAG_VALUE | TOVA_INPUT_FLAG_UPDATE), 0);
+    EXPECT_TRUE(taken(input, 0).empty()) << "a notice not of a control";
+    EXPECT_EQ(taken(input, kPageEvent_ElementIsTarget), (std::vector<std::pair<tova_pix, int32_t>>{change}));
+    EXPECT_TRUE(taken(input, kPageEvent_ElementIsTarget).empty()) << "the new value is now the recorded one";
+    EXPECT_TRUE(taken(uintptr_t(target) + 1000, kPageEvent_ElementIsTarget).empty()) << "no input of the page";
 }
 
 // A click on what a button element holds is the button's: its form is sent.
