@@ -393,4 +393,7 @@ void Smf_TextScan(const char* mode, const uint8_t* data, uint32_t length, SmfTex
 void PortReader_Step(PortReader* reader) { reader->step(); }
 bool PortReader_Ended(const PortReader* reader) { return reader->ended(); }
 uint32_t PortReader_Time(const PortReader* reader) { return reader->time(); }
+void PortReader_Rewind(PortReader* reader) { reader->rewind(); }
+int32_t PortReader_MasterVolume(const PortReader* reader) { return reader->masterVolume; }
+int32_t PortReader_MasterSecond(const PortReader* reader) { return reader->masterSecond; }
 void PortReader_Free(PortReader* reader) { delete reader; }

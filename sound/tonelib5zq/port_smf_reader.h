@@ -65,6 +65,9 @@ struct PortReader {
 void PortReader_Step(PortReader* reader);
 bool PortReader_Ended(const PortReader* reader);
 uint32_t PortReader_Time(const PortReader* reader);
+void PortReader_Rewind(PortReader* reader);
+int32_t PortReader_MasterVolume(const PortReader* reader);
+int32_t PortReader_MasterSecond(const PortReader* reader);
 void PortReader_Free(PortReader* reader);
 
 // Null when the data is no playable SMF (format 0 or 1, tick division, at

@@ -514,7 +514,7 @@ TEST(PortReaderTest, MelodyReaderMasterVolumeProgramBytesAndTexts)
         ASSERT_NE(r, nullptr) << row.what;
         while (!PortReader_Ended(r))
             PortReader_Step(r);
-        EXPECT_EQ(r->masterVolume, row.volume) << row.what;
+        EXPECT_EQ(PortReader_MasterVolume(r), row.volume) << row.what;
         PortReader_Free(r);
     }
     heard.clear();
@@ -525,7 +525,7 @@ TEST(PortReaderTest, MelodyReaderMasterVolumeProgramBytesAndTexts)
     ASSERT_NE(r, nullptr);
     while (!PortReader_Ended(r))
         PortReader_Step(r);
-    EXPECT_EQ(r->masterSecond, 7);
+    EXPECT_EQ(PortReader_MasterSecond(r), 7);
     PortReader_Free(r);
     // Only the first title counts; a program byte of 25 or more is not sent.
     const std::vector<std::string> expected = {"text 1 Tune", "text 4 C", "text 6 Au", "program 1 24"};
@@ -568,7 +568,7 @@ TEST(PortReaderTest, DataOfOneResourceAlonePlaysItOnce)
     EXPECT_EQ(heard.velocity, 127);
     EXPECT_EQ(heard.length, 7u);
     EXPECT_EQ(heard.ended, 1);
-    r->rewind();
+    PortReader_Rewind(r);
     PortReader_Step(r);
     EXPECT_EQ(heard.plays, 2) << "a rewind plays it again";
     PortReader_Free(r);
