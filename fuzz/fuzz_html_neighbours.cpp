@@ -138,6 +138,7 @@ void TPageLayout_Paint(TPageLayout*, void*, const TRect*) {}
 int32_t TPageEditor_ItemTypeID(TPageEditor*, tova_pix) { return -1; }
 // Nor does a key reach any of its elements.
 tova_bool TPageEditor_SendKeyEvents(TPageEditor*, const TPageEvent*, uintptr_t) { return tova_false; }
+int32_t TPageEditor_SendTypedEvent(TPageEditor*, tova_pix, int32_t) { return 0; }
 int32_t TPageLayout_ScrollToElement(TPageLayout*, tova_pix, tova_bool) { return 0; }
 int32_t TPageLayout_PositionAtFragment(TPageLayout*, tova_bool) { return 0; }
 int32_t TPageLayout_Reposition(TPageLayout*, tova_bool) { return 0; }
@@ -229,6 +230,7 @@ tova_bool TPageDepot_IsPageInput(TPageDepot*, tova_pix) { return tova_false; }
 void TPageDepot_ClickInput(TPageDepot*, tova_pix) {}
 void TPageDepot_SaveInputState(TPageDepot*, tova_pix) {}
 tova_bool TPageDepot_IsInputChanged(TPageDepot*, tova_pix) { return tova_false; }
+tova_pix TPageDepot_InputEventTarget(TPageDepot*, tova_pix) { return tova_pix_nil; }
 void TPageDepot_ResetForm(TPageDepot*, tova_pix) {}
 // Nor values, checks, choices or properties a script could read or change.
 int32_t TPageDepot_SetInputValueText(TPageDepot*, tova_pix, const char*, int32_t, int32_t) { return -1; }
