@@ -9,6 +9,7 @@
 #include <new>
 
 #include "outside/flashlite3/flashlite3.h"
+#include "tova/libtova/clib/tova_clib_slice.h"
 #include "package/tova/package/libfl3/flash_host.h"
 #include "package/tova/package/libfl3/flash_script.h"
 #include "tova/libinet/content/tova_content.h"
@@ -41,17 +42,6 @@
 #include "package/brek/package/flash3/brek_flash3_shared.h"
 
 namespace brek_flash3 {
-
-bool EqualsNoCase(const char* a, const char* b)
-{
-    if (!a || !b) return false;
-    for (; *a && *b; ++a, ++b) {
-        const char x = *a >= 'A' && *a <= 'Z' ? char(*a + 32) : *a;
-        const char y = *b >= 'A' && *b <= 'Z' ? char(*b + 32) : *b;
-        if (x != y) return false;
-    }
-    return *a == *b;
-}
 
 // The movie shows the page colour behind it: no window mode was given and
 // the movie asks for a see-through background.
@@ -93,17 +83,6 @@ TBrowser* BrowserOf(const TFlashLitePlugin* instance)
 {
     TBrowserPane* pane = TFlashLitePlugin_BREK_Pane(instance);
     return pane ? TBrowserPane_Browser(pane) : nullptr;
-}
-
-bool HasPrefixNoCase(const char* text, size_t length, const char* prefix)
-{
-    const size_t n = std::strlen(prefix);
-    if (!text || length < n) return false;
-    for (size_t i = 0; i < n; ++i) {
-        const char c = text[i] >= 'A' && text[i] <= 'Z' ? char(text[i] + 32) : text[i];
-        if (c != prefix[i]) return false;
-    }
-    return true;
 }
 
 }  // namespace brek_flash3
@@ -931,8 +910,8 @@ tova_bool TFlashLitePlugin_BREK_GetURL(FLPlayer* object, const FLGetURLRequest* 
     // A movie from elsewhere may not lead the page anywhere.
     if (!TBrowser_BREK_FeaturesOff(browser) && !FromPagesPlace(instance)) return tova_false;
     TBrowserPane* pane = TFlashLitePlugin_BREK_Pane(instance);
-    const size_t length = request->fURL ? request->fURLLength : 0;
-    if ((HasPrefixNoCase(request->fURL, length, "http:") || HasPrefixNoCase(request->fURL, length, "https:")) &&
+    const int32_t length = request->fURL ? int32_t(request->fURLLength) : 0;
+    if ((tova_ss_iprefix_cs(request->fURL, length, "http:") || tova_ss_iprefix_cs(request->fURL, length, "https:")) &&
         request->fTarget && *request->fTarget && pane->fWindow) {
         TBrowserPane* target = TBrowserWindow_FindTargetPane(pane->fWindow, pane, request->fTarget);
         TPageDepot* depot = target && target != pane ? TBrowserPane_PageDepot(target) : nullptr;

@@ -9,6 +9,7 @@
 #include <new>
 
 #include "outside/flashlite3/flashlite3.h"
+#include "tova/libtova/clib/tova_clib_slice.h"
 #include "package/tova/package/libfl3/flash_host.h"
 #include "package/tova/package/libfl3/flash_script.h"
 #include "tova/libinet/content/tova_content.h"
@@ -95,7 +96,7 @@ void TFlashLitePlugin_BREK_ApplyOptions(TFlashLitePlugin* instance, const uint8_
     if (have && instance->fHasMetadata) {
         const auto firstIs = [&](int32_t id, const char* wanted) {
             char* value = TFlashLitePlugin_GetMetaParams(instance, id, 0);
-            const bool same = EqualsNoCase(value, wanted);
+            const bool same = value && tova_ss_istreq_cs(value, int32_t(std::strlen(value)), wanted);
             if (value) tova_std_memory_free(value);
             return same;
         };
@@ -430,7 +431,7 @@ char* TFlashLitePlugin_BREK_FocusedMailto(TBrowser* browser, TBrowserPane* pane)
     const int32_t length = TString_Length(href);
     const char* url = static_cast<const char*>(tova_std_vhandle_lock(href));
     char* out = nullptr;
-    if (url && HasPrefixNoCase(url, size_t(length), "mailto:")) {
+    if (url && tova_ss_iprefix_cs(url, length, "mailto:")) {
         char* text = static_cast<char*>(tova_std_memory_alloc(kMailtoText_Capacity));
         TContent* content = TBrowser_PaneContent(browser, at);
         const int32_t kind = content ? TContent_ContentType(content) : -1;

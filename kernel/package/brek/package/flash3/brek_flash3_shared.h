@@ -1,6 +1,5 @@
 // What the operator animation package's two files share: small tests of an
-// instance and its page, and the case-blind text compares of the movie's
-// options and requests.
+// instance and its page.
 #pragma once
 
 #include <cstddef>
@@ -12,8 +11,6 @@ struct TContent;
 
 namespace brek_flash3 {
 
-bool EqualsNoCase(const char* a, const char* b);
-bool HasPrefixNoCase(const char* text, size_t length, const char* prefix);
 // The movie shows the page colour behind it.
 bool OpaquePage(const TFlashLitePlugin* instance, const TFlashLitePluginBREK* record);
 // The content that brings the movie.
