@@ -23,6 +23,30 @@ bool Refused(TMIMEParserRecord* self)
     return true;
 }
 
+// Frees an instance after its class's finalizer; makers, tokenizers and parsers
+// share the record head this reads.
+template <typename R>
+void DeleteInstance(tova_handle self)
+{
+    auto* r = Lock<R>(self);
+    if (!r) return;
+    TOVA_ASSERT_MSG(r->fClass, "classe");
+    if (r->fClass && r->fClass->fFinalize) r->fClass->fFinalize(r);
+    tova_memset(r, 0, int32_t(sizeof(R)));
+    tova_std_handle_unlock(self);
+    tova_std_handle_free(self);
+}
+
+template <typename R>
+void SetParserOf(tova_handle self, TMIMEParser parser)
+{
+    TOVA_ASSERT_MSG(parser, "in_parser");
+    if (auto* r = Lock<R>(self)) {
+        r->fParser = parser;
+        tova_std_handle_unlock(self);
+    }
+}
+
 }  // namespace
 
 void iTMIMEParser_Fail(TMIMEParserRecord* self, int32_t code)
@@ -55,25 +79,9 @@ TMIMEMaker TMIMEMaker_New(const TMIMEMakerClass* cls, MIMEData* tree)
     return h;
 }
 
-void TMIMEMaker_Delete(TMIMEMaker self)
-{
-    auto* r = Lock<TMIMEMakerRecord>(self);
-    if (!r) return;
-    TOVA_ASSERT_MSG(r->fClass, "classe");
-    if (r->fClass && r->fClass->fFinalize) r->fClass->fFinalize(r);
-    tova_memset(r, 0, int32_t(sizeof(TMIMEMakerRecord)));
-    tova_std_handle_unlock(self);
-    tova_std_handle_free(self);
-}
+void TMIMEMaker_Delete(TMIMEMaker self) { DeleteInstance<TMIMEMakerRecord>(self); }
 
-void TMIMEMaker_SetParser(TMIMEMaker self, TMIMEParser parser)
-{
-    TOVA_ASSERT_MSG(parser, "in_parser");
-    if (auto* r = Lock<TMIMEMakerRecord>(self)) {
-        r->fParser = parser;
-        tova_std_handle_unlock(self);
-    }
-}
+void TMIMEMaker_SetParser(TMIMEMaker self, TMIMEParser parser) { SetParserOf<TMIMEMakerRecord>(self, parser); }
 
 TMIMETokenizer TMIMETokenizer_New(const TMIMETokenizerClass* cls)
 {
@@ -94,25 +102,9 @@ TMIMETokenizer TMIMETokenizer_New(const TMIMETokenizerClass* cls)
     return h;
 }
 
-void TMIMETokenizer_Delete(TMIMETokenizer self)
-{
-    auto* r = Lock<TMIMETokenizerRecord>(self);
-    if (!r) return;
-    TOVA_ASSERT_MSG(r->fClass, "classe");
-    if (r->fClass && r->fClass->fFinalize) r->fClass->fFinalize(r);
-    tova_memset(r, 0, int32_t(sizeof(TMIMETokenizerRecord)));
-    tova_std_handle_unlock(self);
-    tova_std_handle_free(self);
-}
+void TMIMETokenizer_Delete(TMIMETokenizer self) { DeleteInstance<TMIMETokenizerRecord>(self); }
 
-void TMIMETokenizer_SetParser(TMIMETokenizer self, TMIMEParser parser)
-{
-    TOVA_ASSERT_MSG(parser, "in_parser");
-    if (auto* r = Lock<TMIMETokenizerRecord>(self)) {
-        r->fParser = parser;
-        tova_std_handle_unlock(self);
-    }
-}
+void TMIMETokenizer_SetParser(TMIMETokenizer self, TMIMEParser parser) { SetParserOf<TMIMETokenizerRecord>(self, parser); }
 
 TMIMEParser TMIMEParser_New(const TMIMEParserClass* cls, MIMEData* tree, uint32_t flags)
 {
@@ -143,16 +135,7 @@ TMIMEParser TMIMEParser_New(const TMIMEParserClass* cls, MIMEData* tree, uint32_
     return h;
 }
 
-void TMIMEParser_Delete(TMIMEParser self)
-{
-    auto* r = Lock<TMIMEParserRecord>(self);
-    if (!r) return;
-    TOVA_ASSERT_MSG(r->fClass, "classe");
-    if (r->fClass && r->fClass->fFinalize) r->fClass->fFinalize(r);
-    tova_memset(r, 0, int32_t(sizeof(TMIMEParserRecord)));
-    tova_std_handle_unlock(self);
-    tova_std_handle_free(self);
-}
+void TMIMEParser_Delete(TMIMEParser self) { DeleteInstance<TMIMEParserRecord>(self); }
 
 // ---- Dispatch ---------------------------------------------------------------------
 
