@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "package/brek/brek_errorpages.h"
 #include "package/brek/brek_multicontent.h"
 #include "package/brek/brek_operator_glue.h"
 #include "platform/loop/loop.h"
@@ -119,6 +120,26 @@ TEST_F(LoadErrorTest, TheErrorPageOutlivesTheStopTheHostSendsOnHearingOfTheFailu
         << "the stop took the error page away";
     EXPECT_TRUE(root->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE) << "the error page was not made";
     EXPECT_TRUE(host.Heard(6, url)) << "the window keeps the address that failed";
+}
+
+// Once the error pages stop, the browser's panes call none of their
+// procedures (the table they read is gone), and another's stay in place.
+TEST_F(LoadErrorTest, StoppedErrorPagesLeaveNoneOfTheirHooks)
+{
+    TBrowser* browser = GetGlueBrowser();
+    ASSERT_NE(browser, nullptr);
+    ASSERT_NE(browser->fPaneClass.fKeepOnStop, nullptr);
+    ASSERT_NE(browser->fPaneClass.fReplaceEmpty, nullptr);
+    BrekErrorPages_Stop(OperatorGlue_Get());
+    EXPECT_EQ(browser->fPaneClass.fKeepOnStop, nullptr);
+    EXPECT_EQ(browser->fPaneClass.fReplaceEmpty, nullptr);
+
+    BrekErrorPages_Start(OperatorGlue_Get());
+    const TBrowserPaneKeepOnStopProc other = [](TBrowserPane*, TContent*) -> tova_bool { return tova_false; };
+    browser->fPaneClass.fKeepOnStop = other;
+    BrekErrorPages_Stop(OperatorGlue_Get());
+    EXPECT_EQ(browser->fPaneClass.fKeepOnStop, other);
+    browser->fPaneClass.fKeepOnStop = nullptr;
 }
 
 const TBrowser* gHeld = nullptr;
