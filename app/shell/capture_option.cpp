@@ -440,12 +440,14 @@ void CCaptureRun::OnIdle(plat::ui::Window& frame)
                      "(Size of this page is not supported.): %s\n",
                      plat::AnsiToUtf8Lossy(view->GetCurrentURL()).c_str());
         m_bFailed = true;
+    } else if (m_bWarned || (view && view->GetBrowserErrorCount() > 0)) {
+        // Its box has said what went wrong, and in place of a page that
+        // failed the browser shows its own page saying why: no line of ours
+        // says again that the page could not be loaded.
+        m_bFailed = true;
     } else if (view && view->GetLogStore().HasContentLoadError()) {
         std::fprintf(stderr, "nexasim: the page could not be loaded: %s\n",
                      plat::AnsiToUtf8Lossy(view->GetCurrentURL()).c_str());
-        m_bFailed = true;
-    } else if (m_bWarned || (view && view->GetBrowserErrorCount() > 0)) {
-        // Its box has said what went wrong.
         m_bFailed = true;
     }
     if (timedOut && !settled)

@@ -100,8 +100,9 @@ def failure_cases(program, page, out):
         ("unknown scheme", ["gopher://example.invalid/"], "nexasim: the handset's browser does not open gopher: addresses"),
         ("missing scheme", ["www.example.invalid"], 'nexasim: "www.example.invalid" is neither an address'),
         ("mistyped path", [missing], "nexasim: no such file: " + missing),
+        # The browser's box names the failure; its error page is the picture.
         ("refused port", ["http://127.0.0.1:%d/" % port],
-         "nexasim: the page could not be loaded: http://127.0.0.1:%d/" % port),
+         "nexasim: box: SK3ATX_INTERNAL_ERR_HTTP_TCP_"),
         ("kernel that cannot start", ["--handset", "NX401", page],
          "nexasim: the browser of handset NX401 (nexasim_0401.dll) cannot start"),
         ("page over the size limit", [big],
@@ -147,6 +148,9 @@ def main():
             check(name, all(l.startswith("nexasim: ") for l in lines), "stray output", proc.stderr)
             if name == "page over the size limit":
                 check(name, shows_text(out), "what arrived of the page is not drawn in %s" % out, proc.stderr)
+            if name == "refused port":
+                check(name, shows_text(out), "the error page is not drawn in %s" % out, proc.stderr)
+                check(name, "could not be loaded" not in proc.stderr, "a line belies the error page", proc.stderr)
             if name == "kernel that cannot start":
                 proc = run([program, "--capture", out, page], home)
                 check(name, proc.returncode == 0 and shows_text(out),

@@ -100,6 +100,13 @@ int32_t MakeHTML(char* out, int32_t capacity, Reason reason, int32_t status, int
     return written > 0 && written < capacity ? written : -1;
 }
 
+// The host stops a window's loads on hearing that its page failed: the
+// error page that took the page's place is made all the same.
+tova_bool KeepsErrorPage(TBrowserPane*, TContent* content)
+{
+    return TBK2MultiContent_KindOfContent(content) == kBK2MultiContent_ErrorPage ? tova_true : tova_false;
+}
+
 }  // namespace
 
 void BrekErrorPages_Start(COperatorGlue* glue)
@@ -112,6 +119,7 @@ void BrekErrorPages_Start(COperatorGlue* glue)
     TBK2ErrorPages_Initialize(&glue->fErrorPages, &glue->fMultiContentClass);
     glue->fErrorPagesMade = true;
     browser->fPaneClass.fReplaceEmpty = BrekErrorPages_ReplaceEmptyAnswer;
+    browser->fPaneClass.fKeepOnStop = KeepsErrorPage;
     if (TBK2ErrorPages_Make(&glue->fErrorPages, &glue->fMultiContentClass, 0, "", 0, nullptr, 0, nullptr, 0, 0) !=
         TOVA_E_OK)
         tovaDebugPrintfPeer("operator start-up: error page 0 could not be made\n");
@@ -123,6 +131,8 @@ void BrekErrorPages_Stop(COperatorGlue* glue)
         return;
     if (glue->fBase.fBrowser && glue->fBase.fBrowser->fPaneClass.fReplaceEmpty == BrekErrorPages_ReplaceEmptyAnswer)
         glue->fBase.fBrowser->fPaneClass.fReplaceEmpty = nullptr;
+    if (glue->fBase.fBrowser && glue->fBase.fBrowser->fPaneClass.fKeepOnStop == KeepsErrorPage)
+        glue->fBase.fBrowser->fPaneClass.fKeepOnStop = nullptr;
     TBK2ErrorPages_Finalize(&glue->fErrorPages);
     TBK2MultiContentClass_Finalize(&glue->fMultiContentClass);
     glue->fErrorPagesMade = false;

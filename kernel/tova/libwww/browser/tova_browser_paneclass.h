@@ -41,6 +41,10 @@ using TBrowserPaneScriptURLProc = int32_t (*)(struct TPageScriptContext* scripts
                                               const struct TRequestOrigin* origin, tova_bool* out_not_handled);
 // True when the pane shows the multi-part content itself.
 using TBrowserPaneMultiContentProc = tova_bool (*)(TBrowserPane* pane, TContent* content);
+// True when the content on its way to the pane is to be shown even though
+// the pane is stopped (a page that says why its load failed, which loads
+// nothing more: the stop the failure brings must not take it away).
+using TBrowserPaneKeepOnStopProc = tova_bool (*)(TBrowserPane* pane, TContent* content);
 
 // What the front end does with the display panes of frames. A class without
 // these gives a frame no display pane of its own: it draws into its window's.
@@ -85,6 +89,7 @@ struct TBrowserPaneClass {
     TBrowserPaneMultiContentProc fMultiContent;
     const TBrowserDisplayPaneHooks* fDisplayPanes;  // none: frames share their window's display pane
     TBrowserPaneScriptURLProc fScriptURL;  // none: every javascript: URL runs in the pane
+    TBrowserPaneKeepOnStopProc fKeepOnStop;  // none: a stop takes every content
 };
 
 // Zeroes the class, sets the limit of 10 panes, marks the pool's records

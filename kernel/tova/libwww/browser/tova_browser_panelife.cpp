@@ -418,16 +418,22 @@ void TBrowserPane_ApplyStop(TBrowserPane* pane, uint32_t bits, tova_bool keepPag
     Flags(pane) |= bits;
     // What arrived of a page cut at the size limit is all there is to
     // come: a stop (the host's, on hearing of the cut) leaves it to be shown.
+    // So does it leave a page the class keeps, such as the page that says
+    // why a load failed, which the host's stop on hearing of the failure
+    // would otherwise take away before it is made.
     const TBrowserWindow* window = pane->fWindow;
     const TContent* arriving = TBrowserPane_ArrivingDocument(pane);
-    const bool cutDocument = window && (window->fWindowFlags & kBrowserWindow_CutAtSizeLimit) && arriving &&
-                             TContent_CheckDone(arriving);
-    if ((bits & TOVA_PANE_ABORT) && !cutDocument)
+    const TBrowser* browser = window ? window->fBrowser : nullptr;
+    const bool kept = window && arriving && TContent_CheckDone(arriving) &&
+                      ((window->fWindowFlags & kBrowserWindow_CutAtSizeLimit) ||
+                       (browser && browser->fPaneClass.fKeepOnStop &&
+                        browser->fPaneClass.fKeepOnStop(pane, const_cast<TContent*>(arriving))));
+    if ((bits & TOVA_PANE_ABORT) && !kept)
         TBrowserPane_AbortNextContent(pane, 0);
     if (!pane->fPageContent)
         return;
-    if (cutDocument && arriving == pane->fPageContent) {
-        // Only what the cut page includes stops; the page is made of what came.
+    if (kept && arriving == pane->fPageContent) {
+        // Only what the page includes stops; the page is made of what came.
         if (TPageDepot* depot = TBrowserPane_PageDepot(pane))
             TPageDepot_Stop(depot, bits);
         return;

@@ -512,6 +512,60 @@ TEST_F(PaneLifeTest, AStoppedPageIsDoneUnlessKeptAndARestartMakesItAgain)
     EXPECT_EQ(TBrowserPane_Restart(idle), 0) << "nothing shown";
 }
 
+const TContent* gKeptOnStop = nullptr;
+
+// A page the class keeps (as the page saying why a load failed is kept) is
+// made all the same when the pane is aborted, whether it was still on its way
+// or already being made; any other page, or a kept one not yet whole, goes.
+TEST_F(PaneLifeTest, AnAbortLeavesAWholePageTheClassKeeps)
+{
+    fBrowser.fPaneClass.fKeepOnStop = [](TBrowserPane*, TContent* content) -> tova_bool {
+        return content == gKeptOnStop ? tova_true : tova_false;
+    };
+    struct Row {
+        const char* name;
+        bool classKeeps, switched, whole, kept;
+    } rows[] = {
+        {"kept on its way", true, false, true, true},
+        {"kept while it is made", true, true, true, true},
+        {"another page on its way", false, false, true, false},
+        {"another page while it is made", false, true, true, false},
+        {"kept but not yet whole", true, false, false, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const TFixedString url = FixedString_NewCS("about:why");
+        const TString text = String_NewCS("<p>why</p>");
+        ASSERT_TRUE(url && text && TBrowserPane_LoadString(fRoot, url, 10, text, -1, 0));
+        (void)TFixedString_Delete(url);
+        tova_std_vhandle_free(text);
+        TContent* page = TBrowserPane_NextContent(fRoot);
+        if (row.whole)
+            TContent_EndWrite(page);
+        gKeptOnStop = row.classKeeps ? page : nullptr;
+        if (row.switched) {
+            ASSERT_EQ(TBrowserPane_SwitchContent(fRoot), 0);
+            ASSERT_FALSE(fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE);
+        }
+        TBrowserPane_ApplyStop(fRoot, TOVA_PANE_ABORT, tova_false);
+        if (row.switched)
+            EXPECT_EQ(!(fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE), row.kept) << "the page is still made";
+        else
+            EXPECT_EQ(TBrowserPane_NextContent(fRoot) == page, row.kept);
+        if (row.kept) {
+            RunWindow();
+            EXPECT_EQ(fRoot->fPageContent, page);
+            EXPECT_FALSE(TContent_IsAbort(page));
+            EXPECT_TRUE(fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE) << "the page is made";
+            EXPECT_EQ(TBrowserWindow_DocumentProgressCount(fWindow), 0);
+        }
+        gKeptOnStop = nullptr;
+        TBrowserPane_ApplyStop(fRoot, TOVA_PANE_ABORT, tova_false);
+        RunWindow();
+    }
+    fBrowser.fPaneClass.fKeepOnStop = nullptr;
+}
+
 // ---- Framesets --------------------------------------------------------------------------------------------------
 
 std::vector<uintptr_t> gAppliedPlates;

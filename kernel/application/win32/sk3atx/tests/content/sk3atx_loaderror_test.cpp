@@ -12,9 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "package/brek/brek_errorpages.h"
+#include "package/brek/brek_multicontent.h"
 #include "package/brek/brek_operator_glue.h"
+#include "platform/loop/loop.h"
+#include "platform/sys/time.h"
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/browser/tova_browser.h"
+#include "tova/libwww/browser/tova_browser_panetree.h"
 
 namespace {
 
@@ -85,6 +90,56 @@ TEST_F(LoadErrorTest, AFailedLoadIsToldToTheHostAndNeverSecure)
     Load("file:///nonexistent-" + port + ".html");
     ASSERT_TRUE(Ended());
     EXPECT_TRUE(host.Of(10).empty());
+}
+
+// The host that hears of a failure in its box stops the window's loads
+// after it (its "abort" switch, on by default): the error page that took the
+// failed page's place is made all the same, under the address that failed.
+TEST_F(LoadErrorTest, TheErrorPageOutlivesTheStopTheHostSendsOnHearingOfTheFailure)
+{
+    ClosedPort closed;
+    ASSERT_NE(closed.fPort, 0);
+    const std::string url = "http://127.0.0.1:" + std::to_string(closed.fPort) + "/";
+    bool heard = false;
+    host.onCall = [&heard](int slot) { heard = heard || slot == 10; };
+    SetLocation(url.c_str());
+    // Message by message, as the host's own abort comes after the one in
+    // which it heard of the failure.
+    const uint32_t start = plat::TickCount();
+    plat::ModalLoop loop;
+    (void)loop.run([&] { return heard || plat::TickCount() - start > 10000; });
+    host.onCall = nullptr;
+    ASSERT_TRUE(heard) << "the host never heard of the failure";
+    AbortLoadingContents();
+    for (int32_t round = 0; round < 400 && !Ended(); ++round)
+        BrowserTest_RunUntilIdle();
+    BrowserTest_RunUntilIdle();
+    const TBrowserPane* root = GetGlueBrowserRootPane();
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(TBK2MultiContent_KindOfContent(root->fPageContent), kBK2MultiContent_ErrorPage)
+        << "the stop took the error page away";
+    EXPECT_TRUE(root->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE) << "the error page was not made";
+    EXPECT_TRUE(host.Heard(6, url)) << "the window keeps the address that failed";
+}
+
+// Once the error pages stop, the browser's panes call none of their
+// procedures (the table they read is gone), and another's stay in place.
+TEST_F(LoadErrorTest, StoppedErrorPagesLeaveNoneOfTheirHooks)
+{
+    TBrowser* browser = GetGlueBrowser();
+    ASSERT_NE(browser, nullptr);
+    ASSERT_NE(browser->fPaneClass.fKeepOnStop, nullptr);
+    ASSERT_NE(browser->fPaneClass.fReplaceEmpty, nullptr);
+    BrekErrorPages_Stop(OperatorGlue_Get());
+    EXPECT_EQ(browser->fPaneClass.fKeepOnStop, nullptr);
+    EXPECT_EQ(browser->fPaneClass.fReplaceEmpty, nullptr);
+
+    BrekErrorPages_Start(OperatorGlue_Get());
+    const TBrowserPaneKeepOnStopProc other = [](TBrowserPane*, TContent*) -> tova_bool { return tova_false; };
+    browser->fPaneClass.fKeepOnStop = other;
+    BrekErrorPages_Stop(OperatorGlue_Get());
+    EXPECT_EQ(browser->fPaneClass.fKeepOnStop, other);
+    browser->fPaneClass.fKeepOnStop = nullptr;
 }
 
 const TBrowser* gHeld = nullptr;
