@@ -7,6 +7,10 @@
 
 #include "sk3atx_host_test.h"
 #include "netloop_server.h"
+#include "package/brek/brek_multicontent.h"
+#include "package/brek/brek_operator_glue.h"
+#include "tova/libwww/browser/tova_browser.h"
+#include "tova/libwww/browser/tova_browser_panetree.h"
 #include "tova/libssl/tests/tls_test_server.h"
 
 namespace {
@@ -100,6 +104,15 @@ TEST_F(CertConfirmTest, NothingIsAcceptedWithoutTheUser)
         EXPECT_EQ(host.Of(kSlotConfirm).size(), 1u);
         EXPECT_FALSE(host.Heard(kSlotTitle, "Secure")) << "a refused certificate's page was shown";
         EXPECT_FALSE(host.Of(kSlotError).empty()) << "the refusal showed no error";
+        // The view stops the window's loads on hearing of the error; the page
+        // saying why stays and is made.
+        AbortLoadingContents();
+        BrowserTest_RunUntilIdle();
+        const TBrowserPane* root = GetGlueBrowserRootPane();
+        ASSERT_NE(root, nullptr);
+        EXPECT_EQ(TBK2MultiContent_KindOfContent(root->fPageContent), kBK2MultiContent_ErrorPage)
+            << "no error page took the refused page's place";
+        EXPECT_TRUE(root->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE) << "the error page was not made";
         host.answers.erase(kSlotConfirm);
     }
 }
