@@ -546,7 +546,7 @@ const PortOperations* velunar_entry()
          reinterpret_cast<void*>(Port_Set), reinterpret_cast<void*>(NoEffect), reinterpret_cast<void*>(NoEffect),
          reinterpret_cast<void*>(Port_SetData), reinterpret_cast<void*>(Port_Clear), reinterpret_cast<void*>(Port_Play),
          reinterpret_cast<void*>(Port_Stop), reinterpret_cast<void*>(Port_Seek), reinterpret_cast<void*>(Port_Status),
-         reinterpret_cast<void*>(Port_Time), reinterpret_cast<void*>(Port_Repeat), nullptr,
+         reinterpret_cast<void*>(Port_Time), reinterpret_cast<void*>(Port_Repeat), reinterpret_cast<void*>(Port_3DCallback),
          reinterpret_cast<void*>(Port_SyncCallback), reinterpret_cast<void*>(Port_ChannelMute),
          reinterpret_cast<void*>(Port_Tempo), reinterpret_cast<void*>(Port_Endless)}};
     return &table;
