@@ -22,6 +22,16 @@ enum : int32_t { kCodeParameter = 1, kCodeCondition = 2, kCodeUnsupported = 3, k
 
 int32_t freeSources = kPoolSources;
 
+// The 3D nodes' events reach the callbacks by node id.
+using Audio3DCallback = void (*)(int32_t code, intptr_t user);
+struct NodeCallback {
+    Audio3DCallback callback;
+    intptr_t user;
+};
+NodeCallback nodeCallbacks[256];
+int32_t lastStatus = -1;
+constexpr int32_t kCallbackCode = 1;
+
 struct EnableRecord {
     int32_t type;  // 0
     int32_t enabled;
@@ -104,8 +114,14 @@ int32_t Audio3D_Free(TlHandle handle)
     if (!handle)
         return -2;
     auto* a = static_cast<TlAudio3D*>(handle);
-    if (a->node)
-        (void)ZapApiCall([&] { return zap_DeleteNode(a->node); });
+    if (a->node) {
+        // The id goes back to the graph; a later node must not reach this
+        // object's callback.
+        (void)ZapApiCall([&] {
+            nodeCallbacks[a->node] = NodeCallback{};
+            return zap_DeleteNode(a->node);
+        });
+    }
     delete a;
     return 0;
 }
@@ -205,10 +221,13 @@ int32_t Audio3D_SetCallback(TlHandle handle, const void* record)
     if (!record) {
         a->callback = nullptr;
         a->user = 0;
-        return 0;
+    } else {
+        std::memcpy(&a->callback, static_cast<const uint8_t*>(record) + 8, sizeof a->callback);
+        std::memcpy(&a->user, static_cast<const uint8_t*>(record) + 8 + sizeof a->callback, sizeof a->user);
     }
-    std::memcpy(&a->callback, static_cast<const uint8_t*>(record) + 8, sizeof a->callback);
-    std::memcpy(&a->user, static_cast<const uint8_t*>(record) + 8 + sizeof a->callback, sizeof a->user);
+    // The event handler reads the table under the command-layer mutex.
+    if (a->node)
+        ZapApiCall([&] { nodeCallbacks[a->node] = NodeCallback{reinterpret_cast<Audio3DCallback>(a->callback), a->user}; });
     return 0;
 }
 
@@ -272,6 +291,25 @@ int32_t Audio3D_GetPosition(TlHandle handle, void* record)
 int32_t Audio3D_GetUsedSources() { return kPoolSources - freeSources; }
 int32_t Audio3D_GetFreeSources() { return freeSources; }
 int32_t Audio3D_IsEnabled(TlHandle handle) { return handle ? static_cast<TlAudio3D*>(handle)->enabled : 0; }
+
+void Audio3D_NodeEvent(int32_t type, int32_t node)
+{
+    switch (type) {
+    case 0: lastStatus = 208; break;
+    case 1: lastStatus = 209; break;
+    case 3: lastStatus = 210; break;
+    case 5:
+    case 6:
+    case 7:
+    case 8:
+        if (node >= 0 && node < 256 && nodeCallbacks[node].callback)
+            nodeCallbacks[node].callback(kCallbackCode, nodeCallbacks[node].user);
+        break;
+    default: break;
+    }
+}
+
+int32_t Audio3D_LastStatus() { return lastStatus; }
 
 uint8_t Tl_Audio3DNode(const TlAudio3D* a) { return a ? a->node : 0; }
 int32_t Tl_Audio3DKind(const TlAudio3D* a) { return a ? a->kind : 0; }

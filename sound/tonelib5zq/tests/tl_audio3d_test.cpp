@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "sound/tonelib5zq/engine.h"
+#include "sound/tonelib5zq/engine_graph.h"
 #include "sound/tonelib5zq/tests/library_fixture.h"
 #include "sound/tonelib5zq/tl_audio3d.h"
 #include "sound/tonelib5zq/tl_objects.h"
@@ -95,6 +97,51 @@ TEST_F(TlAudio3DTest, RecordsAreCheckedBeforeUse)
     EXPECT_EQ(audio.SetCallback(a, callback), -3);
     EXPECT_EQ(audio.SetCallback(a, nullptr), 0);
     audio.Free(a);
+}
+
+void CountCallback(int32_t code, intptr_t user)
+{
+    if (code == 1)
+        ++*reinterpret_cast<int32_t*>(user);
+}
+
+struct CallbackRecord {
+    int32_t size;
+    void (*callback)(int32_t, intptr_t);
+    intptr_t user;
+};
+
+TEST_F(TlAudio3DTest, NodeEventsSetTheStatusOrCallTheNodesCallback)
+{
+    const auto* graph = static_cast<const SoundGraph*>(Component_DataOfKind(17));
+    ASSERT_NE(graph, nullptr);
+    EXPECT_EQ(graph->sink, &Audio3D_NodeEvent) << "the graph reports to the 3D objects";
+    TlHandle a = audio.Create();
+    ASSERT_NE(a, nullptr);
+    const int32_t node = Tl_Audio3DNode(static_cast<const TlAudio3D*>(a));
+    int32_t calls = 0;
+    const CallbackRecord record{12, CountCallback, reinterpret_cast<intptr_t>(&calls)};
+    ASSERT_EQ(audio.SetCallback(a, &record), 0);
+    const struct {
+        int32_t type;
+        int32_t status;  // the last status after the event
+        int32_t calls;   // the callback's calls so far
+    } rows[] = {{0, 208, 0}, {2, 208, 0}, {1, 209, 0}, {4, 209, 0}, {3, 210, 0},
+                {5, 210, 1}, {6, 210, 2}, {7, 210, 3}, {8, 210, 4}, {9, 210, 4}};
+    for (const auto& row : rows) {
+        Audio3D_NodeEvent(row.type, node);
+        EXPECT_EQ(Audio3D_LastStatus(), row.status) << row.type;
+        EXPECT_EQ(calls, row.calls) << row.type;
+    }
+    Audio3D_NodeEvent(5, node + 1);
+    EXPECT_EQ(calls, 4) << "another node's event";
+    ASSERT_EQ(audio.SetCallback(a, nullptr), 0);
+    Audio3D_NodeEvent(5, node);
+    EXPECT_EQ(calls, 4) << "cleared";
+    ASSERT_EQ(audio.SetCallback(a, &record), 0);
+    audio.Free(a);
+    Audio3D_NodeEvent(5, node);
+    EXPECT_EQ(calls, 4) << "a freed object's node";
 }
 
 TEST(Audio3DPositionTest, PolarAndCartesianPositionsInHundredths)
