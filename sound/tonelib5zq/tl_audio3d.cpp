@@ -49,6 +49,9 @@ struct NodePosition {
 
 static_assert(sizeof(NodePosition) == 28);
 
+// Mode 0 of a caller's record, where every other mode starts.
+constexpr NodePosition kCentre{5, 1, 0, 0, 0, 1, {0, 0, 0}, 0};
+
 int16_t Truncate16(double v) { return int16_t(int32_t(v)); }
 
 }  // namespace
@@ -69,6 +72,19 @@ namespace {
 
 bool PlayerPlaying(const TlAudio3D* a) { return a->player && Tl_PlayerState(a->player) == 3; }
 
+int32_t SendPosition(TlAudio3D* a, NodePosition position)
+{
+    return ZapApiCall([&] { return zap_Set3D(a->node, &position); }) != 0 ? kCodeUnsupported : 0;
+}
+
+// Back to the centre, where the object takes positions.
+void Centre(TlAudio3D* a)
+{
+    if ((a->player && !Tl_PlayerRouting3D(a->player)) || a->kind == 1)
+        return;
+    (void)SendPosition(a, kCentre);
+}
+
 NodePosition PositionOf(const uint8_t* record)
 {
     int32_t mode, form, extra;
@@ -77,7 +93,7 @@ NodePosition PositionOf(const uint8_t* record)
     std::memcpy(&form, record + 8, 4);
     std::memcpy(v, record + 16, sizeof v);
     std::memcpy(&extra, record + 40, 4);
-    NodePosition p{5, 1, 0, 0, 0, 1, {0, 0, 0}, 0};
+    NodePosition p = kCentre;
     if (mode == 0)
         return p;
     const bool whole = mode == 2;
@@ -171,12 +187,14 @@ int32_t Audio3D_Disable(TlHandle handle)
     plat::CriticalSectionLock hold(a->lock);
     if (PlayerPlaying(a))
         return Tl_Audio3DResult(kCodeCondition);
+    Centre(a);
     if (a->player) {
         const uint8_t slot = Tl_PlayerSlot(a->player);
         int32_t status = 0;
         if (ZapApiCall([&] { return zap_Status(slot, &status); }) == 0 && status > 1) {
             if (ZapApiCall([&] { return zap_Clear(slot); }) != 0)
                 return Tl_Audio3DResult(kCodeOther);
+            (void)Tl_PlayerWaitSlotStatus(a->player, 1);
             Tl_PlayerSetState(a->player, 2);
         }
     }
@@ -252,10 +270,7 @@ int32_t Audio3D_SetPosition(TlHandle handle, const void* record)
     if (mode < 0 || mode > 2)
         return Tl_Audio3DResult(kCodeUnsupported);
     plat::CriticalSectionLock hold(a->lock);
-    NodePosition position = PositionOf(static_cast<const uint8_t*>(record));
-    if (ZapApiCall([&] { return zap_Set3D(a->node, &position); }) != 0)
-        return Tl_Audio3DResult(kCodeUnsupported);
-    return 0;
+    return Tl_Audio3DResult(SendPosition(a, PositionOf(static_cast<const uint8_t*>(record))));
 }
 
 int32_t Audio3D_GetPosition(TlHandle handle, void* record)

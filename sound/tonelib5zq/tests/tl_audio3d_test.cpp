@@ -11,6 +11,8 @@
 #include "sound/tonelib5zq/tests/library_fixture.h"
 #include "sound/tonelib5zq/tl_audio3d.h"
 #include "sound/tonelib5zq/tl_objects.h"
+#include "sound/tonelib5zq/zap_lock.h"
+#include "sound/tonelib5zq/zap_slots.h"
 
 namespace {
 
@@ -93,6 +95,15 @@ TEST_F(TlAudio3DTest, RecordsAreCheckedBeforeUse)
     EXPECT_EQ(xyz[1], -200);
     EXPECT_EQ(xyz[2], 300);
     EXPECT_EQ(audio.Disable(a), 0);
+    // Disabling puts the node's source back in the centre.
+    int32_t node[7] = {5};
+    const uint8_t id = Tl_Audio3DNode(static_cast<const TlAudio3D*>(a));
+    ASSERT_EQ(ZapApiCall([&] { return zap_Get3D(id, node); }), 0);
+    int16_t centre[3];
+    std::memcpy(centre, &node[2], sizeof centre);
+    EXPECT_EQ(centre[0], 0);
+    EXPECT_EQ(centre[1], 0);
+    EXPECT_EQ(centre[2], 0);
     const int32_t callback[4] = {13, 0, 0, 0};
     EXPECT_EQ(audio.SetCallback(a, callback), -3);
     EXPECT_EQ(audio.SetCallback(a, nullptr), 0);
