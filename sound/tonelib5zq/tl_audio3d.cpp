@@ -138,6 +138,10 @@ int32_t Audio3D_Free(TlHandle handle)
             return zap_DeleteNode(a->node);
         });
     }
+    // An enabled object's sources go back to the pool with it.
+    Tl_EnterLock();
+    freeSources += a->sources;
+    Tl_LeaveLock();
     delete a;
     return 0;
 }

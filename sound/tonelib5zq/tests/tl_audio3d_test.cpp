@@ -58,8 +58,10 @@ TEST_F(TlAudio3DTest, SourcesComeFromAPoolOfSeven)
     EXPECT_EQ(audio.Disable(a), 0) << "a disabled object";
     EXPECT_EQ(audio.GetFreeSources(), 7);
     EXPECT_EQ(audio.IsEnabled(a), 0);
+    ASSERT_EQ(audio.Enable(b, 2, 4), 0);
     EXPECT_EQ(audio.Free(a), 0);
     EXPECT_EQ(audio.Free(b), 0);
+    EXPECT_EQ(audio.GetFreeSources(), 7) << "a freed enabled object gives its sources back";
     EXPECT_EQ(audio.Free(nullptr), -2);
     EXPECT_EQ(audio.IsEnabled(nullptr), 0);
 }
