@@ -221,6 +221,25 @@ TEST_F(ZapSlotsTest, ReleaseWithDataUnloadsThenFreesAndClearReturnsToIdle)
     EXPECT_EQ(zap_MelodyCounters().inUse, 0);
 }
 
+TEST_F(ZapSlotsTest, ReleaseWhileUnloadingFreesTheSlotOnceTheObjectIsGone)
+{
+    const uint8_t slot = Allocate();
+    ASSERT_EQ(zap_SetData(slot, &data, 0), 0);
+    ZapSlot& s = *zap_CommandSlot(slot);
+    auto* melody = static_cast<ZapMelody*>(s.melody);
+    // Unloading whose object has not yet reported that it was freed.
+    s.machine.state = kSlotUnloading;
+    s.machine.step = 1;
+    Notices().clear();
+    ASSERT_EQ(zap_Release(slot), 0);
+    EXPECT_EQ(State(slot), kSlotUnloading) << "the release waits for the unload";
+    EXPECT_NE(s.flags & 0x80, 0);
+    ASSERT_EQ(ZapMelody_Free(melody), 0);
+    EXPECT_EQ(State(slot), kSlotFree);
+    EXPECT_EQ(s.melody, nullptr);
+    EXPECT_EQ(Notices(), (std::vector<std::string>{"1/64/0", "1/65/0"})) << "unloaded, then released";
+}
+
 TEST_F(ZapSlotsTest, AMelodyGivesItsPlayInstanceBackWhenCleared)
 {
     // The engine has four MIDI handlers: a fifth melody plays only if the
@@ -323,7 +342,7 @@ TEST(ZapMelodyTest, PolarAndCartesianConversions)
         int32_t angle;
         int32_t sine;
         int32_t cosine;
-    } turns[] = {{270, -1000, 0}, {-270, 1000, 0}, {390, 499, 866}, {-200, 342, -939}, {720, 0, 1000}};
+    } turns[] = {{270, -1000, 0}, {-270, 1000, 0}, {390, 499, 866}, {-200, 342, -939}, {720, 0, 1000}, {181, -17, -999}};
     for (const auto& row : turns) {
         EXPECT_EQ(ZapMelody_Sine(row.angle, 1000), row.sine) << row.angle;
         EXPECT_EQ(ZapMelody_Cosine(row.angle, 1000), row.cosine) << row.angle;
