@@ -106,10 +106,27 @@ TEST_F(TlAudio3DTest, RecordsAreCheckedBeforeUse)
     EXPECT_EQ(centre[0], 0);
     EXPECT_EQ(centre[1], 0);
     EXPECT_EQ(centre[2], 0);
+    EXPECT_EQ(node[1], 1) << "a set position";
+    EXPECT_EQ(node[4], 1) << "its value, as mode 0 gives it";
     const int32_t callback[4] = {13, 0, 0, 0};
     EXPECT_EQ(audio.SetCallback(a, callback), -3);
     EXPECT_EQ(audio.SetCallback(a, nullptr), 0);
     audio.Free(a);
+
+    // An object of kind 1 takes no positions, the centre neither.
+    TlHandle still = audio.Create();
+    ASSERT_NE(still, nullptr);
+    ASSERT_EQ(audio.Enable(still, 1, 1), 0);
+    const uint8_t stillId = Tl_Audio3DNode(static_cast<const TlAudio3D*>(still));
+    int32_t placed[7] = {5, 1, 0, 0, 1};
+    const int16_t at[3] = {100, 200, 300};
+    std::memcpy(&placed[2], at, sizeof at);
+    ASSERT_EQ(ZapApiCall([&] { return zap_Set3D(stillId, placed); }), 0);
+    EXPECT_EQ(audio.Disable(still), 0);
+    int32_t kept[7] = {5};
+    ASSERT_EQ(ZapApiCall([&] { return zap_Get3D(stillId, kept); }), 0);
+    EXPECT_EQ(std::memcmp(kept, placed, sizeof kept), 0);
+    audio.Free(still);
 }
 
 void CountCallback(int32_t code, intptr_t user)

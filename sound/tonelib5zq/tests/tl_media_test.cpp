@@ -392,6 +392,8 @@ TEST(PortReaderTest, SmfTicksBecomeMillisecondsAtTheTempo)
         {"extension window", {0x7F, 0x7F, 0x0B, 0x01, 0, 0xF7}, 1000},
         {"another extension form", {0x7F, 0x7F, 0x0B, 0x02, 0, 0xF7}, 0},
         {"three bytes", {0x43, 0x10, 0xF7}, 0},
+        {"another real-time message", {0x7F, 0x7F, 0x03, 0x01, 0, 0xF7}, 1000},
+        {"a non-real-time message of sub-id 0x0B", {0x7E, 0x7F, 0x0B, 0x02, 0, 0xF7}, 1000},
     };
     for (const auto& row : exclusives) {
         const Bytes data = withExclusive(row.message);
