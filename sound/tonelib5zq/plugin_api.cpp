@@ -140,6 +140,8 @@ int32_t Plugin_Initialise(int32_t, const PluginTarget* targets, int32_t count)
 
 const char* Plugin_LastError() { return ThePlugin().lastError; }
 
+const PluginTarget& Plugin_CurrentTarget() { return ThePlugin().targets[ThePlugin().current]; }
+
 int32_t SetTarget(const char* folder)
 {
     Plugin& plugin = ThePlugin();

@@ -27,6 +27,8 @@ static_assert(sizeof(PluginTarget) == 4892);
 // 1, or 0 for no configurations or more than three.
 int32_t Plugin_Initialise(int32_t ignored, const PluginTarget* targets, int32_t count);
 const char* Plugin_LastError();
+// The configuration the players are made with.
+const PluginTarget& Plugin_CurrentTarget();
 
 int32_t SetTarget(const char* folder);
 int32_t SetTargetIndex(int32_t index);

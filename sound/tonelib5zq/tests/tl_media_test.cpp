@@ -213,6 +213,24 @@ TEST(PluginTest, CreationChecksTheFrameSize)
     EXPECT_EQ(Plugin_Table()->size, 128u);
 }
 
+TEST(PluginTest, AHostsTargetTakesItsLevelsAndTheBuiltInSignatures)
+{
+    const PluginTarget saved = Plugin_CurrentTarget();
+    const PortTarget host{nullptr, nullptr, 10, -1, 30, 40, 128};
+    ASSERT_NE(PlayerPort_Init(&host, 1), nullptr);
+    const PluginTarget& target = Plugin_CurrentTarget();
+    EXPECT_EQ(target.no3DLibrary, 1);
+    EXPECT_EQ((std::vector<int32_t>(target.levels, target.levels + 4)), (std::vector<int32_t>{10, 64, 30, 40}))
+        << "-1 keeps the default";
+    const PortSignature* builtIn = Port_BuiltInSignatures();
+    int32_t n = 0;
+    for (; builtIn[n].tailLength != 0; ++n)
+        EXPECT_EQ(std::memcmp(&target.signatures[n], &builtIn[n], sizeof(PortSignature)), 0) << n;
+    EXPECT_EQ(n, 4);
+    EXPECT_EQ(target.signatures[n].tailLength, 0) << "the list's end";
+    ASSERT_EQ(Plugin_Initialise(0, &saved, 1), 1);
+}
+
 TEST(PluginTest, StatesSeeksAndTheMelodyEnd)
 {
     const PortCreateRecord record{16, 128, 0, nullptr};
