@@ -20,9 +20,20 @@ constexpr int32_t kMaxFrame = 4096;
 
 enum : int32_t { kCreating = -1, kCreated = 1, kReady = 2, kPlaying = 3, kEnded = 4 };
 
+// The target the library sets up: three ports, levels 64 and the built-in
+// signature list.
+PluginTarget BuiltInTarget(int32_t no3DLibrary, const int32_t (&levels)[4])
+{
+    PluginTarget t{3, 8, no3DLibrary, {levels[0], levels[1], levels[2], levels[3]}, {}};
+    const PortSignature* list = Port_BuiltInSignatures();
+    for (int32_t i = 0; i < kPortSignatures - 1 && list[i].tailLength != 0; ++i)
+        t.signatures[i] = list[i];
+    return t;
+}
+
 struct Plugin {
     plat::CriticalSection lock;
-    PluginTarget targets[kMaxTargets] = {{3, 8, 0, {64, 64, 64, 64}}};
+    PluginTarget targets[kMaxTargets] = {BuiltInTarget(0, {64, 64, 64, 64})};
     int32_t targetCount = 1;
     int32_t current = 0;
     char lastError[256] = {};
@@ -129,6 +140,8 @@ int32_t Plugin_Initialise(int32_t, const PluginTarget* targets, int32_t count)
 
 const char* Plugin_LastError() { return ThePlugin().lastError; }
 
+const PluginTarget& Plugin_CurrentTarget() { return ThePlugin().targets[ThePlugin().current]; }
+
 int32_t SetTarget(const char* folder)
 {
     Plugin& plugin = ThePlugin();
@@ -200,6 +213,7 @@ PluginPlayer* PlayerCreate(PluginEventCallback callback, intptr_t user, const Po
     for (int32_t i = 0; i < 4; ++i)
         (void)Port_Set(p->engine, PortSetRecord{kLevelTypes[i], target.levels[i]});
     (void)Port_Set(p->engine, PortSetRecord{7, plugin.distance3d});
+    Port_SetSignatures(p->engine, target.signatures);
     p->state = kCreated;
     return p;
 }
@@ -478,8 +492,8 @@ const PlayerPortAPI* PlayerPort_Init(const PortTarget* targets, int32_t count)
     plat::CriticalSectionLock hold(plugin.lock);
     const PortTarget& t = targets[0];
     const auto level = [](int32_t value) { return value < 0 ? 64 : value; };
-    plugin.targets[0] = PluginTarget{3, 8, 1, {level(t.synthVolume), level(t.audioVolume), level(t.pre3dVolume),
-                                                 level(t.amp3dVolume)}};
+    plugin.targets[0] = BuiltInTarget(1, {level(t.synthVolume), level(t.audioVolume), level(t.pre3dVolume),
+                                          level(t.amp3dVolume)});
     plugin.targetCount = 1;
     plugin.current = 0;
     plugin.distance3d = t.distance3d;

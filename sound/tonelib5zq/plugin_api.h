@@ -7,6 +7,7 @@
 
 #include "sound/modules/player_port.h"
 #include "sound/modules/synth_module_api.h"
+#include "sound/tonelib5zq/port_engine.h"
 
 struct PluginPlayer;
 
@@ -17,11 +18,17 @@ struct PluginTarget {
     int32_t value;
     int32_t no3DLibrary;
     int32_t levels[4];
+    // Sent to each player's engine (set type 6); ended by a record of tail
+    // length 0.
+    PortSignature signatures[kPortSignatures];
 };
+static_assert(sizeof(PluginTarget) == 4892);
 
 // 1, or 0 for no configurations or more than three.
 int32_t Plugin_Initialise(int32_t ignored, const PluginTarget* targets, int32_t count);
 const char* Plugin_LastError();
+// The configuration the players are made with.
+const PluginTarget& Plugin_CurrentTarget();
 
 int32_t SetTarget(const char* folder);
 int32_t SetTargetIndex(int32_t index);

@@ -80,26 +80,30 @@ void Exclusive(void* user, const uint8_t* data, uint32_t length)
         s->engine->router->Exclusive(s->index, data, length);
 }
 
-// The extension events the parts act on, by the bytes they begin with: the
-// audio channels' volume and pan and their audio blocks, of data older than
-// version 4.
-struct Signature {
-    uint8_t prefix[2];
-    int32_t key;
-};
-constexpr Signature kSignatures[] = {{{0x71, 0x81}, 0x104}, {{0x71, 0x82}, 0x105}, {{0x71, 0x83}, 0x109},
-                                     {{0x71, 0x84}, 0x106}};
+constexpr PortSignature kBuiltInSignatures[] = {
+    {1, {0x71}, 1, {0x81}, 0x104}, {1, {0x71}, 1, {0x82}, 0x105}, {1, {0x71}, 1, {0x83}, 0x109},
+    {1, {0x71}, 1, {0x84}, 0x106}, {0, {}, 0, {}, 0}};
+
+bool Begins(const uint8_t* data, uint32_t length, const uint8_t* bytes, int32_t count)
+{
+    return count >= 0 && count <= 32 && uint32_t(count) <= length && std::memcmp(data, bytes, size_t(count)) == 0;
+}
 
 void Extension(void* user, const uint8_t* data, uint32_t length)
 {
     const auto* s = static_cast<PortSequencer*>(user);
-    if (s->seeking || !s->engine || !s->engine->router || length < 2)
+    if (s->seeking || !s->engine || !s->engine->router || !s->engine->signatures)
         return;
-    for (const Signature& signature : kSignatures)
-        if (data[0] == signature.prefix[0] && data[1] == signature.prefix[1]) {
-            s->engine->router->Extension(s->index, signature.key, data + 2, int32_t(length - 2));
-            return;
-        }
+    for (const PortSignature* g = s->engine->signatures; g->tailLength != 0; ++g) {
+        if (!Begins(data, length, g->prefix, g->prefixLength))
+            continue;
+        const uint32_t at = uint32_t(g->prefixLength);
+        if (!Begins(data + at, length - at, g->tail, g->tailLength))
+            continue;
+        const uint32_t used = at + uint32_t(g->tailLength);
+        s->engine->router->Extension(s->index, g->handler, data + used, int32_t(length - used));
+        return;
+    }
 }
 
 void Move3D(void* user, int32_t source, int32_t distance, int32_t azimuth, int32_t elevation, uint32_t durationMs)
@@ -233,6 +237,7 @@ int32_t Port_Open(PortEngine** out)
     engine->level = 128;
     engine->synthLevel = engine->audioLevel = 127;
     engine->masters[0] = engine->masters[1] = 64;
+    engine->signatures = kBuiltInSignatures;
     for (PortRecord& p : engine->ports) {
         p.state = kPortEmpty;
         p.repeatCount = 1;
@@ -443,6 +448,14 @@ int32_t Port_Set(PortEngine* engine, const PortSetRecord& record)
     }
 }
 
+const PortSignature* Port_BuiltInSignatures() { return kBuiltInSignatures; }
+
+void Port_SetSignatures(PortEngine* engine, const PortSignature* list)
+{
+    if (engine)
+        engine->signatures = list;
+}
+
 void Port_SyncCallback(PortEngine* engine, int32_t port, PortSyncCallback callback, intptr_t user, int32_t channel,
                        int32_t note)
 {
@@ -546,7 +559,7 @@ const PortOperations* velunar_entry()
          reinterpret_cast<void*>(Port_Set), reinterpret_cast<void*>(NoEffect), reinterpret_cast<void*>(NoEffect),
          reinterpret_cast<void*>(Port_SetData), reinterpret_cast<void*>(Port_Clear), reinterpret_cast<void*>(Port_Play),
          reinterpret_cast<void*>(Port_Stop), reinterpret_cast<void*>(Port_Seek), reinterpret_cast<void*>(Port_Status),
-         reinterpret_cast<void*>(Port_Time), reinterpret_cast<void*>(Port_Repeat), nullptr,
+         reinterpret_cast<void*>(Port_Time), reinterpret_cast<void*>(Port_Repeat), reinterpret_cast<void*>(Port_3DCallback),
          reinterpret_cast<void*>(Port_SyncCallback), reinterpret_cast<void*>(Port_ChannelMute),
          reinterpret_cast<void*>(Port_Tempo), reinterpret_cast<void*>(Port_Endless)}};
     return &table;

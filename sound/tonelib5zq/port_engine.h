@@ -93,6 +93,23 @@ struct PortRecord {
     void* movesUser;
 };
 
+// An extension event whose data begins with the prefix and then the tail
+// goes to the handler of that id, with the bytes after them; a list ends
+// with a record of tail length 0.
+struct PortSignature {
+    int32_t prefixLength;  // 0 to 32
+    uint8_t prefix[32];
+    int32_t tailLength;    // 1 to 32
+    uint8_t tail[32];
+    int32_t handler;
+};
+static_assert(sizeof(PortSignature) == 76);
+inline constexpr int32_t kPortSignatures = 64;  // a target's room, the end record included
+
+// The list of the built-in target: the audio channels' volume and pan and
+// their audio blocks, of melodies older than version 4.
+const PortSignature* Port_BuiltInSignatures();
+
 // The engine set record: a type and its value.
 struct PortSetRecord {
     int32_t type;
@@ -111,6 +128,8 @@ struct PortEngine {
     int32_t audioLevel;
     int32_t masters[2];  // set types 8 and 9
     PortRouter* router;
+    // Set type 6, the built-in list at first; none: no extension event matches.
+    const PortSignature* signatures;
 };
 
 // The operation table: size word 80 and 19 operations.
@@ -138,6 +157,9 @@ uint32_t Port_Time(const PortEngine* engine, int32_t port);
 void Port_Repeat(PortEngine* engine, int32_t port, int32_t count);
 // 0, or -1 for a type the engine does not take.
 int32_t Port_Set(PortEngine* engine, const PortSetRecord& record);
+// Set type 6: the signature list the sequencers match extension events
+// against; it must outlive the engine.
+void Port_SetSignatures(PortEngine* engine, const PortSignature* list);
 // The callback fires for note-ons of `channel` and `note` with a velocity.
 void Port_SyncCallback(PortEngine* engine, int32_t port, PortSyncCallback callback, intptr_t user, int32_t channel,
                        int32_t note);

@@ -171,8 +171,8 @@ public:
         choose();
     }
 
-    uint32_t time() const override { return Scaled(Ms(ticks_)); }
-    uint32_t nextEventTime() const override { return Scaled(Ms(ticks_ + pending_)); }
+    uint32_t time() const override { return Ms(ticks_); }
+    uint32_t nextEventTime() const override { return Ms(ticks_ + pending_); }
     bool ended() const override { return resourceOnly_ ? played_ : current_ < 0 && !NotesLeft(); }
 
     void step() override
@@ -250,7 +250,6 @@ private:
     }
     uint32_t Ms(uint32_t ticks) const { return uint32_t((Fixed(ticks) + base_) >> 8); }
     uint32_t Duration(uint32_t ticks) const { return uint32_t(Fixed(ticks) >> 8); }
-    uint32_t Scaled(uint32_t ms) const { return tempoPercent == 100 ? ms : uint32_t(uint64_t(ms) * 100 / uint32_t(tempoPercent)); }
     bool NotesLeft() const
     {
         for (const Note& n : notes_)

@@ -107,10 +107,10 @@ public:
         choose();
     }
 
-    uint32_t time() const override { return accumulatedMs_ + Scaled(PortSmf_TicksToMs(ticks_, tempo_, division_)); }
+    uint32_t time() const override { return accumulatedMs_ + PortSmf_TicksToMs(ticks_, tempo_, division_); }
     uint32_t nextEventTime() const override
     {
-        return accumulatedMs_ + Scaled(PortSmf_TicksToMs(ticks_ + pending_, tempo_, division_));
+        return accumulatedMs_ + PortSmf_TicksToMs(ticks_ + pending_, tempo_, division_);
     }
     bool ended() const override { return current_ < 0; }
 
@@ -118,24 +118,26 @@ public:
     {
         if (current_ < 0)
             return;
-        const uint32_t delta = pending_;
-        ticks_ += delta;
-        for (int32_t i = 0; i < count_; ++i)
-            if (!tracks_[i].ended)
-                tracks_[i].remaining -= delta;
-        Track& t = tracks_[current_];
-        while (!t.ended && t.remaining == 0) {
-            event(t);
-            if (!t.ended && !t.cursor.vlq(t.remaining))
-                t.ended = true;
-        }
-        choose();
+        // Every track's events of this time go in one step.
+        do {
+            const uint32_t delta = pending_;
+            ticks_ += delta;
+            for (int32_t i = 0; i < count_; ++i)
+                if (!tracks_[i].ended)
+                    tracks_[i].remaining -= delta;
+            Track& t = tracks_[current_];
+            while (!t.ended && t.remaining == 0) {
+                event(t);
+                if (!t.ended && !t.cursor.vlq(t.remaining))
+                    t.ended = true;
+            }
+            choose();
+        } while (current_ >= 0 && pending_ == 0);
         if (current_ < 0 && sink_.ended)
             sink_.ended(sink_.user);
     }
 
 private:
-    uint32_t Scaled(uint32_t ms) const { return tempoPercent == 100 ? ms : uint32_t(uint64_t(ms) * 100 / uint32_t(tempoPercent)); }
 
     void choose()
     {
@@ -269,8 +271,16 @@ private:
             }
             return false;
         }
-        if (m[0] == kRealTime && m[2] == kExtension)
-            return m[3] == 1 && length != 4;
+        if (m[0] == kRealTime && m[2] == kExtension) {
+            if (m[3] != 1 || length == 4)
+                return false;
+            // The window is what follows the message's header, without its
+            // closing byte.
+            const uint32_t n = length - 4 - (m[length - 1] == 0xF7 ? 1 : 0);
+            if (sink_.extension && n > 0)
+                sink_.extension(sink_.user, m + 4, n);
+            return true;
+        }
         // Non-real-time messages (general MIDI on and off among them) and
         // all others are passed over.
         return true;

@@ -48,6 +48,8 @@ struct PortReader {
     virtual uint32_t time() const = 0;
     virtual uint32_t nextEventTime() const = 0;
     virtual bool ended() const = 0;
+    // What the port was last asked to play at; its rate speeds the melody,
+    // so the reader's times stay the melody's own.
     int32_t tempoPercent = 100;
     bool endless = false;
     // What an operator melody's info chunks say: the "vers" word and the

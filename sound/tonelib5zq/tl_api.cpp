@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "sound/tonelib5zq/tl_audio3d.h"
 #include "sound/tonelib5zq/tl_error_texts.h"
 #include "sound/tonelib5zq/tl_objects.h"
 #include "sound/tonelib5zq/tl_service.h"
@@ -94,6 +95,7 @@ bool Tl_Attach(const void* module, const char* libraryPath)
     library.module = module;
     FillBlock(library.api);
     FormConfigurationFolder(libraryPath, library.configurationFolder, sizeof library.configurationFolder);
+    zap_SetNodeEventHandler(Audio3D_NodeEvent);
     if (ZapApiCall([] { return zap_CommandInitialise(kTlPlaybackSlots); }) != 0)
         return false;
     zap_EmuInit(library.configurationFolder);

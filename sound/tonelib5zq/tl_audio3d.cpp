@@ -22,6 +22,16 @@ enum : int32_t { kCodeParameter = 1, kCodeCondition = 2, kCodeUnsupported = 3, k
 
 int32_t freeSources = kPoolSources;
 
+// The 3D nodes' events reach the callbacks by node id.
+using Audio3DCallback = void (*)(int32_t code, intptr_t user);
+struct NodeCallback {
+    Audio3DCallback callback;
+    intptr_t user;
+};
+NodeCallback nodeCallbacks[256];
+int32_t lastStatus = -1;
+constexpr int32_t kCallbackCode = 1;
+
 struct EnableRecord {
     int32_t type;  // 0
     int32_t enabled;
@@ -38,6 +48,9 @@ struct NodePosition {
 };
 
 static_assert(sizeof(NodePosition) == 28);
+
+// Mode 0 of a caller's record, where every other mode starts.
+constexpr NodePosition kCentre{5, 1, 0, 0, 0, 1, {0, 0, 0}, 0};
 
 int16_t Truncate16(double v) { return int16_t(int32_t(v)); }
 
@@ -59,6 +72,19 @@ namespace {
 
 bool PlayerPlaying(const TlAudio3D* a) { return a->player && Tl_PlayerState(a->player) == 3; }
 
+int32_t SendPosition(TlAudio3D* a, NodePosition position)
+{
+    return ZapApiCall([&] { return zap_Set3D(a->node, &position); }) != 0 ? kCodeUnsupported : 0;
+}
+
+// Back to the centre, where the object takes positions.
+void Centre(TlAudio3D* a)
+{
+    if ((a->player && !Tl_PlayerRouting3D(a->player)) || a->kind == 1)
+        return;
+    (void)SendPosition(a, kCentre);
+}
+
 NodePosition PositionOf(const uint8_t* record)
 {
     int32_t mode, form, extra;
@@ -67,7 +93,7 @@ NodePosition PositionOf(const uint8_t* record)
     std::memcpy(&form, record + 8, 4);
     std::memcpy(v, record + 16, sizeof v);
     std::memcpy(&extra, record + 40, 4);
-    NodePosition p{5, 1, 0, 0, 0, 1, {0, 0, 0}, 0};
+    NodePosition p = kCentre;
     if (mode == 0)
         return p;
     const bool whole = mode == 2;
@@ -104,8 +130,18 @@ int32_t Audio3D_Free(TlHandle handle)
     if (!handle)
         return -2;
     auto* a = static_cast<TlAudio3D*>(handle);
-    if (a->node)
-        (void)ZapApiCall([&] { return zap_DeleteNode(a->node); });
+    if (a->node) {
+        // The id goes back to the graph; a later node must not reach this
+        // object's callback.
+        (void)ZapApiCall([&] {
+            nodeCallbacks[a->node] = NodeCallback{};
+            return zap_DeleteNode(a->node);
+        });
+    }
+    // An enabled object's sources go back to the pool with it.
+    Tl_EnterLock();
+    freeSources += a->sources;
+    Tl_LeaveLock();
     delete a;
     return 0;
 }
@@ -155,12 +191,14 @@ int32_t Audio3D_Disable(TlHandle handle)
     plat::CriticalSectionLock hold(a->lock);
     if (PlayerPlaying(a))
         return Tl_Audio3DResult(kCodeCondition);
+    Centre(a);
     if (a->player) {
         const uint8_t slot = Tl_PlayerSlot(a->player);
         int32_t status = 0;
         if (ZapApiCall([&] { return zap_Status(slot, &status); }) == 0 && status > 1) {
             if (ZapApiCall([&] { return zap_Clear(slot); }) != 0)
                 return Tl_Audio3DResult(kCodeOther);
+            (void)Tl_PlayerWaitSlotStatus(a->player, 1);
             Tl_PlayerSetState(a->player, 2);
         }
     }
@@ -205,10 +243,13 @@ int32_t Audio3D_SetCallback(TlHandle handle, const void* record)
     if (!record) {
         a->callback = nullptr;
         a->user = 0;
-        return 0;
+    } else {
+        std::memcpy(&a->callback, static_cast<const uint8_t*>(record) + 8, sizeof a->callback);
+        std::memcpy(&a->user, static_cast<const uint8_t*>(record) + 8 + sizeof a->callback, sizeof a->user);
     }
-    std::memcpy(&a->callback, static_cast<const uint8_t*>(record) + 8, sizeof a->callback);
-    std::memcpy(&a->user, static_cast<const uint8_t*>(record) + 8 + sizeof a->callback, sizeof a->user);
+    // The event handler reads the table under the command-layer mutex.
+    if (a->node)
+        ZapApiCall([&] { nodeCallbacks[a->node] = NodeCallback{reinterpret_cast<Audio3DCallback>(a->callback), a->user}; });
     return 0;
 }
 
@@ -233,10 +274,7 @@ int32_t Audio3D_SetPosition(TlHandle handle, const void* record)
     if (mode < 0 || mode > 2)
         return Tl_Audio3DResult(kCodeUnsupported);
     plat::CriticalSectionLock hold(a->lock);
-    NodePosition position = PositionOf(static_cast<const uint8_t*>(record));
-    if (ZapApiCall([&] { return zap_Set3D(a->node, &position); }) != 0)
-        return Tl_Audio3DResult(kCodeUnsupported);
-    return 0;
+    return Tl_Audio3DResult(SendPosition(a, PositionOf(static_cast<const uint8_t*>(record))));
 }
 
 int32_t Audio3D_GetPosition(TlHandle handle, void* record)
@@ -272,6 +310,25 @@ int32_t Audio3D_GetPosition(TlHandle handle, void* record)
 int32_t Audio3D_GetUsedSources() { return kPoolSources - freeSources; }
 int32_t Audio3D_GetFreeSources() { return freeSources; }
 int32_t Audio3D_IsEnabled(TlHandle handle) { return handle ? static_cast<TlAudio3D*>(handle)->enabled : 0; }
+
+void Audio3D_NodeEvent(int32_t type, int32_t node)
+{
+    switch (type) {
+    case 0: lastStatus = 208; break;
+    case 1: lastStatus = 209; break;
+    case 3: lastStatus = 210; break;
+    case 5:
+    case 6:
+    case 7:
+    case 8:
+        if (node >= 0 && node < 256 && nodeCallbacks[node].callback)
+            nodeCallbacks[node].callback(kCallbackCode, nodeCallbacks[node].user);
+        break;
+    default: break;
+    }
+}
+
+int32_t Audio3D_LastStatus() { return lastStatus; }
 
 uint8_t Tl_Audio3DNode(const TlAudio3D* a) { return a ? a->node : 0; }
 int32_t Tl_Audio3DKind(const TlAudio3D* a) { return a ? a->kind : 0; }

@@ -596,3 +596,8 @@ void Tl_PlayerSetState(TlPlayer* player, int32_t state)
 uint8_t Tl_PlayerSlot(const TlPlayer* player) { return player ? player->slot : 0; }
 
 bool Tl_PlayerRouting3D(const TlPlayer* player) { return player && player->routing3D; }
+
+bool Tl_PlayerWaitSlotStatus(const TlPlayer* player, int32_t status)
+{
+    return player && WaitStatus(player, [status](int32_t s) { return s == status; });
+}

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "sound/tonelib5zq/engine.h"
+#include "sound/tonelib5zq/engine_graph.h"
 #include "sound/tonelib5zq/engine_services.h"
 #include "sound/tonelib5zq/media_kinds.h"
 #include "sound/tonelib5zq/zap_melody.h"
@@ -22,6 +23,7 @@ constexpr int32_t kDeviceHeld = 18;
 constexpr int32_t kNoticeActive = 1;
 constexpr int32_t kNoticeHeld = 2;
 constexpr int32_t kNoticeRate = 225;
+constexpr int32_t kGraphKind = 17;
 
 struct Layer {
     int32_t slotCount;
@@ -31,6 +33,7 @@ struct Layer {
     ZapDiagnosticEntry ring[kZapDiagnosticEntries];
     int32_t newest;
     ZapEngineHandler handler;
+    ZapNodeEventHandler nodeHandler;
 };
 
 Layer layer;
@@ -75,6 +78,8 @@ int32_t SetUp(int32_t slots)
     EngineConfig_Reset();
     if (!Engine_Start(slots, 0))
         return kResultSetUp;
+    if (auto* graph = static_cast<SoundGraph*>(Component_DataOfKind(kGraphKind)))
+        graph->sink = layer.nodeHandler;
     layer.output = ZapOutputConfiguration{kDefaultRate, 1, 0};
     Device_SetListener(DeviceNotice);
     // One block holds all the slot records.
@@ -92,6 +97,8 @@ int32_t SetUp(int32_t slots)
 }  // namespace
 
 void zap_SetEngineHandler(ZapEngineHandler handler) { layer.handler = handler; }
+
+void zap_SetNodeEventHandler(ZapNodeEventHandler handler) { layer.nodeHandler = handler; }
 
 void zap_ReportResult(int32_t slot, int32_t command, int32_t result, int32_t extra)
 {
@@ -172,6 +179,8 @@ void zap_CommandFinalise()
     ZapMelody_ResetCounters();
     ZapPool_Release();
     const ZapEngineHandler handler = layer.handler;
+    const ZapNodeEventHandler nodeHandler = layer.nodeHandler;
     layer = Layer{};
     layer.handler = handler;
+    layer.nodeHandler = nodeHandler;
 }

@@ -96,6 +96,11 @@ struct ZapMelodyCounters {
 using ZapEngineHandler = void (*)(int32_t slot, int32_t number, int32_t value);
 void zap_SetEngineHandler(ZapEngineHandler handler);
 
+// What the sound-node graph reports of its nodes, (type, node id), goes to
+// the 3D objects' handler; set before command 1, kept across it.
+using ZapNodeEventHandler = void (*)(int32_t type, int32_t node);
+void zap_SetNodeEventHandler(ZapNodeEventHandler handler);
+
 // The notification function: a command's result, then an engine event.
 void zap_ReportResult(int32_t slot, int32_t command, int32_t result, int32_t extra);
 void zap_ReportEvent(int32_t slot, int32_t event, int32_t value);

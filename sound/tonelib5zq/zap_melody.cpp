@@ -73,6 +73,7 @@ struct ZapMelody {
     int32_t stage;
     uint16_t repeatCount;  // 0: endless
     uint16_t repeats;
+    int32_t lastFill;  // the sequencer's last fill status
     int32_t tempo;
     int32_t volume;
     int32_t keyShift;
@@ -131,11 +132,15 @@ bool SequencerEnded(const ZapMelody* m, int32_t status)
     return IsQto(m) ? status == kQtoEnded || status == kQtoEndedOnce : status == kSmfEnded || status == kSmfEndedOnce;
 }
 
+// Content that lasts no time ends once: repeating it would only spin.
+bool EndedOnce(const ZapMelody* m) { return m->lastFill == (IsQto(m) ? int32_t(kQtoEndedOnce) : int32_t(kSmfEndedOnce)); }
+
 MidiEncoder& EncoderOf(const ZapMelody* m) { return MidiHandler_Data(m->midi)->encoder; }
 
 void SequencerRewind(ZapMelody* m)
 {
     MelodyWork& w = *m->work;
+    m->lastFill = 0;
     MidiEnc_Init(EncoderOf(m));
     MidiState_Init(w.channels, IsQto(m) ? kMidiTypeMelody : 2, m->midi);
     if (IsQto(m)) {
@@ -160,7 +165,8 @@ void SequencerRewind(ZapMelody* m)
 bool FillRound(void* user)
 {
     auto* m = static_cast<ZapMelody*>(user);
-    return SequencerEnded(m, SequencerFill(m));
+    m->lastFill = SequencerFill(m);
+    return SequencerEnded(m, m->lastFill);
 }
 
 // Runs the sequencer silently up to `startMs`: the channel state follows
@@ -186,6 +192,8 @@ void ArmSync(ZapMelody* m, int32_t index);
 // End of the data: repeat while the count allows, else ask the slot to stop.
 void EndOfPass(ZapMelody* m)
 {
+    if (EndedOnce(m))
+        m->repeatCount = 1;
     ++m->repeats;
     if (m->repeatCount == 0 || m->repeats < m->repeatCount) {
         m->elapsedMs = 0;
@@ -330,6 +338,13 @@ constexpr int16_t kCosine[91] = {
     0};
 
 int32_t Clamp16(int64_t v) { return v < -32768 ? -32768 : v > 32767 ? 32767 : int32_t(v); }
+
+// Whole turns are taken off first: the table's reduction covers -180..180.
+int32_t HalfTurns(int32_t angle)
+{
+    const int32_t a = ((angle % 360) + 360) % 360;
+    return a > 180 ? a - 360 : a;
+}
 
 }  // namespace
 
@@ -589,6 +604,7 @@ void ZapMelody_TimerRound()
 int32_t ZapMelody_Cosine(int32_t angle, int32_t magnitude)
 {
     // cos(-a) = cos(a); beyond 90 degrees the sign turns.
+    angle = HalfTurns(angle);
     int32_t a = angle < 0 ? -angle : angle;
     int32_t sign = 1;
     if (a > 90) {
@@ -602,6 +618,7 @@ int32_t ZapMelody_Cosine(int32_t angle, int32_t magnitude)
 
 int32_t ZapMelody_Sine(int32_t angle, int32_t magnitude)
 {
+    angle = HalfTurns(angle);
     const int32_t sign = angle < 0 ? -1 : 1;
     int32_t a = angle < 0 ? -angle : angle;
     if (a > 90)

@@ -6,9 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "sound/tonelib5zq/engine.h"
+#include "sound/tonelib5zq/engine_graph.h"
 #include "sound/tonelib5zq/tests/library_fixture.h"
 #include "sound/tonelib5zq/tl_audio3d.h"
 #include "sound/tonelib5zq/tl_objects.h"
+#include "sound/tonelib5zq/zap_lock.h"
+#include "sound/tonelib5zq/zap_slots.h"
 
 namespace {
 
@@ -54,8 +58,10 @@ TEST_F(TlAudio3DTest, SourcesComeFromAPoolOfSeven)
     EXPECT_EQ(audio.Disable(a), 0) << "a disabled object";
     EXPECT_EQ(audio.GetFreeSources(), 7);
     EXPECT_EQ(audio.IsEnabled(a), 0);
+    ASSERT_EQ(audio.Enable(b, 2, 4), 0);
     EXPECT_EQ(audio.Free(a), 0);
     EXPECT_EQ(audio.Free(b), 0);
+    EXPECT_EQ(audio.GetFreeSources(), 7) << "a freed enabled object gives its sources back";
     EXPECT_EQ(audio.Free(nullptr), -2);
     EXPECT_EQ(audio.IsEnabled(nullptr), 0);
 }
@@ -91,10 +97,81 @@ TEST_F(TlAudio3DTest, RecordsAreCheckedBeforeUse)
     EXPECT_EQ(xyz[1], -200);
     EXPECT_EQ(xyz[2], 300);
     EXPECT_EQ(audio.Disable(a), 0);
+    // Disabling puts the node's source back in the centre.
+    int32_t node[7] = {5};
+    const uint8_t id = Tl_Audio3DNode(static_cast<const TlAudio3D*>(a));
+    ASSERT_EQ(ZapApiCall([&] { return zap_Get3D(id, node); }), 0);
+    int16_t centre[3];
+    std::memcpy(centre, &node[2], sizeof centre);
+    EXPECT_EQ(centre[0], 0);
+    EXPECT_EQ(centre[1], 0);
+    EXPECT_EQ(centre[2], 0);
+    EXPECT_EQ(node[1], 1) << "a set position";
+    EXPECT_EQ(node[4], 1) << "its value, as mode 0 gives it";
     const int32_t callback[4] = {13, 0, 0, 0};
     EXPECT_EQ(audio.SetCallback(a, callback), -3);
     EXPECT_EQ(audio.SetCallback(a, nullptr), 0);
     audio.Free(a);
+
+    // An object of kind 1 takes no positions, the centre neither.
+    TlHandle still = audio.Create();
+    ASSERT_NE(still, nullptr);
+    ASSERT_EQ(audio.Enable(still, 1, 1), 0);
+    const uint8_t stillId = Tl_Audio3DNode(static_cast<const TlAudio3D*>(still));
+    int32_t placed[7] = {5, 1, 0, 0, 1};
+    const int16_t at[3] = {100, 200, 300};
+    std::memcpy(&placed[2], at, sizeof at);
+    ASSERT_EQ(ZapApiCall([&] { return zap_Set3D(stillId, placed); }), 0);
+    EXPECT_EQ(audio.Disable(still), 0);
+    int32_t kept[7] = {5};
+    ASSERT_EQ(ZapApiCall([&] { return zap_Get3D(stillId, kept); }), 0);
+    EXPECT_EQ(std::memcmp(kept, placed, sizeof kept), 0);
+    audio.Free(still);
+}
+
+void CountCallback(int32_t code, intptr_t user)
+{
+    if (code == 1)
+        ++*reinterpret_cast<int32_t*>(user);
+}
+
+struct CallbackRecord {
+    int32_t size;
+    void (*callback)(int32_t, intptr_t);
+    intptr_t user;
+};
+
+TEST_F(TlAudio3DTest, NodeEventsSetTheStatusOrCallTheNodesCallback)
+{
+    const auto* graph = static_cast<const SoundGraph*>(Component_DataOfKind(17));
+    ASSERT_NE(graph, nullptr);
+    EXPECT_EQ(graph->sink, &Audio3D_NodeEvent) << "the graph reports to the 3D objects";
+    TlHandle a = audio.Create();
+    ASSERT_NE(a, nullptr);
+    const int32_t node = Tl_Audio3DNode(static_cast<const TlAudio3D*>(a));
+    int32_t calls = 0;
+    const CallbackRecord record{12, CountCallback, reinterpret_cast<intptr_t>(&calls)};
+    ASSERT_EQ(audio.SetCallback(a, &record), 0);
+    const struct {
+        int32_t type;
+        int32_t status;  // the last status after the event
+        int32_t calls;   // the callback's calls so far
+    } rows[] = {{0, 208, 0}, {2, 208, 0}, {1, 209, 0}, {4, 209, 0}, {3, 210, 0},
+                {5, 210, 1}, {6, 210, 2}, {7, 210, 3}, {8, 210, 4}, {9, 210, 4}};
+    for (const auto& row : rows) {
+        Audio3D_NodeEvent(row.type, node);
+        EXPECT_EQ(Audio3D_LastStatus(), row.status) << row.type;
+        EXPECT_EQ(calls, row.calls) << row.type;
+    }
+    Audio3D_NodeEvent(5, node + 1);
+    EXPECT_EQ(calls, 4) << "another node's event";
+    ASSERT_EQ(audio.SetCallback(a, nullptr), 0);
+    Audio3D_NodeEvent(5, node);
+    EXPECT_EQ(calls, 4) << "cleared";
+    ASSERT_EQ(audio.SetCallback(a, &record), 0);
+    audio.Free(a);
+    Audio3D_NodeEvent(5, node);
+    EXPECT_EQ(calls, 4) << "a freed object's node";
 }
 
 TEST(Audio3DPositionTest, PolarAndCartesianPositionsInHundredths)

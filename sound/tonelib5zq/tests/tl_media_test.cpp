@@ -213,6 +213,24 @@ TEST(PluginTest, CreationChecksTheFrameSize)
     EXPECT_EQ(Plugin_Table()->size, 128u);
 }
 
+TEST(PluginTest, AHostsTargetTakesItsLevelsAndTheBuiltInSignatures)
+{
+    const PluginTarget saved = Plugin_CurrentTarget();
+    const PortTarget host{nullptr, nullptr, 10, -1, 30, 40, 128};
+    ASSERT_NE(PlayerPort_Init(&host, 1), nullptr);
+    const PluginTarget& target = Plugin_CurrentTarget();
+    EXPECT_EQ(target.no3DLibrary, 1);
+    EXPECT_EQ((std::vector<int32_t>(target.levels, target.levels + 4)), (std::vector<int32_t>{10, 64, 30, 40}))
+        << "-1 keeps the default";
+    const PortSignature* builtIn = Port_BuiltInSignatures();
+    int32_t n = 0;
+    for (; builtIn[n].tailLength != 0; ++n)
+        EXPECT_EQ(std::memcmp(&target.signatures[n], &builtIn[n], sizeof(PortSignature)), 0) << n;
+    EXPECT_EQ(n, 4);
+    EXPECT_EQ(target.signatures[n].tailLength, 0) << "the list's end";
+    ASSERT_EQ(Plugin_Initialise(0, &saved, 1), 1);
+}
+
 TEST(PluginTest, StatesSeeksAndTheMelodyEnd)
 {
     const PortCreateRecord record{16, 128, 0, nullptr};
@@ -304,7 +322,44 @@ TEST(PortEngineTest, SyncNotesLevelsAndRepeats)
     EXPECT_EQ(Port_Play(engine, 3), -1) << "an empty port";
     EXPECT_EQ(Port_Status(engine, 4), kPortError);
     Port_Close(engine);
-    EXPECT_EQ(velunar_entry()->size, 80u);
+    const PortOperations* table = velunar_entry();
+    EXPECT_EQ(table->size, 80u);
+    for (int32_t i = 0; i < 19; ++i)
+        EXPECT_NE(table->operations[i], nullptr) << "operation " << i;
+    EXPECT_EQ(table->operations[14], reinterpret_cast<void*>(Port_3DCallback));
+    EXPECT_EQ(table->operations[15], reinterpret_cast<void*>(Port_SyncCallback));
+}
+
+TEST(PortEngineTest, TheTempoScalesPlayingOnce)
+{
+    // The port's rate alone speeds the melody: its time stays the melody's
+    // own, so the end comes at the melody's length whatever the tempo.
+    const Bytes smf = LongSmf(1000);
+    const Bytes melo = Melo({}, {{0, 0xFF, 0xDC, 1, 48, 0xFF, 0xDF, 0}});
+    struct Row {
+        int32_t format;
+        const Bytes* data;
+        int32_t percent;
+        int32_t ms;
+    } rows[] = {{kPortFormatSmf, &smf, 100, 1000}, {kPortFormatSmf, &smf, 150, 1000}, {kPortFormatSmf, &smf, 50, 1000},
+                {kPortFormatMelody, &melo, 200, 3040}, {kPortFormatMelody, &melo, 150, 3040}};
+    for (const Row& row : rows) {
+        PortEngine* engine = nullptr;
+        ASSERT_EQ(Port_Open(&engine), 0);
+        ASSERT_EQ(Port_SetData(engine, 0, PortSetData{row.format, row.data->data(), uint32_t(row.data->size()), 0}), 0);
+        Port_Tempo(engine, 0, row.percent);
+        ASSERT_EQ(Port_Play(engine, 0), 0);
+        int32_t blocks = 0, ended = 0;
+        uint32_t last = 0;
+        for (; blocks < 5000 && Port_Status(engine, 0) == kPortPlaying; ++blocks) {
+            last = Port_Time(engine, 0);
+            ASSERT_EQ(Port_Render(engine, nullptr, &ended, kPortBlock), 0);
+        }
+        const double msPerBlock = 4.0 * row.percent / 100;
+        EXPECT_NEAR(blocks, row.ms / msPerBlock, 2) << row.format << " at " << row.percent << " %";
+        EXPECT_NEAR(double(last), row.ms, msPerBlock + 1) << row.format << " at " << row.percent << " %";
+        Port_Close(engine);
+    }
 }
 
 TEST(PortReaderTest, SmfTicksBecomeMillisecondsAtTheTempo)
@@ -355,6 +410,8 @@ TEST(PortReaderTest, SmfTicksBecomeMillisecondsAtTheTempo)
         {"extension window", {0x7F, 0x7F, 0x0B, 0x01, 0, 0xF7}, 1000},
         {"another extension form", {0x7F, 0x7F, 0x0B, 0x02, 0, 0xF7}, 0},
         {"three bytes", {0x43, 0x10, 0xF7}, 0},
+        {"another real-time message", {0x7F, 0x7F, 0x03, 0x01, 0, 0xF7}, 1000},
+        {"a non-real-time message of sub-id 0x0B", {0x7E, 0x7F, 0x0B, 0x02, 0, 0xF7}, 1000},
     };
     for (const auto& row : exclusives) {
         const Bytes data = withExclusive(row.message);
@@ -369,6 +426,35 @@ TEST(PortReaderTest, SmfTicksBecomeMillisecondsAtTheTempo)
     Bytes header7 = file;
     header7[7] = 7;
     EXPECT_EQ(PortSmf_Create(header7.data(), uint32_t(header7.size()), sink), nullptr);
+}
+
+TEST(PortReaderTest, SmfStepTakesEveryTrackOfItsTimeAndPassesExtensionWindows)
+{
+    std::vector<std::string> heard;
+    PortReaderSink sink{};
+    sink.user = &heard;
+    sink.noteOn = [](void* u, int32_t c, int32_t k, int32_t) {
+        static_cast<std::vector<std::string>*>(u)->push_back("on " + std::to_string(c) + " " + std::to_string(k));
+    };
+    sink.extension = [](void* u, const uint8_t* data, uint32_t n) {
+        std::string text = "extension";
+        for (uint32_t i = 0; i < n; ++i)
+            text += " " + std::to_string(data[i]);
+        static_cast<std::vector<std::string>*>(u)->push_back(text);
+    };
+    const Bytes first = {0, 0x90, 60, 100, 0x83, 0x60, 0x90, 62, 100, 0, 0xFF, 0x2F, 0};
+    const Bytes second = {0,    0x91, 64,   100, 0,    0xF0, 8,    0x7F, 0x7F, 0x0B, 0x01,
+                          0x71, 0x81, 5,    0xF7, 0x83, 0x60, 0x91, 65,   100,  0,    0xFF, 0x2F, 0};
+    const Bytes file = SmfFile(1, 480, {first, second});
+    PortReader* reader = PortSmf_Create(file.data(), uint32_t(file.size()), sink);
+    ASSERT_NE(reader, nullptr);
+    PortReader_Step(reader);
+    EXPECT_EQ(heard, (std::vector<std::string>{"on 0 60", "on 1 64", "extension 113 129 5"}))
+        << "both tracks' events at tick 0";
+    PortReader_Step(reader);
+    EXPECT_EQ(heard.size(), 5u) << "and both at tick 480";
+    EXPECT_EQ(PortReader_Time(reader), 500u);
+    PortReader_Free(reader);
 }
 
 TEST(PortReaderTest, MelodyReaderTempoVersionTracksAndLoops)

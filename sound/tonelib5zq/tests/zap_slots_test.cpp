@@ -221,6 +221,25 @@ TEST_F(ZapSlotsTest, ReleaseWithDataUnloadsThenFreesAndClearReturnsToIdle)
     EXPECT_EQ(zap_MelodyCounters().inUse, 0);
 }
 
+TEST_F(ZapSlotsTest, ReleaseWhileUnloadingFreesTheSlotOnceTheObjectIsGone)
+{
+    const uint8_t slot = Allocate();
+    ASSERT_EQ(zap_SetData(slot, &data, 0), 0);
+    ZapSlot& s = *zap_CommandSlot(slot);
+    auto* melody = static_cast<ZapMelody*>(s.melody);
+    // Unloading whose object has not yet reported that it was freed.
+    s.machine.state = kSlotUnloading;
+    s.machine.step = 1;
+    Notices().clear();
+    ASSERT_EQ(zap_Release(slot), 0);
+    EXPECT_EQ(State(slot), kSlotUnloading) << "the release waits for the unload";
+    EXPECT_NE(s.flags & 0x80, 0);
+    ASSERT_EQ(ZapMelody_Free(melody), 0);
+    EXPECT_EQ(State(slot), kSlotFree);
+    EXPECT_EQ(s.melody, nullptr);
+    EXPECT_EQ(Notices(), (std::vector<std::string>{"1/64/0", "1/65/0"})) << "unloaded, then released";
+}
+
 TEST_F(ZapSlotsTest, AMelodyGivesItsPlayInstanceBackWhenCleared)
 {
     // The engine has four MIDI handlers: a fifth melody plays only if the
@@ -318,6 +337,16 @@ TEST(ZapMelodyTest, PolarAndCartesianConversions)
     EXPECT_EQ(ZapMelody_Sine(91, 1000), 999);
     EXPECT_EQ(ZapMelody_Sine(150, 1000), 499);
     EXPECT_EQ(ZapMelody_Cosine(120, 1000), -499);
+    // Whole turns make no difference.
+    const struct {
+        int32_t angle;
+        int32_t sine;
+        int32_t cosine;
+    } turns[] = {{270, -1000, 0}, {-270, 1000, 0}, {390, 499, 866}, {-200, 342, -939}, {720, 0, 1000}, {181, -17, -999}};
+    for (const auto& row : turns) {
+        EXPECT_EQ(ZapMelody_Sine(row.angle, 1000), row.sine) << row.angle;
+        EXPECT_EQ(ZapMelody_Cosine(row.angle, 1000), row.cosine) << row.angle;
+    }
     for (int32_t degrees = 0; degrees <= 90; ++degrees)
         EXPECT_EQ(ZapMelody_Cosine(degrees, 16383), int32_t(16383 * std::cos(degrees * M_PI / 180) + 1e-9)) << degrees;
     const ZapCartesian far = ZapMelody_ToCartesian({40000, -90, -90});
@@ -425,6 +454,21 @@ TEST_F(ZapPlaybackTest, RepeatCountTwoPlaysTheDataTwice)
     EXPECT_EQ(std::count(Notices().begin(), Notices().end(), "1/33/0"), 1);
     EXPECT_TRUE(Noticed("1/35/0"));
     EXPECT_GE(pcm.size() / 32, 740u);
+}
+
+TEST_F(ZapPlaybackTest, ContentOfNoLengthEndsOnceEvenWhenEndless)
+{
+    // Repeating data that lasts no time would report repeats for ever.
+    file = SmfFile(0, 500, {{0, 0xFF, 0x2F, 0}});
+    data = ZapDataDescriptor{file.data(), uint32_t(file.size())};
+    const uint8_t slot = Allocate();
+    ASSERT_EQ(zap_SetPlayParameters(slot, ZapPlayParameters{0, 0, -1, 1, 0}), 0);
+    ASSERT_EQ(zap_SetData(slot, &data, 0), 0);
+    ASSERT_EQ(zap_Play(slot), 0);
+    (void)Run(slot, 400);
+    EXPECT_EQ(State(slot), kSlotPrepared);
+    EXPECT_TRUE(Noticed("1/34/0"));
+    EXPECT_FALSE(Noticed("1/33/0"));
 }
 
 TEST_F(ZapPlaybackTest, StartPositionSkipsWhatComesBeforeIt)

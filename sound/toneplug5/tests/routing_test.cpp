@@ -546,6 +546,45 @@ TEST_F(RoutingTest, EngineSetsUpAndResetsTheMelodysPart)
     Port_Close(engine);
 }
 
+// Extension events reach their handlers by the engine's signature list:
+// prefix, then tail; a list of its end record alone routes none.
+TEST_F(RoutingTest, ExtensionEventsFollowTheEnginesSignatureList)
+{
+    using tp5_test::Text;
+    const tp5_test::Bytes track = {
+        0, 0xFF, 0xFF, 0, 3, 0x71, 0x81, uint8_t(1 << 6 | 20),  // volume 40 by the built-in list
+        0, 0xFF, 0xFF, 0, 3, 0x71, 0x99, uint8_t(1 << 6 | 21),  // volume 42 by the caller's
+        0x40, 0xFF, 0xDF, 0};
+    const tp5_test::Bytes melo = tp5_test::Melo({{"vers", Text("0300")}}, track);
+    const PortSignature callers[] = {{1, {0x71}, 1, {0x99}, 0x104}, {0, {}, 0, {}, 0}};
+    const PortSignature none[] = {{0, {}, 0, {}, 0}};
+    struct Row {
+        const char* what;
+        const PortSignature* list;
+        std::vector<int32_t> volumes;
+    } rows[] = {{"built in", Port_BuiltInSignatures(), {40}},
+                {"the caller's", callers, {42}},
+                {"an empty list", none, {}},
+                {"no list", nullptr, {}}};
+    for (const Row& row : rows) {
+        PortEngine* engine = RoutedEngine();
+        ASSERT_NE(engine, nullptr);
+        Port_SetSignatures(engine, row.list);
+        ASSERT_EQ(Port_SetData(engine, 0, PortSetData{kPortFormatMelody, melo.data(), uint32_t(melo.size()), 0}), 0);
+        int32_t pairs[16][2] = {};
+        Port_SetUpPart(engine, 0, pairs);
+        ASSERT_EQ(Port_Play(engine, 0), 0);
+        calls.clear();
+        RenderBlocks(engine, 1);
+        std::vector<int32_t> volumes;
+        for (const Call& c : calls)
+            if (c[0] == 1 && c[1] == 14 && c[3] == 1)
+                volumes.push_back(c[4]);
+        EXPECT_EQ(volumes, row.volumes) << row.what;
+        Port_Close(engine);
+    }
+}
+
 // A melody's resources play on its audio channels, with the parameters of
 // their headers; its 3D assignments route audio and synthesizer channels.
 TEST_F(RoutingTest, EnginePlaysTheMelodysResourcesAndAssigns3D)
