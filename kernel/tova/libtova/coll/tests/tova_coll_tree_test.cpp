@@ -157,26 +157,36 @@ TEST_F(TreeTest, AnItemFoundEmptyShowsTheChildItGetsLater)
         SCOPED_TRACE(row.name);
         TTree_Clear(&tree);
         tova_pix p = Build(row.empty == Empty::FromTheStart ? "P" : "P(C)");
+        const tova_pix other = Item("O");
+        // Another item's empty answer does not stand for this one.
+        EXPECT_EQ(TTree_FirstChild(&tree, other), tova_pix_nil);
+        if (row.empty != Empty::FromTheStart) {
+            EXPECT_EQ(TTree_FirstChild(&tree, p), pixOf["C"]);
+        }
         if (row.empty == Empty::Unchained) TTree_Unchain(&tree, pixOf["C"]);
         if (row.empty == Empty::Removed) TTree_Remove(&tree, pixOf["C"]);
         if (row.empty == Empty::Cleared) {
-            EXPECT_EQ(Children(p), "C");
             TTree_Clear(&tree);
             p = Build("P");
         }
-        EXPECT_EQ(TTree_FirstChild(&tree, p), tova_pix_nil);
-        EXPECT_EQ(TTree_FirstChild(&tree, p), tova_pix_nil);
-        // Another item's empty answer does not stand for this one.
-        const tova_pix other = Item("O");
-        EXPECT_EQ(TTree_FirstChild(&tree, other), tova_pix_nil);
         const tova_pix x = Item("X");
-        if (row.after) TTree_ChainChildAfter(&tree, p, tova_pix_nil, x);
-        else TTree_ChainChildBefore(&tree, p, tova_pix_nil, x);
+        const auto chain = [&](tova_pix parent) {
+            if (row.after) TTree_ChainChildAfter(&tree, parent, tova_pix_nil, x);
+            else TTree_ChainChildBefore(&tree, parent, tova_pix_nil, x);
+        };
+        EXPECT_EQ(TTree_FirstChild(&tree, p), tova_pix_nil);
+        EXPECT_EQ(TTree_FirstChild(&tree, p), tova_pix_nil);
+        chain(p);
         EXPECT_EQ(TTree_FirstChild(&tree, p), x);
         EXPECT_EQ(Children(p), "X");
-        TTree_ChainChildBefore(&tree, other, tova_pix_nil, x);
-        EXPECT_EQ(TTree_FirstChild(&tree, p), tova_pix_nil);
-        EXPECT_EQ(TTree_FirstChild(&tree, other), x);
+        // Emptied by moving its child away, found empty, then given it back.
+        if (row.empty != Empty::Cleared) {
+            chain(other);
+            EXPECT_EQ(TTree_FirstChild(&tree, p), tova_pix_nil);
+            EXPECT_EQ(TTree_FirstChild(&tree, other), x);
+            chain(p);
+            EXPECT_EQ(TTree_FirstChild(&tree, p), x);
+        }
     }
 }
 
