@@ -43,6 +43,7 @@ constexpr int32_t kFailedState = 9;
 constexpr size_t kAlign = 32;  // the library's SIMD routines expect this
 constexpr int kMsgNoMemory = 54;
 constexpr JDIMENSION kRowSkew = 4;
+constexpr size_t kFrameSkew = 4;
 
 enum : int32_t {
     kFlagPastEnd = 2,
@@ -570,16 +571,35 @@ int32_t ReadScanlines(TIJGJPEGDecoderRecord* d)
     // As many rows as libjpeg makes at once (two for merged upsampling),
     // so that it keeps none back to copy out on the next call.
     const JDIMENSION batch = static_cast<JDIMENSION>(d->fRowBufRows);
+    const bool intoFrame = kWordComponents == 4 && d->fPixelType == TOVA_WWWPIXMAP_RGB32 && !cinfo->buffered_image &&
+                           static_cast<int32_t>(cinfo->output_width) == width &&
+                           rowBytes >= static_cast<size_t>(width) * 4 && batch <= 4;
+    JSAMPROW target[4];
     while (static_cast<int32_t>(cinfo->output_scanline) < height) {
         const int32_t top = static_cast<int32_t>(cinfo->output_scanline);
-        const int32_t rows = static_cast<int32_t>(jpeg_read_scanlines(cinfo, d->fRowBuf, batch));
+        JSAMPARRAY out = d->fRowBuf;
+        if (intoFrame) {
+            // libjpeg writes a row one word past its place in the frame, off
+            // the vector width, so through the cache, and the row writer moves
+            // it back while it is there: no copy of the row. Its last word
+            // lands on the next row's first, and an error exit may leave a
+            // row half written: only rows that hold nothing yet are used so.
+            for (JDIMENSION i = 0; i < batch; ++i) {
+                const int32_t y = top + static_cast<int32_t>(i);
+                target[i] = y + 1 < f->fHeight && y >= f->fValidRows
+                                ? pixels + static_cast<size_t>(y) * rowBytes + kFrameSkew
+                                : d->fRowBuf[i];
+            }
+            out = target;
+        }
+        const int32_t rows = static_cast<int32_t>(jpeg_read_scanlines(cinfo, out, batch));
         if (rows == 0)
             return 1;
         for (int32_t i = 0; i < rows; ++i) {
             const int32_t y = top + i;
             if (y >= f->fHeight)
                 break;
-            write(pixels + static_cast<size_t>(y) * rowBytes, d->fRowBuf[i], width);
+            write(pixels + static_cast<size_t>(y) * rowBytes, out[i], width);
             // A new output pass starts again from the top, below a band a
             // consumer may not have taken yet.
             ImageDecoder_AddUpdateRows(f, y, y + 1);

@@ -76,6 +76,7 @@ tova_pix NewTreeItem(TTree* self, int32_t in_size, bool zero)
 tova_bool TTree_Initialize(TTree* self)
 {
     self->fRoot = tova_pix_nil;
+    self->fChildless = tova_pix_nil;
     TovaMemoryFromScope from(TOVA_MEMFROM_TTREE);
     return TVarBag_InitializeX(&self->fBag, int32_t(sizeof(TTreeLinks)));
 }
@@ -84,12 +85,14 @@ void TTree_Finalize(TTree* self)
 {
     TVarBag_Finalize(&self->fBag);
     self->fRoot = tova_pix_nil;
+    self->fChildless = tova_pix_nil;
 }
 
 void TTree_Clear(TTree* self)
 {
     TVarBag_Clear(&self->fBag);
     self->fRoot = tova_pix_nil;
+    self->fChildless = tova_pix_nil;
 }
 
 tova_pix TTree_NewItem(TTree* self, int32_t in_size) { return NewTreeItem(self, in_size, false); }
@@ -114,6 +117,7 @@ tova_pix TTree_DuplicateItem(TTree* self, tova_pix in_pix)
 void TTree_ChainChildAfter(TTree* self, tova_pix in_parent_pix, tova_pix in_after_this, tova_pix in_pix)
 {
     const TTreeHold hold(self);
+    self->fChildless = tova_pix_nil;
     if (!TOVA_COLL_CHECK_PIX(in_parent_pix, "TTree_ChainChildAfter")) return;
     if (!TOVA_COLL_CHECK_PIX(in_pix, "TTree_ChainChildAfter")) return;
     if (Get(self, in_pix, Link::Parent)) TTree_Unchain(self, in_pix);
@@ -156,6 +160,7 @@ void TTree_ChainChildAfter(TTree* self, tova_pix in_parent_pix, tova_pix in_afte
 void TTree_ChainChildBefore(TTree* self, tova_pix in_parent_pix, tova_pix in_before_this, tova_pix in_pix)
 {
     const TTreeHold hold(self);
+    self->fChildless = tova_pix_nil;
     if (!TOVA_COLL_CHECK_PIX(in_parent_pix, "TTree_ChainChildBefore")) return;
     if (!TOVA_COLL_CHECK_PIX(in_pix, "TTree_ChainChildBefore")) return;
     if (Get(self, in_pix, Link::Parent)) TTree_Unchain(self, in_pix);
@@ -265,7 +270,10 @@ tova_pix TTree_Parent(TTree* self, tova_pix in_pix)
 tova_pix TTree_FirstChild(TTree* self, tova_pix in_pix)
 {
     if (!TOVA_COLL_CHECK_PIX(in_pix, "TTree_FirstChild")) return tova_pix_nil;
-    return Get(self, in_pix, Link::FirstChild);
+    if (in_pix == self->fChildless) return tova_pix_nil;
+    const tova_pix first = Get(self, in_pix, Link::FirstChild);
+    if (!first) self->fChildless = in_pix;
+    return first;
 }
 
 tova_pix TTree_Next(TTree* self, tova_pix in_pix)

@@ -10,6 +10,11 @@
 struct TTree {
     TVarBag fBag;  // first member; 16-byte user header
     tova_pix fRoot;
+    // An item TTree_FirstChild found without children, no item having been
+    // chained since (only a chain gives an item a child); nil when none. A
+    // caller that asks after the same item at every step, and mostly finds it
+    // empty, is answered without a page lock.
+    tova_pix fChildless;
 };
 
 // A hold of the tree's pages for the scope it lives in (see TVarBagHold); an

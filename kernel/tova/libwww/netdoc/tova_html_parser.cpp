@@ -495,9 +495,12 @@ bool TakeWritten(TTextHTMLParser* parser)
 // Takes the next read step of what the content reader has; false when
 // memory runs out. One step a call: the content's bytes are in the tank
 // already, and a copy of a large page whole would need as much again before
-// any of it is parsed.
-bool TakeInput(TTextHTMLParser* parser)
+// any of it is parsed. When it read into the pending buffer, the buffer stays
+// locked for the step's parse, its address in `out_locked` (else nil): a page
+// arriving in small pieces is read into at every step.
+bool TakeInput(TTextHTMLParser* parser, char** out_locked)
 {
+    *out_locked = nullptr;
     TContentReader* reader = &parser->fBase.fContentReader;
     if (!TakeWritten(parser))
         return false;
@@ -522,8 +525,8 @@ bool TakeInput(TTextHTMLParser* parser)
         return false;
     auto* buffer = static_cast<char*>(tova_std_vhandle_lock(parser->fPending));
     const int32_t got = TContentReader_Read(reader, buffer + parser->fPendingLength, want);
-    tova_std_vhandle_unlock(parser->fPending);
     parser->fPendingLength += got;
+    *out_locked = buffer;
     return true;
 }
 
@@ -608,7 +611,8 @@ int32_t FeedContent(TTextHTMLParser* parser)
     // The character set waits for more of the content only while more can come.
     if (!CharSetDecided(parser))
         return InputExhausted(parser) ? TOVA_NETDOC_STATE_MORE : TOVA_NETDOC_STATE_WAITING;
-    if (!TakeInput(parser)) {
+    char* locked = nullptr;
+    if (!TakeInput(parser, &locked)) {
         TTextHTMLParser_DoCloseAll(parser);
         parser->fClosed = tova_true;
         return TOVA_NETDOC_STATE_FAILED;
@@ -616,8 +620,14 @@ int32_t FeedContent(TTextHTMLParser* parser)
     parser->fInputEnded = InputExhausted(parser) ? tova_true : tova_false;
     const int32_t unread = parser->fPendingLength - parser->fPendingStart;
     int32_t consumed = 0;
+    if (locked && unread <= 0 && !parser->fInputEnded) {
+        tova_std_vhandle_unlock(parser->fPending);
+        locked = nullptr;
+    }
     if (unread > 0 || parser->fInputEnded) {
-        const char* buffer = parser->fPending ? static_cast<const char*>(tova_std_vhandle_lock(parser->fPending)) : "";
+        if (!locked && parser->fPending)
+            locked = static_cast<char*>(tova_std_vhandle_lock(parser->fPending));
+        const char* buffer = locked ? locked : "";
         const char* data = buffer + parser->fPendingStart;
         const int32_t written = parser->fPendingWritten < unread ? parser->fPendingWritten : unread;
         // A parse of one more byte or a few of a long token costs far more than

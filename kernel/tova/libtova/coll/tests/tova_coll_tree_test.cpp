@@ -137,6 +137,59 @@ TEST_F(TreeTest, OnlyChildLinksAndUnchaining)
     EXPECT_EQ(TTree_Root(&tree), tova_pix_nil);
 }
 
+// An item found empty is answered from memory until something is chained:
+// every way of emptying it and of giving it a child again shows the child.
+TEST_F(TreeTest, AnItemFoundEmptyShowsTheChildItGetsLater)
+{
+    enum class Empty { FromTheStart, Unchained, Removed, Cleared };
+    struct Row {
+        const char* name;
+        Empty empty;
+        bool after;
+    };
+    const Row rows[] = {
+        {"new, chained after", Empty::FromTheStart, true},   {"new, chained before", Empty::FromTheStart, false},
+        {"unchained, after", Empty::Unchained, true},        {"unchained, before", Empty::Unchained, false},
+        {"child removed, after", Empty::Removed, true},      {"child removed, before", Empty::Removed, false},
+        {"tree cleared, after", Empty::Cleared, true},       {"tree cleared, before", Empty::Cleared, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TTree_Clear(&tree);
+        tova_pix p = Build(row.empty == Empty::FromTheStart ? "P" : "P(C)");
+        const tova_pix other = Item("O");
+        // Another item's empty answer does not stand for this one.
+        EXPECT_EQ(TTree_FirstChild(&tree, other), tova_pix_nil);
+        if (row.empty != Empty::FromTheStart) {
+            EXPECT_EQ(TTree_FirstChild(&tree, p), pixOf["C"]);
+        }
+        if (row.empty == Empty::Unchained) TTree_Unchain(&tree, pixOf["C"]);
+        if (row.empty == Empty::Removed) TTree_Remove(&tree, pixOf["C"]);
+        if (row.empty == Empty::Cleared) {
+            TTree_Clear(&tree);
+            p = Build("P");
+        }
+        const tova_pix x = Item("X");
+        const auto chain = [&](tova_pix parent) {
+            if (row.after) TTree_ChainChildAfter(&tree, parent, tova_pix_nil, x);
+            else TTree_ChainChildBefore(&tree, parent, tova_pix_nil, x);
+        };
+        EXPECT_EQ(TTree_FirstChild(&tree, p), tova_pix_nil);
+        EXPECT_EQ(TTree_FirstChild(&tree, p), tova_pix_nil);
+        chain(p);
+        EXPECT_EQ(TTree_FirstChild(&tree, p), x);
+        EXPECT_EQ(Children(p), "X");
+        // Emptied by moving its child away, found empty, then given it back.
+        if (row.empty != Empty::Cleared) {
+            chain(other);
+            EXPECT_EQ(TTree_FirstChild(&tree, p), tova_pix_nil);
+            EXPECT_EQ(TTree_FirstChild(&tree, other), x);
+            chain(p);
+            EXPECT_EQ(TTree_FirstChild(&tree, p), x);
+        }
+    }
+}
+
 std::string Trace(TTree* tree, std::map<tova_pix, std::string>& names, tova_pix start, bool forward)
 {
     std::string out;
