@@ -143,7 +143,14 @@ struct TFlashLiteWindow {
     int32_t fX, fY, fWidth, fHeight;
 };
 
+// A URL the instance has asked for, kept for the instance's life.
+struct TFlashLiteRequestedURL {
+    TFlashLiteRequestedURL* fNext;
+    char* fURL;
+};
+
 struct TFlashLitePlugin {
+    ~TFlashLitePlugin();
     int32_t fPlayerState;  // play state
     tova_bool fAlive;      // the instance's page is still shown
     // The last entered text (zero-ended, cut to fit) and how many arrived.
@@ -191,6 +198,7 @@ struct TFlashLitePlugin {
     TFlashLitePending fPending[kFlashLite_Pending]{};
     int32_t fPendingCount = 0;
     int32_t fRequestStatus = 0;
+    TFlashLiteRequestedURL* fRequestedURLs = nullptr;
     TFlashLiteEvent fEvents[kFlashLite_Events]{};
     int32_t fEventCount = 0;
     tova_bool fCanAllocate = 1;

@@ -1,7 +1,9 @@
 // Vector-animation plug-in: the player's URL requests, decided by the
 // class's permissions and the instance's network mode, and the player's URL
 // streams fed from the plug-in host's streams.
+#include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "outside/flashlite3/flashlite3.h"
 #include "package/tova/package/libfl3/flash_glue.h"
@@ -130,21 +132,56 @@ int16_t SendGetURL(TFlashLitePlugin* self, const char* url, const char* target)
     return call.NPP_() && TNSPlugin_BrowserFuncs()->geturl(call.NPP_(), url, target) == NPERR_NO_ERROR ? 1 : 0;
 }
 
-int16_t OpenStreamNow(TFlashLitePlugin* self, const char* url, uint16_t id, const FLStreamURL* record = nullptr)
+// A stream's request: the player's opener sends a GET with the class's
+// user-agent text and the load flag, or a POST of the player's data with
+// its type and length; a local page's opener a POST when the record asks
+// one, of its data as it stands, and the user's when its origin is.
+int32_t SendStreamRequest(TFlashLitePlugin* self, const char* url, const FLStreamURL* record, void* notifyData,
+                          TFlashLiteStreamForm form)
 {
-    TFlashLiteStream* s = FreeStream(self);
+    const char* agent = self->fClass ? self->fClass->fUserAgent : nullptr;
+    const bool local = form == TFlashLiteStreamForm::kLocalPage;
+    const bool user = local && record && OriginCode(record->fOrigin) != 0;
+    const bool hasData = record && record->fPost && record->fPostLength;
+    const bool post = local ? record && (record->fMethod || record->fPostType || hasData) : hasData;
+    if (!post) return TFlashLitePlugin_RequestGET(self, url, nullptr, notifyData, agent, record && record->fLoad, user, 0);
+    // The length travels as a signed count: a larger one cannot be sent.
+    if (record->fPostLength > uint32_t(INT32_MAX)) return 1;
+    if (local)
+        return TFlashLitePlugin_RequestPOST(self, url, nullptr, record->fPostLength, record->fPost, 0, notifyData, agent,
+                                            nullptr, 0, user);
+    char length[12];
+    (void)std::snprintf(length, sizeof(length), "%u", unsigned(record->fPostLength));
+    const TNPNFunc_Header block[] = {
+        {"Content-Type", record->fPostType ? record->fPostType : "application/x-www-form-urlencoded"},
+        {"Content-Length", length},
+    };
+    return TFlashLitePlugin_RequestPOST(self, url, nullptr, record->fPostLength, record->fPost, 0, notifyData, agent,
+                                        block, int32_t(std::size(block)), 0);
+}
+
+}  // namespace
+
+int16_t TFlashLitePlugin_OpenStream(TFlashLitePlugin* self, const char* url, uint16_t id, const FLStreamURL* record,
+                                    TFlashLiteStreamForm form)
+{
+    TFlashLiteStream* s = self && url ? FreeStream(self) : nullptr;
     if (!s) return 0;
     const auto* origin = record ? static_cast<const FLOrigin*>(record->fOrigin) : nullptr;
     // The plug-in stream is named to the slot when it opens (TFlashLitePlugin_StreamOpened).
     *s = TFlashLiteStream{tova_pix_nil, id, kStreamRequested, self->fGeneration, nullptr, 0,
                           origin ? origin->fEventId : 0, origin ? origin->fCode : uint16_t(0),
                           record ? record->fStreamFlag : uint16_t(0)};
-    const TFlashLiteHostCall call(self);
-    if (call.NPP_() && TNSPlugin_BrowserFuncs()->geturlnotify(call.NPP_(), url, nullptr,
-                                                               TFlashLitePlugin_StreamNotifyData(s)) == NPERR_NO_ERROR)
-        return 1;
+    if (SendStreamRequest(self, url, record, TFlashLitePlugin_StreamNotifyData(s), form) == 0) return 1;
     *s = TFlashLiteStream{};
     return 0;
+}
+
+namespace {
+
+int16_t OpenStreamNow(TFlashLitePlugin* self, const char* url, uint16_t id, const FLStreamURL* record = nullptr)
+{
+    return TFlashLitePlugin_OpenStream(self, url, id, record, TFlashLiteStreamForm::kPlayer);
 }
 
 // A stream the player will not get: its end, as a network failure.
@@ -206,6 +243,112 @@ void EndPlayerStream(TFlashLitePlugin* self, const TFlashLiteStream& ended, int3
 }
 
 }  // namespace
+
+TFlashLitePlugin::~TFlashLitePlugin()
+{
+    for (TFlashLiteRequestedURL* r = fRequestedURLs; r;) {
+        TFlashLiteRequestedURL* next = r->fNext;
+        tova_std_memory_free(r->fURL);
+        tova_std_memory_free(r);
+        r = next;
+    }
+}
+
+namespace {
+
+constexpr uint32_t kRequest_Movie = 0x60;
+constexpr uint32_t kRequest_Plugin = 0x80060;
+constexpr uint32_t kRequest_User = 0x2000;
+constexpr uint32_t kRequest_Bypass = 0x200;
+// The class's request options: a load may use the caches (bit 0); a first
+// request never bypasses them (bit 1).
+constexpr uint32_t kClassRequest_LoadCached = 0x1;
+constexpr uint32_t kClassRequest_FirstCached = 0x2;
+// The pane's flag that has the first request of a URL bypass the caches.
+constexpr uint32_t kPane_FirstRequestBypass = 0x20000;
+
+// Whether the URL was asked for before; a new one is remembered (one that
+// cannot be is taken as new again next time).
+bool AskedBefore(TFlashLitePlugin* self, const char* url)
+{
+    for (const TFlashLiteRequestedURL* r = self->fRequestedURLs; r; r = r->fNext)
+        if (std::strcmp(r->fURL, url) == 0) return true;
+    auto* added = static_cast<TFlashLiteRequestedURL*>(tova_std_memory_alloc(int32_t(sizeof(TFlashLiteRequestedURL))));
+    char* copy = added ? Copy(url, std::strlen(url)) : nullptr;
+    if (!copy) {
+        if (added) tova_std_memory_free(added);
+        return false;
+    }
+    *added = TFlashLiteRequestedURL{self->fRequestedURLs, copy};
+    self->fRequestedURLs = added;
+    return false;
+}
+
+uint32_t ExtraGetFlags(TFlashLitePlugin* self, const char* url, bool load)
+{
+    const uint32_t options = self->fClass ? self->fClass->fRequestOptions : 0;
+    if (load && !(options & kClassRequest_LoadCached)) return kRequest_Bypass;
+    if (AskedBefore(self, url)) return 0;
+    const TBrowserPane* pane = self->fDepot ? self->fDepot->fPane : nullptr;
+    return pane && (pane->fPage.fFlags & kPane_FirstRequestBypass) && !(options & kClassRequest_FirstCached)
+               ? kRequest_Bypass
+               : 0;
+}
+
+int32_t Send(TFlashLitePlugin* self, TNPNFunc_Request& request, const char* userAgent, TNPNFunc_Header* headers,
+             int32_t count)
+{
+    if (userAgent) headers[count++] = TNPNFunc_Header{"User-Agent", userAgent};
+    request.fHeaders = headers;
+    request.fHeaderCount = count;
+    const TFlashLiteHostCall call(self);
+    if (!call.NPP_()) return 1;
+    const NPError sent = TNPNFunc_SendRequest(call.NPP_(), &request);
+    return sent == NPERR_NO_ERROR ? 0 : sent == NPERR_OUT_OF_MEMORY_ERROR ? 5 : 1;
+}
+
+}  // namespace
+
+int32_t TFlashLitePlugin_RequestGET(TFlashLitePlugin* self, const char* url, const char* target, void* notifyData,
+                                    const char* userAgent, tova_bool load, tova_bool userInitiated, tova_bool movie)
+{
+    if (!self || !url) return 1;
+    tovaDebugPrintfPeer("NPN_PostURLNotify url = %s, target = %s\n", url, target ? target : "");
+    TNPNFunc_Request request{};
+    request.fURL = url;
+    request.fTarget = target;
+    request.fFlags = (movie ? kRequest_Movie : kRequest_Plugin) | (userInitiated ? kRequest_User : 0) |
+                     ExtraGetFlags(self, url, load != 0);
+    request.fNotify = notifyData != nullptr;
+    request.fNotifyData = notifyData;
+    TNPNFunc_Header headers[1];
+    return Send(self, request, userAgent, headers, 0);
+}
+
+int32_t TFlashLitePlugin_RequestPOST(TFlashLitePlugin* self, const char* url, const char* target, uint32_t length,
+                                     const char* buffer, tova_bool file, void* notifyData, const char* userAgent,
+                                     const TNPNFunc_Header* block, int32_t blockCount, tova_bool userInitiated)
+{
+    if (file) {
+        TOVA_ASSERT_MSG(tova_false, "a player's POST of a file");
+        return 1;
+    }
+    if (!self || !url || blockCount < 0 || blockCount > kFlashLite_HeaderBlock) return 1;
+    tovaDebugPrintfPeer("NPN_PostURLNotify url = %s, target = %s\n", url, target ? target : "");
+    TNPNFunc_Request request{};
+    request.fURL = url;
+    request.fTarget = target;
+    request.fFlags = kRequest_Plugin | (userInitiated ? kRequest_User : 0);
+    request.fPost = 1;
+    request.fBodyHasHeaders = 1;
+    request.fBuffer = buffer;
+    request.fLength = buffer ? length : 0;
+    request.fNotify = notifyData != nullptr;
+    request.fNotifyData = notifyData;
+    TNPNFunc_Header headers[kFlashLite_HeaderBlock + 1];
+    for (int32_t i = 0; i < blockCount; ++i) headers[i] = block[i];
+    return Send(self, request, userAgent, headers, blockCount);
+}
 
 int16_t TFlashLitePlugin_SIGetURL(TFlashLitePlugin* self, const FLGetURLRequest* request)
 {

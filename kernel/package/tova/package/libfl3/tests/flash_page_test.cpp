@@ -16,6 +16,7 @@
 #include "tova/libwww/browser/tova_browser_aws.h"
 #include "tova/libwww/layout/tova_editor_draw.h"
 #include "tova/libwww/nsplugin/tova_nsplugin_instance.h"
+#include "tova/libwww/nsplugin/tova_nsplugin_npstream.h"
 
 namespace {
 
@@ -629,6 +630,68 @@ TEST_F(FlashPageTest, APaintHasThePlayerDrawAgainWhenItsPictureMayBeStale)
         EXPECT_EQ((static_cast<const uint32_t*>(pixels)[0] & 0xFFFFFF) == colour, row.fRedrawn);
     }
     record->fPlayerState = TOVA_FLASHLITE_STATE_PLAYING;
+}
+
+}  // namespace
+
+namespace {
+
+// The request flags of the newest stream the instance's page fetches for a plug-in.
+uint32_t NewestStreamFlags(TPageDepot* depot)
+{
+    uint32_t flags = 0;
+    for (tova_pix pix = TTree_FirstChild(&depot->fTree, depot->fInclusionRoot); pix; pix = TTree_Next(&depot->fTree, pix))
+        if (TNSPlugin_IsStream(depot, pix)) {
+            const TPageInclusion_NPStream stream = TTree_ReadItem<TPageInclusion_NPStream>(&depot->fTree, pix);
+            if (!(stream.fFlags & TOVA_NPSTREAMINC_SOURCE) && stream.fBase.fContent)
+                flags = stream.fBase.fContent->fRequestFlag;
+        }
+    return flags;
+}
+
+// The first request of a URL may bypass the caches, as the class's request
+// options and the pane say; the same URL again never does; a load does
+// unless the class lets loads use the caches.
+TEST_F(FlashPageTest, OnlyTheFirstRequestOfAURLBypassesTheCaches)
+{
+    WriteTempFile(Unique("a.txt"), "a=1");
+    WriteTempFile(Unique("b.txt"), "b=1");
+    LoadMovie(RedGreenBlue(), false);
+    TFlashLitePlugin* record = Record();
+    ASSERT_NE(record, nullptr);
+    TBrowserPane* pane = record->fDepot->fPane;
+    const uint32_t paneFlags = pane->fPage.fFlags;
+    pane->fPage.fFlags |= 0x20000;
+    const FLOrigin byKey{0, 16};
+    const std::string a = Unique("a.txt"), b = Unique("b.txt");
+    const struct {
+        const char* fName;
+        uint32_t fOptions;
+        const std::string* fPath;
+        uint16_t fLoad;
+        bool fBypass;
+    } rows[] = {
+        {"a first request", 0, &a, 0, true},
+        {"the same again", 0, &a, 0, false},
+        {"a load with loads uncached", 0, &a, 1, true},
+        {"a load with loads cached: the URL was asked before", 1, &a, 1, false},
+        {"first requests cached by the class", 2, &b, 0, false},
+    };
+    uint16_t id = 1;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fName);
+        fClass.fRequestOptions = row.fOptions;
+        FLStreamURL request{};
+        request.fPath = row.fPath->c_str();
+        request.fLoad = row.fLoad;
+        request.fOrigin = &byKey;
+        ASSERT_EQ(TFlashLitePlugin_SIOpenURLStream(record, &request, id++), 1);
+        const uint32_t flags = NewestStreamFlags(record->fDepot);
+        EXPECT_EQ((flags & 0x200) != 0, row.fBypass) << std::hex << flags;
+        EXPECT_EQ(flags & 0x2000, 0u) << "the player's own request";
+        (void)RunBrowser();
+    }
+    pane->fPage.fFlags = paneFlags;
 }
 
 }  // namespace
