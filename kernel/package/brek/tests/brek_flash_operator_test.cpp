@@ -1125,6 +1125,41 @@ TEST_F(FlashHostTest, AMoviesStreamIsSentWithItsDataAndTheClassesAgent)
     cls->fUserAgent = agent;
 }
 
+// A movie's getURL with data posts it; one without asks for the page.
+TEST_F(FlashHostTest, AMoviesGetURLPostsItsData)
+{
+    TovaTestPageServer server(MovieSite("<html><body><embed src=movie.swf width=60 height=40></body></html>"));
+    TFlashLitePlugin* instance = OpenURL(server.URL("/page.html"));
+    ASSERT_NE(instance, nullptr);
+    ASSERT_NE(instance->fPlayer, nullptr);
+    const std::string form = server.URL("/form"), plain = server.URL("/plain");
+    const FLOrigin byKey{1, 16, nullptr};
+    const struct {
+        const char* fName;
+        const std::string* fURL;
+        const char* fPost;
+        uint32_t fPostLength;
+        std::vector<std::string> fSent;
+    } rows[] = {
+        {"with data", &form, "q=1&r=2", 7, {"POST /form HTTP/1.1", "\r\n\r\nq=1&r=2"}},
+        {"without", &plain, nullptr, 0, {"GET /plain HTTP/1.1"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fName);
+        FLGetURLRequest request{};
+        request.fURL = row.fURL->c_str();
+        request.fURLLength = uint16_t(row.fURL->size());
+        request.fPost = row.fPost;
+        request.fPostLength = row.fPostLength;
+        request.fOrigin = &byKey;
+        const size_t before = server.Requests().size();
+        ASSERT_EQ(TFlashLitePlugin_SIGetURL(instance, &request), 1);
+        const std::vector<std::string> heard = Heard(server, before, 1);
+        ASSERT_EQ(heard.size(), 1u);
+        for (const std::string& part : row.fSent) EXPECT_TRUE(Has(heard[0], part)) << part << " in\n" << heard[0];
+    }
+}
+
 // A local page's movie opens its streams by their paths against the page,
 // past the network gates, a POST when the record asks one.
 TEST_F(FlashHostTest, ALocalPagesMovieOpensItsStreamsByPathWithoutTheGates)

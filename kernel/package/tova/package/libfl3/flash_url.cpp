@@ -128,10 +128,8 @@ char* Copy(const char* text, size_t length)
 // into the target's pane.
 int16_t SendGetURL(TFlashLitePlugin* self, const char* url, const char* target)
 {
-    const TFlashLiteHostCall call(self);
-    return call.NPP_() && TNSPlugin_BrowserFuncs()->geturl(call.NPP_(), url, target) == NPERR_NO_ERROR ? 1 : 0;
+    return TFlashLitePlugin_RequestGET(self, url, target, nullptr, nullptr, 0, 0, 0) == 0 ? 1 : 0;
 }
-
 // A stream's request: the player's opener sends a GET with the class's
 // user-agent text and the load flag, or a POST of the player's data with
 // its type and length; a local page's opener a POST when the record asks
@@ -145,8 +143,6 @@ int32_t SendStreamRequest(TFlashLitePlugin* self, const char* url, const FLStrea
     const bool hasData = record && record->fPost && record->fPostLength;
     const bool post = local ? record && (record->fMethod || record->fPostType || hasData) : hasData;
     if (!post) return TFlashLitePlugin_RequestGET(self, url, nullptr, notifyData, agent, record && record->fLoad, user, 0);
-    // The length travels as a signed count: a larger one cannot be sent.
-    if (record->fPostLength > uint32_t(INT32_MAX)) return 1;
     if (local)
         return TFlashLitePlugin_RequestPOST(self, url, nullptr, record->fPostLength, record->fPost, 0, notifyData, agent,
                                             nullptr, 0, user);
@@ -333,7 +329,9 @@ int32_t TFlashLitePlugin_RequestPOST(TFlashLitePlugin* self, const char* url, co
         TOVA_ASSERT_MSG(tova_false, "a player's POST of a file");
         return 1;
     }
-    if (!self || !url || blockCount < 0 || blockCount > kFlashLite_HeaderBlock) return 1;
+    // The length travels as a signed count: a larger one cannot be sent.
+    if (!self || !url || length > uint32_t(INT32_MAX) || blockCount < 0 || blockCount > kFlashLite_HeaderBlock)
+        return 1;
     tovaDebugPrintfPeer("NPN_PostURLNotify url = %s, target = %s\n", url, target ? target : "");
     TNPNFunc_Request request{};
     request.fURL = url;
@@ -365,7 +363,14 @@ int16_t TFlashLitePlugin_SIGetURL(TFlashLitePlugin* self, const FLGetURLRequest*
     if (!url) return 0;
     int16_t taken = 0;
     if (!HasNetworkScheme(url, length) || self->fNetworkMode == 1) {
-        taken = SendGetURL(self, url, request->fTarget);
+        // The player's data goes with its request; a key's or a click's request is the user's.
+        const tova_bool user = OriginCode(request->fOrigin) != 0;
+        const int32_t sent =
+            request->fPost && request->fPostLength
+                ? TFlashLitePlugin_RequestPOST(self, url, request->fTarget, request->fPostLength, request->fPost, 0,
+                                               nullptr, nullptr, nullptr, 0, user)
+                : TFlashLitePlugin_RequestGET(self, url, request->fTarget, nullptr, nullptr, 0, user, 0);
+        taken = sent == 0 ? 1 : 0;
     } else if (self->fNetworkMode == 2 || self->fNetworkMode == 3) {
         if (Hold(self, 0, 0, url, request->fTarget)) {
             AskNetwork(self);
