@@ -1142,6 +1142,8 @@ TEST_F(FlashHostTest, AMoviesGetURLPostsItsData)
         std::vector<std::string> fSent;
     } rows[] = {
         {"with data", &form, "q=1&r=2", 7, {"POST /form HTTP/1.1", "\r\n\r\nq=1&r=2"}},
+        {"header lines, an empty line, the body", &form, "X-Form: 1\r\n\r\nq=1", 16,
+         {"POST /form HTTP/1.1", "\r\nX-Form: 1\r\n", "\r\n\r\nq=1"}},
         {"without", &plain, nullptr, 0, {"GET /plain HTTP/1.1"}},
     };
     for (const auto& row : rows) {
@@ -1158,6 +1160,48 @@ TEST_F(FlashHostTest, AMoviesGetURLPostsItsData)
         ASSERT_EQ(heard.size(), 1u);
         for (const std::string& part : row.fSent) EXPECT_TRUE(Has(heard[0], part)) << part << " in\n" << heard[0];
     }
+    EXPECT_EQ(TFlashLitePlugin_RequestPOST(instance, form.c_str(), nullptr, 1, "a", 1, nullptr, nullptr, nullptr, 0, 0), 1)
+        << "a file is never sent";
+    EXPECT_EQ(TFlashLitePlugin_OpenStream(nullptr, form.c_str(), 1, nullptr, TFlashLiteStreamForm::kPlayer), 0);
+}
+
+// Requests held while the host is asked go, once it allows, as the player
+// asked them: with their data.
+TEST_F(FlashHostTest, AHeldRequestGoesWithItsDataOnceTheHostAllows)
+{
+    TovaTestPageServer server(MovieSite("<html><body><embed src=movie.swf width=60 height=40></body></html>"));
+    TFlashLitePlugin* instance = OpenURL(server.URL("/page.html"));
+    ASSERT_NE(instance, nullptr);
+    ASSERT_NE(instance->fPlayer, nullptr);
+    const std::string site = server.URL(""), form = server.URL("/form");
+    const FLOrigin byKey{1, 16, nullptr};
+    instance->fNetworkMode = 2;
+    FLStreamURL stream{};
+    stream.fSchemeHost = site.c_str();
+    stream.fPath = "/held";
+    stream.fPost = "s=1";
+    stream.fPostLength = 3;
+    stream.fOrigin = &byKey;
+    FLGetURLRequest get{};
+    get.fURL = form.c_str();
+    get.fURLLength = uint16_t(form.size());
+    get.fPost = "g=2";
+    get.fPostLength = 3;
+    get.fOrigin = &byKey;
+    const size_t before = server.Requests().size();
+    ASSERT_EQ(TFlashLitePlugin_SIOpenURLStream(instance, &stream, 1), 1);
+    ASSERT_EQ(TFlashLitePlugin_SIGetURL(instance, &get), 1);
+    EXPECT_EQ(instance->fPendingCount, 2);
+    get.fPost = "changed";  // the getURL's data was copied when it was held
+    TFlashLitePlugin_SetNetworkMode(instance, 1);
+    const std::vector<std::string> heard = Heard(server, before, 2);
+    ASSERT_EQ(heard.size(), 2u);
+    // Two connections: either may arrive first.
+    for (const auto& [line, body] :
+         {std::pair{"POST /held HTTP/1.1", "\r\n\r\ns=1"}, {"POST /form HTTP/1.1", "\r\n\r\ng=2"}})
+        EXPECT_TRUE(std::any_of(heard.begin(), heard.end(),
+                                [&](const std::string& r) { return Has(r, line) && Has(r, body); }))
+            << line << " with " << body;
 }
 
 // A local page's movie opens its streams by their paths against the page,

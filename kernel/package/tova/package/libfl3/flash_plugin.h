@@ -7,6 +7,7 @@
 // say so), the result 1 when the change was made.
 #pragma once
 
+#include "outside/flashlite3/flashlite3.h"
 #include "package/tova/package/libfl3/flash_metadata.h"
 #include "tova/libcodec/tova_wwwpixmap.h"
 #include "tova/libtova/guibase/tova_rect.h"
@@ -113,12 +114,19 @@ struct TFlashLiteStream {
 };
 
 // A request held while the host is asked whether the movie may go online:
-// the URL (and target) copied, a stream's id.
+// the URL (and target) copied, a stream's id. A getURL keeps a copy of its
+// post data and whether the user asked it; a stream the player's record as
+// it gave it (the texts it points at are the player's, which keeps them
+// until the request goes or is dropped).
 struct TFlashLitePending {
     uint16_t fId;
     tova_bool fStream;
     char* fURL;
     char* fTarget;
+    char* fPost;
+    uint32_t fPostLength;
+    tova_bool fUser;
+    FLStreamURL fRecord;
 };
 
 // A queued input event for the player.

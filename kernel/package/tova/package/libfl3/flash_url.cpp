@@ -193,18 +193,44 @@ void FailStream(TFlashLitePlugin* self, uint16_t id, bool notice)
 }
 
 // Holds the request until the host answers whether the movie may go online.
-bool Hold(TFlashLitePlugin* self, uint16_t id, tova_bool stream, const char* url, const char* target)
+bool Hold(TFlashLitePlugin* self, uint16_t id, tova_bool stream, const char* url, const char* target,
+          const FLGetURLRequest* get, const FLStreamURL* record)
 {
     if (self->fPendingCount >= kFlashLite_Pending) return false;
+    const bool withData = get && get->fPost && get->fPostLength;
+    if (withData && get->fPostLength > uint32_t(INT32_MAX)) return false;
     char* u = Copy(url, std::strlen(url));
     char* t = target && *target ? Copy(target, std::strlen(target)) : nullptr;
-    if (!u || (target && *target && !t)) {
+    char* post = withData ? Copy(get->fPost, get->fPostLength) : nullptr;
+    if (!u || (target && *target && !t) || (withData && !post)) {
         if (u) tova_std_memory_free(u);
         if (t) tova_std_memory_free(t);
+        if (post) tova_std_memory_free(post);
         return false;
     }
-    self->fPending[self->fPendingCount++] = TFlashLitePending{id, stream, u, t};
+    self->fPending[self->fPendingCount++] =
+        TFlashLitePending{id,   stream,         u, t, post, withData ? get->fPostLength : 0,
+                          tova_bool(get && OriginCode(get->fOrigin) != 0), record ? *record : FLStreamURL{}};
     return true;
+}
+
+void FreeHeld(TFlashLitePending& p)
+{
+    tova_std_memory_free(p.fURL);
+    if (p.fTarget) tova_std_memory_free(p.fTarget);
+    if (p.fPost) tova_std_memory_free(p.fPost);
+    p = TFlashLitePending{};
+}
+
+// A getURL sent: the player's data goes with it as a POST; a key's or a
+// click's request is the user's. 1 when it went.
+int16_t SendPlayerGetURL(TFlashLitePlugin* self, const char* url, const char* target, const char* post,
+                         uint32_t postLength, tova_bool user)
+{
+    const int32_t sent = post && postLength ? TFlashLitePlugin_RequestPOST(self, url, target, postLength, post, 0,
+                                                                           nullptr, nullptr, nullptr, 0, user)
+                                            : TFlashLitePlugin_RequestGET(self, url, target, nullptr, nullptr, 0, user, 0);
+    return sent == 0 ? 1 : 0;
 }
 
 void AskNetwork(TFlashLitePlugin* self)
@@ -363,16 +389,10 @@ int16_t TFlashLitePlugin_SIGetURL(TFlashLitePlugin* self, const FLGetURLRequest*
     if (!url) return 0;
     int16_t taken = 0;
     if (!HasNetworkScheme(url, length) || self->fNetworkMode == 1) {
-        // The player's data goes with its request; a key's or a click's request is the user's.
-        const tova_bool user = OriginCode(request->fOrigin) != 0;
-        const int32_t sent =
-            request->fPost && request->fPostLength
-                ? TFlashLitePlugin_RequestPOST(self, url, request->fTarget, request->fPostLength, request->fPost, 0,
-                                               nullptr, nullptr, nullptr, 0, user)
-                : TFlashLitePlugin_RequestGET(self, url, request->fTarget, nullptr, nullptr, 0, user, 0);
-        taken = sent == 0 ? 1 : 0;
+        taken = SendPlayerGetURL(self, url, request->fTarget, request->fPost, request->fPostLength,
+                                 OriginCode(request->fOrigin) != 0);
     } else if (self->fNetworkMode == 2 || self->fNetworkMode == 3) {
-        if (Hold(self, 0, 0, url, request->fTarget)) {
+        if (Hold(self, 0, 0, url, request->fTarget, request, nullptr)) {
             AskNetwork(self);
             self->fNetworkMode = 4;
             taken = 1;
@@ -553,7 +573,7 @@ int16_t TFlashLitePlugin_SIOpenURLStream(TFlashLitePlugin* self, const FLStreamU
     int16_t taken = 0;
     if (self->fNetworkMode == 1 || IsFileURL(self, text)) {
         taken = OpenStreamNow(self, text, id, url);
-    } else if (Hold(self, id, 1, text, nullptr)) {
+    } else if (Hold(self, id, 1, text, nullptr, nullptr, url)) {
         if (self->fNetworkMode == 2) {
             AskNetwork(self);
             self->fNetworkMode = 3;
@@ -585,14 +605,13 @@ void TFlashLitePlugin_SetNetworkMode(TFlashLitePlugin* self, int32_t mode)
             TFlashLitePending& p = self->fPending[i];
             if (mode == 1 && self->fDepot && self->fDepot->fPane) {
                 if (!p.fStream)
-                    (void)SendGetURL(self, p.fURL, p.fTarget);
-                else if (!OpenStreamNow(self, p.fURL, p.fId))
+                    (void)SendPlayerGetURL(self, p.fURL, p.fTarget, p.fPost, p.fPostLength, p.fUser);
+                else if (!OpenStreamNow(self, p.fURL, p.fId, &p.fRecord))
                     FailStream(self, p.fId, true);
             } else if (p.fStream) {
                 FailStream(self, p.fId, false);
             }
-            tova_std_memory_free(p.fURL);
-            if (p.fTarget) tova_std_memory_free(p.fTarget);
+            FreeHeld(p);
         }
     }
     self->fNetworkMode = mode;
@@ -600,10 +619,7 @@ void TFlashLitePlugin_SetNetworkMode(TFlashLitePlugin* self, int32_t mode)
 
 void TFlashLitePlugin_FreePending(TFlashLitePlugin* self)
 {
-    for (int32_t i = 0; i < self->fPendingCount; ++i) {
-        tova_std_memory_free(self->fPending[i].fURL);
-        if (self->fPending[i].fTarget) tova_std_memory_free(self->fPending[i].fTarget);
-    }
+    for (int32_t i = 0; i < self->fPendingCount; ++i) FreeHeld(self->fPending[i]);
     self->fPendingCount = 0;
 }
 
