@@ -1041,6 +1041,12 @@ std::vector<std::string> Heard(TovaTestPageServer& server, size_t from, size_t c
 
 bool Has(const std::string& request, const std::string& part) { return request.find(part) != std::string::npos; }
 
+// A page of one movie served and shown, its movie arrived.
+struct ServedMovie {
+    TovaTestPageServer fServer{MovieSite("<html><body><embed src=movie.swf width=60 height=40></body></html>")};
+    TFlashLitePlugin* fInstance = OpenURL(fServer.URL("/page.html"));
+};
+
 std::string& Reports()
 {
     static std::string reports;
@@ -1057,10 +1063,10 @@ int32_t ListedStreams(const TFlashLitePlugin* instance)
 // POST with its type and length, the class's user agent on every request.
 TEST_F(FlashHostTest, AMoviesStreamIsSentWithItsDataAndTheClassesAgent)
 {
-    TovaTestPageServer server(MovieSite("<html><body><embed src=movie.swf width=60 height=40></body></html>"));
-    TFlashLitePlugin* instance = OpenURL(server.URL("/page.html"));
-    ASSERT_NE(instance, nullptr);
-    ASSERT_NE(instance->fPlayer, nullptr);
+    ServedMovie served;
+    TovaTestPageServer& server = served.fServer;
+    TFlashLitePlugin* instance = served.fInstance;
+    ASSERT_TRUE(instance && instance->fPlayer);
     TFlashLiteClass* cls = instance->fClass;
     ASSERT_NE(cls, nullptr);
     char* agent = cls->fUserAgent;
@@ -1128,10 +1134,10 @@ TEST_F(FlashHostTest, AMoviesStreamIsSentWithItsDataAndTheClassesAgent)
 // A movie's getURL with data posts it; one without asks for the page.
 TEST_F(FlashHostTest, AMoviesGetURLPostsItsData)
 {
-    TovaTestPageServer server(MovieSite("<html><body><embed src=movie.swf width=60 height=40></body></html>"));
-    TFlashLitePlugin* instance = OpenURL(server.URL("/page.html"));
-    ASSERT_NE(instance, nullptr);
-    ASSERT_NE(instance->fPlayer, nullptr);
+    ServedMovie served;
+    TovaTestPageServer& server = served.fServer;
+    TFlashLitePlugin* instance = served.fInstance;
+    ASSERT_TRUE(instance && instance->fPlayer);
     const std::string form = server.URL("/form"), plain = server.URL("/plain");
     const FLOrigin byKey{1, 16, nullptr};
     const struct {
@@ -1169,10 +1175,10 @@ TEST_F(FlashHostTest, AMoviesGetURLPostsItsData)
 // asked them: with their data.
 TEST_F(FlashHostTest, AHeldRequestGoesWithItsDataOnceTheHostAllows)
 {
-    TovaTestPageServer server(MovieSite("<html><body><embed src=movie.swf width=60 height=40></body></html>"));
-    TFlashLitePlugin* instance = OpenURL(server.URL("/page.html"));
-    ASSERT_NE(instance, nullptr);
-    ASSERT_NE(instance->fPlayer, nullptr);
+    ServedMovie served;
+    TovaTestPageServer& server = served.fServer;
+    TFlashLitePlugin* instance = served.fInstance;
+    ASSERT_TRUE(instance && instance->fPlayer);
     const std::string site = server.URL(""), form = server.URL("/form");
     const FLOrigin byKey{1, 16, nullptr};
     instance->fNetworkMode = 2;
