@@ -1151,6 +1151,7 @@ TEST_F(FlashHostTest, AMoviesGetURLPostsItsData)
         {"header lines, an empty line, the body", &form, "X-Form: 1\r\n\r\nq=1", 16,
          {"POST /form HTTP/1.1", "\r\nX-Form: 1\r\n", "\r\n\r\nq=1"}},
         {"without", &plain, nullptr, 0, {"GET /plain HTTP/1.1"}},
+        {"data of no length", &plain, "x", 0, {"GET /plain HTTP/1.1"}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.fName);

@@ -691,6 +691,19 @@ TEST_F(FlashPageTest, OnlyTheFirstRequestOfAURLBypassesTheCaches)
         EXPECT_EQ(flags & 0x2000, 0u) << "the player's own request";
         (void)RunBrowser();
     }
+    // A getURL a key asked for is the user's request; one of no origin code is not.
+    for (const uint16_t code : {uint16_t(16), uint16_t(0)}) {
+        SCOPED_TRACE(code);
+        fClass.fURLPermission = 0x10771;  // an inline movie's timeline may ask too
+        const FLOrigin origin{0, code};
+        FLGetURLRequest go{};
+        go.fURL = a.c_str();
+        go.fURLLength = uint16_t(a.size());
+        go.fOrigin = &origin;
+        ASSERT_EQ(TFlashLitePlugin_SIGetURL(record, &go), 1);
+        EXPECT_EQ(NewestStreamFlags(record->fDepot) & 0x2000, code ? 0x2000u : 0u);
+        (void)RunBrowser();
+    }
     pane->fPage.fFlags = paneFlags;
 }
 
