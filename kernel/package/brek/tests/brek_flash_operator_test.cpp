@@ -1145,13 +1145,15 @@ TEST_F(FlashHostTest, AMoviesGetURLPostsItsData)
         const std::string* fURL;
         const char* fPost;
         uint32_t fPostLength;
-        std::vector<std::string> fSent;
+        const char* fLine;
+        const char* fBody;  // all that follows the request's head
+        const char* fHeader;
     } rows[] = {
-        {"with data", &form, "q=1&r=2", 7, {"POST /form HTTP/1.1", "\r\n\r\nq=1&r=2"}},
-        {"header lines, an empty line, the body", &form, "X-Form: 1\r\n\r\nq=1", 16,
-         {"POST /form HTTP/1.1", "\r\nX-Form: 1\r\n", "\r\n\r\nq=1"}},
-        {"without", &plain, nullptr, 0, {"GET /plain HTTP/1.1"}},
-        {"data of no length", &plain, "x", 0, {"GET /plain HTTP/1.1"}},
+        {"with data", &form, "q=1&r=2", 7, "POST /form HTTP/1.1", "q=1&r=2", nullptr},
+        {"header lines, an empty line, the body", &form, "X-Form: 1\r\n\r\nq=1", 16, "POST /form HTTP/1.1", "q=1",
+         "\r\nX-Form: 1\r\n"},
+        {"without", &plain, nullptr, 0, "GET /plain HTTP/1.1", "", nullptr},
+        {"data of no length", &plain, "x", 0, "GET /plain HTTP/1.1", "", nullptr},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.fName);
@@ -1165,7 +1167,13 @@ TEST_F(FlashHostTest, AMoviesGetURLPostsItsData)
         ASSERT_EQ(TFlashLitePlugin_SIGetURL(instance, &request), 1);
         const std::vector<std::string> heard = Heard(server, before, 1);
         ASSERT_EQ(heard.size(), 1u);
-        for (const std::string& part : row.fSent) EXPECT_TRUE(Has(heard[0], part)) << part << " in\n" << heard[0];
+        const size_t end = heard[0].find("\r\n\r\n");
+        ASSERT_NE(end, std::string::npos);
+        EXPECT_EQ(heard[0].compare(0, std::strlen(row.fLine), row.fLine), 0) << heard[0];
+        EXPECT_EQ(heard[0].substr(end + 4), row.fBody);
+        if (row.fHeader) {
+            EXPECT_TRUE(Has(heard[0].substr(0, end + 2), row.fHeader)) << "in the head:\n" << heard[0];
+        }
     }
     EXPECT_EQ(TFlashLitePlugin_RequestPOST(instance, form.c_str(), nullptr, 1, "a", 1, nullptr, nullptr, nullptr, 0, 0), 1)
         << "a file is never sent";
