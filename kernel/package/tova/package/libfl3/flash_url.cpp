@@ -9,6 +9,8 @@
 #include "package/tova/package/libfl3/flash_glue.h"
 #include "tova/libinet/content/tova_content.h"
 #include "tova/libinet/tova_urlstring.h"
+#include "tova/libinet/tova_urlops.h"
+#include "tova/libtova/util/tova_www_url.h"
 #include "tova/libwww/depot/tova_page_depot_inclusion.h"
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libtova/i18n/tova_i18n_convert.h"
@@ -130,6 +132,44 @@ int16_t SendGetURL(TFlashLitePlugin* self, const char* url, const char* target)
 {
     return TFlashLitePlugin_RequestGET(self, url, target, nullptr, nullptr, 0, 0, 0) == 0 ? 1 : 0;
 }
+// The class's permission bit that keeps a movie's requests to its page's
+// kind of scheme, and a secure page's requests to its own origin.
+constexpr uint32_t kPermission_SecureOrigin = 0x100000;
+
+// Whether the URL, made absolute against the page, mixes a secure and a
+// plain scheme with the page, or is secure and of another origin than it.
+// A URL that cannot be made crosses (it cannot be shown not to).
+bool CrossesSecureOrigin(TFlashLitePlugin* self, const char* url)
+{
+    TBrowserPane* pane = self->fDepot ? self->fDepot->fPane : nullptr;
+    TBrowser* browser = pane ? TBrowserPane_Browser(pane) : nullptr;
+    if (!browser) return true;
+    const TURLString page{TBrowserPane_DocURL(pane)};
+    const int32_t charset = TBrowserPane_Charset(pane, 0);
+    TURLString made = tova_handle_nil;
+    int32_t madeCharset = 0;
+    const bool ok = WWWUtil_MakeURL(&made, url, int32_t(std::strlen(url)), charset, charset, page,
+                                    &browser->fURLSchemeInfo, &madeCharset) == TOVA_E_OK &&
+                    made;
+    bool crosses = true;
+    if (ok) {
+        const bool secure = TURLString_IsHTTPS(made) != 0;
+        const bool pageSecure = page && TURLString_IsHTTPS(page) != 0;
+        // The comparison answers nonzero when the parts agree.
+        const uint32_t origin = TOVA_URLCMP_SCHEME | TOVA_URLCMP_HOST | TOVA_URLCMP_PORT;
+        crosses = secure != pageSecure || (secure && !TURLString_CompareUS(made, page, origin));
+    }
+    if (made) TFixedString_AddRefCount(made, -1);
+    return crosses;
+}
+
+bool RefusedBySecureOrigin(TFlashLitePlugin* self, uint32_t permission, const char* url, int32_t notice)
+{
+    if (!(permission & kPermission_SecureOrigin) || !CrossesSecureOrigin(self, url)) return false;
+    (void)TFlashLitePlugin_Notify(self, notice);
+    return true;
+}
+
 // A stream's request: the player's opener sends a GET with the class's
 // user-agent text and the load flag, or a POST of the player's data with
 // its type and length; a local page's opener a POST when the record asks
@@ -177,6 +217,8 @@ namespace {
 
 int16_t OpenStreamNow(TFlashLitePlugin* self, const char* url, uint16_t id, const FLStreamURL* record = nullptr)
 {
+    const uint32_t permission = self->fClass ? self->fClass->fStreamPermission : 0;
+    if (RefusedBySecureOrigin(self, permission, url, TOVA_FLASHLITE_NOTIFYEX_STREAM_SECURE_REFUSED)) return 0;
     return TFlashLitePlugin_OpenStream(self, url, id, record, TFlashLiteStreamForm::kPlayer);
 }
 
@@ -227,6 +269,10 @@ void FreeHeld(TFlashLitePending& p)
 int16_t SendPlayerGetURL(TFlashLitePlugin* self, const char* url, const char* target, const char* post,
                          uint32_t postLength, tova_bool user)
 {
+    const uint32_t permission = self->fClass ? self->fClass->fURLPermission : 0;
+    if (!StartsWith(url, std::strlen(url), "mailto:") &&
+        RefusedBySecureOrigin(self, permission, url, TOVA_FLASHLITE_NOTIFYEX_URL_SECURE_REFUSED))
+        return 0;
     const int32_t sent = post && postLength ? TFlashLitePlugin_RequestPOST(self, url, target, postLength, post, 0,
                                                                            nullptr, nullptr, nullptr, 0, user)
                                             : TFlashLitePlugin_RequestGET(self, url, target, nullptr, nullptr, 0, user, 0);

@@ -708,3 +708,75 @@ TEST_F(FlashPageTest, OnlyTheFirstRequestOfAURLBypassesTheCaches)
 }
 
 }  // namespace
+
+namespace {
+
+// With the class's secure-origin bit a movie's requests keep to its page's
+// kind of scheme, and a secure page's to its own origin.
+TEST_F(FlashPageTest, TheSecureOriginBitKeepsRequestsToThePagesOrigin)
+{
+    LoadMovie(RedGreenBlue(), false);
+    TFlashLitePlugin* record = Record();
+    ASSERT_NE(record, nullptr);
+    TBrowserPane* pane = record->fDepot->fPane;
+    fClass.fNotifyProc = [](uintptr_t, TFlashLitePlugin*, int32_t code) {
+        Notified().push_back(code);
+        return 0;
+    };
+    const uint32_t streams = fClass.fStreamPermission, urls = fClass.fURLPermission;
+    const FLOrigin byKey{0, 16};
+    const TFixedString secure = FixedString_NewCS("https://a.test/dir/page.html");
+    // A page record's URL serves a pane without a loaded document.
+    TContent* const shown = pane->fPageContent;
+    const uint32_t pageURL = pane->fPage.fDocURL;
+    const struct {
+        const char* fName;
+        bool fSecurePage;
+        bool fBit;
+        const char* fURL;
+        bool fRefused;
+    } rows[] = {
+        {"a plain page asks a secure URL", false, true, "https://a.test/x", true},
+        {"without the bit", false, false, "https://a.test/x", false},
+        {"a plain page asks its own kind", false, true, "vars.txt", false},
+        {"a secure page asks a plain URL", true, true, "http://a.test/x", true},
+        {"a secure page asks another origin", true, true, "https://b.test/x", true},
+        {"another port is another origin", true, true, "https://a.test:8443/x", true},
+        {"a secure page asks its own origin", true, true, "/other/x", false},
+    };
+    uint16_t id = 1;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fName);
+        pane->fPageContent = row.fSecurePage ? nullptr : shown;
+        pane->fPage.fDocURL = row.fSecurePage ? secure.fId : pageURL;
+        fClass.fStreamPermission = row.fBit ? streams | 0x100000 : streams;
+        fClass.fURLPermission = row.fBit ? urls | 0x100000 : urls;
+        Notified().clear();
+        FLStreamURL stream{};
+        stream.fPath = row.fURL;
+        stream.fOrigin = &byKey;
+        const int16_t opened = TFlashLitePlugin_SIOpenURLStream(record, &stream, id++);
+        FLGetURLRequest go{};
+        go.fURL = row.fURL;
+        go.fURLLength = uint16_t(std::strlen(row.fURL));
+        go.fOrigin = &byKey;
+        go.fTarget = "_blank";
+        const int16_t navigated = TFlashLitePlugin_SIGetURL(record, &go);
+        const auto told = [&](int32_t code) { return std::count(Notified().begin(), Notified().end(), code); };
+        EXPECT_EQ(told(TOVA_FLASHLITE_NOTIFYEX_STREAM_SECURE_REFUSED), row.fRefused ? 1 : 0);
+        EXPECT_EQ(told(TOVA_FLASHLITE_NOTIFYEX_URL_SECURE_REFUSED), row.fRefused ? 1 : 0);
+        if (row.fRefused) {
+            EXPECT_EQ(opened, 0);
+            EXPECT_EQ(navigated, 0);
+        }
+        (void)RunBrowser();
+    }
+    pane->fPageContent = shown;
+    pane->fPage.fDocURL = pageURL;
+    TFixedString_Delete(secure);
+    fClass.fStreamPermission = streams;
+    fClass.fURLPermission = urls;
+    fClass.fNotifyProc = nullptr;
+}
+
+}  // namespace
