@@ -42,6 +42,7 @@ struct FLStreamURL {
     const char* fUser;
     uint16_t fPort;
     const char* fPath;
+    uint16_t fMethod;  // a local page's opener sends a POST when it is nonzero
     const char* fPost;
     uint32_t fPostLength;
     const char* fPostType;

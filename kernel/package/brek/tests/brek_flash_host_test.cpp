@@ -568,7 +568,8 @@ TEST_F(FlashHostTest, ASaveDataRequestOfANewEventCancelsThePreviousEventsStreams
     const FLOrigin newer{9, 16, nullptr};
     request.fOrigin = &newer;
     request.fStreamFlag = 0;
-    EXPECT_FALSE(TFlashLitePlugin_BREK_OpenURLStream(movie.fPlayer, &request, 13)) << "the player's opener refuses";
+    EXPECT_FALSE(TFlashLitePlugin_BREK_OpenURLStream(movie.fPlayer, &request, 13))
+        << "this movie has no plug-in instance to send through";
     EXPECT_EQ(movie.Record()->fSaveDataEventId, 5);
     for (TFlashLiteStream& s : movie.fInstance.fStreams) s = TFlashLiteStream{};
 }

@@ -2,6 +2,7 @@
 // gates, the tick, the event rules, streams, pages of movies and their
 // collection, the checks of what a movie loads.
 #include "brek_flash_host_test_support.h"
+#include "application/win32/sk3atx/startup/sk3atx_Peer.h"
 #include "tova/libwww/depot/tova_page_depot_frame.h"
 #include "tova/libwww/layout/tova_layout.h"
 #include "application/win32/sk3atx/display/sk3atx_Display.h"
@@ -336,6 +337,17 @@ TFlashLitePlugin* OpenURL(const std::string& url)
 
 // The folder's "page.html".
 TFlashLitePlugin* OpenPage(const fs::path& folder) { return OpenURL("file://" + (folder / "page.html").string()); }
+
+// A site of the page at "/page.html" and a one-frame movie at "/movie.swf".
+TovaTestPageServer::Pages MovieSite(const std::string& page)
+{
+    swf_writer::Movie m;
+    m.fTags = {swf_writer::ShowFrame(), swf_writer::End()};
+    const std::string movie = swf_writer::Write(m, false);
+    return {{"/page.html", page},
+            {"/movie.swf", "HTTP/1.1 200 OK\r\nContent-Type: application/x-shockwave-flash\r\nContent-Length: " +
+                               std::to_string(movie.size()) + "\r\nConnection: close\r\n\r\n" + movie}};
+}
 
 // A page of one embedded movie, loaded from files in the test's folder.
 TFlashLitePlugin* LoadMoviePage(const fs::path& folder, const swf_writer::Movie& movie)
@@ -916,15 +928,9 @@ namespace {
 TEST_F(FlashHostTest, AnFSCommandReachesThePagesHandlerWithItsTextsIntact)
 {
     // Served over HTTP: a page runs the script URLs of its own site only.
-    swf_writer::Movie m;
-    m.fTags = {swf_writer::ShowFrame(), swf_writer::End()};
-    const std::string movie = swf_writer::Write(m, false);
-    TovaTestPageServer server({
-        {"/page.html", "<html><head><script>function m_DoFSCommand(c, a) { alert(c + '|' + a); }</script></head>"
-                       "<body><embed id=m src=movie.swf width=60 height=40></body></html>"},
-        {"/movie.swf", "HTTP/1.1 200 OK\r\nContent-Type: application/x-shockwave-flash\r\nContent-Length: " +
-                           std::to_string(movie.size()) + "\r\nConnection: close\r\n\r\n" + movie},
-    });
+    TovaTestPageServer server(
+        MovieSite("<html><head><script>function m_DoFSCommand(c, a) { alert(c + '|' + a); }</script></head>"
+                  "<body><embed id=m src=movie.swf width=60 height=40></body></html>"));
     TFlashLitePlugin* instance = OpenURL(server.URL("/page.html"));
     ASSERT_NE(instance, nullptr);
     ASSERT_NE(instance->fPlayer, nullptr);
@@ -972,14 +978,7 @@ TEST_F(FlashHostTest, AnFSCommandReachesThePagesHandlerWithItsTextsIntact)
 // browser lets pages run scripts and only for a movie of the page's place.
 TEST_F(FlashHostTest, AMoviesScriptCallRunsInItsPageAsWritten)
 {
-    swf_writer::Movie m;
-    m.fTags = {swf_writer::ShowFrame(), swf_writer::End()};
-    const std::string movie = swf_writer::Write(m, false);
-    TovaTestPageServer server({
-        {"/page.html", "<html><body><embed id=m src=movie.swf width=60 height=40></body></html>"},
-        {"/movie.swf", "HTTP/1.1 200 OK\r\nContent-Type: application/x-shockwave-flash\r\nContent-Length: " +
-                           std::to_string(movie.size()) + "\r\nConnection: close\r\n\r\n" + movie},
-    });
+    TovaTestPageServer server(MovieSite("<html><body><embed id=m src=movie.swf width=60 height=40></body></html>"));
     TFlashLitePlugin* instance = OpenURL(server.URL("/page.html"));
     ASSERT_NE(instance, nullptr);
     ASSERT_NE(instance->fPlayer, nullptr);
@@ -1022,6 +1021,265 @@ TEST_F(FlashHostTest, AMoviesScriptCallRunsInItsPageAsWritten)
     std::free(reference);
     EXPECT_EQ(TFlashLitePlugin_BREK_ObjectReference(instance->fPlayer, nullptr), nullptr);
     EXPECT_EQ(TFlashLitePlugin_BREK_ObjectReference(nullptr, std::malloc), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The requests a test server heard since `from`, once it heard `count`.
+std::vector<std::string> Heard(TovaTestPageServer& server, size_t from, size_t count)
+{
+    for (int32_t round = 0; round < 200 && server.Requests().size() < from + count; ++round) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        BrowserTest_RunUntilIdle();
+    }
+    const std::vector<std::string> all = server.Requests();
+    return from < all.size() ? std::vector<std::string>(all.begin() + std::ptrdiff_t(from), all.end())
+                             : std::vector<std::string>{};
+}
+
+bool Has(const std::string& request, const std::string& part) { return request.find(part) != std::string::npos; }
+
+// A page of one movie served and shown, its movie arrived.
+struct ServedMovie {
+    TovaTestPageServer fServer{MovieSite("<html><body><embed src=movie.swf width=60 height=40></body></html>")};
+    TFlashLitePlugin* fInstance = OpenURL(fServer.URL("/page.html"));
+};
+
+std::string& Reports()
+{
+    static std::string reports;
+    return reports;
+}
+
+int32_t ListedStreams(const TFlashLitePlugin* instance)
+{
+    return int32_t(std::count_if(std::begin(instance->fStreams), std::end(instance->fStreams),
+                                 [](const TFlashLiteStream& s) { return s.fStatus != 0; }));
+}
+
+// A movie's stream goes as the player asked it: its data as the body of a
+// POST with its type and length, the class's user agent on every request.
+TEST_F(FlashHostTest, AMoviesStreamIsSentWithItsDataAndTheClassesAgent)
+{
+    ServedMovie served;
+    TovaTestPageServer& server = served.fServer;
+    TFlashLitePlugin* instance = served.fInstance;
+    ASSERT_TRUE(instance && instance->fPlayer);
+    TFlashLiteClass* cls = instance->fClass;
+    ASSERT_NE(cls, nullptr);
+    char* agent = cls->fUserAgent;
+    cls->fUserAgent = static_cast<char*>(tova_std_memory_alloc(8));
+    std::memcpy(cls->fUserAgent, "movie/1", 8);
+    const std::string site = server.URL("");
+    const FLOrigin byKey{1, 16, nullptr};
+    const struct {
+        const char* fName;
+        const char* fPath;
+        const char* fPost;
+        uint32_t fPostLength;
+        const char* fType;
+        std::vector<std::string> fSent;
+    } rows[] = {
+        {"no data: a GET", "/vars", nullptr, 0, nullptr, {"GET /vars HTTP/1.1", "User-Agent: movie/1"}},
+        {"data: a POST of it", "/save", "a=1&b=2", 7, nullptr,
+         {"POST /save HTTP/1.1", "Content-Type: application/x-www-form-urlencoded", "Content-Length: 7",
+          "User-Agent: movie/1", "\r\n\r\na=1&b=2"}},
+        {"its own type", "/typed", "x y", 3, "text/plain", {"POST /typed HTTP/1.1", "Content-Type: text/plain", "\r\n\r\nx y"}},
+        {"a type that would start a line of its own", "/bad", "x", 1, "text/plain\r\nX-Evil: 1", {}},
+    };
+    uint16_t id = 1;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fName);
+        FLStreamURL request{};
+        request.fSchemeHost = site.c_str();
+        request.fPath = row.fPath;
+        request.fPost = row.fPost;
+        request.fPostLength = row.fPostLength;
+        request.fPostType = row.fType;
+        request.fOrigin = &byKey;
+        const size_t before = server.Requests().size();
+        const int32_t listed = ListedStreams(instance);
+        Reports().clear();
+        // The kernel's reports come here while the stream is made (the next start puts the glue's back).
+        tovaDebugLogDebugProc(nullptr, nullptr, [](const char* text) { Reports() += text; });
+        const int16_t opened = TFlashLitePlugin_SIOpenURLStream(instance, &request, id++);
+        tovaDebugLogDebugProc(nullptr, nullptr, nullptr);
+        EXPECT_EQ(Reports().find("POST encodings"), std::string::npos) << "the body is the player's bytes as they stand";
+        ASSERT_EQ(opened, row.fSent.empty() ? 0 : 1);
+        if (row.fSent.empty()) {
+            EXPECT_EQ(ListedStreams(instance), listed) << "nothing sent, nothing listed";
+            continue;
+        }
+        const std::vector<std::string> heard = Heard(server, before, 1);
+        ASSERT_EQ(heard.size(), 1u);
+        for (const std::string& part : row.fSent) EXPECT_TRUE(Has(heard[0], part)) << part << " in\n" << heard[0];
+        EXPECT_FALSE(Has(heard[0], "X-Evil"));
+    }
+    // A length the request cannot carry sends nothing.
+    FLStreamURL huge{};
+    huge.fSchemeHost = site.c_str();
+    huge.fPath = "/huge";
+    huge.fPost = "a";
+    huge.fPostLength = 0x80000000u;
+    huge.fOrigin = &byKey;
+    const int32_t listed = ListedStreams(instance);
+    EXPECT_EQ(TFlashLitePlugin_SIOpenURLStream(instance, &huge, id++), 0);
+    EXPECT_EQ(ListedStreams(instance), listed);
+    tova_std_memory_free(cls->fUserAgent);
+    cls->fUserAgent = agent;
+}
+
+// A movie's getURL with data posts it; one without asks for the page.
+TEST_F(FlashHostTest, AMoviesGetURLPostsItsData)
+{
+    ServedMovie served;
+    TovaTestPageServer& server = served.fServer;
+    TFlashLitePlugin* instance = served.fInstance;
+    ASSERT_TRUE(instance && instance->fPlayer);
+    const std::string form = server.URL("/form"), plain = server.URL("/plain");
+    const FLOrigin byKey{1, 16, nullptr};
+    const struct {
+        const char* fName;
+        const std::string* fURL;
+        const char* fPost;
+        uint32_t fPostLength;
+        const char* fLine;
+        const char* fBody;  // all that follows the request's head
+        const char* fHeader;
+    } rows[] = {
+        {"with data", &form, "q=1&r=2", 7, "POST /form HTTP/1.1", "q=1&r=2", nullptr},
+        {"header lines, an empty line, the body", &form, "X-Form: 1\r\n\r\nq=1", 16, "POST /form HTTP/1.1", "q=1",
+         "\r\nX-Form: 1\r\n"},
+        {"without", &plain, nullptr, 0, "GET /plain HTTP/1.1", "", nullptr},
+        {"data of no length", &plain, "x", 0, "GET /plain HTTP/1.1", "", nullptr},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fName);
+        FLGetURLRequest request{};
+        request.fURL = row.fURL->c_str();
+        request.fURLLength = uint16_t(row.fURL->size());
+        request.fPost = row.fPost;
+        request.fPostLength = row.fPostLength;
+        request.fOrigin = &byKey;
+        const size_t before = server.Requests().size();
+        ASSERT_EQ(TFlashLitePlugin_SIGetURL(instance, &request), 1);
+        const std::vector<std::string> heard = Heard(server, before, 1);
+        ASSERT_EQ(heard.size(), 1u);
+        const size_t end = heard[0].find("\r\n\r\n");
+        ASSERT_NE(end, std::string::npos);
+        EXPECT_EQ(heard[0].compare(0, std::strlen(row.fLine), row.fLine), 0) << heard[0];
+        EXPECT_EQ(heard[0].substr(end + 4), row.fBody);
+        if (row.fHeader) {
+            EXPECT_TRUE(Has(heard[0].substr(0, end + 2), row.fHeader)) << "in the head:\n" << heard[0];
+        }
+    }
+    EXPECT_EQ(TFlashLitePlugin_RequestPOST(instance, form.c_str(), nullptr, 1, "a", 1, nullptr, nullptr, nullptr, 0, 0), 1)
+        << "a file is never sent";
+    EXPECT_EQ(TFlashLitePlugin_OpenStream(nullptr, form.c_str(), 1, nullptr, TFlashLiteStreamForm::kPlayer), 0);
+}
+
+// Requests held while the host is asked go, once it allows, as the player
+// asked them: with their data.
+TEST_F(FlashHostTest, AHeldRequestGoesWithItsDataOnceTheHostAllows)
+{
+    ServedMovie served;
+    TovaTestPageServer& server = served.fServer;
+    TFlashLitePlugin* instance = served.fInstance;
+    ASSERT_TRUE(instance && instance->fPlayer);
+    const std::string site = server.URL(""), form = server.URL("/form");
+    const FLOrigin byKey{1, 16, nullptr};
+    instance->fNetworkMode = 2;
+    FLStreamURL stream{};
+    stream.fSchemeHost = site.c_str();
+    stream.fPath = "/held";
+    stream.fPost = "s=1";
+    stream.fPostLength = 3;
+    stream.fOrigin = &byKey;
+    FLGetURLRequest get{};
+    get.fURL = form.c_str();
+    get.fURLLength = uint16_t(form.size());
+    get.fPost = "g=2";
+    get.fPostLength = 3;
+    get.fOrigin = &byKey;
+    const size_t before = server.Requests().size();
+    ASSERT_EQ(TFlashLitePlugin_SIOpenURLStream(instance, &stream, 1), 1);
+    ASSERT_EQ(TFlashLitePlugin_SIGetURL(instance, &get), 1);
+    EXPECT_EQ(instance->fPendingCount, 2);
+    get.fPost = "changed";  // the getURL's data was copied when it was held
+    TFlashLitePlugin_SetNetworkMode(instance, 1);
+    const std::vector<std::string> heard = Heard(server, before, 2);
+    ASSERT_EQ(heard.size(), 2u);
+    // Two connections: either may arrive first.
+    for (const auto& [line, body] :
+         {std::pair{"POST /held HTTP/1.1", "\r\n\r\ns=1"}, {"POST /form HTTP/1.1", "\r\n\r\ng=2"}})
+        EXPECT_TRUE(std::any_of(heard.begin(), heard.end(),
+                                [&](const std::string& r) { return Has(r, line) && Has(r, body); }))
+            << line << " with " << body;
+}
+
+// A local page's movie opens its streams by their paths against the page,
+// past the network gates, a POST when the record asks one.
+TEST_F(FlashHostTest, ALocalPagesMovieOpensItsStreamsByPathWithoutTheGates)
+{
+    TovaTestPageServer server(TovaTestPageServer::Pages{{"/answer", "a=1"}});
+    const fs::path folder = fFolder / "local";
+    (void)OpenMoviesPage(folder, "<embed src=movie.swf width=60 height=40>");
+    TFlashLitePlugin* instance = FlashHost_AnimationClass()->fInstances;
+    ASSERT_NE(instance, nullptr);
+    ASSERT_NE(instance->fPlayer, nullptr);
+    ASSERT_TRUE(TBrowser_BREK_IsLocalPage(GetBrowserGlue()->fBrowser, instance->fDepot->fPane));
+    instance->fNetworkMode = 0;  // the player's own opener would refuse every stream
+    const std::string remote = server.URL("/answer");
+    const FLOrigin byKey{1, 16, nullptr};
+    const struct {
+        const char* fName;
+        uint16_t fMethod;
+        const char* fPost;
+        uint32_t fPostLength;
+        const char* fType;
+        const char* fSent;
+    } rows[] = {
+        {"plain: a GET", 0, nullptr, 0, nullptr, "GET /answer HTTP/1.1"},
+        {"asked as a POST", 1, nullptr, 0, nullptr, "POST /answer HTTP/1.1"},
+        {"a type makes it a POST", 0, nullptr, 0, "text/plain", "POST /answer HTTP/1.1"},
+        {"data makes it a POST", 0, "k=v", 3, nullptr, "POST /answer HTTP/1.1"},
+    };
+    uint16_t id = 1;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fName);
+        FLStreamURL request{};
+        request.fPath = remote.c_str();
+        request.fMethod = row.fMethod;
+        request.fPost = row.fPost;
+        request.fPostLength = row.fPostLength;
+        request.fPostType = row.fType;
+        request.fOrigin = &byKey;
+        const size_t before = server.Requests().size();
+        ASSERT_TRUE(TFlashLitePlugin_BREK_OpenURLStream(instance->fPlayer, &request, id++));
+        const std::vector<std::string> heard = Heard(server, before, 1);
+        ASSERT_EQ(heard.size(), 1u);
+        EXPECT_TRUE(Has(heard[0], row.fSent)) << heard[0];
+        if (row.fPost) {
+            EXPECT_TRUE(Has(heard[0], "\r\n\r\nk=v")) << heard[0];
+        }
+    }
+    // A path of the page's own place is made absolute against the page.
+    std::ofstream(folder / "vars.txt") << "b=2";
+    FLStreamURL near{};
+    near.fPath = "vars.txt";
+    near.fOrigin = &byKey;
+    const int32_t ended = FLStandIn_State(instance->fPlayer).fStreamsEnded;
+    ASSERT_TRUE(TFlashLitePlugin_BREK_OpenURLStream(instance->fPlayer, &near, id++));
+    for (int32_t round = 0; round < 50 && FLStandIn_State(instance->fPlayer).fStreamsEnded == ended; ++round)
+        BrowserTest_RunUntilIdle();
+    EXPECT_EQ(FLStandIn_State(instance->fPlayer).fStreamsEnded, ended + 1);
+    EXPECT_FALSE(TFlashLitePlugin_BREK_OpenLocalStream(instance->fPlayer, nullptr, id));
+    FLStreamURL huge = near;
+    huge.fPost = "a";
+    huge.fPostLength = 0x80000000u;
+    EXPECT_FALSE(TFlashLitePlugin_BREK_OpenURLStream(instance->fPlayer, &huge, id++)) << "a length it cannot send";
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "tova/libwww/layout/tova_editor_style.h"
 #include "tova/libwww/browser/tova_browser_target.h"
 #include "tova/libinet/content/tova_contentrequest.h"
+#include "tova/libinet/content/tova_postdata.h"
 #include "tova/libinet/tova_urlstring.h"
 #include <strings.h>
 
@@ -174,7 +175,8 @@ int32_t AttachHeadersAndBody(TContentRequest* request, const char* buffer, uint3
     TOVA_ASSERT(!request->fPostData);
     const char* end = buffer + length;
     if (!std::memchr(buffer, '\n', length))
-        return TContentRequest_SetPostData(request, 0, buffer, int32_t(length)) ? TOVA_E_OK : TOVA_E_NOMEM;
+        return TContentRequest_SetPostData(request, TOVA_CONTENT_POST_RAW, buffer, int32_t(length)) ? TOVA_E_OK
+                                                                                                     : TOVA_E_NOMEM;
     const char* line = buffer;
     while (line < end) {
         const char* stop = static_cast<const char*>(std::memchr(line, '\n', size_t(end - line)));
@@ -206,15 +208,17 @@ int32_t AttachHeadersAndBody(TContentRequest* request, const char* buffer, uint3
             return TOVA_E_NOMEM;
         line = next;
     }
-    return TContentRequest_SetPostData(request, 0, line, int32_t(end - line)) ? TOVA_E_OK : TOVA_E_NOMEM;
+    return TContentRequest_SetPostData(request, TOVA_CONTENT_POST_RAW, line, int32_t(end - line)) ? TOVA_E_OK
+                                                                                                  : TOVA_E_NOMEM;
 }
 
 enum class Body { kNone, kRaw, kWithHeaders };
 
-// A plug-in's URL request: a navigation of a named pane with a target, else
-// a stream of the instance through the page depot.
-NPError URLRequest(NPP npp, const char* url, const char* target, Body body, uint32_t length, const char* buffer,
-                   bool notify, void* notifyData)
+// A URL request of the instance: a navigation of a named pane with a
+// target, else a stream of the instance through the page depot.
+NPError SendRequest(NPP npp, const char* url, const char* target, uint32_t flags, Body body, uint32_t length,
+                    const char* buffer, bool notify, void* notifyData, const TNPNFunc_Header* headers = nullptr,
+                    int32_t headerCount = 0)
 {
     TNSPlugin_Instance* instance = InstanceOf(npp);
     TBrowserPane* pane = PaneOf(npp);
@@ -225,7 +229,6 @@ NPError URLRequest(NPP npp, const char* url, const char* target, Body body, uint
     const bool targeted = target && *target;
     if (!targeted && IsScriptURL(url))
         return NPERR_GENERIC_ERROR;
-    uint32_t flags = 0x80060;
     if (!targeted && (instance->fFlags & TOVA_NSPI_STREAMCONTENT))
         flags |= 0x10000000;
     TContentRequest request;
@@ -236,11 +239,21 @@ NPError URLRequest(NPP npp, const char* url, const char* target, Body body, uint
         TBrowser_PaneContent(browser, pane));
     if (result != TOVA_E_OK)
         return ErrorOf(result);
-    if (body == Body::kRaw)
-        result = TContentRequest_SetPostData(&request, 0, buffer ? buffer : "", buffer ? int32_t(length) : 0)
+    for (int32_t i = 0; result == TOVA_E_OK && i < headerCount; ++i) {
+        const TNPNFunc_Header& h = headers[i];
+        // A name or value that would begin a header line of its own is refused like a missing one.
+        if (!h.fName || !h.fValue)
+            result = TOVA_E_INVAL;
+        else if (!TContentRequest_AddHTTPHeaderX(&request, h.fName, 0, int32_t(std::strlen(h.fName)), h.fValue,
+                                                 int32_t(std::strlen(h.fValue))))
+            result = std::strpbrk(h.fName, "\r\n") || std::strpbrk(h.fValue, "\r\n") ? TOVA_E_INVAL : TOVA_E_NOMEM;
+    }
+    if (result == TOVA_E_OK && body == Body::kRaw)
+        result = TContentRequest_SetPostData(&request, TOVA_CONTENT_POST_RAW, buffer ? buffer : "",
+                                             buffer ? int32_t(length) : 0)
                      ? TOVA_E_OK
                      : TOVA_E_NOMEM;
-    else if (body == Body::kWithHeaders)
+    else if (result == TOVA_E_OK && body == Body::kWithHeaders)
         result = AttachHeadersAndBody(&request, buffer ? buffer : "", buffer ? length : 0);
     const tova_pix self = instance->fNPInstancePix;
     if (result == TOVA_E_OK && targeted) {
@@ -255,6 +268,14 @@ NPError URLRequest(NPP npp, const char* url, const char* target, Body body, uint
     }
     TContentRequest_Tidy(&request);
     return ErrorOf(result);
+}
+
+constexpr uint32_t kPluginRequestFlags = 0x80060;
+
+NPError URLRequest(NPP npp, const char* url, const char* target, Body body, uint32_t length, const char* buffer,
+                   bool notify, void* notifyData)
+{
+    return SendRequest(npp, url, target, kPluginRequestFlags, body, length, buffer, notify, notifyData);
 }
 
 NPError GetURL(NPP npp, const char* url, const char* target)
@@ -381,6 +402,16 @@ const TNSPlugin_ExtensionFuncs kExtensionFuncs = {
 };
 
 }  // namespace
+
+NPError TNPNFunc_SendRequest(NPP instance, const TNPNFunc_Request* request)
+{
+    if (!request)
+        return NPERR_GENERIC_ERROR;
+    const Body body = !request->fPost ? Body::kNone : request->fBodyHasHeaders ? Body::kWithHeaders : Body::kRaw;
+    return SendRequest(instance, request->fURL, request->fTarget, request->fFlags, body, request->fLength,
+                       request->fBuffer, request->fNotify != 0, request->fNotifyData, request->fHeaders,
+                       request->fHeaderCount);
+}
 
 const NPNetscapeFuncs* TNSPlugin_BrowserFuncs() { return &kBrowserFuncs; }
 const TNSPlugin_ExtensionFuncs* TNSPlugin_ExtensionTable() { return &kExtensionFuncs; }

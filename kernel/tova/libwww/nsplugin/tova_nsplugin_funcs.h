@@ -83,4 +83,29 @@ int32_t TNPNFunc_DrawPixelMap(NPP instance, void* window, void* dc, const void* 
                               int32_t sourceX, int32_t sourceY);
 int32_t TNPNFunc_InvalidateRect(NPP instance, void* window, const TRect* rect);
 int32_t TNPNFunc_UpdateWindow(NPP instance, void* window);
+// A URL request of the kernel's own plug-in glue, sent as the plug-in API's
+// requests are (the URL resolved against the pane's document, which is the
+// referrer; with a target loaded into that pane, else a stream of the
+// instance, told of its end when `fNotify` is set) with the glue's content
+// request flags and request headers. A POST's buffer is the body, or with
+// `fBodyHasHeaders` header lines, an empty line and the body. A header
+// holding a line end is refused (NPERR_GENERIC_ERROR).
+struct TNPNFunc_Header {
+    const char* fName;
+    const char* fValue;
+};
+struct TNPNFunc_Request {
+    const char* fURL;
+    const char* fTarget;
+    uint32_t fFlags;
+    tova_bool fPost;
+    tova_bool fBodyHasHeaders;
+    const char* fBuffer;
+    uint32_t fLength;
+    tova_bool fNotify;
+    void* fNotifyData;
+    const TNPNFunc_Header* fHeaders;
+    int32_t fHeaderCount;
+};
+NPError TNPNFunc_SendRequest(NPP instance, const TNPNFunc_Request* request);
 void TNPNFunc_Version(int32_t* pluginMajor, int32_t* pluginMinor, int32_t* browserMajor, int32_t* browserMinor);

@@ -26,6 +26,7 @@
 #include "tova/libwww/depot/tova_page_depot_frame.h"
 #include "tova/libwww/depot/tova_page_depot_inclusion.h"
 #include "tova/libinet/tova_urlops.h"
+#include "tova/libtova/util/tova_www_url.h"
 #include "tova/libwww/browser/tova_browser_winops.h"
 #include "tova/libwww/browser/tova_browser_target.h"
 #include "tova/libwww/layout/tova_editor_elementinfo.h"
@@ -943,10 +944,27 @@ tova_bool TFlashLitePlugin_BREK_OpenLocalStream(FLPlayer* object, const FLStream
 {
     TFlashLitePlugin* instance = InstanceOf(object);
     TBrowserPane* pane = TFlashLitePlugin_BREK_Pane(instance);
-    if (!url || !pane) return tova_false;
+    TBrowser* browser = BrowserOf(instance);
+    if (!url || !url->fPath || !pane || !browser) return tova_false;
+    const int32_t charset = TBrowserPane_Charset(pane, 0);
+    TURLString made = tova_handle_nil;
+    int32_t madeCharset = 0;
+    if (WWWUtil_MakeURL(&made, url->fPath, int32_t(std::strlen(url->fPath)), charset, charset,
+                        TURLString{TBrowserPane_DocURL(pane)}, &browser->fURLSchemeInfo, &madeCharset) != TOVA_E_OK ||
+        !made) {
+        if (made) TFixedString_AddRefCount(made, -1);
+        return tova_false;
+    }
     // A local page's movie reads its neighbours as the page itself would, never as the user's request.
     pane->fPage.fFlags &= ~kPane_UserRequest;
-    return TFlashLitePlugin_SIOpenURLStream(instance, url, id) == 1 ? tova_true : tova_false;
+    int16_t opened = 0;
+    {
+        const TURLStringText text(made);
+        opened = text.Text() ? TFlashLitePlugin_OpenStream(instance, text.Text(), id, url, TFlashLiteStreamForm::kLocalPage)
+                             : 0;
+    }
+    TFixedString_AddRefCount(made, -1);
+    return opened == 1 ? tova_true : tova_false;
 }
 
 tova_bool TFlashLitePlugin_BREK_OpenURLStream(FLPlayer* object, const FLStreamURL* url, uint16_t id)

@@ -168,6 +168,28 @@ struct FLGetURLRequest;
 struct FLStreamURL;
 int16_t TFlashLitePlugin_SIGetURL(TFlashLitePlugin* self, const FLGetURLRequest* request);
 int16_t TFlashLitePlugin_SIOpenURLStream(TFlashLitePlugin* self, const FLStreamURL* url, uint16_t id);
+// The player's requests as they are sent: the URL resolved against the
+// page's document, to the instance as a stream (told of its end with the
+// notify data, when given) or, with a target, into that pane. A GET of a
+// movie is not counted as a plug-in's request; a user-initiated request is
+// the user's. The first GET of a URL may bypass the caches (the class's
+// request options and the pane decide), later ones of it never do. A POST
+// reads its buffer as header lines, an empty line and the body, and adds
+// the header block's headers. 0 sent, 5 out of memory, 1 otherwise.
+// A player stream listed for the id and its request sent: in the player's
+// opener's form (a POST with the header block when the record has data), or
+// a local page's (a POST when the record asks one, of its data as it
+// stands, the user's when its origin is). 1 sent, 0 not (nothing listed).
+enum class TFlashLiteStreamForm { kPlayer, kLocalPage };
+int16_t TFlashLitePlugin_OpenStream(TFlashLitePlugin* self, const char* url, uint16_t id, const FLStreamURL* record,
+                                    TFlashLiteStreamForm form);
+inline constexpr int32_t kFlashLite_HeaderBlock = 4;  // headers a POST's block may add
+struct TNPNFunc_Header;
+int32_t TFlashLitePlugin_RequestGET(TFlashLitePlugin* self, const char* url, const char* target, void* notifyData,
+                                    const char* userAgent, tova_bool load, tova_bool userInitiated, tova_bool movie);
+int32_t TFlashLitePlugin_RequestPOST(TFlashLitePlugin* self, const char* url, const char* target, uint32_t length,
+                                     const char* buffer, tova_bool file, void* notifyData, const char* userAgent,
+                                     const TNPNFunc_Header* block, int32_t blockCount, tova_bool userInitiated);
 // The movie's FSCommand reaches the page's "<object name>_DoFSCommand"
 // handler; 1 when sent, 0 without an object name.
 struct FLTextRecord;

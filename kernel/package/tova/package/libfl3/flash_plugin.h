@@ -7,6 +7,7 @@
 // say so), the result 1 when the change was made.
 #pragma once
 
+#include "outside/flashlite3/flashlite3.h"
 #include "package/tova/package/libfl3/flash_metadata.h"
 #include "tova/libcodec/tova_wwwpixmap.h"
 #include "tova/libtova/guibase/tova_rect.h"
@@ -51,11 +52,13 @@ enum : int32_t {
     TOVA_FLASHLITE_NOTIFYEX_STREAM_OPENED = 25,
     TOVA_FLASHLITE_NOTIFYEX_STREAM_FINISHED = 26,
     TOVA_FLASHLITE_NOTIFYEX_STREAM_NETWORK_ERROR = 27,
+    TOVA_FLASHLITE_NOTIFYEX_STREAM_SECURE_REFUSED = 28,
     TOVA_FLASHLITE_NOTIFYEX_URL_REFUSED = 29,
     TOVA_FLASHLITE_NOTIFYEX_STREAM_REFUSED = 30,
     TOVA_FLASHLITE_NOTIFYEX_FRAME_BUFFER = 31,
     TOVA_FLASHLITE_NOTIFYEX_CONTENT_SIZE_OVER = 32,
     TOVA_FLASHLITE_NOTIFYEX_SWF_INFO = 33,
+    TOVA_FLASHLITE_NOTIFYEX_URL_SECURE_REFUSED = 34,
     TOVA_FLASHLITE_NOTIFYEX_FRAME_INTERVAL = 35,
 };
 
@@ -113,12 +116,19 @@ struct TFlashLiteStream {
 };
 
 // A request held while the host is asked whether the movie may go online:
-// the URL (and target) copied, a stream's id.
+// the URL (and target) copied, a stream's id. A getURL keeps a copy of its
+// post data and whether the user asked it; a stream the player's record as
+// it gave it (the texts it points at are the player's, which keeps them
+// until the request goes or is dropped).
 struct TFlashLitePending {
     uint16_t fId;
     tova_bool fStream;
     char* fURL;
     char* fTarget;
+    char* fPost;
+    uint32_t fPostLength;
+    tova_bool fUser;
+    FLStreamURL fRecord;
 };
 
 // A queued input event for the player.
@@ -143,7 +153,14 @@ struct TFlashLiteWindow {
     int32_t fX, fY, fWidth, fHeight;
 };
 
+// A URL the instance has asked for, kept for the instance's life.
+struct TFlashLiteRequestedURL {
+    TFlashLiteRequestedURL* fNext;
+    char* fURL;
+};
+
 struct TFlashLitePlugin {
+    ~TFlashLitePlugin();
     int32_t fPlayerState;  // play state
     tova_bool fAlive;      // the instance's page is still shown
     // The last entered text (zero-ended, cut to fit) and how many arrived.
@@ -191,6 +208,7 @@ struct TFlashLitePlugin {
     TFlashLitePending fPending[kFlashLite_Pending]{};
     int32_t fPendingCount = 0;
     int32_t fRequestStatus = 0;
+    TFlashLiteRequestedURL* fRequestedURLs = nullptr;
     TFlashLiteEvent fEvents[kFlashLite_Events]{};
     int32_t fEventCount = 0;
     tova_bool fCanAllocate = 1;

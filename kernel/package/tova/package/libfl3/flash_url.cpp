@@ -1,12 +1,16 @@
 // Vector-animation plug-in: the player's URL requests, decided by the
 // class's permissions and the instance's network mode, and the player's URL
 // streams fed from the plug-in host's streams.
+#include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "outside/flashlite3/flashlite3.h"
 #include "package/tova/package/libfl3/flash_glue.h"
 #include "tova/libinet/content/tova_content.h"
 #include "tova/libinet/tova_urlstring.h"
+#include "tova/libinet/tova_urlops.h"
+#include "tova/libtova/util/tova_www_url.h"
 #include "tova/libwww/depot/tova_page_depot_inclusion.h"
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libtova/i18n/tova_i18n_convert.h"
@@ -126,25 +130,96 @@ char* Copy(const char* text, size_t length)
 // into the target's pane.
 int16_t SendGetURL(TFlashLitePlugin* self, const char* url, const char* target)
 {
-    const TFlashLiteHostCall call(self);
-    return call.NPP_() && TNSPlugin_BrowserFuncs()->geturl(call.NPP_(), url, target) == NPERR_NO_ERROR ? 1 : 0;
+    return TFlashLitePlugin_RequestGET(self, url, target, nullptr, nullptr, 0, 0, 0) == 0 ? 1 : 0;
+}
+// The class's permission bit that keeps a movie's requests to its page's
+// kind of scheme, and a secure page's requests to its own origin.
+constexpr uint32_t kPermission_SecureOrigin = 0x100000;
+
+// Whether the URL, made absolute against the page, mixes a secure and a
+// plain scheme with the page, or is secure and of another origin than it.
+// A URL that cannot be made crosses (it cannot be shown not to).
+bool CrossesSecureOrigin(TFlashLitePlugin* self, const char* url)
+{
+    TBrowserPane* pane = self->fDepot ? self->fDepot->fPane : nullptr;
+    TBrowser* browser = pane ? TBrowserPane_Browser(pane) : nullptr;
+    if (!browser) return true;
+    const TURLString page{TBrowserPane_DocURL(pane)};
+    const int32_t charset = TBrowserPane_Charset(pane, 0);
+    TURLString made = tova_handle_nil;
+    int32_t madeCharset = 0;
+    const bool ok = WWWUtil_MakeURL(&made, url, int32_t(std::strlen(url)), charset, charset, page,
+                                    &browser->fURLSchemeInfo, &madeCharset) == TOVA_E_OK &&
+                    made;
+    bool crosses = true;
+    if (ok) {
+        const bool secure = TURLString_IsHTTPS(made) != 0;
+        const bool pageSecure = page && TURLString_IsHTTPS(page) != 0;
+        // The comparison answers nonzero when the parts agree.
+        const uint32_t origin = TOVA_URLCMP_SCHEME | TOVA_URLCMP_HOST | TOVA_URLCMP_PORT;
+        crosses = secure != pageSecure || (secure && !TURLString_CompareUS(made, page, origin));
+    }
+    if (made) TFixedString_AddRefCount(made, -1);
+    return crosses;
 }
 
-int16_t OpenStreamNow(TFlashLitePlugin* self, const char* url, uint16_t id, const FLStreamURL* record = nullptr)
+bool RefusedBySecureOrigin(TFlashLitePlugin* self, uint32_t permission, const char* url, int32_t notice)
 {
-    TFlashLiteStream* s = FreeStream(self);
+    if (!(permission & kPermission_SecureOrigin) || !CrossesSecureOrigin(self, url)) return false;
+    (void)TFlashLitePlugin_Notify(self, notice);
+    return true;
+}
+
+// A stream's request: the player's opener sends a GET with the class's
+// user-agent text and the load flag, or a POST of the player's data with
+// its type and length; a local page's opener a POST when the record asks
+// one, of its data as it stands, and the user's when its origin is.
+int32_t SendStreamRequest(TFlashLitePlugin* self, const char* url, const FLStreamURL* record, void* notifyData,
+                          TFlashLiteStreamForm form)
+{
+    const char* agent = self->fClass ? self->fClass->fUserAgent : nullptr;
+    const bool local = form == TFlashLiteStreamForm::kLocalPage;
+    const bool user = local && record && OriginCode(record->fOrigin) != 0;
+    const bool hasData = record && record->fPost && record->fPostLength;
+    const bool post = local ? record && (record->fMethod || record->fPostType || hasData) : hasData;
+    if (!post) return TFlashLitePlugin_RequestGET(self, url, nullptr, notifyData, agent, record && record->fLoad, user, 0);
+    if (local)
+        return TFlashLitePlugin_RequestPOST(self, url, nullptr, record->fPostLength, record->fPost, 0, notifyData, agent,
+                                            nullptr, 0, user);
+    char length[12];
+    (void)std::snprintf(length, sizeof(length), "%u", unsigned(record->fPostLength));
+    const TNPNFunc_Header block[] = {
+        {"Content-Type", record->fPostType ? record->fPostType : "application/x-www-form-urlencoded"},
+        {"Content-Length", length},
+    };
+    return TFlashLitePlugin_RequestPOST(self, url, nullptr, record->fPostLength, record->fPost, 0, notifyData, agent,
+                                        block, int32_t(std::size(block)), 0);
+}
+
+}  // namespace
+
+int16_t TFlashLitePlugin_OpenStream(TFlashLitePlugin* self, const char* url, uint16_t id, const FLStreamURL* record,
+                                    TFlashLiteStreamForm form)
+{
+    TFlashLiteStream* s = self && url ? FreeStream(self) : nullptr;
     if (!s) return 0;
     const auto* origin = record ? static_cast<const FLOrigin*>(record->fOrigin) : nullptr;
     // The plug-in stream is named to the slot when it opens (TFlashLitePlugin_StreamOpened).
     *s = TFlashLiteStream{tova_pix_nil, id, kStreamRequested, self->fGeneration, nullptr, 0,
                           origin ? origin->fEventId : 0, origin ? origin->fCode : uint16_t(0),
                           record ? record->fStreamFlag : uint16_t(0)};
-    const TFlashLiteHostCall call(self);
-    if (call.NPP_() && TNSPlugin_BrowserFuncs()->geturlnotify(call.NPP_(), url, nullptr,
-                                                               TFlashLitePlugin_StreamNotifyData(s)) == NPERR_NO_ERROR)
-        return 1;
+    if (SendStreamRequest(self, url, record, TFlashLitePlugin_StreamNotifyData(s), form) == 0) return 1;
     *s = TFlashLiteStream{};
     return 0;
+}
+
+namespace {
+
+int16_t OpenStreamNow(TFlashLitePlugin* self, const char* url, uint16_t id, const FLStreamURL* record = nullptr)
+{
+    const uint32_t permission = self->fClass ? self->fClass->fStreamPermission : 0;
+    if (RefusedBySecureOrigin(self, permission, url, TOVA_FLASHLITE_NOTIFYEX_STREAM_SECURE_REFUSED)) return 0;
+    return TFlashLitePlugin_OpenStream(self, url, id, record, TFlashLiteStreamForm::kPlayer);
 }
 
 // A stream the player will not get: its end, as a network failure.
@@ -160,18 +235,48 @@ void FailStream(TFlashLitePlugin* self, uint16_t id, bool notice)
 }
 
 // Holds the request until the host answers whether the movie may go online.
-bool Hold(TFlashLitePlugin* self, uint16_t id, tova_bool stream, const char* url, const char* target)
+bool Hold(TFlashLitePlugin* self, uint16_t id, tova_bool stream, const char* url, const char* target,
+          const FLGetURLRequest* get, const FLStreamURL* record)
 {
     if (self->fPendingCount >= kFlashLite_Pending) return false;
+    const bool withData = get && get->fPost && get->fPostLength;
+    if (withData && get->fPostLength > uint32_t(INT32_MAX)) return false;
     char* u = Copy(url, std::strlen(url));
     char* t = target && *target ? Copy(target, std::strlen(target)) : nullptr;
-    if (!u || (target && *target && !t)) {
+    char* post = withData ? Copy(get->fPost, get->fPostLength) : nullptr;
+    if (!u || (target && *target && !t) || (withData && !post)) {
         if (u) tova_std_memory_free(u);
         if (t) tova_std_memory_free(t);
+        if (post) tova_std_memory_free(post);
         return false;
     }
-    self->fPending[self->fPendingCount++] = TFlashLitePending{id, stream, u, t};
+    self->fPending[self->fPendingCount++] =
+        TFlashLitePending{id,   stream,         u, t, post, withData ? get->fPostLength : 0,
+                          tova_bool(get && OriginCode(get->fOrigin) != 0), record ? *record : FLStreamURL{}};
     return true;
+}
+
+void FreeHeld(TFlashLitePending& p)
+{
+    tova_std_memory_free(p.fURL);
+    if (p.fTarget) tova_std_memory_free(p.fTarget);
+    if (p.fPost) tova_std_memory_free(p.fPost);
+    p = TFlashLitePending{};
+}
+
+// A getURL sent: the player's data goes with it as a POST; a key's or a
+// click's request is the user's. 1 when it went.
+int16_t SendPlayerGetURL(TFlashLitePlugin* self, const char* url, const char* target, const char* post,
+                         uint32_t postLength, tova_bool user)
+{
+    const uint32_t permission = self->fClass ? self->fClass->fURLPermission : 0;
+    if (!StartsWith(url, std::strlen(url), "mailto:") &&
+        RefusedBySecureOrigin(self, permission, url, TOVA_FLASHLITE_NOTIFYEX_URL_SECURE_REFUSED))
+        return 0;
+    const int32_t sent = post && postLength ? TFlashLitePlugin_RequestPOST(self, url, target, postLength, post, 0,
+                                                                           nullptr, nullptr, nullptr, 0, user)
+                                            : TFlashLitePlugin_RequestGET(self, url, target, nullptr, nullptr, 0, user, 0);
+    return sent == 0 ? 1 : 0;
 }
 
 void AskNetwork(TFlashLitePlugin* self)
@@ -207,6 +312,114 @@ void EndPlayerStream(TFlashLitePlugin* self, const TFlashLiteStream& ended, int3
 
 }  // namespace
 
+TFlashLitePlugin::~TFlashLitePlugin()
+{
+    for (TFlashLiteRequestedURL* r = fRequestedURLs; r;) {
+        TFlashLiteRequestedURL* next = r->fNext;
+        tova_std_memory_free(r->fURL);
+        tova_std_memory_free(r);
+        r = next;
+    }
+}
+
+namespace {
+
+constexpr uint32_t kRequest_Movie = 0x60;
+constexpr uint32_t kRequest_Plugin = 0x80060;
+constexpr uint32_t kRequest_User = 0x2000;
+constexpr uint32_t kRequest_Bypass = 0x200;
+// The class's request options: a load may use the caches (bit 0); a first
+// request never bypasses them (bit 1).
+constexpr uint32_t kClassRequest_LoadCached = 0x1;
+constexpr uint32_t kClassRequest_FirstCached = 0x2;
+// The pane's flag that has the first request of a URL bypass the caches.
+constexpr uint32_t kPane_FirstRequestBypass = 0x20000;
+
+// Whether the URL was asked for before; a new one is remembered (one that
+// cannot be is taken as new again next time).
+bool AskedBefore(TFlashLitePlugin* self, const char* url)
+{
+    for (const TFlashLiteRequestedURL* r = self->fRequestedURLs; r; r = r->fNext)
+        if (std::strcmp(r->fURL, url) == 0) return true;
+    auto* added = static_cast<TFlashLiteRequestedURL*>(tova_std_memory_alloc(int32_t(sizeof(TFlashLiteRequestedURL))));
+    char* copy = added ? Copy(url, std::strlen(url)) : nullptr;
+    if (!copy) {
+        if (added) tova_std_memory_free(added);
+        return false;
+    }
+    *added = TFlashLiteRequestedURL{self->fRequestedURLs, copy};
+    self->fRequestedURLs = added;
+    return false;
+}
+
+uint32_t ExtraGetFlags(TFlashLitePlugin* self, const char* url, bool load)
+{
+    const uint32_t options = self->fClass ? self->fClass->fRequestOptions : 0;
+    if (load && !(options & kClassRequest_LoadCached)) return kRequest_Bypass;
+    if (AskedBefore(self, url)) return 0;
+    const TBrowserPane* pane = self->fDepot ? self->fDepot->fPane : nullptr;
+    return pane && (pane->fPage.fFlags & kPane_FirstRequestBypass) && !(options & kClassRequest_FirstCached)
+               ? kRequest_Bypass
+               : 0;
+}
+
+int32_t Send(TFlashLitePlugin* self, TNPNFunc_Request& request, const char* userAgent, TNPNFunc_Header* headers,
+             int32_t count)
+{
+    if (userAgent) headers[count++] = TNPNFunc_Header{"User-Agent", userAgent};
+    request.fHeaders = headers;
+    request.fHeaderCount = count;
+    const TFlashLiteHostCall call(self);
+    if (!call.NPP_()) return 1;
+    const NPError sent = TNPNFunc_SendRequest(call.NPP_(), &request);
+    return sent == NPERR_NO_ERROR ? 0 : sent == NPERR_OUT_OF_MEMORY_ERROR ? 5 : 1;
+}
+
+}  // namespace
+
+int32_t TFlashLitePlugin_RequestGET(TFlashLitePlugin* self, const char* url, const char* target, void* notifyData,
+                                    const char* userAgent, tova_bool load, tova_bool userInitiated, tova_bool movie)
+{
+    if (!self || !url) return 1;
+    tovaDebugPrintfPeer("NPN_PostURLNotify url = %s, target = %s\n", url, target ? target : "");
+    TNPNFunc_Request request{};
+    request.fURL = url;
+    request.fTarget = target;
+    request.fFlags = (movie ? kRequest_Movie : kRequest_Plugin) | (userInitiated ? kRequest_User : 0) |
+                     ExtraGetFlags(self, url, load != 0);
+    request.fNotify = notifyData != nullptr;
+    request.fNotifyData = notifyData;
+    TNPNFunc_Header headers[1];
+    return Send(self, request, userAgent, headers, 0);
+}
+
+int32_t TFlashLitePlugin_RequestPOST(TFlashLitePlugin* self, const char* url, const char* target, uint32_t length,
+                                     const char* buffer, tova_bool file, void* notifyData, const char* userAgent,
+                                     const TNPNFunc_Header* block, int32_t blockCount, tova_bool userInitiated)
+{
+    if (file) {
+        TOVA_ASSERT_MSG(tova_false, "a player's POST of a file");
+        return 1;
+    }
+    // The length travels as a signed count: a larger one cannot be sent.
+    if (!self || !url || length > uint32_t(INT32_MAX) || blockCount < 0 || blockCount > kFlashLite_HeaderBlock)
+        return 1;
+    tovaDebugPrintfPeer("NPN_PostURLNotify url = %s, target = %s\n", url, target ? target : "");
+    TNPNFunc_Request request{};
+    request.fURL = url;
+    request.fTarget = target;
+    request.fFlags = kRequest_Plugin | (userInitiated ? kRequest_User : 0);
+    request.fPost = 1;
+    request.fBodyHasHeaders = 1;
+    request.fBuffer = buffer;
+    request.fLength = buffer ? length : 0;
+    request.fNotify = notifyData != nullptr;
+    request.fNotifyData = notifyData;
+    TNPNFunc_Header headers[kFlashLite_HeaderBlock + 1];
+    for (int32_t i = 0; i < blockCount; ++i) headers[i] = block[i];
+    return Send(self, request, userAgent, headers, blockCount);
+}
+
 int16_t TFlashLitePlugin_SIGetURL(TFlashLitePlugin* self, const FLGetURLRequest* request)
 {
     if (!self || !request || !request->fURL || !self->fDepot || !self->fDepot->fPane) return 0;
@@ -222,9 +435,10 @@ int16_t TFlashLitePlugin_SIGetURL(TFlashLitePlugin* self, const FLGetURLRequest*
     if (!url) return 0;
     int16_t taken = 0;
     if (!HasNetworkScheme(url, length) || self->fNetworkMode == 1) {
-        taken = SendGetURL(self, url, request->fTarget);
+        taken = SendPlayerGetURL(self, url, request->fTarget, request->fPost, request->fPostLength,
+                                 OriginCode(request->fOrigin) != 0);
     } else if (self->fNetworkMode == 2 || self->fNetworkMode == 3) {
-        if (Hold(self, 0, 0, url, request->fTarget)) {
+        if (Hold(self, 0, 0, url, request->fTarget, request, nullptr)) {
             AskNetwork(self);
             self->fNetworkMode = 4;
             taken = 1;
@@ -405,7 +619,7 @@ int16_t TFlashLitePlugin_SIOpenURLStream(TFlashLitePlugin* self, const FLStreamU
     int16_t taken = 0;
     if (self->fNetworkMode == 1 || IsFileURL(self, text)) {
         taken = OpenStreamNow(self, text, id, url);
-    } else if (Hold(self, id, 1, text, nullptr)) {
+    } else if (Hold(self, id, 1, text, nullptr, nullptr, url)) {
         if (self->fNetworkMode == 2) {
             AskNetwork(self);
             self->fNetworkMode = 3;
@@ -437,14 +651,13 @@ void TFlashLitePlugin_SetNetworkMode(TFlashLitePlugin* self, int32_t mode)
             TFlashLitePending& p = self->fPending[i];
             if (mode == 1 && self->fDepot && self->fDepot->fPane) {
                 if (!p.fStream)
-                    (void)SendGetURL(self, p.fURL, p.fTarget);
-                else if (!OpenStreamNow(self, p.fURL, p.fId))
+                    (void)SendPlayerGetURL(self, p.fURL, p.fTarget, p.fPost, p.fPostLength, p.fUser);
+                else if (!OpenStreamNow(self, p.fURL, p.fId, &p.fRecord))
                     FailStream(self, p.fId, true);
             } else if (p.fStream) {
                 FailStream(self, p.fId, false);
             }
-            tova_std_memory_free(p.fURL);
-            if (p.fTarget) tova_std_memory_free(p.fTarget);
+            FreeHeld(p);
         }
     }
     self->fNetworkMode = mode;
@@ -452,10 +665,7 @@ void TFlashLitePlugin_SetNetworkMode(TFlashLitePlugin* self, int32_t mode)
 
 void TFlashLitePlugin_FreePending(TFlashLitePlugin* self)
 {
-    for (int32_t i = 0; i < self->fPendingCount; ++i) {
-        tova_std_memory_free(self->fPending[i].fURL);
-        if (self->fPending[i].fTarget) tova_std_memory_free(self->fPending[i].fTarget);
-    }
+    for (int32_t i = 0; i < self->fPendingCount; ++i) FreeHeld(self->fPending[i]);
     self->fPendingCount = 0;
 }
 

@@ -16,6 +16,7 @@
 #include "tova/libwww/browser/tova_browser_aws.h"
 #include "tova/libwww/layout/tova_editor_draw.h"
 #include "tova/libwww/nsplugin/tova_nsplugin_instance.h"
+#include "tova/libwww/nsplugin/tova_nsplugin_npstream.h"
 
 namespace {
 
@@ -629,6 +630,153 @@ TEST_F(FlashPageTest, APaintHasThePlayerDrawAgainWhenItsPictureMayBeStale)
         EXPECT_EQ((static_cast<const uint32_t*>(pixels)[0] & 0xFFFFFF) == colour, row.fRedrawn);
     }
     record->fPlayerState = TOVA_FLASHLITE_STATE_PLAYING;
+}
+
+}  // namespace
+
+namespace {
+
+// The request flags of the newest stream the instance's page fetches for a plug-in.
+uint32_t NewestStreamFlags(TPageDepot* depot)
+{
+    uint32_t flags = 0;
+    for (tova_pix pix = TTree_FirstChild(&depot->fTree, depot->fInclusionRoot); pix; pix = TTree_Next(&depot->fTree, pix))
+        if (TNSPlugin_IsStream(depot, pix)) {
+            const TPageInclusion_NPStream stream = TTree_ReadItem<TPageInclusion_NPStream>(&depot->fTree, pix);
+            if (!(stream.fFlags & TOVA_NPSTREAMINC_SOURCE) && stream.fBase.fContent)
+                flags = stream.fBase.fContent->fRequestFlag;
+        }
+    return flags;
+}
+
+// The first request of a URL may bypass the caches, as the class's request
+// options and the pane say; the same URL again never does; a load does
+// unless the class lets loads use the caches.
+TEST_F(FlashPageTest, OnlyTheFirstRequestOfAURLBypassesTheCaches)
+{
+    WriteTempFile(Unique("a.txt"), "a=1");
+    WriteTempFile(Unique("b.txt"), "b=1");
+    LoadMovie(RedGreenBlue(), false);
+    TFlashLitePlugin* record = Record();
+    ASSERT_NE(record, nullptr);
+    TBrowserPane* pane = record->fDepot->fPane;
+    const uint32_t paneFlags = pane->fPage.fFlags;
+    pane->fPage.fFlags |= 0x20000;
+    const FLOrigin byKey{0, 16};
+    const std::string a = Unique("a.txt"), b = Unique("b.txt");
+    const struct {
+        const char* fName;
+        uint32_t fOptions;
+        const std::string* fPath;
+        uint16_t fLoad;
+        bool fBypass;
+    } rows[] = {
+        {"a first request", 0, &a, 0, true},
+        {"the same again", 0, &a, 0, false},
+        {"a load with loads uncached", 0, &a, 1, true},
+        {"a load with loads cached: the URL was asked before", 1, &a, 1, false},
+        {"first requests cached by the class", 2, &b, 0, false},
+    };
+    uint16_t id = 1;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fName);
+        fClass.fRequestOptions = row.fOptions;
+        FLStreamURL request{};
+        request.fPath = row.fPath->c_str();
+        request.fLoad = row.fLoad;
+        request.fOrigin = &byKey;
+        ASSERT_EQ(TFlashLitePlugin_SIOpenURLStream(record, &request, id++), 1);
+        const uint32_t flags = NewestStreamFlags(record->fDepot);
+        EXPECT_EQ((flags & 0x200) != 0, row.fBypass) << std::hex << flags;
+        EXPECT_EQ(flags & 0x2000, 0u) << "the player's own request";
+        (void)RunBrowser();
+    }
+    // A getURL a key asked for is the user's request; one of no origin code is not.
+    for (const uint16_t code : {uint16_t(16), uint16_t(0)}) {
+        SCOPED_TRACE(code);
+        fClass.fURLPermission = 0x10771;  // an inline movie's timeline may ask too
+        const FLOrigin origin{0, code};
+        FLGetURLRequest go{};
+        go.fURL = a.c_str();
+        go.fURLLength = uint16_t(a.size());
+        go.fOrigin = &origin;
+        ASSERT_EQ(TFlashLitePlugin_SIGetURL(record, &go), 1);
+        EXPECT_EQ(NewestStreamFlags(record->fDepot) & 0x2000, code ? 0x2000u : 0u);
+        (void)RunBrowser();
+    }
+    pane->fPage.fFlags = paneFlags;
+}
+
+}  // namespace
+
+namespace {
+
+// With the class's secure-origin bit a movie's requests keep to its page's
+// kind of scheme, and a secure page's to its own origin.
+TEST_F(FlashPageTest, TheSecureOriginBitKeepsRequestsToThePagesOrigin)
+{
+    LoadMovie(RedGreenBlue(), false);
+    TFlashLitePlugin* record = Record();
+    ASSERT_NE(record, nullptr);
+    TBrowserPane* pane = record->fDepot->fPane;
+    fClass.fNotifyProc = [](uintptr_t, TFlashLitePlugin*, int32_t code) {
+        Notified().push_back(code);
+        return 0;
+    };
+    const uint32_t streams = fClass.fStreamPermission, urls = fClass.fURLPermission;
+    const FLOrigin byKey{0, 16};
+    const TFixedString secure = FixedString_NewCS("https://a.test/dir/page.html");
+    // A page record's URL serves a pane without a loaded document.
+    TContent* const shown = pane->fPageContent;
+    const uint32_t pageURL = pane->fPage.fDocURL;
+    const struct {
+        const char* fName;
+        bool fSecurePage;
+        bool fBit;
+        const char* fURL;
+        bool fRefused;
+    } rows[] = {
+        {"a plain page asks a secure URL", false, true, "https://a.test/x", true},
+        {"without the bit", false, false, "https://a.test/x", false},
+        {"a plain page asks its own kind", false, true, "vars.txt", false},
+        {"a secure page asks a plain URL", true, true, "http://a.test/x", true},
+        {"a secure page asks another origin", true, true, "https://b.test/x", true},
+        {"another port is another origin", true, true, "https://a.test:8443/x", true},
+        {"a secure page asks its own origin", true, true, "/other/x", false},
+    };
+    uint16_t id = 1;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fName);
+        pane->fPageContent = row.fSecurePage ? nullptr : shown;
+        pane->fPage.fDocURL = row.fSecurePage ? secure.fId : pageURL;
+        fClass.fStreamPermission = row.fBit ? streams | 0x100000 : streams;
+        fClass.fURLPermission = row.fBit ? urls | 0x100000 : urls;
+        Notified().clear();
+        FLStreamURL stream{};
+        stream.fPath = row.fURL;
+        stream.fOrigin = &byKey;
+        const int16_t opened = TFlashLitePlugin_SIOpenURLStream(record, &stream, id++);
+        FLGetURLRequest go{};
+        go.fURL = row.fURL;
+        go.fURLLength = uint16_t(std::strlen(row.fURL));
+        go.fOrigin = &byKey;
+        go.fTarget = "_blank";
+        const int16_t navigated = TFlashLitePlugin_SIGetURL(record, &go);
+        const auto told = [&](int32_t code) { return std::count(Notified().begin(), Notified().end(), code); };
+        EXPECT_EQ(told(TOVA_FLASHLITE_NOTIFYEX_STREAM_SECURE_REFUSED), row.fRefused ? 1 : 0);
+        EXPECT_EQ(told(TOVA_FLASHLITE_NOTIFYEX_URL_SECURE_REFUSED), row.fRefused ? 1 : 0);
+        if (row.fRefused) {
+            EXPECT_EQ(opened, 0);
+            EXPECT_EQ(navigated, 0);
+        }
+        (void)RunBrowser();
+    }
+    pane->fPageContent = shown;
+    pane->fPage.fDocURL = pageURL;
+    TFixedString_Delete(secure);
+    fClass.fStreamPermission = streams;
+    fClass.fURLPermission = urls;
+    fClass.fNotifyProc = nullptr;
 }
 
 }  // namespace
