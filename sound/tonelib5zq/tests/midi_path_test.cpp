@@ -207,6 +207,39 @@ TEST(MidiStateTest, RestoreResendsOnlyWhatDiffersFromTheDefaults)
     EXPECT_EQ(codes, (std::vector<uint8_t>{0x01, 0x34, 0xE4, 0x15, 0x25}));
 }
 
+// A channel the melody's program left silent (mode word 0) must stay so
+// after a seek's restore; a channel left out of the enable mask passes only
+// its notes' time.
+TEST(MidiStateTest, ModeWordsAndTheEnableMaskKeepChannelsSilent)
+{
+    MidiEncoder e;
+    MidiEnc_Init(e);
+    MidiState s;
+    MidiState_Init(s, kMidiTypeMelody, &e);
+    s.forwarding = false;
+    MidiState_Program(s, 0, 3, 5, 0);
+    MidiState_ChannelMode(s, 6, 0);
+    EXPECT_EQ(e.enable[6], 1u) << "forwarding was off";
+    DrainRing(e.ring);
+    e.enable[3] = 1;
+    s.forwarding = true;
+    MidiState_Restore(s);
+    EXPECT_EQ(e.enable[3], 0u) << "the program's flag restored";
+    EXPECT_EQ(e.enable[6], 0u) << "the channel modes after the settings";
+    EXPECT_EQ(e.enable[4], 1u);
+    DrainRing(e.ring);
+    MidiState_NoteOn(s, 0, 3, 60, 100);
+    EXPECT_EQ(DrainRing(e.ring), (Bytes{0, 0xD0})) << "a silent channel's note is a no-operation";
+    MidiState_ChannelMode(s, 3, 1);
+    MidiState_NoteOn(s, 0, 3, 60, 100);
+    EXPECT_EQ(DrainRing(e.ring), (Bytes{0, 0x93, 60, 100}));
+
+    MidiState_EnableMask(s, uint16_t(~(1u << 2)));
+    MidiState_NoteOn(s, 7, 2, 60, 100);
+    MidiState_NoteOn(s, 3, 1, 61, 100);
+    EXPECT_EQ(DrainRing(e.ring), (Bytes{10, 0x91, 61, 100})) << "channel 2's note passed only its time";
+}
+
 Bytes Smf(uint16_t format, uint16_t division, const std::vector<Bytes>& tracks, uint16_t declared = 0)
 {
     return SmfFile(format, division, tracks, declared);
