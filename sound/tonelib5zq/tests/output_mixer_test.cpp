@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "sound/tonelib5zq/output_mixer.h"
+#include "sound/tonelib5zq/port_smf_reader.h"
+#include "sound/tonelib5zq/tests/midi_stream.h"
 
 namespace {
 
@@ -126,6 +128,63 @@ TEST(OutputMixerTest, ScaleClampAndScrambledMix)
     EXPECT_EQ(Mixer_ScrambleMask(0), 0);
     EXPECT_EQ(Mixer_ScrambleMask(64), 0);
     EXPECT_NE(Mixer_ScrambleMask(1), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(EffectRegistersTest, ImagesGoThroughTheIndirectPairAndResetWritesEveryAddress)
+{
+    EffectRegisters effect{};
+    effect.state = EffectState{true, 5, 0xA5, 0x3C, 0x81};
+    EffectRegs_Compute(effect);
+    EXPECT_TRUE(EffectRegs_Valid(effect));
+    Writes w;
+    EffectRegs_Apply(effect, Keep, &w);
+    EXPECT_EQ(w, (Writes{{114, 0}, {115, 0x0B}, {114, 1}, {115, 0xA5}, {114, 2}, {115, 0x81}, {114, 3}, {115, 0x3C}}));
+
+    w.clear();
+    EffectRegs_Reset(effect, Keep, &w);
+    EXPECT_EQ(std::vector<uint8_t>(effect.values, effect.values + 6), (std::vector<uint8_t>{7, 3, 1, 7, 3, 1}));
+    EXPECT_EQ(effect.images[0], 0u) << "the state is neutral again";
+    std::vector<uint8_t> addresses;
+    for (size_t i = 0; i + 1 < w.size(); i += 2) {
+        EXPECT_EQ(w[i].first, 114u);
+        EXPECT_EQ(w[i + 1], (std::pair<uint32_t, uint8_t>{115, 0}));
+        addresses.push_back(w[i].second);
+    }
+    EXPECT_EQ(addresses, (std::vector<uint8_t>{0, 1, 2, 16, 17, 48, 50, 52, 54, 56, 58, 60, 62, 64, 66, 68, 70, 72,
+                                               74, 76, 78, 80}));
+}
+
+TEST(EngineRoutinesTest, ReadersAreFoundByNameInAnyCase)
+{
+    const std::vector<uint8_t> file =
+        SmfFile(0, 480, {{0, 0xFF, 0x03, 4, 'S', 'o', 'n', 'g', 0, 0xFF, 0x2F, 0}});
+    struct Row {
+        const char* name;
+        int32_t result;
+    } rows[] = {{"mid", 0}, {"MiD", 0}, {"midi", -1}, {"", -1}, {nullptr, -1}};
+    for (const Row& row : rows) {
+        SmfTextScan scan{};
+        EXPECT_EQ(Engine_ReadByName(row.name, file.data(), uint32_t(file.size()), scan), row.result)
+            << (row.name ? row.name : "none");
+        EXPECT_STREQ(scan.trackName, row.result == 0 ? "Song" : "");
+    }
+}
+
+TEST(EngineRoutinesTest, TheDefaultProfileIsTheFirstOfClassC6)
+{
+    DeviceProfileRecord table[3] = {{0xC4, {}}, {0xC6, {1}}, {0xC6, {2}}};
+    EXPECT_EQ(Engine_DefaultProfile(table, 3), &table[1]);
+    EXPECT_EQ(Engine_DefaultProfileIndex(), 1);
+    EXPECT_EQ(Engine_DefaultProfile(table, 1), nullptr);
+    EXPECT_EQ(Engine_DefaultProfileIndex(), 1) << "kept from the last one found";
+    const DeviceProfileRecord* builtIn = Engine_DefaultProfile();
+    ASSERT_NE(builtIn, nullptr);
+    EXPECT_EQ(builtIn->deviceClass, 0xC6);
+    EXPECT_EQ(Engine_DefaultProfileIndex(), 0);
 }
 
 }  // namespace
