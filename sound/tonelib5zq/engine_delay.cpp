@@ -220,8 +220,3 @@ constexpr KindDescriptor kDelayDescriptor = {
 }  // namespace
 
 const KindDescriptor* DelayKind_Descriptor() { return &kDelayDescriptor; }
-
-DelayVoice* DelayKind_Voice(ComponentInstance* delay)
-{
-    return delay && delay->descriptor == &kDelayDescriptor ? &DelayOf(delay->data).voice : nullptr;
-}

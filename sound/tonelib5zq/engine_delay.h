@@ -84,9 +84,7 @@ void RtPort_WriteB(RtPort& port, int32_t group, uint8_t value);
 bool RtPort_Flush(RtPort& port, RtPortWriter write, void* user);
 
 struct KindDescriptor;
-struct ComponentInstance;
 // Kind 15: a delay voice under a MIDI handler. Message 4096 (a
 // `DelayRecord`) sets the record and answers the output channel; the
 // voice watches the handler's records through its filter.
 const KindDescriptor* DelayKind_Descriptor();
-DelayVoice* DelayKind_Voice(ComponentInstance* delay);

@@ -93,6 +93,42 @@ TEST(DelayVoiceTest, SourceEventsAreEchoedOnTheOutputChannelAfterTheDelay)
     EXPECT_TRUE(bank121);
 }
 
+// Echoes wait in a queue of 96; one more is dropped, and the queue still
+// comes out whole and in order.
+TEST(DelayVoiceTest, AFullQueueDropsTheNewestEcho)
+{
+    MidiEncoder encoder;
+    MidiEnc_Init(encoder);
+    DelayVoice voice;
+    Delay_Open(voice, 0, &encoder);
+    DelayRecord record{};
+    record.active = true;
+    record.delay = 1000;
+    record.sourceChannel = 0;
+    record.volumeFactor = 127;
+    Delay_Set(voice, record);
+    DrainRing(encoder.ring);
+    for (int32_t i = 0; i < kDelayEchoes + 1; ++i) {
+        MidiEventRecord r{kMidiChannelVolume, 0, 1, uint32_t(i)};
+        Delay_Filter(voice, r);
+        EXPECT_EQ(r.delta, 1u);
+    }
+    EXPECT_EQ(voice.echoCount, kDelayEchoes);
+    std::vector<uint8_t> values;
+    uint32_t last = 0;
+    Delay_Flush(voice);
+    for (const StreamCommand& c : ParseStream(DrainRing(encoder.ring), 0))
+        if (c.code == 0x30) {
+            values.push_back(c.args[0]);
+            last = c.tick;
+        }
+    ASSERT_EQ(values.size(), size_t(kDelayEchoes));
+    EXPECT_EQ(values.front(), 0);
+    EXPECT_EQ(values.back(), kDelayEchoes - 1) << "the 97th was dropped";
+    EXPECT_EQ(last, uint32_t(kDelayEchoes - 1 + 1000 - (kDelayEchoes + 1) + 1)) << "each at its own time";
+    EXPECT_EQ(voice.echoCount, 0);
+}
+
 bool refuse = false;
 bool Collect(const uint8_t* bytes, uint32_t length, void* user)
 {

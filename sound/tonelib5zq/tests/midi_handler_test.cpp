@@ -71,6 +71,20 @@ TEST_F(MidiHandlerTest, RecordsPassTheFiltersIntoTheRingAndTheTableAnswers)
     Msg_NoteOn(handler, 3, 0, 64, 100);
     EXPECT_EQ(Ring(handler), (std::vector<uint8_t>{0, 0xD0}));
 
+    // A channel state bound to the handler sets the same words.
+    MidiState state;
+    MidiState_Init(state, kMidiTypeMelody, handler);
+    MidiState_ChannelMode(state, 5, 0);
+    EXPECT_EQ(MidiHandler_Data(handler)->encoder.enable[5], 0u);
+    MidiState_ChannelMode(state, 5, 1);
+    MidiState_ChannelMode(state, 3, 1);
+    state.block.channels[7].mode = 0;
+    MidiState_ChannelTable(state);
+    EXPECT_EQ(MidiHandler_Data(handler)->encoder.enable[3], 1u);
+    EXPECT_EQ(MidiHandler_Data(handler)->encoder.enable[7], 0u);
+    EXPECT_EQ(MidiHandler_Data(handler)->encoder.enable[5], 1u);
+    Msg_MidiBankFlag(handler, 7, 1);
+
     EXPECT_EQ(Msg_MidiBankFlag(handler, 19, 1), 1);
     EXPECT_EQ(Msg_MidiBankFlag(handler, 20, 1), 0) << "the handler has 20 channels";
 
