@@ -142,6 +142,27 @@ TEST(MidiEncodingTest, RingKeepsOneByteFreeAndReportsItsState)
     EXPECT_EQ(Bytes(out, out + 4), (Bytes{5, 6, 7, 8}));
 }
 
+// The extension command carries the waiting time and switches the bank
+// first; a full ring takes neither, and the bank switch is still owed.
+TEST(MidiEncodingTest, ExtensionsSwitchTheBankOnlyWhenWritten)
+{
+    MidiEncoder e;
+    MidiEnc_Init(e);
+    MidiEnc_Event(e, {kMidiNoOperation, 0, 300, 0});
+    MidiEnc_Extension(e, 0x12, 15, 0);
+    EXPECT_EQ(DrainRing(e.ring), (Bytes{0, 0x07, 0x12, 0x82, 0x2C, 0xF2, 15, 0}));
+    MidiEnc_SelectBank(e, 0x00);
+    const uint8_t filler[16] = {};
+    while (MidiRing_State(e.ring) != 3)
+        MidiRing_Put(e.ring, filler, MidiRing_Free(e.ring) > 16 ? 16 : 1);
+    MidiEnc_SelectBank(e, 0x10);
+    MidiEnc_Extension(e, 0x13, 15, 0);
+    EXPECT_EQ(e.bank, 0x00);
+    DrainRing(e.ring);
+    MidiEnc_Extension(e, 0x13, 15, 0);
+    EXPECT_EQ(DrainRing(e.ring), (Bytes{0, 0x07, 0x13, 0, 0xF3, 15, 0}));
+}
+
 TEST(MidiStateTest, DefaultsPerTypeAndVelocityScaling)
 {
     MidiEncoder e;

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "sound/tonelib5zq/midi_encoding.h"
 #include "sound/tonelib5zq/output_mixer.h"
 #include "sound/tonelib5zq/port_smf_reader.h"
 #include "sound/tonelib5zq/tests/midi_stream.h"
@@ -156,6 +157,26 @@ TEST(EffectRegistersTest, ImagesGoThroughTheIndirectPairAndResetWritesEveryAddre
     }
     EXPECT_EQ(addresses, (std::vector<uint8_t>{0, 1, 2, 16, 17, 48, 50, 52, 54, 56, 58, 60, 62, 64, 66, 68, 70, 72,
                                                74, 76, 78, 80}));
+}
+
+TEST(OutputMixerTest, ChannelRoutesTakeTheirRouteTypesLevelCommand)
+{
+    struct Row {
+        uint8_t type, command;
+    } rows[] = {{2, 3}, {3, 14}, {10, 126}, {11, 3}, {12, 6}, {18, 102}, {19, 3}, {0, 3}};
+    for (const Row& row : rows)
+        EXPECT_EQ(Mixer_LevelCommand(row.type), row.command) << int(row.type);
+    MixerState mixer{};
+    mixer.channels[3][2] = MixerChannel{true, 12, 90, true};
+    MidiEncoder encoder;
+    MidiEnc_Init(encoder);
+    Mixer_RouteChannels(mixer, 4, encoder);
+    Mixer_RouteChannels(mixer, -1, encoder);
+    EXPECT_EQ(MidiRing_State(encoder.ring), 0) << "four players";
+    Mixer_RouteChannels(mixer, 3, encoder);
+    EXPECT_EQ(DrainRing(encoder.ring), (std::vector<uint8_t>{0, 0xF2, 15, 0, 0, 0xF2, 6, 90}));
+    EXPECT_FALSE(mixer.channels[3][2].changed);
+    EXPECT_EQ(EffectRegs_Instance(), nullptr) << "no engine";
 }
 
 TEST(EngineRoutinesTest, ReadersAreFoundByNameInAnyCase)
