@@ -4,6 +4,8 @@
 // player when the sequence has played out.
 #include "sound/tonelib5zq/midi_handler.h"
 
+#include "sound/tonelib5zq/stream_kinds.h"
+
 #include <cstring>
 
 #include "sound/tonelib5zq/engine_services.h"
@@ -69,11 +71,13 @@ void SendKeyShift(const MidiHandlerData& h)
 // waiting time, which nothing after it would carry to the device.
 void Fill(MidiHandlerData& h)
 {
+    h.filling = true;
     while (!h.dataEnded && h.source.fill && MidiRing_State(h.encoder.ring) < 2)
         if (h.source.fill(h.source.user)) {
             h.dataEnded = true;
             MidiEnc_Flush(h.encoder);
         }
+    h.filling = false;
 }
 
 // The ring into the sequencer's data port, as far as the port has room.
@@ -88,8 +92,18 @@ void Feed(MidiHandlerData& h)
     ring.read = view.readOffset;
 }
 
+// The parent player's children get ready for a new stream: the stream
+// players forget what waited for the old one's call-backs.
+void PrepareChildren(MidiHandlerData& h)
+{
+    ComponentInstance* player = h.own->parent;
+    for (ComponentInstance* child = player ? *Component_Children(player) : nullptr; child; child = child->nextSibling)
+        StreamPlayer_Prepare(child);
+}
+
 void ResetRing(MidiHandlerData& h)
 {
+    PrepareChildren(h);
     MidiRing_Init(h.encoder.ring, kMidiRingSize, kMidiRingThreshold);
     h.encoder.pending = 0;
     h.encoder.remainder = 0;
@@ -355,6 +369,7 @@ void StartNow(MidiHandlerData& h)
     }
     h.waitingForDevice = false;
     Component_ClearEvent(h.own, kEventClearedAtStart);
+    PrepareChildren(h);
     h.dataEnded = false;
     Subscribe(h, h.own, kEventEndOfData, EndOfData);
     for (ComponentInstance* child = h.children; child; child = child->nextSibling)

@@ -59,6 +59,7 @@ struct MidiHandlerData {
     bool pausing;
     bool restarting;
     bool dataEnded;
+    bool filling;  // the decoder runs: what it sends is ahead of the device
     bool waitingForDevice;
     bool closing;
     uint32_t pacingPending;  // milliseconds of a restart still to pace

@@ -104,6 +104,19 @@ void SampleMasterVolume(QtoPlayContext& c)
         SampleMgr_SetMasterVolume(*c.samples, c.masterVolume);
 }
 
+// Registers the "adat" sample of a slot and plays it from its start.
+void PlaySlot(QtoPlayContext& c, int32_t slot, int32_t channel, int32_t velocity)
+{
+    const QtoSampleSlot& sample = c.melody->samples[slot];
+    if (!c.samples || !sample.used)
+        return;
+    const uint8_t options = uint8_t(kSampleValid | (sample.stereo ? kSampleStereo : 0));
+    const SampleDescription description{sample.data,          nullptr, sample.length, options, false,
+                                        sample.bitsPerSample, uint8_t(sample.rateKhz), sample.length};
+    if (SampleMgr_Register(*c.samples, description, sample.data))
+        SampleMgr_Play(*c.samples, sample.data, -1, channel, velocity);
+}
+
 void ClearLoops(QtoPlayContext& c)
 {
     for (QtoSeqTrack& t : c.tracks)
@@ -315,6 +328,45 @@ Report Control(QtoPlayContext& c, int32_t index, Mode mode, uint32_t delta, bool
     return Report::None;
 }
 
+// Class 1 events: the "adat" samples on the sample channel 4 x track +
+// part. Play and stop sound only in normal playback and not in a silent
+// run (forwarding off); the levels are settings and act in every mode.
+// The time goes to the clock first, so a sample starts where its event
+// stands in the stream.
+void SampleEvent(QtoPlayContext& c, int32_t index, Mode mode, uint32_t delta)
+{
+    MidiState_TimeAdvance(*c.channelState, delta);
+    const QtoEvent& e = c.tracks[index].next;
+    if (!c.samples || (e.x < 0x80 && e.payloadLength < 1))
+        return;
+    const uint8_t y = e.x < 0x80 ? e.payload[0] : e.y;
+    const int32_t channel = 4 * index + (y >> 6);
+    constexpr uint8_t kNoSlot = 63;
+    const int32_t slot = y & 0x3F;
+    const bool sounds = mode == Mode::Normal && c.channelState->forwarding && slot != kNoSlot;
+    switch (e.x) {
+    case 0x00: {
+        if (!sounds)
+            return;
+        int32_t velocity = 127;
+        if (c.melody->extensionA > 1) {
+            if (e.payloadLength < 2 || (e.payload[1] & 0xC0) != 0)
+                return;
+            velocity = (e.payload[1] & 0x3F) * 2;
+        }
+        PlaySlot(c, slot, channel, velocity);
+        return;
+    }
+    case 0x01:
+        if (sounds && c.melody->samples[slot].used)
+            SampleMgr_Stop(*c.samples, c.melody->samples[slot].data, channel);
+        return;
+    case 0x80: SampleMgr_SetChannelVolume(*c.samples, channel, 2 * (y & 0x3F)); return;
+    case 0x81: SampleMgr_SetChannelBalance(*c.samples, channel, 2 * (y & 0x3F)); return;
+    default: return;
+    }
+}
+
 Report DecodeEvent(QtoPlayContext& c, int32_t index, Mode mode, uint32_t delta)
 {
     MidiState& s = *c.channelState;
@@ -335,6 +387,7 @@ Report DecodeEvent(QtoPlayContext& c, int32_t index, Mode mode, uint32_t delta)
         break;
     }
     case QtoEventType::Control: report = Control(c, index, mode, delta, &endsTrack, &jumped); break;
+    case QtoEventType::Sample: SampleEvent(c, index, mode, delta); break;
     case QtoEventType::End:
         endsTrack = true;
         MidiState_TimeAdvance(s, delta);
@@ -415,14 +468,7 @@ int32_t Qto_Fill(QtoPlayContext& c)
     c.timeBase = 12;
     c.tempo = 50;
     SendTempo(c, 0);
-    const QtoSampleSlot& slot = c.melody->samples[0];
-    if (c.samples && slot.used) {
-        const uint8_t options = uint8_t(kSampleValid | (slot.stereo ? kSampleStereo : 0));
-        const SampleDescription description{slot.data,          nullptr, slot.length, options, false,
-                                            slot.bitsPerSample, uint8_t(slot.rateKhz), slot.length};
-        if (SampleMgr_Register(*c.samples, description, slot.data))
-            SampleMgr_Play(*c.samples, slot.data, -1, 0, 127);
-    }
+    PlaySlot(c, 0, 0, 127);
     MidiState_EndOfTrack(*c.channelState, c.melody->contentDurationUs / 100000 + 2);
     return kQtoEnded;
 }

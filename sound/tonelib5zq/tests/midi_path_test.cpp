@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <tuple>
 #include <vector>
 
 #include "sound/tonelib5zq/midi_encoding.h"
@@ -611,6 +612,76 @@ TEST(QtoSequencerTest, ASampleOnlyMelodyWaitsOutItsSample)
     const std::vector<StreamCommand> commands = ParseStream(DrainRing(encoder.ring), 2);
     ASSERT_FALSE(commands.empty());
     EXPECT_EQ(commands.back().tick, 22u) << "the wait reaches the device";
+}
+
+// Class 1 sample events of a version-4 melody with two extension bytes:
+// the channel is 4 x track + part, the velocity the byte after Y (whose
+// top bits must be clear); a silent run only sets levels.
+TEST(QtoSequencerTest, SampleEventsPlayTheirSlotsOnTheirChannels)
+{
+    struct Sent {
+        int32_t message;
+        int32_t channel;
+        int32_t value;  // velocity, or the level
+    };
+    static std::vector<Sent> sent;
+    const SampleSink sink = [](void*, int32_t message, const void* payload) {
+        if (message == kStreamStart)
+            sent.push_back({message, static_cast<const SampleStartRecord*>(payload)->channel,
+                            static_cast<const SampleStartRecord*>(payload)->velocity});
+        else if (message == kStreamStop)
+            sent.push_back({message, static_cast<const SampleStopRecord*>(payload)->channel, 0});
+        else if (message == kStreamLevels && static_cast<const SampleLevelRecord*>(payload)->operation < 4)
+            sent.push_back({message, static_cast<const SampleLevelRecord*>(payload)->channel,
+                            static_cast<const SampleLevelRecord*>(payload)->value});
+    };
+    const Bytes sample(100, 0x11);
+    const Bytes track = {0, 0x7F, 0x00, 0x85, 10,    // slot 5, part 2, velocity 20
+                         0, 0x7F, 0x00, 0x05, 0x4A,  // a velocity byte with a top bit: nothing
+                         0, 0x7F, 0x00, 0x3F, 10,    // slot 63: nothing
+                         0, 0x7F, 0x00, 0x06, 10,    // slot 6 holds no sample
+                         0, 0x7F, 0x81, 0xC0 | 9,    // part 3 balance 18
+                         5, 0x7F, 0x01, 0x85, 0,     // stop slot 5 on part 2
+                         0, 0xFF, 0xDF, 0x00};
+    QtoMelody melody{};
+    melody.majorVersion = 4;
+    melody.extensionA = 2;
+    melody.trackCount = 2;
+    melody.tracks[1] = {track.data(), uint32_t(track.size())};
+    melody.samples[5] = {true, false, sample.data(), 100, 8, 4, false, 0, 25000};
+    SampleManager samples;
+    SampleMgr_Init(samples, sink, nullptr);
+    MidiEncoder encoder;
+    MidiEnc_Init(encoder);
+    MidiState state;
+    MidiState_Init(state, kMidiTypeMelody, &encoder);
+    QtoPlayContext c{};
+    c.channelState = &state;
+    c.output = &encoder.ring;
+    c.samples = &samples;
+    Qto_Load(c, melody);
+    Qto_Prepare(c, 0);
+    sent.clear();
+    EXPECT_EQ(RunToEnd(encoder, [&] { return Qto_Fill(c); }).empty(), false);
+    const std::vector<std::tuple<int32_t, int32_t, int32_t>> expected = {
+        {kStreamStart, 6, 20}, {kStreamLevels, 7, 18}, {kStreamStop, 6, 0}};
+    std::vector<std::tuple<int32_t, int32_t, int32_t>> got;
+    for (const Sent& s : sent)
+        got.emplace_back(s.message, s.channel, s.value);
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(state.elapsedUs, 5u * 10000) << "the events' time reached the clock";
+
+    // A silent run (forwarding off) only sets levels.
+    Qto_Rewind(c);
+    sent.clear();
+    state.forwarding = false;
+    RunToEnd(encoder, [&] { return Qto_Fill(c); });
+    state.forwarding = true;
+    got.clear();
+    for (const Sent& s : sent)
+        if (s.message != kStreamLevels || s.channel == 7)
+            got.emplace_back(s.message, s.channel, s.value);
+    EXPECT_EQ(got, (std::vector<std::tuple<int32_t, int32_t, int32_t>>{{kStreamLevels, 7, 18}}));
 }
 
 TEST(QtoSequencerTest, ZeroLengthMelodyEndsOnce)
