@@ -341,9 +341,9 @@ void SampleEvent(QtoPlayContext& c, int32_t index, Mode mode, uint32_t delta)
         return;
     const uint8_t y = e.x < 0x80 ? e.payload[0] : e.y;
     const int32_t channel = 4 * index + (y >> 6);
-    constexpr uint8_t kNoSlot = 63;
+    // Slot 63, one past the table, means none.
     const int32_t slot = y & 0x3F;
-    const bool sounds = mode == Mode::Normal && c.channelState->forwarding && slot != kNoSlot;
+    const bool sounds = mode == Mode::Normal && c.channelState->forwarding && slot < kQtoSampleSlots;
     switch (e.x) {
     case 0x00: {
         if (!sounds)
