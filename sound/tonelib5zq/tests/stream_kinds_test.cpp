@@ -242,4 +242,30 @@ TEST_F(StreamKindsTest, AMelodysSampleEventsSoundAtTheirTimeInTheStream)
     EXPECT_EQ(Handlers(), 0);
 }
 
+
+// What the decoder sends while it fills waits for its call-back; every
+// message form keeps its whole record until then.
+TEST_F(StreamKindsTest, TheSchedulerKeepsEachMessageUntilItsCallBack)
+{
+    int32_t type = kMidiHandlerMelody;
+    ASSERT_EQ(Component_Open(player, 3, &type, &midi), 1);
+    static SampleManager* manager;
+    manager = &samples;
+    const auto fill = [](void*) {
+        SampleMgr_SetAll(*manager, 30, 20, 90, 10);
+        SampleMgr_SetChannelVolume(*manager, 3, 55);
+        return true;
+    };
+    MidiHandler_SetSource(midi, {fill, nullptr});
+    Component_CallMethod(midi, 15, nullptr);
+    const StreamPlayerData& p = *StreamPlayer_Data(stream);
+    EXPECT_EQ(p.channelVolume[15], 127) << "not yet played";
+    Render(40);
+    EXPECT_EQ(p.channelVolume[15], 30);
+    EXPECT_EQ(p.channelBalance[15], 20);
+    EXPECT_EQ(p.masterVolume, 90);
+    EXPECT_EQ(p.masterBalance, 10);
+    EXPECT_EQ(p.channelVolume[3], 55) << "in order, after the others";
+}
+
 }  // namespace
