@@ -94,6 +94,8 @@ void ChannelDefaults(QtoPlayContext& c)
 
 void ResetSampleChannels(QtoPlayContext& c)
 {
+    for (QtoInTrackSample& s : c.inTrack)
+        s.continuation = false;
     if (c.samples)
         SampleMgr_SetAll(*c.samples, 127, 64, c.masterVolume, 64);
 }
@@ -367,6 +369,93 @@ void SampleEvent(QtoPlayContext& c, int32_t index, Mode mode, uint32_t delta)
     }
 }
 
+// The format codes of an in-track sample: bits per sample and rate.
+bool InTrackFormat(uint8_t code, uint8_t* bits, uint8_t* rateKhz)
+{
+    struct Format {
+        uint8_t code, bits, rate;
+    };
+    constexpr Format kFormats[] = {{4, 2, 8}, {5, 4, 8}, {12, 2, 16}, {13, 4, 16}, {20, 2, 32}, {21, 4, 32}};
+    for (const Format& f : kFormats)
+        if (f.code == code) {
+            *bits = f.bits;
+            *rateKhz = f.rate;
+            return true;
+        }
+    return false;
+}
+
+uint32_t Be32At(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
+
+// 0x83 and 0x84: a sample defined, started or played from a slot (0-15)
+// on a sample channel (0-3); a slot left open for a continuation chains
+// the next definition after its last sample.
+void InTrackSample(QtoPlayContext& c, const uint8_t* m, uint32_t n)
+{
+    const bool positioned = m[1] == 0x84;
+    const int32_t slot = m[2] & 0x3F;
+    const int32_t channel = m[2] >> 6;
+    const int32_t sampleMode = m[3] >> 6;
+    if (n < (positioned ? 9u : 4u) || slot >= kQtoInTrackSlots || sampleMode == 3)
+        return;
+    if (!positioned && sampleMode != 2 && n < 5)
+        return;
+    uint8_t bits = 0, rateKhz = 0;
+    if (!InTrackFormat(sampleMode == 2 ? 4 : m[3] & 0x3F, &bits, &rateKhz))
+        return;
+    bool continuation = false;
+    if (n > 4) {
+        if (m[4] > 1)
+            return;
+        continuation = m[4] == 1 && sampleMode != 2;
+    }
+    const int32_t start = positioned ? int32_t(Be32At(m + 5) & 0x7FFFFFFF) : -1;
+    QtoInTrackSample& s = c.inTrack[slot];
+    if (sampleMode == 2) {
+        if (s.first)
+            SampleMgr_Play(*c.samples, s.first, start, channel, 127);
+        s.continuation = continuation;
+        return;
+    }
+    const uint32_t from = positioned ? 9 : 5;
+    const uint8_t* data = n > from ? m + from : nullptr;
+    if (!data)
+        return;
+    const uint32_t bytes = n - from;
+    const SampleDescription description{data, nullptr, bytes, kSampleValid, continuation, bits, rateKhz, bytes};
+    if (s.continuation && s.last) {
+        // Another format cannot follow in the chain: nothing is sent.
+        if (SampleMgr_Continue(*c.samples, description, s.last, data, channel))
+            s.last = data;
+    } else if (SampleMgr_Register(*c.samples, description, data)) {
+        s.first = s.last = data;
+        if (sampleMode == 1)
+            SampleMgr_Play(*c.samples, data, start, channel, 127);
+    }
+    s.continuation = continuation;
+}
+
+// The exclusive messages of the sample channels (versions 2 and 3, maker
+// 0x71, track 0, normal playback).
+void ExclusiveEvent(QtoPlayContext& c, int32_t index, Mode mode, uint32_t delta)
+{
+    MidiState_TimeAdvance(*c.channelState, delta);
+    const QtoEvent& e = c.tracks[index].next;
+    const uint8_t* m = e.payload;
+    const uint32_t n = e.payloadLength;
+    const int32_t major = c.melody->majorVersion;
+    if (!c.samples || n < 3 || m[0] != 0x71 || major < 2 || major > 3 || index != 0 || mode != Mode::Normal ||
+        !c.channelState->forwarding)
+        return;
+    switch (m[1]) {
+    case 0x81: SampleMgr_SetChannelVolume(*c.samples, m[2] >> 6, 2 * (m[2] & 0x3F)); return;
+    case 0x82: SampleMgr_SetChannelBalance(*c.samples, m[2] >> 6, 2 * (m[2] & 0x3F)); return;
+    case 0x83:
+    case 0x84: InTrackSample(c, m, n); return;
+    default: return;
+    }
+}
+
 Report DecodeEvent(QtoPlayContext& c, int32_t index, Mode mode, uint32_t delta)
 {
     MidiState& s = *c.channelState;
@@ -388,6 +477,7 @@ Report DecodeEvent(QtoPlayContext& c, int32_t index, Mode mode, uint32_t delta)
     }
     case QtoEventType::Control: report = Control(c, index, mode, delta, &endsTrack, &jumped); break;
     case QtoEventType::Sample: SampleEvent(c, index, mode, delta); break;
+    case QtoEventType::Exclusive: ExclusiveEvent(c, index, mode, delta); break;
     case QtoEventType::End:
         endsTrack = true;
         MidiState_TimeAdvance(s, delta);

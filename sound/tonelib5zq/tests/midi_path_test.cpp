@@ -684,6 +684,66 @@ TEST(QtoSequencerTest, SampleEventsPlayTheirSlotsOnTheirChannels)
     EXPECT_EQ(got, (std::vector<std::tuple<int32_t, int32_t, int32_t>>{{kStreamLevels, 7, 18}}));
 }
 
+// An exclusive message of track 0: maker, identifier and the rest.
+Bytes Exclusive(uint8_t delta, const Bytes& message)
+{
+    Bytes out = {delta, 0xFF, 0xFF, uint8_t(message.size() >> 8), uint8_t(message.size())};
+    out.insert(out.end(), message.begin(), message.end());
+    return out;
+}
+
+// In-track samples of a version-3 melody: registered, started, chained
+// after a slot left open, played again, and refused when a field is out of
+// range or a chain would change format.
+TEST(QtoSequencerTest, InTrackSamplesRegisterStartChainAndPlay)
+{
+    struct Sent {
+        int32_t message, channel, bytes, bits, start;
+        bool operator==(const Sent&) const = default;
+    };
+    static std::vector<Sent> sent;
+    const SampleSink sink = [](void*, int32_t message, const void* payload) {
+        if (message == kStreamStart || message == kStreamContinue) {
+            const auto& r = *static_cast<const SampleStartRecord*>(payload);
+            sent.push_back({message, r.channel, int32_t(r.bytes), r.bits, r.start});
+        } else if (message == kStreamLevels && static_cast<const SampleLevelRecord*>(payload)->operation == 0) {
+            sent.push_back({message, static_cast<const SampleLevelRecord*>(payload)->channel, 0, 0,
+                            static_cast<const SampleLevelRecord*>(payload)->value});
+        }
+    };
+    QtoRun run;
+    ASSERT_TRUE(run.Load(Qto({Cat({
+        Exclusive(0, {0x71, 0x81, 0x40 | 10}),                           // channel 1 volume 20
+        Exclusive(0, {0x71, 0x83, 0x40 | 2, 0x40 | 5, 0, 1, 2, 3, 4, 5, 6}),  // start 6 bytes, 4 bits 8 kHz
+        Exclusive(0, {0x71, 0x83, 0x80 | 3, 12, 1, 1, 2, 3, 4}),          // register slot 3, left open
+        Exclusive(0, {0x71, 0x83, 0x80 | 3, 12, 0, 5, 6, 7}),             // chained after it
+        Exclusive(0, {0x71, 0x83, 3, 0x80}),                              // play slot 3 on channel 0
+        Exclusive(0, {0x71, 0x84, 0xC0 | 4, 0x40 | 21, 0, 0, 0, 0, 16, 9, 9, 9}),  // start at 16
+        Exclusive(0, {0x71, 0x83, 5, 0xC0 | 5, 0, 1}),                    // mode 3
+        Exclusive(0, {0x71, 0x83, 5, 0x40 | 6, 0, 1}),                    // no such format
+        Exclusive(0, {0x71, 0x83, 5, 0x40 | 5, 2, 1}),                    // continuation flag 2
+        Exclusive(0, {0x71, 0x83, 16, 0x40 | 5, 0, 1}),                   // slot 16
+        Exclusive(0, {0x71, 0x83, 6, 4, 1, 1, 1}),                        // slot 6, open
+        Exclusive(0, {0x71, 0x83, 6, 13, 0, 2, 2}),                       // another format: refused
+        Exclusive(0, {0x01, 0x83, 7, 0x40 | 5, 0, 1}),                    // another maker
+        Control(0, 0xDF, 0)})})));
+    SampleManager samples;
+    SampleMgr_Init(samples, sink, nullptr);
+    run.context.samples = &samples;
+    sent.clear();
+    run.Run(Qto_Fill);
+    EXPECT_EQ(sent, (std::vector<Sent>{{kStreamLevels, 1, 0, 0, 20},
+                                       {kStreamStart, 1, 6, 4, -1},
+                                       {kStreamContinue, 2, 3, 2, -1},
+                                       {kStreamStart, 0, 4, 2, -1},
+                                       {kStreamContinue, 0, 3, 2, -1},
+                                       {kStreamStart, 3, 3, 4, 16}}));
+    int32_t registered = 0;
+    for (const SampleEntry& e : samples.entries)
+        registered += e.used ? 1 : 0;
+    EXPECT_EQ(registered, 5) << "slot 6's second sample was not registered";
+}
+
 TEST(QtoSequencerTest, ZeroLengthMelodyEndsOnce)
 {
     QtoRun run;
