@@ -33,7 +33,11 @@ constexpr int32_t kNoticeFifoLow = 2 << 8 | 2;
 
 constexpr int32_t kBusyRing = 1;
 constexpr int32_t kBusyRecords = 2;
+constexpr int32_t kBusyStreams = 3;
 constexpr int32_t kBusyPacing = 4;
+// What the stream players beside the handler may hold for the stream's
+// call-backs before the decoder waits: room for one event's messages.
+constexpr int32_t kStreamHoldLimit = kStreamScheduled - 4;
 
 MidiHandlerData& Of(void* data) { return *static_cast<MidiHandlerData*>(data); }
 
@@ -67,12 +71,22 @@ void SendKeyShift(const MidiHandlerData& h)
     zap_ImmediateWrite(command, 2);
 }
 
-// The decoder fills the ring while it has room; its last round flushes the
-// waiting time, which nothing after it would carry to the device.
+bool StreamsHoldTooMuch(const MidiHandlerData& h)
+{
+    ComponentInstance* player = h.own->parent;
+    int32_t held = 0;
+    for (ComponentInstance* child = player ? *Component_Children(player) : nullptr; child; child = child->nextSibling)
+        held += StreamPlayer_Scheduled(child);
+    return held > kStreamHoldLimit;
+}
+
+// The decoder fills the ring while it has room and the stream players can
+// keep what it sends for its time; its last round flushes the waiting
+// time, which nothing after it would carry to the device.
 void Fill(MidiHandlerData& h)
 {
     h.filling = true;
-    while (!h.dataEnded && h.source.fill && MidiRing_State(h.encoder.ring) < 2)
+    while (!h.dataEnded && h.source.fill && MidiRing_State(h.encoder.ring) < 2 && !StreamsHoldTooMuch(h))
         if (h.source.fill(h.source.user)) {
             h.dataEnded = true;
             MidiEnc_Flush(h.encoder);
@@ -457,7 +471,8 @@ int32_t MethodVolume(void* data, void* payload)
 }
 
 // A paced restart counts its time down by the played share; then the ring,
-// the free records and nothing else can hold the decoder up.
+// the free records and what the stream players hold can hold the decoder
+// up.
 int32_t BusyCheck(void* data)
 {
     MidiHandlerData& h = Of(data);
@@ -476,6 +491,8 @@ int32_t BusyCheck(void* data)
         return kBusyRing;
     if (h.own->notifications.freeCount < SoundComponentKinds[2].reserve)
         return kBusyRecords;
+    if (StreamsHoldTooMuch(h))
+        return kBusyStreams;
     return 0;
 }
 
@@ -695,4 +712,10 @@ void MidiHandler_Service(ComponentInstance* handler)
     Resume(*h, kMidiXportRestart);
     if (h->playing && !h->pausing)
         Resume(*h, kMidiXportStart);
+}
+
+bool MidiHandler_StreamsHeld(ComponentInstance* handler)
+{
+    const MidiHandlerData* h = MidiHandler_Data(handler);
+    return h && StreamsHoldTooMuch(*h);
 }

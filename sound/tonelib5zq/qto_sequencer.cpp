@@ -3,6 +3,8 @@
 // and cue points return tracks to saved points of their data.
 #include "sound/tonelib5zq/qto_sequencer.h"
 
+#include "sound/tonelib5zq/midi_handler.h"
+
 namespace {
 
 constexpr uint32_t kUsPerMinute = 60000000;
@@ -10,7 +12,13 @@ constexpr uint32_t kUsPerMinute = 60000000;
 enum class Mode { Normal = 0, CueScan = 2, SetupScan = 3 };
 enum class Report { None, StartCue, EndCue };
 
-bool Full(const QtoPlayContext& c) { return c.output && MidiRing_State(*c.output) >= 2; }
+// The output side is full while the handler's ring has no room or the
+// samples it has been sent wait in number for their time.
+bool Full(const QtoPlayContext& c)
+{
+    return (c.output && MidiRing_State(*c.output) >= 2) ||
+           (c.channelState && c.channelState->midi && MidiHandler_StreamsHeld(c.channelState->midi));
+}
 
 int32_t Tracks(const QtoPlayContext& c) { return c.melody->trackCount; }
 

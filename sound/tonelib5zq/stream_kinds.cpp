@@ -630,3 +630,12 @@ void StreamPlayer_Prepare(ComponentInstance* player)
         for (StreamOperation& operation : p->scheduled)
             operation.inUse = false;
 }
+
+int32_t StreamPlayer_Scheduled(ComponentInstance* player)
+{
+    const StreamPlayerData* p = StreamPlayer_Data(player);
+    int32_t count = 0;
+    for (int32_t i = 0; p && i < kStreamScheduled; ++i)
+        count += p->scheduled[i].inUse ? 1 : 0;
+    return count;
+}

@@ -82,3 +82,5 @@ void StreamPlayer_Service(ComponentInstance* player);
 // The MIDI handler beside it starts or drops its stream: what was
 // scheduled on that stream's call-backs will not be played.
 void StreamPlayer_Prepare(ComponentInstance* player);
+// The operations waiting for their call-backs (0 for another kind).
+int32_t StreamPlayer_Scheduled(ComponentInstance* player);

@@ -268,4 +268,46 @@ TEST_F(StreamKindsTest, TheSchedulerKeepsEachMessageUntilItsCallBack)
     EXPECT_EQ(p.channelVolume[3], 55) << "in order, after the others";
 }
 
+
+// A melody with more timed sample messages than the stream player can
+// hold: the decoder waits (busy 3) until call-backs have played, so every
+// message keeps its time and order.
+TEST_F(StreamKindsTest, TheDecoderWaitsWhileTheStreamPlayerHoldsTooMuch)
+{
+    static std::vector<uint8_t> track;
+    track.clear();
+    for (uint8_t i = 0; i < 40; ++i)
+        track.insert(track.end(), {2, 0x7F, 0x80, uint8_t(0x40 | (i + 1))});  // channel 1 volume 2 x (i + 1)
+    track.insert(track.end(), {0, 0xFF, 0xDF, 0x00});
+    static QtoMelody melody;
+    melody = {};
+    melody.majorVersion = 4;
+    melody.extensionA = 1;
+    melody.trackCount = 1;
+    melody.tracks[0] = {track.data(), uint32_t(track.size())};
+    int32_t type = kMidiHandlerMelody;
+    ASSERT_EQ(Component_Open(player, 3, &type, &midi), 1);
+    static MidiState state;
+    MidiState_Init(state, kMidiTypeMelody, midi);
+    static QtoPlayContext context;
+    context = {};
+    context.channelState = &state;
+    context.output = &MidiHandler_Data(midi)->encoder.ring;
+    context.samples = &samples;
+    Qto_Load(context, melody);
+    Qto_Prepare(context, 0);
+    MidiHandler_SetSource(midi, {FillQto, &context});
+    Component_CallMethod(midi, 15, nullptr);
+    EXPECT_FALSE(MidiHandler_Data(midi)->dataEnded);
+    EXPECT_EQ(StreamPlayer_Scheduled(stream), kStreamScheduled - 3);
+    EXPECT_EQ(Component_SendMessage(midi, 1028, nullptr), 3);
+    // 40 events 20 ms apart.
+    Render(400);
+    EXPECT_LT(StreamPlayer_Data(stream)->channelVolume[1], 80) << "the last ones wait for their time";
+    Render(600);
+    EXPECT_TRUE(MidiHandler_Data(midi)->dataEnded);
+    EXPECT_EQ(StreamPlayer_Scheduled(stream), 0);
+    EXPECT_EQ(StreamPlayer_Data(stream)->channelVolume[1], 80);
+}
+
 }  // namespace
