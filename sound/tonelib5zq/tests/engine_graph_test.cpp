@@ -225,6 +225,24 @@ TEST(GraphKindTest, NodesDriveTheirInstancesAndRoutesReachTheRoutingService)
     EXPECT_FALSE(mixer->active[p]);
     EXPECT_EQ(mixer->channels[p][0].type, 0);
 
+    // The nodes' instances tell the graph when an operation is done: a 3D
+    // operation 5, an output-stage one 6 (a nested preset when released).
+    reports.clear();
+    graph.sink = Sink;
+    int32_t operation[3] = {1, 0, 0};
+    Send_3DOperation(space->instance, k3DStart, operation);
+    EXPECT_EQ(Component_SendMessage(stage->instance, (7 + 1) * 256 + 16, nullptr), 1);
+    EXPECT_EQ(Component_SendMessage(stage->instance, (7 + 1) * 256 + 24, nullptr), 1);
+    int32_t preset = 2;
+    Engine_Configuration().deviceClass = 1;
+    EXPECT_EQ(Component_SendMessage(stage->instance, (7 + 1) * 256 + 80, &preset), 1);
+    EXPECT_EQ(reports.size(), 2u) << "the nested choice waits";
+    EXPECT_EQ(Component_SendMessage(stage->instance, (7 + 1) * 256 + 17, nullptr), 1);
+    Graph_OperationDone(player);
+    EXPECT_EQ(reports, (std::vector<std::pair<int32_t, int32_t>>{
+                           {kGraph3DDone, space->id}, {kGraphOutputDone, stage->id}, {kGraphOutputDone, stage->id}}));
+    graph.sink = nullptr;
+
     ComponentInstance* threeD = space->instance;
     Graph_Deactivate(graph, graph.root);
     EXPECT_EQ(space->instance, nullptr);
