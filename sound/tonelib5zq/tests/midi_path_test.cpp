@@ -2,6 +2,7 @@
 // sequencers driving the channel state, read back from the command stream.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <tuple>
 #include <vector>
@@ -698,17 +699,17 @@ Bytes Exclusive(uint8_t delta, const Bytes& message)
 TEST(QtoSequencerTest, InTrackSamplesRegisterStartChainAndPlay)
 {
     struct Sent {
-        int32_t message, channel, bytes, bits, start;
+        int32_t message, channel, bytes, bits, rate, start;
         bool operator==(const Sent&) const = default;
     };
     static std::vector<Sent> sent;
     const SampleSink sink = [](void*, int32_t message, const void* payload) {
         if (message == kStreamStart || message == kStreamContinue) {
             const auto& r = *static_cast<const SampleStartRecord*>(payload);
-            sent.push_back({message, r.channel, int32_t(r.bytes), r.bits, r.start});
-        } else if (message == kStreamLevels && static_cast<const SampleLevelRecord*>(payload)->operation == 0) {
-            sent.push_back({message, static_cast<const SampleLevelRecord*>(payload)->channel, 0, 0,
-                            static_cast<const SampleLevelRecord*>(payload)->value});
+            sent.push_back({message, r.channel, int32_t(r.bytes), r.bits, r.rateKhz, r.start});
+        } else if (message == kStreamLevels && static_cast<const SampleLevelRecord*>(payload)->operation <= 1) {
+            const auto& r = *static_cast<const SampleLevelRecord*>(payload);
+            sent.push_back({message + r.operation, r.channel, 0, 0, 0, r.value});
         }
     };
     QtoRun run;
@@ -725,6 +726,8 @@ TEST(QtoSequencerTest, InTrackSamplesRegisterStartChainAndPlay)
         Exclusive(0, {0x71, 0x83, 16, 0x40 | 5, 0, 1}),                   // slot 16
         Exclusive(0, {0x71, 0x83, 6, 4, 1, 1, 1}),                        // slot 6, open
         Exclusive(0, {0x71, 0x83, 6, 13, 0, 2, 2}),                       // another format: refused
+        Exclusive(0, {0x71, 0x83, 0x40 | 2, 5, 0, 8, 8}),                 // slot 2 defined anew
+        Exclusive(0, {0x71, 0x82, 0xC0 | 7}),                             // channel 3 balance 14
         Exclusive(0, {0x01, 0x83, 7, 0x40 | 5, 0, 1}),                    // another maker
         Control(0, 0xDF, 0)})})));
     SampleManager samples;
@@ -732,16 +735,30 @@ TEST(QtoSequencerTest, InTrackSamplesRegisterStartChainAndPlay)
     run.context.samples = &samples;
     sent.clear();
     run.Run(Qto_Fill);
-    EXPECT_EQ(sent, (std::vector<Sent>{{kStreamLevels, 1, 0, 0, 20},
-                                       {kStreamStart, 1, 6, 4, -1},
-                                       {kStreamContinue, 2, 3, 2, -1},
-                                       {kStreamStart, 0, 4, 2, -1},
-                                       {kStreamContinue, 0, 3, 2, -1},
-                                       {kStreamStart, 3, 3, 4, 16}}));
+    EXPECT_EQ(sent, (std::vector<Sent>{{kStreamLevels, 1, 0, 0, 0, 20},
+                                       {kStreamStart, 1, 6, 4, 8, -1},
+                                       {kStreamContinue, 2, 3, 2, 16, -1},
+                                       {kStreamStart, 0, 4, 2, 16, -1},
+                                       {kStreamContinue, 0, 3, 2, 16, -1},
+                                       {kStreamStart, 3, 3, 4, 32, 16},
+                                       {kStreamLevels + 1, 3, 0, 0, 0, 14}}));
     int32_t registered = 0;
     for (const SampleEntry& e : samples.entries)
         registered += e.used ? 1 : 0;
-    EXPECT_EQ(registered, 5) << "slot 6's second sample was not registered";
+    EXPECT_EQ(registered, 6) << "slot 6's second sample was not registered";
+
+    // The sample-channel messages belong to versions 2 and 3 only.
+    for (const char version : {'2', '3', '4'}) {
+        Bytes file = Qto({Cat({Exclusive(0, {0x71, 0x81, 0x40 | 10}), Control(0, 0xDF, 0)})});
+        const auto at = std::search(file.begin(), file.end(), std::begin("vers"), std::end("vers") - 1);
+        ASSERT_NE(at, file.end());
+        at[7] = uint8_t(version);
+        ASSERT_TRUE(run.Load(file)) << version;
+        run.context.samples = &samples;
+        sent.clear();
+        run.Run(Qto_Fill);
+        EXPECT_EQ(sent.size(), version == '4' ? 0u : 1u) << version;
+    }
 }
 
 TEST(QtoSequencerTest, ZeroLengthMelodyEndsOnce)
