@@ -220,3 +220,14 @@ constexpr KindDescriptor kDelayDescriptor = {
 }  // namespace
 
 const KindDescriptor* DelayKind_Descriptor() { return &kDelayDescriptor; }
+
+DelayVoice* DelayKind_Voice(ComponentInstance* delay)
+{
+    return delay && delay->descriptor == &kDelayDescriptor ? &DelayOf(delay->data).voice : nullptr;
+}
+
+void DelayKind_Flush(ComponentInstance* delay)
+{
+    if (DelayVoice* voice = DelayKind_Voice(delay))
+        Delay_Flush(*voice);
+}

@@ -88,3 +88,8 @@ struct KindDescriptor;
 // `DelayRecord`) sets the record and answers the output channel; the
 // voice watches the handler's records through its filter.
 const KindDescriptor* DelayKind_Descriptor();
+struct ComponentInstance;
+// The stream has ended: the voice writes the echoes still queued (nothing
+// for another kind).
+void DelayKind_Flush(ComponentInstance* delay);
+DelayVoice* DelayKind_Voice(ComponentInstance* delay);

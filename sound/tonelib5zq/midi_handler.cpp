@@ -4,11 +4,11 @@
 // player when the sequence has played out.
 #include "sound/tonelib5zq/midi_handler.h"
 
-#include "sound/tonelib5zq/stream_kinds.h"
-
 #include <cstring>
 
+#include "sound/tonelib5zq/engine_delay.h"
 #include "sound/tonelib5zq/engine_services.h"
+#include "sound/tonelib5zq/stream_kinds.h"
 #include "sound/tonelib5zq/zap_register.h"
 
 namespace {
@@ -89,6 +89,9 @@ void Fill(MidiHandlerData& h)
     while (!h.dataEnded && h.source.fill && MidiRing_State(h.encoder.ring) < 2 && !StreamsHoldTooMuch(h))
         if (h.source.fill(h.source.user)) {
             h.dataEnded = true;
+            // The delay voices' last echoes come after the last event.
+            for (ComponentInstance* child = h.children; child; child = child->nextSibling)
+                DelayKind_Flush(child);
             MidiEnc_Flush(h.encoder);
         }
     h.filling = false;

@@ -133,12 +133,22 @@ TEST_F(MidiHandlerTest, ADelayVoiceEchoesItsChannelAfterTheDelayInTheHandlersStr
                          {10, 0x91}, {30, 0x90}, {60, 0x92}, {70, 0x81}, {110, 0x80}}))
         << "the echo of the note off at 120 waits for what follows";
 
+    // When the decoder ends, what is still queued is written after it.
+    ASSERT_EQ(DelayKind_Voice(delay)->echoCount, 1);
+    MidiHandler_SetSource(handler, {[](void*) { return true; }, nullptr});
+    Component_CallMethod(handler, 15, nullptr);
+    EXPECT_TRUE(MidiHandler_Data(handler)->dataEnded);
+    EXPECT_EQ(DelayKind_Voice(delay)->echoCount, 0);
+    Component_CallMethod(handler, 16, nullptr);
+    Ring(handler);
+
     ASSERT_EQ(Component_Close(delay), 1);
     Msg_NoteOn(handler, 1, 0, 62, 100);
     Msg_NoteOn(handler, 1, 200, 62, 100);
     timed.clear();
     for (const StreamCommand& c : ParseStream(Ring(handler), 0))
-        timed.emplace_back(c.tick, c.code);
+        if (c.code != 0x07)
+            timed.emplace_back(c.tick, c.code);
     EXPECT_EQ(timed, (std::vector<std::pair<uint32_t, uint8_t>>{{0, 0x91}, {200, 0x91}}));
 }
 
