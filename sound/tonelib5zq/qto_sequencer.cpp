@@ -120,8 +120,12 @@ void PlaySlot(QtoPlayContext& c, int32_t slot, int32_t channel, int32_t velocity
     const QtoSampleSlot& sample = c.melody->samples[slot];
     if (!c.samples || !sample.used)
         return;
-    const uint8_t options = uint8_t(kSampleValid | (sample.stereo ? kSampleStereo : 0));
-    const SampleDescription description{sample.data,          nullptr, sample.length, options, false,
+    // A stereo sample's data is its two halves, left then right; the three
+    // playback options ride in bits 2-4.
+    const uint8_t options =
+        uint8_t(kSampleValid | (sample.stereo ? kSampleStereo : 0) | (sample.optionFlags & 7) << 2);
+    const uint8_t* right = sample.stereo ? sample.data + sample.length / 2 : nullptr;
+    const SampleDescription description{sample.data,          right, sample.length, options, false,
                                         sample.bitsPerSample, uint8_t(sample.rateKhz), sample.length};
     if (SampleMgr_Register(*c.samples, description, sample.data))
         SampleMgr_Play(*c.samples, sample.data, -1, channel, velocity);

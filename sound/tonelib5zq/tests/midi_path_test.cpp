@@ -626,7 +626,11 @@ TEST(QtoSequencerTest, SampleEventsPlayTheirSlotsOnTheirChannels)
         int32_t value;  // velocity, or the level
     };
     static std::vector<Sent> sent;
+    static std::vector<std::pair<intptr_t, int32_t>> halves;  // right - left, options
     const SampleSink sink = [](void*, int32_t message, const void* payload) {
+        const auto& r = *static_cast<const SampleStartRecord*>(payload);
+        if (message == kStreamStart)
+            halves.emplace_back(r.right ? r.right - r.left : -1, r.options);
         if (message == kStreamStart)
             sent.push_back({message, static_cast<const SampleStartRecord*>(payload)->channel,
                             static_cast<const SampleStartRecord*>(payload)->velocity});
@@ -649,7 +653,7 @@ TEST(QtoSequencerTest, SampleEventsPlayTheirSlotsOnTheirChannels)
     melody.extensionA = 2;
     melody.trackCount = 2;
     melody.tracks[1] = {track.data(), uint32_t(track.size())};
-    melody.samples[5] = {true, false, sample.data(), 100, 8, 4, false, 0, 25000};
+    melody.samples[5] = {true, false, sample.data(), 100, 8, 4, true, 5, 25000};
     SampleManager samples;
     SampleMgr_Init(samples, sink, nullptr);
     MidiEncoder encoder;
@@ -663,6 +667,7 @@ TEST(QtoSequencerTest, SampleEventsPlayTheirSlotsOnTheirChannels)
     Qto_Load(c, melody);
     Qto_Prepare(c, 0);
     sent.clear();
+    halves.clear();
     EXPECT_EQ(RunToEnd(encoder, [&] { return Qto_Fill(c); }).empty(), false);
     const std::vector<std::tuple<int32_t, int32_t, int32_t>> expected = {
         {kStreamStart, 6, 20}, {kStreamLevels, 7, 18}, {kStreamStop, 6, 0}};
@@ -671,6 +676,8 @@ TEST(QtoSequencerTest, SampleEventsPlayTheirSlotsOnTheirChannels)
         got.emplace_back(s.message, s.channel, s.value);
     EXPECT_EQ(got, expected);
     EXPECT_EQ(state.elapsedUs, 5u * 10000) << "the events' time reached the clock";
+    EXPECT_EQ(halves, (std::vector<std::pair<intptr_t, int32_t>>{{50, kSampleValid | kSampleStereo | 5 << 2}}))
+        << "a stereo sample's right half follows its left";
 
     // A silent run (forwarding off) only sets levels.
     Qto_Rewind(c);
