@@ -135,6 +135,8 @@ TEST_F(MidiHandlerTest, ADelayVoiceEchoesItsChannelAfterTheDelayInTheHandlersStr
 
     // When the decoder ends, what is still queued is written after it.
     ASSERT_EQ(DelayKind_Voice(delay)->echoCount, 1);
+    EXPECT_EQ(DelayKind_Voice(handler), nullptr) << "another kind";
+    EXPECT_EQ(DelayKind_Voice(nullptr), nullptr);
     MidiHandler_SetSource(handler, {[](void*) { return true; }, nullptr});
     Component_CallMethod(handler, 15, nullptr);
     EXPECT_TRUE(MidiHandler_Data(handler)->dataEnded);
