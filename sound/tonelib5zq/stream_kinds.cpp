@@ -438,24 +438,15 @@ uint32_t PayloadSize(int32_t index, const void* payload)
 static_assert(sizeof(SampleStartRecord) <= sizeof(StreamOperation::payload));
 static_assert(sizeof(SampleAllLevelsRecord) <= sizeof(StreamOperation::payload));
 
-// The MIDI handler beside the stream player whose decoder is filling its
-// stream: the player's messages then come from that decoder.
-MidiHandlerData* PumpingHandler(const StreamPlayerData& p)
+// The MIDI handler beside the stream player on `sequencer`, or with -1 the
+// one whose decoder is filling its stream (the player's messages then come
+// from that decoder).
+MidiHandlerData* SiblingHandler(const StreamPlayerData& p, int32_t sequencer)
 {
     ComponentInstance* player = p.own ? p.own->parent : nullptr;
     for (ComponentInstance* child = player ? *Component_Children(player) : nullptr; child; child = child->nextSibling)
         if (MidiHandlerData* h = MidiHandler_Data(child))
-            if (h->slot >= 0 && h->filling)
-                return h;
-    return nullptr;
-}
-
-MidiHandlerData* SequencerHandler(const StreamPlayerData& p, int32_t sequencer)
-{
-    ComponentInstance* player = p.own ? p.own->parent : nullptr;
-    for (ComponentInstance* child = player ? *Component_Children(player) : nullptr; child; child = child->nextSibling)
-        if (MidiHandlerData* h = MidiHandler_Data(child))
-            if (h->slot >= 0 && h->sequencer == sequencer)
+            if (h->slot >= 0 && (sequencer < 0 ? h->filling : h->sequencer == sequencer))
                 return h;
     return nullptr;
 }
@@ -503,7 +494,7 @@ bool Schedule(StreamPlayerData& p, int32_t index, const void* payload, MidiHandl
 // call-back of a block).
 void CallBack(StreamPlayerData& p, int32_t sequencer)
 {
-    if (!SequencerHandler(p, sequencer))
+    if (sequencer < 0 || !SiblingHandler(p, sequencer))
         return;
     const uint8_t value = zap_Read(16u * uint32_t(sequencer + 1) + 10) & 0x7F;
     const StreamOperation* due = nullptr;
@@ -531,7 +522,7 @@ int32_t PlayerMessage(void* data, int32_t index, void* payload)
     StreamPlayerData& p = Player(data);
     if (!payload || index < 0 || index > 4)
         return 0;
-    if (MidiHandlerData* h = PumpingHandler(p))
+    if (MidiHandlerData* h = SiblingHandler(p, -1))
         if (Schedule(p, index, payload, *h))
             return 1;
     return Run(p, index, payload);
