@@ -5,6 +5,7 @@
 
 #include "sound/tonelib5zq/engine.h"
 #include "sound/tonelib5zq/engine_3d.h"
+#include "sound/tonelib5zq/engine_graph.h"
 #include "sound/tonelib5zq/engine_services.h"
 #include "sound/tonelib5zq/output_mixer.h"
 
@@ -35,11 +36,17 @@ int32_t Handler(void* data, int32_t index, void* payload)
         if (!payload)
             return 0;
         std::memcpy(h.operation, payload, sizeof h.operation);
-        if (h.node == kListenerStage)
+        if (h.node == kListenerStage) {
+            Graph_OperationDone(h.own);
             return 1;
+        }
         // A source's operation completes with its player's fan-out.
         h.pending = true;
-        return Send_PlayerOperation(h.own->parent, kPlayerSetPending, nullptr, nullptr);
+        {
+            const int32_t result = Send_PlayerOperation(h.own->parent, kPlayerSetPending, nullptr, nullptr);
+            Graph_OperationDone(h.own);
+            return result;
+        }
     case k3DSetGain:
         if (!payload)
             return 0;

@@ -3,6 +3,9 @@
 
 #include <cstring>
 
+#include "sound/tonelib5zq/engine.h"
+#include "sound/tonelib5zq/midi_handler.h"
+
 namespace {
 
 constexpr int32_t kDelayRange = 24;
@@ -68,8 +71,44 @@ int32_t Delay_Set(DelayVoice& v, const DelayRecord& record)
     return v.outputChannel;
 }
 
-void Delay_Filter(DelayVoice& v, const MidiEventRecord& r)
+namespace {
+
+void Queue(DelayVoice& v, uint32_t type, uint32_t data)
 {
+    if (v.echoCount == kDelayEchoes)
+        return;
+    // Records arrive in time order and the delay is one for all: the queue
+    // stays sorted by appending.
+    v.echoes[v.echoCount++] = DelayEcho{v.clock + v.record.delay, type, data};
+}
+
+// Writes the echoes due by `until`, each after the time since the last
+// record passed (the encoder adds the waiting time it holds).
+void WriteDue(DelayVoice& v, uint64_t until)
+{
+    int32_t n = 0;
+    while (n < v.echoCount && v.echoes[n].due <= until) {
+        const DelayEcho& echo = v.echoes[n++];
+        Emit(v, echo.type, uint32_t(echo.due - v.written), echo.data);
+        v.written = echo.due;
+    }
+    if (n == 0)
+        return;
+    for (int32_t i = n; i < v.echoCount; ++i)
+        v.echoes[i - n] = v.echoes[i];
+    v.echoCount -= n;
+}
+
+}  // namespace
+
+void Delay_Filter(DelayVoice& v, MidiEventRecord& r)
+{
+    v.clock += r.delta;
+    if (v.echoCount && v.echoes[0].due <= v.clock) {
+        WriteDue(v, v.clock);
+        r.delta = uint32_t(v.clock - v.written);
+    }
+    v.written = v.clock;
     if ((r.channel & 15) != v.record.sourceChannel || (r.channel >> 4) != 0)
         return;
     if (r.type == kMidiBankProgram) {
@@ -78,28 +117,27 @@ void Delay_Filter(DelayVoice& v, const MidiEventRecord& r)
     }
     if (!v.record.active)
         return;
-    const uint32_t delta = r.delta + v.record.delay;
     switch (r.type) {
     case kMidiNoteOff:
     case kMidiNoteOn:
     case kMidiNoteOnGate:
-    case kMidiNoteOnGateRaw: Emit(v, r.type, delta, r.data); break;
-    case kMidiChannelVolume:
-        Emit(v, r.type, delta, uint32_t(Delay_Volume(int32_t(r.data & 0x7F), v.record.volumeFactor)));
-        break;
-    case kMidiPanpot: Emit(v, r.type, delta, uint32_t(Delay_Offset(int32_t(r.data & 0x7F), v.record.panOffset))); break;
+    case kMidiNoteOnGateRaw: Queue(v, r.type, r.data); break;
+    case kMidiChannelVolume: Queue(v, r.type, uint32_t(Delay_Volume(int32_t(r.data & 0x7F), v.record.volumeFactor))); break;
+    case kMidiPanpot: Queue(v, r.type, uint32_t(Delay_Offset(int32_t(r.data & 0x7F), v.record.panOffset))); break;
     case kMidiExpression:
-        Emit(v, r.type, delta, uint32_t(Delay_Offset(int32_t(r.data & 0x7F), v.record.expressionOffset)));
+        Queue(v, r.type, uint32_t(Delay_Offset(int32_t(r.data & 0x7F), v.record.expressionOffset)));
         break;
     case kMidiPitchBend: {
         const int32_t bend = int32_t((r.data >> 8 & 0x7F) << 7 | (r.data & 0x7F));
-        Emit(v, r.type, delta, BendData(Delay_Bend(bend, v.record.sourceRange, v.record.detune)));
+        Queue(v, r.type, BendData(Delay_Bend(bend, v.record.sourceRange, v.record.detune)));
         break;
     }
     case kMidiBendRange: v.record.sourceRange = uint8_t(r.data); break;
     default: break;
     }
 }
+
+void Delay_Flush(DelayVoice& v) { WriteDue(v, UINT64_MAX); }
 
 void RtPort_WriteA(RtPort& port, int32_t group, uint8_t value) { Queue(port, group, 0, value); }
 void RtPort_WriteB(RtPort& port, int32_t group, uint8_t value) { Queue(port, group, 1, value); }
@@ -115,4 +153,81 @@ bool RtPort_Flush(RtPort& port, RtPortWriter write, void* user)
             w.length = 0;
         }
     return true;
+}
+
+namespace {
+
+struct DelayKindData {
+    ComponentInstance* own;
+    DelayVoice voice;
+};
+
+DelayKindData& DelayOf(void* data) { return *static_cast<DelayKindData*>(data); }
+
+int32_t DelayFilter(void* user, MidiEventRecord& record)
+{
+    Delay_Filter(*static_cast<DelayVoice*>(user), record);
+    return 1;
+}
+
+int32_t DelayMessage(void* data, int32_t index, void* payload)
+{
+    if (index != 0 || !payload)
+        return 0;
+    return Delay_Set(DelayOf(data).voice, *static_cast<const DelayRecord*>(payload));
+}
+
+void DelayInitialise(void* data, ComponentInstance* instance)
+{
+    std::memset(data, 0, sizeof(DelayKindData));
+    DelayOf(data).own = instance;
+}
+
+void DelaySetHandle(uint16_t, void* data) { DelayInitialise(data, DelayOf(data).own); }
+
+// A voice outside a MIDI handler has no stream to echo into: it opens and
+// stays silent.
+int32_t DelayOpen(void* data, void* argument)
+{
+    DelayKindData& d = DelayOf(data);
+    MidiHandlerData* handler = MidiHandler_Data(d.own->parent);
+    Delay_Open(d.voice, argument ? *static_cast<const int32_t*>(argument) : 0, handler ? &handler->encoder : nullptr);
+    if (handler && !MidiHandler_AddFilter(d.own->parent, DelayFilter, &d.voice))
+        return 0;
+    return 1;
+}
+
+int32_t DelayClose(void* data)
+{
+    DelayKindData& d = DelayOf(data);
+    if (MidiHandler_Data(d.own->parent))
+        MidiHandler_RemoveFilter(d.own->parent, DelayFilter, &d.voice);
+    return 1;
+}
+
+constexpr KindDescriptor kDelayDescriptor = {
+    .kind = 15,
+    .name = "DDELAY",
+    .handler = DelayMessage,
+    .dataSize = sizeof(DelayKindData),
+    .eventMap = "\x07\x00\x0B\x01  ",
+    .setHandle = DelaySetHandle,
+    .initialise = DelayInitialise,
+    .open = DelayOpen,
+    .close = DelayClose,
+};
+
+}  // namespace
+
+const KindDescriptor* DelayKind_Descriptor() { return &kDelayDescriptor; }
+
+DelayVoice* DelayKind_Voice(ComponentInstance* delay)
+{
+    return delay && delay->descriptor == &kDelayDescriptor ? &DelayOf(delay->data).voice : nullptr;
+}
+
+void DelayKind_Flush(ComponentInstance* delay)
+{
+    if (DelayVoice* voice = DelayKind_Voice(delay))
+        Delay_Flush(*voice);
 }

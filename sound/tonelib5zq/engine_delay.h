@@ -22,12 +22,26 @@ struct DelayRecord {
     uint8_t sourceRange;
 };
 
+inline constexpr int32_t kDelayEchoes = 96;
+
+struct DelayEcho {
+    uint64_t due;  // ticks of the source stream
+    uint32_t type;
+    uint32_t data;
+};
+
+// The stream is one line of deltas: an echo waits in the queue until the
+// source's records have carried the stream's time up to it.
 struct DelayVoice {
     DelayRecord record;
     uint8_t outputChannel;  // 16 + the instance argument
     uint8_t sourceBank;
     uint8_t sourceProgram;
     MidiEncoder* parent;
+    uint64_t clock;    // the source's time, ticks
+    uint64_t written;  // the time the stream has reached
+    DelayEcho echoes[kDelayEchoes];
+    int32_t echoCount;
 };
 
 // The output channel runs with a bend range of 24 semitones.
@@ -38,9 +52,15 @@ int32_t Delay_Offset(int32_t value, int32_t offset);
 void Delay_Open(DelayVoice& voice, int32_t argument, MidiEncoder* parent);
 // Copies the record and writes the output channel's settings at once.
 int32_t Delay_Set(DelayVoice& voice, const DelayRecord& record);
-// The filter on the parent's event records: events of the source channel
-// are echoed on the output channel after the delay.
-void Delay_Filter(DelayVoice& voice, const MidiEventRecord& record);
+// The filter on the parent's event records, before each is written: echoes
+// that fall due within the record's delta go first and the record keeps
+// its own time (its delta is what is left); the events of the source
+// channel are queued for the output channel after the delay. An echo the
+// full queue has no room for is dropped.
+void Delay_Filter(DelayVoice& voice, MidiEventRecord& record);
+// Writes every queued echo at its time: nothing follows that would carry
+// the stream there.
+void Delay_Flush(DelayVoice& voice);
 
 inline constexpr int32_t kRtGroups = 4;
 inline constexpr int32_t kRtSlots = 19;
@@ -62,3 +82,14 @@ void RtPort_WriteA(RtPort& port, int32_t group, uint8_t value);
 void RtPort_WriteB(RtPort& port, int32_t group, uint8_t value);
 // Sends what is pending in order; false when the port refused (retry later).
 bool RtPort_Flush(RtPort& port, RtPortWriter write, void* user);
+
+struct KindDescriptor;
+// Kind 15: a delay voice under a MIDI handler. Message 4096 (a
+// `DelayRecord`) sets the record and answers the output channel; the
+// voice watches the handler's records through its filter.
+const KindDescriptor* DelayKind_Descriptor();
+struct ComponentInstance;
+// The stream has ended: the voice writes the echoes still queued (nothing
+// for another kind).
+void DelayKind_Flush(ComponentInstance* delay);
+DelayVoice* DelayKind_Voice(ComponentInstance* delay);

@@ -444,3 +444,18 @@ int32_t Graph_SetParameter(GraphNode& node, int32_t which, int32_t value)
     }
     return 1;
 }
+
+void Graph_OperationDone(ComponentInstance* instance)
+{
+    auto* g = static_cast<SoundGraph*>(Component_DataOfKind(17));
+    for (int32_t i = 0; g && instance && i < kGraphNodes; ++i) {
+        const GraphNode& node = g->nodes[i];
+        if (!(node.flags & kNodeInUse) || node.instance != instance)
+            continue;
+        if (node.type == 5 || node.type == 6)
+            Report(*g, kGraph3DDone, node.id);
+        else if (node.type == 7)
+            Report(*g, kGraphOutputDone, node.id);
+        return;
+    }
+}

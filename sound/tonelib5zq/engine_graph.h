@@ -19,7 +19,10 @@ enum : uint8_t { kNodeSource = 1, kNodeConnectable = 2, kNodeInUse = 4, kNodeFai
 enum : int32_t { kGraphValid = 0, kGraphRefused = 5, kGraphLoop = 6 };
 
 // Codes reported to the event sink with the node's id.
-enum : int32_t { kGraphAlreadyActive = 0, kGraphActivateFailed = 1, kGraphActivated = 2, kGraphDeactivated = 3 };
+enum : int32_t {
+    kGraphAlreadyActive = 0, kGraphActivateFailed = 1, kGraphActivated = 2, kGraphDeactivated = 3,
+    kGraph3DDone = 5, kGraphOutputDone = 6
+};
 
 struct GraphNode;
 
@@ -111,6 +114,10 @@ uint8_t Graph_TypeCode(const GraphNode& node, int32_t channel);
 // of a player node, and one for every other link; the records sent.
 int32_t Graph_ReportRouting(SoundGraph& graph);
 void Graph_RemoveRouting(const GraphNode& node);
+// An operation of the instance a node drives has completed: code 5 for a
+// 3D node, 6 for the output stage, with the node's id; nothing for an
+// instance no node drives.
+void Graph_OperationDone(ComponentInstance* instance);
 
 // Kind 17: its one instance's data is the graph, opened for the players.
 const KindDescriptor* Graph_Descriptor();

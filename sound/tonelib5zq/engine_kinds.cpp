@@ -1,10 +1,10 @@
 // Melody engine: the descriptor of every kind. The kinds whose own
-// behaviour is not built here (delay, output level, effect registers,
-// device mode) have a least-form descriptor: they open, close at once,
-// answer no message and support the "closed" event; their modules replace
-// them.
+// behaviour is not built here (output level, device mode) have a
+// least-form descriptor: they open, close at once, answer no message and
+// support the "closed" event.
 #include "sound/tonelib5zq/dls_kind.h"
 #include "sound/tonelib5zq/engine_3d.h"
+#include "sound/tonelib5zq/engine_delay.h"
 #include "sound/tonelib5zq/engine_graph.h"
 #include "sound/tonelib5zq/engine_player.h"
 #include "sound/tonelib5zq/engine_services.h"
@@ -23,9 +23,8 @@ int32_t NoMessage(void*, int32_t, void*) { return 0; }
                    .eventMap = "\x04\x00\x07\x00\x0B\x01\x1B\x00  "}
 
 constexpr KindDescriptor kLeastKinds[] = {
-    NX_LEAST_KIND(9, nullptr),          NX_LEAST_KIND(14, nullptr),
-    NX_LEAST_KIND(15, "DDELAY"),
-    NX_LEAST_KIND(18, nullptr),
+    NX_LEAST_KIND(9, nullptr),
+    NX_LEAST_KIND(14, nullptr),
 };
 #undef NX_LEAST_KIND
 
@@ -51,6 +50,8 @@ const KindDescriptor* Engine_Descriptor(int32_t kind)
     case 5: return StreamHandler_Descriptor();
     case 6: return DlsKind_Descriptor();
     case 13: return SyncPoint_Descriptor();
+    case 15: return DelayKind_Descriptor();
+    case 18: return EffectRegs_Descriptor();
     case 16: return RtPortKind_Descriptor();
     case 7: return OutputStage_Descriptor();
     case 8: return ThreeD_Descriptor();

@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "platform/sys/time.h"
+#include "sound/tonelib5zq/engine_graph.h"
 #include "sound/tonelib5zq/zap_pool.h"
 #include "sound/tonelib5zq/zap_register.h"
 
@@ -224,11 +225,15 @@ int32_t OutputHandler(void* data, int32_t index, void* payload)
 {
     auto& o = *static_cast<OutputStageData*>(data);
     switch (index) {
-    case 16: ApplyPreset(o); return 1;
+    case 16:
+        ApplyPreset(o);
+        Graph_OperationDone(o.instance);
+        return 1;
     case 17:
         if (o.pending) {
             o.pending = false;
             Component_Fire(o.instance, 20, -2);
+            Graph_OperationDone(o.instance);
         }
         return 1;
     case 24: ++o.nesting; return 1;
@@ -245,6 +250,7 @@ int32_t OutputHandler(void* data, int32_t index, void* payload)
                 o.active = i;
                 if (o.nesting == 0) {
                     ApplyPreset(o);
+                    Graph_OperationDone(o.instance);
                 } else {
                     o.pending = true;
                     Component_NotifyTree(o.instance, 128, identifier);

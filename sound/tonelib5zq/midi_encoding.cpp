@@ -293,14 +293,29 @@ void MidiEnc_Event(MidiEncoder& e, const MidiEventRecord& record)
         e.pending += record.delta;
         return;
     }
-    const uint8_t bank = record.channel & 0xF0;
-    if (bank != e.bank) {
-        Put(e, {0x00, 0x07, record.channel});
-        e.bank = bank;
-    }
+    MidiEnc_SelectBank(e, record.channel);
     PutDelta(e, ScaledDelta(e, e.pending + record.delta));
     e.pending = 0;
     WriteBytes(e, record.type, record.channel & 0x0F, record.data);
+}
+
+void MidiEnc_SelectBank(MidiEncoder& e, uint8_t channel)
+{
+    const uint8_t bank = channel & 0xF0;
+    if (bank == e.bank || MidiRing_State(e.ring) == 3)
+        return;
+    Put(e, {0x00, 0x07, channel});
+    e.bank = bank;
+}
+
+void MidiEnc_Extension(MidiEncoder& e, uint8_t channel, uint8_t sub, uint8_t value)
+{
+    if (MidiRing_State(e.ring) == 3)
+        return;
+    MidiEnc_SelectBank(e, channel);
+    PutDelta(e, e.pending);
+    e.pending = 0;
+    Put(e, {uint8_t(0xF0 | (channel & 0x0F)), sub, value});
 }
 
 void MidiEnc_Dls(MidiEncoder& e, const MidiDlsRecord& record)

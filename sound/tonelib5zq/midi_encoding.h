@@ -71,6 +71,12 @@ struct MidiEncoder {
 void MidiEnc_Init(MidiEncoder& encoder);
 void MidiEnc_Event(MidiEncoder& encoder, const MidiEventRecord& record);
 void MidiEnc_Dls(MidiEncoder& encoder, const MidiDlsRecord& record);
+// A zero delta and command 0x07 with the channel byte when its bank is not
+// the one last written.
+void MidiEnc_SelectBank(MidiEncoder& encoder, uint8_t channel);
+// Extension command 0xF0 + channel with a sub-command and its value, after
+// the waiting time (unscaled, as the DLS records'), in the channel's bank.
+void MidiEnc_Extension(MidiEncoder& encoder, uint8_t channel, uint8_t sub, uint8_t value);
 uint32_t MidiEnc_TakePending(MidiEncoder& encoder);
 // Writes the waiting time as a no-operation, so the device waits it out:
 // at the end of a melody nothing follows that would carry it.

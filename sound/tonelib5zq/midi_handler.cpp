@@ -6,7 +6,9 @@
 
 #include <cstring>
 
+#include "sound/tonelib5zq/engine_delay.h"
 #include "sound/tonelib5zq/engine_services.h"
+#include "sound/tonelib5zq/stream_kinds.h"
 #include "sound/tonelib5zq/zap_register.h"
 
 namespace {
@@ -31,7 +33,11 @@ constexpr int32_t kNoticeFifoLow = 2 << 8 | 2;
 
 constexpr int32_t kBusyRing = 1;
 constexpr int32_t kBusyRecords = 2;
+constexpr int32_t kBusyStreams = 3;
 constexpr int32_t kBusyPacing = 4;
+// What the stream players beside the handler may hold for the stream's
+// call-backs before the decoder waits: room for one event's messages.
+constexpr int32_t kStreamHoldLimit = kStreamScheduled - 4;
 
 MidiHandlerData& Of(void* data) { return *static_cast<MidiHandlerData*>(data); }
 
@@ -65,15 +71,30 @@ void SendKeyShift(const MidiHandlerData& h)
     zap_ImmediateWrite(command, 2);
 }
 
-// The decoder fills the ring while it has room; its last round flushes the
-// waiting time, which nothing after it would carry to the device.
+bool StreamsHoldTooMuch(const MidiHandlerData& h)
+{
+    ComponentInstance* player = h.own->parent;
+    int32_t held = 0;
+    for (ComponentInstance* child = player ? *Component_Children(player) : nullptr; child; child = child->nextSibling)
+        held += StreamPlayer_Scheduled(child);
+    return held > kStreamHoldLimit;
+}
+
+// The decoder fills the ring while it has room and the stream players can
+// keep what it sends for its time; its last round flushes the waiting
+// time, which nothing after it would carry to the device.
 void Fill(MidiHandlerData& h)
 {
-    while (!h.dataEnded && h.source.fill && MidiRing_State(h.encoder.ring) < 2)
+    h.filling = true;
+    while (!h.dataEnded && h.source.fill && MidiRing_State(h.encoder.ring) < 2 && !StreamsHoldTooMuch(h))
         if (h.source.fill(h.source.user)) {
             h.dataEnded = true;
+            // The delay voices' last echoes come after the last event.
+            for (ComponentInstance* child = h.children; child; child = child->nextSibling)
+                DelayKind_Flush(child);
             MidiEnc_Flush(h.encoder);
         }
+    h.filling = false;
 }
 
 // The ring into the sequencer's data port, as far as the port has room.
@@ -88,8 +109,18 @@ void Feed(MidiHandlerData& h)
     ring.read = view.readOffset;
 }
 
+// The parent player's children get ready for a new stream: the stream
+// players forget what waited for the old one's call-backs.
+void PrepareChildren(MidiHandlerData& h)
+{
+    ComponentInstance* player = h.own->parent;
+    for (ComponentInstance* child = player ? *Component_Children(player) : nullptr; child; child = child->nextSibling)
+        StreamPlayer_Prepare(child);
+}
+
 void ResetRing(MidiHandlerData& h)
 {
+    PrepareChildren(h);
     MidiRing_Init(h.encoder.ring, kMidiRingSize, kMidiRingThreshold);
     h.encoder.pending = 0;
     h.encoder.remainder = 0;
@@ -355,6 +386,7 @@ void StartNow(MidiHandlerData& h)
     }
     h.waitingForDevice = false;
     Component_ClearEvent(h.own, kEventClearedAtStart);
+    PrepareChildren(h);
     h.dataEnded = false;
     Subscribe(h, h.own, kEventEndOfData, EndOfData);
     for (ComponentInstance* child = h.children; child; child = child->nextSibling)
@@ -442,7 +474,8 @@ int32_t MethodVolume(void* data, void* payload)
 }
 
 // A paced restart counts its time down by the played share; then the ring,
-// the free records and nothing else can hold the decoder up.
+// the free records and what the stream players hold can hold the decoder
+// up.
 int32_t BusyCheck(void* data)
 {
     MidiHandlerData& h = Of(data);
@@ -461,6 +494,8 @@ int32_t BusyCheck(void* data)
         return kBusyRing;
     if (h.own->notifications.freeCount < SoundComponentKinds[2].reserve)
         return kBusyRecords;
+    if (StreamsHoldTooMuch(h))
+        return kBusyStreams;
     return 0;
 }
 
@@ -680,4 +715,10 @@ void MidiHandler_Service(ComponentInstance* handler)
     Resume(*h, kMidiXportRestart);
     if (h->playing && !h->pausing)
         Resume(*h, kMidiXportStart);
+}
+
+bool MidiHandler_StreamsHeld(ComponentInstance* handler)
+{
+    const MidiHandlerData* h = MidiHandler_Data(handler);
+    return h && StreamsHoldTooMuch(*h);
 }

@@ -59,6 +59,7 @@ struct MidiHandlerData {
     bool pausing;
     bool restarting;
     bool dataEnded;
+    bool filling;  // the decoder runs: what it sends is ahead of the device
     bool waitingForDevice;
     bool closing;
     uint32_t pacingPending;  // milliseconds of a restart still to pace
@@ -78,6 +79,9 @@ void MidiHandler_SetSource(ComponentInstance* handler, const MidiHandlerSource& 
 bool MidiHandler_AddFilter(ComponentInstance* handler, MidiEventFilter filter, void* user);
 void MidiHandler_RemoveFilter(ComponentInstance* handler, MidiEventFilter filter, void* user);
 MidiHandlerData* MidiHandler_Data(ComponentInstance* handler);
+// The stream players beside the handler hold more of what the decoder sent
+// than they can keep for its time: the decoder is to wait.
+bool MidiHandler_StreamsHeld(ComponentInstance* handler);
 // Runs the transport of a playing handler: the decoder fills the ring while
 // it has room and the ring goes to the sequencer.
 void MidiHandler_Service(ComponentInstance* handler);

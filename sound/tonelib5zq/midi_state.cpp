@@ -160,8 +160,38 @@ void MidiState_Program(MidiState& s, uint32_t delta, int32_t c, int32_t program,
 {
     MidiChannelShadow& ch = s.block.channels[c & 15];
     ch.program = uint8_t(program);
+    ch.mode = uint16_t(flag & 0xFF);
     Send(s, kMidiBankProgram, c, delta,
          uint32_t(flag & 0xFF) << 24 | uint32_t(program & 0x7F) << 16 | uint32_t(ch.bank) << 8);
+}
+
+void MidiState_ChannelMode(MidiState& s, int32_t c, int32_t mode)
+{
+    s.block.channels[c & 15].mode = uint16_t(mode);
+    if (!s.forwarding)
+        return;
+    if (s.midi)
+        Msg_MidiBankFlag(s.midi, uint8_t(c & 15), uint32_t(mode));
+    else if (s.handler)
+        s.handler->enable[c & 15] = uint32_t(mode);
+}
+
+void MidiState_EnableMask(MidiState& s, uint16_t mask) { s.enableMask = mask; }
+
+void MidiState_ChannelTable(MidiState& s)
+{
+    if (!s.forwarding)
+        return;
+    uint8_t pairs[16][2];
+    for (int32_t c = 0; c < 16; ++c) {
+        pairs[c][0] = uint8_t(c);
+        pairs[c][1] = uint8_t(s.block.channels[c].mode);
+    }
+    if (s.midi)
+        Msg_MidiAssign(s.midi, pairs);
+    else if (s.handler)
+        for (int32_t c = 0; c < 16; ++c)
+            s.handler->enable[c] = pairs[c][1];
 }
 
 void MidiState_MasterVolume(MidiState& s, uint32_t delta, int32_t v)
@@ -268,8 +298,11 @@ void MidiState_Restore(MidiState& s)
     for (int32_t c = 0; c < 16; ++c) {
         const MidiChannelShadow& ch = b.channels[c];
         const MidiChannelShadow& dc = d.channels[c];
-        if (ch.bank != dc.bank || ch.program != dc.program)
-            Send(s, kMidiBankProgram, c, 0, 1u << 24 | uint32_t(ch.program & 0x7F) << 16 | uint32_t(ch.bank) << 8);
+        // The mode word rides with the program: a channel the melody left
+        // silent stays silent after a seek.
+        if (ch.bank != dc.bank || ch.program != dc.program || ch.mode != dc.mode)
+            Send(s, kMidiBankProgram, c, 0,
+                 uint32_t(ch.mode & 0xFF) << 24 | uint32_t(ch.program & 0x7F) << 16 | uint32_t(ch.bank) << 8);
         const struct {
             uint32_t type;
             uint32_t value;
@@ -285,6 +318,7 @@ void MidiState_Restore(MidiState& s)
         if (ch.bend != dc.bend)
             Send(s, kMidiPitchBend, c, 0, uint32_t(ch.bend >> 7 & 0x7F) << 8 | uint32_t(ch.bend & 0x7F));
     }
+    MidiState_ChannelTable(s);
 }
 
 void MidiState_SaveRestart(MidiState& s)

@@ -75,6 +75,13 @@ void MidiState_Bank(MidiState& state, int32_t channel, int32_t bank);
 // Sent with the stored bank select; `flag` becomes the channel's enable
 // word in the handler.
 void MidiState_Program(MidiState& state, uint32_t delta, int32_t channel, int32_t program, int32_t flag = 1);
+// A channel's mode word is the handler's enable word for its notes (0
+// keeps them silent); the program's flag sets it too.
+void MidiState_ChannelMode(MidiState& state, int32_t channel, int32_t mode);
+// Notes of a channel whose bit is clear pass only their time on.
+void MidiState_EnableMask(MidiState& state, uint16_t mask);
+// The 16 channels' mode words to the handler at once.
+void MidiState_ChannelTable(MidiState& state);
 void MidiState_MasterVolume(MidiState& state, uint32_t delta, int32_t volume);
 void MidiState_MasterBalance(MidiState& state, uint32_t delta, int32_t balance);
 void MidiState_ChannelVolume(MidiState& state, uint32_t delta, int32_t channel, int32_t volume);

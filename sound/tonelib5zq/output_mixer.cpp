@@ -1,8 +1,17 @@
 // Output mixer routes and helpers.
 #include "sound/tonelib5zq/output_mixer.h"
 
+#include <algorithm>
+#include <iterator>
+
+#include <strings.h>
+
 #include "sound/tonelib5zq/engine.h"
 #include "sound/tonelib5zq/engine_graph.h"
+#include "sound/tonelib5zq/engine_services.h"
+#include "sound/tonelib5zq/midi_encoding.h"
+#include "sound/tonelib5zq/midi_handler.h"
+#include "sound/tonelib5zq/port_smf_reader.h"
 
 namespace {
 
@@ -90,6 +99,35 @@ void Mixer_Start(MixerState& mixer, MixerRegisterWrite write, void* user)
     Mixer_WriteChanged(mixer, write, user);
 }
 
+uint8_t Mixer_LevelCommand(uint8_t type)
+{
+    if (type >= 3 && type <= 10)
+        return uint8_t(type * 16 - 34);
+    if (type >= 12 && type <= 18)
+        return uint8_t(type * 16 + 70);
+    return 3;
+}
+
+void Mixer_RouteChannels(MixerState& mixer, int32_t player, MidiEncoder& encoder)
+{
+    if (player < 0 || player >= kMixerPlayers)
+        return;
+    constexpr uint8_t kSubRoute = 15;
+    for (int32_t c = 0; c < kMixerChannels; ++c) {
+        MixerChannel& channel = mixer.channels[player][c];
+        if (!channel.changed)
+            continue;
+        const uint8_t bank = c >= 16 ? 0x10 : 0x00;
+        const uint8_t byte = uint8_t(bank | (c & 15));
+        MidiEnc_SelectBank(encoder, bank);
+        MidiEnc_Extension(encoder, byte, kSubRoute, 0);
+        MidiEnc_Extension(encoder, byte, Mixer_LevelCommand(channel.type), channel.level);
+        if (c >= 16)
+            MidiEnc_SelectBank(encoder, 0x00);
+        channel.changed = false;
+    }
+}
+
 int32_t Mixer_Scale(int32_t level, int32_t outputMode)
 {
     const int32_t divisor = outputMode == 0 ? 4 : outputMode == 2 ? 1 : 2;
@@ -135,6 +173,19 @@ void ResetChannels(MixerChannel (&channels)[kMixerChannels])
 // Player codes 2 to 4 name a player by its handle byte.
 bool IsPlayerCode(uint8_t code) { return code >= 2 && code <= 4; }
 
+// The player of a handle byte is the player instance of that index; its
+// MIDI handler takes the routes.
+void RouteToDevice(MixerState& mixer, int32_t player)
+{
+    ComponentInstance* instance = Component_FindOpen(2, player);
+    for (ComponentInstance* child = instance ? *Component_Children(instance) : nullptr; child;
+         child = child->nextSibling)
+        if (MidiHandlerData* handler = MidiHandler_Data(child)) {
+            Mixer_RouteChannels(mixer, player, handler->encoder);
+            return;
+        }
+}
+
 int32_t RoutingHandler(void* data, int32_t index, void* payload)
 {
     MixerState& mixer = MixerOf(data);
@@ -147,6 +198,7 @@ int32_t RoutingHandler(void* data, int32_t index, void* payload)
             return 0;
         mixer.channels[record.sourceHandle][record.channel] = MixerChannel{true, record.targetCode, 127, true};
         mixer.active[record.sourceHandle] = true;
+        RouteToDevice(mixer, record.sourceHandle);
         return 1;
     }
     if (index == 1) {
@@ -168,12 +220,26 @@ void RoutingInitialise(void* data, ComponentInstance*)
         ResetChannels(player);
 }
 
+constexpr int32_t kNoticeSwitchedOn = 16;
+
+void EngineWrite(void*, uint32_t reg, uint8_t value) { EngineShim_Write(reg, value); }
+
+void RoutingNotice(void* data, int32_t code, int32_t)
+{
+    if (code != kNoticeSwitchedOn)
+        return;
+    if (EffectRegisters* effect = EffectRegs_Instance())
+        EffectRegs_Apply(*effect, EngineWrite, nullptr);
+    Mixer_Start(MixerOf(data), EngineWrite, nullptr);
+}
+
 constexpr KindDescriptor kMixerDescriptor = {
     .kind = 19,
     .handler = RoutingHandler,
     .dataSize = sizeof(MixerState),
     .eventMap = "\x0B\x00  ",
     .initialise = RoutingInitialise,
+    .notify = RoutingNotice,
 };
 
 }  // namespace
@@ -185,3 +251,155 @@ const MixerState* Mixer_Routing()
     ComponentInstance* instance = Component_FindOpen(19, 0);
     return instance && instance->descriptor == &kMixerDescriptor ? &MixerOf(instance->data) : nullptr;
 }
+
+namespace {
+
+constexpr uint32_t kEffectAddress = 114;
+constexpr uint32_t kEffectData = 115;
+constexpr uint8_t kResetValues[6] = {7, 3, 1, 7, 3, 1};
+constexpr int32_t kImageBitLimit = 19;
+
+void EffectWrite(MixerRegisterWrite write, void* user, uint8_t address, uint8_t value)
+{
+    write(user, kEffectAddress, address);
+    write(user, kEffectData, value);
+}
+
+EffectRegisters& EffectOf(void* data) { return *static_cast<EffectRegisters*>(data); }
+
+void EffectInitialise(void* data, ComponentInstance*)
+{
+    EffectRegisters& effect = EffectOf(data);
+    effect = EffectRegisters{};
+    std::copy(std::begin(kResetValues), std::end(kResetValues), effect.values);
+    EffectRegs_Compute(effect);
+}
+
+void EffectSetHandle(uint16_t, void* data) { EffectInitialise(data, nullptr); }
+
+void EffectEngineWrite(void*, uint32_t reg, uint8_t value) { EngineShim_Write(reg, value); }
+
+// Message 4864 applies (with an `EffectState`, that state first: refused
+// when its images would not be valid), 4865 resets.
+int32_t EffectMessage(void* data, int32_t index, void* payload)
+{
+    EffectRegisters& effect = EffectOf(data);
+    switch (index) {
+    case 0: {
+        if (payload) {
+            EffectRegisters next = effect;
+            next.state = *static_cast<const EffectState*>(payload);
+            EffectRegs_Compute(next);
+            if (!EffectRegs_Valid(next))
+                return 0;
+            effect = next;
+        }
+        EffectRegs_Apply(effect, EffectEngineWrite, nullptr);
+        return 1;
+    }
+    case 1: EffectRegs_Reset(effect, EffectEngineWrite, nullptr); return 1;
+    default: return 0;
+    }
+}
+
+constexpr KindDescriptor kEffectDescriptor = {
+    .kind = 18,
+    .handler = EffectMessage,
+    .dataSize = sizeof(EffectRegisters),
+    .eventMap = "\x0B\x00  ",
+    .setHandle = EffectSetHandle,
+    .initialise = EffectInitialise,
+};
+
+}  // namespace
+
+void EffectRegs_Compute(EffectRegisters& effect)
+{
+    const EffectState& s = effect.state;
+    effect.images[0] = uint32_t(s.enable ? 1 : 0) | uint32_t(s.mode & 0x0F) << 1 | uint32_t(s.maskA) << 8;
+    effect.images[1] = uint32_t(s.flags) | uint32_t(s.maskB) << 8;
+}
+
+bool EffectRegs_Valid(const EffectRegisters& effect)
+{
+    return __builtin_popcount(effect.images[0]) < kImageBitLimit && __builtin_popcount(effect.images[1]) < kImageBitLimit;
+}
+
+void EffectRegs_Apply(const EffectRegisters& effect, MixerRegisterWrite write, void* user)
+{
+    if (!write)
+        return;
+    for (uint8_t i = 0; i < 2; ++i) {
+        EffectWrite(write, user, uint8_t(2 * i), uint8_t(effect.images[i]));
+        EffectWrite(write, user, uint8_t(2 * i + 1), uint8_t(effect.images[i] >> 8));
+    }
+}
+
+void EffectRegs_Reset(EffectRegisters& effect, MixerRegisterWrite write, void* user)
+{
+    EffectInitialise(&effect, nullptr);
+    if (!write)
+        return;
+    for (uint8_t a = 0; a <= 2; ++a)
+        EffectWrite(write, user, a, 0);
+    for (uint8_t a = 16; a <= 17; ++a)
+        EffectWrite(write, user, a, 0);
+    for (uint8_t a = 48; a <= 62; a += 2)
+        EffectWrite(write, user, a, 0);
+    for (uint8_t a = 64; a <= 78; a += 2)
+        EffectWrite(write, user, a, 0);
+    EffectWrite(write, user, 80, 0);
+}
+
+const KindDescriptor* EffectRegs_Descriptor() { return &kEffectDescriptor; }
+
+EffectRegisters* EffectRegs_Instance()
+{
+    ComponentInstance* instance = Component_FindOpen(18, 0);
+    return instance && instance->descriptor == &kEffectDescriptor ? &EffectOf(instance->data) : nullptr;
+}
+
+namespace {
+
+struct NamedReader {
+    void (*reader)(const char* mode, const uint8_t* data, uint32_t length, SmfTextScan& out);
+    const char* name;
+};
+constexpr NamedReader kReaders[] = {{Smf_TextScan, "mid"}};
+
+// The engine's built-in profiles: only the class byte of the default one
+// is known.
+constexpr DeviceProfileRecord kBuiltInProfiles[1] = {{0xC6, {}}};
+constexpr uint8_t kDefaultClass = 0xC6;
+int32_t defaultProfile = -1;
+
+}  // namespace
+
+int32_t Engine_ReadByName(const char* name, const uint8_t* data, uint32_t length, SmfTextScan& out)
+{
+    if (!name)
+        return -1;
+    for (const NamedReader& entry : kReaders)
+        if (strcasecmp(entry.name, name) == 0) {
+            // The reader knows itself by the table's spelling.
+            entry.reader(entry.name, data, length, out);
+            return 0;
+        }
+    return -1;
+}
+
+const DeviceProfileRecord* Engine_DefaultProfile(const DeviceProfileRecord* table, int32_t count)
+{
+    if (!table) {
+        table = kBuiltInProfiles;
+        count = int32_t(std::size(kBuiltInProfiles));
+    }
+    for (int32_t i = 0; i < count; ++i)
+        if (table[i].deviceClass == kDefaultClass) {
+            defaultProfile = i;
+            return &table[i];
+        }
+    return nullptr;
+}
+
+int32_t Engine_DefaultProfileIndex() { return defaultProfile; }

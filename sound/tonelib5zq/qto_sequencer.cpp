@@ -3,6 +3,8 @@
 // and cue points return tracks to saved points of their data.
 #include "sound/tonelib5zq/qto_sequencer.h"
 
+#include "sound/tonelib5zq/midi_handler.h"
+
 namespace {
 
 constexpr uint32_t kUsPerMinute = 60000000;
@@ -10,7 +12,13 @@ constexpr uint32_t kUsPerMinute = 60000000;
 enum class Mode { Normal = 0, CueScan = 2, SetupScan = 3 };
 enum class Report { None, StartCue, EndCue };
 
-bool Full(const QtoPlayContext& c) { return c.output && MidiRing_State(*c.output) >= 2; }
+// The output side is full while the handler's ring has no room or the
+// samples it has been sent wait in number for their time.
+bool Full(const QtoPlayContext& c)
+{
+    return (c.output && MidiRing_State(*c.output) >= 2) ||
+           (c.channelState && c.channelState->midi && MidiHandler_StreamsHeld(c.channelState->midi));
+}
 
 int32_t Tracks(const QtoPlayContext& c) { return c.melody->trackCount; }
 
@@ -94,6 +102,8 @@ void ChannelDefaults(QtoPlayContext& c)
 
 void ResetSampleChannels(QtoPlayContext& c)
 {
+    for (QtoInTrackSample& s : c.inTrack)
+        s.continuation = false;
     if (c.samples)
         SampleMgr_SetAll(*c.samples, 127, 64, c.masterVolume, 64);
 }
@@ -102,6 +112,23 @@ void SampleMasterVolume(QtoPlayContext& c)
 {
     if (c.samples)
         SampleMgr_SetMasterVolume(*c.samples, c.masterVolume);
+}
+
+// Registers the "adat" sample of a slot and plays it from its start.
+void PlaySlot(QtoPlayContext& c, int32_t slot, int32_t channel, int32_t velocity)
+{
+    const QtoSampleSlot& sample = c.melody->samples[slot];
+    if (!c.samples || !sample.used)
+        return;
+    // A stereo sample's data is its two halves, left then right; the three
+    // playback options ride in bits 2-4.
+    const uint8_t options =
+        uint8_t(kSampleValid | (sample.stereo ? kSampleStereo : 0) | (sample.optionFlags & 7) << 2);
+    const uint8_t* right = sample.stereo ? sample.data + sample.length / 2 : nullptr;
+    const SampleDescription description{sample.data,          right, sample.length, options, false,
+                                        sample.bitsPerSample, uint8_t(sample.rateKhz), sample.length};
+    if (SampleMgr_Register(*c.samples, description, sample.data))
+        SampleMgr_Play(*c.samples, sample.data, -1, channel, velocity);
 }
 
 void ClearLoops(QtoPlayContext& c)
@@ -315,6 +342,132 @@ Report Control(QtoPlayContext& c, int32_t index, Mode mode, uint32_t delta, bool
     return Report::None;
 }
 
+// Class 1 events: the "adat" samples on the sample channel 4 x track +
+// part. Play and stop sound only in normal playback and not in a silent
+// run (forwarding off); the levels are settings and act in every mode.
+// The time goes to the clock first, so a sample starts where its event
+// stands in the stream.
+void SampleEvent(QtoPlayContext& c, int32_t index, Mode mode, uint32_t delta)
+{
+    MidiState_TimeAdvance(*c.channelState, delta);
+    const QtoEvent& e = c.tracks[index].next;
+    if (!c.samples || (e.x < 0x80 && e.payloadLength < 1))
+        return;
+    const uint8_t y = e.x < 0x80 ? e.payload[0] : e.y;
+    const int32_t channel = 4 * index + (y >> 6);
+    // Slot 63, one past the table, means none.
+    const int32_t slot = y & 0x3F;
+    const bool sounds = mode == Mode::Normal && c.channelState->forwarding && slot < kQtoSampleSlots;
+    switch (e.x) {
+    case 0x00: {
+        if (!sounds)
+            return;
+        int32_t velocity = 127;
+        if (c.melody->extensionA > 1) {
+            if (e.payloadLength < 2 || (e.payload[1] & 0xC0) != 0)
+                return;
+            velocity = (e.payload[1] & 0x3F) * 2;
+        }
+        PlaySlot(c, slot, channel, velocity);
+        return;
+    }
+    case 0x01:
+        if (sounds && c.melody->samples[slot].used)
+            SampleMgr_Stop(*c.samples, c.melody->samples[slot].data, channel);
+        return;
+    case 0x80: SampleMgr_SetChannelVolume(*c.samples, channel, 2 * (y & 0x3F)); return;
+    case 0x81: SampleMgr_SetChannelBalance(*c.samples, channel, 2 * (y & 0x3F)); return;
+    default: return;
+    }
+}
+
+// The format codes of an in-track sample: bits per sample and rate.
+bool InTrackFormat(uint8_t code, uint8_t* bits, uint8_t* rateKhz)
+{
+    struct Format {
+        uint8_t code, bits, rate;
+    };
+    constexpr Format kFormats[] = {{4, 2, 8}, {5, 4, 8}, {12, 2, 16}, {13, 4, 16}, {20, 2, 32}, {21, 4, 32}};
+    for (const Format& f : kFormats)
+        if (f.code == code) {
+            *bits = f.bits;
+            *rateKhz = f.rate;
+            return true;
+        }
+    return false;
+}
+
+uint32_t Be32At(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
+
+// 0x83 and 0x84: a sample defined, started or played from a slot (0-15)
+// on a sample channel (0-3); a slot left open for a continuation chains
+// the next definition after its last sample.
+void InTrackSample(QtoPlayContext& c, const uint8_t* m, uint32_t n)
+{
+    const bool positioned = m[1] == 0x84;
+    const int32_t slot = m[2] & 0x3F;
+    const int32_t channel = m[2] >> 6;
+    const int32_t sampleMode = m[3] >> 6;
+    if (n < (positioned ? 9u : 4u) || slot >= kQtoInTrackSlots || sampleMode == 3)
+        return;
+    if (!positioned && sampleMode != 2 && n < 5)
+        return;
+    uint8_t bits = 0, rateKhz = 0;
+    if (!InTrackFormat(sampleMode == 2 ? 4 : m[3] & 0x3F, &bits, &rateKhz))
+        return;
+    bool continuation = false;
+    if (n > 4) {
+        if (m[4] > 1)
+            return;
+        continuation = m[4] == 1 && sampleMode != 2;
+    }
+    const int32_t start = positioned ? int32_t(Be32At(m + 5) & 0x7FFFFFFF) : -1;
+    QtoInTrackSample& s = c.inTrack[slot];
+    if (sampleMode == 2) {
+        if (s.first)
+            SampleMgr_Play(*c.samples, s.first, start, channel, 127);
+        s.continuation = continuation;
+        return;
+    }
+    const uint32_t from = positioned ? 9 : 5;
+    const uint8_t* data = n > from ? m + from : nullptr;
+    if (!data)
+        return;
+    const uint32_t bytes = n - from;
+    const SampleDescription description{data, nullptr, bytes, kSampleValid, continuation, bits, rateKhz, bytes};
+    if (s.continuation && s.last) {
+        // Another format cannot follow in the chain: nothing is sent.
+        if (SampleMgr_Continue(*c.samples, description, s.last, data, channel))
+            s.last = data;
+    } else if (SampleMgr_Register(*c.samples, description, data)) {
+        s.first = s.last = data;
+        if (sampleMode == 1)
+            SampleMgr_Play(*c.samples, data, start, channel, 127);
+    }
+    s.continuation = continuation;
+}
+
+// The exclusive messages of the sample channels (versions 2 and 3, maker
+// 0x71, track 0, normal playback).
+void ExclusiveEvent(QtoPlayContext& c, int32_t index, Mode mode, uint32_t delta)
+{
+    MidiState_TimeAdvance(*c.channelState, delta);
+    const QtoEvent& e = c.tracks[index].next;
+    const uint8_t* m = e.payload;
+    const uint32_t n = e.payloadLength;
+    const int32_t major = c.melody->majorVersion;
+    if (!c.samples || n < 3 || m[0] != 0x71 || major < 2 || major > 3 || index != 0 || mode != Mode::Normal ||
+        !c.channelState->forwarding)
+        return;
+    switch (m[1]) {
+    case 0x81: SampleMgr_SetChannelVolume(*c.samples, m[2] >> 6, 2 * (m[2] & 0x3F)); return;
+    case 0x82: SampleMgr_SetChannelBalance(*c.samples, m[2] >> 6, 2 * (m[2] & 0x3F)); return;
+    case 0x83:
+    case 0x84: InTrackSample(c, m, n); return;
+    default: return;
+    }
+}
+
 Report DecodeEvent(QtoPlayContext& c, int32_t index, Mode mode, uint32_t delta)
 {
     MidiState& s = *c.channelState;
@@ -335,6 +488,8 @@ Report DecodeEvent(QtoPlayContext& c, int32_t index, Mode mode, uint32_t delta)
         break;
     }
     case QtoEventType::Control: report = Control(c, index, mode, delta, &endsTrack, &jumped); break;
+    case QtoEventType::Sample: SampleEvent(c, index, mode, delta); break;
+    case QtoEventType::Exclusive: ExclusiveEvent(c, index, mode, delta); break;
     case QtoEventType::End:
         endsTrack = true;
         MidiState_TimeAdvance(s, delta);
@@ -415,14 +570,7 @@ int32_t Qto_Fill(QtoPlayContext& c)
     c.timeBase = 12;
     c.tempo = 50;
     SendTempo(c, 0);
-    const QtoSampleSlot& slot = c.melody->samples[0];
-    if (c.samples && slot.used) {
-        const uint8_t options = uint8_t(kSampleValid | (slot.stereo ? kSampleStereo : 0));
-        const SampleDescription description{slot.data,          nullptr, slot.length, options, false,
-                                            slot.bitsPerSample, uint8_t(slot.rateKhz), slot.length};
-        if (SampleMgr_Register(*c.samples, description, slot.data))
-            SampleMgr_Play(*c.samples, slot.data, -1, 0, 127);
-    }
+    PlaySlot(c, 0, 0, 127);
     MidiState_EndOfTrack(*c.channelState, c.melody->contentDurationUs / 100000 + 2);
     return kQtoEnded;
 }

@@ -41,6 +41,16 @@ struct QtoToneChannel {
     uint8_t bendFine;
 };
 
+inline constexpr int32_t kQtoInTrackSlots = 16;
+
+// A sample defined in a track: the one a play of the slot starts, and the
+// last one of its chain.
+struct QtoInTrackSample {
+    const uint8_t* first;
+    const uint8_t* last;
+    bool continuation;  // the next definition chains after `last`
+};
+
 struct QtoPlayContext {
     const QtoMelody* melody;
     int32_t cueMode;
@@ -53,6 +63,7 @@ struct QtoPlayContext {
     MidiState* channelState;
     const MidiRing* output;   // full while its handler has no room
     SampleManager* samples;   // none: sample events only advance time
+    QtoInTrackSample inTrack[kQtoInTrackSlots];
 };
 
 // Tracks from the parsed melody, which must outlive the context, then the

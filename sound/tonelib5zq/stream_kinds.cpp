@@ -8,6 +8,7 @@
 
 #include "sound/tonelib5zq/engine_messages.h"
 #include "sound/tonelib5zq/engine_services.h"
+#include "sound/tonelib5zq/midi_handler.h"
 #include "sound/tonelib5zq/qto_format.h"
 #include "sound/tonelib5zq/zap_register.h"
 
@@ -19,6 +20,12 @@ constexpr int32_t kStreams = 4;
 constexpr uint32_t kFeedBytes = 256;
 constexpr uint8_t kStreamPlaying = 2;
 constexpr int32_t kPcmLevels = 1538;
+constexpr int32_t kNoticeCallBack = 2 << 8 | 5;
+constexpr int32_t kMessageEncode = 1027;
+// Call-back values below are the synchronisation points' (their handle's
+// low bits); the child scheduler takes the upper half.
+constexpr uint8_t kFirstCallBack = 64;
+constexpr uint8_t kLastCallBack = 127;
 
 StreamPlayerData& Player(void* data) { return *static_cast<StreamPlayerData*>(data); }
 StreamHandlerData& Handler(void* data) { return *static_cast<StreamHandlerData*>(data); }
@@ -397,11 +404,8 @@ void Levels(StreamPlayerData& p, const void* payload)
             SendLevels(p, i);
 }
 
-int32_t PlayerMessage(void* data, int32_t index, void* payload)
+int32_t Run(StreamPlayerData& p, int32_t index, void* payload)
 {
-    StreamPlayerData& p = Player(data);
-    if (!payload)
-        return 0;
     switch (index) {
     case 0: Start(p, *static_cast<const SampleStartRecord*>(payload)); return 1;
     case 1: Continue(p, *static_cast<const SampleStartRecord*>(payload)); return 1;
@@ -418,6 +422,118 @@ int32_t PlayerMessage(void* data, int32_t index, void* payload)
     }
 }
 
+uint32_t PayloadSize(int32_t index, const void* payload)
+{
+    switch (index) {
+    case 0:
+    case 1: return sizeof(SampleStartRecord);
+    case 2: return sizeof(SampleStopRecord);
+    case 3: return sizeof(const uint8_t*);
+    case 4:
+        return static_cast<const SampleLevelRecord*>(payload)->operation == 4 ? sizeof(SampleAllLevelsRecord)
+                                                                              : sizeof(SampleLevelRecord);
+    default: return 0;
+    }
+}
+static_assert(sizeof(SampleStartRecord) <= sizeof(StreamOperation::payload));
+static_assert(sizeof(SampleAllLevelsRecord) <= sizeof(StreamOperation::payload));
+
+// The MIDI handler beside the stream player on `sequencer`, or with -1 the
+// one whose decoder is filling its stream (the player's messages then come
+// from that decoder).
+MidiHandlerData* SiblingHandler(const StreamPlayerData& p, int32_t sequencer)
+{
+    ComponentInstance* player = p.own ? p.own->parent : nullptr;
+    for (ComponentInstance* child = player ? *Component_Children(player) : nullptr; child; child = child->nextSibling)
+        if (MidiHandlerData* h = MidiHandler_Data(child))
+            if (h->slot >= 0 && (sequencer < 0 ? h->filling : h->sequencer == sequencer))
+                return h;
+    return nullptr;
+}
+
+bool CallBackTaken(const StreamPlayerData& p, uint8_t value)
+{
+    for (const StreamOperation& operation : p.scheduled)
+        if (operation.inUse && operation.callBack == value)
+            return true;
+    return false;
+}
+
+// The child scheduler: what the decoder sends while it runs ahead of the
+// device waits for a call-back that the handler's stream carries at the
+// event's time. False when nothing is free: the operation runs at once.
+bool Schedule(StreamPlayerData& p, int32_t index, const void* payload, MidiHandlerData& h)
+{
+    StreamOperation* free = nullptr;
+    for (StreamOperation& operation : p.scheduled)
+        if (!operation.inUse) {
+            free = &operation;
+            break;
+        }
+    if (!free)
+        return false;
+    for (int32_t tries = 0; tries <= kLastCallBack - kFirstCallBack; ++tries) {
+        const uint8_t value = p.nextCallBack;
+        p.nextCallBack = value >= kLastCallBack ? kFirstCallBack : uint8_t(value + 1);
+        if (CallBackTaken(p, value))
+            continue;
+        free->index = index;
+        std::memcpy(free->payload, payload, PayloadSize(index, payload));
+        free->callBack = value;
+        free->order = p.nextOrder++;
+        free->inUse = true;
+        MidiEventRecord callBack{kMidiCallBack, 0, 0, value};
+        Component_SendMessage(h.own, kMessageEncode, &callBack);
+        return true;
+    }
+    return false;
+}
+
+// The device has played a call-back of `sequencer`: every operation
+// scheduled up to it runs, in order (the device shows only the last
+// call-back of a block).
+void CallBack(StreamPlayerData& p, int32_t sequencer)
+{
+    if (sequencer < 0 || !SiblingHandler(p, sequencer))
+        return;
+    const uint8_t value = zap_Read(16u * uint32_t(sequencer + 1) + 10) & 0x7F;
+    const StreamOperation* due = nullptr;
+    for (const StreamOperation& operation : p.scheduled)
+        if (operation.inUse && operation.callBack == value)
+            due = &operation;
+    if (!due)
+        return;
+    const uint32_t last = due->order;
+    for (;;) {
+        StreamOperation* first = nullptr;
+        for (StreamOperation& operation : p.scheduled)
+            if (operation.inUse && int32_t(last - operation.order) >= 0 &&
+                (!first || int32_t(first->order - operation.order) > 0))
+                first = &operation;
+        if (!first)
+            return;
+        first->inUse = false;
+        Run(p, first->index, first->payload);
+    }
+}
+
+int32_t PlayerMessage(void* data, int32_t index, void* payload)
+{
+    StreamPlayerData& p = Player(data);
+    if (!payload || index < 0 || index > 4)
+        return 0;
+    if (MidiHandlerData* h = SiblingHandler(p, -1))
+        if (Schedule(p, index, payload, *h))
+            return 1;
+    return Run(p, index, payload);
+}
+
+void PlayerNotice(void* data, int32_t code, int32_t value)
+{
+    if (code == kNoticeCallBack)
+        CallBack(Player(data), value);
+}
+
 void PlayerInitialise(void* data, ComponentInstance* instance)
 {
     std::memset(data, 0, sizeof(StreamPlayerData));
@@ -430,6 +546,7 @@ void PlayerInitialise(void* data, ComponentInstance* instance)
     p.masterVolume = 127;
     p.masterBalance = 64;
     p.percent = 100;
+    p.nextCallBack = kFirstCallBack;
 }
 
 void PlayerSetHandle(uint16_t, void* data) { PlayerInitialise(data, Player(data).own); }
@@ -446,12 +563,17 @@ int32_t PlayerClose(void* data)
     }
     for (int32_t i = 0; i < kStreamRequests; ++i)
         p.requests[i] = StreamRequest{};
+    for (StreamOperation& operation : p.scheduled)
+        operation.inUse = false;
     return 1;
 }
 
 int32_t PlayerStop(void* data, void*)
 {
     SampleStopRecord every{reinterpret_cast<const uint8_t*>(intptr_t(-1)), kEveryChannel};
+    // What was decoded but not yet played is not to sound.
+    for (StreamOperation& operation : Player(data).scheduled)
+        operation.inUse = false;
     Stop(Player(data), every);
     return 1;
 }
@@ -466,6 +588,7 @@ constexpr KindDescriptor kPlayerDescriptor = {
     .childList = PlayerChildren,
     .initialise = PlayerInitialise,
     .close = PlayerClose,
+    .notify = PlayerNotice,
     .methods = {nullptr, PlayerStop},
 };
 
@@ -490,4 +613,20 @@ void StreamPlayer_Service(ComponentInstance* player)
             HandlerRound(Handler(child->data));
         child = next;
     }
+}
+
+void StreamPlayer_Prepare(ComponentInstance* player)
+{
+    if (StreamPlayerData* p = StreamPlayer_Data(player))
+        for (StreamOperation& operation : p->scheduled)
+            operation.inUse = false;
+}
+
+int32_t StreamPlayer_Scheduled(ComponentInstance* player)
+{
+    const StreamPlayerData* p = StreamPlayer_Data(player);
+    int32_t count = 0;
+    for (int32_t i = 0; p && i < kStreamScheduled; ++i)
+        count += p->scheduled[i].inUse ? 1 : 0;
+    return count;
 }

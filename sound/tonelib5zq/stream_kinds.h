@@ -18,6 +18,18 @@ struct StreamRequest {
     bool inUse;
 };
 
+inline constexpr int32_t kStreamScheduled = 32;
+
+// An operation of the stream player's child scheduler: a message decoded
+// ahead of the device, run when the device plays its call-back.
+struct StreamOperation {
+    int32_t index;  // the message's handler index
+    alignas(8) uint8_t payload[64];
+    uint8_t callBack;
+    uint32_t order;
+    bool inUse;
+};
+
 struct StreamPlayerData {
     ComponentInstance* own;
     ComponentInstance* children;
@@ -27,6 +39,9 @@ struct StreamPlayerData {
     uint8_t masterVolume;
     uint8_t masterBalance;
     int32_t percent;
+    StreamOperation scheduled[kStreamScheduled];
+    uint8_t nextCallBack;
+    uint32_t nextOrder;
 };
 
 // Message 1538.
@@ -64,3 +79,8 @@ const KindDescriptor* StreamHandler_Descriptor();
 StreamPlayerData* StreamPlayer_Data(ComponentInstance* player);
 // Feeds every sounding sample of the player and ends those played out.
 void StreamPlayer_Service(ComponentInstance* player);
+// The MIDI handler beside it starts or drops its stream: what was
+// scheduled on that stream's call-backs will not be played.
+void StreamPlayer_Prepare(ComponentInstance* player);
+// The operations waiting for their call-backs (0 for another kind).
+int32_t StreamPlayer_Scheduled(ComponentInstance* player);

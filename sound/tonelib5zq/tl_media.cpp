@@ -7,6 +7,7 @@
 
 #include "platform/sys/sync.h"
 #include "sound/tonelib5zq/plugin_api.h"
+#include "sound/tonelib5zq/output_mixer.h"
 #include "sound/tonelib5zq/port_smf_reader.h"
 #include "sound/tonelib5zq/tl_media.h"
 #include "sound/tonelib5zq/tl_objects.h"
@@ -213,7 +214,7 @@ bool Tl_MelodyFacts(const uint8_t* data, uint32_t length, TlMelodyFacts& out)
         return false;
     if (info.formatKind == kFormatSmf) {
         SmfTextScan scan{};
-        Smf_TextScan("mid", data, length, scan);
+        Engine_ReadByName("mid", data, length, scan);
         std::memcpy(out.texts[1], scan.trackName, kTextBytes);
         std::memcpy(out.texts[4], scan.copyright, kTextBytes);
         std::memcpy(out.texts[6], scan.text, kTextBytes);

@@ -45,22 +45,42 @@ TEST(DelayVoiceTest, SourceEventsAreEchoedOnTheOutputChannelAfterTheDelay)
         range24 = range24 || (c.code == 0xF3 && c.args == std::vector<uint8_t>{0, 24});
     EXPECT_TRUE(range24);
 
-    Delay_Filter(voice, {kMidiChannelVolume, 2, 5, 127});
-    Delay_Filter(voice, {kMidiNoteOn, 2, 0, 60 << 8 | 90});
-    Delay_Filter(voice, {kMidiNoteOn, 4, 0, 62 << 8 | 90});  // another channel
-    Delay_Filter(voice, {kMidiPitchBend, 2, 0, 0x7F << 8 | 0x7F});
-    const std::vector<StreamCommand> echoed = ParseStream(DrainRing(encoder.ring), 0);
-    ASSERT_EQ(echoed.size(), 3u);
-    EXPECT_EQ(echoed[0].code, 0x33);
-    EXPECT_EQ(echoed[0].args[0], 64);
-    EXPECT_EQ(echoed[0].tick, 105u);
-    EXPECT_EQ(echoed[1].code, 0x93);
-    EXPECT_EQ(echoed[1].tick, 205u);
-    EXPECT_EQ(echoed[2].code, 0xE3);
-    EXPECT_EQ(echoed[2].args[0] << 7 | echoed[2].args[1], 8874);
+    // Each record passes the filter, then is written, as in the handler;
+    // the echoes come out at their own time, the source keeps its own.
+    const auto pass = [&](MidiEventRecord r) {
+        Delay_Filter(voice, r);
+        MidiEnc_Event(encoder, r);
+    };
+    pass({kMidiChannelVolume, 2, 5, 127});
+    pass({kMidiNoteOn, 2, 0, 60 << 8 | 90});
+    pass({kMidiNoteOn, 4, 0, 62 << 8 | 90});  // another channel
+    pass({kMidiPitchBend, 2, 0, 0x7F << 8 | 0x7F});
+    pass({kMidiNoteOff, 4, 200, 62 << 8});
+    pass({kMidiNoteOff, 2, 10, 60 << 8});
+    std::vector<StreamCommand> stream;
+    for (const StreamCommand& c : ParseStream(DrainRing(encoder.ring), 0))
+        if (c.code != 0x07)
+            stream.push_back(c);
+    struct Row {
+        uint32_t tick;
+        uint8_t code;
+    } rows[] = {{5, 0x32},   {5, 0x92},   {5, 0x94}, {5, 0xE2},
+                {105, 0x33}, {105, 0x93}, {105, 0xE3}, {205, 0x84}, {215, 0x82}};
+    ASSERT_EQ(stream.size(), std::size(rows));
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        EXPECT_EQ(stream[i].tick, rows[i].tick) << i;
+        EXPECT_EQ(stream[i].code, rows[i].code) << i;
+    }
+    EXPECT_EQ(stream[4].args[0], 64) << "volume x 64 / 127";
+    EXPECT_EQ(stream[6].args[0] << 7 | stream[6].args[1], 8874);
+    Delay_Flush(voice);
+    const std::vector<StreamCommand> tail = ParseStream(DrainRing(encoder.ring), 0);
+    ASSERT_EQ(tail.size(), 2u) << "the bank switch and the last note off's echo";
+    EXPECT_EQ(tail[1].code, 0x83);
+    EXPECT_EQ(tail[1].tick, 100u) << "100 ticks after the source's note off";
 
     // Without a program of its own the voice takes the source's.
-    Delay_Filter(voice, {kMidiBankProgram, 2, 0, 1u << 24 | 33 << 16 | 121 << 8});
+    pass({kMidiBankProgram, 2, 0, 1u << 24 | 33 << 16 | 121 << 8});
     DrainRing(encoder.ring);
     Delay_Set(voice, record);
     const std::vector<StreamCommand> again = ParseStream(DrainRing(encoder.ring), 0);
@@ -71,6 +91,42 @@ TEST(DelayVoiceTest, SourceEventsAreEchoedOnTheOutputChannelAfterTheDelay)
     }
     EXPECT_TRUE(program33);
     EXPECT_TRUE(bank121);
+}
+
+// Echoes wait in a queue of 96; one more is dropped, and the queue still
+// comes out whole and in order.
+TEST(DelayVoiceTest, AFullQueueDropsTheNewestEcho)
+{
+    MidiEncoder encoder;
+    MidiEnc_Init(encoder);
+    DelayVoice voice;
+    Delay_Open(voice, 0, &encoder);
+    DelayRecord record{};
+    record.active = true;
+    record.delay = 1000;
+    record.sourceChannel = 0;
+    record.volumeFactor = 127;
+    Delay_Set(voice, record);
+    DrainRing(encoder.ring);
+    for (int32_t i = 0; i < kDelayEchoes + 1; ++i) {
+        MidiEventRecord r{kMidiChannelVolume, 0, 1, uint32_t(i)};
+        Delay_Filter(voice, r);
+        EXPECT_EQ(r.delta, 1u);
+    }
+    EXPECT_EQ(voice.echoCount, kDelayEchoes);
+    std::vector<uint8_t> values;
+    uint32_t last = 0;
+    Delay_Flush(voice);
+    for (const StreamCommand& c : ParseStream(DrainRing(encoder.ring), 0))
+        if (c.code == 0x30) {
+            values.push_back(c.args[0]);
+            last = c.tick;
+        }
+    ASSERT_EQ(values.size(), size_t(kDelayEchoes));
+    EXPECT_EQ(values.front(), 0);
+    EXPECT_EQ(values.back(), kDelayEchoes - 1) << "the 97th was dropped";
+    EXPECT_EQ(last, uint32_t(kDelayEchoes - 1 + 1000 - (kDelayEchoes + 1) + 1)) << "each at its own time";
+    EXPECT_EQ(voice.echoCount, 0);
 }
 
 bool refuse = false;

@@ -2,9 +2,11 @@
 // along the links with its reports.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
+#include "sound/tonelib5zq/emu.h"
 #include "sound/tonelib5zq/engine.h"
 #include "sound/tonelib5zq/engine_3d.h"
 #include "sound/tonelib5zq/engine_graph.h"
@@ -223,10 +225,79 @@ TEST(GraphKindTest, NodesDriveTheirInstancesAndRoutesReachTheRoutingService)
     EXPECT_FALSE(mixer->active[p]);
     EXPECT_EQ(mixer->channels[p][0].type, 0);
 
+    // The nodes' instances tell the graph when an operation is done: a 3D
+    // operation 5, an output-stage one 6 (a nested preset when released).
+    reports.clear();
+    graph.sink = Sink;
+    int32_t operation[3] = {1, 0, 0};
+    Send_3DOperation(space->instance, k3DStart, operation);
+    EXPECT_EQ(Component_SendMessage(stage->instance, (7 + 1) * 256 + 16, nullptr), 1);
+    EXPECT_EQ(Component_SendMessage(stage->instance, (7 + 1) * 256 + 24, nullptr), 1);
+    int32_t preset = 2;
+    Engine_Configuration().deviceClass = 1;
+    EXPECT_EQ(Component_SendMessage(stage->instance, (7 + 1) * 256 + 80, &preset), 1);
+    EXPECT_EQ(reports.size(), 2u) << "the nested choice waits";
+    EXPECT_EQ(Component_SendMessage(stage->instance, (7 + 1) * 256 + 17, nullptr), 1);
+    Graph_OperationDone(player);
+    EXPECT_EQ(reports, (std::vector<std::pair<int32_t, int32_t>>{
+                           {kGraph3DDone, space->id}, {kGraphOutputDone, stage->id}, {kGraphOutputDone, stage->id}}));
+    graph.sink = nullptr;
+
     ComponentInstance* threeD = space->instance;
     Graph_Deactivate(graph, graph.root);
     EXPECT_EQ(space->instance, nullptr);
     EXPECT_EQ(threeD->state, kComponentFree) << "deactivation closed it";
+    Engine_Stop();
+}
+
+
+// The routing service hands a player's changed channels to its MIDI
+// handler's stream; the mixer starts when the device switches on, after
+// the effect registers, which their kind writes through the indirect pair.
+TEST(GraphKindTest, RoutesReachThePlayersHandlerAndTheMixerStartsWithTheDevice)
+{
+    zap_DriverSelect(kZapDriverTable, 0, 900, true);
+    EngineConfig_Reset();
+    Engine_Configuration().timeSource = 1;
+    ASSERT_EQ(Engine_Start(2, 0), 1);
+    ASSERT_NE(EmuState().registers[116], 15);
+    ComponentInstance* player = nullptr;
+    ComponentInstance* midi = nullptr;
+    ASSERT_EQ(Component_Open(nullptr, 2, nullptr, &player), 1);
+    EXPECT_EQ(EmuState().registers[116], 15) << "the mixer started with the device";
+    int32_t type = kMidiHandlerSmf;
+    ASSERT_EQ(Component_Open(player, 3, &type, &midi), 1);
+
+    ComponentInstance* effect = Component_FindOpen(18, 0);
+    ASSERT_NE(effect, nullptr);
+    EffectState state{true, 5, 0xA5, 0x3C, 0x81};
+    EXPECT_EQ(Component_SendMessage(effect, 4864, &state), 1);
+    EXPECT_EQ(std::vector<uint8_t>(EmuState().bankC, EmuState().bankC + 4), (std::vector<uint8_t>{0x0B, 0xA5, 0x81, 0x3C}));
+    EXPECT_EQ(Component_SendMessage(effect, 4865, nullptr), 1);
+    EXPECT_EQ(std::vector<uint8_t>(EmuState().bankC, EmuState().bankC + 3), (std::vector<uint8_t>(3, 0)))
+        << "the emulation keeps four addresses; the reset writes none that ends in 3";
+
+    const uint8_t p = uint8_t(player->handle);
+    ComponentInstance* service = Component_FindOpen(19, 0);
+    GraphRouteRecord toRoot{2, p, 8, 0, 5};
+    GraphRouteRecord toStream{3, p, 12, 0, 17};
+    MidiRing& ring = MidiHandler_Data(midi)->encoder.ring;
+    const auto take = [&] {
+        std::vector<uint8_t> bytes(kMidiRingSize);
+        bytes.resize(MidiRing_Take(ring, bytes.data(), uint32_t(bytes.size())));
+        return bytes;
+    };
+    // At first every channel counts as changed: all 20 are written, the
+    // routed one with its route's level command.
+    ASSERT_EQ(Component_SendMessage(service, 5120, &toRoot), 1);
+    const std::vector<uint8_t> first = take();
+    EXPECT_EQ(first.size(), 20u * 8 + 4 * 2 * 3);
+    const std::vector<uint8_t> routed{0, 0xF5, 15, 0, 0, 0xF5, 8 * 16 - 34, 127};
+    EXPECT_NE(std::search(first.begin(), first.end(), routed.begin(), routed.end()), first.end());
+    ASSERT_EQ(Component_SendMessage(service, 5120, &toStream), 1);
+    EXPECT_EQ(take(), (std::vector<uint8_t>{0, 0x07, 0x10, 0, 0xF1, 15, 0, 0, 0xF1, 12 * 16 + 70 - 256, 127, 0, 0x07, 0x00}))
+        << "only the changed channel, in the second bank";
+    EXPECT_FALSE(Mixer_Routing()->channels[p][5].changed) << "written once";
     Engine_Stop();
 }
 

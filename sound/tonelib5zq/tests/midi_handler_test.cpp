@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "sound/tonelib5zq/emu.h"
+#include "sound/tonelib5zq/engine_delay.h"
 #include "sound/tonelib5zq/engine_messages.h"
 #include "sound/tonelib5zq/engine_services.h"
 #include "sound/tonelib5zq/midi_handler.h"
@@ -70,6 +71,20 @@ TEST_F(MidiHandlerTest, RecordsPassTheFiltersIntoTheRingAndTheTableAnswers)
     Msg_NoteOn(handler, 3, 0, 64, 100);
     EXPECT_EQ(Ring(handler), (std::vector<uint8_t>{0, 0xD0}));
 
+    // A channel state bound to the handler sets the same words.
+    MidiState state;
+    MidiState_Init(state, kMidiTypeMelody, handler);
+    MidiState_ChannelMode(state, 5, 0);
+    EXPECT_EQ(MidiHandler_Data(handler)->encoder.enable[5], 0u);
+    MidiState_ChannelMode(state, 5, 1);
+    MidiState_ChannelMode(state, 3, 1);
+    state.block.channels[7].mode = 0;
+    MidiState_ChannelTable(state);
+    EXPECT_EQ(MidiHandler_Data(handler)->encoder.enable[3], 1u);
+    EXPECT_EQ(MidiHandler_Data(handler)->encoder.enable[7], 0u);
+    EXPECT_EQ(MidiHandler_Data(handler)->encoder.enable[5], 1u);
+    Msg_MidiBankFlag(handler, 7, 1);
+
     EXPECT_EQ(Msg_MidiBankFlag(handler, 19, 1), 1);
     EXPECT_EQ(Msg_MidiBankFlag(handler, 20, 1), 0) << "the handler has 20 channels";
 
@@ -82,6 +97,61 @@ TEST_F(MidiHandlerTest, RecordsPassTheFiltersIntoTheRingAndTheTableAnswers)
     EXPECT_EQ(Component_SendMessage(handler, 1028, nullptr), 1);
     EXPECT_EQ(Send_PlayerOperation(player, 16, nullptr, nullptr), 1);
     EXPECT_EQ(Component_SendMessage(handler, 1032, nullptr), 0) << "past the table";
+}
+
+// A delay voice under the handler echoes its source channel on a channel
+// of the second bank, each echo at its own time, and the source's events
+// keep theirs; a closed voice echoes nothing.
+TEST_F(MidiHandlerTest, ADelayVoiceEchoesItsChannelAfterTheDelayInTheHandlersStream)
+{
+    ComponentInstance* handler = OpenHandler(kMidiHandlerSmf);
+    ASSERT_NE(handler, nullptr);
+    ComponentInstance* delay = nullptr;
+    int32_t argument = 2;
+    ASSERT_EQ(Component_Open(handler, 15, &argument, &delay), 1);
+    DelayRecord record{};
+    record.active = true;
+    record.delay = 50;
+    record.sourceChannel = 1;
+    record.ownProgram = true;
+    record.bank = 121;
+    record.program = 7;
+    record.volumeFactor = 127;
+    record.sourceRange = 2;
+    EXPECT_EQ(Msg_Delay(delay, &record), 0x12) << "the output channel";
+    Ring(handler);
+
+    Msg_NoteOn(handler, 1, 10, 60, 100);
+    Msg_NoteOn(handler, 0, 20, 64, 100);
+    Msg_NoteOff(handler, 1, 40, 60, 0);
+    Msg_NoteOff(handler, 0, 40, 64, 0);
+    std::vector<std::pair<uint32_t, uint8_t>> timed;
+    for (const StreamCommand& c : ParseStream(Ring(handler), 0))
+        if (c.code != 0x07)
+            timed.emplace_back(c.tick, c.code);
+    EXPECT_EQ(timed, (std::vector<std::pair<uint32_t, uint8_t>>{
+                         {10, 0x91}, {30, 0x90}, {60, 0x92}, {70, 0x81}, {110, 0x80}}))
+        << "the echo of the note off at 120 waits for what follows";
+
+    // When the decoder ends, what is still queued is written after it.
+    ASSERT_EQ(DelayKind_Voice(delay)->echoCount, 1);
+    EXPECT_EQ(DelayKind_Voice(handler), nullptr) << "another kind";
+    EXPECT_EQ(DelayKind_Voice(nullptr), nullptr);
+    MidiHandler_SetSource(handler, {[](void*) { return true; }, nullptr});
+    Component_CallMethod(handler, 15, nullptr);
+    EXPECT_TRUE(MidiHandler_Data(handler)->dataEnded);
+    EXPECT_EQ(DelayKind_Voice(delay)->echoCount, 0);
+    Component_CallMethod(handler, 16, nullptr);
+    Ring(handler);
+
+    ASSERT_EQ(Component_Close(delay), 1);
+    Msg_NoteOn(handler, 1, 0, 62, 100);
+    Msg_NoteOn(handler, 1, 200, 62, 100);
+    timed.clear();
+    for (const StreamCommand& c : ParseStream(Ring(handler), 0))
+        if (c.code != 0x07)
+            timed.emplace_back(c.tick, c.code);
+    EXPECT_EQ(timed, (std::vector<std::pair<uint32_t, uint8_t>>{{0, 0x91}, {200, 0x91}}));
 }
 
 TEST_F(MidiHandlerTest, AHandlerNeedsASequencerSlotAndGivesItBackWhenClosed)

@@ -2,7 +2,9 @@
 // sequencers driving the channel state, read back from the command stream.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <tuple>
 #include <vector>
 
 #include "sound/tonelib5zq/midi_encoding.h"
@@ -142,6 +144,27 @@ TEST(MidiEncodingTest, RingKeepsOneByteFreeAndReportsItsState)
     EXPECT_EQ(Bytes(out, out + 4), (Bytes{5, 6, 7, 8}));
 }
 
+// The extension command carries the waiting time and switches the bank
+// first; a full ring takes neither, and the bank switch is still owed.
+TEST(MidiEncodingTest, ExtensionsSwitchTheBankOnlyWhenWritten)
+{
+    MidiEncoder e;
+    MidiEnc_Init(e);
+    MidiEnc_Event(e, {kMidiNoOperation, 0, 300, 0});
+    MidiEnc_Extension(e, 0x12, 15, 0);
+    EXPECT_EQ(DrainRing(e.ring), (Bytes{0, 0x07, 0x12, 0x82, 0x2C, 0xF2, 15, 0}));
+    MidiEnc_SelectBank(e, 0x00);
+    const uint8_t filler[16] = {};
+    while (MidiRing_State(e.ring) != 3)
+        MidiRing_Put(e.ring, filler, MidiRing_Free(e.ring) > 16 ? 16 : 1);
+    MidiEnc_SelectBank(e, 0x10);
+    MidiEnc_Extension(e, 0x13, 15, 0);
+    EXPECT_EQ(e.bank, 0x00);
+    DrainRing(e.ring);
+    MidiEnc_Extension(e, 0x13, 15, 0);
+    EXPECT_EQ(DrainRing(e.ring), (Bytes{0, 0x07, 0x13, 0, 0xF3, 15, 0}));
+}
+
 TEST(MidiStateTest, DefaultsPerTypeAndVelocityScaling)
 {
     MidiEncoder e;
@@ -205,6 +228,39 @@ TEST(MidiStateTest, RestoreResendsOnlyWhatDiffersFromTheDefaults)
         if (c.code != 0xF5)
             codes.push_back(c.code);
     EXPECT_EQ(codes, (std::vector<uint8_t>{0x01, 0x34, 0xE4, 0x15, 0x25}));
+}
+
+// A channel the melody's program left silent (mode word 0) must stay so
+// after a seek's restore; a channel left out of the enable mask passes only
+// its notes' time.
+TEST(MidiStateTest, ModeWordsAndTheEnableMaskKeepChannelsSilent)
+{
+    MidiEncoder e;
+    MidiEnc_Init(e);
+    MidiState s;
+    MidiState_Init(s, kMidiTypeMelody, &e);
+    s.forwarding = false;
+    MidiState_Program(s, 0, 3, 5, 0);
+    MidiState_ChannelMode(s, 6, 0);
+    EXPECT_EQ(e.enable[6], 1u) << "forwarding was off";
+    DrainRing(e.ring);
+    e.enable[3] = 1;
+    s.forwarding = true;
+    MidiState_Restore(s);
+    EXPECT_EQ(e.enable[3], 0u) << "the program's flag restored";
+    EXPECT_EQ(e.enable[6], 0u) << "the channel modes after the settings";
+    EXPECT_EQ(e.enable[4], 1u);
+    DrainRing(e.ring);
+    MidiState_NoteOn(s, 0, 3, 60, 100);
+    EXPECT_EQ(DrainRing(e.ring), (Bytes{0, 0xD0})) << "a silent channel's note is a no-operation";
+    MidiState_ChannelMode(s, 3, 1);
+    MidiState_NoteOn(s, 0, 3, 60, 100);
+    EXPECT_EQ(DrainRing(e.ring), (Bytes{0, 0x93, 60, 100}));
+
+    MidiState_EnableMask(s, uint16_t(~(1u << 2)));
+    MidiState_NoteOn(s, 7, 2, 60, 100);
+    MidiState_NoteOn(s, 3, 1, 61, 100);
+    EXPECT_EQ(DrainRing(e.ring), (Bytes{10, 0x91, 61, 100})) << "channel 2's note passed only its time";
 }
 
 Bytes Smf(uint16_t format, uint16_t division, const std::vector<Bytes>& tracks, uint16_t declared = 0)
@@ -557,6 +613,159 @@ TEST(QtoSequencerTest, ASampleOnlyMelodyWaitsOutItsSample)
     const std::vector<StreamCommand> commands = ParseStream(DrainRing(encoder.ring), 2);
     ASSERT_FALSE(commands.empty());
     EXPECT_EQ(commands.back().tick, 22u) << "the wait reaches the device";
+}
+
+// Class 1 sample events of a version-4 melody with two extension bytes:
+// the channel is 4 x track + part, the velocity the byte after Y (whose
+// top bits must be clear); a silent run only sets levels.
+TEST(QtoSequencerTest, SampleEventsPlayTheirSlotsOnTheirChannels)
+{
+    struct Sent {
+        int32_t message;
+        int32_t channel;
+        int32_t value;  // velocity, or the level
+    };
+    static std::vector<Sent> sent;
+    static std::vector<std::pair<intptr_t, int32_t>> halves;  // right - left, options
+    const SampleSink sink = [](void*, int32_t message, const void* payload) {
+        const auto& r = *static_cast<const SampleStartRecord*>(payload);
+        if (message == kStreamStart)
+            halves.emplace_back(r.right ? r.right - r.left : -1, r.options);
+        if (message == kStreamStart)
+            sent.push_back({message, static_cast<const SampleStartRecord*>(payload)->channel,
+                            static_cast<const SampleStartRecord*>(payload)->velocity});
+        else if (message == kStreamStop)
+            sent.push_back({message, static_cast<const SampleStopRecord*>(payload)->channel, 0});
+        else if (message == kStreamLevels && static_cast<const SampleLevelRecord*>(payload)->operation < 4)
+            sent.push_back({message, static_cast<const SampleLevelRecord*>(payload)->channel,
+                            static_cast<const SampleLevelRecord*>(payload)->value});
+    };
+    const Bytes sample(100, 0x11);
+    const Bytes track = {0, 0x7F, 0x00, 0x85, 10,    // slot 5, part 2, velocity 20
+                         0, 0x7F, 0x00, 0x05, 0x4A,  // a velocity byte with a top bit: nothing
+                         0, 0x7F, 0x00, 0x3F, 10,    // slot 63: nothing
+                         0, 0x7F, 0x00, 0x06, 10,    // slot 6 holds no sample
+                         0, 0x7F, 0x81, 0xC0 | 9,    // part 3 balance 18
+                         5, 0x7F, 0x01, 0x85, 0,     // stop slot 5 on part 2
+                         0, 0xFF, 0xDF, 0x00};
+    QtoMelody melody{};
+    melody.majorVersion = 4;
+    melody.extensionA = 2;
+    melody.trackCount = 2;
+    melody.tracks[1] = {track.data(), uint32_t(track.size())};
+    melody.samples[5] = {true, false, sample.data(), 100, 8, 4, true, 5, 25000};
+    SampleManager samples;
+    SampleMgr_Init(samples, sink, nullptr);
+    MidiEncoder encoder;
+    MidiEnc_Init(encoder);
+    MidiState state;
+    MidiState_Init(state, kMidiTypeMelody, &encoder);
+    QtoPlayContext c{};
+    c.channelState = &state;
+    c.output = &encoder.ring;
+    c.samples = &samples;
+    Qto_Load(c, melody);
+    Qto_Prepare(c, 0);
+    sent.clear();
+    halves.clear();
+    EXPECT_EQ(RunToEnd(encoder, [&] { return Qto_Fill(c); }).empty(), false);
+    const std::vector<std::tuple<int32_t, int32_t, int32_t>> expected = {
+        {kStreamStart, 6, 20}, {kStreamLevels, 7, 18}, {kStreamStop, 6, 0}};
+    std::vector<std::tuple<int32_t, int32_t, int32_t>> got;
+    for (const Sent& s : sent)
+        got.emplace_back(s.message, s.channel, s.value);
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(state.elapsedUs, 5u * 10000) << "the events' time reached the clock";
+    EXPECT_EQ(halves, (std::vector<std::pair<intptr_t, int32_t>>{{50, kSampleValid | kSampleStereo | 5 << 2}}))
+        << "a stereo sample's right half follows its left";
+
+    // A silent run (forwarding off) only sets levels.
+    Qto_Rewind(c);
+    sent.clear();
+    state.forwarding = false;
+    RunToEnd(encoder, [&] { return Qto_Fill(c); });
+    state.forwarding = true;
+    got.clear();
+    for (const Sent& s : sent)
+        if (s.message != kStreamLevels || s.channel == 7)
+            got.emplace_back(s.message, s.channel, s.value);
+    EXPECT_EQ(got, (std::vector<std::tuple<int32_t, int32_t, int32_t>>{{kStreamLevels, 7, 18}}));
+}
+
+// An exclusive message of track 0: maker, identifier and the rest.
+Bytes Exclusive(uint8_t delta, const Bytes& message)
+{
+    Bytes out = {delta, 0xFF, 0xFF, uint8_t(message.size() >> 8), uint8_t(message.size())};
+    out.insert(out.end(), message.begin(), message.end());
+    return out;
+}
+
+// In-track samples of a version-3 melody: registered, started, chained
+// after a slot left open, played again, and refused when a field is out of
+// range or a chain would change format.
+TEST(QtoSequencerTest, InTrackSamplesRegisterStartChainAndPlay)
+{
+    struct Sent {
+        int32_t message, channel, bytes, bits, rate, start;
+        bool operator==(const Sent&) const = default;
+    };
+    static std::vector<Sent> sent;
+    const SampleSink sink = [](void*, int32_t message, const void* payload) {
+        if (message == kStreamStart || message == kStreamContinue) {
+            const auto& r = *static_cast<const SampleStartRecord*>(payload);
+            sent.push_back({message, r.channel, int32_t(r.bytes), r.bits, r.rateKhz, r.start});
+        } else if (message == kStreamLevels && static_cast<const SampleLevelRecord*>(payload)->operation <= 1) {
+            const auto& r = *static_cast<const SampleLevelRecord*>(payload);
+            sent.push_back({message + r.operation, r.channel, 0, 0, 0, r.value});
+        }
+    };
+    QtoRun run;
+    ASSERT_TRUE(run.Load(Qto({Cat({
+        Exclusive(0, {0x71, 0x81, 0x40 | 10}),                           // channel 1 volume 20
+        Exclusive(0, {0x71, 0x83, 0x40 | 2, 0x40 | 5, 0, 1, 2, 3, 4, 5, 6}),  // start 6 bytes, 4 bits 8 kHz
+        Exclusive(0, {0x71, 0x83, 0x80 | 3, 12, 1, 1, 2, 3, 4}),          // register slot 3, left open
+        Exclusive(0, {0x71, 0x83, 0x80 | 3, 12, 0, 5, 6, 7}),             // chained after it
+        Exclusive(0, {0x71, 0x83, 3, 0x80}),                              // play slot 3 on channel 0
+        Exclusive(0, {0x71, 0x84, 0xC0 | 4, 0x40 | 21, 0, 0, 0, 0, 16, 9, 9, 9}),  // start at 16
+        Exclusive(0, {0x71, 0x83, 5, 0xC0 | 5, 0, 1}),                    // mode 3
+        Exclusive(0, {0x71, 0x83, 5, 0x40 | 6, 0, 1}),                    // no such format
+        Exclusive(0, {0x71, 0x83, 5, 0x40 | 5, 2, 1}),                    // continuation flag 2
+        Exclusive(0, {0x71, 0x83, 16, 0x40 | 5, 0, 1}),                   // slot 16
+        Exclusive(0, {0x71, 0x83, 6, 4, 1, 1, 1}),                        // slot 6, open
+        Exclusive(0, {0x71, 0x83, 6, 13, 0, 2, 2}),                       // another format: refused
+        Exclusive(0, {0x71, 0x83, 0x40 | 2, 5, 0, 8, 8}),                 // slot 2 defined anew
+        Exclusive(0, {0x71, 0x82, 0xC0 | 7}),                             // channel 3 balance 14
+        Exclusive(0, {0x01, 0x83, 7, 0x40 | 5, 0, 1}),                    // another maker
+        Control(0, 0xDF, 0)})})));
+    SampleManager samples;
+    SampleMgr_Init(samples, sink, nullptr);
+    run.context.samples = &samples;
+    sent.clear();
+    run.Run(Qto_Fill);
+    EXPECT_EQ(sent, (std::vector<Sent>{{kStreamLevels, 1, 0, 0, 0, 20},
+                                       {kStreamStart, 1, 6, 4, 8, -1},
+                                       {kStreamContinue, 2, 3, 2, 16, -1},
+                                       {kStreamStart, 0, 4, 2, 16, -1},
+                                       {kStreamContinue, 0, 3, 2, 16, -1},
+                                       {kStreamStart, 3, 3, 4, 32, 16},
+                                       {kStreamLevels + 1, 3, 0, 0, 0, 14}}));
+    int32_t registered = 0;
+    for (const SampleEntry& e : samples.entries)
+        registered += e.used ? 1 : 0;
+    EXPECT_EQ(registered, 6) << "slot 6's second sample was not registered";
+
+    // The sample-channel messages belong to versions 2 and 3 only.
+    for (const char version : {'2', '3', '4'}) {
+        Bytes file = Qto({Cat({Exclusive(0, {0x71, 0x81, 0x40 | 10}), Control(0, 0xDF, 0)})});
+        const auto at = std::search(file.begin(), file.end(), std::begin("vers"), std::end("vers") - 1);
+        ASSERT_NE(at, file.end());
+        at[7] = uint8_t(version);
+        ASSERT_TRUE(run.Load(file)) << version;
+        run.context.samples = &samples;
+        sent.clear();
+        run.Run(Qto_Fill);
+        EXPECT_EQ(sent.size(), version == '4' ? 0u : 1u) << version;
+    }
 }
 
 TEST(QtoSequencerTest, ZeroLengthMelodyEndsOnce)

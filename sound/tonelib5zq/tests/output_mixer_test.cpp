@@ -5,7 +5,10 @@
 #include <utility>
 #include <vector>
 
+#include "sound/tonelib5zq/midi_encoding.h"
 #include "sound/tonelib5zq/output_mixer.h"
+#include "sound/tonelib5zq/port_smf_reader.h"
+#include "sound/tonelib5zq/tests/midi_stream.h"
 
 namespace {
 
@@ -126,6 +129,83 @@ TEST(OutputMixerTest, ScaleClampAndScrambledMix)
     EXPECT_EQ(Mixer_ScrambleMask(0), 0);
     EXPECT_EQ(Mixer_ScrambleMask(64), 0);
     EXPECT_NE(Mixer_ScrambleMask(1), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(EffectRegistersTest, ImagesGoThroughTheIndirectPairAndResetWritesEveryAddress)
+{
+    EffectRegisters effect{};
+    effect.state = EffectState{true, 5, 0xA5, 0x3C, 0x81};
+    EffectRegs_Compute(effect);
+    EXPECT_TRUE(EffectRegs_Valid(effect));
+    Writes w;
+    EffectRegs_Apply(effect, Keep, &w);
+    EXPECT_EQ(w, (Writes{{114, 0}, {115, 0x0B}, {114, 1}, {115, 0xA5}, {114, 2}, {115, 0x81}, {114, 3}, {115, 0x3C}}));
+
+    w.clear();
+    EffectRegs_Reset(effect, Keep, &w);
+    EXPECT_EQ(std::vector<uint8_t>(effect.values, effect.values + 6), (std::vector<uint8_t>{7, 3, 1, 7, 3, 1}));
+    EXPECT_EQ(effect.images[0], 0u) << "the state is neutral again";
+    std::vector<uint8_t> addresses;
+    for (size_t i = 0; i + 1 < w.size(); i += 2) {
+        EXPECT_EQ(w[i].first, 114u);
+        EXPECT_EQ(w[i + 1], (std::pair<uint32_t, uint8_t>{115, 0}));
+        addresses.push_back(w[i].second);
+    }
+    EXPECT_EQ(addresses, (std::vector<uint8_t>{0, 1, 2, 16, 17, 48, 50, 52, 54, 56, 58, 60, 62, 64, 66, 68, 70, 72,
+                                               74, 76, 78, 80}));
+}
+
+TEST(OutputMixerTest, ChannelRoutesTakeTheirRouteTypesLevelCommand)
+{
+    struct Row {
+        uint8_t type, command;
+    } rows[] = {{2, 3}, {3, 14}, {10, 126}, {11, 3}, {12, 6}, {18, 102}, {19, 3}, {0, 3}};
+    for (const Row& row : rows)
+        EXPECT_EQ(Mixer_LevelCommand(row.type), row.command) << int(row.type);
+    MixerState mixer{};
+    mixer.channels[3][2] = MixerChannel{true, 12, 90, true};
+    MidiEncoder encoder;
+    MidiEnc_Init(encoder);
+    Mixer_RouteChannels(mixer, 4, encoder);
+    Mixer_RouteChannels(mixer, -1, encoder);
+    EXPECT_EQ(MidiRing_State(encoder.ring), 0) << "four players";
+    Mixer_RouteChannels(mixer, 3, encoder);
+    EXPECT_EQ(DrainRing(encoder.ring), (std::vector<uint8_t>{0, 0xF2, 15, 0, 0, 0xF2, 6, 90}));
+    EXPECT_FALSE(mixer.channels[3][2].changed);
+    EXPECT_EQ(EffectRegs_Instance(), nullptr) << "no engine";
+}
+
+TEST(EngineRoutinesTest, ReadersAreFoundByNameInAnyCase)
+{
+    const std::vector<uint8_t> file =
+        SmfFile(0, 480, {{0, 0xFF, 0x03, 4, 'S', 'o', 'n', 'g', 0, 0xFF, 0x2F, 0}});
+    struct Row {
+        const char* name;
+        int32_t result;
+    } rows[] = {{"mid", 0}, {"MiD", 0}, {"midi", -1}, {"", -1}, {nullptr, -1}};
+    for (const Row& row : rows) {
+        SmfTextScan scan{};
+        EXPECT_EQ(Engine_ReadByName(row.name, file.data(), uint32_t(file.size()), scan), row.result)
+            << (row.name ? row.name : "none");
+        EXPECT_STREQ(scan.trackName, row.result == 0 ? "Song" : "");
+    }
+}
+
+TEST(EngineRoutinesTest, TheDefaultProfileIsTheFirstOfClassC6)
+{
+    DeviceProfileRecord table[3] = {{0xC4, {}}, {0xC6, {1}}, {0xC6, {2}}};
+    EXPECT_EQ(Engine_DefaultProfile(table, 3), &table[1]);
+    EXPECT_EQ(Engine_DefaultProfileIndex(), 1);
+    EXPECT_EQ(Engine_DefaultProfile(table, 1), nullptr);
+    EXPECT_EQ(Engine_DefaultProfileIndex(), 1) << "kept from the last one found";
+    const DeviceProfileRecord* builtIn = Engine_DefaultProfile();
+    ASSERT_NE(builtIn, nullptr);
+    EXPECT_EQ(builtIn->deviceClass, 0xC6);
+    EXPECT_EQ(Engine_DefaultProfileIndex(), 0);
 }
 
 }  // namespace

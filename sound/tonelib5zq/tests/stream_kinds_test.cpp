@@ -27,8 +27,9 @@ protected:
         ASSERT_EQ(Component_Open(player, 4, nullptr, &stream), 1);
         SampleMgr_Init(samples, Msg_StreamSink, stream);
     }
-    // Renders `ms` milliseconds, serving the stream player before each
-    // block; the left channel of bus 0.
+    // Renders `ms` milliseconds, serving the device's interrupts (its
+    // call-backs open scheduled samples), the MIDI handler and the stream
+    // player before each block; the left channel of bus 0.
     std::vector<int16_t> Render(int32_t ms)
     {
         static int32_t buffers[kEmuBuffers][kEmuBufferSamples];
@@ -37,6 +38,7 @@ protected:
             pointers[b] = buffers[b];
         std::vector<int16_t> left;
         for (int32_t block = 0; block < ms / 4; ++block) {
+            EngineServices_Interrupt();
             MidiHandler_Service(midi);
             StreamPlayer_Service(stream);
             Emu_RenderBlock(pointers, kEmuBlockFrames);
@@ -194,6 +196,118 @@ TEST_F(StreamKindsTest, ASampleOnlyMelodySoundsItsSampleThroughThePlayer)
     EXPECT_EQ(Peak(pcm, 2150, 2600), 0);
     EXPECT_FALSE(MidiHandler_Data(midi)->playing) << "the melody waited out its sample and ended";
     EXPECT_EQ(Handlers(), 0);
+}
+
+
+// A melody's sample events: the sample of slot 1 at tick 50 (500 ms) on
+// sample channel 1. The decoder runs far ahead of the device, so the
+// opening waits for the call-back the stream carries at that point; a
+// volume event before it sets the channel's level; a stop at tick 120
+// (1.2 s) cuts the one-second sample.
+TEST_F(StreamKindsTest, AMelodysSampleEventsSoundAtTheirTimeInTheStream)
+{
+    static const std::vector<uint8_t> data = Noise(4000, 7);
+    static const std::vector<uint8_t> track = {0,  0x7F, 0x80, 0x40 | 20,  // channel 1 volume 40
+                                               50, 0x7F, 0x00, 0x41,        // play slot 1 on channel 1
+                                               0,  0x7F, 0x00, 0x7F,        // slot 63: none
+                                               70, 0x7F, 0x01, 0x41,        // stop it
+                                               80, 0xFF, 0xDF, 0x00};
+    static QtoMelody melody;
+    melody = {};
+    melody.majorVersion = 4;
+    melody.extensionA = 1;
+    melody.trackCount = 1;
+    melody.tracks[0] = {track.data(), uint32_t(track.size())};
+    melody.samples[1] = {true, false, data.data(), 4000, 8, 4, false, 0, 1000000};
+    int32_t type = kMidiHandlerMelody;
+    ASSERT_EQ(Component_Open(player, 3, &type, &midi), 1);
+    static MidiState state;
+    MidiState_Init(state, kMidiTypeMelody, midi);
+    static QtoPlayContext context;
+    context = {};
+    context.channelState = &state;
+    context.output = &MidiHandler_Data(midi)->encoder.ring;
+    context.samples = &samples;
+    Qto_Load(context, melody);
+    Qto_Prepare(context, 0);
+    MidiHandler_SetSource(midi, {FillQto, &context});
+    Component_CallMethod(midi, 15, nullptr);
+    EXPECT_TRUE(MidiHandler_Data(midi)->dataEnded) << "the whole melody was decoded at the start";
+    EXPECT_EQ(Handlers(), 0) << "the sample waits for its time";
+    EXPECT_EQ(samples.channelVolume[1], 40);
+    const std::vector<int16_t> pcm = Render(1600);
+    EXPECT_EQ(Peak(pcm, 0, 480), 0);
+    EXPECT_GT(Peak(pcm, 560, 1150), 300);
+    EXPECT_EQ(Peak(pcm, 1300, 1600), 0) << "stopped before its data ran out";
+    EXPECT_EQ(Handlers(), 0);
+}
+
+
+// What the decoder sends while it fills waits for its call-back; every
+// message form keeps its whole record until then.
+TEST_F(StreamKindsTest, TheSchedulerKeepsEachMessageUntilItsCallBack)
+{
+    int32_t type = kMidiHandlerMelody;
+    ASSERT_EQ(Component_Open(player, 3, &type, &midi), 1);
+    static SampleManager* manager;
+    manager = &samples;
+    const auto fill = [](void*) {
+        SampleMgr_SetAll(*manager, 30, 20, 90, 10);
+        SampleMgr_SetChannelVolume(*manager, 3, 55);
+        return true;
+    };
+    MidiHandler_SetSource(midi, {fill, nullptr});
+    Component_CallMethod(midi, 15, nullptr);
+    const StreamPlayerData& p = *StreamPlayer_Data(stream);
+    EXPECT_EQ(p.channelVolume[15], 127) << "not yet played";
+    Render(40);
+    EXPECT_EQ(p.channelVolume[15], 30);
+    EXPECT_EQ(p.channelBalance[15], 20);
+    EXPECT_EQ(p.masterVolume, 90);
+    EXPECT_EQ(p.masterBalance, 10);
+    EXPECT_EQ(p.channelVolume[3], 55) << "in order, after the others";
+}
+
+
+// A melody with more timed sample messages than the stream player can
+// hold: the decoder waits (busy 3) until call-backs have played, so every
+// message keeps its time and order.
+TEST_F(StreamKindsTest, TheDecoderWaitsWhileTheStreamPlayerHoldsTooMuch)
+{
+    static std::vector<uint8_t> track;
+    track.clear();
+    for (uint8_t i = 0; i < 40; ++i)
+        track.insert(track.end(), {2, 0x7F, 0x80, uint8_t(0x40 | (i + 1))});  // channel 1 volume 2 x (i + 1)
+    track.insert(track.end(), {0, 0xFF, 0xDF, 0x00});
+    static QtoMelody melody;
+    melody = {};
+    melody.majorVersion = 4;
+    melody.extensionA = 1;
+    melody.trackCount = 1;
+    melody.tracks[0] = {track.data(), uint32_t(track.size())};
+    int32_t type = kMidiHandlerMelody;
+    ASSERT_EQ(Component_Open(player, 3, &type, &midi), 1);
+    static MidiState state;
+    MidiState_Init(state, kMidiTypeMelody, midi);
+    static QtoPlayContext context;
+    context = {};
+    context.channelState = &state;
+    context.output = &MidiHandler_Data(midi)->encoder.ring;
+    context.samples = &samples;
+    Qto_Load(context, melody);
+    Qto_Prepare(context, 0);
+    MidiHandler_SetSource(midi, {FillQto, &context});
+    Component_CallMethod(midi, 15, nullptr);
+    EXPECT_FALSE(MidiHandler_Data(midi)->dataEnded);
+    EXPECT_EQ(StreamPlayer_Scheduled(stream), kStreamScheduled - 3);
+    EXPECT_EQ(Component_SendMessage(midi, 1028, nullptr), 3);
+    // 40 events 20 ms apart.
+    Render(400);
+    EXPECT_LT(StreamPlayer_Data(stream)->channelVolume[1], 80) << "the last ones wait for their time";
+    Render(600);
+    EXPECT_TRUE(MidiHandler_Data(midi)->dataEnded);
+    EXPECT_EQ(StreamPlayer_Scheduled(stream), 0);
+    EXPECT_EQ(StreamPlayer_Data(stream)->channelVolume[1], 80);
 }
 
 }  // namespace
