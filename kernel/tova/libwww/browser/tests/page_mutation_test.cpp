@@ -138,6 +138,11 @@ TEST_F(PageChangeTableTest, EachChangeLaysThePageOutAsAFreshMakeByItsOwnPath)
          [](PageMutationTest* t) { return t->SetAttr(t->ById("c"), "colspan", "2"); },
          "<table><tr><td id=c colspan=2>one</td><td>two</td></tr><tr><td>three</td><td>four</td></tr></table>",
          "remake"},
+        {"a row made relative before a floated row",
+         "<table><tr id=r><td>one</td></tr><tr style=\"float:left\"><td>two</td></tr></table>",
+         [](PageMutationTest* t) { return t->SetAttr(t->ById("r"), "style", "position:relative;left:4px"); },
+         "<table><tr id=r style=\"position:relative;left:4px\"><td>one</td></tr><tr style=\"float:left\"><td>two</td></tr></table>",
+         "remake"},
         {"text data", "<div id=a>short</div><div>two</div>",
          [](PageMutationTest* t) {
              const tova_pix text = TTree_FirstChild(&t->Outline()->fTree, t->ById("a"));
