@@ -688,10 +688,15 @@ tova_bool TPageEditor_EnterTable(TPageEditor* editor, tova_pix table, tova_bool*
 tova_bool TPageEditor_LeaveTable(TPageEditor* editor, tova_pix table)
 {
     if (!TPageEditor_TableInfoOf(editor, table)) return tova_true;
-    const int32_t old = TPageEditor_TableWord(editor, table, TOVA_EDITOR_TABLE_HEIGHT);
     if (!TPageEditor_LayoutTableHeight(editor, table)) return tova_false;
     const int32_t height = TPageEditor_TableWord(editor, table, TOVA_EDITOR_TABLE_HEIGHT);
-    return TPageEditor_PropagateOverhang(editor, table, height - old + 1, TOVA_EDITOR_REACH_NONE_LEFT,
+    // The wrapper is as high as the table now, whatever it held before: a
+    // re-format that lowered it, or a table that came out one pixel lower
+    // than its last layout, must not leave the wrapper as it was.
+    const tova_pix wrapper = Parent(editor, table);
+    if (TypeOf(editor, wrapper) == TOVA_EDITOR_TYPEID_BLOCK)
+        TPageEditor_EditAs<TEditorBlock>(editor, wrapper, [](TEditorBlock* b) { b->fHeight = 0; });
+    return TPageEditor_PropagateOverhang(editor, table, height, TOVA_EDITOR_REACH_NONE_LEFT,
                                          TOVA_EDITOR_REACH_NONE_RIGHT, 0, TOVA_EDITOR_REACH_NONE_LEFT,
                                          TOVA_EDITOR_REACH_NONE_RIGHT);
 }

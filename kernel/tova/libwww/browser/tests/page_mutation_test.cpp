@@ -143,6 +143,11 @@ TEST_F(PageChangeTableTest, EachChangeLaysThePageOutAsAFreshMakeByItsOwnPath)
          [](PageMutationTest* t) { return t->SetAttr(t->ById("r"), "style", "position:relative;left:4px"); },
          "<table><tr id=r style=\"position:relative;left:4px\"><td>one</td></tr><tr style=\"float:left\"><td>two</td></tr></table>",
          "remake"},
+        {"a cell floated in a table with rules between columns",
+         "<table border=1 rules=cols><tr><td></td></tr><tr><td id=c>t</td></tr></table>",
+         [](PageMutationTest* t) { return t->SetAttr(t->ById("c"), "style", "float:left"); },
+         "<table border=1 rules=cols><tr><td></td></tr><tr><td id=c style=\"float:left\">t</td></tr></table>",
+         "remake"},
         {"text data", "<div id=a>short</div><div>two</div>",
          [](PageMutationTest* t) {
              const tova_pix text = TTree_FirstChild(&t->Outline()->fTree, t->ById("a"));
