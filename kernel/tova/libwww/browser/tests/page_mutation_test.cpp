@@ -156,6 +156,12 @@ TEST_F(PageChangeTableTest, EachChangeLaysThePageOutAsAFreshMakeByItsOwnPath)
          },
          "<div id=a>a longer text that wraps over the width of the view at least once</div><div>two</div>",
          "reformat"},
+        {"text data after a line break, whose old text began with a blank", "<p id=a>x<br> line one</p>",
+         [](PageMutationTest* t) {
+             const tova_pix text = TTree_LastChild(&t->Outline()->fTree, t->ById("a"));
+             return TNetDoc_SetText(t->Doc(), text, "two words", 9, 0);
+         },
+         "<p id=a>x<br>two words</p>", "reformat"},
     };
     for (const ChangeCase& c : cases) {
         SCOPED_TRACE(c.fName);
