@@ -162,6 +162,13 @@ TEST_F(PageChangeTableTest, EachChangeLaysThePageOutAsAFreshMakeByItsOwnPath)
              return TNetDoc_SetText(t->Doc(), text, "two words", 9, 0);
          },
          "<p id=a>x<br>two words</p>", "reformat"},
+        {"text data narrowed so that its first word fits on the line before",
+         "<p id=a>x<br>onea few more words that wrap<!---->two words.</p>",
+         [](PageMutationTest* t) {
+             const tova_pix text = TTree_LastChild(&t->Outline()->fTree, t->ById("a"));
+             return TNetDoc_SetText(t->Doc(), text, "x.", 2, 0);
+         },
+         "<p id=a>x<br>onea few more words that wrap<!---->x.</p>", "reformat"},
     };
     for (const ChangeCase& c : cases) {
         SCOPED_TRACE(c.fName);
