@@ -689,14 +689,10 @@ tova_bool TPageEditor_LeaveTable(TPageEditor* editor, tova_pix table)
 {
     if (!TPageEditor_TableInfoOf(editor, table)) return tova_true;
     if (!TPageEditor_LayoutTableHeight(editor, table)) return tova_false;
-    const int32_t height = TPageEditor_TableWord(editor, table, TOVA_EDITOR_TABLE_HEIGHT);
-    // The wrapper is as high as the table now, whatever it held before: a
-    // re-format that lowered it, or a table that came out one pixel lower
-    // than its last layout, must not leave the wrapper as it was.
-    const tova_pix wrapper = Parent(editor, table);
-    if (TypeOf(editor, wrapper) == TOVA_EDITOR_TYPEID_BLOCK)
-        TPageEditor_EditAs<TEditorBlock>(editor, wrapper, [](TEditorBlock* b) { b->fHeight = 0; });
-    return TPageEditor_PropagateOverhang(editor, table, height, TOVA_EDITOR_REACH_NONE_LEFT,
+    // Always a change: the wrapper is measured again from the table, whatever
+    // it held (a re-format lowers it; a table may come out a pixel lower than
+    // its last layout), and the walk goes up only as far as heights change.
+    return TPageEditor_PropagateOverhang(editor, table, 1, TOVA_EDITOR_REACH_NONE_LEFT,
                                          TOVA_EDITOR_REACH_NONE_RIGHT, 0, TOVA_EDITOR_REACH_NONE_LEFT,
                                          TOVA_EDITOR_REACH_NONE_RIGHT);
 }
