@@ -1161,9 +1161,7 @@ void TPageEditor_UnwrapParagraph(TPageEditor* editor, tova_pix paragraph)
 namespace {
 
 // One fragment for the rest of each text from `first` on: the first one's
-// text from where it starts, every later text whole. A text's first fragment
-// starts at its text again: the blanks a line start dropped from it were the
-// old characters', and the new ones are the wrapping's to drop or keep.
+// text from where it starts, every later text whole.
 void JoinFragmentsFrom(TPageEditor* e, tova_pix first)
 {
     TTree* tree = &e->fTree;
@@ -1177,7 +1175,7 @@ void JoinFragmentsFrom(TPageEditor* e, tova_pix first)
         }
         const TEditorText t = TPageEditor_CopyOf<TEditorText>(e, text);
         TPageEditor_EditAs<TEditorTextFragment>(e, kept, [&](TEditorTextFragment* f) {
-            if (kept != first || kept == TTree_FirstChild(tree, text)) f->fStart = t.fStart;
+            if (kept != first) f->fStart = t.fStart;
             f->fLength = t.fStart + t.fLength - f->fStart;
             f->fLineY = INT_MIN;
         });
