@@ -269,7 +269,12 @@ int32_t FindPointIn(TPageEditor* e, const Operation& op, tova_pix parent_element
             type = TypeOf(e, p->fParent);
             // The cell operation goes on as from inside an anonymous cell's content.
         }
-        const bool cascade = op.fAncestor < 0 || TPageEditor_HasAncestorTypeBelow(e, container, ref->fBefore, op.fAncestor);
+        // A container of the wanted type counts as that ancestor: a row whose
+        // row group is the container, going before what an anonymous row of
+        // that group holds, goes between the anonymous rows, as a whole make
+        // puts it, not into a table of its own inside their cell.
+        const bool cascade = op.fAncestor < 0 || TypeOf(e, container) == op.fAncestor ||
+                             TPageEditor_HasAncestorTypeBelow(e, container, ref->fBefore, op.fAncestor);
         if (cascade) {
             const int32_t result = RunAll(e, StepsFor(op.fSplits, RowCount(op.fSplits), type), p);
             if (result != TOVA_E_OK) return result;

@@ -688,10 +688,11 @@ tova_bool TPageEditor_EnterTable(TPageEditor* editor, tova_pix table, tova_bool*
 tova_bool TPageEditor_LeaveTable(TPageEditor* editor, tova_pix table)
 {
     if (!TPageEditor_TableInfoOf(editor, table)) return tova_true;
-    const int32_t old = TPageEditor_TableWord(editor, table, TOVA_EDITOR_TABLE_HEIGHT);
     if (!TPageEditor_LayoutTableHeight(editor, table)) return tova_false;
-    const int32_t height = TPageEditor_TableWord(editor, table, TOVA_EDITOR_TABLE_HEIGHT);
-    return TPageEditor_PropagateOverhang(editor, table, height - old + 1, TOVA_EDITOR_REACH_NONE_LEFT,
+    // Always a change: the wrapper is measured again from the table, whatever
+    // it held (a re-format lowers it; a table may come out a pixel lower than
+    // its last layout), and the walk goes up only as far as heights change.
+    return TPageEditor_PropagateOverhang(editor, table, 1, TOVA_EDITOR_REACH_NONE_LEFT,
                                          TOVA_EDITOR_REACH_NONE_RIGHT, 0, TOVA_EDITOR_REACH_NONE_LEFT,
                                          TOVA_EDITOR_REACH_NONE_RIGHT);
 }

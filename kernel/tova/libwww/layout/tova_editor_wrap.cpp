@@ -1184,7 +1184,8 @@ void JoinFragmentsFrom(TPageEditor* e, tova_pix first)
 
 }  // namespace
 
-tova_bool TPageEditor_RewrapFromLine(TPageEditor* editor, tova_pix paragraph, tova_pix item, int32_t* out_line_y)
+tova_bool TPageEditor_RewrapFromLine(TPageEditor* editor, tova_pix paragraph, tova_pix item, tova_bool may_narrow,
+                                     int32_t* out_line_y)
 {
     TTree* tree = &editor->fTree;
     const TEditorParagraph p = TPageEditor_CopyOf<TEditorParagraph>(editor, paragraph);
@@ -1201,6 +1202,7 @@ tova_bool TPageEditor_RewrapFromLine(TPageEditor* editor, tova_pix paragraph, to
             if (at == item || at == r.fLast) break;
         }
     }
+    if (line && may_narrow) line = TTree_Prev(tree, line);
     if (!line || line == TTree_FirstChild(tree, p.fLineRoot)) return tova_false;
     const TEditorLineRecord from = TPageEditor_Read(editor, line, &TEditorLine::fLine);
     // Plain text and line breaks only: every other item of a line carries what its line placed.

@@ -65,10 +65,13 @@ void TPageEditor_UnwrapForMeasure(TPageEditor* editor, tova_pix paragraph);
 // The text of `item` (a text fragment of the paragraph) changed from its
 // start on: the paragraph's lines before the one that holds it stay, and its
 // next wrap starts at that line (whose y goes to out_line_y, in the
-// paragraph). False when the paragraph must be wrapped whole instead: its
-// first line, floats or inline boxes in the lines that follow, or another
-// paragraph's wrap waiting to go on.
-tova_bool TPageEditor_RewrapFromLine(TPageEditor* editor, tova_pix paragraph, tova_pix item, int32_t* out_line_y);
+// paragraph). With `may_narrow` the text may have become narrower: the word
+// that begins its line, which did not fit on the line before, may fit there
+// now, so the wrap starts a line earlier. False when the paragraph must be
+// wrapped whole instead: its first line, floats or inline boxes in the lines
+// that follow, or another paragraph's wrap waiting to go on.
+tova_bool TPageEditor_RewrapFromLine(TPageEditor* editor, tova_pix paragraph, tova_pix item, tova_bool may_narrow,
+                                     int32_t* out_line_y);
 // With unbounded width: the smallest width when any two characters may break
 // (the tallest text or the longest unbreakable run, the smaller), the longest
 // unbreakable run, the widest line and the lines laid end to end; each out

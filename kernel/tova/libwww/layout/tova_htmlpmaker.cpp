@@ -601,7 +601,7 @@ int32_t THTMLPageMaker_TextAppended(TPageMaker* base, tova_pix item, int32_t off
         return TPageMaker_TextReplaced(base, item, offset, length, shift, 0);
     // The lines before the one that grew stay as they are, where the wrap allows it.
     int32_t line_y = 0;
-    if (!TPageEditor_RewrapFromLine(editor, paragraph, grown, &line_y))
+    if (!TPageEditor_RewrapFromLine(editor, paragraph, grown, tova_false, &line_y))
         line_y = 0;
     int32_t x = 0, y = 0;
     (void)TPageEditor_ItemPosition(editor, paragraph, &x, &y);

@@ -652,13 +652,14 @@ int32_t TextReplaced(TPageMaker* base, tova_pix item, int32_t offset, int32_t le
         return queued == TOVA_E_OK ? THTMLPageMaker_WorkOffChanges(self) : queued;
     }
     // The text's fragments follow its characters to their new place; the
-    // paragraph is wrapped again from the line the text begins on, or whole
-    // (one fragment then spans the text) where its lines cannot be kept.
+    // paragraph is wrapped again from the line before the one the text begins
+    // on (a narrower text may pull its first word up), or whole (one fragment
+    // then spans the text) where its lines cannot be kept.
     TPageEditor_SetTextRange(editor, text, offset, length, shift, nullptr);
     // A text that begins with another item than its fragment has a background reopened there: no line kept.
     const tova_pix first = TTree_FirstChild(&editor->fTree, text);
     int32_t line_y = 0;
-    if (!TPageEditor_RewrapFromLine(editor, paragraph, first, &line_y)) {
+    if (!TPageEditor_RewrapFromLine(editor, paragraph, first, tova_true, &line_y)) {
         TPageEditor_UnwrapParagraph(editor, paragraph);
         line_y = 0;
     }

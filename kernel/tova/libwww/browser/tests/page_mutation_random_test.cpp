@@ -1,11 +1,14 @@
 // Random document changes on the sample pages: whatever a run of changes
 // does to a made page, the page's layout ends as a fresh make of the
 // changed document lays it out. The run is short by default; the
-// environment variable TOVA_MUTATION_CHANGES asks for more changes.
+// environment variable TOVA_MUTATION_CHANGES asks for more changes,
+// TOVA_MUTATION_PAGES (names, comma-separated) for some pages only and
+// TOVA_MUTATION_SEED for another sequence, so that long runs can be split.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -21,7 +24,29 @@ const char* const kPages[] = {"blocklink", "bodytext", "clip",     "colours",  "
                               "relative",  "served",   "styles",   "table",    "tableflow", "tablestyles",
                               "relblocks", "scrollbox", "tablefold"};
 
-std::string ReadPage(const char* name)
+// The pages a run goes through: all, or those the environment names.
+std::vector<std::string> PagesOfRun()
+{
+    std::vector<std::string> pages;
+    const char* asked = getenv("TOVA_MUTATION_PAGES");
+    if (asked == nullptr || *asked == '\0') {
+        for (const char* page : kPages) pages.push_back(page);
+        return pages;
+    }
+    std::stringstream names(asked);
+    std::string name;
+    while (std::getline(names, name, ','))
+        if (!name.empty()) pages.push_back(name);
+    return pages;
+}
+
+uint32_t SeedOfRun(uint32_t seed)
+{
+    const char* asked = getenv("TOVA_MUTATION_SEED");
+    return asked && *asked ? uint32_t(strtoul(asked, nullptr, 0)) : seed;
+}
+
+std::string ReadPage(const std::string& name)
 {
     std::ifstream in(std::string(NX_SOURCE_DIR) + "/tests/pages/" + name + ".html");
     std::stringstream text;
@@ -86,8 +111,16 @@ protected:
         const int32_t pick = random->Below(int32_t(children.size()) + 1);
         return pick < int32_t(children.size()) ? children[size_t(pick)] : tova_pix_nil;
     }
+    // Whether the item is a list item or lies in one.
+    bool InListItem(tova_pix at)
+    {
+        for (; at; at = Parent(at))
+            if (TagOf(at) == "li") return true;
+        return false;
+    }
     // A container that takes the node (a block or an inline) and is not inside
-    // it; a list item goes into no list item, which markup cannot write.
+    // it; a list item goes nowhere inside a list item, which markup cannot
+    // write (read again, the inner item closes the outer one).
     tova_pix SomeContainer(Random* random, tova_pix node, bool block)
     {
         std::vector<tova_pix> places;
@@ -96,7 +129,7 @@ protected:
         const bool item = node != tova_pix_nil && TagOf(node) == "li";
         for (const tova_pix at : BodyNodes()) {
             const std::string tag = TagOf(at);
-            if ((block ? TakesBlocks(tag) : TakesInlines(tag)) && !(item && tag == "li") &&
+            if ((block ? TakesBlocks(tag) : TakesInlines(tag)) && !(item && InListItem(at)) &&
                 (node == tova_pix_nil || !TPageOutline_IsAncestorOf(outline, node, at)))
                 places.push_back(at);
         }
@@ -199,7 +232,12 @@ protected:
                 continue;
             if (item.rfind("TEXTFRAGMENT", 0) == 0) {
                 const size_t open = item.find('\''), close = item.rfind('\'');
-                text += item.substr(open + 1, close - open - 1);
+                const std::string piece = item.substr(open + 1, close - open - 1);
+                // A text of blanks alone after a blank shows as nothing (no
+                // width), where markup joining it to the text before drops it.
+                const bool unseen = item.compare(item.size() - 3, 3, " w0") == 0 &&
+                                    std::all_of(piece.begin(), piece.end(), [](char c) { return uint8_t(c) <= 0x20; });
+                if (!unseen) text += piece;
                 continue;
             }
             flush();
@@ -214,10 +252,12 @@ TEST_F(PageMutationRandomTest, RandomChangesEndInTheLayoutOfAFreshMake)
 {
     const char* asked = getenv("TOVA_MUTATION_CHANGES");
     const int32_t total = asked ? atoi(asked) : 60;
-    const int32_t per_page = total / int32_t(sizeof(kPages) / sizeof(kPages[0])) + 1;
-    Random random(0x5eed);
+    const std::vector<std::string> pages = PagesOfRun();
+    ASSERT_FALSE(pages.empty()) << "TOVA_MUTATION_PAGES names no page";
+    const int32_t per_page = total / int32_t(pages.size()) + 1;
+    Random random(SeedOfRun(0x5eed));
     int32_t made = 0;
-    for (const char* page : kPages) {
+    for (const std::string& page : pages) {
         if (made >= total) break;
         SCOPED_TRACE(page);
         const std::string html = ReadPage(page);
@@ -274,10 +314,12 @@ TEST_F(PageMutationRandomTest, EachChangeLaysThePageOutAsAWholeMake)
 {
     const char* asked = getenv("TOVA_MUTATION_CHANGES");
     const int32_t total = asked ? atoi(asked) : 120;
-    const int32_t per_page = total / int32_t(sizeof(kPages) / sizeof(kPages[0])) + 1;
-    Random random(0xc0ffee);
+    const std::vector<std::string> pages = PagesOfRun();
+    ASSERT_FALSE(pages.empty()) << "TOVA_MUTATION_PAGES names no page";
+    const int32_t per_page = total / int32_t(pages.size()) + 1;
+    Random random(SeedOfRun(0xc0ffee));
     int32_t made = 0, in_place = 0;
-    for (const char* page : kPages) {
+    for (const std::string& page : pages) {
         if (made >= total) break;
         SCOPED_TRACE(page);
         ASSERT_TRUE(Load(ReadPage(page)));
@@ -295,7 +337,10 @@ TEST_F(PageMutationRandomTest, EachChangeLaysThePageOutAsAWholeMake)
             ASSERT_EQ(changed_layout, WithoutRootTexts(Dump(fRoot))) << "change " << made << "\n" << Markup(TPageOutline_Root(Outline()));
         }
     }
-    EXPECT_GT(in_place, total / 8) << "the sample pages' changes take the in-place path";
+    // A long run on one page wears it down to few nodes: the share holds for the pages together.
+    if (pages.size() == std::size(kPages)) {
+        EXPECT_GT(in_place, total / 8) << "the sample pages' changes take the in-place path";
+    }
 }
 
 }  // namespace

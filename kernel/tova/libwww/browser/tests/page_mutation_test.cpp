@@ -138,6 +138,16 @@ TEST_F(PageChangeTableTest, EachChangeLaysThePageOutAsAFreshMakeByItsOwnPath)
          [](PageMutationTest* t) { return t->SetAttr(t->ById("c"), "colspan", "2"); },
          "<table><tr><td id=c colspan=2>one</td><td>two</td></tr><tr><td>three</td><td>four</td></tr></table>",
          "remake"},
+        {"a row made relative before a floated row",
+         "<table><tr id=r><td>one</td></tr><tr style=\"float:left\"><td>two</td></tr></table>",
+         [](PageMutationTest* t) { return t->SetAttr(t->ById("r"), "style", "position:relative;left:4px"); },
+         "<table><tr id=r style=\"position:relative;left:4px\"><td>one</td></tr><tr style=\"float:left\"><td>two</td></tr></table>",
+         "remake"},
+        {"a cell floated in a table with rules between columns",
+         "<table border=1 rules=cols><tr><td></td></tr><tr><td id=c>t</td></tr></table>",
+         [](PageMutationTest* t) { return t->SetAttr(t->ById("c"), "style", "float:left"); },
+         "<table border=1 rules=cols><tr><td></td></tr><tr><td id=c style=\"float:left\">t</td></tr></table>",
+         "remake"},
         {"text data", "<div id=a>short</div><div>two</div>",
          [](PageMutationTest* t) {
              const tova_pix text = TTree_FirstChild(&t->Outline()->fTree, t->ById("a"));
@@ -146,6 +156,19 @@ TEST_F(PageChangeTableTest, EachChangeLaysThePageOutAsAFreshMakeByItsOwnPath)
          },
          "<div id=a>a longer text that wraps over the width of the view at least once</div><div>two</div>",
          "reformat"},
+        {"text data after a line break, whose old text began with a blank", "<p id=a>x<br> line one</p>",
+         [](PageMutationTest* t) {
+             const tova_pix text = TTree_LastChild(&t->Outline()->fTree, t->ById("a"));
+             return TNetDoc_SetText(t->Doc(), text, "two words", 9, 0);
+         },
+         "<p id=a>x<br>two words</p>", "reformat"},
+        {"text data narrowed so that its first word fits on the line before",
+         "<p id=a>x<br>onea few more words that wrap<!---->two words.</p>",
+         [](PageMutationTest* t) {
+             const tova_pix text = TTree_LastChild(&t->Outline()->fTree, t->ById("a"));
+             return TNetDoc_SetText(t->Doc(), text, "x.", 2, 0);
+         },
+         "<p id=a>x<br>onea few more words that wrap<!---->x.</p>", "reformat"},
     };
     for (const ChangeCase& c : cases) {
         SCOPED_TRACE(c.fName);
