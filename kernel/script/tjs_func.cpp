@@ -219,15 +219,13 @@ TJSObject TJSFunction_NewObject(TJSThread* thr, uint16_t gen, TJSFunction* code,
         Memory(thr);
         return 0;
     }
-    const TJSObject fobj = TJSObject_New(cls, thr->fContext, gen);
+    const TJSObject fobj = TJSObject_NewOf(cls, gen, &kTJSScriptFunctionClass,
+                                           thr->fContext ? thr->fContext->fFunctionPrototype : 0);
     if (!fobj) {
         TJSScope_AddRef(chain, -1);
         Memory(thr);
         return 0;
     }
-    TJSObject_SetClass(cls, fobj, &kTJSScriptFunctionClass);
-    if (thr->fContext && thr->fContext->fFunctionPrototype)
-        TJSObject_SetPrototype(cls, fobj, thr->fContext->fFunctionPrototype);
     TJSObject_SetScope(cls, fobj, chain);
     TJSValue own{};
     own.fKind = JS_PRM_FUNCTION;
@@ -545,10 +543,9 @@ int32_t TJSFunction_CallScript(TJSThread* thr, TJSValue* self, TJSObject fobj, T
     default: {
         // The activation object: "arguments", then the formals, so that a
         // formal of that name wins.
-        const TJSObject activation = TJSObject_New(cls, thr->fContext, TOVA_JSGC_GEN_TEMPORARY);
+        const TJSObject activation = TJSObject_NewOf(cls, TOVA_JSGC_GEN_TEMPORARY, &kTJSActivationClass, 0);
         if (!activation)
             return Memory(thr), -1;
-        TJSObject_SetClass(cls, activation, &kTJSActivationClass);
         f.fVariables = activation;
         const int32_t argc = caller->fArgc < 0 ? 0 : caller->fArgc;
         const int32_t first = TJSRegArray_Length(caller) - argc;

@@ -163,9 +163,10 @@ void ReleaseCallFrame(TJSThread* thr)
     // cell is the frame's alone) and nothing else locks is out of every
     // script's reach once the frame goes: freed now, it costs the collector
     // nothing, and most calls leave no other garbage.
+    TJSObject car = 0;
     const TJSObject activation =
-        f.fVariables && !f.fArguments && f.fScope && TJSScope_Count(f.fScope) == 1 &&
-                TJSScope_Car(f.fScope) == f.fVariables && TJSObject_Class(cls, f.fVariables) == &kTJSActivationClass
+        f.fVariables && !f.fArguments && f.fScope && TJSScope_Count(f.fScope, &car) == 1 && car == f.fVariables &&
+                TJSObject_Class(cls, f.fVariables) == &kTJSActivationClass
             ? f.fVariables
             : 0;
     for (TJSObject obj : {f.fFObj, f.fThis, f.fArguments})

@@ -46,7 +46,13 @@ TJSScope TJSScope_NewTail(TJSScope cell, TJSObject car)
 
 TJSObject TJSScope_Car(TJSScope cell) { return LockedCell(cell)->fCar; }
 TJSScope TJSScope_Cdr(TJSScope cell) { return LockedCell(cell)->fCdr; }
-int32_t TJSScope_Count(TJSScope cell) { return LockedCell(cell)->fCount; }
+int32_t TJSScope_Count(TJSScope cell, TJSObject* car)
+{
+    LockedCell c(cell);
+    if (car)
+        *car = c->fCar;
+    return c->fCount;
+}
 
 void TJSScope_Split(TJSScope cell, TJSObject* car, TJSScope* cdr)
 {

@@ -13,7 +13,8 @@ TJSScope TJSScope_NewTail(TJSScope cell, TJSObject car);
 TJSObject TJSScope_Car(TJSScope cell);
 TJSScope TJSScope_Cdr(TJSScope cell);
 void TJSScope_Split(TJSScope cell, TJSObject* car, TJSScope* cdr);
-int32_t TJSScope_Count(TJSScope cell);
+// The count, with the car in *car when asked (one look at the cell).
+int32_t TJSScope_Count(TJSScope cell, TJSObject* car = nullptr);
 // Count + delta; a cell dropping to 0 is freed and its cdr loses one reference,
 // down the chain. Returns the last count, -1 when the chain was freed to its end.
 int32_t TJSScope_AddRef(TJSScope cell, int32_t delta);
