@@ -203,6 +203,8 @@ inline constexpr uint32_t kTJSNotedIndexPages = kTJSNotedIndexNames / kTJSIndexN
 enum TJSKnownName : int32_t {
     kTJSName_Length,
     kTJSName_Arguments,
+    kTJSName_Prototype,
+    kTJSName_Callee,
     kTJSName_Count,
 };
 

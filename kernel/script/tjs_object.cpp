@@ -1209,11 +1209,16 @@ TJSObject TJSObject_PairForPut(TJSThread* thr, TJSObject obj, TJSFixed name)
 // ---- Definitions ------------------------------------------------------------------------
 bool TJSObject_DefineDelayed(TJSThread* thr, TJSObject obj, const TJSMemberEntry* entry)
 {
+    return WithName(thr, NameOf(entry->fName, entry->fNameLength),
+                    [&](TJSFixed n) { return TJSObject_DefineDelayedAs(thr, obj, entry, n); });
+}
+
+bool TJSObject_DefineDelayedAs(TJSThread* thr, TJSObject obj, const TJSMemberEntry* entry, TJSFixed name)
+{
     TJSValue delayed{};
     delayed.fKind = JS_PRM_DELAYOBJ;
     delayed.fPointer = const_cast<TJSMemberEntry*>(entry);
-    return WithName(thr, NameOf(entry->fName, entry->fNameLength),
-                    [&](TJSFixed n) { return TJSObjObj_Put(thr, obj, n, &delayed, entry->fAttributes & 7); });
+    return WithHeldName(thr, name, [&](TJSFixed n) { return TJSObjObj_Put(thr, obj, n, &delayed, entry->fAttributes & 7); });
 }
 
 TJSObject TJSObject_NewNativeFunction(TJSThread* thr, uint16_t gen, const TJSClassOps* ops, TJSNative routine,

@@ -263,6 +263,8 @@ TJSObject TJSObject_PairForPut(TJSThread* thr, TJSObject obj, TJSFixed name);
 
 // ---- Definitions ------------------------------------------------------------------------
 bool TJSObject_DefineDelayed(TJSThread* thr, TJSObject obj, const TJSMemberEntry* entry);
+// The same under a name (the entry's) that the caller holds; nil: the memory error.
+bool TJSObject_DefineDelayedAs(TJSThread* thr, TJSObject obj, const TJSMemberEntry* entry, TJSFixed name);
 bool TJSObject_DefineMethods(TJSThread* thr, TJSObject obj, const TJSMemberEntry* table, int32_t count);
 // Makes the constructor, puts it on the global, in extended mode gives it a
 // read-only "version", then runs the installer; the constructor, nil on failure.
