@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "script/tjs_interp_state.h"
+#include "script/tjs_scope.h"
 #include "script/tjs_value.h"
 
 
@@ -181,6 +182,7 @@ struct TJSClassOps;
 // property read and write asks them of each object of a chain, and they seldom
 // change. An entry is dropped when its object is made, changes either, or is freed.
 inline constexpr int32_t kTJSShapeEntries = 256;
+inline constexpr int32_t kTJSScopeMemos = 16;
 struct TJSShapeEntry {
     TJSObject fObject;  // nil for an empty entry
     TJSObject fPrototype;
@@ -222,6 +224,8 @@ struct TJSClass {
     TJSNameHashEntry fNameHashes[kTJSNameHashEntries];
     TJSFixed fKnownNames[kTJSName_Count];
     TJSShapeEntry fShapes[kTJSShapeEntries];
+    // The scope cells that name look-ups walked last.
+    TJSScopeMemo fScopeMemos[kTJSScopeMemos];
     TJSFixed* fIndexNames;  // kTJSIndexNames held names, made on first use; nil until one is
     TJSFixed* fNotedIndexNames[kTJSNotedIndexPages];  // the pages above, nil until used
     // The last character position found in a string (held while it is kept),
