@@ -130,7 +130,7 @@ void TJSClass_Delete(TJSClass* cls)
 
 TJSFixed TJSClass_KnownName(TJSClass* cls, TJSKnownName which)
 {
-    static const char* const kTexts[kTJSName_Count] = {"length", "arguments"};
+    static const char* const kTexts[kTJSName_Count] = {"length", "arguments", "prototype", "callee"};
     TJSFixed& name = cls->fKnownNames[which];
     if (!name)
         name = TJSCore_FixedNew(kTexts[which], int32_t(strlen(kTexts[which])), kTJSCategory_JS);

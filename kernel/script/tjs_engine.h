@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "script/tjs_interp_state.h"
+#include "script/tjs_scope.h"
 #include "script/tjs_value.h"
 
 
@@ -181,6 +182,8 @@ struct TJSClassOps;
 // property read and write asks them of each object of a chain, and they seldom
 // change. An entry is dropped when its object is made, changes either, or is freed.
 inline constexpr int32_t kTJSShapeEntries = 256;
+inline constexpr int32_t kTJSScopeMemos = 16;
+static_assert((kTJSScopeMemos & (kTJSScopeMemos - 1)) == 0, "memo slots are picked by a mask");
 struct TJSShapeEntry {
     TJSObject fObject;  // nil for an empty entry
     TJSObject fPrototype;
@@ -203,6 +206,8 @@ inline constexpr uint32_t kTJSNotedIndexPages = kTJSNotedIndexNames / kTJSIndexN
 enum TJSKnownName : int32_t {
     kTJSName_Length,
     kTJSName_Arguments,
+    kTJSName_Prototype,
+    kTJSName_Callee,
     kTJSName_Count,
 };
 
@@ -220,6 +225,8 @@ struct TJSClass {
     TJSNameHashEntry fNameHashes[kTJSNameHashEntries];
     TJSFixed fKnownNames[kTJSName_Count];
     TJSShapeEntry fShapes[kTJSShapeEntries];
+    // The scope cells that name look-ups walked last.
+    TJSScopeMemo fScopeMemos[kTJSScopeMemos];
     TJSFixed* fIndexNames;  // kTJSIndexNames held names, made on first use; nil until one is
     TJSFixed* fNotedIndexNames[kTJSNotedIndexPages];  // the pages above, nil until used
     // The last character position found in a string (held while it is kept),

@@ -196,7 +196,8 @@ bool PutLength(TJSThread* thr, TJSObject fobj, int32_t n)
 {
     TJSValue length;
     TJSValue_SetInt(&length, n);
-    return PutNamed(thr, fobj, "length", &length, 7);
+    const TJSFixed name = TJSClass_KnownName(thr->fClass, kTJSName_Length);
+    return name ? TJSObjObj_Put(thr, fobj, name, &length, 7) : Memory(thr);
 }
 
 // Gives up the maker's lock and frees an object nothing refers to yet.
@@ -219,22 +220,20 @@ TJSObject TJSFunction_NewObject(TJSThread* thr, uint16_t gen, TJSFunction* code,
         Memory(thr);
         return 0;
     }
-    const TJSObject fobj = TJSObject_New(cls, thr->fContext, gen);
+    const TJSObject fobj = TJSObject_NewOf(cls, gen, &kTJSScriptFunctionClass,
+                                           thr->fContext ? thr->fContext->fFunctionPrototype : 0);
     if (!fobj) {
         TJSScope_AddRef(chain, -1);
         Memory(thr);
         return 0;
     }
-    TJSObject_SetClass(cls, fobj, &kTJSScriptFunctionClass);
-    if (thr->fContext && thr->fContext->fFunctionPrototype)
-        TJSObject_SetPrototype(cls, fobj, thr->fContext->fFunctionPrototype);
     TJSObject_SetScope(cls, fobj, chain);
     TJSValue own{};
     own.fKind = JS_PRM_FUNCTION;
     own.fPointer = code;
     TJSFunction_AddRef(code, 1);
     TJSObject_SetValue(cls, fobj, &own);
-    if (!TJSObject_DefineDelayed(thr, fobj, &kPrototypeMember) ||
+    if (!TJSObject_DefineDelayedAs(thr, fobj, &kPrototypeMember, TJSClass_KnownName(cls, kTJSName_Prototype)) ||
         !PutLength(thr, fobj, TJSCore_ArrayLength(code->fParams)))
         return Discard(thr, fobj);
     return fobj;
@@ -401,7 +400,8 @@ TJSObject NewArguments(TJSThread* thr, TJSObject activation, TJSObject fobj, TJS
     const TJSFixed length = TJSClass_KnownName(cls, kTJSName_Length);
     bool ok = length && TJSObjObj_Put(thr, args, length, &v, JS_ATTR_DONTENUM);
     TJSValue_SetObject(&v, cls, fobj);
-    ok = ok && PutNamed(thr, args, "callee", &v, JS_ATTR_DONTENUM);
+    const TJSFixed callee = TJSClass_KnownName(cls, kTJSName_Callee);
+    ok = ok && callee && TJSObjObj_Put(thr, args, callee, &v, JS_ATTR_DONTENUM);
     const int32_t first = TJSRegArray_Length(caller) - argc;
     for (int32_t i = 0; ok && i < argc; ++i) {
         const TJSIndexName index(cls, i);
@@ -545,10 +545,9 @@ int32_t TJSFunction_CallScript(TJSThread* thr, TJSValue* self, TJSObject fobj, T
     default: {
         // The activation object: "arguments", then the formals, so that a
         // formal of that name wins.
-        const TJSObject activation = TJSObject_New(cls, thr->fContext, TOVA_JSGC_GEN_TEMPORARY);
+        const TJSObject activation = TJSObject_NewOf(cls, TOVA_JSGC_GEN_TEMPORARY, &kTJSActivationClass, 0);
         if (!activation)
             return Memory(thr), -1;
-        TJSObject_SetClass(cls, activation, &kTJSActivationClass);
         f.fVariables = activation;
         const int32_t argc = caller->fArgc < 0 ? 0 : caller->fArgc;
         const int32_t first = TJSRegArray_Length(caller) - argc;
@@ -647,26 +646,31 @@ int32_t TJSFunction_CallNativeRoutine(TJSThread* thr, TJSValue* self, TJSObject 
 
 namespace {
 
+// fobj's "prototype" in *out; false on the memory error.
+bool PrototypeOf(TJSThread* thr, TJSObject fobj, TJSValue* out)
+{
+    TJSValue_SetUndefined(out);
+    const TJSFixed name = TJSClass_KnownName(thr->fClass, kTJSName_Prototype);
+    if (!name)
+        return Memory(thr);
+    TJSObject_GetProperty(thr, fobj, name, out);
+    return !TJSThread_HasMemoryError(thr);
+}
+
 // A construction's this: a plain object whose prototype is fobj's
 // "prototype" when that is an object, else Object.prototype.
 TJSObject NewThis(TJSThread* thr, TJSObject fobj)
 {
     TJSValue proto;
-    const bool ok = WithName(thr, "prototype", [&](TJSFixed n) {
-        TJSObject_GetProperty(thr, fobj, n, &proto);
-        return !TJSThread_HasMemoryError(thr);
-    });
-    if (!ok)
+    if (!PrototypeOf(thr, fobj, &proto))
         return 0;
-    const TJSObject obj = TJSObject_NewPlain(thr, TOVA_JSGC_GEN_TEMPORARY);
-    if (!obj) {
-        TJSValue_Release(&proto);
-        Memory(thr);
-        return 0;
-    }
-    if (proto.fKind == JS_PRM_OBJECT)
-        TJSObject_SetPrototype(thr->fClass, obj, TJSObject(proto.fWord1));
+    const TJSObject chosen = proto.fKind == JS_PRM_OBJECT  ? TJSObject(proto.fWord1)
+                             : thr->fContext               ? thr->fContext->fObjectPrototype
+                                                           : 0;
+    const TJSObject obj = TJSObject_NewOf(thr->fClass, TOVA_JSGC_GEN_TEMPORARY, &kTJSPlainObjectClass, chosen);
     TJSValue_Release(&proto);
+    if (!obj)
+        Memory(thr);
     return obj;
 }
 
@@ -700,10 +704,7 @@ bool TJSFunction_HasInstance(TJSThread* thr, TJSObject fobj, const TJSValue* v)
     if (v->fKind != JS_PRM_OBJECT)
         return false;
     TJSValue proto;
-    if (!WithName(thr, "prototype", [&](TJSFixed n) {
-            TJSObject_GetProperty(thr, fobj, n, &proto);
-            return !TJSThread_HasMemoryError(thr);
-        }))
+    if (!PrototypeOf(thr, fobj, &proto))
         return false;
     if (proto.fKind != JS_PRM_OBJECT) {
         TJSValue_Release(&proto);

@@ -163,9 +163,10 @@ void ReleaseCallFrame(TJSThread* thr)
     // cell is the frame's alone) and nothing else locks is out of every
     // script's reach once the frame goes: freed now, it costs the collector
     // nothing, and most calls leave no other garbage.
+    TJSObject car = 0;
     const TJSObject activation =
-        f.fVariables && !f.fArguments && f.fScope && TJSScope_Count(f.fScope) == 1 &&
-                TJSScope_Car(f.fScope) == f.fVariables && TJSObject_Class(cls, f.fVariables) == &kTJSActivationClass
+        f.fVariables && !f.fArguments && f.fScope && TJSScope_Count(f.fScope, &car) == 1 && car == f.fVariables &&
+                TJSObject_Class(cls, f.fVariables) == &kTJSActivationClass
             ? f.fVariables
             : 0;
     for (TJSObject obj : {f.fFObj, f.fThis, f.fArguments})
@@ -385,7 +386,7 @@ bool Lookup(TJSThread* thr, TJSFixed name, TJSValue* out, TJSObject* holder, TJS
 {
     for (TJSScope s = thr->fFrame.fScope, next = 0; s; s = next) {
         TJSObject obj;
-        TJSScope_Split(s, &obj, &next);
+        TJSScope_SplitMemo(&thr->fClass->fScopeMemos[((s * 2654435761u) >> 24) & (kTJSScopeMemos - 1)], s, &obj, &next);
         if (!obj)
             continue;
         if (holder) {

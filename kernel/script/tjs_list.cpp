@@ -107,64 +107,6 @@ int32_t TJSList_Append(TJSCompoArray* list, const TJSValue* values, int32_t coun
     return 0;
 }
 
-bool TJSCompoArray_TakeLast(TJSCompoArray* w, TJSValue* out)
-{
-    if (w->fItems <= 0) {
-        TJSValue_SetUndefined(out);
-        return false;
-    }
-    TJSListContainer* c = w->fContainer;
-    --c->fLength;
-    *out = *TJSListContainer_At(c, c->fLength);
-    --w->fItems;
-    return true;
-}
-
-bool TJSCompoArray_ReplaceTail(TJSCompoArray* w, int32_t n, const TJSValue* value)
-{
-    constexpr int32_t kMost = 4;
-    if (n < 1 || n > kMost || n > w->fItems)
-        return false;
-    TJSListContainer* c = w->fContainer;
-    const int32_t first = w->fOffset + w->fItems - n;
-    TJSValue old[kMost];
-    for (int32_t k = 0; k < n; ++k)
-        old[k] = *TJSListContainer_At(c, first + k);
-    *TJSListContainer_At(c, first) = *value;
-    c->fLength = first + 1;
-    w->fItems -= n - 1;
-    for (int32_t k = 0; k < n; ++k)
-        TJSValue_Release(&old[k]);
-    return true;
-}
-
-bool TJSCompoArray_GetAt(const TJSCompoArray* w, int32_t i, TJSValue* out)
-{
-    if (i < 0 || i >= w->fItems) {
-        TJSValue_SetUndefined(out);
-        return false;
-    }
-    *out = *TJSListContainer_At(w->fContainer, w->fOffset + i);
-    return true;
-}
-
-bool TJSCompoArray_SetAt(TJSCompoArray* w, int32_t i, const TJSValue* value)
-{
-    if (i < 0 || i >= w->fItems)
-        return false;
-    *TJSListContainer_At(w->fContainer, w->fOffset + i) = *value;
-    return true;
-}
-
-bool TJSCompoArray_GetRange(TJSCompoArray* w, int32_t i, int32_t n, TJSValue* out)
-{
-    if (i < 0 || n <= 0 || n > w->fItems - i)
-        return false;
-    for (int32_t k = 0; k < n; ++k)
-        out[k] = *TJSListContainer_At(w->fContainer, w->fOffset + i + k);
-    return true;
-}
-
 int32_t TJSCompoArray_BeginVisit(TJSCompoArray* w, int32_t, TJSCoreVisit*) { return w->fItems; }
 
 TJSValue* TJSCompoArray_VisitAt(TJSCompoArray* w, int32_t i, TJSCoreVisit*)

@@ -50,18 +50,68 @@ void TJSCompoArray_Pop(TJSCompoArray* w);
 int32_t TJSList_Append(TJSCompoArray* list, const TJSValue* values, int32_t count);
 // Drops the last element, giving its plain value (and its references) to out; false
 // (out undefined) when the window is empty.
-bool TJSCompoArray_TakeLast(TJSCompoArray* w, TJSValue* out);
+// The window operations that move values in and out are inline: the
+// interpreter uses them for every operand.
+inline bool TJSCompoArray_TakeLast(TJSCompoArray* w, TJSValue* out)
+{
+    if (w->fItems <= 0) {
+        TJSValue_SetUndefined(out);
+        return false;
+    }
+    TJSListContainer* c = w->fContainer;
+    --c->fLength;
+    *out = *TJSListContainer_At(c, c->fLength);
+    --w->fItems;
+    return true;
+}
 // Replaces the last n (1..4) elements by a plain copy of value (whose references pass to
 // the window) under one page visit and disposes what they held; false (nothing changed)
 // for another n or a shorter window.
-bool TJSCompoArray_ReplaceTail(TJSCompoArray* w, int32_t n, const TJSValue* value);
+inline bool TJSCompoArray_ReplaceTail(TJSCompoArray* w, int32_t n, const TJSValue* value)
+{
+    constexpr int32_t kMost = 4;
+    if (n < 1 || n > kMost || n > w->fItems)
+        return false;
+    TJSListContainer* c = w->fContainer;
+    const int32_t first = w->fOffset + w->fItems - n;
+    TJSValue old[kMost];
+    for (int32_t k = 0; k < n; ++k)
+        old[k] = *TJSListContainer_At(c, first + k);
+    *TJSListContainer_At(c, first) = *value;
+    c->fLength = first + 1;
+    w->fItems -= n - 1;
+    for (int32_t k = 0; k < n; ++k)
+        TJSValue_Release(&old[k]);
+    return true;
+}
 // A plain copy of the element / the element replaced by a plain copy; false
 // outside 0..items-1.
-bool TJSCompoArray_GetAt(const TJSCompoArray* w, int32_t i, TJSValue* out);
-bool TJSCompoArray_SetAt(TJSCompoArray* w, int32_t i, const TJSValue* value);
+inline bool TJSCompoArray_GetAt(const TJSCompoArray* w, int32_t i, TJSValue* out)
+{
+    if (i < 0 || i >= w->fItems) {
+        TJSValue_SetUndefined(out);
+        return false;
+    }
+    *out = *TJSListContainer_At(w->fContainer, w->fOffset + i);
+    return true;
+}
+inline bool TJSCompoArray_SetAt(TJSCompoArray* w, int32_t i, const TJSValue* value)
+{
+    if (i < 0 || i >= w->fItems)
+        return false;
+    *TJSListContainer_At(w->fContainer, w->fOffset + i) = *value;
+    return true;
+}
 // Plain copies of elements i..i+n-1 under one page visit; false (out untouched)
 // unless all are inside the window.
-bool TJSCompoArray_GetRange(TJSCompoArray* w, int32_t i, int32_t n, TJSValue* out);
+inline bool TJSCompoArray_GetRange(TJSCompoArray* w, int32_t i, int32_t n, TJSValue* out)
+{
+    if (i < 0 || n <= 0 || n > w->fItems - i)
+        return false;
+    for (int32_t k = 0; k < n; ++k)
+        out[k] = *TJSListContainer_At(w->fContainer, w->fOffset + i + k);
+    return true;
+}
 
 // Visiting a window from index i (negative counts as 0): BeginVisit gives the
 // window's length, VisitAt the element's address (nil outside 0..items-1),

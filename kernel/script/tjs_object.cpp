@@ -414,6 +414,11 @@ const TJSClassOps kTJSStringClass = TJS_WRAPPER_CLASS("String", 5, TJSStrProto_G
 TJSObject TJSObject_New(TJSClass* cls, TJSContext* ctx, uint16_t gen)
 {
     (void)ctx;
+    return TJSObject_NewOf(cls, gen, nullptr, 0);
+}
+
+TJSObject TJSObject_NewOf(TJSClass* cls, uint16_t gen, const TJSClassOps* ops, TJSObject proto)
+{
     TJS_ASSERT(gen == TOVA_JSGC_GEN_TEMPORARY || gen == TOVA_JSGC_GEN_PERMANENT);
     bool collected = false;
     if (cls->fCollect && cls->fObjectCount > 2 * cls->fSurvivors + 256) {
@@ -427,15 +432,25 @@ TJSObject TJSObject_New(TJSClass* cls, TJSContext* ctx, uint16_t gen)
     }
     if (!obj)
         return 0;
-    ForgetShape(cls, obj);
+    // The prototype's generation before the new record is locked: the write
+    // barrier of the prototype link is then kept in the same lock.
+    const uint16_t proto_gen = proto ? LockedObject(proto)->fGeneration : uint16_t(TOVA_JSGC_GEN_NONE);
     {
         LockedObject o(obj);
         TJSValue_SetUndefined(&o->fValue);
         o->fGCLockCount = 1;
         o->fGeneration = gen;
-        o->fYoungest = TOVA_JSGC_GEN_NONE;
+        o->fYoungest = proto_gen < TOVA_JSGC_GEN_NONE ? proto_gen : uint16_t(TOVA_JSGC_GEN_NONE);
         o->fNextObject = cls->fFirstObject;
+        o->fClass = ops;
+        o->fPrototype = proto;
     }
+    // The new record's shape is known: its entry is filled, not looked up later.
+    TJSShapeEntry& shape = ShapeEntry(cls, obj);
+    if (ops)
+        shape = TJSShapeEntry{obj, proto, ops};
+    else if (shape.fObject == obj)
+        shape = TJSShapeEntry{};
     if (cls->fFirstObject)
         LockedObject(cls->fFirstObject)->fPrevObject = obj;
     cls->fFirstObject = obj;
@@ -445,27 +460,20 @@ TJSObject TJSObject_New(TJSClass* cls, TJSContext* ctx, uint16_t gen)
 
 TJSObject TJSObject_NewInCategory(TJSThread* thr, uint16_t gen)
 {
-    const TJSObject obj = TJSObject_New(thr->fClass, thr->fContext, gen);
-    if (obj)
-        TJSObject_SetClass(thr->fClass, obj, &kTJSPlainObjectClass);
-    return obj;
+    return TJSObject_NewOf(thr->fClass, gen, &kTJSPlainObjectClass, 0);
 }
 
 TJSObject TJSObject_NewPlain(TJSThread* thr, uint16_t gen)
 {
-    const TJSObject obj = TJSObject_NewInCategory(thr, gen);
-    if (!obj)
-        return 0;
-    if (thr->fContext && thr->fContext->fObjectPrototype)
-        TJSObject_SetPrototype(thr->fClass, obj, thr->fContext->fObjectPrototype);
-    return obj;
+    const TJSObject proto = thr->fContext ? thr->fContext->fObjectPrototype : 0;
+    return TJSObject_NewOf(thr->fClass, gen, &kTJSPlainObjectClass, proto);
 }
 
+// A hit entry names a record of its owner and sits in the slot of the
+// record's (owner, name), so the walk below finds every entry the object has
+// without visiting the hit cache.
 void TJSObject_ReleaseProperties(TJSClass* cls, TJSObject obj)
 {
-    for (TJSHitEntry& hit : cls->fHit)
-        if (hit.fOwner == obj)
-            hit = TJSHitEntry{};
     for (TJSMissEntry& miss : cls->fMiss)
         if (miss.fOwner == obj && miss.fName)
             ClearMiss(miss);
@@ -488,6 +496,9 @@ void TJSObject_ReleaseProperties(TJSClass* cls, TJSObject obj)
             name = record->fName;
             value = record->fValue;
         }
+        TJSHitEntry& hit = HitEntry(cls, obj, name);
+        if (hit.fProperty == p)
+            hit = TJSHitEntry{};
         UnlinkFromIndex(cls, p, chain, chain_prev, obj, name);
         TJSValue_Release(&value);
         TJSCore_FixedRelease(name);
@@ -496,40 +507,69 @@ void TJSObject_ReleaseProperties(TJSClass* cls, TJSObject obj)
     }
 }
 
-void TJSObject_Destroy(TJSClass* cls, TJSObject obj)
+namespace {
+
+// What a record going away still links to, taken under its lock.
+struct TJSTakenLinks {
+    TJSObject fPrev;
+    TJSObject fNext;
+    TJSScope fScope;
+    TJSValue fValue;
+};
+
+TJSTakenLinks TakeLinks(TJSObjectRecord* o)
 {
-    TJSObject prev, next;
-    TJSScope scope;
-    TJSValue value;
-    {
-        LockedObject o(obj);
-        TJS_ASSERT(o->fGCLockCount == 0);
-        prev = o->fPrevObject;
-        next = o->fNextObject;
-        scope = o->fScope;
-        value = o->fValue;
-        o->fScope = 0;
-    }
+    TJS_ASSERT(o->fGCLockCount == 0);
+    const TJSTakenLinks links{o->fPrevObject, o->fNextObject, o->fScope, o->fValue};
+    o->fScope = 0;
+    return links;
+}
+
+void DestroyTaken(TJSClass* cls, TJSObject obj, TJSTakenLinks links)
+{
     TJSObject_ReleaseProperties(cls, obj);
-    TJSValue_Release(&value);
-    if (scope)
-        TJSScope_AddRef(scope, -1);
-    if (prev)
-        LockedObject(prev)->fNextObject = next;
+    TJSValue_Release(&links.fValue);
+    if (links.fScope)
+        TJSScope_AddRef(links.fScope, -1);
+    if (links.fPrev)
+        LockedObject(links.fPrev)->fNextObject = links.fNext;
     else
-        cls->fFirstObject = next;
-    if (next)
-        LockedObject(next)->fPrevObject = prev;
+        cls->fFirstObject = links.fNext;
+    if (links.fNext)
+        LockedObject(links.fNext)->fPrevObject = links.fPrev;
     ForgetShape(cls, obj);
     TJSCore_BlockFree(obj);
     --cls->fObjectCount;
 }
 
+}  // namespace
+
+void TJSObject_Destroy(TJSClass* cls, TJSObject obj)
+{
+    TJSTakenLinks links;
+    {
+        LockedObject o(obj);
+        links = TakeLinks(o.fP);
+    }
+    DestroyTaken(cls, obj, links);
+}
+
 void TJSObject_Free(TJSClass* cls, TJSObject obj)
 {
-    const TJSClassOps* ops = LockedObject(obj)->fClass;
-    if (ops && ops->fFinalize)
-        ops->fFinalize(cls, obj);
+    // Without a finalizer the record is read once for both steps.
+    const TJSClassOps* ops;
+    TJSTakenLinks links;
+    {
+        LockedObject o(obj);
+        ops = o->fClass;
+        if (!ops || !ops->fFinalize)
+            links = TakeLinks(o.fP);
+    }
+    if (!ops || !ops->fFinalize) {
+        DestroyTaken(cls, obj, links);
+        return;
+    }
+    ops->fFinalize(cls, obj);
     TJSObject_Destroy(cls, obj);
 }
 
@@ -589,8 +629,11 @@ void TJSObject_SetScope(TJSClass* cls, TJSObject obj, TJSScope scope)
     }
     if (old)
         TJSScope_AddRef(old, -1);
-    for (TJSScope cell = scope; cell; cell = TJSScope_Cdr(cell))
-        TJSObject_WriteBarrier(cls, obj, TJSScope_Car(cell));
+    for (TJSScope cell = scope, next = 0; cell; cell = next) {
+        TJSObject car;
+        TJSScope_Split(cell, &car, &next);
+        TJSObject_WriteBarrier(cls, obj, car);
+    }
 }
 
 TJSScope TJSObject_Scope(TJSClass* cls, TJSObject obj)
@@ -1166,11 +1209,16 @@ TJSObject TJSObject_PairForPut(TJSThread* thr, TJSObject obj, TJSFixed name)
 // ---- Definitions ------------------------------------------------------------------------
 bool TJSObject_DefineDelayed(TJSThread* thr, TJSObject obj, const TJSMemberEntry* entry)
 {
+    return WithName(thr, NameOf(entry->fName, entry->fNameLength),
+                    [&](TJSFixed n) { return TJSObject_DefineDelayedAs(thr, obj, entry, n); });
+}
+
+bool TJSObject_DefineDelayedAs(TJSThread* thr, TJSObject obj, const TJSMemberEntry* entry, TJSFixed name)
+{
     TJSValue delayed{};
     delayed.fKind = JS_PRM_DELAYOBJ;
     delayed.fPointer = const_cast<TJSMemberEntry*>(entry);
-    return WithName(thr, NameOf(entry->fName, entry->fNameLength),
-                    [&](TJSFixed n) { return TJSObjObj_Put(thr, obj, n, &delayed, entry->fAttributes & 7); });
+    return WithHeldName(thr, name, [&](TJSFixed n) { return TJSObjObj_Put(thr, obj, n, &delayed, entry->fAttributes & 7); });
 }
 
 TJSObject TJSObject_NewNativeFunction(TJSThread* thr, uint16_t gen, const TJSClassOps* ops, TJSNative routine,

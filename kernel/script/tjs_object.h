@@ -141,6 +141,8 @@ bool TJSObject_CreatePrototypeMember(TJSThread* thr, TJSObject obj, TJSFixed nam
 
 // ---- Records ----------------------------------------------------------------------------
 TJSObject TJSObject_New(TJSClass* cls, TJSContext* ctx, uint16_t gen);
+// The same with its class operations and prototype (nil: none) set at once.
+TJSObject TJSObject_NewOf(TJSClass* cls, uint16_t gen, const TJSClassOps* ops, TJSObject proto);
 // An object of the plain class (no prototype) in the state's context, with
 // one lock; nil when short.
 TJSObject TJSObject_NewInCategory(TJSThread* thr, uint16_t gen);
@@ -261,6 +263,8 @@ TJSObject TJSObject_PairForPut(TJSThread* thr, TJSObject obj, TJSFixed name);
 
 // ---- Definitions ------------------------------------------------------------------------
 bool TJSObject_DefineDelayed(TJSThread* thr, TJSObject obj, const TJSMemberEntry* entry);
+// The same under a name (the entry's) that the caller holds; nil: the memory error.
+bool TJSObject_DefineDelayedAs(TJSThread* thr, TJSObject obj, const TJSMemberEntry* entry, TJSFixed name);
 bool TJSObject_DefineMethods(TJSThread* thr, TJSObject obj, const TJSMemberEntry* table, int32_t count);
 // Makes the constructor, puts it on the global, in extended mode gives it a
 // read-only "version", then runs the installer; the constructor, nil on failure.

@@ -1,6 +1,15 @@
 #include "script/tjs_scope.h"
 
+#include <atomic>
+
 namespace {
+
+// Every free of a cell and every tail hung: a memo taken before no longer holds
+// (a freed cell's id may name a new cell). Counted for all engine instances,
+// whichever thread they run on.
+std::atomic<uint64_t> gChanges{0};
+
+void Changed() { gChanges.fetch_add(1, std::memory_order_relaxed); }
 
 struct Cell {
     TJSObject fCar;
@@ -39,20 +48,40 @@ TJSScope TJSScope_NewTail(TJSScope cell, TJSObject car)
 {
     TJS_ASSERT(TJSScope_Cdr(cell) == 0);
     const TJSScope tail = TJSScope_New(car, 0);
-    if (tail)
+    if (tail) {
         LockedCell(cell)->fCdr = tail;
+        Changed();
+    }
     return tail;
 }
 
 TJSObject TJSScope_Car(TJSScope cell) { return LockedCell(cell)->fCar; }
 TJSScope TJSScope_Cdr(TJSScope cell) { return LockedCell(cell)->fCdr; }
-int32_t TJSScope_Count(TJSScope cell) { return LockedCell(cell)->fCount; }
+int32_t TJSScope_Count(TJSScope cell, TJSObject* car)
+{
+    LockedCell c(cell);
+    if (car)
+        *car = c->fCar;
+    return c->fCount;
+}
 
 void TJSScope_Split(TJSScope cell, TJSObject* car, TJSScope* cdr)
 {
     LockedCell c(cell);
     *car = c->fCar;
     *cdr = c->fCdr;
+}
+
+void TJSScope_SplitMemo(TJSScopeMemo* memo, TJSScope cell, TJSObject* car, TJSScope* cdr)
+{
+    const uint64_t changes = gChanges.load(std::memory_order_relaxed);
+    if (memo->fCell == cell && memo->fChanges == changes) {
+        *car = memo->fCar;
+        *cdr = memo->fCdr;
+        return;
+    }
+    TJSScope_Split(cell, car, cdr);
+    *memo = TJSScopeMemo{cell, *car, *cdr, changes};
 }
 
 int32_t TJSScope_AddRef(TJSScope cell, int32_t delta)
@@ -69,6 +98,7 @@ int32_t TJSScope_AddRef(TJSScope cell, int32_t delta)
         TJS_ASSERT(next != cell);
         if (count > 0)
             return count;
+        Changed();
         TJSCore_BlockFree(cell);
         if (next == cell)
             break;

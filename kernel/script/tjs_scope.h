@@ -13,7 +13,18 @@ TJSScope TJSScope_NewTail(TJSScope cell, TJSObject car);
 TJSObject TJSScope_Car(TJSScope cell);
 TJSScope TJSScope_Cdr(TJSScope cell);
 void TJSScope_Split(TJSScope cell, TJSObject* car, TJSScope* cdr);
-int32_t TJSScope_Count(TJSScope cell);
+// A cell's car and cdr as last read, with the count of cell changes (frees and
+// tails hung) at that moment: while no cell changed, they still hold.
+struct TJSScopeMemo {
+    TJSScope fCell;
+    TJSObject fCar;
+    TJSScope fCdr;
+    uint64_t fChanges;
+};
+// TJSScope_Split answered from the memo when it still holds, else read and noted in it.
+void TJSScope_SplitMemo(TJSScopeMemo* memo, TJSScope cell, TJSObject* car, TJSScope* cdr);
+// The count, with the car in *car when asked (one look at the cell).
+int32_t TJSScope_Count(TJSScope cell, TJSObject* car = nullptr);
 // Count + delta; a cell dropping to 0 is freed and its cdr loses one reference,
 // down the chain. Returns the last count, -1 when the chain was freed to its end.
 int32_t TJSScope_AddRef(TJSScope cell, int32_t delta);

@@ -80,12 +80,6 @@ void Shift(TJSValue* out, int32_t code, const TJSValue* a, const TJSValue* b, co
 }  // namespace
 
 // ---- Basic ------------------------------------------------------------------------------
-void TJSValue_SetUndefined(TJSValue* v)
-{
-    *v = TJSValue{};
-    v->fKind = JS_PRM_UNDEFINED;
-}
-
 void TJSValue_SetNull(TJSValue* v)
 {
     *v = TJSValue{};
@@ -209,23 +203,12 @@ void TJSValue_SetBorrowedName(TJSValue* v, TJSFixed name)
 
 bool TJSValue_IsBorrowedName(const TJSValue* v) { return v->fKind == JS_PRM_LEFTID && v->fPointer == kBorrowedName; }
 
-bool TJSValue_Copy(const TJSValue* src, TJSValue* dst)
-{
-    *dst = *src;
-    if (src->fKind == JS_PRM_STRING && src->fWord1)
-        TJSString_Release(TJSString(src->fWord1), 1);
-    else if (src->fKind == JS_PRM_LEFTID && src->fWord1 && src->fPointer != kBorrowedName)
-        TJSCore_FixedRetain(TJSFixed(src->fWord1));
-    return true;
-}
-
-void TJSValue_Release(TJSValue* v)
+void TJSValue_CountReference(const TJSValue* v, int32_t delta)
 {
     if (v->fKind == JS_PRM_STRING && v->fWord1)
-        TJSString_Release(TJSString(v->fWord1), -1);
+        TJSString_Release(TJSString(v->fWord1), delta);
     else if (v->fKind == JS_PRM_LEFTID && v->fWord1 && v->fPointer != kBorrowedName)
-        TJSCore_FixedRelease(TJSFixed(v->fWord1));
-    TJSValue_SetUndefined(v);
+        delta > 0 ? (void)TJSCore_FixedRetain(TJSFixed(v->fWord1)) : TJSCore_FixedRelease(TJSFixed(v->fWord1));
 }
 
 TJSObject TJSValue_ToFunctionObject(const TJSValue* v)

@@ -74,7 +74,13 @@ enum : uint32_t {
 };
 
 // ---- Basic ------------------------------------------------------------------------------
-void TJSValue_SetUndefined(TJSValue* v);
+// Inline, with the copy and release below: the interpreter moves values
+// between registers at every instruction.
+inline void TJSValue_SetUndefined(TJSValue* v)
+{
+    *v = TJSValue{};
+    v->fKind = JS_PRM_UNDEFINED;
+}
 void TJSValue_SetNull(TJSValue* v);
 void TJSValue_SetBool(TJSValue* v, bool b);
 void TJSValue_SetInt(TJSValue* v, int32_t i);
@@ -86,8 +92,25 @@ double TJSValue_Double(const TJSValue* v);
 bool TJSValue_IsNumber(const TJSValue* v);
 const char* TJSValue_TypeOf(const TJSValue* v);
 int32_t TJSValue_TypeClass(const TJSValue* v);
-bool TJSValue_Copy(const TJSValue* src, TJSValue* dst);
-void TJSValue_Release(TJSValue* v);
+// The reference a string or name value holds: taken (+1) or given back (-1).
+void TJSValue_CountReference(const TJSValue* v, int32_t delta);
+inline bool TJSValue_HoldsReference(const TJSValue* v)
+{
+    return (v->fKind == JS_PRM_STRING || v->fKind == JS_PRM_LEFTID) && v->fWord1;
+}
+inline bool TJSValue_Copy(const TJSValue* src, TJSValue* dst)
+{
+    *dst = *src;
+    if (TJSValue_HoldsReference(src))
+        TJSValue_CountReference(src, 1);
+    return true;
+}
+inline void TJSValue_Release(TJSValue* v)
+{
+    if (TJSValue_HoldsReference(v))
+        TJSValue_CountReference(v, -1);
+    TJSValue_SetUndefined(v);
+}
 // A name in a register that the running function's code records hold for as
 // long as the frame runs: it is copied and dropped without counting. Such a
 // value never leaves the registers.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "script/tests/tjs_test_support.h"
+#include "script/tjs_func.h"
 
 namespace {
 
@@ -215,6 +216,33 @@ TEST_F(ObjectTest, DelayedMemberIsMadeOnceOnFirstRead)
     EXPECT_EQ(gCalls, 1);
     for (TJSObject obj : {proto, o})
         TJSObject_AddGCLock(Engine(), obj, -1);
+}
+
+// Made with its class and prototype in one step: both read back, the link to
+// a younger prototype is remembered for the collector, and an object made in
+// a freed one's place answers with its own class.
+TEST_F(ObjectTest, MadeWithClassAndPrototypeAtOnce)
+{
+    ASSERT_NE(Engine(), nullptr);
+    const TJSObject proto = NewPlain();
+    const TJSObject obj = TJSObject_NewOf(Engine(), TOVA_JSGC_GEN_PERMANENT, &kTJSActivationClass, proto);
+    ASSERT_NE(obj, 0u);
+    EXPECT_EQ(TJSObject_Class(Engine(), obj), &kTJSActivationClass);
+    EXPECT_EQ(TJSObject_Prototype(Engine(), obj), proto);
+    EXPECT_EQ(TJSObject_Generation(Engine(), obj), TOVA_JSGC_GEN_PERMANENT);
+    EXPECT_EQ(TJSObject_YoungestReferenced(Engine(), obj), TOVA_JSGC_GEN_TEMPORARY);
+    const TJSObject alone = TJSObject_NewOf(Engine(), TOVA_JSGC_GEN_TEMPORARY, &kTJSPlainObjectClass, 0);
+    EXPECT_EQ(TJSObject_Prototype(Engine(), alone), 0u);
+    EXPECT_EQ(TJSObject_YoungestReferenced(Engine(), alone), TOVA_JSGC_GEN_NONE);
+    for (TJSObject o : {obj, alone}) {
+        TJSObject_AddGCLock(Engine(), o, -1);
+        TJSObject_Free(Engine(), o);
+    }
+    const TJSObject next = TJSObject_NewOf(Engine(), TOVA_JSGC_GEN_TEMPORARY, &kTJSPlainObjectClass, 0);
+    EXPECT_EQ(TJSObject_Class(Engine(), next), &kTJSPlainObjectClass);
+    EXPECT_EQ(TJSObject_Prototype(Engine(), next), 0u);
+    for (TJSObject o : {next, proto})
+        TJSObject_AddGCLock(Engine(), o, -1);
 }
 
 TEST_F(ObjectTest, CachesFollowWritesAndDestroyedOwners)

@@ -1,6 +1,7 @@
 // Script strings, the builder and scope chains.
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "script/tjs_scope.h"
 #include "script/tests/tjs_test_support.h"
@@ -134,6 +135,36 @@ TEST_F(StringTest, ReleasingAnInnerCellFreesDownToTheSharedOne)
     EXPECT_EQ(cdr, tail);
     EXPECT_EQ(TJSScope_AddRef(head, -1), -1);
     TovaExpectSameUsage(before, "after the tail");
+}
+
+// A memo of a cell answers only while no cell changed: a tail hung behind the
+// cell, or the cell freed and its id given to a new cell, is read anew.
+TEST_F(StringTest, ScopeMemoHoldsOnlyWhileNoCellChanges)
+{
+    TJSScopeMemo memo{};
+    TJSObject car = 0;
+    TJSScope cdr = 0;
+    const TJSScope head = TJSScope_New(5, 0);
+    TJSScope_SplitMemo(&memo, head, &car, &cdr);
+    EXPECT_EQ(car, 5u);
+    EXPECT_EQ(cdr, 0u);
+    TJSScope_SplitMemo(&memo, head, &car, &cdr);  // from the memo
+    EXPECT_EQ(car, 5u);
+    const TJSScope tail = TJSScope_NewTail(head, 6);
+    TJSScope_SplitMemo(&memo, head, &car, &cdr);
+    EXPECT_EQ(cdr, tail);
+
+    EXPECT_EQ(TJSScope_AddRef(head, -1), -1);
+    // New cells until one takes the freed id (the tank gives ids back in turn).
+    std::vector<TJSScope> made;
+    while (made.size() < 100000 && (made.empty() || made.back() != head))
+        made.push_back(TJSScope_New(TJSObject(7 + made.size()), 0));
+    ASSERT_EQ(made.back(), head) << "the freed id came back";
+    TJSScope_SplitMemo(&memo, head, &car, &cdr);
+    EXPECT_EQ(car, TJSObject(7 + made.size() - 1));
+    EXPECT_EQ(cdr, 0u);
+    for (TJSScope cell : made)
+        TJSScope_AddRef(cell, -1);
 }
 
 }  // namespace

@@ -85,8 +85,10 @@ int32_t CallLocked(TNSPlugin* registry, tova_pix root, const Member& member, Cal
 {
     const Root r = TTree_ReadItem<Root>(Tree(registry), root);
     const uint32_t context[5] = {0, 0, 0, 0, r.fUserData};
+    // The plugin reads the name as a C string: the copy has no NUL of its own.
     char name[256];
-    TJSCore_FixedCopy(member.fName, name, int32_t(sizeof name));
+    const int32_t length = TJSCore_FixedCopy(member.fName, name, int32_t(sizeof name) - 1);
+    name[length < 0 ? 0 : length < int32_t(sizeof name) - 1 ? length : int32_t(sizeof name) - 1] = '\0';
     const TNSPluginNDC_Member block{name, member.fInvoke, member.fGet, member.fSet, member.fUserData};
     TNSPlugin_LockView view{};
     if (r.fInstance && !TNSPlugin_LockInstance(registry, r.fInstance, tova_pix_nil, &view))
