@@ -447,12 +447,18 @@ void iTBrowserHistory_PurgeMarked(TBrowserHistory* history, tova_pix left)
     DeleteMarked(history);
 }
 
+tova_pix iTBrowserHistory_NewRecord(TBrowserHistory* history, int32_t size)
+{
+    // The bag's items lie on 4-byte boundaries: the record may start 4 bytes in.
+    return TVarBag_NewZeroItem(&history->fVarBag, size + kHistoryRecordAlign - 4);
+}
+
 tova_pix iTHistoryPaneNode_New(TBrowserHistory* history)
 {
     tova_pix pix = tova_pix_nil;
     {
         TovaMemoryFromScope from(kMemoryFrom_History);
-        pix = TVarBag_NewZeroItem(&history->fVarBag, int32_t(sizeof(THistoryPaneNode)));
+        pix = iTBrowserHistory_NewRecord(history, int32_t(sizeof(THistoryPaneNode)));
     }
     if (const THistoryNodePin node{history, pix}) {
         node->fBase = kHistoryNode_Pane | kHistoryNode_Bound;
@@ -468,7 +474,7 @@ tova_pix iTBrowserHistory_NewEntry(TBrowserHistory* history)
     tova_pix pix = tova_pix_nil;
     {
         TovaMemoryFromScope from(kMemoryFrom_History);
-        pix = TVarBag_NewZeroItem(&history->fVarBag, int32_t(sizeof(TBrowserHistoryEntry)));
+        pix = iTBrowserHistory_NewRecord(history, int32_t(sizeof(TBrowserHistoryEntry)));
     }
     if (!pix)
         return tova_pix_nil;

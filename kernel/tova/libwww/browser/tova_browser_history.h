@@ -175,15 +175,31 @@ struct TBrowserHistory {
     TVarBag fVarBag;
 };
 
+// Records hold addresses, so each starts on an 8-byte boundary of the bag's
+// node (the bag's items lie on 4-byte ones): its item is made that much
+// larger and the record starts where the boundary falls. The place is
+// worked out from the pix, so it stays the same when the tank moves the page.
+inline constexpr int32_t kHistoryRecordAlign = 8;
+inline uint8_t* iTBrowserHistory_LockRecord(TVarBag* bag, tova_pix pix)
+{
+    auto* item = static_cast<uint8_t*>(TVarBag_LockItem(bag, pix));
+    const uint32_t at = (pix + uint32_t(bag->fHeaderSize)) % uint32_t(kHistoryRecordAlign);
+    return item ? item + (kHistoryRecordAlign - at) % kHistoryRecordAlign : nullptr;
+}
+// A zero-filled item for a record of `size` bytes; nil without memory.
+tova_pix iTBrowserHistory_NewRecord(TBrowserHistory* history, int32_t size);
+
 // A record of the history's bag pinned for a scope: its address holds until
 // the pin ends. A nil pix pins nothing.
 template <class T>
 class THistoryPin {
+    static_assert(alignof(T) <= kHistoryRecordAlign, "a record starts on the bag's 8-byte boundary");
+
 public:
     THistoryPin(const TBrowserHistory* history, tova_pix pix)
         : fBag(const_cast<TVarBag*>(&history->fVarBag)),
           fPix(pix),
-          fItem(pix ? static_cast<T*>(TVarBag_LockItem(fBag, pix)) : nullptr)
+          fItem(pix ? reinterpret_cast<T*>(iTBrowserHistory_LockRecord(fBag, pix)) : nullptr)
     {
     }
     ~THistoryPin()

@@ -32,7 +32,7 @@ tova_pix PopOldest(TBrowserHistory* history)
 tova_pix NewRecord(TBrowserHistory* history)
 {
     TovaMemoryFromScope from(TOVA_MEMFROM_TBROWSERHISTORY);
-    return TVarBag_NewZeroItem(&history->fVarBag, int32_t(sizeof(THistoryKeptMultiContent)));
+    return iTBrowserHistory_NewRecord(history, int32_t(sizeof(THistoryKeptMultiContent)));
 }
 
 // A record for one more multi-content: a new one below the maximum, else the

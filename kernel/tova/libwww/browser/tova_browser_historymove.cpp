@@ -386,7 +386,7 @@ public:
     HeldNode& operator=(const HeldNode&) = delete;
     THistoryPaneNode* Hold(tova_pix pix)
     {
-        THistoryPaneNode* node = pix ? static_cast<THistoryPaneNode*>(TVarBag_LockItem(fBag, pix)) : nullptr;
+        THistoryPaneNode* node = pix ? reinterpret_cast<THistoryPaneNode*>(iTBrowserHistory_LockRecord(fBag, pix)) : nullptr;
         if (fPix)
             TVarBag_UnlockItem(fBag, fPix);
         fPix = node ? pix : tova_pix_nil;

@@ -59,7 +59,7 @@ struct NodeList {
             return -1;
         const int32_t index = fCount++;
         fPix[index] = pix;
-        fNode[index] = pix ? static_cast<THistoryPaneNode*>(TVarBag_LockItem(fBag, pix)) : nullptr;
+        fNode[index] = pix ? reinterpret_cast<THistoryPaneNode*>(iTBrowserHistory_LockRecord(fBag, pix)) : nullptr;
         fParent[index] = parent;
         return index;
     }
