@@ -506,15 +506,21 @@ void Discard(TPPVSession* s)
     if (!window || !spec || !spec->fURL)
         return;
     const TURLStringText url(spec->fURL);
-    for (TBrowserHistoryEntry* entry = window->fHistory.fHeadEntry; entry;) {
-        TBrowserHistoryEntry* next = entry->fNext;
-        if (iTBrowserHistory_EntryURLIs(entry, url.Text(), url.Length())) {
-            if (entry->fCurrent)
-                entry->fNodeFlags |= kBrowserHistoryNode_Reload;
+    TBrowserHistory* history = &window->fHistory;
+    for (tova_pix entry = history->fHeadEntry; entry;) {
+        const tova_pix next = iTBrowserHistory_NextEntry(history, entry);
+        bool drop = false;
+        if (const THistoryEntryPin record{history, entry};
+            record && iTBrowserHistory_EntryURLIs(record.Get(), url.Text(), url.Length())) {
+            if (record->fCurrent)
+                record->fNodeFlags |= kBrowserHistoryNode_Reload;
             else
-                iTBrowserHistory_DeleteEntry(&window->fHistory, entry);
+                drop = true;
         }
-        entry = next;
+        // Entries grafted on the one dropped go with it: the walk starts again.
+        if (drop)
+            iTBrowserHistory_DeleteEntry(history, entry);
+        entry = drop ? history->fHeadEntry : next;
     }
 }
 

@@ -570,13 +570,14 @@ TEST_F(PaidDownloadTest, AFailedSessionTakesItsPageOutOfTheWindowsHistory)
     ASSERT_EQ(session->fResult, TOVA_PPV_E_STATUS);
     TPPVDownloader_EndSession(&fPaid, session);
     std::vector<std::string> left;
-    for (const TBrowserHistoryEntry* e = window->fHistory.fHeadEntry; e; e = e->fNext)
-        left.push_back(e->fURL);
+    const TBrowserHistory& history = window->fHistory;
+    for (tova_pix e = history.fHeadEntry; e; e = iTBrowserHistory_NextEntry(&history, e))
+        left.push_back(THistoryEntryPin(&history, e)->fURL);
     EXPECT_EQ(left, (std::vector<std::string>{other, other, paid}));
-    ASSERT_NE(window->fHistory.fCurrentEntry, nullptr);
-    EXPECT_EQ(std::string(window->fHistory.fCurrentEntry->fURL), paid);
+    ASSERT_NE(history.fCurrentEntry, tova_pix_nil);
+    EXPECT_EQ(std::string(THistoryEntryPin(&history, history.fCurrentEntry)->fURL), paid);
     // Returning to it later asks the server again; the other entries may take a kept copy.
-    ASSERT_NE(iTBrowserHistory_Move(&window->fHistory, -1, tova_false), nullptr);
+    ASSERT_NE(iTBrowserHistory_Move(&window->fHistory, -1, tova_false), tova_pix_nil);
     for (const int32_t n : {1, -1}) {
         TBrowserHistoryPaneEntry entry{};
         ASSERT_EQ(TBrowserHistory_CollectMoveRequests(window, n, 0, &entry), 1) << n;

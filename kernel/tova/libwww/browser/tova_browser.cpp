@@ -87,9 +87,14 @@ TBrowserWindow* TBrowserWindow_New(TBrowserWindowClass* klass, TBrowser* browser
             window->fTreeItem = TBrowser_NewLocalParamHolder(browser);
             if (window->fTreeItem)
                 made = TOpaqueList_Initialize(&window->fDebugURLList) ? 4 : 3;
+            if (made == 4 &&
+                TBrowserHistory_Initialize(&window->fHistory, klass->fHistoryClass, browser, window))
+                made = 5;
         }
     }
-    if (made < 4) {
+    if (made < 5) {
+        if (made >= 4)
+            TList_Finalize(&window->fDebugURLList);
         if (made >= 3)
             TBrowser_DeleteLocalParamHolder(browser, window->fTreeItem);
         if (made >= 2 && toolkit)
@@ -99,7 +104,6 @@ TBrowserWindow* TBrowserWindow_New(TBrowserWindowClass* klass, TBrowser* browser
         tova_std_memory_free(window);
         return nullptr;
     }
-    (void)TBrowserHistory_Initialize(&window->fHistory, klass->fHistoryClass, browser, window);
     TBrowserWindow_ResetProgress(&window->fProgress);
     TBrowserWindow_InitSettings(window, parent);
     if (TBrowser_PrefInteger(browser, kBrowserPref_WindowFlagOption))
@@ -324,7 +328,7 @@ namespace {
 // loads (mail, phone) still goes to the host, which handles it itself, and
 // is no step of the history.
 int32_t RequestWindowLocation(TBrowser* browser, TBrowserWindow* window, const char* url, TContent* origin,
-                              uint32_t flags, int32_t charset, TBrowserHistoryEntry* entry = nullptr,
+                              uint32_t flags, int32_t charset, tova_pix entry = tova_pix_nil,
                               bool newLocation = false, const TRequestOrigin* anchor = nullptr)
 {
     if (charset == -1)
@@ -345,7 +349,9 @@ int32_t RequestWindowLocation(TBrowser* browser, TBrowserWindow* window, const c
     TContentRequest request;
     // A page a form sent by POST is asked for by POST again: the network asks
     // the user before it sends the form a second time.
-    TPostData* post = entry ? entry->fPostData : nullptr;
+    TPostData* post = nullptr;
+    if (THistoryEntryPin record{&window->fHistory, entry})
+        post = record->fPostData;
     const int32_t made = TContentRequest_InitWithURL(&request, &browser->fContentClass, flags,
                                                      post ? TOVA_CONTENT_METHOD_POST : TOVA_CONTENT_METHOD_GET,
                                                      tova_handle_nil, absolute, urlCharset, origin);
@@ -393,21 +399,32 @@ int32_t RequestWindowLocation(TBrowser* browser, TBrowserWindow* window, const c
 // step back or forward goes to, as a history load that shows it where it was.
 // The window stays on its current entry until the target's page arrives.
 // 1 when the entry's load was asked for.
-int32_t LoadHistoryEntry(TBrowser* browser, TBrowserWindow* window, bool step, TBrowserHistoryEntry* target = nullptr,
+int32_t LoadHistoryEntry(TBrowser* browser, TBrowserWindow* window, bool step, tova_pix target = tova_pix_nil,
                          uint32_t flags = TOVA_CONTENT_BY_LOCATION | TOVA_CONTENT_BY_HISTORY_FORWARD)
 {
     TBrowserHistory* history = &window->fHistory;
     // As for a new location (TBrowser_WindowSetLocationX), before the entry is
     // read. The page a step leaves keeps its entry: the clear's marks would
     // have the page it goes to take its place.
-    if (TBrowserHistoryEntry* left = history->fCurrentEntry) {
-        const uint32_t marks = left->fNodeFlags;
+    if (const tova_pix left = history->fCurrentEntry) {
+        uint32_t marks = 0;
+        if (THistoryEntryPin record{history, left})
+            marks = record->fNodeFlags;
         if (TBrowser_ClearForNextLoad(browser, window) && target && target != left &&
             left == history->fCurrentEntry)
-            left->fNodeFlags = marks;
+            if (THistoryEntryPin record{history, left})
+                record->fNodeFlags = marks;
     }
-    TBrowserHistoryEntry* entry = target ? target : history->fCurrentEntry;
-    const char* url = iTBrowserHistory_EntryURL(entry);
+    const tova_pix entry = target ? target : history->fCurrentEntry;
+    // The entry's texts are its own blocks: they hold while the record moves.
+    const char* url = nullptr;
+    TMultiContentReviver* reviver = nullptr;
+    const char* contentURL = nullptr;
+    if (THistoryEntryPin record{history, entry}) {
+        url = iTBrowserHistory_EntryURL(record.Get());
+        reviver = record->fReviver;
+        contentURL = record->fContentURL;
+    }
     if (!url)
         return 0;
     if (!step)
@@ -417,7 +434,7 @@ int32_t LoadHistoryEntry(TBrowser* browser, TBrowserWindow* window, bool step, T
     if (std::strcmp(url, "about:blank") == 0) {
         TBrowserPane* root = &window->fRootPane;
         if (!TBrowserPane_LoadBlank(root, tova_handle_nil, flags & 0xFFF000u)) {
-            history->fPendingEntry = nullptr;
+            history->fPendingEntry = tova_pix_nil;
             return 0;
         }
         root->fHistoryEntry = entry;
@@ -425,15 +442,14 @@ int32_t LoadHistoryEntry(TBrowser* browser, TBrowserWindow* window, bool step, T
         return 1;
     }
     // A page a multi-content served opens there again, without the network.
-    if (entry->fReviver && entry->fContentURL) {
+    if (reviver && contentURL) {
         TContentRequest request;
         bool opened = TContentRequest_InitWithRelativeURL(
-                          &request, &browser->fContentClass, flags, TOVA_CONTENT_METHOD_GET, tova_handle_nil, tova_handle_nil, entry->fContentURL,
-                          int32_t(std::strlen(entry->fContentURL)), int32_t(TOVA_CHARSET_UTF_8), nullptr) == TOVA_E_OK;
+                          &request, &browser->fContentClass, flags, TOVA_CONTENT_METHOD_GET, tova_handle_nil, tova_handle_nil, contentURL,
+                          int32_t(std::strlen(contentURL)), int32_t(TOVA_CHARSET_UTF_8), nullptr) == TOVA_E_OK;
         if (opened) {
             TBrowserPane_SetupContentRequest(&window->fRootPane, &request);
-            opened = iTBrowserHistory_OpenRevived(history, entry->fReviver, &request, &window->fRootPane, entry,
-                                                  nullptr);
+            opened = iTBrowserHistory_OpenRevived(history, reviver, &request, &window->fRootPane, entry, nullptr);
             TContentRequest_Tidy(&request);
         }
         if (opened)
@@ -442,7 +458,7 @@ int32_t LoadHistoryEntry(TBrowser* browser, TBrowserWindow* window, bool step, T
         return 1;
     }
     if (history->fPendingEntry == entry)
-        history->fPendingEntry = nullptr;
+        history->fPendingEntry = tova_pix_nil;
     return 0;
 }
 
@@ -458,7 +474,7 @@ int32_t TBrowser_WindowSetLocationX(TBrowser* browser, TBrowserWindow* window, c
     // page would refuse the location's own records, and no page would ever
     // load again.
     (void)TBrowser_ClearForNextLoad(browser, window);
-    return RequestWindowLocation(browser, window, url, origin, flags, charset, nullptr, true);
+    return RequestWindowLocation(browser, window, url, origin, flags, charset, tova_pix_nil, true);
 }
 
 int32_t TBrowser_WindowFollowLink(TBrowser* browser, TBrowserWindow* window, const char* url, TContent* origin,
@@ -467,7 +483,7 @@ int32_t TBrowser_WindowFollowLink(TBrowser* browser, TBrowserWindow* window, con
     if (!browser || !window || !url)
         return 0;
     (void)TBrowser_ClearForNextLoad(browser, window);
-    return RequestWindowLocation(browser, window, url, origin, 0, -1, nullptr, true, anchor);
+    return RequestWindowLocation(browser, window, url, origin, 0, -1, tova_pix_nil, true, anchor);
 }
 
 void TBrowser_WindowAbort(TBrowser* browser, TBrowserWindow* window)
@@ -572,7 +588,7 @@ void iTBrowser_WindowHistoryGo(TBrowser* browser, TBrowserWindow* window, int32_
     // a step back first gives it up, and the window stays on the page it shows.
     if (steps < 0 && DropPendingSteps(browser, window) && ++steps == 0)
         return;
-    TBrowserHistoryEntry* to = TBrowserHistory_EntryFromCurrent(history, steps);
+    const tova_pix to = TBrowserHistory_EntryFromCurrent(history, steps);
     if (!to || to == history->fCurrentEntry)
         return;
     // A step between two states of the frameset page shown now (a frame
@@ -629,10 +645,10 @@ int32_t TBrowser_WindowHistoryEntry(TBrowser* browser, TBrowserWindow* window, i
     (void)browser;
     if (!window || window->fHistory.fCurrentIndex < 0)
         return 0;
-    const TBrowserHistoryEntry* entry = TBrowserHistory_EntryFromCurrent(&window->fHistory, offset);
+    const THistoryEntryPin entry{&window->fHistory, TBrowserHistory_EntryFromCurrent(&window->fHistory, offset)};
     if (!entry)
         return 0;
-    if (url && !(*url = iTBrowserHistory_EntryURL(entry)))
+    if (url && !(*url = iTBrowserHistory_EntryURL(entry.Get())))
         return 0;
     if (title)
         *title = entry->fTitle ? entry->fTitle : "";
@@ -804,8 +820,11 @@ int32_t AnswerLoad(TBrowserCommand* command, const TBrowserReply& reply)
     // arrives: the page it replaces hears of it before the request starts
     // (a move within the page changes what the page shows). A load that
     // takes nothing leaves the entry's marks as they were.
-    TBrowserHistoryEntry* left = pane->fWindow->fHistory.fCurrentEntry;
-    const uint32_t leftMarks = left ? left->fNodeFlags : 0;
+    TBrowserHistory* history = &pane->fWindow->fHistory;
+    const tova_pix left = history->fCurrentEntry;
+    uint32_t leftMarks = 0;
+    if (THistoryEntryPin record{history, left})
+        leftMarks = record->fNodeFlags;
     const bool answered = reply.fAnswer != 0 && carried;
     const bool ownStep = answered && !(TContentRequest_By(request) & (TOVA_CONTENT_BY_HISTORY | TOVA_CONTENT_BY_MULTICONTENT_ROOT));
     const bool root = pane == &pane->fWindow->fRootPane;
@@ -822,7 +841,7 @@ int32_t AnswerLoad(TBrowserCommand* command, const TBrowserReply& reply)
     const TContent* before = pane->fNextContent;
     const bool sameDocument = (request->fFlag & kRequest_SameDocumentAsked) != 0;
     const int32_t started = answered ? TBrowserPane_StartRequest(pane, request, &command->fOrigin,
-                                                                 command->fNoticeObject, &taken)
+                                                                 command->u.fLoad.fHistoryEntry, &taken)
                                      : TOVA_E_INVAL;
     if (started == TOVA_E_NOMEM)
         result = 0;
@@ -836,11 +855,13 @@ int32_t AnswerLoad(TBrowserCommand* command, const TBrowserReply& reply)
             // The frame moved within its document: that move is its page's arrival.
             (void)TBrowserWindow_AddFrameStep(pane->fWindow, pane);
     }
-    if (!made && pageStep && left && left == pane->fWindow->fHistory.fCurrentEntry)
-        left->fNodeFlags = leftMarks;
+    if (!made && pageStep && left && left == history->fCurrentEntry)
+        if (THistoryEntryPin record{history, left})
+            record->fNodeFlags = leftMarks;
     // A history load that was turned down or went nowhere is through with its entry.
-    if (!taken && command->fNoticeObject && pane->fWindow->fHistory.fPendingEntry == command->fNoticeObject)
-        pane->fWindow->fHistory.fPendingEntry = nullptr;
+    const tova_pix target = command->u.fLoad.fHistoryEntry;
+    if (!taken && target && history->fPendingEntry == target)
+        history->fPendingEntry = tova_pix_nil;
     if (!taken)
         TBrowserPane_NotifyFrameDone(pane);
     // The maker's count of the window's document progress is taken down in every case.

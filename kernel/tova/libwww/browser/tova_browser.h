@@ -255,7 +255,7 @@ struct TBrowserPane {
     int32_t fPendingScrollY;
     // The view goes to the place the content's fragment names once the page is made (when no position is pending).
     tova_bool fFragmentPending;
-    TBrowserHistoryEntry* fHistoryEntry;  // the history entry being loaded, none
+    tova_pix fHistoryEntry;  // the history entry being loaded (an item of the window's history), nil none
     // The next content whose arrival is a new step of the window's history
     // (a page a link, a form or the window's location asked for), none.
     const struct TContent* fHistoryStepContent;
@@ -686,11 +686,12 @@ struct TBrowserCommand {
             struct TVirusCheckLog* fVirusLog;  // owned, or none
             const void* fCacheEntry;  // pinned for the request's URL, or none
             tova_bool fHistoryStep;   // the page it brings is a step of the window's history
+            tova_pix fHistoryEntry;   // the entry of the window's history it goes to, nil none
         } fLoad;  // code 0
         struct {
             int32_t fStep;                         // negative back, positive forward
             uint32_t fOptions;                     // 0x1 and 0x2 as the history reads them
-            struct TBrowserHistoryEntry* fCurrent;  // the history's current node when posted
+            tova_pix fCurrent;  // the history's current entry when posted
             int32_t fCount;                        // pane entries
             struct TBrowserHistoryPaneEntry* fEntries;  // owned block; the tidy releases their cache entries
             const void* fTargetCacheEntry;         // one of the entries' cache entries, or none

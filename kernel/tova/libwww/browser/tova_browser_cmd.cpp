@@ -319,7 +319,7 @@ bool KindAccepts(const TBrowserCommand* c, const TBrowserCommandMatcher* m)
         Assert(m->fKey3 != 0, "entry_pix != tova_pix_nil", __LINE__);
         return c->fType == TOVA_BROWSER_CMD_LOAD && c->fPane && WindowOf(c->fPane) == m->fKey &&
                (m->fKey2 == 0 || Key(c->fPane) == m->fKey2) && m->fKey3 != 0 &&
-               uintptr_t(c->fNoticeObject) == m->fKey3;
+               uintptr_t(c->u.fLoad.fHistoryEntry) == m->fKey3;
     case 10:
         return c->fType >= TOVA_BROWSER_CMD_HELPERSTART && c->fType <= TOVA_BROWSER_CMD_HELPERPROGRESS && uintptr_t(uint32_t(c->fHelperStream)) == m->fKey;
     case 11:
@@ -878,10 +878,10 @@ void TBrowser_CancelHelperStreamCommands(TBrowser* browser, int32_t stream)
 }
 
 void TBrowser_CancelHistoryLoads(TBrowser* browser, const TBrowserWindow* window, const TBrowserPane* pane,
-                                 const void* entry)
+                                 tova_pix entry)
 {
     if (window && entry)
-        CancelBy(browser, 9, Key(window), Key(pane), Key(entry));
+        CancelBy(browser, 9, Key(window), Key(pane), uintptr_t(entry));
 }
 
 void TBrowser_CancelInclusionRequest(TBrowser* browser, const TBrowserPane* pane, uintptr_t inclusion)

@@ -111,7 +111,7 @@ void TBrowser_CancelInclusionRequest(TBrowser* browser, const TBrowserPane* pane
 // The history loads of the window (of the pane, when one is given) for the
 // entry, replaced by another history or refresh load; nothing without an entry.
 void TBrowser_CancelHistoryLoads(TBrowser* browser, const TBrowserWindow* window, const TBrowserPane* pane,
-                                 const void* entry);
+                                 tova_pix entry);
 // Cancels a pane's commands for its deletion (mode 0), clearing (1) or reuse (2).
 void TBrowser_CancelPaneCommands(TBrowser* browser, const TBrowserPane* pane, int32_t mode);
 

@@ -49,8 +49,9 @@ void CountLoadDown(TBrowserCommand* command)
         return;
     TBrowserWindow_CountDocumentProgress(pane->fWindow, -1, pane, nullptr, 0);
     // A history move whose load went away waits for nothing: the next move may start.
-    if (pane->fWindow && command->fNoticeObject && pane->fWindow->fHistory.fPendingEntry == command->fNoticeObject)
-        pane->fWindow->fHistory.fPendingEntry = nullptr;
+    const tova_pix entry = command->u.fLoad.fHistoryEntry;
+    if (pane->fWindow && entry && pane->fWindow->fHistory.fPendingEntry == entry)
+        pane->fWindow->fHistory.fPendingEntry = tova_pix_nil;
 }
 
 void CountInclusionDown(TBrowserCommand* command)
@@ -271,7 +272,7 @@ TVirusCheckLog* TBrowserCommand_TakeVirusCheckLog(TBrowserCommand* command)
 }
 
 int32_t TBrowser_PostLoadRequest(TBrowser* browser, TBrowserPane* pane, TBrowserPane* requester,
-                                 TContentRequest* request, void* item, void* historyEntry,
+                                 TContentRequest* request, void* item, tova_pix historyEntry,
                                  const TRequestOrigin* origin)
 {
     if (!browser || !pane || !request)
@@ -283,7 +284,7 @@ int32_t TBrowser_PostLoadRequest(TBrowser* browser, TBrowserPane* pane, TBrowser
     command.fWindow = pane->fWindow;
     command.fRequester = requester;
     command.fByFlags = TContentRequest_By(request);
-    command.fNoticeObject = historyEntry;
+    command.u.fLoad.fHistoryEntry = historyEntry;
     command.u.fLoad.fItem = item;
     command.u.fLoad.fHistoryStep = browser->fLoadIsHistoryStep;
     browser->fLoadIsHistoryStep = tova_false;
@@ -435,7 +436,7 @@ int32_t TBrowser_AnswerOpenWindow(TBrowser* browser, TBrowserCommand* command, c
     if (pane && reply->fWord2 != nullptr && command->u.fOpenWindow.fCarried) {
         tova_bool taken = tova_false;
         TContentRequest* request = &command->u.fOpenWindow.fRequest;
-        const int32_t started = TBrowserPane_StartRequest(pane, request, &command->fOrigin, nullptr, &taken);
+        const int32_t started = TBrowserPane_StartRequest(pane, request, &command->fOrigin, tova_pix_nil, &taken);
         if (started == TOVA_E_NOMEM)
             result = 0;
         // The window's first page is its first step, once it arrives.

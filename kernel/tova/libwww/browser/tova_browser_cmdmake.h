@@ -16,7 +16,7 @@
 // is still asked about (the command's virus flag set), one whose check
 // failed is not (0). The origin is copied (none clears the command's).
 int32_t TBrowser_PostLoadRequest(TBrowser* browser, TBrowserPane* pane, TBrowserPane* requester,
-                                 TContentRequest* request, void* item, void* historyEntry,
+                                 TContentRequest* request, void* item, tova_pix historyEntry,
                                  const TRequestOrigin* origin);
 // May an inclusion of the pane's page be loaded (code 1, the kind in the
 // value word)? The request is moved into the command as for a load; the

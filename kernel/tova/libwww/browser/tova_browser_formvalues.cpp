@@ -127,25 +127,55 @@ bool iTBrowserHistory_CaptureOption(CaptureState* state, tova_pix select, TBrows
 
 // Where a pane's form values are kept in a step: the root's in the entry,
 // a frame's in its node.
-struct FormSlot {
-    TBrowserHistoryForm** fForms;
-    uint32_t* fFlags;
+// The frame's node is pinned while the slot lives (the entry is pinned by
+// whoever gave it).
+class FormSlot {
+public:
+    FormSlot(TBrowserHistoryEntry* entry, TBrowserHistory* history, const TBrowserPane* pane)
+        : fNode(history, Frame(entry, history, pane))
+    {
+        if (fNode) {
+            fForms = &fNode->fForms;
+            fFlags = &fNode->fNodeFlags;
+        } else if (entry && history && history->fWindow && pane == &history->fWindow->fRootPane) {
+            fForms = &entry->fForms;
+            fFlags = &entry->fNodeFlags;
+        }
+    }
+    FormSlot(const FormSlot&) = delete;
+    FormSlot& operator=(const FormSlot&) = delete;
+
+    TBrowserHistoryForm** fForms = nullptr;
+    uint32_t* fFlags = nullptr;
+
+private:
+    // Values recorded for another page than the frame shows now are not its.
+    static tova_pix Frame(TBrowserHistoryEntry* entry, TBrowserHistory* history, const TBrowserPane* pane)
+    {
+        if (!entry || !history || !history->fWindow || !pane || pane == &history->fWindow->fRootPane)
+            return tova_pix_nil;
+        return iTBrowserHistory_ShownPaneNode(history, entry, pane);
+    }
+    const THistoryNodePin fNode;
 };
 
-FormSlot SlotOf(TBrowserHistoryEntry* entry, TBrowserHistory* history, const TBrowserPane* pane)
-{
-    if (!entry || !history || !history->fWindow || !pane) return {};
-    if (pane == &history->fWindow->fRootPane) return {&entry->fForms, &entry->fNodeFlags};
-    // Values recorded for another page than the frame shows now are not its.
-    THistoryPaneNode* node = iTBrowserHistory_ShownPaneNode(entry, pane);
-    return node ? FormSlot{&node->fForms, &node->fNodeFlags} : FormSlot{};
-}
+// The current step's slot of the pane, its entry pinned with it.
+class CurrentSlot {
+public:
+    CurrentSlot(TBrowserHistory* history, const TBrowserPane* pane)
+        : fEntry(history, history ? history->fCurrentEntry : tova_pix_nil), fSlot(fEntry.Get(), history, pane),
+          fForms(fSlot.fForms), fFlags(fSlot.fFlags)
+    {
+    }
 
-// The current step's slot of the pane.
-FormSlot CurrentSlot(TBrowserHistory* history, const TBrowserPane* pane)
-{
-    return SlotOf(history ? history->fCurrentEntry : nullptr, history, pane);
-}
+private:
+    const THistoryEntryPin fEntry;
+    const FormSlot fSlot;
+
+public:
+    TBrowserHistoryForm** const fForms;
+    uint32_t* const fFlags;
+};
 
 void WipeForms(TBrowserHistoryForm* forms, uint32_t* flags)
 {
@@ -159,11 +189,13 @@ void WipeForms(TBrowserHistoryForm* forms, uint32_t* flags)
             }
 }
 
-void WipeNodes(THistoryPaneNode* node)
+void WipeNodes(TBrowserHistory* history, tova_pix pix)
 {
-    for (; node; node = node->fNextSibling) {
+    while (pix) {
+        const THistoryNodePin node{history, pix};
         WipeForms(node->fForms, &node->fNodeFlags);
-        WipeNodes(node->fFirstSubPane);
+        WipeNodes(history, node->fFirstSubPane);
+        pix = node->fNextSibling;
     }
 }
 
@@ -172,7 +204,7 @@ void WipeNodes(THistoryPaneNode* node)
 void iTBrowserHistory_CaptureFormValues(TBrowserHistory* history, TBrowserPane* pane, TBrowserHistoryEntry* entry)
 {
     TPageDepot* depot = pane ? TBrowserPane_PageDepot(pane) : nullptr;
-    const FormSlot slot = SlotOf(entry, history, pane);
+    const FormSlot slot{entry, history, pane};
     if (!slot.fForms || !depot || !depot->fFormRoot) return;
     // With form keeping off no input is given its value back, so none is kept.
     if (depot->fClass && (depot->fClass->fFlag & TOVA_DEPOTCLASS_NO_INPUT_RECALL)) return;
@@ -204,11 +236,11 @@ void iTBrowserHistory_CaptureFormValues(TBrowserHistory* history, TBrowserPane* 
     *slot.fFlags |= kBrowserHistoryNode_Passwords;
 }
 
-void iTBrowserHistory_WipePasswords(TBrowserHistoryEntry* entry)
+void iTBrowserHistory_WipePasswords(TBrowserHistory* history, TBrowserHistoryEntry* entry)
 {
     if (!entry) return;
     iTBrowserHistory_WipeRootPasswords(entry);
-    WipeNodes(entry->fRootNode);
+    WipeNodes(history, entry->fRootNode);
 }
 
 void iTBrowserHistory_WipeRootPasswords(TBrowserHistoryEntry* entry)
@@ -240,7 +272,7 @@ void iTBrowserHistory_DeleteFormValues(TBrowserHistoryForm* first)
 tova_bool TBrowserHistory_RestoreInputValue(TBrowserHistory* history, TBrowserPane* pane, tova_pix input,
                                             int32_t form_number, int32_t input_number, int32_t option_number)
 {
-    const FormSlot slot = CurrentSlot(history, pane);
+    const CurrentSlot slot{history, pane};
     TPageDepot* depot = pane ? TBrowserPane_PageDepot(pane) : nullptr;
     if (!slot.fForms || !depot) return tova_false;
     const TBrowserHistoryForm* form = FindRecord(*slot.fForms, form_number);
@@ -291,7 +323,7 @@ tova_bool TBrowserHistory_RestoreInputValue(TBrowserHistory* history, TBrowserPa
 
 void TBrowserHistory_DropFreshFormValues(TBrowserHistory* history, TBrowserPane* pane)
 {
-    const FormSlot slot = CurrentSlot(history, pane);
+    const CurrentSlot slot{history, pane};
     TContent* content = pane ? pane->fPageContent : nullptr;
     // A page that is a new step has no entry yet: the current one is the page left's.
     if (content && pane->fHistoryStepContent == content) return;

@@ -39,7 +39,7 @@ inline constexpr uint32_t kBrowserHistoryNode_Passwords = 0x20;
 // The values of the pane's page into the entry, reusing its records in order.
 void iTBrowserHistory_CaptureFormValues(TBrowserHistory* history, TBrowserPane* pane, TBrowserHistoryEntry* entry);
 // The entry is no longer current: its password texts are emptied.
-void iTBrowserHistory_WipePasswords(TBrowserHistoryEntry* entry);
+void iTBrowserHistory_WipePasswords(TBrowserHistory* history, TBrowserHistoryEntry* entry);
 // The same for the root pane's page only, and for one pane node's page.
 void iTBrowserHistory_WipeRootPasswords(TBrowserHistoryEntry* entry);
 void iTBrowserHistory_WipeNodePasswords(THistoryPaneNode* node);

@@ -50,51 +50,63 @@ char* CopyText(const char* text)
 }
 
 // The entry itself with what it owns; whoever pointed at it is its caller's care.
-void FreeEntryRecord(TBrowserHistory* history, TBrowserHistoryEntry* entry)
+void FreeEntryRecord(TBrowserHistory* history, tova_pix pix)
 {
-    if (entry->fLocalParams && history->fBrowser)
-        TBrowser_DeleteLocalParamHolder(history->fBrowser, entry->fLocalParams);
-    entry->fLocalParams = tova_pix_nil;
-    iTBrowserHistory_ReleaseFrameParams(history->fBrowser, entry->fRootNode);
-    iTBrowserHistory_ReleaseEntryData(entry);
-    tova_std_memory_free(entry);
+    {
+        const THistoryEntryPin entry{history, pix};
+        if (!entry)
+            return;
+        if (entry->fLocalParams && history->fBrowser)
+            TBrowser_DeleteLocalParamHolder(history->fBrowser, entry->fLocalParams);
+        entry->fLocalParams = tova_pix_nil;
+        iTBrowserHistory_ReleaseFrameParams(history, entry->fRootNode);
+        iTBrowserHistory_ReleaseEntryData(history, entry.Get());
+    }
+    TVarBag_DeleteItem(&history->fVarBag, pix);
 }
 
 // An entry the history drops: loads still on their way to it go nowhere
 // now, and nothing keeps pointing at it.
-void FreeEntry(TBrowserHistory* history, TBrowserHistoryEntry* entry)
+void FreeEntry(TBrowserHistory* history, tova_pix entry)
 {
     TBrowserWindow* window = history->fWindow;
     TBrowser_CommandCancelByHistoryEntry(history->fBrowser, window, entry);
     if (window) {
         TBrowserPane_EachDown(&window->fRootPane, [entry](TBrowserPane* pane) {
             if (pane->fHistoryEntry == entry)
-                pane->fHistoryEntry = nullptr;
+                pane->fHistoryEntry = tova_pix_nil;
         });
     }
     if (history->fPendingEntry == entry)
-        history->fPendingEntry = nullptr;
+        history->fPendingEntry = tova_pix_nil;
     // An embedder's deletion takes the entry over; the pointers at it are
     // gone already, and so are the parameters the history kept for it.
     if (history->fClass && history->fClass->fDeleteEntryProc) {
-        if (entry->fLocalParams && history->fBrowser)
-            TBrowser_DeleteLocalParamHolder(history->fBrowser, entry->fLocalParams);
-        entry->fLocalParams = tova_pix_nil;
-        iTBrowserHistory_ReleaseFrameParams(history->fBrowser, entry->fRootNode);
+        if (const THistoryEntryPin record{history, entry}) {
+            if (record->fLocalParams && history->fBrowser)
+                TBrowser_DeleteLocalParamHolder(history->fBrowser, record->fLocalParams);
+            record->fLocalParams = tova_pix_nil;
+            iTBrowserHistory_ReleaseFrameParams(history, record->fRootNode);
+        }
         (void)history->fClass->fDeleteEntryProc(history, entry);
         return;
     }
     FreeEntryRecord(history, entry);
 }
 
-void Unlink(TBrowserHistory* history, TBrowserHistoryEntry* entry)
+void Unlink(TBrowserHistory* history, tova_pix pix)
 {
-    if (entry->fPrev)
-        entry->fPrev->fNext = entry->fNext;
+    tova_pix prev = tova_pix_nil, next = tova_pix_nil;
+    if (const THistoryEntryPin entry{history, pix}) {
+        prev = entry->fPrev;
+        next = entry->fNext;
+    }
+    if (const THistoryEntryPin older{history, prev})
+        older->fNext = next;
     else
-        history->fHeadEntry = entry->fNext;
-    if (entry->fNext)
-        entry->fNext->fPrev = entry->fPrev;
+        history->fHeadEntry = next;
+    if (const THistoryEntryPin newer{history, next})
+        newer->fPrev = prev;
     --history->fLength;
 }
 
@@ -103,9 +115,15 @@ void Reindex(TBrowserHistory* history)
 {
     int32_t index = 0;
     history->fCurrentIndex = -1;
-    for (const TBrowserHistoryEntry* e = history->fHeadEntry; e; e = e->fNext, ++index)
+    for (tova_pix e = history->fHeadEntry; e; e = iTBrowserHistory_NextEntry(history, e), ++index)
         if (e == history->fCurrentEntry)
             history->fCurrentIndex = index;
+}
+
+bool IsMarked(const TBrowserHistory* history, tova_pix pix)
+{
+    const THistoryEntryPin entry{history, pix};
+    return entry && entry->fMarked;
 }
 
 // An entry whose tree is grafted on a node of a marked entry's tree would be
@@ -114,26 +132,32 @@ void MarkGrafted(TBrowserHistory* history)
 {
     for (bool changed = true; changed;) {
         changed = false;
-        for (TBrowserHistoryEntry* x = history->fHeadEntry; x; x = x->fNext) {
-            if (x->fMarked || x == history->fCurrentEntry || !x->fDiffPaneNode)
+        for (tova_pix x = history->fHeadEntry; x; x = iTBrowserHistory_NextEntry(history, x)) {
+            const THistoryEntryPin entry{history, x};
+            if (entry->fMarked || x == history->fCurrentEntry || !entry->fDiffPaneNode)
                 continue;
-            for (const TBrowserHistoryEntry* y = history->fHeadEntry; y && !x->fMarked; y = y->fNext)
-                if (y->fMarked && y != x && iTBrowserHistory_TreeHolds(y->fRootNode, x->fDiffPaneNode))
-                    x->fMarked = changed = true;
+            for (tova_pix y = history->fHeadEntry; y && !entry->fMarked; y = iTBrowserHistory_NextEntry(history, y)) {
+                if (y == x)
+                    continue;
+                const THistoryEntryPin other{history, y};
+                if (other->fMarked && iTBrowserHistory_TreeHolds(history, other->fRootNode, entry->fDiffPaneNode))
+                    entry->fMarked = changed = true;
+            }
         }
     }
 }
 
-void FreeEntry(TBrowserHistory* history, TBrowserHistoryEntry* entry);
+void FreeEntry(TBrowserHistory* history, tova_pix entry);
 
 // Deletes the marked entries with those grafted on them; the current entry is never among them.
 void DeleteMarked(TBrowserHistory* history)
 {
     MarkGrafted(history);
-    for (TBrowserHistoryEntry* entry = history->fHeadEntry; entry;) {
-        TBrowserHistoryEntry* next = entry->fNext;
-        TOVA_ASSERT(!entry->fMarked || entry != history->fCurrentEntry);
-        if (entry->fMarked && entry != history->fCurrentEntry) {
+    for (tova_pix entry = history->fHeadEntry; entry;) {
+        const tova_pix next = iTBrowserHistory_NextEntry(history, entry);
+        const bool marked = IsMarked(history, entry);
+        TOVA_ASSERT(!marked || entry != history->fCurrentEntry);
+        if (marked && entry != history->fCurrentEntry) {
             Unlink(history, entry);
             FreeEntry(history, entry);
         }
@@ -144,15 +168,15 @@ void DeleteMarked(TBrowserHistory* history)
 
 // The not-to-keep mark of the part of the tree an entry left behind holds:
 // the root pane's (which the entry keeps itself), or the frame's.
-uint32_t DiffRootMarks(const TBrowserHistoryEntry* entry)
+uint32_t DiffRootMarks(const TBrowserHistory* history, const TBrowserHistoryEntry* entry)
 {
-    const THistoryPaneNode* root = entry->fRootNode;
+    const THistoryNodePin root{history, entry->fRootNode};
     return !root || (root->fBase & kHistoryNode_RootPane) ? entry->fNodeFlags : root->fNodeFlags;
 }
 
 void iTBrowserHistory_DeleteOldest(TBrowserHistory* history)
 {
-    TBrowserHistoryEntry* oldest = history->fHeadEntry;
+    const tova_pix oldest = history->fHeadEntry;
     Unlink(history, oldest);
     --history->fCurrentIndex;
     FreeEntry(history, oldest);
@@ -160,16 +184,16 @@ void iTBrowserHistory_DeleteOldest(TBrowserHistory* history)
 
 void DropNewest(TBrowserHistory* history)
 {
-    TBrowserHistoryEntry* newest = history->fCurrentEntry;
-    while (newest->fNext)
-        newest = newest->fNext;
+    tova_pix newest = history->fCurrentEntry;
+    while (const tova_pix next = iTBrowserHistory_NextEntry(history, newest))
+        newest = next;
     Unlink(history, newest);
     FreeEntry(history, newest);
 }
 
 void DropForward(TBrowserHistory* history)
 {
-    while (history->fCurrentEntry && history->fCurrentEntry->fNext)
+    while (history->fCurrentEntry && iTBrowserHistory_NextEntry(history, history->fCurrentEntry))
         DropNewest(history);
 }
 
@@ -180,8 +204,10 @@ void TrimAfterRecord(TBrowserHistory* history)
 {
     const int32_t limit = Limit(history);
     while (history->fLength > limit) {
-        const TBrowserHistoryEntry* current = history->fCurrentEntry;
-        if (!current || history->fHeadEntry == current || (current->fNext && history->fHeadEntry == current->fPrev))
+        const tova_pix current = history->fCurrentEntry;
+        if (!current || history->fHeadEntry == current ||
+            (iTBrowserHistory_NextEntry(history, current) &&
+             history->fHeadEntry == iTBrowserHistory_PrevEntry(history, current)))
             break;
         iTBrowserHistory_DeleteOldest(history);
     }
@@ -189,17 +215,17 @@ void TrimAfterRecord(TBrowserHistory* history)
 
 }  // namespace
 
-void TBrowser_CommandCancelByHistoryEntry(TBrowser* browser, TBrowserWindow* window, const TBrowserHistoryEntry* entry)
+void TBrowser_CommandCancelByHistoryEntry(TBrowser* browser, TBrowserWindow* window, tova_pix entry)
 {
-    if (!browser || !window)
+    if (!browser || !window || !entry)
         return;
-    TBrowserCommandMatcher matcher{9, reinterpret_cast<uintptr_t>(window), 0, reinterpret_cast<uintptr_t>(entry)};
+    TBrowserCommandMatcher matcher{9, reinterpret_cast<uintptr_t>(window), 0, uintptr_t(entry)};
     TBrowser_CommandCancel(browser, &matcher);
 }
 
-void iTBrowserHistory_ReleaseEntryData(TBrowserHistoryEntry* entry)
+void iTBrowserHistory_ReleaseEntryData(TBrowserHistory* history, TBrowserHistoryEntry* entry)
 {
-    TBrowserHistory_ReleaseFrames(entry);
+    TBrowserHistory_ReleaseFrames(history, entry);
     iTBrowserHistory_DeleteFormValues(entry->fForms);
     if (entry->fPostData)
         TPostData_Delete(entry->fPostData);
@@ -278,20 +304,56 @@ tova_bool iTBrowserHistory_SameEntryURL(const TBrowserHistoryEntry* a, const TBr
     return std::strcmp(a->fFragment, b->fFragment) == 0 ? tova_true : tova_false;
 }
 
-void iTBrowserHistory_DeleteEntry(TBrowserHistory* history, TBrowserHistoryEntry* entry)
+void iTBrowserHistory_DeleteEntry(TBrowserHistory* history, tova_pix entry)
 {
     // The current entry holds the whole tree: a neighbour takes it over first.
-    if (history->fCurrentEntry == entry && (entry->fNext || entry->fPrev))
-        (void)iTBrowserHistory_Move(history, entry->fNext ? 1 : -1, tova_false);
+    if (history->fCurrentEntry == entry) {
+        const tova_pix next = iTBrowserHistory_NextEntry(history, entry);
+        if (next || iTBrowserHistory_PrevEntry(history, entry))
+            (void)iTBrowserHistory_Move(history, next ? 1 : -1, tova_false);
+    }
     if (history->fCurrentEntry == entry) {
         Unlink(history, entry);
-        history->fCurrentEntry = nullptr;
+        history->fCurrentEntry = tova_pix_nil;
         history->fCurrentIndex = -1;
         FreeEntry(history, entry);
         return;
     }
-    entry->fMarked = tova_true;
+    if (const THistoryEntryPin record{history, entry})
+        record->fMarked = tova_true;
     DeleteMarked(history);
+}
+
+void iTBrowserHistory_FreeEntryItem(TBrowserHistory* history, tova_pix entry)
+{
+    if (!entry)
+        return;
+    if (const THistoryEntryPin record{history, entry})
+        iTBrowserHistory_ReleaseEntryData(history, record.Get());
+    TVarBag_DeleteItem(&history->fVarBag, entry);
+}
+
+tova_bool iTBrowserHistory_EntryPosition(const TBrowserHistory* history, tova_pix entry, int32_t* out_x,
+                                         int32_t* out_y)
+{
+    const THistoryEntryPin record{history, entry};
+    if (!record || !record->fHasPosition)
+        return tova_false;
+    *out_x = record->fPosX;
+    *out_y = record->fPosY;
+    return tova_true;
+}
+
+tova_pix iTBrowserHistory_NextEntry(const TBrowserHistory* history, tova_pix entry)
+{
+    const THistoryEntryPin record{history, entry};
+    return record ? record->fNext : tova_pix_nil;
+}
+
+tova_pix iTBrowserHistory_PrevEntry(const TBrowserHistory* history, tova_pix entry)
+{
+    const THistoryEntryPin record{history, entry};
+    return record ? record->fPrev : tova_pix_nil;
 }
 
 void BrowserHistoryClass_Initialize(TBrowserHistoryClass* klass, TBrowserHistoryChangedProc changed)
@@ -326,23 +388,25 @@ tova_bool TBrowserHistory_Initialize(TBrowserHistory* history, TBrowserHistoryCl
     history->fBrowser = browser;
     history->fWindow = window;
     history->fCurrentIndex = -1;
-    return tova_true;
+    TovaMemoryFromScope from(kMemoryFrom_History);
+    return TVarBag_InitializeX(&history->fVarBag, 0);
 }
 
 void TBrowserHistory_Finalize(TBrowserHistory* history)
 {
     TBrowserHistory_ReleaseKeptMultiContents(history);
-    while (TBrowserHistoryEntry* entry = history->fHeadEntry) {
-        history->fHeadEntry = entry->fNext;
+    while (const tova_pix entry = history->fHeadEntry) {
+        history->fHeadEntry = iTBrowserHistory_NextEntry(history, entry);
         // The window is ending: no command or pane is left to point at it.
         FreeEntryRecord(history, entry);
     }
-    history->fCurrentEntry = history->fPendingEntry = nullptr;
+    history->fCurrentEntry = history->fPendingEntry = tova_pix_nil;
     history->fLength = 0;
     history->fCurrentIndex = -1;
     if (history->fShownURL)
         tova_std_memory_free(history->fShownURL);
     history->fShownURL = nullptr;
+    TVarBag_Finalize(&history->fVarBag);
 }
 
 void TBrowserHistory_DeleteAll(TBrowserHistory* history)
@@ -352,105 +416,127 @@ void TBrowserHistory_DeleteAll(TBrowserHistory* history)
     TOVA_ASSERT_MSG(history->fLength == 0 && !history->fCurrentEntry, "self->fLength == 0");
 }
 
-int32_t iTBrowserHistory_Distance(const TBrowserHistory* history, const TBrowserHistoryEntry* from,
-                                  const TBrowserHistoryEntry* to)
+int32_t iTBrowserHistory_Distance(const TBrowserHistory* history, tova_pix from, tova_pix to)
 {
     int32_t fromIndex = -1, toIndex = -1, index = 0;
-    for (const TBrowserHistoryEntry* e = history->fHeadEntry; e; e = e->fNext, ++index) {
+    for (tova_pix e = history->fHeadEntry; e; e = iTBrowserHistory_NextEntry(history, e), ++index) {
         fromIndex = e == from ? index : fromIndex;
         toIndex = e == to ? index : toIndex;
     }
     return fromIndex < 0 || toIndex < 0 ? 0 : toIndex - fromIndex;
 }
 
-void iTBrowserHistory_PurgeMarked(TBrowserHistory* history, TBrowserHistoryEntry* left)
+void iTBrowserHistory_PurgeMarked(TBrowserHistory* history, tova_pix left)
 {
     if (!left || left == history->fCurrentEntry)
         return;
     bool found = false;
-    for (const TBrowserHistoryEntry* e = history->fHeadEntry; e && !found; e = e->fNext)
+    for (tova_pix e = history->fHeadEntry; e && !found; e = iTBrowserHistory_NextEntry(history, e))
         found = e == left;
     if (!found)
         return;
-    const bool drop = (history->fFlag & kBrowserHistory_DropCurrentWhenLeft) ||
-                      (DiffRootMarks(left) & kBrowserHistoryNode_NotToKeep);
-    history->fFlag &= ~kBrowserHistory_DropCurrentWhenLeft;
-    if (!drop)
-        return;
-    left->fMarked = tova_true;
+    {
+        const THistoryEntryPin entry{history, left};
+        const bool drop = (history->fFlag & kBrowserHistory_DropCurrentWhenLeft) ||
+                          (DiffRootMarks(history, entry.Get()) & kBrowserHistoryNode_NotToKeep);
+        history->fFlag &= ~kBrowserHistory_DropCurrentWhenLeft;
+        if (!drop)
+            return;
+        entry->fMarked = tova_true;
+    }
     DeleteMarked(history);
 }
 
-THistoryPaneNode* iTHistoryPaneNode_New()
+tova_pix iTBrowserHistory_NewRecord(TBrowserHistory* history, int32_t size)
 {
-    THistoryPaneNode* node = nullptr;
+    // The bag's items lie on 4-byte boundaries: the record may start 4 bytes in.
+    return TVarBag_NewZeroItem(&history->fVarBag, size + kHistoryRecordAlign - 4);
+}
+
+tova_pix iTHistoryPaneNode_New(TBrowserHistory* history)
+{
+    tova_pix pix = tova_pix_nil;
     {
         TovaMemoryFromScope from(kMemoryFrom_History);
-        node = static_cast<THistoryPaneNode*>(tova_std_memory_zeroalloc(int32_t(sizeof(THistoryPaneNode))));
+        pix = iTBrowserHistory_NewRecord(history, int32_t(sizeof(THistoryPaneNode)));
     }
-    if (node) {
+    if (const THistoryNodePin node{history, pix}) {
         node->fBase = kHistoryNode_Pane | kHistoryNode_Bound;
         node->fURLCharSet = node->fFragmentCharSet = -1;
         node->fRequestID = -1;
         node->fFocus = -1;
     }
-    return node;
+    return pix;
 }
 
-TBrowserHistoryEntry* iTBrowserHistory_NewEntry()
+tova_pix iTBrowserHistory_NewEntry(TBrowserHistory* history)
 {
-    TBrowserHistoryEntry* entry = nullptr;
+    tova_pix pix = tova_pix_nil;
     {
         TovaMemoryFromScope from(kMemoryFrom_History);
-        entry = static_cast<TBrowserHistoryEntry*>(tova_std_memory_zeroalloc(sizeof(TBrowserHistoryEntry)));
+        pix = iTBrowserHistory_NewRecord(history, int32_t(sizeof(TBrowserHistoryEntry)));
     }
-    if (!entry)
-        return nullptr;
-    if (!(entry->fRootNode = iTHistoryPaneNode_New())) {
-        tova_std_memory_free(entry);
-        return nullptr;
+    if (!pix)
+        return tova_pix_nil;
+    const tova_pix root = iTHistoryPaneNode_New(history);
+    if (!root) {
+        TVarBag_DeleteItem(&history->fVarBag, pix);
+        return tova_pix_nil;
     }
-    entry->fRootNode->fBase |= kHistoryNode_RootPane;
+    if (const THistoryNodePin node{history, root})
+        node->fBase |= kHistoryNode_RootPane;
+    const THistoryEntryPin entry{history, pix};
+    entry->fRootNode = root;
     entry->fFocus = -1;
     entry->fRequestID = -1;
     entry->fTitleCharSet = -1;
-    return entry;
+    return pix;
 }
 
-THistoryPaneNode* iTBrowserHistory_Frames(const TBrowserHistoryEntry* entry)
+tova_pix iTBrowserHistory_Frames(const TBrowserHistory* history, const TBrowserHistoryEntry* entry)
 {
-    return entry && entry->fRootNode ? entry->fRootNode->fFirstSubPane : nullptr;
+    const THistoryNodePin root{history, entry ? entry->fRootNode : tova_pix_nil};
+    return root ? root->fFirstSubPane : tova_pix_nil;
 }
 
-tova_bool iTBrowserHistory_TreeHolds(const THistoryPaneNode* root, const THistoryPaneNode* node)
+tova_bool iTBrowserHistory_TreeHolds(const TBrowserHistory* history, tova_pix root, tova_pix node)
 {
     if (!root || !node)
         return tova_false;
     if (root == node)
         return tova_true;
-    for (const THistoryPaneNode* sub = root->fFirstSubPane; sub; sub = sub->fNextSibling)
-        if (iTBrowserHistory_TreeHolds(sub, node))
+    const THistoryNodePin at{history, root};
+    for (tova_pix sub = at ? at->fFirstSubPane : tova_pix_nil; sub;) {
+        if (iTBrowserHistory_TreeHolds(history, sub, node))
             return tova_true;
+        const THistoryNodePin pinned{history, sub};
+        sub = pinned->fNextSibling;
+    }
     return tova_false;
 }
 
-void iTBrowserHistory_DropNodes(TBrowserHistory* history, THistoryPaneNode* first)
+void iTBrowserHistory_DropNodes(TBrowserHistory* history, tova_pix first)
 {
     bool marked = false;
-    for (TBrowserHistoryEntry* e = history->fHeadEntry; e; e = e->fNext)
-        for (const THistoryPaneNode* node = first; node && e != history->fCurrentEntry && !e->fMarked;
-             node = node->fNextSibling)
-            if (iTBrowserHistory_TreeHolds(node, e->fDiffPaneNode))
-                marked = (e->fMarked = tova_true) != 0;
+    for (tova_pix e = history->fHeadEntry; e; e = iTBrowserHistory_NextEntry(history, e)) {
+        const THistoryEntryPin entry{history, e};
+        for (tova_pix node = first; node && e != history->fCurrentEntry && !entry->fMarked;) {
+            if (iTBrowserHistory_TreeHolds(history, node, entry->fDiffPaneNode))
+                marked = (entry->fMarked = tova_true) != 0;
+            const THistoryNodePin at{history, node};
+            node = at->fNextSibling;
+        }
+    }
     if (marked)
         DeleteMarked(history);
-    iTBrowserHistory_ReleaseFrameParams(history->fBrowser, first);
-    iTHistoryPaneNode_DeleteTree(first);
+    iTBrowserHistory_ReleaseFrameParams(history, first);
+    iTHistoryPaneNode_DeleteTree(history, first);
 }
 
-void iTBrowserHistory_MarkTree(THistoryPaneNode* node, tova_bool unbind, tova_bool wipe)
+void iTBrowserHistory_MarkTree(TBrowserHistory* history, tova_pix pix, tova_bool unbind, tova_bool wipe)
 {
-    for (; node; node = node->fNextSibling) {
+    while (pix) {
+        const THistoryNodePin node{history, pix};
         if (unbind) {
             node->fBase &= ~kHistoryNode_Bound;
             node->fPane = nullptr;
@@ -458,24 +544,28 @@ void iTBrowserHistory_MarkTree(THistoryPaneNode* node, tova_bool unbind, tova_bo
             node->fBase |= kHistoryNode_Bound;
         }
         if (wipe)
-            iTBrowserHistory_WipeNodePasswords(node);
-        iTBrowserHistory_MarkTree(node->fFirstSubPane, unbind, wipe);
+            iTBrowserHistory_WipeNodePasswords(node.Get());
+        iTBrowserHistory_MarkTree(history, node->fFirstSubPane, unbind, wipe);
+        pix = node->fNextSibling;
     }
 }
 
-void iTBrowserHistory_SwapDiff(TBrowserHistory* history, TBrowserHistoryEntry* current,
-                               TBrowserHistoryEntry* neighbour, tova_bool wipe)
+void iTBrowserHistory_SwapDiff(TBrowserHistory* history, tova_pix currentPix, tova_pix neighbourPix, tova_bool wipe)
 {
-    (void)history;
-    THistoryPaneNode* g = neighbour->fDiffPaneNode;
-    THistoryPaneNode* d = neighbour->fRootNode;
+    const THistoryEntryPin current{history, currentPix};
+    const THistoryEntryPin neighbour{history, neighbourPix};
+    TOVA_ASSERT_MSG(current && neighbour, "prev_pix");
+    if (!current || !neighbour)
+        return;
+    const THistoryNodePin g{history, neighbour->fDiffPaneNode};
+    const THistoryNodePin d{history, neighbour->fRootNode};
     TOVA_ASSERT_MSG(g && d, "prev_pix");
     if (!g || !d)
         return;
     // The graft node keeps its place among its siblings (and its pane) and
     // takes the neighbour's part; the neighbour's root takes what was there.
-    THistoryPaneNode* const gNext = g->fNextSibling;
-    THistoryPaneNode* const dNext = d->fNextSibling;
+    const tova_pix gNext = g->fNextSibling;
+    const tova_pix dNext = d->fNextSibling;
     d->fPane = g->fPane;
     const THistoryPaneNode held = *g;
     *g = *d;
@@ -483,15 +573,15 @@ void iTBrowserHistory_SwapDiff(TBrowserHistory* history, TBrowserHistoryEntry* c
     g->fNextSibling = gNext;
     d->fNextSibling = dNext;
     neighbour->fDiffPaneNode = current->fDiffPaneNode;
-    current->fDiffPaneNode = g;
+    current->fDiffPaneNode = g.Pix();
     neighbour->fRootNode = current->fRootNode;
-    current->fRootNode = d;
+    current->fRootNode = d.Pix();
     current->fCurrent = tova_false;
     neighbour->fCurrent = tova_true;
-    iTBrowserHistory_MarkTree(d, tova_true, wipe);
+    iTBrowserHistory_MarkTree(history, d.Pix(), tova_true, wipe);
     // The root pane's page values are the entry's own.
     if (wipe)
-        iTBrowserHistory_WipeRootPasswords(current);
+        iTBrowserHistory_WipeRootPasswords(current.Get());
 }
 
 namespace {
@@ -505,45 +595,45 @@ void ForgetAskedURL(TBrowserHistory* history)
 
 }  // namespace
 
-TBrowserHistoryEntry* iTBrowserHistory_Move(TBrowserHistory* history, int32_t n, tova_bool wipe)
+tova_pix iTBrowserHistory_Move(TBrowserHistory* history, int32_t n, tova_bool wipe)
 {
     if (n != 0)
         ForgetAskedURL(history);
-    TBrowserHistoryEntry* at = history->fCurrentEntry;
-    for (; at && n > 0 && at->fNext; --n, ++history->fCurrentIndex) {
-        iTBrowserHistory_SwapDiff(history, at, at->fNext, wipe);
-        at = at->fNext;
+    tova_pix at = history->fCurrentEntry;
+    for (tova_pix next; at && n > 0 && (next = iTBrowserHistory_NextEntry(history, at)); --n, ++history->fCurrentIndex) {
+        iTBrowserHistory_SwapDiff(history, at, next, wipe);
+        at = next;
     }
-    for (; at && n < 0 && at->fPrev; ++n, --history->fCurrentIndex) {
-        iTBrowserHistory_SwapDiff(history, at, at->fPrev, wipe);
-        at = at->fPrev;
+    for (tova_pix prev; at && n < 0 && (prev = iTBrowserHistory_PrevEntry(history, at)); ++n, --history->fCurrentIndex) {
+        iTBrowserHistory_SwapDiff(history, at, prev, wipe);
+        at = prev;
     }
     history->fCurrentEntry = at;
     return at;
 }
 
-TBrowserHistoryEntry* TBrowserHistory_EntryAt(const TBrowserHistory* history, int32_t index)
+tova_pix TBrowserHistory_EntryAt(const TBrowserHistory* history, int32_t index)
 {
     if (index < 0 || index >= history->fLength)
-        return nullptr;
-    TBrowserHistoryEntry* entry = history->fHeadEntry;
+        return tova_pix_nil;
+    tova_pix entry = history->fHeadEntry;
     while (entry && index-- > 0)
-        entry = entry->fNext;
+        entry = iTBrowserHistory_NextEntry(history, entry);
     return entry;
 }
 
-TBrowserHistoryEntry* TBrowserHistory_EntryFromCurrent(const TBrowserHistory* history, int32_t offset)
+tova_pix TBrowserHistory_EntryFromCurrent(const TBrowserHistory* history, int32_t offset)
 {
     const int64_t index = int64_t(history->fCurrentIndex) + offset;
-    return index < 0 || index >= history->fLength ? nullptr : TBrowserHistory_EntryAt(history, int32_t(index));
+    return index < 0 || index >= history->fLength ? tova_pix_nil : TBrowserHistory_EntryAt(history, int32_t(index));
 }
 
 tova_bool TBrowserHistory_MoveTo(TBrowserHistory* history, int32_t index)
 {
-    TBrowserHistoryEntry* entry = TBrowserHistory_EntryAt(history, index);
+    const tova_pix entry = TBrowserHistory_EntryAt(history, index);
     if (!entry)
         return tova_false;
-    TBrowserHistoryEntry* left = history->fCurrentEntry;
+    const tova_pix left = history->fCurrentEntry;
     (void)iTBrowserHistory_Move(history, index - history->fCurrentIndex, tova_true);
     if (left != entry)
         iTBrowserHistory_PurgeMarked(history, left);
@@ -552,7 +642,8 @@ tova_bool TBrowserHistory_MoveTo(TBrowserHistory* history, int32_t index)
 
 tova_bool TBrowserHistory_RecordCurrent(TBrowserHistory* history)
 {
-    TBrowserHistoryEntry* entry = history->fCurrentEntry;
+    const THistoryEntryPin pinned{history, history->fCurrentEntry};
+    TBrowserHistoryEntry* entry = pinned.Get();
     if (!entry || !history->fWindow)
         return tova_false;
     TBrowserPane* root = &history->fWindow->fRootPane;
@@ -584,44 +675,57 @@ tova_bool TBrowserHistory_RecordCurrentWithoutForms(TBrowserHistory* history)
 {
     if (!TBrowserHistory_RecordCurrent(history))
         return tova_false;
-    TBrowserHistoryEntry* entry = history->fCurrentEntry;
+    const THistoryEntryPin entry{history, history->fCurrentEntry};
     iTBrowserHistory_DeleteFormValues(entry->fForms);
     entry->fForms = nullptr;
     // The frames' nodes were just made again; their values go with the root's.
     struct Drop {
-        static void Tree(THistoryPaneNode* node)
+        static void Tree(TBrowserHistory* history, tova_pix pix)
         {
-            for (; node; node = node->fNextSibling) {
+            while (pix) {
+                const THistoryNodePin node{history, pix};
                 iTBrowserHistory_DeleteFormValues(node->fForms);
                 node->fForms = nullptr;
-                Tree(node->fFirstSubPane);
+                Tree(history, node->fFirstSubPane);
+                pix = node->fNextSibling;
             }
         }
     };
-    Drop::Tree(iTBrowserHistory_Frames(entry));
+    Drop::Tree(history, iTBrowserHistory_Frames(history, entry.Get()));
     return tova_true;
 }
 
 namespace {
 
-// The marks of the pane's node in the current entry: the root pane's the entry keeps itself.
-uint32_t* PaneMarks(TBrowserHistory* history, const TBrowserPane* pane)
-{
-    TBrowserHistoryEntry* entry = history ? history->fCurrentEntry : nullptr;
-    if (!entry || !history->fWindow || !pane)
-        return nullptr;
-    if (pane == &history->fWindow->fRootPane)
-        return &entry->fNodeFlags;
-    THistoryPaneNode* node = iTBrowserHistory_FindPaneNode(entry, pane);
-    return node ? &node->fNodeFlags : nullptr;
-}
+// The marks of the pane's node in the current entry: the root pane's the
+// entry keeps itself. The record stays pinned while the marks are read or set.
+class PaneMarks {
+public:
+    PaneMarks(TBrowserHistory* history, const TBrowserPane* pane)
+        : fEntry(history, history && history->fWindow && pane ? history->fCurrentEntry : tova_pix_nil),
+          fNode(history, fEntry && pane != &history->fWindow->fRootPane
+                             ? iTBrowserHistory_FindPaneNode(history, fEntry.Get(), pane)
+                             : tova_pix_nil),
+          fMarks(!fEntry ? nullptr : fNode ? &fNode->fNodeFlags
+                                   : pane == &history->fWindow->fRootPane ? &fEntry->fNodeFlags
+                                                                          : nullptr)
+    {
+    }
+    uint32_t* Get() const { return fMarks; }
+
+private:
+    const THistoryEntryPin fEntry;
+    const THistoryNodePin fNode;
+    uint32_t* const fMarks;
+};
 
 }  // namespace
 
 tova_bool TBrowserHistory_SetPaneNodeFlags(TBrowserHistory* history, const TBrowserPane* pane, uint32_t flags,
                                            tova_bool on)
 {
-    uint32_t* marks = PaneMarks(history, pane);
+    const PaneMarks pinned{history, pane};
+    uint32_t* marks = pinned.Get();
     if (!marks)
         return tova_false;
     *marks = on ? *marks | flags : *marks & ~flags;
@@ -630,7 +734,8 @@ tova_bool TBrowserHistory_SetPaneNodeFlags(TBrowserHistory* history, const TBrow
 
 tova_bool TBrowserHistory_PaneNodeFlags(TBrowserHistory* history, const TBrowserPane* pane, uint32_t* out_flags)
 {
-    const uint32_t* marks = PaneMarks(history, pane);
+    const PaneMarks pinned{history, pane};
+    const uint32_t* marks = pinned.Get();
     *out_flags = marks ? *marks : 0;
     return marks ? tova_true : tova_false;
 }
@@ -650,11 +755,14 @@ tova_bool TBrowserHistory_EntryInfo(TBrowserHistory* history, int32_t n, TFixedS
                                     TFixedString* out_fragment, int32_t* out_fragment_charset, TString* out_title,
                                     int32_t* out_doc_charset)
 {
-    const TBrowserHistoryEntry* entry = history ? TBrowserHistory_EntryFromCurrent(history, n) : nullptr;
-    if (!entry || !entry->fURL)
+    const tova_pix pix = history ? TBrowserHistory_EntryFromCurrent(history, n) : tova_pix_nil;
+    if (!pix)
         return tova_false;
-    if (entry == history->fCurrentEntry)
+    if (pix == history->fCurrentEntry)
         (void)TBrowserHistory_RecordCurrent(history);
+    const THistoryEntryPin entry{history, pix};
+    if (!entry->fURL)
+        return tova_false;
     // An empty fragment stays with the entry's URL: it is handed out as one.
     int32_t length = int32_t(std::strlen(entry->fURL));
     const char* fragmentText = entry->fFragment;
@@ -705,8 +813,9 @@ void TBrowserHistory_DropMultiContent(TBrowserHistory* history, int32_t dataID)
         return;
     TBrowserWindow* window = history->fWindow;
     bool marked = false;
-    for (TBrowserHistoryEntry* entry = history->fHeadEntry; entry; entry = entry->fNext) {
-        const bool current = entry == history->fCurrentEntry;
+    for (tova_pix pix = history->fHeadEntry; pix; pix = iTBrowserHistory_NextEntry(history, pix)) {
+        const THistoryEntryPin entry{history, pix};
+        const bool current = pix == history->fCurrentEntry;
         // The current entry's page is the one the window shows, recorded or not.
         const bool shows = current && window ? TBrowser_WindowSavedPageDataID(history->fBrowser, window) == dataID
                                              : TMultiContentReviver_Equals(entry->fReviver, key) != 0;
@@ -726,7 +835,8 @@ void TBrowserHistory_TrimToMax(TBrowserHistory* history)
     const int32_t limit = Limit(history);
     while (history->fLength > limit && history->fHeadEntry != history->fCurrentEntry)
         iTBrowserHistory_DeleteOldest(history);
-    while (history->fLength > limit && history->fCurrentEntry && history->fCurrentEntry->fNext)
+    while (history->fLength > limit && history->fCurrentEntry &&
+           iTBrowserHistory_NextEntry(history, history->fCurrentEntry))
         DropNewest(history);
 }
 
@@ -746,8 +856,8 @@ tova_bool iTBrowserHistory_AddEntryForPane(TBrowserHistory* history, TBrowserPan
     iTBrowserHistory_SplitURL(url, &length, &fragment, &fragmentLength);
     (void)fragmentLength;
     char* fragmentCopy = fragment ? CopyText(fragment) : nullptr;
-    TBrowserHistoryEntry* entry = fragment && !fragmentCopy ? nullptr : iTBrowserHistory_NewEntry();
-    if (!entry) {
+    const tova_pix pix = fragment && !fragmentCopy ? tova_pix_nil : iTBrowserHistory_NewEntry(history);
+    if (!pix) {
         if (fragmentCopy)
             tova_std_memory_free(fragmentCopy);
         tova_std_memory_free(url);
@@ -755,37 +865,51 @@ tova_bool iTBrowserHistory_AddEntryForPane(TBrowserHistory* history, TBrowserPan
     }
     if (fragment)
         url[length] = '\0';
-    entry->fFragment = fragmentCopy;
-    entry->fURL = url;
+    {
+        const THistoryEntryPin entry{history, pix};
+        entry->fFragment = fragmentCopy;
+        entry->fURL = url;
+    }
     ForgetAskedURL(history);
     if (!keepForward)
         DropForward(history);
-    TBrowserHistoryEntry* left = history->fCurrentEntry;
+    const tova_pix left = history->fCurrentEntry;
     TOVA_ASSERT_MSG(left || (history->fLength == 0 && !history->fHeadEntry),
                     "self->fLength == 0 && self->fHeadEntry == tova_pix_nil");
-    entry->fPrev = left;
-    entry->fNext = left ? left->fNext : nullptr;
-    if (entry->fNext)
-        entry->fNext->fPrev = entry;
-    if (left)
-        left->fNext = entry;
+    const tova_pix next = iTBrowserHistory_NextEntry(history, left);
+    {
+        const THistoryEntryPin entry{history, pix};
+        entry->fPrev = left;
+        entry->fNext = next;
+    }
+    if (const THistoryEntryPin newer{history, next})
+        newer->fPrev = pix;
+    if (const THistoryEntryPin older{history, left})
+        older->fNext = pix;
     else
-        history->fHeadEntry = entry;
+        history->fHeadEntry = pix;
     ++history->fLength;
     ++history->fCurrentIndex;
-    history->fCurrentEntry = entry;
+    history->fCurrentEntry = pix;
     if (!left) {
+        const THistoryEntryPin entry{history, pix};
         entry->fCurrent = tova_true;
     } else {
         // The pane's node in the tree left (the root's for the root pane, or a
         // frame never recorded) is where the two steps differ.
-        const bool frame = history->fWindow && pane && pane != &history->fWindow->fRootPane;
-        THistoryPaneNode* g = frame ? iTBrowserHistory_FindPaneNode(left, pane) : nullptr;
-        if (!g)
-            g = left->fRootNode;
-        entry->fRootNode->fBase = (entry->fRootNode->fBase & ~kHistoryNode_RootPane) | (g->fBase & kHistoryNode_RootPane);
-        entry->fDiffPaneNode = g;
-        iTBrowserHistory_SwapDiff(history, left, entry, tova_true);
+        {
+            const THistoryEntryPin older{history, left};
+            const bool frame = history->fWindow && pane && pane != &history->fWindow->fRootPane;
+            tova_pix g = frame ? iTBrowserHistory_FindPaneNode(history, older.Get(), pane) : tova_pix_nil;
+            if (!g)
+                g = older->fRootNode;
+            const THistoryEntryPin entry{history, pix};
+            const THistoryNodePin graft{history, g};
+            const THistoryNodePin root{history, entry->fRootNode};
+            root->fBase = (root->fBase & ~kHistoryNode_RootPane) | (graft->fBase & kHistoryNode_RootPane);
+            entry->fDiffPaneNode = g;
+        }
+        iTBrowserHistory_SwapDiff(history, left, pix, tova_true);
     }
     iTBrowserHistory_PurgeMarked(history, left);
     TrimAfterRecord(history);
@@ -825,10 +949,13 @@ tova_bool RecordStep(TBrowserWindow* window, TBrowserPane* pane, char* url, bool
     // A pane whose page was marked to keep the steps ahead (the page that
     // takes a same-document or a cleared page's place) leaves them; the mark
     // is read once.
-    uint32_t* marks = PaneMarks(history, pane);
-    keepForward = keepForward || (marks && (*marks & kBrowserHistoryNode_KeepForward));
-    if (marks)
-        *marks &= ~kBrowserHistoryNode_KeepForward;
+    {
+        const PaneMarks pinned{history, pane};
+        uint32_t* marks = pinned.Get();
+        keepForward = keepForward || (marks && (*marks & kBrowserHistoryNode_KeepForward));
+        if (marks)
+            *marks &= ~kBrowserHistoryNode_KeepForward;
+    }
     if (!iTBrowserHistory_AddEntryForPane(history, pane, url, keepForward ? tova_true : tova_false))
         return tova_false;
     // A step made as its page arrives holds the pane tree as it stands from
@@ -876,26 +1003,29 @@ char* StepText(TURLString address, TString fragmentText)
 // keeps what was sent (`post`, one more reference).
 tova_bool AddRootStep(TBrowserWindow* window, char* text, bool form, TPostData* post, bool leaving, bool saved)
 {
-    if (TBrowserHistoryEntry* current = window->fHistory.fCurrentEntry;
-        !form && !saved && current && iTBrowserHistory_EntryURLIs(current, text, int32_t(std::strlen(text)))) {
+    TBrowserHistory* history = &window->fHistory;
+    if (const THistoryEntryPin current{history, history->fCurrentEntry};
+        !form && !saved && current && iTBrowserHistory_EntryURLIs(current.Get(), text, int32_t(std::strlen(text)))) {
         current->fNodeFlags &= ~kBrowserHistoryNode_Cleared;
         tova_std_memory_free(text);
         return tova_true;
     }
     if (!RecordStep(window, &window->fRootPane, text, leaving, saved))
         return tova_false;
-    if (post && window->fHistory.fCurrentEntry)
-        window->fHistory.fCurrentEntry->fPostData = TPostData_Ref(post);
+    if (const THistoryEntryPin current{history, history->fCurrentEntry}; post && current)
+        current->fPostData = TPostData_Ref(post);
     return tova_true;
 }
 
 tova_bool AddFrameStep(TBrowserWindow* window, TBrowserPane* frame, bool leaving)
 {
-    const TBrowserHistoryEntry* current = window ? window->fHistory.fCurrentEntry : nullptr;
-    if (!current)
+    if (!window || !window->fHistory.fCurrentEntry)
         return tova_true;
-    const char* url = iTBrowserHistory_EntryURL(current);
-    char* copy = url ? CopyText(url) : nullptr;
+    char* copy = nullptr;
+    if (const THistoryEntryPin current{&window->fHistory, window->fHistory.fCurrentEntry}) {
+        const char* url = iTBrowserHistory_EntryURL(current.Get());
+        copy = url ? CopyText(url) : nullptr;
+    }
     return copy && RecordStep(window, frame, copy, leaving, false) ? tova_true : tova_false;
 }
 
@@ -915,7 +1045,8 @@ const char* iTBrowserHistory_ShownURL(const TBrowserHistory* history)
 {
     if (history->fShownURL)
         return history->fShownURL;
-    const char* url = iTBrowserHistory_EntryURL(history->fCurrentEntry);
+    const THistoryEntryPin current{history, history->fCurrentEntry};
+    const char* url = iTBrowserHistory_EntryURL(current.Get());
     return url ? url : "";
 }
 
@@ -975,13 +1106,13 @@ tova_bool TBrowserHistory_AddPaneContent(TBrowserHistory* history, TBrowserPane*
     return AddRootStep(window, text, form, post, false, saved);
 }
 
-void TBrowserWindow_GoToHistoryEntry(TBrowserWindow* window, const TBrowserHistoryEntry* entry)
+void TBrowserWindow_GoToHistoryEntry(TBrowserWindow* window, tova_pix entry)
 {
     TBrowserHistory* history = &window->fHistory;
     if (history->fPendingEntry == entry)
-        history->fPendingEntry = nullptr;
+        history->fPendingEntry = tova_pix_nil;
     // The page a move left stays current until the first of the target's contents arrives.
-    TBrowserHistoryEntry* left = history->fCurrentEntry;
+    const tova_pix left = history->fCurrentEntry;
     const int32_t distance = iTBrowserHistory_Distance(history, left, entry);
     if (distance == 0)
         return;
@@ -993,12 +1124,15 @@ void TBrowserPane_ForgetHistoryLoad(TBrowserPane* pane)
 {
     TBrowserWindow* window = pane->fWindow;
     if (window && pane->fHistoryEntry && window->fHistory.fPendingEntry == pane->fHistoryEntry)
-        window->fHistory.fPendingEntry = nullptr;
-    pane->fHistoryEntry = nullptr;
+        window->fHistory.fPendingEntry = tova_pix_nil;
+    pane->fHistoryEntry = tova_pix_nil;
 }
 
 const char* TBrowserWindow_HistoryURL(const TBrowserWindow* window, int32_t index)
 {
-    const TBrowserHistoryEntry* entry = window ? TBrowserHistory_EntryAt(&window->fHistory, index) : nullptr;
-    return iTBrowserHistory_EntryURL(entry);
+    if (!window)
+        return nullptr;
+    // The text is the entry's own block: it holds once the record is let go.
+    const THistoryEntryPin entry{&window->fHistory, TBrowserHistory_EntryAt(&window->fHistory, index)};
+    return iTBrowserHistory_EntryURL(entry.Get());
 }

@@ -7,6 +7,7 @@
 // entries a window keeps).
 #pragma once
 
+#include "tova/libtova/coll/tova_coll_vbag.h"
 #include "tova/libtova/string/tova_fixedstring.h"
 #include "tova/libtova/string/tova_string.h"
 #include "tova/libtova/tova_base.h"
@@ -26,9 +27,9 @@ struct TRequestOrigin;
 // steps. The changed procedure hears 1 when a move starts and again once its
 // loads are asked for, 0 after a page was recorded and after a clear.
 using TBrowserHistoryChangedProc = void (*)(TBrowserHistory* history, int32_t busy);
-// Deletes the entry the history has already unlinked; returns its newer neighbour.
-using TBrowserHistoryDeleteEntryProc = TBrowserHistoryEntry* (*)(TBrowserHistory* history,
-                                                                 TBrowserHistoryEntry* entry);
+// Deletes the entry the history has already unlinked (its item freed with
+// iTBrowserHistory_FreeEntryItem); returns its newer neighbour.
+using TBrowserHistoryDeleteEntryProc = tova_pix (*)(TBrowserHistory* history, tova_pix entry);
 using TBrowserHistoryGoProc = int32_t (*)(TBrowserHistory* history, int32_t steps, int32_t count,
                                           const TBrowserHistoryPaneEntry* list, const TRequestOrigin* origin);
 using TBrowserHistoryPreLoadProc = void (*)(TBrowserHistory* history, TBrowserPane* pane,
@@ -63,8 +64,8 @@ enum : uint32_t { kHistoryNode_Pane = 0x1, kHistoryNode_Bound = 0x2, kHistoryNod
 struct THistoryPaneNode {
     uint32_t fBase;
     TBrowserPane* fPane;  // the live pane while bound, else none
-    THistoryPaneNode* fFirstSubPane;
-    THistoryPaneNode* fNextSibling;
+    tova_pix fFirstSubPane;
+    tova_pix fNextSibling;
     char* fName;  // none when the frame had none
     int32_t fFrameMargins[2];
     int32_t fScrolling;
@@ -91,11 +92,14 @@ struct THistoryPaneNode {
     tova_pix fLocalParams;
 };
 
-// A step of a window's history. Records in fixed memory; a load that goes to
-// one carries it, and the history tells such loads when it drops it.
+// A step of a window's history. Entries, their nodes and the kept
+// multi-contents are items of the history's bag, named by pix and reached
+// only while pinned (the bag's pages move while unlocked); a load that goes
+// to an entry carries its pix, and the history tells such loads when it
+// drops it.
 struct TBrowserHistoryEntry {
-    TBrowserHistoryEntry* fNext;  // the newer neighbour, none for the newest
-    TBrowserHistoryEntry* fPrev;  // the older one, none for the head
+    tova_pix fNext;  // the newer neighbour, nil for the newest
+    tova_pix fPrev;  // the older one, nil for the head
     char* fURL;       // the root page's URL, without its fragment
     char* fFragment;  // the fragment, without its mark; none when the URL had none (an empty one stays with it)
     // The two joined again, made when first asked for (iTBrowserHistory_EntryURL).
@@ -112,8 +116,8 @@ struct TBrowserHistoryEntry {
     // whose sub-pane nodes are the frames. Every other entry holds only the
     // part in which it differs from its neighbour towards the current entry:
     // the node that stands in for `fDiffPaneNode` of that neighbour's tree.
-    THistoryPaneNode* fRootNode;
-    THistoryPaneNode* fDiffPaneNode;  // none for the current entry
+    tova_pix fRootNode;
+    tova_pix fDiffPaneNode;  // nil for the current entry
     tova_bool fCurrent;
     tova_bool fMarked;  // goes with the entry the history deletes now
     uint32_t fNodeFlags;  // the root pane's node: kBrowserHistoryNode_* bits
@@ -152,27 +156,77 @@ struct TBrowserHistory {
     TBrowserHistoryClass* fClass;
     TBrowser* fBrowser;
     TBrowserWindow* fWindow;
-    TBrowserHistoryEntry* fHeadEntry;     // the oldest entry
-    TBrowserHistoryEntry* fCurrentEntry;  // none before the first page
+    tova_pix fHeadEntry;     // the oldest entry
+    tova_pix fCurrentEntry;  // nil before the first page
     int32_t fLength;
-    int32_t fCurrentIndex;                // -1 with no current entry
-    TBrowserHistoryEntry* fPendingEntry;  // the entry a history load goes to, none
+    int32_t fCurrentIndex;   // -1 with no current entry
+    tova_pix fPendingEntry;  // the entry a history load goes to, nil none
     int32_t fPendingSteps;                // that move's steps while its requests are being made, else 0
     uint32_t fFlag;                       // kBrowserHistory_* and TOVA_BRHISTORY_* bits
     void* fSerialCtx;                     // that run's context
     // The multi-contents kept alive for entries that show a page served from one, oldest first.
-    struct THistoryKeptMultiContent* fKeptMultiContents;
+    tova_pix fKeptMultiContents;
     int32_t fNumOfMultiContents;
     // The root pane's URL as last asked of it while its page is still to
     // come (with the history off, of the page it shows); none once an entry
     // became current since.
     char* fShownURL;
+    // Every entry, node and kept multi-content record of the history.
+    TVarBag fVarBag;
 };
+
+// Records hold addresses, so each starts on an 8-byte boundary of the bag's
+// node (the bag's items lie on 4-byte ones): its item is made that much
+// larger and the record starts where the boundary falls. The place is
+// worked out from the pix, so it stays the same when the tank moves the page.
+inline constexpr int32_t kHistoryRecordAlign = 8;
+inline uint8_t* iTBrowserHistory_LockRecord(TVarBag* bag, tova_pix pix)
+{
+    auto* item = static_cast<uint8_t*>(TVarBag_LockItem(bag, pix));
+    const uint32_t at = (pix + uint32_t(bag->fHeaderSize)) % uint32_t(kHistoryRecordAlign);
+    return item ? item + (kHistoryRecordAlign - at) % kHistoryRecordAlign : nullptr;
+}
+// A zero-filled item for a record of `size` bytes; nil without memory.
+tova_pix iTBrowserHistory_NewRecord(TBrowserHistory* history, int32_t size);
+
+// A record of the history's bag pinned for a scope: its address holds until
+// the pin ends. A nil pix pins nothing.
+template <class T>
+class THistoryPin {
+    static_assert(alignof(T) <= kHistoryRecordAlign, "a record starts on the bag's 8-byte boundary");
+
+public:
+    THistoryPin(const TBrowserHistory* history, tova_pix pix)
+        : fBag(const_cast<TVarBag*>(&history->fVarBag)),
+          fPix(pix),
+          fItem(pix ? reinterpret_cast<T*>(iTBrowserHistory_LockRecord(fBag, pix)) : nullptr)
+    {
+    }
+    ~THistoryPin()
+    {
+        if (fItem)
+            TVarBag_UnlockItem(fBag, fPix);
+    }
+    THistoryPin(const THistoryPin&) = delete;
+    THistoryPin& operator=(const THistoryPin&) = delete;
+    T* operator->() const { return fItem; }
+    T& operator*() const { return *fItem; }
+    T* Get() const { return fItem; }
+    tova_pix Pix() const { return fPix; }
+    explicit operator bool() const { return fItem != nullptr; }
+
+private:
+    TVarBag* fBag;
+    tova_pix fPix;
+    T* fItem;
+};
+using THistoryEntryPin = THistoryPin<TBrowserHistoryEntry>;
+using THistoryNodePin = THistoryPin<THistoryPaneNode>;
 
 struct TMultiContent;
 struct TMultiContentReviver;
 struct THistoryKeptMultiContent {
-    THistoryKeptMultiContent* fNext;
+    tova_pix fNext;
     TMultiContentReviver* fReviver;  // one reference each
     TMultiContent* fMultiContent;
 };
@@ -184,6 +238,9 @@ struct THistoryKeptMultiContent {
 int32_t iTBrowserHistory_KeepMultiContent(TBrowserHistory* history, TMultiContent* multi,
                                           TMultiContentReviver* reviver);
 void TBrowserHistory_ReleaseKeptMultiContents(TBrowserHistory* history);
+// The kept records of `from` become records of `to` (which keeps none), the
+// references going with them; false without memory (nothing moved then).
+tova_bool iTBrowserHistory_MoveKeptMultiContents(TBrowserHistory* from, TBrowserHistory* to);
 
 // A page the multi-content served keeps a reviver in its node (the one it
 // had goes), so that a step back opens it there again; the multi-content is
@@ -195,29 +252,29 @@ tova_bool iTBrowserHistory_RecordReviver(TBrowserHistory* history, TMultiContent
 // again by the reviver; none when it cannot be made.
 TMultiContent* iTBrowserHistory_ReviveMultiContent(TBrowserHistory* history, TMultiContentReviver* reviver);
 
-// A pane node with no content, links or pane (flags pane and bound); nil without memory.
-THistoryPaneNode* iTHistoryPaneNode_New();
+// A pane node with no content, links or pane (flags pane and bound), an
+// item of the history's bag; nil without memory.
+tova_pix iTHistoryPaneNode_New(TBrowserHistory* history);
 // An entry with a fresh root pane node, linked nowhere yet; nil without memory.
-TBrowserHistoryEntry* iTBrowserHistory_NewEntry();
-// The frames' nodes of the current entry's tree (none for a page without frames).
-THistoryPaneNode* iTBrowserHistory_Frames(const TBrowserHistoryEntry* entry);
+tova_pix iTBrowserHistory_NewEntry(TBrowserHistory* history);
+// The frames' nodes of the current entry's tree (nil for a page without frames).
+tova_pix iTBrowserHistory_Frames(const TBrowserHistory* history, const TBrowserHistoryEntry* entry);
 // Whether the node lies in the tree under `root` (the root included).
-tova_bool iTBrowserHistory_TreeHolds(const THistoryPaneNode* root, const THistoryPaneNode* node);
+tova_bool iTBrowserHistory_TreeHolds(const TBrowserHistory* history, tova_pix root, tova_pix node);
 // One step of the difference chain: the neighbour becomes the entry with the
 // whole tree and the current one keeps the part in which it differs, unbound
 // (with `wipe` its password values emptied: the page is left).
-void iTBrowserHistory_SwapDiff(TBrowserHistory* history, TBrowserHistoryEntry* current,
-                               TBrowserHistoryEntry* neighbour, tova_bool wipe);
+void iTBrowserHistory_SwapDiff(TBrowserHistory* history, tova_pix current, tova_pix neighbour, tova_bool wipe);
 // Moves the current entry n steps (positive towards the newer end), as far as
 // the history reaches; the entry reached.
-TBrowserHistoryEntry* iTBrowserHistory_Move(TBrowserHistory* history, int32_t n, tova_bool wipe);
+tova_pix iTBrowserHistory_Move(TBrowserHistory* history, int32_t n, tova_bool wipe);
 // Unbinds (clears bound and the pane) or binds a subtree, the node's next
 // siblings included; with `wipe` the password values it saved are emptied.
-void iTBrowserHistory_MarkTree(THistoryPaneNode* node, tova_bool unbind, tova_bool wipe);
+void iTBrowserHistory_MarkTree(TBrowserHistory* history, tova_pix node, tova_bool unbind, tova_bool wipe);
 // Deletes pane nodes of the current entry's tree (the node and its next
 // siblings, with their subtrees) whose frames are gone, with the entries
 // grafted on them.
-void iTBrowserHistory_DropNodes(TBrowserHistory* history, THistoryPaneNode* first);
+void iTBrowserHistory_DropNodes(TBrowserHistory* history, tova_pix first);
 // A new current entry for the pane's next page (`url`, taken over): the pane's
 // node in the entry left is replaced by a fresh one and the entry left keeps
 // what it showed there. Unless `keepForward`, the newer entries go first.
@@ -238,9 +295,11 @@ void iTBrowserHistory_SplitURL(const char* url, int32_t* out_length, const char*
                                int32_t* out_fragment_length);
 
 // Frees what the entry owns (frames, forms, POST data, texts) and leaves it empty.
-void iTBrowserHistory_ReleaseEntryData(TBrowserHistoryEntry* entry);
+void iTBrowserHistory_ReleaseEntryData(TBrowserHistory* history, TBrowserHistoryEntry* entry);
 // Unlinks the entry from the history and frees it (loads still going to it go nowhere).
-void iTBrowserHistory_DeleteEntry(TBrowserHistory* history, TBrowserHistoryEntry* entry);
+void iTBrowserHistory_DeleteEntry(TBrowserHistory* history, tova_pix entry);
+// Frees an entry no list holds, with what it owns.
+void iTBrowserHistory_FreeEntryItem(TBrowserHistory* history, tova_pix entry);
 
 void BrowserHistoryClass_Initialize(TBrowserHistoryClass* klass, TBrowserHistoryChangedProc changed = nullptr);
 void BrowserHistoryClass_SetChangedProc(TBrowserHistoryClass* klass, TBrowserHistoryChangedProc changed);
@@ -257,13 +316,15 @@ void TBrowserHistory_Finalize(TBrowserHistory* history);
 void TBrowserHistory_DeleteAll(TBrowserHistory* history);
 // Steps from one entry to another: positive towards the newer end; 0 when
 // they are the same or either is not in the history.
-int32_t iTBrowserHistory_Distance(const TBrowserHistory* history, const TBrowserHistoryEntry* from,
-                                  const TBrowserHistoryEntry* to);
-// The entry at an index from the oldest (0), none outside the history.
-TBrowserHistoryEntry* TBrowserHistory_EntryAt(const TBrowserHistory* history, int32_t index);
+int32_t iTBrowserHistory_Distance(const TBrowserHistory* history, tova_pix from, tova_pix to);
+// The entry at an index from the oldest (0), nil outside the history.
+tova_pix TBrowserHistory_EntryAt(const TBrowserHistory* history, int32_t index);
+// The entry's newer and older neighbours (nil at either end or for nil).
+tova_pix iTBrowserHistory_NextEntry(const TBrowserHistory* history, tova_pix entry);
+tova_pix iTBrowserHistory_PrevEntry(const TBrowserHistory* history, tova_pix entry);
 // The entry `offset` steps from the current one (negative: back); nil past
 // either end, however far the offset reaches.
-TBrowserHistoryEntry* TBrowserHistory_EntryFromCurrent(const TBrowserHistory* history, int32_t offset);
+tova_pix TBrowserHistory_EntryFromCurrent(const TBrowserHistory* history, int32_t offset);
 // Makes the entry at the index the current one; false outside the history.
 // The entry left goes when it was not to be kept (then the index given
 // names the entry it named before).
@@ -279,7 +340,7 @@ tova_bool TBrowserHistory_RecordCurrentWithoutForms(TBrowserHistory* history);
 void TBrowserHistory_Clear(TBrowserHistory* history, tova_bool older, tova_bool newer);
 // The entry left behind by a step goes when it was not to be kept, or when
 // the history marked the current entry to go when left.
-void iTBrowserHistory_PurgeMarked(TBrowserHistory* history, TBrowserHistoryEntry* left);
+void iTBrowserHistory_PurgeMarked(TBrowserHistory* history, tova_pix left);
 // The pane's new content became current and was no history move: a new
 // step for it (a frame's keeps the frameset page's URL), unless it is the
 // page shown already. The page left was recorded before it went (the
@@ -304,6 +365,10 @@ void iTBrowserHistory_PanePreLoadDefault(TBrowserHistory* history, TBrowserPane*
 // move's content runs it only while the entry it leaves is still current;
 // a content that is no step (a reload) leaves the entry as it is.
 void iTBrowserHistory_PreLoadAtSwitch(TBrowserHistory* history, TBrowserPane* pane, tova_bool step);
+// Where the window left the entry's page; false when no place was recorded
+// (or for nil: the outs are left then).
+tova_bool iTBrowserHistory_EntryPosition(const TBrowserHistory* history, tova_pix entry, int32_t* out_x,
+                                         int32_t* out_y);
 // Drops the oldest entries (then the newest ahead) until the class's limit holds.
 void TBrowserHistory_TrimToMax(TBrowserHistory* history);
 // Records in the entry the pane tree under the window's root pane: each
@@ -311,17 +376,20 @@ void TBrowserHistory_TrimToMax(TBrowserHistory* history);
 // scrolled to and its focused target (done when the window leaves the entry;
 // a node that cannot be made ends the recording there). The release frees them.
 void TBrowserHistory_RecordFrames(TBrowserWindow* window, TBrowserHistoryEntry* entry);
-void TBrowserHistory_ReleaseFrames(TBrowserHistoryEntry* entry);
+void TBrowserHistory_ReleaseFrames(TBrowserHistory* history, TBrowserHistoryEntry* entry);
 // The local parameters the frames' nodes kept go back to the browser (before
 // the nodes go).
-void iTBrowserHistory_ReleaseFrameParams(TBrowser* browser, THistoryPaneNode* node);
-void iTHistoryPaneNode_DeleteTree(THistoryPaneNode* node);
+void iTBrowserHistory_ReleaseFrameParams(TBrowserHistory* history, tova_pix node);
+// Deletes the node and its next siblings, with their subtrees.
+void iTHistoryPaneNode_DeleteTree(TBrowserHistory* history, tova_pix node);
 // The node of a frame of the window in the entry's tree, found by the
 // frame's place under the root pane; none for the root pane itself, or
 // when the entry recorded nothing there.
-THistoryPaneNode* iTBrowserHistory_FindPaneNode(const TBrowserHistoryEntry* entry, const TBrowserPane* pane);
-// The frame's node when the frame shows the page the node recorded, none otherwise.
-THistoryPaneNode* iTBrowserHistory_ShownPaneNode(const TBrowserHistoryEntry* entry, const TBrowserPane* pane);
+tova_pix iTBrowserHistory_FindPaneNode(const TBrowserHistory* history, const TBrowserHistoryEntry* entry,
+                                       const TBrowserPane* pane);
+// The frame's node when the frame shows the page the node recorded, nil otherwise.
+tova_pix iTBrowserHistory_ShownPaneNode(const TBrowserHistory* history, const TBrowserHistoryEntry* entry,
+                                        const TBrowserPane* pane);
 // A pane's content that a history move asked for has arrived: the pane
 // takes the name, scroll position and focused target its node recorded.
 void TBrowserHistory_PaneArrived(TBrowserHistory* history, TBrowserPane* pane);
@@ -334,7 +402,7 @@ tova_bool TBrowserHistory_EntryInfo(TBrowserHistory* history, int32_t n, TFixedS
                                     TFixedString* out_fragment, int32_t* out_fragment_charset, TString* out_title,
                                     int32_t* out_doc_charset);
 // Cancels the browser's queued commands that refer to the window's entry.
-void TBrowser_CommandCancelByHistoryEntry(TBrowser* browser, TBrowserWindow* window, const TBrowserHistoryEntry* entry);
+void TBrowser_CommandCancelByHistoryEntry(TBrowser* browser, TBrowserWindow* window, tova_pix entry);
 // The owner of saved pages dropped the one of the data id: the entries that
 // show it go (the current one when the window leaves it).
 void TBrowserHistory_DropMultiContent(TBrowserHistory* history, int32_t dataID);

@@ -7,6 +7,8 @@
 
 namespace {
 
+using TKeptPin = THistoryPin<THistoryKeptMultiContent>;
+
 // Drops the record's two references, leaving it empty for reuse.
 void ReleaseReferences(THistoryKeptMultiContent* kept)
 {
@@ -16,31 +18,49 @@ void ReleaseReferences(THistoryKeptMultiContent* kept)
     kept->fMultiContent = nullptr;
 }
 
-THistoryKeptMultiContent* PopOldest(TBrowserHistory* history)
+tova_pix PopOldest(TBrowserHistory* history)
 {
-    THistoryKeptMultiContent* oldest = history->fKeptMultiContents;
-    history->fKeptMultiContents = oldest->fNext;
-    oldest->fNext = nullptr;
+    const tova_pix oldest = history->fKeptMultiContents;
+    const TKeptPin kept{history, oldest};
+    history->fKeptMultiContents = kept->fNext;
+    kept->fNext = tova_pix_nil;
     --history->fNumOfMultiContents;
-    ReleaseReferences(oldest);
+    ReleaseReferences(kept.Get());
     return oldest;
 }
 
-// A record for one more multi-content: a new one below the maximum, else the
-// last of the oldest ones let go. None without memory.
-THistoryKeptMultiContent* FreeRecord(TBrowserHistory* history, int32_t max)
+tova_pix NewRecord(TBrowserHistory* history)
 {
-    if (history->fNumOfMultiContents < max) {
-        TovaMemoryFromScope from(TOVA_MEMFROM_TBROWSERHISTORY);
-        return static_cast<THistoryKeptMultiContent*>(
-            tova_std_memory_zeroalloc(int32_t(sizeof(THistoryKeptMultiContent))));
-    }
-    THistoryKeptMultiContent* reused = PopOldest(history);
+    TovaMemoryFromScope from(TOVA_MEMFROM_TBROWSERHISTORY);
+    return iTBrowserHistory_NewRecord(history, int32_t(sizeof(THistoryKeptMultiContent)));
+}
+
+// A record for one more multi-content: a new one below the maximum, else the
+// last of the oldest ones let go. Nil without memory.
+tova_pix FreeRecord(TBrowserHistory* history, int32_t max)
+{
+    if (history->fNumOfMultiContents < max)
+        return NewRecord(history);
+    tova_pix reused = PopOldest(history);
     while (history->fNumOfMultiContents >= max) {
-        tova_std_memory_free(reused);
+        TVarBag_DeleteItem(&history->fVarBag, reused);
         reused = PopOldest(history);
     }
     return reused;
+}
+
+tova_pix NextKept(const TBrowserHistory* history, tova_pix pix)
+{
+    const TKeptPin kept{history, pix};
+    return kept ? kept->fNext : tova_pix_nil;
+}
+
+void SetNextKept(TBrowserHistory* history, tova_pix pix, tova_pix next)
+{
+    if (const TKeptPin kept{history, pix})
+        kept->fNext = next;
+    else
+        history->fKeptMultiContents = next;
 }
 
 }  // namespace
@@ -53,26 +73,30 @@ int32_t iTBrowserHistory_KeepMultiContent(TBrowserHistory* history, TMultiConten
         TBrowserHistory_ReleaseKeptMultiContents(history);
         return 1;
     }
-    THistoryKeptMultiContent** link = &history->fKeptMultiContents;
-    for (; *link; link = &(*link)->fNext)
-        if (TMultiContentReviver_Equals((*link)->fReviver, reviver))
+    tova_pix found = history->fKeptMultiContents;
+    for (; found; found = NextKept(history, found)) {
+        const TKeptPin kept{history, found};
+        if (TMultiContentReviver_Equals(kept->fReviver, reviver))
             break;
-    THistoryKeptMultiContent* kept = *link;
-    const bool fresh = kept == nullptr;
-    if (fresh && !(kept = FreeRecord(history, max)))
+    }
+    const bool fresh = found == tova_pix_nil;
+    if (fresh && !(found = FreeRecord(history, max)))
         return 0;
-    // The new references first: the old ones may be the last of the same records.
-    TMultiContent* old_multi = kept->fMultiContent;
-    TMultiContentReviver* old_reviver = kept->fReviver;
-    kept->fMultiContent = TMultiContent_AddRef(multi);
-    kept->fReviver = TMultiContentReviver_AddRef(reviver);
-    TMultiContentReviver_Delete(old_reviver);
-    TMultiContent_Delete(old_multi);
+    {
+        const TKeptPin kept{history, found};
+        // The new references first: the old ones may be the last of the same records.
+        TMultiContent* old_multi = kept->fMultiContent;
+        TMultiContentReviver* old_reviver = kept->fReviver;
+        kept->fMultiContent = TMultiContent_AddRef(multi);
+        kept->fReviver = TMultiContentReviver_AddRef(reviver);
+        TMultiContentReviver_Delete(old_reviver);
+        TMultiContent_Delete(old_multi);
+    }
     if (fresh) {
-        THistoryKeptMultiContent** end = &history->fKeptMultiContents;
-        while (*end)
-            end = &(*end)->fNext;
-        *end = kept;
+        tova_pix last = tova_pix_nil;
+        for (tova_pix at = history->fKeptMultiContents; at; at = NextKept(history, at))
+            last = at;
+        SetNextKept(history, last, found);
         ++history->fNumOfMultiContents;
     }
     return 1;
@@ -81,9 +105,41 @@ int32_t iTBrowserHistory_KeepMultiContent(TBrowserHistory* history, TMultiConten
 void TBrowserHistory_ReleaseKeptMultiContents(TBrowserHistory* history)
 {
     while (history->fKeptMultiContents)
-        tova_std_memory_free(PopOldest(history));
+        TVarBag_DeleteItem(&history->fVarBag, PopOldest(history));
     TOVA_ASSERT_MSG(history->fNumOfMultiContents == 0, "self->fNumOfMultiContents == 0");
     history->fNumOfMultiContents = 0;
+}
+
+tova_bool iTBrowserHistory_MoveKeptMultiContents(TBrowserHistory* from, TBrowserHistory* to)
+{
+    TOVA_ASSERT_MSG(!to->fKeptMultiContents, "to->fKeptMultiContents == tova_pix_nil");
+    // Every copy is made before any record goes, so that none is lost without memory.
+    tova_pix last = tova_pix_nil;
+    for (tova_pix at = from->fKeptMultiContents; at; at = NextKept(from, at)) {
+        const tova_pix copy = NewRecord(to);
+        if (!copy) {
+            while (const tova_pix made = to->fKeptMultiContents) {
+                to->fKeptMultiContents = NextKept(to, made);
+                TVarBag_DeleteItem(&to->fVarBag, made);
+            }
+            return tova_false;
+        }
+        {
+            const TKeptPin source{from, at};
+            const TKeptPin target{to, copy};
+            *target = *source;
+            target->fNext = tova_pix_nil;
+        }
+        SetNextKept(to, last, copy);
+        last = copy;
+    }
+    while (const tova_pix gone = from->fKeptMultiContents) {
+        from->fKeptMultiContents = NextKept(from, gone);
+        TVarBag_DeleteItem(&from->fVarBag, gone);
+    }
+    to->fNumOfMultiContents = from->fNumOfMultiContents;
+    from->fNumOfMultiContents = 0;
+    return tova_true;
 }
 
 tova_bool iTBrowserHistory_RecordReviver(TBrowserHistory* history, TMultiContent* multi,
@@ -109,9 +165,11 @@ tova_bool iTBrowserHistory_RecordReviver(TBrowserHistory* history, TMultiContent
 
 TMultiContent* iTBrowserHistory_ReviveMultiContent(TBrowserHistory* history, TMultiContentReviver* reviver)
 {
-    for (THistoryKeptMultiContent* kept = history->fKeptMultiContents; kept; kept = kept->fNext)
+    for (tova_pix at = history->fKeptMultiContents; at; at = NextKept(history, at)) {
+        const TKeptPin kept{history, at};
         if (TMultiContentReviver_Equals(kept->fReviver, reviver))
             return TMultiContent_AddRef(kept->fMultiContent);
+    }
     TMultiContent* multi = nullptr;
     return TMultiContentReviver_Revive(reviver, &multi) == TOVA_E_OK ? multi : nullptr;
 }

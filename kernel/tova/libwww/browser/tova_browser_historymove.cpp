@@ -94,10 +94,10 @@ void TBrowser_ReleaseCacheEntry(TBrowser* browser, const void* entry)
         cache->fRelease(cache->fData, entry);
 }
 
-TBrowserHistoryEntry* TBrowserHistory_CanBackForw(TBrowserWindow* window, int32_t n)
+tova_pix TBrowserHistory_CanBackForw(TBrowserWindow* window, int32_t n)
 {
     if (!window || (window->fHistory.fFlag & kBrowserHistory_BusyMask) || window->fHistory.fCurrentIndex < 0)
-        return nullptr;
+        return tova_pix_nil;
     return TBrowserHistory_EntryFromCurrent(&window->fHistory, n);
 }
 
@@ -125,43 +125,49 @@ bool ShowsRecorded(const TContent* content, const char* url);
 // the one they show or are loading, each handed to `visit`; the frames
 // under a frame visited come with its page.
 template <typename Visit>
-void EachChangedFrame(const TBrowserHistoryEntry* entry, TBrowserPane* first, Visit& visit)
+void EachChangedFrame(const TBrowserHistory* history, const TBrowserHistoryEntry* entry, TBrowserPane* first,
+                      Visit& visit)
 {
     for (TBrowserPane* pane = first; pane; pane = pane->fNextSibling) {
-        const THistoryPaneNode* node = iTBrowserHistory_FindPaneNode(entry, pane);
+        const THistoryNodePin node{history, iTBrowserHistory_FindPaneNode(history, entry, pane)};
         if (node && node->fURL && !ShowsRecorded(pane->fNextContent, node->fURL) &&
             !ShowsRecorded(pane->fPageContent, node->fURL)) {
             if (!(pane->fPage.fFlags & TOVA_PANE_WAITING_REUSE))
-                visit(pane, node);
+                visit(pane, static_cast<const THistoryPaneNode*>(node.Get()));
             continue;
         }
-        EachChangedFrame(entry, pane->fFirstChild, visit);
+        EachChangedFrame(history, entry, pane->fFirstChild, visit);
     }
 }
 
 }  // namespace
 
-tova_bool TBrowserHistory_IsFramesStep(const TBrowserWindow* window, const TBrowserHistoryEntry* target)
+tova_bool TBrowserHistory_IsFramesStep(const TBrowserWindow* window, tova_pix target)
 {
-    const TBrowserHistoryEntry* current = window ? window->fHistory.fCurrentEntry : nullptr;
-    return current && target && current != target && iTBrowserHistory_SameEntryURL(current, target) &&
-                   (window->fRootPane.fPage.fFlags & TOVA_PANE_FRAMESET_MADE)
-               ? tova_true
-               : tova_false;
+    const tova_pix current = window ? window->fHistory.fCurrentEntry : tova_pix_nil;
+    if (!current || !target || current == target || !(window->fRootPane.fPage.fFlags & TOVA_PANE_FRAMESET_MADE))
+        return tova_false;
+    const THistoryEntryPin a{&window->fHistory, current};
+    const THistoryEntryPin b{&window->fHistory, target};
+    return iTBrowserHistory_SameEntryURL(a.Get(), b.Get());
 }
 
 int32_t TBrowserHistory_CollectMoveRequests(TBrowserWindow* window, int32_t n, uint32_t options,
                                             TBrowserHistoryPaneEntry* list)
 {
     TOVA_ASSERT_MSG(n != 0, "in_n != 0");
-    TBrowserHistoryEntry* target = n != 0 ? TBrowserHistory_CanBackForw(window, n) : nullptr;
+    const tova_pix target = n != 0 ? TBrowserHistory_CanBackForw(window, n) : tova_pix_nil;
     if (!target)
         return 0;
-    const TBrowserHistoryClass* klass = window->fHistory.fClass;
+    TBrowserHistory* history = &window->fHistory;
+    const TBrowserHistoryClass* klass = history->fClass;
     uint32_t flags = (klass ? klass->fRequestFlags : 0u) | (n < 0 ? TOVA_CONTENT_BY_HISTORY_BACK : TOVA_CONTENT_BY_HISTORY_FORWARD);
     flags |= (options & 0x1u) ? uint32_t(TOVA_CONTENT_BY_LOCATION) : 0u;
     flags |= (options & 0x2u) ? 0x40000u : 0u;
-    if (target->fNodeFlags & kBrowserHistoryNode_Reload)
+    uint32_t targetMarks = 0;
+    if (const THistoryEntryPin record{history, target})
+        targetMarks = record->fNodeFlags;
+    if (targetMarks & kBrowserHistoryNode_Reload)
         flags = (flags & ~uint32_t(TOVA_CONTENT_CACHEMODE_MASK)) | TOVA_CONTENT_CACHEMODE_BYPASS;
     int32_t count = 0;
     auto add = [&](TBrowserPane* pane, const char* url, int32_t method, TPostData* post, int32_t requestID) {
@@ -183,14 +189,19 @@ int32_t TBrowserHistory_CollectMoveRequests(TBrowserWindow* window, int32_t n, u
             const int32_t method = node->fMethod > 0 ? node->fMethod : int32_t(TOVA_CONTENT_METHOD_GET);
             add(pane, node->fURL, method, node->fPostData, node->fRequestID > 0 ? node->fRequestID : 0);
         };
-        (void)iTBrowserHistory_Move(&window->fHistory, n, tova_false);
-        EachChangedFrame(target, window->fRootPane.fFirstChild, frame);
-        (void)iTBrowserHistory_Move(&window->fHistory, -n, tova_false);
+        (void)iTBrowserHistory_Move(history, n, tova_false);
+        {
+            const THistoryEntryPin record{history, target};
+            EachChangedFrame(history, record.Get(), window->fRootPane.fFirstChild, frame);
+        }
+        (void)iTBrowserHistory_Move(history, -n, tova_false);
         return count;
     }
     // Any other step is the root pane's document: its frames come with it.
-    if (!(window->fRootPane.fPage.fFlags & TOVA_PANE_WAITING_REUSE))
-        add(&window->fRootPane, iTBrowserHistory_EntryURL(target), TOVA_CONTENT_METHOD_GET, nullptr, 0);
+    if (!(window->fRootPane.fPage.fFlags & TOVA_PANE_WAITING_REUSE)) {
+        const THistoryEntryPin record{history, target};
+        add(&window->fRootPane, iTBrowserHistory_EntryURL(record.Get()), TOVA_CONTENT_METHOD_GET, nullptr, 0);
+    }
     return count;
 }
 
@@ -256,33 +267,38 @@ void FreeNodeContent(THistoryPaneNode* node)
 
 }  // namespace
 
-void iTHistoryPaneNode_DeleteTree(THistoryPaneNode* node)
+void iTHistoryPaneNode_DeleteTree(TBrowserHistory* history, tova_pix pix)
 {
-    while (node) {
-        THistoryPaneNode* next = node->fNextSibling;
-        iTHistoryPaneNode_DeleteTree(node->fFirstSubPane);
-        FreeNodeContent(node);
-        if (node->fName)
-            tova_std_memory_free(node->fName);
-        tova_std_memory_free(node);
-        node = next;
+    while (pix) {
+        tova_pix next = tova_pix_nil;
+        if (const THistoryNodePin node{history, pix}) {
+            next = node->fNextSibling;
+            iTHistoryPaneNode_DeleteTree(history, node->fFirstSubPane);
+            FreeNodeContent(node.Get());
+            if (node->fName)
+                tova_std_memory_free(node->fName);
+        }
+        TVarBag_DeleteItem(&history->fVarBag, pix);
+        pix = next;
     }
 }
 
-void iTBrowserHistory_ReleaseFrameParams(TBrowser* browser, THistoryPaneNode* node)
+void iTBrowserHistory_ReleaseFrameParams(TBrowserHistory* history, tova_pix pix)
 {
-    for (; node; node = node->fNextSibling) {
-        if (node->fLocalParams && browser)
-            TBrowser_DeleteLocalParamHolder(browser, node->fLocalParams);
+    while (pix) {
+        const THistoryNodePin node{history, pix};
+        if (node->fLocalParams && history->fBrowser)
+            TBrowser_DeleteLocalParamHolder(history->fBrowser, node->fLocalParams);
         node->fLocalParams = tova_pix_nil;
-        iTBrowserHistory_ReleaseFrameParams(browser, node->fFirstSubPane);
+        iTBrowserHistory_ReleaseFrameParams(history, node->fFirstSubPane);
+        pix = node->fNextSibling;
     }
 }
 
-void TBrowserHistory_ReleaseFrames(TBrowserHistoryEntry* entry)
+void TBrowserHistory_ReleaseFrames(TBrowserHistory* history, TBrowserHistoryEntry* entry)
 {
-    iTHistoryPaneNode_DeleteTree(entry->fRootNode);
-    entry->fRootNode = nullptr;
+    iTHistoryPaneNode_DeleteTree(history, entry->fRootNode);
+    entry->fRootNode = tova_pix_nil;
 }
 
 namespace {
@@ -360,15 +376,40 @@ void ResetContent(TBrowser* browser, THistoryPaneNode* node)
 // nodes already in the slot (new ones made where none is); the nodes past
 // the last pane stand for frames gone and go. False once a node could not
 // be made (what was made stays).
-bool iTBrowserHistory_RecordPaneTree(TBrowserHistory* history, TBrowserPane* first, THistoryPaneNode** slot,
-                                     int32_t depth)
+// The node whose sibling link is the slot being filled, pinned until the
+// next one takes its place.
+class HeldNode {
+public:
+    explicit HeldNode(TBrowserHistory* history) : fBag(&history->fVarBag) {}
+    ~HeldNode() { Hold(tova_pix_nil); }
+    HeldNode(const HeldNode&) = delete;
+    HeldNode& operator=(const HeldNode&) = delete;
+    THistoryPaneNode* Hold(tova_pix pix)
+    {
+        THistoryPaneNode* node = pix ? reinterpret_cast<THistoryPaneNode*>(iTBrowserHistory_LockRecord(fBag, pix)) : nullptr;
+        if (fPix)
+            TVarBag_UnlockItem(fBag, fPix);
+        fPix = node ? pix : tova_pix_nil;
+        return node;
+    }
+
+private:
+    TVarBag* fBag;
+    tova_pix fPix = tova_pix_nil;
+};
+
+// `slot` lies in a record the caller keeps pinned.
+bool iTBrowserHistory_RecordPaneTree(TBrowserHistory* history, TBrowserPane* first, tova_pix* slot, int32_t depth)
 {
+    HeldNode held{history};
     for (TBrowserPane* pane = first; pane; pane = pane->fNextSibling) {
         TOVA_ASSERT_MSG(depth < kBrowserHistory_MaxDepth, "depth < max_depth");
         if (depth >= kBrowserHistory_MaxDepth)
             return false;
-        THistoryPaneNode* node = *slot;
-        if (!node && !(node = *slot = iTHistoryPaneNode_New()))
+        if (!*slot && !(*slot = iTHistoryPaneNode_New(history)))
+            return false;
+        THistoryPaneNode* node = held.Hold(*slot);
+        if (!node)
             return false;
         slot = &node->fNextSibling;
         node->fBase = (node->fBase & ~kHistoryPaneNode_Frameset) | kHistoryNode_Pane | kHistoryNode_Bound;
@@ -408,9 +449,9 @@ bool iTBrowserHistory_RecordPaneTree(TBrowserHistory* history, TBrowserPane* fir
         if (!iTBrowserHistory_RecordPaneTree(history, pane->fFirstChild, &node->fFirstSubPane, depth + 1))
             return false;
     }
-    if (*slot) {
-        iTBrowserHistory_DropNodes(history, *slot);
-        *slot = nullptr;
+    if (const tova_pix gone = *slot) {
+        *slot = tova_pix_nil;
+        iTBrowserHistory_DropNodes(history, gone);
     }
     return true;
 }
@@ -424,13 +465,16 @@ bool ShowsRecorded(const TContent* content, const char* url)
 // Asks each pane from `first` on whose recorded page in the entry differs
 // from the one it shows for the recorded one; the panes under a pane asked
 // come with its page and are left alone. False once a request failed.
-bool RequestChangedPanes(TBrowserHistory* history, TBrowserHistoryEntry* entry, TBrowserPane* first,
+bool RequestChangedPanes(TBrowserHistory* history, tova_pix entry, TBrowserPane* first,
                          uint32_t requestFlags, const TRequestOrigin* origin, const TBrowserHistoryPaneEntry* list,
                          int32_t count, int32_t* inout_requested)
 {
     TBrowserWindow* window = history->fWindow;
     for (TBrowserPane* pane = first; pane; pane = pane->fNextSibling) {
-        THistoryPaneNode* node = iTBrowserHistory_FindPaneNode(entry, pane);
+        tova_pix found = tova_pix_nil;
+        if (const THistoryEntryPin record{history, entry})
+            found = iTBrowserHistory_FindPaneNode(history, record.Get(), pane);
+        const THistoryNodePin node{history, found};
         if (!node || !node->fURL) {
             if (!RequestChangedPanes(history, entry, pane->fFirstChild, requestFlags, origin, list, count, inout_requested))
                 return false;
@@ -445,7 +489,7 @@ bool RequestChangedPanes(TBrowserHistory* history, TBrowserHistoryEntry* entry, 
                 return false;
             continue;
         }
-        if (!iTBrowserHistory_RequestPaneNode(history, node, pane,
+        if (!iTBrowserHistory_RequestPaneNode(history, node.Pix(), pane,
                                               iTBrowserHistory_MoveFlagsFor(list, count, pane, requestFlags),
                                               kHistoryRequest_PostLoad | kHistoryRequest_KeepClassOptions, origin,
                                               entry))
@@ -460,12 +504,13 @@ bool RequestChangedPanes(TBrowserHistory* history, TBrowserHistoryEntry* entry, 
 void TBrowserHistory_RecordFrames(TBrowserWindow* window, TBrowserHistoryEntry* entry)
 {
     TOVA_ASSERT_MSG(entry->fCurrent, "current_entry->fCurrent");
-    if (!entry->fRootNode && (entry->fRootNode = iTHistoryPaneNode_New()))
-        entry->fRootNode->fBase |= kHistoryNode_RootPane;
-    if (entry->fRootNode) {
-        entry->fRootNode->fPane = &window->fRootPane;
-        (void)iTBrowserHistory_RecordPaneTree(&window->fHistory, window->fRootPane.fFirstChild,
-                                              &entry->fRootNode->fFirstSubPane, 1);
+    TBrowserHistory* history = &window->fHistory;
+    const bool made = !entry->fRootNode && (entry->fRootNode = iTHistoryPaneNode_New(history));
+    if (const THistoryNodePin root{history, entry->fRootNode}) {
+        if (made)
+            root->fBase |= kHistoryNode_RootPane;
+        root->fPane = &window->fRootPane;
+        (void)iTBrowserHistory_RecordPaneTree(history, window->fRootPane.fFirstChild, &root->fFirstSubPane, 1);
     }
     RecordView(&window->fRootPane, &entry->fPosX, &entry->fPosY, &entry->fHasPosition, &entry->fFocus);
     const TContent* content = window->fRootPane.fPageContent;
@@ -488,38 +533,44 @@ void TBrowserHistory_RecordFrames(TBrowserWindow* window, TBrowserHistoryEntry* 
     }
 }
 
-THistoryPaneNode* iTBrowserHistory_ShownPaneNode(const TBrowserHistoryEntry* entry, const TBrowserPane* pane)
+tova_pix iTBrowserHistory_ShownPaneNode(const TBrowserHistory* history, const TBrowserHistoryEntry* entry,
+                                        const TBrowserPane* pane)
 {
-    THistoryPaneNode* node = iTBrowserHistory_FindPaneNode(entry, pane);
-    return node && node->fURL && ShowsRecorded(pane->fPageContent, node->fURL) ? node : nullptr;
+    const THistoryNodePin node{history, iTBrowserHistory_FindPaneNode(history, entry, pane)};
+    return node && node->fURL && ShowsRecorded(pane->fPageContent, node->fURL) ? node.Pix() : tova_pix_nil;
 }
 
-THistoryPaneNode* iTBrowserHistory_FindPaneNode(const TBrowserHistoryEntry* entry, const TBrowserPane* pane)
+tova_pix iTBrowserHistory_FindPaneNode(const TBrowserHistory* history, const TBrowserHistoryEntry* entry,
+                                       const TBrowserPane* pane)
 {
     int32_t path[kBrowserHistory_MaxDepth] = {};
     int32_t depth = 0;
     if (!entry || !pane || !PathOf(pane, path, &depth))
-        return nullptr;
-    THistoryPaneNode* node = iTBrowserHistory_Frames(entry);
+        return tova_pix_nil;
+    tova_pix node = iTBrowserHistory_Frames(history, entry);
     for (int32_t level = 0; node && level < depth; ++level) {
-        for (int32_t i = 0; node && i < path[level]; ++i)
-            node = node->fNextSibling;
-        if (node && level + 1 < depth)
-            node = node->fFirstSubPane;
+        for (int32_t i = 0; node && i < path[level]; ++i) {
+            const THistoryNodePin at{history, node};
+            node = at->fNextSibling;
+        }
+        if (node && level + 1 < depth) {
+            const THistoryNodePin at{history, node};
+            node = at->fFirstSubPane;
+        }
     }
     return node;
 }
 
 void TBrowserHistory_PaneArrived(TBrowserHistory* history, TBrowserPane* pane)
 {
-    const TBrowserHistoryEntry* entry = history ? history->fCurrentEntry : nullptr;
-    if (!entry || !pane)
+    if (!history || !pane || !history->fCurrentEntry)
         return;
+    const THistoryEntryPin entry{history, history->fCurrentEntry};
     int32_t focus = entry->fFocus;
     if (history->fWindow && pane == &history->fWindow->fRootPane && entry->fLocalParams)
         (void)TBrowserPane_RestoreLocalParams(pane, entry->fLocalParams);
     if (history->fWindow && pane != &history->fWindow->fRootPane) {
-        THistoryPaneNode* node = iTBrowserHistory_FindPaneNode(entry, pane);
+        const THistoryNodePin node{history, iTBrowserHistory_FindPaneNode(history, entry.Get(), pane)};
         if (!node || !node->fURL || !ShowsRecorded(pane->fPageContent, node->fURL))
             return;
         node->fPane = pane;
@@ -548,43 +599,41 @@ void TBrowserHistory_PaneArrived(TBrowserHistory* history, TBrowserPane* pane)
 void TBrowserHistory_BindSubPanes(TBrowserWindow* window, TBrowserPane* pane)
 {
     TOVA_ASSERT(!window || !pane || window->fHistory.fCurrentEntry);
-    const TBrowserHistoryEntry* entry = window && pane ? window->fHistory.fCurrentEntry : nullptr;
-    if (!entry || (pane->fPage.fFlags & TOVA_PANE_FRAMESET_NEST))
+    if (!window || !pane || !window->fHistory.fCurrentEntry || (pane->fPage.fFlags & TOVA_PANE_FRAMESET_NEST))
         return;
-    THistoryPaneNode* node = pane == &window->fRootPane ? nullptr : iTBrowserHistory_FindPaneNode(entry, pane);
+    TBrowserHistory* history = &window->fHistory;
+    const THistoryEntryPin entry{history, history->fCurrentEntry};
+    const THistoryNodePin node{history, pane == &window->fRootPane
+                                            ? tova_pix_nil
+                                            : iTBrowserHistory_FindPaneNode(history, entry.Get(), pane)};
     if (pane != &window->fRootPane && !node)
         return;
     // The restored document's frames take the nodes in their order; the lists end together or not at all.
-    THistoryPaneNode* sub = node ? node->fFirstSubPane : iTBrowserHistory_Frames(entry);
-    for (TBrowserPane* frame = pane->fFirstChild; frame && sub; frame = frame->fNextSibling, sub = sub->fNextSibling)
-        sub->fPane = frame;
+    tova_pix sub = node ? node->fFirstSubPane : iTBrowserHistory_Frames(history, entry.Get());
+    for (TBrowserPane* frame = pane->fFirstChild; frame && sub; frame = frame->fNextSibling) {
+        const THistoryNodePin at{history, sub};
+        at->fPane = frame;
+        sub = at->fNextSibling;
+    }
 }
 
 void TBrowserHistory_UnbindPane(TBrowserHistory* history, TBrowserPane* pane)
 {
-    const TBrowserHistoryEntry* entry = history ? history->fCurrentEntry : nullptr;
-    THistoryPaneNode* node = entry && pane ? iTBrowserHistory_FindPaneNode(entry, pane) : nullptr;
-    if (node) {
-        struct Unbind {
-            static void Tree(THistoryPaneNode* at)
-            {
-                for (; at; at = at->fNextSibling) {
-                    at->fBase &= ~kHistoryNode_Bound;
-                    at->fPane = nullptr;
-                    Tree(at->fFirstSubPane);
-                }
-            }
-        };
+    tova_pix found = tova_pix_nil;
+    if (history && pane)
+        if (const THistoryEntryPin entry{history, history->fCurrentEntry})
+            found = iTBrowserHistory_FindPaneNode(history, entry.Get(), pane);
+    if (const THistoryNodePin node{history, found}) {
         node->fBase &= ~kHistoryNode_Bound;
         node->fPane = nullptr;
-        Unbind::Tree(node->fFirstSubPane);
+        iTBrowserHistory_MarkTree(history, node->fFirstSubPane, tova_true, tova_false);
     }
     if (history)
         iTBrowserHistory_Changed(history, 0);
 }
 
 tova_bool iTBrowserHistory_OpenRevived(TBrowserHistory* history, TMultiContentReviver* reviver,
-                                       TContentRequest* request, TBrowserPane* pane, TBrowserHistoryEntry* entry,
+                                       TContentRequest* request, TBrowserPane* pane, tova_pix entry,
                                        const TRequestOrigin* origin)
 {
     TMultiContent* multi = iTBrowserHistory_ReviveMultiContent(history, reviver);
@@ -602,12 +651,16 @@ tova_bool iTBrowserHistory_OpenRevived(TBrowserHistory* history, TMultiContentRe
     return tova_true;
 }
 
-tova_bool iTBrowserHistory_RequestPaneNode(TBrowserHistory* history, const THistoryPaneNode* node, TBrowserPane* pane,
+tova_bool iTBrowserHistory_RequestPaneNode(TBrowserHistory* history, tova_pix nodePix, TBrowserPane* pane,
                                            uint32_t requestFlags, uint32_t modeBits, const TRequestOrigin* origin,
-                                           TBrowserHistoryEntry* entry)
+                                           tova_pix entry)
 {
     TBrowserWindow* window = history ? history->fWindow : nullptr;
-    if (!window || !pane || !node || !node->fURL)
+    if (!window || !pane || !nodePix)
+        return tova_false;
+    // The node stays pinned while its page is asked for: the request's texts are read from it.
+    const THistoryNodePin node{history, nodePix};
+    if (!node || !node->fURL)
         return tova_false;
     if (std::strcmp(node->fURL, "about:blank") == 0) {
         if (!TBrowserPane_LoadBlank(pane, tova_handle_nil, requestFlags & 0xFFF000u))
@@ -671,14 +724,17 @@ tova_bool iTBrowserHistory_RequestPaneNode(TBrowserHistory* history, const THist
     return result == 0 ? tova_true : tova_false;
 }
 
-tova_bool iTBrowserHistory_RequestSubtree(TBrowserHistory* history, const THistoryPaneNode* node, TBrowserPane* pane,
+tova_bool iTBrowserHistory_RequestSubtree(TBrowserHistory* history, tova_pix node, TBrowserPane* pane,
                                           uint32_t requestFlags, const TRequestOrigin* origin, int32_t* out_issued)
 {
     *out_issued = 0;
-    if (!node || !node->fURL)
+    bool recorded = false;
+    if (const THistoryNodePin at{history, node})
+        recorded = at->fURL != nullptr;
+    if (!recorded)
         return tova_true;
     // The frames under the node come with its page's document.
-    if (!iTBrowserHistory_RequestPaneNode(history, node, pane, requestFlags, 0, origin, nullptr))
+    if (!iTBrowserHistory_RequestPaneNode(history, node, pane, requestFlags, 0, origin, tova_pix_nil))
         return tova_false;
     *out_issued = 1;
     return tova_true;
@@ -690,7 +746,9 @@ int32_t TBrowserHistory_RequestFramePane(TBrowserWindow* window, TBrowserPane* f
     TOVA_ASSERT_MSG(!window || window->fHistory.fCurrentEntry, "self->fCurrentEntry != tova_pix_nil");
     if (!window || !frame || !window->fHistory.fCurrentEntry)
         return window && frame ? -1 : -5;
-    const THistoryPaneNode* node = iTBrowserHistory_FindPaneNode(window->fHistory.fCurrentEntry, frame);
+    tova_pix node = tova_pix_nil;
+    if (const THistoryEntryPin entry{&window->fHistory, window->fHistory.fCurrentEntry})
+        node = iTBrowserHistory_FindPaneNode(&window->fHistory, entry.Get(), frame);
     if (!node)
         return -5;
     int32_t issued = 0;
@@ -708,7 +766,7 @@ uint32_t iTBrowserHistory_MoveFlagsFor(const TBrowserHistoryPaneEntry* list, int
     return fallback;
 }
 
-int32_t iTBrowserHistory_IssueRequests(TBrowserHistory* history, TBrowserHistoryEntry* entry, uint32_t requestFlags,
+int32_t iTBrowserHistory_IssueRequests(TBrowserHistory* history, tova_pix entry, uint32_t requestFlags,
                                        const TRequestOrigin* origin, const TBrowserHistoryPaneEntry* list,
                                        int32_t count)
 {
@@ -720,7 +778,9 @@ int32_t iTBrowserHistory_IssueRequests(TBrowserHistory* history, TBrowserHistory
     // they leave are recorded into the entry left (the pre-load hook moves back).
     (void)iTBrowserHistory_Move(history, steps, tova_false);
     int32_t requested = 0;
-    bool made = iTBrowserHistory_Frames(entry) != nullptr;
+    bool made = false;
+    if (const THistoryEntryPin record{history, entry})
+        made = iTBrowserHistory_Frames(history, record.Get()) != tova_pix_nil;
     history->fPendingEntry = entry;
     history->fPendingSteps = steps;
     if (made)
@@ -730,7 +790,7 @@ int32_t iTBrowserHistory_IssueRequests(TBrowserHistory* history, TBrowserHistory
     (void)iTBrowserHistory_Move(history, -steps, tova_false);
     // Nothing asked, or a request that failed: the old entry stays current and no arrival moves it.
     if (!made || requested == 0)
-        history->fPendingEntry = nullptr;
+        history->fPendingEntry = tova_pix_nil;
     return made ? requested : -1;
 }
 
@@ -766,12 +826,12 @@ int32_t TBrowser_PostHistoryMove(TBrowser* browser, TBrowserWindow* window, int3
             return 0;
         }
     }
-    const TBrowserHistoryEntry* target = TBrowserHistory_CanBackForw(window, step);
-    const TBrowserHistoryEntry* current = command.u.fHistoryMove.fCurrent;
+    const THistoryEntryPin target{&window->fHistory, TBrowserHistory_CanBackForw(window, step)};
+    const THistoryEntryPin current{&window->fHistory, command.u.fHistoryMove.fCurrent};
     {
         TovaMemoryFromScope from(kMemoryFrom_Browser);
-        const char* currentURL = iTBrowserHistory_EntryURL(current);
-        const char* targetURL = iTBrowserHistory_EntryURL(target);
+        const char* currentURL = iTBrowserHistory_EntryURL(current.Get());
+        const char* targetURL = iTBrowserHistory_EntryURL(target.Get());
         if (target && currentURL && targetURL)
             command.fURL = FixedString_NewCS(currentURL);
         if (command.fURL)
@@ -781,7 +841,7 @@ int32_t TBrowser_PostHistoryMove(TBrowser* browser, TBrowserWindow* window, int3
         TBrowserCommand_Tidy(&command);
         return 0;
     }
-    CopyText(iTBrowserHistory_EntryURL(target), TOVA_CHARSET_UTF_8, command.fMessage);
+    CopyText(iTBrowserHistory_EntryURL(target.Get()), TOVA_CHARSET_UTF_8, command.fMessage);
     CopyText(target->fTitle, target->fTitleCharSet >= 0 ? target->fTitleCharSet : TOVA_CHARSET_UTF_8, command.fDefault);
     // The target's cached content goes with the move only when one of its loads reads it.
     const void* cached = TBrowser_AcquireCacheEntry(browser, command.fURL2, TOVA_CONTENT_METHOD_GET, nullptr, 0);
@@ -804,8 +864,11 @@ namespace {
 // made again in the same place would not have the asked URL.
 bool StillOnAskedEntry(const TBrowserCommand* command)
 {
-    const TBrowserHistoryEntry* current = command->fWindow->fHistory.fCurrentEntry;
-    const char* url = current == command->u.fHistoryMove.fCurrent ? iTBrowserHistory_EntryURL(current) : nullptr;
+    const TBrowserHistory* history = &command->fWindow->fHistory;
+    const THistoryEntryPin current{history, history->fCurrentEntry == command->u.fHistoryMove.fCurrent
+                                                ? history->fCurrentEntry
+                                                : tova_pix_nil};
+    const char* url = iTBrowserHistory_EntryURL(current.Get());
     if (!url || !command->fURL)
         return false;
     return TFixedString_IsEqualSS(command->fURL, url, int32_t(std::strlen(url)));

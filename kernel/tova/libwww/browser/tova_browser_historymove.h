@@ -33,7 +33,7 @@ struct TBrowserHistoryPaneEntry {
 // The entry n steps away from the current one (negative back, 0 the current
 // one); none while the history is busy (a move waits for the host, it is
 // being written or read), without a current entry, or past either end.
-TBrowserHistoryEntry* TBrowserHistory_CanBackForw(TBrowserWindow* window, int32_t n);
+tova_pix TBrowserHistory_CanBackForw(TBrowserWindow* window, int32_t n);
 // Starts a move of n steps: the page left is recorded, the changed procedure
 // hears 1 and the host is asked (command 2), whose answer runs
 // TBrowserHistory_Go. Refused (0, nothing posted) while busy, past either end
@@ -43,7 +43,7 @@ tova_bool TBrowserHistory_BackForw(TBrowserHistory* history, int32_t n, uint32_t
                                    const TRequestOrigin* origin);
 // Whether the entry is another step of the frameset page the window shows
 // (the same page, its frames made): only frames load for it.
-tova_bool TBrowserHistory_IsFramesStep(const TBrowserWindow* window, const TBrowserHistoryEntry* target);
+tova_bool TBrowserHistory_IsFramesStep(const TBrowserWindow* window, tova_pix target);
 // The loads a move by n would make: counted without a list, else written to
 // it (as many as counted before): the frames that differ on a step of the
 // frameset page shown, else the root pane. Request flags: 0x4000 back, 0x8000
@@ -84,18 +84,18 @@ enum : uint32_t { kHistoryRequest_PostLoad = 0x1, kHistoryRequest_KeepClassOptio
 // Asks the pane for the content the node recorded: a blank page is shown at
 // once, anything else is requested by the node's method, referer and POST
 // body. False when nothing could be asked.
-tova_bool iTBrowserHistory_RequestPaneNode(TBrowserHistory* history, const THistoryPaneNode* node, TBrowserPane* pane,
+tova_bool iTBrowserHistory_RequestPaneNode(TBrowserHistory* history, tova_pix node, TBrowserPane* pane,
                                            uint32_t requestFlags, uint32_t modeBits, const TRequestOrigin* origin,
-                                           TBrowserHistoryEntry* entry);
+                                           tova_pix entry);
 // Opens the request inside the multi-content the reviver stands for (the
 // kept one, else one made again) as the pane's next content, a load that
 // goes to the entry. False when neither could be had or the open failed.
 tova_bool iTBrowserHistory_OpenRevived(TBrowserHistory* history, TMultiContentReviver* reviver,
-                                       TContentRequest* request, TBrowserPane* pane, TBrowserHistoryEntry* entry,
+                                       TContentRequest* request, TBrowserPane* pane, tova_pix entry,
                                        const TRequestOrigin* origin);
 // The node's page for the pane (its frames come with that page's document);
 // out: 1 asked, 0 the node recorded none. False when the request failed.
-tova_bool iTBrowserHistory_RequestSubtree(TBrowserHistory* history, const THistoryPaneNode* node, TBrowserPane* pane,
+tova_bool iTBrowserHistory_RequestSubtree(TBrowserHistory* history, tova_pix node, TBrowserPane* pane,
                                           uint32_t requestFlags, const TRequestOrigin* origin, int32_t* out_issued);
 // The entry is another step of the frameset page the window shows: only the
 // frames that show something else than the entry recorded load its pages,
@@ -103,7 +103,7 @@ tova_bool iTBrowserHistory_RequestSubtree(TBrowserHistory* history, const THisto
 // current entry until one of them arrives. The number of frames asked (0:
 // the target can be current at once), or -1 when the entry records no
 // frames or a request failed (the window stays where it is).
-int32_t iTBrowserHistory_IssueRequests(TBrowserHistory* history, TBrowserHistoryEntry* entry, uint32_t requestFlags,
+int32_t iTBrowserHistory_IssueRequests(TBrowserHistory* history, tova_pix entry, uint32_t requestFlags,
                                        const TRequestOrigin* origin, const TBrowserHistoryPaneEntry* list = nullptr,
                                        int32_t count = 0);
 // The request flags of the pane's record in a move's list, else `fallback`.

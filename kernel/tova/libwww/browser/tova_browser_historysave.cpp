@@ -39,38 +39,67 @@ TBrowserHistory* HistoryOf(void* at) { return static_cast<TBrowserHistory*>(at);
 // keeps itself) for a whole tree or a difference at the root, else the node
 // of the frame where the entry differs; then its nodes in pre-order, each
 // with the index of its parent.
+// Every listed node stays pinned until the list ends, so that a unit is
+// written or read through their addresses while the writer or the reader
+// allocates.
 struct NodeList {
-    int32_t fCount;
-    const THistoryPaneNode* fNode[kMaxNodes];
-    int32_t fParent[kMaxNodes];
+    explicit NodeList(const TBrowserHistory* history) : fBag(const_cast<TVarBag*>(&history->fVarBag)) {}
+    ~NodeList()
+    {
+        for (int32_t i = 0; i < fCount; ++i)
+            if (fNode[i])
+                TVarBag_UnlockItem(fBag, fPix[i]);
+    }
+    NodeList(const NodeList&) = delete;
+    NodeList& operator=(const NodeList&) = delete;
+    // The node's place in the list (nil pins nothing); -1 when the list is full.
+    int32_t Add(tova_pix pix, int32_t parent)
+    {
+        if (fCount == kMaxNodes)
+            return -1;
+        const int32_t index = fCount++;
+        fPix[index] = pix;
+        fNode[index] = pix ? reinterpret_cast<THistoryPaneNode*>(iTBrowserHistory_LockRecord(fBag, pix)) : nullptr;
+        fParent[index] = parent;
+        return index;
+    }
+
+    TVarBag* fBag;
+    int32_t fCount = 0;
+    tova_pix fPix[kMaxNodes] = {};
+    THistoryPaneNode* fNode[kMaxNodes] = {};
+    int32_t fParent[kMaxNodes] = {};
 };
 
-void ListSubNodes(const THistoryPaneNode* first, int32_t parent, NodeList* out)
+void ListSubNodes(tova_pix first, int32_t parent, NodeList* out)
 {
-    for (const THistoryPaneNode* node = first; node && out->fCount < kMaxNodes; node = node->fNextSibling) {
-        const int32_t index = out->fCount++;
-        out->fNode[index] = node;
-        out->fParent[index] = parent;
+    for (tova_pix pix = first; pix && out->fCount < kMaxNodes;) {
+        const int32_t index = out->Add(pix, parent);
+        const THistoryPaneNode* node = out->fNode[index];
+        if (!node)
+            return;
         ListSubNodes(node->fFirstSubPane, index, out);
+        pix = node->fNextSibling;
     }
 }
 
 void ListNodes(const TBrowserHistoryEntry* entry, NodeList* out)
 {
-    out->fCount = 1;
-    out->fNode[0] = entry->fRootNode;
-    out->fParent[0] = -1;
-    if (entry->fRootNode)
-        ListSubNodes(entry->fRootNode->fFirstSubPane, 0, out);
+    const int32_t root = out->Add(entry->fRootNode, -1);
+    if (out->fNode[root])
+        ListSubNodes(out->fNode[root]->fFirstSubPane, 0, out);
 }
 
-int32_t IndexIn(const NodeList& nodes, const THistoryPaneNode* node)
+int32_t IndexIn(const NodeList& nodes, tova_pix node)
 {
     for (int32_t i = 0; i < nodes.fCount; ++i)
-        if (nodes.fNode[i] == node)
+        if (nodes.fPix[i] == node)
             return i;
     return -1;
 }
+
+void* UnitOf(tova_pix entry) { return reinterpret_cast<void*>(uintptr_t(entry)); }
+tova_pix EntryOf(void* unit) { return tova_pix(reinterpret_cast<uintptr_t>(unit)); }
 
 // Whether the listed node stands for the root pane (the entry keeps its page).
 bool IsRootPane(const NodeList& nodes, int32_t node)
@@ -90,12 +119,12 @@ enum : int32_t { kW_Entry = 0, kW_Node = 1, kW_Content = 2, kW_FormCount = 3, kW
 
 struct WriteContext {
     int32_t fState;
-    TBrowserHistoryEntry* fCurEntry;
+    tova_pix fCurEntry;
     int32_t fCurNode;   // -1 none
     int32_t fCurForm;   // -1 none: the form's input count is next
     int32_t fCurInput;  // -1 none
     int32_t fCurOption; // -1: the input group is next (a select writes its option count there)
-    TBrowserHistoryEntry* fWasCurrent;
+    tova_pix fWasCurrent;
 };
 
 // The URL and the fragment blocks (an entry and a frame's node keep them apart).
@@ -331,14 +360,14 @@ int32_t iTBrowserHistory_NextWriteUnit(TSerializerSource* source, void** out_uni
     } else if (!(history->fFlag & TOVA_BRHISTORY_SERIALIZING)) {
         return TOVA_E_GENERIC;
     } else {
-        ctx->fCurEntry = ctx->fCurEntry ? ctx->fCurEntry->fNext : nullptr;
+        ctx->fCurEntry = iTBrowserHistory_NextEntry(history, ctx->fCurEntry);
     }
     ResetCursors(ctx);
     if (!ctx->fCurEntry) {
         TBrowserHistory_EndSerialization(history);
         return TOVA_E_EOF;
     }
-    *out_unit = ctx->fCurEntry;
+    *out_unit = UnitOf(ctx->fCurEntry);
     return TOVA_E_OK;
 }
 
@@ -348,11 +377,13 @@ int32_t iTBrowserHistory_WriteUnit(TSerializerSource* source, void* unit, TPacke
 {
     TBrowserHistory* history = HistoryOf(source->fSource);
     auto* ctx = static_cast<WriteContext*>(history->fSerialCtx);
-    auto* entry = static_cast<TBrowserHistoryEntry*>(unit);
-    TOVA_ASSERT_MSG(ctx && ctx->fCurEntry == entry, "ctx->fCurEntry != tova_nil");
-    if (!ctx || ctx->fCurEntry != entry)
+    const tova_pix pix = EntryOf(unit);
+    TOVA_ASSERT_MSG(ctx && ctx->fCurEntry == pix, "ctx->fCurEntry != tova_nil");
+    if (!ctx || !pix || ctx->fCurEntry != pix)
         return TOVA_E_GENERIC;
-    NodeList nodes;
+    const THistoryEntryPin pinned{history, pix};
+    const TBrowserHistoryEntry* entry = pinned.Get();
+    NodeList nodes{history};
     ListNodes(entry, &nodes);
     if (ctx->fState == kW_Entry) {
         // The entry's tree is grafted on the nearest older entry's written
@@ -361,11 +392,13 @@ int32_t iTBrowserHistory_WriteUnit(TSerializerSource* source, void* unit, TPacke
         if (entry->fDiffPaneNode) {
             TOVA_ASSERT_MSG(entry->fPrev, "in_entry->fPrev");
             int32_t index = -1;
-            for (const TBrowserHistoryEntry* e = entry; e; e = e->fPrev)
+            for (tova_pix e = pix; e; e = iTBrowserHistory_PrevEntry(history, e))
                 ++index;
-            for (const TBrowserHistoryEntry* older = entry->fPrev; older && graft_node < 0; older = older->fPrev) {
-                NodeList list;
-                ListNodes(older, &list);
+            for (tova_pix older = entry->fPrev; older && graft_node < 0;
+                 older = iTBrowserHistory_PrevEntry(history, older)) {
+                const THistoryEntryPin record{history, older};
+                NodeList list{history};
+                ListNodes(record.Get(), &list);
                 --index;
                 graft_node = IndexIn(list, entry->fDiffPaneNode);
                 graft_entry = graft_node >= 0 ? index : -1;
@@ -424,42 +457,44 @@ int32_t iTBrowserHistory_WriteUnit(TSerializerSource* source, void* unit, TPacke
 
 struct ReadContext {
     bool fVersionRead;
-    TBrowserHistoryEntry* fCurEntry;
+    tova_pix fCurEntry;
     int32_t fEntries;
 };
 
-// The nodes read so far (nil for the root) and the path of ancestors from
-// the root to the node read last, by index.
+// The nodes read so far (the entry's root first), pinned, and the path of
+// ancestors from the root to the node read last, by index.
 struct ReadNodes {
-    THistoryPaneNode* fNode[kMaxNodes];  // the entry's root first
-    int32_t fStack[kBrowserHistory_MaxDepth + 1];
-    int32_t fDepth;  // entries of the stack
-    int32_t fCount;
+    explicit ReadNodes(const TBrowserHistory* history) : fList(history) {}
+    NodeList fList;
+    int32_t fStack[kBrowserHistory_MaxDepth + 1] = {};
+    int32_t fDepth = 0;  // entries of the stack
 };
 
 // The node under `parent`, made as its last sub-pane node; the parent must
 // lie on the path to the node read last (pre-order). Nil for bad data or
 // without memory (then *out_err says which).
-THistoryPaneNode* AddReadNode(ReadNodes* nodes, int32_t parent, int32_t* out_err)
+THistoryPaneNode* AddReadNode(TBrowserHistory* history, ReadNodes* nodes, int32_t parent, int32_t* out_err)
 {
     while (nodes->fDepth > 0 && nodes->fStack[nodes->fDepth - 1] != parent)
         --nodes->fDepth;
-    if (nodes->fDepth == 0 || nodes->fCount == kMaxNodes || nodes->fDepth > kBrowserHistory_MaxDepth - 1) {
+    if (nodes->fDepth == 0 || nodes->fList.fCount == kMaxNodes || nodes->fDepth > kBrowserHistory_MaxDepth - 1) {
         *out_err = TOVA_E_INVAL;
         return nullptr;
     }
-    THistoryPaneNode* node = iTHistoryPaneNode_New();
-    if (!node) {
+    const tova_pix pix = iTHistoryPaneNode_New(history);
+    if (!pix) {
         *out_err = TOVA_E_NOMEM;
         return nullptr;
     }
+    // Linked first, so that a unit given up frees it with its entry.
+    tova_pix* slot = &nodes->fList.fNode[parent]->fFirstSubPane;
+    for (int32_t i = parent + 1; i < nodes->fList.fCount; ++i)
+        if (nodes->fList.fParent[i] == parent)
+            slot = &nodes->fList.fNode[i]->fNextSibling;
+    *slot = pix;
+    const int32_t index = nodes->fList.Add(pix, parent);
+    THistoryPaneNode* node = nodes->fList.fNode[index];
     node->fBase = kHistoryNode_Pane;
-    THistoryPaneNode** slot = &nodes->fNode[parent]->fFirstSubPane;
-    while (*slot)
-        slot = &(*slot)->fNextSibling;
-    *slot = node;
-    const int32_t index = nodes->fCount++;
-    nodes->fNode[index] = node;
     nodes->fStack[nodes->fDepth++] = index;
     return node;
 }
@@ -502,11 +537,11 @@ bool TextFromUTF8(const char* text, int32_t length, char** out_text, int32_t* ou
 }
 
 // What a unit filled in, dropped again when the unit is read anew or refused.
-void ClearEntry(TBrowserHistoryEntry* entry)
+void ClearEntry(TBrowserHistory* history, TBrowserHistoryEntry* entry)
 {
-    iTBrowserHistory_ReleaseEntryData(entry);
-    TBrowserHistoryEntry* next = entry->fNext;
-    TBrowserHistoryEntry* prev = entry->fPrev;
+    iTBrowserHistory_ReleaseEntryData(history, entry);
+    const tova_pix next = entry->fNext;
+    const tova_pix prev = entry->fPrev;
     *entry = TBrowserHistoryEntry{};
     entry->fNext = next;
     entry->fPrev = prev;
@@ -655,31 +690,43 @@ void ReadForms(Reader& in, TBrowserHistoryForm** form_link)
 // The node an entry read is grafted on: the one of that pre-order index in
 // an older entry's written tree; a unit without one (or written whole)
 // differs at the root. Nil for bad data.
-THistoryPaneNode* GraftOf(const TBrowserHistory* history, int32_t index, int32_t graft_entry, int32_t graft_node)
+tova_pix GraftOf(const TBrowserHistory* history, int32_t index, int32_t graft_entry, int32_t graft_node)
 {
-    const TBrowserHistoryEntry* head = history->fHeadEntry;
-    if (graft_entry < 0 || graft_node < 0)
-        return head ? head->fRootNode : nullptr;
+    if (graft_entry < 0 || graft_node < 0) {
+        const THistoryEntryPin head{history, history->fHeadEntry};
+        return head ? head->fRootNode : tova_pix_nil;
+    }
     // Only an entry read before can be built on (bad data otherwise, not a broken invariant).
     if (graft_entry > index - 1)
-        return nullptr;
-    const TBrowserHistoryEntry* older = TBrowserHistory_EntryAt(history, graft_entry);
-    NodeList list;
-    ListNodes(older, &list);
+        return tova_pix_nil;
+    const THistoryEntryPin older{history, TBrowserHistory_EntryAt(history, graft_entry)};
+    if (!older)
+        return tova_pix_nil;
+    NodeList list{history};
+    ListNodes(older.Get(), &list);
     // An older entry's own root stands in for a node of another tree: nothing is grafted on it.
     if (graft_node >= list.fCount || (graft_entry > 0 && graft_node == 0))
-        return nullptr;
-    return const_cast<THistoryPaneNode*>(list.fNode[graft_node]);
+        return tova_pix_nil;
+    return list.fPix[graft_node];
 }
 
-int32_t Depth(const THistoryPaneNode* node)
+int32_t Depth(const TBrowserHistory* history, tova_pix pix)
 {
+    const THistoryNodePin node{history, pix};
     int32_t deepest = 0;
-    for (const THistoryPaneNode* sub = node ? node->fFirstSubPane : nullptr; sub; sub = sub->fNextSibling) {
-        const int32_t depth = Depth(sub);
+    for (tova_pix sub = node ? node->fFirstSubPane : tova_pix_nil; sub;) {
+        const int32_t depth = Depth(history, sub);
         deepest = depth > deepest ? depth : deepest;
+        const THistoryNodePin at{history, sub};
+        sub = at->fNextSibling;
     }
     return node ? deepest + 1 : 0;
+}
+
+tova_pix RootNodeOf(const TBrowserHistory* history, tova_pix entry)
+{
+    const THistoryEntryPin record{history, entry};
+    return record ? record->fRootNode : tova_pix_nil;
 }
 
 // Whether the entry just read (the newest, not the first) fits the chain:
@@ -689,10 +736,10 @@ int32_t Depth(const THistoryPaneNode* node)
 bool FitsChain(TBrowserHistory* history, TBrowserHistoryEntry* entry, int32_t index)
 {
     (void)iTBrowserHistory_Move(history, index - 1, tova_false);
-    bool fits = iTBrowserHistory_TreeHolds(history->fCurrentEntry->fRootNode, entry->fDiffPaneNode) != 0;
+    bool fits = iTBrowserHistory_TreeHolds(history, RootNodeOf(history, history->fCurrentEntry), entry->fDiffPaneNode) != 0;
     if (fits) {
         (void)iTBrowserHistory_Move(history, 1, tova_false);
-        fits = Depth(history->fCurrentEntry->fRootNode) <= kBrowserHistory_MaxDepth;
+        fits = Depth(history, RootNodeOf(history, history->fCurrentEntry)) <= kBrowserHistory_MaxDepth;
     }
     (void)iTBrowserHistory_Move(history, -history->fCurrentIndex, tova_false);
     return fits;
@@ -718,12 +765,18 @@ int32_t ReadEntry(TPackedDataReaderOps* r, TBrowserHistory* history, TBrowserHis
         in.Refuse();
     if (in.err != TOVA_E_OK)
         return in.err;
-    THistoryPaneNode* graft = index > 0 ? GraftOf(history, index, graft_entry, graft_node) : nullptr;
+    const tova_pix graft = index > 0 ? GraftOf(history, index, graft_entry, graft_node) : tova_pix_nil;
     if (index > 0 && !graft)
         return TOVA_E_INVAL;
-    if (!entry->fRootNode && !(entry->fRootNode = iTHistoryPaneNode_New()))
+    if (!entry->fRootNode && !(entry->fRootNode = iTHistoryPaneNode_New(history)))
         return TOVA_E_NOMEM;
-    entry->fRootNode->fBase = kHistoryNode_Pane | (graft ? graft->fBase & kHistoryNode_RootPane : kHistoryNode_RootPane);
+    uint32_t graftBase = kHistoryNode_RootPane;
+    if (const THistoryNodePin at{history, graft})
+        graftBase = at->fBase;
+    ReadNodes nodes{history};
+    (void)nodes.fList.Add(entry->fRootNode, -1);
+    THistoryPaneNode* root = nodes.fList.fNode[0];
+    root->fBase = kHistoryNode_Pane | (graftBase & kHistoryNode_RootPane);
     entry->fDiffPaneNode = graft;
     entry->fCurrent = index == 0 ? tova_true : tova_false;
     entry->fRequestID = request_id;
@@ -736,11 +789,11 @@ int32_t ReadEntry(TPackedDataReaderOps* r, TBrowserHistory* history, TBrowserHis
             return TOVA_E_NOMEM;
     }
 
-    ReadNodes nodes{};
+    bool rootRead = false;
     for (;;) {
         int32_t parent = 0;
         const int32_t err = TDeserializer_ReadInt(r, &parent);
-        if (err == TOVA_E_EOF && nodes.fCount > 0)
+        if (err == TOVA_E_EOF && rootRead)
             break;  // the unit's last node was read
         in.err = err;
         const uint8_t* name = nullptr;
@@ -753,24 +806,23 @@ int32_t ReadEntry(TPackedDataReaderOps* r, TBrowserHistory* history, TBrowserHis
         in.Int(&reserved);
         in.Bool(&has_content);
         // The root first, then nodes under one on the path to the node read before.
-        if (nodes.fCount == 0 && parent >= 0)
+        if (!rootRead && parent >= 0)
             in.Refuse();
-        if (nodes.fCount > 0 && (parent < 0 || parent >= nodes.fCount))
+        if (rootRead && (parent < 0 || parent >= nodes.fList.fCount))
             in.Refuse();
         if (in.err != TOVA_E_OK)
             return in.err;
         THistoryPaneNode* frame = nullptr;
-        if (nodes.fCount == 0) {
-            nodes.fNode[0] = entry->fRootNode;
+        if (!rootRead) {
+            rootRead = true;
             nodes.fStack[0] = 0;
             nodes.fDepth = 1;
-            nodes.fCount = 1;
             // The root pane's page is the entry's own.
-            if (!(entry->fRootNode->fBase & kHistoryNode_RootPane))
-                frame = entry->fRootNode;
+            if (!(root->fBase & kHistoryNode_RootPane))
+                frame = root;
         } else {
             int32_t made = TOVA_E_OK;
-            if (!(frame = AddReadNode(&nodes, parent, &made)))
+            if (!(frame = AddReadNode(history, &nodes, parent, &made)))
                 return made;
         }
         if (frame) {
@@ -867,14 +919,15 @@ tova_bool iTBrowserHistory_NewReadUnit(TDeserializerSink* sink, void** out_unit)
         history->fSerialCtx = ctx;
         history->fFlag |= TOVA_BRHISTORY_DESERIALIZING;
     }
-    TBrowserHistoryEntry* entry = iTBrowserHistory_NewEntry();
+    const tova_pix entry = iTBrowserHistory_NewEntry(history);
     if (!entry)
         return tova_false;
-    TBrowserHistoryEntry* prev = ctx->fCurEntry;
+    const tova_pix prev = ctx->fCurEntry;
     TOVA_ASSERT_MSG(prev || !history->fCurrentEntry, "prev == tova_pix_nil");
-    entry->fPrev = prev;
-    if (prev)
-        prev->fNext = entry;
+    if (const THistoryEntryPin record{history, entry})
+        record->fPrev = prev;
+    if (const THistoryEntryPin older{history, prev})
+        older->fNext = entry;
     else {
         history->fHeadEntry = entry;
         history->fCurrentEntry = entry;
@@ -883,7 +936,7 @@ tova_bool iTBrowserHistory_NewReadUnit(TDeserializerSink* sink, void** out_unit)
     ++history->fLength;
     ++ctx->fEntries;
     ctx->fCurEntry = entry;
-    *out_unit = entry;
+    *out_unit = UnitOf(entry);
     return tova_true;
 }
 
@@ -891,9 +944,11 @@ int32_t iTBrowserHistory_ReadUnit(TDeserializerSink* sink, void* unit, TPackedDa
 {
     TBrowserHistory* history = HistoryOf(sink->fSink);
     auto* ctx = static_cast<ReadContext*>(history->fSerialCtx);
-    auto* entry = static_cast<TBrowserHistoryEntry*>(unit);
-    if (!ctx || !entry || !(history->fFlag & TOVA_BRHISTORY_DESERIALIZING))
+    const tova_pix pix = EntryOf(unit);
+    if (!ctx || !pix || !(history->fFlag & TOVA_BRHISTORY_DESERIALIZING))
         return TOVA_E_GENERIC;
+    const THistoryEntryPin pinned{history, pix};
+    TBrowserHistoryEntry* entry = pinned.Get();
     if (!ctx->fVersionRead) {
         TSrlzVerInfo info{};
         (void)r->fGetVerInfo(r, &info);
@@ -908,7 +963,7 @@ int32_t iTBrowserHistory_ReadUnit(TDeserializerSink* sink, void* unit, TPackedDa
     if (err != TOVA_E_OK) {
         // The unit is read again from its start, or refused.
         (void)r->fUnitControl(r, TOVA_SRLZ_UNIT_ABANDON);
-        ClearEntry(entry);
+        ClearEntry(history, entry);
         return IsRetry(err) || err == TOVA_E_NOMEM ? err : TOVA_E_GENERIC;
     }
     (void)r->fUnitControl(r, TOVA_SRLZ_UNIT_END);
@@ -923,7 +978,7 @@ void iTBrowserHistory_EndRead(TDeserializerSink* sink, void*, int32_t status)
         return;
     if (status != TOVA_DESERIALIZER_END_ALL && ctx->fCurEntry) {
         iTBrowserHistory_DeleteEntry(history, ctx->fCurEntry);
-        ctx->fCurEntry = nullptr;
+        ctx->fCurEntry = tova_pix_nil;
     }
     TBrowserHistory_EndSerialization(history);
 }
@@ -981,7 +1036,8 @@ int32_t TBrowser_WindowDeserializeHistory(TBrowser* browser, TBrowserWindow* win
     // Read into a history of its own first, so that a refused block leaves
     // the window's as it was.
     TBrowserHistory read;
-    (void)TBrowserHistory_Initialize(&read, window->fHistory.fClass, nullptr, nullptr);
+    if (!TBrowserHistory_Initialize(&read, window->fHistory.fClass, nullptr, nullptr))
+        return TOVA_E_NOMEM;
     TDeserializerSink sink;
     TBrowserHistory_ReaderProcs(&read, &sink);
     int32_t result = iTBrowser_LoadBlock(&sink, bytes, length);
@@ -993,11 +1049,28 @@ int32_t TBrowser_WindowDeserializeHistory(TBrowser* browser, TBrowserWindow* win
         return result;
     }
     TBrowserHistory* history = &window->fHistory;
+    // The records read live in the reading history's bag: the window takes
+    // that bag over, its kept multi-contents moved into it first.
+    if (!iTBrowserHistory_MoveKeptMultiContents(history, &read)) {
+        TBrowserHistory_Finalize(&read);
+        return TOVA_E_NOMEM;
+    }
     TBrowserHistory_DeleteAll(history);
+    const TVarBag emptied = history->fVarBag;
+    history->fVarBag = read.fVarBag;
+    read.fVarBag = emptied;
+    history->fKeptMultiContents = read.fKeptMultiContents;
+    history->fNumOfMultiContents = read.fNumOfMultiContents;
+    read.fKeptMultiContents = tova_pix_nil;
+    read.fNumOfMultiContents = 0;
     history->fHeadEntry = read.fHeadEntry;
     history->fCurrentEntry = read.fCurrentEntry;
     history->fLength = read.fLength;
     history->fCurrentIndex = read.fCurrentIndex;
+    read.fHeadEntry = read.fCurrentEntry = tova_pix_nil;
+    read.fLength = 0;
+    read.fCurrentIndex = -1;
+    TBrowserHistory_Finalize(&read);
     TBrowserHistory_TrimToMax(history);
     (void)TBrowser_WindowLoadHistoryEntry(browser, window);
     return TOVA_E_OK;

@@ -143,7 +143,7 @@ int32_t TBrowserPane_RequestLocationInTarget(TBrowserPane* pane, const char* tar
 // content (`outTaken` 1), the origin its next origin. 0, or the error of
 // opening it, which is also posted as a load error.
 int32_t TBrowserPane_StartRequest(TBrowserPane* pane, TContentRequest* request, const TRequestOrigin* origin,
-                                  void* historyEntry, tova_bool* outTaken);
+                                  tova_pix historyEntry, tova_bool* outTaken);
 // Tells the host when the security state of the pane's current or next
 // content changed (code 24). With force a state already told becomes 6
 // (the content went); after 6, 7 or 8 the content is told nothing more.
@@ -184,7 +184,7 @@ tova_bool TBrowserWindow_AddFrameStep(TBrowserWindow* window, TBrowserPane* fram
 // The URL of the history entry at an index, none outside the history.
 const char* TBrowserWindow_HistoryURL(const TBrowserWindow* window, int32_t index);
 // A history load reached its entry: it becomes the current one.
-void TBrowserWindow_GoToHistoryEntry(TBrowserWindow* window, const TBrowserHistoryEntry* entry);
+void TBrowserWindow_GoToHistoryEntry(TBrowserWindow* window, tova_pix entry);
 // The pane's history load ends without reaching its entry (and so does the window's).
 void TBrowserPane_ForgetHistoryLoad(TBrowserPane* pane);
 // The loads counted in the window's document progress (+1 or -1).

@@ -118,7 +118,7 @@ int32_t TBrowserPane_RequestLocation(TBrowserPane* pane, TBrowserPane* requester
         }
     }
     TBrowserPane_SetupContentRequest(pane, request);
-    return TBrowser_PostLoadRequest(TBrowserPane_Browser(pane), pane, requester, request, item, nullptr, origin)
+    return TBrowser_PostLoadRequest(TBrowserPane_Browser(pane), pane, requester, request, item, tova_pix_nil, origin)
                ? 0
                : TOVA_E_NOMEM;
 }
@@ -182,7 +182,7 @@ int32_t TBrowserPane_LoadLocation(TBrowserPane* pane, TFixedString url, int32_t 
         return TOVA_E_NOMEM;
     }
     TBrowserPane_SetupContentRequest(pane, &request);
-    const int32_t posted = TBrowser_PostLoadRequest(browser, pane, nullptr, &request, nullptr, nullptr, nullptr);
+    const int32_t posted = TBrowser_PostLoadRequest(browser, pane, nullptr, &request, nullptr, tova_pix_nil, nullptr);
     TContentRequest_Tidy(&request);
     return posted ? 0 : TOVA_E_NOMEM;
 }
@@ -252,14 +252,14 @@ int32_t StartConfirmedRequest(TBrowserPane* pane, TContentRequest* request, cons
 }  // namespace
 
 int32_t TBrowserPane_StartRequest(TBrowserPane* pane, TContentRequest* request, const TRequestOrigin* origin,
-                                  void* historyEntry, tova_bool* outTaken)
+                                  tova_pix historyEntry, tova_bool* outTaken)
 {
     *outTaken = tova_false;
     if (historyEntry) {
         if (!(TContentRequest_By(request) & TOVA_CONTENT_BY_HISTORY))
             tovaDebugAssertFailPeer("(TContentRequest_By(in_req) & TOVA_CONTENT_BY_HISTORY) != TOVA_FLAG_NONE",
                                     __FILE__, __LINE__, nullptr, nullptr);
-        pane->fHistoryEntry = static_cast<TBrowserHistoryEntry*>(historyEntry);
+        pane->fHistoryEntry = historyEntry;
     }
     // A pane waiting for reuse ignores what was confirmed for it.
     if (pane->fPage.fFlags & TOVA_PANE_WAITING_REUSE)
@@ -355,7 +355,7 @@ int32_t TBrowserPane_MoveInDocument(TBrowserPane* pane, TContentRequest* request
     content->fRequestFlag = (content->fRequestFlag & ~clear) | (by & 0xFFF000u);
     const bool renovated = (TContent_By(content) & TOVA_CONTENT_BY_MULTICONTENT_ROOT) != 0;
     TBrowserWindow* window = pane->fWindow;
-    const TBrowserHistoryEntry* entry = pane->fHistoryEntry;
+    const tova_pix entry = pane->fHistoryEntry;
     // A step through the history jumps to the place the window left the page at.
     const bool jumped = !renovated && entry;
     if (!renovated && !entry) {
@@ -367,6 +367,9 @@ int32_t TBrowserPane_MoveInDocument(TBrowserPane* pane, TContentRequest* request
     }
     if (jumped && window)
         TBrowserWindow_GoToHistoryEntry(window, entry);
+    int32_t posX = 0, posY = 0;
+    const bool hasPosition =
+        jumped && window && iTBrowserHistory_EntryPosition(&window->fHistory, entry, &posX, &posY);
     TBrowser* browser = TBrowserPane_Browser(pane);
     TPageLayout* layout = TBrowserPane_PageLayout(pane);
     const bool markup = browser && browser->fContentClass.fMIMEInfo &&
@@ -376,8 +379,8 @@ int32_t TBrowserPane_MoveInDocument(TBrowserPane* pane, TContentRequest* request
         // A document without elements has no place to show but the one the history kept.
         (void)TBrowser_PostContentChanged(browser, pane, 1);
         if (layout) {
-            if (jumped && entry->fHasPosition)
-                TPageLayout_SetPendingScroll(layout, 0, entry->fPosX, entry->fPosY, -1);
+            if (hasPosition)
+                TPageLayout_SetPendingScroll(layout, 0, posX, posY, -1);
             (void)TPageLayout_Reposition(layout, jumped ? tova_true : tova_false);
         }
         return 0;
@@ -390,10 +393,10 @@ int32_t TBrowserPane_MoveInDocument(TBrowserPane* pane, TContentRequest* request
     if (!TBrowserPane_Restart(pane))
         return TOVA_E_NOMEM;
     pane->fPendingScroll = tova_false;
-    if (jumped && entry->fHasPosition) {
+    if (hasPosition) {
         pane->fPendingScroll = tova_true;
-        pane->fPendingScrollX = entry->fPosX;
-        pane->fPendingScrollY = entry->fPosY;
+        pane->fPendingScrollX = posX;
+        pane->fPendingScrollY = posY;
     } else if (!jumped && kept) {
         pane->fPendingScroll = tova_true;
         pane->fPendingScrollX = keptX;

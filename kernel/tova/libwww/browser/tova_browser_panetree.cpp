@@ -706,8 +706,8 @@ int32_t TBrowserPane_SwitchContent(TBrowserPane* pane)
     pane->fLocalParams = pane->fNextLocalParams;
     pane->fNextLocalParams = params;
     // A history load shows its page where the window left it.
-    TBrowserHistoryEntry* entry = pane->fHistoryEntry;
-    pane->fHistoryEntry = nullptr;
+    const tova_pix entry = pane->fHistoryEntry;
+    pane->fHistoryEntry = tova_pix_nil;
     pane->fHistoryStepContent = nullptr;
     if (entry && pane->fWindow)
         TBrowserWindow_GoToHistoryEntry(pane->fWindow, entry);
@@ -722,10 +722,14 @@ int32_t TBrowserPane_SwitchContent(TBrowserPane* pane)
         TBrowserPane_AbortContent(pane);
         return -1;
     }
-    pane->fPendingScroll = entry && entry->fHasPosition ? tova_true : tova_false;
+    int32_t posX = 0, posY = 0;
+    pane->fPendingScroll = entry && pane->fWindow &&
+                                   iTBrowserHistory_EntryPosition(&pane->fWindow->fHistory, entry, &posX, &posY)
+                               ? tova_true
+                               : tova_false;
     if (pane->fPendingScroll) {
-        pane->fPendingScrollX = entry->fPosX;
-        pane->fPendingScrollY = entry->fPosY;
+        pane->fPendingScrollX = posX;
+        pane->fPendingScrollY = posY;
     }
     // A frame the history asked for (or the root of a step) takes the place
     // and focus its node recorded.

@@ -20,10 +20,10 @@ int32_t TextLength(const char* text)
     return length;
 }
 
-const TBrowserHistoryEntry* EntryAt(TBrowserWindow* window, int32_t steps)
+tova_pix EntryAt(TBrowserWindow* window, int32_t steps)
 {
     if (!window || window->fHistory.fCurrentIndex < 0)
-        return nullptr;
+        return tova_pix_nil;
     return TBrowserHistory_EntryFromCurrent(&window->fHistory, steps);
 }
 
@@ -60,8 +60,10 @@ int32_t TBrowser_WindowHistoryEntryURL(TBrowser* browser, TBrowserWindow* window
     if (!out)
         return 0;
     *out = tova_handle_nil;
-    const TBrowserHistoryEntry* entry = EntryAt(window, steps);
-    const char* url = iTBrowserHistory_EntryURL(entry);
+    if (!window)
+        return 0;
+    const THistoryEntryPin entry{&window->fHistory, EntryAt(window, steps)};
+    const char* url = iTBrowserHistory_EntryURL(entry.Get());
     if (!url)
         return 0;
     *out = FixedString_NewCS(url);
@@ -75,7 +77,9 @@ int32_t TBrowser_WindowHistoryEntryTitle(TBrowser* browser, TBrowserWindow* wind
     if (!out)
         return 0;
     *out = tova_vhandle_nil;
-    const TBrowserHistoryEntry* entry = EntryAt(window, steps);
+    if (!window)
+        return 0;
+    const THistoryEntryPin entry{&window->fHistory, EntryAt(window, steps)};
     if (!entry)
         return 0;
     *out = entry->fTitle ? TBrowser_NewConvertedString(entry->fTitle, TextLength(entry->fTitle), entry->fTitleCharSet, charset) : String_NewCS("");
@@ -92,12 +96,14 @@ int32_t TBrowser_WindowHistoryEntryInfo(TBrowser* browser, TBrowserWindow* windo
         *outTitle = tova_vhandle_nil;
     if (outCharset)
         *outCharset = -1;
-    const TBrowserHistoryEntry* entry = EntryAt(window, steps);
+    if (!window)
+        return 0;
+    const THistoryEntryPin entry{&window->fHistory, EntryAt(window, steps)};
     if (!entry)
         return 0;
     if (!outURL && !outTitle)
         return 1;
-    const char* url = iTBrowserHistory_EntryURL(entry);
+    const char* url = iTBrowserHistory_EntryURL(entry.Get());
     if (outURL && !(*outURL = FixedString_NewCS(url ? url : "")))
         return 0;
     if (outTitle) {

@@ -247,7 +247,7 @@ bool Loaded(CBrowserGlue* glue, const TCaptureTask* task)
     const TBrowserWindow* core = task->fWindow->fCoreWindow;
     TBrowser_WindowProgressInfo(glue->fBrowser, task->fWindow->fCoreWindow, &info);
     const bool begun = task->fViewerMode ? core->fRootPane.fPageContent && !core->fRootPane.fNextContent
-                                         : core->fHistory.fCurrentEntry != nullptr;
+                                         : core->fHistory.fCurrentEntry != tova_pix_nil;
     return info.fFlags == 7 && begun;
 }
 

@@ -49,7 +49,7 @@ void Refused(const char* what, int32_t result)
 int32_t StepOf(const TBrowserHistory& history)
 {
     int32_t step = 0;
-    for (const TBrowserHistoryEntry* e = history.fHeadEntry; e && e != history.fCurrentEntry; e = e->fNext)
+    for (tova_pix e = history.fHeadEntry; e && e != history.fCurrentEntry; e = iTBrowserHistory_NextEntry(&history, e))
         ++step;
     return step;
 }
@@ -248,7 +248,7 @@ void BrowserData_Load(CBrowserGlue* glue)
             // The history came back at its oldest step; the window goes on to
             // the one it was on, whose page replaces the oldest one's load.
             TBrowser_CancelPaneLoadsOfCode(browser, &window->fRootPane, TOVA_BROWSER_CMD_LOAD);
-            window->fHistory.fPendingEntry = nullptr;
+            window->fHistory.fPendingEntry = tova_pix_nil;
             TBrowser_WindowHistoryBackForw(browser, window, kept.fHistoryStep);
         }
     }

@@ -118,7 +118,7 @@ TEST_F(BrowserAppTest, AClearedWindowLetsItsPageAndFramesGoAndMarksItsHistoryNod
     EXPECT_EQ(fRoot->fFirstChild, nullptr) << "the frames went";
     EXPECT_EQ(fRoot->fPageContent, nullptr) << "the page's content went";
     EXPECT_NE(TBrowserPane_NextContent(fRoot), nullptr) << "the empty page waits for a step";
-    EXPECT_EQ(fWindow->fHistory.fCurrentEntry->fNodeFlags & kBrowserHistoryNode_Cleared, kBrowserHistoryNode_Cleared);
+    EXPECT_EQ(Entry(fWindow->fHistory, fWindow->fHistory.fCurrentEntry)->fNodeFlags & kBrowserHistoryNode_Cleared, kBrowserHistoryNode_Cleared);
 
     fWindow->fMayProgress = nullptr;
     RunWindow();

@@ -444,7 +444,7 @@ TEST_F(BrowserCoreTest, MakersCopyWhatTheyCarry)
     ASSERT_EQ(TContentRequest_InitWithURL(&request, &fBrowser.fContentClass, 1, TOVA_CONTENT_METHOD_GET,
                                           tova_handle_nil, url, 1, nullptr),
               TOVA_E_OK);
-    ASSERT_EQ(TBrowser_PostLoadRequest(&fBrowser, pane, nullptr, &request, nullptr, nullptr, nullptr), 1);
+    ASSERT_EQ(TBrowser_PostLoadRequest(&fBrowser, pane, nullptr, &request, nullptr, tova_pix_nil, nullptr), 1);
     EXPECT_EQ(TBrowserWindow_DocumentProgressCount(&window), 1);
     TBrowserCommand* fetched = TBrowser_CommandFetch(&fBrowser, nullptr);
     TBrowserReply reply{};
@@ -523,7 +523,7 @@ TEST_F(BrowserCoreTest, LoadsAndRedirectsCarryTheirURLsVirusVerdict)
         ASSERT_EQ(TContentRequest_InitWithURL(&request, &fBrowser.fContentClass, 0, TOVA_CONTENT_METHOD_GET,
                                               tova_handle_nil, url, 1, nullptr),
                   TOVA_E_OK);
-        EXPECT_EQ(TBrowser_PostLoadRequest(&fBrowser, pane, asking, &request, nullptr, nullptr, &origin),
+        EXPECT_EQ(TBrowser_PostLoadRequest(&fBrowser, pane, asking, &request, nullptr, tova_pix_nil, &origin),
                   c.posted ? 1 : 0);
         EXPECT_EQ(gURLCharset, 17) << "a load's URL is read in the asking page's character set";
         TContentRequest_Tidy(&request);

@@ -182,11 +182,11 @@ TEST_F(FormMakerTest, TheHistoryKeepsNoValuesWhenFormKeepingIsOff)
                             : (depots->fFlag & ~uint32_t(TOVA_DEPOTCLASS_NO_INPUT_RECALL));
         ASSERT_TRUE(Show(server, "/k", 0, off ? "#again" : ""));
         TBrowserHistory* history = &fWindow->fHistory;
-        ASSERT_NE(history->fCurrentEntry, nullptr);
-        iTBrowserHistory_DeleteFormValues(history->fCurrentEntry->fForms);
-        history->fCurrentEntry->fForms = nullptr;
+        ASSERT_NE(history->fCurrentEntry, tova_pix_nil);
+        iTBrowserHistory_DeleteFormValues(Entry(*history, history->fCurrentEntry)->fForms);
+        Entry(*history, history->fCurrentEntry)->fForms = nullptr;
         TBrowserHistory_RecordCurrent(history);
-        const TBrowserHistoryForm* forms = history->fCurrentEntry->fForms;
+        const TBrowserHistoryForm* forms = Entry(*history, history->fCurrentEntry)->fForms;
         if (off) {
             EXPECT_EQ(forms, nullptr);
             continue;

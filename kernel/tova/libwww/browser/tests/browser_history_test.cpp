@@ -21,9 +21,10 @@ protected:
         std::vector<std::string> steps;
         const TBrowserHistory& history = fWindow->fHistory;
         int32_t index = 0;
-        for (const TBrowserHistoryEntry* e = history.fHeadEntry; e; e = e->fNext, ++index) {
+        for (tova_pix e = history.fHeadEntry; e; e = iTBrowserHistory_NextEntry(&history, e), ++index) {
             EXPECT_EQ(e == history.fCurrentEntry, index == history.fCurrentIndex);
-            steps.push_back(e == history.fCurrentEntry ? "[" + std::string(e->fURL) + "]" : e->fURL);
+            const std::string url = Entry(history, e)->fURL;
+            steps.push_back(e == history.fCurrentEntry ? "[" + url + "]" : url);
         }
         EXPECT_EQ(int32_t(steps.size()), history.fLength);
         return steps;
@@ -75,7 +76,7 @@ TEST_F(BrowserHistoryTest, SwitchedOffItEmptiesOnTheNextPageAndStillTellsThePage
     EXPECT_EQ(Steps(), std::vector<std::string>{});
     EXPECT_EQ(changes, 1);
     EXPECT_STREQ(TBrowser_WindowRootPaneURL(&fBrowser, fWindow), "q");
-    EXPECT_EQ(TBrowserHistory_CanBackForw(fWindow, 0), nullptr);
+    EXPECT_EQ(TBrowserHistory_CanBackForw(fWindow, 0), tova_pix_nil);
 
     // A page a form sent has no step to keep its body in, and needs none.
     TContentRequest request;

@@ -24,16 +24,24 @@ char* Copy(const char* text)
 }
 
 // The URLs a tree's frames recorded, in pre-order ("-" for none; "(" and ")" around sub-frames).
-std::string Tree(const THistoryPaneNode* first)
+std::string Tree(const TBrowserHistory& history, tova_pix first)
 {
     std::string out;
-    for (const THistoryPaneNode* node = first; node; node = node->fNextSibling) {
+    for (tova_pix pix = first; pix;) {
+        const THistoryNodePin node = Node(history, pix);
         out += out.empty() ? "" : " ";
         out += node->fURL ? node->fURL : "-";
         if (node->fFirstSubPane)
-            out += "(" + Tree(node->fFirstSubPane) + ")";
+            out += "(" + Tree(history, node->fFirstSubPane) + ")";
+        pix = node->fNextSibling;
     }
     return out;
+}
+
+// The frames of the history's current entry.
+std::string CurrentTree(const TBrowserHistory& history)
+{
+    return Tree(history, iTBrowserHistory_Frames(&history, Entry(history, history.fCurrentEntry).Get()));
 }
 
 class HistoryChainTest : public BrowserWithWindowTest {
@@ -61,7 +69,7 @@ protected:
         ASSERT_TRUE(TBrowserWindow_PushHistoryForPane(fWindow, pane, Copy(url)));
     }
     // The current entry's frames.
-    std::string Shown() { return Tree(iTBrowserHistory_Frames(History().fCurrentEntry)); }
+    std::string Shown() { return CurrentTree(History()); }
 
     // A plain page, then a frameset page whose left frame follows two links
     // and whose right frame follows one: five steps, the last one current.
@@ -99,14 +107,15 @@ TEST_F(HistoryChainTest, EachStepKeepsOnlyWhereItDiffersAndMovingGivesItsWholeTr
     } diffs[] = {{"", true}, {"about:l1", false}, {"about:l2", false}, {"about:r1", false}};
     for (int32_t i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
-        const TBrowserHistoryEntry* entry = TBrowserHistory_EntryAt(&History(), i);
+        const THistoryEntryPin entry = Entry(History(), TBrowserHistory_EntryAt(&History(), i));
         EXPECT_FALSE(entry->fCurrent);
-        ASSERT_NE(entry->fDiffPaneNode, nullptr);
-        EXPECT_EQ((entry->fRootNode->fBase & kHistoryNode_RootPane) != 0, diffs[i].atRoot);
+        ASSERT_NE(entry->fDiffPaneNode, tova_pix_nil);
+        const THistoryNodePin root = Node(History(), entry->fRootNode);
+        EXPECT_EQ((root->fBase & kHistoryNode_RootPane) != 0, diffs[i].atRoot);
         if (!diffs[i].atRoot) {
-            EXPECT_STREQ(entry->fRootNode->fURL, diffs[i].held);
-            EXPECT_EQ(entry->fRootNode->fNextSibling, nullptr);
-            EXPECT_EQ(entry->fRootNode->fPane, nullptr) << "the part left behind stands for no live pane";
+            EXPECT_STREQ(root->fURL, diffs[i].held);
+            EXPECT_EQ(root->fNextSibling, tova_pix_nil);
+            EXPECT_EQ(root->fPane, nullptr) << "the part left behind stands for no live pane";
         }
     }
     // Back one by one, forward again, and jumps of several steps each way.
@@ -114,8 +123,8 @@ TEST_F(HistoryChainTest, EachStepKeepsOnlyWhereItDiffersAndMovingGivesItsWholeTr
         SCOPED_TRACE(to);
         ASSERT_TRUE(TBrowserHistory_MoveTo(&History(), to));
         EXPECT_EQ(History().fCurrentEntry, TBrowserHistory_EntryAt(&History(), to));
-        EXPECT_TRUE(History().fCurrentEntry->fCurrent);
-        EXPECT_EQ(History().fCurrentEntry->fDiffPaneNode, nullptr);
+        EXPECT_TRUE(Entry(History(), History().fCurrentEntry)->fCurrent);
+        EXPECT_EQ(Entry(History(), History().fCurrentEntry)->fDiffPaneNode, tova_pix_nil);
         EXPECT_EQ(Shown(), kWhole[to]);
     }
 }
@@ -150,7 +159,7 @@ TEST_F(HistoryChainTest, AWrittenChainReadsBackWithItsGraftsAndWritesTheSameByte
     for (int32_t to : {4, 1, 3, 2, 0}) {
         SCOPED_TRACE(to);
         (void)iTBrowserHistory_Move(&read, to - read.fCurrentIndex, tova_false);
-        EXPECT_EQ(Tree(iTBrowserHistory_Frames(read.fCurrentEntry)), kWhole[to]);
+        EXPECT_EQ(CurrentTree(read), kWhole[to]);
     }
     TBrowserHistory_WriterProcs(&read, &source);
     ASSERT_EQ(iTBrowser_SaveBlock(&source, &block, &length), TOVA_E_OK);
@@ -171,16 +180,20 @@ TEST_F(HistoryChainTest, AFramesFragmentIsKeptApartAndReadBack)
     ASSERT_TRUE(TContent_SetFragmentSS(fRight->fPageContent, "#part", 5, TOVA_CHARSET_UTF_8));
     // The node recorded before keeps its fragment (none); a new one takes it.
     ASSERT_TRUE(TBrowserHistory_RecordCurrent(&History()));
-    THistoryPaneNode* right = iTBrowserHistory_FindPaneNode(History().fCurrentEntry, fRight);
-    ASSERT_NE(right, nullptr);
-    EXPECT_EQ(right->fFragment, nullptr);
+    auto rightNode = [&] {
+        return iTBrowserHistory_FindPaneNode(&History(), Entry(History(), History().fCurrentEntry).Get(), fRight);
+    };
+    ASSERT_NE(rightNode(), tova_pix_nil);
+    EXPECT_EQ(Node(History(), rightNode())->fFragment, nullptr);
     Show(fRight, "about:r3");
     ASSERT_TRUE(TContent_SetFragmentSS(fRight->fPageContent, "#part", 5, TOVA_CHARSET_UTF_8));
     ASSERT_TRUE(TBrowserHistory_RecordCurrent(&History()));
-    right = iTBrowserHistory_FindPaneNode(History().fCurrentEntry, fRight);
-    ASSERT_NE(right, nullptr);
-    EXPECT_STREQ(right->fURL, "about:r3");
-    EXPECT_STREQ(right->fFragment, "part");
+    {
+        const THistoryNodePin right = Node(History(), rightNode());
+        ASSERT_TRUE(right);
+        EXPECT_STREQ(right->fURL, "about:r3");
+        EXPECT_STREQ(right->fFragment, "part");
+    }
 
     TSerializerSource source;
     TBrowserHistory_WriterProcs(&History(), &source);
@@ -201,12 +214,15 @@ TEST_F(HistoryChainTest, AFramesFragmentIsKeptApartAndReadBack)
     ASSERT_EQ(iTBrowser_LoadBlock(&sink, saved.data(), int32_t(saved.size())), TOVA_E_OK);
     TBrowserHistory_EndSerialization(&read);
     (void)iTBrowserHistory_Move(&read, read.fLength - 1, tova_false);
-    const THistoryPaneNode* back = iTBrowserHistory_Frames(read.fCurrentEntry);
-    ASSERT_NE(back, nullptr);
-    ASSERT_NE(back->fNextSibling, nullptr);
-    EXPECT_STREQ(back->fNextSibling->fURL, "about:r3") << "the URL without the fragment";
-    EXPECT_STREQ(back->fNextSibling->fFragment, "part");
-    EXPECT_EQ(back->fFragment, nullptr);
+    {
+        const THistoryNodePin back = Node(read, iTBrowserHistory_Frames(&read, Entry(read, read.fCurrentEntry).Get()));
+        ASSERT_TRUE(back);
+        ASSERT_NE(back->fNextSibling, tova_pix_nil);
+        const THistoryNodePin next = Node(read, back->fNextSibling);
+        EXPECT_STREQ(next->fURL, "about:r3") << "the URL without the fragment";
+        EXPECT_STREQ(next->fFragment, "part");
+        EXPECT_EQ(back->fFragment, nullptr);
+    }
     TBrowserHistory_WriterProcs(&read, &source);
     ASSERT_EQ(iTBrowser_SaveBlock(&source, &block, &length), TOVA_E_OK);
     TBrowserHistory_EndSerialization(&read);
@@ -239,13 +255,14 @@ TEST_F(HistoryChainTest, AnEntryLeftBehindTakesTheEntriesGraftedOnItsFramesWithI
     ASSERT_TRUE(TBrowserHistory_RecordCurrent(&History()));
     ASSERT_EQ(History().fLength, 4);
     EXPECT_EQ(Shown(), "about:flat about:r1");
-    EXPECT_EQ(TBrowserHistory_EntryAt(&History(), 1)->fDiffPaneNode->fURL, std::string("about:i2"))
+    EXPECT_EQ(Node(History(), Entry(History(), TBrowserHistory_EntryAt(&History(), 1))->fDiffPaneNode)->fURL,
+              std::string("about:i2"))
         << "the older step is grafted inside the frame the newer one replaced";
 
     iTBrowserHistory_DeleteEntry(&History(), TBrowserHistory_EntryAt(&History(), 2));
     ASSERT_EQ(History().fLength, 2) << "the step grafted on the deleted one goes with it";
     EXPECT_EQ(History().fCurrentIndex, 1);
-    EXPECT_STREQ(History().fHeadEntry->fURL, "http://h/plain");
+    EXPECT_STREQ(Entry(History(), History().fHeadEntry)->fURL, "http://h/plain");
     ASSERT_TRUE(TBrowserHistory_MoveTo(&History(), 0));
     EXPECT_EQ(Shown(), "");
     ASSERT_TRUE(TBrowserHistory_MoveTo(&History(), 1));
@@ -326,6 +343,89 @@ TEST_F(HistoryChainTest, AFrameLinkToItsOwnDocumentTakesItsStepsPlace)
         EXPECT_EQ(History().fLength, row.length);
         EXPECT_EQ(History().fCurrentIndex, row.current) << "the steps ahead stay only for the same document";
     }
+}
+
+// The records the history links: its entries, every node of their trees and
+// the kept multi-contents.
+int32_t Records(const TBrowserHistory& history)
+{
+    struct Count {
+        static int32_t Nodes(const TBrowserHistory& history, tova_pix pix)
+        {
+            int32_t count = 0;
+            while (pix) {
+                const THistoryNodePin node = Node(history, pix);
+                count += 1 + Nodes(history, node->fFirstSubPane);
+                pix = node->fNextSibling;
+            }
+            return count;
+        }
+    };
+    int32_t count = 0;
+    for (tova_pix e = history.fHeadEntry; e; e = iTBrowserHistory_NextEntry(&history, e))
+        count += 1 + Count::Nodes(history, Entry(history, e)->fRootNode);
+    for (tova_pix k = history.fKeptMultiContents; k;) {
+        const THistoryPin<THistoryKeptMultiContent> kept{&history, k};
+        ++count;
+        k = kept->fNext;
+    }
+    return count;
+}
+
+// Every record is an item of the history's bag: the bag holds what the
+// history links and nothing more, whatever moves, deletions and reads do.
+TEST_F(HistoryChainTest, TheBagHoldsEveryEntryAndNodeAndNothingOnceTheHistoryIsEmptied)
+{
+    EXPECT_EQ(History().fVarBag.fItems, 0) << "a new window keeps no record";
+    MakeSession();
+    EXPECT_GT(Records(History()), 2 * History().fLength) << "the frames' nodes are records too";
+    EXPECT_EQ(History().fVarBag.fItems, Records(History()));
+    for (int32_t to : {0, 4, 2}) {
+        SCOPED_TRACE(to);
+        ASSERT_TRUE(TBrowserHistory_MoveTo(&History(), to));
+        EXPECT_EQ(History().fVarBag.fItems, Records(History())) << "a move only swaps what the records hold";
+    }
+    // Written and read back into the window: the records read are the window's.
+    const std::vector<uint8_t> saved = WrittenWindowHistory(&fBrowser, fWindow);
+    ASSERT_FALSE(saved.empty());
+    const int32_t before = History().fVarBag.fItems;
+    ASSERT_EQ(TBrowser_WindowDeserializeHistory(&fBrowser, fWindow, saved.data(), int32_t(saved.size())), TOVA_E_OK);
+    EXPECT_EQ(History().fLength, 5);
+    EXPECT_EQ(History().fVarBag.fItems, Records(History()));
+    EXPECT_EQ(History().fVarBag.fItems, before) << "the same records, read";
+    const int32_t whole = History().fVarBag.fItems;
+    iTBrowserHistory_DeleteEntry(&History(), TBrowserHistory_EntryAt(&History(), 4));
+    EXPECT_LT(History().fVarBag.fItems, whole);
+    EXPECT_EQ(History().fVarBag.fItems, Records(History()));
+    TBrowserHistory_DeleteAll(&History());
+    EXPECT_EQ(History().fVarBag.fItems, 0);
+}
+
+// The tank moves a page of the bag while none of its items is pinned; the
+// session reads the same through the moved records, and is written the same.
+TEST_F(HistoryChainTest, RecordsMovedByTheTankWhileUnpinnedKeepTheSession)
+{
+    // A block made before the session and freed after it leaves room below
+    // the bag's pages.
+    const tova_handle room = tova_std_handle_alloc(16 * 1024);
+    ASSERT_NE(room, tova_handle_nil);
+    MakeSession();
+    tova_std_handle_free(room);
+    const std::vector<uint8_t> before = WrittenWindowHistory(&fBrowser, fWindow);
+    ASSERT_FALSE(before.empty());
+    const void* at = Entry(History(), History().fHeadEntry).Get();
+    // Every allocation from here on compacts the tank first.
+    tova_std_memory_debug_set_compact_every_alloc(tova_true);
+    for (int32_t to : {3, 2, 1, 0, 1, 2, 3, 4, 1, 4, 0, 2}) {
+        SCOPED_TRACE(to);
+        ASSERT_TRUE(TBrowserHistory_MoveTo(&History(), to));
+        EXPECT_EQ(Shown(), kWhole[to]);
+    }
+    ASSERT_TRUE(TBrowserHistory_MoveTo(&History(), 4));
+    const std::vector<uint8_t> after = WrittenWindowHistory(&fBrowser, fWindow);
+    tova_std_memory_debug_set_compact_every_alloc(TovaCompactEveryAllocRequested() ? tova_true : tova_false);
+    EXPECT_EQ(after, before);
+    EXPECT_NE(static_cast<const void*>(Entry(History(), History().fHeadEntry).Get()), at) << "the record moved";
 }
 
 }  // namespace

@@ -154,7 +154,8 @@ TEST_F(HistoryFramesTest, AStepBackToAPageOfASavedFileOpensItInTheFileAgain)
         ASSERT_TRUE(showsPart());
         ASSERT_TRUE(TContent_IsMultiContentType(fRoot->fPageContent, TOVA_MULTICONTENT_MULTIPART));
         ASSERT_TRUE(Show(server, "/other.html"));
-        EXPECT_NE(fWindow->fHistory.fCurrentEntry->fPrev->fReviver, nullptr);
+        EXPECT_NE(Entry(fWindow->fHistory, iTBrowserHistory_PrevEntry(&fWindow->fHistory, fWindow->fHistory.fCurrentEntry))->fReviver,
+                  nullptr);
         EXPECT_EQ(fWindow->fHistory.fNumOfMultiContents, kept ? 1 : 0);
 
         TBrowser_WindowHistoryBackForw(&fBrowser, fWindow, -1);

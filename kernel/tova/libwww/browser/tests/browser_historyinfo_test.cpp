@@ -49,9 +49,11 @@ TEST_F(HistoryInfoTest, AnEntrysURLFragmentAndTitleAreHandedOutApart)
     ASSERT_TRUE(TBrowserWindow_PushHistory(fWindow, Copy("http://h/0")));
     ASSERT_TRUE(TBrowserWindow_PushHistory(fWindow, Copy("http://h/1#part")));
     TBrowserHistory* history = &fWindow->fHistory;
-    TBrowserHistoryEntry* first = TBrowserHistory_EntryAt(history, 0);
-    first->fTitle = Copy("First");
-    first->fTitleCharSet = 32;
+    {
+        const THistoryEntryPin first = Entry(*history, TBrowserHistory_EntryAt(history, 0));
+        first->fTitle = Copy("First");
+        first->fTitleCharSet = 32;
+    }
     const struct {
         int32_t n;
         bool found;
@@ -89,14 +91,14 @@ TEST_F(HistoryInfoTest, TheHostGetsTheURLJoinedWithTheFragmentTheEntryKeepsApart
     ASSERT_TRUE(TBrowserWindow_PushHistory(fWindow, Copy("http://h/0#part")));
     ASSERT_TRUE(TBrowserWindow_PushHistory(fWindow, Copy("http://h/1#")));
     ASSERT_TRUE(TBrowserWindow_PushHistory(fWindow, Copy("http://h/2")));
-    const TBrowserHistoryEntry* first = TBrowserHistory_EntryAt(&fWindow->fHistory, 0);
+    const THistoryEntryPin first = Entry(fWindow->fHistory, TBrowserHistory_EntryAt(&fWindow->fHistory, 0));
     EXPECT_STREQ(first->fURL, "http://h/0");
     EXPECT_STREQ(first->fFragment, "part");
     const char* joined = TBrowserWindow_HistoryURL(fWindow, 0);
     EXPECT_STREQ(joined, "http://h/0#part");
     EXPECT_EQ(TBrowserWindow_HistoryURL(fWindow, 0), joined) << "made once, kept by the entry";
     EXPECT_STREQ(TBrowserWindow_HistoryURL(fWindow, 1), "http://h/1#");
-    EXPECT_EQ(TBrowserHistory_EntryAt(&fWindow->fHistory, 1)->fFragment, nullptr);
+    EXPECT_EQ(Entry(fWindow->fHistory, TBrowserHistory_EntryAt(&fWindow->fHistory, 1))->fFragment, nullptr);
     EXPECT_STREQ(TBrowserWindow_HistoryURL(fWindow, 2), "http://h/2");
     EXPECT_EQ(TBrowserWindow_HistoryURL(fWindow, 3), nullptr);
     TFixedString url = tova_handle_nil, fragment = tova_handle_nil;
@@ -111,19 +113,19 @@ TEST_F(HistoryInfoTest, TheHostGetsTheURLJoinedWithTheFragmentTheEntryKeepsApart
     } texts[] = {{"http://h/0#part", true}, {"http://h/0", false}, {"http://h/0#par", false},
                  {"http://h/0#parts", false}, {"http://h/0?part", false}, {"http://h/", false}};
     for (const auto& t : texts)
-        EXPECT_EQ(iTBrowserHistory_EntryURLIs(first, t.text, int32_t(std::strlen(t.text))) != 0, t.same) << t.text;
-    EXPECT_TRUE(iTBrowserHistory_EntryURLIs(TBrowserHistory_EntryAt(&fWindow->fHistory, 2), "http://h/2", 10));
-    EXPECT_FALSE(iTBrowserHistory_EntryURLIs(TBrowserHistory_EntryAt(&fWindow->fHistory, 2), "http://h/2#", 11));
+        EXPECT_EQ(iTBrowserHistory_EntryURLIs(first.Get(), t.text, int32_t(std::strlen(t.text))) != 0, t.same) << t.text;
+    EXPECT_TRUE(iTBrowserHistory_EntryURLIs(Entry(fWindow->fHistory, TBrowserHistory_EntryAt(&fWindow->fHistory, 2)).Get(), "http://h/2", 10));
+    EXPECT_FALSE(iTBrowserHistory_EntryURLIs(Entry(fWindow->fHistory, TBrowserHistory_EntryAt(&fWindow->fHistory, 2)).Get(), "http://h/2#", 11));
     // Two entries are the same page by URL and fragment both.
     ASSERT_TRUE(TBrowserWindow_PushHistory(fWindow, Copy("http://h/0#part")));
     ASSERT_TRUE(TBrowserWindow_PushHistory(fWindow, Copy("http://h/0#other")));
     ASSERT_TRUE(TBrowserWindow_PushHistory(fWindow, Copy("http://h/0")));
     const TBrowserHistory* history = &fWindow->fHistory;
-    EXPECT_TRUE(iTBrowserHistory_SameEntryURL(first, TBrowserHistory_EntryAt(history, 3)));
-    EXPECT_FALSE(iTBrowserHistory_SameEntryURL(first, TBrowserHistory_EntryAt(history, 4)));
-    EXPECT_FALSE(iTBrowserHistory_SameEntryURL(first, TBrowserHistory_EntryAt(history, 5)));
-    EXPECT_FALSE(iTBrowserHistory_SameEntryURL(TBrowserHistory_EntryAt(history, 5), first));
-    EXPECT_FALSE(iTBrowserHistory_SameEntryURL(first, TBrowserHistory_EntryAt(history, 2)));
+    EXPECT_TRUE(iTBrowserHistory_SameEntryURL(first.Get(), Entry(*history, TBrowserHistory_EntryAt(history, 3)).Get()));
+    EXPECT_FALSE(iTBrowserHistory_SameEntryURL(first.Get(), Entry(*history, TBrowserHistory_EntryAt(history, 4)).Get()));
+    EXPECT_FALSE(iTBrowserHistory_SameEntryURL(first.Get(), Entry(*history, TBrowserHistory_EntryAt(history, 5)).Get()));
+    EXPECT_FALSE(iTBrowserHistory_SameEntryURL(Entry(*history, TBrowserHistory_EntryAt(history, 5)).Get(), first.Get()));
+    EXPECT_FALSE(iTBrowserHistory_SameEntryURL(first.Get(), Entry(*history, TBrowserHistory_EntryAt(history, 2)).Get()));
 }
 
 }  // namespace

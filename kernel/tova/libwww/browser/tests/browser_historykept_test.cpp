@@ -68,8 +68,11 @@ protected:
     std::vector<TMultiContent*> Kept() const
     {
         std::vector<TMultiContent*> kept;
-        for (const THistoryKeptMultiContent* k = fHistory.fKeptMultiContents; k; k = k->fNext)
-            kept.push_back(k->fMultiContent);
+        for (tova_pix k = fHistory.fKeptMultiContents; k;) {
+            const THistoryPin<THistoryKeptMultiContent> record{&fHistory, k};
+            kept.push_back(record->fMultiContent);
+            k = record->fNext;
+        }
         EXPECT_EQ(int32_t(kept.size()), fHistory.fNumOfMultiContents);
         return kept;
     }
@@ -100,7 +103,13 @@ TEST_F(HistoryKeptTest, TheOldestGoesPastTheMaximumAndAnEqualReviverRefreshesInP
     EXPECT_EQ(Kept(), (std::vector<TMultiContent*>{b2, c}));
     EXPECT_EQ(b->fRefCount, 1);
     // The same one again changes nothing and loses no reference.
-    ASSERT_EQ(iTBrowserHistory_KeepMultiContent(&fHistory, c, fHistory.fKeptMultiContents->fNext->fReviver), 1);
+    TMultiContentReviver* kept = nullptr;
+    {
+        const THistoryPin<THistoryKeptMultiContent> first{&fHistory, fHistory.fKeptMultiContents};
+        const THistoryPin<THistoryKeptMultiContent> second{&fHistory, first->fNext};
+        kept = second->fReviver;
+    }
+    ASSERT_EQ(iTBrowserHistory_KeepMultiContent(&fHistory, c, kept), 1);
     EXPECT_EQ(Kept(), (std::vector<TMultiContent*>{b2, c}));
     EXPECT_EQ(c->fRefCount, 2);
 }
@@ -126,7 +135,7 @@ TEST_F(HistoryKeptTest, TheHistoryEndingLetsTheKeptOnesGo)
     ASSERT_EQ(iTBrowserHistory_KeepMultiContent(&fHistory, a, Reviver(1)), 1);
     TBrowserHistory_Finalize(&fHistory);
     EXPECT_EQ(fHistory.fNumOfMultiContents, 0);
-    EXPECT_EQ(fHistory.fKeptMultiContents, nullptr);
+    EXPECT_EQ(fHistory.fKeptMultiContents, tova_pix_nil);
     EXPECT_EQ(a->fRefCount, 1);
 }
 

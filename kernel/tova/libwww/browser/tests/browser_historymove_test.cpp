@@ -145,14 +145,14 @@ TEST_F(BrowserHistoryMoveTest, TheHostsAnswerMovesTheWindowOrLeavesItWhereItIs)
         EXPECT_EQ(fCache.fPins, answer) << "the move's pin is gone; a load it asked for holds its own";
         // The window stays on the page it shows until the step's page arrives.
         EXPECT_EQ(fWindow->fHistory.fCurrentIndex, 2);
-        EXPECT_EQ(fWindow->fHistory.fPendingEntry, answer ? TBrowserHistory_EntryAt(&fWindow->fHistory, 1) : nullptr);
+        EXPECT_EQ(fWindow->fHistory.fPendingEntry, answer ? TBrowserHistory_EntryAt(&fWindow->fHistory, 1) : tova_pix_nil);
         // A yes asks for the step's page as a load that goes to its entry.
         TBrowserCommand load{};
         const bool queued =
             TBrowser_CommandPeek(&fBrowser, TBrowserCommandQueue_ItemAt(&fBrowser.fCommandQueue, 0), &load);
         EXPECT_EQ(queued && load.fType == TOVA_BROWSER_CMD_LOAD, answer == 1);
         if (answer) {
-            EXPECT_EQ(load.fNoticeObject, TBrowserHistory_EntryAt(&fWindow->fHistory, 1));
+            EXPECT_EQ(load.u.fLoad.fHistoryEntry, TBrowserHistory_EntryAt(&fWindow->fHistory, 1));
             EXPECT_EQ(load.fByFlags & TOVA_CONTENT_BY_HISTORY, TOVA_CONTENT_BY_HISTORY_BACK) << "a step back";
             EXPECT_EQ(load.u.fLoad.fRequest.fFlag & TOVA_CONTENT_CACHEMODE_MASK, 0x500u)
                 << "asked with the flags the move listed for the pane: the class's cache mode";
@@ -195,7 +195,7 @@ TEST_F(BrowserHistoryMoveTest, ARefusedLocationLeavesTheHistoryAsItWas)
         EXPECT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, url, nullptr, TOVA_CONTENT_BY_LOCATION, -1), 0);
         EXPECT_EQ(fWindow->fHistory.fLength, 3);
         EXPECT_EQ(fWindow->fHistory.fCurrentIndex, 1);
-        EXPECT_STREQ(fWindow->fHistory.fCurrentEntry->fURL, "http://h/1");
+        EXPECT_STREQ(Entry(fWindow->fHistory, fWindow->fHistory.fCurrentEntry)->fURL, "http://h/1");
         // The host hears of the unusable URL.
         TBrowserCommand* command = TBrowser_CommandFetch(&fBrowser, nullptr);
         EXPECT_TRUE(command && command->fType == TOVA_BROWSER_CMD_ERRORNOTICE && command->fNoticeKind == 5);
@@ -206,7 +206,7 @@ TEST_F(BrowserHistoryMoveTest, ARefusedLocationLeavesTheHistoryAsItWas)
     // A loadable one is asked for; it replaces them once its page arrives.
     EXPECT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, "http://h/new", nullptr, TOVA_CONTENT_BY_LOCATION, -1), 1);
     EXPECT_EQ(fWindow->fHistory.fLength, 3);
-    EXPECT_STREQ(fWindow->fHistory.fCurrentEntry->fURL, "http://h/1");
+    EXPECT_STREQ(Entry(fWindow->fHistory, fWindow->fHistory.fCurrentEntry)->fURL, "http://h/1");
     EXPECT_EQ(TBrowser_WindowHistoryEntry(&fBrowser, fWindow, 1, nullptr, nullptr), 1);
     Drain();
 }
@@ -227,7 +227,7 @@ TEST_F(BrowserHistoryMoveTest, ARequestsCommandPinsItsCachedCopyWhileItWaits)
             (void)TFixedString_Delete(address);
             int32_t posted = 0;
             if (code == TOVA_BROWSER_CMD_LOAD)
-                posted = TBrowser_PostLoadRequest(&fBrowser, fRoot, nullptr, &request, nullptr, nullptr, nullptr);
+                posted = TBrowser_PostLoadRequest(&fBrowser, fRoot, nullptr, &request, nullptr, tova_pix_nil, nullptr);
             else if (code == TOVA_BROWSER_CMD_INCLUSION)
                 posted = TBrowser_PostInclusionRequest(&fBrowser, fRoot, &request, 3, 0, 0, nullptr);
             else
@@ -262,12 +262,12 @@ TEST_F(BrowserHistoryMoveTest, AStepsRequestTakesTheClassOptionsItNames)
         {0x3, kOpt1 | kOpt2, byClass},
         {0x1, kGiven | kOpt1 | kOpt2, byClass},
     };
-    THistoryPaneNode node{};
-    node.fURL = Copy("http://h/5");
-    node.fURLCharSet = -1;
+    const tova_pix node = iTHistoryPaneNode_New(&fWindow->fHistory);
+    ASSERT_NE(node, tova_pix_nil);
+    Node(fWindow->fHistory, node)->fURL = Copy("http://h/5");
     for (const auto& row : rows) {
         SCOPED_TRACE(row.mode * 0x100000000ull + row.flags);
-        ASSERT_TRUE(iTBrowserHistory_RequestPaneNode(&fWindow->fHistory, &node, fRoot, row.flags | TOVA_CONTENT_BY_HISTORY_BACK, row.mode,
+        ASSERT_TRUE(iTBrowserHistory_RequestPaneNode(&fWindow->fHistory, node, fRoot, row.flags | TOVA_CONTENT_BY_HISTORY_BACK, row.mode,
                                                      nullptr, fWindow->fHistory.fCurrentEntry));
         TBrowserCommand load{};
         ASSERT_TRUE(TBrowser_CommandPeek(&fBrowser, TBrowserCommandQueue_ItemAt(&fBrowser.fCommandQueue, 0), &load));
@@ -275,7 +275,7 @@ TEST_F(BrowserHistoryMoveTest, AStepsRequestTakesTheClassOptionsItNames)
         EXPECT_EQ(load.u.fLoad.fRequest.fFlag & (kOpt1 | kOpt2), row.options);
         Drain();
     }
-    tova_std_memory_free(node.fURL);
+    iTHistoryPaneNode_DeleteTree(&fWindow->fHistory, node);
 }
 
 TEST_F(BrowserHistoryMoveTest, AFrameMadeAgainForAPageFromTheHistoryAsksForWhatItShowed)
@@ -291,12 +291,18 @@ TEST_F(BrowserHistoryMoveTest, AFrameMadeAgainForAPageFromTheHistoryAsksForWhatI
     Drain();
     // The window leaves the step: it notes the frame that shows a page.
     ASSERT_TRUE(TBrowserWindow_PushHistory(fWindow, Copy("http://h/3")));
-    const TBrowserHistoryEntry* left = TBrowserHistory_EntryAt(&fWindow->fHistory, 2);
-    ASSERT_NE(left->fRootNode->fFirstSubPane, nullptr);
-    EXPECT_EQ(left->fRootNode->fFirstSubPane->fURL, nullptr) << "the first frame showed nothing";
-    ASSERT_NE(left->fRootNode->fFirstSubPane->fNextSibling, nullptr);
-    EXPECT_STREQ(left->fRootNode->fFirstSubPane->fNextSibling->fURL, "about:second");
-    EXPECT_EQ(left->fRootNode->fFirstSubPane->fNextSibling->fNextSibling, nullptr);
+    {
+        const TBrowserHistory& history = fWindow->fHistory;
+        const auto left = Entry(history, TBrowserHistory_EntryAt(&history, 2));
+        const auto root = Node(history, left->fRootNode);
+        ASSERT_NE(root->fFirstSubPane, tova_pix_nil);
+        const auto first = Node(history, root->fFirstSubPane);
+        EXPECT_EQ(first->fURL, nullptr) << "the first frame showed nothing";
+        ASSERT_NE(first->fNextSibling, tova_pix_nil);
+        const auto second = Node(history, first->fNextSibling);
+        EXPECT_STREQ(second->fURL, "about:second");
+        EXPECT_EQ(second->fNextSibling, tova_pix_nil);
+    }
 
     // Back there, the page's frames are made again.
     ASSERT_TRUE(TBrowserHistory_MoveTo(&fWindow->fHistory, 2));

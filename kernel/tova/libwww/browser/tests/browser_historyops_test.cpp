@@ -61,10 +61,12 @@ protected:
     {
         std::vector<std::string> steps;
         int32_t index = 0;
-        for (const TBrowserHistoryEntry* e = History().fHeadEntry; e; e = e->fNext, ++index) {
+        for (tova_pix e = History().fHeadEntry; e; e = iTBrowserHistory_NextEntry(&History(), e), ++index) {
             EXPECT_EQ(e == History().fCurrentEntry, index == History().fCurrentIndex);
-            EXPECT_EQ(e->fNext ? e->fNext->fPrev : nullptr, e->fNext ? e : nullptr);
-            steps.push_back(e == History().fCurrentEntry ? "[" + std::string(e->fURL) + "]" : e->fURL);
+            const tova_pix next = iTBrowserHistory_NextEntry(&History(), e);
+            EXPECT_EQ(next ? iTBrowserHistory_PrevEntry(&History(), next) : tova_pix_nil, next ? e : tova_pix_nil);
+            const std::string url = Entry(History(), e)->fURL;
+            steps.push_back(e == History().fCurrentEntry ? "[" + url + "]" : url);
         }
         EXPECT_EQ(int32_t(steps.size()), History().fLength);
         return steps;
@@ -127,17 +129,17 @@ TEST_F(HistoryOpsTest, AMoveIsRefusedWhileAnotherRunsOrTheHistoryIsBusy)
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         History().fFlag = row.flag;
-        History().fPendingEntry = row.pending ? History().fHeadEntry : nullptr;
+        History().fPendingEntry = row.pending ? History().fHeadEntry : tova_pix_nil;
         EXPECT_EQ(bool(TBrowserHistory_BackForw(&History(), row.n, 0, nullptr)), row.started);
         EXPECT_EQ(TBrowser_CommandNum(&fBrowser), row.started ? 1 : 0) << "nothing is posted when refused";
         Drain();
         History().fFlag = 0;
-        History().fPendingEntry = nullptr;
+        History().fPendingEntry = tova_pix_nil;
     }
     // Busy, the history tells no entry, not even the current one.
     EXPECT_EQ(TBrowserHistory_CanBackForw(fWindow, 0), History().fCurrentEntry);
     History().fFlag = TOVA_BRHISTORY_SERIALIZING;
-    EXPECT_EQ(TBrowserHistory_CanBackForw(fWindow, 0), nullptr);
+    EXPECT_EQ(TBrowserHistory_CanBackForw(fWindow, 0), tova_pix_nil);
     History().fFlag = 0;
 }
 
@@ -227,10 +229,12 @@ TEST_F(HistoryOpsTest, AnEntryNotToKeepGoesWhenLeftAndKeepForwardLeavesTheStepsA
 
     // An entry that is not (or no longer) the history's is never touched.
     ASSERT_TRUE(Push("f"));
-    TBrowserHistoryEntry foreign{};
-    foreign.fNodeFlags = kBrowserHistoryNode_NotToKeep;
-    iTBrowserHistory_PurgeMarked(&History(), &foreign);
+    const tova_pix foreign = iTBrowserHistory_NewEntry(&History());
+    ASSERT_NE(foreign, tova_pix_nil);
+    Entry(History(), foreign)->fNodeFlags = kBrowserHistoryNode_NotToKeep;
+    iTBrowserHistory_PurgeMarked(&History(), foreign);
     EXPECT_EQ(Steps(), (std::vector<std::string>{"b2", "[f]"}));
+    iTBrowserHistory_FreeEntryItem(&History(), foreign);
 }
 
 TEST_F(HistoryOpsTest, TrimmingWithStepsAheadKeepsTheEntryBeforeTheCurrentOne)
@@ -252,26 +256,25 @@ TEST_F(HistoryOpsTest, DeleteAllAndTheDeleteProcedureAndDistance)
 {
     for (const char* url : {"a", "b", "c"})
         ASSERT_TRUE(Push(url));
-    TBrowserHistoryEntry* a = History().fHeadEntry;
-    TBrowserHistoryEntry* c = History().fCurrentEntry;
+    const tova_pix a = History().fHeadEntry;
+    const tova_pix c = History().fCurrentEntry;
     EXPECT_EQ(iTBrowserHistory_Distance(&History(), a, c), 2);
     EXPECT_EQ(iTBrowserHistory_Distance(&History(), c, a), -2);
-    EXPECT_EQ(iTBrowserHistory_Distance(&History(), c, nullptr), 0);
+    EXPECT_EQ(iTBrowserHistory_Distance(&History(), c, tova_pix_nil), 0);
     // A load still on its way to an entry forgets it when the entry goes.
     fRoot->fHistoryEntry = a;
-    History().fClass->fDeleteEntryProc = [](TBrowserHistory*, TBrowserHistoryEntry* entry) -> TBrowserHistoryEntry* {
-        gDeleted.push_back(entry->fURL);
-        TBrowserHistoryEntry* next = entry->fNext;
-        iTBrowserHistory_ReleaseEntryData(entry);
-        tova_std_memory_free(entry);
+    History().fClass->fDeleteEntryProc = [](TBrowserHistory* history, tova_pix entry) -> tova_pix {
+        gDeleted.push_back(Entry(*history, entry)->fURL);
+        const tova_pix next = Entry(*history, entry)->fNext;
+        iTBrowserHistory_FreeEntryItem(history, entry);
         return next;
     };
     TBrowserHistory_DeleteAll(&History());
     History().fClass->fDeleteEntryProc = nullptr;
     EXPECT_EQ(gDeleted, (std::vector<std::string>{"a", "b", "c"})) << "oldest first";
-    EXPECT_EQ(fRoot->fHistoryEntry, nullptr);
+    EXPECT_EQ(fRoot->fHistoryEntry, tova_pix_nil);
     EXPECT_TRUE(Steps().empty());
-    EXPECT_EQ(History().fCurrentEntry, nullptr);
+    EXPECT_EQ(History().fCurrentEntry, tova_pix_nil);
     EXPECT_EQ(History().fCurrentIndex, -1);
     ASSERT_TRUE(Push("d"));
     EXPECT_EQ(Steps(), (std::vector<std::string>{"[d]"}));
@@ -280,13 +283,16 @@ TEST_F(HistoryOpsTest, DeleteAllAndTheDeleteProcedureAndDistance)
 TEST_F(HistoryOpsTest, RecordingWithoutFormsDropsTheValuesOfTheEntryAndItsFrames)
 {
     ASSERT_TRUE(Push("a"));
-    TBrowserHistoryEntry* entry = History().fCurrentEntry;
-    entry->fForms = static_cast<TBrowserHistoryForm*>(tova_std_memory_zeroalloc(int32_t(sizeof(TBrowserHistoryForm))));
-    ASSERT_NE(entry->fForms, nullptr);
-    EXPECT_TRUE(TBrowserHistory_RecordCurrent(&History()));
-    EXPECT_NE(entry->fForms, nullptr) << "recording keeps them";
-    EXPECT_TRUE(TBrowserHistory_RecordCurrentWithoutForms(&History()));
-    EXPECT_EQ(entry->fForms, nullptr);
+    {
+        const THistoryEntryPin entry = Entry(History(), History().fCurrentEntry);
+        entry->fForms =
+            static_cast<TBrowserHistoryForm*>(tova_std_memory_zeroalloc(int32_t(sizeof(TBrowserHistoryForm))));
+        ASSERT_NE(entry->fForms, nullptr);
+        EXPECT_TRUE(TBrowserHistory_RecordCurrent(&History()));
+        EXPECT_NE(entry->fForms, nullptr) << "recording keeps them";
+        EXPECT_TRUE(TBrowserHistory_RecordCurrentWithoutForms(&History()));
+        EXPECT_EQ(entry->fForms, nullptr);
+    }
     TBrowserHistory_DeleteAll(&History());
     EXPECT_FALSE(TBrowserHistory_RecordCurrent(&History())) << "no current entry";
 }
@@ -302,8 +308,11 @@ TEST_F(BrowserPageTest, APageNotToShareIsNoStepBackAndTheSameLocationTakesItsOwn
     const std::string c = files.Add("historyops_c.html", "<html><body>c</body></html>");
     auto steps = [&] {
         std::vector<std::string> out;
-        for (const TBrowserHistoryEntry* e = fWindow->fHistory.fHeadEntry; e; e = e->fNext)
-            out.push_back(e == fWindow->fHistory.fCurrentEntry ? "[" + std::string(e->fURL) + "]" : e->fURL);
+        const TBrowserHistory& history = fWindow->fHistory;
+        for (tova_pix e = history.fHeadEntry; e; e = iTBrowserHistory_NextEntry(&history, e)) {
+            const std::string url = Entry(history, e)->fURL;
+            out.push_back(e == history.fCurrentEntry ? "[" + url + "]" : url);
+        }
         return out;
     };
     ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, a.c_str(), nullptr, TOVA_CONTENT_BY_LOCATION, -1), 1);
@@ -348,8 +357,8 @@ TEST_F(BrowserPageTest, APageNotToShareIsDroppedWhenAStepBackLeavesIt)
     TURLStringText shown(TContent_URL(fRoot->fPageContent));
     EXPECT_EQ(std::string(shown.Text(), size_t(shown.Length())), a);
     EXPECT_EQ(fWindow->fHistory.fLength, 1) << "b is no step forward either";
-    ASSERT_NE(fWindow->fHistory.fCurrentEntry, nullptr);
-    EXPECT_EQ(std::string(fWindow->fHistory.fCurrentEntry->fURL), a);
+    ASSERT_NE(fWindow->fHistory.fCurrentEntry, tova_pix_nil);
+    EXPECT_EQ(std::string(Entry(fWindow->fHistory, fWindow->fHistory.fCurrentEntry)->fURL), a);
 }
 
 // A page replaced in place without a step (a text the host shows under
@@ -373,7 +382,7 @@ TEST_F(BrowserPageTest, APageReplacedWithoutAStepKeepsItsEntryWhenTheWindowGoesO
     ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, b.c_str(), nullptr, TOVA_CONTENT_BY_LOCATION, -1), 1);
     RunBrowser();
     ASSERT_EQ(fWindow->fHistory.fLength, 2) << "a is still a step back";
-    EXPECT_EQ(std::string(fWindow->fHistory.fHeadEntry->fURL), a);
+    EXPECT_EQ(std::string(Entry(fWindow->fHistory, fWindow->fHistory.fHeadEntry)->fURL), a);
 }
 
 // A history read back loads its current entry: the page the window showed
@@ -388,19 +397,14 @@ TEST_F(BrowserPageTest, AHistoryReadBackKeepsItsTitleWhenItsPageArrives)
     ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, a.c_str(), nullptr, TOVA_CONTENT_BY_LOCATION, -1), 1);
     RunBrowser();
     ASSERT_TRUE(TBrowserHistory_RecordCurrent(&fWindow->fHistory));
-    ASSERT_STREQ(fWindow->fHistory.fCurrentEntry->fTitle, "A");
-    tova_vhandle block = tova_vhandle_nil;
-    int32_t length = 0;
-    ASSERT_EQ(TBrowser_WindowSerializeHistory(&fBrowser, fWindow, &block, &length), TOVA_E_OK);
-    std::vector<uint8_t> saved(static_cast<size_t>(length));
-    std::memcpy(saved.data(), tova_std_vhandle_lock(block), saved.size());
-    tova_std_vhandle_unlock(block);
-    tova_std_vhandle_free(block);
+    ASSERT_STREQ(Entry(fWindow->fHistory, fWindow->fHistory.fCurrentEntry)->fTitle, "A");
+    const std::vector<uint8_t> saved = WrittenWindowHistory(&fBrowser, fWindow);
+    ASSERT_FALSE(saved.empty());
     ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, c.c_str(), nullptr, TOVA_CONTENT_BY_LOCATION, -1), 1);
     RunBrowser();
     ASSERT_EQ(TBrowser_WindowDeserializeHistory(&fBrowser, fWindow, saved.data(), int32_t(saved.size())), TOVA_E_OK);
     // (Without set converters the title in the document's set is written without its title.)
-    const char* read = fWindow->fHistory.fCurrentEntry->fTitle;
+    const char* read = Entry(fWindow->fHistory, fWindow->fHistory.fCurrentEntry)->fTitle;
     const std::string title = read ? read : "(none)";
     ASSERT_NE(fRoot->fPageContent, nullptr) << "c is shown until a arrives";
     RunBrowser();
@@ -408,7 +412,7 @@ TEST_F(BrowserPageTest, AHistoryReadBackKeepsItsTitleWhenItsPageArrives)
     TURLStringText shown(TContent_URL(fRoot->fPageContent));
     ASSERT_EQ(std::string(shown.Text(), size_t(shown.Length())), a);
     ASSERT_EQ(fWindow->fHistory.fLength, 1);
-    read = fWindow->fHistory.fCurrentEntry->fTitle;
+    read = Entry(fWindow->fHistory, fWindow->fHistory.fCurrentEntry)->fTitle;
     EXPECT_EQ(read ? read : "(none)", title) << "not the title of c";
 }
 
@@ -422,7 +426,7 @@ TEST_F(BrowserPageTest, ABlankPageFromTheHistoryIsShownWithoutARequest)
     ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, b.c_str(), nullptr, TOVA_CONTENT_BY_LOCATION, -1), 1);
     RunBrowser();
     ASSERT_EQ(fWindow->fHistory.fLength, 2);
-    ASSERT_STREQ(fWindow->fHistory.fHeadEntry->fURL, "about:blank");
+    ASSERT_STREQ(Entry(fWindow->fHistory, fWindow->fHistory.fHeadEntry)->fURL, "about:blank");
     TBrowser_WindowHistoryBackForw(&fBrowser, fWindow, -1);
     for (int32_t i = 0; TBrowserCommandItem* item = TBrowserCommandQueue_ItemAt(&fBrowser.fCommandQueue, i); ++i) {
         TBrowserCommand peeked{};
@@ -435,8 +439,8 @@ TEST_F(BrowserPageTest, ABlankPageFromTheHistoryIsShownWithoutARequest)
     EXPECT_EQ(std::string(shown.Text(), size_t(shown.Length())), "about:blank");
     EXPECT_NE(TContent_By(fRoot->fPageContent) & TOVA_CONTENT_BY_HISTORY, 0u);
     EXPECT_EQ(fWindow->fHistory.fCurrentEntry, fWindow->fHistory.fHeadEntry);
-    EXPECT_EQ(fWindow->fHistory.fPendingEntry, nullptr);
-    EXPECT_EQ(fRoot->fHistoryEntry, nullptr);
+    EXPECT_EQ(fWindow->fHistory.fPendingEntry, tova_pix_nil);
+    EXPECT_EQ(fRoot->fHistoryEntry, tova_pix_nil);
     EXPECT_EQ(fWindow->fHistory.fLength, 2) << "the step forward stays";
 }
 

@@ -166,14 +166,19 @@ Bytes SaveFlaky(TSerializerSource* source, int32_t fail_at, int32_t* values)
 
 class HistorySaveTest : public BrowserWithWindowTest {
 protected:
-    static THistoryPaneNode* Node(const char* url, const char* name)
+    // A node of the window's history, linked nowhere yet.
+    tova_pix NewNode(const char* url, const char* name)
     {
-        auto* node = Zero<THistoryPaneNode>();
+        const tova_pix pix = iTHistoryPaneNode_New(&History());
+        EXPECT_NE(pix, tova_pix_nil);
+        const THistoryNodePin node = Node(History(), pix);
         node->fBase = 0x1;
-        node->fFocus = -1;
+        node->fURLCharSet = 0;
+        node->fFragmentCharSet = 0;
+        node->fRequestID = 0;
         node->fURL = url ? Copy(url) : nullptr;
         node->fName = name ? Copy(name) : nullptr;
-        return node;
+        return pix;
     }
     TBrowserHistory& History() { return fWindow->fHistory; }
 
@@ -183,10 +188,15 @@ protected:
     // frames (one nested), a plain page; the middle one current.
     void MakeSession()
     {
+        BuildSession();
+        ASSERT_TRUE(TBrowserHistory_MoveTo(&History(), 1));
+    }
+    void BuildSession()
+    {
         Push("http://127.0.0.1:9/form");
         Push("http://127.0.0.1:9/frames#top");
         Push("http://127.0.0.1:9/plain");
-        TBrowserHistoryEntry* first = History().fHeadEntry;
+        const THistoryEntryPin first = Entry(History(), History().fHeadEntry);
         first->fTitle = Copy("Sent form");
         first->fTitleCharSet = TOVA_CHARSET_UTF_8;
         first->fPosX = 3;
@@ -223,8 +233,9 @@ protected:
         // The frameset: a named frame scrolled with its focus, a frame whose
         // second sub-frame showed a page, and a nested frameset that showed
         // nothing of its own over a frame that did.
-        TBrowserHistoryEntry* frames = first->fNext;
-        THistoryPaneNode* left = Node("http://127.0.0.1:9/left", "left");
+        const THistoryEntryPin frames = Entry(History(), first->fNext);
+        const tova_pix leftPix = NewNode("http://127.0.0.1:9/left", "left");
+        const THistoryNodePin left = Node(History(), leftPix);
         left->fScrollX = 5;
         left->fScrollY = 40;
         left->fHasPosition = tova_true;
@@ -239,15 +250,15 @@ protected:
         left->fPostData = PostData_New(TOVA_POSTDATA_TYPE_ACTUAL, TOVA_CONTENT_POST_URLENCODED);
         ASSERT_EQ(TPostData_SetActualData(left->fPostData, "q=frame", 7), TOVA_E_OK);
         first->fRequestID = 42;
-        THistoryPaneNode* inner = Node("http://127.0.0.1:9/inner", nullptr);
-        inner->fFirstSubPane = Node(nullptr, "blank");
-        inner->fFirstSubPane->fNextSibling = Node("http://127.0.0.1:9/deep#x", nullptr);
-        THistoryPaneNode* empty = Node(nullptr, nullptr);
-        empty->fFirstSubPane = Node("http://127.0.0.1:9/under-empty", nullptr);
-        frames->fRootNode->fFirstSubPane = left;
+        const tova_pix inner = NewNode("http://127.0.0.1:9/inner", nullptr);
+        const tova_pix blank = NewNode(nullptr, "blank");
+        Node(History(), inner)->fFirstSubPane = blank;
+        Node(History(), blank)->fNextSibling = NewNode("http://127.0.0.1:9/deep#x", nullptr);
+        const tova_pix empty = NewNode(nullptr, nullptr);
+        Node(History(), empty)->fFirstSubPane = NewNode("http://127.0.0.1:9/under-empty", nullptr);
+        Node(History(), frames->fRootNode)->fFirstSubPane = leftPix;
         left->fNextSibling = inner;
-        inner->fNextSibling = empty;
-        ASSERT_TRUE(TBrowserHistory_MoveTo(&History(), 1));
+        Node(History(), inner)->fNextSibling = empty;
     }
 
     Bytes SaveHistory(TBrowserHistory* history, int32_t* result = nullptr)
@@ -271,9 +282,9 @@ protected:
     std::vector<std::string> URLs(const TBrowserHistory& history)
     {
         std::vector<std::string> urls;
-        for (const TBrowserHistoryEntry* e = history.fHeadEntry; e; e = e->fNext)
+        for (tova_pix e = history.fHeadEntry; e; e = iTBrowserHistory_NextEntry(&history, e))
         {
-            const std::string url = iTBrowserHistory_EntryURL(e);
+            const std::string url = iTBrowserHistory_EntryURL(Entry(history, e).Get());
             urls.push_back(e == history.fCurrentEntry ? "[" + url + "]" : url);
         }
         return urls;
@@ -293,15 +304,16 @@ TEST_F(HistorySaveTest, ASessionComesBackByteForByteWithPasswordsEmpty)
     EXPECT_EQ(URLs(read), (std::vector<std::string>{"[http://127.0.0.1:9/form]", "http://127.0.0.1:9/frames#top",
                                                     "http://127.0.0.1:9/plain"}))
         << "the oldest entry read is current";
-    ASSERT_NE(read.fHeadEntry->fNext, nullptr);
-    EXPECT_STREQ(read.fHeadEntry->fNext->fURL, "http://127.0.0.1:9/frames") << "the fragment is kept apart";
-    EXPECT_STREQ(read.fHeadEntry->fNext->fFragment, "top");
-    const TBrowserHistoryEntry* first = read.fHeadEntry;
+    {
+    const THistoryEntryPin first = Entry(read, read.fHeadEntry);
+    ASSERT_NE(first->fNext, tova_pix_nil);
+    EXPECT_STREQ(Entry(read, first->fNext)->fURL, "http://127.0.0.1:9/frames") << "the fragment is kept apart";
+    EXPECT_STREQ(Entry(read, first->fNext)->fFragment, "top");
     EXPECT_STREQ(first->fTitle, "Sent form");
     EXPECT_EQ(first->fPosX, 3);
     EXPECT_EQ(first->fPosY, 250);
     ASSERT_NE(first->fPostData, nullptr);
-    EXPECT_TRUE(TPostData_IsEqual(first->fPostData, History().fHeadEntry->fPostData)) << "POST body byte for byte";
+    EXPECT_TRUE(TPostData_IsEqual(first->fPostData, Entry(History(), History().fHeadEntry)->fPostData)) << "POST body byte for byte";
     const TBrowserHistoryInput* input = first->fForms->fInput;
     EXPECT_EQ(std::string(input->fText, size_t(input->fTextLength)), "typed text");
     EXPECT_EQ(input->fNext->fInputType, 1);
@@ -309,9 +321,9 @@ TEST_F(HistorySaveTest, ASessionComesBackByteForByteWithPasswordsEmpty)
     EXPECT_EQ(input->fNext->fNext->fChecked, 1);
     EXPECT_EQ(input->fNext->fNext->fNext->fOption->fNext->fSelected, 1);
     EXPECT_NE(first->fForms->fNext, nullptr);
-    const TBrowserHistoryEntry* frames = first->fNext;
-    const THistoryPaneNode* left = frames->fRootNode->fFirstSubPane;
-    ASSERT_NE(left, nullptr);
+    const THistoryEntryPin frames = Entry(read, first->fNext);
+    const THistoryNodePin left = Node(read, Node(read, frames->fRootNode)->fFirstSubPane);
+    ASSERT_TRUE(left);
     EXPECT_STREQ(left->fName, "left");
     EXPECT_STREQ(left->fURL, "http://127.0.0.1:9/left");
     EXPECT_EQ(left->fScrollX, 5);
@@ -324,27 +336,34 @@ TEST_F(HistorySaveTest, ASessionComesBackByteForByteWithPasswordsEmpty)
     EXPECT_EQ(left->fRequestID, 7);
     EXPECT_STREQ(left->fReferer, "http://127.0.0.1:9/frames");
     ASSERT_NE(left->fPostData, nullptr);
-    EXPECT_TRUE(TPostData_IsEqual(left->fPostData, History().fHeadEntry->fNext->fRootNode->fFirstSubPane->fPostData))
-        << "a frame's POST body byte for byte";
+    {
+        // The window's own frame node, the one the session was made with.
+        const THistoryEntryPin frameStep = Entry(History(), Entry(History(), History().fHeadEntry)->fNext);
+        const THistoryNodePin shown = Node(History(), frameStep->fRootNode);
+        const THistoryNodePin written = Node(History(), shown->fFirstSubPane);
+        EXPECT_TRUE(TPostData_IsEqual(left->fPostData, written->fPostData)) << "a frame's POST body byte for byte";
+    }
     EXPECT_EQ(first->fRequestID, 42);
-    EXPECT_EQ(first->fNext->fRequestID, -1);
-    const THistoryPaneNode* inner = left->fNextSibling;
-    ASSERT_NE(inner, nullptr);
-    ASSERT_NE(inner->fFirstSubPane, nullptr);
-    EXPECT_EQ(inner->fFirstSubPane->fURL, nullptr);
-    EXPECT_STREQ(inner->fFirstSubPane->fName, "blank");
-    EXPECT_EQ(inner->fFirstSubPane->fRequestID, -1) << "a frame that showed nothing asked for nothing";
-    EXPECT_EQ(inner->fFirstSubPane->fURLCharSet, -1);
+    EXPECT_EQ(frames->fRequestID, -1);
+    const THistoryNodePin inner = Node(read, left->fNextSibling);
+    ASSERT_TRUE(inner);
+    ASSERT_NE(inner->fFirstSubPane, tova_pix_nil);
+    const THistoryNodePin blank = Node(read, inner->fFirstSubPane);
+    EXPECT_EQ(blank->fURL, nullptr);
+    EXPECT_STREQ(blank->fName, "blank");
+    EXPECT_EQ(blank->fRequestID, -1) << "a frame that showed nothing asked for nothing";
+    EXPECT_EQ(blank->fURLCharSet, -1);
     EXPECT_EQ(inner->fReferer, nullptr) << "no referer, not an empty one";
-    ASSERT_NE(inner->fFirstSubPane->fNextSibling, nullptr);
-    EXPECT_STREQ(inner->fFirstSubPane->fNextSibling->fURL, "http://127.0.0.1:9/deep#x");
-    const THistoryPaneNode* empty = inner->fNextSibling;
-    ASSERT_NE(empty, nullptr);
+    ASSERT_NE(blank->fNextSibling, tova_pix_nil);
+    EXPECT_STREQ(Node(read, blank->fNextSibling)->fURL, "http://127.0.0.1:9/deep#x");
+    const THistoryNodePin empty = Node(read, inner->fNextSibling);
+    ASSERT_TRUE(empty);
     EXPECT_EQ(empty->fURL, nullptr);
-    ASSERT_NE(empty->fFirstSubPane, nullptr);
-    EXPECT_STREQ(empty->fFirstSubPane->fURL, "http://127.0.0.1:9/under-empty")
+    ASSERT_NE(empty->fFirstSubPane, tova_pix_nil);
+    EXPECT_STREQ(Node(read, empty->fFirstSubPane)->fURL, "http://127.0.0.1:9/under-empty")
         << "its place comes back though its parent kept no page";
-    EXPECT_EQ(empty->fNextSibling, nullptr);
+    EXPECT_EQ(empty->fNextSibling, tova_pix_nil);
+    }
 
     // Written again from what was read: the same bytes.
     EXPECT_EQ(SaveHistory(&read), saved);
@@ -360,7 +379,7 @@ TEST_F(HistorySaveTest, DeletingAnEntryKeepsTheCurrentOneAndItsIndexRight)
     EXPECT_EQ(URLs(History()), (std::vector<std::string>{"http://127.0.0.1:9/1", "[http://127.0.0.1:9/2]",
                                                          "http://127.0.0.1:9/3"}));
     EXPECT_EQ(History().fCurrentIndex, 1);
-    iTBrowserHistory_DeleteEntry(&History(), History().fCurrentEntry->fNext);  // a newer one
+    iTBrowserHistory_DeleteEntry(&History(), Entry(History(), History().fCurrentEntry)->fNext);  // a newer one
     EXPECT_EQ(History().fCurrentIndex, 1);
     iTBrowserHistory_DeleteEntry(&History(), History().fCurrentEntry);  // the current one: its older neighbour
     EXPECT_EQ(URLs(History()), (std::vector<std::string>{"[http://127.0.0.1:9/1]"}));
@@ -371,7 +390,7 @@ TEST_F(HistorySaveTest, DeletingAnEntryKeepsTheCurrentOneAndItsIndexRight)
     EXPECT_EQ(URLs(History()), (std::vector<std::string>{"[http://127.0.0.1:9/4]"}));
     EXPECT_EQ(History().fCurrentIndex, 0);
     iTBrowserHistory_DeleteEntry(&History(), History().fCurrentEntry);
-    EXPECT_EQ(History().fCurrentEntry, nullptr);
+    EXPECT_EQ(History().fCurrentEntry, tova_pix_nil);
     EXPECT_EQ(History().fCurrentIndex, -1);
     EXPECT_EQ(History().fLength, 0);
 }
@@ -479,13 +498,21 @@ TEST_F(HistorySaveTest, CutOrDamagedBlocksAreRefusedAndTheWindowKeepsItsHistory)
     {
         TBrowserHistory one;
         (void)TBrowserHistory_Initialize(&one, &fBrowser.fHistoryClass, nullptr, nullptr);
-        auto* entry = Zero<TBrowserHistoryEntry>();
-        entry->fURL = Copy(good);
-        entry->fTitle = Copy("title");
-        entry->fTitleCharSet = -1;
-        entry->fPostData = PostData_New(TOVA_POSTDATA_TYPE_ACTUAL, TOVA_CONTENT_POST_URLENCODED);
-        ASSERT_EQ(TPostData_SetActualData(entry->fPostData, "abc", 3), TOVA_E_OK);
-        one.fHeadEntry = one.fCurrentEntry = entry;
+        // An entry of nothing but its values: no root node, no request.
+        const tova_pix pix = iTBrowserHistory_NewEntry(&one);
+        ASSERT_NE(pix, tova_pix_nil);
+        {
+            const THistoryEntryPin entry = Entry(one, pix);
+            TBrowserHistory_ReleaseFrames(&one, entry.Get());
+            entry->fFocus = 0;
+            entry->fRequestID = 0;
+            entry->fURL = Copy(good);
+            entry->fTitle = Copy("title");
+            entry->fTitleCharSet = -1;
+            entry->fPostData = PostData_New(TOVA_POSTDATA_TYPE_ACTUAL, TOVA_CONTENT_POST_URLENCODED);
+            ASSERT_EQ(TPostData_SetActualData(entry->fPostData, "abc", 3), TOVA_E_OK);
+        }
+        one.fHeadEntry = one.fCurrentEntry = pix;
         one.fLength = 1;
         one.fCurrentIndex = 0;
         EXPECT_EQ(SaveHistory(&one), HandMade("BrowserHistory", 3, {EntryUnit(good, {}, -1, 3, "abc", 2)}));
@@ -509,8 +536,8 @@ TEST_F(HistorySaveTest, CutOrDamagedBlocksAreRefusedAndTheWindowKeepsItsHistory)
         TBrowserHistory read;
         (void)LoadHistory(&read, c.bytes);
         EXPECT_LT(read.fLength, 3);
-        for (const TBrowserHistoryEntry* e = read.fHeadEntry; e; e = e->fNext)
-            EXPECT_NE(e->fURL, nullptr);
+        for (tova_pix e = read.fHeadEntry; e; e = iTBrowserHistory_NextEntry(&read, e))
+            EXPECT_NE(Entry(read, e)->fURL, nullptr);
         EXPECT_EQ(read.fSerialCtx, nullptr);
         EXPECT_EQ(read.fFlag, 0u);
         TBrowserHistory_Finalize(&read);
@@ -650,24 +677,26 @@ TEST_F(VisitSaveTest, ATitleInASetThatCannotBeConvertedIsLeftOutNotTheRecord)
     // So too a history entry's title and a form text.
     TBrowserHistory& history = fWindow->fHistory;
     ASSERT_TRUE(TBrowserWindow_PushHistory(fWindow, Copy("http://127.0.0.1:9/odd")));
-    TBrowserHistoryEntry* entry = history.fCurrentEntry;
-    entry->fTitle = Copy("odd");
-    entry->fTitleCharSet = 0x70747468;
-    entry->fForms = Zero<TBrowserHistoryForm>();
-    entry->fForms->fInput = Zero<TBrowserHistoryInput>();
-    entry->fForms->fInput->fText = Copy("typed");
-    entry->fForms->fInput->fTextLength = 5;
-    entry->fForms->fInput->fTextCharset = 0x70747468;
+    {
+        const THistoryEntryPin entry = Entry(history, history.fCurrentEntry);
+        entry->fTitle = Copy("odd");
+        entry->fTitleCharSet = 0x70747468;
+        entry->fForms = Zero<TBrowserHistoryForm>();
+        entry->fForms->fInput = Zero<TBrowserHistoryInput>();
+        entry->fForms->fInput->fText = Copy("typed");
+        entry->fForms->fInput->fTextLength = 5;
+        entry->fForms->fInput->fTextCharset = 0x70747468;
+    }
     tova_vhandle block = tova_vhandle_nil;
     int32_t length = 0;
     ASSERT_EQ(TBrowser_WindowSerializeHistory(&fBrowser, fWindow, &block, &length), TOVA_E_OK);
     const Bytes written = TakeBlock(block, length);
     ASSERT_EQ(TBrowser_WindowDeserializeHistory(&fBrowser, fWindow, written.data(), int32_t(written.size())),
               TOVA_E_OK);
-    EXPECT_STREQ(history.fCurrentEntry->fURL, "http://127.0.0.1:9/odd");
-    EXPECT_EQ(history.fCurrentEntry->fTitle, nullptr);
-    ASSERT_NE(history.fCurrentEntry->fForms, nullptr);
-    EXPECT_EQ(history.fCurrentEntry->fForms->fInput->fText, nullptr);
+    EXPECT_STREQ(Entry(history, history.fCurrentEntry)->fURL, "http://127.0.0.1:9/odd");
+    EXPECT_EQ(Entry(history, history.fCurrentEntry)->fTitle, nullptr);
+    ASSERT_NE(Entry(history, history.fCurrentEntry)->fForms, nullptr);
+    EXPECT_EQ(Entry(history, history.fCurrentEntry)->fForms->fInput->fText, nullptr);
     TBrowser_WindowClear(&fBrowser, fWindow);
     TakeNotices();
 }

@@ -391,11 +391,15 @@ TEST_F(FramesetPageTest, ALinkLoadsOnlyTheFrameItNamesAndBackReturnsIt)
     EXPECT_EQ(fRoot->fFirstChild->fNextSibling, main);
     // The frame's step holds its new page from the page's arrival on, not
     // only once the window leaves it.
-    const THistoryPaneNode* node = iTBrowserHistory_FindPaneNode(fWindow->fHistory.fCurrentEntry, main);
-    ASSERT_NE(node, nullptr);
-    ASSERT_NE(node->fURL, nullptr);
-    EXPECT_NE(std::string(node->fURL).find("two.html"), std::string::npos) << node->fURL;
-    EXPECT_EQ(node->fPane, main) << "bound to the frame";
+    {
+        const TBrowserHistory& history = fWindow->fHistory;
+        const THistoryNodePin node =
+            Node(history, iTBrowserHistory_FindPaneNode(&history, Entry(history, history.fCurrentEntry).Get(), main));
+        ASSERT_TRUE(node);
+        ASSERT_NE(node->fURL, nullptr);
+        EXPECT_NE(std::string(node->fURL).find("two.html"), std::string::npos) << node->fURL;
+        EXPECT_EQ(node->fPane, main) << "bound to the frame";
+    }
 
     TBrowser_WindowHistoryBackForw(&fBrowser, fWindow, -1);
     (void)RunBrowser();
@@ -445,7 +449,7 @@ TEST_F(FramesetPageTest, ALocationIsAStepOnceItsPageArrives)
     (void)RunBrowser();
     EXPECT_EQ(history->fLength, 2);
     EXPECT_EQ(history->fCurrentIndex, 1);
-    EXPECT_STREQ(history->fCurrentEntry->fURL, two.c_str());
+    EXPECT_STREQ(Entry(*history, history->fCurrentEntry)->fURL, two.c_str());
     EXPECT_EQ(std::string(TBrowser_WindowRootPaneURL(&fBrowser, fWindow)), two);
     // A page read back into the window by the host's own text is no step.
     ASSERT_TRUE(LoadPageText(fRoot, "<p>written</p>", "about:written"));
@@ -470,7 +474,7 @@ TEST_F(FramesetPageTest, AStepMovesTheWindowOnlyWhenItsPageArrives)
     Open("two.html");
     TBrowserHistory* history = &fWindow->fHistory;
     ASSERT_EQ(history->fCurrentIndex, 1);
-    TBrowserHistoryEntry* first = TBrowserHistory_EntryAt(history, 0);
+    const tova_pix first = TBrowserHistory_EntryAt(history, 0);
 
     TBrowser_WindowHistoryBackForw(&fBrowser, fWindow, -1);
     EXPECT_EQ(history->fCurrentIndex, 1) << "the page left is current while the step's page loads";
@@ -482,11 +486,11 @@ TEST_F(FramesetPageTest, AStepMovesTheWindowOnlyWhenItsPageArrives)
     EXPECT_EQ(AnswerOrDrop(&fBrowser, load, 0, false), 1);
     TBrowser_CommandDrop(&fBrowser, load);
     EXPECT_EQ(history->fCurrentIndex, 1) << "the host said no: the window stays";
-    EXPECT_EQ(history->fPendingEntry, nullptr);
+    EXPECT_EQ(history->fPendingEntry, tova_pix_nil);
     EXPECT_EQ(Shown(fRoot), "two.html");
     TBrowser_WindowHistoryBackForw(&fBrowser, fWindow, -1);
     TBrowser_WindowAbort(&fBrowser, fWindow);
-    EXPECT_EQ(history->fPendingEntry, nullptr) << "a stopped step waits for nothing";
+    EXPECT_EQ(history->fPendingEntry, tova_pix_nil) << "a stopped step waits for nothing";
     EXPECT_EQ(history->fCurrentIndex, 1);
 
     TBrowser_WindowHistoryBackForw(&fBrowser, fWindow, -1);
@@ -494,7 +498,7 @@ TEST_F(FramesetPageTest, AStepMovesTheWindowOnlyWhenItsPageArrives)
     (void)RunBrowser();
     EXPECT_EQ(Shown(fRoot), "one.html");
     EXPECT_EQ(history->fCurrentIndex, 0);
-    EXPECT_EQ(history->fPendingEntry, nullptr);
+    EXPECT_EQ(history->fPendingEntry, tova_pix_nil);
 
     Write("set.html", "<html><frameset cols='30%,*'><frame name=menu src=menu.html>"
                       "<frame name=main src=one.html></frameset></html>");
@@ -523,11 +527,12 @@ TEST_F(FramesetPageTest, AStepMovesTheWindowOnlyWhenItsPageArrives)
     (void)RunBrowser();
     EXPECT_EQ(Tree(fRoot), "menu=menu.html main=one.html");
     EXPECT_EQ(history->fCurrentIndex, at - 1);
-    EXPECT_EQ(history->fPendingEntry, nullptr);
+    EXPECT_EQ(history->fPendingEntry, tova_pix_nil);
     // The frames stand for their nodes in the entry now shown; a frame that goes lets its node go.
     TBrowserPane* main = menu->fNextSibling;
-    THistoryPaneNode* node = iTBrowserHistory_FindPaneNode(history->fCurrentEntry, main);
-    ASSERT_NE(node, nullptr);
+    const THistoryNodePin node =
+        Node(*history, iTBrowserHistory_FindPaneNode(history, Entry(*history, history->fCurrentEntry).Get(), main));
+    ASSERT_TRUE(node);
     EXPECT_EQ(node->fPane, main);
     EXPECT_NE(node->fBase & kHistoryNode_Bound, 0u);
     TBrowserHistory_UnbindPane(history, main);
@@ -649,10 +654,9 @@ TEST_F(FramesetPageTest, AnEntrysKeptLocalParametersGoWithIt)
               1);
     for (const bool embedder : {false, true}) {
         SCOPED_TRACE(embedder);
-        const TBrowserHistoryDeleteEntryProc own = [](TBrowserHistory*, TBrowserHistoryEntry* entry) {
-            TBrowserHistoryEntry* next = entry->fNext;
-            iTBrowserHistory_ReleaseEntryData(entry);
-            tova_std_memory_free(entry);
+        const TBrowserHistoryDeleteEntryProc own = [](TBrowserHistory* history, tova_pix entry) {
+            const tova_pix next = Entry(*history, entry)->fNext;
+            iTBrowserHistory_FreeEntryItem(history, entry);
             return next;
         };
         fWindow->fHistory.fClass->fDeleteEntryProc = embedder ? own : nullptr;

@@ -529,22 +529,25 @@ TEST_F(BrowserPageTest, AMoveWithinAMarkupPageMakesItAgainAndAnyOtherDocumentIsR
         ASSERT_NE(TBrowserPane_PageLayout(fRoot), nullptr);
         (void)TPageLayout_ScrollTo(TBrowserPane_PageLayout(fRoot), 0, 20, tova_false);
         ASSERT_EQ(TBrowserPane_PageLayout(fRoot)->fScrollY, 20);
-        TBrowserHistoryEntry entry{};
-        entry.fHasPosition = tova_true;
-        entry.fPosY = 37;
+        // An entry of the window's bag that no list holds: the move goes nowhere.
+        const tova_pix entry = iTBrowserHistory_NewEntry(&fWindow->fHistory);
+        ASSERT_NE(entry, tova_pix_nil);
+        Entry(fWindow->fHistory, entry)->fHasPosition = tova_true;
+        Entry(fWindow->fHistory, entry)->fPosY = 37;
         TContentRequest request;
         ASSERT_TRUE(PageRequest(fRoot, "#sec", row.history ? uint32_t(TOVA_CONTENT_BY_HISTORY_FORWARD) : 0u, 0x2u, &request));
         TContent_SetContentType(shown, row.type, tova_true);
         tova_bool taken = tova_true;
-        EXPECT_EQ(TBrowserPane_StartRequest(fRoot, &request, nullptr, row.history ? &entry : nullptr, &taken), 0);
+        EXPECT_EQ(TBrowserPane_StartRequest(fRoot, &request, nullptr, row.history ? entry : tova_pix_nil, &taken), 0);
         TContentRequest_Tidy(&request);
         EXPECT_FALSE(taken) << "no new content";
-        EXPECT_EQ(fRoot->fHistoryEntry, nullptr);
+        EXPECT_EQ(fRoot->fHistoryEntry, tova_pix_nil);
         EXPECT_EQ(!(fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE), row.remade);
         if (!row.remade) {
             EXPECT_EQ(TBrowserPane_PageLayout(fRoot)->fScrollY, row.y) << "at once";
         }
         const std::vector<int32_t> codes = RunBrowser();
+        iTBrowserHistory_FreeEntryItem(&fWindow->fHistory, entry);
         EXPECT_NE(std::find(codes.begin(), codes.end(), TOVA_BROWSER_CMD_CONTENTCHANGED), codes.end());
         EXPECT_EQ(fRoot->fPageContent, shown);
         const int32_t y = TBrowserPane_PageLayout(fRoot)->fScrollY;
@@ -759,18 +762,18 @@ TEST_F(BrowserPageTest, GoingBackShowsThePageWithItsTitleWhereItWasLeft)
     ASSERT_TRUE(TBrowser_CommandPeek(&fBrowser, item, &peeked));
     EXPECT_EQ(peeked.fType, TOVA_BROWSER_CMD_LOAD);
     EXPECT_NE(peeked.fByFlags & TOVA_CONTENT_BY_HISTORY, 0u);
-    EXPECT_NE(peeked.fNoticeObject, nullptr) << "the load carries its entry";
+    EXPECT_NE(peeked.u.fLoad.fHistoryEntry, tova_pix_nil) << "the load carries its entry";
     RunBrowser();
     ASSERT_NE(fRoot->fPageContent, nullptr);
     EXPECT_EQ(TBrowser_WindowRootPaneURL(&fBrowser, fWindow), first);
     EXPECT_EQ(TBrowserPane_PageLayout(fRoot)->fScrollY, 120);
-    EXPECT_EQ(fRoot->fHistoryEntry, nullptr);
-    EXPECT_EQ(fWindow->fHistory.fPendingEntry, nullptr);
+    EXPECT_EQ(fRoot->fHistoryEntry, tova_pix_nil);
+    EXPECT_EQ(fWindow->fHistory.fPendingEntry, tova_pix_nil);
     EXPECT_EQ(TBrowserWindow_DocumentProgressCount(fWindow), 0);
 
     // A history load the host turns down forgets its entry.
     TBrowser_WindowHistoryBackForw(&fBrowser, fWindow, 1);
-    EXPECT_NE(fWindow->fHistory.fPendingEntry, nullptr);
+    EXPECT_NE(fWindow->fHistory.fPendingEntry, tova_pix_nil);
     while (TBrowserCommand* command = TBrowser_CommandFetch(&fBrowser, nullptr)) {
         TBrowserReply reply{};
         TBrowserReply_Initialize(&reply, command);
@@ -778,8 +781,8 @@ TEST_F(BrowserPageTest, GoingBackShowsThePageWithItsTitleWhereItWasLeft)
         (void)TBrowser_ReplyToCommand(&fBrowser, command, &reply);
         TBrowser_CommandDrop(&fBrowser, command);
     }
-    EXPECT_EQ(fRoot->fHistoryEntry, nullptr);
-    EXPECT_EQ(fWindow->fHistory.fPendingEntry, nullptr);
+    EXPECT_EQ(fRoot->fHistoryEntry, tova_pix_nil);
+    EXPECT_EQ(fWindow->fHistory.fPendingEntry, tova_pix_nil);
     EXPECT_EQ(TBrowserWindow_DocumentProgressCount(fWindow), 0);
 }
 

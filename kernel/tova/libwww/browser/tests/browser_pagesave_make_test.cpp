@@ -243,8 +243,9 @@ TEST_F(PageSaveMakeTest, APageReadFromASavedPageIsNoStepBackOnceLeft)
     ASSERT_TRUE(Show(server, "/q"));
     EXPECT_EQ(TBrowser_WindowSavedPageType(&fBrowser, fWindow), 0);
     std::vector<std::string> steps;
-    for (const TBrowserHistoryEntry* e = fWindow->fHistory.fHeadEntry; e; e = e->fNext)
-        steps.push_back(e->fURL);
+    const TBrowserHistory& history = fWindow->fHistory;
+    for (tova_pix e = history.fHeadEntry; e; e = iTBrowserHistory_NextEntry(&history, e))
+        steps.push_back(Entry(history, e)->fURL);
     EXPECT_EQ(steps, (std::vector<std::string>{server.URL("/p"), server.URL("/q")})) << "the saved page's step went";
 }
 

@@ -283,9 +283,9 @@ TEST_F(PageSaveSourceTest, KeysNameASavedPageByItsDataIDAndSource) {
 
   // An older step that shows the page goes when the page is dropped.
   ASSERT_TRUE(Show(server, "/q"));
-  TBrowserHistoryEntry *older = fWindow->fHistory.fCurrentEntry->fPrev;
-  ASSERT_NE(older, nullptr);
-  older->fReviver = TMultiContentReviver_AddRef(seven);
+  const tova_pix older = iTBrowserHistory_PrevEntry(&fWindow->fHistory, fWindow->fHistory.fCurrentEntry);
+  ASSERT_NE(older, tova_pix_nil);
+  Entry(fWindow->fHistory, older)->fReviver = TMultiContentReviver_AddRef(seven);
   const int32_t steps = fWindow->fHistory.fLength;
   TBrowser_WindowHistoryClearBySavedPageDataID(&fBrowser, fWindow, 8);
   EXPECT_EQ(fWindow->fHistory.fLength, steps);

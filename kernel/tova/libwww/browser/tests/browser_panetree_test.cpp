@@ -296,24 +296,25 @@ TEST_F(PaneTreeTest, ReplacingAHistoryLoadCancelsOnlyTheLoadsOfItsEntry)
     TBrowserPane* frame = nullptr;
     ASSERT_EQ(TBrowserPane_NewFrame(fRoot, tova_true, &frame), 0);
     TakeCodes();
-    int entries[2] = {};
-    for (int& entry : entries) {
+    // Two entries of the window's history, as the loads name them.
+    const tova_pix entries[2] = {0x104, 0x108};
+    for (const tova_pix entry : entries) {
         TBrowserCommand load;
         TBrowserCommand_Initialize(&load);
         load.fType = TOVA_BROWSER_CMD_LOAD;
         load.fPane = fRoot;
         load.fWindow = fWindow;
-        load.fNoticeObject = &entry;
+        load.u.fLoad.fHistoryEntry = entry;
         ASSERT_TRUE(TBrowser_PostCommand(&fBrowser, &load));
     }
-    TBrowser_CancelHistoryLoads(&fBrowser, fWindow, fRoot, nullptr);
+    TBrowser_CancelHistoryLoads(&fBrowser, fWindow, fRoot, tova_pix_nil);
     EXPECT_EQ(TBrowser_CommandNum(&fBrowser), 2) << "no entry";
-    TBrowser_CancelHistoryLoads(&fBrowser, fWindow, frame, &entries[0]);
+    TBrowser_CancelHistoryLoads(&fBrowser, fWindow, frame, entries[0]);
     EXPECT_EQ(TBrowser_CommandNum(&fBrowser), 2) << "another pane";
-    TBrowser_CancelHistoryLoads(&fBrowser, fWindow, nullptr, &entries[0]);
+    TBrowser_CancelHistoryLoads(&fBrowser, fWindow, nullptr, entries[0]);
     TBrowserCommand left;
     ASSERT_TRUE(TBrowser_CommandTake(&fBrowser, nullptr, &left));
-    EXPECT_EQ(left.fNoticeObject, &entries[1]);
+    EXPECT_EQ(left.u.fLoad.fHistoryEntry, entries[1]);
     TBrowserCommand_Tidy(&left);
     EXPECT_EQ(TBrowser_CommandNum(&fBrowser), 0);
 }

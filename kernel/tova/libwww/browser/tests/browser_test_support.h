@@ -14,7 +14,29 @@
 #include "tova/libtova/string/tova_fixedstring.h"
 #include "tova/libtova/testing/tova_testing.h"
 #include "tova/libwww/browser/tova_browser_cmd.h"
+#include "tova/libwww/browser/tova_browser_history.h"
+#include "tova/libwww/browser/tova_browser_historysave.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
+
+// A record of the history's bag pinned for the expression, or for the scope
+// of the name that holds it: `Entry(h, pix)->fURL`.
+inline THistoryEntryPin Entry(const TBrowserHistory& history, tova_pix entry) { return {&history, entry}; }
+inline THistoryNodePin Node(const TBrowserHistory& history, tova_pix node) { return {&history, node}; }
+
+// The window's history as the window writes it; empty when it could not.
+inline std::vector<uint8_t> WrittenWindowHistory(TBrowser* browser, TBrowserWindow* window)
+{
+    tova_vhandle block = tova_vhandle_nil;
+    int32_t length = 0;
+    std::vector<uint8_t> bytes;
+    if (TBrowser_WindowSerializeHistory(browser, window, &block, &length) == TOVA_E_OK && block) {
+        TovaLocked<const uint8_t, tova_vhandle> data(block);
+        bytes.assign(data.get(), data.get() + length);
+    }
+    if (block)
+        tova_std_vhandle_free(block);
+    return bytes;
+}
 
 // A host's handling of a fetched command: answered with the code's defaults
 // and the answer word given, or (`drop`) left unanswered as the main loop
@@ -82,7 +104,7 @@ inline int32_t StartGetRequest(TBrowserPane* pane, const char* address, tova_boo
     (void)TFixedString_Delete(url);
     if (made != TOVA_E_OK)
         return made;
-    const int32_t started = TBrowserPane_StartRequest(pane, &request, nullptr, nullptr, taken);
+    const int32_t started = TBrowserPane_StartRequest(pane, &request, nullptr, tova_pix_nil, taken);
     TContentRequest_Tidy(&request);
     return started;
 }

@@ -293,7 +293,7 @@ protected:
         const std::string url = "file://" + path;
         ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, url.c_str(), nullptr, TOVA_CONTENT_BY_LOCATION, -1), 1);
         (void)RunBrowser();
-        ASSERT_NE(fWindow->fHistory.fCurrentEntry, nullptr);
+        ASSERT_NE(fWindow->fHistory.fCurrentEntry, tova_pix_nil);
         ASSERT_NE(fRoot->fPageContent, nullptr);
         ASSERT_TRUE(fRoot->fPage.fFlags & TOVA_PANE_PAGEMAKER_DONE);
     }
@@ -324,7 +324,7 @@ TEST_F(WinRemakeTest, ARemakeWaitsForAContentAndPostsTheModeValueAndCharset)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         fWindow->fWindowFlags |= kBrowserWindow_RemakePending;
-        fWindow->fHistory.fCurrentEntry->fHasPosition = tova_false;
+        Entry(fWindow->fHistory, fWindow->fHistory.fCurrentEntry)->fHasPosition = tova_false;
         fWakeUps = 0;
         const int32_t posted = row.i18n ? TBrowser_WindowChangeCurrentI18NConvParam(&fBrowser, fWindow, row.a, row.b)
                                         : TBrowser_WindowRenovate(&fBrowser, fWindow, row.a, row.b);
@@ -336,8 +336,9 @@ TEST_F(WinRemakeTest, ARemakeWaitsForAContentAndPostsTheModeValueAndCharset)
         for (int32_t i = 0; i < 4; ++i)
             EXPECT_EQ(command.u.fRenovate.fWords[i], row.words[i]) << i;
         EXPECT_EQ((fWindow->fWindowFlags & kBrowserWindow_RemakePending) == 0, row.pendingCleared);
-        EXPECT_TRUE(fWindow->fHistory.fCurrentEntry->fHasPosition) << "the entry keeps the page's place";
-        EXPECT_STREQ(fWindow->fHistory.fCurrentEntry->fTitle, "Kept");
+        EXPECT_TRUE(Entry(fWindow->fHistory, fWindow->fHistory.fCurrentEntry)->fHasPosition)
+            << "the entry keeps the page's place";
+        EXPECT_STREQ(Entry(fWindow->fHistory, fWindow->fHistory.fCurrentEntry)->fTitle, "Kept");
         (void)RunBrowser();
     }
 }

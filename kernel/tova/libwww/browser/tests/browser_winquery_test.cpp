@@ -54,8 +54,8 @@ protected:
     std::vector<std::string> HistoryURLs() const
     {
         std::vector<std::string> urls;
-        for (int32_t i = 0; const TBrowserHistoryEntry* entry = TBrowserHistory_EntryAt(&fWindow->fHistory, i); ++i)
-            urls.push_back(iTBrowserHistory_EntryURL(entry));
+        for (int32_t i = 0; const tova_pix entry = TBrowserHistory_EntryAt(&fWindow->fHistory, i); ++i)
+            urls.push_back(iTBrowserHistory_EntryURL(Entry(fWindow->fHistory, entry).Get()));
         return urls;
     }
 };
@@ -152,6 +152,7 @@ TEST_F(BrowserWinQueryTest, ClearingDropsTheEntriesOnTheChosenSidesAndKeepsTheCu
     for (const Row& row : rows) {
         SCOPED_TRACE(std::to_string(row.behind) + "," + std::to_string(row.ahead));
         TBrowserHistory_Finalize(&fWindow->fHistory);
+        ASSERT_TRUE(TBrowserHistory_Initialize(&fWindow->fHistory, fWindow->fHistory.fClass, &fBrowser, fWindow));
         for (const char* url : {"http://h/0#top", "http://h/1", "http://h/2"})
             ASSERT_TRUE(TBrowserWindow_PushHistory(fWindow, Copy(url)));
         ASSERT_TRUE(TBrowserHistory_MoveTo(&fWindow->fHistory, 1));

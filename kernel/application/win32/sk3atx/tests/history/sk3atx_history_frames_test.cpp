@@ -2,6 +2,7 @@
 // loopback: each page and frame comes back where it was scrolled to, with its
 // focus, and a step between two states of one frameset loads only the frame
 // that changed.
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "sk3atx_host_test.h"
 #include "tova/libinet/tova_urlstring.h"
 #include "tova/libwww/browser/tova_browser.h"
+#include "tova/libwww/browser/tova_browser_history.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_panegeom.h"
 #include "tova/libwww/browser/tova_browser_window.h"
@@ -76,9 +78,12 @@ protected:
         return opened == 1 && Settle();
     }
     static bool Step(int32_t offset) { return JumpHistory(offset) == 0 && Settle(); }
+    void FiveStepSession();
 };
 
-TEST_F(HistoryFramesTest, BackAndForwardRestoreEachPageAndFrameAndLoadOnlyTheChangedFrame)
+// Five steps there and back, each page and frame where it was left, only
+// what changed asked for again.
+void HistoryFramesTest::FiveStepSession()
 {
     TovaTestPageServer site({
         {"/a", TallPage("a", 300)},
@@ -158,6 +163,25 @@ TEST_F(HistoryFramesTest, BackAndForwardRestoreEachPageAndFrameAndLoadOnlyTheCha
             EXPECT_EQ(FocusIndex(Root()), step.focus);
         }
     }
+}
+
+TEST_F(HistoryFramesTest, BackAndForwardRestoreEachPageAndFrameAndLoadOnlyTheChangedFrame)
+{
+    FiveStepSession();
+}
+
+// The history's records are reached only while pinned: with the tank
+// compacting before every allocation, records left unpinned move at once,
+// and the session comes back the same.
+TEST_F(HistoryFramesTest, TheSessionComesBackTheSameWhileTheTankCompactsAtEveryAllocation)
+{
+    tova_std_memory_debug_set_compact_every_alloc(tova_true);
+    FiveStepSession();
+    const TBrowserHistory& history = Window()->fHistory;
+    EXPECT_EQ(history.fLength, 5);
+    EXPECT_GT(history.fVarBag.fItems, history.fLength) << "the entries and their nodes are the bag's items";
+    const char* compact = std::getenv("TOVA_TEST_COMPACT_EVERY_ALLOC");
+    tova_std_memory_debug_set_compact_every_alloc(compact && compact[0] == '1' ? tova_true : tova_false);
 }
 
 }  // namespace
