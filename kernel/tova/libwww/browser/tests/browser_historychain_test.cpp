@@ -406,14 +406,15 @@ TEST_F(HistoryChainTest, TheBagHoldsEveryEntryAndNodeAndNothingOnceTheHistoryIsE
 TEST_F(HistoryChainTest, RecordsMovedByTheTankWhileUnpinnedKeepTheSession)
 {
     // A block made before the session and freed after it leaves room below
-    // the bag's pages.
+    // the bag's pages. The head entry's place is taken before the block goes:
+    // where every allocation compacts anyway, the next one moves it down.
     const tova_handle room = tova_std_handle_alloc(16 * 1024);
     ASSERT_NE(room, tova_handle_nil);
     MakeSession();
+    const void* at = Entry(History(), History().fHeadEntry).Get();
     tova_std_handle_free(room);
     const std::vector<uint8_t> before = WrittenWindowHistory(&fBrowser, fWindow);
     ASSERT_FALSE(before.empty());
-    const void* at = Entry(History(), History().fHeadEntry).Get();
     // Every allocation from here on compacts the tank first.
     tova_std_memory_debug_set_compact_every_alloc(tova_true);
     for (int32_t to : {3, 2, 1, 0, 1, 2, 3, 4, 1, 4, 0, 2}) {
