@@ -69,10 +69,82 @@ ComponentInstance* FeedingPlayer(const GraphNode& node)
     return nullptr;
 }
 
+int32_t WordAt(const void* bytes, int32_t offset)
+{
+    int32_t word;
+    std::memcpy(&word, static_cast<const uint8_t*>(bytes) + offset, sizeof word);
+    return word;
+}
+
+bool PositionSet(const GraphNode& node) { return WordAt(node.position, 0) == kGraphPositionRecord; }
+
+// What a 3D processor holds goes to its instance once it has one.
 void SendParameters(GraphNode& node)
 {
-    if (node.instance && node.type == 5)
-        Send_3DOperation(node.instance, k3DSetGain, &node.parameters[1]);
+    if (!node.instance || node.type != 5)
+        return;
+    Send_3DOperation(node.instance, k3DSetGain, &node.parameters[1]);
+    if (PositionSet(node)) {
+        Vector3D source;
+        std::memcpy(&source, node.position + 8, sizeof source);
+        Send_3DOperation(node.instance, k3DSetSource, &source);
+    }
+}
+
+int32_t ThreeDMessage(GraphNode& node, const void* record)
+{
+    switch (WordAt(record, 0)) {
+    case kGraphEnableRecord: node.enabled = WordAt(record, 4); return 1;
+    case kGraphPositionRecord:
+        std::memcpy(node.position, record, sizeof node.position);
+        SendParameters(node);
+        return 1;
+    default: return 0;
+    }
+}
+
+// A position never set leaves the caller's record as it was.
+int32_t ThreeDQuery(const GraphNode& node, void* record)
+{
+    switch (WordAt(record, 0)) {
+    case kGraphEnableRecord: std::memcpy(static_cast<uint8_t*>(record) + 4, &node.enabled, 4); return 1;
+    case kGraphPositionRecord:
+        if (PositionSet(node))
+            std::memcpy(record, node.position, sizeof node.position);
+        return 1;
+    default: return 0;
+    }
+}
+
+// The held record of the identifier, -1 when none.
+int32_t StageRecord(const GraphNode& node, int32_t identifier)
+{
+    for (int32_t i = 0; i < node.recordCount; ++i)
+        if (WordAt(node.records[i], 0) == identifier)
+            return i;
+    return -1;
+}
+
+// A record replaces the one of its identifier, or takes the next of three.
+int32_t StageMessage(GraphNode& node, const void* record)
+{
+    int32_t held = StageRecord(node, WordAt(record, 0));
+    if (held < 0) {
+        if (node.recordCount >= kGraphStageRecords)
+            return 0;
+        held = node.recordCount++;
+    }
+    std::memcpy(node.records[held], record, kGraphStageRecordBytes);
+    return 1;
+}
+
+int32_t StageQuery(const GraphNode& node, void* record)
+{
+    const int32_t held = StageRecord(node, WordAt(record, 0));
+    if (held < 0)
+        return 0;
+    std::memcpy(record, node.records[held], kGraphStageRecordBytes);
+    return 1;
 }
 
 // 3D nodes drive a 3D instance under the player that feeds them; the
@@ -117,18 +189,19 @@ int32_t OutputActivate(GraphNode& node, GraphNode*, int32_t on)
     return OpenStage(node, 7, 3, nullptr);
 }
 
-constexpr GraphNodeType kPlayerLink = {nullptr, PlayerLinkMessage};
-// The command layer answers a 3D node's records itself; its parameters
-// come through Graph_SetParameter.
-constexpr GraphNodeType kThreeDNode = {ThreeDActivate, nullptr};
-constexpr GraphNodeType kOutputNode = {OutputActivate, nullptr};
+constexpr GraphNodeType kPlayerLink = {nullptr, PlayerLinkMessage, nullptr};
+// Parameters come through Graph_SetParameter; a 3D processor's records
+// through its message and query.
+constexpr GraphNodeType kThreeDNode = {ThreeDActivate, ThreeDMessage, ThreeDQuery};
+constexpr GraphNodeType kThreeDStage = {ThreeDActivate, nullptr, nullptr};
+constexpr GraphNodeType kOutputNode = {OutputActivate, StageMessage, StageQuery};
 
 const GraphNodeType* OpsOf(uint8_t type)
 {
     switch (type) {
     case 2: return &kPlayerLink;
-    case 5:
-    case 6: return &kThreeDNode;
+    case 5: return &kThreeDNode;
+    case 6: return &kThreeDStage;
     case 7: return &kOutputNode;
     default: return nullptr;
     }
@@ -379,9 +452,16 @@ void Graph_Deactivate(SoundGraph& g, GraphNode* node)
 
 int32_t Graph_NodeMessage(GraphNode* node, const void* payload)
 {
-    if (!node || !node->ops || !node->ops->message)
+    if (!node || !payload || !node->ops || !node->ops->message)
         return 0;
     return node->ops->message(*node, payload);
+}
+
+int32_t Graph_NodeQuery(const GraphNode* node, void* record)
+{
+    if (!node || !record || !node->ops || !node->ops->query)
+        return 0;
+    return node->ops->query(*node, record);
 }
 
 uint8_t Graph_TypeCode(const GraphNode& node, int32_t channel)
@@ -435,7 +515,13 @@ void Graph_RemoveRouting(const GraphNode& node)
 
 int32_t Graph_SetParameter(GraphNode& node, int32_t which, int32_t value)
 {
-    if ((node.type != 5 && node.type != 6) || (which != 0 && which != 1))
+    if (node.type == 6) {
+        if (which != 0 || value < 0 || value >= kGraphStageParameterLimit)
+            return 0;
+        node.parameters[0] = value;
+        return 1;
+    }
+    if (node.type != 5 || (which != 0 && which != 1))
         return 0;
     const int32_t stored = which == 1 ? int32_t(int16_t(value)) : value;
     if (node.parameters[which] != stored) {

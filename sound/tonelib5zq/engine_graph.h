@@ -29,10 +29,25 @@ struct GraphNode;
 struct GraphNodeType {
     // `on` 1 activates, 0 deactivates; non-zero is a failure.
     int32_t (*activate)(GraphNode& node, GraphNode* linked, int32_t on);
+    // 1 when the node takes the payload.
     int32_t (*message)(GraphNode& node, const void* payload);
+    // Fills the record the caller names; 1 when the node answers it.
+    int32_t (*query)(const GraphNode& node, void* record);
 };
 
 inline constexpr int32_t kGraphPlayerParts = 3;  // the MIDI handler, the stream player, the player service
+
+// A 3D node's records start with their type word: 0 the enable record
+// {0, enabled}, 5 the 28-byte position record {5, mode, x, y, z, ...}.
+inline constexpr int32_t kGraphEnableRecord = 0;
+inline constexpr int32_t kGraphPositionRecord = 5;
+inline constexpr int32_t kGraphPositionBytes = 28;
+// An output stage holds up to three 72-byte records, each named by its
+// first word (the identifier of the output stage's presets).
+inline constexpr int32_t kGraphStageRecords = 3;
+inline constexpr int32_t kGraphStageRecordBytes = 72;
+// A 3D stage's byte parameter stays below this.
+inline constexpr int32_t kGraphStageParameterLimit = 3;
 
 struct GraphNode {
     uint8_t type;
@@ -43,9 +58,17 @@ struct GraphNode {
     ComponentInstance* instance;
     uint8_t handle;
     // By type: a player's parts; a 3D processor's two parameters, sent to
-    // its instance when they change.
+    // its instance when they change (a 3D stage's byte parameter is the
+    // first).
     ComponentInstance* parts[kGraphPlayerParts];
     int32_t parameters[2];
+    // A 3D processor's enable flag and position record (type word 0 until
+    // one is set); the position goes to its instance whenever it has one.
+    int32_t enabled;
+    uint8_t position[kGraphPositionBytes];
+    // An output stage's records.
+    uint8_t records[kGraphStageRecords][kGraphStageRecordBytes];
+    int32_t recordCount;
 };
 
 // A player node's message {2, the player} binds it to its player.
@@ -103,9 +126,15 @@ int32_t Graph_ValidateRouting(const SoundGraph& graph);
 // Activation and deactivation of every node the links reach from `node`.
 void Graph_Activate(SoundGraph& graph, GraphNode* node);
 void Graph_Deactivate(SoundGraph& graph, GraphNode* node);
+// The payload to the node type's message operation; 0 when it has none or
+// refuses.
 int32_t Graph_NodeMessage(GraphNode* node, const void* payload);
+// The node type's query: 1 when it filled `record`, 0 when it has no
+// query or does not know the record.
+int32_t Graph_NodeQuery(const GraphNode* node, void* record);
 // A 3D node's parameter 0 (32 bits) or 1 (16 bits, 100 at first), sent to
-// its instance when it changes; 0 for another node or parameter.
+// its instance when it changes, or a 3D stage's byte parameter (0, below
+// 3); 0 for another node, parameter or value.
 int32_t Graph_SetParameter(GraphNode& node, int32_t which, int32_t value);
 // The routing service's code for a node, 2 to 12; `channel` picks a
 // player's half.

@@ -78,17 +78,6 @@ struct StateDef {
     const Transition* transitions;  // ended by {0, 0}
 };
 
-// What a 3D node holds for the records its handler does not take: its
-// enable record (type 0) and its 28-byte position record (type 5).
-constexpr size_t kPositionRecordBytes = 28;
-struct Node3DState {
-    int32_t enabled;
-    uint8_t position[kPositionRecordBytes];
-};
-Node3DState node3D[256];
-
-bool Handled(const GraphNode* n) { return n->ops && n->ops->message; }
-
 ZapMelody* Melody(const ZapSlot& s) { return static_cast<ZapMelody*>(s.melody); }
 void Notify(const ZapSlot& s, int32_t number, int32_t value = 0) { zap_ReportEvent(s.number, number, value); }
 SoundGraph* Graph() { return static_cast<SoundGraph*>(Component_DataOfKind(kGraphKind)); }
@@ -763,7 +752,6 @@ int32_t MakeNode(uint8_t type, uint8_t* out)
         return kZapNoMemory;
     }
     *out = id;
-    node3D[id] = Node3DState{};
     return kZapOk;
 }
 
@@ -812,46 +800,33 @@ int32_t zap_Disconnect(uint8_t from, uint8_t to, int32_t value)
     return Report(0, 182, kZapOk);
 }
 
-int32_t zap_Set3D(uint8_t node, const void* record)
+namespace {
+
+// The node a 3D record may go to: a player node's message carries its
+// player, which a caller's record must never stand for.
+GraphNode* RecordNode(uint8_t node, const void* record)
 {
     SoundGraph* graph = Graph();
-    GraphNode* n = graph ? Graph_FindNode(*graph, node) : nullptr;
-    if (!n || !record)
+    GraphNode* n = graph && record ? Graph_FindNode(*graph, node) : nullptr;
+    return n && n->type != kOutputNodeType ? n : nullptr;
+}
+
+}  // namespace
+
+int32_t zap_Set3D(uint8_t node, const void* record)
+{
+    GraphNode* n = RecordNode(node, record);
+    if (!n)
         return Report(0, 186, kZapBadArgument);
-    if (Handled(n)) {
-        (void)Graph_NodeMessage(n, record);
-        return Report(0, 186, kZapOk);
-    }
-    int32_t type;
-    std::memcpy(&type, record, 4);
-    Node3DState& state = node3D[node];
-    if (type == 0)
-        std::memcpy(&state.enabled, static_cast<const uint8_t*>(record) + 4, 4);
-    else if (type == 5)
-        std::memcpy(state.position, record, sizeof state.position);
-    else
-        return Report(0, 186, kZapBadArgument);
-    return Report(0, 186, kZapOk);
+    return Report(0, 186, Graph_NodeMessage(n, record) == 1 ? kZapOk : kZapRefused);
 }
 
 int32_t zap_Get3D(uint8_t node, void* record)
 {
-    SoundGraph* graph = Graph();
-    GraphNode* n = graph ? Graph_FindNode(*graph, node) : nullptr;
-    if (!n || !record)
+    const GraphNode* n = RecordNode(node, record);
+    if (!n)
         return Report(0, 187, kZapBadArgument);
-    if (Handled(n))
-        return Report(0, 187, Graph_NodeMessage(n, record) == 1 ? kZapOk : kZapRefused);
-    int32_t type;
-    std::memcpy(&type, record, 4);
-    const Node3DState& state = node3D[node];
-    if (type == 0)
-        std::memcpy(static_cast<uint8_t*>(record) + 4, &state.enabled, 4);
-    else if (type == 5 && state.position[0])
-        std::memcpy(record, state.position, sizeof state.position);
-    else if (type != 5)
-        return Report(0, 187, kZapBadArgument);
-    return Report(0, 187, kZapOk);
+    return Report(0, 187, Graph_NodeQuery(n, record) == 1 ? kZapOk : kZapRefused);
 }
 
 int32_t zap_ContentInformation(const ZapDataDescriptor* data, ZapContentInformation* out)

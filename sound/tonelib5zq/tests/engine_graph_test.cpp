@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -143,6 +144,83 @@ TEST_F(GraphTest, SavedLinksComeBack)
     EXPECT_NE(Graph_FindLink(graph, player, graph.root, 1), nullptr);
 }
 
+// A 3D processor keeps its enable and position records, a 3D stage its
+// byte parameter, an output stage up to three records by identifier; each
+// answers only the records of its type.
+TEST_F(GraphTest, NodesKeepAndAnswerTheRecordsOfTheirType)
+{
+    GraphNode* processor = Node(5);
+    GraphNode* listener = Node(6);
+    GraphNode* stage = Node(7);
+    GraphNode* player = Node(2);
+    ASSERT_TRUE(processor && listener && stage && player);
+
+    int32_t enable[2] = {kGraphEnableRecord, 7};
+    EXPECT_EQ(Graph_NodeQuery(processor, enable), 1);
+    EXPECT_EQ(enable[1], 0) << "not enabled at first";
+    enable[1] = 1;
+    EXPECT_EQ(Graph_NodeMessage(processor, enable), 1);
+    enable[1] = 9;
+    EXPECT_EQ(Graph_NodeQuery(processor, enable), 1);
+    EXPECT_EQ(enable[1], 1);
+
+    int32_t position[7] = {kGraphPositionRecord, 0, -1, -1, -1, -1, -1};
+    int32_t untouched[7];
+    std::memcpy(untouched, position, sizeof position);
+    EXPECT_EQ(Graph_NodeQuery(processor, position), 1);
+    EXPECT_EQ(std::memcmp(position, untouched, sizeof position), 0) << "no position set yet";
+    const int32_t placed[7] = {kGraphPositionRecord, 1, 0x00C80064, 0x0001012C, 5, 6, 7};
+    EXPECT_EQ(Graph_NodeMessage(processor, placed), 1);
+    EXPECT_EQ(Graph_NodeQuery(processor, position), 1);
+    EXPECT_EQ(std::memcmp(position, placed, sizeof placed), 0);
+    const int32_t unknown[7] = {3};
+    int32_t asked[7] = {3};
+    EXPECT_EQ(Graph_NodeMessage(processor, unknown), 0);
+    EXPECT_EQ(Graph_NodeQuery(processor, asked), 0);
+
+    const struct {
+        GraphNode* node;
+        int32_t which, value, taken;
+    } parameters[] = {
+        {listener, 0, 0, 1}, {listener, 0, 2, 1}, {listener, 0, 3, 0}, {listener, 0, -1, 0}, {listener, 1, 1, 0},
+        {processor, 0, 70000, 1}, {processor, 1, 80, 1}, {processor, 2, 1, 0}, {stage, 0, 1, 0}, {player, 0, 1, 0},
+    };
+    for (const auto& row : parameters)
+        EXPECT_EQ(Graph_SetParameter(*row.node, row.which, row.value), row.taken)
+            << int(row.node->type) << " parameter " << row.which << " = " << row.value;
+    EXPECT_EQ(listener->parameters[0], 2);
+    EXPECT_EQ(processor->parameters[0], 70000);
+    EXPECT_EQ(processor->parameters[1], 80);
+    EXPECT_EQ(Graph_NodeMessage(listener, enable), 0) << "a 3D stage takes no record";
+    EXPECT_EQ(Graph_NodeQuery(listener, enable), 0);
+
+    int32_t record[18] = {};
+    for (int32_t id : {1, 2, 3}) {
+        record[0] = id;
+        record[2] = id * 10;
+        EXPECT_EQ(Graph_NodeMessage(stage, record), 1) << id;
+    }
+    record[0] = 4;
+    EXPECT_EQ(Graph_NodeMessage(stage, record), 0) << "a fourth identifier finds no room";
+    record[0] = 2;
+    record[2] = 99;
+    EXPECT_EQ(Graph_NodeMessage(stage, record), 1) << "an identifier held is replaced";
+    int32_t read[18] = {2};
+    EXPECT_EQ(Graph_NodeQuery(stage, read), 1);
+    EXPECT_EQ(read[2], 99);
+    read[0] = 3;
+    EXPECT_EQ(Graph_NodeQuery(stage, read), 1);
+    EXPECT_EQ(read[2], 30);
+    read[0] = 4;
+    EXPECT_EQ(Graph_NodeQuery(stage, read), 0);
+
+    EXPECT_EQ(Graph_NodeQuery(player, read), 0) << "a player node answers no record";
+    EXPECT_EQ(Graph_NodeMessage(graph.root, record), 0);
+    EXPECT_EQ(Graph_NodeQuery(nullptr, read), 0);
+    EXPECT_EQ(Graph_NodeMessage(processor, nullptr), 0);
+    EXPECT_EQ(Graph_NodeQuery(processor, nullptr), 0);
+}
+
 TEST(GraphKindTest, TheEnginesGraphIsOpenWithItsRoot)
 {
     ASSERT_EQ(Engine_Start(2, 0), 1);
@@ -189,11 +267,21 @@ TEST(GraphKindTest, NodesDriveTheirInstancesAndRoutesReachTheRoutingService)
     EXPECT_EQ(Graph_SetParameter(*space, 1, 80), 1);
     EXPECT_EQ(Graph_SetParameter(*space, 2, 80), 0);
     EXPECT_EQ(Graph_SetParameter(*source, 1, 80), 0);
+    // x 300, z 400: the source sits 500 away.
+    const int32_t before[7] = {kGraphPositionRecord, 1, 300, 400, 0, 0, 0};
+    ASSERT_EQ(Graph_NodeMessage(space, before), 1);
     Graph_Activate(graph, graph.root);
     ASSERT_NE(space->instance, nullptr) << "the 3D node opened its instance";
     EXPECT_EQ(space->instance->kind, 8);
     EXPECT_EQ(space->instance->parent, player) << "under the player that feeds it";
     EXPECT_EQ(Send_3DOperation(space->instance, k3DQueryGain, nullptr), 80) << "its parameter was sent";
+    Polar3D polar{};
+    ASSERT_EQ(Send_3DOperation(space->instance, k3DQueryPolar, &polar), 1);
+    EXPECT_EQ(polar.distance, 500) << "the position set before it opened";
+    const int32_t moved[7] = {kGraphPositionRecord, 1, 0, 1000, 0, 0, 0};
+    ASSERT_EQ(Graph_NodeMessage(space, moved), 1);
+    ASSERT_EQ(Send_3DOperation(space->instance, k3DQueryPolar, &polar), 1);
+    EXPECT_EQ(polar.distance, 1000) << "a position set while it is open goes at once";
     ASSERT_NE(stage->instance, nullptr);
     EXPECT_EQ(stage->instance->kind, 7);
 

@@ -319,6 +319,37 @@ TEST_F(ZapSlotsTest, OutputNodeFollowsItsSlotsPlayInstance)
     EXPECT_EQ(n->parts[0], nullptr);
 }
 
+// Commands 186 and 187 hand a record to the node's own operations: the 3D
+// processor (kind 0) and the output stage (kind 4) take theirs, the 3D
+// stage (kind 3) none, and a player node's message is never a caller's record.
+TEST_F(ZapSlotsTest, ThreeDRecordsGoToTheNodesOwnOperations)
+{
+    const struct {
+        int32_t kind;  // of command 177; -1: command 179
+        int32_t set, get;
+    } rows[] = {
+        {0, kZapOk, kZapOk},
+        {3, kZapRefused, kZapRefused},
+        {4, kZapOk, kZapOk},
+        {-1, kZapBadArgument, kZapBadArgument},
+    };
+    for (const auto& row : rows) {
+        uint8_t node = 0;
+        ASSERT_EQ(row.kind < 0 ? zap_CreateOutputNode(&node) : zap_CreateNode(row.kind, &node), 0) << row.kind;
+        // Large enough for the output stage's 72 bytes; words {0, 1} are a
+        // 3D processor's enable record.
+        int32_t record[18] = {0, 1};
+        EXPECT_EQ(zap_Set3D(node, record), row.set) << row.kind;
+        int32_t read[18] = {0, 0};
+        EXPECT_EQ(zap_Get3D(node, read), row.get) << row.kind;
+        EXPECT_EQ(read[1], row.get == kZapOk ? 1 : 0) << row.kind;
+        EXPECT_EQ(zap_Get3D(node, nullptr), kZapBadArgument);
+        ASSERT_EQ(row.kind < 0 ? zap_DeleteOutputNode(node) : zap_DeleteNode(node), 0);
+    }
+    int32_t record[18] = {};
+    EXPECT_EQ(zap_Set3D(200, record), kZapBadArgument) << "no such node";
+}
+
 TEST(ZapMelodyTest, PolarAndCartesianConversions)
 {
     const ZapCartesian east = ZapMelody_ToCartesian({1000, 90, 0});
