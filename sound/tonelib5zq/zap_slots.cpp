@@ -110,6 +110,21 @@ void BindNode(const ZapSlot& s, ComponentInstance* player)
     (void)Graph_NodeMessage(n, &bind);
 }
 
+// The bound node's 3D state, when the node is a 3D processor whose
+// position was set (its mode word is 0 until then).
+bool ReadNode3D(const ZapSlot& s, ZapPosition3D* out)
+{
+    SoundGraph* graph = Graph();
+    const GraphNode* n = graph && s.node ? Graph_FindNode(*graph, s.node) : nullptr;
+    int32_t record[kGraphPositionBytes / 4] = {kGraphPositionRecord};
+    if (!n || Graph_NodeQuery(n, record) != 1 || record[1] == 0)
+        return false;
+    int16_t at[3];
+    std::memcpy(at, &record[2], sizeof at);
+    *out = ZapPosition3D{1, at[0], at[1], at[2]};
+    return true;
+}
+
 void SetNodeHold(const ZapSlot& s, int32_t hold)
 {
     // The player node keeps no hold of its own yet; the object pauses.
@@ -458,7 +473,7 @@ void MelodyEvent(int32_t event, int32_t number, int32_t value)
     case kMelodyStopRequest: s->flags |= kFlagStopWanted; RunMachine(*s); break;
     case kMelodyEndOfData: Notify(*s, kNoteEndOfData); break;
     case kMelody3DRead:
-        if (!ZapMelody_Read3D(Melody(*s), &s->shared3D))
+        if (!ReadNode3D(*s, &s->shared3D) && !ZapMelody_Read3D(Melody(*s), &s->shared3D))
             s->shared3D = s->position;
         break;
     case kMelodyFreed: s->flags |= kFlagFreed; RunMachine(*s); break;

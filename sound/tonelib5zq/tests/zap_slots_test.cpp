@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -348,6 +349,25 @@ TEST_F(ZapSlotsTest, ThreeDRecordsGoToTheNodesOwnOperations)
     }
     int32_t record[18] = {};
     EXPECT_EQ(zap_Set3D(200, record), kZapBadArgument) << "no such node";
+}
+
+// A slot bound to a 3D processor node keeps that node's position when its
+// object stops (engine event 6).
+TEST_F(ZapSlotsTest, AStoppingObjectLeavesTheBoundNodesPositionInTheSlot)
+{
+    uint8_t node = 0;
+    ASSERT_EQ(zap_CreateNode(0, &node), 0);
+    const uint8_t slot = Allocate();
+    ASSERT_EQ(zap_BindNode(slot, node), 0);
+    int32_t position[7] = {5, 1};
+    const int16_t at[3] = {100, -200, 300};
+    std::memcpy(&position[2], at, sizeof at);
+    ASSERT_EQ(zap_Set3D(node, position), 0);
+    ASSERT_EQ(zap_SetData(slot, &data, 0), 0);
+    ASSERT_EQ(zap_Prepare(slot), 0);
+    ASSERT_EQ(zap_Clear(slot), 0);
+    const ZapPosition3D kept = zap_CommandSlot(slot)->shared3D;
+    EXPECT_EQ((std::array<int16_t, 4>{kept.kind, kept.x, kept.y, kept.z}), (std::array<int16_t, 4>{1, 100, -200, 300}));
 }
 
 TEST(ZapMelodyTest, PolarAndCartesianConversions)
