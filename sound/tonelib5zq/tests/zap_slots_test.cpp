@@ -186,6 +186,7 @@ TEST_F(ZapSlotsTest, EveryCommandIsRecordedUnderItsNumber)
     int32_t status = 0;
     uint8_t node = 0;
     const uint8_t sync[4] = {0, 0, 0, 0};
+    int32_t record[7] = {5};
     const std::pair<int32_t, std::function<void()>> rows[] = {
         {17, [&] { zap_SetData(slot, &data, 0); }},   {19, [&] { zap_Prepare(slot); }},
         {32, [&] { zap_SetPlayParameters(slot, {}); }}, {34, [&] { zap_Volume(slot, 50); }},
@@ -196,11 +197,13 @@ TEST_F(ZapSlotsTest, EveryCommandIsRecordedUnderItsNumber)
         {30, [&] { zap_Clear(slot); }},               {164, [&] { zap_OutputProcessing(0); }},
         {176, [&] { zap_BindNode(slot, 1); }},        {179, [&] { zap_CreateOutputNode(&node); }},
         {180, [&] { zap_DeleteOutputNode(node); }},
+        {177, [&] { zap_CreateNode(0, &node); }},     {186, [&] { zap_Set3D(node, record); }},
+        {187, [&] { zap_Get3D(node, record); }},      {178, [&] { zap_DeleteNode(node); }},
     };
     for (const auto& [command, call] : rows) {
         call();
         EXPECT_EQ(zap_Diagnostic(0).command, command);
-        EXPECT_EQ(zap_Diagnostic(0).slot, command == 164 || command >= 179 ? 0 : slot) << command;
+        EXPECT_EQ(zap_Diagnostic(0).slot, command == 164 || command >= 177 ? 0 : slot) << command;
     }
 }
 
