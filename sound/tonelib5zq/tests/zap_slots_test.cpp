@@ -358,19 +358,24 @@ TEST_F(ZapSlotsTest, ThreeDRecordsGoToTheNodesOwnOperations)
 // object stops (engine event 6).
 TEST_F(ZapSlotsTest, AStoppingObjectLeavesTheBoundNodesPositionInTheSlot)
 {
-    uint8_t node = 0;
-    ASSERT_EQ(zap_CreateNode(0, &node), 0);
-    const uint8_t slot = Allocate();
-    ASSERT_EQ(zap_BindNode(slot, node), 0);
-    int32_t position[7] = {5, 1};
-    const int16_t at[3] = {100, -200, 300};
-    std::memcpy(&position[2], at, sizeof at);
-    ASSERT_EQ(zap_Set3D(node, position), 0);
-    ASSERT_EQ(zap_SetData(slot, &data, 0), 0);
-    ASSERT_EQ(zap_Prepare(slot), 0);
-    ASSERT_EQ(zap_Clear(slot), 0);
-    const ZapPosition3D kept = zap_CommandSlot(slot)->shared3D;
-    EXPECT_EQ((std::array<int16_t, 4>{kept.kind, kept.x, kept.y, kept.z}), (std::array<int16_t, 4>{1, 100, -200, 300}));
+    const std::array<int16_t, 3> rows[] = {{100, -200, 300}, {0, 0, 300}};
+    for (const auto& at : rows) {
+        uint8_t node = 0;
+        ASSERT_EQ(zap_CreateNode(0, &node), 0);
+        const uint8_t slot = Allocate();
+        ASSERT_EQ(zap_BindNode(slot, node), 0);
+        int32_t position[7] = {5, 1};
+        std::memcpy(&position[2], at.data(), sizeof at);
+        ASSERT_EQ(zap_Set3D(node, position), 0);
+        ASSERT_EQ(zap_SetData(slot, &data, 0), 0);
+        ASSERT_EQ(zap_Prepare(slot), 0);
+        ASSERT_EQ(zap_Clear(slot), 0);
+        const ZapPosition3D kept = zap_CommandSlot(slot)->shared3D;
+        EXPECT_EQ((std::array<int16_t, 4>{kept.kind, kept.x, kept.y, kept.z}),
+                  (std::array<int16_t, 4>{1, at[0], at[1], at[2]}));
+        ASSERT_EQ(zap_Release(slot), 0);
+        ASSERT_EQ(zap_DeleteNode(node), 0);
+    }
 }
 
 TEST(ZapMelodyTest, PolarAndCartesianConversions)
