@@ -72,6 +72,9 @@ int32_t zap_CreateOutputNode(uint8_t* outNode);                  // 179
 int32_t zap_DeleteOutputNode(uint8_t node);                      // 180
 int32_t zap_Connect(uint8_t from, uint8_t to, int32_t value);    // 181
 int32_t zap_Disconnect(uint8_t from, uint8_t to, int32_t value); // 182
+// The record is the one the node's type takes, whole: a 3D processor's
+// enable (8 bytes) or position record (28), an output stage's 72 bytes.
+// 4 when the node does not take or answer it, 3 for a player node.
 int32_t zap_Set3D(uint8_t node, const void* record);             // 186
 int32_t zap_Get3D(uint8_t node, void* record);                   // 187
 int32_t zap_ContentInformation(const ZapDataDescriptor* data, ZapContentInformation* out);  // 225
