@@ -434,16 +434,17 @@ TEST_F(XtvxcaEngineTest, ThreeMethodsWriteTheirPairsAndTheRequestVerifies)
     ASSERT_EQ(write(fd, der.data(), der.size()), ssize_t(der.size()));
     close(fd);
     const std::string command = std::string("openssl req -inform DER -noout -verify -in ") + path + " 2>&1";
-    if (FILE* pipe = popen(command.c_str(), "r")) {
+    FILE* pipe = popen(command.c_str(), "r");
+    EXPECT_NE(pipe, nullptr) << command;
+    if (pipe) {
         std::string said;
         char line[256];
         while (fgets(line, sizeof(line), pipe))
             said += line;
-        const int status = pclose(pipe);
-        if (status != 127 * 256) {
-            EXPECT_EQ(status, 0) << said;
-            EXPECT_NE(said.find("verify OK"), std::string::npos) << said;
-        }
+        // A machine without the tool cannot show the request is accepted:
+        // scripts/setup.sh installs it.
+        EXPECT_EQ(pclose(pipe), 0) << said;
+        EXPECT_NE(said.find("verify OK"), std::string::npos) << said;
     }
     unlink(path);
 }
