@@ -51,6 +51,7 @@ TEST_F(XtvxcaTest, MethodListsParseOrGiveTheirCode)
          4, 0},
         {"name in lower case", "apdu(r, 00, 0123456789ABCDEF, 80CA);", 3, 0},
         {"no opening bracket", "Certcacherfrsh c);", 6, 0},
+        {"no name before the bracket", "(c);", 3, 0},
         {"no closing bracket", "Certcacherfrsh(c;", 6, 0},
         {"text after the bracket", "Certcacherfrsh(c) x;", 6, 0},
         {"empty last argument", "APDU(r, 00, 0123456789ABCDEF, );", 6, 0},
