@@ -399,6 +399,7 @@ TEST_F(XtvxcaEngineTest, ThreeMethodsWriteTheirPairsAndTheRequestVerifies)
     const std::vector<uint8_t> signature = card.Sign(host.block);
     ASSERT_EQ(signature.size(), 128u);
     kXtvxcaPKIProcs.fCreateP10SetSignature(host.p10, signature.data(), int32_t(signature.size()), 0);
+    room = 4;  // the request's pair is asked for, then written in exactly its room
     ASSERT_EQ(RunUntilWaitOrEnd(), TOVA_E_IOSLEEP);
     ASSERT_EQ(host.requests.back(), "refresh");
     kXtvxcaPKIProcs.fCertCacheSetResult(host.cache, TOVA_XTVXCA_E_CCR_NORMAL);
@@ -414,6 +415,7 @@ TEST_F(XtvxcaEngineTest, ThreeMethodsWriteTheirPairsAndTheRequestVerifies)
     EXPECT_EQ(body.substr(third), "&n3=Normal");
     const std::string hex = body.substr(second + 4, third - second - 4);
     ASSERT_EQ(hex.find_first_not_of("0123456789ABCDEF"), std::string::npos) << "upper-case hexadecimal";
+    EXPECT_EQ(neededSeen, std::vector<int32_t>({int32_t(4 + hex.size())})) << "'&n2=' and the request, asked once";
     std::vector<uint8_t> der;
     for (size_t i = 0; i + 1 < hex.size(); i += 2)
         der.push_back(uint8_t(std::stoi(hex.substr(i, 2), nullptr, 16)));
