@@ -70,6 +70,8 @@ protected:
         for (int32_t i = 0; i < 3000 && fResults.empty(); ++i) {
             const int32_t browserWait = TBrowser_AllProgress(&fBrowser);
             const uint32_t viewerWait = TCDFViewer_Progress(&fViewer);
+            // A page that has loaded is shown within the same step.
+            EXPECT_NE(fViewer.fStep, 2);
             bool answered = false;
             while (TBrowserCommand* command = TBrowser_CommandFetch(&fBrowser, nullptr)) {
                 answered = true;

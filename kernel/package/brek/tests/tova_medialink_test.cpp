@@ -49,6 +49,7 @@ TEST_F(MediaLinkTest, TerminalLinksNameTheNetworkAndCountry)
         SCOPED_TRACE(row.name);
         EXPECT_EQ(TMediaLink_IsTerminalLink(row.link.data(), int32_t(row.link.size())) != 0, row.accepted);
     }
+    EXPECT_FALSE(TMediaLink_IsTerminalLink(nullptr, 16));
 }
 
 TEST_F(MediaLinkTest, PartsMoveForATwoPartLink)
@@ -105,6 +106,40 @@ TEST_F(MediaLinkTest, ParametersConvertByTheirRow)
         EXPECT_EQ(link.fPosition, 0) << "the position is restored";
     }
     TMediaLink_Release(&link);
+}
+
+// Each value alone in its link: the digits a number may have, and the bytes
+// a text keeps (whole Shift_JIS characters up to the first that is not).
+TEST_F(MediaLinkTest, ValuesKeepOnlyWhatTheirSyntaxAllows)
+{
+    const struct {
+        const char* name;
+        const char* parameter;
+        int32_t result;
+        int32_t number;
+        const char* value;
+    } rows[] = {
+        {"a letter in a decimal number", "p_channel=1x", -8, 0, ""},
+        {"a letter past F in a hexadecimal number", "service_id=1g", -8, 0, ""},
+        {"hexadecimal digits of either case", "service_id=FfFf", 0, 65535, "FfFf"},
+        {"a double-byte character at the very end", "title=%82%A0", 0, 0, "\x82\xA0"},
+        {"the last lead byte of the second range", "title=a%EF%40", 0, 0, "a\xEF\x40"},
+        {"a byte past the lead ranges", "title=a%F0%40", 0, 0, "a"},
+        {"the delete byte", "title=a%7F", 0, 0, "a"},
+        {"nothing left after the cut", "title=%7F", -8, 0, ""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string text = std::string("media:DTVTR-C.jp?") + row.parameter;
+        const std::string name(row.parameter, std::strchr(row.parameter, '='));
+        TMediaLink link;
+        ASSERT_EQ(TMediaLink_Parse(&link, text.data(), int32_t(text.size())), 0);
+        TMediaParam param;
+        EXPECT_EQ(TMediaLink_GetParam(&link, name.c_str(), &param), row.result);
+        EXPECT_EQ(param.fNumber, row.number);
+        EXPECT_STREQ(param.fValue, row.value);
+        TMediaLink_Release(&link);
+    }
 }
 
 TEST_F(MediaLinkTest, AbsentAndUnwalkableQueries)

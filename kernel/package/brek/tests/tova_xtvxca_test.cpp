@@ -51,6 +51,7 @@ TEST_F(XtvxcaTest, MethodListsParseOrGiveTheirCode)
          4, 0},
         {"name in lower case", "apdu(r, 00, 0123456789ABCDEF, 80CA);", 3, 0},
         {"no opening bracket", "Certcacherfrsh c);", 6, 0},
+        {"no name before the bracket", "(c);", 3, 0},
         {"no closing bracket", "Certcacherfrsh(c;", 6, 0},
         {"text after the bracket", "Certcacherfrsh(c) x;", 6, 0},
         {"empty last argument", "APDU(r, 00, 0123456789ABCDEF, );", 6, 0},
@@ -398,6 +399,7 @@ TEST_F(XtvxcaEngineTest, ThreeMethodsWriteTheirPairsAndTheRequestVerifies)
     const std::vector<uint8_t> signature = card.Sign(host.block);
     ASSERT_EQ(signature.size(), 128u);
     kXtvxcaPKIProcs.fCreateP10SetSignature(host.p10, signature.data(), int32_t(signature.size()), 0);
+    room = 4;  // the request's pair is asked for, then written in exactly its room
     ASSERT_EQ(RunUntilWaitOrEnd(), TOVA_E_IOSLEEP);
     ASSERT_EQ(host.requests.back(), "refresh");
     kXtvxcaPKIProcs.fCertCacheSetResult(host.cache, TOVA_XTVXCA_E_CCR_NORMAL);
@@ -413,6 +415,7 @@ TEST_F(XtvxcaEngineTest, ThreeMethodsWriteTheirPairsAndTheRequestVerifies)
     EXPECT_EQ(body.substr(third), "&n3=Normal");
     const std::string hex = body.substr(second + 4, third - second - 4);
     ASSERT_EQ(hex.find_first_not_of("0123456789ABCDEF"), std::string::npos) << "upper-case hexadecimal";
+    EXPECT_EQ(neededSeen, std::vector<int32_t>({int32_t(4 + hex.size())})) << "'&n2=' and the request, asked once";
     std::vector<uint8_t> der;
     for (size_t i = 0; i + 1 < hex.size(); i += 2)
         der.push_back(uint8_t(std::stoi(hex.substr(i, 2), nullptr, 16)));
@@ -434,16 +437,17 @@ TEST_F(XtvxcaEngineTest, ThreeMethodsWriteTheirPairsAndTheRequestVerifies)
     ASSERT_EQ(write(fd, der.data(), der.size()), ssize_t(der.size()));
     close(fd);
     const std::string command = std::string("openssl req -inform DER -noout -verify -in ") + path + " 2>&1";
-    if (FILE* pipe = popen(command.c_str(), "r")) {
+    FILE* pipe = popen(command.c_str(), "r");
+    EXPECT_NE(pipe, nullptr) << command;
+    if (pipe) {
         std::string said;
         char line[256];
         while (fgets(line, sizeof(line), pipe))
             said += line;
-        const int status = pclose(pipe);
-        if (status != 127 * 256) {
-            EXPECT_EQ(status, 0) << said;
-            EXPECT_NE(said.find("verify OK"), std::string::npos) << said;
-        }
+        // A machine without the tool cannot show the request is accepted:
+        // scripts/setup.sh installs it.
+        EXPECT_EQ(pclose(pipe), 0) << said;
+        EXPECT_NE(said.find("verify OK"), std::string::npos) << said;
     }
     unlink(path);
 }
