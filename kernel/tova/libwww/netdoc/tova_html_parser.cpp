@@ -618,12 +618,11 @@ bool StillOpen(TTextHTMLParser* parser, const char* data, int32_t unread)
 bool PassedInPlace(TTextHTMLParser* parser)
 {
     TContent* content = parser->fBase.fContent;
+    // Only a pass of the parser's own parse sets fOpenStops.
     if (parser->fOpenStops.fShape == 0 || content == nullptr || parser->fBase.fCharSetState.fCharSet < 0 ||
         parser->fPendingLength - parser->fPendingStart != parser->fOpenSeen ||
         !OpenTokenKept(parser, parser->fOpenSeen) ||
-        (TContent_CheckDone(content) & (TOVA_CONTENT_DONE | TOVA_CONTENT_FAILED)) ||
-        parser->fBase.fClass == nullptr || parser->fBase.fClass->fParse != ClassParse ||
-        (parser->fBase.fOutline && parser->fBase.fOutline->fCharSet < 0))
+        (TContent_CheckDone(content) & (TOVA_CONTENT_DONE | TOVA_CONTENT_FAILED)))
         return false;
     TContentReader* reader = &parser->fBase.fContentReader;
     if (reader->fInserted && reader->fInsertedOff < reader->fInsertedLength)
