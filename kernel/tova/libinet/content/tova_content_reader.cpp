@@ -118,3 +118,24 @@ int32_t TContentReader_Read(TContentReader* reader, char* buffer, int32_t max)
     }
     return written;
 }
+
+const char* TContentReader_LockAhead(TContentReader* reader, int32_t from, int32_t* out_length)
+{
+    *out_length = 0;
+    if (!reader->fContent || reader->fInput.fConsumer != CopyOut ||
+        (reader->fInserted && reader->fInsertedOff < reader->fInsertedLength))
+        return nullptr;
+    if (from < reader->fInput.fReadPosition)
+        from = reader->fInput.fReadPosition;
+    const int32_t current = TContent_CurrentLength(reader->fContent);
+    const tova_vhandle body = TContent_Content(reader->fContent);
+    if (current <= from || !body)
+        return nullptr;
+    const auto* data = static_cast<const char*>(tova_std_vhandle_lock(body));
+    if (!data)
+        return nullptr;
+    *out_length = current - from;
+    return data + from;
+}
+
+void TContentReader_UnlockAhead(TContentReader* reader) { tova_std_vhandle_unlock(TContent_Content(reader->fContent)); }

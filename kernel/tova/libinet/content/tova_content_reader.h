@@ -35,3 +35,9 @@ void TContentReader_Close(TContentReader* reader);
 tova_bool TContentReader_Insert(TContentReader* reader, const char* text, int32_t length);
 // Delivers up to `max` bytes: inserted text first, then the body; the bytes delivered.
 int32_t TContentReader_Read(TContentReader* reader, char* buffer, int32_t max);
+// The body bytes from content offset `from` (at least the read position) to
+// the current length, in place and not delivered: nil (nothing locked, no
+// length) when there are none, or inserted text is due first. The body stays
+// locked until TContentReader_UnlockAhead; nothing may grow the body meanwhile.
+const char* TContentReader_LockAhead(TContentReader* reader, int32_t from, int32_t* out_length);
+void TContentReader_UnlockAhead(TContentReader* reader);

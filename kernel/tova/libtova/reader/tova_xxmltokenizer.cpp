@@ -740,58 +740,81 @@ void XXMLTokenizer_Forget(TXXMLTokenizer* tz)
     tz->fResume.fValid = 0;
 }
 
-tova_bool XXMLTokenizer_StaysOpen(const TXXMLTokenizer* tz, int32_t start, const char* token, int32_t scanned,
-                                  const char* more, int32_t count)
+tova_bool XXMLTokenizer_OpenStops(const TXXMLTokenizer* tz, int32_t start, const char* token, int32_t scanned,
+                                  TXXMLOpenStops* out)
 {
+    *out = TXXMLOpenStops{};
     const TXXMLResume& record = tz->fResume;
     if ((tz->fFlags & TOVA_XXML_F_STRICT) || tz->fPending || record.fStart != start || !record.fValid ||
         record.fFlags != (tz->fFlags & ~uint32_t(TOVA_XXML_F_STATUS)) || scanned < 2)
         return tova_false;
-    // The bytes each shape's scan can stop at, in the lenient mode.
-    enum : uint8_t { kText = 1, kTag = 2, kComment = 4 };
-    static constexpr auto kStops = [] {
-        std::array<uint8_t, 256> stops{};
-        for (const char c : {'<', '&', '\n', '\r'})
-            stops[uint8_t(c)] |= kText;
-        for (int32_t c = 0; c < 256; ++c)
-            if (IsWhite(uint8_t(c)))
-                stops[size_t(c)] |= kTag;
-        for (const char c : {'<', '>', '&', '=', '"', '\'', '/'})
-            stops[uint8_t(c)] |= kTag;
-        for (const char c : {'-', '>'})
-            stops[uint8_t(c)] |= kComment;
-        return stops;
-    }();
-    uint8_t shape;
     if (token[0] == '&')
         return tova_false;
+    uint8_t shape;
     if ((tz->fFlags & TOVA_XXML_F_HTML) && (tz->fFlags & TOVA_XXML_F_RAW_MASK)) {
         // Raw text reads tags and comments as text in some modes and not in others.
-        shape = kText | kTag | kComment;
+        shape = TOVA_XXML_STOPS_TEXT | TOVA_XXML_STOPS_TAG | TOVA_XXML_STOPS_COMMENT;
     } else if (token[0] != '<') {
-        shape = kText;
+        shape = TOVA_XXML_STOPS_TEXT;
     } else if (IsAlpha(uint8_t(token[1])) || token[1] == '/') {
         // A quoted value that ran to the end goes on to its own quote.
         const TXXMLResumeLoop& quoted = record.fLoops[kLoopAttrQuoted];
         if ((record.fValid & (1u << kLoopAttrQuoted)) && quoted.fAt == scanned && quoted.fFrom >= 1 &&
             quoted.fFrom <= scanned) {
-            const char quote = token[quoted.fFrom - 1];
-            return count <= 0 || memchr(more, quote, size_t(count)) == nullptr ? tova_true : tova_false;
+            out->fShape = TOVA_XXML_STOPS_QUOTE;
+            out->fQuote = token[quoted.fFrom - 1];
+            return tova_true;
         }
-        shape = kTag;
+        shape = TOVA_XXML_STOPS_TAG;
     } else if (scanned >= 4 && token[1] == '!' && token[2] == '-' && token[3] == '-') {
-        shape = kComment;
+        shape = TOVA_XXML_STOPS_COMMENT;
     } else {
         return tova_false;
     }
     // A text's CR at the end waits for the next byte, whatever it is: an LF
     // joins it, anything else makes it a line break.
-    if ((shape & kText) && token[scanned - 1] == '\r')
-        return count <= 0 ? tova_true : tova_false;
+    out->fShape = (shape & TOVA_XXML_STOPS_TEXT) && token[scanned - 1] == '\r' ? uint8_t(TOVA_XXML_STOPS_ANY) : shape;
+    return tova_true;
+}
+
+tova_bool XXMLTokenizer_PassesOver(const TXXMLOpenStops* stops, const char* more, int32_t count)
+{
+    // The bytes each shape's scan can stop at, in the lenient mode.
+    static constexpr auto kStops = [] {
+        std::array<uint8_t, 256> table{};
+        for (const char c : {'<', '&', '\n', '\r'})
+            table[uint8_t(c)] |= TOVA_XXML_STOPS_TEXT;
+        for (int32_t c = 0; c < 256; ++c)
+            if (IsWhite(uint8_t(c)))
+                table[size_t(c)] |= TOVA_XXML_STOPS_TAG;
+        for (const char c : {'<', '>', '&', '=', '"', '\'', '/'})
+            table[uint8_t(c)] |= TOVA_XXML_STOPS_TAG;
+        for (const char c : {'-', '>'})
+            table[uint8_t(c)] |= TOVA_XXML_STOPS_COMMENT;
+        return table;
+    }();
+    const uint8_t shape = stops->fShape;
+    if (shape == 0)
+        return tova_false;
+    if (count <= 0)
+        return tova_true;
+    if (shape == TOVA_XXML_STOPS_ANY)
+        return tova_false;
+    if (shape == TOVA_XXML_STOPS_QUOTE)
+        return memchr(more, stops->fQuote, size_t(count)) == nullptr ? tova_true : tova_false;
     for (int32_t i = 0; i < count; ++i)
         if (kStops[uint8_t(more[i])] & shape)
             return tova_false;
     return tova_true;
+}
+
+tova_bool XXMLTokenizer_StaysOpen(const TXXMLTokenizer* tz, int32_t start, const char* token, int32_t scanned,
+                                  const char* more, int32_t count)
+{
+    TXXMLOpenStops stops;
+    return XXMLTokenizer_OpenStops(tz, start, token, scanned, &stops) && XXMLTokenizer_PassesOver(&stops, more, count)
+               ? tova_true
+               : tova_false;
 }
 
 int32_t XXMLTokenizer_NextToken(TTokenizer* tokenizer, TReaderInput* input)

@@ -147,6 +147,26 @@ void XXMLTokenizer_Forget(TXXMLTokenizer* tz);
 tova_bool XXMLTokenizer_StaysOpen(const TXXMLTokenizer* tz, int32_t start, const char* token, int32_t scanned,
                                   const char* more, int32_t count);
 
+// The same answer in two halves, for a caller that looks at the bytes after an
+// open token where the token itself is out of reach: what can end the scan
+// (false, and no byte passes, when the tokenizer cannot tell), then whether
+// `count` bytes at `more` hold any of it. What the first half finds holds
+// until the tokenizer runs again.
+enum : uint8_t {
+    TOVA_XXML_STOPS_TEXT = 1,     // < & LF CR
+    TOVA_XXML_STOPS_TAG = 2,      // white space and < > & = " ' /
+    TOVA_XXML_STOPS_COMMENT = 4,  // - >
+    TOVA_XXML_STOPS_QUOTE = 8,    // the quote of an open quoted value, alone
+    TOVA_XXML_STOPS_ANY = 16,     // every byte (a text ending in CR)
+};
+struct TXXMLOpenStops {
+    uint8_t fShape;  // 0 (nothing passes) or the TOVA_XXML_STOPS_ bits of the stopping bytes
+    char fQuote;     // with TOVA_XXML_STOPS_QUOTE
+};
+tova_bool XXMLTokenizer_OpenStops(const TXXMLTokenizer* tz, int32_t start, const char* token, int32_t scanned,
+                                  TXXMLOpenStops* out);
+tova_bool XXMLTokenizer_PassesOver(const TXXMLOpenStops* stops, const char* more, int32_t count);
+
 // One token at the first unread byte with the tokenizer's fFlags; writes fToken,
 // fError and the status bit.
 int32_t XXMLTokenizer_NextToken(TTokenizer* tokenizer, TReaderInput* input);

@@ -435,6 +435,14 @@ int32_t ClassParse(TContentParser* self, const char* data, int32_t length, int32
 
 constexpr int32_t kReadStep = 65536;
 
+// No token is open for the pass over pieces.
+void ForgetOpenToken(TTextHTMLParser* parser)
+{
+    parser->fOpenOffset = -1;
+    parser->fOpenStops = TXXMLOpenStops{};
+    parser->fOpenAhead = 0;
+}
+
 // The content input starts again elsewhere (or not at all).
 void FreePending(TTextHTMLParser* parser)
 {
@@ -446,7 +454,7 @@ void FreePending(TTextHTMLParser* parser)
     parser->fPendingStart = 0;
     parser->fPendingLength = 0;
     parser->fPendingWritten = 0;
-    parser->fOpenOffset = -1;
+    ForgetOpenToken(parser);
 }
 
 // The pending buffer holds at least `size` bytes, `wanted` when it has to grow
@@ -518,8 +526,12 @@ bool TakeInput(TTextHTMLParser* parser, char** out_locked)
     int32_t want = available + inserted;
     if (want <= 0)
         return true;
-    if (want > kReadStep)
-        want = kReadStep;
+    // Bytes of an open token looked at in place come in whole: the token needs
+    // them all before it can end, as when each piece was taken in.
+    const int32_t ahead = parser->fOpenAhead - reader->fInput.fReadPosition;
+    const int32_t step = ahead > 0 && ahead < INT32_MAX - kReadStep ? ahead + kReadStep : kReadStep;
+    if (want > step)
+        want = step;
     const int32_t size = parser->fPendingLength + want;
     if (!GrowPending(parser, size, size + size / 2))
         return false;
@@ -571,29 +583,65 @@ bool InputAwaited(TTextHTMLParser* parser, bool stuck)
     return reader->fInput.fReadPosition >= TContent_CurrentLength(content);
 }
 
-// Whether the step may pass over the unread bytes: the token at their front is
-// the one the last step could not end, nothing has changed around it since, and
-// the tokenizer finds nothing in the bytes come since that its scan stops at.
-bool StillOpen(TTextHTMLParser* parser, const char* data, int32_t unread)
+// Whether the token at the front of the unread bytes is the one the last step
+// could not end, and nothing has changed around it since.
+bool OpenTokenKept(TTextHTMLParser* parser, int32_t unread)
 {
     if (parser->fOpenOffset < 0 || parser->fOpenOffset != parser->fContentOffset || parser->fPendingWritten != 0 ||
         parser->fInputEnded || unread < parser->fOpenSeen || parser->fTokenizer.fFlags != parser->fOpenMode ||
         (parser->fFlag & TOVA_HTML_PARSER_FLAG_RESTART) || ScriptRunning(parser))
         return false;
     const TNetDoc* doc = TextHTMLParser_NetDoc(parser);
-    if (doc && (doc->fFlag & (TOVA_NETDOC_SPECULATIVE_PARSE | TOVA_NETDOC_PARTIALPARSE)))
+    return !(doc && (doc->fFlag & (TOVA_NETDOC_SPECULATIVE_PARSE | TOVA_NETDOC_PARTIALPARSE)));
+}
+
+// Whether the step may pass over the unread bytes: the open token is kept and
+// the tokenizer finds nothing in the bytes come since that its scan stops at.
+bool StillOpen(TTextHTMLParser* parser, const char* data, int32_t unread)
+{
+    if (!OpenTokenKept(parser, unread))
         return false;
-    if (!XXMLTokenizer_StaysOpen(&parser->fTokenizer, parser->fOpenOffset, data, parser->fOpenScanned,
-                                 data + parser->fOpenSeen, unread - parser->fOpenSeen))
+    TXXMLOpenStops stops;
+    if (!XXMLTokenizer_OpenStops(&parser->fTokenizer, parser->fOpenOffset, data, parser->fOpenScanned, &stops) ||
+        !XXMLTokenizer_PassesOver(&stops, data + parser->fOpenSeen, unread - parser->fOpenSeen))
         return false;
     parser->fOpenSeen = unread;
+    parser->fOpenStops = stops;
     return true;
+}
+
+// The pass over a piece before it is even taken in: when a step has passed over
+// the open token's bytes already, nothing is inserted or ending, and the bytes
+// come since cannot end it either, they stay in the content for the step that
+// takes them in with the byte that ends it. The step's answer is the one the
+// pass after taking them in would give: nothing to do before more comes.
+bool PassedInPlace(TTextHTMLParser* parser)
+{
+    TContent* content = parser->fBase.fContent;
+    // Only a pass of the parser's own parse sets fOpenStops.
+    if (parser->fOpenStops.fShape == 0 || content == nullptr || parser->fBase.fCharSetState.fCharSet < 0 ||
+        parser->fPendingLength - parser->fPendingStart != parser->fOpenSeen ||
+        !OpenTokenKept(parser, parser->fOpenSeen) ||
+        (TContent_CheckDone(content) & (TOVA_CONTENT_DONE | TOVA_CONTENT_FAILED)))
+        return false;
+    TContentReader* reader = &parser->fBase.fContentReader;
+    if (reader->fInserted && reader->fInsertedOff < reader->fInsertedLength)
+        return false;
+    int32_t count = 0;
+    const char* more = TContentReader_LockAhead(reader, parser->fOpenAhead, &count);
+    const bool passes = XXMLTokenizer_PassesOver(&parser->fOpenStops, more, count);
+    if (more) {
+        TContentReader_UnlockAhead(reader);
+        if (passes)
+            parser->fOpenAhead = TContent_CurrentLength(content);
+    }
+    return passes;
 }
 
 // After a step over the content's own bytes: the token it could not end.
 void NoteOpenToken(TTextHTMLParser* parser, int32_t result, int32_t consumed, int32_t unread)
 {
-    parser->fOpenOffset = -1;
+    ForgetOpenToken(parser);
     const bool waits = result == TOVA_E_IOSLEEP || (result == TOVA_E_WOULDBLOCK && parser->fTextWaited);
     if (!waits || consumed != 0 || parser->fPendingWritten != 0 || parser->fInputEnded)
         return;
@@ -611,6 +659,8 @@ int32_t FeedContent(TTextHTMLParser* parser)
     // The character set waits for more of the content only while more can come.
     if (!CharSetDecided(parser))
         return InputExhausted(parser) ? TOVA_NETDOC_STATE_MORE : TOVA_NETDOC_STATE_WAITING;
+    if (PassedInPlace(parser))
+        return TOVA_NETDOC_STATE_WAITING;
     char* locked = nullptr;
     if (!TakeInput(parser, &locked)) {
         TTextHTMLParser_DoCloseAll(parser);
@@ -693,7 +743,7 @@ void ResetFields(TTextHTMLParser* parser)
     parser->fPartialRoot = tova_pix_nil;
     parser->fScriptStatePix = tova_pix_nil;
     parser->fSpeculationMarker = tova_pix_nil;
-    parser->fOpenOffset = -1;
+    ForgetOpenToken(parser);
     parser->fTextWaited = tova_false;
 }
 

@@ -384,30 +384,38 @@ TEST_F(HTMLTokensTest, ALongTokenInPiecesIsMadeByThePieceThatEndsIt)
         {"many attributes", "<p><span a=1 b='2' c=\"" + words + "\" d" + words, ">s</span></p>", "span["},
         {"comment with dashes", "<p><!-- " + words + " - -x- " + words + "--", ">t</p>", "<!--"},
         {"end tag", "<p>t</p a" + words, "><i>v</i>", ""},
+        // Longer than the parser takes in at one step.
+        {"value of 70,000 bytes", "<p><a href=\"/" + std::string(70000, 'v') + "\"", ">a</a></p>", "a["},
+        {"text of 70,000 bytes", "<p>" + std::string(70000, 't'), "<b>x</b></p>", "ttt\""},
     };
+    // Pieces of two and three bytes put the ending byte beside the one before
+    // it in some piece: a step must see every byte of what came.
     for (const Row& row : rows) {
-        SCOPED_TRACE(row.fName);
-        const std::string html = "<html><body>" + row.fHead + row.fTail + "</body></html>";
-        const std::string whole = Tree(html);
-        ASSERT_NE(whole.find(row.fShows), std::string::npos);
-        const int32_t shows_at = row.fShows.empty() ? 1 : int32_t(std::string("<html><body>").size() + row.fHead.size() + 1);
-        struct Watch {
-            HTMLParseHarness* fPage;
-            const std::string* fShows;
-            int32_t fSlice = 0;
-            int32_t fFirst = -1;
-        } watch{&fPage, &row.fShows};
-        HTMLParseOptions options;
-        options.fCharSet = TOVA_CHARSET_UTF_8;
-        options.fPiece = 1;
-        options.fScriptUser = &watch;
-        options.fAfterSlice = [](void* user) {
-            auto* w = static_cast<Watch*>(user);
-            ++w->fSlice;
-            if (w->fFirst < 0 && w->fPage->Dump().find(*w->fShows) != std::string::npos)
-                w->fFirst = w->fSlice;
-        };
-        EXPECT_EQ(Tree(html, options), whole);
-        EXPECT_EQ(watch.fFirst, shows_at);
+        for (const size_t piece : {1, 2, 3}) {
+            SCOPED_TRACE(std::string(row.fName) + ", pieces of " + std::to_string(piece));
+            const std::string html = "<html><body>" + row.fHead + row.fTail + "</body></html>";
+            const std::string whole = Tree(html);
+            ASSERT_NE(whole.find(row.fShows), std::string::npos);
+            const size_t tail_at = std::string("<html><body>").size() + row.fHead.size();
+            const int32_t shows_at = row.fShows.empty() ? 1 : int32_t(tail_at / piece + 1);
+            struct Watch {
+                HTMLParseHarness* fPage;
+                const std::string* fShows;
+                int32_t fSlice = 0;
+                int32_t fFirst = -1;
+            } watch{&fPage, &row.fShows};
+            HTMLParseOptions options;
+            options.fCharSet = TOVA_CHARSET_UTF_8;
+            options.fPiece = piece;
+            options.fScriptUser = &watch;
+            options.fAfterSlice = [](void* user) {
+                auto* w = static_cast<Watch*>(user);
+                ++w->fSlice;
+                if (w->fFirst < 0 && w->fPage->Dump().find(*w->fShows) != std::string::npos)
+                    w->fFirst = w->fSlice;
+            };
+            EXPECT_EQ(Tree(html, options), whole);
+            EXPECT_EQ(watch.fFirst, shows_at);
+        }
     }
 }
