@@ -137,6 +137,8 @@ TEST_F(TonegenzqTest, AChannelsWavePlaysAtItsRootStepUntilTakenBack)
                                     w ? int32_t(sizeof *w) : 0};
         return m.api->SynthExtended(h, 0, &r);
     };
+    // Even on a program the user bank does not hold.
+    m.api->SynthProgram(h, 0, 2, 17, 0, 16, 1);
     ASSERT_EQ(give(&wave, 2), 0);
     EXPECT_EQ(give(&wave, 16), -1) << "a channel past the sixteenth";
     const SynthExtendedRecord shortRecord{kSynthChannelWave, 2, 0, reinterpret_cast<const uint8_t*>(&wave), 4};
@@ -158,6 +160,7 @@ TEST_F(TonegenzqTest, AChannelsWavePlaysAtItsRootStepUntilTakenBack)
     EXPECT_NEAR(12 * std::log2(play(60) / 1000.0), 0.0, 0.2) << "one sample a frame at the root";
     EXPECT_NEAR(12 * std::log2(play(67) / 1000.0), 7.0, 0.2);
     ASSERT_EQ(give(nullptr, 2), 0);
+    m.api->SynthProgram(h, 0, 2, 121, 0, 0, 1);
     EXPECT_NEAR(12 * std::log2(play(69) / 440.0), 0.0, 0.3) << "the program again";
 }
 

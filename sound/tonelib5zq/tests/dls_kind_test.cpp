@@ -12,6 +12,7 @@
 #include "sound/tonelib5zq/engine_services.h"
 #include "sound/tonelib5zq/midi_handler.h"
 #include "sound/tonelib5zq/zap_driver.h"
+#include "sound/tonelib5zq/zap_register.h"
 
 namespace {
 
@@ -121,6 +122,28 @@ TEST_F(DlsKindTest, EachValueMessageSetsItsField)
         for (int32_t field = 0; field < 28; ++field)
             EXPECT_EQ(Dls_Field(edit, field), field == row.field ? 1u : 0u) << row.message << " field " << field;
     }
+}
+
+TEST_F(DlsKindTest, AHandlerWritesTheParameterFormItsDeviceReads)
+{
+    Component_Close(dls);
+    Component_Close(midi);
+    const struct {
+        int32_t deviceType;
+        bool longForm;
+    } rows[] = {{4, false}, {1, false}, {2, true}, {3, true}};  // identifications C1, C2, C4, C6
+    for (const auto& row : rows) {
+        Emu_SelectProfile(row.deviceType);
+        Emu_WriteRegister(1, 0x80);
+        zap_ReadChipId();
+        int32_t type = kMidiHandlerMelody;
+        ASSERT_EQ(Component_Open(player, 3, &type, &midi), 1);
+        EXPECT_EQ(MidiHandler_Data(midi)->encoder.longDlsParameter, row.longForm) << "device type " << row.deviceType;
+        Component_Close(midi);
+    }
+    Emu_SelectProfile(3);
+    Emu_WriteRegister(1, 0x80);
+    zap_ReadChipId();
 }
 
 TEST_F(DlsKindTest, TablesAndBlocksGoToTheHandlerAndTheFilterLeavesWithTheKind)

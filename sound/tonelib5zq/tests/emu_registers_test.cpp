@@ -504,6 +504,37 @@ TEST_F(EmuTest, DlsRecordsFillTheWaveMemoryTheVoiceBlocksAndTheKeyTables)
     Render();
     EXPECT_TRUE(FakeSynth::Of("param").empty());
     EXPECT_EQ(FakeSynth::Of("on"), std::vector<std::string>{"on s0 3 61 100"});
+
+    // A ROM voice's block takes the wave back.
+    FakeSynth::Calls().clear();
+    auto block = [](uint8_t head, const std::vector<uint8_t>& bytes) {
+        std::vector<uint8_t> out = {0x00, 0xA1, head};
+        if (EmuState().profile->longDlsParameter)
+            out.insert(out.begin() + 2, 0x00);
+        out.insert(out.end(), bytes.begin(), bytes.end());
+        return out;
+    };
+    Feed(kSeq0Port, block(3, wave));
+    Feed(kSeq0Port, block(3, VoiceBlock(0, 16, 17, 20, 24)));
+    Feed(kSeq0Port, block(3, wave));
+    Render();
+    EXPECT_EQ(FakeSynth::Of("param"), (std::vector<std::string>{waveCall, "param s0 16 3 0", waveCall}));
+
+    // After a power-on reset the synthesizer still holds that wave until the
+    // next start; a device of the short form reads the channel at once.
+    FakeSynth::Calls().clear();
+    Emu_SelectProfile(1);
+    Emu_WriteRegister(1, 0x80);
+    Emu_WriteRegister(kSeq0Scale, 100);
+    ASSERT_FALSE(EmuState().profile->longDlsParameter);
+    Feed(kSeq0Port, block(5, wave));
+    Feed(kSeq0Port, {0x00, 0x95, 60, 100});
+    Play(0, 0);
+    Render();
+    EXPECT_EQ(FakeSynth::Of("param"),
+              (std::vector<std::string>{"param s0 16 3 0", "param s0 16 5 " + std::to_string(sizeof(SynthChannelWave))}));
+    EXPECT_EQ(FakeSynth::LastWave().size, 4u);
+    EXPECT_EQ(FakeSynth::Of("on"), std::vector<std::string>{"on s0 5 60 100"});
 }
 
 TEST_F(EmuTest, StreamGoesToItsOwnBusUnderTheChannelModeSwitch)
