@@ -517,6 +517,9 @@ TEST_F(EmuTest, DlsRecordsFillTheWaveMemoryTheVoiceBlocksAndTheKeyTables)
     Feed(kSeq0Port, block(3, wave));
     Feed(kSeq0Port, block(3, VoiceBlock(0, 16, 17, 20, 24)));
     Feed(kSeq0Port, block(3, wave));
+    std::vector<uint8_t> high = {0x00, 0xA1, 0x01, 3};  // parameter 259: no channel's
+    high.insert(high.end(), wave.begin(), wave.end());
+    Feed(kSeq0Port, high);
     Render();
     EXPECT_EQ(FakeSynth::Of("param"), (std::vector<std::string>{waveCall, "param s0 16 3 0", waveCall}));
 
