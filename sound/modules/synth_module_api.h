@@ -25,6 +25,22 @@ struct SynthExtendedRecord {
     int32_t length;
 };
 
+// `SynthExtended` kind 16: channel `value` (0..15) of the part plays the
+// wave `bytes` points to (a `SynthChannelWave`) on every note from now on,
+// in place of its program; `bytes` none gives the channel its program back.
+// The samples are not copied: they stay where they are while assigned, and
+// a reset of the part drops the assignment.
+inline constexpr int32_t kSynthChannelWave = 16;
+
+struct SynthChannelWave {
+    const int8_t* data;
+    uint32_t size;       // samples
+    uint32_t loopStart;  // the loop is [loopStart, loopEnd); none when empty
+    uint32_t loopEnd;
+    int32_t rootKey;     // the key that plays the wave at `rootStep`
+    int32_t rootStep;    // samples per output frame at the root key, in 1/1024
+};
+
 // Samples per output buffer and block: 128 stereo frames.
 inline constexpr int kSynthBlockFrames = 128;
 inline constexpr int kSynthBufferSamples = 256;

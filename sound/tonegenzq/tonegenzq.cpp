@@ -2,6 +2,7 @@
 // layers. Handles are trusted as slot 1 gave them; part and channel indexes
 // are checked, since a wrong one would reach outside the instance.
 #include <cstdint>
+#include <cstring>
 
 #include "sound/modules/synth_module_api.h"
 #include "sound/tonegenzq/zq_parts.h"
@@ -106,6 +107,18 @@ int32_t SynthExtended(SynthInstance handle, int32_t part, const SynthExtendedRec
     }
     case 1: p.partVolume = uint8_t(record->value & 0xFF); break;
     case 3: zq::ExtendedMessage(*in, part, record->bytes, record->length, (record->value >> 8) & 0xFF); break;
+    case kSynthChannelWave: {
+        if (record->value < 0 || record->value >= zq::kMidiChannels)
+            return -1;
+        SynthChannelWave wave{};
+        if (record->bytes) {
+            if (record->length != int32_t(sizeof wave))
+                return -1;
+            std::memcpy(&wave, record->bytes, sizeof wave);
+        }
+        p.channels[record->value].wave = wave;
+        break;
+    }
     default: break;
     }
     return 0;

@@ -127,7 +127,8 @@ void NoteOn(Instance& in, int32_t part, int32_t c, int32_t key, int32_t velocity
         return;
     if (stolen)
         Damp(pool, n);
-    StartArgs args{msb, lsb, program, soundKey, 0, 0, Pitch(p, c), ModulationDepth(ch), ch.bus};
+    StartArgs args{msb, lsb, program, soundKey, 0, 0, Pitch(p, c), ModulationDepth(ch), ch.bus,
+                   ch.wave.data ? &ch.wave : nullptr};
     Gains(p, c, key, velocity, &args.left, &args.right);
     if (p.busModes[ch.bus] == kSynthBusMono)
         args.bus |= kMonoBusBit;

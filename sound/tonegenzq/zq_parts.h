@@ -26,6 +26,7 @@ struct Channel {
     uint8_t bus;
     uint8_t keyFollow, keyFollowCentre;
     double keyFollowSlope;
+    SynthChannelWave wave;  // no data: the channel plays its program
 };
 
 struct EventNode {

@@ -333,6 +333,8 @@ void Advance(Oscillator& o, int32_t step)
     const uint32_t start = o.loopStart * 4096, end = o.loopEnd * 4096;
     if (o.position >= end && end > start)
         o.position = start + (o.position - start) % (end - start);
+    else if (end <= start && o.position / 4096 >= o.size)
+        o.position = o.size * 4096;  // a wave without a loop stays at its end
 }
 
 void RenderVoice(Voice& v, int32_t* const* buffers)
@@ -523,12 +525,46 @@ int32_t Allocate(Pool& pool, int32_t part, int32_t channel, int32_t key, int32_t
     return chosen;
 }
 
+namespace {
+
+// A channel's own wave sounds plainly: full level from its note on to its
+// note off, then the bank's quick release, through the bank's open filter.
+Region WaveRegion(const SynthChannelWave& wave)
+{
+    Region r{};
+    r.upperKey = 127;
+    r.waveA = wave.data;
+    r.size = wave.data ? wave.size : 0;
+    r.keyOffset = wave.rootKey;
+    r.baseStep = wave.rootStep;
+    r.level1 = 511;
+    r.ampAttack = 2047;
+    r.ampDecay = 2048;
+    r.ampRelease = 1024;
+    r.ampSustain = 31;
+    r.filterAttack = 2047;
+    r.filterDecay = 2040;
+    r.filterRelease = 2040;
+    r.filterSustain = 16;
+    r.resonance = -1200;
+    r.baseCutoff = 900;
+    r.keyTrackCentre = 60;
+    r.lfoRate = 24;
+    r.lfoDelay = 4;
+    r.fixedKey = -1;
+    r.toneLevel = 64;
+    return r;
+}
+
+}  // namespace
+
 void Start(Pool& pool, int32_t voice, const StartArgs& s)
 {
     Voice& v = pool.voices[voice];
-    if (s.bank == 17 && s.program >= 16)
+    if (!s.wave && s.bank == 17 && s.program >= 16)
         return;
-    const Region* region = FindRegion(s.bank, s.program, s.key);
+    const Region own = s.wave ? WaveRegion(*s.wave) : Region{};
+    const Region* region = s.wave ? &own : FindRegion(s.bank, s.program, s.key);
     if (!region)
         return;
     int32_t left = s.left, right = s.right;
@@ -554,6 +590,11 @@ void Start(Pool& pool, int32_t voice, const StartArgs& s)
         o.size = waves[n] ? region->size : 0;
         o.loopStart = 0;
         o.loopEnd = o.size;
+        if (s.wave && n == 0) {
+            const bool loops = s.wave->loopStart < s.wave->loopEnd && s.wave->loopEnd <= o.size;
+            o.loopStart = loops ? s.wave->loopStart : 0;
+            o.loopEnd = loops ? s.wave->loopEnd : 0;
+        }
         o.position = 0;
         o.keyOffset = region->keyOffset;
         o.baseStep = region->baseStep + (n == 1 ? region->stepOffset2 : 0);

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "sound/modules/synth_module_api.h"
+
 namespace zq {
 
 inline constexpr int kVoices = 96;
@@ -85,6 +87,7 @@ int32_t Allocate(Pool& pool, int32_t part, int32_t channel, int32_t key, int32_t
 struct StartArgs {
     int32_t bank, lsb, program, key;
     int32_t left, right, pitch, modulation, bus;
+    const SynthChannelWave* wave;  // plays this wave in place of the program
 };
 void Start(Pool& pool, int32_t voice, const StartArgs& args);
 void Release(Pool& pool, int32_t voice);

@@ -35,12 +35,17 @@ void SetWord(DlsVoiceBlock& b, int32_t w, uint32_t v)
 
 uint32_t BytesPerSample(const DlsWave& w) { return uint32_t(w.channels) * ((w.bits + 7u) / 8u); }
 
+// The sample-data record's b: 6 tells the device the bytes are two a
+// sample (low first); any other value, one.
+uint32_t WaveFormat(const DlsWave& w) { return w.bits > 8 ? 6 : w.bits; }
+
 void SendBlock(DlsHandler& h, int32_t channel, const DlsVoiceBlock& block)
 {
     if (!h.parent)
         return;
-    const uint32_t length = (block.bytes[kFlagsByte] & kBlockLong) ? 32 : 24;
-    MidiEnc_Dls(*h.parent, {1, 0, length, uint32_t(channel), 0, block.bytes});
+    // The device reads 32 bytes where the record's b is 1, else 24.
+    const bool longBlock = (block.bytes[kFlagsByte] & kBlockLong) != 0;
+    MidiEnc_Dls(*h.parent, {1, 0, longBlock ? 32u : 24u, uint32_t(channel), longBlock ? 1u : 0u, block.bytes});
 }
 
 }  // namespace
@@ -136,7 +141,7 @@ int32_t Dls_SendWaves(DlsHandler& h)
             const uint32_t left = w.bytes - w.sendPosition;
             const uint32_t length = left < most ? left : most;
             const uint32_t address = h.base + w.address + w.sendPosition / unit;
-            MidiEnc_Dls(*h.parent, {0, 0, length, address, w.bits, w.data + w.sendPosition});
+            MidiEnc_Dls(*h.parent, {0, 0, length, address, WaveFormat(w), w.data + w.sendPosition});
             w.sendPosition += length;
         }
         w.flags |= kWaveSent;
@@ -195,11 +200,11 @@ int32_t Dls_SelectWave(DlsHandler& h, uint16_t number)
 }
 
 // Without the device's fine-pitch table a fine tuning leaves the pitch
-// factor at its centre, 1024.
+// factor at its centre, 1024. The field's seven bits hold it divided by 16.
 void Dls_SetPitch(DlsHandler& h, int32_t key, int32_t fine)
 {
     Dls_SetField(h.edit, 0, uint32_t(fine != 0 ? key - 1 : key));
-    Dls_SetField(h.edit, 3, 1024);
+    Dls_SetField(h.edit, 3, 1024 / kDlsPitchScale);
 }
 
 void Dls_SendBlocks(DlsHandler& h)

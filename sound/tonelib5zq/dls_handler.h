@@ -11,6 +11,8 @@ inline constexpr int32_t kDlsWaves = 64;
 inline constexpr int32_t kDlsPieces = 64;
 inline constexpr int32_t kDlsFields = 30;
 inline constexpr uint32_t kDlsPieceBytes = 249;
+// ORIGINAL_PITCH is kept divided by this, to fit its seven bits.
+inline constexpr uint32_t kDlsPitchScale = 16;
 
 enum : uint8_t { kWaveDefined = 1, kWaveComplete = 2, kWaveSent = 4, kWaveInUse = 8 };
 enum : uint8_t { kBlockMelodyWave = 1, kBlockValid = 4, kBlockProgram = 8, kBlockLong = 16 };

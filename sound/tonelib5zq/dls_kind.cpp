@@ -25,16 +25,32 @@ constexpr int8_t kFieldOfIndex[22] = {1, 2, 5, 22, 19, 20, 21, 14, 17, 11, 18, 1
 
 DlsKindData& Of(void* data) { return *static_cast<DlsKindData*>(data); }
 
+// The device takes its key tables an entry a record: "DLS Replace Note"
+// {channel, key, replacement} and "DLS Prohibit Key" {channel, key | 0x80}.
+void SendReplaceNote(MidiEncoder& parent, uint32_t channel, uint8_t key, uint8_t replacement)
+{
+    const uint8_t entry[2] = {key, replacement};
+    MidiEnc_Dls(parent, {kDlsReplaceNote, 0, 2, channel, 0, entry});
+}
+void SendProhibitKey(MidiEncoder& parent, uint32_t channel, uint8_t key)
+{
+    const uint8_t entry = uint8_t(0x80 | key);
+    MidiEnc_Dls(parent, {kDlsProhibitKey, 0, 1, channel, 0, &entry});
+}
+
+// A changed table goes as the entries that differ from a fresh device's.
 void SendTables(DlsKindData& d, bool changedOnly)
 {
     MidiEncoder* parent = d.handler.parent;
     if (!parent)
         return;
     for (int32_t c = 0; c < 16; ++c) {
-        if (!changedOnly || d.replaceChanged[c])
-            MidiEnc_Dls(*parent, {kDlsReplaceNote, 0, 128, uint32_t(c), 0, d.replaceNote[c]});
-        if (!changedOnly || d.prohibitChanged[c])
-            MidiEnc_Dls(*parent, {kDlsProhibitKey, 0, 16, uint32_t(c), 0, d.prohibitKey[c]});
+        for (int32_t k = 0; k < 128; ++k)
+            if ((!changedOnly || d.replaceChanged[c]) && d.replaceNote[c][k] != k)
+                SendReplaceNote(*parent, uint32_t(c), uint8_t(k), d.replaceNote[c][k]);
+        for (int32_t k = 0; k < 128; ++k)
+            if ((!changedOnly || d.prohibitChanged[c]) && (d.prohibitKey[c][k / 8] >> (k % 8) & 1))
+                SendProhibitKey(*parent, uint32_t(c), uint8_t(k));
     }
 }
 
@@ -180,7 +196,7 @@ int32_t Handler(void* data, int32_t index, void* payload)
         d.replaceNote[replace.channel][replace.key] = uint8_t(replace.replacement);
         d.replaceChanged[replace.channel] = true;
         if (h.parent)
-            MidiEnc_Dls(*h.parent, {kDlsReplaceNote, 0, 128, replace.channel, 0, d.replaceNote[replace.channel]});
+            SendReplaceNote(*h.parent, replace.channel, uint8_t(replace.key), d.replaceNote[replace.channel][replace.key]);
         return 1;
     }
     case 37: {
@@ -192,7 +208,7 @@ int32_t Handler(void* data, int32_t index, void* payload)
         d.prohibitKey[prohibit.channel][prohibit.key / 8] |= uint8_t(1u << (prohibit.key % 8));
         d.prohibitChanged[prohibit.channel] = true;
         if (h.parent)
-            MidiEnc_Dls(*h.parent, {kDlsProhibitKey, 0, 16, prohibit.channel, 0, d.prohibitKey[prohibit.channel]});
+            SendProhibitKey(*h.parent, prohibit.channel, prohibit.key);
         return 1;
     }
     case 38: return d.own->parent ? Component_SendMessage(d.own->parent, 1031, nullptr) : 0;

@@ -17,6 +17,9 @@ inline constexpr int kEmuFifoBytes = 5000;
 inline constexpr int kEmuBlockFrames = 128;
 inline constexpr int kEmuBufferSamples = 256;
 inline constexpr int kEmuBuffers = 10;
+// Samples of the wave memory: the 15 address bits of a "DLS Wave" command.
+inline constexpr uint32_t kEmuWaveMemory = 32768;
+inline constexpr int kEmuDlsBlockBytes = 32;
 
 // Event bits of a sequencer (stream channels use 1, 2, 4 and 8 alike).
 enum : uint8_t {
@@ -60,6 +63,7 @@ struct EmuNote {
     uint8_t velocity;
     uint32_t remainingGate;  // 0xFFFFFFFF: no gate time
     uint8_t held;
+    uint8_t sounding;  // the key after the channel's replace-note table
 };
 
 struct EmuSequencer {
@@ -85,6 +89,17 @@ struct EmuSequencer {
     uint8_t hold[kEmuChannels];
     uint8_t channelMode[kEmuChannels];
     EmuNote notes[kEmuNoteSlots];
+    // Where the data bytes of the last "DLS Wave" go: the next sample
+    // address, one byte a sample or two, and a low byte waiting for its high.
+    uint32_t waveAddress;
+    bool waveBytePerSample;
+    bool waveLowPending;
+    // "DLS Parameter" voice blocks of the 16 channels as the stream brought
+    // them (24 or 32 bytes; length 0: none), and the channels' key tables.
+    uint8_t dlsBlock[kEmuChannels][kEmuDlsBlockBytes];
+    uint8_t dlsLength[kEmuChannels];
+    uint8_t replaceKey[kEmuChannels][128];
+    uint8_t prohibitKey[kEmuChannels][16];  // a bit a key
 };
 
 struct EmuTimer {
@@ -143,6 +158,9 @@ struct Emu {
     const SynthModuleAPI* synth;
     SynthInstance instances[kEmuSequencers];
     bool instanceActive[kEmuSequencers];
+    // Channels of each instance that were given a wave of the wave memory.
+    uint16_t synthWaveChannels[kEmuSequencers];
+    int8_t waveMemory[kEmuWaveMemory];
     bool streamActive[kEmuStreams];
     int32_t mix[kEmuBuffers][kEmuBufferSamples];
     int32_t work[kEmuBuffers][kEmuBufferSamples];

@@ -508,6 +508,7 @@ void Emu_Reset()
     std::memset(emu.bankB, 0, sizeof emu.bankB);
     std::memset(emu.streamBank, 0, sizeof emu.streamBank);
     std::memset(emu.bankC, 0, sizeof emu.bankC);
+    std::memset(emu.waveMemory, 0, sizeof emu.waveMemory);
     for (int n = 0; n < kEmuSequencers; ++n) {
         EmuFifo_Init(emu.sequencerFifo[n], uint8_t(n));
         EmuSeq_Init(n);

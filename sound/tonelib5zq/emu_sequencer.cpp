@@ -1,7 +1,9 @@
 // Tone-generator emulation: the four sequencers, their command table and
 // note slots, the immediate port and the render block.
+#include <algorithm>
 #include <cstring>
 
+#include "sound/tonelib5zq/dls_handler.h"
 #include "sound/tonelib5zq/emu.h"
 #include "sound/tonelib5zq/zap_lock.h"
 
@@ -29,6 +31,8 @@ enum : uint8_t {
     kCmdNoteOn = 0x90,
     kCmdDlsParameter = 0xA1,
     kCmdDlsWave = 0xA2,
+    kCmdDlsReplaceNote = 0xA3,
+    kCmdDlsProhibitKey = 0xA4,
     kCmdDeltaTime = 0xB0,
     kCmdCallBack = 0xC1,
     kCmdRealtime = 0xCC,
@@ -127,6 +131,19 @@ void SendChannelMode(int32_t n, int32_t c, int32_t mode)
     const SynthExtendedRecord record{0, c, mode, nullptr, 0};
     E().synth->SynthExtended(E().instances[n], 0, &record);
 }
+void SendChannelWave(int32_t n, int32_t c, const SynthChannelWave* wave)
+{
+    Emu& e = E();
+    if (!SynthOn(n))
+        return;
+    const SynthExtendedRecord record{kSynthChannelWave, c, 0, reinterpret_cast<const uint8_t*>(wave),
+                                     wave ? int32_t(sizeof *wave) : 0};
+    e.synth->SynthExtended(e.instances[n], 0, &record);
+    if (wave)
+        e.synthWaveChannels[n] = uint16_t(e.synthWaveChannels[n] | 1u << c);
+    else
+        e.synthWaveChannels[n] = uint16_t(e.synthWaveChannels[n] & ~(1u << c));
+}
 void AllSoundOff(int32_t n)
 {
     for (int c = 0; c < kEmuChannels; ++c)
@@ -174,7 +191,12 @@ void ReleaseSlot(int32_t n, EmuNote& note)
     note.active = 0;
     note.held = 0;
     if (!s.rhythm[note.channel])
-        SendNoteOff(n, note.channel, EmuNote_MapKey(note.key, note.keyShift, false));
+        SendNoteOff(n, note.channel, EmuNote_MapKey(note.sounding, note.keyShift, false));
+}
+
+bool Prohibited(const EmuSequencer& s, int32_t channel, int32_t key)
+{
+    return (s.prohibitKey[channel & 15][(key & 127) / 8] >> (key & 7) & 1) != 0;
 }
 
 }  // namespace
@@ -195,6 +217,8 @@ void EmuNote_Off(int32_t n, int32_t channel, int32_t key, int32_t)
 void EmuNote_Start(int32_t n, int32_t channel, int32_t key, int32_t velocity, uint32_t gate)
 {
     EmuSequencer& s = E().sequencers[n];
+    if (Prohibited(s, channel, key))
+        return;
     EmuNote* slot = nullptr;
     for (EmuNote& note : s.notes)
         if (!note.active) {
@@ -222,8 +246,9 @@ void EmuNote_Start(int32_t n, int32_t channel, int32_t key, int32_t velocity, ui
     slot->velocity = uint8_t(velocity);
     slot->remainingGate = gate;
     slot->held = 0;
+    slot->sounding = s.replaceKey[channel & 15][key & 127];
     const bool rhythm = s.rhythm[channel] != 0;
-    const int32_t mapped = EmuNote_MapKey(key, s.keyShift, rhythm);
+    const int32_t mapped = EmuNote_MapKey(slot->sounding, s.keyShift, rhythm);
     if (rhythm)
         SendNoteOff(n, channel, mapped);
     SendNoteOn(n, channel, mapped, velocity);
@@ -279,6 +304,8 @@ void EmuSeq_Init(int32_t n)
         s.rhythm[c] = c == 9;
         s.bank[c] = c == 9 ? 120 : 121;
         s.noteEnable[c] = 1;
+        for (int k = 0; k < 128; ++k)
+            s.replaceKey[c][k] = uint8_t(k);
     }
 }
 
@@ -348,6 +375,7 @@ void Stop(int32_t n)
         AllSoundOff(n);
         if (SynthOn(n))
             e.synth->SynthResetPart(e.instances[n], 0, 0);
+        e.synthWaveChannels[n] = 0;
         e.instanceActive[n] = false;
     }
 }
@@ -363,6 +391,16 @@ void Start(int32_t n)
     s.tickLength = s.mode == 0 ? 1000 : 10000;
     s.carry = 0;
     EmuSeq_ResetNotes(n);
+    // A melody brings its own voice blocks and key tables.
+    std::memset(s.dlsLength, 0, sizeof s.dlsLength);
+    std::memset(s.prohibitKey, 0, sizeof s.prohibitKey);
+    for (int c = 0; c < kEmuChannels; ++c) {
+        for (int k = 0; k < 128; ++k)
+            s.replaceKey[c][k] = uint8_t(k);
+        if (e.synthWaveChannels[n] >> c & 1)
+            SendChannelWave(n, c, nullptr);
+    }
+    s.waveLowPending = false;
     if (e.synth) {
         if (s.mode == 2)
             for (int c = 0; c < kEmuChannels; ++c) {
@@ -414,6 +452,67 @@ void ApplyRealtime(uint8_t a0, uint8_t a1)
     }
 }
 
+// The wave a channel's voice block plays from the wave memory; false when
+// it plays none (its DLSROM_SELECT is 0: a ROM voice, which this device
+// does not hold, so the channel keeps its program). The block's START_ADRRESS,
+// LOOP_START and LOOP_END are wave-memory addresses, the loop end exclusive;
+// ORIGINAL_PITCH_CODE is the key that plays the wave at ORIGINAL_PITCH, the
+// samples per output frame in 1/64 (0 counts as one sample a frame).
+bool BlockWave(const Emu& e, const uint8_t* bytes, SynthChannelWave& wave)
+{
+    DlsVoiceBlock block{};
+    std::memcpy(block.bytes, bytes, 24);
+    if (Dls_Field(block, 6) != 1)
+        return false;
+    const uint32_t start = Dls_Field(block, 4);
+    const uint32_t end = std::min(Dls_Field(block, 9), kEmuWaveMemory);
+    if (start >= end)
+        return false;
+    const uint32_t loopStart = Dls_Field(block, 7);
+    const bool loops = loopStart >= start && loopStart < end;
+    wave.data = e.waveMemory + start;
+    wave.size = end - start;
+    wave.loopStart = loops ? loopStart - start : 0;
+    wave.loopEnd = loops ? wave.size : 0;
+    wave.rootKey = int32_t(Dls_Field(block, 0));
+    const uint32_t step = Dls_Field(block, 3) * kDlsPitchScale;
+    wave.rootStep = step ? int32_t(step) : 1024;
+    return true;
+}
+
+void ApplyVoiceBlock(int32_t n, int32_t c)
+{
+    Emu& e = E();
+    EmuSequencer& s = e.sequencers[n];
+    SynthChannelWave wave{};
+    if (s.dlsLength[c] != 0 && BlockWave(e, s.dlsBlock[c], wave))
+        SendChannelWave(n, c, &wave);
+    else if (e.synthWaveChannels[n] >> c & 1)
+        SendChannelWave(n, c, nullptr);
+}
+
+// Data bytes of a "DLS Wave" command go into the wave memory: signed 8-bit
+// samples, or 16-bit ones low byte first, of which the memory keeps the high
+// byte. Bytes past the memory's end are dropped.
+void TakeWaveData(int32_t n, uint32_t count)
+{
+    Emu& e = E();
+    EmuSequencer& s = e.sequencers[n];
+    EmuFifo& fifo = e.sequencerFifo[n];
+    for (uint32_t i = 0; i < count; ++i) {
+        if (!s.waveBytePerSample && !s.waveLowPending) {
+            s.waveLowPending = true;
+            continue;
+        }
+        s.waveLowPending = false;
+        if (s.waveAddress < kEmuWaveMemory)
+            e.waveMemory[s.waveAddress] = int8_t(fifo.data[i]);
+        ++s.waveAddress;
+    }
+    EmuFifo_Consume(fifo, count);
+    s.skipCount -= count;
+}
+
 // Executes the command at the FIFO's head; false when it is not complete
 // (or not known) yet, and nothing was consumed.
 bool ExecuteCommand(int32_t n)
@@ -422,9 +521,7 @@ bool ExecuteCommand(int32_t n)
     EmuSequencer& s = e.sequencers[n];
     EmuFifo& fifo = e.sequencerFifo[n];
     if (s.skipCount != 0) {
-        const uint32_t take = s.skipCount < fifo.count ? s.skipCount : fifo.count;
-        EmuFifo_Consume(fifo, take);
-        s.skipCount -= take;
+        TakeWaveData(n, s.skipCount < fifo.count ? s.skipCount : fifo.count);
         return s.skipCount == 0;
     }
     if (fifo.count == 0)
@@ -466,6 +563,11 @@ bool ExecuteCommand(int32_t n)
         if (SynthOn(n))
             e.synth->SynthResetPart(e.instances[n], 0, 0);
         EmuSeq_ResetNotes(n);
+        // The synthesizer forgot the channels' waves; the device keeps its blocks.
+        e.synthWaveChannels[n] = 0;
+        for (int32_t ch = 0; ch < kEmuChannels; ++ch)
+            if (s.dlsLength[ch] != 0)
+                ApplyVoiceBlock(n, ch);
         break;
     case kCmdMasterVolume:
         if (SynthOn(n))
@@ -505,6 +607,35 @@ bool ExecuteCommand(int32_t n)
         Emu_RaiseEvent(n, kEmuEventCallBack);
         break;
     case kCmdRealtime: ApplyRealtime(a[0], a[1]); break;
+    case kCmdDlsParameter: {
+        // The parameter number is the channel whose voice block follows.
+        const bool longForm = e.profile->longDlsParameter;
+        const uint32_t number = longForm ? uint32_t(a[0] & 1) << 8 | a[1] : a[0];
+        const uint32_t length = arguments - (longForm ? 2 : 1);
+        if (number < uint32_t(kEmuChannels) && length <= uint32_t(kEmuDlsBlockBytes)) {
+            std::memcpy(s.dlsBlock[number], a + (longForm ? 2 : 1), length);
+            s.dlsLength[number] = uint8_t(length);
+            ApplyVoiceBlock(n, int32_t(number));
+        }
+        break;
+    }
+    case kCmdDlsWave:
+        s.waveAddress = uint32_t(a[0] & 0x7F) << 8 | a[1];
+        s.waveBytePerSample = (a[0] & 0x80) != 0;
+        s.waveLowPending = false;
+        break;
+    case kCmdDlsReplaceNote:
+        if (a[0] < kEmuChannels)
+            s.replaceKey[a[0]][a[1] & 127] = a[2] & 127;
+        break;
+    case kCmdDlsProhibitKey:
+        // Bit 7 prohibits the key of bits 6-0, its absence allows it again.
+        if (a[0] < kEmuChannels) {
+            uint8_t& bits = s.prohibitKey[a[0]][(a[1] & 127) / 8];
+            const uint8_t bit = uint8_t(1u << (a[1] & 7));
+            bits = (a[1] & 0x80) ? uint8_t(bits | bit) : uint8_t(bits & ~bit);
+        }
+        break;
     case kCmdExtension: ApplyExtension(n, c, a[0], a[1]); break;
     default: break;
     }
@@ -512,9 +643,9 @@ bool ExecuteCommand(int32_t n)
     EmuFifo_Consume(fifo, 1 + arguments);
     if (waveBytes != 0) {
         s.skipCount = waveBytes;
-        const uint32_t take = s.skipCount < fifo.count ? s.skipCount : fifo.count;
-        EmuFifo_Consume(fifo, take);
-        s.skipCount -= take;
+        TakeWaveData(n, s.skipCount < fifo.count ? s.skipCount : fifo.count);
+        // Data still to come is no delta time: the command ends with its data.
+        return s.skipCount == 0;
     }
     return true;
 }
@@ -663,6 +794,7 @@ void Emu_SetupSynthOutput(const SynthModuleAPI* synth)
     e.synth = synth;
     for (int n = 0; n < kEmuSequencers; ++n) {
         e.instanceActive[n] = false;
+        e.synthWaveChannels[n] = 0;
         e.instances[n] = nullptr;
         if (synth && synth->SynthCreate(&e.instances[n]) == 0)
             synth->SynthOpenPart(e.instances[n], 0, 100);

@@ -600,6 +600,8 @@ int32_t Open(void* data, void* argument)
 {
     MidiHandlerData& h = Of(data);
     MidiEnc_Init(h.encoder);
+    // Devices from identification 0xC4 on read the long "DLS Parameter".
+    h.encoder.longDlsParameter = uint8_t(zap_ChipId()) >= 0xC4;
     h.type = TypeOf(argument);
     h.volume = 100;
     h.timeScale = 100;

@@ -125,6 +125,45 @@ TEST_F(TonegenzqTest, NotesSoundAtTheirPitchAndBendMovesThem)
     EXPECT_NEAR(12 * std::log2(play(0) / 440.0), -12.0, 0.3);
 }
 
+TEST_F(TonegenzqTest, AChannelsWavePlaysAtItsRootStepUntilTakenBack)
+{
+    // A square of 32 samples a cycle, looped from its second cycle on.
+    std::vector<int8_t> square(64);
+    for (size_t i = 0; i < square.size(); ++i)
+        square[i] = int8_t(i % 32 < 16 ? 100 : -100);
+    const SynthChannelWave wave{square.data(), 64, 32, 64, 60, 1024};
+    auto give = [&](const SynthChannelWave* w, int32_t channel) {
+        const SynthExtendedRecord r{kSynthChannelWave, channel, 0, reinterpret_cast<const uint8_t*>(w),
+                                    w ? int32_t(sizeof *w) : 0};
+        return m.api->SynthExtended(h, 0, &r);
+    };
+    // Even on a program the user bank does not hold.
+    m.api->SynthProgram(h, 0, 2, 17, 0, 16, 1);
+    ASSERT_EQ(give(&wave, 2), 0);
+    EXPECT_EQ(give(&wave, 16), -1) << "a channel past the sixteenth";
+    const SynthExtendedRecord shortRecord{kSynthChannelWave, 2, 0, reinterpret_cast<const uint8_t*>(&wave), 4};
+    EXPECT_EQ(m.api->SynthExtended(h, 0, &shortRecord), -1) << "a record of the wrong size";
+    auto play = [&](int key) {
+        m.api->SynthNoteOn(h, 0, 2, key, 120);
+        std::vector<int32_t> left;
+        Buses b;
+        for (int block = 0; block < 60; ++block) {
+            Render(b);
+            if (block >= 10)
+                for (int i = 0; i < kSynthBlockFrames; ++i)
+                    left.push_back(b.data[0][2 * i]);
+        }
+        m.api->SynthSoundOff(h, 0, 2);
+        Render(b, 40);
+        return Peak(left);
+    };
+    EXPECT_NEAR(12 * std::log2(play(60) / 1000.0), 0.0, 0.2) << "one sample a frame at the root";
+    EXPECT_NEAR(12 * std::log2(play(67) / 1000.0), 7.0, 0.2);
+    ASSERT_EQ(give(nullptr, 2), 0);
+    m.api->SynthProgram(h, 0, 2, 121, 0, 0, 1);
+    EXPECT_NEAR(12 * std::log2(play(69) / 440.0), 0.0, 0.3) << "the program again";
+}
+
 TEST(TonegenzqTables, CurvesHoldTheirTellingValues)
 {
     EXPECT_EQ(zq::V(64), 8321);

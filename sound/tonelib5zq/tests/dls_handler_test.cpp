@@ -109,6 +109,7 @@ TEST_F(DlsTest, VoiceBlockFieldsPackIntoTheirBits)
 
     Dls_SetPitch(dls, 60, 0);
     EXPECT_EQ(Dls_Field(dls.edit, 0), 60u);
+    EXPECT_EQ(Dls_Field(dls.edit, 3) * kDlsPitchScale, 1024u) << "the pitch factor survives its seven bits";
     Dls_SetPitch(dls, 60, 5);
     EXPECT_EQ(Dls_Field(dls.edit, 0), 59u);
 }

@@ -8,9 +8,11 @@
 
 #include "sound/tonelib5zq/dls_kind.h"
 #include "sound/tonelib5zq/engine_messages.h"
+#include "sound/tonelib5zq/emu.h"
 #include "sound/tonelib5zq/engine_services.h"
 #include "sound/tonelib5zq/midi_handler.h"
 #include "sound/tonelib5zq/zap_driver.h"
+#include "sound/tonelib5zq/zap_register.h"
 
 namespace {
 
@@ -122,20 +124,36 @@ TEST_F(DlsKindTest, EachValueMessageSetsItsField)
     }
 }
 
+TEST_F(DlsKindTest, AHandlerWritesTheParameterFormItsDeviceReads)
+{
+    Component_Close(dls);
+    Component_Close(midi);
+    const struct {
+        int32_t deviceType;
+        bool longForm;
+    } rows[] = {{4, false}, {1, false}, {2, true}, {3, true}};  // identifications C1, C2, C4, C6
+    for (const auto& row : rows) {
+        Emu_SelectProfile(row.deviceType);
+        Emu_WriteRegister(1, 0x80);
+        zap_ReadChipId();
+        int32_t type = kMidiHandlerMelody;
+        ASSERT_EQ(Component_Open(player, 3, &type, &midi), 1);
+        EXPECT_EQ(MidiHandler_Data(midi)->encoder.longDlsParameter, row.longForm) << "device type " << row.deviceType;
+        Component_Close(midi);
+    }
+    Emu_SelectProfile(3);
+    Emu_WriteRegister(1, 0x80);
+    zap_ReadChipId();
+}
+
 TEST_F(DlsKindTest, TablesAndBlocksGoToTheHandlerAndTheFilterLeavesWithTheKind)
 {
+    // The device takes a table an entry a command, of the command's length.
     EXPECT_EQ(Msg_DlsReplaceNote(dls, 3, 60, 64), 1);
-    std::vector<uint8_t> ring = Ring();
-    ASSERT_GE(ring.size(), 2u + 128u);
-    EXPECT_EQ(ring[1], 0xA3);
-    EXPECT_EQ(ring[2], 3);
-    EXPECT_EQ(ring[3 + 60], 64) << "key 60 plays 64";
-    EXPECT_EQ(ring[3 + 61], 61);
+    EXPECT_EQ(Ring(), (std::vector<uint8_t>{0, 0xA3, 3, 60, 64})) << "key 60 of channel 3 plays 64";
     EXPECT_EQ(Msg_DlsProhibitKey(dls, 3, 9), 1);
-    ring = Ring();
-    ASSERT_EQ(ring.size(), 3u + 16u);
-    EXPECT_EQ(ring[1], 0xA4);
-    EXPECT_EQ(ring[3 + 1], 0x02) << "key 9 is bit 1 of the second byte";
+    EXPECT_EQ(Ring(), (std::vector<uint8_t>{0, 0xA4, 3, 0x80 | 9}));
+    std::vector<uint8_t> ring;
     EXPECT_EQ(Msg_DlsReplaceNote(dls, 16, 60, 64), 0);
     EXPECT_EQ(Msg_DlsForward(dls), MidiHandler_Data(midi)->sequencer);
 
@@ -145,8 +163,14 @@ TEST_F(DlsKindTest, TablesAndBlocksGoToTheHandlerAndTheFilterLeavesWithTheKind)
     EXPECT_TRUE(Ring().empty());
     Msg_DlsRefresh(dls);
     ring = Ring();
-    ASSERT_FALSE(ring.empty());
+    // The handler writes the block in the form the device reads.
+    const bool longForm = MidiHandler_Data(midi)->encoder.longDlsParameter;
+    EXPECT_EQ(longForm, EmuState().profile->longDlsParameter);
+    const size_t block = longForm ? 28 : 27;
+    ASSERT_EQ(ring.size(), block + 5u + 4u) << "the block, then channel 3's changed entries";
     EXPECT_EQ(ring[1], 0xA1);
+    EXPECT_EQ(std::vector<uint8_t>(ring.begin() + block, ring.end()),
+              (std::vector<uint8_t>{0, 0xA3, 3, 60, 64, 0, 0xA4, 3, 0x80 | 9}));
     // Notice 49 puts back what 48 saved.
     DlsKindData& d = *DlsKind_Data(dls);
     Component_NotifyTree(dls, 48, 0);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "sound/tonelib5zq/dls_handler.h"
 #include "sound/tonelib5zq/emu.h"
 #include "sound/tonelib5zq/tests/fake_synth.h"
 
@@ -438,6 +439,105 @@ TEST_F(EmuTest, SystemCommandsResetSkipWaveDataAndReportState)
     Render(3);
     EXPECT_EQ(FakeSynth::Of("silence").size(), 16u);
     EXPECT_EQ(Emu_ReadRegister(18) & 0xC0, 0x40);
+}
+
+// A voice block as the DLS handler lays it out: a wave of the wave memory
+// at `start`, looping from `loop` to `end`, its root at key 60.
+std::vector<uint8_t> VoiceBlock(uint32_t romSelect, uint32_t start, uint32_t loop, uint32_t end, size_t length)
+{
+    DlsVoiceBlock block{};
+    Dls_SetField(block, 6, romSelect);
+    Dls_SetField(block, 4, start);
+    Dls_SetField(block, 7, loop);
+    Dls_SetField(block, 9, end);
+    Dls_SetField(block, 0, 60);
+    Dls_SetField(block, 3, 1024 / kDlsPitchScale);
+    return std::vector<uint8_t>(block.bytes, block.bytes + length);
+}
+
+TEST_F(EmuTest, DlsRecordsFillTheWaveMemoryTheVoiceBlocksAndTheKeyTables)
+{
+    std::vector<uint8_t> stream = {0x00, 0xA2, 0x80, 16, 4, 1, 2, 3, 0xFC,             // 8-bit samples at 16
+                                   0x00, 0xA2, 0x00, 32, 4, 0x11, 0x7F, 0x22, 0x81,   // 16-bit ones at 32
+                                   0x00, 0xA1, 0x00, 3};                               // channel 3's short block
+    const std::vector<uint8_t> wave = VoiceBlock(1, 16, 17, 20, 24);
+    stream.insert(stream.end(), wave.begin(), wave.end());
+    stream.insert(stream.end(), {0x00, 0x93, 60, 100, 0x00, 0xA1, 0x80, 4});  // channel 4's long block: a ROM voice
+    const std::vector<uint8_t> rom = VoiceBlock(0, 0, 0, 0, 32);
+    stream.insert(stream.end(), rom.begin(), rom.end());
+    stream.insert(stream.end(), {0x00, 0x94, 62, 100,                   // the long block took its 32 bytes
+                                 0x00, 0xA3, 3, 61, 72, 0x00, 0xA4, 3, 0x80 | 63,  // 61 plays 72, 63 is prohibited
+                                 0x00, 0x93, 61, 100, 0x00, 0x93, 63, 100, 0x00, 0x83, 61, 0,
+                                 0x00, 0xA4, 3, 63, 0x00, 0x93, 63, 100, 0x00, 0x00, 0x00});
+    // The first wave's data arrives in two writes: what waits is still data.
+    Feed(kSeq0Port, std::vector<uint8_t>(stream.begin(), stream.begin() + 7));
+    Play(0, 0);
+    Render();
+    Feed(kSeq0Port, std::vector<uint8_t>(stream.begin() + 7, stream.end()));
+    Render();
+
+    const int8_t* memory = EmuState().waveMemory;
+    EXPECT_EQ(std::vector<int8_t>(memory + 16, memory + 20), (std::vector<int8_t>{1, 2, 3, -4}));
+    EXPECT_EQ(std::vector<int8_t>(memory + 32, memory + 35), (std::vector<int8_t>{0x7F, -0x7F, 0}))
+        << "a 16-bit sample keeps its high byte";
+    const std::string waveCall = "param s0 16 3 " + std::to_string(sizeof(SynthChannelWave));
+    EXPECT_EQ(FakeSynth::Of("param"), (std::vector<std::string>{waveCall, waveCall}))
+        << "channel 3 gets its wave, and again after the reset; the ROM voice sends none";
+    const SynthChannelWave& given = FakeSynth::LastWave();
+    EXPECT_EQ(given.data, memory + 16);
+    EXPECT_EQ(given.size, 4u);
+    EXPECT_EQ(given.loopStart, 1u);
+    EXPECT_EQ(given.loopEnd, 4u);
+    EXPECT_EQ(given.rootKey, 60);
+    EXPECT_EQ(given.rootStep, 1024);
+    EXPECT_EQ(FakeSynth::Of("on"), (std::vector<std::string>{"on s0 3 60 100", "on s0 4 62 100", "on s0 3 72 100",
+                                                             "on s0 3 63 100"}));
+    EXPECT_EQ(FakeSynth::Of("off"), std::vector<std::string>{"off s0 3 72"}) << "the replaced key goes off";
+
+    // A new start forgets the melody's blocks and tables (the stop's reset
+    // took the wave from the synthesizer).
+    FakeSynth::Calls().clear();
+    Emu_WriteRegister(kSeq0Control, 0);
+    Render();
+    Feed(kSeq0Port, {0x00, 0x93, 61, 100});
+    Play(0, 0);
+    Render();
+    EXPECT_TRUE(FakeSynth::Of("param").empty());
+    EXPECT_EQ(FakeSynth::Of("on"), std::vector<std::string>{"on s0 3 61 100"});
+
+    // A ROM voice's block takes the wave back.
+    FakeSynth::Calls().clear();
+    auto block = [](uint8_t head, const std::vector<uint8_t>& bytes) {
+        std::vector<uint8_t> out = {0x00, 0xA1, head};
+        if (EmuState().profile->longDlsParameter)
+            out.insert(out.begin() + 2, 0x00);
+        out.insert(out.end(), bytes.begin(), bytes.end());
+        return out;
+    };
+    Feed(kSeq0Port, block(3, wave));
+    Feed(kSeq0Port, block(3, VoiceBlock(0, 16, 17, 20, 24)));
+    Feed(kSeq0Port, block(3, wave));
+    std::vector<uint8_t> high = {0x00, 0xA1, 0x01, 3};  // parameter 259: no channel's
+    high.insert(high.end(), wave.begin(), wave.end());
+    Feed(kSeq0Port, high);
+    Render();
+    EXPECT_EQ(FakeSynth::Of("param"), (std::vector<std::string>{waveCall, "param s0 16 3 0", waveCall}));
+
+    // After a power-on reset the synthesizer still holds that wave until the
+    // next start; a device of the short form reads the channel at once.
+    FakeSynth::Calls().clear();
+    Emu_SelectProfile(1);
+    Emu_WriteRegister(1, 0x80);
+    Emu_WriteRegister(kSeq0Scale, 100);
+    ASSERT_FALSE(EmuState().profile->longDlsParameter);
+    Feed(kSeq0Port, block(5, wave));
+    Feed(kSeq0Port, {0x00, 0x95, 60, 100});
+    Play(0, 0);
+    Render();
+    EXPECT_EQ(FakeSynth::Of("param"),
+              (std::vector<std::string>{"param s0 16 3 0", "param s0 16 5 " + std::to_string(sizeof(SynthChannelWave))}));
+    EXPECT_EQ(FakeSynth::LastWave().size, 4u);
+    EXPECT_EQ(FakeSynth::Of("on"), std::vector<std::string>{"on s0 5 60 100"});
 }
 
 TEST_F(EmuTest, StreamGoesToItsOwnBusUnderTheChannelModeSwitch)

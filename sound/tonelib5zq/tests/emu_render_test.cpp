@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "sound/modules/tests/front_window.h"
+#include "sound/tonelib5zq/dls_handler.h"
 #include "sound/tonelib5zq/qto_format.h"
 #include "sound/tonelib5zq/qto_sequencer.h"
 #include "sound/tonelib5zq/smf_sequencer.h"
@@ -109,6 +110,93 @@ TEST_F(EmuRenderTest, StandardMidiFilesOfBothFormatsSoundTheirNotes)
         const std::vector<uint8_t> stream = SmfStream(row.file);
         ASSERT_FALSE(stream.empty()) << "the sequencer played the file to its end";
         ExpectNotes(RenderMelody(stream, 2500), kLine, 2400);
+        Emu_WriteRegister(16 + 1, 0);
+    }
+}
+
+// A DLS bank of our own, as the DLS handler writes it into the MIDI
+// handler's ring: one wave, a square of 32 samples a cycle looped whole,
+// given to channel 0 with its root at key 60 (one sample a frame: 1000 Hz).
+std::vector<uint8_t> SquareBankStream(uint8_t bits, bool longBlock)
+{
+    constexpr uint32_t kSamples = 256;
+    static std::vector<uint8_t> data;
+    data.clear();
+    for (uint32_t i = 0; i < kSamples; ++i) {
+        const int16_t level = i % 32 < 16 ? 100 : -100;
+        if (bits > 8)
+            data.insert(data.end(), {0, uint8_t(level)});
+        else
+            data.push_back(uint8_t(level));
+    }
+    static MidiEncoder encoder;
+    static DlsHandler dls;
+    MidiEnc_Init(encoder);
+    encoder.longDlsParameter = EmuState().profile->longDlsParameter;
+    Dls_Open(dls, &encoder, 0);
+    if (Dls_DefineWave(dls, {7, bits, 1, 1, uint32_t(data.size()), 0, kSamples, data.data()}) != 1 ||
+        Dls_WaveData(dls, 7, 0, 0, uint32_t(data.size())) != 1)
+        return {};
+    Dls_ResetEdit(dls);
+    Dls_SelectWave(dls, 7);
+    Dls_SetPitch(dls, 60, 0);
+    if (longBlock)
+        dls.edit.bytes[30] |= kBlockLong;
+    Dls_CommitChannel(dls, 0, true);
+    std::vector<uint8_t> stream = DrainRing(encoder.ring);
+    for (int guard = 0; guard < 10; ++guard) {
+        const int32_t done = Dls_SendWaves(dls);
+        const std::vector<uint8_t> part = DrainRing(encoder.ring);
+        stream.insert(stream.end(), part.begin(), part.end());
+        if (done)
+            return stream;
+    }
+    return {};
+}
+
+// The share of a stretch spent beyond 80 % of its peak: a square's stays
+// there, a sine's passes through.
+double ShareNearPeak(const std::vector<int16_t>& pcm, size_t from, size_t count)
+{
+    int peak = 0;
+    for (size_t i = from; i < from + count; ++i)
+        peak = std::max(peak, std::abs(int(pcm[i])));
+    size_t near = 0;
+    for (size_t i = from; i < from + count; ++i)
+        near += std::abs(int(pcm[i])) * 10 > peak * 8;
+    return peak ? double(near) / double(count) : 0;
+}
+
+TEST_F(EmuRenderTest, ADlsBanksWaveSoundsForItsChannelsNotes)
+{
+    const size_t from = 200 * 32, count = 400 * 32;
+    struct Row {
+        uint8_t bits;
+        bool longBlock;
+        int key;
+    } rows[] = {{8, false, 60}, {8, false, 72}, {16, false, 60}, {8, true, 48}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(::testing::Message() << int(row.bits) << "-bit wave, key " << row.key
+                                          << (row.longBlock ? ", long block" : ""));
+        const std::vector<uint8_t> melody = SmfStream(SmfFile(0, 500, {SmfTrackOf({{0, row.key, 100, 600}})}));
+        ASSERT_FALSE(melody.empty()) << "the sequencer played the file to its end";
+        std::vector<uint8_t> stream = SquareBankStream(row.bits, row.longBlock);
+        ASSERT_FALSE(stream.empty()) << "the handler wrote the whole bank";
+        stream.insert(stream.end(), melody.begin(), melody.end());
+
+        const std::vector<int16_t> pcm = RenderMelody(stream, 900);
+        const double expected = 1000.0 * std::pow(2.0, (row.key - 60) / 12.0);
+        const double frequency = PeakFrequency(pcm, from, count);
+        EXPECT_LT(std::fabs(12.0 * std::log2(frequency / expected)), 0.2) << "peak at " << frequency << " Hz";
+        EXPECT_GT(ShareNearPeak(pcm, from, count), 0.7) << "the wave keeps its square shape";
+        Emu_WriteRegister(16 + 1, 0);
+
+        // Without the bank the same melody plays the channel's program.
+        const std::vector<int16_t> plain = RenderMelody(melody, 900);
+        const double programFrequency = PeakFrequency(plain, from, count);
+        EXPECT_LT(std::fabs(12.0 * std::log2(programFrequency / KeyFrequency(row.key))), 0.5)
+            << "peak at " << programFrequency << " Hz";
+        EXPECT_LT(ShareNearPeak(plain, from, count), 0.6);
         Emu_WriteRegister(16 + 1, 0);
     }
 }

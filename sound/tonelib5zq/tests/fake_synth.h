@@ -26,6 +26,12 @@ struct FakeSynth {
             line += " " + std::to_string(v);
         Calls().push_back(line);
     }
+    // The wave of the last channel-wave call that gave one.
+    static SynthChannelWave& LastWave()
+    {
+        static SynthChannelWave wave;
+        return wave;
+    }
     static const SynthModuleAPI& Api()
     {
         static intptr_t next = 0;
@@ -37,7 +43,12 @@ struct FakeSynth {
             .SynthSetGlobal = [](SynthInstance i, const SynthGlobalRecord* r) { Record("option", i, {r->kind, r->value & 0xFF}); return 0; },
             .SynthOpenPart = [](SynthInstance, int32_t, int32_t) { return 0; },
             .SynthClosePart = [](SynthInstance, int32_t) { return 0; },
-            .SynthExtended = [](SynthInstance i, int32_t, const SynthExtendedRecord* r) { Record("param", i, {r->kind, r->value, r->bytes ? r->length : r->value2}); return 0; },
+            .SynthExtended = [](SynthInstance i, int32_t, const SynthExtendedRecord* r) {
+                Record("param", i, {r->kind, r->value, r->bytes ? r->length : r->value2});
+                if (r->kind == kSynthChannelWave && r->bytes && r->length == int32_t(sizeof(SynthChannelWave)))
+                    LastWave() = *reinterpret_cast<const SynthChannelWave*>(r->bytes);
+                return 0;
+            },
             .SynthResetPart = [](SynthInstance i, int32_t, int32_t) { Record("reset", i, {}); return 0; },
             .SynthNoteOn = [](SynthInstance i, int32_t, int32_t c, int32_t k, int32_t v) { Record("on", i, {c, k, v}); return 0; },
             .SynthNoteOff = [](SynthInstance i, int32_t, int32_t c, int32_t k) { Record("off", i, {c, k}); return 0; },

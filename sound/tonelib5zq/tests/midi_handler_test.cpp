@@ -262,6 +262,42 @@ TEST_F(MidiHandlerTest, StandardMidiFilesOfBothFormatsPlayThroughTheHandlerToThe
     }
 }
 
+// A DLS bank of our own through the engine: the DLS kind under the handler
+// takes a square wave of 32 samples a cycle and channel 0's voice block by
+// its messages, sends the wave ahead of the note that plays it, and the
+// device plays the wave at the note's key (root 60: 1000 Hz).
+TEST_F(MidiHandlerTest, ADlsBankGivenToItsKindSoundsOnTheChannelsNotes)
+{
+    const std::vector<uint8_t> file = SmfFile(0, 500, {SmfTrackOf({{0, 72, 100, 600}})});
+    for (const bool withBank : {true, false}) {
+        SCOPED_TRACE(withBank ? "with the bank" : "without");
+        ComponentInstance* handler = OpenHandler(kMidiHandlerSmf);
+        ASSERT_NE(handler, nullptr);
+        ComponentInstance* dls = nullptr;
+        ASSERT_EQ(Component_Open(handler, 6, nullptr, &dls), 1);
+        std::vector<uint8_t> square(256);
+        for (size_t i = 0; i < square.size(); ++i)
+            square[i] = uint8_t(i % 32 < 16 ? 100 : -100);
+        if (withBank) {
+            ASSERT_EQ(Msg_DlsDefineWave(dls, {7, 8, 1, 1, 256, 0, 256, square.data()}), 1);
+            ASSERT_EQ(Msg_DlsWavePiece(dls, {7, 0, square.data(), 0, 256}), 1);
+            Msg_DlsResetEdit(dls);
+            uint16_t number = 7;
+            ASSERT_EQ(Component_SendMessage(dls, 1804, &number), 1);
+            uint8_t pitch[2] = {60, 0};
+            ASSERT_EQ(Component_SendMessage(dls, 1805, pitch), 1);
+            Msg_DlsCommitChannel(dls, 0, true);
+        }
+        ASSERT_TRUE(StartFile(handler, file));
+        std::vector<int16_t> pcm;
+        Render(handler, 200, &pcm);
+        const double frequency = PeakFrequency(pcm, 200 * 32, 400 * 32);
+        const double expected = withBank ? 2000.0 : KeyFrequency(72);
+        EXPECT_LT(std::fabs(12.0 * std::log2(frequency / expected)), 0.3) << "peak at " << frequency << " Hz";
+        Component_Close(handler);
+    }
+}
+
 TEST_F(MidiHandlerTest, ASyncPointIsReachedWhenTheDevicePlaysItsNote)
 {
     ComponentInstance* handler = OpenHandler(kMidiHandlerSmf);
