@@ -331,28 +331,33 @@ TEST_F(DDExtTest, SupplementsAFileForTheDocumentShown)
 
 TEST_F(DDExtTest, NamesAndURLsGoInAsEscapedURLText)
 {
-    // Shift_JIS "\x82\xa0" is one character beyond ASCII; a name of 126
-    // bytes with an escape at its end is cut before the escape, not inside it.
-    const std::string long_name = std::string(126, 'n') + "\x82\xa0";
+    // Shift_JIS "\x82\xa0" is one character beyond ASCII. A Name is cut to
+    // 128 bytes before an escape it would split, not inside it.
+    const auto beyond = [](size_t n) { return std::string(n, 'n') + "\x82\xa0"; };
     struct Case {
-        const char* fFileName;
+        std::string fFileName;
         const char* fURL;
-        const char* fName;
+        std::string fName;
         const char* fObjectURI;
     } cases[] = {
         {"r\x82\xa0 1.pdf", "http://h/a b.pdf", "r%82%A0%201.pdf", "http://h/a%20b.pdf"},
-        {nullptr, "http://h/d/\x82\xa0.pdf", "%82%A0.pdf", "http://h/d/%82%A0.pdf"},
-        {long_name.c_str(), "http://h/x.pdf", nullptr, "http://h/x.pdf"},
+        {"", "http://h/d/\x82\xa0.pdf", "%82%A0.pdf", "http://h/d/%82%A0.pdf"},
+        {beyond(125), "http://h/x.pdf", std::string(125, 'n') + "%82", "http://h/x.pdf"},
+        {beyond(126), "http://h/x.pdf", std::string(126, 'n'), "http://h/x.pdf"},
+        {beyond(127), "http://h/x.pdf", std::string(127, 'n'), "http://h/x.pdf"},
     };
     for (const Case& c : cases) {
         TDDExtTree_Clear(&tree);
-        ASSERT_EQ(TDDExtTree_Supplement(&tree, c.fFileName, c.fURL, nullptr, false, 10, true), 0) << c.fURL;
-        const std::string name = c.fName ? c.fName : std::string(126, 'n');
+        ASSERT_EQ(TDDExtTree_Supplement(&tree, c.fFileName.c_str(), c.fURL, nullptr, false, 10, true), 0) << c.fURL;
         const std::string text = Written();
-        EXPECT_NE(text.find("<Name>" + name + "</Name><objectURI>" + c.fObjectURI + "</objectURI>"),
+        EXPECT_NE(text.find("<Name>" + c.fName + "</Name><objectURI>" + c.fObjectURI + "</objectURI>"),
                   std::string::npos) << text;
         EXPECT_EQ(Parse(text), 0) << "the file reads back: " << text;
     }
+    // An address longer than a file holds is refused, not written in part.
+    TDDExtTree_Clear(&tree);
+    const std::string too_long = "http://h/" + std::string(1020, 'u');
+    EXPECT_EQ(TDDExtTree_Supplement(&tree, nullptr, too_long.c_str(), nullptr, false, 10, true), -8);
 }
 
 TEST_F(DDExtTest, ADocumentMovedElsewhereTakesItsNewAddress)

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "tova/libtova/testing/tova_testing.h"
+#include "tova/libtova/string/tova_fixedstring.h"
 #include "tova/noredist/pdf/nppdf/tova_pdf_brek.h"
+#include "tova/noredist/pdf/nppdf/tova_scatter_content.h"
 
 namespace {
 
@@ -130,6 +132,39 @@ TEST_F(BrekViewerTest, AFileIsMergedIntoTheDocumentShownEvenWithoutOneOfItsOwn)
     EXPECT_EQ(TPDFUtil_BREK_MarksElementLength(viewer), 1);
     TDDExtTree_Finalize(&second);
     TPDFUtil_Delete(viewer);
+}
+
+TEST_F(BrekViewerTest, OnlyAMovedOrFoundDocumentTakesItsNewAddressIntoTheFile)
+{
+    int32_t checksum = 10;
+    for (unsigned char c : std::string("a.pdfhttp://h/a.pdf")) checksum += c;
+    const std::string file = "<media><Name>a.pdf</Name><size>10</size><objectURI>http://h/a.pdf</objectURI>"
+                             "<type>application/pdf</type><extension><checksum>" + std::to_string(checksum) +
+                             "</checksum></extension></media>";
+    struct Case {
+        int32_t fStatus;
+        const char* fObjectURI;
+    };
+    for (const Case& c : {Case{301, "http://h/b.pdf"}, Case{302, "http://h/b.pdf"}, Case{303, "http://h/a.pdf"},
+                          Case{307, "http://h/a.pdf"}}) {
+        TPDFUtil* viewer = TPDFUtil_BREK_New(nullptr, nullptr);
+        ASSERT_NE(viewer, nullptr);
+        BREKPDFAux* aux = TPDFUtil_BREK_Aux(viewer, "test");
+        tova_bool invalid = tova_false;
+        ASSERT_EQ(TDDExtTree_ParseFile(&aux->fTree, file.data(), int32_t(file.size()), tova_false, &invalid), 0);
+        TScatterContent* store = TScatterContent_New(nullptr, nullptr);
+        ASSERT_NE(store, nullptr);
+        store->fURL = FixedString_NewCS("http://h/a.pdf");
+        store->fRedirectURL = FixedString_NewCS("http://h/b.pdf");
+        store->fRedirectStatus = c.fStatus;
+        viewer->fScatterContent = store;
+        TDDExtFile media;
+        TDDExtFile_Clear(&media);
+        ASSERT_EQ(TPDFUtil_BREK_MakeMediaElementInfo(viewer, &media), 0) << c.fStatus;
+        EXPECT_TRUE(TString_IsEqualCS(media.fObjectURI, c.fObjectURI)) << c.fStatus;
+        TDDExtFile_Tidy(&media);
+        TPDFUtil_Delete(viewer);
+    }
 }
 
 TEST_F(BrekViewerTest, AViewerWithoutARecordRefusesTheOperations)

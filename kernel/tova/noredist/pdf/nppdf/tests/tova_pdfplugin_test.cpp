@@ -638,9 +638,11 @@ TEST_F(PDFPluginTest, MarkIconsAreDrawnCentredOnTheirPointsTheSelectedOneWithIts
     const TDDExtMark marks[] = {{0, 1, 50, 150, 1}, {0, 1, 20, 170, 1}};
     for (int32_t i = 0; i < 2; i++) ASSERT_EQ(TPDFUtil_BREK_AppendMarkElement(viewer, i + 1, &marks[i]), 0);
 
-    // A picture cut short does not decode: nothing is taken.
-    EXPECT_EQ(TPDFUtil_BREK_SetMarkIcon(viewer, TOVA_MIMEID_GIF, kMarkPicture, 20, TOVA_WWWPIXMAP_RGB16), 0);
-    EXPECT_EQ(aux->fMarkIcon, tova_handle_nil);
+    // A picture cut short (in its colours, before its end) does not decode: nothing is taken.
+    for (const int32_t cut : {20, 41}) {
+        EXPECT_EQ(TPDFUtil_BREK_SetMarkIcon(viewer, TOVA_MIMEID_GIF, kMarkPicture, cut, TOVA_WWWPIXMAP_RGB16), 0);
+        EXPECT_EQ(aux->fMarkIcon, tova_handle_nil) << cut;
+    }
     EXPECT_EQ(TPDFUtil_BREK_SetSelectedMarkNumber(viewer, 0), -1) << "no selected-mark icon yet";
     ASSERT_EQ(TPDFUtil_BREK_SetMarkIcon(viewer, TOVA_MIMEID_GIF, kMarkPicture, int32_t(sizeof kMarkPicture),
                                         TOVA_WWWPIXMAP_RGB16), 1);
