@@ -333,18 +333,27 @@ int32_t ScanEscapeChar(const TCharSetChar* ch, void* user)
 
 }  // namespace
 
+int32_t URLString_EscapeURL(char* out, const char* text, int32_t length, int32_t charset)
+{
+    if (length <= 0)
+        return 0;
+    // Three output bytes per input byte at most.
+    if (!out)
+        return length * 3;
+    TScanOut scanned{out, 0};
+    TCharSetScan scan;
+    TCharSetScan_Initialize(&scan, text, length, charset);
+    CharSet_ForEachChar(&scan, ScanEscapeChar, &scanned, tova_false);
+    return scanned.fCount;
+}
+
 int32_t URLString_AppendScannedSS(TString string, TStringCookie* cookie, const char* text, int32_t length)
 {
     if (length <= 0)
         return 1;
-    // Three output bytes per input byte at most; the reserve guarantees the room.
-    if (!TStringCookie_Reserve(string, cookie, length * 3))
+    if (!TStringCookie_Reserve(string, cookie, URLString_EscapeURL(nullptr, text, length, 3)))
         return 0;
-    TScanOut out{cookie->fText + cookie->fOffset, 0};
-    TCharSetScan scan;
-    TCharSetScan_Initialize(&scan, text, length, 3);
-    CharSet_ForEachChar(&scan, ScanEscapeChar, &out, tova_false);
-    cookie->fOffset += out.fCount;
+    cookie->fOffset += URLString_EscapeURL(cookie->fText + cookie->fOffset, text, length, 3);
     return 1;
 }
 

@@ -82,6 +82,10 @@ int32_t tova_url_format_normalize_ss(char* buffer, const char* text, int32_t len
 int32_t URLString_AppendNormalizedSS(TString string, TStringCookie* cookie, const char* text, int32_t length,
                                      uint32_t flags);
 int32_t URLString_AppendScannedSS(TString string, TStringCookie* cookie, const char* text, int32_t length);
+// URL text read in the character set with percent escapes for spaces and
+// the bytes of characters beyond ASCII (control characters dropped): the
+// bytes written, or with a nil `out` the room to give, three per input byte.
+int32_t URLString_EscapeURL(char* out, const char* text, int32_t length, int32_t charset);
 
 // The flag words are those of the scheme, user, host, port, path, query and
 // fragment in that order. Nil when memory runs out.

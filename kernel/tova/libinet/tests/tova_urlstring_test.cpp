@@ -159,6 +159,28 @@ TEST_F(URLStringWrite, NoMemoryFreesThePartialString)
     EXPECT_EQ(made, "http://user@xn--bcher-kva.example:8080/some/long/path?query#fragment");
 }
 
+TEST(URLStringEscape, SpacesAndBytesBeyondASCIIBecomeEscapes)
+{
+    struct Row {
+        const char* text;
+        int32_t charset;
+        const char* escaped;
+    } rows[] = {
+        {"http://h/a b.pdf?x=%41", 1, "http://h/a%20b.pdf?x=%41"},  // an escape already there stays
+        {"\x82\xa0\x82" "A.pdf", 1, "%82%A0%82A.pdf"},                // the second byte of a character kept when a letter
+        {"a\tb\x7f", 1, "ab"},                                       // control characters dropped
+        {"", 1, ""},
+    };
+    for (const Row& r : rows) {
+        const std::string text = r.text;
+        const int32_t room = URLString_EscapeURL(nullptr, text.data(), int32_t(text.size()), r.charset);
+        EXPECT_EQ(room, int32_t(text.size()) * 3) << r.escaped;
+        std::string out(size_t(room), '\0');
+        const int32_t written = URLString_EscapeURL(out.data(), text.data(), int32_t(text.size()), r.charset);
+        EXPECT_EQ(out.substr(0, size_t(written)), r.escaped);
+    }
+}
+
 TEST(URLStringPort, LeadingDigitsOrTheDefault)
 {
     struct Row {

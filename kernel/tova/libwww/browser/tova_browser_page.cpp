@@ -1179,7 +1179,7 @@ void TBrowserPane_AnswerDocumentVirus(TBrowserPane* pane, const TContent* conten
 
 // ---- Built-in images and native pixel types -------------------------------------------------
 
-TWWWImage TBrowser_DecodeImage(TBrowser* browser, int32_t decoderId, const void* data, int32_t length)
+TWWWImage TBrowser_DecodeWholeImage(TBrowser* browser, int32_t decoderId, const void* data, int32_t length)
 {
     if (!browser || !data || length <= 0)
         return tova_handle_nil;
@@ -1196,12 +1196,22 @@ TWWWImage TBrowser_DecodeImage(TBrowser* browser, int32_t decoderId, const void*
         int32_t answer = TOVA_POLL_CONTINUE;
         for (int32_t round = 0; round < kMostRounds && !(answer & (TOVA_POLL_DONE | TOVA_POLL_ERROR)); ++round)
             answer = TImageDecoder_Progress(decoder, image, static_cast<const uint8_t*>(data), length, length, -1, -1);
-        if (!(answer & TOVA_POLL_DONE) || (answer & TOVA_POLL_ERROR) || !TWWWImage_Optimize(image)) {
+        if (!(answer & TOVA_POLL_DONE) || (answer & TOVA_POLL_ERROR)) {
             TWWWImage_Delete(image);
             image = tova_handle_nil;
         }
     }
     TImageDecoder_Delete(decoder);
+    return image;
+}
+
+TWWWImage TBrowser_DecodeImage(TBrowser* browser, int32_t decoderId, const void* data, int32_t length)
+{
+    TWWWImage image = TBrowser_DecodeWholeImage(browser, decoderId, data, length);
+    if (image && !TWWWImage_Optimize(image)) {
+        TWWWImage_Delete(image);
+        image = tova_handle_nil;
+    }
     return image;
 }
 

@@ -149,6 +149,9 @@ int32_t TBrowser_SetImage(TBrowser* browser, int32_t slot, int32_t decoderId, co
 // A whole picture decoded by the decoder of that id and optimised: the image
 // is the caller's; nil when it does not decode.
 TWWWImage TBrowser_DecodeImage(TBrowser* browser, int32_t decoderId, const void* data, int32_t length);
+// The same, its pixel maps left as the decoder made them, for a caller
+// that optimises them to a type of its own.
+TWWWImage TBrowser_DecodeWholeImage(TBrowser* browser, int32_t decoderId, const void* data, int32_t length);
 // The native types of 32-bit pictures with and without transparency; a
 // 16-bit type (RGB16 or ARGB16) for the first also stands for itself and
 // becomes the JPEG decoder's output type.

@@ -146,8 +146,8 @@ int32_t LiveDelete(const TLiveList<Entry>& list, CBrowserGlue* glue, TPDFUtil* l
 TString NewTitle(const char* title) { return String_NewCS(title ? title : ""); }
 
 // A document shown without an extension file has its record made up to it
-// (what a save would write) before a bookmark or mark goes in.
-void ReadyExtension(TPDFUtil* live) { (void)TPDFUtil_BREK_SaveDDExtFileX(live, nullptr, tova_false); }
+// before a bookmark or mark goes in.
+void ReadyExtension(TPDFUtil* live) { (void)TPDFUtil_BREK2_SupplementDDExtFile(live); }
 
 }  // namespace
 

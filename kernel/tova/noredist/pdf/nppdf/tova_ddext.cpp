@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <tuple>
 
+#include "tova/libinet/tova_urlstring.h"
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libtova/tova_charset_ids.h"
 #include "tova/libxml/sax/tova_sax.h"
@@ -530,7 +531,60 @@ int32_t MergeMediaInfo(TDDExtTree* self, const TDDExtFile& theirs, tova_bool pos
 
 }  // namespace
 
-int32_t TDDExtTree_Supplement(TDDExtTree* self, const char* file_name, const char* url,
+namespace {
+
+constexpr int32_t kURLCharset = TOVA_CHARSET_SHIFT_JIS;
+
+// A file name or URL as URL text with percent escapes, in a new block the
+// caller frees; cut to `limit` bytes (-1 none) before an escape it would
+// split. Nil when memory runs out.
+char* EscapedText(const char* text, int32_t* io_length, int32_t limit)
+{
+    const int32_t room = URLString_EscapeURL(nullptr, text, *io_length, kURLCharset);
+    char* escaped = static_cast<char*>(tova_std_memory_alloc(room > 0 ? room : 1));
+    if (!escaped) return nullptr;
+    int32_t length = URLString_EscapeURL(escaped, text, *io_length, kURLCharset);
+    if (limit >= 0 && length > limit) {
+        length = limit;
+        if (length >= 1 && escaped[length - 1] == '%')
+            length -= 1;
+        else if (length >= 2 && escaped[length - 2] == '%')
+            length -= 2;
+    }
+    *io_length = length;
+    return escaped;
+}
+
+int32_t AddEscaped(TDDExtTree* tree, tova_pix parent, int32_t element, const char* text, int32_t limit)
+{
+    int32_t length = int32_t(strlen(text));
+    char* escaped = EscapedText(text, &length, limit);
+    if (!escaped) return -6;
+    const int32_t added = TDDExtTree_AddText(tree, parent, element, escaped, length);
+    tova_std_memory_free(escaped);
+    return added;
+}
+
+// The redirected URL, escaped, when it differs from the element's text:
+// 1 when it replaced the text, 0 when they agree, -6.
+int32_t ReplaceByRedirect(TDDExtTree* tree, tova_pix element, const char* redirect_url)
+{
+    int32_t length = int32_t(strlen(redirect_url));
+    char* escaped = EscapedText(redirect_url, &length, -1);
+    const TString held = escaped ? TDDExtTree_ElementText(tree, element) : tova_vhandle_nil;
+    int32_t replaced = -6;
+    if (held) {
+        replaced = TString_IsEqualSS(held, escaped, length) ? 0 : 1;
+        tova_std_vhandle_free(held);
+    }
+    if (replaced == 1 && TDDExtTree_SetText(tree, element, escaped, length) != 0) replaced = -6;
+    if (escaped) tova_std_memory_free(escaped);
+    return replaced;
+}
+
+}  // namespace
+
+int32_t TDDExtTree_Supplement(TDDExtTree* self, const char* file_name, const char* url, const char* redirect_url,
                               tova_bool opened_by_file_name, int32_t content_length, tova_bool complete)
 {
     tova_pix media = TDDExtTree_Media(self);
@@ -546,14 +600,20 @@ int32_t TDDExtTree_Supplement(TDDExtTree* self, const char* file_name, const cha
             const char* slash = strrchr(url, '/');
             name = slash && slash[1] ? slash + 1 : nullptr;
         }
-        if (!name) name = "PDFDC.PDF";
-        const int32_t length = int32_t(strlen(name));
-        made = TDDExtTree_AddText(self, media, TOVA_PDEELEM_NAME, name, length < 128 ? length : 128);
+        made = AddEscaped(self, media, TOVA_PDEELEM_NAME, name ? name : "PDFDC.PDF", TextLimit(TOVA_PDEELEM_NAME));
     }
-    tova_bool uri_added = false;
-    if (made == 0 && !TDDExtTree_FindChild(self, media, TOVA_PDEELEM_OBJECTURI)) {
+    // A new object URI, or one the document was moved from, changes the
+    // sums the file is checked by.
+    tova_bool uri_changed = false;
+    const tova_pix held_uri = TDDExtTree_FindChild(self, media, TOVA_PDEELEM_OBJECTURI);
+    if (made == 0 && held_uri && redirect_url) {
+        const int32_t replaced = ReplaceByRedirect(self, held_uri, redirect_url);
+        if (replaced < 0) return replaced;
+        uri_changed = replaced == 1;
+    }
+    if (made == 0 && !held_uri) {
         if (!opened_by_file_name && !url) return -1;
-        uri_added = true;
+        uri_changed = true;
         if (opened_by_file_name) {
             const TString name = TDDExtTree_ElementText(self, TDDExtTree_FindChild(self, media, TOVA_PDEELEM_NAME));
             if (!name) return -6;
@@ -564,21 +624,25 @@ int32_t TDDExtTree_Supplement(TDDExtTree* self, const char* file_name, const cha
             }
             tova_std_vhandle_free(name);
         } else {
-            made = TDDExtTree_AddText(self, media, TOVA_PDEELEM_OBJECTURI, url, int32_t(strlen(url)));
+            made = AddEscaped(self, media, TOVA_PDEELEM_OBJECTURI, url, -1);
         }
     }
-    if (made == 0 && !TDDExtTree_FindChild(self, media, TOVA_PDEELEM_SIZE))
-        made = TDDExtTree_AddInt(self, media, TOVA_PDEELEM_SIZE, content_length > 0 ? content_length : 1);
+    const int32_t size = content_length > 0 ? content_length : 1;
+    const tova_pix held_size = TDDExtTree_FindChild(self, media, TOVA_PDEELEM_SIZE);
+    if (made == 0 && !held_size)
+        made = TDDExtTree_AddInt(self, media, TOVA_PDEELEM_SIZE, size);
+    else if (made == 0 && uri_changed && held_uri)
+        made = TDDExtTree_SetInt(self, held_size, size);
     tova_pix extension = TDDExtTree_FindChild(self, media, TOVA_PDEELEM_EXTENSION);
     if (made == 0 && !extension) {
         extension = TDDExtTree_AddElement(self, media, TOVA_PDEELEM_EXTENSION);
         if (!extension) made = -6;
     }
     const tova_pix checksum = TDDExtTree_FindChild(self, extension, TOVA_PDEELEM_CHECKSUM);
-    if (made == 0 && (!checksum || uri_added)) {
-        int32_t size = 1;
-        (void)TDDExtTree_ChildInt(self, media, TOVA_PDEELEM_SIZE, &size);
-        int64_t sum = size;
+    if (made == 0 && (!checksum || uri_changed)) {
+        int32_t held = 1;
+        (void)TDDExtTree_ChildInt(self, media, TOVA_PDEELEM_SIZE, &held);
+        int64_t sum = held;
         for (const int32_t element : {TOVA_PDEELEM_NAME, TOVA_PDEELEM_OBJECTURI}) {
             const TString text = TDDExtTree_ElementText(self, TDDExtTree_FindChild(self, media, element));
             if (!text) return -6;

@@ -62,9 +62,12 @@ int32_t TDDExtTree_MergeFile(TDDExtTree* self, const char* file_name);
 // media and extension elements, Name (the response's file name, else the
 // URL's last segment, else "PDFDC.PDF"), objectURI ("ext:" and the Name for a
 // document opened by file name, else the URL), size (the content length, 1
-// when not known), checksum, type, and `complete` as the document is.
+// when not known), checksum, type, and `complete` as the document is. Names
+// and URLs go in as URL text with percent escapes. `redirect_url`, given for
+// a document moved permanently or found elsewhere (301, 302), replaces an
+// object URI that differs from it, with the size and checksum made anew.
 // 0, -1 (no URL known and none in the tree), -6.
-int32_t TDDExtTree_Supplement(TDDExtTree* self, const char* file_name, const char* url,
+int32_t TDDExtTree_Supplement(TDDExtTree* self, const char* file_name, const char* url, const char* redirect_url,
                               tova_bool opened_by_file_name, int32_t content_length, tova_bool complete);
 
 // Writes the display shown into the extension element: the page from 0,

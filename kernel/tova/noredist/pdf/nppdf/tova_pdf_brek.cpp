@@ -2,10 +2,13 @@
 
 #include <strings.h>
 
+#include <initializer_list>
+
 #include "tova/libcodec/tova_decoder.h"
 #include "tova/libinet/content/tova_content.h"
 #include "tova/libinet/content/tova_contentload.h"
 #include "tova/libtova/tank/tova_memory.h"
+#include "tova/libwww/browser/tova_browser_page.h"
 #include "tova/libwww/nsplugin/tova_nsplugin_funcs.h"
 #include "tova/noredist/pdf/nppdf/tova_scatter_content.h"
 
@@ -35,6 +38,8 @@ void BREKPDFAux_DeleteProc(void* user_data)
     ForgetResponseFileName(aux);
     if (aux->fSplash) TWWWImage_Delete(aux->fSplash);
     if (aux->fOperatorIcon) TWWWImage_Delete(aux->fOperatorIcon);
+    for (const tova_handle icon : {aux->fMarkIcon, aux->fSelectedMarkIcon})
+        if (icon) TWWWImage_Delete(icon);
     TDDExtTree_Finalize(&aux->fTree);
     tova_std_memory_free(aux);
 }
@@ -137,8 +142,9 @@ int32_t TPDFUtil_BREK2_RestartProc(TPDFUtil* self)
     const int32_t icon_picture = old->fIconPicture;
     const TWWWPixelMap icon = old->fIcon;
     const tova_handle operator_icon = old->fOperatorIcon;
+    const tova_handle mark_icon = old->fMarkIcon, selected_mark_icon = old->fSelectedMarkIcon;
     old->fIcon = TWWWPixelMap{};
-    old->fOperatorIcon = tova_handle_nil;
+    old->fOperatorIcon = old->fMarkIcon = old->fSelectedMarkIcon = tova_handle_nil;
     BREKPDFAux_DeleteProc(old);
     BREKPDFAux* aux = NewAux();
     if (!aux) {
@@ -146,7 +152,8 @@ int32_t TPDFUtil_BREK2_RestartProc(TPDFUtil* self)
             TWWWPixelMap lost = icon;
             TWWWPixelMap_Finalize(&lost);
         }
-        if (operator_icon) TWWWImage_Delete(operator_icon);
+        for (const tova_handle picture : {operator_icon, mark_icon, selected_mark_icon})
+            if (picture) TWWWImage_Delete(picture);
         TPDFUtil_SetUserData(self, nullptr, nullptr);
         return 0;
     }
@@ -155,6 +162,8 @@ int32_t TPDFUtil_BREK2_RestartProc(TPDFUtil* self)
     aux->fIconPicture = icon_picture;
     aux->fIcon = icon;
     aux->fOperatorIcon = operator_icon;
+    aux->fMarkIcon = mark_icon;
+    aux->fSelectedMarkIcon = selected_mark_icon;
     TPDFUtil_SetUserData(self, aux, BREKPDFAux_DeleteProc);
     return 1;
 }
@@ -313,36 +322,82 @@ int32_t TPDFUtil_BREK_ReplyCheckDDFile(TPDFUtil* self, tova_bool accept)
     return result;
 }
 
+namespace {
+
+// A URL's text in a new string; nil for none or when memory runs out.
+TString URLText(TURLString url)
+{
+    if (!url) return tova_vhandle_nil;
+    TovaLocked<const char, TFixedString> block(url);
+    return String_NewSS(block.get() + TOVA_FIXEDSTRING_TEXT, TFixedString_Length(url));
+}
+
+}  // namespace
+
+int32_t TPDFUtil_BREK2_SupplementDDExtFile(TPDFUtil* self)
+{
+    BREKPDFAux* aux = TPDFUtil_BREK_Aux(self, "TPDFUtil_BREK2_SupplementDDExtFile");
+    if (!aux) return -1;
+    TScatterContent* store = self->fScatterContent;
+    const TURLString url = TPDFUtil_ContentURL(self);
+    const int32_t status = store ? TScatterContent_RedirectStatus(store) : 0;
+    const TURLString moved = store && (status == 301 || status == 302) ? TScatterContent_RedirectURL(store)
+                                                                        : TURLString{};
+    const TString url_text = URLText(url), moved_text = URLText(moved);
+    int32_t made = -6;
+    if ((url_text || !url) && (moved_text || !moved)) {
+        TovaLocked<const char, TString> text(url_text);
+        TovaLocked<const char, TString> moved_to(moved_text);
+        TovaLocked<const char, TString> name(aux->fResponseFileName);
+        made = TDDExtTree_Supplement(&aux->fTree, name.get(), text.get(), moved_to.get(),
+                                     aux->fFlags & TOVA_BREKPDF_OPENED_BY_FILE_NAME,
+                                     store ? TScatterContent_ContentLength(store) : -1,
+                                     store && TScatterContent_IsComplete(store));
+    }
+    for (const TString s : {url_text, moved_text})
+        if (s) tova_std_vhandle_free(s);
+    return made;
+}
+
+int32_t TPDFUtil_BREK_MakeMediaElementInfo(TPDFUtil* self, TDDExtFile* out)
+{
+    TDDExtFile_Clear(out);
+    const int32_t made = TPDFUtil_BREK2_SupplementDDExtFile(self);
+    if (made != 0) return made;
+    BREKPDFAux* aux = TPDFUtil_BREK_Aux(self, "TPDFUtil_BREK_MakeMediaElementInfo");
+    return TDDExtFile_RunHandlers(out, &aux->fTree, TDDExtTree_Media(&aux->fTree), nullptr);
+}
+
 int32_t TPDFUtil_BREK_MergeDDExtFile(TPDFUtil* self, const char* file_name)
 {
-    BREKPDFAux* aux = TPDFUtil_BREK_Aux(self, "TPDFUtil_BREK_MergeDDExtFile");
-    return aux ? TDDExtTree_MergeFile(&aux->fTree, file_name) : -1;
+    // The document shown is what the other file must describe.
+    const int32_t made = TPDFUtil_BREK2_SupplementDDExtFile(self);
+    if (made != 0) return made;
+    return TDDExtTree_MergeFile(&TPDFUtil_BREK_Aux(self, "TPDFUtil_BREK_MergeDDExtFile")->fTree, file_name);
+}
+
+int32_t TPDFUtil_BREK2_CopyMarkFromTree(TPDFUtil* self, TDDExtTree* other)
+{
+    BREKPDFAux* aux = TPDFUtil_BREK_Aux(self, "TPDFUtil_BREK2_CopyMarkFromTree");
+    if (!aux) return -1;
+    const int32_t copied = TDDExtTree_CopyMarkFromTree(&aux->fTree, other);
+    TPDFUtil_RequestRedraw(self);
+    return copied;
+}
+
+int32_t TPDFUtil_BREK2_CopyBookmarkFromTree(TPDFUtil* self, TDDExtTree* other)
+{
+    BREKPDFAux* aux = TPDFUtil_BREK_Aux(self, "TPDFUtil_BREK2_CopyBookmarkFromTree");
+    return aux ? TDDExtTree_CopyBookmarkFromTree(&aux->fTree, other) : -1;
 }
 
 int32_t TPDFUtil_BREK_SaveDDExtFileX(TPDFUtil* self, const char* file_name, tova_bool to_file)
 {
+    int32_t saved = TPDFUtil_BREK2_SupplementDDExtFile(self);
+    if (saved != 0) return -1;
     BREKPDFAux* aux = TPDFUtil_BREK_Aux(self, "TPDFUtil_BREK_SaveDDExtFileX");
-    if (!aux) return -1;
-    TScatterContent* store = self->fScatterContent;
-    const TURLString url = store ? TScatterContent_URL(store) : TURLString{};
-    TString url_text = tova_vhandle_nil;
-    if (url) {
-        const auto* block = static_cast<const char*>(tova_std_handle_lock(url));
-        url_text = String_NewSS(block + TOVA_FIXEDSTRING_TEXT, TFixedString_Length(url));
-        tova_std_handle_unlock(url);
-        if (!url_text) return -1;
-    }
-    int32_t saved;
-    {
-        TovaLocked<const char, TString> text(url_text);
-        TovaLocked<const char, TString> name(aux->fResponseFileName);
-        saved = TDDExtTree_Supplement(&aux->fTree, name.get(), text.get(), aux->fFlags & TOVA_BREKPDF_OPENED_BY_FILE_NAME,
-                                      store ? TScatterContent_ContentLength(store) : -1,
-                                      store && TScatterContent_IsComplete(store));
-    }
-    if (url_text) tova_std_vhandle_free(url_text);
     const tova_bool position_invalid = (aux->fFlags & TOVA_BREKPDF_LAST_POSITION_INVALID) != 0;
-    if (saved == 0 && TDocJoin_DocIsValid(self->fHandle)) {
+    if (TDocJoin_DocIsValid(self->fHandle)) {
         int32_t x = 0, y = 0;
         TDocJoin_GetPosition(self->fHandle, &x, &y);
         const int32_t layout = TDocJoin_LayoutMode(self->fHandle);
@@ -351,9 +406,9 @@ int32_t TPDFUtil_BREK_SaveDDExtFileX(TPDFUtil* self, const char* file_name, tova
         saved = TDDExtTree_SaveLastVisible(&aux->fTree, TDocJoin_CurrentPage(self->fHandle), x, y,
                                            TDocJoin_Scale(self->fHandle), TDocJoin_Rotation(self->fHandle), disp,
                                            position_invalid);
-    }
-    else if (saved == 0 && position_invalid)
+    } else if (position_invalid) {
         TDDExtTree_RemoveLastPosition(&aux->fTree);
+    }
     if (saved != 0) return -1;
     return TDDExtTree_Write(&aux->fTree, file_name, to_file);
 }
@@ -437,6 +492,61 @@ void TPDFUtil_BREK_SetPaintMark(TPDFUtil* self, tova_bool on)
     else
         aux->fFlags &= ~uint32_t(TOVA_BREKPDF_PAINT_MARKS);
     TPDFUtil_RequestRedraw(self);
+}
+
+namespace {
+
+int32_t SetIcon(TPDFUtil* self, tova_handle BREKPDFAux::*icon, const char* operation, int32_t mime_id,
+                const void* data, int32_t length, int32_t pixel_map_type)
+{
+    BREKPDFAux* aux = TPDFUtil_BREK_Aux(self, operation);
+    if (!aux) return 0;
+    TBrowser* browser = self->fNPP ? TNPNFunc_InstanceBrowser(self->fNPP) : nullptr;
+    const tova_handle image = TBrowser_DecodeWholeImage(browser, mime_id, data, length);
+    tova_bool usable = image && TWWWImage_Frames(image) >= 1;
+    if (usable) {
+        TWWWPixelMap* first = TWWWImage_LockPixelMap(image, 0);
+        usable = first && TWWWPixelMap_Optimize(first, pixel_map_type);
+        TWWWImage_UnlockPixelMap(image, 0);
+    }
+    if (!usable) {
+        if (image) TWWWImage_Delete(image);
+        return 0;
+    }
+    if (aux->*icon) TWWWImage_Delete(aux->*icon);
+    aux->*icon = image;
+    return 1;
+}
+
+}  // namespace
+
+int32_t TPDFUtil_BREK_SetMarkIcon(TPDFUtil* self, int32_t mime_id, const void* data, int32_t length,
+                                  int32_t pixel_map_type)
+{
+    return SetIcon(self, &BREKPDFAux::fMarkIcon, "TPDFUtil_BREK_SetMarkIcon", mime_id, data, length, pixel_map_type);
+}
+
+int32_t TPDFUtil_BREK_SetSelectedMarkIcon(TPDFUtil* self, int32_t mime_id, const void* data, int32_t length,
+                                          int32_t pixel_map_type)
+{
+    return SetIcon(self, &BREKPDFAux::fSelectedMarkIcon, "TPDFUtil_BREK_SetSelectedMarkIcon", mime_id, data, length,
+                   pixel_map_type);
+}
+
+int32_t TPDFUtil_BREK_SetSelectedMarkNumber(TPDFUtil* self, int32_t number)
+{
+    constexpr int32_t kHighestSelectable = 20;
+    BREKPDFAux* aux = TPDFUtil_BREK_Aux(self, "TPDFUtil_BREK_SetSelectedMarkNumber");
+    if (!aux || !aux->fSelectedMarkIcon) return TOVA_E_GENERIC;
+    if (number < 0 || number > kHighestSelectable) return TOVA_E_INVAL;
+    if (number != 0) {
+        TDDExtMark mark;
+        if (TDDExtTree_MakeMarkElementInfo(&aux->fTree, number, &mark) != 0) return TOVA_E_NOTFOUND;
+    }
+    if (aux->fSelectedMark == number) return TOVA_E_OK;
+    aux->fSelectedMark = number;
+    TPDFUtil_RequestRedraw(self);
+    return TOVA_E_OK;
 }
 
 TNSPlugin_Instance* TPDFUtil_BREK_FindViewerInstance(TPDFUtil* self, int32_t kind, const TURLString* urls,

@@ -17,6 +17,10 @@ enum : uint32_t {
 struct BREKPDFAux {
     uint32_t fFlags;
     TDDExtTree fTree;
+    // Drawn over each mark's point (the selected mark's own, when set); nil
+    // for the plain square. TWWWImage handles, kept across a restart.
+    tova_handle fMarkIcon;
+    tova_handle fSelectedMarkIcon;
     // An embedded viewer shows only its icon (decided once at creation).
     tova_bool fIconMode;
     tova_bool fIconReady;
@@ -89,12 +93,25 @@ int32_t TPDFUtil_BREK_ResumeDownloadByURL(TPDFUtil* self, const char* file_name,
 int32_t TPDFUtil_BREK_OpenDocByFilename(TPDFUtil* self, const char* file_name, char separator,
                                        tova_bool opened_by_file_name);
 // Extension files of the shown document: as TDDExtTree_LoadFile (a local file
-// may name an "ext:" document) and TDDExtTree_MergeFile; -1 without a record.
+// may name an "ext:" document), and as TDDExtTree_MergeFile once the record's
+// file describes the document shown; -1 without a record.
 int32_t TPDFUtil_BREK_LoadDDExtFile(TPDFUtil* self, const char* file_name);
 int32_t TPDFUtil_BREK_MergeDDExtFile(TPDFUtil* self, const char* file_name);
 // Brings the file up to the document and display shown, then writes it (0
 // or -1) or, without `to_file`, answers the bytes it would take.
 int32_t TPDFUtil_BREK_SaveDDExtFileX(TPDFUtil* self, const char* file_name, tova_bool to_file);
+// The record's file made to describe the document shown (TDDExtTree_Supplement
+// with the response's file name, the store's URL, redirected URL first, its
+// length and completeness): 0, -1 (no URL known and none in the file, or no
+// record), -6.
+int32_t TPDFUtil_BREK2_SupplementDDExtFile(TPDFUtil* self);
+// The media information of the file, supplemented first: 0, -5, -8 (a
+// required element missing or invalid), -1, -6.
+int32_t TPDFUtil_BREK_MakeMediaElementInfo(TPDFUtil* self, TDDExtFile* out);
+// Another file's marks (the view redrawn) and bookmarks that the record's
+// file lacks, as TDDExtTree_CopyMarkFromTree and _CopyBookmarkFromTree.
+int32_t TPDFUtil_BREK2_CopyMarkFromTree(TPDFUtil* self, TDDExtTree* other);
+int32_t TPDFUtil_BREK2_CopyBookmarkFromTree(TPDFUtil* self, TDDExtTree* other);
 
 // The extension file that ended as the viewer's stream, read into the
 // record ("ext:" documents only from a local file): 0 and the host asked to
@@ -118,6 +135,16 @@ int32_t TPDFUtil_BREK_MakeMarkElementInfo(TPDFUtil* self, int32_t number, TDDExt
 void TPDFUtil_BREK_RemoveMarkElement(TPDFUtil* self, int32_t number);
 int32_t TPDFUtil_BREK_MarksElementLength(TPDFUtil* self);
 void TPDFUtil_BREK_SetPaintMark(TPDFUtil* self, tova_bool on);
+// A mark's picture decoded whole by the decoder of the MIME type id, its
+// first pixel map optimised to `pixel_map_type`: 1 when it replaced the one
+// held, 0 when it does not decode (the one held stays).
+int32_t TPDFUtil_BREK_SetMarkIcon(TPDFUtil* self, int32_t mime_id, const void* data, int32_t length,
+                                  int32_t pixel_map_type);
+int32_t TPDFUtil_BREK_SetSelectedMarkIcon(TPDFUtil* self, int32_t mime_id, const void* data, int32_t length,
+                                          int32_t pixel_map_type);
+// The mark drawn with the selected-mark icon, 0 for none: 0, -1 (no such
+// icon, or no record), -5 (no mark of that number), -8 (outside 0 to 20).
+int32_t TPDFUtil_BREK_SetSelectedMarkNumber(TPDFUtil* self, int32_t number);
 
 // Shows a bookmark's or a mark's page and point: 0, -5 (none of that number),
 // -1 (its page or point is not in the document). Without a document yet the

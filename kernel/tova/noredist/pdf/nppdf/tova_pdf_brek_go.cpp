@@ -2,6 +2,8 @@
 // now, for the operator's handset viewer.
 #include <cmath>
 
+#include "tova/libcodec/tova_decoder.h"
+
 #include "tova/noredist/pdf/nppdf/tova_pdf_brek.h"
 
 namespace {
@@ -307,8 +309,18 @@ void TPDFUtil_BREK2_PaintMarkIconProc(TPDFUtil* self, void* port, const TRect* o
         // The page view's point, where the view shows it in the port.
         x += origin->fX + self->fViewRect.fX - self->fViewX;
         y += origin->fY + self->fViewRect.fY - self->fViewY;
-        const TRect square{x - kSide / 2, y - kSide / 2, kSide, kSide};
+        const tova_handle icon =
+            number == aux->fSelectedMark && aux->fSelectedMarkIcon ? aux->fSelectedMarkIcon : aux->fMarkIcon;
+        TWWWPixelMap* picture = icon ? TWWWImage_LockPixelMap(icon, 0) : nullptr;
+        const int32_t width = picture ? picture->fWidth : kSide, height = picture ? picture->fHeight : kSide;
+        const TRect square{x - width / 2, y - height / 2, width, height};
         TRect part{};
-        if (TRect_IntersectRect(&square, rect, &part)) TPDFUtil_FillRect(self, port, &part, kMarkColor);
+        if (TRect_IntersectRect(&square, rect, &part)) {
+            if (picture)
+                TPDFUtil_DrawPixelMap(self, port, picture, &part, part.fX - square.fX, part.fY - square.fY);
+            else
+                TPDFUtil_FillRect(self, port, &part, kMarkColor);
+        }
+        if (picture) TWWWImage_UnlockPixelMap(icon, 0);
     }
 }

@@ -304,29 +304,77 @@ TEST_F(DDExtTest, MergesAnotherFileOfTheSameDocument)
 TEST_F(DDExtTest, SupplementsAFileForTheDocumentShown)
 {
     TDDExtTree_Clear(&tree);
-    ASSERT_EQ(TDDExtTree_Supplement(&tree, "", "http://h/dir/a.pdf", false, 10, false), 0);
+    ASSERT_EQ(TDDExtTree_Supplement(&tree, "", "http://h/dir/a.pdf", nullptr, false, 10, false), 0);
     std::string text = Written();
     EXPECT_NE(text.find("<Name>a.pdf</Name><objectURI>http://h/dir/a.pdf</objectURI><size>10</size>"),
               std::string::npos) << text;
     EXPECT_NE(text.find("<complete>false</complete>"), std::string::npos) << text;
     ASSERT_EQ(Parse(text), 0) << "a file that reads back, its checksum right";
-    ASSERT_EQ(TDDExtTree_Supplement(&tree, nullptr, "http://h/dir/a.pdf", false, 10, true), 0);
+    ASSERT_EQ(TDDExtTree_Supplement(&tree, nullptr, "http://h/dir/a.pdf", nullptr, false, 10, true), 0);
     text = Written();
     EXPECT_NE(text.find("<complete>true</complete>"), std::string::npos) << text;
     EXPECT_EQ(text.find("false"), std::string::npos) << text;
 
     // Opened by file name: the response's name, an ext: object URI; no size known.
     TDDExtTree_Clear(&tree);
-    ASSERT_EQ(TDDExtTree_Supplement(&tree, "b.pdf", nullptr, true, -1, true), 0);
+    ASSERT_EQ(TDDExtTree_Supplement(&tree, "b.pdf", nullptr, nullptr, true, -1, true), 0);
     text = Written();
     EXPECT_NE(text.find("<Name>b.pdf</Name><objectURI>ext:b.pdf</objectURI><size>1</size>"), std::string::npos)
         << text;
     EXPECT_EQ(Parse(text, true), 0);
     TDDExtTree_Clear(&tree);
-    ASSERT_EQ(TDDExtTree_Supplement(&tree, nullptr, "http://h/", true, -1, true), 0);
+    ASSERT_EQ(TDDExtTree_Supplement(&tree, nullptr, "http://h/", nullptr, true, -1, true), 0);
     EXPECT_NE(Written().find("<Name>PDFDC.PDF</Name>"), std::string::npos);
     TDDExtTree_Clear(&tree);
-    EXPECT_EQ(TDDExtTree_Supplement(&tree, nullptr, nullptr, false, 10, true), -1);
+    EXPECT_EQ(TDDExtTree_Supplement(&tree, nullptr, nullptr, nullptr, false, 10, true), -1);
+}
+
+TEST_F(DDExtTest, NamesAndURLsGoInAsEscapedURLText)
+{
+    // Shift_JIS "\x82\xa0" is one character beyond ASCII. A Name is cut to
+    // 128 bytes before an escape it would split, not inside it.
+    const auto beyond = [](size_t n) { return std::string(n, 'n') + "\x82\xa0"; };
+    struct Case {
+        std::string fFileName;
+        const char* fURL;
+        std::string fName;
+        const char* fObjectURI;
+    } cases[] = {
+        {"r\x82\xa0 1.pdf", "http://h/a b.pdf", "r%82%A0%201.pdf", "http://h/a%20b.pdf"},
+        {"", "http://h/d/\x82\xa0.pdf", "%82%A0.pdf", "http://h/d/%82%A0.pdf"},
+        {beyond(125), "http://h/x.pdf", std::string(125, 'n') + "%82", "http://h/x.pdf"},
+        {beyond(126), "http://h/x.pdf", std::string(126, 'n'), "http://h/x.pdf"},
+        {beyond(127), "http://h/x.pdf", std::string(127, 'n'), "http://h/x.pdf"},
+    };
+    for (const Case& c : cases) {
+        TDDExtTree_Clear(&tree);
+        ASSERT_EQ(TDDExtTree_Supplement(&tree, c.fFileName.c_str(), c.fURL, nullptr, false, 10, true), 0) << c.fURL;
+        const std::string text = Written();
+        EXPECT_NE(text.find("<Name>" + c.fName + "</Name><objectURI>" + c.fObjectURI + "</objectURI>"),
+                  std::string::npos) << text;
+        EXPECT_EQ(Parse(text), 0) << "the file reads back: " << text;
+    }
+    // An address longer than a file holds is refused, not written in part.
+    TDDExtTree_Clear(&tree);
+    const std::string too_long = "http://h/" + std::string(1020, 'u');
+    EXPECT_EQ(TDDExtTree_Supplement(&tree, nullptr, too_long.c_str(), nullptr, false, 10, true), -8);
+}
+
+TEST_F(DDExtTest, ADocumentMovedElsewhereTakesItsNewAddress)
+{
+    ASSERT_EQ(Parse(File()), 0);
+    // The same address changes nothing; a 301/302 to another one replaces the
+    // object URI, with the size and checksum of the document now shown.
+    ASSERT_EQ(TDDExtTree_Supplement(&tree, nullptr, "http://h/a.pdf", "http://h/a.pdf", false, 20, true), 0);
+    EXPECT_EQ(Written(), File("<complete>true</complete>"));
+    ASSERT_EQ(TDDExtTree_Supplement(&tree, nullptr, "http://h/b c.pdf", "http://h/b c.pdf", false, 20, true), 0);
+    int32_t sum = 20;
+    for (unsigned char c : std::string("a.pdfhttp://h/b%20c.pdf")) sum += c;
+    const std::string moved = "<media><Name>a.pdf</Name><size>20</size><objectURI>http://h/b%20c.pdf</objectURI>"
+                              "<type>application/pdf</type><extension><checksum>" + std::to_string(sum) +
+                              "</checksum><complete>true</complete></extension></media>";
+    EXPECT_EQ(Written(), moved);
+    EXPECT_EQ(Parse(moved), 0);
 }
 
 TEST_F(DDExtTest, SavesTheLastDisplayWithinWhatAFileHolds)

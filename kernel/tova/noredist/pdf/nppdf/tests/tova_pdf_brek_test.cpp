@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "tova/libtova/testing/tova_testing.h"
+#include "tova/libtova/string/tova_fixedstring.h"
 #include "tova/noredist/pdf/nppdf/tova_pdf_brek.h"
+#include "tova/noredist/pdf/nppdf/tova_scatter_content.h"
 
 namespace {
 
@@ -92,6 +94,79 @@ TEST_F(BrekViewerTest, TheViewerKeepsTheDocumentsExtensionFile)
     TPDFUtil_Delete(viewer);  // the record and its tree go with it
 }
 
+TEST_F(BrekViewerTest, AFileIsMergedIntoTheDocumentShownEvenWithoutOneOfItsOwn)
+{
+    TPDFUtil* viewer = TPDFUtil_BREK_New(nullptr, nullptr);
+    ASSERT_NE(viewer, nullptr);
+    BREKPDFAux* aux = TPDFUtil_BREK_Aux(viewer, "test");
+    ASSERT_NE(aux, nullptr);
+    // A document opened by file name with no extension file: the record's
+    // file is made for it first (Name, "ext:" object URI, size 1).
+    ASSERT_EQ(TPDFUtil_BREK_OpenDocByFilename(viewer, "/nonexistent/a.pdf", '/', tova_true), TOVA_E_GENERIC);
+    aux->fResponseFileName = String_NewCS("a.pdf");
+    int32_t checksum = 1;
+    for (unsigned char c : std::string("a.pdfext:a.pdf")) checksum += c;
+    const std::string other = "<media><Name>a.pdf</Name><size>1</size><objectURI>ext:a.pdf</objectURI>"
+                              "<type>application/pdf</type><extension><checksum>" + std::to_string(checksum) +
+                              "</checksum><lastpage>2</lastpage><lastx>3</lastx><lasty>4</lasty></extension>"
+                              "<marks><mark><number>1</number><page>2</page><x>1</x><y>1</y></mark></marks></media>";
+    ASSERT_EQ(TPDFUtil_BREK_MergeDDExtFile(viewer, FileOf(other).c_str()), 0);
+    EXPECT_EQ(TPDFUtil_BREK_MarksElementLength(viewer), 1);
+    TDDExtFile media;
+    TDDExtFile_Clear(&media);
+    ASSERT_EQ(TPDFUtil_BREK_MakeMediaElementInfo(viewer, &media), 0);
+    EXPECT_TRUE(TString_IsEqualCS(media.fObjectURI, "ext:a.pdf"));
+    EXPECT_EQ(media.fChecksum, checksum);
+    EXPECT_EQ(media.fLastPage, 2);
+    TDDExtFile_Tidy(&media);
+
+    // The tree-level copies, reached through the viewer: nothing twice.
+    TDDExtTree second;
+    ASSERT_TRUE(TDDExtTree_Initialize(&second));
+    tova_bool invalid = tova_false;
+    ASSERT_EQ(TDDExtTree_ParseFile(&second, other.data(), int32_t(other.size()), tova_true, &invalid), 0);
+    viewer->fDisplayBits = 0;
+    EXPECT_EQ(TPDFUtil_BREK2_CopyMarkFromTree(viewer, &second), 0);
+    EXPECT_NE(viewer->fDisplayBits & TOVA_PDFUTIL_DISPLAY_REDRAW_REQUESTED, 0u);
+    EXPECT_EQ(TPDFUtil_BREK2_CopyBookmarkFromTree(viewer, &second), 0);
+    EXPECT_EQ(TPDFUtil_BREK_MarksElementLength(viewer), 1);
+    TDDExtTree_Finalize(&second);
+    TPDFUtil_Delete(viewer);
+}
+
+TEST_F(BrekViewerTest, OnlyAMovedOrFoundDocumentTakesItsNewAddressIntoTheFile)
+{
+    int32_t checksum = 10;
+    for (unsigned char c : std::string("a.pdfhttp://h/a.pdf")) checksum += c;
+    const std::string file = "<media><Name>a.pdf</Name><size>10</size><objectURI>http://h/a.pdf</objectURI>"
+                             "<type>application/pdf</type><extension><checksum>" + std::to_string(checksum) +
+                             "</checksum></extension></media>";
+    struct Case {
+        int32_t fStatus;
+        const char* fObjectURI;
+    };
+    for (const Case& c : {Case{301, "http://h/b.pdf"}, Case{302, "http://h/b.pdf"}, Case{303, "http://h/a.pdf"},
+                          Case{307, "http://h/a.pdf"}}) {
+        TPDFUtil* viewer = TPDFUtil_BREK_New(nullptr, nullptr);
+        ASSERT_NE(viewer, nullptr);
+        BREKPDFAux* aux = TPDFUtil_BREK_Aux(viewer, "test");
+        tova_bool invalid = tova_false;
+        ASSERT_EQ(TDDExtTree_ParseFile(&aux->fTree, file.data(), int32_t(file.size()), tova_false, &invalid), 0);
+        TScatterContent* store = TScatterContent_New(nullptr, nullptr);
+        ASSERT_NE(store, nullptr);
+        store->fURL = FixedString_NewCS("http://h/a.pdf");
+        store->fRedirectURL = FixedString_NewCS("http://h/b.pdf");
+        store->fRedirectStatus = c.fStatus;
+        viewer->fScatterContent = store;
+        TDDExtFile media;
+        TDDExtFile_Clear(&media);
+        ASSERT_EQ(TPDFUtil_BREK_MakeMediaElementInfo(viewer, &media), 0) << c.fStatus;
+        EXPECT_TRUE(TString_IsEqualCS(media.fObjectURI, c.fObjectURI)) << c.fStatus;
+        TDDExtFile_Tidy(&media);
+        TPDFUtil_Delete(viewer);
+    }
+}
+
 TEST_F(BrekViewerTest, AViewerWithoutARecordRefusesTheOperations)
 {
     TPDFUtil* viewer = TPDFUtil_New(nullptr, nullptr);
@@ -106,6 +181,12 @@ TEST_F(BrekViewerTest, AViewerWithoutARecordRefusesTheOperations)
     EXPECT_EQ(TPDFUtil_BREK_MakeBookmarkElementInfo(viewer, 1, &bookmark), -1);
     EXPECT_EQ(TPDFUtil_BREK_MergeDDExtFile(viewer, "/nonexistent"), -1);
     EXPECT_EQ(TPDFUtil_BREK_LoadDDExtFile(viewer, "/nonexistent"), -1);
+    TDDExtFile media;
+    EXPECT_EQ(TPDFUtil_BREK_MakeMediaElementInfo(viewer, &media), -1);
+    EXPECT_EQ(TPDFUtil_BREK2_CopyMarkFromTree(viewer, nullptr), -1);
+    EXPECT_EQ(TPDFUtil_BREK2_CopyBookmarkFromTree(viewer, nullptr), -1);
+    EXPECT_EQ(TPDFUtil_BREK_SetSelectedMarkNumber(viewer, 0), -1);
+    EXPECT_EQ(TPDFUtil_BREK_SetMarkIcon(viewer, 14, "GIF89a", 6, 1), 0);
     EXPECT_NE(TovaDebugText().find("!aux:TPDFUtil_BREK_LoadDDExtFile"), std::string::npos);
     TPDFUtil_Delete(viewer);
 }

@@ -298,19 +298,11 @@ TEST_F(PDFPluginTest, TheSplashPictureIsDecodedForTheViewersBrowser)
     TPDFPlugin_ClassFin();
 }
 
-TEST_F(PDFPluginTest, MarksArePaintedOverTheViewWhereTheirPointsAre)
+namespace {
+
+// One page of 200 x 200 with nothing drawn on it, in a file of its own.
+std::string BlankPageFile()
 {
-    ASSERT_TRUE(TPDFPlugin_ClassInit());
-    TNSPlugin_Instance& instance = DrawingInstance(kAWSEmbed_FillRect, reinterpret_cast<void*>(RecordFill));
-    TPDFUtil* viewer = TPDFUtil_BREK_New(nullptr, nullptr);
-    ASSERT_NE(viewer, nullptr);
-    NPP_t npp{viewer, &instance};
-    viewer->fNPP = &npp;
-    int32_t platform = 0;
-    NPWindow window{&platform, 0, 0, 100, 100, {}, 0};
-    ASSERT_EQ(TPDFPlugin_SetWindow(&npp, &window), NPERR_NO_ERROR);
-    TPDFUtil_SetDisplayFlags(viewer, 0);  // the view alone, no components
-    // One page of 200 x 200 with nothing drawn on it.
     const std::string body = "BT ET";
     std::string pdf = "%PDF-1.4\n";
     std::vector<size_t> at;
@@ -331,17 +323,25 @@ TEST_F(PDFPluginTest, MarksArePaintedOverTheViewWhereTheirPointsAre)
     pdf += "trailer\n<< /Size 5 /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
     char path[] = "/tmp/nppdf_marks_XXXXXX";
     const int fd = mkstemp(path);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(write(fd, pdf.data(), pdf.size()), ssize_t(pdf.size()));
+    if (fd < 0) return "";
+    const bool written = write(fd, pdf.data(), pdf.size()) == ssize_t(pdf.size());
     close(fd);
-    ASSERT_EQ(TPDFUtil_OpenLocalFile(viewer, path), 0);
+    return written ? path : "";
+}
+
+// The blank page shown at 100 % in a 100 x 100 window of the view alone,
+// its record holding an extension file: the record, nil when not so.
+BREKPDFAux* ShowBlankPage(TPDFUtil* viewer, NPP_t* npp, NPWindow* window, const std::string& path)
+{
+    if (path.empty() || TPDFPlugin_SetWindow(npp, window) != NPERR_NO_ERROR) return nullptr;
+    TPDFUtil_SetDisplayFlags(viewer, 0);  // the view alone, no components
+    if (TPDFUtil_OpenLocalFile(viewer, path.c_str()) != 0) return nullptr;
     for (int32_t round = 0; round < 100 && !(viewer->fDisplayBits & TOVA_PDFUTIL_DISPLAY_DOCUMENT_SHOWN); round++)
         TPDFUtil_Step(viewer);
-    ASSERT_NE(viewer->fDisplayBits & TOVA_PDFUTIL_DISPLAY_DOCUMENT_SHOWN, 0u);
     for (int32_t round = 0; round < 20; round++) TPDFUtil_Step(viewer);
-    ASSERT_EQ(TDocJoin_Scale(viewer->fHandle), 100);
+    if (!(viewer->fDisplayBits & TOVA_PDFUTIL_DISPLAY_DOCUMENT_SHOWN) || TDocJoin_Scale(viewer->fHandle) != 100)
+        return nullptr;
     BREKPDFAux* aux = TPDFUtil_BREK_Aux(viewer, "test");
-    ASSERT_NE(aux, nullptr);
     const std::string file =
         "<media><Name>a.pdf</Name><size>10</size><objectURI>http://h/a.pdf</objectURI>"
         "<type>application/pdf</type><extension><checksum>" +
@@ -352,7 +352,23 @@ TEST_F(PDFPluginTest, MarksArePaintedOverTheViewWhereTheirPointsAre)
         }()) +
         "</checksum></extension></media>";
     tova_bool invalid = tova_false;
-    ASSERT_EQ(TDDExtTree_ParseFile(&aux->fTree, file.data(), int32_t(file.size()), tova_false, &invalid), 0);
+    if (!aux || TDDExtTree_ParseFile(&aux->fTree, file.data(), int32_t(file.size()), tova_false, &invalid) != 0)
+        return nullptr;
+    return aux;
+}
+
+}  // namespace
+
+TEST_F(PDFPluginTest, MarksArePaintedOverTheViewWhereTheirPointsAre)
+{
+    NPP_t npp{};
+    TPDFUtil* viewer = StartDrawing(kAWSEmbed_FillRect, reinterpret_cast<void*>(RecordFill), &npp);
+    ASSERT_NE(viewer, nullptr);
+    int32_t platform = 0;
+    NPWindow window{&platform, 0, 0, 100, 100, {}, 0};
+    const std::string path = BlankPageFile();
+    BREKPDFAux* aux = ShowBlankPage(viewer, &npp, &window, path);
+    ASSERT_NE(aux, nullptr);
     // At 100 % from the top-left corner: page point (x, y) is view point (x, 200 - y).
     const TDDExtMark marks[] = {{0, 2, 60, 140, 1}, {0, 1, 150, 20, 1}, {0, 1, 500, 150, 1}, {0, 1, 50, 150, 1}};
     for (int32_t i = 0; i < 4; i++) ASSERT_EQ(TPDFUtil_BREK_AppendMarkElement(viewer, i + 1, &marks[i]), 0);
@@ -382,7 +398,7 @@ TEST_F(PDFPluginTest, MarksArePaintedOverTheViewWhereTheirPointsAre)
     gFills.clear();
     viewer->fAfterPaintProc(viewer, &port, &update, &update);
     EXPECT_TRUE(gFills.empty());
-    unlink(path);
+    unlink(path.c_str());
     EndDrawing(viewer);
 }
 
@@ -589,6 +605,110 @@ TEST_F(PDFPluginTest, AnOperatorPanesIconShowsItsOwnPicture)
     EXPECT_EQ(TPDFPlugin_Destroy(&npp, nullptr), NPERR_NO_ERROR);
     fBrowser.fAWSEmbed[fWindow->fDisplayDevice] = nullptr;
     TPDFPlugin_ClassFin();
+}
+
+namespace {
+
+// GIF89a pictures of our own: 3 x 2 red, 5 x 4 blue.
+constexpr uint8_t kMarkPicture[] = {
+    0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x03, 0x00, 0x02, 0x00, 0x81, 0x00, 0x00, 0xFF, 0x00,
+    0x00, 0x00, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0xFF, 0xFF, 0xFF, 0x2C, 0x00, 0x00, 0x00, 0x00,
+    0x03, 0x00, 0x02, 0x00, 0x00, 0x02, 0x04, 0x04, 0x08, 0x10, 0x28, 0x00, 0x3B,
+};
+constexpr uint8_t kSelectedMarkPicture[] = {
+    0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x05, 0x00, 0x04, 0x00, 0x81, 0x00, 0x00, 0xFF, 0x00, 0x00, 0x00,
+    0x00, 0xFF, 0x00, 0xFF, 0x00, 0xFF, 0xFF, 0xFF, 0x2C, 0x00, 0x00, 0x00, 0x00, 0x05, 0x00, 0x04, 0x00,
+    0x00, 0x02, 0x0C, 0x4C, 0x98, 0x30, 0x61, 0xC2, 0x84, 0x09, 0x13, 0x26, 0x4C, 0x98, 0x14, 0x00, 0x3B,
+};
+
+}  // namespace
+
+TEST_F(PDFPluginTest, MarkIconsAreDrawnCentredOnTheirPointsTheSelectedOneWithItsOwn)
+{
+    NPP_t npp{};
+    TPDFUtil* viewer = StartDrawing(kAWSEmbed_FillRect, reinterpret_cast<void*>(RecordFill), &npp);
+    ASSERT_NE(viewer, nullptr);
+    fTable.fWords[kAWSEmbed_DrawPixelMap] = reinterpret_cast<void*>(RecordBlit);
+    int32_t platform = 0, port = 0;
+    NPWindow window{&platform, 0, 0, 100, 100, {}, 0};
+    const std::string path = BlankPageFile();
+    BREKPDFAux* aux = ShowBlankPage(viewer, &npp, &window, path);
+    ASSERT_NE(aux, nullptr);
+    // View points (50, 50) and (20, 30).
+    const TDDExtMark marks[] = {{0, 1, 50, 150, 1}, {0, 1, 20, 170, 1}};
+    for (int32_t i = 0; i < 2; i++) ASSERT_EQ(TPDFUtil_BREK_AppendMarkElement(viewer, i + 1, &marks[i]), 0);
+
+    // A picture cut short (in its colours, before its end) does not decode: nothing is taken.
+    for (const int32_t cut : {20, 41}) {
+        EXPECT_EQ(TPDFUtil_BREK_SetMarkIcon(viewer, TOVA_MIMEID_GIF, kMarkPicture, cut, TOVA_WWWPIXMAP_RGB16), 0);
+        EXPECT_EQ(aux->fMarkIcon, tova_handle_nil) << cut;
+    }
+    EXPECT_EQ(TPDFUtil_BREK_SetSelectedMarkNumber(viewer, 0), -1) << "no selected-mark icon yet";
+    ASSERT_EQ(TPDFUtil_BREK_SetMarkIcon(viewer, TOVA_MIMEID_GIF, kMarkPicture, int32_t(sizeof kMarkPicture),
+                                        TOVA_WWWPIXMAP_RGB16), 1);
+    const tova_handle mark_icon = aux->fMarkIcon;
+    EXPECT_EQ(TPDFUtil_BREK_SetMarkIcon(viewer, TOVA_MIMEID_GIF, kMarkPicture, 20, TOVA_WWWPIXMAP_RGB16), 0);
+    EXPECT_EQ(aux->fMarkIcon, mark_icon) << "the icon held stays when another does not decode";
+    ASSERT_EQ(TPDFUtil_BREK_SetSelectedMarkIcon(viewer, TOVA_MIMEID_GIF, kSelectedMarkPicture,
+                                                int32_t(sizeof kSelectedMarkPicture), TOVA_WWWPIXMAP_RGB32), 1);
+    const TWWWPixelMap* plain = TWWWImage_LockPixelMap(aux->fMarkIcon, 0);
+    TWWWImage_UnlockPixelMap(aux->fMarkIcon, 0);
+    const TWWWPixelMap* selected = TWWWImage_LockPixelMap(aux->fSelectedMarkIcon, 0);
+    TWWWImage_UnlockPixelMap(aux->fSelectedMarkIcon, 0);
+    EXPECT_EQ(plain->fPixelMapType, TOVA_WWWPIXMAP_RGB16) << "optimised to the type asked";
+    EXPECT_EQ(selected->fPixelMapType, TOVA_WWWPIXMAP_RGB32);
+
+    struct Selection {
+        int32_t fNumber, fResult, fSelected;
+    };
+    for (const Selection& c : {Selection{21, -8, 0}, Selection{-1, -8, 0}, Selection{3, -5, 0}, Selection{2, 0, 2},
+                               Selection{0, 0, 0}, Selection{2, 0, 2}}) {
+        viewer->fDisplayBits &= ~uint32_t(TOVA_PDFUTIL_DISPLAY_REDRAW_REQUESTED);
+        const int32_t before = aux->fSelectedMark;
+        EXPECT_EQ(TPDFUtil_BREK_SetSelectedMarkNumber(viewer, c.fNumber), c.fResult) << c.fNumber;
+        EXPECT_EQ(aux->fSelectedMark, c.fSelected) << c.fNumber;
+        EXPECT_EQ((viewer->fDisplayBits & TOVA_PDFUTIL_DISPLAY_REDRAW_REQUESTED) != 0, before != c.fSelected)
+            << c.fNumber;
+    }
+
+    const TRect update{10, 10, 100, 100};
+    const auto icons = [&] {
+        std::vector<Blitted> drawn;
+        for (const Blitted& b : gBlits)
+            if (b.fMap == plain || b.fMap == selected) drawn.push_back(b);
+        return drawn;
+    };
+    gBlits.clear();
+    gFills.clear();
+    ASSERT_EQ(TPDFUtil_Paint(viewer, &port, &update), 0);
+    std::vector<Blitted> drawn = icons();
+    ASSERT_EQ(drawn.size(), 2u);
+    ExpectBlit(drawn[0], plain, TRect{10 + 50 - 1, 10 + 50 - 1, 3, 2}, 0, 0);
+    ExpectBlit(drawn[1], selected, TRect{10 + 20 - 2, 10 + 30 - 2, 5, 4}, 0, 0);
+    for (const Drawn& fill : gFills) EXPECT_NE(fill.fColor, 255u) << "no square where an icon is drawn";
+    // Each cut to the painted part, taken from the same place of the picture.
+    struct Cut {
+        TRect fPainted;
+        size_t fIcon;
+        TRect fDrawn;
+        int32_t fSourceY;
+    };
+    for (const Cut& c : {Cut{{10, 10, 50, 50}, 0, {59, 59, 1, 1}, 0}, Cut{{10, 40, 50, 50}, 1, {28, 40, 5, 2}, 2}}) {
+        gBlits.clear();
+        viewer->fAfterPaintProc(viewer, &port, &update, &c.fPainted);
+        drawn = icons();
+        ASSERT_EQ(drawn.size(), 2u);
+        ExpectBlit(drawn[c.fIcon], c.fIcon ? selected : plain, c.fDrawn, 0, c.fSourceY);
+    }
+
+    // A restart keeps both icons.
+    ASSERT_EQ(TPDFUtil_BREK2_RestartProc(viewer), 1);
+    aux = TPDFUtil_BREK_Aux(viewer, "test");
+    ASSERT_NE(aux, nullptr);
+    EXPECT_NE(aux->fMarkIcon, tova_handle_nil);
+    EXPECT_NE(aux->fSelectedMarkIcon, tova_handle_nil);
+    unlink(path.c_str());
+    EndDrawing(viewer);
 }
 
 namespace {
