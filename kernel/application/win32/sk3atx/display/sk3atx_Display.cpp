@@ -254,6 +254,8 @@ void Win32GUI_InitAWSInterfaces(TAWSInterface* display, TAWSEmbedInterface* embe
     embed->fWords[5] = Word(Win32GUI_EmbedResizeWindow);
     embed->fWords[6] = Word(Win32GUI_EmbedDisposeWindow);
     embed->fWords[7] = Word(Win32GUI_EmbedFocusWindow);
+    embed->fWords[10] = Word(Win32GUI_EmbedDrawText);
+    embed->fWords[11] = Word(Win32GUI_EmbedFillRect);
     embed->fWords[12] = Word(Win32GUI_EmbedDrawPixelMap);
     embed->fWords[13] = Word(Win32GUI_EmbedInvalidateRect);
 }
@@ -1053,6 +1055,15 @@ void Win32GUI_EmbedResizeWindow(THostWindow, TEmbedWindow* window, int32_t width
 void Win32GUI_EmbedDisposeWindow(TEmbedWindow* window) { EmbedWnd_Dispose(window); }
 
 void Win32GUI_EmbedFocusWindow(void*, TEmbedWindow* window) { EmbedWnd_Focus(window); }
+
+// A plug-in window is repainted whole by its own paint: there is no pane
+// whose dirty rectangles would need the fill.
+void Win32GUI_EmbedFillRect(void*, DrawContext* dc, const TRect* rect, TColor color)
+{
+    if (!dc || !rect)
+        return;
+    plat::gfx::FillRect(*dc, ToPlat(*rect), GdiColor(color));
+}
 
 void Win32GUI_EmbedInvalidateRect(TEmbedWindow* window, const TRect*)
 {

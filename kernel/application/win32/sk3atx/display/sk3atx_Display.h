@@ -208,7 +208,7 @@ void Win32GUI_MoveControl(void* ignored, TNativeControl* control, int32_t type, 
 void Win32GUI_DisposeControl(void* ignored, TNativeControl* control, int32_t type);
 void Win32GUI_FocusControl(void* pageWindow, TNativeControl* control);
 
-// The embed record's words 2-7 and 13, in the core's forms.
+// The embed record's words 2-7, 11 and 13, in the core's forms.
 TEmbedWindow* Win32GUI_EmbedCreateWindow(TBrowserPane* pane, int32_t width, int32_t height, CPane* hostPane,
                                          uintptr_t object, TAWSEmbedWindowParams* params);
 void Win32GUI_EmbedMoveWindow(void* ignored, TEmbedWindow* window, int32_t x, int32_t y);
@@ -217,6 +217,7 @@ void Win32GUI_EmbedResizeWindow(THostWindow parent, TEmbedWindow* window, int32_
 void Win32GUI_EmbedDisposeWindow(TEmbedWindow* window);
 void Win32GUI_EmbedFocusWindow(void* ignored, TEmbedWindow* window);
 void Win32GUI_EmbedInvalidateRect(TEmbedWindow* window, const TRect* rect);
+void Win32GUI_EmbedFillRect(void* ignored, plat::gfx::DrawContext* dc, const TRect* rect, TColor color);
 
 // The part of a rectangle that stays visible when it scrolls by (dx, dy).
 TRect Display_ScrollSource(const TRect* rect, int32_t dx, int32_t dy);

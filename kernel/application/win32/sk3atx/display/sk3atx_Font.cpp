@@ -545,14 +545,11 @@ TColor Win32GUI_PictogramColor(const char* text, int32_t length, int32_t* charLe
     return c <= 0xF8FC ? kPictogramColorTable[c - 0xF89F] : kPictogramColorTable[94 + c - 0xF940];
 }
 
-void Win32GUI_DrawText(void* pane, plat::gfx::DrawContext* dc, CSK3Font* font, const char* text, int32_t length,
-                       int32_t charsetId, int32_t x, int32_t y, int32_t width, int32_t height, TColor color,
-                       int32_t flags)
+namespace {
+
+void DrawTextAt(plat::gfx::DrawContext* dc, CSK3Font* font, const char* text, int32_t length, int32_t x, int32_t y,
+                TColor color)
 {
-    (void)charsetId;
-    (void)flags;
-    if (!dc || !dc->rectVisible({x, y, x + width, y + height}))
-        return;
     const plat::text::Font* f = Font_Platform(font);
     if (f && text && length > 0) {
         if (color < 0x01000000u) {
@@ -573,5 +570,25 @@ void Win32GUI_DrawText(void* pane, plat::gfx::DrawContext* dc, CSK3Font* font, c
             }
         }
     }
+}
+
+}  // namespace
+
+void Win32GUI_DrawText(void* pane, plat::gfx::DrawContext* dc, CSK3Font* font, const char* text, int32_t length,
+                       int32_t charsetId, int32_t x, int32_t y, int32_t width, int32_t height, TColor color,
+                       int32_t flags)
+{
+    (void)charsetId;
+    (void)flags;
+    if (!dc || !dc->rectVisible({x, y, x + width, y + height}))
+        return;
+    DrawTextAt(dc, font, text, length, x, y, color);
     Display_AddDirty(pane, x, y, width, height);
+}
+
+void Win32GUI_EmbedDrawText(void*, plat::gfx::DrawContext* dc, CSK3Font* font, const char* text, int32_t length,
+                            int32_t, int32_t x, int32_t y, int32_t, int32_t, TColor color)
+{
+    if (dc)
+        DrawTextAt(dc, font, text, length, x, y, color);
 }

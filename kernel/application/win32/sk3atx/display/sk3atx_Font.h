@@ -118,6 +118,11 @@ int32_t Win32GUI_GetTextWidth(void* window, CSK3Font* font, const char* text, in
 void Win32GUI_DrawText(void* pane, plat::gfx::DrawContext* dc, CSK3Font* font, const char* text, int32_t length,
                        int32_t charsetId, int32_t x, int32_t y, int32_t width, int32_t height, TColor color,
                        int32_t flags);
+// The embed record's word 10: the same drawing for a plug-in's window, which
+// tests no visibility and keeps no dirty rectangles.
+void Win32GUI_EmbedDrawText(void* ignored, plat::gfx::DrawContext* dc, CSK3Font* font, const char* text,
+                            int32_t length, int32_t charsetId, int32_t x, int32_t y, int32_t width, int32_t height,
+                            TColor color);
 TColor Win32GUI_PictogramColor(const char* text, int32_t length, int32_t* charLength, TColor color,
                                int32_t* isPictogram);
 

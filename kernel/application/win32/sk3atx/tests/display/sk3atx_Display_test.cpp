@@ -1,6 +1,7 @@
 // The display interface: its record, borders, cursors, dirty rectangles, scrolling and windows.
 #include "application/win32/sk3atx/display/sk3atx_Display.h"
 #include "application/win32/sk3atx/display/sk3atx_DrawingPane.h"
+#include "application/win32/sk3atx/display/sk3atx_Font.h"
 
 #include <gtest/gtest.h>
 
@@ -142,6 +143,36 @@ TEST_F(DisplayTest, TheRecordIsFilledWordByWord)
     const TAWSEmbedInterface& embed = GetBrowserGlue()->fEmbedInterface;
     EXPECT_EQ(embed.fWords[0], &record);
     EXPECT_EQ(embed.fWords[1], record.fWords[kAWS_FontInfo]);
+    for (int32_t word : {2, 3, 4, 5, 6, 7, 10, 11, 12, 13})
+        EXPECT_NE(embed.fWords[word], nullptr) << word;
+}
+
+// A plug-in that draws its own parts (a viewer's scroll bars and texts) into
+// its window: the embed record's fill and text reach the window's context.
+TEST_F(DisplayTest, ThePluginWindowsFillAndTextDrawIntoItsContext)
+{
+    const TAWSEmbedInterface& embed = GetBrowserGlue()->fEmbedInterface;
+    auto fill = reinterpret_cast<void (*)(void*, gfx::DrawContext*, const TRect*, TColor)>(embed.fWords[11]);
+    auto text = reinterpret_cast<void (*)(void*, gfx::DrawContext*, CSK3Font*, const char*, int32_t, int32_t, int32_t,
+                                          int32_t, int32_t, int32_t, TColor)>(embed.fWords[10]);
+    ASSERT_NE(fill, nullptr);
+    ASSERT_NE(text, nullptr);
+    auto s = gfx::Surface::Create(40, 20, 32);
+    gfx::DrawContext dc;
+    dc.select(s.get());
+    gfx::FillRect(dc, s->bounds(), 0xFFFFFF);
+    const TRect bar{30, 0, 10, 20};
+    fill(nullptr, &dc, &bar, 0xE0E0E0);
+    fill(nullptr, &dc, &bar, 0x123456);  // the core's colour, turned into the host's form once
+    EXPECT_EQ(s->pixel(35, 10), 0x123456u);
+    EXPECT_EQ(s->pixel(29, 10), 0xFFFFFFu);
+    fill(nullptr, nullptr, &bar, 0);  // no context: nothing, no crash
+    text(nullptr, &dc, nullptr, "88", 2, 0, 2, 2, 20, 16, 0x000000);
+    int32_t dark = 0;
+    for (int32_t y = 0; y < 20; ++y)
+        for (int32_t x = 0; x < 28; ++x)
+            dark += s->pixel(x, y) == 0u;
+    EXPECT_GT(dark, 0) << "the text is drawn without a pane or a visibility test";
 }
 
 TEST_F(DisplayTest, DrawingGrowsTheDirtyRectangleAndReleaseShowsExactlyIt)
