@@ -49,6 +49,9 @@ void Configure(TPDFUtil* viewer, const TBrekPDFConfig& config)
     TPDFUtil_SetTimeSlice(viewer, config.fTimeSlice);
     TPDFUtil_SetRedrawDelay(viewer, config.fRedrawDelay);
     TPDFUtil_SetPrefWord2(viewer, config.fPreference2);
+    TPDFUtil_SetDebugBar(viewer, config.fDebugBarWidth);
+    TPDFUtil_SetScrollBarWidth(viewer, config.fScrollBarWidth);
+    TPDFUtil_SetDisplayFlags(viewer, config.fDisplayFlags);
 }
 
 // The viewer gave up on a server that sends no parts: the user is told, and
