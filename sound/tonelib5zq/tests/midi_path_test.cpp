@@ -453,18 +453,7 @@ TEST(SmfSequencerTest, MipMessagesAreRecognised)
     EXPECT_EQ(Smf_MatchExclusive(mip.data(), uint32_t(mip.size() - 1)), 0);
 }
 
-// A Qto melody of version 3 with the given tracks of raw event bytes.
-Bytes Qto(const std::vector<Bytes>& tracks)
-{
-    Bytes info = {0, 0, uint8_t(tracks.size()), 'v', 'e', 'r', 's', 0, 4, '0', '3', '0', '0'};
-    Bytes body = {uint8_t(info.size() >> 8), uint8_t(info.size())};
-    body.insert(body.end(), info.begin(), info.end());
-    for (const Bytes& t : tracks)
-        PutChunk(body, "trac", t);
-    Bytes f;
-    PutChunk(f, "melo", body);
-    return f;
-}
+Bytes Qto(const std::vector<Bytes>& tracks) { return QtoFile(tracks); }
 
 struct QtoRun : MidiPath<QtoPlayContext> {
     QtoMelody melody;
@@ -693,12 +682,7 @@ TEST(QtoSequencerTest, SampleEventsPlayTheirSlotsOnTheirChannels)
 }
 
 // An exclusive message of track 0: maker, identifier and the rest.
-Bytes Exclusive(uint8_t delta, const Bytes& message)
-{
-    Bytes out = {delta, 0xFF, 0xFF, uint8_t(message.size() >> 8), uint8_t(message.size())};
-    out.insert(out.end(), message.begin(), message.end());
-    return out;
-}
+Bytes Exclusive(uint8_t delta, const Bytes& message) { return QtoExclusive(delta, message); }
 
 // In-track samples of a version-3 melody: registered, started, chained
 // after a slot left open, played again, and refused when a field is out of
