@@ -872,6 +872,8 @@ TEST(MidiStateTest, InstrumentSettingsWaitForTheHandlerAndGoInOrder)
     EXPECT_EQ(Dls_Field(dls.saved[1], 2), 14u);
     EXPECT_TRUE(BlockValid(dls.saved[1]));
     EXPECT_EQ(block.queued, 0);
+    MidiInstr_ResetChannel(block, 16);
+    EXPECT_EQ(block.handler, &dls) << "no channel 16 to reset";
     // Forwarded at once: the channel's block changes without a commit.
     ASSERT_EQ(MidiInstr_Set(block, 1, 5, 3), 1);
     EXPECT_EQ(Dls_Field(dls.saved[1], 5), 3u);
