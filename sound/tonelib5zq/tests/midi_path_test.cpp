@@ -814,6 +814,15 @@ TEST(QtoSequencerTest, VoiceParameterRecordsSetTheChannelsVoiceBlock)
         for (const auto& [field, value] : row.fields)
             EXPECT_EQ(Dls_Field(block, field), value) << "field " << field;
     }
+    // Version 5 takes the messages from maker 0x01 only.
+    for (const uint8_t maker : {0x01, 0x71}) {
+        SCOPED_TRACE(::testing::Message() << "version 5, maker " << int(maker));
+        QtoVoiceRun run;
+        ASSERT_TRUE(run.LoadVoices(QtoFile({Cat({Exclusive(0, {maker, 0x11, 0, 0x21, 5}), Note(5, 9, 3)})}, '5')));
+        ASSERT_EQ(run.melody.majorVersion, 5);
+        run.Run(Qto_SetupScan);
+        EXPECT_EQ(Dls_Field(run.dls.saved[0], 2), maker == 0x01 ? 5u : 0u);
+    }
 }
 
 // Waves are defined only by the setup scan; their pieces come whole

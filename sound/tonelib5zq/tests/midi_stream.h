@@ -66,10 +66,11 @@ inline void PutChunk(std::vector<uint8_t>& out, const char* id, const std::vecto
     out.insert(out.end(), data.begin(), data.end());
 }
 
-// A Qto melody of version 3 with the given tracks of raw event bytes.
-inline std::vector<uint8_t> QtoFile(const std::vector<std::vector<uint8_t>>& tracks)
+// A Qto melody (version 3 unless `major` says otherwise) with the given
+// tracks of raw event bytes.
+inline std::vector<uint8_t> QtoFile(const std::vector<std::vector<uint8_t>>& tracks, char major = '3')
 {
-    std::vector<uint8_t> info = {0, 0, uint8_t(tracks.size()), 'v', 'e', 'r', 's', 0, 4, '0', '3', '0', '0'};
+    std::vector<uint8_t> info = {0, 0, uint8_t(tracks.size()), 'v', 'e', 'r', 's', 0, 4, '0', uint8_t(major), '0', '0'};
     std::vector<uint8_t> body = {uint8_t(info.size() >> 8), uint8_t(info.size())};
     body.insert(body.end(), info.begin(), info.end());
     for (const std::vector<uint8_t>& t : tracks)
