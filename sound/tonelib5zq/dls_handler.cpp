@@ -97,17 +97,22 @@ int32_t Dls_DefineWave(DlsHandler& h, const DlsWaveDefinition& d)
     return 0;
 }
 
-int32_t Dls_WaveData(DlsHandler& h, uint16_t number, uint16_t piece, uint32_t start, uint32_t end)
+int32_t Dls_WaveData(DlsHandler& h, uint16_t number, uint16_t piece, uint32_t start, uint32_t end,
+                     const uint8_t* data)
 {
     DlsWave* w = Dls_FindWave(h, number);
     if (!w || (w->flags & kWaveComplete) || end <= start || end > w->bytes || start != w->received ||
         w->pieceCount >= kDlsPieces)
         return 0;
+    // Pieces of their own bytes are sent a record each, and a record holds
+    // whole samples.
+    if (data && end != w->bytes && (end - start) % BytesPerSample(*w) != 0)
+        return 0;
     for (int32_t i = 0; i < kDlsPieces; ++i) {
         DlsPiece& p = h.pieces[i];
         if (p.used)
             continue;
-        p = DlsPiece{piece, start, end, end - start, true};
+        p = DlsPiece{piece, start, end, end - start, data, true};
         w->pieces[w->pieceCount++] = i;
         w->received = end;
         if (w->received == w->bytes)
@@ -115,6 +120,14 @@ int32_t Dls_WaveData(DlsHandler& h, uint16_t number, uint16_t piece, uint32_t st
         return 1;
     }
     return 0;
+}
+
+void Dls_ClearMarks(DlsHandler& h)
+{
+    for (DlsWave& w : h.waves) {
+        w.flags = uint8_t(w.flags & ~kWaveSent);
+        w.sendPosition = 0;
+    }
 }
 
 int32_t Dls_Pending(const DlsHandler& h)
@@ -125,26 +138,51 @@ int32_t Dls_Pending(const DlsHandler& h)
     return 0;
 }
 
+namespace {
+
+// Where the wave's byte `at` is kept and how many bytes follow it there.
+const uint8_t* WaveBytesAt(const DlsHandler& h, const DlsWave& w, uint32_t at, uint32_t* run)
+{
+    for (int32_t i = 0; i < w.pieceCount; ++i) {
+        const DlsPiece& p = h.pieces[w.pieces[i]];
+        if (at < p.start || at >= p.end)
+            continue;
+        if (p.data) {
+            *run = p.end - at;
+            return p.data + (at - p.start);
+        }
+        break;
+    }
+    *run = w.bytes - at;
+    return w.data ? w.data + at : nullptr;
+}
+
+}  // namespace
+
 int32_t Dls_SendWaves(DlsHandler& h)
 {
     if (!h.parent)
         return 0;
     for (DlsWave& w : h.waves) {
-        if ((w.flags & (kWaveDefined | kWaveComplete | kWaveSent)) != (kWaveDefined | kWaveComplete) || !w.data)
+        if ((w.flags & (kWaveDefined | kWaveComplete | kWaveSent)) != (kWaveDefined | kWaveComplete))
             continue;
         const uint32_t unit = BytesPerSample(w);
         const uint32_t most = kDlsPieceBytes / unit * unit;
         while (w.sendPosition < w.bytes) {
+            uint32_t run = 0;
+            const uint8_t* bytes = WaveBytesAt(h, w, w.sendPosition, &run);
+            if (!bytes)
+                break;
             // A busy handler gets the rest on a later call.
             if (MidiRing_State(h.parent->ring) >= 2)
                 return 0;
-            const uint32_t left = w.bytes - w.sendPosition;
-            const uint32_t length = left < most ? left : most;
+            const uint32_t length = run < most ? run : most;
             const uint32_t address = h.base + w.address + w.sendPosition / unit;
-            MidiEnc_Dls(*h.parent, {0, 0, length, address, WaveFormat(w), w.data + w.sendPosition});
+            MidiEnc_Dls(*h.parent, {0, 0, length, address, WaveFormat(w), bytes});
             w.sendPosition += length;
         }
-        w.flags |= kWaveSent;
+        if (w.sendPosition >= w.bytes)
+            w.flags |= kWaveSent;
     }
     return 1;
 }
@@ -166,6 +204,11 @@ uint32_t Dls_Field(const DlsVoiceBlock& b, int32_t field)
     return (Word(b, f.word) >> f.low) & ((1u << (f.high - f.low + 1)) - 1);
 }
 
+int32_t Dls_FieldBits(int32_t field)
+{
+    return field < 0 || field >= kDlsFields ? 0 : kFields[field].high - kFields[field].low + 1;
+}
+
 void Dls_ResetEdit(DlsHandler& h)
 {
     std::memset(&h.defaults, 0, sizeof h.defaults);
@@ -185,26 +228,50 @@ void Dls_CommitChannel(DlsHandler& h, int32_t channel, bool send)
         SendBlock(h, channel & 15, h.edit);
 }
 
-int32_t Dls_SelectWave(DlsHandler& h, uint16_t number)
+bool Dls_WavePlace(DlsHandler& h, uint16_t number, uint32_t* start, uint32_t* loopStart, uint32_t* loopEnd)
 {
     const DlsWave* w = Dls_FindWave(h, number);
     if (!w)
+        return false;
+    *start = w->address + h.base;
+    *loopStart = *start + w->loopStart;
+    *loopEnd = *start + w->loopEnd + (w->loopMode != 1 ? 1 : 0);
+    return true;
+}
+
+int32_t Dls_SelectWave(DlsHandler& h, uint16_t number)
+{
+    uint32_t start = 0, loopStart = 0, loopEnd = 0;
+    if (!Dls_WavePlace(h, number, &start, &loopStart, &loopEnd))
         return 0;
-    const uint32_t at = w->address + h.base;
     Dls_SetField(h.edit, 6, 1);
-    Dls_SetField(h.edit, 4, at);
-    Dls_SetField(h.edit, 7, at + w->loopStart);
-    Dls_SetField(h.edit, 9, at + w->loopEnd + (w->loopMode != 1 ? 1 : 0));
+    Dls_SetField(h.edit, 4, start);
+    Dls_SetField(h.edit, 7, loopStart);
+    Dls_SetField(h.edit, 9, loopEnd);
     h.edit.bytes[kFlagsByte] |= kBlockMelodyWave;
     return 1;
 }
 
 // Without the device's fine-pitch table a fine tuning leaves the pitch
 // factor at its centre, 1024. The field's seven bits hold it divided by 16.
+void Dls_PitchFields(int32_t key, int32_t fine, uint32_t* code, uint32_t* pitch)
+{
+    *code = uint32_t(fine != 0 ? key - 1 : key);
+    *pitch = 1024 / kDlsPitchScale;
+}
+
 void Dls_SetPitch(DlsHandler& h, int32_t key, int32_t fine)
 {
-    Dls_SetField(h.edit, 0, uint32_t(fine != 0 ? key - 1 : key));
-    Dls_SetField(h.edit, 3, 1024 / kDlsPitchScale);
+    uint32_t code = 0, pitch = 0;
+    Dls_PitchFields(key, fine, &code, &pitch);
+    Dls_SetField(h.edit, 0, code);
+    Dls_SetField(h.edit, 3, pitch);
+}
+
+bool Dls_UsesMelodyWave(const DlsHandler& h, int32_t channel)
+{
+    const uint8_t flags = h.saved[channel & 15].bytes[kFlagsByte];
+    return (flags & (kBlockMelodyWave | kBlockValid)) == (kBlockMelodyWave | kBlockValid);
 }
 
 void Dls_SendBlocks(DlsHandler& h)

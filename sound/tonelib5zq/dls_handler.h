@@ -22,6 +22,7 @@ struct DlsPiece {
     uint32_t start;
     uint32_t end;
     uint32_t length;
+    const uint8_t* data;  // the piece's own bytes; none: they lie in the wave's data
     bool used;
 };
 
@@ -76,8 +77,13 @@ void Dls_Open(DlsHandler& handler, MidiEncoder* parent, uint32_t base);
 // entry, or a definition that does not describe a wave.
 int32_t Dls_DefineWave(DlsHandler& handler, const DlsWaveDefinition& definition);
 // Adds the bytes [start, end) of the wave's data; pieces come in order.
-int32_t Dls_WaveData(DlsHandler& handler, uint16_t number, uint16_t piece, uint32_t start, uint32_t end);
+// `data`, when given, holds the piece's bytes (a melody carries its wave in
+// pieces scattered through its track), else they lie in the wave's data.
+int32_t Dls_WaveData(DlsHandler& handler, uint16_t number, uint16_t piece, uint32_t start, uint32_t end,
+                     const uint8_t* data = nullptr);
 DlsWave* Dls_FindWave(DlsHandler& handler, uint16_t number);
+// Every wave and piece is to be sent again.
+void Dls_ClearMarks(DlsHandler& handler);
 // 1 while a complete wave waits to be sent.
 int32_t Dls_Pending(const DlsHandler& handler);
 // Sends pieces of waiting waves while the parent has room; 1 when all are sent.
@@ -85,10 +91,18 @@ int32_t Dls_SendWaves(DlsHandler& handler);
 
 void Dls_SetField(DlsVoiceBlock& block, int32_t field, uint32_t value);
 uint32_t Dls_Field(const DlsVoiceBlock& block, int32_t field);
+// The field's width in bits (0 for no field).
+int32_t Dls_FieldBits(int32_t field);
 void Dls_ResetEdit(DlsHandler& handler);
 void Dls_EditChannel(DlsHandler& handler, int32_t channel);
 void Dls_CommitChannel(DlsHandler& handler, int32_t channel, bool send);
 int32_t Dls_SelectWave(DlsHandler& handler, uint16_t number);
+// The wave's START_ADRRESS, LOOP_START and LOOP_END; false for no such wave.
+bool Dls_WavePlace(DlsHandler& handler, uint16_t number, uint32_t* start, uint32_t* loopStart, uint32_t* loopEnd);
 void Dls_SetPitch(DlsHandler& handler, int32_t key, int32_t fine);
+// What a key and fine tuning give ORIGINAL_PITCH_CODE and ORIGINAL_PITCH.
+void Dls_PitchFields(int32_t key, int32_t fine, uint32_t* code, uint32_t* pitch);
+// Whether the channel's committed block plays a melody wave.
+bool Dls_UsesMelodyWave(const DlsHandler& handler, int32_t channel);
 // Every valid channel block as a DLS parameter record.
 void Dls_SendBlocks(DlsHandler& handler);

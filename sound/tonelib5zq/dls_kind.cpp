@@ -80,11 +80,6 @@ void SendPending(DlsKindData& d)
         Component_Subscribe(parent, again);
 }
 
-bool UsesMelodyWave(const DlsVoiceBlock& block)
-{
-    return (block.bytes[kFlagsByte] & (kBlockMelodyWave | kBlockValid)) == (kBlockMelodyWave | kBlockValid);
-}
-
 // Keeps each channel's bank and program, and sends the waves before a note
 // of a channel whose voice plays one.
 int32_t Filter(void* user, MidiEventRecord& record)
@@ -101,7 +96,7 @@ int32_t Filter(void* user, MidiEventRecord& record)
     case kMidiNoteOn:
     case kMidiNoteOnGate:
     case kMidiNoteOnGateRaw:
-        if (UsesMelodyWave(d.handler.saved[c]) && Dls_Pending(d.handler))
+        if (Dls_UsesMelodyWave(d.handler, c) && Dls_Pending(d.handler))
             Dls_SendWaves(d.handler);
         break;
     default: break;
@@ -149,12 +144,7 @@ int32_t Handler(void* data, int32_t index, void* payload)
             SendTables(d, true);
         }
         return 1;
-    case 2:
-        for (DlsWave& w : h.waves) {
-            w.flags = uint8_t(w.flags & ~kWaveSent);
-            w.sendPosition = 0;
-        }
-        return 1;
+    case 2: Dls_ClearMarks(h); return 1;
     case 3: return payload ? Dls_DefineWave(h, *static_cast<const DlsWaveDefinition*>(payload)) : 0;
     case 4: {
         if (!payload)

@@ -337,3 +337,85 @@ void MidiState_Rewind(MidiState& s)
     if (MidiEncoder* encoder = EncoderOf(s))
         MidiEnc_TakePending(*encoder);
 }
+
+namespace {
+
+void Forward(DlsHandler& h, const MidiInstrumentBlock& block, const MidiInstrumentChange& change)
+{
+    const int32_t c = change.channel;
+    if (change.setting != kMidiInstrumentEnable) {
+        Dls_SetField(h.saved[c], change.setting, change.value);
+        Dls_SetField(h.current[c], change.setting, change.value);
+        return;
+    }
+    Dls_ResetEdit(h);
+    // Settings 28 and 29 are the bits of 2 and 1 again.
+    for (int32_t f = 0; f < kDlsFields - 2; ++f)
+        Dls_SetField(h.edit, f, block.settings[c][f]);
+    // DLSROM_SELECT 1 plays a wave of the melody; the handler sends the
+    // waves ahead of such a channel's notes.
+    if (block.settings[c][6] == 1)
+        h.edit.bytes[30] |= kBlockMelodyWave;
+    else
+        h.edit.bytes[30] &= uint8_t(~kBlockMelodyWave);
+    Dls_CommitChannel(h, c, true);
+}
+
+int32_t Pass(MidiInstrumentBlock& block, const MidiInstrumentChange& change)
+{
+    if (block.handler) {
+        Forward(*block.handler, block, change);
+        return 1;
+    }
+    if (block.queued >= kMidiInstrumentQueue)
+        return 0;
+    block.queue[block.queued++] = change;
+    return 1;
+}
+
+bool Forwards(const MidiInstrumentBlock& block) { return block.mode == 1 || block.mode == 2 || block.mode == 4; }
+
+}  // namespace
+
+void MidiInstr_Init(MidiInstrumentBlock& block, uint8_t mode)
+{
+    std::memset(&block, 0, sizeof block);
+    block.mode = mode;
+}
+
+void MidiInstr_SetHandler(MidiInstrumentBlock& block, DlsHandler* handler)
+{
+    block.handler = handler;
+    if (!handler)
+        return;
+    for (int32_t i = 0; i < block.queued; ++i)
+        Forward(*handler, block, block.queue[i]);
+    block.queued = 0;
+}
+
+int32_t MidiInstr_Set(MidiInstrumentBlock& block, int32_t channel, int32_t setting, uint32_t value)
+{
+    const int32_t bits = Dls_FieldBits(setting);
+    if (channel < 0 || channel >= 16 || bits == 0 || value >> bits != 0)
+        return 0;
+    // Settings 28 and 29 are other names of 2 and 1.
+    if (setting >= kDlsFields - 2)
+        setting = setting == kDlsFields - 2 ? 2 : 1;
+    block.settings[channel][setting] = value;
+    if (!Forwards(block))
+        return 1;
+    return Pass(block, {uint8_t(channel), uint8_t(setting), value});
+}
+
+void MidiInstr_ResetChannel(MidiInstrumentBlock& block, int32_t channel)
+{
+    if (channel >= 0 && channel < 16)
+        std::memset(block.settings[channel], 0, sizeof block.settings[channel]);
+}
+
+int32_t MidiInstr_Apply(MidiInstrumentBlock& block, int32_t channel)
+{
+    if (channel < 0 || channel >= 16)
+        return 0;
+    return Pass(block, {uint8_t(channel), kMidiInstrumentEnable, 0});
+}

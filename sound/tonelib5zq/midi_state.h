@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "sound/tonelib5zq/dls_handler.h"
 #include "sound/tonelib5zq/engine.h"
 #include "sound/tonelib5zq/midi_encoding.h"
 
@@ -110,3 +111,36 @@ void MidiState_Restore(MidiState& state);
 // The channel table and the clock of the restart point.
 void MidiState_SaveRestart(MidiState& state);
 void MidiState_Rewind(MidiState& state);
+
+// A player's instrument-parameter block: 16 channels' settings of a
+// downloaded instrument, forwarded to the DLS handler. Setting n is field n
+// of the handler's voice block, and its range is that field's bit width.
+inline constexpr int32_t kMidiInstrumentQueue = 16;
+// The queue entry that applies a channel's whole set.
+inline constexpr uint8_t kMidiInstrumentEnable = kDlsFields;
+
+struct MidiInstrumentChange {
+    uint8_t channel;
+    uint8_t setting;  // kMidiInstrumentEnable: the whole set
+    uint32_t value;
+};
+
+struct MidiInstrumentBlock {
+    uint8_t mode;  // 1, 2 and 4 forward each change at once
+    uint32_t settings[16][kDlsFields];
+    DlsHandler* handler;  // none: not ready, changes wait in the queue
+    MidiInstrumentChange queue[kMidiInstrumentQueue];
+    int32_t queued;
+};
+
+void MidiInstr_Init(MidiInstrumentBlock& block, uint8_t mode);
+// The handler is ready: what waited is sent in order.
+void MidiInstr_SetHandler(MidiInstrumentBlock& block, DlsHandler* handler);
+// 0 for a channel or setting out of range, a value wider than its field,
+// or a change that finds the queue full.
+int32_t MidiInstr_Set(MidiInstrumentBlock& block, int32_t channel, int32_t setting, uint32_t value);
+// The channel's settings back to the default block's.
+void MidiInstr_ResetChannel(MidiInstrumentBlock& block, int32_t channel);
+// The channel's whole set in field order, ending with the "enable" that
+// commits and sends its voice block; 0 when it finds the queue full.
+int32_t MidiInstr_Apply(MidiInstrumentBlock& block, int32_t channel);

@@ -3,6 +3,8 @@
 // and cue points return tracks to saved points of their data.
 #include "sound/tonelib5zq/qto_sequencer.h"
 
+#include <cstring>
+
 #include "sound/tonelib5zq/midi_handler.h"
 
 namespace {
@@ -447,8 +449,208 @@ void InTrackSample(QtoPlayContext& c, const uint8_t* m, uint32_t n)
     s.continuation = continuation;
 }
 
+// Voice parameter messages: records {identifier, data} applied through the
+// instrument-parameter block. The record sizes and range lists are ours,
+// as the melody format leaves them: each setting takes one byte, two (big
+// end first) for a field wider than eight bits, and its range is its voice
+// block field's width; a wave definition is the sample count, loop start
+// and loop end (22 bits each, in the order of the handler's wave entry),
+// then bits per sample, loop mode and channel count.
+struct ParamRange {
+    uint8_t index;  // 255 ends the list
+    uint8_t low;    // 255: `high` is the mask of the bits that may be set
+    uint8_t high;
+};
+constexpr ParamRange kRangesEnd{255, 0, 0};
+
+enum class ParamSize : uint8_t { Fixed, Length1, Length2 };
+enum class ParamAction : uint8_t { ClearMarks, DefineWave, WavePiece, ResetChannel, ApplyProgram, Program, Pitch,
+                                   Fields, Envelope };
+
+struct VoiceParam {
+    uint8_t message;
+    int16_t id;  // -1: any identifier
+    ParamSize size;
+    uint8_t minimum;  // the fixed size, or the least a length may give
+    ParamAction action;
+    int8_t fields[4];
+    ParamRange ranges[8];
+};
+
+using PA = ParamAction;
+using PS = ParamSize;
+constexpr VoiceParam kVoiceParams[] = {
+    {0x10, 0x00, PS::Fixed, 0, PA::ClearMarks, {}, {kRangesEnd}},
+    {0x10, 0x01, PS::Length1, 12, PA::DefineWave, {},
+     {{0, 255, 0x3F}, {3, 255, 0x3F}, {6, 255, 0x3F}, {9, 1, 16}, {10, 0, 2}, {11, 1, 2}, kRangesEnd}},
+    {0x10, -1, PS::Length2, 1, PA::WavePiece, {}, {kRangesEnd}},
+    {0x11, 0x00, PS::Fixed, 0, PA::ResetChannel, {}, {kRangesEnd}},
+    {0x11, 0x01, PS::Fixed, 0, PA::ApplyProgram, {}, {kRangesEnd}},
+    // A melody wave, or bank, program, mode and key of a device voice.
+    {0x11, 0x10, PS::Fixed, 6, PA::Program, {}, {{0, 1, 1}, {1, 0, 63}, kRangesEnd}},
+    {0x11, 0x10, PS::Fixed, 6, PA::Program, {},
+     {{0, 0, 0}, {2, 0, 7}, {3, 255, 0x7F}, {4, 255, 0x7F}, {5, 255, 0x7F}, kRangesEnd}},
+    {0x11, 0x11, PS::Fixed, 2, PA::Pitch, {}, {{0, 0, 127}, kRangesEnd}},
+    {0x11, 0x20, PS::Fixed, 2, PA::Fields, {1}, {{0, 0, 3}, kRangesEnd}},
+    {0x11, 0x21, PS::Fixed, 1, PA::Fields, {2}, {{0, 0, 127}, kRangesEnd}},
+    {0x11, 0x30, PS::Fixed, 1, PA::Fields, {5}, {{0, 0, 31}, kRangesEnd}},
+    // Attack, decay, release as (byte - 32) x 256 + next byte, sustain - 64.
+    {0x11, 0x40, PS::Fixed, 7, PA::Envelope, {22, 19, 20, 21},
+     {{0, 32, 32}, {1, 0, 31}, {2, 32, 32}, {3, 0, 127}, {4, 32, 32}, {5, 0, 127}, {6, 64, 95}, kRangesEnd}},
+    {0x11, 0x50, PS::Fixed, 7, PA::Envelope, {14, 17, 11, 18},
+     {{0, 32, 32}, {1, 0, 31}, {2, 32, 32}, {3, 0, 63}, {4, 32, 32}, {5, 0, 31}, {6, 64, 95}, kRangesEnd}},
+    {0x11, 0x51, PS::Fixed, 1, PA::Fields, {10}, {{0, 0, 3}, kRangesEnd}},
+    {0x11, 0x52, PS::Fixed, 1, PA::Fields, {16}, {{0, 0, 127}, kRangesEnd}},
+    {0x11, 0x53, PS::Fixed, 1, PA::Fields, {13}, {{0, 0, 31}, kRangesEnd}},
+    {0x11, 0x54, PS::Fixed, 1, PA::Fields, {15}, {{0, 0, 63}, kRangesEnd}},
+    {0x11, 0x55, PS::Fixed, 2, PA::Fields, {12, 25}, {{0, 0, 127}, {1, 0, 127}, kRangesEnd}},
+    {0x11, 0x60, PS::Fixed, 1, PA::Fields, {23}, {{0, 0, 3}, kRangesEnd}},
+    {0x11, 0x61, PS::Fixed, 1, PA::Fields, {27}, {{0, 0, 63}, kRangesEnd}},
+    {0x11, 0x62, PS::Fixed, 1, PA::Fields, {8}, {{0, 0, 63}, kRangesEnd}},
+    {0x11, 0x63, PS::Fixed, 1, PA::Fields, {24}, {{0, 0, 31}, kRangesEnd}},
+    {0x11, 0x64, PS::Fixed, 1, PA::Fields, {26}, {{0, 0, 15}, kRangesEnd}},
+};
+
+bool Candidate(const VoiceParam& p, uint8_t message, uint8_t id)
+{
+    return p.message == message && (p.id < 0 || p.id == id);
+}
+
+bool InRange(const VoiceParam& p, const uint8_t* data, uint32_t size)
+{
+    if (size < p.minimum)
+        return false;
+    for (const ParamRange& r : p.ranges) {
+        if (r.index == 255)
+            return true;
+        const uint8_t v = data[r.index];
+        if (r.low == 255 ? (v & ~r.high) != 0 : (v < r.low || v > r.high))
+            return false;
+    }
+    return true;
+}
+
+uint32_t Be22(const uint8_t* p) { return uint32_t(p[0] & 0x3F) << 16 | uint32_t(p[1]) << 8 | p[2]; }
+
+// The melody wave of a channel's program record takes the wave's place in
+// the device's memory; device voices need its voice table, which this
+// device does not give.
+bool ApplyProgram(QtoPlayContext& c, int32_t channel)
+{
+    MidiInstrumentBlock& b = *c.instruments;
+    const uint8_t* d = c.voiceProgram[channel];
+    uint32_t start = 0, loopStart = 0, loopEnd = 0;
+    if (!c.voiceProgramSet[channel] || !(d[0] & 1) || !b.handler ||
+        !Dls_WavePlace(*b.handler, d[1], &start, &loopStart, &loopEnd))
+        return false;
+    MidiInstr_Set(b, channel, 6, 1);
+    MidiInstr_Set(b, channel, 4, start);
+    MidiInstr_Set(b, channel, 7, loopStart);
+    MidiInstr_Set(b, channel, 9, loopEnd);
+    return true;
+}
+
+void ApplyParam(QtoPlayContext& c, const VoiceParam& p, int32_t index, uint8_t id, const uint8_t* d, uint32_t size)
+{
+    MidiInstrumentBlock& b = *c.instruments;
+    DlsHandler* h = b.handler;
+    switch (p.action) {
+    case PA::ClearMarks:
+        if (h)
+            Dls_ClearMarks(*h);
+        return;
+    case PA::DefineWave: {
+        if (!h)
+            return;
+        const uint8_t bits = d[9], loopMode = d[10], channels = d[11];
+        const uint32_t bytes = Be22(d) * channels * ((bits + 7u) / 8u);
+        Dls_DefineWave(*h, {uint16_t(index), bits, loopMode, channels, bytes, Be22(d + 3), Be22(d + 6), nullptr});
+        return;
+    }
+    case PA::WavePiece: {
+        const DlsWave* w = h ? Dls_FindWave(*h, uint16_t(index)) : nullptr;
+        if (w)
+            Dls_WaveData(*h, uint16_t(index), id, w->received, w->received + size, d);
+        return;
+    }
+    case PA::ResetChannel:
+        MidiInstr_ResetChannel(b, index);
+        c.voiceProgramSet[index] = false;
+        return;
+    case PA::Program:
+        std::memcpy(c.voiceProgram[index], d, sizeof c.voiceProgram[index]);
+        c.voiceProgramSet[index] = true;
+        ApplyProgram(c, index);
+        return;
+    case PA::ApplyProgram: ApplyProgram(c, index); return;
+    case PA::Pitch: {
+        uint32_t code = 0, pitch = 0;
+        Dls_PitchFields(d[0], uint8_t(d[1] + 128), &code, &pitch);
+        MidiInstr_Set(b, index, 0, code);
+        MidiInstr_Set(b, index, 3, pitch);
+        return;
+    }
+    case PA::Fields: {
+        uint32_t at = 0;
+        for (int32_t i = 0; at < p.minimum; ++i) {
+            const int8_t f = p.fields[i];
+            const bool wide = Dls_FieldBits(f) > 8;
+            MidiInstr_Set(b, index, f, wide ? uint32_t(d[at]) << 8 | d[at + 1] : d[at]);
+            at += wide ? 2 : 1;
+        }
+        return;
+    }
+    case PA::Envelope:
+        for (int32_t i = 0; i < 3; ++i)
+            MidiInstr_Set(b, index, p.fields[i], uint32_t(d[2 * i] - 32) * 256 + d[2 * i + 1]);
+        MidiInstr_Set(b, index, p.fields[3], uint32_t(d[6] - 64));
+        return;
+    }
+}
+
+// 0x10 waves (setup scan), 0x11 a channel's voice (setup scan and normal
+// playback); track 0 only.
+void VoiceParams(QtoPlayContext& c, const uint8_t* m, uint32_t n, Mode mode)
+{
+    const uint8_t message = m[1];
+    const int32_t index = m[2];
+    if (message == 0x10 ? mode != Mode::SetupScan || index >= 64
+                        : message != 0x11 || mode == Mode::CueScan || index >= 16)
+        return;
+    for (uint32_t at = 3; at < n;) {
+        const uint8_t id = m[at];
+        const VoiceParam* first = nullptr;
+        for (const VoiceParam& p : kVoiceParams)
+            if (!first && Candidate(p, message, id))
+                first = &p;
+        if (!first)
+            break;
+        uint32_t from = at + 1, size = first->minimum;
+        if (first->size == PS::Length1) {
+            if (from >= n)
+                break;
+            size = m[from++];
+        } else if (first->size == PS::Length2) {
+            if (from + 2 > n)
+                break;
+            size = uint32_t(m[from]) << 8 | m[from + 1];
+            from += 2;
+        }
+        if (from + size > n)
+            break;
+        for (const VoiceParam& p : kVoiceParams)
+            if (Candidate(p, message, id) && InRange(p, m + from, size)) {
+                ApplyParam(c, p, index, id, m + from, size);
+                break;
+            }
+        at = from + size;
+    }
+    if (message == 0x11)
+        MidiInstr_Apply(*c.instruments, index);
+}
+
 // The exclusive messages of the sample channels (versions 2 and 3, maker
-// 0x71, track 0, normal playback).
+// 0x71, track 0, normal playback) and of the melody's instruments.
 void ExclusiveEvent(QtoPlayContext& c, int32_t index, Mode mode, uint32_t delta)
 {
     MidiState_TimeAdvance(*c.channelState, delta);
@@ -456,8 +658,14 @@ void ExclusiveEvent(QtoPlayContext& c, int32_t index, Mode mode, uint32_t delta)
     const uint8_t* m = e.payload;
     const uint32_t n = e.payloadLength;
     const int32_t major = c.melody->majorVersion;
-    if (!c.samples || n < 3 || m[0] != 0x71 || major < 2 || major > 3 || index != 0 || mode != Mode::Normal ||
-        !c.channelState->forwarding)
+    if (n < 3 || index != 0)
+        return;
+    const uint8_t maker = major == 5 ? 0x01 : 0x71;
+    if (c.instruments && major >= 2 && m[0] == maker && (m[1] == 0x10 || m[1] == 0x11)) {
+        VoiceParams(c, m, n, mode);
+        return;
+    }
+    if (!c.samples || m[0] != 0x71 || major < 2 || major > 3 || mode != Mode::Normal || !c.channelState->forwarding)
         return;
     switch (m[1]) {
     case 0x81: SampleMgr_SetChannelVolume(*c.samples, m[2] >> 6, 2 * (m[2] & 0x3F)); return;
@@ -480,10 +688,14 @@ Report DecodeEvent(QtoPlayContext& c, int32_t index, Mode mode, uint32_t delta)
     case QtoEventType::Note: {
         const int32_t ch = t.reader.channelMap[e.part] & 15;
         const bool drum = c.channels[ch].drum;
-        if (mode == Mode::Normal && Qto_NoteSounds(e.gate, drum))
+        if (mode == Mode::Normal && Qto_NoteSounds(e.gate, drum)) {
+            // The waves a channel's voice plays reach the device before its notes.
+            DlsHandler* h = c.instruments ? c.instruments->handler : nullptr;
+            if (h && Dls_UsesMelodyWave(*h, ch) && Dls_Pending(*h))
+                Dls_SendWaves(*h);
             MidiState_NoteOnGate(s, delta, ch, Qto_NoteKey(e.noteIndex, e.octaveShift, drum),
                                  Qto_NoteVelocity(e.velocity), e.gate);
-        else
+        } else
             MidiState_TimeAdvance(s, delta);
         break;
     }

@@ -64,6 +64,11 @@ struct QtoPlayContext {
     const MidiRing* output;   // full while its handler has no room
     SampleManager* samples;   // none: sample events only advance time
     QtoInTrackSample inTrack[kQtoInTrackSlots];
+    // The melody's own instruments: none, and the voice parameter messages
+    // only advance time. Its handler holds the waves.
+    MidiInstrumentBlock* instruments;
+    uint8_t voiceProgram[16][6];  // each channel's last program record
+    bool voiceProgramSet[16];
 };
 
 // Tracks from the parsed melody, which must outlive the context, then the

@@ -53,25 +53,40 @@ std::vector<uint8_t> ReadFile(const char* path)
 }
 
 // A melody file played by the Qto sequencer through the channel state into
-// the MIDI handler's ring: the command stream the device receives.
-std::vector<uint8_t> QtoFileStream(const std::vector<uint8_t>& file)
+// the MIDI handler's ring: the command stream the device receives. With
+// `instruments` the melody's own instruments go to a DLS handler writing
+// into the same ring, and the setup scan reads them first.
+std::vector<uint8_t> QtoFileStream(const std::vector<uint8_t>& file, bool instruments = false)
 {
     static QtoMelody melody;
     static QtoPlayContext context;
     static MidiEncoder encoder;
     static MidiState state;
+    static DlsHandler dls;
+    static MidiInstrumentBlock block;
     melody = {};
     if (Qto_Parse(file.data(), uint32_t(file.size()), &melody, nullptr) != 1)
         return {};
     MidiEnc_Init(encoder);
+    encoder.longDlsParameter = EmuState().profile->longDlsParameter;
     MidiState_Init(state, kMidiTypeMelody, &encoder);
     context = {};
     context.channelState = &state;
     context.output = &encoder.ring;
+    if (instruments) {
+        Dls_Open(dls, &encoder, 0);
+        MidiInstr_Init(block, 0);
+        MidiInstr_SetHandler(block, &dls);
+        context.instruments = &block;
+    }
     Qto_Load(context, melody);
     Qto_Prepare(context, 0);
     int32_t status = 0;
-    std::vector<uint8_t> stream = RunToEnd(encoder, [] { return Qto_Fill(context); }, &status);
+    std::vector<uint8_t> stream = RunToEnd(encoder, [] { return Qto_SetupScan(context); }, &status);
+    if (status != kQtoDone)
+        return {};
+    const std::vector<uint8_t> played = RunToEnd(encoder, [] { return Qto_Fill(context); }, &status);
+    stream.insert(stream.end(), played.begin(), played.end());
     return status == kQtoEnded ? stream : std::vector<uint8_t>{};
 }
 
@@ -199,6 +214,60 @@ TEST_F(EmuRenderTest, ADlsBanksWaveSoundsForItsChannelsNotes)
         EXPECT_LT(ShareNearPeak(plain, from, count), 0.6);
         Emu_WriteRegister(16 + 1, 0);
     }
+}
+
+// A melody that brings its instrument: a 0x10 message defines wave 7 (the
+// square above) and two more carry its data in halves, a 0x11 message gives
+// channel 0 the wave with its root at key 60, and a note of key 72 on
+// channel 0 follows. The device plays the wave an octave above its root,
+// square; without the messages the same note plays the channel's program.
+std::vector<uint8_t> SquareVoiceMelody(bool withVoice)
+{
+    std::vector<uint8_t> track;
+    if (withVoice) {
+        std::vector<uint8_t> square(256);
+        for (size_t i = 0; i < square.size(); ++i)
+            square[i] = uint8_t(i % 32 < 16 ? 100 : -100);
+        // Sample count 256, loop 0 to 256, 8 bits, loop mode 1, one channel.
+        const std::vector<std::vector<uint8_t>> messages = {
+            {0x71, 0x10, 7, 0x00, 0x01, 12, 0, 1, 0, 0, 0, 0, 0, 1, 0, 8, 1, 1},
+            {0x71, 0x10, 7, 0x80, 0, 128},
+            {0x71, 0x10, 7, 0x81, 0, 128},
+            // Program: melody wave 7; pitch: key 60, no fine tuning.
+            {0x71, 0x11, 0, 0x00, 0x10, 1, 7, 0, 0, 0, 0, 0x11, 60, 0x80},
+        };
+        for (size_t i = 0; i < messages.size(); ++i) {
+            std::vector<uint8_t> m = messages[i];
+            if (i == 1 || i == 2)
+                m.insert(m.end(), square.begin() + 128 * long(i - 1), square.begin() + 128 * long(i));
+            const std::vector<uint8_t> event = QtoExclusive(0, m);
+            track.insert(track.end(), event.begin(), event.end());
+        }
+    }
+    // Key 72 (note index 27) 10 ticks in, for 60 ticks of 10 ms.
+    track.insert(track.end(), {10, 27, 60, 70, 0xFF, 0xDF, 0});
+    return QtoFile({track});
+}
+
+TEST_F(EmuRenderTest, AMelodysOwnWaveSoundsForItsChannelsNote)
+{
+    const size_t from = 200 * 32, count = 400 * 32;
+    const std::vector<uint8_t> stream = QtoFileStream(SquareVoiceMelody(true), true);
+    ASSERT_FALSE(stream.empty()) << "the sequencer played the file to its end";
+    const std::vector<int16_t> pcm = RenderMelody(stream, 900, 0x90);
+    const double frequency = PeakFrequency(pcm, from, count);
+    EXPECT_LT(std::fabs(12.0 * std::log2(frequency / 2000.0)), 0.2) << "peak at " << frequency << " Hz";
+    EXPECT_GT(ShareNearPeak(pcm, from, count), 0.7) << "the wave keeps its square shape";
+    Emu_WriteRegister(16 + 1, 0);
+
+    const std::vector<uint8_t> plain = QtoFileStream(SquareVoiceMelody(false), true);
+    ASSERT_FALSE(plain.empty());
+    const std::vector<int16_t> programPcm = RenderMelody(plain, 900, 0x90);
+    const double programFrequency = PeakFrequency(programPcm, from, count);
+    EXPECT_LT(std::fabs(12.0 * std::log2(programFrequency / KeyFrequency(72))), 0.5)
+        << "peak at " << programFrequency << " Hz";
+    EXPECT_LT(ShareNearPeak(programPcm, from, count), 0.6);
+    Emu_WriteRegister(16 + 1, 0);
 }
 
 TEST_F(EmuRenderTest, TimeScaleRegisterStretchesTheWait)

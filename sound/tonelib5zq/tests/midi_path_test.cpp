@@ -453,18 +453,7 @@ TEST(SmfSequencerTest, MipMessagesAreRecognised)
     EXPECT_EQ(Smf_MatchExclusive(mip.data(), uint32_t(mip.size() - 1)), 0);
 }
 
-// A Qto melody of version 3 with the given tracks of raw event bytes.
-Bytes Qto(const std::vector<Bytes>& tracks)
-{
-    Bytes info = {0, 0, uint8_t(tracks.size()), 'v', 'e', 'r', 's', 0, 4, '0', '3', '0', '0'};
-    Bytes body = {uint8_t(info.size() >> 8), uint8_t(info.size())};
-    body.insert(body.end(), info.begin(), info.end());
-    for (const Bytes& t : tracks)
-        PutChunk(body, "trac", t);
-    Bytes f;
-    PutChunk(f, "melo", body);
-    return f;
-}
+Bytes Qto(const std::vector<Bytes>& tracks) { return QtoFile(tracks); }
 
 struct QtoRun : MidiPath<QtoPlayContext> {
     QtoMelody melody;
@@ -693,12 +682,7 @@ TEST(QtoSequencerTest, SampleEventsPlayTheirSlotsOnTheirChannels)
 }
 
 // An exclusive message of track 0: maker, identifier and the rest.
-Bytes Exclusive(uint8_t delta, const Bytes& message)
-{
-    Bytes out = {delta, 0xFF, 0xFF, uint8_t(message.size() >> 8), uint8_t(message.size())};
-    out.insert(out.end(), message.begin(), message.end());
-    return out;
-}
+Bytes Exclusive(uint8_t delta, const Bytes& message) { return QtoExclusive(delta, message); }
 
 // In-track samples of a version-3 melody: registered, started, chained
 // after a slot left open, played again, and refused when a field is out of
@@ -766,6 +750,156 @@ TEST(QtoSequencerTest, InTrackSamplesRegisterStartChainAndPlay)
         run.Run(Qto_Fill);
         EXPECT_EQ(sent.size(), version == '4' ? 0u : 1u) << version;
     }
+}
+
+// A run whose melody's instruments go to a DLS handler writing into the
+// same ring.
+struct QtoVoiceRun : QtoRun {
+    DlsHandler dls;
+    MidiInstrumentBlock block;
+    bool LoadVoices(const Bytes& data)
+    {
+        if (!Load(data))
+            return false;
+        Dls_Open(dls, &encoder, 0);
+        MidiInstr_Init(block, 0);
+        MidiInstr_SetHandler(block, &dls);
+        context.instruments = &block;
+        return true;
+    }
+};
+
+bool BlockValid(const DlsVoiceBlock& block) { return (block.bytes[30] & kBlockValid) != 0; }
+
+// Each row: a 0x11 message at tick 0, read by the setup scan; the fields
+// of the channel's committed voice block then.
+TEST(QtoSequencerTest, VoiceParameterRecordsSetTheChannelsVoiceBlock)
+{
+    struct Row {
+        const char* name;
+        Bytes message;
+        int channel;
+        std::vector<std::pair<int, uint32_t>> fields;
+        bool valid;
+    } rows[] = {
+        {"amplitude envelope", {0x71, 0x11, 2, 0x40, 32, 5, 32, 100, 32, 90, 80}, 2,
+         {{22, 5}, {19, 100}, {20, 90}, {21, 16}}, true},
+        {"filter envelope", {0x71, 0x11, 3, 0x50, 32, 7, 32, 60, 32, 30, 70}, 3, {{14, 7}, {17, 60}, {11, 30}, {18, 6}},
+         true},
+        {"one setting a record",
+         {0x71, 0x11, 1, 0x20, 0x02, 0x10, 0x21, 5,    0x30, 9,    0x51, 2,    0x52, 100, 0x53, 17, 0x54,
+          40,   0x55, 10, 20,   0x60, 3,    0x61, 50, 0x62, 33, 0x63, 31, 0x64, 9},
+         1,
+         {{0, 0}, {1, 0x210}, {2, 5}, {5, 9}, {10, 2}, {16, 100}, {13, 17}, {15, 40}, {12, 10}, {25, 20}, {23, 3}, {27, 50},
+          {8, 33}, {24, 31}, {26, 9}},
+         true},
+        {"pitch with a fine tuning", {0x71, 0x11, 0, 0x11, 61, 0x81}, 0, {{0, 60}, {3, 1024 / kDlsPitchScale}}, true},
+        {"values past their fields are left out", {0x71, 0x11, 0, 0x63, 32, 0x64, 16, 0x21, 5}, 0,
+         {{24, 0}, {26, 0}, {2, 5}}, true},
+        {"an envelope byte out of its range", {0x71, 0x11, 0, 0x40, 33, 0, 32, 1, 32, 1, 64, 0x21, 5}, 0,
+         {{19, 0}, {2, 5}}, true},
+        {"an unknown identifier ends the message", {0x71, 0x11, 0, 0x21, 5, 0x7E, 0x30, 9}, 0, {{2, 5}, {5, 0}}, true},
+        {"a record that does not fit", {0x71, 0x11, 0, 0x21, 5, 0x40, 32, 1}, 0, {{2, 5}, {22, 0}}, true},
+        {"reset", {0x71, 0x11, 0, 0x21, 5, 0x00, 0x30, 9}, 0, {{2, 0}, {5, 9}}, true},
+        {"a channel past 15", {0x71, 0x11, 16, 0x21, 5}, 0, {{2, 0}}, false},
+        {"another maker", {0x01, 0x11, 0, 0x21, 5}, 0, {{2, 0}}, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        QtoVoiceRun run;
+        ASSERT_TRUE(run.LoadVoices(Qto({Cat({Exclusive(0, row.message), Note(5, 9, 3)})})));
+        run.Run(Qto_SetupScan);
+        const DlsVoiceBlock& block = run.dls.saved[row.channel];
+        EXPECT_EQ(BlockValid(block), row.valid);
+        for (const auto& [field, value] : row.fields)
+            EXPECT_EQ(Dls_Field(block, field), value) << "field " << field;
+    }
+    // Version 5 takes the messages from maker 0x01 only.
+    for (const uint8_t maker : {0x01, 0x71}) {
+        SCOPED_TRACE(::testing::Message() << "version 5, maker " << int(maker));
+        QtoVoiceRun run;
+        ASSERT_TRUE(run.LoadVoices(QtoFile({Cat({Exclusive(0, {maker, 0x11, 0, 0x21, 5}), Note(5, 9, 3)})}, '5')));
+        ASSERT_EQ(run.melody.majorVersion, 5);
+        run.Run(Qto_SetupScan);
+        EXPECT_EQ(Dls_Field(run.dls.saved[0], 2), maker == 0x01 ? 5u : 0u);
+    }
+}
+
+// Waves are defined only by the setup scan; their pieces come whole
+// samples at a time; a program record gives a channel a defined wave.
+TEST(QtoSequencerTest, WaveMessagesDefineWavesThatAProgramSelects)
+{
+    // Wave 3: 10 samples of 16 bits, loop 2 to 8, loop mode 0.
+    const Bytes define = {0x71, 0x10, 3, 0x01, 12, 0, 0, 10, 0, 0, 2, 0, 0, 8, 16, 0, 1};
+    Bytes odd = {0x71, 0x10, 3, 0x80, 0, 7};
+    odd.resize(odd.size() + 7, 1);
+    Bytes whole = {0x71, 0x10, 3, 0x80, 0, 8};
+    whole.resize(whole.size() + 8, 2);
+    Bytes rest = {0x71, 0x10, 3, 0x81, 0, 12};
+    rest.resize(rest.size() + 12, 3);
+    Bytes late = define;
+    late[2] = 4;
+    const Bytes program = {0x71, 0x11, 5, 0x10, 1, 3, 0, 0, 0, 0};
+    QtoVoiceRun run;
+    ASSERT_TRUE(run.LoadVoices(Qto({Cat({Exclusive(0, define), Exclusive(0, odd), Exclusive(0, whole),
+                                         Exclusive(0, program), Exclusive(5, late), Exclusive(0, rest),
+                                         Note(5, 9, 3), Control(0, 0xDF, 0)})})));
+    run.Run(Qto_SetupScan);
+    int32_t status = -1;
+    run.Run(Qto_Fill, &status);
+    EXPECT_EQ(status, kQtoEnded);
+    const DlsWave* wave = Dls_FindWave(run.dls, 3);
+    ASSERT_NE(wave, nullptr);
+    EXPECT_EQ(wave->bytes, 20u);
+    EXPECT_EQ(wave->loopStart, 2u);
+    EXPECT_EQ(wave->loopEnd, 8u);
+    EXPECT_EQ(wave->received, 8u) << "a piece of half a sample is refused, one after the setup scan unread";
+    EXPECT_EQ(Dls_FindWave(run.dls, 4), nullptr) << "a definition after tick 0";
+    const DlsVoiceBlock& block = run.dls.saved[5];
+    EXPECT_TRUE(Dls_UsesMelodyWave(run.dls, 5));
+    for (const auto& [field, value] : std::vector<std::pair<int, uint32_t>>{{6, 1}, {4, 0}, {7, 2}, {9, 9}})
+        EXPECT_EQ(Dls_Field(block, field), value) << "field " << field;
+}
+
+TEST(MidiStateTest, InstrumentSettingsWaitForTheHandlerAndGoInOrder)
+{
+    MidiEncoder encoder;
+    MidiEnc_Init(encoder);
+    DlsHandler dls;
+    Dls_Open(dls, &encoder, 0);
+    MidiInstrumentBlock block;
+    MidiInstr_Init(block, 1);
+    EXPECT_EQ(MidiInstr_Set(block, 0, 24, 32), 0) << "past the field's five bits";
+    EXPECT_EQ(MidiInstr_Set(block, 16, 2, 1), 0);
+    EXPECT_EQ(MidiInstr_Set(block, 0, kDlsFields, 1), 0);
+    for (uint32_t v = 0; v < 15; ++v)
+        ASSERT_EQ(MidiInstr_Set(block, 1, 2, v), 1);
+    ASSERT_EQ(MidiInstr_Apply(block, 1), 1);
+    EXPECT_EQ(MidiInstr_Set(block, 1, 5, 3), 0) << "the queue holds 16";
+    EXPECT_FALSE(BlockValid(dls.saved[1]));
+    MidiInstr_SetHandler(block, &dls);
+    EXPECT_EQ(Dls_Field(dls.saved[1], 2), 14u);
+    EXPECT_TRUE(BlockValid(dls.saved[1]));
+    EXPECT_EQ(block.queued, 0);
+    MidiInstr_ResetChannel(block, 16);
+    EXPECT_EQ(block.handler, &dls) << "no channel 16 to reset";
+    // Forwarded at once: the channel's block changes without a commit.
+    ASSERT_EQ(MidiInstr_Set(block, 1, 5, 3), 1);
+    EXPECT_EQ(Dls_Field(dls.saved[1], 5), 3u);
+    DrainRing(encoder.ring);
+
+    // Mode 0 keeps a change for the whole set; 28 is another name of 2.
+    MidiInstr_Init(block, 0);
+    MidiInstr_SetHandler(block, &dls);
+    ASSERT_EQ(MidiInstr_Set(block, 2, 28, 9), 1);
+    EXPECT_EQ(Dls_Field(dls.saved[2], 2), 0u);
+    ASSERT_EQ(MidiInstr_Apply(block, 2), 1);
+    EXPECT_EQ(Dls_Field(dls.saved[2], 2), 9u);
+    EXPECT_FALSE(Dls_UsesMelodyWave(dls, 2)) << "DLSROM_SELECT 0";
+    const Bytes sent = DrainRing(encoder.ring);
+    ASSERT_EQ(sent.size(), 3u + 24u) << "delta, 0xA1, channel and the short block";
+    EXPECT_EQ(sent[1], 0xA1);
+    EXPECT_EQ(sent[2], 2);
 }
 
 TEST(QtoSequencerTest, ZeroLengthMelodyEndsOnce)

@@ -66,6 +66,28 @@ inline void PutChunk(std::vector<uint8_t>& out, const char* id, const std::vecto
     out.insert(out.end(), data.begin(), data.end());
 }
 
+// A Qto melody (version 3 unless `major` says otherwise) with the given
+// tracks of raw event bytes.
+inline std::vector<uint8_t> QtoFile(const std::vector<std::vector<uint8_t>>& tracks, char major = '3')
+{
+    std::vector<uint8_t> info = {0, 0, uint8_t(tracks.size()), 'v', 'e', 'r', 's', 0, 4, '0', uint8_t(major), '0', '0'};
+    std::vector<uint8_t> body = {uint8_t(info.size() >> 8), uint8_t(info.size())};
+    body.insert(body.end(), info.begin(), info.end());
+    for (const std::vector<uint8_t>& t : tracks)
+        PutChunk(body, "trac", t);
+    std::vector<uint8_t> f;
+    PutChunk(f, "melo", body);
+    return f;
+}
+
+// An exclusive event of a Qto track: maker, identifier and the rest.
+inline std::vector<uint8_t> QtoExclusive(uint8_t delta, const std::vector<uint8_t>& message)
+{
+    std::vector<uint8_t> out = {delta, 0xFF, 0xFF, uint8_t(message.size() >> 8), uint8_t(message.size())};
+    out.insert(out.end(), message.begin(), message.end());
+    return out;
+}
+
 // A standard MIDI file of the given tracks; `declared` overrides the
 // header's track count.
 inline std::vector<uint8_t> SmfFile(uint16_t format, uint16_t division, const std::vector<std::vector<uint8_t>>& tracks,
