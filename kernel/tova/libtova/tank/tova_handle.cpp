@@ -712,15 +712,11 @@ void* PublicLock(uint32_t in_handle)
     return address;
 }
 
-// Holds of the mutex taken through tova_std_memory_hold, for the check of the
-// forms that run inside one.
-int32_t gHolds = 0;
-
 template <Kind kKind, int32_t kDelta>
 void* LockInsideHold(uint32_t in_handle)
 {
     TOVA_ASSERT(in_handle);
-    TOVA_ASSERT_MSG(gHolds > 0, "lock inside a hold without one");
+    TOVA_ASSERT_MSG(gTankHolds > 0, "lock inside a hold without one");
     if (!in_handle) [[unlikely]]
         return nullptr;
     return LockWithMutexHeld<kKind, kDelta>(in_handle);
@@ -840,16 +836,18 @@ void Tank_CompactAll()
 }
 
 // ---- Handles --------------------------------------------------------------------------------
+int32_t gTankHolds = 0;
+
 void tova_std_memory_hold()
 {
     Tank_Lock();
-    ++gHolds;
+    ++gTankHolds;
 }
 
 void tova_std_memory_unhold()
 {
-    TOVA_ASSERT(gHolds > 0);
-    --gHolds;
+    TOVA_ASSERT(gTankHolds > 0);
+    --gTankHolds;
     Tank_Unlock();
 }
 
