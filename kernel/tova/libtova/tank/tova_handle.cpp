@@ -846,7 +846,10 @@ void tova_std_memory_hold()
 
 void tova_std_memory_unhold()
 {
+    // Without a hold there is no entry of the mutex to leave.
     TOVA_ASSERT(gTankHolds > 0);
+    if (gTankHolds <= 0)
+        return;
     --gTankHolds;
     Tank_Unlock();
 }

@@ -285,6 +285,15 @@ TEST_F(SmallHandleTest, AHoldKeepsTheMutexAndItsLocksCountAsPlainOnes)
     }
     EXPECT_EQ(LockCountOf(h.fId), 1);
     tova_std_handle_unlock(h);
+    {
+        TovaExpectAsserts asserts;
+        tova_std_memory_unhold();  // no hold to end: reported, the mutex left alone
+        EXPECT_TRUE(asserts.Saw("gTankHolds > 0"));
+    }
+    tova_std_memory_hold();
+    EXPECT_FALSE(TovaMemoryMutexIsFree());
+    tova_std_memory_unhold();
+    EXPECT_TRUE(TovaMemoryMutexIsFree());
     EXPECT_EQ(LockCountOf(h.fId), 0);
     tova_std_vhandle_free(v);
     tova_std_handle_free(h);
