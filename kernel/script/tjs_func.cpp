@@ -629,6 +629,8 @@ int32_t TJSFunction_CallNativeRoutine(TJSThread* thr, TJSValue* self, TJSObject 
     TJS_ASSERT(thr->fPendingKind == JS_F_CALL || thr->fPendingKind == JS_F_CONSTRUCT);
     if (!thr->fValues)
         return Memory(thr), -1;
+    // The routine runs later, from its frame: setting the frame up is the engine's alone.
+    TJSCoreHeld held;
     TJSFrame f = NewFrame(thr, ThisOf(thr, self), fobj);
     if (self && self->fKind == JS_PRM_STRING)
         f.fThisText = *self;
