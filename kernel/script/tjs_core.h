@@ -31,6 +31,37 @@ void TJSCore_BlockFree(TJSBlock block);
 void* TJSCore_BlockLock(TJSBlock block);
 void TJSCore_BlockUnlock(TJSBlock block);
 
+// A run of block and resizable-block locks under one entry of the memory
+// mutex: while this thread holds it, the locks above skip the mutex. Only
+// for stretches that stay inside the engine and the core library (no host
+// or binding code runs in them), since every other thread's core call waits
+// for the hold to end. Holds nest.
+void TJSCore_Hold();
+void TJSCore_Unhold();
+class TJSCoreHeld {
+public:
+    TJSCoreHeld() { TJSCore_Hold(); }
+    ~TJSCoreHeld() { TJSCore_Unhold(); }
+    TJSCoreHeld(const TJSCoreHeld&) = delete;
+    TJSCoreHeld& operator=(const TJSCoreHeld&) = delete;
+};
+// Gives up this thread's holds for a stretch that may run host or binding
+// code (a collection's finalisers) and takes them again after it. Locked
+// blocks stay where they are without the mutex, so what the holder had
+// locked stays valid.
+int32_t TJSCore_SuspendHolds();
+void TJSCore_ResumeHolds(int32_t holds);
+class TJSCoreUnheld {
+public:
+    TJSCoreUnheld() : fHolds(TJSCore_SuspendHolds()) {}
+    ~TJSCoreUnheld() { TJSCore_ResumeHolds(fHolds); }
+    TJSCoreUnheld(const TJSCoreUnheld&) = delete;
+    TJSCoreUnheld& operator=(const TJSCoreUnheld&) = delete;
+
+private:
+    int32_t fHolds;
+};
+
 // Resizable blocks (contents not cleared).
 TJSVBlock TJSCore_VBlockNew(int32_t size, TJSCategory category);
 void TJSCore_VBlockFree(TJSVBlock block);

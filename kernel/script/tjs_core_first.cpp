@@ -35,8 +35,49 @@ TJSBlock TJSCore_BlockNew(int32_t size, TJSCategory category)
     return tova_std_handle_zeroalloc(size).fId;
 }
 void TJSCore_BlockFree(TJSBlock block) { if (block) tova_std_handle_free(H(block)); }
-void* TJSCore_BlockLock(TJSBlock block) { return tova_std_handle_lock(H(block)); }
-void TJSCore_BlockUnlock(TJSBlock block) { tova_std_handle_unlock(H(block)); }
+
+// This thread's holds of the memory mutex (each thread runs its own engines).
+[[gnu::tls_model("initial-exec")]] thread_local int32_t tHolds = 0;
+
+void TJSCore_Hold()
+{
+    if (tHolds++ == 0)
+        tova_std_memory_hold();
+}
+void TJSCore_Unhold()
+{
+    if (--tHolds == 0)
+        tova_std_memory_unhold();
+}
+
+int32_t TJSCore_SuspendHolds()
+{
+    const int32_t holds = tHolds;
+    if (holds) {
+        tHolds = 0;
+        tova_std_memory_unhold();
+    }
+    return holds;
+}
+void TJSCore_ResumeHolds(int32_t holds)
+{
+    if (!holds)
+        return;
+    tova_std_memory_hold();
+    tHolds = holds;
+}
+
+void* TJSCore_BlockLock(TJSBlock block)
+{
+    return tHolds ? tova_std_handle_lock_held(H(block)) : tova_std_handle_lock(H(block));
+}
+void TJSCore_BlockUnlock(TJSBlock block)
+{
+    if (tHolds)
+        tova_std_handle_unlock_held(H(block));
+    else
+        tova_std_handle_unlock(H(block));
+}
 
 TJSVBlock TJSCore_VBlockNew(int32_t size, TJSCategory category)
 {
@@ -46,8 +87,17 @@ TJSVBlock TJSCore_VBlockNew(int32_t size, TJSCategory category)
 void TJSCore_VBlockFree(TJSVBlock block) { if (block) tova_std_vhandle_free(V(block)); }
 bool TJSCore_VBlockResize(TJSVBlock block, int32_t size) { return tova_std_vhandle_realloc(V(block), size) != 0; }
 int32_t TJSCore_VBlockSize(TJSVBlock block) { return tova_std_vhandle_size(V(block)); }
-void* TJSCore_VBlockLock(TJSVBlock block) { return tova_std_vhandle_lock(V(block)); }
-void TJSCore_VBlockUnlock(TJSVBlock block) { tova_std_vhandle_unlock(V(block)); }
+void* TJSCore_VBlockLock(TJSVBlock block)
+{
+    return tHolds ? tova_std_vhandle_lock_held(V(block)) : tova_std_vhandle_lock(V(block));
+}
+void TJSCore_VBlockUnlock(TJSVBlock block)
+{
+    if (tHolds)
+        tova_std_vhandle_unlock_held(V(block));
+    else
+        tova_std_vhandle_unlock(V(block));
+}
 
 void* TJSCore_MemoryNew(int32_t size, TJSCategory category)
 {

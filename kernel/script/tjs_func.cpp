@@ -1,6 +1,8 @@
 #include "script/tjs_func.h"
 
+
 #include <cstdio>
+#include <optional>
 #include <cstring>
 
 #include "script/tjs_engine_internal.h"
@@ -213,6 +215,7 @@ TJSObject Discard(TJSThread* thr, TJSObject obj)
 TJSObject TJSFunction_NewObject(TJSThread* thr, uint16_t gen, TJSFunction* code, TJSScope scope)
 {
     TJSClass* cls = thr->fClass;
+    TJSCoreHeld held;
     TJSScope chain = scope;
     if (chain)
         TJSScope_AddRef(chain, 1);
@@ -528,6 +531,7 @@ int32_t TJSFunction_CallScript(TJSThread* thr, TJSValue* self, TJSObject fobj, T
     TJSFrame f = NewFrame(thr, ThisOf(thr, self), fobj);
     f.fTJSFunction = code;
     const TJSScope closure = TJSObject_Scope(cls, fobj);
+    std::optional<TJSCoreHeld> held;
     switch (code->fCodeKind) {
     case JS_CODETYPE_GLOBAL:
     case JS_CODETYPE_EVAL:
@@ -543,6 +547,9 @@ int32_t TJSFunction_CallScript(TJSThread* thr, TJSValue* self, TJSObject fobj, T
         TJSScope_AddRef(closure, 1);
         break;
     default: {
+        // From here on only the engine runs (the variables are the
+        // activation's), so the rest of the set-up is one hold.
+        held.emplace();
         // The activation object: "arguments", then the formals, so that a
         // formal of that name wins.
         const TJSObject activation = TJSObject_NewOf(cls, TOVA_JSGC_GEN_TEMPORARY, &kTJSActivationClass, 0);
@@ -622,6 +629,8 @@ int32_t TJSFunction_CallNativeRoutine(TJSThread* thr, TJSValue* self, TJSObject 
     TJS_ASSERT(thr->fPendingKind == JS_F_CALL || thr->fPendingKind == JS_F_CONSTRUCT);
     if (!thr->fValues)
         return Memory(thr), -1;
+    // The routine runs later, from its frame: setting the frame up is the engine's alone.
+    TJSCoreHeld held;
     TJSFrame f = NewFrame(thr, ThisOf(thr, self), fobj);
     if (self && self->fKind == JS_PRM_STRING)
         f.fThisText = *self;

@@ -233,11 +233,15 @@ void FinalizeDead(TJSClass* cls)
 
 int32_t Sweep(TJSClass* cls)
 {
-    EachObject(cls, [](TJSObject, TJSObjectRecord* o) {
-        if (o->fMark == kUnmarked)
-            o->fMark = kDead;
-    });
+    {
+        TJSCoreHeld held;
+        EachObject(cls, [](TJSObject, TJSObjectRecord* o) {
+            if (o->fMark == kUnmarked)
+                o->fMark = kDead;
+        });
+    }
     FinalizeDead(cls);
+    TJSCoreHeld held;
     int32_t freed = 0;
     for (TJSObject obj = cls->fFirstObject; obj;) {
         TJSObject next;
@@ -269,16 +273,25 @@ void TJSGC_Collect(TJSClass* cls, uint16_t gen)
             return;  // nothing is freed; the next collection tries again
     }
     TJS_ASSERT(TJSCore_ArrayLength(cls->fMarkStack) == 0);
+    // Finalisers and the classes' marking and keep-alive hooks are binding
+    // code: only the engine's own walks run under a hold.
+    TJSCoreUnheld unheld;
     cls->fCollecting = true;
     cls->fMarkOverflow = false;
     // A noted character position would keep its string past its last use.
     TJSBuiltin_ForgetCharOffset(cls);
     TJSClass_DropIdleIndexNames(cls);
-    MarkRoots(cls, gen);
+    {
+        TJSCoreHeld held;
+        MarkRoots(cls, gen);
+    }
     Drain(cls);
     AskKeepAlive(cls);
     Sweep(cls);
-    EachObject(cls, [](TJSObject, TJSObjectRecord* o) { o->fMark = kUnmarked; });
+    {
+        TJSCoreHeld held;
+        EachObject(cls, [](TJSObject, TJSObjectRecord* o) { o->fMark = kUnmarked; });
+    }
     cls->fCollecting = false;
     cls->fSurvivors = cls->fObjectCount;
     cls->fFlags &= ~uint32_t(gen == TOVA_JSGC_GEN_PERMANENT ? kTJSClass_CollectionWanted | kTJSClass_FullCollectionWanted

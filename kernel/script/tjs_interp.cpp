@@ -159,6 +159,7 @@ void ReleaseCallFrame(TJSThread* thr)
         f.fCallRelease(thr, f.fCallState);
     f.fCallRelease = nullptr;
     f.fCallState = nullptr;
+    TJSCoreHeld held;
     // An activation that no function, arguments object or eval kept (its scope
     // cell is the frame's alone) and nothing else locks is out of every
     // script's reach once the frame goes: freed now, it costs the collector

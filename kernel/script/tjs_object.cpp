@@ -307,6 +307,7 @@ TJSBlock AddProperty(TJSClass* cls, TJSObject owner, TJSFixed name, const TJSVal
     const TJSBlock p = TJSCore_BlockNew(int32_t(sizeof(TJSPropertyRecord)), kTJSCategory_JS);
     if (!p)
         return 0;
+    TJSCoreHeld held;
     const uint32_t hash = KeyHash(cls, owner, name);
     {
         LockedProperty record(p);
@@ -432,6 +433,7 @@ TJSObject TJSObject_NewOf(TJSClass* cls, uint16_t gen, const TJSClassOps* ops, T
     }
     if (!obj)
         return 0;
+    TJSCoreHeld held;
     // The prototype's generation before the new record is locked: the write
     // barrier of the prototype link is then kept in the same lock.
     const uint16_t proto_gen = proto ? LockedObject(proto)->fGeneration : uint16_t(TOVA_JSGC_GEN_NONE);
@@ -474,6 +476,7 @@ TJSObject TJSObject_NewPlain(TJSThread* thr, uint16_t gen)
 // without visiting the hit cache.
 void TJSObject_ReleaseProperties(TJSClass* cls, TJSObject obj)
 {
+    TJSCoreHeld held;
     for (TJSMissEntry& miss : cls->fMiss)
         if (miss.fOwner == obj && miss.fName)
             ClearMiss(miss);
@@ -527,6 +530,7 @@ TJSTakenLinks TakeLinks(TJSObjectRecord* o)
 
 void DestroyTaken(TJSClass* cls, TJSObject obj, TJSTakenLinks links)
 {
+    TJSCoreHeld held;
     TJSObject_ReleaseProperties(cls, obj);
     TJSValue_Release(&links.fValue);
     if (links.fScope)

@@ -335,6 +335,42 @@ TEST_F(GCTest, RefusedMarkStackNeverFreesAReachableObject)
     TJSObject_AddGCLock(Engine(), root, -1);
 }
 
+// Engine code may hold the memory mutex over a run of locks; a collection
+// started inside such a run (as a new object's can be) gives the hold up for
+// the class hooks, which are binding code, and takes it again after.
+std::vector<bool> gHookSawMutexFree;
+bool KeepNoneNoting(TJSClass*, TJSObject)
+{
+    gHookSawMutexFree.push_back(TovaMemoryMutexIsFree());
+    return false;
+}
+void FinalizeNoting(TJSClass*, TJSObject) { gHookSawMutexFree.push_back(TovaMemoryMutexIsFree()); }
+TJSClassOps NotingClass()
+{
+    TJSClassOps ops = kTJSPlainObjectClass;
+    ops.fKeepAlive = KeepNoneNoting;
+    ops.fFinalize = FinalizeNoting;
+    return ops;
+}
+const TJSClassOps kNoting = NotingClass();
+
+TEST_F(GCTest, ClassHooksRunOutsideAHoldOfTheMemoryMutex)
+{
+    const TJSObject dead = Unlocked(TOVA_JSGC_GEN_TEMPORARY);
+    TJSObject_SetClass(Engine(), dead, &kNoting);
+    gHookSawMutexFree.clear();
+    {
+        TJSCoreHeld outer;
+        TJSCoreHeld inner;
+        EXPECT_FALSE(TovaMemoryMutexIsFree());
+        TJSGC_Collect(Engine(), TOVA_JSGC_GEN_TEMPORARY);
+        EXPECT_FALSE(TovaMemoryMutexIsFree());
+    }
+    EXPECT_TRUE(TovaMemoryMutexIsFree());
+    EXPECT_EQ(gHookSawMutexFree, (std::vector<bool>{true, true}));
+    EXPECT_FALSE(Alive(dead));
+}
+
 // Objects made past twice the survivors plus 256 start a temporary collection.
 TEST_F(GCTest, ManyNewObjectsStartACollection)
 {

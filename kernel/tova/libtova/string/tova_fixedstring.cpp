@@ -29,6 +29,34 @@ private:
     TovaLocked<char, TFixedString> fLocked;
 };
 
+// A bucket walk locks every entry it passes: one hold of the memory mutex
+// covers the walk, and the entries are locked inside it.
+class TChainWalk {
+public:
+    TChainWalk() { tova_std_memory_hold(); }
+    ~TChainWalk() { tova_std_memory_unhold(); }
+    TChainWalk(const TChainWalk&) = delete;
+    TChainWalk& operator=(const TChainWalk&) = delete;
+};
+
+class TWalkedFixed {
+public:
+    explicit TWalkedFixed(TFixedString fixed)
+        : fFixed(fixed), fBlock(static_cast<char*>(tova_std_handle_lock_held(fixed)))
+    {
+    }
+    ~TWalkedFixed() { tova_std_handle_unlock_held(fFixed); }
+    TWalkedFixed(const TWalkedFixed&) = delete;
+    TWalkedFixed& operator=(const TWalkedFixed&) = delete;
+    bool Ok() const { return fBlock != nullptr; }
+    TFixedStringHeader* Header() const { return reinterpret_cast<TFixedStringHeader*>(fBlock); }
+    char* Text() const { return fBlock + TOVA_FIXEDSTRING_TEXT; }
+
+private:
+    TFixedString fFixed;
+    char* fBlock;
+};
+
 bool SameText(const char* stored, const char* text, int32_t length, bool lower)
 {
     if (!text) {
@@ -57,11 +85,15 @@ bool SameLowerText(const char* a, const char* b, int32_t length)
 // A new holder's category joins the block's category word, so that the
 // memory map names the last four kinds of holders of a shared text. The
 // caller holds the block locked already.
-void NoteHolder(const TLockedFixed& block)
+template <typename Locked>
+void NoteHolder(const Locked& block)
 {
     char* address = reinterpret_cast<char*>(block.Header());
     const uint32_t word = tova_std_memory_debug_from(address);
-    tova_std_memory_debug_set_from(address, FixedString_ExtendFrom(word, gTova_MemoryFrom));
+    // A holder of a kind the word names already (the usual case) changes nothing.
+    const uint32_t extended = FixedString_ExtendFrom(word, gTova_MemoryFrom);
+    if (extended != word)
+        tova_std_memory_debug_set_from(address, extended);
 }
 
 }  // namespace
@@ -93,20 +125,23 @@ TFixedString FixedString_NewSSCase(const char* text, int32_t length, tova_bool l
     tova_handle* head = &gFixedStringTable[BucketOf(h)];
 
     TFixedString last = tova_handle_nil;
-    for (TFixedString cur = *head; cur;) {
-        TLockedFixed block(cur);
-        if (!block.Ok())
-            break;
-        const TFixedStringHeader* header = block.Header();
-        if (header->fLength > length)
-            break;
-        if (header->fHash == h && header->fLength == length && SameText(block.Text(), text, length, lower != 0)) {
-            NoteHolder(block);
-            block.Header()->fRefCount += 1;
-            return cur;
+    {
+        TChainWalk walk;
+        for (TFixedString cur = *head; cur;) {
+            TWalkedFixed block(cur);
+            if (!block.Ok())
+                break;
+            const TFixedStringHeader* header = block.Header();
+            if (header->fLength > length)
+                break;
+            if (header->fHash == h && header->fLength == length && SameText(block.Text(), text, length, lower != 0)) {
+                NoteHolder(block);
+                block.Header()->fRefCount += 1;
+                return cur;
+            }
+            last = cur;
+            cur = header->fNext;
         }
-        last = cur;
-        cur = header->fNext;
     }
 
     tova_memory_push_from(TOVA_MEMFROM_TFIXEDSTRING);
@@ -192,9 +227,10 @@ int32_t TFixedString_AddRefCount(TFixedString fixed, int32_t amount)
     if (*link == fixed) {
         *link = next;
     } else {
+        TChainWalk walk;
         TFixedString cur = *link;
         while (cur) {
-            TLockedFixed block(cur);
+            TWalkedFixed block(cur);
             if (block.Header()->fNext == fixed) {
                 block.Header()->fNext = next;
                 break;

@@ -680,15 +680,10 @@ template <int32_t kDelta>
 }
 
 // Locks and unlocks are the tank's most frequent calls: one lookup under the
-// mutex, none for a handle locked lately, the rest out of line. Only the
-// handle id lives across the mutex peer's call.
+// mutex, none for a handle locked lately, the rest out of line.
 template <Kind kKind, int32_t kDelta>
-void* PublicLock(uint32_t in_handle)
+[[gnu::always_inline]] inline void* LockWithMutexHeld(uint32_t in_handle)
 {
-    TOVA_ASSERT(in_handle);
-    if (!in_handle) [[unlikely]]
-        return nullptr;
-    Tank_Lock();
     uint8_t* address = nullptr;
     TTankLockedHandle& locked = Tank_LockedSlot(in_handle);
     if (!TOVA_TANK_RECHECK_OWN_WORDS && locked.fId == in_handle && locked.fGeneration == gTank.fLockedGeneration &&
@@ -701,8 +696,30 @@ void* PublicLock(uint32_t in_handle)
     } else {
         address = static_cast<uint8_t*>(LockHeld(kKind, in_handle, kDelta));
     }
+    return address;
+}
+
+// Only the handle id lives across the mutex peer's call.
+template <Kind kKind, int32_t kDelta>
+void* PublicLock(uint32_t in_handle)
+{
+    TOVA_ASSERT(in_handle);
+    if (!in_handle) [[unlikely]]
+        return nullptr;
+    Tank_Lock();
+    void* address = LockWithMutexHeld<kKind, kDelta>(in_handle);
     Tank_Unlock();
     return address;
+}
+
+template <Kind kKind, int32_t kDelta>
+void* LockInsideHold(uint32_t in_handle)
+{
+    TOVA_ASSERT(in_handle);
+    TOVA_ASSERT_MSG(gTankHolds > 0, "lock inside a hold without one");
+    if (!in_handle) [[unlikely]]
+        return nullptr;
+    return LockWithMutexHeld<kKind, kDelta>(in_handle);
 }
 
 void* PublicLocate(Kind kind, uint32_t in_handle)
@@ -819,6 +836,24 @@ void Tank_CompactAll()
 }
 
 // ---- Handles --------------------------------------------------------------------------------
+int32_t gTankHolds = 0;
+
+void tova_std_memory_hold()
+{
+    Tank_Lock();
+    ++gTankHolds;
+}
+
+void tova_std_memory_unhold()
+{
+    // Without a hold there is no entry of the mutex to leave.
+    TOVA_ASSERT(gTankHolds > 0);
+    if (gTankHolds <= 0)
+        return;
+    --gTankHolds;
+    Tank_Unlock();
+}
+
 tova_handle tova_std_handle_alloc(int32_t size) { return tova_handle{PublicAlloc(Kind::Handle, size, false)}; }
 tova_handle tova_std_handle_zeroalloc(int32_t size) { return tova_handle{PublicAlloc(Kind::Handle, size, true)}; }
 tova_handle tova_std_handle_calloc(int32_t count, int32_t size)
@@ -834,6 +869,8 @@ void tova_std_handle_free(tova_handle in_handle) { PublicFree(Kind::Handle, in_h
 int32_t tova_std_handle_size(tova_handle in_handle) { return PublicSize(in_handle.fId); }
 void* tova_std_handle_lock(tova_handle in_handle) { return PublicLock<Kind::Handle, 1>(in_handle.fId); }
 void tova_std_handle_unlock(tova_handle in_handle) { PublicLock<Kind::Handle, -1>(in_handle.fId); }
+void* tova_std_handle_lock_held(tova_handle in_handle) { return LockInsideHold<Kind::Handle, 1>(in_handle.fId); }
+void tova_std_handle_unlock_held(tova_handle in_handle) { LockInsideHold<Kind::Handle, -1>(in_handle.fId); }
 void* tova_std_handle_locate_d(tova_handle in_handle) { return PublicLocate(Kind::Handle, in_handle.fId); }
 void tova_std_handle_unlocate_d(tova_handle in_handle) { PublicUnlocate(Kind::Handle, in_handle.fId); }
 int32_t tova_std_handle_peek_int(tova_handle handle, int32_t offset)
@@ -869,6 +906,8 @@ void tova_std_vhandle_free(tova_vhandle in_vhandle) { PublicFree(Kind::VHandle, 
 int32_t tova_std_vhandle_size(tova_vhandle in_vhandle) { return PublicSize(in_vhandle.fId); }
 void* tova_std_vhandle_lock(tova_vhandle in_vhandle) { return PublicLock<Kind::VHandle, 1>(in_vhandle.fId); }
 void tova_std_vhandle_unlock(tova_vhandle in_vhandle) { PublicLock<Kind::VHandle, -1>(in_vhandle.fId); }
+void* tova_std_vhandle_lock_held(tova_vhandle in_vhandle) { return LockInsideHold<Kind::VHandle, 1>(in_vhandle.fId); }
+void tova_std_vhandle_unlock_held(tova_vhandle in_vhandle) { LockInsideHold<Kind::VHandle, -1>(in_vhandle.fId); }
 void* tova_std_vhandle_locate_d(tova_vhandle in_vhandle) { return PublicLocate(Kind::VHandle, in_vhandle.fId); }
 void tova_std_vhandle_unlocate_d(tova_vhandle in_vhandle) { PublicUnlocate(Kind::VHandle, in_vhandle.fId); }
 int32_t tova_std_vhandle_peek_int(tova_vhandle handle, int32_t offset)

@@ -159,6 +159,14 @@ void tova_std_handle_free(tova_handle handle);
 int32_t tova_std_handle_size(tova_handle handle);
 void* tova_std_handle_lock(tova_handle handle);
 void tova_std_handle_unlock(tova_handle handle);
+// A hold keeps the memory mutex entered over a run of locks and unlocks, so
+// that the _held forms inside it need not enter it again; holds nest. Only
+// the holding thread may use the _held forms, and it keeps the hold short:
+// every other thread's tank call waits for its end.
+void tova_std_memory_hold();
+void tova_std_memory_unhold();
+void* tova_std_handle_lock_held(tova_handle handle);
+void tova_std_handle_unlock_held(tova_handle handle);
 void* tova_std_handle_locate_d(tova_handle handle);
 void tova_std_handle_unlocate_d(tova_handle handle);
 int32_t tova_std_handle_peek_int(tova_handle handle, int32_t offset);
@@ -177,6 +185,8 @@ int32_t tova_std_vhandle_size(tova_vhandle handle);
 [[nodiscard]] tova_bool tova_std_vhandle_realloc(tova_vhandle handle, int32_t size);
 void* tova_std_vhandle_lock(tova_vhandle handle);
 void tova_std_vhandle_unlock(tova_vhandle handle);
+void* tova_std_vhandle_lock_held(tova_vhandle handle);
+void tova_std_vhandle_unlock_held(tova_vhandle handle);
 void* tova_std_vhandle_locate_d(tova_vhandle handle);
 void tova_std_vhandle_unlocate_d(tova_vhandle handle);
 int32_t tova_std_vhandle_peek_int(tova_vhandle handle, int32_t offset);

@@ -341,6 +341,9 @@ inline TTank* Tank_Main() { return gTank.fInitialized ? &gTank.fMainTank : nullp
 
 inline void Tank_Lock() { tovaMemoryMutexLockPeer(gTankKept.fMutex); }
 inline void Tank_Unlock() { tovaMemoryMutexUnlockPeer(gTankKept.fMutex); }
+// Entries of the mutex taken through tova_std_memory_hold and not yet left;
+// changed only with the mutex held, so they are the holding thread's.
+extern int32_t gTankHolds;
 
 inline void Tank_Notify(int32_t event, uintptr_t handle, void* block, intptr_t size, int32_t usable, uint32_t from,
                         TTank* tank, TTank* tank2)

@@ -239,6 +239,66 @@ TEST_F(SmallHandleTest, ALockFindsTheBlockWhereverItWentSinceTheLastLock)
     tova_std_handle_free(wall);
 }
 
+// Inside a hold the mutex stays entered from the hold to its end, and the
+// held forms count, move and report exactly as the plain ones do.
+TEST_F(SmallHandleTest, AHoldKeepsTheMutexAndItsLocksCountAsPlainOnes)
+{
+    tova_handle gap = tova_std_handle_alloc(2048);
+    tova_handle h = tova_std_handle_alloc(1024);
+    tova_vhandle v = tova_std_vhandle_alloc(100);
+    void* plain = tova_std_handle_lock(h);
+    tova_std_handle_unlock(h);
+    EventLog::events.clear();
+    tova_std_memory_debug_set_notify_proc(EventLog::Proc);
+    tova_std_memory_hold();
+    tova_std_memory_hold();
+    EXPECT_FALSE(TovaMemoryMutexIsFree());
+    EXPECT_EQ(tova_std_handle_lock_held(h), plain);
+    EXPECT_EQ(tova_std_handle_lock_held(h), plain);
+    EXPECT_EQ(LockCountOf(h.fId), 2);
+    void* vplain = tova_std_vhandle_lock_held(v);
+    EXPECT_EQ(vplain, BlockOf(v.fId));
+    EXPECT_EQ(LockCountOf(v.fId), 1);
+    // Locked blocks stay put through a compaction inside the hold.
+    tova_std_handle_free(gap);
+    tova_std_memory_compact();
+    EXPECT_EQ(BlockOf(h.fId), plain);
+    tova_std_handle_unlock_held(h);
+    tova_std_handle_unlock_held(h);
+    tova_std_vhandle_unlock_held(v);
+    EXPECT_EQ(LockCountOf(h.fId), 0);
+    EXPECT_EQ(LockCountOf(v.fId), 0);
+    tova_std_memory_unhold();
+    EXPECT_FALSE(TovaMemoryMutexIsFree());
+    tova_std_memory_unhold();
+    EXPECT_TRUE(TovaMemoryMutexIsFree());
+    tova_std_memory_debug_set_notify_proc(nullptr);
+    EXPECT_EQ(EventLog::Count(TOVA_MEMORY_EV_HANDLE_LOCK), 4);
+    EXPECT_EQ(EventLog::Count(TOVA_MEMORY_EV_VHANDLE_LOCK), 2);
+    // Unlocked now, the block goes down into the freed gap at the next compaction.
+    tova_std_memory_compact();
+    EXPECT_EQ(IndexOf(h), 2);
+    {
+        TovaExpectAsserts asserts;
+        EXPECT_EQ(tova_std_handle_lock_held(h), BlockOf(h.fId));  // no hold: reported, still counted
+        EXPECT_TRUE(asserts.Saw("lock inside a hold without one"));
+    }
+    EXPECT_EQ(LockCountOf(h.fId), 1);
+    tova_std_handle_unlock(h);
+    {
+        TovaExpectAsserts asserts;
+        tova_std_memory_unhold();  // no hold to end: reported, the mutex left alone
+        EXPECT_TRUE(asserts.Saw("gTankHolds > 0"));
+    }
+    tova_std_memory_hold();
+    EXPECT_FALSE(TovaMemoryMutexIsFree());
+    tova_std_memory_unhold();
+    EXPECT_TRUE(TovaMemoryMutexIsFree());
+    EXPECT_EQ(LockCountOf(h.fId), 0);
+    tova_std_vhandle_free(v);
+    tova_std_handle_free(h);
+}
+
 // The generations of the lately locked handles may wrap: a slot of the
 // generation that comes round again must not take a lock to where its block
 // was.

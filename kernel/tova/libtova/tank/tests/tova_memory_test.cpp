@@ -277,6 +277,24 @@ TEST_F(SmallTankTest, NewHandlersFreeMemoryForARetry)
     // With nothing left to give, the handler says so and the allocation fails.
     EXPECT_EQ(tova_std_memory_alloc(1 << 20), nullptr);
     EXPECT_EQ(cache.calls, 2);
+    // An allocation inside a (nested) hold runs the handlers with the mutex
+    // free too, and gives the hold back whole.
+    ASSERT_TRUE(tova_std_memory_clear_new_handler(FreeCache, &cache));
+    while (void* p = tova_std_memory_alloc(4096))
+        cache.blocks.push_back(p);
+    ASSERT_TRUE(tova_std_memory_set_new_handler(FreeCache, &cache));
+    tova_std_memory_hold();
+    tova_std_memory_hold();
+    cache.mutexFreeInside = false;
+    void* held = tova_std_memory_alloc(8000);
+    EXPECT_NE(held, nullptr);
+    EXPECT_EQ(cache.calls, 3);
+    EXPECT_TRUE(cache.mutexFreeInside);
+    tova_std_memory_unhold();
+    EXPECT_FALSE(TovaMemoryMutexIsFree());
+    tova_std_memory_unhold();
+    EXPECT_TRUE(TovaMemoryMutexIsFree());
+    tova_std_memory_free(held);
     tova_std_memory_free(big);
     EXPECT_TRUE(tova_std_memory_clear_new_handler(FreeCache, &cache));
 }
