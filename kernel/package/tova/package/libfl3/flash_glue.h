@@ -153,6 +153,10 @@ void TFlashLitePlugin_TimerTick(TFlashLitePlugin* self);
 // meet); the failed movie's placeholder box.
 tova_bool TFlashLitePlugin_VisibleRect(TFlashLitePlugin* self, TRect* out);
 void TFlashLitePlugin_RefreshDisplay(TFlashLitePlugin* self);
+// Zooms the player by a percentage of its present zoom about the window's
+// centre (0 unzooms; 100 applies the present zoom again), redrawing the
+// instance when asked. 0 without a player or window.
+tova_bool TFlashLitePlugin_Zoom(TFlashLitePlugin* self, int32_t percent, tova_bool redraw);
 tova_bool TFlashLitePlugin_DrawPicture(TFlashLitePlugin* self, void* dc, const TRect& clip);
 void TFlashLitePlugin_DrawFailed(TFlashLitePlugin* self, void* dc, const TRect& clip);
 // A paint event's box becomes the instance's window; the clip is the box

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <string>
 
 #include "outside/flashlite3/flashlite3.h"
 #include "package/tova/package/libfl3/flash_glue.h"
@@ -91,8 +92,9 @@ TFlashLiteStream* FreeStream(TFlashLitePlugin* self)
 }
 
 // The player's buffer of the stream: what is left of it filled, full ones
-// handed back for the next.
-void Fill(TFlashLitePlugin* self, TFlashLiteStream* s, const char* data, int32_t length)
+// handed back for the next. False once the player hands out a buffer of no
+// room: it wants no more of the stream.
+bool Fill(TFlashLitePlugin* self, TFlashLiteStream* s, const char* data, int32_t length)
 {
     const FLPlayerInterface& ops = *self->fPlayer->fInterface;
     while (length > 0 && s->fBuffer) {
@@ -109,8 +111,10 @@ void Fill(TFlashLitePlugin* self, TFlashLiteStream* s, const char* data, int32_t
             FLStreamBuffer* next = ops.fNextBuffer(self->fPlayer, s->fId, buffer);
             s->fBuffer = next && next->fSize ? next : nullptr;
             s->fStatus = kStreamOpen;
+            if (next && !next->fSize) return false;
         }
     }
+    return true;
 }
 
 }  // namespace
@@ -633,6 +637,14 @@ int16_t TFlashLitePlugin_SIOpenURLStream(TFlashLitePlugin* self, const FLStreamU
 void TFlashLitePlugin_SICancelURLStream(TFlashLitePlugin* self, uint16_t id)
 {
     if (!self) return;
+    // A stream still held while the host is asked never goes out.
+    for (int32_t i = 0; i < self->fPendingCount; ++i) {
+        if (!self->fPending[i].fStream || self->fPending[i].fId != id) continue;
+        FreeHeld(self->fPending[i]);
+        for (int32_t j = i + 1; j < self->fPendingCount; ++j) self->fPending[j - 1] = self->fPending[j];
+        self->fPending[--self->fPendingCount] = TFlashLitePending{};
+        break;
+    }
     for (TFlashLiteStream& s : self->fStreams)
         if (s.fStatus && s.fId == id && s.fGeneration == self->fGeneration) s = TFlashLiteStream{};
     FailStream(self, id, false);
@@ -692,16 +704,29 @@ tova_bool TFlashLitePlugin_StreamWrite(TFlashLitePlugin* self, tova_pix stream, 
     }
     if (s->fStatus == kStreamRequested) {
         FLStreamBuffer* buffer = nullptr;
-        if (self->fPlayer->fInterface->fOpenStream(self->fPlayer, s->fId, "", &buffer) <= 0) {
+        const int32_t opened = self->fPlayer->fInterface->fOpenStream(self->fPlayer, s->fId, "", &buffer);
+        (void)TFlashLitePlugin_Notify(self, TOVA_FLASHLITE_NOTIFYEX_STREAM_OPENED);
+        if (opened <= 0) {
+            // The player would not take it: it hears the stream failed.
+            const uint16_t id = s->fId;
             *s = TFlashLiteStream{};
+            FailStream(self, id, true);
             return 0;
         }
         s->fBuffer = buffer;
+        // The player learns where the data came from, after any redirection.
+        const TURLStringText from(content ? TContent_URL(content) : TURLString{});
+        const std::string url(from.Text(), size_t(from.Length()));
+        self->fPlayer->fInterface->fStreamURL(self->fPlayer, s->fId, url.c_str());
         s->fStatus = kStreamOpen;
-        (void)TFlashLitePlugin_Notify(self, TOVA_FLASHLITE_NOTIFYEX_STREAM_OPENED);
     }
     const TFlashLiteStream record = *s;
-    Fill(self, s, data, length);
+    if (!Fill(self, s, data, length)) {
+        // Told at once; what still arrives is taken unread, and its end is not told again.
+        s->fStatus = kStreamEnded;
+        s->fBuffer = nullptr;
+        EndPlayerStream(self, *s, 200);
+    }
     // The class may stop the movie's requests here: the record was copied first.
     if (self->fClass && self->fClass->fStreamDataProc && content)
         self->fClass->fStreamDataProc(self, &record, const_cast<TContent*>(content));
@@ -714,7 +739,7 @@ tova_bool TFlashLitePlugin_StreamEnd(TFlashLitePlugin* self, tova_pix stream, in
     if (!s) return 0;
     const TFlashLiteStream ended = *s;
     *s = TFlashLiteStream{};
-    if (!self->fPlayer || ended.fGeneration != self->fGeneration) return 1;
+    if (!self->fPlayer || ended.fGeneration != self->fGeneration || ended.fStatus == kStreamEnded) return 1;
     if (ended.fStatus == kStreamRequested && reason == TOVA_NPREASON_DONE) {
         // Nothing arrived: the player still hears of an empty stream.
         FLStreamBuffer* buffer = nullptr;

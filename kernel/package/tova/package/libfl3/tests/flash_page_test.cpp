@@ -426,6 +426,161 @@ std::vector<int32_t>& Notified()
     return codes;
 }
 
+// A player whose stream and input operations a test chooses: the stand-in's
+// own operations but those it replaces. Put back before the player goes.
+struct SpyPlayer {
+    static inline FLPlayerInterface sOps{};
+    static inline const FLPlayerInterface* sOwn = nullptr;
+    static inline int32_t sOpenAnswer = 1;
+    static inline uint8_t sBytes[4]{};
+    static inline FLStreamBuffer sFirst{}, sNone{};
+    static inline std::string sURL;
+    static inline std::vector<std::pair<int32_t, int32_t>> sEnds;  // success, status
+    static inline int32_t sHit = 0;
+    static inline std::vector<int32_t> sZooms;
+
+    explicit SpyPlayer(FLPlayer* player) : fPlayer(player)
+    {
+        sOwn = player->fInterface;
+        sOps = *sOwn;
+        sURL.clear();
+        sEnds.clear();
+        sZooms.clear();
+        sOps.fOpenStream = [](FLPlayer*, uint16_t, const char*, FLStreamBuffer** out) {
+            sFirst = FLStreamBuffer{sBytes, sizeof(sBytes), 0, 0};
+            *out = &sFirst;
+            return sOpenAnswer;
+        };
+        sOps.fStreamURL = [](FLPlayer*, uint16_t, const char* url) { sURL = url; };
+        // Once the first buffer is full the player wants no more.
+        sOps.fNextBuffer = [](FLPlayer*, uint16_t, FLStreamBuffer*) { return &sNone; };
+        sOps.fEndStream = [](FLPlayer*, uint16_t, int32_t success, int32_t status) { sEnds.push_back({success, status}); };
+        sOps.fHitTest = [](FLPlayer*, int32_t, int32_t) { return sHit; };
+        sOps.fZoom = [](FLPlayer*, int32_t factor, int32_t, int32_t) { sZooms.push_back(factor); };
+        player->fInterface = &sOps;
+    }
+    ~SpyPlayer() { fPlayer->fInterface = sOwn; }
+    FLPlayer* fPlayer;
+};
+
+TEST_F(FlashPageTest, APlayerStreamTellsThePlayerItsURLAndEndsOnceWhenThePlayerWantsNoMore)
+{
+    const std::string vars = Unique("vars.txt");
+    WriteTempFile(vars, "a=1&b=2");
+    const struct {
+        const char* fName;
+        int32_t fOpenAnswer;
+        std::pair<int32_t, int32_t> fEnd;
+        bool fNotice;
+    } rows[] = {
+        {"a first buffer filled, then one of no room: ended at once as a success", 1, {1, 200}, false},
+        {"a player that will not open the stream hears it failed", 0, {0, 503}, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fName);
+        LoadMovie(RedGreenBlue(), false);
+        TFlashLitePlugin* record = Record();
+        ASSERT_NE(record, nullptr);
+        Draw();
+        ASSERT_NE(record->fPlayer, nullptr);
+        SpyPlayer spy(record->fPlayer);
+        SpyPlayer::sOpenAnswer = row.fOpenAnswer;
+        fClass.fNotifyProc = [](uintptr_t, TFlashLitePlugin*, int32_t code) {
+            Notified().push_back(code);
+            return 0;
+        };
+        Notified().clear();
+        const FLOrigin timeline{0, 0};
+        FLStreamURL url{};
+        url.fPath = vars.c_str();
+        url.fOrigin = &timeline;
+        ASSERT_EQ(TFlashLitePlugin_SIOpenURLStream(record, &url, 7), 1);
+        (void)RunBrowser();
+        fClass.fNotifyProc = nullptr;
+        ASSERT_EQ(SpyPlayer::sEnds.size(), 1u) << "told of the end once";
+        EXPECT_EQ(SpyPlayer::sEnds[0], row.fEnd);
+        EXPECT_EQ(std::count(Notified().begin(), Notified().end(), TOVA_FLASHLITE_NOTIFYEX_STREAM_NETWORK_ERROR),
+                  row.fNotice ? 1 : 0);
+        EXPECT_EQ(std::count(Notified().begin(), Notified().end(), TOVA_FLASHLITE_NOTIFYEX_STREAM_OPENED), 1);
+        if (row.fOpenAnswer > 0) {
+            EXPECT_NE(SpyPlayer::sURL.find(vars), std::string::npos) << SpyPlayer::sURL;
+            EXPECT_EQ(std::memcmp(SpyPlayer::sBytes, "a=1&", 4), 0);
+        }
+        for (const TFlashLiteStream& s : record->fStreams) EXPECT_EQ(s.fStatus, 0) << "nothing left listed";
+    }
+}
+
+TEST_F(FlashPageTest, ACancelledStreamHeldForTheHostsAnswerIsNeverSent)
+{
+    LoadMovie(RedGreenBlue(), false);
+    TFlashLitePlugin* record = Record();
+    ASSERT_NE(record, nullptr);
+    fClass.fNetworkAskProc = [](uintptr_t, TFlashLitePlugin*) {};
+    record->fNetworkMode = 2;
+    const FLOrigin timeline{0, 0};
+    FLStreamURL online{};
+    online.fSchemeHost = "http://example.invalid";
+    online.fPath = "/v.txt";
+    online.fOrigin = &timeline;
+    ASSERT_EQ(TFlashLitePlugin_SIOpenURLStream(record, &online, 2), 1);
+    ASSERT_EQ(TFlashLitePlugin_SIOpenURLStream(record, &online, 3), 1);
+    ASSERT_EQ(record->fPendingCount, 2);
+    TFlashLitePlugin_SICancelURLStream(record, 2);
+    ASSERT_EQ(record->fPendingCount, 1) << "the cancelled one no longer waits";
+    EXPECT_EQ(record->fPending[0].fId, 3);
+    fClass.fNotifyProc = [](uintptr_t, TFlashLitePlugin*, int32_t code) {
+        Notified().push_back(code);
+        return 0;
+    };
+    Notified().clear();
+    TFlashLitePlugin_SetNetworkMode(record, 1);
+    EXPECT_EQ(std::count(Notified().begin(), Notified().end(), TOVA_FLASHLITE_NOTIFYEX_STREAM_NETWORK_ERROR), 1)
+        << "only the stream the player still wants went out (and a local page's network request is refused aloud)";
+    fClass.fNotifyProc = nullptr;
+    fClass.fNetworkAskProc = nullptr;
+}
+
+TEST_F(FlashPageTest, WhatThePointerIsOverPicksTheClassesCursorAndAPaintKeepsTheZoom)
+{
+    LoadMovie(RedGreenBlue(), false);
+    Draw();
+    TFlashLitePlugin* record = Record();
+    ASSERT_NE(record, nullptr);
+    ASSERT_EQ(record->fPlayerState, TOVA_FLASHLITE_STATE_PLAYING);
+    SpyPlayer spy(record->fPlayer);
+    TNSPlugin* host = TBrowser_PluginRegistry(&fBrowser);
+    fClass.fFocusItems[0] = 45;
+    fClass.fFocusItems[1] = 46;
+    fClass.fFocusItems[2] = 47;
+    EXPECT_EQ(TNSPlugin_ReadInstance(host, record->fInstance).fFlags & TOVA_NSPI_WANTS_FOCUS, 0u);
+    const struct {
+        int32_t fHit;
+        int32_t fKind;
+        uintptr_t fItem;
+    } rows[] = {
+        {0, TOVA_AWSEVENT_MOUSE_MOVE, 0}, {1, TOVA_AWSEVENT_MOUSE_DOWN, 45}, {2, TOVA_AWSEVENT_MOUSE_MOVE, 46},
+        {3, TOVA_AWSEVENT_MOUSE_UP, 47},  {0, TOVA_AWSEVENT_MOUSE_MOVE, 47},  // nothing hit: nothing asked
+    };
+    for (const auto& row : rows) {
+        SpyPlayer::sHit = row.fHit;
+        TAWSEvent event;
+        (void)TAWSEvent_InitMouseEvent(&event, row.fKind, 5, 5, 0, 1, nullptr);
+        EXPECT_EQ(TNSPlugin_HandleEvent(host, record->fInstance, &event), 1);
+        const TNSPlugin_Instance instance = TNSPlugin_ReadInstance(host, record->fInstance);
+        EXPECT_EQ(instance.fFocusItem, row.fItem) << "hit " << row.fHit;
+        EXPECT_EQ(instance.fFocusData, 0u);
+        EXPECT_EQ((instance.fFlags & TOVA_NSPI_WANTS_FOCUS) != 0, row.fItem != 0) << "hit " << row.fHit;
+    }
+    // A zoomed movie redrawn after a pause is zoomed as before, the box not asked to paint again.
+    ASSERT_FALSE(Call(record, "Zoom", {"50"}).Threw());
+    ASSERT_EQ(SpyPlayer::sZooms, std::vector<int32_t>{2 << 16});
+    int32_t before = 0;
+    ASSERT_TRUE(TFlashLitePlugin_Pause(record, &before));
+    Draw();
+    EXPECT_EQ(SpyPlayer::sZooms, (std::vector<int32_t>{2 << 16, 2 << 16}));
+    EXPECT_EQ(record->fZoom, 2.0);
+}
+
 TEST_F(FlashPageTest, WhileTheHostIsAskedNetworkRequestsWaitAndItsAnswerSendsOrDropsThem)
 {
     WriteTempFile(Unique("vars.txt"), "a=1");
