@@ -743,6 +743,25 @@ TEST_F(FlashPageTest, WhatCannotPlayShowsThePlaceholder)
         EXPECT_TRUE(framed(0xC0C0C0)) << "the bottom edge";
         EXPECT_TRUE(std::any_of(Fills().begin(), Fills().end(), [](const Fill& f) { return f.fColour == 0x404040; }))
             << "the icon";
+        if (row.fIcon == kFlashIcon_Failed) {
+            // Resized while its placeholder waits to be drawn: the new box is drawn again.
+            static std::vector<TRect> invalidated;
+            invalidated.clear();
+            fPaint.fWords[kAWSSlot_InvalidateRect] =
+                reinterpret_cast<void*>(+[](void*, const TRect* r) { invalidated.push_back(*r); });
+            TFlashLitePlugin* record = Record();
+            TFlashLiteWindow bigger = record->fWindow;
+            bigger.fWidth = 90;
+            bigger.fHeight = 70;
+            ASSERT_EQ(TFlashLitePlugin_SetWindow(record, &bigger), 0);
+            EXPECT_TRUE(invalidated.empty()) << "drawn already: nothing waits";
+            record->fDirty = 1;
+            bigger.fWidth = 100;
+            ASSERT_EQ(TFlashLitePlugin_SetWindow(record, &bigger), 0);
+            EXPECT_TRUE(std::any_of(invalidated.begin(), invalidated.end(),
+                                    [](const TRect& r) { return r.fWidth == 100 && r.fHeight == 70; }));
+            fPaint.fWords[kAWSSlot_InvalidateRect] = BrowserPageTest::fDisplay[kAWSSlot_InvalidateRect];
+        }
     }
 }
 
