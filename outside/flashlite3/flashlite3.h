@@ -236,5 +236,7 @@ struct FLStandInState {
     int32_t fReports;            // request reports heard
     int32_t fLastReportKind;
     uint32_t fLastReportSize;
+    int32_t fLastStreamSuccess;  // how the last stream it knew ended: -1 none yet
+    int32_t fLastStreamStatus;
 };
 FLStandInState FLStandIn_State(const FLPlayer* player);

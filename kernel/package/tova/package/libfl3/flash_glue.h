@@ -215,7 +215,8 @@ tova_bool TFlashLitePlugin_StreamEnd(TFlashLitePlugin* self, tova_pix stream, in
 // For the plug-in API's form: the notify word a player stream's request
 // carries, the plug-in stream it opened, and its notification.
 void* TFlashLitePlugin_StreamNotifyData(const TFlashLiteStream* stream);
-void TFlashLitePlugin_StreamOpened(TFlashLitePlugin* self, void* notifyData, tova_pix stream);
+// 0 when the answer's status ended the stream at once (the plug-in stream is refused).
+tova_bool TFlashLitePlugin_StreamOpened(TFlashLitePlugin* self, void* notifyData, tova_pix stream);
 void TFlashLitePlugin_StreamNotified(TFlashLitePlugin* self, void* notifyData, int32_t reason);
 // The player stream a request's notify word names while it waits for its
 // plug-in stream, nil for none (or one of an earlier player).

@@ -314,6 +314,20 @@ void EndPlayerStream(TFlashLitePlugin* self, const TFlashLiteStream& ended, int3
     (void)TFlashLitePlugin_Notify(self, TOVA_FLASHLITE_NOTIFYEX_STREAM_FINISHED);
 }
 
+// An answer other than a whole or partial body, or a copy still good, ends
+// the stream with its status before any of it reaches the player; the slot
+// is freed. False for an answer the player is to read.
+bool EndedByStatus(TFlashLitePlugin* self, TFlashLiteStream* s)
+{
+    const TContent* content = s->fStream ? TPageDepot_InclusionContent(self->fDepot, s->fStream) : nullptr;
+    const int32_t status = content ? TContent_StatusCode(content) : -1;
+    if (status <= 0 || status == 200 || status == 206 || status == 304) return false;
+    const TFlashLiteStream ended = *s;
+    *s = TFlashLiteStream{};
+    EndPlayerStream(self, ended, status);
+    return true;
+}
+
 }  // namespace
 
 TFlashLitePlugin::~TFlashLitePlugin()
@@ -692,16 +706,8 @@ tova_bool TFlashLitePlugin_StreamWrite(TFlashLitePlugin* self, tova_pix stream, 
         *s = TFlashLiteStream{};
         return 0;
     }
-    // An answer other than a whole or partial body, or a copy still good,
-    // ends the stream with its status before any of it reaches the player.
     const TContent* content = TPageDepot_InclusionContent(self->fDepot, stream);
-    const int32_t status = content ? TContent_StatusCode(content) : -1;
-    if (s->fStatus == kStreamRequested && status > 0 && status != 200 && status != 206 && status != 304) {
-        const TFlashLiteStream ended = *s;
-        *s = TFlashLiteStream{};
-        EndPlayerStream(self, ended, status);
-        return 0;
-    }
+    if (s->fStatus == kStreamRequested && EndedByStatus(self, s)) return 0;
     if (s->fStatus == kStreamRequested) {
         FLStreamBuffer* buffer = nullptr;
         const int32_t opened = self->fPlayer->fInterface->fOpenStream(self->fPlayer, s->fId, "", &buffer);
@@ -776,9 +782,13 @@ TFlashLiteStream* TFlashLitePlugin_StreamOfNotifyData(TFlashLitePlugin* self, vo
     return self && notifyData ? WaitingSlot(self, notifyData) : nullptr;
 }
 
-void TFlashLitePlugin_StreamOpened(TFlashLitePlugin* self, void* notifyData, tova_pix stream)
+tova_bool TFlashLitePlugin_StreamOpened(TFlashLitePlugin* self, void* notifyData, tova_pix stream)
 {
-    if (TFlashLiteStream* s = notifyData ? WaitingSlot(self, notifyData) : nullptr) s->fStream = stream;
+    TFlashLiteStream* s = notifyData ? WaitingSlot(self, notifyData) : nullptr;
+    if (!s) return 1;
+    s->fStream = stream;
+    // A failure's answer may bring no body to write: its status is told now.
+    return self->fPlayer && s->fGeneration == self->fGeneration && EndedByStatus(self, s) ? 0 : 1;
 }
 
 void TFlashLitePlugin_StreamNotified(TFlashLitePlugin* self, void* notifyData, int32_t reason)

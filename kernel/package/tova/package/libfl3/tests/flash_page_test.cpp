@@ -2,8 +2,10 @@
 // the movie's rate, its input, its requests, and the placeholder of an embed
 // no plug-in shows.
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "outside/flashlite3/flashlite3.h"
@@ -579,6 +581,54 @@ TEST_F(FlashPageTest, WhatThePointerIsOverPicksTheClassesCursorAndAPaintKeepsThe
     Draw();
     EXPECT_EQ(SpyPlayer::sZooms, (std::vector<int32_t>{2 << 16, 2 << 16}));
     EXPECT_EQ(record->fZoom, 2.0);
+}
+
+// A served movie's stream answered with an HTTP failure ends with that
+// status, the network-error notice and the end notice; a time-out is told
+// apart in the request status.
+TEST_F(FlashPageTest, AServedStreamsHTTPFailureEndsItWithItsStatus)
+{
+    swf_writer::Movie m;
+    m.fTags = {swf_writer::GetURL("v.txt", "_level0"), swf_writer::ShowFrame(), swf_writer::End()};
+    const std::string movie = swf_writer::Write(m, false);
+    ASSERT_TRUE(TBrowser_RegisterChannel(&fBrowser, TOVA_URLSCHEME_HTTP, TBrowser_HTTPChannel(&fBrowser)));
+    const struct {
+        const char* fAnswer;
+        int32_t fStatus;
+        int32_t fRequestStatus;
+    } rows[] = {
+        {"HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n", 404, 3},
+        {"HTTP/1.1 408 Request Timeout\r\nContent-Length: 0\r\nConnection: close\r\n\r\n", 408, 4},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fStatus);
+        PageServer server({{"/m.html", "<html><body><embed src=m.swf width=60 height=40></body></html>"},
+                           {"/m.swf", movie},
+                           {"/v.txt", row.fAnswer}});
+        fClass.fNotifyProc = [](uintptr_t, TFlashLitePlugin*, int32_t code) {
+            Notified().push_back(code);
+            return 0;
+        };
+        Notified().clear();
+        ASSERT_TRUE(ShowPage(server, "/m.html", 1));
+        Draw();
+        for (int i = 0; i < 500 && server.Requests().size() < 3; ++i) {
+            RunBrowser();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        (void)RunBrowser();
+        fClass.fNotifyProc = nullptr;
+        TFlashLitePlugin* record = Record();
+        ASSERT_NE(record, nullptr);
+        ASSERT_NE(record->fPlayer, nullptr);
+        EXPECT_EQ(FLStandIn_State(record->fPlayer).fLastStreamSuccess, 0);
+        EXPECT_EQ(FLStandIn_State(record->fPlayer).fLastStreamStatus, row.fStatus);
+        EXPECT_EQ(TFlashLitePlugin_NotifyRequestStatus(record), row.fRequestStatus);
+        const auto at = [](int32_t code) { return std::find(Notified().begin(), Notified().end(), code) - Notified().begin(); };
+        ASSERT_LT(size_t(at(TOVA_FLASHLITE_NOTIFYEX_STREAM_NETWORK_ERROR)), Notified().size());
+        EXPECT_LT(at(TOVA_FLASHLITE_NOTIFYEX_STREAM_NETWORK_ERROR), at(TOVA_FLASHLITE_NOTIFYEX_STREAM_FINISHED))
+            << "the network error, then the end";
+    }
 }
 
 TEST_F(FlashPageTest, WhileTheHostIsAskedNetworkRequestsWaitAndItsAnswerSendsOrDropsThem)
