@@ -706,8 +706,8 @@ tova_bool TFlashLitePlugin_StreamWrite(TFlashLitePlugin* self, tova_pix stream, 
         *s = TFlashLiteStream{};
         return 0;
     }
+    // A failure's status ended the stream when it opened (TFlashLitePlugin_StreamOpened).
     const TContent* content = TPageDepot_InclusionContent(self->fDepot, stream);
-    if (s->fStatus == kStreamRequested && EndedByStatus(self, s)) return 0;
     if (s->fStatus == kStreamRequested) {
         FLStreamBuffer* buffer = nullptr;
         const int32_t opened = self->fPlayer->fInterface->fOpenStream(self->fPlayer, s->fId, "", &buffer);

@@ -440,6 +440,7 @@ struct SpyPlayer {
     static inline std::vector<std::pair<int32_t, int32_t>> sEnds;  // success, status
     static inline int32_t sHit = 0;
     static inline std::vector<int32_t> sZooms;
+    static inline int32_t sZoomX = 0, sZoomY = 0;
 
     explicit SpyPlayer(FLPlayer* player) : fPlayer(player)
     {
@@ -458,7 +459,11 @@ struct SpyPlayer {
         sOps.fNextBuffer = [](FLPlayer*, uint16_t, FLStreamBuffer*) { return &sNone; };
         sOps.fEndStream = [](FLPlayer*, uint16_t, int32_t success, int32_t status) { sEnds.push_back({success, status}); };
         sOps.fHitTest = [](FLPlayer*, int32_t, int32_t) { return sHit; };
-        sOps.fZoom = [](FLPlayer*, int32_t factor, int32_t, int32_t) { sZooms.push_back(factor); };
+        sOps.fZoom = [](FLPlayer*, int32_t factor, int32_t x, int32_t y) {
+            sZooms.push_back(factor);
+            sZoomX = x;
+            sZoomY = y;
+        };
         player->fInterface = &sOps;
     }
     ~SpyPlayer() { fPlayer->fInterface = sOwn; }
@@ -573,14 +578,25 @@ TEST_F(FlashPageTest, WhatThePointerIsOverPicksTheClassesCursorAndAPaintKeepsThe
         EXPECT_EQ(instance.fFocusData, 0u);
         EXPECT_EQ((instance.fFlags & TOVA_NSPI_WANTS_FOCUS) != 0, row.fItem != 0) << "hit " << row.fHit;
     }
-    // A zoomed movie redrawn after a pause is zoomed as before, the box not asked to paint again.
+    // A zoom is about the window's centre and has the box drawn again; a
+    // zoomed movie redrawn after a pause is zoomed as before, the box not
+    // asked to paint again for it.
+    static int32_t invalidated = 0;
+    invalidated = 0;
+    fPaint.fWords[kAWSSlot_InvalidateRect] = reinterpret_cast<void*>(+[](void*, const TRect*) { ++invalidated; });
     ASSERT_FALSE(Call(record, "Zoom", {"50"}).Threw());
     ASSERT_EQ(SpyPlayer::sZooms, std::vector<int32_t>{2 << 16});
+    EXPECT_EQ(SpyPlayer::sZoomX, (30 + record->fWindow.fX) << 16) << "half of 60";
+    EXPECT_EQ(SpyPlayer::sZoomY, (20 + record->fWindow.fY) << 16) << "half of 40";
+    EXPECT_EQ(invalidated, 1);
     int32_t before = 0;
     ASSERT_TRUE(TFlashLitePlugin_Pause(record, &before));
+    invalidated = 0;
     Draw();
     EXPECT_EQ(SpyPlayer::sZooms, (std::vector<int32_t>{2 << 16, 2 << 16}));
     EXPECT_EQ(record->fZoom, 2.0);
+    EXPECT_EQ(invalidated, 0);
+    fPaint.fWords[kAWSSlot_InvalidateRect] = BrowserPageTest::fDisplay[kAWSSlot_InvalidateRect];
 }
 
 // A served movie's stream answered with an HTTP failure ends with that
