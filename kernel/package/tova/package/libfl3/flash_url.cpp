@@ -11,6 +11,7 @@
 #include "tova/libinet/content/tova_content.h"
 #include "tova/libinet/tova_urlstring.h"
 #include "tova/libinet/tova_urlops.h"
+#include "tova/libinet/util/tova_inet_util.h"
 #include "tova/libtova/util/tova_www_url.h"
 #include "tova/libwww/depot/tova_page_depot_inclusion.h"
 #include "tova/libtova/tank/tova_memory.h"
@@ -313,6 +314,41 @@ void EndPlayerStream(TFlashLitePlugin* self, const TFlashLiteStream& ended, int3
     }
     (void)TFlashLitePlugin_Notify(self, TOVA_FLASHLITE_NOTIFYEX_STREAM_FINISHED);
 }
+
+// The answer's headers as the player reads them: its Content-Type (with no
+// value when it sent none), after its Content-Length when the length is known.
+struct TStreamHeaders {
+    explicit TStreamHeaders(const TContent* content)
+    {
+        if (const TString header = content ? TContent_HTTPHeader(content) : tova_vhandle_nil) {
+            TovaLocked<const char, tova_vhandle> text(header);
+            TInetHeaderScan scan{{text.get(), TString_Length(header)}, {}, {}};
+            static constexpr char kName[] = "Content-Type:";
+            fHasType = tova_inet_find_http_headerX(&scan, kName, int32_t(sizeof kName) - 2) != 0;
+            if (fHasType) fType.assign(scan.fValue.s, size_t(scan.fValue.len));
+        }
+        const int32_t length = content ? TContent_EntityLength(content) : -1;
+        if (length > 0) {
+            fLength = std::to_string(length);
+            fNames[0] = "Content-Length";
+            fValues[0] = fLength.c_str();
+            fList.fCount = 1;
+        }
+        fNames[fList.fCount] = "Content-Type";
+        fValues[fList.fCount] = fHasType ? fType.c_str() : nullptr;
+        ++fList.fCount;
+        fList.fNames = fNames;
+        fList.fValues = fValues;
+    }
+    TStreamHeaders(const TStreamHeaders&) = delete;
+    TStreamHeaders& operator=(const TStreamHeaders&) = delete;
+
+    std::string fType, fLength;
+    bool fHasType = false;
+    const char* fNames[2] = {};
+    const char* fValues[2] = {};
+    FLHeaderList fList{0, nullptr, nullptr};
+};
 
 // An answer other than a whole or partial body, or a copy still good, ends
 // the stream with its status before any of it reaches the player; the slot
@@ -710,7 +746,8 @@ tova_bool TFlashLitePlugin_StreamWrite(TFlashLitePlugin* self, tova_pix stream, 
     const TContent* content = TPageDepot_InclusionContent(self->fDepot, stream);
     if (s->fStatus == kStreamRequested) {
         FLStreamBuffer* buffer = nullptr;
-        const int32_t opened = self->fPlayer->fInterface->fOpenStream(self->fPlayer, s->fId, "", &buffer);
+        const TStreamHeaders headers(content);
+        const int32_t opened = self->fPlayer->fInterface->fOpenStream(self->fPlayer, s->fId, &headers.fList, &buffer);
         (void)TFlashLitePlugin_Notify(self, TOVA_FLASHLITE_NOTIFYEX_STREAM_OPENED);
         if (opened <= 0) {
             // The player would not take it: it hears the stream failed.
@@ -749,7 +786,8 @@ tova_bool TFlashLitePlugin_StreamEnd(TFlashLitePlugin* self, tova_pix stream, in
     if (ended.fStatus == kStreamRequested && reason == TOVA_NPREASON_DONE) {
         // Nothing arrived: the player still hears of an empty stream.
         FLStreamBuffer* buffer = nullptr;
-        (void)self->fPlayer->fInterface->fOpenStream(self->fPlayer, ended.fId, "", &buffer);
+        const TStreamHeaders headers(TPageDepot_InclusionContent(self->fDepot, stream));
+        (void)self->fPlayer->fInterface->fOpenStream(self->fPlayer, ended.fId, &headers.fList, &buffer);
     }
     const TContent* content = TPageDepot_InclusionContent(self->fDepot, stream);
     const int32_t status = content ? TContent_StatusCode(content) : -1;

@@ -441,6 +441,7 @@ struct SpyPlayer {
     static inline int32_t sHit = 0;
     static inline std::vector<int32_t> sZooms;
     static inline int32_t sZoomX = 0, sZoomY = 0;
+    static inline std::vector<std::string> sHeaders;
 
     explicit SpyPlayer(FLPlayer* player) : fPlayer(player)
     {
@@ -449,7 +450,11 @@ struct SpyPlayer {
         sURL.clear();
         sEnds.clear();
         sZooms.clear();
-        sOps.fOpenStream = [](FLPlayer*, uint16_t, const char*, FLStreamBuffer** out) {
+        sOps.fOpenStream = [](FLPlayer*, uint16_t, const FLHeaderList* headers, FLStreamBuffer** out) {
+            sHeaders.clear();
+            for (int32_t i = 0; headers && i < headers->fCount; ++i)
+                sHeaders.push_back(std::string(headers->fNames[i]) + ": " +
+                                   (headers->fValues[i] ? headers->fValues[i] : "(none)"));
             sFirst = FLStreamBuffer{sBytes, sizeof(sBytes), 0, 0};
             *out = &sFirst;
             return sOpenAnswer;
@@ -509,6 +514,8 @@ TEST_F(FlashPageTest, APlayerStreamTellsThePlayerItsURLAndEndsOnceWhenThePlayerW
         EXPECT_EQ(std::count(Notified().begin(), Notified().end(), TOVA_FLASHLITE_NOTIFYEX_STREAM_NETWORK_ERROR),
                   row.fNotice ? 1 : 0);
         EXPECT_EQ(std::count(Notified().begin(), Notified().end(), TOVA_FLASHLITE_NOTIFYEX_STREAM_OPENED), 1);
+        EXPECT_EQ(SpyPlayer::sHeaders, std::vector<std::string>{"Content-Type: text/plain"})
+            << "a file's answer announces no length";
         if (row.fOpenAnswer > 0) {
             EXPECT_NE(SpyPlayer::sURL.find(vars), std::string::npos) << SpyPlayer::sURL;
             EXPECT_EQ(std::memcmp(SpyPlayer::sBytes, "a=1&", 4), 0);
@@ -601,7 +608,8 @@ TEST_F(FlashPageTest, WhatThePointerIsOverPicksTheClassesCursorAndAPaintKeepsThe
 
 // A served movie's stream answered with an HTTP failure ends with that
 // status, the network-error notice and the end notice; a time-out is told
-// apart in the request status.
+// apart in the request status. A whole answer reaches the player with its
+// length and type.
 TEST_F(FlashPageTest, AServedStreamsHTTPFailureEndsItWithItsStatus)
 {
     swf_writer::Movie m;
@@ -612,9 +620,12 @@ TEST_F(FlashPageTest, AServedStreamsHTTPFailureEndsItWithItsStatus)
         const char* fAnswer;
         int32_t fStatus;
         int32_t fRequestStatus;
+        const char* fHeaders;
     } rows[] = {
-        {"HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n", 404, 3},
-        {"HTTP/1.1 408 Request Timeout\r\nContent-Length: 0\r\nConnection: close\r\n\r\n", 408, 4},
+        {"HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n", 404, 3, ""},
+        {"HTTP/1.1 408 Request Timeout\r\nContent-Length: 0\r\nConnection: close\r\n\r\n", 408, 4, ""},
+        {"HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 3\r\nConnection: close\r\n\r\na=1", 200, 2,
+         "Content-Length: 3\nContent-Type: text/plain\n"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.fStatus);
@@ -637,9 +648,14 @@ TEST_F(FlashPageTest, AServedStreamsHTTPFailureEndsItWithItsStatus)
         TFlashLitePlugin* record = Record();
         ASSERT_NE(record, nullptr);
         ASSERT_NE(record->fPlayer, nullptr);
-        EXPECT_EQ(FLStandIn_State(record->fPlayer).fLastStreamSuccess, 0);
+        EXPECT_EQ(FLStandIn_State(record->fPlayer).fLastStreamSuccess, row.fStatus == 200 ? 1 : 0);
         EXPECT_EQ(FLStandIn_State(record->fPlayer).fLastStreamStatus, row.fStatus);
         EXPECT_EQ(TFlashLitePlugin_NotifyRequestStatus(record), row.fRequestStatus);
+        EXPECT_STREQ(FLStandIn_State(record->fPlayer).fLastStreamHeaders, row.fHeaders) << "a failure never opens";
+        if (row.fStatus == 200) {
+            EXPECT_STREQ(FLStandIn_State(record->fPlayer).fVariables, "a=1");
+            continue;
+        }
         const auto at = [](int32_t code) { return std::find(Notified().begin(), Notified().end(), code) - Notified().begin(); };
         ASSERT_LT(size_t(at(TOVA_FLASHLITE_NOTIFYEX_STREAM_NETWORK_ERROR)), Notified().size());
         EXPECT_LT(at(TOVA_FLASHLITE_NOTIFYEX_STREAM_NETWORK_ERROR), at(TOVA_FLASHLITE_NOTIFYEX_STREAM_FINISHED))
