@@ -162,6 +162,24 @@ TEST_F(FlashPageTest, AnEmbeddedMovieShowsItsBackgroundInItsBoxAndPlaysAtItsRate
         EXPECT_EQ(Blits()[0].fFirstPixel, 0x0000FFu);
         Tick(100);
         EXPECT_EQ(Frame(), 0) << "it loops";
+        // A frame buffer made anew is handed to the player white; the next
+        // paint shows what the player drew into it.
+        static const FLPlayerInterface* own = nullptr;
+        static FLPlayerInterface ops{};
+        static uint32_t handed = 0;
+        own = record->fPlayer->fInterface;
+        ops = *own;
+        ops.fSetFrameBuffer = [](FLPlayer* p, void* pixels, int32_t w, int32_t h, int32_t rowBytes) {
+            handed = *static_cast<const uint32_t*>(pixels) & 0xFFFFFF;
+            own->fSetFrameBuffer(p, pixels, w, h, rowBytes);
+        };
+        record->fPlayer->fInterface = &ops;
+        ASSERT_TRUE(TFlashLitePlugin_MakeFrameBuffer(record));
+        record->fPlayer->fInterface = own;
+        EXPECT_EQ(handed, 0xFFFFFFu);
+        Draw();
+        ASSERT_EQ(Blits().size(), 1u);
+        EXPECT_EQ(Blits()[0].fFirstPixel, 0xFF0000u) << "the current frame's red";
     }
 }
 
