@@ -639,11 +639,15 @@ TEST_F(FlashPageTest, AServedStreamsHTTPFailureEndsItWithItsStatus)
         int32_t fStatus;
         int32_t fRequestStatus;
         const char* fHeaders;
+        const char* fVariables;
     } rows[] = {
-        {"HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n", 404, 3, ""},
-        {"HTTP/1.1 408 Request Timeout\r\nContent-Length: 0\r\nConnection: close\r\n\r\n", 408, 4, ""},
+        {"HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n", 404, 3, "", ""},
+        {"HTTP/1.1 408 Request Timeout\r\nContent-Length: 0\r\nConnection: close\r\n\r\n", 408, 4, "", ""},
         {"HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 3\r\nConnection: close\r\n\r\na=1", 200, 2,
-         "Content-Length: 3\nContent-Type: text/plain\n"},
+         "Content-Length: 3\nContent-Type: text/plain\n", "a=1"},
+        // An empty answer announces no length.
+        {"HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 0\r\nConnection: close\r\n\r\n", 200, 2,
+         "Content-Type: text/plain\n", ""},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.fStatus);
@@ -671,7 +675,7 @@ TEST_F(FlashPageTest, AServedStreamsHTTPFailureEndsItWithItsStatus)
         EXPECT_EQ(TFlashLitePlugin_NotifyRequestStatus(record), row.fRequestStatus);
         EXPECT_STREQ(FLStandIn_State(record->fPlayer).fLastStreamHeaders, row.fHeaders) << "a failure never opens";
         if (row.fStatus == 200) {
-            EXPECT_STREQ(FLStandIn_State(record->fPlayer).fVariables, "a=1");
+            EXPECT_STREQ(FLStandIn_State(record->fPlayer).fVariables, row.fVariables);
             continue;
         }
         const auto at = [](int32_t code) { return std::find(Notified().begin(), Notified().end(), code) - Notified().begin(); };
