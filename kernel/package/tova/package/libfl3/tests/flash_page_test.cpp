@@ -845,8 +845,18 @@ TEST_F(FlashPageTest, WhatCannotPlayShowsThePlaceholder)
         };
         EXPECT_TRUE(framed(0x808080)) << "the top edge";
         EXPECT_TRUE(framed(0xC0C0C0)) << "the bottom edge";
-        EXPECT_TRUE(std::any_of(Fills().begin(), Fills().end(), [](const Fill& f) { return f.fColour == 0x404040; }))
-            << "the icon";
+        const auto icon = [](int32_t side) {
+            return std::any_of(Fills().begin(), Fills().end(), [&](const Fill& f) {
+                return f.fColour == 0x404040 && f.fRect.fWidth == side && f.fRect.fHeight == side;
+            });
+        };
+        EXPECT_TRUE(icon(16)) << "the icon";
+        // A magnified pane shows the icon magnified.
+        const int32_t factor = fRoot->fPage.fMagFactor[0];
+        fRoot->fPage.fMagFactor[0] = 512;
+        Draw();
+        fRoot->fPage.fMagFactor[0] = factor;
+        EXPECT_TRUE(icon(32)) << "twice the size";
         if (row.fIcon == kFlashIcon_Failed) {
             // Resized while its placeholder waits to be drawn: the new box is drawn again.
             static std::vector<TRect> invalidated;
