@@ -845,18 +845,26 @@ TEST_F(FlashPageTest, WhatCannotPlayShowsThePlaceholder)
         };
         EXPECT_TRUE(framed(0x808080)) << "the top edge";
         EXPECT_TRUE(framed(0xC0C0C0)) << "the bottom edge";
-        const auto icon = [](int32_t side) {
+        const auto filled = [](uint32_t colour, int32_t side) {
             return std::any_of(Fills().begin(), Fills().end(), [&](const Fill& f) {
-                return f.fColour == 0x404040 && f.fRect.fWidth == side && f.fRect.fHeight == side;
+                return f.fColour == colour && f.fRect.fWidth == side && f.fRect.fHeight == side;
             });
         };
-        EXPECT_TRUE(icon(16)) << "the icon";
+        // The icon: a dark tile, a light face, and its mark: a failure's red
+        // cross of single cells, a missing movie's blue square.
+        const uint32_t mark = row.fIcon == kFlashIcon_Failed ? 0xC00000 : 0x2040C0;
+        const int32_t markSide = row.fIcon == kFlashIcon_Failed ? 1 : 6;
+        EXPECT_TRUE(filled(0x404040, 16)) << "the icon";
+        EXPECT_TRUE(filled(0xE0E0E0, 14));
+        EXPECT_TRUE(filled(mark, markSide));
         // A magnified pane shows the icon magnified.
         const int32_t factor = fRoot->fPage.fMagFactor[0];
         fRoot->fPage.fMagFactor[0] = 512;
         Draw();
         fRoot->fPage.fMagFactor[0] = factor;
-        EXPECT_TRUE(icon(32)) << "twice the size";
+        EXPECT_TRUE(filled(0x404040, 32)) << "twice the size";
+        EXPECT_TRUE(filled(0xE0E0E0, 28));
+        EXPECT_TRUE(filled(mark, 2 * markSide));
         if (row.fIcon == kFlashIcon_Failed) {
             // Resized while its placeholder waits to be drawn: the new box is drawn again.
             static std::vector<TRect> invalidated;
