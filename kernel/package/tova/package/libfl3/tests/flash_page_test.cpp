@@ -845,26 +845,31 @@ TEST_F(FlashPageTest, WhatCannotPlayShowsThePlaceholder)
         };
         EXPECT_TRUE(framed(0x808080)) << "the top edge";
         EXPECT_TRUE(framed(0xC0C0C0)) << "the bottom edge";
-        const auto filled = [](uint32_t colour, int32_t side) {
-            return std::any_of(Fills().begin(), Fills().end(), [&](const Fill& f) {
-                return f.fColour == colour && f.fRect.fWidth == side && f.fRect.fHeight == side;
+        // The icon: a dark tile, a light face one cell in, and its mark: a
+        // failure's red cross of single cells from cell 3, a missing movie's
+        // blue square of 6 cells from cell 5. Each cell is k pixels.
+        const auto shows = [](int32_t k, uint32_t mark, int32_t markAt, int32_t markSide) {
+            const auto found = [](uint32_t colour, int32_t x, int32_t y, int32_t side) {
+                return std::any_of(Fills().begin(), Fills().end(), [&](const Fill& f) {
+                    return f.fColour == colour && f.fRect.fX == x && f.fRect.fY == y && f.fRect.fWidth == side &&
+                           f.fRect.fHeight == side;
+                });
+            };
+            const auto tile = std::find_if(Fills().begin(), Fills().end(), [&](const Fill& f) {
+                return f.fColour == 0x404040 && f.fRect.fWidth == 16 * k && f.fRect.fHeight == 16 * k;
             });
+            if (tile == Fills().end()) return false;
+            const int32_t x = tile->fRect.fX, y = tile->fRect.fY;
+            return found(0xE0E0E0, x + k, y + k, 14 * k) && found(mark, x + markAt * k, y + markAt * k, markSide * k);
         };
-        // The icon: a dark tile, a light face, and its mark: a failure's red
-        // cross of single cells, a missing movie's blue square.
-        const uint32_t mark = row.fIcon == kFlashIcon_Failed ? 0xC00000 : 0x2040C0;
-        const int32_t markSide = row.fIcon == kFlashIcon_Failed ? 1 : 6;
-        EXPECT_TRUE(filled(0x404040, 16)) << "the icon";
-        EXPECT_TRUE(filled(0xE0E0E0, 14));
-        EXPECT_TRUE(filled(mark, markSide));
+        const bool failed = row.fIcon == kFlashIcon_Failed;
+        EXPECT_TRUE(shows(1, failed ? 0xC00000 : 0x2040C0, failed ? 3 : 5, failed ? 1 : 6)) << "the icon";
         // A magnified pane shows the icon magnified.
         const int32_t factor = fRoot->fPage.fMagFactor[0];
         fRoot->fPage.fMagFactor[0] = 512;
         Draw();
         fRoot->fPage.fMagFactor[0] = factor;
-        EXPECT_TRUE(filled(0x404040, 32)) << "twice the size";
-        EXPECT_TRUE(filled(0xE0E0E0, 28));
-        EXPECT_TRUE(filled(mark, 2 * markSide));
+        EXPECT_TRUE(shows(2, failed ? 0xC00000 : 0x2040C0, failed ? 3 : 5, failed ? 1 : 6)) << "twice the size";
         if (row.fIcon == kFlashIcon_Failed) {
             // Resized while its placeholder waits to be drawn: the new box is drawn again.
             static std::vector<TRect> invalidated;
