@@ -836,7 +836,14 @@ void TFlashLitePlugin_StreamNotified(TFlashLitePlugin* self, void* notifyData, i
     if (!s) return;
     const TFlashLiteStream ended = *s;
     *s = TFlashLiteStream{};
-    if (self->fPlayer && ended.fGeneration == self->fGeneration) EndPlayerStream(self, ended, 503);
+    if (!self->fPlayer || ended.fGeneration != self->fGeneration) return;
+    if (reason == TOVA_NPREASON_BREAK) {
+        // The user stopped it: no network error to tell, nothing failed.
+        self->fRequestStatus = 0;
+        FailStream(self, ended.fId, false);
+    } else {
+        EndPlayerStream(self, ended, 503);
+    }
 }
 
 void TFlashLitePlugin_DropStreams(TFlashLitePlugin* self)

@@ -685,6 +685,49 @@ TEST_F(FlashPageTest, AServedStreamsHTTPFailureEndsItWithItsStatus)
     }
 }
 
+// A request that never opened a stream: a network failure is told with the
+// notice and counts as failed; the user's break is told quietly and fails nothing.
+TEST_F(FlashPageTest, ARequestEndedBeforeItsStreamOpensIsToldByItsReason)
+{
+    LoadMovie(RedGreenBlue(), false);
+    TFlashLitePlugin* record = Record();
+    ASSERT_NE(record, nullptr);
+    ASSERT_NE(record->fPlayer, nullptr);
+    const struct {
+        int32_t fReason;
+        int32_t fRequestStatus;
+        int32_t fNotices;
+    } rows[] = {{TOVA_NPREASON_NETWORK, 3, 1}, {TOVA_NPREASON_BREAK, 0, 0}};
+    const FLOrigin timeline{0, 0};
+    const std::string vars = Unique("none.txt");
+    FLStreamURL url{};
+    url.fPath = vars.c_str();
+    url.fOrigin = &timeline;
+    fClass.fNotifyProc = [](uintptr_t, TFlashLitePlugin*, int32_t code) {
+        Notified().push_back(code);
+        return 0;
+    };
+    uint16_t id = 20;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fReason);
+        ASSERT_EQ(TFlashLitePlugin_SIOpenURLStream(record, &url, ++id), 1);
+        const auto waiting = std::find_if(std::begin(record->fStreams), std::end(record->fStreams),
+                                          [&](const TFlashLiteStream& s) { return s.fStatus == 1 && s.fId == id; });
+        ASSERT_NE(waiting, std::end(record->fStreams));
+        Notified().clear();
+        record->fRequestStatus = 2;
+        TFlashLitePlugin_StreamNotified(record, TFlashLitePlugin_StreamNotifyData(&*waiting), row.fReason);
+        EXPECT_EQ(waiting->fStatus, 0) << "removed";
+        EXPECT_EQ(FLStandIn_State(record->fPlayer).fLastStreamSuccess, 0);
+        EXPECT_EQ(FLStandIn_State(record->fPlayer).fLastStreamStatus, 503);
+        EXPECT_EQ(record->fRequestStatus, row.fRequestStatus);
+        EXPECT_EQ(std::count(Notified().begin(), Notified().end(), TOVA_FLASHLITE_NOTIFYEX_STREAM_NETWORK_ERROR),
+                  row.fNotices);
+        EXPECT_EQ(std::count(Notified().begin(), Notified().end(), TOVA_FLASHLITE_NOTIFYEX_STREAM_FINISHED), 1);
+    }
+    fClass.fNotifyProc = nullptr;
+}
+
 TEST_F(FlashPageTest, WhileTheHostIsAskedNetworkRequestsWaitAndItsAnswerSendsOrDropsThem)
 {
     WriteTempFile(Unique("vars.txt"), "a=1");
