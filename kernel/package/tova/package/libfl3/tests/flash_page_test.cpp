@@ -725,6 +725,17 @@ TEST_F(FlashPageTest, ARequestEndedBeforeItsStreamOpensIsToldByItsReason)
                   row.fNotices);
         EXPECT_EQ(std::count(Notified().begin(), Notified().end(), TOVA_FLASHLITE_NOTIFYEX_STREAM_FINISHED), 1);
     }
+    // One of a player made before the present one: dropped, nothing told.
+    ASSERT_EQ(TFlashLitePlugin_SIOpenURLStream(record, &url, ++id), 1);
+    const auto old = std::find_if(std::begin(record->fStreams), std::end(record->fStreams),
+                                  [&](const TFlashLiteStream& s) { return s.fStatus == 1 && s.fId == id; });
+    ASSERT_NE(old, std::end(record->fStreams));
+    --old->fGeneration;
+    void* notifyData = TFlashLitePlugin_StreamNotifyData(&*old);
+    Notified().clear();
+    TFlashLitePlugin_StreamNotified(record, notifyData, TOVA_NPREASON_NETWORK);
+    EXPECT_EQ(old->fStatus, 0);
+    EXPECT_TRUE(Notified().empty());
     fClass.fNotifyProc = nullptr;
 }
 
