@@ -35,6 +35,8 @@ struct Player : FLPlayer {
     uint32_t* fPixels = nullptr;
     int32_t fWidth = 0, fHeight = 0, fRowBytes = 0;
     int32_t fKeys = 0, fLastKey = 0, fPointers = 0, fStreamsEnded = 0;
+    int32_t fLastStreamSuccess = -1, fLastStreamStatus = 0;
+    std::string fLastStreamHeaders;
     std::string fVariables;
     std::string fMovieURL;
     std::string fValue;  // the last variable value handed out
@@ -222,8 +224,12 @@ int32_t TotalFrames(FLPlayer* p) { return Self(p)->fLoaded ? Self(p)->fMovie.fHe
 int32_t CurrentFrame(FLPlayer* p) { return Self(p)->fFrame; }
 void SetUp(FLPlayer*, int32_t) {}
 
-int32_t OpenStream(FLPlayer* p, uint16_t id, const char*, FLStreamBuffer** out)
+int32_t OpenStream(FLPlayer* p, uint16_t id, const FLHeaderList* headers, FLStreamBuffer** out)
 {
+    std::string& seen = Self(p)->fLastStreamHeaders;
+    seen.clear();
+    for (int32_t i = 0; headers && i < headers->fCount; ++i)
+        seen += std::string(headers->fNames[i]) + ": " + (headers->fValues[i] ? headers->fValues[i] : "") + "\n";
     Stream& s = Self(p)->fStreams[id];
     s.fStorage.assign(kStreamBufferBytes, 0);
     s.fBuffer = FLStreamBuffer{s.fStorage.data(), kStreamBufferBytes, 0, 0};
@@ -243,9 +249,11 @@ FLStreamBuffer* NextBuffer(FLPlayer* p, uint16_t id, FLStreamBuffer* full)
     return &s.fBuffer;
 }
 
-void EndStream(FLPlayer* p, uint16_t id, int32_t success, int32_t)
+void EndStream(FLPlayer* p, uint16_t id, int32_t success, int32_t status)
 {
     Player* self = Self(p);
+    self->fLastStreamSuccess = success;
+    self->fLastStreamStatus = status;
     auto found = self->fStreams.find(id);
     if (found == self->fStreams.end()) return;
     Stream& s = found->second;
@@ -451,12 +459,13 @@ int32_t FI_GetSwfInfo(const uint8_t* bytes, int32_t length, void*, FLSwfInfo* ou
 FLStandInState FLStandIn_State(const FLPlayer* player)
 {
     const auto* self = static_cast<const Player*>(player);
-    if (!self) return FLStandInState{-1, 0, 0, 0, 0, "", 0x10000, 0, 0, 0, 0, -1, 0, 0, 0};
+    if (!self) return FLStandInState{-1, 0, 0, 0, 0, "", 0x10000, 0, 0, 0, 0, -1, 0, 0, 0, -1, 0, ""};
     return FLStandInState{self->fFrame,        self->fKeys,          self->fLastKey,          self->fPointers,
                           self->fStreamsEnded, self->fVariables.c_str(), self->fZoom,          self->fPanX,
                           self->fPanY,         self->fSoundBuffersDone, self->fSoundBufferErrors,
                           self->fDeviceSoundStatus, self->fReports,  self->fLastReportKind,
-                          self->fLastReportSize};
+                          self->fLastReportSize,   self->fLastStreamSuccess, self->fLastStreamStatus,
+                          self->fLastStreamHeaders.c_str()};
 }
 
 int16_t FI_GetSharedObjectGUID(FLPlayer* player, const uint8_t* bytes, int32_t length, void* work, int32_t workSize,

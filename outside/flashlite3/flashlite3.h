@@ -65,6 +65,14 @@ struct FLOrigin {
     const FLSourceRecord* fSource;
 };
 
+// The answer's headers handed to the player with a stream: the names, then
+// the values (a value may be nil: the header was not sent).
+struct FLHeaderList {
+    int32_t fCount;
+    const char* const* fNames;
+    const char* const* fValues;
+};
+
 // A receive buffer the player hands out for a stream.
 struct FLStreamBuffer {
     uint8_t* fAddress;
@@ -132,7 +140,7 @@ struct FLPlayerInterface {
     int32_t (*fCurrentFrame)(FLPlayer* p);                                           // 2.25
     void (*fSetUp)(FLPlayer* p, int32_t value);                                      // 2.35
     // Group 3: URL streams.
-    int32_t (*fOpenStream)(FLPlayer* p, uint16_t id, const char* headers, FLStreamBuffer** out);  // 3.0
+    int32_t (*fOpenStream)(FLPlayer* p, uint16_t id, const FLHeaderList* headers, FLStreamBuffer** out);  // 3.0
     void (*fStreamURL)(FLPlayer* p, uint16_t id, const char* url);                   // 3.1
     FLStreamBuffer* (*fNextBuffer)(FLPlayer* p, uint16_t id, FLStreamBuffer* full);  // 3.2
     void (*fEndStream)(FLPlayer* p, uint16_t id, int32_t success, int32_t status);   // 3.3
@@ -236,5 +244,8 @@ struct FLStandInState {
     int32_t fReports;            // request reports heard
     int32_t fLastReportKind;
     uint32_t fLastReportSize;
+    int32_t fLastStreamSuccess;  // how the last stream it knew ended: -1 none yet
+    int32_t fLastStreamStatus;
+    const char* fLastStreamHeaders;  // of the last stream it opened, "name: value" lines
 };
 FLStandInState FLStandIn_State(const FLPlayer* player);

@@ -209,7 +209,7 @@ TEST_F(PlayerTest, AFramesGetURLGoesToTheHostAndALevelTargetLoadsVariablesThroug
     EXPECT_EQ(fHost.fURLs, std::vector<std::string>{"next.html -> _self"});
     ASSERT_EQ(fHost.fStreams, std::vector<std::string>{"vars.txt #1"});
     FLStreamBuffer* buffer = nullptr;
-    ASSERT_EQ(fPlayer->fInterface->fOpenStream(fPlayer, 1, "", &buffer), 1);
+    ASSERT_EQ(fPlayer->fInterface->fOpenStream(fPlayer, 1, nullptr, &buffer), 1);
     ASSERT_NE(buffer, nullptr);
     std::memcpy(buffer->fAddress, "a=1&", 4);
     buffer->fFilled = 4;

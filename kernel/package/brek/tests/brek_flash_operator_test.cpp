@@ -558,25 +558,36 @@ TEST_F(FlashHostTest, ACancelledStreamLeavesTheOthers)
 
 namespace {
 
-TEST_F(FlashHostTest, AMovieThatPullsInMoreThanItsLimitLosesItsRequests)
+// A movie in the folder whose first frame asks for files of the given size,
+// loaded with the animations' limit set: the limit is that of what one
+// movie's requests bring. The user is told once when the sum goes over it.
+void PullIn(const fs::path& folder, int32_t limit, int32_t files, int32_t bytes)
 {
-    // The animations' limit is the limit of what one movie's requests bring.
-    TBrowser_SetContentSizeLimit(GetBrowserGlue()->fBrowser, kFlashLite_MIMEType, 150);
-    fs::create_directories(fFolder / "big");
-    std::ofstream(fFolder / "big" / "vars.txt") << "a=" << std::string(400, 'x');
+    TBrowser_SetContentSizeLimit(GetBrowserGlue()->fBrowser, kFlashLite_MIMEType, limit);
+    fs::create_directories(folder);
     swf_writer::Movie m;
     m.fRate = 10 << 8;
-    m.fTags = {swf_writer::GetURL("vars.txt", "_level0"), swf_writer::ShowFrame(), swf_writer::End()};
-    TFlashLitePlugin* instance = LoadMoviePage(fFolder / "big", m);
+    for (int32_t i = 0; i < files; ++i) {
+        const std::string name = "vars" + std::to_string(i) + ".txt";
+        std::ofstream(folder / name) << "a=" << std::string(size_t(bytes - 2), 'x');
+        m.fTags.push_back(swf_writer::GetURL(name, "_level" + std::to_string(i)));
+    }
+    m.fTags.push_back(swf_writer::ShowFrame());
+    m.fTags.push_back(swf_writer::End());
+    TFlashLitePlugin* instance = LoadMoviePage(folder, m);
     for (int32_t round = 0; round < 20; ++round) BrowserTest_RunUntilIdle();
     ASSERT_NE(instance, nullptr);
     const TFlashLitePluginBREK* record = TFlashLitePlugin_BREK_Record(instance);
     ASSERT_NE(record, nullptr);
-    EXPECT_EQ(record->fSizeLimit, 150);
+    EXPECT_EQ(record->fSizeLimit, limit);
     EXPECT_EQ(record->fSizeInfoDone, 1) << "the sum went over the limit";
-    EXPECT_EQ(host.Of(10).size(), 1u) << "the user is told once";
+    EXPECT_EQ(RecordingHost::Get().Of(10).size(), 1u) << "the user is told once";
     OperatorGlue_ApplyFlashDispMode(GetBrowserGlue());
 }
+
+TEST_F(FlashHostTest, AMovieThatPullsInMoreThanItsLimitLosesItsRequests) { PullIn(fFolder / "big", 150, 1, 400); }
+
+TEST_F(FlashHostTest, ThreeAnswersOverTheLimitTogetherTellTheUserOnce) { PullIn(fFolder / "big", 100000, 3, 40000); }
 
 // The movie's own stream ends: one that waits to start in view asks the
 // host to start it when it is there, else is marked to restart there.

@@ -11,6 +11,7 @@
 #include "tova/libwww/browser/tova_browser_page.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/depot/tova_page_depot.h"
+#include "tova/libwww/nsplugin/tova_nsplugin_window.h"
 
 namespace {
 
@@ -137,6 +138,8 @@ tova_bool TFlashLitePlugin_VisibleRect(TFlashLitePlugin* self, TRect* out)
 void TFlashLitePlugin_RefreshDisplay(TFlashLitePlugin* self)
 {
     if (!self->fPlayer || !self->fHasWindow) return;
+    // The player may have lost its zoom with the frame buffer; it is being painted already.
+    (void)TFlashLitePlugin_Zoom(self, 100, 0);
     const TRect& w = self->fWindowRect;
     self->fPlayer->fInterface->fRedraw(self->fPlayer, int16_t(w.fX), int16_t(w.fY), int16_t(w.fX + w.fWidth),
                                        int16_t(w.fY + w.fHeight), 1);
@@ -344,7 +347,11 @@ int32_t TFlashLitePlugin_SetWindow(TFlashLitePlugin* self, const TFlashLiteWindo
         self->fFrameBufferMade = 1;
         TFlashLitePlugin_SetTimer(self, 8);
     }
-    if (self->fPlayerState == TOVA_FLASHLITE_STATE_FAILED) self->fWindowRect = TRect{0, 0, window->fWidth, window->fHeight};
+    if (self->fPlayerState == TOVA_FLASHLITE_STATE_FAILED) {
+        self->fWindowRect = TRect{0, 0, window->fWidth, window->fHeight};
+        // The placeholder is drawn again at its new size.
+        if (self->fDirty && window->fWidth > 0 && window->fHeight > 0) TFlashLitePlugin_Invalidate(self);
+    }
     return 0;
 }
 
@@ -377,7 +384,10 @@ int32_t flNPP_HandleEvent(TFlashLitePlugin* self, const TAWSEvent* event)
         const int32_t kind = event->fType == TOVA_AWSEVENT_MOUSE_DOWN ? 0x20 : event->fType == TOVA_AWSEVENT_MOUSE_UP ? 0x21 : 0x22;
         self->fPlayer->fInterface->fPointer(self->fPlayer, event->fX, event->fY, kind);
         TFlashLitePlugin_FrameStep(self);
-        if (self->fPlayer) (void)self->fPlayer->fInterface->fHitTest(self->fPlayer, event->fX, event->fY);
+        // What lies under the pointer picks the cursor the class gives for it.
+        const int32_t hit = self->fPlayer ? self->fPlayer->fInterface->fHitTest(self->fPlayer, event->fX, event->fY) : 0;
+        if (hit >= 1 && hit <= 3 && self->fClass && self->fNPP)
+            TNSPlugin_RequestFocus(self->fNPP, uintptr_t(self->fClass->fFocusItems[hit - 1]), 0);
         TFlashLitePlugin_SetTimer(self, 8);
         return 1;
     }

@@ -683,8 +683,8 @@ NPError flNPP_NewStream(NPP instance, NPMIMEType, NPStream* stream, NPBool, uint
     if (!self) return NPERR_INVALID_INSTANCE_ERROR;
     if (stream && stream->notifyData == &self->fMovieStream)
         self->fMovieStream = tova_pix(stream->fStreamPix);
-    else if (stream)
-        TFlashLitePlugin_StreamOpened(self, stream->notifyData, tova_pix(stream->fStreamPix));
+    else if (stream && !TFlashLitePlugin_StreamOpened(self, stream->notifyData, tova_pix(stream->fStreamPix)))
+        return NPERR_GENERIC_ERROR;
     if (stype) *stype = NP_NORMAL;
     return NPERR_NO_ERROR;
 }

@@ -153,6 +153,10 @@ void TFlashLitePlugin_TimerTick(TFlashLitePlugin* self);
 // meet); the failed movie's placeholder box.
 tova_bool TFlashLitePlugin_VisibleRect(TFlashLitePlugin* self, TRect* out);
 void TFlashLitePlugin_RefreshDisplay(TFlashLitePlugin* self);
+// Zooms the player by a percentage of its present zoom about the window's
+// centre (0 unzooms; 100 applies the present zoom again), redrawing the
+// instance when asked. 0 without a player or window.
+tova_bool TFlashLitePlugin_Zoom(TFlashLitePlugin* self, int32_t percent, tova_bool redraw);
 tova_bool TFlashLitePlugin_DrawPicture(TFlashLitePlugin* self, void* dc, const TRect& clip);
 void TFlashLitePlugin_DrawFailed(TFlashLitePlugin* self, void* dc, const TRect& clip);
 // A paint event's box becomes the instance's window; the clip is the box
@@ -211,7 +215,8 @@ tova_bool TFlashLitePlugin_StreamEnd(TFlashLitePlugin* self, tova_pix stream, in
 // For the plug-in API's form: the notify word a player stream's request
 // carries, the plug-in stream it opened, and its notification.
 void* TFlashLitePlugin_StreamNotifyData(const TFlashLiteStream* stream);
-void TFlashLitePlugin_StreamOpened(TFlashLitePlugin* self, void* notifyData, tova_pix stream);
+// 0 when the answer's status ended the stream at once (the plug-in stream is refused).
+tova_bool TFlashLitePlugin_StreamOpened(TFlashLitePlugin* self, void* notifyData, tova_pix stream);
 void TFlashLitePlugin_StreamNotified(TFlashLitePlugin* self, void* notifyData, int32_t reason);
 // The player stream a request's notify word names while it waits for its
 // plug-in stream, nil for none (or one of an earlier player).

@@ -127,22 +127,8 @@ int32_t Zoom(TFlashLitePlugin* self, uintptr_t, uintptr_t, int32_t argc, const c
              TFlashLiteScriptResult* out)
 {
     ADMIT(1, Check::kPlayer);
-    if (!self->fHasWindow) return Throw(out);
     const int32_t percent = int32_t(std::strtol(argv[0], nullptr, 10));
-    Ops(self).fResetZoom(self->fPlayer);
-    if (percent == 0) {
-        self->fZoom = 1.0;
-        return None(out);
-    }
-    double factor = self->fZoom * 100.0 / percent;
-    if (int32_t(factor) >= 32) factor = 32;
-    if (int32_t(factor) <= 0) factor = 1;
-    self->fZoom = factor;
-    const int32_t cx = ((self->fWindow.fWidth / 2) & ~1) + self->fWindow.fX;
-    const int32_t cy = ((self->fWindow.fHeight / 2) & ~1) + self->fWindow.fY;
-    Ops(self).fZoom(self->fPlayer, int32_t(factor * 65536), cx * 65536, cy * 65536);
-    TFlashLitePlugin_Invalidate(self);
-    return None(out);
+    return TFlashLitePlugin_Zoom(self, percent, 1) ? None(out) : Throw(out);
 }
 
 int32_t Pan(TFlashLitePlugin* self, uintptr_t, uintptr_t, int32_t argc, const char* const* argv, TFlashLiteScriptResult* out)
@@ -327,4 +313,23 @@ char* TFlashLitePlugin_ObjectReference(TFlashLitePlugin* instance, void* (*alloc
     std::memcpy(text, "document.", 9);
     std::memcpy(text + 9, name, length + 1);
     return text;
+}
+
+tova_bool TFlashLitePlugin_Zoom(TFlashLitePlugin* self, int32_t percent, tova_bool redraw)
+{
+    if (!self || !self->fPlayer || !self->fHasWindow) return 0;
+    Ops(self).fResetZoom(self->fPlayer);
+    if (percent == 0) {
+        self->fZoom = 1.0;
+        return 1;
+    }
+    double factor = self->fZoom * 100.0 / percent;
+    if (int32_t(factor) >= 32) factor = 32;
+    if (int32_t(factor) <= 0) factor = 1;
+    self->fZoom = factor;
+    const int32_t cx = ((self->fWindow.fWidth / 2) & ~1) + self->fWindow.fX;
+    const int32_t cy = ((self->fWindow.fHeight / 2) & ~1) + self->fWindow.fY;
+    Ops(self).fZoom(self->fPlayer, int32_t(factor * 65536), cx * 65536, cy * 65536);
+    if (redraw) TFlashLitePlugin_Invalidate(self);
+    return 1;
 }

@@ -4,12 +4,14 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <string>
 
 #include "outside/flashlite3/flashlite3.h"
 #include "package/tova/package/libfl3/flash_glue.h"
 #include "tova/libinet/content/tova_content.h"
 #include "tova/libinet/tova_urlstring.h"
 #include "tova/libinet/tova_urlops.h"
+#include "tova/libinet/util/tova_inet_util.h"
 #include "tova/libtova/util/tova_www_url.h"
 #include "tova/libwww/depot/tova_page_depot_inclusion.h"
 #include "tova/libtova/tank/tova_memory.h"
@@ -91,8 +93,9 @@ TFlashLiteStream* FreeStream(TFlashLitePlugin* self)
 }
 
 // The player's buffer of the stream: what is left of it filled, full ones
-// handed back for the next.
-void Fill(TFlashLitePlugin* self, TFlashLiteStream* s, const char* data, int32_t length)
+// handed back for the next. False once the player hands out a buffer of no
+// room: it wants no more of the stream.
+bool Fill(TFlashLitePlugin* self, TFlashLiteStream* s, const char* data, int32_t length)
 {
     const FLPlayerInterface& ops = *self->fPlayer->fInterface;
     while (length > 0 && s->fBuffer) {
@@ -109,8 +112,10 @@ void Fill(TFlashLitePlugin* self, TFlashLiteStream* s, const char* data, int32_t
             FLStreamBuffer* next = ops.fNextBuffer(self->fPlayer, s->fId, buffer);
             s->fBuffer = next && next->fSize ? next : nullptr;
             s->fStatus = kStreamOpen;
+            if (next && !next->fSize) return false;
         }
     }
+    return true;
 }
 
 }  // namespace
@@ -308,6 +313,55 @@ void EndPlayerStream(TFlashLitePlugin* self, const TFlashLiteStream& ended, int3
         self->fRequestStatus = 2;
     }
     (void)TFlashLitePlugin_Notify(self, TOVA_FLASHLITE_NOTIFYEX_STREAM_FINISHED);
+}
+
+// The answer's headers as the player reads them: its Content-Type (with no
+// value when it sent none), after its Content-Length when the length is known.
+struct TStreamHeaders {
+    explicit TStreamHeaders(const TContent* content)
+    {
+        if (const TString header = content ? TContent_HTTPHeader(content) : tova_vhandle_nil) {
+            TovaLocked<const char, tova_vhandle> text(header);
+            TInetHeaderScan scan{{text.get(), TString_Length(header)}, {}, {}};
+            static constexpr char kName[] = "Content-Type:";
+            fHasType = tova_inet_find_http_headerX(&scan, kName, int32_t(sizeof kName) - 2) != 0;
+            if (fHasType) fType.assign(scan.fValue.s, size_t(scan.fValue.len));
+        }
+        const int32_t length = content ? TContent_EntityLength(content) : -1;
+        if (length > 0) {
+            fLength = std::to_string(length);
+            fNames[0] = "Content-Length";
+            fValues[0] = fLength.c_str();
+            fList.fCount = 1;
+        }
+        fNames[fList.fCount] = "Content-Type";
+        fValues[fList.fCount] = fHasType ? fType.c_str() : nullptr;
+        ++fList.fCount;
+        fList.fNames = fNames;
+        fList.fValues = fValues;
+    }
+    TStreamHeaders(const TStreamHeaders&) = delete;
+    TStreamHeaders& operator=(const TStreamHeaders&) = delete;
+
+    std::string fType, fLength;
+    bool fHasType = false;
+    const char* fNames[2] = {};
+    const char* fValues[2] = {};
+    FLHeaderList fList{0, nullptr, nullptr};
+};
+
+// An answer other than a whole or partial body, or a copy still good, ends
+// the stream with its status before any of it reaches the player; the slot
+// is freed. False for an answer the player is to read.
+bool EndedByStatus(TFlashLitePlugin* self, TFlashLiteStream* s)
+{
+    const TContent* content = s->fStream ? TPageDepot_InclusionContent(self->fDepot, s->fStream) : nullptr;
+    const int32_t status = content ? TContent_StatusCode(content) : -1;
+    if (status <= 0 || status == 200 || status == 206 || status == 304) return false;
+    const TFlashLiteStream ended = *s;
+    *s = TFlashLiteStream{};
+    EndPlayerStream(self, ended, status);
+    return true;
 }
 
 }  // namespace
@@ -633,6 +687,14 @@ int16_t TFlashLitePlugin_SIOpenURLStream(TFlashLitePlugin* self, const FLStreamU
 void TFlashLitePlugin_SICancelURLStream(TFlashLitePlugin* self, uint16_t id)
 {
     if (!self) return;
+    // A stream still held while the host is asked never goes out.
+    for (int32_t i = 0; i < self->fPendingCount; ++i) {
+        if (!self->fPending[i].fStream || self->fPending[i].fId != id) continue;
+        FreeHeld(self->fPending[i]);
+        for (int32_t j = i + 1; j < self->fPendingCount; ++j) self->fPending[j - 1] = self->fPending[j];
+        self->fPending[--self->fPendingCount] = TFlashLitePending{};
+        break;
+    }
     for (TFlashLiteStream& s : self->fStreams)
         if (s.fStatus && s.fId == id && s.fGeneration == self->fGeneration) s = TFlashLiteStream{};
     FailStream(self, id, false);
@@ -680,28 +742,34 @@ tova_bool TFlashLitePlugin_StreamWrite(TFlashLitePlugin* self, tova_pix stream, 
         *s = TFlashLiteStream{};
         return 0;
     }
-    // An answer other than a whole or partial body, or a copy still good,
-    // ends the stream with its status before any of it reaches the player.
+    // A failure's status ended the stream when it opened (TFlashLitePlugin_StreamOpened).
     const TContent* content = TPageDepot_InclusionContent(self->fDepot, stream);
-    const int32_t status = content ? TContent_StatusCode(content) : -1;
-    if (s->fStatus == kStreamRequested && status > 0 && status != 200 && status != 206 && status != 304) {
-        const TFlashLiteStream ended = *s;
-        *s = TFlashLiteStream{};
-        EndPlayerStream(self, ended, status);
-        return 0;
-    }
     if (s->fStatus == kStreamRequested) {
         FLStreamBuffer* buffer = nullptr;
-        if (self->fPlayer->fInterface->fOpenStream(self->fPlayer, s->fId, "", &buffer) <= 0) {
+        const TStreamHeaders headers(content);
+        const int32_t opened = self->fPlayer->fInterface->fOpenStream(self->fPlayer, s->fId, &headers.fList, &buffer);
+        (void)TFlashLitePlugin_Notify(self, TOVA_FLASHLITE_NOTIFYEX_STREAM_OPENED);
+        if (opened <= 0) {
+            // The player would not take it: it hears the stream failed.
+            const uint16_t id = s->fId;
             *s = TFlashLiteStream{};
+            FailStream(self, id, true);
             return 0;
         }
         s->fBuffer = buffer;
+        // The player learns where the data came from, after any redirection.
+        const TURLStringText from(content ? TContent_URL(content) : TURLString{});
+        const std::string url(from.Text(), size_t(from.Length()));
+        self->fPlayer->fInterface->fStreamURL(self->fPlayer, s->fId, url.c_str());
         s->fStatus = kStreamOpen;
-        (void)TFlashLitePlugin_Notify(self, TOVA_FLASHLITE_NOTIFYEX_STREAM_OPENED);
     }
     const TFlashLiteStream record = *s;
-    Fill(self, s, data, length);
+    if (!Fill(self, s, data, length)) {
+        // Told at once; what still arrives is taken unread, and its end is not told again.
+        s->fStatus = kStreamEnded;
+        s->fBuffer = nullptr;
+        EndPlayerStream(self, *s, 200);
+    }
     // The class may stop the movie's requests here: the record was copied first.
     if (self->fClass && self->fClass->fStreamDataProc && content)
         self->fClass->fStreamDataProc(self, &record, const_cast<TContent*>(content));
@@ -714,11 +782,12 @@ tova_bool TFlashLitePlugin_StreamEnd(TFlashLitePlugin* self, tova_pix stream, in
     if (!s) return 0;
     const TFlashLiteStream ended = *s;
     *s = TFlashLiteStream{};
-    if (!self->fPlayer || ended.fGeneration != self->fGeneration) return 1;
+    if (!self->fPlayer || ended.fGeneration != self->fGeneration || ended.fStatus == kStreamEnded) return 1;
     if (ended.fStatus == kStreamRequested && reason == TOVA_NPREASON_DONE) {
         // Nothing arrived: the player still hears of an empty stream.
         FLStreamBuffer* buffer = nullptr;
-        (void)self->fPlayer->fInterface->fOpenStream(self->fPlayer, ended.fId, "", &buffer);
+        const TStreamHeaders headers(TPageDepot_InclusionContent(self->fDepot, stream));
+        (void)self->fPlayer->fInterface->fOpenStream(self->fPlayer, ended.fId, &headers.fList, &buffer);
     }
     const TContent* content = TPageDepot_InclusionContent(self->fDepot, stream);
     const int32_t status = content ? TContent_StatusCode(content) : -1;
@@ -751,9 +820,13 @@ TFlashLiteStream* TFlashLitePlugin_StreamOfNotifyData(TFlashLitePlugin* self, vo
     return self && notifyData ? WaitingSlot(self, notifyData) : nullptr;
 }
 
-void TFlashLitePlugin_StreamOpened(TFlashLitePlugin* self, void* notifyData, tova_pix stream)
+tova_bool TFlashLitePlugin_StreamOpened(TFlashLitePlugin* self, void* notifyData, tova_pix stream)
 {
-    if (TFlashLiteStream* s = notifyData ? WaitingSlot(self, notifyData) : nullptr) s->fStream = stream;
+    TFlashLiteStream* s = notifyData ? WaitingSlot(self, notifyData) : nullptr;
+    if (!s) return 1;
+    s->fStream = stream;
+    // A failure's answer may bring no body to write: its status is told now.
+    return self->fPlayer && s->fGeneration == self->fGeneration && EndedByStatus(self, s) ? 0 : 1;
 }
 
 void TFlashLitePlugin_StreamNotified(TFlashLitePlugin* self, void* notifyData, int32_t reason)
@@ -763,7 +836,14 @@ void TFlashLitePlugin_StreamNotified(TFlashLitePlugin* self, void* notifyData, i
     if (!s) return;
     const TFlashLiteStream ended = *s;
     *s = TFlashLiteStream{};
-    if (self->fPlayer && ended.fGeneration == self->fGeneration) EndPlayerStream(self, ended, 503);
+    if (!self->fPlayer || ended.fGeneration != self->fGeneration) return;
+    if (reason == TOVA_NPREASON_BREAK) {
+        // The user stopped it: no network error to tell, nothing failed.
+        self->fRequestStatus = 0;
+        FailStream(self, ended.fId, false);
+    } else {
+        EndPlayerStream(self, ended, 503);
+    }
 }
 
 void TFlashLitePlugin_DropStreams(TFlashLitePlugin* self)

@@ -2,8 +2,10 @@
 // the movie's rate, its input, its requests, and the placeholder of an embed
 // no plug-in shows.
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "outside/flashlite3/flashlite3.h"
@@ -160,6 +162,24 @@ TEST_F(FlashPageTest, AnEmbeddedMovieShowsItsBackgroundInItsBoxAndPlaysAtItsRate
         EXPECT_EQ(Blits()[0].fFirstPixel, 0x0000FFu);
         Tick(100);
         EXPECT_EQ(Frame(), 0) << "it loops";
+        // A frame buffer made anew is handed to the player white; the next
+        // paint shows what the player drew into it.
+        static const FLPlayerInterface* own = nullptr;
+        static FLPlayerInterface ops{};
+        static uint32_t handed = 0;
+        own = record->fPlayer->fInterface;
+        ops = *own;
+        ops.fSetFrameBuffer = [](FLPlayer* p, void* pixels, int32_t w, int32_t h, int32_t rowBytes) {
+            handed = *static_cast<const uint32_t*>(pixels) & 0xFFFFFF;
+            own->fSetFrameBuffer(p, pixels, w, h, rowBytes);
+        };
+        record->fPlayer->fInterface = &ops;
+        ASSERT_TRUE(TFlashLitePlugin_MakeFrameBuffer(record));
+        record->fPlayer->fInterface = own;
+        EXPECT_EQ(handed, 0xFFFFFFu);
+        Draw();
+        ASSERT_EQ(Blits().size(), 1u);
+        EXPECT_EQ(Blits()[0].fFirstPixel, 0xFF0000u) << "the current frame's red";
     }
 }
 
@@ -426,6 +446,299 @@ std::vector<int32_t>& Notified()
     return codes;
 }
 
+// A player whose stream and input operations a test chooses: the stand-in's
+// own operations but those it replaces. Put back before the player goes.
+struct SpyPlayer {
+    static inline FLPlayerInterface sOps{};
+    static inline const FLPlayerInterface* sOwn = nullptr;
+    static inline int32_t sOpenAnswer = 1;
+    static inline uint8_t sBytes[4]{};
+    static inline FLStreamBuffer sFirst{}, sNone{};
+    static inline std::string sURL;
+    static inline std::vector<std::pair<int32_t, int32_t>> sEnds;  // success, status
+    static inline int32_t sHit = 0;
+    static inline std::vector<int32_t> sZooms;
+    static inline int32_t sZoomX = 0, sZoomY = 0;
+    static inline std::vector<std::string> sHeaders;
+
+    explicit SpyPlayer(FLPlayer* player) : fPlayer(player)
+    {
+        sOwn = player->fInterface;
+        sOps = *sOwn;
+        sURL.clear();
+        sEnds.clear();
+        sZooms.clear();
+        sOps.fOpenStream = [](FLPlayer*, uint16_t, const FLHeaderList* headers, FLStreamBuffer** out) {
+            sHeaders.clear();
+            for (int32_t i = 0; headers && i < headers->fCount; ++i)
+                sHeaders.push_back(std::string(headers->fNames[i]) + ": " +
+                                   (headers->fValues[i] ? headers->fValues[i] : "(none)"));
+            sFirst = FLStreamBuffer{sBytes, sizeof(sBytes), 0, 0};
+            *out = &sFirst;
+            return sOpenAnswer;
+        };
+        sOps.fStreamURL = [](FLPlayer*, uint16_t, const char* url) { sURL = url; };
+        // Once the first buffer is full the player wants no more.
+        sOps.fNextBuffer = [](FLPlayer*, uint16_t, FLStreamBuffer*) { return &sNone; };
+        sOps.fEndStream = [](FLPlayer*, uint16_t, int32_t success, int32_t status) { sEnds.push_back({success, status}); };
+        sOps.fHitTest = [](FLPlayer*, int32_t, int32_t) { return sHit; };
+        sOps.fZoom = [](FLPlayer*, int32_t factor, int32_t x, int32_t y) {
+            sZooms.push_back(factor);
+            sZoomX = x;
+            sZoomY = y;
+        };
+        player->fInterface = &sOps;
+    }
+    ~SpyPlayer() { fPlayer->fInterface = sOwn; }
+    FLPlayer* fPlayer;
+};
+
+TEST_F(FlashPageTest, APlayerStreamTellsThePlayerItsURLAndEndsOnceWhenThePlayerWantsNoMore)
+{
+    const std::string vars = Unique("vars.txt");
+    WriteTempFile(vars, "a=1&b=2");
+    const struct {
+        const char* fName;
+        int32_t fOpenAnswer;
+        std::pair<int32_t, int32_t> fEnd;
+        bool fNotice;
+    } rows[] = {
+        {"a first buffer filled, then one of no room: ended at once as a success", 1, {1, 200}, false},
+        {"a player that will not open the stream hears it failed", 0, {0, 503}, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fName);
+        LoadMovie(RedGreenBlue(), false);
+        TFlashLitePlugin* record = Record();
+        ASSERT_NE(record, nullptr);
+        Draw();
+        ASSERT_NE(record->fPlayer, nullptr);
+        SpyPlayer spy(record->fPlayer);
+        SpyPlayer::sOpenAnswer = row.fOpenAnswer;
+        fClass.fNotifyProc = [](uintptr_t, TFlashLitePlugin*, int32_t code) {
+            Notified().push_back(code);
+            return 0;
+        };
+        Notified().clear();
+        const FLOrigin timeline{0, 0};
+        FLStreamURL url{};
+        url.fPath = vars.c_str();
+        url.fOrigin = &timeline;
+        ASSERT_EQ(TFlashLitePlugin_SIOpenURLStream(record, &url, 7), 1);
+        (void)RunBrowser();
+        fClass.fNotifyProc = nullptr;
+        ASSERT_EQ(SpyPlayer::sEnds.size(), 1u) << "told of the end once";
+        EXPECT_EQ(SpyPlayer::sEnds[0], row.fEnd);
+        EXPECT_EQ(std::count(Notified().begin(), Notified().end(), TOVA_FLASHLITE_NOTIFYEX_STREAM_NETWORK_ERROR),
+                  row.fNotice ? 1 : 0);
+        EXPECT_EQ(std::count(Notified().begin(), Notified().end(), TOVA_FLASHLITE_NOTIFYEX_STREAM_OPENED), 1);
+        EXPECT_EQ(SpyPlayer::sHeaders, std::vector<std::string>{"Content-Type: text/plain"})
+            << "a file's answer announces no length";
+        if (row.fOpenAnswer > 0) {
+            EXPECT_NE(SpyPlayer::sURL.find(vars), std::string::npos) << SpyPlayer::sURL;
+            EXPECT_EQ(std::memcmp(SpyPlayer::sBytes, "a=1&", 4), 0);
+        }
+        for (const TFlashLiteStream& s : record->fStreams) EXPECT_EQ(s.fStatus, 0) << "nothing left listed";
+    }
+}
+
+TEST_F(FlashPageTest, ACancelledStreamHeldForTheHostsAnswerIsNeverSent)
+{
+    LoadMovie(RedGreenBlue(), false);
+    TFlashLitePlugin* record = Record();
+    ASSERT_NE(record, nullptr);
+    fClass.fNetworkAskProc = [](uintptr_t, TFlashLitePlugin*) {};
+    record->fNetworkMode = 2;
+    const FLOrigin timeline{0, 0};
+    FLStreamURL online{};
+    online.fSchemeHost = "http://example.invalid";
+    online.fPath = "/v.txt";
+    online.fOrigin = &timeline;
+    ASSERT_EQ(TFlashLitePlugin_SIOpenURLStream(record, &online, 2), 1);
+    ASSERT_EQ(TFlashLitePlugin_SIOpenURLStream(record, &online, 3), 1);
+    ASSERT_EQ(record->fPendingCount, 2);
+    TFlashLitePlugin_SICancelURLStream(record, 2);
+    ASSERT_EQ(record->fPendingCount, 1) << "the cancelled one no longer waits";
+    EXPECT_EQ(record->fPending[0].fId, 3);
+    fClass.fNotifyProc = [](uintptr_t, TFlashLitePlugin*, int32_t code) {
+        Notified().push_back(code);
+        return 0;
+    };
+    Notified().clear();
+    TFlashLitePlugin_SetNetworkMode(record, 1);
+    EXPECT_EQ(std::count(Notified().begin(), Notified().end(), TOVA_FLASHLITE_NOTIFYEX_STREAM_NETWORK_ERROR), 1)
+        << "only the stream the player still wants went out (and a local page's network request is refused aloud)";
+    fClass.fNotifyProc = nullptr;
+    fClass.fNetworkAskProc = nullptr;
+}
+
+TEST_F(FlashPageTest, WhatThePointerIsOverPicksTheClassesCursorAndAPaintKeepsTheZoom)
+{
+    LoadMovie(RedGreenBlue(), false);
+    Draw();
+    TFlashLitePlugin* record = Record();
+    ASSERT_NE(record, nullptr);
+    ASSERT_EQ(record->fPlayerState, TOVA_FLASHLITE_STATE_PLAYING);
+    SpyPlayer spy(record->fPlayer);
+    TNSPlugin* host = TBrowser_PluginRegistry(&fBrowser);
+    fClass.fFocusItems[0] = 45;
+    fClass.fFocusItems[1] = 46;
+    fClass.fFocusItems[2] = 47;
+    EXPECT_EQ(TNSPlugin_ReadInstance(host, record->fInstance).fFlags & TOVA_NSPI_WANTS_FOCUS, 0u);
+    const struct {
+        int32_t fHit;
+        int32_t fKind;
+        uintptr_t fItem;
+    } rows[] = {
+        {0, TOVA_AWSEVENT_MOUSE_MOVE, 0}, {1, TOVA_AWSEVENT_MOUSE_DOWN, 45}, {2, TOVA_AWSEVENT_MOUSE_MOVE, 46},
+        {3, TOVA_AWSEVENT_MOUSE_UP, 47},  {0, TOVA_AWSEVENT_MOUSE_MOVE, 47},  // nothing hit: nothing asked
+    };
+    for (const auto& row : rows) {
+        SpyPlayer::sHit = row.fHit;
+        TAWSEvent event;
+        (void)TAWSEvent_InitMouseEvent(&event, row.fKind, 5, 5, 0, 1, nullptr);
+        EXPECT_EQ(TNSPlugin_HandleEvent(host, record->fInstance, &event), 1);
+        const TNSPlugin_Instance instance = TNSPlugin_ReadInstance(host, record->fInstance);
+        EXPECT_EQ(instance.fFocusItem, row.fItem) << "hit " << row.fHit;
+        EXPECT_EQ(instance.fFocusData, 0u);
+        EXPECT_EQ((instance.fFlags & TOVA_NSPI_WANTS_FOCUS) != 0, row.fItem != 0) << "hit " << row.fHit;
+    }
+    // A zoom is about the window's centre and has the box drawn again; a
+    // zoomed movie redrawn after a pause is zoomed as before, the box not
+    // asked to paint again for it.
+    static int32_t invalidated = 0;
+    invalidated = 0;
+    fPaint.fWords[kAWSSlot_InvalidateRect] = reinterpret_cast<void*>(+[](void*, const TRect*) { ++invalidated; });
+    ASSERT_FALSE(Call(record, "Zoom", {"50"}).Threw());
+    ASSERT_EQ(SpyPlayer::sZooms, std::vector<int32_t>{2 << 16});
+    EXPECT_EQ(SpyPlayer::sZoomX, (30 + record->fWindow.fX) << 16) << "half of 60";
+    EXPECT_EQ(SpyPlayer::sZoomY, (20 + record->fWindow.fY) << 16) << "half of 40";
+    EXPECT_EQ(invalidated, 1);
+    int32_t before = 0;
+    ASSERT_TRUE(TFlashLitePlugin_Pause(record, &before));
+    invalidated = 0;
+    Draw();
+    EXPECT_EQ(SpyPlayer::sZooms, (std::vector<int32_t>{2 << 16, 2 << 16}));
+    EXPECT_EQ(record->fZoom, 2.0);
+    EXPECT_EQ(invalidated, 0);
+    fPaint.fWords[kAWSSlot_InvalidateRect] = BrowserPageTest::fDisplay[kAWSSlot_InvalidateRect];
+}
+
+// A served movie's stream answered with an HTTP failure ends with that
+// status, the network-error notice and the end notice; a time-out is told
+// apart in the request status. A whole answer reaches the player with its
+// length and type.
+TEST_F(FlashPageTest, AServedStreamsHTTPFailureEndsItWithItsStatus)
+{
+    swf_writer::Movie m;
+    m.fTags = {swf_writer::GetURL("v.txt", "_level0"), swf_writer::ShowFrame(), swf_writer::End()};
+    const std::string movie = swf_writer::Write(m, false);
+    ASSERT_TRUE(TBrowser_RegisterChannel(&fBrowser, TOVA_URLSCHEME_HTTP, TBrowser_HTTPChannel(&fBrowser)));
+    const struct {
+        const char* fAnswer;
+        int32_t fStatus;
+        int32_t fRequestStatus;
+        const char* fHeaders;
+        const char* fVariables;
+    } rows[] = {
+        {"HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n", 404, 3, "", ""},
+        {"HTTP/1.1 408 Request Timeout\r\nContent-Length: 0\r\nConnection: close\r\n\r\n", 408, 4, "", ""},
+        {"HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 3\r\nConnection: close\r\n\r\na=1", 200, 2,
+         "Content-Length: 3\nContent-Type: text/plain\n", "a=1"},
+        // An empty answer announces no length.
+        {"HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 0\r\nConnection: close\r\n\r\n", 200, 2,
+         "Content-Type: text/plain\n", ""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fStatus);
+        PageServer server({{"/m.html", "<html><body><embed src=m.swf width=60 height=40></body></html>"},
+                           {"/m.swf", movie},
+                           {"/v.txt", row.fAnswer}});
+        fClass.fNotifyProc = [](uintptr_t, TFlashLitePlugin*, int32_t code) {
+            Notified().push_back(code);
+            return 0;
+        };
+        Notified().clear();
+        ASSERT_TRUE(ShowPage(server, "/m.html", 1));
+        Draw();
+        for (int i = 0; i < 500 && server.Requests().size() < 3; ++i) {
+            RunBrowser();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        (void)RunBrowser();
+        fClass.fNotifyProc = nullptr;
+        TFlashLitePlugin* record = Record();
+        ASSERT_NE(record, nullptr);
+        ASSERT_NE(record->fPlayer, nullptr);
+        EXPECT_EQ(FLStandIn_State(record->fPlayer).fLastStreamSuccess, row.fStatus == 200 ? 1 : 0);
+        EXPECT_EQ(FLStandIn_State(record->fPlayer).fLastStreamStatus, row.fStatus);
+        EXPECT_EQ(TFlashLitePlugin_NotifyRequestStatus(record), row.fRequestStatus);
+        EXPECT_STREQ(FLStandIn_State(record->fPlayer).fLastStreamHeaders, row.fHeaders) << "a failure never opens";
+        if (row.fStatus == 200) {
+            EXPECT_STREQ(FLStandIn_State(record->fPlayer).fVariables, row.fVariables);
+            continue;
+        }
+        const auto at = [](int32_t code) { return std::find(Notified().begin(), Notified().end(), code) - Notified().begin(); };
+        ASSERT_LT(size_t(at(TOVA_FLASHLITE_NOTIFYEX_STREAM_NETWORK_ERROR)), Notified().size());
+        EXPECT_LT(at(TOVA_FLASHLITE_NOTIFYEX_STREAM_NETWORK_ERROR), at(TOVA_FLASHLITE_NOTIFYEX_STREAM_FINISHED))
+            << "the network error, then the end";
+    }
+}
+
+// A request that never opened a stream: a network failure is told with the
+// notice and counts as failed; the user's break is told quietly and fails nothing.
+TEST_F(FlashPageTest, ARequestEndedBeforeItsStreamOpensIsToldByItsReason)
+{
+    LoadMovie(RedGreenBlue(), false);
+    TFlashLitePlugin* record = Record();
+    ASSERT_NE(record, nullptr);
+    ASSERT_NE(record->fPlayer, nullptr);
+    const struct {
+        int32_t fReason;
+        int32_t fRequestStatus;
+        int32_t fNotices;
+    } rows[] = {{TOVA_NPREASON_NETWORK, 3, 1}, {TOVA_NPREASON_BREAK, 0, 0}};
+    const FLOrigin timeline{0, 0};
+    const std::string vars = Unique("none.txt");
+    FLStreamURL url{};
+    url.fPath = vars.c_str();
+    url.fOrigin = &timeline;
+    fClass.fNotifyProc = [](uintptr_t, TFlashLitePlugin*, int32_t code) {
+        Notified().push_back(code);
+        return 0;
+    };
+    uint16_t id = 20;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fReason);
+        ASSERT_EQ(TFlashLitePlugin_SIOpenURLStream(record, &url, ++id), 1);
+        const auto waiting = std::find_if(std::begin(record->fStreams), std::end(record->fStreams),
+                                          [&](const TFlashLiteStream& s) { return s.fStatus == 1 && s.fId == id; });
+        ASSERT_NE(waiting, std::end(record->fStreams));
+        Notified().clear();
+        record->fRequestStatus = 2;
+        TFlashLitePlugin_StreamNotified(record, TFlashLitePlugin_StreamNotifyData(&*waiting), row.fReason);
+        EXPECT_EQ(waiting->fStatus, 0) << "removed";
+        EXPECT_EQ(FLStandIn_State(record->fPlayer).fLastStreamSuccess, 0);
+        EXPECT_EQ(FLStandIn_State(record->fPlayer).fLastStreamStatus, 503);
+        EXPECT_EQ(record->fRequestStatus, row.fRequestStatus);
+        EXPECT_EQ(std::count(Notified().begin(), Notified().end(), TOVA_FLASHLITE_NOTIFYEX_STREAM_NETWORK_ERROR),
+                  row.fNotices);
+        EXPECT_EQ(std::count(Notified().begin(), Notified().end(), TOVA_FLASHLITE_NOTIFYEX_STREAM_FINISHED), 1);
+    }
+    // One of a player made before the present one: dropped, nothing told.
+    ASSERT_EQ(TFlashLitePlugin_SIOpenURLStream(record, &url, ++id), 1);
+    const auto old = std::find_if(std::begin(record->fStreams), std::end(record->fStreams),
+                                  [&](const TFlashLiteStream& s) { return s.fStatus == 1 && s.fId == id; });
+    ASSERT_NE(old, std::end(record->fStreams));
+    --old->fGeneration;
+    void* notifyData = TFlashLitePlugin_StreamNotifyData(&*old);
+    Notified().clear();
+    TFlashLitePlugin_StreamNotified(record, notifyData, TOVA_NPREASON_NETWORK);
+    EXPECT_EQ(old->fStatus, 0);
+    EXPECT_TRUE(Notified().empty());
+    fClass.fNotifyProc = nullptr;
+}
+
 TEST_F(FlashPageTest, WhileTheHostIsAskedNetworkRequestsWaitAndItsAnswerSendsOrDropsThem)
 {
     WriteTempFile(Unique("vars.txt"), "a=1");
@@ -586,8 +899,50 @@ TEST_F(FlashPageTest, WhatCannotPlayShowsThePlaceholder)
         };
         EXPECT_TRUE(framed(0x808080)) << "the top edge";
         EXPECT_TRUE(framed(0xC0C0C0)) << "the bottom edge";
-        EXPECT_TRUE(std::any_of(Fills().begin(), Fills().end(), [](const Fill& f) { return f.fColour == 0x404040; }))
-            << "the icon";
+        // The icon: a dark tile, a light face one cell in, and its mark: a
+        // failure's red cross of single cells from cell 3, a missing movie's
+        // blue square of 6 cells from cell 5. Each cell is k pixels.
+        const auto shows = [](int32_t k, uint32_t mark, int32_t markAt, int32_t markSide) {
+            const auto found = [](uint32_t colour, int32_t x, int32_t y, int32_t side) {
+                return std::any_of(Fills().begin(), Fills().end(), [&](const Fill& f) {
+                    return f.fColour == colour && f.fRect.fX == x && f.fRect.fY == y && f.fRect.fWidth == side &&
+                           f.fRect.fHeight == side;
+                });
+            };
+            const auto tile = std::find_if(Fills().begin(), Fills().end(), [&](const Fill& f) {
+                return f.fColour == 0x404040 && f.fRect.fWidth == 16 * k && f.fRect.fHeight == 16 * k;
+            });
+            if (tile == Fills().end()) return false;
+            const int32_t x = tile->fRect.fX, y = tile->fRect.fY;
+            return found(0xE0E0E0, x + k, y + k, 14 * k) && found(mark, x + markAt * k, y + markAt * k, markSide * k);
+        };
+        const bool failed = row.fIcon == kFlashIcon_Failed;
+        EXPECT_TRUE(shows(1, failed ? 0xC00000 : 0x2040C0, failed ? 3 : 5, failed ? 1 : 6)) << "the icon";
+        // A magnified pane shows the icon magnified.
+        const int32_t factor = fRoot->fPage.fMagFactor[0];
+        fRoot->fPage.fMagFactor[0] = 512;
+        Draw();
+        fRoot->fPage.fMagFactor[0] = factor;
+        EXPECT_TRUE(shows(2, failed ? 0xC00000 : 0x2040C0, failed ? 3 : 5, failed ? 1 : 6)) << "twice the size";
+        if (row.fIcon == kFlashIcon_Failed) {
+            // Resized while its placeholder waits to be drawn: the new box is drawn again.
+            static std::vector<TRect> invalidated;
+            invalidated.clear();
+            fPaint.fWords[kAWSSlot_InvalidateRect] =
+                reinterpret_cast<void*>(+[](void*, const TRect* r) { invalidated.push_back(*r); });
+            TFlashLitePlugin* record = Record();
+            TFlashLiteWindow bigger = record->fWindow;
+            bigger.fWidth = 90;
+            bigger.fHeight = 70;
+            ASSERT_EQ(TFlashLitePlugin_SetWindow(record, &bigger), 0);
+            EXPECT_TRUE(invalidated.empty()) << "drawn already: nothing waits";
+            record->fDirty = 1;
+            bigger.fWidth = 100;
+            ASSERT_EQ(TFlashLitePlugin_SetWindow(record, &bigger), 0);
+            EXPECT_TRUE(std::any_of(invalidated.begin(), invalidated.end(),
+                                    [](const TRect& r) { return r.fWidth == 100 && r.fHeight == 70; }));
+            fPaint.fWords[kAWSSlot_InvalidateRect] = BrowserPageTest::fDisplay[kAWSSlot_InvalidateRect];
+        }
     }
 }
 
