@@ -84,11 +84,7 @@ protected:
     std::string Selected()
     {
         const TString text = TBrowser_WindowMakeSelectedTextString(&fBrowser, fWindow, -1);
-        if (!text) return "<none>";
-        std::string out(static_cast<const char*>(tova_std_vhandle_lock(text)), size_t(TString_Length(text)));
-        tova_std_vhandle_unlock(text);
-        tova_std_vhandle_free(text);
-        return out;
+        return TakeStringText(text, "<none>");
     }
     // The first drawn glyph of a drawn run that holds the word, with its index in the run's glyphs.
     TRect GlyphOf(const std::string& word, int32_t index)

@@ -20,13 +20,11 @@
 
 // The text as the pane's next content (at "about:page" unless another address is given), written whole; false
 // when it could not be made.
-// The string's bytes, the string freed; "" for none.
-inline std::string TakeStringText(TString text)
+// The string's bytes, the string freed; `none` for no string.
+inline std::string TakeStringText(TString text, const char* none = "")
 {
-    if (!text) return "";
-    std::string out(static_cast<const char*>(tova_std_vhandle_lock(text)), size_t(TString_Length(text)));
-    tova_std_vhandle_unlock(text);
-    tova_std_vhandle_free(text);
+    std::string out = StringText(text, none);
+    if (text) tova_std_vhandle_free(text);
     return out;
 }
 
