@@ -30,6 +30,18 @@ inline std::string StringText(TString text, const char* none = "<none>")
     return out;
 }
 
+// Drops every queued command; the origins of the inclusion requests among them.
+inline std::vector<TRequestOrigin> DropCommandsKeepingInclusionOrigins(TBrowser* browser)
+{
+    std::vector<TRequestOrigin> origins;
+    while (TBrowserCommand* command = TBrowser_CommandFetch(browser, nullptr)) {
+        if (command->fType == TOVA_BROWSER_CMD_INCLUSION)
+            origins.push_back(command->fOrigin);
+        TBrowser_CommandDrop(browser, command);
+    }
+    return origins;
+}
+
 // A record of the history's bag pinned for the expression, or for the scope
 // of the name that holds it: `Entry(h, pix)->fURL`.
 inline THistoryEntryPin Entry(const TBrowserHistory& history, tova_pix entry) { return {&history, entry}; }
