@@ -285,6 +285,31 @@ std::string VariantText(const TAbiVariant& v)
 
 // Built without operator+, which GCC 12 at -O2 warns about inside the
 // standard library.
+namespace {
+
+int gFailCountdown = 0;
+bool gFailDelivered = false;
+
+tova_bool CountedFailure()
+{
+    if (gFailCountdown > 0 && --gFailCountdown == 0) {
+        gFailDelivered = true;
+        return tova_true;
+    }
+    return tova_false;
+}
+
+}  // namespace
+
+void FailAllocationAt(int n)
+{
+    gFailCountdown = n;
+    gFailDelivered = false;
+    tova_std_memory_debug_set_fail_proc(n > 0 ? CountedFailure : nullptr);
+}
+
+bool AllocationFailureDelivered() { return gFailDelivered; }
+
 std::string TempName(const char* prefix)
 {
     char name[64];

@@ -23,6 +23,12 @@ std::string FileBytes(const std::string& path);
 // The text of a string variant, which it frees; empty for another variant.
 std::string VariantText(const TAbiVariant& v);
 
+// Makes the `n`th allocation attempt of the tank from now fail, once (n >= 1);
+// 0 lets every attempt succeed again.
+void FailAllocationAt(int n);
+// Whether the failure armed last has come.
+bool AllocationFailureDelivered();
+
 // A name of this process for a temporary folder: the prefix and the process id.
 std::string TempName(const char* prefix);
 
