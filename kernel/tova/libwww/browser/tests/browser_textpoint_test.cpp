@@ -3,8 +3,6 @@
 // them (a Shift_JIS character whole), a drag of the pointer selects and
 // copies the text between its ends, and a match found across inline
 // boundaries is drawn selected in each of its pieces.
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -41,14 +39,6 @@ int32_t CharBytes(const std::string& run, size_t at, int32_t charset)
     const uint8_t b = uint8_t(run[at]);
     const bool lead = (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
     return charset == TOVA_CHARSET_SHIFT_JIS && lead && at + 1 < run.size() ? 2 : 1;
-}
-
-std::string ReadPage(const std::string& name)
-{
-    std::ifstream in(std::string(NX_SOURCE_DIR) + "/tests/pages/" + name, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 class BrowserTextPointTest : public BrowserWithDrawnPageTest {
@@ -111,7 +101,7 @@ TEST_F(BrowserTextPointTest, PointsOverDrawnGlyphsGiveTheBoundaryBesideThem)
     };
     std::vector<Point> points;
     for (const char* page : {"headings.html", "sjis.html", "lists.html", "links.html", "bodytext.html", "table.html"}) {
-        ASSERT_TRUE(Load(ReadPage(page))) << page;
+        ASSERT_TRUE(Load(ReadTestPage(page))) << page;
         for (const Glyph& g : DrawnGlyphs()) {
             if (g.fBytes == " " || g.fBox.fY + g.fBox.fHeight > 320) continue;
             const int32_t y = g.fBox.fY + g.fBox.fHeight / 2;
@@ -127,7 +117,7 @@ TEST_F(BrowserTextPointTest, PointsOverDrawnGlyphsGiveTheBoundaryBesideThem)
     std::string loaded;
     for (const Point& p : chosen) {
         if (p.fPage != loaded) {
-            ASSERT_TRUE(Load(ReadPage(p.fPage)));
+            ASSERT_TRUE(Load(ReadTestPage(p.fPage)));
             loaded = p.fPage;
         }
         SCOPED_TRACE(p.fPage + " at " + std::to_string(p.fX) + "," + std::to_string(p.fY));

@@ -1,6 +1,8 @@
 // Browser tests: a page loaded from a text into a window's root pane, and the host fonts it is laid out with.
 #pragma once
 
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "tova/libinet/content/tova_content.h"
@@ -18,8 +20,15 @@
 #include "tova/libwww/depot/tova_page_depot.h"
 #include "tova/libwww/depot/tova_depot_event.h"
 
-// The text as the pane's next content (at "about:page" unless another address is given), written whole; false
-// when it could not be made.
+// The bytes of a page of the test pages folder (tests/pages), "" when it cannot be read.
+inline std::string ReadTestPage(const std::string& name)
+{
+    std::ifstream in(std::string(NX_SOURCE_DIR) + "/tests/pages/" + name, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
 // The string's bytes, the string freed; `none` for no string.
 inline std::string TakeStringText(TString text, const char* none = "")
 {
@@ -28,6 +37,8 @@ inline std::string TakeStringText(TString text, const char* none = "")
     return out;
 }
 
+// The text as the pane's next content (at "about:page" unless another address is given), written whole; false
+// when it could not be made.
 inline bool LoadPageText(TBrowserPane* root, const char* html, const char* address = "about:page")
 {
     const TFixedString url = FixedString_NewCS(address);
@@ -162,7 +173,6 @@ protected:
         TPageLayout* layout = TBrowserPane_PageLayout(fRoot);
         return layout ? &layout->fEditor : nullptr;
     }
-
     PageFonts fFonts;
     TAWSInterface fDisplay{};
     int32_t fWakeUps = 0;
