@@ -16,6 +16,7 @@
 #include "tova/libwww/browser/tests/browser_test_support.h"
 #include "tova/libwww/browser/tova_browser_aws.h"
 #include "tova/libwww/browser/tova_browser_display.h"
+#include "tova/libwww/layout/tova_editor_elementinfo.h"
 #include "tova/libwww/layout/tova_layout.h"
 #include "tova/libwww/depot/tova_page_depot.h"
 #include "tova/libwww/depot/tova_depot_event.h"
@@ -173,6 +174,21 @@ protected:
         TPageLayout* layout = TBrowserPane_PageLayout(fRoot);
         return layout ? &layout->fEditor : nullptr;
     }
+    // The element under the view point, as a press there would be aimed at; nil for none.
+    tova_pix ElementAt(int32_t x, int32_t y)
+    {
+        TPageElementAtPoint at{};
+        TPageEditor_ElementAtPoint(Editor(), x, y, &at);
+        return at.fElement;
+    }
+    // The text of the element under the view point, "<none>" for none.
+    std::string ElementTextAt(int32_t x, int32_t y)
+    {
+        const tova_pix element = ElementAt(x, y);
+        if (!element) return "<none>";
+        return TakeStringText(TPageEditor_ElementText(Editor(), element));
+    }
+
     PageFonts fFonts;
     TAWSInterface fDisplay{};
     int32_t fWakeUps = 0;
