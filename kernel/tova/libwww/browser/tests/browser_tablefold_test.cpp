@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tova/libwww/browser/tests/page_draw_support.h"
+#include "tova/libwww/browser/tests/sample_page_support.h"
 #include "tova/libwww/browser/tova_browser_winops.h"
 #include "tova/libwww/layout/tova_editor_table.h"
 

@@ -10,6 +10,7 @@
 #include "tova/libtova/string/tova_string.h"
 #include "tova/libwww/depot/tova_depot_event.h"
 #include "tova/libwww/browser/tests/page_draw_support.h"
+#include "tova/libwww/browser/tests/sample_page_support.h"
 #include "tova/libwww/browser/tova_browser_display.h"
 #include "tova/libwww/browser/tova_browser_winops.h"
 #include "tova/libwww/browser/tova_browser_winselect.h"

@@ -1,8 +1,6 @@
 // Browser tests: a page loaded from a text into a window's root pane, and the host fonts it is laid out with.
 #pragma once
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "tova/libinet/content/tova_content.h"
@@ -20,15 +18,6 @@
 #include "tova/libwww/layout/tova_layout.h"
 #include "tova/libwww/depot/tova_page_depot.h"
 #include "tova/libwww/depot/tova_depot_event.h"
-
-// The bytes of a page of the test pages folder (tests/pages), "" when it cannot be read.
-inline std::string ReadTestPage(const std::string& name)
-{
-    std::ifstream in(std::string(NX_SOURCE_DIR) + "/tests/pages/" + name, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // The string's bytes, the string freed; `none` for no string.
 inline std::string TakeStringText(TString text, const char* none = "")

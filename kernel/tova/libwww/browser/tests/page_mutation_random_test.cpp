@@ -14,6 +14,7 @@
 
 #include "tova/libtova/testing/tova_testing.h"
 #include "tova/libwww/browser/tests/page_mutation_support.h"
+#include "tova/libwww/browser/tests/sample_page_support.h"
 
 namespace {
 
