@@ -2,6 +2,7 @@
 #include "sk3atx_host_test.h"
 
 #include "generation.h"
+#include "application/win32/sk3atx/texts/sk3atx_HostSettings.h"
 #include "application/win32/sk3atx/texts/sk3atx_Text.h"
 #include "platform/com/ansi.h"
 #include "platform/com/bstr.h"
@@ -180,6 +181,14 @@ bool RecordingHost::Heard(int slot, const std::string& text) const
     return false;
 }
 
+bool RecordingHost::HeardLoadEnd() const
+{
+    for (const HostCall& call : calls)
+        if (call.slot == 9 && call.args[0] == "1")
+            return true;
+    return false;
+}
+
 int32_t StartRecordedBrowser()
 {
     static uint32_t sHostWindow = 0;
@@ -309,6 +318,13 @@ void FailAllocationAt(int n)
 }
 
 bool AllocationFailureDelivered() { return gFailDelivered; }
+
+void ShowDownloadedCard(const std::string& folder, const char* text)
+{
+    const std::string path = folder + "/card.txt";
+    std::ofstream(path, std::ios::binary) << text;
+    (void)HostSettings_ShowDownloadedContent(GetBrowserGlue(), "http://cards.test/x", path.c_str(), 10015, nullptr);
+}
 
 std::string TempName(const char* prefix)
 {
