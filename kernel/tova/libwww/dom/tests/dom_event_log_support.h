@@ -12,17 +12,13 @@ struct DOMHeardEvent {
 };
 
 // The events the test's hook kept, in order; the test clears it.
-inline std::vector<DOMHeardEvent>& DOMHeardEvents()
-{
-    static std::vector<DOMHeardEvent> heard;
-    return heard;
-}
+inline std::vector<DOMHeardEvent> gDOMHeardEvents;
 
 // What the hook heard, in order: each code and method text.
 inline std::string DOMHeardCodes()
 {
     std::string codes;
-    for (const DOMHeardEvent& heard : DOMHeardEvents())
+    for (const DOMHeardEvent& heard : gDOMHeardEvents)
         codes += (codes.empty() ? "" : ",") + std::to_string(heard.fCode) + " " + heard.fText;
     return codes;
 }

@@ -21,7 +21,7 @@
 
 namespace {
 
-std::vector<DOMHeardEvent>& gHeard = DOMHeardEvents();
+std::vector<DOMHeardEvent>& gHeard = gDOMHeardEvents;
 void HearEvent(TDOMBind*, int32_t code, uintptr_t, uintptr_t second)
 {
     if (code == TOVA_DOM_EVENT_TOO_FEW_ARGUMENTS || code == TOVA_DOM_EVENT_NO_METHOD)

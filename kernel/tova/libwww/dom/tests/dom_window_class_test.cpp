@@ -137,7 +137,7 @@ TEST_F(DOMBoxTest, ABoxObjectHoldsItsSixNumbersReadOnly)
 
 namespace {
 
-std::vector<DOMHeardEvent>& gHeard = DOMHeardEvents();
+std::vector<DOMHeardEvent>& gHeard = gDOMHeardEvents;
 void HearEvent(TDOMBind*, int32_t code, uintptr_t, uintptr_t second)
 {
     if (code == TOVA_DOM_EVENT_NO_ATTRIBUTE || code == TOVA_DOM_EVENT_NO_METHOD ||
