@@ -101,7 +101,7 @@ std::string Shown(WindowHandle w, std::string_view line)
 Rect TextArea(WindowHandle w)
 {
     Rect r = WindowClientRect(w);
-    const int32_t border = (WindowExStyle(w) & wsex::ClientEdge) ? 2 : (WindowStyle(w) & ws::Border) ? 1 : 0;
+    const int32_t border = FrameWidth(w);
     r.left += border + 1;
     r.right -= border + 1;
     r.top += border + 1;
@@ -470,16 +470,7 @@ void Paint(WindowHandle w, EditState& s)
     const bool enabled = WindowIsEnabled(w);
     const bool plain = enabled && !IsReadOnly(w);
     gfx::FillRect(dc, client, SystemColor(plain ? SysColor::Window : SysColor::ButtonFace));
-    if (WindowExStyle(w) & wsex::ClientEdge) {
-        DrawSunkenEdge(dc, client);
-    } else if (WindowStyle(w) & ws::Border) {
-        dc.pen = SystemColor(SysColor::WindowText);
-        dc.brush.reset();
-        gfx::Line(dc, client.left, client.top, client.right - 1, client.top);
-        gfx::Line(dc, client.left, client.top, client.left, client.bottom - 1);
-        gfx::Line(dc, client.left, client.bottom - 1, client.right, client.bottom - 1);
-        gfx::Line(dc, client.right - 1, client.top, client.right - 1, client.bottom);
-    }
+    DrawFrame(w, dc, client);
     const Rect area = TextArea(w);
     if (WindowStyle(w) & ws::VScroll)
         LineBar(w, s).paint(dc);

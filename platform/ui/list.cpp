@@ -81,24 +81,6 @@ void DrawOne(WindowHandle control, ItemKind kind, gfx::DrawContext& dc, const Re
         gfx::DrawFocusRect(dc, r);
 }
 
-void DrawFrame(WindowHandle w, gfx::DrawContext& dc, const Rect& client)
-{
-    if (WindowExStyle(w) & wsex::ClientEdge) {
-        DrawSunkenEdge(dc, client);
-    } else if (WindowStyle(w) & ws::Border) {
-        dc.pen = SystemColor(SysColor::WindowText);
-        gfx::Line(dc, client.left, client.top, client.right - 1, client.top);
-        gfx::Line(dc, client.left, client.top, client.left, client.bottom - 1);
-        gfx::Line(dc, client.left, client.bottom - 1, client.right, client.bottom - 1);
-        gfx::Line(dc, client.right - 1, client.top, client.right - 1, client.bottom);
-    }
-}
-
-int32_t FrameWidth(WindowHandle w)
-{
-    return (WindowExStyle(w) & wsex::ClientEdge) ? 2 : (WindowStyle(w) & ws::Border) ? 1 : 0;
-}
-
 // ---- list box ----------------------------------------------------------------------------
 
 struct ListState {

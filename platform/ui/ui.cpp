@@ -195,6 +195,24 @@ void DrawSunkenEdge(gfx::DrawContext& dc, const Rect& r)
     line(r.right - 2, r.top + 1, r.right - 2, r.bottom - 1, SystemColor(SysColor::ButtonFace));
 }
 
+void DrawFrame(WindowHandle w, gfx::DrawContext& dc, const Rect& client)
+{
+    if (WindowExStyle(w) & wsex::ClientEdge) {
+        DrawSunkenEdge(dc, client);
+    } else if (WindowStyle(w) & ws::Border) {
+        dc.pen = SystemColor(SysColor::WindowText);
+        gfx::Line(dc, client.left, client.top, client.right - 1, client.top);
+        gfx::Line(dc, client.left, client.top, client.left, client.bottom - 1);
+        gfx::Line(dc, client.left, client.bottom - 1, client.right, client.bottom - 1);
+        gfx::Line(dc, client.right - 1, client.top, client.right - 1, client.bottom);
+    }
+}
+
+int32_t FrameWidth(WindowHandle w)
+{
+    return (WindowExStyle(w) & wsex::ClientEdge) ? 2 : (WindowStyle(w) & ws::Border) ? 1 : 0;
+}
+
 void DrawRaisedEdge(gfx::DrawContext& dc, const Rect& r, bool pushed)
 {
     const auto line = [&](int32_t x0, int32_t y0, int32_t x1, int32_t y1, gfx::ColorRef c) {

@@ -48,6 +48,10 @@ void DrawImage(gfx::DrawContext& dc, const gfx::Surface& image, const Rect& into
 // The sunken client edge (2 pixels) and the raised button edge.
 void DrawSunkenEdge(gfx::DrawContext& dc, const Rect& r);
 void DrawRaisedEdge(gfx::DrawContext& dc, const Rect& r, bool pushed);
+// The frame a list or an edit control draws around its client area: the
+// sunken edge, a one-pixel border or none, by its styles; and its width.
+void DrawFrame(WindowHandle w, gfx::DrawContext& dc, const Rect& client);
+int32_t FrameWidth(WindowHandle w);
 
 // A thumb's travel: the offset along a track of `length` pixels at which a
 // value of [first, last] lies (0 at first, length at last; values outside

@@ -40,16 +40,8 @@ protected:
         ViewTest::SetUp();
         AddHandset("FLOAT", "fake_kernel_172.dll", 172, 5);
     }
-    void StartOn(const std::string& handset)
-    {
-        Start({}, handset);
-        ASSERT_TRUE(View().IsBrowserRunning());
-        shown.clear();
-    }
     [[nodiscard]] sk3::CBrowserTabContainer& Tabs() const { return View().GetTabContainer(); }
     [[nodiscard]] plat::WindowHandle Row() const { return Tabs().GetTabCtrl().GetSafeHandle(); }
-    [[nodiscard]] static const TCallbackProcs& Procs() { return FakeKernel().procs; }
-    [[nodiscard]] static TCallbackUser User() { return FakeKernel().user; }
     void OpenThree()
     {
         Procs().NXHTMLExt_NotifyAddNewWindow(User(), 1, "First", "http://one.example/");
@@ -67,7 +59,7 @@ protected:
 
 TEST_F(TabRowTest, EachKernelWindowIsATabAboveTheScreenWithTheActiveOneSelected)
 {
-    StartOn("FLOAT");
+    StartRunning("FLOAT");
     const int32_t screenTop = plat::WindowGetRect(View().GetControl().GetSafeHandle()).top;
     const int32_t windowHeight = Tabs().GetRect().height();
     OpenThree();
@@ -98,7 +90,7 @@ TEST_F(TabRowTest, EachKernelWindowIsATabAboveTheScreenWithTheActiveOneSelected)
 
 TEST_F(TabRowTest, AClickOnATabAsksTheKernelForThatWindow)
 {
-    StartOn("FLOAT");
+    StartRunning("FLOAT");
     OpenThree();
     const int before = FakeKernel().Count("ActivateBrowserWindow");
     const plat::Rect third = TabRect(2);
@@ -119,7 +111,7 @@ TEST_F(TabRowTest, AClickOnATabAsksTheKernelForThatWindow)
 
 TEST_F(TabRowTest, TheTabMenuClosesTheSelectedWindowOrTheOthersOnlyWhenThereAreTwo)
 {
-    StartOn("FLOAT");
+    StartRunning("FLOAT");
     Procs().NXHTMLExt_NotifyAddNewWindow(User(), 1, "First", "http://one.example/");
     Procs().NXHTMLExt_NotifyChangeActiveWindow(User(), 1);
     using C = sk3::CBrowserTabContainer;
@@ -139,7 +131,7 @@ TEST_F(TabRowTest, TheTabMenuClosesTheSelectedWindowOrTheOthersOnlyWhenThereAreT
 
 TEST_F(TabRowTest, DockedTheScreenKeepsTheWholeAreaAndTheRowIsHidden)
 {
-    StartOn("FAKE");
+    StartRunning("FAKE");
     OpenThree();
     EXPECT_FALSE(plat::WindowIsVisible(Row()));
     EXPECT_EQ(plat::WindowGetRect(View().GetControl().GetSafeHandle()).top, 0);
@@ -147,7 +139,7 @@ TEST_F(TabRowTest, DockedTheScreenKeepsTheWholeAreaAndTheRowIsHidden)
 
 TEST_F(TabRowTest, AtTheWindowLimitTheUserChoosesWhichWindowToClose)
 {
-    StartOn("FLOAT");
+    StartRunning("FLOAT");
     OpenThree();
     const plat::WindowHandle control = View().GetControl().GetSafeHandle();
     auto& tabs = View().GetTabContainer();
@@ -184,7 +176,7 @@ TEST_F(TabRowTest, AtTheWindowLimitTheUserChoosesWhichWindowToClose)
 // bars: across for the wider page, down while the page is taller.
 TEST_F(TabRowTest, MagnifiedTheScreenScrollsWithBarsOfItsOwn)
 {
-    StartOn("FLOAT");
+    StartRunning("FLOAT");
     OpenThree();
     auto* frame = dynamic_cast<sk3::CMainFrame*>(sk3::GetMainFrame());
     ASSERT_NE(frame, nullptr);

@@ -30,6 +30,29 @@ protected:
         plat::ui::UiLanguageSet(false);
         ViewTest::TearDown();
     }
+    // Shows the dialog modeless for the test to look at.
+    static void Show(plat::ui::Dialog& dialog)
+    {
+        ASSERT_TRUE(dialog.Create(nullptr));
+        (void)plat::LoopRunFor(20);
+    }
+    // Clicks the button of a dialog or the sheet and lets the click take its effect.
+    template <typename Window>
+    static void Press(Window& window, uint32_t id)
+    {
+        plat::MessageSend(window.GetItem(id), plat::ui::msg::BmClick, 0, 0);
+        (void)plat::LoopRunFor(20);
+    }
+    // Shows the dialog, lets `edit` look and type, then presses the button.
+    static void RunDialog(plat::ui::Dialog& dialog, const std::function<void(plat::ui::Dialog&)>& edit,
+                          uint32_t button)
+    {
+        Show(dialog);
+        if (HasFatalFailure())
+            return;
+        edit(dialog);
+        Press(dialog, button);
+    }
     // Opens the Options sheet on a page, lets `edit` change it, then presses
     // the button; tells whether the sheet ended.
     bool RunSheet(size_t page, const std::function<void(plat::ui::PropertyPage&)>& edit, uint32_t button)
@@ -39,8 +62,7 @@ protected:
         EXPECT_TRUE(sheet.SetActivePage(page));
         (void)plat::LoopRunFor(20);
         edit(*sheet.GetPage(page));
-        plat::MessageSend(sheet.GetItem(button), plat::ui::msg::BmClick, 0, 0);
-        (void)plat::LoopRunFor(20);
+        Press(sheet, button);
         const bool ended = !plat::WindowIsVisible(sheet.GetSafeHandle());
         plat::WindowDestroy(sheet.GetSafeHandle());
         return ended;

@@ -25,18 +25,7 @@ namespace ui = plat::ui;
 // The texts the view hands the dialogs are in the ANSI code page, as the kernel's are.
 std::string Ansi(std::string_view utf8) { return plat::Utf8ToAnsi(utf8).value_or(std::string()); }
 
-class InfoDialogTest : public DialogTest {
-protected:
-    // Shows the dialog modeless, lets `edit` look and type, then presses the button.
-    static void Run(ui::Dialog& dialog, const std::function<void(ui::Dialog&)>& edit, uint32_t button)
-    {
-        ASSERT_TRUE(dialog.Create(nullptr));
-        (void)plat::LoopRunFor(20);
-        edit(dialog);
-        plat::MessageSend(dialog.GetItem(button), ui::msg::BmClick, 0, 0);
-        (void)plat::LoopRunFor(20);
-    }
-};
+using InfoDialogTest = DialogTest;
 
 // The location and the profile each keep one text: OK stores what was
 // typed, Cancel keeps what was there.
@@ -62,7 +51,7 @@ TEST_F(InfoDialogTest, TheHandsetTextsAreStoredOnlyOnOK)
         const std::string typed = std::string("lat=35.68&lon=139.76 ") + c.name;
         for (const uint32_t button : {ui::IDCANCEL, ui::IDOK}) {
             std::unique_ptr<ui::Dialog> dialog = c.make();
-            Run(*dialog,
+            RunDialog(*dialog,
                 [&c, &typed](ui::Dialog& d) {
                     EXPECT_EQ(d.GetItemText(sk3::IDC_HANDSET_TEXT), std::string("kept ") + c.name);
                     d.SetItemText(sk3::IDC_HANDSET_TEXT, typed);
@@ -116,7 +105,7 @@ protected:
 TEST_F(TerminalInfoTest, ShowsTheKeptValuesAndCancelChangesNothing)
 {
     sk3::CDlgTerminalInfo dialog(nullptr);
-    Run(dialog,
+    RunDialog(dialog,
         [](ui::Dialog& d) {
             EXPECT_EQ(d.GetItemText(sk3::IDC_TERM_BATTERY), "2");
             EXPECT_EQ(d.GetItemText(sk3::IDC_TERM_BATTERY_MAX), "3");
@@ -141,7 +130,7 @@ TEST_F(TerminalInfoTest, ShowsTheKeptValuesAndCancelChangesNothing)
 TEST_F(TerminalInfoTest, OkStoresAndReloadShowsTheKeptValuesAgain)
 {
     sk3::CDlgTerminalInfo dialog(nullptr);
-    Run(dialog, Edit, ui::IDOK);
+    RunDialog(dialog, Edit, ui::IDOK);
     EXPECT_FALSE(plat::WindowIsVisible(dialog.GetSafeHandle()));
     EXPECT_EQ(settings->GetTermBatteryValue(), 0);
     EXPECT_EQ(settings->GetTermElectricWaveMax(), 5);
@@ -176,7 +165,7 @@ TEST_F(TerminalInfoTest, ALevelOutsideItsScaleIsRefusedWhole)
         SCOPED_TRACE(c.typed);
         shown.clear();
         sk3::CDlgTerminalInfo dialog(nullptr);
-        Run(dialog,
+        RunDialog(dialog,
             [&c](ui::Dialog& d) {
                 plat::MessageSend(d.GetItem(sk3::IDC_TERM_JAPANESE), ui::msg::BmClick, 0, 0);
                 d.SetItemText(c.id, c.typed);
@@ -193,7 +182,7 @@ TEST_F(TerminalInfoTest, ALevelOutsideItsScaleIsRefusedWhole)
 TEST_F(InfoDialogTest, TheMailInformationShowsItsTitleAndText)
 {
     sk3::CDlgMailInfo dialog(Ansi("Re: 予定"), "line one\r\nline two", nullptr);
-    Run(dialog,
+    RunDialog(dialog,
         [](ui::Dialog& d) {
             EXPECT_EQ(d.GetItemText(sk3::IDC_MAIL_TITLE), Ansi("Re: 予定"));
             EXPECT_EQ(d.GetItemText(sk3::IDC_MAIL_TEXT), "line one\r\nline two");
@@ -211,7 +200,7 @@ TEST_F(InfoDialogTest, TheSelectWindowDialogGivesTheChosenWindow)
         dialog.AddEntry("http://one.test/", 7);
         dialog.AddEntry("http://two.test/", 12);
         dialog.AddEntry("http://three.test/", 3);
-        Run(dialog,
+        RunDialog(dialog,
             [](ui::Dialog& d) {
                 const plat::WindowHandle list = d.GetItem(sk3::IDC_SELECT_WINDOW_LIST);
                 ASSERT_EQ(plat::MessageSend(list, ui::msg::LbGetCount, 0, 0), 3);
@@ -229,7 +218,7 @@ TEST_F(InfoDialogTest, ThePDFPasswordIsGivenOnlyAfterOK)
 {
     for (const uint32_t button : {ui::IDOK, ui::IDCANCEL}) {
         sk3::CDlgPDFPassword dialog(nullptr);
-        Run(dialog, [](ui::Dialog& d) { d.SetItemText(sk3::IDC_PDF_PASSWORD, "s3cret"); }, button);
+        RunDialog(dialog, [](ui::Dialog& d) { d.SetItemText(sk3::IDC_PDF_PASSWORD, "s3cret"); }, button);
         EXPECT_EQ(dialog.GetPassword(), button == ui::IDOK ? "s3cret" : "");
         plat::WindowDestroy(dialog.GetSafeHandle());
     }
@@ -309,7 +298,7 @@ TEST_F(InfoDialogTest, TheVersionDialogShowsTheKernelAndItsVersion)
     for (const bool japanese : {false, true}) {
         ui::UiLanguageSet(japanese);
         sk3::CDlgVersionInfo dialog(&View(), nullptr);
-        Run(dialog,
+        RunDialog(dialog,
             [](ui::Dialog& d) {
                 const std::string text = d.GetItemText(sk3::IDC_VERSION_TEXT);
                 EXPECT_NE(text.find("fake_kernel_172.dll"), std::string::npos) << text;

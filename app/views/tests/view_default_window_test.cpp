@@ -21,12 +21,8 @@ protected:
     void SetUp() override
     {
         ViewTest::SetUp();
-        Start({});
-        ASSERT_TRUE(View().IsBrowserRunning());
-        shown.clear();
+        StartRunning();
     }
-    [[nodiscard]] static const TCallbackProcs& Procs() { return FakeKernel().procs; }
-    [[nodiscard]] static TCallbackUser User() { return FakeKernel().user; }
 };
 
 TEST_F(DisplayEventsTest, TheDefaultWindowIsTheModesStandardSizeAtZoom100AfterARestart)

@@ -27,16 +27,6 @@ constexpr int32_t kNoPDF = 30;
 class ViewDialogsTest : public DialogTest {
 protected:
     [[nodiscard]] sk3::CSK3CNTView& CNT() const { return dynamic_cast<sk3::CSK3CNTView&>(View()); }
-    static void Show(ui::Dialog& dialog)
-    {
-        ASSERT_TRUE(dialog.Create(nullptr));
-        (void)plat::LoopRunFor(20);
-    }
-    static void Press(ui::Dialog& dialog, uint32_t id)
-    {
-        plat::MessageSend(dialog.GetItem(id), ui::msg::BmClick, 0, 0);
-        (void)plat::LoopRunFor(20);
-    }
     // A document of `pages` pages at `current` and `scale` percent; pages 0 is none.
     static void PDFDocument(int32_t pages, int32_t current, int32_t scale)
     {

@@ -337,6 +337,13 @@ protected:
         ASSERT_TRUE(app->InitInstance());
         Run();
     }
+    // A start with no arguments whose browser runs, the messages of the start forgotten.
+    void StartRunning(const std::string& handset = "FAKE")
+    {
+        Start({}, handset);
+        ASSERT_TRUE(View().IsBrowserRunning());
+        shown.clear();
+    }
     void Run()
     {
         plat::LoopRunUntilIdle(5000);
@@ -353,6 +360,9 @@ protected:
     }
 
     [[nodiscard]] sk3::CSK3StdView& View() const { return *app->view; }
+    // The callbacks the program gave the kernel, and the user word they take.
+    [[nodiscard]] static const TCallbackProcs& Procs() { return FakeKernel().procs; }
+    [[nodiscard]] static TCallbackUser User() { return FakeKernel().user; }
     [[nodiscard]] sk3::CSK3StdMainFrame& Frame() const
     {
         return *dynamic_cast<sk3::CSK3StdMainFrame*>(app->mainWindow);

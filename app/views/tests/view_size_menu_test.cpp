@@ -27,9 +27,7 @@ protected:
         ASSERT_TRUE(list.AddTemplate({"chars", 1, 20, 10, 20}));
         list.WriteTemplateFile();
         app.reset();
-        Start({});
-        ASSERT_TRUE(View().IsBrowserRunning());
-        shown.clear();
+        StartRunning();
     }
     sk3::CSK3CNTView& Cnt() const { return dynamic_cast<sk3::CSK3CNTView&>(View()); }
     static sk3::CSK3CNTSettings& Settings() { return *sk3::GetSettings(); }

@@ -89,13 +89,9 @@ protected:
     void SetUp() override
     {
         ViewTest::SetUp();
-        Start({});
-        ASSERT_TRUE(View().IsBrowserRunning());
-        shown.clear();
+        StartRunning();
     }
     [[nodiscard]] sk3::CSK3CNTView& CNT() const { return dynamic_cast<sk3::CSK3CNTView&>(View()); }
-    [[nodiscard]] static const TCallbackProcs& Procs() { return FakeKernel().procs; }
-    [[nodiscard]] static TCallbackUser User() { return FakeKernel().user; }
 };
 
 TEST_F(WindowEventsTest, KernelWindowsBecomeTabsThatFollowTheirEvents)

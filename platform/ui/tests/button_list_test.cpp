@@ -222,3 +222,29 @@ TEST_F(ControlTest, VariableComboMeasuresEachItemAndItsField)
 }
 
 }  // namespace
+
+namespace {
+
+// A list box and an edit box with a plain border draw it one pixel wide in
+// the window text colour along all four sides, and nothing of it inside.
+TEST_F(UiTest, ABorderedListOrEditIsFramedOnePixelWideOnAllFourSides)
+{
+    for (const std::string_view cls : {ui::kListBoxClass, ui::kEditClass}) {
+        SCOPED_TRACE(cls);
+        const plat::WindowHandle w = make(cls, ui::ws::Border, {0, 0, 40, 30}, "");
+        ASSERT_NE(w, plat::kNoWindow);
+        plat::LoopRunUntilIdle(100);
+        const plat::gfx::Surface* shown = plat::gfx::WindowSurface(w);
+        ASSERT_NE(shown, nullptr);
+        const plat::Rect r = plat::gfx::WindowSurfaceRect(w);
+        const auto at = [&](int32_t x, int32_t y) { return shown->pixel(r.left + x, r.top + y); };
+        const plat::gfx::Rgb ink = plat::gfx::RgbFromColorRef(ui::SystemColor(ui::SysColor::WindowText));
+        for (const auto& [x, y] : {std::pair{0, 0}, {20, 0}, {39, 0}, {0, 15}, {39, 15}, {0, 29}, {20, 29}, {39, 29}})
+            EXPECT_EQ(at(x, y), ink) << x << "," << y;
+        for (const auto& [x, y] : {std::pair{1, 1}, {20, 1}, {38, 15}, {20, 28}})
+            EXPECT_NE(at(x, y), ink) << x << "," << y;
+        plat::WindowDestroy(w);
+    }
+}
+
+}  // namespace

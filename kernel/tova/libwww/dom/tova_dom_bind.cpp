@@ -234,6 +234,14 @@ void TDOMBindClass_InstallDebugHooks(TDOMBindClass* klass, TDOMBindDebugPrint pr
     klass->fEventHook = hook;
 }
 
+void TDOMBind_TooFewArguments(TDOMBind* bind, TJSValue* self, const char* text)
+{
+    if (bind)
+        Event(bind, TOVA_DOM_EVENT_TOO_FEW_ARGUMENTS,
+              self && self->fKind == JS_PRM_OBJECT ? uintptr_t(uint32_t(self->fWord1)) : 0,
+              reinterpret_cast<uintptr_t>(text));
+}
+
 void TDOMBindClass_ClosePaneWindows(TDOMBindClass* klass, TBrowserPane* pane, tova_bool gone)
 {
     for (TDOMWindowEntry* window = klass->fWindowList; window; window = window->fNext) {

@@ -206,6 +206,9 @@ TDOMBindClass* TDOMBindClass_OfEngine(TJSClass* engine);
 // copy, none clearing the slot. 1, or 0 when memory is short.
 int32_t TDOMBindClass_SetNavigatorString(TDOMBindClass* klass, int32_t slot, const char* text);
 void TDOMBindClass_InstallDebugHooks(TDOMBindClass* klass, TDOMBindDebugPrint print, TDOMBindEventHook hook);
+// Tells the debug event hook (when one is installed) that the method `text`
+// of the object `self` was called with too few arguments.
+void TDOMBind_TooFewArguments(TDOMBind* bind, TJSValue* self, const char* text);
 // Every window entry of the pane becomes invalid (its binding's table is
 // dumped first); with `gone` its pane is marked gone too.
 void TDOMBindClass_ClosePaneWindows(TDOMBindClass* klass, TBrowserPane* pane, tova_bool gone);

@@ -78,14 +78,6 @@ void CancelOpen(TBrowserCommand* command)
 
 int32_t Undefined(TJSThread* thr) { return TJSThread_ResultUndefined(thr) ? 0 : -1; }
 
-void TooFewArguments(TDOMBind* bind, TJSValue* self, const char* text)
-{
-    if (bind && bind->fClass && bind->fClass->fEventHook)
-        bind->fClass->fEventHook(bind, TOVA_DOM_EVENT_TOO_FEW_ARGUMENTS,
-                                 self && self->fKind == JS_PRM_OBJECT ? uintptr_t(uint32_t(self->fWord1)) : 0,
-                                 reinterpret_cast<uintptr_t>(text));
-}
-
 // The answered dialog's result, the record removed.
 int32_t Answer(TJSThread* thr, TDOMBind* bind)
 {
@@ -188,7 +180,7 @@ int32_t Dialog(TJSThread* thr, TJSValue* self, TJSRegArray* regs, int32_t kind)
     const int32_t argc = TJSBuiltin_Argc(thr);
     if (argc == 0) {
         static const char* const kTexts[] = {"alert()", "confirm()", "prompt()"};
-        TooFewArguments(bind, self, kTexts[kind]);
+        TDOMBind_TooFewArguments(bind, self, kTexts[kind]);
         return kind == TOVA_DOM_DIALOG_CONFIRM ? (TJSThread_ResultBool(thr, true) ? 0 : -1) : Undefined(thr);
     }
     if (!bind || !bind->fClass || !bind->fPane || (bind->fClass->fFlags & TOVA_DOM_CLASS_NO_DIALOGS))
@@ -410,7 +402,7 @@ int32_t DOM0_Method_open(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray*
         return TJSBuiltin_Answer(thr, &found);
     }
     if (argc == 0)
-        TooFewArguments(bind, self, "open()");
+        TDOMBind_TooFewArguments(bind, self, "open()");
     const char* features = argc >= 3 ? args[2].fText : nullptr;
     if (!TDOMBind_AddDialogRecord(bind, thr, TOVA_DOM_DIALOG_OPEN, tova_false)) {
         TJSThread_SetMemoryError(thr);

@@ -205,14 +205,6 @@ void ReArm(TDOMBindClass* klass, TDOMTimer* timer)
     SortIn(klass, timer);
 }
 
-void TooFewArguments(TDOMBind* bind, TJSValue* self, const char* text)
-{
-    if (bind && bind->fClass && bind->fClass->fEventHook)
-        bind->fClass->fEventHook(bind, TOVA_DOM_EVENT_TOO_FEW_ARGUMENTS,
-                                 self && self->fKind == JS_PRM_OBJECT ? uintptr_t(uint32_t(self->fWord1)) : 0,
-                                 reinterpret_cast<uintptr_t>(text));
-}
-
 // Adds the filled entry (a tank block): its id from the class's counter.
 void AddTimer(TDOMBindClass* klass, TDOMTimer* timer)
 {
@@ -231,7 +223,7 @@ int32_t TDOMBind_SetTimer(TJSThread* thr, TJSValue* self, TJSRegArray* regs, tov
 {
     TDOMBind* bind = TDOMBind_OfThread(thr);
     if (TJSBuiltin_Argc(thr) < 2) {
-        TooFewArguments(bind, self, "setInterval(), setTimeout()");
+        TDOMBind_TooFewArguments(bind, self, "setInterval(), setTimeout()");
         return TJSThread_ResultUndefined(thr) ? 0 : -1;
     }
     TJSValue code;
@@ -294,7 +286,7 @@ int32_t TDOMBind_ClearTimer(TJSThread* thr, TJSValue* self, TJSRegArray* regs)
 {
     TDOMBind* bind = TDOMBind_OfThread(thr);
     if (TJSBuiltin_Argc(thr) < 1) {
-        TooFewArguments(bind, self, "clearInterval(), clearTimeout()");
+        TDOMBind_TooFewArguments(bind, self, "clearInterval(), clearTimeout()");
         return TJSThread_ResultUndefined(thr) ? 0 : -1;
     }
     int32_t id = 0;

@@ -64,6 +64,33 @@ uint32_t FloatBaseKind(TPageEditor* e, tova_pix base)
     return TPageEditor_Read(e, base, &TEditorFloatBase::fFlag) & TOVA_EDITOR_FLOATBASE_KINDMASK;
 }
 
+bool UnplacedFloat(TPageEditor* e, tova_pix base)
+{
+    if (!base || FloatBaseKind(e, base) != TOVA_EDITOR_FLOATBASE_ISFLOAT) return false;
+    const tova_pix mark = TPageEditor_Read(e, base, &TEditorFloatBase::fMark);
+    return !mark || !(TPageEditor_Read(e, mark, &TEditorFloatMark::fWord) & TOVA_EDITOR_FLOATMARK_ADDED);
+}
+
+ContextParts PartsOf(TPageEditor* e, int32_t type, tova_pix context)
+{
+    ContextParts parts;
+    switch (type) {
+    case TOVA_EDITOR_TYPEID_CONTEXT: parts.base = TPageEditor_Read(e, context, &TEditorContext::fFloatBase); break;
+    case TOVA_EDITOR_TYPEID_FLOATCONTEXT:
+        parts.base = TPageEditor_Read(e, context, &TEditorFloatContext::fFloatBase);
+        break;
+    case TOVA_EDITOR_TYPEID_BLOCKCONTEXT:
+        parts.block = TPageEditor_Read(e, context, &TEditorBlockContext::fBlock);
+        break;
+    case TOVA_EDITOR_TYPEID_INLINECONTEXT:
+        parts.block = TPageEditor_Read(e, context, &TEditorInlineContext::fBlock);
+        parts.inline_context = context;
+        break;
+    default: parts.known = false; break;
+    }
+    return parts;
+}
+
 bool IsNormalFlow(TPageEditor* e, tova_pix base)
 {
     return (TPageEditor_Read(e, base, &TEditorFloatBase::fFlag) & TOVA_EDITOR_FLOATBASE_ISNORMALFLOW) != 0;
@@ -524,29 +551,16 @@ void TPageEditor_DrawContext(TPageEditor* editor, tova_pix context, void* handle
 {
     TPageEditor* e = editor;
     const int32_t type = TypeOf(e, context);
-    tova_pix base = tova_pix_nil, block = tova_pix_nil, inline_context = tova_pix_nil;
-    switch (type) {
-    case TOVA_EDITOR_TYPEID_CONTEXT:
-        base = TPageEditor_Read(e, context, &TEditorContext::fFloatBase);
-        Report(base != tova_pix_nil, "floatbase_pix != tova_pix_nil", __LINE__);
-        break;
-    case TOVA_EDITOR_TYPEID_FLOATCONTEXT: {
-        base = TPageEditor_Read(e, context, &TEditorFloatContext::fFloatBase);
-        Report(base != tova_pix_nil, "floatbase_pix != tova_pix_nil", __LINE__);
-        // A float the line wrapper has not placed yet has no place to be painted at.
-        if (base && FloatBaseKind(e, base) == TOVA_EDITOR_FLOATBASE_ISFLOAT) {
-            const tova_pix mark = TPageEditor_Read(e, base, &TEditorFloatBase::fMark);
-            if (!mark || !(TPageEditor_Read(e, mark, &TEditorFloatMark::fWord) & TOVA_EDITOR_FLOATMARK_ADDED)) return;
-        }
-        break;
+    const ContextParts parts = PartsOf(e, type, context);
+    if (!parts.known) {
+        Report(false, "tova_false", __LINE__);
+        return;
     }
-    case TOVA_EDITOR_TYPEID_BLOCKCONTEXT: block = TPageEditor_Read(e, context, &TEditorBlockContext::fBlock); break;
-    case TOVA_EDITOR_TYPEID_INLINECONTEXT:
-        block = TPageEditor_Read(e, context, &TEditorInlineContext::fBlock);
-        inline_context = context;
-        break;
-    default: Report(false, "tova_false", __LINE__); return;
-    }
+    tova_pix base = parts.base, block = parts.block;
+    const tova_pix inline_context = parts.inline_context;
+    if (type == TOVA_EDITOR_TYPEID_CONTEXT || type == TOVA_EDITOR_TYPEID_FLOATCONTEXT)
+        Report(base != tova_pix_nil, "floatbase_pix != tova_pix_nil", __LINE__);
+    if (type == TOVA_EDITOR_TYPEID_FLOATCONTEXT && UnplacedFloat(e, base)) return;
     if (base) block = TTree_FirstChild(&e->fTree, base);
     if (!block || !SourceOf(e) || !SourceOf(e)->fLockText) return;
 

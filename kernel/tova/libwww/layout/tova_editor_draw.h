@@ -147,6 +147,17 @@ bool IsContext(int32_t type);
 int32_t StackingLevel(TPageEditor* e, tova_pix context);
 bool IsFloatLayer(TPageEditor* e, tova_pix context);
 uint32_t FloatBaseKind(TPageEditor* e, tova_pix base);
+// A float whose mark the line wrapper has not placed yet: it has no place to
+// be painted at, so none to be found at.
+bool UnplacedFloat(TPageEditor* e, tova_pix base);
+// What a context of `type` stands on: its float base (a context, a float
+// layer) or its block (a block or inline context, the latter itself the
+// inline context); `known` false for an item of no context type.
+struct ContextParts {
+    tova_pix base = tova_pix_nil, block = tova_pix_nil, inline_context = tova_pix_nil;
+    bool known = true;
+};
+ContextParts PartsOf(TPageEditor* e, int32_t type, tova_pix context);
 bool IsNormalFlow(TPageEditor* e, tova_pix base);
 void OwnOffsets(TPageEditor* e, tova_pix pix, int32_t* out_x, int32_t* out_y);
 void RelativeOffsets(TPageEditor* e, tova_pix block, const TEditorBlock* b, int32_t* out_x, int32_t* out_y);

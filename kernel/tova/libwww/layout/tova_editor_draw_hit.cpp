@@ -77,14 +77,6 @@ tova_pix CellContentBlock(TPageEditor* e, tova_pix cell)
     return block && TypeOf(e, block) == TOVA_EDITOR_TYPEID_BLOCK ? block : tova_pix_nil;
 }
 
-// A float whose mark has no place in the bands yet is not painted, so not found.
-bool UnplacedFloat(TPageEditor* e, tova_pix base)
-{
-    if (!base || FloatBaseKind(e, base) != TOVA_EDITOR_FLOATBASE_ISFLOAT) return false;
-    const tova_pix mark = TPageEditor_Read(e, base, &TEditorFloatBase::fMark);
-    return !mark || !(TPageEditor_Read(e, mark, &TEditorFloatMark::fWord) & TOVA_EDITOR_FLOATMARK_ADDED);
-}
-
 // A block's content box from its box at its place.
 TRect ContentRect(TPageEditor* e, tova_pix block, const TRect& box)
 {
@@ -512,20 +504,13 @@ tova_pix TPageEditor_FindInContext(Search& s, tova_pix context)
 {
     TPageEditor* e = s.fEditor;
     const int32_t type = TypeOf(e, context);
-    tova_pix base = tova_pix_nil, block = tova_pix_nil, inline_context = tova_pix_nil;
-    switch (type) {
-    case TOVA_EDITOR_TYPEID_CONTEXT: base = TPageEditor_Read(e, context, &TEditorContext::fFloatBase); break;
-    case TOVA_EDITOR_TYPEID_FLOATCONTEXT:
-        base = TPageEditor_Read(e, context, &TEditorFloatContext::fFloatBase);
-        if (UnplacedFloat(e, base)) return tova_pix_nil;
-        break;
-    case TOVA_EDITOR_TYPEID_BLOCKCONTEXT: block = TPageEditor_Read(e, context, &TEditorBlockContext::fBlock); break;
-    case TOVA_EDITOR_TYPEID_INLINECONTEXT:
-        block = TPageEditor_Read(e, context, &TEditorInlineContext::fBlock);
-        inline_context = context;
-        break;
-    default: Report(false, "tova_false", __LINE__); return tova_pix_nil;
+    const ContextParts parts = PartsOf(e, type, context);
+    if (!parts.known) {
+        Report(false, "tova_false", __LINE__);
+        return tova_pix_nil;
     }
+    const tova_pix base = parts.base, block = parts.block, inline_context = parts.inline_context;
+    if (type == TOVA_EDITOR_TYPEID_FLOATCONTEXT && UnplacedFloat(e, base)) return tova_pix_nil;
     const bool floats = type == TOVA_EDITOR_TYPEID_CONTEXT || type == TOVA_EDITOR_TYPEID_FLOATCONTEXT;
     if (floats && !base) return tova_pix_nil;
 

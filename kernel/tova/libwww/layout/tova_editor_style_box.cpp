@@ -56,6 +56,14 @@ bool IsPercent(const TPageEditorBoxValue& v) { return !v.fAuto && v.fUnit == TOV
 
 }  // namespace
 
+int32_t TPageEditor_MediumBorder(TPageEditor* editor)
+{
+    const TBrowserPane* pane = editor->fPane;
+    if (pane && (pane->fPage.fMagFlags & 0x1) && pane->fPage.fMagFactor[0] > 0)
+        return TPageEditor_Magnify(kMediumBorder, pane->fPage.fMagFactor[0]);
+    return kMediumBorder;
+}
+
 tova_pix TPageEditor_ReadBlockBoxEdges(TPageEditor* editor, tova_pix block, const TPageEditorBoxDesc* desc,
                                        TEditorBlockBoxStyle* out_box)
 {
@@ -267,13 +275,6 @@ TElementStyleRef ComputedOf(TPageEditor* e, tova_pix element)
     return TPageEditor_Read(e, element, &TEditorElement::fComputedStyle);
 }
 
-int32_t MediumBorder(TPageEditor* e)
-{
-    const TBrowserPane* pane = e->fPane;
-    if (pane && (pane->fPage.fMagFlags & 0x1) && pane->fPage.fMagFactor[0] > 0)
-        return TPageEditor_Magnify(kMediumBorder, pane->fPage.fMagFactor[0]);
-    return kMediumBorder;
-}
 
 tova_pix ParentBlock(TPageEditor* e, tova_pix block)
 {
@@ -415,7 +416,7 @@ tova_bool TPageEditor_ApplyFloatBaseWidth(TPageEditor* editor, tova_pix element,
     TStyleReader reader;
     TStyleReader_Open(&reader, &computed, store);
     TPageEditorBoxDesc desc;
-    TPageEditor_ReadBoxDescription(&reader, MediumBorder(editor), &desc);
+    TPageEditor_ReadBoxDescription(&reader, TPageEditor_MediumBorder(editor), &desc);
     TStyleReader_Close(&reader);
     TEditorBlockBoxStyle box;
     tova_pix field = TPageEditor_Read(editor, block, &TEditorBlock::fBoxStyle);
@@ -440,7 +441,7 @@ tova_bool BlockBasics(TPageEditor* editor, tova_pix element, tova_pix block, boo
     TStyleReader reader;
     TStyleReader_Open(&reader, &computed, store);
     TPageEditorBoxDesc desc;
-    TPageEditor_ReadBoxDescription(&reader, MediumBorder(editor), &desc);
+    TPageEditor_ReadBoxDescription(&reader, TPageEditor_MediumBorder(editor), &desc);
     const TPageEditorBoxValue width = desc.fSlot[TOVA_EDITOR_BOXDESC_WIDTH];
     (void)TPageEditor_ResolveBoxPercentages(&desc, 0, -1);
     // A box out of the flow has no floats to clear.
@@ -561,7 +562,7 @@ tova_bool TPageEditor_ReadBoxMetrics(TPageEditor* editor, tova_pix element, TPag
     TStyleReader reader;
     TStyleReader_Open(&reader, &computed, store);
     TPageEditorBoxDesc desc;
-    TPageEditor_ReadBoxDescription(&reader, MediumBorder(editor), &desc);
+    TPageEditor_ReadBoxDescription(&reader, TPageEditor_MediumBorder(editor), &desc);
     int32_t limits[8];
     TPageEditor_ReadSpacingLimits(&reader, limits);
     TStyleReader_Close(&reader);
@@ -650,7 +651,7 @@ tova_bool BlockWidth(TPageEditor* editor, tova_pix element, tova_pix block, bool
     TStyleReader reader;
     TStyleReader_Open(&reader, &computed, store);
     TPageEditorBoxDesc desc;
-    TPageEditor_ReadBoxDescription(&reader, MediumBorder(editor), &desc);
+    TPageEditor_ReadBoxDescription(&reader, TPageEditor_MediumBorder(editor), &desc);
     int32_t indent_unit = TOVA_STYLE_UNIT_PX;
     const int32_t indent = TStyleReader_TextIndent(&reader, &indent_unit);
     int32_t limits[8];

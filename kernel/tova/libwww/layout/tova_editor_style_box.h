@@ -40,6 +40,8 @@ struct TPageEditorBoxDesc {
     tova_bool fBorderBox;
 };
 
+// The medium border width, magnified as the pane's page is.
+int32_t TPageEditor_MediumBorder(TPageEditor* editor);
 // The description of a computed style; `medium` is the magnified medium border width.
 void TPageEditor_ReadBoxDescription(const TStyleReader* reader, int32_t medium, TPageEditorBoxDesc* out_desc);
 // Percentage margins, paddings and limits of the containing width W and

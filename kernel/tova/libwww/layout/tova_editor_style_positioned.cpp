@@ -9,11 +9,10 @@
 #include "tova/libwww/css/tova_style.h"
 #include "tova/libwww/layout/tova_editor_item.h"
 #include "tova/libwww/layout/tova_editor_style.h"
+#include "tova/libwww/layout/tova_editor_style_box.h"
 #include "tova/libwww/layout/tova_layout.h"
 
 namespace {
-
-constexpr int32_t kMediumBorder = 4;
 
 // Sums of page lengths are made in 64 bits: a page can give any length.
 int32_t Clamp(int64_t v) { return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : int32_t(v); }
@@ -77,13 +76,6 @@ bool SolveBounded(const TPageEditorBoxDesc* d, bool horizontal, int32_t availabl
     return depends;
 }
 
-int32_t MediumBorder(TPageEditor* e)
-{
-    const TBrowserPane* pane = e->fPane;
-    if (pane && (pane->fPage.fMagFlags & 0x1) && pane->fPage.fMagFactor[0] > 0)
-        return TPageEditor_Magnify(kMediumBorder, pane->fPage.fMagFactor[0]);
-    return kMediumBorder;
-}
 
 bool ReadDescription(TPageEditor* e, tova_pix element, TPageEditorBoxDesc* desc, int32_t* indent, int32_t* indent_unit)
 {
@@ -92,7 +84,7 @@ bool ReadDescription(TPageEditor* e, tova_pix element, TPageEditorBoxDesc* desc,
     const TElementStyleRef computed = TPageEditor_Read(e, element, &TEditorElement::fComputedStyle);
     TStyleReader reader;
     TStyleReader_Open(&reader, &computed, store);
-    TPageEditor_ReadBoxDescription(&reader, MediumBorder(e), desc);
+    TPageEditor_ReadBoxDescription(&reader, TPageEditor_MediumBorder(e), desc);
     if (indent) *indent = TStyleReader_TextIndent(&reader, indent_unit);
     TStyleReader_Close(&reader);
     return true;

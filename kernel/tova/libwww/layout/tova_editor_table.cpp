@@ -45,14 +45,6 @@ void Unlock(TPageEditor* e, tova_pix pix)
     if (pix) TTree_UnlockItem(&e->fTree, pix);
 }
 
-// The content block of a cell or caption: holder, float base, block.
-tova_pix ContentBlock(TPageEditor* e, tova_pix holder)
-{
-    const tova_pix base = First(e, holder);
-    if (TypeOf(e, base) != TOVA_EDITOR_TYPEID_FLOATBASE) return tova_pix_nil;
-    const tova_pix block = First(e, base);
-    return TypeOf(e, block) == TOVA_EDITOR_TYPEID_BLOCK ? block : tova_pix_nil;
-}
 tova_pix ElementOfBlock(TPageEditor* e, tova_pix block)
 {
     return block && !IsAnonymous(e, block) ? TPageEditor_Read(e, block, &TEditorBlock::fElement) : tova_pix_nil;
@@ -139,7 +131,7 @@ int32_t TableLayoutOf(TPageEditor* e, tova_pix table) { return TPageEditor_Table
 
 tova_bool MeasureCell(TPageEditor* e, tova_pix table, tova_pix cell, TTableGridState* s)
 {
-    const tova_pix block = ContentBlock(e, cell);
+    const tova_pix block = TPageEditor_TableContentBlock(e, cell);
     const tova_pix element = ElementOfBlock(e, block);
     if (element && !TPageEditor_ApplyCellBoxStyle(e, element)) return tova_false;
     TTableCellInfo* ci = s->fCurCell;
@@ -183,7 +175,7 @@ tova_bool MeasureCell(TPageEditor* e, tova_pix table, tova_pix cell, TTableGridS
 
 tova_bool MeasureCaption(TPageEditor* e, tova_pix caption, TTableGridState* s)
 {
-    const tova_pix block = ContentBlock(e, caption);
+    const tova_pix block = TPageEditor_TableContentBlock(e, caption);
     const tova_pix element = ElementOfBlock(e, block);
     if (element && !TPageEditor_ReadCaptionSize(e, element)) return tova_false;
     if (!TPageEditor_MeasureHolderContent(e, caption)) return tova_false;
@@ -373,7 +365,7 @@ tova_bool PrepareCellBorders(TPageEditor* e, tova_pix table, TTableGridState* s)
                 s->fCurCol = c;
                 s->fCurCell = ci;
                 TPageEditor_ClassifyCellEdges(e, cell, s);
-                if (ElementOfBlock(e, ContentBlock(e, cell)) && !TPageEditor_ApplyCellRules(e, cell, mask))
+                if (ElementOfBlock(e, TPageEditor_TableContentBlock(e, cell)) && !TPageEditor_ApplyCellRules(e, cell, mask))
                     return tova_false;
                 const TEditorCellBoxStyle* box = TPageEditor_LocateCellBoxStyle(e, cell);
                 const int32_t add = box->fBorderWidth[TOVA_EDITOR_SIDE_LEFT] + box->fBorderWidth[TOVA_EDITOR_SIDE_RIGHT] +
@@ -567,6 +559,15 @@ bool MeasureNestedTable(TPageEditor* e, tova_pix table, int64_t x, Measure* m)
 }
 
 }  // namespace
+
+tova_pix TPageEditor_TableContentBlock(TPageEditor* editor, tova_pix holder)
+{
+    TPageEditor* e = editor;
+    const tova_pix base = First(e, holder);
+    if (TypeOf(e, base) != TOVA_EDITOR_TYPEID_FLOATBASE) return tova_pix_nil;
+    const tova_pix block = First(e, base);
+    return TypeOf(e, block) == TOVA_EDITOR_TYPEID_BLOCK ? block : tova_pix_nil;
+}
 
 tova_bool TPageEditor_MeasureMarqueeWidth(TPageEditor* editor, tova_pix marquee)
 {
@@ -1093,7 +1094,7 @@ void TPageEditor_ClassifyCellEdges(TPageEditor* editor, tova_pix cell, TTableGri
 
 tova_bool TPageEditor_ApplyCellRules(TPageEditor* editor, tova_pix cell, uint32_t table_mask)
 {
-    const tova_pix element = ElementOfBlock(editor, ContentBlock(editor, cell));
+    const tova_pix element = ElementOfBlock(editor, TPageEditor_TableContentBlock(editor, cell));
     TElementStyleStore* store = TPageEditor_StyleStore(editor);
     if (!element || !store) return tova_true;
     uint32_t word = uint32_t(TPageEditor_CellWord(editor, cell, TOVA_EDITOR_TCELL_EDGES));

@@ -170,6 +170,9 @@ int32_t TPageEditor_FloatTablePercentWidth(TPageEditor* editor, tova_pix wrapper
 // The block that holds the float base of an inline or floated table (out of
 // marquee and scroll inner blocks); nil when there is none.
 tova_pix TPageEditor_FloatTableHolder(TPageEditor* editor, tova_pix wrapper);
+// The content block of a cell or caption (holder, float base, block); nil
+// where the holder has none of those.
+tova_pix TPageEditor_TableContentBlock(TPageEditor* editor, tova_pix holder);
 int32_t TPageEditor_CellWord(TPageEditor* editor, tova_pix cell, int32_t n);
 void TPageEditor_SetCellWord(TPageEditor* editor, tova_pix cell, int32_t n, int32_t value);
 

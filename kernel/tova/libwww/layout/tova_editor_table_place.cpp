@@ -24,13 +24,6 @@ int32_t Clamp(int64_t v) { return int32_t(v > INT_MAX ? INT_MAX : (v < INT_MIN ?
 
 using Field = int32_t TTableColumnInfo::*;
 
-tova_pix ContentBlock(TPageEditor* e, tova_pix holder)
-{
-    const tova_pix base = First(e, holder);
-    if (TypeOf(e, base) != TOVA_EDITOR_TYPEID_FLOATBASE) return tova_pix_nil;
-    const tova_pix block = First(e, base);
-    return TypeOf(e, block) == TOVA_EDITOR_TYPEID_BLOCK ? block : tova_pix_nil;
-}
 
 struct CellBox {
     int32_t fValign;
@@ -110,7 +103,7 @@ void TPageEditor_AlignFoldedLine(const Placement& p, int32_t row, int32_t s, int
             if (!(ci.fFlags & TOVA_TABLECELL_ORIGIN)) continue;
             if (!(uint32_t(TPageEditor_CellWord(e, ci.fCell, TOVA_EDITOR_TCELL_FLAGWORD)) & TOVA_EDITOR_TCELL_FLAG_TEXT))
                 continue;
-            const tova_pix block = ContentBlock(e, ci.fCell);
+            const tova_pix block = TPageEditor_TableContentBlock(e, ci.fCell);
             TOVA_ASSERT_MSG(TypeOf(e, block) == TOVA_EDITOR_TYPEID_BLOCK,
                             "TPageEditor_ItemTypeID(self, block_pix) == TOVA_EDITOR_TYPEID_BLOCK");
             if (!block) break;
@@ -371,7 +364,7 @@ tova_bool TPageEditor_LayoutTableHeight(TPageEditor* editor, tova_pix table)
         each_origin([&](int32_t r, int32_t, TTableCellInfo& ci) {
             const tova_pix cell = ci.fCell;
             const CellBox box = CellBoxOf(editor, cell);
-            const tova_pix block = ContentBlock(editor, cell);
+            const tova_pix block = TPageEditor_TableContentBlock(editor, cell);
             const TEditorBlock b = TPageEditor_CopyOf<TEditorBlock>(editor, block);
             int64_t need = int64_t(b.fY == INT_MIN ? 0 : b.fY) + b.fHeight + box.Inset(TOVA_EDITOR_SIDE_TOP) +
                            box.Inset(TOVA_EDITOR_SIDE_BOTTOM);
@@ -458,7 +451,7 @@ tova_bool TPageEditor_LayoutTableHeight(TPageEditor* editor, tova_pix table)
                 TPageEditor_SetCellWord(editor, cell, TOVA_EDITOR_TCELL_Y, Clamp(y - ci.fEdge[TOVA_EDITOR_SIDE_TOP]));
                 h += int64_t(ci.fEdge[TOVA_EDITOR_SIDE_TOP]) + ci.fEdge[TOVA_EDITOR_SIDE_BOTTOM];
                 const CellBox box = CellBoxOf(editor, cell);
-                const TEditorBlock b = TPageEditor_CopyOf<TEditorBlock>(editor, ContentBlock(editor, cell));
+                const TEditorBlock b = TPageEditor_CopyOf<TEditorBlock>(editor, TPageEditor_TableContentBlock(editor, cell));
                 const int64_t free = h - (int64_t(b.fY == INT_MIN ? 0 : b.fY) + b.fHeight) -
                                      (box.Inset(TOVA_EDITOR_SIDE_TOP) + box.Inset(TOVA_EDITOR_SIDE_BOTTOM));
                 int64_t offset;
@@ -487,7 +480,7 @@ tova_bool TPageEditor_LayoutTableHeight(TPageEditor* editor, tova_pix table)
     // Captions above and below the grid.
     int64_t above = 0;
     auto caption_height = [&](tova_pix caption, TEditorTCaption& c) {
-        const TEditorBlock b = TPageEditor_CopyOf<TEditorBlock>(editor, ContentBlock(editor, caption));
+        const TEditorBlock b = TPageEditor_CopyOf<TEditorBlock>(editor, TPageEditor_TableContentBlock(editor, caption));
         c.fHeight = Clamp(int64_t(b.fHeight) + c.fBorderWidth[TOVA_EDITOR_SIDE_TOP] + c.fPadding[TOVA_EDITOR_SIDE_TOP] +
                           c.fBorderWidth[TOVA_EDITOR_SIDE_BOTTOM] + c.fPadding[TOVA_EDITOR_SIDE_BOTTOM]);
         return int64_t(c.fMargin[TOVA_EDITOR_SIDE_TOP]) + c.fHeight + c.fMargin[TOVA_EDITOR_SIDE_BOTTOM];
@@ -523,7 +516,7 @@ tova_bool TPageEditor_LayoutTableHeight(TPageEditor* editor, tova_pix table)
 void TPageEditor_SizeCaptionContent(TPageEditor* editor, tova_pix caption)
 {
     const TEditorTCaption c = TPageEditor_CopyOf<TEditorTCaption>(editor, caption);
-    const tova_pix block = ContentBlock(editor, caption);
+    const tova_pix block = TPageEditor_TableContentBlock(editor, caption);
     if (!block) return;
     const int32_t content = Max(c.fWidth - c.fBorderWidth[TOVA_EDITOR_SIDE_LEFT] - c.fPadding[TOVA_EDITOR_SIDE_LEFT] -
                                     c.fBorderWidth[TOVA_EDITOR_SIDE_RIGHT] - c.fPadding[TOVA_EDITOR_SIDE_RIGHT],

@@ -2,6 +2,7 @@
 #include "sk3atx_host_test.h"
 
 #include "generation.h"
+#include "application/win32/sk3atx/texts/sk3atx_HostSettings.h"
 #include "application/win32/sk3atx/texts/sk3atx_Text.h"
 #include "platform/com/ansi.h"
 #include "platform/com/bstr.h"
@@ -180,6 +181,14 @@ bool RecordingHost::Heard(int slot, const std::string& text) const
     return false;
 }
 
+bool RecordingHost::HeardLoadEnd() const
+{
+    for (const HostCall& call : calls)
+        if (call.slot == 9 && call.args[0] == "1")
+            return true;
+    return false;
+}
+
 int32_t StartRecordedBrowser()
 {
     static uint32_t sHostWindow = 0;
@@ -285,6 +294,38 @@ std::string VariantText(const TAbiVariant& v)
 
 // Built without operator+, which GCC 12 at -O2 warns about inside the
 // standard library.
+namespace {
+
+int gFailCountdown = 0;
+bool gFailDelivered = false;
+
+tova_bool CountedFailure()
+{
+    if (gFailCountdown > 0 && --gFailCountdown == 0) {
+        gFailDelivered = true;
+        return tova_true;
+    }
+    return tova_false;
+}
+
+}  // namespace
+
+void FailAllocationAt(int n)
+{
+    gFailCountdown = n;
+    gFailDelivered = false;
+    tova_std_memory_debug_set_fail_proc(n > 0 ? CountedFailure : nullptr);
+}
+
+bool AllocationFailureDelivered() { return gFailDelivered; }
+
+void ShowDownloadedCard(const std::string& folder, const char* text)
+{
+    const std::string path = folder + "/card.txt";
+    std::ofstream(path, std::ios::binary) << text;
+    (void)HostSettings_ShowDownloadedContent(GetBrowserGlue(), "http://cards.test/x", path.c_str(), 10015, nullptr);
+}
+
 std::string TempName(const char* prefix)
 {
     char name[64];

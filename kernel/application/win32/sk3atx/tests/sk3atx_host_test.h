@@ -23,6 +23,16 @@ std::string FileBytes(const std::string& path);
 // The text of a string variant, which it frees; empty for another variant.
 std::string VariantText(const TAbiVariant& v);
 
+// Makes the `n`th allocation attempt of the tank from now fail, once (n >= 1);
+// 0 lets every attempt succeed again.
+void FailAllocationAt(int n);
+// Whether the failure armed last has come.
+bool AllocationFailureDelivered();
+
+// Writes the text to card.txt in the folder and shows it as a card the
+// browser downloaded from http://cards.test/x.
+void ShowDownloadedCard(const std::string& folder, const char* text);
+
 // A name of this process for a temporary folder: the prefix and the process id.
 std::string TempName(const char* prefix);
 
@@ -49,6 +59,8 @@ public:
     std::vector<HostCall> Of(int slot) const;
     // Whether a call of the slot had an argument holding the text.
     bool Heard(int slot, const std::string& text) const;
+    // Whether the host was told that a load ended (slot 9 with 1).
+    bool HeardLoadEnd() const;
 };
 
 // Hands the kernel the recording table and starts it over the test's

@@ -10,6 +10,7 @@
 #include "tova/libinet/channel/tova_localchannel.h"
 #include "tova/libinet/content/tova_content.h"
 #include "tova/libinet/content/tova_multicontent.h"
+#include "tova/libinet/tests/tova_url_test_support.h"
 #include "tova/libinet/tova_urlops.h"
 #include "tova/libtova/testing/tova_testing.h"
 
@@ -37,22 +38,6 @@ struct ScriptedChannel {
     int32_t fRounds;  // the class's script when the channel was opened
     int32_t fSleep;
 };
-
-inline std::string Text(TURLString url)
-{
-    if (!url)
-        return "<nil>";
-    TURLStringText text(url);
-    return std::string(text.Text(), size_t(text.Length()));
-}
-
-inline std::string Text(TString string)
-{
-    if (!string)
-        return "<nil>";
-    TovaLocked<const char, TString> text(string);
-    return std::string(text.get(), size_t(TString_Length(string)));
-}
 
 void ScriptedChannelClass_Initialize(ScriptedChannelClass* klass, const TMIMEInfo* mime, const URLSchemeInfo* schemes);
 

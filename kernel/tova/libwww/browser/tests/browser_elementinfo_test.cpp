@@ -31,13 +31,7 @@ std::string Fixed(TFixedString text)
     return block.get() ? std::string(block.get() + TOVA_FIXEDSTRING_TEXT, size_t(TFixedString_Length(text))) : "<none>";
 }
 
-std::string Text(TString text)
-{
-    if (!text) return "<none>";
-    std::string out(static_cast<const char*>(tova_std_vhandle_lock(text)), size_t(TString_Length(text)));
-    tova_std_vhandle_unlock(text);
-    return out;
-}
+std::string Text(TString text) { return StringText(text); }
 
 struct Point {
     int32_t fX;

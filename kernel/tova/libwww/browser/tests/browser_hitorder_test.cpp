@@ -11,17 +11,7 @@
 
 namespace {
 
-class BrowserHitOrderTest : public BrowserWithDrawnPageTest {
-protected:
-    // The text of the element under the point, "<none>" for none.
-    std::string TextAt(int32_t x, int32_t y)
-    {
-        TPageElementAtPoint at{};
-        TPageEditor_ElementAtPoint(Editor(), x, y, &at);
-        if (!at.fElement) return "<none>";
-        return TakeStringText(TPageEditor_ElementText(Editor(), at.fElement));
-    }
-};
+using BrowserHitOrderTest = BrowserWithDrawnPageTest;
 
 TEST_F(BrowserHitOrderTest, TheBoxPaintedOnTopIsTheOneFound)
 {
@@ -63,7 +53,7 @@ TEST_F(BrowserHitOrderTest, TheBoxPaintedOnTopIsTheOneFound)
         DrawView();
         const TRect word = DrawnText(row.word);
         ASSERT_GT(word.fWidth, 0) << "drawn";
-        EXPECT_EQ(TextAt(word.fX + row.dx, word.fY + word.fHeight / 2), row.expected);
+        EXPECT_EQ(ElementTextAt(word.fX + row.dx, word.fY + word.fHeight / 2), row.expected);
     }
 }
 
@@ -79,7 +69,7 @@ TEST_F(BrowserHitOrderTest, ARaisedBoxInsideOffsetBlocksIsPaintedAndFoundAtItsPl
     EXPECT_EQ(outer.fX, 30);
     EXPECT_EQ(deep.fX, 60);
     EXPECT_EQ(deep.fY, outer.fY + outer.fHeight);
-    EXPECT_EQ(TextAt(61, deep.fY + 2), "deep");
+    EXPECT_EQ(ElementTextAt(61, deep.fY + 2), "deep");
 }
 
 // Content a box with hidden overflow cuts away is not found under the point:
@@ -95,8 +85,8 @@ TEST_F(BrowserHitOrderTest, ClippedContentIsNotFound)
     // The second line runs on below the box's 20 pixels, over the empty box after it.
     const int32_t y = 2 * shown.fHeight - 2;
     ASSERT_GT(y, 20);
-    EXPECT_EQ(TextAt(3, y), "");
-    EXPECT_EQ(TextAt(3, shown.fY + 2), "shown");
+    EXPECT_EQ(ElementTextAt(3, y), "");
+    EXPECT_EQ(ElementTextAt(3, shown.fY + 2), "shown");
 }
 
 // Below all content the search ends at the root element's box, whose
@@ -108,7 +98,7 @@ TEST_F(BrowserHitOrderTest, BelowAllContentTheRootBoxIsFound)
     TRect rect{};
     const tova_pix item = TPageEditor_FindItemAt(Editor(), 5, 300, &rect);
     EXPECT_EQ(item, TPageEditor_ElementBoxPix(Editor(), Editor()->fElementRoot));
-    EXPECT_EQ(TextAt(5, 300), "<none>");
+    EXPECT_EQ(ElementTextAt(5, 300), "<none>");
 }
 
 }  // namespace

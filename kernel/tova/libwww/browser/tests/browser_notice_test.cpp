@@ -10,14 +10,7 @@
 
 namespace {
 
-std::string Text(TString text)
-{
-    if (!text)
-        return "<none>";
-    std::string out(static_cast<const char*>(tova_std_vhandle_lock(text)), size_t(TString_Length(text)));
-    tova_std_vhandle_unlock(text);
-    return out;
-}
+std::string Text(TString text) { return StringText(text); }
 
 class BrowserNoticeTest : public BrowserWithWindowTest {};
 

@@ -54,14 +54,7 @@ struct Script {
 Script* gCancelled = nullptr;
 void ScriptCancel(TBrowserCommand*) { ++gCancelled->fCancels; }
 
-std::string Text(TString text)
-{
-    if (!text)
-        return "<none>";
-    std::string out(static_cast<const char*>(tova_std_vhandle_lock(text)), size_t(TString_Length(text)));
-    tova_std_vhandle_unlock(text);
-    return out;
-}
+std::string Text(TString text) { return StringText(text); }
 
 class BrowserScriptTest : public BrowserWithWindowTest {
 protected:

@@ -57,11 +57,7 @@ protected:
         TPageEditor_ExtendSelectionTo(Editor(), x1, y1);
         const TString text = TPageEditor_SelectionText(Editor(), "\n", -1);
         TPageEditor_ClearSelection(Editor(), tova_false);
-        if (!text) return "<none>";
-        std::string out(static_cast<const char*>(tova_std_vhandle_lock(text)), size_t(TString_Length(text)));
-        tova_std_vhandle_unlock(text);
-        tova_std_vhandle_free(text);
-        return out;
+        return TakeStringText(text, "<none>");
     }
     void Press(int32_t x, int32_t y) { TBrowser_PaneNotifyMouseDown(&fBrowser, fRoot, x, y, 0, 0, 1, 0, nullptr); }
     void Release(int32_t x, int32_t y) { TBrowser_PaneNotifyMouseUp(&fBrowser, fRoot, x, y, 0, 0, 1, 0, nullptr); }

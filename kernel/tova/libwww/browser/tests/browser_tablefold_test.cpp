@@ -2,24 +2,15 @@
 // (tests/pages/tablefold.html) in the pane's folding table mode: its columns
 // keep their widest and fold onto lines that fit the screen, each column's
 // cells one above the other, where the default mode squeezes them on one line.
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
 
 #include "tova/libwww/browser/tests/page_draw_support.h"
+#include "tova/libwww/browser/tests/sample_page_support.h"
 #include "tova/libwww/browser/tova_browser_winops.h"
 #include "tova/libwww/layout/tova_editor_table.h"
 
 namespace {
-
-std::string ReadPage(const std::string& name)
-{
-    std::ifstream in(std::string(NX_SOURCE_DIR) + "/tests/pages/" + name, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 class BrowserTableFoldTest : public BrowserWithDrawnPageTest {};
 
@@ -31,7 +22,7 @@ TEST_F(BrowserTableFoldTest, AWideTableFoldsItsColumnsOntoLinesInTheFoldingMode)
     // The folding mode: each column keeps its widest, whole on a line of the
     // cells, its two cells one above the other; the lines fit the screen.
     TBrowser_WindowSetDisplayTable(&fBrowser, fWindow, kBrowserTableDisplay_Fold);
-    ASSERT_TRUE(Load(ReadPage("tablefold.html")));
+    ASSERT_TRUE(Load(ReadTestPage("tablefold.html")));
     ASSERT_EQ(fRoot->fOptionWords[TOVA_PANE_TABLE_OPTION_WORD], TOVA_PANE_TABLES_FOLD) << "the pane takes the window's mode";
     DrawView();
     std::set<int32_t> lines;
@@ -49,7 +40,7 @@ TEST_F(BrowserTableFoldTest, AWideTableFoldsItsColumnsOntoLinesInTheFoldingMode)
 
     // The default mode squeezes the columns instead: their words wrap, the row stays one line.
     TBrowser_WindowSetDisplayTable(&fBrowser, fWindow, 1);
-    ASSERT_TRUE(Load(ReadPage("tablefold.html")));
+    ASSERT_TRUE(Load(ReadTestPage("tablefold.html")));
     ASSERT_EQ(fRoot->fOptionWords[TOVA_PANE_TABLE_OPTION_WORD], 0u);
     DrawView();
     EXPECT_EQ(DrawnText(days[0]).fY, -1);

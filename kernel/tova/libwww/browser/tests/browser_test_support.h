@@ -12,11 +12,35 @@
 
 #include "tova/libinet/tova_urlstring.h"
 #include "tova/libtova/string/tova_fixedstring.h"
+#include "tova/libtova/string/tova_string.h"
+#include "tova/libtova/tank/tova_memory.h"
 #include "tova/libtova/testing/tova_testing.h"
 #include "tova/libwww/browser/tova_browser_cmd.h"
 #include "tova/libwww/browser/tova_browser_history.h"
 #include "tova/libwww/browser/tova_browser_historysave.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
+
+// The string's bytes, `none` for no string; the string stays the caller's.
+inline std::string StringText(TString text, const char* none = "<none>")
+{
+    if (!text)
+        return none;
+    std::string out(static_cast<const char*>(tova_std_vhandle_lock(text)), size_t(TString_Length(text)));
+    tova_std_vhandle_unlock(text);
+    return out;
+}
+
+// Drops every queued command; the origins of the inclusion requests among them.
+inline std::vector<TRequestOrigin> DropCommandsKeepingInclusionOrigins(TBrowser* browser)
+{
+    std::vector<TRequestOrigin> origins;
+    while (TBrowserCommand* command = TBrowser_CommandFetch(browser, nullptr)) {
+        if (command->fType == TOVA_BROWSER_CMD_INCLUSION)
+            origins.push_back(command->fOrigin);
+        TBrowser_CommandDrop(browser, command);
+    }
+    return origins;
+}
 
 // A record of the history's bag pinned for the expression, or for the scope
 // of the name that holds it: `Entry(h, pix)->fURL`.

@@ -38,13 +38,6 @@ protected:
     {
         return at.fOffsets[1] - TPageEditor_CopyOf<TEditorText>(Editor(), at.fItem).fStart;
     }
-    std::string ElementTextAt(int32_t x, int32_t y)
-    {
-        TPageElementAtPoint at{};
-        TPageEditor_ElementAtPoint(Editor(), x, y, &at);
-        if (!at.fElement) return "<none>";
-        return TakeStringText(TPageEditor_ElementText(Editor(), at.fElement));
-    }
     std::vector<tova_pix> ItemsOfType(int32_t type)
     {
         std::vector<tova_pix> out;

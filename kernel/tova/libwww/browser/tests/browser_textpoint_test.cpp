@@ -3,8 +3,6 @@
 // them (a Shift_JIS character whole), a drag of the pointer selects and
 // copies the text between its ends, and a match found across inline
 // boundaries is drawn selected in each of its pieces.
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -12,6 +10,7 @@
 #include "tova/libtova/string/tova_string.h"
 #include "tova/libwww/depot/tova_depot_event.h"
 #include "tova/libwww/browser/tests/page_draw_support.h"
+#include "tova/libwww/browser/tests/sample_page_support.h"
 #include "tova/libwww/browser/tova_browser_display.h"
 #include "tova/libwww/browser/tova_browser_winops.h"
 #include "tova/libwww/browser/tova_browser_winselect.h"
@@ -41,14 +40,6 @@ int32_t CharBytes(const std::string& run, size_t at, int32_t charset)
     const uint8_t b = uint8_t(run[at]);
     const bool lead = (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
     return charset == TOVA_CHARSET_SHIFT_JIS && lead && at + 1 < run.size() ? 2 : 1;
-}
-
-std::string ReadPage(const std::string& name)
-{
-    std::ifstream in(std::string(NX_SOURCE_DIR) + "/tests/pages/" + name, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 class BrowserTextPointTest : public BrowserWithDrawnPageTest {
@@ -84,11 +75,7 @@ protected:
     std::string Selected()
     {
         const TString text = TBrowser_WindowMakeSelectedTextString(&fBrowser, fWindow, -1);
-        if (!text) return "<none>";
-        std::string out(static_cast<const char*>(tova_std_vhandle_lock(text)), size_t(TString_Length(text)));
-        tova_std_vhandle_unlock(text);
-        tova_std_vhandle_free(text);
-        return out;
+        return TakeStringText(text, "<none>");
     }
     // The first drawn glyph of a drawn run that holds the word, with its index in the run's glyphs.
     TRect GlyphOf(const std::string& word, int32_t index)
@@ -115,7 +102,7 @@ TEST_F(BrowserTextPointTest, PointsOverDrawnGlyphsGiveTheBoundaryBesideThem)
     };
     std::vector<Point> points;
     for (const char* page : {"headings.html", "sjis.html", "lists.html", "links.html", "bodytext.html", "table.html"}) {
-        ASSERT_TRUE(Load(ReadPage(page))) << page;
+        ASSERT_TRUE(Load(ReadTestPage(page))) << page;
         for (const Glyph& g : DrawnGlyphs()) {
             if (g.fBytes == " " || g.fBox.fY + g.fBox.fHeight > 320) continue;
             const int32_t y = g.fBox.fY + g.fBox.fHeight / 2;
@@ -131,7 +118,7 @@ TEST_F(BrowserTextPointTest, PointsOverDrawnGlyphsGiveTheBoundaryBesideThem)
     std::string loaded;
     for (const Point& p : chosen) {
         if (p.fPage != loaded) {
-            ASSERT_TRUE(Load(ReadPage(p.fPage)));
+            ASSERT_TRUE(Load(ReadTestPage(p.fPage)));
             loaded = p.fPage;
         }
         SCOPED_TRACE(p.fPage + " at " + std::to_string(p.fX) + "," + std::to_string(p.fY));

@@ -39,11 +39,7 @@ protected:
     std::string Selected(int32_t charset = -1, int32_t limit = -1)
     {
         const TString text = TBrowser_WindowMakeSelectedTextStringWithLimit(&fBrowser, fWindow, charset, limit);
-        if (!text) return "<none>";
-        std::string out(static_cast<const char*>(tova_std_vhandle_lock(text)), size_t(TString_Length(text)));
-        tova_std_vhandle_unlock(text);
-        tova_std_vhandle_free(text);
-        return out;
+        return TakeStringText(text, "<none>");
     }
     // The view rectangle of the first placed fragment of the text that holds `word`.
     TRect FragmentOf(const std::string& word)

@@ -267,16 +267,12 @@ TEST_F(PageChangeInPlaceTest, ARangeMadeAgainAsksForItsPicturesOnTheChangesBehal
         ASSERT_EQ(c.fChange(this, &origin), 0);
         Settle();
         EXPECT_EQ(Maker(fRoot)->fInPlaceChanges, in_place + 1);
-        int32_t asked = 0;
-        while (TBrowserCommand* command = TBrowser_CommandFetch(&fBrowser, nullptr)) {
-            if (command->fType == TOVA_BROWSER_CMD_INCLUSION) {
-                ++asked;
-                EXPECT_EQ(command->fOrigin.fKind, 3);
-                EXPECT_EQ(command->fOrigin.fValue, 7);
-            }
-            TBrowser_CommandDrop(&fBrowser, command);
+        const std::vector<TRequestOrigin> asked = DropCommandsKeepingInclusionOrigins(&fBrowser);
+        for (const TRequestOrigin& inclusion : asked) {
+            EXPECT_EQ(inclusion.fKind, 3);
+            EXPECT_EQ(inclusion.fValue, 7);
         }
-        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(asked.size(), 1u);
         EXPECT_EQ(TBrowserPane_PageDepot(fRoot)->fRequestOrigin.fKind, 0) << "the depot's origin is the page's again";
         TBrowser_WindowSetQueryRequestInclMask(&fBrowser, fWindow, 0);
     }

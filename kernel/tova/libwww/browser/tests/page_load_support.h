@@ -14,22 +14,21 @@
 #include "tova/libwww/browser/tests/browser_test_support.h"
 #include "tova/libwww/browser/tova_browser_aws.h"
 #include "tova/libwww/browser/tova_browser_display.h"
+#include "tova/libwww/layout/tova_editor_elementinfo.h"
 #include "tova/libwww/layout/tova_layout.h"
 #include "tova/libwww/depot/tova_page_depot.h"
 #include "tova/libwww/depot/tova_depot_event.h"
 
-// The text as the pane's next content (at "about:page" unless another address is given), written whole; false
-// when it could not be made.
-// The string's bytes, the string freed; "" for none.
-inline std::string TakeStringText(TString text)
+// The string's bytes, the string freed; `none` for no string.
+inline std::string TakeStringText(TString text, const char* none = "")
 {
-    if (!text) return "";
-    std::string out(static_cast<const char*>(tova_std_vhandle_lock(text)), size_t(TString_Length(text)));
-    tova_std_vhandle_unlock(text);
-    tova_std_vhandle_free(text);
+    std::string out = StringText(text, none);
+    if (text) tova_std_vhandle_free(text);
     return out;
 }
 
+// The text as the pane's next content (at "about:page" unless another address is given), written whole; false
+// when it could not be made.
 inline bool LoadPageText(TBrowserPane* root, const char* html, const char* address = "about:page")
 {
     const TFixedString url = FixedString_NewCS(address);
@@ -163,6 +162,20 @@ protected:
     {
         TPageLayout* layout = TBrowserPane_PageLayout(fRoot);
         return layout ? &layout->fEditor : nullptr;
+    }
+    // The element under the view point, as a press there would be aimed at; nil for none.
+    tova_pix ElementAt(int32_t x, int32_t y)
+    {
+        TPageElementAtPoint at{};
+        TPageEditor_ElementAtPoint(Editor(), x, y, &at);
+        return at.fElement;
+    }
+    // The text of the element under the view point, "<none>" for none.
+    std::string ElementTextAt(int32_t x, int32_t y)
+    {
+        const tova_pix element = ElementAt(x, y);
+        if (!element) return "<none>";
+        return TakeStringText(TPageEditor_ElementText(Editor(), element));
     }
 
     PageFonts fFonts;

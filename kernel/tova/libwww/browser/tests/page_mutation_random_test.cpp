@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -15,6 +14,7 @@
 
 #include "tova/libtova/testing/tova_testing.h"
 #include "tova/libwww/browser/tests/page_mutation_support.h"
+#include "tova/libwww/browser/tests/sample_page_support.h"
 
 namespace {
 
@@ -44,14 +44,6 @@ uint32_t SeedOfRun(uint32_t seed)
 {
     const char* asked = getenv("TOVA_MUTATION_SEED");
     return asked && *asked ? uint32_t(strtoul(asked, nullptr, 0)) : seed;
-}
-
-std::string ReadPage(const std::string& name)
-{
-    std::ifstream in(std::string(NX_SOURCE_DIR) + "/tests/pages/" + name + ".html");
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 class Random {
@@ -260,7 +252,7 @@ TEST_F(PageMutationRandomTest, RandomChangesEndInTheLayoutOfAFreshMake)
     for (const std::string& page : pages) {
         if (made >= total) break;
         SCOPED_TRACE(page);
-        const std::string html = ReadPage(page);
+        const std::string html = ReadTestPage(page + ".html");
         ASSERT_FALSE(html.empty());
         ASSERT_TRUE(Load(html));
         Settle();
@@ -322,7 +314,7 @@ TEST_F(PageMutationRandomTest, EachChangeLaysThePageOutAsAWholeMake)
     for (const std::string& page : pages) {
         if (made >= total) break;
         SCOPED_TRACE(page);
-        ASSERT_TRUE(Load(ReadPage(page)));
+        ASSERT_TRUE(Load(ReadTestPage(page + ".html")));
         Settle();
         for (int32_t i = 0; i < per_page && made < total; ++i, ++made) {
             const uint32_t before = Maker(fRoot)->fInPlaceChanges;

@@ -41,13 +41,6 @@ protected:
         *out = gCursors.back();
         return true;
     }
-    // The element under the view point, as the press's event would be aimed at.
-    tova_pix At(int32_t x, int32_t y)
-    {
-        TPageElementAtPoint at{};
-        TPageEditor_ElementAtPoint(Editor(), x, y, &at);
-        return at.fElement;
-    }
 };
 
 TEST_F(PagePointerTest, AMoveTellsTheCursorOfTheElementAndTheKindOfWhatIsUnderIt)
@@ -228,17 +221,17 @@ TEST_F(PagePointerTest, AMoveOfThePressBecomesADragPastTheDistanceOrOffTheElemen
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        (void)TPageEditor_PointerSelection(Editor(), TOVA_PAGEEVENT_MOUSEDOWN, At(x, y), x, y, 0, tova_false);
+        (void)TPageEditor_PointerSelection(Editor(), TOVA_PAGEEVENT_MOUSEDOWN, ElementAt(x, y), x, y, 0, tova_false);
         EXPECT_FALSE(Editor()->fEditorFlag & TOVA_EDITOR_DRAGGED);
-        (void)TPageEditor_PointerSelection(Editor(), TOVA_PAGEEVENT_MOUSEMOVE, At(row.x, row.y), row.x, row.y, kTovaAWSModifierDrag,
+        (void)TPageEditor_PointerSelection(Editor(), TOVA_PAGEEVENT_MOUSEMOVE, ElementAt(row.x, row.y), row.x, row.y, kTovaAWSModifierDrag,
                                            tova_false);
         EXPECT_EQ((Editor()->fEditorFlag & TOVA_EDITOR_DRAGGED) != 0, row.dragged);
-        (void)TPageEditor_PointerSelection(Editor(), TOVA_PAGEEVENT_MOUSEUP, At(row.x, row.y), row.x, row.y, 0, tova_false);
+        (void)TPageEditor_PointerSelection(Editor(), TOVA_PAGEEVENT_MOUSEUP, ElementAt(row.x, row.y), row.x, row.y, 0, tova_false);
         EXPECT_FALSE(Editor()->fEditorFlag & TOVA_EDITOR_DRAGGED);
     }
     // Without the button down a move only points.
-    (void)TPageEditor_PointerSelection(Editor(), TOVA_PAGEEVENT_MOUSEDOWN, At(x, y), x, y, 0, tova_false);
-    (void)TPageEditor_PointerSelection(Editor(), TOVA_PAGEEVENT_MOUSEMOVE, At(ux, uy), ux, uy, 0, tova_false);
+    (void)TPageEditor_PointerSelection(Editor(), TOVA_PAGEEVENT_MOUSEDOWN, ElementAt(x, y), x, y, 0, tova_false);
+    (void)TPageEditor_PointerSelection(Editor(), TOVA_PAGEEVENT_MOUSEMOVE, ElementAt(ux, uy), ux, uy, 0, tova_false);
     EXPECT_FALSE(Editor()->fEditorFlag & TOVA_EDITOR_DRAGGED);
     klass->fDistance = kept;
 }
@@ -255,7 +248,7 @@ TEST_F(PagePointerTest, ADragOutOfTheViewScrollsItAFifthOfItsSizePerMove)
     const int32_t step = view.fHeight / 5;
     int32_t x = 0, y = 0;
     ASSERT_TRUE(Middle("t", &x, &y));
-    (void)TPageEditor_PointerSelection(Editor(), TOVA_PAGEEVENT_MOUSEDOWN, At(x, y), x, y, 0, tova_false);
+    (void)TPageEditor_PointerSelection(Editor(), TOVA_PAGEEVENT_MOUSEDOWN, ElementAt(x, y), x, y, 0, tova_false);
     struct Row {
         const char* what;
         int32_t x, y;
@@ -272,7 +265,7 @@ TEST_F(PagePointerTest, ADragOutOfTheViewScrollsItAFifthOfItsSizePerMove)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        const int32_t result = TPageEditor_PointerSelection(Editor(), TOVA_PAGEEVENT_MOUSEMOVE, At(row.x, row.y), row.x, row.y,
+        const int32_t result = TPageEditor_PointerSelection(Editor(), TOVA_PAGEEVENT_MOUSEMOVE, ElementAt(row.x, row.y), row.x, row.y,
                                                             kTovaAWSModifierDrag, tova_false);
         EXPECT_EQ(layout->fScrollX, 0);
         EXPECT_EQ(layout->fScrollY, row.scroll_y);

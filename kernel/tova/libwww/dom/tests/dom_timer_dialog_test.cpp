@@ -3,6 +3,7 @@
 // the host's answer, which reaches the script, and a second one waits for
 // the first. The methods a handset lacks only tell the host.
 #include "tova/libwww/browser/tests/browser_page_support.h"
+#include "tova/libwww/dom/tests/dom_event_log_support.h"
 #include "tova/libwww/dom/tests/dom_page_support.h"
 
 #include "script/tjs_engine.h"
@@ -20,11 +21,7 @@
 
 namespace {
 
-struct Heard {
-    int32_t fCode;
-    std::string fText;
-};
-std::vector<Heard> gHeard;
+std::vector<DOMHeardEvent>& gHeard = gDOMHeardEvents;
 void HearEvent(TDOMBind*, int32_t code, uintptr_t, uintptr_t second)
 {
     if (code == TOVA_DOM_EVENT_TOO_FEW_ARGUMENTS || code == TOVA_DOM_EVENT_NO_METHOD)
@@ -143,15 +140,6 @@ TEST_F(DOMTimerDialogTest, TooFewArgumentsAreReportedAndGiveUndefined)
     TDOMBindClass_InstallDebugHooks(fKlass, nullptr, nullptr);
 }
 
-// What the hook heard, in order: each code and method text.
-std::string Codes()
-{
-    std::string codes;
-    for (const Heard& heard : gHeard)
-        codes += (codes.empty() ? "" : ",") + std::to_string(heard.fCode) + " " + heard.fText;
-    return codes;
-}
-
 TEST_F(DOMTimerDialogTest, MethodsTheHandsetLacksTellTheHostAndAnswerAsDesktopPagesExpect)
 {
     Open("var t;");
@@ -183,7 +171,7 @@ TEST_F(DOMTimerDialogTest, MethodsTheHandsetLacksTellTheHostAndAnswerAsDesktopPa
         SCOPED_TRACE(row.fSource);
         gHeard.clear();
         EXPECT_EQ(Eval(row.fSource), row.fResult);
-        EXPECT_EQ(Codes(), row.fHeard);
+        EXPECT_EQ(DOMHeardCodes(), row.fHeard);
     }
     TDOMBindClass_InstallDebugHooks(fKlass, nullptr, nullptr);
 }
@@ -334,7 +322,7 @@ TEST_F(DOMTimerDialogTest, OpenGivesAWindowOfTheNameAtOnceAndTellsOfNoArguments)
     Open("name = 'me'; var same = (open('', 'me') === window) + ',' + open.length; var w = open();");
     TDOMBindClass_InstallDebugHooks(fKlass, nullptr, nullptr);
     EXPECT_EQ(Eval("same"), "true,3");
-    EXPECT_EQ(Codes(), "5 open()");
+    EXPECT_EQ(DOMHeardCodes(), "5 open()");
     int32_t asked = 0;
     // Dropped unanswered, the one request (the call without arguments) opened nothing.
     while (TBrowserCommand* command = TBrowser_CommandFetch(&fBrowser, nullptr)) {

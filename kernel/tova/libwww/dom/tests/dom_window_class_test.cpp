@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tova/libwww/browser/tests/browser_test_plugin.h"
+#include "tova/libwww/dom/tests/dom_event_log_support.h"
 #include "tova/libwww/dom/tests/dom_script_page_support.h"
 #include "tova/libwww/dom/tova_dom0_module.h"
 #include "tova/libwww/dom/tova_dom1_method.h"
@@ -136,23 +137,12 @@ TEST_F(DOMBoxTest, ABoxObjectHoldsItsSixNumbersReadOnly)
 
 namespace {
 
-struct Heard {
-    int32_t fCode;
-    std::string fText;
-};
-std::vector<Heard> gHeard;
+std::vector<DOMHeardEvent>& gHeard = gDOMHeardEvents;
 void HearEvent(TDOMBind*, int32_t code, uintptr_t, uintptr_t second)
 {
     if (code == TOVA_DOM_EVENT_NO_ATTRIBUTE || code == TOVA_DOM_EVENT_NO_METHOD ||
         code == TOVA_DOM_EVENT_TOO_FEW_ARGUMENTS)
         gHeard.push_back({code, reinterpret_cast<const char*>(second)});
-}
-std::string Codes()
-{
-    std::string codes;
-    for (const Heard& heard : gHeard)
-        codes += (codes.empty() ? "" : ",") + std::to_string(heard.fCode) + " " + heard.fText;
-    return codes;
 }
 
 class DOMWindowAttrTest : public DOMScriptPageTest {
@@ -183,7 +173,7 @@ protected:
             SCOPED_TRACE(row.fSource);
             gHeard.clear();
             EXPECT_EQ(Run(row.fSource), row.fResult);
-            EXPECT_EQ(Codes(), row.fHeard);
+            EXPECT_EQ(DOMHeardCodes(), row.fHeard);
         }
     }
     TDOMBindClass* fKlass = nullptr;

@@ -7,22 +7,8 @@ namespace {
 
 constexpr uint32_t kAnon = TOVA_EDITOR_COMMONVARIANT_ANONYMOUS;
 
-class EditorAppendTest : public EditorTest {
+class EditorAppendTest : public EditorPageTest {
 protected:
-    void SetUp() override
-    {
-        EditorTest::SetUp();
-        fPane.fPage.fPageLayout = &fLayout;
-        fEditor.fPageLayout = &fLayout;
-    }
-    // The page's root element with its box, and a body block in it.
-    void MakePage()
-    {
-        fHtml = TPageEditor_AppendRootElement(&fEditor, nullptr);
-        ASSERT_NE(fHtml, tova_pix_nil);
-        fRootBlock = Get<TEditorElement>(fHtml).fBox;
-        fBody = BlockElement(fHtml, fRootBlock, &fBodyBlock);
-    }
     int32_t Type(tova_pix pix) { return TPageEditor_ItemTypeID(&fEditor, pix); }
     bool Anon(tova_pix pix) { return TPageEditor_ItemVariantFlag(&fEditor, pix) & kAnon; }
     tova_pix Parent(tova_pix pix) { return TTree_Parent(&fEditor.fTree, pix); }
@@ -42,9 +28,6 @@ protected:
         default: return TPageEditor_NewBlock(&fEditor, parent, before, 0x10);
         }
     }
-
-    TPageLayout fLayout{};
-    tova_pix fHtml = tova_pix_nil, fRootBlock = tova_pix_nil, fBody = tova_pix_nil, fBodyBlock = tova_pix_nil;
 };
 
 // ---- Containers, contexts, offsets -------------------------------------------------------------

@@ -10,17 +10,13 @@
 
 namespace {
 
-class EditorBlockHeightsTest : public EditorTest {
+class EditorBlockHeightsTest : public EditorPageTest {
 protected:
     void SetUp() override
     {
-        EditorTest::SetUp();
-        fPane.fPage.fPageLayout = &fLayout;
-        fEditor.fPageLayout = &fLayout;
+        EditorPageTest::SetUp();
         TPageLayout_SetHostSize(&fLayout, 240, 160);
-        fRoot = TPageEditor_AppendRootElement(&fEditor, nullptr);
-        ASSERT_NE(fRoot, tova_pix_nil);
-        fBody = BlockElement(fRoot, Get<TEditorElement>(fRoot).fBox, &fBodyBlock);
+        MakePage();
         Change<TEditorBlock>(fBodyBlock, [](TEditorBlock* b) {
             b->fBlockFlag |= TOVA_EDITOR_BLOCK_ROOTORBODY;
             b->fMargin[TOVA_EDITOR_SIDE_TOP] = b->fMargin[TOVA_EDITOR_SIDE_BOTTOM] = 8;
@@ -60,8 +56,6 @@ protected:
         TPageEditor_UnlocateBlockBoxStyle(&fEditor, block);
         return h;
     }
-    TPageLayout fLayout{};
-    tova_pix fRoot = tova_pix_nil, fBody = tova_pix_nil, fBodyBlock = tova_pix_nil;
 };
 
 TEST_F(EditorBlockHeightsTest, AnOldStylePageTakesAPercentageHeightOfTheViewLessTheBodysMargins)

@@ -13,17 +13,12 @@ namespace {
 
 using Styles = std::initializer_list<std::pair<int32_t, int32_t>>;
 
-class EditorBuildTest : public EditorTest {
+class EditorBuildTest : public EditorPageTest {
 protected:
     void SetUp() override
     {
-        EditorTest::SetUp();
-        fPane.fPage.fPageLayout = &fLayout;
-        fEditor.fPageLayout = &fLayout;
-        fHtml = TPageEditor_AppendRootElement(&fEditor, nullptr);
-        ASSERT_NE(fHtml, tova_pix_nil);
-        fRootBlock = Get<TEditorElement>(fHtml).fBox;
-        fBody = BlockElement(fHtml, fRootBlock, &fBodyBlock);
+        EditorPageTest::SetUp();
+        MakePage();
     }
     int32_t Type(tova_pix pix) { return pix ? TPageEditor_ItemTypeID(&fEditor, pix) : -1; }
     tova_pix Parent(tova_pix pix) { return TTree_Parent(&fEditor.fTree, pix); }
@@ -68,9 +63,6 @@ protected:
         return node;
     }
     tova_pix ParagraphOfText(tova_pix text_node) { return Parent(Get<TEditorTextNode>(text_node).fBox); }
-
-    TPageLayout fLayout{};
-    tova_pix fHtml = tova_pix_nil, fRootBlock = tova_pix_nil, fBody = tova_pix_nil, fBodyBlock = tova_pix_nil;
 };
 
 constexpr int32_t kDisplay = TOVA_STYLE_NAME_DISPLAY;

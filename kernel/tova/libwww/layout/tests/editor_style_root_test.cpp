@@ -7,16 +7,13 @@
 
 namespace {
 
-class EditorStyleRootTest : public EditorTest {
+class EditorStyleRootTest : public EditorPageTest {
 protected:
     void SetUp() override
     {
-        EditorTest::SetUp();
-        fPane.fPage.fPageLayout = &fLayout;
-        fEditor.fPageLayout = &fLayout;
+        EditorPageTest::SetUp();
         TPageLayout_SetHostSize(&fLayout, 240, 320);
     }
-    TPageLayout fLayout{};
 };
 
 TEST_F(EditorStyleRootTest, TheRootBlockIsAsWideAsTheViewWithoutMarginsAndPaintsTheCanvas)

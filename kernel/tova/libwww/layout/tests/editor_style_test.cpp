@@ -18,6 +18,22 @@ protected:
         EditorTest::SetUp();
         TPageEditor_LengthContext(&fEditor, &fContext);
     }
+    // A block element in the float base of a new context; its block in `out_block`.
+    tova_pix ContextBlockElement(tova_pix* out_block)
+    {
+        const tova_pix base = TPageEditor_NewFloatBase(
+            &fEditor, TPageEditor_NewContext(&fEditor, tova_pix_nil, 0, 0, tova_pix_nil, tova_true), 0x20);
+        return BlockElement(TTree_Root(&fEditor.fTree), base, out_block);
+    }
+    // A new block under `parent` bound to a new element of the style, its box style applied.
+    tova_pix StyledBlock(tova_pix parent_element, tova_pix parent, TElementStyleRef style)
+    {
+        const tova_pix element = Element(parent_element, style);
+        const tova_pix block = TPageEditor_NewBlock(&fEditor, parent, tova_pix_nil, 0x10);
+        TPageEditor_BindElementBlock(&fEditor, element, TOVA_EDITOR_BIND_BLOCK, block, TEditorItem_NewInline(&fEditor));
+        EXPECT_TRUE(TPageEditor_ApplyBoxStyle(&fEditor, element, TOVA_EDITOR_APPLY_BLOCK, block));
+        return block;
+    }
     // A numeric tuple: integer px-like values, or a float of thousandths.
     static TStyleTuple Number(int32_t value, uint8_t unit, bool is_float = false, int32_t name = TOVA_STYLE_NAME_FONT_SIZE)
     {
@@ -588,10 +604,8 @@ namespace {
 // them keeps no record of its own and paints nothing.
 TEST_F(EditorStyleTest, ABlocksExtensionRecordCarriesItsBackgroundBordersAndOverflow)
 {
-    const tova_pix base = TPageEditor_NewFloatBase(
-        &fEditor, TPageEditor_NewContext(&fEditor, tova_pix_nil, 0, 0, tova_pix_nil, tova_true), 0x20);
     tova_pix parent = tova_pix_nil;
-    const tova_pix parent_element = BlockElement(TTree_Root(&fEditor.fTree), base, &parent);
+    const tova_pix parent_element = ContextBlockElement(&parent);
     const TElementStyleRef painted_style = Written([](TStyleWriter* w) {
         TStyleWriter_SetColor(w, TOVA_STYLE_NAME_COLOR, 0, TOVA_STYLE_ENUM_ANON, 0x000080);
         TStyleWriter_SetColor(w, TOVA_STYLE_NAME_BACKGROUND_COLOR, 0, TOVA_STYLE_ENUM_ANON, 0xFFFFCC);
@@ -601,15 +615,8 @@ TEST_F(EditorStyleTest, ABlocksExtensionRecordCarriesItsBackgroundBordersAndOver
         TStyleWriter_SetEnum(w, TOVA_STYLE_NAME_OVERFLOW, 0, TOVA_STYLE_ENUM_HIDDEN);
     });
     const TElementStyleRef plain_style = Written([](TStyleWriter*) {});
-    auto make = [&](const TElementStyleRef& style) {
-        const tova_pix element = Element(parent_element, style);
-        const tova_pix block = TPageEditor_NewBlock(&fEditor, parent, tova_pix_nil, 0x10);
-        TPageEditor_BindElementBlock(&fEditor, element, TOVA_EDITOR_BIND_BLOCK, block, TEditorItem_NewInline(&fEditor));
-        EXPECT_TRUE(TPageEditor_ApplyBoxStyle(&fEditor, element, TOVA_EDITOR_APPLY_BLOCK, block));
-        return block;
-    };
-    const tova_pix painted = make(painted_style);
-    const tova_pix plain = make(plain_style);
+    const tova_pix painted = StyledBlock(parent_element, parent, painted_style);
+    const tova_pix plain = StyledBlock(parent_element, parent, plain_style);
 
     const TEditorBlock p = Get<TEditorBlock>(painted);
     ASSERT_NE(p.fExStyle, tova_pix_nil);
@@ -631,6 +638,37 @@ TEST_F(EditorStyleTest, ABlocksExtensionRecordCarriesItsBackgroundBordersAndOver
     const TEditorBlockExStyle* none = TPageEditor_LocateBlockExStyle(&fEditor, plain);
     EXPECT_EQ(none->fBack.fColor, TOVA_STYLE_COLOR_TRANSPARENT);
     TPageEditor_UnlocateBlockExStyle(&fEditor, plain);
+}
+
+}  // namespace
+
+namespace {
+
+// A solid border of no width given is medium: 4 pixels, magnified with the
+// pane's page when its first factor applies.
+TEST_F(EditorStyleTest, AMediumBorderIsMagnifiedWithThePage)
+{
+    tova_pix parent = tova_pix_nil;
+    const tova_pix parent_element = ContextBlockElement(&parent);
+    Change<TEditorBlock>(parent, [&](TEditorBlock* b) { b->fSpecifiedWidth = 300; });
+    const TElementStyleRef style = Written([](TStyleWriter* w) {
+        TStyleWriter_SetEnum(w, TOVA_STYLE_NAME_BORDER_LEFT_STYLE, 0, TOVA_STYLE_ENUM_SOLID);
+    });
+    const struct {
+        uint32_t flags;
+        int32_t factor, width;
+    } rows[] = {{0, 512, 4}, {0x1, 512, 8}, {0x1, 0, 4}, {0x2, 512, 4}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.flags << " " << row.factor);
+        fPane.fPage.fMagFlags = row.flags;
+        fPane.fPage.fMagFactor[0] = row.factor;
+        const tova_pix block = StyledBlock(parent_element, parent, style);
+        const TEditorBlockBoxStyle* stored = TPageEditor_LocateBlockBoxStyle(&fEditor, block);
+        EXPECT_EQ(stored->fBorderWidth[TOVA_EDITOR_SIDE_LEFT], row.width);
+        EXPECT_EQ(stored->fBorderWidth[TOVA_EDITOR_SIDE_RIGHT], 0);
+        TPageEditor_UnlocateBlockBoxStyle(&fEditor, block);
+    }
+    fPane.fPage.fMagFlags = 0;
 }
 
 }  // namespace

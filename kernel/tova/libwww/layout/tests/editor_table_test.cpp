@@ -34,16 +34,12 @@ struct StyledWidths {
     int32_t minimum, maximum;
 };
 
-class EditorTableTest : public EditorTest {
+class EditorTableTest : public EditorPageTest {
 protected:
     void SetUp() override
     {
-        EditorTest::SetUp();
-        fPane.fPage.fPageLayout = &fLayout;
-        fEditor.fPageLayout = &fLayout;
-        fHtml = TPageEditor_AppendRootElement(&fEditor, nullptr);
-        ASSERT_NE(fHtml, tova_pix_nil);
-        fBody = BlockElement(fHtml, Get<TEditorElement>(fHtml).fBox, &fBodyBlock);
+        EditorPageTest::SetUp();
+        MakePage();
         Change<TEditorBlock>(fBodyBlock, [](TEditorBlock* b) { b->fSpecifiedWidth = 300; });
     }
     tova_pix Box(tova_pix element) { return Get<TEditorElement>(element).fBox; }
@@ -152,8 +148,6 @@ protected:
         TPageEditor_UnlockTableInfo(&fEditor, info, &s);
     }
 
-    TPageLayout fLayout{};
-    tova_pix fHtml = tova_pix_nil, fBody = tova_pix_nil, fBodyBlock = tova_pix_nil;
     tova_pix fTableElement = tova_pix_nil, fTable = tova_pix_nil;
 };
 

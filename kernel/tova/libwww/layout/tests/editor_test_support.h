@@ -11,6 +11,7 @@
 #include "tova/libwww/layout/tova_editor.h"
 #include "tova/libwww/layout/tova_editor_append.h"
 #include "tova/libwww/layout/tova_editor_item.h"
+#include "tova/libwww/layout/tova_layout.h"
 
 class EditorTest : public TovaTankTest {
 protected:
@@ -108,4 +109,26 @@ protected:
     TBrowserPane fPane{};
     TPageEditor fEditor{};
     std::vector<TElementStyleRef> fStyles;
+};
+
+// The editor on a page with a layout; `MakePage` adds the root element with its
+// box and a body block in it.
+class EditorPageTest : public EditorTest {
+protected:
+    void SetUp() override
+    {
+        EditorTest::SetUp();
+        fPane.fPage.fPageLayout = &fLayout;
+        fEditor.fPageLayout = &fLayout;
+    }
+    void MakePage()
+    {
+        fHtml = TPageEditor_AppendRootElement(&fEditor, nullptr);
+        ASSERT_NE(fHtml, tova_pix_nil);
+        fRootBlock = Get<TEditorElement>(fHtml).fBox;
+        fBody = BlockElement(fHtml, fRootBlock, &fBodyBlock);
+    }
+
+    TPageLayout fLayout{};
+    tova_pix fHtml = tova_pix_nil, fRootBlock = tova_pix_nil, fBody = tova_pix_nil, fBodyBlock = tova_pix_nil;
 };

@@ -57,13 +57,7 @@ protected:
         fs::remove_all(fDir, ignored);
         BrowserTest::TearDown();
     }
-    void Show(const char* text)
-    {
-        const std::string path = (fDir / "card.txt").string();
-        std::ofstream(path, std::ios::binary) << text;
-        (void)HostSettings_ShowDownloadedContent(GetBrowserGlue(), "http://cards.test/x", path.c_str(), 10015,
-                                                 nullptr);
-    }
+    void Show(const char* text) { ShowDownloadedCard(fDir.string(), text); }
     int32_t Capture()
     {
         plat::CreateInfo info;

@@ -88,13 +88,7 @@ protected:
         BrowserTest::TearDown();
     }
     CClipaViewer* Viewer() { return &GetBrowserGlue()->fClipaViewer; }
-    void Show(const char* text)
-    {
-        const std::string path = (fDir / "card.txt").string();
-        std::ofstream(path, std::ios::binary) << text;
-        (void)HostSettings_ShowDownloadedContent(GetBrowserGlue(), "http://cards.test/x", path.c_str(), 10015,
-                                                 nullptr);
-    }
+    void Show(const char* text) { ShowDownloadedCard(fDir.string(), text); }
     TPLComponent* MakeComponent()
     {
         TPLControlRecord record{};

@@ -49,13 +49,7 @@ public:
 
 class LoadErrorTest : public BrowserTest {
 protected:
-    bool Ended() const
-    {
-        for (const HostCall& call : host.calls)
-            if (call.slot == 9 && call.args[0] == "1")
-                return true;
-        return false;
-    }
+    bool Ended() const { return host.HeardLoadEnd(); }
     void Load(const std::string& url)
     {
         host.Clear();

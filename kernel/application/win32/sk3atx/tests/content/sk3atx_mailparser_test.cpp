@@ -118,18 +118,8 @@ TEST_F(BrowserTest, MailParserReadsBodiesAndParts)
 // record empty.
 TEST_F(BrowserTest, MailParserFailsCleanlyWithoutMemory)
 {
-    static int countdown;
-    static bool delivered;
-    tova_std_memory_debug_set_fail_proc([]() -> tova_bool {
-        if (countdown > 0 && --countdown == 0) {
-            delivered = true;
-            return tova_true;
-        }
-        return tova_false;
-    });
     for (int n = 1; n < 500; ++n) {
-        countdown = n;
-        delivered = false;
+        FailAllocationAt(n);
         TBREKMail mail;
         TBREKMailParser parser;
         TBREKMailTree* tree = nullptr;
@@ -141,7 +131,7 @@ TEST_F(BrowserTest, MailParserFailsCleanlyWithoutMemory)
         int32_t result = BREKMailParser_NewTree(&parser, &tree);
         result = result == 0 ? BREKMailSource_Feed(&source, tree) : result;
         result = result == 0 ? BREKMailUtil_ParseMail(&mail, tree) : result;
-        const bool failed = delivered;
+        const bool failed = AllocationFailureDelivered();
         if (failed) {
             EXPECT_NE(result, 0) << "allocation " << n;
             EXPECT_EQ(BREKMail_PartCount(&mail), 0) << n;
@@ -157,7 +147,7 @@ TEST_F(BrowserTest, MailParserFailsCleanlyWithoutMemory)
         if (!failed)
             break;
     }
-    tova_std_memory_debug_set_fail_proc(nullptr);
+    FailAllocationAt(0);
 }
 
 // The usable size of every tank block made while a test watches; the tank's

@@ -45,13 +45,7 @@ protected:
         }
         BrowserTest::TearDown();
     }
-    bool Ended() const
-    {
-        for (const HostCall& call : host.calls)
-            if (call.slot == 9 && call.args[0] == "1")
-                return true;
-        return false;
-    }
+    bool Ended() const { return host.HeardLoadEnd(); }
     int32_t fSaved[7] = {};
 };
 

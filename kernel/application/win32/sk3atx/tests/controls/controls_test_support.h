@@ -2,7 +2,9 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -18,6 +20,65 @@
 namespace controls {
 
 namespace ui = plat::ui;
+
+// A control's record of a type and its value, no limit on the text, the
+// default input mode; the fixtures give the rest.
+inline NativeControlRecord ControlRecord(NativeControlType type, const char* value, int32_t size)
+{
+    NativeControlRecord r{};
+    r.type = static_cast<int32_t>(type);
+    r.value = value;
+    r.valueLength = value ? static_cast<int32_t>(std::strlen(value)) : 0;
+    r.size = size;
+    r.maxLength = -1;
+    r.rows = 3;
+    r.inputMode = -1;
+    return r;
+}
+
+// The text the control gives for the value asked, "<none>" when it gives none.
+inline std::string ValueText(TNativeControl* c, TNativeValue v)
+{
+    if (!NativeControl_GetValue(c, &v))
+        return "<none>";
+    std::string s(v.outText, static_cast<size_t>(v.outLength));
+    tova_std_memory_free(v.outText);
+    return s;
+}
+
+// A shown window of the plain class `className` (made on first use), the
+// controls' parent in a test.
+inline THostWindow TestPane(const char* className, int32_t width, int32_t height)
+{
+    (void)plat::WindowClassAdd(className, plat::WindowDefaultProcedure);
+    plat::CreateInfo info;
+    info.className = className;
+    info.rect = {0, 0, width, height};
+    info.visible = true;
+    return plat::WindowCreate(info);
+}
+
+// Files of the given bytes for the file controls to choose, removed with the record.
+struct TempFiles {
+    TempFiles() = default;
+    TempFiles(const TempFiles&) = delete;
+    TempFiles& operator=(const TempFiles&) = delete;
+    ~TempFiles()
+    {
+        for (const std::string& f : names)
+            std::remove(f.c_str());
+    }
+    std::string Make(const std::string& bytes)
+    {
+        char name[] = "/tmp/fcfileXXXXXX";
+        const int fd = ::mkstemp(name);
+        EXPECT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+        ::close(fd);
+        names.emplace_back(name);
+        return name;
+    }
+    std::vector<std::string> names;
+};
 
 struct Seen {
     std::vector<int32_t> pageInputs;
@@ -36,14 +97,8 @@ protected:
     {
         ASSERT_TRUE(tank_.Started());
         ui::RegisterControlClasses();
-        static const bool registered = plat::WindowClassAdd("ControlsTestPane", plat::WindowDefaultProcedure);
-        (void)registered;
         Log() = Seen{};
-        plat::CreateInfo info;
-        info.className = "ControlsTestPane";
-        info.rect = {0, 0, 480, 200};
-        info.visible = true;
-        pane_ = plat::WindowCreate(info);
+        pane_ = TestPane("ControlsTestPane", 480, 200);
         ASSERT_NE(pane_, plat::kNoWindow);
         host_ = TNativeControlHost{};
         host_.progressingWindows = [](void*) { return 0; };
@@ -64,14 +119,8 @@ protected:
     TNativeControl* Make(NativeControlType type, const char* value = nullptr, int32_t size = 10,
                          bool disabled = false, int32_t input_mode = -1)
     {
-        NativeControlRecord r{};
-        r.type = static_cast<int32_t>(type);
-        r.value = value;
-        r.valueLength = value ? static_cast<int32_t>(std::strlen(value)) : 0;
-        r.size = size;
-        r.maxLength = -1;
+        NativeControlRecord r = ControlRecord(type, value, size);
         r.columns = 12;
-        r.rows = 3;
         r.controlId = 5;
         r.inputMode = input_mode;
         r.disabled = disabled;
@@ -103,16 +152,7 @@ protected:
         plat::MessageSend(w, plat::msg::LButtonDown, 1, plat::MakeLParam(x, y));
         plat::MessageSend(w, plat::msg::LButtonUp, 0, plat::MakeLParam(x, y));
     }
-    std::string Value(TNativeControl* c)
-    {
-        TNativeValue v{};
-        v.property = 0;
-        if (!NativeControl_GetValue(c, &v))
-            return "<none>";
-        std::string s(v.outText, static_cast<size_t>(v.outLength));
-        tova_std_memory_free(v.outText);
-        return s;
-    }
+    std::string Value(TNativeControl* c) { return ValueText(c, TNativeValue{}); }
     int32_t Number(TNativeControl* c, int32_t property, int32_t index = 0)
     {
         TNativeValue v{};

@@ -23,20 +23,7 @@ protected:
         host_.setUploadError = [](void*) { ++gUploadErrors; };
         gUploadErrors = 0;
     }
-    void TearDown() override
-    {
-        ControlsTest::TearDown();
-        for (const std::string& f : files_) std::remove(f.c_str());
-    }
-    std::string File(const std::string& bytes)
-    {
-        char name[] = "/tmp/fcdataXXXXXX";
-        const int fd = ::mkstemp(name);
-        EXPECT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-        ::close(fd);
-        files_.emplace_back(name);
-        return name;
-    }
+    std::string File(const std::string& bytes) { return files_.Make(bytes); }
     // The bytes the control gives for the upload, "<none>" when it gives none;
     // the number word must tell their count.
     static std::string Data(TNativeControl* c)
@@ -50,7 +37,7 @@ protected:
         tova_std_memory_free(v.outText);
         return s;
     }
-    std::vector<std::string> files_;
+    controls::TempFiles files_;
 };
 
 // The chosen file's bytes come whole, NULs included, and an empty file gives

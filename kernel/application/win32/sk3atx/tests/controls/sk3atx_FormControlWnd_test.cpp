@@ -14,6 +14,7 @@
 #include "platform/loop/window.h"
 #include "platform/ui/ui.h"
 #include "tova/libtova/tank/tova_memory.h"
+#include "controls_test_support.h"
 #include "sk3atx_FormControl_test_tank.h"
 
 namespace ui = plat::ui;
@@ -82,16 +83,9 @@ protected:
     {
         ASSERT_TRUE(tank_.Started());
         ui::RegisterControlClasses();
-        static const bool registered = plat::WindowClassAdd("FormControlWndPane", plat::WindowDefaultProcedure);
-        (void)registered;
         Log() = HostLog{};
-        plat::CreateInfo info;
-        info.className = "FormControlWndPane";
-        info.rect = {0, 0, 240, 100};
-        info.visible = true;
-        pane_ = plat::WindowCreate(info);
-        info.rect = {0, 0, 320, 240};
-        Log().main = plat::WindowCreate(info);
+        pane_ = controls::TestPane("FormControlWndPane", 240, 100);
+        Log().main = controls::TestPane("FormControlWndPane", 320, 240);
         host_ = MakeHost();
         NativeControl_SetHost(&host_);
     }
@@ -102,22 +96,13 @@ protected:
         NativeControl_SetHost(nullptr);
         (void)plat::WindowDestroy(pane_);
         (void)plat::WindowDestroy(Log().main);
-        for (const std::string& f : files_)
-            std::remove(f.c_str());
     }
     TNativeControl* Make(NativeControlType type, const char* value = nullptr, int32_t size = 10, bool multiple = false)
     {
-        NativeControlRecord r{};
-        r.type = static_cast<int32_t>(type);
-        r.value = value;
-        r.valueLength = value ? static_cast<int32_t>(std::strlen(value)) : 0;
-        r.size = size;
-        r.maxLength = -1;
+        NativeControlRecord r = controls::ControlRecord(type, value, size);
         r.columns = 10;
-        r.rows = 3;
         r.multiple = multiple;
         r.controlId = 77;
-        r.inputMode = -1;
         const TNativeCreate k{pane_, 12, nullptr, 240, 100};
         TNativeControl* c = NativeControl_Create(&r, &k);
         if (c)
@@ -129,11 +114,7 @@ protected:
         TNativeValue v{};
         v.property = property;
         v.secondIndex = secondIndex;
-        if (!NativeControl_GetValue(c, &v))
-            return "<none>";
-        std::string s(v.outText, static_cast<size_t>(v.outLength));
-        tova_std_memory_free(v.outText);
-        return s;
+        return controls::ValueText(c, v);
     }
     int32_t Set(TNativeControl* c, int32_t property, const char* text, int32_t number = 0, int32_t index = 0)
     {
@@ -148,18 +129,12 @@ protected:
     }
     std::string TempFile(size_t bytes)
     {
-        char name[] = "/tmp/fcwndXXXXXX";
-        const int fd = ::mkstemp(name);
-        std::string data(bytes, 'x');
-        EXPECT_EQ(::write(fd, data.data(), data.size()), static_cast<ssize_t>(bytes));
-        ::close(fd);
-        files_.emplace_back(name);
-        return name;
+        return files_.Make(std::string(bytes, 'x'));
     }
     THostWindow pane_ = 0;
     TNativeControlHost host_{};
     std::vector<TNativeControl*> made_;
-    std::vector<std::string> files_;
+    controls::TempFiles files_;
 };
 
 TEST_F(FormControlWnd, CreatesByTypeHiddenInThePaneWithTheCoreHandleAsUserData)

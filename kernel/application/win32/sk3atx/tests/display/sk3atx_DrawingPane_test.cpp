@@ -14,7 +14,7 @@
 
 #include "platform/gfx/gfx.h"
 #include "platform/text/text.h"
-#include "sk3atx_host_test.h"
+#include "sk3atx_pane_test.h"
 #include "tova/libtova/util/tova_www_frameset.h"
 
 namespace {
@@ -50,29 +50,23 @@ const TPaneCoreProcs kRecordingCore = {
     },
 };
 
-class DrawingPaneTest : public BrowserTest {
+class DrawingPaneTest : public PaneTest {
 protected:
     void SetUp() override
     {
-        BrowserTest::SetUp();
+        PaneTest::SetUp();
         gCalls.clear();
         previous_ = CPane_SetCoreProcs(&kRecordingCore);
     }
     void TearDown() override
     {
         CPane_SetCoreProcs(previous_);
-        BrowserTest::TearDown();
-    }
-    CPane* NewPane(int32_t width, int32_t height, int32_t depth = 32)
-    {
-        const THostRect r{0, 0, width, height};
-        return CPane_New(GetBrowserWnd()->fWindow, &r, true, 1, depth);
+        PaneTest::TearDown();
     }
     static intptr_t Send(CPane* pane, uint32_t message, uintptr_t wParam, intptr_t lParam)
     {
         return CPane_WindowProc(pane->fWindow, message, wParam, lParam);
     }
-    static intptr_t At(int32_t x, int32_t y) { return static_cast<intptr_t>((x & 0xFFFF) | (y & 0xFFFF) << 16); }
 
     const TPaneCoreProcs* previous_ = nullptr;
 };
@@ -281,13 +275,7 @@ TEST_F(DrawingPaneTest, FrameSetsLayOutTheirChildrenAndBarsStopAtOnePixel)
     ASSERT_TRUE(parent && left && right);
     left->fKind = right->fKind = kPaneKind_Top;
     // Two relative columns and one row, with a 4-pixel border.
-    struct {
-        TFrameSetSchema header;
-        TFrameSetSchemaEntry entries[3];
-    } schema{};
-    schema.header = {0, 2, 1, 4};
-    for (auto& e : schema.entries)
-        e = {1, TOVA_FRAMESET_RELATIVE, 0x000000, 0, 1, 0, 0};
+    TwoPartFrameSet schema = TwoEqualParts(2, 1, 4, 1);
     CPane* children[2] = {left, right};
     ASSERT_EQ(CPane_ApplyFrameSetSchema(parent, &schema.header, children), 1);
     CPane_LayoutFrames(parent, 100, 50, 1);

@@ -4,20 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include "sk3atx_host_test.h"
+#include "sk3atx_pane_test.h"
 #include "tova/libtova/util/tova_www_frameset.h"
 
 namespace {
 
-class FrameBarTest : public BrowserTest {
-protected:
-    CPane* NewPane(int32_t width, int32_t height)
-    {
-        const THostRect r{0, 0, width, height};
-        return CPane_New(GetBrowserWnd()->fWindow, &r, true, 1, 32);
-    }
-    static intptr_t At(int32_t x, int32_t y) { return static_cast<intptr_t>((x & 0xFFFF) | (y & 0xFFFF) << 16); }
-};
+using FrameBarTest = PaneTest;
 
 TEST_F(FrameBarTest, ADroppedBorderStaysWhereItWasDroppedWhenTheFramesAreLaidOutAgain)
 {
@@ -29,13 +21,7 @@ TEST_F(FrameBarTest, ADroppedBorderStaysWhereItWasDroppedWhenTheFramesAreLaidOut
         ASSERT_TRUE(parent && first && second);
         first->fKind = second->fKind = kPaneKind_Top;
         // Two equal relative parts with a 4-pixel border.
-        struct {
-            TFrameSetSchema header;
-            TFrameSetSchemaEntry entries[3];
-        } schema{};
-        schema.header = {0, columns ? 2 : 1, columns ? 1 : 2, 4};
-        for (auto& e : schema.entries)
-            e = {1, TOVA_FRAMESET_RELATIVE, 0x000000, 0, 1, 0, 0};
+        TwoPartFrameSet schema = TwoEqualParts(columns ? 2 : 1, columns ? 1 : 2, 4, 1);
         CPane* children[2] = {first, second};
         ASSERT_EQ(CPane_ApplyFrameSetSchema(parent, &schema.header, children), 1);
         const int32_t width = 100, height = 60;

@@ -18,6 +18,7 @@
 #include "platform/loop/cursor.h"
 #include "platform/loop/window.h"
 #include "sk3atx_display_test.h"
+#include "sk3atx_pane_test.h"
 #include "sk3atx_host_test.h"
 #include "tova/libtova/util/tova_www_frameset.h"
 #include "tova/libwww/browser/tests/page_load_support.h"
@@ -184,13 +185,7 @@ TEST_F(DisplayPathTest, FrameLayoutKeepsTheCurrentFrameAndAsksForReLayout)
     TBrowserPane leftPage{};
     leftPage.fWindow = core_;
     Win32GUI_AttachWindow(left, &leftPage);
-    struct {
-        TFrameSetSchema header;
-        TFrameSetSchemaEntry entries[3];
-    } schema{};
-    schema.header = {0, 2, 1, 0};
-    for (auto& e : schema.entries)
-        e = {1, TOVA_FRAMESET_RELATIVE, 0x000000, 0, 0, 0, 0};
+    TwoPartFrameSet schema = TwoEqualParts(2, 1, 0, 0);
     CPane* children[2] = {left, right};
     ASSERT_EQ(CPane_ApplyFrameSetSchema(pane_, &schema.header, children), 1);
     const THostRect home{0, 0, 120, 80};

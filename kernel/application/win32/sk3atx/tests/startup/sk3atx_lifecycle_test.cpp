@@ -234,22 +234,12 @@ TEST_F(StartTest, TheHostsWindowsGetTheirToolkitContextsAndNoPlates)
 // leaves nothing set up, so that the next start is clean.
 TEST_F(StartTest, EachFailedAllocationUndoesTheStart)
 {
-    static int countdown;
-    static bool delivered;
-    tova_std_memory_debug_set_fail_proc([]() -> tova_bool {
-        if (countdown > 0 && --countdown == 0) {
-            delivered = true;
-            return tova_true;
-        }
-        return tova_false;
-    });
     int failures = 0;
     for (int n = 1; n < 1000; ++n) {
-        countdown = n;
-        delivered = false;
+        FailAllocationAt(n);
         host.Clear();
         const int32_t result = StartRecordedBrowser();
-        if (!delivered) {
+        if (!AllocationFailureDelivered()) {
             EXPECT_EQ(result, 0);
             break;
         }
@@ -264,7 +254,7 @@ TEST_F(StartTest, EachFailedAllocationUndoesTheStart)
         EXPECT_EQ(GetBrowserGlue()->fWindowCount, 0) << n;
         EXPECT_EQ(GetBrowserWnd()->fWindow, 0u) << n;
     }
-    tova_std_memory_debug_set_fail_proc(nullptr);
+    FailAllocationAt(0);
     EXPECT_GT(failures, 0);
 }
 
