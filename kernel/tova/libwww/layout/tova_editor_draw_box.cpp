@@ -88,6 +88,15 @@ void TPageEditor_DrawBackgroundImage(TPageEditor* editor, void* handle, const TR
                                      const TEditorBackgroundStyle* back)
 {
     if (!back->fImage || !editor->fPageDepot || !editor->fPane) return;
+    PaneDraw draw{editor->fPane, handle, nullptr};
+    TPageDrawContext context = DepotContext(editor, &draw);
+    TPageEditor_DrawBackgroundImageIn(editor, &context, paint, box, back);
+}
+
+void TPageEditor_DrawBackgroundImageIn(TPageEditor* editor, TPageDrawContext* context, const TRect* paint,
+                                       const TRect* box, const TEditorBackgroundStyle* back)
+{
+    if (!back->fImage || !editor->fPageDepot) return;
     // Lengths are pixels and percentages thousandths in both records.
     const TPageBackgroundStyle style{
         back->fAttachment == TOVA_STYLE_ENUM_FIXED ? tova_true : tova_false,
@@ -97,9 +106,7 @@ void TPageEditor_DrawBackgroundImage(TPageEditor* editor, void* handle, const TR
         back->fPositionUnit[0] == TOVA_STYLE_UNIT_PERCENT ? TOVA_BGUNIT_PERCENT : TOVA_BGUNIT_PIXELS,
         back->fPositionUnit[1] == TOVA_STYLE_UNIT_PERCENT ? TOVA_BGUNIT_PERCENT : TOVA_BGUNIT_PIXELS,
         RepeatOf(back->fRepeat)};
-    PaneDraw draw{editor->fPane, handle, nullptr};
-    TPageDrawContext context = DepotContext(editor, &draw);
-    TPageDepot_DrawBackgroundImage(editor->fPageDepot, &context, paint, box, &style);
+    TPageDepot_DrawBackgroundImage(editor->fPageDepot, context, paint, box, &style);
 }
 
 namespace {
