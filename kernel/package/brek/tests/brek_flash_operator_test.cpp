@@ -616,13 +616,17 @@ TEST_F(FlashHostTest, ASeeThroughMovieShowsTheBackgroundBeneathIt)
         ASSERT_NE(instance, nullptr);
         ASSERT_EQ(instance->fPlayerState, TOVA_FLASHLITE_STATE_PLAYING);
         ASSERT_TRUE(instance->fHasPicture);
-        TFlashLitePlugin_BREK_Record(instance)->fBgAlpha = 0;
-        TFlashLitePlugin_SetBgAlpha(instance, 0, 1);
         const int32_t w = instance->fPicture.fWidth, h = instance->fPicture.fHeight;
         ASSERT_EQ(w, 9);
-        instance->fPlayer->fInterface->fRedraw(instance->fPlayer, 0, 0, int16_t(w), int16_t(h), 1);
-        const auto* pixels = static_cast<const uint32_t*>(TWWWPixelMap_LockPixel(&instance->fPicture, nullptr, nullptr));
+        auto* pixels = static_cast<uint32_t*>(TWWWPixelMap_LockPixel(&instance->fPicture, nullptr, nullptr));
         ASSERT_NE(pixels, nullptr);
+        // Opaque, the movie paints its own colour (white) over what was there.
+        pixels[0] = 0x123456;
+        instance->fPlayer->fInterface->fRedraw(instance->fPlayer, 0, 0, int16_t(w), int16_t(h), 1);
+        EXPECT_EQ(pixels[0], 0xFFFFFFu);
+        TFlashLitePlugin_BREK_Record(instance)->fBgAlpha = 0;
+        TFlashLitePlugin_SetBgAlpha(instance, 0, 1);
+        instance->fPlayer->fInterface->fRedraw(instance->fPlayer, 0, 0, int16_t(w), int16_t(h), 1);
         // The block starts 7 pixels down the page's corner, the movie 3 and 1
         // pixels inside it: the tile repeats from the block's corner.
         const int32_t x0 = 3, y0 = 1;
