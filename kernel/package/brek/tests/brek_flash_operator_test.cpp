@@ -593,15 +593,20 @@ TEST_F(FlashHostTest, ASeeThroughMovieShowsTheBackgroundBeneathIt)
         const char* fName;
         const char* fBody;
         bool fImage;
+        int32_t fX0, fY0;  // where the movie stands in the tile
     } rows[] = {
         {"alone in the block",
          "<div style=\"background-image:url(tile.png);padding-left:3px;padding-top:1px\"><embed src=movie.swf width=9 height=5></div>",
-         true},
+         true, 3, 1},
+        {"alone in a table cell",
+         "<table cellspacing=0 cellpadding=0 border=0><tr><td style=\"width:3px\"></td><td "
+         "style=\"background-image:url(tile.png)\"><embed src=movie.swf width=9 height=5></td></tr></table>",
+         true, 0, 0},
         {"beside another element",
          "<div style=\"background-image:url(tile.png)\"><embed src=movie.swf width=9 height=5><span>x</span></div>",
-         false},
+         false, 0, 0},
         {"beside text", "<div style=\"background-image:url(tile.png)\">x<embed src=movie.swf width=9 height=5></div>",
-         false},
+         false, 0, 0},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.fName);
@@ -627,9 +632,8 @@ TEST_F(FlashHostTest, ASeeThroughMovieShowsTheBackgroundBeneathIt)
         TFlashLitePlugin_BREK_Record(instance)->fBgAlpha = 0;
         TFlashLitePlugin_SetBgAlpha(instance, 0, 1);
         instance->fPlayer->fInterface->fRedraw(instance->fPlayer, 0, 0, int16_t(w), int16_t(h), 1);
-        // The block starts 7 pixels down the page's corner, the movie 3 and 1
-        // pixels inside it: the tile repeats from the block's corner.
-        const int32_t x0 = 3, y0 = 1;
+        // The tile repeats from the corner of the block or cell that shows it.
+        const int32_t x0 = row.fX0, y0 = row.fY0;
         for (int32_t y = 0; y < h; ++y)
             for (int32_t x = 0; x < w; ++x) {
                 const uint32_t want = row.fImage ? tile[size_t((y0 + y) % 2)][size_t((x0 + x) % 4)] : page;

@@ -301,5 +301,9 @@ void TPageEditor_DrawBackgroundImage(TPageEditor* editor, void* handle, const TR
 // The same through the caller's drawing context (its procedures and clip),
 // for who draws a page's background somewhere else than into the pane.
 struct TPageDrawContext;
+// A placed, visible cell's border box and padding box (page coordinates) and
+// its background, as the table paints them; false for another item.
+tova_bool TPageEditor_CellBackground(TPageEditor* editor, tova_pix cell, TRect* out_box, TRect* out_inner,
+                                     TEditorBackgroundStyle* out_back);
 void TPageEditor_DrawBackgroundImageIn(TPageEditor* editor, TPageDrawContext* context, const TRect* paint,
                                        const TRect* box, const TEditorBackgroundStyle* back);

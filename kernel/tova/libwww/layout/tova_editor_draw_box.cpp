@@ -21,6 +21,7 @@
 #include "tova/libtova/guibase/tova_awsevent.h"
 #include "tova/libwww/nsplugin/tova_nsplugin.h"
 #include "tova/libwww/layout/tova_editor_draw.h"
+#include "tova/libwww/layout/tova_editor_format.h"
 #include "tova/libwww/layout/tova_editor_wrap.h"
 
 namespace {
@@ -243,6 +244,27 @@ TablePart CaptionPartOf(TPageEditor* e, tova_pix caption, int32_t x, int32_t y)
     p.fVisible = c.fVisibility == TOVA_STYLE_ENUM_VISIBLE;
     return p;
 }
+
+}  // namespace
+
+tova_bool TPageEditor_CellBackground(TPageEditor* editor, tova_pix cell, TRect* out_box, TRect* out_inner,
+                                     TEditorBackgroundStyle* out_back)
+{
+    if (!cell || TPageEditor_ItemTypeID(editor, cell) != TOVA_EDITOR_TYPEID_TCELL || !TPageEditor_CellPlaced(editor, cell))
+        return tova_false;
+    // The cell's page place holds its own offset in the table's drawn box.
+    const TEditorTCell c = TPageEditor_CopyOf<TEditorTCell>(editor, cell);
+    int32_t x = -TEditorTCell_Word(&c, TOVA_EDITOR_TCELL_X), y = -TEditorTCell_Word(&c, TOVA_EDITOR_TCELL_Y);
+    (void)TPageEditor_ItemPosition(editor, cell, &x, &y);
+    const TablePart p = CellPartOf(editor, cell, x, y);
+    if (!p.fVisible) return tova_false;
+    *out_box = p.fBox;
+    *out_inner = p.fInner;
+    *out_back = p.fBack;
+    return tova_true;
+}
+
+namespace {
 
 void PaintBackground(TPageEditor* e, TEditorDrawCookie* c, const TablePart& p)
 {

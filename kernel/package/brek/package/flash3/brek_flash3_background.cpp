@@ -95,10 +95,10 @@ bool IsElement(TPageEditor* editor, tova_pix item)
 
 // The element's box when it is a block that paints a background image of
 // its own: its border box and padding box in view coordinates, and the style.
-bool BlockImage(const Composition& c, tova_pix element, TRect* outer, TRect* inner, TEditorBackgroundStyle* back)
+bool BlockImage(const Composition& c, tova_pix block, TRect* outer, TRect* inner, TEditorBackgroundStyle* back)
 {
     TPageEditor* e = c.fPlace.fEditor;
-    const tova_pix block = TPageEditor_ElementBoxPix(e, element);
+    const TBrowserPane* pane = e->fPane;
     if (!block || TPageEditor_ItemTypeID(e, block) != TOVA_EDITOR_TYPEID_BLOCK) return false;
     const TEditorBlock b = TPageEditor_CopyOf<TEditorBlock>(e, block);
     if (!b.fExStyle || (b.fBlockFlag & TOVA_EDITOR_BLOCK_BACKGROUND_ON_CANVAS)) return false;
@@ -107,7 +107,6 @@ bool BlockImage(const Composition& c, tova_pix element, TRect* outer, TRect* inn
     if (!ex.fBack.fImage || ex.fVisibility != TOVA_STYLE_ENUM_VISIBLE) return false;
     int32_t x = 0, y = 0;
     (void)TPageEditor_ItemPosition(e, block, &x, &y);
-    const TBrowserPane* pane = e->fPane;
     *outer = TRect{x - pane->fScrollX, y - pane->fScrollY, b.fWidth, b.fHeight};
     *inner = *outer;
     if (b.fBoxStyle) {
@@ -120,8 +119,24 @@ bool BlockImage(const Composition& c, tova_pix element, TRect* outer, TRect* inn
     return true;
 }
 
+// The table cell that holds the box (a cell's content lies in blocks and
+// float bases inside it) when it paints a background image; its place comes
+// from the table's box (rows have none of their own).
+bool CellImage(const Composition& c, tova_pix box, TRect* outer, TRect* inner, TEditorBackgroundStyle* back)
+{
+    TPageEditor* e = c.fPlace.fEditor;
+    tova_pix cell = box;
+    while (cell && (TPageEditor_ItemTypeID(e, cell) == TOVA_EDITOR_TYPEID_BLOCK ||
+                    TPageEditor_ItemTypeID(e, cell) == TOVA_EDITOR_TYPEID_FLOATBASE))
+        cell = TTree_Parent(&e->fTree, cell);
+    if (!TPageEditor_CellBackground(e, cell, outer, inner, back) || !back->fImage) return false;
+    TRect_Offset(outer, -e->fPane->fScrollX, -e->fPane->fScrollY);
+    TRect_Offset(inner, -e->fPane->fScrollX, -e->fPane->fScrollY);
+    return true;
+}
+
 // The background source: walking up from the movie's element, the first
-// block with a background image supplies it; else the page's own.
+// block or cell with a background image supplies it; else the page's own.
 int32_t DrawSource(void* user, TAnimPixelMap* composed)
 {
     auto* c = static_cast<Composition*>(user);
@@ -131,8 +146,10 @@ int32_t DrawSource(void* user, TAnimPixelMap* composed)
     TRect outer, inner;
     TEditorBackgroundStyle back{};
     for (tova_pix up = TTree_Parent(&e->fTree, c->fPlace.fElement); IsElement(e, up); up = TTree_Parent(&e->fTree, up)) {
-        if (BlockImage(*c, up, &outer, &inner, &back)) {
-            *c->fFlags |= kAnimBg_ElementImage;
+        const tova_pix box = TPageEditor_ElementBoxPix(e, up);
+        const bool block = BlockImage(*c, box, &outer, &inner, &back);
+        if (block || CellImage(*c, box, &outer, &inner, &back)) {
+            *c->fFlags |= block ? kAnimBg_ElementImage : kAnimBg_TableCell;
             TPageEditor_DrawBackgroundImageIn(e, &context, &outer, &inner, &back);
             return TOVA_E_OK;
         }
