@@ -31,6 +31,7 @@ struct Player : FLPlayer {
     int32_t fFrame = -1;
     bool fBackgroundSet = false;
     uint32_t fBackground = 0xFFFFFF;
+    bool fSeeThrough = false;
     volatile int16_t fInterrupt = 0;
     uint32_t* fPixels = nullptr;
     int32_t fWidth = 0, fHeight = 0, fRowBytes = 0;
@@ -95,9 +96,20 @@ uint32_t CurrentBackground(const Player* self)
     return self->fMovie.fFrames[size_t(self->fFrame)].fBackground;
 }
 
+// A see-through movie asks the host for what lies beneath it: true when the
+// host built it into the frame buffer.
+bool CallUpdateBackground(Player* self)
+{
+    if (!self->fSeeThrough || !self->fServices.fHostTable) return false;
+    const auto proc = TableSlot<int16_t (*)(FLPlayer*, const void*, int16_t)>(self, kFLHost_UpdateBackground);
+    const FLDirtyRect all{0, 0, int16_t(self->fWidth), int16_t(self->fHeight)};
+    return proc && proc(self, &all, 1) == 1;
+}
+
 void Draw(Player* self)
 {
     if (!self->fPixels) return;
+    if (CallUpdateBackground(self)) return;
     // Opaque 32-bit pixels: the top byte (transparency) stays 0.
     const uint32_t pixel = CurrentBackground(self) & 0xFFFFFF;
     for (int32_t y = 0; y < self->fHeight; ++y) {
@@ -208,7 +220,7 @@ void SetBackground(FLPlayer* p, uint8_t r, uint8_t g, uint8_t b)
     Self(p)->fBackground = uint32_t(r) << 16 | uint32_t(g) << 8 | b;
     Self(p)->fBackgroundSet = true;
 }
-void SetBackgroundAlpha(FLPlayer*, int16_t, int16_t) {}
+void SetBackgroundAlpha(FLPlayer* p, int16_t alpha, int16_t) { Self(p)->fSeeThrough = alpha == 0; }
 int16_t Quality(FLPlayer* p) { return Self(p)->fQuality; }
 void SetQuality(FLPlayer* p, int16_t quality) { Self(p)->fQuality = quality; }
 void Pause(FLPlayer* p) { Self(p)->fPlaying = false; }

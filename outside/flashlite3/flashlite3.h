@@ -8,7 +8,10 @@
 //
 // What the stand-in plays: the movie's frames at its rate, each showing the
 // background colour it set, and the actions play, stop and get-URL of its
-// frames. It draws no shapes, text, bitmaps or sound.
+// frames. It draws no shapes, text, bitmaps or sound. A movie made see-through
+// (background alpha 0) has the host build what lies beneath it instead,
+// through the table's background service, and keeps its own colour when the
+// host cannot.
 #pragma once
 
 #include <cstddef>
@@ -102,7 +105,17 @@ inline FLHostProc* FLHostSlot(FLHostServiceTable* table, int32_t offset)
     return &table->fSlots[(offset - kFLHostFirstGroup) / 4];
 }
 // Offsets of the slots the stand-in calls.
-enum : int32_t { kFLHost_UpdateFrameInterval = 112, kFLHost_GetURL = 216, kFLHost_OpenURLStream = 220 };
+enum : int32_t {
+    kFLHost_UpdateFrameInterval = 112,
+    kFLHost_UpdateBackground = 116,
+    kFLHost_GetURL = 216,
+    kFLHost_OpenURLStream = 220
+};
+// A rectangle of the frame buffer the player is about to paint (right and
+// bottom outside), as the background service takes a list of them.
+struct FLDirtyRect {
+    int16_t fLeft, fTop, fRight, fBottom;
+};
 
 // The host's services as the stand-in calls them; the context is handed back
 // first (its second word is the instance). A nil service is not called. With

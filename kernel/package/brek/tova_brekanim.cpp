@@ -39,6 +39,22 @@ void Start(TBrekAnimInstance* instance)
     instance->fPlayerState = kAnimState_Playing;
 }
 
+// RGB565 widened to 0x00RRGGBB, the low bits repeated from the high ones.
+uint32_t Widen565(uint16_t p)
+{
+    const uint32_t r = (p >> 11) & 0x1F, g = (p >> 5) & 0x3F, b = p & 0x1F;
+    return ((r << 3 | r >> 2) << 16) | ((g << 2 | g >> 4) << 8) | (b << 3 | b >> 2);
+}
+
+// A pixel of the player's surface: RGB565, or an opaque 32-bit word.
+void PutSurfacePixel(TAnimPixelMap* surface, int32_t at, uint32_t colour32, uint16_t colour16)
+{
+    if (surface->fType == kAnimPixels_32)
+        static_cast<uint32_t*>(surface->fPixels)[at] = colour32 & 0x00FFFFFFu;
+    else
+        static_cast<uint16_t*>(surface->fPixels)[at] = colour16;
+}
+
 void Fill(TAnimPixelMap* map, uint32_t value)
 {
     const int32_t count = map->fWidth * map->fHeight;
@@ -191,13 +207,17 @@ void TBrekAnim_CopyToSurface(const TAnimPixelMap* composed, TAnimPixelMap* surfa
             r = surface->fWidth;
         if (b > surface->fHeight)
             b = surface->fHeight;
-        auto* to = static_cast<uint16_t*>(surface->fPixels);
         for (int32_t y = t; y < b; ++y) {
             for (int32_t x = l; x < r; ++x) {
                 const int32_t at = y * composed->fWidth + x;
-                to[y * surface->fWidth + x] = composed->fType == kAnimPixels_32
-                                                  ? TBrekAnim_RGB565(static_cast<const uint32_t*>(composed->fPixels)[at])
-                                                  : static_cast<const uint16_t*>(composed->fPixels)[at];
+                const int32_t to = y * surface->fWidth + x;
+                if (composed->fType == kAnimPixels_32) {
+                    const uint32_t c = static_cast<const uint32_t*>(composed->fPixels)[at];
+                    PutSurfacePixel(surface, to, c, TBrekAnim_RGB565(c));
+                } else {
+                    const uint16_t c = static_cast<const uint16_t*>(composed->fPixels)[at];
+                    PutSurfacePixel(surface, to, Widen565(c), c);
+                }
             }
         }
     }
@@ -229,14 +249,14 @@ int32_t TBrekAnim_PaintBackground(TBrekAnimInstance* instance, const TAnimRect* 
             int32_t l, t, r, b;
             if (!Clip(&instance->fSurface, &dirty[i], &l, &t, &r, &b))
                 continue;
-            auto* to = static_cast<uint16_t*>(instance->fSurface.fPixels);
             for (int32_t y = t; y < b; ++y)
                 for (int32_t x = l; x < r; ++x)
-                    to[y * instance->fSurface.fWidth + x] = colour;
+                    PutSurfacePixel(&instance->fSurface, y * instance->fSurface.fWidth + x, instance->fPageColour,
+                                    colour);
         }
         return TOVA_E_OK;
     }
-    if (!instance->fBackground.fPixels && instance->fPageColour == kAnim_NoColour)
+    if (!instance->fDrawSource && !instance->fBackground.fPixels && instance->fPageColour == kAnim_NoColour)
         return TOVA_E_GENERIC;
     uint32_t fill = 0;
     if (!TBrekAnim_ConvertColourImageAndColour(instance->fPageColour, instance->fNativeType, &fill))
@@ -247,8 +267,15 @@ int32_t TBrekAnim_PaintBackground(TBrekAnimInstance* instance, const TAnimRect* 
     if (made != TOVA_E_OK)
         return made;
     Fill(&composed, fill);
-    const TAnimRect all{0, 0, int16_t(composed.fWidth), int16_t(composed.fHeight)};
-    TBrekAnim_TileImage(&composed, &instance->fBackground, &all);
+    if (instance->fDrawSource) {
+        if (instance->fDrawSource(instance->fSourceUser, &composed) != TOVA_E_OK) {
+            TAnimPixelMap_Finalize(&composed);
+            return TOVA_E_GENERIC;
+        }
+    } else {
+        const TAnimRect all{0, 0, int16_t(composed.fWidth), int16_t(composed.fHeight)};
+        TBrekAnim_TileImage(&composed, &instance->fBackground, &all);
+    }
     flags |= kAnimBg_Done;
     TBrekAnim_CopyToSurface(&composed, &instance->fSurface, dirty, count);
     TAnimPixelMap_Finalize(&composed);

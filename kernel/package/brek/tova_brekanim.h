@@ -54,6 +54,10 @@ struct TAnimBackgroundImage {
     tova_bool fRepeatY;
 };
 
+// Draws the background image of the instance's source into the composed map
+// (filled with the page colour already): 0, or -1 when there is no source.
+using TBrekAnimDrawSource = int32_t (*)(void* user, TAnimPixelMap* composed);
+
 // What this glue reads and writes of an instance.
 struct TBrekAnimInstance {
     uint32_t fBackgroundFlags;
@@ -67,8 +71,11 @@ struct TBrekAnimInstance {
     // The parent element's child count; negative when it holds further content.
     int32_t fParentChildren;
     int32_t fNativeType;    // the page's pixel type
-    TAnimPixelMap fSurface;  // the player's, 16-bit
+    TAnimPixelMap fSurface;  // the player's: 16-bit, or 32-bit words 0x00RRGGBB
     TAnimBackgroundImage fBackground;
+    // The page's own drawing of the background, in place of fBackground; nil none.
+    TBrekAnimDrawSource fDrawSource;
+    void* fSourceUser;
 };
 
 struct TBrekAnimClassData {
@@ -131,6 +138,7 @@ inline uint16_t TBrekAnim_RGB565(uint32_t c)
 {
     return uint16_t(((c >> 8) & 0xF800) | ((c >> 5) & 0x07E0) | ((c >> 3) & 0x001F));
 }
-// Copies the dirty rectangles of the composed map into the surface.
+// Copies the dirty rectangles of the composed map into the surface (16-bit,
+// or 32-bit words whose top byte stays 0).
 void TBrekAnim_CopyToSurface(const TAnimPixelMap* composed, TAnimPixelMap* surface, const TAnimRect* dirty,
                              int32_t count);

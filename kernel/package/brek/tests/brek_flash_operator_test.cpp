@@ -9,6 +9,10 @@
 #include "application/win32/sk3atx/display/sk3atx_DrawingPane.h"
 #include "tova/libwww/browser/tova_browser_display.h"
 
+#include <zlib.h>
+
+#include "tova/libwww/layout/tova_editor_draw.h"
+
 namespace {
 
 TEST_F(FlashHostTest, TheOperatorClassIsRegisteredWithItsOwnSettings)
@@ -541,6 +545,102 @@ TEST_F(FlashHostTest, APlayedBufferIsReportedToItsOwnerOnly)
     FlashLiteHost_OnAudioBufferDone(0, 0);
     EXPECT_EQ(movie.State().fSoundBuffersDone, 1) << "another device's buffers are not the owner's";
     EXPECT_EQ(FlashLiteHost_CloseSound(movie.fPlayer), 1);
+}
+
+// An 8-bit RGB picture of the given rows of 0xRRGGBB pixels.
+std::string Png(const std::vector<std::vector<uint32_t>>& rows)
+{
+    const auto word = [](std::string& s, uint32_t v) {
+        for (int shift = 24; shift >= 0; shift -= 8) s += char((v >> shift) & 0xFF);
+    };
+    const auto chunk = [&](std::string& out, const char* type, const std::string& data) {
+        word(out, uint32_t(data.size()));
+        const std::string body = type + data;
+        out += body;
+        word(out, uint32_t(crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()))));
+    };
+    std::string raw;
+    for (const auto& row : rows) {
+        raw += '\0';
+        for (uint32_t p : row) raw += {char(p >> 16), char(p >> 8), char(p)};
+    }
+    std::string packed(compressBound(uLong(raw.size())), '\0');
+    uLongf length = uLongf(packed.size());
+    EXPECT_EQ(compress(reinterpret_cast<Bytef*>(packed.data()), &length, reinterpret_cast<const Bytef*>(raw.data()),
+                       uLong(raw.size())),
+              Z_OK);
+    packed.resize(length);
+    std::string header;
+    word(header, uint32_t(rows[0].size()));
+    word(header, uint32_t(rows.size()));
+    header += std::string("\x08\x02\x00\x00\x00", 5);
+    std::string png = "\x89PNG\r\n\x1a\n";
+    chunk(png, "IHDR", header);
+    chunk(png, "IDAT", packed);
+    chunk(png, "IEND", "");
+    return png;
+}
+
+// A see-through movie alone in a block with a tiled background image shows
+// that image beneath it, where the page puts it; beside other content it
+// shows the page colour.
+TEST_F(FlashHostTest, ASeeThroughMovieShowsTheBackgroundBeneathIt)
+{
+    const std::vector<std::vector<uint32_t>> tile = {{0xF80000, 0x00FC00, 0x0000F8, 0xF8FC00},
+                                                     {0x00FCF8, 0xF800F8, 0x808080, 0xF8FCF8}};
+    const uint32_t page = 0x0000F8;
+    const struct {
+        const char* fName;
+        const char* fBody;
+        bool fImage;
+        int32_t fX0, fY0;  // where the movie stands in the tile
+    } rows[] = {
+        {"alone in the block",
+         "<div style=\"background-image:url(tile.png);padding-left:3px;padding-top:1px\"><embed src=movie.swf width=9 height=5></div>",
+         true, 3, 1},
+        {"alone in a table cell",
+         "<table cellspacing=0 cellpadding=0 border=0><tr><td style=\"width:3px\"></td><td "
+         "style=\"background-image:url(tile.png)\"><embed src=movie.swf width=9 height=5></td></tr></table>",
+         true, 0, 0},
+        {"beside another element",
+         "<div style=\"background-image:url(tile.png)\"><embed src=movie.swf width=9 height=5><span>x</span></div>",
+         false, 0, 0},
+        {"beside text", "<div style=\"background-image:url(tile.png)\">x<embed src=movie.swf width=9 height=5></div>",
+         false, 0, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fName);
+        const fs::path folder = fFolder / "beneath";
+        fs::create_directories(folder);
+        std::ofstream(folder / "tile.png", std::ios::binary) << Png(tile);
+        (void)OpenMoviesPage(folder, std::string("<body style=\"margin:0\" bgcolor=\"#0000f8\"><div style=\"height:7px\"></div>") + row.fBody);
+        // The page drawn: the movie's window is where the page put it.
+        TPageEditor_DrawAfresh(&TBrowserPane_PageLayout(GetGlueBrowserRootPane())->fEditor);
+        BrowserTest_RunUntilIdle();
+        TFlashLitePlugin* instance = FlashHost_AnimationClass()->fInstances;
+        ASSERT_NE(instance, nullptr);
+        ASSERT_EQ(instance->fPlayerState, TOVA_FLASHLITE_STATE_PLAYING);
+        ASSERT_TRUE(instance->fHasPicture);
+        const int32_t w = instance->fPicture.fWidth, h = instance->fPicture.fHeight;
+        ASSERT_EQ(w, 9);
+        auto* pixels = static_cast<uint32_t*>(TWWWPixelMap_LockPixel(&instance->fPicture, nullptr, nullptr));
+        ASSERT_NE(pixels, nullptr);
+        // Opaque, the movie paints its own colour (white) over what was there.
+        pixels[0] = 0x123456;
+        instance->fPlayer->fInterface->fRedraw(instance->fPlayer, 0, 0, int16_t(w), int16_t(h), 1);
+        EXPECT_EQ(pixels[0], 0xFFFFFFu);
+        TFlashLitePlugin_BREK_Record(instance)->fBgAlpha = 0;
+        TFlashLitePlugin_SetBgAlpha(instance, 0, 1);
+        instance->fPlayer->fInterface->fRedraw(instance->fPlayer, 0, 0, int16_t(w), int16_t(h), 1);
+        // The tile repeats from the corner of the block or cell that shows it.
+        const int32_t x0 = row.fX0, y0 = row.fY0;
+        for (int32_t y = 0; y < h; ++y)
+            for (int32_t x = 0; x < w; ++x) {
+                const uint32_t want = row.fImage ? tile[size_t((y0 + y) % 2)][size_t((x0 + x) % 4)] : page;
+                ASSERT_EQ(TBrekAnim_RGB565(pixels[y * w + x]), TBrekAnim_RGB565(want)) << x << "," << y;
+            }
+        TWWWPixelMap_UnlockPixel(&instance->fPicture);
+    }
 }
 
 TEST_F(FlashHostTest, ACancelledStreamLeavesTheOthers)

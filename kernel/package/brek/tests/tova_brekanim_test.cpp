@@ -141,6 +141,50 @@ TEST_F(BrekAnimTest, ATransparentAnimationGetsThePageBeneathIt)
     EXPECT_EQ(TBrekAnim_Status(nullptr), -1);
 }
 
+// The player's 32-bit surface takes opaque 0x00RRGGBB words, from a 32-bit
+// or a 16-bit page; the page's own drawing replaces the image, and a drawing
+// that finds no source ends the paint.
+TEST_F(BrekAnimTest, ThePagesDrawingFillsA32BitSurface)
+{
+    const struct {
+        int32_t fNative;
+        uint32_t fImage, fColour;  // what the surface shows of each
+    } rows[] = {{kAnimPixels_32, 0x123456u, 0x0000FFu}, {kAnimPixels_565, 0x103452u, 0x0000FFu}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fNative);
+        Instance drawn;
+        drawn.fNativeType = row.fNative;
+        TAnimPixelMap_Finalize(&drawn.fSurface);
+        ASSERT_EQ(TAnimPixelMap_Initialize(&drawn.fSurface, kAnimPixels_32, 4, 2), 0);
+        drawn.fDrawSource = [](void*, TAnimPixelMap* map) {
+            const uint32_t pixel = 0xFF123456u;
+            const TAnimBackgroundImage image{&pixel, 1, 1, 0, 0, tova_false, tova_false};
+            const TAnimRect target{1, 0, 2, 1};
+            TBrekAnim_BlitImage(map, &image, 1, 0, &target);
+            return 0;
+        };
+        const TAnimRect dirty{0, 0, 4, 2};
+        ASSERT_EQ(TBrekAnim_PaintBackground(&drawn, &dirty, 1), 0);
+        const auto* p = static_cast<const uint32_t*>(drawn.fSurface.fPixels);
+        EXPECT_EQ(p[1], row.fImage);
+        EXPECT_EQ(p[0], row.fColour);
+        EXPECT_EQ(p[7], row.fColour);
+        // Several children: the colour alone, still opaque.
+        Instance crowded;
+        crowded.fParentChildren = 2;
+        TAnimPixelMap_Finalize(&crowded.fSurface);
+        ASSERT_EQ(TAnimPixelMap_Initialize(&crowded.fSurface, kAnimPixels_32, 4, 2), 0);
+        ASSERT_EQ(TBrekAnim_PaintBackground(&crowded, &dirty, 1), 0);
+        EXPECT_EQ(static_cast<const uint32_t*>(crowded.fSurface.fPixels)[5], 0x0000FFu);
+    }
+    Instance lost;
+    lost.fDrawSource = [](void*, TAnimPixelMap*) { return -1; };
+    const TAnimRect dirty{0, 0, 8, 4};
+    EXPECT_EQ(TBrekAnim_PaintBackground(&lost, &dirty, 1), -1);
+    EXPECT_EQ(lost.At(0, 0), 0) << "nothing copied";
+    EXPECT_EQ(lost.fBackgroundFlags & kAnimBg_Done, 0u);
+}
+
 TEST_F(BrekAnimTest, ComposingWithoutMemoryReportsIt)
 {
     Instance only;

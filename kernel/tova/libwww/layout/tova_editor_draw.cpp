@@ -493,7 +493,18 @@ void TPageEditor_DrawCanvas(TPageEditor* editor, void* handle, const TRect* rect
     if (!layout) return;
     if (layout->fCanvasColor != TOVA_STYLE_COLOR_TRANSPARENT)
         TBrowserPane_FillRect(PaneOf(e), handle, rect, layout->fCanvasColor);
-    if (!layout->fCanvasBackgroundImage) return;
+    TRect area;
+    TEditorBackgroundStyle back{};
+    if (!TPageEditor_CanvasBackground(e, &area, &back)) return;
+    const TRect view = ViewRect(e);
+    TPageEditor_DrawBackgroundImage(e, handle, &view, &area, &back);
+}
+
+tova_bool TPageEditor_CanvasBackground(TPageEditor* editor, TRect* out_area, TEditorBackgroundStyle* out_back)
+{
+    TPageEditor* e = editor;
+    const TPageLayout* layout = e->fPageLayout;
+    if (!layout || !layout->fCanvasBackgroundImage) return tova_false;
     // The image is placed in the root block's padding box and repeated over the whole view.
     TRect area = ViewRect(e);
     const tova_pix base = e->fContextRoot ? TPageEditor_Read(e, e->fContextRoot, &TEditorContext::fFloatBase) : tova_pix_nil;
@@ -514,8 +525,9 @@ void TPageEditor_DrawCanvas(TPageEditor* editor, void* handle, const TRect* rect
     ScrollPosition(e, &sx, &sy);
     TRect_Offset(&area, -sx, -sy);
     back.fImage = layout->fCanvasBackgroundImage;
-    const TRect view = ViewRect(e);
-    TPageEditor_DrawBackgroundImage(e, handle, &view, &area, &back);
+    *out_area = area;
+    *out_back = back;
+    return tova_true;
 }
 
 tova_pix TPageEditor_FocusMarkTarget(TPageEditor* editor)

@@ -201,6 +201,9 @@ int32_t TPageEditor_DrawAfresh(TPageEditor* editor);
 // Paints into a handle the caller holds open.
 void TPageEditor_DrawRect(TPageEditor* editor, void* handle, const TRect* rect);
 void TPageEditor_DrawCanvas(TPageEditor* editor, void* handle, const TRect* rect);
+// Where the canvas places its background image (view coordinates) and the
+// image's style; false when the page has no such image.
+tova_bool TPageEditor_CanvasBackground(TPageEditor* editor, TRect* out_area, TEditorBackgroundStyle* out_back);
 void TPageEditor_DrawAfterHook(TPageEditor* editor, void* handle, const TRect* rect);
 // The ring of the focused target of a pane that has the window's focus, where
 // the target's kind asks for one (a link's text carries its own mark).
@@ -306,3 +309,12 @@ void TPageEditor_DrawEmbed(TPageEditor* editor, TEditorDrawCookie* cookie);
 // repeated within the positioning area `box` (nothing without an image).
 void TPageEditor_DrawBackgroundImage(TPageEditor* editor, void* handle, const TRect* paint, const TRect* box,
                                      const TEditorBackgroundStyle* back);
+// The same through the caller's drawing context (its procedures and clip),
+// for who draws a page's background somewhere else than into the pane.
+struct TPageDrawContext;
+// A placed, visible cell's border box and padding box (page coordinates) and
+// its background, as the table paints them; false for another item.
+tova_bool TPageEditor_CellBackground(TPageEditor* editor, tova_pix cell, TRect* out_box, TRect* out_inner,
+                                     TEditorBackgroundStyle* out_back);
+void TPageEditor_DrawBackgroundImageIn(TPageEditor* editor, TPageDrawContext* context, const TRect* paint,
+                                       const TRect* box, const TEditorBackgroundStyle* back);

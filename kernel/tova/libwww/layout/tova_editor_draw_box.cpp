@@ -21,6 +21,7 @@
 #include "tova/libtova/guibase/tova_awsevent.h"
 #include "tova/libwww/nsplugin/tova_nsplugin.h"
 #include "tova/libwww/layout/tova_editor_draw.h"
+#include "tova/libwww/layout/tova_editor_format.h"
 #include "tova/libwww/layout/tova_editor_wrap.h"
 
 namespace {
@@ -88,6 +89,15 @@ void TPageEditor_DrawBackgroundImage(TPageEditor* editor, void* handle, const TR
                                      const TEditorBackgroundStyle* back)
 {
     if (!back->fImage || !editor->fPageDepot || !editor->fPane) return;
+    PaneDraw draw{editor->fPane, handle, nullptr};
+    TPageDrawContext context = DepotContext(editor, &draw);
+    TPageEditor_DrawBackgroundImageIn(editor, &context, paint, box, back);
+}
+
+void TPageEditor_DrawBackgroundImageIn(TPageEditor* editor, TPageDrawContext* context, const TRect* paint,
+                                       const TRect* box, const TEditorBackgroundStyle* back)
+{
+    if (!back->fImage || !editor->fPageDepot) return;
     // Lengths are pixels and percentages thousandths in both records.
     const TPageBackgroundStyle style{
         back->fAttachment == TOVA_STYLE_ENUM_FIXED ? tova_true : tova_false,
@@ -97,9 +107,7 @@ void TPageEditor_DrawBackgroundImage(TPageEditor* editor, void* handle, const TR
         back->fPositionUnit[0] == TOVA_STYLE_UNIT_PERCENT ? TOVA_BGUNIT_PERCENT : TOVA_BGUNIT_PIXELS,
         back->fPositionUnit[1] == TOVA_STYLE_UNIT_PERCENT ? TOVA_BGUNIT_PERCENT : TOVA_BGUNIT_PIXELS,
         RepeatOf(back->fRepeat)};
-    PaneDraw draw{editor->fPane, handle, nullptr};
-    TPageDrawContext context = DepotContext(editor, &draw);
-    TPageDepot_DrawBackgroundImage(editor->fPageDepot, &context, paint, box, &style);
+    TPageDepot_DrawBackgroundImage(editor->fPageDepot, context, paint, box, &style);
 }
 
 namespace {
@@ -236,6 +244,27 @@ TablePart CaptionPartOf(TPageEditor* e, tova_pix caption, int32_t x, int32_t y)
     p.fVisible = c.fVisibility == TOVA_STYLE_ENUM_VISIBLE;
     return p;
 }
+
+}  // namespace
+
+tova_bool TPageEditor_CellBackground(TPageEditor* editor, tova_pix cell, TRect* out_box, TRect* out_inner,
+                                     TEditorBackgroundStyle* out_back)
+{
+    if (!cell || TPageEditor_ItemTypeID(editor, cell) != TOVA_EDITOR_TYPEID_TCELL || !TPageEditor_CellPlaced(editor, cell))
+        return tova_false;
+    // The cell's page place holds its own offset in the table's drawn box.
+    const TEditorTCell c = TPageEditor_CopyOf<TEditorTCell>(editor, cell);
+    int32_t x = -TEditorTCell_Word(&c, TOVA_EDITOR_TCELL_X), y = -TEditorTCell_Word(&c, TOVA_EDITOR_TCELL_Y);
+    (void)TPageEditor_ItemPosition(editor, cell, &x, &y);
+    const TablePart p = CellPartOf(editor, cell, x, y);
+    if (!p.fVisible) return tova_false;
+    *out_box = p.fBox;
+    *out_inner = p.fInner;
+    *out_back = p.fBack;
+    return tova_true;
+}
+
+namespace {
 
 void PaintBackground(TPageEditor* e, TEditorDrawCookie* c, const TablePart& p)
 {

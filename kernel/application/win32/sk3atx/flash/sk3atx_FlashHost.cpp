@@ -301,7 +301,7 @@ int16_t FlashLiteHost_UpdateFrameInterval(FLPlayer* object, uint32_t millisecond
 int16_t FlashLiteHost_UpdateBackground(FLPlayer* object, const void* record, int16_t count)
 {
     if (!object || !record || count == 0) return -1;
-    return TFlashLitePlugin_SIUpdateBackgroundRegion(InstanceOf(object)) == 1 ? 1 : -1;
+    return TFlashLitePlugin_BREK_UpdateBackground(object, record, count) == 0 ? 1 : -1;
 }
 
 bool FlashLiteHost_IsTerminalInfoServed(const TFlashLitePlugin* instance)

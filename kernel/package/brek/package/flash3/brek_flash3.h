@@ -50,6 +50,8 @@ struct TFlashLitePluginBREK {
     int32_t fMaxStorage;  // KB, 0 none
     int32_t fBgAlpha;
     int32_t fForwardLock;
+    // The flags of the background composed beneath a see-through movie.
+    uint32_t fAnimBackground;
     int32_t fSizeLimit;
     // What the movie's requests of the current SaveData event brought.
     int32_t fSizeInfoInitialised;
@@ -158,6 +160,10 @@ void TFlashLitePlugin_BREK_ApplyOptions(TFlashLitePlugin* instance, const uint8_
 // of the element or its ancestors, else the page's (0x80FFFFFF without one);
 // the colour flags say whether it changed and where it comes from.
 void TFlashLitePlugin_BREK_PageColour(TFlashLitePlugin* instance);
+// Host service 116: the background beneath a see-through movie is built into
+// its frame buffer for the player's dirty rectangles (`record`, `count` of
+// them): 0 when it was, else nonzero.
+int32_t TFlashLitePlugin_BREK_UpdateBackground(FLPlayer* object, const void* record, int16_t count);
 // The block of the body or viewer block around the movie whose parent shows
 // a background, its kind in the colour flags; nil: the page's own background.
 tova_pix TFlashLitePlugin_BREK_FindDialectBlock(TFlashLitePlugin* instance);

@@ -141,15 +141,9 @@ constexpr DialectBlock kDialectBlocks[] = {
 // Without any colour of its own the page shows this one.
 constexpr uint32_t kPageColourNone = 0x80FFFFFF;
 
-// The animation's element in the layout of its pane's page.
-struct PagePlace {
-    TPageEditor* fEditor = nullptr;
-    TPageOutline* fOutline = nullptr;
-    TPageLayout* fLayout = nullptr;
-    tova_pix fElement = tova_pix_nil;
-};
+}  // namespace
 
-bool FindPlace(const TFlashLitePlugin* instance, PagePlace* out)
+bool brek_flash3::FindPlace(const TFlashLitePlugin* instance, PagePlace* out)
 {
     TBrowserPane* pane = TFlashLitePlugin_BREK_Pane(instance);
     TBrowser* browser = BrowserOf(instance);
@@ -161,6 +155,8 @@ bool FindPlace(const TFlashLitePlugin* instance, PagePlace* out)
     out->fLayout = TBrowserPane_PageLayout(pane);
     return out->fElement && out->fEditor && out->fLayout;
 }
+
+namespace {
 
 bool IsElement(const PagePlace& place, tova_pix item)
 {

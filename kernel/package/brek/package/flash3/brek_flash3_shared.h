@@ -8,6 +8,9 @@
 
 struct TBrowser;
 struct TContent;
+struct TPageEditor;
+struct TPageOutline;
+struct TPageLayout;
 
 namespace brek_flash3 {
 
@@ -19,5 +22,15 @@ bool Meets(const TRect& a, const TRect& b);
 // The pane's view, where a movie's visible rectangle must lie to be seen.
 bool WindowRect(const TFlashLitePlugin* instance, TRect* out);
 TBrowser* BrowserOf(const TFlashLitePlugin* instance);
+
+// The animation's element in the layout of its pane's page.
+struct PagePlace {
+    TPageEditor* fEditor = nullptr;
+    TPageOutline* fOutline = nullptr;
+    TPageLayout* fLayout = nullptr;
+    tova_pix fElement = tova_pix_nil;
+};
+// False while the instance is on no laid-out page.
+bool FindPlace(const TFlashLitePlugin* instance, PagePlace* out);
 
 }  // namespace brek_flash3
