@@ -80,6 +80,23 @@ Module& M()
 
 int32_t Saturate16(int64_t v) { return int32_t(std::clamp<int64_t>(v, -32768, 32767)); }
 
+// The bank's open filter, its slow vibrato and its tone level: every voice
+// starts from them.
+void OpenFilter(Region& r)
+{
+    r.filterAttack = 2047;
+    r.filterDecay = 2040;
+    r.filterRelease = 2040;
+    r.filterSustain = 16;
+    r.resonance = -1200;
+    r.baseCutoff = 900;
+    r.keyTrackCentre = 60;
+    r.lfoRate = 24;
+    r.lfoDelay = 4;
+    r.fixedKey = -1;
+    r.toneLevel = 64;
+}
+
 void BuildBank(Bank& b)
 {
     for (int i = 0; i < kCycle; ++i) {
@@ -104,18 +121,8 @@ void BuildBank(Bank& b)
         r.ampDecay = 2030 + p % 16;
         r.ampRelease = 1024;
         r.ampSustain = 12 + p % 8;
-        r.filterAttack = 2047;
-        r.filterDecay = 2040;
-        r.filterRelease = 2040;
-        r.filterSustain = 16;
+        OpenFilter(r);
         r.filterDepth = p / 32 == 2 ? 256 : 0;
-        r.resonance = -1200;
-        r.baseCutoff = 900;
-        r.keyTrackCentre = 60;
-        r.lfoRate = 24;
-        r.lfoDelay = 4;
-        r.fixedKey = -1;
-        r.toneLevel = 64;
     }
     for (int k = 0; k < 128; ++k) {
         Region& r = b.drums[k];
@@ -542,17 +549,7 @@ Region WaveRegion(const SynthChannelWave& wave)
     r.ampDecay = 2048;
     r.ampRelease = 1024;
     r.ampSustain = 31;
-    r.filterAttack = 2047;
-    r.filterDecay = 2040;
-    r.filterRelease = 2040;
-    r.filterSustain = 16;
-    r.resonance = -1200;
-    r.baseCutoff = 900;
-    r.keyTrackCentre = 60;
-    r.lfoRate = 24;
-    r.lfoDelay = 4;
-    r.fixedKey = -1;
-    r.toneLevel = 64;
+    OpenFilter(r);
     return r;
 }
 
