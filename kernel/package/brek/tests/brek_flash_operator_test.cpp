@@ -12,6 +12,8 @@
 #include <zlib.h>
 
 #include "tova/libwww/layout/tova_editor_draw.h"
+#include "tova/libwww/layout/tova_editor_marquee.h"
+#include "package/brek/package/flash3/brek_flash3_shared.h"
 
 namespace {
 
@@ -581,9 +583,15 @@ std::string Png(const std::vector<std::vector<uint32_t>>& rows)
     return png;
 }
 
+tova_pix MovieElement(const TFlashLitePlugin* instance)
+{
+    brek_flash3::PagePlace place{};
+    return brek_flash3::FindPlace(instance, &place) ? place.fElement : tova_pix_nil;
+}
+
 // A see-through movie alone in a block with a tiled background image shows
-// that image beneath it, where the page puts it; beside other content it
-// shows the page colour.
+// that image beneath it, where the page puts it (in a scrolling marquee,
+// moved by the scroll offset); beside other content it shows the page colour.
 TEST_F(FlashHostTest, ASeeThroughMovieShowsTheBackgroundBeneathIt)
 {
     const std::vector<std::vector<uint32_t>> tile = {{0xF80000, 0x00FC00, 0x0000F8, 0xF8FC00},
@@ -594,7 +602,15 @@ TEST_F(FlashHostTest, ASeeThroughMovieShowsTheBackgroundBeneathIt)
         const char* fBody;
         bool fImage;
         int32_t fX0, fY0;  // where the movie stands in the tile
+        int32_t fMarqueeX = 0;  // the scroll offset of the marquee around the movie
     } rows[] = {
+        {"alone in a scrolling marquee",
+         "<marquee style=\"background-image:url(tile.png);width:40px\"><embed src=movie.swf width=9 height=5></marquee>",
+         true, 5, 0, 5},
+        {"in a marquee without a background, in a block with one",
+         "<div style=\"background-image:url(tile.png)\"><marquee style=\"width:40px\"><embed src=movie.swf width=9 "
+         "height=5></marquee></div>",
+         true, 6, 0, 6},
         {"alone in the block",
          "<div style=\"background-image:url(tile.png);padding-left:3px;padding-top:1px\"><embed src=movie.swf width=9 height=5></div>",
          true, 3, 1},
@@ -615,10 +631,17 @@ TEST_F(FlashHostTest, ASeeThroughMovieShowsTheBackgroundBeneathIt)
         std::ofstream(folder / "tile.png", std::ios::binary) << Png(tile);
         (void)OpenMoviesPage(folder, std::string("<body style=\"margin:0\" bgcolor=\"#0000f8\"><div style=\"height:7px\"></div>") + row.fBody);
         // The page drawn: the movie's window is where the page put it.
-        TPageEditor_DrawAfresh(&TBrowserPane_PageLayout(GetGlueBrowserRootPane())->fEditor);
+        TPageEditor* editor = &TBrowserPane_PageLayout(GetGlueBrowserRootPane())->fEditor;
+        TPageEditor_DrawAfresh(editor);
         BrowserTest_RunUntilIdle();
         TFlashLitePlugin* instance = FlashHost_AnimationClass()->fInstances;
         ASSERT_NE(instance, nullptr);
+        if (row.fMarqueeX) {
+            // The marquee's content scrolled this far from its natural place, the movie with it.
+            TPageEditorMarqueeBox m{};
+            ASSERT_TRUE(TPageEditor_MarqueeBox(editor, TTree_Parent(&editor->fTree, MovieElement(instance)), &m));
+            TPageEditor_SetMarqueeOffset(editor, m.fContent, m.fLeft + row.fMarqueeX, m.fTop);
+        }
         ASSERT_EQ(instance->fPlayerState, TOVA_FLASHLITE_STATE_PLAYING);
         ASSERT_TRUE(instance->fHasPicture);
         const int32_t w = instance->fPicture.fWidth, h = instance->fPicture.fHeight;
@@ -632,6 +655,7 @@ TEST_F(FlashHostTest, ASeeThroughMovieShowsTheBackgroundBeneathIt)
         TFlashLitePlugin_BREK_Record(instance)->fBgAlpha = 0;
         TFlashLitePlugin_SetBgAlpha(instance, 0, 1);
         instance->fPlayer->fInterface->fRedraw(instance->fPlayer, 0, 0, int16_t(w), int16_t(h), 1);
+        EXPECT_EQ((TFlashLitePlugin_BREK_Record(instance)->fAnimBackground & kAnimBg_Marquee) != 0, row.fMarqueeX != 0);
         // The tile repeats from the corner of the block or cell that shows it.
         const int32_t x0 = row.fX0, y0 = row.fY0;
         for (int32_t y = 0; y < h; ++y)

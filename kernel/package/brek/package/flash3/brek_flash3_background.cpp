@@ -14,6 +14,7 @@
 #include "tova/libwww/layout/tova_editor_draw.h"
 #include "tova/libwww/layout/tova_editor_format.h"
 #include "tova/libwww/layout/tova_editor_item.h"
+#include "tova/libwww/layout/tova_editor_marquee.h"
 #include "tova/libwww/layout/tova_layout.h"
 
 using namespace brek_flash3;
@@ -136,7 +137,10 @@ bool CellImage(const Composition& c, tova_pix box, TRect* outer, TRect* inner, T
 }
 
 // The background source: walking up from the movie's element, the first
-// block or cell with a background image supplies it; else the page's own.
+// block, cell or marquee with a background image supplies it; else the
+// page's own. A marquee's image stays with its outer block while its content
+// scrolls: the movie's place already holds the scroll offset, so beneath the
+// movie the image's origin moves by that offset.
 int32_t DrawSource(void* user, TAnimPixelMap* composed)
 {
     auto* c = static_cast<Composition*>(user);
@@ -146,6 +150,15 @@ int32_t DrawSource(void* user, TAnimPixelMap* composed)
     TRect outer, inner;
     TEditorBackgroundStyle back{};
     for (tova_pix up = TTree_Parent(&e->fTree, c->fPlace.fElement); IsElement(e, up); up = TTree_Parent(&e->fTree, up)) {
+        TPageEditorMarqueeBox marquee{};
+        if (TPageEditor_MarqueeBox(e, up, &marquee)) {
+            *c->fFlags |= kAnimBg_Marquee;
+            if (BlockImage(*c, marquee.fBlock, &outer, &inner, &back)) {
+                TPageEditor_DrawBackgroundImageIn(e, &context, &outer, &inner, &back);
+                return TOVA_E_OK;
+            }
+            continue;
+        }
         const tova_pix box = TPageEditor_ElementBoxPix(e, up);
         const bool block = BlockImage(*c, box, &outer, &inner, &back);
         if (block || CellImage(*c, box, &outer, &inner, &back)) {
