@@ -312,11 +312,10 @@ inline void Tank_BlocksMoved()
     if (++gTank.fLockedGeneration == 0)
         memset(static_cast<void*>(gTank.fLocked), 0, sizeof gTank.fLocked);
 }
-inline void Tank_ForgetLocked(uint32_t id)
-{
-    if (Tank_LockedSlot(id).fId == id)
-        Tank_LockedSlot(id).fId = 0;
-}
+// The slot is emptied without a look at it: the store does not wait for the
+// slot's line, and an entry of another handle that shares the slot costs
+// that handle one lookup on its next lock.
+inline void Tank_ForgetLocked(uint32_t id) { Tank_LockedSlot(id).fId = 0; }
 
 // Survive tova_std_memory_initialize.
 struct TTankKeptGlobals {
