@@ -490,28 +490,29 @@ void ClearFillersFrom(uint8_t* row, const JSAMPLE* s, int32_t x, int32_t width)
 // Two vectors of the target's own width a step, loaded and stored as such:
 // a wider vector, or a copy of several at once, goes through the stack in
 // pieces.
-#define TOVA_JPEG_WORDS_LOOP(kBytes, TVector, Load, Store, And, Splat)                          \
-    int32_t x = 0;                                                                            \
+#define TOVA_JPEG_WORDS_LOOP(TVector, Load, Store, And, Splat)                                \
+    constexpr int32_t kWords = static_cast<int32_t>(sizeof(TVector) / 4);                     \
     const TVector mask = Splat(0x00FFFFFF);                                                   \
-    for (; x + (kBytes) / 2 <= width; x += (kBytes) / 2) {                                    \
+    int32_t x = 0;                                                                            \
+    for (; x + 2 * kWords <= width; x += 2 * kWords) {                                        \
         const TVector a = And(Load(reinterpret_cast<const TVector*>(s + 4 * x)), mask);        \
-        const TVector b = And(Load(reinterpret_cast<const TVector*>(s + 4 * x + (kBytes))), mask); \
+        const TVector b = And(Load(reinterpret_cast<const TVector*>(s + 4 * (x + kWords))), mask); \
         Store(reinterpret_cast<TVector*>(row + 4 * x), a);                                    \
-        Store(reinterpret_cast<TVector*>(row + 4 * x + (kBytes)), b);                         \
+        Store(reinterpret_cast<TVector*>(row + 4 * (x + kWords)), b);                         \
     }                                                                                         \
     ClearFillersFrom(row, s, x, width)
 
 __attribute__((target("avx512f"))) void WriteRowWords64(uint8_t* row, const JSAMPLE* s, int32_t width)
 {
-    TOVA_JPEG_WORDS_LOOP(64, __m512i, _mm512_loadu_si512, _mm512_storeu_si512, _mm512_and_si512, _mm512_set1_epi32);
+    TOVA_JPEG_WORDS_LOOP(__m512i, _mm512_loadu_si512, _mm512_storeu_si512, _mm512_and_si512, _mm512_set1_epi32);
 }
 __attribute__((target("avx2"))) void WriteRowWords32(uint8_t* row, const JSAMPLE* s, int32_t width)
 {
-    TOVA_JPEG_WORDS_LOOP(32, __m256i, _mm256_loadu_si256, _mm256_storeu_si256, _mm256_and_si256, _mm256_set1_epi32);
+    TOVA_JPEG_WORDS_LOOP(__m256i, _mm256_loadu_si256, _mm256_storeu_si256, _mm256_and_si256, _mm256_set1_epi32);
 }
 void WriteRowWords16(uint8_t* row, const JSAMPLE* s, int32_t width)
 {
-    TOVA_JPEG_WORDS_LOOP(16, __m128i, _mm_loadu_si128, _mm_storeu_si128, _mm_and_si128, _mm_set1_epi32);
+    TOVA_JPEG_WORDS_LOOP(__m128i, _mm_loadu_si128, _mm_storeu_si128, _mm_and_si128, _mm_set1_epi32);
 }
 #undef TOVA_JPEG_WORDS_LOOP
 
