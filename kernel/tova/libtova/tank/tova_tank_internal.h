@@ -276,9 +276,10 @@ struct TTankNewHandler {
     void* fArgument;
 };
 
-// A handle locked lately: its id, its block's lock count and its address.
-// A block moves only through compaction, a move between tanks or a resize,
-// which start a new generation, and goes only when it is freed, which empties
+// A handle made or locked lately: its id, its block's lock count and its
+// address. A block moves only through compaction or a move between tanks,
+// which start a new generation, or through a resize of its vhandle, which
+// empties that handle's entry, and goes only when it is freed, which empties
 // its entry before its id can be taken again; an entry of the current
 // generation is thus still true, and a lock or unlock of its handle needs no
 // lookup.
