@@ -21,6 +21,10 @@
 #include <jpeglib.h>
 #include <jerror.h>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 struct jvirt_sarray_control {
     JSAMPARRAY fMem;
     JDIMENSION fRows, fColumns;
@@ -483,31 +487,34 @@ void ClearFillersFrom(uint8_t* row, const JSAMPLE* s, int32_t x, int32_t width)
 // The copy is bound by the number of its instructions, not by memory: the
 // widest words the processor has, picked once. The frame, written through
 // the cache, is where the page's drawing reads it next.
-// Sixteen words a step, in as many vector registers as the target of the
-// function it is inlined in needs.
-using TWords16 = uint32_t __attribute__((vector_size(64)));
-
-[[gnu::always_inline]] inline void WriteRowWordsWide(uint8_t* row, const JSAMPLE* s, int32_t width)
-{
-    int32_t x = 0;
-    for (; x + 16 <= width; x += 16) {
-        TWords16 v;
-        std::memcpy(&v, s + 4 * x, sizeof v);
-        v &= 0x00FFFFFFu;
-        std::memcpy(row + 4 * x, &v, sizeof v);
-    }
-    ClearFillersFrom(row, s, x, width);
-}
+// Two vectors of the target's own width a step, loaded and stored as such:
+// a wider vector, or a copy of several at once, goes through the stack in
+// pieces.
+#define TOVA_JPEG_WORDS_LOOP(TVector, Load, Store, And, Splat)                                \
+    constexpr int32_t kWords = static_cast<int32_t>(sizeof(TVector) / 4);                     \
+    const TVector mask = Splat(0x00FFFFFF);                                                   \
+    int32_t x = 0;                                                                            \
+    for (; x + 2 * kWords <= width; x += 2 * kWords) {                                        \
+        const TVector a = And(Load(reinterpret_cast<const TVector*>(s + 4 * x)), mask);        \
+        const TVector b = And(Load(reinterpret_cast<const TVector*>(s + 4 * (x + kWords))), mask); \
+        Store(reinterpret_cast<TVector*>(row + 4 * x), a);                                    \
+        Store(reinterpret_cast<TVector*>(row + 4 * (x + kWords)), b);                         \
+    }                                                                                         \
+    ClearFillersFrom(row, s, x, width)
 
 __attribute__((target("avx512f"))) void WriteRowWords64(uint8_t* row, const JSAMPLE* s, int32_t width)
 {
-    WriteRowWordsWide(row, s, width);
+    TOVA_JPEG_WORDS_LOOP(__m512i, _mm512_loadu_si512, _mm512_storeu_si512, _mm512_and_si512, _mm512_set1_epi32);
 }
 __attribute__((target("avx2"))) void WriteRowWords32(uint8_t* row, const JSAMPLE* s, int32_t width)
 {
-    WriteRowWordsWide(row, s, width);
+    TOVA_JPEG_WORDS_LOOP(__m256i, _mm256_loadu_si256, _mm256_storeu_si256, _mm256_and_si256, _mm256_set1_epi32);
 }
-void WriteRowWords16(uint8_t* row, const JSAMPLE* s, int32_t width) { WriteRowWordsWide(row, s, width); }
+void WriteRowWords16(uint8_t* row, const JSAMPLE* s, int32_t width)
+{
+    TOVA_JPEG_WORDS_LOOP(__m128i, _mm_loadu_si128, _mm_storeu_si128, _mm_and_si128, _mm_set1_epi32);
+}
+#undef TOVA_JPEG_WORDS_LOOP
 
 using TWordsWriter = void (*)(uint8_t*, const JSAMPLE*, int32_t);
 

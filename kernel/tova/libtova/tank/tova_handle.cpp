@@ -490,6 +490,10 @@ int32_t FillMptr(uint32_t id, uint32_t* mptr, const TTankBlock& b, void* block, 
         memset(block, 0, size_t(TTankBlock_Usable(b)));
     TTankBlock_From(b) = gTova_MemoryFrom;
     Mptr_Set(mptr, tank, block);
+    // A fresh handle is locked next, as a rule: its entry is made here, where
+    // the block is described already.
+    Tank_LockedSlot(id) = TTankLockedHandle{id, gTank.fLockedGeneration, &TTankBlock_LockCount(b),
+                                            static_cast<uint8_t*>(block)};
     return TTankBlock_Usable(b);
 }
 
@@ -1013,7 +1017,10 @@ tova_bool tova_std_vhandle_realloc(tova_vhandle in_vhandle, int32_t in_size)
     if (!fresh.fSpec)
         fresh.fEntry->uAllocBlock.fMptr = id;
     TTankBlock_From(fresh) = from;
-    Mptr_Move(mptr, newTank, newBlock);
+    // Only this vhandle's block changed (a compaction on the way started a
+    // new generation itself): the other handles' entries stay true.
+    Mptr_Set(mptr, newTank, newBlock);
+    Tank_ForgetLocked(id);
     Tank_ReleaseEmptySubTanks();
     Tank_Unlock();
     return tova_true;

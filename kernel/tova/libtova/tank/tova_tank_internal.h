@@ -276,9 +276,10 @@ struct TTankNewHandler {
     void* fArgument;
 };
 
-// A handle locked lately: its id, its block's lock count and its address.
-// A block moves only through compaction, a move between tanks or a resize,
-// which start a new generation, and goes only when it is freed, which empties
+// A handle made or locked lately: its id, its block's lock count and its
+// address. A block moves only through compaction or a move between tanks,
+// which start a new generation, or through a resize of its vhandle, which
+// empties that handle's entry, and goes only when it is freed, which empties
 // its entry before its id can be taken again; an entry of the current
 // generation is thus still true, and a lock or unlock of its handle needs no
 // lookup.
@@ -312,11 +313,10 @@ inline void Tank_BlocksMoved()
     if (++gTank.fLockedGeneration == 0)
         memset(static_cast<void*>(gTank.fLocked), 0, sizeof gTank.fLocked);
 }
-inline void Tank_ForgetLocked(uint32_t id)
-{
-    if (Tank_LockedSlot(id).fId == id)
-        Tank_LockedSlot(id).fId = 0;
-}
+// The slot is emptied without a look at it: the store does not wait for the
+// slot's line, and an entry of another handle that shares the slot costs
+// that handle one lookup on its next lock.
+inline void Tank_ForgetLocked(uint32_t id) { Tank_LockedSlot(id).fId = 0; }
 
 // Survive tova_std_memory_initialize.
 struct TTankKeptGlobals {

@@ -239,6 +239,44 @@ TEST_F(SmallHandleTest, ALockFindsTheBlockWhereverItWentSinceTheLastLock)
     tova_std_handle_free(wall);
 }
 
+// From its first lock on, a handle is found as it is now: a fresh one gives
+// its block, one freed before it was ever locked holds nothing for a lock,
+// one resized before its first lock gives the new block, and a handle's free
+// or resize leaves another handle's lock as it was.
+TEST_F(SmallHandleTest, AHandleNeverLockedIsFoundAsItIsNow)
+{
+    tova_handle other = tova_std_handle_alloc(24);
+    void* const otherBlock = tova_std_handle_lock(other);
+    EXPECT_EQ(otherBlock, BlockOf(other.fId));
+    EXPECT_EQ(LockCountOf(other.fId), 1);
+    tova_std_handle_unlock(other);
+    for (int32_t size : {24, 2000}) {
+        SCOPED_TRACE(size);
+        tova_handle h = tova_std_handle_alloc(size);
+        tova_std_handle_free(h);
+        {
+            TovaExpectAsserts asserts;
+            EXPECT_EQ(tova_std_handle_lock(h), nullptr);
+            EXPECT_TRUE(asserts.Saw("lock of a handle that holds no block"));
+        }
+        EXPECT_EQ(LockCountOf(other.fId), 0);
+    }
+    tova_vhandle v = tova_std_vhandle_alloc(40);
+    void* const first = BlockOf(v.fId);
+    tova_handle wall = tova_std_handle_alloc(40);  // keeps the fragment from growing in place
+    ASSERT_TRUE(tova_std_vhandle_realloc(v, 3000));
+    ASSERT_NE(BlockOf(v.fId), first);
+    EXPECT_EQ(tova_std_vhandle_lock(v), BlockOf(v.fId));
+    EXPECT_EQ(LockCountOf(v.fId), 1);
+    tova_std_vhandle_unlock(v);
+    EXPECT_EQ(tova_std_handle_lock(other), otherBlock);
+    EXPECT_EQ(LockCountOf(other.fId), 1);
+    tova_std_handle_unlock(other);
+    tova_std_vhandle_free(v);
+    tova_std_handle_free(wall);
+    tova_std_handle_free(other);
+}
+
 // Inside a hold the mutex stays entered from the hold to its end, and the
 // held forms count, move and report exactly as the plain ones do.
 TEST_F(SmallHandleTest, AHoldKeepsTheMutexAndItsLocksCountAsPlainOnes)
