@@ -102,6 +102,10 @@ TFlashLiteStream* FreeStream(TFlashLitePlugin* self)
     return nullptr;
 }
 
+// The stream whose bytes the host is handing over now: its content is the
+// host's, held for the call, and must not be let go under it.
+TFlashLiteStream* gWriting = nullptr;
+
 // The player's buffer copied into the stream; none for a buffer without
 // bytes, and never more filled than it holds.
 void SetBuffer(TFlashLiteStream* s, const FLStreamBuffer* buffer)
@@ -140,6 +144,13 @@ void TellEnd(TFlashLitePlugin* self, uint16_t id, TEnd kind, int32_t status)
 }
 
 enum class THanded { kNext, kNoMore, kCancelled };
+
+// After a hand-over the player cancelled: the stream goes, unless the player
+// went too (which emptied the list, where a new stream may stand now).
+void RemoveCancelled(TFlashLiteStream* s, uint16_t id, int32_t generation)
+{
+    if (s->fStatus == kStreamCancelled && s->fId == id && s->fGeneration == generation) Remove(s);
+}
 
 // The buffer goes back to the player, which gives the next one (filled
 // from its start) or none; one of no room says it wants no more. The
@@ -763,6 +774,11 @@ void TFlashLitePlugin_SICancelURLStream(TFlashLitePlugin* self, uint16_t id)
             break;
         case kStreamOpen:
         case kStreamEnded:
+            if (&s == gWriting) {
+                // Cancelled from inside the host's write: the write's answer ends it.
+                s.fStatus = kStreamCancelled;
+                break;
+            }
             if (s.fStream && self->fDepot) {
                 NPStream stream{};
                 stream.fDepot = self->fDepot;
@@ -812,9 +828,10 @@ void TFlashLitePlugin_FreePending(TFlashLitePlugin* self)
 int32_t TFlashLitePlugin_StreamWriteReady(TFlashLitePlugin* self, tova_pix stream)
 {
     const TFlashLiteStream* s = self ? StreamOf(self, stream) : nullptr;
-    // A stream that is not receiving takes its next write at once: an ended
-    // one reads the rest unread, any other ends there.
-    if (!s || s->fStatus != kStreamOpen) return kFlashLite_MovieWriteReady;
+    // A stream that is not receiving for the current player takes its next
+    // write at once: an ended one reads the rest unread, any other ends there.
+    if (!s || s->fStatus != kStreamOpen || !self->fPlayer || s->fGeneration != self->fGeneration)
+        return kFlashLite_MovieWriteReady;
     const uint32_t room = Room(s);
     return room > uint32_t(INT32_MAX) ? INT32_MAX : int32_t(room);
 }
@@ -853,6 +870,8 @@ int32_t TFlashLitePlugin_StreamWrite(TFlashLitePlugin* self, tova_pix stream, in
         return length;
     }
     const TContent* content = TPageDepot_InclusionContent(self->fDepot, stream);
+    TFlashLiteStream* const outer = gWriting;
+    gWriting = s;
     int32_t taken = 0;
     if (offset > s->fReadPosition) {
         // Bytes between are the content's already: they go first, the chunk comes again.
@@ -870,21 +889,20 @@ int32_t TFlashLitePlugin_StreamWrite(TFlashLitePlugin* self, tova_pix stream, in
     s->fDelivered += taken;
     const TFlashLiteStream record = *s;
     if (s->fBuffer && s->fReceive.fFilled == s->fReceive.fSize) {
-        const THanded handed = HandOver(self, s, kStreamOpen);
-        if (handed == THanded::kCancelled) {
-            Remove(s);
-            return -1;
-        }
-        if (handed == THanded::kNoMore) Completed(self, s, true);
+        if (HandOver(self, s, kStreamOpen) == THanded::kNoMore) Completed(self, s, true);
     }
-    if (s->fStatus == kStreamOpen && content && TContent_IsComplete(content) &&
+    // The player may have cancelled the stream, or gone, in any of its calls.
+    const auto ours = [&] { return s->fStatus && s->fId == record.fId && s->fGeneration == record.fGeneration; };
+    if (ours() && s->fStatus == kStreamOpen && content && TContent_IsComplete(content) &&
         s->fReadPosition >= TContent_CurrentLength(content)) {
         // The last byte has reached the buffer: it goes to the player before the end is told.
-        if (s->fBuffer && s->fReceive.fFilled > 0 && HandOver(self, s, kStreamOpen) == THanded::kCancelled) {
-            Remove(s);
-            return -1;
-        }
-        Completed(self, s, false);
+        if (!s->fBuffer || !s->fReceive.fFilled || HandOver(self, s, kStreamOpen) != THanded::kCancelled)
+            Completed(self, s, false);
+    }
+    gWriting = outer;
+    if (!ours() || s->fStatus == kStreamCancelled) {
+        if (ours()) Remove(s);
+        return -1;
     }
     // The class may stop the movie's requests here: the record was copied first.
     if (self->fClass && self->fClass->fStreamDataProc && content)
@@ -904,8 +922,10 @@ tova_bool TFlashLitePlugin_StreamEnd(TFlashLitePlugin* self, tova_pix stream, in
     if (s->fStatus != kStreamEnded) {
         if (reason == TOVA_NPREASON_DONE) {
             // What the last buffer holds goes to the player first.
+            const uint16_t id = s->fId;
+            const int32_t generation = s->fGeneration;
             if (s->fBuffer && s->fReceive.fFilled > 0 && HandOver(self, s, kStreamOpen) == THanded::kCancelled) {
-                Remove(s);
+                RemoveCancelled(s, id, generation);
                 return 1;
             }
             self->fRequestStatus = 2;
@@ -941,9 +961,10 @@ void TFlashLitePlugin_ServeParkedStreams(TFlashLitePlugin* self)
         }
         if (!s.fBuffer || !Room(&s)) continue;
         CopyFromContent(&s, s.fContent, s.fDelivered);
+        const uint16_t id = s.fId;
         if ((s.fReceive.fFilled == s.fReceive.fSize || s.fReadPosition >= s.fDelivered) &&
             HandOver(self, &s, kStreamParked) == THanded::kCancelled)
-            Remove(&s);
+            RemoveCancelled(&s, id, self->fGeneration);
         if (!self->fPlayer) return;
     }
 }
