@@ -802,16 +802,16 @@ TEST_F(FlashPageTest, AMoviesVariablesLargerThanItsBufferArriveWholeAtThePlayers
 class FlashStreamTest : public FlashPageTest {
 protected:
     static constexpr const char* kContent = "0123456789ABCDEFGHIJKLM";
-    // A paced player's stream of the content opened (id 7) and answered as far as its first buffer.
-    TFlashLiteStream* Open(uint32_t mode)
+    // A movie playing on its page with a paced player of buffers of that mode.
+    bool Start(uint32_t mode)
     {
         fSpy.reset();
         WriteTempFile(Unique("data.txt"), kContent);
         LoadMovie(RedGreenBlue(), false);
         Draw();
-        TFlashLitePlugin* record = Record();
-        if (!record || !record->fPlayer) return nullptr;
-        fSpy.emplace(record->fPlayer);
+        sCurrent = Record();
+        if (!sCurrent || !sCurrent->fPlayer) return false;
+        fSpy.emplace(sCurrent->fPlayer);
         SpyPlayer::sPaced = true;
         SpyPlayer::sMode = mode;
         fClass.fNotifyProc = [](uintptr_t, TFlashLitePlugin*, int32_t code) {
@@ -819,12 +819,22 @@ protected:
             return 0;
         };
         Notified().clear();
+        return true;
+    }
+    // The player asks for its stream of the content (id 7).
+    bool Request()
+    {
         fPath = Unique("data.txt");
         const FLOrigin timeline{0, 0};
         FLStreamURL url{};
         url.fPath = fPath.c_str();
         url.fOrigin = &timeline;
-        if (TFlashLitePlugin_SIOpenURLStream(record, &url, 7) != 1) return nullptr;
+        return TFlashLitePlugin_SIOpenURLStream(sCurrent, &url, 7) == 1;
+    }
+    // The stream asked for and answered as far as the player's first buffer.
+    TFlashLiteStream* Open(uint32_t mode)
+    {
+        if (!Start(mode) || !Request()) return nullptr;
         (void)RunBrowser();
         return Listed();
     }
@@ -943,27 +953,11 @@ TEST_F(FlashStreamTest, ACancelInEachStateFreesTheStreamOnce)
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.fName);
-        fSpy.reset();
-        WriteTempFile(Unique("data.txt"), kContent);
-        LoadMovie(RedGreenBlue(), false);
-        ASSERT_NE(Record(), nullptr);
-        sCurrent = Record();
-        fSpy.emplace(Record()->fPlayer);
+        ASSERT_TRUE(Start(row.fMode));
         SpyPlayer::sPaced = row.fWhen != 3;  // else it wants no more after its first buffer
-        SpyPlayer::sMode = row.fMode;
         if (row.fWhen == 2) SpyPlayer::sOnHandBack = cancel;
         if (row.fWhen == 3) SpyPlayer::sOnEnd = cancel;
-        fClass.fNotifyProc = [](uintptr_t, TFlashLitePlugin*, int32_t code) {
-            Notified().push_back(code);
-            return 0;
-        };
-        Notified().clear();
-        fPath = Unique("data.txt");
-        const FLOrigin timeline{0, 0};
-        FLStreamURL url{};
-        url.fPath = fPath.c_str();
-        url.fOrigin = &timeline;
-        ASSERT_EQ(TFlashLitePlugin_SIOpenURLStream(Record(), &url, 7), 1);
+        ASSERT_TRUE(Request());
         if (row.fWhen == 0) {
             cancel();
             ASSERT_NE(Listed(), nullptr);
