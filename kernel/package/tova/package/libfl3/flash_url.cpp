@@ -1027,12 +1027,17 @@ tova_bool TFlashLitePlugin_StreamOpened(TFlashLitePlugin* self, void* notifyData
     if (!notifyData) return 1;
     // A request of a player made before the current one (its record gone with it) opens nothing.
     TFlashLiteStream* s = WaitingSlot(self, notifyData);
-    if (!s) return 0;
+    auto* content = const_cast<TContent*>(TPageDepot_InclusionContent(self->fDepot, stream));
+    // A refused stream's content is not wanted: its load stops.
+    const auto refuse = [content] {
+        if (content) TContent_Abort(content);
+        return tova_bool(0);
+    };
+    if (!s) return refuse();
     if (!self->fPlayer || s->fGeneration != self->fGeneration) {
         Remove(s);
-        return 0;
+        return refuse();
     }
-    const TContent* content = TPageDepot_InclusionContent(self->fDepot, stream);
     const int32_t status = StreamStatus(self, content);
     const uint16_t id = s->fId;
     if (!IsSuccess(status) || s->fStatus == kStreamCancelled) {
@@ -1040,7 +1045,7 @@ tova_bool TFlashLitePlugin_StreamOpened(TFlashLitePlugin* self, void* notifyData
         if (!IsSuccess(status)) self->fRequestStatus = status == 408 ? 4 : 3;
         Remove(s);
         TellEnd(self, id, TEnd::kNotice, status);
-        return 0;
+        return refuse();
     }
     FLStreamBuffer* buffer = nullptr;
     const TStreamHeaders headers(content);
@@ -1049,13 +1054,13 @@ tova_bool TFlashLitePlugin_StreamOpened(TFlashLitePlugin* self, void* notifyData
     // The player (or a notice's handler) may have let the stream go meanwhile.
     if (s->fStatus != kStreamRequested || s->fId != id || !self->fPlayer) {
         if (s->fStatus == kStreamCancelled && s->fId == id) Remove(s);
-        return 0;
+        return refuse();
     }
     if (opened <= 0) {
         // The player would not take it: it hears the stream failed.
         Remove(s);
         TellEnd(self, id, TEnd::kNotice, 503);
-        return 0;
+        return refuse();
     }
     SetBuffer(s, buffer);
     s->fParked = buffer && buffer->fMode == kBufferMode_Parked;

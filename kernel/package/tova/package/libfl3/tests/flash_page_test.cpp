@@ -933,6 +933,24 @@ TEST_F(FlashStreamTest, BytesOfferedAgainOrPastTheReadPositionAreNeitherDoubledN
     EXPECT_EQ(Listed(), nullptr);
 }
 
+// A stream asked for by a player that was then made again finds no player
+// to take it: dropped at its answer, nobody told.
+TEST_F(FlashStreamTest, AStreamOfAnEarlierPlayerIsDroppedAtItsAnswer)
+{
+    ASSERT_TRUE(Start(0));
+    ASSERT_TRUE(Request());
+    ASSERT_NE(Listed(), nullptr);
+    ++sCurrent->fGeneration;  // the player made again: the stream is of the one before
+    sCurrent->fRequestStatus = 0;
+    (void)RunBrowser();
+    EXPECT_EQ(Listed(), nullptr);
+    EXPECT_TRUE(SpyPlayer::sEnds.empty());
+    EXPECT_TRUE(SpyPlayer::sRead.empty()) << "never opened at the player";
+    EXPECT_TRUE(Notified().empty());
+    EXPECT_EQ(sCurrent->fRequestStatus, 0);
+    --sCurrent->fGeneration;
+}
+
 // A cancel frees the stream once in each state: the player, which asked
 // for it, hears of the end only of a stream whose answer was still to come.
 TEST_F(FlashStreamTest, ACancelInEachStateFreesTheStreamOnce)
