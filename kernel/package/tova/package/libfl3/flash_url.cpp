@@ -15,6 +15,7 @@
 #include "tova/libtova/util/tova_www_url.h"
 #include "tova/libwww/depot/tova_page_depot_inclusion.h"
 #include "tova/libtova/tank/tova_memory.h"
+#include "tova/libtova/clib/tova_clib_format.h"
 #include "tova/libtova/i18n/tova_i18n_convert.h"
 #include "tova/libtova/tova_charset_ids.h"
 #include "tova/libinet/tova_urlstring.h"
@@ -366,7 +367,7 @@ bool IsFileURL(const TFlashLitePlugin* self, const char* url)
 struct TStreamHeaders {
     explicit TStreamHeaders(const TContent* content)
     {
-        int64_t announced = -1;
+        int32_t announced = -1;
         if (const TString header = content ? TContent_HTTPHeader(content) : tova_vhandle_nil) {
             TovaLocked<const char, tova_vhandle> text(header);
             TInetHeaderScan scan{{text.get(), TString_Length(header)}, {}, {}};
@@ -378,19 +379,18 @@ struct TStreamHeaders {
             TInetHeaderScan lengthScan{{text.get(), TString_Length(header)}, {}, {}};
             static constexpr char kLength[] = "Content-Length:";
             if (tova_inet_find_http_headerX(&lengthScan, kLength, int32_t(sizeof kLength) - 2) != 0) {
-                announced = 0;
-                for (int32_t i = 0; i < lengthScan.fValue.len && announced <= INT32_MAX; ++i) {
-                    const char c = lengthScan.fValue.s[i];
-                    if (c < '0' || c > '9') {
-                        announced = -1;
-                        break;
-                    }
-                    announced = announced * 10 + (c - '0');
-                }
+                const char* rest = nullptr;
+                int32_t restLength = 0;
+                tova_bool overflow = tova_false;
+                const uint32_t value = tova_ss_to_ulong(lengthScan.fValue.s, lengthScan.fValue.len, &rest,
+                                                        &restLength, 10, &overflow);
+                // Only a whole decimal number that fits counts.
+                if (!overflow && restLength == 0 && rest != lengthScan.fValue.s && value <= uint32_t(INT32_MAX))
+                    announced = int32_t(value);
             }
         }
         int32_t length = content ? TContent_EntityLength(content) : -1;
-        if (length < 0 && announced >= 0 && announced <= INT32_MAX) length = int32_t(announced);
+        if (length < 0) length = announced;
         if (length > 0) {
             fLength = std::to_string(length);
             fNames[0] = "Content-Length";

@@ -933,6 +933,45 @@ TEST_F(FlashStreamTest, BytesOfferedAgainOrPastTheReadPositionAreNeitherDoubledN
     EXPECT_EQ(Listed(), nullptr);
 }
 
+// The plug-in stream's end, by its reason: a stream whose player reads at
+// its own pace stays for it (told nothing); any other is told and goes.
+TEST_F(FlashStreamTest, APlugInStreamsEndIsToldByItsReasonUnlessThePlayerReadsAtItsOwnPace)
+{
+    const struct {
+        int32_t fReason;
+        uint32_t fMode;
+        std::vector<std::pair<int32_t, int32_t>> fEnds;
+        int32_t fNotices;
+        int32_t fRequestStatus;
+        int32_t fLeft;
+    } rows[] = {
+        {TOVA_NPREASON_DONE, 0, {{1, 200}}, 0, 2, 0},
+        {TOVA_NPREASON_NETWORK, 0, {{0, 503}}, 1, 3, 0},
+        {TOVA_NPREASON_BREAK, 0, {{0, 503}}, 1, 0, 0},
+        {TOVA_NPREASON_DONE, 4, {}, 0, 2, 6},
+        {TOVA_NPREASON_NETWORK, 4, {}, 0, 3, 6},
+        {TOVA_NPREASON_BREAK, 4, {}, 0, 0, 6},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::Message() << "reason " << row.fReason << ", mode " << row.fMode);
+        TFlashLiteStream* s = Open(row.fMode);
+        ASSERT_NE(s, nullptr);
+        ASSERT_EQ(s->fStatus, 2);
+        Notified().clear();
+        sCurrent->fRequestStatus = 0;
+        EXPECT_TRUE(TFlashLitePlugin_StreamEnd(sCurrent, s->fStream, row.fReason));
+        EXPECT_EQ(SpyPlayer::sEnds, row.fEnds);
+        EXPECT_EQ(std::count(Notified().begin(), Notified().end(), TOVA_FLASHLITE_NOTIFYEX_STREAM_NETWORK_ERROR),
+                  row.fNotices);
+        EXPECT_EQ(sCurrent->fRequestStatus, row.fRequestStatus);
+        EXPECT_EQ(Listed() ? Listed()->fStatus : 0, row.fLeft);
+        (void)RunBrowser();
+        EXPECT_EQ(SpyPlayer::sEnds, row.fEnds) << "nothing more when the host lets its stream go";
+        TFlashLitePlugin_SICancelURLStream(sCurrent, 7);
+        EXPECT_EQ(Listed(), nullptr);
+    }
+}
+
 // A stream asked for by a player that was then made again finds no player
 // to take it: dropped at its answer, nobody told.
 TEST_F(FlashStreamTest, AStreamOfAnEarlierPlayerIsDroppedAtItsAnswer)
@@ -1006,6 +1045,14 @@ TEST_F(FlashStreamTest, ACancelInEachStateFreesTheStreamOnce)
         }
         fSpy.reset();
     }
+    // The host's write during which the player cancels hears that the stream is to end.
+    TFlashLiteStream* s = Open(0);
+    ASSERT_NE(s, nullptr);
+    SpyPlayer::sOnHandBack = cancel;
+    SpyPlayer::HandOut(sCurrent, 7);
+    EXPECT_EQ(TFlashLitePlugin_StreamWrite(sCurrent, s->fStream, 4, "4567", 4), -1);
+    EXPECT_EQ(Listed(), nullptr);
+    EXPECT_EQ(SpyPlayer::sRead, "01234567");
 }
 
 TEST_F(FlashPageTest, WhileTheHostIsAskedNetworkRequestsWaitAndItsAnswerSendsOrDropsThem)
