@@ -899,17 +899,46 @@ TEST_F(FlashStreamTest, APlayerReadingAtItsOwnPaceGetsEveryByteOnce)
         EXPECT_EQ(left->fStream, tova_pix_nil) << "its plug-in stream is gone";
         EXPECT_EQ(TFlashLitePlugin_SIGetURLStreamLength(Record(), 7), int32_t(std::strlen(kContent)))
             << "read from its own hold on the content";
-        // On the tick a buffer handed out goes back at once: nothing more is coming.
+        // On the tick a buffer handed out goes back at once (nothing more is
+        // coming): the player cancels the stream there.
         SpyPlayer::HandOut(Record(), 7);
+        int32_t handedBack = 0;
+        static int32_t* counted = nullptr;
+        counted = &handedBack;
+        SpyPlayer::sOnHandBack = [] {
+            ++*counted;
+            TFlashLitePlugin_SICancelURLStream(sCurrent, 7);
+        };
         Tick(100);
+        EXPECT_EQ(handedBack, 1);
         EXPECT_EQ(SpyPlayer::sRead, kContent);
-        EXPECT_EQ(left->fStatus, 6);
-        EXPECT_EQ(left->fBuffer, nullptr);
-        TFlashLitePlugin_SICancelURLStream(Record(), 7);
         EXPECT_EQ(Listed(), nullptr);
         EXPECT_TRUE(SpyPlayer::sEnds.empty());
         fSpy.reset();
     }
+}
+
+// The write that brings the content's last byte hands the part-filled
+// buffer over and ends the stream; what the host still offers is taken unread.
+TEST_F(FlashStreamTest, TheWriteThatCompletesTheContentEndsTheStream)
+{
+    TFlashLiteStream* s = Open(0);
+    ASSERT_NE(s, nullptr);
+    const int32_t length = int32_t(std::strlen(kContent));
+    for (int32_t offset = 4; offset < length; offset += 4) {
+        ASSERT_TRUE(SpyPlayer::sEnds.empty()) << offset;
+        SpyPlayer::HandOut(sCurrent, 7);
+        const int32_t n = length - offset < 4 ? length - offset : 4;
+        ASSERT_EQ(TFlashLitePlugin_StreamWrite(sCurrent, s->fStream, offset, kContent + offset, n), n);
+    }
+    ASSERT_EQ(SpyPlayer::sEnds.size(), 1u) << "told at the last write";
+    EXPECT_EQ(SpyPlayer::sReadAtEnd, kContent);
+    EXPECT_EQ(s->fStatus, 5);
+    EXPECT_EQ(TFlashLitePlugin_NotifyRequestStatus(sCurrent), 1) << "listed until the host lets it go";
+    (void)RunBrowser();
+    EXPECT_EQ(SpyPlayer::sEnds.size(), 1u);
+    EXPECT_EQ(SpyPlayer::sRead, kContent);
+    EXPECT_EQ(Listed(), nullptr);
 }
 
 // The host offers what it counts as delivered; the player's buffer gets
@@ -1106,6 +1135,8 @@ TEST_F(FlashPageTest, WhileTheHostIsAskedNetworkRequestsWaitAndItsAnswerSendsOrD
         << "the two streams end as failed";
     EXPECT_EQ(std::count(Notified().begin(), Notified().end(), TOVA_FLASHLITE_NOTIFYEX_STREAM_NETWORK_ERROR), 0)
         << "quietly";
+    EXPECT_EQ(FLStandIn_State(record->fPlayer).fLastStreamSuccess, 0);
+    EXPECT_EQ(FLStandIn_State(record->fPlayer).fLastStreamStatus, 503);
     EXPECT_EQ(TFlashLitePlugin_SIOpenURLStream(record, &online, 4), 0) << "refused from now on";
     TFlashLitePlugin_SetNetworkMode(record, 2);
     for (uint16_t id = 10; id < 10 + kFlashLite_Pending; ++id) ASSERT_EQ(TFlashLitePlugin_SIOpenURLStream(record, &online, id), 1);
