@@ -797,6 +797,27 @@ TEST_F(FlashPageTest, AMoviesVariablesLargerThanItsBufferArriveWholeAtThePlayers
     EXPECT_EQ(FLStandIn_State(record->fPlayer).fStreamsEnded, 1);
     EXPECT_EQ(FLStandIn_State(record->fPlayer).fVariables, vars) << "every byte once, in order";
     EXPECT_EQ(TFlashLitePlugin_NotifyRequestStatus(record), 2);
+    // The same served over HTTP, arriving as the network brings it.
+    ASSERT_TRUE(TBrowser_RegisterChannel(&fBrowser, TOVA_URLSCHEME_HTTP, TBrowser_HTTPChannel(&fBrowser)));
+    swf_writer::Movie served = RedGreenBlue();
+    served.fTags.insert(served.fTags.begin(), swf_writer::GetURL("v.txt", "_level0"));
+    PageServer server({{"/m.html", "<html><body><embed src=m.swf width=60 height=40></body></html>"},
+                       {"/m.swf", swf_writer::Write(served, false)},
+                       {"/v.txt", "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " +
+                                      std::to_string(vars.size()) + "\r\nConnection: close\r\n\r\n" + vars}});
+    ASSERT_TRUE(ShowPage(server, "/m.html", 1));
+    Draw();
+    record = Record();
+    ASSERT_NE(record, nullptr);
+    ASSERT_NE(record->fPlayer, nullptr);
+    for (int32_t i = 0; i < 500 && FLStandIn_State(record->fPlayer).fStreamsEnded == 0; ++i) {
+        Tick(100);
+        (void)RunBrowser();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_EQ(FLStandIn_State(record->fPlayer).fStreamsEnded, 1);
+    EXPECT_EQ(FLStandIn_State(record->fPlayer).fVariables, vars);
+    EXPECT_EQ(TFlashLitePlugin_NotifyRequestStatus(record), 2);
 }
 
 class FlashStreamTest : public FlashPageTest {
