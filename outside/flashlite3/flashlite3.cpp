@@ -15,10 +15,13 @@ namespace {
 
 constexpr uint32_t kStreamBufferBytes = 4096;
 
+// A stream's bytes as they came, and the buffer it receives into. The host
+// hands a full buffer back and the player hands out the next one at its own
+// next step, through the host's service.
 struct Stream {
-    FLStreamBuffer fBuffer{};
     std::vector<uint8_t> fStorage;
     std::string fData;
+    bool fWantsBuffer = false;
 };
 
 struct Player : FLPlayer {
@@ -47,6 +50,7 @@ struct Player : FLPlayer {
     int32_t fReports = 0, fLastReportKind = 0;
     uint32_t fLastReportSize = 0;
     std::map<uint16_t, Stream> fStreams;
+    FLStreamBuffer fOpened{};  // the first buffer of the stream opened last
     uint16_t fNextStreamId = 1;
 };
 
@@ -76,6 +80,32 @@ int16_t CallOpenURLStream(Player* self, FLStreamURL* url, uint16_t id)
         return proc ? proc(self, url, id) : 0;
     }
     return self->fServices.fOpenURLStream ? self->fServices.fOpenURLStream(self->fServices.fContext, url, id) : 0;
+}
+
+void CallLoadURLStreamBuffer(Player* self, uint16_t id, const FLStreamBuffer* buffer)
+{
+    if (self->fServices.fHostTable) {
+        using Proc = void (*)(FLPlayer*, uint16_t, const FLStreamBuffer*);
+        if (const auto proc = TableSlot<Proc>(self, kFLHost_LoadURLStreamBuffer)) proc(self, id, buffer);
+        return;
+    }
+    if (self->fServices.fLoadURLStreamBuffer) self->fServices.fLoadURLStreamBuffer(self->fServices.fContext, id, buffer);
+}
+
+// Every stream whose buffer the host handed back gets its next one. The
+// service copies the descriptor: it may live here only for the call.
+void HandOutBuffers(Player* self)
+{
+    std::vector<uint16_t> waiting;
+    for (auto& [id, s] : self->fStreams)
+        if (s.fWantsBuffer) waiting.push_back(id);
+    for (const uint16_t id : waiting) {
+        auto found = self->fStreams.find(id);
+        if (found == self->fStreams.end()) continue;
+        found->second.fWantsBuffer = false;
+        const FLStreamBuffer next{found->second.fStorage.data(), kStreamBufferBytes, 0, 0};
+        CallLoadURLStreamBuffer(self, id, &next);
+    }
 }
 
 void CallUpdateFrameInterval(Player* self, uint32_t ms)
@@ -188,6 +218,7 @@ void SetFrameBuffer(FLPlayer* p, void* pixels, int32_t width, int32_t height, in
 int32_t Step(FLPlayer* p, int32_t afterRedraw)
 {
     Player* self = Self(p);
+    HandOutBuffers(self);
     if (!self->fLoaded) return 0;
     const int32_t count = int32_t(self->fMovie.fFrames.size());
     if (count == 0) return 4;
@@ -244,8 +275,11 @@ int32_t OpenStream(FLPlayer* p, uint16_t id, const FLHeaderList* headers, FLStre
         seen += std::string(headers->fNames[i]) + ": " + (headers->fValues[i] ? headers->fValues[i] : "") + "\n";
     Stream& s = Self(p)->fStreams[id];
     s.fStorage.assign(kStreamBufferBytes, 0);
-    s.fBuffer = FLStreamBuffer{s.fStorage.data(), kStreamBufferBytes, 0, 0};
-    *out = &s.fBuffer;
+    s.fData.clear();
+    s.fWantsBuffer = false;
+    // The host copies the first buffer before the player is called again.
+    Self(p)->fOpened = FLStreamBuffer{s.fStorage.data(), kStreamBufferBytes, 0, 0};
+    *out = &Self(p)->fOpened;
     return 1;
 }
 
@@ -254,11 +288,13 @@ void StreamURL(FLPlayer*, uint16_t, const char*) {}
 FLStreamBuffer* NextBuffer(FLPlayer* p, uint16_t id, FLStreamBuffer* full)
 {
     auto found = Self(p)->fStreams.find(id);
-    if (found == Self(p)->fStreams.end() || full != &found->second.fBuffer) return nullptr;
+    if (found == Self(p)->fStreams.end() || !full) return nullptr;
     Stream& s = found->second;
-    s.fData.append(reinterpret_cast<const char*>(s.fBuffer.fAddress), s.fBuffer.fFilled);
-    s.fBuffer.fFilled = 0;
-    return &s.fBuffer;
+    // Only its own storage is read: a buffer it did not hand out is ignored.
+    if (full->fAddress == s.fStorage.data() && full->fFilled <= s.fStorage.size())
+        s.fData.append(reinterpret_cast<const char*>(full->fAddress), full->fFilled);
+    s.fWantsBuffer = true;
+    return nullptr;
 }
 
 void EndStream(FLPlayer* p, uint16_t id, int32_t success, int32_t status)
@@ -268,8 +304,8 @@ void EndStream(FLPlayer* p, uint16_t id, int32_t success, int32_t status)
     self->fLastStreamStatus = status;
     auto found = self->fStreams.find(id);
     if (found == self->fStreams.end()) return;
-    Stream& s = found->second;
-    s.fData.append(reinterpret_cast<const char*>(s.fBuffer.fAddress), s.fBuffer.fFilled);
+    // What the host filled was handed back before the end.
+    const Stream& s = found->second;
     if (success) self->fVariables = s.fData;
     ++self->fStreamsEnded;
     self->fStreams.erase(found);

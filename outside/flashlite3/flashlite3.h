@@ -76,12 +76,13 @@ struct FLHeaderList {
     const char* const* fValues;
 };
 
-// A receive buffer the player hands out for a stream.
+// A receive buffer the player hands out for a stream. The host copies it and
+// hands its copy back, filled, when it is full or the stream ends.
 struct FLStreamBuffer {
     uint8_t* fAddress;
     uint32_t fSize;
     uint32_t fFilled;
-    uint32_t fMode;  // 4: parked until the host fills it
+    uint32_t fMode;  // 4: the player reads at its own pace
 };
 
 // The host's service table the player is handed: a header, the addresses of
@@ -109,7 +110,8 @@ enum : int32_t {
     kFLHost_UpdateFrameInterval = 112,
     kFLHost_UpdateBackground = 116,
     kFLHost_GetURL = 216,
-    kFLHost_OpenURLStream = 220
+    kFLHost_OpenURLStream = 220,
+    kFLHost_LoadURLStreamBuffer = 224
 };
 // A rectangle of the frame buffer the player is about to paint (right and
 // bottom outside), as the background service takes a list of them.
@@ -128,6 +130,8 @@ struct FLHostServices {
     int16_t (*fOpenURLStream)(void* context, const FLStreamURL* url, uint16_t id);
     // The host's whole service table, kept as it is handed over (nil: none).
     FLHostServiceTable* fHostTable;
+    // The player hands out a receive buffer for its stream of that id.
+    void (*fLoadURLStreamBuffer)(void* context, uint16_t id, const FLStreamBuffer* buffer);
 };
 
 struct FLPlayerInterface {

@@ -91,9 +91,14 @@ struct Host {
     std::vector<uint32_t> fIntervals;
     std::vector<std::string> fURLs;      // "url -> target"
     std::vector<std::string> fStreams;   // "path #id"
+    std::vector<std::pair<uint16_t, FLStreamBuffer>> fBuffers;  // handed out, as the host copies them
     FLHostServices Services()
     {
-        return FLHostServices{this, Interval, GetURL, OpenStream};
+        return FLHostServices{this, Interval, GetURL, OpenStream, nullptr, LoadBuffer};
+    }
+    static void LoadBuffer(void* c, uint16_t id, const FLStreamBuffer* buffer)
+    {
+        static_cast<Host*>(c)->fBuffers.emplace_back(id, *buffer);
     }
     static int16_t Interval(void* c, uint32_t ms)
     {
@@ -208,16 +213,28 @@ TEST_F(PlayerTest, AFramesGetURLGoesToTheHostAndALevelTargetLoadsVariablesThroug
     ASSERT_EQ(Step(), 1);
     EXPECT_EQ(fHost.fURLs, std::vector<std::string>{"next.html -> _self"});
     ASSERT_EQ(fHost.fStreams, std::vector<std::string>{"vars.txt #1"});
-    FLStreamBuffer* buffer = nullptr;
-    ASSERT_EQ(fPlayer->fInterface->fOpenStream(fPlayer, 1, nullptr, &buffer), 1);
-    ASSERT_NE(buffer, nullptr);
-    std::memcpy(buffer->fAddress, "a=1&", 4);
-    buffer->fFilled = 4;
-    buffer = fPlayer->fInterface->fNextBuffer(fPlayer, 1, buffer);
-    ASSERT_NE(buffer, nullptr);
-    EXPECT_EQ(buffer->fFilled, 0u);
-    std::memcpy(buffer->fAddress, "b=2", 3);
-    buffer->fFilled = 3;
+    // The host fills its copy of the buffer and hands the copy back; the
+    // player hands out the next buffer at its own next step, once.
+    FLStreamBuffer* opened = nullptr;
+    ASSERT_EQ(fPlayer->fInterface->fOpenStream(fPlayer, 1, nullptr, &opened), 1);
+    ASSERT_NE(opened, nullptr);
+    FLStreamBuffer copy = *opened;
+    EXPECT_EQ(copy.fFilled, 0u);
+    EXPECT_GT(copy.fSize, 4u);
+    std::memcpy(copy.fAddress, "a=1&", 4);
+    copy.fFilled = 4;
+    EXPECT_EQ(fPlayer->fInterface->fNextBuffer(fPlayer, 1, &copy), nullptr) << "none at once";
+    EXPECT_TRUE(fHost.fBuffers.empty());
+    (void)Step();
+    ASSERT_EQ(fHost.fBuffers.size(), 1u);
+    EXPECT_EQ(fHost.fBuffers[0].first, 1);
+    copy = fHost.fBuffers[0].second;
+    EXPECT_EQ(copy.fFilled, 0u);
+    (void)Step();
+    EXPECT_EQ(fHost.fBuffers.size(), 1u) << "a buffer is handed out once";
+    std::memcpy(copy.fAddress, "b=2", 3);
+    copy.fFilled = 3;
+    (void)fPlayer->fInterface->fNextBuffer(fPlayer, 1, &copy);
     fPlayer->fInterface->fEndStream(fPlayer, 1, 1, 200);
     EXPECT_STREQ(FLStandIn_State(fPlayer).fVariables, "a=1&b=2");
     EXPECT_EQ(FLStandIn_State(fPlayer).fStreamsEnded, 1);

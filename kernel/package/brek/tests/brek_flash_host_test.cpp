@@ -26,6 +26,8 @@ TEST_F(FlashHostTest, TheServiceTableIsLaidOutAsThePlayerReadsIt)
         {100, reinterpret_cast<TFlashHostProc>(FlashLiteHost_FreeHeap)},
         {188, reinterpret_cast<TFlashHostProc>(FlashLiteHost_WriteSharedObject)},
         {252, reinterpret_cast<TFlashHostProc>(FlashLiteHost_CreateFont)},
+        {224, reinterpret_cast<TFlashHostProc>(FlashLiteHost_LoadURLStreamBuffer)},
+        {236, reinterpret_cast<TFlashHostProc>(FlashLiteHost_SetURLStreamBuffer)},
         {292, reinterpret_cast<TFlashHostProc>(FlashLiteHost_NotifyError)},
         {320, reinterpret_cast<TFlashHostProc>(FlashLiteHost_OpenSound)},
         {364, reinterpret_cast<TFlashHostProc>(FlashLiteHost_FormatDate)},
@@ -41,6 +43,28 @@ TEST_F(FlashHostTest, TheServiceTableIsLaidOutAsThePlayerReadsIt)
     }
     EXPECT_EQ(FlashLiteHost_Slot(table, 560), nullptr);
     EXPECT_EQ(FlashLiteHost_Slot(table, 99), nullptr);
+}
+
+// The player's buffers reach its stream through the table's slots.
+TEST_F(FlashHostTest, APlayersBufferReachesItsStreamThroughTheTable)
+{
+    Movie movie(GetGlueBrowserRootPane());
+    TFlashLiteStream& stream = movie.fInstance.fStreams[0];
+    stream = TFlashLiteStream{tova_pix(1), 7, 2, movie.fInstance.fGeneration, nullptr, 0, 0, 0, 0};
+    uint8_t bytes[8] = {};
+    const FLStreamBuffer buffer{bytes, 8, 2, 0};
+    using Load = int16_t (*)(FLPlayer*, uint16_t, const FLStreamBuffer*);
+    const auto load = reinterpret_cast<Load>(*FlashLiteHost_Slot(BREK2Glue_FlashHostServices(), 224));
+    ASSERT_NE(load, nullptr);
+    EXPECT_EQ(load(movie.fPlayer, 7, &buffer), 1);
+    EXPECT_EQ(stream.fBuffer, &stream.fReceive);
+    EXPECT_EQ(stream.fReceive.fFilled, 2u);
+    EXPECT_EQ(FlashLiteHost_LoadURLStreamBuffer(nullptr, 7, &buffer), 0);
+    EXPECT_EQ(FlashLiteHost_SetURLStreamBuffer(movie.fPlayer, 9, 5, &buffer), 0) << "no stream of that id";
+    EXPECT_EQ(FlashLiteHost_SetURLStreamBuffer(movie.fPlayer, 7, 5, &buffer), 1);
+    EXPECT_EQ(stream.fExtraValue, 5u);
+    EXPECT_EQ(FlashLiteHost_SetURLStreamBuffer(movie.fPlayer, 7, 5, nullptr), 0);
+    stream = TFlashLiteStream{};
 }
 
 TEST_F(FlashHostTest, TerminalValuesAreServedBehindTheirGate)

@@ -673,8 +673,9 @@ TEST_F(FlashHostTest, ACancelledStreamLeavesTheOthers)
     movie.fInstance.fStreams[0] = TFlashLiteStream{1, 7, 1, 0, nullptr, 0, 0, 0, 0};
     movie.fInstance.fStreams[1] = TFlashLiteStream{2, 8, 1, 0, nullptr, 0, 0, 0, 0};
     EXPECT_EQ(FlashLiteHost_CancelURLStream(movie.fPlayer, 7), 1);
-    EXPECT_EQ(movie.fInstance.fStreams[0].fStatus, 0);
+    EXPECT_EQ(movie.fInstance.fStreams[0].fStatus, 4) << "cancelled: it ends at its answer";
     EXPECT_EQ(movie.fInstance.fStreams[1].fStatus, 1);
+    movie.fInstance.fStreams[0] = TFlashLiteStream{};
     movie.fInstance.fStreams[1] = TFlashLiteStream{};
 }
 

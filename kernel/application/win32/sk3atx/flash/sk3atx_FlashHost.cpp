@@ -166,8 +166,10 @@ void FlashLiteHost_InitServices(TFlashLiteHostServices* table)
         {204, Proc(Nothing)},
         {216, Proc(FlashLiteHost_GetURL)},
         {220, Proc(FlashLiteHost_OpenURLStream)},
+        {224, Proc(FlashLiteHost_LoadURLStreamBuffer)},
         {228, Proc(FlashLiteHost_CancelURLStream)},
         {232, Proc(Nothing)},
+        {236, Proc(FlashLiteHost_SetURLStreamBuffer)},
         {240, Proc(FlashLiteHost_GetURLStreamLength)},
         {244, Proc(FlashLiteHost_GetInputText)},
         {248, Proc(Nothing)},
@@ -641,4 +643,17 @@ int16_t FlashLiteHost_CancelURLStream(FLPlayer* object, uint16_t id)
     if (!object) return 0;
     TFlashLitePlugin_SICancelURLStream(InstanceOf(object), id);
     return 1;
+}
+
+int16_t FlashLiteHost_LoadURLStreamBuffer(FLPlayer* object, uint16_t id, const FLStreamBuffer* buffer)
+{
+    if (!object || !buffer) return 0;
+    TFlashLitePlugin_SILoadURLStreamBuffer(InstanceOf(object), id, buffer);
+    return 1;
+}
+
+int16_t FlashLiteHost_SetURLStreamBuffer(FLPlayer* object, uint16_t id, uint32_t extra, const FLStreamBuffer* buffer)
+{
+    if (!object || !buffer) return 0;
+    return TFlashLitePlugin_SISetURLStreamBuffer(InstanceOf(object), id, extra, buffer);
 }

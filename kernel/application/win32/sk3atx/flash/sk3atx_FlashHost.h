@@ -64,6 +64,11 @@ int16_t FlashLiteHost_GetURL(FLPlayer* object, const FLGetURLRequest* request);
 int16_t FlashLiteHost_OpenURLStream(FLPlayer* object, FLStreamURL* url, uint16_t id);
 int16_t FlashLiteHost_GetURLStreamLength(FLPlayer* object, uint16_t id);
 int16_t FlashLiteHost_CancelURLStream(FLPlayer* object, uint16_t id);
+// The player's receive buffer for its stream (slots 224 and 236): stored
+// with an object and a buffer; the second form also keeps the extra value
+// and answers 1 when a stream took it.
+int16_t FlashLiteHost_LoadURLStreamBuffer(FLPlayer* object, uint16_t id, const FLStreamBuffer* buffer);
+int16_t FlashLiteHost_SetURLStreamBuffer(FLPlayer* object, uint16_t id, uint32_t extra, const FLStreamBuffer* buffer);
 int16_t FlashLiteHost_GetInputText(FLPlayer* object, const FLTextRecord* first, const FLTextRecord* second,
                                    int32_t maxLength, uint32_t flags);
 int16_t FlashLiteHost_NotifyError(FLPlayer* object, int16_t code);

@@ -297,6 +297,8 @@ void TFlashLitePlugin_TimerTick(TFlashLitePlugin* self)
         self->fPlayer->fInterface->fSetRate(self->fPlayer, int32_t(self->fPendingRate & 0x7FFFFFFF));
         self->fPendingRate = 0;
     }
+    TFlashLitePlugin_ServeParkedStreams(self);
+    if (!self->fPlayer) return;
     if (!Shown(self, visible, ClipRect(self))) {
         if (state == TOVA_FLASHLITE_STATE_PLAYING) {
             self->fPlayer->fInterface->fPause(self->fPlayer);

@@ -83,6 +83,10 @@ int16_t ServiceOpenURLStream(void* context, const FLStreamURL* url, uint16_t id)
 {
     return TFlashLitePlugin_SIOpenURLStream(static_cast<TFlashLitePlugin*>(context), url, id);
 }
+void ServiceLoadURLStreamBuffer(void* context, uint16_t id, const FLStreamBuffer* buffer)
+{
+    TFlashLitePlugin_SILoadURLStreamBuffer(static_cast<TFlashLitePlugin*>(context), id, buffer);
+}
 
 TBrowserWindow* WindowOf(const TFlashLitePlugin* self)
 {
@@ -297,7 +301,7 @@ int32_t TFlashLitePlugin_MakePlayer(TFlashLitePlugin* self)
     }
     if (outcome == 0) {
         const FLHostServices services{self, ServiceFrameInterval, ServiceGetURL, ServiceOpenURLStream,
-                                      cls ? cls->fHostServices : nullptr};
+                                      cls ? cls->fHostServices : nullptr, ServiceLoadURLStreamBuffer};
         FLPlayer* player = FL_CreatePlayer(heap, size, self, &services, self->fOptions);
         if (player) {
             player->fInterface->fSetUp(player, 12);
@@ -535,10 +539,10 @@ NPError NewRecord(TFlashLiteClass* cls, TPageDepot* depot, tova_pix instance, NP
 
 // Bytes of one of the instance's streams: the movie's are kept until it is
 // whole, the others go to the player stream they feed.
-int32_t Take(TFlashLitePlugin* self, bool movie, tova_pix stream, const char* data, int32_t length)
+int32_t Take(TFlashLitePlugin* self, bool movie, tova_pix stream, int32_t offset, const char* data, int32_t length)
 {
     if (length <= 0) return length;
-    if (!movie) return TFlashLitePlugin_StreamWrite(self, stream, data, length) ? length : -1;
+    if (!movie) return TFlashLitePlugin_StreamWrite(self, stream, offset, data, length);
     const int64_t total = int64_t(self->fMovieLength) + length;
     if (self->fClass && total > self->fClass->fContentLimit) {
         tovaDebugPrintfPeer("flNPP_NewStream: Content size over --- size=%d, limit=%d\n", int32_t(total),
@@ -689,14 +693,20 @@ NPError flNPP_NewStream(NPP instance, NPMIMEType, NPStream* stream, NPBool, uint
     return NPERR_NO_ERROR;
 }
 
-int32_t flNPP_WriteReady(NPP instance, NPStream*) { return RecordOf(instance) ? INT32_MAX : 0; }
+int32_t flNPP_WriteReady(NPP instance, NPStream* stream)
+{
+    TFlashLitePlugin* self = RecordOf(instance);
+    if (!self || !stream) return 0;
+    return IsMovieNPStream(self, stream) ? kFlashLite_MovieWriteReady
+                                         : TFlashLitePlugin_StreamWriteReady(self, tova_pix(stream->fStreamPix));
+}
 
-int32_t flNPP_Write(NPP instance, NPStream* stream, int32_t, int32_t len, void* buffer)
+int32_t flNPP_Write(NPP instance, NPStream* stream, int32_t offset, int32_t len, void* buffer)
 {
     TFlashLitePlugin* self = RecordOf(instance);
     if (!self || !stream) return -1;
-    return Take(self, IsMovieNPStream(self, stream), tova_pix(stream->fStreamPix), static_cast<const char*>(buffer),
-                len);
+    return Take(self, IsMovieNPStream(self, stream), tova_pix(stream->fStreamPix), offset,
+                static_cast<const char*>(buffer), len);
 }
 
 NPError flNPP_DestroyStream(NPP instance, NPStream* stream, NPError reason)

@@ -203,15 +203,26 @@ struct FLTextRecord;
 int16_t TFlashLitePlugin_RunScriptURL(TFlashLitePlugin* self, const char* script);
 int16_t TFlashLitePlugin_SIDoFSCommand(TFlashLitePlugin* self, const FLTextRecord* command,
                                        const FLTextRecord* arguments, const void* request);
-// The player's stream of that id goes: it hears of its end as failed, the
-// plug-in stream (when one was made) is dropped.
+// The player no longer wants its stream of that id: a held request is
+// dropped; a stream waiting for its answer or with a buffer at the player
+// is marked and ends at its next step; one receiving, ended or parked goes
+// now (its plug-in stream let go as a user's break). The player is told nothing.
 void TFlashLitePlugin_SICancelURLStream(TFlashLitePlugin* self, uint16_t id);
 int32_t TFlashLitePlugin_GetNetworkMode(const TFlashLitePlugin* self);
 void TFlashLitePlugin_SetNetworkMode(TFlashLitePlugin* self, int32_t mode);
-// A plug-in stream of the instance that feeds a player stream: its bytes,
-// its end (reason as the host tells it); false for the movie's own stream.
-tova_bool TFlashLitePlugin_StreamWrite(TFlashLitePlugin* self, tova_pix stream, const char* data, int32_t length);
+// A plug-in stream of the instance that feeds a player stream: the bytes
+// it may take now (the room in the player's buffer, 0 while the player has
+// none), its bytes at their offset (the count taken, -1 when the stream is
+// to end), its end (reason as the host tells it: false for a stream no
+// player stream is fed by).
+inline constexpr int32_t kFlashLite_MovieWriteReady = 65536;
+int32_t TFlashLitePlugin_StreamWriteReady(TFlashLitePlugin* self, tova_pix stream);
+int32_t TFlashLitePlugin_StreamWrite(TFlashLitePlugin* self, tova_pix stream, int32_t offset, const char* data,
+                                     int32_t length);
 tova_bool TFlashLitePlugin_StreamEnd(TFlashLitePlugin* self, tova_pix stream, int32_t reason);
+// On the instance's tick: parked streams hand what their content still
+// holds for the player to the buffers it has handed out since.
+void TFlashLitePlugin_ServeParkedStreams(TFlashLitePlugin* self);
 // For the plug-in API's form: the notify word a player stream's request
 // carries, the plug-in stream it opened, and its notification.
 void* TFlashLitePlugin_StreamNotifyData(const TFlashLiteStream* stream);

@@ -102,17 +102,29 @@ struct TFlashLiteParams {
 
 // A player stream and the plug-in stream that feeds it.
 struct TFlashLiteStream {
-    tova_pix fStream;      // the plug-in stream, nil before it is made
+    tova_pix fStream;      // the plug-in stream, nil before it is made and once it ended parked
     uint16_t fId;
-    int32_t fStatus;       // 1 requested, 2 open, 3 buffer with the player, 5 ended
+    // 1 requested, 2 open, 3 buffer with the player, 4 cancelled, 5 ended,
+    // 6 parked (its plug-in stream ended, the player still reads)
+    int32_t fStatus;
     int32_t fGeneration;
-    void* fBuffer;         // the player's FLStreamBuffer
-    int32_t fDelivered;
+    // The receive buffer (an FLStreamBuffer): fReceive while the player has
+    // handed one out, nil while it has none.
+    void* fBuffer;
+    int32_t fDelivered;    // bytes taken from the plug-in stream
     // From the request's origin: the event it belongs to and its code, and
     // the record's stream flag.
     uint32_t fEventId;
     uint16_t fEventCode;
     uint16_t fStreamFlag;
+    // The player's receive buffer, copied as it handed it out.
+    FLStreamBuffer fReceive{};
+    int32_t fReadPosition = 0;  // bytes of the content copied to the player
+    // The buffer's mode was 4 when the stream opened: the player reads at its
+    // own pace, and the stream stays when its plug-in stream ends.
+    tova_bool fParked = 0;
+    struct TContent* fContent = nullptr;  // a parked stream's own handle on its content
+    uint32_t fExtraValue = 0;             // carried for the player
 };
 
 // A request held while the host is asked whether the movie may go online:
@@ -303,6 +315,12 @@ int32_t TFlashLitePlugin_SIGetDeviceCapabilities(const TFlashLitePlugin* instanc
 void TFlashLitePlugin_SINotifyError(TFlashLitePlugin* instance, int16_t code);
 // Bytes received so far for the player's stream of that id, 0 when none.
 int32_t TFlashLitePlugin_SIGetURLStreamLength(TFlashLitePlugin* instance, uint16_t id);
+// The player hands out a receive buffer for its stream of that id (of the
+// current player); the buffer is copied. The second form also keeps the
+// extra value and answers 1 when a stream took it.
+void TFlashLitePlugin_SILoadURLStreamBuffer(TFlashLitePlugin* instance, uint16_t id, const FLStreamBuffer* buffer);
+int16_t TFlashLitePlugin_SISetURLStreamBuffer(TFlashLitePlugin* instance, uint16_t id, uint32_t extra,
+                                              const FLStreamBuffer* buffer);
 
 // The player hears of its sound: a buffer played (or failed), the device's status.
 void TFlashLitePlugin_NotifySoundBufferDone(TFlashLitePlugin* instance);

@@ -15,6 +15,7 @@
 #include "tova/libtova/util/tova_www_url.h"
 #include "tova/libwww/depot/tova_page_depot_inclusion.h"
 #include "tova/libtova/tank/tova_memory.h"
+#include "tova/libtova/clib/tova_clib_format.h"
 #include "tova/libtova/i18n/tova_i18n_convert.h"
 #include "tova/libtova/tova_charset_ids.h"
 #include "tova/libinet/tova_urlstring.h"
@@ -22,6 +23,7 @@
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/browser/tova_browser_target.h"
 #include "tova/libwww/depot/tova_page_depot.h"
+#include "tova/libwww/depot/tova_page_save.h"
 #include "tova/libwww/nsplugin/tova_nsplugin_funcs.h"
 #include "tova/libwww/nsplugin/tova_nsplugin_npstream.h"
 
@@ -31,7 +33,16 @@ namespace {
 constexpr int32_t kPref_Scripts = 146;
 
 enum : int32_t { kAllowed = 0, kRefused = 1, kPackaged = 2, kNotAllowed = 3 };
-enum : int32_t { kStreamRequested = 1, kStreamOpen = 2, kStreamWithPlayer = 3, kStreamEnded = 5 };
+enum : int32_t {
+    kStreamRequested = 1,
+    kStreamOpen = 2,
+    kStreamWithPlayer = 3,
+    kStreamCancelled = 4,
+    kStreamEnded = 5,
+    kStreamParked = 6
+};
+// The buffer mode of a player that reads at its own pace.
+constexpr uint32_t kBufferMode_Parked = 4;
 
 bool StartsWith(const char* text, size_t length, const char* prefix)
 {
@@ -92,30 +103,94 @@ TFlashLiteStream* FreeStream(TFlashLitePlugin* self)
     return nullptr;
 }
 
-// The player's buffer of the stream: what is left of it filled, full ones
-// handed back for the next. False once the player hands out a buffer of no
-// room: it wants no more of the stream.
-bool Fill(TFlashLitePlugin* self, TFlashLiteStream* s, const char* data, int32_t length)
+// The stream whose bytes the host is handing over now: its content is the
+// host's, held for the call, and must not be let go under it.
+TFlashLiteStream* gWriting = nullptr;
+
+// The player's buffer copied into the stream; none for a buffer without
+// bytes, and never more filled than it holds.
+void SetBuffer(TFlashLiteStream* s, const FLStreamBuffer* buffer)
 {
-    const FLPlayerInterface& ops = *self->fPlayer->fInterface;
-    while (length > 0 && s->fBuffer) {
-        auto* buffer = static_cast<FLStreamBuffer*>(s->fBuffer);
-        const uint32_t room = buffer->fSize - buffer->fFilled;
-        const uint32_t n = uint32_t(length) < room ? uint32_t(length) : room;
-        std::memcpy(buffer->fAddress + buffer->fFilled, data, n);
-        buffer->fFilled += n;
-        data += n;
-        length -= int32_t(n);
-        s->fDelivered += int32_t(n);
-        if (buffer->fFilled == buffer->fSize) {
-            s->fStatus = kStreamWithPlayer;
-            FLStreamBuffer* next = ops.fNextBuffer(self->fPlayer, s->fId, buffer);
-            s->fBuffer = next && next->fSize ? next : nullptr;
-            s->fStatus = kStreamOpen;
-            if (next && !next->fSize) return false;
-        }
+    if (!buffer || !buffer->fAddress || !buffer->fSize) {
+        s->fReceive = FLStreamBuffer{};
+        s->fBuffer = nullptr;
+        return;
     }
-    return true;
+    s->fReceive = *buffer;
+    if (s->fReceive.fFilled > s->fReceive.fSize) s->fReceive.fFilled = s->fReceive.fSize;
+    s->fBuffer = &s->fReceive;
+}
+
+uint32_t Room(const TFlashLiteStream* s) { return s->fBuffer ? s->fReceive.fSize - s->fReceive.fFilled : 0; }
+
+// The stream leaves the list, with its own handle on the content.
+void Remove(TFlashLiteStream* s)
+{
+    if (s->fContent) TContent_Delete(s->fContent);
+    *s = TFlashLiteStream{};
+}
+
+// How a stream's end is told to the player.
+enum class TEnd { kSuccess, kQuiet, kNotice };
+
+void TellEnd(TFlashLitePlugin* self, uint16_t id, TEnd kind, int32_t status)
+{
+    if (!self->fPlayer) return;
+    self->fPlayer->fInterface->fEndStream(self->fPlayer, id, kind == TEnd::kSuccess ? 1 : 0, status);
+    if (kind == TEnd::kNotice) {
+        tovaDebugPrintfPeer("Call fFlashNotifyProc(TOVA_FLASHLITE_NOTIFYEX_STREAM_NETWORK_ERROR)\n");
+        (void)TFlashLitePlugin_Notify(self, TOVA_FLASHLITE_NOTIFYEX_STREAM_NETWORK_ERROR);
+    }
+    (void)TFlashLitePlugin_Notify(self, TOVA_FLASHLITE_NOTIFYEX_STREAM_FINISHED);
+}
+
+enum class THanded { kNext, kNoMore, kCancelled };
+
+// After a hand-over the player cancelled: the stream goes, unless the player
+// went too (which emptied the list, where a new stream may stand now).
+void RemoveCancelled(TFlashLiteStream* s, uint16_t id, int32_t generation)
+{
+    if (s->fStatus == kStreamCancelled && s->fId == id && s->fGeneration == generation) Remove(s);
+}
+
+// The buffer goes back to the player, which gives the next one (filled
+// from its start) or none; one of no room says it wants no more. The
+// stream then returns to `back` unless the player cancelled it (or went)
+// during the call.
+THanded HandOver(TFlashLitePlugin* self, TFlashLiteStream* s, int32_t back)
+{
+    const uint16_t id = s->fId;
+    const int32_t generation = s->fGeneration;
+    // The player reads its copy: a buffer it hands out meanwhile lands in the stream.
+    FLStreamBuffer full = s->fReceive;
+    s->fStatus = kStreamWithPlayer;
+    FLStreamBuffer* next = self->fPlayer->fInterface->fNextBuffer(self->fPlayer, id, &full);
+    if (s->fStatus != kStreamWithPlayer || s->fId != id || s->fGeneration != generation || !self->fPlayer)
+        return THanded::kCancelled;
+    s->fStatus = back;
+    if (next && !next->fSize) {
+        SetBuffer(s, nullptr);
+        return THanded::kNoMore;
+    }
+    SetBuffer(s, next);
+    s->fReceive.fFilled = 0;
+    return THanded::kNext;
+}
+
+// The content's bytes from the read position up to `end`, as many as the
+// buffer holds, copied to it.
+void CopyFromContent(TFlashLiteStream* s, const TContent* content, int32_t end)
+{
+    const tova_vhandle body = content ? TContent_Content(content) : tova_vhandle(0);
+    if (content && end > TContent_CurrentLength(content)) end = TContent_CurrentLength(content);
+    int32_t count = end - s->fReadPosition;
+    if (!body || count <= 0 || !s->fBuffer) return;
+    if (uint32_t(count) > Room(s)) count = int32_t(Room(s));
+    const auto* bytes = static_cast<const char*>(tova_std_vhandle_lock(body));
+    std::memcpy(s->fReceive.fAddress + s->fReceive.fFilled, bytes + s->fReadPosition, size_t(count));
+    tova_std_vhandle_unlock(body);
+    s->fReceive.fFilled += uint32_t(count);
+    s->fReadPosition += count;
 }
 
 }  // namespace
@@ -227,18 +302,6 @@ int16_t OpenStreamNow(TFlashLitePlugin* self, const char* url, uint16_t id, cons
     return TFlashLitePlugin_OpenStream(self, url, id, record, TFlashLiteStreamForm::kPlayer);
 }
 
-// A stream the player will not get: its end, as a network failure.
-void FailStream(TFlashLitePlugin* self, uint16_t id, bool notice)
-{
-    if (!self->fPlayer) return;
-    self->fPlayer->fInterface->fEndStream(self->fPlayer, id, 0, 503);
-    if (notice) {
-        tovaDebugPrintfPeer("Call fFlashNotifyProc(TOVA_FLASHLITE_NOTIFYEX_STREAM_NETWORK_ERROR)\n");
-        (void)TFlashLitePlugin_Notify(self, TOVA_FLASHLITE_NOTIFYEX_STREAM_NETWORK_ERROR);
-    }
-    (void)TFlashLitePlugin_Notify(self, TOVA_FLASHLITE_NOTIFYEX_STREAM_FINISHED);
-}
-
 // Holds the request until the host answers whether the movie may go online.
 bool Hold(TFlashLitePlugin* self, uint16_t id, tova_bool stream, const char* url, const char* target,
           const FLGetURLRequest* get, const FLStreamURL* record)
@@ -299,35 +362,35 @@ bool IsFileURL(const TFlashLitePlugin* self, const char* url)
     return page.Text() && StartsWith(page.Text(), size_t(page.Length()), "file:");
 }
 
-// The player hears the stream's end: a success for 200, 206 and 304, else a
-// failure with the network-error notice; a timed-out request is told apart.
-void EndPlayerStream(TFlashLitePlugin* self, const TFlashLiteStream& ended, int32_t status)
-{
-    const bool success = status == 200 || status == 206 || status == 304;
-    self->fPlayer->fInterface->fEndStream(self->fPlayer, ended.fId, success ? 1 : 0, status);
-    if (!success) {
-        self->fRequestStatus = status == 408 ? 4 : 3;
-        tovaDebugPrintfPeer("Call fFlashNotifyProc(TOVA_FLASHLITE_NOTIFYEX_STREAM_NETWORK_ERROR)\n");
-        (void)TFlashLitePlugin_Notify(self, TOVA_FLASHLITE_NOTIFYEX_STREAM_NETWORK_ERROR);
-    } else {
-        self->fRequestStatus = 2;
-    }
-    (void)TFlashLitePlugin_Notify(self, TOVA_FLASHLITE_NOTIFYEX_STREAM_FINISHED);
-}
-
 // The answer's headers as the player reads them: its Content-Type (with no
 // value when it sent none), after its Content-Length when the length is known.
 struct TStreamHeaders {
     explicit TStreamHeaders(const TContent* content)
     {
+        int32_t announced = -1;
         if (const TString header = content ? TContent_HTTPHeader(content) : tova_vhandle_nil) {
             TovaLocked<const char, tova_vhandle> text(header);
             TInetHeaderScan scan{{text.get(), TString_Length(header)}, {}, {}};
             static constexpr char kName[] = "Content-Type:";
             fHasType = tova_inet_find_http_headerX(&scan, kName, int32_t(sizeof kName) - 2) != 0;
             if (fHasType) fType.assign(scan.fValue.s, size_t(scan.fValue.len));
+            // The stream opens as soon as the answer's head is read, before its
+            // body has begun and made the entity length known: the head tells it.
+            TInetHeaderScan lengthScan{{text.get(), TString_Length(header)}, {}, {}};
+            static constexpr char kLength[] = "Content-Length:";
+            if (tova_inet_find_http_headerX(&lengthScan, kLength, int32_t(sizeof kLength) - 2) != 0) {
+                const char* rest = nullptr;
+                int32_t restLength = 0;
+                tova_bool overflow = tova_false;
+                const uint32_t value = tova_ss_to_ulong(lengthScan.fValue.s, lengthScan.fValue.len, &rest,
+                                                        &restLength, 10, &overflow);
+                // Only a whole decimal number that fits counts.
+                if (!overflow && restLength == 0 && rest != lengthScan.fValue.s && value <= uint32_t(INT32_MAX))
+                    announced = int32_t(value);
+            }
         }
-        const int32_t length = content ? TContent_EntityLength(content) : -1;
+        int32_t length = content ? TContent_EntityLength(content) : -1;
+        if (length < 0) length = announced;
         if (length > 0) {
             fLength = std::to_string(length);
             fNames[0] = "Content-Length";
@@ -350,18 +413,24 @@ struct TStreamHeaders {
     FLHeaderList fList{0, nullptr, nullptr};
 };
 
-// An answer other than a whole or partial body, or a copy still good, ends
-// the stream with its status before any of it reaches the player; the slot
-// is freed. False for an answer the player is to read.
-bool EndedByStatus(TFlashLitePlugin* self, TFlashLiteStream* s)
+bool IsSuccess(int32_t status) { return status == 200 || status == 206 || status == 304; }
+
+// The answer's status as the stream reads it: an HTTP answer's own; a
+// plug-in request of a page read into the window from a saved page, and
+// any other scheme's answer, count as a whole body.
+int32_t StreamStatus(TFlashLitePlugin* self, const TContent* content)
 {
-    const TContent* content = s->fStream ? TPageDepot_InclusionContent(self->fDepot, s->fStream) : nullptr;
-    const int32_t status = content ? TContent_StatusCode(content) : -1;
-    if (status <= 0 || status == 200 || status == 206 || status == 304) return false;
-    const TFlashLiteStream ended = *s;
-    *s = TFlashLiteStream{};
-    EndPlayerStream(self, ended, status);
-    return true;
+    if (!content) return 200;
+    constexpr uint32_t kUser = 0x2000, kPlugin = 0x80000;
+    TBrowserPane* pane = self->fDepot ? self->fDepot->fPane : nullptr;
+    TBrowser* browser = pane ? TBrowserPane_Browser(pane) : nullptr;
+    if (browser && TBrowser_WindowSavedPageType(browser, TBrowserPane_Window(pane)) == 2 &&
+        !(content->fRequestFlag & kUser) && (content->fRequestFlag & kPlugin))
+        return 200;
+    const TURLStringText url(TContent_URL(content));
+    const size_t length = url.Text() ? size_t(url.Length()) : 0;
+    if (!length || !(StartsWith(url.Text(), length, "http:") || StartsWith(url.Text(), length, "https:"))) return 200;
+    return TContent_StatusCode(content);
 }
 
 }  // namespace
@@ -695,9 +764,34 @@ void TFlashLitePlugin_SICancelURLStream(TFlashLitePlugin* self, uint16_t id)
         self->fPending[--self->fPendingCount] = TFlashLitePending{};
         break;
     }
-    for (TFlashLiteStream& s : self->fStreams)
-        if (s.fStatus && s.fId == id && s.fGeneration == self->fGeneration) s = TFlashLiteStream{};
-    FailStream(self, id, false);
+    for (TFlashLiteStream& s : self->fStreams) {
+        if (!s.fStatus || s.fId != id || s.fGeneration != self->fGeneration) continue;
+        switch (s.fStatus) {
+        case kStreamRequested:
+        case kStreamWithPlayer:
+            // The answer, or the player's call, is still to come back: it ends the stream there.
+            s.fStatus = kStreamCancelled;
+            break;
+        case kStreamOpen:
+        case kStreamEnded:
+            if (&s == gWriting) {
+                // Cancelled from inside the host's write: the write's answer ends it.
+                s.fStatus = kStreamCancelled;
+                break;
+            }
+            if (s.fStream && self->fDepot) {
+                NPStream stream{};
+                stream.fDepot = self->fDepot;
+                stream.fStreamPix = uintptr_t(s.fStream);
+                (void)TNSPlugin_DestroyNPStream(&stream);
+            }
+            Remove(&s);
+            break;
+        case kStreamParked: Remove(&s); break;
+        default: tovaDebugPrintfPeer("flash: stream %u cancelled twice\n", unsigned(id)); break;
+        }
+        return;
+    }
 }
 
 int32_t TFlashLitePlugin_GetNetworkMode(const TFlashLitePlugin* self) { return self ? self->fNetworkMode : 0; }
@@ -715,9 +809,9 @@ void TFlashLitePlugin_SetNetworkMode(TFlashLitePlugin* self, int32_t mode)
                 if (!p.fStream)
                     (void)SendPlayerGetURL(self, p.fURL, p.fTarget, p.fPost, p.fPostLength, p.fUser);
                 else if (!OpenStreamNow(self, p.fURL, p.fId, &p.fRecord))
-                    FailStream(self, p.fId, true);
+                    TellEnd(self, p.fId, TEnd::kNotice, 503);
             } else if (p.fStream) {
-                FailStream(self, p.fId, false);
+                TellEnd(self, p.fId, TEnd::kQuiet, 503);
             }
             FreeHeld(p);
         }
@@ -731,68 +825,173 @@ void TFlashLitePlugin_FreePending(TFlashLitePlugin* self)
     self->fPendingCount = 0;
 }
 
-tova_bool TFlashLitePlugin_StreamWrite(TFlashLitePlugin* self, tova_pix stream, const char* data, int32_t length)
+int32_t TFlashLitePlugin_StreamWriteReady(TFlashLitePlugin* self, tova_pix stream)
+{
+    const TFlashLiteStream* s = self ? StreamOf(self, stream) : nullptr;
+    // A stream that is not receiving for the current player takes its next
+    // write at once: an ended one reads the rest unread, any other ends there.
+    if (!s || s->fStatus != kStreamOpen || !self->fPlayer || s->fGeneration != self->fGeneration)
+        return kFlashLite_MovieWriteReady;
+    const uint32_t room = Room(s);
+    return room > uint32_t(INT32_MAX) ? INT32_MAX : int32_t(room);
+}
+
+namespace {
+
+// The stream's content is all with the player, or the player wants no more
+// of it: it ends as a success, told unless the player reads at its own
+// pace. A player that wants no more has what still arrives taken unread.
+void Completed(TFlashLitePlugin* self, TFlashLiteStream* s, bool wantsNoMore)
+{
+    self->fRequestStatus = 2;
+    if (s->fParked && !wantsNoMore) return;
+    s->fStatus = kStreamEnded;
+    SetBuffer(s, nullptr);
+    if (!s->fParked) TellEnd(self, s->fId, TEnd::kSuccess, 200);
+}
+
+}  // namespace
+
+int32_t TFlashLitePlugin_StreamWrite(TFlashLitePlugin* self, tova_pix stream, int32_t offset, const char* data,
+                                     int32_t length)
 {
     TFlashLiteStream* s = StreamOf(self, stream);
-    if (!s) return 0;
-    // A stream of a player made before the current one, or one the operator
-    // cancelled, is dropped at its first answer.
-    constexpr int32_t kStreamCancelled = 4;
-    if (!self->fPlayer || s->fGeneration != self->fGeneration || s->fStatus == kStreamCancelled) {
-        *s = TFlashLiteStream{};
-        return 0;
+    if (!s) return -1;
+    // A stream of a player made before the current one, one the player
+    // cancelled, or one whose player is gone, is dropped at its first answer.
+    if (!self->fPlayer || s->fGeneration != self->fGeneration ||
+        (s->fStatus != kStreamOpen && s->fStatus != kStreamEnded)) {
+        Remove(s);
+        return -1;
     }
-    // A failure's status ended the stream when it opened (TFlashLitePlugin_StreamOpened).
+    if (length <= 0) return 0;
+    if (s->fStatus == kStreamEnded) {
+        s->fDelivered += length;
+        return length;
+    }
     const TContent* content = TPageDepot_InclusionContent(self->fDepot, stream);
-    if (s->fStatus == kStreamRequested) {
-        FLStreamBuffer* buffer = nullptr;
-        const TStreamHeaders headers(content);
-        const int32_t opened = self->fPlayer->fInterface->fOpenStream(self->fPlayer, s->fId, &headers.fList, &buffer);
-        (void)TFlashLitePlugin_Notify(self, TOVA_FLASHLITE_NOTIFYEX_STREAM_OPENED);
-        if (opened <= 0) {
-            // The player would not take it: it hears the stream failed.
-            const uint16_t id = s->fId;
-            *s = TFlashLiteStream{};
-            FailStream(self, id, true);
-            return 0;
-        }
-        s->fBuffer = buffer;
-        // The player learns where the data came from, after any redirection.
-        const TURLStringText from(content ? TContent_URL(content) : TURLString{});
-        const std::string url(from.Text(), size_t(from.Length()));
-        self->fPlayer->fInterface->fStreamURL(self->fPlayer, s->fId, url.c_str());
-        s->fStatus = kStreamOpen;
+    TFlashLiteStream* const outer = gWriting;
+    gWriting = s;
+    int32_t taken = 0;
+    if (offset > s->fReadPosition) {
+        // Bytes between are the content's already: they go first, the chunk comes again.
+        CopyFromContent(s, content, offset);
+    } else {
+        // What lies before the read position the player has: acknowledged, not copied again.
+        const int32_t behind = s->fReadPosition - offset < length ? s->fReadPosition - offset : length;
+        const uint32_t rest = uint32_t(length - behind);
+        const int32_t n = int32_t(rest < Room(s) ? rest : Room(s));
+        if (n > 0) std::memcpy(s->fReceive.fAddress + s->fReceive.fFilled, data + behind, size_t(n));
+        s->fReceive.fFilled += uint32_t(n);
+        s->fReadPosition += n;
+        taken = behind + n;
     }
+    s->fDelivered += taken;
     const TFlashLiteStream record = *s;
-    if (!Fill(self, s, data, length)) {
-        // Told at once; what still arrives is taken unread, and its end is not told again.
-        s->fStatus = kStreamEnded;
-        s->fBuffer = nullptr;
-        EndPlayerStream(self, *s, 200);
+    if (s->fBuffer && s->fReceive.fFilled == s->fReceive.fSize) {
+        if (HandOver(self, s, kStreamOpen) == THanded::kNoMore) Completed(self, s, true);
+    }
+    // The player may have cancelled the stream, or gone, in any of its calls.
+    const auto ours = [&] { return s->fStatus && s->fId == record.fId && s->fGeneration == record.fGeneration; };
+    if (ours() && s->fStatus == kStreamOpen && content && TContent_IsComplete(content) &&
+        s->fReadPosition >= TContent_CurrentLength(content)) {
+        // The last byte has reached the buffer: it goes to the player before the end is told.
+        if (!s->fBuffer || !s->fReceive.fFilled || HandOver(self, s, kStreamOpen) != THanded::kCancelled)
+            Completed(self, s, false);
+    }
+    gWriting = outer;
+    if (!ours() || s->fStatus == kStreamCancelled) {
+        if (ours()) Remove(s);
+        return -1;
     }
     // The class may stop the movie's requests here: the record was copied first.
     if (self->fClass && self->fClass->fStreamDataProc && content)
         self->fClass->fStreamDataProc(self, &record, const_cast<TContent*>(content));
-    return 1;
+    return taken;
 }
 
 tova_bool TFlashLitePlugin_StreamEnd(TFlashLitePlugin* self, tova_pix stream, int32_t reason)
 {
     TFlashLiteStream* s = StreamOf(self, stream);
     if (!s) return 0;
-    const TFlashLiteStream ended = *s;
-    *s = TFlashLiteStream{};
-    if (!self->fPlayer || ended.fGeneration != self->fGeneration || ended.fStatus == kStreamEnded) return 1;
-    if (ended.fStatus == kStreamRequested && reason == TOVA_NPREASON_DONE) {
-        // Nothing arrived: the player still hears of an empty stream.
-        FLStreamBuffer* buffer = nullptr;
-        const TStreamHeaders headers(TPageDepot_InclusionContent(self->fDepot, stream));
-        (void)self->fPlayer->fInterface->fOpenStream(self->fPlayer, ended.fId, &headers.fList, &buffer);
+    if (!self->fPlayer || s->fGeneration != self->fGeneration || s->fStatus == kStreamCancelled) {
+        Remove(s);
+        return 1;
     }
     const TContent* content = TPageDepot_InclusionContent(self->fDepot, stream);
-    const int32_t status = content ? TContent_StatusCode(content) : -1;
-    // Network errors and breaks end with 503; a body ends with its status.
-    EndPlayerStream(self, ended, reason != TOVA_NPREASON_DONE ? 503 : status > 0 ? status : 200);
+    if (s->fStatus != kStreamEnded) {
+        if (reason == TOVA_NPREASON_DONE) {
+            // What the last buffer holds goes to the player first.
+            const uint16_t id = s->fId;
+            const int32_t generation = s->fGeneration;
+            if (s->fBuffer && s->fReceive.fFilled > 0 && HandOver(self, s, kStreamOpen) == THanded::kCancelled) {
+                RemoveCancelled(s, id, generation);
+                return 1;
+            }
+            self->fRequestStatus = 2;
+        } else if (reason == TOVA_NPREASON_NETWORK) {
+            self->fRequestStatus = content && TContent_StatusCode(content) == 408 ? 4 : 3;
+        }
+        if (s->fParked) {
+            // The player reads on at its own pace from the stream's own handle on the content.
+            s->fStatus = kStreamParked;
+            s->fStream = tova_pix_nil;
+            s->fContent = content ? TContent_Clone(const_cast<TContent*>(content)) : nullptr;
+            return 1;
+        }
+        // Removed before the player hears of it: it may open another stream meanwhile.
+        const uint16_t id = s->fId;
+        Remove(s);
+        TellEnd(self, id, reason == TOVA_NPREASON_DONE ? TEnd::kSuccess : TEnd::kNotice,
+                reason == TOVA_NPREASON_DONE ? 200 : 503);
+        return 1;
+    }
+    Remove(s);
+    return 1;
+}
+
+void TFlashLitePlugin_ServeParkedStreams(TFlashLitePlugin* self)
+{
+    if (!self || !self->fPlayer) return;
+    for (TFlashLiteStream& s : self->fStreams) {
+        if (s.fStatus != kStreamParked) continue;
+        if (s.fGeneration != self->fGeneration) {
+            Remove(&s);
+            continue;
+        }
+        if (!s.fBuffer || !Room(&s)) continue;
+        CopyFromContent(&s, s.fContent, s.fDelivered);
+        const uint16_t id = s.fId;
+        if ((s.fReceive.fFilled == s.fReceive.fSize || s.fReadPosition >= s.fDelivered) &&
+            HandOver(self, &s, kStreamParked) == THanded::kCancelled)
+            RemoveCancelled(&s, id, self->fGeneration);
+        if (!self->fPlayer) return;
+    }
+}
+
+namespace {
+
+TFlashLiteStream* StreamOfId(TFlashLitePlugin* self, uint16_t id)
+{
+    for (TFlashLiteStream& s : self->fStreams)
+        if (s.fStatus && s.fId == id && s.fGeneration == self->fGeneration) return &s;
+    return nullptr;
+}
+
+}  // namespace
+
+void TFlashLitePlugin_SILoadURLStreamBuffer(TFlashLitePlugin* self, uint16_t id, const FLStreamBuffer* buffer)
+{
+    if (TFlashLiteStream* s = self && buffer ? StreamOfId(self, id) : nullptr) SetBuffer(s, buffer);
+}
+
+int16_t TFlashLitePlugin_SISetURLStreamBuffer(TFlashLitePlugin* self, uint16_t id, uint32_t extra,
+                                              const FLStreamBuffer* buffer)
+{
+    TFlashLiteStream* s = self && buffer ? StreamOfId(self, id) : nullptr;
+    if (!s) return 0;
+    SetBuffer(s, buffer);
+    s->fExtraValue = extra;
     return 1;
 }
 
@@ -805,10 +1004,13 @@ void* TFlashLitePlugin_StreamNotifyData(const TFlashLiteStream* s)
 
 namespace {
 
+// A stream whose request is out and whose plug-in stream is not yet made
+// (the player may have cancelled it meanwhile).
 TFlashLiteStream* WaitingSlot(TFlashLitePlugin* self, void* notifyData)
 {
     for (TFlashLiteStream& s : self->fStreams)
-        if (s.fStatus == kStreamRequested && !s.fStream && notifyData == TFlashLitePlugin_StreamNotifyData(&s))
+        if ((s.fStatus == kStreamRequested || s.fStatus == kStreamCancelled) && !s.fStream &&
+            notifyData == TFlashLitePlugin_StreamNotifyData(&s))
             return &s;
     return nullptr;
 }
@@ -822,11 +1024,54 @@ TFlashLiteStream* TFlashLitePlugin_StreamOfNotifyData(TFlashLitePlugin* self, vo
 
 tova_bool TFlashLitePlugin_StreamOpened(TFlashLitePlugin* self, void* notifyData, tova_pix stream)
 {
-    TFlashLiteStream* s = notifyData ? WaitingSlot(self, notifyData) : nullptr;
-    if (!s) return 1;
+    if (!notifyData) return 1;
+    // A request of a player made before the current one (its record gone with it) opens nothing.
+    TFlashLiteStream* s = WaitingSlot(self, notifyData);
+    auto* content = const_cast<TContent*>(TPageDepot_InclusionContent(self->fDepot, stream));
+    // A refused stream's content is not wanted: its load stops.
+    const auto refuse = [content] {
+        if (content) TContent_Abort(content);
+        return tova_bool(0);
+    };
+    if (!s) return refuse();
+    if (!self->fPlayer || s->fGeneration != self->fGeneration) {
+        Remove(s);
+        return refuse();
+    }
+    const int32_t status = StreamStatus(self, content);
+    const uint16_t id = s->fId;
+    if (!IsSuccess(status) || s->fStatus == kStreamCancelled) {
+        // A failure's answer ends the stream with its status before any of it reaches the player.
+        if (!IsSuccess(status)) self->fRequestStatus = status == 408 ? 4 : 3;
+        Remove(s);
+        TellEnd(self, id, TEnd::kNotice, status);
+        return refuse();
+    }
+    FLStreamBuffer* buffer = nullptr;
+    const TStreamHeaders headers(content);
+    const int32_t opened = self->fPlayer->fInterface->fOpenStream(self->fPlayer, id, &headers.fList, &buffer);
+    (void)TFlashLitePlugin_Notify(self, TOVA_FLASHLITE_NOTIFYEX_STREAM_OPENED);
+    // The player (or a notice's handler) may have let the stream go meanwhile.
+    if (s->fStatus != kStreamRequested || s->fId != id || !self->fPlayer) {
+        if (s->fStatus == kStreamCancelled && s->fId == id) Remove(s);
+        return refuse();
+    }
+    if (opened <= 0) {
+        // The player would not take it: it hears the stream failed.
+        Remove(s);
+        TellEnd(self, id, TEnd::kNotice, 503);
+        return refuse();
+    }
+    SetBuffer(s, buffer);
+    s->fParked = buffer && buffer->fMode == kBufferMode_Parked;
     s->fStream = stream;
-    // A failure's answer may bring no body to write: its status is told now.
-    return self->fPlayer && s->fGeneration == self->fGeneration && EndedByStatus(self, s) ? 0 : 1;
+    s->fStatus = kStreamOpen;
+    // The player learns where the data came from, after any redirection.
+    const TURLStringText from(content ? TContent_URL(content) : TURLString{});
+    const std::string url(from.Text() ? from.Text() : "", from.Text() ? size_t(from.Length()) : 0);
+    self->fPlayer->fInterface->fStreamURL(self->fPlayer, id, url.c_str());
+    // A cancel meanwhile has let the plug-in stream go already.
+    return s->fStatus == kStreamOpen && s->fStream == stream ? 1 : 0;
 }
 
 void TFlashLitePlugin_StreamNotified(TFlashLitePlugin* self, void* notifyData, int32_t reason)
@@ -835,29 +1080,30 @@ void TFlashLitePlugin_StreamNotified(TFlashLitePlugin* self, void* notifyData, i
     TFlashLiteStream* s = notifyData && reason != TOVA_NPREASON_DONE ? WaitingSlot(self, notifyData) : nullptr;
     if (!s) return;
     const TFlashLiteStream ended = *s;
-    *s = TFlashLiteStream{};
+    Remove(s);
     if (!self->fPlayer || ended.fGeneration != self->fGeneration) return;
     if (reason == TOVA_NPREASON_BREAK) {
         // The user stopped it: no network error to tell, nothing failed.
         self->fRequestStatus = 0;
-        FailStream(self, ended.fId, false);
+        TellEnd(self, ended.fId, TEnd::kQuiet, 503);
     } else {
-        EndPlayerStream(self, ended, 503);
+        self->fRequestStatus = 3;
+        TellEnd(self, ended.fId, TEnd::kNotice, 503);
     }
 }
 
 void TFlashLitePlugin_DropStreams(TFlashLitePlugin* self)
 {
-    for (TFlashLiteStream& s : self->fStreams) s = TFlashLiteStream{};
+    for (TFlashLiteStream& s : self->fStreams) Remove(&s);
 }
 
 int32_t TFlashLitePlugin_SIGetURLStreamLength(TFlashLitePlugin* self, uint16_t id)
 {
     if (!self || !self->fDepot) return 0;
-    for (const TFlashLiteStream& s : self->fStreams) {
-        if (!s.fStatus || s.fId != id || s.fGeneration != self->fGeneration || !s.fStream) continue;
-        const TPageInclusion inclusion = TTree_ReadItem<TPageInclusion>(&self->fDepot->fTree, s.fStream);
-        return inclusion.fContent ? TContent_CurrentLength(inclusion.fContent) : 0;
-    }
-    return 0;
+    const TFlashLiteStream* s = StreamOfId(self, id);
+    const TContent* content = !s                ? nullptr
+                              : s->fContent     ? s->fContent
+                              : s->fStream      ? TPageDepot_InclusionContent(self->fDepot, s->fStream)
+                                                : nullptr;
+    return content ? TContent_CurrentLength(content) : 0;
 }

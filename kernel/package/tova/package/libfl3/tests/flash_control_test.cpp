@@ -116,6 +116,51 @@ TEST_F(FlashControlTest, ThePlayerInfoAndScreenTellWhatTheInstancePlaysWith)
     EXPECT_EQ(TFlashLitePlugin_SIGetURLStreamLength(&record, 1), 0) << "no such stream";
 }
 
+// The player's buffers land in its stream of the current player as copies,
+// and what the host may then write is the room they leave.
+TEST_F(FlashControlTest, ABufferThePlayerHandsOutIsCopiedIntoItsCurrentStream)
+{
+    TFlashLitePlugin record{};
+    StandInPlayers players{&record};
+    record.fGeneration = 3;
+    const tova_pix current = tova_pix(5), older = tova_pix(6);
+    record.fStreams[0] = TFlashLiteStream{older, 7, 2, 2, nullptr, 0, 0, 0, 0};
+    record.fStreams[1] = TFlashLiteStream{current, 7, 2, 3, nullptr, 0, 0, 0, 0};
+    EXPECT_EQ(TFlashLitePlugin_StreamWriteReady(&record, current), 0) << "no buffer yet: the bytes wait";
+    uint8_t bytes[8] = {};
+    const struct {
+        const char* fName;
+        uint16_t fId;
+        FLStreamBuffer fBuffer;
+        int16_t fTaken;
+        int32_t fReady;
+    } rows[] = {
+        {"three of eight filled", 7, {bytes, 8, 3, 0}, 1, 5},
+        {"another id", 9, {bytes, 8, 0, 0}, 0, 5},
+        {"filled past its size holds no room", 7, {bytes, 8, 12, 0}, 1, 0},
+        {"no bytes to write to", 7, {nullptr, 8, 0, 0}, 1, 0},
+        {"an empty one", 7, {bytes, 8, 0, 0}, 1, 8},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fName);
+        FLStreamBuffer handed = row.fBuffer;
+        EXPECT_EQ(TFlashLitePlugin_SISetURLStreamBuffer(&record, row.fId, 40, &handed), row.fTaken);
+        handed = FLStreamBuffer{};  // the player's descriptor may go: the stream holds a copy
+        EXPECT_EQ(TFlashLitePlugin_StreamWriteReady(&record, current), row.fReady);
+    }
+    EXPECT_EQ(record.fStreams[1].fExtraValue, 40u);
+    EXPECT_EQ(record.fStreams[0].fBuffer, nullptr) << "a stream of an older player takes none";
+    EXPECT_EQ(TFlashLitePlugin_StreamWriteReady(&record, older), kFlashLite_MovieWriteReady)
+        << "it takes its next write, which drops it";
+    const FLStreamBuffer half{bytes, 8, 4, 4};
+    TFlashLitePlugin_SILoadURLStreamBuffer(&record, 7, &half);
+    EXPECT_EQ(TFlashLitePlugin_StreamWriteReady(&record, current), 4);
+    EXPECT_EQ(record.fStreams[1].fExtraValue, 40u) << "the load keeps the extra value";
+    TFlashLitePlugin_SILoadURLStreamBuffer(nullptr, 7, &half);
+    EXPECT_EQ(TFlashLitePlugin_SISetURLStreamBuffer(nullptr, 7, 0, &half), 0);
+    for (TFlashLiteStream& s : record.fStreams) s = TFlashLiteStream{};
+}
+
 std::vector<int32_t> gErrors;
 void ClassError(uintptr_t user, TFlashLitePlugin*, int32_t code) { gErrors.push_back(int32_t(user) * 100 + code); }
 

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -448,7 +450,13 @@ std::vector<int32_t>& Notified()
 
 // A player whose stream and input operations a test chooses: the stand-in's
 // own operations but those it replaces. Put back before the player goes.
+// A paced one reads through its four bytes at its own pace: it keeps what a
+// buffer handed back holds and hands out the next one later (HandOut).
 struct SpyPlayer {
+    static inline bool sPaced = false;
+    static inline uint32_t sMode = 0;
+    static inline std::string sRead, sReadAtEnd;  // what a paced player read, and had at its stream's end
+    static inline std::function<void()> sOnHandBack, sOnEnd;
     static inline FLPlayerInterface sOps{};
     static inline const FLPlayerInterface* sOwn = nullptr;
     static inline int32_t sOpenAnswer = 1;
@@ -468,19 +476,34 @@ struct SpyPlayer {
         sURL.clear();
         sEnds.clear();
         sZooms.clear();
+        sOpenAnswer = 1;
+        sPaced = false;
+        sMode = 0;
+        sRead.clear();
+        sOnHandBack = nullptr;
+        sOnEnd = nullptr;
         sOps.fOpenStream = [](FLPlayer*, uint16_t, const FLHeaderList* headers, FLStreamBuffer** out) {
             sHeaders.clear();
             for (int32_t i = 0; headers && i < headers->fCount; ++i)
                 sHeaders.push_back(std::string(headers->fNames[i]) + ": " +
                                    (headers->fValues[i] ? headers->fValues[i] : "(none)"));
-            sFirst = FLStreamBuffer{sBytes, sizeof(sBytes), 0, 0};
+            sFirst = FLStreamBuffer{sBytes, sizeof(sBytes), 0, sMode};
             *out = &sFirst;
             return sOpenAnswer;
         };
         sOps.fStreamURL = [](FLPlayer*, uint16_t, const char* url) { sURL = url; };
         // Once the first buffer is full the player wants no more.
-        sOps.fNextBuffer = [](FLPlayer*, uint16_t, FLStreamBuffer*) { return &sNone; };
-        sOps.fEndStream = [](FLPlayer*, uint16_t, int32_t success, int32_t status) { sEnds.push_back({success, status}); };
+        sOps.fNextBuffer = [](FLPlayer*, uint16_t, FLStreamBuffer* full) -> FLStreamBuffer* {
+            if (!sPaced) return &sNone;
+            sRead.append(reinterpret_cast<const char*>(full->fAddress), full->fFilled);
+            if (sOnHandBack) sOnHandBack();
+            return nullptr;
+        };
+        sOps.fEndStream = [](FLPlayer*, uint16_t, int32_t success, int32_t status) {
+            sEnds.push_back({success, status});
+            sReadAtEnd = sRead;
+            if (sOnEnd) sOnEnd();
+        };
         sOps.fHitTest = [](FLPlayer*, int32_t, int32_t) { return sHit; };
         sOps.fZoom = [](FLPlayer*, int32_t factor, int32_t x, int32_t y) {
             sZooms.push_back(factor);
@@ -490,6 +513,11 @@ struct SpyPlayer {
         player->fInterface = &sOps;
     }
     ~SpyPlayer() { fPlayer->fInterface = sOwn; }
+    static void HandOut(TFlashLitePlugin* record, uint16_t id)
+    {
+        const FLStreamBuffer next{sBytes, sizeof(sBytes), 0, sMode};
+        TFlashLitePlugin_SILoadURLStreamBuffer(record, id, &next);
+    }
     FLPlayer* fPlayer;
 };
 
@@ -739,6 +767,344 @@ TEST_F(FlashPageTest, ARequestEndedBeforeItsStreamOpensIsToldByItsReason)
     fClass.fNotifyProc = nullptr;
 }
 
+// The stand-in hands its next buffer out at its next frame step: what
+// arrives meanwhile waits, and the variables come whole in the end.
+TEST_F(FlashPageTest, AMoviesVariablesLargerThanItsBufferArriveWholeAtThePlayersPace)
+{
+    std::string vars = "a=";
+    for (int32_t i = 0; i < 10000; ++i) vars += char('a' + i * 7 % 26);
+    WriteTempFile(Unique("vars.txt"), vars);
+    swf_writer::Movie m = RedGreenBlue();
+    m.fTags.insert(m.fTags.begin(), swf_writer::GetURL(Unique("vars.txt"), "_level0"));
+    LoadMovie(m, false);
+    Draw();
+    TFlashLitePlugin* record = Record();
+    ASSERT_NE(record, nullptr);
+    ASSERT_NE(record->fPlayer, nullptr);
+    (void)RunBrowser();
+    const auto listed = std::find_if(std::begin(record->fStreams), std::end(record->fStreams),
+                                     [](const TFlashLiteStream& s) { return s.fStatus != 0; });
+    ASSERT_NE(listed, std::end(record->fStreams)) << "the stream waits for the player's next buffer";
+    EXPECT_EQ(listed->fStatus, 2);
+    EXPECT_EQ(listed->fBuffer, nullptr);
+    EXPECT_EQ(TFlashLitePlugin_StreamWriteReady(record, listed->fStream), 0);
+    EXPECT_EQ(listed->fReadPosition, 4096) << "one buffer's worth";
+    EXPECT_EQ(FLStandIn_State(record->fPlayer).fStreamsEnded, 0);
+    for (int32_t i = 0; i < 20 && FLStandIn_State(record->fPlayer).fStreamsEnded == 0; ++i) {
+        Tick(100);
+        (void)RunBrowser();
+    }
+    EXPECT_EQ(FLStandIn_State(record->fPlayer).fStreamsEnded, 1);
+    EXPECT_EQ(FLStandIn_State(record->fPlayer).fVariables, vars) << "every byte once, in order";
+    EXPECT_EQ(TFlashLitePlugin_NotifyRequestStatus(record), 2);
+    // The same served over HTTP, arriving as the network brings it.
+    ASSERT_TRUE(TBrowser_RegisterChannel(&fBrowser, TOVA_URLSCHEME_HTTP, TBrowser_HTTPChannel(&fBrowser)));
+    swf_writer::Movie served = RedGreenBlue();
+    served.fTags.insert(served.fTags.begin(), swf_writer::GetURL("v.txt", "_level0"));
+    PageServer server({{"/m.html", "<html><body><embed src=m.swf width=60 height=40></body></html>"},
+                       {"/m.swf", swf_writer::Write(served, false)},
+                       {"/v.txt", "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " +
+                                      std::to_string(vars.size()) + "\r\nConnection: close\r\n\r\n" + vars}});
+    ASSERT_TRUE(ShowPage(server, "/m.html", 1));
+    Draw();
+    record = Record();
+    ASSERT_NE(record, nullptr);
+    ASSERT_NE(record->fPlayer, nullptr);
+    for (int32_t i = 0; i < 500 && FLStandIn_State(record->fPlayer).fStreamsEnded == 0; ++i) {
+        Tick(100);
+        (void)RunBrowser();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_EQ(FLStandIn_State(record->fPlayer).fStreamsEnded, 1);
+    EXPECT_EQ(FLStandIn_State(record->fPlayer).fVariables, vars);
+    EXPECT_EQ(TFlashLitePlugin_NotifyRequestStatus(record), 2);
+}
+
+class FlashStreamTest : public FlashPageTest {
+protected:
+    static constexpr const char* kContent = "0123456789ABCDEFGHIJKLM";
+    // A movie playing on its page with a paced player of buffers of that mode.
+    bool Start(uint32_t mode)
+    {
+        fSpy.reset();
+        WriteTempFile(Unique("data.txt"), kContent);
+        LoadMovie(RedGreenBlue(), false);
+        Draw();
+        sCurrent = Record();
+        if (!sCurrent || !sCurrent->fPlayer) return false;
+        fSpy.emplace(sCurrent->fPlayer);
+        SpyPlayer::sPaced = true;
+        SpyPlayer::sMode = mode;
+        fClass.fNotifyProc = [](uintptr_t, TFlashLitePlugin*, int32_t code) {
+            Notified().push_back(code);
+            return 0;
+        };
+        Notified().clear();
+        return true;
+    }
+    // The player asks for its stream of the content (id 7).
+    bool Request()
+    {
+        fPath = Unique("data.txt");
+        const FLOrigin timeline{0, 0};
+        FLStreamURL url{};
+        url.fPath = fPath.c_str();
+        url.fOrigin = &timeline;
+        return TFlashLitePlugin_SIOpenURLStream(sCurrent, &url, 7) == 1;
+    }
+    // The stream asked for and answered as far as the player's first buffer.
+    TFlashLiteStream* Open(uint32_t mode)
+    {
+        if (!Start(mode) || !Request()) return nullptr;
+        (void)RunBrowser();
+        return Listed();
+    }
+    TFlashLiteStream* Listed()
+    {
+        for (TFlashLiteStream& s : Record()->fStreams)
+            if (s.fStatus && s.fId == 7) return &s;
+        return nullptr;
+    }
+    // The player hands out buffers until the stream has nothing left for it.
+    void ReadAll()
+    {
+        for (int32_t i = 0; i < 20 && SpyPlayer::sRead.size() < std::strlen(kContent); ++i) {
+            SpyPlayer::HandOut(Record(), 7);
+            (void)RunBrowser();
+        }
+    }
+    void TearDown() override
+    {
+        fClass.fNotifyProc = nullptr;
+        fSpy.reset();
+        FlashPageTest::TearDown();
+    }
+    std::optional<SpyPlayer> fSpy;
+    std::string fPath;
+    static inline TFlashLitePlugin* sCurrent = nullptr;
+};
+
+TEST_F(FlashStreamTest, APlayerReadingAtItsOwnPaceGetsEveryByteOnce)
+{
+    const struct {
+        const char* fName;
+        uint32_t fMode;
+        size_t fEnds;
+        int32_t fLeft;  // the stream's status once its plug-in stream ended
+    } rows[] = {
+        {"a player that reads as the data comes", 0, 1, 0},
+        // It is never told of an end: it stops the stream itself.
+        {"one that reads at its own pace keeps the stream", 4, 0, 6},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fName);
+        TFlashLiteStream* s = Open(row.fMode);
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->fParked, row.fMode == 4);
+        EXPECT_EQ(SpyPlayer::sRead, "0123") << "the first buffer, handed back full";
+        EXPECT_EQ(s->fBuffer, nullptr);
+        ReadAll();
+        EXPECT_EQ(SpyPlayer::sRead, kContent);
+        EXPECT_EQ(SpyPlayer::sEnds.size(), row.fEnds);
+        if (row.fEnds) {
+            EXPECT_EQ(SpyPlayer::sEnds[0], (std::pair<int32_t, int32_t>{1, 200}));
+            EXPECT_EQ(SpyPlayer::sReadAtEnd, kContent) << "the last, part-filled buffer came before the end";
+        }
+        EXPECT_EQ(TFlashLitePlugin_NotifyRequestStatus(Record()), row.fLeft ? 1 : 2) << "1 while listed";
+        TFlashLiteStream* left = Listed();
+        EXPECT_EQ(left ? left->fStatus : 0, row.fLeft);
+        if (!left) {
+            fSpy.reset();
+            continue;
+        }
+        EXPECT_EQ(left->fStream, tova_pix_nil) << "its plug-in stream is gone";
+        EXPECT_EQ(TFlashLitePlugin_SIGetURLStreamLength(Record(), 7), int32_t(std::strlen(kContent)))
+            << "read from its own hold on the content";
+        // On the tick a buffer handed out goes back at once (nothing more is
+        // coming): the player cancels the stream there.
+        SpyPlayer::HandOut(Record(), 7);
+        int32_t handedBack = 0;
+        static int32_t* counted = nullptr;
+        counted = &handedBack;
+        SpyPlayer::sOnHandBack = [] {
+            ++*counted;
+            TFlashLitePlugin_SICancelURLStream(sCurrent, 7);
+        };
+        Tick(100);
+        EXPECT_EQ(handedBack, 1);
+        EXPECT_EQ(SpyPlayer::sRead, kContent);
+        EXPECT_EQ(Listed(), nullptr);
+        EXPECT_TRUE(SpyPlayer::sEnds.empty());
+        fSpy.reset();
+    }
+}
+
+// The write that brings the content's last byte hands the part-filled
+// buffer over and ends the stream; what the host still offers is taken unread.
+TEST_F(FlashStreamTest, TheWriteThatCompletesTheContentEndsTheStream)
+{
+    TFlashLiteStream* s = Open(0);
+    ASSERT_NE(s, nullptr);
+    const int32_t length = int32_t(std::strlen(kContent));
+    for (int32_t offset = 4; offset < length; offset += 4) {
+        ASSERT_TRUE(SpyPlayer::sEnds.empty()) << offset;
+        SpyPlayer::HandOut(sCurrent, 7);
+        const int32_t n = length - offset < 4 ? length - offset : 4;
+        ASSERT_EQ(TFlashLitePlugin_StreamWrite(sCurrent, s->fStream, offset, kContent + offset, n), n);
+    }
+    ASSERT_EQ(SpyPlayer::sEnds.size(), 1u) << "told at the last write";
+    EXPECT_EQ(SpyPlayer::sReadAtEnd, kContent);
+    EXPECT_EQ(s->fStatus, 5);
+    EXPECT_EQ(TFlashLitePlugin_NotifyRequestStatus(sCurrent), 1) << "listed until the host lets it go";
+    (void)RunBrowser();
+    EXPECT_EQ(SpyPlayer::sEnds.size(), 1u);
+    EXPECT_EQ(SpyPlayer::sRead, kContent);
+    EXPECT_EQ(Listed(), nullptr);
+}
+
+// The host offers what it counts as delivered; the player's buffer gets
+// the content from the read position on, whatever offset a chunk has.
+TEST_F(FlashStreamTest, BytesOfferedAgainOrPastTheReadPositionAreNeitherDoubledNorLost)
+{
+    TFlashLiteStream* s = Open(0);
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(s->fReadPosition, 4);
+    const tova_pix stream = s->fStream;
+    SpyPlayer::HandOut(Record(), 7);
+    EXPECT_EQ(TFlashLitePlugin_StreamWrite(Record(), stream, 6, "6789", 4), 0) << "the chunk comes again";
+    EXPECT_EQ(s->fReadPosition, 6) << "the two bytes before it came from the content";
+    EXPECT_EQ(TFlashLitePlugin_StreamWrite(Record(), stream, 2, "23456789", 8), 6)
+        << "four acknowledged, two copied into the room left";
+    EXPECT_EQ(SpyPlayer::sRead, "01234567");
+    EXPECT_EQ(s->fReadPosition, 8);
+    ReadAll();  // the host goes on from its own count: 4
+    EXPECT_EQ(SpyPlayer::sRead, kContent);
+    ASSERT_EQ(SpyPlayer::sEnds.size(), 1u);
+    EXPECT_EQ(Listed(), nullptr);
+}
+
+// The plug-in stream's end, by its reason: a stream whose player reads at
+// its own pace stays for it (told nothing); any other is told and goes.
+TEST_F(FlashStreamTest, APlugInStreamsEndIsToldByItsReasonUnlessThePlayerReadsAtItsOwnPace)
+{
+    const struct {
+        int32_t fReason;
+        uint32_t fMode;
+        std::vector<std::pair<int32_t, int32_t>> fEnds;
+        int32_t fNotices;
+        int32_t fRequestStatus;
+        int32_t fLeft;
+    } rows[] = {
+        {TOVA_NPREASON_DONE, 0, {{1, 200}}, 0, 2, 0},
+        {TOVA_NPREASON_NETWORK, 0, {{0, 503}}, 1, 3, 0},
+        {TOVA_NPREASON_BREAK, 0, {{0, 503}}, 1, 0, 0},
+        {TOVA_NPREASON_DONE, 4, {}, 0, 2, 6},
+        {TOVA_NPREASON_NETWORK, 4, {}, 0, 3, 6},
+        {TOVA_NPREASON_BREAK, 4, {}, 0, 0, 6},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::Message() << "reason " << row.fReason << ", mode " << row.fMode);
+        TFlashLiteStream* s = Open(row.fMode);
+        ASSERT_NE(s, nullptr);
+        ASSERT_EQ(s->fStatus, 2);
+        Notified().clear();
+        sCurrent->fRequestStatus = 0;
+        EXPECT_TRUE(TFlashLitePlugin_StreamEnd(sCurrent, s->fStream, row.fReason));
+        EXPECT_EQ(SpyPlayer::sEnds, row.fEnds);
+        EXPECT_EQ(std::count(Notified().begin(), Notified().end(), TOVA_FLASHLITE_NOTIFYEX_STREAM_NETWORK_ERROR),
+                  row.fNotices);
+        EXPECT_EQ(sCurrent->fRequestStatus, row.fRequestStatus);
+        EXPECT_EQ(Listed() ? Listed()->fStatus : 0, row.fLeft);
+        (void)RunBrowser();
+        EXPECT_EQ(SpyPlayer::sEnds, row.fEnds) << "nothing more when the host lets its stream go";
+        TFlashLitePlugin_SICancelURLStream(sCurrent, 7);
+        EXPECT_EQ(Listed(), nullptr);
+    }
+}
+
+// A stream asked for by a player that was then made again finds no player
+// to take it: dropped at its answer, nobody told.
+TEST_F(FlashStreamTest, AStreamOfAnEarlierPlayerIsDroppedAtItsAnswer)
+{
+    ASSERT_TRUE(Start(0));
+    ASSERT_TRUE(Request());
+    ASSERT_NE(Listed(), nullptr);
+    ++sCurrent->fGeneration;  // the player made again: the stream is of the one before
+    sCurrent->fRequestStatus = 0;
+    (void)RunBrowser();
+    EXPECT_EQ(Listed(), nullptr);
+    EXPECT_TRUE(SpyPlayer::sEnds.empty());
+    EXPECT_TRUE(SpyPlayer::sRead.empty()) << "never opened at the player";
+    EXPECT_TRUE(Notified().empty());
+    EXPECT_EQ(sCurrent->fRequestStatus, 0);
+    --sCurrent->fGeneration;
+}
+
+// A cancel frees the stream once in each state: the player, which asked
+// for it, hears of the end only of a stream whose answer was still to come.
+TEST_F(FlashStreamTest, ACancelInEachStateFreesTheStreamOnce)
+{
+    static const auto cancel = [] { TFlashLitePlugin_SICancelURLStream(sCurrent, 7); };
+    const struct {
+        const char* fName;
+        uint32_t fMode;
+        int32_t fWhen;  // 0 before the answer, 1 while it waits for a buffer, 2 in the hand-back, 3 in the end, 4 parked
+        size_t fEnds;
+        int32_t fNotices;
+    } rows[] = {
+        {"requested: cancelled, ended at its answer", 0, 0, 1, 1},
+        {"receiving", 0, 1, 0, 0},
+        {"its buffer with the player", 0, 2, 0, 0},
+        {"ended, the rest still coming", 0, 3, 1, 0},
+        {"parked", 4, 4, 0, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fName);
+        ASSERT_TRUE(Start(row.fMode));
+        SpyPlayer::sPaced = row.fWhen != 3;  // else it wants no more after its first buffer
+        if (row.fWhen == 2) SpyPlayer::sOnHandBack = cancel;
+        if (row.fWhen == 3) SpyPlayer::sOnEnd = cancel;
+        ASSERT_TRUE(Request());
+        if (row.fWhen == 0) {
+            cancel();
+            ASSERT_NE(Listed(), nullptr);
+            EXPECT_EQ(Listed()->fStatus, 4);
+            cancel();
+            EXPECT_EQ(Listed()->fStatus, 4) << "a second cancel leaves it";
+        }
+        (void)RunBrowser();
+        if (row.fWhen == 1) {
+            ASSERT_NE(Listed(), nullptr);
+            EXPECT_EQ(Listed()->fStatus, 2);
+            cancel();
+        }
+        if (row.fWhen == 4) {
+            ReadAll();
+            ASSERT_NE(Listed(), nullptr);
+            EXPECT_EQ(Listed()->fStatus, 6);
+            cancel();
+        }
+        EXPECT_EQ(Listed(), nullptr) << "freed";
+        (void)RunBrowser();
+        EXPECT_EQ(Listed(), nullptr);
+        EXPECT_EQ(SpyPlayer::sEnds.size(), row.fEnds) << "told at most once";
+        EXPECT_EQ(std::count(Notified().begin(), Notified().end(), TOVA_FLASHLITE_NOTIFYEX_STREAM_NETWORK_ERROR),
+                  row.fNotices);
+        if (row.fWhen == 0 && !SpyPlayer::sEnds.empty()) {
+            EXPECT_EQ(SpyPlayer::sEnds[0], (std::pair<int32_t, int32_t>{0, 200}));
+        }
+        fSpy.reset();
+    }
+    // The host's write during which the player cancels hears that the stream is to end.
+    TFlashLiteStream* s = Open(0);
+    ASSERT_NE(s, nullptr);
+    SpyPlayer::sOnHandBack = cancel;
+    SpyPlayer::HandOut(sCurrent, 7);
+    EXPECT_EQ(TFlashLitePlugin_StreamWrite(sCurrent, s->fStream, 4, "4567", 4), -1);
+    EXPECT_EQ(Listed(), nullptr);
+    EXPECT_EQ(SpyPlayer::sRead, "01234567");
+}
+
 TEST_F(FlashPageTest, WhileTheHostIsAskedNetworkRequestsWaitAndItsAnswerSendsOrDropsThem)
 {
     WriteTempFile(Unique("vars.txt"), "a=1");
@@ -790,6 +1156,8 @@ TEST_F(FlashPageTest, WhileTheHostIsAskedNetworkRequestsWaitAndItsAnswerSendsOrD
         << "the two streams end as failed";
     EXPECT_EQ(std::count(Notified().begin(), Notified().end(), TOVA_FLASHLITE_NOTIFYEX_STREAM_NETWORK_ERROR), 0)
         << "quietly";
+    EXPECT_EQ(FLStandIn_State(record->fPlayer).fLastStreamSuccess, 0);
+    EXPECT_EQ(FLStandIn_State(record->fPlayer).fLastStreamStatus, 503);
     EXPECT_EQ(TFlashLitePlugin_SIOpenURLStream(record, &online, 4), 0) << "refused from now on";
     TFlashLitePlugin_SetNetworkMode(record, 2);
     for (uint16_t id = 10; id < 10 + kFlashLite_Pending; ++id) ASSERT_EQ(TFlashLitePlugin_SIOpenURLStream(record, &online, id), 1);
