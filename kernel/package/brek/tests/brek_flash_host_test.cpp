@@ -556,7 +556,7 @@ TEST_F(FlashHostTest, ASaveDataRequestOfANewEventCancelsThePreviousEventsStreams
         int32_t after;
     } rows[] = {
         {1, 4, 16, 0, 4}, {3, 4, 16, 0, 4}, {2, 4, 16, 0, 0}, {5, 4, 16, 0, 0},
-        {1, 4, 0, 0, 1},  {1, 4, 16, 1, 1}, {1, 3, 16, 0, 1},
+        {1, 4, 0, 0, 1},  {1, 4, 16, 1, 1}, {1, 3, 16, 0, 1}, {6, 4, 16, 0, 0}, {4, 4, 16, 0, 4},
     };
     int32_t i = 0;
     for (const auto& row : rows)

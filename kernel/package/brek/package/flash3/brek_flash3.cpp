@@ -1187,7 +1187,6 @@ void TFlashLitePlugin_BREK_CancelPreviousURLStream(TFlashLitePlugin* instance)
 {
     TFlashLitePluginBREK* record = TFlashLitePlugin_BREK_Record(instance);
     if (!record) return;
-    constexpr int32_t kRequested = 1, kOpen = 2, kDelivering = 3, kCancelled = 4, kFinished = 5;
     for (TFlashLiteStream& s : instance->fStreams) {
         if (!s.fStatus) continue;
         tovaDebugPrintfPeer("* : TFlashLitePlugin_BREK_CancelPreviousURLStream[SaveData] :eventId=%d eventCode=%d "
@@ -1196,22 +1195,9 @@ void TFlashLitePlugin_BREK_CancelPreviousURLStream(TFlashLitePlugin* instance)
         if (int32_t(s.fEventId) != record->fSaveDataEventId || s.fEventCode == 0 || s.fStreamFlag ||
             s.fGeneration != instance->fGeneration)
             continue;
-        switch (s.fStatus) {
-        case kRequested:
-        case kDelivering: s.fStatus = kCancelled; break;
-        case kOpen:
-        case kFinished:
-            // The plug-in stream is let go as the plug-in ends one (the user's break), and no record waits for it.
-            if (s.fStream && instance->fDepot) {
-                NPStream stream{};
-                stream.fDepot = instance->fDepot;
-                stream.fStreamPix = uintptr_t(s.fStream);
-                (void)TNSPlugin_DestroyNPStream(&stream);
-            }
-            s = TFlashLiteStream{};
-            break;
-        default: TOVA_ASSERT(tova_false);
-        }
+        // The player's own cancel, so that a stream the player reads at its own pace after the
+        // network has finished goes with its copy of the content, and one being written ends there.
+        TFlashLitePlugin_SICancelURLStream(instance, s.fId);
     }
 }
 
