@@ -26,8 +26,10 @@ constexpr uint8_t kStatusBusy = 0x03;
 constexpr uint8_t kStatusAcknowledge = 0x30;
 constexpr uint32_t kRevisionRegister = 255;
 
-// Every class places its slots the same way; the oldest two have no
-// near-field hold and give close sources the boost of their first table.
+// The unit sits in the alternate bank's registers 176 to 199 and 216, clear
+// of its timers (160 to 175, 200 to 215). Every class places its slots the
+// same way; the oldest two have no near-field hold and give close sources
+// the boost of the first distance table.
 constexpr ThreeDRegisterMap kRegisterMaps[kThreeDClasses] = {
     {176, 3, 216, false}, {176, 3, 216, false}, {176, 3, 216, true},
     {176, 3, 216, true},  {176, 3, 216, true},  {176, 3, 216, true},
