@@ -224,6 +224,15 @@ TEST_F(ThreeDKindTest, UpdatesProgramTheSlotInTheAlternateBankAndTheLastCloseIdl
     EXPECT_EQ(h.listener.polar.distance, ThreeD_ToPolar(-173, -100, -100).distance);
     EXPECT_EQ((std::vector<int32_t>{h.polar.distance, h.polar.azimuth}), (std::vector<int32_t>{100, 0}));
 
+    // A listener stage programs its own slot, 0, at its start.
+    int32_t listenerStage = 2;
+    ComponentInstance* stage = nullptr;
+    ASSERT_EQ(Component_Open(player, 8, &listenerStage, &stage), 1);
+    int32_t operation[3] = {1, 0, 0};
+    ASSERT_EQ(Send_3DOperation(stage, k3DStart, operation), 1);
+    EXPECT_EQ(emu.alternate[176], kThreeDUnitPlaced);
+    EXPECT_EQ(Component_Close(stage), 1);
+
     // Closing one of two leaves the unit as it is; the last close idles it.
     const uint32_t placed = emu.threeD.blocks;
     EXPECT_EQ(Component_Close(second), 1);
@@ -281,6 +290,8 @@ struct SlowUnit {
     int32_t attempts;
     int32_t statusReads;
     int32_t addressWrites;
+    void* handler;  // the 3D instance's data, asked whether it is busy
+    int32_t busyAnswers;
 };
 SlowUnit unit;
 
@@ -291,6 +302,8 @@ uint8_t SlowRead(uint32_t reg)
     if (!Alternate() || reg != 216)
         return unit.registers[reg];
     ++unit.statusReads;
+    if (unit.handler && unit.statusReads == 1)
+        unit.busyAnswers = ThreeD_Descriptor()->busy(unit.handler);
     uint8_t busy = 0;
     if (unit.busyLeft != 0) {
         busy = 3;
@@ -347,11 +360,13 @@ TEST(ThreeDDeviceTest, AWriteGoesAgainUntilTakenAndABusyUnitIsNotWaitedOnForever
         EXPECT_EQ(DataOf(source).deviceClass, 0);
         unit.busyReads = row.busyReads;
         unit.ackAttempt = row.ackAttempt;
+        unit.handler = source->data;
         ThreeDPosition at{1, {0, 0, 10}};
         EXPECT_EQ(Send_3DOperation(source, k3DSetSource, &at), 1);
         EXPECT_EQ(unit.addressWrites, row.addressWrites) << row.busyReads << "/" << row.ackAttempt;
         EXPECT_EQ(unit.statusReads, row.statusReads) << row.busyReads << "/" << row.ackAttempt;
         EXPECT_FALSE(Alternate()) << "the main bank again";
+        EXPECT_EQ(unit.busyAnswers, 1) << "busy while it is programmed";
         EXPECT_FALSE(DataOf(source).busy);
         Engine_Stop();
     }
