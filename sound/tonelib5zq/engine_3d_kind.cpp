@@ -18,6 +18,10 @@ constexpr int32_t kListenerStage = 2;
 constexpr int32_t kSourceSlotType = 0;
 constexpr int32_t kListenerSlotType = 1;
 constexpr int32_t kPlayerSetPending = 17;
+// The player's barrier over its children's event 8, through method slot 24.
+constexpr int32_t kPlayerFanOut = 10;
+constexpr uint8_t kEventFannedOut = 8;
+constexpr uint8_t kTargetIsInstance = 1;
 constexpr int32_t kPolarMode = 0;
 
 constexpr int32_t kBusyPolls = 5000;
@@ -118,6 +122,30 @@ void Update(ThreeDHandler& h)
     Program(h);
 }
 
+// The player's fan-out has reached its children; this source's operation
+// is done.
+void FannedOut(void* target, intptr_t) { Graph_OperationDone(static_cast<ComponentInstance*>(target)); }
+
+// A source's operation runs as one of its player's barrier operations, so
+// that every child of the player has had it when the player reports it.
+int32_t FanOut(ThreeDHandler& h)
+{
+    h.pending = true;
+    Send_PlayerOperation(h.player, kPlayerSetPending, nullptr, nullptr);
+    SubscriptionPayload done{h.own, 0, 0, kEventFannedOut, kTargetIsInstance, FannedOut};
+    return Send_PlayerOperation(h.player, kPlayerFanOut, h.operation, &done);
+}
+
+// What a player's fan-out calls on each 3D child.
+int32_t RunOperation(void* data, void*)
+{
+    ThreeDHandler& h = Of(data);
+    Program(h);
+    h.pending = false;
+    Component_Fire(h.own, kEventFannedOut, -2);
+    return 1;
+}
+
 int32_t Handler(void* data, int32_t index, void* payload)
 {
     ThreeDHandler& h = Of(data);
@@ -126,18 +154,12 @@ int32_t Handler(void* data, int32_t index, void* payload)
         if (!payload)
             return 0;
         std::memcpy(h.operation, payload, sizeof h.operation);
-        Program(h);
-        if (h.node == kListenerStage) {
+        if (h.node == kListenerStage || !h.player) {
+            Program(h);
             Graph_OperationDone(h.own);
             return 1;
         }
-        // A source's operation completes with its player's fan-out.
-        h.pending = true;
-        {
-            const int32_t result = Send_PlayerOperation(h.player, kPlayerSetPending, nullptr, nullptr);
-            Graph_OperationDone(h.own);
-            return result;
-        }
+        return FanOut(h);
     case k3DSetGain:
         if (!payload)
             return 0;
@@ -208,10 +230,12 @@ constexpr KindDescriptor kThreeDDescriptor = {
     .name = kNameBlock.name,
     .handler = Handler,
     .dataSize = sizeof(ThreeDHandler),
-    .eventMap = "\x04\x00\x07\x00\x0B\x01\x1B\x00  ",
+    // Event 8 has a list of its own: firing it must not end the waits on 7.
+    .eventMap = "\x04\x00\x07\x00\x0B\x01\x1B\x00\x08\x02  ",
     .initialise = Initialise,
     .open = Open,
     .close = Close,
+    .methods = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, RunOperation},
     .busy = Busy,
 };
 

@@ -106,12 +106,16 @@ TEST_F(ThreeDKindTest, InstancesHoldSlotsAndPlaceTheSourceAgainstTheListener)
     EXPECT_EQ(Send_3DOperation(extra, k3DQueryGain, nullptr), 40);
     EXPECT_EQ(Send_3DOperation(extra, k3DSetSource, nullptr), 0);
 
-    // A listener's operation runs at once; a source's waits on its player.
+    // A listener's operation runs at once; a source's goes out through its
+    // player to every child of the player.
     int32_t operation[3] = {1, 2, 3};
     EXPECT_EQ(Send_3DOperation(listener, k3DStart, operation), 1);
     EXPECT_EQ(Send_3DOperation(listener, k3DQueryPending, nullptr), 0);
-    Send_3DOperation(extra, k3DStart, operation);
-    EXPECT_EQ(Send_3DOperation(extra, k3DQueryPending, nullptr), 1);
+    const uint32_t sibling = 176 + 3 * uint32_t(Send_3DOperation(sources[0], k3DQuerySlot, nullptr));
+    EXPECT_EQ(EmuState().alternate[sibling], 0) << "never placed yet";
+    EXPECT_EQ(Send_3DOperation(extra, k3DStart, operation), 1);
+    EXPECT_EQ(Send_3DOperation(extra, k3DQueryPending, nullptr), 0) << "the fan-out ran it";
+    EXPECT_EQ(EmuState().alternate[sibling], kThreeDUnitPlaced) << "and its sibling";
     EXPECT_EQ(Send_PlayerOperation(player, 18, nullptr, nullptr), 1) << "the player's pending flag";
     EXPECT_EQ(Send_3DOperation(extra, 8, nullptr), 0);
 }
