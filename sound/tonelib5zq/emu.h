@@ -130,9 +130,19 @@ struct EmuStreamChannel {
     EmuDecoder* decoders[2];
 };
 
+// What the alternate bank's 3D unit was last sent per slot. The emulated
+// tone generator, like the handset's own emulation, plays every source
+// unplaced: the blocks are kept and acknowledged, and reach no sound.
+struct Emu3DUnit {
+    uint8_t level[8][4];
+    uint8_t direction[8][4];
+    uint32_t blocks;
+};
+
 struct Emu {
     uint8_t registers[256];
     uint8_t alternate[240];
+    Emu3DUnit threeD;
     bool power;
     uint8_t identificationIndex;
     uint8_t bankA[16];

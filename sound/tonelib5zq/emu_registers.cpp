@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "sound/tonelib5zq/emu.h"
+#include "sound/tonelib5zq/engine_3d.h"
 #include "sound/tonelib5zq/zap_lock.h"
 
 namespace {
@@ -173,6 +174,30 @@ void WriteAlternate(uint32_t reg, uint8_t value)
         emu.alternate[239] = value | 0x02;
     } else if (reg < 240) {
         emu.alternate[reg] = value;
+    }
+}
+
+// The 3D unit answers on the registers of the device's own revision class;
+// every other port of the alternate bank is ignored.
+static_assert(sizeof(Emu3DUnit::level) / sizeof(Emu3DUnit::level[0]) == kThreeDUnitSlots);
+
+void Take3DBlock(uint32_t port, const uint8_t* bytes, uint32_t length)
+{
+    const ThreeDRegisterMap& map = ThreeD_RegisterMap(ThreeD_DeviceClass(emu.registers[255]));
+    if (port < map.first || port >= map.first + uint32_t(map.stride * kThreeDUnitSlots))
+        return;
+    const uint32_t slot = (port - map.first) / map.stride;
+    const uint32_t which = (port - map.first) % map.stride;
+    if (which == 0 || which > 2)
+        return;
+    uint8_t* block = which == 1 ? emu.threeD.level[slot] : emu.threeD.direction[slot];
+    std::memset(block, 0, sizeof emu.threeD.level[slot]);
+    std::memcpy(block, bytes, length < sizeof emu.threeD.level[slot] ? length : sizeof emu.threeD.level[slot]);
+    ++emu.threeD.blocks;
+    // The direction block completes a slot's write.
+    if (which == 2) {
+        const uint8_t status = emu.alternate[map.status];
+        emu.alternate[map.status] = uint8_t((status & ~0x30) | ((status + 0x10) & 0x30));
     }
 }
 
@@ -447,8 +472,10 @@ void Emu_WriteFifo(uint32_t port, const uint8_t* bytes, uint32_t length)
     ZapNamedLock lock(kEmuMutex);
     if (!emu.power || !bytes || length == 0)
         return;
-    if ((emu.registers[kRegisterBank] & kBankAlternate) && port < 240)
+    if ((emu.registers[kRegisterBank] & kBankAlternate) && port < 240) {
+        Take3DBlock(port, bytes, length);
         return;
+    }
     EmuFifo* fifo = FifoOfPort(port & 0xFF);
     if (!fifo)
         return;
@@ -503,6 +530,7 @@ void Emu_Reset()
     emu.registers[125] = keep125;
     emu.registers[126] = keep126;
     std::memset(emu.alternate, 0, sizeof emu.alternate);
+    emu.threeD = Emu3DUnit{};
     emu.alternate[237] = 5;
     std::memset(emu.bankA, 0, sizeof emu.bankA);
     std::memset(emu.bankB, 0, sizeof emu.bankB);

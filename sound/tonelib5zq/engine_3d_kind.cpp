@@ -8,6 +8,7 @@
 #include "sound/tonelib5zq/engine_graph.h"
 #include "sound/tonelib5zq/engine_services.h"
 #include "sound/tonelib5zq/output_mixer.h"
+#include "sound/tonelib5zq/zap_register.h"
 
 namespace {
 
@@ -17,15 +18,132 @@ constexpr int32_t kListenerStage = 2;
 constexpr int32_t kSourceSlotType = 0;
 constexpr int32_t kListenerSlotType = 1;
 constexpr int32_t kPlayerSetPending = 17;
+// The player's barrier over its children's event 8, through method slot 24.
+constexpr int32_t kPlayerFanOut = 10;
+constexpr uint8_t kEventFannedOut = 8;
+constexpr uint8_t kTargetIsInstance = 1;
+constexpr int32_t kPolarMode = 0;
+
+constexpr int32_t kBusyPolls = 5000;
+constexpr int32_t kWriteAttempts = 5;
+constexpr uint8_t kStatusBusy = 0x03;
+constexpr uint8_t kStatusAcknowledge = 0x30;
+constexpr uint32_t kRevisionRegister = 255;
+
+// The unit sits in the alternate bank's registers 176 to 199 and 216, clear
+// of its timers (160 to 175, 200 to 215). Every class places its slots the
+// same way; the oldest two have no near-field hold and give close sources
+// the boost of the first distance table.
+constexpr ThreeDRegisterMap kRegisterMaps[kThreeDClasses] = {
+    {176, 3, 216, false}, {176, 3, 216, false}, {176, 3, 216, true},
+    {176, 3, 216, true},  {176, 3, 216, true},  {176, 3, 216, true},
+};
+
+constexpr ThreeDNameBlock kNameBlock = {"D3DA", {"ZSYN:GMLite", "ZSYN:SP-MIDI", "ZSYN:SMF", "ZSYN:"}};
 
 ThreeDHandler& Of(void* data) { return *static_cast<ThreeDHandler*>(data); }
+
+int16_t Clamp16(int32_t v) { return int16_t(Mixer_Clamp16(v)); }
+
+void Derive(ThreeDRecord& r) { r.polar = ThreeD_ToPolar(r.x, r.y, r.z); }
+
+// A polar position becomes the vector the device is placed by.
+void SetRecord(ThreeDRecord& r, const ThreeDPosition& p)
+{
+    if (p.mode == kPolarMode) {
+        const int32_t distance = uint16_t(p.at[0]);
+        const int32_t azimuth = p.at[1];
+        const int32_t elevation = p.at[2];
+        int32_t flat = ThreeD_SineScale(distance, 90 - elevation);
+        flat = flat < 0 ? -flat : flat;
+        r.x = Clamp16(ThreeD_SineScale(flat, azimuth));
+        r.y = Clamp16(-ThreeD_SineScale(distance, elevation));
+        r.z = Clamp16(ThreeD_SineScale(flat, 90 - azimuth));
+    } else {
+        r.x = p.at[0];
+        r.y = p.at[1];
+        r.z = p.at[2];
+    }
+    Derive(r);
+}
 
 // Where the source sits as the listener hears it.
 void Place(ThreeDHandler& h)
 {
-    const auto relative = [](int16_t s, int16_t l) { return int16_t(Mixer_Clamp16(int32_t(s) - l)); };
-    h.polar = ThreeD_ToPolar(relative(h.source.x, h.listener.x), relative(h.source.y, h.listener.y),
-                             relative(h.source.z, h.listener.z));
+    h.polar = ThreeD_ToPolar(Clamp16(int32_t(h.source.x) - h.listener.x), Clamp16(int32_t(h.source.y) - h.listener.y),
+                             Clamp16(int32_t(h.source.z) - h.listener.z));
+    h.distanceGain =
+        ThreeD_DistanceGain(h.polar.distance, ThreeD_GainByte(h.gain), ThreeD_RegisterMap(h.deviceClass).nearField);
+}
+
+uint8_t Read(uint32_t reg)
+{
+    uint8_t value = 0;
+    EngineShim_Read(reg, &value);
+    return value;
+}
+
+// One slot's blocks into the alternate bank. The unit acknowledges a block
+// by moving its status bits 4-5; a block it did not take goes again. A busy
+// bit that never clears is not waited on past the poll limit.
+void WriteUnit(ThreeDHandler& h, int32_t slot, uint8_t address, const uint8_t* level, const uint8_t* direction)
+{
+    const ThreeDRegisterMap& map = ThreeD_RegisterMap(h.deviceClass);
+    const uint32_t at = map.first + uint32_t(map.stride * slot);
+    h.busy = true;
+    zap_SelectBank(1);
+    for (int32_t attempt = 0; attempt < kWriteAttempts; ++attempt) {
+        const uint8_t before = Read(map.status) & kStatusAcknowledge;
+        EngineShim_Write(at, address);
+        EngineShim_WritePort(at + 1, level, kThreeDLevelBlock);
+        EngineShim_WritePort(at + 2, direction, kThreeDDirectionBlock);
+        for (int32_t poll = 0; poll < kBusyPolls && (Read(map.status) & kStatusBusy); ++poll) {
+        }
+        if ((Read(map.status) & kStatusAcknowledge) != before)
+            break;
+    }
+    zap_SelectBank(0);
+    h.busy = false;
+}
+
+void Program(ThreeDHandler& h)
+{
+    if (h.slot < 0)
+        return;
+    const uint8_t level[kThreeDLevelBlock] = {uint8_t(h.distanceGain), uint8_t(ThreeD_GainByte(h.gain))};
+    const uint8_t direction[kThreeDDirectionBlock] = {uint8_t(uint16_t(h.polar.azimuth) >> 8), uint8_t(h.polar.azimuth),
+                                                      uint8_t(int8_t(h.polar.elevation))};
+    WriteUnit(h, h.slot, kThreeDUnitPlaced, level, direction);
+}
+
+void Update(ThreeDHandler& h)
+{
+    Place(h);
+    Program(h);
+}
+
+// The player's fan-out has reached its children; this source's operation
+// is done.
+void FannedOut(void* target, intptr_t) { Graph_OperationDone(static_cast<ComponentInstance*>(target)); }
+
+// A source's operation runs as one of its player's barrier operations, so
+// that every child of the player has had it when the player reports it.
+int32_t FanOut(ThreeDHandler& h)
+{
+    h.pending = true;
+    Send_PlayerOperation(h.player, kPlayerSetPending, nullptr, nullptr);
+    SubscriptionPayload done{h.own, 0, 0, kEventFannedOut, kTargetIsInstance, FannedOut};
+    return Send_PlayerOperation(h.player, kPlayerFanOut, h.operation, &done);
+}
+
+// What a player's fan-out calls on each 3D child.
+int32_t RunOperation(void* data, void*)
+{
+    ThreeDHandler& h = Of(data);
+    Program(h);
+    h.pending = false;
+    Component_Fire(h.own, kEventFannedOut, -2);
+    return 1;
 }
 
 int32_t Handler(void* data, int32_t index, void* payload)
@@ -36,28 +154,24 @@ int32_t Handler(void* data, int32_t index, void* payload)
         if (!payload)
             return 0;
         std::memcpy(h.operation, payload, sizeof h.operation);
-        if (h.node == kListenerStage) {
+        if (h.node == kListenerStage || !h.player) {
+            Program(h);
             Graph_OperationDone(h.own);
             return 1;
         }
-        // A source's operation completes with its player's fan-out.
-        h.pending = true;
-        {
-            const int32_t result = Send_PlayerOperation(h.own->parent, kPlayerSetPending, nullptr, nullptr);
-            Graph_OperationDone(h.own);
-            return result;
-        }
+        return FanOut(h);
     case k3DSetGain:
         if (!payload)
             return 0;
         h.gain = *static_cast<int32_t*>(payload);
+        Update(h);
         return 1;
     case k3DSetSource:
     case k3DSetListener:
         if (!payload)
             return 0;
-        std::memcpy(index == k3DSetSource ? &h.source : &h.listener, payload, sizeof(Vector3D));
-        Place(h);
+        SetRecord(index == k3DSetSource ? h.source : h.listener, *static_cast<const ThreeDPosition*>(payload));
+        Update(h);
         return 1;
     case k3DQueryPolar:
         if (!payload)
@@ -70,6 +184,8 @@ int32_t Handler(void* data, int32_t index, void* payload)
     default: return 0;
     }
 }
+
+int32_t Busy(void* data) { return Of(data).busy ? 1 : 0; }
 
 void Initialise(void* data, ComponentInstance* instance)
 {
@@ -84,34 +200,61 @@ int32_t Open(void* data, void* argument)
     ComponentInstance* own = h.own;
     h = ThreeDHandler{};
     h.own = own;
+    h.slot = -1;
+    h.player = own->parent;
+    h.playerHandle = uint8_t(h.player ? Component_Handle(h.player) : 0);
+    h.deviceClass = ThreeD_DeviceClass(Read(kRevisionRegister));
     h.gain = 100;
     h.node = argument && *static_cast<int32_t*>(argument) == kListenerStage ? kListenerStage : kSourceNode;
     h.slot = Resource_Take3DSlot(h.node == kListenerStage ? kListenerSlotType : kSourceSlotType, own);
-    return h.slot < 0 ? 0 : 1;
+    if (h.slot < 0)
+        return 0;
+    Place(h);
+    return 1;
 }
 
 int32_t Close(void* data)
 {
     ThreeDHandler& h = Of(data);
     Resource_Release3DSlot(h.slot);
+    if (h.slot >= 0 && Resource_3DSlotsInUse() == 0) {
+        const uint8_t silent[kThreeDDirectionBlock] = {};
+        WriteUnit(h, h.slot, kThreeDUnitIdle, silent, silent);
+    }
     h.slot = -1;
     return 1;
 }
 
 constexpr KindDescriptor kThreeDDescriptor = {
     .kind = 8,
-    .name = "D3DA",
+    .name = kNameBlock.name,
     .handler = Handler,
     .dataSize = sizeof(ThreeDHandler),
-    .eventMap = "\x04\x00\x07\x00\x0B\x01\x1B\x00  ",
+    // Event 8 has a list of its own: firing it must not end the waits on 7.
+    .eventMap = "\x04\x00\x07\x00\x0B\x01\x1B\x00\x08\x02  ",
     .initialise = Initialise,
     .open = Open,
     .close = Close,
+    .methods = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, RunOperation},
+    .busy = Busy,
 };
 
 }  // namespace
 
 const KindDescriptor* ThreeD_Descriptor() { return &kThreeDDescriptor; }
+
+const ThreeDNameBlock& ThreeD_NameBlock() { return kNameBlock; }
+
+int32_t ThreeD_DeviceClass(uint8_t revisionRegister)
+{
+    const int32_t revision = revisionRegister >> 4;
+    return revision < kThreeDClasses - 1 ? revision : kThreeDClasses - 1;
+}
+
+const ThreeDRegisterMap& ThreeD_RegisterMap(int32_t deviceClass)
+{
+    return kRegisterMaps[deviceClass < 0 ? 0 : deviceClass >= kThreeDClasses ? kThreeDClasses - 1 : deviceClass];
+}
 
 int32_t ThreeD_SineScale(int32_t value, int32_t angle)
 {

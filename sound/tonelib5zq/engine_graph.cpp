@@ -85,8 +85,10 @@ void SendParameters(GraphNode& node)
         return;
     Send_3DOperation(node.instance, k3DSetGain, &node.parameters[1]);
     if (PositionSet(node)) {
-        Vector3D source;
-        std::memcpy(&source, node.position + 8, sizeof source);
+        // The record's mode word and coordinates, in the handler's form.
+        ThreeDPosition source{};
+        std::memcpy(&source.mode, node.position + 4, sizeof source.mode);
+        std::memcpy(source.at, node.position + 8, sizeof source.at);
         Send_3DOperation(node.instance, k3DSetSource, &source);
     }
 }

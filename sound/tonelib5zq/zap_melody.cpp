@@ -578,7 +578,7 @@ int32_t ZapMelody_Position3D(ZapMelody* m, const ZapPosition3D& position)
     // The device places sources by coordinates; the polar form is what the
     // slot reads back.
     const ZapCartesian at = ZapMelody_ToCartesian(polar);
-    Vector3D source{int16_t(at.x), int16_t(at.y), int16_t(at.z)};
+    ThreeDPosition source{1, {int16_t(at.x), int16_t(at.y), int16_t(at.z)}};
     if (!m->placement || Send_3DOperation(m->placement, k3DSetSource, &source) != 1)
         return kResultRefused;
     m->placed = polar;

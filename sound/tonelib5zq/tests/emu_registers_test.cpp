@@ -41,6 +41,34 @@ protected:
     static void Play(int n, int mode) { Emu_WriteRegister(16 * (n + 1) + 1, uint8_t(0x10 | mode << 6)); }
 };
 
+TEST_F(EmuTest, TheThreeDUnitKeepsEachSlotsBlocksAndAcknowledgesTheDirection)
+{
+    const Emu3DUnit& unit = EmuState().threeD;
+    const auto status = [] { return Emu_ReadRegister(216); };
+    Emu_WriteRegister(240, 0x01);
+    Feed(177, {9, 8});
+    EXPECT_EQ(std::vector<int>(unit.level[0], unit.level[0] + 4), (std::vector<int>{9, 8, 0, 0}));
+    EXPECT_EQ(status(), 0) << "the level block alone is not a whole write";
+    Feed(178, {1, 2, 3});
+    EXPECT_EQ(std::vector<int>(unit.direction[0], unit.direction[0] + 4), (std::vector<int>{1, 2, 3, 0}));
+    EXPECT_EQ(status(), 0x10);
+    Feed(199, {4, 5, 6, 7, 8});
+    EXPECT_EQ(std::vector<int>(unit.direction[7], unit.direction[7] + 4), (std::vector<int>{4, 5, 6, 7}));
+    Feed(199, {1});
+    Feed(199, {1});
+    EXPECT_EQ(status(), 0x00) << "bits 4-5 go round";
+    EXPECT_EQ(unit.blocks, 5u);
+    // Address registers, ports past the unit and the main bank take nothing.
+    Feed(176, {5});
+    Feed(200, {5});
+    Emu_WriteRegister(240, 0x00);
+    Feed(177, {5});
+    EXPECT_EQ(unit.blocks, 5u);
+    EXPECT_EQ(unit.level[0][0], 9);
+    Emu_WriteRegister(1, 0x80);
+    EXPECT_EQ(unit.blocks, 0u) << "a reset clears the unit";
+}
+
 TEST_F(EmuTest, EventReadClearsTheRegisterAndTheSummaryBit)
 {
     // Busy while the second command waits, then dry.
