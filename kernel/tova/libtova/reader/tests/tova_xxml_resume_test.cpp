@@ -22,6 +22,7 @@ struct LongTokenRow {
     const char* fName;
     Markup fMode;
     std::string fInput;
+    bool fMostlyText = false;  // one long token the tokenizer reads as text, after a short tag
 };
 
 void PrintTo(const LongTokenRow& row, std::ostream* os) { *os << row.fName; }
@@ -42,6 +43,12 @@ const LongTokenRow kLongTokenRows[] = {
     {"CommentXml", Markup::Xml, "<!--" + Times(" a - b -\n", 4) + "-->"},
     {"CommentUnterminated", Markup::Html, "<!--" + Times(" a > b ", 4)},
     {"Script", Markup::Html, "<script>" + Times("if (a<b && c>d) { x = '</p>'; } <!-- c -->\n", 3) + "</script>z"},
+    // "a < b" and "&&" in a script go on as text: the pieces of such a run are passed over.
+    {"ScriptLessThanAndAmpersands", Markup::Html, "<script>" + Times("a < b && c ", 8) + "</script>z", true},
+    {"PlaintextAmpersands", Markup::Html, "<plaintext>" + Times("a && b < c ", 6), true},
+    {"TextLoneLessThan", Markup::Html, "<p>" + Times("x < y ", 12) + "</p>", true},
+    // A title's or a textarea's '&' starts a reference, which a ';' ends.
+    {"TextareaReference", Markup::Html, "<textarea>&" + Times("abcdefghij", 4) + ";x</textarea>"},
     {"Style", Markup::Html, "<style>" + Times("p > b { color: red }\n", 4) + "</STYLE>"},
     {"Textarea", Markup::Html, "<textarea>" + Times("a &amp; <b> c\n", 4) + "</textarea>"},
     {"CDATAXml", Markup::Xml, "<r><![CDATA[" + Times("a ]] b ]> c\n", 3) + "]]></r>"},
@@ -99,6 +106,10 @@ TEST_P(LongTokenTable, PassingOverPiecesThatLeaveTheTokenOpenGivesTheWholeTokens
     if (name == "TextOneLine" || name == "AttributeValue" || name == "Comment" || name == "Script") {
         options.fChunk = 1;
         EXPECT_GT(Tokenize(row.fInput, options).fPassed, 0);
+    }
+    if (row.fMostlyText) {
+        options.fChunk = 1;
+        EXPECT_GT(size_t(Tokenize(row.fInput, options).fPassed), row.fInput.size() / 2);
     }
 }
 
