@@ -805,8 +805,15 @@ tova_bool XXMLTokenizer_PassesOver(const TXXMLOpenStops* stops, const char* more
         return tova_true;
     if (shape == TOVA_XXML_STOPS_ANY)
         return tova_false;
-    if (shape == TOVA_XXML_STOPS_QUOTE)
-        return memchr(more, stops->fQuote, size_t(count)) == nullptr ? tova_true : tova_false;
+    if (shape == TOVA_XXML_STOPS_QUOTE) {
+        // The few bytes of a small piece are looked at in line: a call costs more.
+        if (count >= 16)
+            return memchr(more, stops->fQuote, size_t(count)) == nullptr ? tova_true : tova_false;
+        for (int32_t i = 0; i < count; ++i)
+            if (more[i] == stops->fQuote)
+                return tova_false;
+        return tova_true;
+    }
     for (int32_t i = 0; i < count; ++i)
         if (kStops[uint8_t(more[i])] & shape)
             return tova_false;
