@@ -206,14 +206,15 @@ double WriteInPieces(const std::string& bytes, size_t piece)
 // network delivers it).
 //
 // What is measured is the kernel's arrival: the harness's own writes into the
-// content (three tank calls a piece, most of a one-byte piece's cost) are
-// timed apart, in a loop of the same writes with no document, and taken out.
-// "ratio" is the pieces' time without those writes over the whole arrival's;
-// "ratio_with_writes" keeps them in, "writes_ms" is their time. The writes
-// alone run hot in the cache, so what is taken out is if anything too little.
-// The script's type is one the page's engine does not run, but the engine
-// still compiles its text: both ways pay that alike, and it is most of the
-// whole arrival at 64 KB.
+// content (three tank calls a piece, about a third of a one-byte piece's cost)
+// are timed apart, in a loop of the same writes with no document, and taken
+// out. "ratio" is the pieces' time without those writes over the whole
+// arrival's; "ratio_with_writes" keeps them in, "writes_ms" is their time. The
+// writes alone run hot in the cache, so what is taken out is if anything too
+// little. The script's type names no engine, yet the page's script engine
+// still compiles its text: both ways pay that alike. It is most of the whole
+// arrival at 64 KB; at 1 MB the engine gets no further than its lexer, a
+// smaller share, so the script's ratio there is nearer the parser's own.
 void BM_ParserArrival(benchmark::State& state)
 {
     const LongToken kind = LongToken(state.range(0));
