@@ -746,13 +746,16 @@ tova_bool XXMLTokenizer_OpenStops(const TXXMLTokenizer* tz, int32_t start, const
     *out = TXXMLOpenStops{};
     const TXXMLResume& record = tz->fResume;
     if ((tz->fFlags & TOVA_XXML_F_STRICT) || tz->fPending || record.fStart != start || !record.fValid ||
-        record.fFlags != (tz->fFlags & ~uint32_t(TOVA_XXML_F_STATUS)) || scanned < 2)
+        record.fFlags != (tz->fFlags & ~uint32_t(TOVA_XXML_F_STATUS)) || scanned < 1)
         return tova_false;
     const uint32_t raw = (tz->fFlags & TOVA_XXML_F_HTML) ? tz->fFlags & TOVA_XXML_F_RAW_MASK : 0;
     // A reference is text only where raw text takes '&' as text.
     if (token[0] == '&' && !(raw & (TOVA_XXML_F_RAW_PLAINTEXT | TOVA_XXML_F_RAW_SCRIPT)))
         return tova_false;
-    const uint8_t second = uint8_t(token[1]);
+    // After a '<' the next byte decides what is scanned; a text's first byte is enough.
+    if (token[0] == '<' && scanned < 2)
+        return tova_false;
+    const uint8_t second = token[0] == '<' ? uint8_t(token[1]) : 0;
     uint8_t shape;
     if (token[0] != '<' || (!IsAlpha(second) && second != '/' && second != '!' && second != '?')) {
         // Read as text in every mode: a script's "a < b" or "&&" goes on as

@@ -48,6 +48,8 @@ const LongTokenRow kLongTokenRows[] = {
     {"ScriptLessThanAndAmpersands", Markup::Html, "<script>" + Times("a < b && c ", 8) + "</script>z", true},
     {"PlaintextAmpersands", Markup::Html, "<plaintext>" + Times("a && b < c ", 6), true},
     {"TextLoneLessThan", Markup::Html, "<p>" + Times("x < y ", 12) + "</p>", true},
+    // A text's first byte is enough to know what ends it.
+    {"ShortTextsAndTags", Markup::Html, Times("<b>www</b>&amp;", 4)},
     // A title's or a textarea's '&' starts a reference, which a ';' ends.
     // Raw text that reads a comment's opening as text stops where text does.
     {"TextareaCommentIsText", Markup::Html, "<textarea>x <!-- " + Times("a &amp; b\n", 4) + "</textarea>"},
