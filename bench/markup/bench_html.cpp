@@ -7,6 +7,7 @@
 #include <iconv.h>
 #include <libxml/HTMLparser.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -14,6 +15,8 @@
 #include "bench/bench_pair.h"
 #include "htmlparse_support.h"
 #include "long_tokens.h"
+#include "tova/libinet/content/tova_content.h"
+#include "tova/libinet/content/tova_mime.h"
 #include "tova/libtova/testing/tova_testing.h"
 
 namespace {
@@ -175,10 +178,43 @@ BENCHMARK(BM_Ratio)->Apply(Pages);
 
 namespace {
 
+// The same content written in the same pieces with no document reading it:
+// the seconds of the writes alone.
+double WriteInPieces(const std::string& bytes, size_t piece)
+{
+    const TURLString url = FixedString_NewCS("http://h/page.html");
+    TContent* content = nullptr;
+    const int32_t made = url ? Content_NewForWriting(nullptr, url, TOVA_MIMEID_TEXT_HTML, TOVA_CHARSET_UTF_8, 0, &content)
+                             : TOVA_E_NOMEM;
+    if (url)
+        TFixedString_Delete(url);
+    if (made != TOVA_E_OK)
+        return -1.0;
+    bool ok = true;
+    const auto t0 = std::chrono::steady_clock::now();
+    for (size_t at = 0; ok && at < bytes.size(); at += piece)
+        ok = TContent_WriteData(content, bytes.data() + at, int32_t(std::min(piece, bytes.size() - at)));
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    TContent_EndWrite(content);
+    TContent_Delete(content);
+    return ok ? seconds : -1.0;
+}
+
 // The whole parser on one long token (a text of many lines, an attribute
 // value, a comment, an inline script in the head) arriving whole and in pieces
 // (the content written and the document stepped after each piece, as the
-// network delivers it): "ratio" is the time in pieces over the whole arrival's.
+// network delivers it).
+//
+// What is measured is the kernel's arrival: the harness's own writes into the
+// content (three tank calls a piece, about a third of a one-byte piece's cost)
+// are timed apart, in a loop of the same writes with no document, and taken
+// out. "ratio" is the pieces' time without those writes over the whole
+// arrival's; "ratio_with_writes" keeps them in, "writes_ms" is their time. The
+// writes alone run hot in the cache, so what is taken out is if anything too
+// little. The script's type names no engine, yet the page's script engine
+// still compiles its text: both ways pay that alike. It is most of the whole
+// arrival at 64 KB; at 1 MB the engine gets no further than its lexer, a
+// smaller share, so the script's ratio there is nearer the parser's own.
 void BM_ParserArrival(benchmark::State& state)
 {
     const LongToken kind = LongToken(state.range(0));
@@ -197,9 +233,29 @@ void BM_ParserArrival(benchmark::State& state)
         kernel.fPage.Clear();
         return ok ? std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() : -1.0;
     };
+    const size_t piece = size_t(state.range(1));
+    double writes = 0;
+    bool writes_failed = false;
     BenchPair(
-        state, "pieces", [&] { return parse(size_t(state.range(1))); }, "the parse in pieces failed", "whole",
-        [&] { return parse(0); }, "the whole parse failed");
+        state, "pieces",
+        [&] {
+            const double pieces = parse(piece);
+            const double written = WriteInPieces(page, piece);
+            writes_failed = writes_failed || written < 0;
+            writes += written;
+            return pieces;
+        },
+        "the parse in pieces failed", "whole", [&] { return parse(0); }, "the whole parse failed");
+    if (writes_failed) {
+        state.SkipWithError("the writes alone failed");
+        return;
+    }
+    const double pieces_ms = state.counters["pieces_ms"];
+    const double whole_ms = state.counters["whole_ms"];
+    const double writes_ms = 1000 * writes / double(state.iterations());
+    state.counters["writes_ms"] = writes_ms;
+    state.counters["ratio_with_writes"] = state.counters["ratio"];
+    state.counters["ratio"] = whole_ms > 0 ? (pieces_ms - writes_ms) / whole_ms : 0;
 }
 
 BENCHMARK(BM_ParserArrival)

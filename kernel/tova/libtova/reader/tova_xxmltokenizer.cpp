@@ -746,17 +746,25 @@ tova_bool XXMLTokenizer_OpenStops(const TXXMLTokenizer* tz, int32_t start, const
     *out = TXXMLOpenStops{};
     const TXXMLResume& record = tz->fResume;
     if ((tz->fFlags & TOVA_XXML_F_STRICT) || tz->fPending || record.fStart != start || !record.fValid ||
-        record.fFlags != (tz->fFlags & ~uint32_t(TOVA_XXML_F_STATUS)) || scanned < 2)
+        record.fFlags != (tz->fFlags & ~uint32_t(TOVA_XXML_F_STATUS)) || scanned < 1)
         return tova_false;
-    if (token[0] == '&')
+    const uint32_t raw = (tz->fFlags & TOVA_XXML_F_HTML) ? tz->fFlags & TOVA_XXML_F_RAW_MASK : 0;
+    // A reference is text only where raw text takes '&' as text.
+    if (token[0] == '&' && !(raw & (TOVA_XXML_F_RAW_PLAINTEXT | TOVA_XXML_F_RAW_SCRIPT)))
         return tova_false;
+    // After a '<' the next byte decides what is scanned; a text's first byte is enough.
+    if (token[0] == '<' && scanned < 2)
+        return tova_false;
+    const uint8_t second = token[0] == '<' ? uint8_t(token[1]) : 0;
     uint8_t shape;
-    if ((tz->fFlags & TOVA_XXML_F_HTML) && (tz->fFlags & TOVA_XXML_F_RAW_MASK)) {
+    if (token[0] != '<' || (!IsAlpha(second) && second != '/' && second != '!' && second != '?')) {
+        // Read as text in every mode: a script's "a < b" or "&&" goes on as
+        // text does, to a line break, a '<' or an '&'.
+        shape = TOVA_XXML_STOPS_TEXT;
+    } else if (raw) {
         // Raw text reads tags and comments as text in some modes and not in others.
         shape = TOVA_XXML_STOPS_TEXT | TOVA_XXML_STOPS_TAG | TOVA_XXML_STOPS_COMMENT;
-    } else if (token[0] != '<') {
-        shape = TOVA_XXML_STOPS_TEXT;
-    } else if (IsAlpha(uint8_t(token[1])) || token[1] == '/') {
+    } else if (IsAlpha(second) || second == '/') {
         // A quoted value that ran to the end goes on to its own quote.
         const TXXMLResumeLoop& quoted = record.fLoops[kLoopAttrQuoted];
         if ((record.fValid & (1u << kLoopAttrQuoted)) && quoted.fAt == scanned && quoted.fFrom >= 1 &&
@@ -800,8 +808,15 @@ tova_bool XXMLTokenizer_PassesOver(const TXXMLOpenStops* stops, const char* more
         return tova_true;
     if (shape == TOVA_XXML_STOPS_ANY)
         return tova_false;
-    if (shape == TOVA_XXML_STOPS_QUOTE)
-        return memchr(more, stops->fQuote, size_t(count)) == nullptr ? tova_true : tova_false;
+    if (shape == TOVA_XXML_STOPS_QUOTE) {
+        // The few bytes of a small piece are looked at in line: a call costs more.
+        if (count >= 16)
+            return memchr(more, stops->fQuote, size_t(count)) == nullptr ? tova_true : tova_false;
+        for (int32_t i = 0; i < count; ++i)
+            if (more[i] == stops->fQuote)
+                return tova_false;
+        return tova_true;
+    }
     for (int32_t i = 0; i < count; ++i)
         if (kStops[uint8_t(more[i])] & shape)
             return tova_false;

@@ -618,7 +618,7 @@ bool StillOpen(TTextHTMLParser* parser, const char* data, int32_t unread)
 bool PassedInPlace(TTextHTMLParser* parser)
 {
     TContent* content = parser->fBase.fContent;
-    // Only a pass of the parser's own parse sets fOpenStops.
+    // Only the parser's own parse sets fOpenStops.
     if (parser->fOpenStops.fShape == 0 || content == nullptr || parser->fBase.fCharSetState.fCharSet < 0 ||
         parser->fPendingLength - parser->fPendingStart != parser->fOpenSeen ||
         !OpenTokenKept(parser, parser->fOpenSeen) ||
@@ -638,17 +638,24 @@ bool PassedInPlace(TTextHTMLParser* parser)
     return passes;
 }
 
-// After a step over the content's own bytes: the token it could not end.
-void NoteOpenToken(TTextHTMLParser* parser, int32_t result, int32_t consumed, int32_t unread)
+// After a step over the content's own bytes (`data`, `unread` of them): the
+// token it could not end, after the ones it made. With `stops`, what ends that
+// token is noted too, so that the next piece can be passed over in place.
+void NoteOpenToken(TTextHTMLParser* parser, int32_t result, int32_t consumed, const char* data, int32_t unread,
+                   bool stops)
 {
     ForgetOpenToken(parser);
     const bool waits = result == TOVA_E_IOSLEEP || (result == TOVA_E_WOULDBLOCK && parser->fTextWaited);
-    if (!waits || consumed != 0 || parser->fPendingWritten != 0 || parser->fInputEnded)
+    if (!waits || consumed < 0 || consumed >= unread || parser->fPendingWritten != 0 || parser->fInputEnded)
         return;
-    parser->fOpenOffset = parser->fContentOffset;
-    parser->fOpenScanned = unread;
-    parser->fOpenSeen = unread;
+    parser->fOpenOffset = parser->fContentOffset + consumed;
+    parser->fOpenScanned = unread - consumed;
+    parser->fOpenSeen = unread - consumed;
     parser->fOpenMode = parser->fTokenizer.fFlags;
+    TXXMLOpenStops open;
+    if (stops &&
+        XXMLTokenizer_OpenStops(&parser->fTokenizer, parser->fOpenOffset, data + consumed, parser->fOpenScanned, &open))
+        parser->fOpenStops = open;
 }
 
 // The content input's consumer: parses what arrived; the two-bit state.
@@ -690,7 +697,7 @@ int32_t FeedContent(TTextHTMLParser* parser)
                                     : TContentParser_Parse(&parser->fBase, data, unread, data + written,
                                                            TextHTMLParser_CharSet(parser), tova_false, &consumed);
         if (!pass)
-            NoteOpenToken(parser, result, consumed, unread);
+            NoteOpenToken(parser, result, consumed, data, unread, own_parse);
         if (parser->fPending)
             tova_std_vhandle_unlock(parser->fPending);
         if (result == TOVA_E_NOMEM || result == TOVA_E_GENERIC) {

@@ -245,8 +245,8 @@ struct TTextHTMLParser {
     int32_t fOpenScanned;
     int32_t fOpenSeen;
     uint32_t fOpenMode;
-    // What ends that token (fShape 0 until a step has passed over bytes after
-    // it), and the content offset up to which the bytes not yet read have been
+    // What ends that token (fShape 0 while the parser's own parse has not
+    // found it), and the content offset up to which the bytes not yet read have been
     // looked at in the content itself: a piece that cannot end the token is not
     // even taken in.
     TXXMLOpenStops fOpenStops;

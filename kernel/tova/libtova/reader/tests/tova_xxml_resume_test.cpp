@@ -22,6 +22,7 @@ struct LongTokenRow {
     const char* fName;
     Markup fMode;
     std::string fInput;
+    bool fMostlyPassed = false;  // one long token whose pieces are passed over, after a short tag
 };
 
 void PrintTo(const LongTokenRow& row, std::ostream* os) { *os << row.fName; }
@@ -31,6 +32,7 @@ const LongTokenRow kLongTokenRows[] = {
     {"TextOneLine", Markup::Html, "<p>" + Times("words of a line ", 6) + "&amp;x"},
     {"TextCrAtEveryCut", Markup::Html, "a" + Times("\r\r\n\n", 5) + "b"},
     {"AttributeValue", Markup::Html, "<a href=\"" + Times("x/y?z=1&w=2 ", 5) + "\" title='t' b=c d>x</a>"},
+    {"AttributeValueLong", Markup::Html, "<a href=\"" + Times("x/y?z=1&w=2 ", 10) + "\">x</a>", true},
     {"AttributeValueXml", Markup::Xml, "<a href=\"" + Times("x/y?z=1&amp;w ", 4) + "\" t='u'/>"},
     {"AttributesMany", Markup::Html, "<div" + Times(" a1=\"1\" a2='2' a3=3 a4", 5) + ">x</div>"},
     {"AttributesSpaced", Markup::Html, "<a  b  =  \"c\"   d  =  e   f  / >x"},
@@ -42,6 +44,16 @@ const LongTokenRow kLongTokenRows[] = {
     {"CommentXml", Markup::Xml, "<!--" + Times(" a - b -\n", 4) + "-->"},
     {"CommentUnterminated", Markup::Html, "<!--" + Times(" a > b ", 4)},
     {"Script", Markup::Html, "<script>" + Times("if (a<b && c>d) { x = '</p>'; } <!-- c -->\n", 3) + "</script>z"},
+    // "a < b" and "&&" in a script go on as text: the pieces of such a run are passed over.
+    {"ScriptLessThanAndAmpersands", Markup::Html, "<script>" + Times("a < b && c ", 8) + "</script>z", true},
+    {"PlaintextAmpersands", Markup::Html, "<plaintext>" + Times("a && b < c ", 6), true},
+    {"TextLoneLessThan", Markup::Html, "<p>" + Times("x < y ", 12) + "</p>", true},
+    // A text's first byte is enough to know what ends it.
+    {"ShortTextsAndTags", Markup::Html, Times("<b>www</b>&amp;", 4)},
+    // A title's or a textarea's '&' starts a reference, which a ';' ends.
+    // Raw text that reads a comment's opening as text stops where text does.
+    {"TextareaCommentIsText", Markup::Html, "<textarea>x <!-- " + Times("a &amp; b\n", 4) + "</textarea>"},
+    {"TextareaReference", Markup::Html, "<textarea>&" + Times("abcdefghij", 4) + ";x</textarea>"},
     {"Style", Markup::Html, "<style>" + Times("p > b { color: red }\n", 4) + "</STYLE>"},
     {"Textarea", Markup::Html, "<textarea>" + Times("a &amp; <b> c\n", 4) + "</textarea>"},
     {"CDATAXml", Markup::Xml, "<r><![CDATA[" + Times("a ]] b ]> c\n", 3) + "]]></r>"},
@@ -99,6 +111,10 @@ TEST_P(LongTokenTable, PassingOverPiecesThatLeaveTheTokenOpenGivesTheWholeTokens
     if (name == "TextOneLine" || name == "AttributeValue" || name == "Comment" || name == "Script") {
         options.fChunk = 1;
         EXPECT_GT(Tokenize(row.fInput, options).fPassed, 0);
+    }
+    if (row.fMostlyPassed) {
+        options.fChunk = 1;
+        EXPECT_GT(size_t(Tokenize(row.fInput, options).fPassed), row.fInput.size() / 2);
     }
 }
 

@@ -384,6 +384,7 @@ TEST_F(HTMLTokensTest, ALongTokenInPiecesIsMadeByThePieceThatEndsIt)
         {"many attributes", "<p><span a=1 b='2' c=\"" + words + "\" d" + words, ">s</span></p>", "span["},
         {"comment with dashes", "<p><!-- " + words + " - -x- " + words + "--", ">t</p>", "<!--"},
         {"end tag", "<p>t</p a" + words, "><i>v</i>", ""},
+        {"raw text read as text", "<p><xmp>a < b && " + words, "</xmp></p>", words + "\""},
         // Longer than the parser takes in at one step.
         {"value of 70,000 bytes", "<p><a href=\"/" + std::string(70000, 'v') + "\"", ">a</a></p>", "a["},
         {"text of 70,000 bytes", "<p>" + std::string(70000, 't'), "<b>x</b></p>", "ttt\""},
