@@ -159,6 +159,14 @@ struct TFlashLiteRequestedURL {
     char* fURL;
 };
 
+// The picture copied at a new window size, shown until the player has drawn
+// at that size; it owns its pixels and gives them back when it goes.
+struct TFlashLiteScaledPicture {
+    ~TFlashLiteScaledPicture();
+    tova_bool fHas = 0;
+    TWWWPixelMap fMap{};
+};
+
 struct TFlashLitePlugin {
     ~TFlashLitePlugin();
     int32_t fPlayerState;  // play state
@@ -231,6 +239,7 @@ struct TFlashLitePlugin {
     tova_bool fStarted = 0;
     tova_bool fDeferredStart = 0;
     int32_t fKind = 0;
+    TFlashLiteScaledPicture fScaled;
 };
 
 int32_t TFlashLitePlugin_PlayerState(const TFlashLitePlugin* instance);

@@ -16,6 +16,7 @@
 #include "tova/libtova/testing/tova_test_clock.h"
 #include "tova/libwww/browser/tests/browser_page_support.h"
 #include "tova/libwww/browser/tova_browser_aws.h"
+#include "tova/libwww/browser/tova_browser_window.h"
 #include "tova/libwww/layout/tova_editor_draw.h"
 #include "tova/libwww/nsplugin/tova_nsplugin_instance.h"
 #include "tova/libwww/nsplugin/tova_nsplugin_npstream.h"
@@ -41,6 +42,12 @@ std::vector<Fill>& Fills()
     static std::vector<Fill> fills;
     return fills;
 }
+// Focus rings the pane drew: the rectangle and the width.
+std::vector<Fill>& Rings()
+{
+    static std::vector<Fill> rings;
+    return rings;
+}
 TRect& Clip()
 {
     static TRect clip{0, 0, 240, 320};
@@ -62,9 +69,12 @@ protected:
         fDisplay[kAWSSlot_DrawPixelMap] = reinterpret_cast<void*>(
             +[](void*, void*, const void* map, const TRect* r, int32_t sx, int32_t sy) {
                 const auto* m = static_cast<const TWWWPixelMap*>(map);
-                const auto* row = reinterpret_cast<const uint8_t*>(m->fPixels) + sy * m->fRowBytes;
+                const auto* row = static_cast<const uint8_t*>(TWWWPixelMap_LockPixel(m, nullptr, nullptr)) + sy * m->fRowBytes;
                 Blits().push_back({*r, reinterpret_cast<const uint32_t*>(row)[sx]});
+                TWWWPixelMap_UnlockPixel(m);
             });
+        fDisplay[kAWSSlot_DrawFocusRing] = reinterpret_cast<void*>(
+            +[](void*, void*, const TRect* r, int32_t width) { Rings().push_back({*r, uint32_t(width)}); });
         (void)TBrowser_SetAWSInterfaceX(&fBrowser, 0, &fPaint, nullptr);
         TFlashLiteClass_Initialize(&fClass);
         fClass.fHostPixelFormat = TOVA_WWWPIXMAP_ARGB32;  // as the start-up registers it
@@ -103,11 +113,12 @@ protected:
     }
     void Draw()
     {
+        const TRect view{0, 0, 240, 320};
         Blits().clear();
         Fills().clear();
+        Rings().clear();
         TPageLayout* layout = TBrowserPane_PageLayout(fRoot);
         ASSERT_NE(layout, nullptr);
-        const TRect view{0, 0, 240, 320};
         ASSERT_NE(TPageEditor_Draw(&layout->fEditor, &view), 0);
     }
     // The browser's tick moved on and the plug-in host stepped.
@@ -1132,6 +1143,182 @@ TEST_F(FlashPageTest, TheSecureOriginBitKeepsRequestsToThePagesOrigin)
     fClass.fStreamPermission = streams;
     fClass.fURLPermission = urls;
     fClass.fNotifyProc = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+// A player stand-in whose frame steps answer as the test says, the stand-in
+// doing the rest.
+struct SteppedPlayer {
+    static inline FLPlayerInterface sOps{};
+    static inline const FLPlayerInterface* sOwn = nullptr;
+    static inline int32_t sStep = 1;
+    explicit SteppedPlayer(FLPlayer* player) : fPlayer(player)
+    {
+        sOwn = player->fInterface;
+        sOps = *sOwn;
+        sStep = 1;
+        sOps.fStep = [](FLPlayer* p, int32_t afterRedraw) {
+            const int32_t own = sOwn->fStep(p, afterRedraw);
+            return afterRedraw ? own : sStep;
+        };
+        // With no frame ready a new buffer stays as it was handed over.
+        sOps.fSetFrameBuffer = [](FLPlayer* p, void* pixels, int32_t w, int32_t h, int32_t rowBytes) {
+            sOwn->fSetFrameBuffer(p, pixels, w, h, rowBytes);
+            if (sStep == 4) std::memset(pixels, 0xFF, size_t(rowBytes) * size_t(h));
+        };
+        player->fInterface = &sOps;
+    }
+    ~SteppedPlayer() { fPlayer->fInterface = sOwn; }
+    FLPlayer* fPlayer;
+};
+
+// A paint of the instance in a box of its own, drawing only inside the
+// pane's clip given (the whole view by default).
+void PaintIn(TFlashLitePlugin* record, const TRect& box, const TRect& clip = TRect{0, 0, 240, 320})
+{
+    TAWSEvent paint;
+    (void)TAWSEvent_InitMouseEvent(&paint, TOVA_AWSEVENT_PAINT, box.fX, box.fY, 0, 0, &Clip());
+    paint.fRect = box;
+    Blits().clear();
+    Rings().clear();
+    TBrowserPane* pane = record->fDepot->fPane;
+    const TRect kept = pane->fClipRect;
+    pane->fClipRect = clip;
+    (void)flNPP_HandleEvent(record, &paint);
+    pane->fClipRect = kept;
+}
+
+// Until the player has drawn at a window's new size, the picture it drew
+// last is shown scaled to the window; the frame buffer made at the new size
+// is white until then.
+TEST_F(FlashPageTest, AResizedMovieShowsItsLastPictureScaledUntilThePlayerDrawsAtTheNewSize)
+{
+    LoadMovie(RedGreenBlue(), false);
+    TFlashLitePlugin* record = Record();
+    ASSERT_NE(record, nullptr);
+    Draw();
+    ASSERT_EQ(record->fDisplayStage, 4);
+    const int32_t x = record->fWindow.fX, y = record->fWindow.fY;
+    SteppedPlayer player(record->fPlayer);
+    const auto whiteBuffer = [&] {
+        void* pixels = nullptr;
+        int16_t w = 0, h = 0;
+        return TFlashLitePlugin_GetFrameBuffer(record, &pixels, &w, &h) &&
+               (static_cast<const uint32_t*>(pixels)[0] & 0xFFFFFF) == 0xFFFFFF;
+    };
+
+    // Shown as drawn, the player draws the new size at the paint: no copy.
+    PaintIn(record, {x, y, 90, 60});
+    EXPECT_FALSE(record->fScaled.fHas);
+    ASSERT_EQ(Blits().size(), 1u);
+    EXPECT_EQ(Blits()[0].fFirstPixel, 0xFF0000u) << "redrawn at once";
+
+    // As after a first frame the player had not ready: the red goes on showing, scaled, twice over.
+    player.sStep = 4;
+    record->fDisplayStage = 2;
+    for (const TRect box : {TRect{x, y, 120, 80}, TRect{x, y, 30, 20}}) {
+        SCOPED_TRACE(box.fWidth);
+        PaintIn(record, box);
+        ASSERT_TRUE(record->fScaled.fHas);
+        EXPECT_EQ(record->fScaled.fMap.fWidth, box.fWidth);
+        EXPECT_EQ(record->fScaled.fMap.fHeight, box.fHeight);
+        ASSERT_EQ(Blits().size(), 1u);
+        EXPECT_EQ(Blits()[0].fRect.fWidth, box.fWidth);
+        EXPECT_EQ(Blits()[0].fFirstPixel, 0xFF0000u) << "the last picture, scaled";
+        EXPECT_TRUE(whiteBuffer()) << "the player has not drawn at this size";
+    }
+    PaintIn(record, {x, y, 30, 20});
+    EXPECT_EQ(Blits()[0].fFirstPixel, 0xFF0000u) << "a paint at the same size keeps the copy";
+
+    // The player's first changed frame is shown, and the copy goes.
+    player.sStep = 1;
+    Tick(8);
+    EXPECT_EQ(record->fDisplayStage, 3);
+    PaintIn(record, {x, y, 30, 20});
+    EXPECT_FALSE(record->fScaled.fHas);
+    ASSERT_EQ(Blits().size(), 1u);
+    EXPECT_NE(Blits()[0].fFirstPixel, 0xFF0000u) << "the frame the player drew now";
+    EXPECT_EQ(record->fDisplayStage, 4);
+}
+
+// The focused movie has its focus frame drawn inside its edge, by the
+// class's procedure or else as the pane's own ring, each side inset by at
+// most half the painted area; a frame the focus left is painted away.
+TEST_F(FlashPageTest, TheFocusedMovieHasItsFocusFrameInsideItsEdgeUntilTheFocusLeaves)
+{
+    LoadMovie(RedGreenBlue(), false);
+    TFlashLitePlugin* record = Record();
+    ASSERT_NE(record, nullptr);
+    Draw();
+    TPageEditor* editor = &TBrowserPane_PageLayout(fRoot)->fEditor;
+    TBrowser_PageDepotClass(&fBrowser)->fFocusRingWidths[1] = 3;
+    static std::vector<std::pair<TRect, int32_t>> frames;
+    static void* windowDrawable = nullptr;
+    frames.clear();
+    const int32_t x = record->fWindow.fX, y = record->fWindow.fY;
+
+    Draw();
+    EXPECT_TRUE(Rings().empty()) << "not focused";
+    EXPECT_FALSE(record->fFocusFrame);
+
+    editor->fFocusedPlugin.fInstance = record->fInstance;
+    Draw();
+    ASSERT_EQ(Rings().size(), 1u) << "the pane's ring without a class procedure";
+    const TRect ring{x + 3, y + 3, 54, 34};
+    EXPECT_TRUE(TRect_IsEqual(&Rings()[0].fRect, &ring));
+    EXPECT_EQ(Rings()[0].fColour, 3u);
+    EXPECT_TRUE(record->fFocusFrame);
+
+    fClass.fFocusFrameProc = [](void* window, void*, const TRect* rect, int32_t width) {
+        windowDrawable = window;
+        frames.push_back({*rect, width});
+    };
+    const struct {
+        const char* fName;
+        TRect fArea;
+        TRect fInner;
+    } rows[] = {
+        {"the whole movie painted", {0, 0, 240, 320}, {3, 3, 54, 34}},
+        {"a strip 4 wide painted", {x, 0, 4, 320}, {2, 3, 56, 34}},
+        {"a strip 5 high painted", {0, y, 240, 5}, {3, 2, 54, 36}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fName);
+        frames.clear();
+        PaintIn(record, {x, y, 60, 40}, row.fArea);
+        ASSERT_EQ(frames.size(), 1u);
+        EXPECT_TRUE(TRect_IsEqual(&frames[0].first, &row.fInner))
+            << frames[0].first.fX << "," << frames[0].first.fY << " " << frames[0].first.fWidth << "x"
+            << frames[0].first.fHeight;
+        EXPECT_EQ(frames[0].second, 3);
+        EXPECT_EQ(windowDrawable, record->fWindow.fDrawable);
+        EXPECT_TRUE(Rings().empty());
+    }
+
+    // The focus leaves: a frame step that changed nothing has the window painted again, without the frame.
+    SteppedPlayer player(record->fPlayer);
+    player.sStep = 0;
+    editor->fFocusedPlugin = {};
+    record->fDirty = 0;
+    Tick(100);
+    EXPECT_FALSE(record->fFocusFrame);
+    EXPECT_TRUE(record->fDirty) << "the frame is to be painted away";
+    frames.clear();
+    Draw();
+    EXPECT_TRUE(frames.empty());
+
+    // Under the pointer an inline movie keeps the frame it shows, and gets none it does not.
+    TBrowserPane_SetPointerMode(fRoot, tova_true);
+    Draw();
+    EXPECT_TRUE(frames.empty());
+    record->fFocusFrame = 1;
+    Draw();
+    EXPECT_EQ(frames.size(), 1u);
+    TBrowserPane_SetPointerMode(fRoot, tova_false);
+    fClass.fFocusFrameProc = nullptr;
 }
 
 }  // namespace
