@@ -1322,3 +1322,63 @@ TEST_F(FlashPageTest, TheFocusedMovieHasItsFocusFrameInsideItsEdgeUntilTheFocusL
 }
 
 }  // namespace
+
+namespace {
+
+// A movie in an inline frame counts as hidden once the frame is scrolled out
+// of its parent's view, though its own pane still shows it.
+TEST_F(FlashPageTest, AMovieInAFrameScrolledOutOfItsParentsViewPauses)
+{
+    const std::string movie = Unique("movie.swf");
+    const std::string bytes = swf_writer::Write(RedGreenBlue(), false);
+    WriteTempFile(movie, bytes);
+    const std::string inner = "<html><body style='margin:0'><embed src=" + movie + " width=60 height=40></body></html>";
+    const std::string innerName = Unique("inner.html");
+    ASSERT_TRUE(LoadFilePage(innerName.c_str(), Bytes(inner.begin(), inner.end()), Unique("outer.html").c_str(),
+                             ("<html><body><iframe src=" + innerName +
+                              " width=100 height=80></iframe><div style='height:2000px'></div></body></html>")
+                                 .c_str()));
+    TBrowserPane* frame = fRoot->fFirstChild;
+    ASSERT_NE(frame, nullptr);
+    TPageDepot* depot = TBrowserPane_PageDepot(frame);
+    ASSERT_TRUE(depot && depot->fEmbedRoot);
+    const tova_pix embed = TTree_FirstChild(&depot->fTree, depot->fEmbedRoot);
+    TFlashLitePlugin* record = TFlashLitePlugin_OfInstance(depot, TPageDepot_ReadEmbed(depot, embed).fPluginPix);
+    ASSERT_NE(record, nullptr);
+    Draw();
+    // The frame's pane is shown by no host pane here: its view and the
+    // movie's box are given as a host would give them.
+    const TRect view{0, 0, 100, 80};
+    TBrowserPane_SetViewRect(frame, &view);
+    PaintIn(record, {0, 0, 60, 40});
+
+    ASSERT_EQ(record->fPlayerState, TOVA_FLASHLITE_STATE_PLAYING);
+    Tick(8);
+    EXPECT_EQ(record->fPlayerState, TOVA_FLASHLITE_STATE_PLAYING) << "the frame in view";
+    (void)TBrowserPane_ScrollTo(fRoot, 0, 1000);
+    Tick(100);
+    EXPECT_EQ(record->fPlayerState, TOVA_FLASHLITE_STATE_PAUSED) << "the frame scrolled away";
+}
+
+// A movie in a block that scrolls its content is drawn only inside the block.
+TEST_F(FlashPageTest, AMovieInAScrolledBlockIsDrawnOnlyInsideIt)
+{
+    const std::string file = swf_writer::Write(RedGreenBlue(), false);
+    const std::string name = Unique("movie.swf");
+    ASSERT_TRUE(LoadFilePage(name.c_str(), Bytes(file.begin(), file.end()), Unique("movie.html").c_str(),
+                             ("<html><body><div style='overflow:scroll;width:100px;height:25px'><embed src=" + name +
+                              " width=60 height=40></div></body></html>")
+                                 .c_str()));
+    ASSERT_NE(Record(), nullptr);
+    Draw();
+    ASSERT_EQ(Blits().size(), 1u);
+    // The block's bar stands beside its content, as high as the block.
+    ASSERT_FALSE(Fills().empty());
+    const TRect bar = Fills()[0].fRect;
+    const TRect& drawn = Blits()[0].fRect;
+    EXPECT_EQ(drawn.fY, bar.fY);
+    EXPECT_EQ(drawn.fHeight, bar.fHeight) << "the movie is 40 high, its block 25";
+    EXPECT_EQ(drawn.fWidth, 60);
+}
+
+}  // namespace
