@@ -390,6 +390,7 @@ void TFlashLitePlugin_TimerTick(TFlashLitePlugin* self)
         self->fPlayer->fInterface->fSetRate(self->fPlayer, int32_t(self->fPendingRate & 0x7FFFFFFF));
         self->fPendingRate = 0;
     }
+    TFlashLitePlugin_ImageProgress(self);
     if (!Shown(self, visible, ClipRect(self))) {
         if (state == TOVA_FLASHLITE_STATE_PLAYING) {
             self->fPlayer->fInterface->fPause(self->fPlayer);

@@ -3,6 +3,7 @@
 // no plug-in shows.
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -15,6 +16,7 @@
 #include "package/tova/package/libfl3/flash_script.h"
 #include "tova/libtova/testing/tova_test_clock.h"
 #include "tova/libwww/browser/tests/browser_page_support.h"
+#include "tova/libwww/browser/tests/gif_writer_support.h"
 #include "tova/libwww/browser/tova_browser_aws.h"
 #include "tova/libwww/browser/tova_browser_window.h"
 #include "tova/libwww/layout/tova_editor_draw.h"
@@ -1379,6 +1381,295 @@ TEST_F(FlashPageTest, AMovieInAScrolledBlockIsDrawnOnlyInsideIt)
     EXPECT_EQ(drawn.fY, bar.fY);
     EXPECT_EQ(drawn.fHeight, bar.fHeight) << "the movie is 40 high, its block 25";
     EXPECT_EQ(drawn.fWidth, 60);
+}
+
+}  // namespace
+
+namespace {
+
+// A player that asks the host for images: the buffers it gives (of the
+// pixel type the test sets) and what it is told.
+struct ImagePlayer {
+    static inline FLPlayerInterface sOps{};
+    static inline const FLPlayerInterface* sOwn = nullptr;
+    static inline int32_t sType = 4;
+    static inline bool sGives = true;
+    static inline uint8_t sPixels[2][64]{};
+    static inline int32_t sGiven = 0;
+    static inline std::vector<std::vector<int32_t>> sAsked;  // id, width, height, one
+    static inline std::vector<std::pair<int32_t, int32_t>> sDone;  // id, status
+    explicit ImagePlayer(FLPlayer* player) : fPlayer(player)
+    {
+        sOwn = player->fInterface;
+        sOps = *sOwn;
+        sType = 4;
+        sGives = true;
+        sGiven = 0;
+        std::memset(sPixels, 0, sizeof(sPixels));
+        sAsked.clear();
+        sDone.clear();
+        sOps.fImageBuffer = [](FLPlayer*, int32_t id, const FLImageSize* size, FLImageBuffer* out) {
+            sAsked.push_back({id, size->fWidth, size->fHeight, size->fOne});
+            if (!sGives) return 0;
+            *out = FLImageBuffer{16, sPixels[sGiven++ % 2], sType};
+            return 1;
+        };
+        sOps.fImageDone = [](FLPlayer*, int32_t id, int32_t status) { sDone.push_back({id, status}); };
+        player->fInterface = &sOps;
+    }
+    ~ImagePlayer() { fPlayer->fInterface = sOwn; }
+    uint32_t Pixel32(int32_t buffer, int32_t x, int32_t y) const
+    {
+        uint32_t p;
+        std::memcpy(&p, sPixels[buffer] + y * 16 + x * 4, 4);
+        return p;
+    }
+    uint16_t Pixel16(int32_t buffer, int32_t x, int32_t y) const
+    {
+        uint16_t p;
+        std::memcpy(&p, sPixels[buffer] + y * 16 + x * 2, 2);
+        return p;
+    }
+    FLPlayer* fPlayer;
+};
+
+// A 2 by 2 BMP of 24-bit pixels, all of one colour (0xRRGGBB).
+Bytes Bmp(uint32_t colour)
+{
+    Bytes b = {'B', 'M'};
+    const auto put32 = [&](uint32_t v) {
+        for (int32_t i = 0; i < 4; ++i) b.push_back(uint8_t(v >> (8 * i)));
+    };
+    const auto put16 = [&](uint32_t v) {
+        b.push_back(uint8_t(v));
+        b.push_back(uint8_t(v >> 8));
+    };
+    put32(54 + 16);
+    put32(0);
+    put32(54);
+    put32(40);
+    put32(2);
+    put32(2);
+    put16(1);
+    put16(24);
+    put32(0);
+    put32(16);
+    put32(2835);
+    put32(2835);
+    put32(0);
+    put32(0);
+    for (int32_t row = 0; row < 2; ++row) {
+        for (int32_t x = 0; x < 2; ++x) b.insert(b.end(), {uint8_t(colour), uint8_t(colour >> 8), uint8_t(colour >> 16)});
+        b.insert(b.end(), {0, 0});
+    }
+    return b;
+}
+
+// A movie whose player asks for images, a red GIF to ask for.
+class FlashImageTest : public FlashPageTest {
+protected:
+    void SetUp() override
+    {
+        FlashPageTest::SetUp();
+        LoadMovie(RedGreenBlue(), false);
+        fRecord = Record();
+        ASSERT_NE(fRecord, nullptr);
+        fPlayer = std::make_unique<ImagePlayer>(fRecord->fPlayer);
+    }
+    void TearDown() override
+    {
+        fPlayer.reset();
+        FlashPageTest::TearDown();
+    }
+    // The requests worked on until none is left.
+    void Run()
+    {
+        for (int32_t i = 0; i < 50 && fRecord->fImages.fFirst; ++i) TFlashLitePlugin_ImageProgress(fRecord);
+    }
+    TFlashLitePlugin* fRecord = nullptr;
+    std::unique_ptr<ImagePlayer> fPlayer;
+    const Bytes fRed = Gif(3, 2, 1, -1);
+};
+
+// The images a player asks for are decoded one at a time in their order
+// into the buffers it gives, in its pixel type, and it is told of each.
+TEST_F(FlashImageTest, ThePlayersImagesAreDecodedIntoItsBuffersOneAtATimeInTheirOrder)
+{
+    TFlashLitePlugin* record = fRecord;
+    ImagePlayer& player = *fPlayer;
+    const Bytes& red = fRed;
+    const Bytes blue = Bmp(0x0000FF);
+
+    // In their order: the second is not begun before the first has ended.
+    ASSERT_TRUE(TFlashLitePlugin_SIGetImageInfo(record, 7, red.data(), int32_t(red.size())));
+    ASSERT_TRUE(TFlashLitePlugin_SIGetImageInfo(record, 8, blue.data(), int32_t(blue.size())));
+    TFlashLitePlugin_ImageProgress(record);
+    EXPECT_EQ(player.sAsked, (std::vector<std::vector<int32_t>>{{7, 3, 2, 1}}));
+    EXPECT_TRUE(player.sDone.empty());
+    Run();
+    EXPECT_EQ(player.sAsked, (std::vector<std::vector<int32_t>>{{7, 3, 2, 1}, {8, 2, 2, 1}}));
+    EXPECT_EQ(player.sDone, (std::vector<std::pair<int32_t, int32_t>>{{7, 0}, {8, 0}}));
+    EXPECT_EQ(player.Pixel32(0, 2, 1), 0xFFFF0000u) << "opaque red";
+    EXPECT_EQ(player.Pixel32(1, 1, 1), 0xFF0000FFu) << "opaque blue";
+    EXPECT_EQ(player.Pixel32(0, 3, 0), 0u) << "nothing past the row";
+
+    // Each pixel type of the player's, and one it does not have.
+    const struct {
+        int32_t fType;
+        uint16_t fRed;  // 0 the request fails
+    } types[] = {{0, 0x0F00}, {2, 0xFC00}, {3, 0xF800}, {1, 0}, {5, 0}};
+    for (const auto& row : types) {
+        SCOPED_TRACE(row.fType);
+        player.sType = row.fType;
+        player.sDone.clear();
+        std::memset(player.sPixels, 0, sizeof(player.sPixels));
+        ASSERT_TRUE(TFlashLitePlugin_SIGetImageInfo(record, 9, red.data(), int32_t(red.size())));
+        Run();
+        ASSERT_EQ(player.sDone.size(), 1u);
+        EXPECT_EQ(player.sDone[0].second, row.fRed ? 0 : -1);
+        if (row.fRed) {
+            EXPECT_EQ(player.Pixel16(player.sGiven % 2 ? 0 : 1, 2, 1), row.fRed) << "the last buffer given";
+        }
+    }
+    EXPECT_FALSE(record->fImages.fDecoder || record->fImages.fImage) << "nothing is left active";
+}
+
+// What is refused at once, what fails in the decoding, and what a cancel
+// or a new player takes away.
+TEST_F(FlashImageTest, AnImageRequestIsRefusedFailedOrCancelledWithoutLeavingItsDecoder)
+{
+    TFlashLitePlugin* record = fRecord;
+    ImagePlayer& player = *fPlayer;
+    const Bytes& red = fRed;
+    const Bytes text = {'G', 'I', 'F', ' ', 'i', 's', ' ', 'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e'};
+    EXPECT_FALSE(TFlashLitePlugin_SIGetImageInfo(nullptr, 1, red.data(), int32_t(red.size())));
+    EXPECT_FALSE(TFlashLitePlugin_SIGetImageInfo(record, 1, text.data(), int32_t(text.size()))) << "not an image";
+    EXPECT_EQ(record->fImages.fFirst, nullptr);
+
+    const Bytes broken = [] {
+        Bytes b = Gif(3, 2, 1, -1);
+        b.resize(b.size() - 8);
+        b.push_back(0x3B);
+        return b;
+    }();
+    const struct {
+        const char* fName;
+        const Bytes* fData;
+        bool fGives;
+    } failures[] = {
+        {"the player gives no buffer", &red, false},
+        {"the data ends inside the picture", &broken, true},
+    };
+    for (const auto& row : failures) {
+        SCOPED_TRACE(row.fName);
+        player.sGives = row.fGives;
+        player.sDone.clear();
+        ASSERT_TRUE(TFlashLitePlugin_SIGetImageInfo(record, 3, row.fData->data(), int32_t(row.fData->size())));
+        Run();
+        EXPECT_EQ(record->fImages.fFirst, nullptr);
+        EXPECT_EQ(player.sDone, (std::vector<std::pair<int32_t, int32_t>>{{3, -1}}));
+        EXPECT_FALSE(record->fImages.fDecoder || record->fImages.fImage);
+    }
+    player.sGives = true;
+
+    // Cancelling the request being decoded takes its decoder; a later one goes alone.
+    player.sDone.clear();
+    ASSERT_TRUE(TFlashLitePlugin_SIGetImageInfo(record, 4, red.data(), int32_t(red.size())));
+    ASSERT_TRUE(TFlashLitePlugin_SIGetImageInfo(record, 5, red.data(), int32_t(red.size())));
+    ASSERT_TRUE(TFlashLitePlugin_SIGetImageInfo(record, 6, red.data(), int32_t(red.size())));
+    TFlashLitePlugin_ImageProgress(record);
+    ASSERT_TRUE(record->fImages.fDecoder);
+    EXPECT_TRUE(TFlashLitePlugin_SICancelImageRequest(record, 5));
+    EXPECT_TRUE(record->fImages.fDecoder) << "the first decodes on";
+    EXPECT_TRUE(TFlashLitePlugin_SICancelImageRequest(record, 4));
+    EXPECT_FALSE(record->fImages.fDecoder || record->fImages.fImage);
+    {
+        TovaExpectAsserts asserts;
+        EXPECT_FALSE(TFlashLitePlugin_SICancelImageRequest(record, 5)) << "no longer queued";
+        EXPECT_TRUE(asserts.Saw("no image request of that id"));
+    }
+    ASSERT_NE(record->fImages.fFirst, nullptr);
+    EXPECT_EQ(record->fImages.fFirst->fId, 6);
+
+    // A new player's requests are its own: the old one's go untold, also at a cancel.
+    ++record->fGeneration;
+    {
+        TovaExpectAsserts asserts;
+        EXPECT_FALSE(TFlashLitePlugin_SICancelImageRequest(record, 6)) << "the old player's";
+        EXPECT_TRUE(asserts.Saw("no image request of that id"));
+    }
+    TFlashLitePlugin_ImageProgress(record);
+    EXPECT_EQ(record->fImages.fFirst, nullptr);
+    EXPECT_TRUE(player.sDone.empty());
+    {
+        TovaExpectAsserts asserts;
+        EXPECT_FALSE(TFlashLitePlugin_SICancelImageRequest(record, 6)) << "an empty list";
+        EXPECT_TRUE(asserts.Saw("tova_false"));
+    }
+}
+
+// A decoded frame reaches the player in its pixel type: 5-6-5 pixels widened
+// to opaque 32 bits or made 1-5-5-5 with the opaque bit, the map's
+// transparency turned into the player's opacity, the rest as it is.
+TEST_F(FlashPageTest, ADecodedFrameIsCopiedInThePlayersPixelType)
+{
+    TWWWImageModule* module = &TBrowser_PageDepotClass(&fBrowser)->fImageModule;
+    const struct {
+        int32_t fFrom;
+        uint32_t fPixel;
+        int32_t fPlayerType;
+        int32_t fPitch;
+        uint32_t fOut;  // the first pixel the player gets
+        bool fCopied;
+    } rows[] = {
+        {TOVA_WWWPIXMAP_RGB16, 0xF800, 4, 16, 0xFFF80000u, true},
+        {TOVA_WWWPIXMAP_RGB16, 0x07E0, 4, 16, 0xFF00FC00u, true},
+        {TOVA_WWWPIXMAP_RGB16, 0x001F, 4, 16, 0xFF0000F8u, true},
+        {TOVA_WWWPIXMAP_RGB16, 0xF800, 2, 16, 0xFC00u, true},
+        {TOVA_WWWPIXMAP_RGB16, 0x07E0, 2, 16, 0x83E0u, true},
+        {TOVA_WWWPIXMAP_RGB16, 0x1234, 3, 16, 0x1234u, true},
+        {TOVA_WWWPIXMAP_ARGB32, 0x80123456u, 4, 16, 0x7F123456u, true},
+        {TOVA_WWWPIXMAP_RGB32, 0x00ABCDEFu, 4, 16, 0xFFABCDEFu, true},
+        {TOVA_WWWPIXMAP_ARGB16, 0x7C00, 2, 16, 0xFC00u, true},
+        {TOVA_WWWPIXMAP_RGB16, 0xF800, 1, 16, 0, false},
+        {TOVA_WWWPIXMAP_RGB16, 0xF800, 4, 11, 0, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(::testing::Message() << row.fFrom << " to " << row.fPlayerType << " pixel " << std::hex << row.fPixel);
+        const TWWWImage image = WWWImage_New(module);
+        ASSERT_TRUE(image);
+        ASSERT_TRUE(TWWWImage_AppendFirstFrame(image, row.fFrom, 3, 2));
+        TWWWPixelMap* frame = TWWWImage_LockPixelMap(image, 0);
+        auto* pixels = static_cast<uint8_t*>(TWWWPixelMap_LockPixel(frame, nullptr, nullptr));
+        ASSERT_NE(pixels, nullptr);
+        const int32_t size = row.fFrom == TOVA_WWWPIXMAP_RGB16 || row.fFrom == TOVA_WWWPIXMAP_ARGB16 ? 2 : 4;
+        for (int32_t y = 0; y < 2; ++y)
+            for (int32_t x = 0; x < 3; ++x) std::memcpy(pixels + y * frame->fRowBytes + x * size, &row.fPixel, size_t(size));
+        TWWWPixelMap_UnlockPixel(frame);
+        TWWWImage_UnlockPixelMap(image, 0);
+        uint8_t out[2][16];
+        std::memset(out, 0, sizeof(out));
+        const FLImageBuffer buffer{row.fPitch, out, row.fPlayerType};
+        EXPECT_EQ(bool(TFlashLitePlugin_CopyImagePixels(image, &buffer)), row.fCopied);
+        if (row.fCopied) {
+            uint32_t first = 0, last = 0;
+            const int32_t outSize = row.fPlayerType == 4 ? 4 : 2;
+            std::memcpy(&first, out[0], size_t(outSize));
+            std::memcpy(&last, reinterpret_cast<uint8_t*>(out) + row.fPitch + 2 * outSize, size_t(outSize));
+            EXPECT_EQ(first, row.fOut);
+            EXPECT_EQ(last, row.fOut) << "the last pixel of the second row";
+        }
+        TWWWImage_Delete(image);
+    }
+}
+
+// The tick serves the image requests of a movie that is shown.
+TEST_F(FlashImageTest, TheFrameLoopServesImageRequests)
+{
+    Draw();
+    ASSERT_TRUE(TFlashLitePlugin_SIGetImageInfo(fRecord, 2, fRed.data(), int32_t(fRed.size())));
+    for (int32_t i = 0; i < 20 && fPlayer->sDone.empty(); ++i) Tick(100);
+    EXPECT_EQ(fPlayer->sDone, (std::vector<std::pair<int32_t, int32_t>>{{2, 0}}));
 }
 
 }  // namespace
