@@ -1212,6 +1212,12 @@ TEST_F(FlashPageTest, AResizedMovieShowsItsLastPictureScaledUntilThePlayerDrawsA
                (static_cast<const uint32_t*>(pixels)[0] & 0xFFFFFF) == 0xFFFFFF;
     };
 
+    // A side is never longer than 8191.
+    PaintIn(record, {x, y, 10000, 40});
+    EXPECT_EQ(record->fDisplayRect.fWidth, 8191);
+    EXPECT_EQ(record->fPicture.fWidth, 8191) << "the frame buffer";
+    EXPECT_EQ(record->fWindow.fWidth, 10000);
+
     // Shown as drawn, the player draws the new size at the paint: no copy.
     PaintIn(record, {x, y, 90, 60});
     EXPECT_FALSE(record->fScaled.fHas);
