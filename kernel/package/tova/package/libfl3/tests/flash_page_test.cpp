@@ -1218,6 +1218,33 @@ TEST_F(FlashPageTest, AResizedMovieShowsItsLastPictureScaledUntilThePlayerDrawsA
     EXPECT_EQ(record->fPicture.fWidth, 8191) << "the frame buffer";
     EXPECT_EQ(record->fWindow.fWidth, 10000);
 
+    // Which states copy the picture at a new size: not those that show it as the player drew it.
+    const struct {
+        int32_t fState;
+        int32_t fStage;
+        bool fCopied;
+    } states[] = {
+        {TOVA_FLASHLITE_STATE_PLAYING, 4, false}, {TOVA_FLASHLITE_STATE_PLAYING, 3, true},
+        {TOVA_FLASHLITE_STATE_READY, 1, false},   {TOVA_FLASHLITE_STATE_PAUSED, 4, false},
+        {TOVA_FLASHLITE_STATE_STOPPED, 4, false}, {TOVA_FLASHLITE_STATE_DESTROYING, 4, true},
+    };
+    int32_t side = 50;
+    for (const auto& row : states) {
+        SCOPED_TRACE(::testing::Message() << "state " << row.fState << " stage " << row.fStage);
+        record->fPlayerState = row.fState;
+        record->fDisplayStage = row.fStage;
+        const TFlashLiteWindow window{&Clip(), x, y, side, side};
+        side += 2;
+        EXPECT_EQ(TFlashLitePlugin_SetWindow(record, &window), 0);
+        EXPECT_EQ(bool(record->fScaled.fHas), row.fCopied);
+        if (record->fScaled.fHas) {
+            TWWWPixelMap_Finalize(&record->fScaled.fMap);
+            record->fScaled.fHas = 0;
+        }
+    }
+    record->fPlayerState = TOVA_FLASHLITE_STATE_PLAYING;
+    record->fDisplayStage = 4;
+
     // Shown as drawn, the player draws the new size at the paint: no copy.
     PaintIn(record, {x, y, 90, 60});
     EXPECT_FALSE(record->fScaled.fHas);
@@ -1307,25 +1334,52 @@ TEST_F(FlashPageTest, TheFocusedMovieHasItsFocusFrameInsideItsEdgeUntilTheFocusL
     }
 
     // The focus leaves: a frame step that changed nothing has the window painted again, without the frame.
-    SteppedPlayer player(record->fPlayer);
-    player.sStep = 0;
-    editor->fFocusedPlugin = {};
-    record->fDirty = 0;
-    Tick(100);
-    EXPECT_FALSE(record->fFocusFrame);
-    EXPECT_TRUE(record->fDirty) << "the frame is to be painted away";
+    {
+        SteppedPlayer player(record->fPlayer);
+        player.sStep = 0;
+        editor->fFocusedPlugin = {};
+        record->fDirty = 0;
+        Tick(100);
+        EXPECT_FALSE(record->fFocusFrame);
+        EXPECT_TRUE(record->fDirty) << "the frame is to be painted away";
+        frames.clear();
+        Draw();
+        EXPECT_TRUE(frames.empty());
+
+        // Unchanged frames leave a movie without a frame alone, and keep the frame of a focused one.
+        Tick(100);
+        EXPECT_FALSE(record->fDirty);
+        editor->fFocusedPlugin.fInstance = record->fInstance;
+        Draw();
+        ASSERT_TRUE(record->fFocusFrame);
+        Tick(100);
+        EXPECT_TRUE(record->fFocusFrame);
+        EXPECT_FALSE(record->fDirty);
+        editor->fFocusedPlugin = {};
+        Tick(100);
+        frames.clear();
+
+        // Under the pointer an inline movie keeps the frame it shows, and gets none it does not.
+        TBrowserPane_SetPointerMode(fRoot, tova_true);
+        Draw();
+        EXPECT_TRUE(frames.empty());
+        record->fFocusFrame = 1;
+        Draw();
+        EXPECT_EQ(frames.size(), 1u);
+        TBrowserPane_SetPointerMode(fRoot, tova_false);
+    }
+
+    // A movie that failed draws its placeholder, and the frame while it has the focus.
+    TFlashLitePlugin_ShowPlaceholder(record, kFlashIcon_Failed);
     frames.clear();
     Draw();
     EXPECT_TRUE(frames.empty());
-
-    // Under the pointer an inline movie keeps the frame it shows, and gets none it does not.
-    TBrowserPane_SetPointerMode(fRoot, tova_true);
+    EXPECT_FALSE(TFlashLitePlugin_DrawPicture(record, &Clip(), Clip())) << "it has no picture";
+    editor->fFocusedPlugin.fInstance = record->fInstance;
     Draw();
-    EXPECT_TRUE(frames.empty());
-    record->fFocusFrame = 1;
-    Draw();
-    EXPECT_EQ(frames.size(), 1u);
-    TBrowserPane_SetPointerMode(fRoot, tova_false);
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_TRUE(TRect_IsEqual(&frames[0].first, &rows[0].fInner));
+    editor->fFocusedPlugin = {};
     fClass.fFocusFrameProc = nullptr;
 }
 
