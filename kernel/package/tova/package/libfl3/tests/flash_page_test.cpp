@@ -1561,14 +1561,21 @@ TEST_F(FlashImageTest, ThePlayersImagesAreDecodedIntoItsBuffersOneAtATimeInTheir
     const Bytes blue = Bmp(0x0000FF);
 
     // In their order: the second is not begun before the first has ended.
+    const Bytes dot = Gif(1, 1, 1, -1);
     ASSERT_TRUE(TFlashLitePlugin_SIGetImageInfo(record, 7, red.data(), int32_t(red.size())));
     ASSERT_TRUE(TFlashLitePlugin_SIGetImageInfo(record, 8, blue.data(), int32_t(blue.size())));
+    ASSERT_TRUE(TFlashLitePlugin_SIGetImageInfo(record, 10, dot.data(), int32_t(dot.size())));
     TFlashLitePlugin_ImageProgress(record);
     EXPECT_EQ(player.sAsked, (std::vector<std::vector<int32_t>>{{7, 3, 2, 1}}));
     EXPECT_TRUE(player.sDone.empty());
     Run();
-    EXPECT_EQ(player.sAsked, (std::vector<std::vector<int32_t>>{{7, 3, 2, 1}, {8, 2, 2, 1}}));
-    EXPECT_EQ(player.sDone, (std::vector<std::pair<int32_t, int32_t>>{{7, 0}, {8, 0}}));
+    EXPECT_EQ(player.sAsked, (std::vector<std::vector<int32_t>>{{7, 3, 2, 1}, {8, 2, 2, 1}, {10, 1, 1, 1}}));
+    EXPECT_EQ(player.sDone, (std::vector<std::pair<int32_t, int32_t>>{{7, 0}, {8, 0}, {10, 0}}));
+    std::memset(player.sPixels, 0, sizeof(player.sPixels));
+    player.sGiven = 0;
+    ASSERT_TRUE(TFlashLitePlugin_SIGetImageInfo(record, 7, red.data(), int32_t(red.size())));
+    ASSERT_TRUE(TFlashLitePlugin_SIGetImageInfo(record, 8, blue.data(), int32_t(blue.size())));
+    Run();
     EXPECT_EQ(player.Pixel32(0, 2, 1), 0xFFFF0000u) << "opaque red";
     EXPECT_EQ(player.Pixel32(1, 1, 1), 0xFF0000FFu) << "opaque blue";
     EXPECT_EQ(player.Pixel32(0, 3, 0), 0u) << "nothing past the row";
@@ -1632,6 +1639,13 @@ TEST_F(FlashImageTest, AnImageRequestIsRefusedFailedOrCancelledWithoutLeavingIts
     }
     player.sGives = true;
 
+    // A player that hears nothing of its requests has them end all the same.
+    player.sOps.fImageDone = nullptr;
+    ASSERT_TRUE(TFlashLitePlugin_SIGetImageInfo(record, 3, red.data(), int32_t(red.size())));
+    Run();
+    EXPECT_EQ(record->fImages.fFirst, nullptr);
+    player.sOps.fImageDone = [](FLPlayer*, int32_t id, int32_t status) { ImagePlayer::sDone.push_back({id, status}); };
+
     // Cancelling the request being decoded takes its decoder; a later one goes alone.
     player.sDone.clear();
     ASSERT_TRUE(TFlashLitePlugin_SIGetImageInfo(record, 4, red.data(), int32_t(red.size())));
@@ -1666,6 +1680,11 @@ TEST_F(FlashImageTest, AnImageRequestIsRefusedFailedOrCancelledWithoutLeavingIts
         EXPECT_FALSE(TFlashLitePlugin_SICancelImageRequest(record, 6)) << "an empty list";
         EXPECT_TRUE(asserts.Saw("tova_false"));
     }
+    // Requests still queued, one being decoded, go with the movie.
+    ASSERT_TRUE(TFlashLitePlugin_SIGetImageInfo(record, 11, red.data(), int32_t(red.size())));
+    ASSERT_TRUE(TFlashLitePlugin_SIGetImageInfo(record, 12, red.data(), int32_t(red.size())));
+    TFlashLitePlugin_ImageProgress(record);
+    EXPECT_TRUE(record->fImages.fDecoder);
 }
 
 // A decoded frame reaches the player in its pixel type: 5-6-5 pixels widened
@@ -1718,6 +1737,9 @@ TEST_F(FlashPageTest, ADecodedFrameIsCopiedInThePlayersPixelType)
             std::memcpy(&last, reinterpret_cast<uint8_t*>(out) + row.fPitch + 2 * outSize, size_t(outSize));
             EXPECT_EQ(first, row.fOut);
             EXPECT_EQ(last, row.fOut) << "the last pixel of the second row";
+            uint32_t past = 0;
+            std::memcpy(&past, out[0] + 3 * outSize, size_t(outSize));
+            EXPECT_EQ(past, 0u) << "nothing written past the row";
         }
         TWWWImage_Delete(image);
     }
