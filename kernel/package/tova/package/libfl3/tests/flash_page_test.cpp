@@ -1267,6 +1267,10 @@ TEST_F(FlashPageTest, AResizedMovieShowsItsLastPictureScaledUntilThePlayerDrawsA
     }
     PaintIn(record, {x, y, 30, 20});
     EXPECT_EQ(Blits()[0].fFirstPixel, 0xFF0000u) << "a paint at the same size keeps the copy";
+    record->fDirty = 1;
+    PaintIn(record, {x, y, 30, 20});
+    EXPECT_TRUE(record->fScaled.fHas) << "before the first frame is ready, also when to be painted";
+    EXPECT_EQ(Blits()[0].fFirstPixel, 0xFF0000u);
 
     // The player's first changed frame is shown, and the copy goes.
     player.sStep = 1;
