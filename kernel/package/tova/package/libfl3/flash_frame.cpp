@@ -161,8 +161,12 @@ void ScalePicture(TFlashLitePlugin* self, int32_t width, int32_t height)
 bool DrawMap(TFlashLitePlugin* self, void* dc, const TWWWPixelMap* map, const TRect& clip)
 {
     TBrowserPane* pane = PaneOf(self);
-    const TRect display{self->fWindow.fX, self->fWindow.fY, self->fDisplayRect.fWidth, self->fDisplayRect.fHeight};
-    if (!pane || !map || !Meets(clip, display)) return false;
+    if (!pane || !map) return false;
+    // Never read past the map, whatever its size.
+    const TRect display{self->fWindow.fX, self->fWindow.fY,
+                        self->fDisplayRect.fWidth < map->fWidth ? self->fDisplayRect.fWidth : map->fWidth,
+                        self->fDisplayRect.fHeight < map->fHeight ? self->fDisplayRect.fHeight : map->fHeight};
+    if (!Meets(clip, display)) return false;
     const TRect part = Intersection(clip, display);
     TBrowserPane_DrawImage(pane, dc, map, &part, part.fX - display.fX, part.fY - display.fY);
     return true;
@@ -427,6 +431,8 @@ int32_t TFlashLitePlugin_SetWindow(TFlashLitePlugin* self, const TFlashLiteWindo
     if (!shownAsDrawn && window->fDrawable && known && resized && self->fHasPicture &&
         self->fDisplayRect.fWidth > 0 && self->fDisplayRect.fHeight > 0)
         ScalePicture(self, self->fDisplayRect.fWidth, self->fDisplayRect.fHeight);
+    else if (resized)
+        FreeScaled(self->fScaled);  // a copy of another size is shown no more
     if (TBrowserPane* pane = PaneOf(self))
         self->fDocRect = TRect{window->fX + pane->fScrollX, window->fY + pane->fScrollY, window->fWidth, window->fHeight};
     TRect visible;

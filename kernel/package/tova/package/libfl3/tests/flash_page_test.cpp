@@ -1157,11 +1157,16 @@ struct SteppedPlayer {
     static inline FLPlayerInterface sOps{};
     static inline const FLPlayerInterface* sOwn = nullptr;
     static inline int32_t sStep = 1;
+    static inline int16_t sDisplayAnswer = 1;
     explicit SteppedPlayer(FLPlayer* player) : fPlayer(player)
     {
         sOwn = player->fInterface;
         sOps = *sOwn;
         sStep = 1;
+        sDisplayAnswer = 1;
+        sOps.fSetDisplayRect = [](FLPlayer* p, int16_t l, int16_t t, int16_t r, int16_t b) {
+            return sDisplayAnswer == 1 ? sOwn->fSetDisplayRect(p, l, t, r, b) : sDisplayAnswer;
+        };
         sOps.fStep = [](FLPlayer* p, int32_t afterRedraw) {
             const int32_t own = sOwn->fStep(p, afterRedraw);
             return afterRedraw ? own : sStep;
@@ -1242,8 +1247,27 @@ TEST_F(FlashPageTest, AResizedMovieShowsItsLastPictureScaledUntilThePlayerDrawsA
             record->fScaled.fHas = 0;
         }
     }
+    // A copy left from before is dropped at a size it was not made for.
+    record->fDisplayStage = 2;
+    const TFlashLiteWindow copied{&Clip(), x, y, 64, 44};
+    ASSERT_EQ(TFlashLitePlugin_SetWindow(record, &copied), 0);
+    ASSERT_TRUE(record->fScaled.fHas);
+    record->fPlayerState = TOVA_FLASHLITE_STATE_PAUSED;
+    record->fDisplayStage = 4;
+    const TFlashLiteWindow paused{&Clip(), x, y, 66, 46};
+    ASSERT_EQ(TFlashLitePlugin_SetWindow(record, &paused), 0);
+    EXPECT_FALSE(record->fScaled.fHas);
     record->fPlayerState = TOVA_FLASHLITE_STATE_PLAYING;
     record->fDisplayStage = 4;
+
+    // A player refusing the new size keeps its buffer: only that much of it is drawn.
+    PaintIn(record, {x, y, 60, 40});
+    player.sDisplayAnswer = 0;
+    PaintIn(record, {x, y, 80, 50});
+    ASSERT_EQ(Blits().size(), 1u);
+    EXPECT_EQ(Blits()[0].fRect.fWidth, 60);
+    EXPECT_EQ(Blits()[0].fRect.fHeight, 40);
+    player.sDisplayAnswer = 1;
 
     // Shown as drawn, the player draws the new size at the paint: no copy.
     PaintIn(record, {x, y, 90, 60});
