@@ -134,6 +134,18 @@ struct FLHostServices {
     void (*fLoadURLStreamBuffer)(void* context, uint16_t id, const FLStreamBuffer* buffer);
 };
 
+// An image the host decodes for the player: the size it asks a buffer for
+// (fOne is 1), and the buffer the player gives: its row pitch in bytes, its
+// pixels and their type (0 RGB12, 2 ARGB16, 3 RGB16, 4 ARGB32).
+struct FLImageSize {
+    int32_t fWidth, fHeight, fOne;
+};
+struct FLImageBuffer {
+    int32_t fRowPitch;
+    void* fPixels;
+    int32_t fPixelType;
+};
+
 struct FLPlayerInterface {
     // Group 2: the movie.
     void (*fDestroy)(FLPlayer* p);                                                   // 2.4
@@ -188,6 +200,11 @@ struct FLPlayerInterface {
     // 19.5: the variable's value (valid until the next call), nil when unset.
     const char* (*fGetVariable)(FLPlayer* p, const char* name);
     void (*fSetVariable)(FLPlayer* p, const char* name, const char* value);  // 19.6
+    // Group 14: the images the host decodes for the player's requests: a
+    // buffer for the request's image (nonzero when given), then how the
+    // request ended (0 decoded into it, -1 failed).
+    int32_t (*fImageBuffer)(FLPlayer* p, int32_t id, const FLImageSize* size, FLImageBuffer* out);  // 14.0
+    void (*fImageDone)(FLPlayer* p, int32_t id, int32_t status);                                  // 14.1
 };
 
 struct FLPlayer {

@@ -10,6 +10,8 @@
 #include "tova/libwww/browser/tova_browser_display.h"
 #include "tova/libwww/browser/tova_browser_page.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/browser/tova_browser_panegeom.h"
+#include "tova/libwww/browser/tova_browser_window.h"
 #include "tova/libwww/depot/tova_page_depot.h"
 #include "tova/libwww/nsplugin/tova_nsplugin_window.h"
 
@@ -75,16 +77,99 @@ bool VisibleRect(TFlashLitePlugin* self, TRect* out)
     return true;
 }
 
+// What of the pane's view shows through every enclosing frame up to the
+// top pane: a movie in a frame scrolled out of its parent's view is hidden.
 TRect ClipRect(const TFlashLitePlugin* self)
 {
-    const TBrowserPane* pane = PaneOf(self);
-    return pane ? TRect{0, 0, pane->fViewRect.fWidth, pane->fViewRect.fHeight} : TRect{};
+    TBrowserPane* pane = PaneOf(self);
+    TRect shown{};
+    return pane && TBrowserPane_VisibleRect(pane, &shown) ? shown : TRect{};
 }
 
 bool Shown(const TFlashLitePlugin* self, const TRect& visible, const TRect& clip)
 {
     if (self->fClass && self->fClass->fVisibilitySwitch && (visible.fWidth <= 0 || visible.fHeight <= 0)) return true;
     return Meets(visible, clip);
+}
+
+// The focus frame belongs round the movie: while the keys move the focus,
+// when the pane's focused item is this instance; under the pointer, while an
+// inline movie keeps the frame it has.
+bool FocusShown(const TFlashLitePlugin* self)
+{
+    TBrowserPane* pane = PaneOf(self);
+    if (!pane) return false;
+    if (!TBrowserPane_IsPointerMode(pane)) {
+        const TPageLayout* layout = TBrowserPane_PageLayout(pane);
+        return layout && self->fInstance && layout->fEditor.fFocusedPlugin.fInstance == self->fInstance;
+    }
+    return self->fInline && self->fFocusFrame;
+}
+
+// The pane's focus width for an embedded object.
+int32_t FocusWidth(const TBrowserPane* pane)
+{
+    const TPageDepot* depot = TBrowserPane_PageDepot(const_cast<TBrowserPane*>(pane));
+    return depot && depot->fClass ? depot->fClass->fFocusRingWidths[1] : 0;
+}
+
+void DrawFocusFrame(TFlashLitePlugin* self, void* dc, const TRect& visible, const TRect& clip)
+{
+    TBrowserPane* pane = PaneOf(self);
+    const int32_t width = FocusWidth(pane);
+    const int32_t dx = width < clip.fWidth / 2 ? width : clip.fWidth / 2;
+    const int32_t dy = width < clip.fHeight / 2 ? width : clip.fHeight / 2;
+    const TRect inner{dx, dy, visible.fWidth - 2 * dx, visible.fHeight - 2 * dy};
+    if (self->fClass && self->fClass->fFocusFrameProc) {
+        self->fClass->fFocusFrameProc(self->fWindow.fDrawable, dc, &inner, width);
+    } else {
+        // The pane's own ring, on the window's edge inside the movie.
+        const TRect at{self->fWindow.fX + inner.fX, self->fWindow.fY + inner.fY, inner.fWidth, inner.fHeight};
+        TBrowserPane_DrawOutline(pane, dc, &at, width);
+    }
+    self->fFocusFrame = 1;
+}
+
+void FreeScaled(TFlashLiteScaledPicture& scaled)
+{
+    if (!scaled.fHas) return;
+    TWWWPixelMap_Finalize(&scaled.fMap);
+    scaled.fHas = 0;
+}
+
+// The scaled copy at the new size, made from the copy there is (it still
+// shows what the player last drew), else from the picture; none when it
+// cannot be made.
+void ScalePicture(TFlashLitePlugin* self, int32_t width, int32_t height)
+{
+    TFlashLiteScaledPicture& scaled = self->fScaled;
+    const TWWWPixelMap& from = scaled.fHas ? scaled.fMap : self->fPicture;
+    TWWWPixelMap map;
+    TWWWPixelMap_Initialize(&map, from.fModule);
+    TWWWPixelMap_SetType(&map, from.fPixelMapType);
+    const bool made = TWWWPixelMap_Resize(&from, width, height, &map);
+    FreeScaled(scaled);
+    if (!made) {
+        TWWWPixelMap_Finalize(&map);
+        return;
+    }
+    scaled.fMap = map;
+    scaled.fHas = 1;
+}
+
+// The part of the map inside both the clip and the display rectangle.
+bool DrawMap(TFlashLitePlugin* self, void* dc, const TWWWPixelMap* map, const TRect& clip)
+{
+    TBrowserPane* pane = PaneOf(self);
+    if (!pane || !map) return false;
+    // Never read past the map, whatever its size.
+    const TRect display{self->fWindow.fX, self->fWindow.fY,
+                        self->fDisplayRect.fWidth < map->fWidth ? self->fDisplayRect.fWidth : map->fWidth,
+                        self->fDisplayRect.fHeight < map->fHeight ? self->fDisplayRect.fHeight : map->fHeight};
+    if (!Meets(clip, display)) return false;
+    const TRect part = Intersection(clip, display);
+    TBrowserPane_DrawImage(pane, dc, map, &part, part.fX - display.fX, part.fY - display.fY);
+    return true;
 }
 
 void KeyToPlayer(TFlashLitePlugin* self, uint16_t key, int32_t kind)
@@ -99,6 +184,8 @@ void Paint(TFlashLitePlugin* self, void* dc, const TRect& clip)
     if (!pane) return;
     if (self->fPlayerState == TOVA_FLASHLITE_STATE_FAILED) {
         TFlashLitePlugin_DrawFailed(self, dc, clip);
+        TRect visible;
+        if (FocusShown(self) && VisibleRect(self, &visible)) DrawFocusFrame(self, dc, visible, clip);
         self->fDirty = 0;
         self->fFrameBufferMade = 0;
         return;
@@ -122,8 +209,16 @@ void Paint(TFlashLitePlugin* self, void* dc, const TRect& clip)
     if ((self->fFrameBufferMade && state == TOVA_FLASHLITE_STATE_PLAYING && self->fDisplayStage == 4) ||
         (state >= 3 && state <= 5))
         TFlashLitePlugin_RefreshDisplay(self);
-    if (self->fHasPicture && TFlashLitePlugin_DrawPicture(self, dc, clip) && self->fDisplayStage == 3)
-        self->fDisplayStage = 4;
+    // Until the player has drawn at the window's new size its last picture
+    // is shown scaled to it.
+    const TWWWPixelMap* picture = self->fHasPicture ? &self->fPicture : nullptr;
+    const TWWWPixelMap* shown = self->fScaled.fHas ? &self->fScaled.fMap : picture;
+    if (self->fDisplayStage >= 3 && (self->fDirty || !self->fScaled.fHas)) {
+        FreeScaled(self->fScaled);
+        shown = picture;
+    }
+    if (DrawMap(self, dc, shown, clip) && self->fDisplayStage == 3) self->fDisplayStage = 4;
+    if (FocusShown(self) && self->fHasWindow) DrawFocusFrame(self, dc, visible, clip);
     self->fDirty = 0;
     self->fFrameBufferMade = 0;
 }
@@ -148,13 +243,10 @@ void TFlashLitePlugin_RefreshDisplay(TFlashLitePlugin* self)
 
 tova_bool TFlashLitePlugin_DrawPicture(TFlashLitePlugin* self, void* dc, const TRect& clip)
 {
-    TBrowserPane* pane = PaneOf(self);
-    const TRect display{self->fWindow.fX, self->fWindow.fY, self->fDisplayRect.fWidth, self->fDisplayRect.fHeight};
-    if (!pane || !self->fHasPicture || !Meets(clip, display)) return 0;
-    const TRect part = Intersection(clip, display);
-    TBrowserPane_DrawImage(pane, dc, &self->fPicture, &part, part.fX - display.fX, part.fY - display.fY);
-    return 1;
+    return self->fHasPicture && DrawMap(self, dc, &self->fPicture, clip) ? 1 : 0;
 }
+
+TFlashLiteScaledPicture::~TFlashLiteScaledPicture() { FreeScaled(*this); }
 
 void TFlashLitePlugin_DrawFailed(TFlashLitePlugin* self, void* dc, const TRect& clip)
 {
@@ -260,6 +352,11 @@ void TFlashLitePlugin_FrameStep(TFlashLitePlugin* self)
         TFlashLitePlugin_Invalidate(self);
     } else if (status & 0xF) {
         self->fDirty = 0;
+    } else if (self->fFocusFrame && !FocusShown(self)) {
+        // The frame the focus left is painted away.
+        self->fDirty = 1;
+        self->fFocusFrame = 0;
+        TFlashLitePlugin_Invalidate(self);
     }
     if (self->fClass && self->fClass->fAfterFrameProc) self->fClass->fAfterFrameProc(self);
     if (self->fDisplayStage == 2) {
@@ -299,6 +396,7 @@ void TFlashLitePlugin_TimerTick(TFlashLitePlugin* self)
     }
     TFlashLitePlugin_ServeParkedStreams(self);
     if (!self->fPlayer) return;
+    TFlashLitePlugin_ImageProgress(self);
     if (!Shown(self, visible, ClipRect(self))) {
         if (state == TOVA_FLASHLITE_STATE_PLAYING) {
             self->fPlayer->fInterface->fPause(self->fPlayer);
@@ -329,6 +427,14 @@ int32_t TFlashLitePlugin_SetWindow(TFlashLitePlugin* self, const TFlashLiteWindo
     self->fHasWindow = 1;
     self->fDisplayRect = TRect{window->fX, window->fY, window->fWidth < kFlashLite_MaxSide ? window->fWidth : kFlashLite_MaxSide,
                                window->fHeight < kFlashLite_MaxSide ? window->fHeight : kFlashLite_MaxSide};
+    const int32_t state = self->fPlayerState;
+    const bool shownAsDrawn = state == TOVA_FLASHLITE_STATE_READY || (state >= 3 && state <= 5) ||
+                              (state == TOVA_FLASHLITE_STATE_PLAYING && self->fDisplayStage == 4);
+    if (!shownAsDrawn && window->fDrawable && known && resized && self->fHasPicture &&
+        self->fDisplayRect.fWidth > 0 && self->fDisplayRect.fHeight > 0)
+        ScalePicture(self, self->fDisplayRect.fWidth, self->fDisplayRect.fHeight);
+    else if (resized)
+        FreeScaled(self->fScaled);  // a copy of another size is shown no more
     if (TBrowserPane* pane = PaneOf(self))
         self->fDocRect = TRect{window->fX + pane->fScrollX, window->fY + pane->fScrollY, window->fWidth, window->fHeight};
     TRect visible;

@@ -76,6 +76,10 @@ struct TFlashLiteClass {
     TFlashLitePlugin* fInstances;
     // The host's service table, handed to every player made (nil: none).
     struct FLHostServiceTable* fHostServices;
+    // Draws the movie's focus frame: the window's and the paint's drawables,
+    // the frame's inner rectangle relative to the window, its width. Nil:
+    // the pane draws its own focus ring there.
+    void (*fFocusFrameProc)(void* windowDrawable, void* paintDrawable, const TRect* rect, int32_t width);
 };
 
 void TFlashLiteClass_Initialize(TFlashLiteClass* cls);

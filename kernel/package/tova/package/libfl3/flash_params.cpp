@@ -5,10 +5,13 @@
 
 #include "outside/flashlite3/flashlite3.h"
 #include "package/tova/package/libfl3/flash_glue.h"
+#include "tova/libcodec/tova_decoder.h"
+#include "tova/libinet/content/tova_mime.h"
 #include "tova/libtova/i18n/tova_i18n_convert.h"
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libtova/tova_charset_ids.h"
 #include "tova/libwww/css/tova_css_lex.h"
+#include "tova/libwww/depot/tova_page_depot.h"
 
 namespace {
 
@@ -268,4 +271,215 @@ void TFlashLitePlugin_ApplyParams(TFlashLitePlugin* instance)
 void TFlashLiteParams_Free(TFlashLiteParams* params)
 {
     for (char** slot : {&params->fBase, &params->fFlashVars, &params->fMovie, &params->fObjectName}) Replace(slot, nullptr);
+}
+
+// ---- Images decoded for the player ------------------------------------------
+
+namespace {
+
+// The decoder and image of the first request go.
+void DropActive(TFlashLiteImageRequests& images)
+{
+    if (images.fDecoder) TImageDecoder_Delete(images.fDecoder);
+    if (images.fImage) TWWWImage_Delete(images.fImage);
+    images.fDecoder = tova_handle_nil;
+    images.fImage = tova_handle_nil;
+}
+
+void DropFirst(TFlashLiteImageRequests& images)
+{
+    TFlashLiteImageRequest* first = images.fFirst;
+    if (!first) return;
+    DropActive(images);
+    images.fFirst = first->fNext;
+    tova_std_memory_free(first);
+}
+
+// The first request ends; its player hears how (0 decoded, -1 failed).
+void EndFirst(TFlashLitePlugin* self, int32_t status)
+{
+    const int32_t id = self->fImages.fFirst->fId;
+    DropFirst(self->fImages);
+    if (self->fPlayer && self->fPlayer->fInterface->fImageDone) self->fPlayer->fInterface->fImageDone(self->fPlayer, id, status);
+}
+
+// A new request: the decoder and an empty image made, the image's size
+// read from the data, and a buffer for it asked of the player.
+bool StartFirst(TFlashLitePlugin* self)
+{
+    TFlashLiteImageRequests& images = self->fImages;
+    TFlashLiteImageRequest& r = *images.fFirst;
+    TOVA_ASSERT(!images.fDecoder && !images.fImage);
+    DropActive(images);
+    TPageDepotClass* pages = self->fDepot ? self->fDepot->fClass : nullptr;
+    if (!pages || !self->fPlayer || !self->fPlayer->fInterface->fImageBuffer) return false;
+    images.fDecoder = ImageDecoder_New(r.fDecoderClass);
+    images.fImage = images.fDecoder ? WWWImage_New(&pages->fImageModule) : tova_handle_nil;
+    if (!images.fImage) return false;
+    if (ImageDecoder_GetSize(r.fDecoderClass, r.fData, r.fLength, r.fLength, -1, -1, &r.fWidth, &r.fHeight) !=
+            TOVA_IMAGESIZE_KNOWN ||
+        r.fWidth < 1 || r.fHeight < 1)
+        return false;
+    const FLImageSize size{r.fWidth, r.fHeight, 1};
+    r.fBuffer = FLImageBuffer{};
+    if (!self->fPlayer->fInterface->fImageBuffer(self->fPlayer, r.fId, &size, &r.fBuffer)) return false;
+    r.fState = 1;
+    return true;
+}
+
+// The player's pixel types by the pixel-map types they are.
+int32_t MapTypeOfPlayers(int32_t type)
+{
+    switch (type) {
+    case 0: return TOVA_WWWPIXMAP_RGB12;
+    case 2: return TOVA_WWWPIXMAP_ARGB16;
+    case 3: return TOVA_WWWPIXMAP_RGB16;
+    case 4: return TOVA_WWWPIXMAP_ARGB32;
+    default: return -1;
+    }
+}
+
+// Whether the rows can be copied from the frame's own type.
+bool CopiesAsItIs(int32_t from, int32_t to)
+{
+    return from == to ||
+           (to == TOVA_WWWPIXMAP_ARGB32 && (from == TOVA_WWWPIXMAP_RGB32 || from == TOVA_WWWPIXMAP_RGB16)) ||
+           (to == TOVA_WWWPIXMAP_ARGB16 && from == TOVA_WWWPIXMAP_RGB16);
+}
+
+void CopyRow(const uint8_t* from, uint8_t* to, int32_t width, int32_t fromType, int32_t toType)
+{
+    if (toType == TOVA_WWWPIXMAP_ARGB32) {
+        auto* out = reinterpret_cast<uint32_t*>(to);
+        if (fromType == TOVA_WWWPIXMAP_RGB16) {
+            const auto* in = reinterpret_cast<const uint16_t*>(from);
+            for (int32_t x = 0; x < width; ++x) {
+                const uint32_t p = in[x];
+                out[x] = 0xFF000000u | ((p >> 11) & 0x1F) << 19 | ((p >> 5) & 0x3F) << 10 | (p & 0x1F) << 3;
+            }
+        } else {
+            // The map keeps transparency in the top byte, the player opacity.
+            const auto* in = reinterpret_cast<const uint32_t*>(from);
+            for (int32_t x = 0; x < width; ++x) out[x] = (255u - (in[x] >> 24)) << 24 | (in[x] & 0xFFFFFFu);
+        }
+        return;
+    }
+    const auto* in = reinterpret_cast<const uint16_t*>(from);
+    auto* out = reinterpret_cast<uint16_t*>(to);
+    if (toType == TOVA_WWWPIXMAP_ARGB16 && fromType == TOVA_WWWPIXMAP_RGB16) {
+        for (int32_t x = 0; x < width; ++x) {
+            const uint32_t p = in[x];
+            out[x] = uint16_t(0x8000u | ((p >> 11) & 0x1F) << 10 | ((p >> 6) & 0x1F) << 5 | (p & 0x1F));
+        }
+        return;
+    }
+    if (toType == TOVA_WWWPIXMAP_ARGB16) {
+        // Bit 15 of the map's marks a transparent pixel, of the player's an opaque one.
+        for (int32_t x = 0; x < width; ++x) out[x] = uint16_t(in[x] ^ 0x8000u);
+        return;
+    }
+    std::memcpy(out, in, size_t(width) * 2);
+}
+
+}  // namespace
+
+TFlashLiteImageRequests::~TFlashLiteImageRequests()
+{
+    while (fFirst) DropFirst(*this);
+}
+
+tova_bool TFlashLitePlugin_SIGetImageInfo(TFlashLitePlugin* instance, int32_t id, const uint8_t* data, int32_t length)
+{
+    if (!instance || !data || length <= 0 || !instance->fDepot || !instance->fDepot->fClass) return 0;
+    const int32_t type = MIMEInfo_GuessIDByData(reinterpret_cast<const char*>(data), length);
+    if (type != TOVA_MIMEID_GIF && type != TOVA_MIMEID_JPEG && type != TOVA_MIMEID_PNG && type != TOVA_MIMEID_BMP)
+        return 0;
+    const TPageDepotDecoderEntry* decoder = ImageDecoderTable_Find(instance->fDepot->fClass, type);
+    if (!decoder || !decoder->fDecoderClass) return 0;
+    auto* request = static_cast<TFlashLiteImageRequest*>(tova_std_memory_alloc(int32_t(sizeof(TFlashLiteImageRequest))));
+    if (!request) return 0;
+    *request = TFlashLiteImageRequest{nullptr, 0, id, decoder->fDecoderClass, data, length, {}, instance->fGeneration, 0, 0};
+    TFlashLiteImageRequest** at = &instance->fImages.fFirst;
+    while (*at) at = &(*at)->fNext;
+    *at = request;
+    return 1;
+}
+
+void TFlashLitePlugin_ImageProgress(TFlashLitePlugin* instance)
+{
+    if (!instance) return;
+    TFlashLiteImageRequests& images = instance->fImages;
+    // What an earlier player asked goes untold.
+    while (images.fFirst && images.fFirst->fGeneration != instance->fGeneration) DropFirst(images);
+    TFlashLiteImageRequest* r = images.fFirst;
+    if (!r) return;
+    if (r->fState == 0) {
+        if (!StartFirst(instance)) EndFirst(instance, -1);
+        return;
+    }
+    const int32_t answer = TImageDecoder_Progress(images.fDecoder, images.fImage, r->fData, r->fLength, r->fLength,
+                                                  r->fWidth, r->fHeight);
+    // An error ends the request even when the decoder does not also call it done.
+    if (answer & TOVA_POLL_ERROR) {
+        EndFirst(instance, -1);
+        return;
+    }
+    if (!(answer & TOVA_POLL_DONE)) return;
+    TImageDecoder_Delete(images.fDecoder);
+    images.fDecoder = tova_handle_nil;
+    // The player's buffer was given for the size the data announced.
+    const bool copied = TWWWImage_Width(images.fImage) == r->fWidth && TWWWImage_Height(images.fImage) == r->fHeight &&
+                        TFlashLitePlugin_CopyImagePixels(images.fImage, &r->fBuffer);
+    EndFirst(instance, copied ? 0 : -1);
+}
+
+tova_bool TFlashLitePlugin_CopyImagePixels(tova_handle image, const FLImageBuffer* buffer)
+{
+    const int32_t to = buffer ? MapTypeOfPlayers(buffer->fPixelType) : -1;
+    if (!image || to < 0 || !buffer->fPixels) return 0;
+    TWWWPixelMap* frame = TWWWImage_LockPixelMap(image, 0);
+    if (!frame) return 0;
+    bool ok = true;
+    if (!CopiesAsItIs(frame->fPixelMapType, to)) {
+        const TWWWPixelMapClass* target = WWWPixelMap_GetClass(frame->fModule, to);
+        ok = target && target->fPixelMapType == to && target->fConvertProc && target->fConvertProc(frame, to);
+    }
+    const int32_t bytes = to == TOVA_WWWPIXMAP_ARGB32 ? 4 : 2;
+    // The player's rows must hold the image's; the frame's, its type's.
+    const TWWWPixelMapClass* own = ok ? TWWWPixelMap_Class(frame) : nullptr;
+    const int32_t fromBytes = own ? own->fBytesPerPixel : 0;
+    ok = ok && fromBytes > 0 && int64_t(buffer->fRowPitch) >= int64_t(frame->fWidth) * bytes &&
+         int64_t(frame->fRowBytes) >= int64_t(frame->fWidth) * fromBytes;
+    const auto* pixels = ok ? static_cast<const uint8_t*>(TWWWPixelMap_LockPixel(frame, nullptr, nullptr)) : nullptr;
+    if (pixels) {
+        auto* out = static_cast<uint8_t*>(buffer->fPixels);
+        for (int32_t y = 0; y < frame->fHeight; ++y)
+            CopyRow(pixels + ptrdiff_t(y) * frame->fRowBytes, out + ptrdiff_t(y) * buffer->fRowPitch, frame->fWidth,
+                    frame->fPixelMapType, to);
+        TWWWPixelMap_UnlockPixel(frame);
+    }
+    TWWWImage_UnlockPixelMap(image, 0);
+    return pixels ? 1 : 0;
+}
+
+tova_bool TFlashLitePlugin_SICancelImageRequest(TFlashLitePlugin* instance, int32_t id)
+{
+    if (!instance || !instance->fImages.fFirst) {
+        TOVA_ASSERT(tova_false);
+        return 0;
+    }
+    TFlashLiteImageRequests& images = instance->fImages;
+    for (TFlashLiteImageRequest** at = &images.fFirst; *at; at = &(*at)->fNext) {
+        TFlashLiteImageRequest* r = *at;
+        if (r->fId != id || r->fGeneration != instance->fGeneration) continue;
+        if (r == images.fFirst) {
+            DropFirst(images);
+        } else {
+            *at = r->fNext;
+            tova_std_memory_free(r);
+        }
+        return 1;
+    }
+    TOVA_ASSERT_MSG(tova_false, "no image request of that id");
+    return 0;
 }

@@ -171,6 +171,36 @@ struct TFlashLiteRequestedURL {
     char* fURL;
 };
 
+// The picture copied at a new window size, shown until the player has drawn
+// at that size; it owns its pixels and gives them back when it goes.
+struct TFlashLiteScaledPicture {
+    ~TFlashLiteScaledPicture();
+    tova_bool fHas = 0;
+    TWWWPixelMap fMap{};
+};
+
+// A player's request to have an image decoded into a buffer of its own:
+// the data stays the player's until the request ends.
+struct TFlashLiteImageRequest {
+    TFlashLiteImageRequest* fNext;
+    int32_t fState;  // 0 new, 1 decoding
+    int32_t fId;     // the player's
+    struct TImageDecoderClass* fDecoderClass;
+    const uint8_t* fData;
+    int32_t fLength;
+    FLImageBuffer fBuffer;  // as the player filled it
+    int32_t fGeneration;    // of the player that asked
+    int32_t fWidth, fHeight;
+};
+// The instance's image requests in their order, the decoder of the first
+// and the image it decodes into; all go with the record.
+struct TFlashLiteImageRequests {
+    ~TFlashLiteImageRequests();
+    TFlashLiteImageRequest* fFirst = nullptr;
+    tova_handle fDecoder = tova_handle_nil;
+    tova_handle fImage = tova_handle_nil;
+};
+
 struct TFlashLitePlugin {
     ~TFlashLitePlugin();
     int32_t fPlayerState;  // play state
@@ -243,6 +273,8 @@ struct TFlashLitePlugin {
     tova_bool fStarted = 0;
     tova_bool fDeferredStart = 0;
     int32_t fKind = 0;
+    TFlashLiteScaledPicture fScaled;
+    TFlashLiteImageRequests fImages;
 };
 
 int32_t TFlashLitePlugin_PlayerState(const TFlashLitePlugin* instance);
@@ -334,3 +366,15 @@ void TFlashLitePlugin_ParseParams(TFlashLitePlugin* instance, int32_t count, con
 // Hands the parameters to the player in their order.
 void TFlashLitePlugin_ApplyParams(TFlashLitePlugin* instance);
 void TFlashLiteParams_Free(TFlashLiteParams* params);
+
+// Images decoded for the player, one request at a time in their order.
+// Queues a request for GIF, JPEG, PNG or BMP data: 1 queued, 0 without an
+// instance, for other data, or when it cannot be listed.
+tova_bool TFlashLitePlugin_SIGetImageInfo(TFlashLitePlugin* instance, int32_t id, const uint8_t* data, int32_t length);
+// Works on the first request: starts it, decodes on, or ends it and tells the player.
+void TFlashLitePlugin_ImageProgress(TFlashLitePlugin* instance);
+// The first frame of the decoded image into the player's buffer in its
+// pixel type; 0 for a type it does not take or a failed conversion.
+tova_bool TFlashLitePlugin_CopyImagePixels(tova_handle image, const FLImageBuffer* buffer);
+// Removes the player's request of that id; 0 when there is none.
+tova_bool TFlashLitePlugin_SICancelImageRequest(TFlashLitePlugin* instance, int32_t id);

@@ -3,6 +3,7 @@
 // no plug-in shows.
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <cstring>
 #include <functional>
 #include <optional>
@@ -17,7 +18,9 @@
 #include "package/tova/package/libfl3/flash_script.h"
 #include "tova/libtova/testing/tova_test_clock.h"
 #include "tova/libwww/browser/tests/browser_page_support.h"
+#include "tova/libwww/browser/tests/gif_writer_support.h"
 #include "tova/libwww/browser/tova_browser_aws.h"
+#include "tova/libwww/browser/tova_browser_window.h"
 #include "tova/libwww/layout/tova_editor_draw.h"
 #include "tova/libwww/nsplugin/tova_nsplugin_instance.h"
 #include "tova/libwww/nsplugin/tova_nsplugin_npstream.h"
@@ -43,6 +46,12 @@ std::vector<Fill>& Fills()
     static std::vector<Fill> fills;
     return fills;
 }
+// Focus rings the pane drew: the rectangle and the width.
+std::vector<Fill>& Rings()
+{
+    static std::vector<Fill> rings;
+    return rings;
+}
 TRect& Clip()
 {
     static TRect clip{0, 0, 240, 320};
@@ -64,9 +73,12 @@ protected:
         fDisplay[kAWSSlot_DrawPixelMap] = reinterpret_cast<void*>(
             +[](void*, void*, const void* map, const TRect* r, int32_t sx, int32_t sy) {
                 const auto* m = static_cast<const TWWWPixelMap*>(map);
-                const auto* row = reinterpret_cast<const uint8_t*>(m->fPixels) + sy * m->fRowBytes;
+                const auto* row = static_cast<const uint8_t*>(TWWWPixelMap_LockPixel(m, nullptr, nullptr)) + sy * m->fRowBytes;
                 Blits().push_back({*r, reinterpret_cast<const uint32_t*>(row)[sx]});
+                TWWWPixelMap_UnlockPixel(m);
             });
+        fDisplay[kAWSSlot_DrawFocusRing] = reinterpret_cast<void*>(
+            +[](void*, void*, const TRect* r, int32_t width) { Rings().push_back({*r, uint32_t(width)}); });
         (void)TBrowser_SetAWSInterfaceX(&fBrowser, 0, &fPaint, nullptr);
         TFlashLiteClass_Initialize(&fClass);
         fClass.fHostPixelFormat = TOVA_WWWPIXMAP_ARGB32;  // as the start-up registers it
@@ -105,11 +117,12 @@ protected:
     }
     void Draw()
     {
+        const TRect view{0, 0, 240, 320};
         Blits().clear();
         Fills().clear();
+        Rings().clear();
         TPageLayout* layout = TBrowserPane_PageLayout(fRoot);
         ASSERT_NE(layout, nullptr);
-        const TRect view{0, 0, 240, 320};
         ASSERT_NE(TPageEditor_Draw(&layout->fEditor, &view), 0);
     }
     // The browser's tick moved on and the plug-in host stepped.
@@ -1500,6 +1513,641 @@ TEST_F(FlashPageTest, TheSecureOriginBitKeepsRequestsToThePagesOrigin)
     fClass.fStreamPermission = streams;
     fClass.fURLPermission = urls;
     fClass.fNotifyProc = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+// A player stand-in whose frame steps answer as the test says, the stand-in
+// doing the rest.
+struct SteppedPlayer {
+    static inline FLPlayerInterface sOps{};
+    static inline const FLPlayerInterface* sOwn = nullptr;
+    static inline int32_t sStep = 1;
+    static inline int16_t sDisplayAnswer = 1;
+    explicit SteppedPlayer(FLPlayer* player) : fPlayer(player)
+    {
+        sOwn = player->fInterface;
+        sOps = *sOwn;
+        sStep = 1;
+        sDisplayAnswer = 1;
+        sOps.fSetDisplayRect = [](FLPlayer* p, int16_t l, int16_t t, int16_t r, int16_t b) {
+            return sDisplayAnswer == 1 ? sOwn->fSetDisplayRect(p, l, t, r, b) : sDisplayAnswer;
+        };
+        sOps.fStep = [](FLPlayer* p, int32_t afterRedraw) {
+            const int32_t own = sOwn->fStep(p, afterRedraw);
+            return afterRedraw ? own : sStep;
+        };
+        // With no frame ready a new buffer stays as it was handed over.
+        sOps.fSetFrameBuffer = [](FLPlayer* p, void* pixels, int32_t w, int32_t h, int32_t rowBytes) {
+            sOwn->fSetFrameBuffer(p, pixels, w, h, rowBytes);
+            if (sStep == 4) std::memset(pixels, 0xFF, size_t(rowBytes) * size_t(h));
+        };
+        player->fInterface = &sOps;
+    }
+    ~SteppedPlayer() { fPlayer->fInterface = sOwn; }
+    FLPlayer* fPlayer;
+};
+
+// A paint of the instance in a box of its own, drawing only inside the
+// pane's clip given (the whole view by default).
+void PaintIn(TFlashLitePlugin* record, const TRect& box, const TRect& clip = TRect{0, 0, 240, 320})
+{
+    TAWSEvent paint;
+    (void)TAWSEvent_InitMouseEvent(&paint, TOVA_AWSEVENT_PAINT, box.fX, box.fY, 0, 0, &Clip());
+    paint.fRect = box;
+    Blits().clear();
+    Rings().clear();
+    TBrowserPane* pane = record->fDepot->fPane;
+    const TRect kept = pane->fClipRect;
+    pane->fClipRect = clip;
+    (void)flNPP_HandleEvent(record, &paint);
+    pane->fClipRect = kept;
+}
+
+// Until the player has drawn at a window's new size, the picture it drew
+// last is shown scaled to the window; the frame buffer made at the new size
+// is white until then.
+TEST_F(FlashPageTest, AResizedMovieShowsItsLastPictureScaledUntilThePlayerDrawsAtTheNewSize)
+{
+    LoadMovie(RedGreenBlue(), false);
+    TFlashLitePlugin* record = Record();
+    ASSERT_NE(record, nullptr);
+    Draw();
+    ASSERT_EQ(record->fDisplayStage, 4);
+    const int32_t x = record->fWindow.fX, y = record->fWindow.fY;
+    SteppedPlayer player(record->fPlayer);
+    const auto whiteBuffer = [&] {
+        void* pixels = nullptr;
+        int16_t w = 0, h = 0;
+        return TFlashLitePlugin_GetFrameBuffer(record, &pixels, &w, &h) &&
+               (static_cast<const uint32_t*>(pixels)[0] & 0xFFFFFF) == 0xFFFFFF;
+    };
+
+    // A side is never longer than 8191.
+    PaintIn(record, {x, y, 10000, 40});
+    EXPECT_EQ(record->fDisplayRect.fWidth, 8191);
+    EXPECT_EQ(record->fPicture.fWidth, 8191) << "the frame buffer";
+    EXPECT_EQ(record->fWindow.fWidth, 10000);
+
+    // Which states copy the picture at a new size: not those that show it as the player drew it.
+    const struct {
+        int32_t fState;
+        int32_t fStage;
+        bool fCopied;
+    } states[] = {
+        {TOVA_FLASHLITE_STATE_PLAYING, 4, false}, {TOVA_FLASHLITE_STATE_PLAYING, 3, true},
+        {TOVA_FLASHLITE_STATE_READY, 1, false},   {TOVA_FLASHLITE_STATE_PAUSED, 4, false},
+        {TOVA_FLASHLITE_STATE_STOPPED, 4, false}, {TOVA_FLASHLITE_STATE_DESTROYING, 4, true},
+    };
+    int32_t side = 50;
+    for (const auto& row : states) {
+        SCOPED_TRACE(::testing::Message() << "state " << row.fState << " stage " << row.fStage);
+        record->fPlayerState = row.fState;
+        record->fDisplayStage = row.fStage;
+        const TFlashLiteWindow window{&Clip(), x, y, side, side};
+        side += 2;
+        EXPECT_EQ(TFlashLitePlugin_SetWindow(record, &window), 0);
+        EXPECT_EQ(bool(record->fScaled.fHas), row.fCopied);
+        if (record->fScaled.fHas) {
+            TWWWPixelMap_Finalize(&record->fScaled.fMap);
+            record->fScaled.fHas = 0;
+        }
+    }
+    // A copy left from before is dropped at a size it was not made for.
+    record->fDisplayStage = 2;
+    const TFlashLiteWindow copied{&Clip(), x, y, 64, 44};
+    ASSERT_EQ(TFlashLitePlugin_SetWindow(record, &copied), 0);
+    ASSERT_TRUE(record->fScaled.fHas);
+    record->fPlayerState = TOVA_FLASHLITE_STATE_PAUSED;
+    record->fDisplayStage = 4;
+    const TFlashLiteWindow paused{&Clip(), x, y, 66, 46};
+    ASSERT_EQ(TFlashLitePlugin_SetWindow(record, &paused), 0);
+    EXPECT_FALSE(record->fScaled.fHas);
+    record->fPlayerState = TOVA_FLASHLITE_STATE_PLAYING;
+    record->fDisplayStage = 4;
+
+    // A player refusing the new size keeps its buffer: only that much of it is drawn.
+    PaintIn(record, {x, y, 60, 40});
+    player.sDisplayAnswer = 0;
+    PaintIn(record, {x, y, 80, 50});
+    ASSERT_EQ(Blits().size(), 1u);
+    EXPECT_EQ(Blits()[0].fRect.fWidth, 60);
+    EXPECT_EQ(Blits()[0].fRect.fHeight, 40);
+    player.sDisplayAnswer = 1;
+
+    // Shown as drawn, the player draws the new size at the paint: no copy.
+    PaintIn(record, {x, y, 90, 60});
+    EXPECT_FALSE(record->fScaled.fHas);
+    ASSERT_EQ(Blits().size(), 1u);
+    EXPECT_EQ(Blits()[0].fFirstPixel, 0xFF0000u) << "redrawn at once";
+
+    // As after a first frame the player had not ready: the red goes on showing, scaled, twice over.
+    player.sStep = 4;
+    record->fDisplayStage = 2;
+    for (const TRect box : {TRect{x, y, 120, 80}, TRect{x, y, 30, 20}}) {
+        SCOPED_TRACE(box.fWidth);
+        PaintIn(record, box);
+        ASSERT_TRUE(record->fScaled.fHas);
+        EXPECT_EQ(record->fScaled.fMap.fWidth, box.fWidth);
+        EXPECT_EQ(record->fScaled.fMap.fHeight, box.fHeight);
+        ASSERT_EQ(Blits().size(), 1u);
+        EXPECT_EQ(Blits()[0].fRect.fWidth, box.fWidth);
+        EXPECT_EQ(Blits()[0].fFirstPixel, 0xFF0000u) << "the last picture, scaled";
+        EXPECT_TRUE(whiteBuffer()) << "the player has not drawn at this size";
+    }
+    PaintIn(record, {x, y, 30, 20});
+    EXPECT_EQ(Blits()[0].fFirstPixel, 0xFF0000u) << "a paint at the same size keeps the copy";
+    record->fDirty = 1;
+    PaintIn(record, {x, y, 30, 20});
+    EXPECT_TRUE(record->fScaled.fHas) << "before the first frame is ready, also when to be painted";
+    EXPECT_EQ(Blits()[0].fFirstPixel, 0xFF0000u);
+
+    // The player's first changed frame is shown, and the copy goes.
+    player.sStep = 1;
+    Tick(8);
+    EXPECT_EQ(record->fDisplayStage, 3);
+    PaintIn(record, {x, y, 30, 20});
+    EXPECT_FALSE(record->fScaled.fHas);
+    ASSERT_EQ(Blits().size(), 1u);
+    EXPECT_NE(Blits()[0].fFirstPixel, 0xFF0000u) << "the frame the player drew now";
+    EXPECT_EQ(record->fDisplayStage, 4);
+}
+
+// The focused movie has its focus frame drawn inside its edge, by the
+// class's procedure or else as the pane's own ring, each side inset by at
+// most half the painted area; a frame the focus left is painted away.
+TEST_F(FlashPageTest, TheFocusedMovieHasItsFocusFrameInsideItsEdgeUntilTheFocusLeaves)
+{
+    LoadMovie(RedGreenBlue(), false);
+    TFlashLitePlugin* record = Record();
+    ASSERT_NE(record, nullptr);
+    Draw();
+    TPageEditor* editor = &TBrowserPane_PageLayout(fRoot)->fEditor;
+    TBrowser_PageDepotClass(&fBrowser)->fFocusRingWidths[1] = 3;
+    static std::vector<std::pair<TRect, int32_t>> frames;
+    static void* windowDrawable = nullptr;
+    frames.clear();
+    const int32_t x = record->fWindow.fX, y = record->fWindow.fY;
+
+    Draw();
+    EXPECT_TRUE(Rings().empty()) << "not focused";
+    EXPECT_FALSE(record->fFocusFrame);
+
+    editor->fFocusedPlugin.fInstance = record->fInstance;
+    Draw();
+    ASSERT_EQ(Rings().size(), 1u) << "the pane's ring without a class procedure";
+    const TRect ring{x + 3, y + 3, 54, 34};
+    EXPECT_TRUE(TRect_IsEqual(&Rings()[0].fRect, &ring));
+    EXPECT_EQ(Rings()[0].fColour, 3u);
+    EXPECT_TRUE(record->fFocusFrame);
+
+    fClass.fFocusFrameProc = [](void* window, void*, const TRect* rect, int32_t width) {
+        windowDrawable = window;
+        frames.push_back({*rect, width});
+    };
+    const struct {
+        const char* fName;
+        TRect fArea;
+        TRect fInner;
+    } rows[] = {
+        {"the whole movie painted", {0, 0, 240, 320}, {3, 3, 54, 34}},
+        {"a strip 4 wide painted", {x, 0, 4, 320}, {2, 3, 56, 34}},
+        {"a strip 5 high painted", {0, y, 240, 5}, {3, 2, 54, 36}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fName);
+        frames.clear();
+        PaintIn(record, {x, y, 60, 40}, row.fArea);
+        ASSERT_EQ(frames.size(), 1u);
+        EXPECT_TRUE(TRect_IsEqual(&frames[0].first, &row.fInner))
+            << frames[0].first.fX << "," << frames[0].first.fY << " " << frames[0].first.fWidth << "x"
+            << frames[0].first.fHeight;
+        EXPECT_EQ(frames[0].second, 3);
+        EXPECT_EQ(windowDrawable, record->fWindow.fDrawable);
+        EXPECT_TRUE(Rings().empty());
+    }
+
+    // The focus leaves: a frame step that changed nothing has the window painted again, without the frame.
+    {
+        SteppedPlayer player(record->fPlayer);
+        player.sStep = 0;
+        editor->fFocusedPlugin = {};
+        record->fDirty = 0;
+        Tick(100);
+        EXPECT_FALSE(record->fFocusFrame);
+        EXPECT_TRUE(record->fDirty) << "the frame is to be painted away";
+        frames.clear();
+        Draw();
+        EXPECT_TRUE(frames.empty());
+
+        // Unchanged frames leave a movie without a frame alone, and keep the frame of a focused one.
+        Tick(100);
+        EXPECT_FALSE(record->fDirty);
+        editor->fFocusedPlugin.fInstance = record->fInstance;
+        Draw();
+        ASSERT_TRUE(record->fFocusFrame);
+        Tick(100);
+        EXPECT_TRUE(record->fFocusFrame);
+        EXPECT_FALSE(record->fDirty);
+        editor->fFocusedPlugin = {};
+        Tick(100);
+        frames.clear();
+
+        // Under the pointer an inline movie keeps the frame it shows, and gets none it does not.
+        TBrowserPane_SetPointerMode(fRoot, tova_true);
+        Draw();
+        EXPECT_TRUE(frames.empty());
+        record->fFocusFrame = 1;
+        Draw();
+        EXPECT_EQ(frames.size(), 1u);
+        TBrowserPane_SetPointerMode(fRoot, tova_false);
+    }
+
+    // A movie that failed draws its placeholder, and the frame while it has the focus.
+    TFlashLitePlugin_ShowPlaceholder(record, kFlashIcon_Failed);
+    frames.clear();
+    Draw();
+    EXPECT_TRUE(frames.empty());
+    EXPECT_FALSE(TFlashLitePlugin_DrawPicture(record, &Clip(), Clip())) << "it has no picture";
+    editor->fFocusedPlugin.fInstance = record->fInstance;
+    Draw();
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_TRUE(TRect_IsEqual(&frames[0].first, &rows[0].fInner));
+    editor->fFocusedPlugin = {};
+    fClass.fFocusFrameProc = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+// A movie in an inline frame counts as hidden once the frame is scrolled out
+// of its parent's view, though its own pane still shows it.
+TEST_F(FlashPageTest, AMovieInAFrameScrolledOutOfItsParentsViewPauses)
+{
+    const std::string movie = Unique("movie.swf");
+    const std::string bytes = swf_writer::Write(RedGreenBlue(), false);
+    WriteTempFile(movie, bytes);
+    const std::string inner = "<html><body style='margin:0'><embed src=" + movie + " width=60 height=40></body></html>";
+    const std::string innerName = Unique("inner.html");
+    ASSERT_TRUE(LoadFilePage(innerName.c_str(), Bytes(inner.begin(), inner.end()), Unique("outer.html").c_str(),
+                             ("<html><body><iframe src=" + innerName +
+                              " width=100 height=80></iframe><div style='height:2000px'></div></body></html>")
+                                 .c_str()));
+    TBrowserPane* frame = fRoot->fFirstChild;
+    ASSERT_NE(frame, nullptr);
+    TPageDepot* depot = TBrowserPane_PageDepot(frame);
+    ASSERT_TRUE(depot && depot->fEmbedRoot);
+    const tova_pix embed = TTree_FirstChild(&depot->fTree, depot->fEmbedRoot);
+    TFlashLitePlugin* record = TFlashLitePlugin_OfInstance(depot, TPageDepot_ReadEmbed(depot, embed).fPluginPix);
+    ASSERT_NE(record, nullptr);
+    Draw();
+    // The frame's pane is shown by no host pane here: its view and the
+    // movie's box are given as a host would give them.
+    const TRect view{0, 0, 100, 80};
+    TBrowserPane_SetViewRect(frame, &view);
+    PaintIn(record, {0, 0, 60, 40});
+
+    ASSERT_EQ(record->fPlayerState, TOVA_FLASHLITE_STATE_PLAYING);
+    Tick(8);
+    EXPECT_EQ(record->fPlayerState, TOVA_FLASHLITE_STATE_PLAYING) << "the frame in view";
+    (void)TBrowserPane_ScrollTo(fRoot, 0, 1000);
+    Tick(100);
+    EXPECT_EQ(record->fPlayerState, TOVA_FLASHLITE_STATE_PAUSED) << "the frame scrolled away";
+}
+
+// A movie in a block that scrolls its content is drawn only inside the block.
+TEST_F(FlashPageTest, AMovieInAScrolledBlockIsDrawnOnlyInsideIt)
+{
+    const std::string file = swf_writer::Write(RedGreenBlue(), false);
+    const std::string name = Unique("movie.swf");
+    ASSERT_TRUE(LoadFilePage(name.c_str(), Bytes(file.begin(), file.end()), Unique("movie.html").c_str(),
+                             ("<html><body><div style='overflow:scroll;width:100px;height:25px'><embed src=" + name +
+                              " width=60 height=40></div></body></html>")
+                                 .c_str()));
+    ASSERT_NE(Record(), nullptr);
+    Draw();
+    ASSERT_EQ(Blits().size(), 1u);
+    // The block's bar stands beside its content, as high as the block.
+    ASSERT_FALSE(Fills().empty());
+    const TRect bar = Fills()[0].fRect;
+    const TRect& drawn = Blits()[0].fRect;
+    EXPECT_EQ(drawn.fY, bar.fY);
+    EXPECT_EQ(drawn.fHeight, bar.fHeight) << "the movie is 40 high, its block 25";
+    EXPECT_EQ(drawn.fWidth, 60);
+}
+
+}  // namespace
+
+namespace {
+
+// A player that asks the host for images: the buffers it gives (of the
+// pixel type the test sets) and what it is told.
+struct ImagePlayer {
+    static inline FLPlayerInterface sOps{};
+    static inline const FLPlayerInterface* sOwn = nullptr;
+    static inline int32_t sType = 4;
+    static inline bool sGives = true;
+    static inline uint8_t sPixels[2][64]{};
+    static inline int32_t sGiven = 0;
+    static inline std::vector<std::vector<int32_t>> sAsked;  // id, width, height, one
+    static inline std::vector<std::pair<int32_t, int32_t>> sDone;  // id, status
+    explicit ImagePlayer(FLPlayer* player) : fPlayer(player)
+    {
+        sOwn = player->fInterface;
+        sOps = *sOwn;
+        sType = 4;
+        sGives = true;
+        sGiven = 0;
+        std::memset(sPixels, 0, sizeof(sPixels));
+        sAsked.clear();
+        sDone.clear();
+        sOps.fImageBuffer = [](FLPlayer*, int32_t id, const FLImageSize* size, FLImageBuffer* out) {
+            sAsked.push_back({id, size->fWidth, size->fHeight, size->fOne});
+            if (!sGives) return 0;
+            *out = FLImageBuffer{16, sPixels[sGiven++ % 2], sType};
+            return 1;
+        };
+        sOps.fImageDone = [](FLPlayer*, int32_t id, int32_t status) { sDone.push_back({id, status}); };
+        player->fInterface = &sOps;
+    }
+    ~ImagePlayer() { fPlayer->fInterface = sOwn; }
+    uint32_t Pixel32(int32_t buffer, int32_t x, int32_t y) const
+    {
+        uint32_t p;
+        std::memcpy(&p, sPixels[buffer] + y * 16 + x * 4, 4);
+        return p;
+    }
+    uint16_t Pixel16(int32_t buffer, int32_t x, int32_t y) const
+    {
+        uint16_t p;
+        std::memcpy(&p, sPixels[buffer] + y * 16 + x * 2, 2);
+        return p;
+    }
+    FLPlayer* fPlayer;
+};
+
+// A 2 by 2 BMP of 24-bit pixels, all of one colour (0xRRGGBB).
+Bytes Bmp(uint32_t colour)
+{
+    Bytes b = {'B', 'M'};
+    const auto put32 = [&](uint32_t v) {
+        for (int32_t i = 0; i < 4; ++i) b.push_back(uint8_t(v >> (8 * i)));
+    };
+    const auto put16 = [&](uint32_t v) {
+        b.push_back(uint8_t(v));
+        b.push_back(uint8_t(v >> 8));
+    };
+    put32(54 + 16);
+    put32(0);
+    put32(54);
+    put32(40);
+    put32(2);
+    put32(2);
+    put16(1);
+    put16(24);
+    put32(0);
+    put32(16);
+    put32(2835);
+    put32(2835);
+    put32(0);
+    put32(0);
+    for (int32_t row = 0; row < 2; ++row) {
+        for (int32_t x = 0; x < 2; ++x) b.insert(b.end(), {uint8_t(colour), uint8_t(colour >> 8), uint8_t(colour >> 16)});
+        b.insert(b.end(), {0, 0});
+    }
+    return b;
+}
+
+// A movie whose player asks for images, a red GIF to ask for.
+class FlashImageTest : public FlashPageTest {
+protected:
+    void SetUp() override
+    {
+        FlashPageTest::SetUp();
+        LoadMovie(RedGreenBlue(), false);
+        fRecord = Record();
+        ASSERT_NE(fRecord, nullptr);
+        fPlayer = std::make_unique<ImagePlayer>(fRecord->fPlayer);
+    }
+    void TearDown() override
+    {
+        fPlayer.reset();
+        FlashPageTest::TearDown();
+    }
+    // The requests worked on until none is left.
+    void Run()
+    {
+        for (int32_t i = 0; i < 50 && fRecord->fImages.fFirst; ++i) TFlashLitePlugin_ImageProgress(fRecord);
+    }
+    TFlashLitePlugin* fRecord = nullptr;
+    std::unique_ptr<ImagePlayer> fPlayer;
+    const Bytes fRed = Gif(3, 2, 1, -1);
+};
+
+// The images a player asks for are decoded one at a time in their order
+// into the buffers it gives, in its pixel type, and it is told of each.
+TEST_F(FlashImageTest, ThePlayersImagesAreDecodedIntoItsBuffersOneAtATimeInTheirOrder)
+{
+    TFlashLitePlugin* record = fRecord;
+    ImagePlayer& player = *fPlayer;
+    const Bytes& red = fRed;
+    const Bytes blue = Bmp(0x0000FF);
+
+    // In their order: the second is not begun before the first has ended.
+    const Bytes dot = Gif(1, 1, 1, -1);
+    ASSERT_TRUE(TFlashLitePlugin_SIGetImageInfo(record, 7, red.data(), int32_t(red.size())));
+    ASSERT_TRUE(TFlashLitePlugin_SIGetImageInfo(record, 8, blue.data(), int32_t(blue.size())));
+    ASSERT_TRUE(TFlashLitePlugin_SIGetImageInfo(record, 10, dot.data(), int32_t(dot.size())));
+    TFlashLitePlugin_ImageProgress(record);
+    EXPECT_EQ(player.sAsked, (std::vector<std::vector<int32_t>>{{7, 3, 2, 1}}));
+    EXPECT_TRUE(player.sDone.empty());
+    Run();
+    EXPECT_EQ(player.sAsked, (std::vector<std::vector<int32_t>>{{7, 3, 2, 1}, {8, 2, 2, 1}, {10, 1, 1, 1}}));
+    EXPECT_EQ(player.sDone, (std::vector<std::pair<int32_t, int32_t>>{{7, 0}, {8, 0}, {10, 0}}));
+    std::memset(player.sPixels, 0, sizeof(player.sPixels));
+    player.sGiven = 0;
+    ASSERT_TRUE(TFlashLitePlugin_SIGetImageInfo(record, 7, red.data(), int32_t(red.size())));
+    ASSERT_TRUE(TFlashLitePlugin_SIGetImageInfo(record, 8, blue.data(), int32_t(blue.size())));
+    Run();
+    EXPECT_EQ(player.Pixel32(0, 2, 1), 0xFFFF0000u) << "opaque red";
+    EXPECT_EQ(player.Pixel32(1, 1, 1), 0xFF0000FFu) << "opaque blue";
+    EXPECT_EQ(player.Pixel32(0, 3, 0), 0u) << "nothing past the row";
+
+    // Each pixel type of the player's, and one it does not have.
+    const struct {
+        int32_t fType;
+        uint16_t fRed;  // 0 the request fails
+    } types[] = {{0, 0x0F00}, {2, 0xFC00}, {3, 0xF800}, {1, 0}, {5, 0}};
+    for (const auto& row : types) {
+        SCOPED_TRACE(row.fType);
+        player.sType = row.fType;
+        player.sDone.clear();
+        std::memset(player.sPixels, 0, sizeof(player.sPixels));
+        ASSERT_TRUE(TFlashLitePlugin_SIGetImageInfo(record, 9, red.data(), int32_t(red.size())));
+        Run();
+        ASSERT_EQ(player.sDone.size(), 1u);
+        EXPECT_EQ(player.sDone[0].second, row.fRed ? 0 : -1);
+        if (row.fRed) {
+            EXPECT_EQ(player.Pixel16(player.sGiven % 2 ? 0 : 1, 2, 1), row.fRed) << "the last buffer given";
+        }
+    }
+    EXPECT_FALSE(record->fImages.fDecoder || record->fImages.fImage) << "nothing is left active";
+}
+
+// What is refused at once, what fails in the decoding, and what a cancel
+// or a new player takes away.
+TEST_F(FlashImageTest, AnImageRequestIsRefusedFailedOrCancelledWithoutLeavingItsDecoder)
+{
+    TFlashLitePlugin* record = fRecord;
+    ImagePlayer& player = *fPlayer;
+    const Bytes& red = fRed;
+    const Bytes text = {'G', 'I', 'F', ' ', 'i', 's', ' ', 'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e'};
+    EXPECT_FALSE(TFlashLitePlugin_SIGetImageInfo(nullptr, 1, red.data(), int32_t(red.size())));
+    EXPECT_FALSE(TFlashLitePlugin_SIGetImageInfo(record, 1, text.data(), int32_t(text.size()))) << "not an image";
+    EXPECT_EQ(record->fImages.fFirst, nullptr);
+
+    const Bytes broken = [] {
+        Bytes b = Gif(3, 2, 1, -1);
+        b.resize(b.size() - 8);
+        b.push_back(0x3B);
+        return b;
+    }();
+    const struct {
+        const char* fName;
+        const Bytes* fData;
+        bool fGives;
+    } failures[] = {
+        {"the player gives no buffer", &red, false},
+        {"the data ends inside the picture", &broken, true},
+    };
+    for (const auto& row : failures) {
+        SCOPED_TRACE(row.fName);
+        player.sGives = row.fGives;
+        player.sDone.clear();
+        ASSERT_TRUE(TFlashLitePlugin_SIGetImageInfo(record, 3, row.fData->data(), int32_t(row.fData->size())));
+        Run();
+        EXPECT_EQ(record->fImages.fFirst, nullptr);
+        EXPECT_EQ(player.sDone, (std::vector<std::pair<int32_t, int32_t>>{{3, -1}}));
+        EXPECT_FALSE(record->fImages.fDecoder || record->fImages.fImage);
+    }
+    player.sGives = true;
+
+    // A player that hears nothing of its requests has them end all the same.
+    player.sOps.fImageDone = nullptr;
+    ASSERT_TRUE(TFlashLitePlugin_SIGetImageInfo(record, 3, red.data(), int32_t(red.size())));
+    Run();
+    EXPECT_EQ(record->fImages.fFirst, nullptr);
+    player.sOps.fImageDone = [](FLPlayer*, int32_t id, int32_t status) { ImagePlayer::sDone.push_back({id, status}); };
+
+    // Cancelling the request being decoded takes its decoder; a later one goes alone.
+    player.sDone.clear();
+    ASSERT_TRUE(TFlashLitePlugin_SIGetImageInfo(record, 4, red.data(), int32_t(red.size())));
+    ASSERT_TRUE(TFlashLitePlugin_SIGetImageInfo(record, 5, red.data(), int32_t(red.size())));
+    ASSERT_TRUE(TFlashLitePlugin_SIGetImageInfo(record, 6, red.data(), int32_t(red.size())));
+    TFlashLitePlugin_ImageProgress(record);
+    ASSERT_TRUE(record->fImages.fDecoder);
+    EXPECT_TRUE(TFlashLitePlugin_SICancelImageRequest(record, 5));
+    EXPECT_TRUE(record->fImages.fDecoder) << "the first decodes on";
+    EXPECT_TRUE(TFlashLitePlugin_SICancelImageRequest(record, 4));
+    EXPECT_FALSE(record->fImages.fDecoder || record->fImages.fImage);
+    {
+        TovaExpectAsserts asserts;
+        EXPECT_FALSE(TFlashLitePlugin_SICancelImageRequest(record, 5)) << "no longer queued";
+        EXPECT_TRUE(asserts.Saw("no image request of that id"));
+    }
+    ASSERT_NE(record->fImages.fFirst, nullptr);
+    EXPECT_EQ(record->fImages.fFirst->fId, 6);
+
+    // A new player's requests are its own: the old one's go untold, also at a cancel.
+    ++record->fGeneration;
+    {
+        TovaExpectAsserts asserts;
+        EXPECT_FALSE(TFlashLitePlugin_SICancelImageRequest(record, 6)) << "the old player's";
+        EXPECT_TRUE(asserts.Saw("no image request of that id"));
+    }
+    TFlashLitePlugin_ImageProgress(record);
+    EXPECT_EQ(record->fImages.fFirst, nullptr);
+    EXPECT_TRUE(player.sDone.empty());
+    {
+        TovaExpectAsserts asserts;
+        EXPECT_FALSE(TFlashLitePlugin_SICancelImageRequest(record, 6)) << "an empty list";
+        EXPECT_TRUE(asserts.Saw("tova_false"));
+    }
+    // Requests still queued, one being decoded, go with the movie.
+    ASSERT_TRUE(TFlashLitePlugin_SIGetImageInfo(record, 11, red.data(), int32_t(red.size())));
+    ASSERT_TRUE(TFlashLitePlugin_SIGetImageInfo(record, 12, red.data(), int32_t(red.size())));
+    TFlashLitePlugin_ImageProgress(record);
+    EXPECT_TRUE(record->fImages.fDecoder);
+}
+
+// A decoded frame reaches the player in its pixel type: 5-6-5 pixels widened
+// to opaque 32 bits or made 1-5-5-5 with the opaque bit, the map's
+// transparency turned into the player's opacity, the rest as it is.
+TEST_F(FlashPageTest, ADecodedFrameIsCopiedInThePlayersPixelType)
+{
+    TWWWImageModule* module = &TBrowser_PageDepotClass(&fBrowser)->fImageModule;
+    const struct {
+        int32_t fFrom;
+        uint32_t fPixel;
+        int32_t fPlayerType;
+        int32_t fPitch;
+        uint32_t fOut;  // the first pixel the player gets
+        bool fCopied;
+    } rows[] = {
+        {TOVA_WWWPIXMAP_RGB16, 0xF800, 4, 16, 0xFFF80000u, true},
+        {TOVA_WWWPIXMAP_RGB16, 0x07E0, 4, 16, 0xFF00FC00u, true},
+        {TOVA_WWWPIXMAP_RGB16, 0x001F, 4, 16, 0xFF0000F8u, true},
+        {TOVA_WWWPIXMAP_RGB16, 0xF800, 2, 16, 0xFC00u, true},
+        {TOVA_WWWPIXMAP_RGB16, 0x07E0, 2, 16, 0x83E0u, true},
+        {TOVA_WWWPIXMAP_RGB16, 0x1234, 3, 16, 0x1234u, true},
+        {TOVA_WWWPIXMAP_ARGB32, 0x80123456u, 4, 16, 0x7F123456u, true},
+        {TOVA_WWWPIXMAP_RGB32, 0x00ABCDEFu, 4, 16, 0xFFABCDEFu, true},
+        {TOVA_WWWPIXMAP_ARGB16, 0x7C00, 2, 16, 0xFC00u, true},
+        {TOVA_WWWPIXMAP_RGB16, 0xF800, 1, 16, 0, false},
+        {TOVA_WWWPIXMAP_RGB16, 0xF800, 4, 11, 0, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(::testing::Message() << row.fFrom << " to " << row.fPlayerType << " pixel " << std::hex << row.fPixel);
+        const TWWWImage image = WWWImage_New(module);
+        ASSERT_TRUE(image);
+        ASSERT_TRUE(TWWWImage_AppendFirstFrame(image, row.fFrom, 3, 2));
+        TWWWPixelMap* frame = TWWWImage_LockPixelMap(image, 0);
+        auto* pixels = static_cast<uint8_t*>(TWWWPixelMap_LockPixel(frame, nullptr, nullptr));
+        ASSERT_NE(pixels, nullptr);
+        const int32_t size = row.fFrom == TOVA_WWWPIXMAP_RGB16 || row.fFrom == TOVA_WWWPIXMAP_ARGB16 ? 2 : 4;
+        for (int32_t y = 0; y < 2; ++y)
+            for (int32_t x = 0; x < 3; ++x) std::memcpy(pixels + y * frame->fRowBytes + x * size, &row.fPixel, size_t(size));
+        TWWWPixelMap_UnlockPixel(frame);
+        TWWWImage_UnlockPixelMap(image, 0);
+        uint8_t out[2][16];
+        std::memset(out, 0, sizeof(out));
+        const FLImageBuffer buffer{row.fPitch, out, row.fPlayerType};
+        EXPECT_EQ(bool(TFlashLitePlugin_CopyImagePixels(image, &buffer)), row.fCopied);
+        if (row.fCopied) {
+            uint32_t first = 0, last = 0;
+            const int32_t outSize = row.fPlayerType == 4 ? 4 : 2;
+            std::memcpy(&first, out[0], size_t(outSize));
+            std::memcpy(&last, reinterpret_cast<uint8_t*>(out) + row.fPitch + 2 * outSize, size_t(outSize));
+            EXPECT_EQ(first, row.fOut);
+            EXPECT_EQ(last, row.fOut) << "the last pixel of the second row";
+            uint32_t past = 0;
+            std::memcpy(&past, out[0] + 3 * outSize, size_t(outSize));
+            EXPECT_EQ(past, 0u) << "nothing written past the row";
+        }
+        TWWWImage_Delete(image);
+    }
+}
+
+// The tick serves the image requests of a movie that is shown.
+TEST_F(FlashImageTest, TheFrameLoopServesImageRequests)
+{
+    Draw();
+    ASSERT_TRUE(TFlashLitePlugin_SIGetImageInfo(fRecord, 2, fRed.data(), int32_t(fRed.size())));
+    for (int32_t i = 0; i < 20 && fPlayer->sDone.empty(); ++i) Tick(100);
+    EXPECT_EQ(fPlayer->sDone, (std::vector<std::pair<int32_t, int32_t>>{{2, 0}}));
 }
 
 }  // namespace
