@@ -46,6 +46,9 @@ struct Player : FLPlayer {
     int32_t fSoundBuffersDone = 0, fSoundBufferErrors = 0, fDeviceSoundStatus = -1;
     int32_t fReports = 0, fLastReportKind = 0;
     uint32_t fLastReportSize = 0;
+    int32_t fInputs = 0, fInputCancels = 0, fLastInputEncoding = 0;
+    std::string fLastInput;
+    int32_t fLastImageValue = -1, fLastImageStatus = -1;
     std::map<uint16_t, Stream> fStreams;
     uint16_t fNextStreamId = 1;
 };
@@ -296,6 +299,27 @@ void SoundBufferDone(FLPlayer* p, int32_t error)
         ++Self(p)->fSoundBuffersDone;
 }
 void DeviceSoundStatus(FLPlayer* p, int32_t status) { Self(p)->fDeviceSoundStatus = status; }
+void CancelInput(FLPlayer* p) { ++Self(p)->fInputCancels; }
+void InputText(FLPlayer* p, const FLTextRecord* text)
+{
+    Player* self = Self(p);
+    ++self->fInputs;
+    self->fLastInputEncoding = text ? text->fEncoding : 0;
+    const size_t bytes = !text || !text->fText ? 0 : text->fEncoding == 2 ? size_t(text->fLength) * 2 : text->fLength;
+    self->fLastInput.assign(bytes ? text->fText : "", bytes);
+}
+// The stand-in decodes no images: it keeps what it was told and has nothing to hand.
+int32_t DecodeImageBuffer(FLPlayer* p, int32_t a, int32_t)
+{
+    Self(p)->fLastImageValue = a;
+    return 0;
+}
+int16_t ImageDecodeStatus(FLPlayer* p, int32_t value, int16_t status)
+{
+    Self(p)->fLastImageValue = value;
+    Self(p)->fLastImageStatus = status;
+    return 0;
+}
 void RequestReport(FLPlayer* p, uint16_t, uint32_t size, int32_t kind)
 {
     ++Self(p)->fReports;
@@ -397,11 +421,15 @@ constexpr FLPlayerInterface kInterface{
     .fNextBuffer = NextBuffer,
     .fEndStream = EndStream,
     .fEvent = Event,
+    .fCancelInput = CancelInput,
     .fKey = Key,
+    .fInputText = InputText,
     .fPointer = Pointer,
     .fHitTest = HitTest,
     .fSoundBufferDone = SoundBufferDone,
     .fDeviceSoundStatus = DeviceSoundStatus,
+    .fDecodeImageBuffer = DecodeImageBuffer,
+    .fImageDecodeStatus = ImageDecodeStatus,
     .fRequestReport = RequestReport,
     .fSetBaseURL = SetBaseURL,
     .fSetScriptAccess = SetScriptAccess,
@@ -471,13 +499,15 @@ int32_t FI_GetSwfInfo(const uint8_t* bytes, int32_t length, void*, FLSwfInfo* ou
 FLStandInState FLStandIn_State(const FLPlayer* player)
 {
     const auto* self = static_cast<const Player*>(player);
-    if (!self) return FLStandInState{-1, 0, 0, 0, 0, "", 0x10000, 0, 0, 0, 0, -1, 0, 0, 0, -1, 0, ""};
+    if (!self) return FLStandInState{-1, 0, 0, 0, 0, "", 0x10000, 0, 0, 0, 0, -1, 0, 0, 0, -1, 0, "", 0, 0, 0, "", 0, -1, -1};
     return FLStandInState{self->fFrame,        self->fKeys,          self->fLastKey,          self->fPointers,
                           self->fStreamsEnded, self->fVariables.c_str(), self->fZoom,          self->fPanX,
                           self->fPanY,         self->fSoundBuffersDone, self->fSoundBufferErrors,
                           self->fDeviceSoundStatus, self->fReports,  self->fLastReportKind,
                           self->fLastReportSize,   self->fLastStreamSuccess, self->fLastStreamStatus,
-                          self->fLastStreamHeaders.c_str()};
+                          self->fLastStreamHeaders.c_str(), self->fInputs, self->fInputCancels,
+                          self->fLastInputEncoding, self->fLastInput.data(), int32_t(self->fLastInput.size()),
+                          self->fLastImageValue, self->fLastImageStatus};
 }
 
 int16_t FI_GetSharedObjectGUID(FLPlayer* player, const uint8_t* bytes, int32_t length, void* work, int32_t workSize,

@@ -159,12 +159,17 @@ struct FLPlayerInterface {
     void (*fEndStream)(FLPlayer* p, uint16_t id, int32_t success, int32_t status);   // 3.3
     // Group 4, 5, 6: input.
     void (*fEvent)(FLPlayer* p, uint32_t a, uint32_t b, uint16_t c);                 // 4.0
+    void (*fCancelInput)(FLPlayer* p);                                               // 5.0: the text asked is not coming
     void (*fKey)(FLPlayer* p, const void* record, int32_t kind);                     // 5.1
+    void (*fInputText)(FLPlayer* p, const FLTextRecord* text);                       // 5.3: the text typed
     void (*fPointer)(FLPlayer* p, int32_t x, int32_t y, int32_t kind);               // 6.0
     int32_t (*fHitTest)(FLPlayer* p, int32_t x, int32_t y);                          // 6.1
     // Group 7: sound.
     void (*fSoundBufferDone)(FLPlayer* p, int32_t error);                            // 7.2: 1 a buffer error
     void (*fDeviceSoundStatus)(FLPlayer* p, int32_t status);                         // 7.4
+    // Group 14: image decodes the player asked the host for.
+    int32_t (*fDecodeImageBuffer)(FLPlayer* p, int32_t a, int32_t b);              // 14.0
+    int16_t (*fImageDecodeStatus)(FLPlayer* p, int32_t value, int16_t status);     // 14.1
     // Group 11: the host's reports of the player's requests (id, size, kind).
     void (*fRequestReport)(FLPlayer* p, uint16_t id, uint32_t size, int32_t kind);  // 11.1
     // Group 15, 17, 18: settings.
@@ -234,6 +239,12 @@ struct FLStringReceiver {
     void (*fText16)(FLStringReceiver* self, const uint16_t* text, int32_t length);
 };
 inline constexpr int32_t kFLGuidWorkBytes = 131072;
+// Where the host's text conversions hand their zero-ended result; nonzero
+// when the player took it.
+struct FLConversionReceiver {
+    int32_t (*fText)(FLConversionReceiver* self, const char* text);
+    int32_t (*fWideText)(FLConversionReceiver* self, const uint16_t* text);
+};
 // The key a movie's shared objects are kept under: of the player's movie,
 // or of the bytes given (which need a work buffer of kFLGuidWorkBytes).
 // 1 when handed to the receiver, -1 when the work buffer is too small, 0
@@ -260,5 +271,12 @@ struct FLStandInState {
     int32_t fLastStreamSuccess;  // how the last stream it knew ended: -1 none yet
     int32_t fLastStreamStatus;
     const char* fLastStreamHeaders;  // of the last stream it opened, "name: value" lines
+    int32_t fInputs;             // texts the host handed it (5.3)
+    int32_t fInputCancels;       // texts the host said are not coming (5.0)
+    int32_t fLastInputEncoding;  // of the last text: 1 8-bit, 2 UTF-16
+    const char* fLastInput;      // its bytes (fLastInputBytes of them)
+    int32_t fLastInputBytes;
+    int32_t fLastImageValue;     // the last values of 14.0 / 14.1, -1 none
+    int32_t fLastImageStatus;
 };
 FLStandInState FLStandIn_State(const FLPlayer* player);

@@ -499,7 +499,7 @@ void brekNPP_URLNotify(NPP instance, const char* url, NPError reason, void* noti
 
 NPError brekNPP_GetValue(NPP instance, int32_t variable, void* value)
 {
-    return instance ? flNPP_GetValue(instance, variable, value) : NPError(NPERR_GENERIC_ERROR);
+    return instance ? TFlashLitePlugin_GetScriptObject(instance, variable, value) : NPError(NPERR_GENERIC_ERROR);
 }
 
 const NPPluginFuncs* TFlashLitePlugin_BREK_NPPFuncs()
@@ -715,6 +715,7 @@ void TFlashLitePlugin_BREK_StartInputText(TFlashLitePlugin* instance)
 
 void TFlashLitePlugin_BREK_CancelInputText(TFlashLitePlugin* instance)
 {
+    TFlashLitePlugin_CancelInputText(instance);
     if (TFlashLitePluginBREK* record = TFlashLitePlugin_BREK_Record(instance)) record->fInputOpen = 0;
 }
 

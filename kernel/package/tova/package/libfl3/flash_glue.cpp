@@ -175,6 +175,9 @@ void TFlashLiteClass_Finalize(TFlashLiteClass* cls)
 {
     if (cls->fUserAgent) tova_std_memory_free(cls->fUserAgent);
     cls->fUserAgent = nullptr;
+    if (cls->fSharedBlock) tova_std_memory_free(cls->fSharedBlock);
+    cls->fSharedBlock = nullptr;
+    cls->fSharedCount = 0;
     for (TFlashLiteWindowCount& c : cls->fCounts) c = TFlashLiteWindowCount{};
 }
 
@@ -724,9 +727,6 @@ void flNPP_URLNotify(NPP instance, const char*, NPError reason, void* notifyData
         TFlashLitePlugin_StreamNotified(self, notifyData, reason);
 }
 
-// The movie's script object is reached through the kernel's own script bridge, not asked for here.
-NPError flNPP_GetValue(NPP, int32_t, void*) { return NPERR_GENERIC_ERROR; }
-
 tova_bool TNSPlugin_RegisterFlashLiteNPClass(TNSPluginRegistry* registry, TFlashLiteClass* cls,
                                              const NPPluginFuncs* funcs)
 {
@@ -797,7 +797,7 @@ const NPPluginFuncs* TFlashLitePlugin_NPPFuncs()
                                      flNPP_HandleEvent,
                                      flNPP_URLNotify,
                                      nullptr,
-                                     flNPP_GetValue,
+                                     TFlashLitePlugin_GetScriptObject,
                                      nullptr};
     return &funcs;
 }

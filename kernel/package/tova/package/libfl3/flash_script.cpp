@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <array>
+#include <iterator>
+#include <utility>
 
 #include "outside/flashlite3/flashlite3.h"
 #include "package/tova/package/libfl3/flash_glue.h"
@@ -13,6 +16,8 @@
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/css/tova_css_lex.h"
 #include "tova/libwww/depot/tova_page_depot.h"
+#include "tova/libwww/dom/tova_dom_plugin.h"
+#include "tova/libwww/nsplugin/tova_nsplugin_instance.h"
 
 namespace {
 
@@ -285,7 +290,83 @@ constexpr TFlashLiteScriptPropertyEntry kProperties[] = {
 };
 constexpr TFlashLiteScriptObjectDescription kDescription{18, kMethods, 2, kProperties, "object userdata"};
 
+// The bridge's routines: the record is the NPP's plug-in data, the handler
+// the one at the member's place in the tables above.
+TFlashLitePlugin* RecordOf(NPP npp) { return npp ? static_cast<TFlashLitePlugin*>(npp->pdata) : nullptr; }
+
+int32_t ToBridge(int32_t result, const TFlashLiteScriptResult& r, TNSPluginNDC_Value* out)
+{
+    *out = TNSPluginNDC_Value{};
+    if (result != TOVA_E_OK) {
+        if (r.fString) tova_std_memory_free(r.fString);
+        return result;
+    }
+    switch (r.fKind) {
+    case TOVA_FLSCRIPT_BOOLEAN: *out = TNSPluginNDC_Value{TOVA_NSPLUGIN_NDC_BOOLEAN, r.fBoolean ? 1u : 0u}; break;
+    case TOVA_FLSCRIPT_NUMBER:
+        *out = TNSPluginNDC_Value{TOVA_NSPLUGIN_NDC_INTEGER, uintptr_t(intptr_t(int32_t(r.fNumber)))};
+        break;
+    case TOVA_FLSCRIPT_STRING: *out = TNSPluginNDC_Value{TOVA_NSPLUGIN_NDC_STRING, uintptr_t(r.fString)}; break;
+    case TOVA_FLSCRIPT_SCRIPT: {
+        // The bridge frees the text it evaluates.
+        TFlashLiteScriptResult copy{};
+        if (String(&copy, r.fScript) != TOVA_E_OK) return TOVA_E_NOMEM;
+        *out = TNSPluginNDC_Value{TOVA_NSPLUGIN_NDC_SCRIPT, uintptr_t(copy.fString)};
+        break;
+    }
+    default: break;
+    }
+    return TOVA_E_OK;
+}
+
+int32_t BridgeInvoke(NPP npp, const uint32_t*, const TNSPluginNDC_Member* member, int32_t argc,
+                     const char* const* argv, TNSPluginNDC_Value* out)
+{
+    TFlashLiteScriptResult r{};
+    const int32_t result = kMethods[member->fUserData].fHandler(RecordOf(npp), 0, 0, argc, argv, &r);
+    return ToBridge(result, r, out);
+}
+
+int32_t BridgeGet(NPP npp, const uint32_t*, const TNSPluginNDC_Member* member, TNSPluginNDC_Value* out)
+{
+    TFlashLiteScriptResult r{};
+    const int32_t result = kProperties[member->fUserData].fGetter(RecordOf(npp), &r);
+    return ToBridge(result, r, out);
+}
+
+int32_t BridgeSet(NPP npp, const uint32_t*, const TNSPluginNDC_Member* member, const char* value)
+{
+    return kProperties[member->fUserData].fSetter(RecordOf(npp), value);
+}
+
+template <size_t... I>
+constexpr auto BridgeMethods(std::index_sequence<I...>)
+{
+    return std::array<TNSPluginNDC_MethodDescription, sizeof...(I)>{
+        TNSPluginNDC_MethodDescription{kMethods[I].fName, BridgeInvoke, uint32_t(I)}...};
+}
+constexpr auto kBridgeMethods = BridgeMethods(std::make_index_sequence<std::size(kMethods)>{});
+template <size_t... I>
+constexpr auto BridgeProperties(std::index_sequence<I...>)
+{
+    return std::array<TNSPluginNDC_PropertyDescription, sizeof...(I)>{
+        TNSPluginNDC_PropertyDescription{kProperties[I].fName, BridgeGet, BridgeSet, uint32_t(I)}...};
+}
+constexpr auto kBridgeProperties = BridgeProperties(std::make_index_sequence<std::size(kProperties)>{});
+constexpr TNSPluginNDC_Description kBridgeDescription{int32_t(kBridgeMethods.size()), kBridgeMethods.data(),
+                                                      int32_t(kBridgeProperties.size()), kBridgeProperties.data(), 0};
+
 }  // namespace
+
+NPError TFlashLitePlugin_GetScriptObject(NPP npp, int32_t variable, void*)
+{
+    if (variable != 100) return NPERR_NO_ERROR;
+    const auto* host = npp ? static_cast<const TNSPlugin_Instance*>(npp->ndata) : nullptr;
+    if (!host || !host->fNSPlugin || !host->fNPInstancePix) return NPERR_GENERIC_ERROR;
+    return TNSPluginNDC_SetObject(host->fNSPlugin, host->fNPInstancePix, &kBridgeDescription) == 0
+               ? NPError(NPERR_NO_ERROR)
+               : NPError(NPERR_OUT_OF_MEMORY_ERROR);
+}
 
 const TFlashLiteScriptObjectDescription* TFlashLitePlugin_ScriptObjectDescription() { return &kDescription; }
 

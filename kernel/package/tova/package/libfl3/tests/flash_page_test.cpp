@@ -16,6 +16,7 @@
 #include "tova/libtova/testing/tova_test_clock.h"
 #include "tova/libwww/browser/tests/browser_page_support.h"
 #include "tova/libwww/browser/tova_browser_aws.h"
+#include "tova/libwww/dom/tests/dom_page_support.h"
 #include "tova/libwww/layout/tova_editor_draw.h"
 #include "tova/libwww/nsplugin/tova_nsplugin_instance.h"
 #include "tova/libwww/nsplugin/tova_nsplugin_npstream.h"
@@ -78,13 +79,15 @@ protected:
         TFlashLiteClass_Finalize(&fClass);
     }
     // The page of one embed of the movie (written as a file beside it) loaded.
-    void LoadMovie(const swf_writer::Movie& movie, bool compressed, const std::string& attributes = "")
+    // Markup given before it comes first in the body.
+    void LoadMovie(const swf_writer::Movie& movie, bool compressed, const std::string& attributes = "",
+                   const std::string& before = "")
     {
         const std::string file = swf_writer::Write(movie, compressed);
         const std::string name = Unique("movie.swf");
         ASSERT_TRUE(LoadFilePage(name.c_str(), Bytes(file.begin(), file.end()), Unique("movie.html").c_str(),
-                                 ("<html><body><embed src=" + name + " width=60 height=40 " + attributes +
-                                  "></body></html>")
+                                 ("<html><body>" + before + "<embed src=" + name + " width=60 height=40 " +
+                                  attributes + "></body></html>")
                                      .c_str()));
     }
     // Tests run side by side: each writes its own files.
@@ -142,6 +145,7 @@ TEST_F(FlashPageTest, AnEmbeddedMovieShowsItsBackgroundInItsBoxAndPlaysAtItsRate
         EXPECT_TRUE(record->fMovieValid);
         EXPECT_EQ(record->fFrameInterval, 100) << "ten frames a second";
         EXPECT_EQ(record->fMovieVersion, 8);
+        EXPECT_EQ(TFlashLitePlugin_GetContentType(record), kFlashLite_MIMEType) << "the embed's own data";
         Draw();
         ASSERT_EQ(Blits().size(), 1u);
         EXPECT_EQ(Blits()[0].fRect.fWidth, 60);
@@ -206,6 +210,7 @@ TEST_F(FlashNPClassPageTest, TheMovieArrivesThroughThePlugInStreamsAndIsPaintedI
     EXPECT_EQ(TPageDepot_EmbedInstance(Depot(), embed), record->fInstance) << "the embed names its instance";
     EXPECT_TRUE(record->fMovieArrived);
     EXPECT_EQ(record->fMovieLength, int32_t(bytes.size())) << "the embed's own data, whole";
+    EXPECT_EQ(TFlashLitePlugin_GetContentType(record), kFlashLite_MIMEType);
     ASSERT_NE(record->fPlayer, nullptr);
     EXPECT_TRUE(record->fMovieValid);
     EXPECT_EQ(record->fFrameInterval, 100);
@@ -340,6 +345,35 @@ TEST_F(FlashPageTest, ScriptsDriveTheMovieWhereItsScriptAccessLetsThem)
     record->fOperatorValue = 1;
     EXPECT_EQ(Call(record, "IsPlaying").fResult, TOVA_E_WOULDBLOCK) << "held: no answer yet";
     record->fOperatorValue = 0;
+}
+
+TEST_F(FlashPageTest, APagesScriptsDriveTheMovieThroughItsElement)
+{
+    LoadMovie(RedGreenBlue(), false, "id=m allowscriptaccess=always", "<script>var n = 1;</script>");
+    Draw();
+    TFlashLitePlugin* record = Record();
+    ASSERT_NE(record, nullptr);
+    ASSERT_EQ(record->fPlayerState, TOVA_FLASHLITE_STATE_PLAYING);
+    TPageScriptContext* scripts = fRoot->fScriptContext;
+    ASSERT_NE(scripts, nullptr);
+    const struct {
+        const char* fScript;
+        const char* fAnswer;
+    } rows[] = {
+        {"var m = document.getElementById('m'); m.TotalFrames() + ',' + m.IsPlaying()", "3,true"},
+        {"m.BackgroundColor", "#FF0000"},
+        {"m.StopPlay(); m.IsPlaying()", "false"},
+        {"try { m.Play(1); 'played' } catch (e) { 'thrown ' + e }", "thrown ERROR"},
+        {"m.SetVariable('greeting', 'hi'); m.GetVariable('greeting')", "hi"},
+        {"m.AllowScriptAccess = 'never'; m.AllowScriptAccess", "Never"},
+        {"try { m.StopPlay(); 'stopped' } catch (e) { 'thrown ' + e }", "thrown ERROR"},
+        {"m.PercentLoaded()", "100"},
+    };
+    for (const auto& row : rows) EXPECT_EQ(DOMPageRun(scripts, row.fScript), row.fAnswer) << row.fScript;
+    EXPECT_EQ(record->fPlayerState, TOVA_FLASHLITE_STATE_PAUSED);
+    void* offered = nullptr;
+    EXPECT_EQ(TFlashLitePlugin_GetScriptObject(record->fNPP, 7, &offered), NPERR_NO_ERROR) << "another variable";
+    EXPECT_EQ(offered, nullptr);
 }
 
 TEST_F(FlashPageTest, KeysAndThePointerReachThePlayerWhilePlaying)
