@@ -48,6 +48,8 @@ struct Player : FLPlayer {
     uint32_t fLastReportSize = 0;
     int32_t fInputs = 0, fInputCancels = 0, fLastInputEncoding = 0;
     std::string fLastInput;
+    std::string fBaseURL;
+    std::string fScriptContext;
     int32_t fLastImageValue = -1, fLastImageStatus = -1;
     std::map<uint16_t, Stream> fStreams;
     uint16_t fNextStreamId = 1;
@@ -326,7 +328,7 @@ void RequestReport(FLPlayer* p, uint16_t, uint32_t size, int32_t kind)
     Self(p)->fLastReportKind = kind;
     Self(p)->fLastReportSize = size;
 }
-void SetBaseURL(FLPlayer*, const char*) {}
+void SetBaseURL(FLPlayer* p, const char* url) { Self(p)->fBaseURL = url ? url : ""; }
 void SetScriptAccess(FLPlayer* p, int32_t access) { Self(p)->fAccess = access; }
 int32_t Background(FLPlayer* p, uint8_t rgb[3])
 {
@@ -350,8 +352,14 @@ std::string HostOf(const std::string& url)
     return url.substr(start + 2, end == std::string::npos ? std::string::npos : end - start - 2);
 }
 
-int32_t MayScript(FLPlayer* p, const char* pageURL)
+void SetScriptContext(FLPlayer* p, const FLScriptContext* context)
 {
+    Self(p)->fScriptContext = context && context->fURL ? context->fURL : "";
+}
+
+int32_t MayScript(FLPlayer* p, const FLScriptContext* context)
+{
+    const char* pageURL = context ? context->fURL : nullptr;
     const Player* self = Self(p);
     if (self->fAccess == 0) return 1;
     if (self->fAccess == 1) return 0;
@@ -445,6 +453,7 @@ constexpr FLPlayerInterface kInterface{
     .fPan = Pan,
     .fGetVariable = GetVariable,
     .fSetVariable = SetVariable,
+    .fSetScriptContext = SetScriptContext,
 };
 
 }  // namespace
@@ -499,7 +508,7 @@ int32_t FI_GetSwfInfo(const uint8_t* bytes, int32_t length, void*, FLSwfInfo* ou
 FLStandInState FLStandIn_State(const FLPlayer* player)
 {
     const auto* self = static_cast<const Player*>(player);
-    if (!self) return FLStandInState{-1, 0, 0, 0, 0, "", 0x10000, 0, 0, 0, 0, -1, 0, 0, 0, -1, 0, "", 0, 0, 0, "", 0, -1, -1};
+    if (!self) return FLStandInState{-1, 0, 0, 0, 0, "", 0x10000, 0, 0, 0, 0, -1, 0, 0, 0, -1, 0, "", 0, 0, 0, "", 0, -1, -1, "", "", ""};
     return FLStandInState{self->fFrame,        self->fKeys,          self->fLastKey,          self->fPointers,
                           self->fStreamsEnded, self->fVariables.c_str(), self->fZoom,          self->fPanX,
                           self->fPanY,         self->fSoundBuffersDone, self->fSoundBufferErrors,
@@ -507,7 +516,8 @@ FLStandInState FLStandIn_State(const FLPlayer* player)
                           self->fLastReportSize,   self->fLastStreamSuccess, self->fLastStreamStatus,
                           self->fLastStreamHeaders.c_str(), self->fInputs, self->fInputCancels,
                           self->fLastInputEncoding, self->fLastInput.data(), int32_t(self->fLastInput.size()),
-                          self->fLastImageValue, self->fLastImageStatus};
+                          self->fLastImageValue, self->fLastImageStatus, self->fMovieURL.c_str(),
+                          self->fBaseURL.c_str(), self->fScriptContext.c_str()};
 }
 
 int16_t FI_GetSharedObjectGUID(FLPlayer* player, const uint8_t* bytes, int32_t length, void* work, int32_t workSize,

@@ -19,6 +19,13 @@
 
 struct FLPlayer;
 
+// The page a script call comes from: its URL (UTF-8, valid for the call),
+// then two words 0.
+struct FLScriptContext {
+    const char* fURL;
+    uint32_t fReserved[2];
+};
+
 // A get-URL request handed to the host (28 bytes on the handset).
 struct FLGetURLRequest {
     const char* fURL;
@@ -180,8 +187,8 @@ struct FLPlayerInterface {
     void (*fSetAlign)(FLPlayer* p, int32_t align);                                   // 15.16
     void (*fSetVariables)(FLPlayer* p, const char* text, int32_t one);               // 17.0
     void (*fSetRate)(FLPlayer* p, int32_t rate);                                     // 18.0
-    // Group 19: what the page's scripts ask (the context is the page's URL).
-    int32_t (*fMayScript)(FLPlayer* p, const char* pageURL);         // 19.0: nonzero when the page may
+    // Group 19: what the page's scripts ask, each with the page's context.
+    int32_t (*fMayScript)(FLPlayer* p, const FLScriptContext* context);  // 19.0: nonzero when the page may
     int32_t (*fScriptAccess)(FLPlayer* p);                            // 19.1: 0 always, 1 never, 2 same domain
     void (*fResetZoom)(FLPlayer* p);                                  // 19.2
     void (*fZoom)(FLPlayer* p, int32_t factor, int32_t x, int32_t y); // 19.3: 16.16 fixed point
@@ -189,6 +196,7 @@ struct FLPlayerInterface {
     // 19.5: the variable's value (valid until the next call), nil when unset.
     const char* (*fGetVariable)(FLPlayer* p, const char* name);
     void (*fSetVariable)(FLPlayer* p, const char* name, const char* value);  // 19.6
+    void (*fSetScriptContext)(FLPlayer* p, const FLScriptContext* context);  // 19.7: the page the movie plays in
 };
 
 struct FLPlayer {
@@ -278,5 +286,8 @@ struct FLStandInState {
     int32_t fLastInputBytes;
     int32_t fLastImageValue;     // the last values of 14.0 / 14.1, -1 none
     int32_t fLastImageStatus;
+    const char* fMovieURL;  // the URL its movie was loaded from, and the base URL it was given
+    const char* fBaseURL;
+    const char* fScriptContext;  // the page URL of the last context it was given, "" none
 };
 FLStandInState FLStandIn_State(const FLPlayer* player);

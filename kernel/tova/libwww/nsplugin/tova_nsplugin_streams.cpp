@@ -103,9 +103,15 @@ bool CopyAttributes(const TPluginParams* params, TNSPlugin_EmbedDescription* out
         return p && p >= params->fText && p < params->fText + params->fTextBytes ? text + (p - params->fText)
                                                                                   : nullptr;
     };
+    // The plug-in API's separator before the param elements ("PARAM") has no value.
+    bool separated = !params->fHasParamElements;
     for (int32_t i = 0; i < params->fCount; ++i) {
         names[i] = rebase(params->fNames[i]);
         values[i] = rebase(params->fValues[i]);
+        if (!separated && names[i] && std::strcmp(names[i], "PARAM") == 0) {
+            values[i] = nullptr;
+            separated = true;
+        }
     }
     out->fAttributeBuffer = text;
     out->fAttributeNames = names;

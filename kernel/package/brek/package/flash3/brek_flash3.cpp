@@ -53,17 +53,7 @@ bool OpaquePage(const TFlashLitePlugin* instance, const TFlashLitePluginBREK* re
 }
 
 // The content that brings the movie: the movie parameter's stream, else the embed's own data.
-TContent* MovieContent(const TFlashLitePlugin* self)
-{
-    TPageDepot* depot = self ? self->fDepot : nullptr;
-    TBrowser* browser = BrowserOf(self);
-    TNSPlugin* registry = browser ? TBrowser_PluginRegistry(browser) : nullptr;
-    if (!depot || !registry) return nullptr;
-    tova_pix stream = self->fMovieStream;
-    if (!stream && self->fInstance)
-        stream = TNSPlugin_FindSourceStream(depot, TNSPlugin_ReadInstance(registry, self->fInstance).fPageEmbedPix);
-    return stream ? TTree_ReadItem<TPageInclusion_NPStream>(&depot->fTree, stream).fBase.fContent : nullptr;
-}
+TContent* MovieContent(const TFlashLitePlugin* self) { return TFlashLitePlugin_MovieContent(self); }
 
 bool Meets(const TRect& a, const TRect& b)
 {

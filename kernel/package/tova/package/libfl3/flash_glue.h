@@ -19,6 +19,10 @@ inline constexpr uint32_t kFlashLite_AllParams = 0x3FFF;
 
 // Placeholder icons: 0 not allowed here, 1 failed, 2 no movie.
 enum : int32_t { kFlashIcon_NotAllowed = 0, kFlashIcon_Failed = 1, kFlashIcon_NoMovie = 2 };
+// A browser window whose mode has any of these bits shows no plug-ins.
+inline constexpr uint32_t kFlashLite_NoPluginsModeBits = 0x7;
+// What the movie's stream takes at a pass.
+inline constexpr int32_t kFlashLite_MovieChunk = 65536;
 
 struct TFlashLiteWindowCount {
     TBrowserWindow* fWindow;
@@ -114,6 +118,8 @@ void flNPP_URLNotify(NPP instance, const char* url, NPError reason, void* notify
 // The class's getvalue: for variable 100 the script bridge is given the
 // movie's script object; any other variable is answered with nothing.
 NPError TFlashLitePlugin_GetScriptObject(NPP instance, int32_t variable, void* value);
+// Gives a player the page its movie plays in (nothing without a player).
+void TFlashLitePlugin_SetScriptContext(TFlashLitePlugin* self);
 // The user value of the animation class; 0 when no such class is registered.
 tova_bool TBrowser_SetFlashLiteClassUserData(TBrowser* browser, uintptr_t value);
 // The record of a plug-in host instance of the animation class, nil for another.

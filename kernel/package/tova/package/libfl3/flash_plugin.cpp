@@ -52,26 +52,6 @@ bool Accepts(int32_t state, std::initializer_list<int32_t> states)
 
 const FLPlayerInterface& Ops(const TFlashLitePlugin* instance) { return *instance->fPlayer->fInterface; }
 
-// The text in another character set in a fresh tank block, ended by two
-// zero bytes (so a UTF-16 text is ended too); nil when memory is short or
-// the text does not convert.
-char* Converted(const char* text, int32_t length, int32_t target, int32_t source, int32_t* outBytes)
-{
-    TTextSlice span{text, length};
-    const int32_t room = length ? CharSet_ConvertSS(nullptr, &span, target, source) : 0;
-    char* out = room >= 0 ? static_cast<char*>(tova_std_memory_alloc(room + 2)) : nullptr;
-    if (!out) return nullptr;
-    span = TTextSlice{text, length};
-    const int32_t made = length ? CharSet_ConvertSS(out, &span, target, source) : 0;
-    if (made < 0) {
-        tova_std_memory_free(out);
-        return nullptr;
-    }
-    out[made] = out[made + 1] = 0;
-    *outBytes = made;
-    return out;
-}
-
 int32_t WideLength(const uint16_t* text)
 {
     int32_t n = 0;
@@ -80,6 +60,26 @@ int32_t WideLength(const uint16_t* text)
 }
 
 }  // namespace
+
+char* TFlashLitePlugin_ConvertText(const char* text, int32_t length, int32_t target, int32_t source, int32_t* outBytes,
+                                   void* (*allocate)(uint32_t size))
+{
+    TTextSlice span{text, length};
+    const int32_t room = length ? CharSet_ConvertSS(nullptr, &span, target, source) : 0;
+    if (room < 0) return nullptr;
+    const uint32_t size = uint32_t(room) + 2;
+    char* out = static_cast<char*>(allocate ? allocate(size) : tova_std_memory_alloc(int32_t(size)));
+    if (!out) return nullptr;
+    span = TTextSlice{text, length};
+    const int32_t made = length ? CharSet_ConvertSS(out, &span, target, source) : 0;
+    if (made < 0) {
+        tova_std_memory_free(out);
+        return nullptr;
+    }
+    out[made] = out[made + 1] = 0;
+    if (outBytes) *outBytes = made;
+    return out;
+}
 
 int32_t TFlashLitePlugin_PlayerState(const TFlashLitePlugin* instance)
 {
@@ -297,7 +297,7 @@ tova_bool TFlashLitePlugin_SetInputText(TFlashLitePlugin* instance, const char* 
         const bool wide = instance->fClass && (instance->fClass->fOptions & 0x400);
         int32_t bytes = 0;
         if (char* converted =
-                Converted(text, length, wide ? TOVA_CHARSET_UTF_16LE : TOVA_CHARSET_SHIFT_JIS, charset, &bytes)) {
+                TFlashLitePlugin_ConvertText(text, length, wide ? TOVA_CHARSET_UTF_16LE : TOVA_CHARSET_SHIFT_JIS, charset, &bytes)) {
             const FLTextRecord record{converted, uint16_t(wide ? 2 : 1), uint32_t(wide ? bytes / 2 : bytes)};
             Ops(instance).fInputText(instance->fPlayer, &record);
             tova_std_memory_free(converted);
@@ -322,17 +322,22 @@ void TFlashLitePlugin_CancelInputText(TFlashLitePlugin* instance)
     if (instance && instance->fPlayer) Ops(instance).fCancelInput(instance->fPlayer);
 }
 
-int32_t TFlashLitePlugin_GetContentType(const TFlashLitePlugin* instance)
+TContent* TFlashLitePlugin_MovieContent(const TFlashLitePlugin* instance)
 {
     TPageDepot* depot = instance ? instance->fDepot : nullptr;
-    if (!depot) return -1;
+    if (!depot) return nullptr;
     // The movie parameter's own request, else the embed's own data.
     tova_pix stream = instance->fMovieStream;
     if (!stream && instance->fInstance && depot->fPane) {
         TNSPlugin* registry = TBrowser_PluginRegistry(TBrowserPane_Browser(depot->fPane));
         stream = TNSPlugin_FindSourceStream(depot, TNSPlugin_ReadInstance(registry, instance->fInstance).fPageEmbedPix);
     }
-    const TContent* content = stream ? TPageDepot_InclusionContent(depot, stream) : nullptr;
+    return stream ? TPageDepot_InclusionContent(depot, stream) : nullptr;
+}
+
+int32_t TFlashLitePlugin_GetContentType(const TFlashLitePlugin* instance)
+{
+    const TContent* content = TFlashLitePlugin_MovieContent(instance);
     return content ? TContent_ContentType(content) : -1;
 }
 
@@ -448,7 +453,7 @@ int16_t TFlashLitePlugin_SIConvertCStringToUTF16String(TFlashLitePlugin* instanc
 {
     if (!instance || !text || !receiver || !receiver->fWideText) return 0;
     int32_t bytes = 0;
-    char* wide = Converted(text, int32_t(std::strlen(text)), TOVA_CHARSET_UTF_16LE, TOVA_CHARSET_SHIFT_JIS, &bytes);
+    char* wide = TFlashLitePlugin_ConvertText(text, int32_t(std::strlen(text)), TOVA_CHARSET_UTF_16LE, TOVA_CHARSET_SHIFT_JIS, &bytes);
     if (!wide) return 0;
     const int32_t taken = receiver->fWideText(receiver, reinterpret_cast<const uint16_t*>(wide));
     tova_std_memory_free(wide);
@@ -460,7 +465,7 @@ int16_t TFlashLitePlugin_SIConvertUTF16StringToCString(TFlashLitePlugin* instanc
 {
     if (!instance || !text || !receiver || !receiver->fText) return 0;
     int32_t bytes = 0;
-    char* narrow = Converted(reinterpret_cast<const char*>(text), WideLength(text) * 2, TOVA_CHARSET_SHIFT_JIS,
+    char* narrow = TFlashLitePlugin_ConvertText(reinterpret_cast<const char*>(text), WideLength(text) * 2, TOVA_CHARSET_SHIFT_JIS,
                              TOVA_CHARSET_UTF_16LE, &bytes);
     if (!narrow) return 0;
     const int32_t taken = receiver->fText(receiver, narrow);

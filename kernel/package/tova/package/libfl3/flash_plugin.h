@@ -204,6 +204,7 @@ struct TFlashLitePlugin {
     int32_t fMovieLength = 0, fMovieCapacity = 0;
     tova_bool fMovieArrived = 0, fMovieFinished = 0;
     int32_t fNetworkMode = 1;
+    tova_bool fPackagedPage = 0;  // the page came packaged with its contents (its network mode starts at 2)
     TFlashLiteStream fStreams[kFlashLite_Streams]{};
     TFlashLitePending fPending[kFlashLite_Pending]{};
     int32_t fPendingCount = 0;
@@ -234,6 +235,12 @@ struct TFlashLitePlugin {
 };
 
 int32_t TFlashLitePlugin_PlayerState(const TFlashLitePlugin* instance);
+// A text in another character set in a fresh block of the allocator (the
+// tank's without one; both are freed by the tank), ended by two zero bytes
+// so a UTF-16 text is ended too; the bytes made without them. Nil when
+// memory is short or the text does not convert.
+char* TFlashLitePlugin_ConvertText(const char* text, int32_t length, int32_t target, int32_t source, int32_t* outBytes,
+                                   void* (*allocate)(uint32_t size) = nullptr);
 tova_bool TFlashLitePlugin_IsActive(const TFlashLitePlugin* instance);
 // Control operations (out-state and result as above).
 tova_bool TFlashLitePlugin_Play(TFlashLitePlugin* instance, int32_t* state);
@@ -279,7 +286,10 @@ tova_bool TFlashLitePlugin_SetInputText(TFlashLitePlugin* instance, const char* 
                                         int32_t charset);
 // The text the player asked for is not coming (player 5.0).
 void TFlashLitePlugin_CancelInputText(TFlashLitePlugin* instance);
-// The MIME type id of the content that carries the movie, -1 without one.
+// The content that carries the movie (the movie parameter's request, else
+// the embed's own data), nil without one.
+struct TContent* TFlashLitePlugin_MovieContent(const TFlashLitePlugin* instance);
+// The MIME type id of that content, -1 without one.
 int32_t TFlashLitePlugin_GetContentType(const TFlashLitePlugin* instance);
 // Image decodes of the player: its answers (14.0, 14.1), 0 without a player.
 int32_t TFlashLitePlugin_GetDecodeImageBuffer(TFlashLitePlugin* instance, int32_t a, int32_t b);

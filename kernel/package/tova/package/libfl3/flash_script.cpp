@@ -12,11 +12,13 @@
 #include "outside/flashlite3/flashlite3.h"
 #include "package/tova/package/libfl3/flash_glue.h"
 #include "tova/libinet/tova_urlstring.h"
+#include "tova/libtova/tova_charset_ids.h"
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/css/tova_css_lex.h"
 #include "tova/libwww/depot/tova_page_depot.h"
 #include "tova/libwww/dom/tova_dom_plugin.h"
+#include "tova/libwww/nsplugin/tova_nsplugin_funcs.h"
 #include "tova/libwww/nsplugin/tova_nsplugin_instance.h"
 
 namespace {
@@ -48,6 +50,31 @@ int32_t String(TFlashLiteScriptResult* out, const char* text)
     return TOVA_E_OK;
 }
 
+// The context of a scripting call into the player: the page's URL made
+// UTF-8 from Shift_JIS, in the plug-in's own memory for the call's length.
+class ScriptContext {
+public:
+    explicit ScriptContext(const TFlashLitePlugin* self)
+    {
+        TBrowserPane* pane = self && self->fDepot ? self->fDepot->fPane : nullptr;
+        const TURLStringText page(TURLString{pane ? TBrowserPane_DocURL(pane) : 0});
+        fContext.fURL = TFlashLitePlugin_ConvertText(page.Text() ? page.Text() : "", page.Text() ? page.Length() : 0,
+                                                     TOVA_CHARSET_UTF_8, TOVA_CHARSET_SHIFT_JIS, nullptr,
+                                                     TNSPlugin_BrowserFuncs()->memalloc);
+    }
+    ~ScriptContext()
+    {
+        if (fContext.fURL) TNSPlugin_BrowserFuncs()->memfree(const_cast<char*>(fContext.fURL));
+    }
+    ScriptContext(const ScriptContext&) = delete;
+    ScriptContext& operator=(const ScriptContext&) = delete;
+    // Nil when it could not be made.
+    const FLScriptContext* Get() const { return fContext.fURL ? &fContext : nullptr; }
+
+private:
+    FLScriptContext fContext{};
+};
+
 enum class Check { kNone, kPlayer, kClass };
 
 // The rules every method starts with; true when the method may go on, else
@@ -67,8 +94,12 @@ bool Admit(TFlashLitePlugin* self, int32_t count, int32_t wanted, Check check, T
     }
     if (check == Check::kPlayer) {
         // The movie's own script-access setting decides whether this page may drive it.
-        TURLStringText page(TURLString{self->fDepot && self->fDepot->fPane ? TBrowserPane_DocURL(self->fDepot->fPane) : 0});
-        if (!self->fPlayer->fInterface->fMayScript(self->fPlayer, page.Text() ? page.Text() : "")) {
+        const ScriptContext context(self);
+        if (!context.Get()) {
+            *result = TOVA_E_NOMEM;
+            return false;
+        }
+        if (!self->fPlayer->fInterface->fMayScript(self->fPlayer, context.Get())) {
             Throw(out);
             return false;
         }
@@ -357,6 +388,13 @@ constexpr TNSPluginNDC_Description kBridgeDescription{int32_t(kBridgeMethods.siz
                                                       int32_t(kBridgeProperties.size()), kBridgeProperties.data(), 0};
 
 }  // namespace
+
+void TFlashLitePlugin_SetScriptContext(TFlashLitePlugin* self)
+{
+    if (!self || !self->fPlayer) return;
+    const ScriptContext context(self);
+    if (context.Get()) self->fPlayer->fInterface->fSetScriptContext(self->fPlayer, context.Get());
+}
 
 NPError TFlashLitePlugin_GetScriptObject(NPP npp, int32_t variable, void*)
 {

@@ -376,6 +376,39 @@ TEST_F(FlashPageTest, APagesScriptsDriveTheMovieThroughItsElement)
     EXPECT_EQ(offered, nullptr);
 }
 
+TEST_F(FlashPageTest, ThePlayerLearnsWhereItsMovieCameFromAndWhatItsURLsAreRelativeTo)
+{
+    const auto endsWith = [](const std::string& text, const std::string& end) {
+        return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+    };
+    const struct {
+        const char* fName;
+        const char* fAttributes;
+        const char* fBaseEnd;  // nil: the movie's own URL
+    } rows[] = {
+        {"no base: the page's", "", "movie.html"},
+        {"base \".\": the movie's", "base=.", nullptr},
+        {"a base made absolute against the page", "base=sub/", "/sub/"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fName);
+        LoadMovie(RedGreenBlue(), false, row.fAttributes);
+        TFlashLitePlugin* record = Record();
+        ASSERT_NE(record, nullptr);
+        ASSERT_NE(record->fPlayer, nullptr);
+        const FLStandInState seen = FLStandIn_State(record->fPlayer);
+        const std::string movie = seen.fMovieURL, base = seen.fBaseURL;
+        EXPECT_EQ(movie.rfind("file:", 0), 0u) << movie;
+        EXPECT_TRUE(endsWith(movie, Unique("movie.swf"))) << movie;
+        if (row.fBaseEnd) {
+            EXPECT_EQ(base.rfind("file:", 0), 0u) << base;
+            EXPECT_TRUE(endsWith(base, row.fBaseEnd)) << base;
+        } else {
+            EXPECT_EQ(base, movie);
+        }
+    }
+}
+
 TEST_F(FlashPageTest, KeysAndThePointerReachThePlayerWhilePlaying)
 {
     LoadMovie(RedGreenBlue(), false);
@@ -899,6 +932,65 @@ TEST_F(FlashPageTest, TheStartUpRegistersTheAnimationClassOnce)
     EXPECT_EQ(Record(), nullptr);
     const tova_pix embed = TTree_FirstChild(&Depot()->fTree, Depot()->fEmbedRoot);
     EXPECT_EQ(TPageDepot_ReadEmbed(Depot(), embed).fPluginPix, tova_pix_nil) << "the page's embed forgets its instance";
+}
+
+// What New finds of the movie before a player is made decides whether it plays.
+TEST_F(FlashPageTest, NewPlaysTheMovieItsPageGivesWhereThePageAllowsIt)
+{
+    fClass.fNotifyProc = [](uintptr_t, TFlashLitePlugin*, int32_t code) -> int32_t {
+        Notified().push_back(code);
+        return 0;
+    };
+    const std::string file = swf_writer::Write(RedGreenBlue(), false);
+    const struct {
+        const char* fName;
+        const char* fMarkup;  // NAME: the movie's file
+        uint32_t fModeBits;
+        int32_t fLimit;
+        int32_t fIcon;  // -1: it plays
+        const char* fLogged;
+    } rows[] = {
+        {"its own data", "<embed src=NAME width=60 height=40>", 0, INT32_MAX, -1, nullptr},
+        {"the movie parameter's request",
+         "<object type=application/x-shockwave-flash width=60 height=40><param name=movie value=NAME></object>", 0,
+         INT32_MAX, -1, nullptr},
+        {"no movie named", "<embed type=application/x-shockwave-flash width=60 height=40>", 0, INT32_MAX,
+         kFlashIcon_NoMovie, nullptr},
+        {"a window that shows no plug-ins", "<embed src=NAME width=60 height=40>", 0x2, INT32_MAX,
+         kFlashIcon_NotAllowed, nullptr},
+        {"over the class's limit", "<embed src=NAME width=60 height=40>", 0, 10, kFlashIcon_Failed,
+         "flNPP_New: Content size over --- size="},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fName);
+        fClass.fContentLimit = row.fLimit;
+        Notified().clear();
+        TovaClearDebugText();
+        std::string markup = row.fMarkup;
+        if (const size_t at = markup.find("NAME"); at != std::string::npos) markup.replace(at, 4, Unique("movie.swf"));
+        fRoot->fWindow->fModeBits = row.fModeBits;
+        ASSERT_TRUE(LoadFilePage(Unique("movie.swf").c_str(), Bytes(file.begin(), file.end()),
+                                 Unique("page.html").c_str(),
+                                 ("<html><body>" + markup + "</body></html>").c_str()));
+        fRoot->fWindow->fModeBits = 0;
+        TFlashLitePlugin* record = Record();
+        ASSERT_NE(record, nullptr);
+        if (row.fIcon < 0) {
+                EXPECT_NE(record->fPlayer, nullptr);
+            EXPECT_TRUE(record->fMovieValid);
+            EXPECT_EQ(TFlashLitePlugin_GetContentType(record), kFlashLite_MIMEType);
+        } else {
+            EXPECT_EQ(record->fPlayerState, TOVA_FLASHLITE_STATE_FAILED);
+            EXPECT_EQ(record->fIcon, row.fIcon);
+        }
+        const bool over = std::find(Notified().begin(), Notified().end(),
+                                    TOVA_FLASHLITE_NOTIFYEX_CONTENT_SIZE_OVER) != Notified().end();
+        EXPECT_EQ(over, row.fLogged != nullptr);
+        if (row.fLogged) {
+            EXPECT_NE(TovaDebugText().find(row.fLogged), std::string::npos);
+        }
+    }
+    fClass.fNotifyProc = nullptr;
 }
 
 TEST_F(FlashPageTest, WhatCannotPlayShowsThePlaceholder)
