@@ -50,6 +50,10 @@ struct Player : FLPlayer {
     std::string fLastInput;
     std::string fBaseURL;
     std::string fScriptContext;
+    std::map<std::string, std::string> fProperties;  // "target#number": the text set
+    std::string fProperty;  // the last property text handed out
+    int32_t fLastLoadLayer = -1;
+    std::string fLastLoadURL;
     int32_t fLastImageValue = -1, fLastImageStatus = -1;
     std::map<uint16_t, Stream> fStreams;
     uint16_t fNextStreamId = 1;
@@ -404,6 +408,30 @@ void SetVariable(FLPlayer* p, const char* name, const char* value)
     self->fVariables += std::string(name ? name : "") + "=" + (value ? value : "");
 }
 
+// The stand-in's movies have no labels; their properties are what scripts set.
+const char* CurrentLabel(FLPlayer*, const char*) { return nullptr; }
+std::string PropertyKey(const char* target, int32_t property)
+{
+    return std::string(target ? target : "") + "#" + std::to_string(property);
+}
+const char* GetProperty(FLPlayer* p, const char* target, int32_t property)
+{
+    Player* self = Self(p);
+    const auto found = self->fProperties.find(PropertyKey(target, property));
+    if (found == self->fProperties.end()) return nullptr;
+    self->fProperty = found->second;
+    return self->fProperty.c_str();
+}
+void SetProperty(FLPlayer* p, const char* target, int32_t property, const char* value)
+{
+    Self(p)->fProperties[PropertyKey(target, property)] = value ? value : "";
+}
+void LoadScriptMovie(FLPlayer* p, int32_t layer, const char* url)
+{
+    Self(p)->fLastLoadLayer = layer;
+    Self(p)->fLastLoadURL = url ? url : "";
+}
+
 constexpr FLPlayerInterface kInterface{
     .fDestroy = Destroy,
     .fSetDisplayRect = SetDisplayRect,
@@ -454,6 +482,10 @@ constexpr FLPlayerInterface kInterface{
     .fGetVariable = GetVariable,
     .fSetVariable = SetVariable,
     .fSetScriptContext = SetScriptContext,
+    .fCurrentLabel = CurrentLabel,
+    .fGetProperty = GetProperty,
+    .fSetProperty = SetProperty,
+    .fLoadMovie = LoadScriptMovie,
 };
 
 }  // namespace
@@ -508,7 +540,7 @@ int32_t FI_GetSwfInfo(const uint8_t* bytes, int32_t length, void*, FLSwfInfo* ou
 FLStandInState FLStandIn_State(const FLPlayer* player)
 {
     const auto* self = static_cast<const Player*>(player);
-    if (!self) return FLStandInState{-1, 0, 0, 0, 0, "", 0x10000, 0, 0, 0, 0, -1, 0, 0, 0, -1, 0, "", 0, 0, 0, "", 0, -1, -1, "", "", ""};
+    if (!self) return FLStandInState{-1, 0, 0, 0, 0, "", 0x10000, 0, 0, 0, 0, -1, 0, 0, 0, -1, 0, "", 0, 0, 0, "", 0, -1, -1, "", "", "", -1, ""};
     return FLStandInState{self->fFrame,        self->fKeys,          self->fLastKey,          self->fPointers,
                           self->fStreamsEnded, self->fVariables.c_str(), self->fZoom,          self->fPanX,
                           self->fPanY,         self->fSoundBuffersDone, self->fSoundBufferErrors,
@@ -517,7 +549,8 @@ FLStandInState FLStandIn_State(const FLPlayer* player)
                           self->fLastStreamHeaders.c_str(), self->fInputs, self->fInputCancels,
                           self->fLastInputEncoding, self->fLastInput.data(), int32_t(self->fLastInput.size()),
                           self->fLastImageValue, self->fLastImageStatus, self->fMovieURL.c_str(),
-                          self->fBaseURL.c_str(), self->fScriptContext.c_str()};
+                          self->fBaseURL.c_str(), self->fScriptContext.c_str(), self->fLastLoadLayer,
+                          self->fLastLoadURL.c_str()};
 }
 
 int16_t FI_GetSharedObjectGUID(FLPlayer* player, const uint8_t* bytes, int32_t length, void* work, int32_t workSize,

@@ -197,6 +197,12 @@ struct FLPlayerInterface {
     const char* (*fGetVariable)(FLPlayer* p, const char* name);
     void (*fSetVariable)(FLPlayer* p, const char* name, const char* value);  // 19.6
     void (*fSetScriptContext)(FLPlayer* p, const FLScriptContext* context);  // 19.7: the page the movie plays in
+    // 19.8: a target's current label, 19.9: its property's text (each valid
+    // until the next call, nil when it has none), 19.10: a property set.
+    const char* (*fCurrentLabel)(FLPlayer* p, const char* target);
+    const char* (*fGetProperty)(FLPlayer* p, const char* target, int32_t property);
+    void (*fSetProperty)(FLPlayer* p, const char* target, int32_t property, const char* value);
+    void (*fLoadMovie)(FLPlayer* p, int32_t layer, const char* url);  // 19.11
 };
 
 struct FLPlayer {
@@ -289,5 +295,7 @@ struct FLStandInState {
     const char* fMovieURL;  // the URL its movie was loaded from, and the base URL it was given
     const char* fBaseURL;
     const char* fScriptContext;  // the page URL of the last context it was given, "" none
+    int32_t fLastLoadLayer;      // the last movie a script loaded: its layer (-1 none) and URL
+    const char* fLastLoadURL;
 };
 FLStandInState FLStandIn_State(const FLPlayer* player);

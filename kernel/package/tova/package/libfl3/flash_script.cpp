@@ -206,25 +206,35 @@ int32_t TCurrentFrame(TFlashLitePlugin* self, uintptr_t, uintptr_t, int32_t argc
     return frame < 0 ? Throw(out) : Number(out, frame);
 }
 
-// The stand-in's movies carry no labels and no movie-clip properties.
-int32_t TCurrentLabel(TFlashLitePlugin* self, uintptr_t, uintptr_t, int32_t argc, const char* const*,
+int32_t TCurrentLabel(TFlashLitePlugin* self, uintptr_t, uintptr_t, int32_t argc, const char* const* argv,
                       TFlashLiteScriptResult* out)
 {
     ADMIT(1, Check::kClass);
-    return Throw(out);
+    const char* label = Ops(self).fCurrentLabel(self->fPlayer, argv[0]);
+    return label ? String(out, label) : Throw(out);
 }
 
-int32_t TGetProperty(TFlashLitePlugin* self, uintptr_t, uintptr_t, int32_t argc, const char* const*,
+int32_t TGetProperty(TFlashLitePlugin* self, uintptr_t, uintptr_t, int32_t argc, const char* const* argv,
                      TFlashLiteScriptResult* out)
 {
     ADMIT(2, Check::kClass);
-    return None(out);
+    const char* text = Ops(self).fGetProperty(self->fPlayer, argv[0], int32_t(std::strtol(argv[1], nullptr, 10)));
+    return String(out, text ? text : "");
 }
 
-int32_t TSetProperty(TFlashLitePlugin* self, uintptr_t, uintptr_t, int32_t argc, const char* const*,
+int32_t TGetPropertyNum(TFlashLitePlugin* self, uintptr_t, uintptr_t, int32_t argc, const char* const* argv,
+                        TFlashLiteScriptResult* out)
+{
+    ADMIT(2, Check::kClass);
+    const char* text = Ops(self).fGetProperty(self->fPlayer, argv[0], int32_t(std::strtol(argv[1], nullptr, 10)));
+    return Number(out, text ? double(std::strtol(text, nullptr, 10)) : 0);
+}
+
+int32_t TSetProperty(TFlashLitePlugin* self, uintptr_t, uintptr_t, int32_t argc, const char* const* argv,
                      TFlashLiteScriptResult* out)
 {
     ADMIT(3, Check::kClass);
+    Ops(self).fSetProperty(self->fPlayer, argv[0], int32_t(std::strtol(argv[1], nullptr, 10)), argv[2]);
     return None(out);
 }
 
@@ -244,10 +254,11 @@ int32_t SetVariable(TFlashLitePlugin* self, uintptr_t, uintptr_t, int32_t argc, 
     return None(out);
 }
 
-int32_t LoadMovie(TFlashLitePlugin* self, uintptr_t, uintptr_t, int32_t argc, const char* const*,
+int32_t LoadMovie(TFlashLitePlugin* self, uintptr_t, uintptr_t, int32_t argc, const char* const* argv,
                   TFlashLiteScriptResult* out)
 {
     ADMIT(2, Check::kPlayer);
+    Ops(self).fLoadMovie(self->fPlayer, int32_t(std::strtol(argv[0], nullptr, 10)), argv[1]);
     return None(out);
 }
 
@@ -308,7 +319,7 @@ constexpr TFlashLiteScriptMethodEntry kMethods[] = {
     {"TCurrentFrame", TCurrentFrame},
     {"TCurrentLabel", TCurrentLabel},
     {"TGetProperty", TGetProperty},
-    {"TGetPropertyNum", TGetProperty},
+    {"TGetPropertyNum", TGetPropertyNum},
     {"TSetProperty", TSetProperty},
     {"TSetPropertyNum", TSetProperty},
     {"GetVariable", GetVariable},

@@ -368,9 +368,21 @@ TEST_F(FlashPageTest, APagesScriptsDriveTheMovieThroughItsElement)
         {"m.AllowScriptAccess = 'never'; m.AllowScriptAccess", "Never"},
         {"try { m.StopPlay(); 'stopped' } catch (e) { 'thrown ' + e }", "thrown ERROR"},
         {"m.PercentLoaded()", "100"},
+        {"m.SetVariable('k', '\xC3\xA9'); m.GetVariable('k')", "\xC3\xA9"},
+        {"m.TSetProperty('/', 2, '12'); m.TGetProperty('/', 2) + ',' + typeof m.TGetProperty('/', 2)", "12,string"},
+        {"m.TSetPropertyNum('/', 3, '-7'); m.TGetPropertyNum('/', 3) + ',' + typeof m.TGetPropertyNum('/', 3)",
+         "-7,number"},
+        {"try { m.TCurrentLabel('/'); 'labelled' } catch (e) { 'thrown ' + e }", "thrown ERROR"},
+        {"m.AllowScriptAccess = 'always'; m.LoadMovie(2, 'b.swf')", "undefined"},
     };
     for (const auto& row : rows) EXPECT_EQ(DOMPageRun(scripts, row.fScript), row.fAnswer) << row.fScript;
     EXPECT_EQ(record->fPlayerState, TOVA_FLASHLITE_STATE_PAUSED);
+    const FLStandInState seen = FLStandIn_State(record->fPlayer);
+    EXPECT_EQ(seen.fLastLoadLayer, 2);
+    EXPECT_STREQ(seen.fLastLoadURL, "b.swf");
+    const std::string context = seen.fScriptContext;
+    EXPECT_TRUE(context.size() > 10 && context.compare(context.size() - 10, 10, "movie.html") == 0)
+        << "the player was told the page it plays in: " << context;
     void* offered = nullptr;
     EXPECT_EQ(TFlashLitePlugin_GetScriptObject(record->fNPP, 7, &offered), NPERR_NO_ERROR) << "another variable";
     EXPECT_EQ(offered, nullptr);
