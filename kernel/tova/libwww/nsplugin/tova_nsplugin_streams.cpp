@@ -264,7 +264,7 @@ int32_t TNSPlugin_LoadEmbedSource(TPageDepot* depot, uint32_t baseURL, const cha
     return TOVA_E_OK;
 }
 
-tova_pix TNSPlugin_NewStreamInclusion(TPageDepot* depot, uint32_t url, TContent* content, uint32_t embed)
+tova_pix TNSPlugin_NewSourceStream(TPageDepot* depot, uint32_t url, TContent* content, uint32_t embed)
 {
     tova_pix pix = tova_pix_nil;
     if (!depot || TPageDepot_NewInclusion(depot, TOVA_PAGEINCL_TYPE_NPSTREAM,
