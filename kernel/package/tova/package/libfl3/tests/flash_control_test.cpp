@@ -181,6 +181,7 @@ TEST_F(FlashControlTest, TypedTextReachesThePlayerInTheClassesEncoding)
         EXPECT_EQ(std::string(seen.fLastInput, size_t(seen.fLastInputBytes)), row.fHanded);
         EXPECT_EQ(std::string(record.fInputText, size_t(record.fInputLength)), row.fText) << "kept as it came";
         ASSERT_TRUE(TFlashLitePlugin_SetInputText(&record, nullptr, 0, 1));
+        ASSERT_TRUE(TFlashLitePlugin_SetInputText(&record, "", 0, 1));
         EXPECT_EQ(FLStandIn_State(record.fPlayer).fInputs, 1) << "no text: nothing for the player";
         TFlashLitePlugin_CancelInputText(&record);
         EXPECT_EQ(FLStandIn_State(record.fPlayer).fInputCancels, 1);

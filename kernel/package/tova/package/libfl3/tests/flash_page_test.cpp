@@ -211,6 +211,12 @@ TEST_F(FlashNPClassPageTest, TheMovieArrivesThroughThePlugInStreamsAndIsPaintedI
     EXPECT_TRUE(record->fMovieArrived);
     EXPECT_EQ(record->fMovieLength, int32_t(bytes.size())) << "the embed's own data, whole";
     EXPECT_EQ(TFlashLitePlugin_GetContentType(record), kFlashLite_MIMEType);
+    // The movie is taken 64 KB at a pass.
+    NPStream source{};
+    source.fDepot = Depot();
+    source.fStreamPix = uint32_t(TNSPlugin_FindSourceStream(Depot(), embed));
+    ASSERT_NE(source.fStreamPix, 0u);
+    EXPECT_EQ(flNPP_WriteReady(record->fNPP, &source), 65536);
     ASSERT_NE(record->fPlayer, nullptr);
     EXPECT_TRUE(record->fMovieValid);
     EXPECT_EQ(record->fFrameInterval, 100);
@@ -369,8 +375,8 @@ TEST_F(FlashPageTest, APagesScriptsDriveTheMovieThroughItsElement)
         {"try { m.StopPlay(); 'stopped' } catch (e) { 'thrown ' + e }", "thrown ERROR"},
         {"m.PercentLoaded()", "100"},
         {"m.SetVariable('k', '\xC3\xA9'); m.GetVariable('k')", "\xC3\xA9"},
-        {"m.TSetProperty('/', 2, '12'); m.TGetProperty('/', 2) + ',' + typeof m.TGetProperty('/', 2)", "12,string"},
-        {"m.TSetPropertyNum('/', 3, '-7'); m.TGetPropertyNum('/', 3) + ',' + typeof m.TGetPropertyNum('/', 3)",
+        {"m.TSetProperty('/', 10, '12'); m.TGetProperty('/', 10) + ',' + typeof m.TGetProperty('/', 10)", "12,string"},
+        {"m.TSetPropertyNum('/', 13, '-7'); m.TGetPropertyNum('/', 13) + ',' + typeof m.TGetPropertyNum('/', 13)",
          "-7,number"},
         {"try { m.TCurrentLabel('/'); 'labelled' } catch (e) { 'thrown ' + e }", "thrown ERROR"},
         {"m.AllowScriptAccess = 'always'; m.LoadMovie(2, 'b.swf')", "undefined"},
@@ -972,6 +978,7 @@ TEST_F(FlashPageTest, NewPlaysTheMovieItsPageGivesWhereThePageAllowsIt)
          kFlashIcon_NotAllowed, nullptr},
         {"over the class's limit", "<embed src=NAME width=60 height=40>", 0, 10, kFlashIcon_Failed,
          "flNPP_New: Content size over --- size="},
+        {"at the class's limit", "<embed src=NAME width=60 height=40>", 0, int32_t(file.size()), -1, nullptr},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.fName);
@@ -991,6 +998,8 @@ TEST_F(FlashPageTest, NewPlaysTheMovieItsPageGivesWhereThePageAllowsIt)
                 EXPECT_NE(record->fPlayer, nullptr);
             EXPECT_TRUE(record->fMovieValid);
             EXPECT_EQ(TFlashLitePlugin_GetContentType(record), kFlashLite_MIMEType);
+            EXPECT_FALSE(record->fPackagedPage);
+            EXPECT_EQ(record->fNetworkMode, 1) << "a page of its own goes online without asking";
         } else {
             EXPECT_EQ(record->fPlayerState, TOVA_FLASHLITE_STATE_FAILED);
             EXPECT_EQ(record->fIcon, row.fIcon);
