@@ -376,8 +376,8 @@ TEST_F(FlashPageTest, APagesScriptsDriveTheMovieThroughItsElement)
         {"m.PercentLoaded()", "100"},
         {"m.SetVariable('k', '\xC3\xA9'); m.GetVariable('k')", "\xC3\xA9"},
         {"m.TSetProperty('/', 10, '12'); m.TGetProperty('/', 10) + ',' + typeof m.TGetProperty('/', 10)", "12,string"},
-        {"m.TSetPropertyNum('/', 13, '-7'); m.TGetPropertyNum('/', 13) + ',' + typeof m.TGetPropertyNum('/', 13)",
-         "-7,number"},
+        {"m.TSetPropertyNum('/', 13, '-10'); m.TGetPropertyNum('/', 13) + ',' + typeof m.TGetPropertyNum('/', 13)",
+         "-10,number"},
         {"try { m.TCurrentLabel('/'); 'labelled' } catch (e) { 'thrown ' + e }", "thrown ERROR"},
         {"m.AllowScriptAccess = 'always'; m.LoadMovie(2, 'b.swf')", "undefined"},
     };
