@@ -919,6 +919,41 @@ TEST_F(FlashPageTest, AWindowPlaysTenInlineMoviesAndTheEleventhShowsThePlacehold
     EXPECT_EQ(fClass.fCounts[0].fCount, 0) << "the places come back with the page";
 }
 
+// A heap the class cannot give yet defers the player: soon (-2) on the next
+// tick, or, with no memory now (-3), once the host says memory may be taken.
+TEST_F(FlashPageTest, APlayerWhoseHeapMustWaitIsMadeLater)
+{
+    static int32_t answer = 0;
+    fClass.fHeapAllocateProc = [](TFlashLitePlugin*, int32_t size, void** out) -> int32_t {
+        if (answer != 0) return answer;
+        *out = tova_std_memory_alloc(size);
+        return *out ? 0 : -1;
+    };
+    for (const int32_t wait : {-2, -3}) {
+        SCOPED_TRACE(wait);
+        answer = wait;
+        LoadMovie(RedGreenBlue(), false);
+        TFlashLitePlugin* record = Record();
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(record->fPlayer, nullptr);
+        EXPECT_EQ(record->fPlayerState, TOVA_FLASHLITE_STATE_RESTORING);
+        EXPECT_EQ(record->fCanAllocate, wait == -2 ? 1 : 0);
+        answer = 0;
+        Tick(8);
+        if (wait == -3) {
+            EXPECT_EQ(record->fPlayer, nullptr) << "no memory yet: nothing is tried";
+            EXPECT_FALSE(record->fTimerArmed);
+            TFlashLitePlugin_setCanMemAlloc(record, 1);
+            Tick(499);
+            EXPECT_EQ(record->fPlayer, nullptr);
+            Tick(1);
+        }
+        ASSERT_NE(record->fPlayer, nullptr);
+        EXPECT_TRUE(record->fMovieValid) << "the movie that came meanwhile is loaded";
+    }
+    fClass.fHeapAllocateProc = nullptr;
+}
+
 TEST_F(FlashPageTest, TheStartUpRegistersTheAnimationClassOnce)
 {
     TNSPluginRegistry* registry = TBrowser_PluginRegistry(&fBrowser);
