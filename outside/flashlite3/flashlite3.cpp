@@ -49,6 +49,15 @@ struct Player : FLPlayer {
     int32_t fSoundBuffersDone = 0, fSoundBufferErrors = 0, fDeviceSoundStatus = -1;
     int32_t fReports = 0, fLastReportKind = 0;
     uint32_t fLastReportSize = 0;
+    int32_t fInputs = 0, fInputCancels = 0, fLastInputEncoding = 0;
+    std::string fLastInput;
+    std::string fBaseURL;
+    std::string fScriptContext;
+    std::map<std::string, std::string> fProperties;  // "target#number": the text set
+    std::string fProperty;  // the last property text handed out
+    int32_t fLastLoadLayer = -1;
+    std::string fLastLoadURL;
+    int32_t fLastImageValue = -1, fLastImageStatus = -1;
     std::map<uint16_t, Stream> fStreams;
     FLStreamBuffer fOpened{};  // the first buffer of the stream opened last
     uint16_t fNextStreamId = 1;
@@ -332,13 +341,34 @@ void SoundBufferDone(FLPlayer* p, int32_t error)
         ++Self(p)->fSoundBuffersDone;
 }
 void DeviceSoundStatus(FLPlayer* p, int32_t status) { Self(p)->fDeviceSoundStatus = status; }
+void CancelInput(FLPlayer* p) { ++Self(p)->fInputCancels; }
+void InputText(FLPlayer* p, const FLTextRecord* text)
+{
+    Player* self = Self(p);
+    ++self->fInputs;
+    self->fLastInputEncoding = text ? text->fEncoding : 0;
+    const size_t bytes = !text || !text->fText ? 0 : text->fEncoding == 2 ? size_t(text->fLength) * 2 : text->fLength;
+    self->fLastInput.assign(bytes ? text->fText : "", bytes);
+}
+// The stand-in decodes no images: it keeps what it was told and has nothing to hand.
+int32_t DecodeImageBuffer(FLPlayer* p, int32_t a, int32_t)
+{
+    Self(p)->fLastImageValue = a;
+    return 0;
+}
+int16_t ImageDecodeStatus(FLPlayer* p, int32_t value, int16_t status)
+{
+    Self(p)->fLastImageValue = value;
+    Self(p)->fLastImageStatus = status;
+    return 0;
+}
 void RequestReport(FLPlayer* p, uint16_t, uint32_t size, int32_t kind)
 {
     ++Self(p)->fReports;
     Self(p)->fLastReportKind = kind;
     Self(p)->fLastReportSize = size;
 }
-void SetBaseURL(FLPlayer*, const char*) {}
+void SetBaseURL(FLPlayer* p, const char* url) { Self(p)->fBaseURL = url ? url : ""; }
 void SetScriptAccess(FLPlayer* p, int32_t access) { Self(p)->fAccess = access; }
 int32_t Background(FLPlayer* p, uint8_t rgb[3])
 {
@@ -362,8 +392,14 @@ std::string HostOf(const std::string& url)
     return url.substr(start + 2, end == std::string::npos ? std::string::npos : end - start - 2);
 }
 
-int32_t MayScript(FLPlayer* p, const char* pageURL)
+void SetScriptContext(FLPlayer* p, const FLScriptContext* context)
 {
+    Self(p)->fScriptContext = context && context->fURL ? context->fURL : "";
+}
+
+int32_t MayScript(FLPlayer* p, const FLScriptContext* context)
+{
+    const char* pageURL = context ? context->fURL : nullptr;
     const Player* self = Self(p);
     if (self->fAccess == 0) return 1;
     if (self->fAccess == 1) return 0;
@@ -408,6 +444,30 @@ void SetVariable(FLPlayer* p, const char* name, const char* value)
     self->fVariables += std::string(name ? name : "") + "=" + (value ? value : "");
 }
 
+// The stand-in's movies have no labels; their properties are what scripts set.
+const char* CurrentLabel(FLPlayer*, const char*) { return nullptr; }
+std::string PropertyKey(const char* target, int32_t property)
+{
+    return std::string(target ? target : "") + "#" + std::to_string(property);
+}
+const char* GetProperty(FLPlayer* p, const char* target, int32_t property)
+{
+    Player* self = Self(p);
+    const auto found = self->fProperties.find(PropertyKey(target, property));
+    if (found == self->fProperties.end()) return nullptr;
+    self->fProperty = found->second;
+    return self->fProperty.c_str();
+}
+void SetProperty(FLPlayer* p, const char* target, int32_t property, const char* value)
+{
+    Self(p)->fProperties[PropertyKey(target, property)] = value ? value : "";
+}
+void LoadScriptMovie(FLPlayer* p, int32_t layer, const char* url)
+{
+    Self(p)->fLastLoadLayer = layer;
+    Self(p)->fLastLoadURL = url ? url : "";
+}
+
 constexpr FLPlayerInterface kInterface{
     .fDestroy = Destroy,
     .fSetDisplayRect = SetDisplayRect,
@@ -433,11 +493,15 @@ constexpr FLPlayerInterface kInterface{
     .fNextBuffer = NextBuffer,
     .fEndStream = EndStream,
     .fEvent = Event,
+    .fCancelInput = CancelInput,
     .fKey = Key,
+    .fInputText = InputText,
     .fPointer = Pointer,
     .fHitTest = HitTest,
     .fSoundBufferDone = SoundBufferDone,
     .fDeviceSoundStatus = DeviceSoundStatus,
+    .fDecodeImageBuffer = DecodeImageBuffer,
+    .fImageDecodeStatus = ImageDecodeStatus,
     .fRequestReport = RequestReport,
     .fSetBaseURL = SetBaseURL,
     .fSetScriptAccess = SetScriptAccess,
@@ -453,6 +517,11 @@ constexpr FLPlayerInterface kInterface{
     .fPan = Pan,
     .fGetVariable = GetVariable,
     .fSetVariable = SetVariable,
+    .fSetScriptContext = SetScriptContext,
+    .fCurrentLabel = CurrentLabel,
+    .fGetProperty = GetProperty,
+    .fSetProperty = SetProperty,
+    .fLoadMovie = LoadScriptMovie,
 };
 
 }  // namespace
@@ -507,13 +576,17 @@ int32_t FI_GetSwfInfo(const uint8_t* bytes, int32_t length, void*, FLSwfInfo* ou
 FLStandInState FLStandIn_State(const FLPlayer* player)
 {
     const auto* self = static_cast<const Player*>(player);
-    if (!self) return FLStandInState{-1, 0, 0, 0, 0, "", 0x10000, 0, 0, 0, 0, -1, 0, 0, 0, -1, 0, ""};
+    if (!self) return FLStandInState{-1, 0, 0, 0, 0, "", 0x10000, 0, 0, 0, 0, -1, 0, 0, 0, -1, 0, "", 0, 0, 0, "", 0, -1, -1, "", "", "", -1, ""};
     return FLStandInState{self->fFrame,        self->fKeys,          self->fLastKey,          self->fPointers,
                           self->fStreamsEnded, self->fVariables.c_str(), self->fZoom,          self->fPanX,
                           self->fPanY,         self->fSoundBuffersDone, self->fSoundBufferErrors,
                           self->fDeviceSoundStatus, self->fReports,  self->fLastReportKind,
                           self->fLastReportSize,   self->fLastStreamSuccess, self->fLastStreamStatus,
-                          self->fLastStreamHeaders.c_str()};
+                          self->fLastStreamHeaders.c_str(), self->fInputs, self->fInputCancels,
+                          self->fLastInputEncoding, self->fLastInput.data(), int32_t(self->fLastInput.size()),
+                          self->fLastImageValue, self->fLastImageStatus, self->fMovieURL.c_str(),
+                          self->fBaseURL.c_str(), self->fScriptContext.c_str(), self->fLastLoadLayer,
+                          self->fLastLoadURL.c_str()};
 }
 
 int16_t FI_GetSharedObjectGUID(FLPlayer* player, const uint8_t* bytes, int32_t length, void* work, int32_t workSize,

@@ -19,6 +19,13 @@
 
 struct FLPlayer;
 
+// The page a script call comes from: its URL (UTF-8, valid for the call),
+// then two words 0.
+struct FLScriptContext {
+    const char* fURL;
+    uint32_t fReserved[2];
+};
+
 // A get-URL request handed to the host (28 bytes on the handset).
 struct FLGetURLRequest {
     const char* fURL;
@@ -175,12 +182,17 @@ struct FLPlayerInterface {
     void (*fEndStream)(FLPlayer* p, uint16_t id, int32_t success, int32_t status);   // 3.3
     // Group 4, 5, 6: input.
     void (*fEvent)(FLPlayer* p, uint32_t a, uint32_t b, uint16_t c);                 // 4.0
+    void (*fCancelInput)(FLPlayer* p);                                               // 5.0: the text asked is not coming
     void (*fKey)(FLPlayer* p, const void* record, int32_t kind);                     // 5.1
+    void (*fInputText)(FLPlayer* p, const FLTextRecord* text);                       // 5.3: the text typed
     void (*fPointer)(FLPlayer* p, int32_t x, int32_t y, int32_t kind);               // 6.0
     int32_t (*fHitTest)(FLPlayer* p, int32_t x, int32_t y);                          // 6.1
     // Group 7: sound.
     void (*fSoundBufferDone)(FLPlayer* p, int32_t error);                            // 7.2: 1 a buffer error
     void (*fDeviceSoundStatus)(FLPlayer* p, int32_t status);                         // 7.4
+    // Group 14: image decodes the player asked the host for.
+    int32_t (*fDecodeImageBuffer)(FLPlayer* p, int32_t a, int32_t b);              // 14.0
+    int16_t (*fImageDecodeStatus)(FLPlayer* p, int32_t value, int16_t status);     // 14.1
     // Group 11: the host's reports of the player's requests (id, size, kind).
     void (*fRequestReport)(FLPlayer* p, uint16_t id, uint32_t size, int32_t kind);  // 11.1
     // Group 15, 17, 18: settings.
@@ -191,8 +203,8 @@ struct FLPlayerInterface {
     void (*fSetAlign)(FLPlayer* p, int32_t align);                                   // 15.16
     void (*fSetVariables)(FLPlayer* p, const char* text, int32_t one);               // 17.0
     void (*fSetRate)(FLPlayer* p, int32_t rate);                                     // 18.0
-    // Group 19: what the page's scripts ask (the context is the page's URL).
-    int32_t (*fMayScript)(FLPlayer* p, const char* pageURL);         // 19.0: nonzero when the page may
+    // Group 19: what the page's scripts ask, each with the page's context.
+    int32_t (*fMayScript)(FLPlayer* p, const FLScriptContext* context);  // 19.0: nonzero when the page may
     int32_t (*fScriptAccess)(FLPlayer* p);                            // 19.1: 0 always, 1 never, 2 same domain
     void (*fResetZoom)(FLPlayer* p);                                  // 19.2
     void (*fZoom)(FLPlayer* p, int32_t factor, int32_t x, int32_t y); // 19.3: 16.16 fixed point
@@ -200,6 +212,13 @@ struct FLPlayerInterface {
     // 19.5: the variable's value (valid until the next call), nil when unset.
     const char* (*fGetVariable)(FLPlayer* p, const char* name);
     void (*fSetVariable)(FLPlayer* p, const char* name, const char* value);  // 19.6
+    void (*fSetScriptContext)(FLPlayer* p, const FLScriptContext* context);  // 19.7: the page the movie plays in
+    // 19.8: a target's current label, 19.9: its property's text (each valid
+    // until the next call, nil when it has none), 19.10: a property set.
+    const char* (*fCurrentLabel)(FLPlayer* p, const char* target);
+    const char* (*fGetProperty)(FLPlayer* p, const char* target, int32_t property);
+    void (*fSetProperty)(FLPlayer* p, const char* target, int32_t property, const char* value);
+    void (*fLoadMovie)(FLPlayer* p, int32_t layer, const char* url);  // 19.11
     // Group 14: the images the host decodes for the player's requests: a
     // buffer for the request's image (nonzero when given), then how the
     // request ended (0 decoded into it, -1 failed).
@@ -255,6 +274,12 @@ struct FLStringReceiver {
     void (*fText16)(FLStringReceiver* self, const uint16_t* text, int32_t length);
 };
 inline constexpr int32_t kFLGuidWorkBytes = 131072;
+// Where the host's text conversions hand their zero-ended result; nonzero
+// when the player took it.
+struct FLConversionReceiver {
+    int32_t (*fText)(FLConversionReceiver* self, const char* text);
+    int32_t (*fWideText)(FLConversionReceiver* self, const uint16_t* text);
+};
 // The key a movie's shared objects are kept under: of the player's movie,
 // or of the bytes given (which need a work buffer of kFLGuidWorkBytes).
 // 1 when handed to the receiver, -1 when the work buffer is too small, 0
@@ -281,5 +306,17 @@ struct FLStandInState {
     int32_t fLastStreamSuccess;  // how the last stream it knew ended: -1 none yet
     int32_t fLastStreamStatus;
     const char* fLastStreamHeaders;  // of the last stream it opened, "name: value" lines
+    int32_t fInputs;             // texts the host handed it (5.3)
+    int32_t fInputCancels;       // texts the host said are not coming (5.0)
+    int32_t fLastInputEncoding;  // of the last text: 1 8-bit, 2 UTF-16
+    const char* fLastInput;      // its bytes (fLastInputBytes of them)
+    int32_t fLastInputBytes;
+    int32_t fLastImageValue;     // the last values of 14.0 / 14.1, -1 none
+    int32_t fLastImageStatus;
+    const char* fMovieURL;  // the URL its movie was loaded from, and the base URL it was given
+    const char* fBaseURL;
+    const char* fScriptContext;  // the page URL of the last context it was given, "" none
+    int32_t fLastLoadLayer;      // the last movie a script loaded: its layer (-1 none) and URL
+    const char* fLastLoadURL;
 };
 FLStandInState FLStandIn_State(const FLPlayer* player);

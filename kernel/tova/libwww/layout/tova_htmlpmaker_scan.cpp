@@ -136,7 +136,7 @@ int32_t AttachPluginContent(THTMLPageMaker* self, TPageDepot* depot, tova_pix it
         TContent* clone = TContent_Clone(content);
         if (clone == nullptr)
             return TOVA_E_NOMEM;
-        if (TNSPlugin_NewStreamInclusion(depot, TContent_URL(content).fId, clone, uint32_t(embed)) == tova_pix_nil) {
+        if (TNSPlugin_NewSourceStream(depot, TContent_URL(content).fId, clone, uint32_t(embed)) == tova_pix_nil) {
             TContent_Delete(clone);
             return TOVA_E_NOMEM;
         }

@@ -79,7 +79,7 @@ int32_t TNSPlugin_LoadEmbedSource(TPageDepot* depot, uint32_t baseURL, const cha
                                   int32_t mimeTypeId, uint32_t embed, uint32_t* outInclusion);
 // A plug-in stream inclusion for a content that exists already (the content
 // is the inclusion's from then on); nil without memory.
-tova_pix TNSPlugin_NewStreamInclusion(TPageDepot* depot, uint32_t url, TContent* content, uint32_t embed);
+tova_pix TNSPlugin_NewSourceStream(TPageDepot* depot, uint32_t url, TContent* content, uint32_t embed);
 // Ends every stream of the page and destroys every instance.
 void TNSPlugin_DestroyAllInstances(TPageDepot* depot);
 

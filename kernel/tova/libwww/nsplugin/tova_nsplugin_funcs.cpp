@@ -64,8 +64,8 @@ char* PluginCopy(TFixedString fixed)
     return text.get() ? PluginCopy(text.get() + TOVA_FIXEDSTRING_TEXT, TFixedString_Length(fixed)) : nullptr;
 }
 
-char* DocumentURLText(NPP npp) { return PluginCopy(TNPNFunc_DocumentURL(npp)); }
-char* BaseURLText(NPP npp) { return PluginCopy(TNPNFunc_BaseURL(npp)); }
+char* TNPNFunc_DocumentURLText(NPP npp) { return PluginCopy(TNPNFunc_DocumentURL(npp)); }
+char* TNPNFunc_BaseURLText(NPP npp) { return PluginCopy(TNPNFunc_BaseURL(npp)); }
 
 char* PrefText(NPP npp, int32_t index)
 {
@@ -79,20 +79,23 @@ char* PrefText(NPP npp, int32_t index)
         (void)TBrowser_PrefText(browser, index, copy, length + 1);
     return copy;
 }
-char* PrefText142(NPP npp) { return PrefText(npp, 142); }
-char* PrefText129(NPP npp) { return PrefText(npp, 129); }
+char* TNPNFunc_PrefText142(NPP npp) { return PrefText(npp, 142); }
+char* TNPNFunc_PrefText129(NPP npp) { return PrefText(npp, 129); }
 
 int32_t PrefValue(NPP npp, int32_t index)
 {
     const TBrowser* browser = TNPNFunc_InstanceBrowser(npp);
     return browser ? TBrowser_PrefInteger(browser, index) : 0;
 }
-uint8_t PrefByte166(NPP npp) { return uint8_t(PrefValue(npp, 166)); }
-int32_t PrefValue140(NPP npp) { return PrefValue(npp, 140); }
-int32_t PrefValue141(NPP npp) { return PrefValue(npp, 141); }
-uint8_t PrefByte163(NPP npp) { return uint8_t(PrefValue(npp, 163)); }
+uint8_t TNPNFunc_PrefByte166(NPP npp) { return uint8_t(PrefValue(npp, 166)); }
+int32_t TNPNFunc_PrefValue140(NPP npp) { return PrefValue(npp, 140); }
+int32_t TNPNFunc_PrefValue141(NPP npp) { return PrefValue(npp, 141); }
+uint8_t TNPNFunc_PrefByte163(NPP npp) { return uint8_t(PrefValue(npp, 163)); }
 
-const void* EmbedInterfaceOf(NPP npp) { return TBrowserWindow_EmbedInterface(TBrowserPane_Window(PaneOf(npp))); }
+const void* TNPNFunc_EmbedInterface(NPP npp)
+{
+    return TBrowserWindow_EmbedInterface(TBrowserPane_Window(PaneOf(npp)));
+}
 
 // The stream record a plug-in's NPStream stands for, by its two host words.
 bool StreamRecord(const NPStream* stream, TPageDepot** outDepot, TPageInclusion_NPStream* out)
@@ -105,7 +108,7 @@ bool StreamRecord(const NPStream* stream, TPageDepot** outDepot, TPageInclusion_
     return true;
 }
 
-void* LockStreamData(NPP, NPStream* stream, int32_t* outLength)
+void* TNPNFunc_LockStreamData(NPP, NPStream* stream, int32_t* outLength)
 {
     if (outLength)
         *outLength = 0;
@@ -120,7 +123,7 @@ void* LockStreamData(NPP, NPStream* stream, int32_t* outLength)
     return locked;
 }
 
-void UnlockStreamData(NPP, NPStream* stream)
+void TNPNFunc_UnlockStreamData(NPP, NPStream* stream)
 {
     TPageDepot* depot = nullptr;
     TPageInclusion_NPStream record{};
@@ -135,7 +138,7 @@ void UnlockStreamData(NPP, NPStream* stream)
 using MakeEmbedFontProc = void* (*)(void* window, const void* font, int32_t size, const char* faces,
                                     const void* spec, intptr_t style);
 
-uintptr_t FindFont(NPP npp, const char* faces, const void* spec, uint32_t style)
+uintptr_t TNPNFunc_FindFont(NPP npp, const char* faces, const void* spec, uint32_t style)
 {
     const TNSPlugin_Instance* instance = InstanceOf(npp);
     TPageDepot* depot = DepotOf(npp);
@@ -154,7 +157,7 @@ uintptr_t FindFont(NPP npp, const char* faces, const void* spec, uint32_t style)
     if (record.fFontHandle)
         return record.fFontHandle;
     const auto make = TAWSEmbedInterface_Slot<MakeEmbedFontProc>(
-        static_cast<const TAWSEmbedInterface*>(EmbedInterfaceOf(npp)), kAWSEmbed_CreateFont);
+        static_cast<const TAWSEmbedInterface*>(TNPNFunc_EmbedInterface(npp)), kAWSEmbed_CreateFont);
     return make ? uintptr_t(make(instance->fAWSEmbedWindow, &record, record.fSize, faces, spec, intptr_t(style))) : 0;
 }
 
@@ -278,17 +281,17 @@ NPError URLRequest(NPP npp, const char* url, const char* target, Body body, uint
     return SendRequest(npp, url, target, kPluginRequestFlags, body, length, buffer, notify, notifyData);
 }
 
-NPError GetURL(NPP npp, const char* url, const char* target)
+NPError NPN_GetURL(NPP npp, const char* url, const char* target)
 {
     tovaDebugPrintfPeer("NSPlugin_GetURL url = %s, target = %s, notify = %d\n", url ? url : "", target ? target : "", 0);
     return URLRequest(npp, url, target, Body::kNone, 0, nullptr, false, nullptr);
 }
-NPError GetURLNotify(NPP npp, const char* url, const char* target, void* data)
+NPError NPN_GetURLNotify(NPP npp, const char* url, const char* target, void* data)
 {
     tovaDebugPrintfPeer("NSPlugin_GetURL url = %s, target = %s, notify = %d\n", url ? url : "", target ? target : "", 1);
     return URLRequest(npp, url, target, Body::kNone, 0, nullptr, true, data);
 }
-NPError PostURL(NPP npp, const char* url, const char* target, uint32_t length, const char* buffer, NPBool file)
+NPError NPN_PostURL(NPP npp, const char* url, const char* target, uint32_t length, const char* buffer, NPBool file)
 {
     tovaDebugPrintfPeer("NPN_PostURL url = %s, target = %s\n", url ? url : "", target ? target : "");
     if (file) {
@@ -297,7 +300,7 @@ NPError PostURL(NPP npp, const char* url, const char* target, uint32_t length, c
     }
     return URLRequest(npp, url, target, Body::kRaw, length, buffer, false, nullptr);
 }
-NPError PostURLNotify(NPP npp, const char* url, const char* target, uint32_t length, const char* buffer, NPBool file,
+NPError NPN_PostURLNotify(NPP npp, const char* url, const char* target, uint32_t length, const char* buffer, NPBool file,
                       void* data)
 {
     tovaDebugPrintfPeer("NPN_PostURLNotify url = %s, target = %s\n", url ? url : "", target ? target : "");
@@ -307,62 +310,62 @@ NPError PostURLNotify(NPP npp, const char* url, const char* target, uint32_t len
     }
     return URLRequest(npp, url, target, Body::kWithHeaders, length, buffer, true, data);
 }
-NPError DestroyStream(NPP, NPStream* stream, NPError) { return TNSPlugin_DestroyNPStream(stream); }
+NPError NPN_DestroyStream(NPP, NPStream* stream, NPError) { return TNSPlugin_DestroyNPStream(stream); }
 
-NPError RequestRead(NPStream*, void*)
+NPError NPN_RequestRead(NPStream*, void*)
 {
     TOVA_ASSERT(tova_false);
     return NPERR_GENERIC_ERROR;
 }
-NPError NewStream(NPP, NPMIMEType, const char*, NPStream**)
+NPError NPN_NewStream(NPP, NPMIMEType, const char*, NPStream**)
 {
     TOVA_ASSERT(tova_false);
     return NPERR_GENERIC_ERROR;
 }
-int32_t Write(NPP, NPStream*, int32_t, void*)
+int32_t NPN_Write(NPP, NPStream*, int32_t, void*)
 {
     TOVA_ASSERT(tova_false);
     return 1;
 }
-void Status(NPP, const char*) {}
+void NPN_Status(NPP, const char*) {}
 
-const char* UserAgent(NPP npp)
+const char* NPN_UserAgent(NPP npp)
 {
     const TNSPlugin_Instance* instance = InstanceOf(npp);
     const char* agent = instance ? TNSPlugin_UserAgent(instance->fNSPlugin) : nullptr;
     return agent ? agent : "";
 }
 
-void* MemAlloc(uint32_t size)
+void* NPN_MemAlloc(uint32_t size)
 {
     if (size > uint32_t(INT32_MAX))
         return nullptr;
     TovaMemoryFromScope from(TOVA_NSPLUGIN_MEMORY_PLUGIN);
     return tova_std_memory_alloc(int32_t(size));
 }
-void MemFree(void* block)
+void NPN_MemFree(void* block)
 {
     if (block)
         tova_std_memory_free(block);
 }
-uint32_t MemFlush(uint32_t)
+uint32_t NPN_MemFlush(uint32_t)
 {
     TOVA_ASSERT(tova_false);
     return 0;
 }
-void ReloadPlugins(NPBool) { TOVA_ASSERT(tova_false); }
-void* GetJavaEnv()
+void NPN_ReloadPlugins(NPBool) { TOVA_ASSERT(tova_false); }
+void* NPN_GetJavaEnv()
 {
     TOVA_ASSERT(tova_false);
     return nullptr;
 }
-void* GetJavaPeer(NPP)
+void* NPN_GetJavaPeer(NPP)
 {
     TOVA_ASSERT(tova_false);
     return nullptr;
 }
 
-NPError GetValue(NPP, int32_t variable, void* value)
+NPError NPN_GetValue(NPP, int32_t variable, void* value)
 {
     if (variable != NPNVextensionTable || !value) {
         TOVA_ASSERT(variable == NPNVextensionTable);
@@ -372,7 +375,7 @@ NPError GetValue(NPP, int32_t variable, void* value)
     return NPERR_NO_ERROR;
 }
 
-NPError SetValue(NPP npp, int32_t variable, void* value)
+NPError NPN_SetValue(NPP npp, int32_t variable, void* value)
 {
     TNSPlugin_Instance* instance = InstanceOf(npp);
     if (variable != NPPVpluginWindowBool || !instance) {
@@ -385,20 +388,54 @@ NPError SetValue(NPP npp, int32_t variable, void* value)
     return NPERR_NO_ERROR;
 }
 
-void InvalidateRect(NPP, NPRect*) { TOVA_ASSERT(tova_false); }
-void InvalidateRegion(NPP, void*) { TOVA_ASSERT(tova_false); }
-void ForceRedraw(NPP) { TOVA_ASSERT(tova_false); }
+void NPN_InvalidateRect(NPP, NPRect*) { TOVA_ASSERT(tova_false); }
+void NPN_InvalidateRegion(NPP, void*) { TOVA_ASSERT(tova_false); }
+void NPN_ForceRedraw(NPP) { TOVA_ASSERT(tova_false); }
 
 const NPNetscapeFuncs kBrowserFuncs = {
-    88,           9,           GetURL,      PostURL,     RequestRead,   NewStream,    Write,    DestroyStream,
-    Status,       UserAgent,   MemAlloc,    MemFree,     MemFlush,      ReloadPlugins, GetJavaEnv, GetJavaPeer,
-    GetURLNotify, PostURLNotify, GetValue,  SetValue,    InvalidateRect, InvalidateRegion, ForceRedraw,
+    88,
+    9,
+    NPN_GetURL,
+    NPN_PostURL,
+    NPN_RequestRead,
+    NPN_NewStream,
+    NPN_Write,
+    NPN_DestroyStream,
+    NPN_Status,
+    NPN_UserAgent,
+    NPN_MemAlloc,
+    NPN_MemFree,
+    NPN_MemFlush,
+    NPN_ReloadPlugins,
+    NPN_GetJavaEnv,
+    NPN_GetJavaPeer,
+    NPN_GetURLNotify,
+    NPN_PostURLNotify,
+    NPN_GetValue,
+    NPN_SetValue,
+    NPN_InvalidateRect,
+    NPN_InvalidateRegion,
+    NPN_ForceRedraw,
 };
 
 const TNSPlugin_ExtensionFuncs kExtensionFuncs = {
-    64,           0,           DocumentURLText,  BaseURLText,       PrefText142,         PrefText129,
-    PrefByte166,  PrefValue140, PrefValue141,    PrefByte163,       EmbedInterfaceOf,    LockStreamData,
-    UnlockStreamData, TNPNFunc_SetTimer, TNPNFunc_ClearTimer, TNPNFunc_ClassData, FindFont,
+    64,
+    0,
+    TNPNFunc_DocumentURLText,
+    TNPNFunc_BaseURLText,
+    TNPNFunc_PrefText142,
+    TNPNFunc_PrefText129,
+    TNPNFunc_PrefByte166,
+    TNPNFunc_PrefValue140,
+    TNPNFunc_PrefValue141,
+    TNPNFunc_PrefByte163,
+    TNPNFunc_EmbedInterface,
+    TNPNFunc_LockStreamData,
+    TNPNFunc_UnlockStreamData,
+    TNPNFunc_SetTimer,
+    TNPNFunc_ClearTimer,
+    TNPNFunc_ClassData,
+    TNPNFunc_FindFont,
 };
 
 }  // namespace
@@ -667,7 +704,8 @@ template <typename Proc>
 Proc EmbedProc(NPP npp, int32_t slot)
 {
     return TNPNFunc_EmbedWindow(npp)
-               ? TAWSEmbedInterface_Slot<Proc>(static_cast<const TAWSEmbedInterface*>(EmbedInterfaceOf(npp)), slot)
+               ? TAWSEmbedInterface_Slot<Proc>(
+                     static_cast<const TAWSEmbedInterface*>(TNPNFunc_EmbedInterface(npp)), slot)
                : nullptr;
 }
 

@@ -159,7 +159,7 @@ void EachEmbedStream(TPageDepot* depot, tova_pix pageEmbed, Visit visit)
     }
 }
 
-tova_bool Start(TNSPlugin* registry, tova_pix classPix, tova_pix instance)
+tova_bool TNSPlugin_StartInstance(TNSPlugin* registry, tova_pix classPix, tova_pix instance)
 {
     TNSPlugin_LockView view{};
     if (!TNSPlugin_LockInstance(registry, instance, tova_pix_nil, &view))
@@ -394,7 +394,7 @@ int32_t TNSPlugin_AttachInstance(TNSPlugin* registry, tova_pix classPix, tova_pi
     }
     SetEmbedFlag(record, 0, TOVA_PAGEEMBED_FLAG_PENDING);
     TTree_ChainChildBefore(Tree(registry), classPix, tova_pix_nil, instance);
-    if (Start(registry, classPix, instance)) {
+    if (TNSPlugin_StartInstance(registry, classPix, instance)) {
         if (const tova_pix source = SourceStreamOf(record))
             TNSPlugin_BindStream(DepotOf(record), source, instance);
         return TOVA_E_OK;

@@ -293,7 +293,7 @@ tova_bool TNSPlugin_Initialize(TNSPlugin* registry, TBrowser* owner)
     TTree_SetRoot(&registry->fTree, root);
     TTree_ChainChildBefore(&registry->fTree, root, tova_pix_nil, uncertain);
     registry->fRootPix = root;
-    NSPlugin_SetFunctionTables(registry);
+    TNSPlugin_SetBrowserFuncs(registry);
     return tova_true;
 }
 
@@ -611,7 +611,7 @@ TNSPlugin_MIMEEntry TNSPlugin_ReadMIMEEntry(TNSPlugin* registry, tova_pix entry)
     return registry && entry ? TTree_ReadItem<TNSPlugin_MIMEEntry>(Tree(registry), entry) : TNSPlugin_MIMEEntry{};
 }
 
-void NSPlugin_SetFunctionTables(TNSPlugin* registry)
+void TNSPlugin_SetBrowserFuncs(TNSPlugin* registry)
 {
     if (!registry)
         return;

@@ -70,7 +70,7 @@ void TNSPlugin_Finalize(TNSPlugin* registry);
 tova_bool TNSPlugin_SetUserAgent(TNSPlugin* registry, const char* text);
 const char* TNSPlugin_UserAgent(const TNSPlugin* registry);
 // Fills the addresses of the two function tables the host offers plug-ins.
-void NSPlugin_SetFunctionTables(TNSPlugin* registry);
+void TNSPlugin_SetBrowserFuncs(TNSPlugin* registry);
 tova_pix TNSPlugin_UncertainClass(TNSPlugin* registry);
 
 // 1 with the class appended after every earlier one; 0 on failure, when

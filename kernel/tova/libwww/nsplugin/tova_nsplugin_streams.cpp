@@ -103,9 +103,15 @@ bool CopyAttributes(const TPluginParams* params, TNSPlugin_EmbedDescription* out
         return p && p >= params->fText && p < params->fText + params->fTextBytes ? text + (p - params->fText)
                                                                                   : nullptr;
     };
+    // The plug-in API's separator before the param elements ("PARAM") has no value.
+    bool separated = !params->fHasParamElements;
     for (int32_t i = 0; i < params->fCount; ++i) {
         names[i] = rebase(params->fNames[i]);
         values[i] = rebase(params->fValues[i]);
+        if (!separated && names[i] && std::strcmp(names[i], "PARAM") == 0) {
+            values[i] = nullptr;
+            separated = true;
+        }
     }
     out->fAttributeBuffer = text;
     out->fAttributeNames = names;
@@ -258,7 +264,7 @@ int32_t TNSPlugin_LoadEmbedSource(TPageDepot* depot, uint32_t baseURL, const cha
     return TOVA_E_OK;
 }
 
-tova_pix TNSPlugin_NewStreamInclusion(TPageDepot* depot, uint32_t url, TContent* content, uint32_t embed)
+tova_pix TNSPlugin_NewSourceStream(TPageDepot* depot, uint32_t url, TContent* content, uint32_t embed)
 {
     tova_pix pix = tova_pix_nil;
     if (!depot || TPageDepot_NewInclusion(depot, TOVA_PAGEINCL_TYPE_NPSTREAM,

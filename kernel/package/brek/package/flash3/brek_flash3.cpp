@@ -53,17 +53,7 @@ bool OpaquePage(const TFlashLitePlugin* instance, const TFlashLitePluginBREK* re
 }
 
 // The content that brings the movie: the movie parameter's stream, else the embed's own data.
-TContent* MovieContent(const TFlashLitePlugin* self)
-{
-    TPageDepot* depot = self ? self->fDepot : nullptr;
-    TBrowser* browser = BrowserOf(self);
-    TNSPlugin* registry = browser ? TBrowser_PluginRegistry(browser) : nullptr;
-    if (!depot || !registry) return nullptr;
-    tova_pix stream = self->fMovieStream;
-    if (!stream && self->fInstance)
-        stream = TNSPlugin_FindSourceStream(depot, TNSPlugin_ReadInstance(registry, self->fInstance).fPageEmbedPix);
-    return stream ? TTree_ReadItem<TPageInclusion_NPStream>(&depot->fTree, stream).fBase.fContent : nullptr;
-}
+TContent* MovieContent(const TFlashLitePlugin* self) { return TFlashLitePlugin_MovieContent(self); }
 
 bool Meets(const TRect& a, const TRect& b)
 {
@@ -499,7 +489,7 @@ void brekNPP_URLNotify(NPP instance, const char* url, NPError reason, void* noti
 
 NPError brekNPP_GetValue(NPP instance, int32_t variable, void* value)
 {
-    return instance ? flNPP_GetValue(instance, variable, value) : NPError(NPERR_GENERIC_ERROR);
+    return instance ? TFlashLitePlugin_GetScriptObject(instance, variable, value) : NPError(NPERR_GENERIC_ERROR);
 }
 
 const NPPluginFuncs* TFlashLitePlugin_BREK_NPPFuncs()
@@ -715,6 +705,7 @@ void TFlashLitePlugin_BREK_StartInputText(TFlashLitePlugin* instance)
 
 void TFlashLitePlugin_BREK_CancelInputText(TFlashLitePlugin* instance)
 {
+    TFlashLitePlugin_CancelInputText(instance);
     if (TFlashLitePluginBREK* record = TFlashLitePlugin_BREK_Record(instance)) record->fInputOpen = 0;
 }
 

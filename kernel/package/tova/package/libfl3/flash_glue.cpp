@@ -5,10 +5,15 @@
 #include <cstring>
 #include <initializer_list>
 #include <new>
+#include <strings.h>
 
 #include "outside/flashlite3/flashlite3.h"
 #include "package/tova/package/libfl3/flash_host.h"
+#include "tova/libinet/content/tova_content.h"
+#include "tova/libinet/content/tova_multicontent.h"
 #include "tova/libinet/tova_urlstring.h"
+#include "tova/libtova/tova_charset_ids.h"
+#include "tova/libtova/util/tova_www_url.h"
 #include "tova/libtova/guibase/tova_awsevent.h"
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/browser/tova_browser.h"
@@ -179,6 +184,9 @@ void TFlashLiteClass_Finalize(TFlashLiteClass* cls)
 {
     if (cls->fUserAgent) tova_std_memory_free(cls->fUserAgent);
     cls->fUserAgent = nullptr;
+    if (cls->fSharedBlock) tova_std_memory_free(cls->fSharedBlock);
+    cls->fSharedBlock = nullptr;
+    cls->fSharedCount = 0;
     for (TFlashLiteWindowCount& c : cls->fCounts) c = TFlashLiteWindowCount{};
 }
 
@@ -358,6 +366,74 @@ void TFlashLitePlugin_ReleasePlayer(TFlashLitePlugin* self)
     TFlashLitePlugin_FreePending(self);
 }
 
+namespace {
+
+char* CopyText(const char* text, size_t length)
+{
+    char* copy = static_cast<char*>(tova_std_memory_alloc(int32_t(length + 1)));
+    if (copy) {
+        std::memcpy(copy, text, length);
+        copy[length] = 0;
+    }
+    return copy;
+}
+
+// The URL the player is told its movie came from: the movie content's, an
+// "x-mcd:" one by its path part alone (up to a question mark). A tank text,
+// "" without a content; nil without memory.
+char* MovieURLText(const TFlashLitePlugin* self)
+{
+    const TContent* content = TFlashLitePlugin_MovieContent(self);
+    const TURLStringText url(content ? TContent_URL(content) : TURLString{});
+    const char* text = url.Text() ? url.Text() : "";
+    size_t length = url.Text() ? size_t(url.Length()) : 0;
+    if (length >= 6 && strncasecmp(text, "x-mcd:", 6) == 0) {
+        text += 6;
+        length -= 6;
+        if (const void* query = std::memchr(text, '?', length)) length = size_t(static_cast<const char*>(query) - text);
+    }
+    return CopyText(text, length);
+}
+
+// The text made an absolute URL against the page's, read in the character
+// set given; nil when it cannot be made. The caller releases it.
+TURLString AgainstPage(TFlashLitePlugin* self, const char* text, int32_t charset)
+{
+    TBrowserPane* pane = self->fDepot ? self->fDepot->fPane : nullptr;
+    if (!pane || !text) return tova_handle_nil;
+    TURLString made = tova_handle_nil;
+    int32_t madeCharset = 0;
+    if (WWWUtil_MakeURL(&made, text, int32_t(std::strlen(text)), charset, TBrowserPane_Charset(pane, 0),
+                        TURLString{TBrowserPane_DocURL(pane)}, &TBrowserPane_Browser(pane)->fURLSchemeInfo,
+                        &madeCharset) != TOVA_E_OK)
+        return tova_handle_nil;
+    return made;
+}
+
+// A URL's text in a tank block, nil without memory.
+char* URLText(TURLString url)
+{
+    const TURLStringText text(url);
+    return CopyText(text.Text() ? text.Text() : "", text.Text() ? size_t(text.Length()) : 0);
+}
+
+// The base URL the player resolves the movie's own URLs against: the page's
+// without a base parameter, the movie's for ".", else the parameter (UTF-8)
+// made absolute against the page in the page's character set. A tank text,
+// nil when it cannot be made.
+char* BaseURLText(TFlashLitePlugin* self, const char* movieURL)
+{
+    const char* base = self->fParams.fBase;
+    if (!base) return URLText(TURLString{self->fDepot && self->fDepot->fPane ? TBrowserPane_DocURL(self->fDepot->fPane) : 0});
+    if (std::strcmp(base, ".") == 0) return CopyText(movieURL, std::strlen(movieURL));
+    const TURLString made = AgainstPage(self, base, TOVA_CHARSET_UTF_8);
+    char* copy = made ? URLText(made) : nullptr;
+    if (made) TFixedString_AddRefCount(made, -1);
+    return copy;
+}
+
+}  // namespace
+
 tova_bool TFlashLitePlugin_LoadMovie(TFlashLitePlugin* self)
 {
     if (!self->fPlayer || self->fMovieLength <= 0) return 0;
@@ -368,14 +444,18 @@ tova_bool TFlashLitePlugin_LoadMovie(TFlashLitePlugin* self)
         return 0;
     }
     const FLPlayerInterface& ops = *self->fPlayer->fInterface;
-    const char* movieURL = self->fParams.fMovie ? self->fParams.fMovie : "";
-    if (!ops.fLoad(self->fPlayer, movieURL, bytes, self->fMovieLength, self->fInline, 1,
-                   self->fClass ? self->fClass->fLoadOption : 2))
-        return 0;
-    if (self->fDepot && self->fDepot->fPane) {
-        TURLStringText page(TURLString{TBrowserPane_DocURL(self->fDepot->fPane)});
-        ops.fSetBaseURL(self->fPlayer, self->fParams.fBase ? self->fParams.fBase : page.Text() ? page.Text() : "");
+    char* movieURL = MovieURLText(self);
+    if (!movieURL) return 0;
+    const bool loaded = ops.fLoad(self->fPlayer, movieURL, bytes, self->fMovieLength, self->fInline, 1,
+                                  self->fClass ? self->fClass->fLoadOption : 2) != 0;
+    if (loaded) {
+        if (char* base = BaseURLText(self, movieURL)) {
+            ops.fSetBaseURL(self->fPlayer, base);
+            tova_std_memory_free(base);
+        }
     }
+    tova_std_memory_free(movieURL);
+    if (!loaded) return 0;
     TFlashLitePlugin_ReadMetadata(self);
     self->fMovieValid = 1;
     FLSwfInfo info{};
@@ -418,6 +498,7 @@ int32_t TFlashLitePlugin_Start(TFlashLitePlugin* self, tova_bool restore)
         return 0;
     }
     TFlashLitePlugin_ApplyParams(self);
+    TFlashLitePlugin_SetScriptContext(self);
     bool ok = !self->fMovieArrived || TFlashLitePlugin_LoadMovie(self);
     if (ok && self->fHasWindow) {
         const TRect& d = self->fDisplayRect;
@@ -511,27 +592,67 @@ NPError NewRecord(TFlashLiteClass* cls, TPageDepot* depot, tova_pix instance, NP
         TFlashLitePlugin_ShowPlaceholder(self, kFlashIcon_NoMovie);
         return NPERR_NO_ERROR;
     }
+    TBrowserPane* pane = depot->fPane;
+    const TURLString movieURL = AgainstPage(self, source, pane ? TBrowserPane_Charset(pane, 0) : 0);
+    if (!movieURL) {
+        TFlashLitePlugin_ShowPlaceholder(self, kFlashIcon_Failed);
+        return NPERR_NO_ERROR;
+    }
+    bool checked = true;
     if (cls->fSourceCheckProc) {
-        TURLStringText page(TURLString{depot->fPane ? TBrowserPane_DocURL(depot->fPane) : 0});
-        if (!cls->fSourceCheckProc(self, source, page.Text())) {
-            TFlashLitePlugin_ShowPlaceholder(self, kFlashIcon_NoMovie);
+        const TURLStringText movie(movieURL);
+        const TURLStringText page(TURLString{pane ? TBrowserPane_DocURL(pane) : 0});
+        checked = cls->fSourceCheckProc(self, movie.Text(), page.Text());
+    }
+    TFixedString_AddRefCount(movieURL, -1);
+    if (!checked) {
+        TFlashLitePlugin_ShowPlaceholder(self, kFlashIcon_NoMovie);
+        return NPERR_NO_ERROR;
+    }
+    // Without a movie parameter the movie is the embed's own data.
+    if (!self->fParams.fMovie) {
+        TNSPlugin* registry = RegistryOf(self);
+        const tova_pix stream =
+            registry ? TNSPlugin_FindSourceStream(depot, TNSPlugin_ReadInstance(registry, instance).fPageEmbedPix)
+                     : tova_pix_nil;
+        const TContent* content = stream ? TPageDepot_InclusionContent(depot, stream) : nullptr;
+        if (!stream || !content) {
+            TFlashLitePlugin_ShowPlaceholder(self, stream ? kFlashIcon_Failed : kFlashIcon_NoMovie);
+            return NPERR_NO_ERROR;
+        }
+        const int32_t length = TContent_ContentLength(content);
+        if (length > 0 && length > cls->fContentLimit) {
+            TFlashLitePlugin_ShowPlaceholder(self, kFlashIcon_Failed);
+            (void)TFlashLitePlugin_Notify(self, TOVA_FLASHLITE_NOTIFYEX_CONTENT_SIZE_OVER);
+            tovaDebugPrintfPeer("flNPP_New: Content size over --- size=%d, limit=%d\n", length, cls->fContentLimit);
             return NPERR_NO_ERROR;
         }
     }
-    if (self->fInline && !TakeWindowPlace(cls, WindowOf(self))) {
+    TBrowserWindow* window = WindowOf(self);
+    if (window && (TBrowser_WindowModeBits(window) & kFlashLite_NoPluginsModeBits)) {
         TFlashLitePlugin_ShowPlaceholder(self, kFlashIcon_NotAllowed);
         return NPERR_NO_ERROR;
     }
-    self->fCountedWindow = WindowOf(self);
-    if (self->fCanAllocate) {
-        if (TFlashLitePlugin_MakePlayer(self) == -1) {
-            TFlashLitePlugin_ShowPlaceholder(self, kFlashIcon_Failed);
-            return NPERR_NO_ERROR;
-        }
-        TFlashLitePlugin_ApplyParams(self);
+    if (self->fInline && !TakeWindowPlace(cls, window)) {
+        TFlashLitePlugin_ShowPlaceholder(self, kFlashIcon_NotAllowed);
+        return NPERR_NO_ERROR;
     }
+    self->fCountedWindow = window;
+    // A page that came packaged with its contents asks before its movies go online.
+    const TContent* page = pane ? TBrowser_PaneContent(TBrowserPane_Browser(pane), pane) : nullptr;
+    if (page && TContent_IsMultiContentType(page, TOVA_MULTICONTENT_SAVEDPAGE)) {
+        self->fPackagedPage = 1;
+        self->fNetworkMode = 2;
+    }
+    if (self->fCanAllocate && TFlashLitePlugin_MakePlayer(self) == -1) {
+        TFlashLitePlugin_ShowPlaceholder(self, kFlashIcon_Failed);
+        return NPERR_NO_ERROR;
+    }
+    TFlashLitePlugin_ApplyParams(self);
+    TFlashLitePlugin_SetScriptContext(self);
     if (self->fParams.fMovie)
-        (void)TNSPlugin_BrowserFuncs()->geturlnotify(npp, self->fParams.fMovie, nullptr, &self->fMovieStream);
+        (void)TFlashLitePlugin_RequestGET(self, self->fParams.fMovie, nullptr, &self->fMovieStream,
+                                          cls->fUserAgent, tova_true, tova_false, tova_true);
     // The movie is drawn on the page, into the pane's own drawing context.
     (void)TNSPlugin_BrowserFuncs()->setvalue(npp, NPPVpluginWindowBool, reinterpret_cast<void*>(uintptr_t(1)));
     return NPERR_NO_ERROR;
@@ -693,6 +814,7 @@ NPError flNPP_NewStream(NPP instance, NPMIMEType, NPStream* stream, NPBool, uint
     return NPERR_NO_ERROR;
 }
 
+// The movie is taken 64 KB at a pass; a player stream takes what its buffer has room for.
 int32_t flNPP_WriteReady(NPP instance, NPStream* stream)
 {
     TFlashLitePlugin* self = RecordOf(instance);
@@ -733,9 +855,6 @@ void flNPP_URLNotify(NPP instance, const char*, NPError reason, void* notifyData
     else
         TFlashLitePlugin_StreamNotified(self, notifyData, reason);
 }
-
-// The movie's script object is reached through the kernel's own script bridge, not asked for here.
-NPError flNPP_GetValue(NPP, int32_t, void*) { return NPERR_GENERIC_ERROR; }
 
 tova_bool TNSPlugin_RegisterFlashLiteNPClass(TNSPluginRegistry* registry, TFlashLiteClass* cls,
                                              const NPPluginFuncs* funcs)
@@ -807,7 +926,7 @@ const NPPluginFuncs* TFlashLitePlugin_NPPFuncs()
                                      flNPP_HandleEvent,
                                      flNPP_URLNotify,
                                      nullptr,
-                                     flNPP_GetValue,
+                                     TFlashLitePlugin_GetScriptObject,
                                      nullptr};
     return &funcs;
 }

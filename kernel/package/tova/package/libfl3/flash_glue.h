@@ -19,7 +19,8 @@ inline constexpr uint32_t kFlashLite_AllParams = 0x3FFF;
 
 // Placeholder icons: 0 not allowed here, 1 failed, 2 no movie.
 enum : int32_t { kFlashIcon_NotAllowed = 0, kFlashIcon_Failed = 1, kFlashIcon_NoMovie = 2 };
-
+// A browser window whose mode has any of these bits shows no plug-ins.
+inline constexpr uint32_t kFlashLite_NoPluginsModeBits = 0x7;
 struct TFlashLiteWindowCount {
     TBrowserWindow* fWindow;
     int32_t fCount;
@@ -64,6 +65,11 @@ struct TFlashLiteClass {
     tova_bool (*fScriptCheckProc)(TFlashLitePlugin* instance);
     // A player's error, after the player was interrupted for the codes it cannot play on after.
     void (*fErrorProc)(uintptr_t user, TFlashLitePlugin* instance, int32_t code);
+    // The player asks the user for a text: the first text, the second (or an
+    // empty one of the first's encoding), their lengths, and the player's two values.
+    void (*fTextInputProc)(uintptr_t user, TFlashLitePlugin* instance, const struct FLTextRecord* first,
+                           uint32_t firstLength, const struct FLTextRecord* second, uint32_t secondLength,
+                           int16_t a, int16_t b);
     // The operator's rule on a new instance, after its notify 17: nonzero
     // refuses it a player (it shows the placeholder).
     int32_t (*fNewRuleProc)(TFlashLitePlugin* instance);
@@ -80,6 +86,9 @@ struct TFlashLiteClass {
     // the frame's inner rectangle relative to the window, its width. Nil:
     // the pane draws its own focus ring there.
     void (*fFocusFrameProc)(void* windowDrawable, void* paintDrawable, const TRect* rect, int32_t width);
+    // The one block the class's players share, and how many hold it.
+    void* fSharedBlock;
+    int32_t fSharedCount;
 };
 
 void TFlashLiteClass_Initialize(TFlashLiteClass* cls);
@@ -107,7 +116,11 @@ int32_t flNPP_Write(NPP instance, NPStream* stream, int32_t offset, int32_t len,
 NPError flNPP_DestroyStream(NPP instance, NPStream* stream, NPError reason);
 int16_t flNPP_HandleEvent(NPP instance, void* event);
 void flNPP_URLNotify(NPP instance, const char* url, NPError reason, void* notifyData);
-NPError flNPP_GetValue(NPP instance, int32_t variable, void* value);
+// The class's getvalue: for variable 100 the script bridge is given the
+// movie's script object; any other variable is answered with nothing.
+NPError TFlashLitePlugin_GetScriptObject(NPP instance, int32_t variable, void* value);
+// Gives a player the page its movie plays in (nothing without a player).
+void TFlashLitePlugin_SetScriptContext(TFlashLitePlugin* self);
 // The user value of the animation class; 0 when no such class is registered.
 tova_bool TBrowser_SetFlashLiteClassUserData(TBrowser* browser, uintptr_t value);
 // The record of a plug-in host instance of the animation class, nil for another.

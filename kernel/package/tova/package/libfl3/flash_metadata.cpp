@@ -143,8 +143,7 @@ int32_t EndElement(TXMLContentHandler* self, const char* uri, int32_t uriLength,
         tovaDebugPrintfPeer("unknown close tag: %.*s\n", localLength, local);
         return TOVA_SAX_FATAL;
     }
-    const TFLMetadataItem current = Item(r->fTree, r->fCurrent);
-    if (current.fKind != TOVA_FLMETA_ELEMENT || current.fId != id) return TOVA_SAX_FATAL;
+    if (TFLMetadata_Entry(r->fTree, r->fCurrent) != kNames[id]) return TOVA_SAX_FATAL;
     r->fCurrent = TTree_Parent(&r->fTree->fTree, r->fCurrent);
     return TOVA_SAX_OK;
 }
@@ -259,6 +258,12 @@ int32_t TFLMetadata_Lookup(const char* ns, int32_t nsLength, const char* name, i
         return -1;
     }
     return -1;
+}
+
+const char* TFLMetadata_Entry(TFLMetadataTree* tree, tova_pix item)
+{
+    const TFLMetadataItem i = item ? Item(tree, item) : TFLMetadataItem{};
+    return i.fKind == TOVA_FLMETA_ELEMENT && i.fId >= 0 && i.fId < kNameCount ? kNames[i.fId] : nullptr;
 }
 
 tova_pix TFLMetadata_FindChild(TFLMetadataTree* tree, tova_pix item, int32_t id)

@@ -47,3 +47,6 @@ char* TFLMetadata_Get(TFLMetadataTree* tree, int32_t id, int32_t index);
 int32_t TFLMetadata_Lookup(const char* ns, int32_t nsLength, const char* name, int32_t nameLength);
 tova_pix TFLMetadata_RDF(TFLMetadataTree* tree);
 tova_pix TFLMetadata_FindChild(TFLMetadataTree* tree, tova_pix item, int32_t id);
+// The entry (the name in the table of all names) of an element item; nil
+// for a text item or the root.
+const char* TFLMetadata_Entry(TFLMetadataTree* tree, tova_pix item);

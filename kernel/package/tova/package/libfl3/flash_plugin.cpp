@@ -7,7 +7,15 @@
 
 #include "outside/flashlite3/flashlite3.h"
 #include "package/tova/package/libfl3/flash_glue.h"
+#include "tova/libinet/content/tova_content.h"
+#include "tova/libtova/i18n/tova_i18n_convert.h"
 #include "tova/libtova/tank/tova_memory.h"
+#include "tova/libtova/tova_charset_ids.h"
+#include "tova/libwww/browser/tova_browser_pane.h"
+#include "tova/libwww/depot/tova_page_depot.h"
+#include "tova/libwww/depot/tova_page_depot_inclusion.h"
+#include "tova/libwww/nsplugin/tova_nsplugin.h"
+#include "tova/libwww/nsplugin/tova_nsplugin_instance.h"
 
 namespace {
 
@@ -44,7 +52,34 @@ bool Accepts(int32_t state, std::initializer_list<int32_t> states)
 
 const FLPlayerInterface& Ops(const TFlashLitePlugin* instance) { return *instance->fPlayer->fInterface; }
 
+int32_t WideLength(const uint16_t* text)
+{
+    int32_t n = 0;
+    while (text[n]) ++n;
+    return n;
+}
+
 }  // namespace
+
+char* TFlashLitePlugin_ConvertText(const char* text, int32_t length, int32_t target, int32_t source, int32_t* outBytes,
+                                   void* (*allocate)(uint32_t size))
+{
+    TTextSlice span{text, length};
+    const int32_t room = length ? CharSet_ConvertSS(nullptr, &span, target, source) : 0;
+    if (room < 0) return nullptr;
+    const uint32_t size = uint32_t(room) + 2;
+    char* out = static_cast<char*>(allocate ? allocate(size) : tova_std_memory_alloc(int32_t(size)));
+    if (!out) return nullptr;
+    span = TTextSlice{text, length};
+    const int32_t made = length ? CharSet_ConvertSS(out, &span, target, source) : 0;
+    if (made < 0) {
+        tova_std_memory_free(out);
+        return nullptr;
+    }
+    out[made] = out[made + 1] = 0;
+    if (outBytes) *outBytes = made;
+    return out;
+}
 
 int32_t TFlashLitePlugin_PlayerState(const TFlashLitePlugin* instance)
 {
@@ -255,10 +290,19 @@ int32_t TFlashLitePlugin_NotifyRequestStatus(TFlashLitePlugin* instance)
 }
 
 tova_bool TFlashLitePlugin_SetInputText(TFlashLitePlugin* instance, const char* text, int32_t length,
-                                        int32_t fromAnsi)
+                                        int32_t charset)
 {
-    (void)fromAnsi;
     if (!instance) return 0;
+    if (text && length > 0 && instance->fPlayer) {
+        const bool wide = instance->fClass && (instance->fClass->fOptions & 0x400);
+        int32_t bytes = 0;
+        if (char* converted =
+                TFlashLitePlugin_ConvertText(text, length, wide ? TOVA_CHARSET_UTF_16LE : TOVA_CHARSET_SHIFT_JIS, charset, &bytes)) {
+            const FLTextRecord record{converted, uint16_t(wide ? 2 : 1), uint32_t(wide ? bytes / 2 : bytes)};
+            Ops(instance).fInputText(instance->fPlayer, &record);
+            tova_std_memory_free(converted);
+        }
+    }
     if (!text || length < 0) length = 0;
     int32_t kept = 0;
     while (kept < length && kept < kFlashInput_Capacity - 1) {
@@ -271,6 +315,40 @@ tova_bool TFlashLitePlugin_SetInputText(TFlashLitePlugin* instance, const char* 
     instance->fInputLength = kept;
     ++instance->fInputCount;
     return 1;
+}
+
+void TFlashLitePlugin_CancelInputText(TFlashLitePlugin* instance)
+{
+    if (instance && instance->fPlayer) Ops(instance).fCancelInput(instance->fPlayer);
+}
+
+TContent* TFlashLitePlugin_MovieContent(const TFlashLitePlugin* instance)
+{
+    TPageDepot* depot = instance ? instance->fDepot : nullptr;
+    if (!depot) return nullptr;
+    // The movie parameter's own request, else the embed's own data.
+    tova_pix stream = instance->fMovieStream;
+    if (!stream && instance->fInstance && depot->fPane) {
+        TNSPlugin* registry = TBrowser_PluginRegistry(TBrowserPane_Browser(depot->fPane));
+        stream = TNSPlugin_FindSourceStream(depot, TNSPlugin_ReadInstance(registry, instance->fInstance).fPageEmbedPix);
+    }
+    return stream ? TPageDepot_InclusionContent(depot, stream) : nullptr;
+}
+
+int32_t TFlashLitePlugin_GetContentType(const TFlashLitePlugin* instance)
+{
+    const TContent* content = TFlashLitePlugin_MovieContent(instance);
+    return content ? TContent_ContentType(content) : -1;
+}
+
+int32_t TFlashLitePlugin_GetDecodeImageBuffer(TFlashLitePlugin* instance, int32_t a, int32_t b)
+{
+    return instance && instance->fPlayer ? Ops(instance).fDecodeImageBuffer(instance->fPlayer, a, b) : 0;
+}
+
+int16_t TFlashLitePlugin_NotifyImageDecodeStatus(TFlashLitePlugin* instance, int32_t value, int16_t status)
+{
+    return instance && instance->fPlayer ? Ops(instance).fImageDecodeStatus(instance->fPlayer, value, status) : 0;
 }
 
 tova_bool TFlashLitePlugin_SoftKey(TFlashLitePlugin* instance, int32_t event)
@@ -336,6 +414,63 @@ int32_t TFlashLitePlugin_SIGetDeviceCapabilities(const TFlashLitePlugin* instanc
     if (!instance) return 0;
     if (instance->fClass && (instance->fClass->fStreamPermission & 0x10000)) return 0x19;
     return instance->fInline ? 0x11 : 0x19;
+}
+
+void* TFlashLitePlugin_SICreateSharedMemory(TFlashLitePlugin* instance, int32_t size)
+{
+    TFlashLiteClass* cls = instance ? instance->fClass : nullptr;
+    if (!cls) return nullptr;
+    if (!cls->fSharedBlock) {
+        if (size <= 0 || !(cls->fSharedBlock = tova_std_memory_alloc(size))) return nullptr;
+        std::memset(cls->fSharedBlock, 0, size_t(size));
+    }
+    ++cls->fSharedCount;
+    return cls->fSharedBlock;
+}
+
+void TFlashLitePlugin_SIReleaseSharedMemory(TFlashLitePlugin* instance)
+{
+    TFlashLiteClass* cls = instance ? instance->fClass : nullptr;
+    if (!cls || cls->fSharedCount <= 0) return;
+    if (--cls->fSharedCount == 0) {
+        tova_std_memory_free(cls->fSharedBlock);
+        cls->fSharedBlock = nullptr;
+    }
+}
+
+void TFlashLitePlugin_SIGetInputText(TFlashLitePlugin* instance, const FLTextRecord* first, const FLTextRecord* second,
+                                     int16_t a, int16_t b)
+{
+    TFlashLiteClass* cls = instance ? instance->fClass : nullptr;
+    if (!cls || !cls->fTextInputProc || !first) return;
+    const FLTextRecord empty{"\0\0", first->fEncoding, 0};
+    cls->fTextInputProc(cls->fUserValue, instance, first, first->fLength, second ? second : &empty,
+                        second ? second->fLength : 0, a, b);
+}
+
+int16_t TFlashLitePlugin_SIConvertCStringToUTF16String(TFlashLitePlugin* instance, const char* text,
+                                                       FLConversionReceiver* receiver)
+{
+    if (!instance || !text || !receiver || !receiver->fWideText) return 0;
+    int32_t bytes = 0;
+    char* wide = TFlashLitePlugin_ConvertText(text, int32_t(std::strlen(text)), TOVA_CHARSET_UTF_16LE, TOVA_CHARSET_SHIFT_JIS, &bytes);
+    if (!wide) return 0;
+    const int32_t taken = receiver->fWideText(receiver, reinterpret_cast<const uint16_t*>(wide));
+    tova_std_memory_free(wide);
+    return taken ? 1 : 0;
+}
+
+int16_t TFlashLitePlugin_SIConvertUTF16StringToCString(TFlashLitePlugin* instance, const uint16_t* text,
+                                                       FLConversionReceiver* receiver)
+{
+    if (!instance || !text || !receiver || !receiver->fText) return 0;
+    int32_t bytes = 0;
+    char* narrow = TFlashLitePlugin_ConvertText(reinterpret_cast<const char*>(text), WideLength(text) * 2, TOVA_CHARSET_SHIFT_JIS,
+                             TOVA_CHARSET_UTF_16LE, &bytes);
+    if (!narrow) return 0;
+    const int32_t taken = receiver->fText(receiver, narrow);
+    tova_std_memory_free(narrow);
+    return taken ? 1 : 0;
 }
 
 void TFlashLitePlugin_SINotifyError(TFlashLitePlugin* instance, int16_t code)

@@ -246,6 +246,7 @@ struct TFlashLitePlugin {
     int32_t fMovieLength = 0, fMovieCapacity = 0;
     tova_bool fMovieArrived = 0, fMovieFinished = 0;
     int32_t fNetworkMode = 1;
+    tova_bool fPackagedPage = 0;  // the page came packaged with its contents (its network mode starts at 2)
     TFlashLiteStream fStreams[kFlashLite_Streams]{};
     TFlashLitePending fPending[kFlashLite_Pending]{};
     int32_t fPendingCount = 0;
@@ -278,6 +279,12 @@ struct TFlashLitePlugin {
 };
 
 int32_t TFlashLitePlugin_PlayerState(const TFlashLitePlugin* instance);
+// A text in another character set in a fresh block of the allocator (the
+// tank's without one; both are freed by the tank), ended by two zero bytes
+// so a UTF-16 text is ended too; the bytes made without them. Nil when
+// memory is short or the text does not convert.
+char* TFlashLitePlugin_ConvertText(const char* text, int32_t length, int32_t target, int32_t source, int32_t* outBytes,
+                                   void* (*allocate)(uint32_t size) = nullptr);
 tova_bool TFlashLitePlugin_IsActive(const TFlashLitePlugin* instance);
 // Control operations (out-state and result as above).
 tova_bool TFlashLitePlugin_Play(TFlashLitePlugin* instance, int32_t* state);
@@ -316,11 +323,21 @@ tova_bool TFlashLitePlugin_GetFrameBuffer(const TFlashLitePlugin* instance, void
                                           int16_t* outHeight);
 // 1 while a stream is listed, else the request status, which is cleared.
 int32_t TFlashLitePlugin_NotifyRequestStatus(TFlashLitePlugin* instance);
-// Hands entered text to the player (Shift_JIS from the host with
-// `fromAnsi`); text past the capacity is cut at a whole character. 1 when
-// handed, 0 without instance.
+// Keeps entered text (cut to the capacity at a whole character) and hands
+// it to the player (5.3) from the given character set: UTF-16 when the
+// class's option word has 0x400, else Shift_JIS. 1 when kept, 0 without instance.
 tova_bool TFlashLitePlugin_SetInputText(TFlashLitePlugin* instance, const char* text, int32_t length,
-                                        int32_t fromAnsi);
+                                        int32_t charset);
+// The text the player asked for is not coming (player 5.0).
+void TFlashLitePlugin_CancelInputText(TFlashLitePlugin* instance);
+// The content that carries the movie (the movie parameter's request, else
+// the embed's own data), nil without one.
+struct TContent* TFlashLitePlugin_MovieContent(const TFlashLitePlugin* instance);
+// The MIME type id of that content, -1 without one.
+int32_t TFlashLitePlugin_GetContentType(const TFlashLitePlugin* instance);
+// Image decodes of the player: its answers (14.0, 14.1), 0 without a player.
+int32_t TFlashLitePlugin_GetDecodeImageBuffer(TFlashLitePlugin* instance, int32_t a, int32_t b);
+int16_t TFlashLitePlugin_NotifyImageDecodeStatus(TFlashLitePlugin* instance, int32_t value, int16_t status);
 // A soft-key event (97 or 99) for the player; 1 when it took it.
 tova_bool TFlashLitePlugin_SoftKey(TFlashLitePlugin* instance, int32_t event);
 
@@ -342,6 +359,21 @@ int16_t TFlashLitePlugin_SIGetScreenInfo(const TFlashLitePlugin* instance, int16
 int16_t TFlashLitePlugin_SIUpdateBackgroundRegion(TFlashLitePlugin* instance);
 // 0x19 for a movie that may open streams beyond its own page, else 0x11 inline and 0x19 full page.
 int32_t TFlashLitePlugin_SIGetDeviceCapabilities(const TFlashLitePlugin* instance);
+// The block the class's players share: made on the first call with that
+// size, counted by each call; nil without an instance or memory.
+void* TFlashLitePlugin_SICreateSharedMemory(TFlashLitePlugin* instance, int32_t size);
+// One holder less; the block goes with the last.
+void TFlashLitePlugin_SIReleaseSharedMemory(TFlashLitePlugin* instance);
+// The player asks the user for a text: handed to the class's input procedure.
+void TFlashLitePlugin_SIGetInputText(TFlashLitePlugin* instance, const struct FLTextRecord* first,
+                                     const struct FLTextRecord* second, int16_t a, int16_t b);
+// A Shift_JIS text made UTF-16LE (zero-ended) for the receiver's wide-text
+// procedure, and the way back for its 8-bit one; 1 when the receiver answers
+// nonzero, 0 otherwise or without memory.
+int16_t TFlashLitePlugin_SIConvertCStringToUTF16String(TFlashLitePlugin* instance, const char* text,
+                                                       FLConversionReceiver* receiver);
+int16_t TFlashLitePlugin_SIConvertUTF16StringToCString(TFlashLitePlugin* instance, const uint16_t* text,
+                                                       FLConversionReceiver* receiver);
 // A player's error reaches the class; codes the player plays on after pass
 // straight on, any other interrupts the player first.
 void TFlashLitePlugin_SINotifyError(TFlashLitePlugin* instance, int16_t code);

@@ -5,14 +5,21 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <array>
+#include <iterator>
+#include <utility>
 
 #include "outside/flashlite3/flashlite3.h"
 #include "package/tova/package/libfl3/flash_glue.h"
 #include "tova/libinet/tova_urlstring.h"
+#include "tova/libtova/tova_charset_ids.h"
 #include "tova/libtova/tank/tova_memory.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 #include "tova/libwww/css/tova_css_lex.h"
 #include "tova/libwww/depot/tova_page_depot.h"
+#include "tova/libwww/dom/tova_dom_plugin.h"
+#include "tova/libwww/nsplugin/tova_nsplugin_funcs.h"
+#include "tova/libwww/nsplugin/tova_nsplugin_instance.h"
 
 namespace {
 
@@ -43,6 +50,31 @@ int32_t String(TFlashLiteScriptResult* out, const char* text)
     return TOVA_E_OK;
 }
 
+// The context of a scripting call into the player: the page's URL made
+// UTF-8 from Shift_JIS, in the plug-in's own memory for the call's length.
+class ScriptContext {
+public:
+    explicit ScriptContext(const TFlashLitePlugin* self)
+    {
+        TBrowserPane* pane = self && self->fDepot ? self->fDepot->fPane : nullptr;
+        const TURLStringText page(TURLString{pane ? TBrowserPane_DocURL(pane) : 0});
+        fContext.fURL = TFlashLitePlugin_ConvertText(page.Text() ? page.Text() : "", page.Text() ? page.Length() : 0,
+                                                     TOVA_CHARSET_UTF_8, TOVA_CHARSET_SHIFT_JIS, nullptr,
+                                                     TNSPlugin_BrowserFuncs()->memalloc);
+    }
+    ~ScriptContext()
+    {
+        if (fContext.fURL) TNSPlugin_BrowserFuncs()->memfree(const_cast<char*>(fContext.fURL));
+    }
+    ScriptContext(const ScriptContext&) = delete;
+    ScriptContext& operator=(const ScriptContext&) = delete;
+    // Nil when it could not be made.
+    const FLScriptContext* Get() const { return fContext.fURL ? &fContext : nullptr; }
+
+private:
+    FLScriptContext fContext{};
+};
+
 enum class Check { kNone, kPlayer, kClass };
 
 // The rules every method starts with; true when the method may go on, else
@@ -62,8 +94,12 @@ bool Admit(TFlashLitePlugin* self, int32_t count, int32_t wanted, Check check, T
     }
     if (check == Check::kPlayer) {
         // The movie's own script-access setting decides whether this page may drive it.
-        TURLStringText page(TURLString{self->fDepot && self->fDepot->fPane ? TBrowserPane_DocURL(self->fDepot->fPane) : 0});
-        if (!self->fPlayer->fInterface->fMayScript(self->fPlayer, page.Text() ? page.Text() : "")) {
+        const ScriptContext context(self);
+        if (!context.Get()) {
+            *result = TOVA_E_NOMEM;
+            return false;
+        }
+        if (!self->fPlayer->fInterface->fMayScript(self->fPlayer, context.Get())) {
             Throw(out);
             return false;
         }
@@ -170,25 +206,35 @@ int32_t TCurrentFrame(TFlashLitePlugin* self, uintptr_t, uintptr_t, int32_t argc
     return frame < 0 ? Throw(out) : Number(out, frame);
 }
 
-// The stand-in's movies carry no labels and no movie-clip properties.
-int32_t TCurrentLabel(TFlashLitePlugin* self, uintptr_t, uintptr_t, int32_t argc, const char* const*,
+int32_t TCurrentLabel(TFlashLitePlugin* self, uintptr_t, uintptr_t, int32_t argc, const char* const* argv,
                       TFlashLiteScriptResult* out)
 {
     ADMIT(1, Check::kClass);
-    return Throw(out);
+    const char* label = Ops(self).fCurrentLabel(self->fPlayer, argv[0]);
+    return label ? String(out, label) : Throw(out);
 }
 
-int32_t TGetProperty(TFlashLitePlugin* self, uintptr_t, uintptr_t, int32_t argc, const char* const*,
+int32_t TGetProperty(TFlashLitePlugin* self, uintptr_t, uintptr_t, int32_t argc, const char* const* argv,
                      TFlashLiteScriptResult* out)
 {
     ADMIT(2, Check::kClass);
-    return None(out);
+    const char* text = Ops(self).fGetProperty(self->fPlayer, argv[0], int32_t(std::strtol(argv[1], nullptr, 10)));
+    return String(out, text ? text : "");
 }
 
-int32_t TSetProperty(TFlashLitePlugin* self, uintptr_t, uintptr_t, int32_t argc, const char* const*,
+int32_t TGetPropertyNum(TFlashLitePlugin* self, uintptr_t, uintptr_t, int32_t argc, const char* const* argv,
+                        TFlashLiteScriptResult* out)
+{
+    ADMIT(2, Check::kClass);
+    const char* text = Ops(self).fGetProperty(self->fPlayer, argv[0], int32_t(std::strtol(argv[1], nullptr, 10)));
+    return Number(out, text ? double(std::strtol(text, nullptr, 10)) : 0);
+}
+
+int32_t TSetProperty(TFlashLitePlugin* self, uintptr_t, uintptr_t, int32_t argc, const char* const* argv,
                      TFlashLiteScriptResult* out)
 {
     ADMIT(3, Check::kClass);
+    Ops(self).fSetProperty(self->fPlayer, argv[0], int32_t(std::strtol(argv[1], nullptr, 10)), argv[2]);
     return None(out);
 }
 
@@ -208,10 +254,11 @@ int32_t SetVariable(TFlashLitePlugin* self, uintptr_t, uintptr_t, int32_t argc, 
     return None(out);
 }
 
-int32_t LoadMovie(TFlashLitePlugin* self, uintptr_t, uintptr_t, int32_t argc, const char* const*,
+int32_t LoadMovie(TFlashLitePlugin* self, uintptr_t, uintptr_t, int32_t argc, const char* const* argv,
                   TFlashLiteScriptResult* out)
 {
     ADMIT(2, Check::kPlayer);
+    Ops(self).fLoadMovie(self->fPlayer, int32_t(std::strtol(argv[0], nullptr, 10)), argv[1]);
     return None(out);
 }
 
@@ -272,7 +319,7 @@ constexpr TFlashLiteScriptMethodEntry kMethods[] = {
     {"TCurrentFrame", TCurrentFrame},
     {"TCurrentLabel", TCurrentLabel},
     {"TGetProperty", TGetProperty},
-    {"TGetPropertyNum", TGetProperty},
+    {"TGetPropertyNum", TGetPropertyNum},
     {"TSetProperty", TSetProperty},
     {"TSetPropertyNum", TSetProperty},
     {"GetVariable", GetVariable},
@@ -285,7 +332,90 @@ constexpr TFlashLiteScriptPropertyEntry kProperties[] = {
 };
 constexpr TFlashLiteScriptObjectDescription kDescription{18, kMethods, 2, kProperties, "object userdata"};
 
+// The bridge's routines: the record is the NPP's plug-in data, the handler
+// the one at the member's place in the tables above.
+TFlashLitePlugin* RecordOf(NPP npp) { return npp ? static_cast<TFlashLitePlugin*>(npp->pdata) : nullptr; }
+
+int32_t ToBridge(int32_t result, const TFlashLiteScriptResult& r, TNSPluginNDC_Value* out)
+{
+    *out = TNSPluginNDC_Value{};
+    if (result != TOVA_E_OK) {
+        if (r.fString) tova_std_memory_free(r.fString);
+        return result;
+    }
+    switch (r.fKind) {
+    case TOVA_FLSCRIPT_BOOLEAN: *out = TNSPluginNDC_Value{TOVA_NSPLUGIN_NDC_BOOLEAN, r.fBoolean ? 1u : 0u}; break;
+    case TOVA_FLSCRIPT_NUMBER:
+        *out = TNSPluginNDC_Value{TOVA_NSPLUGIN_NDC_INTEGER, uintptr_t(intptr_t(int32_t(r.fNumber)))};
+        break;
+    case TOVA_FLSCRIPT_STRING: *out = TNSPluginNDC_Value{TOVA_NSPLUGIN_NDC_STRING, uintptr_t(r.fString)}; break;
+    case TOVA_FLSCRIPT_SCRIPT: {
+        // The bridge frees the text it evaluates.
+        TFlashLiteScriptResult copy{};
+        if (String(&copy, r.fScript) != TOVA_E_OK) return TOVA_E_NOMEM;
+        *out = TNSPluginNDC_Value{TOVA_NSPLUGIN_NDC_SCRIPT, uintptr_t(copy.fString)};
+        break;
+    }
+    default: break;
+    }
+    return TOVA_E_OK;
+}
+
+int32_t BridgeInvoke(NPP npp, const uint32_t*, const TNSPluginNDC_Member* member, int32_t argc,
+                     const char* const* argv, TNSPluginNDC_Value* out)
+{
+    TFlashLiteScriptResult r{};
+    const int32_t result = kMethods[member->fUserData].fHandler(RecordOf(npp), 0, 0, argc, argv, &r);
+    return ToBridge(result, r, out);
+}
+
+int32_t BridgeGet(NPP npp, const uint32_t*, const TNSPluginNDC_Member* member, TNSPluginNDC_Value* out)
+{
+    TFlashLiteScriptResult r{};
+    const int32_t result = kProperties[member->fUserData].fGetter(RecordOf(npp), &r);
+    return ToBridge(result, r, out);
+}
+
+int32_t BridgeSet(NPP npp, const uint32_t*, const TNSPluginNDC_Member* member, const char* value)
+{
+    return kProperties[member->fUserData].fSetter(RecordOf(npp), value);
+}
+
+template <size_t... I>
+constexpr auto BridgeMethods(std::index_sequence<I...>)
+{
+    return std::array<TNSPluginNDC_MethodDescription, sizeof...(I)>{
+        TNSPluginNDC_MethodDescription{kMethods[I].fName, BridgeInvoke, uint32_t(I)}...};
+}
+constexpr auto kBridgeMethods = BridgeMethods(std::make_index_sequence<std::size(kMethods)>{});
+template <size_t... I>
+constexpr auto BridgeProperties(std::index_sequence<I...>)
+{
+    return std::array<TNSPluginNDC_PropertyDescription, sizeof...(I)>{
+        TNSPluginNDC_PropertyDescription{kProperties[I].fName, BridgeGet, BridgeSet, uint32_t(I)}...};
+}
+constexpr auto kBridgeProperties = BridgeProperties(std::make_index_sequence<std::size(kProperties)>{});
+constexpr TNSPluginNDC_Description kBridgeDescription{int32_t(kBridgeMethods.size()), kBridgeMethods.data(),
+                                                      int32_t(kBridgeProperties.size()), kBridgeProperties.data(), 0};
+
 }  // namespace
+
+void TFlashLitePlugin_SetScriptContext(TFlashLitePlugin* self)
+{
+    if (!self || !self->fPlayer) return;
+    const ScriptContext context(self);
+    if (context.Get()) self->fPlayer->fInterface->fSetScriptContext(self->fPlayer, context.Get());
+}
+
+NPError TFlashLitePlugin_GetScriptObject(NPP npp, int32_t variable, void*)
+{
+    if (variable != 100) return NPERR_NO_ERROR;
+    const auto* host = npp ? static_cast<const TNSPlugin_Instance*>(npp->ndata) : nullptr;
+    if (!host || !host->fNSPlugin || !host->fNPInstancePix) return NPERR_GENERIC_ERROR;
+    return TNSPluginNDC_SetObject(host->fNSPlugin, host->fNPInstancePix, &kBridgeDescription) == 0
+               ? NPError(NPERR_NO_ERROR)
+               : NPError(NPERR_OUT_OF_MEMORY_ERROR);
+}
 
 const TFlashLiteScriptObjectDescription* TFlashLitePlugin_ScriptObjectDescription() { return &kDescription; }
 

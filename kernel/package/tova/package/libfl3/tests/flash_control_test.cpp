@@ -2,6 +2,7 @@
 // the scripts rely on them, and the player's frame interval.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -195,6 +196,136 @@ TEST_F(FlashControlTest, APlayersErrorInterruptsItUnlessItPlaysOnAndReachesTheCl
     cls.fStreamPermission = 0x10000;
     record.fClass = &cls;
     EXPECT_EQ(TFlashLitePlugin_SIGetDeviceCapabilities(&record), 0x19);
+}
+
+TEST_F(FlashControlTest, TypedTextReachesThePlayerInTheClassesEncoding)
+{
+    const struct {
+        const char* fName;
+        uint32_t fOptions;
+        std::string fText;
+        int32_t fCharset;
+        int32_t fEncoding;
+        std::string fHanded;
+    } rows[] = {
+        {"Shift_JIS kept", 3, "a\x82\xa0", 1, 1, "a\x82\xa0"},
+        {"UTF-8 made Shift_JIS", 3, "a\xe3\x81\x82", 32, 1, "a\x82\xa0"},
+        {"UTF-16 for the wide option", 0x403, "a\xe3\x81\x82", 32, 2, std::string("a\0\x42\x30", 4)},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fName);
+        TFlashLiteClass cls{};
+        cls.fOptions = row.fOptions;
+        TFlashLitePlugin record{};
+        record.fClass = &cls;
+        StandInPlayers players{&record};
+        ASSERT_TRUE(TFlashLitePlugin_SetInputText(&record, row.fText.data(), int32_t(row.fText.size()), row.fCharset));
+        const FLStandInState seen = FLStandIn_State(record.fPlayer);
+        EXPECT_EQ(seen.fInputs, 1);
+        EXPECT_EQ(seen.fLastInputEncoding, row.fEncoding);
+        EXPECT_EQ(std::string(seen.fLastInput, size_t(seen.fLastInputBytes)), row.fHanded);
+        EXPECT_EQ(std::string(record.fInputText, size_t(record.fInputLength)), row.fText) << "kept as it came";
+        ASSERT_TRUE(TFlashLitePlugin_SetInputText(&record, nullptr, 0, 1));
+        ASSERT_TRUE(TFlashLitePlugin_SetInputText(&record, "", 0, 1));
+        EXPECT_EQ(FLStandIn_State(record.fPlayer).fInputs, 1) << "no text: nothing for the player";
+        TFlashLitePlugin_CancelInputText(&record);
+        EXPECT_EQ(FLStandIn_State(record.fPlayer).fInputCancels, 1);
+    }
+    TFlashLitePlugin bare{};
+    EXPECT_TRUE(TFlashLitePlugin_SetInputText(&bare, "a", 1, 1)) << "kept without a player";
+    TFlashLitePlugin_CancelInputText(&bare);
+    TFlashLitePlugin_CancelInputText(nullptr);
+}
+
+TEST_F(FlashControlTest, TheImageDecodeCallsReachThePlayer)
+{
+    TFlashLitePlugin record{};
+    EXPECT_EQ(TFlashLitePlugin_GetDecodeImageBuffer(&record, 3, 4), 0);
+    EXPECT_EQ(TFlashLitePlugin_NotifyImageDecodeStatus(nullptr, 3, 1), 0);
+    StandInPlayers players{&record};
+    EXPECT_EQ(TFlashLitePlugin_GetDecodeImageBuffer(&record, 3, 4), 0) << "the stand-in decodes none";
+    EXPECT_EQ(FLStandIn_State(record.fPlayer).fLastImageValue, 3);
+    EXPECT_EQ(TFlashLitePlugin_NotifyImageDecodeStatus(&record, 5, 2), 0);
+    EXPECT_EQ(FLStandIn_State(record.fPlayer).fLastImageValue, 5);
+    EXPECT_EQ(FLStandIn_State(record.fPlayer).fLastImageStatus, 2);
+}
+
+TEST_F(FlashControlTest, TheClassesPlayersShareOneBlockUntilTheLastLetsItGo)
+{
+    EXPECT_EQ(TFlashLitePlugin_SICreateSharedMemory(nullptr, 64), nullptr);
+    TFlashLiteClass cls{};
+    TFlashLitePlugin first{}, second{};
+    first.fClass = second.fClass = &cls;
+    EXPECT_EQ(TFlashLitePlugin_SICreateSharedMemory(&first, 0), nullptr) << "nothing to make";
+    EXPECT_EQ(cls.fSharedCount, 0);
+    void* block = TFlashLitePlugin_SICreateSharedMemory(&first, 64);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(TFlashLitePlugin_SICreateSharedMemory(&second, 128), block) << "made once, whatever size";
+    EXPECT_EQ(cls.fSharedCount, 2);
+    TFlashLitePlugin_SIReleaseSharedMemory(&first);
+    EXPECT_EQ(cls.fSharedBlock, block) << "still held";
+    TFlashLitePlugin_SIReleaseSharedMemory(&second);
+    EXPECT_EQ(cls.fSharedBlock, nullptr);
+    TFlashLitePlugin_SIReleaseSharedMemory(&second);
+    EXPECT_EQ(cls.fSharedCount, 0) << "never below none";
+}
+
+struct Receiver : FLConversionReceiver {
+    std::u16string fWide;
+    std::string fNarrow;
+    int32_t fAnswer = 1;
+};
+int32_t TakeText(FLConversionReceiver* self, const char* text)
+{
+    static_cast<Receiver*>(self)->fNarrow = text;
+    return static_cast<Receiver*>(self)->fAnswer;
+}
+int32_t TakeWide(FLConversionReceiver* self, const uint16_t* text)
+{
+    static_cast<Receiver*>(self)->fWide = reinterpret_cast<const char16_t*>(text);
+    return static_cast<Receiver*>(self)->fAnswer;
+}
+
+TEST_F(FlashControlTest, TextsAreConvertedForThePlayerAndHandedToItsReceiver)
+{
+    TFlashLitePlugin record{};
+    Receiver receiver;
+    receiver.fText = TakeText;
+    receiver.fWideText = TakeWide;
+    EXPECT_EQ(TFlashLitePlugin_SIConvertCStringToUTF16String(&record, "a\x82\xa0", &receiver), 1);
+    EXPECT_EQ(receiver.fWide, std::u16string(u"a\u3042"));
+    const uint16_t wide[] = {0x3042, 'b', 0};
+    EXPECT_EQ(TFlashLitePlugin_SIConvertUTF16StringToCString(&record, wide, &receiver), 1);
+    EXPECT_EQ(receiver.fNarrow, "\x82\xa0" "b");
+    receiver.fAnswer = 0;
+    EXPECT_EQ(TFlashLitePlugin_SIConvertCStringToUTF16String(&record, "", &receiver), 0) << "the receiver refused";
+    EXPECT_EQ(receiver.fWide, std::u16string());
+    EXPECT_EQ(TFlashLitePlugin_SIConvertUTF16StringToCString(nullptr, wide, &receiver), 0);
+}
+
+std::vector<std::string> gAsked;
+void AskText(uintptr_t user, TFlashLitePlugin*, const FLTextRecord* first, uint32_t firstLength,
+             const FLTextRecord* second, uint32_t secondLength, int16_t a, int16_t b)
+{
+    gAsked.push_back(std::to_string(user) + ":" + std::string(first->fText, firstLength) + "/" +
+                     std::string(second->fText, secondLength) + "/" + std::to_string(second->fEncoding) + "/" +
+                     std::to_string(a) + "," + std::to_string(b));
+}
+
+TEST_F(FlashControlTest, ThePlayersQuestionForATextGoesToTheClass)
+{
+    TFlashLiteClass cls{};
+    cls.fUserValue = 4;
+    TFlashLitePlugin record{};
+    record.fClass = &cls;
+    const FLTextRecord first{"name", 1, 4}, second{"value", 1, 5};
+    gAsked.clear();
+    TFlashLitePlugin_SIGetInputText(&record, &first, &second, 1, 2);  // no procedure: nobody asked
+    cls.fTextInputProc = AskText;
+    TFlashLitePlugin_SIGetInputText(&record, &first, &second, 1, 2);
+    TFlashLitePlugin_SIGetInputText(&record, &first, nullptr, 3, 4);
+    TFlashLitePlugin_SIGetInputText(nullptr, &first, nullptr, 3, 4);
+    EXPECT_EQ(gAsked, (std::vector<std::string>{"4:name/value/1/1,2", "4:name//1/3,4"}));
 }
 
 TEST_F(FlashControlTest, TheFrameIntervalComesAtLeastTwiceASecond)

@@ -65,6 +65,12 @@ TEST_F(FlashMetadataTest, ADocumentOfAnotherRootOrAMismatchedCloseAnswersNothing
               TOVA_E_OK)
         << "a read after a failed one starts afresh";
     EXPECT_EQ(Get(TOVA_FLMETA_TYPE, 0), "x");
+    EXPECT_EQ(Read(std::string(kOpen) + "<rdf:Description><rdf:Alt>y</rdf:Alt></rdf:Description></rdf:RDF>"),
+              TOVA_E_OK)
+        << "the first name of the table closes as any other";
+    EXPECT_EQ(Get(0, 0), "y");
+    EXPECT_EQ(TFLMetadata_Entry(&fTree, fTree.fRootPix), nullptr);
+    EXPECT_STREQ(TFLMetadata_Entry(&fTree, TFLMetadata_RDF(&fTree)), "RDF");
     EXPECT_EQ(TFLMetadata_Lookup("http://purl.org/dc/elements/1.1/", 32, "li", 2), -1) << "li is an RDF name";
 }
 

@@ -21,6 +21,7 @@
 #include "tova/libwww/browser/tests/gif_writer_support.h"
 #include "tova/libwww/browser/tova_browser_aws.h"
 #include "tova/libwww/browser/tova_browser_window.h"
+#include "tova/libwww/dom/tests/dom_page_support.h"
 #include "tova/libwww/layout/tova_editor_draw.h"
 #include "tova/libwww/nsplugin/tova_nsplugin_instance.h"
 #include "tova/libwww/nsplugin/tova_nsplugin_npstream.h"
@@ -92,13 +93,15 @@ protected:
         TFlashLiteClass_Finalize(&fClass);
     }
     // The page of one embed of the movie (written as a file beside it) loaded.
-    void LoadMovie(const swf_writer::Movie& movie, bool compressed, const std::string& attributes = "")
+    // Markup given before it comes first in the body.
+    void LoadMovie(const swf_writer::Movie& movie, bool compressed, const std::string& attributes = "",
+                   const std::string& before = "")
     {
         const std::string file = swf_writer::Write(movie, compressed);
         const std::string name = Unique("movie.swf");
         ASSERT_TRUE(LoadFilePage(name.c_str(), Bytes(file.begin(), file.end()), Unique("movie.html").c_str(),
-                                 ("<html><body><embed src=" + name + " width=60 height=40 " + attributes +
-                                  "></body></html>")
+                                 ("<html><body>" + before + "<embed src=" + name + " width=60 height=40 " +
+                                  attributes + "></body></html>")
                                      .c_str()));
     }
     // Tests run side by side: each writes its own files.
@@ -157,6 +160,7 @@ TEST_F(FlashPageTest, AnEmbeddedMovieShowsItsBackgroundInItsBoxAndPlaysAtItsRate
         EXPECT_TRUE(record->fMovieValid);
         EXPECT_EQ(record->fFrameInterval, 100) << "ten frames a second";
         EXPECT_EQ(record->fMovieVersion, 8);
+        EXPECT_EQ(TFlashLitePlugin_GetContentType(record), kFlashLite_MIMEType) << "the embed's own data";
         Draw();
         ASSERT_EQ(Blits().size(), 1u);
         EXPECT_EQ(Blits()[0].fRect.fWidth, 60);
@@ -221,6 +225,13 @@ TEST_F(FlashNPClassPageTest, TheMovieArrivesThroughThePlugInStreamsAndIsPaintedI
     EXPECT_EQ(TPageDepot_EmbedInstance(Depot(), embed), record->fInstance) << "the embed names its instance";
     EXPECT_TRUE(record->fMovieArrived);
     EXPECT_EQ(record->fMovieLength, int32_t(bytes.size())) << "the embed's own data, whole";
+    EXPECT_EQ(TFlashLitePlugin_GetContentType(record), kFlashLite_MIMEType);
+    // The movie is taken 64 KB at a pass.
+    NPStream source{};
+    source.fDepot = Depot();
+    source.fStreamPix = uint32_t(TNSPlugin_FindSourceStream(Depot(), embed));
+    ASSERT_NE(source.fStreamPix, 0u);
+    EXPECT_EQ(flNPP_WriteReady(record->fNPP, &source), 65536);
     ASSERT_NE(record->fPlayer, nullptr);
     EXPECT_TRUE(record->fMovieValid);
     EXPECT_EQ(record->fFrameInterval, 100);
@@ -355,6 +366,80 @@ TEST_F(FlashPageTest, ScriptsDriveTheMovieWhereItsScriptAccessLetsThem)
     record->fOperatorValue = 1;
     EXPECT_EQ(Call(record, "IsPlaying").fResult, TOVA_E_WOULDBLOCK) << "held: no answer yet";
     record->fOperatorValue = 0;
+}
+
+TEST_F(FlashPageTest, APagesScriptsDriveTheMovieThroughItsElement)
+{
+    LoadMovie(RedGreenBlue(), false, "id=m allowscriptaccess=always", "<script>var n = 1;</script>");
+    Draw();
+    TFlashLitePlugin* record = Record();
+    ASSERT_NE(record, nullptr);
+    ASSERT_EQ(record->fPlayerState, TOVA_FLASHLITE_STATE_PLAYING);
+    TPageScriptContext* scripts = fRoot->fScriptContext;
+    ASSERT_NE(scripts, nullptr);
+    const struct {
+        const char* fScript;
+        const char* fAnswer;
+    } rows[] = {
+        {"var m = document.getElementById('m'); m.TotalFrames() + ',' + m.IsPlaying()", "3,true"},
+        {"m.BackgroundColor", "#FF0000"},
+        {"m.StopPlay(); m.IsPlaying()", "false"},
+        {"try { m.Play(1); 'played' } catch (e) { 'thrown ' + e }", "thrown ERROR"},
+        {"m.SetVariable('greeting', 'hi'); m.GetVariable('greeting')", "hi"},
+        {"m.AllowScriptAccess = 'never'; m.AllowScriptAccess", "Never"},
+        {"try { m.StopPlay(); 'stopped' } catch (e) { 'thrown ' + e }", "thrown ERROR"},
+        {"m.PercentLoaded()", "100"},
+        {"m.SetVariable('k', '\xC3\xA9'); m.GetVariable('k')", "\xC3\xA9"},
+        {"m.TSetProperty('/', 10, '12'); m.TGetProperty('/', 10) + ',' + typeof m.TGetProperty('/', 10)", "12,string"},
+        {"m.TSetPropertyNum('/', 13, '-10'); m.TGetPropertyNum('/', 13) + ',' + typeof m.TGetPropertyNum('/', 13)",
+         "-10,number"},
+        {"try { m.TCurrentLabel('/'); 'labelled' } catch (e) { 'thrown ' + e }", "thrown ERROR"},
+        {"m.AllowScriptAccess = 'always'; m.LoadMovie(2, 'b.swf')", "undefined"},
+    };
+    for (const auto& row : rows) EXPECT_EQ(DOMPageRun(scripts, row.fScript), row.fAnswer) << row.fScript;
+    EXPECT_EQ(record->fPlayerState, TOVA_FLASHLITE_STATE_PAUSED);
+    const FLStandInState seen = FLStandIn_State(record->fPlayer);
+    EXPECT_EQ(seen.fLastLoadLayer, 2);
+    EXPECT_STREQ(seen.fLastLoadURL, "b.swf");
+    const std::string context = seen.fScriptContext;
+    EXPECT_TRUE(context.size() > 10 && context.compare(context.size() - 10, 10, "movie.html") == 0)
+        << "the player was told the page it plays in: " << context;
+    void* offered = nullptr;
+    EXPECT_EQ(TFlashLitePlugin_GetScriptObject(record->fNPP, 7, &offered), NPERR_NO_ERROR) << "another variable";
+    EXPECT_EQ(offered, nullptr);
+}
+
+TEST_F(FlashPageTest, ThePlayerLearnsWhereItsMovieCameFromAndWhatItsURLsAreRelativeTo)
+{
+    const auto endsWith = [](const std::string& text, const std::string& end) {
+        return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+    };
+    const struct {
+        const char* fName;
+        const char* fAttributes;
+        const char* fBaseEnd;  // nil: the movie's own URL
+    } rows[] = {
+        {"no base: the page's", "", "movie.html"},
+        {"base \".\": the movie's", "base=.", nullptr},
+        {"a base made absolute against the page", "base=sub/", "/sub/"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fName);
+        LoadMovie(RedGreenBlue(), false, row.fAttributes);
+        TFlashLitePlugin* record = Record();
+        ASSERT_NE(record, nullptr);
+        ASSERT_NE(record->fPlayer, nullptr);
+        const FLStandInState seen = FLStandIn_State(record->fPlayer);
+        const std::string movie = seen.fMovieURL, base = seen.fBaseURL;
+        EXPECT_EQ(movie.rfind("file:", 0), 0u) << movie;
+        EXPECT_TRUE(endsWith(movie, Unique("movie.swf"))) << movie;
+        if (row.fBaseEnd) {
+            EXPECT_EQ(base.rfind("file:", 0), 0u) << base;
+            EXPECT_TRUE(endsWith(base, row.fBaseEnd)) << base;
+        } else {
+            EXPECT_EQ(base, movie);
+        }
+    }
 }
 
 TEST_F(FlashPageTest, KeysAndThePointerReachThePlayerWhilePlaying)
@@ -1215,6 +1300,41 @@ TEST_F(FlashPageTest, AWindowPlaysTenInlineMoviesAndTheEleventhShowsThePlacehold
     EXPECT_EQ(fClass.fCounts[0].fCount, 0) << "the places come back with the page";
 }
 
+// A heap the class cannot give yet defers the player: soon (-2) on the next
+// tick, or, with no memory now (-3), once the host says memory may be taken.
+TEST_F(FlashPageTest, APlayerWhoseHeapMustWaitIsMadeLater)
+{
+    static int32_t answer = 0;
+    fClass.fHeapAllocateProc = [](TFlashLitePlugin*, int32_t size, void** out) -> int32_t {
+        if (answer != 0) return answer;
+        *out = tova_std_memory_alloc(size);
+        return *out ? 0 : -1;
+    };
+    for (const int32_t wait : {-2, -3}) {
+        SCOPED_TRACE(wait);
+        answer = wait;
+        LoadMovie(RedGreenBlue(), false);
+        TFlashLitePlugin* record = Record();
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(record->fPlayer, nullptr);
+        EXPECT_EQ(record->fPlayerState, TOVA_FLASHLITE_STATE_RESTORING);
+        EXPECT_EQ(record->fCanAllocate, wait == -2 ? 1 : 0);
+        answer = 0;
+        Tick(8);
+        if (wait == -3) {
+            EXPECT_EQ(record->fPlayer, nullptr) << "no memory yet: nothing is tried";
+            EXPECT_FALSE(record->fTimerArmed);
+            TFlashLitePlugin_setCanMemAlloc(record, 1);
+            Tick(499);
+            EXPECT_EQ(record->fPlayer, nullptr);
+            Tick(1);
+        }
+        ASSERT_NE(record->fPlayer, nullptr);
+        EXPECT_TRUE(record->fMovieValid) << "the movie that came meanwhile is loaded";
+    }
+    fClass.fHeapAllocateProc = nullptr;
+}
+
 TEST_F(FlashPageTest, TheStartUpRegistersTheAnimationClassOnce)
 {
     TNSPluginRegistry* registry = TBrowser_PluginRegistry(&fBrowser);
@@ -1246,6 +1366,68 @@ TEST_F(FlashPageTest, TheStartUpRegistersTheAnimationClassOnce)
     EXPECT_EQ(Record(), nullptr);
     const tova_pix embed = TTree_FirstChild(&Depot()->fTree, Depot()->fEmbedRoot);
     EXPECT_EQ(TPageDepot_ReadEmbed(Depot(), embed).fPluginPix, tova_pix_nil) << "the page's embed forgets its instance";
+}
+
+// What New finds of the movie before a player is made decides whether it plays.
+TEST_F(FlashPageTest, NewPlaysTheMovieItsPageGivesWhereThePageAllowsIt)
+{
+    fClass.fNotifyProc = [](uintptr_t, TFlashLitePlugin*, int32_t code) -> int32_t {
+        Notified().push_back(code);
+        return 0;
+    };
+    const std::string file = swf_writer::Write(RedGreenBlue(), false);
+    const struct {
+        const char* fName;
+        const char* fMarkup;  // NAME: the movie's file
+        uint32_t fModeBits;
+        int32_t fLimit;
+        int32_t fIcon;  // -1: it plays
+        const char* fLogged;
+    } rows[] = {
+        {"its own data", "<embed src=NAME width=60 height=40>", 0, INT32_MAX, -1, nullptr},
+        {"the movie parameter's request",
+         "<object type=application/x-shockwave-flash width=60 height=40><param name=movie value=NAME></object>", 0,
+         INT32_MAX, -1, nullptr},
+        {"no movie named", "<embed type=application/x-shockwave-flash width=60 height=40>", 0, INT32_MAX,
+         kFlashIcon_NoMovie, nullptr},
+        {"a window that shows no plug-ins", "<embed src=NAME width=60 height=40>", 0x2, INT32_MAX,
+         kFlashIcon_NotAllowed, nullptr},
+        {"over the class's limit", "<embed src=NAME width=60 height=40>", 0, 10, kFlashIcon_Failed,
+         "flNPP_New: Content size over --- size="},
+        {"at the class's limit", "<embed src=NAME width=60 height=40>", 0, int32_t(file.size()), -1, nullptr},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fName);
+        fClass.fContentLimit = row.fLimit;
+        Notified().clear();
+        TovaClearDebugText();
+        std::string markup = row.fMarkup;
+        if (const size_t at = markup.find("NAME"); at != std::string::npos) markup.replace(at, 4, Unique("movie.swf"));
+        fRoot->fWindow->fModeBits = row.fModeBits;
+        ASSERT_TRUE(LoadFilePage(Unique("movie.swf").c_str(), Bytes(file.begin(), file.end()),
+                                 Unique("page.html").c_str(),
+                                 ("<html><body>" + markup + "</body></html>").c_str()));
+        fRoot->fWindow->fModeBits = 0;
+        TFlashLitePlugin* record = Record();
+        ASSERT_NE(record, nullptr);
+        if (row.fIcon < 0) {
+                EXPECT_NE(record->fPlayer, nullptr);
+            EXPECT_TRUE(record->fMovieValid);
+            EXPECT_EQ(TFlashLitePlugin_GetContentType(record), kFlashLite_MIMEType);
+            EXPECT_FALSE(record->fPackagedPage);
+            EXPECT_EQ(record->fNetworkMode, 1) << "a page of its own goes online without asking";
+        } else {
+            EXPECT_EQ(record->fPlayerState, TOVA_FLASHLITE_STATE_FAILED);
+            EXPECT_EQ(record->fIcon, row.fIcon);
+        }
+        const bool over = std::find(Notified().begin(), Notified().end(),
+                                    TOVA_FLASHLITE_NOTIFYEX_CONTENT_SIZE_OVER) != Notified().end();
+        EXPECT_EQ(over, row.fLogged != nullptr);
+        if (row.fLogged) {
+            EXPECT_NE(TovaDebugText().find(row.fLogged), std::string::npos);
+        }
+    }
+    fClass.fNotifyProc = nullptr;
 }
 
 TEST_F(FlashPageTest, WhatCannotPlayShowsThePlaceholder)
