@@ -293,12 +293,21 @@ TJSObject TJSFunction_NewNative(TJSThread* thr, uint16_t gen, TJSNative routine,
     return ok ? fobj : Discard(thr, fobj);
 }
 
+namespace {
+
+TJSFunction* CodeOf(const TJSValue& own)
+{
+    TJS_ASSERT(own.fKind == JS_PRM_FUNCTION);
+    return own.fKind == JS_PRM_FUNCTION ? static_cast<TJSFunction*>(own.fPointer) : nullptr;
+}
+
+}  // namespace
+
 TJSFunction* TJSFunction_Code(TJSClass* cls, TJSObject fobj)
 {
     TJSValue own;
     TJSObject_GetValue(cls, fobj, &own);
-    TJS_ASSERT(own.fKind == JS_PRM_FUNCTION);
-    return own.fKind == JS_PRM_FUNCTION ? static_cast<TJSFunction*>(own.fPointer) : nullptr;
+    return CodeOf(own);
 }
 
 int32_t TJSFunction_CodeTypeOf(TJSClass* cls, TJSObject fobj)
@@ -524,13 +533,15 @@ bool TJSFunction_Construct(TJSThread* thr, TJSObject self, TJSObject fobj, TJSRe
 int32_t TJSFunction_CallScript(TJSThread* thr, TJSValue* self, TJSObject fobj, TJSRegArray* caller)
 {
     TJSClass* cls = thr->fClass;
-    TJSFunction* code = TJSFunction_Code(cls, fobj);
+    TJSValue own;
+    // The code and the closure scope in one look at the function object.
+    const TJSScope closure = TJSObject_ValueAndScope(cls, fobj, &own);
+    TJSFunction* code = CodeOf(own);
     TJS_ASSERT(thr->fPendingKind == JS_F_CALL || thr->fPendingKind == JS_F_CONSTRUCT);
     if (!code || !thr->fValues)
         return Memory(thr), -1;
     TJSFrame f = NewFrame(thr, ThisOf(thr, self), fobj);
     f.fTJSFunction = code;
-    const TJSScope closure = TJSObject_Scope(cls, fobj);
     std::optional<TJSCoreHeld> held;
     switch (code->fCodeKind) {
     case JS_CODETYPE_GLOBAL:

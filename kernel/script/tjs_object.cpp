@@ -646,6 +646,14 @@ TJSScope TJSObject_Scope(TJSClass* cls, TJSObject obj)
     return LockedObject(obj)->fScope;
 }
 
+TJSScope TJSObject_ValueAndScope(TJSClass* cls, TJSObject obj, TJSValue* value)
+{
+    (void)cls;
+    LockedObject o(obj);
+    *value = o->fValue;
+    return o->fScope;
+}
+
 void TJSObject_SetClass(TJSClass* cls, TJSObject obj, const TJSClassOps* ops)
 {
     LockedObject(obj)->fClass = ops;

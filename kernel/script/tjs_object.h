@@ -158,6 +158,8 @@ void TJSObject_SetPrototype(TJSClass* cls, TJSObject obj, TJSObject proto);
 TJSObject TJSObject_Prototype(TJSClass* cls, TJSObject obj);
 void TJSObject_SetScope(TJSClass* cls, TJSObject obj, TJSScope scope);  // takes a reference
 TJSScope TJSObject_Scope(TJSClass* cls, TJSObject obj);
+// The own value (a plain copy) and the scope chain in one look at the record.
+TJSScope TJSObject_ValueAndScope(TJSClass* cls, TJSObject obj, TJSValue* value);
 void TJSObject_SetClass(TJSClass* cls, TJSObject obj, const TJSClassOps* ops);
 const TJSClassOps* TJSObject_Class(TJSClass* cls, TJSObject obj);
 void TJSObject_SetFlags(TJSClass* cls, TJSObject obj, uint8_t bits);
