@@ -182,8 +182,6 @@ struct TJSClassOps;
 // property read and write asks them of each object of a chain, and they seldom
 // change. An entry is dropped when its object is made, changes either, or is freed.
 inline constexpr int32_t kTJSShapeEntries = 256;
-inline constexpr int32_t kTJSScopeMemos = 16;
-static_assert((kTJSScopeMemos & (kTJSScopeMemos - 1)) == 0, "memo slots are picked by a mask");
 struct TJSShapeEntry {
     TJSObject fObject;  // nil for an empty entry
     TJSObject fPrototype;

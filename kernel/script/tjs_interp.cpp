@@ -387,7 +387,7 @@ bool Lookup(TJSThread* thr, TJSFixed name, TJSValue* out, TJSObject* holder, TJS
 {
     for (TJSScope s = thr->fFrame.fScope, next = 0; s; s = next) {
         TJSObject obj;
-        TJSScope_SplitMemo(&thr->fClass->fScopeMemos[((s * 2654435761u) >> 24) & (kTJSScopeMemos - 1)], s, &obj, &next);
+        TJSScope_SplitMemo(&thr->fClass->fScopeMemos[TJSScope_MemoSlot(s)], s, &obj, &next);
         if (!obj)
             continue;
         if (holder) {
