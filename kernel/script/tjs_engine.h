@@ -89,7 +89,7 @@ struct TJSThread {
     TJSObject fErrorObject;
     int32_t fThrowLine;  // the source line of the last value thrown (0: none yet)
     TJSFrame fFrame;                  // the current frame
-    TJSCoreArray* fFrames;            // saved frames, the caller's last
+    TJSFrameStack* fFrames;           // saved frames, the caller's last
     TJSListContainer* fValues;        // every frame's register window, the current one at the end
     int32_t fCharSet;
     int32_t fPendingKind;             // JS_F_CALL or JS_F_CONSTRUCT for the next call, -1 none

@@ -453,7 +453,7 @@ bool FindCallFrame(TJSThread* thr, TJSObject activation, TJSFrame* out, int32_t*
         return true;
     }
     for (int32_t i = TJSThread_SavedFrames(thr) - 1; i >= 0; --i) {
-        TJSCore_ArrayGet(thr->fFrames, i, out);
+        *out = *TJSFrameStack_At(thr->fFrames, i);
         if (is_call(*out)) {
             *index = i;
             return true;
@@ -488,7 +488,7 @@ TJSObject FrameArguments(TJSThread* thr, TJSObject activation)
     if (index < 0)
         thr->fFrame.fArguments = args;
     else
-        TJSCore_ArraySet(thr->fFrames, index, &f);
+        *TJSFrameStack_At(thr->fFrames, index) = f;
     return args;
 }
 
@@ -606,7 +606,7 @@ bool TJSFunction_CallEval(TJSThread* thr, TJSObject fobj)
     if (!code || !thr->fValues || saved < 1)
         return Memory(thr), false;
     TJSFrame caller;
-    TJSCore_ArrayGet(thr->fFrames, saved - 1, &caller);
+    caller = *TJSFrameStack_At(thr->fFrames, saved - 1);
     TJSThread_SetPendingFrameKind(thr, JS_F_CALL);
     TJSFrame f = NewFrame(thr, caller.fThis ? caller.fThis : TJSContext_GlobalObject(thr->fContext), fobj);
     TJSThread_SetPendingFrameKind(thr, -1);

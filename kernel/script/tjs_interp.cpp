@@ -86,18 +86,13 @@ void SetObject(TJSThread* thr, TJSValue* v, TJSObject obj)
 }
 
 // ---- Frames ---------------------------------------------------------------------------------
-int32_t Saved(const TJSThread* thr) { return thr->fFrames ? TJSCore_ArrayLength(thr->fFrames) : 0; }
+int32_t Saved(const TJSThread* thr) { return thr->fFrames ? TJSFrameStack_Count(thr->fFrames) : 0; }
 
 }  // namespace tjs_interp_detail
 
 bool TJSThread_RestoreFrame(TJSThread* thr)
 {
-    const int32_t n = tjs_interp_detail::Saved(thr);
-    if (n <= 0)
-        return false;
-    TJSCore_ArrayGet(thr->fFrames, n - 1, &thr->fFrame);
-    TJSCore_ArrayRemoveLast(thr->fFrames);
-    return true;
+    return thr->fFrames && TJSFrameStack_Pop(thr->fFrames, &thr->fFrame);
 }
 
 namespace tjs_interp_detail {
