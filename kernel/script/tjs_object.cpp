@@ -39,15 +39,20 @@ struct LockedProperty {
     TJSPropertyRecord* fP;
 };
 
+// Out of line, as are the cached lookup's other slow steps: the lookups that
+// hit then need no registers saved.
+[[gnu::noinline]] uint32_t NoteNameHash(TJSNameHashEntry& entry, TJSFixed name)
+{
+    TJSCore_FixedRelease(entry.fName);
+    entry.fName = TJSCore_FixedRetain(name);
+    entry.fHash = TJSCore_FixedHash(name);
+    return entry.fHash;
+}
+
 uint32_t NameHash(TJSClass* cls, TJSFixed name)
 {
     TJSNameHashEntry& entry = cls->fNameHashes[(name * 2654435761u) >> 24];
-    if (entry.fName != name) {
-        TJSCore_FixedRelease(entry.fName);
-        entry.fName = TJSCore_FixedRetain(name);
-        entry.fHash = TJSCore_FixedHash(name);
-    }
-    return entry.fHash;
+    return entry.fName == name ? entry.fHash : NoteNameHash(entry, name);
 }
 
 uint32_t KeyHash(TJSClass* cls, TJSObject owner, TJSFixed name) { return NameHash(cls, name) ^ (owner >> 6); }
@@ -257,16 +262,12 @@ void ClearMiss(TJSMissEntry& miss)
 
 }  // namespace
 
-// Reader's lookup: hit cache, miss cache, then the index. Gives the record (or
-// nil) with a copy of its attributes and value.
-TJSBlock tjs_object_detail::CachedLookup(TJSClass* cls, TJSObject owner, TJSFixed name, uint32_t* attrs, TJSValue* value)
+namespace {
+
+// The cached lookup past a hit entry that did not hold (owner, name).
+[[gnu::noinline]] TJSBlock LookupPastHit(TJSClass* cls, TJSHitEntry& hit, TJSObject owner, TJSFixed name,
+                                         uint32_t* attrs, TJSValue* value)
 {
-    TJSHitEntry& hit = HitEntry(cls, owner, name);
-    if (hit.fProperty && hit.fOwner == owner && hit.fName == name) {
-        *attrs = hit.fAttributes;
-        *value = hit.fValue;
-        return hit.fProperty;
-    }
     TJSMissEntry& miss = MissEntry(cls, owner, name);
     if (miss.fName && miss.fOwner == owner && miss.fName == name)
         return 0;
@@ -281,6 +282,21 @@ TJSBlock tjs_object_detail::CachedLookup(TJSClass* cls, TJSObject owner, TJSFixe
     miss.fOwner = owner;
     miss.fName = TJSCore_FixedRetain(name);
     return 0;
+}
+
+}  // namespace
+
+// Reader's lookup: hit cache, miss cache, then the index. Gives the record (or
+// nil) with a copy of its attributes and value.
+TJSBlock tjs_object_detail::CachedLookup(TJSClass* cls, TJSObject owner, TJSFixed name, uint32_t* attrs, TJSValue* value)
+{
+    TJSHitEntry& hit = HitEntry(cls, owner, name);
+    if (hit.fProperty && hit.fOwner == owner && hit.fName == name) [[likely]] {
+        *attrs = hit.fAttributes;
+        *value = hit.fValue;
+        return hit.fProperty;
+    }
+    return LookupPastHit(cls, hit, owner, name, attrs, value);
 }
 
 namespace {
