@@ -335,6 +335,7 @@ bool TJSFunction_SetParameters(TJSThread* thr, TJSObject fobj, const char* text,
     TJSFunction* code = TJSFunction_Code(thr->fClass, fobj);
     if (!code)
         return false;
+    TJSFunction_DropFlatParams(code);
     while (TJSCore_ArrayLength(code->fParams) > 0) {
         TJSFixed name = 0;
         TJSCore_ArrayGet(code->fParams, TJSCore_ArrayLength(code->fParams) - 1, &name);
@@ -563,23 +564,25 @@ int32_t TJSFunction_CallScript(TJSThread* thr, TJSValue* self, TJSObject fobj, T
         held.emplace();
         // The activation object: "arguments", then the formals, so that a
         // formal of that name wins.
-        const TJSObject activation = TJSObject_NewOf(cls, TOVA_JSGC_GEN_TEMPORARY, &kTJSActivationClass, 0);
+        // Its first user word holds the count of arguments passed.
+        const int32_t argc = caller->fArgc < 0 ? 0 : caller->fArgc;
+        const int32_t first = TJSRegArray_Length(caller) - argc;
+        const TJSObject activation =
+            TJSObject_NewOf(cls, TOVA_JSGC_GEN_TEMPORARY, &kTJSActivationClass, 0, uintptr_t(argc));
         if (!activation)
             return Memory(thr), -1;
         f.fVariables = activation;
-        const int32_t argc = caller->fArgc < 0 ? 0 : caller->fArgc;
-        const int32_t first = TJSRegArray_Length(caller) - argc;
-        TJSObject_SetUserWord(cls, activation, 0, uintptr_t(argc));
         bool ok = TJSClass_KnownName(cls, kTJSName_Arguments) != 0;
-        for (int32_t i = 0; ok && i < TJSCore_ArrayLength(code->fParams); ++i) {
-            TJSFixed formal = 0;
-            TJSCore_ArrayGet(code->fParams, i, &formal);
+        const int32_t formals = TJSCore_ArrayLength(code->fParams);
+        const TJSFixed* names = formals > 0 ? TJSFunction_FlatParams(code) : nullptr;
+        ok = ok && (formals == 0 || names);
+        for (int32_t i = 0; ok && i < formals; ++i) {
             TJSValue v;
             if (i < argc)
                 TJSRegArray_Get(caller, first + i, &v);
             else
                 TJSValue_SetUndefined(&v);
-            ok = TJSObjObj_Put(thr, activation, formal, &v, JS_ATTR_DONTDELETE);
+            ok = TJSObjObj_Put(thr, activation, names[i], &v, JS_ATTR_DONTDELETE);
         }
         f.fScope = ok ? TJSScope_New(activation, closure) : 0;
         if (!f.fScope) {

@@ -434,7 +434,7 @@ TJSObject TJSObject_New(TJSClass* cls, TJSContext* ctx, uint16_t gen)
     return TJSObject_NewOf(cls, gen, nullptr, 0);
 }
 
-TJSObject TJSObject_NewOf(TJSClass* cls, uint16_t gen, const TJSClassOps* ops, TJSObject proto)
+TJSObject TJSObject_NewOf(TJSClass* cls, uint16_t gen, const TJSClassOps* ops, TJSObject proto, uintptr_t user0)
 {
     TJS_ASSERT(gen == TOVA_JSGC_GEN_TEMPORARY || gen == TOVA_JSGC_GEN_PERMANENT);
     bool collected = false;
@@ -462,6 +462,7 @@ TJSObject TJSObject_NewOf(TJSClass* cls, uint16_t gen, const TJSClassOps* ops, T
         o->fNextObject = cls->fFirstObject;
         o->fClass = ops;
         o->fPrototype = proto;
+        o->fUser[0] = user0;
     }
     // The new record's shape is known: its entry is filled, not looked up later.
     TJSShapeEntry& shape = ShapeEntry(cls, obj);

@@ -142,7 +142,9 @@ bool TJSObject_CreatePrototypeMember(TJSThread* thr, TJSObject obj, TJSFixed nam
 // ---- Records ----------------------------------------------------------------------------
 TJSObject TJSObject_New(TJSClass* cls, TJSContext* ctx, uint16_t gen);
 // The same with its class operations and prototype (nil: none) set at once.
-TJSObject TJSObject_NewOf(TJSClass* cls, uint16_t gen, const TJSClassOps* ops, TJSObject proto);
+// user0: the first user word, set in the same look at the new record.
+TJSObject TJSObject_NewOf(TJSClass* cls, uint16_t gen, const TJSClassOps* ops, TJSObject proto,
+                          uintptr_t user0 = 0);
 // An object of the plain class (no prototype) in the state's context, with
 // one lock; nil when short.
 TJSObject TJSObject_NewInCategory(TJSThread* thr, uint16_t gen);
