@@ -1403,22 +1403,6 @@ bool Waiting(const TJSThread* thr)
 }
 
 // Clears a waiting flag and gives the slice's answer for it, 0 when none is set.
-int32_t TakeWaiting(TJSThread* thr)
-{
-    uint32_t& flags = thr->fFrame.fFrameFlag;
-    if (flags & TOVA_JSFRAME_FLAG_WOULDBLOCK) {
-        flags &= ~TOVA_JSFRAME_FLAG_WOULDBLOCK;
-        return kTJSSlice_WouldBlock;
-    }
-    if (flags & TOVA_JSFRAME_FLAG_IOSLEEP) {
-        flags &= ~TOVA_JSFRAME_FLAG_IOSLEEP;
-        return kTJSSlice_IOSleep;
-    }
-    return 0;
-}
-
-bool PastDeadline(const TJSThread* thr) { return int32_t(TJSCore_Ticks() - thr->fDeadline) > 0; }
-
 // A routine is entered while its frame stays current; one that started a
 // call or returned has left it.
 void RunNative(TJSThread* thr)
