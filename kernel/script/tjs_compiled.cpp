@@ -45,6 +45,27 @@ const TJSCode* TJSFunction_FlatCode(TJSFunction* fn)
     return flat;
 }
 
+const TJSFixed* TJSFunction_FlatParams(TJSFunction* fn)
+{
+    if (fn->fFlatParams)
+        return fn->fFlatParams;
+    const int32_t n = TJSCore_ArrayLength(fn->fParams);
+    TJS_ASSERT(n > 0);
+    auto* flat = static_cast<TJSFixed*>(TJSCore_MemoryNew(int32_t(n * sizeof(TJSFixed)), kTJSCategory_JS));
+    if (!flat)
+        return nullptr;
+    for (int32_t i = 0; i < n; ++i)
+        TJSCore_ArrayGet(fn->fParams, i, &flat[i]);
+    fn->fFlatParams = flat;
+    return flat;
+}
+
+void TJSFunction_DropFlatParams(TJSFunction* fn)
+{
+    TJSCore_MemoryFree(fn->fFlatParams);
+    fn->fFlatParams = nullptr;
+}
+
 namespace {
 
 void ReleaseNames(TJSCoreArray* names)
@@ -80,6 +101,7 @@ int32_t TJSFunction_AddRef(TJSFunction* fn, int32_t delta)
         TJSCore_ArrayDelete(fn->fCode);
     }
     TJSCore_MemoryFree(fn->fFlat);
+    TJSFunction_DropFlatParams(fn);
     if (fn->fChildren) {
         for (int32_t i = 0; i < TJSCore_ArrayLength(fn->fChildren); ++i) {
             TJSFunction* child = nullptr;

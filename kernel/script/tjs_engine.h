@@ -89,7 +89,7 @@ struct TJSThread {
     TJSObject fErrorObject;
     int32_t fThrowLine;  // the source line of the last value thrown (0: none yet)
     TJSFrame fFrame;                  // the current frame
-    TJSCoreArray* fFrames;            // saved frames, the caller's last
+    TJSFrameStack* fFrames;           // saved frames, the caller's last
     TJSListContainer* fValues;        // every frame's register window, the current one at the end
     int32_t fCharSet;
     int32_t fPendingKind;             // JS_F_CALL or JS_F_CONSTRUCT for the next call, -1 none
@@ -182,8 +182,6 @@ struct TJSClassOps;
 // property read and write asks them of each object of a chain, and they seldom
 // change. An entry is dropped when its object is made, changes either, or is freed.
 inline constexpr int32_t kTJSShapeEntries = 256;
-inline constexpr int32_t kTJSScopeMemos = 16;
-static_assert((kTJSScopeMemos & (kTJSScopeMemos - 1)) == 0, "memo slots are picked by a mask");
 struct TJSShapeEntry {
     TJSObject fObject;  // nil for an empty entry
     TJSObject fPrototype;

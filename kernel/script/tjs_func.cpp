@@ -293,12 +293,21 @@ TJSObject TJSFunction_NewNative(TJSThread* thr, uint16_t gen, TJSNative routine,
     return ok ? fobj : Discard(thr, fobj);
 }
 
+namespace {
+
+TJSFunction* CodeOf(const TJSValue& own)
+{
+    TJS_ASSERT(own.fKind == JS_PRM_FUNCTION);
+    return own.fKind == JS_PRM_FUNCTION ? static_cast<TJSFunction*>(own.fPointer) : nullptr;
+}
+
+}  // namespace
+
 TJSFunction* TJSFunction_Code(TJSClass* cls, TJSObject fobj)
 {
     TJSValue own;
     TJSObject_GetValue(cls, fobj, &own);
-    TJS_ASSERT(own.fKind == JS_PRM_FUNCTION);
-    return own.fKind == JS_PRM_FUNCTION ? static_cast<TJSFunction*>(own.fPointer) : nullptr;
+    return CodeOf(own);
 }
 
 int32_t TJSFunction_CodeTypeOf(TJSClass* cls, TJSObject fobj)
@@ -326,6 +335,7 @@ bool TJSFunction_SetParameters(TJSThread* thr, TJSObject fobj, const char* text,
     TJSFunction* code = TJSFunction_Code(thr->fClass, fobj);
     if (!code)
         return false;
+    TJSFunction_DropFlatParams(code);
     while (TJSCore_ArrayLength(code->fParams) > 0) {
         TJSFixed name = 0;
         TJSCore_ArrayGet(code->fParams, TJSCore_ArrayLength(code->fParams) - 1, &name);
@@ -444,7 +454,7 @@ bool FindCallFrame(TJSThread* thr, TJSObject activation, TJSFrame* out, int32_t*
         return true;
     }
     for (int32_t i = TJSThread_SavedFrames(thr) - 1; i >= 0; --i) {
-        TJSCore_ArrayGet(thr->fFrames, i, out);
+        *out = *TJSFrameStack_At(thr->fFrames, i);
         if (is_call(*out)) {
             *index = i;
             return true;
@@ -479,7 +489,7 @@ TJSObject FrameArguments(TJSThread* thr, TJSObject activation)
     if (index < 0)
         thr->fFrame.fArguments = args;
     else
-        TJSCore_ArraySet(thr->fFrames, index, &f);
+        *TJSFrameStack_At(thr->fFrames, index) = f;
     return args;
 }
 
@@ -524,13 +534,15 @@ bool TJSFunction_Construct(TJSThread* thr, TJSObject self, TJSObject fobj, TJSRe
 int32_t TJSFunction_CallScript(TJSThread* thr, TJSValue* self, TJSObject fobj, TJSRegArray* caller)
 {
     TJSClass* cls = thr->fClass;
-    TJSFunction* code = TJSFunction_Code(cls, fobj);
+    TJSValue own;
+    // The code and the closure scope in one look at the function object.
+    const TJSScope closure = TJSObject_ValueAndScope(cls, fobj, &own);
+    TJSFunction* code = CodeOf(own);
     TJS_ASSERT(thr->fPendingKind == JS_F_CALL || thr->fPendingKind == JS_F_CONSTRUCT);
     if (!code || !thr->fValues)
         return Memory(thr), -1;
     TJSFrame f = NewFrame(thr, ThisOf(thr, self), fobj);
     f.fTJSFunction = code;
-    const TJSScope closure = TJSObject_Scope(cls, fobj);
     std::optional<TJSCoreHeld> held;
     switch (code->fCodeKind) {
     case JS_CODETYPE_GLOBAL:
@@ -552,23 +564,25 @@ int32_t TJSFunction_CallScript(TJSThread* thr, TJSValue* self, TJSObject fobj, T
         held.emplace();
         // The activation object: "arguments", then the formals, so that a
         // formal of that name wins.
-        const TJSObject activation = TJSObject_NewOf(cls, TOVA_JSGC_GEN_TEMPORARY, &kTJSActivationClass, 0);
+        // Its first user word holds the count of arguments passed.
+        const int32_t argc = caller->fArgc < 0 ? 0 : caller->fArgc;
+        const int32_t first = TJSRegArray_Length(caller) - argc;
+        const TJSObject activation =
+            TJSObject_NewOf(cls, TOVA_JSGC_GEN_TEMPORARY, &kTJSActivationClass, 0, uintptr_t(argc));
         if (!activation)
             return Memory(thr), -1;
         f.fVariables = activation;
-        const int32_t argc = caller->fArgc < 0 ? 0 : caller->fArgc;
-        const int32_t first = TJSRegArray_Length(caller) - argc;
-        TJSObject_SetUserWord(cls, activation, 0, uintptr_t(argc));
         bool ok = TJSClass_KnownName(cls, kTJSName_Arguments) != 0;
-        for (int32_t i = 0; ok && i < TJSCore_ArrayLength(code->fParams); ++i) {
-            TJSFixed formal = 0;
-            TJSCore_ArrayGet(code->fParams, i, &formal);
+        const int32_t formals = TJSCore_ArrayLength(code->fParams);
+        const TJSFixed* names = formals > 0 ? TJSFunction_FlatParams(code) : nullptr;
+        ok = ok && (formals == 0 || names);
+        for (int32_t i = 0; ok && i < formals; ++i) {
             TJSValue v;
             if (i < argc)
                 TJSRegArray_Get(caller, first + i, &v);
             else
                 TJSValue_SetUndefined(&v);
-            ok = TJSObjObj_Put(thr, activation, formal, &v, JS_ATTR_DONTDELETE);
+            ok = TJSObjObj_Put(thr, activation, names[i], &v, JS_ATTR_DONTDELETE);
         }
         f.fScope = ok ? TJSScope_New(activation, closure) : 0;
         if (!f.fScope) {
@@ -595,7 +609,7 @@ bool TJSFunction_CallEval(TJSThread* thr, TJSObject fobj)
     if (!code || !thr->fValues || saved < 1)
         return Memory(thr), false;
     TJSFrame caller;
-    TJSCore_ArrayGet(thr->fFrames, saved - 1, &caller);
+    caller = *TJSFrameStack_At(thr->fFrames, saved - 1);
     TJSThread_SetPendingFrameKind(thr, JS_F_CALL);
     TJSFrame f = NewFrame(thr, caller.fThis ? caller.fThis : TJSContext_GlobalObject(thr->fContext), fobj);
     TJSThread_SetPendingFrameKind(thr, -1);

@@ -86,18 +86,13 @@ void SetObject(TJSThread* thr, TJSValue* v, TJSObject obj)
 }
 
 // ---- Frames ---------------------------------------------------------------------------------
-int32_t Saved(const TJSThread* thr) { return thr->fFrames ? TJSCore_ArrayLength(thr->fFrames) : 0; }
+int32_t Saved(const TJSThread* thr) { return thr->fFrames ? TJSFrameStack_Count(thr->fFrames) : 0; }
 
 }  // namespace tjs_interp_detail
 
 bool TJSThread_RestoreFrame(TJSThread* thr)
 {
-    const int32_t n = tjs_interp_detail::Saved(thr);
-    if (n <= 0)
-        return false;
-    TJSCore_ArrayGet(thr->fFrames, n - 1, &thr->fFrame);
-    TJSCore_ArrayRemoveLast(thr->fFrames);
-    return true;
+    return thr->fFrames && TJSFrameStack_Pop(thr->fFrames, &thr->fFrame);
 }
 
 namespace tjs_interp_detail {
@@ -387,7 +382,7 @@ bool Lookup(TJSThread* thr, TJSFixed name, TJSValue* out, TJSObject* holder, TJS
 {
     for (TJSScope s = thr->fFrame.fScope, next = 0; s; s = next) {
         TJSObject obj;
-        TJSScope_SplitMemo(&thr->fClass->fScopeMemos[((s * 2654435761u) >> 24) & (kTJSScopeMemos - 1)], s, &obj, &next);
+        TJSScope_SplitMemo(&thr->fClass->fScopeMemos[TJSScope_MemoSlot(s)], s, &obj, &next);
         if (!obj)
             continue;
         if (holder) {
@@ -1408,22 +1403,6 @@ bool Waiting(const TJSThread* thr)
 }
 
 // Clears a waiting flag and gives the slice's answer for it, 0 when none is set.
-int32_t TakeWaiting(TJSThread* thr)
-{
-    uint32_t& flags = thr->fFrame.fFrameFlag;
-    if (flags & TOVA_JSFRAME_FLAG_WOULDBLOCK) {
-        flags &= ~TOVA_JSFRAME_FLAG_WOULDBLOCK;
-        return kTJSSlice_WouldBlock;
-    }
-    if (flags & TOVA_JSFRAME_FLAG_IOSLEEP) {
-        flags &= ~TOVA_JSFRAME_FLAG_IOSLEEP;
-        return kTJSSlice_IOSleep;
-    }
-    return 0;
-}
-
-bool PastDeadline(const TJSThread* thr) { return int32_t(TJSCore_Ticks() - thr->fDeadline) > 0; }
-
 // A routine is entered while its frame stays current; one that started a
 // call or returned has left it.
 void RunNative(TJSThread* thr)

@@ -32,8 +32,23 @@ void Unwind(TJSThread* thr, int32_t t);
 bool ThrowPending(TJSThread* thr);
 
 bool Waiting(const TJSThread* thr);
-int32_t TakeWaiting(TJSThread* thr);
-bool PastDeadline(const TJSThread* thr);
+// The slice's answer for a routine that waits (its flag cleared), 0 when none
+// does; and whether the slice's time is used up. Inline: the loop asks both
+// at every instruction.
+inline int32_t TakeWaiting(TJSThread* thr)
+{
+    uint32_t& flags = thr->fFrame.fFrameFlag;
+    if (flags & TOVA_JSFRAME_FLAG_WOULDBLOCK) [[unlikely]] {
+        flags &= ~TOVA_JSFRAME_FLAG_WOULDBLOCK;
+        return kTJSSlice_WouldBlock;
+    }
+    if (flags & TOVA_JSFRAME_FLAG_IOSLEEP) [[unlikely]] {
+        flags &= ~TOVA_JSFRAME_FLAG_IOSLEEP;
+        return kTJSSlice_IOSleep;
+    }
+    return 0;
+}
+inline bool PastDeadline(const TJSThread* thr) { return int32_t(TJSCore_Ticks() - thr->fDeadline) > 0; }
 void RunNative(TJSThread* thr);
 
 class CodeCursor;

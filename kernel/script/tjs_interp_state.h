@@ -108,3 +108,27 @@ struct TJSFrame {
     int32_t fSpanLength;
     int32_t fLine;  // of the last executed code record
 };
+
+// The saved frames, in pages of fixed tank memory of 1024 bytes: a page is
+// made when a frame goes to its first slot and freed when that frame leaves
+// it, and a push or a pop is a copy that needs no lock. A saved frame's
+// address holds until it is popped.
+static_assert(sizeof(TJSFrame) <= 1024, "a frame fits a page");
+inline constexpr int32_t kTJSFramePageItems = int32_t(1024 / sizeof(TJSFrame));
+inline constexpr int32_t kTJSFramePages = (kTJSFrame_MaxSaved + kTJSFramePageItems) / kTJSFramePageItems;
+struct TJSFrameStack {
+    int32_t fCount;
+    TJSFrame* fPages[kTJSFramePages];
+};
+TJSFrameStack* TJSFrameStack_New();  // nil when short
+void TJSFrameStack_Delete(TJSFrameStack* st);
+inline int32_t TJSFrameStack_Count(const TJSFrameStack* st) { return st->fCount; }
+// Frame i (0: the bottom one), which must be saved.
+inline TJSFrame* TJSFrameStack_At(TJSFrameStack* st, int32_t i)
+{
+    return &st->fPages[i / kTJSFramePageItems][i % kTJSFramePageItems];
+}
+// A copy on top; false when memory is short or every page is full.
+bool TJSFrameStack_Push(TJSFrameStack* st, const TJSFrame* frame);
+// The top frame copied out and removed; false when none is saved.
+bool TJSFrameStack_Pop(TJSFrameStack* st, TJSFrame* out);

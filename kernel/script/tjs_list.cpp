@@ -14,8 +14,9 @@ void DisposeDownTo(TJSListContainer* container, int32_t length)
     }
 }
 
-// Room for one more element at the end; false when memory is short (nothing changed).
-bool Reserve(TJSListContainer* c)
+}  // namespace
+
+bool TJSListContainer_Grow(TJSListContainer* c)
 {
     if (c->fLength < c->fChunkCount * kTJSListChunkItems)
         return true;
@@ -38,8 +39,6 @@ bool Reserve(TJSListContainer* c)
     c->fChunks[c->fChunkCount++] = chunk;
     return true;
 }
-
-}  // namespace
 
 TJSListContainer* TJSListContainer_New()
 {
@@ -73,17 +72,6 @@ void TJSCompoArray_Clear(TJSCompoArray* w)
 {
     DisposeDownTo(w->fContainer, w->fOffset);
     w->fItems = 0;
-}
-
-int32_t TJSCompoArray_Push(TJSCompoArray* w, const TJSValue* value)
-{
-    TJSListContainer* c = w->fContainer;
-    TJS_ASSERT(c->fLength == w->fOffset + w->fItems);
-    if (!Reserve(c))
-        return -1;
-    TJSValue_Copy(value, TJSListContainer_At(c, c->fLength));
-    ++c->fLength;
-    return w->fItems++;
 }
 
 void TJSCompoArray_Pop(TJSCompoArray* w)

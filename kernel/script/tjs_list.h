@@ -41,8 +41,20 @@ void TJSCompoArray_Init(TJSCompoArray* w, TJSListContainer* container);
 // they held is disposed.
 void TJSCompoArray_Clear(TJSCompoArray* w);
 inline int32_t TJSCompoArray_Length(const TJSCompoArray* w) { return w->fItems; }
+// Room for one more element at the container's end: a new chunk when the
+// last is full; false when memory is short (nothing changed).
+bool TJSListContainer_Grow(TJSListContainer* c);
 // Appends a copy (with its references); the window index, or negative when short.
-int32_t TJSCompoArray_Push(TJSCompoArray* w, const TJSValue* value);
+inline int32_t TJSCompoArray_Push(TJSCompoArray* w, const TJSValue* value)
+{
+    TJSListContainer* c = w->fContainer;
+    TJS_ASSERT(c->fLength == w->fOffset + w->fItems);
+    if (c->fLength >= c->fChunkCount * kTJSListChunkItems && !TJSListContainer_Grow(c)) [[unlikely]]
+        return -1;
+    TJSValue_Copy(value, TJSListContainer_At(c, c->fLength));
+    ++c->fLength;
+    return w->fItems++;
+}
 // Drops the last element and disposes it.
 void TJSCompoArray_Pop(TJSCompoArray* w);
 // Appends copies of the count values: 0, or -1 when short (the window then
@@ -75,13 +87,21 @@ inline bool TJSCompoArray_ReplaceTail(TJSCompoArray* w, int32_t n, const TJSValu
     TJSListContainer* c = w->fContainer;
     const int32_t first = w->fOffset + w->fItems - n;
     TJSValue old[kMost];
-    for (int32_t k = 0; k < n; ++k)
-        old[k] = *TJSListContainer_At(c, first + k);
-    *TJSListContainer_At(c, first) = *value;
+    TJSValue* at = TJSListContainer_At(c, first);
+    // The run mostly sits in one chunk: one address for all of it.
+    if ((first & (kTJSListChunkItems - 1)) + n <= kTJSListChunkItems) [[likely]] {
+        for (int32_t k = 0; k < n; ++k)
+            old[k] = at[k];
+    } else {
+        for (int32_t k = 0; k < n; ++k)
+            old[k] = *TJSListContainer_At(c, first + k);
+    }
+    *at = *value;
     c->fLength = first + 1;
     w->fItems -= n - 1;
     for (int32_t k = 0; k < n; ++k)
-        TJSValue_Release(&old[k]);
+        if (TJSValue_HoldsReference(&old[k]))
+            TJSValue_CountReference(&old[k], -1);
     return true;
 }
 // A plain copy of the element / the element replaced by a plain copy; false

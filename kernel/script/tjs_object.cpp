@@ -39,15 +39,20 @@ struct LockedProperty {
     TJSPropertyRecord* fP;
 };
 
+// Out of line, as are the cached lookup's other slow steps: the lookups that
+// hit then need no registers saved.
+[[gnu::noinline]] uint32_t NoteNameHash(TJSNameHashEntry& entry, TJSFixed name)
+{
+    TJSCore_FixedRelease(entry.fName);
+    entry.fName = TJSCore_FixedRetain(name);
+    entry.fHash = TJSCore_FixedHash(name);
+    return entry.fHash;
+}
+
 uint32_t NameHash(TJSClass* cls, TJSFixed name)
 {
     TJSNameHashEntry& entry = cls->fNameHashes[(name * 2654435761u) >> 24];
-    if (entry.fName != name) {
-        TJSCore_FixedRelease(entry.fName);
-        entry.fName = TJSCore_FixedRetain(name);
-        entry.fHash = TJSCore_FixedHash(name);
-    }
-    return entry.fHash;
+    return entry.fName == name ? entry.fHash : NoteNameHash(entry, name);
 }
 
 uint32_t KeyHash(TJSClass* cls, TJSObject owner, TJSFixed name) { return NameHash(cls, name) ^ (owner >> 6); }
@@ -257,16 +262,12 @@ void ClearMiss(TJSMissEntry& miss)
 
 }  // namespace
 
-// Reader's lookup: hit cache, miss cache, then the index. Gives the record (or
-// nil) with a copy of its attributes and value.
-TJSBlock tjs_object_detail::CachedLookup(TJSClass* cls, TJSObject owner, TJSFixed name, uint32_t* attrs, TJSValue* value)
+namespace {
+
+// The cached lookup past a hit entry that did not hold (owner, name).
+[[gnu::noinline]] TJSBlock LookupPastHit(TJSClass* cls, TJSHitEntry& hit, TJSObject owner, TJSFixed name,
+                                         uint32_t* attrs, TJSValue* value)
 {
-    TJSHitEntry& hit = HitEntry(cls, owner, name);
-    if (hit.fProperty && hit.fOwner == owner && hit.fName == name) {
-        *attrs = hit.fAttributes;
-        *value = hit.fValue;
-        return hit.fProperty;
-    }
     TJSMissEntry& miss = MissEntry(cls, owner, name);
     if (miss.fName && miss.fOwner == owner && miss.fName == name)
         return 0;
@@ -281,6 +282,21 @@ TJSBlock tjs_object_detail::CachedLookup(TJSClass* cls, TJSObject owner, TJSFixe
     miss.fOwner = owner;
     miss.fName = TJSCore_FixedRetain(name);
     return 0;
+}
+
+}  // namespace
+
+// Reader's lookup: hit cache, miss cache, then the index. Gives the record (or
+// nil) with a copy of its attributes and value.
+TJSBlock tjs_object_detail::CachedLookup(TJSClass* cls, TJSObject owner, TJSFixed name, uint32_t* attrs, TJSValue* value)
+{
+    TJSHitEntry& hit = HitEntry(cls, owner, name);
+    if (hit.fProperty && hit.fOwner == owner && hit.fName == name) [[likely]] {
+        *attrs = hit.fAttributes;
+        *value = hit.fValue;
+        return hit.fProperty;
+    }
+    return LookupPastHit(cls, hit, owner, name, attrs, value);
 }
 
 namespace {
@@ -418,7 +434,7 @@ TJSObject TJSObject_New(TJSClass* cls, TJSContext* ctx, uint16_t gen)
     return TJSObject_NewOf(cls, gen, nullptr, 0);
 }
 
-TJSObject TJSObject_NewOf(TJSClass* cls, uint16_t gen, const TJSClassOps* ops, TJSObject proto)
+TJSObject TJSObject_NewOf(TJSClass* cls, uint16_t gen, const TJSClassOps* ops, TJSObject proto, uintptr_t user0)
 {
     TJS_ASSERT(gen == TOVA_JSGC_GEN_TEMPORARY || gen == TOVA_JSGC_GEN_PERMANENT);
     bool collected = false;
@@ -446,6 +462,7 @@ TJSObject TJSObject_NewOf(TJSClass* cls, uint16_t gen, const TJSClassOps* ops, T
         o->fNextObject = cls->fFirstObject;
         o->fClass = ops;
         o->fPrototype = proto;
+        o->fUser[0] = user0;
     }
     // The new record's shape is known: its entry is filled, not looked up later.
     TJSShapeEntry& shape = ShapeEntry(cls, obj);
@@ -644,6 +661,14 @@ TJSScope TJSObject_Scope(TJSClass* cls, TJSObject obj)
 {
     (void)cls;
     return LockedObject(obj)->fScope;
+}
+
+TJSScope TJSObject_ValueAndScope(TJSClass* cls, TJSObject obj, TJSValue* value)
+{
+    (void)cls;
+    LockedObject o(obj);
+    *value = o->fValue;
+    return o->fScope;
 }
 
 void TJSObject_SetClass(TJSClass* cls, TJSObject obj, const TJSClassOps* ops)

@@ -142,7 +142,9 @@ bool TJSObject_CreatePrototypeMember(TJSThread* thr, TJSObject obj, TJSFixed nam
 // ---- Records ----------------------------------------------------------------------------
 TJSObject TJSObject_New(TJSClass* cls, TJSContext* ctx, uint16_t gen);
 // The same with its class operations and prototype (nil: none) set at once.
-TJSObject TJSObject_NewOf(TJSClass* cls, uint16_t gen, const TJSClassOps* ops, TJSObject proto);
+// user0: the first user word, set in the same look at the new record.
+TJSObject TJSObject_NewOf(TJSClass* cls, uint16_t gen, const TJSClassOps* ops, TJSObject proto,
+                          uintptr_t user0 = 0);
 // An object of the plain class (no prototype) in the state's context, with
 // one lock; nil when short.
 TJSObject TJSObject_NewInCategory(TJSThread* thr, uint16_t gen);
@@ -158,6 +160,8 @@ void TJSObject_SetPrototype(TJSClass* cls, TJSObject obj, TJSObject proto);
 TJSObject TJSObject_Prototype(TJSClass* cls, TJSObject obj);
 void TJSObject_SetScope(TJSClass* cls, TJSObject obj, TJSScope scope);  // takes a reference
 TJSScope TJSObject_Scope(TJSClass* cls, TJSObject obj);
+// The own value (a plain copy) and the scope chain in one look at the record.
+TJSScope TJSObject_ValueAndScope(TJSClass* cls, TJSObject obj, TJSValue* value);
 void TJSObject_SetClass(TJSClass* cls, TJSObject obj, const TJSClassOps* ops);
 const TJSClassOps* TJSObject_Class(TJSClass* cls, TJSObject obj);
 void TJSObject_SetFlags(TJSClass* cls, TJSObject obj, uint8_t bits);

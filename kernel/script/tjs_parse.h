@@ -54,6 +54,10 @@ struct TJSFunction {
     // The main array's records in one fixed block, made when the code first
     // runs (the records no longer change then), so that a fetch is an index.
     TJSCode* fFlat;
+    // The formals' names in order in one fixed block (the references are the
+    // parameter array's), made at the first call that passes them; dropped
+    // when the formals change.
+    TJSFixed* fFlatParams;
 };
 
 // Count 1 and an empty main array; nullptr when short (the source is then the caller's).
@@ -64,6 +68,11 @@ inline int32_t TJSFunction_CodeLength(const TJSFunction* fn) { return TJSCore_Ar
 inline void TJSFunction_CodeAt(const TJSFunction* fn, int32_t i, TJSCode* out) { TJSCore_ArrayGet(fn->fCode, i, out); }
 // The records in one block (TJSFunction_CodeLength of them); nil when memory is short.
 const TJSCode* TJSFunction_FlatCode(TJSFunction* fn);
+// The formals' names (TJSCore_ArrayLength(fn->fParams) of them, at least one);
+// nil when memory is short.
+const TJSFixed* TJSFunction_FlatParams(TJSFunction* fn);
+// The formals are about to change.
+void TJSFunction_DropFlatParams(TJSFunction* fn);
 // "function NAME(PARAMS) {SOURCE}"; nil when short.
 TJSString TJSFunction_ToString(TJSFunction* fn);
 

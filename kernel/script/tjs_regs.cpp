@@ -37,18 +37,10 @@ void TJSRegArray_EndConversion(TJSRegArray* reg, TJSClass* cls)
     reg->fConverting = 0;
 }
 
-bool TJSRegArray_Push(TJSThread* thr, TJSRegArray* reg, const TJSValue* v)
+bool TJSRegArray_PushFailed(TJSThread* thr)
 {
-    if (TJSCompoArray_Push(&reg->fWindow, v) >= 0)
-        return true;
     TJSThread_SetMemoryError(thr);
     return false;
-}
-
-void TJSRegArray_Get(const TJSRegArray* reg, int32_t i, TJSValue* out)
-{
-    if (!TJSCompoArray_GetAt(&reg->fWindow, i, out))
-        TJSValue_SetUndefined(out);
 }
 
 bool TJSRegArray_PushString(TJSThread* thr, TJSRegArray* reg, TJSString s)

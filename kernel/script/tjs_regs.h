@@ -24,8 +24,13 @@ void TJSRegArray_Init(TJSRegArray* reg, TJSListContainer* container);
 inline int32_t TJSRegArray_Length(const TJSRegArray* reg) { return reg->fWindow.fItems; }
 inline int32_t TJSRegArray_Argc(const TJSRegArray* reg) { return reg->fArgc; }
 inline int32_t TJSRegArray_RefSize(const TJSRegArray* reg) { return reg->fRefSize; }
-// Pushes a duplicate.
-bool TJSRegArray_Push(TJSThread* thr, TJSRegArray* reg, const TJSValue* v);
+// Pushes a duplicate. Inline with Get below: the interpreter pushes and reads
+// registers at every instruction.
+bool TJSRegArray_PushFailed(TJSThread* thr);  // sets the memory error, false
+inline bool TJSRegArray_Push(TJSThread* thr, TJSRegArray* reg, const TJSValue* v)
+{
+    return TJSCompoArray_Push(&reg->fWindow, v) >= 0 || TJSRegArray_PushFailed(thr);
+}
 // Pushes a string value of s (retained) / of a new string of the text.
 bool TJSRegArray_PushString(TJSThread* thr, TJSRegArray* reg, TJSString s);
 bool TJSRegArray_PushText(TJSThread* thr, TJSRegArray* reg, const char* text, int32_t n);
@@ -35,7 +40,10 @@ bool TJSRegArray_PopBool(TJSRegArray* reg);
 // Pops down to n registers or pushes undefined up to n.
 bool TJSRegArray_SetLength(TJSThread* thr, TJSRegArray* reg, int32_t n);
 // A plain copy of register i, undefined beyond the end.
-void TJSRegArray_Get(const TJSRegArray* reg, int32_t i, TJSValue* out);
+inline void TJSRegArray_Get(const TJSRegArray* reg, int32_t i, TJSValue* out)
+{
+    TJSCompoArray_GetAt(&reg->fWindow, i, out);
+}
 bool TJSRegArray_GetAsValue(const TJSRegArray* reg, int32_t i);
 // The reference in registers i and i+1: an object base (nil for null) and a
 // name (not counted); false when they hold no reference.

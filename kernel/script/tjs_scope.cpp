@@ -4,12 +4,12 @@
 
 namespace {
 
-// Every free of a cell and every tail hung: a memo taken before no longer holds
-// (a freed cell's id may name a new cell). Counted for all engine instances,
-// whichever thread they run on.
-std::atomic<uint64_t> gChanges{0};
+// Every free of a cell and every tail hung, by the cell's memo slot: a memo
+// of that slot taken before no longer holds (a freed cell's id may name a new
+// cell). Counted for all engine instances, whichever thread they run on.
+std::atomic<uint64_t> gChanges[kTJSScopeMemos];
 
-void Changed() { gChanges.fetch_add(1, std::memory_order_relaxed); }
+void Changed(TJSScope cell) { gChanges[TJSScope_MemoSlot(cell)].fetch_add(1, std::memory_order_relaxed); }
 
 struct Cell {
     TJSObject fCar;
@@ -50,7 +50,7 @@ TJSScope TJSScope_NewTail(TJSScope cell, TJSObject car)
     const TJSScope tail = TJSScope_New(car, 0);
     if (tail) {
         LockedCell(cell)->fCdr = tail;
-        Changed();
+        Changed(cell);
     }
     return tail;
 }
@@ -74,7 +74,7 @@ void TJSScope_Split(TJSScope cell, TJSObject* car, TJSScope* cdr)
 
 void TJSScope_SplitMemo(TJSScopeMemo* memo, TJSScope cell, TJSObject* car, TJSScope* cdr)
 {
-    const uint64_t changes = gChanges.load(std::memory_order_relaxed);
+    const uint64_t changes = gChanges[TJSScope_MemoSlot(cell)].load(std::memory_order_relaxed);
     if (memo->fCell == cell && memo->fChanges == changes) {
         *car = memo->fCar;
         *cdr = memo->fCdr;
@@ -98,7 +98,7 @@ int32_t TJSScope_AddRef(TJSScope cell, int32_t delta)
         TJS_ASSERT(next != cell);
         if (count > 0)
             return count;
-        Changed();
+        Changed(cell);
         TJSCore_BlockFree(cell);
         if (next == cell)
             break;

@@ -13,14 +13,19 @@ TJSScope TJSScope_NewTail(TJSScope cell, TJSObject car);
 TJSObject TJSScope_Car(TJSScope cell);
 TJSScope TJSScope_Cdr(TJSScope cell);
 void TJSScope_Split(TJSScope cell, TJSObject* car, TJSScope* cdr);
-// A cell's car and cdr as last read, with the count of cell changes (frees and
-// tails hung) at that moment: while no cell changed, they still hold.
+// A cell's car and cdr as last read, with the count of changes (frees and
+// tails hung) of the cells of its memo slot at that moment: while none of
+// them changed, they still hold. Memos of a cell sit in the cell's slot, so a
+// call's cell going away leaves the other slots' memos standing.
 struct TJSScopeMemo {
     TJSScope fCell;
     TJSObject fCar;
     TJSScope fCdr;
     uint64_t fChanges;
 };
+inline constexpr int32_t kTJSScopeMemos = 16;
+static_assert((kTJSScopeMemos & (kTJSScopeMemos - 1)) == 0, "memo slots are picked by a mask");
+inline uint32_t TJSScope_MemoSlot(TJSScope cell) { return ((cell * 2654435761u) >> 24) & (kTJSScopeMemos - 1); }
 // TJSScope_Split answered from the memo when it still holds, else read and noted in it.
 void TJSScope_SplitMemo(TJSScopeMemo* memo, TJSScope cell, TJSObject* car, TJSScope* cdr);
 // The count, with the car in *car when asked (one look at the cell).

@@ -7,9 +7,52 @@
 using namespace tjs_interp_detail;
 
 // ---- Frames and states -------------------------------------------------------------------
+TJSFrameStack* TJSFrameStack_New()
+{
+    return static_cast<TJSFrameStack*>(TJSCore_MemoryNew(int32_t(sizeof(TJSFrameStack)), kTJSCategory_JS));
+}
+
+void TJSFrameStack_Delete(TJSFrameStack* st)
+{
+    if (!st)
+        return;
+    for (TJSFrame* page : st->fPages)
+        TJSCore_MemoryFree(page);
+    TJSCore_MemoryFree(st);
+}
+
+bool TJSFrameStack_Push(TJSFrameStack* st, const TJSFrame* frame)
+{
+    const int32_t page = st->fCount / kTJSFramePageItems;
+    if (page >= kTJSFramePages)
+        return false;
+    if (!st->fPages[page]) {
+        st->fPages[page] = static_cast<TJSFrame*>(
+            TJSCore_MemoryNew(int32_t(kTJSFramePageItems * sizeof(TJSFrame)), kTJSCategory_JS));
+        if (!st->fPages[page])
+            return false;
+    }
+    *TJSFrameStack_At(st, st->fCount++) = *frame;
+    return true;
+}
+
+bool TJSFrameStack_Pop(TJSFrameStack* st, TJSFrame* out)
+{
+    if (st->fCount <= 0)
+        return false;
+    const int32_t top = --st->fCount;
+    *out = *TJSFrameStack_At(st, top);
+    if (top % kTJSFramePageItems == 0) {
+        TJSFrame*& page = st->fPages[top / kTJSFramePageItems];
+        TJSCore_MemoryFree(page);
+        page = nullptr;
+    }
+    return true;
+}
+
 bool TJSThread_SaveFrame(TJSThread* thr, const TJSFrame* frame)
 {
-    if (!thr->fFrames || Saved(thr) > kTJSFrame_MaxSaved || TJSCore_ArrayAppend(thr->fFrames, &thr->fFrame) < 0)
+    if (!thr->fFrames || Saved(thr) > kTJSFrame_MaxSaved || !TJSFrameStack_Push(thr->fFrames, &thr->fFrame))
         return Memory(thr);
     thr->fFrame = *frame;
     return true;
@@ -38,10 +81,10 @@ bool TJSThread_Start(TJSThread* thr)
 {
     TJS_ASSERT(TJSThread_IsEmpty(thr));
     thr->fValues = TJSListContainer_New();
-    thr->fFrames = TJSCore_ArrayNew(int32_t(sizeof(TJSFrame)), kTJSCategory_JS);
+    thr->fFrames = TJSFrameStack_New();
     if (!thr->fValues || !thr->fFrames) {
         TJSListContainer_Delete(thr->fValues);
-        TJSCore_ArrayDelete(thr->fFrames);
+        TJSFrameStack_Delete(thr->fFrames);
         thr->fValues = nullptr;
         thr->fFrames = nullptr;
         return Memory(thr);
@@ -198,7 +241,7 @@ void TJSThread_Finish(TJSThread* thr)
     TJSRegArray_EndConversion(&thr->fFrame.fReg, thr->fClass);
     TJSCompoArray_Clear(&thr->fFrame.fReg.fWindow);
     TJSListContainer_Delete(thr->fValues);
-    TJSCore_ArrayDelete(thr->fFrames);
+    TJSFrameStack_Delete(thr->fFrames);
     thr->fValues = nullptr;
     thr->fFrames = nullptr;
     thr->fFrame = TJSFrame{};

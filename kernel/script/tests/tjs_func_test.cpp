@@ -185,6 +185,9 @@ TEST_F(NativeFunctionTest, SetParametersReplacesTheFormals)
     ASSERT_TRUE(TJSFunction_SetParameters(&fThread, handler, "event", 5));
     Put("handler", handler);
     EXPECT_EQ(Run("handler(1) + ':' + handler.length"), "2:1");
+    // New formals after the function ran: the next call binds them, not the old ones.
+    ASSERT_TRUE(TJSFunction_SetParameters(&fThread, handler, "x, event", 8));
+    EXPECT_EQ(Run("handler(1, 5) + ':' + handler.length"), "6:2");
     EXPECT_FALSE(TJSFunction_SetParameters(&fThread, handler, "a,", 2));
     EXPECT_EQ(fThread.fErrorType, kTJSError_Syntax);
     TJSThread_ClearError(&fThread);

@@ -191,6 +191,47 @@ TEST_F(InterpTest, MoreThanTheSavedFrameLimitIsTheMemoryError)
     EXPECT_EQ(Run("function f() { return f() } f()"), "memory error");
 }
 
+// Saved frames sit in pages that come and go with the frames: what is pushed
+// reads back the same across page ends, every page is given back, and a page
+// that cannot be made or the last page full refuses the push.
+TEST_F(InterpTest, SavedFramesReadBackAcrossPagesAndGiveThePagesBack)
+{
+    const TTankUsage before = TovaTankUsage();
+    TJSFrameStack* st = TJSFrameStack_New();
+    ASSERT_NE(st, nullptr);
+    const TTankUsage empty = TovaTankUsage();
+    TJSFrame f{};
+    EXPECT_FALSE(TJSFrameStack_Pop(st, &f));
+    const int32_t most = kTJSFramePages * kTJSFramePageItems;
+    ASSERT_GT(most, kTJSFrame_MaxSaved);
+    TTankUsage one_page{};
+    for (int32_t i = 0; i < most; ++i) {
+        f.fPC = i;
+        f.fLine = 7 * i;
+        ASSERT_TRUE(TJSFrameStack_Push(st, &f)) << i;
+        if (i == 0)
+            one_page = TovaTankUsage();
+    }
+    EXPECT_FALSE(TJSFrameStack_Push(st, &f));
+    EXPECT_EQ(TJSFrameStack_Count(st), most);
+    for (int32_t i = 0; i < most; ++i)
+        ASSERT_EQ(TJSFrameStack_At(st, i)->fLine, 7 * i) << i;
+    for (int32_t i = most - 1; i >= 0; --i) {
+        ASSERT_TRUE(TJSFrameStack_Pop(st, &f));
+        ASSERT_EQ(f.fPC, i);
+        if (i == kTJSFramePageItems)  // the second page's first frame: the page goes with it
+            TovaExpectSameUsage(one_page, "with one page left");
+    }
+    TovaExpectSameUsage(empty, "after the last pop");
+    TovaFailAllocationAt(1);
+    EXPECT_FALSE(TJSFrameStack_Push(st, &f));
+    TovaFailAllocationAt(0);
+    EXPECT_EQ(TJSFrameStack_Count(st), 0);
+    TovaExpectSameUsage(empty, "after a refused page");
+    TJSFrameStack_Delete(st);
+    TovaExpectSameUsage(before, "after the stack went");
+}
+
 TEST_F(InterpTest, EverySliceLengthGivesTheSameResult)
 {
     const char* source =
