@@ -183,6 +183,9 @@ TEST_F(PlayerKindTest, TheBusyCheckUsesThePlayerKindsReserve)
     while (player->notifications.freeCount > 1)
         Wait(2, intptr_t(player->notifications.freeCount));
     EXPECT_EQ(Send_PlayerOperation(player, 16, nullptr, nullptr), 0) << "one record free is above a reserve of 0";
+    Wait(2, 0);
+    ASSERT_EQ(player->notifications.freeCount, 0);
+    EXPECT_EQ(Send_PlayerOperation(player, 16, nullptr, nullptr), 0) << "none free is not below a reserve of 0";
 }
 
 TEST_F(PlayerKindTest, OperationsReachEveryChildThroughTheirSlots)
