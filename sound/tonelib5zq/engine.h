@@ -106,6 +106,9 @@ struct SoundComponentKind {
 inline constexpr int32_t kEngineKinds = 18;
 inline constexpr int32_t kEngineGlobalInstances = 100;
 extern const SoundComponentKind SoundComponentKinds[kEngineKinds];
+// The table's row of a kind number (the table is not in kind order); none
+// for a number that names no kind.
+const SoundComponentKind* Component_KindRow(int32_t kind);
 
 // The descriptor of a kind (every kind has one).
 const KindDescriptor* Engine_Descriptor(int32_t kind);

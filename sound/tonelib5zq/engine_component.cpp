@@ -245,6 +245,8 @@ void EngineInterrupt(void*, intptr_t)
 
 }  // namespace
 
+const SoundComponentKind* Component_KindRow(int32_t kind) { return KindOf(kind); }
+
 uint32_t Engine_EstimateMemory(int32_t players)
 {
     uint32_t total = kEngineKinds * kPoolRecordBytes;

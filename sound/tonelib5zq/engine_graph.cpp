@@ -61,11 +61,11 @@ int32_t PlayerLinkMessage(GraphNode& node, const void* payload)
 ComponentInstance* FeedingPlayer(const GraphNode& node)
 {
     const auto* g = static_cast<const SoundGraph*>(Component_DataOfKind(17));
-    for (int32_t i = 0; g && i < kGraphLinks; ++i) {
-        const GraphLink& l = g->links[i];
-        if (l.used && l.to == &node && l.from->type == 2 && l.from->instance)
-            return l.from->instance;
-    }
+    if (!g)
+        return nullptr;
+    for (const GraphLink* l = Graph_NextLink(*g, &node, true, nullptr); l; l = Graph_NextLink(*g, &node, true, l))
+        if (l->from->type == 2 && l->from->instance)
+            return l->from->instance;
     return nullptr;
 }
 
@@ -237,8 +237,8 @@ bool Cycles(const SoundGraph& g, const GraphNode* node, const GraphNode** path, 
     if (depth >= kGraphNodes)
         return true;
     path[depth] = node;
-    for (const GraphLink& l : g.links)
-        if (l.used && l.from == node && Cycles(g, l.to, path, depth + 1))
+    for (const GraphLink* l = Graph_NextLink(g, node, false, nullptr); l; l = Graph_NextLink(g, node, false, l))
+        if (Cycles(g, l->to, path, depth + 1))
             return true;
     return false;
 }
@@ -251,13 +251,11 @@ int32_t Walk(SoundGraph& g, GraphNode* node, uint32_t seen, Visitor visit, int32
 {
     if (depth > kGraphNodes)
         return 0;
-    for (GraphLink& l : g.links) {
-        if (!l.used || l.to != node)
-            continue;
-        if (visit(g, *l.from, node) == 1)
+    for (const GraphLink* l = Graph_NextLink(g, node, true, nullptr); l; l = Graph_NextLink(g, node, true, l)) {
+        if (visit(g, *l->from, node) == 1)
             return 1;
-        const uint32_t mask = seen | l.mask;
-        if (mask != 0xFFFFFFFF && Walk(g, l.from, mask, visit, depth + 1) == 1)
+        const uint32_t mask = seen | l->mask;
+        if (mask != 0xFFFFFFFF && Walk(g, l->from, mask, visit, depth + 1) == 1)
             return 1;
     }
     return 0;
@@ -408,9 +406,19 @@ GraphLink* Graph_FindLink(SoundGraph& g, const GraphNode* from, const GraphNode*
 int32_t Graph_CountLinks(const SoundGraph& g, const GraphNode* from)
 {
     int32_t count = 0;
-    for (const GraphLink& l : g.links)
-        count += l.used && l.from == from;
+    for (const GraphLink* l = Graph_NextLink(g, from, false, nullptr); l; l = Graph_NextLink(g, from, false, l))
+        ++count;
     return count;
+}
+
+const GraphLink* Graph_NextLink(const SoundGraph& g, const GraphNode* node, bool into, const GraphLink* after)
+{
+    for (int32_t i = after ? int32_t(after - g.links) + 1 : 0; i < kGraphLinks; ++i) {
+        const GraphLink& l = g.links[i];
+        if (l.used && (into ? l.to : l.from) == node)
+            return &l;
+    }
+    return nullptr;
 }
 
 void Graph_SaveLinks(SoundGraph& g) { std::memcpy(g.saved, g.links, sizeof g.links); }

@@ -120,6 +120,10 @@ GraphLink* Graph_Link(SoundGraph& graph, GraphNode* from, GraphNode* to, uint32_
 void Graph_Unlink(SoundGraph& graph, GraphLink* link);
 GraphLink* Graph_FindLink(SoundGraph& graph, const GraphNode* from, const GraphNode* to, uint32_t mask);
 int32_t Graph_CountLinks(const SoundGraph& graph, const GraphNode* from);
+// The links into (`into` true) or out of a node, in link order: the first
+// after `after`, or the first of all when `after` is none; none when no
+// more is left.
+const GraphLink* Graph_NextLink(const SoundGraph& graph, const GraphNode* node, bool into, const GraphLink* after);
 void Graph_SaveLinks(SoundGraph& graph);
 void Graph_RestoreLinks(SoundGraph& graph);
 int32_t Graph_ValidateRouting(const SoundGraph& graph);

@@ -80,8 +80,7 @@ void Barrier(PlayerHandlerData& p, uint8_t event, int32_t slot, int32_t code, vo
 
 int32_t HandlerBusy(PlayerHandlerData& p)
 {
-    const int32_t reserve = SoundComponentKinds[2].reserve;
-    if (p.own->notifications.freeCount < reserve)
+    if (p.own->notifications.freeCount < Component_KindRow(2)->reserve)
         return 2;
     for (ComponentInstance* child = p.children; child; child = child->nextSibling)
         Component_MarkTree(child);

@@ -492,7 +492,7 @@ int32_t BusyCheck(void* data)
     const int32_t ring = MidiRing_State(h.encoder.ring);
     if (ring == 2 || ring == 3)
         return kBusyRing;
-    if (h.own->notifications.freeCount < SoundComponentKinds[2].reserve)
+    if (h.own->notifications.freeCount < Component_KindRow(3)->reserve)
         return kBusyRecords;
     if (StreamsHoldTooMuch(h))
         return kBusyStreams;

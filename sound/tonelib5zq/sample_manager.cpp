@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+#include "sound/tonelib5zq/engine.h"
+#include "sound/tonelib5zq/engine_messages.h"
 #include "sound/tonelib5zq/qto_format.h"
 
 namespace {
@@ -52,6 +54,15 @@ void SampleMgr_Init(SampleManager& m, SampleSink sink, void* user)
     m.masterBalance = kDefaultBalance;
     std::memset(m.channelVolume, kDefaultVolume, sizeof m.channelVolume);
     std::memset(m.channelBalance, kDefaultBalance, sizeof m.channelBalance);
+}
+
+ComponentInstance* SampleMgr_Create(SampleManager& m, ComponentInstance* parent, void* argument)
+{
+    ComponentInstance* stream = nullptr;
+    if (!Component_Open(parent, 4, argument, &stream))
+        return nullptr;
+    SampleMgr_Init(m, Msg_StreamSink, stream);
+    return stream;
 }
 
 int32_t SampleMgr_Register(SampleManager& m, const SampleDescription& description, const uint8_t* data)

@@ -85,6 +85,11 @@ struct SampleManager {
 };
 
 void SampleMgr_Init(SampleManager& manager, SampleSink sink, void* user);
+struct ComponentInstance;
+// Opens a stream player (kind 4) under `parent` with `argument` and sets
+// the manager up to talk to it; the stream player, or none (the manager
+// untouched) when the open fails. The caller owns the manager's storage.
+ComponentInstance* SampleMgr_Create(SampleManager& manager, ComponentInstance* parent, void* argument);
 // 1 when the data is registered (again or now); 0 when no entry is free.
 int32_t SampleMgr_Register(SampleManager& manager, const SampleDescription& description, const uint8_t* data);
 int32_t SampleMgr_RegisterAndStart(SampleManager& manager, const SampleDescription& description, const uint8_t* data,

@@ -284,8 +284,7 @@ bool OpenPlayInstance(ZapMelody* m)
         return false;
     }
     MidiHandler_SetSource(m->midi, {FillRound, m});
-    if (!Component_Open(m->player, 4, nullptr, &m->stream))
-        m->stream = nullptr;
+    m->stream = SampleMgr_Create(m->work->samples, m->player, nullptr);
     for (int32_t i = 0; i < 4; ++i) {
         if (!Component_Open(m->midi, 13, nullptr, &m->syncPoints[i])) {
             m->syncPoints[i] = nullptr;

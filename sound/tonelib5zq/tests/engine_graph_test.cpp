@@ -87,6 +87,30 @@ TEST_F(GraphTest, DeletingANodeFreesItsIdAndItsLinks)
     EXPECT_EQ(Graph_NewId(graph), 3);
 }
 
+TEST_F(GraphTest, LinksIntoAndOutOfANodeComeInLinkOrder)
+{
+    GraphNode* a = Node(2);
+    GraphNode* b = Node(2);
+    GraphNode* threeD = Node(5);
+    GraphNode* lone = Node(2);
+    const GraphLink* aIn = Graph_Link(graph, a, threeD, 1);
+    const GraphLink* out = Graph_Link(graph, threeD, graph.root, 1);
+    Graph_Link(graph, a, graph.root, 2);
+    const GraphLink* bIn = Graph_Link(graph, b, threeD, 4);
+    auto links = [&](const GraphNode* node, bool into) {
+        std::vector<const GraphLink*> found;
+        for (const GraphLink* l = Graph_NextLink(graph, node, into, nullptr); l; l = Graph_NextLink(graph, node, into, l))
+            found.push_back(l);
+        return found;
+    };
+    EXPECT_EQ(links(threeD, true), (std::vector<const GraphLink*>{aIn, bIn}));
+    EXPECT_EQ(links(threeD, false), (std::vector<const GraphLink*>{out}));
+    EXPECT_EQ(links(graph.root, true).size(), 2u);
+    EXPECT_TRUE(links(lone, true).empty());
+    EXPECT_TRUE(links(lone, false).empty());
+    EXPECT_EQ(Graph_CountLinks(graph, a), 2);
+}
+
 int32_t activations;
 int32_t FailOnce(GraphNode&, GraphNode*, int32_t on)
 {

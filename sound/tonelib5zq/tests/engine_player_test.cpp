@@ -173,6 +173,21 @@ TEST_F(PlayerKindTest, ChildEventsPassThroughAndBusyChildrenShow)
     EXPECT_EQ(Send_PlayerOperation(player, 16, nullptr, nullptr), 1);
 }
 
+// The busy check weighs the player's free records against the player
+// kind's own reserve (none), not the MIDI handler's (20).
+TEST_F(PlayerKindTest, TheBusyCheckUsesThePlayerKindsReserve)
+{
+    ASSERT_EQ(Component_KindRow(2)->reserve, 0);
+    ASSERT_EQ(Component_KindRow(3)->reserve, 20);
+    Open();
+    while (player->notifications.freeCount > 1)
+        Wait(2, intptr_t(player->notifications.freeCount));
+    EXPECT_EQ(Send_PlayerOperation(player, 16, nullptr, nullptr), 0) << "one record free is above a reserve of 0";
+    Wait(2, 0);
+    ASSERT_EQ(player->notifications.freeCount, 0);
+    EXPECT_EQ(Send_PlayerOperation(player, 16, nullptr, nullptr), 0) << "none free is not below a reserve of 0";
+}
+
 TEST_F(PlayerKindTest, OperationsReachEveryChildThroughTheirSlots)
 {
     ComponentInstance* first = Open();

@@ -438,6 +438,26 @@ TEST_F(MidiHandlerTest, EachHandlersSettingsReachItsOwnSequencer)
     EXPECT_NE(EmuState().sequencers[a].volume, 63) << "the other handler's sequencer";
 }
 
+void Ignore(void*, intptr_t) {}
+
+// The handler answers busy (2) once fewer of its records are free than its
+// kind's reserve of 20.
+TEST_F(MidiHandlerTest, FewerFreeRecordsThanTheReserveAnswerBusy)
+{
+    ComponentInstance* handler = OpenHandler(kMidiHandlerSmf);
+    ASSERT_NE(handler, nullptr);
+    intptr_t user = 0;
+    auto take = [&] {
+        SubscriptionPayload p{player, ++user, 0, 2, 1, Ignore};
+        ASSERT_EQ(Component_Subscribe(handler, p), 1);
+    };
+    while (handler->notifications.freeCount > 20)
+        take();
+    EXPECT_EQ(Component_SendMessage(handler, 1028, nullptr), 0) << "20 free is not below the reserve";
+    take();
+    EXPECT_EQ(Component_SendMessage(handler, 1028, nullptr), 2);
+}
+
 TEST_F(MidiHandlerTest, APacedRestartAnswersBusyUntilItsTimeIsUsed)
 {
     ComponentInstance* handler = OpenHandler(kMidiHandlerSmf);

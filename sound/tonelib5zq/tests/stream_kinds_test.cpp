@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "sound/tonelib5zq/emu.h"
@@ -24,8 +25,8 @@ protected:
     void SetUp() override
     {
         EmulatedEngineTest::SetUp();
-        ASSERT_EQ(Component_Open(player, 4, nullptr, &stream), 1);
-        SampleMgr_Init(samples, Msg_StreamSink, stream);
+        stream = SampleMgr_Create(samples, player, nullptr);
+        ASSERT_NE(stream, nullptr);
     }
     // Renders `ms` milliseconds, serving the device's interrupts (its
     // call-backs open scheduled samples), the MIDI handler and the stream
@@ -82,6 +83,22 @@ SampleDescription Mono(const std::vector<uint8_t>& data, bool chain = false)
 {
     return SampleDescription{data.data(), nullptr, uint32_t(data.size()), kSampleValid, chain, 4, 8,
                              uint32_t(data.size())};
+}
+
+TEST_F(StreamKindsTest, TheManagerOpensItsStreamPlayerUnderTheParentOrFails)
+{
+    EXPECT_EQ(stream->kind, 4);
+    EXPECT_EQ(*Component_Children(player), stream);
+    EXPECT_EQ(samples.user, stream);
+    EXPECT_EQ(samples.masterVolume, 127);
+    // The kind has four instances: the fifth open fails and leaves the
+    // manager as it was.
+    SampleManager more[4];
+    for (int32_t i = 0; i < 3; ++i)
+        ASSERT_NE(SampleMgr_Create(more[i], player, nullptr), nullptr) << i;
+    std::memset(&more[3], 0xA5, sizeof more[3]);
+    EXPECT_EQ(SampleMgr_Create(more[3], player, nullptr), nullptr);
+    EXPECT_EQ(more[3].state, int32_t(0xA5A5A5A5));
 }
 
 TEST_F(StreamKindsTest, ASampleSoundsUntilItsDataIsUsedUpAndItsHandlerCloses)
