@@ -167,6 +167,7 @@ bool TJSRegExpMatch_Begin(TJSThread* thr, TJSObject re, TJSRegExpMatch* m)
 {
     m->fCount = TJSRegExp_GroupCount(thr, re) + 1;
     m->fSpans = m->fInline;
+    m->fMatcher = TJSCoreMatcher{};
     if (m->fCount <= int32_t(sizeof m->fInline / sizeof m->fInline[0]))
         return true;
     m->fSpans = static_cast<TJSCoreSpan*>(TJSCore_MemoryNew(m->fCount * int32_t(sizeof(TJSCoreSpan)), kTJSCategory_JS));
@@ -181,13 +182,14 @@ void TJSRegExpMatch_Done(TJSRegExpMatch* m)
     if (m->fSpans != m->fInline)
         TJSCore_MemoryFree(m->fSpans);
     m->fSpans = nullptr;
+    TJSCore_RegExpMatcherEnd(&m->fMatcher);
 }
 
 int32_t TJSRegExp_MatchAt(TJSThread* thr, TJSObject re, const char* text, int32_t length, int32_t start,
                           TJSRegExpMatch* m)
 {
-    const int32_t end = TJSCore_RegExpMatchAt(thr->fClass->fRegExps, PatternOf(thr, re), text, length, start,
-                                              TJSBuiltin_CharSet(thr), m->fSpans, m->fCount);
+    const int32_t end = TJSCore_RegExpAttempt(thr->fClass->fRegExps, PatternOf(thr, re), &m->fMatcher, text, length,
+                                              start, TJSBuiltin_CharSet(thr), m->fSpans, m->fCount);
     if (end == kTJSRegExp_NoMemory)
         TJSThread_SetMemoryError(thr);
     return end < 0 ? -1 : end;

@@ -36,6 +36,7 @@ struct TJSRegExpMatch {
     int32_t fCount;  // groups + 1
     TJSCoreSpan* fSpans;
     TJSCoreSpan fInline[16];
+    TJSCoreMatcher fMatcher;  // shared by the attempts until Done
 };
 // Room for the spans of re (false with the memory error); Done frees it.
 bool TJSRegExpMatch_Begin(TJSThread* thr, TJSObject re, TJSRegExpMatch* m);
