@@ -645,22 +645,16 @@ void Release(TREMatch* m)
     m->fParens = nullptr;
 }
 
-// A set-up state made as SetUp leaves it for a new text, its stack's room kept.
+// A set-up state made as SetUp leaves it for a new text, its stack's room
+// kept (what Attempt sets itself is left to it). A new time limit too: each
+// attempt has its own, as a fresh match has.
 bool Reset(TREMatch* m, const uint8_t* text, int32_t length)
 {
     m->fText = text;
     m->fLength = length;
-    m->fCnt = -1;
     m->fIndex = 0;
-    m->fMatched = 0;
-    m->fiTree = nullptr;
-    m->fStartTick = 0;
-    m->fSearchTick = 0;
     m->fSearchStarted = false;
-    m->fSteps = 0;
-    m->fNextCheck = 0;
-    if (m->fParenCount)
-        ClearCaptures(m->fParens, 0, m->fParenCount);
+    ClearCaptures(m->fParens, 0, m->fParenCount);
     m->fStack.fItems = 0;
     return Push(m, 0, nullptr, -1) == 0;
 }
