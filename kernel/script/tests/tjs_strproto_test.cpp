@@ -54,6 +54,11 @@ TEST_F(StringBuiltinTest, PositionsCarriedFromMemberToMember)
     // A count kept for one string is not another's of the same byte length.
     EXPECT_EQ(Show("var u = 'abcdefgh', v = 'ab" + a + i + "cd'; u.slice(-1) + v.slice(-1) + u.slice(-2, -1)"),
               "hdg");
+    // Positions and counts kept for several strings at once, taken in turn, each serve only their own.
+    const std::string strings = "var u = 'abcdefgh', v = 'ab" + a + i + "cd', w = '" + a + "x" + i + a + "yz';";
+    EXPECT_EQ(Show(strings + "v.charAt(3) + u.slice(-2) + v.slice(-3) + w.charAt(3) + u.charAt(1) + v.charAt(2)"
+                             " + w.slice(-2) + v.substring(1, 3) + u.slice(-8, 1) + w.charAt(1) + v.slice(-1)"),
+              i + "gh" + i + "cd" + a + "b" + a + "yz" + "b" + a + "a" + "x" + "d");
 }
 
 // Counting and finding characters takes runs of one-byte characters eight at
