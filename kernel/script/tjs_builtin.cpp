@@ -338,21 +338,54 @@ int32_t TJSBuiltin_CharSet(const TJSThread* thr) { return thr->fContext ? thr->f
 // A string's text does not change while it is held (builders write only
 // strings of their own), so a noted position stays true for as long as the
 // note holds the string.
+namespace {
+
+TJSCharMemo* MemoOf(TJSClass* cls, TJSString s)
+{
+    for (TJSCharMemo& memo : cls->fCharMemos)
+        if (memo.fString == s)
+            return &memo;
+    return nullptr;
+}
+
+// The memo of s, made the first: found, or taken over from the one used
+// longest ago (whose string is let go).
+TJSCharMemo* FrontMemo(TJSClass* cls, TJSString s)
+{
+    TJSCharMemo* memos = cls->fCharMemos;
+    TJSCharMemo* found = MemoOf(cls, s);
+    TJSCharMemo front;
+    if (found) {
+        front = *found;
+    } else {
+        found = &memos[kTJSCharMemos - 1];
+        if (found->fString)
+            TJSString_Release(found->fString, -1);
+        front = TJSCharMemo{TJSString_Retain(s), 0, 0, -1, 0};
+    }
+    for (; found > memos; --found)
+        *found = found[-1];
+    memos[0] = front;
+    return &memos[0];
+}
+
+}  // namespace
+
 int32_t TJSBuiltin_StringCharOffset(TJSThread* thr, TJSString s, const char* text, int32_t length, int32_t index)
 {
-    const TJSClass* cls = thr->fClass;
     if (index <= 0)
         return 0;
     int32_t i = 0, at = 0;
-    if (cls->fCharMemoString == s && cls->fCharMemoOffset <= length) {
+    const TJSCharMemo* memo = MemoOf(thr->fClass, s);
+    if (memo && memo->fOffset <= length) {
         // Up to a position whose index equals its offset every character is one byte.
-        if (index <= cls->fCharMemoIndex && cls->fCharMemoIndex == cls->fCharMemoOffset)
+        if (index <= memo->fIndex && memo->fIndex == memo->fOffset)
             return index;
-        if (cls->fCharMemoCount == cls->fCharMemoCountLength && cls->fCharMemoCountLength == length)
+        if (memo->fCount == memo->fCountLength && memo->fCountLength == length)
             return index <= length ? index : -1;
-        if (cls->fCharMemoIndex <= index) {
-            i = cls->fCharMemoIndex;
-            at = cls->fCharMemoOffset;
+        if (memo->fIndex <= index) {
+            i = memo->fIndex;
+            at = memo->fOffset;
         }
     }
     int32_t stepped = 0;
@@ -362,41 +395,37 @@ int32_t TJSBuiltin_StringCharOffset(TJSThread* thr, TJSString s, const char* tex
 
 int32_t TJSBuiltin_StringCharCount(TJSThread* thr, TJSString s, const char* text, int32_t length)
 {
-    TJSClass* cls = thr->fClass;
-    if (cls->fCharMemoString == s && cls->fCharMemoCount >= 0 && cls->fCharMemoCountLength == length)
-        return cls->fCharMemoCount;
+    TJSCharMemo* memo = MemoOf(thr->fClass, s);
+    if (memo && memo->fCount >= 0 && memo->fCountLength == length)
+        return memo->fCount;
     int32_t from_index = 0, from = 0;
-    if (cls->fCharMemoString == s && cls->fCharMemoOffset <= length) {
-        from_index = cls->fCharMemoIndex;
-        from = cls->fCharMemoOffset;
+    if (memo && memo->fOffset <= length) {
+        from_index = memo->fIndex;
+        from = memo->fOffset;
     }
     const int32_t count = from_index + TJSBuiltin_CharCount(text + from, length - from, TJSBuiltin_CharSet(thr));
-    if (cls->fCharMemoString != s)
-        TJSBuiltin_NoteCharOffset(thr, s, 0, 0);
-    cls->fCharMemoCount = count;
-    cls->fCharMemoCountLength = length;
+    memo = FrontMemo(thr->fClass, s);
+    memo->fCount = count;
+    memo->fCountLength = length;
     return count;
 }
 
 void TJSBuiltin_NoteCharOffset(TJSThread* thr, TJSString s, int32_t index, int32_t offset)
 {
-    TJSClass* cls = thr->fClass;
     if (index < 0)
         return;
-    if (cls->fCharMemoString != s) {
-        TJSBuiltin_ForgetCharOffset(cls);
-        cls->fCharMemoString = TJSString_Retain(s);
-    }
-    cls->fCharMemoIndex = index;
-    cls->fCharMemoOffset = offset;
+    TJSCharMemo* memo = FrontMemo(thr->fClass, s);
+    memo->fIndex = index;
+    memo->fOffset = offset;
 }
 
 void TJSBuiltin_ForgetCharOffset(TJSClass* cls)
 {
-    if (cls->fCharMemoString)
-        TJSString_Release(cls->fCharMemoString, -1);
-    cls->fCharMemoString = 0;
-    cls->fCharMemoCount = -1;
+    for (TJSCharMemo& memo : cls->fCharMemos) {
+        if (memo.fString)
+            TJSString_Release(memo.fString, -1);
+        memo = TJSCharMemo{0, 0, 0, -1, 0};
+    }
 }
 
 bool TJSBuiltin_ArgString(TJSThread* thr, TJSRegArray* regs, int32_t i, TJSValue* out)

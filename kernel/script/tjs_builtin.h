@@ -129,5 +129,5 @@ int32_t TJSBuiltin_StringCharOffset(TJSThread* thr, TJSString s, const char* tex
 int32_t TJSBuiltin_StringCharCount(TJSThread* thr, TJSString s, const char* text, int32_t length);
 // Notes character `index` of s at byte `offset` for the next look-up (s is held).
 void TJSBuiltin_NoteCharOffset(TJSThread* thr, TJSString s, int32_t index, int32_t offset);
-// Gives up the noted position and its string.
+// Gives up the noted positions and their strings.
 void TJSBuiltin_ForgetCharOffset(TJSClass* cls);

@@ -149,6 +149,15 @@ struct TJSCoreSpan {
 enum : int32_t { kTJSRegExp_NoMatch = -5, kTJSRegExp_NoMemory = -6 };
 int32_t TJSCore_RegExpMatchAt(TJSCoreRegExpStore* store, TJSCoreRegExp* re, const char* text, int32_t length,
                               int32_t start, int32_t charset, TJSCoreSpan* spans, int32_t span_count);
+// The same attempt with a matching state that the attempts of one search
+// share (set up at the first, zero-initialised before it); End frees it.
+struct TJSCoreMatcher {
+    void* fState;
+};
+int32_t TJSCore_RegExpAttempt(TJSCoreRegExpStore* store, TJSCoreRegExp* re, TJSCoreMatcher* matcher,
+                              const char* text, int32_t length, int32_t start, int32_t charset, TJSCoreSpan* spans,
+                              int32_t span_count);
+void TJSCore_RegExpMatcherEnd(TJSCoreMatcher* matcher);
 
 // Case conversion of a text in its character set into buffer (nil: only the
 // length); the length of the converted text.

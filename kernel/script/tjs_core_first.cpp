@@ -323,22 +323,42 @@ int32_t TJSCore_RegExpGroupCount(TJSCoreRegExpStore* store, TJSCoreRegExp* re)
 int32_t TJSCore_RegExpMatchAt(TJSCoreRegExpStore* store, TJSCoreRegExp* re, const char* text, int32_t length,
                               int32_t start, int32_t charset, TJSCoreSpan* spans, int32_t span_count)
 {
+    TJSCoreMatcher matcher{};
+    const int32_t end = TJSCore_RegExpAttempt(store, re, &matcher, text, length, start, charset, spans, span_count);
+    TJSCore_RegExpMatcherEnd(&matcher);
+    return end;
+}
+
+void TJSCore_RegExpMatcherEnd(TJSCoreMatcher* matcher)
+{
+    TRegExpMatcher core{matcher->fState};
+    TRegExp_MatcherEnd(&core);
+    matcher->fState = nullptr;
+}
+
+int32_t TJSCore_RegExpAttempt(TJSCoreRegExpStore* store, TJSCoreRegExp* re, TJSCoreMatcher* matcher,
+                              const char* text, int32_t length, int32_t start, int32_t charset, TJSCoreSpan* spans,
+                              int32_t span_count)
+{
     TovaMemoryFromScope from(TOVA_MEMFROM_JS);
-    TRegExpSlot inline_slots[kTJSCoreMatchSlots] = {};
+    TRegExpSlot inline_slots[kTJSCoreMatchSlots];
     TRegExpSlot* slots = inline_slots;
     const int32_t count = span_count > 0 ? span_count : 0;
     if (count > kTJSCoreMatchSlots) {
         slots = static_cast<TRegExpSlot*>(TJSCore_MemoryNew(count * int32_t(sizeof(TRegExpSlot)), kTJSCategory_JS));
         if (!slots)
             return kTJSRegExp_NoMemory;
-        memset(slots, 0, size_t(count) * sizeof(TRegExpSlot));
     }
+    // Slots the match does not fill read as groups that did not take part.
+    memset(slots, 0, size_t(count) * sizeof(TRegExpSlot));
     TRegExpResult result{};
     result.fSlotCount = count;
     result.fSlots = slots;
     const auto* bytes = reinterpret_cast<const uint8_t*>(text);
-    const int32_t end = TRegExp_MatchAt(&store->fTree, reinterpret_cast<tova_re_node>(re), bytes, length, start,
-                                        charset, &result);
+    TRegExpMatcher core{matcher->fState};
+    const int32_t end = TRegExp_MatcherAttempt(&core, &store->fTree, reinterpret_cast<tova_re_node>(re), bytes,
+                                               length, start, charset, &result);
+    matcher->fState = core.fState;
     if (end >= 0) {
         for (int32_t i = 0; i < count; ++i) {
             const bool took_part = slots[i].fPtr != nullptr;

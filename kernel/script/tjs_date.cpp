@@ -343,14 +343,11 @@ int32_t SetYear(TJSThread* thr, TJSValue* self, TJSObject, TJSRegArray* regs)
 TJSObject NewDate(TJSThread* thr, uint16_t gen, TJSObject proto, const TJSTime& time)
 {
     TJSClass* cls = thr->fClass;
-    const TJSObject obj = TJSObject_New(cls, thr->fContext, gen);
+    const TJSObject obj = TJSObject_NewOf(cls, gen, &kTJSDateClass, proto);
     if (!obj) {
         TJSThread_SetMemoryError(thr);
         return 0;
     }
-    TJSObject_SetClass(cls, obj, &kTJSDateClass);
-    if (proto)
-        TJSObject_SetPrototype(cls, obj, proto);
     SetTime(cls, obj, time);
     return obj;
 }

@@ -90,7 +90,8 @@ TJSClass* TJSClass_New()
     TJSCore_VBlockUnlock(cls->fIndex);
     // The first collection waits for 768 objects; the threshold then follows the survivors.
     cls->fSurvivors = 256;
-    cls->fCharMemoCount = -1;
+    for (TJSCharMemo& memo : cls->fCharMemos)
+        memo.fCount = -1;
     cls->fCollect = TJSGC_CollectTemporary;
     cls->fInProgress = InProgress;
     cls->fProgress = TJSThread_RunSlice;

@@ -210,6 +210,16 @@ enum TJSKnownName : int32_t {
 };
 
 // The engine instance.
+// A character position noted in a string, and its character count.
+struct TJSCharMemo {
+    TJSString fString;  // held; nil when the entry is free
+    int32_t fIndex;
+    int32_t fOffset;
+    int32_t fCount;        // its characters when counted for fCountLength bytes, else -1
+    int32_t fCountLength;
+};
+inline constexpr int32_t kTJSCharMemos = 2;
+
 struct TJSClass {
     TJSThread* fThreadFirst;   // interpreter states, most recently created first
     TJSThread* fResumeThread;  // where the time-sliced runner starts its next slice; nil: the head
@@ -227,14 +237,11 @@ struct TJSClass {
     TJSScopeMemo fScopeMemos[kTJSScopeMemos];
     TJSFixed* fIndexNames;  // kTJSIndexNames held names, made on first use; nil until one is
     TJSFixed* fNotedIndexNames[kTJSNotedIndexPages];  // the pages above, nil until used
-    // The last character position found in a string (held while it is kept),
-    // so that a global RegExp walking a long text steps on from its last match
-    // instead of counting from the start at every exec.
-    TJSString fCharMemoString;
-    int32_t fCharMemoIndex;
-    int32_t fCharMemoOffset;
-    int32_t fCharMemoCount;        // its characters when counted for fCharMemoCountLength bytes, else -1
-    int32_t fCharMemoCountLength;
+    // The last character positions found in the strings used last (each held
+    // while it is kept), the latest first: a global RegExp walking a long text
+    // steps on from its last match instead of counting from the start at every
+    // exec, and a long string cut between uses of its pieces is not counted again.
+    TJSCharMemo fCharMemos[kTJSCharMemos];
     int32_t fObjectCount;
     int32_t fSurvivors;  // objects left by the last collection
     TJSObject fFirstObject;

@@ -167,6 +167,8 @@ bool TJSRegExpMatch_Begin(TJSThread* thr, TJSObject re, TJSRegExpMatch* m)
 {
     m->fCount = TJSRegExp_GroupCount(thr, re) + 1;
     m->fSpans = m->fInline;
+    m->fMatcher = TJSCoreMatcher{};
+    m->fPattern = PatternOf(thr, re);
     if (m->fCount <= int32_t(sizeof m->fInline / sizeof m->fInline[0]))
         return true;
     m->fSpans = static_cast<TJSCoreSpan*>(TJSCore_MemoryNew(m->fCount * int32_t(sizeof(TJSCoreSpan)), kTJSCategory_JS));
@@ -181,12 +183,13 @@ void TJSRegExpMatch_Done(TJSRegExpMatch* m)
     if (m->fSpans != m->fInline)
         TJSCore_MemoryFree(m->fSpans);
     m->fSpans = nullptr;
+    TJSCore_RegExpMatcherEnd(&m->fMatcher);
 }
 
-int32_t TJSRegExp_MatchAt(TJSThread* thr, TJSObject re, const char* text, int32_t length, int32_t start,
+int32_t TJSRegExp_MatchAt(TJSThread* thr, TJSObject, const char* text, int32_t length, int32_t start,
                           TJSRegExpMatch* m)
 {
-    const int32_t end = TJSCore_RegExpMatchAt(thr->fClass->fRegExps, PatternOf(thr, re), text, length, start,
+    const int32_t end = TJSCore_RegExpAttempt(thr->fClass->fRegExps, m->fPattern, &m->fMatcher, text, length, start,
                                               TJSBuiltin_CharSet(thr), m->fSpans, m->fCount);
     if (end == kTJSRegExp_NoMemory)
         TJSThread_SetMemoryError(thr);
@@ -202,7 +205,8 @@ int32_t TJSRegExp_Search(TJSThread* thr, TJSObject re, const char* text, int32_t
             return at;
         if (TJSThread_HasError(thr) || at == length)
             return -1;
-        at += TJSCore_CharStep(text + at, length - at, charset);
+        // Every set the engine reads keeps ASCII as it is: a byte below 0x80 is a character.
+        at += static_cast<uint8_t>(text[at]) < 0x80 ? 1 : TJSCore_CharStep(text + at, length - at, charset);
     }
     return -1;
 }

@@ -36,11 +36,14 @@ struct TJSRegExpMatch {
     int32_t fCount;  // groups + 1
     TJSCoreSpan* fSpans;
     TJSCoreSpan fInline[16];
+    TJSCoreMatcher fMatcher;  // shared by the attempts until Done
+    TJSCoreRegExp* fPattern;  // the object's expression: no script runs until Done to change it
 };
 // Room for the spans of re (false with the memory error); Done frees it.
 bool TJSRegExpMatch_Begin(TJSThread* thr, TJSObject re, TJSRegExpMatch* m);
 void TJSRegExpMatch_Done(TJSRegExpMatch* m);
-// A match exactly at byte `start`: its end, or -1 (none; the memory error is set when that was the cause).
+// A match exactly at byte `start` of the expression m was begun with (re is that object): its end,
+// or -1 (none; the memory error is set when that was the cause).
 int32_t TJSRegExp_MatchAt(TJSThread* thr, TJSObject re, const char* text, int32_t length, int32_t start,
                           TJSRegExpMatch* m);
 // The first match at a character position from byte `start` on: its start, or -1.

@@ -54,6 +54,39 @@ TEST_F(StringBuiltinTest, PositionsCarriedFromMemberToMember)
     // A count kept for one string is not another's of the same byte length.
     EXPECT_EQ(Show("var u = 'abcdefgh', v = 'ab" + a + i + "cd'; u.slice(-1) + v.slice(-1) + u.slice(-2, -1)"),
               "hdg");
+    // Positions and counts kept for several strings at once, taken in turn, each serve only their own.
+    const std::string strings = "var u = 'abcdefgh', v = 'ab" + a + i + "cd', w = '" + a + "x" + i + a + "yz';";
+    EXPECT_EQ(Show(strings + "v.charAt(3) + u.slice(-2) + v.slice(-3) + w.charAt(3) + u.charAt(1) + v.charAt(2)"
+                             " + w.slice(-2) + v.substring(1, 3) + u.slice(-8, 1) + w.charAt(1) + v.slice(-1)"),
+              i + "gh" + i + "cd" + a + "b" + a + "yz" + "b" + a + "a" + "x" + "d");
+}
+
+// The noted positions hold their strings: the two used last are kept, the
+// one used longest ago is let go when a third comes, and forgetting lets all go.
+TEST_F(StringBuiltinTest, NotedPositionsHoldTheTwoStringsUsedLast)
+{
+    TJSString s[4];
+    for (TJSString& one : s)
+        ASSERT_NE(one = TJSString_NewCS("abcdef"), 0u);
+    const auto held = [&] {
+        std::string marks;
+        for (TJSString one : s)
+            marks += TJSString_RefCount(one) == 2 ? 'h' : TJSString_RefCount(one) == 1 ? '-' : '?';
+        return marks;
+    };
+    TJSBuiltin_NoteCharOffset(&fThread, s[0], 1, 1);
+    TJSBuiltin_NoteCharOffset(&fThread, s[1], 2, 2);
+    EXPECT_EQ(held(), "hh--");
+    TJSBuiltin_NoteCharOffset(&fThread, s[2], 3, 3);
+    EXPECT_EQ(held(), "-hh-");
+    // A string used again becomes the latest: the other one goes next.
+    EXPECT_EQ(TJSBuiltin_StringCharCount(&fThread, s[1], "abcdef", 6), 6);
+    TJSBuiltin_NoteCharOffset(&fThread, s[3], 4, 4);
+    EXPECT_EQ(held(), "-h-h");
+    TJSBuiltin_ForgetCharOffset(fThread.fClass);
+    EXPECT_EQ(held(), "----");
+    for (TJSString one : s)
+        TJSString_Release(one, -1);
 }
 
 // Counting and finding characters takes runs of one-byte characters eight at

@@ -99,6 +99,17 @@ int32_t TRegExp_MatchAt(TRegExpTree* container, tova_re_node root, const uint8_t
                         int32_t start, int32_t charset, TRegExpResult* result);
 int32_t TRegExp_Search(TRegExpTree* container, tova_re_node root, const uint8_t* text, int32_t length,
                        int32_t* inout_last_index, int32_t charset, TRegExpResult* result);
+// A match state that attempts at many positions of a text share: what
+// TRegExp_MatchAt sets up for each attempt is made at the first one and kept
+// until TRegExp_MatcherEnd. Every attempt is TRegExp_MatchAt's (the same
+// result and its own time limit). Zero-initialise it before the first use.
+struct TRegExpMatcher {
+    void* fState;
+};
+int32_t TRegExp_MatcherAttempt(TRegExpMatcher* matcher, TRegExpTree* container, tova_re_node root,
+                               const uint8_t* text, int32_t length, int32_t start, int32_t charset,
+                               TRegExpResult* result);
+void TRegExp_MatcherEnd(TRegExpMatcher* matcher);
 tova_bool TRegExp_CanMatch(TRegExpTree* container, tova_re_node root, const uint8_t* text, int32_t length,
                            int32_t charset);
 int32_t TRegExp_NextCharOffset(const uint8_t* text, int32_t length, int32_t offset, int32_t charset);

@@ -645,6 +645,30 @@ void Release(TREMatch* m)
     m->fParens = nullptr;
 }
 
+// A set-up state made as SetUp leaves it for a new text, its stack's room
+// kept (what Attempt sets itself is left to it). A new time limit too: each
+// attempt has its own, as a fresh match has.
+bool Reset(TREMatch* m, const uint8_t* text, int32_t length)
+{
+    m->fText = text;
+    m->fLength = length;
+    m->fIndex = 0;
+    m->fSearchStarted = false;
+    ClearCaptures(m->fParens, 0, m->fParenCount);
+    m->fStack.fItems = 0;
+    return Push(m, 0, nullptr, -1) == 0;
+}
+
+void Discard(TRegExpMatcher* matcher)
+{
+    auto* m = static_cast<TREMatch*>(matcher->fState);
+    if (!m)
+        return;
+    Release(m);
+    tova_std_memory_free(m);
+    matcher->fState = nullptr;
+}
+
 bool ValidRoot(TRENode* root) { return root && root->fType == TOVA_RETYPE_ROOT; }
 
 // A nil text is an empty one; positions are never added to a nil pointer.
@@ -757,22 +781,48 @@ tova_bool TRegExp_CanMatch(TRegExpTree*, tova_re_node root, const uint8_t* text,
 int32_t TRegExp_MatchAt(TRegExpTree* container, tova_re_node root, const uint8_t* text, int32_t length,
                         int32_t start, int32_t charset, TRegExpResult* result)
 {
+    TRegExpMatcher matcher{};
+    const int32_t end = TRegExp_MatcherAttempt(&matcher, container, root, text, length, start, charset, result);
+    TRegExp_MatcherEnd(&matcher);
+    return end;
+}
+
+int32_t TRegExp_MatcherAttempt(TRegExpMatcher* matcher, TRegExpTree* container, tova_re_node root,
+                               const uint8_t* text, int32_t length, int32_t start, int32_t charset,
+                               TRegExpResult* result)
+{
     if (!ValidRoot(root))
         return TOVA_E_NOTFOUND;
     NormalizeText(&text, &length);
     if (start < 0 || start > length)
         return TOVA_E_NOTFOUND;
-    TREMatch m;
-    if (!SetUp(&m, container, root, text, length, charset)) {
-        Release(&m);
-        return TOVA_E_NOMEM;
+    auto* m = static_cast<TREMatch*>(matcher->fState);
+    if (m && (m->fClass != container || m->fRoot != root || m->fCharSet != charset))
+        Discard(matcher);
+    m = static_cast<TREMatch*>(matcher->fState);
+    if (m) {
+        if (!Reset(m, text, length)) {
+            Discard(matcher);
+            return TOVA_E_NOMEM;
+        }
+    } else {
+        TovaMemoryFromScope from(TOVA_MEMFROM_REGEXP);
+        m = static_cast<TREMatch*>(tova_std_memory_alloc(int32_t(sizeof(TREMatch))));
+        if (!m)
+            return TOVA_E_NOMEM;
+        matcher->fState = m;
+        if (!SetUp(m, container, root, text, length, charset)) {
+            Discard(matcher);
+            return TOVA_E_NOMEM;
+        }
     }
-    int32_t end = Attempt(&m, start);
+    const int32_t end = Attempt(m, start);
     if (end >= 0)
-        FillResult(&m, start, result);
-    Release(&m);
+        FillResult(m, start, result);
     return end;
 }
+
+void TRegExp_MatcherEnd(TRegExpMatcher* matcher) { Discard(matcher); }
 
 int32_t TRegExp_Search(TRegExpTree* container, tova_re_node root, const uint8_t* text, int32_t length,
                        int32_t* inout_last_index, int32_t charset, TRegExpResult* result)

@@ -40,6 +40,9 @@ protected:
                          int32_t charset = TOVA_CHARSET_UTF_8);
     RegExpOutcome MatchAt(tova_re_node root, std::string_view text, int32_t start,
                           int32_t charset = TOVA_CHARSET_UTF_8);
+    // An attempt at `start` with a matching state that earlier attempts may have set up.
+    RegExpOutcome Attempt(TRegExpMatcher* matcher, tova_re_node root, std::string_view text, int32_t start,
+                          int32_t charset = TOVA_CHARSET_UTF_8);
     // The compiled tree below the root, in a compact text form.
     static std::string Dump(const TRENode* node);
 

@@ -124,6 +124,75 @@ TEST_P(RegExpMatchTest, Matches)
 INSTANTIATE_TEST_SUITE_P(Rows, RegExpMatchTest, ::testing::ValuesIn(kMatchRows),
                          [](const auto& p) { return std::string(p.param.fName); });
 
+// One matcher taken through every row's expression and text at every start (and outside the
+// text) answers as a fresh anchored match does: what an attempt leaves behind, and a change of
+// expression, character set or text, must not show in the next one.
+TEST_F(RegExpTest, MatcherAttemptsAnswerAsFreshMatches)
+{
+    TovaExpectAsserts asserts;  // the a{3,2} row reports its range
+    std::vector<tova_re_node> roots;
+    for (const MatchRow& row : kMatchRows)
+        roots.push_back(Compile(row.fPattern, FlagsOf(row.fFlags), row.fCharSet));
+    TRegExpMatcher matcher{};
+    int32_t matched = 0;
+    for (size_t r = 0; r < roots.size(); ++r) {
+        const MatchRow& row = kMatchRows[r];
+        ASSERT_NE(roots[r], nullptr) << row.fName;
+        for (int32_t start = -1; start <= Length(row.fText) + 1; ++start) {
+            const RegExpOutcome fresh = MatchAt(roots[r], row.fText, start, row.fCharSet);
+            const RegExpOutcome kept = Attempt(&matcher, roots[r], row.fText, start, row.fCharSet);
+            EXPECT_EQ(kept.fResult, fresh.fResult) << row.fName << " at " << start;
+            EXPECT_EQ(kept.fGroups, fresh.fGroups) << row.fName << " at " << start;
+            for (size_t g = 0; g < kept.fGroups.size() && g < fresh.fGroups.size(); ++g)
+                EXPECT_EQ(kept.fGroups[g].data(), fresh.fGroups[g].data()) << row.fName << " group " << g;
+            matched += fresh.fResult >= 0;
+        }
+    }
+    EXPECT_GT(matched, 50);
+    TRegExp_MatcherEnd(&matcher);
+    EXPECT_EQ(matcher.fState, nullptr);
+    for (tova_re_node root : roots)
+        TRegExp_Release(&fTree, root);
+}
+
+TEST_F(RegExpTest, MatcherGivesEachAttemptItsOwnTimeAndSurvivesMemoryFailures)
+{
+    tova_re_node root = Compile("(a*)*b$"sv);
+    ASSERT_NE(root, nullptr);
+    std::string text(40, 'a');
+    text += "bx";
+    TRegExpMatcher matcher{};
+    for (int32_t start : {0, 1}) {
+        RegExpTestClock::Set(kTovaRegExpTimeLimit / 2 + 1);
+        EXPECT_EQ(Attempt(&matcher, root, text, start).fResult, TOVA_REGEXP_TIMEOUT);
+        EXPECT_EQ(RegExpTestClock::Reads(), 3u) << "attempt at " << start << " ran on the first one's time";
+    }
+    TRegExp_MatcherEnd(&matcher);
+    RegExpTestClock::Set(0);
+
+    tova_re_node groups = Compile("(a|b)+(c)\\2"sv);
+    ASSERT_NE(groups, nullptr);
+    const std::string abc = "xxabababcc";
+    RegExpOutcome m;
+    TovaFailEachAllocation([&] {
+        // A state set up by the first attempt is reset, not made again, for the second.
+        m = Attempt(&matcher, groups, abc, 0);
+        if (m.fResult == TOVA_E_NOMEM)
+            return false;
+        m = Attempt(&matcher, groups, abc, 2);
+        const bool ok = m.fResult >= 0;
+        TRegExp_MatcherEnd(&matcher);
+        return ok;
+    }, [&] {
+        EXPECT_EQ(m.fResult, TOVA_E_NOMEM);
+        TRegExp_MatcherEnd(&matcher);
+    });
+    EXPECT_EQ(m.fResult, 10);
+    EXPECT_EQ(m.fGroups[2], "c"sv);
+    TRegExp_Release(&fTree, groups);
+    TRegExp_Release(&fTree, root);
+}
+
 // ---- The same patterns through the script engine of the machine --------------------------------
 // Rows made by tools/regexp_node_cases/gen_node_cases.js. The kernel's expressions differ from
 // that engine, so those cases are left out of the table:
