@@ -954,9 +954,7 @@ TEST_F(BrowserPageTest, AContentTakenCanStopTheShownPagesReading)
 {
     TBrowserPaneClass* paneClass = TBrowser_PaneClass(&fBrowser);
     paneClass->fOpenRequest = [](TBrowserPane*, TContentRequest*, TContent** out) -> int32_t {
-        const TFixedString served = FixedString_NewCS("about:served");
-        const int32_t made = Content_NewForWriting(nullptr, served, 10, -1, 0, out);
-        (void)TFixedString_Delete(served);
+        const int32_t made = NewWritingContent("about:served", 10, out);
         if (made == TOVA_E_OK)
             (*out)->fFlag |= gServedFlag;
         return made;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tova/libinet/content/tova_content.h"
 #include "tova/libinet/tova_urlstring.h"
 #include "tova/libtova/string/tova_fixedstring.h"
 #include "tova/libtova/string/tova_string.h"
@@ -28,6 +29,20 @@ inline std::string StringText(TString text, const char* none = "<none>")
     std::string out(static_cast<const char*>(tova_std_vhandle_lock(text)), size_t(TString_Length(text)));
     tova_std_vhandle_unlock(text);
     return out;
+}
+
+// A content of the address for the test to write, as the network makes one;
+// the maker's code, TOVA_E_NOMEM when the address could not be held.
+inline int32_t NewWritingContent(const char* address, int32_t type, TContent** out_content, uint32_t flags = 0,
+                                 TContentClass* klass = nullptr, int32_t charset = -1)
+{
+    *out_content = nullptr;
+    const TFixedString url = FixedString_NewCS(address);
+    if (!url)
+        return TOVA_E_NOMEM;
+    const int32_t made = Content_NewForWriting(klass, url, type, charset, flags, out_content);
+    (void)TFixedString_Delete(url);
+    return made;
 }
 
 // Drops every queued command; the origins of the inclusion requests among them.
