@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/gfx/gfx.h"
+#include "platform/gfx/tests/reference_picture_support.h"
 #include "platform/text/text.h"
 #include "sk3atx_pane_test.h"
 #include "tova/libtova/util/tova_www_frameset.h"
@@ -355,23 +356,7 @@ TEST_F(DrawingPaneTest, DrawnPaneMatchesTheReferenceImage)
     EXPECT_EQ(screen->pixel(at.left + 78, at.top + 38), 0x808080u);  // blended over white
     const std::string reference = std::string(NX_SOURCE_DIR) +
                                   "/kernel/application/win32/sk3atx/tests/display/sk3atx_DrawingPane_reference.png";
-    if (std::getenv("NX_UPDATE_REFERENCE")) {
-        ASSERT_TRUE(gfx::WritePng(*screen, at, reference));
-    }
-    const std::string written = ::testing::TempDir() + "sk3atx_DrawingPane_drawn." + std::to_string(getpid()) + ".png";
-    ASSERT_TRUE(gfx::WritePng(*screen, at, written));
-    auto drawn = gfx::ReadPng(written);
-    auto expected = gfx::ReadPng(reference);
-    ASSERT_TRUE(drawn);
-    ASSERT_TRUE(expected) << reference;
-    ASSERT_EQ(drawn->width(), expected->width());
-    ASSERT_EQ(drawn->height(), expected->height());
-    int32_t differing = 0;
-    for (int32_t y = 0; y < drawn->height(); ++y)
-        for (int32_t x = 0; x < drawn->width(); ++x)
-            differing += drawn->pixel(x, y) != expected->pixel(x, y);
-    EXPECT_EQ(differing, 0);
-    std::remove(written.c_str());
+    EXPECT_EQ(gfxtest::DifferingFromReference(*screen, at, reference, "sk3atx_DrawingPane_drawn"), 0) << reference;
     CPane_Delete(pane);
 }
 
