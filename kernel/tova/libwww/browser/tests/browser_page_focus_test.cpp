@@ -478,8 +478,7 @@ TEST_F(BrowserPageTest, AfterGoingBackOnlyOneLinkShowsTheFocus)
                                                         "<html><body><p>Links:</p><a href=\"" + a + "\">First</a><br>"
                                                         "<a href=\"" + b + "\" accesskey=2>Second</a><br>"
                                                         "<a href=\"" + c + "\" accesskey=3>Third</a></body></html>");
-    ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, links.c_str(), nullptr, TOVA_CONTENT_BY_LOCATION, -1), 1);
-    RunBrowser();
+    ASSERT_TRUE(Visit(links));
     // Every key target of the page that shows the focus, by its link.
     auto shown = [&]() {
         std::vector<std::string> out;
