@@ -31,30 +31,6 @@ T* Zero()
     return static_cast<T*>(tova_std_memory_zeroalloc(int32_t(sizeof(T))));
 }
 
-Bytes TakeBlock(tova_vhandle block, int32_t length)
-{
-    Bytes bytes(size_t(length > 0 ? length : 0));
-    if (block) {
-        {
-            TovaLocked<const uint8_t, tova_vhandle> data(block);
-            if (length > 0)
-                std::memcpy(bytes.data(), data.get(), size_t(length));
-        }
-        tova_std_vhandle_free(block);
-    }
-    return bytes;
-}
-
-Bytes Save(TSerializerSource* source, int32_t* result = nullptr)
-{
-    tova_vhandle block = tova_vhandle_nil;
-    int32_t length = 0;
-    const int32_t err = iTBrowser_SaveBlock(source, &block, &length);
-    if (result)
-        *result = err;
-    return TakeBlock(block, length);
-}
-
 // ---- A block made value by value, for data the writer never makes -------------------------------
 struct Value {
     char fKind;  // 'i' int, 'b' bool, 'y' bytes, 't' text
@@ -105,7 +81,7 @@ Bytes HandMade(const std::string& name, int32_t version, std::vector<Unit> units
         }
         return TOVA_E_OK;
     };
-    return Save(&source.fOps);
+    return SaveBlock(&source.fOps);
 }
 
 // One history entry as the writer lays it out: a root node with the page,
@@ -261,24 +237,6 @@ protected:
         Node(History(), inner)->fNextSibling = empty;
     }
 
-    Bytes SaveHistory(TBrowserHistory* history, int32_t* result = nullptr)
-    {
-        TSerializerSource source;
-        TBrowserHistory_WriterProcs(history, &source);
-        Bytes bytes = Save(&source, result);
-        TBrowserHistory_EndSerialization(history);
-        return bytes;
-    }
-    // Reads the block into an empty history of no window.
-    int32_t LoadHistory(TBrowserHistory* into, const Bytes& bytes)
-    {
-        (void)TBrowserHistory_Initialize(into, &fBrowser.fHistoryClass, nullptr, nullptr);
-        TDeserializerSink sink;
-        TBrowserHistory_ReaderProcs(into, &sink);
-        const int32_t err = iTBrowser_LoadBlock(&sink, bytes.data(), int32_t(bytes.size()));
-        TBrowserHistory_EndSerialization(into);
-        return err;
-    }
     std::vector<std::string> URLs(const TBrowserHistory& history)
     {
         std::vector<std::string> urls;
@@ -300,7 +258,7 @@ TEST_F(HistorySaveTest, ASessionComesBackByteForByteWithPasswordsEmpty)
     EXPECT_EQ(History().fFlag, 0u);
 
     TBrowserHistory read;
-    ASSERT_EQ(LoadHistory(&read, saved), TOVA_E_OK);
+    ASSERT_EQ(LoadHistory(&fBrowser, &read, saved), TOVA_E_OK);
     EXPECT_EQ(URLs(read), (std::vector<std::string>{"[http://127.0.0.1:9/form]", "http://127.0.0.1:9/frames#top",
                                                     "http://127.0.0.1:9/plain"}))
         << "the oldest entry read is current";
@@ -520,7 +478,7 @@ TEST_F(HistorySaveTest, CutOrDamagedBlocksAreRefusedAndTheWindowKeepsItsHistory)
     }
     // A well-formed one is taken.
     TBrowserHistory check;
-    ASSERT_EQ(LoadHistory(&check, HandMade("BrowserHistory", 3, {EntryUnit(good)})), TOVA_E_OK);
+    ASSERT_EQ(LoadHistory(&fBrowser, &check, HandMade("BrowserHistory", 3, {EntryUnit(good)})), TOVA_E_OK);
     EXPECT_EQ(URLs(check), (std::vector<std::string>{"[" + good + "]"}));
     TBrowserHistory_Finalize(&check);
 
@@ -534,7 +492,7 @@ TEST_F(HistorySaveTest, CutOrDamagedBlocksAreRefusedAndTheWindowKeepsItsHistory)
         // Read on its own, complete entries before the fault may stay; the
         // unit at fault does not, and the run leaves nothing behind.
         TBrowserHistory read;
-        (void)LoadHistory(&read, c.bytes);
+        (void)LoadHistory(&fBrowser, &read, c.bytes);
         EXPECT_LT(read.fLength, 3);
         for (tova_pix e = read.fHeadEntry; e; e = iTBrowserHistory_NextEntry(&read, e))
             EXPECT_NE(Entry(read, e)->fURL, nullptr);

@@ -19,6 +19,7 @@
 #include "tova/libwww/browser/tova_browser_cmd.h"
 #include "tova/libwww/browser/tova_browser_history.h"
 #include "tova/libwww/browser/tova_browser_historysave.h"
+#include "tova/libwww/browser/tova_browser_packedblock.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 
 // The string's bytes, `none` for no string; the string stays the caller's.
@@ -62,19 +63,60 @@ inline std::vector<TRequestOrigin> DropCommandsKeepingInclusionOrigins(TBrowser*
 inline THistoryEntryPin Entry(const TBrowserHistory& history, tova_pix entry) { return {&history, entry}; }
 inline THistoryNodePin Node(const TBrowserHistory& history, tova_pix node) { return {&history, node}; }
 
+// The block's bytes; the block, if any, is freed.
+inline std::vector<uint8_t> TakeBlock(tova_vhandle block, int32_t length)
+{
+    std::vector<uint8_t> bytes(size_t(length > 0 ? length : 0));
+    if (block) {
+        {
+            TovaLocked<const uint8_t, tova_vhandle> data(block);
+            if (length > 0)
+                std::memcpy(bytes.data(), data.get(), size_t(length));
+        }
+        tova_std_vhandle_free(block);
+    }
+    return bytes;
+}
+
+// What the source writes as one saved block; the saver's code in `result`.
+inline std::vector<uint8_t> SaveBlock(TSerializerSource* source, int32_t* result = nullptr)
+{
+    tova_vhandle block = tova_vhandle_nil;
+    int32_t length = 0;
+    const int32_t err = iTBrowser_SaveBlock(source, &block, &length);
+    if (result)
+        *result = err;
+    return TakeBlock(block, length);
+}
+
+// The history as its writer procedures save it.
+inline std::vector<uint8_t> SaveHistory(TBrowserHistory* history, int32_t* result = nullptr)
+{
+    TSerializerSource source;
+    TBrowserHistory_WriterProcs(history, &source);
+    std::vector<uint8_t> bytes = SaveBlock(&source, result);
+    TBrowserHistory_EndSerialization(history);
+    return bytes;
+}
+
+// Reads the block into an empty history of no window; the loader's code.
+inline int32_t LoadHistory(TBrowser* browser, TBrowserHistory* into, const std::vector<uint8_t>& bytes)
+{
+    (void)TBrowserHistory_Initialize(into, &browser->fHistoryClass, nullptr, nullptr);
+    TDeserializerSink sink;
+    TBrowserHistory_ReaderProcs(into, &sink);
+    const int32_t err = iTBrowser_LoadBlock(&sink, bytes.data(), int32_t(bytes.size()));
+    TBrowserHistory_EndSerialization(into);
+    return err;
+}
+
 // The window's history as the window writes it; empty when it could not.
 inline std::vector<uint8_t> WrittenWindowHistory(TBrowser* browser, TBrowserWindow* window)
 {
     tova_vhandle block = tova_vhandle_nil;
     int32_t length = 0;
-    std::vector<uint8_t> bytes;
-    if (TBrowser_WindowSerializeHistory(browser, window, &block, &length) == TOVA_E_OK && block) {
-        TovaLocked<const uint8_t, tova_vhandle> data(block);
-        bytes.assign(data.get(), data.get() + length);
-    }
-    if (block)
-        tova_std_vhandle_free(block);
-    return bytes;
+    const bool written = TBrowser_WindowSerializeHistory(browser, window, &block, &length) == TOVA_E_OK && block;
+    return TakeBlock(block, written ? length : 0);
 }
 
 // A host's handling of a fetched command: answered with the code's defaults
