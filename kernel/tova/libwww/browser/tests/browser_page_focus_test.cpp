@@ -435,12 +435,7 @@ TEST_F(BrowserPageTest, APressOnALinkFocusesItAndAClickFollowsIt)
     TBrowser_PaneNotifyMouseUp(&fBrowser, fRoot, x, y, 0, 0, 1, 1, nullptr);
     TBrowser_PaneNotifyMouseClick(&fBrowser, fRoot, x, y, 0, 0, 1, 1, nullptr);
     // The click's default action asks the host to load the link.
-    std::vector<std::string> asked;
-    (void)AnswerEveryCommand(&fBrowser, [&](TBrowserCommand* command) {
-        if (command->fType == TOVA_BROWSER_CMD_LOAD)
-            asked.push_back(LoadRequestURL(command));
-    });
-    EXPECT_EQ(asked, std::vector<std::string>{"http://road.test/b"});
+    EXPECT_EQ(AnsweredLoadURLs(&fBrowser), std::vector<std::string>{"http://road.test/b"});
     TakeNotices();
 }
 
@@ -456,12 +451,7 @@ TEST_F(BrowserPageTest, AnAccessKeyPressedAgainFollowsTheLink)
     EXPECT_TRUE(QueuedLoadURLs(&fBrowser).empty()) << "only focused";
     EXPECT_EQ(TBrowser_WindowNotifyAccessKey(&fBrowser, fWindow, '2'), 1);
     // The key clicks the link, whose default action asks the host to load it.
-    std::vector<std::string> asked;
-    (void)AnswerEveryCommand(&fBrowser, [&](TBrowserCommand* command) {
-        if (command->fType == TOVA_BROWSER_CMD_LOAD)
-            asked.push_back(LoadRequestURL(command));
-    });
-    EXPECT_EQ(asked, std::vector<std::string>{"http://road.test/b"});
+    EXPECT_EQ(AnsweredLoadURLs(&fBrowser), std::vector<std::string>{"http://road.test/b"});
     TakeNotices();
 }
 

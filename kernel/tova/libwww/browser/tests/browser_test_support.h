@@ -159,6 +159,18 @@ inline std::string LoadRequestURL(const TBrowserCommand* command)
     return std::string(url.Text(), size_t(url.Length()));
 }
 
+// Every command answered as its reply's defaults say; the URLs of the loads
+// among them, oldest first.
+inline std::vector<std::string> AnsweredLoadURLs(TBrowser* browser)
+{
+    std::vector<std::string> urls;
+    (void)AnswerEveryCommand(browser, [&](TBrowserCommand* command) {
+        if (command->fType == TOVA_BROWSER_CMD_LOAD)
+            urls.push_back(LoadRequestURL(command));
+    });
+    return urls;
+}
+
 // The URLs of the loads waiting for the host's answer, oldest first.
 inline std::vector<std::string> QueuedLoadURLs(TBrowser* browser)
 {
