@@ -22,7 +22,7 @@ protected:
         const std::string source = std::string("var ") + name + " = document.getElementsByTagName('" + tag + "')[0]";
         Run(source.c_str());
         TJSValue v;
-        EXPECT_TRUE(TJSObject_GetCS(fScripts->fSetupThread, TJSContext_GlobalObject(fScripts->fJSContext), name, &v));
+        EXPECT_TRUE(Global(name, &v));
         return v.fKind == JS_PRM_OBJECT ? TJSObject(v.fWord1) : 0;
     }
     std::string Text(const TJSValue& v)

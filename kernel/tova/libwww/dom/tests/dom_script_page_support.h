@@ -30,6 +30,11 @@ protected:
             TBrowser_CommandDrop(&fBrowser, command);
     }
     std::string Run(const char* source) { return DOMPageRun(fScripts, source); }
+    // The page's global of the name, as a script reads it.
+    bool Global(const char* name, TJSValue* out)
+    {
+        return TJSObject_GetCS(fScripts->fSetupThread, TJSContext_GlobalObject(fScripts->fJSContext), name, out);
+    }
     // The browser's rounds on the test clock, 10 ms each, its commands dropped:
     // a page still arriving goes on parsing and its timers fire.
     void RunRounds(int32_t count)
