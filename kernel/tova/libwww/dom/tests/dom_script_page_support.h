@@ -30,6 +30,22 @@ protected:
             TBrowser_CommandDrop(&fBrowser, command);
     }
     std::string Run(const char* source) { return DOMPageRun(fScripts, source); }
+    // A script and the text of its completion value.
+    struct ScriptRow {
+        const char* fSource;
+        const char* fResult;
+    };
+    // Each row's script run in turn, the window stepped after each as
+    // between a page's scripts.
+    template <size_t N>
+    void ExpectScripts(const ScriptRow (&rows)[N])
+    {
+        for (const ScriptRow& row : rows) {
+            SCOPED_TRACE(row.fSource);
+            EXPECT_EQ(Run(row.fSource), row.fResult);
+            RunWindow();
+        }
+    }
     // The page's global of the name, as a script reads it.
     bool Global(const char* name, TJSValue* out)
     {
