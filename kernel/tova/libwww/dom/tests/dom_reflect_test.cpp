@@ -199,11 +199,7 @@ TEST_F(DOMReflectTest, WritingTheDocumentsLocationNavigates)
 TEST_F(DOMReflectTest, ALinksURLFollowsAScriptsChangesAtOnce)
 {
     Open("http://a.example/d/t.html", "<a id=k href='y.html'>k</a><a id=h style='display:none' href='h.html'>h</a>");
-    struct Row {
-        const char* fSource;
-        const char* fResult;
-    };
-    const Row rows[] = {
+    const ScriptRow rows[] = {
         {"var k = document.getElementById('k'); k.href", "http://a.example/d/y.html"},
         {"k.href = 'z.html'; k.href + ' ' + k.pathname + ' ' + String(k)",
          "http://a.example/d/z.html /d/z.html http://a.example/d/z.html"},
@@ -212,10 +208,7 @@ TEST_F(DOMReflectTest, ALinksURLFollowsAScriptsChangesAtOnce)
         // A link not laid out reads its attribute.
         {"document.getElementById('h').href", "http://a.example/d/h.html"},
     };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.fSource);
-        EXPECT_EQ(Run(row.fSource), row.fResult);
-    }
+    ExpectScripts(rows, Between::kNothing);
 }
 
 }  // namespace

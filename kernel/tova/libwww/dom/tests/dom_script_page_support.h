@@ -35,15 +35,18 @@ protected:
         const char* fSource;
         const char* fResult;
     };
-    // Each row's script run in turn, the window stepped after each as
-    // between a page's scripts.
+    // What goes on between two rows' scripts.
+    enum class Between { kWindowSteps, kNothing };
+    // Each row's script run in turn; by default the window steps after each,
+    // as between a page's scripts.
     template <size_t N>
-    void ExpectScripts(const ScriptRow (&rows)[N])
+    void ExpectScripts(const ScriptRow (&rows)[N], Between between = Between::kWindowSteps)
     {
         for (const ScriptRow& row : rows) {
             SCOPED_TRACE(row.fSource);
             EXPECT_EQ(Run(row.fSource), row.fResult);
-            RunWindow();
+            if (between == Between::kWindowSteps)
+                RunWindow();
         }
     }
     // The page's global of the name, as a script reads it.

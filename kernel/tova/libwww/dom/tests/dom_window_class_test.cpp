@@ -83,11 +83,7 @@ TEST(DOM0NameTableTest, EveryClassAttributeNamesTheInterfaceOfItsName)
 TEST_F(DOMWindowClassTest, TheWindowGivesItsClassObjectsUntilAScriptHidesOne)
 {
     Open("http://a.example/t.html", "<p id=p>p</p>");
-    struct Row {
-        const char* fSource;
-        const char* fResult;
-    };
-    const Row rows[] = {
+    const ScriptRow rows[] = {
         {"[typeof Node, typeof Element, typeof HTMLElement, typeof Event, typeof CSS2Properties].join()",
          "object,object,object,object,object"},
         {"(Node === window.Node) + ',' + (Node === Element) + ',' + ('Node' in window)", "true,false,true"},
@@ -103,10 +99,7 @@ TEST_F(DOMWindowClassTest, TheWindowGivesItsClassObjectsUntilAScriptHidesOne)
         {"closed + ',' + window.closed", "false,false"},
         {"Node = 5; Node + ',' + window.Node + ',' + typeof Element", "5,5,object"},
     };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.fSource);
-        EXPECT_EQ(Run(row.fSource), row.fResult);
-    }
+    ExpectScripts(rows, Between::kNothing);
 }
 
 }  // namespace
@@ -532,11 +525,7 @@ TEST_F(DOMWindowAttrTest, ASerializerWritesANodeAsXML)
 TEST_F(DOMWindowClassTest, InstanceofAsksForTheClassPrototypeInTheChain)
 {
     Open("http://a.example/t.html", "<p id=p>p</p>");
-    struct Row {
-        const char* fSource;
-        const char* fResult;
-    };
-    const Row rows[] = {
+    const ScriptRow rows[] = {
         {"var p = document.getElementById('p'); [p instanceof Element, p instanceof Node, p instanceof HTMLElement]"
          ".join()",
          "true,true,true"},
@@ -544,10 +533,7 @@ TEST_F(DOMWindowClassTest, InstanceofAsksForTheClassPrototypeInTheChain)
          "false,true,false"},
         {"[5 instanceof Node, ({}) instanceof Node, navigator instanceof Navigator].join()", "false,false,true"},
     };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.fSource);
-        EXPECT_EQ(Run(row.fSource), row.fResult);
-    }
+    ExpectScripts(rows, Between::kNothing);
 }
 
 }  // namespace
