@@ -15,6 +15,7 @@
 #include "platform/gfx/gfx.h"
 #include "platform/gfx/tests/reference_picture_support.h"
 #include "platform/text/text.h"
+#include "sk3atx_font_test_support.h"
 #include "sk3atx_pane_test.h"
 #include "tova/libtova/util/tova_www_frameset.h"
 
@@ -323,12 +324,7 @@ TEST_F(DrawingPaneTest, DrawnPaneMatchesTheReferenceImage)
     const TRect box{84, 4, 32, 32};
     Win32GUI_FillRect(pane, dc, &box, 0x3366CC);
 
-    TAWSFontEntry entry{};
-    FontRecord record{};
-    std::strcpy(record.fLogFont.fFaceName, "\x82\x6c\x82\x72 \x83\x53\x83\x56\x83\x62\x83\x4e");
-    record.fLogFont.fCharSet = kWinCharset_ShiftJis;
-    entry.fFont = &record;
-    CSK3Font* font = Win32GUI_CreateFont(nullptr, &entry, -16, nullptr, nullptr, nullptr);
+    CSK3Font* font = GothicFont(-16);
     ASSERT_NE(font, nullptr);
     // "日本語" and the pictogram F89F in pictogram colour mode (text black).
     const char text[] = "\x93\xfa\x96\x7b\x8c\xea\xf8\x9f";

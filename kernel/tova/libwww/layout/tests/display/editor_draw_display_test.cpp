@@ -14,6 +14,7 @@
 
 #include "application/win32/sk3atx/display/sk3atx_Display.h"
 #include "application/win32/sk3atx/display/sk3atx_Font.h"
+#include "application/win32/sk3atx/tests/display/sk3atx_font_test_support.h"
 #include "platform/gfx/gfx.h"
 #include "platform/gfx/tests/reference_picture_support.h"
 #include "tova/libwww/layout/tests/editor_draw_support.h"
@@ -82,12 +83,7 @@ protected:
         fLayout.fViewWidth = kWidth;
         fLayout.fViewHeight = kHeight;
         fLayout.fCanvasColor = 0xFFFFFF;
-        TAWSFontEntry entry{};
-        FontRecord record{};
-        std::strcpy(record.fLogFont.fFaceName, "\x82\x6c\x82\x72 \x83\x53\x83\x56\x83\x62\x83\x4e");  // the Gothic face
-        record.fLogFont.fCharSet = kWinCharset_ShiftJis;
-        entry.fFont = &record;
-        fFont = Win32GUI_CreateFont(nullptr, &entry, -12, nullptr, nullptr, nullptr);
+        fFont = GothicFont(-12);
         // Widths and heights in the font the text is drawn in.
         fSource.fTextWidth = [](void*, tova_pix, const char* text, int32_t length) {
             return Win32GUI_GetTextWidth(nullptr, Current()->fFont, text, length, 1);
