@@ -16,13 +16,6 @@
 
 namespace {
 
-char* Copy(const char* text)
-{
-    auto* copy = static_cast<char*>(tova_std_memory_alloc(int32_t(std::strlen(text)) + 1));
-    std::strcpy(copy, text);
-    return copy;
-}
-
 // The URLs a tree's frames recorded, in pre-order ("-" for none; "(" and ")" around sub-frames).
 std::string Tree(const TBrowserHistory& history, tova_pix first)
 {
@@ -66,7 +59,7 @@ protected:
     }
     void Step(TBrowserPane* pane, const char* url)
     {
-        ASSERT_TRUE(TBrowserWindow_PushHistoryForPane(fWindow, pane, Copy(url)));
+        ASSERT_TRUE(TBrowserWindow_PushHistoryForPane(fWindow, pane, TankCopy(url)));
     }
     // The current entry's frames.
     std::string Shown() { return CurrentTree(History()); }

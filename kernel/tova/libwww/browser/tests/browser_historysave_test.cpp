@@ -18,13 +18,6 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-char* Copy(const std::string& text)
-{
-    char* copy = static_cast<char*>(tova_std_memory_alloc(int32_t(text.size() + 1)));
-    std::memcpy(copy, text.c_str(), text.size() + 1);
-    return copy;
-}
-
 template <typename T>
 T* Zero()
 {
@@ -152,13 +145,13 @@ protected:
         node->fURLCharSet = 0;
         node->fFragmentCharSet = 0;
         node->fRequestID = 0;
-        node->fURL = url ? Copy(url) : nullptr;
-        node->fName = name ? Copy(name) : nullptr;
+        node->fURL = url ? TankCopy(url) : nullptr;
+        node->fName = name ? TankCopy(name) : nullptr;
         return pix;
     }
     TBrowserHistory& History() { return fWindow->fHistory; }
 
-    void Push(const std::string& url) { ASSERT_TRUE(TBrowserWindow_PushHistory(fWindow, Copy(url))); }
+    void Push(const std::string& url) { ASSERT_TRUE(TBrowserWindow_PushHistory(fWindow, TankCopy(url))); }
 
     // Three steps: a POST page with forms and a title, a frameset with two
     // frames (one nested), a plain page; the middle one current.
@@ -173,7 +166,7 @@ protected:
         Push("http://127.0.0.1:9/frames#top");
         Push("http://127.0.0.1:9/plain");
         const THistoryEntryPin first = Entry(History(), History().fHeadEntry);
-        first->fTitle = Copy("Sent form");
+        first->fTitle = TankCopy("Sent form");
         first->fTitleCharSet = TOVA_CHARSET_UTF_8;
         first->fPosX = 3;
         first->fPosY = 250;
@@ -185,12 +178,12 @@ protected:
         first->fForms = form;
         auto* text = Zero<TBrowserHistoryInput>();
         text->fInputType = 0;
-        text->fText = Copy("typed text");
+        text->fText = TankCopy("typed text");
         text->fTextLength = 10;
         text->fTextCharset = TOVA_CHARSET_UTF_8;
         auto* password = Zero<TBrowserHistoryInput>();
         password->fInputType = 1;
-        password->fText = Copy("secret");
+        password->fText = TankCopy("secret");
         password->fTextLength = 6;
         auto* box = Zero<TBrowserHistoryInput>();
         box->fInputType = 2;
@@ -222,7 +215,7 @@ protected:
         left->fMethod = 3;
         left->fByFlags = 0x12000u;
         left->fRequestID = 7;
-        left->fReferer = Copy("http://127.0.0.1:9/frames");
+        left->fReferer = TankCopy("http://127.0.0.1:9/frames");
         left->fPostData = PostData_New(TOVA_POSTDATA_TYPE_ACTUAL, TOVA_CONTENT_POST_URLENCODED);
         ASSERT_EQ(TPostData_SetActualData(left->fPostData, "q=frame", 7), TOVA_E_OK);
         first->fRequestID = 42;
@@ -464,8 +457,8 @@ TEST_F(HistorySaveTest, CutOrDamagedBlocksAreRefusedAndTheWindowKeepsItsHistory)
             TBrowserHistory_ReleaseFrames(&one, entry.Get());
             entry->fFocus = 0;
             entry->fRequestID = 0;
-            entry->fURL = Copy(good);
-            entry->fTitle = Copy("title");
+            entry->fURL = TankCopy(good);
+            entry->fTitle = TankCopy("title");
             entry->fTitleCharSet = -1;
             entry->fPostData = PostData_New(TOVA_POSTDATA_TYPE_ACTUAL, TOVA_CONTENT_POST_URLENCODED);
             ASSERT_EQ(TPostData_SetActualData(entry->fPostData, "abc", 3), TOVA_E_OK);
@@ -634,14 +627,14 @@ TEST_F(VisitSaveTest, ATitleInASetThatCannotBeConvertedIsLeftOutNotTheRecord)
 
     // So too a history entry's title and a form text.
     TBrowserHistory& history = fWindow->fHistory;
-    ASSERT_TRUE(TBrowserWindow_PushHistory(fWindow, Copy("http://127.0.0.1:9/odd")));
+    ASSERT_TRUE(TBrowserWindow_PushHistory(fWindow, TankCopy("http://127.0.0.1:9/odd")));
     {
         const THistoryEntryPin entry = Entry(history, history.fCurrentEntry);
-        entry->fTitle = Copy("odd");
+        entry->fTitle = TankCopy("odd");
         entry->fTitleCharSet = 0x70747468;
         entry->fForms = Zero<TBrowserHistoryForm>();
         entry->fForms->fInput = Zero<TBrowserHistoryInput>();
-        entry->fForms->fInput->fText = Copy("typed");
+        entry->fForms->fInput->fText = TankCopy("typed");
         entry->fForms->fInput->fTextLength = 5;
         entry->fForms->fInput->fTextCharset = 0x70747468;
     }

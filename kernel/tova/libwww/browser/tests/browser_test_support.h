@@ -22,6 +22,16 @@
 #include "tova/libwww/browser/tova_browser_packedblock.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
 
+// A copy of the text in the tank for a record that takes it over (a history
+// entry's URL or title); nullptr when the tank has no room.
+inline char* TankCopy(const std::string& text)
+{
+    auto* copy = static_cast<char*>(tova_std_memory_alloc(int32_t(text.size() + 1)));
+    if (copy)
+        std::memcpy(copy, text.c_str(), text.size() + 1);
+    return copy;
+}
+
 // The string's bytes, `none` for no string; the string stays the caller's.
 inline std::string StringText(TString text, const char* none = "<none>")
 {
