@@ -1,9 +1,19 @@
-"""The environment of a scratch user for one run of the simulator.
+"""The environment of a scratch user for one run of the simulator, and how
+the run's script ends on a failed check.
 
 Each run gets a home of its own, so that no settings, window places or class
 registrations of another run (or of the developer's own sessions) reach it.
 """
 import os
+import sys
+
+
+def fail(text, output=""):
+    """Ends the script as failed, with what the run printed first if given."""
+    if output:
+        print(output)
+    print("FAIL: " + text)
+    sys.exit(1)
 
 
 def scratch_env(home, display="headless", own_registry=False, keep_display=False, drop=()):

@@ -17,7 +17,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "tests"))
-from scratch_user import scratch_env  # noqa: E402
+from scratch_user import fail, scratch_env  # noqa: E402
 
 WIN_RECT = (40, 30, 360, 510)  # left, top, right, bottom: 320 x 480 as stored
 HANDSET = "NX901"
@@ -44,11 +44,6 @@ def saved_rect(config):
                 if line.startswith('"WinRect%s"=' % name):
                     values[name] = int(line.split("=")[1].strip().strip('"'))
     return tuple(values.get(n) for n in ("Left", "Top", "Right", "Bottom"))
-
-
-def fail(message):
-    print("FAIL: " + message)
-    sys.exit(1)
 
 
 def find_window(display, title, timeout):

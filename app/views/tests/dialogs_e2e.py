@@ -22,9 +22,9 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "..", "shell", "tests"))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "tests"))
-from scratch_user import scratch_env  # noqa: E402
+from scratch_user import fail, scratch_env  # noqa: E402
 import window_e2e  # noqa: E402
-from window_e2e import Session, fail, require_x  # noqa: E402
+from window_e2e import Session, require_x  # noqa: E402
 sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "tests", "pages"))
 import pdf_e2e  # noqa: E402
 

@@ -18,17 +18,10 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "tests"))
-from scratch_user import scratch_env  # noqa: E402
+from scratch_user import fail, scratch_env  # noqa: E402
 
 HANDSET = "NX901"
 DOWN, SELECT = 15, 12
-
-
-def fail(text, output=""):
-    if output:
-        print(output)
-    print("FAIL: " + text)
-    sys.exit(1)
 
 
 def main():

@@ -24,9 +24,9 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "shell", "tests"))
-from main_window_e2e import close_window, fail  # noqa: E402
+from main_window_e2e import close_window  # noqa: E402
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "tests"))
-from scratch_user import scratch_env  # noqa: E402
+from scratch_user import fail, scratch_env  # noqa: E402
 
 TITLE = "Nexa HTML Simulator II"
 SCREEN_TITLE = "Nexa HTML Browser"

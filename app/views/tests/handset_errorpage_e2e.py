@@ -22,19 +22,12 @@ import tempfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "tests"))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "tests", "pages"))
-from scratch_user import scratch_env  # noqa: E402
+from scratch_user import fail, scratch_env  # noqa: E402
 import errorpage_e2e  # noqa: E402
 
 NOT_LOADED = "nexasim: the page could not be loaded"
 BOX = "nexasim: box: SK3ATX_INTERNAL_ERR_"
 WHITE = 255
-
-
-def fail(text, output=""):
-    if output:
-        print(output)
-    print("FAIL: " + text)
-    sys.exit(1)
 
 
 def seed_registry(config, prefs):

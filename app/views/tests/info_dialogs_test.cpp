@@ -171,8 +171,7 @@ TEST_F(TerminalInfoTest, ALevelOutsideItsScaleIsRefusedWhole)
                 d.SetItemText(c.id, c.typed);
             },
             ui::IDOK);
-        ASSERT_EQ(shown.size(), 1u);
-        EXPECT_EQ(shown[0].text, sk3::LoadResString(sk3::ids::kTerminalBadLevel));
+        EXPECT_EQ(ShownTexts(), std::vector<std::string>{sk3::LoadResString(sk3::ids::kTerminalBadLevel)});
         EXPECT_TRUE(plat::WindowIsVisible(dialog.GetSafeHandle()));
         ExpectKept();
         plat::WindowDestroy(dialog.GetSafeHandle());
@@ -286,8 +285,7 @@ TEST_F(InfoDialogTest, APictureThatCannotBeTakenIsTold)
     plat::MessageSend(dialog.GetItem(sk3::IDC_CAPTURE_COPY_WHOLE), ui::msg::BmClick, 0, 0);
     (void)plat::LoopRunFor(10);
     EXPECT_EQ(requests, 0);
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].text, sk3::LoadResString(sk3::ids::kCaptureFailed));
+    EXPECT_EQ(ShownTexts(), std::vector<std::string>{sk3::LoadResString(sk3::ids::kCaptureFailed)});
     plat::WindowDestroy(dialog.GetSafeHandle());
 }
 

@@ -20,7 +20,7 @@ import tempfile
 import threading
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "tests"))
-from scratch_user import scratch_env  # noqa: E402
+from scratch_user import fail, scratch_env  # noqa: E402
 
 HANDSET = "NX901"
 DOWN, SELECT = 15, 12
@@ -34,13 +34,6 @@ CASES = (
      "/where?lat=%2B35.39.28.800&lon=-139.42.05.760&alt=%2B40.500"),
     ("no setting", "", None),
 )
-
-
-def fail(text, output=""):
-    if output:
-        print(output)
-    print("FAIL: " + text)
-    sys.exit(1)
 
 
 class Server(http.server.ThreadingHTTPServer):

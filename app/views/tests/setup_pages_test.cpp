@@ -138,8 +138,7 @@ TEST_F(SetupPagesTest, AValueOutsideItsRangeIsRefused)
                                },
                                ui::IDOK);
         EXPECT_FALSE(ended);
-        ASSERT_EQ(shown.size(), 1u);
-        EXPECT_EQ(shown[0].text, sk3::LoadResString(c.message));
+        EXPECT_EQ(ShownTexts(), std::vector<std::string>{sk3::LoadResString(c.message)});
         ExpectKept();
     }
     // The ends of each range are taken.

@@ -210,8 +210,7 @@ TEST_F(SizePageTest, BadNamesAndSizesAreRefused)
                     ++expected;
                     EXPECT_TRUE(shown.empty());
                 } else {
-                    ASSERT_EQ(shown.size(), 1u);
-                    EXPECT_EQ(shown[0].text, sk3::LoadResString(c.message));
+                    EXPECT_EQ(ShownTexts(), std::vector<std::string>{sk3::LoadResString(c.message)});
                 }
                 EXPECT_EQ(Count(page), expected);
             }
@@ -222,8 +221,7 @@ TEST_F(SizePageTest, BadNamesAndSizesAreRefused)
     // A bad size typed for the display itself keeps the sheet open.
     shown.clear();
     EXPECT_FALSE(Run([](ui::PropertyPage& page) { Fill(page, "", false, "100", "100", 1); }, ui::IDOK));
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].text, sk3::LoadResString(sk3::ids::kSizeBad));
+    EXPECT_EQ(ShownTexts(), std::vector<std::string>{sk3::LoadResString(sk3::ids::kSizeBad)});
 }
 
 }  // namespace

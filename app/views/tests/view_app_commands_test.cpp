@@ -77,8 +77,7 @@ TEST_F(AppCommandsTest, ASourceTheKernelCannotGiveIsToldAndNothingOpens)
 {
     SourceIs(u"ignored", SK3ATX_ERROR_UNKNOWN);
     View().SendCommand(sk3::ID_VIEW_SOURCE);
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].text, sk3::LoadResString(sk3::ids::kNoSource));
+    EXPECT_EQ(ShownTexts(), std::vector<std::string>{sk3::LoadResString(sk3::ids::kNoSource)});
     EXPECT_TRUE(opened.empty());
 }
 
@@ -90,8 +89,7 @@ TEST_F(AppCommandsTest, AFolderThatCannotBeMadeIsTold)
     std::filesystem::remove_all(folder);
     std::ofstream(folder) << "in the way";
     View().SendCommand(sk3::ID_VIEW_SOURCE);
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].text, sk3::LoadResString(sk3::ids::kSourceFileFailed));
+    EXPECT_EQ(ShownTexts(), std::vector<std::string>{sk3::LoadResString(sk3::ids::kSourceFileFailed)});
     EXPECT_TRUE(opened.empty());
     std::filesystem::remove(folder);
 }

@@ -158,8 +158,7 @@ TEST_F(ViewDialogsTest, AnImageCopyValueOutOfRangeIsToldAndNothingIsTaken)
         Press(dialog, ui::IDOK);
         EXPECT_TRUE(plat::WindowIsVisible(dialog.GetSafeHandle())) << "a bad value ended the dialog";
         EXPECT_EQ(dialog.GetSettings(), sk3::kDefaultPictureSettings);
-        ASSERT_EQ(shown.size(), 1u);
-        EXPECT_EQ(shown[0].text, sk3::LoadResString(sk3::ids::kBadNumber));
+        EXPECT_EQ(ShownTexts(), std::vector<std::string>{sk3::LoadResString(sk3::ids::kBadNumber)});
         plat::WindowDestroy(dialog.GetSafeHandle());
     }
 }
@@ -189,8 +188,7 @@ TEST_F(ViewDialogsTest, ThePrintImageDialogGivesAPrinterOnlyForAFileItCanWrite)
             EXPECT_EQ(dialog.GetSettings(), (sk3::PictureSettings{100, 100, 0, 1, 1, 8, 0, 0}));
             EXPECT_TRUE(shown.empty());
         } else {
-            ASSERT_EQ(shown.size(), 1u);
-            EXPECT_EQ(shown[0].text, sk3::LoadResString(sk3::ids::kPrintBadFile));
+            EXPECT_EQ(ShownTexts(), std::vector<std::string>{sk3::LoadResString(sk3::ids::kPrintBadFile)});
             EXPECT_EQ(dialog.GetSettings()[sk3::kPicGrey], 0) << "nothing is taken";
         }
         plat::WindowDestroy(dialog.GetSafeHandle());
@@ -215,8 +213,7 @@ TEST_F(ViewDialogsTest, TheSearchDialogAsksTheViewerAndTakesItsAnswers)
         EXPECT_TRUE(plat::WindowIsVisible(dialog.GetSafeHandle())) << "the dialog stays for the next search";
         dialog.OnPDFSearchResult(1);
         EXPECT_FALSE(dialog.IsSearching());
-        ASSERT_EQ(shown.size(), 1u);
-        EXPECT_EQ(shown[0].text, "No matching text could be found.");
+        EXPECT_EQ(ShownTexts(), std::vector<std::string>{"No matching text could be found."});
         EXPECT_TRUE(plat::WindowIsVisible(dialog.GetSafeHandle()));
         plat::WindowDestroy(dialog.GetSafeHandle());
     }
@@ -261,8 +258,7 @@ TEST_F(ViewDialogsTest, TheSearchCommandOpensOneDialogThatTheAnswersReach)
     EXPECT_EQ(ui::FocusGet(), kernelWindow) << "the focus goes back where it was";
     EXPECT_TRUE(openDuringSearch);
     EXPECT_EQ(FakeKernel().Count("PDF_Search"), 1);
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].text, "No matching text could be found.");
+    EXPECT_EQ(ShownTexts(), std::vector<std::string>{"No matching text could be found."});
     EXPECT_FALSE(CNT().IsSearchOpen());
     EXPECT_EQ(CNT().GetSearchDialog(), nullptr);
     FakeKernel().procs.PDF_NotifySearchResult(FakeKernel().user, 1);
@@ -342,8 +338,7 @@ TEST_F(ViewDialogsTest, TheCopyFollowsThePictureSettings)
     ASSERT_EQ(cnt.OnCaptureDialogRequest(1, 2, plat::gfx::BitmapHandleAdopt(plat::gfx::Surface::Create(3000, 2, 32))),
               1);
     ASSERT_EQ(cnt.OnCaptureDialogRequest(2, 0, 0), 1);
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].text, "Image size is too big.");
+    EXPECT_EQ(ShownTexts(), std::vector<std::string>{"Image size is too big."});
 }
 
 // ---- snippet card ----

@@ -377,6 +377,14 @@ protected:
         return -1;
     }
 
+    // The texts of the message boxes shown, in order.
+    [[nodiscard]] std::vector<std::string> ShownTexts() const
+    {
+        std::vector<std::string> texts;
+        for (const Box& box : shown)
+            texts.push_back(box.text);
+        return texts;
+    }
     [[nodiscard]] static int LastCall(const std::string& name)
     {
         const auto& calls = FakeKernel().calls;

@@ -200,8 +200,7 @@ TEST_F(InputTest, DroppedFiles)
 {
     std::vector<std::string> two{"C:\\a.html", "C:\\b.html"};
     View().Send(sk3::kMsgDropFiles, 0, reinterpret_cast<plat::LParam>(&two));
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].text, "Multiple files cannot be opened.");
+    EXPECT_EQ(ShownTexts(), std::vector<std::string>{"Multiple files cannot be opened."});
     EXPECT_EQ(FakeKernel().Count("SetLocation"), 0);
 
     std::vector<std::string> one{SystemPath("page.html")};

@@ -126,8 +126,7 @@ TEST_F(SizeMenuTest, ADisplayOverTenThousandDotsWideIsRefusedForTheLargeDefault)
     ASSERT_TRUE(Settings().SetDispCharSize({600, 10}));
     ASSERT_TRUE(Settings().SetDispFontSize(20));
     Restart();
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].text, sk3::LoadResString(sk3::ids::kDisplayTooWide));
+    EXPECT_EQ(ShownTexts(), std::vector<std::string>{sk3::LoadResString(sk3::ids::kDisplayTooWide)});
     EXPECT_EQ(Settings().GetDispMode(), 0);
     EXPECT_EQ(Settings().GetDispDotSize().cx, 480);
     EXPECT_EQ(Settings().GetDispDotSize().cy, 640);

@@ -113,8 +113,7 @@ TEST_F(ViewTest, ABrowserThatDoesNotStartIsReportedAndHidden)
     Start({"http://example.test/"});
     EXPECT_FALSE(View().IsBrowserRunning());
     EXPECT_FALSE(View().GetBrowserWnd().IsVisible());
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].text, "It can't start browser");
+    EXPECT_EQ(ShownTexts(), std::vector<std::string>{"It can't start browser"});
     EXPECT_EQ(Frame().GetStatusBar().GetPaneText(0), "SK3ATX_ERROR_BROWSER_BOOT_FAILED");
     EXPECT_EQ(FakeKernel().Count("SetLocation"), 0);
 }

@@ -29,7 +29,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "shell", "tests"))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "tests"))
-from scratch_user import scratch_env  # noqa: E402
+from scratch_user import fail, scratch_env  # noqa: E402
 
 SKIP = 77
 TITLE = "Nexa HTML Simulator II"
@@ -52,11 +52,6 @@ KEYS = {
 }
 FOCUS = (0, 0, 255)  # the kernel's focus mark behind a link
 PINK, GREEN = (255, 224, 224), (224, 255, 224)  # the two linked pages' backgrounds
-
-
-def fail(text):
-    print("FAIL: " + text)
-    sys.exit(1)
 
 
 class Session:

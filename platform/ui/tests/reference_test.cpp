@@ -1,10 +1,10 @@
 // What each control looks like normal, focused and disabled, against a reference picture.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <functional>
 
 #include "platform/gfx/gfx.h"
+#include "platform/gfx/tests/reference_picture_support.h"
 #include "platform/text/text.h"
 #include "platform/ui/ui.h"
 #include "ui_test_support.h"
@@ -80,11 +80,8 @@ TEST_F(ReferenceTest, ControlsNormalFocusedDisabled)
     };
     const int32_t width = kColumn * static_cast<int32_t>(samples.size());
     plat::WindowSetRect(parent_, {0, 0, width, 3 * kRow});
-    auto picture = gfx::Surface::Create(width, 3 * kRow, 32);
+    auto picture = gfxtest::GreySheet(width, 3 * kRow);
     ASSERT_TRUE(picture);
-    for (int32_t y = 0; y < picture->height(); ++y)
-        for (int32_t x = 0; x < picture->width(); ++x)
-            picture->setPixel(x, y, 0xC0C0C0);
     for (size_t col = 0; col < samples.size(); ++col) {
         for (int32_t row = 0; row < 3; ++row) {
             const int32_t x = static_cast<int32_t>(col) * kColumn + 10, y = row * kRow + 20;
@@ -105,25 +102,8 @@ TEST_F(ReferenceTest, ControlsNormalFocusedDisabled)
             plat::WindowDestroy(w);
         }
     }
-    const std::string reference = std::string(NX_UI_TEST_DIR) + "/reference/controls.png";
-    if (std::getenv("NX_UI_WRITE_REFERENCE")) {
-        std::string error;
-        ASSERT_TRUE(gfx::WritePng(*picture, picture->bounds(), reference, &error)) << error;
-        GTEST_SKIP() << "reference written to " << reference;
-    }
-    const auto expected = gfx::ReadPng(reference);
-    ASSERT_TRUE(expected) << reference;
-    ASSERT_EQ(expected->width(), picture->width());
-    ASSERT_EQ(expected->height(), picture->height());
-    int32_t differing = 0;
-    for (int32_t y = 0; y < picture->height(); ++y)
-        for (int32_t x = 0; x < picture->width(); ++x)
-            differing += expected->pixel(x, y) != picture->pixel(x, y);
-    EXPECT_EQ(differing, 0) << "write the actual picture with NX_UI_WRITE_REFERENCE=1 and look at it";
-    if (differing) {
-        std::string error;
-        (void)gfx::WritePng(*picture, picture->bounds(), "controls.actual.png", &error);
-    }
+    gfxtest::ExpectAsReference(*picture, std::string(NX_UI_TEST_DIR) + "/reference/controls.png",
+                               "controls.actual.png");
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "tova/libtova/tank/tova_memory.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <cstring>
@@ -332,6 +333,26 @@ std::string TempName(const char* prefix)
     std::snprintf(name, sizeof name, "%s%d", prefix, static_cast<int>(::getpid()));
     return name;
 }
+
+TempPages::TempPages(const char* prefix)
+    : fDir((std::filesystem::temp_directory_path() / TempName(prefix)).string())
+{
+    std::filesystem::create_directories(fDir);
+}
+
+TempPages::~TempPages()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(fDir, ignored);
+}
+
+std::string TempPages::Add(const std::string& name, const std::string& html)
+{
+    std::ofstream(fDir + "/" + name, std::ios::binary) << html;
+    return URL(name);
+}
+
+std::string TempPages::URL(const std::string& name) const { return "file://" + fDir + "/" + name; }
 
 std::string FileBytes(const std::string& path)
 {

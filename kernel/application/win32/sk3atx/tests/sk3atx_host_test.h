@@ -36,6 +36,23 @@ void ShowDownloadedCard(const std::string& folder, const char* text);
 // A name of this process for a temporary folder: the prefix and the process id.
 std::string TempName(const char* prefix);
 
+// A temporary folder of this process for pages to load from file, removed
+// with the record.
+class TempPages {
+public:
+    explicit TempPages(const char* prefix);
+    ~TempPages();
+    TempPages(const TempPages&) = delete;
+    TempPages& operator=(const TempPages&) = delete;
+    // Writes the page under the name; its file URL.
+    std::string Add(const std::string& name, const std::string& html);
+    // The file URL of the page of the name.
+    std::string URL(const std::string& name) const;
+
+private:
+    std::string fDir;
+};
+
 struct HostCall {
     int slot;
     std::vector<std::string> args;  // integers in decimal, texts as they came

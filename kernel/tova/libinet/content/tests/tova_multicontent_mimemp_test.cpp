@@ -71,6 +71,20 @@ protected:
             TContent_Delete(part);
         return body;
     }
+    // Opened and its load run, the code a part fails with (TOVA_E_OK for
+    // none); kNoPart when no part came to be opened. The part is deleted.
+    static constexpr int32_t kNoPart = 1;
+    int32_t PartError(TMultiContent* multi, TContent* from, int32_t index, int32_t type, const char* url = nullptr)
+    {
+        TContent* part = nullptr;
+        (void)PartBody(multi, from, index, type, url, &part);
+        if (!part)
+            return kNoPart;
+        RunUntilIdle();
+        const int32_t code = TContent_ErrorCode(part);
+        TContent_Delete(part);
+        return code;
+    }
     TContent* OpenRequest(TContent* within, const std::string& url)
     {
         const TURLString u = URL(url);
@@ -306,12 +320,7 @@ TEST_F(MIMEMPTest, NestedPartsKeepTheirLevelsAndTheContainerSpansThem)
     EXPECT_EQ(PartBody(multi, alternative, -1, TOVA_MIMEID_TEXT_HTML, nullptr), "<b>html</b>");
     EXPECT_EQ(PartBody(multi, source, -1, TOVA_MIMEID_TEXT_HTML, nullptr), "<none>");
     EXPECT_EQ(PartBody(multi, source, -1, TOVA_MIMEID_PNG, nullptr), "png");
-    TContent* none = nullptr;
-    (void)PartBody(multi, alternative, -1, TOVA_MIMEID_PNG, nullptr, &none);
-    ASSERT_NE(none, nullptr);
-    RunUntilIdle();
-    EXPECT_EQ(TContent_ErrorCode(none), TOVA_E_NOTFOUND);
-    TContent_Delete(none);
+    EXPECT_EQ(PartError(multi, alternative, -1, TOVA_MIMEID_PNG), TOVA_E_NOTFOUND);
     TContent_Delete(alternative);
     TMultiContent_Delete(multi);
     TContent_Delete(source);
@@ -331,12 +340,7 @@ TEST_F(MIMEMPTest, AMessageWithItsOwnHeaderIsItsFirstItem)
     // The message's body runs from its first delimiter to the end of the closing one.
     EXPECT_EQ(items[0].fBody.off + items[0].fBody.len, int32_t(message.size()) - 2);
     EXPECT_EQ(PartBody(multi, source, 0, -1, nullptr).substr(0, 9), "\r\n--out\r\n");
-    TContent* none = nullptr;
-    (void)PartBody(multi, source, -1, TOVA_MIMEID_TEXT_PLAIN, nullptr, &none);
-    ASSERT_NE(none, nullptr);
-    RunUntilIdle();
-    EXPECT_EQ(TContent_ErrorCode(none), TOVA_E_NOTFOUND);
-    TContent_Delete(none);
+    EXPECT_EQ(PartError(multi, source, -1, TOVA_MIMEID_TEXT_PLAIN), TOVA_E_NOTFOUND);
     TMultiContent_Delete(multi);
     TContent_Delete(source);
 }
@@ -453,12 +457,7 @@ TEST_F(MIMEMPTest, AContentTheProgramWroteWithoutHeaderFails)
         EXPECT_EQ(TMIMEMPContent_Progress(multi), TOVA_MIMEMPCONT_STATE_FAILED);
         EXPECT_GT(asserts.Count(), 0);
     }
-    TContent* part = nullptr;
-    (void)PartBody(multi, source, 0, -1, nullptr, &part);
-    ASSERT_NE(part, nullptr);
-    RunUntilIdle();
-    EXPECT_EQ(TContent_ErrorCode(part), TOVA_E_GENERIC);
-    TContent_Delete(part);
+    EXPECT_EQ(PartError(multi, source, 0, -1), TOVA_E_GENERIC);
     TMultiContent_Delete(multi);
     TContent_Delete(source);
 }
@@ -584,12 +583,7 @@ TEST_F(MIMEMPTest, ThePartsFirstHeaderFieldsCount)
     EXPECT_EQ(Items(multi)[1].fMIMEType, TOVA_MIMEID_TEXT_PLAIN);
     for (const char* other : {"cid:two@x", "http://x.test/two.txt", "cid:", "cid:late@x"}) {
         SCOPED_TRACE(other);
-        TContent* none = nullptr;
-        (void)PartBody(multi, source, -1, -1, other, &none);
-        ASSERT_NE(none, nullptr);
-        RunUntilIdle();
-        EXPECT_EQ(TContent_ErrorCode(none), TOVA_E_NOTFOUND);
-        TContent_Delete(none);
+        EXPECT_EQ(PartError(multi, source, -1, -1, other), TOVA_E_NOTFOUND);
     }
     TMultiContent_Delete(multi);
     TContent_Delete(source);

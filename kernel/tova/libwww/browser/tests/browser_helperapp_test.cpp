@@ -84,10 +84,8 @@ protected:
     // A content of the type from the URL, written by the test.
     TContent* Written(int32_t type, const char* url)
     {
-        const TFixedString fixed = FixedString_NewCS(url);
         TContent* content = nullptr;
-        EXPECT_EQ(Content_NewForWriting(nullptr, fixed, type, -2, 0, &content), TOVA_E_OK);
-        (void)TFixedString_Delete(fixed);
+        EXPECT_EQ(NewWritingContent(url, type, &content, 0, nullptr, -2), TOVA_E_OK);
         return content;
     }
     tova_pix EntryOf(tova_pix stream) { return stream ? TTree_Parent(App()->fTree, stream) : tova_pix_nil; }

@@ -16,13 +16,6 @@
 
 namespace {
 
-char* Copy(const char* text)
-{
-    auto* copy = static_cast<char*>(tova_std_memory_alloc(int32_t(std::strlen(text)) + 1));
-    std::strcpy(copy, text);
-    return copy;
-}
-
 // The URLs a tree's frames recorded, in pre-order ("-" for none; "(" and ")" around sub-frames).
 std::string Tree(const TBrowserHistory& history, tova_pix first)
 {
@@ -66,7 +59,7 @@ protected:
     }
     void Step(TBrowserPane* pane, const char* url)
     {
-        ASSERT_TRUE(TBrowserWindow_PushHistoryForPane(fWindow, pane, Copy(url)));
+        ASSERT_TRUE(TBrowserWindow_PushHistoryForPane(fWindow, pane, TankCopy(url)));
     }
     // The current entry's frames.
     std::string Shown() { return CurrentTree(History()); }
@@ -133,27 +126,14 @@ TEST_F(HistoryChainTest, AWrittenChainReadsBackWithItsGraftsAndWritesTheSameByte
 {
     MakeSession();
     ASSERT_TRUE(TBrowserHistory_MoveTo(&History(), 2));
-    TSerializerSource source;
-    TBrowserHistory_WriterProcs(&History(), &source);
-    tova_vhandle block = tova_vhandle_nil;
-    int32_t length = 0;
-    ASSERT_EQ(iTBrowser_SaveBlock(&source, &block, &length), TOVA_E_OK);
-    TBrowserHistory_EndSerialization(&History());
+    int32_t result = TOVA_E_GENERIC;
+    const std::vector<uint8_t> saved = SaveHistory(&History(), &result);
+    ASSERT_EQ(result, TOVA_E_OK);
     EXPECT_EQ(History().fCurrentIndex, 2);
     EXPECT_EQ(Shown(), kWhole[2]) << "the window's history is where it was";
-    std::vector<uint8_t> saved(static_cast<size_t>(length));
-    {
-        TovaLocked<const uint8_t, tova_vhandle> bytes(block);
-        std::memcpy(saved.data(), bytes.get(), saved.size());
-    }
-    tova_std_vhandle_free(block);
 
     TBrowserHistory read;
-    (void)TBrowserHistory_Initialize(&read, &fBrowser.fHistoryClass, nullptr, nullptr);
-    TDeserializerSink sink;
-    TBrowserHistory_ReaderProcs(&read, &sink);
-    ASSERT_EQ(iTBrowser_LoadBlock(&sink, saved.data(), int32_t(saved.size())), TOVA_E_OK);
-    TBrowserHistory_EndSerialization(&read);
+    ASSERT_EQ(LoadHistory(&fBrowser, &read, saved), TOVA_E_OK);
     ASSERT_EQ(read.fLength, 5);
     EXPECT_EQ(read.fCurrentIndex, 0);
     for (int32_t to : {4, 1, 3, 2, 0}) {
@@ -161,14 +141,8 @@ TEST_F(HistoryChainTest, AWrittenChainReadsBackWithItsGraftsAndWritesTheSameByte
         (void)iTBrowserHistory_Move(&read, to - read.fCurrentIndex, tova_false);
         EXPECT_EQ(CurrentTree(read), kWhole[to]);
     }
-    TBrowserHistory_WriterProcs(&read, &source);
-    ASSERT_EQ(iTBrowser_SaveBlock(&source, &block, &length), TOVA_E_OK);
-    TBrowserHistory_EndSerialization(&read);
-    {
-        TovaLocked<const uint8_t, tova_vhandle> bytes(block);
-        EXPECT_EQ(std::vector<uint8_t>(bytes.get(), bytes.get() + length), saved);
-    }
-    tova_std_vhandle_free(block);
+    EXPECT_EQ(SaveHistory(&read, &result), saved);
+    EXPECT_EQ(result, TOVA_E_OK);
     TBrowserHistory_Finalize(&read);
 }
 
@@ -195,24 +169,11 @@ TEST_F(HistoryChainTest, AFramesFragmentIsKeptApartAndReadBack)
         EXPECT_STREQ(right->fFragment, "part");
     }
 
-    TSerializerSource source;
-    TBrowserHistory_WriterProcs(&History(), &source);
-    tova_vhandle block = tova_vhandle_nil;
-    int32_t length = 0;
-    ASSERT_EQ(iTBrowser_SaveBlock(&source, &block, &length), TOVA_E_OK);
-    TBrowserHistory_EndSerialization(&History());
-    std::vector<uint8_t> saved(static_cast<size_t>(length));
-    {
-        TovaLocked<const uint8_t, tova_vhandle> bytes(block);
-        std::memcpy(saved.data(), bytes.get(), saved.size());
-    }
-    tova_std_vhandle_free(block);
+    int32_t result = TOVA_E_GENERIC;
+    const std::vector<uint8_t> saved = SaveHistory(&History(), &result);
+    ASSERT_EQ(result, TOVA_E_OK);
     TBrowserHistory read;
-    (void)TBrowserHistory_Initialize(&read, &fBrowser.fHistoryClass, nullptr, nullptr);
-    TDeserializerSink sink;
-    TBrowserHistory_ReaderProcs(&read, &sink);
-    ASSERT_EQ(iTBrowser_LoadBlock(&sink, saved.data(), int32_t(saved.size())), TOVA_E_OK);
-    TBrowserHistory_EndSerialization(&read);
+    ASSERT_EQ(LoadHistory(&fBrowser, &read, saved), TOVA_E_OK);
     (void)iTBrowserHistory_Move(&read, read.fLength - 1, tova_false);
     {
         const THistoryNodePin back = Node(read, iTBrowserHistory_Frames(&read, Entry(read, read.fCurrentEntry).Get()));
@@ -223,14 +184,8 @@ TEST_F(HistoryChainTest, AFramesFragmentIsKeptApartAndReadBack)
         EXPECT_STREQ(next->fFragment, "part");
         EXPECT_EQ(back->fFragment, nullptr);
     }
-    TBrowserHistory_WriterProcs(&read, &source);
-    ASSERT_EQ(iTBrowser_SaveBlock(&source, &block, &length), TOVA_E_OK);
-    TBrowserHistory_EndSerialization(&read);
-    {
-        TovaLocked<const uint8_t, tova_vhandle> bytes(block);
-        EXPECT_EQ(std::vector<uint8_t>(bytes.get(), bytes.get() + length), saved);
-    }
-    tova_std_vhandle_free(block);
+    EXPECT_EQ(SaveHistory(&read, &result), saved);
+    EXPECT_EQ(result, TOVA_E_OK);
     TBrowserHistory_Finalize(&read);
 }
 

@@ -9,13 +9,6 @@
 
 namespace {
 
-char* Copy(const char* text)
-{
-    auto* copy = static_cast<char*>(tova_std_memory_alloc(int32_t(std::strlen(text)) + 1));
-    std::strcpy(copy, text);
-    return copy;
-}
-
 std::string Text(TFixedString fixed)
 {
     if (!fixed)
@@ -46,12 +39,12 @@ class HistoryInfoTest : public BrowserWithWindowTest {};
 
 TEST_F(HistoryInfoTest, AnEntrysURLFragmentAndTitleAreHandedOutApart)
 {
-    ASSERT_TRUE(TBrowserWindow_PushHistory(fWindow, Copy("http://h/0")));
-    ASSERT_TRUE(TBrowserWindow_PushHistory(fWindow, Copy("http://h/1#part")));
+    ASSERT_TRUE(TBrowserWindow_PushHistory(fWindow, TankCopy("http://h/0")));
+    ASSERT_TRUE(TBrowserWindow_PushHistory(fWindow, TankCopy("http://h/1#part")));
     TBrowserHistory* history = &fWindow->fHistory;
     {
         const THistoryEntryPin first = Entry(*history, TBrowserHistory_EntryAt(history, 0));
-        first->fTitle = Copy("First");
+        first->fTitle = TankCopy("First");
         first->fTitleCharSet = 32;
     }
     const struct {
@@ -88,9 +81,9 @@ TEST_F(HistoryInfoTest, AnEntrysURLFragmentAndTitleAreHandedOutApart)
 // fragment stays with the URL, so that the text comes back as it was.
 TEST_F(HistoryInfoTest, TheHostGetsTheURLJoinedWithTheFragmentTheEntryKeepsApart)
 {
-    ASSERT_TRUE(TBrowserWindow_PushHistory(fWindow, Copy("http://h/0#part")));
-    ASSERT_TRUE(TBrowserWindow_PushHistory(fWindow, Copy("http://h/1#")));
-    ASSERT_TRUE(TBrowserWindow_PushHistory(fWindow, Copy("http://h/2")));
+    ASSERT_TRUE(TBrowserWindow_PushHistory(fWindow, TankCopy("http://h/0#part")));
+    ASSERT_TRUE(TBrowserWindow_PushHistory(fWindow, TankCopy("http://h/1#")));
+    ASSERT_TRUE(TBrowserWindow_PushHistory(fWindow, TankCopy("http://h/2")));
     const THistoryEntryPin first = Entry(fWindow->fHistory, TBrowserHistory_EntryAt(&fWindow->fHistory, 0));
     EXPECT_STREQ(first->fURL, "http://h/0");
     EXPECT_STREQ(first->fFragment, "part");
@@ -117,9 +110,9 @@ TEST_F(HistoryInfoTest, TheHostGetsTheURLJoinedWithTheFragmentTheEntryKeepsApart
     EXPECT_TRUE(iTBrowserHistory_EntryURLIs(Entry(fWindow->fHistory, TBrowserHistory_EntryAt(&fWindow->fHistory, 2)).Get(), "http://h/2", 10));
     EXPECT_FALSE(iTBrowserHistory_EntryURLIs(Entry(fWindow->fHistory, TBrowserHistory_EntryAt(&fWindow->fHistory, 2)).Get(), "http://h/2#", 11));
     // Two entries are the same page by URL and fragment both.
-    ASSERT_TRUE(TBrowserWindow_PushHistory(fWindow, Copy("http://h/0#part")));
-    ASSERT_TRUE(TBrowserWindow_PushHistory(fWindow, Copy("http://h/0#other")));
-    ASSERT_TRUE(TBrowserWindow_PushHistory(fWindow, Copy("http://h/0")));
+    ASSERT_TRUE(TBrowserWindow_PushHistory(fWindow, TankCopy("http://h/0#part")));
+    ASSERT_TRUE(TBrowserWindow_PushHistory(fWindow, TankCopy("http://h/0#other")));
+    ASSERT_TRUE(TBrowserWindow_PushHistory(fWindow, TankCopy("http://h/0")));
     const TBrowserHistory* history = &fWindow->fHistory;
     EXPECT_TRUE(iTBrowserHistory_SameEntryURL(first.Get(), Entry(*history, TBrowserHistory_EntryAt(history, 3)).Get()));
     EXPECT_FALSE(iTBrowserHistory_SameEntryURL(first.Get(), Entry(*history, TBrowserHistory_EntryAt(history, 4)).Get()));

@@ -41,13 +41,6 @@ bool Is(TFixedString fixed, const char* text)
     return fixed && TFixedString_IsEqualSS(fixed, text, int32_t(std::strlen(text)));
 }
 
-char* Copy(const char* text)
-{
-    auto* copy = static_cast<char*>(tova_std_memory_alloc(int32_t(std::strlen(text)) + 1));
-    std::strcpy(copy, text);
-    return copy;
-}
-
 class BrowserHistoryMoveTest : public BrowserWithWindowTest {
 protected:
     void SetUp() override
@@ -55,7 +48,7 @@ protected:
         BrowserWithWindowTest::SetUp();
         fBrowser.fMemoryCache = &fCache.fProcs;
         for (const char* url : {"http://h/0", "http://h/1", "http://h/2"})
-            ASSERT_TRUE(TBrowserWindow_PushHistory(fWindow, Copy(url)));
+            ASSERT_TRUE(TBrowserWindow_PushHistory(fWindow, TankCopy(url)));
     }
     void TearDown() override
     {
@@ -169,7 +162,7 @@ TEST_F(BrowserHistoryMoveTest, AnAnswerAfterTheWindowMovedOnTakesNoStepFromTheNe
     ASSERT_EQ(TBrowser_PostHistoryMove(&fBrowser, fWindow, -1, 0, nullptr), 1);
     TBrowserCommand* command = TBrowser_CommandFetch(&fBrowser, nullptr);
     ASSERT_NE(command, nullptr);
-    ASSERT_TRUE(TBrowserWindow_PushHistory(fWindow, Copy("http://h/3")));
+    ASSERT_TRUE(TBrowserWindow_PushHistory(fWindow, TankCopy("http://h/3")));
     const int32_t now = fWindow->fHistory.fCurrentIndex;
     TBrowserReply reply{};
     TBrowserReply_Initialize(&reply, command);
@@ -264,7 +257,7 @@ TEST_F(BrowserHistoryMoveTest, AStepsRequestTakesTheClassOptionsItNames)
     };
     const tova_pix node = iTHistoryPaneNode_New(&fWindow->fHistory);
     ASSERT_NE(node, tova_pix_nil);
-    Node(fWindow->fHistory, node)->fURL = Copy("http://h/5");
+    Node(fWindow->fHistory, node)->fURL = TankCopy("http://h/5");
     for (const auto& row : rows) {
         SCOPED_TRACE(row.mode * 0x100000000ull + row.flags);
         ASSERT_TRUE(iTBrowserHistory_RequestPaneNode(&fWindow->fHistory, node, fRoot, row.flags | TOVA_CONTENT_BY_HISTORY_BACK, row.mode,
@@ -290,7 +283,7 @@ TEST_F(BrowserHistoryMoveTest, AFrameMadeAgainForAPageFromTheHistoryAsksForWhatI
     ASSERT_NE(frames[1]->fPageContent, nullptr);
     Drain();
     // The window leaves the step: it notes the frame that shows a page.
-    ASSERT_TRUE(TBrowserWindow_PushHistory(fWindow, Copy("http://h/3")));
+    ASSERT_TRUE(TBrowserWindow_PushHistory(fWindow, TankCopy("http://h/3")));
     {
         const TBrowserHistory& history = fWindow->fHistory;
         const auto left = Entry(history, TBrowserHistory_EntryAt(&history, 2));

@@ -315,23 +315,20 @@ TEST_F(BrowserPageTest, APageNotToShareIsNoStepBackAndTheSameLocationTakesItsOwn
         }
         return out;
     };
-    ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, a.c_str(), nullptr, TOVA_CONTENT_BY_LOCATION, -1), 1);
-    RunBrowser();
+    ASSERT_TRUE(Visit(a));
     ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, b.c_str(), nullptr,
                                           TOVA_CONTENT_BY_LOCATION | TOVA_CONTENT_BY_NOSHARE, -1),
               1);
     RunBrowser();
     ASSERT_NE(fRoot->fPageContent, nullptr);
     ASSERT_NE(TContent_By(fRoot->fPageContent) & TOVA_CONTENT_BY_NOSHARE, 0u);
-    ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, c.c_str(), nullptr, TOVA_CONTENT_BY_LOCATION, -1), 1);
-    RunBrowser();
+    ASSERT_TRUE(Visit(c));
     EXPECT_EQ(steps(), (std::vector<std::string>{a, "[" + c + "]"})) << "b went when it was left";
     // Back to a, then a asked for again: it takes its own place and c stays ahead.
     TBrowser_WindowHistoryBackForw(&fBrowser, fWindow, -1);
     RunBrowser();
     ASSERT_EQ(steps(), (std::vector<std::string>{"[" + a + "]", c}));
-    ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, a.c_str(), nullptr, TOVA_CONTENT_BY_LOCATION, -1), 1);
-    RunBrowser();
+    ASSERT_TRUE(Visit(a));
     EXPECT_EQ(steps(), (std::vector<std::string>{"[" + a + "]", c}));
 }
 
@@ -344,8 +341,7 @@ TEST_F(BrowserPageTest, APageNotToShareIsDroppedWhenAStepBackLeavesIt)
     ASSERT_TRUE(files.Registered());
     const std::string a = files.Add("historyops_back_a.html", "<html><body>a</body></html>");
     const std::string b = files.Add("historyops_back_b.html", "<html><body>b</body></html>");
-    ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, a.c_str(), nullptr, TOVA_CONTENT_BY_LOCATION, -1), 1);
-    RunBrowser();
+    ASSERT_TRUE(Visit(a));
     ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, b.c_str(), nullptr,
                                           TOVA_CONTENT_BY_LOCATION | TOVA_CONTENT_BY_NOSHARE, -1),
               1);
@@ -370,8 +366,7 @@ TEST_F(BrowserPageTest, APageReplacedWithoutAStepKeepsItsEntryWhenTheWindowGoesO
     ASSERT_TRUE(files.Registered());
     const std::string a = files.Add("historyops_replaced_a.html", "<html><body>a</body></html>");
     const std::string b = files.Add("historyops_replaced_b.html", "<html><body>b</body></html>");
-    ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, a.c_str(), nullptr, TOVA_CONTENT_BY_LOCATION, -1), 1);
-    RunBrowser();
+    ASSERT_TRUE(Visit(a));
     ASSERT_TRUE(LoadPageText(fRoot, "<html><body>a again</body></html>", a.c_str()));
     RunBrowser();
     ASSERT_EQ(fRoot->fNextContent, nullptr);
@@ -379,8 +374,7 @@ TEST_F(BrowserPageTest, APageReplacedWithoutAStepKeepsItsEntryWhenTheWindowGoesO
     uint32_t marks = ~0u;
     ASSERT_TRUE(TBrowserHistory_PaneNodeFlags(&fWindow->fHistory, fRoot, &marks));
     EXPECT_EQ(marks & kBrowserHistoryNode_Cleared, 0u);
-    ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, b.c_str(), nullptr, TOVA_CONTENT_BY_LOCATION, -1), 1);
-    RunBrowser();
+    ASSERT_TRUE(Visit(b));
     ASSERT_EQ(fWindow->fHistory.fLength, 2) << "a is still a step back";
     EXPECT_EQ(std::string(Entry(fWindow->fHistory, fWindow->fHistory.fHeadEntry)->fURL), a);
 }
@@ -394,14 +388,12 @@ TEST_F(BrowserPageTest, AHistoryReadBackKeepsItsTitleWhenItsPageArrives)
     ASSERT_TRUE(files.Registered());
     const std::string a = files.Add("historyops_read_a.html", "<title>A</title><body>a</body>");
     const std::string c = files.Add("historyops_read_c.html", "<title>C</title><body>c</body>");
-    ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, a.c_str(), nullptr, TOVA_CONTENT_BY_LOCATION, -1), 1);
-    RunBrowser();
+    ASSERT_TRUE(Visit(a));
     ASSERT_TRUE(TBrowserHistory_RecordCurrent(&fWindow->fHistory));
     ASSERT_STREQ(Entry(fWindow->fHistory, fWindow->fHistory.fCurrentEntry)->fTitle, "A");
     const std::vector<uint8_t> saved = WrittenWindowHistory(&fBrowser, fWindow);
     ASSERT_FALSE(saved.empty());
-    ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, c.c_str(), nullptr, TOVA_CONTENT_BY_LOCATION, -1), 1);
-    RunBrowser();
+    ASSERT_TRUE(Visit(c));
     ASSERT_EQ(TBrowser_WindowDeserializeHistory(&fBrowser, fWindow, saved.data(), int32_t(saved.size())), TOVA_E_OK);
     // (Without set converters the title in the document's set is written without its title.)
     const char* read = Entry(fWindow->fHistory, fWindow->fHistory.fCurrentEntry)->fTitle;
@@ -423,8 +415,7 @@ TEST_F(BrowserPageTest, ABlankPageFromTheHistoryIsShownWithoutARequest)
     ASSERT_TRUE(files.Registered());
     const std::string b = files.Add("historyops_blank_b.html", "<html><body>b</body></html>");
     ASSERT_TRUE(PushHistoryURL(fWindow, "about:blank"));
-    ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, b.c_str(), nullptr, TOVA_CONTENT_BY_LOCATION, -1), 1);
-    RunBrowser();
+    ASSERT_TRUE(Visit(b));
     ASSERT_EQ(fWindow->fHistory.fLength, 2);
     ASSERT_STREQ(Entry(fWindow->fHistory, fWindow->fHistory.fHeadEntry)->fURL, "about:blank");
     TBrowser_WindowHistoryBackForw(&fBrowser, fWindow, -1);

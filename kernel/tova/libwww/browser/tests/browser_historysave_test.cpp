@@ -18,41 +18,10 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-char* Copy(const std::string& text)
-{
-    char* copy = static_cast<char*>(tova_std_memory_alloc(int32_t(text.size() + 1)));
-    std::memcpy(copy, text.c_str(), text.size() + 1);
-    return copy;
-}
-
 template <typename T>
 T* Zero()
 {
     return static_cast<T*>(tova_std_memory_zeroalloc(int32_t(sizeof(T))));
-}
-
-Bytes TakeBlock(tova_vhandle block, int32_t length)
-{
-    Bytes bytes(size_t(length > 0 ? length : 0));
-    if (block) {
-        {
-            TovaLocked<const uint8_t, tova_vhandle> data(block);
-            if (length > 0)
-                std::memcpy(bytes.data(), data.get(), size_t(length));
-        }
-        tova_std_vhandle_free(block);
-    }
-    return bytes;
-}
-
-Bytes Save(TSerializerSource* source, int32_t* result = nullptr)
-{
-    tova_vhandle block = tova_vhandle_nil;
-    int32_t length = 0;
-    const int32_t err = iTBrowser_SaveBlock(source, &block, &length);
-    if (result)
-        *result = err;
-    return TakeBlock(block, length);
 }
 
 // ---- A block made value by value, for data the writer never makes -------------------------------
@@ -105,7 +74,7 @@ Bytes HandMade(const std::string& name, int32_t version, std::vector<Unit> units
         }
         return TOVA_E_OK;
     };
-    return Save(&source.fOps);
+    return SaveBlock(&source.fOps);
 }
 
 // One history entry as the writer lays it out: a root node with the page,
@@ -176,13 +145,13 @@ protected:
         node->fURLCharSet = 0;
         node->fFragmentCharSet = 0;
         node->fRequestID = 0;
-        node->fURL = url ? Copy(url) : nullptr;
-        node->fName = name ? Copy(name) : nullptr;
+        node->fURL = url ? TankCopy(url) : nullptr;
+        node->fName = name ? TankCopy(name) : nullptr;
         return pix;
     }
     TBrowserHistory& History() { return fWindow->fHistory; }
 
-    void Push(const std::string& url) { ASSERT_TRUE(TBrowserWindow_PushHistory(fWindow, Copy(url))); }
+    void Push(const std::string& url) { ASSERT_TRUE(TBrowserWindow_PushHistory(fWindow, TankCopy(url))); }
 
     // Three steps: a POST page with forms and a title, a frameset with two
     // frames (one nested), a plain page; the middle one current.
@@ -197,7 +166,7 @@ protected:
         Push("http://127.0.0.1:9/frames#top");
         Push("http://127.0.0.1:9/plain");
         const THistoryEntryPin first = Entry(History(), History().fHeadEntry);
-        first->fTitle = Copy("Sent form");
+        first->fTitle = TankCopy("Sent form");
         first->fTitleCharSet = TOVA_CHARSET_UTF_8;
         first->fPosX = 3;
         first->fPosY = 250;
@@ -209,12 +178,12 @@ protected:
         first->fForms = form;
         auto* text = Zero<TBrowserHistoryInput>();
         text->fInputType = 0;
-        text->fText = Copy("typed text");
+        text->fText = TankCopy("typed text");
         text->fTextLength = 10;
         text->fTextCharset = TOVA_CHARSET_UTF_8;
         auto* password = Zero<TBrowserHistoryInput>();
         password->fInputType = 1;
-        password->fText = Copy("secret");
+        password->fText = TankCopy("secret");
         password->fTextLength = 6;
         auto* box = Zero<TBrowserHistoryInput>();
         box->fInputType = 2;
@@ -246,7 +215,7 @@ protected:
         left->fMethod = 3;
         left->fByFlags = 0x12000u;
         left->fRequestID = 7;
-        left->fReferer = Copy("http://127.0.0.1:9/frames");
+        left->fReferer = TankCopy("http://127.0.0.1:9/frames");
         left->fPostData = PostData_New(TOVA_POSTDATA_TYPE_ACTUAL, TOVA_CONTENT_POST_URLENCODED);
         ASSERT_EQ(TPostData_SetActualData(left->fPostData, "q=frame", 7), TOVA_E_OK);
         first->fRequestID = 42;
@@ -261,24 +230,6 @@ protected:
         Node(History(), inner)->fNextSibling = empty;
     }
 
-    Bytes SaveHistory(TBrowserHistory* history, int32_t* result = nullptr)
-    {
-        TSerializerSource source;
-        TBrowserHistory_WriterProcs(history, &source);
-        Bytes bytes = Save(&source, result);
-        TBrowserHistory_EndSerialization(history);
-        return bytes;
-    }
-    // Reads the block into an empty history of no window.
-    int32_t LoadHistory(TBrowserHistory* into, const Bytes& bytes)
-    {
-        (void)TBrowserHistory_Initialize(into, &fBrowser.fHistoryClass, nullptr, nullptr);
-        TDeserializerSink sink;
-        TBrowserHistory_ReaderProcs(into, &sink);
-        const int32_t err = iTBrowser_LoadBlock(&sink, bytes.data(), int32_t(bytes.size()));
-        TBrowserHistory_EndSerialization(into);
-        return err;
-    }
     std::vector<std::string> URLs(const TBrowserHistory& history)
     {
         std::vector<std::string> urls;
@@ -300,7 +251,7 @@ TEST_F(HistorySaveTest, ASessionComesBackByteForByteWithPasswordsEmpty)
     EXPECT_EQ(History().fFlag, 0u);
 
     TBrowserHistory read;
-    ASSERT_EQ(LoadHistory(&read, saved), TOVA_E_OK);
+    ASSERT_EQ(LoadHistory(&fBrowser, &read, saved), TOVA_E_OK);
     EXPECT_EQ(URLs(read), (std::vector<std::string>{"[http://127.0.0.1:9/form]", "http://127.0.0.1:9/frames#top",
                                                     "http://127.0.0.1:9/plain"}))
         << "the oldest entry read is current";
@@ -506,8 +457,8 @@ TEST_F(HistorySaveTest, CutOrDamagedBlocksAreRefusedAndTheWindowKeepsItsHistory)
             TBrowserHistory_ReleaseFrames(&one, entry.Get());
             entry->fFocus = 0;
             entry->fRequestID = 0;
-            entry->fURL = Copy(good);
-            entry->fTitle = Copy("title");
+            entry->fURL = TankCopy(good);
+            entry->fTitle = TankCopy("title");
             entry->fTitleCharSet = -1;
             entry->fPostData = PostData_New(TOVA_POSTDATA_TYPE_ACTUAL, TOVA_CONTENT_POST_URLENCODED);
             ASSERT_EQ(TPostData_SetActualData(entry->fPostData, "abc", 3), TOVA_E_OK);
@@ -520,7 +471,7 @@ TEST_F(HistorySaveTest, CutOrDamagedBlocksAreRefusedAndTheWindowKeepsItsHistory)
     }
     // A well-formed one is taken.
     TBrowserHistory check;
-    ASSERT_EQ(LoadHistory(&check, HandMade("BrowserHistory", 3, {EntryUnit(good)})), TOVA_E_OK);
+    ASSERT_EQ(LoadHistory(&fBrowser, &check, HandMade("BrowserHistory", 3, {EntryUnit(good)})), TOVA_E_OK);
     EXPECT_EQ(URLs(check), (std::vector<std::string>{"[" + good + "]"}));
     TBrowserHistory_Finalize(&check);
 
@@ -534,7 +485,7 @@ TEST_F(HistorySaveTest, CutOrDamagedBlocksAreRefusedAndTheWindowKeepsItsHistory)
         // Read on its own, complete entries before the fault may stay; the
         // unit at fault does not, and the run leaves nothing behind.
         TBrowserHistory read;
-        (void)LoadHistory(&read, c.bytes);
+        (void)LoadHistory(&fBrowser, &read, c.bytes);
         EXPECT_LT(read.fLength, 3);
         for (tova_pix e = read.fHeadEntry; e; e = iTBrowserHistory_NextEntry(&read, e))
             EXPECT_NE(Entry(read, e)->fURL, nullptr);
@@ -676,14 +627,14 @@ TEST_F(VisitSaveTest, ATitleInASetThatCannotBeConvertedIsLeftOutNotTheRecord)
 
     // So too a history entry's title and a form text.
     TBrowserHistory& history = fWindow->fHistory;
-    ASSERT_TRUE(TBrowserWindow_PushHistory(fWindow, Copy("http://127.0.0.1:9/odd")));
+    ASSERT_TRUE(TBrowserWindow_PushHistory(fWindow, TankCopy("http://127.0.0.1:9/odd")));
     {
         const THistoryEntryPin entry = Entry(history, history.fCurrentEntry);
-        entry->fTitle = Copy("odd");
+        entry->fTitle = TankCopy("odd");
         entry->fTitleCharSet = 0x70747468;
         entry->fForms = Zero<TBrowserHistoryForm>();
         entry->fForms->fInput = Zero<TBrowserHistoryInput>();
-        entry->fForms->fInput->fText = Copy("typed");
+        entry->fForms->fInput->fText = TankCopy("typed");
         entry->fForms->fInput->fTextLength = 5;
         entry->fForms->fInput->fTextCharset = 0x70747468;
     }

@@ -435,12 +435,7 @@ TEST_F(BrowserPageTest, APressOnALinkFocusesItAndAClickFollowsIt)
     TBrowser_PaneNotifyMouseUp(&fBrowser, fRoot, x, y, 0, 0, 1, 1, nullptr);
     TBrowser_PaneNotifyMouseClick(&fBrowser, fRoot, x, y, 0, 0, 1, 1, nullptr);
     // The click's default action asks the host to load the link.
-    std::vector<std::string> asked;
-    (void)AnswerEveryCommand(&fBrowser, [&](TBrowserCommand* command) {
-        if (command->fType == TOVA_BROWSER_CMD_LOAD)
-            asked.push_back(LoadRequestURL(command));
-    });
-    EXPECT_EQ(asked, std::vector<std::string>{"http://road.test/b"});
+    EXPECT_EQ(AnsweredLoadURLs(&fBrowser), std::vector<std::string>{"http://road.test/b"});
     TakeNotices();
 }
 
@@ -456,12 +451,7 @@ TEST_F(BrowserPageTest, AnAccessKeyPressedAgainFollowsTheLink)
     EXPECT_TRUE(QueuedLoadURLs(&fBrowser).empty()) << "only focused";
     EXPECT_EQ(TBrowser_WindowNotifyAccessKey(&fBrowser, fWindow, '2'), 1);
     // The key clicks the link, whose default action asks the host to load it.
-    std::vector<std::string> asked;
-    (void)AnswerEveryCommand(&fBrowser, [&](TBrowserCommand* command) {
-        if (command->fType == TOVA_BROWSER_CMD_LOAD)
-            asked.push_back(LoadRequestURL(command));
-    });
-    EXPECT_EQ(asked, std::vector<std::string>{"http://road.test/b"});
+    EXPECT_EQ(AnsweredLoadURLs(&fBrowser), std::vector<std::string>{"http://road.test/b"});
     TakeNotices();
 }
 
@@ -478,8 +468,7 @@ TEST_F(BrowserPageTest, AfterGoingBackOnlyOneLinkShowsTheFocus)
                                                         "<html><body><p>Links:</p><a href=\"" + a + "\">First</a><br>"
                                                         "<a href=\"" + b + "\" accesskey=2>Second</a><br>"
                                                         "<a href=\"" + c + "\" accesskey=3>Third</a></body></html>");
-    ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, links.c_str(), nullptr, TOVA_CONTENT_BY_LOCATION, -1), 1);
-    RunBrowser();
+    ASSERT_TRUE(Visit(links));
     // Every key target of the page that shows the focus, by its link.
     auto shown = [&]() {
         std::vector<std::string> out;

@@ -304,8 +304,7 @@ protected:
     void Open(const char* name)
     {
         const std::string url = "file://" + fDir + name;
-        ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, url.c_str(), nullptr, TOVA_CONTENT_BY_LOCATION, -1), 1);
-        (void)RunBrowser();
+        ASSERT_TRUE(Visit(url));
     }
     static std::string Shown(const TBrowserPane* pane)
     {

@@ -18,8 +18,7 @@ TEST_F(BrowserPageTest, ANewLocationThatFindsTheTankFullTakesThePagesMemoryFirst
     ASSERT_TRUE(TBrowser_RegisterChannel(&fBrowser, TOVA_URLSCHEME_FILE, TBrowser_SecondChannel(&fBrowser)));
     const std::string full = "file://" + WriteTempFile("road_full_a.html", "<title>A</title><p>a");
     const std::string next = "file://" + WriteTempFile("road_full_b.html", "<title>B</title><p>b");
-    ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, full.c_str(), nullptr, TOVA_CONTENT_BY_LOCATION, -1), 1);
-    (void)RunBrowser();
+    ASSERT_TRUE(Visit(full));
     const TContent* shown = fRoot->fPageContent;
     ASSERT_NE(shown, nullptr);
 
@@ -53,8 +52,7 @@ TEST_F(BrowserPageTest, AStepBackThatFindsTheTankFullTakesThePagesMemoryFirst)
     const std::string first = "file://" + WriteTempFile("road_back_a.html", "<title>A</title><p>a");
     const std::string second = "file://" + WriteTempFile("road_back_b.html", "<title>B</title><p>bb");
     for (const std::string* url : {&first, &second}) {
-        ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, url->c_str(), nullptr, TOVA_CONTENT_BY_LOCATION, -1), 1);
-        (void)RunBrowser();
+        ASSERT_TRUE(Visit(*url));
     }
     ASSERT_NE(fRoot->fPageContent, nullptr);
     ASSERT_EQ(TContent_CurrentLength(fRoot->fPageContent), 21);

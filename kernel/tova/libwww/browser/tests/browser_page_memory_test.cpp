@@ -58,15 +58,13 @@ TEST_F(BrowserPageTest, APageOverTheSizeLimitIsCutAndWhatArrivedIsShown)
     EXPECT_EQ(Paragraphs(), 73) << "what arrived is made, and no more";
 
     fNoticeKinds.clear();
-    ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, small.c_str(), nullptr, TOVA_CONTENT_BY_LOCATION, -1), 1);
-    (void)RunBrowser();
+    ASSERT_TRUE(Visit(small));
     EXPECT_EQ(fNoticeKinds, std::vector<int32_t>{}) << "the cut belonged to the page before";
     EXPECT_EQ(Paragraphs(), 2);
 
     // Without a limit the whole page comes.
     TBrowser_SetMaxPageSize(&fBrowser, -1);
-    ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, big.c_str(), nullptr, TOVA_CONTENT_BY_LOCATION, -1), 1);
-    (void)RunBrowser();
+    ASSERT_TRUE(Visit(big));
     EXPECT_TRUE(fNoticeKinds.empty());
     EXPECT_EQ(Paragraphs(), 2000);
     std::remove(big.c_str() + 7);
@@ -122,8 +120,7 @@ TEST_F(BrowserPageTest, AfterAMemoryShortageTheNextLoadFreesTheShownPageFirst)
                                  "file://" + WriteTempFile("road_crisis_b.html", "<title>B</title><p>b"),
                                  "file://" + WriteTempFile("road_crisis_c.html", "<title>C</title><p>c")};
     auto load = [&](const std::string& url) {
-        ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, url.c_str(), nullptr, TOVA_CONTENT_BY_LOCATION, -1), 1);
-        (void)RunBrowser();
+        ASSERT_TRUE(Visit(url));
     };
     // The URL the root pane's content came from.
     auto shown = [&] {

@@ -191,8 +191,14 @@ protected:
         if (!file) return false;
         std::fputs(html, file);
         std::fclose(file);
-        const std::string url = "file://" + path;
-        if (TBrowser_WindowSetLocationX(&fBrowser, fWindow, url.c_str(), nullptr, TOVA_CONTENT_BY_LOCATION, -1) != 1) return false;
+        return Visit("file://" + path);
+    }
+    // The window goes to the address as the user asks and runs until it
+    // settles; false when the window refuses the address.
+    bool Visit(const std::string& url)
+    {
+        if (TBrowser_WindowSetLocationX(&fBrowser, fWindow, url.c_str(), nullptr, TOVA_CONTENT_BY_LOCATION, -1) != 1)
+            return false;
         (void)RunBrowser();
         return true;
     }

@@ -282,8 +282,7 @@ TEST_F(BrowserPageTest, AFragmentLinkMovesWithinThePageAndAnotherPageIsAHistoryS
     std::fputs("<html><body>other</body></html>", file);
     std::fclose(file);
     const std::string url = "file://" + path;
-    ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, url.c_str(), nullptr, TOVA_CONTENT_BY_LOCATION, -1), 1);
-    RunBrowser();
+    ASSERT_TRUE(Visit(url));
     TContent* shown = fRoot->fPageContent;
     ASSERT_NE(shown, nullptr);
     TPageLayout* layout = TBrowserPane_PageLayout(fRoot);
@@ -742,12 +741,10 @@ TEST_F(BrowserPageTest, GoingBackShowsThePageWithItsTitleWhereItWasLeft)
     for (int i = 0; i < 80; ++i) html += "<p>filler line</p>";
     const std::string first = "file://" + WriteTempFile("road_back_first.html", html + "</body></html>");
     const std::string second = "file://" + WriteTempFile("road_back_second.html", "<html><body>b</body></html>");
-    ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, first.c_str(), nullptr, TOVA_CONTENT_BY_LOCATION, -1), 1);
-    RunBrowser();
+    ASSERT_TRUE(Visit(first));
     ASSERT_NE(TBrowserPane_PageLayout(fRoot), nullptr);
     ASSERT_EQ(TPageLayout_ScrollTo(TBrowserPane_PageLayout(fRoot), 0, 120, tova_false), 1);
-    ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, second.c_str(), nullptr, TOVA_CONTENT_BY_LOCATION, -1), 1);
-    RunBrowser();
+    ASSERT_TRUE(Visit(second));
     ASSERT_EQ(TBrowser_WindowRootPaneURL(&fBrowser, fWindow), second);
     EXPECT_EQ(TBrowserPane_PageLayout(fRoot)->fScrollY, 0);
     const char* title = nullptr;
@@ -793,8 +790,7 @@ TEST_F(BrowserPageTest, ARenovatedPageIsMadeAgainFromItsContent)
     for (int i = 0; i < 80; ++i) html += "<p>filler line</p>";
     const std::string path = WriteTempFile("road_renovate.html", html + "</body></html>");
     const std::string url = "file://" + path;
-    ASSERT_EQ(TBrowser_WindowSetLocationX(&fBrowser, fWindow, url.c_str(), nullptr, TOVA_CONTENT_BY_LOCATION, -1), 1);
-    RunBrowser();
+    ASSERT_TRUE(Visit(url));
     TContent* shown = fRoot->fPageContent;
     ASSERT_NE(shown, nullptr);
     ASSERT_NE(TBrowserPane_PageLayout(fRoot), nullptr);
@@ -954,9 +950,7 @@ TEST_F(BrowserPageTest, AContentTakenCanStopTheShownPagesReading)
 {
     TBrowserPaneClass* paneClass = TBrowser_PaneClass(&fBrowser);
     paneClass->fOpenRequest = [](TBrowserPane*, TContentRequest*, TContent** out) -> int32_t {
-        const TFixedString served = FixedString_NewCS("about:served");
-        const int32_t made = Content_NewForWriting(nullptr, served, 10, -1, 0, out);
-        (void)TFixedString_Delete(served);
+        const int32_t made = NewWritingContent("about:served", 10, out);
         if (made == TOVA_E_OK)
             (*out)->fFlag |= gServedFlag;
         return made;

@@ -129,10 +129,7 @@ TEST_F(PaneLifeTest, TheClassStartsWithItsDefaultsAndItsHooksReplaceThePanesOwnS
     // The class opens the pane's requests its own way: here with a content it writes.
     paneClass->fOpenRequest = [](TBrowserPane*, TContentRequest*, TContent** out) -> int32_t {
         gCalls.push_back("open");
-        const TFixedString served = FixedString_NewCS("about:served");
-        const int32_t made = Content_NewForWriting(nullptr, served, 10, -1, 0, out);
-        (void)TFixedString_Delete(served);
-        return made;
+        return NewWritingContent("about:served", 10, out);
     };
     tova_bool taken = tova_false;
     EXPECT_EQ(StartGetRequest(fRoot, "http://a.example/x", &taken), 0);

@@ -108,10 +108,8 @@ TEST_F(PaneTreeTest, AReplacedNextContentKeepsTheLoadAndAnAbortedContentIsCounte
     ASSERT_EQ(TBrowserPane_LoadBlank(fRoot, tova_handle_nil, TOVA_CONTENT_BY_MULTICONTENT_ROOT), 1);
     TRequestOrigin_Set(&fRoot->fNextOrigin, 3, 7, tova_pix_nil);
     EXPECT_EQ(TBrowserWindow_DocumentProgressCount(fWindow), 1);
-    const TFixedString url = FixedString_NewCS("about:other");
     TContent* other = nullptr;
-    ASSERT_EQ(Content_NewForWriting(nullptr, url, 10, -1, TOVA_CONTENT_BY_PROGRAM, &other), TOVA_E_OK);
-    (void)TFixedString_Delete(url);
+    ASSERT_EQ(NewWritingContent("about:other", 10, &other, TOVA_CONTENT_BY_PROGRAM), TOVA_E_OK);
     TContent_EndWrite(other);
     TBrowserPane_ReplaceNextContent(fRoot, other, tova_true);
     EXPECT_EQ(TBrowserPane_NextContent(fRoot), other);
@@ -173,11 +171,8 @@ TEST_F(PaneTreeTest, SecurityStatesAreToldOnceEachAndNotAfterTheContentEnded)
 // response's data and type only, which are the load's, not the content's.
 TEST_F(PaneTreeTest, TheSwitchWaitsForTheResponsesDataAndTypeNotItsEnd)
 {
-    TFixedString url = FixedString_NewCS("about:blank");
-    ASSERT_TRUE(url);
     TContent* content = nullptr;
-    ASSERT_EQ(Content_NewForWriting(nullptr, url, TOVA_MIMEID_TEXT_HTML, -1, 0, &content), TOVA_E_OK);
-    (void)TFixedString_Delete(url);
+    ASSERT_EQ(NewWritingContent("about:blank", TOVA_MIMEID_TEXT_HTML, &content), TOVA_E_OK);
     TBrowserPane_SetContent(fRoot, content);
     TContentSpec* spec = TContent_Spec(content);
     const uint32_t kept = spec->fFlag;

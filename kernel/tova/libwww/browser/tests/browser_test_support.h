@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tova/libinet/content/tova_content.h"
 #include "tova/libinet/tova_urlstring.h"
 #include "tova/libtova/string/tova_fixedstring.h"
 #include "tova/libtova/string/tova_string.h"
@@ -18,7 +19,18 @@
 #include "tova/libwww/browser/tova_browser_cmd.h"
 #include "tova/libwww/browser/tova_browser_history.h"
 #include "tova/libwww/browser/tova_browser_historysave.h"
+#include "tova/libwww/browser/tova_browser_packedblock.h"
 #include "tova/libwww/browser/tova_browser_pane.h"
+
+// A copy of the text in the tank for a record that takes it over (a history
+// entry's URL or title); nullptr when the tank has no room.
+inline char* TankCopy(const std::string& text)
+{
+    auto* copy = static_cast<char*>(tova_std_memory_alloc(int32_t(text.size() + 1)));
+    if (copy)
+        std::memcpy(copy, text.c_str(), text.size() + 1);
+    return copy;
+}
 
 // The string's bytes, `none` for no string; the string stays the caller's.
 inline std::string StringText(TString text, const char* none = "<none>")
@@ -28,6 +40,20 @@ inline std::string StringText(TString text, const char* none = "<none>")
     std::string out(static_cast<const char*>(tova_std_vhandle_lock(text)), size_t(TString_Length(text)));
     tova_std_vhandle_unlock(text);
     return out;
+}
+
+// A content of the address for the test to write, as the network makes one;
+// the maker's code, TOVA_E_NOMEM when the address could not be held.
+inline int32_t NewWritingContent(const char* address, int32_t type, TContent** out_content, uint32_t flags = 0,
+                                 TContentClass* klass = nullptr, int32_t charset = -1)
+{
+    *out_content = nullptr;
+    const TFixedString url = FixedString_NewCS(address);
+    if (!url)
+        return TOVA_E_NOMEM;
+    const int32_t made = Content_NewForWriting(klass, url, type, charset, flags, out_content);
+    (void)TFixedString_Delete(url);
+    return made;
 }
 
 // Drops every queued command; the origins of the inclusion requests among them.
@@ -47,19 +73,60 @@ inline std::vector<TRequestOrigin> DropCommandsKeepingInclusionOrigins(TBrowser*
 inline THistoryEntryPin Entry(const TBrowserHistory& history, tova_pix entry) { return {&history, entry}; }
 inline THistoryNodePin Node(const TBrowserHistory& history, tova_pix node) { return {&history, node}; }
 
+// The block's bytes; the block, if any, is freed.
+inline std::vector<uint8_t> TakeBlock(tova_vhandle block, int32_t length)
+{
+    std::vector<uint8_t> bytes(size_t(length > 0 ? length : 0));
+    if (block) {
+        {
+            TovaLocked<const uint8_t, tova_vhandle> data(block);
+            if (length > 0)
+                std::memcpy(bytes.data(), data.get(), size_t(length));
+        }
+        tova_std_vhandle_free(block);
+    }
+    return bytes;
+}
+
+// What the source writes as one saved block; the saver's code in `result`.
+inline std::vector<uint8_t> SaveBlock(TSerializerSource* source, int32_t* result = nullptr)
+{
+    tova_vhandle block = tova_vhandle_nil;
+    int32_t length = 0;
+    const int32_t err = iTBrowser_SaveBlock(source, &block, &length);
+    if (result)
+        *result = err;
+    return TakeBlock(block, length);
+}
+
+// The history as its writer procedures save it.
+inline std::vector<uint8_t> SaveHistory(TBrowserHistory* history, int32_t* result = nullptr)
+{
+    TSerializerSource source;
+    TBrowserHistory_WriterProcs(history, &source);
+    std::vector<uint8_t> bytes = SaveBlock(&source, result);
+    TBrowserHistory_EndSerialization(history);
+    return bytes;
+}
+
+// Reads the block into an empty history of no window; the loader's code.
+inline int32_t LoadHistory(TBrowser* browser, TBrowserHistory* into, const std::vector<uint8_t>& bytes)
+{
+    (void)TBrowserHistory_Initialize(into, &browser->fHistoryClass, nullptr, nullptr);
+    TDeserializerSink sink;
+    TBrowserHistory_ReaderProcs(into, &sink);
+    const int32_t err = iTBrowser_LoadBlock(&sink, bytes.data(), int32_t(bytes.size()));
+    TBrowserHistory_EndSerialization(into);
+    return err;
+}
+
 // The window's history as the window writes it; empty when it could not.
 inline std::vector<uint8_t> WrittenWindowHistory(TBrowser* browser, TBrowserWindow* window)
 {
     tova_vhandle block = tova_vhandle_nil;
     int32_t length = 0;
-    std::vector<uint8_t> bytes;
-    if (TBrowser_WindowSerializeHistory(browser, window, &block, &length) == TOVA_E_OK && block) {
-        TovaLocked<const uint8_t, tova_vhandle> data(block);
-        bytes.assign(data.get(), data.get() + length);
-    }
-    if (block)
-        tova_std_vhandle_free(block);
-    return bytes;
+    const bool written = TBrowser_WindowSerializeHistory(browser, window, &block, &length) == TOVA_E_OK && block;
+    return TakeBlock(block, written ? length : 0);
 }
 
 // A host's handling of a fetched command: answered with the code's defaults
@@ -100,6 +167,18 @@ inline std::string LoadRequestURL(const TBrowserCommand* command)
 {
     const TURLStringText url(TURLString{command->u.fLoad.fRequest.fURL.fId});
     return std::string(url.Text(), size_t(url.Length()));
+}
+
+// Every command answered as its reply's defaults say; the URLs of the loads
+// among them, oldest first.
+inline std::vector<std::string> AnsweredLoadURLs(TBrowser* browser)
+{
+    std::vector<std::string> urls;
+    (void)AnswerEveryCommand(browser, [&](TBrowserCommand* command) {
+        if (command->fType == TOVA_BROWSER_CMD_LOAD)
+            urls.push_back(LoadRequestURL(command));
+    });
+    return urls;
 }
 
 // The URLs of the loads waiting for the host's answer, oldest first.

@@ -123,10 +123,8 @@ TEST_F(BrowserWindowTest, LoadingStartsAndEndsWithDocumentAndProgressNotices)
 TEST_F(BrowserWindowTest, APageBeyondTheSizeLimitIsStoppedOnce)
 {
     TBrowserPane* root = &fWindow->fRootPane;
-    const TFixedString url = FixedString_NewCS("http://h/big");
     TContent* content = nullptr;
-    ASSERT_EQ(Content_NewForWriting(&fBrowser.fContentClass, url, 10, -1, 0, &content), TOVA_E_OK);
-    (void)TFixedString_Delete(url);
+    ASSERT_EQ(NewWritingContent("http://h/big", 10, &content, 0, &fBrowser.fContentClass), TOVA_E_OK);
     ASSERT_NE(content->fContentSpec->fCoreSpec, nullptr);
     root->fPage.fFlags |= TOVA_PANE_ABORT;  // as a load that starts sets it
     TBrowserPane_SetContent(root, content);

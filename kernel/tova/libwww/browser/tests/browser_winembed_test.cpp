@@ -468,10 +468,8 @@ TEST_F(BrowserWinEmbedTest, OnACardOnlyThePagesRecordOfChangedFormsCounts)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        const TFixedString url = FixedString_NewCS("http://h/");
         TContent* content = nullptr;
-        ASSERT_EQ(Content_NewForWriting(nullptr, url, row.mime, -1, 0, &content), TOVA_E_OK);
-        (void)TFixedString_Delete(url);
+        ASSERT_EQ(NewWritingContent("http://h/", row.mime, &content), TOVA_E_OK);
         TBrowserPane_SetCurrentContent(fRoot, content);
         TPageFocusTarget field{};
         field.fInputType = 0;

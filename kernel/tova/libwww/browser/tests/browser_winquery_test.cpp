@@ -12,13 +12,6 @@
 
 namespace {
 
-char* Copy(const char* text)
-{
-    auto* copy = static_cast<char*>(tova_std_memory_alloc(int32_t(std::strlen(text)) + 1));
-    std::strcpy(copy, text);
-    return copy;
-}
-
 std::string TextOf(TFixedString fixed)
 {
     if (!fixed)
@@ -45,11 +38,11 @@ protected:
     void SetUp() override
     {
         BrowserWithWindowTest::SetUp();
-        ASSERT_TRUE(TBrowserWindow_PushHistory(fWindow, Copy("http://h/0#top")));
+        ASSERT_TRUE(TBrowserWindow_PushHistory(fWindow, TankCopy("http://h/0#top")));
         TBrowserPane_SetTitle(fRoot, "zero", 4, TOVA_CHARSET_SHIFT_JIS);
-        ASSERT_TRUE(TBrowserWindow_PushHistory(fWindow, Copy("http://h/1")));
+        ASSERT_TRUE(TBrowserWindow_PushHistory(fWindow, TankCopy("http://h/1")));
         TBrowserPane_SetTitle(fRoot, "one", 3, TOVA_CHARSET_SHIFT_JIS);
-        ASSERT_TRUE(TBrowserWindow_PushHistory(fWindow, Copy("http://h/2")));
+        ASSERT_TRUE(TBrowserWindow_PushHistory(fWindow, TankCopy("http://h/2")));
     }
     std::vector<std::string> HistoryURLs() const
     {
@@ -116,7 +109,7 @@ TEST_F(BrowserWinQueryTest, EntryQueriesAnswerForTheEntryThatManyStepsAwayAndCle
 TEST_F(BrowserWinQueryTest, AnEntrysTitleComesInTheCharsetAskedFor)
 {
     TBrowserPane_SetTitle(fRoot, "\xA4\xA2", 2, TOVA_CHARSET_EUC_JP);
-    ASSERT_TRUE(TBrowserWindow_PushHistory(fWindow, Copy("http://h/3")));
+    ASSERT_TRUE(TBrowserWindow_PushHistory(fWindow, TankCopy("http://h/3")));
     struct Row {
         int32_t charset;
         const char* title;
@@ -154,7 +147,7 @@ TEST_F(BrowserWinQueryTest, ClearingDropsTheEntriesOnTheChosenSidesAndKeepsTheCu
         TBrowserHistory_Finalize(&fWindow->fHistory);
         ASSERT_TRUE(TBrowserHistory_Initialize(&fWindow->fHistory, fWindow->fHistory.fClass, &fBrowser, fWindow));
         for (const char* url : {"http://h/0#top", "http://h/1", "http://h/2"})
-            ASSERT_TRUE(TBrowserWindow_PushHistory(fWindow, Copy(url)));
+            ASSERT_TRUE(TBrowserWindow_PushHistory(fWindow, TankCopy(url)));
         ASSERT_TRUE(TBrowserHistory_MoveTo(&fWindow->fHistory, 1));
         TBrowser_WindowHistoryClear(&fBrowser, fWindow, row.behind, row.ahead);
         EXPECT_EQ(HistoryURLs(), row.left);

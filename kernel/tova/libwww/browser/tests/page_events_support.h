@@ -53,9 +53,8 @@ protected:
     {
         for (int32_t i = 0; i < 20; ++i) {
             (void)TBrowser_WindowProgress(&fBrowser, fWindow);
-            (void)AnswerEveryCommand(&fBrowser, [this](TBrowserCommand* command) {
-                if (command->fType == TOVA_BROWSER_CMD_LOAD) fLoadsAsked.push_back(LoadRequestURL(command));
-            });
+            const std::vector<std::string> asked = AnsweredLoadURLs(&fBrowser);
+            fLoadsAsked.insert(fLoadsAsked.end(), asked.begin(), asked.end());
         }
     }
     int32_t Clicks(tova_pix target)

@@ -15,12 +15,7 @@ protected:
     // Steps the window, saying yes to each load, and gives the loads asked for.
     std::vector<std::string> Loads()
     {
-        for (int32_t i = 0; i < 20; ++i) {
-            (void)TBrowser_WindowProgress(&fBrowser, fWindow);
-            (void)AnswerEveryCommand(&fBrowser, [this](TBrowserCommand* command) {
-                if (command->fType == TOVA_BROWSER_CMD_LOAD) fLoadsAsked.push_back(LoadRequestURL(command));
-            });
-        }
+        Proceed();
         return TakeLoadsAsked();
     }
 };

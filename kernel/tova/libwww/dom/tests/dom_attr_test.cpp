@@ -22,7 +22,7 @@ protected:
         const std::string source = std::string("var ") + name + " = document.getElementsByTagName('" + tag + "')[0]";
         Run(source.c_str());
         TJSValue v;
-        EXPECT_TRUE(TJSObject_GetCS(fScripts->fSetupThread, TJSContext_GlobalObject(fScripts->fJSContext), name, &v));
+        EXPECT_TRUE(Global(name, &v));
         return v.fKind == JS_PRM_OBJECT ? TJSObject(v.fWord1) : 0;
     }
     std::string Text(const TJSValue& v)
@@ -41,11 +41,7 @@ TEST_F(DOMAttrTest, TheMapBecomesWhatAttributesAreReadFrom)
     Open("http://a.example/d/p.html", "<p title=T lang=en>x</p><div id=q></div>");
     Element("p", "p");
     Element("div", "q");
-    struct Row {
-        const char* fSource;
-        const char* fResult;
-    };
-    const Row rows[] = {
+    const ScriptRow rows[] = {
         {"p.getAttribute('title')", "T"},
         {"p.getAttribute('none')", "null"},
         {"p.attributes.length", "2"},
@@ -61,10 +57,7 @@ TEST_F(DOMAttrTest, TheMapBecomesWhatAttributesAreReadFrom)
         {"try { q.setAttributeNode(q) } catch (e) { e.name }", "TypeError"},
         {"try { q.appendChild(p.getAttributeNode('lang')) } catch (e) { e.code }", "3"},
     };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.fSource);
-        EXPECT_EQ(Run(row.fSource), row.fResult);
-    }
+    ExpectScripts(rows, Between::kNothing);
 }
 
 // A node of an attribute's name takes its place in the map; the old one
@@ -238,21 +231,14 @@ TEST_F(DOMAttrTest, ARefusedAttributeGoesToTheElementsPropertyOfItsName)
     ASSERT_TRUE(TJSObjObj_Put(thr, frame, name, &text, JS_ATTR_READONLY));
     TJSCore_FixedRelease(name);
     TJSValue_Release(&text);
-    struct Row {
-        const char* fSource;
-        const char* fResult;
-    };
-    const Row rows[] = {
+    const ScriptRow rows[] = {
         {"try { f.setAttribute('longDesc', 'x'); 'set' } catch (e) { e.code + ',' + f.getAttribute('longDesc') }",
          "7,null"},
         {"f.setAttribute('name', 'n'); f.name + ',' + f.getAttribute('name')", "n,n"},
         // An attribute the document takes is set as ever.
         {"f.setAttribute('width', '50'); f.getAttribute('width')", "50"},
     };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.fSource);
-        EXPECT_EQ(Run(row.fSource), row.fResult);
-    }
+    ExpectScripts(rows, Between::kNothing);
 }
 
 }  // namespace

@@ -123,11 +123,7 @@ TEST_F(DOMClickTest, FocusMovesToALinkOrAControlAndAway)
     Open("http://a.example/f.html", "<a id=k href='y.html'>k</a><a id=l href='x.html'>l</a><div id=d>d</div>"
                                     "<form><input id=t><select id=s><option>o</select><button id=b>b</button>"
                                     "<input id=h style='display:none'></form>");
-    struct Row {
-        const char* fSource;
-        const char* fResult;
-    };
-    const Row rows[] = {
+    const ScriptRow rows[] = {
         {"document.getElementById('k').focus(); 1", "1"},
         {"document.activeElement.id", "k"},
         {"document.getElementById('l').focus(); 1", "1"},
@@ -146,11 +142,7 @@ TEST_F(DOMClickTest, FocusMovesToALinkOrAControlAndAway)
         {"document.getElementById('b').blur(); 1", "1"},
         {"document.activeElement.tagName", "BODY"},
     };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.fSource);
-        EXPECT_EQ(Run(row.fSource), row.fResult);
-        RunWindow();
-    }
+    ExpectScripts(rows);
 }
 
 // A link or a control a script has just put in, or just shown, takes the

@@ -14,11 +14,7 @@ TEST_F(DOMDocumentPropertyTest, ANameOnTheDocumentGivesItsElementsOfThatName)
          "<form name=mix></form><img id=mix src=c.gif><object name=ob2 data=y.bin></object>"
          "<object name=ob2 data=z.bin></object><iframe name=fr src=about:blank></iframe>"
          "<div id=holder></div><form name=createElement></form>");
-    struct Row {
-        const char* fSource;
-        const char* fResult;
-    };
-    const Row rows[] = {
+    const ScriptRow rows[] = {
         {"document.f1.nodeName", "FORM"},
         {"document.f1 === document.f1", "true"},
         // Two of one name: a node list of both, in document order.
@@ -43,11 +39,7 @@ TEST_F(DOMDocumentPropertyTest, ANameOnTheDocumentGivesItsElementsOfThatName)
          "FORM"},
         {"document.getElementById('holder').removeChild(f); typeof document.late", "undefined"},
     };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.fSource);
-        EXPECT_EQ(Run(row.fSource), row.fResult);
-        RunWindow();
-    }
+    ExpectScripts(rows);
 }
 
 // Lists taken once follow the document: the page still arriving, scripts
@@ -58,11 +50,7 @@ TEST_F(DOMDocumentPropertyTest, ListsKeptByAScriptFollowTheDocument)
          "<script>var early = document.getElementsByTagName('p'); var n0 = early.length;</script>"
          "<p>1</p><p>2</p><div id=holder></div>");
     Run("var holder = document.getElementById('holder'); var named = document.getElementsByName('n');");
-    struct Row {
-        const char* fSource;
-        const char* fResult;
-    };
-    const Row rows[] = {
+    const ScriptRow rows[] = {
         {"n0 + ',' + early.length", "0,2"},
         {"var p = document.createElement('p'); holder.appendChild(p); early.length + ',' + (early[2] === p)",
          "3,true"},
@@ -75,11 +63,7 @@ TEST_F(DOMDocumentPropertyTest, ListsKeptByAScriptFollowTheDocument)
          "early[1].setAttribute('lang', 'l'); map.length + ',' + (map[0] === title)",
          "2,true"},
     };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.fSource);
-        EXPECT_EQ(Run(row.fSource), row.fResult);
-        RunWindow();
-    }
+    ExpectScripts(rows);
 }
 
 // The mark the parser leaves where a form's scope ends is no element of the

@@ -19,7 +19,7 @@ protected:
     int32_t TypeOfE()
     {
         TJSValue v;
-        EXPECT_TRUE(TJSObject_GetCS(fScripts->fSetupThread, TJSContext_GlobalObject(fScripts->fJSContext), "e", &v));
+        EXPECT_TRUE(Global("e", &v));
         return v.fKind == JS_PRM_OBJECT ? TPageDepot_ScriptEventType(fScripts->fEngine, uint32_t(v.fWord1)) : -2;
     }
     // The event posted at the element of the id and its handlers run; the

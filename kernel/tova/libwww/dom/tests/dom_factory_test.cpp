@@ -11,16 +11,11 @@ namespace {
 
 using DOMFactoryTest = DOMScriptPageTest;
 
-struct Row {
-    const char* fSource;
-    const char* fResult;
-};
-
 TEST_F(DOMFactoryTest, NodesAreMadeByNameAndNamespaceAndImported)
 {
     Open("http://a.example/f.html", "<p id=p title=t>x<b>y</b></p>");
     Run("var p = document.getElementById('p');");
-    const Row rows[] = {
+    const ScriptRow rows[] = {
         // The document refuses the element's name, not the attribute's.
         {"try { document.createElement('1x') } catch (e) { e.code }", "5"},
         {"var a = document.createAttribute('1x'); a.name + ',' + a.value + ',' + a.ownerElement", "1x,,null"},
@@ -43,18 +38,14 @@ TEST_F(DOMFactoryTest, NodesAreMadeByNameAndNamespaceAndImported)
          "1,1,0"},
         {"document.getElementsByTagNameNS('*', '*') === document.getElementsByTagNameNS('*', '*')", "true"},
     };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.fSource);
-        EXPECT_EQ(Run(row.fSource), row.fResult);
-        RunWindow();
-    }
+    ExpectScripts(rows);
 }
 
 TEST_F(DOMFactoryTest, TheImplementationMakesDocumentsOfTheirOwn)
 {
     Open("http://a.example/d.html", "<p id=p>x</p>");
     Run("var imp = document.implementation;");
-    const Row rows[] = {
+    const ScriptRow rows[] = {
         {"String(imp) + ',' + (imp === document.implementation)", "[object DOMImplementation],true"},
         {"imp.hasFeature('html', null) + ',' + imp.hasFeature('Core', '1.0')", "true,false"},
         {"var d = imp.createDocument('urn:a', 'q:root', null);"
@@ -85,11 +76,7 @@ TEST_F(DOMFactoryTest, TheImplementationMakesDocumentsOfTheirOwn)
          " code(function () { r.replaceChild(p.firstChild, i) })",
          "44444"},
     };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.fSource);
-        EXPECT_EQ(Run(row.fSource), row.fResult);
-        RunWindow();
-    }
+    ExpectScripts(rows);
 }
 
 TEST_F(DOMFactoryTest, AParsedTextIsADocumentWhoseAttributesGoByNamespace)
@@ -97,7 +84,7 @@ TEST_F(DOMFactoryTest, AParsedTextIsADocumentWhoseAttributesGoByNamespace)
     Open("http://a.example/x.html", "<p id=p title=t>x</p>");
     Run("var x = new DOMParser().parseFromString("
         "'<r xmlns:x=\"urn:x\" x:lang=\"en\" plain=\"v\"><k>t</k></r>', 'text/xml'); var r = x.documentElement;");
-    const Row rows[] = {
+    const ScriptRow rows[] = {
         {"String(x) + ',' + r.nodeName + ',' + x.getElementsByTagName('k')[0].firstChild.data", "[object Document],r,t"},
         {"new DOMParser().parseFromString('<r><k></r>', 'text/xml')", "null"},
         // An XML document's names keep their own case, as an HTML one's do not.
@@ -122,18 +109,14 @@ TEST_F(DOMFactoryTest, AParsedTextIsADocumentWhoseAttributesGoByNamespace)
         {"var o = r.attributes.removeNamedItemNS(null, 'plain'); o.name + ',' + r.hasAttribute('plain')", "plain,false"},
         {"try { r.attributes.removeNamedItemNS(null, 'plain') } catch (e) { e.code }", "8"},
     };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.fSource);
-        EXPECT_EQ(Run(row.fSource), row.fResult);
-        RunWindow();
-    }
+    ExpectScripts(rows);
 }
 
 TEST_F(DOMFactoryTest, AttributeNodesAndMapsKeepTheElementInStep)
 {
     Open("http://a.example/m.html", "<p id=p title=t>x</p><a id=a href='/z'>l</a><a id=n>n</a>");
     Run("var p = document.getElementById('p');");
-    const Row rows[] = {
+    const ScriptRow rows[] = {
         {"try { p.setAttributeNS(null, 'x:y', '1') } catch (e) { e.code }", "14"},
         {"p.setAttributeNS(null, 'plain', 'v'); p.getAttribute('plain')", "v"},
         {"var r = p.getAttributeNode('plain'); p.removeAttributeNode(r) === r && p.getAttribute('plain')", "null"},
@@ -159,11 +142,7 @@ TEST_F(DOMFactoryTest, AttributeNodesAndMapsKeepTheElementInStep)
          " + String(p.attributes)",
          "http://a.example/z,,[object NamedNodeMap]"},
     };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.fSource);
-        EXPECT_EQ(Run(row.fSource), row.fResult);
-        RunWindow();
-    }
+    ExpectScripts(rows);
 }
 
 std::vector<int32_t>* gCodes = nullptr;

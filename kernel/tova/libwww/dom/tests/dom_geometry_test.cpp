@@ -15,11 +15,7 @@ constexpr const char* kPage =
 TEST_F(DOMGeometryTest, OffsetsSizesAndParentsFollowTheLayout)
 {
     Open("http://a.example/g.html", kPage);
-    struct Row {
-        const char* fSource;
-        const char* fResult;
-    };
-    const Row rows[] = {
+    const ScriptRow rows[] = {
         {"var a = document.getElementById('a'); a.offsetWidth + ',' + a.offsetHeight + ',' + a.clientWidth",
          "100,50,100"},
         // Offsets count from the inner box of the nearest positioned block.
@@ -53,11 +49,7 @@ TEST_F(DOMGeometryTest, OffsetsSizesAndParentsFollowTheLayout)
          "true,true,30"},
         {"document.width", "246"},
     };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.fSource);
-        EXPECT_EQ(Run(row.fSource), row.fResult);
-        RunWindow();
-    }
+    ExpectScripts(rows);
 }
 
 // Boxes taken out of the flow are what their content counts from; the
@@ -69,11 +61,7 @@ TEST_F(DOMGeometryTest, PositionedBoxesTablesAndTheBody)
          "<div id=fix style='position:fixed;left:5px;top:5px;width:10px'><i id=fi>f</i></div>"
          "<table id=t2 border=0><caption id=cap style='padding:2px'><i id=ci>c</i></caption><tr><td>x</td></tr>"
          "</table><div style='height:2000px'>tall</div>");
-    struct Row {
-        const char* fSource;
-        const char* fResult;
-    };
-    const Row rows[] = {
+    const ScriptRow rows[] = {
         {"var abs = document.getElementById('abs'), ai = document.getElementById('ai');"
          "(ai.offsetParent === abs) + ',' + abs.offsetLeft + ',' + abs.offsetTop + ',' + ai.offsetLeft",
          "true,30,40,0"},
@@ -86,11 +74,7 @@ TEST_F(DOMGeometryTest, PositionedBoxesTablesAndTheBody)
         {"document.body.clientWidth + ',' + (document.body.clientHeight > 0)", "240,true"},
         {"var b = document.body; (b.offsetWidth - b.clientWidth) + ',' + (b.offsetHeight > 2000)", "0,true"},
     };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.fSource);
-        EXPECT_EQ(Run(row.fSource), row.fResult);
-        RunWindow();
-    }
+    ExpectScripts(rows);
     Run("window.scrollTo(0, 50)");
     RunWindow();
     EXPECT_EQ(Run("document.body.scrollTop + ',' + document.body.scrollLeft + ',' + abs.scrollTop"), "50,0,0");
@@ -148,11 +132,7 @@ TEST_F(DOMGeometryTest, ScrollExtentsAndInlinesOverLines)
          "<div id=sc style='overflow:auto;width:50px;height:20px'><div style='width:200px;height:100px'>x</div></div>"
          "<div style='width:60px'><span id=w>aaa bbb ccc ddd eee fff</span></div>"
          "<marquee id=mq style='width:80px;height:15px'>moving</marquee>");
-    struct Row {
-        const char* fSource;
-        const char* fResult;
-    };
-    const Row rows[] = {
+    const ScriptRow rows[] = {
         {"var sc = document.getElementById('sc');"
          "[sc.offsetWidth, sc.offsetHeight, sc.scrollWidth, sc.scrollHeight, sc.clientWidth].join()",
          "50,20,200,100,50"},
@@ -166,11 +146,7 @@ TEST_F(DOMGeometryTest, ScrollExtentsAndInlinesOverLines)
         {"var w = document.getElementById('w'); [w.offsetWidth, w.offsetHeight, w.offsetTop === w.parentNode.offsetTop].join()",
          "49,36,true"},
     };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.fSource);
-        EXPECT_EQ(Run(row.fSource), row.fResult);
-        RunWindow();
-    }
+    ExpectScripts(rows);
 }
 
 }  // namespace

@@ -102,11 +102,7 @@ protected:
 TEST_F(DOMNavTest, TheLocationReadsTheDocumentsURLPartByPart)
 {
     Open("http://a.example:81/dir/p.html?q=1#f");
-    struct Row {
-        const char* fSource;
-        const char* fResult;
-    };
-    const Row rows[] = {
+    const ScriptRow rows[] = {
         {"location.href", "http://a.example:81/dir/p.html?q=1#f"},
         {"location.protocol", "http:"},
         {"location.host", "a.example:81"},
@@ -117,10 +113,7 @@ TEST_F(DOMNavTest, TheLocationReadsTheDocumentsURLPartByPart)
         {"location.hash", "#f"},
         {"'' + location", "http://a.example:81/dir/p.html?q=1#f"},
     };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.fSource);
-        EXPECT_EQ(Run(row.fSource), row.fResult);
-    }
+    ExpectScripts(rows, Between::kNothing);
     EXPECT_TRUE(Commands().empty()) << "reading moves nothing";
 }
 

@@ -34,11 +34,7 @@ TEST_F(DOMNodeAttrTest, NamesTypesAndLinksOfAnHTMLPage)
     Open("http://a.example/t.html", "<form id=f><input id=i></form><p id=p>t<!--c--></p>");
     Run("var p = document.getElementById('p'), f = document.getElementById('f');"
         "var html = document.documentElement;");
-    struct Row {
-        const char* fSource;
-        const char* fResult;
-    };
-    const Row rows[] = {
+    const ScriptRow rows[] = {
         {"p.nodeName + p.tagName + p.localName + ',' + p.nodeType", "PPP,1"},
         {"p.firstChild.nodeName + p.lastChild.nodeName + document.nodeName + p.getAttributeNode('id').nodeName",
          "#text#comment#documentid"},
@@ -64,11 +60,7 @@ TEST_F(DOMNodeAttrTest, NamesTypesAndLinksOfAnHTMLPage)
         {"var e = document.createElement('em'); e.textContent = 'a<b'; e.textContent + e.childNodes.length", "a<b1"},
         {"e.firstChild.textContent + ',' + e.firstChild.nodeValue + ',' + e.nodeValue", "a<b,a<b,null"},
     };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.fSource);
-        EXPECT_EQ(Run(row.fSource), row.fResult);
-        RunWindow();
-    }
+    ExpectScripts(rows);
 }
 
 TEST_F(DOMNodeAttrTest, TheBodyTheFocusAndAFramesDocument)
@@ -79,11 +71,7 @@ TEST_F(DOMNodeAttrTest, TheBodyTheFocusAndAFramesDocument)
     if (HasFatalFailure())
         return;
     Run("var f = document.getElementById('f'), cd = f.contentDocument;");
-    struct Row {
-        const char* fSource;
-        const char* fResult;
-    };
-    const Row rows[] = {
+    const ScriptRow rows[] = {
         {"document.body.nodeName + ',' + (document.body.parentNode === document.documentElement)", "BODY,true"},
         // Not written.
         {"document.body = null; document.body.nodeName", "BODY"},
@@ -97,11 +85,7 @@ TEST_F(DOMNodeAttrTest, TheBodyTheFocusAndAFramesDocument)
         {"document.activeElement.nodeName + ',' + cd.activeElement.nodeName", "BODY,BODY"},
         {"var x = document.implementation.createDocument(null, 'r', null); x.activeElement.nodeName", "r"},
     };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.fSource);
-        EXPECT_EQ(Run(row.fSource), row.fResult);
-        RunWindow();
-    }
+    ExpectScripts(rows);
     // The focus inside the frame: its element is the page's active one.
     fWindow->fFocusedPane = fRoot->fFirstChild;
     EXPECT_EQ(Run("document.activeElement === f"), "true");

@@ -500,11 +500,7 @@ TEST_F(DOMPageTest, TheDocumentsLinksAnchorsAndAppletsPickTheirElements)
 TEST_F(DOMPageTest, AWindowNamesItsElementsAndMakesImages)
 {
     Open("<form name=f></form><p name=para id=pid>p</p><img name=pic>", "http://a.example/names.html");
-    struct Row {
-        const char* fSource;
-        const char* fResult;
-    };
-    const Row rows[] = {
+    const ScriptRow rows[] = {
         {"f === document.getElementsByTagName('form')[0]", "true"},
         {"pid === document.getElementsByTagName('p')[0]", "true"},
         {"typeof para", "undefined"},
@@ -513,10 +509,7 @@ TEST_F(DOMPageTest, AWindowNamesItsElementsAndMakesImages)
         {"var i = new Image(30, 20); i.getAttribute('width') + 'x' + i.getAttribute('height')", "30x20"},
         {"new Image().getAttribute('width')", "null"},
     };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.fSource);
-        EXPECT_EQ(Run(row.fSource), row.fResult);
-    }
+    ExpectScripts(rows, Between::kNothing);
 }
 
 TEST(DOMQualifiedNameTest, APrefixNeedsItsNamespace)

@@ -14,11 +14,7 @@ TEST_F(DOMReflectTest, PropertiesReadAndWriteTheirAttributes)
          "<script id=s src='s.js' defer></script><label id=l for=q>l</label>"
          "<table id=t bgcolor=Red border=2><tr><td id=c nowrap abbr=ab valign=top>c</td></tr></table>"
          "<link id=k href='st.css'>");
-    struct Row {
-        const char* fSource;
-        const char* fResult;
-    };
-    const Row rows[] = {
+    const ScriptRow rows[] = {
         {"var d = document.getElementById('d'); d.id + d.className + d.title + d.lang + d.dir + d.align",
          "dc1 c2tfrrtlcenter"},
         // A name that differs in case from its attribute still finds it.
@@ -77,11 +73,7 @@ TEST_F(DOMReflectTest, PropertiesReadAndWriteTheirAttributes)
         // Attributes an element does not carry stay undefined.
         {"typeof d.href + typeof d.src", "undefinedundefined"},
     };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.fSource);
-        EXPECT_EQ(Run(row.fSource), row.fResult);
-        RunWindow();
-    }
+    ExpectScripts(rows);
 }
 
 }  // namespace
@@ -130,11 +122,7 @@ TEST_F(DOMReflectTest, CollectionsAreLiveAndKept)
          "<img src=a.gif><a href=x.html>x</a><a name=n>n</a><map name=m><area href=y.html></map><applet code=c></applet>"
          "<object data=o></object><embed src=e.swf><table id=t><tbody><tr><td>c</td></tr></tbody></table>"
          "<div id=h><p>1</p><p>2</p></div>");
-    struct Row {
-        const char* fSource;
-        const char* fResult;
-    };
-    const Row rows[] = {
+    const ScriptRow rows[] = {
         {"document.images === document.images && document.forms === document.forms", "true"},
         {"[document.forms.length, document.images.length, document.links.length, document.anchors.length,"
          " document.applets.length, document.embeds.length].join()",
@@ -153,11 +141,7 @@ TEST_F(DOMReflectTest, CollectionsAreLiveAndKept)
          "[typeof all, all === document.all, all[0].tagName, all.length - k, all['h'].tagName].join()",
          "undefined,true,HTML,1,DIV"},
     };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.fSource);
-        EXPECT_EQ(Run(row.fSource), row.fResult);
-        RunWindow();
-    }
+    ExpectScripts(rows);
 }
 
 }  // namespace
@@ -174,11 +158,7 @@ TEST_F(DOMReflectTest, TablePartsPlacesAndTheDocumentsObjects)
          "<table id=inner><tr id=ir><td id=ic>i</td></tr></table></td></tr>"
          "<tr id=r1><th id=h>b</th></tr></tbody></table><table id=bare><tr><td>x</td></tr></table>"
          "<iframe id=f src='about:blank'></iframe><div id=d>d</div>");
-    struct Row {
-        const char* fSource;
-        const char* fResult;
-    };
-    const Row rows[] = {
+    const ScriptRow rows[] = {
         {"var t = document.getElementById('t'); [t.caption.id, t.tHead, t.tFoot].join()", "cap,,"},
         {"var bare = document.getElementById('bare'); [bare.caption, bare.tHead].join() + typeof bare.tHead", ",object"},
         {"t.tHead = document.createElement('thead'); t.caption = null; t.tHead + ',' + t.caption.id", "null,cap"},
@@ -202,11 +182,7 @@ TEST_F(DOMReflectTest, TablePartsPlacesAndTheDocumentsObjects)
          " typeof ss[2], String(ss.item(2)), typeof ss[-1]].join()",
          "true,true,true,[object StyleSheet],undefined,null,undefined"},
     };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.fSource);
-        EXPECT_EQ(Run(row.fSource), row.fResult);
-        RunWindow();
-    }
+    ExpectScripts(rows);
 }
 
 // A URL written to the document's location takes its window there.
@@ -223,11 +199,7 @@ TEST_F(DOMReflectTest, WritingTheDocumentsLocationNavigates)
 TEST_F(DOMReflectTest, ALinksURLFollowsAScriptsChangesAtOnce)
 {
     Open("http://a.example/d/t.html", "<a id=k href='y.html'>k</a><a id=h style='display:none' href='h.html'>h</a>");
-    struct Row {
-        const char* fSource;
-        const char* fResult;
-    };
-    const Row rows[] = {
+    const ScriptRow rows[] = {
         {"var k = document.getElementById('k'); k.href", "http://a.example/d/y.html"},
         {"k.href = 'z.html'; k.href + ' ' + k.pathname + ' ' + String(k)",
          "http://a.example/d/z.html /d/z.html http://a.example/d/z.html"},
@@ -236,10 +208,7 @@ TEST_F(DOMReflectTest, ALinksURLFollowsAScriptsChangesAtOnce)
         // A link not laid out reads its attribute.
         {"document.getElementById('h').href", "http://a.example/d/h.html"},
     };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.fSource);
-        EXPECT_EQ(Run(row.fSource), row.fResult);
-    }
+    ExpectScripts(rows, Between::kNothing);
 }
 
 }  // namespace

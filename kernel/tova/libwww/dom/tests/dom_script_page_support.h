@@ -30,6 +30,30 @@ protected:
             TBrowser_CommandDrop(&fBrowser, command);
     }
     std::string Run(const char* source) { return DOMPageRun(fScripts, source); }
+    // A script and the text of its completion value.
+    struct ScriptRow {
+        const char* fSource;
+        const char* fResult;
+    };
+    // What goes on between two rows' scripts.
+    enum class Between { kWindowSteps, kNothing };
+    // Each row's script run in turn; by default the window steps after each,
+    // as between a page's scripts.
+    template <size_t N>
+    void ExpectScripts(const ScriptRow (&rows)[N], Between between = Between::kWindowSteps)
+    {
+        for (const ScriptRow& row : rows) {
+            SCOPED_TRACE(row.fSource);
+            EXPECT_EQ(Run(row.fSource), row.fResult);
+            if (between == Between::kWindowSteps)
+                RunWindow();
+        }
+    }
+    // The page's global of the name, as a script reads it.
+    bool Global(const char* name, TJSValue* out)
+    {
+        return TJSObject_GetCS(fScripts->fSetupThread, TJSContext_GlobalObject(fScripts->fJSContext), name, out);
+    }
     // The browser's rounds on the test clock, 10 ms each, its commands dropped:
     // a page still arriving goes on parsing and its timers fire.
     void RunRounds(int32_t count)

@@ -13,11 +13,7 @@ TEST_F(DOMSearchTest, NamedElementsAreALiveListOfTheDocument)
 {
     Open("http://a.example/n.html",
          "<form><input name=q><input name=Q><input id=q></form><p name=q>p</p><a name=other>o</a>");
-    struct Row {
-        const char* fSource;
-        const char* fResult;
-    };
-    const Row rows[] = {
+    const ScriptRow rows[] = {
         // By the name attribute alone, as it is spelt, in document order.
         {"var q = document.getElementsByName('q'); q.length + ',' + q[0].nodeName + ',' + q[1].nodeName",
          "2,INPUT,P"},
@@ -28,11 +24,7 @@ TEST_F(DOMSearchTest, NamedElementsAreALiveListOfTheDocument)
         // The only window's only pane has the focus.
         {"document.hasFocus()", "true"},
     };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.fSource);
-        EXPECT_EQ(Run(row.fSource), row.fResult);
-        RunWindow();
-    }
+    ExpectScripts(rows);
 }
 
 TEST_F(DOMSearchTest, ListsAndMapsGiveTheirItemsByPosition)
@@ -41,11 +33,7 @@ TEST_F(DOMSearchTest, ListsAndMapsGiveTheirItemsByPosition)
          "<p title=t lang=l>p</p><input name=c>");
     Run("var ps = document.getElementsByTagName('p'); var p = ps[0];"
         "var inputs = document.getElementsByTagName('input');");
-    struct Row {
-        const char* fSource;
-        const char* fResult;
-    };
-    const Row rows[] = {
+    const ScriptRow rows[] = {
         {"ps.item(0) === p", "true"},
         {"ps.item(1) + ',' + ps.item(-1)", "null,null"},
         {"ps.item()", "undefined"},
@@ -54,22 +42,14 @@ TEST_F(DOMSearchTest, ListsAndMapsGiveTheirItemsByPosition)
         {"p.attributes.item(0).name + p.attributes.item(1).name + ',' + p.attributes.item(2)", "titlelang,null"},
         {"typeof p.attributes.namedItem + ',' + typeof p.item", "undefined,undefined"},
     };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.fSource);
-        EXPECT_EQ(Run(row.fSource), row.fResult);
-        RunWindow();
-    }
+    ExpectScripts(rows);
 }
 
 TEST_F(DOMSearchTest, AnHTMLDocumentsTagListIsACollectionByIdNameOrPosition)
 {
     Open("http://a.example/c.html", "<input name=c id=x><input name=d id=2><input id=q name=x>");
     Run("var ins = document.getElementsByTagName('input');");
-    struct Row {
-        const char* fSource;
-        const char* fResult;
-    };
-    const Row rows[] = {
+    const ScriptRow rows[] = {
         {"String(ins) + ',' + String(document.documentElement.getElementsByTagName('input'))",
          "[object HTMLCollection],[object HTMLCollection]"},
         // An id wins over an earlier element's name.
@@ -81,11 +61,7 @@ TEST_F(DOMSearchTest, AnHTMLDocumentsTagListIsACollectionByIdNameOrPosition)
         {"ins.item(2).getAttribute('id') + ins.item('q').getAttribute('name') + ins.item('none').getAttribute('id')",
          "qxx"},
     };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.fSource);
-        EXPECT_EQ(Run(row.fSource), row.fResult);
-        RunWindow();
-    }
+    ExpectScripts(rows);
 }
 
 // A live list read while the page is still parsed finds what is there, and

@@ -83,11 +83,7 @@ TEST_F(DOMStyleTest, AStyleObjectReadsAndChangesTheElementsOwnDeclarations)
 {
     Open("http://a.example/t.html", "<p id=p style='margin-top: 2px; COLOR :  blue '>p</p><div id=d>d</div>");
     Run("var p = document.getElementById('p'), d = document.getElementById('d');");
-    struct Row {
-        const char* fSource;
-        const char* fResult;
-    };
-    const Row rows[] = {
+    const ScriptRow rows[] = {
         {"(p.style === p.style) + ',' + (p.currentStyle === p.currentStyle) + ',' + (p.style === p.currentStyle)",
          "true,true,false"},
         {"p.style.color + ',' + p.style.marginTop + ',' + p.style.fontSize.length", "blue,2px,0"},
@@ -104,11 +100,7 @@ TEST_F(DOMStyleTest, AStyleObjectReadsAndChangesTheElementsOwnDeclarations)
         {"typeof p.style.item + ',' + typeof p.style.append + ',' + typeof p.style.toString", "undefined,undefined,function"},
         {"p.style = null; p.style === p.style && typeof p.style", "object"},
     };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.fSource);
-        EXPECT_EQ(Run(row.fSource), row.fResult);
-        RunWindow();
-    }
+    ExpectScripts(rows);
 }
 
 TEST_F(DOMStyleTest, NodesSupportTheFeaturesOfTheTableInAnyCase)
@@ -142,11 +134,7 @@ TEST_F(DOMStyleTest, AComputedStyleAnswersTheLayoutsValues)
          " #m:hover { color: red } div { color: red }</style>"
          "<div id=m class=w style='padding-left: 4px'>m</div><div id=e>e</div><span id=s style='margin: 7px'>s</span>"
          "<div id=x class=w style='padding-top: 9px'>x</div><span id=k style='font-size: small'>k</span>");
-    struct Row {
-        const char* fSource;
-        const char* fResult;
-    };
-    const Row rows[] = {
+    const ScriptRow rows[] = {
         {"var m = document.getElementById('m').currentStyle; m.margin + '|' + m.marginLeft", "1px 2px|2px"},
         {"m.padding + '|' + document.getElementById('e').currentStyle.margin", "3px 4px 5px|0px"},
         {"document.getElementById('s').currentStyle.margin", "7px"},
@@ -166,11 +154,7 @@ TEST_F(DOMStyleTest, AComputedStyleAnswersTheLayoutsValues)
         {"document.getElementById('x').style.paddingTop + ',' + document.getElementById('x').style.paddingRight",
          "9px,4px"},
     };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.fSource);
-        EXPECT_EQ(Run(row.fSource), row.fResult);
-        RunWindow();
-    }
+    ExpectScripts(rows);
 }
 
 // A size keyword reads back as it was written, whichever scale the page's

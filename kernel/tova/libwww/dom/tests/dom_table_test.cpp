@@ -10,11 +10,7 @@ TEST_F(DOMTableTest, RowsAndCellsGoWhereTheirIndexSays)
     Open("http://a.example/t.html",
          "<table id=t><tbody id=b><tr id=r0><td id=a>a</td><td id=c>c</td></tr>"
          "<tr id=r1><td><table id=inner><tr><td>i</td></tr></table></td></tr></tbody></table>");
-    struct Row {
-        const char* fSource;
-        const char* fResult;
-    };
-    const Row rows[] = {
+    const ScriptRow rows[] = {
         // A table whose last child is a body puts a row at its end there.
         {"var t = document.getElementById('t'), b = document.getElementById('b');"
          "var r = t.insertRow(-1); r.id = 'end'; (r.parentNode === b) + ',' + b.lastChild.id + ',' + r.tagName",
@@ -31,22 +27,14 @@ TEST_F(DOMTableTest, RowsAndCellsGoWhereTheirIndexSays)
          "y,a,x,TD"},
         {"try { r0.insertCell(5); 'none' } catch (e) { e.code }", "1"},
     };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.fSource);
-        EXPECT_EQ(Run(row.fSource), row.fResult);
-        RunWindow();
-    }
+    ExpectScripts(rows);
 }
 
 // A select's options added before a node or an index, and taken out.
 TEST_F(DOMTableTest, OptionsAreAddedAndRemovedAtTheirPlace)
 {
     Open("http://a.example/s.html", "<select id=s><option id=a>a</option><option id=b>b</option></select>");
-    struct Row {
-        const char* fSource;
-        const char* fResult;
-    };
-    const Row rows[] = {
+    const ScriptRow rows[] = {
         {"var s = document.getElementById('s'); function names() { var n = []; for (var i = 0; i < s.options.length;"
          " ++i) n.push(s.options[i].id); return n.join(); }"
          "var o = document.createElement('option'); o.id = 'z'; s.add(o, 0); names()",
@@ -60,11 +48,7 @@ TEST_F(DOMTableTest, OptionsAreAddedAndRemovedAtTheirPlace)
         {"var g = document.createElement('optgroup'); s.add(g, null); s.lastChild === g", "true"},
         {"s.remove(); names()", "z,m,b,e"},
     };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.fSource);
-        EXPECT_EQ(Run(row.fSource), row.fResult);
-        RunWindow();
-    }
+    ExpectScripts(rows);
 }
 
 }  // namespace

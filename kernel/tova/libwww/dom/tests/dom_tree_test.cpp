@@ -13,11 +13,7 @@ TEST_F(DOMTreeTest, BuildingMethodsChangeTheTreeAndRefuseWhatTheyMayNot)
     Run("var div = document.getElementsByTagName('div')[0];"
         "var ps = div.getElementsByTagName('p'); var a = ps[0], b = ps[1];"
         "var span = document.getElementsByTagName('span')[0];");
-    struct Row {
-        const char* fSource;
-        const char* fResult;
-    };
-    const Row rows[] = {
+    const ScriptRow rows[] = {
         {"div.appendChild(null)", "undefined"},
         // A text is a node, not a document or an element.
         {"var t = document.createTextNode('x'); typeof t.appendChild + typeof t.createElement + typeof t.setAttribute",
@@ -48,22 +44,14 @@ TEST_F(DOMTreeTest, BuildingMethodsChangeTheTreeAndRefuseWhatTheyMayNot)
         {"document.getElementById('S')", "null"},
         {"document.getElementById('none')", "null"},
     };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.fSource);
-        EXPECT_EQ(Run(row.fSource), row.fResult);
-        RunWindow();
-    }
+    ExpectScripts(rows);
 }
 
 TEST_F(DOMTreeTest, AFragmentMovesAllItsChildrenAndNodesAreCopiedReplacedAndTested)
 {
     Open("http://a.example/t.html", "<ul id=u><li>a</li></ul><p id=p>x<b>y</b></p>");
     Run("var u = document.getElementById('u'), p = document.getElementById('p');");
-    struct Row {
-        const char* fSource;
-        const char* fResult;
-    };
-    const Row rows[] = {
+    const ScriptRow rows[] = {
         {"var f = document.createDocumentFragment(); f.nodeType", "11"},
         {"for (var i = 0; i < 3; ++i) { var li = document.createElement('li');"
          " li.appendChild(document.createTextNode('n' + i)); f.appendChild(li) } f.childNodes.length",
@@ -90,22 +78,14 @@ TEST_F(DOMTreeTest, AFragmentMovesAllItsChildrenAndNodesAreCopiedReplacedAndTest
          " n.appendChild(document.createTextNode('b')); n.normalize(); n.childNodes.length + n.firstChild.data",
          "1ab"},
     };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.fSource);
-        EXPECT_EQ(Run(row.fSource), row.fResult);
-        RunWindow();
-    }
+    ExpectScripts(rows);
 }
 
 TEST_F(DOMTreeTest, CharacterDataIsEditedByCharacters)
 {
     Open("http://a.example/t.html", "<p id=p>hello</p>");
     Run("var t = document.getElementById('p').firstChild;");
-    struct Row {
-        const char* fSource;
-        const char* fResult;
-    };
-    const Row rows[] = {
+    const ScriptRow rows[] = {
         {"t.substringData(0, 1000) + ',' + t.substringData(5, 1) + ','", "hello,,"},
         {"try { t.substringData(6, 1) } catch (e) { e.code }", "1"},
         {"try { t.substringData(0, -1) } catch (e) { e.code }", "1"},
@@ -122,11 +102,7 @@ TEST_F(DOMTreeTest, CharacterDataIsEditedByCharacters)
         {"var d = document.createCDATASection('x'); d.appendData('y'); d.replaceData(0, 1, 'w'); d.data", "wy"},
         {"typeof t.substringData(1)", "undefined"},
     };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.fSource);
-        EXPECT_EQ(Run(row.fSource), row.fResult);
-        RunWindow();
-    }
+    ExpectScripts(rows);
 }
 
 }  // namespace

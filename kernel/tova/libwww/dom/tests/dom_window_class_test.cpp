@@ -83,11 +83,7 @@ TEST(DOM0NameTableTest, EveryClassAttributeNamesTheInterfaceOfItsName)
 TEST_F(DOMWindowClassTest, TheWindowGivesItsClassObjectsUntilAScriptHidesOne)
 {
     Open("http://a.example/t.html", "<p id=p>p</p>");
-    struct Row {
-        const char* fSource;
-        const char* fResult;
-    };
-    const Row rows[] = {
+    const ScriptRow rows[] = {
         {"[typeof Node, typeof Element, typeof HTMLElement, typeof Event, typeof CSS2Properties].join()",
          "object,object,object,object,object"},
         {"(Node === window.Node) + ',' + (Node === Element) + ',' + ('Node' in window)", "true,false,true"},
@@ -103,10 +99,7 @@ TEST_F(DOMWindowClassTest, TheWindowGivesItsClassObjectsUntilAScriptHidesOne)
         {"closed + ',' + window.closed", "false,false"},
         {"Node = 5; Node + ',' + window.Node + ',' + typeof Element", "5,5,object"},
     };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.fSource);
-        EXPECT_EQ(Run(row.fSource), row.fResult);
-    }
+    ExpectScripts(rows, Between::kNothing);
 }
 
 }  // namespace
@@ -157,6 +150,27 @@ protected:
         if (fKlass)
             TDOMBindClass_InstallDebugHooks(fKlass, nullptr, nullptr);
         DOMScriptPageTest::TearDown();
+    }
+    // An inline frame for the element the page's global holds, showing the
+    // page at "http://a.example/in.html" with its scripts ready; the element's
+    // item in `out_item`. nullptr when a step fails.
+    TBrowserPane* ShowInFrameOf(const char* global, const char* html, tova_pix* out_item)
+    {
+        TJSValue v;
+        if (!Global(global, &v))
+            return nullptr;
+        *out_item = TDOMObj_GetItem(fScripts->fSetupThread->fClass, TJSObject(v.fWord1));
+        TBrowserPane* frame = TBrowserPane_NewInlineFrame(fRoot, *out_item, tova_handle_nil);
+        if (!frame)
+            return nullptr;
+        const bool shown = Load(html, frame, "http://a.example/in.html");
+        if (shown)
+            RunWindow();
+        if (!shown || !frame->fScriptContext) {
+            TBrowserPane_Remove(frame);
+            return nullptr;
+        }
+        return frame;
     }
     // The rows' sources, each with what it gives and what the host heard.
     struct Row {
@@ -276,14 +290,9 @@ TEST_F(DOMWindowAttrTest, AFramesWindowNamesItsFrameElement)
 {
     Open("http://a.example/t.html", "<p id=p>p</p><iframe id=f></iframe>");
     ASSERT_EQ(Run("var f = document.getElementById('f'); f.id"), "f");
-    TJSValue v;
-    ASSERT_TRUE(TJSObject_GetCS(fScripts->fSetupThread, TJSContext_GlobalObject(fScripts->fJSContext), "f", &v));
-    const tova_pix item = TDOMObj_GetItem(fScripts->fSetupThread->fClass, TJSObject(v.fWord1));
-    TBrowserPane* frame = TBrowserPane_NewInlineFrame(fRoot, item, tova_handle_nil);
+    tova_pix item = tova_pix_nil;
+    TBrowserPane* frame = ShowInFrameOf("f", "<html><body><script>var n = 1;</script></body></html>", &item);
     ASSERT_NE(frame, nullptr);
-    ASSERT_TRUE(Load("<html><body><script>var n = 1;</script></body></html>", frame, "http://a.example/in.html"));
-    RunWindow();
-    ASSERT_NE(frame->fScriptContext, nullptr);
     const auto inFrame = [frame](const char* source) { return DOMPageRun(frame->fScriptContext, source); };
     EXPECT_EQ(Run("frameElement"), "null");
     EXPECT_EQ(inFrame("(frameElement === frameElement) + ',' + frameElement.id + ',' + "
@@ -312,14 +321,9 @@ TEST_F(DOMWindowAttrTest, AWindowWhoseLoadIsQueuedIsWaitedFor)
 {
     Open("http://a.example/t.html", "<iframe id=f></iframe>");
     ASSERT_EQ(Run("var f = document.getElementById('f'); f.id"), "f");
-    TJSValue v;
-    ASSERT_TRUE(TJSObject_GetCS(fScripts->fSetupThread, TJSContext_GlobalObject(fScripts->fJSContext), "f", &v));
-    const tova_pix item = TDOMObj_GetItem(fScripts->fSetupThread->fClass, TJSObject(v.fWord1));
-    TBrowserPane* frame = TBrowserPane_NewInlineFrame(fRoot, item, tova_handle_nil);
+    tova_pix item = tova_pix_nil;
+    TBrowserPane* frame = ShowInFrameOf("f", "<html><body><script>var m = 2;</script></body></html>", &item);
     ASSERT_NE(frame, nullptr);
-    ASSERT_TRUE(Load("<html><body><script>var m = 2;</script></body></html>", frame, "http://a.example/in.html"));
-    RunWindow();
-    ASSERT_NE(frame->fScriptContext, nullptr);
     EXPECT_EQ(DOMPageRun(frame->fScriptContext, "'' + parent.n"), "1");
     Run("location.href = 'next.html'; 1");
     int32_t slices = 0;
@@ -521,11 +525,7 @@ TEST_F(DOMWindowAttrTest, ASerializerWritesANodeAsXML)
 TEST_F(DOMWindowClassTest, InstanceofAsksForTheClassPrototypeInTheChain)
 {
     Open("http://a.example/t.html", "<p id=p>p</p>");
-    struct Row {
-        const char* fSource;
-        const char* fResult;
-    };
-    const Row rows[] = {
+    const ScriptRow rows[] = {
         {"var p = document.getElementById('p'); [p instanceof Element, p instanceof Node, p instanceof HTMLElement]"
          ".join()",
          "true,true,true"},
@@ -533,10 +533,7 @@ TEST_F(DOMWindowClassTest, InstanceofAsksForTheClassPrototypeInTheChain)
          "false,true,false"},
         {"[5 instanceof Node, ({}) instanceof Node, navigator instanceof Navigator].join()", "false,false,true"},
     };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.fSource);
-        EXPECT_EQ(Run(row.fSource), row.fResult);
-    }
+    ExpectScripts(rows, Between::kNothing);
 }
 
 }  // namespace

@@ -44,9 +44,7 @@ protected:
                 TStyleWriter_SetInteger(w, TOVA_STYLE_NAME_HEIGHT, unit, TOVA_STYLE_ENUM_ANON, value);
         });
         const tova_pix element = BlockElement(parent_element, parent_box, out_block, type);
-        Change<TEditorElement>(element, [&](TEditorElement* e) {
-            TElementStyleRef_Assign(&e->fComputedStyle, &style, &fDepot.fElementStyle);
-        });
+        SetComputedStyle(element, style);
         return element;
     }
     int32_t HeightOf(tova_pix block)

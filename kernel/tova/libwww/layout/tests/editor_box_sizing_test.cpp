@@ -25,9 +25,7 @@ TEST_F(EditorBoxSizingTest, ABlocksBoxSizingSetsAndClearsItsBorderBoxFlag)
         SCOPED_TRACE(sizing);
         const TElementStyleRef style =
             Written([&](TStyleWriter* w) { TStyleWriter_SetEnum(w, TOVA_STYLE_NAME_BOX_SIZING, 0, sizing); });
-        Change<TEditorElement>(element, [&](TEditorElement* e) {
-            TElementStyleRef_Assign(&e->fComputedStyle, &style, &fDepot.fElementStyle);
-        });
+        SetComputedStyle(element, style);
         ASSERT_TRUE(TPageEditor_ApplyBlockStyle(&fEditor, element, block));
         const bool border_box = Get<TEditorBlock>(block).fBlockFlag & TOVA_EDITOR_BLOCK_BORDERBOX;
         EXPECT_EQ(border_box, sizing == TOVA_STYLE_ENUM_BORDER_BOX);

@@ -302,17 +302,13 @@ TEST_F(EditorBuildTest, ABlockImagesAutoMarginsShareTheRoomItsBlockGivesIt)
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(std::to_string(row.fDisplay) + " " + std::to_string(row.fLeft) + " " + std::to_string(row.fRight));
-        TElementStyleRef style = 0;
-        const TElementStyleRef no_parent = 0;
-        TStyleWriter w;
-        ASSERT_TRUE(TStyleWriter_Begin(&w, &fDepot.fElementStyle, &style, &no_parent, TOVA_STYLE_ORIGIN_AUTHOR));
-        TStyleWriter_SetEnum(&w, kDisplay, 0, row.fDisplay);
-        for (const auto& side : {std::make_pair(kLeftMargin, row.fLeft), std::make_pair(kRightMargin, row.fRight)}) {
-            if (side.second < 0) TStyleWriter_SetEnum(&w, side.first, 0, TOVA_STYLE_ENUM_AUTO);
-            else TStyleWriter_SetInteger(&w, side.first, TOVA_STYLE_UNIT_PX, TOVA_STYLE_ENUM_ANON, side.second);
-        }
-        ASSERT_TRUE(TStyleWriter_End(&w));
-        fStyles.push_back(style);
+        TElementStyleRef style = Written([&](TStyleWriter* w) {
+            TStyleWriter_SetEnum(w, kDisplay, 0, row.fDisplay);
+            for (const auto& side : {std::make_pair(kLeftMargin, row.fLeft), std::make_pair(kRightMargin, row.fRight)}) {
+                if (side.second < 0) TStyleWriter_SetEnum(w, side.first, 0, TOVA_STYLE_ENUM_AUTO);
+                else TStyleWriter_SetInteger(w, side.first, TOVA_STYLE_UNIT_PX, TOVA_STYLE_ENUM_ANON, side.second);
+            }
+        });
         tova_pix element = tova_pix_nil;
         ASSERT_TRUE(TPageEditor_AppendReplacedBox(&fEditor, fBody, nullptr, &style, tova_pix_nil, &element));
         const tova_pix inline_item = Box(element);

@@ -258,16 +258,10 @@ TEST_F(EditorFormatTest, AMarqueeThePagesOwnStyleMakesIsFlaggedWhenTheDepotClass
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.fOrigin));
         depot_class.fFlag = c.fClassFlag;
-        TElementStyleRef ref = 0;
-        const TElementStyleRef no_parent = 0;
-        TStyleWriter w;
-        ASSERT_TRUE(TStyleWriter_Begin(&w, &fDepot.fElementStyle, &ref, &no_parent, c.fOrigin));
-        TStyleWriter_SetEnum(&w, TOVA_STYLE_NAME_DISPLAY, 0, TOVA_STYLE_ENUM_WAP_MARQUEE);
-        ASSERT_TRUE(TStyleWriter_End(&w));
-        fStyles.push_back(ref);
-        Change<TEditorElement>(element, [&](TEditorElement* e) {
-            TElementStyleRef_Assign(&e->fComputedStyle, &ref, &fDepot.fElementStyle);
-        });
+        const auto display_marquee = [](TStyleWriter* w) {
+            TStyleWriter_SetEnum(w, TOVA_STYLE_NAME_DISPLAY, 0, TOVA_STYLE_ENUM_WAP_MARQUEE);
+        };
+        SetComputedStyle(element, Written(display_marquee, c.fOrigin));
         ASSERT_TRUE(TPageEditor_ApplyMarqueeStyle(&fEditor, element));
         EXPECT_EQ(Get<TEditorMarquee>(marquee).fMarquee.fWords[TOVA_EDITOR_MARQUEE_FLAG] & TOVA_EDITOR_MARQUEEFLAG_STYLED,
                   c.fFlag);

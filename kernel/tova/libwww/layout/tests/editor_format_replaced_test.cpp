@@ -402,9 +402,7 @@ TEST_F(EditorFormatTest, APictureThatLeavesItsImagesBoxAsItWasLeavesTheLinesAlon
 
     // The page's own size changed: the box grows, the paragraph is wrapped again.
     style = sized(30, 20);
-    Change<TEditorElement>(element, [&](TEditorElement* e) {
-        TElementStyleRef_Assign(&e->fComputedStyle, &style, &fDepot.fElementStyle);
-    });
+    SetComputedStyle(element, style);
     // A paragraph that waits for its wrap takes the size then: nothing to mark.
     Change<TEditorParagraph>(paragraph, [](TEditorParagraph* p) { p->fParaFlag &= ~uint32_t(TOVA_EDITOR_PARA_WRAPPED); });
     EXPECT_FALSE(TPageEditor_RelayoutImage(&fEditor, element));

@@ -106,17 +106,10 @@ protected:
     void Restyle(tova_pix element, std::initializer_list<std::pair<int32_t, int32_t>> enums,
                  std::initializer_list<std::pair<int32_t, int32_t>> lengths)
     {
-        TElementStyleRef ref = 0;
-        const TElementStyleRef no_parent = 0;
-        TStyleWriter w;
-        ASSERT_TRUE(TStyleWriter_Begin(&w, &fDepot.fElementStyle, &ref, &no_parent, TOVA_STYLE_ORIGIN_AUTHOR));
-        for (const auto& v : enums) TStyleWriter_SetEnum(&w, v.first, 0, v.second);
-        for (const auto& l : lengths) TStyleWriter_SetInteger(&w, l.first, TOVA_STYLE_UNIT_PX, TOVA_STYLE_ENUM_ANON, l.second);
-        ASSERT_TRUE(TStyleWriter_End(&w));
-        fStyles.push_back(ref);
-        Change<TEditorElement>(element, [&](TEditorElement* e) {
-            TElementStyleRef_Assign(&e->fComputedStyle, &ref, &fDepot.fElementStyle);
-        });
+        SetComputedStyle(element, Written([&](TStyleWriter* w) {
+            for (const auto& v : enums) TStyleWriter_SetEnum(w, v.first, 0, v.second);
+            for (const auto& l : lengths) TStyleWriter_SetInteger(w, l.first, TOVA_STYLE_UNIT_PX, TOVA_STYLE_ENUM_ANON, l.second);
+        }));
     }
     // A width for a float's block: the formatter takes it from the style whenever it enters the block.
     void StyleWidth(tova_pix block, int32_t width)

@@ -34,9 +34,7 @@ TEST_F(EditorPositionedStyleTest, APositionedBlockClearsNothingButKeepsItsBorder
         &fEditor, TPageEditor_NewContext(&fEditor, tova_pix_nil, 0, 0, tova_pix_nil, tova_true), TOVA_EDITOR_FLOATBASE_ISABSOLUTE);
     tova_pix block = tova_pix_nil;
     const tova_pix element = BlockElement(TTree_Root(&fEditor.fTree), base, &block);
-    Change<TEditorElement>(element, [&](TEditorElement* e) {
-        TElementStyleRef_Assign(&e->fComputedStyle, &style, &fDepot.fElementStyle);
-    });
+    SetComputedStyle(element, style);
     // In the flow the same style clears both sides.
     ASSERT_TRUE(TPageEditor_ApplyBlockStyle(&fEditor, element, block));
     EXPECT_EQ(BoxOf(block).fClear, TOVA_STYLE_ENUM_BOTH);
@@ -81,9 +79,7 @@ TEST_F(EditorPositionedStyleTest, TheStyleStepSaysWhetherAFloatBaseSizesItself)
                 else if (row.fUnit >= 0)
                     TStyleWriter_SetInteger(w, TOVA_STYLE_NAME_WIDTH, row.fUnit, TOVA_STYLE_ENUM_ANON, row.fWidth);
             });
-            Change<TEditorElement>(element, [&](TEditorElement* e) {
-                TElementStyleRef_Assign(&e->fComputedStyle, &style, &fDepot.fElementStyle);
-            });
+            SetComputedStyle(element, style);
             fPane.fOptionWords[TOVA_PANE_HEIGHT_OPTION_WORD] = uint32_t(row.fWidthMode) << TOVA_PANE_WIDTH_MODE_SHIFT;
             // The flag is set and cleared again as the style changes.
             // The width mode is a block's: the equations of a positioned box keep its width.

@@ -65,18 +65,11 @@ protected:
     // The element's computed style becomes a block of that width (percentages in thousandths).
     void StyleBlockWidth(tova_pix element, int32_t unit, int32_t width)
     {
-        TElementStyleRef ref = 0;
-        const TElementStyleRef no_parent = 0;
-        TStyleWriter w;
-        ASSERT_TRUE(TStyleWriter_Begin(&w, &fDepot.fElementStyle, &ref, &no_parent, TOVA_STYLE_ORIGIN_AUTHOR));
-        TStyleWriter_SetEnum(&w, TOVA_STYLE_NAME_DISPLAY, 0, TOVA_STYLE_ENUM_BLOCK);
-        if (unit == TOVA_STYLE_UNIT_PERCENT) TStyleWriter_SetFloat(&w, TOVA_STYLE_NAME_WIDTH, unit, TOVA_STYLE_ENUM_ANON, width);
-        else TStyleWriter_SetInteger(&w, TOVA_STYLE_NAME_WIDTH, unit, TOVA_STYLE_ENUM_ANON, width);
-        ASSERT_TRUE(TStyleWriter_End(&w));
-        fStyles.push_back(ref);
-        Change<TEditorElement>(element, [&](TEditorElement* e) {
-            TElementStyleRef_Assign(&e->fComputedStyle, &ref, &fDepot.fElementStyle);
-        });
+        SetComputedStyle(element, Written([&](TStyleWriter* w) {
+            TStyleWriter_SetEnum(w, TOVA_STYLE_NAME_DISPLAY, 0, TOVA_STYLE_ENUM_BLOCK);
+            if (unit == TOVA_STYLE_UNIT_PERCENT) TStyleWriter_SetFloat(w, TOVA_STYLE_NAME_WIDTH, unit, TOVA_STYLE_ENUM_ANON, width);
+            else TStyleWriter_SetInteger(w, TOVA_STYLE_NAME_WIDTH, unit, TOVA_STYLE_ENUM_ANON, width);
+        }));
     }
     // Lays the page out in full; its first table.
     tova_pix FormattedTable(const std::string& html)

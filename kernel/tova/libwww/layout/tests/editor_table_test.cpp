@@ -110,18 +110,13 @@ protected:
     }
     TElementStyleRef StyleOfVector(const std::vector<Value>& values)
     {
-        TElementStyleRef ref = 0;
-        const TElementStyleRef no_parent = 0;
-        TStyleWriter w;
-        EXPECT_TRUE(TStyleWriter_Begin(&w, &fDepot.fElementStyle, &ref, &no_parent, TOVA_STYLE_ORIGIN_AUTHOR));
-        for (const Value& v : values) {
-            if (v.fUnit < 0) TStyleWriter_SetEnum(&w, v.fName, 0, v.fValue);
-            else if (v.fUnit == TOVA_STYLE_UNIT_PERCENT) TStyleWriter_SetFloat(&w, v.fName, v.fUnit, TOVA_STYLE_ENUM_ANON, v.fValue);
-            else TStyleWriter_SetInteger(&w, v.fName, v.fUnit, TOVA_STYLE_ENUM_ANON, v.fValue);
-        }
-        EXPECT_TRUE(TStyleWriter_End(&w));
-        fStyles.push_back(ref);
-        return ref;
+        return Written([&](TStyleWriter* w) {
+            for (const Value& v : values) {
+                if (v.fUnit < 0) TStyleWriter_SetEnum(w, v.fName, 0, v.fValue);
+                else if (v.fUnit == TOVA_STYLE_UNIT_PERCENT) TStyleWriter_SetFloat(w, v.fName, v.fUnit, TOVA_STYLE_ENUM_ANON, v.fValue);
+                else TStyleWriter_SetInteger(w, v.fName, v.fUnit, TOVA_STYLE_ENUM_ANON, v.fValue);
+            }
+        });
     }
     tova_pix CellOf(tova_pix cell_element) { return Parent(Parent(Box(cell_element))); }
     int32_t CellWord(tova_pix cell_element, int32_t n) { return TPageEditor_CellWord(&fEditor, CellOf(cell_element), n); }

@@ -57,16 +57,24 @@ protected:
 
     // A stored style written by `write`, one reference kept for the teardown.
     template <typename Write>
-    TElementStyleRef Written(Write write)
+    TElementStyleRef Written(Write write, int32_t origin = TOVA_STYLE_ORIGIN_AUTHOR)
     {
         TElementStyleRef ref = 0;
         const TElementStyleRef no_parent = 0;
         TStyleWriter w;
-        EXPECT_TRUE(TStyleWriter_Begin(&w, &fDepot.fElementStyle, &ref, &no_parent, TOVA_STYLE_ORIGIN_AUTHOR));
+        EXPECT_TRUE(TStyleWriter_Begin(&w, &fDepot.fElementStyle, &ref, &no_parent, origin));
         write(&w);
         EXPECT_TRUE(TStyleWriter_End(&w));
         fStyles.push_back(ref);
         return ref;
+    }
+    // The element's computed style becomes the stored style; the element holds
+    // a reference of its own.
+    void SetComputedStyle(tova_pix element, TElementStyleRef style)
+    {
+        Change<TEditorElement>(element, [&](TEditorElement* e) {
+            TElementStyleRef_Assign(&e->fComputedStyle, &style, &fDepot.fElementStyle);
+        });
     }
     // A stored style of enum values (name, enum pairs), one reference for the caller.
     TElementStyleRef Style(std::initializer_list<std::pair<int32_t, int32_t>> values)

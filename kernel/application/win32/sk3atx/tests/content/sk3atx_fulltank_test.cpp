@@ -3,8 +3,6 @@
 // the shortage was recovered from before the location came.
 #include "sk3atx_host_test.h"
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "application/win32/sk3atx/startup/sk3atx_BrowserGlue.h"
@@ -61,26 +59,23 @@ protected:
 // fetched or laid out.
 TEST_F(FullTankTest, EveryPageAfterAFullTankIsLaidOutAndShown)
 {
-    namespace fs = std::filesystem;
     ASSERT_TRUE(fStarted);
-    const fs::path dir = fs::temp_directory_path() / TempName("sk3atx_fulltanks_");
-    fs::create_directories(dir);
+    TempPages pages("sk3atx_fulltanks_");
     const char* const names[] = {"a", "b", "c", "d"};
     for (const char* name : names)
-        std::ofstream(dir / (std::string(name) + ".html")) << "<title>" << name << "</title><p>" << name;
+        (void)pages.Add(std::string(name) + ".html", std::string("<title>") + name + "</title><p>" + name);
     host.Clear();
-    SetLocation(("file://" + (dir / "a.html").string()).c_str());
+    SetLocation(pages.URL("a.html").c_str());
     for (int32_t round = 0; round < 400 && !(Ended() && Shown()); ++round)
         BrowserTest_RunUntilIdle();
     ASSERT_TRUE(Shown());
     for (const char* name : {"b", "a", "c", "a"}) {
         SCOPED_TRACE(name);
-        LoadAfterFullTank("file://" + (dir / (std::string(name) + ".html")).string());
+        LoadAfterFullTank(pages.URL(std::string(name) + ".html"));
         EXPECT_TRUE(Ended()) << "the host heard the page end";
         EXPECT_TRUE(host.Heard(7, name)) << "and its title";
         EXPECT_NE(Shown(), nullptr) << "and the page was laid out and painted";
     }
-    fs::remove_all(dir);
 }
 
 // The page's pictures still loading when the tank gave out: the browser
@@ -90,24 +85,21 @@ TEST_F(FullTankTest, EveryPageAfterAFullTankIsLaidOutAndShown)
 // sized pictures).
 TEST_F(FullTankTest, ALocationBeforeTheShortageIsRecoveredFromStillLoads)
 {
-    namespace fs = std::filesystem;
     ASSERT_TRUE(fStarted);
-    const fs::path dir = fs::temp_directory_path() / TempName("sk3atx_shortage_");
-    fs::create_directories(dir);
-    std::ofstream(dir / "a.html") << "<title>A</title><p>a";
-    std::ofstream(dir / "b.html") << "<title>B</title><p>b";
+    TempPages pages("sk3atx_shortage_");
+    const std::string a = pages.Add("a.html", "<title>A</title><p>a");
+    const std::string b = pages.Add("b.html", "<title>B</title><p>b");
     host.Clear();
-    SetLocation(("file://" + (dir / "a.html").string()).c_str());
+    SetLocation(a.c_str());
     for (int32_t round = 0; round < 400 && !(Ended() && Shown()); ++round)
         BrowserTest_RunUntilIdle();
     ASSERT_TRUE(Shown());
     CBrowserGlue* glue = GetBrowserGlue();
     glue->fMain.fFlags |= kBrowserMain_Crisis0;
-    LoadFull("file://" + (dir / "b.html").string(), FullUntilRecovered);
+    LoadFull(b, FullUntilRecovered);
     EXPECT_EQ(TBrowserMain_IsMemoryCrisis(&glue->fMain), 0u) << "the location recovered the memory";
     EXPECT_TRUE(host.Heard(7, "B")) << "the page was loaded";
     EXPECT_NE(Shown(), nullptr) << "and laid out and painted";
-    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -6,8 +6,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -147,13 +145,11 @@ tova_bool FullUntilCleared() { return gHeld && gHeld->fClearAtNextLoad ? tova_tr
 // without sizes left every later location unheard).
 TEST_F(LoadErrorTest, TheNextLocationLoadsAfterAPageThatFilledTheTank)
 {
-    namespace fs = std::filesystem;
     ASSERT_TRUE(fStarted);
-    const fs::path dir = fs::temp_directory_path() / TempName("sk3atx_fulltank_");
-    fs::create_directories(dir);
-    std::ofstream(dir / "a.html") << "<title>A</title><p>a";
-    std::ofstream(dir / "b.html") << "<title>B</title><p>b";
-    Load("file://" + (dir / "a.html").string());
+    TempPages pages("sk3atx_fulltank_");
+    const std::string a = pages.Add("a.html", "<title>A</title><p>a");
+    const std::string next = pages.Add("b.html", "<title>B</title><p>b");
+    Load(a);
     ASSERT_TRUE(Ended());
     TBrowser* browser = GetGlueBrowser();
     ASSERT_NE(browser, nullptr);
@@ -161,7 +157,6 @@ TEST_F(LoadErrorTest, TheNextLocationLoadsAfterAPageThatFilledTheTank)
     TBrowser_RecoverMemoryAtNextLoad(browser);
     gHeld = browser;
     tova_std_memory_debug_set_fail_proc(FullUntilCleared);
-    const std::string next = "file://" + (dir / "b.html").string();
     host.Clear();
     SetLocation(next.c_str());
     tova_std_memory_debug_set_fail_proc(nullptr);
@@ -171,7 +166,6 @@ TEST_F(LoadErrorTest, TheNextLocationLoadsAfterAPageThatFilledTheTank)
         BrowserTest_RunUntilIdle();
     EXPECT_TRUE(Ended()) << "the host heard the next location end";
     EXPECT_TRUE(host.Heard(6, "b.html")) << "and was told its address";
-    fs::remove_all(dir);
 }
 
 // The control's list of internal errors, by the codes that come to it: the

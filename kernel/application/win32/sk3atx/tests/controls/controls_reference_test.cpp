@@ -1,7 +1,6 @@
 // What each native control looks like normal, focused and disabled, against a committed picture.
-#include <cstdlib>
-
 #include "controls_test_support.h"
+#include "platform/gfx/tests/reference_picture_support.h"
 
 namespace {
 
@@ -34,11 +33,8 @@ TEST_F(ControlsPicture, EachControlNormalFocusedAndDisabled)
     };
     const int32_t width = kColumn * static_cast<int32_t>(samples.size());
     (void)plat::WindowSetRect(pane_, {0, 0, width, 3 * kRow});
-    auto picture = plat::gfx::Surface::Create(width, 3 * kRow, 32);
+    auto picture = gfxtest::GreySheet(width, 3 * kRow);
     ASSERT_TRUE(picture);
-    for (int32_t y = 0; y < picture->height(); ++y)
-        for (int32_t x = 0; x < picture->width(); ++x)
-            picture->setPixel(x, y, 0xC0C0C0);
     for (size_t col = 0; col < samples.size(); ++col) {
         const Sample& sample = samples[col];
         for (int32_t row = 0; row < 3; ++row) {
@@ -72,26 +68,9 @@ TEST_F(ControlsPicture, EachControlNormalFocusedAndDisabled)
             made_.pop_back();
         }
     }
-    const std::string reference =
-        std::string(NX_SOURCE_DIR) + "/kernel/application/win32/sk3atx/tests/controls/native_controls.png";
-    if (std::getenv("NX_UI_WRITE_REFERENCE")) {
-        std::string error;
-        ASSERT_TRUE(plat::gfx::WritePng(*picture, picture->bounds(), reference, &error)) << error;
-        GTEST_SKIP() << "reference written to " << reference;
-    }
-    const auto expected = plat::gfx::ReadPng(reference);
-    ASSERT_TRUE(expected) << reference;
-    ASSERT_EQ(expected->width(), picture->width());
-    ASSERT_EQ(expected->height(), picture->height());
-    int32_t differing = 0;
-    for (int32_t y = 0; y < picture->height(); ++y)
-        for (int32_t x = 0; x < picture->width(); ++x)
-            differing += expected->pixel(x, y) != picture->pixel(x, y);
-    EXPECT_EQ(differing, 0) << "write the actual picture with NX_UI_WRITE_REFERENCE=1 and look at it";
-    if (differing) {
-        std::string error;
-        (void)plat::gfx::WritePng(*picture, picture->bounds(), "native_controls.actual.png", &error);
-    }
+    gfxtest::ExpectAsReference(
+        *picture, std::string(NX_SOURCE_DIR) + "/kernel/application/win32/sk3atx/tests/controls/native_controls.png",
+        "native_controls.actual.png");
 }
 
 }  // namespace

@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "platform/gfx/gfx.h"
+#include "platform/gfx/tests/reference_picture_support.h"
 #include "platform/text/text.h"
+#include "sk3atx_font_test_support.h"
 #include "sk3atx_pane_test.h"
 #include "tova/libtova/util/tova_www_frameset.h"
 
@@ -322,12 +324,7 @@ TEST_F(DrawingPaneTest, DrawnPaneMatchesTheReferenceImage)
     const TRect box{84, 4, 32, 32};
     Win32GUI_FillRect(pane, dc, &box, 0x3366CC);
 
-    TAWSFontEntry entry{};
-    FontRecord record{};
-    std::strcpy(record.fLogFont.fFaceName, "\x82\x6c\x82\x72 \x83\x53\x83\x56\x83\x62\x83\x4e");
-    record.fLogFont.fCharSet = kWinCharset_ShiftJis;
-    entry.fFont = &record;
-    CSK3Font* font = Win32GUI_CreateFont(nullptr, &entry, -16, nullptr, nullptr, nullptr);
+    CSK3Font* font = GothicFont(-16);
     ASSERT_NE(font, nullptr);
     // "日本語" and the pictogram F89F in pictogram colour mode (text black).
     const char text[] = "\x93\xfa\x96\x7b\x8c\xea\xf8\x9f";
@@ -355,23 +352,7 @@ TEST_F(DrawingPaneTest, DrawnPaneMatchesTheReferenceImage)
     EXPECT_EQ(screen->pixel(at.left + 78, at.top + 38), 0x808080u);  // blended over white
     const std::string reference = std::string(NX_SOURCE_DIR) +
                                   "/kernel/application/win32/sk3atx/tests/display/sk3atx_DrawingPane_reference.png";
-    if (std::getenv("NX_UPDATE_REFERENCE")) {
-        ASSERT_TRUE(gfx::WritePng(*screen, at, reference));
-    }
-    const std::string written = ::testing::TempDir() + "sk3atx_DrawingPane_drawn." + std::to_string(getpid()) + ".png";
-    ASSERT_TRUE(gfx::WritePng(*screen, at, written));
-    auto drawn = gfx::ReadPng(written);
-    auto expected = gfx::ReadPng(reference);
-    ASSERT_TRUE(drawn);
-    ASSERT_TRUE(expected) << reference;
-    ASSERT_EQ(drawn->width(), expected->width());
-    ASSERT_EQ(drawn->height(), expected->height());
-    int32_t differing = 0;
-    for (int32_t y = 0; y < drawn->height(); ++y)
-        for (int32_t x = 0; x < drawn->width(); ++x)
-            differing += drawn->pixel(x, y) != expected->pixel(x, y);
-    EXPECT_EQ(differing, 0);
-    std::remove(written.c_str());
+    EXPECT_EQ(gfxtest::DifferingFromReference(*screen, at, reference, "sk3atx_DrawingPane_drawn"), 0) << reference;
     CPane_Delete(pane);
 }
 

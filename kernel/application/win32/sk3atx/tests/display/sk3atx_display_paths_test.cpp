@@ -18,6 +18,7 @@
 #include "platform/loop/cursor.h"
 #include "platform/loop/window.h"
 #include "sk3atx_display_test.h"
+#include "sk3atx_font_test_support.h"
 #include "sk3atx_pane_test.h"
 #include "sk3atx_host_test.h"
 #include "tova/libtova/util/tova_www_frameset.h"
@@ -332,12 +333,7 @@ TEST_F(DisplayPathTest, GlueWindowsDrawInPanesOfTheirPage)
 
 TEST_F(DisplayPathTest, PreferredSizeIsMeasuredInTheComponentsFont)
 {
-    TAWSFontEntry entry{};
-    FontRecord face{};
-    std::strcpy(face.fLogFont.fFaceName, "\x82\x6c\x82\x72 \x83\x53\x83\x56\x83\x62\x83\x4e");
-    face.fLogFont.fCharSet = kWinCharset_ShiftJis;
-    entry.fFont = &face;
-    CSK3Font* font = Win32GUI_CreateFont(nullptr, &entry, -16, nullptr, nullptr, nullptr);
+    CSK3Font* font = GothicFont(-16);
     ASSERT_NE(font, nullptr);
     TPWSControlDesc record{};
     record.fKind = 0;  // a text field

@@ -14,7 +14,9 @@
 
 #include "application/win32/sk3atx/display/sk3atx_Display.h"
 #include "application/win32/sk3atx/display/sk3atx_Font.h"
+#include "application/win32/sk3atx/tests/display/sk3atx_font_test_support.h"
 #include "platform/gfx/gfx.h"
+#include "platform/gfx/tests/reference_picture_support.h"
 #include "tova/libwww/layout/tests/editor_draw_support.h"
 #include "tova/libwww/layout/tova_editor_selection.h"
 
@@ -81,12 +83,7 @@ protected:
         fLayout.fViewWidth = kWidth;
         fLayout.fViewHeight = kHeight;
         fLayout.fCanvasColor = 0xFFFFFF;
-        TAWSFontEntry entry{};
-        FontRecord record{};
-        std::strcpy(record.fLogFont.fFaceName, "\x82\x6c\x82\x72 \x83\x53\x83\x56\x83\x62\x83\x4e");  // the Gothic face
-        record.fLogFont.fCharSet = kWinCharset_ShiftJis;
-        entry.fFont = &record;
-        fFont = Win32GUI_CreateFont(nullptr, &entry, -12, nullptr, nullptr, nullptr);
+        fFont = GothicFont(-12);
         // Widths and heights in the font the text is drawn in.
         fSource.fTextWidth = [](void*, tova_pix, const char* text, int32_t length) {
             return Win32GUI_GetTextWidth(nullptr, Current()->fFont, text, length, 1);
@@ -158,30 +155,14 @@ protected:
         Paragraph(line, "Hello page", &text);
         return text;
     }
-    // The pixels of the drawn surface that differ from the committed picture
-    // (which NX_UPDATE_REFERENCE writes anew); -1 when a picture is missing.
+    // The pixels of the drawn surface that differ from the committed picture.
     int32_t DifferingFromReference()
     {
         const gfx::Surface& drawn = *fHost.fSurface;
-        const std::string reference =
-            std::string(NX_SOURCE_DIR) + "/kernel/tova/libwww/layout/tests/display/editor_draw_reference.png";
-        if (std::getenv("NX_UPDATE_REFERENCE")) {
-            EXPECT_TRUE(gfx::WritePng(drawn, drawn.bounds(), reference));
-        }
-        // Test programs run side by side (and in other checkouts) over the
-        // same temporary folder: a shared name lets one read or remove the
-        // other's picture.
-        const std::string written = ::testing::TempDir() + "editor_draw_drawn." + std::to_string(getpid()) + ".png";
-        EXPECT_TRUE(gfx::WritePng(drawn, drawn.bounds(), written));
-        auto expected = gfx::ReadPng(reference);
-        auto again = gfx::ReadPng(written);
-        std::remove(written.c_str());
-        if (!expected || !again || again->width() != expected->width() || again->height() != expected->height())
-            return -1;
-        int32_t differing = 0;
-        for (int32_t y = 0; y < again->height(); ++y)
-            for (int32_t x = 0; x < again->width(); ++x) differing += again->pixel(x, y) != expected->pixel(x, y);
-        return differing;
+        return gfxtest::DifferingFromReference(
+            drawn, drawn.bounds(),
+            std::string(NX_SOURCE_DIR) + "/kernel/tova/libwww/layout/tests/display/editor_draw_reference.png",
+            "editor_draw_drawn");
     }
 
     HostDisplay fHost;
