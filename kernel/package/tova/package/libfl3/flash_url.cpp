@@ -67,6 +67,7 @@ int32_t Permission(const TFlashLitePlugin* self, uint32_t word, uint16_t code)
     if (self->fInline && !(word & 0x10000)) return kRefused;
     if (code == 0) {
         if (self->fInline && (word & 0x20000)) return kRefused;
+        if (self->fPackagedPage) return kPackaged;
         return (word & 0x1) ? kAllowed : kNotAllowed;
     }
     struct Row {
@@ -77,6 +78,12 @@ int32_t Permission(const TFlashLitePlugin* self, uint32_t word, uint16_t code)
     for (const Row& r : kRows)
         if (r.fCode == code) return (word & r.fBit) ? kAllowed : kNotAllowed;
     return kNotAllowed;
+}
+
+// A stopped page serves no more of its plug-ins' requests.
+bool Serving(const TFlashLitePlugin* self)
+{
+    return self->fDepot && self->fDepot->fPane && !(self->fDepot->fFlag & TOVA_DEPOT_STOPPED);
 }
 
 bool HasNetworkScheme(const char* url, size_t length)
@@ -545,7 +552,7 @@ int32_t TFlashLitePlugin_RequestPOST(TFlashLitePlugin* self, const char* url, co
 
 int16_t TFlashLitePlugin_SIGetURL(TFlashLitePlugin* self, const FLGetURLRequest* request)
 {
-    if (!self || !request || !request->fURL || !self->fDepot || !self->fDepot->fPane) return 0;
+    if (!self || !request || !request->fURL || !Serving(self)) return 0;
     const uint32_t word = self->fClass ? self->fClass->fURLPermission : 0x30771;
     const int32_t allowed = Permission(self, word, OriginCode(request->fOrigin));
     if (allowed == kRefused) (void)TFlashLitePlugin_Notify(self, TOVA_FLASHLITE_NOTIFYEX_URL_REFUSED);
@@ -712,7 +719,7 @@ int16_t TFlashLitePlugin_RunScriptURL(TFlashLitePlugin* self, const char* script
 
 int16_t TFlashLitePlugin_SIOpenURLStream(TFlashLitePlugin* self, const FLStreamURL* url, uint16_t id)
 {
-    if (!self || !url || !self->fDepot || !self->fDepot->fPane) return 0;
+    if (!self || !url || !Serving(self)) return 0;
     const uint32_t word = self->fClass ? self->fClass->fStreamPermission : 0x10771;
     const int32_t allowed = Permission(self, word, OriginCode(url->fOrigin));
     if (allowed == kRefused) (void)TFlashLitePlugin_Notify(self, TOVA_FLASHLITE_NOTIFYEX_STREAM_REFUSED);

@@ -1570,6 +1570,62 @@ uint32_t NewestStreamFlags(TPageDepot* depot)
 // The first request of a URL may bypass the caches, as the class's request
 // options and the pane say; the same URL again never does; a load does
 // unless the class lets loads use the caches.
+// A stopped page serves none of the movie's requests, and a packaged page's
+// movie may not ask by its own timeline; neither is told as a refusal.
+TEST_F(FlashPageTest, AStoppedPageOrAPackagedPagesTimelineEndsTheRequestQuietly)
+{
+    WriteTempFile(Unique("vars.txt"), "a=1");
+    LoadMovie(RedGreenBlue(), false);
+    TFlashLitePlugin* record = Record();
+    ASSERT_NE(record, nullptr);
+    fClass.fNotifyProc = [](uintptr_t, TFlashLitePlugin*, int32_t code) {
+        Notified().push_back(code);
+        return 0;
+    };
+    const uint32_t urls = fClass.fURLPermission;
+    fClass.fURLPermission = 0x10771;  // an inline movie's timeline may navigate
+    const std::string file = Unique("vars.txt"), next = Unique("next.html");
+    const struct {
+        const char* fName;
+        bool fStopped;
+        bool fPackaged;
+        uint16_t fCode;
+        int16_t fTaken;
+    } rows[] = {
+        {"the timeline of a page that serves", false, false, 0, 1},
+        {"a stopped page", true, false, 0, 0},
+        {"a stopped page, asked by a key", true, false, 16, 0},
+        {"the timeline of a packaged page", false, true, 0, 0},
+        {"a packaged page, asked by a key", false, true, 16, 1},
+    };
+    uint16_t id = 1;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fName);
+        const uint32_t flags = record->fDepot->fFlag;
+        if (row.fStopped) record->fDepot->fFlag |= TOVA_DEPOT_STOPPED;
+        record->fPackagedPage = row.fPackaged;
+        Notified().clear();
+        const FLOrigin origin{0, row.fCode};
+        FLStreamURL stream{};
+        stream.fPath = file.c_str();
+        stream.fOrigin = &origin;
+        EXPECT_EQ(TFlashLitePlugin_SIOpenURLStream(record, &stream, id++), row.fTaken);
+        FLGetURLRequest go{};
+        go.fURL = next.c_str();
+        go.fURLLength = uint16_t(next.size());
+        go.fOrigin = &origin;
+        EXPECT_EQ(TFlashLitePlugin_SIGetURL(record, &go), row.fTaken);
+        EXPECT_EQ(std::count(Notified().begin(), Notified().end(), TOVA_FLASHLITE_NOTIFYEX_URL_REFUSED) +
+                      std::count(Notified().begin(), Notified().end(), TOVA_FLASHLITE_NOTIFYEX_STREAM_REFUSED),
+                  0);
+        record->fDepot->fFlag = flags;
+        record->fPackagedPage = 0;
+        (void)RunBrowser();
+    }
+    fClass.fURLPermission = urls;
+    fClass.fNotifyProc = nullptr;
+}
+
 TEST_F(FlashPageTest, OnlyTheFirstRequestOfAURLBypassesTheCaches)
 {
     WriteTempFile(Unique("a.txt"), "a=1");
