@@ -169,6 +169,8 @@ void TFlashLitePlugin_TimerTick(TFlashLitePlugin* self);
 // once; the part of the picture inside the clip (false when they do not
 // meet); the failed movie's placeholder box.
 tova_bool TFlashLitePlugin_VisibleRect(TFlashLitePlugin* self, TRect* out);
+// Whether any of the movie's rectangle shows through the pane's view and its enclosing frames.
+tova_bool TFlashLitePlugin_InView(const TFlashLitePlugin* self);
 void TFlashLitePlugin_RefreshDisplay(TFlashLitePlugin* self);
 // Zooms the player by a percentage of its present zoom about the window's
 // centre (0 unzooms; 100 applies the present zoom again), redrawing the

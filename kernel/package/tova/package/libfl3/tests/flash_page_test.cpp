@@ -484,7 +484,15 @@ TEST_F(FlashPageTest, AMovieScrolledOutOfViewPausesAndResumesAtItsNextPaint)
     ASSERT_NE(record, nullptr);
     Draw();
     ASSERT_EQ(record->fPlayerState, TOVA_FLASHLITE_STATE_PLAYING);
+    tova_bool visible = 0;
+    EXPECT_EQ(TFlashLitePlugin_PlayerState(record, &visible), TOVA_FLASHLITE_STATE_PLAYING);
+    EXPECT_TRUE(visible);
     fRoot->fScrollY = 1000;
+    EXPECT_EQ(TFlashLitePlugin_PlayerState(record, &visible), TOVA_FLASHLITE_STATE_PLAYING);
+    EXPECT_FALSE(visible) << "scrolled out, before its next tick";
+    visible = 1;
+    EXPECT_EQ(TFlashLitePlugin_PlayerState(nullptr, &visible), -1);
+    EXPECT_FALSE(visible);
     TovaClearDebugText();
     Tick(8);
     EXPECT_EQ(record->fPlayerState, TOVA_FLASHLITE_STATE_PAUSED);
