@@ -121,6 +121,8 @@ void flNPP_URLNotify(NPP instance, const char* url, NPError reason, void* notify
 NPError TFlashLitePlugin_GetScriptObject(NPP instance, int32_t variable, void* value);
 // Gives a player the page its movie plays in (nothing without a player).
 void TFlashLitePlugin_SetScriptContext(TFlashLitePlugin* self);
+// Whether the movie's script access lets its page script it (and so run the movie's script URLs).
+tova_bool TFlashLitePlugin_PageMayScript(const TFlashLitePlugin* self);
 // The user value of the animation class; 0 when no such class is registered.
 tova_bool TBrowser_SetFlashLiteClassUserData(TBrowser* browser, uintptr_t value);
 // The record of a plug-in host instance of the animation class, nil for another.
