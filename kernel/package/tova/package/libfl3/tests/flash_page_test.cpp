@@ -1675,6 +1675,15 @@ TEST_F(FlashPageTest, AMoviesScriptURLRunsInItsPageOnlyWhereItsScriptAccessAllow
         (void)RunBrowser();
         EXPECT_EQ(DOMPageRun(scripts, "'' + n"), row.fAfter);
     }
+    FLPlayer* const player = record->fPlayer;
+    record->fPlayer = nullptr;
+    const FLOrigin timeline{0, 0};
+    FLGetURLRequest go{};
+    go.fURL = "javascript:n='gone'";
+    go.fURLLength = uint16_t(std::strlen(go.fURL));
+    go.fOrigin = &timeline;
+    EXPECT_EQ(TFlashLitePlugin_SIGetURL(record, &go), 0) << "no player to ask";
+    record->fPlayer = player;
     fClass.fURLPermission = urls;
 }
 
